@@ -36,6 +36,7 @@ class CSIXAXISListener;
 class WandererTalkDb;
 class Entity;
 class Human;
+struct EntityVec4;
 struct WandererTalkEntry;
 class CFileBase;
 struct SMsgChoiceRequest;
@@ -306,8 +307,27 @@ public:
     void UpdateTalkParticipants();
     bool AreParticipantsSettled() const;
     void RecomputeFacing(TalkParticipant& p);
+    // Runs every participant's queued talk-gesture commands at once.
+    void FlushParticipantTalkModules();
+    // False while a participant's draw or a motion set a talk attribute names is still loading.
+    bool AreParticipantsReady() const;
+    void PrepareTalkEntity(Entity* entity);
+    void PrepareAllParticipants();
+    // Puts a person at a talk point: onto the ground (groundSnap), onto the ground when within 3 cm of it
+    // (nearSnap) or exactly there; the heading through the motion when viaMotion.
+    void PlaceTalkEntity(Entity* entity, const float point[4], int32_t heading, int32_t groundSnap, int32_t nearSnap,
+                         int32_t viaMotion);
+    // Moves the person towards the point unless a wall of the mask stands between: then onto the ground at
+    // the wall. Returns where the person was put.
+    EntityVec4 MoveTalkEntityChecked(Entity* entity, const EntityVec4& point, uint32_t mask);
     void CreateTalkCamera();
     void RemoveTalkCamera();
+    // The talk camera's target (zero without one) and eye ((0, 0, -1, 0) without one).
+    void GetTalkCameraTarget(float out[4]) const;
+    void GetTalkCameraEye(float out[4]) const;
+    // The free camera's target, eye and field of view are kept across a talk that moves it.
+    void SaveFreeCamera();
+    void RestoreFreeCamera();
 
     TalkParticipant participants[kTalkParticipantSlots] = {};
     int32_t participantCount = 0;
@@ -316,6 +336,10 @@ public:
     float savedCameraEye[4] = {};
     int32_t savedCameraFov = 8192;
     int32_t cameraRemoveMode = 0;
+    // The talk camera's parameter bytes a and b and value c (attribute 44; a = 3 for a voiced talk without it).
+    int32_t talkCameraParams[3] = {0, 255, 0};
+    // Copies the current view into the talk camera and starts its shot (phase 5).
+    void StartTalkCameraShot(const char* motionName, int32_t paramA, int32_t paramB, int32_t paramC);
 
     // ---- talk voices
     void StartTalkVoices(int32_t mode, const char* name);

@@ -7,9 +7,18 @@
 
 #include "src/action/action_manager.h"
 #include "src/action/action_sound_bgm_manager.h"
+#include "src/camera/camera_manager.h"
+#include "src/msg/msg_camera.h"
 #include "src/hact/hact_manager.h"
 #include "src/util/letterbox_request.h"
+#include "src/effect/entity_module.h"
+#include "src/effect/human_talk_emotion.h"
 #include "src/entity/entity.h"
+#include "src/entity/safety_range.h"
+#include "src/fighter/stalker_manager.h"
+#include "src/human.h"
+#include "src/util/collision_query.h"
+#include "src/wanderer/action_wanderer_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/ccc.h"
 #include "src/msg/file_ccc.h"
@@ -42,7 +51,7 @@ int32_t AttrU16(const SMsgTalkAttr& a, int32_t at) {
     return v;
 }
 // Point n of the image's point table (16-byte records {x, y, z, fourth value}); false when out of range.
-bool ImagePoint(const SMsgHeader* image, int32_t n, float out[3], int32_t* fourth) {
+bool ImagePoint(const SMsgHeader* image, int32_t n, float out[4], int32_t* fourth) {
     if (image == nullptr || n < 0 || n >= image->tableCount) return false;
     const auto* table = MsgOffsetTarget<const uint8_t>(image->tableOffset);
     if (table == nullptr) return false;
@@ -50,9 +59,25 @@ bool ImagePoint(const SMsgHeader* image, int32_t n, float out[3], int32_t* fourt
     std::memcpy(fourth, table + 16 * n + 12, 4);
     return true;
 }
-void Place(Entity* e, const float p[3], int32_t heading) {
-    e->SetPosition(EntityVec4{p[0], p[1], p[2], 1.0f});
-    e->SetAngle(heading & 0xFFFF);
+EntityVec4 GroundBelow(const float p[4]) {
+    uint8_t hit = 0;
+    const Brix::vec4 a{p[0], p[1], p[2], 1.0f};
+    const Brix::vec4 b{p[0], p[1] - 100.0f, p[2], 1.0f};
+    const Brix::vec4 r = CheckLineCollision(&hit, a, b, 0xFFFF, nullptr);
+    return hit != 0 ? EntityVec4{r.x, r.y, r.z, 1.0f} : EntityVec4{p[0], p[1], p[2], 1.0f};
+}
+bool InSafetyArea(const EntityVec4& at) {
+    auto* ranges = dynamic_cast<CActSeamlessEncountSafetyRangeManager*>(GetActionById(34));
+    return ranges != nullptr && ranges->FindRangeContaining(at) != nullptr;
+}
+// The followers of the player stand aside (off) while a talk is staged and come back (on) after it.
+void SwitchStalkers(bool on, const Entity* except) {
+    auto* stalkers = dynamic_cast<CActStalkerManager*>(GetActionById(kStalkerManagerActionId));
+    if (stalkers == nullptr) return;
+    for (int32_t id : stalkers->stalkerIds) {
+        Entity* e = id != -1 ? FindTalkEntity(id) : nullptr;
+        if (e != nullptr && e != except) e->SetHidden(on ? 1 : 0);
+    }
 }
 // The BGM manager's talk mode (its talk ducking).
 void BgmTalkMode(bool on) {
@@ -268,13 +293,32 @@ void CCCC::RunPhase3() {
     Entity* player = FindTalkEntity(0);
     Entity* speaker = FindTalkEntity(talkSpeaker);
     const int32_t approach = talkRecord != nullptr ? talkRecord->fields[2] >> 3 & 3 : 0;
-    if (talkPartner == 0 && player != nullptr && speaker != nullptr && approach == 2) {
-        // The player steps to the speaker: onto the line between them, 1.2 from the speaker, facing it.
+    const int32_t placement = talkRecord != nullptr ? talkRecord->fields[2] >> 5 & 3 : 0;
+    auto* human = dynamic_cast<Human*>(player);
+    const bool precisePlayer = human != nullptr && human->m_motion != nullptr;
+    size_t payloadSize = 0;
+    const uint8_t* payload = speaker != nullptr ? GetPlacementPayload(speaker, &payloadSize) : nullptr;
+    if (talkPartner == 0 && player != nullptr && speaker != nullptr && approach == 1 && payload != nullptr &&
+        payloadSize >= kWandererPayloadHeading + 2) {
+        // The speaker stands on its placement point; the player 1.2 in front of it, facing it.
+        float at[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        std::memcpy(at, payload, 12);
+        uint16_t h;
+        std::memcpy(&h, payload + kWandererPayloadHeading, 2);
+        const float point[4] = {at[0] + 1.2f * vqd::angle16_sin(h), at[1] + 0.3f, at[2] + 1.2f * vqd::angle16_cos(h), 1.0f};
+        PlaceTalkEntity(player, point, h + 0x8000, 1, 0, 0);
+        if (placement >= 2 && precisePlayer) PlaceTalkEntity(player, point, h + 0x8000, 1, 0, 1);
+        participantsPlaced = 1;
+        PlaceTalkEntity(speaker, at, h, 0, 0, 0);
+        ccc_talk::SwitchStalkers(false, speaker);
+    } else if (talkPartner == 0 && player != nullptr && speaker != nullptr && approach == 2) {
+        // The player steps to the speaker: onto the line between them, facing it.
         EntityVec4 pp{}, sp{};
         player->GetPosition(&pp);
         speaker->GetPosition(&sp);
         float ex = pp.x - sp.x, ez = pp.z - sp.z;
-        const float len = std::sqrt(ex * ex + ez * ez);
+        const float len2 = ex * ex + ez * ez;
+        const float len = std::sqrt(len2);
         if (len > 0.0f) {
             ex /= len;
             ez /= len;
@@ -282,15 +326,27 @@ void CCCC::RunPhase3() {
             ez = 1.0f;
         }
         const int32_t toPlayer = int32_t(std::lround(std::atan2(ex, ez) * 65536.0 / (2.0 * 3.14159265358979323846))) & 0xFFFF;
-        const float point[3] = {sp.x + 1.2f * ex, sp.y, sp.z + 1.2f * ez};
-        ccc_talk::Place(player, point, toPlayer - 0x8000);
+        const auto* encount = dynamic_cast<const CMsgPlayEncount*>(talkPlayer);
+        const float distance = callbackMode == 1 && encount != nullptr && encount->encountB == 4 && len2 > 2.25f ? 2.0f : 1.2f;
+        const float point[4] = {sp.x + distance * ex, sp.y + 0.5f, sp.z + distance * ez, 1.0f};
+        const int32_t heading = (toPlayer - 0x8000) & 0xFFFF;
+        if (callbackMode == 1 && placement != 1 && ccc_talk::InSafetyArea(pp) && ccc_talk::InSafetyArea(sp)) {
+            // Inside a staging area the player must not be pushed through its walls.
+            player->SetAngle(heading);
+            MoveTalkEntityChecked(player, ccc_talk::GroundBelow(point), 0xFFFF);
+            PrepareTalkEntity(player);
+        } else {
+            PlaceTalkEntity(player, point, heading, 1, 0, callbackMode != 1 && placement != 1 && precisePlayer ? 1 : 0);
+        }
         if ((uint32_t(talkSpeaker) >> 24) == 0) speaker->SetAngle(toPlayer);
+        PrepareTalkEntity(speaker);
         participantsPlaced = 1;
+        ccc_talk::SwitchStalkers(false, speaker);
+    } else if (talkPartner == 0 && player != nullptr && speaker != nullptr) {
+        ccc_talk::SwitchStalkers(false, speaker);
     }
-    for (TalkCallback& cb : placeCallbacks) {
+    for (TalkCallback& cb : placeCallbacks)
         if (cb.function != nullptr) cb.function(this, player, speaker);
-        cb.function = nullptr;
-    }
     ClearTalkParticipants();
     if (talkPartner == 0 && player != nullptr && speaker != nullptr) {
         TalkTargetSpec spec;
@@ -299,15 +355,18 @@ void CCCC::RunPhase3() {
         spec.targetId = talkPartner;
         SetParticipantTarget(talkSpeaker, &spec);
     }
+    for (TalkCallback& cb : placeCallbacks) cb.function = nullptr;
+    if (talkKind == kTalkKindEncount)
+        if (auto* emotion = FindEntityModule<HumanTalkEmotion>(FindTalkEntity(1), kHumanTalkEmotionName)) emotion->SetIdle(true);
     const SMsgHeader* image = NodeImage(talkEntry);
     const SMsgTalkAttr* attrs = talkRecord != nullptr ? talkRecord->Attrs() : nullptr;
     for (int32_t i = 0; attrs != nullptr && i < talkRecord->attrCount; ++i) {
         if (attrs[i].code != 37) continue;
         Entity* e = FindTalkEntity(ccc_talk::AttrS32(attrs[i], 0));
-        float point[3];
+        float point[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         int32_t heading;
         if (e == nullptr || !ccc_talk::ImagePoint(image, ccc_talk::AttrU16(attrs[i], 4), point, &heading)) continue;
-        ccc_talk::Place(e, point, heading);
+        PlaceTalkEntity(e, point, heading, attrs[i].payload[6], attrs[i].payload[7], 1);
         AddTalkParticipant(ccc_talk::AttrS32(attrs[i], 0));
         participantsPlaced = 1;
     }
@@ -325,15 +384,15 @@ void CCCC::RunPhase4() {
         const int32_t idA = ccc_talk::AttrS32(attrs[i], 0), idB = ccc_talk::AttrS32(attrs[i], 4);
         Entity* a = FindTalkEntity(idA);
         Entity* b = FindTalkEntity(idB);
-        float point[3];
+        float point[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         int32_t fourth;
         if (a == nullptr || b == nullptr || !ccc_talk::ImagePoint(image, ccc_talk::AttrU16(attrs[i + 1], 0), point, &fourth)) continue;
         EntityVec4 bp{};
         b->GetPosition(&bp);
         const int32_t bh = b->GetAngle();
         const float sn = vqd::angle16_sin(bh), cs = vqd::angle16_cos(bh);
-        const float placed[3] = {bp.x + point[0] * cs + point[2] * sn, bp.y + point[1], bp.z - point[0] * sn + point[2] * cs};
-        ccc_talk::Place(a, placed, fourth + bh);
+        const float placed[4] = {bp.x + point[0] * cs + point[2] * sn, bp.y + point[1], bp.z - point[0] * sn + point[2] * cs, 1.0f};
+        PlaceTalkEntity(a, placed, fourth + bh, attrs[i + 1].payload[2], attrs[i + 1].payload[3], 1);
         AddTalkParticipant(idA);
         AddTalkParticipant(idB);
         participantsPlaced = 1;
@@ -346,12 +405,62 @@ void CCCC::RunPhase4() {
 }
 
 void CCCC::RunPhase5() {
-    CreateTalkCamera();
-    talkHandOver = 0;
     const SMsgTalkAttr* attrs = talkRecord != nullptr ? talkRecord->Attrs() : nullptr;
     const int32_t n = attrs != nullptr ? talkRecord->attrCount : 0;
+    const SMsgHeader* talkImage = NodeImage(talkEntry);
+    const char* motionName = nullptr;
+    int32_t paramA = 0, paramB = 255, paramC = 0;
+    bool has44 = false, has52 = false;
+    for (int32_t i = 0; i < n; ++i) {
+        if (attrs[i].code == 42) {
+            cameraKind = ccc_talk::AttrS32(attrs[i], 0);
+            motionName = GetTalkImageName(talkImage, uint32_t(ccc_talk::AttrS32(attrs[i], 4)));
+        } else if (attrs[i].code == 44) {
+            has44 = true;
+            paramA = attrs[i].payload[0];
+            paramB = attrs[i].payload[1];
+            paramC = ccc_talk::AttrU16(attrs[i], 2);
+        } else if (attrs[i].code == 52) {
+            has52 = true;
+        }
+    }
+    if (!has44 && has52) paramA = 3;
+    CreateTalkCamera();
+    talkHandOver = 0;
     for (int32_t i = 0; i < n; ++i) {
         const SMsgTalkAttr& a = attrs[i];
+        if (a.code == 43 && talkCamera != nullptr) {
+            float eye[4] = {0.0f, 0.0f, 0.0f, 1.0f}, target[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+            int32_t eyeValue = 0, unused = 0;
+            if (!ccc_talk::ImagePoint(talkImage, ccc_talk::AttrU16(a, 4), eye, &eyeValue) ||
+                !ccc_talk::ImagePoint(talkImage, ccc_talk::AttrU16(a, 6), target, &unused))
+                continue;
+            size_t size = 0;
+            Entity* speaker = FindTalkEntity(talkSpeaker);
+            const uint8_t* placement = speaker != nullptr ? GetPlacementPayload(speaker, &size) : nullptr;
+            if (cameraPreset == -1 && a.payload[0] == 2 && placement != nullptr && size >= kWandererPayloadHeading + 2) {
+                // Points given relative to the speaker's placement.
+                float at[3];
+                std::memcpy(at, placement, 12);
+                uint16_t h;
+                std::memcpy(&h, placement + kWandererPayloadHeading, 2);
+                const float sn = vqd::angle16_sin(h), cs = vqd::angle16_cos(h);
+                for (float* p : {eye, target}) {
+                    const float x = p[0], z = p[2];
+                    p[0] = at[0] + x * cs + z * sn;
+                    p[1] += at[1];
+                    p[2] = at[2] - x * sn + z * cs;
+                }
+            }
+            if (a.payload[0] == 1 || a.payload[0] == 2) {
+                talkCamera->AddKey(a.payload[1], float(ccc_talk::AttrU16(a, 2)), eye, target, uint16_t(eyeValue));
+            }
+            continue;
+        }
+        if (a.code == 54 && talkCamera != nullptr) {
+            talkCamera->LoadMotion(GetTalkImageName(talkImage, uint32_t(ccc_talk::AttrU16(a, 0))));
+            continue;
+        }
         if (a.code == 35) {
             const int32_t id = ccc_talk::AttrS32(a, 0);
             int32_t target = id != 0 ? talkPartner : talkSpeaker;
@@ -391,8 +500,51 @@ void CCCC::RunPhase5() {
     if (participantsPlaced != 0) RetargetParticipants(3);
     else
         for (int32_t i = 0; i < participantCount; ++i) RecomputeFacing(participants[i]);
+    if (talkCamera != nullptr) StartTalkCameraShot(motionName, paramA, paramB, paramC);
     if (pathGroupRefresh != 0) RefreshTalkPathBlock();
     talkPhase = 6;
+}
+
+void CCCC::StartTalkCameraShot(const char* motionName, int32_t paramA, int32_t paramB, int32_t paramC) {
+    CActionCameraManager* cameras = g_pActionCameraManager;
+    CCameraBase* current = cameras != nullptr ? cameras->GetCurrentCamera() : nullptr;
+    if (current != nullptr && current != talkCamera) {
+        const float* eye = current->GetEye();
+        const float* target = current->GetTarget();
+        if (current->GetKind() == kCameraKindFirstPerson && callbackMode != 1)
+            if (CCameraBase* free = cameras->FindFreeCamera()) {
+                eye = free->GetEye();
+                target = free->GetTarget();
+            }
+        float e[4], t[4];
+        std::memcpy(e, eye, sizeof e);
+        std::memcpy(t, target, sizeof t);
+        // A view with no direction or no number is no view: look ahead from above the player instead.
+        const bool finite = std::isfinite(e[0] + e[1] + e[2] + t[0] + t[1] + t[2]);
+        if (!finite || (e[0] == t[0] && e[1] == t[1] && e[2] == t[2])) {
+            EntityVec4 at{};
+            if (Entity* player = FindTalkEntity(0)) player->GetPosition(&at);
+            const float fe[4] = {at.x, at.y + 2.0f, at.z - 3.0f, 1.0f}, ft[4] = {at.x, at.y + 1.5f, at.z, 1.0f};
+            std::memcpy(e, fe, sizeof e);
+            std::memcpy(t, ft, sizeof t);
+        }
+        talkCamera->SetEye(e);
+        talkCamera->SetTarget(t);
+    }
+    if (current != nullptr && current->GetKind() == kCameraKindFirstPerson && cameraKind == 8) cameraKind = 1;
+    const int32_t kind = callbackMode == 1 && current != nullptr && current->GetKind() == kCameraKindFree ? 10 : cameraKind;
+    talkCamera->Start(kind, motionName, current == talkCamera ? 1u : 0u);
+    talkCameraParams[0] = paramA;
+    talkCameraParams[1] = paramB;
+    talkCameraParams[2] = paramC;
+    if (cameraKind == 1) {
+        RemoveTalkCamera();
+        return;
+    }
+    if ((callbackMode == 1 || callbackMode == 2) && cameras != nullptr) {
+        cameras->RequestSwitch(talkCameraId, 1, 0);
+        CloseAllPopups();
+    }
 }
 
 void CCCC::RunPhase6() {

@@ -2,7 +2,9 @@
 // participants and the voices.
 #include <memory>
 
+#include "src/camera/camera_manager.h"
 #include "src/entity/entity_management_method.h"
+#include "src/msg/msg_camera.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
 #include "src/msg/file_ccc.h"
@@ -529,3 +531,62 @@ TEST_F(ConversationAction, TwoVoiceAttributesQueueTheVoiceModeOnceAndPopItOnce) 
 }
 
 }  // namespace
+
+TEST_F(ConversationAction, TheTalkCameraIsRegisteredWithTheCurrentViewAndRemovedOnRequest) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    CCameraBase* current = cameras->GetCurrentCamera();
+    ASSERT_NE(current, nullptr);
+    const float eye[4] = {1.0f, 2.0f, 3.0f, 1.0f}, target[4] = {4.0f, 1.0f, 6.0f, 1.0f};
+    current->SetEye(eye);
+    current->SetTarget(target);
+    float got[4];
+    conversation->GetTalkCameraEye(got);
+    EXPECT_EQ(got[2], -1.0f);  // none yet
+    // The talk events ask for the camera through the same creation.
+    CMsgCamera* camera = s_CreateTalkCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(conversation->talkCamera, camera);
+    EXPECT_EQ(cameras->FindCamera(conversation->talkCameraId), camera);
+    EXPECT_STREQ(camera->GetName(), "CMsgCamera");
+    conversation->GetTalkCameraEye(got);
+    EXPECT_EQ(got[0], 1.0f);
+    conversation->GetTalkCameraTarget(got);
+    EXPECT_EQ(got[2], 6.0f);
+    conversation->CreateTalkCamera();  // only one
+    EXPECT_EQ(conversation->talkCamera, camera);
+    for (int32_t mode : {0, 1}) {
+        if (conversation->talkCameraId == -1) conversation->CreateTalkCamera();
+        const int32_t id = conversation->talkCameraId;
+        ASSERT_NE(id, -1);
+        conversation->cameraRemoveMode = mode;
+        const uint32_t before = cameras->GetPendingRemovals();
+        conversation->RemoveTalkCamera();
+        EXPECT_EQ(conversation->talkCameraId, -1);
+        ASSERT_EQ(cameras->GetPendingRemovals(), before + 1);
+        EXPECT_EQ(cameras->GetPendingRemoval(before).id, id);
+        EXPECT_EQ(cameras->GetPendingRemoval(before).transition, mode != 0 ? 0 : 1) << mode;
+        cameras->Update();
+    }
+}
+
+TEST_F(ConversationAction, TheFreeCameraComesBackAsItWasSaved) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* free = new CCameraStatic(kCameraKindFree);
+    free->SetNameAndRegister("CCameraFree");
+    ASSERT_NE(cameras->AddCamera(free), kCameraIdFailure);
+    CCameraBase* f = cameras->FindFreeCamera();
+    ASSERT_EQ(f, free);
+    const float eye[4] = {5.0f, 1.0f, 0.0f, 1.0f}, target[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    f->SetEye(eye);
+    f->SetTarget(target);
+    f->SetFovAngle16(6000);
+    conversation->SaveFreeCamera();
+    const float moved[4] = {9.0f, 9.0f, 9.0f, 1.0f};
+    f->SetEye(moved);
+    f->SetFovAngle16(9000);
+    conversation->RestoreFreeCamera();
+    EXPECT_EQ(f->GetEye()[0], 5.0f);
+    EXPECT_NEAR(f->GetFovAngle16(), 6000, 1);
+}
