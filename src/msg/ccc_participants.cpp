@@ -14,7 +14,11 @@
 #include "src/entity/entity.h"
 #include "src/human.h"
 #include "src/human_draw.h"
+#include "src/motion/file_motion_set.h"
+#include "src/motion/motion_manager.h"
 #include "src/motion/talk_module.h"
+#include "src/msg/msg_play_script.h"
+#include "src/msg/wanderer_talk_db.h"
 #include "src/msg/msg_camera.h"
 #include "src/util/collision_query.h"
 #include "src/msg/ccc.h"
@@ -319,6 +323,21 @@ bool CCCC::AreParticipantsReady() const {
     for (int32_t i = 0; i < participantCount; ++i) {
         auto* human = dynamic_cast<Human*>(FindTalkEntity(participants[i].entityId));
         if (human != nullptr && human->m_humanDraw != nullptr && human->m_humanDraw->m_state < CHumanDraw::kReady) return false;
+    }
+    // A person a talk gesture is played on needs that gesture's motion set in memory first.
+    const SMsgTalkAttr* attrs = talkRecord != nullptr ? talkRecord->Attrs() : nullptr;
+    MotionManager* motions = MotionManager::Get();
+    CFileMotionSet* sets = motions != nullptr ? motions->GetActionSetFile() : nullptr;
+    for (int32_t i = 0; attrs != nullptr && sets != nullptr && i < talkRecord->attrCount; ++i) {
+        if (attrs[i].code != 41) continue;
+        uint16_t nameIndex;
+        int32_t who;
+        std::memcpy(&nameIndex, attrs[i].payload, 2);
+        std::memcpy(&who, attrs[i].payload + 4, 4);
+        if (dynamic_cast<Human*>(FindTalkEntity(who)) == nullptr) continue;
+        const char* name = GetTalkImageName(NodeImage(talkEntry), nameIndex);
+        const int32_t id = name != nullptr ? sets->FindByName(name) : 0;
+        if (id != 0 && motions->IsMotionSetResident(id) == 0) return false;
     }
     return true;
 }

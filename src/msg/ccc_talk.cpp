@@ -414,7 +414,7 @@ void CCCC::RunPhase5() {
     for (int32_t i = 0; i < n; ++i) {
         if (attrs[i].code == 42) {
             cameraKind = ccc_talk::AttrS32(attrs[i], 0);
-            motionName = GetTalkImageName(talkImage, uint32_t(ccc_talk::AttrS32(attrs[i], 4)));
+            motionName = GetTalkImageName(talkImage, uint32_t(ccc_talk::AttrU16(attrs[i], 4)));
         } else if (attrs[i].code == 44) {
             has44 = true;
             paramA = attrs[i].payload[0];
@@ -590,6 +590,8 @@ void CCCC::DriveTalk() {
     }
     UpdateServices();
     if (m_choice != nullptr) m_choice->Update();
+    // The message player waits on this while people and their motions load.
+    m_participantsReady = AreParticipantsReady() ? 1 : 0;
     if (talkPlayer != nullptr) {
         UpdateTalkPhase();
         talkPlayer->Update();

@@ -1,5 +1,6 @@
 // The conversation action: its load states, the talk requests and pause hooks of the talk side, the
 // participants and the voices.
+#include <cmath>
 #include <memory>
 
 #include "src/camera/camera_manager.h"
@@ -589,4 +590,52 @@ TEST_F(ConversationAction, TheFreeCameraComesBackAsItWasSaved) {
     conversation->RestoreFreeCamera();
     EXPECT_EQ(f->GetEye()[0], 5.0f);
     EXPECT_NEAR(f->GetFovAngle16(), 6000, 1);
+}
+
+namespace placement_test {
+Human* g_player = nullptr;
+Entity* Lookup(int32_t id) {
+    if (id == 0) return g_player;
+    return g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(id)) : nullptr;
+}
+}  // namespace placement_test
+
+TEST_F(ConversationAction, ThePlayerStepsOntoTheLineToTheSpeakerEvenWhenAlreadyAtTalkingDistance) {
+    Human* player = AddPerson(0x00000100);
+    Human* speaker = AddPerson(0x00000501);
+    placement_test::g_player = player;
+    auto* saved = TalkEntityLookupStandIn;
+    TalkEntityLookupStandIn = &placement_test::Lookup;
+    struct Case {
+        float x, z;  // the player, around a speaker at the origin
+    };
+    for (const Case& c : {Case{1.2f, 0.0f}, Case{0.0f, -4.0f}, Case{3.0f, 4.0f}}) {
+        speaker->SetPositionRaw({0.0f, 0.0f, 0.0f, 1.0f});
+        player->SetPositionRaw({c.x, 0.0f, c.z, 1.0f});
+        SMsgTalk talk{};
+        talk.fields[2] = 2 << 3;  // approach mode 2
+        conversation->talkRecord = &talk;
+        conversation->talkSpeaker = 0x501;
+        conversation->talkPartner = 0;
+        conversation->participantsPlaced = 0;
+        conversation->talkPhase = 3;
+        conversation->UpdateTalkPhase();
+        EXPECT_EQ(conversation->talkPhase, 4);
+        EntityVec4 at{};
+        player->GetPosition(&at);
+        const float len = std::sqrt(c.x * c.x + c.z * c.z);
+        EXPECT_NEAR(at.x, 1.2f * c.x / len, 1e-4f) << c.x << "," << c.z;
+        EXPECT_NEAR(at.z, 1.2f * c.z / len, 1e-4f) << c.x << "," << c.z;
+        // Facing each other: the headings are half a turn apart.
+        EXPECT_EQ((player->GetAngle() - speaker->GetAngle()) & 0xFFFF, 0x8000);
+        EXPECT_EQ(conversation->participantsPlaced, 1);
+        // Both take part and face each other.
+        EXPECT_NE(conversation->FindTalkParticipant(0), nullptr);
+        EXPECT_NE(conversation->FindTalkParticipant(0x501), nullptr);
+    }
+    conversation->talkRecord = nullptr;
+    conversation->talkSpeaker = 0;
+    conversation->talkPhase = 0;
+    conversation->ClearTalkParticipants();
+    TalkEntityLookupStandIn = saved;
 }
