@@ -123,6 +123,16 @@ struct TalkCallback {
     void (*function)(CCCC* owner, Entity* player, Entity* speaker) = nullptr;
 };
 constexpr int32_t kTalkCallbackSlots = 4;
+// The talk-area callbacks of a staged street talk: after the placement the player and the speaker are
+// brought into the nearest staging area; after the relative placement the area is cleared; at a staged
+// talk's end the player's followers come back.
+void TalkAreaPlacementCallback(CCCC* owner, Entity* player, Entity* speaker);
+void TalkAreaClearingCallback(CCCC* owner, Entity* player, Entity* speaker);
+void TalkAreaEndCallback(CCCC* owner, Entity* player, Entity* speaker);
+// The ground under a point (a segment down by 100 against everything); the point itself over no ground.
+EntityVec4 TalkGroundBelow(const EntityVec4& at);
+// Shows (on) or hides the player's followers, all but `except`.
+void SwitchTalkStalkers(bool on, const Entity* except);
 
 // Takes its blocks from the game heap itself, tagged with its source, under a second push of "MSG".
 class CCCC final : public CActionBase {
@@ -277,6 +287,8 @@ public:
     uint32_t pauseHoldFrames = 0;
     TalkCallback placeCallbacks[kTalkCallbackSlots] = {};
     TalkCallback sceneCallbacks[kTalkCallbackSlots] = {};
+    // Puts the function in the list's first free slot; false when the list is full.
+    static bool AddTalkCallback(TalkCallback* list, void (*function)(CCCC*, Entity*, Entity*));
     int32_t talkHandOver = 0;
     SMsgHeader* talkContextSet = nullptr;
     int32_t talkContextSpeaker = 0;

@@ -8,6 +8,8 @@
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
+#include "src/entity/safety_range.h"
+#include "src/fighter/stalker_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/effect/entity_module.h"
@@ -36,15 +38,6 @@ bool AllowedKind(int32_t id) {
     return kind == 0 || kind == 6 || kind == 0x36;
 }
 
-// The ground under a point: a segment from it down by 100 against everything; the point when nothing is hit.
-EntityVec4 GroundBelow(const EntityVec4& at) {
-    uint8_t hit = 0;
-    const Brix::vec4 a{at.x, at.y, at.z, 1.0f};
-    const Brix::vec4 b{at.x, at.y - 100.0f, at.z, 1.0f};
-    const Brix::vec4 r = CheckLineCollision(&hit, a, b, 0xFFFF, nullptr);
-    return hit != 0 ? EntityVec4{r.x, r.y, r.z, 1.0f} : at;
-}
-
 // A person with a motion is placed through the motion as well, so that its root does not slide back.
 void SetPrecise(Human* human, const EntityVec4& at) {
     human->SetPosition(at);
@@ -60,6 +53,15 @@ int32_t AngleTo(const EntityVec4& from, const float to[3]) {
 }
 }  // namespace ccc_participants
 }  // namespace
+
+// The ground under a point: a segment from it down by 100 against everything; the point when nothing is hit.
+EntityVec4 TalkGroundBelow(const EntityVec4& at) {
+    uint8_t hit = 0;
+    const Brix::vec4 a{at.x, at.y, at.z, 1.0f};
+    const Brix::vec4 b{at.x, at.y - 100.0f, at.z, 1.0f};
+    const Brix::vec4 r = CheckLineCollision(&hit, a, b, 0xFFFF, nullptr);
+    return hit != 0 ? EntityVec4{r.x, r.y, r.z, 1.0f} : at;
+}
 
 uint16_t TurnToward(uint16_t current, uint16_t target, uint16_t step) {
     if (current == target) return current;
@@ -376,12 +378,12 @@ void CCCC::PlaceTalkEntity(Entity* entity, const float point[4], int32_t heading
     const EntityVec4 at{point[0], point[1], point[2], 1.0f};
     auto* human = dynamic_cast<Human*>(entity);
     if (groundSnap != 0) {
-        const EntityVec4 ground = ccc_participants::GroundBelow(at);
+        const EntityVec4 ground = TalkGroundBelow(at);
         if (human != nullptr && human->m_motion != nullptr) ccc_participants::SetPrecise(human, ground);
         else entity->SetPosition(ground);
     } else if (nearSnap != 0) {
         // A point a hair above or below the ground is put on it; one clearly off the ground stays.
-        const EntityVec4 ground = ccc_participants::GroundBelow(at);
+        const EntityVec4 ground = TalkGroundBelow(at);
         entity->SetPosition(std::fabs(ground.y - at.y) < 0.03f ? ground : at);
     } else {
         entity->SetPosition(at);
@@ -404,7 +406,67 @@ EntityVec4 CCCC::MoveTalkEntityChecked(Entity* entity, const EntityVec4& point, 
     const Brix::vec4 b{point.x, point.y + 0.5f, point.z, 1.0f};
     uint8_t hit = 0;
     const Brix::vec4 r = CheckLineCollision(&hit, a, b, mask, nullptr);
-    const EntityVec4 result = hit != 0 ? ccc_participants::GroundBelow(EntityVec4{r.x, r.y, r.z, 1.0f}) : point;
+    const EntityVec4 result = hit != 0 ? TalkGroundBelow(EntityVec4{r.x, r.y, r.z, 1.0f}) : point;
     entity->SetPosition(result);
     return result;
+}
+
+// ---- the talk-area callbacks of a staged street talk
+
+void TalkAreaPlacementCallback(CCCC* owner, Entity* player, Entity* speaker) {
+    auto* ranges = dynamic_cast<CActSeamlessEncountSafetyRangeManager*>(GetActionById(34));
+    if (ranges != nullptr && player != nullptr && speaker != nullptr) {
+        EntityVec4 pp{}, sp{};
+        player->GetPosition(&pp);
+        speaker->GetPosition(&sp);
+        EntityVec4 nearest{};
+        SeamlessEncountSafetyRange* area = ranges->FindRangeContaining(pp) == nullptr && ranges->FindRangeContaining(sp) == nullptr
+                                               ? ranges->FindNearestRange(&nearest, pp)
+                                               : nullptr;
+        if (area != nullptr) {
+            // Both are brought into the area, 0.35 inside its border, and stood on its ground.
+            for (Entity* e : {player, speaker}) {
+                EntityVec4 at{}, push{};
+                e->GetPosition(&at);
+                area->PushInside(&push, at, 0.35f);
+                const EntityVec4 above{at.x + push.x, at.y + push.y + 1.0f, at.z + push.z, 1.0f};
+                e->SetPosition(TalkGroundBelow(above));
+            }
+            speaker->SetFlags(speaker->GetFlags() | 0x80000000u);
+        }
+    }
+    if (owner != nullptr)
+        for (TalkCallback& cb : owner->placeCallbacks) cb.function = nullptr;
+    SwitchTalkStalkers(true, nullptr);
+}
+
+void TalkAreaClearingCallback(CCCC* owner, Entity*, Entity*) {
+    // Loose weapons and props of the area go before the staged fight begins.
+    if (auto* arms = dynamic_cast<CActArmsDispose*>(GetActionById(kArmsDisposeActionId))) arms->ClearObjectsInArea(1);
+    if (owner != nullptr)
+        for (TalkCallback& cb : owner->sceneCallbacks) cb.function = nullptr;
+}
+
+void TalkAreaEndCallback(CCCC* owner, Entity*, Entity*) {
+    SwitchTalkStalkers(true, nullptr);
+    if (owner != nullptr)
+        for (TalkCallback& cb : owner->placeCallbacks) cb.function = nullptr;
+}
+
+void SwitchTalkStalkers(bool on, const Entity* except) {
+    auto* stalkers = dynamic_cast<CActStalkerManager*>(GetActionById(kStalkerManagerActionId));
+    if (stalkers == nullptr) return;
+    for (int32_t id : stalkers->stalkerIds) {
+        Entity* e = id != -1 ? FindTalkEntity(id) : nullptr;
+        if (e != nullptr && e != except) e->SetHidden(on ? 1 : 0);
+    }
+}
+
+bool CCCC::AddTalkCallback(TalkCallback* list, void (*function)(CCCC*, Entity*, Entity*)) {
+    for (int32_t i = 0; i < kTalkCallbackSlots; ++i)
+        if (list[i].function == nullptr) {
+            list[i].function = function;
+            return true;
+        }
+    return false;
 }

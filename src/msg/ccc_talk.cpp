@@ -59,25 +59,9 @@ bool ImagePoint(const SMsgHeader* image, int32_t n, float out[4], int32_t* fourt
     std::memcpy(fourth, table + 16 * n + 12, 4);
     return true;
 }
-EntityVec4 GroundBelow(const float p[4]) {
-    uint8_t hit = 0;
-    const Brix::vec4 a{p[0], p[1], p[2], 1.0f};
-    const Brix::vec4 b{p[0], p[1] - 100.0f, p[2], 1.0f};
-    const Brix::vec4 r = CheckLineCollision(&hit, a, b, 0xFFFF, nullptr);
-    return hit != 0 ? EntityVec4{r.x, r.y, r.z, 1.0f} : EntityVec4{p[0], p[1], p[2], 1.0f};
-}
 bool InSafetyArea(const EntityVec4& at) {
     auto* ranges = dynamic_cast<CActSeamlessEncountSafetyRangeManager*>(GetActionById(34));
     return ranges != nullptr && ranges->FindRangeContaining(at) != nullptr;
-}
-// The followers of the player stand aside (off) while a talk is staged and come back (on) after it.
-void SwitchStalkers(bool on, const Entity* except) {
-    auto* stalkers = dynamic_cast<CActStalkerManager*>(GetActionById(kStalkerManagerActionId));
-    if (stalkers == nullptr) return;
-    for (int32_t id : stalkers->stalkerIds) {
-        Entity* e = id != -1 ? FindTalkEntity(id) : nullptr;
-        if (e != nullptr && e != except) e->SetHidden(on ? 1 : 0);
-    }
 }
 // The BGM manager's talk mode (its talk ducking).
 void BgmTalkMode(bool on) {
@@ -267,10 +251,15 @@ void CCCC::RunPhase2() {
         case 47:
             if (sub == 0) {
                 talkLockSpeaker = talkSpeaker;
+                AddTalkCallback(placeCallbacks, TalkAreaPlacementCallback);
+                AddTalkCallback(sceneCallbacks, TalkAreaClearingCallback);
                 callbackMode = 1;
+                SaveFreeCamera();
             } else if (sub == 1) {
                 talkLockSpeaker = 0;
                 callbackMode = 2;
+                AddTalkCallback(placeCallbacks, TalkAreaEndCallback);
+                RestoreFreeCamera();
             } else if (sub == 3) {
                 hideWanderers = 1;
             } else if (sub == 4) {
@@ -310,7 +299,7 @@ void CCCC::RunPhase3() {
         if (placement >= 2 && precisePlayer) PlaceTalkEntity(player, point, h + 0x8000, 1, 0, 1);
         participantsPlaced = 1;
         PlaceTalkEntity(speaker, at, h, 0, 0, 0);
-        ccc_talk::SwitchStalkers(false, speaker);
+        SwitchTalkStalkers(false, speaker);
     } else if (talkPartner == 0 && player != nullptr && speaker != nullptr && approach == 2) {
         // The player steps to the speaker: onto the line between them, facing it.
         EntityVec4 pp{}, sp{};
@@ -333,7 +322,7 @@ void CCCC::RunPhase3() {
         if (callbackMode == 1 && placement != 1 && ccc_talk::InSafetyArea(pp) && ccc_talk::InSafetyArea(sp)) {
             // Inside a staging area the player must not be pushed through its walls.
             player->SetAngle(heading);
-            MoveTalkEntityChecked(player, ccc_talk::GroundBelow(point), 0xFFFF);
+            MoveTalkEntityChecked(player, TalkGroundBelow(EntityVec4{point[0], point[1], point[2], 1.0f}), 0xFFFF);
             PrepareTalkEntity(player);
         } else {
             PlaceTalkEntity(player, point, heading, 1, 0, callbackMode != 1 && placement != 1 && precisePlayer ? 1 : 0);
@@ -341,9 +330,9 @@ void CCCC::RunPhase3() {
         if ((uint32_t(talkSpeaker) >> 24) == 0) speaker->SetAngle(toPlayer);
         PrepareTalkEntity(speaker);
         participantsPlaced = 1;
-        ccc_talk::SwitchStalkers(false, speaker);
+        SwitchTalkStalkers(false, speaker);
     } else if (talkPartner == 0 && player != nullptr && speaker != nullptr) {
-        ccc_talk::SwitchStalkers(false, speaker);
+        SwitchTalkStalkers(false, speaker);
     }
     for (TalkCallback& cb : placeCallbacks)
         if (cb.function != nullptr) cb.function(this, player, speaker);

@@ -5,6 +5,7 @@
 
 #include "src/camera/camera_manager.h"
 #include "src/entity/entity_management_method.h"
+#include "src/entity/safety_range.h"
 #include "src/msg/msg_camera.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
@@ -638,4 +639,32 @@ TEST_F(ConversationAction, ThePlayerStepsOntoTheLineToTheSpeakerEvenWhenAlreadyA
     conversation->talkPhase = 0;
     conversation->ClearTalkParticipants();
     TalkEntityLookupStandIn = saved;
+}
+
+TEST_F(ConversationAction, AStagedStreetTalkBringsBothIntoTheNearestStagingAreaOnce) {
+    auto* ranges = new CActSeamlessEncountSafetyRangeManager(34, 11, 6, kActionNoParent);
+    ASSERT_NE(ranges->CreateRange({10.0f, 0.0f, 0.0f, 0.0f}, {2.0f, 1.0f, 2.0f, 0.0f}), nullptr);
+    Human* player = AddPerson(0x00000100);
+    Human* speaker = AddPerson(0x00000501);
+    player->SetPositionRaw({14.0f, 0.0f, 0.0f, 1.0f});
+    speaker->SetPositionRaw({10.0f, 0.0f, 5.0f, 1.0f});
+    ASSERT_TRUE(CCCC::AddTalkCallback(conversation->placeCallbacks, TalkAreaPlacementCallback));
+    conversation->placeCallbacks[0].function(conversation, player, speaker);
+    for (Human* h : {player, speaker}) {
+        EntityVec4 at{};
+        h->GetPosition(&at);
+        at.w = 0.0f;
+        EXPECT_NE(ranges->FindRangeContaining(at), nullptr) << at.x << "," << at.z;
+        EXPECT_LE(std::fabs(at.x - 10.0f), 1.65f + 1e-4f);
+        EXPECT_LE(std::fabs(at.z), 1.65f + 1e-4f);
+    }
+    EXPECT_NE(speaker->GetFlags() & 0x80000000u, 0u);
+    EXPECT_EQ(conversation->placeCallbacks[0].function, nullptr);  // it runs once
+    // People already inside an area stay where they are.
+    player->SetPositionRaw({11.0f, 0.0f, 1.0f, 1.0f});
+    TalkAreaPlacementCallback(conversation, player, speaker);
+    EntityVec4 at{};
+    player->GetPosition(&at);
+    EXPECT_EQ(at.x, 11.0f);
+    ranges->DestroyNow();
 }
