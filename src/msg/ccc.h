@@ -549,6 +549,9 @@ public:
     void StartClosingNotices();
     // A notice of one text with the callers' duration (0.1 s a byte plus 2), as the talk side shows them.
     CMsgPopup* ShowPopupText(const char* text, int32_t speakerId, int32_t force);
+    // A popup of one text shown for `seconds` (below 0: 2 plus 0.1 a byte) over the speaker (-1: a notice
+    // with no speaker), with the value as its priority (0: the default).
+    CMsgPopup* ShowPopupText(const char* text, float seconds, int32_t speakerId, int32_t value);
     // Per frame from the update and draw, and when the action goes.
     void UpdateServices();
     void DrawServices();

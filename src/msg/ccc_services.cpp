@@ -128,6 +128,19 @@ CMsgPopup* CCCC::ShowPopupText(const char* text, int32_t speakerId, int32_t forc
     return OpenPopup(&r, force);
 }
 
+CMsgPopup* CCCC::ShowPopupText(const char* text, float seconds, int32_t speakerId, int32_t value) {
+    if (text == nullptr) return nullptr;
+    PopupRequest r;
+    r.kind = speakerId == -1 ? 1 : 0;
+    r.text = text;
+    r.duration = seconds >= 0.0f ? seconds : 0.1f * float(std::strlen(text)) + 2.0f;
+    r.appearTime = 0.6f;
+    r.speakerId = speakerId;
+    r.fontSize = 28;
+    r.priority = uint16_t(value);
+    return OpenPopup(&r, 0);
+}
+
 void CCCC::UpdateServices() {
     const float target = talkPlayer != nullptr ? 0.0f : 1.0f;
     for (PopupSlot& s : popupSlots) {

@@ -374,7 +374,7 @@ void CMsgShopEatBase::GrantExperience() {
     } else {
         std::snprintf(g_LastExperienceNotice, sizeof g_LastExperienceNotice, "経験値 %d ", total);
     }
-    if (CCCC* c = GetMsgConversation()) c->ShowPopupText(g_LastExperienceNotice, -1, 0);
+    if (CCCC* c = GetMsgConversation()) c->ShowPopupText(g_LastExperienceNotice, 4.0f, -1, 0x4000);
     if (g_pSaveData != nullptr) {
         uint8_t* meal = g_pSaveData->Section(msg_eat::kLastMealSection);
         std::memcpy(meal + msg_eat::kLastMealIdsAt, eatenIds, sizeof eatenIds);

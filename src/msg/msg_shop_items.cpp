@@ -239,7 +239,7 @@ void ShowShopNotice(const char* format, const char* name) {
     std::snprintf(g_ShopNoticeText, sizeof g_ShopNoticeText, format, name != nullptr ? name : "");
     ++g_ShopNoticeCount;
     // The talk side shows it as one of its notices.
-    if (CCCC* c = ItemConversation()) c->ShowPopupText(g_ShopNoticeText, -1, 0);
+    if (CCCC* c = ItemConversation()) c->ShowPopupText(g_ShopNoticeText, 2.0f, -1, 0);
 }
 // Confirming the send or throw intro closes the notices still showing.
 void CloseShopNotices() {

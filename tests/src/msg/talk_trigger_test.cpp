@@ -2,12 +2,17 @@
 
 #include <vector>
 
+#include "src/camera/camera_manager.h"
+#include "src/fighter/fighter.h"
 #include "src/mission/mission_flags.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_popup.h"
 #include "src/msg/file_ccc.h"
 #include "src/msg/msg_play_script.h"
 #include "src/msg/wanderer_talk_db.h"
 #include "tests/src/msg/msg_fixture.h"
 #include "tests/support/ccc_data_writer.h"
+#include "tests/support/fighter_slots.h"
 
 namespace {
 
@@ -161,3 +166,81 @@ TEST(AiPopupKinds, AiChipKindsMapToPopupKinds) {
 }
 
 }  // namespace
+
+namespace player_states {
+bool g_holds[3] = {};
+bool Query(Fighter*, int32_t n) { return n >= 0 && n < 3 && g_holds[n]; }
+}  // namespace player_states
+
+TEST_F(TalkTriggerWorld, PlayerStateTimesGrowWhileTheStateHoldsAndTalkConditionsReadThemInSeconds) {
+    Fighter player;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    const PlayerTalkStateQuery saved = SetPlayerTalkStateQuery(&player_states::Query);
+    player_states::g_holds[0] = true;
+    player_states::g_holds[1] = false;
+    player_states::g_holds[2] = true;
+    for (int i = 0; i < 120; ++i) UpdatePlayerStateTimes(*conversation, 1.0f);
+    EXPECT_FLOAT_EQ(conversation->playerStateTimes[0], 120.0f);
+    EXPECT_FLOAT_EQ(conversation->playerStateTimes[1], 0.0f);
+    struct Case {
+        int32_t type;
+        float amount;
+        bool holds;
+    };
+    const Case cases[] = {
+        {0, 2.0f, true},   // two seconds held
+        {0, 2.1f, false},  // not yet
+        {1, 0.0f, false},  // the state does not hold
+        {3, 0.0f, false},  // no first-person view
+        {4, 0.0f, false},  // no distance query
+        {5, 9.0f, true},
+        {9, 9.0f, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TestPlayerState(*conversation, c.type, c.amount), c.holds) << c.type << " " << c.amount;
+    // A state that stops holding starts from 0 again.
+    player_states::g_holds[2] = false;
+    UpdatePlayerStateTimes(*conversation, 1.0f);
+    EXPECT_FLOAT_EQ(conversation->playerStateTimes[2], 0.0f);
+    SetPlayerTalkStateQuery(saved);
+}
+
+TEST_F(TalkTriggerWorld, APopupTextKeepsTheSecondsItsCallerGives) {
+    struct Case {
+        float seconds;
+        float expected;
+    };
+    // "abcdefghij" is 10 bytes: 2 + 0.1 a byte when no time is given.
+    for (const Case& c : {Case{2.0f, 2.0f}, Case{4.0f, 4.0f}, Case{-1.0f, 3.0f}}) {
+        CMsgPopup* p = conversation->ShowPopupText("abcdefghij", c.seconds, -1, 0);
+        ASSERT_NE(p, nullptr) << c.seconds;
+        EXPECT_FLOAT_EQ(p->request.duration, c.expected) << c.seconds;
+        EXPECT_TRUE(p->IsNotice());
+        conversation->CloseAllPopups();
+    }
+}
+
+TEST_F(TalkTriggerWorld, OnScreenMeansInFrontOfTheCameraAndInsideTheView) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    CCameraBase* camera = cameras->GetCurrentCamera();
+    const float eye[4] = {0.0f, 1.0f, 0.0f, 1.0f}, target[4] = {0.0f, 1.0f, 10.0f, 1.0f};
+    camera->SetEye(eye);
+    camera->SetTarget(target);
+    camera->SetFovDegrees(50.0f);
+    Entity person;
+    struct Case {
+        float x, y, z;
+        bool seen;
+    };
+    const Case cases[] = {
+        {0.0f, 1.0f, 5.0f, true},    // straight ahead
+        {0.0f, 1.0f, -5.0f, false},  // behind
+        {20.0f, 1.0f, 5.0f, false},  // far to the side
+        {3.0f, 1.0f, 5.0f, true},    // inside the wide view
+    };
+    for (const Case& c : cases) {
+        person.SetPositionRaw({c.x, c.y, c.z, 1.0f});
+        EXPECT_EQ(IsOnScreen(&person, 0.0f, 0), c.seen) << c.x << "," << c.z;
+    }
+}
