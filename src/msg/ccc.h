@@ -231,6 +231,9 @@ public:
     void EndTalk();
     void EndTalkUnlessSentence();
     void OpenSmokingTalk();
+    // What the smoking break hands the player: 0 free or busy, 5 or 6 (the player's slot-84 test) lighting up
+    // at a smoking place, 2 otherwise.
+    int32_t smokeResult = 0;
     void UpdateTalkPhase();
     bool HasTalk(int32_t speaker, uint16_t talkIndex, int32_t listIndex, int32_t partner) const;
     void SetTalkAvailable(int32_t speaker, uint16_t talkIndex, int32_t available);
@@ -644,6 +647,12 @@ void EndTalkUnlessSentenceGlobal();
 void AddCurrentTalkParticipant(int32_t id);
 void RemoveCurrentTalkParticipant(int32_t id);
 bool IsCurrentTalkParticipant(int32_t id);
+// The player stands where a smoking break may light up: the stage is loaded and the player is outside the
+// district's and the rooftop's no-smoking places.
+bool IsSmokingPlace();
+// The smoke result of a smoking break: 0 when the player was free or busy; 6 or 5 at a smoking place while
+// the story does not hold smoking back (6 when the player's own test holds); else 2.
+int32_t SmokeResult(bool playerFree, bool busy, bool placeOk, bool smokeFlag, bool slot84);
 // The action manager runs in game mode 15 (voiced talk).
 bool IsVoiceGameMode();
 // 16-bit angles: one step of at most `step` toward `target`, the shorter way round.

@@ -344,15 +344,6 @@ CMsgPopup* CCCC::OpenTalkPopup(SMsgTalk* talk, int32_t kind, int32_t speakerId) 
     return OpenPopup(&r, 0);
 }
 
-CMsgPlay* CCCC::OpenSentenceTalk(const SentenceRequest& request) {
-    if (talkPlayer != nullptr) return nullptr;
-    if (switchCooldown != 0 && IsMissionFlagBit27() == 0) return nullptr;
-    vqd::heap_push_category(vqd::eHEAP_CATEGORY_MSG, 0);
-    talkPlayer = new CMsgPlaySentence(request);
-    vqd::heap_pop_category();
-    talkKind = kTalkKindSentence;
-    return talkPlayer;
-}
 
 // ---- the prompts: the talk-prompt button shown while a talk is offered or a call rings, and the button
 // prompts a caller lists for the talk.

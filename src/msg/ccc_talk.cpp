@@ -6,6 +6,7 @@
 #include "engine/base/angle.h"
 
 #include "src/action/action_manager.h"
+#include "src/action/action_random_encount.h"
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/camera/camera_manager.h"
 #include "src/msg/msg_camera.h"
@@ -15,8 +16,11 @@
 #include "src/effect/human_talk_emotion.h"
 #include "src/entity/entity.h"
 #include "src/entity/safety_range.h"
+#include "src/fighter/fighter.h"
+#include "src/file/file_stage_area.h"
 #include "src/fighter/stalker_manager.h"
 #include "src/human.h"
+#include "src/stage/stage_action.h"
 #include "src/util/collision_query.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/mission/mission_flags.h"
@@ -25,6 +29,7 @@
 #include "src/msg/msg_choice.h"
 #include "src/msg/msg_play.h"
 #include "src/msg/msg_play_tel.h"
+#include "src/msg/msg_popup.h"
 #include "src/msg/scenario_state.h"
 #include "src/msg/talk_trigger.h"
 #include "src/msg/wanderer_talk_db.h"
@@ -69,6 +74,20 @@ void BgmTalkMode(bool on) {
     if (bgm == nullptr) return;
     if (on) bgm->BeginTalkDuck();
     else bgm->EndTalkDuck();
+}
+bool HasEncounterRecord(int32_t speaker) {
+    const auto* encounters = dynamic_cast<const CActionRandomEncount*>(GetActionById(kRandomEncountActionId));
+    return encounters != nullptr && encounters->GetSlotByTalk(speaker) != nullptr;
+}
+// The encounter's category, list and message, each kept inside what the encounter file holds.
+void ClampEncounter(const CCCC& c, const EncounterTalkData& data, int32_t out[3]) {
+    auto clamp = [](int32_t v, uint32_t count) { return count == 0 ? 0 : v < 0 ? 0 : v >= int32_t(count) ? int32_t(count) - 1 : v; };
+    const SCCCEncount* file = c.encountData;
+    out[0] = clamp(data.messageType, file != nullptr ? file->categoryCount : 0);
+    const SCCCEncountCategory* category = file != nullptr ? file->Category(uint32_t(out[0])) : nullptr;
+    out[1] = clamp(data.talkMode, category != nullptr ? category->listCount : 0);
+    const SCCCEncountList* list = category != nullptr ? category->List(uint32_t(out[1])) : nullptr;
+    out[2] = clamp(data.parameter, list != nullptr ? list->messageCount : 0);
 }
 bool HeatActionActive() {
     auto* hact = dynamic_cast<CActionHActManager*>(GetActionById(kHActManagerAction));
@@ -143,11 +162,23 @@ int32_t CCCC::OpenTalk(WandererTalkEntry* node, int32_t speaker, uint16_t talkIn
     const bool encounterNode = node != nullptr && node->IsEncounterMember();
     switch (kind) {
     case 1:
-    case 2:
-        // Speech popups belong to the popup service; while a near talk is pending they are refused.
+    case 2: {
+        // A speech balloon instead of a talk; refused while a near talk is pending.
+        if (nearTalkPending != 0) return 0;
+        talkContextSet = NodeImage(node);
+        talkContextSpeaker = speaker;
+        CMsgPopup* popup = OpenTalkPopup(talk, kind, speaker);
+        talkContextSet = nullptr;
+        talkContextSpeaker = 0;
+        if (popup != nullptr) SetMsgTalkField(talk, 17, 1);
         return 0;
+    }
     case 3:
         if (IsMissionFlagBit31() != 0 && talkLockSpeaker != 0 && node != nullptr && int32_t(node->Id()) != talkLockSpeaker) return 0;
+        if (encounterNode && !ccc_talk::HasEncounterRecord(speaker)) {
+            SetMsgTalkField(talk, 17, 1);
+            return 0;
+        }
         talkContextSet = NodeImage(node);
         talkContextSpeaker = speaker;
         ApplyTalkEffects(talk, 1);
@@ -165,10 +196,21 @@ int32_t CCCC::OpenTalk(WandererTalkEntry* node, int32_t speaker, uint16_t talkIn
     speakerEntity->SetFlags(speakerEntity->GetFlags() | ccc_talk::kInTalkFlag);
     if (pauseRequestA != 0) ReleasePauseA();
     CMsgPlay* player = nullptr;
+    int32_t encounter[3] = {};
+    if (encounterNode) {
+        // The street encounter names the message its leader opens with; without a record there is no talk.
+        auto* encounters = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId));
+        const EncounterTalkData* data = encounters != nullptr ? encounters->OnEncounterTalk(speaker) : nullptr;
+        if (data == nullptr) {
+            SetMsgTalkField(talk, 17, 1);
+            return 0;
+        }
+        ccc_talk::ClampEncounter(*this, *data, encounter);
+    }
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_MSG, 0);
     if (encounterNode) {
         talkKind = kTalkKindEncount;
-        player = new CMsgPlayEncount(0, 0, uint32_t(speaker), talkIndex);
+        player = new CMsgPlayEncount(encounter[0], encounter[1], uint32_t(speaker), talkIndex);
     } else {
         talkKind = kind == 6 ? kTalkKindPhone : kind == 7 ? kTalkKindRadio : kTalkKindConversation;
         player = new CMsgPlay(uint32_t(speaker), talkIndex);
@@ -680,6 +722,28 @@ void CCCC::TearDownTalk() {
     SetSoundSysSwitch(1, 0.0f, 1);
 }
 
+bool IsSmokingPlace() {
+    const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(7));
+    Fighter* player = GetPlayerFighter();
+    if (stage == nullptr || stage->IsLoaded() == 0 || player == nullptr) return false;
+    EntityVec4 at{};
+    player->GetPosition(&at);
+    if (stage->m_stageId == 0) {
+        const StageAreaRecord* area = stage->streaming.currentAreaRecord;
+        for (int32_t id : {68, 142, 144, 145, 146, 176})
+            if (area != nullptr && area->id == id) return false;
+        return !(at.x > 10.0f && at.x < 20.0f && at.z > -90.0f && at.z < -80.0f);
+    }
+    if (stage->m_stageId == 84) return !(at.x > -122.85f && at.x < -108.85f && at.z > -10.42f && at.z < 9.18f);
+    return true;
+}
+
+int32_t SmokeResult(bool playerFree, bool busy, bool placeOk, bool smokeFlag, bool slot84) {
+    if (playerFree || busy) return 0;
+    if (placeOk && !smokeFlag) return slot84 ? 6 : 5;
+    return 2;
+}
+
 void CCCC::OpenSmokingTalk() {
     if (talkPlayer != nullptr) return;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_MSG, 0);
@@ -690,10 +754,37 @@ void CCCC::OpenSmokingTalk() {
     talkPlayer = player;
     promptIndex = -1;
     talkPhase = 7;
+    // The player may light up only where smoking is allowed and nobody stands in the way.
+    const bool placeOk = IsSmokingPlace();
     ccc_talk::BgmTalkMode(true);
+    const bool smokeFlag = CScenarioState::TestNamedFlag(847, 1) != 0;
+    externalPlayerStance = smokeFlag ? 1 : 0;
+    auto* human = dynamic_cast<Human*>(FindTalkEntity(0));
+    const bool busy = human != nullptr && human->IsMotionBusy();
     ClearTalkParticipants();
     if (FindTalkEntity(0) != nullptr) AddTalkParticipant(0);
     ++hudHideCount;
+    smokeResult = SmokeResult(false, busy, placeOk, smokeFlag, false);
+}
+
+CMsgPlay* CCCC::OpenSentenceTalk(const SentenceRequest& request) {
+    if (talkDbReady == 0 || talkDb == nullptr || talksEnabled == 0 || talkDbDirty != 0) return nullptr;
+    if (switchCooldown != 0 && IsMissionFlagBit27() == 0) return nullptr;
+    if (talkPlayer != nullptr) EndTalk();
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_MSG, 0);
+    CMsgPlay* player = new CMsgPlaySentence(request);
+    vqd::heap_pop_category();
+    if (player == nullptr) return nullptr;
+    talkPlayer = player;
+    talkKind = kTalkKindSentence;
+    promptIndex = -1;
+    talkPhase = 7;
+    ccc_talk::BgmTalkMode(true);
+    externalPlayerStance = 0;
+    ClearTalkParticipants();
+    if (FindTalkEntity(0) != nullptr) AddTalkParticipant(0);
+    ++hudHideCount;
+    return talkPlayer;
 }
 
 void CCCC::SetTalkAvailable(int32_t speaker, uint16_t talkIndex, int32_t available) {

@@ -12,6 +12,7 @@
 #include "src/msg/file_ccc.h"
 #include "src/msg/language_index.h"
 #include "src/msg/msg_choice.h"
+#include "src/msg/msg_play_tel.h"
 #include "src/msg/talk_state.h"
 #include "src/msg/talk_trigger.h"
 #include "src/msg/wanderer_talk_db.h"
@@ -667,4 +668,30 @@ TEST_F(ConversationAction, AStagedStreetTalkBringsBothIntoTheNearestStagingAreaO
     player->GetPosition(&at);
     EXPECT_EQ(at.x, 11.0f);
     ranges->DestroyNow();
+}
+
+TEST_F(ConversationAction, ASentenceEndsTheRunningTalkButWaitsForTheConversationData) {
+    zelk_test::PlacementRecordSpec person;
+    person.id = 0x00000101;
+    person.hasImage = true;
+    person.image = Talks(1);
+    WritePlacement({person});
+    BringUp();
+    ASSERT_NE(conversation->talkDb, nullptr);
+    SentenceRequest request;
+    request.text = "a line";
+    // While the data is being rebuilt the sentence is refused and the running talk stays.
+    CMsgPlay* running = StartUid(0x123);
+    conversation->talkKind = kTalkKindConversation;
+    conversation->talkDbDirty = 1;
+    EXPECT_EQ(conversation->OpenSentenceTalk(request), nullptr);
+    EXPECT_EQ(conversation->talkPlayer, running);
+    conversation->talkDbDirty = 0;
+    CMsgPlay* sentence = conversation->OpenSentenceTalk(request);
+    ASSERT_NE(sentence, nullptr);
+    EXPECT_EQ(conversation->talkPlayer, sentence);
+    EXPECT_EQ(conversation->talkKind, kTalkKindSentence);
+    EXPECT_EQ(conversation->talkPhase, 7);
+    EXPECT_EQ(conversation->promptIndex, -1);
+    conversation->EndTalk();
 }
