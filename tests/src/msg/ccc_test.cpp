@@ -16,6 +16,7 @@
 #include "src/msg/talk_state.h"
 #include "src/msg/talk_trigger.h"
 #include "src/msg/wanderer_talk_db.h"
+#include "src/snd_stream_port_adx2/adv_voice_talk.h"
 #include "src/mission/mission_flags.h"
 #include "src/stage/stage_action.h"
 #include "tests/src/msg/msg_fixture.h"
@@ -511,14 +512,29 @@ TEST_F(ConversationAction, TwoVoiceAttributesQueueTheVoiceModeOnceAndPopItOnce) 
     const auto* h = reinterpret_cast<const SMsgHeader*>(bytes.data());
     const int32_t requests = manager.m_modeRequestCount;
     conversation->ApplyVoiceAttribute(h, 0);
+    // The cue-sheet path hands the voice set and its file to the talk voice controller.
+    EXPECT_TRUE(GetAdvVoiceTalk().IsCreated());
+    EXPECT_EQ(GetAdvVoiceTalk().GetNameCount(), 1);
+    EXPECT_STREQ(GetAdvVoiceTalk().GetNextName(), "line01.ahx");
     conversation->ApplyVoiceAttribute(h, 1);
     EXPECT_EQ(manager.m_modeRequestCount, requests + 1);
     EXPECT_EQ(conversation->voiceMode, 1);
     EXPECT_EQ(conversation->voicesPrepared, 1);
+    // The second set reopens the controller with its own file.
+    EXPECT_EQ(GetAdvVoiceTalk().GetNameCount(), 1);
+    EXPECT_STREQ(GetAdvVoiceTalk().GetNextName(), "FaceMotion.ahx");
     // Not in mode 15: nothing is popped.
     conversation->StopTalkVoices();
     EXPECT_EQ(manager.m_modeRequestCount, requests + 1);
     EXPECT_EQ(conversation->voicesPrepared, 0);
+    EXPECT_FALSE(GetAdvVoiceTalk().IsCreated());
+    EXPECT_EQ(GetAdvVoiceTalk().GetNameCount(), 0);
+    // A cue the talk waits for whose sheet is not loaded holds the talk.
+    conversation->talkCueCount = 1;
+    conversation->talkCues[0] = 0x30005;
+    EXPECT_FALSE(conversation->AreTalkCuesLoaded());
+    conversation->talkCueCount = 0;
+    EXPECT_TRUE(conversation->AreTalkCuesLoaded());
     // The stream path keeps a preload list; a facial motion has no voice file.
     conversation->StartTalkVoices(0, "bgm");
     conversation->AddTalkVoice("ADV/line01");
