@@ -32,6 +32,7 @@
 #include "src/colosseum/ft_status.h"
 #include "src/activity/delusion.h"
 #include "src/wanderer/path_manager.h"
+#include "src/wanderer/wall_return_chip.h"
 
 namespace {
 constexpr int32_t kDartsOptions = 11;
@@ -238,6 +239,10 @@ int32_t RunSystemEvent(int32_t z) {
     case 7:
         c->pathBlockCamera = z == 6 ? 1 : 0;
         RefreshTalkPathBlock();
+        break;
+    case 8:
+        // The player steps back from the partner who pushed him, to stand in front of it again.
+        StartWallReturn(dynamic_cast<Human*>(FindTalkEntity(0)), FindTalkEntity(1));
         break;
     case 11:
         if (player != nullptr && c->talkKind == 4)
