@@ -428,9 +428,11 @@ public:
     uint32_t m_partnerId = 0;
     // Non-zero while the conversation data is busy; interests neither spawn nor recruit then.
     int32_t m_busyWord = 0;
-    // The street-population test: the first area flag is set, or the area data is present while the area state
-    // is 2. Minimal for now (stage areas): every area may be populated.
-    bool AllowsStreetPopulation() const { return true; }
+    // The street-population test: the area's conversation database is built, or its placement data is in
+    // while the database is being built (state 2).
+    bool AllowsStreetPopulation() const {
+        return talkDbReady != 0 || (placementData != nullptr && state == kCCCCStateBuildFirst);
+    }
     // Non-zero while the talk player is busy (the conversation data is in use).
     int32_t IsBusy() const { return m_busyWord != 0 ? 1 : 0; }
     // The first-person look target a mission sets: the entity to aim at, a zoom request (non-zero: zoom in

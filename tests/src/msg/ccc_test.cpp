@@ -711,3 +711,29 @@ TEST_F(ConversationAction, ASentenceEndsTheRunningTalkButWaitsForTheConversation
     EXPECT_EQ(conversation->promptIndex, -1);
     conversation->EndTalk();
 }
+
+TEST_F(ConversationAction, TheStreetIsPopulatedOnceTheAreaDataIsInOrBeingBuilt) {
+    alignas(8) static uint8_t data[16];
+    struct Case {
+        uint32_t ready;
+        bool hasData;
+        int32_t state;
+        bool allows;
+    };
+    const Case cases[] = {
+        {0, false, kCCCCStateIdle, false},
+        {0, false, kCCCCStateBuildFirst, false},  // nothing loaded yet
+        {0, true, kCCCCStateWaitPlacement, false},
+        {0, true, kCCCCStateBuildFirst, true},
+        {1, false, kCCCCStateReady, true},
+    };
+    for (const Case& c : cases) {
+        conversation->talkDbReady = c.ready;
+        conversation->placementData = c.hasData ? reinterpret_cast<SCCCDispose*>(data) : nullptr;
+        conversation->state = c.state;
+        EXPECT_EQ(conversation->AllowsStreetPopulation(), c.allows) << c.ready << " " << c.hasData << " " << c.state;
+    }
+    conversation->placementData = nullptr;
+    conversation->talkDbReady = 0;
+    conversation->state = kCCCCStateReady;
+}
