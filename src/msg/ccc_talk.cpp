@@ -655,7 +655,14 @@ void CCCC::EndTalk() {
     // A story flag a talk suspended comes back with the talk's end.
     RestoreStoryFlag();
     Brix::clear_letterbox_request();
+    const bool voiceStreamUsed = IsVoiceGameMode() && voicesPrepared != 0 && voiceMode == 0;
     StopTalkVoices();
+    // A player that holds the scene (or a voice stream going on) keeps the people and the camera as they are.
+    const bool restore = (talkPlayer == nullptr || (talkPlayer->holdFlagsA == 0 && talkPlayer->holdFlagsB == 0)) && !voiceStreamUsed;
+    if (restore) {
+        for (int32_t n = participantCount; n > 0 && participantCount > 0; --n) RemoveTalkParticipant(participants[0].entityId);
+        if (talkHandOver == 0) RemoveTalkCamera();
+    }
     ClearTalkParticipants();
     if (Entity* speaker = FindTalkEntity(talkSpeaker); speaker != nullptr && talkSpeaker != 0) speaker->SetFlags(speaker->GetFlags() & ~ccc_talk::kInTalkFlag);
     if (talkPlayer != nullptr) {

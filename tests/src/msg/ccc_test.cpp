@@ -737,3 +737,20 @@ TEST_F(ConversationAction, TheStreetIsPopulatedOnceTheAreaDataIsInOrBeingBuilt) 
     conversation->talkDbReady = 0;
     conversation->state = kCCCCStateReady;
 }
+
+TEST_F(ConversationAction, TheEndOfATalkReleasesItsCameraUnlessTheTalkHandsItOver) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    for (int32_t handOver : {0, 1}) {
+        StartUid(0x123);
+        conversation->talkKind = kTalkKindConversation;
+        conversation->CreateTalkCamera();
+        ASSERT_NE(conversation->talkCameraId, -1);
+        conversation->talkHandOver = handOver;
+        conversation->EndTalk();
+        EXPECT_EQ(conversation->talkCameraId == -1, handOver == 0) << handOver;
+        conversation->talkHandOver = 0;
+        conversation->RemoveTalkCamera();
+        cameras->Update();
+    }
+}
