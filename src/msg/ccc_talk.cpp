@@ -532,6 +532,13 @@ void CCCC::RunPhase5() {
     else
         for (int32_t i = 0; i < participantCount; ++i) RecomputeFacing(participants[i]);
     if (talkCamera != nullptr) StartTalkCameraShot(motionName, paramA, paramB, paramC);
+    if (hideWanderers != 0)
+        if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId))) {
+            // The passers-by leave the scene; the people of the talk stay in it.
+            wanderers->SetListVisible(0, 1);
+            for (int32_t i = 0; i < participantCount; ++i)
+                if (Entity* e = FindTalkEntity(participants[i].entityId)) e->SetHidden(1);
+        }
     if (pathGroupRefresh != 0) RefreshTalkPathBlock();
     talkPhase = 6;
 }
@@ -661,6 +668,8 @@ void CCCC::EndTalk() {
     const bool restore = (talkPlayer == nullptr || (talkPlayer->holdFlagsA == 0 && talkPlayer->holdFlagsB == 0)) && !voiceStreamUsed;
     if (restore) {
         for (int32_t n = participantCount; n > 0 && participantCount > 0; --n) RemoveTalkParticipant(participants[0].entityId);
+        if (hideWanderers != 0)
+            if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId))) wanderers->SetListVisible(1, 1);
         if (talkHandOver == 0) RemoveTalkCamera();
     }
     ClearTalkParticipants();
