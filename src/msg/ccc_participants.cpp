@@ -13,6 +13,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/effect/entity_module.h"
+#include "src/effect/human_talk_emotion.h"
 #include "src/entity/entity.h"
 #include "src/human.h"
 #include "src/human_draw.h"
@@ -93,10 +94,16 @@ TalkParticipant* CCCC::AddTalkParticipant(int32_t id) {
     if (TalkParticipant* existing = FindTalkParticipant(id)) return existing;
     if (participantCount >= kTalkParticipantLimit) return nullptr;
     entity->SetFlags(entity->GetFlags() | ccc_participants::kInTalkFlag);
-    AttachTalkModule(entity);
     TalkParticipant& p = participants[participantCount++];
     p = TalkParticipant{};
     p.entityId = id;
+    // The talk takes the face over: the module's own emotions stop while the person takes part.
+    if (auto* emotion = FindEntityModule<HumanTalkEmotion>(entity, kHumanTalkEmotionName)) {
+        emotion->SetHold(true);
+        emotion->SetIdle(true);
+        emotion->SetEmotion(5);
+    }
+    AttachTalkModule(entity);
     // A participant who joins a talk under way moves the talk's path block.
     if ((talkPhase == 6 || talkPhase == 7) && pathGroupRefresh != 0) RefreshTalkPathBlock();
     return &p;
@@ -105,7 +112,17 @@ TalkParticipant* CCCC::AddTalkParticipant(int32_t id) {
 void CCCC::RemoveTalkParticipant(int32_t id) {
     for (int32_t i = 0; i < participantCount; ++i) {
         if (participants[i].entityId != id) continue;
-        if (Entity* entity = FindTalkEntity(id)) entity->SetFlags(entity->GetFlags() & ~ccc_participants::kInTalkFlag);
+        if (Entity* entity = FindTalkEntity(id)) {
+            if (auto* emotion = FindEntityModule<HumanTalkEmotion>(entity, kHumanTalkEmotionName)) {
+                // A scene the player holds keeps the face held; otherwise it is given back at rest.
+                if (talkPlayer == nullptr || talkPlayer->holdFlagsA == 0) {
+                    if (talkHandOver == 0) emotion->SetHold(false);
+                    emotion->SetEmotion(5);
+                }
+                emotion->SetIdle(true);
+            }
+            entity->SetFlags(entity->GetFlags() & ~ccc_participants::kInTalkFlag);
+        }
         for (int32_t k = i; k + 1 < participantCount; ++k) participants[k] = participants[k + 1];
         --participantCount;
         participants[participantCount] = TalkParticipant{};

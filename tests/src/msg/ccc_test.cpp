@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "src/camera/camera_manager.h"
+#include "src/effect/entity_module.h"
+#include "src/effect/human_talk_emotion.h"
 #include "src/entity/entity_management_method.h"
 #include "src/entity/safety_range.h"
 #include "src/msg/msg_camera.h"
@@ -753,4 +755,25 @@ TEST_F(ConversationAction, TheEndOfATalkReleasesItsCameraUnlessTheTalkHandsItOve
         conversation->RemoveTalkCamera();
         cameras->Update();
     }
+}
+
+TEST_F(ConversationAction, ATalkHoldsItsPeoplesFacesAndGivesThemBackUnlessHandedOver) {
+    Human* person = AddPerson(0x00000601);
+    auto* emotion = EnsureEntityModule<HumanTalkEmotion>(person, kHumanTalkEmotionName);
+    ASSERT_NE(emotion, nullptr);
+    for (int32_t handOver : {0, 1}) {
+        emotion->SetHold(false);
+        emotion->SetIdle(false);
+        emotion->SetEmotion(3);
+        ASSERT_NE(conversation->AddTalkParticipant(0x601), nullptr);
+        EXPECT_NE(emotion->flags & HumanTalkEmotion::kHold, 0u);
+        EXPECT_FALSE(emotion->IsPlaying());
+        EXPECT_NE(person->GetFlags() & (1u << 23), 0u);  // in the talk
+        conversation->talkHandOver = handOver;
+        conversation->RemoveTalkParticipant(0x601);
+        EXPECT_EQ((emotion->flags & HumanTalkEmotion::kHold) != 0, handOver != 0) << handOver;
+        EXPECT_EQ(emotion->emotion, 5);
+        EXPECT_EQ(person->GetFlags() & (1u << 23), 0u);
+    }
+    conversation->talkHandOver = 0;
 }
