@@ -36,6 +36,7 @@ class CSIXAXISListener;
 class WandererTalkDb;
 class Entity;
 class Human;
+struct EntityVec4;
 struct WandererTalkEntry;
 class CFileBase;
 struct SMsgChoiceRequest;
@@ -122,6 +123,16 @@ struct TalkCallback {
     void (*function)(CCCC* owner, Entity* player, Entity* speaker) = nullptr;
 };
 constexpr int32_t kTalkCallbackSlots = 4;
+// The talk-area callbacks of a staged street talk: after the placement the player and the speaker are
+// brought into the nearest staging area; after the relative placement the area is cleared; at a staged
+// talk's end the player's followers come back.
+void TalkAreaPlacementCallback(CCCC* owner, Entity* player, Entity* speaker);
+void TalkAreaClearingCallback(CCCC* owner, Entity* player, Entity* speaker);
+void TalkAreaEndCallback(CCCC* owner, Entity* player, Entity* speaker);
+// The ground under a point (a segment down by 100 against everything); the point itself over no ground.
+EntityVec4 TalkGroundBelow(const EntityVec4& at);
+// Shows (on) or hides the player's followers, all but `except`.
+void SwitchTalkStalkers(bool on, const Entity* except);
 
 // Takes its blocks from the game heap itself, tagged with its source, under a second push of "MSG".
 class CCCC final : public CActionBase {
@@ -220,6 +231,9 @@ public:
     void EndTalk();
     void EndTalkUnlessSentence();
     void OpenSmokingTalk();
+    // What the smoking break hands the player: 0 free or busy, 5 or 6 (the player's slot-84 test) lighting up
+    // at a smoking place, 2 otherwise.
+    int32_t smokeResult = 0;
     void UpdateTalkPhase();
     bool HasTalk(int32_t speaker, uint16_t talkIndex, int32_t listIndex, int32_t partner) const;
     void SetTalkAvailable(int32_t speaker, uint16_t talkIndex, int32_t available);
@@ -276,6 +290,8 @@ public:
     uint32_t pauseHoldFrames = 0;
     TalkCallback placeCallbacks[kTalkCallbackSlots] = {};
     TalkCallback sceneCallbacks[kTalkCallbackSlots] = {};
+    // Puts the function in the list's first free slot; false when the list is full.
+    static bool AddTalkCallback(TalkCallback* list, void (*function)(CCCC*, Entity*, Entity*));
     int32_t talkHandOver = 0;
     SMsgHeader* talkContextSet = nullptr;
     int32_t talkContextSpeaker = 0;
@@ -306,8 +322,27 @@ public:
     void UpdateTalkParticipants();
     bool AreParticipantsSettled() const;
     void RecomputeFacing(TalkParticipant& p);
+    // Runs every participant's queued talk-gesture commands at once.
+    void FlushParticipantTalkModules();
+    // False while a participant's draw or a motion set a talk attribute names is still loading.
+    bool AreParticipantsReady() const;
+    void PrepareTalkEntity(Entity* entity);
+    void PrepareAllParticipants();
+    // Puts a person at a talk point: onto the ground (groundSnap), onto the ground when within 3 cm of it
+    // (nearSnap) or exactly there; the heading through the motion when viaMotion.
+    void PlaceTalkEntity(Entity* entity, const float point[4], int32_t heading, int32_t groundSnap, int32_t nearSnap,
+                         int32_t viaMotion);
+    // Moves the person towards the point unless a wall of the mask stands between: then onto the ground at
+    // the wall. Returns where the person was put.
+    EntityVec4 MoveTalkEntityChecked(Entity* entity, const EntityVec4& point, uint32_t mask);
     void CreateTalkCamera();
     void RemoveTalkCamera();
+    // The talk camera's target (zero without one) and eye ((0, 0, -1, 0) without one).
+    void GetTalkCameraTarget(float out[4]) const;
+    void GetTalkCameraEye(float out[4]) const;
+    // The free camera's target, eye and field of view are kept across a talk that moves it.
+    void SaveFreeCamera();
+    void RestoreFreeCamera();
 
     TalkParticipant participants[kTalkParticipantSlots] = {};
     int32_t participantCount = 0;
@@ -316,6 +351,10 @@ public:
     float savedCameraEye[4] = {};
     int32_t savedCameraFov = 8192;
     int32_t cameraRemoveMode = 0;
+    // The talk camera's parameter bytes a and b and value c (attribute 44; a = 3 for a voiced talk without it).
+    int32_t talkCameraParams[3] = {0, 255, 0};
+    // Copies the current view into the talk camera and starts its shot (phase 5).
+    void StartTalkCameraShot(const char* motionName, int32_t paramA, int32_t paramB, int32_t paramC);
 
     // ---- talk voices
     void StartTalkVoices(int32_t mode, const char* name);
@@ -392,9 +431,11 @@ public:
     uint32_t m_partnerId = 0;
     // Non-zero while the conversation data is busy; interests neither spawn nor recruit then.
     int32_t m_busyWord = 0;
-    // The street-population test: the first area flag is set, or the area data is present while the area state
-    // is 2. Minimal for now (stage areas): every area may be populated.
-    bool AllowsStreetPopulation() const { return true; }
+    // The street-population test: the area's conversation database is built, or its placement data is in
+    // while the database is being built (state 2).
+    bool AllowsStreetPopulation() const {
+        return talkDbReady != 0 || (placementData != nullptr && state == kCCCCStateBuildFirst);
+    }
     // Non-zero while the talk player is busy (the conversation data is in use).
     int32_t IsBusy() const { return m_busyWord != 0 ? 1 : 0; }
     // The first-person look target a mission sets: the entity to aim at, a zoom request (non-zero: zoom in
@@ -516,6 +557,9 @@ public:
     void StartClosingNotices();
     // A notice of one text with the callers' duration (0.1 s a byte plus 2), as the talk side shows them.
     CMsgPopup* ShowPopupText(const char* text, int32_t speakerId, int32_t force);
+    // A popup of one text shown for `seconds` (below 0: 2 plus 0.1 a byte) over the speaker (-1: a notice
+    // with no speaker), with the value as its priority (0: the default).
+    CMsgPopup* ShowPopupText(const char* text, float seconds, int32_t speakerId, int32_t value);
     // Per frame from the update and draw, and when the action goes.
     void UpdateServices();
     void DrawServices();
@@ -650,6 +694,12 @@ void EndTalkUnlessSentenceGlobal();
 void AddCurrentTalkParticipant(int32_t id);
 void RemoveCurrentTalkParticipant(int32_t id);
 bool IsCurrentTalkParticipant(int32_t id);
+// The player stands where a smoking break may light up: the stage is loaded and the player is outside the
+// district's and the rooftop's no-smoking places.
+bool IsSmokingPlace();
+// The smoke result of a smoking break: 0 when the player was free or busy; 6 or 5 at a smoking place while
+// the story does not hold smoking back (6 when the player's own test holds); else 2.
+int32_t SmokeResult(bool playerFree, bool busy, bool placeOk, bool smokeFlag, bool slot84);
 // The action manager runs in game mode 15 (voiced talk).
 bool IsVoiceGameMode();
 // 16-bit angles: one step of at most `step` toward `target`, the shorter way round.

@@ -1,9 +1,29 @@
 // The participants of a talk: who takes part, whom each turns to and where each looks, and the talk camera.
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "engine/base/angle.h"
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_manager.h"
+#include "src/camera/camera_manager.h"
+#include "src/entity/safety_range.h"
+#include "src/fighter/stalker_manager.h"
+#include "src/mission/mission_flags.h"
+#include "src/reactive_object/reactive_object.h"
+#include "src/effect/entity_module.h"
+#include "src/effect/human_talk_emotion.h"
 #include "src/entity/entity.h"
+#include "src/human.h"
+#include "src/human_draw.h"
+#include "src/motion/file_motion_set.h"
+#include "src/motion/motion_manager.h"
+#include "src/motion/talk_module.h"
+#include "src/msg/msg_play_script.h"
+#include "src/msg/wanderer_talk_db.h"
+#include "src/msg/msg_camera.h"
+#include "src/util/collision_query.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_play.h"
 #include "src/msg/talk_event.h"
@@ -19,12 +39,30 @@ bool AllowedKind(int32_t id) {
     return kind == 0 || kind == 6 || kind == 0x36;
 }
 
+// A person with a motion is placed through the motion as well, so that its root does not slide back.
+void SetPrecise(Human* human, const EntityVec4& at) {
+    human->SetPosition(at);
+    if (g_HumanMotionServices.placeMotion != nullptr) {
+        const float p[4] = {at.x, at.y, at.z, 1.0f};
+        g_HumanMotionServices.placeMotion(human->m_motion, p, human->GetAngle() & 0xFFFF);
+    }
+}
+
 int32_t AngleTo(const EntityVec4& from, const float to[3]) {
     const float dx = to[0] - from.x, dz = to[2] - from.z;
     return int32_t(std::lround(std::atan2(dx, dz) * 65536.0 / (2.0 * 3.14159265358979323846))) & 0xFFFF;
 }
 }  // namespace ccc_participants
 }  // namespace
+
+// The ground under a point: a segment from it down by 100 against everything; the point when nothing is hit.
+EntityVec4 TalkGroundBelow(const EntityVec4& at) {
+    uint8_t hit = 0;
+    const Brix::vec4 a{at.x, at.y, at.z, 1.0f};
+    const Brix::vec4 b{at.x, at.y - 100.0f, at.z, 1.0f};
+    const Brix::vec4 r = CheckLineCollision(&hit, a, b, 0xFFFF, nullptr);
+    return hit != 0 ? EntityVec4{r.x, r.y, r.z, 1.0f} : at;
+}
 
 uint16_t TurnToward(uint16_t current, uint16_t target, uint16_t step) {
     if (current == target) return current;
@@ -56,10 +94,16 @@ TalkParticipant* CCCC::AddTalkParticipant(int32_t id) {
     if (TalkParticipant* existing = FindTalkParticipant(id)) return existing;
     if (participantCount >= kTalkParticipantLimit) return nullptr;
     entity->SetFlags(entity->GetFlags() | ccc_participants::kInTalkFlag);
-    AttachTalkModule(entity);
     TalkParticipant& p = participants[participantCount++];
     p = TalkParticipant{};
     p.entityId = id;
+    // The talk takes the face over: the module's own emotions stop while the person takes part.
+    if (auto* emotion = FindEntityModule<HumanTalkEmotion>(entity, kHumanTalkEmotionName)) {
+        emotion->SetHold(true);
+        emotion->SetIdle(true);
+        emotion->SetEmotion(5);
+    }
+    AttachTalkModule(entity);
     // A participant who joins a talk under way moves the talk's path block.
     if ((talkPhase == 6 || talkPhase == 7) && pathGroupRefresh != 0) RefreshTalkPathBlock();
     return &p;
@@ -68,7 +112,17 @@ TalkParticipant* CCCC::AddTalkParticipant(int32_t id) {
 void CCCC::RemoveTalkParticipant(int32_t id) {
     for (int32_t i = 0; i < participantCount; ++i) {
         if (participants[i].entityId != id) continue;
-        if (Entity* entity = FindTalkEntity(id)) entity->SetFlags(entity->GetFlags() & ~ccc_participants::kInTalkFlag);
+        if (Entity* entity = FindTalkEntity(id)) {
+            if (auto* emotion = FindEntityModule<HumanTalkEmotion>(entity, kHumanTalkEmotionName)) {
+                // A scene the player holds keeps the face held; otherwise it is given back at rest.
+                if (talkPlayer == nullptr || talkPlayer->holdFlagsA == 0) {
+                    if (talkHandOver == 0) emotion->SetHold(false);
+                    emotion->SetEmotion(5);
+                }
+                emotion->SetIdle(true);
+            }
+            entity->SetFlags(entity->GetFlags() & ~ccc_participants::kInTalkFlag);
+        }
         for (int32_t k = i; k + 1 < participantCount; ++k) participants[k] = participants[k + 1];
         --participantCount;
         participants[participantCount] = TalkParticipant{};
@@ -216,7 +270,220 @@ void CCCC::UpdateTalkParticipants() {
 }
 
 void CCCC::CreateTalkCamera() {
-    // The talk camera itself is the message cameras' (built with them); only its id is kept here.
+    if (talkCameraId != -1) return;
+    CActionCameraManager* cameras = g_pActionCameraManager;
+    if (cameras == nullptr) return;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_MSG, 0);
+    auto* camera = new CMsgCamera();
+    vqd::heap_pop_category();
+    if (camera == nullptr) return;
+    camera->SetNameAndRegister("CMsgCamera");
+    const uint32_t id = cameras->AddCamera(camera);
+    if (id == kCameraIdFailure) {
+        // Refused: the camera is still ours; the talk runs without one.
+        delete camera;
+        return;
+    }
+    talkCameraId = int32_t(id);
+    talkCamera = camera;
+    if (CCameraBase* current = cameras->GetCurrentCamera(); current != nullptr && current != camera) {
+        camera->SetEye(current->GetEye());
+        camera->SetTarget(current->GetTarget());
+        camera->SetFovAngle16(current->GetFovAngle16());
+    }
 }
 
-void CCCC::RemoveTalkCamera() { talkCameraId = -1; }
+void CCCC::RemoveTalkCamera() {
+    if (talkCameraId == -1) return;
+    if (g_pActionCameraManager != nullptr) g_pActionCameraManager->RequestRemove(talkCameraId, cameraRemoveMode != 0 ? 0 : 1, 0);
+    talkCameraId = -1;
+    talkCamera = nullptr;
+}
+
+void CCCC::GetTalkCameraTarget(float out[4]) const {
+    static constexpr float kNone[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    std::memcpy(out, talkCamera != nullptr ? talkCamera->GetTarget() : kNone, 16);
+}
+
+void CCCC::GetTalkCameraEye(float out[4]) const {
+    static constexpr float kNone[4] = {0.0f, 0.0f, -1.0f, 0.0f};
+    std::memcpy(out, talkCamera != nullptr ? talkCamera->GetEye() : kNone, 16);
+}
+
+void CCCC::SaveFreeCamera() {
+    CCameraBase* free = g_pActionCameraManager != nullptr ? g_pActionCameraManager->FindFreeCamera() : nullptr;
+    if (free == nullptr) return;
+    std::memcpy(savedCameraTarget, free->GetTarget(), sizeof savedCameraTarget);
+    std::memcpy(savedCameraEye, free->GetEye(), sizeof savedCameraEye);
+    savedCameraFov = free->GetFovAngle16();
+}
+
+void CCCC::RestoreFreeCamera() {
+    CCameraBase* free = g_pActionCameraManager != nullptr ? g_pActionCameraManager->FindFreeCamera() : nullptr;
+    if (free == nullptr) return;
+    free->SetTarget(savedCameraTarget);
+    free->SetEye(savedCameraEye);
+    free->SetFovAngle16(savedCameraFov);
+}
+
+CMsgCamera* CreateConversationTalkCamera() {
+    CCCC* c = GetCCCC();
+    if (c == nullptr) return nullptr;
+    c->CreateTalkCamera();
+    return c->talkCamera;
+}
+
+void CCCC::FlushParticipantTalkModules() {
+    for (int32_t i = 0; i < participantCount; ++i)
+        if (auto* module = FindEntityModule<TalkModule>(FindTalkEntity(participants[i].entityId), kTalkModuleName)) module->Flush();
+}
+
+bool CCCC::AreParticipantsReady() const {
+    for (int32_t i = 0; i < participantCount; ++i) {
+        auto* human = dynamic_cast<Human*>(FindTalkEntity(participants[i].entityId));
+        if (human != nullptr && human->m_humanDraw != nullptr && human->m_humanDraw->m_state < CHumanDraw::kReady) return false;
+    }
+    // A person a talk gesture is played on needs that gesture's motion set in memory first.
+    const SMsgTalkAttr* attrs = talkRecord != nullptr ? talkRecord->Attrs() : nullptr;
+    MotionManager* motions = MotionManager::Get();
+    CFileMotionSet* sets = motions != nullptr ? motions->GetActionSetFile() : nullptr;
+    for (int32_t i = 0; attrs != nullptr && sets != nullptr && i < talkRecord->attrCount; ++i) {
+        if (attrs[i].code != 41) continue;
+        uint16_t nameIndex;
+        int32_t who;
+        std::memcpy(&nameIndex, attrs[i].payload, 2);
+        std::memcpy(&who, attrs[i].payload + 4, 4);
+        if (dynamic_cast<Human*>(FindTalkEntity(who)) == nullptr) continue;
+        const char* name = GetTalkImageName(NodeImage(talkEntry), nameIndex);
+        const int32_t id = name != nullptr ? sets->FindByName(name) : 0;
+        if (id != 0 && motions->IsMotionSetResident(id) == 0) return false;
+    }
+    return true;
+}
+
+void CCCC::PrepareTalkEntity(Entity* entity) {
+    auto* human = dynamic_cast<Human*>(entity);
+    if (human == nullptr || human->m_humanDraw == nullptr || IsMissionFlagBit30() == 0) return;
+    // Loose weapons and props at the person's feet would stand in the talk: they go.
+    auto* arms = dynamic_cast<CActArmsDispose*>(GetActionById(kArmsDisposeActionId));
+    if (arms == nullptr) return;
+    EntityVec4 root{};
+    human->GetRootPoint(&root);
+    ArmsBox box;
+    box.centre[0] = root.x;
+    box.centre[1] = root.y;
+    box.centre[2] = root.z;
+    box.half[0] = box.half[2] = 0.7f;
+    box.half[1] = 1.5f;
+    std::vector<reactive_object*> found;
+    arms->CollectInBox(&found, box, 1);
+    for (reactive_object* object : found) {
+        EntityVec4 at{};
+        object->GetPosition(&at);
+        const float dx = at.x - root.x, dz = at.z - root.z;
+        if (dx * dx + dz * dz <= 0.49f) arms->DeleteEntity(object);
+    }
+}
+
+void CCCC::PrepareAllParticipants() {
+    for (int32_t i = 0; i < participantCount; ++i) PrepareTalkEntity(FindTalkEntity(participants[i].entityId));
+}
+
+void CCCC::PlaceTalkEntity(Entity* entity, const float point[4], int32_t heading, int32_t groundSnap, int32_t nearSnap,
+                           int32_t viaMotion) {
+    if (entity == nullptr) return;
+    const EntityVec4 at{point[0], point[1], point[2], 1.0f};
+    auto* human = dynamic_cast<Human*>(entity);
+    if (groundSnap != 0) {
+        const EntityVec4 ground = TalkGroundBelow(at);
+        if (human != nullptr && human->m_motion != nullptr) ccc_participants::SetPrecise(human, ground);
+        else entity->SetPosition(ground);
+    } else if (nearSnap != 0) {
+        // A point a hair above or below the ground is put on it; one clearly off the ground stays.
+        const EntityVec4 ground = TalkGroundBelow(at);
+        entity->SetPosition(std::fabs(ground.y - at.y) < 0.03f ? ground : at);
+    } else {
+        entity->SetPosition(at);
+    }
+    if (viaMotion != 0 && human != nullptr && human->m_motion != nullptr && g_HumanMotionServices.placeMotion != nullptr) {
+        EntityVec4 now{};
+        human->GetPosition(&now);
+        const float p[4] = {now.x, now.y, now.z, 1.0f};
+        g_HumanMotionServices.placeMotion(human->m_motion, p, heading & 0xFFFF);
+    }
+    entity->SetAngle(heading & 0xFFFF);
+    PrepareTalkEntity(entity);
+}
+
+EntityVec4 CCCC::MoveTalkEntityChecked(Entity* entity, const EntityVec4& point, uint32_t mask) {
+    if (entity == nullptr) return point;
+    EntityVec4 from{};
+    entity->GetPosition(&from);
+    const Brix::vec4 a{from.x, from.y + 0.5f, from.z, 1.0f};
+    const Brix::vec4 b{point.x, point.y + 0.5f, point.z, 1.0f};
+    uint8_t hit = 0;
+    const Brix::vec4 r = CheckLineCollision(&hit, a, b, mask, nullptr);
+    const EntityVec4 result = hit != 0 ? TalkGroundBelow(EntityVec4{r.x, r.y, r.z, 1.0f}) : point;
+    entity->SetPosition(result);
+    return result;
+}
+
+// ---- the talk-area callbacks of a staged street talk
+
+void TalkAreaPlacementCallback(CCCC* owner, Entity* player, Entity* speaker) {
+    auto* ranges = dynamic_cast<CActSeamlessEncountSafetyRangeManager*>(GetActionById(34));
+    if (ranges != nullptr && player != nullptr && speaker != nullptr) {
+        EntityVec4 pp{}, sp{};
+        player->GetPosition(&pp);
+        speaker->GetPosition(&sp);
+        EntityVec4 nearest{};
+        SeamlessEncountSafetyRange* area = ranges->FindRangeContaining(pp) == nullptr && ranges->FindRangeContaining(sp) == nullptr
+                                               ? ranges->FindNearestRange(&nearest, pp)
+                                               : nullptr;
+        if (area != nullptr) {
+            // Both are brought into the area, 0.35 inside its border, and stood on its ground.
+            for (Entity* e : {player, speaker}) {
+                EntityVec4 at{}, push{};
+                e->GetPosition(&at);
+                area->PushInside(&push, at, 0.35f);
+                const EntityVec4 above{at.x + push.x, at.y + push.y + 1.0f, at.z + push.z, 1.0f};
+                e->SetPosition(TalkGroundBelow(above));
+            }
+            speaker->SetFlags(speaker->GetFlags() | 0x80000000u);
+        }
+    }
+    if (owner != nullptr)
+        for (TalkCallback& cb : owner->placeCallbacks) cb.function = nullptr;
+    SwitchTalkStalkers(true, nullptr);
+}
+
+void TalkAreaClearingCallback(CCCC* owner, Entity*, Entity*) {
+    // Loose weapons and props of the area go before the staged fight begins.
+    if (auto* arms = dynamic_cast<CActArmsDispose*>(GetActionById(kArmsDisposeActionId))) arms->ClearObjectsInArea(1);
+    if (owner != nullptr)
+        for (TalkCallback& cb : owner->sceneCallbacks) cb.function = nullptr;
+}
+
+void TalkAreaEndCallback(CCCC* owner, Entity*, Entity*) {
+    SwitchTalkStalkers(true, nullptr);
+    if (owner != nullptr)
+        for (TalkCallback& cb : owner->placeCallbacks) cb.function = nullptr;
+}
+
+void SwitchTalkStalkers(bool on, const Entity* except) {
+    auto* stalkers = dynamic_cast<CActStalkerManager*>(GetActionById(kStalkerManagerActionId));
+    if (stalkers == nullptr) return;
+    for (int32_t id : stalkers->stalkerIds) {
+        Entity* e = id != -1 ? FindTalkEntity(id) : nullptr;
+        if (e != nullptr && e != except) e->SetHidden(on ? 1 : 0);
+    }
+}
+
+bool CCCC::AddTalkCallback(TalkCallback* list, void (*function)(CCCC*, Entity*, Entity*)) {
+    for (int32_t i = 0; i < kTalkCallbackSlots; ++i)
+        if (list[i].function == nullptr) {
+            list[i].function = function;
+            return true;
+        }
+    return false;
+}

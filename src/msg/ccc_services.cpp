@@ -128,6 +128,19 @@ CMsgPopup* CCCC::ShowPopupText(const char* text, int32_t speakerId, int32_t forc
     return OpenPopup(&r, force);
 }
 
+CMsgPopup* CCCC::ShowPopupText(const char* text, float seconds, int32_t speakerId, int32_t value) {
+    if (text == nullptr) return nullptr;
+    PopupRequest r;
+    r.kind = speakerId == -1 ? 1 : 0;
+    r.text = text;
+    r.duration = seconds >= 0.0f ? seconds : 0.1f * float(std::strlen(text)) + 2.0f;
+    r.appearTime = 0.6f;
+    r.speakerId = speakerId;
+    r.fontSize = 28;
+    r.priority = uint16_t(value);
+    return OpenPopup(&r, 0);
+}
+
 void CCCC::UpdateServices() {
     const float target = talkPlayer != nullptr ? 0.0f : 1.0f;
     for (PopupSlot& s : popupSlots) {
@@ -331,15 +344,6 @@ CMsgPopup* CCCC::OpenTalkPopup(SMsgTalk* talk, int32_t kind, int32_t speakerId) 
     return OpenPopup(&r, 0);
 }
 
-CMsgPlay* CCCC::OpenSentenceTalk(const SentenceRequest& request) {
-    if (talkPlayer != nullptr) return nullptr;
-    if (switchCooldown != 0 && IsMissionFlagBit27() == 0) return nullptr;
-    vqd::heap_push_category(vqd::eHEAP_CATEGORY_MSG, 0);
-    talkPlayer = new CMsgPlaySentence(request);
-    vqd::heap_pop_category();
-    talkKind = kTalkKindSentence;
-    return talkPlayer;
-}
 
 // ---- the prompts: the talk-prompt button shown while a talk is offered or a call rings, and the button
 // prompts a caller lists for the talk.

@@ -64,15 +64,7 @@ void CCCC::RefreshPopups() {}
 CMsgPopup* ShowTalkNotice(const char* text, float seconds, uint16_t value) {
     CCCC* c = GetCCCC();
     if (c == nullptr) return nullptr;
-    CMsgPopup* popup = c->ShowPopupText(text, -1, 0);
-    if (popup == nullptr) return nullptr;
-    // The notice shows its one text for the caller's time rather than the length-based default.
-    if (seconds >= 0.0f) {
-        popup->request.duration = seconds;
-        popup->textTicks = seconds * 30.0f;
-    }
-    popup->request.priority = value;
-    return popup;
+    return c->ShowPopupText(text, seconds, -1, value);
 }
 
 // ---- HUD and the eating queries

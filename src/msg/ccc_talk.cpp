@@ -6,16 +6,30 @@
 #include "engine/base/angle.h"
 
 #include "src/action/action_manager.h"
+#include "src/action/action_random_encount.h"
 #include "src/action/action_sound_bgm_manager.h"
+#include "src/camera/camera_manager.h"
+#include "src/msg/msg_camera.h"
 #include "src/hact/hact_manager.h"
 #include "src/util/letterbox_request.h"
+#include "src/effect/entity_module.h"
+#include "src/effect/human_talk_emotion.h"
 #include "src/entity/entity.h"
+#include "src/entity/safety_range.h"
+#include "src/fighter/fighter.h"
+#include "src/file/file_stage_area.h"
+#include "src/fighter/stalker_manager.h"
+#include "src/human.h"
+#include "src/stage/stage_action.h"
+#include "src/util/collision_query.h"
+#include "src/wanderer/action_wanderer_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/ccc.h"
 #include "src/msg/file_ccc.h"
 #include "src/msg/msg_choice.h"
 #include "src/msg/msg_play.h"
 #include "src/msg/msg_play_tel.h"
+#include "src/msg/msg_popup.h"
 #include "src/msg/scenario_state.h"
 #include "src/msg/talk_trigger.h"
 #include "src/msg/wanderer_talk_db.h"
@@ -42,7 +56,7 @@ int32_t AttrU16(const SMsgTalkAttr& a, int32_t at) {
     return v;
 }
 // Point n of the image's point table (16-byte records {x, y, z, fourth value}); false when out of range.
-bool ImagePoint(const SMsgHeader* image, int32_t n, float out[3], int32_t* fourth) {
+bool ImagePoint(const SMsgHeader* image, int32_t n, float out[4], int32_t* fourth) {
     if (image == nullptr || n < 0 || n >= image->tableCount) return false;
     const auto* table = MsgOffsetTarget<const uint8_t>(image->tableOffset);
     if (table == nullptr) return false;
@@ -50,9 +64,9 @@ bool ImagePoint(const SMsgHeader* image, int32_t n, float out[3], int32_t* fourt
     std::memcpy(fourth, table + 16 * n + 12, 4);
     return true;
 }
-void Place(Entity* e, const float p[3], int32_t heading) {
-    e->SetPosition(EntityVec4{p[0], p[1], p[2], 1.0f});
-    e->SetAngle(heading & 0xFFFF);
+bool InSafetyArea(const EntityVec4& at) {
+    auto* ranges = dynamic_cast<CActSeamlessEncountSafetyRangeManager*>(GetActionById(34));
+    return ranges != nullptr && ranges->FindRangeContaining(at) != nullptr;
 }
 // The BGM manager's talk mode (its talk ducking).
 void BgmTalkMode(bool on) {
@@ -60,6 +74,20 @@ void BgmTalkMode(bool on) {
     if (bgm == nullptr) return;
     if (on) bgm->BeginTalkDuck();
     else bgm->EndTalkDuck();
+}
+bool HasEncounterRecord(int32_t speaker) {
+    const auto* encounters = dynamic_cast<const CActionRandomEncount*>(GetActionById(kRandomEncountActionId));
+    return encounters != nullptr && encounters->GetSlotByTalk(speaker) != nullptr;
+}
+// The encounter's category, list and message, each kept inside what the encounter file holds.
+void ClampEncounter(const CCCC& c, const EncounterTalkData& data, int32_t out[3]) {
+    auto clamp = [](int32_t v, uint32_t count) { return count == 0 ? 0 : v < 0 ? 0 : v >= int32_t(count) ? int32_t(count) - 1 : v; };
+    const SCCCEncount* file = c.encountData;
+    out[0] = clamp(data.messageType, file != nullptr ? file->categoryCount : 0);
+    const SCCCEncountCategory* category = file != nullptr ? file->Category(uint32_t(out[0])) : nullptr;
+    out[1] = clamp(data.talkMode, category != nullptr ? category->listCount : 0);
+    const SCCCEncountList* list = category != nullptr ? category->List(uint32_t(out[1])) : nullptr;
+    out[2] = clamp(data.parameter, list != nullptr ? list->messageCount : 0);
 }
 bool HeatActionActive() {
     auto* hact = dynamic_cast<CActionHActManager*>(GetActionById(kHActManagerAction));
@@ -134,11 +162,23 @@ int32_t CCCC::OpenTalk(WandererTalkEntry* node, int32_t speaker, uint16_t talkIn
     const bool encounterNode = node != nullptr && node->IsEncounterMember();
     switch (kind) {
     case 1:
-    case 2:
-        // Speech popups belong to the popup service; while a near talk is pending they are refused.
+    case 2: {
+        // A speech balloon instead of a talk; refused while a near talk is pending.
+        if (nearTalkPending != 0) return 0;
+        talkContextSet = NodeImage(node);
+        talkContextSpeaker = speaker;
+        CMsgPopup* popup = OpenTalkPopup(talk, kind, speaker);
+        talkContextSet = nullptr;
+        talkContextSpeaker = 0;
+        if (popup != nullptr) SetMsgTalkField(talk, 17, 1);
         return 0;
+    }
     case 3:
         if (IsMissionFlagBit31() != 0 && talkLockSpeaker != 0 && node != nullptr && int32_t(node->Id()) != talkLockSpeaker) return 0;
+        if (encounterNode && !ccc_talk::HasEncounterRecord(speaker)) {
+            SetMsgTalkField(talk, 17, 1);
+            return 0;
+        }
         talkContextSet = NodeImage(node);
         talkContextSpeaker = speaker;
         ApplyTalkEffects(talk, 1);
@@ -156,10 +196,21 @@ int32_t CCCC::OpenTalk(WandererTalkEntry* node, int32_t speaker, uint16_t talkIn
     speakerEntity->SetFlags(speakerEntity->GetFlags() | ccc_talk::kInTalkFlag);
     if (pauseRequestA != 0) ReleasePauseA();
     CMsgPlay* player = nullptr;
+    int32_t encounter[3] = {};
+    if (encounterNode) {
+        // The street encounter names the message its leader opens with; without a record there is no talk.
+        auto* encounters = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId));
+        const EncounterTalkData* data = encounters != nullptr ? encounters->OnEncounterTalk(speaker) : nullptr;
+        if (data == nullptr) {
+            SetMsgTalkField(talk, 17, 1);
+            return 0;
+        }
+        ccc_talk::ClampEncounter(*this, *data, encounter);
+    }
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_MSG, 0);
     if (encounterNode) {
         talkKind = kTalkKindEncount;
-        player = new CMsgPlayEncount(0, 0, uint32_t(speaker), talkIndex);
+        player = new CMsgPlayEncount(encounter[0], encounter[1], uint32_t(speaker), talkIndex);
     } else {
         talkKind = kind == 6 ? kTalkKindPhone : kind == 7 ? kTalkKindRadio : kTalkKindConversation;
         player = new CMsgPlay(uint32_t(speaker), talkIndex);
@@ -242,10 +293,15 @@ void CCCC::RunPhase2() {
         case 47:
             if (sub == 0) {
                 talkLockSpeaker = talkSpeaker;
+                AddTalkCallback(placeCallbacks, TalkAreaPlacementCallback);
+                AddTalkCallback(sceneCallbacks, TalkAreaClearingCallback);
                 callbackMode = 1;
+                SaveFreeCamera();
             } else if (sub == 1) {
                 talkLockSpeaker = 0;
                 callbackMode = 2;
+                AddTalkCallback(placeCallbacks, TalkAreaEndCallback);
+                RestoreFreeCamera();
             } else if (sub == 3) {
                 hideWanderers = 1;
             } else if (sub == 4) {
@@ -268,13 +324,32 @@ void CCCC::RunPhase3() {
     Entity* player = FindTalkEntity(0);
     Entity* speaker = FindTalkEntity(talkSpeaker);
     const int32_t approach = talkRecord != nullptr ? talkRecord->fields[2] >> 3 & 3 : 0;
-    if (talkPartner == 0 && player != nullptr && speaker != nullptr && approach == 2) {
-        // The player steps to the speaker: onto the line between them, 1.2 from the speaker, facing it.
+    const int32_t placement = talkRecord != nullptr ? talkRecord->fields[2] >> 5 & 3 : 0;
+    auto* human = dynamic_cast<Human*>(player);
+    const bool precisePlayer = human != nullptr && human->m_motion != nullptr;
+    size_t payloadSize = 0;
+    const uint8_t* payload = speaker != nullptr ? GetPlacementPayload(speaker, &payloadSize) : nullptr;
+    if (talkPartner == 0 && player != nullptr && speaker != nullptr && approach == 1 && payload != nullptr &&
+        payloadSize >= kWandererPayloadHeading + 2) {
+        // The speaker stands on its placement point; the player 1.2 in front of it, facing it.
+        float at[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        std::memcpy(at, payload, 12);
+        uint16_t h;
+        std::memcpy(&h, payload + kWandererPayloadHeading, 2);
+        const float point[4] = {at[0] + 1.2f * vqd::angle16_sin(h), at[1] + 0.3f, at[2] + 1.2f * vqd::angle16_cos(h), 1.0f};
+        PlaceTalkEntity(player, point, h + 0x8000, 1, 0, 0);
+        if (placement >= 2 && precisePlayer) PlaceTalkEntity(player, point, h + 0x8000, 1, 0, 1);
+        participantsPlaced = 1;
+        PlaceTalkEntity(speaker, at, h, 0, 0, 0);
+        SwitchTalkStalkers(false, speaker);
+    } else if (talkPartner == 0 && player != nullptr && speaker != nullptr && approach == 2) {
+        // The player steps to the speaker: onto the line between them, facing it.
         EntityVec4 pp{}, sp{};
         player->GetPosition(&pp);
         speaker->GetPosition(&sp);
         float ex = pp.x - sp.x, ez = pp.z - sp.z;
-        const float len = std::sqrt(ex * ex + ez * ez);
+        const float len2 = ex * ex + ez * ez;
+        const float len = std::sqrt(len2);
         if (len > 0.0f) {
             ex /= len;
             ez /= len;
@@ -282,15 +357,27 @@ void CCCC::RunPhase3() {
             ez = 1.0f;
         }
         const int32_t toPlayer = int32_t(std::lround(std::atan2(ex, ez) * 65536.0 / (2.0 * 3.14159265358979323846))) & 0xFFFF;
-        const float point[3] = {sp.x + 1.2f * ex, sp.y, sp.z + 1.2f * ez};
-        ccc_talk::Place(player, point, toPlayer - 0x8000);
+        const auto* encount = dynamic_cast<const CMsgPlayEncount*>(talkPlayer);
+        const float distance = callbackMode == 1 && encount != nullptr && encount->encountB == 4 && len2 > 2.25f ? 2.0f : 1.2f;
+        const float point[4] = {sp.x + distance * ex, sp.y + 0.5f, sp.z + distance * ez, 1.0f};
+        const int32_t heading = (toPlayer - 0x8000) & 0xFFFF;
+        if (callbackMode == 1 && placement != 1 && ccc_talk::InSafetyArea(pp) && ccc_talk::InSafetyArea(sp)) {
+            // Inside a staging area the player must not be pushed through its walls.
+            player->SetAngle(heading);
+            MoveTalkEntityChecked(player, TalkGroundBelow(EntityVec4{point[0], point[1], point[2], 1.0f}), 0xFFFF);
+            PrepareTalkEntity(player);
+        } else {
+            PlaceTalkEntity(player, point, heading, 1, 0, callbackMode != 1 && placement != 1 && precisePlayer ? 1 : 0);
+        }
         if ((uint32_t(talkSpeaker) >> 24) == 0) speaker->SetAngle(toPlayer);
+        PrepareTalkEntity(speaker);
         participantsPlaced = 1;
+        SwitchTalkStalkers(false, speaker);
+    } else if (talkPartner == 0 && player != nullptr && speaker != nullptr) {
+        SwitchTalkStalkers(false, speaker);
     }
-    for (TalkCallback& cb : placeCallbacks) {
+    for (TalkCallback& cb : placeCallbacks)
         if (cb.function != nullptr) cb.function(this, player, speaker);
-        cb.function = nullptr;
-    }
     ClearTalkParticipants();
     if (talkPartner == 0 && player != nullptr && speaker != nullptr) {
         TalkTargetSpec spec;
@@ -299,15 +386,18 @@ void CCCC::RunPhase3() {
         spec.targetId = talkPartner;
         SetParticipantTarget(talkSpeaker, &spec);
     }
+    for (TalkCallback& cb : placeCallbacks) cb.function = nullptr;
+    if (talkKind == kTalkKindEncount)
+        if (auto* emotion = FindEntityModule<HumanTalkEmotion>(FindTalkEntity(1), kHumanTalkEmotionName)) emotion->SetIdle(true);
     const SMsgHeader* image = NodeImage(talkEntry);
     const SMsgTalkAttr* attrs = talkRecord != nullptr ? talkRecord->Attrs() : nullptr;
     for (int32_t i = 0; attrs != nullptr && i < talkRecord->attrCount; ++i) {
         if (attrs[i].code != 37) continue;
         Entity* e = FindTalkEntity(ccc_talk::AttrS32(attrs[i], 0));
-        float point[3];
+        float point[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         int32_t heading;
         if (e == nullptr || !ccc_talk::ImagePoint(image, ccc_talk::AttrU16(attrs[i], 4), point, &heading)) continue;
-        ccc_talk::Place(e, point, heading);
+        PlaceTalkEntity(e, point, heading, attrs[i].payload[6], attrs[i].payload[7], 1);
         AddTalkParticipant(ccc_talk::AttrS32(attrs[i], 0));
         participantsPlaced = 1;
     }
@@ -325,15 +415,15 @@ void CCCC::RunPhase4() {
         const int32_t idA = ccc_talk::AttrS32(attrs[i], 0), idB = ccc_talk::AttrS32(attrs[i], 4);
         Entity* a = FindTalkEntity(idA);
         Entity* b = FindTalkEntity(idB);
-        float point[3];
+        float point[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         int32_t fourth;
         if (a == nullptr || b == nullptr || !ccc_talk::ImagePoint(image, ccc_talk::AttrU16(attrs[i + 1], 0), point, &fourth)) continue;
         EntityVec4 bp{};
         b->GetPosition(&bp);
         const int32_t bh = b->GetAngle();
         const float sn = vqd::angle16_sin(bh), cs = vqd::angle16_cos(bh);
-        const float placed[3] = {bp.x + point[0] * cs + point[2] * sn, bp.y + point[1], bp.z - point[0] * sn + point[2] * cs};
-        ccc_talk::Place(a, placed, fourth + bh);
+        const float placed[4] = {bp.x + point[0] * cs + point[2] * sn, bp.y + point[1], bp.z - point[0] * sn + point[2] * cs, 1.0f};
+        PlaceTalkEntity(a, placed, fourth + bh, attrs[i + 1].payload[2], attrs[i + 1].payload[3], 1);
         AddTalkParticipant(idA);
         AddTalkParticipant(idB);
         participantsPlaced = 1;
@@ -346,12 +436,62 @@ void CCCC::RunPhase4() {
 }
 
 void CCCC::RunPhase5() {
-    CreateTalkCamera();
-    talkHandOver = 0;
     const SMsgTalkAttr* attrs = talkRecord != nullptr ? talkRecord->Attrs() : nullptr;
     const int32_t n = attrs != nullptr ? talkRecord->attrCount : 0;
+    const SMsgHeader* talkImage = NodeImage(talkEntry);
+    const char* motionName = nullptr;
+    int32_t paramA = 0, paramB = 255, paramC = 0;
+    bool has44 = false, has52 = false;
+    for (int32_t i = 0; i < n; ++i) {
+        if (attrs[i].code == 42) {
+            cameraKind = ccc_talk::AttrS32(attrs[i], 0);
+            motionName = GetTalkImageName(talkImage, uint32_t(ccc_talk::AttrU16(attrs[i], 4)));
+        } else if (attrs[i].code == 44) {
+            has44 = true;
+            paramA = attrs[i].payload[0];
+            paramB = attrs[i].payload[1];
+            paramC = ccc_talk::AttrU16(attrs[i], 2);
+        } else if (attrs[i].code == 52) {
+            has52 = true;
+        }
+    }
+    if (!has44 && has52) paramA = 3;
+    CreateTalkCamera();
+    talkHandOver = 0;
     for (int32_t i = 0; i < n; ++i) {
         const SMsgTalkAttr& a = attrs[i];
+        if (a.code == 43 && talkCamera != nullptr) {
+            float eye[4] = {0.0f, 0.0f, 0.0f, 1.0f}, target[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+            int32_t eyeValue = 0, unused = 0;
+            if (!ccc_talk::ImagePoint(talkImage, ccc_talk::AttrU16(a, 4), eye, &eyeValue) ||
+                !ccc_talk::ImagePoint(talkImage, ccc_talk::AttrU16(a, 6), target, &unused))
+                continue;
+            size_t size = 0;
+            Entity* speaker = FindTalkEntity(talkSpeaker);
+            const uint8_t* placement = speaker != nullptr ? GetPlacementPayload(speaker, &size) : nullptr;
+            if (cameraPreset == -1 && a.payload[0] == 2 && placement != nullptr && size >= kWandererPayloadHeading + 2) {
+                // Points given relative to the speaker's placement.
+                float at[3];
+                std::memcpy(at, placement, 12);
+                uint16_t h;
+                std::memcpy(&h, placement + kWandererPayloadHeading, 2);
+                const float sn = vqd::angle16_sin(h), cs = vqd::angle16_cos(h);
+                for (float* p : {eye, target}) {
+                    const float x = p[0], z = p[2];
+                    p[0] = at[0] + x * cs + z * sn;
+                    p[1] += at[1];
+                    p[2] = at[2] - x * sn + z * cs;
+                }
+            }
+            if (a.payload[0] == 1 || a.payload[0] == 2) {
+                talkCamera->AddKey(a.payload[1], float(ccc_talk::AttrU16(a, 2)), eye, target, uint16_t(eyeValue));
+            }
+            continue;
+        }
+        if (a.code == 54 && talkCamera != nullptr) {
+            talkCamera->LoadMotion(GetTalkImageName(talkImage, uint32_t(ccc_talk::AttrU16(a, 0))));
+            continue;
+        }
         if (a.code == 35) {
             const int32_t id = ccc_talk::AttrS32(a, 0);
             int32_t target = id != 0 ? talkPartner : talkSpeaker;
@@ -391,8 +531,58 @@ void CCCC::RunPhase5() {
     if (participantsPlaced != 0) RetargetParticipants(3);
     else
         for (int32_t i = 0; i < participantCount; ++i) RecomputeFacing(participants[i]);
+    if (talkCamera != nullptr) StartTalkCameraShot(motionName, paramA, paramB, paramC);
+    if (hideWanderers != 0)
+        if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId))) {
+            // The passers-by leave the scene; the people of the talk stay in it.
+            wanderers->SetListVisible(0, 1);
+            for (int32_t i = 0; i < participantCount; ++i)
+                if (Entity* e = FindTalkEntity(participants[i].entityId)) e->SetHidden(1);
+        }
     if (pathGroupRefresh != 0) RefreshTalkPathBlock();
     talkPhase = 6;
+}
+
+void CCCC::StartTalkCameraShot(const char* motionName, int32_t paramA, int32_t paramB, int32_t paramC) {
+    CActionCameraManager* cameras = g_pActionCameraManager;
+    CCameraBase* current = cameras != nullptr ? cameras->GetCurrentCamera() : nullptr;
+    if (current != nullptr && current != talkCamera) {
+        const float* eye = current->GetEye();
+        const float* target = current->GetTarget();
+        if (current->GetKind() == kCameraKindFirstPerson && callbackMode != 1)
+            if (CCameraBase* free = cameras->FindFreeCamera()) {
+                eye = free->GetEye();
+                target = free->GetTarget();
+            }
+        float e[4], t[4];
+        std::memcpy(e, eye, sizeof e);
+        std::memcpy(t, target, sizeof t);
+        // A view with no direction or no number is no view: look ahead from above the player instead.
+        const bool finite = std::isfinite(e[0] + e[1] + e[2] + t[0] + t[1] + t[2]);
+        if (!finite || (e[0] == t[0] && e[1] == t[1] && e[2] == t[2])) {
+            EntityVec4 at{};
+            if (Entity* player = FindTalkEntity(0)) player->GetPosition(&at);
+            const float fe[4] = {at.x, at.y + 2.0f, at.z - 3.0f, 1.0f}, ft[4] = {at.x, at.y + 1.5f, at.z, 1.0f};
+            std::memcpy(e, fe, sizeof e);
+            std::memcpy(t, ft, sizeof t);
+        }
+        talkCamera->SetEye(e);
+        talkCamera->SetTarget(t);
+    }
+    if (current != nullptr && current->GetKind() == kCameraKindFirstPerson && cameraKind == 8) cameraKind = 1;
+    const int32_t kind = callbackMode == 1 && current != nullptr && current->GetKind() == kCameraKindFree ? 10 : cameraKind;
+    talkCamera->Start(kind, motionName, current == talkCamera ? 1u : 0u);
+    talkCameraParams[0] = paramA;
+    talkCameraParams[1] = paramB;
+    talkCameraParams[2] = paramC;
+    if (cameraKind == 1) {
+        RemoveTalkCamera();
+        return;
+    }
+    if ((callbackMode == 1 || callbackMode == 2) && cameras != nullptr) {
+        cameras->RequestSwitch(talkCameraId, 1, 0);
+        CloseAllPopups();
+    }
 }
 
 void CCCC::RunPhase6() {
@@ -438,6 +628,8 @@ void CCCC::DriveTalk() {
     }
     UpdateServices();
     if (m_choice != nullptr) m_choice->Update();
+    // The message player waits on this while people and their motions load.
+    m_participantsReady = AreParticipantsReady() ? 1 : 0;
     if (talkPlayer != nullptr) {
         UpdateTalkPhase();
         talkPlayer->Update();
@@ -471,7 +663,16 @@ void CCCC::EndTalk() {
     // A story flag a talk suspended comes back with the talk's end.
     RestoreStoryFlag();
     Brix::clear_letterbox_request();
+    const bool voiceStreamUsed = IsVoiceGameMode() && voicesPrepared != 0 && voiceMode == 0;
     StopTalkVoices();
+    // A player that holds the scene (or a voice stream going on) keeps the people and the camera as they are.
+    const bool restore = (talkPlayer == nullptr || (talkPlayer->holdFlagsA == 0 && talkPlayer->holdFlagsB == 0)) && !voiceStreamUsed;
+    if (restore) {
+        for (int32_t n = participantCount; n > 0 && participantCount > 0; --n) RemoveTalkParticipant(participants[0].entityId);
+        if (hideWanderers != 0)
+            if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId))) wanderers->SetListVisible(1, 1);
+        if (talkHandOver == 0) RemoveTalkCamera();
+    }
     ClearTalkParticipants();
     if (Entity* speaker = FindTalkEntity(talkSpeaker); speaker != nullptr && talkSpeaker != 0) speaker->SetFlags(speaker->GetFlags() & ~ccc_talk::kInTalkFlag);
     if (talkPlayer != nullptr) {
@@ -538,6 +739,28 @@ void CCCC::TearDownTalk() {
     SetSoundSysSwitch(1, 0.0f, 1);
 }
 
+bool IsSmokingPlace() {
+    const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(7));
+    Fighter* player = GetPlayerFighter();
+    if (stage == nullptr || stage->IsLoaded() == 0 || player == nullptr) return false;
+    EntityVec4 at{};
+    player->GetPosition(&at);
+    if (stage->m_stageId == 0) {
+        const StageAreaRecord* area = stage->streaming.currentAreaRecord;
+        for (int32_t id : {68, 142, 144, 145, 146, 176})
+            if (area != nullptr && area->id == id) return false;
+        return !(at.x > 10.0f && at.x < 20.0f && at.z > -90.0f && at.z < -80.0f);
+    }
+    if (stage->m_stageId == 84) return !(at.x > -122.85f && at.x < -108.85f && at.z > -10.42f && at.z < 9.18f);
+    return true;
+}
+
+int32_t SmokeResult(bool playerFree, bool busy, bool placeOk, bool smokeFlag, bool slot84) {
+    if (playerFree || busy) return 0;
+    if (placeOk && !smokeFlag) return slot84 ? 6 : 5;
+    return 2;
+}
+
 void CCCC::OpenSmokingTalk() {
     if (talkPlayer != nullptr) return;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_MSG, 0);
@@ -548,10 +771,37 @@ void CCCC::OpenSmokingTalk() {
     talkPlayer = player;
     promptIndex = -1;
     talkPhase = 7;
+    // The player may light up only where smoking is allowed and nobody stands in the way.
+    const bool placeOk = IsSmokingPlace();
     ccc_talk::BgmTalkMode(true);
+    const bool smokeFlag = CScenarioState::TestNamedFlag(847, 1) != 0;
+    externalPlayerStance = smokeFlag ? 1 : 0;
+    auto* human = dynamic_cast<Human*>(FindTalkEntity(0));
+    const bool busy = human != nullptr && human->IsMotionBusy();
     ClearTalkParticipants();
     if (FindTalkEntity(0) != nullptr) AddTalkParticipant(0);
     ++hudHideCount;
+    smokeResult = SmokeResult(false, busy, placeOk, smokeFlag, false);
+}
+
+CMsgPlay* CCCC::OpenSentenceTalk(const SentenceRequest& request) {
+    if (talkDbReady == 0 || talkDb == nullptr || talksEnabled == 0 || talkDbDirty != 0) return nullptr;
+    if (switchCooldown != 0 && IsMissionFlagBit27() == 0) return nullptr;
+    if (talkPlayer != nullptr) EndTalk();
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_MSG, 0);
+    CMsgPlay* player = new CMsgPlaySentence(request);
+    vqd::heap_pop_category();
+    if (player == nullptr) return nullptr;
+    talkPlayer = player;
+    talkKind = kTalkKindSentence;
+    promptIndex = -1;
+    talkPhase = 7;
+    ccc_talk::BgmTalkMode(true);
+    externalPlayerStance = 0;
+    ClearTalkParticipants();
+    if (FindTalkEntity(0) != nullptr) AddTalkParticipant(0);
+    ++hudHideCount;
+    return talkPlayer;
 }
 
 void CCCC::SetTalkAvailable(int32_t speaker, uint16_t talkIndex, int32_t available) {

@@ -4,9 +4,16 @@
 #include <cstring>
 
 #include "src/action/action_manager.h"
+#include "src/action/action_sound_bgm_manager.h"
+#include "src/mission/mission_stack.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_play_script.h"
+#include "src/scenario_manager/scenario_manager.h"
+#include "src/snd_stream_port_adx2/adv_voice_talk.h"
+#include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_stream_port_adx2/stream_preload.h"
+#include "src/snd_sys_cue/snd_cue.h"
+#include "src/snd_sys_port/sheet_slots.h"
 
 namespace {
 namespace ccc_voice {
@@ -19,6 +26,13 @@ void FilePart(const char* name, char* out, size_t capacity) {
 }
 // The list the voice preload player held before the talk's list was registered (one talk path at a time).
 stream_preloadlist* g_previousVoiceList = nullptr;
+// The talk's scenario music: text 0 of parameter kind 1 of the scenario being played.
+void PlayScenarioBgm() {
+    auto* bgm = dynamic_cast<CActionSoundBGMManager*>(GetActionById(127));
+    if (bgm == nullptr || g_pScenarioManager == nullptr) return;
+    const char* name = g_pScenarioManager->GetScenarioParamText(CMissionStack::GetScenarioId(), 1, 0);
+    if (name != nullptr && name[0] != '\0') bgm->PlayTalkBgm(name, 0);
+}
 void VoiceArchiveName(const char* name, char* out, size_t capacity) {
     char part[128];
     FilePart(name, part, sizeof part);
@@ -34,10 +48,17 @@ void CCCC::StartTalkVoices(int32_t mode, const char* name) {
     voiceMode = mode;
     voiceStream = -1;
     if (mode == 1) {
-        std::snprintf(voiceCurrent, sizeof voiceCurrent, "%s", name != nullptr ? name : "");
+        // The voice set's lines play one after another through the talk voice controller.
+        CSndADVVoiceTalkControler& voices = GetAdvVoiceTalk();
+        voices.Init(name, 1);
+        voices.Start();
         voicesPrepared = 1;
         return;
     }
+    snd_stream::StopAll(0);
+    GetStreamPreloadPlayers().Voice().SetPlayerState(kPreloadNew);
+    GetStreamPreloadPlayers().Bgm().SetPlayerState(kPreloadNew);
+    ccc_voice::PlayScenarioBgm();
     if (voiceList == nullptr) {
         voiceList = new (std::nothrow) stream_preloadlist();
         if (voiceList != nullptr) {
@@ -51,26 +72,41 @@ void CCCC::StartTalkVoices(int32_t mode, const char* name) {
 void CCCC::StopTalkVoices() {
     if (voicesPrepared == 0) return;
     if (IsVoiceGameMode()) g_pActionManager->PushModeRequest(kModePop);
-    if (voiceList != nullptr && voiceListHandle != 0) {
-        CSndVoicePreloadPlayer& player = GetStreamPreloadPlayers().Voice();
-        player.StopPorts();
-        player.SwapList(ccc_voice::g_previousVoiceList != nullptr ? ccc_voice::g_previousVoiceList : &player.OwnList(), nullptr);
-        ccc_voice::g_previousVoiceList = nullptr;
+    if (voiceMode == 1) {
+        CSndADVVoiceTalkControler& voices = GetAdvVoiceTalk();
+        voices.ClearNames();
+        voices.Terminate();
+    } else {
+        snd_stream::StopAll(0);
+        if (voiceList != nullptr && voiceListHandle != 0) {
+            CSndVoicePreloadPlayer& player = GetStreamPreloadPlayers().Voice();
+            player.StopPorts();
+            player.SetPlayerState(kPreloadNew);
+            player.SwapList(ccc_voice::g_previousVoiceList != nullptr ? ccc_voice::g_previousVoiceList : &player.OwnList(), nullptr);
+            ccc_voice::g_previousVoiceList = nullptr;
+        }
+        delete voiceList;
     }
-    delete voiceList;
     voiceMode = 0;
     voiceList = nullptr;
     voiceListHandle = 0;
     voiceListCount = 0;
     voiceStream = 0;
     voicesPrepared = 0;
+    voiceCurrent[0] = '\0';
+    voiceChanged = 0;
 }
 
 void CCCC::AddTalkVoice(const char* name) {
     if (name == nullptr || voicesPrepared == 0) return;
     char part[128];
     ccc_voice::FilePart(name, part, sizeof part);
-    if (voiceMode == 1) return;  // the voice controller keeps one entry per distinct name
+    if (voiceMode == 1) {
+        char file[kAdvVoiceNameChars + 8];
+        std::snprintf(file, sizeof file, "%s.ahx", part);
+        GetAdvVoiceTalk().AddName(file);
+        return;
+    }
     if (voiceList == nullptr || std::strcmp(part, "FaceMotion") == 0) return;
     char path[260];
     std::snprintf(path, sizeof path, "bin/sound/voice_adv/%s.ahx", name);
@@ -90,14 +126,37 @@ void CCCC::ApplyVoiceAttribute(const SMsgHeader* image, int32_t stringNumber) {
     AddTalkVoice(text);
 }
 
-bool CCCC::IsTalkVoiceReady(const char*, int32_t, int32_t) { return voicesPrepared != 0; }
+bool CCCC::IsTalkVoiceReady(const char* name, int32_t a, int32_t b) {
+    if (name == nullptr || voicesPrepared == 0) return false;
+    if (voiceMode == 1) {
+        // The idle buffer prepares the line; it is ready once that buffer holds it.
+        CSndADVVoiceTalkControler& voices = GetAdvVoiceTalk();
+        char file[kAdvVoiceNameChars + 8];
+        char part[128];
+        ccc_voice::FilePart(name, part, sizeof part);
+        std::snprintf(file, sizeof file, "%s.ahx", part);
+        const int32_t idle = voices.GetOtherIndex();
+        const char* held = voices.GetPortName(idle);
+        if (held == nullptr || std::strcmp(held, file) != 0) {
+            (void)a;
+            (void)b;
+            if (voices.PrepareOnPort(file, idle) == kStreamNoHandle) return false;
+        }
+        return voices.IsNextReady() != 0;
+    }
+    char stream[260];
+    ccc_voice::VoiceArchiveName(name, stream, sizeof stream);
+    const uint32_t handle = snd_stream::FindByName(stream);
+    return handle != kStreamNoHandle && snd_stream::IsPlaying(handle);
+}
+
 void CCCC::PlayTalkVoice(const char* name) {
     if (name == nullptr || voicesPrepared == 0) return;
     if (voiceMode == 1) {
-        if (std::strcmp(name, voiceCurrent) != 0) {
-            std::snprintf(voiceCurrent, sizeof voiceCurrent, "%s", name);
-            voiceChanged = 1;
-        }
+        if (std::strcmp(name, voiceCurrent) == 0) return;
+        std::snprintf(voiceCurrent, sizeof voiceCurrent, "%s", name);
+        voiceChanged = 1;
+        GetAdvVoiceTalk().PlayNext();
         return;
     }
     if (voiceList == nullptr) return;
@@ -105,11 +164,37 @@ void CCCC::PlayTalkVoice(const char* name) {
     ccc_voice::VoiceArchiveName(name, stream, sizeof stream);
     voiceStream = int32_t(GetStreamPreloadPlayers().Voice().PlayEntryByName(stream, 0, 100));
 }
-bool CCCC::IsTalkVoiceBusy() const { return voiceMode == 0 && voiceStream > 0; }
-bool CCCC::HasTalkVoiceChanged() const { return voiceChanged != 0; }
-bool CCCC::IsTalkVoiceAudible() const { return false; }
-void CCCC::StopTalkVoice(int32_t) {
-    voiceChanged = 0;
-    if (voiceMode == 0) voiceStream = -1;
+
+bool CCCC::IsTalkVoiceBusy() const {
+    if (voiceMode == 1) return GetAdvVoiceTalk().IsBusy() != 0;
+    return voiceStream != -1 && snd_stream::IsActive(uint32_t(voiceStream));
 }
-bool CCCC::AreTalkCuesLoaded() const { return true; }
+
+bool CCCC::HasTalkVoiceChanged() const {
+    if (voiceMode == 1) return voiceChanged != 0 || GetAdvVoiceTalk().IsHandleStale() != 0;
+    return !snd_stream::IsActive(0);
+}
+
+bool CCCC::IsTalkVoiceAudible() const {
+    if (voiceMode == 1) return float(GetAdvVoiceTalk().TakeLevel()) / 32768.0f >= 0.1f;
+    return voiceStream != -1 && snd_stream::IsStarted(uint32_t(voiceStream));
+}
+
+void CCCC::StopTalkVoice(int32_t fadeFrames) {
+    voiceChanged = 0;
+    if (voiceMode == 1) {
+        GetAdvVoiceTalk().Stop(fadeFrames);
+        return;
+    }
+    if (voiceStream != -1 && snd_stream::IsActive(uint32_t(voiceStream))) snd_stream::Stop(uint32_t(voiceStream), 0);
+    voiceStream = -1;
+}
+
+bool CCCC::AreTalkCuesLoaded() const {
+    const uint32_t n = talkCueCount < uint32_t(kTalkCueLimit) ? talkCueCount : uint32_t(kTalkCueLimit);
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t index = 0;
+        if (talkCues[i] != 0 && snd_cue::FindCueIndex(talkCues[i], &index) == 0) return false;
+    }
+    return true;
+}

@@ -146,5 +146,8 @@ public:
     void PlayClip();
 };
 
-// The talk camera's creation, installed by the talk side (which names and registers it).
-inline CMsgCamera* (*s_CreateTalkCamera)() = nullptr;
+// The conversation action's talk camera, made (named and registered with the camera manager) when it has
+// none yet; null without a conversation action or camera manager.
+CMsgCamera* CreateConversationTalkCamera();
+// The talk camera's creation as the talk events ask for it (tests put their own in).
+inline CMsgCamera* (*s_CreateTalkCamera)() = CreateConversationTalkCamera;

@@ -1,6 +1,7 @@
 // The placement set of the current area: records of placed objects kept in lists by state number,
-// each record in two lists at once through its links A and B. Owned by the conversation-data action.
-// Minimal for now: records built in memory, list moves and the availability byte.
+// each record in two lists at once through its links A and B. Owned by the conversation-data action; the
+// entity managers move the links between the lists as they create and delete what the records place, and
+// read each record's availability byte.
 #pragma once
 
 #include <cstddef>

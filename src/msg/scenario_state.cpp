@@ -745,6 +745,12 @@ int32_t CScenarioState::IsTimerAtLeast(int32_t n, uint32_t units) {
     return uint64_t(s->Values()[n]) >= 2ull * units ? 1 : 0;
 }
 
+int32_t CScenarioState::IsTimerRunning(int32_t n) {
+    CScenarioState* s = Live();
+    if (s == nullptr || n < 0 || n >= kTimers) return 0;
+    return (s->Running()[n / 32] >> (n % 32)) & 1u ? 1 : 0;
+}
+
 namespace scenario_state_timers {
 // Story time runs only in the world: the conversation action exists in game mode 0, a mission runs and is not
 // finishing, it is neither an event nor a minigame, and neither of the actions 87 and 88 runs.

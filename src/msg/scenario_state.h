@@ -169,6 +169,8 @@ public:
     static void ResetCounting(int32_t n);
     static void InvalidateCounting(int32_t n);
     static int32_t IsTimerAtLeast(int32_t n, uint32_t units);
+    // 1 while timer n counts, else 0 (also without a live state or for n out of range).
+    static int32_t IsTimerRunning(int32_t n);
     static void UpdateTimers(float frameTime);
     static void RelinkCounting();
 

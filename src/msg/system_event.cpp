@@ -64,6 +64,7 @@
 #include "src/string_tbl/text_tables.h"
 #include "src/util/number_text.h"
 #include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/wall_return_chip.h"
 
 namespace {
 constexpr int32_t kDartsOptions = 11;
@@ -407,6 +408,10 @@ int32_t RunSystemEvent(int32_t z) {
     case 7:
         c->pathBlockCamera = z == 6 ? 1 : 0;
         RefreshTalkPathBlock();
+        break;
+    case 8:
+        // The player steps back from the partner who pushed him, to stand in front of it again.
+        StartWallReturn(dynamic_cast<Human*>(FindTalkEntity(0)), FindTalkEntity(1));
         break;
     case 9:
     case 10:

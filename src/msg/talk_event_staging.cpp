@@ -481,11 +481,16 @@ void SetParticipantLook(int32_t id, int32_t on, const float point[4]) {
     if (CCCC* c = GetTalkConversation()) c->SetParticipantLook(id, on, point);
 }
 
-void PlaceTalkEntity(Entity* entity, const float position[4], int32_t heading, int32_t, int32_t, int32_t) {
+void PlaceTalkEntity(Entity* entity, const float position[4], int32_t heading, int32_t groundSnap, int32_t nearSnap,
+                     int32_t viaMotion) {
     ++g_TalkParticipantCalls.placeCalls;
     std::memcpy(g_TalkParticipantCalls.placePosition, position, 16);
     g_TalkParticipantCalls.placeHeading = heading;
     if (entity == nullptr) return;
+    if (CCCC* c = GetTalkConversation()) {
+        c->PlaceTalkEntity(entity, position, heading, groundSnap, nearSnap, viaMotion);
+        return;
+    }
     entity->SetPosition(EntityVec4{position[0], position[1], position[2], 0.0f});
     entity->SetAngle(heading);
 }

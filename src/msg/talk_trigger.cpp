@@ -4,6 +4,11 @@
 #include <vector>
 
 #include "engine/base/angle.h"
+#include "src/action/action_manager.h"
+#include "src/action/player_loadout.h"
+#include "src/action/action_random_encount.h"
+#include "src/action/screen_fade.h"
+#include "src/camera/camera_manager.h"
 #include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
@@ -11,7 +16,12 @@
 #include "src/msg/ccc.h"
 #include "src/msg/file_ccc.h"
 #include "src/msg/msg_play_script.h"
+#include "src/msg/msg_popup.h"
 #include "src/msg/wanderer_talk_db.h"
+#include "src/file/file_explanation.h"
+#include "src/sixaxis_slot.h"
+#include "src/stage/showpub_manager.h"
+#include "src/util/collision_query.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -110,6 +120,129 @@ int32_t CheckIdleTalk(CCCC& c, bool anyInput, float frameTime) {
     return 1;
 }
 
+bool IsFirstPersonView() {
+    const CCameraBase* current = g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr;
+    return current != nullptr && current->GetKind() == kCameraKindFirstPerson;
+}
+
+bool HasAnyPadInput(const CCCC& c) {
+    const PadButtonState* pad = c.padListener != nullptr ? c.padListener->GetInputState() : nullptr;
+    if (pad == nullptr) return false;
+    return pad->held != 0 || pad->left_x != 0.0f || pad->left_y != 0.0f || pad->right_x != 0.0f || pad->right_y != 0.0f;
+}
+
+int32_t CheckIdleTalk(CCCC& c) {
+    // The idle break waits while the story gives no objective, in the first-person view, during the pub show
+    // and while the club-management game runs.
+    const bool objective = g_pFileExplanation != nullptr && g_pFileExplanation->GetCurrentText(1) != nullptr;
+    if (!objective || IsFirstPersonView() || IsShowPubShowRunning() || GetActionById(224) != nullptr) {
+        c.idleTime = 0.0f;
+        return 0;
+    }
+    const float step = c.GetTimeFactor() > 0.0f ? c.GetTimeFactor() : 1.0f;
+    return CheckIdleTalk(c, HasAnyPadInput(c), step);
+}
+
+PlayerTalkStateQuery SetPlayerTalkStateQuery(PlayerTalkStateQuery query) {
+    PlayerTalkStateQuery old = s_playerTalkStateQuery;
+    s_playerTalkStateQuery = query;
+    return old;
+}
+
+void UpdatePlayerStateTimes(CCCC& c, float frameTime) {
+    Fighter* player = GetPlayerFighter();
+    for (int32_t n = 0; n < 3; ++n) {
+        const bool holds = player != nullptr && s_playerTalkStateQuery != nullptr && s_playerTalkStateQuery(player, n);
+        c.playerStateTimes[n] = holds ? c.playerStateTimes[n] + frameTime : 0.0f;
+    }
+}
+
+bool TestPlayerState(const CCCC& c, int32_t type, float amount) {
+    Fighter* player = GetPlayerFighter();
+    switch (type) {
+    case 0:
+    case 1:
+    case 2:
+        return player != nullptr && s_playerTalkStateQuery != nullptr && s_playerTalkStateQuery(player, type) &&
+               c.playerStateTimes[type] / 60.0f >= amount;
+    case 3: return IsFirstPersonView();
+    case 4: return player != nullptr && s_playerDistanceQuery != nullptr && s_playerDistanceQuery(player, amount) <= 19.0f;
+    default: return true;
+    }
+}
+
+bool IsOnScreen(Entity* entity, float height, int32_t rayKind) {
+    const CCameraBase* camera = g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr;
+    if (entity == nullptr || camera == nullptr) return false;
+    EntityVec4 at{};
+    entity->GetPosition(&at);
+    const float p[3] = {at.x, at.y + (height > 0.0f ? height : 0.0f), at.z};
+    const float* eye = camera->GetEye();
+    const float* target = camera->GetTarget();
+    float f[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
+    const float fl = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+    if (!(fl > 0.0f)) return false;
+    for (float& v : f) v /= fl;
+    // The camera frame: right = up x forward, up' = forward x right.
+    float r[3] = {f[2], 0.0f, -f[0]};
+    const float rl = std::sqrt(r[0] * r[0] + r[2] * r[2]);
+    if (!(rl > 0.0f)) return false;
+    r[0] /= rl;
+    r[2] /= rl;
+    const float u[3] = {f[1] * r[2] - f[2] * r[1], f[2] * r[0] - f[0] * r[2], f[0] * r[1] - f[1] * r[0]};
+    const float d[3] = {p[0] - eye[0], p[1] - eye[1], p[2] - eye[2]};
+    const float z = d[0] * f[0] + d[1] * f[1] + d[2] * f[2];
+    if (z <= 0.0f) return false;
+    const float x = d[0] * r[0] + d[1] * r[1] + d[2] * r[2];
+    const float y = d[0] * u[0] + d[1] * u[1] + d[2] * u[2];
+    // On the 1280 x 720 design screen; a point given a height may lie up to 64 units past an edge.
+    const float t = std::tan(camera->GetFov() * 0.5f);
+    const float sx = 640.0f + 640.0f * x / (z * t * (16.0f / 9.0f));
+    const float sy = 360.0f - 360.0f * y / (z * t);
+    const float margin = height > 0.0f ? 64.0f : 0.0f;
+    if (sx < -margin || sx > 1280.0f + margin || sy < -margin || sy > 720.0f + margin) return false;
+    if (rayKind == 1 || rayKind == 2) {
+        uint8_t hit = 0;
+        const Brix::vec4 a{eye[0], eye[1], eye[2], 1.0f}, b{p[0], p[1], p[2], 1.0f};
+        CheckLineCollision(&hit, a, b, rayKind == 1 ? 4u : 32u, nullptr);
+        if (hit != 0) return false;
+    }
+    return true;
+}
+
+namespace {
+// The balloon over a speaker for an AI or interest line: only while no talk runs and talks may start, over a
+// speaker that is shown and seen from the camera.
+CMsgPopup* ShowSpeakerLine(CCCC& c, int32_t speaker, const char* text) {
+    if (text == nullptr || c.talkPlayer != nullptr || !c.CanStartTalk()) return nullptr;
+    Entity* who = FindTalkEntity(speaker);
+    if (who == nullptr || (who->GetFlags() & kEntityFlagHidden) != 0) return nullptr;
+    if (const CCameraBase* camera = g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr) {
+        EntityVec4 head{};
+        who->GetEyePosition(&head);
+        const float* eye = camera->GetEye();
+        uint8_t hit = 0;
+        CheckLineCollision(&hit, Brix::vec4{eye[0], eye[1], eye[2], 1.0f}, Brix::vec4{head.x, head.y, head.z, 1.0f}, 4u, nullptr);
+        if (hit != 0) return nullptr;
+    }
+    return c.ShowPopupText(text, -1.0f, speaker, 0);
+}
+}  // namespace
+
+CMsgPopup* ShowAiPopup(CCCC& c, int32_t speaker, int32_t aiChipKind, uint32_t row, int32_t line) {
+    const int32_t kind = AiPopupKind(aiChipKind);
+    if (kind < 0) return nullptr;
+    return ShowSpeakerLine(c, speaker, GetAiPopupLine(c, row, kind, line));
+}
+
+CMsgPopup* ShowInterestPopup(CCCC& c, Entity* entity) {
+    if (entity == nullptr) return nullptr;
+    const auto* encounters = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId));
+    const int32_t state = encounters != nullptr ? encounters->GetMemberMode(entity->GetId()) : 0;
+    const uint32_t row = state == 1 ? 23 : state == 2 ? 22 : 21;
+    return ShowSpeakerLine(c, int32_t(entity->GetId()), GetAiPopupLine(c, row, 0, -1));
+}
+
 bool HasNearTalk(CCCC& c) {
     WandererTalkDb* db = c.talkDb;
     if (db == nullptr) return false;
@@ -135,6 +268,7 @@ bool HasNearTalk(CCCC& c) {
 }
 
 int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton) {
+    UpdatePlayerStateTimes(c, c.GetTimeFactor() > 0.0f ? c.GetTimeFactor() : 1.0f);
     c.battleLatch = c.sceneLatch = c.heatLatch = 0;
     Fighter* player = GetPlayerFighter();
     if (c.talkDb == nullptr || c.talkDbReady == 0 || !c.CanStartTalk() || player == nullptr) return 0;
@@ -147,6 +281,11 @@ int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton) {
     SMsgTalk* candidateTalk = nullptr;
     int32_t candidateIndex = 0;
     float slotLimit[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    bool appliedPromptOnly = false;
+    // Street encounters notice the player from farther or nearer by what he wears and does.
+    const bool inState1or2 = s_playerTalkStateQuery != nullptr && (s_playerTalkStateQuery(player, 1) || s_playerTalkStateQuery(player, 2));
+    const float encounterScale = EncounterRangeScale(IsPlayerItemEquipped(uint16_t(kItemFarTalk)) != 0,
+                                                     IsPlayerItemEquipped(uint16_t(kItemNearTalk)) != 0, inState1or2);
     for (uint32_t list : {12u, 13u}) {
         for (WandererTalkEntry* e : c.talkDb->Snapshot(list)) {
             if (!c.CanStartTalk()) break;
@@ -166,6 +305,7 @@ int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton) {
                 if (TestTriggerArea(t, rel, heading, distSq, slotLimit[slot], 1.0f, player->GetAngle()) == 0) continue;
                 if ((t->fields[0] & 15) == 3) {
                     c.ApplyTalkEffects(t, 1);
+                    appliedPromptOnly = true;
                     continue;
                 }
                 candidate = e;
@@ -175,7 +315,7 @@ int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton) {
                 break;
             }
             SMsgTalk* t2 = e->SlotTalk(2);
-            if (talk_trigger::Testable(t2, level) && TestTriggerArea(t2, rel, heading, distSq, -1.0f, 1.0f, player->GetAngle()) != 0) {
+            if (talk_trigger::Testable(t2, level) && TestTriggerArea(t2, rel, heading, distSq, -1.0f, e->IsEncounterMember() ? encounterScale : 1.0f, player->GetAngle()) != 0) {
                 if (c.OpenTalk(e, int32_t(e->Id()), e->talkSlots[2], t2, 0) != 0) return 1;
             }
             SMsgTalk* t0 = e->SlotTalk(0);
@@ -191,7 +331,11 @@ int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton) {
     if (!c.CanStartTalk()) return c.battleLatch | c.sceneLatch | c.heatLatch;
     if (candidate != nullptr && c.OpenTalk(candidate, int32_t(candidate->Id()), uint16_t(candidateIndex), candidateTalk, 0) != 0)
         return 1;
-    if (c.IsNearTalkPending()) c.nearTalkPending = 0;
+    if (c.IsNearTalkPending() && !appliedPromptOnly) {
+        c.nearTalkPending = 0;
+        if (IsScreenFadeRunning() != 0) ScreenFadeStart(60, 0.0f, 0x3000);
+    }
+    if (CheckIdleTalk(c) != 0) return 1;
     return c.battleLatch | c.sceneLatch | c.heatLatch;
 }
 

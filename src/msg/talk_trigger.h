@@ -7,7 +7,9 @@
 #include <cstdint>
 
 class CCCC;
+class CMsgPopup;
 class Entity;
+class Fighter;
 struct SMsgTalk;
 struct SMsgHeader;
 struct SMsgTalkAttr;
@@ -30,6 +32,29 @@ int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton);
 bool HasNearTalk(CCCC& c);
 // The idle talk: 1 when it started the smoking talk. `anyInput` is the frame's pad input.
 int32_t CheckIdleTalk(CCCC& c, bool anyInput, float frameTime);
+// The same for the scan's frame: also held while the story gives no objective, in the first-person view,
+// during the pub show and while the club-management game runs; the input is the action's pad listener's.
+int32_t CheckIdleTalk(CCCC& c);
+// The three player states that talks can require (whether the player is in state n, 0-2). The fighter side
+// installs the query; without one no state holds.
+using PlayerTalkStateQuery = bool (*)(Fighter* player, int32_t n);
+inline PlayerTalkStateQuery s_playerTalkStateQuery = nullptr;
+PlayerTalkStateQuery SetPlayerTalkStateQuery(PlayerTalkStateQuery query);
+// The player's distance query of talk condition type 4; without one the condition fails.
+inline float (*s_playerDistanceQuery)(Fighter* player, float amount) = nullptr;
+// Each state that holds adds the frame time to its accumulator; one that does not starts it again at 0.
+void UpdatePlayerStateTimes(CCCC& c, float frameTime);
+// Talk condition on the player: types 0-2 state n held at least `amount` seconds; 3 the first-person view; 4
+// the distance query at most 19; any other type holds.
+bool TestPlayerState(const CCCC& c, int32_t type, float amount);
+// The entity's point (raised by height) lies in front of the current camera and on the screen (64 units of
+// margin with a height); ray kind 1 or 2 also needs a clear line from the eye (mask 4 or 32).
+bool IsOnScreen(Entity* entity, float height, int32_t rayKind);
+// A line of "ai_popup.bin" in a balloon over the speaker (0 the player, 1 the talk's speaker, else an id), by
+// the speaker's AI-chip kind; row and line (-1 at random). Null when nothing is shown.
+CMsgPopup* ShowAiPopup(CCCC& c, int32_t speaker, int32_t aiChipKind, uint32_t row, int32_t line);
+// A random line of the rows of interest (21-23 by the person's random-encounter state) over the entity.
+CMsgPopup* ShowInterestPopup(CCCC& c, Entity* entity);
 // The person of a placement id in the entity registry, null when absent.
 Entity* FindTalkPerson(uint32_t id);
 

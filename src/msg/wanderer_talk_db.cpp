@@ -1,11 +1,22 @@
 #include "src/msg/wanderer_talk_db.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
 #include "engine/base/heap.h"
 #include "engine/system/debug_output.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_random_encount.h"
+#include "src/entity/entity.h"
+#include "src/entity/entity_registry.h"
+#include "src/fighter/fighter.h"
+#include "src/item_inventory.h"
+#include "src/menu/storage_share.h"
+#include "src/save_data/protagonist_record.h"
+#include "src/save_data/save_data.h"
+#include "src/save_data/system_data.h"
+#include "src/scenario_manager/scenario_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_stack.h"
 #include "src/msg/ccc.h"
@@ -508,9 +519,94 @@ bool TestTalkAttribute(CCCC& c, const WandererTalkEntry* entry, const SMsgTalk*,
         return p >= 0 && p < 8 && (a.payload[0] >> p & 1) != 0;
     }
     case 18: return GetCurrentStageId() == AttrU16(a, 0);
+    case 5: {
+        const int32_t n = AttrU16(a, 0);
+        const bool reached = CScenarioState::IsTimerAtLeast(n, uint32_t(AttrU16(a, 2))) != 0;
+        if (reached == (a.payload[4] != 0)) return true;
+        const uint8_t mode = a.payload[5];
+        return mode == 2 || int32_t(mode) == CScenarioState::IsTimerRunning(n);
+    }
+    case 6: return CScenarioState::IsTimerRunning(AttrU16(a, 0)) == AttrU16(a, 2);
+    case 8: return g_pSaveData != nullptr && Relation(g_pSaveData->GetCounter(AttrU16(a, 0)), AttrU16(a, 2), AttrS32(a, 4));
+    case 9: {
+        const auto item = uint16_t(AttrS32(a, 0));
+        const int32_t count = AttrS32(a, 4);
+        const int32_t list = ItemHasAttr16(item) != 0 ? kInventoryKindList : kInventoryBag;
+        if (count <= 0) return HasInventoryItem(list, item) == 0;
+        return CountItemInList(list, item) >= count;
+    }
+    case 10: {
+        const auto item = uint16_t(AttrS32(a, 0));
+        const bool held = HasInventoryItem(kInventoryBag, item) != 0 || HasInventoryItem(kInventoryStorage, item) != 0 ||
+                          HasInventoryItem(kInventoryKindList, item) != 0;
+        return a.payload[4] == 1 ? !held : held;
+    }
+    case 11: {
+        int32_t free = CountEmptyInventorySlots(kInventoryBag);
+        if (IsStorageShared()) free += CountEmptyInventorySlots(kInventoryStorage);
+        return free >= a.payload[0];
+    }
+    case 12: {
+        const CProtagonistRecord* r = g_pSaveData != nullptr ? g_pSaveData->GetProtagonistRecord(4) : nullptr;
+        if (r == nullptr) return false;
+        return Relation(int64_t(r->health) * 100, a.payload[4], int64_t(r->maxHealth) * AttrS32(a, 0));
+    }
+    case 13: {
+        const CProtagonistRecord* r = g_pSaveData != nullptr ? g_pSaveData->GetProtagonistRecord(4) : nullptr;
+        if (r == nullptr) return false;
+        float ratio;
+        std::memcpy(&ratio, a.payload, 4);
+        return Relation(int64_t(std::lround(r->GetMeterRatio() * 1000.0f)), a.payload[4], int64_t(std::lround(ratio * 1000.0f)));
+    }
+    case 19: {
+        Fighter* player = GetPlayerFighter();
+        if (player == nullptr || entry == nullptr || c.nearTalkChecked == 0 || FindTalkPerson(entry->Id()) != nullptr) return true;
+        const uint8_t* p = Params(c, entry->record, 12);
+        if (p == nullptr) return true;
+        float at[3];
+        for (int32_t k = 0; k < 3; ++k) {
+            const uint32_t bits = Be32(p + 4 * k);
+            std::memcpy(&at[k], &bits, 4);
+        }
+        EntityVec4 pp{};
+        player->GetPosition(&pp);
+        const float dx = pp.x - at[0], dy = pp.y - at[1], dz = pp.z - at[2];
+        float limit;
+        std::memcpy(&limit, a.payload, 4);
+        return dx * dx + dy * dy + dz * dz > limit;
+    }
+    case 20: {
+        if (CScenarioState::TestNamedFlag(9, 1)) return false;
+        if (IsMissionFlagBit30() != 0 && (g_pScenarioManager == nullptr || !g_pScenarioManager->IsCurrentParam28(1))) return false;
+        const auto* encounters = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId));
+        if (encounters == nullptr || entry == nullptr || entry->record == nullptr) return true;
+        const int32_t state = encounters->GetMemberMode(entry->Id());
+        if (AttrS32(a, 0) == 0) return state == 1;
+        if (state == 3) return true;
+        // The action keeps no current person of its own yet: no other person passes.
+        return false;
+    }
+    case 22: {
+        const CProtagonistRecord* r = g_pSaveData != nullptr ? g_pSaveData->GetProtagonistRecord(4) : nullptr;
+        return r != nullptr && Relation(r->GetLevel(a.payload[5]), a.payload[4], AttrS32(a, 0));
+    }
+    case 23: return g_pSaveData == nullptr || (g_pSaveData->FindProtagonistValue(uint32_t(AttrS32(a, 0))) & (1u << 29)) == 0;
+    case 24: {
+        Entity* e = g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(AttrS32(a, 0))) : nullptr;
+        auto* fighter = dynamic_cast<Fighter*>(e);
+        if (e == nullptr || (e->GetFlags() & (1u << 30)) == 0) return false;
+        const bool same = fighter != nullptr && fighter->GetState() == AttrU16(a, 4);
+        return same == (a.payload[6] != 0);
+    }
+    case 25: {
+        float amount;
+        std::memcpy(&amount, a.payload, 4);
+        return TestPlayerState(c, AttrU16(a, 4), amount);
+    }
+    case 27: return TestSystemBit(AttrS32(a, 0)) != 0;
     default:
-        (void)entry;
-        return true;  // conditions on subsystems this database does not query pass
+        // The enemy-dispose query (21) has no code to ask yet: it passes, as do unknown codes.
+        return true;
     }
 }
 

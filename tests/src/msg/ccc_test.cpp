@@ -1,16 +1,24 @@
 // The conversation action: its load states, the talk requests and pause hooks of the talk side, the
 // participants and the voices.
+#include <cmath>
 #include <memory>
 
+#include "src/camera/camera_manager.h"
+#include "src/effect/entity_module.h"
+#include "src/effect/human_talk_emotion.h"
 #include "src/entity/entity_management_method.h"
+#include "src/entity/safety_range.h"
+#include "src/msg/msg_camera.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
 #include "src/msg/file_ccc.h"
 #include "src/msg/language_index.h"
 #include "src/msg/msg_choice.h"
+#include "src/msg/msg_play_tel.h"
 #include "src/msg/talk_state.h"
 #include "src/msg/talk_trigger.h"
 #include "src/msg/wanderer_talk_db.h"
+#include "src/snd_stream_port_adx2/adv_voice_talk.h"
 #include "src/mission/mission_flags.h"
 #include "src/stage/stage_action.h"
 #include "tests/src/msg/msg_fixture.h"
@@ -506,14 +514,29 @@ TEST_F(ConversationAction, TwoVoiceAttributesQueueTheVoiceModeOnceAndPopItOnce) 
     const auto* h = reinterpret_cast<const SMsgHeader*>(bytes.data());
     const int32_t requests = manager.m_modeRequestCount;
     conversation->ApplyVoiceAttribute(h, 0);
+    // The cue-sheet path hands the voice set and its file to the talk voice controller.
+    EXPECT_TRUE(GetAdvVoiceTalk().IsCreated());
+    EXPECT_EQ(GetAdvVoiceTalk().GetNameCount(), 1);
+    EXPECT_STREQ(GetAdvVoiceTalk().GetNextName(), "line01.ahx");
     conversation->ApplyVoiceAttribute(h, 1);
     EXPECT_EQ(manager.m_modeRequestCount, requests + 1);
     EXPECT_EQ(conversation->voiceMode, 1);
     EXPECT_EQ(conversation->voicesPrepared, 1);
+    // The second set reopens the controller with its own file.
+    EXPECT_EQ(GetAdvVoiceTalk().GetNameCount(), 1);
+    EXPECT_STREQ(GetAdvVoiceTalk().GetNextName(), "FaceMotion.ahx");
     // Not in mode 15: nothing is popped.
     conversation->StopTalkVoices();
     EXPECT_EQ(manager.m_modeRequestCount, requests + 1);
     EXPECT_EQ(conversation->voicesPrepared, 0);
+    EXPECT_FALSE(GetAdvVoiceTalk().IsCreated());
+    EXPECT_EQ(GetAdvVoiceTalk().GetNameCount(), 0);
+    // A cue the talk waits for whose sheet is not loaded holds the talk.
+    conversation->talkCueCount = 1;
+    conversation->talkCues[0] = 0x30005;
+    EXPECT_FALSE(conversation->AreTalkCuesLoaded());
+    conversation->talkCueCount = 0;
+    EXPECT_TRUE(conversation->AreTalkCuesLoaded());
     // The stream path keeps a preload list; a facial motion has no voice file.
     conversation->StartTalkVoices(0, "bgm");
     conversation->AddTalkVoice("ADV/line01");
@@ -529,3 +552,228 @@ TEST_F(ConversationAction, TwoVoiceAttributesQueueTheVoiceModeOnceAndPopItOnce) 
 }
 
 }  // namespace
+
+TEST_F(ConversationAction, TheTalkCameraIsRegisteredWithTheCurrentViewAndRemovedOnRequest) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    CCameraBase* current = cameras->GetCurrentCamera();
+    ASSERT_NE(current, nullptr);
+    const float eye[4] = {1.0f, 2.0f, 3.0f, 1.0f}, target[4] = {4.0f, 1.0f, 6.0f, 1.0f};
+    current->SetEye(eye);
+    current->SetTarget(target);
+    float got[4];
+    conversation->GetTalkCameraEye(got);
+    EXPECT_EQ(got[2], -1.0f);  // none yet
+    // The talk events ask for the camera through the same creation.
+    CMsgCamera* camera = s_CreateTalkCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(conversation->talkCamera, camera);
+    EXPECT_EQ(cameras->FindCamera(conversation->talkCameraId), camera);
+    EXPECT_STREQ(camera->GetName(), "CMsgCamera");
+    conversation->GetTalkCameraEye(got);
+    EXPECT_EQ(got[0], 1.0f);
+    conversation->GetTalkCameraTarget(got);
+    EXPECT_EQ(got[2], 6.0f);
+    conversation->CreateTalkCamera();  // only one
+    EXPECT_EQ(conversation->talkCamera, camera);
+    for (int32_t mode : {0, 1}) {
+        if (conversation->talkCameraId == -1) conversation->CreateTalkCamera();
+        const int32_t id = conversation->talkCameraId;
+        ASSERT_NE(id, -1);
+        conversation->cameraRemoveMode = mode;
+        const uint32_t before = cameras->GetPendingRemovals();
+        conversation->RemoveTalkCamera();
+        EXPECT_EQ(conversation->talkCameraId, -1);
+        ASSERT_EQ(cameras->GetPendingRemovals(), before + 1);
+        EXPECT_EQ(cameras->GetPendingRemoval(before).id, id);
+        EXPECT_EQ(cameras->GetPendingRemoval(before).transition, mode != 0 ? 0 : 1) << mode;
+        cameras->Update();
+    }
+}
+
+TEST_F(ConversationAction, TheFreeCameraComesBackAsItWasSaved) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* free = new CCameraStatic(kCameraKindFree);
+    free->SetNameAndRegister("CCameraFree");
+    ASSERT_NE(cameras->AddCamera(free), kCameraIdFailure);
+    CCameraBase* f = cameras->FindFreeCamera();
+    ASSERT_EQ(f, free);
+    const float eye[4] = {5.0f, 1.0f, 0.0f, 1.0f}, target[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    f->SetEye(eye);
+    f->SetTarget(target);
+    f->SetFovAngle16(6000);
+    conversation->SaveFreeCamera();
+    const float moved[4] = {9.0f, 9.0f, 9.0f, 1.0f};
+    f->SetEye(moved);
+    f->SetFovAngle16(9000);
+    conversation->RestoreFreeCamera();
+    EXPECT_EQ(f->GetEye()[0], 5.0f);
+    EXPECT_NEAR(f->GetFovAngle16(), 6000, 1);
+}
+
+namespace placement_test {
+Human* g_player = nullptr;
+Entity* Lookup(int32_t id) {
+    if (id == 0) return g_player;
+    return g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(id)) : nullptr;
+}
+}  // namespace placement_test
+
+TEST_F(ConversationAction, ThePlayerStepsOntoTheLineToTheSpeakerEvenWhenAlreadyAtTalkingDistance) {
+    Human* player = AddPerson(0x00000100);
+    Human* speaker = AddPerson(0x00000501);
+    placement_test::g_player = player;
+    auto* saved = TalkEntityLookupStandIn;
+    TalkEntityLookupStandIn = &placement_test::Lookup;
+    struct Case {
+        float x, z;  // the player, around a speaker at the origin
+    };
+    for (const Case& c : {Case{1.2f, 0.0f}, Case{0.0f, -4.0f}, Case{3.0f, 4.0f}}) {
+        speaker->SetPositionRaw({0.0f, 0.0f, 0.0f, 1.0f});
+        player->SetPositionRaw({c.x, 0.0f, c.z, 1.0f});
+        SMsgTalk talk{};
+        talk.fields[2] = 2 << 3;  // approach mode 2
+        conversation->talkRecord = &talk;
+        conversation->talkSpeaker = 0x501;
+        conversation->talkPartner = 0;
+        conversation->participantsPlaced = 0;
+        conversation->talkPhase = 3;
+        conversation->UpdateTalkPhase();
+        EXPECT_EQ(conversation->talkPhase, 4);
+        EntityVec4 at{};
+        player->GetPosition(&at);
+        const float len = std::sqrt(c.x * c.x + c.z * c.z);
+        EXPECT_NEAR(at.x, 1.2f * c.x / len, 1e-4f) << c.x << "," << c.z;
+        EXPECT_NEAR(at.z, 1.2f * c.z / len, 1e-4f) << c.x << "," << c.z;
+        // Facing each other: the headings are half a turn apart.
+        EXPECT_EQ((player->GetAngle() - speaker->GetAngle()) & 0xFFFF, 0x8000);
+        EXPECT_EQ(conversation->participantsPlaced, 1);
+        // Both take part and face each other.
+        EXPECT_NE(conversation->FindTalkParticipant(0), nullptr);
+        EXPECT_NE(conversation->FindTalkParticipant(0x501), nullptr);
+    }
+    conversation->talkRecord = nullptr;
+    conversation->talkSpeaker = 0;
+    conversation->talkPhase = 0;
+    conversation->ClearTalkParticipants();
+    TalkEntityLookupStandIn = saved;
+}
+
+TEST_F(ConversationAction, AStagedStreetTalkBringsBothIntoTheNearestStagingAreaOnce) {
+    auto* ranges = new CActSeamlessEncountSafetyRangeManager(34, 11, 6, kActionNoParent);
+    ASSERT_NE(ranges->CreateRange({10.0f, 0.0f, 0.0f, 0.0f}, {2.0f, 1.0f, 2.0f, 0.0f}), nullptr);
+    Human* player = AddPerson(0x00000100);
+    Human* speaker = AddPerson(0x00000501);
+    player->SetPositionRaw({14.0f, 0.0f, 0.0f, 1.0f});
+    speaker->SetPositionRaw({10.0f, 0.0f, 5.0f, 1.0f});
+    ASSERT_TRUE(CCCC::AddTalkCallback(conversation->placeCallbacks, TalkAreaPlacementCallback));
+    conversation->placeCallbacks[0].function(conversation, player, speaker);
+    for (Human* h : {player, speaker}) {
+        EntityVec4 at{};
+        h->GetPosition(&at);
+        at.w = 0.0f;
+        EXPECT_NE(ranges->FindRangeContaining(at), nullptr) << at.x << "," << at.z;
+        EXPECT_LE(std::fabs(at.x - 10.0f), 1.65f + 1e-4f);
+        EXPECT_LE(std::fabs(at.z), 1.65f + 1e-4f);
+    }
+    EXPECT_NE(speaker->GetFlags() & 0x80000000u, 0u);
+    EXPECT_EQ(conversation->placeCallbacks[0].function, nullptr);  // it runs once
+    // People already inside an area stay where they are.
+    player->SetPositionRaw({11.0f, 0.0f, 1.0f, 1.0f});
+    TalkAreaPlacementCallback(conversation, player, speaker);
+    EntityVec4 at{};
+    player->GetPosition(&at);
+    EXPECT_EQ(at.x, 11.0f);
+    ranges->DestroyNow();
+}
+
+TEST_F(ConversationAction, ASentenceEndsTheRunningTalkButWaitsForTheConversationData) {
+    zelk_test::PlacementRecordSpec person;
+    person.id = 0x00000101;
+    person.hasImage = true;
+    person.image = Talks(1);
+    WritePlacement({person});
+    BringUp();
+    ASSERT_NE(conversation->talkDb, nullptr);
+    SentenceRequest request;
+    request.text = "a line";
+    // While the data is being rebuilt the sentence is refused and the running talk stays.
+    CMsgPlay* running = StartUid(0x123);
+    conversation->talkKind = kTalkKindConversation;
+    conversation->talkDbDirty = 1;
+    EXPECT_EQ(conversation->OpenSentenceTalk(request), nullptr);
+    EXPECT_EQ(conversation->talkPlayer, running);
+    conversation->talkDbDirty = 0;
+    CMsgPlay* sentence = conversation->OpenSentenceTalk(request);
+    ASSERT_NE(sentence, nullptr);
+    EXPECT_EQ(conversation->talkPlayer, sentence);
+    EXPECT_EQ(conversation->talkKind, kTalkKindSentence);
+    EXPECT_EQ(conversation->talkPhase, 7);
+    EXPECT_EQ(conversation->promptIndex, -1);
+    conversation->EndTalk();
+}
+
+TEST_F(ConversationAction, TheStreetIsPopulatedOnceTheAreaDataIsInOrBeingBuilt) {
+    alignas(8) static uint8_t data[16];
+    struct Case {
+        uint32_t ready;
+        bool hasData;
+        int32_t state;
+        bool allows;
+    };
+    const Case cases[] = {
+        {0, false, kCCCCStateIdle, false},
+        {0, false, kCCCCStateBuildFirst, false},  // nothing loaded yet
+        {0, true, kCCCCStateWaitPlacement, false},
+        {0, true, kCCCCStateBuildFirst, true},
+        {1, false, kCCCCStateReady, true},
+    };
+    for (const Case& c : cases) {
+        conversation->talkDbReady = c.ready;
+        conversation->placementData = c.hasData ? reinterpret_cast<SCCCDispose*>(data) : nullptr;
+        conversation->state = c.state;
+        EXPECT_EQ(conversation->AllowsStreetPopulation(), c.allows) << c.ready << " " << c.hasData << " " << c.state;
+    }
+    conversation->placementData = nullptr;
+    conversation->talkDbReady = 0;
+    conversation->state = kCCCCStateReady;
+}
+
+TEST_F(ConversationAction, TheEndOfATalkReleasesItsCameraUnlessTheTalkHandsItOver) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    for (int32_t handOver : {0, 1}) {
+        StartUid(0x123);
+        conversation->talkKind = kTalkKindConversation;
+        conversation->CreateTalkCamera();
+        ASSERT_NE(conversation->talkCameraId, -1);
+        conversation->talkHandOver = handOver;
+        conversation->EndTalk();
+        EXPECT_EQ(conversation->talkCameraId == -1, handOver == 0) << handOver;
+        conversation->talkHandOver = 0;
+        conversation->RemoveTalkCamera();
+        cameras->Update();
+    }
+}
+
+TEST_F(ConversationAction, ATalkHoldsItsPeoplesFacesAndGivesThemBackUnlessHandedOver) {
+    Human* person = AddPerson(0x00000601);
+    auto* emotion = EnsureEntityModule<HumanTalkEmotion>(person, kHumanTalkEmotionName);
+    ASSERT_NE(emotion, nullptr);
+    for (int32_t handOver : {0, 1}) {
+        emotion->SetHold(false);
+        emotion->SetIdle(false);
+        emotion->SetEmotion(3);
+        ASSERT_NE(conversation->AddTalkParticipant(0x601), nullptr);
+        EXPECT_NE(emotion->flags & HumanTalkEmotion::kHold, 0u);
+        EXPECT_FALSE(emotion->IsPlaying());
+        EXPECT_NE(person->GetFlags() & (1u << 23), 0u);  // in the talk
+        conversation->talkHandOver = handOver;
+        conversation->RemoveTalkParticipant(0x601);
+        EXPECT_EQ((emotion->flags & HumanTalkEmotion::kHold) != 0, handOver != 0) << handOver;
+        EXPECT_EQ(emotion->emotion, 5);
+        EXPECT_EQ(person->GetFlags() & (1u << 23), 0u);
+    }
+    conversation->talkHandOver = 0;
+}

@@ -315,3 +315,27 @@ TEST_F(TalkPopupTest, ALineTalkPicksItsLineByProtagonistOrAtRandom) {
 }
 
 }  // namespace
+
+namespace {
+int32_t Balloons(const CCCC& c) {
+    int32_t n = 0;
+    for (const CCCC::PopupSlot& s : c.popupSlots) n += s.popup != nullptr && !s.popup->IsNotice() ? 1 : 0;
+    return n;
+}
+
+TEST_F(TalkPopupTest, ABalloonTalkOpensAPopupInsteadOfATalkUnlessANearTalkIsPending) {
+    zelk_test::MsgImageSpec spec = zelk_test::one_talk_image({{"over here", -1, {}}});
+    spec.messages[0].talks[0].fields[0] = 1;  // kind 1: a balloon
+    SMsgTalk* talk = Bind(spec);
+    conversation->nearTalkPending = 1;
+    EXPECT_EQ(conversation->OpenTalk(nullptr, 0x501, 0, talk, 0), 0);
+    EXPECT_EQ(Balloons(*conversation), 0);
+    EXPECT_EQ(GetMsgTalkField(talk, 17), 0);
+    conversation->nearTalkPending = 0;
+    EXPECT_EQ(conversation->OpenTalk(nullptr, 0x501, 0, talk, 0), 0);
+    EXPECT_EQ(Balloons(*conversation), 1);
+    EXPECT_EQ(GetMsgTalkField(talk, 17), 1);  // shown
+    EXPECT_EQ(conversation->talkPlayer, nullptr);
+    conversation->CloseAllPopups();
+}
+}  // namespace

@@ -12,6 +12,11 @@
 #include "src/stage/stage_action.h"
 #include "src/stage_parts/stage_part_cue.h"
 #include "src/string_tbl/text_tables.h"
+#include "src/entity/entity_registry.h"
+#include "src/entity/translator.h"
+#include "src/human.h"
+#include "src/msg/talk_state.h"
+#include "src/wanderer/ai_chip.h"
 #include "src/msg/msg_choice.h"
 #include "src/msg/system_event.h"
 #include "src/action/action_explanation.h"
@@ -313,4 +318,35 @@ TEST_F(SystemEventTest, TheStagePartCueIsArmedAndEndedOnlyOnTheStreet) {
         EXPECT_EQ(g_StagePartCueState, c.after) << c.stageId << " " << c.before << " " << c.z;
     }
     g_StagePartCueState = 0;
+namespace wall_return_event {
+Human* g_player = nullptr;
+Entity* Lookup(int32_t id) {
+    if (id == 0) return g_player;
+    return g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(id)) : nullptr;
+}
+}  // namespace wall_return_event
+
+TEST_F(SystemEventTest, EventEightSendsThePlayerBackFromTheSpeakerAndNeedsBoth) {
+    CActEntityManager registry;
+    g_pEntityManager = &registry;
+    Human player, speaker;
+    speaker.SetIdFromValue(0x00000501);
+    registry.RegisterId(&speaker);
+    wall_return_event::g_player = &player;
+    auto* saved = TalkEntityLookupStandIn;
+    TalkEntityLookupStandIn = &wall_return_event::Lookup;
+    // Without a speaker nothing starts.
+    EXPECT_EQ(RunSystemEvent(8), 1);
+    auto* t = dynamic_cast<WandererTranslator*>(player.GetTranslator());
+    EXPECT_TRUE(t == nullptr || t->Root() == nullptr);
+    conversation->talkSpeaker = 0x501;
+    EXPECT_EQ(RunSystemEvent(8), 1);
+    t = dynamic_cast<WandererTranslator*>(player.GetTranslator());
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->Root(), nullptr);
+    EXPECT_EQ(t->Root()->m_kind, 44);
+    t->Release();
+    conversation->talkSpeaker = 0;
+    TalkEntityLookupStandIn = saved;
+    g_pEntityManager = nullptr;
 }

@@ -1,13 +1,24 @@
 #include "src/msg/talk_trigger.h"
 
+#include <cstring>
+#include <initializer_list>
 #include <vector>
 
+#include "src/camera/camera_manager.h"
+#include "src/fighter/fighter.h"
+#include "src/item_inventory.h"
 #include "src/mission/mission_flags.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_popup.h"
 #include "src/msg/file_ccc.h"
 #include "src/msg/msg_play_script.h"
 #include "src/msg/wanderer_talk_db.h"
+#include "src/save_data/protagonist_record.h"
+#include "src/save_data/save_data.h"
+#include "src/save_data/system_data.h"
 #include "tests/src/msg/msg_fixture.h"
 #include "tests/support/ccc_data_writer.h"
+#include "tests/support/fighter_slots.h"
 
 namespace {
 
@@ -161,3 +172,132 @@ TEST(AiPopupKinds, AiChipKindsMapToPopupKinds) {
 }
 
 }  // namespace
+
+namespace player_states {
+bool g_holds[3] = {};
+bool Query(Fighter*, int32_t n) { return n >= 0 && n < 3 && g_holds[n]; }
+}  // namespace player_states
+
+TEST_F(TalkTriggerWorld, PlayerStateTimesGrowWhileTheStateHoldsAndTalkConditionsReadThemInSeconds) {
+    Fighter player;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    const PlayerTalkStateQuery saved = SetPlayerTalkStateQuery(&player_states::Query);
+    player_states::g_holds[0] = true;
+    player_states::g_holds[1] = false;
+    player_states::g_holds[2] = true;
+    for (int i = 0; i < 120; ++i) UpdatePlayerStateTimes(*conversation, 1.0f);
+    EXPECT_FLOAT_EQ(conversation->playerStateTimes[0], 120.0f);
+    EXPECT_FLOAT_EQ(conversation->playerStateTimes[1], 0.0f);
+    struct Case {
+        int32_t type;
+        float amount;
+        bool holds;
+    };
+    const Case cases[] = {
+        {0, 2.0f, true},   // two seconds held
+        {0, 2.1f, false},  // not yet
+        {1, 0.0f, false},  // the state does not hold
+        {3, 0.0f, false},  // no first-person view
+        {4, 0.0f, false},  // no distance query
+        {5, 9.0f, true},
+        {9, 9.0f, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TestPlayerState(*conversation, c.type, c.amount), c.holds) << c.type << " " << c.amount;
+    // A state that stops holding starts from 0 again.
+    player_states::g_holds[2] = false;
+    UpdatePlayerStateTimes(*conversation, 1.0f);
+    EXPECT_FLOAT_EQ(conversation->playerStateTimes[2], 0.0f);
+    SetPlayerTalkStateQuery(saved);
+}
+
+TEST_F(TalkTriggerWorld, APopupTextKeepsTheSecondsItsCallerGives) {
+    struct Case {
+        float seconds;
+        float expected;
+    };
+    // "abcdefghij" is 10 bytes: 2 + 0.1 a byte when no time is given.
+    for (const Case& c : {Case{2.0f, 2.0f}, Case{4.0f, 4.0f}, Case{-1.0f, 3.0f}}) {
+        CMsgPopup* p = conversation->ShowPopupText("abcdefghij", c.seconds, -1, 0);
+        ASSERT_NE(p, nullptr) << c.seconds;
+        EXPECT_FLOAT_EQ(p->request.duration, c.expected) << c.seconds;
+        EXPECT_TRUE(p->IsNotice());
+        conversation->CloseAllPopups();
+    }
+}
+
+TEST_F(TalkTriggerWorld, OnScreenMeansInFrontOfTheCameraAndInsideTheView) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    CCameraBase* camera = cameras->GetCurrentCamera();
+    const float eye[4] = {0.0f, 1.0f, 0.0f, 1.0f}, target[4] = {0.0f, 1.0f, 10.0f, 1.0f};
+    camera->SetEye(eye);
+    camera->SetTarget(target);
+    camera->SetFovDegrees(50.0f);
+    Entity person;
+    struct Case {
+        float x, y, z;
+        bool seen;
+    };
+    const Case cases[] = {
+        {0.0f, 1.0f, 5.0f, true},    // straight ahead
+        {0.0f, 1.0f, -5.0f, false},  // behind
+        {20.0f, 1.0f, 5.0f, false},  // far to the side
+        {3.0f, 1.0f, 5.0f, true},    // inside the wide view
+    };
+    for (const Case& c : cases) {
+        person.SetPositionRaw({c.x, c.y, c.z, 1.0f});
+        EXPECT_EQ(IsOnScreen(&person, 0.0f, 0), c.seen) << c.x << "," << c.z;
+    }
+}
+
+SMsgTalkAttr Attr(int32_t code, std::initializer_list<uint8_t> bytes) {
+    SMsgTalkAttr a{};
+    a.code = code;
+    size_t i = 0;
+    for (uint8_t b : bytes) a.payload[i++] = b;
+    return a;
+}
+SMsgTalkAttr AttrWord(int32_t code, int32_t word, std::initializer_list<uint8_t> after = {}) {
+    SMsgTalkAttr a = Attr(code, {});
+    std::memcpy(a.payload, &word, 4);
+    size_t i = 4;
+    for (uint8_t b : after) a.payload[i++] = b;
+    return a;
+}
+
+TEST_F(TalkTriggerWorld, TalkConditionsOnTheBagHealthAndSystemBits) {
+    g_pSaveData->AddInventoryItem(kInventoryBag, 0, 77, 3, 0);
+    CProtagonistRecord* r = g_pSaveData->GetProtagonistRecord(4);
+    ASSERT_NE(r, nullptr);
+    r->maxHealth = 1000;
+    r->health = 400;
+    std::memset(g_SystemBits, 0, sizeof g_SystemBits);
+    SetSystemBit(33);
+    const int32_t freeSlots = CountEmptyInventorySlots(kInventoryBag);
+    ASSERT_GT(freeSlots, 0);
+    struct Case {
+        const char* name;
+        SMsgTalkAttr attr;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"item 77 not held", AttrWord(9, 77), false},
+        {"item 78 not held", AttrWord(9, 78), true},
+        {"three of item 77", AttrWord(9, 77, {3}), true},
+        {"four of item 77", AttrWord(9, 77, {4}), false},
+        {"77 held in no list", AttrWord(10, 77, {1}), false},
+        {"77 held somewhere", AttrWord(10, 77, {0}), true},
+        {"free slots enough", Attr(11, {uint8_t(freeSlots)}), true},
+        {"free slots too few", Attr(11, {uint8_t(freeSlots + 1)}), false},
+        {"health 40% >= 40", AttrWord(12, 40, {1}), true},
+        {"health 40% > 40", AttrWord(12, 40, {0}), false},
+        {"health 40% < 50", AttrWord(12, 50, {4}), true},
+        {"system bit 33", AttrWord(27, 33), true},
+        {"system bit 34", AttrWord(27, 34), false},
+        {"player state type 5", Attr(25, {0, 0, 0, 0, 5, 0}), true},
+    };
+    SMsgTalk talk{};
+    for (const Case& c : cases) EXPECT_EQ(TestTalkAttribute(*conversation, nullptr, &talk, c.attr), c.passes) << c.name;
+    std::memset(g_SystemBits, 0, sizeof g_SystemBits);
+}

@@ -480,6 +480,9 @@ TEST_F(WalkerSpawnTest, SparesLeaveWhenNoStreetGroupIsLeft) {
 }
 
 TEST_F(WalkerSpawnTest, StartupPopulatesStartPointsFacingThePlayer) {
+    auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    ASSERT_NE(talk, nullptr);
+    talk->talkDbReady = 1;  // the area's conversation data is up: the street may be populated
     wanderers->m_startFrames = 0;
     for (int32_t k = 0; k < 6; ++k) Street(street, -20, 10.0f + 2.0f * float(k), 20, 10.0f + 2.0f * float(k));
     for (int32_t i = 0; i < 12; ++i) wanderers->AddStartPoint(EntityVec4{-10.0f + 2.0f * float(i), 0, 10.5f, 0});
