@@ -318,6 +318,8 @@ TEST_F(SystemEventTest, TheStagePartCueIsArmedAndEndedOnlyOnTheStreet) {
         EXPECT_EQ(g_StagePartCueState, c.after) << c.stageId << " " << c.before << " " << c.z;
     }
     g_StagePartCueState = 0;
+}
+
 namespace wall_return_event {
 Human* g_player = nullptr;
 Entity* Lookup(int32_t id) {
