@@ -12,6 +12,7 @@
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/save_data/equipment_durability.h"
+#include "tests/support/loadout_save.h"
 
 namespace {
 namespace hactc_arms_test {
@@ -36,8 +37,8 @@ protected:
         g_pEntityManager = &registry;
         g_ReactiveObjectFactory = &MakeWorldObject;
         arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
-        GameDataSlot() = &gameData;
-        for (int32_t slot = 0; slot < kEquipmentSlots; ++slot) Stored(slot) = 5000;
+        // Each slot wears its own bag entry (empty slots would share one).
+        for (int32_t slot = 0; slot < kEquipmentSlots; ++slot) save.Equip(slot, uint16_t(100 + slot), 5000);
         g_protagonistPoints = 0;
     }
     void TearDown() override {
@@ -45,11 +46,10 @@ protected:
         g_ReactiveObjectFactory = nullptr;
         g_pEntityManager = nullptr;
         g_pActionManager = nullptr;
-        GameDataSlot() = nullptr;
     }
     // The current protagonist's stored durability of an equipment slot.
-    uint16_t& Stored(int32_t slot) { return gameData.GetEquipEntry(slot, 4)->durability; }
-    CGameData gameData;
+    uint16_t& Stored(int32_t slot) { return GetProtagonistEquipEntry(slot, 4)->durability; }
+    zelk_test::LoadoutSave save;
     // A world object of a held kind and variant, with a durability.
     reactive_object* Weapon(int32_t kind, uint32_t variant, int32_t durability) {
         uint32_t id = 0;
