@@ -69,8 +69,6 @@ protected:
         effectFiles = new CEffectFileManager();
         EffectFileManagerSlot() = effectFiles;
         RenewEvents();
-        save = std::make_unique<zelk_test::LoadoutSave>();
-        save->SetStyle(0x2000);
         previousSink = SetFighterSoundSink(&RecordPlayerTestCue, &RecordPlayerTestStop);
         g_playerTestCues.clear();
         g_playerTestStops.clear();
@@ -188,9 +186,18 @@ protected:
             effectFiles->StoreData(15, column, mep.data(), uint32_t(mep.size()), "event.mep", false);
         events = dynamic_cast<CActEffectEventPlay*>(CreateAction(kEffectEventPlayActionId, nullptr));
     }
+    // The equipment and battle style live in the save data; only the tests that use them make it (the rest
+    // of the player reads its stand-ins while there is none). It starts in the weapon style.
+    zelk_test::LoadoutSave& Save() {
+        if (save == nullptr) {
+            save = std::make_unique<zelk_test::LoadoutSave>();
+            save->SetStyle(0x2000);
+        }
+        return *save;
+    }
     // Weapons that never wear out in the three weapon slots of protagonist 0, so every style can be drawn.
     void EquipUnbreakableWeapons() {
-        for (int32_t slot = 0; slot < 3; ++slot) save->Equip(slot, uint16_t(700 + slot), 0xFFFF, 0xFFFF, 0);
+        for (int32_t slot = 0; slot < 3; ++slot) Save().Equip(slot, uint16_t(700 + slot), 0xFFFF, 0xFFFF, 0);
     }
     std::unique_ptr<zelk_test::LoadoutSave> save;
     FighterSoundSink previousSink = nullptr;
