@@ -1,10 +1,12 @@
 // Player loadout helpers: one place to read and change the current protagonist's six equipment slots
-// and battle style, keeping the player fighter's model parts in step when equipping.
+// and battle style, keeping the player fighter's model parts in step when equipping. The equipment is the
+// save data's (each slot points at a bag entry; the entry's second value is the slot's counter) and the
+// battle style is its held mask; without save data there is no equipment and no style.
 #pragma once
 
 #include <cstdint>
 
-struct EquipEntry;
+struct InventoryEntry;
 
 constexpr uint32_t kStyleSlot0 = 0x4000;  // uses weapon slot 0
 constexpr uint32_t kStyleSlot1 = 0x1000;  // uses weapon slot 1
@@ -13,7 +15,7 @@ constexpr int32_t kLoadoutUnusable = -1000000;
 constexpr int32_t kEquipSlotNone = 7;
 
 // The loadout record the boot load of the common game data makes and its unload releases. What it holds is
-// not given (the helpers below read the game data directly), so it is only marked held.
+// not given (the helpers below read the save data directly), so it is only marked held.
 inline int32_t g_PlayerLoadoutLive = 0;
 inline void PlayerLoadoutCreate() { g_PlayerLoadoutLive = 1; }
 inline void PlayerLoadoutRelease() { g_PlayerLoadoutLive = 0; }
@@ -24,31 +26,34 @@ int32_t StyleWeaponSlot(uint32_t style);
 int32_t AddEquipCounter(int32_t slot, int32_t delta);
 int32_t AddEquipDurability(int32_t slot, int32_t delta);
 int32_t CanSelectBattleStyle(uint32_t style);
-EquipEntry* GetPlayerEquipEntry(int32_t slot, int32_t protagonist);
+InventoryEntry* GetPlayerEquipEntry(int32_t slot, int32_t protagonist);
 int32_t GetEquipCounter(int32_t slot);
 const char* GetEquipItemName(int32_t slot);
 int32_t GetEquipDurability(int32_t slot);
 uint32_t GetPlayerBattleStyle();
-int32_t FindEquipSlotOfEntry(const EquipEntry* entry);
-EquipEntry* GetStyleWeaponEntry(uint32_t style, int32_t protagonist);
-EquipEntry* GetEquipStoreEntry(int32_t slot);
+int32_t FindEquipSlotOfEntry(const InventoryEntry* entry);
+InventoryEntry* GetStyleWeaponEntry(uint32_t style, int32_t protagonist);
+InventoryEntry* GetEquipStoreEntry(int32_t slot);
 int32_t GetEquipSlotValue(int32_t slot);
 int32_t IsStyleWeaponPresent(uint32_t style);
-int32_t IsItemRecordEquipped(const EquipEntry* record);
+int32_t IsItemRecordEquipped(const InventoryEntry* record);
 int32_t IsEquipSlotFilled(int32_t slot);
 int32_t IsPlayerItemEquipped(uint16_t item);
 int32_t MatchEquippedItems(int32_t count, const uint16_t* items, int32_t* out);
 int32_t IsEquipSlotOwn(int32_t slot);
-EquipEntry* SetEquipCounter(int32_t slot, int32_t value);
-EquipEntry* SetEquipDurability(int32_t slot, int32_t value);
+InventoryEntry* SetEquipCounter(int32_t slot, int32_t value);
+InventoryEntry* SetEquipDurability(int32_t slot, int32_t value);
 void SetPlayerBattleStyle(uint32_t style);
+
+// The style values 1-4 the loadout menus compare (stats 3-6); the save record keeps none, so they live here.
+inline int32_t g_LoadoutStyleValues[4] = {};
 
 int32_t GetWeaponSlotStat(int32_t list, int32_t slot);
 int32_t GetSlotZeroStat(int32_t list, int32_t slot);
 int32_t GetSlotConstStat(int32_t list, int32_t slot);
 int32_t GetLoadoutStat(int32_t stat);
-int32_t PreviewLoadoutStat(int32_t stat, int32_t slotA, int32_t slotB, EquipEntry* entryA, EquipEntry* entryB);
+int32_t PreviewLoadoutStat(int32_t stat, int32_t slotA, int32_t slotB, InventoryEntry* entryA, InventoryEntry* entryB);
 
-int32_t EquipPlayerItem(int32_t slot, const EquipEntry* entry, int32_t flag);
-void UnequipEntry(const EquipEntry* entry);
+int32_t EquipPlayerItem(int32_t slot, const InventoryEntry* entry, int32_t flag);
+void UnequipEntry(const InventoryEntry* entry);
 void UnequipPlayerItem(int32_t slot, int32_t flag);

@@ -210,7 +210,7 @@ void Player::OnSetup() {
     battleStyleIndex = 0;
     ClearPlayerEffects();
     for (int32_t s = 3; s <= 5; ++s)
-        if (const EquipEntry* e = GetProtagonistEquipEntry(s, p)) ApplyEquipment(e->item, 1);
+        if (const InventoryEntry* e = GetProtagonistEquipEntry(s, p)) ApplyEquipment(e->item, 1);
     if (CScenarioState::TestNamedFlag(1459, 1)) attributeFlags |= 1u << 6;
     const int32_t difficulty = GetGameDifficulty();
     takenScale = difficulty == 0 ? 0.8f : (difficulty == 3 ? 1.5f : 1.0f);

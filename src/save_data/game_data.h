@@ -1,6 +1,6 @@
-// The loadout helpers' view of the equipment: six entries per protagonist, the battle style, the inventory
-// lists they swap and the item table's columns they read. Minimal for now (the loadout helpers and the
-// chase fighter still read these in-memory tables that their owner fills, not the save data's equipment).
+// The loadout's view of the save data's equipment: the bag entry each equipment slot of a protagonist
+// points at, and the inventory lists the loadout menus read and swap. Without save data there is no
+// equipment: every lookup answers null and every change is dropped.
 #pragma once
 
 #include <cstdint>
@@ -10,65 +10,7 @@
 #include "src/save_data/achievements.h"
 #include "src/save_data/save_data.h"
 
-// One equipment entry: item id (0 empty), durability (0xFFFF never changes), counter (0xFFFE and above
-// never change), a fourth word.
-struct EquipEntry {
-    uint16_t item = 0;
-    uint16_t durability = 0;
-    uint16_t counter = 0;
-    uint16_t word3 = 0;
-};
-
-class CGameData {
-public:
-    static constexpr int32_t kProtagonists = 4;
-    static constexpr int32_t kEquipSlots = 6;
-    static constexpr int32_t kInventoryLists = 4;
-    static constexpr int32_t kInventorySlots = 64;
-
-    EquipEntry m_equip[kProtagonists][kEquipSlots];
-    uint32_t m_battleStyle = 0x4000;
-    int32_t m_styleValues[4] = {};
-    uint32_t m_blockedStyles = 0;  // style bits the current game mode blocks
-    EquipEntry* m_inventory[kInventoryLists][kInventorySlots] = {};
-    int32_t m_redirectedSlots = 0;  // bit per slot the current game mode redirects to a fixed entry
-    // The entry of a slot of a protagonist (4 = the current one), or null.
-    EquipEntry* GetEquipEntry(int32_t slot, int32_t protagonist) {
-        if (protagonist == 4) protagonist = GetCurrentProtagonist();
-        if (slot < 0 || slot >= kEquipSlots || protagonist < 0 || protagonist >= kProtagonists) return nullptr;
-        return &m_equip[protagonist][slot];
-    }
-    int32_t StoreEquip(int32_t slot, const EquipEntry* entry, int32_t /*flag*/) {
-        EquipEntry* e = GetEquipEntry(slot, 4);
-        if (e == nullptr) return 0;
-        *e = entry != nullptr ? *entry : EquipEntry{};
-        return 1;
-    }
-    bool CanSelectStyle(uint32_t /*style*/) const { return true; }
-    void ApplyStyle(uint32_t style) { m_battleStyle = style; }
-    int32_t StyleValue(int32_t index) const { return index >= 1 && index <= 4 ? m_styleValues[index - 1] : 0; }
-    int32_t MatchItems(int32_t count, const uint16_t* items, int32_t* out) {
-        int32_t matched = 0;
-        for (int32_t i = 0; i < count; ++i) {
-            out[i] = -1;
-            for (int32_t s = 0; s < kEquipSlots; ++s) {
-                const EquipEntry* e = GetEquipEntry(s, 4);
-                if (e != nullptr && items[i] != 0 && e->item == items[i]) {
-                    out[i] = s;
-                    ++matched;
-                    break;
-                }
-            }
-        }
-        return matched;
-    }
-};
-
-inline CGameData*& GameDataSlot() {
-    static CGameData* data = nullptr;
-    return data;
-}
-inline CGameData* GetGameData() { return GameDataSlot(); }
+constexpr int32_t kLoadoutEquipSlots = 6;
 
 // Counts one passer-by knocked down in the game data (the completion record's collision tally): the count
 // stops at 100, and the step from 99 to 100 unlocks achievement 40. Nothing without save data.
@@ -76,25 +18,29 @@ inline void CountPasserbyKnockDown() {
     if (g_pSaveData != nullptr) g_pSaveData->CountPlayerCollision();
 }
 
-inline EquipEntry* GetProtagonistEquipEntry(int32_t slot, int32_t protagonist) {
-    CGameData* data = GetGameData();
-    return data != nullptr ? data->GetEquipEntry(slot, protagonist) : nullptr;
+// The bag entry of equipment slot 0-5 of a protagonist (0-3, 4 the one being played), or null.
+inline InventoryEntry* GetProtagonistEquipEntry(int32_t slot, int32_t protagonist) {
+    return GetProtagonistEquipEntry(g_pSaveData, slot, protagonist);
 }
 
-// The loadout's own view of the inventory lists (list 1: the equipment the stat preview swaps).
-inline EquipEntry* GetLoadoutInventorySlot(int32_t list, int32_t slot, int32_t /*variant*/) {
-    CGameData* data = GetGameData();
-    if (data == nullptr || list < 0 || list >= CGameData::kInventoryLists || slot < 0 ||
-        slot >= CGameData::kInventorySlots)
-        return nullptr;
-    return data->m_inventory[list][slot];
+// Entry `slot` of inventory list `list` (0 bag, 1 equipment, 2 storage, 3 item kinds) of the protagonist
+// being played; `ignoreMode` is passed on to the save data. Null outside the list.
+inline InventoryEntry* GetLoadoutInventorySlot(int32_t list, int32_t slot, int32_t ignoreMode) {
+    if (g_pSaveData == nullptr || slot < 0) return nullptr;
+    return g_pSaveData->GetInventoryEntry(list, uint32_t(slot), ignoreMode, 4);
 }
 
-inline void SetLoadoutInventorySlot(int32_t list, int32_t slot, EquipEntry* entry) {
-    CGameData* data = GetGameData();
-    if (data == nullptr || list < 0 || list >= CGameData::kInventoryLists || slot < 0 ||
-        slot >= CGameData::kInventorySlots)
+// Points equipment slot `slot` (list 1) of the protagonist being played at a bag entry. Only the
+// equipment list refers to entries (the others hold them), so other lists are left alone, as is an entry
+// outside the bag. The hand models are not reloaded: the menus swap slots only for a moment to compare
+// stats and put them back at once.
+inline void SetLoadoutInventorySlot(int32_t list, int32_t slot, const InventoryEntry* entry) {
+    CSaveData* data = g_pSaveData;
+    if (data == nullptr || list != kInventoryEquip || slot < 0 || slot >= kLoadoutEquipSlots || entry == nullptr ||
+        entry < data->Bag(0) || entry > data->Bag(game_data::kEmptySlotEntry))
         return;
-    data->m_inventory[list][slot] = entry;
+    const int32_t p = GetCurrentProtagonist();
+    if (p < 0 || p > 3) return;
+    data->WriteS32(game_data::kInventoryAt + game_data::kEquipSlotsAt + 4 * uint32_t(slot + 6 * p),
+                   int32_t(entry - data->Bag(0)));
 }
-

@@ -15,6 +15,7 @@
 #include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
 #include "src/save_data/game_data.h"
+#include "tests/support/loadout_save.h"
 #include "src/stage/stage_action.h"
 #include "src/item_inventory.h"
 #include "tests/support/item_table_texts.h"
@@ -48,7 +49,6 @@ protected:
         savedRandom = g_pMtRandom;
         random.Seed(3);
         g_pMtRandom = &random;
-        GameDataSlot() = &data;
         std::memset(CScenarioState::s_flags, 0, sizeof CScenarioState::s_flags);
         std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
         stage = dynamic_cast<CActionStage*>(CreateAction(7, nullptr));
@@ -63,7 +63,6 @@ protected:
         g_pActionManager = savedActions;
         g_pScenarioManager = savedScenario;
         g_pMtRandom = savedRandom;
-        GameDataSlot() = nullptr;
         std::memset(CScenarioState::s_flags, 0, sizeof CScenarioState::s_flags);
         std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
     }
@@ -86,7 +85,7 @@ protected:
         scenario.ready_files[kRandomEncountScenarioFile] = &file;
         CScenarioState::SetFlag(0, 0, true);
     }
-    void Equip(uint16_t item) { GetPlayerEquipEntry(3, 4)->item = item; }
+    void Equip(uint16_t item) { save.Equip(3, item); }
     static std::vector<EncounterPoint> Points(uint32_t n) {
         std::vector<EncounterPoint> p(n);
         for (uint32_t i = 0; i < n; ++i) {
@@ -110,7 +109,7 @@ protected:
     CScenarioManager* savedScenario = nullptr;
     CMtRandom random;
     CMtRandom* savedRandom = nullptr;
-    CGameData data;
+    zelk_test::LoadoutSave save;
     CActionStage* stage = nullptr;
     CActionRandomEncount* encount = nullptr;
     std::string bytes;

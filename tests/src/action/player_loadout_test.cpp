@@ -2,88 +2,139 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "tests/support/fighter_slots.h"
 #include "tests/support/item_table_texts.h"
+#include "tests/support/loadout_save.h"
 
 #include "src/fighter/fighter.h"
 #include "src/item_inventory.h"
 #include "src/save_data/game_data.h"
+#include "src/save_data/save_data.h"
 
 namespace {
 
 class LoadoutTest : public ::testing::Test {
 protected:
     zelk_test::TestFighterSlots fighterSlots;
+    zelk_test::LoadoutSave save;
     void SetUp() override {
-        GameDataSlot() = &data;
         fighterSlots.SetPlayer(&fighter);
-        data.m_battleStyle = kStyleSlot0;
+        save.SetStyle(kStyleSlot0);
     }
-    void TearDown() override {
-        GameDataSlot() = nullptr;
-        fighterSlots.Reset();
-    }
-    CGameData data;
+    void TearDown() override { fighterSlots.Reset(); }
     Fighter fighter;
 };
 
-TEST_F(LoadoutTest, CountersAndDurabilityClampAndRespectTheNeverChangingValues) {
-    EquipEntry* e = GetPlayerEquipEntry(0, 4);
-    e->counter = 9990;
-    e->durability = 5;
+TEST_F(LoadoutTest, CountersAndDurabilityAreTheEquippedBagEntrys) {
+    InventoryEntry* bag = save.Equip(0, 12, 5, 9990);
+    ASSERT_EQ(GetPlayerEquipEntry(0, 4), bag);
+    EXPECT_EQ(GetEquipCounter(0), 9990);
+    EXPECT_EQ(GetEquipDurability(0), 5);
     EXPECT_EQ(AddEquipCounter(0, 50), 10000);
     EXPECT_EQ(AddEquipDurability(0, -10), 0);
-    e->durability = 0xFFFF;
+    EXPECT_EQ(bag->value, 10000);
+    EXPECT_EQ(bag->durability, 0);
+    SetEquipCounter(0, 7);
+    SetEquipDurability(0, 300);
+    EXPECT_EQ(bag->value, 7);
+    EXPECT_EQ(bag->durability, 300);
+    // The same entry is what the save data itself reports for the slot.
+    EXPECT_EQ(save.Data().GetEquipValue(0), 7);
+    EXPECT_EQ(save.Data().GetEquipDurability(0), 300);
+}
+
+TEST_F(LoadoutTest, NeverChangingValuesStay) {
+    InventoryEntry* bag = save.Equip(0, 12, 0xFFFF, 0xFFFE);
     EXPECT_EQ(AddEquipDurability(0, -10), 0xFFFF);
-    EXPECT_EQ(e->durability, 0xFFFF);
-    e->counter = 0xFFFE;
+    EXPECT_EQ(bag->durability, 0xFFFF);
     EXPECT_EQ(AddEquipCounter(0, -5), 0xFFFE);
     SetEquipCounter(0, 3);
-    EXPECT_EQ(e->counter, 0xFFFE);
+    EXPECT_EQ(bag->value, 0xFFFE);
+}
+
+TEST_F(LoadoutTest, EmptySlotsShareAnEntryThatChangesNeverReach) {
+    const InventoryEntry before = *GetPlayerEquipEntry(1, 4);
+    AddEquipDurability(1, -100);
+    AddEquipCounter(1, 20);
+    SetEquipCounter(1, 4);
+    SetEquipDurability(1, 4);
+    const InventoryEntry* other = GetPlayerEquipEntry(2, 4);
+    EXPECT_EQ(other, GetPlayerEquipEntry(1, 4)) << "both empty slots point at the empty-slot entry";
+    EXPECT_EQ(other->durability, before.durability);
+    EXPECT_EQ(other->value, before.value);
+}
+
+TEST_F(LoadoutTest, WithoutSaveDataThereIsNoEquipmentAndNoStyle) {
+    CSaveData* live = g_pSaveData;
+    g_pSaveData = nullptr;
+    EXPECT_EQ(GetPlayerEquipEntry(0, 4), nullptr);
+    EXPECT_EQ(AddEquipDurability(0, 5), 0);
+    EXPECT_EQ(GetPlayerBattleStyle(), 0u);
+    EXPECT_EQ(CanSelectBattleStyle(kStyleSlot0), 0);
+    EXPECT_EQ(EquipPlayerItem(3, live->Bag(0), 0), 0);
+    EXPECT_EQ(IsEquipSlotOwn(0), 1);
+    g_pSaveData = live;
 }
 
 TEST_F(LoadoutTest, EquippingAnotherStylesWeaponLeavesTheModelAlone) {
-    const EquipEntry sword{12, 100, 0, 0};
-    EXPECT_EQ(EquipPlayerItem(1, &sword, 0), 1);  // slot 1 belongs to style 0x1000, not the current one
+    InventoryEntry* sword = save.BagEntry(10);
+    *sword = InventoryEntry{12, 100, 0, 1};
+    EXPECT_EQ(EquipPlayerItem(1, sword, 0), 1);  // slot 1 belongs to style 0x1000, not the current one
     EXPECT_EQ(fighter.m_attachCalls, 0);
-    EXPECT_EQ(GetPlayerEquipEntry(1, 4)->item, 12);
+    EXPECT_EQ(GetPlayerEquipEntry(1, 4), sword);
     // The current style's weapon swaps parts: old removed, new added.
-    GetPlayerEquipEntry(0, 4)->item = 5;
-    EXPECT_EQ(EquipPlayerItem(0, &sword, 0), 1);
+    save.Equip(0, 5);
+    EXPECT_EQ(EquipPlayerItem(0, sword, 0), 1);
     EXPECT_EQ(fighter.m_attachCalls, 2);
     EXPECT_EQ(fighter.m_lastAttachItem, 12);
     EXPECT_EQ(fighter.m_lastAttachFlag, 1);
+    EXPECT_EQ(save.Data().GetProtagonistEquip(0, 4), sword);
     // An accessory always shows.
-    const EquipEntry ring{40, 0xFFFF, 0, 0};
-    EquipPlayerItem(4, &ring, 0);
+    InventoryEntry* ring = save.BagEntry(11);
+    *ring = InventoryEntry{40, 0xFFFF, 0, 1};
+    EquipPlayerItem(4, ring, 0);
     EXPECT_EQ(fighter.m_lastAttachItem, 40);
+    // Something outside the bag is not equipped and the model stays.
+    InventoryEntry stray{41, 0, 0, 1};
+    const int32_t calls = fighter.m_attachCalls;
+    EXPECT_EQ(EquipPlayerItem(4, &stray, 0), 0);
+    EXPECT_EQ(GetPlayerEquipEntry(4, 4), ring);
+    EXPECT_EQ(fighter.m_attachCalls, calls);
 }
 
 TEST_F(LoadoutTest, UnequippingClearsTheSlotAndFindsEntriesOfTheCurrentProtagonistOnly) {
-    GetPlayerEquipEntry(3, 4)->item = 7;
-    EXPECT_EQ(FindEquipSlotOfEntry(GetPlayerEquipEntry(3, 4)), 3);
-    EXPECT_EQ(FindEquipSlotOfEntry(GetPlayerEquipEntry(3, 1)), kEquipSlotNone);
+    InventoryEntry* worn = save.Equip(3, 7);
+    InventoryEntry* elsewhere = save.Equip(3, 8, 0xFFFF, 0xFFFF, 1);
+    EXPECT_EQ(FindEquipSlotOfEntry(worn), 3);
+    EXPECT_EQ(FindEquipSlotOfEntry(elsewhere), kEquipSlotNone);
     EXPECT_EQ(IsPlayerItemEquipped(7), 1);
+    EXPECT_EQ(IsPlayerItemEquipped(8), 0);
     EXPECT_EQ(IsPlayerItemEquipped(0), 0);
-    UnequipEntry(GetPlayerEquipEntry(3, 4));
-    EXPECT_EQ(GetPlayerEquipEntry(3, 4)->item, 0);
+    UnequipEntry(worn);
+    EXPECT_EQ(GetPlayerEquipEntry(3, 4), save.Data().Bag(game_data::kEmptySlotEntry));
+    EXPECT_EQ(worn->item, 7) << "the bag keeps the item";
+    EXPECT_EQ(fighter.m_lastAttachItem, 7);
     EXPECT_EQ(fighter.m_lastAttachFlag, 0);
     EXPECT_EQ(IsEquipSlotFilled(3), 0);
     EXPECT_EQ(IsEquipSlotFilled(9), 1);  // no entry counts as filled
 }
 
-TEST_F(LoadoutTest, StylesNeedAnUnbrokenWeapon) {
-    GetPlayerEquipEntry(2, 4)->item = 3;
-    GetPlayerEquipEntry(2, 4)->durability = 0;
+TEST_F(LoadoutTest, TheStyleIsTheHeldMaskAndNeedsAnUnbrokenWeapon) {
+    InventoryEntry* club = save.Equip(2, 3, 0);
     EXPECT_EQ(CanSelectBattleStyle(kStyleSlot2), 0);
     SetPlayerBattleStyle(kStyleSlot2);
     EXPECT_EQ(GetPlayerBattleStyle(), kStyleSlot0);
-    GetPlayerEquipEntry(2, 4)->durability = 10;
+    club->durability = 10;
     SetPlayerBattleStyle(kStyleSlot2);
     EXPECT_EQ(GetPlayerBattleStyle(), kStyleSlot2);
+    EXPECT_EQ(save.Data().GetHeldMask(), int32_t(kStyleSlot2));
     EXPECT_EQ(fighter.m_lastAttachItem, 3);
-    data.m_blockedStyles = kStyleSlot1;
+    EXPECT_EQ(fighter.m_lastAttachFlag, 1);
+    // An empty weapon slot cannot be drawn.
     EXPECT_EQ(CanSelectBattleStyle(kStyleSlot1), 0);
+    EXPECT_EQ(IsStyleWeaponPresent(kStyleSlot1), 0);
     EXPECT_EQ(IsStyleWeaponPresent(0x1234), 1);
 }
 
@@ -92,9 +143,12 @@ TEST_F(LoadoutTest, SlotNamesAndValuesComeFromTheItemTable) {
     items.Set(40, 28, "WERING");
     items.Set(40, 31, "25");
     items.Set(41, 31, "7");
-    GetPlayerEquipEntry(3, 4)->item = 40;
-    GetPlayerEquipEntry(4, 4)->item = 41;
-    GetPlayerEquipEntry(1, 4)->item = 41;
+    // The item table brings its own live save data: equip there.
+    CSaveData& data = *items.Save();
+    for (const auto& [slot, item] : {std::pair{3, 40}, std::pair{4, 41}, std::pair{1, 41}}) {
+        *data.Bag(uint32_t(slot)) = InventoryEntry{uint16_t(item), 0xFFFF, 0xFFFF, 1};
+        data.SetEquipSlot(slot, data.Bag(uint32_t(slot)), 4);
+    }
     EXPECT_STREQ(GetEquipItemName(3), "WERING");
     EXPECT_STREQ(GetEquipItemName(4), "") << "no weapon-record name";
     EXPECT_STREQ(GetEquipItemName(5), "") << "an empty slot";
@@ -103,17 +157,37 @@ TEST_F(LoadoutTest, SlotNamesAndValuesComeFromTheItemTable) {
     EXPECT_EQ(GetEquipSlotValue(1), 0) << "a weapon without a weapon record has no power";
 }
 
+TEST_F(LoadoutTest, MatchingFlagsTheEquippedItemsOnly) {
+    save.Equip(0, 12);
+    save.Equip(5, 40);
+    const uint16_t ids[4] = {40, 13, 12, 0};
+    int32_t out[4] = {0, 0, 0, 0};
+    EXPECT_EQ(MatchEquippedItems(4, ids, out), 2);
+    EXPECT_EQ(out[0], 1);
+    EXPECT_EQ(out[1], 0);
+    EXPECT_EQ(out[2], 1);
+    EXPECT_EQ(out[3], 0);
+}
+
 TEST_F(LoadoutTest, PreviewRestoresBothSlotsWhateverTheStat) {
-    EquipEntry a{2, 0, 0, 0}, b{4, 0, 0, 0}, old{1, 0, 0, 0};
-    SetLoadoutInventorySlot(1, 0, &old);
+    InventoryEntry* a = save.BagEntry(10);
+    InventoryEntry* b = save.BagEntry(11);
+    *a = InventoryEntry{2, 0, 0, 1};
+    *b = InventoryEntry{4, 0, 0, 1};
+    InventoryEntry* old = save.Equip(0, 1);
+    const InventoryEntry* empty = GetPlayerEquipEntry(1, 4);
     EXPECT_EQ(PreviewLoadoutStat(0, 0, 1, nullptr, nullptr), kLoadoutUnusable);
-    EXPECT_EQ(PreviewLoadoutStat(0, 0, 1, &a, &b), GetItemName28Value(2));
-    EXPECT_EQ(PreviewLoadoutStat(8, 0, 1, &a, nullptr), kLoadoutUnusable);  // slot 1 stays empty
-    EXPECT_EQ(GetLoadoutInventorySlot(1, 0, 0), &old);
-    EXPECT_EQ(GetLoadoutInventorySlot(1, 1, 0), nullptr);
+    EXPECT_EQ(PreviewLoadoutStat(0, 0, 1, a, b), GetItemName28Value(2));
+    EXPECT_EQ(PreviewLoadoutStat(8, 0, 1, a, nullptr), kLoadoutUnusable);  // slot 1 stays empty
+    EXPECT_EQ(GetLoadoutInventorySlot(kInventoryEquip, 0, 0), old);
+    EXPECT_EQ(GetLoadoutInventorySlot(kInventoryEquip, 1, 0), empty);
     EXPECT_EQ(GetLoadoutStat(13), 0);
     EXPECT_EQ(GetLoadoutStat(7), 3);
     EXPECT_EQ(GetLoadoutStat(10), 0);
+    EXPECT_EQ(GetLoadoutStat(11), kLoadoutUnusable);
+    g_LoadoutStyleValues[2] = 9;
+    EXPECT_EQ(GetLoadoutStat(5), 9);
+    g_LoadoutStyleValues[2] = 0;
 }
 
 }  // namespace

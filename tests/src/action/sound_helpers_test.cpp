@@ -13,6 +13,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/save_data/game_data.h"
+#include "tests/support/loadout_save.h"
 #include "src/snd_sys_port/cuesheet_port.h"
 #include "src/stage/stage_action.h"
 #include "tests/support/sound_core_fixture.h"
@@ -57,21 +58,19 @@ TEST(FootstepCue, ARangeVolumeOverridesTheSurface) {
 }
 
 TEST(FootstepCue, EquippedShoesChangeTheStepWhileTheArenaFlagIsClear) {
-    CGameData data;
-    GameDataSlot() = &data;
+    zelk_test::LoadoutSave save;
     struct Case {
         uint16_t item;
         uint32_t want;
     };
     for (const Case& c : {Case{905, Footstep(57)}, Case{923, 2321u << 16 | 62}, Case{903, 0}}) {
-        GetPlayerEquipEntry(3, 4)->item = c.item;
+        save.Equip(3, c.item);
         EXPECT_EQ(GetFootstepCue(3u << 8, 0, nullptr, 0), c.want) << c.item;
         EXPECT_EQ(GetFootstepCue(3u << 8, 0, nullptr, 1), Footstep(31)) << c.item;  // remapped steps ignore them
         CScenarioState::SetNamedFlag(307, 1);
         EXPECT_EQ(GetFootstepCue(3u << 8, 0, nullptr, 0), Footstep(31)) << c.item;
         CScenarioState::SetNamedFlag(307, 0);
     }
-    GameDataSlot() = nullptr;
 }
 
 class HeatAisacTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/save_data/game_data.h"
+#include "tests/support/loadout_save.h"
 #include "src/cse/sprite.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/fighter/chase_fixture.h"
@@ -450,10 +451,8 @@ TEST_F(ChaseModeTest, APickUpThrowNeedsAThrowableObjectOrAChaserAndTheGrabComman
         {false, false, false, true, false, false},  // nothing held
     };
     // The player takes objects up in the weapon style, which its game data keeps.
-    CGameData data;
-    data.m_battleStyle = 0x2000;
-    CGameData* savedData = GameDataSlot();
-    GameDataSlot() = &data;
+    zelk_test::LoadoutSave save;
+    save.SetStyle(0x2000);
     for (const Case& k : cases) {
         Fighter* f = k.chaser ? static_cast<Fighter*>(Place<Chaser>(2, kRoleChaser, 0, 0, 5))
                               : static_cast<Fighter*>(Place<Player>(0, kRolePlayer, 0, 0, 0));
@@ -480,7 +479,6 @@ TEST_F(ChaseModeTest, APickUpThrowNeedsAThrowableObjectOrAChaserAndTheGrabComman
         f->m_arms.Drop(4, 0);
         delete f;
     }
-    GameDataSlot() = savedData;
     ClearSubmittedSpriteCommands();
 }
 

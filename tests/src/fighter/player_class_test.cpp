@@ -67,8 +67,8 @@ TEST_F(PlayerClass, ItemsGrantEveryAbilityOfTheirPairsUnlessAStoryFlagBlocksThem
 }
 
 TEST_F(PlayerClass, SetUpAppliesTheEquippedItemsOfSlotsThreeToFive) {
-    gameData->m_equip[0][2].item = 739;  // slot 2 is not an accessory slot
-    gameData->m_equip[0][4].item = 748;
+    Save().Equip(2, 739, 0xFFFF, 0xFFFF, 0);  // slot 2 is not an accessory slot
+    Save().Equip(4, 748, 0xFFFF, 0xFFFF, 0);
     Hodan* p = MakePlayer();
     EXPECT_FALSE(p->HasAbility(23));
     EXPECT_TRUE(p->HasAbility(36));

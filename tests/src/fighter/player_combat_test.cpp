@@ -154,7 +154,7 @@ TEST_F(PlayerCombat, ImmortalityNeedsTheImmortalityPartOfTheMotion) {
 }
 
 TEST_F(PlayerCombat, StyleButtonsPickTheFirstOfNineEightTenEleven) {
-    for (int32_t slot = 0; slot < 3; ++slot) gameData->m_equip[0][slot].durability = 0xFFFF;
+    EquipUnbreakableWeapons();
     Hodan* p = MakePlayer();
     struct Case {
         uint16_t held;
@@ -165,7 +165,7 @@ TEST_F(PlayerCombat, StyleButtonsPickTheFirstOfNineEightTenEleven) {
     };
     for (const Case& c : cases) {
         const uint32_t before = c.style == 0x2000 ? 0x1000 : 0x2000;
-        gameData->m_battleStyle = before;
+        Save().SetStyle(before);
         p->inputRecord.held = c.held;
         p->HandleStyleInput();
         // The change runs as the style-change state: requested from the current style to the picked one.
@@ -176,10 +176,8 @@ TEST_F(PlayerCombat, StyleButtonsPickTheFirstOfNineEightTenEleven) {
         EXPECT_EQ(GetPlayerBattleStyle(), c.style) << c.held;
     }
     // A style whose weapon is worn out is not open: the request changes nothing.
-    gameData->m_battleStyle = 0x2000;
-    gameData->m_equip[0][0].durability = 0;
-    gameData->m_equip[0][1].durability = 0;
-    gameData->m_equip[0][2].durability = 0;
+    Save().SetStyle(0x2000);
+    for (int32_t slot = 0; slot < 3; ++slot) GetProtagonistEquipEntry(slot, 0)->durability = 0;
     const int32_t changes = p->styleChanges;
     for (uint16_t held : {uint16_t(1u << 8), uint16_t(1u << 10), uint16_t(1u << 11)}) {
         p->inputRecord.held = held;
@@ -190,9 +188,9 @@ TEST_F(PlayerCombat, StyleButtonsPickTheFirstOfNineEightTenEleven) {
 }
 
 TEST_F(PlayerCombat, WithSkill69TheBrawlerButtonEmptyHandedStartsThePoseInsteadOfAStyleChange) {
-    for (int32_t slot = 0; slot < 3; ++slot) gameData->m_equip[0][slot].durability = 0xFFFF;
+    EquipUnbreakableWeapons();
     Hodan* p = MakePlayer();
-    gameData->m_battleStyle = 0x1000;
+    Save().SetStyle(0x1000);
     CFileSkill::SetLearnt(69, 1);
     p->inputRecord.held = 1u << 9;
     p->HandleStyleInput();
@@ -202,9 +200,9 @@ TEST_F(PlayerCombat, WithSkill69TheBrawlerButtonEmptyHandedStartsThePoseInsteadO
 }
 
 TEST_F(PlayerCombat, AStyleButtonHeldInNeutralChangesTheStyleThroughTheNeutralThink) {
-    for (int32_t slot = 0; slot < 3; ++slot) gameData->m_equip[0][slot].durability = 0xFFFF;
+    EquipUnbreakableWeapons();
     Hodan* p = MakePlayer();
-    gameData->m_battleStyle = 0x2000;
+    Save().SetStyle(0x2000);
     player_test::PlayerFrame(*p);
     ASSERT_EQ(p->GetState(), kStateNeutral);
     p->inputRecord = FighterInputRecord{};
@@ -481,7 +479,7 @@ TEST_F(PlayerTalk, ScriptedEntryDropsHeldStylesUnlessTheTalkIsBusy) {
     auto* talk = new HumanTalkEmotion();
     uint8_t key[32];
     AttachEntityModule(p, key, kHumanTalkEmotionName, talk);
-    gameData->m_battleStyle = 0x4000;
+    Save().SetStyle(0x4000);
     p->held[0].kind = 2;
     talk->SetPlaying(0);
     p->ScriptedEnter();
@@ -517,7 +515,7 @@ TEST_F(PlayerOverrides, TheFighterStepsReachThePlayersAnswers) {
 }
 
 TEST_F(PlayerOverrides, AHeldWeaponSwingWearsItOnceOutsideTheAttackState) {
-    gameData->m_battleStyle = 0x4000;  // not the weapon style: the player cannot be grabbed
+    Save().SetStyle(0x4000);  // not the weapon style: the player cannot be grabbed
     Hodan* p = MakePlayer();
     p->held[1].kind = 9;
     p->attackFlags |= 1u << 26;

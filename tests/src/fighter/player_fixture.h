@@ -31,6 +31,7 @@
 #include "src/ptc/ptc_manager.h"
 #include "tests/support/ptc_test_bodies.h"
 #include "src/save_data/game_data.h"
+#include "tests/support/loadout_save.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/stage/stage_state.h"
 #include "src/story/tutorial_window.h"
@@ -68,9 +69,6 @@ protected:
         effectFiles = new CEffectFileManager();
         EffectFileManagerSlot() = effectFiles;
         RenewEvents();
-        gameData = std::make_unique<CGameData>();
-        gameData->m_battleStyle = 0x2000;
-        GameDataSlot() = gameData.get();
         previousSink = SetFighterSoundSink(&RecordPlayerTestCue, &RecordPlayerTestStop);
         g_playerTestCues.clear();
         g_playerTestStops.clear();
@@ -97,7 +95,7 @@ protected:
         EffectFileManagerSlot() = nullptr;
         delete effectFiles;
         effectFiles = nullptr;
-        GameDataSlot() = nullptr;
+        save.reset();
         SetFighterSoundSink(nullptr);
         MissionAttributeStandIn = 0xFFFFFFFFu;
         CurrentMissionStandIn = nullptr;
@@ -188,7 +186,20 @@ protected:
             effectFiles->StoreData(15, column, mep.data(), uint32_t(mep.size()), "event.mep", false);
         events = dynamic_cast<CActEffectEventPlay*>(CreateAction(kEffectEventPlayActionId, nullptr));
     }
-    std::unique_ptr<CGameData> gameData;
+    // The equipment and battle style live in the save data; only the tests that use them make it (the rest
+    // of the player reads its stand-ins while there is none). It starts in the weapon style.
+    zelk_test::LoadoutSave& Save() {
+        if (save == nullptr) {
+            save = std::make_unique<zelk_test::LoadoutSave>();
+            save->SetStyle(0x2000);
+        }
+        return *save;
+    }
+    // Weapons that never wear out in the three weapon slots of protagonist 0, so every style can be drawn.
+    void EquipUnbreakableWeapons() {
+        for (int32_t slot = 0; slot < 3; ++slot) Save().Equip(slot, uint16_t(700 + slot), 0xFFFF, 0xFFFF, 0);
+    }
+    std::unique_ptr<zelk_test::LoadoutSave> save;
     FighterSoundSink previousSink = nullptr;
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
@@ -12,6 +13,7 @@
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/save_data/equipment_durability.h"
+#include "tests/support/loadout_save.h"
 
 namespace {
 namespace hactc_arms_test {
@@ -36,8 +38,6 @@ protected:
         g_pEntityManager = &registry;
         g_ReactiveObjectFactory = &MakeWorldObject;
         arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
-        GameDataSlot() = &gameData;
-        for (int32_t slot = 0; slot < kEquipmentSlots; ++slot) Stored(slot) = 5000;
         g_protagonistPoints = 0;
     }
     void TearDown() override {
@@ -45,11 +45,21 @@ protected:
         g_ReactiveObjectFactory = nullptr;
         g_pEntityManager = nullptr;
         g_pActionManager = nullptr;
-        GameDataSlot() = nullptr;
     }
-    // The current protagonist's stored durability of an equipment slot.
-    uint16_t& Stored(int32_t slot) { return gameData.GetEquipEntry(slot, 4)->durability; }
-    CGameData gameData;
+    // The equipment slots live in the save data, which only the tests of the slots make (the others run
+    // without save data): each slot wears its own bag entry (empty slots would share one), all at 5000.
+    void EquipSlots() {
+        save = std::make_unique<zelk_test::LoadoutSave>();
+        for (int32_t s = 0; s < kEquipmentSlots; ++s) save->Equip(s, uint16_t(100 + s), 5000);
+    }
+    // The current protagonist's stored durability of an equipment slot (after EquipSlots).
+    uint16_t& Stored(int32_t slot) { return GetProtagonistEquipEntry(slot, 4)->durability; }
+    // The current protagonist's points: the save data's record once there is one.
+    int64_t Points() const {
+        if (g_pSaveData == nullptr) return g_protagonistPoints;
+        return g_pSaveData->GetProtagonistRecord(kProtagonistCurrent)->GetExperience();
+    }
+    std::unique_ptr<zelk_test::LoadoutSave> save;
     // A world object of a held kind and variant, with a durability.
     reactive_object* Weapon(int32_t kind, uint32_t variant, int32_t durability) {
         uint32_t id = 0;
@@ -86,6 +96,7 @@ protected:
 using hactc_arms_test::HActcArmsSet;
 
 TEST_F(HActcArmsSet, WithoutAWeaponEveryOperationDoesNothing) {
+    EquipSlots();
     CHActArmsSet set;
     EXPECT_EQ(set.m_mode, CHActArmsSet::kModeNone);
     EXPECT_EQ(set.m_equipmentSlot, 7);
@@ -100,6 +111,7 @@ TEST_F(HActcArmsSet, WithoutAWeaponEveryOperationDoesNothing) {
 }
 
 TEST_F(HActcArmsSet, KeepFlagNeverBreaksTheWeapon) {
+    EquipSlots();
     struct Case {
         int32_t amount, keep, durability;
         int32_t wantDurability;
@@ -130,6 +142,7 @@ TEST_F(HActcArmsSet, KeepFlagNeverBreaksTheWeapon) {
 }
 
 TEST_F(HActcArmsSet, BreakingAWeaponFromEquipmentSlotEmptiesThatSlot) {
+    EquipSlots();
     Fighter* player = PlacePlayer();
     reactive_object* w = Weapon(5, 0, 300);
     w->params.breakPoints = 25;
@@ -142,7 +155,7 @@ TEST_F(HActcArmsSet, BreakingAWeaponFromEquipmentSlotEmptiesThatSlot) {
     EXPECT_EQ(Stored(4), kEquipmentUnbreakable);
     EXPECT_EQ(w->releases, 1);
     EXPECT_EQ(w->lastRelease[0], 1);
-    EXPECT_EQ(g_protagonistPoints, 25);  // the player broke it
+    EXPECT_EQ(Points(), 25);  // the player broke it
     EXPECT_EQ(set.GetWeapon(), nullptr);
     EXPECT_EQ(set.m_equipmentSlot, 7);
 
@@ -152,7 +165,7 @@ TEST_F(HActcArmsSet, BreakingAWeaponFromEquipmentSlotEmptiesThatSlot) {
     set2.SetWeapon(w2, CHActArmsSet::kModeTaken, CHActArmsSet::kSubDrop, nullptr, 4, 0);
     set2.BreakWeapon();
     EXPECT_EQ(Stored(4), kEquipmentUnbreakable);
-    EXPECT_EQ(g_protagonistPoints, 25);  // no owner: no points
+    EXPECT_EQ(Points(), 25);  // no owner: no points
 }
 
 TEST_F(HActcArmsSet, TakenWeaponWithHandBackReturnsToTheFighterWithItsRestrictBit) {
@@ -181,6 +194,7 @@ TEST_F(HActcArmsSet, TakenWeaponWithHandBackReturnsToTheFighterWithItsRestrictBi
 // Taken out of the hands, the weapon no longer stands for its equipment slot itself: the set wears the
 // stored durability, once.
 TEST_F(HActcArmsSet, AWeaponTakenFromTheHandsWearsItsStoredSlotOnce) {
+    EquipSlots();
     Fighter* player = PlacePlayer();
     reactive_object* w = Weapon(7, 12, 100);
     w->SetEquipSlot(3);

@@ -19,6 +19,7 @@
 #include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/save_data/game_data.h"
+#include "tests/support/loadout_save.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/hact/hact_object_world.h"
@@ -194,11 +195,10 @@ TEST_F(WorldObjects, FightersInsideTheFilmedAreaAreMarked) {
 // An actor's hands before the heat action: the player puts a weapon it keeps away (battle style saved, then
 // given back), other objects are let go, and held objects can be hidden for the heat action.
 TEST_F(WorldObjects, ActorsPutTheirWeaponsAwayAndThePlayerGetsItsStyleBack) {
-    CGameData data;
-    GameDataSlot() = &data;
-    data.m_battleStyle = 0x1000;
+    zelk_test::LoadoutSave save;
+    save.SetStyle(0x1000);
     // The weapon of the style in use is not worn out, so the style can be taken again.
-    if (EquipEntry* weapon = GetStyleWeaponEntry(0x1000, 4)) weapon->durability = 10;
+    save.Equip(1, 12, 10);
     struct Case {
         const char* what;
         uint8_t role;
@@ -225,16 +225,15 @@ TEST_F(WorldObjects, ActorsPutTheirWeaponsAwayAndThePlayerGetsItsStyleBack) {
         play->PrepareActorWeapons();
         EXPECT_EQ(f->m_arms.GetObjectInHand(1) == weapon, c.stillHeld);
         EXPECT_EQ(!play->hiddenObjects.empty() && play->hiddenObjects[0] == weapon->GetId(), c.hidden);
-        EXPECT_EQ(data.m_battleStyle, c.styleDuring);
+        EXPECT_EQ(GetPlayerBattleStyle(), c.styleDuring);
         play->RestoreActorWeapons();
-        EXPECT_EQ(data.m_battleStyle, 0x1000u);
+        EXPECT_EQ(GetPlayerBattleStyle(), 0x1000u);
         f->HoldObject(nullptr, 3, 1);
         delete play;
         play = nullptr;
         delete f;
         fighters->playerSlot = -1;
     }
-    GameDataSlot() = nullptr;
 }
 
 // With the range-object row the player's kind-14 range names an object: it goes to its reference point and

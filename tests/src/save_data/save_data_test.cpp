@@ -130,9 +130,6 @@ TEST_F(SaveDataTest, ExperienceAndMeterStayInTheirRanges) {
 }
 
 TEST_F(SaveDataTest, CountsAreRefusedAtTheTopAndAnEmptiedEntryIsUnequipped) {
-    CGameData loadout;
-    CGameData* savedLoadout = GameDataSlot();
-    GameDataSlot() = &loadout;
     InventoryEntry* e = data->GetInventoryEntry(kInventoryBag, 2, 0, 0);
     data->SetInventoryEntry(e, 500, 100, 0);
     EXPECT_TRUE(data->IsItemObtained(500));
@@ -146,15 +143,13 @@ TEST_F(SaveDataTest, CountsAreRefusedAtTheTopAndAnEmptiedEntryIsUnequipped) {
     EXPECT_EQ(e->count, 99);
     e->SetCount(3);
     data->SetEquipSlot(1, e, 0);
-    loadout.m_equip[0][1].item = 500;
     EXPECT_TRUE(data->IsItemEquipped(500));
     EXPECT_TRUE(e->AddCount(-5));
     EXPECT_EQ(e->item, 0);
     EXPECT_EQ(e->count, 0);
-    EXPECT_EQ(loadout.m_equip[0][1].item, 0);  // the player's slot was unequipped
+    EXPECT_EQ(data->GetProtagonistEquip(1, 0), data->Bag(kEmptySlotEntry));  // the player's slot was unequipped
     e->SetCount(300);
     EXPECT_EQ(e->count, 99);
-    GameDataSlot() = savedLoadout;
 }
 
 TEST_F(SaveDataTest, ListIndexesAreCheckedPerProtagonist) {

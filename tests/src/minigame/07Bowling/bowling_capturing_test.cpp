@@ -23,13 +23,11 @@ using namespace mng_bowling;
 constexpr int32_t kLoad = 1, kAim = 2, kRoll = 3, kPinAction = 4, kResult = 5;
 
 struct CapturingRig {
-    CGameData data;
     zelk_test::BowlingSound sound;
     zelk_test::CseProjects layouts{zelk_test::bowling_screen_projects()};
     CBowlingCapturingManager* m = nullptr;
     bool holdRelease = false;  // the bowler's throw does not let go of the ball yet
     CapturingRig() {
-        GameDataSlot() = &data;
         CBowlingSoundManager::Set(&sound.manager);
         g_ScreenFade = ScreenFadeState{};
         g_ScreenFade.alpha = 1.0f;  // the screen is black when the mode starts
@@ -37,7 +35,6 @@ struct CapturingRig {
     }
     ~CapturingRig() {
         CBowlingCapturingManager::Release();
-        GameDataSlot() = nullptr;
         CBowlingSoundManager::Set(nullptr);
         g_ScreenFade = ScreenFadeState{};
     }

@@ -18,13 +18,11 @@ using namespace mng_bowling;
 
 // A manager with one bowler on the lane and its throw control reset, as the aim sequence leaves it.
 struct ControlRig {
-    CGameData data;
     zelk_test::BowlingSound sound;
     PadButtonState pad;
     CBowlingManager m;
     CBAThrowParamControl* c = nullptr;
     explicit ControlRig(int32_t character = 0, bool padControlled = true) {
-        GameDataSlot() = &data;
         CBowlingSoundManager::Set(&sound.manager);
         m.Setup();
         m.input = &pad;
@@ -38,7 +36,6 @@ struct ControlRig {
     }
     ~ControlRig() {
         m.Shutdown();
-        GameDataSlot() = nullptr;
         CBowlingSoundManager::Set(nullptr);
     }
     bool Step(bool decide = false, bool cancel = false) {
