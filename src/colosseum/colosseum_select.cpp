@@ -103,6 +103,7 @@ void CActionColosseumSelect::Finish(int32_t answer) {
 void CActionColosseumSelect::Update() {
     ArenaSelectInput in;
     if (const PadButtonState* pad = m_listener != nullptr ? m_listener->GetInputState() : nullptr) {
+        in.held = pad->held;
         in.pressed = pad->pressed;
         in.repeat = pad->GetRepeat(kUp | kDown | kLeft | kRight, 30, 2);
         in.decide = PadTestButtons(pad, 1u << ConfirmButtonIndex) != 0;
@@ -297,10 +298,10 @@ void CActionColosseumSelect::StepDetail(const ArenaSelectInput& in) {
         m_preview.Spawn(second, true, true);
         m_preview.testSlotB = false;
         m_preview.Spawn(first, false, true);
-        m_preview.Update(true, in.pressed | in.repeat);
+        m_preview.Update(true, in.held | in.pressed, 0, first);
     } else {
         m_preview.Spawn(entrant, false, false);
-        m_preview.Update(false, in.pressed | in.repeat);
+        m_preview.Update(false, in.held | in.pressed, in.pressed, entrant);
     }
     if ((in.decide || in.cancel) && CanAct()) {
         PlayCue(kCueCancel);

@@ -22,6 +22,7 @@ constexpr int32_t kArenaConfirmEntry = 7;
 // What one frame of input asks of the screen: fresh presses and repeats of the directions (bits 28 up,
 // 29 down, 30 left, 31 right) and the decide and cancel buttons.
 struct ArenaSelectInput {
+    uint32_t held = 0;
     uint32_t pressed = 0;
     uint32_t repeat = 0;
     bool decide = false;

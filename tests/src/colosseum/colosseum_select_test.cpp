@@ -332,3 +332,38 @@ TEST(ArenaPreview, FigureAHasItsOwnLightUntilTheFiguresAreRemoved) {
 }
 
 }  // namespace
+
+#include "src/motion/human_motion.h"
+#include "tests/src/fighter/fighter_fixture.h"
+#include "tests/support/fighter_slots.h"
+
+namespace {
+
+// The turn goes to the figure's motion; the draw stands the figure at its height-based y (a tall figure
+// is not put at the 185 cm height).
+TEST(ArenaPreview, TheFigureTurnsThroughItsMotionAndIsDrawnAtItsOwnHeight) {
+    zelk_test::ScopedBatchList list;
+    zelk_test::TestFighterSlots slots;
+    fighter_test::Probe figure(fighter_test::Record(kRoleMannequin), nullptr);
+    figure.m_motion = new Motion::HumanMotion(&figure, 0);
+    slots.Place(3, &figure, kRoleMannequin);
+    ArenaFighterPreview p(nullptr, 2048);
+    p.fighterA = 3;
+    p.yA = ArenaPreviewY(205);
+    const int32_t before = figure.m_motion->displayHeading;
+    p.Update(false, kRight);
+    EXPECT_TRUE(figure.m_motion->groundCollision);
+    EXPECT_EQ(figure.m_motion->displayHeading - before, 2 * 2048);  // the steer, then the spin
+    p.Update(false, 0);
+    EXPECT_EQ(figure.m_motion->displayHeading - before, 2 * 2048 + 1920);
+    p.Draw(false);
+    EntityVec4 at;
+    figure.GetPosition(&at);
+    EXPECT_FLOAT_EQ(at.y, -1.025f);
+    EXPECT_FLOAT_EQ(at.z, -100.0f);
+    EXPECT_EQ(p.fadeFrames, 1);
+    p.fighterA = -1;  // the test owns the figure: nothing to remove
+    slots.Reset();
+}
+
+}  // namespace
