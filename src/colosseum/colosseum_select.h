@@ -22,11 +22,11 @@ constexpr int32_t kArenaConfirmEntry = 7;
 // What one frame of input asks of the screen: fresh presses and repeats of the directions (bits 28 up,
 // 29 down, 30 left, 31 right) and the decide and cancel buttons.
 struct ArenaSelectInput {
-    uint32_t held = 0;
     uint32_t pressed = 0;
     uint32_t repeat = 0;
     bool decide = false;
     bool cancel = false;
+    uint32_t held = 0;  // directions held (the figure turns)
 };
 
 class CActionColosseumSelect final : public CActionBase {
@@ -95,6 +95,9 @@ private:
     void StepCategories(const ArenaSelectInput& in);
     void StepBracketList(const ArenaSelectInput& in);
     void StepConfirm(const ArenaSelectInput& in, bool title);
+    // The pointer over the confirm box strip picks the option under it; false when the pointer is in use
+    // and off the strip.
+    bool PointConfirmBox();
     void StepDetail(const ArenaSelectInput& in);
     void StepPartnerList(const ArenaSelectInput& in);
     void StepPartnerConfirm(const ArenaSelectInput& in);
