@@ -30,6 +30,7 @@ constexpr int32_t kSoundCategory = 18;
 constexpr uint32_t kListenerRow = 7;
 constexpr uint32_t kOverlayMode = 14;
 constexpr uint32_t kOverlayFlag = 0x4000;
+constexpr uint32_t kOverlayPassMask = 0x400000;
 constexpr int32_t kMotionMode = 2, kMotionArchive = 24;
 constexpr int32_t kSelectSpinStep = 2048;
 constexpr int32_t kBlinkFrames = 30;
@@ -137,7 +138,21 @@ void CActionColosseumSelect::Update() {
     Step(in);
 }
 
-void CActionColosseumSelect::Draw() {
+CDrawColosseumSelectMannequin::CDrawColosseumSelectMannequin(CActionColosseumSelect* owner, uint32_t passMask)
+    : CDrawBase(owner, nullptr, passMask, 1), m_screen(owner) {
+    m_sortKey2D = kSortKey;
+}
+
+void CDrawColosseumSelectMannequin::Draw() {
+    if (m_screen != nullptr) m_screen->DrawMannequin();
+}
+
+void CActionColosseumSelect::CreateDrawNode() {
+    new CDrawBase(this, nullptr, kOverlayPassMask, 1);
+    new CDrawColosseumSelectMannequin(this, kOverlayPassMask);
+}
+
+void CActionColosseumSelect::DrawMannequin() {
     if (m_state == kFighterDetail) m_preview.Draw(TagKind(ArenaTournamentKind));
 }
 

@@ -451,3 +451,40 @@ TEST_F(ArenaSelectMouse, ThePointerPicksAPartnerAndAWeaponAndCancelStillBacksOut
 }
 
 }  // namespace
+
+namespace {
+
+// The figure is drawn by the screen's second overlay node (sorted after the plain one), not by its draw.
+TEST_F(ArenaSelect, TheMannequinNodeDrawsTheFigureOfTheFighterDetail) {
+    zelk_test::ScopedBatchList list;
+    screen->CreateDrawNode();
+    std::vector<CDrawBase*> nodes;
+    for (otl::link<CDrawBase>* l = screen->DrawList().next_link(); l != nullptr && l->owner() != nullptr; l = l->next_link())
+        nodes.push_back(l->owner());
+    ASSERT_EQ(nodes.size(), 2u);
+    CDrawColosseumSelectMannequin* mannequin = nullptr;
+    for (CDrawBase* n : nodes) {
+        EXPECT_EQ(n->GetPassMask(), 0x400000u);
+        if (auto* m = dynamic_cast<CDrawColosseumSelectMannequin*>(n)) mannequin = m;
+    }
+    ASSERT_NE(mannequin, nullptr);
+    EXPECT_EQ(mannequin->m_sortKey2D, 3);
+
+    zelk_test::TestFighterSlots slots;
+    fighter_test::Probe figure(fighter_test::Record(kRoleMannequin), nullptr);
+    slots.Place(4, &figure, kRoleMannequin);
+    screen->m_preview.fighterA = 4;
+    ArenaTournamentKind = 2;
+    screen->m_state = CActionColosseumSelect::kFighterDetail;
+    screen->Draw();
+    EXPECT_EQ(screen->m_preview.fadeFrames, 0);
+    mannequin->Draw();
+    EXPECT_EQ(screen->m_preview.fadeFrames, 1);
+    screen->m_state = CActionColosseumSelect::kBracketList;
+    mannequin->Draw();  // only the fighter detail shows the figure
+    EXPECT_EQ(screen->m_preview.fadeFrames, 1);
+    screen->m_preview.fighterA = -1;
+    slots.Reset();
+}
+
+}  // namespace
