@@ -92,3 +92,32 @@ TEST_F(CliffFalls, AFighterFallenOutOfSightIsHeldAtTheBottomHidden) {
 }
 
 }  // namespace
+
+#include "src/action/action_fighter_manager.h"
+#include "src/mission/mission.h"
+
+namespace {
+
+// The fighter manager's frame runs the falls in a cliff match (the arena match mission, kind 10) only.
+TEST_F(CliffFalls, TheFighterManagersFrameRunsTheFallsOnlyInACliffMatch) {
+    CMissionManager missions;
+    CMission match;
+    match.m_number = 403;
+    missions.m_mainMission = &match;
+    CMissionManager* savedMissions = g_pMissionManager;
+    g_pMissionManager = &missions;
+    const int32_t savedKind = ArenaTournamentKind;
+    At(0, kRolePlayer, 0.0f);
+    Fighter* deep = At(1, kRoleEnemy, -2.5f);
+    ArenaTournamentKind = 9;
+    slots.Manager()->Update();
+    EXPECT_EQ(deep->IsDead(), 0);
+    ArenaTournamentKind = 10;
+    slots.Manager()->Update();
+    EXPECT_EQ(deep->IsDead(), 1);
+    ArenaTournamentKind = savedKind;
+    missions.m_mainMission = nullptr;
+    g_pMissionManager = savedMissions;
+}
+
+}  // namespace
