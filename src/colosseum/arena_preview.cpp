@@ -8,6 +8,7 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/colosseum/arena_records.h"
 #include "src/colosseum/arena_state.h"
+#include "engine/gs/transform_state.h"
 #include "src/cse/sprite.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_kind_table.h"
@@ -242,6 +243,13 @@ void ArenaFighterPreview::Draw(bool pair) {
     if (!MotionsIdle() || a == nullptr || a->IsHuman() == 0) return;
     ++fadeFrames;
     const int32_t previous = CRenderTarget::Select(kPreviewTarget);
+    // The private telephoto camera: from the origin down -z, rolled so that the figure stands along the
+    // target's long side.
+    static constexpr float kEye[3] = {0.0f, 0.0f, 0.0f}, kLook[3] = {0.0f, 0.0f, -1.0f}, kUp[3] = {1.0f, 0.0f, 0.0f};
+    vqd::gs_set_view_look_at(kEye, kLook, kUp);
+    const float height = CRenderTarget::GetHeight(kPreviewTarget);
+    const float aspect = height > 0.0f ? CRenderTarget::GetWidth(kPreviewTarget) / height : 1.0f;
+    vqd::gs_set_perspective(fov, nearPlane, farPlane, aspect);
     // The figure stands at its height-based y in front of the camera; a pair side by side.
     Fighter* b = pair && fighterB >= 0 ? GetFighterBySlot(fighterB) : nullptr;
     const struct {
