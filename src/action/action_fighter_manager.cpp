@@ -10,6 +10,7 @@
 #include "engine/base/angle.h"
 #include "engine/base/heap.h"
 #include "src/action/action_manager.h"
+#include "src/colosseum/arena_state.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/enemy_manager.h"
 #include "src/fighter/fighter_classes.h"
@@ -663,6 +664,7 @@ void CActionFighterManager::Update() {
         motions->EvaluateGroupParallel(kFighterMotionGroup);
     }
     UpdateLineOfSight();
+    if (IsArenaCliffMatch()) UpdateArenaCliffFalls();
     if (IsMissionNotFinishing() == 0 && IsMissionFlagBit30() != 0 &&
         (battleEventIndex == 2 || battleEventIndex == 5 || battleEventIndex == 39))
         ScatterBattleWeapons();

@@ -162,6 +162,7 @@ void CArenaInfoScreen::Update() {
         const uint32_t dirs = kArenaGridUp | kArenaGridDown | kArenaGridLeft | kArenaGridRight;
         in.fired = pad->GetRepeat(dirs, 30, 2) | (pad->pressed & dirs);
         in.held = pad->held & dirs;
+        in.pressed = pad->pressed & dirs;
         in.confirm = PadTestButtons(pad, 1u << ConfirmButtonIndex) != 0;
         in.cancel = PadTestButtons(pad, 1u << CancelButtonIndex) != 0;
     }
@@ -208,7 +209,7 @@ void CArenaInfoScreen::Step(const ArenaInfoInput& in) {
                 CloseDetail();
                 page = kGrid;
             }
-            if (preview != nullptr) preview->Update(PairPreview(), in.held);
+            if (preview != nullptr) preview->Update(PairPreview(), in.held, in.pressed);
             break;
         case kClosing:
             if (++closingFrames > kArenaInfoClosingFrames) Kill();

@@ -41,6 +41,7 @@ inline uint32_t ArenaFaceStateColours[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
 struct ArenaInfoInput {
     uint32_t fired = 0;   // directions that fired this frame (press or repeat)
     uint32_t held = 0;    // directions held (the figure turns)
+    uint32_t pressed = 0; // directions pressed this frame (the figure's poses)
     bool confirm = false;
     bool cancel = false;
 };

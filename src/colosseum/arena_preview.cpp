@@ -1,17 +1,23 @@
 #include "src/colosseum/arena_preview.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "src/action/action_fighter_manager.h"
 #include "src/colosseum/arena_records.h"
 #include "src/colosseum/arena_state.h"
+#include "engine/gs/transform_state.h"
 #include "src/cse/sprite.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_kind_table.h"
 #include "src/fighter/name_key.h"
 #include "src/file/file_tougijyo.h"
 #include "src/light_manager/light_manager.h"
+#include "src/motion/file_motion_set.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/motion_manager.h"
 #include "src/render_target/render_target.h"
 
 namespace {
@@ -22,6 +28,12 @@ constexpr int32_t kPreviewTarget = 12;
 constexpr int32_t kPreviewMinSpin = 64;
 constexpr int32_t kPreviewSpinSlowdown = 128;
 constexpr uint32_t kPreviewHeldLeft = 0x40000000u, kPreviewHeldRight = 0x80000000u;
+constexpr uint32_t kPreviewPressedUp = 0x10000000u, kPreviewPressedDown = 0x20000000u;
+// The motion-set columns of a row: the idle, and the poses of up and down.
+constexpr uint32_t kPreviewIdleColumn = 17, kPreviewUpColumn = 18, kPreviewDownColumn = 19;
+constexpr int32_t kPreviewPositionMode = 2;
+// The pair stands side by side: each figure this far from the centre, along its own heading.
+constexpr float kPreviewPairOffset = 0.25f;
 // The light over figure A: a pre-lit point light on the characters, 5 in front of the figure.
 constexpr uint32_t kPreviewLightColour = 0xFFC8C8C8u;
 constexpr float kPreviewLightRadius = 10.0f, kPreviewLightIntensity = 1.0f, kPreviewLightAhead = 5.0f;
@@ -141,6 +153,7 @@ void ArenaFighterPreview::Spawn(int32_t row, bool second, bool facing) {
     if (second) {
         fighterB = slot;
         headingB = r.heading;
+        yB = r.position[1];
     } else {
         fighterA = slot;
         headingA = r.heading;
@@ -151,24 +164,68 @@ void ArenaFighterPreview::Spawn(int32_t row, bool second, bool facing) {
     }
 }
 
-int32_t ArenaFighterPreview::Update(bool pair, uint32_t held) {
-    auto steer = [&](uint16_t& heading) {
+bool ArenaFighterPreview::MotionsIdle() {
+    const MotionManager* motions = MotionManager::Get();
+    return motions == nullptr || motions->IsIdle();
+}
+
+int32_t ArenaFighterPreview::FindMotionSet(uint32_t column, int32_t row) const {
+    if (table == nullptr) return INT32_MAX;
+    uint32_t c = column, r = 0;
+    ChooseMotionColumn(column, row, &c, &r);
+    const MotionManager* motions = MotionManager::Get();
+    const CFileMotionSet* sets = motions != nullptr ? motions->GetActionSetFile() : nullptr;
+    const char* name = table->GetCell(c, r);
+    return sets != nullptr && name != nullptr ? sets->FindSet(name) : -1;
+}
+
+int32_t ArenaFighterPreview::Update(bool pair, uint32_t held, uint32_t pressed, int32_t row) {
+    Fighter* a = fighterA >= 0 ? GetFighterBySlot(fighterA) : nullptr;
+    Fighter* b = pair && fighterB >= 0 ? GetFighterBySlot(fighterB) : nullptr;
+    for (Fighter* f : {a, b})
+        if (f != nullptr && f->m_motion != nullptr) f->m_motion->SetGroundCollision(true);
+    if (!MotionsIdle()) return spinSpeed;
+    const int32_t shownRow = row >= 0 ? row : rowA;
+    Motion::HumanMotion* motionA = a != nullptr ? a->m_motion : nullptr;
+    if (!pair && motionA != nullptr) {
+        const int32_t idle = FindMotionSet(kPreviewIdleColumn, shownRow);
+        if (idle >= 0 && idle != INT32_MAX && idle != idleSetA) {
+            idleSetA = idle;
+            motionA->SetActionSet(idle);
+        }
+        motionA->SetPositionMode(kPreviewPositionMode);
+    }
+    // A turn goes to the figure's motion; the heading keeps the sum for the draw's pair offsets.
+    auto turn = [](Fighter* f, uint16_t& heading, int32_t delta) {
+        heading = uint16_t(heading + delta);
+        if (f != nullptr && f->m_motion != nullptr) f->m_motion->Turn(delta);
+    };
+    auto steer = [&](Fighter* f, uint16_t& heading) {
         if ((held & kPreviewHeldLeft) != 0) {
-            heading = uint16_t(heading - spinStep);
+            turn(f, heading, -spinStep);
             spinSign = 0;
             spinSpeed = spinStep;
         } else if ((held & kPreviewHeldRight) != 0) {
-            heading = uint16_t(heading + spinStep);
+            turn(f, heading, spinStep);
             spinSign = 1;
             spinSpeed = spinStep;
         }
     };
-    steer(headingA);
+    steer(a, headingA);
+    if (!pair && motionA != nullptr) {
+        const uint32_t column = (pressed & kPreviewPressedUp) != 0     ? kPreviewUpColumn
+                                : (pressed & kPreviewPressedDown) != 0 ? kPreviewDownColumn
+                                                                       : 0;
+        if (column != 0) {
+            const int32_t set = FindMotionSet(column, shownRow);
+            if (set >= 0 && set != INT32_MAX && motionA->actionSet != set) motionA->SetActionSet(set);
+        }
+    }
     const int32_t spin = spinSign != 0 ? spinSpeed : -spinSpeed;
-    headingA = uint16_t(headingA + spin);
+    turn(a, headingA, spin);
     if (pair) {
-        steer(headingB);
-        headingB = uint16_t(headingB + spin);
+        steer(b, headingB);
+        turn(b, headingB, spin);
     }
     spinSpeed = spinSpeed - kPreviewSpinSlowdown > kPreviewMinSpin ? spinSpeed - kPreviewSpinSlowdown : kPreviewMinSpin;
     return spinSpeed;
@@ -182,9 +239,34 @@ void ArenaFighterPreview::ChooseMotionColumn(uint32_t column, int32_t fighter, u
 }
 
 void ArenaFighterPreview::Draw(bool pair) {
-    if (fighterA < 0 || GetFighterBySlot(fighterA) == nullptr) return;
+    Fighter* a = fighterA >= 0 ? GetFighterBySlot(fighterA) : nullptr;
+    if (!MotionsIdle() || a == nullptr || a->IsHuman() == 0) return;
     ++fadeFrames;
     const int32_t previous = CRenderTarget::Select(kPreviewTarget);
+    // The private telephoto camera: from the origin down -z, rolled so that the figure stands along the
+    // target's long side.
+    static constexpr float kEye[3] = {0.0f, 0.0f, 0.0f}, kLook[3] = {0.0f, 0.0f, -1.0f}, kUp[3] = {1.0f, 0.0f, 0.0f};
+    vqd::gs_set_view_look_at(kEye, kLook, kUp);
+    const float height = CRenderTarget::GetHeight(kPreviewTarget);
+    const float aspect = height > 0.0f ? CRenderTarget::GetWidth(kPreviewTarget) / height : 1.0f;
+    vqd::gs_set_perspective(fov, nearPlane, farPlane, aspect);
+    // The figure stands at its height-based y in front of the camera; a pair side by side.
+    Fighter* b = pair && fighterB >= 0 ? GetFighterBySlot(fighterB) : nullptr;
+    const struct {
+        Fighter* f;
+        uint16_t heading;
+        float y;
+    } figures[2] = {{a, headingA, yA}, {b, headingB, yB}};
+    for (const auto& fig : figures) {
+        if (fig.f == nullptr) continue;
+        EntityVec4 at{0.0f, fig.y, kPreviewZ, 1.0f};
+        if (pair) {
+            const float angle = float(fig.heading) * (6.28318530718f / 65536.0f);
+            at.x += std::sin(angle) * kPreviewPairOffset;
+            at.z += std::cos(angle) * kPreviewPairOffset;
+        }
+        fig.f->SetPosition(at);
+    }
     CRenderTarget::Select(previous);
     DrawComposite(GetArenaFighterState(rowA, pair));
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <climits>
 #include <cstdint>
 
 #include "src/fighter/fighter_spawn_record.h"
@@ -34,11 +35,19 @@ public:
     // Builds figure A (second false) or B from the row once per preview; nothing while its slot is taken.
     // With testSlotB the slot of B is tested for either figure (the selection screen's tag kinds).
     void Spawn(int32_t row, bool second, bool facing);
-    // One frame of turning: held left / right turn the figure(s) by the spin step; the spin then slows to 64.
-    // Answers the new spin speed.
-    int32_t Update(bool pair, uint32_t held);
-    // From the owner's draw node: counts the fade, films into render target 12 and composites it as a quad
-    // on the left of the screen. Nothing while figure A is not a fighter yet.
+    // One frame of turning and posing, once the motion resources are idle: figure A (single view) takes its
+    // idle from column 17 of its row; held left / right turn the figure(s) by the spin step, the spin then
+    // slows to 64; in the single view fresh up / down presses play the poses of columns 18 / 19. The row is
+    // the selection screen's (it passes it on every call); -1 uses rowA. Answers the new spin speed.
+    int32_t Update(bool pair, uint32_t held, uint32_t pressed = 0, int32_t row = -1);
+    // The motion-set index a table cell names (through the motion manager's motion-set file; -1 when it
+    // names none), the column and row chosen as ChooseMotionColumn does; INT32_MAX without a table.
+    int32_t FindMotionSet(uint32_t column, int32_t row) const;
+    // Whether the motion resources are idle (no motion manager: nothing is loading).
+    static bool MotionsIdle();
+    // From the owner's draw node: counts the fade, places the figure(s) in front of the preview camera, films
+    // into render target 12 and composites it as a quad on the left of the screen. Nothing while the motion
+    // resources load or figure A is not a human yet.
     void Draw(bool pair);
     // The composite quad of render target 12 (corners (180, 100) to (415, 592)), fading in over eight frames;
     // the fought look when the figure's state is 1.
@@ -62,8 +71,9 @@ public:
     int32_t spinSpeed = 0;
     int32_t rowA = 0, rowB = 0;
     int32_t fadeFrames = 0;
-    uint16_t headingA = 0, headingB = 0;  // the figures' turn, applied to their motions
-    float yA = 0.0f;                      // figure A's height-based y, where the draw places it
+    uint16_t headingA = 0, headingB = 0;  // the figures' headings: the turns given to their motions, summed
+    int32_t idleSetA = -1;                // the idle motion set given to figure A (-1 none yet)
+    float yA = 0.0f, yB = 0.0f;           // the figures' height-based y, where the draw places them
     bool testSlotB = false;
     int32_t compositeParam = 0;  // the material parameter of the last composite: 1 the fought look
 };

@@ -78,6 +78,10 @@ void StartArenaMatch();
 void RunArenaKindHooks();
 // Picks the next title challenger into the record.
 void ChooseNextTitleChallenger();
+// Every frame of a cliff match (the fighter manager's update): a fighter that went over the edge is taken
+// by the cliff camera (the player's side, or the last one standing) or eliminated; one that fell out of
+// sight is held at the bottom, hidden.
+void UpdateArenaCliffFalls();
 
 // The class table of the title challenge (the five special fighters at class 2).
 int32_t GetTitleChallengerClass(int32_t fighter);

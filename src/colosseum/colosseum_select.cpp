@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/gs/texture_handle.h"
+#include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/colosseum/arena_records.h"
@@ -29,6 +30,7 @@ constexpr int32_t kSoundCategory = 18;
 constexpr uint32_t kListenerRow = 7;
 constexpr uint32_t kOverlayMode = 14;
 constexpr uint32_t kOverlayFlag = 0x4000;
+constexpr uint32_t kOverlayPassMask = 0x400000;
 constexpr int32_t kMotionMode = 2, kMotionArchive = 24;
 constexpr int32_t kSelectSpinStep = 2048;
 constexpr int32_t kBlinkFrames = 30;
@@ -45,6 +47,30 @@ constexpr uint8_t kSinglesClass[kArenaFighters] = {
 constexpr uint8_t kPairClass[kArenaTagPairs] = {0, 1, 1, 2, 2, 3, 3, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5};
 // The weapon kinds of the weapon tournament and the item each stores.
 constexpr int32_t kWeaponItems[5] = {3009, 3010, 3013, 3011, 3012};
+
+// The pointer areas of a 1280 x 720 screen: the two rows of the category grid, the bracket list and the
+// confirm box strip with its two options, the partner list and the weapon window's rows.
+struct Area {
+    int32_t x, y, w, h;
+};
+constexpr Area kGridUpper{171, 81, 135, 77}, kGridLower{244, 176, 135, 77};
+constexpr int32_t kGridGap = 10;
+constexpr Area kListArea{0, 0, 1280, 620}, kListRow{157, 167, 1123, 63};
+constexpr Area kBoxStrip{0, 622, 1280, 98}, kBoxLeft{556, 626, 118, 37}, kBoxRight{695, 626, 118, 37};
+constexpr Area kPartnerArea{158, 168, 1123, 325}, kPartnerRow{158, 168, 1123, 63};
+constexpr Area kWeaponArea{370, 237, 540, 226}, kWeaponRow{384, 248, 518, 42};
+
+bool Over(InputMouse* m, const Area& a) { return m != nullptr && m->IsCursorInRect(a.y, a.x, a.w, a.h); }
+// The cell of a row of n cells (gap apart, to the right of the first) or a column of n rows under the
+// pointer; -1 for none.
+int32_t CellHit(InputMouse* m, const Area& first, int32_t n, int32_t gap, bool across) {
+    for (int32_t i = 0; i < n; ++i) {
+        const Area a = across ? Area{first.x + i * (first.w + gap), first.y, first.w, first.h}
+                              : Area{first.x, first.y + i * (first.h + gap), first.w, first.h};
+        if (Over(m, a)) return i;
+    }
+    return -1;
+}
 
 bool Special(int32_t f) { return f == 32 || f == 37 || f == 39 || f == 42 || f == 44; }
 bool TagKind(int32_t kind) { return kind == 4 || kind == 5; }
@@ -104,6 +130,7 @@ void CActionColosseumSelect::Finish(int32_t answer) {
 void CActionColosseumSelect::Update() {
     ArenaSelectInput in;
     if (const PadButtonState* pad = m_listener != nullptr ? m_listener->GetInputState() : nullptr) {
+        in.held = pad->held;
         in.pressed = pad->pressed;
         in.repeat = pad->GetRepeat(kUp | kDown | kLeft | kRight, 30, 2);
         in.decide = PadTestButtons(pad, 1u << ConfirmButtonIndex) != 0;
@@ -112,7 +139,21 @@ void CActionColosseumSelect::Update() {
     Step(in);
 }
 
-void CActionColosseumSelect::Draw() {
+CDrawColosseumSelectMannequin::CDrawColosseumSelectMannequin(CActionColosseumSelect* owner, uint32_t passMask)
+    : CDrawBase(owner, nullptr, passMask, 1), m_screen(owner) {
+    m_sortKey2D = kSortKey;
+}
+
+void CDrawColosseumSelectMannequin::Draw() {
+    if (m_screen != nullptr) m_screen->DrawMannequin();
+}
+
+void CActionColosseumSelect::CreateDrawNode() {
+    new CDrawBase(this, nullptr, kOverlayPassMask, 1);
+    new CDrawColosseumSelectMannequin(this, kOverlayPassMask);
+}
+
+void CActionColosseumSelect::DrawMannequin() {
     if (m_state == kFighterDetail) m_preview.Draw(TagKind(ArenaTournamentKind));
 }
 
@@ -165,11 +206,7 @@ void CActionColosseumSelect::StepCategories(const ArenaSelectInput& in) {
         m_state = m_category == 0 ? kTitleConfirm : kBracketConfirm;
         return;
     }
-    if (in.decide && CanAct()) {
-        PlayCue(kCueCancel);
-        AcceptInput();
-        return;
-    }
+    // Backing out stays possible while the pointer is in use.
     if (in.cancel) {
         PlayCue(kCueCancel);
         ArenaModeActive = 0;
@@ -177,8 +214,21 @@ void CActionColosseumSelect::StepCategories(const ArenaSelectInput& in) {
         return;
     }
     const int32_t before = m_category;
-    const uint32_t dir = in.pressed | in.repeat;
     int32_t& c = m_category;
+    if (InputMouse* mouse = ActiveMouse()) {
+        // The pointer alone moves the cursor in such a frame.
+        int32_t hit = CellHit(mouse, kGridUpper, 7, kGridGap, true);
+        if (hit < 0 && (hit = CellHit(mouse, kGridLower, 6, kGridGap, true)) >= 0) hit += 7;
+        if (hit >= 0) c = hit;
+        if (c != before) PlayCue(kCueCursor);
+        return;
+    }
+    if (in.decide && CanAct()) {
+        PlayCue(kCueCancel);
+        AcceptInput();
+        return;
+    }
+    const uint32_t dir = in.pressed | in.repeat;
     if ((dir & kUp) != 0 && !m_lockUp) {
         c = (c + 6) % 13;
         if (c < 7) m_lockUp = true;
@@ -222,6 +272,19 @@ void CActionColosseumSelect::StepBracketList(const ArenaSelectInput& in) {
         m_state = kCategories;
         return;
     }
+    if (InputMouse* mouse = ActiveMouse()) {
+        if (Over(mouse, kListArea)) {
+            const int32_t hit = CellHit(mouse, kListRow, kArenaBracketPlaces, 0, false);
+            if (hit >= 0 && hit != m_entry) {
+                m_entry = hit;
+                PlayCue(kCueCursor);
+            }
+        } else {
+            // Off the list the confirm box takes the focus.
+            m_entry = kArenaConfirmEntry;
+            m_state = kBracketConfirm;
+        }
+    }
     const uint32_t dir = in.pressed | in.repeat;
     if ((dir & kDown) != 0) {
         PlayCue(kCueCursor);
@@ -240,6 +303,18 @@ void CActionColosseumSelect::StepBracketList(const ArenaSelectInput& in) {
     }
 }
 
+bool CActionColosseumSelect::PointConfirmBox() {
+    InputMouse* mouse = ActiveMouse();
+    if (mouse == nullptr) return true;
+    if (!Over(mouse, kBoxStrip)) return false;
+    const int32_t pick = Over(mouse, kBoxLeft) ? 1 : Over(mouse, kBoxRight) ? 0 : m_confirmYes;
+    if (pick != m_confirmYes) {
+        m_confirmYes = pick;
+        PlayCue(kCueCursor);
+    }
+    return true;
+}
+
 void CActionColosseumSelect::StepConfirm(const ArenaSelectInput& in, bool title) {
     const uint32_t dir = in.pressed | in.repeat;
     if ((dir & kLeft) != 0 && m_confirmYes != 1) {
@@ -248,6 +323,12 @@ void CActionColosseumSelect::StepConfirm(const ArenaSelectInput& in, bool title)
     } else if ((dir & kRight) != 0 && m_confirmYes != 0) {
         m_confirmYes = 0;
         PlayCue(kCueCursor);
+    }
+    if (!PointConfirmBox() && !title) {
+        // Off the box strip the list takes the focus, on its last entrant.
+        m_entry = kArenaBracketPlaces - 1;
+        m_state = kBracketList;
+        return;
     }
     if (in.decide && CanAct() && m_confirmYes == 1) {
         PlayCue(kCueDecide);
@@ -298,10 +379,10 @@ void CActionColosseumSelect::StepDetail(const ArenaSelectInput& in) {
         m_preview.Spawn(second, true, true);
         m_preview.testSlotB = false;
         m_preview.Spawn(first, false, true);
-        m_preview.Update(true, in.pressed | in.repeat);
+        m_preview.Update(true, in.held | in.pressed, 0, first);
     } else {
         m_preview.Spawn(entrant, false, false);
-        m_preview.Update(false, in.pressed | in.repeat);
+        m_preview.Update(false, in.held | in.pressed, in.pressed, entrant);
     }
     if ((in.decide || in.cancel) && CanAct()) {
         PlayCue(kCueCancel);
@@ -337,6 +418,13 @@ void CActionColosseumSelect::StepPartnerList(const ArenaSelectInput& in) {
         return;
     }
     if (m_partnerCount == 0) return;
+    if (InputMouse* mouse = ActiveMouse(); mouse != nullptr && Over(mouse, kPartnerArea)) {
+        const int32_t hit = CellHit(mouse, kPartnerRow, m_partnerCount, 0, false);
+        if (hit >= 0 && hit != m_partnerCursor) {
+            m_partnerCursor = hit;
+            PlayCue(kCueCursor);
+        }
+    }
     const uint32_t dir = in.pressed | in.repeat;
     if ((dir & kUp) != 0 && !m_lockUp) {
         m_partnerCursor = m_partnerCursor == 0 ? m_partnerCount - 1 : m_partnerCursor - 1;
@@ -355,6 +443,7 @@ void CActionColosseumSelect::StepPartnerConfirm(const ArenaSelectInput& in) {
         m_confirmYes = (dir & kLeft) != 0 ? 1 : 0;
         PlayCue(kCueCursor);
     }
+    PointConfirmBox();
     if (in.decide && CanAct()) {
         AcceptInput();
         if (m_confirmYes == 1) {
@@ -394,6 +483,13 @@ void CActionColosseumSelect::StepWeaponChoice(const ArenaSelectInput& in) {
         m_entry = kArenaConfirmEntry;
         m_state = kBracketConfirm;
         return;
+    }
+    if (InputMouse* mouse = ActiveMouse(); mouse != nullptr && Over(mouse, kWeaponArea)) {
+        const int32_t hit = CellHit(mouse, kWeaponRow, m_weaponCount, 0, false);
+        if (hit >= 0 && hit != m_weaponCursor) {
+            m_weaponCursor = hit;
+            PlayCue(kCueCursor);
+        }
     }
     const uint32_t dir = in.pressed | in.repeat;
     if ((dir & kUp) != 0 && !m_lockUp) {

@@ -8,6 +8,7 @@
 
 #include "src/action/action_base.h"
 #include "src/colosseum/arena_preview.h"
+#include "src/scene/draw_node.h"
 
 class CFileTougijyo;
 class CFileTougijyoTag;
@@ -26,6 +27,20 @@ struct ArenaSelectInput {
     uint32_t repeat = 0;
     bool decide = false;
     bool cancel = false;
+    uint32_t held = 0;  // directions held (the figure turns)
+};
+
+class CActionColosseumSelect;
+
+// The selection screen's second draw node: it draws the preview figure of the fighter detail.
+class CDrawColosseumSelectMannequin final : public CDrawBase {
+public:
+    static constexpr int32_t kSortKey = 3;
+    CDrawColosseumSelectMannequin(CActionColosseumSelect* owner, uint32_t passMask);
+    void Draw() override;
+
+private:
+    CActionColosseumSelect* m_screen = nullptr;
 };
 
 // Raised when the arena select screen is created; the arena code and the world reset clear it.
@@ -50,8 +65,12 @@ public:
 
     int32_t GetKind() override { return 2; }  // pause blocked
     void Update() override;
-    // The fighter detail's turning figure (the entrant, or in the tag kinds the pair).
-    void Draw() override;
+    // The state's panels (the layout's own drawing; nothing of its own here).
+    void Draw() override {}
+    // Two draw nodes of the overlay pass: the plain one and the mannequin's, drawn after it.
+    void CreateDrawNode() override;
+    // From the mannequin's node: the fighter detail's turning figure (the entrant, or in the tag kinds the pair).
+    void DrawMannequin();
 
     // One frame of the state machine, then the frame count (up to 11).
     void Step(const ArenaSelectInput& in);
@@ -97,6 +116,9 @@ private:
     void StepCategories(const ArenaSelectInput& in);
     void StepBracketList(const ArenaSelectInput& in);
     void StepConfirm(const ArenaSelectInput& in, bool title);
+    // The pointer over the confirm box strip picks the option under it; false when the pointer is in use
+    // and off the strip.
+    bool PointConfirmBox();
     void StepDetail(const ArenaSelectInput& in);
     void StepPartnerList(const ArenaSelectInput& in);
     void StepPartnerConfirm(const ArenaSelectInput& in);

@@ -332,3 +332,159 @@ TEST(ArenaPreview, FigureAHasItsOwnLightUntilTheFiguresAreRemoved) {
 }
 
 }  // namespace
+
+#include "src/motion/human_motion.h"
+#include "tests/src/fighter/fighter_fixture.h"
+#include "tests/support/fighter_slots.h"
+
+namespace {
+
+// The turn goes to the figure's motion; the draw stands the figure at its height-based y (a tall figure
+// is not put at the 185 cm height).
+TEST(ArenaPreview, TheFigureTurnsThroughItsMotionAndIsDrawnAtItsOwnHeight) {
+    zelk_test::ScopedBatchList list;
+    zelk_test::TestFighterSlots slots;
+    fighter_test::Probe figure(fighter_test::Record(kRoleMannequin), nullptr);
+    figure.m_motion = new Motion::HumanMotion(&figure, 0);
+    slots.Place(3, &figure, kRoleMannequin);
+    ArenaFighterPreview p(nullptr, 2048);
+    p.fighterA = 3;
+    p.yA = ArenaPreviewY(205);
+    const int32_t before = figure.m_motion->displayHeading;
+    p.Update(false, kRight);
+    EXPECT_TRUE(figure.m_motion->groundCollision);
+    EXPECT_EQ(figure.m_motion->displayHeading - before, 2 * 2048);  // the steer, then the spin
+    p.Update(false, 0);
+    EXPECT_EQ(figure.m_motion->displayHeading - before, 2 * 2048 + 1920);
+    p.Draw(false);
+    EntityVec4 at;
+    figure.GetPosition(&at);
+    EXPECT_FLOAT_EQ(at.y, -1.025f);
+    EXPECT_FLOAT_EQ(at.z, -100.0f);
+    EXPECT_EQ(p.fadeFrames, 1);
+    p.fighterA = -1;  // the test owns the figure: nothing to remove
+    slots.Reset();
+}
+
+}  // namespace
+
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
+
+namespace {
+
+// The screen under the pointer: the keyboard and mouse are the active device.
+class ArenaSelectMouse : public ArenaSelect {
+protected:
+    void SetUp() override {
+        ArenaSelect::SetUp();
+        savedKeyboard = g_pInputKeyboard.load();
+        savedMouse = g_pInputMouse.load();
+        g_pInputKeyboard.store(&keyboard);
+        g_pInputMouse.store(&mouse);
+        keyboard.SetActiveDevice(1);
+    }
+    void TearDown() override {
+        g_pInputMouse.store(savedMouse);
+        g_pInputKeyboard.store(savedKeyboard);
+        ArenaSelect::TearDown();
+    }
+    void Point(int32_t x, int32_t y) {
+        mouse.m_cursorX = x;
+        mouse.m_cursorY = y;
+        screen->Step({});
+    }
+    InputKeyboard keyboard{0};
+    InputMouse mouse;
+    InputKeyboard* savedKeyboard = nullptr;
+    InputMouse* savedMouse = nullptr;
+};
+
+TEST_F(ArenaSelectMouse, ThePointerPicksCategoriesEntrantsAndTheConfirmOption) {
+    using S = CActionColosseumSelect;
+    struct Case {
+        int32_t state, x, y;
+        int32_t wantState, wantCategory, wantEntry, wantYes;
+    } cases[] = {
+        {S::kCategories, 171 + 3 * 145 + 5, 90, S::kCategories, 3, 0, 0},    // upper row, cell 3
+        {S::kCategories, 244 + 2 * 145 + 5, 190, S::kCategories, 9, 0, 0},   // lower row, cell 2 = 9
+        {S::kCategories, 50, 400, S::kCategories, 5, 0, 0},                 // off the grid: unchanged
+        {S::kBracketList, 300, 167 + 4 * 63 + 10, S::kBracketList, 5, 4, 0},  // list row 4
+        {S::kBracketList, 300, 650, S::kBracketConfirm, 5, 7, 0},           // off the list: the box, entry 7
+        {S::kBracketConfirm, 560, 630, S::kBracketConfirm, 5, 7, 1},        // the left option
+        {S::kBracketConfirm, 700, 630, S::kBracketConfirm, 5, 7, 0},        // the right option
+        {S::kBracketConfirm, 300, 300, S::kBracketList, 5, 6, 0},           // off the strip: the list
+        {S::kTitleConfirm, 300, 300, S::kTitleConfirm, 5, 7, 0},            // the title box keeps the focus
+    };
+    for (const Case& c : cases) {
+        screen->m_state = c.state;
+        screen->m_category = 5;
+        screen->m_entry = c.state == S::kBracketConfirm || c.state == S::kTitleConfirm ? 7 : 0;
+        screen->m_confirmYes = 0;
+        Point(c.x, c.y);
+        EXPECT_EQ(screen->m_state, c.wantState) << c.state << " " << c.x << "," << c.y;
+        EXPECT_EQ(screen->m_category, c.wantCategory) << c.state << " " << c.x << "," << c.y;
+        EXPECT_EQ(screen->m_entry, c.wantEntry) << c.state << " " << c.x << "," << c.y;
+        EXPECT_EQ(screen->m_confirmYes, c.wantYes) << c.state << " " << c.x << "," << c.y;
+    }
+}
+
+TEST_F(ArenaSelectMouse, ThePointerPicksAPartnerAndAWeaponAndCancelStillBacksOut) {
+    screen->m_state = CActionColosseumSelect::kPartnerList;
+    screen->m_partnerCount = 3;
+    screen->m_partnerCursor = 0;
+    Point(300, 168 + 2 * 63 + 5);
+    EXPECT_EQ(screen->m_partnerCursor, 2);
+    Point(300, 168 + 4 * 63 + 5);  // a row with no partner
+    EXPECT_EQ(screen->m_partnerCursor, 2);
+    screen->m_state = CActionColosseumSelect::kWeaponChoice;
+    screen->m_weaponCount = 3;
+    screen->m_weaponCursor = 0;
+    Point(400, 248 + 1 * 42 + 5);
+    EXPECT_EQ(screen->m_weaponCursor, 1);
+    EXPECT_EQ(screen->m_lastCue, 0x10001u);
+    screen->m_state = CActionColosseumSelect::kCategories;
+    ArenaModeActive = 1;
+    screen->Step({0, 0, false, true});
+    EXPECT_EQ(ArenaModeActive, 0);
+    EXPECT_TRUE(screen->m_ended);
+}
+
+}  // namespace
+
+namespace {
+
+// The figure is drawn by the screen's second overlay node (sorted after the plain one), not by its draw.
+TEST_F(ArenaSelect, TheMannequinNodeDrawsTheFigureOfTheFighterDetail) {
+    zelk_test::ScopedBatchList list;
+    screen->CreateDrawNode();
+    std::vector<CDrawBase*> nodes;
+    for (otl::link<CDrawBase>* l = screen->DrawList().next_link(); l != nullptr && l->owner() != nullptr; l = l->next_link())
+        nodes.push_back(l->owner());
+    ASSERT_EQ(nodes.size(), 2u);
+    CDrawColosseumSelectMannequin* mannequin = nullptr;
+    for (CDrawBase* n : nodes) {
+        EXPECT_EQ(n->GetPassMask(), 0x400000u);
+        if (auto* m = dynamic_cast<CDrawColosseumSelectMannequin*>(n)) mannequin = m;
+    }
+    ASSERT_NE(mannequin, nullptr);
+    EXPECT_EQ(mannequin->m_sortKey2D, 3);
+
+    zelk_test::TestFighterSlots slots;
+    fighter_test::Probe figure(fighter_test::Record(kRoleMannequin), nullptr);
+    slots.Place(4, &figure, kRoleMannequin);
+    screen->m_preview.fighterA = 4;
+    ArenaTournamentKind = 2;
+    screen->m_state = CActionColosseumSelect::kFighterDetail;
+    screen->Draw();
+    EXPECT_EQ(screen->m_preview.fadeFrames, 0);
+    mannequin->Draw();
+    EXPECT_EQ(screen->m_preview.fadeFrames, 1);
+    screen->m_state = CActionColosseumSelect::kBracketList;
+    mannequin->Draw();  // only the fighter detail shows the figure
+    EXPECT_EQ(screen->m_preview.fadeFrames, 1);
+    screen->m_preview.fighterA = -1;
+    slots.Reset();
+}
+
+}  // namespace
