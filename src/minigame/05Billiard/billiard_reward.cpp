@@ -280,9 +280,12 @@ void CBilliardTaskReward::AfterPrize() {
 }
 
 void CBilliardTaskReward::WaitPoseText() {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    mng_billiard::CBilliardCSEManager* screens = scene != nullptr ? scene->m_screens : nullptr;
+    // The press counts once the message screen is up, so the text is seen before it can be dismissed.
+    if (screens != nullptr && !screens->m_msgBG.IsBuilt()) return;
     if (!billiard_reward::ConfirmPressed()) return;
-    if (CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && scene->m_screens != nullptr)
-        scene->m_screens->m_msgBG.Close();
+    if (screens != nullptr) screens->m_msgBG.Close();
     SetStateNow(&CBilliardTaskReward::CheckPrize);
 }
 
