@@ -161,8 +161,9 @@ void SetPlayerBattleStyle(uint32_t style) {
         if (was != nullptr && was->item != 0) fighter->AttachItem(was->item, 0);
         if (now != nullptr && now->item != 0) fighter->AttachItem(now->item, 1);
     }
-    // The held mask is the style; switching it also moves the HUD's held-item icon.
-    g_pSaveData->SwitchHeld(int32_t(style));
+    // The held mask is the style, stored and applied to the HUD and the fighter; the hands keep what they
+    // hold (dropping to the bare style keeps the held objects).
+    g_pSaveData->ApplyHeld(int32_t(style));
 }
 
 int32_t GetWeaponSlotStat(int32_t list, int32_t slot) {

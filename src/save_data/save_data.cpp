@@ -434,6 +434,9 @@ bool InventoryEntry::AddCount(int32_t amount) {
     if (count >= 99 && amount > 0) return false;
     count = uint16_t(Clamp(int64_t(count) + amount, 0, 99));
     if (count == 0) {
+        // A slot wearing the entry lets go while its item is still known, so the player's model part goes
+        // with it; then the entry empties.
+        if (g_pSaveData != nullptr) g_pSaveData->UnequipEntrySlots(this);
         *this = InventoryEntry{};
         if (g_pSaveData != nullptr) g_pSaveData->OnInventoryEntryChanged(this);
     }
@@ -618,6 +621,11 @@ bool CSaveData::CanSwitchHeld(int32_t held) {
 
 void CSaveData::SwitchHeld(int32_t held) {
     if (!CanSwitchHeld(held)) return;
+    ApplyHeld(held);
+    SpawnHeldWeapon(held);
+}
+
+void CSaveData::ApplyHeld(int32_t held) {
     if (Fighter* fighter = GetPlayerFighter()) {
         // The item effects follow the hand: the old held item's go off, the new one's on.
         const InventoryEntry* was = GetProtagonistEquip(HeldSlot(GetHeldMask()), 4);
@@ -627,7 +635,6 @@ void CSaveData::SwitchHeld(int32_t held) {
     }
     WriteS32(kInventoryAt + kHeldMaskAt, held);
     ShowHeldItemIcon(held);
-    SpawnHeldWeapon(held);
 }
 
 void CSaveData::SpawnHeldWeapon(int32_t held) {
@@ -670,6 +677,12 @@ void CSaveData::SetInventoryEntry(InventoryEntry* entry, uint16_t itemId, uint16
 bool CSaveData::IsItemObtained(uint32_t itemId) const {
     if (itemId >= kObtainedIds) return false;
     return (m_image[kInventoryAt + kObtainedBitsAt + itemId / 8] >> (itemId % 8)) & 1u;
+}
+
+void CSaveData::UnequipEntrySlots(const InventoryEntry* entry) {
+    if (entry == nullptr || entry == Bag(kEmptySlotEntry)) return;
+    for (int32_t s = 0; s < 6; ++s)
+        if (GetProtagonistEquip(s, 4) == entry) UnequipPlayerItem(s, 0);
 }
 
 void CSaveData::OnInventoryEntryChanged(const InventoryEntry* entry) {

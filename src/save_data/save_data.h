@@ -301,6 +301,9 @@ public:
     bool CanHoldSlot(int32_t held);
     int32_t GetHeldMask() const { return ReadS32(game_data::kInventoryAt + game_data::kHeldMaskAt); }
     bool CanSwitchHeld(int32_t held);
+    // The held mask stored and applied to the HUD icon and the player's item effects, what the hands hold
+    // left as it is (the battle style's change; the switch also creates the slot's weapon in the hands).
+    void ApplyHeld(int32_t held);
     // Switches the held hand slot (0x4000, 0x1000, 0x8000 or 0x2000 empty hands) when allowed: the player's
     // item effects follow, then the slot's weapon is created in the player's hands.
     void SwitchHeld(int32_t held);
@@ -309,6 +312,8 @@ public:
     void SetEquipMode(int32_t mode, int32_t held);
     void SetInventoryEntry(InventoryEntry* entry, uint16_t itemId, uint16_t durability, uint16_t value);
     void OnInventoryEntryChanged(const InventoryEntry* entry);
+    // Unequips the current protagonist's slots that wear the entry (before it empties).
+    void UnequipEntrySlots(const InventoryEntry* entry);
     void RefreshWeaponModels();
     bool AreWeaponModelsReady() const;
     int32_t GetAccessoryBonus(int32_t stat);

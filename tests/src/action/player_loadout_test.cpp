@@ -121,6 +121,17 @@ TEST_F(LoadoutTest, UnequippingClearsTheSlotAndFindsEntriesOfTheCurrentProtagoni
     EXPECT_EQ(IsEquipSlotFilled(9), 1);  // no entry counts as filled
 }
 
+// A worn item used up takes its model part off the player with it.
+TEST_F(LoadoutTest, AWornItemUsedUpTakesItsModelPartOff) {
+    InventoryEntry* worn = save.Equip(3, 7);
+    fighter.m_lastAttachItem = 0;
+    ASSERT_TRUE(worn->AddCount(-1));
+    EXPECT_EQ(worn->item, 0);
+    EXPECT_EQ(fighter.m_lastAttachItem, 7);
+    EXPECT_EQ(fighter.m_lastAttachFlag, 0);
+    EXPECT_EQ(GetPlayerEquipEntry(3, 4), save.Data().Bag(game_data::kEmptySlotEntry));
+}
+
 TEST_F(LoadoutTest, TheStyleIsTheHeldMaskAndNeedsAnUnbrokenWeapon) {
     InventoryEntry* club = save.Equip(2, 3, 0);
     EXPECT_EQ(CanSelectBattleStyle(kStyleSlot2), 0);
