@@ -5,8 +5,10 @@
 //
 // The display and advanced graphics pages edit the graphics settings (pending, applied and saved copies;
 // pause_option_display.cpp); the controls page lists and swaps the key and pad bindings
-// (pause_option_controls.cpp). The layout, the calibration picture, the drawing of the pages and the load
-// screen are minimal for now (pause menu pages and map).
+// (pause_option_controls.cpp). In a minigame pause the page raises the menu decoration over the game and
+// holds the game's sound or HUD (pause_option_page.cpp), and it prints its title on the decoration. The
+// page's own layout, the calibration picture, the drawing of the rows and the load screen are minimal for
+// now (pause menu pages and map).
 #pragma once
 
 #include <algorithm>
@@ -48,10 +50,14 @@ class CPauseOption : public CPauseBase {
 public:
     // underPauseRoot: the top menu lists load, title and desktop (not on the title screen).
     CPauseOption(int32_t entryPage, int32_t inMinigame, int32_t underPauseRoot = 1)
-        : m_entryPage(entryPage), m_inMinigame(inMinigame), m_underPauseRoot(underPauseRoot),
-          m_inputDelay(inMinigame != 0 ? pause_option::kMinigameInputDelay : 0) {}
+        : m_entryPage(entryPage), m_inMinigame(inMinigame), m_underPauseRoot(underPauseRoot) {
+        Block()[15] = 0;  // the controls page's game mode starts at the first
+        if (m_inMinigame != 0) EnterMinigamePause();
+    }
     ~CPauseOption() override {
+        if (m_inMinigame != 0) LeaveMinigamePause();
         COwnedSIXAXISListener::Release(&m_padListener);
+        COwnedSIXAXISListener::Release(&m_secondPadListener);
         if ((m_flags & pause_option::kFlagInPauseMenu) != 0) ApplyOptionBlock();
     }
 
@@ -88,19 +94,27 @@ public:
         m_input = input;
         m_inputGiven = 1;
     }
-    // The listener's state this frame.
+    // The listeners' state this frame: the second pad's (two-controller minigame pause) ORed in.
     OptionInput ReadListener() {
         OptionInput in;
-        const PadButtonState* pad = m_padListener != nullptr ? m_padListener->GetInputState() : nullptr;
-        if (pad == nullptr) return in;
-        in.triggered = PadTestButtons(pad, ~0u);
-        in.pressed = pad->pressed;
-        in.held = pad->held;
-        in.repeating = pad->GetRepeat(kPadMenuUp | kPadMenuDown | kPadMenuLeft | kPadMenuRight, 30, 2);
         in.confirm = 1u << (ConfirmButtonIndex & 31);
         in.cancel = 1u << (CancelButtonIndex & 31);
+        for (CSIXAXISListener* listener : {m_padListener, m_secondPadListener}) {
+            const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
+            if (pad == nullptr) continue;
+            const uint32_t triggered = PadTestButtons(pad, ~0u);
+            if (listener == m_secondPadListener && (triggered & in.cancel) != 0) in.fromSecondPad = 1;
+            in.triggered |= triggered;
+            in.pressed |= pad->pressed;
+            in.held |= pad->held;
+            in.repeating |= pad->GetRepeat(kPadMenuUp | kPadMenuDown | kPadMenuLeft | kPadMenuRight, 30, 2);
+        }
         return in;
     }
+    // The page title over the menu decoration (every page but the top menu).
+    void Draw() override;
+    // The title text of a page.
+    static const char* PageTitle(int32_t page);
 
     void Update() override {
         using namespace pause_option;
@@ -353,7 +367,7 @@ public:
     int32_t m_editing = 0;
     int32_t m_topMenuMode = 0;
     int32_t m_skipFrame = 0;
-    int32_t m_inputDelay;
+    int32_t m_inputDelay = 0;
     int32_t m_cancelFromSecondPad = 0;
     int32_t m_requestedPopup = -1;  // the popup the page asks its owner to open
     int32_t m_leftArrowShown = 0;
@@ -367,6 +381,15 @@ public:
     int32_t m_dragging = 0;
     int32_t m_mouseReleased = 1;
     CSIXAXISListener* m_padListener = nullptr;  // input slot 0
+    CSIXAXISListener* m_secondPadListener = nullptr;  // input slot 8, only in a two-controller minigame pause
+
+    // ---- in the minigame pause: the menu decoration raised over the game, the game's sound and HUD held
+    void EnterMinigamePause();
+    void LeaveMinigamePause();
+    int32_t m_missionType = -1;
+    int32_t m_savedInputContext = 0;
+    int32_t m_streamsPaused = 0;
+    int32_t m_craneHudHidden = 0;
 
     // ---- the display and advanced graphics pages
     void BuildDisplayRows();

@@ -17,8 +17,14 @@
 #include "src/mission/mission_flags.h"
 #include "src/pause/pause_mail.h"
 #include "src/pause/pause_option.h"
+#include "engine/input/input_keyboard.h"
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/menu/menu_deco_manager.h"
+#include "src/mission/mission.h"
 #include "src/sixaxis_slot.h"
 #include "tests/src/action/action_fixture.h"
+#include "tests/support/cse_projects.h"
 
 namespace {
 
@@ -381,6 +387,120 @@ TEST_F(PauseMenu, TheSelectMenuLowersTheMusicExceptAtACraneAndItsQuitMarksTheClu
         EXPECT_EQ(select->m_musicLowered, 0);
         EXPECT_EQ((training->m_flags >> 24) & 1u, uint32_t(shown)) << shown;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A menu decoration of three parts whose part 1 has the title text node.
+zelk_test::CsbProjectSpec DecoLayout() {
+    zelk_test::CsbProjectSpec spec = zelk_test::simple_csb(3);
+    spec.objects[1] = zelk_test::csb_tree({1}, kCsbNodeText);
+    return spec;
+}
+
+class OptionsInMinigamePause : public PauseMenu {
+protected:
+    void SetUp() override {
+        PauseMenu::SetUp();
+        savedKeyboard = g_pInputKeyboard.load();
+        g_pInputKeyboard.store(&keyboard);
+        g_pFont = &font;
+        deco = dynamic_cast<CActionMenuDecoManager*>(CreateAction(kMenuDecoManagerActionId, nullptr));
+        ASSERT_NE(deco, nullptr);
+        auto* layout = new CCSEObjAll("pjs_deco_test", 0);
+        deco->SetLayout(layout);
+        ASSERT_TRUE(zelk_test::CseProjects::Build(*layout));
+        for (int32_t i = 0; i < 3; ++i) layout->GetObj(i)->m_priority = uint16_t(0x1000 + i);
+        layout->GetObj(2)->SetHidden(1);
+        deco->SetMode(3, 0);
+    }
+    void TearDown() override {
+        CurrentMissionStandIn = nullptr;
+        g_pFont = nullptr;
+        g_pInputKeyboard.store(savedKeyboard);
+        PauseMenu::TearDown();
+    }
+    CActionPauseRootMinigame* OpenPause() {
+        return dynamic_cast<CActionPauseRootMinigame*>(CreateAction(kPauseRootMinigameId, nullptr));
+    }
+    void ClosePause() {
+        if (auto* root = manager->GetById(kPauseRootMinigameId)) root->Kill();
+        manager->FlushDestroyQueue();
+    }
+    CSEObj* Part(int32_t n) const { return deco->GetLayout()->GetObj(n); }
+
+    zelk_test::CseProjects projects{{{"pjs_deco_test", DecoLayout()}}};
+    InputKeyboard keyboard{0};
+    InputKeyboard* savedKeyboard = nullptr;
+    CFont font;
+    CActionMenuDecoManager* deco = nullptr;
+};
+
+TEST_F(OptionsInMinigamePause, TheDecorationIsRaisedOverTheGameAndGivenBackWhenThePauseCloses) {
+    auto* crane = dynamic_cast<CActionMini14Klimbo*>(CreateAction(kCraneGameActionId, nullptr));
+    ASSERT_NE(crane, nullptr);
+    ASSERT_NE(OpenPause(), nullptr);
+    EXPECT_EQ(deco->GetMode(), 7);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(Part(i)->m_priority, 0x8000) << i;
+    EXPECT_FALSE(Part(2)->IsHidden());
+    EXPECT_EQ(crane->IsHudHidden(), 1);
+    EXPECT_EQ(keyboard.m_context, 2);
+
+    ClosePause();
+    EXPECT_EQ(deco->GetMode(), 3);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(Part(i)->m_priority, 0x1000 + i) << i;
+    EXPECT_TRUE(Part(2)->IsHidden());
+    EXPECT_EQ(crane->IsHudHidden(), 0);
+    EXPECT_EQ(keyboard.m_context, 0);
+}
+
+TEST_F(OptionsInMinigamePause, TheStreamPausingMinigameLeavesTheCraneHudAlone) {
+    CMission mission;
+    mission.m_desc.type = 208;
+    CurrentMissionStandIn = &mission;
+    auto* crane = dynamic_cast<CActionMini14Klimbo*>(CreateAction(kCraneGameActionId, nullptr));
+    ASSERT_NE(crane, nullptr);
+    ASSERT_NE(OpenPause(), nullptr);
+    EXPECT_EQ(crane->IsHudHidden(), 0);
+    ClosePause();
+}
+
+TEST_F(OptionsInMinigamePause, ThePageTitleIsPrintedAtTheDecorationsTitleNodeExceptOnTheTopMenu) {
+    CActionPauseRootMinigame* root = OpenPause();
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->m_options->m_page, pause_option::kPageControls);
+    const int32_t before = font.m_prints;
+    root->Draw();
+    EXPECT_EQ(font.m_prints, before + 1);
+    EXPECT_STREQ(font.m_lastText, CPauseOption::PageTitle(pause_option::kPageControls));
+    EXPECT_STRNE(font.m_lastText, "");
+    const int32_t titleX = font.m_lastX;
+    CFont probe;
+    CFont* const drawing = g_pFont;
+    g_pFont = &probe;
+    Part(1)->SetupFontFromNode(CActionMenuDecoManager::kTitleNode, 0);
+    g_pFont = drawing;
+    EXPECT_EQ(titleX, probe.m_x);
+
+    root->m_options->SetPage(pause_option::kPageTopMenu);
+    root->Draw();
+    EXPECT_EQ(font.m_prints, before + 1);
+    ClosePause();
+}
+
+TEST_F(OptionsInMinigamePause, TheSecondPadOnlyListensInATwoControllerGame) {
+    CActionPauseRootMinigame* root = OpenPause();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->m_options->m_secondPadListener, nullptr);
+    ClosePause();
+    keyboard.m_twoPlayerGame = 1;
+    root = OpenPause();
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(root->m_options->m_secondPadListener, nullptr);
+    EXPECT_EQ(root->m_options->m_inputDelay, pause_option::kMinigameInputDelay);
+    ClosePause();
 }
 
 }  // namespace
