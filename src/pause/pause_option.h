@@ -53,9 +53,11 @@ public:
         : m_entryPage(entryPage), m_inMinigame(inMinigame), m_underPauseRoot(underPauseRoot) {
         Block()[15] = 0;  // the controls page's game mode starts at the first
         if (m_inMinigame != 0) EnterMinigamePause();
+        m_loadDisabled = IsLoadDisabled();
     }
     ~CPauseOption() override {
         if (m_inMinigame != 0) LeaveMinigamePause();
+        EndLoadScreen();
         COwnedSIXAXISListener::Release(&m_padListener);
         COwnedSIXAXISListener::Release(&m_secondPadListener);
         if ((m_flags & pause_option::kFlagInPauseMenu) != 0) ApplyOptionBlock();
@@ -120,6 +122,14 @@ public:
         using namespace pause_option;
         if (m_open == 0) return;
         if (m_inputDelay > 0) --m_inputDelay;
+        if (m_loadScreenRunning != 0) {
+            // The top menu comes back once the load screen has closed.
+            if (!IsLoadScreenDone()) return;
+            EndLoadScreen();
+            m_topMenuMode = 1;
+            m_flags |= kFlagShown;
+            return;
+        }
         if (m_finished != 0) return;
         if (m_skipFrame != 0) {
             m_skipFrame = 0;
@@ -143,7 +153,15 @@ public:
             HandleEdit(in);
         else
             HandleRows(in);
-        if (m_skipFrame == 0) RefreshArrows();
+        if (m_skipFrame != 0) return;
+        RefreshArrows();
+        // Outside an edit the wheel scrolls the list by one row.
+        if (m_editing == 0 && m_captureArmed == 0) {
+            if (in.wheel < 0 && m_scroll < TotalRows() - VisibleRows())
+                ++m_scroll;
+            else if (in.wheel > 0 && m_scroll > 0)
+                --m_scroll;
+        }
     }
 
     // ---- the page and its rows
@@ -162,6 +180,7 @@ public:
         m_extraRows = 0;
         m_rowCount = 0;
         m_topMenuMode = page == kPageTopMenu ? 1 : 0;
+        m_loadDisabled = IsLoadDisabled();
         switch (page) {
         case kPageTopMenu: BuildTopMenuRows(); break;
         case kPageGameplay:
@@ -391,6 +410,14 @@ public:
     int32_t m_streamsPaused = 0;
     int32_t m_craneHudHidden = 0;
 
+    // ---- the load screen of the top menu's load row (inert in the missions that may not load)
+    static bool IsLoadDisabled();
+    void StartLoadScreen();
+    bool IsLoadScreenDone() const;
+    void EndLoadScreen();
+    int32_t m_loadDisabled = 0;
+    int32_t m_loadScreenRunning = 0;
+
     // ---- the display and advanced graphics pages
     void BuildDisplayRows();
     void BuildAdvancedRows();
@@ -496,6 +523,8 @@ private:
             const int32_t row = CursorRow();
             if (row >= 0 && row < 4)
                 SetPage(kTopMenuPages[row]);
+            else if (row == 4 && m_loadDisabled == 0)
+                StartLoadScreen();
             else if (row == 5)
                 RequestPopup(19);
             else if (row == 6)

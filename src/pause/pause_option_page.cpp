@@ -1,10 +1,11 @@
-// The options page's own setting while it is open in a minigame pause, and its page title.
+// The options page's own setting while it is open in a minigame pause, its load screen and its page title.
 #include <cstdint>
 
 #include "engine/input/input_keyboard.h"
 #include "src/action/action_manager.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/file/load_game.h"
 #include "src/menu/menu_deco_manager.h"
 #include "src/minigame/14Klimbo/mini14_klimbo.h"
 #include "src/mission/mission.h"
@@ -35,7 +36,41 @@ int32_t CurrentMissionType() {
     return mission != nullptr ? mission->m_desc.type : -1;
 }
 
+// The missions in which the top menu's load row is grey and does nothing.
+constexpr int32_t kNoLoadMissionTypes[] = {409, 306};
+
+CActionLoadGame* LoadScreen() { return dynamic_cast<CActionLoadGame*>(GetActionById(kLoadGameActionId)); }
+
 }  // namespace pause_option_page
+
+bool CPauseOption::IsLoadDisabled() {
+    const int32_t type = pause_option_page::CurrentMissionType();
+    for (int32_t t : pause_option_page::kNoLoadMissionTypes)
+        if (type == t) return true;
+    return false;
+}
+
+void CPauseOption::StartLoadScreen() {
+    // Another load screen already open (or no room for one): the row does nothing.
+    if (pause_option_page::LoadScreen() != nullptr) return;
+    auto* load = dynamic_cast<CActionLoadGame*>(CreateAction(kLoadGameActionId, nullptr));
+    if (load == nullptr) return;
+    load->Begin(0, 0, 0, 0, 0, 1);
+    m_loadScreenRunning = 1;
+    m_topMenuMode = 0;
+    m_flags &= ~pause_option::kFlagShown;
+}
+
+bool CPauseOption::IsLoadScreenDone() const {
+    const CActionLoadGame* load = pause_option_page::LoadScreen();
+    return load == nullptr || load->IsFinished();
+}
+
+void CPauseOption::EndLoadScreen() {
+    if (m_loadScreenRunning == 0) return;
+    if (CActionLoadGame* load = pause_option_page::LoadScreen()) load->Kill();
+    m_loadScreenRunning = 0;
+}
 
 void CPauseOption::EnterMinigamePause() {
     using namespace pause_option_page;
@@ -96,8 +131,9 @@ const char* CPauseOption::PageTitle(int32_t page) {
 
 void CPauseOption::Draw() {
     using namespace pause_option_page;
-    // The top menu shows no title (its own, the load screen's, comes with that screen).
-    if (m_open == 0 || m_page == pause_option::kPageTopMenu || g_pFont == nullptr) return;
+    // The top menu shows a title only while its load screen runs.
+    if (m_open == 0 || g_pFont == nullptr) return;
+    if (m_page == pause_option::kPageTopMenu && m_loadScreenRunning == 0) return;
     CActionMenuDecoManager* deco = MenuDeco();
     CSEObj* titlePart = deco != nullptr ? deco->GetTitlePart() : nullptr;
     if (titlePart == nullptr) return;

@@ -25,6 +25,9 @@
 #include "src/sixaxis_slot.h"
 #include "tests/src/action/action_fixture.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/temp_dir.h"
+#include "platform/store/store.h"
+#include "src/file/load_game.h"
 
 namespace {
 
@@ -501,6 +504,80 @@ TEST_F(OptionsInMinigamePause, TheSecondPadOnlyListensInATwoControllerGame) {
     EXPECT_NE(root->m_options->m_secondPadListener, nullptr);
     EXPECT_EQ(root->m_options->m_inputDelay, pause_option::kMinigameInputDelay);
     ClosePause();
+}
+
+}  // namespace
+
+namespace {
+
+class OptionsTopMenuLoad : public PauseMenu {
+protected:
+    void SetUp() override {
+        PauseMenu::SetUp();
+        plat::store::control().reset();
+        plat::store::control().set_folder(storeDir.path());
+        plat::store::init();
+    }
+    void TearDown() override {
+        CurrentMissionStandIn = nullptr;
+        manager->DestroyAll();
+        plat::store::shutdown();
+        plat::store::control().reset();
+        PauseMenu::TearDown();
+    }
+    static void Confirm(CPauseOption& page) {
+        OptionInput in;
+        in.confirm = 1u << 13;
+        in.cancel = 1u << 14;
+        in.triggered = in.pressed = in.confirm;
+        page.SetInput(in);
+        page.Update();
+    }
+    static CActionLoadGame* LoadScreen() {
+        return dynamic_cast<CActionLoadGame*>(GetActionById(kLoadGameActionId));
+    }
+    zelk_test::TempDir storeDir;
+};
+
+TEST_F(OptionsTopMenuLoad, TheLoadRowRunsTheLoadScreenAndTheTopMenuComesBackWhenItCloses) {
+    CPauseOption page(pause_option::kPageTopMenu, 0);
+    page.Open();
+    page.Update();  // the page change's skipped frame
+    page.m_cursor = 4;
+    Confirm(page);
+    CActionLoadGame* load = LoadScreen();
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(page.m_flags & pause_option::kFlagShown, 0u);
+    EXPECT_EQ(page.m_topMenuMode, 0);
+    page.Update();
+    EXPECT_EQ(page.m_loadScreenRunning, 1);
+
+    // The load screen closes (it ends itself once its work is done).
+    load->Kill();
+    manager->FlushDestroyQueue();
+    page.Update();
+    EXPECT_EQ(LoadScreen(), nullptr);
+    EXPECT_EQ(page.m_loadScreenRunning, 0);
+    EXPECT_EQ(page.m_topMenuMode, 1);
+    EXPECT_NE(page.m_flags & pause_option::kFlagShown, 0u);
+    EXPECT_EQ(page.m_page, pause_option::kPageTopMenu);
+}
+
+TEST_F(OptionsTopMenuLoad, TheLoadRowIsInertInTheMissionsThatMayNotLoad) {
+    for (int32_t type : {409, 306}) {
+        CMission mission;
+        mission.m_desc.type = type;
+        CurrentMissionStandIn = &mission;
+        CPauseOption page(pause_option::kPageTopMenu, 0);
+        page.Open();
+        page.Update();
+        EXPECT_EQ(page.m_loadDisabled, 1) << type;
+        page.m_cursor = 4;
+        Confirm(page);
+        EXPECT_EQ(LoadScreen(), nullptr) << type;
+        EXPECT_EQ(page.m_topMenuMode, 1) << type;
+        CurrentMissionStandIn = nullptr;
+    }
 }
 
 }  // namespace

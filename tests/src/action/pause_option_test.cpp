@@ -185,6 +185,27 @@ TEST_F(PauseOptionPage, CursorStopsAtTheEndsOfAScrolledList) {
     EXPECT_EQ(page.m_cursor, 7u);
 }
 
+TEST_F(PauseOptionPage, TheWheelScrollsTheListOutsideAnEditAndStopsAtItsEnds) {
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 2);  // 15 rows, 9 visible
+    auto Wheel = [&](int32_t turn) {
+        OptionInput in;
+        in.confirm = kConfirm;
+        in.cancel = kCancel;
+        in.wheel = turn;
+        page.SetInput(in);
+        page.Update();
+    };
+    for (int32_t n = 0; n < 10; ++n) Wheel(-1);
+    EXPECT_EQ(page.m_scroll, 6);
+    EXPECT_EQ(page.m_cursor, 0u);
+    Wheel(1);
+    EXPECT_EQ(page.m_scroll, 5);
+    page.m_editing = 1;  // in an edit the wheel steps the value, not the list
+    Wheel(1);
+    EXPECT_EQ(page.m_scroll, 5);
+}
+
 TEST_F(PauseOptionPage, AudioStepsReachTheVolumesAtOnceAndDefaultsTouchOnlyTheirOwnBytes) {
     CPauseOption page(kPageTopMenu, 0);
     Enter(page, 3);
