@@ -69,7 +69,9 @@ public:
         std::memcpy(m_backup, Block(), sizeof m_backup);
         m_flags |= pause_option::kFlagShown | pause_option::kFlagInPauseMenu;
         m_page = pause_option::kPageTopMenu;
-        SetPage(m_entryPage);
+        // An entry page the screen does not have opens the gameplay page.
+        const bool known = m_entryPage >= pause_option::kPageTopMenu && m_entryPage <= pause_option::kPageControls;
+        SetPage(known ? m_entryPage : pause_option::kPageGameplay);
     }
     void Close() override { m_open = 0; }
     int32_t IsFinished() override { return m_finished; }

@@ -487,6 +487,25 @@ protected:
     InputKeyboard* savedKeyboard = nullptr;
 };
 
+TEST_F(PauseOptionControls, SavedGameModeAndDeviceBytesOutOfRangeAreBroughtIntoRange) {
+    struct Case {
+        uint8_t mode, device;
+        bool extras;
+        uint8_t wantMode, wantDevice;
+    } const cases[] = {{200, 7, true, 30, 1}, {29, 1, false, 25, 1}, {12, 0, true, 12, 0}};
+    for (const Case& c : cases) {
+        config->m_extraModes = c.extras ? 1 : 0;
+        CPauseOption page(kPageTopMenu, 0);
+        page.Open();
+        page.Block()[15] = c.mode;
+        page.Block()[16] = c.device;
+        page.SetPage(kPageControls);
+        EXPECT_EQ(page.Block()[15], c.wantMode) << int(c.mode);
+        EXPECT_EQ(page.Block()[16], c.wantDevice) << int(c.device);
+        EXPECT_NE(page.BindingEntries(), nullptr) << int(c.mode);
+    }
+}
+
 TEST_F(PauseOptionControls, TheGameModeRowStepsOverModesThePageDoesNotShow) {
     CPauseOption page(kPageTopMenu, 0);
     Enter(page, 1);
