@@ -46,6 +46,11 @@ struct OptionInput {
     uint32_t held = 0;
 };
 
+class CPauseOption;
+// The options page alive now (the latest made), or null: the frame tick cancels its key capture when it
+// raises the controller-lost popup.
+inline CPauseOption* g_pCurrentPauseOption = nullptr;
+
 class CPauseOption : public CPauseBase {
 public:
     // underPauseRoot: the top menu lists load, title and desktop (not on the title screen).
@@ -54,6 +59,7 @@ public:
         Block()[15] = 0;  // the controls page's game mode starts at the first
         if (m_inMinigame != 0) EnterMinigamePause();
         m_loadDisabled = IsLoadDisabled();
+        g_pCurrentPauseOption = this;
     }
     ~CPauseOption() override {
         if (m_inMinigame != 0) LeaveMinigamePause();
@@ -61,6 +67,7 @@ public:
         COwnedSIXAXISListener::Release(&m_padListener);
         COwnedSIXAXISListener::Release(&m_secondPadListener);
         if ((m_flags & pause_option::kFlagInPauseMenu) != 0) ApplyOptionBlock();
+        if (g_pCurrentPauseOption == this) g_pCurrentPauseOption = nullptr;
     }
 
     void Open() override {
@@ -470,6 +477,8 @@ public:
     void CaptureStep(const OptionInput& in);
     void CommitCapture(int32_t padButton, int32_t key);
     void CancelCapture();
+    // A key capture has been started and not yet committed or cancelled.
+    bool IsCapturing() const { return m_captureArmed != 0 && m_captureState != 2; }
     void SwapKeyBinding(int32_t action, int32_t key);
     void SwapPadBinding(int32_t action, int32_t pad);
     bool IsKeyAssignable(int32_t key) const;
