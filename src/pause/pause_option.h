@@ -23,6 +23,7 @@
 #include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "src/action/action_common_popup.h"
+#include "src/action/action_manager.h"
 #include "src/cse/font.h"
 #include "src/msg/language_index.h"
 #include "src/pause/pause_base.h"
@@ -130,7 +131,9 @@ public:
     void Update() override {
         using namespace pause_option;
         if (m_open == 0) return;
-        if (m_inputDelay > 0) --m_inputDelay;
+        // The delay runs in frames of the normal rate: two a step while the frame rate is halved.
+        if (m_inputDelay > 0)
+            m_inputDelay = std::max(0, m_inputDelay - (g_pActionManager != nullptr && g_pActionManager->IsFrameRateHalved() ? 2 : 1));
         if (m_loadScreenRunning != 0) {
             // The top menu comes back once the load screen has closed.
             if (!IsLoadScreenDone()) return;
@@ -435,6 +438,9 @@ public:
     // The arrow flags of a row: at its minimum, at its maximum.
     void GetDisplayRowLimits(int32_t row, int32_t* atMin, int32_t* atMax) const;
     void GetAdvancedRowLimits(int32_t row, int32_t* atMin, int32_t* atMax) const;
+    // The display page's refresh-rate row outside full screen, and the advanced page's sharpening-mode and
+    // ambient-occlusion rows while the device lacks them, take no edit.
+    bool IsGraphicsRowLocked(int32_t row) const;
     void BuildResolutionList();
     uint32_t FindResolutionIndex() const;
     uint32_t FindRefreshIndex();
@@ -563,7 +569,7 @@ private:
                 return;
             }
             if (CursorRow() == 0 && m_inMinigame != 0) return;
-            if (RowDesc(CursorRow()) == nullptr) return;
+            if (RowDesc(CursorRow()) == nullptr || IsGraphicsRowLocked(CursorRow())) return;
             m_editing = 1;
             PlayCue(kCueDecide);
             m_flags |= kFlagEnterEdit;

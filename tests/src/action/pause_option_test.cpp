@@ -381,6 +381,33 @@ TEST_F(PauseOptionDisplay, TheListsSelectTheCurrentSizeAndTheExactRefreshRate) {
     EXPECT_EQ(page.m_refreshRates[0].first, 60u);
 }
 
+TEST_F(PauseOptionDisplay, LockedRowsTakeNoEdit) {
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 0);
+    ASSERT_EQ(page.m_page, kPageDisplay);
+    struct Case {
+        int32_t windowMode;
+        bool editable;
+    } const cases[] = {{Brix::kWindowed, false}, {Brix::kBorderless, false}, {Brix::kFullScreen, true}};
+    for (const Case& c : cases) {
+        G().pending[Brix::kWindowMode] = c.windowMode;
+        page.m_cursor = 3;  // the refresh rate
+        page.m_editing = 0;
+        Frame(page, kConfirm);
+        EXPECT_EQ(page.m_editing != 0, c.editable) << c.windowMode;
+    }
+    // Without sharpening the advanced page's sharpening-mode row is locked; a neighbour is not.
+    page.m_editing = 0;
+    page.SetPage(kPageAdvanced);
+    Frame(page, 0);
+    page.m_cursor = 7;
+    Frame(page, kConfirm);
+    EXPECT_EQ(page.m_editing, 0);
+    page.m_cursor = 6;
+    Frame(page, kConfirm);
+    EXPECT_EQ(page.m_editing, 1);
+}
+
 TEST_F(PauseOptionDisplay, ACancelledModeEditLeavesTheListAndTheApplyKeepsOrReverts) {
     CPauseOption page(kPageTopMenu, 0);
     Enter(page, 0);
