@@ -155,7 +155,7 @@ public:
             return;
         }
         if (m_escapeHold != 0) {
-            if ((in.held & in.cancel) != 0) return;
+            if (((in.held | in.triggered) & in.cancel) != 0) return;
             m_escapeHold = 0;
         }
         if (HandleSliderMouse(g_pInputMouse.load()) != 0) return;
