@@ -36,6 +36,7 @@
 #include "src/main/system_state.h"
 #include "src/action/action_common_popup.h"
 #include "src/menu/select_pause.h"
+#include "src/pause/pause_option.h"
 #include "src/minigame/04Darts/mini04_darts.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
@@ -194,6 +195,9 @@ void StepPadLostPopup() {
     if (needed && g_PadPopupShown == 0 && g_PadLostPopup == nullptr && !commonPopup && g_PadGraceCountdown == 0) {
         g_PadLostPopup = OpenCommonPopup(kPadLostPopupType, kPopupKindPadLost);
         if (g_PadLostPopup != nullptr) g_PadPopupShown = 1;
+        // A key capture on the options page would wait for a button of the lost pad.
+        if (g_PadLostPopup != nullptr && g_pCurrentPauseOption != nullptr && g_pCurrentPauseOption->IsCapturing())
+            g_pCurrentPauseOption->CancelCapture();
     }
     if (g_PadLostPopup != nullptr && twoPlayer && g_PadPopupShown != 0 && assigning == 0) {
         const int32_t player = pads->m_playerLost[0] != 0 ? 0 : (pads->m_playerLost[1] != 0 ? 1 : -1);

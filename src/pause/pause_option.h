@@ -5,8 +5,10 @@
 //
 // The display and advanced graphics pages edit the graphics settings (pending, applied and saved copies;
 // pause_option_display.cpp); the controls page lists and swaps the key and pad bindings
-// (pause_option_controls.cpp). The layout, the calibration picture, the drawing of the pages and the load
-// screen are minimal for now (pause menu pages and map).
+// (pause_option_controls.cpp). In a minigame pause the page raises the menu decoration over the game and
+// holds the game's sound or HUD (pause_option_page.cpp), and it prints its title on the decoration. The
+// page's own layout, the calibration picture, the drawing of the rows and the load screen are minimal for
+// now (pause menu pages and map).
 #pragma once
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "src/action/action_common_popup.h"
+#include "src/action/action_manager.h"
 #include "src/cse/font.h"
 #include "src/msg/language_index.h"
 #include "src/pause/pause_base.h"
@@ -44,15 +47,28 @@ struct OptionInput {
     uint32_t held = 0;
 };
 
+class CPauseOption;
+// The options page alive now (the latest made), or null: the frame tick cancels its key capture when it
+// raises the controller-lost popup.
+inline CPauseOption* g_pCurrentPauseOption = nullptr;
+
 class CPauseOption : public CPauseBase {
 public:
     // underPauseRoot: the top menu lists load, title and desktop (not on the title screen).
     CPauseOption(int32_t entryPage, int32_t inMinigame, int32_t underPauseRoot = 1)
-        : m_entryPage(entryPage), m_inMinigame(inMinigame), m_underPauseRoot(underPauseRoot),
-          m_inputDelay(inMinigame != 0 ? pause_option::kMinigameInputDelay : 0) {}
+        : m_entryPage(entryPage), m_inMinigame(inMinigame), m_underPauseRoot(underPauseRoot) {
+        Block()[15] = 0;  // the controls page's game mode starts at the first
+        if (m_inMinigame != 0) EnterMinigamePause();
+        m_loadDisabled = IsLoadDisabled();
+        g_pCurrentPauseOption = this;
+    }
     ~CPauseOption() override {
+        if (m_inMinigame != 0) LeaveMinigamePause();
+        EndLoadScreen();
         COwnedSIXAXISListener::Release(&m_padListener);
+        COwnedSIXAXISListener::Release(&m_secondPadListener);
         if ((m_flags & pause_option::kFlagInPauseMenu) != 0) ApplyOptionBlock();
+        if (g_pCurrentPauseOption == this) g_pCurrentPauseOption = nullptr;
     }
 
     void Open() override {
@@ -61,7 +77,9 @@ public:
         std::memcpy(m_backup, Block(), sizeof m_backup);
         m_flags |= pause_option::kFlagShown | pause_option::kFlagInPauseMenu;
         m_page = pause_option::kPageTopMenu;
-        SetPage(m_entryPage);
+        // An entry page the screen does not have opens the gameplay page.
+        const bool known = m_entryPage >= pause_option::kPageTopMenu && m_entryPage <= pause_option::kPageControls;
+        SetPage(known ? m_entryPage : pause_option::kPageGameplay);
     }
     void Close() override { m_open = 0; }
     int32_t IsFinished() override { return m_finished; }
@@ -88,24 +106,42 @@ public:
         m_input = input;
         m_inputGiven = 1;
     }
-    // The listener's state this frame.
+    // The listeners' state this frame: the second pad's (two-controller minigame pause) ORed in.
     OptionInput ReadListener() {
         OptionInput in;
-        const PadButtonState* pad = m_padListener != nullptr ? m_padListener->GetInputState() : nullptr;
-        if (pad == nullptr) return in;
-        in.triggered = PadTestButtons(pad, ~0u);
-        in.pressed = pad->pressed;
-        in.held = pad->held;
-        in.repeating = pad->GetRepeat(kPadMenuUp | kPadMenuDown | kPadMenuLeft | kPadMenuRight, 30, 2);
         in.confirm = 1u << (ConfirmButtonIndex & 31);
         in.cancel = 1u << (CancelButtonIndex & 31);
+        for (CSIXAXISListener* listener : {m_padListener, m_secondPadListener}) {
+            const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
+            if (pad == nullptr) continue;
+            const uint32_t triggered = PadTestButtons(pad, ~0u);
+            if (listener == m_secondPadListener && (triggered & in.cancel) != 0) in.fromSecondPad = 1;
+            in.triggered |= triggered;
+            in.pressed |= pad->pressed;
+            in.held |= pad->held;
+            in.repeating |= pad->GetRepeat(kPadMenuUp | kPadMenuDown | kPadMenuLeft | kPadMenuRight, 30, 2);
+        }
         return in;
     }
+    // The page title over the menu decoration (every page but the top menu).
+    void Draw() override;
+    // The title text of a page.
+    static const char* PageTitle(int32_t page);
 
     void Update() override {
         using namespace pause_option;
         if (m_open == 0) return;
-        if (m_inputDelay > 0) --m_inputDelay;
+        // The delay runs in frames of the normal rate: two a step while the frame rate is halved.
+        if (m_inputDelay > 0)
+            m_inputDelay = std::max(0, m_inputDelay - (g_pActionManager != nullptr && g_pActionManager->IsFrameRateHalved() ? 2 : 1));
+        if (m_loadScreenRunning != 0) {
+            // The top menu comes back once the load screen has closed.
+            if (!IsLoadScreenDone()) return;
+            EndLoadScreen();
+            m_topMenuMode = 1;
+            m_flags |= kFlagShown;
+            return;
+        }
         if (m_finished != 0) return;
         if (m_skipFrame != 0) {
             m_skipFrame = 0;
@@ -119,7 +155,7 @@ public:
             return;
         }
         if (m_escapeHold != 0) {
-            if ((in.held & in.cancel) != 0) return;
+            if (((in.held | in.triggered) & in.cancel) != 0) return;
             m_escapeHold = 0;
         }
         if (HandleSliderMouse(g_pInputMouse.load()) != 0) return;
@@ -129,7 +165,15 @@ public:
             HandleEdit(in);
         else
             HandleRows(in);
-        if (m_skipFrame == 0) RefreshArrows();
+        if (m_skipFrame != 0) return;
+        RefreshArrows();
+        // Outside an edit the wheel scrolls the list by one row.
+        if (m_editing == 0 && m_captureArmed == 0) {
+            if (in.wheel < 0 && m_scroll < TotalRows() - VisibleRows())
+                ++m_scroll;
+            else if (in.wheel > 0 && m_scroll > 0)
+                --m_scroll;
+        }
     }
 
     // ---- the page and its rows
@@ -148,6 +192,7 @@ public:
         m_extraRows = 0;
         m_rowCount = 0;
         m_topMenuMode = page == kPageTopMenu ? 1 : 0;
+        m_loadDisabled = IsLoadDisabled();
         switch (page) {
         case kPageTopMenu: BuildTopMenuRows(); break;
         case kPageGameplay:
@@ -353,7 +398,7 @@ public:
     int32_t m_editing = 0;
     int32_t m_topMenuMode = 0;
     int32_t m_skipFrame = 0;
-    int32_t m_inputDelay;
+    int32_t m_inputDelay = 0;
     int32_t m_cancelFromSecondPad = 0;
     int32_t m_requestedPopup = -1;  // the popup the page asks its owner to open
     int32_t m_leftArrowShown = 0;
@@ -367,6 +412,23 @@ public:
     int32_t m_dragging = 0;
     int32_t m_mouseReleased = 1;
     CSIXAXISListener* m_padListener = nullptr;  // input slot 0
+    CSIXAXISListener* m_secondPadListener = nullptr;  // input slot 8, only in a two-controller minigame pause
+
+    // ---- in the minigame pause: the menu decoration raised over the game, the game's sound and HUD held
+    void EnterMinigamePause();
+    void LeaveMinigamePause();
+    int32_t m_missionType = -1;
+    int32_t m_savedInputContext = 0;
+    int32_t m_streamsPaused = 0;
+    int32_t m_craneHudHidden = 0;
+
+    // ---- the load screen of the top menu's load row (inert in the missions that may not load)
+    static bool IsLoadDisabled();
+    void StartLoadScreen();
+    bool IsLoadScreenDone() const;
+    void EndLoadScreen();
+    int32_t m_loadDisabled = 0;
+    int32_t m_loadScreenRunning = 0;
 
     // ---- the display and advanced graphics pages
     void BuildDisplayRows();
@@ -376,6 +438,9 @@ public:
     // The arrow flags of a row: at its minimum, at its maximum.
     void GetDisplayRowLimits(int32_t row, int32_t* atMin, int32_t* atMax) const;
     void GetAdvancedRowLimits(int32_t row, int32_t* atMin, int32_t* atMax) const;
+    // The display page's refresh-rate row outside full screen, and the advanced page's sharpening-mode and
+    // ambient-occlusion rows while the device lacks them, take no edit.
+    bool IsGraphicsRowLocked(int32_t row) const;
     void BuildResolutionList();
     uint32_t FindResolutionIndex() const;
     uint32_t FindRefreshIndex();
@@ -418,6 +483,8 @@ public:
     void CaptureStep(const OptionInput& in);
     void CommitCapture(int32_t padButton, int32_t key);
     void CancelCapture();
+    // A key capture has been started and not yet committed or cancelled.
+    bool IsCapturing() const { return m_captureArmed != 0 && m_captureState != 2; }
     void SwapKeyBinding(int32_t action, int32_t key);
     void SwapPadBinding(int32_t action, int32_t pad);
     bool IsKeyAssignable(int32_t key) const;
@@ -473,6 +540,8 @@ private:
             const int32_t row = CursorRow();
             if (row >= 0 && row < 4)
                 SetPage(kTopMenuPages[row]);
+            else if (row == 4 && m_loadDisabled == 0)
+                StartLoadScreen();
             else if (row == 5)
                 RequestPopup(19);
             else if (row == 6)
@@ -500,7 +569,7 @@ private:
                 return;
             }
             if (CursorRow() == 0 && m_inMinigame != 0) return;
-            if (RowDesc(CursorRow()) == nullptr) return;
+            if (RowDesc(CursorRow()) == nullptr || IsGraphicsRowLocked(CursorRow())) return;
             m_editing = 1;
             PlayCue(kCueDecide);
             m_flags |= kFlagEnterEdit;

@@ -51,6 +51,13 @@ void CPauseOption::SetBindingContext(int32_t gameMode) {
 }
 
 void CPauseOption::BuildControlsRows() {
+    // The game mode and device come from the saved system data: out-of-range bytes are brought into the
+    // page's ranges before they select a list.
+    uint8_t* block = Block();
+    int32_t modeMax = pause_option::kControlsRows[0].max;
+    if (g_pInputBindingConfig != nullptr && g_pInputBindingConfig->m_extraModes == 0) modeMax = pause_option::kGameModeMaxWithoutExtras;
+    if (block[15] > modeMax) block[15] = uint8_t(modeMax);
+    if (block[16] > 1) block[16] = 1;
     if (g_pInputBindingConfig != nullptr) {
         m_assignments.reset(g_pInputBindingConfig->CopyActiveTable());
         m_displayLists.reset(g_pInputBindingConfig->CopyKeyConfigRows());

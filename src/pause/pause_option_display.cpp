@@ -224,6 +224,15 @@ void CPauseOption::GetDisplayRowLimits(int32_t row, int32_t* atMin, int32_t* atM
     *atMax = value >= hi ? 1 : 0;
 }
 
+bool CPauseOption::IsGraphicsRowLocked(int32_t row) const {
+    if (row < 0 || row >= m_rowCount) return false;
+    const int32_t id = m_rows[row];
+    if (m_page == pause_option::kPageDisplay) return id == 3 && Settings().get_window_mode(true) != Brix::kFullScreen;
+    if (m_page == pause_option::kPageAdvanced)
+        return (id == 7 && Brix::cas_available == 0) || (id == 9 && Brix::AmbientOcclusionAvailable == 0);
+    return false;
+}
+
 void CPauseOption::GetAdvancedRowLimits(int32_t row, int32_t* atMin, int32_t* atMax) const {
     *atMin = *atMax = 1;
     if (row < 0 || row >= m_rowCount) return;

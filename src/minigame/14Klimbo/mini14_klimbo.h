@@ -13,6 +13,11 @@ public:
     using CActionBase::CActionBase;
     // 1 while the crane game is in its play phases.
     int32_t IsGameActive() const { return m_gameActive != 0 ? 1 : 0; }
+    // Hide or show the game's HUD parts (a screen in front of the game takes them away while it is open).
+    void HideHud() { m_hudHidden = 1; }
+    void ShowHud() { m_hudHidden = 0; }
+    int32_t IsHudHidden() const { return m_hudHidden; }
 
     int32_t m_gameActive = 0;
+    int32_t m_hudHidden = 0;
 };

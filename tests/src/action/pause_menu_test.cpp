@@ -17,8 +17,17 @@
 #include "src/mission/mission_flags.h"
 #include "src/pause/pause_mail.h"
 #include "src/pause/pause_option.h"
+#include "engine/input/input_keyboard.h"
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/menu/menu_deco_manager.h"
+#include "src/mission/mission.h"
 #include "src/sixaxis_slot.h"
 #include "tests/src/action/action_fixture.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/temp_dir.h"
+#include "platform/store/store.h"
+#include "src/file/load_game.h"
 
 namespace {
 
@@ -380,6 +389,194 @@ TEST_F(PauseMenu, TheSelectMenuLowersTheMusicExceptAtACraneAndItsQuitMarksTheClu
         EXPECT_FALSE(select->IsBusy());
         EXPECT_EQ(select->m_musicLowered, 0);
         EXPECT_EQ((training->m_flags >> 24) & 1u, uint32_t(shown)) << shown;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A menu decoration of three parts whose part 1 has the title text node.
+zelk_test::CsbProjectSpec DecoLayout() {
+    zelk_test::CsbProjectSpec spec = zelk_test::simple_csb(3);
+    spec.objects[1] = zelk_test::csb_tree({1}, kCsbNodeText);
+    return spec;
+}
+
+class OptionsInMinigamePause : public PauseMenu {
+protected:
+    void SetUp() override {
+        PauseMenu::SetUp();
+        savedKeyboard = g_pInputKeyboard.load();
+        g_pInputKeyboard.store(&keyboard);
+        g_pFont = &font;
+        deco = dynamic_cast<CActionMenuDecoManager*>(CreateAction(kMenuDecoManagerActionId, nullptr));
+        ASSERT_NE(deco, nullptr);
+        auto* layout = new CCSEObjAll("pjs_deco_test", 0);
+        deco->SetLayout(layout);
+        ASSERT_TRUE(zelk_test::CseProjects::Build(*layout));
+        for (int32_t i = 0; i < 3; ++i) layout->GetObj(i)->m_priority = uint16_t(0x1000 + i);
+        layout->GetObj(2)->SetHidden(1);
+        deco->SetMode(3, 0);
+    }
+    void TearDown() override {
+        CurrentMissionStandIn = nullptr;
+        g_pFont = nullptr;
+        g_pInputKeyboard.store(savedKeyboard);
+        PauseMenu::TearDown();
+    }
+    CActionPauseRootMinigame* OpenPause() {
+        return dynamic_cast<CActionPauseRootMinigame*>(CreateAction(kPauseRootMinigameId, nullptr));
+    }
+    void ClosePause() {
+        if (auto* root = manager->GetById(kPauseRootMinigameId)) root->Kill();
+        manager->FlushDestroyQueue();
+    }
+    CSEObj* Part(int32_t n) const { return deco->GetLayout()->GetObj(n); }
+
+    zelk_test::CseProjects projects{{{"pjs_deco_test", DecoLayout()}}};
+    InputKeyboard keyboard{0};
+    InputKeyboard* savedKeyboard = nullptr;
+    CFont font;
+    CActionMenuDecoManager* deco = nullptr;
+};
+
+TEST_F(OptionsInMinigamePause, TheDecorationIsRaisedOverTheGameAndGivenBackWhenThePauseCloses) {
+    auto* crane = dynamic_cast<CActionMini14Klimbo*>(CreateAction(kCraneGameActionId, nullptr));
+    ASSERT_NE(crane, nullptr);
+    ASSERT_NE(OpenPause(), nullptr);
+    EXPECT_EQ(deco->GetMode(), 7);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(Part(i)->m_priority, 0x8000) << i;
+    EXPECT_FALSE(Part(2)->IsHidden());
+    EXPECT_EQ(crane->IsHudHidden(), 1);
+    EXPECT_EQ(keyboard.m_context, 2);
+
+    ClosePause();
+    EXPECT_EQ(deco->GetMode(), 3);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(Part(i)->m_priority, 0x1000 + i) << i;
+    EXPECT_TRUE(Part(2)->IsHidden());
+    EXPECT_EQ(crane->IsHudHidden(), 0);
+    EXPECT_EQ(keyboard.m_context, 0);
+}
+
+TEST_F(OptionsInMinigamePause, TheStreamPausingMinigameLeavesTheCraneHudAlone) {
+    CMission mission;
+    mission.m_desc.type = 208;
+    CurrentMissionStandIn = &mission;
+    auto* crane = dynamic_cast<CActionMini14Klimbo*>(CreateAction(kCraneGameActionId, nullptr));
+    ASSERT_NE(crane, nullptr);
+    ASSERT_NE(OpenPause(), nullptr);
+    EXPECT_EQ(crane->IsHudHidden(), 0);
+    ClosePause();
+}
+
+TEST_F(OptionsInMinigamePause, ThePageTitleIsPrintedAtTheDecorationsTitleNodeExceptOnTheTopMenu) {
+    CActionPauseRootMinigame* root = OpenPause();
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->m_options->m_page, pause_option::kPageControls);
+    const int32_t before = font.m_prints;
+    root->Draw();
+    EXPECT_EQ(font.m_prints, before + 1);
+    EXPECT_STREQ(font.m_lastText, CPauseOption::PageTitle(pause_option::kPageControls));
+    EXPECT_STRNE(font.m_lastText, "");
+    const int32_t titleX = font.m_lastX;
+    CFont probe;
+    CFont* const drawing = g_pFont;
+    g_pFont = &probe;
+    Part(1)->SetupFontFromNode(CActionMenuDecoManager::kTitleNode, 0);
+    g_pFont = drawing;
+    EXPECT_EQ(titleX, probe.m_x);
+
+    root->m_options->SetPage(pause_option::kPageTopMenu);
+    root->Draw();
+    EXPECT_EQ(font.m_prints, before + 1);
+    ClosePause();
+}
+
+TEST_F(OptionsInMinigamePause, TheSecondPadOnlyListensInATwoControllerGame) {
+    CActionPauseRootMinigame* root = OpenPause();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->m_options->m_secondPadListener, nullptr);
+    ClosePause();
+    keyboard.m_twoPlayerGame = 1;
+    root = OpenPause();
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(root->m_options->m_secondPadListener, nullptr);
+    EXPECT_EQ(root->m_options->m_inputDelay, pause_option::kMinigameInputDelay);
+    ClosePause();
+}
+
+}  // namespace
+
+namespace {
+
+class OptionsTopMenuLoad : public PauseMenu {
+protected:
+    void SetUp() override {
+        PauseMenu::SetUp();
+        plat::store::control().reset();
+        plat::store::control().set_folder(storeDir.path());
+        plat::store::init();
+    }
+    void TearDown() override {
+        CurrentMissionStandIn = nullptr;
+        manager->DestroyAll();
+        plat::store::shutdown();
+        plat::store::control().reset();
+        PauseMenu::TearDown();
+    }
+    static void Confirm(CPauseOption& page) {
+        OptionInput in;
+        in.confirm = 1u << 13;
+        in.cancel = 1u << 14;
+        in.triggered = in.pressed = in.confirm;
+        page.SetInput(in);
+        page.Update();
+    }
+    static CActionLoadGame* LoadScreen() {
+        return dynamic_cast<CActionLoadGame*>(GetActionById(kLoadGameActionId));
+    }
+    zelk_test::TempDir storeDir;
+};
+
+TEST_F(OptionsTopMenuLoad, TheLoadRowRunsTheLoadScreenAndTheTopMenuComesBackWhenItCloses) {
+    CPauseOption page(pause_option::kPageTopMenu, 0);
+    page.Open();
+    page.Update();  // the page change's skipped frame
+    page.m_cursor = 4;
+    Confirm(page);
+    CActionLoadGame* load = LoadScreen();
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(page.m_flags & pause_option::kFlagShown, 0u);
+    EXPECT_EQ(page.m_topMenuMode, 0);
+    page.Update();
+    EXPECT_EQ(page.m_loadScreenRunning, 1);
+
+    // The load screen closes (it ends itself once its work is done).
+    load->Kill();
+    manager->FlushDestroyQueue();
+    page.Update();
+    EXPECT_EQ(LoadScreen(), nullptr);
+    EXPECT_EQ(page.m_loadScreenRunning, 0);
+    EXPECT_EQ(page.m_topMenuMode, 1);
+    EXPECT_NE(page.m_flags & pause_option::kFlagShown, 0u);
+    EXPECT_EQ(page.m_page, pause_option::kPageTopMenu);
+}
+
+TEST_F(OptionsTopMenuLoad, TheLoadRowIsInertInTheMissionsThatMayNotLoad) {
+    for (int32_t type : {409, 306}) {
+        CMission mission;
+        mission.m_desc.type = type;
+        CurrentMissionStandIn = &mission;
+        CPauseOption page(pause_option::kPageTopMenu, 0);
+        page.Open();
+        page.Update();
+        EXPECT_EQ(page.m_loadDisabled, 1) << type;
+        page.m_cursor = 4;
+        Confirm(page);
+        EXPECT_EQ(LoadScreen(), nullptr) << type;
+        EXPECT_EQ(page.m_topMenuMode, 1) << type;
+        CurrentMissionStandIn = nullptr;
     }
 }
 

@@ -185,6 +185,27 @@ TEST_F(PauseOptionPage, CursorStopsAtTheEndsOfAScrolledList) {
     EXPECT_EQ(page.m_cursor, 7u);
 }
 
+TEST_F(PauseOptionPage, TheWheelScrollsTheListOutsideAnEditAndStopsAtItsEnds) {
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 2);  // 15 rows, 9 visible
+    auto Wheel = [&](int32_t turn) {
+        OptionInput in;
+        in.confirm = kConfirm;
+        in.cancel = kCancel;
+        in.wheel = turn;
+        page.SetInput(in);
+        page.Update();
+    };
+    for (int32_t n = 0; n < 10; ++n) Wheel(-1);
+    EXPECT_EQ(page.m_scroll, 6);
+    EXPECT_EQ(page.m_cursor, 0u);
+    Wheel(1);
+    EXPECT_EQ(page.m_scroll, 5);
+    page.m_editing = 1;  // in an edit the wheel steps the value, not the list
+    Wheel(1);
+    EXPECT_EQ(page.m_scroll, 5);
+}
+
 TEST_F(PauseOptionPage, AudioStepsReachTheVolumesAtOnceAndDefaultsTouchOnlyTheirOwnBytes) {
     CPauseOption page(kPageTopMenu, 0);
     Enter(page, 3);
@@ -360,6 +381,33 @@ TEST_F(PauseOptionDisplay, TheListsSelectTheCurrentSizeAndTheExactRefreshRate) {
     EXPECT_EQ(page.m_refreshRates[0].first, 60u);
 }
 
+TEST_F(PauseOptionDisplay, LockedRowsTakeNoEdit) {
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 0);
+    ASSERT_EQ(page.m_page, kPageDisplay);
+    struct Case {
+        int32_t windowMode;
+        bool editable;
+    } const cases[] = {{Brix::kWindowed, false}, {Brix::kBorderless, false}, {Brix::kFullScreen, true}};
+    for (const Case& c : cases) {
+        G().pending[Brix::kWindowMode] = c.windowMode;
+        page.m_cursor = 3;  // the refresh rate
+        page.m_editing = 0;
+        Frame(page, kConfirm);
+        EXPECT_EQ(page.m_editing != 0, c.editable) << c.windowMode;
+    }
+    // Without sharpening the advanced page's sharpening-mode row is locked; a neighbour is not.
+    page.m_editing = 0;
+    page.SetPage(kPageAdvanced);
+    Frame(page, 0);
+    page.m_cursor = 7;
+    Frame(page, kConfirm);
+    EXPECT_EQ(page.m_editing, 0);
+    page.m_cursor = 6;
+    Frame(page, kConfirm);
+    EXPECT_EQ(page.m_editing, 1);
+}
+
 TEST_F(PauseOptionDisplay, ACancelledModeEditLeavesTheListAndTheApplyKeepsOrReverts) {
     CPauseOption page(kPageTopMenu, 0);
     Enter(page, 0);
@@ -465,6 +513,25 @@ protected:
     InputBindingConfig* savedConfig = nullptr;
     InputKeyboard* savedKeyboard = nullptr;
 };
+
+TEST_F(PauseOptionControls, SavedGameModeAndDeviceBytesOutOfRangeAreBroughtIntoRange) {
+    struct Case {
+        uint8_t mode, device;
+        bool extras;
+        uint8_t wantMode, wantDevice;
+    } const cases[] = {{200, 7, true, 30, 1}, {29, 1, false, 25, 1}, {12, 0, true, 12, 0}};
+    for (const Case& c : cases) {
+        config->m_extraModes = c.extras ? 1 : 0;
+        CPauseOption page(kPageTopMenu, 0);
+        page.Open();
+        page.Block()[15] = c.mode;
+        page.Block()[16] = c.device;
+        page.SetPage(kPageControls);
+        EXPECT_EQ(page.Block()[15], c.wantMode) << int(c.mode);
+        EXPECT_EQ(page.Block()[16], c.wantDevice) << int(c.device);
+        EXPECT_NE(page.BindingEntries(), nullptr) << int(c.mode);
+    }
+}
 
 TEST_F(PauseOptionControls, TheGameModeRowStepsOverModesThePageDoesNotShow) {
     CPauseOption page(kPageTopMenu, 0);

@@ -24,6 +24,7 @@
 #include "src/main/system_state.h"
 #include "src/action/action_common_popup.h"
 #include "src/menu/select_pause.h"
+#include "src/pause/pause_option.h"
 #include "src/minigame/04Darts/darts_game.h"
 #include "src/minigame/04Darts/darts_manager.h"
 #include "src/minigame/04Darts/mini04_darts.h"
@@ -247,6 +248,20 @@ TEST_F(FrameTickTest, PadLostPopupWaitsSixtyFramesAfterTheLastCommonPopup) {
     // Held: no second popup while it is open.
     FrameTick();
     EXPECT_EQ(g_PadLostPopup, Popup(247));
+}
+
+TEST_F(FrameTickTest, ThePadLostPopupCancelsAKeyCaptureOfTheOptionsPage) {
+    CPauseOption page(pause_option::kPageTopMenu, 0);
+    ASSERT_EQ(g_pCurrentPauseOption, &page);
+    page.m_captureArmed = 1;
+    page.m_captureState = 1;
+    page.m_editing = 1;
+    g_PadGraceCountdown = 0;
+    g_pInputDeviceStatus->m_activePadLost = 1;
+    FrameTick();
+    ASSERT_NE(Popup(247), nullptr);
+    EXPECT_EQ(page.m_captureState, 2);
+    EXPECT_EQ(page.m_editing, 0);
 }
 
 TEST_F(FrameTickTest, ASecondPlayersLostPadStartsThatPlayersAssignmentOnceThePopupIsUp) {
