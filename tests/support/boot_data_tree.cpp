@@ -20,7 +20,11 @@
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/motion_table_writer.h"
 #include "tests/support/par_writer.h"
+#include "tests/support/random_encount_writer.h"
 #include "tests/support/rop_writer.h"
+#include "tests/support/scenario_file_writer.h"
+#include "tests/support/story_table_writer.h"
+#include "tests/support/tutorial_ultimate_writer.h"
 #include "tests/support/shader_archive_writer.h"
 #include "tests/support/sound_data_writer.h"
 #include "tests/support/stage_flag_writer.h"
@@ -89,7 +93,11 @@ std::string LayoutPack() {
                                       ParMember{"pjs_loading.csb", write_csb(simple_csb(1, 2, 30)), 0, -1},
                                       ParMember{"pjs_bg_menu.csb", write_csb(simple_csb(1, 3, 30)), 0, -1},
                                       ParMember{"pjs_pause.csb", write_csb(simple_csb(4, 1, 30)), 0, -1},
-                                      ParMember{"pjs_window_talk.csb", write_csb(simple_csb(7, 4, 10)), 0, -1}};
+                                      ParMember{"pjs_window_talk.csb", write_csb(simple_csb(7, 4, 10)), 0, -1},
+                                      // The title's logo with its press-start prompt, and its menus' frames,
+                                      // panels, plates and cursors.
+                                      ParMember{"pjs_title.csb", write_csb(simple_csb(2, 2, 30)), 0, -1},
+                                      ParMember{"pjs_title_sel.csb", write_csb(simple_csb(23, 2, 10)), 0, -1}};
     for (const auto& [name, spec] : HudProjectSpecs()) members.push_back(ParMember{name + ".csb", write_csb(spec), 0, -1});
     return write_par(members);
 }
@@ -230,6 +238,43 @@ void DatabaseFiles(std::vector<std::pair<std::string, std::string>>& files) {
     files.emplace_back("data/puid.vosk/db.bin", puid.bytes);
 }
 
+// The scenario folder of every language: the scenario chain the mission manager starts the game on (the
+// boot mission, then the title), the street-encounter table, the captions, the player start positions and
+// the ultimate challenges. Scenario ids are the group number in the high half and the entry's index.
+void ScenarioFiles(std::vector<std::pair<std::string, std::string>>& files) {
+    constexpr uint32_t kGroup = 1;
+    ScenarioFileSpec scenario;
+    ScenarioGroupSpec group;
+    group.name = std::string("system");
+    group.number = kGroup;
+    ScenarioEntrySpec boot;
+    boot.name = std::string("boot");
+    boot.missionType = 142;
+    boot.next = int32_t(kGroup << 16 | 1);
+    ScenarioEntrySpec title;
+    title.name = std::string("title");
+    title.missionType = 104;
+    group.entries = {boot, title};
+    scenario.groups = {group};
+    const std::string scenarioBin = write_scenario_data(scenario);
+    PlayerPosSpec start;
+    start.name = std::string("start");
+    const std::string playerPos = write_player_pos({start});
+    RandomEncountSpec encounters;
+    encounters.stages.push_back(EncounterStageSpec{});
+    const std::string randomBattle = write_random_encount(encounters);
+    const std::string captions = write_captions({CaptionRecordSpec{}});
+    const std::string ultimate = write_ultimate_table({UltimateRow{}});
+    for (const char* suffix : kLanguageSuffixes) {
+        const std::string folder = std::string("data/scenario") + suffix + "/";
+        files.emplace_back(folder + "scenario.bin", scenarioBin);
+        files.emplace_back(folder + "random_battle.bin", randomBattle);
+        files.emplace_back(folder + "caption.bin", captions);
+        files.emplace_back(folder + "player_pos.bin", playerPos);
+        files.emplace_back(folder + "ultimate.bin", ultimate);
+    }
+}
+
 // The graphics quality presets: each names its own level; every other setting keeps its default.
 void GraphicsPresets(std::vector<std::pair<std::string, std::string>>& files) {
     const char* const levels[] = {"low", "medium", "high", "ultra"};
@@ -292,6 +337,9 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
     // The system sheet the boot loads: a few short cues.
     files.emplace_back("data/snda2/console_system.acb", write_test_cue_sheet(numbered_cues(8)));
     files.emplace_back("data/snda2/sound_def.bin", write_sound_def({SoundDefSheet{1, "console_system"}, SoundDefSheet{2, "stage_common"}}));
+    // The title music, for a game with no cleared save and for one with one: a second of silence each.
+    for (const char* name : {"title_def.adx", "title_clr.adx"})
+        files.emplace_back(std::string("data/sound/stream/") + name, write_test_stream_file(2, 48000, 48000));
     files.emplace_back("data/enemy_dispose/enemy_name_tbl.bin", EnemyNames());
     files.emplace_back("data/font_hd.par", SmallPack("about.txt"));
     // The main text faces: ASCII, the CJK symbols and the kana; face 1 is the one the system data's default
@@ -319,6 +367,7 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
     StageFiles(files);
     GraphicsPresets(files);
     DatabaseFiles(files);
+    ScenarioFiles(files);
     ShaderFiles shaders = ShaderArchives();
     files.emplace_back(kShaderSetArchive, std::move(shaders.main));
     files.emplace_back(kShaderSetParticleArchive, std::move(shaders.particle));

@@ -1,0 +1,122 @@
+// The whole game end to end: the real program boots headless on the generated data tree, an authored
+// input is recorded with the input recorder while the game runs, and the recording is played back into
+// fresh runs, which must pass through the same states frame for frame.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "src/action/action_title.h"
+#include "tests/e2e/game_driver.h"
+#include "tests/support/boot_data_tree.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+namespace e2e_run {
+
+constexpr int64_t kTitleMission = 104;
+constexpr uint16_t kPadStart = 0x0010;
+// Frames the run goes on once the title is up, for the replays to have something to agree on.
+constexpr uint32_t kFramesAtTitle = 30;
+
+bool ActionLive(const e2e::Snapshot& s, int32_t id) {
+    const int64_t bits = s.Get("actions." + std::to_string(id / 32), 0);
+    return ((uint64_t(bits) >> (id % 32)) & 1u) != 0;
+}
+
+bool TitleUp(const e2e::Snapshot& s) {
+    return s.Get("mission.type") == kTitleMission && ActionLive(s, kTitleActionId) && s.Get("title.layoutReady") == 1;
+}
+
+// The author's pad: Start pressed for two frames out of every twenty (the title's press-start screen takes
+// it once it shows).
+e2e::PadRecord PressStartNowAndThen(const e2e::Snapshot& last) {
+    e2e::PadRecord r;
+    if (last.frame % 20 < 2) r.buttons = kPadStart;
+    return r;
+}
+
+// Stops kFramesAtTitle frames after the first frame with the title up.
+struct StopAfterTitle {
+    uint32_t upAt = 0;
+    bool operator()(const e2e::Snapshot& s) {
+        if (upAt == 0 && TitleUp(s)) upAt = s.frame;
+        return upAt != 0 && s.frame >= upAt + kFramesAtTitle;
+    }
+};
+
+const e2e::Snapshot* FirstWhere(const std::vector<e2e::Snapshot>& run, bool (*test)(const e2e::Snapshot&)) {
+    for (const e2e::Snapshot& s : run)
+        if (test(s)) return &s;
+    return nullptr;
+}
+
+}  // namespace e2e_run
+}  // namespace
+
+TEST(E2eRun, ARecordedRunBootsToTheTitleAndEveryReplayPassesThroughTheSameStates) {
+    using namespace e2e_run;
+    zelk_test::TempDir temp;
+    std::string error;
+    ASSERT_FALSE(zelk_test::write_boot_data_tree(temp.path(), &error).empty()) << error;
+
+    e2e::RunPlan author;
+    author.author = &PressStartNowAndThen;
+    author.recordName = "e2e";
+    author.stop = StopAfterTitle{};
+    author.frameLimit = 600;
+    const e2e::RunResult recorded = e2e::RunGame(temp.path(), author);
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
+    ASSERT_FALSE(recorded.snapshots.empty());
+
+    // Boot: the boot mission hands over to the title mission, which makes the title screen with its layouts.
+    const e2e::Snapshot* up = FirstWhere(recorded.snapshots, &TitleUp);
+    ASSERT_NE(up, nullptr) << "the title never came up; the last frame: " << recorded.snapshots.back().frame;
+    const e2e::Snapshot& last = recorded.snapshots.back();
+    EXPECT_TRUE(TitleUp(last));
+    EXPECT_EQ(last.frame, up->frame + kFramesAtTitle);
+    EXPECT_EQ(last.Get("title.entries"), 6);  // a game never cleared: new, load, special games, extras, options, quit
+    EXPECT_EQ(last.Get("title.cursor"), 0);
+    EXPECT_EQ(last.Get("save.difficulty"), 1);
+    ASSERT_EQ(recorded.recording, "save/record_data/e2e_00000000.rec");
+
+    // The recording played back twice: each replay passes through the author's states, frame for frame.
+    e2e::RunPlan replay;
+    replay.playback = recorded.recording;
+    replay.playbackFrames = uint32_t(recorded.snapshots.size());
+    replay.frameLimit = uint32_t(recorded.snapshots.size());
+    const e2e::RunResult first = e2e::RunGame(temp.path(), replay);
+    ASSERT_EQ(first.exitCode, 0) << first.log;
+    EXPECT_EQ(e2e::FirstDivergence(recorded.snapshots, first.snapshots), "") << first.log;
+    const e2e::RunResult second = e2e::RunGame(temp.path(), replay);
+    ASSERT_EQ(second.exitCode, 0) << second.log;
+    EXPECT_EQ(e2e::FirstDivergence(first.snapshots, second.snapshots), "");
+}
+
+TEST(E2eDivergence, NamesTheFirstFrameAndFieldThatDiffer) {
+    const auto run = [](std::vector<std::vector<int64_t>> frames) {
+        std::vector<e2e::Snapshot> out;
+        uint32_t frame = 1;
+        for (const auto& values : frames) {
+            e2e::Snapshot s;
+            s.frame = frame++;
+            for (size_t i = 0; i < values.size(); ++i) s.fields.push_back(e2e::Field{"f" + std::to_string(i), values[i]});
+            out.push_back(s);
+        }
+        return out;
+    };
+    struct Case {
+        std::vector<std::vector<int64_t>> a, b;
+        const char* want;
+    };
+    const Case kCases[] = {
+        {{{1, 2}, {3, 4}}, {{1, 2}, {3, 4}}, ""},
+        {{{1, 2}, {3, 4}}, {{1, 2}, {3, 5}}, "frame 2, field f1: 4 against 5"},
+        {{{1, 2}, {3, 4}}, {{1, 9}, {7, 5}}, "frame 1, field f1: 2 against 9"},  // the first frame wins
+        {{{1, 2}}, {{1, 2}, {3, 4}}, "frame 2: one run ended there (1 against 2 frames)"},
+        {{{1}}, {{1, 2}}, "frame 1, field (none)/f1: 0 against 2"},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(e2e::FirstDivergence(run(c.a), run(c.b)), c.want) << c.want;
+}
