@@ -18,6 +18,7 @@ namespace e2e_run {
 
 constexpr int64_t kTitleMission = 104;
 constexpr uint16_t kPadStart = 0x0010;
+constexpr uint16_t kPadA = 0x1000;
 // Frames the run goes on once the title is up, for the replays to have something to agree on.
 constexpr uint32_t kFramesAtTitle = 30;
 
@@ -30,19 +31,25 @@ bool TitleUp(const e2e::Snapshot& s) {
     return s.Get("mission.type") == kTitleMission && ActionLive(s, kTitleActionId) && s.Get("title.layoutReady") == 1;
 }
 
-// The author's pad: Start pressed for two frames out of every twenty (the title's press-start screen takes
-// it once it shows).
-e2e::PadRecord PressStartNowAndThen(const e2e::Snapshot& last) {
+// The author's pad, a press every twenty frames: Start while the title shows its press-start prompt, the
+// confirm button (A) anywhere else.
+e2e::PadRecord PressThroughTheTitle(const e2e::Snapshot& last) {
     e2e::PadRecord r;
-    if (last.frame % 20 < 2) r.buttons = kPadStart;
+    if (last.frame % 20 < 2) r.buttons = last.Get("title.pressStart") == 1 ? kPadStart : kPadA;
     return r;
 }
 
-// Stops kFramesAtTitle frames after the first frame with the title up.
-struct StopAfterTitle {
+bool PressStartShown(const e2e::Snapshot& s) { return s.Get("title.pressStart") == 1; }
+bool MenuShown(const e2e::Snapshot& s) { return s.Get("title.menu") == 1; }
+bool DifficultyShown(const e2e::Snapshot& s) { return s.Get("title.difficulty") == 1; }
+// The new game's first bonus item brings its notice, a common popup of message 8.
+bool BonusNoticeShown(const e2e::Snapshot& s) { return s.Get("popup.kind") == 8 && s.Get("popup.state") == 1; }
+
+// Stops kFramesAtTitle frames after the first frame with the bonus notice up.
+struct StopAtBonusNotice {
     uint32_t upAt = 0;
     bool operator()(const e2e::Snapshot& s) {
-        if (upAt == 0 && TitleUp(s)) upAt = s.frame;
+        if (upAt == 0 && BonusNoticeShown(s)) upAt = s.frame;
         return upAt != 0 && s.frame >= upAt + kFramesAtTitle;
     }
 };
@@ -56,30 +63,42 @@ const e2e::Snapshot* FirstWhere(const std::vector<e2e::Snapshot>& run, bool (*te
 }  // namespace e2e_run
 }  // namespace
 
-TEST(E2eRun, ARecordedRunBootsToTheTitleAndEveryReplayPassesThroughTheSameStates) {
+TEST(E2eRun, ARecordedRunGoesFromBootThroughTheTitleToANewGameAndEveryReplayPassesThroughTheSameStates) {
     using namespace e2e_run;
     zelk_test::TempDir temp;
     std::string error;
     ASSERT_FALSE(zelk_test::write_boot_data_tree(temp.path(), &error).empty()) << error;
 
     e2e::RunPlan author;
-    author.author = &PressStartNowAndThen;
+    author.author = &PressThroughTheTitle;
     author.recordName = "e2e";
-    author.stop = StopAfterTitle{};
-    author.frameLimit = 600;
+    author.stop = StopAtBonusNotice{};
+    author.frameLimit = 900;
     const e2e::RunResult recorded = e2e::RunGame(temp.path(), author);
     ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
     ASSERT_FALSE(recorded.snapshots.empty());
+    const auto frameOf = [&](bool (*test)(const e2e::Snapshot&)) {
+        const e2e::Snapshot* s = FirstWhere(recorded.snapshots, test);
+        return s != nullptr ? int64_t(s->frame) : -1;
+    };
 
-    // Boot: the boot mission hands over to the title mission, which makes the title screen with its layouts.
+    // Boot: the boot mission hands over to the title mission, which makes the title screen with its layouts
+    // and music; a game never cleared offers six entries (new, load, special games, extras, options, quit).
     const e2e::Snapshot* up = FirstWhere(recorded.snapshots, &TitleUp);
     ASSERT_NE(up, nullptr) << "the title never came up; the last frame: " << recorded.snapshots.back().frame;
+    EXPECT_EQ(up->Get("title.entries"), 6);
+    EXPECT_EQ(up->Get("save.difficulty"), 1);
+    // Then, in order: the press-start prompt, Start, the main menu on New Game, the confirm, the difficulty
+    // list, the confirm, and the first bonus item's notice.
+    const int64_t pressStart = frameOf(&PressStartShown), menu = frameOf(&MenuShown),
+                  difficulty = frameOf(&DifficultyShown), notice = frameOf(&BonusNoticeShown);
+    EXPECT_GT(pressStart, int64_t(up->frame));
+    EXPECT_GT(menu, pressStart);
+    EXPECT_GT(difficulty, menu);
+    EXPECT_GT(notice, difficulty);
     const e2e::Snapshot& last = recorded.snapshots.back();
-    EXPECT_TRUE(TitleUp(last));
-    EXPECT_EQ(last.frame, up->frame + kFramesAtTitle);
-    EXPECT_EQ(last.Get("title.entries"), 6);  // a game never cleared: new, load, special games, extras, options, quit
-    EXPECT_EQ(last.Get("title.cursor"), 0);
-    EXPECT_EQ(last.Get("save.difficulty"), 1);
+    EXPECT_EQ(last.frame, uint32_t(notice) + kFramesAtTitle);
+    EXPECT_EQ(last.Get("title.entries"), 6);
     ASSERT_EQ(recorded.recording, "save/record_data/e2e_00000000.rec");
 
     // The recording played back twice: each replay passes through the author's states, frame for frame.
@@ -92,7 +111,7 @@ TEST(E2eRun, ARecordedRunBootsToTheTitleAndEveryReplayPassesThroughTheSameStates
     EXPECT_EQ(e2e::FirstDivergence(recorded.snapshots, first.snapshots), "") << first.log;
     const e2e::RunResult second = e2e::RunGame(temp.path(), replay);
     ASSERT_EQ(second.exitCode, 0) << second.log;
-    EXPECT_EQ(e2e::FirstDivergence(first.snapshots, second.snapshots), "");
+    EXPECT_EQ(e2e::FirstDivergence(first.snapshots, second.snapshots), "") << second.log;
 }
 
 TEST(E2eDivergence, NamesTheFirstFrameAndFieldThatDiffer) {

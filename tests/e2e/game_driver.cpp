@@ -18,6 +18,8 @@
 #include "platform/sound/control.h"
 #include "platform/window/control.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_common_popup.h"
+#include "src/action/action_one_sheet.h"
 #include "src/action/action_title.h"
 #include "src/action/action_title_cse.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
@@ -169,13 +171,31 @@ void TakeSnapshot() {
     put("game.mode", g_pActionManager != nullptr ? int64_t(g_pActionManager->m_gameMode) : -1);
     put("firstRequestDone", g_pMissionManager != nullptr ? g_pMissionManager->m_firstRequestDone : -1);
     put("scenarioState.ready", CScenarioState::IsReady() ? 1 : 0);
+    if (auto* popup = dynamic_cast<CActionCommonPopup*>(GetActionById(244))) {
+        put("popup.state", popup->m_state);
+        put("popup.kind", popup->m_kind);
+    }
+    put("oneSheet", GetActionById(kOneSheetActionId) != nullptr ? 1 : 0);
     put("fade.clear", ScreenFadeIsClear() ? 1 : 0);
     if (auto* title = dynamic_cast<CActionTitle*>(GetActionById(kTitleActionId))) {
         put("title.ready", title->IsReady() ? 1 : 0);
         put("title.layoutReady", title->GetLayout() != nullptr && title->GetLayout()->IsReady() ? 1 : 0);
         put("title.music", title->GetMusic() == kTitleMusicNone ? -1 : int64_t(snd_stream::IsValidHandle(title->GetMusic())) * 2 + int64_t(snd_stream::IsPlaying(title->GetMusic())));
+        put("title.musicActive", snd_stream::IsActive(title->GetMusic()) ? 1 : 0);
+        put("kit.errors", plat::sound::control().error_count());
         put("title.pressStart", title->IsPressStartShowing() ? 1 : 0);
         put("title.menu", title->InState(&CActionTitle::TitleMenu) ? 1 : 0);
+        put("title.difficulty", title->InState(&CActionTitle::DifficultySelect) ? 1 : 0);
+        put("title.startGame", title->InState(&CActionTitle::StartGame) ? 1 : 0);
+        put("title.flowEntry", title->CurrentEntry());
+        put("title.done", title->InState(nullptr) ? 1 : 0);
+        const CActionTitle::State states[] = {&CActionTitle::CloseDifficulty, &CActionTitle::BonusItems, &CActionTitle::ShowOneSheet,
+                                              &CActionTitle::WaitOneSheetShown, &CActionTitle::WaitOneSheetClosed, &CActionTitle::StartGame,
+                                              &CActionTitle::WaitFadeOpaque, &CActionTitle::WaitFadeClear, &CActionTitle::DifficultySetup};
+        int64_t at = -1;
+        for (size_t i = 0; i < std::size(states); ++i)
+            if (title->InState(states[i])) at = int64_t(i);
+        put("title.flowState", at);
         put("title.entries", title->GetEntryCount());
         put("title.cursor", title->GetCursor());
         put("title.difficultyCursor", title->GetDifficultyCursor());
