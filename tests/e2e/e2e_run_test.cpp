@@ -42,15 +42,22 @@ e2e::PadRecord PressThroughTheTitle(const e2e::Snapshot& last) {
 bool PressStartShown(const e2e::Snapshot& s) { return s.Get("title.pressStart") == 1; }
 bool MenuShown(const e2e::Snapshot& s) { return s.Get("title.menu") == 1; }
 bool DifficultyShown(const e2e::Snapshot& s) { return s.Get("title.difficulty") == 1; }
-// The new game's first bonus item brings its notice, a common popup of message 8.
-bool BonusNoticeShown(const e2e::Snapshot& s) { return s.Get("popup.kind") == 8 && s.Get("popup.state") == 1; }
+// The new game's bonus items bring their notices, common popups of messages 8 and 9, which hold the game
+// in the popup mode until they are answered.
+bool FirstNoticeShown(const e2e::Snapshot& s) { return s.Get("popup.kind") == 8 && s.Get("popup.state") == 1; }
+bool SecondNoticeShown(const e2e::Snapshot& s) { return s.Get("popup.kind") == 9 && s.Get("popup.state") == 1; }
+bool PopupMode(const e2e::Snapshot& s) { return s.Get("game.mode") == 3; }
+bool OneSheetShown(const e2e::Snapshot& s) { return s.Get("oneSheet") == 1; }
+bool GameStarting(const e2e::Snapshot& s) { return s.Get("title.startGame") == 1; }
 
-// Stops kFramesAtTitle frames after the first frame with the bonus notice up.
-struct StopAtBonusNotice {
-    uint32_t upAt = 0;
+// Stops kFramesAtTitle frames after the title has started the game (its flow ends after the start).
+struct StopAfterTheStart {
+    bool started = false;
+    uint32_t doneAt = 0;
     bool operator()(const e2e::Snapshot& s) {
-        if (upAt == 0 && BonusNoticeShown(s)) upAt = s.frame;
-        return upAt != 0 && s.frame >= upAt + kFramesAtTitle;
+        started = started || GameStarting(s);
+        if (started && doneAt == 0 && s.Get("title.done") == 1) doneAt = s.frame;
+        return doneAt != 0 && s.frame >= doneAt + kFramesAtTitle;
     }
 };
 
@@ -63,7 +70,7 @@ const e2e::Snapshot* FirstWhere(const std::vector<e2e::Snapshot>& run, bool (*te
 }  // namespace e2e_run
 }  // namespace
 
-TEST(E2eRun, ARecordedRunGoesFromBootThroughTheTitleToANewGameAndEveryReplayPassesThroughTheSameStates) {
+TEST(E2eRun, ARecordedRunGoesFromBootThroughTheTitleToTheStartOfANewGameAndEveryReplayPassesThroughTheSameStates) {
     using namespace e2e_run;
     zelk_test::TempDir temp;
     std::string error;
@@ -72,7 +79,7 @@ TEST(E2eRun, ARecordedRunGoesFromBootThroughTheTitleToANewGameAndEveryReplayPass
     e2e::RunPlan author;
     author.author = &PressThroughTheTitle;
     author.recordName = "e2e";
-    author.stop = StopAtBonusNotice{};
+    author.stop = StopAfterTheStart{};
     author.frameLimit = 900;
     const e2e::RunResult recorded = e2e::RunGame(temp.path(), author);
     ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
@@ -89,16 +96,25 @@ TEST(E2eRun, ARecordedRunGoesFromBootThroughTheTitleToANewGameAndEveryReplayPass
     EXPECT_EQ(up->Get("title.entries"), 6);
     EXPECT_EQ(up->Get("save.difficulty"), 1);
     // Then, in order: the press-start prompt, Start, the main menu on New Game, the confirm, the difficulty
-    // list, the confirm, and the first bonus item's notice.
+    // list, the confirm, the two bonus notices (each answered, the game back out of the popup mode), the
+    // one-sheet notice, dismissed, and the start of the game.
     const int64_t pressStart = frameOf(&PressStartShown), menu = frameOf(&MenuShown),
-                  difficulty = frameOf(&DifficultyShown), notice = frameOf(&BonusNoticeShown);
+                  difficulty = frameOf(&DifficultyShown), notice = frameOf(&FirstNoticeShown),
+                  popupMode = frameOf(&PopupMode), secondNotice = frameOf(&SecondNoticeShown),
+                  oneSheet = frameOf(&OneSheetShown), start = frameOf(&GameStarting);
     EXPECT_GT(pressStart, int64_t(up->frame));
     EXPECT_GT(menu, pressStart);
     EXPECT_GT(difficulty, menu);
     EXPECT_GT(notice, difficulty);
+    EXPECT_GE(popupMode, notice);
+    EXPECT_GT(secondNotice, notice);
+    EXPECT_GT(oneSheet, secondNotice);
+    EXPECT_GT(start, oneSheet);
     const e2e::Snapshot& last = recorded.snapshots.back();
-    EXPECT_EQ(last.frame, uint32_t(notice) + kFramesAtTitle);
-    EXPECT_EQ(last.Get("title.entries"), 6);
+    EXPECT_EQ(last.Get("game.mode"), 0);
+    EXPECT_EQ(last.Get("oneSheet"), 0);
+    EXPECT_EQ(last.Get("title.done"), 1);
+    EXPECT_LT(last.frame, author.frameLimit);
     ASSERT_EQ(recorded.recording, "save/record_data/e2e_00000000.rec");
 
     // The recording played back twice: each replay passes through the author's states, frame for frame.

@@ -29,7 +29,10 @@
 #include "src/entity/entity.h"
 #include "src/fighter/fighter.h"
 #include "src/file/file_manager.h"
+#include "src/input_device_manager.h"
 #include "src/input_recorder.h"
+#include "src/sixaxis_slot.h"
+#include "engine/input/input_keyboard.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
@@ -175,6 +178,13 @@ void TakeSnapshot() {
         put("popup.state", popup->m_state);
         put("popup.kind", popup->m_kind);
     }
+    if (g_pInputDeviceManager != nullptr)
+        if (CSIXAXISSlot* slot = g_pInputDeviceManager->GetSlot(0)) {
+            put("slot.pressed", slot->m_state.pressed);
+            put("slot.released", slot->m_state.released);
+            put("slot.reader", slot->m_state.reader != nullptr ? int64_t(slot->m_state.reader->buttons) : -1);
+        }
+    if (InputKeyboard* keyboard = g_pInputKeyboard.load()) put("input.context", keyboard->m_context);
     put("oneSheet", GetActionById(kOneSheetActionId) != nullptr ? 1 : 0);
     put("fade.clear", ScreenFadeIsClear() ? 1 : 0);
     if (auto* title = dynamic_cast<CActionTitle*>(GetActionById(kTitleActionId))) {
