@@ -102,7 +102,7 @@ TEST(E2eRun, ARecordedRunGoesFromBootThroughTheTitleToTheStartOfANewGameAndEvery
                   difficulty = frameOf(&DifficultyShown), notice = frameOf(&FirstNoticeShown),
                   popupMode = frameOf(&PopupMode), secondNotice = frameOf(&SecondNoticeShown),
                   oneSheet = frameOf(&OneSheetShown), start = frameOf(&GameStarting);
-    EXPECT_GT(pressStart, int64_t(up->frame));
+    ASSERT_GT(pressStart, int64_t(up->frame));
     EXPECT_GT(menu, pressStart);
     EXPECT_GT(difficulty, menu);
     EXPECT_GT(notice, difficulty);
@@ -114,6 +114,9 @@ TEST(E2eRun, ARecordedRunGoesFromBootThroughTheTitleToTheStartOfANewGameAndEvery
     EXPECT_EQ(last.Get("game.mode"), 0);
     EXPECT_EQ(last.Get("oneSheet"), 0);
     EXPECT_EQ(last.Get("title.done"), 1);
+    // The start raised the new game's start flag, which picked the first stage's scenario (group 1, entry 2).
+    EXPECT_EQ(FirstWhere(recorded.snapshots, &PressStartShown)->Get("scenario"), int64_t(1 << 16 | 1));  // the title's
+    EXPECT_EQ(last.Get("scenario"), int64_t(1 << 16 | 2));
     EXPECT_LT(last.frame, author.frameLimit);
     ASSERT_EQ(recorded.recording, "save/record_data/e2e_00000000.rec");
 

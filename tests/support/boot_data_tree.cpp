@@ -256,14 +256,17 @@ void ScenarioFiles(std::vector<std::pair<std::string, std::string>>& files) {
     ScenarioEntrySpec title;
     title.name = std::string("title");
     title.missionType = 104;
-    // The first chapter's first stage, started by the new game's start flag (group 0, bit 1).
+    // The first chapter's first stage, started by the new game's start flag (group 0, bit 1, a flag of the
+    // trigger group 0).
     ScenarioEntrySpec firstStage;
     firstStage.name = std::string("chapter1_stage1");
     firstStage.missionType = 300;
     firstStage.flagGroup = 0;
     firstStage.flagBit = 1;
+    firstStage.conditions = scenario_list({scenario_item(16, {0, 1, 1})});
     group.entries = {boot, title, firstStage};
     scenario.groups = {group};
+    scenario.triggerGroups = {0};
     const std::string scenarioBin = write_scenario_data(scenario);
     PlayerPosSpec start;
     start.name = std::string("start");
