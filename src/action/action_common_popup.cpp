@@ -198,6 +198,9 @@ CActionCommonPopup* GetTopPopup() { return PopupStack().empty() ? nullptr : Popu
 
 CActionCommonPopup::CActionCommonPopup(int32_t id, int32_t priority, int32_t heap, int32_t parent)
     : CActionCommonPopupBase(id, priority, heap, parent) {
+    // The popup holds the game in the popup mode while it is open: it must itself run in that mode, or it
+    // could never be answered.
+    SetModeMask(GetModeMask() | (1u << kGameModePopup));
     PopupStack().push_back(this);
 }
 

@@ -67,6 +67,8 @@ int32_t g_PadGraceCountdown = kPadGraceStart;
 
 namespace {
 
+FrameTickObserver s_frameTickObserver = nullptr;
+
 // A 32-bit status word nothing writes; the hard-disk check asks it.
 uint32_t s_systemStatus = 0;
 
@@ -282,7 +284,10 @@ void GameLoop() {
     plat::help::help_command(nullptr, nullptr, plat::help::kHelpUninitialize, cookie);
 }
 
+void SetFrameTickObserver(FrameTickObserver observer) { s_frameTickObserver = observer; }
+
 int32_t FrameTick() {
+    if (s_frameTickObserver != nullptr) s_frameTickObserver(kFrameTickBegin);
     g_FrameStartTime = vqd::time_counter();
     if (g_pFont != nullptr) g_pFont->UpdatePages();
     g_TickStartTime = vqd::time_counter();
@@ -313,6 +318,7 @@ int32_t FrameTick() {
     g_FrameTimeUsec = vqd::time_ticks_to_usec(static_cast<uint64_t>(vqd::time_counter() - g_TickStartTime));
     ++g_FrameTickCount;
     RunSummaryFrameEnd();
+    if (s_frameTickObserver != nullptr) s_frameTickObserver(kFrameTickEnd);
     return result;
 }
 

@@ -38,6 +38,13 @@ extern int32_t g_PreviousPadCount;
 extern int32_t g_PadGraceCountdown;
 
 void GameLoop();
+// An observer of the frame tick (null: none): called on the main thread at the tick's start, before the
+// input is read (phase 0), and at its end, after the frame's work (phase 1). A driver that plays input
+// into the running game, or watches its state frame by frame, sets it before the loop starts.
+using FrameTickObserver = void (*)(int32_t phase);
+constexpr int32_t kFrameTickBegin = 0;
+constexpr int32_t kFrameTickEnd = 1;
+void SetFrameTickObserver(FrameTickObserver observer);
 // One frame: the action manager's frame result (0, or negative to end the loop).
 int32_t FrameTick();
 // Takes one record from the window-message ring and runs its handler. 1 when a record ended the loop

@@ -20,7 +20,12 @@
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/motion_table_writer.h"
 #include "tests/support/par_writer.h"
+#include "tests/support/random_encount_writer.h"
 #include "tests/support/rop_writer.h"
+#include "tests/support/scenario_file_writer.h"
+#include "tests/support/scenario_state_writer.h"
+#include "tests/support/story_table_writer.h"
+#include "tests/support/tutorial_ultimate_writer.h"
 #include "tests/support/shader_archive_writer.h"
 #include "tests/support/sound_data_writer.h"
 #include "tests/support/stage_flag_writer.h"
@@ -89,7 +94,12 @@ std::string LayoutPack() {
                                       ParMember{"pjs_loading.csb", write_csb(simple_csb(1, 2, 30)), 0, -1},
                                       ParMember{"pjs_bg_menu.csb", write_csb(simple_csb(1, 3, 30)), 0, -1},
                                       ParMember{"pjs_pause.csb", write_csb(simple_csb(4, 1, 30)), 0, -1},
-                                      ParMember{"pjs_window_talk.csb", write_csb(simple_csb(7, 4, 10)), 0, -1}};
+                                      ParMember{"pjs_window_talk.csb", write_csb(simple_csb(7, 4, 10)), 0, -1},
+                                      // The title's logo with its press-start prompt (its animations: in,
+                                      // the loop and the decision), and its menus' frames, panels, plates
+                                      // and cursors.
+                                      ParMember{"pjs_title.csb", write_csb(simple_csb(2, 4, 30)), 0, -1},
+                                      ParMember{"pjs_title_sel.csb", write_csb(simple_csb(23, 2, 10)), 0, -1}};
     for (const auto& [name, spec] : HudProjectSpecs()) members.push_back(ParMember{name + ".csb", write_csb(spec), 0, -1});
     return write_par(members);
 }
@@ -230,6 +240,63 @@ void DatabaseFiles(std::vector<std::pair<std::string, std::string>>& files) {
     files.emplace_back("data/puid.vosk/db.bin", puid.bytes);
 }
 
+// The scenario folder of every language: the scenario chain the mission manager starts the game on (the
+// boot mission, then the title), the street-encounter table, the captions, the player start positions and
+// the ultimate challenges. Scenario ids are the group number in the high half and the entry's index.
+void ScenarioFiles(std::vector<std::pair<std::string, std::string>>& files) {
+    constexpr uint32_t kGroup = 1;
+    ScenarioFileSpec scenario;
+    ScenarioGroupSpec group;
+    group.name = std::string("system");
+    group.number = kGroup;
+    ScenarioEntrySpec boot;
+    boot.name = std::string("boot");
+    boot.missionType = 142;
+    boot.next = int32_t(kGroup << 16 | 1);
+    ScenarioEntrySpec title;
+    title.name = std::string("title");
+    title.missionType = 104;
+    // The first chapter's first stage, started by the new game's start flag (group 0, bit 1, a flag of the
+    // trigger group 0).
+    ScenarioEntrySpec firstStage;
+    firstStage.name = std::string("chapter1_stage1");
+    firstStage.missionType = 300;
+    firstStage.flagGroup = 0;
+    firstStage.flagBit = 1;
+    firstStage.conditions = scenario_list({scenario_item(16, {0, 1, 1})});
+    group.entries = {boot, title, firstStage};
+    scenario.groups = {group};
+    scenario.triggerGroups = {0};
+    const std::string scenarioBin = write_scenario_data(scenario);
+    PlayerPosSpec start;
+    start.name = std::string("start");
+    const std::string playerPos = write_player_pos({start});
+    RandomEncountSpec encounters;
+    encounters.stages.push_back(EncounterStageSpec{});
+    const std::string randomBattle = write_random_encount(encounters);
+    const std::string captions = write_captions({CaptionRecordSpec{}});
+    const std::string ultimate = write_ultimate_table({UltimateRow{}});
+    // The story flags: one group of 32, named flag 0 the flag every game starts with, 20 the new game's
+    // start, and the other named flags each a spare flag of their own.
+    ScenarioStateDesc state;
+    ScenarioStateDesc::Group story;
+    story.name = "STORY";
+    for (int i = 0; i < 32; ++i) story.flags.push_back("F" + std::to_string(i));
+    state.groups = {story};
+    for (uint16_t n = 0; n < 21; ++n) state.namedFlags.push_back({0, uint16_t(n == 0 ? 0 : n == 20 ? 1 : n + 8)});
+    const std::vector<uint8_t> stateImage = write_scenario_state(state);
+    const std::string stateBin(stateImage.begin(), stateImage.end());
+    for (const char* suffix : kLanguageSuffixes) {
+        const std::string folder = std::string("data/scenario") + suffix + "/";
+        files.emplace_back(folder + "scenario.bin", scenarioBin);
+        files.emplace_back(folder + "scenario_state.bin", stateBin);
+        files.emplace_back(folder + "random_battle.bin", randomBattle);
+        files.emplace_back(folder + "caption.bin", captions);
+        files.emplace_back(folder + "player_pos.bin", playerPos);
+        files.emplace_back(folder + "ultimate.bin", ultimate);
+    }
+}
+
 // The graphics quality presets: each names its own level; every other setting keeps its default.
 void GraphicsPresets(std::vector<std::pair<std::string, std::string>>& files) {
     const char* const levels[] = {"low", "medium", "high", "ultra"};
@@ -292,6 +359,10 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
     // The system sheet the boot loads: a few short cues.
     files.emplace_back("data/snda2/console_system.acb", write_test_cue_sheet(numbered_cues(8)));
     files.emplace_back("data/snda2/sound_def.bin", write_sound_def({SoundDefSheet{1, "console_system"}, SoundDefSheet{2, "stage_common"}}));
+    // The title music, for a game with no cleared save and for one with one: ten minutes of silence each (the
+    // stream player reads "data/sound/..." streams from the "data/snda2/..." folder).
+    for (const char* name : {"title_def.adx", "title_clr.adx"})
+        files.emplace_back(std::string("data/snda2/stream/") + name, write_test_stream_file(2, 48000, 48000 * 600));
     files.emplace_back("data/enemy_dispose/enemy_name_tbl.bin", EnemyNames());
     files.emplace_back("data/font_hd.par", SmallPack("about.txt"));
     // The main text faces: ASCII, the CJK symbols and the kana; face 1 is the one the system data's default
@@ -319,6 +390,7 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
     StageFiles(files);
     GraphicsPresets(files);
     DatabaseFiles(files);
+    ScenarioFiles(files);
     ShaderFiles shaders = ShaderArchives();
     files.emplace_back(kShaderSetArchive, std::move(shaders.main));
     files.emplace_back(kShaderSetParticleArchive, std::move(shaders.particle));

@@ -192,6 +192,21 @@ TEST_F(CommonPopupTest, TheCountdownAnswersNoWhenItRunsOut) {
     EXPECT_EQ(answers.last, 0);
 }
 
+// The popup holds the game in mode 3 and runs in it: the manager's frames in that mode still step it, so
+// it can be answered (here its countdown runs out).
+TEST_F(CommonPopupTest, ThePopupKeepsRunningInTheModeItHoldsTheGameIn) {
+    Answers answers;
+    CActionCommonPopup* p = Push(kCommonPopupId, &answers);
+    ASSERT_NE(p, nullptr);
+    p->Open(12, 1, 0);
+    manager.UpdateGameModes();
+    ASSERT_EQ(manager.m_gameMode, 3u);
+    p->m_countdown = 0.0f;
+    for (int i = 0; i < 4 && answers.calls == 0; ++i) manager.RunFrame();
+    EXPECT_EQ(answers.calls, 1);
+    EXPECT_EQ(answers.last, 0);
+}
+
 TEST_F(CommonPopupTest, OptionAnswersGoToTheTitleBeforeThePauseRoot) {
     auto* root = dynamic_cast<CActionPauseRoot*>(CreateAction(104, nullptr));
     ASSERT_NE(root, nullptr);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "engine/base/library_context.h"
 #include "engine/input/input_clock.h"
 #include "engine/input/input_device.h"
@@ -123,6 +126,27 @@ TEST_F(FrameTickTest, EveryTickUpdatesTheFontPagesAndStepsTheMissionManager) {
     EXPECT_EQ(g_pMissionManager->m_switchState, 3);  // one switch state a tick: requested, created, entering
     g_pFont = nullptr;
     DestroyMissionManager();
+}
+
+// A frame-tick observer sees each tick twice: before the input is read, and after the frame's work (the
+// tick already counted); none is called once it is taken away.
+namespace frame_tick_observer {
+std::vector<std::pair<int32_t, uint32_t>> g_observed;
+void ObserveTick(int32_t phase) { g_observed.emplace_back(phase, g_FrameTickCount); }
+}  // namespace frame_tick_observer
+
+TEST_F(FrameTickTest, AnObserverSeesEachTickBeforeItsInputAndAfterItsWork) {
+    using namespace frame_tick_observer;
+    g_observed.clear();
+    const uint32_t start = g_FrameTickCount;
+    SetFrameTickObserver(&ObserveTick);
+    FrameTick();
+    FrameTick();
+    SetFrameTickObserver(nullptr);
+    FrameTick();
+    const std::vector<std::pair<int32_t, uint32_t>> want = {
+        {kFrameTickBegin, start}, {kFrameTickEnd, start + 1}, {kFrameTickBegin, start + 1}, {kFrameTickEnd, start + 2}};
+    EXPECT_EQ(g_observed, want);
 }
 
 TEST_F(FrameTickTest, AFocusLossOpensOneFocusPausePopupUntilItCloses) {

@@ -1,0 +1,353 @@
+#include "tests/e2e/game_driver.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "engine/gs/present.h"
+#include "platform/os/known_folder.h"
+#include "platform/pad/control.h"
+#include "platform/pad/pad.h"
+#include "platform/sound/control.h"
+#include "platform/window/control.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_common_popup.h"
+#include "src/action/action_one_sheet.h"
+#include "src/action/action_title.h"
+#include "src/action/action_title_cse.h"
+#include "src/snd_stream_port_adx2/snd_stream.h"
+#include "src/action/screen_fade.h"
+#include "src/app/game_loop.h"
+#include "src/app/startup.h"
+#include "src/entity/entity.h"
+#include "src/fighter/fighter.h"
+#include "src/file/file_manager.h"
+#include "src/input_device_manager.h"
+#include "src/input_recorder.h"
+#include "src/sixaxis_slot.h"
+#include "engine/input/input_keyboard.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/mission_manager.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
+#include "src/scenario_manager/scenario_manager.h"
+
+namespace e2e {
+
+int64_t Snapshot::Get(const std::string& name, int64_t otherwise) const {
+    for (const Field& f : fields)
+        if (f.name == name) return f.value;
+    return otherwise;
+}
+
+std::string FirstDivergence(const std::vector<Snapshot>& a, const std::vector<Snapshot>& b) {
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Snapshot& x = a[i];
+        const Snapshot& y = b[i];
+        if (x.frame != y.frame) return "snapshot " + std::to_string(i) + ": frame " + std::to_string(x.frame) + " against " + std::to_string(y.frame);
+        const size_t m = x.fields.size() > y.fields.size() ? x.fields.size() : y.fields.size();
+        for (size_t k = 0; k < m; ++k) {
+            const Field none{"(none)", 0};
+            const Field& fx = k < x.fields.size() ? x.fields[k] : none;
+            const Field& fy = k < y.fields.size() ? y.fields[k] : none;
+            if (fx == fy) continue;
+            return "frame " + std::to_string(x.frame) + ", field " + (fx.name == fy.name ? fx.name : fx.name + "/" + fy.name) +
+                   ": " + std::to_string(fx.value) + " against " + std::to_string(fy.value);
+        }
+    }
+    if (a.size() != b.size())
+        return "frame " + std::to_string(n < a.size() ? a[n].frame : b[n].frame) + ": one run ended there (" +
+               std::to_string(a.size()) + " against " + std::to_string(b.size()) + " frames)";
+    return "";
+}
+
+namespace {
+namespace driver {
+
+bool WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// ---- the frame clock: the frame limiter's waits return at once, its time moving on by what it waited for
+std::atomic<uint64_t> s_clockNs{0};
+uint64_t ClockNow() { return s_clockNs.load(); }
+void ClockWait(uint64_t until) {
+    uint64_t now = s_clockNs.load();
+    while (now < until && !s_clockNs.compare_exchange_weak(now, until)) {
+    }
+}
+constexpr vqd::gs_frame_clock kFreeClock{&ClockNow, &ClockWait};
+
+// ---- the run in the child
+// The game's heap serves every allocation while the program runs and is gone once it has ended: each
+// snapshot goes to the parent as soon as it is taken, and the child keeps only the last one.
+const RunPlan* s_plan = nullptr;
+int s_out = -1;
+Snapshot s_last;
+uint32_t s_taken = 0;
+PadRecord s_pad;
+bool s_started = false;
+bool s_stopped = false;
+
+plat::pad::Gamepad ToGamepad(const PadRecord& r) {
+    plat::pad::Gamepad g;
+    g.buttons = r.buttons;
+    g.left_trigger = r.left_trigger;
+    g.right_trigger = r.right_trigger;
+    g.left_x = r.left_x;
+    g.left_y = r.left_y;
+    g.right_x = r.right_x;
+    g.right_y = r.right_y;
+    return g;
+}
+
+// Every file request made so far completes now.
+void CompleteFileRequests() {
+    if (g_pFileManager != nullptr) g_pFileManager->WaitAll();
+}
+
+// The recorder at the first frame: authoring records from this frame on, with the live save data as the
+// recording's snapshot; playback loads the recording (its snapshot becomes the live save data) and plays
+// its first record in this same frame.
+void StartRecorder() {
+    // The files the boot asked for complete first, in both kinds of run alike (playback waits for its
+    // recording's load, which completes them too).
+    CompleteFileRequests();
+    InputRecorderCreate();
+    InputRecorder* recorder = GetInputRecorder();
+    if (recorder == nullptr) return;
+    if (s_plan->author) {
+        if (g_pSaveData != nullptr && recorder->m_snapshot != nullptr) recorder->m_snapshot->CopyFrom(*g_pSaveData);
+        recorder->StartRecording(s_plan->recordName.c_str());
+        return;
+    }
+    recorder->LoadForPlayback(s_plan->playback.c_str());
+    recorder->Step(nullptr);  // takes the request: the file loads
+    for (int i = 0; i < 1000 && recorder->m_state == eRecorderReading; ++i) {
+        CompleteFileRequests();
+        recorder->Step(nullptr);
+    }
+    // A recording stopped before its ring filled holds its frames at the end of the file, after the slots
+    // never recorded: playback starts at the first recorded frame.
+    if (s_plan->playbackFrames != 0 && s_plan->playbackFrames <= recorder->m_playbackRecords)
+        recorder->m_index = recorder->m_playbackRecords - s_plan->playbackFrames;
+    recorder->BeginPlayback();
+    if (!recorder->IsLoadComplete() && recorder->m_state != eRecorderPlaying)
+        std::fprintf(stderr, "e2e: the recording %s could not be loaded\n", s_plan->playback.c_str());
+}
+
+void TakeSnapshot() {
+    Snapshot s;
+    s.frame = g_FrameTickCount;
+    auto put = [&s](const char* name, int64_t v) { s.fields.push_back(Field{name, v}); };
+    put("pad.buttons", s_pad.buttons);
+    // The live actions, one field per block of 32 ids (bit n of "actions.k" is id 32k + n).
+    for (int32_t block = 0; block * 32 < kActionIdTableSize; ++block) {
+        uint32_t bits = 0;
+        for (int32_t n = 0; n < 32 && block * 32 + n < kActionIdTableSize; ++n)
+            if (g_pActionManager != nullptr && g_pActionManager->GetById(block * 32 + n) != nullptr) bits |= 1u << n;
+        s.fields.push_back(Field{"actions." + std::to_string(block), bits});
+    }
+    const CMission* mission = GetCurrentMission();
+    put("mission.type", mission != nullptr ? mission->m_desc.type : -1);
+    put("scenario", g_pScenarioManager != nullptr ? int64_t(g_pScenarioManager->m_currentScenario) : -1);
+    if (g_pMissionManager != nullptr) {
+        put("missions.switch", g_pMissionManager->m_switchState);
+        put("missions.current", g_pMissionManager->m_currentType);
+        put("missions.requested", g_pMissionManager->m_requestedType);
+    }
+    put("game.mode", g_pActionManager != nullptr ? int64_t(g_pActionManager->m_gameMode) : -1);
+    put("firstRequestDone", g_pMissionManager != nullptr ? g_pMissionManager->m_firstRequestDone : -1);
+    put("scenarioState.ready", CScenarioState::IsReady() ? 1 : 0);
+    if (auto* popup = dynamic_cast<CActionCommonPopup*>(GetActionById(244))) {
+        put("popup.state", popup->m_state);
+        put("popup.kind", popup->m_kind);
+    }
+    if (g_pInputDeviceManager != nullptr)
+        if (CSIXAXISSlot* slot = g_pInputDeviceManager->GetSlot(0)) {
+            put("slot.pressed", slot->m_state.pressed);
+            put("slot.released", slot->m_state.released);
+            put("slot.reader", slot->m_state.reader != nullptr ? int64_t(slot->m_state.reader->buttons) : -1);
+        }
+    if (InputKeyboard* keyboard = g_pInputKeyboard.load()) put("input.context", keyboard->m_context);
+    put("oneSheet", GetActionById(kOneSheetActionId) != nullptr ? 1 : 0);
+    put("fade.clear", ScreenFadeIsClear() ? 1 : 0);
+    if (auto* title = dynamic_cast<CActionTitle*>(GetActionById(kTitleActionId))) {
+        put("title.ready", title->IsReady() ? 1 : 0);
+        put("title.layoutReady", title->GetLayout() != nullptr && title->GetLayout()->IsReady() ? 1 : 0);
+        put("title.music", title->GetMusic() == kTitleMusicNone ? -1 : int64_t(snd_stream::IsValidHandle(title->GetMusic())) * 2 + int64_t(snd_stream::IsPlaying(title->GetMusic())));
+        put("title.musicActive", snd_stream::IsActive(title->GetMusic()) ? 1 : 0);
+        put("kit.errors", plat::sound::control().error_count());
+        put("title.pressStart", title->IsPressStartShowing() ? 1 : 0);
+        put("title.menu", title->InState(&CActionTitle::TitleMenu) ? 1 : 0);
+        put("title.difficulty", title->InState(&CActionTitle::DifficultySelect) ? 1 : 0);
+        put("title.startGame", title->InState(&CActionTitle::StartGame) ? 1 : 0);
+        put("title.flowEntry", title->CurrentEntry());
+        put("title.done", title->InState(nullptr) ? 1 : 0);
+        const CActionTitle::State states[] = {&CActionTitle::CloseDifficulty, &CActionTitle::BonusItems, &CActionTitle::ShowOneSheet,
+                                              &CActionTitle::WaitOneSheetShown, &CActionTitle::WaitOneSheetClosed, &CActionTitle::StartGame,
+                                              &CActionTitle::WaitFadeOpaque, &CActionTitle::WaitFadeClear, &CActionTitle::DifficultySetup};
+        int64_t at = -1;
+        for (size_t i = 0; i < std::size(states); ++i)
+            if (title->InState(states[i])) at = int64_t(i);
+        put("title.flowState", at);
+        put("title.entries", title->GetEntryCount());
+        put("title.cursor", title->GetCursor());
+        put("title.difficultyCursor", title->GetDifficultyCursor());
+    }
+    if (Fighter* player = GetPlayerFighter()) {
+        EntityVec4 p;
+        player->GetPosition(&p);
+        put("player.x_mm", int64_t(p.x * 1000.0f));
+        put("player.y_mm", int64_t(p.y * 1000.0f));
+        put("player.z_mm", int64_t(p.z * 1000.0f));
+    }
+    put("save.difficulty", g_pSaveData != nullptr ? g_pSaveData->GetDifficulty() : -1);
+    std::string line = "S " + std::to_string(s.frame);
+    for (const Field& f : s.fields) line += " " + f.name + "=" + std::to_string(f.value);
+    line += "\n";
+    WriteAll(s_out, line);
+    s_last = std::move(s);
+    ++s_taken;
+}
+
+void Stop() {
+    s_stopped = true;
+    if (InputRecorder* recorder = GetInputRecorder()) {
+        if (recorder->IsRecording()) {
+            recorder->Stop();
+            char path[300];
+            std::snprintf(path, sizeof path, kRecorderFileFormat, s_plan->recordName.c_str(), static_cast<int>(recorder->m_sequence));
+            WriteAll(s_out, std::string("R ") + path + "\n");
+        }
+        recorder->ApplyRequest();
+    }
+    InputRecorderDestroy();
+    // The window closes after the next present, as a headless run of a set number of frames ends.
+    plat::window::control().set_headless_frames(int64_t(plat::window::control().frames_presented()) + 1);
+}
+
+void OnFrameTick(int32_t phase) {
+    if (s_stopped) return;
+    if (phase == kFrameTickBegin) {
+        if (!s_started) {
+            s_started = true;
+            StartRecorder();
+        }
+        // The sound kit's clock moves on by one frame a frame: players prepare, play and end in frames.
+        plat::sound::control().advance_frames(1);
+        if (s_plan->author) s_pad = s_plan->author(s_last);
+        if (InputRecorder* recorder = GetInputRecorder()) recorder->Step(reinterpret_cast<uint8_t*>(&s_pad));
+        plat::pad::control().set_gamepad(0, ToGamepad(s_pad));
+        return;
+    }
+    CompleteFileRequests();
+    TakeSnapshot();
+    if ((s_plan->stop && s_plan->stop(s_last)) || s_taken >= s_plan->frameLimit) Stop();
+}
+
+// The child's lines: "S frame name=value ..." per snapshot, "R path" for the recording written, "X code"
+// for the program's result.
+void Parse(const std::string& text, RunResult* r) {
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("R ", 0) == 0) {
+            r->recording = line.substr(2);
+            continue;
+        }
+        if (line.rfind("X ", 0) == 0) {
+            r->exitCode = std::atoi(line.c_str() + 2);
+            continue;
+        }
+        if (line.rfind("S ", 0) != 0) continue;
+        std::istringstream words(line.substr(2));
+        Snapshot s;
+        words >> s.frame;
+        std::string word;
+        while (words >> word) {
+            const size_t eq = word.find('=');
+            if (eq == std::string::npos) continue;
+            s.fields.push_back(Field{word.substr(0, eq), std::stoll(word.substr(eq + 1))});
+        }
+        r->snapshots.push_back(std::move(s));
+    }
+}
+
+int RunChild(const std::string& folder, const RunPlan& plan, int out) {
+    s_out = out;
+    setenv("HOME", folder.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (folder + "/.config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder + "/.local/share").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (folder + "/.cache").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (folder + "/Documents").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (folder + "/run").c_str(), 1);
+    unsetenv("ZELK_HEADLESS_FRAMES");
+    plat::os::set_known_folder_root(folder);
+    if (chdir(folder.c_str()) != 0) return 101;
+    if (std::freopen((folder + "/stderr.txt").c_str(), "w", stderr) == nullptr) return 102;
+    s_plan = &plan;
+    plat::window::control().set_headless_frames(0);
+    plat::pad::control().plug_gamepad(0);
+    vqd::gs_present_set_frame_clock(&kFreeClock);
+    plat::sound::control().use_real_time(false);
+    SetFrameTickObserver(&OnFrameTick);
+    // "-Dupli" keeps parallel runs from meeting each other's instance lock.
+    const int32_t result = WinMain(nullptr, nullptr, "-Dupli", 1);
+    SetFrameTickObserver(nullptr);
+    return result;
+}
+
+}  // namespace driver
+}  // namespace
+
+RunResult RunGame(const std::string& folder, const RunPlan& plan) {
+    RunResult r;
+    int fds[2];
+    if (pipe(fds) != 0) return r;
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const int code = driver::RunChild(folder, plan, fds[1]);
+        char end[32];
+        const int n = std::snprintf(end, sizeof end, "X %d\n", code);
+        const bool sent = write(fds[1], end, size_t(n)) == n;
+        close(fds[1]);
+        std::fflush(nullptr);
+        _exit(sent ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        text.append(buffer, size_t(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::ifstream log(folder + "/stderr.txt");
+    r.log = std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    driver::Parse(text, &r);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) r.exitCode = 200 + (WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+    return r;
+}
+
+}  // namespace e2e

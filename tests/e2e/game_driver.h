@@ -1,0 +1,66 @@
+// Drives the whole game, headless and in-process, through its real frame loop: the frames are not held to
+// real time, the sound kit's clock moves one frame a frame, every file request of a frame completes within it (so a run is the same frame for frame
+// however fast the machine reads), and a frame-tick observer feeds the input recorder's 48-byte record to
+// the first virtual pad each frame and takes a snapshot of the game's own state after the frame.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// The 48-byte input record this driver gives the recorder: the first pad's buttons, triggers and sticks.
+struct PadRecord {
+    uint16_t buttons = 0;
+    uint8_t left_trigger = 0;
+    uint8_t right_trigger = 0;
+    int16_t left_x = 0, left_y = 0;
+    int16_t right_x = 0, right_y = 0;
+    uint8_t unused[36] = {};
+};
+static_assert(sizeof(PadRecord) == 48);
+
+// One named value of the game's state after a frame.
+struct Field {
+    std::string name;
+    int64_t value = 0;
+    bool operator==(const Field&) const = default;
+};
+
+// The game's state after one frame.
+struct Snapshot {
+    uint32_t frame = 0;
+    std::vector<Field> fields;
+    // The value of the named field, or `otherwise` when the snapshot has none.
+    int64_t Get(const std::string& name, int64_t otherwise = -1) const;
+};
+
+// The first frame and the first field at which two runs differ ("" when they do not).
+std::string FirstDivergence(const std::vector<Snapshot>& a, const std::vector<Snapshot>& b);
+
+// What a run does: `author` (when set) chooses the pad of each frame from the state after the previous
+// one (the run records it with the recorder); otherwise the run plays back the recording at `playback`.
+// `stop` ends the run after the frame whose snapshot it accepts; `frameLimit` ends it in any case.
+struct RunPlan {
+    std::function<PadRecord(const Snapshot& last)> author;
+    std::string recordName;  // the recording's name, when authoring
+    std::string playback;    // the recording's path, when playing back
+    uint32_t playbackFrames = 0;  // the frames recorded in it (they end the file); 0: play the whole file
+    std::function<bool(const Snapshot&)> stop;
+    uint32_t frameLimit = 3000;
+};
+
+struct RunResult {
+    int exitCode = -1;  // the program's result; -1 when the run could not start
+    std::vector<Snapshot> snapshots;
+    std::string recording;  // the recording the run wrote, when authoring
+    std::string log;        // the program's error output
+};
+
+// Runs the program once in a forked child, in `folder` (its home and working folder, holding the data
+// tree), and hands the snapshots back through a pipe.
+RunResult RunGame(const std::string& folder, const RunPlan& plan);
+
+}  // namespace e2e
