@@ -294,15 +294,22 @@ void PrepareUltimateChallenge(int32_t group, int32_t index) {
     if (p == 0) UltimateSetNamedFlag(kUltimateRiseKickName, 0);
     if (s == 8) return;
     for (int32_t q = 0; q < 4; ++q) {
+        // Every protagonist starts with empty hands and an empty bag.
+        if (save != nullptr)
+            for (int32_t e = 0; e < 3; ++e) save->ClearEquipSlot(e, q);
         const int32_t size = GetInventorySize(0, 0);
         for (int32_t k = 0; k < size; ++k)
             if (InventoryEntry* e = GetInventorySlot(0, k, q)) RemoveInventoryItem(e, 1, 0);
     }
-    for (int32_t item : r.items) {
+    // The record's three items, each worn in its equipment slot.
+    constexpr int32_t kItemSlots[3] = {0, 2, 1};
+    for (int32_t k = 0; k < 3; ++k) {
+        const int32_t item = r.items[k];
         if (item <= 0) continue;
         const int32_t slot = FindEmptyInventorySlot(0, p);
         if (slot < 0) break;  // a full list takes no more
-        AddInventoryItem(0, slot, uint16_t(item & 0xFFFF), 0, 0, 1, p);
+        InventoryEntry* added = AddInventoryItem(0, slot, uint16_t(item & 0xFFFF), 0, 0, 1, p);
+        if (added != nullptr && save != nullptr) save->SetEquipSlot(kItemSlots[k], added, p);
     }
     if (group == 0 && index == 9) {
         if (CProtagonistRecord* rec = save != nullptr ? save->GetProtagonistRecord(p) : nullptr) rec->health = 1;

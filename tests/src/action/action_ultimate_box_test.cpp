@@ -226,3 +226,47 @@ TEST_F(UltimateBoxTest, OpeningTheBoxResetsTheStoryState) {
 }
 
 }  // namespace
+
+#include "src/file/file_ultimate.h"
+#include "src/item_inventory.h"
+#include "src/mission/scenario_manager.h"
+#include "tests/support/loadout_save.h"
+#include "tests/support/tutorial_ultimate_writer.h"
+
+namespace {
+
+// A challenge of one protagonist starts everyone with empty hands and bags; its three items are put in the
+// bag and worn in equipment slots 0, 2 and 1.
+TEST_F(UltimateBoxTest, PreparingAChallengeEmptiesTheHandsAndWearsTheRecordsItems) {
+    zelk_test::UltimateRow row;
+    row.selector = 1;  // protagonist 1
+    row.items = {11, 22, 33};
+    std::string bytes = zelk_test::write_ultimate_table({row});
+    uint32_t count = 0;
+    ASSERT_TRUE(ConvertUltimateTable(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), nullptr, 0, &count));
+    CFileUltimate table{"ultimate.bin", 0u, 0u, 0};
+    table.records = reinterpret_cast<const UltimateRecord*>(bytes.data());
+    table.count = count;
+    CScenarioManager scenarios;
+    CScenarioManager* const savedScenarios = g_pScenarioManager;
+    g_pScenarioManager = &scenarios;
+    scenarios.ready_files[4] = &table;
+    zelk_test::LoadoutSave save;
+    CSaveData& data = save.Data();
+    save.Equip(0, 5, 0xFFFF, 0xFFFF, 3);  // another protagonist's weapon
+    ASSERT_NE(data.GetProtagonistEquip(0, 3), data.Bag(game_data::kEmptySlotEntry));
+
+    PrepareUltimateChallenge(0, 0);
+    EXPECT_EQ(data.GetProtagonistEquip(0, 3), data.Bag(game_data::kEmptySlotEntry));
+    const int32_t slots[3] = {0, 2, 1};
+    for (int32_t k = 0; k < 3; ++k) {
+        const InventoryEntry* worn = data.GetProtagonistEquip(slots[k], 1);
+        ASSERT_NE(worn, nullptr) << k;
+        EXPECT_EQ(worn->item, row.items[size_t(k)]) << k;
+    }
+    scenarios.ready_files[4] = nullptr;
+    table.records = nullptr;
+    g_pScenarioManager = savedScenarios;
+}
+
+}  // namespace
