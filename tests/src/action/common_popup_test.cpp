@@ -417,3 +417,33 @@ TEST_F(CommonPopupTest, ThePadAnswersThroughThePopupsListener) {
 }
 
 }  // namespace
+
+#include "engine/input/input_keyboard.h"
+#include "src/save_data/system_data.h"
+
+namespace {
+
+// A reset of the bindings answered yes takes the button layout from the options first; no leaves it.
+TEST_F(CommonPopupTest, TheBindingResetsTakeTheButtonLayoutOnYesOnly) {
+    InputKeyboard keyboard(0);
+    InputKeyboard* const savedKeyboard = g_pInputKeyboard.exchange(&keyboard);
+    CSystemData system;
+    CSystemData* const savedSystem = g_pSystemData;
+    g_pSystemData = &system;
+    system.m_options[24] = 1;
+    for (const int32_t kind : {16, 17, 25}) {
+        for (const int32_t answer : {0, 1}) {
+            keyboard.SetSwappedDefaults(0);
+            CActionCommonPopup* p = Push();
+            ASSERT_NE(p, nullptr);
+            p->Open(kind, 1, 0);
+            p->Answer(answer);
+            Close(p);
+            EXPECT_EQ(keyboard.m_swappedDefaults, answer) << kind;
+        }
+    }
+    g_pSystemData = savedSystem;
+    g_pInputKeyboard.store(savedKeyboard);
+}
+
+}  // namespace
