@@ -1,5 +1,7 @@
 #include "src/action/action_revelation.h"
 
+#include "src/action/screen_fade.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -7,6 +9,7 @@
 #include "engine/input/input_mouse.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
+#include "src/action/screen_fade.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
@@ -44,9 +47,14 @@ CFileTexture* MakePicture(const char* path) { return new CFileTexture(path, vqd:
 
 }  // namespace revelation
 
+int32_t GetRevelationTimeOfDay() {
+    return g_pEnvironmentIndices != nullptr ? int32_t(g_pEnvironmentIndices->timeOfDay) : int32_t(eTimeDay);
+}
+
 int32_t GetRevelationTimeVariant() {
+    const int32_t time = GetRevelationTimeOfDay();
     for (const auto& row : revelation::kVariantTable)
-        if (row[1] == g_RevelationTimeOfDay) return row[0];
+        if (row[1] == time) return row[0];
     return 0;
 }
 

@@ -25,8 +25,9 @@ enum class RevelationKind : int32_t { Blog = 0, Phone = 1, Carving = 2, Notebook
 
 // The picture variant of the current time of day: day 0, evening 1, night 2, any other 0.
 int32_t GetRevelationTimeVariant();
-// The time of day (0 night, 1 day, 2 evening, 3 special) the variants follow; set by the stage world.
-inline int32_t g_RevelationTimeOfDay = 1;
+// The time of day the variants follow (0 night, 1 day, 2 evening, 3 special): the environment's, 1 (day)
+// while the boot load's common data holds none.
+int32_t GetRevelationTimeOfDay();
 // The play-record block of the live game data (null without one).
 uint8_t* GetRevelationPlayRecord();
 // The layout project of a kind.

@@ -8,6 +8,7 @@
 
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
 #include "src/action/action_pause.h"
 #include "src/action/action_revelation.h"
 #include "src/cse/layout.h"
@@ -35,7 +36,9 @@ protected:
         g_pSaveData = &save;
         g_UnlockedTrophies = 0;
         g_TrophyUnlockCalls = 0;
-        g_RevelationTimeOfDay = 1;
+        environment = {eWeatherClear, eTimeDay};
+        savedEnvironment = g_pEnvironmentIndices;
+        g_pEnvironmentIndices = &environment;
         CActionPauseRoot::s_lock[0] = CActionPauseRoot::s_lock[1] = 0;
         vqd::library_context* c = vqd::g_library_context;
         c->input_device_table = pads;
@@ -43,6 +46,7 @@ protected:
         new CActInputDeviceManager();
     }
     void TearDown() override {
+        g_pEnvironmentIndices = savedEnvironment;
         manager.DestroyAll();
         delete g_pInputDeviceManager;
         vqd::library_context* c = vqd::g_library_context;
@@ -81,6 +85,8 @@ protected:
     static CActionTenkeiBlog* Live() { return dynamic_cast<CActionTenkeiBlog*>(GetActionById(kRevelationActionId)); }
 
     CActionManager manager;
+    EnvironmentIndices environment{};
+    EnvironmentIndices* savedEnvironment = nullptr;
     CSaveData save;
     vqd::PadState pads[vqd::kPadStateCount] = {};
     std::string bytes_;
@@ -106,7 +112,7 @@ TEST_F(RevelationTest, TheFirstShowingRecordsTheTimeVariantAndAShowingAgainWrite
         int32_t timeOfDay, variant;
     } cases[] = {{1, 0}, {2, 1}, {0, 2}, {3, 0}};
     for (int32_t row = 0; row < 4; ++row) {
-        g_RevelationTimeOfDay = cases[row].timeOfDay;
+        environment.timeOfDay = uint32_t(cases[row].timeOfDay);
         Record()[kRevelationVariantAt + row] = 7;
         CActionTenkeiBlog* s = Make();
         s->Open(0, row);
@@ -115,7 +121,7 @@ TEST_F(RevelationTest, TheFirstShowingRecordsTheTimeVariantAndAShowingAgainWrite
     }
     Record()[kRevelationCountAt] = 0;
     g_TrophyUnlockCalls = 0;
-    g_RevelationTimeOfDay = 2;
+    environment.timeOfDay = 2;
     CActionTenkeiBlog* again = Make();
     again->Open(1, 2);
     EXPECT_EQ(Record()[kRevelationVariantAt + 2], 2);  // the variant of the first showing stays
@@ -169,7 +175,7 @@ TEST_F(RevelationTest, AMissingPictureIsShownAbsentAndCancelClosesTheScreen) {
     zelk_test::CseProjects projects{{{"pjs_tenkei_keitai", RevelationLayout()}}};
     CreateAction(104, nullptr);  // the pause root: the screen locks it while it loads
     Table({{ProtagonistNameTexts[1], "title", "body", "nothere", "_s"}});
-    g_RevelationTimeOfDay = 0;
+    environment.timeOfDay = 0;
     CActionTenkeiBlog* s = Make();
     s->Open(0, 0);
     for (int i = 0; i < 30 && s->Picture() == nullptr; ++i) Frame();
