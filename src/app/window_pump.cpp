@@ -44,7 +44,7 @@ std::atomic<uint32_t> g_LastSizeWidth{0};
 std::atomic<uint32_t> g_LastSizeHeight{0};
 std::atomic<uint32_t> g_ModifierBits{0};
 uint8_t g_RenderDebugSwitch = 1;
-float g_SavedMasterVolumeFactor = 1.0f;
+std::atomic<float> g_SavedMasterVolumeFactor{1.0f};
 
 namespace {
 
@@ -203,7 +203,7 @@ intptr_t MainWndProc(Window window, uint32_t message, uintptr_t wparam, intptr_t
             Queue(window, message, wparam, lparam);
         return 0;
     case kWmSetFocus:
-        g_MasterVolumeFactor = g_SavedMasterVolumeFactor;
+        g_MasterVolumeFactor = g_SavedMasterVolumeFactor.load();
         g_AltHeld.exchange(0);
         if (g_RefocusPending.exchange(0) != 0) {
             Queue(window, kWmNull, wparam, lparam);
@@ -215,7 +215,7 @@ intptr_t MainWndProc(Window window, uint32_t message, uintptr_t wparam, intptr_t
         Queue(window, message, wparam, lparam);
         return 0;
     case kWmKillFocus:
-        g_SavedMasterVolumeFactor = g_MasterVolumeFactor;
+        g_SavedMasterVolumeFactor = g_MasterVolumeFactor.load();
         g_MasterVolumeFactor = kUnfocusedMasterVolume;
         if (AppliedWindowMode() == 0 && g_LoopRunning.load() != 0 && g_AltHeld.load() == 0) {
             g_AltHeld.exchange(0);

@@ -39,8 +39,9 @@ extern std::atomic<uint32_t> g_ModifierBits;
 extern uint8_t g_RenderDebugSwitch;
 // The sound layer's master volume factor (the sound core owns it) and the copy saved while the window is
 // unfocused.
-extern float g_MasterVolumeFactor;
-extern float g_SavedMasterVolumeFactor;
+// Written by the window's thread on a focus change, read by the sound code on the main thread.
+extern std::atomic<float> g_MasterVolumeFactor;
+extern std::atomic<float> g_SavedMasterVolumeFactor;
 
 using WindowMessageHandler = uint8_t (*)(intptr_t* result, plat::window::Window window, uint32_t message,
                                          uintptr_t wparam, intptr_t lparam);

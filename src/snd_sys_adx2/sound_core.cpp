@@ -1,6 +1,6 @@
 #include "src/snd_sys_adx2/sound_core.h"
 
-float g_MasterVolumeFactor = 1.0f;
+std::atomic<float> g_MasterVolumeFactor{1.0f};
 
 namespace snd_cue {
 

@@ -3,11 +3,12 @@
 // before start-up.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 // The master volume setting (0.0-1.0): the options apply it; the window shell lowers it while the window
 // is unfocused. 1.0 at start.
-extern float g_MasterVolumeFactor;
+extern std::atomic<float> g_MasterVolumeFactor;
 
 namespace snd_cue {
 

@@ -9,6 +9,7 @@
 #include "src/chase/chase_mission_sequence.h"
 #include "src/chase/chaser_type_file.h"
 #include "src/camera/camera_free.h"
+#include "src/effect/entity_module.h"
 #include "src/camera/camera_manager.h"
 #include "src/hact/hact_manager.h"
 #include "src/motion/motion_module.h"
@@ -343,6 +344,7 @@ TEST_F(ChaseOutcome, PlacingTheChasersClearsTheQueuedMotionCommands) {
     ASSERT_EQ(module->QueueCount(), 1u);
     chase->PlaceChasers();
     EXPECT_EQ(module->QueueCount(), 0u);
+    RemoveEntityModule(p, kMotionModuleName);
 }
 
 // A new chase takes the heading control from the current camera: the chase turns the camera itself.

@@ -364,6 +364,8 @@ TEST(ArenaPreview, TheFigureTurnsThroughItsMotionAndIsDrawnAtItsOwnHeight) {
     EXPECT_EQ(p.fadeFrames, 1);
     p.fighterA = -1;  // the test owns the figure: nothing to remove
     slots.Reset();
+    delete figure.m_motion;
+    figure.m_motion = nullptr;
 }
 
 }  // namespace

@@ -776,4 +776,5 @@ TEST_F(ConversationAction, ATalkHoldsItsPeoplesFacesAndGivesThemBackUnlessHanded
         EXPECT_EQ(person->GetFlags() & (1u << 23), 0u);
     }
     conversation->talkHandOver = 0;
+    RemoveEntityModule(person, kHumanTalkEmotionName);
 }

@@ -135,6 +135,7 @@ TEST_F(ClubGlasses, TheTwoTableGlassesHoldTheOrderedDrinkWhileTheTalkIsAtTheTabl
     m->currentScene = kSceneNormalTalk;
     CabaretPlaceTableProps(*m);
     ASSERT_NE(FindGlassWater(mesh->model), nullptr);
+    const auto* model = mesh->model;  // the mesh goes with the visit's props
     m->DestroyNow();
-    EXPECT_EQ(FindGlassWater(mesh->model), nullptr);
+    EXPECT_EQ(FindGlassWater(model), nullptr);
 }
