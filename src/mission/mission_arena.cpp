@@ -1,6 +1,7 @@
 #include "src/mission/mission_arena.h"
 
 #include "src/action/action_base.h"
+#include "src/action/action_dispose_manager.h"
 #include "src/action/action_superstar.h"
 #include "src/action/action_yes_no.h"
 #include "src/action/screen_fade.h"
@@ -11,8 +12,11 @@
 #include "src/colosseum/arena_match.h"
 #include "src/colosseum/arena_state.h"
 #include "src/colosseum/ft_btl_manager.h"
+#include "src/file/file_texture.h"
 #include "src/fighter/fighter.h"
+#include "src/hact/hact_manager.h"
 #include "src/human_preload.h"
+#include "src/menu/protagonist_models.h"
 #include "src/mission/arena_globals.h"
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_flags.h"
@@ -62,16 +66,18 @@ void DestroyActionById(int32_t id) {
     if (CActionBase* action = GetActionById(id)) action->Kill();
 }
 
-// Clears the round words, the entries, the stage and the finish words (the tournament kind and flags are
-// ClearArenaTournament's).
-void ClearArenaRoundWords() {
-    ArenaGlobals& a = g_ArenaGlobals;
-    a.arenaRound = 0;
-    for (int32_t& e : a.arenaRoundEntries) e = 0;
-    a.arenaStage = -1;
-    a.arenaNamesSet = 0;
-    a.arenaHeatFinish = 0;
-    a.arenaHeatFinishAck = 0;
+bool ArenaKind4Or5(int32_t kind) { return kind == 4 || kind == 5; }
+
+// The arena's crowd: the plain sound set of the scenario's text parameter 2.
+void PlayArenaAmbience(CMissionCommand* command, const char* soundSet) {
+    if (command != nullptr) command->PlayMissionSoundPlain(soundSet);
+}
+
+// The first of the named flags 880 to 883 that is set picks final opponent 1 to 4; none picks opponent 5.
+int32_t FinalOpponentByFlags() {
+    for (int32_t i = 0; i < 4; ++i)
+        if (CScenarioState::TestNamedFlag(880 + i, 1) != 0) return i + 1;
+    return 5;
 }
 
 }  // namespace
@@ -79,6 +85,14 @@ void ClearArenaRoundWords() {
 // The extra fight's character preload: the model names of its opponents, content of the game's data (empty
 // names are skipped).
 const char* g_ExtraFightPreloadNames[23] = {};
+
+// The model names of the arena final's five opponents (numbered 1 to 5), content of the game's data; a
+// missing name leaves its heat-action name slot as it was.
+const char* g_ArenaFinalOpponentModels[5] = {};
+
+namespace {
+const char* ArenaFinalOpponentModel(int32_t n) { return n >= 1 && n <= 5 ? g_ArenaFinalOpponentModels[n - 1] : nullptr; }
+}  // namespace
 
 // ---------------------------------------------------------------------------------------- arena fight
 
@@ -108,12 +122,6 @@ void CMissionMacroColosseum::Finish(bool /*success*/) {
     for (int32_t slot : kArenaFinishClearedFlags) CScenarioState::SetNamedFlag(slot, 0);
 }
 
-// ---- the opening waits for the announcer's sheets of the round
-bool CMissionMacroColosseum::IsKindReady() {
-    const auto* sound = dynamic_cast<const CActionColosseumSE*>(GetActionById(kColosseumSEActionId));
-    return sound == nullptr || sound->AreSheetsReady();
-}
-
 int32_t CMissionMacroColosseum::GetBattleStage(int32_t /*scenario*/) { return GetArenaStage(); }
 
 const char* CMissionMacroColosseum::GetCaptionLayout(int32_t /*scenario*/) { return "2d_mn_col_black"; }
@@ -139,21 +147,13 @@ void CMissionMacroColosseum::PhaseHandler(int32_t phase) {
             } else if (!ArenaKind13To28(kind)) {
                 CreateAction(kColosseumSEActionId, nullptr);
             }
-            // ---- the announcer's sheets and the versus caption of the round
-            if (auto* sound = dynamic_cast<CActionColosseumSE*>(GetActionById(kColosseumSEActionId)))
-                sound->LoadSheets(g_ArenaGlobals.arenaRound);
-            if (GetActionById(kTougijyoCaptionActionId) == nullptr)
-                if (auto* caption = dynamic_cast<CActionTougijyoCaption*>(CreateAction(kTougijyoCaptionActionId, GetActionById(0))))
-                    caption->Setup(g_ArenaGlobals.arenaRound);
-            // ---- the stage screens show the tournament and round; the disco balls light for the final
-            if (GetActionById(kArenaCseTexActionId) == nullptr)
-                if (auto* screens = dynamic_cast<CActionTougijyoCseTex*>(CreateAction(kArenaCseTexActionId, nullptr))) {
-                    screens->SetRound(g_ArenaGlobals.arenaRound);
-                    screens->SetDiscoBall();
-                    screens->SetTournament(kind);
-                }
             break;
         }
+        case 10: SetUpRound(); break;
+        case 17:
+            CMissionMacroBattle::PhaseHandler(17);
+            FinishByOpeningHeatAction();
+            break;
         case 21:
             CMissionMacroBattle::PhaseHandler(21);
             DestroyActionById(kTougijyoCaptionActionId);
@@ -176,13 +176,90 @@ void CMissionMacroColosseum::PhaseHandler(int32_t phase) {
     }
 }
 
-void CMissionMacroColosseum::StartAmbience() {
-    if (m_command != nullptr) m_command->PlayMissionSoundPlain(ScenarioText(m_scenarioId, 2));
+void CMissionMacroColosseum::StartAmbience() { PlayArenaAmbience(m_command, ScenarioText(m_scenarioId, 2)); }
+
+void CMissionMacroColosseum::BuildRoundEncounter() {
+    const ArenaGlobals& a = g_ArenaGlobals;
+    if (auto* dispose = dynamic_cast<CActionDisposeManager*>(GetActionById(kDisposeManagerActionId)))
+        dispose->BuildArenaRecords(a.arenaRound, ArenaKind4Or5(a.arenaKind) ? 1 : 0);
+}
+
+// The battle's own area phase is replaced: the round's fighters come from the dispose manager and, outside
+// the fighter-training kinds, the announcer, the versus caption and the stage screens are readied first.
+void CMissionMacroColosseum::SetUpRound() {
+    ArenaGlobals& a = g_ArenaGlobals;
+    // A new fight starts undecided: a loss remembered from an earlier kind-30/31 tournament must not cost
+    // this one its health.
+    a.arenaFinalLoss = 0;
+    if (ArenaKind13To28(a.arenaKind)) {
+        BuildRoundEncounter();
+        RequestPhase(7);
+        return;
+    }
+    auto* screens = dynamic_cast<CActionTougijyoCseTex*>(GetActionById(kArenaCseTexActionId));
+    auto* sound = dynamic_cast<CActionColosseumSE*>(GetActionById(kColosseumSEActionId));
+    if (screens == nullptr) {
+        BuildRoundEncounter();
+        if (sound != nullptr) sound->LoadSheets(a.arenaRound);
+        if (auto* caption = dynamic_cast<CActionTougijyoCaption*>(CreateAction(kTougijyoCaptionActionId, GetActionById(0))))
+            caption->Setup(a.arenaRound);
+        RequestAction(kArenaCseTexActionId, kNoActionId);
+        if ((screens = dynamic_cast<CActionTougijyoCseTex*>(GetActionById(kArenaCseTexActionId))) != nullptr) {
+            screens->SetRound(a.arenaRound);
+            screens->SetDiscoBall();
+            screens->SetTournament(a.arenaKind);
+        }
+        return;
+    }
+    const bool soundReady = sound == nullptr || sound->AreSheetsReady();
+    // The screens' picture has finished loading (a failed load must not hold the fight back for ever).
+    const bool texturesReady = screens->pictureLoaded || screens->picture == nullptr || screens->picture->IsLoaded();
+    if (soundReady && texturesReady) RequestPhase(7);
+}
+
+void CMissionMacroColosseum::FinishByOpeningHeatAction() {
+    ArenaGlobals& a = g_ArenaGlobals;
+    if (a.arenaNamesSet == 0 || a.arenaHeatFinish != 0 || m_openingHeatMode != 1 || IsHActActive()) return;
+    if (m_command != nullptr) m_command->FadeScreen(1, 1.0f, 0, 0);
+    a.arenaHeatFinish = 1;
+    a.arenaHeatFinishAck = 1;
+}
+
+void CMissionMacroColosseum::PrepareOpening() {
+    ArenaGlobals& a = g_ArenaGlobals;
+    CActionHActManager* hact = GetHActManager();
+    auto name = [hact](const char* model, int32_t slot) {
+        if (hact != nullptr) hact->SetNameSlot(model, slot);
+    };
+    const bool finalStory = CScenarioState::TestNamedFlag(1092, 1) != 0 || CScenarioState::TestNamedFlag(839, 1) != 0 ||
+                            CScenarioState::TestNamedFlag(1616, 1) != 0;
+    if (!finalStory) {
+        if (CScenarioState::TestNamedFlag(1157, 1) == 0) return;
+        name(GetDefaultModelName(2), 0);
+        name(ArenaFinalOpponentModel(FinalOpponentByFlags()), 1);
+        a.arenaNamesSet = 1;
+        return;
+    }
+    const int32_t kind = a.arenaKind;
+    const int32_t protagonist = GetCurrentProtagonist();
+    const char* protagonistModel =
+        m_command != nullptr ? m_command->GetStagePlayerModelName(GetArenaStage(), protagonist) : GetDefaultModelName(protagonist);
+    if (kind < 13) {
+        name(protagonistModel, 0);
+        if (ArenaKind4Or5(kind)) {
+            const int32_t value = a.arenaMissionParam;
+            name(ArenaFinalOpponentModel(value >= 46 && value <= 49 ? value - 44 : 1), 1);
+        }
+    } else if (ArenaKind13To28(kind)) {
+        name(protagonistModel, 0);
+        name(ArenaFinalOpponentModel(FinalOpponentByFlags()), 1);
+    }
+    a.arenaNamesSet = 1;
 }
 
 void CMissionMacroColosseum::EndTournament() {
     ClearArenaTournament();
-    ClearArenaRoundWords();
+    ResetArenaRounds();
     if (m_command != nullptr) {
         m_command->PopMissionStack();
         m_command->ResumeStackedMission();
@@ -193,11 +270,16 @@ void CMissionMacroColosseum::FinishWin() {
     if (!IsFinalArenaRound()) {
         if (Fighter* player = GetPlayerFighter(); player != nullptr && player->status != nullptr)
             SetPlayerHealth(player->GetHealth() + player->GetMaxHealth() * 30 / 100);
-        // ---- the tag partner's HP carries into the next round (0 when the partner is gone)
-        int32_t partnerHp = 0;
-        for (int32_t slot = 0; slot < 32; ++slot)
-            if (Fighter* f = GetFighterBySlot(slot); f != nullptr && f->role == 3 && f->status != nullptr) partnerHp = f->GetHealth();
-        SetArenaPartnerCarriedHp(partnerHp);
+        // ---- in the tag tournaments the partner's HP carries into the next round (0 when the partner is gone)
+        if (ArenaKind4Or5(g_ArenaGlobals.arenaKind)) {
+            int32_t partnerHp = 0;
+            for (int32_t slot = 0; slot < 32; ++slot)
+                if (Fighter* f = GetFighterBySlot(slot); f != nullptr && f->role == 3 && f->status != nullptr) {
+                    partnerHp = f->GetHealth();
+                    break;
+                }
+            SetArenaPartnerCarriedHp(partnerHp);
+        }
         AdvanceArenaRound();
         if (m_command != nullptr && g_pScenarioManager != nullptr) m_command->SetParam(g_pScenarioManager->GetNextMissionType());
         RequestPhase(0);
@@ -289,6 +371,8 @@ CMissionMacroColosseumExtra::~CMissionMacroColosseumExtra() {
 
 bool CMissionMacroColosseumExtra::FirstGroupSet() { return AnyNamedFlag(1255, 4) || AnyNamedFlag(1037, 4); }
 bool CMissionMacroColosseumExtra::SecondGroupSet() { return AnyNamedFlag(1259, 4) || AnyNamedFlag(1041, 4); }
+
+void CMissionMacroColosseumExtra::StartAmbience() { PlayArenaAmbience(m_command, ScenarioText(m_scenarioId, 2)); }
 
 bool CMissionMacroColosseumExtra::IsKindReady() { return preload == nullptr || preload->IsReady() != 0; }
 

@@ -8,6 +8,9 @@
 
 class CHumanPreload;
 
+// The model names of the arena final's five opponents (1 to 5 at indices 0 to 4).
+extern const char* g_ArenaFinalOpponentModels[5];
+
 // One fight of an arena tournament: each won round hands the next round's mission on; the last won round,
 // or any lost round, ends the tournament.
 class CMissionMacroColosseum : public CMissionMacroBattle {
@@ -33,13 +36,16 @@ public:
     void ShowBattleCaption(int32_t scenario) override;
     void OnFieldActionsRequested() override {}
     void OnFieldShutdown() override {}
-    // ---- the opening waits for the announcer's sheets of the round
-    bool IsKindReady() override;
+    // Gives the heat-action manager the names of the final's opening heat action.
+    void PrepareOpening() override;
 
     int32_t startRound = 0;  // the round when the mission started
 
 protected:
     void OnOutcome(int32_t won);
+    void BuildRoundEncounter();
+    void SetUpRound();                 // phase 10
+    void FinishByOpeningHeatAction();  // after phase 17
     // Every end of a tournament: the arena globals cleared, the stack popped once and its mission handed on.
     void EndTournament();
     void ShowTournamentResult();     // phase 44
@@ -58,6 +64,7 @@ public:
     bool IsKindReady() override;
     int32_t GetWinNextPhase() override;
     int32_t GetLoseNextPhase() override;
+    void StartAmbience() override;
     void Shutdown() override;
 
     int32_t fightToldRunning = 0;

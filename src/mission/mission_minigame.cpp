@@ -27,6 +27,7 @@
 #include "src/mission/scenario_state.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/save_data/game_records.h"
+#include "src/save_data/save_data.h"
 #include "src/save_data/system_data.h"
 #include "src/action/action_continue.h"
 #include "src/action/action_ultimate_result.h"
@@ -159,15 +160,15 @@ void CMissionMacroMiniGame::AwaitResources() {
     if (m_compare == nullptr || !m_compare->IsTalkDataLoaded()) return;
     if (CMissionStack::GetStageId() >= 0 && !m_compare->AreAllStageAreasReady()) return;
     if (!SeManagerReady()) return;
-    FinishResources(false);
+    FinishResources(false, true);
 }
 
-void CMissionMacroMiniGame::FinishResources(bool withoutRetryTest) {
+void CMissionMacroMiniGame::FinishResources(bool withoutRetryTest, bool switchStreams) {
     if (g_pFileManager != nullptr) g_pFileManager->m_frameBudgetMs = kMiniLoadBudgetMs;
     if (m_retrying == 0 || withoutRetryTest) {
         if (m_command != nullptr && g_pScenarioManager != nullptr)
             m_command->PlayMissionSound(g_pScenarioManager->GetCurrentParamText(2), 1);
-        CActionSoundBGMManager::SwitchMinigameStreamConfig(m_desc.type);
+        if (switchStreams) CActionSoundBGMManager::SwitchMinigameStreamConfig(m_desc.type);
         if (g_pStageHumanPreload != nullptr) g_pStageHumanPreload->Update(1, CMissionStack::GetStageId());
     }
     RequestPhase(6);
@@ -256,7 +257,7 @@ void CMissionMacroMini06Karaoke::LoadKindResources() {
 void CMissionMacroMini03Massage::AwaitResources() {
     if (!IsKindReady() || !ScreenFadeIsDone()) return;
     if (m_compare == nullptr || !m_compare->IsTalkDataLoaded() || !SeManagerReady()) return;
-    FinishResources(true);
+    FinishResources(true, false);
 }
 
 void CMissionMacroMini07Bowling::Start() {
@@ -293,6 +294,8 @@ void CMissionMacroMini32BoatChase::Finish(bool success) {
         return;
     }
     MissionGlobals().continueCount = 0;
+    // A continue taken with the lowered level only lasts until the chase is won.
+    if (g_pSaveData != nullptr) g_pSaveData->SetDifficulty(g_pSaveData->GetChosenPlayLevel());
     CMissionMacroMiniGame::Finish(true);
 }
 

@@ -52,8 +52,9 @@ protected:
     void Stop();                       // phase 56
     virtual void Cleanup();            // phase 24
     // Phase 5's steps once its waits are met; withoutRetryTest: the sound and preload steps run on a retry
-    // too, as the massage's own phase 5 does.
-    void FinishResources(bool withoutRetryTest);
+    // too, as the massage's own phase 5 does; switchStreams: the music streams take the game's configuration
+    // (the massage keeps them as they are, and still loads its mission sound set).
+    void FinishResources(bool withoutRetryTest, bool switchStreams);
     bool ParticlesLoaded() const;
 };
 

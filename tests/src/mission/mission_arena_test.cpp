@@ -2,13 +2,22 @@
 
 #include <memory>
 
+#include "src/action/action_dispose_manager.h"
 #include "src/action/action_yes_no.h"
 #include "src/colosseum/arena.h"
 #include "src/colosseum/arena_actions.h"
+#include "src/colosseum/arena_caption.h"
+#include "src/colosseum/arena_cse_tex.h"
+#include "src/colosseum/arena_state.h"
+#include "src/file/file_enemy_dispose.h"
+#include "src/file/file_texture.h"
+#include "src/hact/hact_manager.h"
+#include "src/menu/protagonist_models.h"
 #include "src/fighter/fighter.h"
 #include "src/mission/arena_globals.h"
 #include "src/mission/mission_arena.h"
 #include "src/mission/mission_command.h"
+#include "src/mission/mission_flags.h"
 #include "src/mission/mission_kinds.h"
 #include "src/mission/mission_stack.h"
 #include "src/story/tutorial.h"
@@ -242,6 +251,143 @@ TEST_F(ArenaGame, AnArenaFightTakesTheArenaStageAndEndsTheTournamentWhenTheDecid
     EXPECT_EQ(g_ArenaGlobals.arenaStage, -1);
     EXPECT_EQ(g_ArenaGlobals.arenaHeatFinish, 0);
     EXPECT_EQ(status.hp, 500);
+}
+
+TEST_F(ArenaGame, TheRoundsFightersComeFromTheDisposeManagerAndAnEarlierTournamentsLossIsForgotten) {
+    struct Case {
+        int32_t kind;
+        uint32_t records;  // tag matches have four, the fighter-training duels three, singles two
+        bool waitsForScreens;
+    };
+    ArenaModeActive = 1;
+    for (const Case c : {Case{20, 3, false}, Case{5, 4, true}, Case{30, 2, true}}) {
+        auto* arena = Make<CMissionMacroColosseum>(403);
+        ASSERT_NE(arena, nullptr);
+        auto* dispose = dynamic_cast<CActionDisposeManager*>(CreateAction(kDisposeManagerActionId, nullptr));
+        ASSERT_NE(dispose, nullptr);
+        dispose->AdoptFile(new CFileEnemyDispose(nullptr, 2, 0, 1, kFileLoadAlloc, 0));
+        g_ArenaGlobals.arenaFinalLoss = 1;  // left by a lost kind-30 tournament
+        StartArenaRounds(c.kind);
+        arena->RunPhase(10);
+        EXPECT_EQ(g_ArenaGlobals.arenaFinalLoss, 0) << c.kind;
+        EXPECT_EQ(dispose->GetCurrentFile()->countLoop, c.records) << c.kind;
+        if (c.waitsForScreens) {
+            EXPECT_NE(arena->m_requestedPhase, 7) << c.kind;
+            auto* screens = dynamic_cast<CActionTougijyoCseTex*>(GetActionById(kTougijyoCseTexActionId));
+            ASSERT_NE(screens, nullptr) << c.kind;
+            EXPECT_EQ(screens->kind, c.kind);
+            EXPECT_NE(GetActionById(kTougijyoCaptionActionId), nullptr) << c.kind;
+            ASSERT_NE(screens->picture, nullptr);
+            screens->picture->loaded = false;  // the picture's request still pending
+            arena->RunPhase(10);
+            EXPECT_NE(arena->m_requestedPhase, 7) << "the screens' picture is still loading";
+            screens->pictureLoaded = true;
+            arena->RunPhase(10);
+        } else {
+            EXPECT_EQ(GetActionById(kTougijyoCseTexActionId), nullptr) << c.kind;
+        }
+        EXPECT_EQ(arena->m_requestedPhase, 7) << c.kind;
+        arena->Shutdown();
+        mission.reset();
+        for (int32_t id : {kDisposeManagerActionId, kTougijyoCaptionActionId, kTougijyoCseTexActionId})
+            if (CActionBase* action = GetActionById(id)) actions->DestroyAction(action);
+    }
+    ArenaModeActive = 0;
+}
+
+TEST_F(ArenaGame, TheFinalsOpeningNamesFollowTheStoryFlagsAndTheTournament) {
+    const char* const opponents[5] = {"op_1", "op_2", "op_3", "op_4", "op_5"};
+    for (int32_t i = 0; i < 5; ++i) g_ArenaFinalOpponentModels[i] = opponents[i];
+    auto* hact = dynamic_cast<CActionHActManager*>(CreateAction(kHActManagerAction, nullptr));
+    ASSERT_NE(hact, nullptr);
+    const char* protagonist = GetDefaultModelName(GetCurrentProtagonist());
+    const char* third = GetDefaultModelName(2);
+    ASSERT_NE(protagonist, nullptr);
+    ASSERT_NE(third, nullptr);
+    struct Case {
+        int32_t storyFlag;     // 0 none
+        int32_t opponentFlag;  // 880-883, 0 none
+        int32_t finalWon;      // flag 1157
+        int32_t kind;
+        int32_t param;
+        const char* slot0;
+        const char* slot1;
+        bool namesSet;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 5, 0, "-", "-", false},
+        {0, 882, 1, 5, 0, third, "op_3", true},
+        {0, 0, 1, 5, 0, third, "op_5", true},
+        {839, 0, 0, 5, 48, protagonist, "op_4", true},
+        {1092, 0, 0, 4, 10, protagonist, "op_1", true},
+        {1616, 0, 0, 2, 47, protagonist, "-", true},
+        {839, 881, 0, 20, 0, protagonist, "op_2", true},
+        {839, 881, 0, 30, 0, "-", "-", true},
+    };
+    for (const Case& c : cases) {
+        auto* arena = Make<CMissionMacroColosseum>(403);
+        ASSERT_NE(arena, nullptr);
+        for (int32_t f : {839, 1092, 1616, 1157, 880, 881, 882, 883}) CScenarioState::SetNamedFlag(f, 0);
+        if (c.storyFlag != 0) CScenarioState::SetNamedFlag(c.storyFlag, 1);
+        if (c.opponentFlag != 0) CScenarioState::SetNamedFlag(c.opponentFlag, 1);
+        CScenarioState::SetNamedFlag(1157, c.finalWon);
+        g_ArenaGlobals = ArenaGlobals{};
+        StartArenaRounds(c.kind);
+        SetArenaMissionParam(c.param);
+        hact->SetNameSlot("-", 0);
+        hact->SetNameSlot("-", 1);
+        arena->PrepareOpening();
+        EXPECT_STREQ(hact->GetNameSlot(0), c.slot0) << c.storyFlag << " kind " << c.kind;
+        EXPECT_STREQ(hact->GetNameSlot(1), c.slot1) << c.storyFlag << " kind " << c.kind;
+        EXPECT_EQ(g_ArenaGlobals.arenaNamesSet != 0, c.namesSet) << c.storyFlag << " kind " << c.kind;
+    }
+    for (const char*& name : g_ArenaFinalOpponentModels) name = nullptr;
+}
+
+TEST_F(ArenaGame, TheDecidingOpeningHeatActionEndsTheTournamentOnceItHasPlayed) {
+    struct Case {
+        int32_t namesSet;
+        int32_t openingHeatMode;
+        int32_t finished;
+    };
+    for (const Case c : {Case{1, 1, 1}, Case{0, 1, 0}, Case{1, 0, 0}, Case{1, 2, 0}}) {
+        auto* arena = Make<CMissionMacroColosseum>(403);
+        ASSERT_NE(arena, nullptr);
+        g_ArenaGlobals = ArenaGlobals{};
+        StartArenaRounds(5);
+        g_ArenaGlobals.arenaNamesSet = c.namesSet;
+        arena->m_openingHeatMode = c.openingHeatMode;
+        arena->RunPhase(17);
+        EXPECT_EQ(g_ArenaGlobals.arenaHeatFinish, c.finished) << c.namesSet << " " << c.openingHeatMode;
+        EXPECT_EQ(g_ArenaGlobals.arenaHeatFinishAck, c.finished) << c.namesSet << " " << c.openingHeatMode;
+    }
+}
+
+TEST_F(ArenaGame, OnlyTheTagTournamentsCarryTheFirstPartnersHealthIntoTheNextRound) {
+    FighterStatusRecord partnerStatus[2]{};
+    Fighter partners[2];
+    partnerStatus[0].hp = 70;
+    partnerStatus[1].hp = 20;
+    for (int32_t i = 0; i < 2; ++i) {
+        partnerStatus[i].maxHp = 300;
+        partners[i].status = &partnerStatus[i];
+        slots.Place(2 + 3 * i, &partners[i], 3);
+    }
+    struct Case {
+        int32_t kind;
+        uint16_t carried;
+    };
+    for (const Case c : {Case{5, 70}, Case{4, 70}, Case{0, 55}, Case{28, 55}}) {
+        auto* arena = Make<CMissionMacroColosseum>(403);
+        ASSERT_NE(arena, nullptr);
+        g_ArenaGlobals = ArenaGlobals{};
+        StartArenaRounds(c.kind);
+        ArenaPartnerCarriedHp = 55;
+        arena->FinishWin();
+        EXPECT_EQ(ArenaPartnerCarriedHp, c.carried) << c.kind;
+        EXPECT_EQ(g_ArenaGlobals.arenaRound, 1) << c.kind;
+    }
+    ArenaPartnerCarriedHp = 0xFFFF;
 }
 
 }  // namespace

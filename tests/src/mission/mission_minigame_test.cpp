@@ -215,6 +215,21 @@ TEST_F(MinigameGame, AFailedBoatChaseWithItsContinueOffersItOrTheGameOver) {
     CScenarioState::SetNamedFlag(912, 0);
 }
 
+TEST_F(MinigameGame, AWonBoatChaseWithItsContinueReturnsToTheChosenPlayLevel) {
+    for (const int32_t flag : {1, 0}) {
+        CScenarioState::SetNamedFlag(912, flag);
+        save->SetChosenPlayLevel(2);
+        save->SetDifficulty(0);  // lowered by an easy continue
+        CMissionMacroMiniGame* game = Begin(238);
+        ASSERT_NE(game, nullptr);
+        GetMissionVal()->continueCount = 3;
+        game->Finish(true);
+        EXPECT_EQ(save->GetDifficulty(), flag != 0 ? 2 : 0) << flag;
+        EXPECT_EQ(GetMissionVal()->continueCount, flag != 0 ? 0 : 3) << flag;
+    }
+    CScenarioState::SetNamedFlag(912, 0);
+}
+
 TEST_F(MinigameGame, ARetriedBoatChaseRunsTheStartAgainAndEntersRunningFromPhase14) {
     CMissionMacroMiniGame* game = Begin(238);
     ASSERT_NE(game, nullptr);
