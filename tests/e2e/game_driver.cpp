@@ -34,6 +34,8 @@
 #include "src/sixaxis_slot.h"
 #include "engine/input/input_keyboard.h"
 #include "src/mission/mission.h"
+#include "src/mission/mission_imp_base.h"
+#include "src/mission/mt_random.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
 #include "src/msg/scenario_state.h"
@@ -170,7 +172,17 @@ void TakeSnapshot() {
         put("missions.switch", g_pMissionManager->m_switchState);
         put("missions.current", g_pMissionManager->m_currentType);
         put("missions.requested", g_pMissionManager->m_requestedType);
+        // The phase of the main and of the incoming mission: a switch waits until both stand in phase 0.
+        const auto phase = [](const CMission* m) {
+            const auto* imp = dynamic_cast<const CMissionImpBase*>(m);
+            return imp != nullptr ? int64_t(imp->m_phase) : -1;
+        };
+        put("missions.mainPhase", phase(g_pMissionManager->m_mainMission));
+        put("missions.nextPhase", phase(g_pMissionManager->m_nextMission));
     }
+    // The generator's position and its next word: a replay that draws differently shows here first.
+    put("random.index", g_pMtRandom != nullptr ? g_pMtRandom->index : -1);
+    put("random.word", g_pMtRandom != nullptr ? int64_t(g_pMtRandom->mt[g_pMtRandom->index]) : -1);
     put("game.mode", g_pActionManager != nullptr ? int64_t(g_pActionManager->m_gameMode) : -1);
     put("firstRequestDone", g_pMissionManager != nullptr ? g_pMissionManager->m_firstRequestDone : -1);
     put("scenarioState.ready", CScenarioState::IsReady() ? 1 : 0);
@@ -307,6 +319,8 @@ int RunChild(const std::string& folder, const RunPlan& plan, int out) {
     vqd::gs_present_set_frame_clock(&kFreeClock);
     plat::sound::control().use_real_time(false);
     SetFrameTickObserver(&OnFrameTick);
+    // The game seeds its generator from the clock; a run that must replay takes the plan's seed instead.
+    g_FixedGameSeed = plan.seed;
     // "-Dupli" keeps parallel runs from meeting each other's instance lock.
     const int32_t result = WinMain(nullptr, nullptr, "-Dupli", 1);
     SetFrameTickObserver(nullptr);
