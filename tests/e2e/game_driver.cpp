@@ -41,6 +41,8 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/scenario_manager/scenario_manager.h"
+#include "src/stage/stage_action.h"
+#include "src/mission/mission_stack.h"
 
 namespace e2e {
 
@@ -180,6 +182,13 @@ void TakeSnapshot() {
         put("missions.mainPhase", phase(g_pMissionManager->m_mainMission));
         put("missions.nextPhase", phase(g_pMissionManager->m_nextMission));
     }
+    // The stage the mission asked for, and whether it and its areas have loaded.
+    if (const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(7))) {
+        put("stage.id", stage->GetStageId());
+        put("stage.loaded", stage->IsLoaded());
+        put("stage.areasReady", stage->AreAllAreasReady());
+    }
+    put("stack.stage", CMissionStack::GetStageId());
     // The generator's position and its next word: a replay that draws differently shows here first.
     put("random.index", g_pMtRandom != nullptr ? g_pMtRandom->index : -1);
     put("random.word", g_pMtRandom != nullptr ? int64_t(g_pMtRandom->mt[g_pMtRandom->index]) : -1);
