@@ -18,6 +18,7 @@ namespace e2e_run {
 
 constexpr int64_t kTitleMission = 104;
 constexpr int64_t kFirstStageMission = 300;
+constexpr int64_t kFirstStageWorld = 150;
 constexpr uint16_t kPadStart = 0x0010;
 constexpr uint16_t kPadA = 0x1000;
 // Frames the run goes on once the first stage's mission has taken over, for the replays to have something
@@ -120,6 +121,11 @@ TEST(E2eRun, ARecordedRunGoesFromBootThroughTheTitlesNewGameIntoTheFirstStagesMi
     EXPECT_EQ(last.Get("mission.type"), kFirstStageMission);
     EXPECT_FALSE(ActionLive(last, kTitleActionId));
     EXPECT_EQ(last.Get("missions.mainPhase"), 0) << "the title mission has stopped";
+    // The first stage's player start put the mission on the world stage, which loaded.
+    EXPECT_EQ(last.Get("stack.stage"), kFirstStageWorld);
+    EXPECT_EQ(last.Get("stage.id"), kFirstStageWorld);
+    EXPECT_EQ(last.Get("stage.loaded"), 1);
+    EXPECT_GE(last.Get("missions.nextPhase"), 6) << "the mission has gone past its stage request";
     // The start raised the new game's start flag, which picked the first stage's scenario (group 1, entry 2).
     EXPECT_EQ(FirstWhere(recorded.snapshots, &PressStartShown)->Get("scenario"), int64_t(1 << 16 | 1));  // the title's
     EXPECT_EQ(last.Get("scenario"), int64_t(1 << 16 | 2));
