@@ -125,7 +125,8 @@ TEST(E2eRun, ARecordedRunGoesFromBootThroughTheTitlesNewGameIntoTheFirstStagesMi
     EXPECT_EQ(last.Get("stack.stage"), kFirstStageWorld);
     EXPECT_EQ(last.Get("stage.id"), kFirstStageWorld);
     EXPECT_EQ(last.Get("stage.loaded"), 1);
-    EXPECT_GE(last.Get("missions.nextPhase"), 6) << "the mission has gone past its stage request";
+    EXPECT_EQ(last.Get("caption.ready"), 1);
+    EXPECT_GE(last.Get("missions.nextPhase"), 13) << "the mission has placed the player";
     // The start raised the new game's start flag, which picked the first stage's scenario (group 1, entry 2).
     EXPECT_EQ(FirstWhere(recorded.snapshots, &PressStartShown)->Get("scenario"), int64_t(1 << 16 | 1));  // the title's
     EXPECT_EQ(last.Get("scenario"), int64_t(1 << 16 | 2));

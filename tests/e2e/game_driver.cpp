@@ -42,6 +42,7 @@
 #include "src/save_data/save_data.h"
 #include "src/scenario_manager/scenario_manager.h"
 #include "src/stage/stage_action.h"
+#include "src/hud/start_caption.h"
 #include "src/mission/mission_stack.h"
 
 namespace e2e {
@@ -189,6 +190,11 @@ void TakeSnapshot() {
         put("stage.areasReady", stage->AreAllAreasReady());
     }
     put("stack.stage", CMissionStack::GetStageId());
+    // The stage's start caption, which the mission waits for before it places the player.
+    if (const auto* caption = dynamic_cast<const CActionStartCaption*>(GetActionById(kStartCaptionActionId))) {
+        put("caption.ready", caption->IsReady() ? 1 : 0);
+        put("caption.texture", caption->GetTexturePath().empty() ? 0 : 1);
+    }
     // The generator's position and its next word: a replay that draws differently shows here first.
     put("random.index", g_pMtRandom != nullptr ? g_pMtRandom->index : -1);
     put("random.word", g_pMtRandom != nullptr ? int64_t(g_pMtRandom->mt[g_pMtRandom->index]) : -1);
