@@ -35,6 +35,8 @@
 #include "engine/input/input_keyboard.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_imp_base.h"
+#include "src/mission/mission_compare.h"
+#include "src/mission/mission_param.h"
 #include "src/mission/mt_random.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
@@ -182,6 +184,11 @@ void TakeSnapshot() {
         };
         put("missions.mainPhase", phase(g_pMissionManager->m_mainMission));
         put("missions.nextPhase", phase(g_pMissionManager->m_nextMission));
+        // What the incoming mission waits for before it hands the player control.
+        if (const CMission* next = g_pMissionManager->m_nextMission; next != nullptr && next->m_compare != nullptr) {
+            put("wait.protagonistHud", next->m_compare->IsProtagonistHudLoaded(GetMissionParam(next)) ? 1 : 0);
+            put("wait.bgm", next->m_compare->IsBgmReady() ? 1 : 0);
+        }
     }
     // The stage the mission asked for, and whether it and its areas have loaded.
     if (const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(7))) {
