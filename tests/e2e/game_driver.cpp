@@ -18,6 +18,7 @@
 #include "platform/sound/control.h"
 #include "platform/window/control.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_sound_bgm_manager.h"
 #include "src/action/action_common_popup.h"
 #include "src/action/action_one_sheet.h"
 #include "src/action/action_title.h"
@@ -188,6 +189,10 @@ void TakeSnapshot() {
         if (const CMission* next = g_pMissionManager->m_nextMission; next != nullptr && next->m_compare != nullptr) {
             put("wait.protagonistHud", next->m_compare->IsProtagonistHudLoaded(GetMissionParam(next)) ? 1 : 0);
             put("wait.bgm", next->m_compare->IsBgmReady() ? 1 : 0);
+            if (const auto* bgm = dynamic_cast<const CActionSoundBGMManager*>(GetActionById(127))) {
+                put("wait.bgmAix", bgm->IsAixReady() ? 1 : 0);
+                put("wait.bgmAdx", bgm->IsAdxReady() ? 1 : 0);
+            }
         }
     }
     // The stage the mission asked for, and whether it and its areas have loaded.
