@@ -140,7 +140,7 @@ CActionTitle::CActionTitle(int32_t id, int32_t priority, int32_t heapCategory, i
     for (int32_t b = 0; b <= title_screen::kSessionLast; ++b) SetSystemBit(b);
     if (g_pSystemData != nullptr) std::memset(g_pSystemData->m_titleOpened, 1, sizeof g_pSystemData->m_titleOpened);
     m_cursor = SaveFileFound() ? 1 : 0;
-    if (CMtRandom* random = g_pMtRandom) random->Seed(static_cast<uint32_t>(vqd::time_counter()));
+    if (CMtRandom* random = g_pMtRandom) random->Seed(GameSeedFromClock());
     if (g_pActionManager != nullptr) g_pActionManager->ResetHudHide();
 }
 

@@ -438,7 +438,7 @@ int32_t GameInit() {
     ScenarioManagerInit();
 
     g_pMtRandom = new CMtRandom();
-    g_pMtRandom->Seed(static_cast<uint32_t>(vqd::time_counter()));
+    g_pMtRandom->Seed(GameSeedFromClock());
 
     s_fontArchive = new CFileArchiveHead(kFontArchivePath, kCategoryInstance, kFontArchiveMount, 1);
     SoundVoicePoolsInit();

@@ -153,7 +153,9 @@ void CActionStartCaption::Hide() {
 }
 
 bool CActionStartCaption::IsReady() const {
-    return m_layout != nullptr && m_layout->IsBuilt() && start_caption::TextureSettled(m_texture);
+    // A caption with nothing opened has nothing to load: the missions wait for this before they show one.
+    if (m_layout == nullptr) return true;
+    return m_layout->IsBuilt() && start_caption::TextureSettled(m_texture);
 }
 
 void CActionStartCaption::Update() {

@@ -338,7 +338,7 @@ bool CMissionManager::StepSwitch() {
             if (m_firstRequestDone == 0) {
                 if (g_pScenarioManager == nullptr || !g_pScenarioManager->IsDataLoaded(0) || !CScenarioState::IsReady()) return false;
                 m_firstRequestDone = 1;
-                if (g_pMtRandom != nullptr) g_pMtRandom->Seed(static_cast<uint32_t>(vqd::time_counter()));
+                if (g_pMtRandom != nullptr) g_pMtRandom->Seed(GameSeedFromClock());
                 g_pScenarioManager->SetCurrentScenarioByIndex(m_requestedType);
             }
             auto* firstLoad = dynamic_cast<CActionFirstLoad*>(GetActionById(kFirstLoadActionId));

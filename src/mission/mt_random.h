@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "engine/system/time.h"
 
 class CMtRandom {
 public:
@@ -69,3 +72,11 @@ public:
 
 // The program-wide generator, made during start-up.
 inline CMtRandom* g_pMtRandom = nullptr;
+
+// The seed the game gives its generator from the engine's time counter (at start-up, at the first mission
+// request and when the title opens). A driver that replays recorded input fixes it, so that every replay
+// draws the same numbers; the game itself never fixes it.
+inline std::optional<uint32_t> g_FixedGameSeed;
+inline uint32_t GameSeedFromClock() {
+    return g_FixedGameSeed.has_value() ? *g_FixedGameSeed : static_cast<uint32_t>(vqd::time_counter());
+}

@@ -23,7 +23,8 @@ inline int32_t ApplyLoadedGame(const CMission* mission, int32_t /*fromClearedDat
     return LoadResumePoint(mission, 0);
 }
 
-// Makes the scenario that the named flag of the slot starts current and applies its start data.
+// Makes the scenario that the named flag of the slot starts current, applies its start data and starts it:
+// its mission is requested, which is what ends the title once a new game begins.
 inline void StartScenarioSlot(int32_t slot) {
     if (g_pScenarioManager == nullptr) return;
     const ScenarioFlagRef f = CScenarioState::GetNamedFlag(slot);
@@ -32,6 +33,7 @@ inline void StartScenarioSlot(int32_t slot) {
     if (id == -1) return;
     g_pScenarioManager->SetCurrentScenario(id);
     g_pScenarioManager->ApplyScenarioStart(static_cast<uint32_t>(id));
+    g_pScenarioManager->SelectScenario(id);
 }
 
 // The scenario id started by the first raised flag of the scenario data's trigger groups, -1 when none.

@@ -17,9 +17,12 @@ namespace {
 namespace e2e_run {
 
 constexpr int64_t kTitleMission = 104;
+constexpr int64_t kFirstStageMission = 300;
+constexpr int64_t kFirstStageWorld = 150;
 constexpr uint16_t kPadStart = 0x0010;
 constexpr uint16_t kPadA = 0x1000;
-// Frames the run goes on once the title is up, for the replays to have something to agree on.
+// Frames the run goes on once the first stage's mission has taken over, for the replays to have something
+// to agree on.
 constexpr uint32_t kFramesAtTitle = 30;
 
 bool ActionLive(const e2e::Snapshot& s, int32_t id) {
@@ -50,13 +53,13 @@ bool PopupMode(const e2e::Snapshot& s) { return s.Get("game.mode") == 3; }
 bool OneSheetShown(const e2e::Snapshot& s) { return s.Get("oneSheet") == 1; }
 bool GameStarting(const e2e::Snapshot& s) { return s.Get("title.startGame") == 1; }
 
-// Stops kFramesAtTitle frames after the title has started the game (its flow ends after the start).
+// Stops kFramesAtTitle frames after the title's start of the game has brought in the first stage's mission.
 struct StopAfterTheStart {
     bool started = false;
     uint32_t doneAt = 0;
     bool operator()(const e2e::Snapshot& s) {
         started = started || GameStarting(s);
-        if (started && doneAt == 0 && s.Get("title.done") == 1) doneAt = s.frame;
+        if (started && doneAt == 0 && s.Get("mission.type") == kFirstStageMission) doneAt = s.frame;
         return doneAt != 0 && s.frame >= doneAt + kFramesAtTitle;
     }
 };
@@ -70,7 +73,7 @@ const e2e::Snapshot* FirstWhere(const std::vector<e2e::Snapshot>& run, bool (*te
 }  // namespace e2e_run
 }  // namespace
 
-TEST(E2eRun, ARecordedRunGoesFromBootThroughTheTitleToTheStartOfANewGameAndEveryReplayPassesThroughTheSameStates) {
+TEST(E2eRun, ARecordedRunGoesFromBootThroughTheTitlesNewGameIntoTheFirstStagesMissionAndEveryReplayPassesThroughTheSameStates) {
     using namespace e2e_run;
     zelk_test::TempDir temp;
     std::string error;
@@ -113,7 +116,17 @@ TEST(E2eRun, ARecordedRunGoesFromBootThroughTheTitleToTheStartOfANewGameAndEvery
     const e2e::Snapshot& last = recorded.snapshots.back();
     EXPECT_EQ(last.Get("game.mode"), 0);
     EXPECT_EQ(last.Get("oneSheet"), 0);
-    EXPECT_EQ(last.Get("title.done"), 1);
+    // The start requested the first stage's mission; the title mission handed over to it and the title is gone.
+    EXPECT_EQ(last.Get("missions.requested"), kFirstStageMission);
+    EXPECT_EQ(last.Get("mission.type"), kFirstStageMission);
+    EXPECT_FALSE(ActionLive(last, kTitleActionId));
+    EXPECT_EQ(last.Get("missions.mainPhase"), 0) << "the title mission has stopped";
+    // The first stage's player start put the mission on the world stage, which loaded.
+    EXPECT_EQ(last.Get("stack.stage"), kFirstStageWorld);
+    EXPECT_EQ(last.Get("stage.id"), kFirstStageWorld);
+    EXPECT_EQ(last.Get("stage.loaded"), 1);
+    EXPECT_EQ(last.Get("caption.ready"), 1);
+    EXPECT_GE(last.Get("missions.nextPhase"), 13) << "the mission has placed the player";
     // The start raised the new game's start flag, which picked the first stage's scenario (group 1, entry 2).
     EXPECT_EQ(FirstWhere(recorded.snapshots, &PressStartShown)->Get("scenario"), int64_t(1 << 16 | 1));  // the title's
     EXPECT_EQ(last.Get("scenario"), int64_t(1 << 16 | 2));

@@ -18,6 +18,7 @@
 #include "platform/sound/control.h"
 #include "platform/window/control.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_sound_bgm_manager.h"
 #include "src/action/action_common_popup.h"
 #include "src/action/action_one_sheet.h"
 #include "src/action/action_title.h"
@@ -34,11 +35,18 @@
 #include "src/sixaxis_slot.h"
 #include "engine/input/input_keyboard.h"
 #include "src/mission/mission.h"
+#include "src/mission/mission_imp_base.h"
+#include "src/mission/mission_compare.h"
+#include "src/mission/mission_param.h"
+#include "src/mission/mt_random.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/scenario_manager/scenario_manager.h"
+#include "src/stage/stage_action.h"
+#include "src/hud/start_caption.h"
+#include "src/mission/mission_stack.h"
 
 namespace e2e {
 
@@ -170,7 +178,38 @@ void TakeSnapshot() {
         put("missions.switch", g_pMissionManager->m_switchState);
         put("missions.current", g_pMissionManager->m_currentType);
         put("missions.requested", g_pMissionManager->m_requestedType);
+        // The phase of the main and of the incoming mission: a switch waits until both stand in phase 0.
+        const auto phase = [](const CMission* m) {
+            const auto* imp = dynamic_cast<const CMissionImpBase*>(m);
+            return imp != nullptr ? int64_t(imp->m_phase) : -1;
+        };
+        put("missions.mainPhase", phase(g_pMissionManager->m_mainMission));
+        put("missions.nextPhase", phase(g_pMissionManager->m_nextMission));
+        // What the incoming mission waits for before it hands the player control.
+        if (const CMission* next = g_pMissionManager->m_nextMission; next != nullptr && next->m_compare != nullptr) {
+            put("wait.protagonistHud", next->m_compare->IsProtagonistHudLoaded(GetMissionParam(next)) ? 1 : 0);
+            put("wait.bgm", next->m_compare->IsBgmReady() ? 1 : 0);
+            if (const auto* bgm = dynamic_cast<const CActionSoundBGMManager*>(GetActionById(127))) {
+                put("wait.bgmAix", bgm->IsAixReady() ? 1 : 0);
+                put("wait.bgmAdx", bgm->IsAdxReady() ? 1 : 0);
+            }
+        }
     }
+    // The stage the mission asked for, and whether it and its areas have loaded.
+    if (const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(7))) {
+        put("stage.id", stage->GetStageId());
+        put("stage.loaded", stage->IsLoaded());
+        put("stage.areasReady", stage->AreAllAreasReady());
+    }
+    put("stack.stage", CMissionStack::GetStageId());
+    // The stage's start caption, which the mission waits for before it places the player.
+    if (const auto* caption = dynamic_cast<const CActionStartCaption*>(GetActionById(kStartCaptionActionId))) {
+        put("caption.ready", caption->IsReady() ? 1 : 0);
+        put("caption.texture", caption->GetTexturePath().empty() ? 0 : 1);
+    }
+    // The generator's position and its next word: a replay that draws differently shows here first.
+    put("random.index", g_pMtRandom != nullptr ? g_pMtRandom->index : -1);
+    put("random.word", g_pMtRandom != nullptr ? int64_t(g_pMtRandom->mt[g_pMtRandom->index]) : -1);
     put("game.mode", g_pActionManager != nullptr ? int64_t(g_pActionManager->m_gameMode) : -1);
     put("firstRequestDone", g_pMissionManager != nullptr ? g_pMissionManager->m_firstRequestDone : -1);
     put("scenarioState.ready", CScenarioState::IsReady() ? 1 : 0);
@@ -307,6 +346,8 @@ int RunChild(const std::string& folder, const RunPlan& plan, int out) {
     vqd::gs_present_set_frame_clock(&kFreeClock);
     plat::sound::control().use_real_time(false);
     SetFrameTickObserver(&OnFrameTick);
+    // The game seeds its generator from the clock; a run that must replay takes the plan's seed instead.
+    g_FixedGameSeed = plan.seed;
     // "-Dupli" keeps parallel runs from meeting each other's instance lock.
     const int32_t result = WinMain(nullptr, nullptr, "-Dupli", 1);
     SetFrameTickObserver(nullptr);

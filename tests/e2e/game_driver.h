@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ struct RunPlan {
     uint32_t playbackFrames = 0;  // the frames recorded in it (they end the file); 0: play the whole file
     std::function<bool(const Snapshot&)> stop;
     uint32_t frameLimit = 3000;
+    // The seed the game's random generator takes where it would take the clock; none: the clock.
+    std::optional<uint32_t> seed = 0x5EEDu;
 };
 
 struct RunResult {

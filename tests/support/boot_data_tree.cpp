@@ -244,6 +244,7 @@ void DatabaseFiles(std::vector<std::pair<std::string, std::string>>& files) {
 // boot mission, then the title), the street-encounter table, the captions, the player start positions and
 // the ultimate challenges. Scenario ids are the group number in the high half and the entry's index.
 void ScenarioFiles(std::vector<std::pair<std::string, std::string>>& files) {
+    constexpr uint32_t kFirstStageWorld = 150;
     constexpr uint32_t kGroup = 1;
     ScenarioFileSpec scenario;
     ScenarioGroupSpec group;
@@ -264,12 +265,15 @@ void ScenarioFiles(std::vector<std::pair<std::string, std::string>>& files) {
     firstStage.flagGroup = 0;
     firstStage.flagBit = 1;
     firstStage.conditions = scenario_list({scenario_item(16, {0, 1, 1})});
+    // Its player start is the named position 0, on the world stage.
+    firstStage.params = scenario_list({scenario_item(0, {0})});
     group.entries = {boot, title, firstStage};
     scenario.groups = {group};
     scenario.triggerGroups = {0};
     const std::string scenarioBin = write_scenario_data(scenario);
     PlayerPosSpec start;
     start.name = std::string("start");
+    start.valueB = kFirstStageWorld;
     const std::string playerPos = write_player_pos({start});
     RandomEncountSpec encounters;
     encounters.stages.push_back(EncounterStageSpec{});

@@ -45,6 +45,14 @@ TEST_F(HudCaption, TheBattleCaptionShowsFromItsFirstFrameAndHidesAtItsLast) {
     EXPECT_TRUE(Drawn(caption).empty());
 }
 
+TEST_F(HudCaption, AnIdleCaptionIsReadyAndAnOpenedOneOnlyOnceItsLayoutIsBuilt) {
+    EXPECT_TRUE(caption->IsReady()) << "nothing opened, nothing to wait for";
+    caption->Start(0);
+    EXPECT_FALSE(caption->IsReady()) << "its layout is still loading";
+    Frame(caption);
+    EXPECT_TRUE(caption->IsReady());
+}
+
 TEST_F(HudCaption, ABattleMissionWhosePlayerIsHeldShowsNoStartCaption) {
     struct Case {
         uint32_t attributes;

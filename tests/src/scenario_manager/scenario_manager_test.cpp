@@ -436,6 +436,29 @@ TEST_F(ScenarioManagerChanges, TheStartedScenarioIsTheFirstRaisedTriggerFlagThat
     EXPECT_EQ(FindStartedScenario(), 0x02000001) << "the first raised flag wins";
 }
 
+TEST_F(ScenarioManagerChanges, StartingANamedFlagsScenarioReplaysItsGroupAndRequestsItsMission) {
+    // Named flag 20 is (0, 7); its scenario is the second of its group, the first is replayed before it.
+    ScenarioFileSpec s;
+    ScenarioEntrySpec before = Entry(0, 102);
+    before.params = scenario_list({scenario_item(56, {2, 6, 1})});
+    ScenarioEntrySpec first = Entry(1, 300);
+    first.trigger = "G0_7";
+    first.conditions = scenario_item(16, {0, 7, 1});
+    s.groups = {Group(0x0200, 2, {before, first})};
+    s.triggerGroups = {0};
+    Scenarios(s);
+    CMission mission;
+    CMission* saved = CurrentMissionStandIn;
+    CurrentMissionStandIn = &mission;
+    CScenarioState::SetNamedFlag(20, 1);
+    StartScenarioSlot(20);
+    EXPECT_EQ(manager->GetCurrentScenario(), 0x02000001u);
+    EXPECT_EQ(CMissionStack::GetScenarioId(), 0x02000001u);
+    EXPECT_EQ(Flag(2, 6), 1) << "the scenario before it was replayed";
+    EXPECT_EQ(mission.m_param, 300) << "the scenario's mission is requested";
+    CurrentMissionStandIn = saved;
+}
+
 TEST_F(ScenarioManagerChanges, TheDemoStartQueuesTheStackedScenariosSuccessRules) {
     ScenarioFileSpec s;
     ScenarioEntrySpec e = Entry(0, 110);
