@@ -6,7 +6,7 @@
 #include "src/reactive_object/reactive_object.h"
 
 bool WorldObjectBoxHitsSegment(reactive_object* object, const ct::segment& segment) {
-    if (object == nullptr || !object->HasMainActor()) return false;
+    if (object == nullptr || object->body_block.bodies == nullptr) return false;
     const geomRigidMesh* mesh = object->RenderRecord();
     if (mesh == nullptr) return false;
     const OrientedBox& local = mesh->LocalBox();
