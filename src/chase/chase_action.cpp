@@ -25,6 +25,7 @@
 #include "src/enemy/enemy_difficulty.h"
 #include "src/file/file_archive.h"
 #include "src/file/file_chase.h"
+#include "src/file/file_stage_area.h"
 #include "src/hact/hact_manager.h"
 #include "src/hud/hud_timer.h"
 #include "src/mission/mission.h"
@@ -88,6 +89,15 @@ int32_t ParseInt(const char* text) {
 }
 
 CActionFighterManager* Fighters() { return GetFighterManager(); }
+
+// A chase may have moved the stage to another boundary set; the stage goes back to its first one, and the
+// streaming sees the change through its area-changed flag.
+void ResetStageAreaSet() {
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
+    if (stage == nullptr || stage->streaming.areaFile == nullptr) return;
+    // The streaming only reads the file it points at; the stage's data block owns it and allows the switch.
+    const_cast<CFileStageArea*>(stage->streaming.areaFile)->SelectSet(0, &stage->streaming.areaSetChanged);
+}
 
 }  // namespace chase_action_impl
 }  // namespace
@@ -261,6 +271,7 @@ CActionChase::~CActionChase() {
         cursor = nullptr;
     }
     DestroyHud();
+    chase_action_impl::ResetStageAreaSet();
 }
 
 bool CActionChase::IsPackReady() const {

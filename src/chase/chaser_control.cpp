@@ -2,22 +2,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include "engine/base/heap.h"
 #include "engine/collision/hit_result.h"
+#include "engine/collision/oriented_point.h"
 #include "engine/collision/shape_math.h"
 #include "engine/collision/world_queries.h"
+#include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/chase/chase_fighter_view.h"
 #include "src/chase/chase_navigator.h"
 #include "src/chase/chase_path_finder.h"
 #include "src/chase/chase_path_graph.h"
 #include "src/chase/chase_path_queries.h"
+#include "src/chase/world_object_segment.h"
 #include "src/chase/chaser_manager.h"
 #include "src/entity/entity_registry.h"
+#include "src/entity/geom_rigid_mesh.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "src/msg/scenario_state.h"
 #include "src/util/pad_vibration.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -38,6 +45,15 @@ constexpr float kCorridorHeight = 1.15f;
 constexpr int32_t kFighterResetState = 3;
 constexpr int32_t kFighterHeldState = 20;
 constexpr int32_t kBlockedMoveResult = 6;
+constexpr float kVaultLookAhead = 2.5f;
+constexpr float kVaultGroundRise = 0.5f;
+constexpr int32_t kVaultHeadingSpread = 4096;
+// The object flags the vault scan reads: vaultable, and low enough to vault even with the opponent near.
+constexpr uint32_t kObjVaultable = 0x400;
+constexpr uint32_t kObjLowVault = 0x200;
+
+// Objects carry no byte that forbids vaulting, so every vaultable object allows it.
+bool ObjectAllowsVault(const reactive_object* /*object*/) { return true; }
 
 ct::vec4 NodeVec(const PathNode* n) {
     const EntityVec4& p = n->Position();
@@ -493,9 +509,58 @@ void CChaserControlEnemy::GetMoveInput(FighterInputRecord* record) {
     ComputeMove(record);
 }
 
-bool CChaserControlEnemy::VaultScan(FighterInputRecord* /*input*/, Fighter* /*opponent*/, int32_t* /*result*/) {
-    // The world objects a chaser could vault come from the reactive-object manager's sphere query, which
-    // this manager does not offer yet: no object is found, so nothing is vaulted.
+bool CChaserControlEnemy::VaultScan(FighterInputRecord* input, Fighter* opponent, int32_t* result) {
+    using namespace chaser_control_impl;
+    if (navigator == nullptr || opponent == nullptr) return false;
+    const ct::vec4 from{owner->m_position.x, owner->m_position.y, owner->m_position.z, 0.0f};
+    const float angle = float(uint16_t(owner->m_angle)) * (3.14159265f / 32768.0f);
+    const ct::vec4 ahead = from + ct::vec4{std::sin(angle), 0.0f, std::cos(angle), 0.0f} * kVaultLookAhead;
+    if (CorridorBlocked(from, ahead, kCorridorHalf, kCorridorMask, kCorridorHeight)) return false;
+    // Only flat ground ahead: a step or a slope is the path's business, not a vault.
+    ct::hit_result ground{};
+    const ct::ray down{ahead + ct::vec4{0.0f, 1.0f, 0.0f, 0.0f}, ct::vec4{0.0f, -1.0f, 0.0f, 0.0f}};
+    if (ct::ray_cast(&ground, down, kCorridorMask) == 0 || ground.position.y - ahead.y >= kVaultGroundRise) return false;
+    const int16_t off = int16_t(uint16_t(Heading16(from, navigator->steeringPoint) - owner->m_angle));
+    if (std::abs(int32_t(off)) > kVaultHeadingSpread) return false;
+    CActArmsDispose* arms = GetArmsDispose();
+    if (arms == nullptr) return false;
+    const ct::segment seg = ct::make_segment(from, ahead, 0.0f);
+    const ct::vec4 mid = (from + ahead) * 0.5f;
+    const float centre[3] = {mid.x, mid.y, mid.z};
+    std::vector<reactive_object*> objects;
+    arms->CollectObjectsInSphere(&objects, centre, kVaultLookAhead * 0.5f + 0.25f, 0);
+    const ct::vec4 target{opponent->m_position.x, opponent->m_position.y, opponent->m_position.z, 0.0f};
+    for (reactive_object* o : objects) {
+        if (o == nullptr || (o->flags & kObjVaultable) == 0) continue;
+        const geomRigidMesh* mesh = o->RenderRecord();
+        if (mesh == nullptr) continue;
+        EntityVec4 p;
+        o->GetPosition(&p);
+        if (p.y + 2.0f * mesh->LocalBox().halfExtents.y > from.y + kCorridorHeight) continue;
+        if (!WorldObjectBoxHitsSegment(o, seg)) continue;
+        if (owner->state != kFighterHeldState && IsInRange() != 0) {
+            *input = FighterInputRecord{};
+            *result = 0;
+            return true;
+        }
+        const ct::vec4 at{p.x, p.y, p.z, 0.0f};
+        const ct::vec4 toOwner = ct::safe_normalize(from - at);
+        ct::orbox box{};
+        const ct::vec4 surface = o->GetModelBox(&box) ? ClampPointToOrientedBox(from, box) : at;
+        const bool sameSide = ct::dot(toOwner, ct::safe_normalize(target - surface)) > 0.5f;
+        const bool nearObject = (o->flags & kObjLowVault) != 0 || std::fabs(owner->GetPathDistance()) < 3.0f;
+        const bool neverVault = (behaviour & (1u << 25)) != 0;
+        if ((neverVault || (!nearObject && sameSide)) && ObjectAllowsVault(o)) {
+            if (neverVault) continue;
+            input->pressed |= kChaseActJump;
+            input->held |= 0x200;
+            vaultTargetId = o->GetId();
+        } else {
+            input->pressed |= kChaseActObstacle;
+        }
+        *result = 1;
+        return true;
+    }
     return false;
 }
 

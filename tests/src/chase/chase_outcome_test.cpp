@@ -16,7 +16,11 @@
 #include "src/reactive_object/arms_slots.h"
 #include "src/hud/hud_timer.h"
 #include "src/onigokko/chase_event.h"
+#include "src/file/file_stage_area.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "tests/src/fighter/chase_fixture.h"
+#include "tests/support/stage_area_writer.h"
 
 namespace {
 
@@ -184,6 +188,33 @@ TEST_F(ChaseOutcome, TheEndGapClassCarriesIntoTheNextChase) {
         fm->RequestRemoval(1);
         fm->RemoveFighters();
     }
+}
+
+// Ending the chase puts the stage back on its first boundary set and tells the streaming so; a stage
+// without an area file is left as it is.
+TEST_F(ChaseOutcome, TheChaseEndReturnsTheStageToItsFirstAreaSet) {
+    using zelk_test::AreaRecordSpec;
+    using zelk_test::AreaSetSpec;
+    const std::string image = zelk_test::StageAreaFile(
+        {AreaSetSpec{{AreaRecordSpec::Box(1, 0, 10, 0, 10)}}, AreaSetSpec{{AreaRecordSpec::Box(2, 0, 10, 0, 10)}}});
+    CFileStageArea areas(nullptr, 2, 0, 0);
+    ASSERT_TRUE(areas.Parse(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
+    ASSERT_TRUE(areas.SelectSet(1, nullptr));
+    auto* stage = new CActionStage(kStageActionId, 12, 4, kActionNoParent);
+    stage->streaming.areaSetChanged = 0;
+    stage->streaming.areaFile = &areas;
+    chase->DestroyNow();
+    chase = nullptr;
+    EXPECT_EQ(areas.CurrentSet(), 0u);
+    EXPECT_EQ(stage->streaming.areaSetChanged, 1);
+    // Without an area file nothing is touched.
+    stage->streaming.areaFile = nullptr;
+    stage->streaming.areaSetChanged = 0;
+    chase = new CActionChase(kChaseActionId, 22, 2, kActionNoParent);
+    chase->DestroyNow();
+    chase = new CActionChase(kChaseActionId, 22, 2, kActionNoParent);
+    EXPECT_EQ(stage->streaming.areaSetChanged, 0);
+    stage->DestroyNow();
 }
 
 TEST_F(ChaseOutcome, TheChaserTypeFileFollowsTheDifficulty) {

@@ -9,6 +9,8 @@
 #include "src/action/action_manager.h"
 #include "src/chase/chase_path_queries.h"
 #include "src/chase/chase_project_manager.h"
+#include "src/chase/world_object_segment.h"
+#include "engine/collision/shape_math.h"
 #include "src/entity/entity_registry.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
@@ -260,6 +262,32 @@ TEST_F(ChaseObjects, ACorridorIsBlockedByABoxItsCapsuleMeets) {
         EXPECT_EQ(ChaseCorridorBlockedByObject(&b, &a, 0), c.blocked) << "either way round";
         o->flags |= kObjDisposeRequested;  // out of the next case's way
     }
+}
+
+// The segment meets the object's collision box where the object stands and as it is turned; an object
+// without a body never answers.
+TEST_F(ChaseObjects, ASegmentCrossesAnObjectsPlacedBox) {
+    // The segment runs along +z at x = 0 from z = 0 to z = 10; the box is 0.2 wide and 2 long.
+    const ct::segment seg = ct::make_segment(ct::vec4{0, 0, 0, 0}, ct::vec4{0, 0, 10, 0}, 0.0f);
+    struct Case {
+        float x, z, yaw;
+        bool setUp;
+        bool hits;
+    };
+    const Case cases[] = {
+        {0.0f, 5.0f, 0.0f, true, true},     // on the line
+        {0.5f, 5.0f, 0.0f, true, false},    // beside it
+        {1.5f, 5.0f, 90.0f, true, true},    // beside it but turned across the line
+        {0.0f, 12.5f, 0.0f, true, false},   // past the end
+        {0.0f, 5.0f, 0.0f, false, false},   // no body or box
+    };
+    for (const Case& c : cases) {
+        reactive_object* o = Box(c.x, 0.0f, c.z, 0.1f, 0.5f, 2.0f, c.yaw, c.setUp);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(WorldObjectBoxHitsSegment(o, seg), c.hits) << "box at x " << c.x << " z " << c.z << " yaw " << c.yaw;
+        o->flags |= kObjDisposeRequested;
+    }
+    EXPECT_FALSE(WorldObjectBoxHitsSegment(nullptr, seg));
 }
 
 TEST_F(ChaseObjects, ObjectsThatCannotStandInTheWayAreIgnored) {

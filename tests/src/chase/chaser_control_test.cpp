@@ -13,7 +13,12 @@
 #include "src/chase/chaser_manager.h"
 #include "src/chase/chase_path_graph.h"
 #include "src/chase/chase_project_manager.h"
+#include "src/action/act_arms_dispose.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
+#include "tests/engine/collision/collision_world_fixture.h"
 #include "tests/src/fighter/chase_fixture.h"
+#include "tests/src/reactive_object/robj_test_model.h"
 #include "tests/support/chase_section_writer.h"
 
 namespace {
@@ -528,6 +533,96 @@ TEST_F(ChaserControlTest, TheEdgeAheadAsksForItsMoveOrAStopWhenClaimed) {
         control->navigator->path.SetEdge(f, nullptr, nullptr, nullptr);
     }
     EXPECT_FALSE(IsEdgeClaimed(0));  // a mode value of 0 claims nothing
+}
+
+// The obstacle scan sees the scanning control's own state.
+class VaultProbe : public CChaserControlEnemy {
+public:
+    using CChaserControlEnemy::CChaserControlEnemy;
+    using CChaserControlEnemy::VaultScan;
+    void SetBehaviour(uint32_t bits) { behaviour = bits; }
+};
+
+reactive_object* MakeVaultObject(const uint8_t*, const EntityVec4& position, const float*, int32_t, int32_t, int32_t,
+                                 int32_t) {
+    auto* o = new reactive_object();
+    o->SetPosition(position);
+    return o;
+}
+
+// A chaser at the origin running along +z over a floor, with a low vaultable box 1.25 ahead across its way.
+// The scan vaults it when the opponent is on the chaser's side of it and the gap is wide, flags an obstacle
+// when the opponent is beyond it, near or the object low, gives a zero input when worn out, and skips a box
+// when it may never vault.
+TEST_F(ChaserControlTest, TheObstacleScanVaultsOrFlagsABoxInTheWay) {
+    ctt::empty_collision_world();
+    std::vector<uint8_t> floor = zelk_test::write_kctd(zelk_test::kctd_single_leaf(
+        {{-4, 0, -4}, {-4, 0, 8}, {4, 0, -4}, {4, 0, 8}}, {{0, 1, 2}, {2, 1, 3}}, {}));
+    ASSERT_NE(ct::register_set(floor.data(), uint32_t(floor.size())), 0u);
+    g_ReactiveObjectFactory = &MakeVaultObject;
+    auto* arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    robj_test::TestModel model(std::vector<std::string>{"root"});
+    model.model.bounds[0][3] = 1.1f;
+    model.model.bounds[1][0] = 1.0f, model.model.bounds[1][1] = 0.4f, model.model.bounds[1][2] = 0.2f;
+    uint8_t key[16];
+    MakeUpperNameKey16("OBJ", key);
+    const float q[4] = {0, 0, 0, 1};
+    reactive_object* box = arms->SpawnObjectAt(key, EntityVec4{0, 0, 1.25f, 0}, q, 0, 1, 1, nullptr);
+    ASSERT_NE(box, nullptr);
+    box->CreateRenderFromModel(&model.model);
+    box->CreatePalettesFromModel(&model.model);
+
+    struct Case {
+        const char* what;
+        float opponentZ, gap;
+        uint32_t boxFlags, behaviour;
+        int32_t forceLow;
+        bool found;
+        int32_t result;
+        uint16_t pressed, held;
+    };
+    const Case cases[] = {
+        {"opponent behind, wide gap", -5, 8, 0x400, 0, 0, true, 1, kChaseActJump, 0x200},
+        {"opponent beyond the box", 10, 8, 0x400, 0, 0, true, 1, kChaseActObstacle, 0},
+        {"opponent near", -5, 2, 0x400, 0, 0, true, 1, kChaseActObstacle, 0},
+        {"opponent near, ahead", -5, -2, 0x400, 0, 0, true, 1, kChaseActObstacle, 0},
+        {"a low object", -5, 8, 0x600, 0, 0, true, 1, kChaseActObstacle, 0},
+        {"never vault", -5, 8, 0x400, 1u << 25, 0, false, 0, 0, 0},
+        {"never vault, opponent beyond", 10, 8, 0x400, 1u << 25, 0, false, 0, 0, 0},
+        {"worn out", -5, 8, 0x400, 0, 30, true, 0, 0, 0},
+        {"not vaultable", -5, 8, 0, 0, 0, false, 0, 0, 0},
+    };
+    int32_t slot = 0;
+    for (const Case& c : cases) {
+        box->flags = (box->flags & ~0x600u) | c.boxFlags;
+        Chaser* f = Place<Chaser>(slot++, kRoleChaser, 0, 0);
+        Chaser* opponent = Place<Chaser>(slot++, kRoleChaser, 0, c.opponentZ);
+        f->state = 0;
+        f->m_angle = 0;
+        f->pathDistance = c.gap;
+        FighterStatusRecord status{};
+        status.chaseStamina = status.chaseStaminaMax = 5000;
+        f->status = &status;
+        auto* control = new VaultProbe(f, nullptr, kChaseRunAway, nullptr);
+        f->control = control;
+        control->navigator->steeringPoint = ct::vec4{0, 0, 10, 0};
+        control->SetBehaviour(c.behaviour);
+        control->ForceVitalityLow(c.forceLow);
+        FighterInputRecord in{};
+        in.stick = 0.5f;
+        int32_t result = -1;
+        EXPECT_EQ(control->VaultScan(&in, opponent, &result), c.found) << c.what;
+        if (c.found) EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_EQ(in.pressed, c.pressed) << c.what;
+        EXPECT_EQ(in.held, c.held) << c.what;
+        EXPECT_EQ(uint32_t(control->GetStateValue()), c.pressed == kChaseActJump ? box->GetId() : 0u) << c.what;
+        if (c.forceLow != 0) EXPECT_EQ(in.stick, 0.0f) << c.what;
+        f->SetPosition(EntityVec4{500.0f * float(slot), 0, 0, 0});  // out of the next case's way
+        opponent->SetPosition(EntityVec4{500.0f * float(slot) + 100.0f, 0, 0, 0});
+        f->status = nullptr;
+    }
+    g_ReactiveObjectFactory = nullptr;
+    ctt::empty_collision_world();
 }
 
 }  // namespace
