@@ -19,6 +19,7 @@
 #include "src/minigame/01Cabaret/cabaret_records.h"
 #include "src/minigame/01Cabaret/club_motion_table.h"
 #include "src/mission/mission_flags.h"
+#include "src/motion/file_motion_property.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
@@ -541,4 +542,44 @@ TEST_F(ClubVisitPresentation, TheGazeTestSwitchesTheCharacterLightOffWhenItEnds)
     EXPECT_EQ(lights->overrideOn[0], 0);
     m->DestroyNow();
     lights->DestroyNow();
+}
+
+TEST(ClubSceneActors, ScaleFollowsTheHeightClassOnlyInTheGreeting) {
+    struct Case {
+        bool woman;
+        int32_t scene, heightClass;
+        float scale;
+    } const cases[] = {
+        {false, kSceneGreeting, 3, 1.0f}, {false, kSceneNormalTalk, 3, 1.0f}, {true, kSceneGreeting, 1, 0.68f},
+        {true, kSceneGreeting, 6, 1.07f}, {true, kSceneNormalTalk, 6, 0.89f}, {true, kSceneGreeting, 99, 1.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(CabaretActorScale(c.woman, c.scene, c.heightClass), c.scale) << c.scene << " " << c.heightClass;
+}
+
+TEST(ClubSceneActors, RestartLeadIsTheFirstBlendEventsEndFrame) {
+    Motion::ListEntry events[4] = {};
+    events[0].start = 0xFFFF;  // unused
+    events[0].kind = 1;
+    events[0].value = 3;
+    events[0].end = 90;
+    events[1].kind = 1;
+    events[1].value = 7;  // not a blend kind
+    events[1].end = 80;
+    events[2].kind = 2;   // another type
+    events[2].value = 9;
+    events[2].end = 70;
+    events[3].kind = 1;
+    events[3].value = 10;
+    events[3].end = 12;
+    Motion::MotionRecord r;
+    r.events.entries = events;
+    r.events.count = 4;
+    EXPECT_EQ(CabaretRestartLead(&r), 12);
+    r.attributes[0] = Motion::kAttrEndless;
+    EXPECT_EQ(CabaretRestartLead(&r), 0);
+    r.attributes[0] = 0;
+    r.events.count = 3;
+    EXPECT_EQ(CabaretRestartLead(&r), 0);
+    EXPECT_EQ(CabaretRestartLead(nullptr), 0);
 }
