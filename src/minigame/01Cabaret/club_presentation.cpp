@@ -934,6 +934,15 @@ float PanFrames(const CActCabaretManager& m, int32_t setup) {
     return eye != nullptr ? float(int16_t(eye->GetAngle())) * kPresDegreesPerAngle * 60.0f : 0.0f;
 }
 
+// The talk camera takes the manager camera's view and holds it (free mode, no blend of its own), unless a
+// talk script keeps it to itself.
+void GiveTalkCameraView(CMsgCamera* talkCamera, const CCameraStatic& camera) {
+    CabaretSetCameraEyeTarget(talkCamera, camera.m_eye, camera.m_target);
+    talkCamera->m_fov = camera.m_fov;
+    if (talkCamera->mode != kPresTalkCameraScripted) talkCamera->mode = kPresTalkCameraFree;
+    talkCamera->SetFocus(0, 128, 0.0f);
+}
+
 void ApplyView(CActCabaretManager& m, const CabaretCameraView& v) {
     CCameraStatic* camera = m.presentation.camera;
     if (camera == nullptr) return;
@@ -942,10 +951,7 @@ void ApplyView(CActCabaretManager& m, const CabaretCameraView& v) {
     // A talk camera that films the scene follows the manager's view.
     CCCC* talk = GetCCCC();
     CMsgCamera* talkCamera = talk != nullptr ? talk->GetTalkCamera() : nullptr;
-    if (talkCamera != nullptr && talkCamera->IsCurrent() != 0) {
-        CabaretSetCameraEyeTarget(talkCamera, v.eye, v.target);
-        talkCamera->m_fov = camera->m_fov;
-    }
+    if (talkCamera != nullptr && talkCamera->IsCurrent() != 0) GiveTalkCameraView(talkCamera, *camera);
 }
 
 // While a talk films with its own camera, the manager's camera copies it (and keeps doing so once the talk
@@ -1047,7 +1053,8 @@ void CabaretUpdateCamera(CActCabaretManager& m) {
     if (GetActionById(kCabaretHeatEyesActionId) != nullptr) return;
     if (FollowTalkCamera(m)) return;
     CabaretPresentationState& p = m.presentation;
-    const float step = 1.0f;
+    // The timer counts 60 Hz frames: at half frame rate it moves two a frame.
+    const float step = g_FrameRateRatioInverse > 0.0f ? g_FrameRateRatioInverse : 1.0f;
     const int32_t k = m.currentCamera;
     CabaretCameraView view;
     bool have = false;
@@ -1099,10 +1106,7 @@ void CabaretHandViewToTalkCamera(CActCabaretManager& m) {
     CMsgCamera* talkCamera = talk != nullptr ? talk->GetTalkCamera() : nullptr;
     const CCameraStatic* camera = m.presentation.camera;
     if (talkCamera == nullptr || camera == nullptr) return;
-    CabaretSetCameraEyeTarget(talkCamera, camera->m_eye, camera->m_target);
-    talkCamera->m_fov = camera->m_fov;
-    if (talkCamera->mode != kPresTalkCameraScripted) talkCamera->mode = kPresTalkCameraFree;
-    talkCamera->SetFocus(0, 128, 0.0f);
+    GiveTalkCameraView(talkCamera, *camera);
 }
 
 void CabaretResetTalkCamera(CActCabaretManager& m) {
