@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "src/action/screen_fade.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
+#include "src/scene/draw_node.h"
 #include "src/camera/camera_base.h"
 #include "src/effect/effect_event_play.h"
 #include "src/effect/screen_effect_manager.h"
@@ -582,4 +585,43 @@ TEST(ClubSceneActors, RestartLeadIsTheFirstBlendEventsEndFrame) {
     r.events.count = 3;
     EXPECT_EQ(CabaretRestartLead(&r), 0);
     EXPECT_EQ(CabaretRestartLead(nullptr), 0);
+}
+
+TEST_F(ClubVisitPresentation, TheGazeDrawsInItsPassesAndTheMouseLooksAroundWithinTheLimits) {
+    auto* m = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
+    ASSERT_NE(m, nullptr);
+    auto* gaze = dynamic_cast<CActCabaretHeatEyes*>(CreateAction(kCabaretHeatEyesActionId, m));
+    ASSERT_NE(gaze, nullptr);
+    gaze->CreateDrawNode();
+    const CDrawBase* node = gaze->DrawList().next_owner();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetPassMask(), 0x440000u);
+    EXPECT_NE(node->GetVisible(), nullptr);
+
+    InputKeyboard keyboard(0);
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    InputMouse mouse;
+    InputMouse* savedMouse = g_pInputMouse.load();
+    g_pInputMouse.store(&mouse);
+    mouse.m_moveRight = 25.0f * 4.0f;  // 4 degrees right
+    mouse.m_moveDown = 25.0f * 3.0f;
+    struct Case {
+        int32_t device;
+        float yawBefore, yawAfter, pitchAfter;
+    } const cases[] = {{kInputDeviceGamepad, 5.0f, 5.0f, -10.0f},
+                       {kInputDeviceKeyboardMouse, 5.0f, 1.0f, -13.0f},
+                       {kInputDeviceKeyboardMouse, -38.0f, -40.0f, -13.0f}};
+    for (const Case& c : cases) {
+        keyboard.SetActiveDevice(c.device);
+        gaze->core.StartAt(0.0f);  // yaw within +-40 degrees
+        gaze->core.yaw = c.yawBefore;
+        gaze->UpdateCamera();
+        EXPECT_FLOAT_EQ(gaze->core.yaw, c.yawAfter) << c.device << " " << c.yawBefore;
+        EXPECT_FLOAT_EQ(gaze->core.pitch, c.pitchAfter) << c.device << " " << c.yawBefore;
+    }
+    g_pInputMouse.store(savedMouse);
+    g_pInputKeyboard.store(savedKeyboard);
+    gaze->DestroyNow();
+    m->DestroyNow();
 }
