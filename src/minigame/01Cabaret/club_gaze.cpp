@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/input/input_mouse.h"
 #include "src/action/action_frame_double_step.h"
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_base.h"
-#include "src/camera/camera_input.h"
 #include "src/camera/camera_manager.h"
 #include "src/effect/effect_event_play.h"
 #include "src/effect/screen_effect_base.h"
@@ -348,9 +348,9 @@ void CActCabaretHeatEyes::CreateDrawNode() {
 
 void CActCabaretHeatEyes::UpdateCamera() {
     // With keyboard and mouse the mouse looks around, within the same limits as the stick.
-    if (CameraKeyboardMouseActive() != 0) {
-        core.yaw = std::fmax(core.yawMin, std::fmin(core.yawMax, core.yaw - CameraMouseMoveX()));
-        core.pitch = std::fmax(core.pitchMin, std::fmin(core.pitchMax, core.pitch - CameraMouseMoveY()));
+    if (const InputMouse* mouse = ActiveMouse()) {
+        core.yaw = std::fmax(core.yawMin, std::fmin(core.yawMax, core.yaw - mouse->GetMoveX()));
+        core.pitch = std::fmax(core.pitchMin, std::fmin(core.pitchMax, core.pitch - mouse->GetMoveY()));
     }
     const float yaw = core.yaw * kGazeDegreesToAngle * kGazeAngleToRadians;
     const float pitch = core.pitch * kGazeDegreesToAngle * kGazeAngleToRadians;
