@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/input/input_mouse.h"
 #include "src/action/action_frame_double_step.h"
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
@@ -27,6 +28,8 @@
 #include "src/minigame/01Cabaret/club_presentation.h"
 #include "src/mission/mission_flags.h"
 #include "src/ptc/ptc_instance.h"
+#include "src/cse/sprite.h"
+#include "src/scene/draw_node.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/motion/human_motion.h"
 #include "src/msg/ccc.h"
@@ -45,6 +48,10 @@ constexpr int32_t kGazeListenerSlot = 0;
 constexpr int32_t kGazeListenerRow = 7;
 constexpr int32_t kGazeLineDelay = 60;
 constexpr float kGazeDegreesToAngle = 182.04445f;
+constexpr uint32_t kGazePassMask = 0x440000;
+// The action-button prompt's "look and hold" command, shown every frame of the gaze.
+constexpr int32_t kGazeButtonPrompt = 12;
+constexpr int32_t kGazeTalkCameraFree = 1;
 constexpr float kGazeAngleToRadians = 3.14159265358979f / 32768.0f;
 
 struct GazeReaction {
@@ -334,7 +341,17 @@ void CActCabaretHeatEyes::SetupCamera() {
     UpdateCamera();
 }
 
+void CActCabaretHeatEyes::CreateDrawNode() {
+    auto* visible = new CVisibleBase(this, 1);
+    new CDrawBase(this, visible, kGazePassMask, 1);
+}
+
 void CActCabaretHeatEyes::UpdateCamera() {
+    // With keyboard and mouse the mouse looks around, within the same limits as the stick.
+    if (const InputMouse* mouse = ActiveMouse()) {
+        core.yaw = std::fmax(core.yawMin, std::fmin(core.yawMax, core.yaw - mouse->GetMoveX()));
+        core.pitch = std::fmax(core.pitchMin, std::fmin(core.pitchMax, core.pitch - mouse->GetMoveY()));
+    }
     const float yaw = core.yaw * kGazeDegreesToAngle * kGazeAngleToRadians;
     const float pitch = core.pitch * kGazeDegreesToAngle * kGazeAngleToRadians;
     // The third axis of the yaw-then-pitch rotation.
@@ -431,6 +448,9 @@ void CActCabaretHeatEyes::StepState() {
         in.step = step;
         bool cue = false;
         if (core.StepInput(in, cue)) PickGazedPart();
+        CSpriteCommand prompt;
+        prompt.SetParam(0, kGazeButtonPrompt);
+        prompt.Submit();
         if (cue)
             if (const uint32_t c = GazePressCue(GetCurrentProtagonist())) snd_cue::Play(c, nullptr, 0, 0);
         switch (core.StepLine(talkRunning, step)) {
@@ -460,6 +480,8 @@ void CActCabaretHeatEyes::StepState() {
                     talkCamera->m_target[i] = cameraTarget[i];
                 }
                 talkCamera->m_fov = core.fov * kGazeDegreesToAngle;
+                talkCamera->mode = kGazeTalkCameraFree;
+                talkCamera->SetFocus(0, 128, 0.0f);
             }
             state = 4;
         }

@@ -82,6 +82,7 @@ public:
     void PostUpdate() override;
     void Draw() override {}
     uint32_t Query(uint32_t*) override { return 1; }
+    void CreateDrawNode() override;
 
     // 1 once the hit data is parsed; 0 while it loads or when it failed.
     int32_t ParseHitData();

@@ -28,6 +28,8 @@
 #include "src/cse/font.h"
 #include "src/hud/money_board.h"
 #include "src/human.h"
+#include "src/human_draw.h"
+#include "src/motion/bone_motion.h"
 #include "src/light_manager/light_manager.h"
 #include "src/minigame/01Cabaret/cabaret_heart.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
@@ -115,12 +117,42 @@ bool CabaretSetUpSceneActors(CActCabaretManager& m) {
             if (inScene) return false;
             continue;
         }
-        h->SetHidden(inScene ? 0 : 1);
+        // Every actor starts the scene switched off with a fresh talk emotion; the scene's own come back on.
+        h->SetHidden(0);
+        if (auto* emotion = dynamic_cast<HumanTalkEmotion*>(h->FindModuleByName(kHumanTalkEmotionName))) {
+            emotion->flags = 0;
+            emotion->level = 0;
+            emotion->emotion = HumanTalkEmotion{}.emotion;
+        }
+        if (inScene) {
+            h->SetHidden(1);
+            // A request left over from the last scene must not cut into this scene's first motion.
+            h->m_motion->requestFlags &= ~(Motion::kRequestCut | Motion::kRequestSubBlend);
+            h->m_motion->pendingId = 0;
+        }
         const bool woman = role == kPresRoleHostess || role == kPresRoleHelp;
-        // The greeting shows the hostesses at their own height; seated scenes use one scale for all.
-        if (!woman || m.currentScene != kSceneGreeting) h->SetScale(woman ? 0.89f : 1.0f);
+        const int32_t heightClass = h->m_humanDraw != nullptr ? h->m_humanDraw->m_heightClass : -1;
+        h->SetScale(CabaretActorScale(woman, m.currentScene, heightClass));
     }
     return true;
+}
+
+float CabaretActorScale(bool woman, int32_t scene, int32_t heightClass) {
+    if (!woman) return 1.0f;
+    // The greeting shows the hostesses standing at their own height; seated scenes use one scale for all.
+    if (scene != kSceneGreeting) return 0.89f;
+    return heightClass >= 0 && heightClass < kHumanHeightRows ? HumanHeightTable[heightClass].scale[0] : 1.0f;
+}
+
+int32_t CabaretRestartLead(const Motion::MotionRecord* record) {
+    // An endless motion never runs out and is left alone.
+    if (record == nullptr || (record->attributes[0] & Motion::kAttrEndless) != 0) return 0;
+    for (uint32_t i = 0; i < record->events.count; ++i) {
+        const Motion::ListEntry& e = record->events.entries[i];
+        if (e.Unused() || e.kind != 1) continue;
+        if (e.value == 3 || e.value == 4 || e.value == 9 || e.value == 10) return e.end;
+    }
+    return 0;
 }
 
 void CabaretApplyMotionLooks(CActCabaretManager& m, int32_t role, const char* motionName) {
@@ -434,7 +466,25 @@ void CabaretUpdateActorMotions(CActCabaretManager& m) {
         const Human* h = PresActor(m, entry.role);
         if (h == nullptr || h->m_motion == nullptr) continue;
         // A motion that stands at its end starts again (continuing into its loop when it has one).
-        if ((h->m_motion->mainStatus & 0x8000u) != 0) StartActorMotion(m, entry);
+        if ((h->m_motion->mainStatus & 0x8000u) != 0) {
+            StartActorMotion(m, entry);
+            continue;
+        }
+        const int32_t now = PresMotionId(h);
+        const int32_t index = m.presentation.motions.FindId(now);
+        bool inLoop = false;
+        for (const auto& pair : kCabaretStartLoopPairs) inLoop = inLoop || (index >= 0 && pair[1] == index);
+        if (inLoop) continue;
+        // The scene's motion starts again before it runs into its blend-out, so the actor never drops out of it.
+        const CabaretMotionEntry* e = m.presentation.motions.Entry(entry.motion);
+        if (e == nullptr) continue;
+        const char* name = m.presentation.motions.Resolve(now, e->name, entry.role == kPresRoleHostess,
+                                                          m.currentScene, m.param.club, m.flags);
+        const int32_t wanted = m.presentation.motions.FindName(name);
+        const int32_t wantedId = wanted >= 0 ? m.presentation.motions.Id(wanted) : ResolveMotionIdByName(name);
+        if (wantedId <= 0 || wantedId != now) continue;
+        const int32_t lead = CabaretRestartLead(Motion::BoneMotion::RecordOf(now));
+        if (h->m_motion->GetMotionLength() - h->m_motion->GetFrame() < float(lead)) StartActorMotion(m, entry);
     }
     TrackMotionEvents(m);
     PlaceHandProps(m);
@@ -884,6 +934,15 @@ float PanFrames(const CActCabaretManager& m, int32_t setup) {
     return eye != nullptr ? float(int16_t(eye->GetAngle())) * kPresDegreesPerAngle * 60.0f : 0.0f;
 }
 
+// The talk camera takes the manager camera's view and holds it (free mode, no blend of its own), unless a
+// talk script keeps it to itself.
+void GiveTalkCameraView(CMsgCamera* talkCamera, const CCameraStatic& camera) {
+    CabaretSetCameraEyeTarget(talkCamera, camera.m_eye, camera.m_target);
+    talkCamera->m_fov = camera.m_fov;
+    if (talkCamera->mode != kPresTalkCameraScripted) talkCamera->mode = kPresTalkCameraFree;
+    talkCamera->SetFocus(0, 128, 0.0f);
+}
+
 void ApplyView(CActCabaretManager& m, const CabaretCameraView& v) {
     CCameraStatic* camera = m.presentation.camera;
     if (camera == nullptr) return;
@@ -892,10 +951,7 @@ void ApplyView(CActCabaretManager& m, const CabaretCameraView& v) {
     // A talk camera that films the scene follows the manager's view.
     CCCC* talk = GetCCCC();
     CMsgCamera* talkCamera = talk != nullptr ? talk->GetTalkCamera() : nullptr;
-    if (talkCamera != nullptr && talkCamera->IsCurrent() != 0) {
-        CabaretSetCameraEyeTarget(talkCamera, v.eye, v.target);
-        talkCamera->m_fov = camera->m_fov;
-    }
+    if (talkCamera != nullptr && talkCamera->IsCurrent() != 0) GiveTalkCameraView(talkCamera, *camera);
 }
 
 // While a talk films with its own camera, the manager's camera copies it (and keeps doing so once the talk
@@ -997,7 +1053,8 @@ void CabaretUpdateCamera(CActCabaretManager& m) {
     if (GetActionById(kCabaretHeatEyesActionId) != nullptr) return;
     if (FollowTalkCamera(m)) return;
     CabaretPresentationState& p = m.presentation;
-    const float step = 1.0f;
+    // The timer counts 60 Hz frames: at half frame rate it moves two a frame.
+    const float step = g_FrameRateRatioInverse > 0.0f ? g_FrameRateRatioInverse : 1.0f;
     const int32_t k = m.currentCamera;
     CabaretCameraView view;
     bool have = false;
@@ -1049,10 +1106,7 @@ void CabaretHandViewToTalkCamera(CActCabaretManager& m) {
     CMsgCamera* talkCamera = talk != nullptr ? talk->GetTalkCamera() : nullptr;
     const CCameraStatic* camera = m.presentation.camera;
     if (talkCamera == nullptr || camera == nullptr) return;
-    CabaretSetCameraEyeTarget(talkCamera, camera->m_eye, camera->m_target);
-    talkCamera->m_fov = camera->m_fov;
-    if (talkCamera->mode != kPresTalkCameraScripted) talkCamera->mode = kPresTalkCameraFree;
-    talkCamera->SetFocus(0, 128, 0.0f);
+    GiveTalkCameraView(talkCamera, *camera);
 }
 
 void CabaretResetTalkCamera(CActCabaretManager& m) {

@@ -14,6 +14,9 @@ struct cgs_model;
 
 class CActCabaretManager;
 class Human;
+namespace Motion {
+struct MotionRecord;
+}
 struct CabaretVisitBill;
 
 // ---- scene actors: motions, looks and talk emotions
@@ -21,6 +24,12 @@ void CabaretBuildMotionTable(CActCabaretManager& m);
 void CabaretFreeMotionTable(CActCabaretManager& m);
 // True when every actor of the current scene exists and has been set up for it.
 bool CabaretSetUpSceneActors(CActCabaretManager& m);
+// The scale of a scene actor: the men 1.0, the hostesses their height class's scale in the greeting and 0.89
+// in every other scene.
+float CabaretActorScale(bool woman, int32_t scene, int32_t heightClass);
+// The frames before its end at which a scene motion is started again: the end frame of the motion's first
+// blend event (type 1, kinds 3, 4, 9, 10); 0 for none and for an endless motion.
+int32_t CabaretRestartLead(const Motion::MotionRecord* record);
 void CabaretStartSceneMotions(CActCabaretManager& m);
 void CabaretApplyTalkStartEmotions(CActCabaretManager& m);
 void CabaretRestoreTalkEmotions(CActCabaretManager& m);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/base/heap_category.h"
+#include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
@@ -197,12 +198,26 @@ void CCabaikuTraining::RequestNextTalk() {
     m_talkTimer = 150;
 }
 
-void CCabaikuTraining::MoveCursor(int32_t step) {
+void CCabaikuTraining::MoveCursor(int32_t step) { SetCursor(m_cursor + step); }
+
+void CCabaikuTraining::SetCursor(int32_t lesson) {
     const int32_t n = LessonCount();
     m_inputWait = 4;
-    m_cursor = ((m_cursor + step) % n + n) % n;
+    m_cursor = (lesson % n + n) % n;
     m_menu->MoveCursor(0);
     snd_cue::Play(kCabTrainMoveCue, nullptr, 0, 0);
+}
+
+bool CCabaikuTraining::MouseCursor() {
+    InputMouse* mouse = ActiveMouse();
+    if (mouse == nullptr) return false;
+    // One column of rows 204 x 33 from (51, 86), 35 apart.
+    int32_t row = m_cursor;
+    const bool hit = mouse->HitTestList(86, 51, 204, 33, 2, LessonCount(), &row);
+    mouse->UpdateClickCommand();
+    if (!hit || row == m_cursor) return false;
+    SetCursor(row);
+    return true;
 }
 
 void CCabaikuTraining::Update() {
@@ -272,6 +287,7 @@ void CCabaikuTraining::Update() {
         Fade(ActionStandardFadeFrames / 2, 1.0f);
         return;
     }
+    if (MouseCursor()) return;
     const uint32_t next = pad->GetRepeat(kCabTrainNextBit, 30, 2);
     const uint32_t previous = pad->GetRepeat(kCabTrainPreviousBit, 30, 2);
     const uint32_t held = pad->held & (kCabTrainNextBit | kCabTrainPreviousBit);

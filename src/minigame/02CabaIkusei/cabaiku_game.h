@@ -100,4 +100,8 @@ private:
     void RequestNextTalk();
     void Fade(int32_t frames, float target);
     void MoveCursor(int32_t step);
+    // The cursor on a lesson (wrapped into the menu): a short input pause, the menu's cursor follows, a cue.
+    void SetCursor(int32_t lesson);
+    // The mouse over the lesson rows; true when it moved the cursor.
+    bool MouseCursor();
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_base.h"
 #include "src/input_device_manager.h"
@@ -595,4 +596,21 @@ TEST_F(CabaretVisit, AStartingTalkCameraTakesTheClubViewFreeAndUnblendedUnlessIt
     }
     m->presentation.camera = nullptr;
     talk->talkCamera = nullptr;
+}
+
+TEST_F(CabaretVisit, TheCutInTimerCountsSixtyHertzFramesAtEitherFrameRate) {
+    CActCabaretManager* m = Visit(0);
+    const float saved = g_FrameRateRatioInverse;
+    for (const float inverse : {1.0f, 2.0f}) {
+        g_FrameRateRatioInverse = inverse;
+        m->cutInCamera = 7;
+        m->presentation.cutInReturning = false;
+        m->presentation.cameraTimer = 10.0f;
+        CabaretUpdateCamera(*m);
+        EXPECT_FLOAT_EQ(m->presentation.cameraTimer, 10.0f + inverse);
+        m->presentation.cutInReturning = true;
+        CabaretUpdateCamera(*m);
+        EXPECT_FLOAT_EQ(m->presentation.cameraTimer, 10.0f);
+    }
+    g_FrameRateRatioInverse = saved;
 }

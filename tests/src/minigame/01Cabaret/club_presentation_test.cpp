@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "src/action/screen_fade.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
+#include "src/scene/draw_node.h"
 #include "src/camera/camera_base.h"
 #include "src/effect/effect_event_play.h"
 #include "src/effect/screen_effect_manager.h"
@@ -19,6 +22,7 @@
 #include "src/minigame/01Cabaret/cabaret_records.h"
 #include "src/minigame/01Cabaret/club_motion_table.h"
 #include "src/mission/mission_flags.h"
+#include "src/motion/file_motion_property.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
@@ -541,4 +545,83 @@ TEST_F(ClubVisitPresentation, TheGazeTestSwitchesTheCharacterLightOffWhenItEnds)
     EXPECT_EQ(lights->overrideOn[0], 0);
     m->DestroyNow();
     lights->DestroyNow();
+}
+
+TEST(ClubSceneActors, ScaleFollowsTheHeightClassOnlyInTheGreeting) {
+    struct Case {
+        bool woman;
+        int32_t scene, heightClass;
+        float scale;
+    } const cases[] = {
+        {false, kSceneGreeting, 3, 1.0f}, {false, kSceneNormalTalk, 3, 1.0f}, {true, kSceneGreeting, 1, 0.68f},
+        {true, kSceneGreeting, 6, 1.07f}, {true, kSceneNormalTalk, 6, 0.89f}, {true, kSceneGreeting, 99, 1.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(CabaretActorScale(c.woman, c.scene, c.heightClass), c.scale) << c.scene << " " << c.heightClass;
+}
+
+TEST(ClubSceneActors, RestartLeadIsTheFirstBlendEventsEndFrame) {
+    Motion::ListEntry events[4] = {};
+    events[0].start = 0xFFFF;  // unused
+    events[0].kind = 1;
+    events[0].value = 3;
+    events[0].end = 90;
+    events[1].kind = 1;
+    events[1].value = 7;  // not a blend kind
+    events[1].end = 80;
+    events[2].kind = 2;   // another type
+    events[2].value = 9;
+    events[2].end = 70;
+    events[3].kind = 1;
+    events[3].value = 10;
+    events[3].end = 12;
+    Motion::MotionRecord r;
+    r.events.entries = events;
+    r.events.count = 4;
+    EXPECT_EQ(CabaretRestartLead(&r), 12);
+    r.attributes[0] = Motion::kAttrEndless;
+    EXPECT_EQ(CabaretRestartLead(&r), 0);
+    r.attributes[0] = 0;
+    r.events.count = 3;
+    EXPECT_EQ(CabaretRestartLead(&r), 0);
+    EXPECT_EQ(CabaretRestartLead(nullptr), 0);
+}
+
+TEST_F(ClubVisitPresentation, TheGazeDrawsInItsPassesAndTheMouseLooksAroundWithinTheLimits) {
+    auto* m = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
+    ASSERT_NE(m, nullptr);
+    auto* gaze = dynamic_cast<CActCabaretHeatEyes*>(CreateAction(kCabaretHeatEyesActionId, m));
+    ASSERT_NE(gaze, nullptr);
+    gaze->CreateDrawNode();
+    const CDrawBase* node = gaze->DrawList().next_owner();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetPassMask(), 0x440000u);
+    EXPECT_NE(node->GetVisible(), nullptr);
+
+    InputKeyboard keyboard(0);
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    InputMouse mouse;
+    InputMouse* savedMouse = g_pInputMouse.load();
+    g_pInputMouse.store(&mouse);
+    mouse.m_moveRight = 25.0f * 4.0f;  // 4 degrees right
+    mouse.m_moveDown = 25.0f * 3.0f;
+    struct Case {
+        int32_t device;
+        float yawBefore, yawAfter, pitchAfter;
+    } const cases[] = {{kInputDeviceGamepad, 5.0f, 5.0f, -10.0f},
+                       {kInputDeviceKeyboardMouse, 5.0f, 1.0f, -13.0f},
+                       {kInputDeviceKeyboardMouse, -38.0f, -40.0f, -13.0f}};
+    for (const Case& c : cases) {
+        keyboard.SetActiveDevice(c.device);
+        gaze->core.StartAt(0.0f);  // yaw within +-40 degrees
+        gaze->core.yaw = c.yawBefore;
+        gaze->UpdateCamera();
+        EXPECT_FLOAT_EQ(gaze->core.yaw, c.yawAfter) << c.device << " " << c.yawBefore;
+        EXPECT_FLOAT_EQ(gaze->core.pitch, c.pitchAfter) << c.device << " " << c.yawBefore;
+    }
+    g_pInputMouse.store(savedMouse);
+    g_pInputKeyboard.store(savedKeyboard);
+    gaze->DestroyNow();
+    m->DestroyNow();
 }

@@ -3,6 +3,9 @@
 #include <string>
 
 #include "engine/base/library_context.h"
+#include "engine/input/input_device.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "engine/input/pad_state.h"
 #include "engine/system/par_archive.h"
 #include "port/button_assignment.h"
@@ -120,6 +123,44 @@ TEST_F(CabaikuLessonScreen, CancelClosesWithoutALesson) {
     EXPECT_NE(screen.m_flags & kCabTrainCancelled, 0u);
     for (int32_t f = 0; f < 20 && (screen.m_flags & kCabTrainFinished) == 0; ++f) Frame(screen);
     EXPECT_NE(screen.m_flags & kCabTrainFinished, 0u);
+}
+
+TEST_F(CabaikuLessonScreen, ThePointerOverALessonRowTakesTheCursorOnce) {
+    InputKeyboard keyboard{0};
+    InputMouse mouse;
+    InputDeviceStatus status;
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    InputMouse* savedMouse = g_pInputMouse.load();
+    InputDeviceStatus* savedStatus = g_pInputDeviceStatus;
+    g_pInputKeyboard.store(&keyboard);
+    g_pInputMouse.store(&mouse);
+    g_pInputDeviceStatus = &status;
+    keyboard.SetActiveDevice(1);
+    CCabaikuTraining screen(nullptr, nullptr, nullptr);
+    mouse.m_cursorX = 10;  // left of the rows
+    mouse.m_cursorY = 10;
+    Open(screen);
+    struct Case {
+        int32_t x, y, cursor, wait;
+    } const cases[] = {
+        {150, 86 + 35 * 2 + 16, 2, 4},  // row 2 taken
+        {150, 86 + 35 * 2 + 20, 2, 0},  // still row 2: nothing moves
+        {150, 86 + 35 * 3 + 1, 3, 4},   // the last of four rows
+        {40, 86 + 35 * 1 + 16, 3, 0},   // left of the column
+        {150, 86 + 35 * 5 + 16, 3, 0},  // below the four rows
+    };
+    for (const Case& c : cases) {
+        for (int32_t f = 0; f < 5; ++f) Frame(screen);  // the input pause of the last move ends
+        mouse.m_cursorX = c.x;
+        mouse.m_cursorY = c.y;
+        status.m_injectedButtons = -1;
+        Frame(screen);
+        EXPECT_EQ(screen.m_cursor, c.cursor) << c.x << "," << c.y;
+        EXPECT_EQ(screen.m_inputWait, c.wait) << c.x << "," << c.y;
+    }
+    g_pInputKeyboard.store(savedKeyboard);
+    g_pInputMouse.store(savedMouse);
+    g_pInputDeviceStatus = savedStatus;
 }
 
 }  // namespace
