@@ -7,8 +7,18 @@
 #include <vector>
 
 inline std::vector<int32_t> g_RecordedCompletionUnlocks;
-// Sets the entry's scenario flag and system-data bits; here the id is only kept.
-inline void RecordCompletionUnlock(int32_t id) { g_RecordedCompletionUnlocks.push_back(id); }
+// The last entry recorded and a count, for the pause list to read when it is built.
+struct CompletionUnlocks {
+    int32_t lastItem = -1;
+    int32_t count = 0;
+};
+inline CompletionUnlocks g_CompletionUnlocks;
+// Sets the entry's scenario flag and system-data bits; here the id is kept in order, and as the last one.
+inline void RecordCompletionUnlock(int32_t id) {
+    g_RecordedCompletionUnlocks.push_back(id);
+    g_CompletionUnlocks.lastItem = id;
+    ++g_CompletionUnlocks.count;
+}
 
 // Whether the completion list in completion-file slot 10 is complete, and the same for list n.
 inline bool CompletionListDoneStandIn = false;

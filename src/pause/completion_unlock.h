@@ -4,12 +4,5 @@
 
 #include <cstdint>
 
-struct CompletionUnlocks {
-    int32_t lastItem = -1;
-    int32_t count = 0;
-};
-inline CompletionUnlocks g_CompletionUnlocks;
-inline void RecordCompletionUnlock(int32_t item) {
-    g_CompletionUnlocks.lastItem = item;
-    ++g_CompletionUnlocks.count;
-}
+// The one recording operation lives with the completion lists' record (one definition for the program).
+#include "src/menu/completion_record.h"

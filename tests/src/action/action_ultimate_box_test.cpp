@@ -270,3 +270,23 @@ TEST_F(UltimateBoxTest, PreparingAChallengeEmptiesTheHandsAndWearsTheRecordsItem
 }
 
 }  // namespace
+
+#include "src/pause/completion_unlock.h"
+
+namespace {
+
+// One recording operation serves both readers of a completion unlock: the ordered record and the pause
+// list's last entry and count.
+TEST(CompletionUnlock, OneRecordReachesTheOrderedListAndThePauseListsLastEntry) {
+    g_RecordedCompletionUnlocks.clear();
+    g_CompletionUnlocks = {};
+    RecordCompletionUnlock(1587);
+    RecordCompletionUnlock(12);
+    EXPECT_EQ(g_RecordedCompletionUnlocks, (std::vector<int32_t>{1587, 12}));
+    EXPECT_EQ(g_CompletionUnlocks.lastItem, 12);
+    EXPECT_EQ(g_CompletionUnlocks.count, 2);
+    g_RecordedCompletionUnlocks.clear();
+    g_CompletionUnlocks = {};
+}
+
+}  // namespace
