@@ -134,3 +134,9 @@ private:
 
 // The one keyboard object; the window procedure reads it on the window's thread.
 extern std::atomic<InputKeyboard*> g_pInputKeyboard;
+
+// Whether the keyboard and mouse are the active input device (false without the keyboard object).
+inline bool IsKeyboardMouseActive() {
+    const InputKeyboard* keyboard = g_pInputKeyboard.load();
+    return keyboard != nullptr && keyboard->GetActiveDevice() == kInputDeviceKeyboardMouse;
+}

@@ -351,6 +351,5 @@ bool InputMouse::FindNearestPoint(const MousePoint* points, int32_t count, int32
 }
 
 InputMouse* ActiveMouse() {
-    InputKeyboard* keyboard = g_pInputKeyboard.load();
-    return keyboard != nullptr && keyboard->GetActiveDevice() == 1 ? g_pInputMouse.load() : nullptr;
+    return IsKeyboardMouseActive() ? g_pInputMouse.load() : nullptr;
 }

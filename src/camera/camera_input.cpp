@@ -28,8 +28,7 @@ int32_t CameraDoubleStep() {
 }
 
 int32_t CameraKeyboardMouseActive() {
-    const InputKeyboard* keyboard = g_pInputKeyboard.load();
-    return keyboard != nullptr && keyboard->GetActiveDevice() == kInputDeviceKeyboardMouse ? 1 : 0;
+    return IsKeyboardMouseActive() ? 1 : 0;
 }
 
 int32_t CameraMouseLook() {
