@@ -6,6 +6,7 @@
 
 #include "src/action/action_manager.h"
 #include "src/action/static_values.h"
+#include "src/cse/cse_resident.h"
 #include "src/item_inventory.h"
 #include "src/menu/item_exchange.h"
 #include "src/menu/item_get_window.h"
@@ -16,6 +17,8 @@
 #include "src/sixaxis_slot.h"
 #include "port/button_assignment.h"
 #include "src/save_data/save_data.h"
+#include "src/scene/draw_node.h"
+#include "src/util/number_text.h"
 #include "src/snd_sys_cue/snd_cue.h"
 
 namespace {
@@ -76,7 +79,37 @@ void CActionItem::ShowText(const char* name, int32_t v0, int32_t v1, int32_t v2,
     m_shown.values[3] = v3;
 }
 
+CActionItem::CActionItem(int32_t id, int32_t priority, int32_t heap, int32_t parent)
+    : CActionCseReloadBase(id, priority, heap, parent) {
+    m_layout.Create(kLayoutName, 1);
+}
+
+void CActionItem::CreateDrawNode() { new CDrawBase(this, nullptr, kItemWindowDrawPass, 1); }
+
+void CActionItem::FormatWeaponCount(char* out, size_t size) const {
+    if (weaponUseCount > 0)
+        std::snprintf(out, size, "%d/%d", weaponUses, weaponUseCount);
+    else
+        std::snprintf(out, size, "%d", weaponDurability);
+}
+
+void CActionItem::Draw() {
+    if (!m_layout.IsBuilt()) return;
+    const bool weaponShown = weaponName[0] != '\0' && (m_flags & kFlagHeatActionHud) == 0;
+    m_layout.SetHidden(kWeaponObject, weaponShown ? 0 : 1);
+    m_layout.SetHidden(kNameObject, m_shown.name[0] != '\0' ? 0 : 1);
+    if (weaponShown) {
+        m_layout.Print(kWeaponObject, CseNodeId(0, 0, kWeaponNameNode), weaponName);
+        char count[32];
+        FormatWeaponCount(count, sizeof count);
+        m_layout.Print(kWeaponObject, CseNodeId(0, 0, kWeaponCountNode), count);
+    }
+    m_layout.Print(kNameObject, CseNodeId(0, 0, kNameNode), m_shown.name);
+}
+
 void CActionItem::Update() {
+    if (!m_layoutReady) m_layoutReady = m_layout.Step();
+    if (CSEObj* panel = m_layout.Obj(kWeaponObject)) panel->SetNodePattern(CseNodeId(0, 0, kHeldIconNode), float(m_heldIcon));
     if ((g_ItemStateWord & kItemStateRequestPending) != 0) {
         const ItemWindowRequest& parked = PendingItemWindowRequest;
         ShowText(parked.name, parked.values[0], parked.values[1], parked.values[2], parked.values[3]);
@@ -98,10 +131,62 @@ void CActionItem::Update() {
 
 void CActionItemWindow::SetMode(int32_t m) {
     mode = m;
-    if (m == 0) {
-        layoutName = "pjs_pause_item";
-        shownRootObjects = (1u << 0) | (1u << 3);
+    if (m != 0) return;
+    layoutName = kPauseLayout;
+    m_layout.Create(kPauseLayout, 0);
+    shownRootObjects = (1u << kRootFrameObject) | (1u << kRootTextObject);
+    if (CCSEObjAll* root = GetPauseRootLayout())
+        for (int32_t object : {kRootFrameObject, kRootTextObject})
+            if (CSEObj* o = root->GetObj(object)) o->SetHidden(0);
+}
+
+InventoryEntry* CActionItemWindow::CellRecord(int32_t cell) const {
+    if (cell < 0 || cell >= kCells) return nullptr;
+    if (listBase >= kValuablesBase) return GetInventorySlot(kInventoryKindList, listBase - kValuablesBase + cell, 4);
+    return GetInventorySlot(kInventoryBag, cell, 4);
+}
+
+void CActionItemWindow::RefreshIcons() {
+    for (int32_t cell = 0; cell < kCells; ++cell) {
+        const InventoryEntry* r = CellRecord(cell);
+        const uint16_t item = r != nullptr ? r->item : 0;
+        if (item == m_cellItems[cell] && !(item != 0 && m_icons[cell].Path()[0] == '\0')) continue;
+        m_cellItems[cell] = item;
+        if (item == 0)
+            m_icons[cell].Release();
+        else
+            m_icons[cell].SetItem(item);
     }
+}
+
+void CActionItemWindow::PlaceCursor() {
+    CSEObj* cursor = m_layout.Obj(kCursorObject);
+    if (cursor == nullptr) return;
+    cursor->SetHidden(focus != 0 ? 0 : 1);
+    float at[2] = {};
+    const uint32_t node = kFirstCellNode + uint32_t(row * kColumns + column);
+    if (focus != 0 && ItemWindowNodePosition(m_layout.Obj(kGridObject), CseNodeId(0, 0, node), at))
+        cursor->SetPosition(at[0], at[1]);
+}
+
+void CActionItemWindow::CreateDrawNode() { new CDrawBase(this, nullptr, kItemWindowDrawPass, 1); }
+
+void CActionItemWindow::Draw() {
+    if (!m_layout.IsBuilt() || closing != 0) return;
+    CSEObj* grid = m_layout.Obj(kGridObject);
+    for (int32_t cell = 0; cell < kCells; ++cell) {
+        float at[2] = {};
+        if (m_cellItems[cell] != 0 && ItemWindowNodePosition(grid, CseNodeId(0, 0, kFirstCellNode + uint32_t(cell)), at))
+            m_icons[cell].Draw(at[0], at[1], kIconSize, kIconPriority);
+    }
+    if (focus == 0 || g_pFont == nullptr) return;
+    const InventoryEntry* r = GetCursorRecord();
+    CCSEObjAll* root = GetPauseRootLayout();
+    CSEObj* texts = root != nullptr ? root->GetObj(kRootTextObject) : nullptr;
+    const char* name = r != nullptr && r->item != 0 ? GetItemName(r->item) : nullptr;
+    if (texts == nullptr || name == nullptr || name[0] == '\0') return;
+    texts->SetupFontFromNode(CseNodeId(0, 0, kRootNameNode), 0);
+    g_pFont->Printf("%s", name);
 }
 
 void CActionItemWindow::FocusCell(int32_t c, int32_t r, InventoryEntry* record) {
@@ -119,18 +204,12 @@ void CActionItemWindow::FocusCell(int32_t c, int32_t r, InventoryEntry* record) 
     heldBagIndex = index >= 0 && index < kCells ? index : -1;
 }
 
-InventoryEntry* CActionItemWindow::GetCursorRecord() const {
-    const int32_t cell = row * kColumns + column;
-    if (listBase >= kValuablesBase) return GetInventorySlot(kInventoryKindList, listBase - kValuablesBase + cell, 4);
-    return GetInventorySlot(kInventoryBag, cell, 4);
-}
+InventoryEntry* CActionItemWindow::GetCursorRecord() const { return CellRecord(row * kColumns + column); }
 
 void CActionItemWindow::SelectHeld(InventoryEntry* record) {
     held = record;
     for (int32_t cell = 0; record != nullptr && cell < kCells; ++cell) {
-        const int32_t list = listBase >= kValuablesBase ? kInventoryKindList : kInventoryBag;
-        const int32_t first = listBase >= kValuablesBase ? listBase - kValuablesBase : 0;
-        if (GetInventorySlot(list, first + cell, 4) == record) {
+        if (CellRecord(cell) == record) {
             column = cell % kColumns;
             row = cell / kColumns;
             return;
@@ -205,6 +284,13 @@ void CActionItemWindow::Update() {
         Kill();
         return;
     }
+    if (!m_layoutReady && m_layout.Step()) {
+        m_layoutReady = true;
+        // The window's instance shows only its grid and cursor; the page's own instance shows the rest.
+        for (int32_t i = 0; CSEObj* o = m_layout.Obj(i); ++i) o->SetHidden(i == kGridObject || i == kCursorObject ? 0 : 1);
+    }
+    RefreshIcons();
+    PlaceCursor();
     if (focus == 0) return;
     const uint32_t moves = ListenerPressed(listener, kPadMenuUp | kPadMenuDown | kPadMenuLeft | kPadMenuRight);
     if ((moves & kPadMenuLeft) != 0)
@@ -224,13 +310,27 @@ void CActionItemWindow::Update() {
 
 // ---- item-get window
 
+CActionItemGetWindow::CActionItemGetWindow(int32_t id, int32_t priority, int32_t heap, int32_t parent)
+    : CActionCseReloadBase(id, priority, heap, parent) {
+    m_layout.Create(kLayoutName, 0);
+}
+
+void CActionItemGetWindow::CreateDrawNode() { new CDrawBase(this, nullptr, kItemWindowDrawPass, 1); }
+
 void CActionItemGetWindow::Open(uint16_t item, int32_t value1, int32_t value2, int32_t value3) {
     m_item = item;
+    const bool amount = item == kItemIdMoney || item == kItemIdPoints || item == kItemIdCounter4;
     m_count = item == kItemIdMoney ? value1 : item == kItemIdPoints ? value2 : item == kItemIdCounter4 ? value3 : value1;
+    m_countShown = amount || m_count > 1;
     const char* name = GetItemName(item);
     std::strncpy(m_text, name != nullptr ? name : "", sizeof m_text - 1);
+    m_icon.SetItem(item);
     m_open = true;
     m_closing = false;
+    if (CSEObj* panel = m_layout.Obj(kPanelObject)) {
+        panel->SetHidden(0);
+        panel->SetAnim(kEnterAnim, 0);
+    }
 }
 
 void CActionItemGetWindow::OpenWithCaption(uint16_t item, const char* caption) {
@@ -258,11 +358,34 @@ void CActionItemGetWindow::Close() {
     if (m_closing) return;
     m_closing = true;
     m_closeFrames = kClosingFrames;
+    if (CSEObj* panel = m_layout.Obj(kPanelObject)) panel->SetAnim(kLeaveAnim, kCseAnimStopAtEnd);
 }
 
 void CActionItemGetWindow::Update() {
-    m_layoutReady = true;
+    if (!m_layoutReady && m_layout.Step()) {
+        m_layoutReady = true;
+        // Built after the caller opened it: the panel comes in now.
+        if (CSEObj* panel = m_layout.Obj(kPanelObject)) {
+            panel->SetHidden(m_open ? 0 : 1);
+            if (m_open) panel->SetAnim(kEnterAnim, 0);
+        }
+    }
     if (m_closing && --m_closeFrames <= 0) Kill();
+}
+
+void CActionItemGetWindow::Draw() {
+    if (!m_open || !m_layout.IsBuilt()) return;
+    float at[2] = {};
+    if (ItemWindowNodePosition(m_layout.Obj(kPanelObject), CseNodeId(0, 0, kIconNode), at))
+        m_icon.Draw(at[0], at[1], kIconSize, kIconPriority);
+    m_layout.Print(kPanelObject, CseNodeId(0, 0, kNameNode), m_text);
+    if (!m_countShown) return;
+    char count[32];
+    if (m_item == kItemIdMoney)
+        FormatLargeNumber(count, sizeof count, m_count, kAmountMoney, false);
+    else
+        std::snprintf(count, sizeof count, "×%d", m_count);
+    m_layout.Print(kPanelObject, CseNodeId(0, 0, kCountNode), count);
 }
 
 // ---- item exchange window

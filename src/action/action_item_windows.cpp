@@ -6,6 +6,7 @@
 #include "src/item_inventory.h"
 #include "src/menu/item_model_window.h"
 #include "src/menu/item_small_windows.h"
+#include "src/scene/draw_node.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
@@ -41,6 +42,14 @@ void Cue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, kCueCategory); }
 CActionItemModelWindow::CActionItemModelWindow(int32_t id, int32_t priority, int32_t heap, int32_t parent)
     : CActionBase(id, priority, heap, parent) {
     COwnedSIXAXISListener::Attach(&m_listener, 0, item_windows::kListenerRow);
+    m_layout.Create(kLayoutName, 1);
+}
+
+void CActionItemModelWindow::CreateDrawNode() { new CDrawBase(this, nullptr, kItemWindowDrawPass, 1); }
+
+void CActionItemModelWindow::Draw() {
+    if (m_state != kShown || m_itemId == 0) return;
+    m_layout.Print(kFrameObject, CseNodeId(0, 0, kNameNode), GetItemName(uint16_t(m_itemId)));
 }
 
 CActionItemModelWindow::~CActionItemModelWindow() { COwnedSIXAXISListener::Release(&m_listener); }
@@ -102,11 +111,14 @@ void CActionItemModelWindow::Close() {
     m_animation = kCloseAnimation;
     m_animationFlags = kCloseAnimationFlags;
     m_closeFrames = kClosingFrames;
+    if (CSEObj* frame = m_layout.Obj(kFrameObject)) frame->SetAnim(kCloseAnimation, kCloseAnimationFlags);
 }
 
 void CActionItemModelWindow::Update() {
     switch (m_state) {
-        case kLoading: m_state = kShown; break;
+        case kLoading:
+            if (m_layout.Step()) m_state = kShown;
+            break;
         case kShown: {
             if (ListenerButton(m_listener, ConfirmButtonIndex) != 0 || ListenerButton(m_listener, CancelButtonIndex) != 0) {
                 m_lastCue = kItemCueCancel;
@@ -121,10 +133,16 @@ void CActionItemModelWindow::Update() {
             if ((held & kPadMenuDown) != 0) m_pitch = (m_pitch + kTurnStep) & 0xFFFF;
             break;
         }
-        case kClosing:
-            if (--m_closeFrames <= 0) Kill();
+        case kClosing: {
+            // Gone once the closing time has run and the closing animation has played; an animation that
+            // never ends (a looping one in the data) holds it ten closing times at most.
+            CSEObj* frame = m_layout.Obj(kFrameObject);
+            --m_closeFrames;
+            const bool played = frame == nullptr || frame->IsFinished();
+            if ((m_closeFrames <= 0 && played) || m_closeFrames <= -kClosingFrames * 10) Kill();
             break;
-        default: break;
+        }
+        default: m_layout.Step(); break;
     }
 }
 

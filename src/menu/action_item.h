@@ -1,12 +1,15 @@
 // The item action (action 73): the item HUD beside the battle HUD. It keeps the weapon gauge, the icon of
 // the held hand slot, the item name display, the fight mode the mission writes and the style indicators,
-// and takes up a display request made while it did not exist.
+// and takes up a display request made while it did not exist. Its layout "pjs_hud_item" holds the weapon
+// panel (object 0: node 1 the held-hand icon, its pattern the icon number; node 2 the weapon name; node 3 the
+// durability and uses) and the name display (object 1: node 1 the name).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
 #include "src/cse/cse_reload_base.h"
+#include "src/menu/item_window_layout.h"
 #include "src/menu/item_window_request.h"
 
 constexpr int32_t kItemActionId = 73;
@@ -26,8 +29,18 @@ public:
     static constexpr uint32_t kFlagReapplyEquipment = 1u << 2;
     static constexpr uint32_t kFlagHeatActionHud = 1u << 19;
 
-    using CActionCseReloadBase::CActionCseReloadBase;
+    static constexpr const char* kLayoutName = "pjs_hud_item";
+    static constexpr int32_t kWeaponObject = 0, kNameObject = 1;
+    static constexpr uint32_t kHeldIconNode = 1, kWeaponNameNode = 2, kWeaponCountNode = 3, kNameNode = 1;
+
+    CActionItem(int32_t id, int32_t priority, int32_t heap, int32_t parent);
     void Update() override;
+    void CreateDrawNode() override;
+    // The weapon panel while a weapon is held and no heat action hides the HUD, and the name display.
+    void Draw() override;
+    bool IsLayoutReady() const { return m_layoutReady; }
+    // The weapon panel's durability text: "%d/%d" uses when counted, else the durability shown.
+    void FormatWeaponCount(char* out, size_t size) const;
 
     // The weapon gauge: an empty name and zeros clear it.
     void SetWeaponGauge(const char* name, int32_t durabilityShown, int32_t uses, int32_t useCount, int32_t weaponType) {
@@ -63,6 +76,8 @@ public:
     int32_t m_selection = -1;
     int32_t m_forgotten = 0;
     int32_t m_iconsChanged = 0;
+    bool m_layoutReady = false;
+    CItemWindowLayout m_layout;
 };
 
 // Shows an item name on the item action, or parks the request until the action exists.

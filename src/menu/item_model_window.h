@@ -1,11 +1,14 @@
 // The item model window (action 214): a 3-D model the player turns with the directions; confirm or cancel
 // closes it. It shows a carving model by number, the catch model of a fish kind, or the model of a fish or
-// crane-prize item id; after its closing animation it removes itself.
+// crane-prize item id; after its closing animation it removes itself. Its layout "pjs_item_model" frames the
+// model (object 0, whose animation 2 is the closing one; node 1 the name of an item shown by id). The model
+// is shown once both the layout and the model are ready.
 #pragma once
 
 #include <cstdint>
 
 #include "src/action/action_base.h"
+#include "src/menu/item_window_layout.h"
 
 class CSIXAXISListener;
 
@@ -21,9 +24,15 @@ public:
     static constexpr int32_t kCloseAnimation = 2;
     static constexpr uint32_t kCloseAnimationFlags = 0x44;
 
+    static constexpr const char* kLayoutName = "pjs_item_model";
+    static constexpr int32_t kFrameObject = 0;
+    static constexpr uint32_t kNameNode = 1;
+
     CActionItemModelWindow(int32_t id, int32_t priority, int32_t heap, int32_t parent);
     ~CActionItemModelWindow() override;
     void Update() override;
+    void CreateDrawNode() override;
+    void Draw() override;
 
     // Carving models 985-989 (callers pass (n, 0, 1)); false for any other number.
     bool SetModel(int32_t model, int32_t value, int32_t flag);
@@ -51,4 +60,5 @@ public:
     uint32_t m_animationFlags = 0;
     uint32_t m_lastCue = 0;
     CSIXAXISListener* m_listener = nullptr;
+    CItemWindowLayout m_layout;
 };

@@ -1,11 +1,15 @@
 // The bag window (action 103) of the pause menu's item page: a 5 x 4 grid of cells over the carried list
 // (list base 0) or the valuables (list base 80 or more), which the item page drives through its public
-// fields while the window has focus.
+// fields while the window has focus. In pause mode it draws on its own instance of "pjs_pause_item": the
+// icon of each cell at the bag grid's cell anchors (object 2, node 14 + cell) and its cursor (object 7) on
+// the cell under the cursor while it has focus; the name of the item under the cursor goes to the pause
+// root's item-name node (object 3, node 7).
 #pragma once
 
 #include <cstdint>
 
 #include "src/action/action_base.h"
+#include "src/menu/item_window_layout.h"
 
 struct InventoryEntry;
 class CSIXAXISListener;
@@ -29,11 +33,23 @@ public:
     static constexpr uint32_t kExitLeft = 0x40000000;
     static constexpr uint32_t kExitRight = 0x80000000;
     static constexpr int32_t kStateFocused = 29;
+    static constexpr const char* kPauseLayout = "pjs_pause_item";
+    static constexpr int32_t kGridObject = 2, kCursorObject = 7;
+    static constexpr uint32_t kFirstCellNode = 14;
+    static constexpr int32_t kRootFrameObject = 0, kRootTextObject = 3;
+    static constexpr uint32_t kRootNameNode = 7;
+    static constexpr float kIconSize = 48.0f;
+    static constexpr uint32_t kIconPriority = 0x7E00;
 
     CActionItemWindow(int32_t id, int32_t priority, int32_t heap, int32_t parent);
     ~CActionItemWindow() override;
     // While it has focus the window reads its pad: directions move the cursor, confirm and cancel act.
     void Update() override;
+    void CreateDrawNode() override;
+    void Draw() override;
+    bool IsLayoutReady() const { return m_layoutReady; }
+    // The record of a cell of the list shown (list base 0 the bag, 80 or more the valuables from base - 80).
+    InventoryEntry* CellRecord(int32_t cell) const;
 
     // Mode 0: pause mode, its own "pjs_pause_item" layout with root layout objects 0 and 3 shown.
     void SetMode(int32_t mode);
@@ -70,4 +86,12 @@ public:
     uint16_t previewItem = 0;
     int32_t lastCue = 0;
     CSIXAXISListener* listener = nullptr;
+    bool m_layoutReady = false;
+    CItemWindowLayout m_layout;
+    uint16_t m_cellItems[kCells] = {};
+    CItemWindowPicture m_icons[kCells];
+
+private:
+    void RefreshIcons();
+    void PlaceCursor();
 };
