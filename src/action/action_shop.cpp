@@ -1,6 +1,9 @@
 #include "src/action/action_shop.h"
 
 #include "src/cse/font.h"
+#include "src/cse/sprite.h"
+#include "src/msg/msg_shop_windows.h"
+#include "src/scene/draw_node.h"
 
 namespace {
 // The layout's anchors (1280 x 720 units): the first list row, the row pitch and the columns.
@@ -23,6 +26,9 @@ constexpr float kShopNoX = 600.0f;
 constexpr float kShopYesNoY = 600.0f;
 constexpr ShopLayoutRect kShopScrollBar = {1160.0f, 136.0f, 16.0f, 7.0f * 46.0f};
 
+// The screen's 2-D pass (pass 22).
+constexpr uint32_t kShopDrawPass = 0x400000;
+
 void PlaceShopFont(float x, float y) {
     if (g_pFont == nullptr) return;
     g_pFont->m_x = int32_t(x);
@@ -36,6 +42,31 @@ void CActionShop::Update() {
         return;
     }
     if (m_openFrames < kOpenFrames) ++m_openFrames;
+}
+
+void CActionShop::ShowPage(int32_t page) {
+    if (page != kPageBlacksmith && page != kPageArmsRecovery && page != kPageArmsRecipe) return;
+    if (m_page == page) return;
+    m_page = page;
+    if (!m_closing) m_openFrames = 0;
+}
+
+void CActionShop::CreateDrawNode() { new CDrawBase(this, nullptr, kShopDrawPass, 1); }
+
+void CActionShop::GuideWords(int32_t* confirm, int32_t* cancel) const {
+    *confirm = kGuideDecide;
+    // A send window that is not quiet handles its own way back.
+    *cancel = m_page == kNoPage && m_mode == kModeSend && IsShopWindowQuiet() == 0 ? 0 : kGuideBack;
+}
+
+void CActionShop::Draw() {
+    if (!IsReady()) return;
+    int32_t confirm = 0, cancel = 0;
+    GuideWords(&confirm, &cancel);
+    CSpriteCommand guide;
+    guide.SetParam(0, confirm);
+    guide.SetParam(1, cancel);
+    guide.Submit();
 }
 
 void CActionShop::Close() {

@@ -1,6 +1,9 @@
 // The shop layout action (id 77): the 2-D list screen of the shop windows. The window tells it the list
 // state, the row under the cursor and which rows are shown; it answers where each text and icon goes, and
-// plays its open, close, confirm and money-roll animations.
+// plays its open, close, confirm and money-roll animations. The arms windows show one of its pages instead of
+// a mode: 9 the blacksmith (told its variant first), 2 the arms recovery, 3 the recipe reading. While it is
+// ready it shows the button guide: decide, and back, except in send mode, where back is shown only while the
+// send window is quiet.
 #pragma once
 
 #include <cstdint>
@@ -41,8 +44,22 @@ public:
     static constexpr int32_t kCloseFrames = 10;
     static constexpr int32_t kRows = 8;  // seven list rows and the total row 7
     static constexpr float kIconSize = 48.0f;
+    // Pages the arms windows show.
+    static constexpr int32_t kPageBlacksmith = 9;
+    static constexpr int32_t kPageArmsRecovery = 2;
+    static constexpr int32_t kPageArmsRecipe = 3;
+    static constexpr int32_t kNoPage = -1;
+    static constexpr int32_t kModeSend = 6;
+    // The guide texts of the confirm and cancel buttons ("決定", "戻る").
+    static constexpr int32_t kGuideDecide = 22;
+    static constexpr int32_t kGuideBack = 15;
 
     void Update() override;
+    void CreateDrawNode() override;
+    // Submits the frame's button guide while the screen is ready.
+    void Draw() override;
+    // The guide's confirm and cancel words for the current mode (0: not shown).
+    void GuideWords(int32_t* confirm, int32_t* cancel) const;
 
     // ---- animations
     // Starts the closing animation; the action ends itself once it has run.
@@ -58,7 +75,15 @@ public:
     void SetMode(int32_t mode, int32_t variant) {
         m_mode = mode;
         m_variant = variant;
+        m_page = kNoPage;
     }
+    int32_t GetMode() const { return m_mode; }
+    int32_t GetVariant() const { return m_variant; }
+    // The variant of the page shown next (the blacksmith's catalogue).
+    void SetVariant(int32_t variant) { m_variant = variant; }
+    // Shows page 9, 2 or 3 of the arms windows; it opens again, and reports ready once it has.
+    void ShowPage(int32_t page);
+    int32_t GetPage() const { return m_page; }
     void SetListState(int32_t cursor, int32_t firstVisible, int32_t rowCount, int32_t specialRow, int32_t count,
                       int32_t maxQuantity, int32_t listMode, int32_t flag) {
         m_list = ShopListState{cursor, firstVisible, rowCount, specialRow, count, maxQuantity, listMode, flag};
@@ -113,6 +138,7 @@ private:
     bool m_confirmShown = false;
     int32_t m_mode = 0;
     int32_t m_variant = 0;
+    int32_t m_page = kNoPage;
     ShopListState m_list = {};
     uint16_t m_detailItem = 0;
     int32_t m_detailHandItem = 0;

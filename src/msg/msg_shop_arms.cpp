@@ -44,7 +44,10 @@ int32_t HeldOverBagAndStorage(uint16_t item) {
 // The shop screen on the page of the window (9 blacksmith, told its variant; 2 arms recovery; 3 recipe reading).
 void OpenShopScreen(int32_t page, int32_t variant) {
     if (GetActionById(kShopLayoutActionId) == nullptr) CreateAction(kShopLayoutActionId, GetActionById(0));
-    if (auto* layout = dynamic_cast<CActionShop*>(GetActionById(kShopLayoutActionId))) layout->SetMode(page, variant);
+    if (auto* layout = dynamic_cast<CActionShop*>(GetActionById(kShopLayoutActionId))) {
+        if (page == kShopPageBlacksmith) layout->SetVariant(variant);
+        layout->ShowPage(page);
+    }
 }
 bool ShopScreenReady() {
     auto* layout = dynamic_cast<CActionShop*>(GetActionById(kShopLayoutActionId));
