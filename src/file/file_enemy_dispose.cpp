@@ -296,8 +296,8 @@ void CFileEnemyDispose::BuildArenaBattle(int32_t slot, int32_t tagMatch) {
     if (ArenaTournamentKind == 6) {
         CopyText(player->item_name, sizeof player->item_name, ArenaCurrentItemName);
         if (player->item_name[0] != '\0') {
-            if (const ItemTableEntry* item = FindItemByName(player->item_name))
-                ItemWindowShowText(reinterpret_cast<const char*>(item->bytes + 288), 0xFFFF, 0, 0, 0);
+            if (const uint16_t item = FindItemByName(player->item_name); item != kItemIdNone)
+                ItemWindowShowText(GetItemName(item), 0xFFFF, 0, 0, 0);
         }
     }
     const uint32_t kindBits = ArenaTournamentKind == 6 ? 80 : (ArenaTournamentKind == 8 ? 192 : 64);

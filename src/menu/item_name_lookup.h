@@ -1,5 +1,5 @@
-// Item lookups by name: the item services' searches of the item table, and the item entries by their
-// upper-cased key that feed the item action's name display.
+// Item lookups by name: the item services' searches of the item table, and the search by the upper-cased
+// weapon-record key that feeds the item action's name display.
 #pragma once
 
 #include <cstdint>
@@ -8,21 +8,25 @@
 #include "src/item_inventory.h"
 #include "src/menu/action_item.h"
 
-// An item entry as the item windows read it; its text at byte 288.
-struct ItemTableEntry {
-    uint8_t bytes[320];
-};
-// Item entries by name (the first 15 characters, upper-cased into a 16-byte key, the weapon records' key
-// form). Minimal for now (item menus): which table holds these entries is not given, so the entries
-// searched are those a caller stored.
-inline const ItemTableEntry* ItemEntriesStandIn = nullptr;
-inline const char* const* ItemEntryNamesStandIn = nullptr;
-inline uint32_t ItemEntryCountStandIn = 0;
-inline const ItemTableEntry* FindItemByName(const char* name) {
-    if (name == nullptr || ItemEntriesStandIn == nullptr) return nullptr;
-    char key[16] = {};
-    for (int i = 0; i < 15 && name[i] != '\0'; ++i) key[i] = (name[i] >= 'a' && name[i] <= 'z') ? char(name[i] - 32) : name[i];
-    for (uint32_t i = 0; i < ItemEntryCountStandIn; ++i)
-        if (std::strncmp(ItemEntryNamesStandIn[i], key, 16) == 0) return &ItemEntriesStandIn[i];
-    return nullptr;
+// The item a fighter's held-item name stands for: the first item id 0-1177 whose weapon-record name
+// (item-table column 28) equals the name in the weapon records' key form, the first 15 characters upper-cased
+// into a 16-byte key (the record names are compared in the same form); kItemIdNone when none does. Its
+// display name (GetItemName) is what the item action's name display shows.
+inline uint16_t FindItemByName(const char* name) {
+    if (name == nullptr || name[0] == '\0') return kItemIdNone;
+    auto key = [](const char* text, char out[16]) {
+        std::memset(out, 0, 16);
+        for (int i = 0; i < 15 && text[i] != '\0'; ++i)
+            out[i] = (text[i] >= 'a' && text[i] <= 'z') ? char(text[i] - 'a' + 'A') : text[i];
+    };
+    char wanted[16];
+    key(name, wanted);
+    for (uint16_t id = 0; id < kItemIdSearchEnd; ++id) {
+        const char* record = GetItemText(kItemColWeaponRecord, id);
+        if (record == nullptr || record[0] == '\0') continue;
+        char have[16];
+        key(record, have);
+        if (std::memcmp(have, wanted, 16) == 0) return id;
+    }
+    return kItemIdNone;
 }

@@ -9,6 +9,7 @@
 #include "src/menu/action_item.h"
 #include "src/menu/item_exchange.h"
 #include "src/menu/item_get_window.h"
+#include "src/menu/item_name_lookup.h"
 #include "src/menu/item_small_windows.h"
 #include "src/menu/item_window.h"
 #include "src/mission/mission_flags.h"
@@ -65,6 +66,19 @@ TEST_F(ItemWindows, TheGetWindowShowsTheValueThatBelongsToItsItem) {
         EXPECT_EQ(w->m_count, c.count) << c.item;
         w->DestroyNow();
     }
+}
+
+TEST_F(ItemWindows, AHeldItemNameFindsItsItemByTheUpperCasedWeaponRecordKey) {
+    items->Item(40, "ナックル", "手", "KNUCKLE");
+    items->Item(41, "長い名前", "手", "ABCDEFGHIJKLMNOPQ");  // longer than the key
+    struct Case {
+        const char* name;
+        uint16_t want;
+    };
+    const Case cases[] = {{"knuckle", 40},          {"KnUcKlE", 40},   {"abcdefghijklmno", 41},
+                          {"abcdefghijklmnoXYZ", 41}, {"knuckles", kItemIdNone}, {"", kItemIdNone},
+                          {nullptr, kItemIdNone}};
+    for (const Case& c : cases) EXPECT_EQ(FindItemByName(c.name), c.want) << (c.name != nullptr ? c.name : "null");
 }
 
 TEST_F(ItemWindows, CaptionsTakeTheNameAtTheirFirstPlaceholderOnly) {

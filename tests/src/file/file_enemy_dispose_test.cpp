@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "src/wanderer/action_wanderer_manager.h"
 #include "tests/src/file/file_fixture.h"
 #include "tests/support/enemy_dispose_writer.h"
+#include "tests/support/item_table_texts.h"
 #include "tests/support/par_writer.h"
 
 namespace {
@@ -461,12 +463,8 @@ TEST_F(EnemyDisposeBuild, ArenaBoutsPlaceTheFightersOnTheRing) {
     ArenaModeFlag = 1;
     ArenaTournamentKind = 6;
     std::strcpy(ArenaCurrentItemName, "knuckle");
-    ItemTableEntry item{};
-    std::strcpy(reinterpret_cast<char*>(item.bytes + 288), "item text");
-    const char* names[] = {"KNUCKLE"};
-    ItemEntriesStandIn = &item;
-    ItemEntryNamesStandIn = names;
-    ItemEntryCountStandIn = 1;
+    auto items = std::make_unique<zelk_test::ItemTableTexts>();
+    items->Item(31, "item text", "手", "Knuckle");  // the weapon-record name in any case
     d.BuildArenaBattle(0, 0);
     EXPECT_EQ(d.count, 2u);
     EXPECT_STREQ(d.GetRecord(0)->item_name, "knuckle");
@@ -477,9 +475,7 @@ TEST_F(EnemyDisposeBuild, ArenaBoutsPlaceTheFightersOnTheRing) {
     PendingItemWindowRequest.Reset();
     g_ItemStateWord = 0;
     EXPECT_EQ(d.GetRecord(1)->kind_flags & 80u, 80u);
-    ItemEntriesStandIn = nullptr;
-    ItemEntryNamesStandIn = nullptr;
-    ItemEntryCountStandIn = 0;
+    items.reset();
     ArenaTournamentKind = 14;
     d.BuildArenaBattle(1, 0);
     ASSERT_EQ(d.count, 3u);
