@@ -157,6 +157,8 @@ public:
     uint8_t m_headingLock = 0;
     uint16_t m_lockedHeading = 0;
     int32_t m_headingLockSpeed = 0;
+    // Written every frame by a running chase (1 while the chase asks the camera for its chase framing).
+    uint8_t m_chaseFlag = 0;
 
     // The stage camera whose parameters override this camera's framing, and its counter (the default and
     // off-street cameras set them).

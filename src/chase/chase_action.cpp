@@ -8,6 +8,7 @@
 #include "engine/system/debug_output.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
+#include "src/camera/camera_free.h"
 #include "src/camera/camera_manager.h"
 #include "src/camera/camera_rolling.h"
 #include "src/chase/chase_fighter_view.h"
@@ -30,6 +31,7 @@
 #include "src/hud/hud_timer.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
+#include "src/mission/mission_stack.h"
 #include "src/mission/scenario_state.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_module.h"
@@ -114,6 +116,16 @@ void SetChaseNamedCounter(int32_t n, int32_t value) {
 
 namespace {
 namespace chase_action_impl {
+
+CCameraFree* FreeCamera() {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId));
+    return cameras != nullptr ? dynamic_cast<CCameraFree*>(cameras->FindFreeCamera()) : nullptr;
+}
+
+bool OnDistrictStage() {
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
+    return stage != nullptr && stage->GetStageId() == 0;
+}
 
 }  // namespace chase_action_impl
 }  // namespace
@@ -213,6 +225,12 @@ CActionChase::CActionChase(int32_t id, int32_t priority, int32_t heapCategory, i
     // The chase turns the camera itself: the current camera stops following the stick's heading.
     if (auto* cameras = dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId)))
         if (CCameraBase* current = cameras->GetCurrentCamera()) current->SetHeadingControl(0);
+    // What the chase changes of the free camera's framing is put back when it ends.
+    if (CCameraFree* free = FreeCamera()) {
+        freeCameraDistances[0] = free->m_orbitDistance;
+        freeCameraDistances[1] = free->m_targetDistance;
+        freeCameraDistancesKept = true;
+    }
     pack = new (std::nothrow) CFileArchive(kChaseParPath, vqd::eHEAP_CATEGORY_INSTANCE, kChaseMountPath, 2);
     projectManager = new (std::nothrow) CChaseProjectManager();
     // On the district stage the scenes 25 and 105 stay off during a chase.
@@ -271,7 +289,13 @@ CActionChase::~CActionChase() {
         cursor = nullptr;
     }
     DestroyHud();
+    if (CCameraFree* free = chase_action_impl::FreeCamera(); free != nullptr && freeCameraDistancesKept) {
+        free->m_orbitDistance = freeCameraDistances[0];
+        free->m_targetDistance = freeCameraDistances[1];
+        free->m_chaseFlag = 0;
+    }
     chase_action_impl::ResetStageAreaSet();
+    // The embedded guide goes with the members, after this body and before the base.
 }
 
 bool CActionChase::IsPackReady() const {
@@ -332,11 +356,16 @@ void CActionChase::PlaceChasers() {
             if (f == nullptr) continue;
             f->SetChaseIntro(1);
             if (f->m_motion != nullptr) f->m_motion->SetPlaySpeed(0.0f);
-            if (f != m->GetPlayer())
-                if (const ChaseChaserRecord* r = ChaseFindChaserRecord(int32_t(f->GetId()))) {
-                    f->SetPosition(EntityVec4{r->head.position[0], r->head.position[1], r->head.position[2], 0.0f});
-                    f->SetAngle(int32_t(r->heading & 0xFFFFu));
-                }
+            if (f == m->GetPlayer()) {
+                // The player starts where the chase mission kept its position and heading.
+                float kept[4];
+                CMissionStack::GetSavedPosition(kept);
+                f->SetPosition(EntityVec4{kept[0], kept[1], kept[2], 0.0f});
+                f->SetAngle(int32_t(CMissionStack::GetSavedHeading()));
+            } else if (const ChaseChaserRecord* r = ChaseFindChaserRecord(int32_t(f->GetId()))) {
+                f->SetPosition(EntityVec4{r->head.position[0], r->head.position[1], r->head.position[2], 0.0f});
+                f->SetAngle(int32_t(r->heading & 0xFFFFu));
+            }
             f->RequestState(3);
             // Nothing the fighter had queued plays on into the intro.
             if (auto* module = dynamic_cast<MotionModule*>(FindByNameKey(f->Modules(), kMotionModuleName)))
@@ -359,7 +388,13 @@ void CActionChase::PlaceChasers() {
     cameras->RequestSwitch(introCameraId, 1, 0);
     // It opens facing the player from the front: toward the player's heading turned half round.
     introCamera->SetHeadingControl(1);
-    if (Fighter* player = m != nullptr ? m->GetPlayer() : nullptr) introCamera->TurnToHeading(int32_t((player->GetAngle() - 0x8000) & 0xFFFF));
+    introCamera->TurnToHeading(int32_t((int32_t(CMissionStack::GetSavedHeading()) - 0x8000) & 0xFFFF));
+}
+
+void CActionChase::StepFreeCameraFlag() {
+    using namespace chase_action_impl;
+    if (CCameraFree* free = FreeCamera()) free->m_chaseFlag = OnDistrictStage() || !cameraRequest ? 1 : 0;
+    cameraRequest = true;
 }
 
 void CActionChase::RemoveIntroCamera() {
@@ -517,7 +552,8 @@ void CActionChase::Update() {
             timerShown = show;
         }
     }
-    cameraRequest = true;
+    // 4. The free camera's chase flag.
+    StepFreeCameraFlag();
     // 5. The target fighter: the first chase participant once fewer than two enemies are active.
     targetSlot = kChaseNoSlot;
     if (m != nullptr && __builtin_popcount(m->activeOpponentMask) < 2)

@@ -84,11 +84,11 @@ void CActionChase::CreateHud() {
 }
 
 void CActionChase::DestroyHud() {
+    hud.Destroy();
     for (CChaseGauge*& g : gauges) {
         delete g;
         g = nullptr;
     }
-    hud.Destroy();
 }
 
 void CActionChase::CreateDrawNode() { new CDrawBase(this, nullptr, chase_hud_draw_impl::kChaseDrawPasses, 1); }

@@ -191,6 +191,9 @@ public:
     uint32_t GetGoalNodeId() const { return goalNodeId; }
     void RefreshGoalNode();
     void RemoveIntroCamera();
+    // Step 4 of the update: the free camera's chase flag (every frame on the district stage, elsewhere only
+    // on the frame after a message-script command cleared the request flag); the request flag is set again.
+    void StepFreeCameraFlag();
     CChaseProjectManager* GetProjectManager() const { return projectManager; }
     CFileChaseString* GetStringFile() const { return stringFile; }
 
@@ -278,6 +281,9 @@ public:
     bool notRanked = true;
     bool timerShown = false;
     bool cameraRequest = true;
+    // The free camera's orbit and target distances as the chase found them, put back when it ends.
+    float freeCameraDistances[2] = {0.0f, 0.0f};
+    bool freeCameraDistancesKept = false;
     bool extraMode = false;
     uint32_t hudShownElements = 0;
     const char* hudTexts[2] = {nullptr, nullptr};

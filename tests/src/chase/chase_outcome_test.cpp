@@ -15,6 +15,7 @@
 #include "src/motion/motion_module.h"
 #include "src/reactive_object/arms_slots.h"
 #include "src/hud/hud_timer.h"
+#include "src/mission/mission_stack.h"
 #include "src/onigokko/chase_event.h"
 #include "src/file/file_stage_area.h"
 #include "src/stage/stage_action.h"
@@ -388,6 +389,67 @@ TEST_F(ChaseOutcome, ANewChaseSwitchesTheCurrentCamerasHeadingControlOff) {
     free->SetHeadingControl(1);
     new CActionChase(kChaseActionId, 22, 2, kActionNoParent);  // the action tree owns it
     EXPECT_EQ(free->m_headingControl, 0);
+}
+
+// The free camera's chase flag: on the district stage every frame; elsewhere only on the frame after a
+// message-script command cleared the request flag. The chase's end puts the camera's distances back.
+TEST_F(ChaseOutcome, TheFreeCameraCarriesTheChaseFlagAndGetsItsDistancesBackAtTheEnd) {
+    chase->DestroyNow();
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* free = new CCameraFree();
+    cameras->AddCamera(free);
+    free->m_orbitDistance = 4.5f;
+    free->m_targetDistance = 5.0f;
+    auto* stage = new CActionStage(kStageActionId, 12, 4, kActionNoParent);
+    stage->m_stageId = 3;
+    chase = new CActionChase(kChaseActionId, 22, 2, kActionNoParent);
+    chase->Update();
+    EXPECT_EQ(free->m_chaseFlag, 0) << "another stage, no request";
+    chase->cameraRequest = false;  // a message-script command asks for one frame
+    chase->Update();
+    EXPECT_EQ(free->m_chaseFlag, 1);
+    EXPECT_TRUE(chase->cameraRequest);
+    chase->Update();
+    EXPECT_EQ(free->m_chaseFlag, 0);
+    stage->m_stageId = 0;
+    for (int i = 0; i < 2; ++i) {
+        chase->Update();
+        EXPECT_EQ(free->m_chaseFlag, 1) << "the district stage: every frame";
+    }
+    free->m_orbitDistance = 1.0f;
+    free->m_targetDistance = 1.5f;
+    chase->DestroyNow();
+    chase = nullptr;
+    EXPECT_FLOAT_EQ(free->m_orbitDistance, 4.5f);
+    EXPECT_FLOAT_EQ(free->m_targetDistance, 5.0f);
+    EXPECT_EQ(free->m_chaseFlag, 0);
+    stage->DestroyNow();
+    chase = new CActionChase(kChaseActionId, 22, 2, kActionNoParent);
+}
+
+// The player starts where the mission kept its position and heading; a chaser stays where it is without a
+// record of its own.
+TEST_F(ChaseOutcome, PlacingTheChasersPutsThePlayerAtTheKeptPositionAndHeading) {
+    float savedPosition[4];
+    CMissionStack::GetSavedPosition(savedPosition);
+    const uint16_t savedHeading = CMissionStack::GetSavedHeading();
+    const float kept[4] = {12.0f, 1.0f, -7.5f, 1.0f};
+    CMissionStack::SetSavedPosition(kept);
+    CMissionStack::SetSavedHeading(0x4000);
+    Player* p = Place<Player>(0, kRolePlayer, 3.0f, 4.0f);
+    GapProbe* other = Place<GapProbe>(1, kRoleChaser, 8.0f, 9.0f);
+    chase->PlaceChasers();
+    EntityVec4 at;
+    p->GetPosition(&at);
+    EXPECT_FLOAT_EQ(at.x, 12.0f);
+    EXPECT_FLOAT_EQ(at.y, 1.0f);
+    EXPECT_FLOAT_EQ(at.z, -7.5f);
+    EXPECT_EQ(p->GetAngle() & 0xFFFF, 0x4000);
+    other->GetPosition(&at);
+    EXPECT_FLOAT_EQ(at.x, 8.0f);
+    CMissionStack::SetSavedPosition(savedPosition);
+    CMissionStack::SetSavedHeading(savedHeading);
 }
 
 }  // namespace
