@@ -90,11 +90,13 @@ public:
     }
     const char* Path() const { return m_path; }
     bool IsLoaded() const { return m_texture != nullptr && m_texture->IsLoaded() && m_texture->texture >= 0; }
+    // Nothing is left to wait for: no picture, or its load has ended (loaded or failed).
+    bool IsSettled() const { return m_texture == nullptr || m_texture->IsLoaded(); }
     // Draws the picture centred at (x, y), size x size, at a 2-D priority.
     void Draw(float x, float y, float size, uint32_t priority) {
         if (!IsLoaded()) return;
         m_sprite.SetTextureHandle(m_texture->texture);
-        m_sprite.SetPosition(x - size * 0.5f, y - size * 0.5f, priority);
+        m_sprite.SetPosition(x, y, priority);  // a sprite's position is its centre
         m_sprite.SetSize(size, size);
         m_sprite.Draw();
     }
