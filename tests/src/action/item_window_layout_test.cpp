@@ -169,6 +169,10 @@ TEST_F(ItemWindowLayouts, TheBagWindowDrawsItsCursorOnTheCellAndTheNameOnTheRoot
     ASSERT_EQ(GetPauseRootLayout()->Setup(0), 1);
     for (int32_t o : {0, 3}) ASSERT_TRUE(GetPauseRootLayout()->GetObj(o)->IsHidden());
     AddInventoryItem(kInventoryBag, 7, kSword, 0, 0, 1, 4);
+    std::vector<const char*> icons(64, nullptr);
+    icons[kSword] = "data/pause/item/sword.dds";
+    CFileItem::IconPathsStandIn = icons.data();
+    CFileItem::IconPathCountStandIn = uint32_t(icons.size());
     auto* bag = Make<CActionItemWindow>(kItemWindowActionId);
     ASSERT_NE(bag, nullptr);
     bag->SetMode(0);
@@ -179,7 +183,9 @@ TEST_F(ItemWindowLayouts, TheBagWindowDrawsItsCursorOnTheCellAndTheNameOnTheRoot
     for (int32_t o = 0; o < 8; ++o)
         EXPECT_EQ(bag->m_layout.Obj(o)->IsHidden(), o != CActionItemWindow::kGridObject) << o;
     EXPECT_EQ(bag->m_cellItems[7], kSword);
+    EXPECT_STREQ(bag->m_icons[7].Path(), "data/pause/item/sword.dds") << "the cell loads its item's icon";
     EXPECT_EQ(bag->m_cellItems[6], 0);
+    EXPECT_STREQ(bag->m_icons[6].Path(), "");
     CSEObj* cursor = bag->m_layout.Obj(CActionItemWindow::kCursorObject);
     EXPECT_TRUE(cursor->IsHidden()) << "no cursor without focus";
 
@@ -202,6 +208,9 @@ TEST_F(ItemWindowLayouts, TheBagWindowDrawsItsCursorOnTheCellAndTheNameOnTheRoot
     RemoveInventoryItem(GetInventorySlot(kInventoryBag, 7, 4), 1, 0);
     bag->Update();
     EXPECT_EQ(bag->m_cellItems[7], 0);
+    EXPECT_STREQ(bag->m_icons[7].Path(), "");
+    CFileItem::IconPathsStandIn = nullptr;
+    CFileItem::IconPathCountStandIn = 0;
 }
 
 TEST_F(ItemWindowLayouts, TheModelWindowWaitsForItsLayoutAndLeavesAfterItsClosingAnimation) {
