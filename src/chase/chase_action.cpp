@@ -366,6 +366,8 @@ void CActionChase::PlaceChasers() {
                 f->SetPosition(EntityVec4{r->head.position[0], r->head.position[1], r->head.position[2], 0.0f});
                 f->SetAngle(int32_t(r->heading & 0xFFFFu));
             }
+            // The placement is where a restore brings the fighter back to.
+            f->SavePlacement();
             f->RequestState(3);
             // Nothing the fighter had queued plays on into the intro.
             if (auto* module = dynamic_cast<MotionModule*>(FindByNameKey(f->Modules(), kMotionModuleName)))

@@ -446,8 +446,11 @@ TEST_F(ChaseOutcome, PlacingTheChasersPutsThePlayerAtTheKeptPositionAndHeading) 
     EXPECT_FLOAT_EQ(at.y, 1.0f);
     EXPECT_FLOAT_EQ(at.z, -7.5f);
     EXPECT_EQ(p->GetAngle() & 0xFFFF, 0x4000);
+    EXPECT_FLOAT_EQ(p->savedPosition.x, 12.0f) << "each fighter remembers where it was placed";
+    EXPECT_EQ(p->savedHeading, 0x4000);
     other->GetPosition(&at);
     EXPECT_FLOAT_EQ(at.x, 8.0f);
+    EXPECT_FLOAT_EQ(other->savedPosition.z, 9.0f);
     CMissionStack::SetSavedPosition(savedPosition);
     CMissionStack::SetSavedHeading(savedHeading);
 }
