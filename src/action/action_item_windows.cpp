@@ -150,13 +150,16 @@ void CActionItemModelWindow::Update() {
 
 void CActionItemDartsWindow::SetMode(int32_t mode) {
     m_mode = mode;
-    if (mode == 1) m_layoutName = "pjs_mg_darts_card";
+    if (mode != 1) return;
+    m_layoutName = kLayoutName;
+    m_layout.Create(kLayoutName, 1);
 }
 
 void CActionItemDartsWindow::Close() {
     if (m_closing) return;
     m_closing = true;
     m_closeFrames = kClosingFrames;
+    if (CSEObj* card = m_layout.Obj(kCardObject)) card->SetAnim(kLeaveAnim, kCseAnimStopAtEnd);
 }
 
 CActionItemDartsWindow::CActionItemDartsWindow(int32_t id, int32_t priority, int32_t heap, int32_t parent)
@@ -167,11 +170,13 @@ CActionItemDartsWindow::CActionItemDartsWindow(int32_t id, int32_t priority, int
 CActionItemDartsWindow::~CActionItemDartsWindow() { COwnedSIXAXISListener::Release(&m_listener); }
 
 void CActionItemDartsWindow::Update() {
+    m_layout.Step();
     if (m_closing) {
         if (--m_closeFrames <= 0) Kill();
         return;
     }
-    if (m_mode == 1 &&
+    // The card takes its confirm once it is on screen (or its layout could not be read).
+    if (m_mode == 1 && m_layout.IsReady() &&
         (ListenerButton(m_listener, ConfirmButtonIndex) != 0 || ListenerButton(m_listener, CancelButtonIndex) != 0)) {
         item_windows::Cue(kItemCueDecide);
         Close();

@@ -6,6 +6,7 @@
 
 #include "src/action/action_base.h"
 #include "src/cse/cse_reload_base.h"
+#include "src/menu/item_window_layout.h"
 
 class CSIXAXISListener;
 
@@ -15,10 +16,14 @@ constexpr int32_t kItemDartsWindowActionId = 215;
 constexpr int32_t kEquipCheckActionId = 239;
 
 // The darts card window on layout "pjs_mg_darts_card": mode 1 shows the card until a confirm or cancel (or
-// Close), then the window destroys itself, which darts waits for.
+// Close), then the window destroys itself, which darts waits for. The card is object 0 of its layout; its
+// animation 2 is the closing one.
 class CActionItemDartsWindow final : public CActionBase {
 public:
     static constexpr int32_t kClosingFrames = 20;
+    static constexpr const char* kLayoutName = "pjs_mg_darts_card";
+    static constexpr int32_t kCardObject = 0;
+    static constexpr int32_t kLeaveAnim = 2;
     CActionItemDartsWindow(int32_t id, int32_t priority, int32_t heap, int32_t parent);
     ~CActionItemDartsWindow() override;
     void Update() override;
@@ -29,6 +34,7 @@ public:
     int32_t m_mode = 0;
     int32_t m_closeFrames = 0;
     bool m_closing = false;
+    CItemWindowLayout m_layout;
 };
 
 // An item icon moving across the screen; the page polls IsDone.

@@ -14,6 +14,7 @@
 #include "src/menu/action_item.h"
 #include "src/menu/item_get_window.h"
 #include "src/menu/item_model_window.h"
+#include "src/menu/item_small_windows.h"
 #include "src/menu/item_window.h"
 #include "src/save_data/save_data.h"
 #include "tests/src/action/action_fixture.h"
@@ -86,6 +87,7 @@ protected:
         {CActionItemModelWindow::kLayoutName, Project({TextObject({1}, 4)})},
         {CActionItemWindow::kPauseLayout, PauseItemProject()},
         {kPauseLayoutName, Project({TextObject({1}), TextObject({1}), TextObject({4}), TextObject({7, 8, 9})})},
+        {CActionItemDartsWindow::kLayoutName, Project({TextObject({1}, 4)})},
     }};
     std::unique_ptr<zelk_test::ItemTableTexts> items;
     CFont font;
@@ -231,6 +233,21 @@ TEST_F(ItemWindowLayouts, TheModelWindowWaitsForItsLayoutAndLeavesAfterItsClosin
         zelk_test::CseProjects::Frames(1);
     }
     EXPECT_EQ(GetActionById(kItemModelWindowActionId), nullptr);
+}
+
+TEST_F(ItemWindowLayouts, TheDartsCardLoadsItsLayoutInModeOneAndPlaysItsLeaveAnimation) {
+    auto* w = Make<CActionItemDartsWindow>(kItemDartsWindowActionId);
+    ASSERT_NE(w, nullptr);
+    w->Update();
+    EXPECT_FALSE(w->m_layout.IsReady()) << "no layout before mode 1";
+    w->SetMode(1);
+    zelk_test::CseProjects::Pump();
+    w->Update();
+    ASSERT_TRUE(w->m_layout.IsBuilt());
+    w->Close();
+    EXPECT_EQ(w->m_layout.Obj(CActionItemDartsWindow::kCardObject)->m_animIndex, CActionItemDartsWindow::kLeaveAnim);
+    for (int32_t i = 0; i < CActionItemDartsWindow::kClosingFrames + 2; ++i) manager->RunFrame();
+    EXPECT_EQ(GetActionById(kItemDartsWindowActionId), nullptr) << "darts waits for it to be gone";
 }
 
 }  // namespace item_window_layout_test
