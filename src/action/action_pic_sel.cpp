@@ -1,6 +1,9 @@
 // The picture-select screen of the picture choices.
 #include "src/menu/action_pic_sel.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "src/cse/font.h"
 #include "src/scene/draw_node.h"
 
@@ -10,12 +13,35 @@ void CActionPicSel::SetEntries(int32_t count, const char* const* texts, const ch
         const bool used = i < m_count;
         m_texts[i] = used && texts != nullptr ? texts[i] : nullptr;
         m_pictures[i] = used && pictures != nullptr ? pictures[i] : nullptr;
-        if (m_pictures[i] != nullptr)
-            m_loaded[i].SetPath(m_pictures[i]);
-        else
+        if (m_pictures[i] == nullptr || m_pictures[i][0] == '\0') {
             m_loaded[i].Release();
+            continue;
+        }
+        char path[160];
+        if (std::strchr(m_pictures[i], '/') != nullptr)
+            std::snprintf(path, sizeof path, "%s", m_pictures[i]);
+        else
+            std::snprintf(path, sizeof path, "%s%s", kPictureFolder, m_pictures[i]);
+        m_loaded[i].SetPath(path);
     }
-    m_columns = columns < 1 ? 1 : columns;
+    m_columns = columns < 0 ? 0 : columns;
+}
+
+void CActionPicSel::GridOf(int32_t i, int32_t* row, int32_t* column) const {
+    if (m_columns > 0) {
+        *row = i / m_columns;
+        *column = i % m_columns;
+        return;
+    }
+    const int32_t half = m_count / 2 > 0 ? m_count / 2 : m_count;
+    *row = i < half ? 0 : 1;
+    *column = i < half ? i : i - half;
+}
+
+int32_t CActionPicSel::RowLength(int32_t row) const {
+    if (m_columns > 0) return m_columns;
+    const int32_t half = m_count / 2 > 0 ? m_count / 2 : m_count;
+    return row == 0 ? half : m_count - half;
 }
 
 bool CActionPicSel::IsReady() const {
@@ -26,10 +52,13 @@ bool CActionPicSel::IsReady() const {
 
 bool CActionPicSel::PlaceOf(int32_t i, CellPlace* out) const {
     if (i < 0 || i >= m_count) return false;
-    const int32_t row = i / m_columns - m_firstRow;
+    int32_t gridRow = 0, column = 0;
+    GridOf(i, &gridRow, &column);
+    const int32_t row = gridRow - m_firstRow;
     if (row < 0 || row >= kVisibleRows) return false;
-    const float left = kScreenCentreX - float(m_columns) * kCellWidth * 0.5f;
-    out->x = left + (float(i % m_columns) + 0.5f) * kCellWidth;
+    // Each row is centred across the screen.
+    const float left = kScreenCentreX - float(RowLength(gridRow)) * kCellWidth * 0.5f;
+    out->x = left + (float(column) + 0.5f) * kCellWidth;
     out->y = kGridTop + (float(row) + 0.5f) * kCellHeight;
     return true;
 }

@@ -4,6 +4,8 @@
 // destroys it with itself. It is ready once every picture it was given has loaded (or failed to: the cell
 // then shows its text alone). Once started and while shown it draws the visible rows of the grid from the
 // first row on, each cell's picture with its text under it, and a mark behind the cell under the cursor.
+// Without a column count the options lie in the two rows the picture choice moves between: the first half,
+// then the rest. A picture named without a folder is read from the 2-D data folder.
 #pragma once
 
 #include <cstdint>
@@ -27,10 +29,11 @@ public:
     static constexpr uint32_t kPicturePriority = 0x7D00;
     static constexpr uint32_t kMarkPriority = 0x7D80;  // behind the pictures
     static constexpr uint32_t kMarkColour = 0x80FFD040u;
+    static constexpr const char* kPictureFolder = "data/2d/";
 
     using CActionBase::CActionBase;
 
-    // The texts and picture paths of `count` options (at most 32), in a grid of `columns` (at least 1). The
+    // The texts and pictures of `count` options (at most 32), in a grid of `columns` (0: the two halves). The
     // texts stay the caller's: they must outlive the screen. The pictures start loading.
     void SetEntries(int32_t count, const char* const* texts, const char* const* pictures, int32_t columns);
     bool IsReady() const;
@@ -56,13 +59,16 @@ public:
     int32_t m_count = 0;
     const char* m_texts[kPictureSelectEntries] = {};
     const char* m_pictures[kPictureSelectEntries] = {};
-    int32_t m_columns = 1;
+    int32_t m_columns = 0;
     int32_t m_started = 0;
     int32_t m_shown = 0;
     int32_t m_cursor = -1;
     int32_t m_firstRow = 0;
 
 private:
+    // Entry i's row and column in the grid.
+    void GridOf(int32_t i, int32_t* row, int32_t* column) const;
+    int32_t RowLength(int32_t row) const;
     CItemWindowPicture m_loaded[kPictureSelectEntries];
     CSprite m_mark;
 };

@@ -87,6 +87,15 @@ TEST_F(PictureSelect, DrawsTheVisibleRowsFromTheFirstRowWithTheCursorCellMarked)
     EXPECT_FLOAT_EQ(four.x - three.x, CActionPicSel::kCellWidth);
     EXPECT_FLOAT_EQ(four.y, three.y);
     EXPECT_FLOAT_EQ(four.x, CActionPicSel::kScreenCentreX) << "the grid is centred";
+    // No column count: the two halves the picture choice moves between, each row centred.
+    screen->SetEntries(5, texts, nullptr, 0);
+    CActionPicSel::CellPlace first{}, second{}, last{};
+    ASSERT_TRUE(screen->PlaceOf(1, &first));
+    ASSERT_TRUE(screen->PlaceOf(2, &second));
+    ASSERT_TRUE(screen->PlaceOf(4, &last));
+    EXPECT_GT(second.y, first.y) << "entry 2 starts the second row (5 / 2 = 2 in the first)";
+    EXPECT_FLOAT_EQ(second.x + CActionPicSel::kCellWidth, CActionPicSel::kScreenCentreX);
+    EXPECT_FLOAT_EQ(last.x - CActionPicSel::kCellWidth, CActionPicSel::kScreenCentreX);
     screen->SetShown(0);
     EXPECT_TRUE(DrawnTexts().empty()) << "hidden when the choice closes";
 }
