@@ -6,6 +6,7 @@
 #include "src/action/action_common_popup.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_sound_bgm_manager.h"
+#include "src/action/action_tenkei_select.h"
 #include "src/cse/cse_resident.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
@@ -47,6 +48,8 @@ constexpr int32_t kFirstMinigameType = 201, kLastMinigameType = 299;
 // Named flags during which the per-player settings take effect.
 constexpr int32_t kPlayerOnFlagFirst = 622, kPlayerOnFlagLast = 626;
 constexpr uint32_t kStoredWhileFree = 24;
+// The hideout selection's word bit that it raises once its layout is built.
+constexpr uint32_t kTenkeiBuiltBit = 0x80000000u;
 
 void RequestMode(uint32_t mode) {
     if (CActionManager* m = g_pActionManager) m->PushModeRequest(mode);
@@ -431,7 +434,6 @@ int32_t PauseManagerLayer() {
 CActionSelectPause::CActionSelectPause(int32_t id, int32_t priority, int32_t heap, int32_t parent)
     : CActionBase(id, priority, heap, parent) {
     COwnedSIXAXISListener::Attach(&m_listener, 0, pause_menu::kListenerRow);
-    m_ready = 1;
 }
 
 CActionSelectPause::~CActionSelectPause() {
@@ -545,6 +547,13 @@ uint32_t GetActionPauseFlags(const CActionBase* action) {
     const auto& table = pause_menu::PauseFlagTable();
     const auto it = table.find(action);
     return it != table.end() ? it->second : 0;
+}
+
+bool AreHideoutMenusReady() {
+    const auto* hideout = dynamic_cast<const CActionTenkeiSelect*>(GetActionById(kTenkeiSelectActionId));
+    const auto* select = dynamic_cast<const CActionSelectPause*>(GetActionById(kSelectPauseActionId));
+    return hideout != nullptr && (hideout->built & pause_menu::kTenkeiBuiltBit) != 0 && select != nullptr &&
+           select->IsReady();
 }
 
 void SetActionPauseMenu(CActionBase* action, int32_t kind) {

@@ -215,8 +215,11 @@ public:
     static constexpr int32_t kMenuUp = 1;
     CActionSelectPause(int32_t id, int32_t priority, int32_t heap, int32_t parent);
     ~CActionSelectPause() override;
+    // Ready from its first frame on (the hideout menu waits for it).
+    void OnFirstFrame() override { m_ready = 1; }
     void Update() override;
     bool IsBusy() const { return m_busy != 0; }
+    bool IsReady() const { return m_ready != 0; }
     // Opens the select menu (nothing while it is not allowed or already up).
     void OpenMenu();
     void CloseMenu();
@@ -253,5 +256,8 @@ void SetActionPauseFlags(CActionBase* action, uint32_t flags);
 // without them).
 void ForgetActionPauseFlags(const CActionBase* action);
 uint32_t GetActionPauseFlags(const CActionBase* action);
+// Whether the hideout menu may open: the hideout selection has built its layout and the select pause is
+// ready (each must exist: both are made with the field's actions, which the hideout menu waits for).
+bool AreHideoutMenusReady();
 // The select pause's menu kind, set (and its cursor word cleared) only in missions with attribute bit 27.
 void SetActionPauseMenu(CActionBase* action, int32_t kind);
