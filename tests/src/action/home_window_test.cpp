@@ -10,6 +10,8 @@
 #include "src/action/action_costume_change.h"
 #include "src/action/static_values.h"
 #include "src/costume_table.h"
+#include "src/menu/protagonist_models.h"
+#include "src/mission/mission_command.h"
 #include "src/mission/mission_flags.h"
 #include "src/save_data/game_records.h"
 #include "src/save_data/save_data.h"
@@ -214,6 +216,10 @@ TEST_F(CostumeWindow, TheChoiceOfTheCurrentProtagonistIsStoredAndRaisesTheChange
     EXPECT_STREQ(GetSavedCostumeModel(2), GetCostumeTableEntry(2, 2));
     EXPECT_EQ(GetCostumeChoice(Section(), 0), kCostumeDefault);  // the others keep theirs
     EXPECT_EQ(TakeCostumeChanged(Section()), 1);
+    // The choice is the protagonist's special costume, which names the player's model from now on.
+    EXPECT_STREQ(GetSpecialCostume(2), GetCostumeTableEntry(2, 2));
+    EXPECT_STREQ(CMissionCommand(nullptr).GetStagePlayerModelName(5, 2), GetCostumeTableEntry(2, 2));
+    EXPECT_EQ(GetSpecialCostume(0), nullptr);  // the default clothes are no special costume
     // The home menu cleans the window up and can open it again, on the costume worn now.
     Step(home);
     EXPECT_EQ(home->OpenWindowIndex(), -1);
