@@ -76,7 +76,8 @@ public:
     CActionPauseRoot(int32_t id, int32_t priority, int32_t heap, int32_t parent);
     ~CActionPauseRoot() override;
 
-    int32_t GetKind() override { return 1; }
+    // The pause query's answer of the open pause menu; the idle root has no opinion.
+    int32_t GetKind() override { return m_state != kStateIdle ? 1 : kPauseNoOpinion; }
     void Update() override;
     void Draw() override;
 

@@ -125,6 +125,7 @@ TEST_F(PauseMenu, ThePauseButtonOpensTheLongLivedRootWhichHoldsTheWorldUntilItCl
     CActionPauseRoot* root = Root();
     ASSERT_NE(root, nullptr);
     EXPECT_FALSE(IsPauseMenuOpen());
+    EXPECT_EQ(root->GetKind(), kPauseNoOpinion);
     EXPECT_EQ(g_made.size(), size_t(kPauseRootPageCount - 1));  // the options page is the root's own
     ASSERT_NE(dynamic_cast<CPauseOption*>(root->Page(kPauseOptionPage)), nullptr);
     Frame();
@@ -133,6 +134,7 @@ TEST_F(PauseMenu, ThePauseButtonOpensTheLongLivedRootWhichHoldsTheWorldUntilItCl
     Frame(kPadStartButton);  // the manager sees the button and opens the root
     ASSERT_EQ(Root(), root);
     EXPECT_TRUE(IsPauseMenuOpen());
+    EXPECT_EQ(root->GetKind(), 1);
     EXPECT_EQ(PauseManagerLayer(), 0);
     Frame();  // the root's game mode applies from this frame
     ActionLog().clear();
