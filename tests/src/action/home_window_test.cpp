@@ -10,6 +10,8 @@
 #include "src/action/action_costume_change.h"
 #include "src/action/static_values.h"
 #include "src/costume_table.h"
+#include "src/cse/font.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/menu/protagonist_models.h"
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_flags.h"
@@ -162,6 +164,35 @@ TEST_F(HomeWindow, AWindowThatTakesOverStartsOpenAndOneThatMayNotCloseKeepsTheMe
 }  // namespace
 
 namespace {
+
+TEST_F(HomeWindow, TheMenuDrawsItsFiveRowsWithTheCursorRowLitAndNothingWhileAWindowIsOpen) {
+    const char* saved[CActionHomeWindow::kWindowCount];
+    const char* const texts[CActionHomeWindow::kWindowCount] = {"save", "exchange", "movies", "records", "costume"};
+    for (int32_t i = 0; i < CActionHomeWindow::kWindowCount; ++i) {
+        saved[i] = HomeMenuTexts[i];
+        HomeMenuTexts[i] = texts[i];
+    }
+    CFont font;
+    g_pFont = &font;
+    OpenHomeWindow();
+    auto* home = dynamic_cast<CActionHomeWindow*>(manager->GetById(kHomeWindowActionId));
+    ASSERT_NE(home, nullptr);
+    home->m_cursor = 3;
+    home->Draw();
+    ASSERT_EQ(font.m_prints, CActionHomeWindow::kWindowCount);
+    for (int32_t i = 0; i < CActionHomeWindow::kWindowCount; ++i) {
+        const CFont::PrintRecord& row = font.m_recent[i];
+        EXPECT_STREQ(row.text, texts[i]);
+        EXPECT_EQ(row.y, CActionHomeWindow::kRowY + i * CActionHomeWindow::kRowPitch) << i;
+        EXPECT_EQ(row.colour, i == 3 ? CActionHomeWindow::kCursorRowColour : CActionHomeWindow::kRowColour) << i;
+    }
+    Script(home, 0);
+    ASSERT_TRUE(home->OpenWindow(0));
+    home->Draw();
+    EXPECT_EQ(font.m_prints, CActionHomeWindow::kWindowCount);
+    g_pFont = nullptr;
+    for (int32_t i = 0; i < CActionHomeWindow::kWindowCount; ++i) HomeMenuTexts[i] = saved[i];
+}
 
 class CostumeWindow : public HomeWindow {
 protected:
