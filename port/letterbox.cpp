@@ -10,6 +10,7 @@
 #include "port/display_info_request.h"
 #include "port/graphics_settings.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
 #include "src/cse/sprite_manager.h"
 #include "src/file/loading.h"
 #include "src/minigame/04Darts/mini04_darts.h"
@@ -284,6 +285,7 @@ bool letterbox_needed() {
         loading != nullptr && (loading->GetLoadingFlags() & kLoadingBarsFlag) != 0 && IsMissionFlagBit30() != 0)
         answer = true;
     for (int32_t id : kBarActionIds) answer = answer || action_exists(id);
+    answer = answer || IsPauseMenuOpen();
     if (auto* picture = static_cast<CActionMsgPicture*>(GetActionById(kActionMsgPicture)))
         answer = answer || picture->IsFullScreen();
     st.active = IsMissionFlagBit27() != 0 ? 0 : uint8_t(answer);

@@ -14,8 +14,8 @@ constexpr const char* kLetterboxSprites[2] = {"data/2d/sprite/2d_cf_Brix_letterb
                                               "data/2d/sprite/2d_cf_Brix_letterbox02.dds"};
 constexpr uint32_t kLetterboxSpriteIds[2] = {125, 126};
 
-// Action ids whose presence asks for the bars.
-constexpr int32_t kBarActionIds[13] = {104, 78, 243, 63, 80, 209, 77, 135, 132, 133, 292, 175, 203};
+// Action ids whose presence asks for the bars (and the open pause menu, whose root lives on between openings).
+constexpr int32_t kBarActionIds[12] = {78, 243, 63, 80, 209, 77, 135, 132, 133, 292, 175, 203};
 constexpr int32_t kActionPauseRootMinigame = 105;
 constexpr int32_t kActionMini14Klimbo = 264;
 constexpr int32_t kActionMini04Darts = 254;

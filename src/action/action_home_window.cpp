@@ -4,9 +4,11 @@
 
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
 #include "src/action/static_values.h"
 #include "src/camera/camera_cliff.h"
 #include "src/camera/camera_manager.h"
+#include "src/cse/font.h"
 #include "src/entity/entity.h"
 #include "src/fighter/fighter.h"
 #include "src/mission/scenario_manager.h"
@@ -14,6 +16,7 @@
 #include "src/sixaxis_slot.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace {
 namespace home_menu {
@@ -23,6 +26,10 @@ constexpr uint32_t kListenerRow = 7;
 constexpr float kRiseFrames = 1200.0f;
 constexpr int32_t kRiseEnd = 1200, kHoldEnd = 1500, kFallEnd = 2700;
 constexpr float kNearestStart = 100000.0f;
+// The menu's frame box around its rows, behind their text.
+constexpr int32_t kFrameMargin = 20;
+constexpr float kFrameWidth = 400.0f;
+constexpr uint32_t kFramePriority = 0x7100, kTextPriority = 0x7000;
 
 CActionCameraManager* Cameras() { return dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId)); }
 int32_t CurrentStageId() { return GetCurrentStageId(); }
@@ -168,6 +175,21 @@ void CActionHomeWindow::Update() {
     }
     if (ListenerButton(m_listener, ConfirmButtonIndex) != 0) OpenWindow(m_cursor);
     else if (ListenerButton(m_listener, CancelButtonIndex) != 0) Close();
+}
+
+void CActionHomeWindow::Draw() {
+    if (m_open != -1 || g_pFont == nullptr) return;
+    DrawPauseFrame(float(kRowX - home_menu::kFrameMargin), float(kRowY - home_menu::kFrameMargin), home_menu::kFrameWidth,
+                   float(kWindowCount * kRowPitch + 2 * home_menu::kFrameMargin), home_menu::kFramePriority);
+    CFont& font = *g_pFont;
+    for (int32_t i = 0; i < kWindowCount; ++i) {
+        font.ResetDrawState();
+        font.m_x = kRowX;
+        font.m_y = kRowY + i * kRowPitch;
+        font.m_z = float(home_menu::kTextPriority);
+        font.m_colour = i == m_cursor ? kCursorRowColour : kRowColour;
+        font.Printf("%s", HomeMenuTexts[i] != nullptr ? HomeMenuTexts[i] : "");
+    }
 }
 
 void OpenHomeWindow() {

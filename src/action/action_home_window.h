@@ -22,6 +22,9 @@ public:
     static constexpr int32_t kWindowIds[kWindowCount] = {79, 80, 81, 82, 198};
     // The value each window's Setup gets when it is chosen.
     static constexpr int32_t kSetupValues[kWindowCount] = {1, 0, 0, 0, 0};
+    // Where the rows stand and how they are lit.
+    static constexpr int32_t kRowX = 140, kRowY = 220, kRowPitch = 44;
+    static constexpr uint32_t kRowColour = 0xFF808080u, kCursorRowColour = 0xFFFFFFFFu;
 
     CActionHomeWindow(int32_t id, int32_t priority, int32_t heap, int32_t parent);
     ~CActionHomeWindow() override;
@@ -29,6 +32,8 @@ public:
     int32_t GetKind() override { return 2; }
     void OnFirstFrame() override;
     void Update() override;
+    // The menu's rows in a frame box (the row under the cursor lit) while no window is open.
+    void Draw() override;
 
     // Opens window i (0-4): its Setup with the table value; false when that window does not exist.
     bool OpenWindow(int32_t i);

@@ -6,6 +6,10 @@
 #include "src/action/action_common_popup.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_sound_bgm_manager.h"
+#include "src/action/action_tenkei_select.h"
+#include "src/cse/cse_resident.h"
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
 #include "src/cse/sprite.h"
 #include "src/minigame/04Darts/mini04_darts.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
@@ -24,6 +28,7 @@
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/stage/showpub_manager.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace {
 namespace pause_menu {
@@ -43,6 +48,8 @@ constexpr int32_t kFirstMinigameType = 201, kLastMinigameType = 299;
 // Named flags during which the per-player settings take effect.
 constexpr int32_t kPlayerOnFlagFirst = 622, kPlayerOnFlagLast = 626;
 constexpr uint32_t kStoredWhileFree = 24;
+// The hideout selection's word bit that it raises once its layout is built.
+constexpr uint32_t kTenkeiBuiltBit = 0x80000000u;
 
 void RequestMode(uint32_t mode) {
     if (CActionManager* m = g_pActionManager) m->PushModeRequest(mode);
@@ -130,10 +137,7 @@ CActionPauseRoot::CActionPauseRoot(int32_t id, int32_t priority, int32_t heap, i
     : CActionCseReloadBase(id, priority, heap, parent) {
     // The root runs while it holds the world still.
     SetModeMask(GetModeMask() | (1u << kPauseGameMode));
-    pause_menu::RequestMode(kPauseGameMode);
-    if (CActionSoundBGMManager* bgm = pause_menu::Bgm()) bgm->BeginPauseMuffle();
-    pause_menu::PauseShowPub(1);
-    COwnedSIXAXISListener::Attach(&m_listener, 0, pause_menu::kListenerRow);
+    // The pages are made once and kept for every opening.
     for (int32_t p = 1; p <= kPauseRootPageCount; ++p)
         // The pause pages' own maker unless another is installed.
         if (p != kPauseOptionPage) m_pages[p] = g_PausePageMaker != nullptr ? g_PausePageMaker(p) : MakePausePage(p);
@@ -142,16 +146,54 @@ CActionPauseRoot::CActionPauseRoot(int32_t id, int32_t priority, int32_t heap, i
 }
 
 CActionPauseRoot::~CActionPauseRoot() {
-    if (m_openPage != 0 && m_pages[m_openPage] != nullptr) m_pages[m_openPage]->Close();
+    if (m_state != kStateIdle) {
+        if (m_openPage != 0) ClosePage();
+        FinishClosing();
+    }
     for (CPauseBase*& page : m_pages) {
         delete page;
         page = nullptr;
     }
     m_options = nullptr;
+}
+
+void CActionPauseRoot::Open() {
+    if (m_state != kStateIdle) return;
+    pause_menu::RequestMode(kPauseGameMode);
+    if (CActionSoundBGMManager* bgm = pause_menu::Bgm()) bgm->BeginPauseMuffle();
+    pause_menu::PauseShowPub(1);
+    COwnedSIXAXISListener::Attach(&m_listener, 0, pause_menu::kListenerRow);
+    m_state = kStateOpening;
+    m_cursor = 0;
+    m_openPage = 0;
+    m_closeRequest = 0;
+    m_pageBusy = 0;
+    ShowMenuObjects(true);
+}
+
+void CActionPauseRoot::FinishClosing() {
+    ShowMenuObjects(false);
     COwnedSIXAXISListener::Release(&m_listener);
     if (CActionSoundBGMManager* bgm = pause_menu::Bgm()) bgm->EndPauseMuffle();
     pause_menu::PauseShowPub(0);
     pause_menu::RequestMode(pause_menu::kModePop);
+    m_state = kStateIdle;
+    m_closeRequest = 0;
+    m_pageBusy = 0;
+    ++m_openings;
+}
+
+void CActionPauseRoot::ShowMenuObjects(bool shown) {
+    CCSEObjAll* layout = GetPauseRootLayout();
+    if (layout == nullptr || !layout->IsBuilt()) return;
+    for (int32_t n : {0, kDescriptionObject})
+        if (CSEObj* o = layout->GetObj(n)) o->SetHidden(shown ? 0 : 1);
+}
+
+const char* CActionPauseRoot::MenuDescription(int32_t cursor) {
+    if (cursor < 0 || cursor >= kPauseRootPageCount) return "";
+    const char* text = PauseMenuTexts[cursor];
+    return text != nullptr ? text : "";
 }
 
 CPauseBase* CActionPauseRoot::Page(int32_t page) const {
@@ -185,12 +227,15 @@ void CActionPauseRoot::ForwardDisplayModeChanged() {
 }
 
 void CActionPauseRoot::Update() {
+    if (m_state == kStateIdle) return;
+    // The opening frame reads no input: the press that opened the menu must not close it again.
+    if (m_state == kStateOpening) {
+        m_state = kStateMenu;
+        return;
+    }
     // The pause button, or cancel on the root menu, ends the whole menu.
     if (ListenerPressed(m_listener, kPadStartButton) != 0) m_closeRequest = 1;
     switch (m_state) {
-    case kStateOpening:
-        m_state = kStateMenu;
-        return;
     case kStateTabChange:
         m_state = kStateMenu;
         return;
@@ -223,7 +268,7 @@ void CActionPauseRoot::Update() {
     }
     case kStateClosing:
         if (m_openPage != 0) ClosePage();
-        Kill();
+        FinishClosing();
         return;
     default:
         return;
@@ -231,10 +276,30 @@ void CActionPauseRoot::Update() {
 }
 
 void CActionPauseRoot::Draw() {
-    if (CPauseBase* p = Page(m_openPage)) p->Draw();
+    if (m_state == kStateIdle) return;
+    if (CPauseBase* p = Page(m_openPage)) {
+        p->Draw();
+        return;
+    }
+    if (m_state == kStateMenu || m_state == kStateTabChange) DrawMenu();
+}
+
+// The root menu: its two objects of the pause layout, with the description line of the row under the cursor.
+void CActionPauseRoot::DrawMenu() {
+    CCSEObjAll* layout = GetPauseRootLayout();
+    if (layout == nullptr || !layout->IsBuilt() || g_pFont == nullptr) return;
+    CSEObj* line = layout->GetObj(kDescriptionObject);
+    if (line == nullptr) return;
+    line->SetupFontFromNode(kDescriptionNode, 0);
+    g_pFont->Printf("%s", MenuDescription(m_cursor));
 }
 
 CActionPauseRoot* GetPauseRoot() { return dynamic_cast<CActionPauseRoot*>(GetActionById(kPauseRootId)); }
+
+bool IsPauseMenuOpen() {
+    const CActionPauseRoot* root = GetPauseRoot();
+    return root != nullptr && root->IsOpen();
+}
 
 void SetPauseRootBusy(int32_t value) {
     if (CActionPauseRoot* root = GetPauseRoot()) root->m_pageBusy = value;
@@ -298,6 +363,8 @@ void CActionMailDisplay::Draw() {
 CActionPauseMan::CActionPauseMan(int32_t id, int32_t priority, int32_t heap, int32_t parent)
     : CActionBase(id, priority, heap, parent) {
     COwnedSIXAXISListener::Attach(&m_listener, 0, pause_menu::kListenerRow);
+    // The pause root lives as long as its manager (as its child) and waits to be opened.
+    if (!pause_menu::Exists(kPauseRootId)) CreateAction(kPauseRootId, this);
 }
 
 CActionPauseMan::~CActionPauseMan() {
@@ -307,7 +374,7 @@ CActionPauseMan::~CActionPauseMan() {
 
 bool CActionPauseMan::CanOpen() const {
     if (m_pauseAllowed == 0 || m_menuBlocked != 0 || CActionPauseRoot::IsPauseLocked() != 0) return false;
-    if (pause_menu::Exists(kPauseRootId) || pause_menu::Exists(kPauseRootMinigameId) || IsPopupOpen()) return false;
+    if (IsPauseMenuOpen() || pause_menu::Exists(kPauseRootMinigameId) || IsPopupOpen()) return false;
     // An action that answers "pause blocked" keeps the menu shut.
     if (g_pActionManager != nullptr && g_pMissionManager != nullptr &&
         g_pActionManager->GetPauseMode(g_pMissionManager->GetPauseType()) == kPauseBlocked)
@@ -324,11 +391,16 @@ CActionBase* CActionPauseMan::OpenPauseMenu() {
     if (minigame)
         if (auto* gauges = dynamic_cast<CActionIF7GaugeManager*>(GetActionById(kIF7GaugeManagerActionId)))
             gauges->ShowPauseOverlay();
-    return CreateAction(minigame ? kPauseRootMinigameId : kPauseRootId, nullptr);
+    if (minigame) return CreateAction(kPauseRootMinigameId, nullptr);
+    CActionPauseRoot* root = GetPauseRoot();
+    if (root == nullptr) root = dynamic_cast<CActionPauseRoot*>(CreateAction(kPauseRootId, this));
+    if (root == nullptr) return nullptr;
+    root->Open();
+    return root;
 }
 
 void CActionPauseMan::Update() {
-    m_layer = pause_menu::Exists(kPauseRootId) || pause_menu::Exists(kPauseRootMinigameId) ? 0 : -1;
+    m_layer = IsPauseMenuOpen() || pause_menu::Exists(kPauseRootMinigameId) ? 0 : -1;
     const bool settings = pause_menu::PlayerSettingsApply();
     const bool first = ListenerPressed(m_listener, kPadStartButton) != 0 && (!settings || m_playerOn[0] != 0);
     const bool second = ListenerPressed(m_listener2, kPadStartButton) != 0 && (!settings || m_playerOn[1] != 0);
@@ -362,7 +434,6 @@ int32_t PauseManagerLayer() {
 CActionSelectPause::CActionSelectPause(int32_t id, int32_t priority, int32_t heap, int32_t parent)
     : CActionBase(id, priority, heap, parent) {
     COwnedSIXAXISListener::Attach(&m_listener, 0, pause_menu::kListenerRow);
-    m_ready = 1;
 }
 
 CActionSelectPause::~CActionSelectPause() {
@@ -476,6 +547,13 @@ uint32_t GetActionPauseFlags(const CActionBase* action) {
     const auto& table = pause_menu::PauseFlagTable();
     const auto it = table.find(action);
     return it != table.end() ? it->second : 0;
+}
+
+bool AreHideoutMenusReady() {
+    const auto* hideout = dynamic_cast<const CActionTenkeiSelect*>(GetActionById(kTenkeiSelectActionId));
+    const auto* select = dynamic_cast<const CActionSelectPause*>(GetActionById(kSelectPauseActionId));
+    return hideout != nullptr && (hideout->built & pause_menu::kTenkeiBuiltBit) != 0 && select != nullptr &&
+           select->IsReady();
 }
 
 void SetActionPauseMenu(CActionBase* action, int32_t kind) {

@@ -3,9 +3,10 @@
 // pause manager (42) that opens them on the pause button, the select-button pause (102) and the pause
 // helpers the games call.
 //
-// The pause root lives while the pause menu is open: the pause manager makes it, and it ends itself when
-// the menu closes (other systems take its existence for "the pause menu is up"). While it lives it holds
-// the world in game mode 4 and muffles the music.
+// The pause root is long-lived: the pause manager makes it once, with its pages, and tells it to open on
+// the pause button; closing the menu leaves it idle for the next opening. While it is open it holds the
+// world in game mode 4 and muffles the music. Whoever wants to know whether the pause menu is up asks
+// IsPauseMenuOpen, not whether the root exists.
 #pragma once
 
 #include <cstdint>
@@ -59,20 +60,33 @@ inline PausePageMaker g_PausePageMaker = nullptr;
 
 class CActionPauseRoot : public CActionCseReloadBase, public CPauseBase {
 public:
-    // Root states: opening (first frame), the root menu, a page open, closing; 5 while the tab controller
-    // changes pages. The pause query answers the menus' input context in states 3 and 5.
+    // Root states: idle (closed, waiting for the next opening), opening (first frame), the root menu, a
+    // page open, closing; 5 while the tab controller changes pages. The pause query answers the menus'
+    // input context in states 3 and 5.
+    static constexpr int32_t kStateIdle = 0;
     static constexpr int32_t kStateOpening = 1;
     static constexpr int32_t kStateMenu = 2;
     static constexpr int32_t kStatePage = 3;
     static constexpr int32_t kStateClosing = 4;
     static constexpr int32_t kStateTabChange = 5;
+    // Object 2 node 4 of the root's layout: the description line of the menu row under the cursor.
+    static constexpr int32_t kDescriptionObject = 2;
+    static constexpr uint32_t kDescriptionNode = (2u << 16) | 4u;
 
     CActionPauseRoot(int32_t id, int32_t priority, int32_t heap, int32_t parent);
     ~CActionPauseRoot() override;
 
-    int32_t GetKind() override { return 1; }
+    // The pause query's answer of the open pause menu; the idle root has no opinion.
+    int32_t GetKind() override { return m_state != kStateIdle ? 1 : kPauseNoOpinion; }
     void Update() override;
     void Draw() override;
+
+    // As a page of its owner: Open opens the pause menu (nothing while it is open), Close asks it to close,
+    // IsFinished answers 1 while it is idle.
+    void Open() override;
+    void Close() override { RequestClose(); }
+    int32_t IsFinished() override { return m_state == kStateIdle ? 1 : 0; }
+    bool IsOpen() const { return m_state != kStateIdle; }
 
     // The root's state word (above), which the pause query reads.
     int32_t GetRootState() const { return m_state; }
@@ -84,8 +98,10 @@ public:
     bool OpenPage(int32_t page);
     CPauseBase* Page(int32_t page) const;
     int32_t OpenPageNumber() const { return m_openPage; }
-    // Starts closing the whole menu (the open page is closed first).
-    void RequestClose() { m_closeRequest = 1; }
+    // Starts closing the whole menu (the open page is closed first); nothing while idle.
+    void RequestClose() {
+        if (m_state != kStateIdle) m_closeRequest = 1;
+    }
     bool IsTabChanging() const { return m_state == kStateTabChange; }
     // An option popup's answer (kinds 10, 11, 12, 14, 15, 23) and the display-mode notice, for the options page.
     void ForwardOptionAnswer(int32_t kind, int32_t answer);
@@ -94,8 +110,10 @@ public:
     static int32_t IsPauseLocked() { return (s_lock[0] | s_lock[1]) != 0 ? 1 : 0; }
     static void SetPauseLock(int32_t value) { s_lock[0] = value; }
     static inline int32_t s_lock[2] = {};
+    // The description line of menu row `cursor` (0-8), from the pause menu's text table.
+    static const char* MenuDescription(int32_t cursor);
 
-    int32_t m_state = kStateOpening;
+    int32_t m_state = kStateIdle;
     int32_t m_cursor = 0;
     int32_t m_openPage = 0;
     int32_t m_closeRequest = 0;
@@ -103,10 +121,16 @@ public:
     int32_t m_pageBusy = 0;
     int32_t m_forwardedKind = -1;
     int32_t m_forwardedAnswer = -1;
+    // How many times the menu has opened and closed (each opening holds the world until its closing).
+    int32_t m_openings = 0;
 
 private:
     bool Agrees() const { return m_pageBusy == 0 && m_state != kStateTabChange; }
     void ClosePage();
+    // Lets go of the world, the music and the pad, and goes idle.
+    void FinishClosing();
+    void ShowMenuObjects(bool shown);
+    void DrawMenu();
     CPauseBase* m_pages[kPauseRootPageCount + 1] = {};
     CPauseOption* m_options = nullptr;
     CSIXAXISListener* m_listener = nullptr;
@@ -116,6 +140,8 @@ private:
 void SetPauseRootBusy(int32_t value);
 // The live pause root, or null.
 CActionPauseRoot* GetPauseRoot();
+// Whether the pause menu is up: the pause root is open (the root itself lives on between openings).
+bool IsPauseMenuOpen();
 
 // The pause menu of a minigame: the options page on its controls page for the game's key bindings.
 class CActionPauseRootMinigame final : public CActionPauseBase {
@@ -158,7 +184,8 @@ public:
     void SetPlayerOn(int32_t player, int32_t value);
     // Whether the pause menu may open this frame (allowed, not blocked, not locked, none open).
     bool CanOpen() const;
-    // Opens the pause menu: the minigame pause root in a minigame mission, else the pause root.
+    // Opens the pause menu: the minigame pause root in a minigame mission, else the long-lived pause root
+    // (made first when there is none).
     CActionBase* OpenPauseMenu();
 
     int32_t m_pauseAllowed = 1;
@@ -189,8 +216,11 @@ public:
     static constexpr int32_t kMenuUp = 1;
     CActionSelectPause(int32_t id, int32_t priority, int32_t heap, int32_t parent);
     ~CActionSelectPause() override;
+    // Ready from its first frame on (the hideout menu waits for it).
+    void OnFirstFrame() override { m_ready = 1; }
     void Update() override;
     bool IsBusy() const { return m_busy != 0; }
+    bool IsReady() const { return m_ready != 0; }
     // Opens the select menu (nothing while it is not allowed or already up).
     void OpenMenu();
     void CloseMenu();
@@ -227,5 +257,8 @@ void SetActionPauseFlags(CActionBase* action, uint32_t flags);
 // without them).
 void ForgetActionPauseFlags(const CActionBase* action);
 uint32_t GetActionPauseFlags(const CActionBase* action);
+// Whether the hideout menu may open: the hideout selection has built its layout and the select pause is
+// ready (each must exist: both are made with the field's actions, which the hideout menu waits for).
+bool AreHideoutMenusReady();
 // The select pause's menu kind, set (and its cursor word cleared) only in missions with attribute bit 27.
 void SetActionPauseMenu(CActionBase* action, int32_t kind);

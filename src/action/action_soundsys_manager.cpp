@@ -7,6 +7,7 @@
 #include "engine/base/heap.h"
 #include "engine/system/debug_output.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/action/sound_area_managers.h"
 #include "src/action/sound_helpers.h"
@@ -27,7 +28,6 @@ namespace sys_sound {
 
 constexpr int32_t kStreamRangeManagerId = 119;
 constexpr int32_t kCameraManagerId = 116;
-constexpr int32_t kPauseRootId = 104;
 constexpr int32_t kStageActionId = 7;
 constexpr int32_t kSoundHeapCategory = 7;
 constexpr uint32_t kWeatherSheet = 1081;
@@ -372,7 +372,8 @@ void CSndEnvironment::UpdateDistrict() {
     }
     switch (m_roamingState) {
         case 0: {
-            if (GetActionById(sys_sound::kPauseRootId) == nullptr) ++m_roamingCounter;
+            // The pause root lives on between openings: the counter stops only while the menu is up.
+            if (!IsPauseMenuOpen()) ++m_roamingCounter;
             const int32_t x = Random15();
             if (x % 1800 + m_roamingCounter > 9000) m_roamingState = 1;
             break;

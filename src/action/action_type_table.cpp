@@ -94,6 +94,7 @@
 #include "src/colosseum/colosseum_select.h"
 #include "src/menu/home_window.h"
 #include "src/menu/pause_root.h"
+#include "src/action/action_costume_change.h"
 #include "src/action/action_common_popup.h"
 #include "src/action/action_yes_no.h"
 #include "src/action/action_extra.h"
@@ -196,7 +197,6 @@ class CActionShogiEnemySelect final : public CActionBase { public: using CAction
 class CActionShogiPresent final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMgBcGame final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfPresent final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionCostumeChange final : public CActionHomeMenuBase { public: using CActionHomeMenuBase::CActionHomeMenuBase; };
 class CActionSurvivalTagHelp final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfGearSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfScore final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -35,6 +35,7 @@
 #include "src/input_device_manager.h"
 #include "src/main/system_state.h"
 #include "src/action/action_common_popup.h"
+#include "src/action/action_pause.h"
 #include "src/menu/select_pause.h"
 #include "src/pause/pause_option.h"
 #include "src/minigame/04Darts/mini04_darts.h"
@@ -73,7 +74,8 @@ FrameTickObserver s_frameTickObserver = nullptr;
 uint32_t s_systemStatus = 0;
 
 // Ids of the actions during which the focus pause must not open (shops, menus, popups and the like).
-constexpr int32_t kFocusPauseBlockers[] = {77, 78, 80, 84, 85, 104, 105, 132, 133, 134, 135, 226, 243, 244, 245, 246, 247};
+// The pause root lives on between openings: it blocks only while it is open.
+constexpr int32_t kFocusPauseBlockers[] = {77, 78, 80, 84, 85, 105, 132, 133, 134, 135, 226, 243, 244, 245, 246, 247};
 constexpr int32_t kFocusPauseMinMissionType = 200;
 constexpr int32_t kBattleFinishEffectId = 118;
 // Mission types in which a running heat action does not hold the focus pause back.
@@ -366,7 +368,7 @@ bool IsPauseOnFocusLossAllowed(uint8_t record) {
         }
         for (int32_t id : kFocusPauseBlockers)
             if (Exists(id)) allowed = false;
-        if (SelectPauseBusy()) allowed = false;
+        if (SelectPauseBusy() || IsPauseMenuOpen()) allowed = false;
         if (IsMissionFlagBit30() != 0) {
             // A battle: not while it is finishing, while the camera runs its special mode, or while a
             // heat action plays outside the mission types that allow it.

@@ -5,6 +5,7 @@
 #include "src/action/action_base.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_home_window.h"
 #include "src/action/action_pause.h"
 #include "src/action/action_tenkei_select.h"
 #include "src/action/screen_fade.h"
@@ -401,6 +402,12 @@ void CMissionMacroAdventure::EndTransition() {
                 }
             }
         }
+    }
+    // Back from the hideout's gallery: the hideout menu opens again once the menus it works with are ready.
+    if (g.hideoutReturn != 0 && m_menusOpened == 0) {
+        if (!AreHideoutMenusReady()) return;
+        m_menusOpened = 1;
+        OpenHomeWindow();
     }
     if (m_compare == nullptr) return;
     if (!m_compare->IsStartCaptionDone() && g.hideoutReturn == 0 && !m_compare->IsTalkDataOpen()) return;

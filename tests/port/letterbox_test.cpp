@@ -11,6 +11,7 @@
 #include "engine/gs/gs_immediate.h"
 #include "port/display_info_request.h"
 #include "port/graphics_settings.h"
+#include "src/action/action_pause.h"
 #include "src/cse/sprite_manager.h"
 #include "src/file/loading.h"
 #include "src/minigame/04Darts/mini04_darts.h"
@@ -283,7 +284,9 @@ TEST_F(LetterboxDecision, ActionsAndFlagsDecide) {
     };
     const Case cases[] = {
         {"nothing", [](LetterboxDecision*) {}, false},
-        {"pause root", [](LetterboxDecision* t) { t->make<CActionBase>(104); }, true},
+        // The pause root lives on between openings: only the open pause menu asks for bars.
+        {"pause root idle", [](LetterboxDecision* t) { t->make<CActionBase>(104); }, false},
+        {"pause menu open", [](LetterboxDecision* t) { t->make<CActionPauseRoot>(104)->Open(); }, true},
         {"crane game paused",
          [](LetterboxDecision* t) {
              t->make<CActionBase>(264);
@@ -339,7 +342,7 @@ TEST_F(LetterboxDecision, ThePausedCraneGameShowsTheBarsAtOnce) {
 
 TEST_F(LetterboxDecision, ADisplayOfTheTargetAspectNeverNeedsBars) {
     record_display_size(1920, 1080);
-    make<CActionBase>(104);
+    make<CActionPauseRoot>(104)->Open();
     set_letterbox_request();
     EXPECT_FALSE(letterbox_needed());
 }

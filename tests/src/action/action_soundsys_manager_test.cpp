@@ -1,4 +1,5 @@
 #include "src/action/action_soundsys_manager.h"
+#include "src/action/action_pause.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,23 @@ TEST_F(SoundSysTest, TheRoamingSoundStartsBetweenWaitingFrames7202And9001) {
     env.UpdateDistrict();
     EXPECT_EQ(env.m_roamingState, 0);
     EXPECT_EQ(env.m_roamingCounter, 0);
+}
+
+// The pause root lives on between openings: the roaming sound's wait stands still only while the pause
+// menu is open.
+TEST_F(SoundSysTest, TheRoamingWaitStandsStillOnlyWhileThePauseMenuIsOpen) {
+    CSndEnvironment& env = sys->m_environment;
+    auto* root = dynamic_cast<CActionPauseRoot*>(CreateAction(kPauseRootId, nullptr));
+    ASSERT_NE(root, nullptr);
+    g_Random15State = 0;
+    env.m_roamingState = 0;
+    env.m_roamingCounter = 0;
+    env.UpdateDistrict();
+    EXPECT_EQ(env.m_roamingCounter, 1);
+    root->Open();
+    env.UpdateDistrict();
+    EXPECT_EQ(env.m_roamingCounter, 1);
+    root->DestroyNow();
 }
 
 TEST_F(SoundSysTest, TheLoopDucksWithTheMusicAndComesBack) {

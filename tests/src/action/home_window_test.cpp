@@ -7,7 +7,16 @@
 #include "engine/base/library_context.h"
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
+#include "src/action/action_costume_change.h"
 #include "src/action/static_values.h"
+#include "src/costume_table.h"
+#include "src/cse/font.h"
+#include "src/string_tbl/text_tables.h"
+#include "src/menu/protagonist_models.h"
+#include "src/mission/mission_command.h"
+#include "src/mission/mission_flags.h"
+#include "src/save_data/game_records.h"
+#include "src/save_data/save_data.h"
 #include "src/input_device_manager.h"
 #include "src/mission/scenario_manager.h"
 #include "src/sixaxis_slot.h"
@@ -150,6 +159,128 @@ TEST_F(HomeWindow, AWindowThatTakesOverStartsOpenAndOneThatMayNotCloseKeepsTheMe
     EXPECT_NE(home->GetFlags() & kActionFlagKilled, 0u);
     EXPECT_EQ(scenario.m_returnLabel, HideoutReturnPositions[0].label);
     g_pScenarioManager = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomeWindow, TheMenuDrawsItsFiveRowsWithTheCursorRowLitAndNothingWhileAWindowIsOpen) {
+    const char* saved[CActionHomeWindow::kWindowCount];
+    const char* const texts[CActionHomeWindow::kWindowCount] = {"save", "exchange", "movies", "records", "costume"};
+    for (int32_t i = 0; i < CActionHomeWindow::kWindowCount; ++i) {
+        saved[i] = HomeMenuTexts[i];
+        HomeMenuTexts[i] = texts[i];
+    }
+    CFont font;
+    g_pFont = &font;
+    OpenHomeWindow();
+    auto* home = dynamic_cast<CActionHomeWindow*>(manager->GetById(kHomeWindowActionId));
+    ASSERT_NE(home, nullptr);
+    home->m_cursor = 3;
+    home->Draw();
+    ASSERT_EQ(font.m_prints, CActionHomeWindow::kWindowCount);
+    for (int32_t i = 0; i < CActionHomeWindow::kWindowCount; ++i) {
+        const CFont::PrintRecord& row = font.m_recent[i];
+        EXPECT_STREQ(row.text, texts[i]);
+        EXPECT_EQ(row.y, CActionHomeWindow::kRowY + i * CActionHomeWindow::kRowPitch) << i;
+        EXPECT_EQ(row.colour, i == 3 ? CActionHomeWindow::kCursorRowColour : CActionHomeWindow::kRowColour) << i;
+    }
+    Script(home, 0);
+    ASSERT_TRUE(home->OpenWindow(0));
+    home->Draw();
+    EXPECT_EQ(font.m_prints, CActionHomeWindow::kWindowCount);
+    g_pFont = nullptr;
+    for (int32_t i = 0; i < CActionHomeWindow::kWindowCount; ++i) HomeMenuTexts[i] = saved[i];
+}
+
+class CostumeWindow : public HomeWindow {
+protected:
+    void SetUp() override {
+        HomeWindow::SetUp();
+        g_pSaveData = &save;
+        savedProtagonist = ProtagonistStandIn;
+        for (int32_t p = 0; p < 4; ++p) SetSavedCostume(p, kCostumeDefault);
+        TakeCostumeChanged(Section());
+    }
+    void TearDown() override {
+        ProtagonistStandIn = savedProtagonist;
+        g_pSaveData = nullptr;
+        HomeWindow::TearDown();
+    }
+    uint8_t* Section() { return save.Section(kCostumeChoiceSection); }
+    // The costume window the home menu made as its child.
+    CActionCostumeChange* Window(CActionHomeWindow* home) {
+        return dynamic_cast<CActionCostumeChange*>(home->Window(4));
+    }
+    void StepWindow(CActionCostumeChange* w, uint32_t pressed) {
+        pads[0].held = pads[0].pressed = pressed;
+        g_pInputDeviceManager->PreUpdate();
+        w->Update();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+    }
+    CSaveData save;
+    int32_t savedProtagonist = 0;
+};
+
+TEST_F(CostumeWindow, TheChoiceOfTheCurrentProtagonistIsStoredAndRaisesTheChangedFlagOnlyWhenItDiffers) {
+    ProtagonistStandIn = 2;
+    OpenHomeWindow();
+    auto* home = dynamic_cast<CActionHomeWindow*>(manager->GetById(kHomeWindowActionId));
+    ASSERT_NE(home, nullptr);
+    CActionCostumeChange* w = Window(home);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->IsClosed(), 0);
+    // Down twice from the own clothes, confirm: costume 2 of protagonist 2.
+    ASSERT_TRUE(home->OpenWindow(4));
+    EXPECT_TRUE(w->IsOpen());
+    EXPECT_EQ(w->m_person, 2);
+    EXPECT_EQ(w->m_cursor, 0);
+    StepWindow(w, 1u << ConfirmButtonIndex);  // the press that opened it is not a choice
+    EXPECT_TRUE(w->IsOpen());
+    StepWindow(w, kPadMenuDown);
+    StepWindow(w, kPadMenuDown);
+    StepWindow(w, 1u << ConfirmButtonIndex);
+    EXPECT_EQ(w->IsClosed(), 1);
+    EXPECT_EQ(GetCostumeChoice(Section(), 2), 2);
+    EXPECT_STREQ(GetSavedCostumeModel(2), GetCostumeTableEntry(2, 2));
+    EXPECT_EQ(GetCostumeChoice(Section(), 0), kCostumeDefault);  // the others keep theirs
+    EXPECT_EQ(TakeCostumeChanged(Section()), 1);
+    // The choice is the protagonist's special costume, which names the player's model from now on.
+    EXPECT_STREQ(GetSpecialCostume(2), GetCostumeTableEntry(2, 2));
+    EXPECT_STREQ(CMissionCommand(nullptr).GetStagePlayerModelName(5, 2), GetCostumeTableEntry(2, 2));
+    EXPECT_EQ(GetSpecialCostume(0), nullptr);  // the default clothes are no special costume
+    // The home menu cleans the window up and can open it again, on the costume worn now.
+    Step(home);
+    EXPECT_EQ(home->OpenWindowIndex(), -1);
+    EXPECT_EQ(w->IsClosed(), 0);
+    ASSERT_TRUE(home->OpenWindow(4));
+    EXPECT_EQ(w->m_cursor, 2);
+    // Up past the own clothes wraps to the last costume; cancel stores nothing.
+    StepWindow(w, 0);
+    StepWindow(w, kPadMenuUp);
+    StepWindow(w, kPadMenuUp);
+    StepWindow(w, kPadMenuUp);
+    EXPECT_EQ(w->m_cursor, 3);
+    StepWindow(w, 1u << CancelButtonIndex);
+    EXPECT_EQ(w->IsClosed(), 1);
+    EXPECT_EQ(GetCostumeChoice(Section(), 2), 2);
+    EXPECT_EQ(TakeCostumeChanged(Section()), 0);
+    // Choosing the own clothes stores the default choice; choosing what is worn raises nothing.
+    Step(home);
+    ASSERT_TRUE(home->OpenWindow(4));
+    StepWindow(w, 0);
+    StepWindow(w, kPadMenuUp);
+    StepWindow(w, kPadMenuUp);
+    StepWindow(w, 1u << ConfirmButtonIndex);
+    EXPECT_EQ(GetCostumeChoice(Section(), 2), kCostumeDefault);
+    EXPECT_EQ(TakeCostumeChanged(Section()), 1);
+    Step(home);
+    ASSERT_TRUE(home->OpenWindow(4));
+    StepWindow(w, 0);
+    StepWindow(w, 1u << ConfirmButtonIndex);
+    EXPECT_EQ(TakeCostumeChanged(Section()), 0);
 }
 
 }  // namespace

@@ -28,6 +28,8 @@
 #include "tests/support/temp_dir.h"
 #include "platform/store/store.h"
 #include "src/file/load_game.h"
+#include "src/cse/cse_resident.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace {
 
@@ -36,10 +38,11 @@ struct ScriptedPage : CPauseBase {
     void Open() override { ++opens; }
     void Close() override { ++closes; }
     void Update() override { ++updates; }
+    void Draw() override { ++draws; }
     int32_t GetResult() override { return result; }
     int32_t GetState() override { return state; }
     int32_t result = 0, state = 0;
-    int opens = 0, closes = 0, updates = 0;
+    int opens = 0, closes = 0, updates = 0, draws = 0;
 };
 
 std::vector<ScriptedPage*> g_made;
@@ -115,17 +118,24 @@ TEST(PausePageProtocol, AResultEndsTheRootAndAStateClosesOnlyThePageWhenTheRootA
     }
 }
 
-TEST_F(PauseMenu, ThePauseButtonOpensTheRootWhichHoldsTheWorldUntilItCloses) {
+TEST_F(PauseMenu, ThePauseButtonOpensTheLongLivedRootWhichHoldsTheWorldUntilItCloses) {
     auto* world = new ProbeAction(1, 0);
     ASSERT_NE(CreateAction(kPauseManagerId, nullptr), nullptr);
-    Frame();
-    ActionLog().clear();
-    Frame(kPadStartButton);  // the manager sees the button and makes the root
+    // The manager makes the root with its pages at once; it waits closed.
     CActionPauseRoot* root = Root();
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(PauseManagerLayer(), 0);
+    EXPECT_FALSE(IsPauseMenuOpen());
+    EXPECT_EQ(root->GetKind(), kPauseNoOpinion);
     EXPECT_EQ(g_made.size(), size_t(kPauseRootPageCount - 1));  // the options page is the root's own
     ASSERT_NE(dynamic_cast<CPauseOption*>(root->Page(kPauseOptionPage)), nullptr);
+    Frame();
+    ActionLog().clear();
+    EXPECT_EQ(PauseManagerLayer(), -1);
+    Frame(kPadStartButton);  // the manager sees the button and opens the root
+    ASSERT_EQ(Root(), root);
+    EXPECT_TRUE(IsPauseMenuOpen());
+    EXPECT_EQ(root->GetKind(), 1);
+    EXPECT_EQ(PauseManagerLayer(), 0);
     Frame();  // the root's game mode applies from this frame
     ActionLog().clear();
     for (int i = 0; i < 3; ++i) Frame();
@@ -151,14 +161,27 @@ TEST_F(PauseMenu, ThePauseButtonOpensTheRootWhichHoldsTheWorldUntilItCloses) {
     Frame();
     page->state = 1;  // the page sees the root's close request and asks to close
     EXPECT_EQ(root->GetState(), 1);
-    for (int i = 0; i < 4 && Root() != nullptr; ++i) Frame();
-    EXPECT_EQ(Root(), nullptr);
+    for (int i = 0; i < 4 && IsPauseMenuOpen(); ++i) Frame();
+    EXPECT_FALSE(IsPauseMenuOpen());
+    EXPECT_EQ(Root(), root);  // closed, not gone
     EXPECT_EQ(page->closes, 2);
+    EXPECT_EQ(root->m_openings, 1);
     ActionLog().clear();
     Frame();
     Frame();
     EXPECT_NE(std::find(ActionLog().begin(), ActionLog().end(), "U1"), ActionLog().end());
     EXPECT_EQ(PauseManagerLayer(), -1);
+    // The next press opens the same root on the same pages, at the first row again.
+    page->result = page->state = 0;
+    Frame(kPadStartButton);
+    EXPECT_TRUE(IsPauseMenuOpen());
+    EXPECT_EQ(g_made.size(), size_t(kPauseRootPageCount - 1));
+    EXPECT_EQ(root->m_cursor, 0);
+    EXPECT_EQ(root->GetState(), 0);
+    Frame();
+    ActionLog().clear();
+    Frame();
+    for (const std::string& step : ActionLog()) EXPECT_NE(step, "U1");
     (void)world;
 }
 
@@ -174,18 +197,18 @@ TEST_F(PauseMenu, ThePauseMenuStaysShutWhileNotAllowedBlockedOrLocked) {
         pause->SetMenuBlocked(c.blocked);
         CActionPauseRoot::SetPauseLock(c.locked);
         Frame(kPadStartButton);
-        EXPECT_EQ(Root(), nullptr) << c.allowed << c.blocked << c.locked;
+        EXPECT_FALSE(IsPauseMenuOpen()) << c.allowed << c.blocked << c.locked;
     }
     pause->m_pauseAllowed = 1;
     pause->SetMenuBlocked(0);
     CActionPauseRoot::SetPauseLock(0);
     Frame(kPadStartButton);
-    EXPECT_NE(Root(), nullptr);
+    EXPECT_TRUE(IsPauseMenuOpen());
     // A second press while it is open makes no second menu: the root takes it as its own close.
     Frame();
     Frame(kPadStartButton);
     for (int i = 0; i < 3; ++i) Frame();
-    EXPECT_EQ(Root(), nullptr);
+    EXPECT_FALSE(IsPauseMenuOpen());
 }
 
 TEST_F(PauseMenu, OptionAnswersAndTheBusyFlagReachTheLiveRoot) {
@@ -204,7 +227,9 @@ TEST_F(PauseMenu, OptionAnswersAndTheBusyFlagReachTheLiveRoot) {
     EXPECT_EQ(options->m_lastPopupAnswer, 1);
     EXPECT_EQ(options->m_displayModeNotices, 1);
     // While a page is busy the root does not let it close.
+    root->Open();
     ASSERT_TRUE(root->OpenPage(2));
+    SetPauseRootBusy(1);
     g_made[1]->state = 1;
     root->Update();
     EXPECT_EQ(root->OpenPageNumber(), 2);
@@ -302,11 +327,11 @@ TEST_F(PauseMenu, TwoPlayerGamesSetBothPauseScreensAtOnce) {
     SetBothPauseModes(1, 0);
     Frame();
     Frame(kPadStartButton, 8);
-    EXPECT_EQ(Root(), nullptr);
+    EXPECT_FALSE(IsPauseMenuOpen());
     UseSecondPadInBothPauses();
     Frame();
     Frame(kPadStartButton, 8);
-    EXPECT_NE(Root(), nullptr);
+    EXPECT_TRUE(IsPauseMenuOpen());
 }
 
 TEST_F(PauseMenu, TheSelectPauseOpensOnlyWhileAllowedAndItsModePairLeavesTheModeWordAlone) {
@@ -578,6 +603,83 @@ TEST_F(OptionsTopMenuLoad, TheLoadRowIsInertInTheMissionsThatMayNotLoad) {
         EXPECT_EQ(page.m_topMenuMode, 1) << type;
         CurrentMissionStandIn = nullptr;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The pause layout with the description line's text node (object 2, node 4).
+zelk_test::CsbProjectSpec PauseRootLayout() {
+    zelk_test::CsbProjectSpec spec = zelk_test::simple_csb(4);
+    spec.objects[CActionPauseRoot::kDescriptionObject] = zelk_test::csb_tree({4}, kCsbNodeText);
+    return spec;
+}
+
+class PauseRootDrawing : public PauseMenu {
+protected:
+    void SetUp() override {
+        PauseMenu::SetUp();
+        g_pFont = &font;
+        PauseLayoutCreate();
+        ASSERT_TRUE(zelk_test::CseProjects::Build(*GetPauseRootLayout()));
+        for (int32_t i = 0; i < kPauseRootPageCount; ++i) {
+            saved[i] = PauseMenuTexts[i];
+            PauseMenuTexts[i] = kTexts[i];
+        }
+    }
+    void TearDown() override {
+        for (int32_t i = 0; i < kPauseRootPageCount; ++i) PauseMenuTexts[i] = saved[i];
+        manager->DestroyAll();
+        PauseLayoutRelease();
+        g_pFont = nullptr;
+        PauseMenu::TearDown();
+    }
+    CSEObj* Part(int32_t n) const { return GetPauseRootLayout()->GetObj(n); }
+
+    static constexpr const char* kTexts[kPauseRootPageCount] = {"row0", "row1", "row2", "row3", "row4",
+                                                                "row5", "row6", "row7", "row8"};
+    zelk_test::CseProjects projects{{{kPauseLayoutName, PauseRootLayout()}}};
+    CFont font;
+    const char* saved[kPauseRootPageCount] = {};
+};
+
+TEST_F(PauseRootDrawing, TheRootMenuPrintsTheCursorRowsDescriptionAtItsLineAndAPageDrawsInstead) {
+    auto* root = dynamic_cast<CActionPauseRoot*>(CreateAction(kPauseRootId, nullptr));
+    ASSERT_NE(root, nullptr);
+    // Closed: nothing is drawn.
+    root->Draw();
+    EXPECT_EQ(font.m_prints, 0);
+    root->Open();
+    EXPECT_FALSE(Part(0)->IsHidden());
+    EXPECT_FALSE(Part(CActionPauseRoot::kDescriptionObject)->IsHidden());
+    root->Update();  // the opening frame
+    ASSERT_EQ(root->GetRootState(), CActionPauseRoot::kStateMenu);
+    CFont probe;
+    g_pFont = &probe;
+    Part(CActionPauseRoot::kDescriptionObject)->SetupFontFromNode(CActionPauseRoot::kDescriptionNode, 0);
+    g_pFont = &font;
+    for (int32_t cursor : {0, 3, 8}) {
+        root->m_cursor = cursor;
+        const int32_t before = font.m_prints;
+        root->Draw();
+        EXPECT_EQ(font.m_prints, before + 1) << cursor;
+        EXPECT_STREQ(font.m_lastText, kTexts[cursor]);
+        EXPECT_EQ(font.m_lastX, probe.m_x);
+    }
+    // A page open: the page draws, the menu line does not.
+    ASSERT_TRUE(root->OpenPage(1));
+    const int32_t before = font.m_prints;
+    root->Draw();
+    EXPECT_EQ(g_made[0]->draws, 1);
+    EXPECT_EQ(font.m_prints, before);
+    // Closed again: the root's objects are hidden.
+    root->RequestClose();
+    g_made[0]->state = 1;  // the page sees the request and asks to close
+    for (int i = 0; i < 3 && root->IsOpen(); ++i) root->Update();
+    EXPECT_FALSE(root->IsOpen());
+    EXPECT_TRUE(Part(0)->IsHidden());
+    EXPECT_TRUE(Part(CActionPauseRoot::kDescriptionObject)->IsHidden());
 }
 
 }  // namespace

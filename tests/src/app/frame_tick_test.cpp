@@ -11,10 +11,12 @@
 #include "engine/system/facade.h"
 #include "platform/os/known_folder.h"
 #include "platform/pad/control.h"
+#include "engine/input/pad_state.h"
 #include "engine/system/engine_start.h"
 #include "platform/window/control.h"
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
 #include "src/action/screen_fade.h"
 #include "src/app/game_loop.h"
 #include "src/app/message_ring.h"
@@ -363,3 +365,53 @@ TEST_F(FrameTickTest, TheLastPassDrainsTheFileRequestsAndStopsTheSound) {
 }
 
 }  // namespace
+
+namespace {
+
+// An action of the normal game modes: it counts the frames in which the world moves.
+class WorldProbe final : public CActionBase {
+public:
+    WorldProbe() : CActionBase(-1, 0, 2, kActionNoParent) {}
+    void Update() override { ++updates; }
+    int32_t updates = 0;
+};
+
+}  // namespace
+
+// The pause binding pressed on the first pad, read by the frame like any input, opens the pause menu through
+// the pause manager; the menu holds the world in its game mode until the binding closes it again, and then
+// the world moves on.
+TEST_F(FrameTickTest, ThePauseButtonOpensThePauseMenuWhichHoldsTheWorldUntilItClosesIt) {
+    // The pad's state is the test's: the frame reads no devices over it.
+    g_AppActive = 0;
+    auto* pads = static_cast<vqd::PadState*>(vqd::g_library_context->input_device_table);
+    ASSERT_NE(pads, nullptr);
+    auto* world = new WorldProbe();
+    ASSERT_NE(CreateAction(kPauseManagerId, nullptr), nullptr);
+    const auto tick = [pads](uint32_t buttons) {
+        pads[0].held = pads[0].pressed = buttons;
+        FrameTick();
+        pads[0].held = pads[0].pressed = 0;
+    };
+    tick(0);
+    tick(0);
+    const uint32_t modeBefore = g_pActionManager->m_gameMode;
+    ASSERT_FALSE(IsPauseMenuOpen());
+    tick(kPadStartButton);
+    ASSERT_TRUE(IsPauseMenuOpen());
+    tick(0);  // the menu's game mode applies from this frame
+    const int32_t held = world->updates;
+    for (int i = 0; i < 5; ++i) tick(0);
+    EXPECT_EQ(g_pActionManager->m_gameMode, kPauseGameMode);
+    EXPECT_EQ(world->updates, held);
+    EXPECT_TRUE(IsPauseMenuOpen());
+    // Pressed again: the menu closes, the mode before comes back and the world moves again.
+    tick(kPadStartButton);
+    for (int i = 0; i < 3 && IsPauseMenuOpen(); ++i) tick(0);
+    EXPECT_FALSE(IsPauseMenuOpen());
+    tick(0);
+    tick(0);
+    EXPECT_EQ(g_pActionManager->m_gameMode, modeBefore);
+    EXPECT_GT(world->updates, held);
+    world->DestroyNow();
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
 #include "src/action/screen_fade.h"
 #include "src/app/game_loop.h"
 #include "src/app/startup.h"
@@ -134,6 +135,38 @@ TEST(FocusPause, BattleMissionsWaitForTheCameraAndHeatActions) {
         if (camera != nullptr) camera->DestroyNow();
         if (hact != nullptr) hact->DestroyNow();
     }
+    MissionAttributeStandIn = 0xFFFFFFFFu;
+    CurrentMissionStandIn = nullptr;
+    g_LoopRunning.store(0);
+    g_pActionManager->DestroyAll();
+    delete g_pActionManager;
+    g_pActionManager = nullptr;
+    ResetFrameTickState();
+}
+
+}  // namespace
+
+namespace {
+
+// The pause root lives on between openings: the focus pause waits only while the pause menu is open.
+TEST(FocusPause, WaitsWhileThePauseMenuIsOpenNotForTheIdlePauseRoot) {
+    ResetFrameTickState();
+    ScreenFadeReset();
+    g_pActionManager = new CActionManager();
+    g_LoopRunning.store(1);
+    CMission mission;
+    mission.m_kind = 200;
+    CurrentMissionStandIn = &mission;
+    MissionAttributeStandIn = 0;
+    auto* root = dynamic_cast<CActionPauseRoot*>(CreateAction(kPauseRootId, nullptr));
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(IsPauseOnFocusLossAllowed(0));
+    root->Open();
+    EXPECT_FALSE(IsPauseOnFocusLossAllowed(0));
+    root->RequestClose();
+    for (int i = 0; i < 3 && root->IsOpen(); ++i) root->Update();
+    ASSERT_FALSE(root->IsOpen());
+    EXPECT_TRUE(IsPauseOnFocusLossAllowed(0));
     MissionAttributeStandIn = 0xFFFFFFFFu;
     CurrentMissionStandIn = nullptr;
     g_LoopRunning.store(0);

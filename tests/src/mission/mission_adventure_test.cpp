@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "src/action/action_home_window.h"
 #include "src/action/action_pause.h"
+#include "src/action/action_tenkei_select.h"
 #include "src/action/screen_fade.h"
 #include "src/mission/mission_adventure.h"
 #include "src/mission/mission_command.h"
@@ -35,6 +37,15 @@ protected:
             mission->Update();
             ScreenFadeUpdate();
         }
+    }
+    // The hideout selection with its layout built and the select pause past its first frame.
+    void MakeHideoutMenusReady() {
+        auto* hideout = dynamic_cast<CActionTenkeiSelect*>(CreateAction(kTenkeiSelectActionId, nullptr));
+        ASSERT_NE(hideout, nullptr);
+        hideout->built |= 0x80000000u;
+        auto* select = dynamic_cast<CActionSelectPause*>(CreateAction(kSelectPauseActionId, nullptr));
+        ASSERT_NE(select, nullptr);
+        select->OnFirstFrame();
     }
     SMissionDesc desc{};
     CMissionMacroAdventure* mission = nullptr;
@@ -160,8 +171,10 @@ TEST_F(AdventureGame, StartCoversTheScreenUnlessItReloadsInPlaceAndRetainsTheFie
 }
 
 TEST_F(AdventureGame, TheEndOfTheTransitionGoesStraightToRunningOnlyAfterARetry) {
+    MakeHideoutMenusReady();
     for (const int32_t retrying : {0, 1}) {
         UseScenario({});
+        mission->m_menusOpened = 0;
         ASSERT_NE(GetMissionVal(), nullptr);
         GetMissionVal()->hideoutReturn = 1;
         GetMissionVal()->keepPosition = 1;
@@ -178,6 +191,36 @@ TEST_F(AdventureGame, TheEndOfTheTransitionGoesStraightToRunningOnlyAfterARetry)
         EXPECT_EQ(mission->m_retrying, retrying) << "an adventure never clears its retry";
         scenarios->m_groups.clear();
     }
+}
+
+TEST_F(AdventureGame, BackFromTheHideoutTheTransitionWaitsForTheMenusThenOpensTheHomeMenuOnce) {
+    UseScenario({});
+    GetMissionVal()->hideoutReturn = 1;
+    mission->m_state = eMissionStarting;
+    mission->RequestPhase(14);
+    // Neither menu there yet, then the selection built but the select pause before its first frame.
+    mission->Update();
+    auto* hideout = dynamic_cast<CActionTenkeiSelect*>(CreateAction(kTenkeiSelectActionId, nullptr));
+    ASSERT_NE(hideout, nullptr);
+    hideout->built |= 0x80000000u;
+    auto* select = dynamic_cast<CActionSelectPause*>(CreateAction(kSelectPauseActionId, nullptr));
+    ASSERT_NE(select, nullptr);
+    EXPECT_FALSE(select->IsReady());
+    mission->Update();
+    EXPECT_EQ(mission->m_menusOpened, 0);
+    EXPECT_EQ(GetActionById(kHomeWindowActionId), nullptr);
+    EXPECT_EQ(GetMissionVal()->hideoutReturn, 1) << "the transition waits";
+    select->OnFirstFrame();
+    mission->Update();
+    EXPECT_EQ(mission->m_menusOpened, 1);
+    CActionBase* home = GetActionById(kHomeWindowActionId);
+    EXPECT_NE(home, nullptr);
+    EXPECT_EQ(GetMissionVal()->hideoutReturn, 0);
+    // Opened once: a later end of a transition makes no second home menu.
+    GetMissionVal()->hideoutReturn = 1;
+    mission->RequestPhase(14);
+    mission->Update();
+    EXPECT_EQ(GetActionById(kHomeWindowActionId), home);
 }
 
 }  // namespace
