@@ -7,6 +7,7 @@
 #include "src/action/action_manager.h"
 #include "src/colosseum/arena_records.h"
 #include "src/colosseum/arena_state.h"
+#include "src/colosseum/arena_texts.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
@@ -41,11 +42,6 @@ constexpr int32_t kTagPrize[kAllStarTeams] = {200000, 100000, 150000, 200000, 10
 constexpr float kAllStarFaceSize = 60.0f;
 
 void AllStarCue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, kAllStarSoundCategory); }
-
-const char* AllStarText(int32_t slot) {
-    const int32_t i = slot - kAllStarTextFirst;
-    return i >= 0 && i < kAllStarTextCount && ArenaAllStarTexts[i] != nullptr ? ArenaAllStarTexts[i] : "";
-}
 
 void AllStarPrint(CSEObj* object, uint32_t node, const char* text) {
     if (object == nullptr || g_pFont == nullptr || text == nullptr) return;
@@ -395,25 +391,25 @@ void CActionTougijyoAllStarResult::Step(bool confirm) {
 void CActionTougijyoAllStarResult::Draw() {
     if (ready == 0 || resultObject == nullptr || !allStarTable->IsReady() || !allStarTagTable->IsReady()) return;
     const bool single = ArenaTournamentKind == 30;
-    arena_allstar::AllStarPrint(resultObject, 27, arena_allstar::AllStarText(single ? 139 : 140));
+    arena_allstar::AllStarPrint(resultObject, 27, ArenaGameText(single ? 139 : 140));
     char text[256];
     for (int32_t r = 0; r < 3 && lineShown[r] != 0; ++r) {
         const char* name = single ? allStarTable->GetCell(0, uint32_t(opponents[r])) : allStarTagTable->GetCell(0, uint32_t(opponents[r]));
-        FormatArenaText(text, sizeof text, arena_allstar::AllStarText(128 + r), name, 0);
+        FormatArenaText(text, sizeof text, ArenaGameText(128 + r), name, 0);
         arena_allstar::AllStarPrint(resultObject, uint32_t(28 + r), text);
-        arena_allstar::AllStarPrint(resultObject, uint32_t(38 + r), arena_allstar::AllStarText(roundWon[r] != 0 ? 131 : 132));
+        arena_allstar::AllStarPrint(resultObject, uint32_t(38 + r), ArenaGameText(roundWon[r] != 0 ? 131 : 132));
         const int32_t prize = roundWon[r] != 0 ? AllStarPrize(ArenaTournamentKind, opponents[r]) : 0;
-        FormatArenaText(text, sizeof text, arena_allstar::AllStarText(133 + r), nullptr, prize);
+        FormatArenaText(text, sizeof text, ArenaGameText(133 + r), nullptr, prize);
         arena_allstar::AllStarPrint(resultObject, uint32_t(33 + r), text);
         if (roundWon[r] == 0) break;  // the lost round ends the list
     }
     if (lineShown[3] != 0) {
-        arena_allstar::AllStarPrint(resultObject, 31, arena_allstar::AllStarText(136));
-        FormatArenaText(text, sizeof text, arena_allstar::AllStarText(138), nullptr, popularity);
+        arena_allstar::AllStarPrint(resultObject, 31, ArenaGameText(136));
+        FormatArenaText(text, sizeof text, ArenaGameText(138), nullptr, popularity);
         arena_allstar::AllStarPrint(resultObject, 36, text);
     }
     if (lineShown[4] != 0) {
-        arena_allstar::AllStarPrint(resultObject, 42, arena_allstar::AllStarText(137));
+        arena_allstar::AllStarPrint(resultObject, 42, ArenaGameText(137));
         std::snprintf(text, sizeof text, "\\%d", total);
         arena_allstar::AllStarPrint(resultObject, 37, text);
     }

@@ -30,12 +30,6 @@ inline int32_t ArenaAllStarRoundWon[3] = {};
 inline int16_t ArenaAllStarPopularity = 0;
 void ClearArenaAllStarOutcome();
 
-// The texts of the result screen by game-text slot 128-140 (round formats, outcomes, prize formats,
-// captions, titles): texts of the string table, empty until it binds them.
-constexpr int32_t kAllStarTextFirst = 128;
-constexpr int32_t kAllStarTextCount = 13;
-inline const char* ArenaAllStarTexts[kAllStarTextCount] = {};
-
 // The prize of beating an all-star opponent in a kind (30 singles by fighter 0-8, else teams 0-6); 0 for
 // an opponent outside its table.
 int32_t AllStarPrize(int32_t kind, int32_t opponent);

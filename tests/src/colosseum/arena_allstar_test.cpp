@@ -6,8 +6,10 @@
 #include <string>
 
 #include "src/action/action_manager.h"
+#include "src/cse/font.h"
 #include "src/file/file_tougijyo.h"
 #include "src/msg/ccc.h"
+#include "src/string_tbl/text_tables.h"
 #include "tests/src/colosseum/arena_fixture.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/tougijyo_writer.h"
@@ -196,6 +198,29 @@ TEST_F(AllStarResult, ALostFirstRoundGoesStraightToPopularityAndTheMoneyIsAddedO
     manager.DestroyAll();
     EXPECT_EQ(ArenaTournamentKind, kAllStarKindAfter);
     EXPECT_EQ(ArenaModeActive, 0);
+}
+
+TEST_F(AllStarResult, TheLinesPrintTheBoundTextsOfTheStringTable) {
+    CFont font;
+    g_pFont = &font;
+    ScopedArenaText title(AllStarTournamentTexts[0], "ALL STAR");
+    ScopedArenaText round0(TournamentRoundFormatTexts[0], "R1 %s");
+    ScopedArenaText lose(BoutOutcomeTexts[1], "LOSE");
+    ScopedArenaText prize0(TournamentPrizeFormatTexts[0], "Y%d");
+    ScopedArenaText popularity(EarnedPopularityLabelText, "Crowd");
+    ScopedArenaText popularityPrize(TournamentFeeFormatText, "500 x %d");
+    ScopedArenaText totalLabel(TournamentTotalLabelText, "TOTAL");
+    ArenaAllStarPopularity = 3;
+    const uint8_t ids[3] = {0, 1, 2};
+    SetArenaOpponents(ids);
+    auto* r = Result();  // round 0 lost against fighter 0, "Ace"
+    Until(r, 5);
+    font.m_prints = 0;
+    r->Draw();
+    std::vector<std::string> printed;
+    for (int32_t i = 0; i < font.m_prints && i < 8; ++i) printed.emplace_back(font.m_recent[i].text);
+    EXPECT_EQ(printed, (std::vector<std::string>{"ALL STAR", "R1 Ace", "LOSE", "Y0", "Crowd", "500 x 3", "TOTAL", "\\0"}));
+    g_pFont = nullptr;
 }
 
 TEST(ArenaText, FormatsFillOnlyWhatTheyAreGiven) {

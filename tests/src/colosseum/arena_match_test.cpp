@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "src/colosseum/arena_rating_hud.h"
 #include "src/file/file_texture.h"
 #include "src/hud/hud_timer.h"
+#include "src/string_tbl/text_tables.h"
 #include "tests/src/colosseum/arena_fixture.h"
 #include "src/cse/font.h"
 #include "tests/support/cse_projects.h"
@@ -352,7 +354,7 @@ TEST_F(ArenaMatch, CaptionTextsPrintTableCellsAsTextNeverAsFormats) {
     DeliverArenaTable(*caption->tagTable, tag);
     caption->Update();
     ASSERT_TRUE(caption->IsLayoutBuilt());
-    ArenaCaptionGameTexts[43] = "Presenter %s";  // protagonist 1: the second set
+    ScopedArenaText presenter(TorigaiTeamNameTexts[0], "Presenter %s");  // protagonist 1: the second set
     caption->ShowOpponentSide(1, true);
     caption->tag = 1;
     font.m_prints = 0;
@@ -365,7 +367,52 @@ TEST_F(ArenaMatch, CaptionTextsPrintTableCellsAsTextNeverAsFormats) {
     const std::vector<std::string> last = RecentPrints(font);
     EXPECT_EQ(last[1], "Title %d");
     EXPECT_EQ(last[2], "Opp %s%n");
-    ArenaCaptionGameTexts[43] = nullptr;
+    g_pFont = nullptr;
+}
+
+TEST_F(ArenaMatch, CaptionProtagonistLinesComeFromTheBoundTextsOfHisSet) {
+    zelk_test::CseProjects projects({{"pjs_t_vs", zelk_test::simple_csb(kCaptionLayoutObjects, 3, 4)}});
+    CFont font;
+    g_pFont = &font;
+    auto* caption = Create<CActionTougijyoCaption>(kTougijyoCaptionActionId);
+    zelk_test::CseProjects::Pump();
+    std::string single = zelk_test::write_tougijyo({{1, 0, "Opp"}});
+    std::string tag = zelk_test::write_tougijyo_tag({{1, 0, "Team"}}, false);
+    DeliverArenaTable(*caption->singleTable, single);
+    DeliverArenaTable(*caption->tagTable, tag);
+    caption->Update();
+    ASSERT_TRUE(caption->IsLayoutBuilt());
+    caption->ShowPlayerSide(false);
+    // Only the protagonist's side prints: the opponent's text blocks are left out.
+    caption->objects[8] = nullptr;
+    caption->objects[12] = nullptr;
+    ScopedArenaText epithet(ArenaTopTitleText, "Legend");
+    ScopedArenaText fame0(ArenaTitleNameTexts[0], "Rookie");
+    const char* hodan[6] = {"H name", "H nat", "H cm", "H kg", "H style", "H age"};
+    const char* torigai[6] = {"T name", "T nat", "T cm", "T kg", "T style", "T age"};
+    std::vector<std::unique_ptr<ScopedArenaText>> bound;
+    for (int32_t i = 0; i < 6; ++i) {
+        bound.push_back(std::make_unique<ScopedArenaText>(HodanFighterProfileTexts[i], hodan[i]));
+        bound.push_back(std::make_unique<ScopedArenaText>(TorigaiFighterProfileTexts[i], torigai[i]));
+    }
+    ScopedArenaText hodanTeam0(HodanTeamNameTexts[0], "H presents");
+    ScopedArenaText hodanTeam1(HodanTeamNameTexts[1], "H team");
+    struct Case {
+        int32_t protagonist;
+        bool tagMatch;
+        std::vector<std::string> want;
+    } cases[] = {
+        {0, false, {"Legend", "H name", "H nat", "H cm", "H kg", "H style", "H age"}},
+        {1, false, {"Rookie", "T name", "T nat", "T cm", "T kg", "T style", "T age"}},
+        {0, true, {"H presents", "H team"}},
+    };
+    for (const Case& c : cases) {
+        ProtagonistStandIn = c.protagonist;
+        caption->tag = c.tagMatch ? 1 : 0;
+        font.m_prints = 0;
+        caption->Draw();
+        EXPECT_EQ(RecentPrints(font), c.want) << c.protagonist << c.tagMatch;
+    }
     g_pFont = nullptr;
 }
 
