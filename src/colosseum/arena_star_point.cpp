@@ -70,10 +70,14 @@ CActionTougijyoStarPoint::~CActionTougijyoStarPoint() {
     if (modePushed && g_pActionManager != nullptr) g_pActionManager->PushModeRequest(kModePop);
 }
 
+CDrawTougijyoStarPointMannequin::CDrawTougijyoStarPointMannequin(CActionBase* owner, uint32_t passMask)
+    : CDrawBase(owner, nullptr, passMask, 1) {
+    m_sortKey2D = kSortKey;
+}
+
 void CActionTougijyoStarPoint::CreateDrawNode() {
     new CDrawBase(this, nullptr, arena_star_point::kStarPassMask, 1);
-    auto* figure = new CDrawBase(this, nullptr, arena_star_point::kStarPassMask, 1);
-    figure->m_sortKey2D = 3;
+    new CDrawTougijyoStarPointMannequin(this, arena_star_point::kStarPassMask);
 }
 
 void CActionTougijyoStarPoint::Update() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "src/action/action_manager.h"
+#include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/file/file_texture.h"
 #include "src/file/file_tougijyo.h"
@@ -90,6 +91,34 @@ TEST_F(StarPoint, AModePushedAtOpeningIsPoppedAndNoneInPause) {
         EXPECT_EQ(manager.m_modeRequestCount - before, mode != 3 ? 2 : 0);
         manager.m_modeRequestCount = 0;
     }
+}
+
+// The card's second node draws nothing: one frame prints the card's texts once.
+TEST_F(StarPoint, OneFrameDrawsTheCardOnce) {
+    CFont font;
+    g_pFont = &font;
+    auto* s = Open();
+    ASSERT_TRUE(s->drawable);
+    s->CreateDrawNode();
+    int32_t nodes = 0, mannequins = 0;
+    for (otl::link<CDrawBase>* l = s->DrawList().next_link(); l != nullptr && l->owner() != nullptr; l = l->next_link()) {
+        ++nodes;
+        if (auto* m = dynamic_cast<CDrawTougijyoStarPointMannequin*>(l->owner())) {
+            ++mannequins;
+            EXPECT_EQ(m->m_sortKey2D, 3);
+        }
+    }
+    EXPECT_EQ(nodes, 2);
+    EXPECT_EQ(mannequins, 1);
+    font.m_prints = 0;
+    s->Draw();
+    const int32_t once = font.m_prints;
+    ASSERT_GT(once, 0);
+    font.m_prints = 0;
+    for (otl::link<CDrawBase>* l = s->DrawList().next_link(); l != nullptr && l->owner() != nullptr; l = l->next_link())
+        l->owner()->Draw();
+    EXPECT_EQ(font.m_prints, once);
+    g_pFont = nullptr;
 }
 
 }  // namespace
