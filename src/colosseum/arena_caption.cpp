@@ -335,6 +335,8 @@ void CActionTougijyoCaption::ShowOpponentSide(int32_t row, bool tagMatch) {
     snd_cue::Play(arena_caption::kCaptionCueSheet << 16 | 1, nullptr, 0, 0);
     Show(1);
     Show(14);
+    // Every opponent side gets its full time on screen, also a second one on the same caption.
+    sidesFrames = 0;
     sidesTimerOn = 1;
 }
 

@@ -420,33 +420,43 @@ TEST_F(ArenaMatch, CaptionProtagonistLinesComeFromTheBoundTextsOfHisSet) {
 
 namespace {
 
+// An all-star caption with its layout built, its tables delivered and its pictures bound.
+struct BoundAllStarCaption {
+    explicit BoundAllStarCaption(CActionTougijyoCaption* c) : caption(c) {
+        caption->Setup(0);
+        EXPECT_EQ(caption->opponentPicture, nullptr);
+        zelk_test::CseProjects::Pump();
+        DeliverArenaTable(*caption->singleTable, single);
+        DeliverArenaTable(*caption->tagTable, tag);
+        DeliverArenaTable(*caption->allStarTable, all);
+        DeliverArenaTable(*caption->allStarTagTable, allTag);
+        caption->Update();
+        EXPECT_NE(caption->opponentFlag, nullptr);
+        if (caption->opponentFlag == nullptr) return;
+        EXPECT_NE(std::strstr(caption->opponentFlag->path, "2d_mn_flag_movie_usa.dds"), nullptr) << caption->opponentFlag->path;
+        for (CFileTexture* p : {caption->playerPicture, caption->opponentFlag, caption->homeFlag}) {
+            p->loaded = true;
+            p->result = 1;
+            p->texture = 3;
+        }
+        caption->Update();
+        EXPECT_EQ(caption->picturesBound, 1);
+    }
+    CActionTougijyoCaption* caption;
+    std::string single = zelk_test::write_tougijyo({});
+    std::string tag = zelk_test::write_tougijyo_tag({});
+    std::string all = zelk_test::write_tougijyo_all({{2, 6, "USA"}});
+    std::string allTag = zelk_test::write_tougijyo_tag_all({});
+};
+
 TEST_F(ArenaMatch, AnAllStarCaptionBindsWithoutAnOpponentPictureAndPlaysItsOutro) {
     zelk_test::CseProjects projects({{"pjs_t_vs", zelk_test::simple_csb(kCaptionLayoutObjects, 3, 4)}});
     ArenaTournamentKind = 30;
     const uint8_t ids[3] = {2, 0, 1};
     SetArenaOpponents(ids);
-    auto* caption = Create<CActionTougijyoCaption>(kTougijyoCaptionActionId);
-    caption->Setup(0);
-    EXPECT_EQ(caption->opponentPicture, nullptr);
-    zelk_test::CseProjects::Pump();
-    std::string single = zelk_test::write_tougijyo({});
-    std::string tag = zelk_test::write_tougijyo_tag({});
-    std::string all = zelk_test::write_tougijyo_all({{2, 6, "USA"}});
-    std::string allTag = zelk_test::write_tougijyo_tag_all({});
-    DeliverArenaTable(*caption->singleTable, single);
-    DeliverArenaTable(*caption->tagTable, tag);
-    DeliverArenaTable(*caption->allStarTable, all);
-    DeliverArenaTable(*caption->allStarTagTable, allTag);
-    caption->Update();
-    ASSERT_NE(caption->opponentFlag, nullptr);
-    EXPECT_NE(std::strstr(caption->opponentFlag->path, "2d_mn_flag_movie_usa.dds"), nullptr) << caption->opponentFlag->path;
-    for (CFileTexture* p : {caption->playerPicture, caption->opponentFlag, caption->homeFlag}) {
-        p->loaded = true;
-        p->result = 1;
-        p->texture = 3;
-    }
-    caption->Update();
-    EXPECT_EQ(caption->picturesBound, 1);
+    BoundAllStarCaption bound(Create<CActionTougijyoCaption>(kTougijyoCaptionActionId));
+    CActionTougijyoCaption* caption = bound.caption;
+    ASSERT_EQ(caption->picturesBound, 1);
     caption->StartOutro();
     EXPECT_EQ(caption->outroState, CActionTougijyoCaption::kOutroPlaying);
     for (int32_t i = 0; i < 40 && caption->outroState != CActionTougijyoCaption::kExitPlaying; ++i) {
@@ -454,6 +464,24 @@ TEST_F(ArenaMatch, AnAllStarCaptionBindsWithoutAnOpponentPictureAndPlaysItsOutro
         zelk_test::CseProjects::Frames(1);
     }
     EXPECT_EQ(caption->outroState, CActionTougijyoCaption::kExitPlaying);
+}
+
+// Every opponent side stays 127 frames: a second one on the same caption counts afresh.
+TEST_F(ArenaMatch, EachOpponentSideStaysItsFullTimeBeforeTheSidesExit) {
+    zelk_test::CseProjects projects({{"pjs_t_vs", zelk_test::simple_csb(kCaptionLayoutObjects, 3, 4)}});
+    ArenaTournamentKind = 30;
+    const uint8_t ids[3] = {2, 0, 1};
+    SetArenaOpponents(ids);
+    BoundAllStarCaption bound(Create<CActionTougijyoCaption>(kTougijyoCaptionActionId));
+    CActionTougijyoCaption* caption = bound.caption;
+    ASSERT_EQ(caption->picturesBound, 1);
+    for (int32_t side = 0; side < 2; ++side) {
+        caption->ShowOpponentSide(2, false);
+        for (int32_t i = 0; i < kCaptionSidesFrames - 1; ++i) caption->Update();
+        EXPECT_EQ(caption->sidesTimerOn, 1) << side;
+        caption->Update();
+        EXPECT_EQ(caption->sidesTimerOn, 0) << side;
+    }
 }
 
 }  // namespace
