@@ -13,6 +13,7 @@
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_kind_table.h"
 #include "src/fighter/name_key.h"
+#include "src/human_draw.h"
 #include "src/file/file_tougijyo.h"
 #include "src/light_manager/light_manager.h"
 #include "src/motion/file_motion_set.h"
@@ -257,8 +258,20 @@ void ArenaFighterPreview::Draw(bool pair) {
         uint16_t heading;
         float y;
     } figures[2] = {{a, headingA, yA}, {b, headingB, yB}};
+    // A fighter not yet fought (or locked) shows in the hidden-fighter look: its materials take the
+    // hidden value for as long as it is so; the figure is display-only, so nothing else sets this.
+    const int32_t state = GetArenaFighterState(rowA, pair);
+    const bool hidden = state == 2 || state == 3;
     for (const auto& fig : figures) {
         if (fig.f == nullptr) continue;
+        CHumanDraw* look = fig.f->GetDraw();
+        if (hidden) {
+            look->m_flags |= CHumanDraw::kFlagMaterialOverride;
+            look->m_materialOverride[0] = kPreviewHiddenMaterial;
+        } else {
+            look->m_flags &= ~CHumanDraw::kFlagMaterialOverride;
+            look->m_materialOverride[0] = 1.0f;
+        }
         EntityVec4 at{0.0f, fig.y, kPreviewZ, 1.0f};
         if (pair) {
             const float angle = float(fig.heading) * (6.28318530718f / 65536.0f);
@@ -268,7 +281,7 @@ void ArenaFighterPreview::Draw(bool pair) {
         fig.f->SetPosition(at);
     }
     CRenderTarget::Select(previous);
-    DrawComposite(GetArenaFighterState(rowA, pair));
+    DrawComposite(state);
 }
 
 void ArenaFighterPreview::DrawComposite(int32_t state) {

@@ -645,3 +645,39 @@ TEST_F(ArenaSelectLayout, ThePanelsPrintTheirCellsAndTheBracketDrawsItsFaces) {
 }
 
 }  // namespace
+
+#include "src/human_draw.h"
+
+namespace {
+
+class ArenaPreviewLook : public ArenaTest {};
+
+// A fighter not yet fought is drawn in the hidden-fighter look until the record shows a fight; one fought
+// but never beaten gets the fought composite.
+TEST_F(ArenaPreviewLook, TheFigureLooksHiddenUntilFoughtAndTheCompositeMarksAnUnbeatenOne) {
+    zelk_test::ScopedBatchList list;
+    zelk_test::TestFighterSlots slots;
+    fighter_test::Probe figure(fighter_test::Record(kRoleMannequin), nullptr);
+    slots.Place(6, &figure, kRoleMannequin);
+    ArenaFighterPreview p(nullptr, 1024);
+    p.fighterA = 6;
+    p.rowA = 7;
+    CHumanDraw* look = figure.GetDraw();
+    struct Case {
+        uint16_t wins, losses;
+        bool hidden;
+        int32_t composite;
+    } cases[] = {{0, 0, true, 0}, {0, 2, false, 1}, {1, 2, false, 0}, {0, 0, true, 0}};
+    for (const Case& c : cases) {
+        Record(1, kWinsAt, 3, 7, c.wins);
+        Record(1, kLossesAt, 3, 7, c.losses);
+        p.Draw(false);
+        EXPECT_EQ((look->m_flags & CHumanDraw::kFlagMaterialOverride) != 0, c.hidden) << c.wins << c.losses;
+        EXPECT_FLOAT_EQ(look->m_materialOverride[0], c.hidden ? kPreviewHiddenMaterial : 1.0f);
+        EXPECT_EQ(p.compositeParam, c.composite) << c.wins << c.losses;
+    }
+    p.fighterA = -1;
+    slots.Reset();
+}
+
+}  // namespace
