@@ -10,6 +10,7 @@
 #include "src/colosseum/arena_info.h"
 #include "src/colosseum/arena_records.h"
 #include "src/colosseum/arena_state.h"
+#include "src/colosseum/ft_status.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/msg_params.h"
@@ -61,6 +62,9 @@ void Hide(CSEObj* o) {
 void Show(CSEObj* o) {
     if (o != nullptr) o->Restart(0);
 }
+
+// The difficulty caption, the title the empty difficulty's template takes.
+const char* Difficulty() { return FtCheckedFormat(DifficultyLabelText, "難易度:", ""); }
 
 bool PairKind(int32_t kind) { return kind == 4 || kind == 5; }
 
@@ -382,9 +386,9 @@ void CActionColosseumSelect::DrawCategoryPanel() {
     } else if (m_category == 0 && GetCurrentProtagonist() != 0) {
         // The title match counts defences; a count of 0 shows the dash lines.
         const int32_t defences = GetTitleDefences(), best = GetBestTitleDefences();
-        if (defences == 0) Print(panel, 21, DefenceCountText);
+        if (defences == 0) Print(panel, 21, FtCheckedFormat(DefenceCountText, "防衛回数：-", ""));
         else PrintNumber(panel, 21, Cell(t, 1, 0), defences - 1);
-        if (best == 0) Print(panel, 23, MaxDefenceCountText);
+        if (best == 0) Print(panel, 23, FtCheckedFormat(MaxDefenceCountText, "最多防衛回数：-", ""));
         else PrintNumber(panel, 23, Cell(t, 3, 0), best - 1);
     } else {
         const int32_t entries = GetArenaEntries(m_category), wins = GetArenaChampionships(m_category);
@@ -395,10 +399,10 @@ void CActionColosseumSelect::DrawCategoryPanel() {
     }
     const char* difficultyCell = t != nullptr ? t->GetCell(4, row) : nullptr;
     if (difficultyCell != nullptr && std::atoi(difficultyCell) > 0) {
-        Print(panel, 24, DifficultyLabelText);
+        Print(panel, 24, Difficulty());
     } else {
         MsgParamList params;
-        params.Set("title", Safe(DifficultyLabelText));
+        params.Set("title", Difficulty());
         char text[256];
         FormatMsgParams(text, sizeof text, GetStrTbl14Text(1, 136), params);
         Print(panel, 24, text);
@@ -450,7 +454,7 @@ void CActionColosseumSelect::DrawDetail() {
         CSEObj* o = m_objects[10];
         int32_t a = 0, b = 0;
         GetArenaTagPairMembers(entrant, &a, &b);
-        std::snprintf(line, sizeof line, "%s  %s", Safe(NicknameLabelText), Cell(m_tags, 1, uint32_t(entrant)));
+        std::snprintf(line, sizeof line, "%s  %s", FtCheckedFormat(NicknameLabelText, "ニックネーム", ""), Cell(m_tags, 1, uint32_t(entrant)));
         Print(o, Node(10, 18), line);
         Print(o, Node(10, 19), Cell(m_tags, 0, uint32_t(entrant)));
         const int32_t wins = CountArenaTagWinsVs(entrant), losses = CountArenaTagLossesVs(entrant);
@@ -465,7 +469,7 @@ void CActionColosseumSelect::DrawDetail() {
     }
     CSEObj* o = m_objects[9];
     const uint32_t row = uint32_t(entrant);
-    std::snprintf(line, sizeof line, "%s  %s", Safe(NicknameLabelText), Cell(m_fighters, 1, row));
+    std::snprintf(line, sizeof line, "%s  %s", FtCheckedFormat(NicknameLabelText, "ニックネーム", ""), Cell(m_fighters, 1, row));
     Print(o, Node(9, 16), line);
     Print(o, Node(9, 17), Cell(m_fighters, 0, row));
     const int32_t wins = CountArenaWinsVs(entrant), losses = CountArenaLossesVs(entrant);
@@ -482,16 +486,17 @@ void CActionColosseumSelect::DrawPartners() {
             DrawFace(m_partners[i], false, m_partnerFaceAt[i], 60.0f);
             Print(o, uint32_t(0xB0028 + i), Cell(m_fighters, 0, uint32_t(m_partners[i])));
         }
-        Print(o, Node(11, 45), m_partnerCount > 0 ? TagPartnerSelectText : NoTagPartnerText);
+        Print(o, Node(11, 45), m_partnerCount > 0 ? FtCheckedFormat(TagPartnerSelectText, "タッグを組むパートナーを選んでください。", "")
+                                              : FtCheckedFormat(NoTagPartnerText, "現在、タッグパートナーが登録されていません。", ""));
         return;
     }
     CSEObj* o = m_objects[12];
     const int32_t partner = m_partners[m_partnerCursor >= 0 && m_partnerCursor < 5 ? m_partnerCursor : 0];
     const char* name = Cell(m_fighters, 0, uint32_t(partner));
-    Print(o, Node(12, 30), PartnerLabelText);
+    Print(o, Node(12, 30), FtCheckedFormat(PartnerLabelText, "パートナー", ""));
     Print(o, Node(12, 29), name);
     char question[512];
-    FormatArenaText(question, sizeof question, TagPartnerConfirmFormatText, name, 0);
+    FormatArenaText(question, sizeof question, FtCheckedFormat(TagPartnerConfirmFormatText, "%s とタッグを組みますか？", "%s"), name, 0);
     Print(o, Node(12, 31), question);
     DrawFace(partner, false, m_titleFaceAt, 128.0f);
 }
