@@ -482,6 +482,10 @@ void CActionColosseumTagInfo::Draw() {
         if (g_pFont != nullptr) {
             g_pFont->ResetDrawState();
             g_pFont->SetSize(28);
+            g_pFont->m_colour = GetUiColor(15);
+            g_pFont->m_x = 1120;
+            g_pFont->m_y = 443;
+            g_pFont->m_z = 20.0f;
             const int32_t matches = wins + losses;
             const int32_t ratio = matches != 0 ? int32_t(double(wins) / double(matches) * 100.0) : 0;
             const std::string line = FormatArenaRecordLine(73, matches, wins, losses, ratio, 9999);

@@ -231,3 +231,26 @@ TEST_F(ArenaInfo, OneFrameDrawsTheDetailFigureOnceThroughThePreviewNode) {
 }
 
 }  // namespace
+
+#include "src/cse/font.h"
+#include "src/cse/sprite.h"
+
+namespace {
+
+// The tag grid's summary is printed at its own place and in the UI palette's colour 15, not at a node.
+TEST_F(ArenaInfo, TheTagSummaryPrintsAtItsFixedPlaceInThePaletteColour) {
+    CFont font;
+    g_pFont = &font;
+    auto* s = Open<CActionColosseumTagInfo>(kColosseumTagInfoActionId);
+    font.m_prints = 0;
+    s->Draw();
+    // The pair's name at its node comes first, then the summary.
+    ASSERT_GE(font.m_prints, 2);
+    EXPECT_NE(font.m_recent[0].x, 1120);
+    EXPECT_EQ(font.m_recent[1].x, 1120);
+    EXPECT_EQ(font.m_recent[1].y, 443);
+    EXPECT_EQ(font.m_recent[1].colour, GetUiColor(15));
+    g_pFont = nullptr;
+}
+
+}  // namespace
