@@ -173,6 +173,10 @@ void CActionTougijyoAllStarTournament::Build() {
     if (objects[4] != nullptr)
         for (uint32_t node = 0x4003C; node <= 0x40048; ++node) objects[4]->SetNodeHidden(node, 1);
     if (objects[29] != nullptr) objects[29]->SetAnim(1, 4);
+    // The variant picture and the team plates follow their nodes' evaluated positions (PlacePlates).
+    if (objects[5] != nullptr) objects[5]->AttachNodePosition(0x50036, picturePosition, 0);
+    if (objects[4] != nullptr)
+        for (int32_t i = 0; i < kAllStarTeams; ++i) objects[4]->AttachNodePosition(uint32_t(0x4005B + i), platePositions[i], 0);
     for (int32_t n : {1, 27})
         if (objects[n] != nullptr) objects[n]->Restart(0);
     if (variant == 0) {
@@ -201,11 +205,18 @@ void CActionTougijyoAllStarTournament::Build() {
             teamPlates[i]->SetNodeHidden(0x1C0002, 1);
         }
     }
+    PlacePlates();
     if (objects[22] != nullptr) objects[22]->SetHidden(1);
     answer = 0;  // no is highlighted
     ShowChoice();
     if (objects[13] != nullptr) objects[13]->Restart(0);
     ready = 1;
+}
+
+void CActionTougijyoAllStarTournament::PlacePlates() {
+    if (objects[29] != nullptr) objects[29]->SetNodeOffset(0x1D0002, picturePosition[0], picturePosition[1]);
+    for (int32_t i = 0; i < kAllStarTeams; ++i)
+        if (teamPlates[i] != nullptr) teamPlates[i]->SetNodeOffset(0x1C0001, platePositions[i][0], platePositions[i][1]);
 }
 
 void CActionTougijyoAllStarTournament::Update() {
@@ -271,6 +282,7 @@ void CActionTougijyoAllStarTournament::Step(const AllStarInput& in) {
         return;
     }
     if (objects[29] != nullptr) objects[29]->m_time = variant == 0 ? 1.0f : 0.0f;
+    PlacePlates();
     // The face nodes' positions arrive with the layout's next evaluation, for the draw.
     for (int32_t i = 0; i < kAllStarEntrants; ++i) {
         if (variant == 0 && objects[5] != nullptr) objects[5]->AttachNodePosition(uint32_t(0x50038 + i), facePositions[0][i], 1);

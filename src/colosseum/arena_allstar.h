@@ -75,6 +75,9 @@ public:
     float cursorPositions[kAllStarEntrants][2] = {};
     // The evaluated face positions of the entrants (the second fighter of a team in [1]).
     float facePositions[2][kAllStarEntrants][2] = {};
+    // Where the team plates sit (tag variant) and where the variant picture goes.
+    float platePositions[kAllStarTeams][2] = {};
+    float picturePosition[2] = {};
 
     static constexpr int32_t kTeams[kAllStarTeams][2] = {{0, 4}, {1, 9}, {3, 8}, {2, 5}, {7, 10}, {11, 12}, {13, 14}};
 
@@ -82,6 +85,7 @@ private:
     void Build();
     void ShowChoice();
     void Answer(int32_t word, bool setKind);
+    void PlacePlates();
 };
 
 class CActionTougijyoAllStarResult final : public CActionBase {
