@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "src/action/action_manager.h"
 #include "src/cse/font.h"
@@ -118,6 +119,27 @@ TEST_F(StarPoint, OneFrameDrawsTheCardOnce) {
     for (otl::link<CDrawBase>* l = s->DrawList().next_link(); l != nullptr && l->owner() != nullptr; l = l->next_link())
         l->owner()->Draw();
     EXPECT_EQ(font.m_prints, once);
+    g_pFont = nullptr;
+}
+
+// The titles block has its heading and lists each kind won with its count; the points still needed print
+// in their own colour.
+TEST_F(StarPoint, TheTitlesBlockListsTheKindsWonAndThePointsNeededStandOut) {
+    CFont font;
+    g_pFont = &font;
+    ArenaRecordWrite(1, kChampionshipsAt + 2 * 2, 2, 1);  // kind 2 won once
+    auto* s = Open();
+    ASSERT_TRUE(s->drawable);
+    font.m_prints = 0;
+    s->Draw();
+    ASSERT_EQ(font.m_prints, 7);
+    std::vector<std::string> printed;
+    for (int32_t i = 0; i < 7; ++i) printed.emplace_back(font.m_recent[i].text);
+    EXPECT_EQ(printed[3], "獲得タイトル");
+    EXPECT_EQ(printed[4], "Magnum");
+    EXPECT_EQ(printed[5], "1");
+    EXPECT_EQ(printed[6], "10000pt");
+    EXPECT_EQ(font.m_recent[6].colour, 0xFFDDDD3Du);
     g_pFont = nullptr;
 }
 
