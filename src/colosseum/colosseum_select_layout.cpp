@@ -291,6 +291,23 @@ void CActionColosseumSelect::PlaceCursors() {
     using namespace select_layout;
     const bool tag = PairKind(ArenaTournamentKind);
     const int32_t entry = m_entry >= 0 && m_entry <= kArenaBracketPlaces ? m_entry : 0;
+    // The clones follow their nodes' evaluated positions, which arrive with the layout's evaluations.
+    if (m_state == kCategories) {
+        for (int32_t i = 0; i < kArenaSelectCategories; ++i)
+            if (m_buttons[i] != nullptr) m_buttons[i]->SetPosition(m_buttonAt[i][0], m_buttonAt[i][1]);
+        if (m_objects[19] != nullptr) m_objects[19]->SetPosition(m_selectedPictureAt[0], m_selectedPictureAt[1]);
+    } else if (m_state == kBracketList || m_state == kBracketConfirm || m_state == kTitleConfirm || m_state == kWeaponChoice) {
+        const bool title = m_state == kTitleConfirm;
+        const float* at = m_categoryPictureAt[title ? 2 : tag ? 1 : 0];
+        if (m_buttons[0] != nullptr) m_buttons[0]->SetPosition(at[0], at[1]);
+        for (int32_t i = 0; i < kArenaBracketPlaces; ++i) {
+            const float* sign = tag ? m_pairSignAt[i] : m_singleSignAt[i];
+            if (m_signs[i] != nullptr) m_signs[i]->SetPosition(sign[0], sign[1]);
+        }
+    } else if (m_state == kFighterDetail && !tag) {
+        for (int32_t k = 0; k < kArenaSelectCategories; ++k)
+            if (m_emblems[k] != nullptr) m_emblems[k]->SetPosition(m_emblemAt[k][0], m_emblemAt[k][1]);
+    }
     if (m_state == kBracketList || m_state == kBracketConfirm) {
         if (CSEObj* cursor = m_objects[tag ? 21 : 22]) {
             const float* at = tag ? m_pairCursorAt[entry] : m_singleCursorAt[entry];

@@ -506,6 +506,7 @@ zelk_test::CsbProjectSpec SelectLayout() {
     p.objects[18] = zelk_test::csb_tree({2});
     std::vector<int> grid;
     for (int n = 6; n <= 19; ++n) grid.push_back(n);
+    for (int n = 27; n <= 39; ++n) grid.push_back(n);  // the buttons' places
     p.objects[2] = zelk_test::csb_tree(grid);
     p.objects[13] = zelk_test::csb_tree({1, 2, 3, 4});
     return p;
@@ -559,6 +560,13 @@ TEST_F(ArenaSelectLayout, TheGridShowsItsButtonsAndTheSelectedCategory) {
         ASSERT_NE(screen->m_buttons[i], nullptr);
         EXPECT_FALSE(screen->m_buttons[i]->IsHidden()) << i;
         EXPECT_FLOAT_EQ(Frame(screen->m_buttons[i], 0x120002), frames[i]) << i;
+    }
+    // The buttons stand at their nodes once the layout has evaluated them.
+    zelk_test::CseProjects::Frames(1);
+    screen->Step({});
+    for (int32_t i = 0; i < 13; ++i) {
+        EXPECT_FLOAT_EQ(screen->m_buttons[i]->m_x, screen->m_buttonAt[i][0]) << i;
+        if (i > 0) EXPECT_GT(screen->m_buttonAt[i][0], screen->m_buttonAt[i - 1][0]) << i;
     }
     struct Case {
         int32_t category;
