@@ -8,6 +8,7 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/colosseum/arena_records.h"
 #include "src/colosseum/arena_state.h"
+#include "engine/gs/render_context.h"
 #include "engine/gs/transform_state.h"
 #include "src/cse/sprite.h"
 #include "src/fighter/fighter.h"
@@ -24,6 +25,8 @@
 namespace {
 
 constexpr float kPreviewZ = -100.0f;
+constexpr int32_t kPreviewLightSet = 1;
+constexpr int32_t kPreviewLightMode = 0;  // the characters' light state
 constexpr int32_t kPreviewFov = 128;
 constexpr int32_t kPreviewTarget = 12;
 constexpr int32_t kPreviewMinSpin = 64;
@@ -244,6 +247,21 @@ void ArenaFighterPreview::Draw(bool pair) {
     if (!MotionsIdle() || a == nullptr || a->IsHuman() == 0) return;
     ++fadeFrames;
     const int32_t previous = CRenderTarget::Select(kPreviewTarget);
+    // The figure is lit by the character lights of light set 1 while it is filmed; the drawing slot's own
+    // set and light state come back afterwards.
+    CActLightManager* lights = GetLightManager();
+    const uint32_t slot = vqd::gs_worker_slot();
+    const bool lit = lights != nullptr && slot < kLightSlots;
+    int32_t savedSet = 0, savedMode = 0;
+    if (lit) {
+        lights->PushLightState();
+        savedSet = lights->lightSet[slot];
+        lights->SetLightSet(kPreviewLightSet);
+        savedMode = lights->SetLightStateMode(kPreviewLightMode);
+        lights->BindCharaDirLight();
+        const float at[3] = {0.0f, yA, kPreviewZ};
+        lights->BindCharaLightsAt(at);
+    }
     // The private telephoto camera: from the origin down -z, rolled so that the figure stands along the
     // target's long side.
     static constexpr float kEye[3] = {0.0f, 0.0f, 0.0f}, kLook[3] = {0.0f, 0.0f, -1.0f}, kUp[3] = {1.0f, 0.0f, 0.0f};
@@ -279,6 +297,12 @@ void ArenaFighterPreview::Draw(bool pair) {
             at.z += std::cos(angle) * kPreviewPairOffset;
         }
         fig.f->SetPosition(at);
+    }
+    if (lit) {
+        lights->UnbindCharaLights();
+        lights->SetLightStateMode(savedMode);
+        lights->SetLightSet(savedSet);
+        lights->PopLightState();
     }
     CRenderTarget::Select(previous);
     DrawComposite(state);

@@ -298,6 +298,7 @@ TEST(ArenaPreview, TheCompositeFadesInOnTheLeftOfTheScreen) {
 }  // namespace
 
 #include "src/action/action_manager.h"
+#include "engine/gs/render_context.h"
 #include "src/light_manager/light_manager.h"
 
 namespace {
@@ -686,6 +687,41 @@ TEST_F(ArenaPreviewLook, TheFigureLooksHiddenUntilFoughtAndTheCompositeMarksAnUn
     }
     p.fighterA = -1;
     slots.Reset();
+}
+
+}  // namespace
+
+namespace {
+
+// Filming the figure borrows light set 1 and the characters' light state; the drawing slot gets its own
+// set, mode and light-state depth back.
+TEST(ArenaPreview, DrawingTheFigureGivesTheLightStateBack) {
+    CActionManager manager;
+    g_pActionManager = &manager;
+    auto* lights = new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
+    zelk_test::ScopedBatchList list;
+    zelk_test::TestFighterSlots slots;
+    fighter_test::Probe figure(fighter_test::Record(kRoleMannequin), nullptr);
+    slots.Place(7, &figure, kRoleMannequin);
+    const uint32_t slot = vqd::gs_worker_slot();
+    ASSERT_LT(slot, kLightSlots);
+    lights->lightSet[slot] = 3;
+    const int32_t mode = lights->SetLightStateMode(1);
+    lights->SetLightStateMode(1);
+    const uint8_t depth = lights->lightStateDepth[slot];
+    {
+        ArenaFighterPreview p(nullptr, 1024);
+        p.fighterA = 7;
+        p.Draw(false);
+        EXPECT_EQ(p.fadeFrames, 1);
+        EXPECT_EQ(lights->lightSet[slot], 3);
+        EXPECT_EQ(lights->lightStateDepth[slot], depth);
+        EXPECT_EQ(lights->SetLightStateMode(mode), 1);
+        p.fighterA = -1;
+    }
+    slots.Reset();
+    manager.DestroyAll();
+    g_pActionManager = nullptr;
 }
 
 }  // namespace
