@@ -494,7 +494,9 @@ TEST_F(ArenaSelect, TheMannequinNodeDrawsTheFigureOfTheFighterDetail) {
 
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/cse/sprite_window.h"
 #include "src/file/file_texture.h"
+#include "src/string_tbl/text_tables.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/drawn_quads.h"
 
@@ -606,6 +608,35 @@ TEST_F(ArenaSelectLayout, DecidingSwapsTheGridForTheBracketAndItsConfirmBox) {
     EXPECT_FALSE(screen->m_objects[2]->IsHidden());
     EXPECT_TRUE(screen->m_objects[5]->IsHidden());
     EXPECT_TRUE(screen->m_objects[13]->IsHidden());
+}
+
+// The weapon tournament's window lists the protagonist's weapon kinds by their bound names, centred on
+// its place; leaving it brings the frame object back.
+TEST_F(ArenaSelectLayout, TheWeaponWindowListsTheProtagonistsWeaponsByName) {
+    ScopedArenaText w0(ArenaWeaponNameTexts[0], "Bat");
+    ScopedArenaText w2(ArenaWeaponNameTexts[2], "Pipe");
+    ScopedArenaText w3(ArenaWeaponNameTexts[3], "Sword");
+    screen->Step({});
+    ArenaTournamentKind = 6;
+    screen->m_category = 6;
+    screen->m_weaponCount = 3;  // protagonist 1: kinds 0, 2, 3
+    const int32_t kinds[3] = {0, 2, 3};
+    for (int32_t i = 0; i < 3; ++i) screen->m_weapons[i] = kinds[i];
+    screen->m_state = CActionColosseumSelect::kWeaponChoice;
+    screen->Step({});
+    ASSERT_NE(screen->m_window, nullptr);
+    const CSpriteSelectWindow& w = *screen->m_window;
+    EXPECT_STREQ(w.m_items[0].text, "Bat");
+    EXPECT_STREQ(w.m_items[1].text, "Pipe");
+    EXPECT_STREQ(w.m_items[2].text, "Sword");
+    EXPECT_FALSE(w.m_items[3].used);
+    EXPECT_FLOAT_EQ(w.m_height, 36.0f + 40.0f * 3);
+    EXPECT_FLOAT_EQ(w.m_items[1].y, 350.0f);  // the middle item on the window's centre
+    EXPECT_TRUE(screen->m_objects[1]->IsHidden());
+    Settle();
+    screen->Step({0, 0, false, true});
+    ASSERT_EQ(screen->m_state, CActionColosseumSelect::kBracketConfirm);
+    EXPECT_FALSE(screen->m_objects[1]->IsHidden());
 }
 
 std::vector<std::string> Printed(const CFont& font) {
