@@ -27,6 +27,7 @@ namespace select_layout {
 constexpr int32_t kButtonTemplate = 18, kEmblemTemplate = 17, kSignTemplate = 24;
 constexpr uint32_t kPictureNode = 0x120002;  // a category button's picture
 constexpr uint32_t kEmblemNode = 0x110002;   // a kind emblem's picture
+constexpr uint32_t kSelectedPictureNode = 0x130002;  // the selected category's picture
 constexpr float kLockedFrame = 13.0f, kNoEntryFrame = 14.0f;
 constexpr float kCursorFrame = 10.0f;
 constexpr int32_t kStars = 6;
@@ -237,7 +238,7 @@ void CActionColosseumSelect::RefreshCategory() {
     }
     if (CSEObj* picture = m_objects[19]) {
         const bool titleBarred = m_category == 0 && (GetCurrentProtagonist() == 0 || !HasTitleEntryRight());
-        picture->SetNodeTime(1, titleBarred ? kNoEntryFrame : !open ? kLockedFrame : float(m_category));
+        picture->SetNodeTime(kSelectedPictureNode, titleBarred ? kNoEntryFrame : !open ? kLockedFrame : float(m_category));
         picture->SetPosition(m_selectedPictureAt[0], m_selectedPictureAt[1]);
     }
     if (CSEObj* stars = m_objects[30]) {
