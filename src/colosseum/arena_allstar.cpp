@@ -7,6 +7,7 @@
 #include "src/action/action_manager.h"
 #include "src/colosseum/arena_records.h"
 #include "src/colosseum/arena_state.h"
+#include "src/colosseum/arena_texts.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
@@ -41,11 +42,6 @@ constexpr int32_t kTagPrize[kAllStarTeams] = {200000, 100000, 150000, 200000, 10
 constexpr float kAllStarFaceSize = 60.0f;
 
 void AllStarCue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, kAllStarSoundCategory); }
-
-const char* AllStarText(int32_t slot) {
-    const int32_t i = slot - kAllStarTextFirst;
-    return i >= 0 && i < kAllStarTextCount && ArenaAllStarTexts[i] != nullptr ? ArenaAllStarTexts[i] : "";
-}
 
 void AllStarPrint(CSEObj* object, uint32_t node, const char* text) {
     if (object == nullptr || g_pFont == nullptr || text == nullptr) return;
@@ -177,6 +173,10 @@ void CActionTougijyoAllStarTournament::Build() {
     if (objects[4] != nullptr)
         for (uint32_t node = 0x4003C; node <= 0x40048; ++node) objects[4]->SetNodeHidden(node, 1);
     if (objects[29] != nullptr) objects[29]->SetAnim(1, 4);
+    // The variant picture and the team plates follow their nodes' evaluated positions (PlacePlates).
+    if (objects[5] != nullptr) objects[5]->AttachNodePosition(0x50036, picturePosition, 0);
+    if (objects[4] != nullptr)
+        for (int32_t i = 0; i < kAllStarTeams; ++i) objects[4]->AttachNodePosition(uint32_t(0x4005B + i), platePositions[i], 0);
     for (int32_t n : {1, 27})
         if (objects[n] != nullptr) objects[n]->Restart(0);
     if (variant == 0) {
@@ -205,11 +205,18 @@ void CActionTougijyoAllStarTournament::Build() {
             teamPlates[i]->SetNodeHidden(0x1C0002, 1);
         }
     }
+    PlacePlates();
     if (objects[22] != nullptr) objects[22]->SetHidden(1);
     answer = 0;  // no is highlighted
     ShowChoice();
     if (objects[13] != nullptr) objects[13]->Restart(0);
     ready = 1;
+}
+
+void CActionTougijyoAllStarTournament::PlacePlates() {
+    if (objects[29] != nullptr) objects[29]->SetNodeOffset(0x1D0002, picturePosition[0], picturePosition[1]);
+    for (int32_t i = 0; i < kAllStarTeams; ++i)
+        if (teamPlates[i] != nullptr) teamPlates[i]->SetNodeOffset(0x1C0001, platePositions[i][0], platePositions[i][1]);
 }
 
 void CActionTougijyoAllStarTournament::Update() {
@@ -275,6 +282,7 @@ void CActionTougijyoAllStarTournament::Step(const AllStarInput& in) {
         return;
     }
     if (objects[29] != nullptr) objects[29]->m_time = variant == 0 ? 1.0f : 0.0f;
+    PlacePlates();
     // The face nodes' positions arrive with the layout's next evaluation, for the draw.
     for (int32_t i = 0; i < kAllStarEntrants; ++i) {
         if (variant == 0 && objects[5] != nullptr) objects[5]->AttachNodePosition(uint32_t(0x50038 + i), facePositions[0][i], 1);
@@ -395,25 +403,25 @@ void CActionTougijyoAllStarResult::Step(bool confirm) {
 void CActionTougijyoAllStarResult::Draw() {
     if (ready == 0 || resultObject == nullptr || !allStarTable->IsReady() || !allStarTagTable->IsReady()) return;
     const bool single = ArenaTournamentKind == 30;
-    arena_allstar::AllStarPrint(resultObject, 27, arena_allstar::AllStarText(single ? 139 : 140));
+    arena_allstar::AllStarPrint(resultObject, 27, ArenaGameText(single ? 139 : 140));
     char text[256];
     for (int32_t r = 0; r < 3 && lineShown[r] != 0; ++r) {
         const char* name = single ? allStarTable->GetCell(0, uint32_t(opponents[r])) : allStarTagTable->GetCell(0, uint32_t(opponents[r]));
-        FormatArenaText(text, sizeof text, arena_allstar::AllStarText(128 + r), name, 0);
+        FormatArenaText(text, sizeof text, ArenaGameText(128 + r), name, 0);
         arena_allstar::AllStarPrint(resultObject, uint32_t(28 + r), text);
-        arena_allstar::AllStarPrint(resultObject, uint32_t(38 + r), arena_allstar::AllStarText(roundWon[r] != 0 ? 131 : 132));
+        arena_allstar::AllStarPrint(resultObject, uint32_t(38 + r), ArenaGameText(roundWon[r] != 0 ? 131 : 132));
         const int32_t prize = roundWon[r] != 0 ? AllStarPrize(ArenaTournamentKind, opponents[r]) : 0;
-        FormatArenaText(text, sizeof text, arena_allstar::AllStarText(133 + r), nullptr, prize);
+        FormatArenaText(text, sizeof text, ArenaGameText(133 + r), nullptr, prize);
         arena_allstar::AllStarPrint(resultObject, uint32_t(33 + r), text);
         if (roundWon[r] == 0) break;  // the lost round ends the list
     }
     if (lineShown[3] != 0) {
-        arena_allstar::AllStarPrint(resultObject, 31, arena_allstar::AllStarText(136));
-        FormatArenaText(text, sizeof text, arena_allstar::AllStarText(138), nullptr, popularity);
+        arena_allstar::AllStarPrint(resultObject, 31, ArenaGameText(136));
+        FormatArenaText(text, sizeof text, ArenaGameText(138), nullptr, popularity);
         arena_allstar::AllStarPrint(resultObject, 36, text);
     }
     if (lineShown[4] != 0) {
-        arena_allstar::AllStarPrint(resultObject, 42, arena_allstar::AllStarText(137));
+        arena_allstar::AllStarPrint(resultObject, 42, ArenaGameText(137));
         std::snprintf(text, sizeof text, "\\%d", total);
         arena_allstar::AllStarPrint(resultObject, 37, text);
     }

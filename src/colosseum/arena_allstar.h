@@ -30,12 +30,6 @@ inline int32_t ArenaAllStarRoundWon[3] = {};
 inline int16_t ArenaAllStarPopularity = 0;
 void ClearArenaAllStarOutcome();
 
-// The texts of the result screen by game-text slot 128-140 (round formats, outcomes, prize formats,
-// captions, titles): texts of the string table, empty until it binds them.
-constexpr int32_t kAllStarTextFirst = 128;
-constexpr int32_t kAllStarTextCount = 13;
-inline const char* ArenaAllStarTexts[kAllStarTextCount] = {};
-
 // The prize of beating an all-star opponent in a kind (30 singles by fighter 0-8, else teams 0-6); 0 for
 // an opponent outside its table.
 int32_t AllStarPrize(int32_t kind, int32_t opponent);
@@ -81,6 +75,9 @@ public:
     float cursorPositions[kAllStarEntrants][2] = {};
     // The evaluated face positions of the entrants (the second fighter of a team in [1]).
     float facePositions[2][kAllStarEntrants][2] = {};
+    // Where the team plates sit (tag variant) and where the variant picture goes.
+    float platePositions[kAllStarTeams][2] = {};
+    float picturePosition[2] = {};
 
     static constexpr int32_t kTeams[kAllStarTeams][2] = {{0, 4}, {1, 9}, {3, 8}, {2, 5}, {7, 10}, {11, 12}, {13, 14}};
 
@@ -88,6 +85,7 @@ private:
     void Build();
     void ShowChoice();
     void Answer(int32_t word, bool setKind);
+    void PlacePlates();
 };
 
 class CActionTougijyoAllStarResult final : public CActionBase {

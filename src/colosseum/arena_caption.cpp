@@ -10,6 +10,7 @@
 #include "src/colosseum/arena_records.h"
 #include "src/colosseum/arena_sound.h"
 #include "src/colosseum/arena_state.h"
+#include "src/colosseum/arena_texts.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/file/file_texture.h"
@@ -61,9 +62,6 @@ bool PictureLoaded(const CFileTexture* p) { return p != nullptr && p->IsLoaded()
 bool Flag(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
 
 const char* Text(const char* t) { return t != nullptr ? t : ""; }
-const char* GameText(int32_t slot) {
-    return slot >= 0 && slot < kCaptionGameTexts ? Text(ArenaCaptionGameTexts[slot]) : "";
-}
 
 void PrintAt(CSEObj* object, uint32_t node, const char* format, const char* cell) {
     if (object == nullptr || g_pFont == nullptr) return;
@@ -337,6 +335,8 @@ void CActionTougijyoCaption::ShowOpponentSide(int32_t row, bool tagMatch) {
     snd_cue::Play(arena_caption::kCaptionCueSheet << 16 | 1, nullptr, 0, 0);
     Show(1);
     Show(14);
+    // Every opponent side gets its full time on screen, also a second one on the same caption.
+    sidesFrames = 0;
     sidesTimerOn = 1;
 }
 
@@ -377,16 +377,16 @@ void CActionTougijyoCaption::Draw() {
     const bool first = GetCurrentProtagonist() == 0;
     const uint32_t row = uint32_t(opponentRow);
     if (tag != 0) {
-        arena_caption::PrintAt(objects[7], 0x70006, arena_caption::GameText(first ? 39 : 43), nullptr);
-        arena_caption::PrintAt(objects[7], 0x70005, arena_caption::GameText(first ? 40 : 44), nullptr);
+        arena_caption::PrintAt(objects[7], 0x70006, ArenaGameText(first ? 39 : 43), nullptr);
+        arena_caption::PrintAt(objects[7], 0x70005, ArenaGameText(first ? 40 : 44), nullptr);
         arena_caption::PrintAt(objects[8], 0x80006, nullptr, arena_caption::Text(tagTable->GetCell(1, row)));
         arena_caption::PrintAt(objects[8], 0x80005, nullptr, arena_caption::Text(tagTable->GetCell(0, row)));
         return;
     }
-    const char* title = first ? arena_caption::Text(ArenaFirstProtagonistEpithet) : arena_caption::GameText(GetFameLevel(GetArenaFame()));
+    const char* title = first ? ArenaFirstProtagonistEpithet() : ArenaGameText(GetFameLevel(GetArenaFame()));
     arena_caption::PrintAt(objects[7], 0x70006, title, nullptr);
-    arena_caption::PrintAt(objects[7], 0x70005, arena_caption::GameText(first ? 21 : 30), nullptr);
-    for (uint32_t i = 0; i < 5; ++i) arena_caption::PrintAt(objects[11], 0xb0013 + i, arena_caption::GameText(int32_t(first ? 22 : 31) + int32_t(i)), nullptr);
+    arena_caption::PrintAt(objects[7], 0x70005, ArenaGameText(first ? 21 : 30), nullptr);
+    for (uint32_t i = 0; i < 5; ++i) arena_caption::PrintAt(objects[11], 0xb0013 + i, ArenaGameText(int32_t(first ? 22 : 31) + int32_t(i)), nullptr);
     arena_caption::PrintAt(objects[8], 0x80006, nullptr, arena_caption::Text(singleTable->GetCell(1, row)));
     arena_caption::PrintAt(objects[8], 0x80005, nullptr, arena_caption::Text(singleTable->GetCell(0, row)));
     for (uint32_t i = 0; i < 5; ++i) arena_caption::PrintAt(objects[12], 0xc0013 + i, nullptr, arena_caption::Text(singleTable->GetCell(9 + i, row)));

@@ -22,13 +22,6 @@ constexpr int32_t kCaptionLayoutObjects = 17;
 constexpr int32_t kCaptionSidesFrames = 127;
 constexpr uint32_t kCaptionPathChars = 260;
 
-// The protagonist's lines of the caption by game-text slot (0-9 the fame titles, 21-26 and 30-35 the two
-// profile sets, 39-40 and 43-44 the tag lines) and the first protagonist's epithet: texts of the string
-// table, empty until it binds them.
-constexpr int32_t kCaptionGameTexts = 45;
-inline const char* ArenaCaptionGameTexts[kCaptionGameTexts] = {};
-inline const char* ArenaFirstProtagonistEpithet = nullptr;
-
 // The caption sequencer's step, a process-wide byte the enemy placement of a match sets back to 0.
 inline uint8_t ArenaCaptionStep = 0;
 // One step of the caption sequencer; nothing without the action manager or the caption.

@@ -15,6 +15,7 @@
 #include "src/scene/draw_node.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace {
 namespace arena_cse_tex {
@@ -23,17 +24,15 @@ constexpr uint32_t kCseTexPassMask = 0x400000;
 constexpr float kCseTexFrame = 0.016666668f;
 constexpr float kLayoutWidth = 1280.0f, kLayoutHeight = 720.0f;
 
-constexpr ArenaTournamentTitle kTitles[12] = {
-    {"2d_mn_col_maximam.dds", "マキシマムGP", false},      {"2d_mn_col_magnum.dds", "マグナムフォースGP", false},
-    {"2d_mn_col_hyper.dds", "ハイパーGP", false},          {"2d_mn_col_twindra.dds", "ツインドラゴンGP", false},
-    {"2d_mn_col_tagmatch.dds", "タッグマッチGP", false},   {"2d_mn_col_wepon.dds", "ウェポンマスターGP", false},
-    {"2d_mn_col_bomber.dds", "ボンバーGP", false},         {"2d_mn_col_bounding.dds", "バウンディングGP", false},
-    {"2d_mn_col_heat.dds", "ヒートGP", false},             {"2d_mn_col_bleak.dds", "ブレイクアウトGP", false},
-    {"2d_mn_col_street.dds", "ストリートファイトGP", false}, {"2d_mn_col_exisivision.dds", "エキシビションT", false}};
-constexpr ArenaTournamentTitle kTitleMatch = {"2d_mn_col_titlematch.dds", "タイトルマッチ", true};
-constexpr ArenaTournamentTitle kAllStarSingle = {"2d_mn_col_dlc_allstar.dds", "オールスターＴ．", false};
-constexpr ArenaTournamentTitle kAllStarTag = {"2d_mn_col_dlc_allstartag.dds", "オールスタータッグＴ．", false};
-constexpr const char* kRoundNames[3] = {"一回戦", "準決勝", "決勝"};
+// The pictures of kinds 1-12; the names are texts of the string table, indexed by the kind (0 the title
+// match) and read when a tournament is set.
+constexpr const char* kPictures[12] = {
+    "2d_mn_col_maximam.dds", "2d_mn_col_magnum.dds",  "2d_mn_col_hyper.dds",    "2d_mn_col_twindra.dds",
+    "2d_mn_col_tagmatch.dds", "2d_mn_col_wepon.dds",  "2d_mn_col_bomber.dds",   "2d_mn_col_bounding.dds",
+    "2d_mn_col_heat.dds",     "2d_mn_col_bleak.dds",  "2d_mn_col_street.dds",   "2d_mn_col_exisivision.dds"};
+constexpr int32_t kTitleMatchName = 0;
+
+const char* Safe(const char* t) { return t != nullptr ? t : ""; }
 
 CActionStage* Stage() { return dynamic_cast<CActionStage*>(GetActionById(kStageActionId)); }
 
@@ -41,9 +40,13 @@ CActionStage* Stage() { return dynamic_cast<CActionStage*>(GetActionById(kStageA
 }  // namespace
 
 ArenaTournamentTitle GetArenaTournamentTitle(int32_t kind, bool allStar) {
-    if (allStar) return kind == 30 ? arena_cse_tex::kAllStarSingle : arena_cse_tex::kAllStarTag;
-    if (kind >= 1 && kind <= 12) return arena_cse_tex::kTitles[kind - 1];
-    return arena_cse_tex::kTitleMatch;
+    using arena_cse_tex::Safe;
+    if (allStar) {
+        const bool single = kind == 30;
+        return {single ? "2d_mn_col_dlc_allstar.dds" : "2d_mn_col_dlc_allstartag.dds", Safe(FighterAllStarTournamentTexts[single ? 0 : 1]), false};
+    }
+    if (kind >= 1 && kind <= 12) return {arena_cse_tex::kPictures[kind - 1], Safe(FighterTournamentNameTexts[kind]), false};
+    return {"2d_mn_col_titlematch.dds", Safe(FighterTournamentNameTexts[arena_cse_tex::kTitleMatchName]), true};
 }
 
 CActionTougijyoCseTex::CActionTougijyoCseTex(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
@@ -89,7 +92,7 @@ void CActionTougijyoCseTex::SetTournament(int32_t k) {
     kind = k;
     const ArenaTournamentTitle title = GetArenaTournamentTitle(k, IsArenaAllStar());
     titleMatch = title.titleMatch;
-    std::snprintf(caption, sizeof caption, "%s\n%s", title.name, arena_cse_tex::kRoundNames[titleMatch ? 2 : round]);
+    std::snprintf(caption, sizeof caption, "%s\n%s", title.name, arena_cse_tex::Safe(ArenaRoundTexts[titleMatch ? 2 : round]));
     char path[260];
     std::snprintf(path, sizeof path, "data/2d/cse/caption/%s", title.picture);
     delete picture;

@@ -115,10 +115,34 @@ CArenaInfoScreen::~CArenaInfoScreen() {
 
 void CArenaInfoScreen::CreateDrawNode() {
     new CDrawBase(this, nullptr, arena_info::kInfoPassMask, 1);
-    // The figure's node: drawn after the plain one.
-    auto* figure = new CDrawBase(this, nullptr, arena_info::kInfoPassMask, 1);
-    figure->m_sortKey2D = 3;
+    CreatePreviewNode();
 }
+
+void CArenaInfoScreen::DrawPreview() {
+    if (page == kDetail && preview != nullptr) preview->Draw(PairPreview());
+}
+
+CDrawColosseumHumanInfoMannequin::CDrawColosseumHumanInfoMannequin(CArenaInfoScreen* owner, uint32_t passMask)
+    : CDrawBase(owner, nullptr, passMask, 1), m_screen(owner) {
+    m_sortKey2D = kSortKey;
+}
+
+void CDrawColosseumHumanInfoMannequin::Draw() {
+    if (m_screen != nullptr) m_screen->DrawPreview();
+}
+
+CDrawColosseumTagInfoMannequin::CDrawColosseumTagInfoMannequin(CArenaInfoScreen* owner, uint32_t passMask)
+    : CDrawBase(owner, nullptr, passMask, 1), m_screen(owner) {
+    m_sortKey2D = kSortKey;
+}
+
+void CDrawColosseumTagInfoMannequin::Draw() {
+    if (m_screen != nullptr) m_screen->DrawPreview();
+}
+
+void CActionColosseumHumanInfo::CreatePreviewNode() { new CDrawColosseumHumanInfoMannequin(this, arena_info::kInfoPassMask); }
+
+void CActionColosseumTagInfo::CreatePreviewNode() { new CDrawColosseumTagInfoMannequin(this, arena_info::kInfoPassMask); }
 
 void CArenaInfoScreen::Cue(uint32_t cue) {
     lastCue = cue;
@@ -339,7 +363,6 @@ void CActionColosseumHumanInfo::Draw() {
         const int32_t ratio = matches != 0 ? wins * 100 / matches : 0;
         arena_info::PrintCell(objects[9], 18, FormatArenaRecordLine(72, matches, wins, losses, ratio, 999).c_str());
         arena_info::PrintCell(objects[9], 19, arena_info::Cell(singleTable, 27, wins != 0 ? row : arena_info::kPlaceholderRow));
-        if (preview != nullptr) preview->Draw(false);
     }
 }
 
@@ -459,6 +482,10 @@ void CActionColosseumTagInfo::Draw() {
         if (g_pFont != nullptr) {
             g_pFont->ResetDrawState();
             g_pFont->SetSize(28);
+            g_pFont->m_colour = GetUiColor(15);
+            g_pFont->m_x = 1120;
+            g_pFont->m_y = 443;
+            g_pFont->m_z = 20.0f;
             const int32_t matches = wins + losses;
             const int32_t ratio = matches != 0 ? int32_t(double(wins) / double(matches) * 100.0) : 0;
             const std::string line = FormatArenaRecordLine(73, matches, wins, losses, ratio, 9999);
@@ -485,6 +512,5 @@ void CActionColosseumTagInfo::Draw() {
         const int32_t state = SelectionState();
         DrawFace(first, true, detailFacePositions[0], 64.0f, state);
         DrawFace(second, true, detailFacePositions[1], 64.0f, state);
-        if (preview != nullptr) preview->Draw(true);
     }
 }

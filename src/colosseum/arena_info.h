@@ -9,6 +9,7 @@
 
 #include "src/action/action_base.h"
 #include "src/colosseum/arena_preview.h"
+#include "src/scene/draw_node.h"
 
 class CCSEObjAll;
 class CSEObj;
@@ -46,6 +47,30 @@ struct ArenaInfoInput {
     bool cancel = false;
 };
 
+class CArenaInfoScreen;
+
+// The information screens' preview nodes, sorted after the plain node: on the detail page they draw the
+// turning figure(s), the plain node draws the page.
+class CDrawColosseumHumanInfoMannequin final : public CDrawBase {
+public:
+    static constexpr int32_t kSortKey = 3;
+    CDrawColosseumHumanInfoMannequin(CArenaInfoScreen* owner, uint32_t passMask);
+    void Draw() override;
+
+private:
+    CArenaInfoScreen* m_screen = nullptr;
+};
+
+class CDrawColosseumTagInfoMannequin final : public CDrawBase {
+public:
+    static constexpr int32_t kSortKey = 3;
+    CDrawColosseumTagInfoMannequin(CArenaInfoScreen* owner, uint32_t passMask);
+    void Draw() override;
+
+private:
+    CArenaInfoScreen* m_screen = nullptr;
+};
+
 // What the two screens share: the listener, the layout, the face atlas, the singles table, the pages, the
 // selection, the new badges and the preview.
 class CArenaInfoScreen : public CActionBase {
@@ -59,6 +84,8 @@ public:
     void CreateDrawNode() override;
 
     void Step(const ArenaInfoInput& in);
+    // The preview node's draw: the figure(s) of the detail page.
+    void DrawPreview();
 
     CSIXAXISListener* listener = nullptr;
     CCSEObjAll* layout = nullptr;
@@ -85,6 +112,7 @@ protected:
     virtual bool PairPreview() const = 0;
     // The cursor object, restarted at frame 10 on every move.
     virtual CSEObj* CursorObject() const = 0;
+    virtual void CreatePreviewNode() = 0;
 
     void Cue(uint32_t cue);
     void Hide(CSEObj* o);
@@ -122,6 +150,7 @@ protected:
     int32_t SelectionState() const override;
     bool PairPreview() const override { return false; }
     CSEObj* CursorObject() const override { return objects[23]; }
+    void CreatePreviewNode() override;
 };
 
 class CActionColosseumTagInfo final : public CArenaInfoScreen {
@@ -155,4 +184,5 @@ protected:
     int32_t SelectionState() const override;
     bool PairPreview() const override { return true; }
     CSEObj* CursorObject() const override { return objects[25]; }
+    void CreatePreviewNode() override;
 };

@@ -8,11 +8,13 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/colosseum/arena_records.h"
 #include "src/colosseum/arena_state.h"
+#include "engine/gs/render_context.h"
 #include "engine/gs/transform_state.h"
 #include "src/cse/sprite.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_kind_table.h"
 #include "src/fighter/name_key.h"
+#include "src/human_draw.h"
 #include "src/file/file_tougijyo.h"
 #include "src/light_manager/light_manager.h"
 #include "src/motion/file_motion_set.h"
@@ -23,6 +25,8 @@
 namespace {
 
 constexpr float kPreviewZ = -100.0f;
+constexpr int32_t kPreviewLightSet = 1;
+constexpr int32_t kPreviewLightMode = 0;  // the characters' light state
 constexpr int32_t kPreviewFov = 128;
 constexpr int32_t kPreviewTarget = 12;
 constexpr int32_t kPreviewMinSpin = 64;
@@ -243,6 +247,21 @@ void ArenaFighterPreview::Draw(bool pair) {
     if (!MotionsIdle() || a == nullptr || a->IsHuman() == 0) return;
     ++fadeFrames;
     const int32_t previous = CRenderTarget::Select(kPreviewTarget);
+    // The figure is lit by the character lights of light set 1 while it is filmed; the drawing slot's own
+    // set and light state come back afterwards.
+    CActLightManager* lights = GetLightManager();
+    const uint32_t slot = vqd::gs_worker_slot();
+    const bool lit = lights != nullptr && slot < kLightSlots;
+    int32_t savedSet = 0, savedMode = 0;
+    if (lit) {
+        lights->PushLightState();
+        savedSet = lights->lightSet[slot];
+        lights->SetLightSet(kPreviewLightSet);
+        savedMode = lights->SetLightStateMode(kPreviewLightMode);
+        lights->BindCharaDirLight();
+        const float at[3] = {0.0f, yA, kPreviewZ};
+        lights->BindCharaLightsAt(at);
+    }
     // The private telephoto camera: from the origin down -z, rolled so that the figure stands along the
     // target's long side.
     static constexpr float kEye[3] = {0.0f, 0.0f, 0.0f}, kLook[3] = {0.0f, 0.0f, -1.0f}, kUp[3] = {1.0f, 0.0f, 0.0f};
@@ -257,8 +276,20 @@ void ArenaFighterPreview::Draw(bool pair) {
         uint16_t heading;
         float y;
     } figures[2] = {{a, headingA, yA}, {b, headingB, yB}};
+    // A fighter not yet fought (or locked) shows in the hidden-fighter look: its materials take the
+    // hidden value for as long as it is so; the figure is display-only, so nothing else sets this.
+    const int32_t state = GetArenaFighterState(rowA, pair);
+    const bool hidden = state == 2 || state == 3;
     for (const auto& fig : figures) {
         if (fig.f == nullptr) continue;
+        CHumanDraw* look = fig.f->GetDraw();
+        if (hidden) {
+            look->m_flags |= CHumanDraw::kFlagMaterialOverride;
+            look->m_materialOverride[0] = kPreviewHiddenMaterial;
+        } else {
+            look->m_flags &= ~CHumanDraw::kFlagMaterialOverride;
+            look->m_materialOverride[0] = 1.0f;
+        }
         EntityVec4 at{0.0f, fig.y, kPreviewZ, 1.0f};
         if (pair) {
             const float angle = float(fig.heading) * (6.28318530718f / 65536.0f);
@@ -267,8 +298,14 @@ void ArenaFighterPreview::Draw(bool pair) {
         }
         fig.f->SetPosition(at);
     }
+    if (lit) {
+        lights->UnbindCharaLights();
+        lights->SetLightStateMode(savedMode);
+        lights->SetLightSet(savedSet);
+        lights->PopLightState();
+    }
     CRenderTarget::Select(previous);
-    DrawComposite(GetArenaFighterState(rowA, pair));
+    DrawComposite(state);
 }
 
 void ArenaFighterPreview::DrawComposite(int32_t state) {

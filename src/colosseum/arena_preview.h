@@ -25,6 +25,9 @@ FighterSpawnRecord BuildArenaPreviewRecord(const CFileTougijyo* table, int32_t r
 // The figure's height above ground: y = -(max(height, 185) / 200).
 float ArenaPreviewY(uint32_t height);
 
+// The material value of the hidden-fighter look (the default look has 1): a dark figure.
+constexpr float kPreviewHiddenMaterial = 0.0f;
+
 class ArenaFighterPreview {
 public:
     explicit ArenaFighterPreview(const CFileTougijyo* table, int32_t spinStep = 1024);

@@ -11,6 +11,7 @@
 #include "src/colosseum/arena_match.h"
 #include "src/colosseum/arena_records.h"
 #include "src/colosseum/arena_state.h"
+#include "src/colosseum/ft_status.h"
 #include "src/cse/font.h"
 #include "src/string_tbl/text_tables.h"
 #include "src/util/number_text.h"
@@ -55,6 +56,8 @@ bool ResultFlag(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
 bool RegularKind(int32_t kind) { return kind >= 0 && kind < kArenaRecordKinds; }
 int32_t Clamp999(int32_t v) { return v < 0 ? 0 : (v > 999 ? 999 : v); }
 
+// The built-in texts of the evaluation rows that count: heat actions, perfect wins, wins at the limit.
+constexpr const char* kCountRowTexts[3] = {"ヒートアクション×%d", "パーフェクト勝利×%d", "限界状態での勝利×%d"};
 constexpr const char* kMultiplierTexts[10] = {"1.0", "1.1", "1.2", "1.3", "1.4", "1.5", "1.6", "1.7", "1.8", "2.0"};
 
 // Points as the result prints them: "%s pt" with western digit grouping in language 3, else "%dpt".
@@ -463,7 +466,7 @@ void CActionTougijyoResult::PauseRollSound(bool pause) {
 void CActionTougijyoResult::Draw() {
     if (state < 1 || state > 4 || objects[0] == nullptr) return;
     CSEObj* panel = objects[0];
-    char text[64];
+    char text[256];
     const int32_t shown = (semiFinalWon || finalWon) ? 3 : (firstRoundWon ? 2 : 1);
     for (int32_t i = 0; i < shown; ++i) {
         arena_result::PrintAtNode(panel, uint32_t(135 + i), ArenaRoundTexts[i]);
@@ -475,27 +478,33 @@ void CActionTougijyoResult::Draw() {
         std::snprintf(text, sizeof text, "%d%%", int32_t(double(wins) / double(matches) * 100.0));
         arena_result::PrintAtNode(panel, 144, text);
     }
-    arena_result::PrintAtNode(panel, 146, "戦闘評価");
+    // The string table's texts, each checked for the conversions it is printed with; the built-in text
+    // stands in while a bound one is missing or does not fit.
+    arena_result::PrintAtNode(panel, 146, FtCheckedFormat(BattleRatingLabelText, "戦闘評価", ""));
     int64_t total = 0;
     for (int32_t i = 0; i < rowsRevealed && i < rowCount; ++i) {
         const TougijyoResultRow& row = rows[i];
         switch (row.kind) {
             case 0:
-                if (outcome == 3 || titleWon) std::snprintf(text, sizeof text, "優　勝");
-                else std::snprintf(text, sizeof text, "%d勝%d敗", outcome, 1);
+                if (outcome == 3 || titleWon) std::snprintf(text, sizeof text, "%s", FtCheckedFormat(ChampionText, "優　勝", ""));
+                else std::snprintf(text, sizeof text, FtCheckedFormat(WinLossFormatText, "%d勝%d敗", "%d %d"), outcome, 1);
                 break;
-            case 1: std::snprintf(text, sizeof text, "ヒートアクション×%d", row.count); break;
-            case 2: std::snprintf(text, sizeof text, "パーフェクト勝利×%d", row.count); break;
-            case 3: std::snprintf(text, sizeof text, "限界状態での勝利×%d", row.count); break;
-            case 4: std::snprintf(text, sizeof text, "惨敗"); break;
-            default: std::snprintf(text, sizeof text, "完全敗北"); break;
+            case 1:
+            case 2:
+            case 3:
+                std::snprintf(text, sizeof text, FtCheckedFormat(BattleRatingDetailTexts[row.kind], arena_result::kCountRowTexts[row.kind - 1], "%d"),
+                              row.count);
+                break;
+            case 4: std::snprintf(text, sizeof text, "%s", FtCheckedFormat(BattleRatingDetailTexts[4], "惨敗", "")); break;
+            default: std::snprintf(text, sizeof text, "%s", FtCheckedFormat(BattleRatingDetailTexts[5], "完全敗北", "")); break;
         }
         arena_result::PrintAtNode(panel, uint32_t(147 + i), text);
         arena_result::FormatPoints(text, sizeof text, row.points);
         arena_result::PrintAtNode(panel, uint32_t(154 + i), text);
         total += row.points;
     }
-    arena_result::PrintAtNode(panel, 153, total < 0 ? "名声レベルペナルティ" : "名声レベルボーナス");
+    arena_result::PrintAtNode(panel, 153, total < 0 ? FtCheckedFormat(BattleRatingDetailTexts[7], "名声レベルペナルティ", "")
+                                                    : FtCheckedFormat(BattleRatingDetailTexts[6], "名声レベルボーナス", ""));
     std::snprintf(text, sizeof text, "x%s", arena_result::kMultiplierTexts[startLevel]);
     arena_result::PrintAtNode(panel, 160, text);
     arena_result::FormatPoints(text, sizeof text, ComputeDelta());

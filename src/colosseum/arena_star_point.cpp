@@ -7,6 +7,7 @@
 #include "src/action/action_message.h"
 #include "src/colosseum/arena_info.h"
 #include "src/colosseum/arena_records.h"
+#include "src/colosseum/ft_status.h"
 #include "src/colosseum/arena_state.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
@@ -33,11 +34,14 @@ constexpr uint32_t kStarActionFlags = 0x4008;
 constexpr int32_t kTalkWindowOpen = 6;
 constexpr uint32_t kCloseBit = 2;
 
-void StarPrint(CSEObj* object, uint32_t node, const char* text) {
+void StarPrint(CSEObj* object, uint32_t node, const char* text, uint32_t colour = 0) {
     if (object == nullptr || g_pFont == nullptr || text == nullptr) return;
     object->SetupFontFromNode(node, 0);
+    if (colour != 0) g_pFont->m_colour = colour;
     g_pFont->Printf("%s", text);
 }
+
+constexpr uint32_t kPointsNeededColour = 0xFFDDDD3Du;
 
 }  // namespace arena_star_point
 }  // namespace
@@ -70,10 +74,14 @@ CActionTougijyoStarPoint::~CActionTougijyoStarPoint() {
     if (modePushed && g_pActionManager != nullptr) g_pActionManager->PushModeRequest(kModePop);
 }
 
+CDrawTougijyoStarPointMannequin::CDrawTougijyoStarPointMannequin(CActionBase* owner, uint32_t passMask)
+    : CDrawBase(owner, nullptr, passMask, 1) {
+    m_sortKey2D = kSortKey;
+}
+
 void CActionTougijyoStarPoint::CreateDrawNode() {
     new CDrawBase(this, nullptr, arena_star_point::kStarPassMask, 1);
-    auto* figure = new CDrawBase(this, nullptr, arena_star_point::kStarPassMask, 1);
-    figure->m_sortKey2D = 3;
+    new CDrawTougijyoStarPointMannequin(this, arena_star_point::kStarPassMask);
 }
 
 void CActionTougijyoStarPoint::Update() {
@@ -164,6 +172,7 @@ void CActionTougijyoStarPoint::Draw() {
     arena_star_point::StarPrint(card, 72, FormatArenaRecordLine(71, wins + losses, wins, losses, -1, 9999).c_str());
     arena_star_point::StarPrint(card, 73, RateText().c_str());
     if (tournamentsLoaded) {
+        arena_star_point::StarPrint(card, 75, FtCheckedFormat(EarnedTitleLabelText, "獲得タイトル", ""));
         for (int32_t k = 0; k < kArenaRecordKinds; ++k) {
             const int32_t count = GetArenaChampionships(k);
             if (count <= 0) continue;
@@ -174,7 +183,7 @@ void CActionTougijyoStarPoint::Draw() {
             arena_star_point::StarPrint(card, uint32_t(0x80059 + k), text);
         }
     }
-    arena_star_point::StarPrint(card, 74, PointsNeededText().c_str());
+    arena_star_point::StarPrint(card, 74, PointsNeededText().c_str(), arena_star_point::kPointsNeededColour);
     if (picture != nullptr && picture->texture != -1) {
         CSprite s;
         s.SetPosition(picturePosition[0], picturePosition[1], 0x9000);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "src/action/action_pause.h"
+#include "src/scene/draw_node.h"
 
 class CCSEObjAll;
 class CSEObj;
@@ -16,6 +17,14 @@ class CFileTougijyoTournament;
 class CSIXAXISListener;
 
 constexpr int32_t kTougijyoStarPointActionId = 196;
+
+// The card's second overlay node, sorted after the plain one; the card shows no figure, so it draws nothing.
+class CDrawTougijyoStarPointMannequin final : public CDrawBase {
+public:
+    static constexpr int32_t kSortKey = 3;
+    CDrawTougijyoStarPointMannequin(CActionBase* owner, uint32_t passMask);
+    void Draw() override {}
+};
 
 class CActionTougijyoStarPoint final : public CActionPauseBase {
 public:

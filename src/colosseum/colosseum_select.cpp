@@ -8,6 +8,8 @@
 #include "src/action/action_manager.h"
 #include "src/colosseum/arena_records.h"
 #include "src/colosseum/arena_state.h"
+#include "src/cse/layout.h"
+#include "src/cse/sprite_window.h"
 #include "src/file/file_texture.h"
 #include "src/file/file_tougijyo.h"
 #include "src/input_device_manager.h"
@@ -32,6 +34,7 @@ constexpr uint32_t kOverlayMode = 14;
 constexpr uint32_t kOverlayFlag = 0x4000;
 constexpr uint32_t kOverlayPassMask = 0x400000;
 constexpr int32_t kMotionMode = 2, kMotionArchive = 24;
+constexpr int32_t kLayoutHeap = 5;  // "CHARA"
 constexpr int32_t kSelectSpinStep = 2048;
 constexpr int32_t kBlinkFrames = 30;
 constexpr int32_t kBracketShuffles = 1000;
@@ -85,10 +88,13 @@ CActionColosseumSelect::CActionColosseumSelect(int32_t id, int32_t priority, int
     if (g_pActionManager != nullptr) g_pActionManager->PushModeRequest(kOverlayMode);
     m_flags |= kOverlayFlag;
     g_arenaSelectFlag = 1;
+    CseSetHeapCategory(kLayoutHeap);
     m_fighters = new CFileTougijyo("data/pause/tougijyo/tougijyo.bin", 2, 0);
     m_tournaments = new CFileTougijyoTournament("data/pause/tougijyo/tougijyo_t.bin", 2, 0);
     m_tags = new CFileTougijyoTag("data/pause/tougijyo/tougijyo_tag.bin", 2, 0);
     m_faces = new CFileTexture("data/pause/tougijyo/face.dds", 1, 7, true, 0, 0, 0, false);
+    m_layout = new CCSEObjAll("pjs_mg_tougijyou", 0);
+    m_window = new CSpriteSelectWindow();
     m_preview.table = m_fighters;
     m_listener = new CSIXAXISListener();
     CActInputDeviceManager::AttachListener(0, m_listener, kListenerRow);
@@ -98,6 +104,7 @@ CActionColosseumSelect::CActionColosseumSelect(int32_t id, int32_t priority, int
 
 CActionColosseumSelect::~CActionColosseumSelect() {
     m_preview.Remove();
+    DeleteLayout();
     CActInputDeviceManager::DetachListener(m_listener);
     delete m_listener;
     m_listener = nullptr;
@@ -112,6 +119,9 @@ CActionColosseumSelect::~CActionColosseumSelect() {
     m_tags = nullptr;
     m_faces = nullptr;
     if (MotionManager* mm = MotionManager::Get()) mm->ReleaseArchive(kMotionArchive);
+    CseResetHeapCategory();
+    // The message script's menu wait goes on.
+    if (CCCC* c = GetMsgConversation()) c->menuClosed = 1;
     if (g_pActionManager != nullptr) g_pActionManager->PushModeRequest(kModePop);
 }
 
@@ -177,12 +187,16 @@ void CActionColosseumSelect::Step(const ArenaSelectInput& in) {
             case kWeaponChoice: StepWeaponChoice(in); break;
             default: break;
         }
+        ShowStateObjects();
+        if (m_state == kCategories) RefreshCategory();
+        PlaceCursors();
     }
     if (m_frameCount < 11) ++m_frameCount;
 }
 
 void CActionColosseumSelect::StepLoading() {
-    const bool ready = m_fighters != nullptr && m_fighters->IsReady() && m_tournaments != nullptr && m_tournaments->IsReady() &&
+    if (!m_layoutBuilt && m_layout != nullptr && m_layout->Setup(0) == 1) BuildLayout();
+    const bool ready = m_layoutBuilt && m_fighters != nullptr && m_fighters->IsReady() && m_tournaments != nullptr && m_tournaments->IsReady() &&
                        m_tags != nullptr && m_tags->IsReady() && m_faces != nullptr && m_faces->IsLoaded() && m_faces->result == 1;
     if (!ready) return;
     vqd::gs_set_texture_address(m_faces->texture, 0, 0, -1);
@@ -475,6 +489,7 @@ void CActionColosseumSelect::StepWeaponChoice(const ArenaSelectInput& in) {
         PlayCue(kCueDecide);
         AcceptInput();
         m_blinkFrames = kBlinkFrames;
+        if (m_window != nullptr) m_window->StartBlink(kBlinkFrames);
         return;
     }
     if (in.cancel && CanAct()) {

@@ -10,6 +10,9 @@
 #include "src/colosseum/arena_preview.h"
 #include "src/scene/draw_node.h"
 
+class CCSEObjAll;
+class CSEObj;
+class CSpriteSelectWindow;
 class CFileTougijyo;
 class CFileTougijyoTag;
 class CFileTougijyoTournament;
@@ -19,6 +22,8 @@ class CSIXAXISListener;
 constexpr int32_t kColosseumSelectActionId = 135;
 constexpr int32_t kArenaBracketPlaces = 7;
 constexpr int32_t kArenaConfirmEntry = 7;
+constexpr int32_t kArenaSelectCategories = 13;
+constexpr int32_t kArenaSelectObjects = 31;
 
 // What one frame of input asks of the screen: fresh presses and repeats of the directions (bits 28 up,
 // 29 down, 30 left, 31 right) and the decide and cancel buttons.
@@ -65,8 +70,8 @@ public:
 
     int32_t GetKind() override { return 2; }  // pause blocked
     void Update() override;
-    // The state's panels (the layout's own drawing; nothing of its own here).
-    void Draw() override {}
+    // The state's panels: texts at their layout nodes and the face pictures.
+    void Draw() override;
     // Two draw nodes of the overlay pass: the plain one and the mannequin's, drawn after it.
     void CreateDrawNode() override;
     // From the mannequin's node: the fighter detail's turning figure (the entrant, or in the tag kinds the pair).
@@ -106,7 +111,46 @@ public:
     int32_t m_cueCount = 0;
     ArenaFighterPreview m_preview;
 
+    // ---- the layout "pjs_mg_tougijyou": its objects by index and the clones of its templates
+    CCSEObjAll* m_layout = nullptr;
+    CSEObj* m_objects[kArenaSelectObjects] = {};
+    CSEObj* m_buttons[kArenaSelectCategories] = {};
+    CSEObj* m_emblems[kArenaSelectCategories] = {};
+    CSEObj* m_signs[kArenaBracketPlaces] = {};
+    CSpriteSelectWindow* m_window = nullptr;
+    bool m_layoutBuilt = false;
+    int32_t m_shownState = -1;  // the state whose objects are shown
+    int32_t m_shownCategory = -1;
+    // Evaluated node positions (x, y) the panels draw at.
+    float m_buttonAt[kArenaSelectCategories][2] = {};
+    float m_emblemAt[kArenaSelectCategories][2] = {};
+    float m_singleFaceAt[kArenaBracketPlaces][2] = {}, m_singleSignAt[kArenaBracketPlaces][2] = {};
+    float m_singleCursorAt[kArenaBracketPlaces + 1][2] = {};
+    float m_pairFaceAt[kArenaBracketPlaces][2][2] = {}, m_pairSignAt[kArenaBracketPlaces][2] = {};
+    float m_pairCursorAt[kArenaBracketPlaces + 1][2] = {};
+    float m_titleFaceAt[2] = {}, m_detailPairFaceAt[2][2] = {}, m_partnerFaceAt[5][2] = {};
+    float m_categoryPictureAt[3][2] = {};  // singles, tags, title match
+    float m_selectedPictureAt[2] = {};
+
 private:
+    // ---- the layout (colosseum_select_layout.cpp)
+    bool BuildLayout();
+    void DeleteLayout();
+    // Hides the objects of the state left and shows and refreshes those of the state entered.
+    void ShowStateObjects();
+    void HideStateObjects(int32_t state);
+    void RefreshCategory();
+    void RefreshBracket();
+    void RefreshDetail();
+    void PlaceCursors();
+    void RefreshConfirmBox(CSEObj* box, uint32_t group);
+    void OpenWeaponWindow();
+    void DrawCategoryPanel();
+    void DrawBracket();
+    void DrawDetail();
+    void DrawPartners();
+    void DrawFace(int32_t id, bool tagRule, const float* at, float size) const;
+
     void PlayCue(uint32_t cue);
     void Finish(int32_t answer);
     bool CanAct() const { return m_frameCount > 10; }

@@ -6,13 +6,27 @@
 #include <string>
 
 #include "src/action/action_manager.h"
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
 #include "src/file/file_tougijyo.h"
 #include "src/msg/ccc.h"
+#include "src/string_tbl/text_tables.h"
 #include "tests/src/colosseum/arena_fixture.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/tougijyo_writer.h"
 
 namespace {
+
+// The arena layout with the nodes the tag bracket places its team plates at (object 4, nodes 0x5B-0x61) and
+// the plates' own offset and emblem nodes (object 28).
+zelk_test::CsbProjectSpec AllStarLayout() {
+    zelk_test::CsbProjectSpec p = zelk_test::simple_csb(30, 3, 4);
+    std::vector<int> plates;
+    for (int n = 0x5B; n <= 0x61; ++n) plates.push_back(n);
+    p.objects[4] = zelk_test::csb_tree(plates);
+    p.objects[28] = zelk_test::csb_tree({1, 2, 3, 4, 5, 6, 7, 8, 9});
+    return p;
+}
 
 class AllStar : public ArenaTest {
 protected:
@@ -48,7 +62,7 @@ protected:
     }
     CActionManager manager;
     std::string allBytes, tagBytes;
-    zelk_test::CseProjects projects{{{"pjs_mg_tougijyou", zelk_test::simple_csb(30, 3, 4)},
+    zelk_test::CseProjects projects{{{"pjs_mg_tougijyou", AllStarLayout()},
                                      {"pjs_dlc_result", zelk_test::simple_csb(1, 1, 4)}}};
 };
 
@@ -127,6 +141,27 @@ TEST_F(AllStar, WithoutItsTablesTheEntryScreenWaitsAndAnswersNothing) {
     EXPECT_EQ(e->ready, 0);
 }
 
+// Each team plate sits at its plate node of the tag bracket and shows only its team's emblem.
+TEST_F(AllStar, TheTeamPlatesSitAtTheirNodesAndShowTheirTeamsEmblem) {
+    auto* e = Entry(1);
+    zelk_test::CseProjects::Frames(1);  // the nodes' positions arrive with the evaluation
+    e->Step({});
+    for (int32_t i = 0; i < kAllStarTeams; ++i) {
+        CSEObj* plate = e->teamPlates[i];
+        ASSERT_NE(plate, nullptr);
+        const CSENodeRecord* offset = plate->FindNode(0x1C0001);
+        ASSERT_NE(offset, nullptr);
+        EXPECT_FLOAT_EQ(offset->offsetX, e->platePositions[i][0]) << i;
+        EXPECT_FLOAT_EQ(offset->offsetY, e->platePositions[i][1]) << i;
+        if (i > 0) EXPECT_GT(e->platePositions[i][0], e->platePositions[i - 1][0]) << i;
+        for (int32_t t = 0; t < kAllStarTeams; ++t) {
+            const CSENodeRecord* emblem = plate->FindNode(uint32_t(0x1C0003 + t));
+            ASSERT_NE(emblem, nullptr);
+            EXPECT_EQ((emblem->flags & kCseNodeForcedHidden) != 0, t != e->entrants[i]) << i << " " << t;
+        }
+    }
+}
+
 class AllStarResult : public AllStar {
 protected:
     CActionTougijyoAllStarResult* Result() {
@@ -196,6 +231,29 @@ TEST_F(AllStarResult, ALostFirstRoundGoesStraightToPopularityAndTheMoneyIsAddedO
     manager.DestroyAll();
     EXPECT_EQ(ArenaTournamentKind, kAllStarKindAfter);
     EXPECT_EQ(ArenaModeActive, 0);
+}
+
+TEST_F(AllStarResult, TheLinesPrintTheBoundTextsOfTheStringTable) {
+    CFont font;
+    g_pFont = &font;
+    ScopedArenaText title(AllStarTournamentTexts[0], "ALL STAR");
+    ScopedArenaText round0(TournamentRoundFormatTexts[0], "R1 %s");
+    ScopedArenaText lose(BoutOutcomeTexts[1], "LOSE");
+    ScopedArenaText prize0(TournamentPrizeFormatTexts[0], "Y%d");
+    ScopedArenaText popularity(EarnedPopularityLabelText, "Crowd");
+    ScopedArenaText popularityPrize(TournamentFeeFormatText, "500 x %d");
+    ScopedArenaText totalLabel(TournamentTotalLabelText, "TOTAL");
+    ArenaAllStarPopularity = 3;
+    const uint8_t ids[3] = {0, 1, 2};
+    SetArenaOpponents(ids);
+    auto* r = Result();  // round 0 lost against fighter 0, "Ace"
+    Until(r, 5);
+    font.m_prints = 0;
+    r->Draw();
+    std::vector<std::string> printed;
+    for (int32_t i = 0; i < font.m_prints && i < 8; ++i) printed.emplace_back(font.m_recent[i].text);
+    EXPECT_EQ(printed, (std::vector<std::string>{"ALL STAR", "R1 Ace", "LOSE", "Y0", "Crowd", "500 x 3", "TOTAL", "\\0"}));
+    g_pFont = nullptr;
 }
 
 TEST(ArenaText, FormatsFillOnlyWhatTheyAreGiven) {

@@ -7,6 +7,7 @@
 #include "src/action/action_manager.h"
 #include "src/effect/effect_discoball.h"
 #include "src/file/file_texture.h"
+#include "src/string_tbl/text_tables.h"
 #include "tests/src/colosseum/arena_fixture.h"
 #include "tests/support/cse_projects.h"
 
@@ -37,6 +38,15 @@ protected:
 };
 
 TEST_F(ArenaScreens, TheTournamentNamesItsPictureAndCaption) {
+    // The names as the string table binds them: kinds 1-12 by kind, 0 the title match.
+    ScopedArenaText gp1(FighterTournamentNameTexts[1], "マキシマムGP");
+    ScopedArenaText gp12(FighterTournamentNameTexts[12], "エキシビションT");
+    ScopedArenaText title(FighterTournamentNameTexts[0], "タイトルマッチ");
+    ScopedArenaText allStar(FighterAllStarTournamentTexts[0], "オールスターＴ．");
+    ScopedArenaText allStarTag(FighterAllStarTournamentTexts[1], "オールスタータッグＴ．");
+    ScopedArenaText round0(ArenaRoundTexts[0], "一回戦");
+    ScopedArenaText round1(ArenaRoundTexts[1], "準決勝");
+    ScopedArenaText round2(ArenaRoundTexts[2], "決勝");
     struct Case {
         int32_t kind, round;
         const char* picture;

@@ -69,3 +69,16 @@ inline void DeliverArenaTable(CFileTougijyoTable& t, std::string& bytes) {
     t.loaded = true;
     t.OnLoaded(t.size, 1, 0);
 }
+
+// Binds one element of a text table to a test text, as the string table would, and puts the old one back.
+class ScopedArenaText {
+public:
+    ScopedArenaText(const char*& element, const char* text) : element_(element), saved_(element) { element = text; }
+    ~ScopedArenaText() { element_ = saved_; }
+    ScopedArenaText(const ScopedArenaText&) = delete;
+    ScopedArenaText& operator=(const ScopedArenaText&) = delete;
+
+private:
+    const char*& element_;
+    const char* saved_;
+};

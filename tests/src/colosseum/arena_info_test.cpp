@@ -181,3 +181,76 @@ TEST_F(ArenaInfo, TheGridDrawsEveryFaceWithItsCellAndTheSelectedOneLarge) {
 }
 
 }  // namespace
+
+#include "tests/src/fighter/fighter_fixture.h"
+#include "tests/support/fighter_slots.h"
+
+namespace {
+
+// Runs every draw node of a screen once, as one frame of the scene does.
+void DrawOneFrame(CActionBase* screen) {
+    for (otl::link<CDrawBase>* l = screen->DrawList().next_link(); l != nullptr && l->owner() != nullptr; l = l->next_link())
+        l->owner()->Draw();
+}
+
+// The detail page's figure is drawn by the preview node alone: one frame draws it once, the grid never.
+TEST_F(ArenaInfo, OneFrameDrawsTheDetailFigureOnceThroughThePreviewNode) {
+    zelk_test::ScopedBatchList batch;
+    zelk_test::TestFighterSlots slots;
+    fighter_test::Probe figure(fighter_test::Record(kRoleMannequin), nullptr);
+    slots.Place(5, &figure, kRoleMannequin);
+    Record(1, kWinsAt, 2, 3, 1);  // fighter 3 beaten: its detail opens
+    ArenaTest::Record(1, kTagWinsAt, 5, 0, 1, 40);
+    for (bool tag : {false, true}) {
+        CArenaInfoScreen* s = tag ? static_cast<CArenaInfoScreen*>(Open<CActionColosseumTagInfo>(kColosseumTagInfoActionId))
+                                  : Open<CActionColosseumHumanInfo>(kColosseumHumanInfoActionId);
+        s->CreateDrawNode();
+        int32_t previewNodes = 0;
+        for (otl::link<CDrawBase>* l = s->DrawList().next_link(); l != nullptr && l->owner() != nullptr; l = l->next_link()) {
+            CDrawBase* n = l->owner();
+            EXPECT_EQ(n->GetPassMask(), 0x400000u);
+            const bool preview = tag ? dynamic_cast<CDrawColosseumTagInfoMannequin*>(n) != nullptr
+                                     : dynamic_cast<CDrawColosseumHumanInfoMannequin*>(n) != nullptr;
+            if (preview) {
+                ++previewNodes;
+                EXPECT_EQ(n->m_sortKey2D, 3);
+            }
+        }
+        EXPECT_EQ(previewNodes, 1) << tag;
+        s->selection = tag ? 0 : 3;
+        s->Step(Confirm());
+        ASSERT_EQ(s->page, CArenaInfoScreen::kDetail) << tag;
+        ASSERT_NE(s->preview, nullptr);
+        s->preview->fighterA = 5;
+        DrawOneFrame(s);
+        EXPECT_EQ(s->preview->fadeFrames, 1) << tag;
+        s->preview->fighterA = -1;
+        s->DestroyNow();
+    }
+    slots.Reset();
+}
+
+}  // namespace
+
+#include "src/cse/font.h"
+#include "src/cse/sprite.h"
+
+namespace {
+
+// The tag grid's summary is printed at its own place and in the UI palette's colour 15, not at a node.
+TEST_F(ArenaInfo, TheTagSummaryPrintsAtItsFixedPlaceInThePaletteColour) {
+    CFont font;
+    g_pFont = &font;
+    auto* s = Open<CActionColosseumTagInfo>(kColosseumTagInfoActionId);
+    font.m_prints = 0;
+    s->Draw();
+    // The pair's name at its node comes first, then the summary.
+    ASSERT_GE(font.m_prints, 2);
+    EXPECT_NE(font.m_recent[0].x, 1120);
+    EXPECT_EQ(font.m_recent[1].x, 1120);
+    EXPECT_EQ(font.m_recent[1].y, 443);
+    EXPECT_EQ(font.m_recent[1].colour, GetUiColor(15));
+    g_pFont = nullptr;
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "src/colosseum/arena_rating_hud.h"
 #include "src/file/file_texture.h"
 #include "src/hud/hud_timer.h"
+#include "src/string_tbl/text_tables.h"
 #include "tests/src/colosseum/arena_fixture.h"
 #include "src/cse/font.h"
 #include "tests/support/cse_projects.h"
@@ -352,7 +354,7 @@ TEST_F(ArenaMatch, CaptionTextsPrintTableCellsAsTextNeverAsFormats) {
     DeliverArenaTable(*caption->tagTable, tag);
     caption->Update();
     ASSERT_TRUE(caption->IsLayoutBuilt());
-    ArenaCaptionGameTexts[43] = "Presenter %s";  // protagonist 1: the second set
+    ScopedArenaText presenter(TorigaiTeamNameTexts[0], "Presenter %s");  // protagonist 1: the second set
     caption->ShowOpponentSide(1, true);
     caption->tag = 1;
     font.m_prints = 0;
@@ -365,7 +367,52 @@ TEST_F(ArenaMatch, CaptionTextsPrintTableCellsAsTextNeverAsFormats) {
     const std::vector<std::string> last = RecentPrints(font);
     EXPECT_EQ(last[1], "Title %d");
     EXPECT_EQ(last[2], "Opp %s%n");
-    ArenaCaptionGameTexts[43] = nullptr;
+    g_pFont = nullptr;
+}
+
+TEST_F(ArenaMatch, CaptionProtagonistLinesComeFromTheBoundTextsOfHisSet) {
+    zelk_test::CseProjects projects({{"pjs_t_vs", zelk_test::simple_csb(kCaptionLayoutObjects, 3, 4)}});
+    CFont font;
+    g_pFont = &font;
+    auto* caption = Create<CActionTougijyoCaption>(kTougijyoCaptionActionId);
+    zelk_test::CseProjects::Pump();
+    std::string single = zelk_test::write_tougijyo({{1, 0, "Opp"}});
+    std::string tag = zelk_test::write_tougijyo_tag({{1, 0, "Team"}}, false);
+    DeliverArenaTable(*caption->singleTable, single);
+    DeliverArenaTable(*caption->tagTable, tag);
+    caption->Update();
+    ASSERT_TRUE(caption->IsLayoutBuilt());
+    caption->ShowPlayerSide(false);
+    // Only the protagonist's side prints: the opponent's text blocks are left out.
+    caption->objects[8] = nullptr;
+    caption->objects[12] = nullptr;
+    ScopedArenaText epithet(ArenaTopTitleText, "Legend");
+    ScopedArenaText fame0(ArenaTitleNameTexts[0], "Rookie");
+    const char* hodan[6] = {"H name", "H nat", "H cm", "H kg", "H style", "H age"};
+    const char* torigai[6] = {"T name", "T nat", "T cm", "T kg", "T style", "T age"};
+    std::vector<std::unique_ptr<ScopedArenaText>> bound;
+    for (int32_t i = 0; i < 6; ++i) {
+        bound.push_back(std::make_unique<ScopedArenaText>(HodanFighterProfileTexts[i], hodan[i]));
+        bound.push_back(std::make_unique<ScopedArenaText>(TorigaiFighterProfileTexts[i], torigai[i]));
+    }
+    ScopedArenaText hodanTeam0(HodanTeamNameTexts[0], "H presents");
+    ScopedArenaText hodanTeam1(HodanTeamNameTexts[1], "H team");
+    struct Case {
+        int32_t protagonist;
+        bool tagMatch;
+        std::vector<std::string> want;
+    } cases[] = {
+        {0, false, {"Legend", "H name", "H nat", "H cm", "H kg", "H style", "H age"}},
+        {1, false, {"Rookie", "T name", "T nat", "T cm", "T kg", "T style", "T age"}},
+        {0, true, {"H presents", "H team"}},
+    };
+    for (const Case& c : cases) {
+        ProtagonistStandIn = c.protagonist;
+        caption->tag = c.tagMatch ? 1 : 0;
+        font.m_prints = 0;
+        caption->Draw();
+        EXPECT_EQ(RecentPrints(font), c.want) << c.protagonist << c.tagMatch;
+    }
     g_pFont = nullptr;
 }
 
@@ -373,33 +420,43 @@ TEST_F(ArenaMatch, CaptionTextsPrintTableCellsAsTextNeverAsFormats) {
 
 namespace {
 
+// An all-star caption with its layout built, its tables delivered and its pictures bound.
+struct BoundAllStarCaption {
+    explicit BoundAllStarCaption(CActionTougijyoCaption* c) : caption(c) {
+        caption->Setup(0);
+        EXPECT_EQ(caption->opponentPicture, nullptr);
+        zelk_test::CseProjects::Pump();
+        DeliverArenaTable(*caption->singleTable, single);
+        DeliverArenaTable(*caption->tagTable, tag);
+        DeliverArenaTable(*caption->allStarTable, all);
+        DeliverArenaTable(*caption->allStarTagTable, allTag);
+        caption->Update();
+        EXPECT_NE(caption->opponentFlag, nullptr);
+        if (caption->opponentFlag == nullptr) return;
+        EXPECT_NE(std::strstr(caption->opponentFlag->path, "2d_mn_flag_movie_usa.dds"), nullptr) << caption->opponentFlag->path;
+        for (CFileTexture* p : {caption->playerPicture, caption->opponentFlag, caption->homeFlag}) {
+            p->loaded = true;
+            p->result = 1;
+            p->texture = 3;
+        }
+        caption->Update();
+        EXPECT_EQ(caption->picturesBound, 1);
+    }
+    CActionTougijyoCaption* caption;
+    std::string single = zelk_test::write_tougijyo({});
+    std::string tag = zelk_test::write_tougijyo_tag({});
+    std::string all = zelk_test::write_tougijyo_all({{2, 6, "USA"}});
+    std::string allTag = zelk_test::write_tougijyo_tag_all({});
+};
+
 TEST_F(ArenaMatch, AnAllStarCaptionBindsWithoutAnOpponentPictureAndPlaysItsOutro) {
     zelk_test::CseProjects projects({{"pjs_t_vs", zelk_test::simple_csb(kCaptionLayoutObjects, 3, 4)}});
     ArenaTournamentKind = 30;
     const uint8_t ids[3] = {2, 0, 1};
     SetArenaOpponents(ids);
-    auto* caption = Create<CActionTougijyoCaption>(kTougijyoCaptionActionId);
-    caption->Setup(0);
-    EXPECT_EQ(caption->opponentPicture, nullptr);
-    zelk_test::CseProjects::Pump();
-    std::string single = zelk_test::write_tougijyo({});
-    std::string tag = zelk_test::write_tougijyo_tag({});
-    std::string all = zelk_test::write_tougijyo_all({{2, 6, "USA"}});
-    std::string allTag = zelk_test::write_tougijyo_tag_all({});
-    DeliverArenaTable(*caption->singleTable, single);
-    DeliverArenaTable(*caption->tagTable, tag);
-    DeliverArenaTable(*caption->allStarTable, all);
-    DeliverArenaTable(*caption->allStarTagTable, allTag);
-    caption->Update();
-    ASSERT_NE(caption->opponentFlag, nullptr);
-    EXPECT_NE(std::strstr(caption->opponentFlag->path, "2d_mn_flag_movie_usa.dds"), nullptr) << caption->opponentFlag->path;
-    for (CFileTexture* p : {caption->playerPicture, caption->opponentFlag, caption->homeFlag}) {
-        p->loaded = true;
-        p->result = 1;
-        p->texture = 3;
-    }
-    caption->Update();
-    EXPECT_EQ(caption->picturesBound, 1);
+    BoundAllStarCaption bound(Create<CActionTougijyoCaption>(kTougijyoCaptionActionId));
+    CActionTougijyoCaption* caption = bound.caption;
+    ASSERT_EQ(caption->picturesBound, 1);
     caption->StartOutro();
     EXPECT_EQ(caption->outroState, CActionTougijyoCaption::kOutroPlaying);
     for (int32_t i = 0; i < 40 && caption->outroState != CActionTougijyoCaption::kExitPlaying; ++i) {
@@ -407,6 +464,24 @@ TEST_F(ArenaMatch, AnAllStarCaptionBindsWithoutAnOpponentPictureAndPlaysItsOutro
         zelk_test::CseProjects::Frames(1);
     }
     EXPECT_EQ(caption->outroState, CActionTougijyoCaption::kExitPlaying);
+}
+
+// Every opponent side stays 127 frames: a second one on the same caption counts afresh.
+TEST_F(ArenaMatch, EachOpponentSideStaysItsFullTimeBeforeTheSidesExit) {
+    zelk_test::CseProjects projects({{"pjs_t_vs", zelk_test::simple_csb(kCaptionLayoutObjects, 3, 4)}});
+    ArenaTournamentKind = 30;
+    const uint8_t ids[3] = {2, 0, 1};
+    SetArenaOpponents(ids);
+    BoundAllStarCaption bound(Create<CActionTougijyoCaption>(kTougijyoCaptionActionId));
+    CActionTougijyoCaption* caption = bound.caption;
+    ASSERT_EQ(caption->picturesBound, 1);
+    for (int32_t side = 0; side < 2; ++side) {
+        caption->ShowOpponentSide(2, false);
+        for (int32_t i = 0; i < kCaptionSidesFrames - 1; ++i) caption->Update();
+        EXPECT_EQ(caption->sidesTimerOn, 1) << side;
+        caption->Update();
+        EXPECT_EQ(caption->sidesTimerOn, 0) << side;
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tests/src/colosseum/arena_fixture.h"
 #include "src/cse/font.h"
 #include "src/msg/language_index.h"
+#include "src/string_tbl/text_tables.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/tougijyo_writer.h"
 
@@ -244,6 +245,48 @@ TEST_F(ArenaResult, TheScreenPrintsTheEvaluationWithTheStartLevelsMultiplier) {
     last.clear();
     for (int32_t i = font.m_prints - 8; i < font.m_prints; ++i) last.emplace_back(font.m_recent[i % 8].text);
     EXPECT_EQ(last[1], "3,000 pt");
+    g_LanguageIndex = savedLanguage;
+    g_pFont = nullptr;
+}
+
+// The evaluation's texts come from the string table when a bound text carries the conversions it is printed
+// with; a missing or unfitting one gives way to the built-in text.
+TEST_F(ArenaResult, TheEvaluationPrintsTheBoundTextsThatFitTheirConversions) {
+    zelk_test::CseProjects projects({{"pjs_mg_tougijyou_result", zelk_test::simple_csb(6, 3, 4)}});
+    CFont font;
+    g_pFont = &font;
+    const int savedLanguage = g_LanguageIndex;
+    g_LanguageIndex = 0;
+    ScopedArenaText label(BattleRatingLabelText, "Rating");
+    ScopedArenaText winLoss(WinLossFormatText, "W%d L%d");
+    ScopedArenaText heat(BattleRatingDetailTexts[1], "Heat %d %s");  // one conversion too many
+    ScopedArenaText bonus(BattleRatingDetailTexts[6], "Bonus");
+    Flag(837);  // the first round won, the semi-final lost
+    AddArenaBonus(2, 0);
+    AddArenaBonus(2, 0);
+    auto* r = dynamic_cast<CActionTougijyoResult*>(CreateAction(kTougijyoResultActionId, nullptr));
+    zelk_test::CseProjects::Pump();
+    DeliverArenaTable(*r->tournaments, tournamentBytes);
+    DeliverArenaTable(*r->fighters, emptyBytes);
+    DeliverArenaTable(*r->tags, tagBytes);
+    r->faces->loaded = true;
+    r->faces->result = 1;
+    r->Step(false);
+    ASSERT_EQ(r->state, 1);
+    ASSERT_EQ(r->rowCount, 2);
+    auto lastPrints = [&](int32_t rows) {
+        r->rowsRevealed = rows;
+        font.m_prints = 0;
+        r->Draw();
+        std::vector<std::string> last;
+        for (int32_t i = font.m_prints - 8; i < font.m_prints; ++i) last.emplace_back(font.m_recent[i % 8].text);
+        return last;
+    };
+    EXPECT_EQ(lastPrints(0)[1], "Rating");
+    EXPECT_EQ(lastPrints(1)[0], "W1 L1");
+    const std::vector<std::string> two = lastPrints(2);
+    EXPECT_EQ(two[0], "ヒートアクション×2");
+    EXPECT_EQ(two[2], "Bonus");
     g_LanguageIndex = savedLanguage;
     g_pFont = nullptr;
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "src/action/action_manager.h"
+#include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/file/file_texture.h"
 #include "src/file/file_tougijyo.h"
@@ -90,6 +92,55 @@ TEST_F(StarPoint, AModePushedAtOpeningIsPoppedAndNoneInPause) {
         EXPECT_EQ(manager.m_modeRequestCount - before, mode != 3 ? 2 : 0);
         manager.m_modeRequestCount = 0;
     }
+}
+
+// The card's second node draws nothing: one frame prints the card's texts once.
+TEST_F(StarPoint, OneFrameDrawsTheCardOnce) {
+    CFont font;
+    g_pFont = &font;
+    auto* s = Open();
+    ASSERT_TRUE(s->drawable);
+    s->CreateDrawNode();
+    int32_t nodes = 0, mannequins = 0;
+    for (otl::link<CDrawBase>* l = s->DrawList().next_link(); l != nullptr && l->owner() != nullptr; l = l->next_link()) {
+        ++nodes;
+        if (auto* m = dynamic_cast<CDrawTougijyoStarPointMannequin*>(l->owner())) {
+            ++mannequins;
+            EXPECT_EQ(m->m_sortKey2D, 3);
+        }
+    }
+    EXPECT_EQ(nodes, 2);
+    EXPECT_EQ(mannequins, 1);
+    font.m_prints = 0;
+    s->Draw();
+    const int32_t once = font.m_prints;
+    ASSERT_GT(once, 0);
+    font.m_prints = 0;
+    for (otl::link<CDrawBase>* l = s->DrawList().next_link(); l != nullptr && l->owner() != nullptr; l = l->next_link())
+        l->owner()->Draw();
+    EXPECT_EQ(font.m_prints, once);
+    g_pFont = nullptr;
+}
+
+// The titles block has its heading and lists each kind won with its count; the points still needed print
+// in their own colour.
+TEST_F(StarPoint, TheTitlesBlockListsTheKindsWonAndThePointsNeededStandOut) {
+    CFont font;
+    g_pFont = &font;
+    ArenaRecordWrite(1, kChampionshipsAt + 2 * 2, 2, 1);  // kind 2 won once
+    auto* s = Open();
+    ASSERT_TRUE(s->drawable);
+    font.m_prints = 0;
+    s->Draw();
+    ASSERT_EQ(font.m_prints, 7);
+    std::vector<std::string> printed;
+    for (int32_t i = 0; i < 7; ++i) printed.emplace_back(font.m_recent[i].text);
+    EXPECT_EQ(printed[3], "獲得タイトル");
+    EXPECT_EQ(printed[4], "Magnum");
+    EXPECT_EQ(printed[5], "1");
+    EXPECT_EQ(printed[6], "10000pt");
+    EXPECT_EQ(font.m_recent[6].colour, 0xFFDDDD3Du);
+    g_pFont = nullptr;
 }
 
 }  // namespace

@@ -298,6 +298,7 @@ TEST(ArenaPreview, TheCompositeFadesInOnTheLeftOfTheScreen) {
 }  // namespace
 
 #include "src/action/action_manager.h"
+#include "engine/gs/render_context.h"
 #include "src/light_manager/light_manager.h"
 
 namespace {
@@ -487,6 +488,271 @@ TEST_F(ArenaSelect, TheMannequinNodeDrawsTheFigureOfTheFighterDetail) {
     EXPECT_EQ(screen->m_preview.fadeFrames, 1);
     screen->m_preview.fighterA = -1;
     slots.Reset();
+}
+
+}  // namespace
+
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/cse/sprite_window.h"
+#include "src/file/file_texture.h"
+#include "src/string_tbl/text_tables.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/drawn_quads.h"
+
+namespace {
+
+// The selection screen on its layout: the template, grid and confirm-box objects carry the nodes the
+// screen addresses (button picture 2; category nodes 6-18 and the lock sign 19; box options 1-4).
+zelk_test::CsbProjectSpec SelectLayout() {
+    zelk_test::CsbProjectSpec p = zelk_test::simple_csb(31, 3, 4);
+    p.objects[18] = zelk_test::csb_tree({2});
+    std::vector<int> grid;
+    for (int n = 6; n <= 19; ++n) grid.push_back(n);
+    for (int n = 27; n <= 39; ++n) grid.push_back(n);  // the buttons' places
+    p.objects[2] = zelk_test::csb_tree(grid);
+    p.objects[13] = zelk_test::csb_tree({1, 2, 3, 4});
+    return p;
+}
+
+class ArenaSelectLayout : public ArenaTest {
+protected:
+    void SetUp() override {
+        ArenaTest::SetUp();
+        screen = std::make_unique<CActionColosseumSelect>(kColosseumSelectActionId, 18, 0, -1);
+        fighterBytes = zelk_test::write_tougijyo({{0, 0, "Ace %n"}, {3, 0, "Crag"}, {64, 27, "???"}});
+        tournamentBytes = zelk_test::write_tougijyo_t({{3, 1, "Entries %d %s"}, {3, 2, "Rate %d"}, {3, 3, "Won %d"}, {3, 5, "About"}}, false);
+        tagBytes = zelk_test::write_tougijyo_tag({}, false);
+        zelk_test::CseProjects::Pump();  // the layout loads; the tables' own reads find nothing
+        Deliver(*screen->m_fighters, fighterBytes);
+        Deliver(*screen->m_tournaments, tournamentBytes);
+        Deliver(*screen->m_tags, tagBytes);
+        screen->m_faces->loaded = true;
+        screen->m_faces->result = 1;
+        screen->m_faces->texture = 3;
+    }
+    void TearDown() override {
+        screen.reset();
+        ArenaTest::TearDown();
+    }
+    static float Frame(CSEObj* o, uint32_t node) {
+        const CSENodeRecord* r = o != nullptr ? o->FindNode(node) : nullptr;
+        return r != nullptr && (r->flags & kCseNodeFrozen) != 0 ? r->frame : -1.0f;
+    }
+    static bool NodeHidden(CSEObj* o, uint32_t node) {
+        const CSENodeRecord* r = o != nullptr ? o->FindNode(node) : nullptr;
+        return r != nullptr && (r->flags & kCseNodeForcedHidden) != 0;
+    }
+    void Settle() {
+        for (int32_t i = 0; i < 11; ++i) screen->Step({});
+    }
+    zelk_test::CseProjects projects{{{"pjs_mg_tougijyou", SelectLayout()}}};
+    std::string fighterBytes, tournamentBytes, tagBytes;
+    std::unique_ptr<CActionColosseumSelect> screen;
+};
+
+TEST_F(ArenaSelectLayout, TheGridShowsItsButtonsAndTheSelectedCategory) {
+    screen->Step({});
+    ASSERT_EQ(screen->m_state, CActionColosseumSelect::kCategories);
+    screen->Step({});
+    for (int32_t n : {18, 17, 24, 20}) EXPECT_TRUE(screen->m_objects[n]->IsHidden()) << n;
+    EXPECT_FALSE(screen->m_objects[2]->IsHidden());
+    // Protagonist 1 without the entry right: the title button shows 14; 1 and 2 are locked (13).
+    const float frames[13] = {14, 13, 13, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    for (int32_t i = 0; i < 13; ++i) {
+        ASSERT_NE(screen->m_buttons[i], nullptr);
+        EXPECT_FALSE(screen->m_buttons[i]->IsHidden()) << i;
+        EXPECT_FLOAT_EQ(Frame(screen->m_buttons[i], 0x120002), frames[i]) << i;
+    }
+    // The buttons stand at their nodes once the layout has evaluated them.
+    zelk_test::CseProjects::Frames(1);
+    screen->Step({});
+    for (int32_t i = 0; i < 13; ++i) {
+        EXPECT_FLOAT_EQ(screen->m_buttons[i]->m_x, screen->m_buttonAt[i][0]) << i;
+        if (i > 0) EXPECT_GT(screen->m_buttonAt[i][0], screen->m_buttonAt[i - 1][0]) << i;
+    }
+    struct Case {
+        int32_t category;
+        uint32_t shown;
+    } cases[] = {{3, 0x20009}, {1, 0x20013}, {12, 0x20012}};
+    for (const Case& c : cases) {
+        screen->m_category = c.category;
+        screen->Step({});
+        for (uint32_t node = 0x20006; node <= 0x20013; ++node)
+            EXPECT_EQ(NodeHidden(screen->m_objects[2], node), node != c.shown) << c.category << " node " << node;
+    }
+}
+
+TEST_F(ArenaSelectLayout, DecidingSwapsTheGridForTheBracketAndItsConfirmBox) {
+    screen->Step({});
+    screen->m_category = 3;
+    Settle();
+    screen->Step({0, 0, true, false});
+    ASSERT_EQ(screen->m_state, CActionColosseumSelect::kBracketConfirm);
+    for (int32_t n : {2, 3, 15, 19, 30}) EXPECT_TRUE(screen->m_objects[n]->IsHidden()) << n;
+    for (int32_t i = 1; i < 13; ++i) EXPECT_TRUE(screen->m_buttons[i]->IsHidden()) << i;
+    for (int32_t n : {5, 22, 13}) EXPECT_FALSE(screen->m_objects[n]->IsHidden()) << n;
+    EXPECT_FALSE(screen->m_buttons[0]->IsHidden());  // the category's picture on the bracket
+    EXPECT_FLOAT_EQ(Frame(screen->m_buttons[0], 0x120002), 3.0f);
+    // The box starts on its right option; left shows the left one.
+    CSEObj* box = screen->m_objects[13];
+    const bool right[4] = {false, true, true, false};
+    for (uint32_t n = 1; n <= 4; ++n) EXPECT_EQ(NodeHidden(box, 0xD0000 | n), right[n - 1]) << n;
+    screen->Step({kLeft, 0, false, false});
+    ASSERT_EQ(screen->m_confirmYes, 1);
+    for (uint32_t n = 1; n <= 4; ++n) EXPECT_EQ(NodeHidden(box, 0xD0000 | n), !right[n - 1]) << n;
+    // Backing out brings the grid back.
+    Settle();
+    screen->Step({0, 0, false, true});
+    ASSERT_EQ(screen->m_state, CActionColosseumSelect::kCategories);
+    EXPECT_FALSE(screen->m_objects[2]->IsHidden());
+    EXPECT_TRUE(screen->m_objects[5]->IsHidden());
+    EXPECT_TRUE(screen->m_objects[13]->IsHidden());
+}
+
+// The weapon tournament's window lists the protagonist's weapon kinds by their bound names, centred on
+// its place; leaving it brings the frame object back.
+TEST_F(ArenaSelectLayout, TheWeaponWindowListsTheProtagonistsWeaponsByName) {
+    ScopedArenaText w0(ArenaWeaponNameTexts[0], "Bat");
+    ScopedArenaText w2(ArenaWeaponNameTexts[2], "Pipe");
+    ScopedArenaText w3(ArenaWeaponNameTexts[3], "Sword");
+    screen->Step({});
+    ArenaTournamentKind = 6;
+    screen->m_category = 6;
+    screen->m_weaponCount = 3;  // protagonist 1: kinds 0, 2, 3
+    const int32_t kinds[3] = {0, 2, 3};
+    for (int32_t i = 0; i < 3; ++i) screen->m_weapons[i] = kinds[i];
+    screen->m_state = CActionColosseumSelect::kWeaponChoice;
+    screen->Step({});
+    ASSERT_NE(screen->m_window, nullptr);
+    const CSpriteSelectWindow& w = *screen->m_window;
+    EXPECT_STREQ(w.m_items[0].text, "Bat");
+    EXPECT_STREQ(w.m_items[1].text, "Pipe");
+    EXPECT_STREQ(w.m_items[2].text, "Sword");
+    EXPECT_FALSE(w.m_items[3].used);
+    EXPECT_FLOAT_EQ(w.m_height, 36.0f + 40.0f * 3);
+    EXPECT_FLOAT_EQ(w.m_items[1].y, 350.0f);  // the middle item on the window's centre
+    EXPECT_TRUE(screen->m_objects[1]->IsHidden());
+    Settle();
+    screen->Step({0, 0, false, true});
+    ASSERT_EQ(screen->m_state, CActionColosseumSelect::kBracketConfirm);
+    EXPECT_FALSE(screen->m_objects[1]->IsHidden());
+}
+
+std::vector<std::string> Printed(const CFont& font) {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < font.m_prints && i < 8; ++i) out.emplace_back(font.m_recent[i].text);
+    return out;
+}
+
+// Table cells that carry numbers are filled, never used as the format; names print as text; the bracket
+// draws its seven faces.
+TEST_F(ArenaSelectLayout, ThePanelsPrintTheirCellsAndTheBracketDrawsItsFaces) {
+    zelk_test::ScopedBatchList batch;
+    CFont font;
+    g_pFont = &font;
+    screen->Step({});
+    screen->m_category = 3;
+    ArenaRecordWrite(1, 4 + 2 * 3, 2, 4);  // four entries in kind 3
+    screen->Step({});
+    font.m_prints = 0;
+    screen->Draw();
+    const std::vector<std::string> panel = Printed(font);
+    ASSERT_GE(panel.size(), 3u);
+    EXPECT_EQ(panel[0], "Entries 4 ");  // a "%s" the cell carries gets no text
+    EXPECT_EQ(panel[1], "Won 0");
+    EXPECT_EQ(panel[2], "Rate 0");
+    EXPECT_EQ(panel.back(), "About");
+
+    for (int32_t& place : screen->m_bracket) place = 3;
+    screen->m_bracket[0] = 0;
+    ArenaTournamentKind = 3;
+    screen->m_state = CActionColosseumSelect::kBracketList;
+    screen->Step({});
+    batch.clear();
+    font.m_prints = 0;
+    screen->Draw();
+    EXPECT_EQ(Printed(font)[0], "Ace %n");
+    EXPECT_EQ(font.m_prints, 7);
+    int32_t faces = 0;
+    for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads()) {
+        if (q.texture != 3) continue;  // the font's glyphs
+        ++faces;
+        EXPECT_FLOAT_EQ(q.width(), 60.0f);
+    }
+    EXPECT_EQ(faces, 7);
+    g_pFont = nullptr;
+}
+
+}  // namespace
+
+#include "src/human_draw.h"
+
+namespace {
+
+class ArenaPreviewLook : public ArenaTest {};
+
+// A fighter not yet fought is drawn in the hidden-fighter look until the record shows a fight; one fought
+// but never beaten gets the fought composite.
+TEST_F(ArenaPreviewLook, TheFigureLooksHiddenUntilFoughtAndTheCompositeMarksAnUnbeatenOne) {
+    zelk_test::ScopedBatchList list;
+    zelk_test::TestFighterSlots slots;
+    fighter_test::Probe figure(fighter_test::Record(kRoleMannequin), nullptr);
+    slots.Place(6, &figure, kRoleMannequin);
+    ArenaFighterPreview p(nullptr, 1024);
+    p.fighterA = 6;
+    p.rowA = 7;
+    CHumanDraw* look = figure.GetDraw();
+    struct Case {
+        uint16_t wins, losses;
+        bool hidden;
+        int32_t composite;
+    } cases[] = {{0, 0, true, 0}, {0, 2, false, 1}, {1, 2, false, 0}, {0, 0, true, 0}};
+    for (const Case& c : cases) {
+        Record(1, kWinsAt, 3, 7, c.wins);
+        Record(1, kLossesAt, 3, 7, c.losses);
+        p.Draw(false);
+        EXPECT_EQ((look->m_flags & CHumanDraw::kFlagMaterialOverride) != 0, c.hidden) << c.wins << c.losses;
+        EXPECT_FLOAT_EQ(look->m_materialOverride[0], c.hidden ? kPreviewHiddenMaterial : 1.0f);
+        EXPECT_EQ(p.compositeParam, c.composite) << c.wins << c.losses;
+    }
+    p.fighterA = -1;
+    slots.Reset();
+}
+
+}  // namespace
+
+namespace {
+
+// Filming the figure borrows light set 1 and the characters' light state; the drawing slot gets its own
+// set, mode and light-state depth back.
+TEST(ArenaPreview, DrawingTheFigureGivesTheLightStateBack) {
+    CActionManager manager;
+    g_pActionManager = &manager;
+    auto* lights = new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
+    zelk_test::ScopedBatchList list;
+    zelk_test::TestFighterSlots slots;
+    fighter_test::Probe figure(fighter_test::Record(kRoleMannequin), nullptr);
+    slots.Place(7, &figure, kRoleMannequin);
+    const uint32_t slot = vqd::gs_worker_slot();
+    ASSERT_LT(slot, kLightSlots);
+    lights->lightSet[slot] = 3;
+    const int32_t mode = lights->SetLightStateMode(1);
+    lights->SetLightStateMode(1);
+    const uint8_t depth = lights->lightStateDepth[slot];
+    {
+        ArenaFighterPreview p(nullptr, 1024);
+        p.fighterA = 7;
+        p.Draw(false);
+        EXPECT_EQ(p.fadeFrames, 1);
+        EXPECT_EQ(lights->lightSet[slot], 3);
+        EXPECT_EQ(lights->lightStateDepth[slot], depth);
+        EXPECT_EQ(lights->SetLightStateMode(mode), 1);
+        p.fighterA = -1;
+    }
+    slots.Reset();
+    manager.DestroyAll();
+    g_pActionManager = nullptr;
 }
 
 }  // namespace
