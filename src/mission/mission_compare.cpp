@@ -63,7 +63,7 @@ bool CMissionCompare::TestScenarioCondition(int32_t scenario, int32_t kind) cons
 
 bool CMissionCompare::IsBgmReady() const {
     const auto* bgm = Live<CActionSoundBGMManager>(kBgmManagerActionId);
-    return bgm == nullptr || (bgm->IsAixReady() && bgm->IsAdxReady());
+    return bgm == nullptr || bgm->IsReady();
 }
 
 bool CMissionCompare::IsTalkDataLoaded() const {
