@@ -21,6 +21,7 @@
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/action/action_common_popup.h"
 #include "src/action/action_one_sheet.h"
+#include "src/action/action_pause.h"
 #include "src/action/action_title.h"
 #include "src/action/action_title_cse.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
@@ -189,6 +190,10 @@ void TakeSnapshot() {
         if (const CMission* next = g_pMissionManager->m_nextMission; next != nullptr && next->m_compare != nullptr) {
             put("wait.protagonistHud", next->m_compare->IsProtagonistHudLoaded(GetMissionParam(next)) ? 1 : 0);
             put("wait.bgm", next->m_compare->IsBgmReady() ? 1 : 0);
+            put("wait.captionDone", next->m_compare->IsStartCaptionDone() ? 1 : 0);
+            put("wait.talkOpen", next->m_compare->IsTalkDataOpen() ? 1 : 0);
+            put("wait.phoneIdle", next->m_compare->IsPhoneIdle() ? 1 : 0);
+            put("wait.fadeInactive", next->m_compare->IsFadeInactive() ? 1 : 0);
             if (const auto* bgm = dynamic_cast<const CActionSoundBGMManager*>(GetActionById(127))) {
                 put("wait.bgmAix", bgm->IsAixReady() ? 1 : 0);
                 put("wait.bgmAdx", bgm->IsAdxReady() ? 1 : 0);
@@ -255,6 +260,11 @@ void TakeSnapshot() {
         put("player.x_mm", int64_t(p.x * 1000.0f));
         put("player.y_mm", int64_t(p.y * 1000.0f));
         put("player.z_mm", int64_t(p.z * 1000.0f));
+    }
+    // The pause menu: its root lives while the menu is open.
+    if (const auto* pause = dynamic_cast<const CActionPauseRoot*>(GetActionById(kPauseRootId))) {
+        put("pause.state", pause->GetRootState());
+        put("pause.cursor", pause->m_cursor);
     }
     put("save.difficulty", g_pSaveData != nullptr ? g_pSaveData->GetDifficulty() : -1);
     std::string line = "S " + std::to_string(s.frame);
