@@ -11,67 +11,25 @@
 #include "src/action/action_pause.h"
 #include "src/action/action_title.h"
 #include "tests/e2e/game_driver.h"
+#include "tests/e2e/run_script.h"
 #include "tests/support/boot_data_tree.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 namespace e2e_run {
 
-constexpr int64_t kTitleMission = 104;
-constexpr int64_t kFirstStageMission = 300;
-constexpr int64_t kFirstStageWorld = 150;
-constexpr uint16_t kPadStart = 0x0010;
-constexpr uint16_t kPadA = 0x1000;
-constexpr int64_t kFieldRunningPhase = 21;
+using e2e::ActionLive;
+using e2e::FieldRunning;
+using e2e::kFirstStageMission;
+using e2e::kFirstStageWorld;
+using e2e::kPauseCloseAt;
+using e2e::kPauseOpenAt;
+using e2e::kTitleMission;
 constexpr int64_t kNoPlayer = -999999999;
-
-bool ActionLive(const e2e::Snapshot& s, int32_t id) {
-    const int64_t bits = s.Get("actions." + std::to_string(id / 32), 0);
-    return ((uint64_t(bits) >> (id % 32)) & 1u) != 0;
-}
 
 bool TitleUp(const e2e::Snapshot& s) {
     return s.Get("mission.type") == kTitleMission && ActionLive(s, kTitleActionId) && s.Get("title.layoutReady") == 1;
 }
-
-// The title's part of the author's pad, a press every twenty frames: Start while the title shows its
-// press-start prompt, the confirm button (A) anywhere else.
-e2e::PadRecord PressThroughTheTitle(const e2e::Snapshot& last) {
-    e2e::PadRecord r;
-    if (last.frame % 20 < 2) r.buttons = last.Get("title.pressStart") == 1 ? kPadStart : kPadA;
-    return r;
-}
-
-// The first stage's mission runs the field: the switch is over and the mission stands in its running phase.
-bool FieldRunning(const e2e::Snapshot& s) {
-    return s.Get("mission.type") == kFirstStageMission && s.Get("missions.switch") == 0 &&
-           s.Get("missions.mainPhase") == kFieldRunningPhase;
-}
-
-// The field's part, in frames from the first frame the field runs: the player walks forward, then the pause
-// menu opens on Start and closes on a second Start.
-constexpr uint32_t kWalkFrom = 10, kWalkTo = 70, kPauseOpenAt = 90, kPauseCloseAt = 150, kFieldFrames = 220;
-
-struct Author {
-    uint32_t fieldFrom = 0;
-    e2e::PadRecord operator()(const e2e::Snapshot& last) {
-        if (fieldFrom == 0 && FieldRunning(last)) fieldFrom = last.frame;
-        if (fieldFrom == 0) return PressThroughTheTitle(last);
-        const uint32_t t = last.frame - fieldFrom;
-        e2e::PadRecord r;
-        if (t >= kWalkFrom && t < kWalkTo) r.left_y = 30000;
-        if ((t >= kPauseOpenAt && t < kPauseOpenAt + 2) || (t >= kPauseCloseAt && t < kPauseCloseAt + 2)) r.buttons = kPadStart;
-        return r;
-    }
-};
-
-struct StopInTheField {
-    uint32_t fieldFrom = 0;
-    bool operator()(const e2e::Snapshot& s) {
-        if (fieldFrom == 0 && FieldRunning(s)) fieldFrom = s.frame;
-        return fieldFrom != 0 && s.frame >= fieldFrom + kFieldFrames;
-    }
-};
 
 bool PressStartShown(const e2e::Snapshot& s) { return s.Get("title.pressStart") == 1; }
 bool MenuShown(const e2e::Snapshot& s) { return s.Get("title.menu") == 1; }
@@ -100,9 +58,9 @@ TEST(E2eRun, ARecordedRunGoesFromBootThroughTheTitlesNewGameIntoTheFieldAndItsPa
     ASSERT_FALSE(zelk_test::write_boot_data_tree(temp.path(), &error).empty()) << error;
 
     e2e::RunPlan author;
-    author.author = Author{};
+    author.author = e2e::Author{};
     author.recordName = "e2e";
-    author.stop = StopInTheField{};
+    author.stop = e2e::StopInTheField{};
     author.frameLimit = 1500;
     const e2e::RunResult recorded = e2e::RunGame(temp.path(), author);
     ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
@@ -140,6 +98,7 @@ TEST(E2eRun, ARecordedRunGoesFromBootThroughTheTitlesNewGameIntoTheFieldAndItsPa
                 if (f.name.rfind("actions.", 0) != 0) std::printf(" %s=%lld", f.name.c_str(), (long long)f.value);
             std::printf("\n");
         }
+    if (std::getenv("E2E_DUMP") != nullptr) std::printf("LOG %s\n", recorded.log.c_str());
     // The field: the title mission handed over to the first stage's mission, which runs; the title is gone.
     const e2e::Snapshot* field = FirstWhere(recorded.snapshots, &FieldRunning);
     ASSERT_NE(field, nullptr) << "the first stage's mission never ran; the last frame: " << recorded.snapshots.back().frame;

@@ -34,6 +34,8 @@
 #include "src/input_device_manager.h"
 #include "src/input_recorder.h"
 #include "src/sixaxis_slot.h"
+#include "src/sixaxis_listener.h"
+#include "src/action/action_fighter_manager.h"
 #include "engine/input/input_keyboard.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_imp_base.h"
@@ -165,6 +167,7 @@ void TakeSnapshot() {
     s.frame = g_FrameTickCount;
     auto put = [&s](const char* name, int64_t v) { s.fields.push_back(Field{name, v}); };
     put("pad.buttons", s_pad.buttons);
+    put("pad.leftY", s_pad.left_y);
     // The live actions, one field per block of 32 ids (bit n of "actions.k" is id 32k + n).
     for (int32_t block = 0; block * 32 < kActionIdTableSize; ++block) {
         uint32_t bits = 0;
@@ -226,6 +229,8 @@ void TakeSnapshot() {
         if (CSIXAXISSlot* slot = g_pInputDeviceManager->GetSlot(0)) {
             put("slot.pressed", slot->m_state.pressed);
             put("slot.released", slot->m_state.released);
+            put("slot.leftY_milli", int64_t(slot->m_state.left_y * 1000.0f));
+            put("slot.held", slot->m_state.held);
             put("slot.reader", slot->m_state.reader != nullptr ? int64_t(slot->m_state.reader->buttons) : -1);
         }
     if (InputKeyboard* keyboard = g_pInputKeyboard.load()) put("input.context", keyboard->m_context);
@@ -260,6 +265,20 @@ void TakeSnapshot() {
         put("player.x_mm", int64_t(p.x * 1000.0f));
         put("player.y_mm", int64_t(p.y * 1000.0f));
         put("player.z_mm", int64_t(p.z * 1000.0f));
+        // What the player does and what its pad listener gave it this frame.
+        put("player.state", player->state);
+        put("player.inputMode", player->inputMode);
+        put("player.stick_milli", int64_t(player->inputRecord.stick * 1000.0f));
+        put("player.held", player->inputRecord.held);
+        put("player.stateFlags", player->stateFlags);
+        put("player.controlFlags", player->controlFlags);
+        put("dbg.locked", IsFighterManagerLocked() ? 1 : 0);
+        if (auto* l = static_cast<CSIXAXISListener*>(player->GetInputListener())) {
+            put("dbg.row", l->m_row);
+            put("dbg.slot", l->m_slot != nullptr ? 1 : 0);
+            put("dbg.axes", l->m_claim.axes);
+            put("dbg.buttons", l->m_claim.buttons);
+        } else put("dbg.listener", 0);
     }
     // The pause menu: its root lives while the menu is open.
     if (const auto* pause = dynamic_cast<const CActionPauseRoot*>(GetActionById(kPauseRootId))) {
