@@ -113,18 +113,27 @@ TEST(E2eRun, ARecordedRunGoesFromBootThroughTheTitlesNewGameIntoTheFieldAndItsPa
     EXPECT_EQ(field->Get("stack.stage"), kFirstStageWorld);
     EXPECT_EQ(field->Get("stage.id"), kFirstStageWorld);
     EXPECT_EQ(field->Get("stage.loaded"), 1);
-    EXPECT_NE(field->Get("player.y_mm", kNoPlayer), kNoPlayer) << "no player fighter";
+    // The world's three areas came through their profiles: the common area's boundaries hold the player
+    // in the play area, whose block gave the stage its ground collision, and the player stands on its floor.
+    EXPECT_EQ(field->Get("stage.areas"), 3);
+    EXPECT_EQ(field->Get("stage.playerArea"), 1);
+    EXPECT_EQ(field->Get("stage.collision"), 1);
+    EXPECT_EQ(field->Get("player.y_mm", kNoPlayer), 0) << "the player stands on the floor";
+    // The stick reaches the player through its pad listener while it thinks in the field.
+    const auto at = [&](uint32_t frame) -> const e2e::Snapshot& {
+        for (const e2e::Snapshot& s : recorded.snapshots)
+            if (s.frame >= frame) return s;
+        return recorded.snapshots.back();
+    };
+    const e2e::Snapshot& walking = at(field->frame + e2e::kWalkFrom + 5);
+    EXPECT_GT(walking.Get("player.stick_milli"), 500);
+    EXPECT_EQ(walking.Get("player.frozen"), 0);
     // The start raised the new game's start flag, which picked the first stage's scenario (group 1, entry 2).
     EXPECT_EQ(FirstWhere(recorded.snapshots, &PressStartShown)->Get("scenario"), int64_t(1 << 16 | 1));  // the title's
     EXPECT_EQ(field->Get("scenario"), int64_t(1 << 16 | 2));
 
     // The pause menu: Start opens its root, which holds the world in the pause mode on its root menu; a
     // second Start closes it and the field runs on.
-    const auto at = [&](uint32_t frame) -> const e2e::Snapshot& {
-        for (const e2e::Snapshot& s : recorded.snapshots)
-            if (s.frame >= frame) return s;
-        return recorded.snapshots.back();
-    };
     EXPECT_FALSE(ActionLive(at(field->frame + kPauseOpenAt - 1), kPauseRootId));
     const e2e::Snapshot& paused = at(field->frame + kPauseOpenAt + 20);
     EXPECT_TRUE(ActionLive(paused, kPauseRootId));

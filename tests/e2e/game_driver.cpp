@@ -34,8 +34,6 @@
 #include "src/input_device_manager.h"
 #include "src/input_recorder.h"
 #include "src/sixaxis_slot.h"
-#include "src/sixaxis_listener.h"
-#include "src/action/action_fighter_manager.h"
 #include "engine/input/input_keyboard.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_imp_base.h"
@@ -48,6 +46,7 @@
 #include "src/save_data/save_data.h"
 #include "src/scenario_manager/scenario_manager.h"
 #include "src/stage/stage_action.h"
+#include "src/file/file_stage_area.h"
 #include "src/hud/start_caption.h"
 #include "src/mission/mission_stack.h"
 
@@ -208,6 +207,10 @@ void TakeSnapshot() {
         put("stage.id", stage->GetStageId());
         put("stage.loaded", stage->IsLoaded());
         put("stage.areasReady", stage->AreAllAreasReady());
+        // Its areas, the area whose boundaries hold the player, and the ground collision the areas gave it.
+        put("stage.areas", int64_t(stage->streaming.areas.size()));
+        put("stage.playerArea", stage->streaming.currentAreaRecord != nullptr ? stage->streaming.currentAreaRecord->id : -1);
+        put("stage.collision", stage->m_collisionHandle != -1 ? 1 : 0);
     }
     put("stack.stage", CMissionStack::GetStageId());
     // The stage's start caption, which the mission waits for before it places the player.
@@ -230,7 +233,6 @@ void TakeSnapshot() {
             put("slot.pressed", slot->m_state.pressed);
             put("slot.released", slot->m_state.released);
             put("slot.leftY_milli", int64_t(slot->m_state.left_y * 1000.0f));
-            put("slot.held", slot->m_state.held);
             put("slot.reader", slot->m_state.reader != nullptr ? int64_t(slot->m_state.reader->buttons) : -1);
         }
     if (InputKeyboard* keyboard = g_pInputKeyboard.load()) put("input.context", keyboard->m_context);
@@ -270,15 +272,7 @@ void TakeSnapshot() {
         put("player.inputMode", player->inputMode);
         put("player.stick_milli", int64_t(player->inputRecord.stick * 1000.0f));
         put("player.held", player->inputRecord.held);
-        put("player.stateFlags", player->stateFlags);
-        put("player.controlFlags", player->controlFlags);
-        put("dbg.locked", IsFighterManagerLocked() ? 1 : 0);
-        if (auto* l = static_cast<CSIXAXISListener*>(player->GetInputListener())) {
-            put("dbg.row", l->m_row);
-            put("dbg.slot", l->m_slot != nullptr ? 1 : 0);
-            put("dbg.axes", l->m_claim.axes);
-            put("dbg.buttons", l->m_claim.buttons);
-        } else put("dbg.listener", 0);
+        put("player.frozen", (player->stateFlags & kStateFlagFrozen) != 0 ? 1 : 0);
     }
     // The pause menu: its root lives while the menu is open.
     if (const auto* pause = dynamic_cast<const CActionPauseRoot*>(GetActionById(kPauseRootId))) {

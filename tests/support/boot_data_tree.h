@@ -1,8 +1,9 @@
 // Writes a small data tree holding every file the game's boot and first frames read: the boot pack with
 // every boot table, the resident 2-D, effect, save-data, arena, pause and light-animation packs, the shader
 // set's two archives and the engine's effect archive, the sound, enemy-name and database tables, the data
-// every character shares, the motion tables, the stage's packs and tables, the letterbox pictures and the
-// graphics presets, each a well-formed file of its kind with a few rows. Used by the whole-run test and by
+// every character shares, the motion tables, the stage's packs and tables, the first stage's world (its
+// stage list, area profiles, area boundaries, a floor model with its collision set and its ambience), the
+// letterbox pictures and the graphics presets, each a well-formed file of its kind with a few rows. Used by the whole-run test and by
 // `scripts/run` (through zelk4_gen_data), which runs the program on it from a folder under the build.
 #pragma once
 
