@@ -118,6 +118,7 @@ TEST(E2eRun, ARecordedRunGoesFromBootThroughTheTitlesNewGameIntoTheFieldAndItsPa
     EXPECT_EQ(field->Get("stage.areas"), 3);
     EXPECT_EQ(field->Get("stage.playerArea"), 1);
     EXPECT_EQ(field->Get("stage.collision"), 1);
+    EXPECT_EQ(field->Get("lights.banks"), 1) << "the play area's point-light bank";
     EXPECT_EQ(field->Get("player.y_mm", kNoPlayer), 0) << "the player stands on the floor";
     // The stick reaches the player through its pad listener while it thinks in the field.
     const auto at = [&](uint32_t frame) -> const e2e::Snapshot& {

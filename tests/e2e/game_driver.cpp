@@ -46,6 +46,7 @@
 #include "src/save_data/save_data.h"
 #include "src/scenario_manager/scenario_manager.h"
 #include "src/stage/stage_action.h"
+#include "src/light_manager/light_manager.h"
 #include "src/file/file_stage_area.h"
 #include "src/hud/start_caption.h"
 #include "src/mission/mission_stack.h"
@@ -213,6 +214,12 @@ void TakeSnapshot() {
         put("stage.collision", stage->m_collisionHandle != -1 ? 1 : 0);
     }
     put("stack.stage", CMissionStack::GetStageId());
+    // The point-light banks the stage's blocks handed to the light manager.
+    if (const CActLightManager* lights = GetLightManager()) {
+        int64_t banks = 0;
+        for (const SLightFileNode* n = lights->bankFiles; n != nullptr; n = n->next) ++banks;
+        put("lights.banks", banks);
+    }
     // The stage's start caption, which the mission waits for before it places the player.
     if (const auto* caption = dynamic_cast<const CActionStartCaption*>(GetActionById(kStartCaptionActionId))) {
         put("caption.ready", caption->IsReady() ? 1 : 0);

@@ -29,6 +29,7 @@
 #include "tests/support/shader_archive_writer.h"
 #include "tests/support/sound_data_writer.h"
 #include "tests/support/kctd_writer.h"
+#include "tests/support/light_file_writer.h"
 #include "tests/support/stage_area_writer.h"
 #include "tests/support/stage_mesh_writer.h"
 #include "tests/support/stage_profile_writer.h"
@@ -174,7 +175,7 @@ void MotionFiles(std::vector<std::pair<std::string, std::string>>& files) {
 
 // The first stage's world (stage 150, folder "TE_0019"): its stage list names the preparation area, the
 // common area with the area boundaries and the play area around the player start, whose block holds a floor
-// model and the floor's collision set. Every area's profile names a base profile of loose files for every
+// model, the floor's collision set and a point-light bank. Every area's profile names a base profile of loose files for every
 // time of day.
 std::vector<ParMember> FirstStageProfiles() {
     const auto base = [](const std::string& name) { return StageProfileWriter().Entry(name, "[A-]").Text(); };
@@ -187,7 +188,11 @@ std::vector<ParMember> FirstStageProfiles() {
         ParMember{"TE_0019/ARCMN/arcmn_base.txt", StageProfileWriter().Tag("ARINFO").Entry("area.bin").Text(), 0, -1},
         ParMember{"TE_0019/AR01/ar01.txt", base("ar01_base.txt"), 0, -1},
         ParMember{"TE_0019/AR01/ar01_base.txt",
-                  StageProfileWriter().Tag("MDLNRM").Entry("floor.gmd").Tag("STCOLI").Entry("floor.sct").Text(), 0, -1},
+                  StageProfileWriter()
+                      .Tag("MDLNRM").Entry("floor.gmd")
+                      .Tag("STCOLI").Entry("floor.sct")
+                      .Tag("LGTPLB").Entry("lights.plb")
+                      .Text(), 0, -1},
     };
 }
 
@@ -211,6 +216,15 @@ void FirstStageData(std::vector<std::pair<std::string, std::string>>& files) {
     model.nodes = {node};
     const std::vector<uint8_t> mesh = stage_model_file(model);
     files.emplace_back("data/stage/TE_0019/AR01/floor.gmd", std::string(mesh.begin(), mesh.end()));
+    // The play area's point-light bank: one street lamp above the start.
+    LightBankHeader bank;
+    bank.bank = 1;
+    LightBankRecord lamp;
+    lamp.radius = 10.0f;
+    lamp.position[1] = 4.0f;
+    lamp.enabled = 1;
+    lamp.id = 1000;
+    files.emplace_back("data/stage/TE_0019/AR01/lights.plb", light_bank_file(bank, {lamp}));
 }
 
 // The stage's district and profile packs, which the stage mounts at start, and its flag and street tables.
