@@ -76,6 +76,7 @@ TEST(E2eRun, ARecordedRunGoesFromBootThroughTheTitlesNewGameIntoTheFieldAndItsPa
     ASSERT_NE(up, nullptr) << "the title never came up; the last frame: " << recorded.snapshots.back().frame;
     EXPECT_EQ(up->Get("title.entries"), 6);
     EXPECT_EQ(up->Get("save.difficulty"), 1);
+    EXPECT_EQ(up->Get("ptc.commonBody"), 1) << "the common particle archive's body";
     // Then, in order: the press-start prompt, Start, the main menu on New Game, the confirm, the difficulty
     // list, the confirm, the two bonus notices (each answered, the game back out of the popup mode), the
     // one-sheet notice, dismissed, and the start of the game.

@@ -17,6 +17,8 @@
 #include "platform/pad/pad.h"
 #include "platform/sound/control.h"
 #include "platform/window/control.h"
+#include "engine/model/mesh_loader.h"
+#include "src/async_mesh_loader.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/action/action_common_popup.h"
@@ -46,6 +48,8 @@
 #include "src/save_data/save_data.h"
 #include "src/scenario_manager/scenario_manager.h"
 #include "src/stage/stage_action.h"
+#include "src/ptc/ptc_manager.h"
+#include "tests/support/boot_data_tree.h"
 #include "src/light_manager/light_manager.h"
 #include "src/file/file_stage_area.h"
 #include "src/hud/start_caption.h"
@@ -127,9 +131,21 @@ plat::pad::Gamepad ToGamepad(const PadRecord& r) {
     return g;
 }
 
-// Every file request made so far completes now.
+// Every file request made so far completes now, and so does a model the mesh loader's threads are
+// building (its clients poll it once a frame: a build that ends within the frame it started in keeps the
+// run the same frame for frame).
 void CompleteFileRequests() {
     if (g_pFileManager != nullptr) g_pFileManager->WaitAll();
+    const CAsyncMeshLoader* meshes = AsyncMeshLoader();
+    if (meshes == nullptr || meshes->loader == nullptr) return;
+    const auto building = [&] {
+        const int32_t r = meshes->loader->process_result.load();
+        return r >= 0 && (r & 0xFFFF) == 0x1000;
+    };
+    for (int i = 0; i < 10000 && building(); ++i) {
+        if (g_pFileManager != nullptr) g_pFileManager->WaitAll();
+        usleep(500);
+    }
 }
 
 // The recorder at the first frame: authoring records from this frame on, with the live save data as the
@@ -214,6 +230,8 @@ void TakeSnapshot() {
         put("stage.collision", stage->m_collisionHandle != -1 ? 1 : 0);
     }
     put("stack.stage", CMissionStack::GetStageId());
+    // The common particle body, which the particle manager reads from its common archive at its start.
+    if (const CActionPtcMan* particles = GetPtcManager()) put("ptc.commonBody", particles->FindBody(zelk_test::kCommonParticleBody) != nullptr ? 1 : 0);
     // The point-light banks the stage's blocks handed to the light manager.
     if (const CActLightManager* lights = GetLightManager()) {
         int64_t banks = 0;

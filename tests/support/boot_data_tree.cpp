@@ -20,6 +20,7 @@
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/motion_table_writer.h"
 #include "tests/support/par_writer.h"
+#include "tests/support/pib_writer.h"
 #include "tests/support/random_encount_writer.h"
 #include "tests/support/rop_writer.h"
 #include "tests/support/scenario_file_writer.h"
@@ -412,6 +413,13 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
         files.emplace_back("data/pausepar/pause" + s + ".par", SmallPack("about.txt"));
     }
     files.emplace_back("data/effect.par", SmallPack("about.txt"));
+    // The particle bodies every stage shares: one body of one emitter.
+    {
+        PibBody body;
+        body.id = kCommonParticleBody;
+        body.emitters.push_back(PibEmitter{});
+        files.emplace_back("data/effect/ptc_arc/cmn.par", write_par({ParMember{"cmn_0001.pib", write_pib(body), 0, -1}}));
+    }
     {
         // The reactive-object kinds: the props humans pick at random, none with files of its own.
         RopSpec kinds;

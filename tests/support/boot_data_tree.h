@@ -7,6 +7,7 @@
 // `scripts/run` (through zelk4_gen_data), which runs the program on it from a folder under the build.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ namespace zelk_test {
 // Writes the tree below root ("root/data/..."), for the data paths of every language suffix. Answers the
 // files written (relative to root), or an empty list with error set when a file could not be written.
 std::vector<std::string> write_boot_data_tree(const std::string& root, std::string* error = nullptr);
+
+// The id of the particle body of the common particle archive.
+constexpr int32_t kCommonParticleBody = 7001;
 
 // The boot tables that the boot pack carries (their "data/boot/..." paths as the game asks for them).
 const std::vector<std::string>& boot_pack_tables();
