@@ -30,9 +30,12 @@ CActSndstreamRangeManager* RangeManager() {
     return dynamic_cast<CActSndstreamRangeManager*>(GetActionById(kStreamRangeManagerId));
 }
 
-// A ready slot: no stream, a stale handle, or a stream that is buffered (playing).
+// A ready slot: no stream, a stale handle, or a stream that is buffered (playing). A handle whose stream
+// has ended or failed (a missing file sends its port back to idle) still names a port, so it passes the
+// validity test; it counts as ready too, or whoever waits for it would wait for ever.
 bool SlotReady(const BgmStreamSlot& s) {
-    return s.handle == -1 || !snd_stream::IsValidHandle(H(s.handle)) || snd_stream::IsPlaying(H(s.handle));
+    return s.handle == -1 || !snd_stream::IsValidHandle(H(s.handle)) || !snd_stream::IsActive(H(s.handle)) ||
+           snd_stream::IsPlaying(H(s.handle));
 }
 
 }  // namespace bgm_core

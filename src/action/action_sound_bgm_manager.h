@@ -97,7 +97,11 @@ public:
     int32_t GetAdxVolume() const;
     void SilenceBoth();
 
-    // ---- readiness (a missing or invalid handle counts as ready)
+    // ---- readiness (a missing or invalid handle counts as ready, and so does a stream that has ended or
+    // failed: it can never become buffered)
+    // The manager's ready query that missions wait on: true while a talk holds the music (the hold word),
+    // otherwise when both current streams are ready.
+    bool IsReady() const { return bgmHold != 0 || (IsAixReady() && IsAdxReady()); }
     bool IsAixReady() const;
     bool IsAdxReady() const;
     bool IsNextReady() const;

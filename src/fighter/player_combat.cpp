@@ -12,13 +12,12 @@
 #include "src/mission/battle_result.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
+#include "src/msg/talk_trigger.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/util/pad_vibration.h"
 
 namespace {
 namespace player_combat {
-
-constexpr int32_t kRetireActionId = 37;
 
 // The style button bits of the input word in precedence order and the style each selects.
 struct StyleButton {
@@ -231,10 +230,12 @@ void Player::PlayFootstep(uint32_t contactAttributes) {
 }
 
 int32_t Player::ShouldRetire() {
-    // Once a frame: the frame start clears bit 13.
+    // Once a frame (the frame start clears bit 13): the conversation's trigger scan runs, which may start a
+    // wanderer's talk (by the talk button only while standing or running); the player retires for the frame
+    // in which a talk starts. Without the conversation nothing starts.
     if (stateFlags & (1u << 13)) return 0;
     stateFlags |= 1u << 13;
-    return GetActionById(player_combat::kRetireActionId) != nullptr && state < 2 ? 1 : 0;
+    return RunTalkTriggerScan(state < kStateAttack ? 1 : 0) != 0 ? 1 : 0;
 }
 
 int32_t Player::GetRecoveryMotionKey() const {

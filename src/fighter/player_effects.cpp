@@ -12,7 +12,6 @@
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
-#include "src/msg/talk_trigger.h"
 #include "src/ptc/ptc_fighter_context.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/scene/water.h"
@@ -95,9 +94,6 @@ void Player::BeginFrame() {
     heatGainWeighted = 0.0f;
     frameEventCount = 0;
     battleHudItemShown = IsMissionFlagBit30() && state == 24 ? 0 : 1;
-    // Wanderer talks start or are offered from the player's frame; the talk button only while standing or
-    // running.
-    RunTalkTriggerScan(state < kStateAttack ? 1 : 0);
 }
 
 void Player::StartOverlayEffect() {

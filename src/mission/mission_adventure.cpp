@@ -411,7 +411,7 @@ void CMissionMacroAdventure::EndTransition() {
     }
     if (m_compare == nullptr) return;
     if (!m_compare->IsStartCaptionDone() && g.hideoutReturn == 0 && !m_compare->IsTalkDataOpen()) return;
-    if (!IsKindReady() || !m_compare->IsActionAbsent(kAdvPhoneActionId)) return;
+    if (!IsKindReady() || !m_compare->IsPhoneIdle()) return;
     if (g.hideoutReturn == 0 && !m_compare->IsFadeInactive()) return;
     CompleteTransition();
 }

@@ -25,7 +25,6 @@
 namespace {
 
 constexpr int32_t kShowPubActionId = 121;
-constexpr int32_t kKindsPhoneActionId = 173;
 // Queued when the player got away in the tag game.
 constexpr int32_t kTagEscapedFlag = 834;
 // The parts of the game data the tag game borrows and gives back at its end.
@@ -130,7 +129,7 @@ void CMissionMacroAdventureSurvive::PhaseHandler(int32_t phase) {
         case 13:
             // The tag game's caption comes up with the field, before control is given.
             if (m_compare != nullptr && m_compare->IsBattleReady() && m_compare->IsBgmReady() &&
-                m_compare->IsActionAbsent(kKindsPhoneActionId) && GetActionById(kSurvivalCaptionActionId) == nullptr)
+                m_compare->IsPhoneIdle() && GetActionById(kSurvivalCaptionActionId) == nullptr)
                 RequestAction(kSurvivalCaptionActionId, kNoActionId);
             CMissionMacroAdventure::PhaseHandler(13);
             break;

@@ -29,6 +29,7 @@
 #include "src/mission/mission_param.h"
 #include "src/mission/mission_val.h"
 #include "src/mission/scenario_manager.h"
+#include "src/msg/action_cellular.h"
 #include "src/msg/ccc.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/sound/sound_story_phase.h"
@@ -63,7 +64,12 @@ bool CMissionCompare::TestScenarioCondition(int32_t scenario, int32_t kind) cons
 
 bool CMissionCompare::IsBgmReady() const {
     const auto* bgm = Live<CActionSoundBGMManager>(kBgmManagerActionId);
-    return bgm == nullptr || (bgm->IsAixReady() && bgm->IsAdxReady());
+    return bgm == nullptr || bgm->IsReady();
+}
+
+bool CMissionCompare::IsPhoneIdle() const {
+    const auto* phone = Live<CActionCellular>(kCellularActionId);
+    return phone == nullptr || phone->IsIdle();
 }
 
 bool CMissionCompare::IsTalkDataLoaded() const {

@@ -19,6 +19,8 @@ public:
     bool TestScenarioCondition5(int32_t scenario) const { return TestScenarioCondition(scenario, 5); }
     bool TestScenarioCondition6(int32_t scenario) const { return TestScenarioCondition(scenario, 6); }
     bool IsBgmReady() const;
+    // The phone action (173) is idle or absent.
+    bool IsPhoneIdle() const;
     // The talk data (action 37) is set up (its state 6 or 7).
     bool IsTalkDataLoaded() const;
     bool IsTalkSetUpDone() const { return IsTalkDataLoaded(); }

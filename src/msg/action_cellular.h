@@ -27,6 +27,8 @@ public:
         return true;
     }
     bool IsMessagePlayerRunning() const { return m_messagePlayerRunning; }
+    // The phone is idle: no call is being played and nothing keeps it busy.
+    bool IsIdle() const { return !m_messagePlayerRunning && m_busy == 0; }
     // Stops the phone's sound when one plays and forgets it. Minimal for now: the phone plays no sound
     // (messages and talk scripts); the call is counted.
     void StopSound() { ++m_soundStops; }

@@ -187,6 +187,7 @@ CFileScenarioState::CFileScenarioState(const char* p, CScenarioState* o)
     : CFileBase(p, vqd::eHEAP_CATEGORY_MSG, kFileLoadAllocFlagged, 0), owner(o) {}
 
 void CFileScenarioState::OnLoaded(uint32_t, int32_t, uint32_t) {
+    if (result != 1) vqd::debug_print("CScenarioState: %s could not be read\n", path);
     if (result != 1 || buffer == nullptr || owner == nullptr) return;
     owner->PrepareData(static_cast<uint8_t*>(buffer), size);
 }

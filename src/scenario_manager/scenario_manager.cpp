@@ -6,6 +6,7 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "engine/system/debug_output.h"
 #include "src/file/file_caption.h"
 #include "src/file/file_player_pos.h"
 #include "src/file/file_random_encount.h"
@@ -130,6 +131,12 @@ bool CScenarioManager::IsFileLoaded(int n) const {
 }
 
 bool CScenarioManager::AreFilesReady() const {
+    // A file that has finished without its data (missing or unreadable) is told once in the log.
+    for (int n = 0; n < kFileSlots; ++n) {
+        if (files[n] == nullptr || !files[n]->IsLoaded() || files[n]->result == 1 || ((m_reportedMask >> n) & 1u) != 0) continue;
+        m_reportedMask |= 1u << n;
+        vqd::debug_print("scenario manager: %s could not be read\n", files[n]->path);
+    }
     for (int n = 0; n < kFileSlots; ++n) {
         if ((m_readyMask >> n) & 1u) continue;
         if (files[n] != nullptr && !IsFileLoaded(n)) return false;

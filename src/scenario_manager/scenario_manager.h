@@ -301,6 +301,7 @@ private:
     int32_t m_applying = 0;
     mutable std::vector<Scenario::FlagRule> m_rules;  // what GetRules last answered from scenario.bin
     mutable uint32_t m_readyMask = 0;  // remembers slots found ready
+    mutable uint32_t m_reportedMask = 0;  // slots whose failed file has been told in the log
 };
 
 // The special start the game keeps beside the manager (0, 150, 151 or 103; see NextMissionType).

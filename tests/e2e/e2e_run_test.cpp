@@ -8,38 +8,27 @@
 #include <string>
 #include <vector>
 
+#include "src/action/action_pause.h"
 #include "src/action/action_title.h"
 #include "tests/e2e/game_driver.h"
+#include "tests/e2e/run_script.h"
 #include "tests/support/boot_data_tree.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 namespace e2e_run {
 
-constexpr int64_t kTitleMission = 104;
-constexpr int64_t kFirstStageMission = 300;
-constexpr int64_t kFirstStageWorld = 150;
-constexpr uint16_t kPadStart = 0x0010;
-constexpr uint16_t kPadA = 0x1000;
-// Frames the run goes on once the first stage's mission has taken over, for the replays to have something
-// to agree on.
-constexpr uint32_t kFramesAtTitle = 30;
-
-bool ActionLive(const e2e::Snapshot& s, int32_t id) {
-    const int64_t bits = s.Get("actions." + std::to_string(id / 32), 0);
-    return ((uint64_t(bits) >> (id % 32)) & 1u) != 0;
-}
+using e2e::ActionLive;
+using e2e::FieldRunning;
+using e2e::kFirstStageMission;
+using e2e::kFirstStageWorld;
+using e2e::kPauseCloseAt;
+using e2e::kPauseOpenAt;
+using e2e::kTitleMission;
+constexpr int64_t kNoPlayer = -999999999;
 
 bool TitleUp(const e2e::Snapshot& s) {
     return s.Get("mission.type") == kTitleMission && ActionLive(s, kTitleActionId) && s.Get("title.layoutReady") == 1;
-}
-
-// The author's pad, a press every twenty frames: Start while the title shows its press-start prompt, the
-// confirm button (A) anywhere else.
-e2e::PadRecord PressThroughTheTitle(const e2e::Snapshot& last) {
-    e2e::PadRecord r;
-    if (last.frame % 20 < 2) r.buttons = last.Get("title.pressStart") == 1 ? kPadStart : kPadA;
-    return r;
 }
 
 bool PressStartShown(const e2e::Snapshot& s) { return s.Get("title.pressStart") == 1; }
@@ -53,17 +42,6 @@ bool PopupMode(const e2e::Snapshot& s) { return s.Get("game.mode") == 3; }
 bool OneSheetShown(const e2e::Snapshot& s) { return s.Get("oneSheet") == 1; }
 bool GameStarting(const e2e::Snapshot& s) { return s.Get("title.startGame") == 1; }
 
-// Stops kFramesAtTitle frames after the title's start of the game has brought in the first stage's mission.
-struct StopAfterTheStart {
-    bool started = false;
-    uint32_t doneAt = 0;
-    bool operator()(const e2e::Snapshot& s) {
-        started = started || GameStarting(s);
-        if (started && doneAt == 0 && s.Get("mission.type") == kFirstStageMission) doneAt = s.frame;
-        return doneAt != 0 && s.frame >= doneAt + kFramesAtTitle;
-    }
-};
-
 const e2e::Snapshot* FirstWhere(const std::vector<e2e::Snapshot>& run, bool (*test)(const e2e::Snapshot&)) {
     for (const e2e::Snapshot& s : run)
         if (test(s)) return &s;
@@ -73,17 +51,17 @@ const e2e::Snapshot* FirstWhere(const std::vector<e2e::Snapshot>& run, bool (*te
 }  // namespace e2e_run
 }  // namespace
 
-TEST(E2eRun, ARecordedRunGoesFromBootThroughTheTitlesNewGameIntoTheFirstStagesMissionAndEveryReplayPassesThroughTheSameStates) {
+TEST(E2eRun, ARecordedRunGoesFromBootThroughTheTitlesNewGameIntoTheFieldAndItsPauseMenuAndEveryReplayPassesThroughTheSameStates) {
     using namespace e2e_run;
     zelk_test::TempDir temp;
     std::string error;
     ASSERT_FALSE(zelk_test::write_boot_data_tree(temp.path(), &error).empty()) << error;
 
     e2e::RunPlan author;
-    author.author = &PressThroughTheTitle;
+    author.author = e2e::Author{};
     author.recordName = "e2e";
-    author.stop = StopAfterTheStart{};
-    author.frameLimit = 900;
+    author.stop = e2e::StopInTheField{};
+    author.frameLimit = 1500;
     const e2e::RunResult recorded = e2e::RunGame(temp.path(), author);
     ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
     ASSERT_FALSE(recorded.snapshots.empty());
@@ -98,6 +76,7 @@ TEST(E2eRun, ARecordedRunGoesFromBootThroughTheTitlesNewGameIntoTheFirstStagesMi
     ASSERT_NE(up, nullptr) << "the title never came up; the last frame: " << recorded.snapshots.back().frame;
     EXPECT_EQ(up->Get("title.entries"), 6);
     EXPECT_EQ(up->Get("save.difficulty"), 1);
+    EXPECT_EQ(up->Get("ptc.commonBody"), 1) << "the common particle archive's body";
     // Then, in order: the press-start prompt, Start, the main menu on New Game, the confirm, the difficulty
     // list, the confirm, the two bonus notices (each answered, the game back out of the popup mode), the
     // one-sheet notice, dismissed, and the start of the game.
@@ -113,23 +92,60 @@ TEST(E2eRun, ARecordedRunGoesFromBootThroughTheTitlesNewGameIntoTheFirstStagesMi
     EXPECT_GT(secondNotice, notice);
     EXPECT_GT(oneSheet, secondNotice);
     EXPECT_GT(start, oneSheet);
-    const e2e::Snapshot& last = recorded.snapshots.back();
-    EXPECT_EQ(last.Get("game.mode"), 0);
-    EXPECT_EQ(last.Get("oneSheet"), 0);
-    // The start requested the first stage's mission; the title mission handed over to it and the title is gone.
-    EXPECT_EQ(last.Get("missions.requested"), kFirstStageMission);
-    EXPECT_EQ(last.Get("mission.type"), kFirstStageMission);
-    EXPECT_FALSE(ActionLive(last, kTitleActionId));
-    EXPECT_EQ(last.Get("missions.mainPhase"), 0) << "the title mission has stopped";
-    // The first stage's player start put the mission on the world stage, which loaded.
-    EXPECT_EQ(last.Get("stack.stage"), kFirstStageWorld);
-    EXPECT_EQ(last.Get("stage.id"), kFirstStageWorld);
-    EXPECT_EQ(last.Get("stage.loaded"), 1);
-    EXPECT_EQ(last.Get("caption.ready"), 1);
-    EXPECT_GE(last.Get("missions.nextPhase"), 13) << "the mission has placed the player";
+    if (std::getenv("E2E_DUMP") != nullptr)
+        for (const e2e::Snapshot& x : recorded.snapshots) {
+            std::printf("F %u", x.frame);
+            for (const e2e::Field& f : x.fields)
+                if (f.name.rfind("actions.", 0) != 0) std::printf(" %s=%lld", f.name.c_str(), (long long)f.value);
+            std::printf("\n");
+        }
+    if (std::getenv("E2E_DUMP") != nullptr) std::printf("LOG %s\n", recorded.log.c_str());
+    // The field: the title mission handed over to the first stage's mission, which runs; the title is gone.
+    const e2e::Snapshot* field = FirstWhere(recorded.snapshots, &FieldRunning);
+    ASSERT_NE(field, nullptr) << "the first stage's mission never ran; the last frame: " << recorded.snapshots.back().frame;
+    EXPECT_GT(int64_t(field->frame), start);
+    EXPECT_EQ(field->Get("missions.current"), kFirstStageMission);
+    EXPECT_EQ(field->Get("missions.nextPhase"), -1) << "no mission waits to come in";
+    EXPECT_FALSE(ActionLive(*field, kTitleActionId));
+    EXPECT_EQ(field->Get("game.mode"), 0);
+    EXPECT_EQ(field->Get("oneSheet"), 0);
+    EXPECT_EQ(field->Get("fade.clear"), 1) << "the field is uncovered";
+    // The first stage's player start put the mission on the world stage, which loaded, with the player on it.
+    EXPECT_EQ(field->Get("stack.stage"), kFirstStageWorld);
+    EXPECT_EQ(field->Get("stage.id"), kFirstStageWorld);
+    EXPECT_EQ(field->Get("stage.loaded"), 1);
+    // The world's three areas came through their profiles: the common area's boundaries hold the player
+    // in the play area, whose block gave the stage its ground collision, and the player stands on its floor.
+    EXPECT_EQ(field->Get("stage.areas"), 3);
+    EXPECT_EQ(field->Get("stage.playerArea"), 1);
+    EXPECT_EQ(field->Get("stage.collision"), 1);
+    EXPECT_EQ(field->Get("lights.banks"), 1) << "the play area's point-light bank";
+    EXPECT_EQ(field->Get("player.y_mm", kNoPlayer), 0) << "the player stands on the floor";
+    // The stick reaches the player through its pad listener while it thinks in the field.
+    const auto at = [&](uint32_t frame) -> const e2e::Snapshot& {
+        for (const e2e::Snapshot& s : recorded.snapshots)
+            if (s.frame >= frame) return s;
+        return recorded.snapshots.back();
+    };
+    const e2e::Snapshot& walking = at(field->frame + e2e::kWalkFrom + 5);
+    EXPECT_GT(walking.Get("player.stick_milli"), 500);
+    EXPECT_EQ(walking.Get("player.frozen"), 0);
     // The start raised the new game's start flag, which picked the first stage's scenario (group 1, entry 2).
     EXPECT_EQ(FirstWhere(recorded.snapshots, &PressStartShown)->Get("scenario"), int64_t(1 << 16 | 1));  // the title's
-    EXPECT_EQ(last.Get("scenario"), int64_t(1 << 16 | 2));
+    EXPECT_EQ(field->Get("scenario"), int64_t(1 << 16 | 2));
+
+    // The pause menu: Start opens its root, which holds the world in the pause mode on its root menu; a
+    // second Start closes it and the field runs on.
+    EXPECT_FALSE(ActionLive(at(field->frame + kPauseOpenAt - 1), kPauseRootId));
+    const e2e::Snapshot& paused = at(field->frame + kPauseOpenAt + 20);
+    EXPECT_TRUE(ActionLive(paused, kPauseRootId));
+    EXPECT_EQ(paused.Get("pause.state"), 2) << "the root menu";
+    EXPECT_EQ(paused.Get("game.mode"), 4);
+    const e2e::Snapshot& resumed = at(field->frame + kPauseCloseAt + 20);
+    EXPECT_FALSE(ActionLive(resumed, kPauseRootId));
+    EXPECT_EQ(resumed.Get("game.mode"), 0);
+    EXPECT_EQ(resumed.Get("mission.type"), kFirstStageMission);
+    const e2e::Snapshot& last = recorded.snapshots.back();
     EXPECT_LT(last.frame, author.frameLimit);
     ASSERT_EQ(recorded.recording, "save/record_data/e2e_00000000.rec");
 

@@ -17,10 +17,13 @@
 #include "platform/pad/pad.h"
 #include "platform/sound/control.h"
 #include "platform/window/control.h"
+#include "engine/model/mesh_loader.h"
+#include "src/async_mesh_loader.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/action/action_common_popup.h"
 #include "src/action/action_one_sheet.h"
+#include "src/action/action_pause.h"
 #include "src/action/action_title.h"
 #include "src/action/action_title_cse.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
@@ -45,6 +48,10 @@
 #include "src/save_data/save_data.h"
 #include "src/scenario_manager/scenario_manager.h"
 #include "src/stage/stage_action.h"
+#include "src/ptc/ptc_manager.h"
+#include "tests/support/boot_data_tree.h"
+#include "src/light_manager/light_manager.h"
+#include "src/file/file_stage_area.h"
 #include "src/hud/start_caption.h"
 #include "src/mission/mission_stack.h"
 
@@ -124,9 +131,21 @@ plat::pad::Gamepad ToGamepad(const PadRecord& r) {
     return g;
 }
 
-// Every file request made so far completes now.
+// Every file request made so far completes now, and so does a model the mesh loader's threads are
+// building (its clients poll it once a frame: a build that ends within the frame it started in keeps the
+// run the same frame for frame).
 void CompleteFileRequests() {
     if (g_pFileManager != nullptr) g_pFileManager->WaitAll();
+    const CAsyncMeshLoader* meshes = AsyncMeshLoader();
+    if (meshes == nullptr || meshes->loader == nullptr) return;
+    const auto building = [&] {
+        const int32_t r = meshes->loader->process_result.load();
+        return r >= 0 && (r & 0xFFFF) == 0x1000;
+    };
+    for (int i = 0; i < 10000 && building(); ++i) {
+        if (g_pFileManager != nullptr) g_pFileManager->WaitAll();
+        usleep(500);
+    }
 }
 
 // The recorder at the first frame: authoring records from this frame on, with the live save data as the
@@ -164,6 +183,7 @@ void TakeSnapshot() {
     s.frame = g_FrameTickCount;
     auto put = [&s](const char* name, int64_t v) { s.fields.push_back(Field{name, v}); };
     put("pad.buttons", s_pad.buttons);
+    put("pad.leftY", s_pad.left_y);
     // The live actions, one field per block of 32 ids (bit n of "actions.k" is id 32k + n).
     for (int32_t block = 0; block * 32 < kActionIdTableSize; ++block) {
         uint32_t bits = 0;
@@ -189,6 +209,10 @@ void TakeSnapshot() {
         if (const CMission* next = g_pMissionManager->m_nextMission; next != nullptr && next->m_compare != nullptr) {
             put("wait.protagonistHud", next->m_compare->IsProtagonistHudLoaded(GetMissionParam(next)) ? 1 : 0);
             put("wait.bgm", next->m_compare->IsBgmReady() ? 1 : 0);
+            put("wait.captionDone", next->m_compare->IsStartCaptionDone() ? 1 : 0);
+            put("wait.talkOpen", next->m_compare->IsTalkDataOpen() ? 1 : 0);
+            put("wait.phoneIdle", next->m_compare->IsPhoneIdle() ? 1 : 0);
+            put("wait.fadeInactive", next->m_compare->IsFadeInactive() ? 1 : 0);
             if (const auto* bgm = dynamic_cast<const CActionSoundBGMManager*>(GetActionById(127))) {
                 put("wait.bgmAix", bgm->IsAixReady() ? 1 : 0);
                 put("wait.bgmAdx", bgm->IsAdxReady() ? 1 : 0);
@@ -200,8 +224,20 @@ void TakeSnapshot() {
         put("stage.id", stage->GetStageId());
         put("stage.loaded", stage->IsLoaded());
         put("stage.areasReady", stage->AreAllAreasReady());
+        // Its areas, the area whose boundaries hold the player, and the ground collision the areas gave it.
+        put("stage.areas", int64_t(stage->streaming.areas.size()));
+        put("stage.playerArea", stage->streaming.currentAreaRecord != nullptr ? stage->streaming.currentAreaRecord->id : -1);
+        put("stage.collision", stage->m_collisionHandle != -1 ? 1 : 0);
     }
     put("stack.stage", CMissionStack::GetStageId());
+    // The common particle body, which the particle manager reads from its common archive at its start.
+    if (const CActionPtcMan* particles = GetPtcManager()) put("ptc.commonBody", particles->FindBody(zelk_test::kCommonParticleBody) != nullptr ? 1 : 0);
+    // The point-light banks the stage's blocks handed to the light manager.
+    if (const CActLightManager* lights = GetLightManager()) {
+        int64_t banks = 0;
+        for (const SLightFileNode* n = lights->bankFiles; n != nullptr; n = n->next) ++banks;
+        put("lights.banks", banks);
+    }
     // The stage's start caption, which the mission waits for before it places the player.
     if (const auto* caption = dynamic_cast<const CActionStartCaption*>(GetActionById(kStartCaptionActionId))) {
         put("caption.ready", caption->IsReady() ? 1 : 0);
@@ -221,6 +257,7 @@ void TakeSnapshot() {
         if (CSIXAXISSlot* slot = g_pInputDeviceManager->GetSlot(0)) {
             put("slot.pressed", slot->m_state.pressed);
             put("slot.released", slot->m_state.released);
+            put("slot.leftY_milli", int64_t(slot->m_state.left_y * 1000.0f));
             put("slot.reader", slot->m_state.reader != nullptr ? int64_t(slot->m_state.reader->buttons) : -1);
         }
     if (InputKeyboard* keyboard = g_pInputKeyboard.load()) put("input.context", keyboard->m_context);
@@ -255,6 +292,17 @@ void TakeSnapshot() {
         put("player.x_mm", int64_t(p.x * 1000.0f));
         put("player.y_mm", int64_t(p.y * 1000.0f));
         put("player.z_mm", int64_t(p.z * 1000.0f));
+        // What the player does and what its pad listener gave it this frame.
+        put("player.state", player->state);
+        put("player.inputMode", player->inputMode);
+        put("player.stick_milli", int64_t(player->inputRecord.stick * 1000.0f));
+        put("player.held", player->inputRecord.held);
+        put("player.frozen", (player->stateFlags & kStateFlagFrozen) != 0 ? 1 : 0);
+    }
+    // The pause menu: its root lives while the menu is open.
+    if (const auto* pause = dynamic_cast<const CActionPauseRoot*>(GetActionById(kPauseRootId))) {
+        put("pause.state", pause->GetRootState());
+        put("pause.cursor", pause->m_cursor);
     }
     put("save.difficulty", g_pSaveData != nullptr ? g_pSaveData->GetDifficulty() : -1);
     std::string line = "S " + std::to_string(s.frame);

@@ -20,6 +20,7 @@
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/motion_table_writer.h"
 #include "tests/support/par_writer.h"
+#include "tests/support/pib_writer.h"
 #include "tests/support/random_encount_writer.h"
 #include "tests/support/rop_writer.h"
 #include "tests/support/scenario_file_writer.h"
@@ -28,6 +29,11 @@
 #include "tests/support/tutorial_ultimate_writer.h"
 #include "tests/support/shader_archive_writer.h"
 #include "tests/support/sound_data_writer.h"
+#include "tests/support/kctd_writer.h"
+#include "tests/support/light_file_writer.h"
+#include "tests/support/stage_area_writer.h"
+#include "tests/support/stage_mesh_writer.h"
+#include "tests/support/stage_profile_writer.h"
 #include "tests/support/stage_flag_writer.h"
 #include "tests/support/street_name_writer.h"
 #include "tests/support/string_tbl_writer.h"
@@ -168,14 +174,75 @@ void MotionFiles(std::vector<std::pair<std::string, std::string>>& files) {
         files.emplace_back(pack, SmallPack("about.txt"));
 }
 
+// The first stage's world (stage 150, folder "TE_0019"): its stage list names the preparation area, the
+// common area with the area boundaries and the play area around the player start, whose block holds a floor
+// model, the floor's collision set and a point-light bank. Every area's profile names a base profile of loose files for every
+// time of day.
+std::vector<ParMember> FirstStageProfiles() {
+    const auto base = [](const std::string& name) { return StageProfileWriter().Entry(name, "[A-]").Text(); };
+    return {
+        ParMember{"TE_0019/TE_0019.txt",
+                  StageProfileWriter().Entry("PREP/prep.txt").Entry("ARCMN/arcmn.txt").Entry("AR01/ar01.txt").Text(), 0, -1},
+        ParMember{"TE_0019/PREP/prep.txt", base("prep_base.txt"), 0, -1},
+        ParMember{"TE_0019/PREP/prep_base.txt", StageProfileWriter().Tag("PFNAME").Entry("prep").Text(), 0, -1},
+        ParMember{"TE_0019/ARCMN/arcmn.txt", base("arcmn_base.txt"), 0, -1},
+        ParMember{"TE_0019/ARCMN/arcmn_base.txt", StageProfileWriter().Tag("ARINFO").Entry("area.bin").Text(), 0, -1},
+        ParMember{"TE_0019/AR01/ar01.txt", base("ar01_base.txt"), 0, -1},
+        ParMember{"TE_0019/AR01/ar01_base.txt",
+                  StageProfileWriter()
+                      .Tag("MDLNRM").Entry("floor.gmd")
+                      .Tag("STCOLI").Entry("floor.sct")
+                      .Tag("LGTPLB").Entry("lights.plb")
+                      .Text(), 0, -1},
+    };
+}
+
+void FirstStageData(std::vector<std::pair<std::string, std::string>>& files) {
+    // Area 1 is a 100 m square about the player start.
+    AreaRecordSpec play = AreaRecordSpec::Box(1, -50, 50, -50, 50);
+    play.ids = {1};
+    play.nearCount = 1;
+    play.bottom = -1000.0f;
+    files.emplace_back("data/stage/TE_0019/ARCMN/area.bin", StageAreaFile({{{play}}}));
+    // The floor: two triangles facing up over the play area.
+    const std::vector<uint8_t> floor =
+        write_kctd(kctd_single_leaf({{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}}, {{0, 3, 2}, {0, 2, 1}}, {}));
+    files.emplace_back("data/stage/TE_0019/AR01/floor.sct", std::string(floor.begin(), floor.end()));
+    stage_model_spec model;
+    model.name = "st_floor";
+    stage_node node;
+    node.name = "floor";
+    node.sphere[3] = 71.0f;
+    node.half[0] = node.half[2] = 50.0f;
+    model.nodes = {node};
+    const std::vector<uint8_t> mesh = stage_model_file(model);
+    files.emplace_back("data/stage/TE_0019/AR01/floor.gmd", std::string(mesh.begin(), mesh.end()));
+    // The play area's point-light bank: one street lamp above the start.
+    LightBankHeader bank;
+    bank.bank = 1;
+    LightBankRecord lamp;
+    lamp.radius = 10.0f;
+    lamp.position[1] = 4.0f;
+    lamp.enabled = 1;
+    lamp.id = 1000;
+    files.emplace_back("data/stage/TE_0019/AR01/lights.plb", light_bank_file(bank, {lamp}));
+}
+
 // The stage's district and profile packs, which the stage mounts at start, and its flag and street tables.
 void StageFiles(std::vector<std::pair<std::string, std::string>>& files) {
     files.emplace_back("data/stage/ST_HAZURO.par", SmallPack("about.txt"));
-    files.emplace_back("data/stage/PROFILE.par", SmallPack("about.txt"));
+    std::vector<ParMember> profiles = FirstStageProfiles();
+    profiles.push_back(ParMember{"about.txt", "generated for the boot run\n", 0, -1});
+    files.emplace_back("data/stage/PROFILE.par", write_par(profiles));
+    FirstStageData(files);
+    // A record for every stage up to the first stage's world, which wants one neighbour of the area the
+    // player stands in.
     StageFlagSpec flags;
     flags.nearClip = 0.1f;
     flags.farClip = 1000.0f;
-    files.emplace_back("data/stage/FLAG_DATA/stage_flag.dat", StageFlagFile({flags}));
+    std::vector<StageFlagSpec> records(151, flags);
+    records[150].pendingLimitPlusOne = 2;
+    files.emplace_back("data/stage/FLAG_DATA/stage_flag.dat", StageFlagFile(records));
     files.emplace_back("data/stage/FLAG_DATA/street_name.dat", StreetNameFile({{1, "Main Street"}, {2, "Side Street"}}));
 }
 
@@ -346,6 +413,13 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
         files.emplace_back("data/pausepar/pause" + s + ".par", SmallPack("about.txt"));
     }
     files.emplace_back("data/effect.par", SmallPack("about.txt"));
+    // The particle bodies every stage shares: one body of one emitter.
+    {
+        PibBody body;
+        body.id = kCommonParticleBody;
+        body.emitters.push_back(PibEmitter{});
+        files.emplace_back("data/effect/ptc_arc/cmn.par", write_par({ParMember{"cmn_0001.pib", write_pib(body), 0, -1}}));
+    }
     {
         // The reactive-object kinds: the props humans pick at random, none with files of its own.
         RopSpec kinds;
@@ -367,6 +441,8 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
     // stream player reads "data/sound/..." streams from the "data/snda2/..." folder).
     for (const char* name : {"title_def.adx", "title_clr.adx"})
         files.emplace_back(std::string("data/snda2/stream/") + name, write_test_stream_file(2, 48000, 48000 * 600));
+    // The first stage's ambience (an AIX stream, which the kit reads from the ".adx" file of its name).
+    files.emplace_back("data/snda2/stream/amb_silent_hayou.adx", write_test_stream_file(2, 48000, 48000 * 600));
     files.emplace_back("data/enemy_dispose/enemy_name_tbl.bin", EnemyNames());
     files.emplace_back("data/font_hd.par", SmallPack("about.txt"));
     // The main text faces: ASCII, the CJK symbols and the kana; face 1 is the one the system data's default

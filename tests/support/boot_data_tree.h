@@ -1,11 +1,13 @@
 // Writes a small data tree holding every file the game's boot and first frames read: the boot pack with
 // every boot table, the resident 2-D, effect, save-data, arena, pause and light-animation packs, the shader
 // set's two archives and the engine's effect archive, the sound, enemy-name and database tables, the data
-// every character shares, the motion tables, the stage's packs and tables, the letterbox pictures and the
-// graphics presets, each a well-formed file of its kind with a few rows. Used by the whole-run test and by
+// every character shares, the motion tables, the stage's packs and tables, the first stage's world (its
+// stage list, area profiles, area boundaries, a floor model with its collision set and its ambience), the
+// letterbox pictures and the graphics presets, each a well-formed file of its kind with a few rows. Used by the whole-run test and by
 // `scripts/run` (through zelk4_gen_data), which runs the program on it from a folder under the build.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,9 @@ namespace zelk_test {
 // Writes the tree below root ("root/data/..."), for the data paths of every language suffix. Answers the
 // files written (relative to root), or an empty list with error set when a file could not be written.
 std::vector<std::string> write_boot_data_tree(const std::string& root, std::string* error = nullptr);
+
+// The id of the particle body of the common particle archive.
+constexpr int32_t kCommonParticleBody = 7001;
 
 // The boot tables that the boot pack carries (their "data/boot/..." paths as the game asks for them).
 const std::vector<std::string>& boot_pack_tables();

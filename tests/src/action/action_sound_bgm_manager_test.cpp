@@ -234,6 +234,34 @@ TEST_F(BgmManagerTest, HeldStreamsWaitForAnExplicitStart) {
     EXPECT_TRUE(Started(bgm->m_adx.handle));
 }
 
+// A held stream is ready once it is buffered; one whose file is missing fails and counts as ready (nothing
+// can come of waiting for it); while a talk holds the music the manager answers ready at once.
+TEST_F(BgmManagerTest, ReadinessCountsBufferedHeldStreamsAndFailedOnesAndTheTalkHold) {
+    ps::control().set_prep_time_us(50000);  // three frames of buffering
+    bgm->SetAixName("other.aix", 1);
+    bgm->PlayAixSlot(1, 0, -1, -1);
+    EXPECT_FALSE(bgm->IsAixReady());
+    EXPECT_FALSE(bgm->IsReady());
+    bgm->bgmHold = 1;
+    EXPECT_TRUE(bgm->IsReady());
+    bgm->bgmHold = 0;
+    Run(5);
+    EXPECT_TRUE(bgm->IsAixReady()) << "buffered and held";
+    EXPECT_FALSE(Started(bgm->m_aix.handle));
+    EXPECT_EQ(bgm->m_aixStartState, 1);
+    EXPECT_TRUE(bgm->IsReady());
+
+    bgm->SetAdxName("missing_music.adx", 1, 0);
+    bgm->PlayAdxSlot(1, 0, -1, -1);
+    ASSERT_NE(bgm->m_adx.handle, -1);
+    EXPECT_FALSE(bgm->IsAdxReady()) << "still preparing";
+    Run(2);
+    EXPECT_TRUE(snd_stream::IsValidHandle(static_cast<uint32_t>(bgm->m_adx.handle)));
+    EXPECT_FALSE(snd_stream::IsActive(static_cast<uint32_t>(bgm->m_adx.handle)));
+    EXPECT_TRUE(bgm->IsAdxReady()) << "the failed stream does not hold the manager";
+    EXPECT_TRUE(bgm->IsReady());
+}
+
 TEST_F(BgmManagerTest, AdventureStartFadeIsZeroForMusicAndHalfASecondForAmbience) {
     MissionAttributeStandIn = kAdventure | kGateBit27;
     struct Case {

@@ -290,14 +290,20 @@ TEST_F(PlayerCombat, AKnockOutEndsHeatModeEmptiesTheGaugeAndShakesThePad) {
     EXPECT_EQ(Brix::vibration_state.slots[0].state, 13);
 }
 
-TEST_F(PlayerCombat, RetirementIsAskedOnceAFrame) {
+// The player retires only for the frame in which the conversation's scan starts a talk: an action in the
+// conversation's place that starts none leaves the player thinking, with its input.
+TEST_F(PlayerCombat, RetirementWaitsForAStartedTalkAndNeverFreezesAPlayerWhoseTalkDidNotStart) {
     Hodan* p = MakePlayer();
-    new CActionBase(37, 0, 0, kActionNoParent);  // the retire action, owned by the action manager
+    new CActionBase(37, 0, 0, kActionNoParent);  // in the conversation's place, owned by the action manager
     p->state = 0;
-    EXPECT_EQ(p->ShouldRetire(), 1);
     EXPECT_EQ(p->ShouldRetire(), 0);
+    EXPECT_NE(p->stateFlags & (1u << 13), 0u) << "asked once this frame";
     p->BeginFrame();
-    EXPECT_EQ(p->ShouldRetire(), 1);
+    EXPECT_EQ(p->stateFlags & (1u << 13), 0u);
+    p->inputRecord.stick = 1.0f;
+    p->UpdateThink();
+    EXPECT_EQ(p->stateFlags & kStateFlagFrozen, 0u);
+    EXPECT_FLOAT_EQ(p->inputRecord.stick, 1.0f);
 }
 
 }  // namespace

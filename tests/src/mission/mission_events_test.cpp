@@ -7,6 +7,7 @@
 #include "src/mission/mission_requests.h"
 #include "src/mission/scenario_manager.h"
 #include "src/action/action_visible_manager.h"
+#include "src/msg/action_cellular.h"
 #include "src/msg/ccc.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/action/action_continue.h"
@@ -213,6 +214,23 @@ TEST_F(MissionGame, TheStartWaitsAnswerAsTheirTableSaysWithoutTheirActions) {
         {"stage inner object", compare.IsStageSubReady(), true},
     };
     for (const Case& c : cases) EXPECT_EQ(c.answer, c.expected) << c.what;
+}
+
+// The field's start waits for the phone only while it plays a call or is kept busy; an idle phone, which
+// the field itself requests, lets it go on.
+TEST_F(MissionGame, ThePhoneWaitHoldsOnlyWhileThePhoneIsBusy) {
+    const CMissionCompare& compare = *Manager().m_mainMission->m_compare;
+    EXPECT_TRUE(compare.IsPhoneIdle()) << "no phone";
+    auto* phone = dynamic_cast<CActionCellular*>(CreateAction(kCellularActionId, GetActionById(0)));
+    ASSERT_NE(phone, nullptr);
+    EXPECT_TRUE(compare.IsPhoneIdle());
+    phone->m_messagePlayerRunning = true;
+    EXPECT_FALSE(compare.IsPhoneIdle()) << "a call plays";
+    phone->m_messagePlayerRunning = false;
+    phone->m_busy = 1;
+    EXPECT_FALSE(compare.IsPhoneIdle()) << "busy";
+    phone->m_busy = 0;
+    EXPECT_TRUE(compare.IsPhoneIdle());
 }
 
 TEST_F(MissionGame, TheFinishEffectWaitsForItsVariantsLengthButNotWhileTheAbilityScreenIsUp) {

@@ -3,16 +3,21 @@
 #include "src/scenario_manager/scenario_manager.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "src/action/screen_fade.h"
 #include "src/file/file_environment.h"
+#include "src/file/file_manager.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
+#include "engine/system/debug_output.h"
 #include "tests/src/scenario_manager/scenario_fixture.h"
 #include "tests/support/bin_table_writer.h"
+#include "tests/support/file_system_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 namespace scenario_start_data_test {
@@ -203,4 +208,53 @@ TEST_F(ScenarioEnvironment, WithoutAFlagThatTriggersAScenarioThePresentTimeOfDay
 }
 
 }  // namespace scenario_start_data_test
+}  // namespace
+
+namespace {
+namespace scenario_files {
+
+// A language folder without the scenario files: each one the manager asked for is told in the log once,
+// and the manager does not count as ready.
+class ScenarioFilesMissing : public zelk_test::FileSystemTest {
+protected:
+    void SetUp() override {
+        FileSystemTest::SetUp();
+        files = new CFileManager(64);
+        files->m_loadingMode = 1;
+        files->m_stepsPerFrame = kFileManagerNoStepLimit;
+        g_pFileManager = files;
+        vqd::debug_set_enabled(1);
+        SetLanguageIndex(3);
+    }
+    void TearDown() override {
+        delete files;
+        g_pFileManager = nullptr;
+        FileSystemTest::TearDown();
+    }
+    CFileManager* files = nullptr;
+};
+
+TEST_F(ScenarioFilesMissing, EachMissingFileIsToldOnceAndTheFilesAreNotReady) {
+    zelk_test::TempDir temp;
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir(temp.path().c_str()), 0);
+    {
+        CScenarioManager manager;
+        manager.RequestFiles();
+        files->WaitAll();
+        const uint64_t before = vqd::debug_texts_written();
+        EXPECT_FALSE(manager.AreFilesReady());
+        EXPECT_EQ(vqd::debug_texts_written() - before, 5u) << "the five scenario tables";
+        EXPECT_FALSE(manager.AreFilesReady());
+        EXPECT_EQ(vqd::debug_texts_written() - before, 5u) << "each told once";
+    }
+    const uint64_t before = vqd::debug_texts_written();
+    CFileScenarioState state("data/scenario_en/scenario_state.bin", nullptr);
+    state.WaitLoaded();
+    EXPECT_EQ(vqd::debug_texts_written() - before, 1u) << "the story flags' file";
+    ASSERT_EQ(chdir(saved), 0);
+}
+
+}  // namespace scenario_files
 }  // namespace
