@@ -134,15 +134,16 @@ TEST(E2eRun, ARecordedRunGoesFromBootThroughTheTitlesNewGameIntoTheFieldAndItsPa
     EXPECT_EQ(FirstWhere(recorded.snapshots, &PressStartShown)->Get("scenario"), int64_t(1 << 16 | 1));  // the title's
     EXPECT_EQ(field->Get("scenario"), int64_t(1 << 16 | 2));
 
-    // The pause menu: Start opens its root, which holds the world in the pause mode on its root menu; a
-    // second Start closes it and the field runs on.
-    EXPECT_FALSE(ActionLive(at(field->frame + kPauseOpenAt - 1), kPauseRootId));
+    // The pause menu: Start opens the pause manager's root, which holds the world in the pause mode on its
+    // root menu; a second Start closes it (the root stays, idle) and the field runs on.
+    EXPECT_EQ(at(field->frame + kPauseOpenAt - 1).Get("pause.open"), 0);
     const e2e::Snapshot& paused = at(field->frame + kPauseOpenAt + 20);
     EXPECT_TRUE(ActionLive(paused, kPauseRootId));
+    EXPECT_EQ(paused.Get("pause.open"), 1);
     EXPECT_EQ(paused.Get("pause.state"), 2) << "the root menu";
     EXPECT_EQ(paused.Get("game.mode"), 4);
     const e2e::Snapshot& resumed = at(field->frame + kPauseCloseAt + 20);
-    EXPECT_FALSE(ActionLive(resumed, kPauseRootId));
+    EXPECT_EQ(resumed.Get("pause.open"), 0);
     EXPECT_EQ(resumed.Get("game.mode"), 0);
     EXPECT_EQ(resumed.Get("mission.type"), kFirstStageMission);
     const e2e::Snapshot& last = recorded.snapshots.back();

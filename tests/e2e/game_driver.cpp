@@ -299,7 +299,8 @@ void TakeSnapshot() {
         put("player.held", player->inputRecord.held);
         put("player.frozen", (player->stateFlags & kStateFlagFrozen) != 0 ? 1 : 0);
     }
-    // The pause menu: its root lives while the menu is open.
+    // The pause menu: its root lives with the pause manager; the menu is up while the root is open.
+    put("pause.open", IsPauseMenuOpen() ? 1 : 0);
     if (const auto* pause = dynamic_cast<const CActionPauseRoot*>(GetActionById(kPauseRootId))) {
         put("pause.state", pause->GetRootState());
         put("pause.cursor", pause->m_cursor);
