@@ -13,6 +13,8 @@
 #include "src/minigame/02CabaIkusei/cabaiku_office.h"
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/mission/mission_flags.h"
+#include "src/mission/mission_val.h"
+#include "src/scenario_manager/scenario_manager.h"
 #include "src/msg/ccc.h"
 #include "src/msg/language_index.h"
 #include "src/msg/msg_choice.h"
@@ -30,11 +32,18 @@
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/colosseum/arena_allstar.h"
 #include "src/colosseum/arena_rules.h"
+#include "src/colosseum/arena_state.h"
 #include "src/colosseum/ft_status.h"
+#include "src/activity/coin_locker_hunt.h"
 #include "src/activity/delusion.h"
 #include "src/wanderer/path_manager.h"
 #include "src/entity/entity.h"
+#include "src/app/shell_facade.h"
 #include "src/fighter/fighter.h"
+#include "src/hud/money_board.h"
+#include "src/fighter/fighter_talk_state.h"
+#include "src/human_draw.h"
+#include "src/motion/motion_tables.h"
 #include "src/hud/hud_timer.h"
 #include "src/onigokko/chase_event.h"
 #include "src/stage/stage_action.h"
@@ -84,6 +93,8 @@ constexpr int32_t kPartnerSignalCommand = 10;
 constexpr char kLapelGrabPlayerMotion[] = "P_stand_sync_btl_lapel_st";
 constexpr char kLapelGrabPartnerMotion[] = "E_stand_sync_btl_lapel_st";  // the grabbed side of the same sync
 constexpr char kDefaultHostess[] = "\x83\x4C\x83\x83\x83\x6F\x8E\x71";  // "キャバ子" in Shift-JIS
+constexpr uint32_t kDartsNameShownAt = 240;  // u32: the darts game shows the entry's name while set
+constexpr char kHereText[] = "\xE3\x81\x93\xE3\x81\x93";  // "ここ": the talk takes place in the district
 constexpr char kDefaultRival[] = "\x83\x89\x83\x43\x83\x6F\x83\x8B\x8E\x71";  // "ライバル子" in Shift-JIS
 
 CActionBase* SysRoot() { return GetActionById(0); }
@@ -348,6 +359,31 @@ void PlayLapelGrab() {
     SysRunWithA(67, 2);
 }
 
+// The player takes the talk stance of its kind (the free one while it may converse freely), then enters
+// its talk state.
+void TakePlayerTalkStance() {
+    Fighter* player = GetPlayerFighter();
+    if (player == nullptr) return;
+    if (auto* talk = FindEntityModule<TalkModule>(player, kTalkModuleName)) {
+        const CHumanDraw* draw = player->m_humanDraw;
+        const int32_t kind = draw != nullptr ? draw->GetInfoClass() : 0;
+        talk->SetActionSet(GetHumanKindMotionSet(kind, PlayerIsFreeToConverse(player) != 0 ? 2 : 1));
+    }
+    FighterEnterTalkState(player, 1, 0);
+}
+
+// The name the darts card records: the board's rolls end at once, the game is told to show the entry's
+// name, and the name entry writes into the entry of the protagonist being played.
+void DartsNameEntry() {
+    FinishMoneyBoardRolls(1);
+    uint8_t* darts = g_pSaveData != nullptr ? g_pSaveData->Section(kDartsSection) : nullptr;
+    if (darts == nullptr) return;
+    const uint32_t shown = 1;
+    std::memcpy(darts + kDartsNameShownAt, &shown, sizeof shown);
+    if (uint8_t* entry = GetDartsEntry(darts, GetCurrentProtagonist()))
+        OpenTextInputPopup(CardNamePromptText, "", reinterpret_cast<char*>(entry));
+}
+
 void ItemWindowWithTexts(CCCC* c, int32_t number, void (*hook)()) {
     // An open window (of any kind) is returned as it is; the hook is then set on it.
     if (CMsgShopBase* w = c->OpenShop(4, number)) w->onLoaded = hook;
@@ -442,6 +478,7 @@ int32_t RunSystemEvent(int32_t z) {
     case 22: c->OpenEatProduction(0); break;
     case 129: c->OpenEatProduction(1); break;
     case 23: c->ResetShopResult(); break;
+    case 24: TakePlayerTalkStance(); break;
     case 25: SignalTalkPartner(c); break;
     case 26: PlayLapelGrab(); break;
     case 27:
@@ -471,6 +508,13 @@ int32_t RunSystemEvent(int32_t z) {
     case 34: ProtagonistNameText(c); break;
     case 36:
         if (GetActionById(kItemExchangeActionId) == nullptr) OpenItemExchangeWindow();
+        break;
+    case 39:
+        // The player is placed at the start of the scenario chosen before (the taxi map's destination).
+        if (GetActionById(7) != nullptr && GetActionById(kRandomEncountActionId) != nullptr) {
+            if (g_pScenarioManager != nullptr) g_pScenarioManager->PlacePlayerStart(MissionGlobals().pendingScenario);
+            if (CActStalkerManager* stalkers = GetStalkerManager()) stalkers->startRequest = 1;
+        }
         break;
     case 40:
         if (OnStreetStage()) EndStagePartCue();
@@ -508,6 +552,9 @@ int32_t RunSystemEvent(int32_t z) {
             picture->SetPageValue(z == 121 ? 2 : z - 122);
         break;
     case 35: SysOpenOnce(kHomeWindowActionId); break;
+    // The coin-locker hunt of the bank the player stands at: the underground arcade's below the area's
+    // height, the street's otherwise.
+    case 37: CreateAction(ChooseCoinLockerBank(kCoinLockerAnyBankId), SysActionOne()); break;
     case 38:
         ZeroNamedCounter(kTaxiCounterNamed);
         SysOpenOnce(kTaxiMapActionId);
@@ -520,6 +567,8 @@ int32_t RunSystemEvent(int32_t z) {
     case 61: OpenArenaRules(z); break;  // the arena rules screen with its content
     case 52: CreateAction(135, SysActionOne()); break;
     case 53: CreateAction(132, SysActionOne()); break;
+    // The arena start: the match the selection screen set up, its story flags by the tournament kind.
+    case 54: StartArenaMatch(); break;
     case 55: CreateAction(134, SysActionOne()); break;
     case 60: CreateAction(196, SysActionOne()); break;
     case 62: CreateAction(133, SysActionOne()); break;
@@ -562,6 +611,7 @@ int32_t RunSystemEvent(int32_t z) {
     case 108: CreateAction(306, SysActionOne()); break;
     case 68: DartsCardChoice(c); break;
     // ---- the club-training game: the trainee's name entry and check, her name, the manager's panel
+    case 69: DartsNameEntry(); break;
     case 71: CabaikuRequestNameEntry(); break;
     case 72: CabaikuCheckName(); break;
     case 73: {
@@ -594,6 +644,7 @@ int32_t RunSystemEvent(int32_t z) {
     case 84:
         for (int32_t n = 0; n < 4; ++n) CScenarioState::SetNamedFlag(1608 + n, TestSystemBit(23 + n));
         break;
+    case 85: SysSetParamText(c, 0, OnStreetStage() ? kHereText : TownNameTexts[0]); break;
     case 86: SysOpenOnce(kDelusionCtrlActionId, true); break;
     case 90: HostessChoice(c); break;
     case 95: RandomGift(); break;
