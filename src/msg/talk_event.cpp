@@ -40,6 +40,12 @@
 #include "src/wanderer/random15.h"
 #include "src/action/action_revelation.h"
 #include "src/chase/chase_screens.h"
+#include "src/app/shell_facade.h"
+#include "src/hud/hud_timer.h"
+#include "src/hud/money_board.h"
+#include "src/minigame/01Cabaret/cabaret_manager.h"
+#include "src/minigame/02CabaIkusei/mini02_caba_ikusei.h"
+#include "src/minigame/06Karaoke/minigame_karaoke.h"
 
 namespace {
 constexpr int32_t kGaugeViewActionId = 164;
@@ -52,6 +58,11 @@ constexpr int32_t kChaseExplanationActionId = 206;
 constexpr int32_t kBigPictureActionId = 234;
 constexpr uint32_t kItemObtainedCue = 0x1000A;
 constexpr int32_t kPendingGifts = 16;
+// Section 10 of the game data holds 32 stored names of 128 bytes from offset 80.
+constexpr int32_t kStoredNameSection = 10;
+constexpr uint32_t kStoredNamesAt = 80;
+constexpr uint32_t kStoredNameBytes = 128;
+constexpr uint8_t kStoredNames = 32;
 constexpr int32_t kStatusFlagNamed = 1612;
 constexpr int32_t kNoScenarioFlagName = -1;
 // "COL_開始" in Shift-JIS: the collection start, which never preselects its scenario.
@@ -364,6 +375,40 @@ void Code60(SMsgInstr* e) {
         input->Setup(e->a, int32_t(e->z));
 }
 
+// The time limit display: t 0 removes a shown one; otherwise it is shown (made under action 1 when absent)
+// and started with style x over z frames, or stopped for t 0.
+void Code61(SMsgInstr* e) {
+    CActionBase* shown = GetActionById(kTimeLimitActionId);
+    if (shown != nullptr && e->t == 0) {
+        shown->Kill();
+        return;
+    }
+    if (auto* limit = dynamic_cast<CActionTimeLimit*>(TalkOpenUnder1(kTimeLimitActionId)))
+        limit->StartRun(e->t, e->x, int32_t(e->z));
+}
+
+// The club visit's talk command: kind a with the signed value t, f and the low bytes of x and y.
+void Code62(SMsgInstr* e) { CabaretCommand(e->a, int8_t(e->t), e->f, e->x & 0xFF, e->y & 0xFF); }
+
+// The karaoke game takes the talk's answer (a 0 only).
+void Code66(SMsgInstr* e) {
+    if (auto* karaoke = mng_karaoke::MiniGameKaraoke::Instance()) karaoke->SetMenuChoice(e->a, e->t);
+}
+
+void Code69(SMsgInstr* e) { g_CabaikuTalkValue = int32_t(e->z); }
+
+// A name entry into stored name a of the game data, titled by names x and y of the talk.
+void Code77(SMsgInstr* e) {
+    HideMoneyBoardNow();
+    const SMsgHeader* image = GetCurrentTalkImage();
+    uint8_t* names = g_pSaveData != nullptr ? g_pSaveData->Section(kStoredNameSection) : nullptr;
+    if (names == nullptr || e->a >= kStoredNames) return;
+    const char* title = GetTalkImageName(image, e->x);
+    const char* prompt = GetTalkImageName(image, e->y);
+    OpenTextInputPopup(title != nullptr ? title : "", prompt != nullptr ? prompt : "",
+                       reinterpret_cast<char*>(names + kStoredNamesAt + kStoredNameBytes * uint32_t(e->a)));
+}
+
 void Code63(SMsgInstr* e) {
     uint32_t flags = 0;
     if (e->a != 0) flags |= 1u << 26;
@@ -539,9 +584,9 @@ const TalkEventHandler TalkEventHandlers[kTalkEventCodes] = {
     TalkEventStaging, Code36, Code37, Code38, Code39,                                          // 35-39
     Code40, Code41, Code42, Code43, TalkEventStaging, TalkEventStaging, Code46,                // 40-46
     TalkEventStaging, TalkEventStaging, TalkEventStaging, Code50, Code51, TalkNothing, Code53,   // 47-53
-    Code54, Code55, Code56, Code57, Code58, Code59, Code60, TalkNothing, TalkNothing, Code63,         // 54-63
-    TalkNothing, Code65, TalkNothing, Code67, Code68, TalkNothing, Code70, Code71, Code72, Code73,       // 64-73
-    TalkNothing, Code75, TalkEventStaging, TalkNothing, Code78, Code79, Code80, Code81, Code82,       // 74-82
+    Code54, Code55, Code56, Code57, Code58, Code59, Code60, Code61, Code62, Code63,                  // 54-63
+    TalkNothing, Code65, Code66, Code67, Code68, Code69, Code70, Code71, Code72, Code73,              // 64-73
+    TalkNothing, Code75, TalkEventStaging, Code77, Code78, Code79, Code80, Code81, Code82,            // 74-82
     TalkNothing,                                                                                   // 83
 };
 
