@@ -364,11 +364,11 @@ void PlayLapelGrab() {
 void TakePlayerTalkStance() {
     Fighter* player = GetPlayerFighter();
     if (player == nullptr) return;
-    if (auto* talk = FindEntityModule<TalkModule>(player, kTalkModuleName)) {
-        const CHumanDraw* draw = player->m_humanDraw;
-        const int32_t kind = draw != nullptr ? draw->GetInfoClass() : 0;
-        talk->SetActionSet(GetHumanKindMotionSet(kind, PlayerIsFreeToConverse(player) != 0 ? 2 : 1));
-    }
+    // The stance is the player's kind row of the human-kind table (its draw knows the kind).
+    auto* talk = FindEntityModule<TalkModule>(player, kTalkModuleName);
+    if (talk != nullptr && player->m_humanDraw != nullptr)
+        talk->SetActionSet(GetHumanKindMotionSet(player->m_humanDraw->GetInfoClass(),
+                                                 PlayerIsFreeToConverse(player) != 0 ? 2 : 1));
     FighterEnterTalkState(player, 1, 0);
 }
 

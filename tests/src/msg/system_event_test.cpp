@@ -23,6 +23,23 @@
 #include "src/action/action_survival_caption.h"
 #include "src/save_data/game_records.h"
 #include "src/save_data/system_data.h"
+#include "src/action/action_common_popup.h"
+#include "src/action/action_fighter_manager.h"
+#include "src/action/action_random_encount.h"
+#include "src/activity/coin_locker_hunt.h"
+#include "src/colosseum/arena_state.h"
+#include "src/effect/entity_module.h"
+#include "src/fighter/fighter.h"
+#include "src/fighter/fighter_records.h"
+#include "src/fighter/fighter_talk_state.h"
+#include "src/fighter/stalker_manager.h"
+#include "src/human_draw.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_val.h"
+#include "src/mission/scenario_manager.h"
+#include "src/motion/motion_tables.h"
+#include "src/motion/talk_module.h"
+#include "tests/src/fighter/fighter_fixture.h"
 #include "tests/src/msg/msg_fixture.h"
 
 namespace {
@@ -351,4 +368,111 @@ TEST_F(SystemEventTest, EventEightSendsThePlayerBackFromTheSpeakerAndNeedsBoth) 
     conversation->talkSpeaker = 0;
     TalkEntityLookupStandIn = saved;
     g_pEntityManager = nullptr;
+}
+
+namespace talk_stance_event {
+// A talk module that keeps the stance it was given.
+class StanceRecorder : public TalkModule {
+public:
+    void SetActionSet(int32_t set) override { stance = set; }
+    int32_t stance = -1;
+};
+}  // namespace talk_stance_event
+
+TEST_F(SystemEventTest, TheTalkStanceIsTheKindRowsFreeOrOrdinaryColumnThenTheTalkState) {
+    EXPECT_EQ(RunSystemEvent(24), 1);  // no player: nothing, not even the talk state
+    const int32_t before = LastFighterTalkState().requests;
+    EXPECT_EQ(LastFighterTalkState().requests, before);
+    auto* fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+    auto* player = new Fighter(fighter_test::Record(kRolePlayer), fighters);
+    fighters->aliveMask |= SlotBit(0);
+    fighters->playerSlot = 0;
+    ASSERT_EQ(GetPlayerFighter(), player);
+    CHumanDraw draw;  // no human information: the kind row of class 10
+    player->m_humanDraw = &draw;
+    talk_stance_event::StanceRecorder talk;
+    uint8_t key[32];
+    AttachEntityModule(player, key, kTalkModuleName, &talk);
+    struct Case {
+        int32_t state, stance;
+    } cases[] = {{kStateNeutral, GetHumanKindMotionSet(10, 2)}, {kStateStance, GetHumanKindMotionSet(10, 1)}};
+    for (const Case& c : cases) {
+        player->state = c.state;
+        EXPECT_EQ(RunSystemEvent(24), 1);
+        EXPECT_EQ(talk.stance, c.stance) << c.state;
+        EXPECT_EQ(player->talkStanceByte, 1);
+    }
+    EXPECT_EQ(LastFighterTalkState().requests, before + 2);
+    EXPECT_EQ(LastFighterTalkState().motion, 0);
+    player->Modules().erase(&talk.m_node);
+    player->m_humanDraw = nullptr;
+}
+
+TEST_F(SystemEventTest, TheCoinLockerHuntOfTheStreetBankOpensWithoutAStage) {
+    EXPECT_EQ(RunSystemEvent(37), 1);
+    EXPECT_NE(GetActionById(kCoinLockerHazuroActionId), nullptr);
+    EXPECT_EQ(GetActionById(kCoinLockerPellunActionId), nullptr);
+}
+
+TEST_F(SystemEventTest, ThePlacementAtThePendingScenarioNeedsTheStageAndTheEncounterAction) {
+    CScenarioManager scenarios;
+    g_pScenarioManager = &scenarios;
+    CMission mission;
+    CMission* saved = CurrentMissionStandIn;
+    CurrentMissionStandIn = &mission;
+    auto* stalkers = dynamic_cast<CActStalkerManager*>(CreateAction(kStalkerManagerActionId, nullptr));
+    ASSERT_NE(stalkers, nullptr);
+    CreateAction(7, nullptr);
+    mission.m_state = eMissionRunning;
+    RunSystemEvent(39);  // no encounter action: nothing
+    EXPECT_EQ(mission.m_state, eMissionRunning);
+    EXPECT_EQ(stalkers->startRequest, 0);
+    CreateAction(kRandomEncountActionId, nullptr);
+    MissionGlobals().pendingScenario = 7;
+    RunSystemEvent(39);
+    EXPECT_EQ(mission.m_state, 5) << "the mission starts again at the placement";
+    EXPECT_EQ(stalkers->startRequest, 1);
+    stalkers->Update();
+    EXPECT_EQ(stalkers->startRequest, 0) << "the followers are placed once";
+    MissionGlobals().pendingScenario = 0;
+    CurrentMissionStandIn = saved;
+    g_pScenarioManager = nullptr;
+}
+
+TEST_F(SystemEventTest, TheArenaStartSetsTheKindsFlagsAndTheDartsNameEntryWritesTheProtagonistsEntry) {
+    const int32_t savedMode = ArenaModeActive, savedKind = ArenaTournamentKind;
+    ArenaModeActive = 0;
+    ArenaTournamentKind = 3;
+    RunSystemEvent(54);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1090, 1), 1);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1224 + 3, 1), 1);
+    ArenaModeActive = savedMode;
+    ArenaTournamentKind = savedKind;
+
+    ProtagonistStandIn = 2;
+    uint8_t* darts = save.Section(19);
+    ASSERT_NE(darts, nullptr);
+    RunSystemEvent(69);
+    uint32_t shown = 0;
+    std::memcpy(&shown, darts + 240, sizeof shown);
+    EXPECT_EQ(shown, 1u);
+    auto* popup = dynamic_cast<CActionCommonPopup*>(GetActionById(kCommonPopupId));
+    ASSERT_NE(popup, nullptr);
+    popup->SetEnteredText("ABCDEFGHIJKLMNOP");
+    popup->Answer(1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(GetDartsEntry(darts, 2)), "ABCDEFGHIJKL") << "12 characters at most";
+    EXPECT_EQ(GetDartsEntry(darts, 0)[0], 0);
+}
+
+TEST_F(SystemEventTest, TheDistrictTextIsHereOnTheStreetAndTheDistrictsNameElsewhere) {
+    RunSystemEvent(85);
+    EXPECT_STREQ(conversation->paramTexts[0], TownNameTexts[0]) << "no stage action: the district's name";
+    auto* stage = dynamic_cast<CActionStage*>(CreateAction(7, nullptr));
+    ASSERT_NE(stage, nullptr);
+    stage->m_stageId = 0;
+    RunSystemEvent(85);
+    EXPECT_STREQ(conversation->paramTexts[0], "\xE3\x81\x93\xE3\x81\x93");
+    stage->m_stageId = 4;
+    RunSystemEvent(85);
+    EXPECT_STREQ(conversation->paramTexts[0], TownNameTexts[0]);
 }

@@ -17,6 +17,11 @@
 #include "src/wanderer/ai_chip.h"
 #include "src/msg/talk_state.h"
 #include "src/mission/mission_flags.h"
+#include "src/action/action_common_popup.h"
+#include "src/hud/hud_timer.h"
+#include "src/minigame/01Cabaret/cabaret_records.h"
+#include "src/minigame/02CabaIkusei/mini02_caba_ikusei.h"
+#include "src/minigame/06Karaoke/minigame_karaoke.h"
 #include "tests/src/msg/msg_fixture.h"
 
 namespace {
@@ -474,3 +479,83 @@ TEST_F(TalkEventTest, CodeThirteenMakesThePersonTheChipOwnerAndTellsItsControlle
     EXPECT_EQ(g_TalkLastCommand.calls, calls + 1);
     AIChipRunner::SetCurrentOwner(nullptr);
 }
+
+namespace {
+
+SMsgInstr Event3(uint8_t code, uint8_t a = 0, uint8_t t = 0, uint8_t f = 0, uint16_t x = 0, uint16_t y = 0,
+                 uint32_t z = 0) {
+    SMsgInstr e{};
+    e.kind = 3;
+    e.code = code;
+    e.a = a;
+    e.t = t;
+    e.f = f;
+    e.x = x;
+    e.y = y;
+    e.z = z;
+    return e;
+}
+
+TEST_F(TalkEventTest, TheTimeLimitIsShownAndStartedAndAShownOneRemovedByTZero) {
+    SMsgInstr start = Event3(61, 0, 1, 0, 2, 0, 600);
+    DispatchTalkEvent(&start);
+    auto* limit = dynamic_cast<CActionTimeLimit*>(GetActionById(kTimeLimitActionId));
+    ASSERT_NE(limit, nullptr);
+    EXPECT_EQ(limit->GetParent(), GetActionById(1));
+    EXPECT_TRUE(limit->IsRunning());
+    EXPECT_EQ(limit->GetFramesLeft(), 600);
+    SMsgInstr remove = Event3(61);
+    DispatchTalkEvent(&remove);
+    EXPECT_NE(limit->GetFlags() & kActionFlagKilled, 0u);
+}
+
+TEST_F(TalkEventTest, TheCabaretCommandChangesTheFlaggedHostessAffectionWithinItsMaximum) {
+    // Sub-command 11 in a, the signed step in t; hostess 1's current-hostess flag is slot 202.
+    CScenarioState::SetNamedFlag(202, 1);
+    uint8_t* record = GetHostessRecordBytes(1);
+    ASSERT_NE(record, nullptr);
+    record[0] = 10;
+    record[1] = 40;
+    SMsgInstr up = Event3(62, 11, 50), down = Event3(62, 11, uint8_t(-15));
+    DispatchTalkEvent(&up);
+    EXPECT_EQ(record[0], 40);
+    DispatchTalkEvent(&down);
+    EXPECT_EQ(record[0], 25);
+    CScenarioState::SetNamedFlag(202, 0);
+    DispatchTalkEvent(&up);
+    EXPECT_EQ(record[0], 25);
+}
+
+TEST_F(TalkEventTest, MinigameValuesReachTheKaraokeAnswerAndTheClubTrainingRecord) {
+    SMsgInstr answer = Event3(66, 0, 3);
+    DispatchTalkEvent(&answer);  // no karaoke game: nothing
+    auto* karaoke = new mng_karaoke::MiniGameKaraoke();
+    DispatchTalkEvent(&answer);
+    EXPECT_EQ(karaoke->menuChoice, 3);
+    SMsgInstr other = Event3(66, 1, 5);
+    DispatchTalkEvent(&other);
+    EXPECT_EQ(karaoke->menuChoice, 3) << "only a = 0 answers";
+    mng_karaoke::MiniGameKaraoke::DeleteInstance(&karaoke);
+
+    SMsgInstr value = Event3(69, 0, 0, 0, 0, 0, 0x12345);
+    DispatchTalkEvent(&value);
+    EXPECT_EQ(g_CabaikuTalkValue, 0x12345);
+    g_CabaikuTalkValue = 0;
+}
+
+TEST_F(TalkEventTest, TheNameEntryWritesStoredNameAOfTheGameDataAndRefusesNamesPastThirtyOne) {
+    SMsgTalk* talk = Bind(zelk_test::one_talk_image({MsgStepSpec{"x", -1, {}}}));
+    (void)talk;
+    SMsgInstr far = Event3(77, 32);
+    DispatchTalkEvent(&far);
+    EXPECT_EQ(GetActionById(kCommonPopupId), nullptr);
+    SMsgInstr entry = Event3(77, 5);
+    DispatchTalkEvent(&entry);
+    auto* popup = dynamic_cast<CActionCommonPopup*>(GetActionById(kCommonPopupId));
+    ASSERT_NE(popup, nullptr);
+    popup->SetEnteredText("Kiryu");
+    popup->Answer(1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(save.Section(10) + 80 + 128 * 5), "Kiryu");
+}
+
+}  // namespace
