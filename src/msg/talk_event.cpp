@@ -40,6 +40,10 @@
 #include "src/wanderer/random15.h"
 #include "src/action/action_revelation.h"
 #include "src/chase/chase_screens.h"
+#include "src/human.h"
+#include "src/motion/file_motion_set.h"
+#include "src/motion/motion_manager.h"
+#include "src/snd_sys_cue/voice_kind_tables.h"
 #include "src/app/shell_facade.h"
 #include "src/hud/hud_timer.h"
 #include "src/hud/money_board.h"
@@ -688,6 +692,37 @@ void ForEachEvent(SMsgTalk* talk, F&& f) {
 }
 }  // namespace
 
+namespace {
+// The cue of a cue event: z itself (48), or talk voice line a of the human z's voice kind (49; 0 when z is
+// no loaded human).
+uint32_t TalkEventCue(const SMsgInstr* e) {
+    if (e->code == 48) return e->z;
+    auto* human = dynamic_cast<Human*>(ResolveTalkEntity(int32_t(e->z)));
+    if (human == nullptr || human->m_motion == nullptr || (human->GetFlags() & kEntityFlagActive) == 0) return 0;
+    return snd_cue::GetTalkVoiceCue(e->a, Human::GetVoiceKind(human));
+}
+
+// Missions that keep their own sound leave the talk's cues alone unless the story asks for them or their
+// sheet is ready anyway.
+bool TalkCueSkipped(uint32_t cue) {
+    if (IsMissionFlagBit30() == 0) return false;
+    auto named = [](int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; };
+    if ((named(1426) && !named(1427)) || (named(1428) && !named(1429))) return false;
+    return snd_cue::IsSheetReady(cue >> 16) == 0;
+}
+
+// A talk motion's set is asked for before the talk plays it.
+void PrepareTalkMotionSet(const SMsgInstr* e) {
+    const SMsgHeader* image = GetCurrentTalkImage();
+    MotionManager* motions = MotionManager::Get();
+    const CFileMotionSet* sets = motions != nullptr ? motions->GetActionSetFile() : nullptr;
+    const char* name = GetTalkImageName(image, e->x);
+    if (sets == nullptr || name == nullptr) return;
+    const int32_t set = sets->FindByName(name);
+    if (set != 0 && motions->IsMotionSetResident(set) == 0) motions->RequestMotionSet(set);
+}
+}  // namespace
+
 void PrepareTalkEvents(SMsgTalk* talk) {
     int32_t scenarios[16];
     int32_t count = 0;
@@ -707,12 +742,16 @@ void PrepareTalkEvents(SMsgTalk* talk) {
         } else if (e->kind == 3) {
             if (e->code == 1) keep = keep != 0 && e->z != 39 ? 1 : 0;
             else if (e->code == 3 || e->code == 58) keep = e->x != 403 ? 1 : 0;
-            else if (e->code == 48 && c != nullptr) {
-                const uint32_t cue = e->z;
+            else if (e->code == 19) PrepareTalkMotionSet(e);
+            else if ((e->code == 48 || e->code == 49) && c != nullptr) {
+                const uint32_t cue = TalkEventCue(e);
+                if (TalkCueSkipped(cue)) return;
                 snd_cue::LoadSheetOfCue(cue, nullptr);
                 bool held = false;
                 for (uint32_t i = 0; i < c->talkCueCount; ++i) held = held || c->talkCues[i] == cue;
                 if (!held && c->talkCueCount < 16) c->talkCues[c->talkCueCount++] = cue;
+            } else if (e->code == 52 && c != nullptr) {
+                if (const char* voice = GetTalkImageName(GetCurrentTalkImage(), e->x)) c->AddTalkVoice(voice);
             }
         }
     });
@@ -730,7 +769,11 @@ void PrepareTalkEvents(SMsgTalk* talk) {
 void ReleaseTalkEvents(SMsgTalk* talk) {
     ForEachEvent(talk, [&](SMsgInstr* e) {
         if (e->kind != 3) return;
-        if (e->code == 48) snd_cue::ReleaseSheetOfCue(e->z, 0);
+        if (e->code == 1 && e->z == 10) {
+            if (CActionSoundBGMManager* bgm = GetBgmManager()) bgm->bgmHold = 0;
+        } else if (e->code == 48 || e->code == 49) {
+            snd_cue::ReleaseSheetOfCue(TalkEventCue(e), 0);
+        }
     });
     if (g_TalkEvents.scenarioPreselected != 0 && g_TalkEvents.sceneTaken == 0 && g_pScenarioManager != nullptr)
         g_pScenarioManager->RequestMissionCommand12();
