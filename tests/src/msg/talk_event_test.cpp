@@ -22,6 +22,10 @@
 #include "src/minigame/01Cabaret/cabaret_records.h"
 #include "src/minigame/02CabaIkusei/mini02_caba_ikusei.h"
 #include "src/minigame/06Karaoke/minigame_karaoke.h"
+#include "src/effect/entity_module.h"
+#include "src/human.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/talk_module.h"
 #include "tests/src/msg/msg_fixture.h"
 
 namespace {
@@ -556,6 +560,86 @@ TEST_F(TalkEventTest, TheNameEntryWritesStoredNameAOfTheGameDataAndRefusesNamesP
     popup->SetEnteredText("Kiryu");
     popup->Answer(1);
     EXPECT_STREQ(reinterpret_cast<const char*>(save.Section(10) + 80 + 128 * 5), "Kiryu");
+}
+
+}  // namespace
+
+namespace {
+
+// A person whose motion the staging can drive: a motion part and the active flag.
+struct LoadedPerson {
+    Human human;
+    LoadedPerson() {
+        human.m_motion = new Motion::HumanMotion(&human, 0);
+        human.SetFlags(human.GetFlags() | kEntityFlagActive);
+    }
+    ~LoadedPerson() {
+        delete human.m_motion;
+        human.m_motion = nullptr;
+    }
+};
+
+// A talk module that keeps what the staging handed it.
+class StagingTalkModule : public TalkModule {
+public:
+    void PlayBankMotion(int32_t motion, uint8_t ground, uint8_t applyNow) override {
+        played = motion;
+        playGround = ground;
+        playNow = applyNow;
+    }
+    void SetActionSet(int32_t set) override { actionSet = set; }
+    int32_t played = -1, actionSet = -1;
+    uint8_t playGround = 0, playNow = 0;
+};
+
+TEST_F(TalkEventTest, CollisionAndSwayCodesNeedALoadedHumanAndSwitchBothWays) {
+    LoadedPerson person;
+    Human bare;  // no motion part
+    s_entities = {{9, &person.human}, {10, &bare}};
+    Motion::HumanMotion* motion = person.human.m_motion;
+    motion->collision.SetEnabled(true);
+    SMsgInstr off = Event3(18, 0, 0, 0, 0, 0, 9), on = Event3(18, 1, 0, 0, 0, 0, 9);
+    DispatchTalkEvent(&off);
+    EXPECT_FALSE(motion->collision.IsEnabled());
+    EXPECT_TRUE(motion->collision.HasNoGravity());
+    DispatchTalkEvent(&on);
+    EXPECT_TRUE(motion->collision.IsEnabled());
+    EXPECT_FALSE(motion->collision.HasNoGravity());
+
+    SMsgInstr hold = Event3(25, 1, 30, 0, 0, 0, 9), free = Event3(25, 0, 30, 0, 0, 0, 9);
+    DispatchTalkEvent(&hold);
+    EXPECT_EQ(motion->optionFlags & 0x0C000000u, 0x0C000000u);
+    EXPECT_FLOAT_EQ(motion->leanLimit, 0.3f);
+    DispatchTalkEvent(&free);
+    EXPECT_EQ(motion->optionFlags & 0x0C000000u, 0u);
+    EXPECT_FLOAT_EQ(motion->leanLimit, 0.0f);
+    SMsgInstr bareHold = Event3(25, 1, 30, 0, 0, 0, 10);
+    DispatchTalkEvent(&bareHold);  // not a loaded human: nothing, and nothing breaks
+}
+
+TEST_F(TalkEventTest, MotionSetCodesHandTheTalksSetToTheTalkModuleAndCode19WaitsOutAFreePlayer) {
+    Bind(zelk_test::one_talk_image({MsgStepSpec{"x", -1, {}}}));
+    Entity person;
+    s_entities = {{9, &person}};
+    StagingTalkModule talk;
+    uint8_t key[32];
+    AttachEntityModule(&person, key, kTalkModuleName, &talk);
+    SMsgInstr play = Event3(19, 0, 1, 1, 0, 0, 9);
+    DispatchTalkEvent(&play);
+    EXPECT_EQ(talk.played, 0) << "no motion-set file: set 0";
+    EXPECT_EQ(talk.playGround, 1);
+    EXPECT_EQ(talk.playNow, 1);
+    EXPECT_EQ(AIChipRunner::CurrentOwnerEntity(), &person);
+    talk.played = -1;
+    conversation->playerWasFree = 1;
+    DispatchTalkEvent(&play);
+    EXPECT_EQ(talk.played, -1);
+    conversation->playerWasFree = 0;
+    SMsgInstr hand = Event3(20, 0, 0, 0, 0, 0, 9);
+    DispatchTalkEvent(&hand);
+    EXPECT_EQ(talk.actionSet, 0);
+    person.Modules().erase(&talk.m_node);
+    AIChipRunner::SetCurrentOwner(nullptr);
 }
 
 }  // namespace
