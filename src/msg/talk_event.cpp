@@ -165,8 +165,8 @@ void Code7(SMsgInstr* e) {
     RefreshTalkPathBlock();
 }
 
-void Code8(SMsgInstr*) {
-    // Talk availability belongs to the talk database, which keeps no per-talk switches yet.
+void Code8(SMsgInstr* e) {
+    if (CCCC* c = GetTalkConversation()) c->SetTalkAvailable(int32_t(e->z), e->a, e->t != 0 ? 1 : 0);
 }
 
 void Code9(SMsgInstr* e) {
@@ -334,16 +334,20 @@ void Code46(SMsgInstr* e) {
     else g_TalkEvents.screenEffectHandle = -1;
 }
 
+// The talk music: x 0 stops it over z frames, otherwise "<name y>.adx" of the talk music folder starts.
 void Code50(SMsgInstr* e) {
-    // The talk music path: "adv_talk_bgm/<name>.adx", cut to its buffer.
-    if (e->x == 0) return;
+    CActionSoundBGMManager* bgm = GetBgmManager();
+    if (bgm == nullptr) return;
+    const int32_t fade = int32_t(TalkZFloat(e));
+    if (e->x == 0) {
+        bgm->StopTalkBgm(fade);
+        return;
+    }
     const char* name = GetTalkImageName(GetCurrentTalkImage(), e->y);
     if (name == nullptr) return;
     char file[128];
     std::snprintf(file, sizeof file, "%s.adx", name);
-    char path[160];
-    std::snprintf(path, sizeof path, "adv_talk_bgm/%s", file);
-    (void)path;
+    bgm->PlayTalkBgm(file, fade);
 }
 
 void Code54(SMsgInstr* e) {
@@ -417,9 +421,7 @@ void Code63(SMsgInstr* e) {
     uint32_t flags = 0;
     if (e->a != 0) flags |= 1u << 26;
     if (e->t != 0) flags |= 1u << 25;
-    // The mail lists have no add operation in the game data yet: the mail and its flags are kept.
-    g_TalkEvents.lastMail = e->x;
-    g_TalkEvents.lastMailFlags = flags;
+    if (g_pSaveData != nullptr) g_pSaveData->AddProtagonistValue(e->x, flags);
 }
 
 void Code68(SMsgInstr* e) {

@@ -33,8 +33,6 @@ struct TalkEventGlobals {
     int32_t heatLatch = 0;
     int32_t screenEffectHandle = -1;
     int32_t values79[2] = {};
-    int32_t lastMail = -1;
-    uint32_t lastMailFlags = 0;
 };
 inline TalkEventGlobals g_TalkEvents;
 

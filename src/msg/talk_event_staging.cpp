@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "src/action/action_manager.h"
+#include "src/camera/camera_manager.h"
 #include "src/effect/human_talk_emotion.h"
 #include "src/entity/entity.h"
 #include "src/file/gesture_names.h"
@@ -420,11 +421,17 @@ void Code26And27(SMsgInstr* e) {
     else emotion->SetBits(HumanTalkEmotion::kPlaying, e->a != 0);
 }
 
+// The talk camera, made when there is none and switched to when the camera manager looks through another;
+// wasCurrent tells whether it was the camera in use already.
 CMsgCamera* EnsureTalkCamera(bool* wasCurrent) {
     CCCC* c = GetTalkConversation();
     if (c == nullptr) return nullptr;
-    if (wasCurrent != nullptr) *wasCurrent = c->talkCamera != nullptr;
     if (c->talkCamera == nullptr && s_CreateTalkCamera != nullptr) c->talkCamera = s_CreateTalkCamera();
+    CActionCameraManager* cameras = g_pActionCameraManager;
+    const bool current = c->talkCamera != nullptr && cameras != nullptr && cameras->GetCurrentCamera() == c->talkCamera;
+    if (wasCurrent != nullptr) *wasCurrent = current;
+    if (c->talkCamera != nullptr && !current && cameras != nullptr && c->talkCameraId != -1)
+        cameras->RequestSwitch(c->talkCameraId, 1, 0);
     return c->talkCamera;
 }
 
@@ -434,6 +441,7 @@ void Code29(SMsgInstr* e) {
     if (c == nullptr || image == nullptr) return;
     if (e->a == 1) {
         ++g_TalkStagingRecord.cameraRemovals;
+        c->RemoveTalkCamera();
         return;
     }
     if (CMsgCamera* cam = EnsureTalkCamera(nullptr)) cam->Start(e->a, GetTalkImageName(image, e->x), 0);

@@ -643,3 +643,19 @@ TEST_F(TalkEventTest, MotionSetCodesHandTheTalksSetToTheTalkModuleAndCode19Waits
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TalkEventTest, AMailEventAddsTheMailWithItsFlagsOnce) {
+    ProtagonistStandIn = 0;
+    const int32_t before = save.GetMailCount();
+    SMsgInstr mail = Event3(63, 1, 0, 0, 77);
+    DispatchTalkEvent(&mail);
+    ASSERT_EQ(save.GetMailCount(), before + 1);
+    EXPECT_EQ(save.GetMailId(before), 77u);
+    EXPECT_NE(save.GetMailFlags(before) & (1u << 26), 0u);
+    DispatchTalkEvent(&mail);
+    EXPECT_EQ(save.GetMailCount(), before + 1) << "the list holds it already";
+}
+
+}  // namespace
