@@ -51,8 +51,6 @@
 #include "src/wanderer/chip_sight.h"
 #include "src/msg/talk_trigger.h"
 #include "src/effect/entity_module.h"
-#include "src/motion/file_motion_set.h"
-#include "src/motion/motion_manager.h"
 #include "src/motion/talk_module.h"
 #include "engine/base/angle.h"
 #include "src/action/action_encount_mission.h"
@@ -349,10 +347,9 @@ void PlayLapelGrab() {
     player->GetPosition(&a);
     partner->GetPosition(&b);
     if (std::fabs(a.y - b.y) >= 0.01f) return;
-    const CFileMotionSet* bank = MotionManager::Get() != nullptr ? MotionManager::Get()->GetActionSetFile() : nullptr;
-    auto play = [bank](Entity* who, const char* name) {
+    auto play = [](Entity* who, const char* name) {
         auto* talk = FindEntityModule<TalkModule>(who, kTalkModuleName);
-        const int32_t motion = bank != nullptr ? bank->FindByName(name) : 0;
+        const int32_t motion = TalkMotionIdByName(name);
         if (talk != nullptr && motion > 0) talk->PlayBankMotion(motion, 0, 1);
     };
     play(player, kLapelGrabPlayerMotion);

@@ -41,7 +41,7 @@
 #include "src/action/action_revelation.h"
 #include "src/chase/chase_screens.h"
 #include "src/human.h"
-#include "src/motion/file_motion_set.h"
+#include "src/motion/file_motion_property.h"
 #include "src/motion/motion_manager.h"
 #include "src/snd_sys_cue/voice_kind_tables.h"
 #include "src/app/shell_facade.h"
@@ -640,6 +640,12 @@ int32_t GetCurrentTalkSpeaker() {
     return c != nullptr ? c->GetTalkSpeakerId() : 0;
 }
 
+int32_t TalkMotionIdByName(const char* name) {
+    MotionManager* motions = MotionManager::Get();
+    const CFileMotionProperty* names = motions != nullptr ? motions->GetPropertyFile() : nullptr;
+    return names != nullptr && name != nullptr ? names->FindByName(name) : 0;
+}
+
 const char* GetTalkImageName(const SMsgHeader* image, uint32_t n) {
     if (image == nullptr || n >= image->nameCount || image->nameOffset == 0) return nullptr;
     const int32_t* table = MsgOffsetTarget<const int32_t>(image->nameOffset);
@@ -715,13 +721,9 @@ bool TalkCueSkipped(uint32_t cue) {
 
 // A talk motion's set is asked for before the talk plays it.
 void PrepareTalkMotionSet(const SMsgInstr* e) {
-    const SMsgHeader* image = GetCurrentTalkImage();
     MotionManager* motions = MotionManager::Get();
-    const CFileMotionSet* sets = motions != nullptr ? motions->GetActionSetFile() : nullptr;
-    const char* name = GetTalkImageName(image, e->x);
-    if (sets == nullptr || name == nullptr) return;
-    const int32_t set = sets->FindByName(name);
-    if (set != 0 && motions->IsMotionSetResident(set) == 0) motions->RequestMotionSet(set);
+    const int32_t set = TalkMotionIdByName(GetTalkImageName(GetCurrentTalkImage(), e->x));
+    if (motions != nullptr && set != 0 && motions->IsMotionSetResident(set) == 0) motions->RequestMotionSet(set);
 }
 }  // namespace
 

@@ -11,9 +11,7 @@
 #include "src/file/gesture_names.h"
 #include "src/human.h"
 #include "src/light_manager/light_manager.h"
-#include "src/motion/file_motion_set.h"
 #include "src/motion/human_motion.h"
-#include "src/motion/motion_manager.h"
 #include "src/motion/motion_module.h"
 #include "src/reactive_object/arms_slots.h"
 #include "src/snd_sys_cue/voice_kind_tables.h"
@@ -91,12 +89,6 @@ Human* LoadedHuman(int32_t id) {
                                                                                                         : nullptr;
 }
 
-// The motion set of a name of the talk in the motion manager's motion-set file (0 when not found).
-int32_t StageMotionSetByName(const char* name) {
-    const CFileMotionSet* sets = MotionManager::Get() != nullptr ? MotionManager::Get()->GetActionSetFile() : nullptr;
-    return sets != nullptr && name != nullptr ? sets->FindByName(name) : 0;
-}
-
 // ---- codes
 
 void Code6(SMsgInstr* e) {
@@ -131,7 +123,8 @@ void Code11(SMsgInstr* e) {
     StageAddParticipant(int32_t(e->z));
     AIChipRunner::SetCurrentOwner(who);
     FormatTalkMotionName(g_TalkStagingRecord.motionName, sizeof g_TalkStagingRecord.motionName, name);
-    m->PlayBankMotion(-1, 0, 0);
+    if (const int32_t motion = TalkMotionIdByName(g_TalkStagingRecord.motionName); motion != 0)
+        m->PlayBankMotion(motion, 0, 0);
 }
 
 // The entity becomes the AI-chip owner and its controller takes code 8 with x, y and a.
@@ -252,7 +245,7 @@ void Code19And20(SMsgInstr* e) {
     if (who == nullptr || image == nullptr) return;
     StageAddParticipant(int32_t(e->z));
     AIChipRunner::SetCurrentOwner(who);
-    const int32_t set = StageMotionSetByName(GetTalkImageName(image, e->x));
+    const int32_t set = TalkMotionIdByName(GetTalkImageName(image, e->x));
     TalkModule* m = TalkModuleOf(who);
     if (m == nullptr) return;
     if (e->code == 19) m->PlayBankMotion(set, e->t, e->f);
