@@ -40,6 +40,11 @@
 #include "src/wanderer/random15.h"
 #include "src/action/action_revelation.h"
 #include "src/chase/chase_screens.h"
+#include "src/effect/screen_effect_manager.h"
+#include "src/action/action_encount_preload.h"
+#include "src/file/load_game.h"
+#include "src/stage/picture_viewer.h"
+#include "src/stage/stage_warp.h"
 #include "src/human.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/motion_manager.h"
@@ -138,7 +143,9 @@ void Code3(SMsgInstr* e) {
         if (s != -1) m->SetCurrentScenario(s);
     }
     g_TalkEvents.sceneTaken = 1;
-    CreateAction(kEncountPreloadActionId, TalkActionOne());
+    // The preload's mode (x) decides how the battle that follows starts.
+    if (auto* preload = dynamic_cast<CActionEncountPreload*>(CreateAction(kEncountPreloadActionId, TalkActionOne())))
+        preload->SetMode(e->x);
     TalkEndCommon();
 }
 
@@ -155,9 +162,14 @@ void Code4(SMsgInstr* e) {
     TalkEndCommon();
 }
 
+// The stage warp takes the whole event and the speaker; at its end it starts scenario y as code 4 does.
 void Code5(SMsgInstr* e) {
     if (e->y == 0xFFFF || GetActionById(kStageWarpActionId) != nullptr) return;
-    CreateAction(kStageWarpActionId, TalkActionOne());
+    auto* warp = dynamic_cast<CActionStageWarpEx*>(CreateAction(kStageWarpActionId, TalkActionOne()));
+    if (warp == nullptr) return;
+    static_assert(sizeof warp->m_instruction == sizeof *e);
+    std::memcpy(warp->m_instruction, e, sizeof warp->m_instruction);
+    warp->m_talkId = GetCurrentTalkSpeaker();
 }
 
 void Code7(SMsgInstr* e) {
@@ -328,10 +340,23 @@ void Code43(SMsgInstr* e) {
         if (CProtagonistRecord* r = g_pSaveData->GetProtagonistRecord(4)) r->AddPoints(e->z);
 }
 
+// The talk's screen effect of kind 0: a != 0 replaces a running one by {mode 2, value z} faded in over x
+// frames; a 0 lets the running one end over x frames.
 void Code46(SMsgInstr* e) {
-    // The screen effect of kind 0 is kept by handle; the manager is reached only where the game makes one.
-    if (e->a != 0) g_TalkEvents.screenEffectHandle = TalkWide32(e);
-    else g_TalkEvents.screenEffectHandle = -1;
+    CScreenEffectManager* effects = GetScreenEffectManager();
+    int32_t& handle = g_TalkEvents.screenEffectHandle;
+    const float frames = float(TalkWide32(e));
+    if (e->a == 0) {
+        if (handle != -1 && effects != nullptr) effects->FadeOut(0, handle, frames);
+        handle = -1;
+        return;
+    }
+    if (effects == nullptr) return;
+    if (handle != -1) effects->StopRequest(0, handle);
+    alignas(16) uint32_t request[128] = {};
+    request[0] = 2;
+    std::memcpy(&request[1], &e->z, sizeof e->z);
+    handle = effects->FadeIn(0, request, 0.0f, frames, 0);
 }
 
 // The talk music: x 0 stops it over z frames, otherwise "<name y>.adx" of the talk music folder starts.
@@ -362,7 +387,11 @@ void Code56(SMsgInstr* e) {
     if (CCCC* c = GetTalkConversation()) c->OpenShop(4, int32_t(uint32_t(e->a) << 16 | uint32_t(e->t) << 8 | e->f));
 }
 
-void Code57(SMsgInstr*) { CreateAction(kMemcardWindowActionId, GetActionById(0)); }
+// The save window, in its mode that hides the HUD while it is open.
+void Code57(SMsgInstr*) {
+    if (auto* window = dynamic_cast<CActionMemcardWindow*>(CreateAction(kMemcardWindowActionId, GetActionById(0))))
+        window->Setup(2);
+}
 
 void Code59(SMsgInstr* e) {
     if (e->a != 0) {
@@ -450,8 +479,11 @@ void Code73(SMsgInstr*) {
     if (auto* s = dynamic_cast<CActStalkerManager*>(GetActionById(kStalkerManagerActionId))) s->StartStalking();
 }
 
-void Code78(SMsgInstr*) {
-    if (GetActionById(kBigPictureActionId) == nullptr) CreateAction(kBigPictureActionId, TalkActionOne());
+// The full-screen picture of name x, once.
+void Code78(SMsgInstr* e) {
+    if (GetActionById(kBigPictureActionId) != nullptr) return;
+    const char* name = GetTalkImageName(GetCurrentTalkImage(), e->x);
+    OpenBigPicture(name != nullptr ? name : "");
 }
 
 void Code79(SMsgInstr* e) {

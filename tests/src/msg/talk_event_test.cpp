@@ -26,6 +26,9 @@
 #include "src/human.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/talk_module.h"
+#include "src/action/action_encount_preload.h"
+#include "src/effect/screen_effect_manager.h"
+#include "src/stage/stage_warp.h"
 #include "tests/src/msg/msg_fixture.h"
 
 namespace {
@@ -656,6 +659,47 @@ TEST_F(TalkEventTest, AMailEventAddsTheMailWithItsFlagsOnce) {
     EXPECT_NE(save.GetMailFlags(before) & (1u << 26), 0u);
     DispatchTalkEvent(&mail);
     EXPECT_EQ(save.GetMailCount(), before + 1) << "the list holds it already";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TalkEventTest, TheTalksScreenEffectIsReplacedByANewRequestAndEndsOnAZero) {
+    CreateScreenEffectManager();
+    const float value = 0.5f;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    SMsgInstr start = Event3(46, 1, 0, 0, 30, 0, bits);
+    DispatchTalkEvent(&start);
+    const int32_t first = g_TalkEvents.screenEffectHandle;
+    EXPECT_NE(first, -1);
+    DispatchTalkEvent(&start);
+    EXPECT_NE(g_TalkEvents.screenEffectHandle, -1);
+    SMsgInstr end = Event3(46, 0, 0, 0, 30);
+    DispatchTalkEvent(&end);
+    EXPECT_EQ(g_TalkEvents.screenEffectHandle, -1);
+    DestroyScreenEffectManager();
+    DispatchTalkEvent(&start);  // no manager: nothing starts
+    EXPECT_EQ(g_TalkEvents.screenEffectHandle, -1);
+}
+
+TEST_F(TalkEventTest, TheStageWarpTakesTheWholeEventAndTheSpeakerAndTheBattleItsMode) {
+    conversation->talkSpeaker = 0x777;
+    SMsgInstr warp = Event3(5, 1, 0, 0, 0, 12);
+    DispatchTalkEvent(&warp);
+    auto* w = dynamic_cast<CActionStageWarpEx*>(GetActionById(kStageWarpActionId));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(std::memcmp(w->m_instruction, &warp, 16), 0);
+    EXPECT_EQ(w->ScenarioId(), 12);
+    EXPECT_EQ(w->m_talkId, 0x777);
+    conversation->talkSpeaker = 0;
+
+    SMsgInstr battle = Event3(3, 0, 0, 0, 2);
+    DispatchTalkEvent(&battle);
+    auto* preload = dynamic_cast<CActionEncountPreload*>(GetActionById(171));
+    ASSERT_NE(preload, nullptr);
+    EXPECT_EQ(preload->mode, 2);
 }
 
 }  // namespace
