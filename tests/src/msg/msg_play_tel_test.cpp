@@ -205,7 +205,7 @@ TEST_F(MsgPlayTelTest, ASentenceWithTwoChoicesOpensThemOnceTheWindowIsOpenAndSto
 }
 
 TEST_F(MsgPlayTelTest, TheSmokingTextWaitsForItsFinishAndClosesOnce) {
-    g_ObjectiveTextStandIn = "Go to <Sign:1> the park";
+    g_ObjectiveTextSource = [] { return "Go to <Sign:1> the park"; };
     auto* p = new CMsgPlaySmoking();
     conversation->talkPlayer = p;
     conversation->talkKind = 3;
@@ -220,7 +220,8 @@ TEST_F(MsgPlayTelTest, TheSmokingTextWaitsForItsFinishAndClosesOnce) {
     p->Finish();
     for (int32_t i = 0; i < 30 && !Finished(p); ++i) Frame();
     EXPECT_TRUE(Finished(p));
-    g_ObjectiveTextStandIn = nullptr;
+    g_ObjectiveTextSource = CurrentObjectiveText;
+    EXPECT_EQ(CurrentObjectiveText(), nullptr) << "no explanation file: no objective";
 }
 
 }  // namespace
