@@ -1,7 +1,7 @@
 #include "src/fighter/fighter_talk_state.h"
 
 #include "src/fighter/fighter.h"
-#include "src/fighter/fighter_records.h"
+#include "src/fighter/player.h"
 
 FighterTalkStateRecord& LastFighterTalkState() {
     static FighterTalkStateRecord record;
@@ -18,5 +18,6 @@ void FighterEnterTalkState(Fighter* fighter, int32_t value, int32_t motion) {
 }
 
 int32_t PlayerIsFreeToConverse(const Fighter* player) {
-    return player != nullptr && player->GetState() != kStateStance ? 1 : 0;
+    const auto* p = dynamic_cast<const Player*>(player);
+    return p != nullptr && p->IsInFreeState() ? 1 : 0;
 }

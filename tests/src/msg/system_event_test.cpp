@@ -30,6 +30,7 @@
 #include "src/colosseum/arena_state.h"
 #include "src/effect/entity_module.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/player.h"
 #include "src/fighter/fighter_records.h"
 #include "src/fighter/fighter_talk_state.h"
 #include "src/fighter/stalker_manager.h"
@@ -384,7 +385,7 @@ TEST_F(SystemEventTest, TheTalkStanceIsTheKindRowsFreeOrOrdinaryColumnThenTheTal
     const int32_t before = LastFighterTalkState().requests;
     EXPECT_EQ(LastFighterTalkState().requests, before);
     auto* fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
-    auto* player = new Fighter(fighter_test::Record(kRolePlayer), fighters);
+    auto* player = new Player(fighter_test::Record(kRolePlayer), fighters);
     fighters->aliveMask |= SlotBit(0);
     fighters->playerSlot = 0;
     ASSERT_EQ(GetPlayerFighter(), player);
@@ -395,14 +396,15 @@ TEST_F(SystemEventTest, TheTalkStanceIsTheKindRowsFreeOrOrdinaryColumnThenTheTal
     AttachEntityModule(player, key, kTalkModuleName, &talk);
     struct Case {
         int32_t state, stance;
-    } cases[] = {{kStateNeutral, GetHumanKindMotionSet(10, 2)}, {kStateStance, GetHumanKindMotionSet(10, 1)}};
+    } cases[] = {{kStateNeutral, GetHumanKindMotionSet(10, 2)}, {kStateStance, GetHumanKindMotionSet(10, 1)},
+                 {kStateAttack, GetHumanKindMotionSet(10, 1)}};
     for (const Case& c : cases) {
         player->state = c.state;
         EXPECT_EQ(RunSystemEvent(24), 1);
         EXPECT_EQ(talk.stance, c.stance) << c.state;
         EXPECT_EQ(player->talkStanceByte, 1);
     }
-    EXPECT_EQ(LastFighterTalkState().requests, before + 2);
+    EXPECT_EQ(LastFighterTalkState().requests, before + 3);
     EXPECT_EQ(LastFighterTalkState().motion, 0);
     player->Modules().erase(&talk.m_node);
     player->m_humanDraw = nullptr;
