@@ -10,6 +10,7 @@
 #include "src/action/screen_fade.h"
 #include "src/entity/entity.h"
 #include "src/file/gesture_names.h"
+#include "src/motion/motion_tables.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_manager.h"
 #include "src/msg/talk_event.h"
@@ -367,9 +368,8 @@ TEST_F(TalkEventTest, TalkMotionNamesGetTheirPrefixOnceAndUnknownGesturesPlay95)
     Entity human;
     s_entities = {{9, &human}};
     MsgImageSpec spec = zelk_test::one_talk_image({MsgStepSpec{"x", -1, {}}});
-    spec.names = {"bow", "wave"};
+    spec.names = {"bow", Motion::ActionSetKeyName(12)};  // an unknown name and the name of key 12
     Bind(spec);
-    g_GestureNamesStandIn[0] = {"wave", 12};
     SMsgInstr e{};
     e.kind = 3;
     e.code = 10;
@@ -384,7 +384,6 @@ TEST_F(TalkEventTest, TalkMotionNamesGetTheirPrefixOnceAndUnknownGesturesPlay95)
     EXPECT_EQ(g_TalkStagingRecord.gestureBlend, 6);
     EXPECT_EQ(AIChipRunner::CurrentOwnerEntity(), &human) << "the gesturing person owns the AI chips";
     AIChipRunner::SetCurrentOwner(nullptr);
-    g_GestureNamesStandIn[0] = {};
 }
 
 TEST_F(TalkEventTest, TheHiddenListKeepsEightEntriesAndFadesClampToOneFrame) {
