@@ -41,6 +41,11 @@
 #include "src/motion/motion_tables.h"
 #include "src/motion/talk_module.h"
 #include "tests/src/fighter/fighter_fixture.h"
+#include "src/camera/camera_manager.h"
+#include "src/wanderer/chip_sight.h"
+#include "src/camera/camera_stage.h"
+#include "src/onigokko/chase_event.h"
+#include "tests/src/entity/entity_fixture.h"
 #include "tests/src/msg/msg_fixture.h"
 
 namespace {
@@ -477,4 +482,54 @@ TEST_F(SystemEventTest, TheDistrictTextIsHereOnTheStreetAndTheDistrictsNameElsew
     stage->m_stageId = 4;
     RunSystemEvent(85);
     EXPECT_STREQ(conversation->paramTexts[0], TownNameTexts[0]);
+}
+
+// The chase start at the talk partner's placement: from the partner (49) at the half turn, or judged by the
+// free camera's view of the player against the placement's heading (47, 48; 48 leaves the talk mode when the
+// view is more than a quarter turn off).
+TEST_F(SystemEventTest, TheChaseStartIsOfferedAtThePartnersPlacementWithTheViewAgainstItsHeading) {
+    CActEntityManager registry;
+    g_pEntityManager = &registry;
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* free = new CCameraStage();
+    free->m_kind = kCameraKindFree;
+    ASSERT_NE(cameras->AddCamera(free), kCameraIdFailure);
+    const float eye[4] = {0.0f, 1.0f, -5.0f, 0.0f};
+    free->SetEye(eye);
+    auto* fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+    auto* player = new Player(fighter_test::Record(kRolePlayer), fighters);
+    fighters->aliveMask |= SlotBit(0);
+    fighters->playerSlot = 0;
+    player->SetPosition(EntityVec4{0.0f, 0.0f, 0.0f, 0.0f});  // seen from the eye: heading 0
+    auto* chase = new CActionChase(kChaseActionId, 22, 2, kActionNoParent);
+    chase->talkMode = 1;
+    PayloadWriter w;
+    w.place(1.0f, 0.0f, 2.0f, int16_t(0x1000));  // a sixteenth of a turn
+    TestRecord rec(0x00000601, w.bytes);
+    Entity partner;
+    partner.SetIdFromValue(0x00000601);
+    partner.SetPlacementRecord(&rec.record);
+    registry.RegisterId(&partner);
+    conversation->talkSpeaker = 0x601;
+
+    RunSystemEvent(49);
+    EXPECT_EQ(chase->offerHeading, 0x8000);
+    EXPECT_EQ(chase->talkMode, 1);
+    chase->offerDistance = -1.0f;
+    RunSystemEvent(48);
+    EXPECT_EQ(chase->offerHeading, AngleDiff16(0, 0x1000));
+    EXPECT_EQ(chase->talkMode, 1) << "within an eighth of a turn the talk mode stays";
+    const uint16_t quarter = 0x4000;
+    std::memcpy(rec.data.data() + 16 + 12, &quarter, sizeof quarter);
+    chase->offerDistance = -1.0f;
+    RunSystemEvent(48);
+    EXPECT_EQ(chase->offerHeading, AngleDiff16(0, 0x4000));
+    EXPECT_EQ(chase->talkMode, 0);
+    chase->talkMode = 1;
+    chase->offerDistance = -1.0f;
+    RunSystemEvent(50);
+    EXPECT_EQ(chase->talkMode, 0);
+    conversation->talkSpeaker = 0;
+    g_pEntityManager = nullptr;
 }
