@@ -50,7 +50,13 @@ public:
     // Stands the recorded stalker at a battle-area wall out of the fight's line and gives it a watch chip.
     void PlaceAudience();
 
-    void Update() override {}
+    // A start request (the player was placed anew) puts the followers beside the player once.
+    void Update() override {
+        if (startRequest == 0) return;
+        startRequest = 0;
+        StartStalking();
+    }
+    int32_t startRequest = 0;
 
     uint32_t count = 0;
     int32_t stalkerIds[kMaxStalkers] = {-1, -1};

@@ -27,6 +27,8 @@ public:
     int32_t restartInPlace = 0;
     uint8_t playerSlotChoice[2] = {};
     int32_t loadedGame = 0;
+    // The scenario the next placement starts from (the taxi map's chosen destination).
+    int32_t pendingScenario = 0;
 };
 
 extern CMissionVal* g_missionVal;

@@ -4,10 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "src/colosseum/arena_state.h"
 #include "src/entity/entity.h"
 #include "src/menu/item_queries.h"
-#include "src/minigame/01Cabaret/cabaret_manager.h"
 #include "src/action/player_loadout.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
@@ -204,9 +202,6 @@ void Run(CMsgPlay* p, CCCC* c, SMsgInstr* in) {
         break;
     }
     case 43: p->Propose(DrawSnitchLine(p) != nullptr ? in->a : in->t); break;
-    case 54: StartArenaMatch(); break;  // the arena start: the match the selection screen set up
-    // The cabaret command: sub-command, signed value and a from bytes 3-5, b and c from the 16-bit fields.
-    case 62: CabaretCommand(in->a, int8_t(in->t), in->f, in->x, in->y); break;
     default: break;
     }
 }

@@ -1,5 +1,7 @@
 #include "src/msg/msg_play_tel.h"
 
+#include "src/file/file_explanation.h"
+
 #include "src/file/file_texture.h"
 
 #include <algorithm>
@@ -404,6 +406,10 @@ void CMsgPlaySentence::ApplyChoiceResult(int32_t index, const SMsgEntry*) {
 
 // ---- smoking
 
+const char* CurrentObjectiveText() {
+    return g_pFileExplanation != nullptr ? g_pFileExplanation->GetCurrentText(1) : nullptr;
+}
+
 CMsgPlaySmoking::CMsgPlaySmoking() : CMsgPlay(0, 0) {}
 
 int32_t CMsgPlaySmoking::LoadScript(int32_t next) { return next; }
@@ -414,7 +420,7 @@ int32_t CMsgPlaySmoking::WaitLoaded() {
 }
 
 int32_t CMsgPlaySmoking::BindTalk(int32_t next) {
-    const char* objective = g_ObjectiveTextStandIn;
+    const char* objective = g_ObjectiveTextSource != nullptr ? g_ObjectiveTextSource() : nullptr;
     if (objective == nullptr || objective[0] == '\0') return 7;
     std::snprintf(buffer, sizeof buffer, "%s", objective);
     char visible[256];

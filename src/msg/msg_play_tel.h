@@ -158,9 +158,10 @@ public:
     int32_t built = 0;
 };
 
-// The objective text the smoking player shows. Minimal for now (game data files: the explanation file's
-// objective texts are not read): the text a caller sets, null when there is none.
-inline const char* g_ObjectiveTextStandIn = nullptr;
+// The objective text the smoking player shows: part 1 of the current objective of the explanation file, null
+// without the file or a text. The player asks through the source pointer (tests put their own in).
+const char* CurrentObjectiveText();
+inline const char* (*g_ObjectiveTextSource)() = CurrentObjectiveText;
 
 class CMsgPlaySmoking : public CMsgPlay {
 public:

@@ -13,6 +13,8 @@
 #include "src/minigame/02CabaIkusei/cabaiku_office.h"
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/mission/mission_flags.h"
+#include "src/mission/mission_val.h"
+#include "src/scenario_manager/scenario_manager.h"
 #include "src/msg/ccc.h"
 #include "src/msg/language_index.h"
 #include "src/msg/msg_choice.h"
@@ -30,11 +32,18 @@
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/colosseum/arena_allstar.h"
 #include "src/colosseum/arena_rules.h"
+#include "src/colosseum/arena_state.h"
 #include "src/colosseum/ft_status.h"
+#include "src/activity/coin_locker_hunt.h"
 #include "src/activity/delusion.h"
 #include "src/wanderer/path_manager.h"
 #include "src/entity/entity.h"
+#include "src/app/shell_facade.h"
 #include "src/fighter/fighter.h"
+#include "src/hud/money_board.h"
+#include "src/fighter/fighter_talk_state.h"
+#include "src/human_draw.h"
+#include "src/motion/motion_tables.h"
 #include "src/hud/hud_timer.h"
 #include "src/onigokko/chase_event.h"
 #include "src/stage/stage_action.h"
@@ -42,8 +51,6 @@
 #include "src/wanderer/chip_sight.h"
 #include "src/msg/talk_trigger.h"
 #include "src/effect/entity_module.h"
-#include "src/motion/file_motion_set.h"
-#include "src/motion/motion_manager.h"
 #include "src/motion/talk_module.h"
 #include "engine/base/angle.h"
 #include "src/action/action_encount_mission.h"
@@ -81,9 +88,12 @@ constexpr int32_t kTaxiCounterNamed = 10;
 constexpr int32_t kStakeCounterNamed = 57;
 constexpr int32_t kDartsSection = 19;
 constexpr int32_t kPartnerSignalCommand = 10;
+constexpr size_t kPayloadHeadingAt = 12;  // a placement payload: position (3 floats), then the 16-bit heading
 constexpr char kLapelGrabPlayerMotion[] = "P_stand_sync_btl_lapel_st";
 constexpr char kLapelGrabPartnerMotion[] = "E_stand_sync_btl_lapel_st";  // the grabbed side of the same sync
 constexpr char kDefaultHostess[] = "\x83\x4C\x83\x83\x83\x6F\x8E\x71";  // "キャバ子" in Shift-JIS
+constexpr uint32_t kDartsNameShownAt = 240;  // u32: the darts game shows the entry's name while set
+constexpr char kHereText[] = "\xE3\x81\x93\xE3\x81\x93";  // "ここ": the talk takes place in the district
 constexpr char kDefaultRival[] = "\x83\x89\x83\x43\x83\x6F\x83\x8B\x8E\x71";  // "ライバル子" in Shift-JIS
 
 CActionBase* SysRoot() { return GetActionById(0); }
@@ -282,11 +292,11 @@ bool PartnerStartPoint(float point[4], int32_t* heading) {
     if (partner == nullptr || partner->HasPlacementRecord() == 0) return false;
     size_t size = 0;
     const uint8_t* payload = GetPlacementPayload(partner, &size);
-    if (payload == nullptr || size < 18) return false;
+    if (payload == nullptr || size < kPayloadHeadingAt + 2) return false;
     std::memcpy(point, payload, 12);
     point[3] = 0.0f;
     uint16_t h;
-    std::memcpy(&h, payload + 16, 2);
+    std::memcpy(&h, payload + kPayloadHeadingAt, 2);
     *heading = h;
     return true;
 }
@@ -337,15 +347,39 @@ void PlayLapelGrab() {
     player->GetPosition(&a);
     partner->GetPosition(&b);
     if (std::fabs(a.y - b.y) >= 0.01f) return;
-    const CFileMotionSet* bank = MotionManager::Get() != nullptr ? MotionManager::Get()->GetActionSetFile() : nullptr;
-    auto play = [bank](Entity* who, const char* name) {
+    auto play = [](Entity* who, const char* name) {
         auto* talk = FindEntityModule<TalkModule>(who, kTalkModuleName);
-        const int32_t motion = bank != nullptr ? bank->FindByName(name) : 0;
+        const int32_t motion = TalkMotionIdByName(name);
         if (talk != nullptr && motion > 0) talk->PlayBankMotion(motion, 0, 1);
     };
     play(player, kLapelGrabPlayerMotion);
     play(partner, kLapelGrabPartnerMotion);
     SysRunWithA(67, 2);
+}
+
+// The player takes the talk stance of its kind (the free one while it may converse freely), then enters
+// its talk state.
+void TakePlayerTalkStance() {
+    Fighter* player = GetPlayerFighter();
+    if (player == nullptr) return;
+    // The stance is the player's kind row of the human-kind table (its draw knows the kind).
+    auto* talk = FindEntityModule<TalkModule>(player, kTalkModuleName);
+    if (talk != nullptr && player->m_humanDraw != nullptr)
+        talk->SetActionSet(GetHumanKindMotionSet(player->m_humanDraw->GetInfoClass(),
+                                                 PlayerIsFreeToConverse(player) != 0 ? 2 : 1));
+    FighterEnterTalkState(player, 1, 0);
+}
+
+// The name the darts card records: the board's rolls end at once, the game is told to show the entry's
+// name, and the name entry writes into the entry of the protagonist being played.
+void DartsNameEntry() {
+    FinishMoneyBoardRolls(1);
+    uint8_t* darts = g_pSaveData != nullptr ? g_pSaveData->Section(kDartsSection) : nullptr;
+    if (darts == nullptr) return;
+    const uint32_t shown = 1;
+    std::memcpy(darts + kDartsNameShownAt, &shown, sizeof shown);
+    if (uint8_t* entry = GetDartsEntry(darts, GetCurrentProtagonist()))
+        OpenTextInputPopup(CardNamePromptText, "", reinterpret_cast<char*>(entry));
 }
 
 void ItemWindowWithTexts(CCCC* c, int32_t number, void (*hook)()) {
@@ -442,6 +476,7 @@ int32_t RunSystemEvent(int32_t z) {
     case 22: c->OpenEatProduction(0); break;
     case 129: c->OpenEatProduction(1); break;
     case 23: c->ResetShopResult(); break;
+    case 24: TakePlayerTalkStance(); break;
     case 25: SignalTalkPartner(c); break;
     case 26: PlayLapelGrab(); break;
     case 27:
@@ -471,6 +506,13 @@ int32_t RunSystemEvent(int32_t z) {
     case 34: ProtagonistNameText(c); break;
     case 36:
         if (GetActionById(kItemExchangeActionId) == nullptr) OpenItemExchangeWindow();
+        break;
+    case 39:
+        // The player is placed at the start of the scenario chosen before (the taxi map's destination).
+        if (GetActionById(7) != nullptr && GetActionById(kRandomEncountActionId) != nullptr) {
+            if (g_pScenarioManager != nullptr) g_pScenarioManager->PlacePlayerStart(MissionGlobals().pendingScenario);
+            if (CActStalkerManager* stalkers = GetStalkerManager()) stalkers->startRequest = 1;
+        }
         break;
     case 40:
         if (OnStreetStage()) EndStagePartCue();
@@ -508,6 +550,9 @@ int32_t RunSystemEvent(int32_t z) {
             picture->SetPageValue(z == 121 ? 2 : z - 122);
         break;
     case 35: SysOpenOnce(kHomeWindowActionId); break;
+    // The coin-locker hunt of the bank the player stands at: the underground arcade's below the area's
+    // height, the street's otherwise.
+    case 37: CreateAction(ChooseCoinLockerBank(kCoinLockerAnyBankId), SysActionOne()); break;
     case 38:
         ZeroNamedCounter(kTaxiCounterNamed);
         SysOpenOnce(kTaxiMapActionId);
@@ -520,6 +565,8 @@ int32_t RunSystemEvent(int32_t z) {
     case 61: OpenArenaRules(z); break;  // the arena rules screen with its content
     case 52: CreateAction(135, SysActionOne()); break;
     case 53: CreateAction(132, SysActionOne()); break;
+    // The arena start: the match the selection screen set up, its story flags by the tournament kind.
+    case 54: StartArenaMatch(); break;
     case 55: CreateAction(134, SysActionOne()); break;
     case 60: CreateAction(196, SysActionOne()); break;
     case 62: CreateAction(133, SysActionOne()); break;
@@ -562,6 +609,7 @@ int32_t RunSystemEvent(int32_t z) {
     case 108: CreateAction(306, SysActionOne()); break;
     case 68: DartsCardChoice(c); break;
     // ---- the club-training game: the trainee's name entry and check, her name, the manager's panel
+    case 69: DartsNameEntry(); break;
     case 71: CabaikuRequestNameEntry(); break;
     case 72: CabaikuCheckName(); break;
     case 73: {
@@ -594,6 +642,7 @@ int32_t RunSystemEvent(int32_t z) {
     case 84:
         for (int32_t n = 0; n < 4; ++n) CScenarioState::SetNamedFlag(1608 + n, TestSystemBit(23 + n));
         break;
+    case 85: SysSetParamText(c, 0, OnStreetStage() ? kHereText : TownNameTexts[0]); break;
     case 86: SysOpenOnce(kDelusionCtrlActionId, true); break;
     case 90: HostessChoice(c); break;
     case 95: RandomGift(); break;

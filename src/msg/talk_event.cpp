@@ -40,6 +40,21 @@
 #include "src/wanderer/random15.h"
 #include "src/action/action_revelation.h"
 #include "src/chase/chase_screens.h"
+#include "src/effect/screen_effect_manager.h"
+#include "src/action/action_encount_preload.h"
+#include "src/file/load_game.h"
+#include "src/stage/picture_viewer.h"
+#include "src/stage/stage_warp.h"
+#include "src/human.h"
+#include "src/motion/file_motion_property.h"
+#include "src/motion/motion_manager.h"
+#include "src/snd_sys_cue/voice_kind_tables.h"
+#include "src/app/shell_facade.h"
+#include "src/hud/hud_timer.h"
+#include "src/hud/money_board.h"
+#include "src/minigame/01Cabaret/cabaret_manager.h"
+#include "src/minigame/02CabaIkusei/mini02_caba_ikusei.h"
+#include "src/minigame/06Karaoke/minigame_karaoke.h"
 
 namespace {
 constexpr int32_t kGaugeViewActionId = 164;
@@ -52,6 +67,11 @@ constexpr int32_t kChaseExplanationActionId = 206;
 constexpr int32_t kBigPictureActionId = 234;
 constexpr uint32_t kItemObtainedCue = 0x1000A;
 constexpr int32_t kPendingGifts = 16;
+// Section 10 of the game data holds 32 stored names of 128 bytes from offset 80.
+constexpr int32_t kStoredNameSection = 10;
+constexpr uint32_t kStoredNamesAt = 80;
+constexpr uint32_t kStoredNameBytes = 128;
+constexpr uint8_t kStoredNames = 32;
 constexpr int32_t kStatusFlagNamed = 1612;
 constexpr int32_t kNoScenarioFlagName = -1;
 // "COL_開始" in Shift-JIS: the collection start, which never preselects its scenario.
@@ -123,7 +143,9 @@ void Code3(SMsgInstr* e) {
         if (s != -1) m->SetCurrentScenario(s);
     }
     g_TalkEvents.sceneTaken = 1;
-    CreateAction(kEncountPreloadActionId, TalkActionOne());
+    // The preload's mode (x) decides how the battle that follows starts.
+    if (auto* preload = dynamic_cast<CActionEncountPreload*>(CreateAction(kEncountPreloadActionId, TalkActionOne())))
+        preload->SetMode(e->x);
     TalkEndCommon();
 }
 
@@ -140,9 +162,14 @@ void Code4(SMsgInstr* e) {
     TalkEndCommon();
 }
 
+// The stage warp takes the whole event and the speaker; at its end it starts scenario y as code 4 does.
 void Code5(SMsgInstr* e) {
     if (e->y == 0xFFFF || GetActionById(kStageWarpActionId) != nullptr) return;
-    CreateAction(kStageWarpActionId, TalkActionOne());
+    auto* warp = dynamic_cast<CActionStageWarpEx*>(CreateAction(kStageWarpActionId, TalkActionOne()));
+    if (warp == nullptr) return;
+    static_assert(sizeof warp->m_instruction == sizeof *e);
+    std::memcpy(warp->m_instruction, e, sizeof warp->m_instruction);
+    warp->m_talkId = GetCurrentTalkSpeaker();
 }
 
 void Code7(SMsgInstr* e) {
@@ -150,8 +177,8 @@ void Code7(SMsgInstr* e) {
     RefreshTalkPathBlock();
 }
 
-void Code8(SMsgInstr*) {
-    // Talk availability belongs to the talk database, which keeps no per-talk switches yet.
+void Code8(SMsgInstr* e) {
+    if (CCCC* c = GetTalkConversation()) c->SetTalkAvailable(int32_t(e->z), e->a, e->t != 0 ? 1 : 0);
 }
 
 void Code9(SMsgInstr* e) {
@@ -313,22 +340,39 @@ void Code43(SMsgInstr* e) {
         if (CProtagonistRecord* r = g_pSaveData->GetProtagonistRecord(4)) r->AddPoints(e->z);
 }
 
+// The talk's screen effect of kind 0: a != 0 replaces a running one by {mode 2, value z} faded in over x
+// frames; a 0 lets the running one end over x frames.
 void Code46(SMsgInstr* e) {
-    // The screen effect of kind 0 is kept by handle; the manager is reached only where the game makes one.
-    if (e->a != 0) g_TalkEvents.screenEffectHandle = TalkWide32(e);
-    else g_TalkEvents.screenEffectHandle = -1;
+    CScreenEffectManager* effects = GetScreenEffectManager();
+    int32_t& handle = g_TalkEvents.screenEffectHandle;
+    const float frames = float(TalkWide32(e));
+    if (e->a == 0) {
+        if (handle != -1 && effects != nullptr) effects->FadeOut(0, handle, frames);
+        handle = -1;
+        return;
+    }
+    if (effects == nullptr) return;
+    if (handle != -1) effects->StopRequest(0, handle);
+    alignas(16) uint32_t request[128] = {};
+    request[0] = 2;
+    std::memcpy(&request[1], &e->z, sizeof e->z);
+    handle = effects->FadeIn(0, request, 0.0f, frames, 0);
 }
 
+// The talk music: x 0 stops it over z frames, otherwise "<name y>.adx" of the talk music folder starts.
 void Code50(SMsgInstr* e) {
-    // The talk music path: "adv_talk_bgm/<name>.adx", cut to its buffer.
-    if (e->x == 0) return;
+    CActionSoundBGMManager* bgm = GetBgmManager();
+    if (bgm == nullptr) return;
+    const int32_t fade = int32_t(TalkZFloat(e));
+    if (e->x == 0) {
+        bgm->StopTalkBgm(fade);
+        return;
+    }
     const char* name = GetTalkImageName(GetCurrentTalkImage(), e->y);
     if (name == nullptr) return;
     char file[128];
     std::snprintf(file, sizeof file, "%s.adx", name);
-    char path[160];
-    std::snprintf(path, sizeof path, "adv_talk_bgm/%s", file);
-    (void)path;
+    bgm->PlayTalkBgm(file, fade);
 }
 
 void Code54(SMsgInstr* e) {
@@ -343,7 +387,11 @@ void Code56(SMsgInstr* e) {
     if (CCCC* c = GetTalkConversation()) c->OpenShop(4, int32_t(uint32_t(e->a) << 16 | uint32_t(e->t) << 8 | e->f));
 }
 
-void Code57(SMsgInstr*) { CreateAction(kMemcardWindowActionId, GetActionById(0)); }
+// The save window, in its mode that hides the HUD while it is open.
+void Code57(SMsgInstr*) {
+    if (auto* window = dynamic_cast<CActionMemcardWindow*>(CreateAction(kMemcardWindowActionId, GetActionById(0))))
+        window->Setup(2);
+}
 
 void Code59(SMsgInstr* e) {
     if (e->a != 0) {
@@ -364,13 +412,45 @@ void Code60(SMsgInstr* e) {
         input->Setup(e->a, int32_t(e->z));
 }
 
+// The time limit display: t 0 removes a shown one; otherwise it is shown (made under action 1 when absent)
+// and started with style x over z frames, or stopped for t 0.
+void Code61(SMsgInstr* e) {
+    CActionBase* shown = GetActionById(kTimeLimitActionId);
+    if (shown != nullptr && e->t == 0) {
+        shown->Kill();
+        return;
+    }
+    if (auto* limit = dynamic_cast<CActionTimeLimit*>(TalkOpenUnder1(kTimeLimitActionId)))
+        limit->StartRun(e->t, e->x, int32_t(e->z));
+}
+
+// The club visit's talk command: kind a with the signed value t, f and the low bytes of x and y.
+void Code62(SMsgInstr* e) { CabaretCommand(e->a, int8_t(e->t), e->f, e->x & 0xFF, e->y & 0xFF); }
+
+// The karaoke game takes the talk's answer (a 0 only).
+void Code66(SMsgInstr* e) {
+    if (auto* karaoke = mng_karaoke::MiniGameKaraoke::Instance()) karaoke->SetMenuChoice(e->a, e->t);
+}
+
+void Code69(SMsgInstr* e) { g_CabaikuTalkValue = int32_t(e->z); }
+
+// A name entry into stored name a of the game data, titled by names x and y of the talk.
+void Code77(SMsgInstr* e) {
+    HideMoneyBoardNow();
+    const SMsgHeader* image = GetCurrentTalkImage();
+    uint8_t* names = g_pSaveData != nullptr ? g_pSaveData->Section(kStoredNameSection) : nullptr;
+    if (names == nullptr || e->a >= kStoredNames) return;
+    const char* title = GetTalkImageName(image, e->x);
+    const char* prompt = GetTalkImageName(image, e->y);
+    OpenTextInputPopup(title != nullptr ? title : "", prompt != nullptr ? prompt : "",
+                       reinterpret_cast<char*>(names + kStoredNamesAt + kStoredNameBytes * uint32_t(e->a)));
+}
+
 void Code63(SMsgInstr* e) {
     uint32_t flags = 0;
     if (e->a != 0) flags |= 1u << 26;
     if (e->t != 0) flags |= 1u << 25;
-    // The mail lists have no add operation in the game data yet: the mail and its flags are kept.
-    g_TalkEvents.lastMail = e->x;
-    g_TalkEvents.lastMailFlags = flags;
+    if (g_pSaveData != nullptr) g_pSaveData->AddProtagonistValue(e->x, flags);
 }
 
 void Code68(SMsgInstr* e) {
@@ -399,8 +479,11 @@ void Code73(SMsgInstr*) {
     if (auto* s = dynamic_cast<CActStalkerManager*>(GetActionById(kStalkerManagerActionId))) s->StartStalking();
 }
 
-void Code78(SMsgInstr*) {
-    if (GetActionById(kBigPictureActionId) == nullptr) CreateAction(kBigPictureActionId, TalkActionOne());
+// The full-screen picture of name x, once.
+void Code78(SMsgInstr* e) {
+    if (GetActionById(kBigPictureActionId) != nullptr) return;
+    const char* name = GetTalkImageName(GetCurrentTalkImage(), e->x);
+    OpenBigPicture(name != nullptr ? name : "");
 }
 
 void Code79(SMsgInstr* e) {
@@ -539,9 +622,9 @@ const TalkEventHandler TalkEventHandlers[kTalkEventCodes] = {
     TalkEventStaging, Code36, Code37, Code38, Code39,                                          // 35-39
     Code40, Code41, Code42, Code43, TalkEventStaging, TalkEventStaging, Code46,                // 40-46
     TalkEventStaging, TalkEventStaging, TalkEventStaging, Code50, Code51, TalkNothing, Code53,   // 47-53
-    Code54, Code55, Code56, Code57, Code58, Code59, Code60, TalkNothing, TalkNothing, Code63,         // 54-63
-    TalkNothing, Code65, TalkNothing, Code67, Code68, TalkNothing, Code70, Code71, Code72, Code73,       // 64-73
-    TalkNothing, Code75, TalkEventStaging, TalkNothing, Code78, Code79, Code80, Code81, Code82,       // 74-82
+    Code54, Code55, Code56, Code57, Code58, Code59, Code60, Code61, Code62, Code63,                  // 54-63
+    TalkNothing, Code65, Code66, Code67, Code68, Code69, Code70, Code71, Code72, Code73,              // 64-73
+    TalkNothing, Code75, TalkEventStaging, Code77, Code78, Code79, Code80, Code81, Code82,            // 74-82
     TalkNothing,                                                                                   // 83
 };
 
@@ -587,6 +670,12 @@ int32_t GetCurrentTalkIndex() {
 int32_t GetCurrentTalkSpeaker() {
     CCCC* c = GetMsgConversation();
     return c != nullptr ? c->GetTalkSpeakerId() : 0;
+}
+
+int32_t TalkMotionIdByName(const char* name) {
+    MotionManager* motions = MotionManager::Get();
+    const CFileMotionProperty* names = motions != nullptr ? motions->GetPropertyFile() : nullptr;
+    return names != nullptr && name != nullptr ? names->FindByName(name) : 0;
 }
 
 const char* GetTalkImageName(const SMsgHeader* image, uint32_t n) {
@@ -643,6 +732,33 @@ void ForEachEvent(SMsgTalk* talk, F&& f) {
 }
 }  // namespace
 
+namespace {
+// The cue of a cue event: z itself (48), or talk voice line a of the human z's voice kind (49; 0 when z is
+// no loaded human).
+uint32_t TalkEventCue(const SMsgInstr* e) {
+    if (e->code == 48) return e->z;
+    auto* human = dynamic_cast<Human*>(ResolveTalkEntity(int32_t(e->z)));
+    if (human == nullptr || human->m_motion == nullptr || (human->GetFlags() & kEntityFlagActive) == 0) return 0;
+    return snd_cue::GetTalkVoiceCue(e->a, Human::GetVoiceKind(human));
+}
+
+// Missions that keep their own sound leave the talk's cues alone unless the story asks for them or their
+// sheet is ready anyway.
+bool TalkCueSkipped(uint32_t cue) {
+    if (IsMissionFlagBit30() == 0) return false;
+    auto named = [](int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; };
+    if ((named(1426) && !named(1427)) || (named(1428) && !named(1429))) return false;
+    return snd_cue::IsSheetReady(cue >> 16) == 0;
+}
+
+// A talk motion's set is asked for before the talk plays it.
+void PrepareTalkMotionSet(const SMsgInstr* e) {
+    MotionManager* motions = MotionManager::Get();
+    const int32_t set = TalkMotionIdByName(GetTalkImageName(GetCurrentTalkImage(), e->x));
+    if (motions != nullptr && set != 0 && motions->IsMotionSetResident(set) == 0) motions->RequestMotionSet(set);
+}
+}  // namespace
+
 void PrepareTalkEvents(SMsgTalk* talk) {
     int32_t scenarios[16];
     int32_t count = 0;
@@ -662,12 +778,16 @@ void PrepareTalkEvents(SMsgTalk* talk) {
         } else if (e->kind == 3) {
             if (e->code == 1) keep = keep != 0 && e->z != 39 ? 1 : 0;
             else if (e->code == 3 || e->code == 58) keep = e->x != 403 ? 1 : 0;
-            else if (e->code == 48 && c != nullptr) {
-                const uint32_t cue = e->z;
+            else if (e->code == 19) PrepareTalkMotionSet(e);
+            else if ((e->code == 48 || e->code == 49) && c != nullptr) {
+                const uint32_t cue = TalkEventCue(e);
+                if (TalkCueSkipped(cue)) return;
                 snd_cue::LoadSheetOfCue(cue, nullptr);
                 bool held = false;
                 for (uint32_t i = 0; i < c->talkCueCount; ++i) held = held || c->talkCues[i] == cue;
                 if (!held && c->talkCueCount < 16) c->talkCues[c->talkCueCount++] = cue;
+            } else if (e->code == 52 && c != nullptr) {
+                if (const char* voice = GetTalkImageName(GetCurrentTalkImage(), e->x)) c->AddTalkVoice(voice);
             }
         }
     });
@@ -685,7 +805,11 @@ void PrepareTalkEvents(SMsgTalk* talk) {
 void ReleaseTalkEvents(SMsgTalk* talk) {
     ForEachEvent(talk, [&](SMsgInstr* e) {
         if (e->kind != 3) return;
-        if (e->code == 48) snd_cue::ReleaseSheetOfCue(e->z, 0);
+        if (e->code == 1 && e->z == 10) {
+            if (CActionSoundBGMManager* bgm = GetBgmManager()) bgm->bgmHold = 0;
+        } else if (e->code == 48 || e->code == 49) {
+            snd_cue::ReleaseSheetOfCue(TalkEventCue(e), 0);
+        }
     });
     if (g_TalkEvents.scenarioPreselected != 0 && g_TalkEvents.sceneTaken == 0 && g_pScenarioManager != nullptr)
         g_pScenarioManager->RequestMissionCommand12();

@@ -33,8 +33,6 @@ struct TalkEventGlobals {
     int32_t heatLatch = 0;
     int32_t screenEffectHandle = -1;
     int32_t values79[2] = {};
-    int32_t lastMail = -1;
-    uint32_t lastMailFlags = 0;
 };
 inline TalkEventGlobals g_TalkEvents;
 
@@ -45,6 +43,8 @@ inline char g_TalkNoticeText[kTalkNoticeBytes] = {};
 // Name n and point n of the talk image (null / false outside its tables).
 const char* GetTalkImageName(const SMsgHeader* image, uint32_t n);
 bool GetTalkImagePoint(const SMsgHeader* image, uint32_t n, float out[4]);
+// The motion id of a motion name, as the motion manager's property file knows it (0 when not found).
+int32_t TalkMotionIdByName(const char* name);
 // The entity of a talk id (0 the player, 1 the talk's speaker, others by id).
 Entity* ResolveTalkEntity(int32_t id);
 void* FindEntityModule(Entity* entity, const char* name);

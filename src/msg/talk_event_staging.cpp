@@ -5,10 +5,16 @@
 #include <cstring>
 
 #include "src/action/action_manager.h"
+#include "src/camera/camera_manager.h"
 #include "src/effect/human_talk_emotion.h"
 #include "src/entity/entity.h"
 #include "src/file/gesture_names.h"
+#include "src/human.h"
 #include "src/light_manager/light_manager.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/motion_module.h"
+#include "src/reactive_object/arms_slots.h"
+#include "src/snd_sys_cue/voice_kind_tables.h"
 #include "src/motion/talk_module.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_camera.h"
@@ -76,6 +82,13 @@ void StageSendCommand(Entity* e, int32_t command, const TalkCommandBlock& block)
     e->TranslatorCommand(command, &block);
 }
 
+// A human with its motion part that may enter the active list: the people whose motion the staging drives.
+Human* LoadedHuman(int32_t id) {
+    auto* human = dynamic_cast<Human*>(ResolveTalkEntity(id));
+    return human != nullptr && human->m_motion != nullptr && (human->GetFlags() & kEntityFlagActive) != 0 ? human
+                                                                                                        : nullptr;
+}
+
 // ---- codes
 
 void Code6(SMsgInstr* e) {
@@ -110,7 +123,8 @@ void Code11(SMsgInstr* e) {
     StageAddParticipant(int32_t(e->z));
     AIChipRunner::SetCurrentOwner(who);
     FormatTalkMotionName(g_TalkStagingRecord.motionName, sizeof g_TalkStagingRecord.motionName, name);
-    m->PlayBankMotion(-1, 0, 0);
+    if (const int32_t motion = TalkMotionIdByName(g_TalkStagingRecord.motionName); motion != 0)
+        m->PlayBankMotion(motion, 0, 0);
 }
 
 // The entity becomes the AI-chip owner and its controller takes code 8 with x, y and a.
@@ -212,6 +226,102 @@ void Code17(SMsgInstr* e) {
     }
 }
 
+// The human's motion collision on (a != 0) or off; off also keeps it from falling (bit 29 of the word).
+void Code18(SMsgInstr* e) {
+    Human* human = LoadedHuman(int32_t(e->z));
+    if (human == nullptr) return;
+    Motion::Collision& collision = human->m_motion->collision;
+    collision.SetEnabled(e->a != 0);
+    collision.SetNoGravity(e->a == 0);
+}
+
+// Codes 19 and 20 play a motion set of the talk's names on the person (19) or hand it to the talk module as
+// the set its talk motions come from (20); both make the person a participant and the AI-chip owner.
+void Code19And20(SMsgInstr* e) {
+    CCCC* c = GetTalkConversation();
+    if (e->code == 19 && c != nullptr && c->playerWasFree != 0) return;
+    Entity* who = ResolveTalkEntity(int32_t(e->z));
+    SMsgHeader* image = GetCurrentTalkImage();
+    if (who == nullptr || image == nullptr) return;
+    StageAddParticipant(int32_t(e->z));
+    AIChipRunner::SetCurrentOwner(who);
+    const int32_t set = TalkMotionIdByName(GetTalkImageName(image, e->x));
+    TalkModule* m = TalkModuleOf(who);
+    if (m == nullptr) return;
+    if (e->code == 19) m->PlayBankMotion(set, e->t, e->f);
+    else m->SetActionSet(set);
+}
+
+// z's motion module is linked with x's for paired motions.
+void Code21(SMsgInstr* e) {
+    Entity* partner = ResolveTalkEntity(e->x);
+    Entity* who = ResolveTalkEntity(int32_t(e->z));
+    if (partner == nullptr || who == nullptr || GetCurrentTalkImage() == nullptr) return;
+    StageAddParticipant(e->x);
+    StageAddParticipant(int32_t(e->z));
+    if (LoadedHuman(e->x) == nullptr || LoadedHuman(int32_t(e->z)) == nullptr) return;
+    auto* mine = FindEntityModule<MotionModule>(who, kMotionModuleName);
+    auto* theirs = FindEntityModule<MotionModule>(partner, kMotionModuleName);
+    if (mine != nullptr && theirs != nullptr) mine->AttachTo(theirs);
+}
+
+// The upper body's sway is held within t hundredths (and the second look weight follows every frame) while
+// a is set; a 0 frees both.
+void Code25(SMsgInstr* e) {
+    Human* human = LoadedHuman(int32_t(e->z));
+    if (human == nullptr) return;
+    constexpr uint32_t kSwayHeld = 1u << 27, kLookWeightFollows = 1u << 26;
+    Motion::HumanMotion* motion = human->m_motion;
+    if (e->a != 0) {
+        motion->optionFlags |= kSwayHeld | kLookWeightFollows;
+        motion->leanLimit = float(e->t) * 0.01f;
+    } else {
+        motion->optionFlags &= ~(kSwayHeld | kLookWeightFollows);
+        motion->leanLimit = 0.0f;
+    }
+}
+
+// A held prop: a 1 the first hand, a 2 the second; t != 0 lets go of what the hands hold, t 0 drops the prop
+// of that hand.
+void Code28(SMsgInstr* e) {
+    auto* human = dynamic_cast<Human*>(ResolveTalkEntity(int32_t(e->z)));
+    if (human == nullptr || FindEntityModule(human, kHumanTalkEmotionName) == nullptr) return;
+    if (e->a != 1 && e->a != 2) return;
+    const int32_t hand = e->a - 1;
+    HumanArmsSlots* hands = human->Hands();
+    if (e->t != 0) {
+        if (hands->GetHeldObject(hand) != nullptr) human->HoldObject(nullptr, 0, 1);
+    } else {
+        hands->Drop(hand, 1);
+    }
+}
+
+// The view light: from the talk camera's eye toward its target with strength z; z 0 or below switches it off.
+void Code47(SMsgInstr* e) {
+    CCCC* c = GetTalkConversation();
+    CMsgCamera* cam = c != nullptr ? c->GetTalkCamera() : nullptr;
+    CActLightManager* lights = GetLightManager();
+    if (cam == nullptr || lights == nullptr) return;
+    const float strength = e->ZFloat();
+    if (strength > 0.0f) lights->SetCharaOverrideLight(cam->GetEye(), cam->GetTarget(), strength);
+    else lights->DisableCharaOverrideLight();
+}
+
+// The talk voice line a of the human's voice kind.
+void Code49(SMsgInstr* e) {
+    if (Human* human = LoadedHuman(int32_t(e->z)))
+        snd_cue::Play(snd_cue::GetTalkVoiceCue(e->a, Human::GetVoiceKind(human)), nullptr, 16, 18);
+}
+
+// The person takes emotion 16 (its face part's variant is the draw's, which keeps none).
+void Code76(SMsgInstr* e) {
+    Entity* who = ResolveTalkEntity(int32_t(e->z));
+    if (who == nullptr) return;
+    StageAddParticipant(int32_t(e->z));
+    if (auto* emotion = static_cast<HumanTalkEmotion*>(FindEntityModule(who, kHumanTalkEmotionName)))
+        emotion->SetEmotion(16);
+}
+
 void Code22(SMsgInstr* e) {
     if (int32_t(e->z) == -1) {
         ++g_TalkParticipantCalls.flushes;
@@ -304,11 +414,17 @@ void Code26And27(SMsgInstr* e) {
     else emotion->SetBits(HumanTalkEmotion::kPlaying, e->a != 0);
 }
 
+// The talk camera, made when there is none and switched to when the camera manager looks through another;
+// wasCurrent tells whether it was the camera in use already.
 CMsgCamera* EnsureTalkCamera(bool* wasCurrent) {
     CCCC* c = GetTalkConversation();
     if (c == nullptr) return nullptr;
-    if (wasCurrent != nullptr) *wasCurrent = c->talkCamera != nullptr;
     if (c->talkCamera == nullptr && s_CreateTalkCamera != nullptr) c->talkCamera = s_CreateTalkCamera();
+    CActionCameraManager* cameras = g_pActionCameraManager;
+    const bool current = c->talkCamera != nullptr && cameras != nullptr && cameras->GetCurrentCamera() == c->talkCamera;
+    if (wasCurrent != nullptr) *wasCurrent = current;
+    if (c->talkCamera != nullptr && !current && cameras != nullptr && c->talkCameraId != -1)
+        cameras->RequestSwitch(c->talkCameraId, 1, 0);
     return c->talkCamera;
 }
 
@@ -318,6 +434,7 @@ void Code29(SMsgInstr* e) {
     if (c == nullptr || image == nullptr) return;
     if (e->a == 1) {
         ++g_TalkStagingRecord.cameraRemovals;
+        c->RemoveTalkCamera();
         return;
     }
     if (CMsgCamera* cam = EnsureTalkCamera(nullptr)) cam->Start(e->a, GetTalkImageName(image, e->x), 0);
@@ -448,6 +565,15 @@ void TalkEventStaging(SMsgInstr* e) {
     case 14:
     case 15: Code14And15(e); break;
     case 17: Code17(e); break;
+    case 18: Code18(e); break;
+    case 19:
+    case 20: Code19And20(e); break;
+    case 21: Code21(e); break;
+    case 25: Code25(e); break;
+    case 28: Code28(e); break;
+    case 47: Code47(e); break;
+    case 49: Code49(e); break;
+    case 76: Code76(e); break;
     case 22: Code22(e); break;
     case 23: Code23(e); break;
     case 24: Code24(e); break;

@@ -16,6 +16,8 @@
 #include "src/mission/scenario_manager.h"
 #include "src/motion/motion_module.h"
 #include "src/motion/talk_module.h"
+#include "src/msg/msg_play.h"
+#include "src/msg/msg_play_tel.h"
 #include "src/save_data/save_data.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/guide_chips.h"
@@ -88,6 +90,12 @@ void StalkerPlayGesture(Human* human, int32_t key) {
 int32_t StalkerProtagonist() { return GetCurrentProtagonist(); }
 void StalkerCountSmoke() {
     if (g_pSaveData != nullptr) g_pSaveData->CountFighterEvent();
+}
+void StalkerSmokingGestureDone() {
+    if (auto* smoking = dynamic_cast<CMsgPlaySmoking*>(GetCurrentMsgPlay())) smoking->CloseText();
+}
+void StalkerSmokerDone() {
+    if (auto* smoking = dynamic_cast<CMsgPlaySmoking*>(GetCurrentMsgPlay())) smoking->Finish();
 }
 namespace {
 constexpr float kStalkHoldHandsHealth = 19.0f;  // percent

@@ -152,6 +152,9 @@ int32_t StalkerPlayerMayHoldHands();
 // The smoker's talk emotion takes back the prop of a kind (1 the phone, 2 and 3 the lighter and cigarette).
 void StalkerPlayEmotion(Human* human, int32_t kind);
 void StalkerCountSmoke();
+// The smoking player of the running conversation closes its text, or finishes; nothing without one.
+void StalkerSmokingGestureDone();
+void StalkerSmokerDone();
 struct StalkerChipHooks {
     // Plays a cue at a position; null uses the sound system.
     void (*playCueAt)(uint32_t cue, const float* position) = nullptr;
@@ -162,10 +165,10 @@ struct StalkerChipHooks {
     // The action set of the human holds a key; the talk module plays a gesture key.
     int32_t (*hasKey)(Human* human, int32_t key) = StalkerHasKey;
     void (*playGesture)(Human* human, int32_t key) = StalkerPlayGesture;
-    // The running smoking conversation: a gesture is done, the smoker is done. Minimal for now (unset, nothing
-    // is told): the smoking player of the messages gives these notices no effect yet.
-    void (*gestureDone)() = nullptr;
-    void (*smokerDone)() = nullptr;
+    // The running smoking conversation: a gesture is done (its text closes), the smoker is done (the talk
+    // finishes).
+    void (*gestureDone)() = StalkerSmokingGestureDone;
+    void (*smokerDone)() = StalkerSmokerDone;
     void (*playEmotion)(Human* human, int32_t emotion) = StalkerPlayEmotion;
     // The game-data counter of type-5 smokes (the fighter-event tally, stops at 100), and the protagonist
     // being played.

@@ -15,6 +15,8 @@ constexpr int32_t kMini02CabaIkuseiActionId = 252;
 constexpr int32_t kCabaikuMotionArchive = 10;
 constexpr int32_t kCabaikuEditorMotionArchive = 31;
 constexpr int32_t kCabaikuGameFlag = 1111;
+// The value the talks hand the club-training game (the first value of its global record).
+inline int32_t g_CabaikuTalkValue = 0;
 
 class CActionMini02CabaIkusei : public CActionMinigame {
 public:

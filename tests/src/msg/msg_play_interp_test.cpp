@@ -196,21 +196,17 @@ TEST_F(MsgInterp, DoesNothingWithoutTheConversationAction) {
     EXPECT_EQ(Proposed(Instr(4, 0, 0, 3)), kMsgNoStep);
 }
 
-TEST_F(MsgInterp, CabaretCommandChangesTheFlaggedHostessAffectionWithinItsMaximum) {
-    // Sub-command 11 in byte 3, the signed step in byte 4; hostess 1's current-hostess flag is slot 202.
+TEST_F(MsgInterp, OpcodesAboveFortyThreeDoNothingTheCabaretCommandIsATalkEvent) {
+    // The cabaret command is talk event 62; as an instruction of the interpreter it changes nothing.
     CScenarioState::SetNamedFlag(202, 1);
     uint8_t* record = GetHostessRecordBytes(1);
     ASSERT_NE(record, nullptr);
     record[0] = 10;
     record[1] = 40;
-    SMsgInstr up = Instr(62, 0, 0, 11, 50), down = Instr(62, 0, 0, 11, uint8_t(-15));
-    Proposed(up);
-    EXPECT_EQ(record[0], 40);
-    Proposed(down);
-    EXPECT_EQ(record[0], 25);
+    for (uint8_t code : {uint8_t(44), uint8_t(54), uint8_t(62), uint8_t(255)})
+        EXPECT_EQ(Proposed(Instr(code, 0, 0, 11, 50)), kMsgNoStep) << int(code);
+    EXPECT_EQ(record[0], 10);
     CScenarioState::SetNamedFlag(202, 0);
-    Proposed(up);
-    EXPECT_EQ(record[0], 25);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "src/msg/action_cellular.h"
 #include "src/msg/msg_choice.h"
 #include "src/msg/msg_play_tel.h"
+#include "src/wanderer/stalker_chip.h"
 #include "src/msg/system_event.h"
 #include "tests/src/msg/msg_fixture.h"
 
@@ -205,7 +206,7 @@ TEST_F(MsgPlayTelTest, ASentenceWithTwoChoicesOpensThemOnceTheWindowIsOpenAndSto
 }
 
 TEST_F(MsgPlayTelTest, TheSmokingTextWaitsForItsFinishAndClosesOnce) {
-    g_ObjectiveTextStandIn = "Go to <Sign:1> the park";
+    g_ObjectiveTextSource = [] { return "Go to <Sign:1> the park"; };
     auto* p = new CMsgPlaySmoking();
     conversation->talkPlayer = p;
     conversation->talkKind = 3;
@@ -220,7 +221,24 @@ TEST_F(MsgPlayTelTest, TheSmokingTextWaitsForItsFinishAndClosesOnce) {
     p->Finish();
     for (int32_t i = 0; i < 30 && !Finished(p); ++i) Frame();
     EXPECT_TRUE(Finished(p));
-    g_ObjectiveTextStandIn = nullptr;
+    g_ObjectiveTextSource = CurrentObjectiveText;
+    EXPECT_EQ(CurrentObjectiveText(), nullptr) << "no explanation file: no objective";
+}
+
+TEST_F(MsgPlayTelTest, TheSmokingChipsNoticesCloseTheTextAndFinishTheRunningSmokingTalk) {
+    g_ObjectiveTextSource = [] { return "Go to the park"; };
+    auto* p = new CMsgPlaySmoking();
+    conversation->talkPlayer = p;
+    conversation->talkKind = 3;
+    ASSERT_TRUE(RunUntil(p, 6));
+    const int32_t resets = window->m_commandCounts[eMessageReset];
+    GetStalkerChipHooks().gestureDone();  // the smoker's gesture is done: the text closes
+    EXPECT_GT(window->m_commandCounts[eMessageReset], resets);
+    EXPECT_FALSE(Finished(p));
+    GetStalkerChipHooks().smokerDone();
+    for (int32_t i = 0; i < 30 && !Finished(p); ++i) Frame();
+    EXPECT_TRUE(Finished(p));
+    g_ObjectiveTextSource = CurrentObjectiveText;
 }
 
 }  // namespace

@@ -23,6 +23,29 @@
 #include "src/action/action_survival_caption.h"
 #include "src/save_data/game_records.h"
 #include "src/save_data/system_data.h"
+#include "src/action/action_common_popup.h"
+#include "src/action/action_fighter_manager.h"
+#include "src/action/action_random_encount.h"
+#include "src/activity/coin_locker_hunt.h"
+#include "src/colosseum/arena_state.h"
+#include "src/effect/entity_module.h"
+#include "src/fighter/fighter.h"
+#include "src/fighter/player.h"
+#include "src/fighter/fighter_records.h"
+#include "src/fighter/fighter_talk_state.h"
+#include "src/fighter/stalker_manager.h"
+#include "src/human_draw.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_val.h"
+#include "src/mission/scenario_manager.h"
+#include "src/motion/motion_tables.h"
+#include "src/motion/talk_module.h"
+#include "tests/src/fighter/fighter_fixture.h"
+#include "src/camera/camera_manager.h"
+#include "src/wanderer/chip_sight.h"
+#include "src/camera/camera_stage.h"
+#include "src/onigokko/chase_event.h"
+#include "tests/src/entity/entity_fixture.h"
 #include "tests/src/msg/msg_fixture.h"
 
 namespace {
@@ -350,5 +373,163 @@ TEST_F(SystemEventTest, EventEightSendsThePlayerBackFromTheSpeakerAndNeedsBoth) 
     t->Release();
     conversation->talkSpeaker = 0;
     TalkEntityLookupStandIn = saved;
+    g_pEntityManager = nullptr;
+}
+
+namespace talk_stance_event {
+// A talk module that keeps the stance it was given.
+class StanceRecorder : public TalkModule {
+public:
+    void SetActionSet(int32_t set) override { stance = set; }
+    int32_t stance = -1;
+};
+}  // namespace talk_stance_event
+
+TEST_F(SystemEventTest, TheTalkStanceIsTheKindRowsFreeOrOrdinaryColumnThenTheTalkState) {
+    EXPECT_EQ(RunSystemEvent(24), 1);  // no player: nothing, not even the talk state
+    const int32_t before = LastFighterTalkState().requests;
+    EXPECT_EQ(LastFighterTalkState().requests, before);
+    auto* fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+    auto* player = new Player(fighter_test::Record(kRolePlayer), fighters);
+    fighters->aliveMask |= SlotBit(0);
+    fighters->playerSlot = 0;
+    ASSERT_EQ(GetPlayerFighter(), player);
+    CHumanDraw draw;  // no human information: the kind row of class 10
+    player->m_humanDraw = &draw;
+    talk_stance_event::StanceRecorder talk;
+    uint8_t key[32];
+    AttachEntityModule(player, key, kTalkModuleName, &talk);
+    struct Case {
+        int32_t state, stance;
+    } cases[] = {{kStateNeutral, GetHumanKindMotionSet(10, 2)}, {kStateStance, GetHumanKindMotionSet(10, 1)},
+                 {kStateAttack, GetHumanKindMotionSet(10, 1)}};
+    for (const Case& c : cases) {
+        player->state = c.state;
+        EXPECT_EQ(RunSystemEvent(24), 1);
+        EXPECT_EQ(talk.stance, c.stance) << c.state;
+        EXPECT_EQ(player->talkStanceByte, 1);
+    }
+    EXPECT_EQ(LastFighterTalkState().requests, before + 3);
+    EXPECT_EQ(LastFighterTalkState().motion, 0);
+    player->Modules().erase(&talk.m_node);
+    player->m_humanDraw = nullptr;
+}
+
+TEST_F(SystemEventTest, TheCoinLockerHuntOfTheStreetBankOpensWithoutAStage) {
+    EXPECT_EQ(RunSystemEvent(37), 1);
+    EXPECT_NE(GetActionById(kCoinLockerHazuroActionId), nullptr);
+    EXPECT_EQ(GetActionById(kCoinLockerPellunActionId), nullptr);
+}
+
+TEST_F(SystemEventTest, ThePlacementAtThePendingScenarioNeedsTheStageAndTheEncounterAction) {
+    CScenarioManager scenarios;
+    g_pScenarioManager = &scenarios;
+    CMission mission;
+    CMission* saved = CurrentMissionStandIn;
+    CurrentMissionStandIn = &mission;
+    auto* stalkers = dynamic_cast<CActStalkerManager*>(CreateAction(kStalkerManagerActionId, nullptr));
+    ASSERT_NE(stalkers, nullptr);
+    CreateAction(7, nullptr);
+    mission.m_state = eMissionRunning;
+    RunSystemEvent(39);  // no encounter action: nothing
+    EXPECT_EQ(mission.m_state, eMissionRunning);
+    EXPECT_EQ(stalkers->startRequest, 0);
+    CreateAction(kRandomEncountActionId, nullptr);
+    MissionGlobals().pendingScenario = 7;
+    RunSystemEvent(39);
+    EXPECT_EQ(mission.m_state, 5) << "the mission starts again at the placement";
+    EXPECT_EQ(stalkers->startRequest, 1);
+    stalkers->Update();
+    EXPECT_EQ(stalkers->startRequest, 0) << "the followers are placed once";
+    MissionGlobals().pendingScenario = 0;
+    CurrentMissionStandIn = saved;
+    g_pScenarioManager = nullptr;
+}
+
+TEST_F(SystemEventTest, TheArenaStartSetsTheKindsFlagsAndTheDartsNameEntryWritesTheProtagonistsEntry) {
+    const int32_t savedMode = ArenaModeActive, savedKind = ArenaTournamentKind;
+    ArenaModeActive = 0;
+    ArenaTournamentKind = 3;
+    RunSystemEvent(54);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1090, 1), 1);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1224 + 3, 1), 1);
+    ArenaModeActive = savedMode;
+    ArenaTournamentKind = savedKind;
+
+    ProtagonistStandIn = 2;
+    uint8_t* darts = save.Section(19);
+    ASSERT_NE(darts, nullptr);
+    RunSystemEvent(69);
+    uint32_t shown = 0;
+    std::memcpy(&shown, darts + 240, sizeof shown);
+    EXPECT_EQ(shown, 1u);
+    auto* popup = dynamic_cast<CActionCommonPopup*>(GetActionById(kCommonPopupId));
+    ASSERT_NE(popup, nullptr);
+    popup->SetEnteredText("ABCDEFGHIJKLMNOP");
+    popup->Answer(1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(GetDartsEntry(darts, 2)), "ABCDEFGHIJKL") << "12 characters at most";
+    EXPECT_EQ(GetDartsEntry(darts, 0)[0], 0);
+}
+
+TEST_F(SystemEventTest, TheDistrictTextIsHereOnTheStreetAndTheDistrictsNameElsewhere) {
+    RunSystemEvent(85);
+    EXPECT_STREQ(conversation->paramTexts[0], TownNameTexts[0]) << "no stage action: the district's name";
+    auto* stage = dynamic_cast<CActionStage*>(CreateAction(7, nullptr));
+    ASSERT_NE(stage, nullptr);
+    stage->m_stageId = 0;
+    RunSystemEvent(85);
+    EXPECT_STREQ(conversation->paramTexts[0], "\xE3\x81\x93\xE3\x81\x93");
+    stage->m_stageId = 4;
+    RunSystemEvent(85);
+    EXPECT_STREQ(conversation->paramTexts[0], TownNameTexts[0]);
+}
+
+// The chase start at the talk partner's placement: from the partner (49) at the half turn, or judged by the
+// free camera's view of the player against the placement's heading (47, 48; 48 leaves the talk mode when the
+// view is more than a quarter turn off).
+TEST_F(SystemEventTest, TheChaseStartIsOfferedAtThePartnersPlacementWithTheViewAgainstItsHeading) {
+    CActEntityManager registry;
+    g_pEntityManager = &registry;
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* free = new CCameraStage();
+    free->m_kind = kCameraKindFree;
+    ASSERT_NE(cameras->AddCamera(free), kCameraIdFailure);
+    const float eye[4] = {0.0f, 1.0f, -5.0f, 0.0f};
+    free->SetEye(eye);
+    auto* fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+    auto* player = new Player(fighter_test::Record(kRolePlayer), fighters);
+    fighters->aliveMask |= SlotBit(0);
+    fighters->playerSlot = 0;
+    player->SetPosition(EntityVec4{0.0f, 0.0f, 0.0f, 0.0f});  // seen from the eye: heading 0
+    auto* chase = new CActionChase(kChaseActionId, 22, 2, kActionNoParent);
+    chase->talkMode = 1;
+    PayloadWriter w;
+    w.place(1.0f, 0.0f, 2.0f, int16_t(0x1000));  // a sixteenth of a turn
+    TestRecord rec(0x00000601, w.bytes);
+    Entity partner;
+    partner.SetIdFromValue(0x00000601);
+    partner.SetPlacementRecord(&rec.record);
+    registry.RegisterId(&partner);
+    conversation->talkSpeaker = 0x601;
+
+    RunSystemEvent(49);
+    EXPECT_EQ(chase->offerHeading, 0x8000);
+    EXPECT_EQ(chase->talkMode, 1);
+    chase->offerDistance = -1.0f;
+    RunSystemEvent(48);
+    EXPECT_EQ(chase->offerHeading, AngleDiff16(0, 0x1000));
+    EXPECT_EQ(chase->talkMode, 1) << "within an eighth of a turn the talk mode stays";
+    const uint16_t quarter = 0x4000;
+    std::memcpy(rec.data.data() + 16 + 12, &quarter, sizeof quarter);
+    chase->offerDistance = -1.0f;
+    RunSystemEvent(48);
+    EXPECT_EQ(chase->offerHeading, AngleDiff16(0, 0x4000));
+    EXPECT_EQ(chase->talkMode, 0);
+    chase->talkMode = 1;
+    chase->offerDistance = -1.0f;
+    RunSystemEvent(50);
+    EXPECT_EQ(chase->talkMode, 0);
+    conversation->talkSpeaker = 0;
     g_pEntityManager = nullptr;
 }

@@ -10,6 +10,7 @@
 #include "src/action/screen_fade.h"
 #include "src/entity/entity.h"
 #include "src/file/gesture_names.h"
+#include "src/motion/motion_tables.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_manager.h"
 #include "src/msg/talk_event.h"
@@ -17,6 +18,18 @@
 #include "src/wanderer/ai_chip.h"
 #include "src/msg/talk_state.h"
 #include "src/mission/mission_flags.h"
+#include "src/action/action_common_popup.h"
+#include "src/hud/hud_timer.h"
+#include "src/minigame/01Cabaret/cabaret_records.h"
+#include "src/minigame/02CabaIkusei/mini02_caba_ikusei.h"
+#include "src/minigame/06Karaoke/minigame_karaoke.h"
+#include "src/effect/entity_module.h"
+#include "src/human.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/talk_module.h"
+#include "src/action/action_encount_preload.h"
+#include "src/effect/screen_effect_manager.h"
+#include "src/stage/stage_warp.h"
 #include "tests/src/msg/msg_fixture.h"
 
 namespace {
@@ -355,9 +368,8 @@ TEST_F(TalkEventTest, TalkMotionNamesGetTheirPrefixOnceAndUnknownGesturesPlay95)
     Entity human;
     s_entities = {{9, &human}};
     MsgImageSpec spec = zelk_test::one_talk_image({MsgStepSpec{"x", -1, {}}});
-    spec.names = {"bow", "wave"};
+    spec.names = {"bow", Motion::ActionSetKeyName(12)};  // an unknown name and the name of key 12
     Bind(spec);
-    g_GestureNamesStandIn[0] = {"wave", 12};
     SMsgInstr e{};
     e.kind = 3;
     e.code = 10;
@@ -372,7 +384,6 @@ TEST_F(TalkEventTest, TalkMotionNamesGetTheirPrefixOnceAndUnknownGesturesPlay95)
     EXPECT_EQ(g_TalkStagingRecord.gestureBlend, 6);
     EXPECT_EQ(AIChipRunner::CurrentOwnerEntity(), &human) << "the gesturing person owns the AI chips";
     AIChipRunner::SetCurrentOwner(nullptr);
-    g_GestureNamesStandIn[0] = {};
 }
 
 TEST_F(TalkEventTest, TheHiddenListKeepsEightEntriesAndFadesClampToOneFrame) {
@@ -474,3 +485,220 @@ TEST_F(TalkEventTest, CodeThirteenMakesThePersonTheChipOwnerAndTellsItsControlle
     EXPECT_EQ(g_TalkLastCommand.calls, calls + 1);
     AIChipRunner::SetCurrentOwner(nullptr);
 }
+
+namespace {
+
+SMsgInstr Event3(uint8_t code, uint8_t a = 0, uint8_t t = 0, uint8_t f = 0, uint16_t x = 0, uint16_t y = 0,
+                 uint32_t z = 0) {
+    SMsgInstr e{};
+    e.kind = 3;
+    e.code = code;
+    e.a = a;
+    e.t = t;
+    e.f = f;
+    e.x = x;
+    e.y = y;
+    e.z = z;
+    return e;
+}
+
+TEST_F(TalkEventTest, TheTimeLimitIsShownAndStartedAndAShownOneRemovedByTZero) {
+    SMsgInstr start = Event3(61, 0, 1, 0, 2, 0, 600);
+    DispatchTalkEvent(&start);
+    auto* limit = dynamic_cast<CActionTimeLimit*>(GetActionById(kTimeLimitActionId));
+    ASSERT_NE(limit, nullptr);
+    EXPECT_EQ(limit->GetParent(), GetActionById(1));
+    EXPECT_TRUE(limit->IsRunning());
+    EXPECT_EQ(limit->GetFramesLeft(), 600);
+    SMsgInstr remove = Event3(61);
+    DispatchTalkEvent(&remove);
+    EXPECT_NE(limit->GetFlags() & kActionFlagKilled, 0u);
+}
+
+TEST_F(TalkEventTest, TheCabaretCommandChangesTheFlaggedHostessAffectionWithinItsMaximum) {
+    // Sub-command 11 in a, the signed step in t; hostess 1's current-hostess flag is slot 202.
+    CScenarioState::SetNamedFlag(202, 1);
+    uint8_t* record = GetHostessRecordBytes(1);
+    ASSERT_NE(record, nullptr);
+    record[0] = 10;
+    record[1] = 40;
+    SMsgInstr up = Event3(62, 11, 50), down = Event3(62, 11, uint8_t(-15));
+    DispatchTalkEvent(&up);
+    EXPECT_EQ(record[0], 40);
+    DispatchTalkEvent(&down);
+    EXPECT_EQ(record[0], 25);
+    CScenarioState::SetNamedFlag(202, 0);
+    DispatchTalkEvent(&up);
+    EXPECT_EQ(record[0], 25);
+}
+
+TEST_F(TalkEventTest, MinigameValuesReachTheKaraokeAnswerAndTheClubTrainingRecord) {
+    SMsgInstr answer = Event3(66, 0, 3);
+    DispatchTalkEvent(&answer);  // no karaoke game: nothing
+    auto* karaoke = new mng_karaoke::MiniGameKaraoke();
+    DispatchTalkEvent(&answer);
+    EXPECT_EQ(karaoke->menuChoice, 3);
+    SMsgInstr other = Event3(66, 1, 5);
+    DispatchTalkEvent(&other);
+    EXPECT_EQ(karaoke->menuChoice, 3) << "only a = 0 answers";
+    mng_karaoke::MiniGameKaraoke::DeleteInstance(&karaoke);
+
+    SMsgInstr value = Event3(69, 0, 0, 0, 0, 0, 0x12345);
+    DispatchTalkEvent(&value);
+    EXPECT_EQ(g_CabaikuTalkValue, 0x12345);
+    g_CabaikuTalkValue = 0;
+}
+
+TEST_F(TalkEventTest, TheNameEntryWritesStoredNameAOfTheGameDataAndRefusesNamesPastThirtyOne) {
+    SMsgTalk* talk = Bind(zelk_test::one_talk_image({MsgStepSpec{"x", -1, {}}}));
+    (void)talk;
+    SMsgInstr far = Event3(77, 32);
+    DispatchTalkEvent(&far);
+    EXPECT_EQ(GetActionById(kCommonPopupId), nullptr);
+    SMsgInstr entry = Event3(77, 5);
+    DispatchTalkEvent(&entry);
+    auto* popup = dynamic_cast<CActionCommonPopup*>(GetActionById(kCommonPopupId));
+    ASSERT_NE(popup, nullptr);
+    popup->SetEnteredText("Kiryu");
+    popup->Answer(1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(save.Section(10) + 80 + 128 * 5), "Kiryu");
+}
+
+}  // namespace
+
+namespace {
+
+// A person whose motion the staging can drive: a motion part and the active flag.
+struct LoadedPerson {
+    Human human;
+    LoadedPerson() {
+        human.m_motion = new Motion::HumanMotion(&human, 0);
+        human.SetFlags(human.GetFlags() | kEntityFlagActive);
+    }
+    ~LoadedPerson() {
+        delete human.m_motion;
+        human.m_motion = nullptr;
+    }
+};
+
+// A talk module that keeps what the staging handed it.
+class StagingTalkModule : public TalkModule {
+public:
+    void PlayBankMotion(int32_t motion, uint8_t ground, uint8_t applyNow) override {
+        played = motion;
+        playGround = ground;
+        playNow = applyNow;
+    }
+    void SetActionSet(int32_t set) override { actionSet = set; }
+    int32_t played = -1, actionSet = -1;
+    uint8_t playGround = 0, playNow = 0;
+};
+
+TEST_F(TalkEventTest, CollisionAndSwayCodesNeedALoadedHumanAndSwitchBothWays) {
+    LoadedPerson person;
+    Human bare;  // no motion part
+    s_entities = {{9, &person.human}, {10, &bare}};
+    Motion::HumanMotion* motion = person.human.m_motion;
+    motion->collision.SetEnabled(true);
+    SMsgInstr off = Event3(18, 0, 0, 0, 0, 0, 9), on = Event3(18, 1, 0, 0, 0, 0, 9);
+    DispatchTalkEvent(&off);
+    EXPECT_FALSE(motion->collision.IsEnabled());
+    EXPECT_TRUE(motion->collision.HasNoGravity());
+    DispatchTalkEvent(&on);
+    EXPECT_TRUE(motion->collision.IsEnabled());
+    EXPECT_FALSE(motion->collision.HasNoGravity());
+
+    SMsgInstr hold = Event3(25, 1, 30, 0, 0, 0, 9), free = Event3(25, 0, 30, 0, 0, 0, 9);
+    DispatchTalkEvent(&hold);
+    EXPECT_EQ(motion->optionFlags & 0x0C000000u, 0x0C000000u);
+    EXPECT_FLOAT_EQ(motion->leanLimit, 0.3f);
+    DispatchTalkEvent(&free);
+    EXPECT_EQ(motion->optionFlags & 0x0C000000u, 0u);
+    EXPECT_FLOAT_EQ(motion->leanLimit, 0.0f);
+    SMsgInstr bareHold = Event3(25, 1, 30, 0, 0, 0, 10);
+    DispatchTalkEvent(&bareHold);  // not a loaded human: nothing, and nothing breaks
+}
+
+TEST_F(TalkEventTest, MotionSetCodesHandTheTalksSetToTheTalkModuleAndCode19WaitsOutAFreePlayer) {
+    Bind(zelk_test::one_talk_image({MsgStepSpec{"x", -1, {}}}));
+    Entity person;
+    s_entities = {{9, &person}};
+    StagingTalkModule talk;
+    uint8_t key[32];
+    AttachEntityModule(&person, key, kTalkModuleName, &talk);
+    SMsgInstr play = Event3(19, 0, 1, 1, 0, 0, 9);
+    DispatchTalkEvent(&play);
+    EXPECT_EQ(talk.played, 0) << "no motion-set file: set 0";
+    EXPECT_EQ(talk.playGround, 1);
+    EXPECT_EQ(talk.playNow, 1);
+    EXPECT_EQ(AIChipRunner::CurrentOwnerEntity(), &person);
+    talk.played = -1;
+    conversation->playerWasFree = 1;
+    DispatchTalkEvent(&play);
+    EXPECT_EQ(talk.played, -1);
+    conversation->playerWasFree = 0;
+    SMsgInstr hand = Event3(20, 0, 0, 0, 0, 0, 9);
+    DispatchTalkEvent(&hand);
+    EXPECT_EQ(talk.actionSet, 0);
+    person.Modules().erase(&talk.m_node);
+    AIChipRunner::SetCurrentOwner(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TalkEventTest, AMailEventAddsTheMailWithItsFlagsOnce) {
+    ProtagonistStandIn = 0;
+    const int32_t before = save.GetMailCount();
+    SMsgInstr mail = Event3(63, 1, 0, 0, 77);
+    DispatchTalkEvent(&mail);
+    ASSERT_EQ(save.GetMailCount(), before + 1);
+    EXPECT_EQ(save.GetMailId(before), 77u);
+    EXPECT_NE(save.GetMailFlags(before) & (1u << 26), 0u);
+    DispatchTalkEvent(&mail);
+    EXPECT_EQ(save.GetMailCount(), before + 1) << "the list holds it already";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TalkEventTest, TheTalksScreenEffectIsReplacedByANewRequestAndEndsOnAZero) {
+    CreateScreenEffectManager();
+    const float value = 0.5f;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    SMsgInstr start = Event3(46, 1, 0, 0, 30, 0, bits);
+    DispatchTalkEvent(&start);
+    const int32_t first = g_TalkEvents.screenEffectHandle;
+    EXPECT_NE(first, -1);
+    DispatchTalkEvent(&start);
+    EXPECT_NE(g_TalkEvents.screenEffectHandle, -1);
+    SMsgInstr end = Event3(46, 0, 0, 0, 30);
+    DispatchTalkEvent(&end);
+    EXPECT_EQ(g_TalkEvents.screenEffectHandle, -1);
+    DestroyScreenEffectManager();
+    DispatchTalkEvent(&start);  // no manager: nothing starts
+    EXPECT_EQ(g_TalkEvents.screenEffectHandle, -1);
+}
+
+TEST_F(TalkEventTest, TheStageWarpTakesTheWholeEventAndTheSpeakerAndTheBattleItsMode) {
+    conversation->talkSpeaker = 0x777;
+    SMsgInstr warp = Event3(5, 1, 0, 0, 0, 12);
+    DispatchTalkEvent(&warp);
+    auto* w = dynamic_cast<CActionStageWarpEx*>(GetActionById(kStageWarpActionId));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(std::memcmp(w->m_instruction, &warp, 16), 0);
+    EXPECT_EQ(w->ScenarioId(), 12);
+    EXPECT_EQ(w->m_talkId, 0x777);
+    conversation->talkSpeaker = 0;
+
+    SMsgInstr battle = Event3(3, 0, 0, 0, 2);
+    DispatchTalkEvent(&battle);
+    auto* preload = dynamic_cast<CActionEncountPreload*>(GetActionById(171));
+    ASSERT_NE(preload, nullptr);
+    EXPECT_EQ(preload->mode, 2);
+}
+
+}  // namespace
