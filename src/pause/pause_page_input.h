@@ -14,6 +14,7 @@ struct PauseInput {
     bool cancel = false;
     bool mouse = false;  // the mouse is in use this frame
     int32_t wheel = 0;   // -1 turned up, +1 turned down
+    int32_t cursorX = -1, cursorY = -1;  // the mouse cursor on the 1280 x 720 screen while the mouse is in use
     bool Pressed(uint32_t mask) const { return (pressed & mask) != 0; }
     bool Repeated(uint32_t mask) const { return (repeat & mask) != 0; }
 };
