@@ -6,6 +6,7 @@
 
 #include "engine/base/heap.h"
 #include "src/action/action_pause.h"
+#include "src/cse/cse_resident.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
@@ -45,9 +46,47 @@ void SetBudget(uint32_t ms) {
 
 bool FontPagesLoaded() { return g_pFont == nullptr || g_pFont->IsPageSetLoaded(1) != 0; }
 
-void Animate(CSEObj* o, int32_t anim) {
-    if (o != nullptr) o->SetAnim(anim, 0);
+void Animate(CSEObj* o, int32_t anim, int32_t next = -1) {
+    if (o == nullptr) return;
+    o->SetAnim(anim, 0);
+    if (next >= 0) o->SetNextAnim(next, 0);
 }
+
+CSEObj* RootObj(int32_t n) {
+    CCSEObjAll* root = GetPauseRootLayout();
+    return root != nullptr && root->IsBuilt() ? root->GetObj(n) : nullptr;
+}
+
+// Shows a pause-root object in an animation (the page takes the root's frame in and out).
+void RootAnimate(int32_t n, int32_t anim) {
+    if (CSEObj* o = RootObj(n)) {
+        o->SetHidden(0);
+        o->SetAnim(anim, 0);
+    }
+}
+
+// A root object leaves: its leave animation, then out of sight.
+void RootLeave(int32_t n) {
+    if (CSEObj* o = RootObj(n)) {
+        o->SetAnim(2, 0);
+        o->SetHidden(1);
+    }
+}
+
+bool NodePosition(CSEObj* o, uint32_t node, float out[2]) {
+    if (o == nullptr) return false;
+    out[0] = out[1] = -1.0e9f;
+    o->AttachNodePosition(node, out, 1);
+    o->Evaluate();
+    return out[0] > -1.0e9f;
+}
+
+void HideNodes(CSEObj* o, int32_t object, uint32_t first, uint32_t last, bool hidden) {
+    if (o == nullptr) return;
+    for (uint32_t n = first; n <= last; ++n) o->SetNodeHidden(NodeId(object, n), hidden ? 1 : 0);
+}
+
+constexpr uint32_t kBarFill = 0xFFD8D8D8u, kBarBorder = 0xFF808080u;
 
 }  // namespace mail_page
 }  // namespace
@@ -159,6 +198,8 @@ int32_t CPauseMail::IsFinished() {
 CSEObj* CPauseMail::Obj(int32_t n) const { return m_layout != nullptr && m_layout->IsBuilt() ? m_layout->GetObj(n) : nullptr; }
 
 void CPauseMail::SetupLayout() {
+    mail_page::RootAnimate(2, 0);
+    mail_page::RootAnimate(0, 0);
     const int32_t texture = m_phoneTexture != nullptr ? m_phoneTexture->texture : -1;
     for (int32_t n = 0; n < 10; ++n)
         if (CSEObj* o = m_layout->GetObj(n)) {
@@ -217,21 +258,18 @@ void CPauseMail::RunFrame(const PauseInput& in) {
         break;
     case kEnterGroups:
         m_select.Rebuild();
-        mail_page::Animate(Obj(0), 0);
-        mail_page::Animate(Obj(9), 0);
         m_nextState = kGroups;
         break;
     case kGroups: GroupInput(in); break;
     case kLeave:
     case kLeaveDirect:
-        mail_page::Animate(Obj(0), 2);
-        mail_page::Animate(Obj(m_state == kLeave ? 9 : 1), 2);
+        // The pause root's frame stays as the page found it: its object 0 in sight, the reader's object 1 gone.
+        if (CSEObj* frame = mail_page::RootObj(0)) frame->SetHidden(0);
+        if (CSEObj* reader = mail_page::RootObj(1)) reader->SetHidden(1);
         Leave();
         break;
     case kEnterMails:
         m_select.Rebuild();
-        mail_page::Animate(Obj(0), 0);
-        mail_page::Animate(Obj(1), 0);
         m_nextState = kMails;
         break;
     case kMails: MailInput(in); break;
@@ -244,9 +282,114 @@ void CPauseMail::RunFrame(const PauseInput& in) {
             delete m_pictureTexture;
             m_pictureTexture = nullptr;
         }
-        mail_page::Animate(Obj(2), 2);
         m_openMail = -1;
         m_nextState = m_directMode != 0 ? kLeaveDirect : kEnterMails;
+        break;
+    default: break;
+    }
+    AnimateState();
+}
+
+void CPauseMail::AnimateRows(CSEObj* const* a, CSEObj* const* b, int32_t count, int32_t anim) {
+    for (int32_t i = 0; i < count; ++i) {
+        mail_page::Animate(a[i], anim);
+        mail_page::Animate(b[i], anim);
+    }
+}
+
+void CPauseMail::PlaceGroupRows() {
+    const int32_t visible = m_select.VisibleGroups();
+    for (int32_t i = 0; i < CPauseMailSelect::kGroupRows; ++i) {
+        const bool shown = i < visible;
+        const bool allRead = shown && m_select.AllRead(m_select.m_groupTop + i);
+        CSEObj* on = allRead ? m_groupRowAllRead[i] : m_groupRowUnread[i];
+        CSEObj* off = allRead ? m_groupRowUnread[i] : m_groupRowAllRead[i];
+        if (off != nullptr) off->SetHidden(1);
+        if (on == nullptr) continue;
+        on->SetHidden(shown ? 0 : 1);
+        float at[2];
+        if (shown && mail_page::NodePosition(Obj(0), mail_page::NodeId(0, 38 + uint32_t(i)), at)) on->SetPosition(at[0], at[1]);
+    }
+}
+
+void CPauseMail::PlaceMailRows() {
+    const int32_t visible = m_select.VisibleMails();
+    for (int32_t i = 0; i < CPauseMailSelect::kMailRows; ++i) {
+        const bool shown = i < visible;
+        const int32_t position = m_select.m_mailTop + i;
+        const bool read = shown && m_select.IsRead(position);
+        CSEObj* on = read ? m_mailRowRead[i] : m_mailRowUnread[i];
+        CSEObj* off = read ? m_mailRowUnread[i] : m_mailRowRead[i];
+        if (off != nullptr) off->SetHidden(1);
+        if (on == nullptr) continue;
+        on->SetHidden(shown ? 0 : 1);
+        if (!shown) continue;
+        float at[2];
+        if (mail_page::NodePosition(Obj(0), mail_page::NodeId(0, 18 + uint32_t(i)), at)) on->SetPosition(at[0], at[1]);
+        const int32_t mail = m_select.MailAt(position);
+        const bool picture = FileReady() && m_mailFile->table.HasPicture(mail);
+        on->SetNodeHidden(mail_page::NodeId(read ? 6 : 5, 2), picture ? 0 : 1);
+    }
+}
+
+void CPauseMail::SetReaderFrames(int32_t scroll) {
+    if (CSEObj* reader = Obj(2)) {
+        const float frame = float(std::min(scroll, 2));
+        reader->SetNodeTime(mail_page::NodeId(2, 15), frame);
+        reader->SetNodeTime(mail_page::NodeId(2, 16), frame);
+    }
+}
+
+void CPauseMail::AnimateState() {
+    const bool hasGroups = m_select.GetGroupCount() > 0;
+    const bool hasMails = hasGroups && m_select.MailCount() > 0;
+    switch (m_state) {
+    case kEnterGroups:
+        mail_page::HideNodes(Obj(0), 0, 33, 35, true);
+        if (CSEObj* cursor = Obj(9)) cursor->SetHidden(hasGroups ? 0 : 1);
+        mail_page::Animate(Obj(0), 0);
+        mail_page::Animate(Obj(9), 0, 1);
+        AnimateRows(m_groupRowAllRead, m_groupRowUnread, CPauseMailSelect::kGroupRows, 0);
+        PlaceGroupRows();
+        break;
+    case kGroups: PlaceGroupRows(); break;
+    case kLeave:
+        mail_page::Animate(Obj(0), 2);
+        mail_page::Animate(Obj(9), 2);
+        AnimateRows(m_groupRowAllRead, m_groupRowUnread, CPauseMailSelect::kGroupRows, 2);
+        break;
+    case kEnterMails:
+        mail_page::HideNodes(Obj(0), 0, 33, 35, !hasMails);
+        if (CSEObj* cursor = Obj(1)) cursor->SetHidden(hasMails ? 0 : 1);
+        mail_page::Animate(Obj(0), 0);
+        mail_page::Animate(Obj(1), 0, 1);
+        AnimateRows(m_mailRowUnread, m_mailRowRead, CPauseMailSelect::kMailRows, 0);
+        PlaceMailRows();
+        break;
+    case kMails: PlaceMailRows(); break;
+    case kLeaveDirect:
+        mail_page::Animate(Obj(0), 2);
+        mail_page::Animate(Obj(1), 2);
+        AnimateRows(m_mailRowUnread, m_mailRowRead, CPauseMailSelect::kMailRows, 2);
+        break;
+    case kOpenMail: {
+        mail_page::RootAnimate(2, 2);
+        AnimateRows(m_mailRowUnread, m_mailRowRead, CPauseMailSelect::kMailRows, 2);
+        mail_page::Animate(Obj(2), 0);
+        SetReaderFrames(m_contents.m_scroll);
+        mail_page::Animate(Obj(3), 0);
+        mail_page::Animate(Obj(4), 0);
+        const bool picture = m_openMail >= 0 && FileReady() && m_mailFile->table.HasPicture(m_openMail);
+        if (CSEObj* subject = Obj(3)) subject->SetNodeHidden(mail_page::NodeId(3, 2), picture ? 0 : 1);
+        break;
+    }
+    case kRead: SetReaderFrames(m_contents.m_scroll); break;
+    case kCloseMail:
+        mail_page::RootAnimate(2, 0);
+        mail_page::Animate(Obj(2), 2);
+        SetReaderFrames(m_select.m_mailTop);
+        mail_page::Animate(Obj(3), 2);
+        mail_page::Animate(Obj(4), 2);
         break;
     default: break;
     }
@@ -262,10 +405,8 @@ void CPauseMail::GroupInput(const PauseInput& in) {
     if (hasMails && (in.Pressed(kPadMenuDown) || in.Repeated(kPadMenuDown))) m_select.MoveGroupCursor(1);
     else if (hasMails && (in.Pressed(kPadMenuUp) || in.Repeated(kPadMenuUp))) m_select.MoveGroupCursor(-1);
     if (in.confirm && hasMails) {
-        if (CSEObj* cursor = Obj(9)) {
-            cursor->SetAnim(4, 0);
-            cursor->SetNextAnim(2, 0);
-        }
+        mail_page::Animate(Obj(9), 4, 2);
+        AnimateRows(m_groupRowAllRead, m_groupRowUnread, CPauseMailSelect::kGroupRows, 2);
         PlayPauseCue(kPauseCueDecide);
         m_select.ResetOrder();
         m_nextState = kEnterMails;
@@ -290,13 +431,18 @@ void CPauseMail::MailInput(const PauseInput& in) {
     if (in.confirm && hasMails) {
         mail_page::Animate(Obj(1), 4);
         PlayPauseCue(kPauseCueDecide);
+        mail_page::RootLeave(0);
+        mail_page::RootAnimate(1, 0);
         m_nextState = kOpenMail;
         return;
     }
     if (in.cancel) {
         mail_page::Animate(Obj(1), 2);
         m_select.ResetMailCursor();
+        AnimateRows(m_mailRowUnread, m_mailRowRead, CPauseMailSelect::kMailRows, 2);
         PlayPauseCue(kPauseCueCancel);
+        mail_page::RootAnimate(0, 0);
+        mail_page::RootLeave(1);
         m_nextState = kEnterGroups;
     }
 }
@@ -320,7 +466,6 @@ void CPauseMail::OpenMail() {
         vqd::heap_pop_category();
     }
     m_contents.Start(int32_t(m_mailFile->GetLineCount(mail)), picture);
-    mail_page::Animate(Obj(2), 0);
 }
 
 void CPauseMail::ReaderInput(const PauseInput& in) {
@@ -329,6 +474,8 @@ void CPauseMail::ReaderInput(const PauseInput& in) {
         return;
     }
     if (in.cancel) {
+        mail_page::RootLeave(1);
+        mail_page::RootAnimate(0, 0);
         PlayPauseCue(kPauseCueCancel);
         m_nextState = kCloseMail;
         return;
@@ -351,6 +498,15 @@ void CPauseMail::PrintAt(int32_t object, uint32_t node, const char* text) const 
     g_pFont->Printf("%s", text);
 }
 
+void CPauseMail::DrawScrollBar(int32_t object, uint32_t first, uint32_t second, int32_t top, int32_t visible,
+                               int32_t total) const {
+    float a[2], b[2];
+    if (total <= 0 || !mail_page::NodePosition(Obj(object), mail_page::NodeId(object, first), a) ||
+        !mail_page::NodePosition(Obj(object), mail_page::NodeId(object, second), b))
+        return;
+    DrawSpriteBox(a[0], a[1], b[0], b[1], mail_page::kRowPriority, top, visible, total);
+}
+
 void CPauseMail::Draw() {
     if (!IsReady() || g_pFont == nullptr) return;
     switch (m_state) {
@@ -362,8 +518,16 @@ void CPauseMail::Draw() {
             PrintAt(0, 32, PauseText(PauseTextId::kMailNone));
             break;
         }
+        if (CSEObj* prompt = mail_page::RootObj(2)) {
+            prompt->SetupFontFromNode(mail_page::NodeId(2, 4), 0);
+            g_pFont->Printf("%s", PauseText(PauseTextId::kMailChoose));
+        }
+        if (float at[2]; Obj(9) != nullptr &&
+                         mail_page::NodePosition(Obj(0), mail_page::NodeId(0, 38 + uint32_t(m_select.m_groupRow)), at))
+            Obj(9)->SetPosition(at[0], at[1]);
         for (int32_t i = 0; i < m_select.VisibleGroups(); ++i)
             PrintAt(0, 46 + uint32_t(i), m_select.GroupName(m_select.m_groupTop + i));
+        DrawScrollBar(0, 30, 31, m_select.m_groupTop, m_select.VisibleGroups(), m_select.GetGroupCount());
         break;
     case kEnterMails:
     case kMails:
@@ -379,11 +543,19 @@ void CPauseMail::Draw() {
             PrintAt(0, 32, PauseText(PauseTextId::kMailNone));
             break;
         }
-        for (int32_t i = 0; i < m_select.VisibleMails(); ++i) {
+        if (CSEObj* prompt = mail_page::RootObj(2)) {
+            prompt->SetupFontFromNode(mail_page::NodeId(2, 4), 0);
+            g_pFont->Printf("%s", PauseText(PauseTextId::kMailChoose));
+        }
+        if (float at[2]; Obj(1) != nullptr &&
+                         mail_page::NodePosition(Obj(0), mail_page::NodeId(0, 18 + uint32_t(m_select.m_mailRow)), at))
+            Obj(1)->SetPosition(at[0], at[1]);
+        for (int32_t i = 0; i < m_select.VisibleMails() && m_mailFile != nullptr; ++i) {
             const int32_t mail = m_select.MailAt(m_select.m_mailTop + i);
             PrintAt(0, 22 + uint32_t(i), m_mailFile->GetSubject(mail));
             PrintAt(0, 26 + uint32_t(i), m_mailFile->GetSender(mail));
         }
+        DrawScrollBar(0, 30, 31, m_select.m_mailTop, m_select.VisibleMails(), m_select.MailCount());
         break;
     }
     case kOpenMail:
@@ -399,9 +571,26 @@ void CPauseMail::Draw() {
         const float height = senderShown ? at[3][1] - at[2][1] : at[1][1] - at[0][1];
         if (height > 0.0f) m_contents.m_lineHeight = height;
         const float line = m_contents.m_lineHeight;
-        uint32_t textNode = 20;
-        if (m_contents.HeaderLineVisible(0)) PrintAt(2, textNode++, m_mailFile->GetSubject(m_openMail));
-        if (senderShown) PrintAt(2, textNode++, m_mailFile->GetSender(m_openMail));
+        uint32_t textNode = 20, signNode = 18;
+        CSEObj* subjectSign = Obj(3);
+        CSEObj* senderSign = Obj(4);
+        for (CSEObj* sign : {subjectSign, senderSign})
+            if (sign != nullptr) sign->SetHidden(1);
+        float sign[2];
+        if (m_contents.HeaderLineVisible(0)) {
+            PrintAt(2, textNode++, m_mailFile->GetSubject(m_openMail));
+            if (subjectSign != nullptr && mail_page::NodePosition(reader, mail_page::NodeId(2, signNode++), sign)) {
+                subjectSign->SetPosition(sign[0], sign[1]);
+                subjectSign->SetHidden(0);
+            }
+        }
+        if (senderShown) {
+            PrintAt(2, textNode++, m_mailFile->GetSender(m_openMail));
+            if (senderSign != nullptr && mail_page::NodePosition(reader, mail_page::NodeId(2, signNode), sign)) {
+                senderSign->SetPosition(sign[0], sign[1]);
+                senderSign->SetHidden(0);
+            }
+        }
         // The body starts at node 22 under the sender (a line higher once the subject has gone), else at 20.
         float firstY = senderShown ? at[2][1] - (m_contents.HeaderLineVisible(0) ? 0.0f : line) : at[0][1];
         const int32_t first = m_contents.FirstBodyLine();
@@ -426,6 +615,12 @@ void CPauseMail::Draw() {
             g_pFont->m_y = int32_t(at[0][1] + float(m_contents.EndRow()) * line);
             g_pFont->Printf("%s", PauseText(PauseTextId::kMailEnd));
         }
+        float corners[2][2];
+        if (mail_page::NodePosition(reader, mail_page::NodeId(2, 24), corners[0]) &&
+            mail_page::NodePosition(reader, mail_page::NodeId(2, 25), corners[1]))
+            DrawSpriteBoxFilled(corners[0][0], corners[0][1], mail_page::kRowPriority, corners[1][0] - corners[0][0],
+                                corners[1][1] - corners[0][1], m_contents.m_scroll, CPauseMailContents::kLines,
+                                m_contents.ScrollRange(), 0, mail_page::kBarFill, mail_page::kBarBorder);
         break;
     }
     default: break;

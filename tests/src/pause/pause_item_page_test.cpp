@@ -403,3 +403,28 @@ TEST_F(ItemPageLayout, TheCursorSlotsItemIsDescribedOnThePauseRootsLayout) {
 
 }  // namespace item_page_test
 }  // namespace
+
+namespace {
+TEST(ItemIconPath, PathsAreCopiedWhenTheyFitAndStayInTheirFolder) {
+    struct Case {
+        const char* path;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"data/pause/item/a.dds", true},
+        {"data/pause/item/../../save/system.sys", false},
+        {"data/pause/item\\a.dds", false},
+        {"", false},
+        {nullptr, false},
+        {"data/pause/item/0123456789012345678901234567.dds", false},  // 49 characters and more do not fit
+        {"data/pause/item/012345678901234567890123456.dds", true},    // 48 characters do
+    };
+    for (const Case& c : cases) {
+        char out[CPauseItem::kIconPathBytes];
+        std::memset(out, 'x', sizeof out);
+        EXPECT_EQ(CopyItemIconPath(out, c.path), c.kept) << (c.path != nullptr ? c.path : "null");
+        if (!c.kept) EXPECT_STREQ(out, "");
+        else EXPECT_STREQ(out, c.path);
+    }
+}
+}  // namespace
