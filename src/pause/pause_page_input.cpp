@@ -12,6 +12,9 @@ PauseInput ReadPauseInput(CSIXAXISListener* listener) {
     const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
     if (pad == nullptr) return in;
     in.pressed = pad->pressed;
+    in.held = pad->held;
+    in.stickX = pad->left_x;
+    in.stickY = pad->left_y;
     const uint32_t directions = kPadMenuUp | kPadMenuDown | kPadMenuLeft | kPadMenuRight;
     in.repeat = pad->GetRepeat(directions, kPauseRepeatDelay, kPauseRepeatInterval) & ~pad->pressed;
     in.confirm = ListenerButton(listener, ConfirmButtonIndex) != 0;

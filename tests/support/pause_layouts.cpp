@@ -10,7 +10,7 @@ CsbProjectSpec PausePageProjectSpec(int objects, int lastNode, uint16_t length) 
     for (int k = 0; k < objects; ++k) {
         CsbObjectSpec o = csb_tree(numbers, kCsbNodePicture, length);
         o.anims.clear();
-        for (uint8_t a = 0; a <= 6; ++a) {
+        for (uint8_t a = 0; a <= 13; ++a) {
             CsbAnimSpec anim;
             anim.id = a;
             anim.end = length;
@@ -26,6 +26,7 @@ std::vector<std::pair<std::string, CsbProjectSpec>> PausePageProjects() {
         {"pjs_pause", PausePageProjectSpec(4, 12)},
         {"pjs_pause_item", PausePageProjectSpec(11, 50)},
         {"pjs_pause_keitai", PausePageProjectSpec(10, 53)},
+        {"pjs_pause_map", PausePageProjectSpec(12, 8)},
     };
 }
 

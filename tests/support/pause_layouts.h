@@ -1,5 +1,5 @@
 // Layout projects of the pause pages for tests: every object holds, under one top-level group, the nodes
-// numbered 1 to `lastNode` (node n at (10 n, 5 n), 16 x 16 pixels) and animations 0-6 of `length` frames,
+// numbered 1 to `lastNode` (node n at (10 n, 5 n), 16 x 16 pixels) and animations 0-13 of `length` frames,
 // so that a page can place, show, hide and fix any node its layout contract names and tests can tell where
 // an instance was put by the position of its node.
 #pragma once
