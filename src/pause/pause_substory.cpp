@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "src/action/action_pause.h"
+#include "src/cse/cse_resident.h"
 #include "src/cse/font.h"
+#include "src/cse/sprite.h"
 #include "src/cse/layout.h"
 #include "src/file/file_explanation_substory.h"
 #include "src/mission/mission_flags.h"
@@ -12,6 +14,7 @@
 #include "src/pause/pause_texts.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace {
 namespace substory_page {
@@ -19,7 +22,36 @@ constexpr int32_t kListenerRow = 7;
 constexpr int32_t kOpenFrames = 30;
 constexpr uint32_t kRowNode = 44, kTitleNode = 3, kStatusNode = 4;
 constexpr int32_t kRowTop = 196, kRowLeft = 330, kRowWidth = 610, kRowHeight = 37, kRowGap = 3;
+constexpr uint32_t kTabArrowNode = 43, kListArrowNode = 51, kTabBadgeNode = 57, kAllBadgeNode = 56;
+constexpr uint32_t kBarFirst = 52, kBarSecond = 53;
+constexpr uint16_t kPriority = 0xB000, kBarPriority = 0xA000;
+// The frame nodes of tabs 0-3.
+constexpr uint32_t kTabNodes[4] = {42, 41, 40, 39};
+constexpr int32_t kRowObject = 2, kBadgeObject = 5;
 uint32_t NodeId(int32_t object, uint32_t node) { return uint32_t(object) << 16 | node; }
+
+bool NodePosition(CSEObj* o, uint32_t node, float out[2]) {
+    if (o == nullptr) return false;
+    out[0] = out[1] = -1.0e9f;
+    o->AttachNodePosition(node, out, 1);
+    o->Evaluate();
+    return out[0] > -1.0e9f;
+}
+
+// Puts an object at a node of the page's frame (object 0).
+void PlaceAt(CSEObj* frame, CSEObj* o, uint32_t node) {
+    float at[2];
+    if (o != nullptr && NodePosition(frame, NodeId(0, node), at)) o->SetPosition(at[0], at[1]);
+}
+
+void Play(CSEObj* o, int32_t anim, uint32_t options = 0) {
+    if (o != nullptr) o->SetAnim(anim, options);
+}
+
+CSEObj* RootObj(int32_t n) {
+    CCSEObjAll* root = GetPauseRootLayout();
+    return root != nullptr && root->IsBuilt() ? root->GetObj(n) : nullptr;
+}
 }  // namespace substory_page
 }  // namespace
 
@@ -186,25 +218,109 @@ void CPauseSubstory::HandleInput(const PauseInput& in) {
 
 void CPauseSubstory::StartClosing() {
     m_closing = 1;
-    if (CSEObj* o = Obj(0)) o->SetAnim(2, 0);
-    for (CSEObj* r : m_rows)
-        if (r != nullptr) r->SetAnim(3, 4);
+    CSEObj* frame = Obj(0);
+    substory_page::Play(frame, 2);
+    if (CSEObj* cursor = Obj(1)) {
+        substory_page::PlaceAt(frame, cursor, substory_page::kRowNode + uint32_t(m_cursor - m_top));
+        substory_page::Play(cursor, 2);
+    }
+    substory_page::Play(Obj(3), 4, 4);
+    substory_page::Play(Obj(4), 2, 4);
+    for (int32_t i = 0; i < kRows; ++i) {
+        substory_page::PlaceAt(frame, m_rows[i], substory_page::kRowNode + uint32_t(i));
+        substory_page::Play(m_rows[i], 3, 4);
+    }
+    substory_page::Play(substory_page::RootObj(0), 2);
+    substory_page::Play(substory_page::RootObj(2), 2);
 }
 
 void CPauseSubstory::SetupLayout() {
+    const int32_t common = CseGetCommonTextureId();
+    auto prepare = [common](CSEObj* o) {
+        o->m_priority = substory_page::kPriority;
+        if (common >= 0) o->SetTextureOverride(common);
+    };
     for (int32_t n = 0; n < m_layout->GetObjCount(); ++n)
-        if (CSEObj* o = m_layout->GetObj(n)) o->m_priority = 0xB000;
-    for (CSEObj*& r : m_rows) r = new CSEObj(m_layout->GetSlot(), 2, 1);
+        if (CSEObj* o = m_layout->GetObj(n)) prepare(o);
+    for (CSEObj*& r : m_rows) {
+        r = new CSEObj(m_layout->GetSlot(), substory_page::kRowObject, 1);
+        prepare(r);
+    }
     for (CSEObj*& b : m_badges) {
-        b = new CSEObj(m_layout->GetSlot(), 5, 1);
+        b = new CSEObj(m_layout->GetSlot(), substory_page::kBadgeObject, 1);
+        prepare(b);
         b->SetHidden(1);
     }
-    if (CSEObj* o = m_layout->GetObj(5)) o->SetHidden(1);
-    if (CSEObj* o = m_layout->GetObj(2)) o->SetHidden(1);
     m_layoutReady = true;
+    // The row and badge objects themselves stay out of sight: the page shows its instances.
+    if (CSEObj* o = Obj(substory_page::kBadgeObject)) o->SetHidden(1);
+    CSEObj* frame = Obj(0);
+    substory_page::Play(frame, 0);
+    substory_page::PlaceAt(frame, Obj(1), substory_page::kRowNode + uint32_t(m_cursor));
+    if (CSEObj* o = Obj(substory_page::kRowObject)) o->SetHidden(1);
+    substory_page::PlaceAt(frame, Obj(3), substory_page::kTabArrowNode);
+    substory_page::PlaceAt(frame, Obj(4), substory_page::kListArrowNode);
+    for (int32_t i = 0; i < kRows; ++i) {
+        substory_page::PlaceAt(frame, m_rows[i], substory_page::kRowNode + uint32_t(i));
+        substory_page::Play(m_rows[i], 0);
+    }
+    if (GetPauseRoot() != nullptr)
+        for (int32_t n : {0, 2})
+            if (CSEObj* o = substory_page::RootObj(n)) {
+                o->SetAnim(0, 0);
+                o->SetHidden(0);
+            }
 }
 
-void CPauseSubstory::Update() {
+void CPauseSubstory::RefreshLayout() {
+    const CFileSubstory* t = Table();
+    CSEObj* frame = Obj(0);
+    if (t == nullptr || frame == nullptr) return;
+    for (int32_t tab = 0; tab < kTabs; ++tab) {
+        const uint32_t node = substory_page::NodeId(0, substory_page::kTabNodes[tab]);
+        frame->SetNodeHidden(node, m_tabEnabled[tab] == 0 ? 1 : 0);
+        const float chosen = tab == m_tab ? 1.0f : 0.0f;
+        frame->SetNodeTime(node, IsTabComplete(tab) ? chosen + 2.0f : chosen);
+    }
+    const int32_t count = ListCount();
+    substory_page::PlaceAt(frame, Obj(1), substory_page::kRowNode + uint32_t(m_cursor - m_top));
+    if (CSEObj* o = Obj(substory_page::kRowObject)) o->SetHidden(1);
+    if (CSEObj* arrows = Obj(3)) {
+        substory_page::PlaceAt(frame, arrows, substory_page::kTabArrowNode);
+        const int32_t one = EnabledTabs() <= 1 ? 1 : 0;
+        arrows->SetNodeHidden(substory_page::NodeId(3, 1), one);
+        arrows->SetNodeHidden(substory_page::NodeId(3, 2), one);
+    }
+    if (CSEObj* arrows = Obj(4)) {
+        substory_page::PlaceAt(frame, arrows, substory_page::kListArrowNode);
+        arrows->SetNodeHidden(substory_page::NodeId(4, 1), m_cursor == 0 ? 1 : 0);
+        arrows->SetNodeHidden(substory_page::NodeId(4, 2), count == 0 || m_cursor >= count - 1 ? 1 : 0);
+    }
+    for (int32_t i = 0; i < kRows; ++i) {
+        CSEObj* r = m_rows[i];
+        if (r == nullptr) continue;
+        substory_page::PlaceAt(frame, r, substory_page::kRowNode + uint32_t(i));
+        // A row in its closing animation, or still coming in, is left to finish it.
+        if (r->m_animId == 3 || (r->m_animId == 0 && !r->IsFinished())) continue;
+        const int32_t story = m_top + i;
+        const bool under = story == m_cursor;
+        int32_t anim = 1;
+        if (story < count) anim = t->IsEntryCompleted(uint32_t(story), uint32_t(kTabGroup[m_tab])) != 0 ? (under ? 5 : 4) : (under ? 2 : 1);
+        if (r->m_animId != anim) r->SetAnim(anim, 4);
+    }
+    if (m_badges[0] != nullptr) {
+        substory_page::PlaceAt(frame, m_badges[0], substory_page::kTabBadgeNode);
+        m_badges[0]->SetHidden(IsTabComplete(m_tab) ? 0 : 1);
+    }
+    if (m_badges[1] != nullptr) {
+        substory_page::PlaceAt(frame, m_badges[1], substory_page::kAllBadgeNode);
+        m_badges[1]->SetHidden(IsAllComplete() ? 0 : 1);
+    }
+}
+
+void CPauseSubstory::Update() { Step(ReadPauseInput(m_listener)); }
+
+void CPauseSubstory::Step(const PauseInput& in) {
     m_changed = 0;
     const CFileSubstory* t = Table();
     if (t == nullptr || !t->IsLoaded()) return;
@@ -216,35 +332,28 @@ void CPauseSubstory::Update() {
         if (m_layout == nullptr || m_layout->Setup(1) == 0) return;
         SetupLayout();
     }
+    RefreshLayout();
+    if (m_closing != 0) return;
     SubmitPauseGuide(0, 15);
     SetPauseRootBusy(0);
-    if (CActionPauseRoot* root = GetPauseRoot(); root != nullptr && root->GetState() != 0 && m_closing == 0) {
+    if (CActionPauseRoot* root = GetPauseRoot(); root != nullptr && root->GetState() != 0) {
         m_finished = 1;
         StartClosing();
         return;
     }
-    if (m_closing != 0) return;
-    HandleInput(ReadPauseInput(m_listener));
-    const int32_t count = ListCount();
-    for (int32_t i = 0; i < kRows; ++i) {
-        CSEObj* r = m_rows[i];
-        if (r == nullptr || r->m_animId == 3) continue;
-        const int32_t story = m_top + i;
-        const bool under = story == m_cursor;
-        int32_t anim = 1;
-        if (story < count) anim = t->IsEntryCompleted(uint32_t(story), uint32_t(kTabGroup[m_tab])) != 0 ? (under ? 5 : 4) : (under ? 2 : 1);
-        if (r->m_animId != anim) r->SetAnim(anim, 4);
-    }
-    if (m_badges[0] != nullptr) m_badges[0]->SetHidden(IsTabComplete(m_tab) ? 0 : 1);
-    if (m_badges[1] != nullptr) m_badges[1]->SetHidden(IsAllComplete() ? 0 : 1);
+    HandleInput(in);
 }
 
 void CPauseSubstory::Draw() {
     const CFileSubstory* t = Table();
     CSEObj* frame = Obj(0);
-    if (t == nullptr || !t->IsLoaded() || frame == nullptr || g_pFont == nullptr) return;
+    if (t == nullptr || !t->IsLoaded() || frame == nullptr || g_pFont == nullptr || GetPauseRoot() == nullptr) return;
+    g_pFont->ResetDrawState();
     frame->SetupFontFromNode(substory_page::NodeId(0, 54), 0);
     g_pFont->Printf("%s", PauseText(PauseTextId::kSubstoryHeading));
+    const int32_t protagonist = kTabGroup[m_tab];
+    frame->SetupFontFromNode(substory_page::NodeId(0, 55), 0);
+    g_pFont->Printf("%s", ProtagonistNameTexts[protagonist] != nullptr ? ProtagonistNameTexts[protagonist] : "");
     char text[32];
     FormatAllCount(text, sizeof text);
     frame->SetupFontFromNode(substory_page::NodeId(0, 56), 0);
@@ -252,12 +361,21 @@ void CPauseSubstory::Draw() {
     FormatTabCount(text, sizeof text);
     frame->SetupFontFromNode(substory_page::NodeId(0, 57), 0);
     g_pFont->Printf("%s", text);
-    const uint32_t g = uint32_t(kTabGroup[m_tab]);
+    const uint32_t g = uint32_t(protagonist);
+    const int32_t count = ListCount();
     for (int32_t i = 0; i < kRows; ++i) {
-        if (m_rows[i] == nullptr || m_top + i >= ListCount()) continue;
-        m_rows[i]->SetupFontFromNode(substory_page::NodeId(2, substory_page::kTitleNode), 0);
+        if (m_rows[i] == nullptr || m_top + i >= count) continue;
+        m_rows[i]->SetupFontFromNode(substory_page::NodeId(substory_page::kRowObject, substory_page::kTitleNode), 0);
         g_pFont->Printf("%s", t->GetEntryTitle(uint32_t(m_top + i), g));
-        m_rows[i]->SetupFontFromNode(substory_page::NodeId(2, substory_page::kStatusNode), 0);
+        m_rows[i]->SetupFontFromNode(substory_page::NodeId(substory_page::kRowObject, substory_page::kStatusNode), 0);
         g_pFont->Printf("%s", t->GetEntryStatus(uint32_t(m_top + i), g));
     }
+    if (CSEObj* description = substory_page::RootObj(2); description != nullptr && m_cursor < count) {
+        description->SetupFontFromNode(substory_page::NodeId(2, 4), 0);
+        g_pFont->Printf("%s", t->GetEntryText(uint32_t(m_cursor), g));
+    }
+    float a[2], b[2];
+    if (count > 0 && substory_page::NodePosition(frame, substory_page::NodeId(0, substory_page::kBarFirst), a) &&
+        substory_page::NodePosition(frame, substory_page::NodeId(0, substory_page::kBarSecond), b))
+        DrawSpriteBox(a[0], a[1], b[0], b[1], substory_page::kBarPriority, m_top, kRows, count);
 }

@@ -27,6 +27,8 @@ std::vector<std::pair<std::string, CsbProjectSpec>> PausePageProjects() {
         {"pjs_pause_item", PausePageProjectSpec(11, 50)},
         {"pjs_pause_keitai", PausePageProjectSpec(10, 53)},
         {"pjs_pause_map", PausePageProjectSpec(12, 8)},
+        {"pjs_pause_substory", PausePageProjectSpec(6, 57)},
+        {"pjs_pause_tips", PausePageProjectSpec(9, 68)},
     };
 }
 
