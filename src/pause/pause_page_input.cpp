@@ -22,6 +22,7 @@ PauseInput ReadPauseInput(CSIXAXISListener* listener) {
     if (const InputMouse* mouse = g_pInputMouse.load(); mouse != nullptr && mouse->m_pointerMode.load() != 0) {
         in.mouse = true;
         in.wheel = mouse->WheelUp() != 0.0f ? -1 : (mouse->WheelDown() != 0.0f ? 1 : 0);
+        in.click = mouse->GetButtonTrigger(0) != 0;
         const MousePoint cursor = mouse->Cursor();
         in.cursorX = cursor.x;
         in.cursorY = cursor.y;

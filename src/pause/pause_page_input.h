@@ -14,6 +14,7 @@ struct PauseInput {
     bool confirm = false;
     bool cancel = false;
     bool mouse = false;  // the mouse is in use this frame
+    bool click = false;  // its first button was clicked this frame
     int32_t wheel = 0;   // -1 turned up, +1 turned down
     int32_t cursorX = -1, cursorY = -1;
     float stickX = 0.0f, stickY = 0.0f;  // the left stick, -1..1, y growing downwards  // the mouse cursor on the 1280 x 720 screen while the mouse is in use
