@@ -416,8 +416,8 @@ TEST(ItemIconPath, PathsAreCopiedWhenTheyFitAndStayInTheirFolder) {
         {"data/pause/item\\a.dds", false},
         {"", false},
         {nullptr, false},
-        {"data/pause/item/0123456789012345678901234567.dds", false},  // 49 characters and more do not fit
-        {"data/pause/item/012345678901234567890123456.dds", true},    // 48 characters do
+        {"data/pause/item/012345678901234567890123456789.dds", false},  // 50 characters do not fit
+        {"data/pause/item/01234567890123456789012345678.dds", true},    // 49 characters and the terminator do
     };
     for (const Case& c : cases) {
         char out[CPauseItem::kIconPathBytes];
