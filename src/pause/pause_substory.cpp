@@ -52,6 +52,23 @@ CSEObj* RootObj(int32_t n) {
     CCSEObjAll* root = GetPauseRootLayout();
     return root != nullptr && root->IsBuilt() ? root->GetObj(n) : nullptr;
 }
+
+// The counts' text from the string table is used as a format only when its conversions are exactly two
+// "%d" (a text from data must not decide what the arguments are read as).
+const char* CountFormat() {
+    const char* text = PauseText(PauseTextId::kSubstoryCounts);
+    int32_t conversions = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p != '%') continue;
+        if (p[1] == 'd') {
+            ++conversions;
+            ++p;
+        } else {
+            return "%d/%d";
+        }
+    }
+    return conversions == 2 ? text : "%d/%d";
+}
 }  // namespace substory_page
 }  // namespace
 
@@ -135,13 +152,13 @@ bool CPauseSubstory::IsAllComplete() const {
 void CPauseSubstory::FormatTabCount(char* out, uint32_t size) const {
     const CFileSubstory* t = Table();
     const uint32_t g = uint32_t(kTabGroup[m_tab]);
-    std::snprintf(out, size, PauseText(PauseTextId::kSubstoryCounts) , t != nullptr ? int(t->GetCompletedCount(g)) : 0,
+    std::snprintf(out, size, substory_page::CountFormat(), t != nullptr ? int(t->GetCompletedCount(g)) : 0,
                   t != nullptr ? int(t->GetListCount(g)) : 0);
 }
 
 void CPauseSubstory::FormatAllCount(char* out, uint32_t size) const {
     const CFileSubstory* t = Table();
-    std::snprintf(out, size, PauseText(PauseTextId::kSubstoryCounts),
+    std::snprintf(out, size, substory_page::CountFormat(),
                   t != nullptr ? int(t->GetCompletedCount(kSubstoryAllCategories)) : 0,
                   t != nullptr ? int(t->GetListCount(kSubstoryAllCategories)) : 0);
 }
