@@ -24,6 +24,7 @@
 #include "src/menu/item_window.h"
 #include "src/msg/language_index.h"
 #include "src/pause/pause_item_rules.h"
+#include "src/pause/pause_layout.h"
 #include "src/pause/pause_sound.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_listener.h"
@@ -57,8 +58,6 @@ constexpr int32_t kIconPriority = 0x8000, kBrokenPriority = 0x7FFF;
 constexpr int32_t kAnimEnter = 0, kAnimIdle = 1, kAnimLeave = 2, kAnimDim = 3, kAnimDimmed = 4, kAnimUndim = 5,
                   kAnimLeaveDimmed = 6;
 constexpr int32_t kCursorSelect = 4, kCursorSelected = 5, kCursorDeselect = 6;
-
-uint32_t NodeId(int32_t object, uint32_t node) { return uint32_t(object) << 16 | node; }
 
 SlotKind KindOfItem(uint16_t item) {
     if (IsWeaponItem(item)) return SlotKind::kWeapon;
@@ -117,22 +116,6 @@ void ShowDifference(CSEObj* o, uint32_t arrowA, uint32_t digits, uint32_t arrowB
         o->SetNodeHidden(arrow, 0);
     }
     ShowDigits(o, digits, std::min(d < 0 ? -d : d, 999));
-}
-
-bool NodePosition(CSEObj* o, uint32_t node, float out[2]) {
-    if (o == nullptr) return false;
-    out[0] = out[1] = -1.0e9f;
-    o->AttachNodePosition(node, out, 1);
-    o->Evaluate();
-    return out[0] > -1.0e9f;
-}
-
-bool NodeSize(CSEObj* o, uint32_t node, float out[2]) {
-    if (o == nullptr) return false;
-    out[0] = out[1] = -1.0f;
-    o->AttachNodeSize(node, out, 1);
-    o->Evaluate();
-    return out[0] >= 0.0f;
 }
 
 // The candidate's value against a slot: a weapon's plain attack, else its defence (column 31).
@@ -330,23 +313,23 @@ void CPauseItem::StartLeave() {
 
 bool CPauseItem::SlotAnchor(int32_t slot, float out[2]) const {
     if (!m_layoutReady || slot < 0 || slot >= kSlots) return false;
-    return item_page::NodePosition(m_layout->GetObj(kObjPanel),
-                                   item_page::NodeId(kObjPanel, uint32_t(item_page::kAnchorFirst + slot)), out);
+    return PauseNodePosition(m_layout->GetObj(kObjPanel),
+                                   PauseNodeId(kObjPanel, uint32_t(item_page::kAnchorFirst + slot)), out);
 }
 
 bool CPauseItem::BagCellAnchor(int32_t cell, float out[2]) const {
     if (!m_layoutReady || cell < 0 || cell >= CActionItemWindow::kCells) return false;
-    return item_page::NodePosition(m_layout->GetObj(kObjBagGrid), item_page::NodeId(kObjBagGrid, 14 + uint32_t(cell)), out);
+    return PauseNodePosition(m_layout->GetObj(kObjBagGrid), PauseNodeId(kObjBagGrid, 14 + uint32_t(cell)), out);
 }
 
 bool CPauseItem::IconSize(float out[2]) const {
     CSEObj* frame = m_slotFrame[0] != nullptr ? m_slotFrame[0] : (m_layoutReady ? m_layout->GetObj(kObjSlotFrame) : nullptr);
-    return item_page::NodeSize(frame, item_page::NodeId(kObjSlotFrame, item_page::kFrameSize), out);
+    return PauseNodeSize(frame, PauseNodeId(kObjSlotFrame, item_page::kFrameSize), out);
 }
 
 bool CPauseItem::BagCellSize(float out[2]) const {
     return m_layoutReady &&
-           item_page::NodeSize(m_layout->GetObj(kObjBagCell), item_page::NodeId(kObjBagCell, item_page::kFrameSize), out);
+           PauseNodeSize(m_layout->GetObj(kObjBagCell), PauseNodeId(kObjBagCell, item_page::kFrameSize), out);
 }
 
 void CPauseItem::SetupLayout() {
@@ -379,14 +362,14 @@ void CPauseItem::SetupLayout() {
         const bool placed = SlotAnchor(k, anchor);
         m_slotFrame[k] = make(kObjSlotFrame, item_page::kPriorityPanel);
         if (placed) m_slotFrame[k]->SetPosition(anchor[0], anchor[1]);
-        m_slotFrame[k]->SetNodeTime(item_page::NodeId(kObjSlotFrame, item_page::kFrameNumber), float(k));
+        m_slotFrame[k]->SetNodeTime(PauseNodeId(kObjSlotFrame, item_page::kFrameNumber), float(k));
         item_page::Play(m_slotFrame[k], item_page::kAnimEnter, item_page::kAnimIdle);
         float at[2] = {};
         m_durabilityDigits[k] = make(kObjDurability, item_page::kPriorityDigits);
-        if (item_page::NodePosition(m_slotFrame[k], item_page::NodeId(kObjSlotFrame, item_page::kFrameDurability), at))
+        if (PauseNodePosition(m_slotFrame[k], PauseNodeId(kObjSlotFrame, item_page::kFrameDurability), at))
             m_durabilityDigits[k]->SetPosition(at[0], at[1]);
         m_usesDigits[k] = make(kObjUses, item_page::kPriorityDigits);
-        if (item_page::NodePosition(m_slotFrame[k], item_page::NodeId(kObjSlotFrame, item_page::kFrameUses), at))
+        if (PauseNodePosition(m_slotFrame[k], PauseNodeId(kObjSlotFrame, item_page::kFrameUses), at))
             m_usesDigits[k]->SetPosition(at[0], at[1]);
         m_lockSign[k] = make(kObjLock, item_page::kPriorityDigits);
         if (placed) m_lockSign[k]->SetPosition(anchor[0], anchor[1]);
@@ -410,7 +393,7 @@ void CPauseItem::StartEnter() {
         float anchor[2];
         if (m_slotFrame[k] != nullptr) {
             if (SlotAnchor(k, anchor)) m_slotFrame[k]->SetPosition(anchor[0], anchor[1]);
-            m_slotFrame[k]->SetNodeTime(item_page::NodeId(kObjSlotFrame, item_page::kFrameNumber), float(k));
+            m_slotFrame[k]->SetNodeTime(PauseNodeId(kObjSlotFrame, item_page::kFrameNumber), float(k));
             item_page::Play(m_slotFrame[k], item_page::kAnimEnter, item_page::kAnimIdle);
         }
         for (CSEObj* o : {m_durabilityDigits[k], m_usesDigits[k], m_lockSign[k]})
@@ -510,17 +493,17 @@ void CPauseItem::RefreshNumbers() {
     const bool pageFocus = bag == nullptr || bag->focus == 0;
     int32_t values[kSlots];
     for (int32_t k = 0; k < kSlots; ++k) values[k] = SlotValue(k);
-    item_page::ShowDigits(panel, item_page::NodeId(kObjPanel, item_page::kTotalDigits),
+    item_page::ShowDigits(panel, PauseNodeId(kObjPanel, item_page::kTotalDigits),
                           TotalDefence(values[3], values[4], values[5]));
     const InventoryEntry* candidate = ComparisonItem();
     const SlotKind candidateKind = candidate != nullptr ? item_page::KindOfItem(candidate->item) : SlotKind::kNone;
     int32_t total = 0;
     if (candidateKind == SlotKind::kBody) total = GetItemStat(candidate->item, 0) - values[3];
     else if (candidateKind == SlotKind::kAccessory && pageFocus) total = GetItemStat(candidate->item, 0) - values[CursorSlot()];
-    item_page::ShowDifference(panel, item_page::NodeId(kObjPanel, item_page::kTotalArrowA),
-                              item_page::NodeId(kObjPanel, item_page::kTotalDiffDigits),
-                              item_page::NodeId(kObjPanel, item_page::kTotalArrowB), candidate != nullptr, total);
-    auto node = [](int32_t object, uint32_t n) { return item_page::NodeId(object, n); };
+    item_page::ShowDifference(panel, PauseNodeId(kObjPanel, item_page::kTotalArrowA),
+                              PauseNodeId(kObjPanel, item_page::kTotalDiffDigits),
+                              PauseNodeId(kObjPanel, item_page::kTotalArrowB), candidate != nullptr, total);
+    auto node = [](int32_t object, uint32_t n) { return PauseNodeId(object, n); };
     for (int32_t k = 0; k < kSlots; ++k) {
         CSEObj* frame = m_slotFrame[k];
         CSEObj* durability = m_durabilityDigits[k];
@@ -584,10 +567,10 @@ void CPauseItem::RefreshDisplay() {
         if (m_slotFrame[k] != nullptr && SlotAnchor(k, anchor)) m_slotFrame[k]->SetPosition(anchor[0], anchor[1]);
         float at[2];
         if (m_durabilityDigits[k] != nullptr &&
-            item_page::NodePosition(m_slotFrame[k], item_page::NodeId(kObjSlotFrame, item_page::kFrameDurability), at))
+            PauseNodePosition(m_slotFrame[k], PauseNodeId(kObjSlotFrame, item_page::kFrameDurability), at))
             m_durabilityDigits[k]->SetPosition(at[0], at[1]);
         if (m_usesDigits[k] != nullptr &&
-            item_page::NodePosition(m_slotFrame[k], item_page::NodeId(kObjSlotFrame, item_page::kFrameUses), at))
+            PauseNodePosition(m_slotFrame[k], PauseNodeId(kObjSlotFrame, item_page::kFrameUses), at))
             m_usesDigits[k]->SetPosition(at[0], at[1]);
         const bool dim = bagBusy || valuables || fitUnequippable || (fit != nullptr && !KindFitsSlot(fitKind, k));
         for (CSEObj* o : {m_slotFrame[k], m_durabilityDigits[k], m_usesDigits[k]}) item_page::SetDimmed(o, dim);
@@ -637,9 +620,9 @@ void CPauseItem::Draw() {
         if (CSEObj* texts = m_rootLayout->GetObj(item_page::kRootItemTexts)) {
             const InventoryEntry* r = SlotRecord(CursorSlot());
             const uint16_t item = r != nullptr ? r->item : 0;
-            texts->SetupFontFromNode(item_page::NodeId(item_page::kRootItemTexts, item_page::kNameNode), 0);
+            texts->SetupFontFromNode(PauseNodeId(item_page::kRootItemTexts, item_page::kNameNode), 0);
             g_pFont->Printf("%s", item_page::Text(kItemColName, item));
-            texts->SetupFontFromNode(item_page::NodeId(item_page::kRootItemTexts, item_page::kDescriptionNode), 0);
+            texts->SetupFontFromNode(PauseNodeId(item_page::kRootItemTexts, item_page::kDescriptionNode), 0);
             const char* description = item_page::Text(item_page::kItemColDescription, item);
             if (GetLanguageIndex() == 3) {
                 char wrapped[CFont::kWrapCapacity];
@@ -668,7 +651,7 @@ void CPauseItem::Draw() {
             if (format != nullptr) {
                 char line[256];
                 FormatMsgParams(line, sizeof line, format, params);
-                texts->SetupFontFromNode(item_page::NodeId(item_page::kRootItemTexts, item_page::kStatNode), 0);
+                texts->SetupFontFromNode(PauseNodeId(item_page::kRootItemTexts, item_page::kStatNode), 0);
                 g_pFont->Printf("%s", line);
             }
         }
@@ -689,7 +672,7 @@ void CPauseItem::Draw() {
         if (chart && m_slotFrame[k] != nullptr) {
             CSENodeState state{};
             state.alpha = 0xFF;
-            m_slotFrame[k]->AttachNodeState(item_page::NodeId(kObjSlotFrame, item_page::kFrameSize), &state, 1);
+            m_slotFrame[k]->AttachNodeState(PauseNodeId(kObjSlotFrame, item_page::kFrameSize), &state, 1);
             m_slotFrame[k]->Evaluate();
             frameAlpha = float(state.alpha) / 255.0f;
         }
@@ -718,7 +701,7 @@ void CPauseItem::Draw() {
     }
     if (g_pFont != nullptr) {
         float at[2];
-        if (item_page::NodePosition(m_layout->GetObj(kObjPanel), item_page::NodeId(kObjPanel, item_page::kPadPromptNode), at)) {
+        if (PauseNodePosition(m_layout->GetObj(kObjPanel), PauseNodeId(kObjPanel, item_page::kPadPromptNode), at)) {
             const InputKeyboard* keyboard = g_pInputKeyboard.load();
             const int32_t device = keyboard != nullptr ? keyboard->GetActiveDevice() : 0;
             g_pFont->SetSize(device == item_page::kPadPromptDevice ? 26 : 24);

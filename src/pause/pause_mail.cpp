@@ -16,6 +16,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/msg/language_index.h"
 #include "src/msg/message_refresh.h"
+#include "src/pause/pause_layout.h"
 #include "src/pause/pause_sound.h"
 #include "src/pause/pause_texts.h"
 #include "src/save_data/save_data.h"
@@ -34,8 +35,6 @@ constexpr int32_t kAltPagesMobile = 1;
 constexpr const char* kPhoneSkins[4] = {"2d_cf_keitai", "2d_cf_keitai_sekimon", "2d_cf_keitai_torigai",
                                         "2d_cf_keitai_minegawa"};
 
-uint32_t NodeId(int32_t object, uint32_t node) { return uint32_t(object) << 16 | node; }
-
 void SetBudget(uint32_t ms) {
     if (CFileManager* files = g_pFileManager) {
         files->m_loadingMode = 1;
@@ -52,14 +51,9 @@ void Animate(CSEObj* o, int32_t anim, int32_t next = -1) {
     if (next >= 0) o->SetNextAnim(next, 0);
 }
 
-CSEObj* RootObj(int32_t n) {
-    CCSEObjAll* root = GetPauseRootLayout();
-    return root != nullptr && root->IsBuilt() ? root->GetObj(n) : nullptr;
-}
-
 // Shows a pause-root object in an animation (the page takes the root's frame in and out).
 void RootAnimate(int32_t n, int32_t anim) {
-    if (CSEObj* o = RootObj(n)) {
+    if (CSEObj* o = PauseRootObj(n)) {
         o->SetHidden(0);
         o->SetAnim(anim, 0);
     }
@@ -67,23 +61,15 @@ void RootAnimate(int32_t n, int32_t anim) {
 
 // A root object leaves: its leave animation, then out of sight.
 void RootLeave(int32_t n) {
-    if (CSEObj* o = RootObj(n)) {
+    if (CSEObj* o = PauseRootObj(n)) {
         o->SetAnim(2, 0);
         o->SetHidden(1);
     }
 }
 
-bool NodePosition(CSEObj* o, uint32_t node, float out[2]) {
-    if (o == nullptr) return false;
-    out[0] = out[1] = -1.0e9f;
-    o->AttachNodePosition(node, out, 1);
-    o->Evaluate();
-    return out[0] > -1.0e9f;
-}
-
 void HideNodes(CSEObj* o, int32_t object, uint32_t first, uint32_t last, bool hidden) {
     if (o == nullptr) return;
-    for (uint32_t n = first; n <= last; ++n) o->SetNodeHidden(NodeId(object, n), hidden ? 1 : 0);
+    for (uint32_t n = first; n <= last; ++n) o->SetNodeHidden(PauseNodeId(object, n), hidden ? 1 : 0);
 }
 
 constexpr uint32_t kBarFill = 0xFFD8D8D8u, kBarBorder = 0xFF808080u;
@@ -210,7 +196,7 @@ void CPauseMail::SetupLayout() {
     // The gap between the reader's first lines: the sender line sits further from the body than the lines do.
     if (CSEObj* reader = m_layout->GetObj(2)) {
         float y[3][2] = {};
-        for (int32_t i = 0; i < 3; ++i) reader->AttachNodePosition(mail_page::NodeId(2, 21 + uint32_t(i)), y[i], 1);
+        for (int32_t i = 0; i < 3; ++i) reader->AttachNodePosition(PauseNodeId(2, 21 + uint32_t(i)), y[i], 1);
         reader->Evaluate();
         m_contents.m_pictureGap = (y[1][1] - y[0][1]) - (y[2][1] - y[1][1]);
     }
@@ -264,8 +250,8 @@ void CPauseMail::RunFrame(const PauseInput& in) {
     case kLeave:
     case kLeaveDirect:
         // The pause root's frame stays as the page found it: its object 0 in sight, the reader's object 1 gone.
-        if (CSEObj* frame = mail_page::RootObj(0)) frame->SetHidden(0);
-        if (CSEObj* reader = mail_page::RootObj(1)) reader->SetHidden(1);
+        if (CSEObj* frame = PauseRootObj(0)) frame->SetHidden(0);
+        if (CSEObj* reader = PauseRootObj(1)) reader->SetHidden(1);
         Leave();
         break;
     case kEnterMails:
@@ -308,7 +294,7 @@ void CPauseMail::PlaceGroupRows() {
         if (on == nullptr) continue;
         on->SetHidden(shown ? 0 : 1);
         float at[2];
-        if (shown && mail_page::NodePosition(Obj(0), mail_page::NodeId(0, 38 + uint32_t(i)), at)) on->SetPosition(at[0], at[1]);
+        if (shown && PauseNodePosition(Obj(0), PauseNodeId(0, 38 + uint32_t(i)), at)) on->SetPosition(at[0], at[1]);
     }
 }
 
@@ -325,18 +311,18 @@ void CPauseMail::PlaceMailRows() {
         on->SetHidden(shown ? 0 : 1);
         if (!shown) continue;
         float at[2];
-        if (mail_page::NodePosition(Obj(0), mail_page::NodeId(0, 18 + uint32_t(i)), at)) on->SetPosition(at[0], at[1]);
+        if (PauseNodePosition(Obj(0), PauseNodeId(0, 18 + uint32_t(i)), at)) on->SetPosition(at[0], at[1]);
         const int32_t mail = m_select.MailAt(position);
         const bool picture = FileReady() && m_mailFile->table.HasPicture(mail);
-        on->SetNodeHidden(mail_page::NodeId(read ? 6 : 5, 2), picture ? 0 : 1);
+        on->SetNodeHidden(PauseNodeId(read ? 6 : 5, 2), picture ? 0 : 1);
     }
 }
 
 void CPauseMail::SetReaderFrames(int32_t scroll) {
     if (CSEObj* reader = Obj(2)) {
         const float frame = float(std::min(scroll, 2));
-        reader->SetNodeTime(mail_page::NodeId(2, 15), frame);
-        reader->SetNodeTime(mail_page::NodeId(2, 16), frame);
+        reader->SetNodeTime(PauseNodeId(2, 15), frame);
+        reader->SetNodeTime(PauseNodeId(2, 16), frame);
     }
 }
 
@@ -380,7 +366,7 @@ void CPauseMail::AnimateState() {
         mail_page::Animate(Obj(3), 0);
         mail_page::Animate(Obj(4), 0);
         const bool picture = m_openMail >= 0 && FileReady() && m_mailFile->table.HasPicture(m_openMail);
-        if (CSEObj* subject = Obj(3)) subject->SetNodeHidden(mail_page::NodeId(3, 2), picture ? 0 : 1);
+        if (CSEObj* subject = Obj(3)) subject->SetNodeHidden(PauseNodeId(3, 2), picture ? 0 : 1);
         break;
     }
     case kRead: SetReaderFrames(m_contents.m_scroll); break;
@@ -494,15 +480,15 @@ void CPauseMail::SubmitGuide() const {
 void CPauseMail::PrintAt(int32_t object, uint32_t node, const char* text) const {
     CSEObj* o = Obj(object);
     if (o == nullptr || g_pFont == nullptr || text == nullptr) return;
-    o->SetupFontFromNode(mail_page::NodeId(object, node), 0);
+    o->SetupFontFromNode(PauseNodeId(object, node), 0);
     g_pFont->Printf("%s", text);
 }
 
 void CPauseMail::DrawScrollBar(int32_t object, uint32_t first, uint32_t second, int32_t top, int32_t visible,
                                int32_t total) const {
     float a[2], b[2];
-    if (total <= 0 || !mail_page::NodePosition(Obj(object), mail_page::NodeId(object, first), a) ||
-        !mail_page::NodePosition(Obj(object), mail_page::NodeId(object, second), b))
+    if (total <= 0 || !PauseNodePosition(Obj(object), PauseNodeId(object, first), a) ||
+        !PauseNodePosition(Obj(object), PauseNodeId(object, second), b))
         return;
     DrawSpriteBox(a[0], a[1], b[0], b[1], mail_page::kRowPriority, top, visible, total);
 }
@@ -518,12 +504,12 @@ void CPauseMail::Draw() {
             PrintAt(0, 32, PauseText(PauseTextId::kMailNone));
             break;
         }
-        if (CSEObj* prompt = mail_page::RootObj(2)) {
-            prompt->SetupFontFromNode(mail_page::NodeId(2, 4), 0);
+        if (CSEObj* prompt = PauseRootObj(2)) {
+            prompt->SetupFontFromNode(PauseNodeId(2, 4), 0);
             g_pFont->Printf("%s", PauseText(PauseTextId::kMailChoose));
         }
         if (float at[2]; Obj(9) != nullptr &&
-                         mail_page::NodePosition(Obj(0), mail_page::NodeId(0, 38 + uint32_t(m_select.m_groupRow)), at))
+                         PauseNodePosition(Obj(0), PauseNodeId(0, 38 + uint32_t(m_select.m_groupRow)), at))
             Obj(9)->SetPosition(at[0], at[1]);
         for (int32_t i = 0; i < m_select.VisibleGroups(); ++i)
             PrintAt(0, 46 + uint32_t(i), m_select.GroupName(m_select.m_groupTop + i));
@@ -543,12 +529,12 @@ void CPauseMail::Draw() {
             PrintAt(0, 32, PauseText(PauseTextId::kMailNone));
             break;
         }
-        if (CSEObj* prompt = mail_page::RootObj(2)) {
-            prompt->SetupFontFromNode(mail_page::NodeId(2, 4), 0);
+        if (CSEObj* prompt = PauseRootObj(2)) {
+            prompt->SetupFontFromNode(PauseNodeId(2, 4), 0);
             g_pFont->Printf("%s", PauseText(PauseTextId::kMailChoose));
         }
         if (float at[2]; Obj(1) != nullptr &&
-                         mail_page::NodePosition(Obj(0), mail_page::NodeId(0, 18 + uint32_t(m_select.m_mailRow)), at))
+                         PauseNodePosition(Obj(0), PauseNodeId(0, 18 + uint32_t(m_select.m_mailRow)), at))
             Obj(1)->SetPosition(at[0], at[1]);
         for (int32_t i = 0; i < m_select.VisibleMails() && m_mailFile != nullptr; ++i) {
             const int32_t mail = m_select.MailAt(m_select.m_mailTop + i);
@@ -565,7 +551,7 @@ void CPauseMail::Draw() {
         CSEObj* reader = Obj(2);
         if (m_openMail < 0 || reader == nullptr) break;
         float at[4][2] = {};
-        for (int32_t i = 0; i < 4; ++i) reader->AttachNodePosition(mail_page::NodeId(2, 20 + uint32_t(i)), at[i], 1);
+        for (int32_t i = 0; i < 4; ++i) reader->AttachNodePosition(PauseNodeId(2, 20 + uint32_t(i)), at[i], 1);
         reader->Evaluate();
         const bool senderShown = m_contents.HeaderLineVisible(1);
         const float height = senderShown ? at[3][1] - at[2][1] : at[1][1] - at[0][1];
@@ -579,14 +565,14 @@ void CPauseMail::Draw() {
         float sign[2];
         if (m_contents.HeaderLineVisible(0)) {
             PrintAt(2, textNode++, m_mailFile->GetSubject(m_openMail));
-            if (subjectSign != nullptr && mail_page::NodePosition(reader, mail_page::NodeId(2, signNode++), sign)) {
+            if (subjectSign != nullptr && PauseNodePosition(reader, PauseNodeId(2, signNode++), sign)) {
                 subjectSign->SetPosition(sign[0], sign[1]);
                 subjectSign->SetHidden(0);
             }
         }
         if (senderShown) {
             PrintAt(2, textNode++, m_mailFile->GetSender(m_openMail));
-            if (senderSign != nullptr && mail_page::NodePosition(reader, mail_page::NodeId(2, signNode), sign)) {
+            if (senderSign != nullptr && PauseNodePosition(reader, PauseNodeId(2, signNode), sign)) {
                 senderSign->SetPosition(sign[0], sign[1]);
                 senderSign->SetHidden(0);
             }
@@ -595,14 +581,14 @@ void CPauseMail::Draw() {
         float firstY = senderShown ? at[2][1] - (m_contents.HeaderLineVisible(0) ? 0.0f : line) : at[0][1];
         const int32_t first = m_contents.FirstBodyLine();
         for (int32_t i = 0; i < m_contents.VisibleBodyLines(); ++i) {
-            reader->SetupFontFromNode(mail_page::NodeId(2, 22), 0);
+            reader->SetupFontFromNode(PauseNodeId(2, 22), 0);
             g_pFont->m_y = int32_t(firstY + float(i) * line);
             g_pFont->Printf("%s", m_mailFile->GetLine(m_openMail, uint32_t(first + i)));
         }
         if (m_pictureTexture != nullptr && m_pictureTexture->IsLoaded() && m_pictureTexture->texture >= 0 &&
             m_contents.PictureVisible()) {
             float picture[2] = {};
-            reader->AttachNodePosition(mail_page::NodeId(2, 26), picture, 1);
+            reader->AttachNodePosition(PauseNodeId(2, 26), picture, 1);
             reader->Evaluate();
             m_pictureSprite->SetTextureHandle(m_pictureTexture->texture);
             m_pictureSprite->SetPosition(picture[0], at[0][1] + m_contents.PictureOffset(), mail_page::kRowPriority);
@@ -611,13 +597,13 @@ void CPauseMail::Draw() {
             m_pictureSprite->Draw();
         }
         if (m_contents.EndVisible()) {
-            reader->SetupFontFromNode(mail_page::NodeId(2, 20), 0);
+            reader->SetupFontFromNode(PauseNodeId(2, 20), 0);
             g_pFont->m_y = int32_t(at[0][1] + float(m_contents.EndRow()) * line);
             g_pFont->Printf("%s", PauseText(PauseTextId::kMailEnd));
         }
         float corners[2][2];
-        if (mail_page::NodePosition(reader, mail_page::NodeId(2, 24), corners[0]) &&
-            mail_page::NodePosition(reader, mail_page::NodeId(2, 25), corners[1]))
+        if (PauseNodePosition(reader, PauseNodeId(2, 24), corners[0]) &&
+            PauseNodePosition(reader, PauseNodeId(2, 25), corners[1]))
             DrawSpriteBoxFilled(corners[0][0], corners[0][1], mail_page::kRowPriority, corners[1][0] - corners[0][0],
                                 corners[1][1] - corners[0][1], m_contents.m_scroll, CPauseMailContents::kLines,
                                 m_contents.ScrollRange(), 0, mail_page::kBarFill, mail_page::kBarBorder);

@@ -11,6 +11,7 @@
 #include "src/map/action_map.h"
 #include "src/map/action_map_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/pause/pause_layout.h"
 #include "src/pause/pause_sound.h"
 #include "src/pause/pause_texts.h"
 #include "src/sixaxis_listener.h"
@@ -28,13 +29,6 @@ constexpr int32_t kObjects = 12;
 // The scroll arrows of object 5 in the order of the map's edge tests.
 constexpr uint32_t kArrowNodes[4] = {4, 3, 1, 2};
 constexpr int32_t kListRowsShown = 7;
-
-uint32_t NodeId(int32_t object, uint32_t node) { return uint32_t(object) << 16 | node; }
-
-CSEObj* RootObj(int32_t n) {
-    CCSEObjAll* root = GetPauseRootLayout();
-    return root != nullptr && root->IsBuilt() ? root->GetObj(n) : nullptr;
-}
 
 void Play(CSEObj* o, int32_t anim, int32_t next = -1) {
     if (o == nullptr) return;
@@ -81,7 +75,7 @@ CPauseMap::~CPauseMap() {
         m->Reset();
     }
     for (int32_t n : {2, 0})
-        if (CSEObj* o = map_page::RootObj(n)) o->Stop();
+        if (CSEObj* o = PauseRootObj(n)) o->Stop();
     if (m_view != kSelecting) m_shops.Hide();
     delete m_layout;
     COwnedSIXAXISListener::Release(&m_listener);
@@ -140,7 +134,7 @@ void CPauseMap::Close() {
 }
 
 void CPauseMap::StartClosing() {
-    for (int32_t n : {2, 0}) map_page::Play(map_page::RootObj(n), 2);
+    for (int32_t n : {2, 0}) map_page::Play(PauseRootObj(n), 2);
     m_shops.Hide();
     m_shops.Close();
     if (m_view == kZoomed)
@@ -172,7 +166,7 @@ void CPauseMap::SetupLayout() {
         if (CSEObj* o = m_layout->GetObj(n)) o->SetHidden(1);
     map_page::Play(m_layout->GetObj(1), 8);
     for (int32_t n : {2, 0})
-        if (CSEObj* o = map_page::RootObj(n)) {
+        if (CSEObj* o = PauseRootObj(n)) {
             o->SetAnim(0, 0);
             o->SetHidden(0);
         }
@@ -186,7 +180,7 @@ void CPauseMap::ShowScrollArrows(bool byEdges) {
     if (arrows == nullptr) return;
     for (int32_t edge = 0; edge < 4; ++edge) {
         const bool shown = byEdges && map != nullptr && map->CanScroll(edge);
-        arrows->SetNodeHidden(map_page::NodeId(5, map_page::kArrowNodes[edge]), shown ? 0 : 1);
+        arrows->SetNodeHidden(PauseNodeId(5, map_page::kArrowNodes[edge]), shown ? 0 : 1);
     }
 }
 
@@ -194,7 +188,7 @@ void CPauseMap::UpdateFrameState() {
     CSEObj* frame = Obj(1);
     if (frame == nullptr) return;
     float at[2] = {};
-    frame->AttachNodePosition(map_page::NodeId(1, 1), at, 1);
+    frame->AttachNodePosition(PauseNodeId(1, 1), at, 1);
     frame->Evaluate();
     const float zoom = map_page::ZoomFraction(frame);
     if (CActionMap* map = Map()) map->SetCursor(at[0], at[1], zoom);
@@ -454,12 +448,12 @@ void CPauseMap::Draw() {
     if (m_closing != 0 || (m_flags & kLayoutReady) == 0 || g_pFont == nullptr) return;
     g_pFont->ResetDrawState();
     if (GetPauseRoot() == nullptr) return;
-    CSEObj* prompt = map_page::RootObj(2);
+    CSEObj* prompt = PauseRootObj(2);
     int32_t highlight = -1;
     const char* line = HelpLine(&highlight);
     if (prompt == nullptr || line == nullptr) return;
     if (highlight >= 0)
         if (CActionMap* map = Map()) map->SetHighlightKind(highlight);
-    prompt->SetupFontFromNode(map_page::NodeId(2, 4), 0);
+    prompt->SetupFontFromNode(PauseNodeId(2, 4), 0);
     g_pFont->Printf("%s", line);
 }

@@ -10,6 +10,7 @@
 #include "src/file/file_explanation_substory.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
+#include "src/pause/pause_layout.h"
 #include "src/pause/pause_sound.h"
 #include "src/pause/pause_texts.h"
 #include "src/sixaxis_listener.h"
@@ -28,29 +29,11 @@ constexpr uint16_t kPriority = 0xB000, kBarPriority = 0xA000;
 // The frame nodes of tabs 0-3.
 constexpr uint32_t kTabNodes[4] = {42, 41, 40, 39};
 constexpr int32_t kRowObject = 2, kBadgeObject = 5;
-uint32_t NodeId(int32_t object, uint32_t node) { return uint32_t(object) << 16 | node; }
-
-bool NodePosition(CSEObj* o, uint32_t node, float out[2]) {
-    if (o == nullptr) return false;
-    out[0] = out[1] = -1.0e9f;
-    o->AttachNodePosition(node, out, 1);
-    o->Evaluate();
-    return out[0] > -1.0e9f;
-}
-
 // Puts an object at a node of the page's frame (object 0).
-void PlaceAt(CSEObj* frame, CSEObj* o, uint32_t node) {
-    float at[2];
-    if (o != nullptr && NodePosition(frame, NodeId(0, node), at)) o->SetPosition(at[0], at[1]);
-}
+void PlaceAt(CSEObj* frame, CSEObj* o, uint32_t node) { PausePlaceAt(frame, 0, node, o); }
 
 void Play(CSEObj* o, int32_t anim, uint32_t options = 0) {
     if (o != nullptr) o->SetAnim(anim, options);
-}
-
-CSEObj* RootObj(int32_t n) {
-    CCSEObjAll* root = GetPauseRootLayout();
-    return root != nullptr && root->IsBuilt() ? root->GetObj(n) : nullptr;
 }
 
 // The counts' text from the string table is used as a format only when its conversions are exactly two
@@ -247,8 +230,8 @@ void CPauseSubstory::StartClosing() {
         substory_page::PlaceAt(frame, m_rows[i], substory_page::kRowNode + uint32_t(i));
         substory_page::Play(m_rows[i], 3, 4);
     }
-    substory_page::Play(substory_page::RootObj(0), 2);
-    substory_page::Play(substory_page::RootObj(2), 2);
+    substory_page::Play(PauseRootObj(0), 2);
+    substory_page::Play(PauseRootObj(2), 2);
 }
 
 void CPauseSubstory::SetupLayout() {
@@ -283,7 +266,7 @@ void CPauseSubstory::SetupLayout() {
     }
     if (GetPauseRoot() != nullptr)
         for (int32_t n : {0, 2})
-            if (CSEObj* o = substory_page::RootObj(n)) {
+            if (CSEObj* o = PauseRootObj(n)) {
                 o->SetAnim(0, 0);
                 o->SetHidden(0);
             }
@@ -294,7 +277,7 @@ void CPauseSubstory::RefreshLayout() {
     CSEObj* frame = Obj(0);
     if (t == nullptr || frame == nullptr) return;
     for (int32_t tab = 0; tab < kTabs; ++tab) {
-        const uint32_t node = substory_page::NodeId(0, substory_page::kTabNodes[tab]);
+        const uint32_t node = PauseNodeId(0, substory_page::kTabNodes[tab]);
         frame->SetNodeHidden(node, m_tabEnabled[tab] == 0 ? 1 : 0);
         const float chosen = tab == m_tab ? 1.0f : 0.0f;
         frame->SetNodeTime(node, IsTabComplete(tab) ? chosen + 2.0f : chosen);
@@ -305,13 +288,13 @@ void CPauseSubstory::RefreshLayout() {
     if (CSEObj* arrows = Obj(3)) {
         substory_page::PlaceAt(frame, arrows, substory_page::kTabArrowNode);
         const int32_t one = EnabledTabs() <= 1 ? 1 : 0;
-        arrows->SetNodeHidden(substory_page::NodeId(3, 1), one);
-        arrows->SetNodeHidden(substory_page::NodeId(3, 2), one);
+        arrows->SetNodeHidden(PauseNodeId(3, 1), one);
+        arrows->SetNodeHidden(PauseNodeId(3, 2), one);
     }
     if (CSEObj* arrows = Obj(4)) {
         substory_page::PlaceAt(frame, arrows, substory_page::kListArrowNode);
-        arrows->SetNodeHidden(substory_page::NodeId(4, 1), m_cursor == 0 ? 1 : 0);
-        arrows->SetNodeHidden(substory_page::NodeId(4, 2), count == 0 || m_cursor >= count - 1 ? 1 : 0);
+        arrows->SetNodeHidden(PauseNodeId(4, 1), m_cursor == 0 ? 1 : 0);
+        arrows->SetNodeHidden(PauseNodeId(4, 2), count == 0 || m_cursor >= count - 1 ? 1 : 0);
     }
     for (int32_t i = 0; i < kRows; ++i) {
         CSEObj* r = m_rows[i];
@@ -366,33 +349,33 @@ void CPauseSubstory::Draw() {
     CSEObj* frame = Obj(0);
     if (t == nullptr || !t->IsLoaded() || frame == nullptr || g_pFont == nullptr || GetPauseRoot() == nullptr) return;
     g_pFont->ResetDrawState();
-    frame->SetupFontFromNode(substory_page::NodeId(0, 54), 0);
+    frame->SetupFontFromNode(PauseNodeId(0, 54), 0);
     g_pFont->Printf("%s", PauseText(PauseTextId::kSubstoryHeading));
     const int32_t protagonist = kTabGroup[m_tab];
-    frame->SetupFontFromNode(substory_page::NodeId(0, 55), 0);
+    frame->SetupFontFromNode(PauseNodeId(0, 55), 0);
     g_pFont->Printf("%s", ProtagonistNameTexts[protagonist] != nullptr ? ProtagonistNameTexts[protagonist] : "");
     char text[32];
     FormatAllCount(text, sizeof text);
-    frame->SetupFontFromNode(substory_page::NodeId(0, 56), 0);
+    frame->SetupFontFromNode(PauseNodeId(0, 56), 0);
     g_pFont->Printf("%s", text);
     FormatTabCount(text, sizeof text);
-    frame->SetupFontFromNode(substory_page::NodeId(0, 57), 0);
+    frame->SetupFontFromNode(PauseNodeId(0, 57), 0);
     g_pFont->Printf("%s", text);
     const uint32_t g = uint32_t(protagonist);
     const int32_t count = ListCount();
     for (int32_t i = 0; i < kRows; ++i) {
         if (m_rows[i] == nullptr || m_top + i >= count) continue;
-        m_rows[i]->SetupFontFromNode(substory_page::NodeId(substory_page::kRowObject, substory_page::kTitleNode), 0);
+        m_rows[i]->SetupFontFromNode(PauseNodeId(substory_page::kRowObject, substory_page::kTitleNode), 0);
         g_pFont->Printf("%s", t->GetEntryTitle(uint32_t(m_top + i), g));
-        m_rows[i]->SetupFontFromNode(substory_page::NodeId(substory_page::kRowObject, substory_page::kStatusNode), 0);
+        m_rows[i]->SetupFontFromNode(PauseNodeId(substory_page::kRowObject, substory_page::kStatusNode), 0);
         g_pFont->Printf("%s", t->GetEntryStatus(uint32_t(m_top + i), g));
     }
-    if (CSEObj* description = substory_page::RootObj(2); description != nullptr && m_cursor < count) {
-        description->SetupFontFromNode(substory_page::NodeId(2, 4), 0);
+    if (CSEObj* description = PauseRootObj(2); description != nullptr && m_cursor < count) {
+        description->SetupFontFromNode(PauseNodeId(2, 4), 0);
         g_pFont->Printf("%s", t->GetEntryText(uint32_t(m_cursor), g));
     }
     float a[2], b[2];
-    if (count > 0 && substory_page::NodePosition(frame, substory_page::NodeId(0, substory_page::kBarFirst), a) &&
-        substory_page::NodePosition(frame, substory_page::NodeId(0, substory_page::kBarSecond), b))
+    if (count > 0 && PauseNodePosition(frame, PauseNodeId(0, substory_page::kBarFirst), a) &&
+        PauseNodePosition(frame, PauseNodeId(0, substory_page::kBarSecond), b))
         DrawSpriteBox(a[0], a[1], b[0], b[1], substory_page::kBarPriority, m_top, kRows, count);
 }

@@ -11,6 +11,7 @@
 #include "src/cse/layout.h"
 #include "src/file/file_tips.h"
 #include "src/msg/language_index.h"
+#include "src/pause/pause_layout.h"
 #include "src/pause/pause_sound.h"
 #include "src/pause/pause_texts.h"
 #include "src/save_data/game_records.h"
@@ -30,34 +31,20 @@ constexpr uint32_t kCategoryNode = 48, kTipNode = 59;
 constexpr uint32_t kDetailTitleNode = 13, kDetailTextNode = 14, kRowTextNode = 2;
 constexpr int32_t kLineBytes = 260;
 
-uint32_t NodeId(int32_t object, uint32_t node) { return uint32_t(object) << 16 | node; }
+uint32_t NodeId(int32_t object, uint32_t node) { return PauseNodeId(object, node); }
 constexpr uint32_t kCategoryBarA = 56, kCategoryBarB = 57, kTipBarA = 67, kTipBarB = 68;
 constexpr int32_t kTextPriority = 0xA000, kDetailPriority = 0x9000;
 constexpr int32_t kWrapWidth = 1000, kWrapBytes = 4096;
 // The detail window's page squares (top, left, 30 x 30).
 constexpr int32_t kPageTop = 280, kBackLeft = 280, kForwardLeft = 975, kPageSide = 30;
 
-CSEObj* RootObj(int32_t n) {
-    CCSEObjAll* root = GetPauseRootLayout();
-    return root != nullptr && root->IsBuilt() ? root->GetObj(n) : nullptr;
-}
+CSEObj* RootObj(int32_t n) { return PauseRootObj(n); }
 
-bool NodePosition(CSEObj* o, uint32_t node, float out[2]) {
-    if (o == nullptr) return false;
-    out[0] = out[1] = -1.0e9f;
-    o->AttachNodePosition(node, out, 1);
-    o->Evaluate();
-    return out[0] > -1.0e9f;
-}
-
-void PlaceAt(CSEObj* frame, CSEObj* o, uint32_t node) {
-    float at[2];
-    if (o != nullptr && NodePosition(frame, NodeId(0, node), at)) o->SetPosition(at[0], at[1]);
-}
+void PlaceAt(CSEObj* frame, CSEObj* o, uint32_t node) { PausePlaceAt(frame, 0, node, o); }
 
 void DrawBar(CSEObj* frame, uint32_t a, uint32_t b, int32_t top, int32_t total) {
     float p[2], q[2];
-    if (total <= 0 || !NodePosition(frame, NodeId(0, a), p) || !NodePosition(frame, NodeId(0, b), q)) return;
+    if (total <= 0 || !PauseNodePosition(frame, NodeId(0, a), p) || !PauseNodePosition(frame, NodeId(0, b), q)) return;
     DrawSpriteBox(p[0], p[1], q[0], q[1], kTextPriority, top, 8, total);
 }
 
