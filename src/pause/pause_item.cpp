@@ -699,6 +699,7 @@ void CPauseItem::Draw() {
             broken.Draw();
         }
     }
+    DrawMovingIcons(size);
     if (g_pFont != nullptr) {
         float at[2];
         if (PauseNodePosition(m_layout->GetObj(kObjPanel), PauseNodeId(kObjPanel, item_page::kPadPromptNode), at)) {
@@ -710,6 +711,27 @@ void CPauseItem::Draw() {
             g_pFont->Printf("%s", "<Action:Button_DPad_All>");
             g_pFont->SetSize(24);
         }
+    }
+}
+
+void CPauseItem::DrawMovingIcons(const float size[2]) {
+    const auto* move = dynamic_cast<const CActionItemIconMove*>(GetActionById(kItemIconMoveActionId));
+    if (move == nullptr || move->IsDone() || m_moveSlotA < 0) return;
+    // The move runs between top-left corners; the icons are drawn centred.
+    const CActionItemIconMove::Point p = move->Position();
+    const float half[2] = {size[0] * 0.5f, size[1] * 0.5f};
+    CFilePauseItem* first = move->m_icon >= 0 && move->m_icon < kIconCacheSize ? m_iconLoaders[move->m_icon] : nullptr;
+    if (move->m_kind == CActionItemIconMove::kPathToSlot) first = SlotIcon(m_moveSlotA);
+    if (first != nullptr) {
+        first->SetColour(0xFFFFFFFFu);
+        first->DrawIcon(p.x + half[0], p.y + half[1], size[0], kIconMovePriority);
+    }
+    if (move->m_kind != CActionItemIconMove::kCross) return;
+    // The icon coming the other way, now the source slot's.
+    if (CFilePauseItem* second = SlotIcon(m_moveSlotB); second != nullptr && second != first) {
+        second->SetColour(0xFFFFFFFFu);
+        second->DrawIcon(move->m_from.x + move->m_to.x - p.x + half[0], move->m_from.y + move->m_to.y - p.y + half[1], size[0],
+                         kIconMovePriority);
     }
 }
 

@@ -110,6 +110,8 @@ private:
     bool IconSize(float out[2]) const;
     bool BagCellSize(float out[2]) const;
     void StartIconMove(int32_t kind, int32_t icon, const char* path, const float from[2], const float to[2]);
+    // The icons an icon move carries, at the move's point (the page holds their loaders).
+    void DrawMovingIcons(const float size[2]);
     const InventoryEntry* FitItem() const;
     const InventoryEntry* ComparisonItem() const;
 

@@ -337,12 +337,20 @@ TEST_F(ItemPageLayout, RearrangingTwoWeaponSlotsSwapsThemAndCrossesTheirIcons) {
     EXPECT_EQ(page->m_moveSlotA, 2);
     EXPECT_EQ(page->m_moveSlotB, 0);
     EXPECT_EQ(Bag()->modeFlags & CActionItemWindow::kModeMask, 0u);
-    // While the icons cross neither slot draws its own.
+    // While the icons cross neither slot draws its own: the two icons are drawn where the move has them.
+    Frame();  // the cache follows the swapped paths
+    for (int i = 0; i < 5; ++i) move->Update();
     page->Draw();
-    for (int32_t k : {0, 2}) {
-        ASSERT_NE(page->SlotIcon(k), nullptr);
-        EXPECT_EQ(page->SlotIcon(k)->draws, 0) << k;
-    }
+    CFilePauseItem* clubIcon = page->SlotIcon(2);
+    CFilePauseItem* knifeIcon = page->SlotIcon(0);
+    ASSERT_NE(clubIcon, nullptr);
+    ASSERT_NE(knifeIcon, nullptr);
+    EXPECT_EQ(clubIcon->draws, 1);
+    EXPECT_EQ(knifeIcon->draws, 1);
+    EXPECT_EQ(clubIcon->lastDraw.order, CPauseItem::kIconMovePriority);
+    const float x = move->Position().x + 8.0f;
+    EXPECT_FLOAT_EQ(clubIcon->lastDraw.x, x);
+    EXPECT_FLOAT_EQ(knifeIcon->lastDraw.x, AnchorX(0) + AnchorX(2) - x) << "the other icon at the mirrored point";
 }
 
 TEST_F(ItemPageLayout, PanelInputWaitsForTheHudGaugesWhileTheirManagerLoads) {
