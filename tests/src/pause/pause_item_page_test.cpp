@@ -18,6 +18,7 @@
 #include "src/menu/item_small_windows.h"
 #include "src/menu/item_window.h"
 #include "src/mission/mission_flags.h"
+#include "src/msg/scenario_state.h"
 #include "src/pause/pause_item.h"
 #include "src/pause/pause_sound.h"
 #include "src/save_data/save_data.h"
@@ -233,6 +234,54 @@ TEST_F(ItemPageLayout, WhileTheBagShowsTheValuablesThePanelAndEverySlotDimAndNot
     EXPECT_TRUE(page->Layout()->GetObj(CPauseItem::kObjCursor)->IsHidden()) << "the bag window has focus";
     page->Draw();
     EXPECT_EQ(page->SlotIcon(4)->lastDraw.colour, 0x80FFFFFFu) << "icons are drawn half transparent";
+}
+
+TEST_F(ItemPageLayout, WhileTheStoryLocksTheEquipmentEveryFilledSlotShowsItsLockAndOnlyBackIsOffered) {
+    Equip(0, 0, kClub);
+    Equip(4, 1, kRing);
+    CScenarioState::SetNamedFlag(307, 1);
+    OpenPage();
+    Frame();
+    for (int32_t k = 0; k < CPauseItem::kSlots; ++k)
+        EXPECT_EQ(page->LockSign(k)->IsHidden(), k != 0 && k != 4) << k;
+    int32_t words[4];
+    page->GuideWords(words);
+    EXPECT_EQ(words[0], 0);
+    EXPECT_EQ(words[1], 15);
+    EXPECT_EQ(words[2], 0);
+    EXPECT_EQ(words[3], 0);
+    PauseInput remove;
+    remove.pressed = CPauseItem::kFaceButton4;
+    Frame(remove);
+    EXPECT_EQ(CPauseItem::SlotRecord(0)->item, kClub) << "no edit while locked";
+    CScenarioState::SetNamedFlag(307, 0);
+}
+
+TEST_F(ItemPageLayout, AnExchangeTheBagWindowReportsGivesTheCursorSlotTheIconOfTheItemUnderTheBagCursor) {
+    InventoryEntry* club = Equip(0, 0, kClub);
+    OpenPage();
+    // The bag window swapped the club for the knife in cell 6 and carries the icons between slot 0 and the bag.
+    InventoryEntry* knife = GetInventorySlot(kInventoryBag, 6, 4);
+    *knife = InventoryEntry{kKnife, 0xFFFF, 0xFFFE, 1};
+    g_pSaveData->SetEquipSlot(0, knife, 4);
+    CActionItemWindow* bag = Bag();
+    bag->focus = 1;
+    bag->column = 1;
+    bag->row = 1;
+    bag->held = club;
+    bag->modeFlags = CActionItemWindow::kModeItemCell;
+    bag->exchangeDone = 1;
+    bag->iconMoveFrom = 0;
+    bag->iconMoveTo = -1;
+    Frame();
+    EXPECT_STREQ(page->m_slotIconPath[0], paths[kKnife].c_str());
+    EXPECT_EQ(page->m_moveSlotA, 0) << "the bag window's icon pair";
+    EXPECT_EQ(bag->modeFlags & CActionItemWindow::kModeMask, 0u);
+    EXPECT_EQ(bag->exchangeDone, 0);
+    Frame();
+    EXPECT_EQ(page->m_moveSlotA, -1) << "no move action runs: the icons are drawn again";
+    ASSERT_NE(page->SlotIcon(0), nullptr);
+    EXPECT_STREQ(page->m_iconLoaderPath[page->m_slotIconLoader[0]], paths[kKnife].c_str()) << "the cache follows";
 }
 
 TEST_F(ItemPageLayout, TheIconCacheGivesEachNewSlotIconItsOwnEntryEvenWhenTheCacheIsFull) {
