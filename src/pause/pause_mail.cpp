@@ -504,7 +504,7 @@ void CPauseMail::Draw() {
             PrintAt(0, 32, PauseText(PauseTextId::kMailNone));
             break;
         }
-        if (CSEObj* prompt = PauseRootObj(2)) {
+        if (CSEObj* prompt = GetPauseRoot() != nullptr ? PauseRootObj(2) : nullptr) {
             prompt->SetupFontFromNode(PauseNodeId(2, 4), 0);
             g_pFont->Printf("%s", PauseText(PauseTextId::kMailChoose));
         }
@@ -529,7 +529,7 @@ void CPauseMail::Draw() {
             PrintAt(0, 32, PauseText(PauseTextId::kMailNone));
             break;
         }
-        if (CSEObj* prompt = PauseRootObj(2)) {
+        if (CSEObj* prompt = GetPauseRoot() != nullptr ? PauseRootObj(2) : nullptr) {
             prompt->SetupFontFromNode(PauseNodeId(2, 4), 0);
             g_pFont->Printf("%s", PauseText(PauseTextId::kMailChoose));
         }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
 #include "src/cse/cse_resident.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
@@ -99,6 +100,7 @@ protected:
 TEST_F(MailLayout, TheGroupListShowsOneRowPerGroupAtItsAnchorAndTheCursorOnTheChosenRow) {
     save->AddProtagonistValue(0, 0);
     save->AddProtagonistValue(1, 0);
+    ASSERT_NE(CreateAction(kPauseRootId, nullptr), nullptr);
     OpenInbox();
     CSEObj* unread = page->GroupRow(0, false);
     ASSERT_NE(unread, nullptr);
