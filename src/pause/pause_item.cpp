@@ -191,6 +191,9 @@ void CPauseItem::SwapSlotIconPaths(int32_t a, int32_t b) {
 }
 
 void CPauseItem::Open() {
+    // Opened again without a Close: what the last opening built goes first (a built layout never sets
+    // up twice).
+    if (m_opened != 0) Close();
     m_firstFrame = 1;
     m_opened = 1;
     for (CFilePauseItem*& loader : m_iconLoaders) loader = nullptr;
