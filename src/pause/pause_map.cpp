@@ -1,6 +1,7 @@
 #include "src/pause/pause_map.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
@@ -340,6 +341,16 @@ bool CPauseMap::ScrollInput(const PauseInput& in, float stickX, float stickY) {
     const uint32_t buttons = in.held | in.pressed;
     if (stickX == 0.0f) x = (buttons & map_page::kPadLeft) != 0 ? -1.0f : ((buttons & map_page::kPadRight) != 0 ? 1.0f : 0.0f);
     if (stickY == 0.0f) z = (buttons & map_page::kPadUp) != 0 ? 1.0f : ((buttons & map_page::kPadDown) != 0 ? -1.0f : 0.0f);
+    // The pad's directions are the screen's: turn them onto the map as its view of this stage is turned.
+    if (const CActionMapManager* m = Manager(); m != nullptr && m->m_modeFlag == 0 && map != nullptr) {
+        const float angle = m->GetViewRotation(map->currentStage);
+        if (angle != 0.0f) {
+            const float c = std::cos(angle), s = std::sin(angle);
+            const float rx = x * c - z * s, rz = x * s + z * c;
+            x = rx;
+            z = rz;
+        }
+    }
     if (map != nullptr) map->Scroll(x, z);
     if (!in.Pressed(kZoomOutButtons)) {
         ShowScrollArrows(true);

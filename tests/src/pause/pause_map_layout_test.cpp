@@ -108,6 +108,12 @@ TEST_F(MapLayout, TheZoomedViewScrollsWithTheStickAndHidesTheArrowsOfEdgesItCann
     held.held = 0x4000;  // left on the directional buttons
     page->HandleInput(held, 0.0f, 0.0f);
     EXPECT_FLOAT_EQ(map->scrollX, -0.25f);
+    // On a stage whose map view is turned a quarter round, right on the stick scrolls along z.
+    map->EnterStage(4);
+    maps->SetViewRotation(4, 1.5707964f);
+    page->HandleInput(PauseInput{}, 0.8f, 0.0f);
+    EXPECT_NEAR(map->scrollX, -0.25f, 1e-5f);
+    EXPECT_NEAR(map->scrollZ, 1.3f, 1e-5f);
 }
 
 TEST_F(MapLayout, TheHelpLineNamesThePlaceUnderTheCursorOnTheRootsPromptAndHighlightsItsKind) {
