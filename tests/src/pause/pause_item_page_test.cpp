@@ -8,12 +8,14 @@
 #include <string>
 
 #include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
 #include "src/cse/cse_resident.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/file/file_item.h"
 #include "src/file/file_pause_item.h"
 #include "src/hud/gauge.h"
+#include "src/hud/hud_misc.h"
 #include "src/item_inventory.h"
 #include "src/menu/item_small_windows.h"
 #include "src/menu/item_window.h"
@@ -282,6 +284,31 @@ TEST_F(ItemPageLayout, AnExchangeTheBagWindowReportsGivesTheCursorSlotTheIconOfT
     EXPECT_EQ(page->m_moveSlotA, -1) << "no move action runs: the icons are drawn again";
     ASSERT_NE(page->SlotIcon(0), nullptr);
     EXPECT_STREQ(page->m_iconLoaderPath[page->m_slotIconLoader[0]], paths[kKnife].c_str()) << "the cache follows";
+}
+
+TEST_F(ItemPageLayout, CancelLeavesThroughTheRootsPageStepsTheBagWindowGoesAndTheIconsAreGivenAway) {
+    Equip(0, 0, kClub);
+    OpenPage();
+    auto* icons = dynamic_cast<CActionIconManager*>(CreateAction(kIconManagerActionId, nullptr));
+    ASSERT_NE(icons, nullptr);
+    PauseInput cancel;
+    cancel.cancel = true;
+    page->HandlePanelInput(cancel);
+    EXPECT_EQ(page->Layout()->GetObj(CPauseItem::kObjPanel)->m_animId, 2) << "the idle panel leaves";
+    EXPECT_EQ(page->SlotFrame(0)->m_animId, 2);
+    EXPECT_TRUE(page->DurabilityDigits(0)->IsHidden());
+    EXPECT_EQ(DrivePausePage(page.get(), false, true), PausePageStep::kRootCloses) << "the page ends the pause menu";
+    PausePageStep step = PausePageStep::kRuns;
+    for (int i = 0; i < 30 && step != PausePageStep::kPageClosed; ++i) {
+        zelk_test::CseProjects::Pump();
+        step = DrivePausePage(page.get(), true, true);
+        zelk_test::CseProjects::Frames(1);
+    }
+    EXPECT_EQ(step, PausePageStep::kPageClosed) << "closed once the leave animation ended";
+    EXPECT_EQ(page->m_opened, 0);
+    EXPECT_EQ(Bag(), nullptr) << "the bag window is destroyed at once";
+    EXPECT_EQ(page->Layout(), nullptr);
+    EXPECT_GE(icons->PendingCount(), 1u) << "the cached loaders went to the icon manager";
 }
 
 TEST_F(ItemPageLayout, TheIconCacheGivesEachNewSlotIconItsOwnEntryEvenWhenTheCacheIsFull) {
