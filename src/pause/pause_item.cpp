@@ -420,8 +420,10 @@ void CPauseItem::Step(const PauseInput& in) {
     }
     if (m_layout == nullptr) return;
     if (!m_layoutReady) {
-        if (m_layout->Setup(1) == 0) return;
-        SetupLayout();
+        // A project that cannot be read never sets up: the page then runs without drawing, so that it can
+        // still be left.
+        if (m_layout->Setup(1) != 0) SetupLayout();
+        else if (!m_layout->HasFailed()) return;
     }
     if (m_moveSlotA != -1 || m_moveSlotB != -1) {
         if (auto* move = dynamic_cast<CActionItemIconMove*>(GetActionById(kItemIconMoveActionId))) {

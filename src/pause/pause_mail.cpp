@@ -168,10 +168,15 @@ bool CPauseMail::FileReady() const { return m_mailFile != nullptr && m_mailFile-
 bool CPauseMail::IsReady() {
     if (m_mailFile != nullptr && m_mailFile->IsLoaded()) m_loadBits |= kFileReady;
     if (mail_page::FontPagesLoaded()) m_loadBits |= kFontReady;
-    if (m_layout != nullptr && (m_loadBits & kLayoutReady) == 0 && (m_phoneTexture == nullptr || m_phoneTexture->IsLoaded()) &&
-        m_layout->Setup(1) != 0) {
-        SetupLayout();
-        m_loadBits |= kLayoutReady;
+    if (m_layout != nullptr && (m_loadBits & kLayoutReady) == 0 && (m_phoneTexture == nullptr || m_phoneTexture->IsLoaded())) {
+        if (m_layout->Setup(1) != 0) {
+            SetupLayout();
+            m_loadBits |= kLayoutReady;
+        } else if (m_layout->HasFailed()) {
+            // A project that cannot be read never sets up: the page runs without its layout, so that the
+            // inbox can still be left.
+            m_loadBits |= kLayoutReady;
+        }
     }
     return (m_loadBits & (kLayoutReady | kFileReady | kFontReady)) == (kLayoutReady | kFileReady | kFontReady);
 }

@@ -329,8 +329,11 @@ void CPauseSubstory::Step(const PauseInput& in) {
         return;
     }
     if (!m_layoutReady) {
-        if (m_layout == nullptr || m_layout->Setup(1) == 0) return;
-        SetupLayout();
+        if (m_layout == nullptr) return;
+        // A project that cannot be read never sets up: the page then runs without drawing, so that it can
+        // still be left.
+        if (m_layout->Setup(1) != 0) SetupLayout();
+        else if (!m_layout->HasFailed()) return;
     }
     RefreshLayout();
     if (m_closing != 0) return;

@@ -253,8 +253,10 @@ void CPauseTips::Step(const PauseInput& in) {
     using namespace tips_page;
     if (m_layout == nullptr || m_tips == nullptr || !m_tips->IsLoaded()) return;
     if (!m_layoutReady) {
-        if (m_layout->Setup(1) == 0) return;
-        SetupLayout();
+        // A project that cannot be read never sets up: the page then runs without drawing, so that it can
+        // still be left.
+        if (m_layout->Setup(1) != 0) SetupLayout();
+        else if (!m_layout->HasFailed()) return;
     }
     PlaceRows();
     if (m_closing != 0) {
