@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "engine/system/debug_output.h"
+#include "src/cse/font.h"
 #include "src/minigame/02CabaIkusei/cabaiku_names.h"
+#include "src/msg/language_index.h"
 #include "src/msg/scenario_state.h"
 
 namespace {
@@ -19,6 +21,9 @@ bool TextFits(const uint8_t* data, uint32_t size, uint32_t offset) {
 }
 
 bool RangeFits(uint32_t size, uint32_t offset, uint64_t bytes) { return uint64_t(offset) + bytes <= size; }
+
+constexpr int32_t kWrapLanguage = 3, kWrapSize = 28, kWrapWidth = 670;
+constexpr int32_t kWrapBytes = 16384;
 
 }  // namespace mail_file
 }  // namespace
@@ -93,6 +98,7 @@ const char* MailHostessName(const char* text) {
 CFileMail::CFileMail(const char* path, uint32_t heapCategory) : CFileBase(path, heapCategory, kFileLoadAlloc, 0) {}
 
 void CFileMail::OnLoaded(uint32_t loadedSize, int32_t loadResult, uint32_t /*handle*/) {
+    m_wrappedMail = -1;
     if (loadResult != 1 || buffer == nullptr) return;
     if (!table.Parse(buffer, loadedSize)) vqd::debug_print("CFileMail: %s refused (%u bytes)\n", path, loadedSize);
 }
@@ -102,4 +108,40 @@ const char* CFileMail::GetReadFlagName(int32_t mail) const {
     if (!table.GetReadFlag(mail, &group, &bit)) return nullptr;
     const CScenarioState* state = CScenarioState::Get();
     return state != nullptr ? state->FlagName(group, bit) : nullptr;
+}
+
+const std::vector<std::string>* CFileMail::WrappedBody(int32_t mail) const {
+    if (GetLanguageIndex() != mail_file::kWrapLanguage || g_pFont == nullptr || !table.IsMail(mail)) return nullptr;
+    if (m_wrappedMail == mail) return &m_wrapped;
+    std::string joined;
+    for (uint32_t n = 0; n < table.GetLineCount(mail); ++n) {
+        if (n != 0) joined += '\n';
+        joined += table.GetLine(mail, n);
+    }
+    std::vector<char> out(mail_file::kWrapBytes);
+    const int32_t previous = g_pFont->SetSize(mail_file::kWrapSize);
+    g_pFont->WordWrap(out.data(), joined.c_str(), mail_file::kWrapWidth, "\n", mail_file::kWrapBytes);
+    g_pFont->SetSize(previous);
+    m_wrapped.clear();
+    const char* p = out.data();
+    while (true) {
+        const char* end = std::strchr(p, '\n');
+        m_wrapped.emplace_back(p, end != nullptr ? size_t(end - p) : std::strlen(p));
+        if (end == nullptr) break;
+        p = end + 1;
+    }
+    if (joined.empty()) m_wrapped.clear();
+    m_wrappedMail = mail;
+    return &m_wrapped;
+}
+
+uint32_t CFileMail::GetLineCount(int32_t mail) const {
+    const std::vector<std::string>* wrapped = WrappedBody(mail);
+    return wrapped != nullptr ? uint32_t(wrapped->size()) : table.GetLineCount(mail);
+}
+
+const char* CFileMail::GetLine(int32_t mail, uint32_t line) const {
+    const std::vector<std::string>* wrapped = WrappedBody(mail);
+    if (wrapped == nullptr) return table.GetLine(mail, line);
+    return line < wrapped->size() ? (*wrapped)[line].c_str() : "";
 }

@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "src/file/file_base.h"
 
@@ -77,11 +79,20 @@ public:
     // The sender, with a hostess placeholder replaced by her name.
     const char* GetSender(int32_t mail) const { return MailHostessName(table.GetSender(mail)); }
     const char* GetSubject(int32_t mail) const { return table.GetSubject(mail); }
-    const char* GetLine(int32_t mail, uint32_t line) const { return table.GetLine(mail, line); }
-    uint32_t GetLineCount(int32_t mail) const { return table.GetLineCount(mail); }
+    // Body line n and the number of body lines. In language 3 the body is joined with line feeds and
+    // word-wrapped with the font at size 28 to a width of 670, and both refer to the wrapped lines.
+    const char* GetLine(int32_t mail, uint32_t line) const;
+    uint32_t GetLineCount(int32_t mail) const;
     const char* GetPictureName(int32_t mail) const { return table.GetPictureName(mail); }
     // The name of the scenario flag the mail sets, from the scenario state's names; null when none.
     const char* GetReadFlagName(int32_t mail) const;
 
     MailTable table;
+
+private:
+    // The wrapped body of the last mail asked for in language 3 (null in the other languages or without
+    // the font).
+    const std::vector<std::string>* WrappedBody(int32_t mail) const;
+    mutable int32_t m_wrappedMail = -1;
+    mutable std::vector<std::string> m_wrapped;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "src/action/action_base.h"
 
@@ -36,6 +37,26 @@ public:
     }
     void SetPauseView(int32_t value) { m_pauseView = value; }
     void Reset() { m_pauseView = 0; }
+    // The map view's rotation for a stage (radians; 0 for a stage without one), which turns the pad's scroll
+    // directions onto the map.
+    float GetViewRotation(int32_t stage) const {
+        for (const StageRotation& r : m_viewRotations)
+            if (r.stage == stage) return r.radians;
+        return 0.0f;
+    }
+    void SetViewRotation(int32_t stage, float radians) {
+        for (StageRotation& r : m_viewRotations)
+            if (r.stage == stage) {
+                r.radians = radians;
+                return;
+            }
+        m_viewRotations.push_back(StageRotation{stage, radians});
+    }
+    struct StageRotation {
+        int32_t stage;
+        float radians;
+    };
+    std::vector<StageRotation> m_viewRotations;
     // The name of the first place of a kind under the cursor, null when none.
     const char* GetPlaceName(int32_t kind) const {
         for (const auto& p : m_places)

@@ -74,3 +74,44 @@ uint32_t StyleAfterPlace(uint32_t style, int32_t to, int32_t from, bool displace
 uint32_t StyleAfterRemove(uint32_t style, int32_t slot) {
     return StyleSlotOf(style) == slot && slot >= 0 ? kStyleBareHands : style;
 }
+
+namespace {
+namespace item_rules {
+
+bool Inside(int32_t x, int32_t y, int32_t left, int32_t top, int32_t size) {
+    return x >= left && x < left + size && y >= top && y < top + size;
+}
+
+// The cell of a grid of equal square cells under (x, y), -1 in a gap or outside.
+int32_t GridCell(int32_t x, int32_t y, int32_t left, int32_t top, int32_t size, int32_t pitch, int32_t columns,
+                 int32_t rows) {
+    for (int32_t r = 0; r < rows; ++r)
+        for (int32_t c = 0; c < columns; ++c)
+            if (Inside(x, y, left + c * pitch, top + r * pitch, size)) return r * columns + c;
+    return -1;
+}
+
+}  // namespace item_rules
+}  // namespace
+
+int32_t ItemPageMouseTarget(int32_t x, int32_t y, bool mode, SlotKind heldKind) {
+    if (!mode) {
+        const int32_t cell = item_rules::GridCell(x, y, 594, 109, 88, 94, 5, 4);
+        if (cell >= 0) return kMouseBagCellBase + cell;
+        return item_rules::GridCell(x, y, 218, 210, 85, 115, 3, 2);
+    }
+    struct Square {
+        int32_t slot, left, top;
+    };
+    // Slot 5 sits on the row and column pitch of slots 2 and 4.
+    static constexpr Square kBody[] = {{3, 220, 332}};
+    static constexpr Square kAccessory[] = {{4, 332, 332}, {5, 444, 332}};
+    static constexpr Square kWeapon[] = {{0, 220, 209}, {1, 332, 209}, {2, 444, 209}};
+    const Square* squares = kWeapon;
+    int32_t count = 3;
+    if (heldKind == SlotKind::kBody) squares = kBody, count = 1;
+    else if (heldKind == SlotKind::kAccessory) squares = kAccessory, count = 2;
+    for (int32_t i = 0; i < count; ++i)
+        if (item_rules::Inside(x, y, squares[i].left, squares[i].top, 88)) return squares[i].slot;
+    return -1;
+}

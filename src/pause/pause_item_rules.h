@@ -40,3 +40,10 @@ uint32_t StyleOfSlot(int32_t slot);
 uint32_t StyleAfterPlace(uint32_t style, int32_t to, int32_t from, bool displacedEmpty, bool heldEmpty);
 // The style after the slot is emptied: bare hands when it was the wielded slot.
 uint32_t StyleAfterRemove(uint32_t style, int32_t slot);
+
+// What the mouse cursor at (x, y) is over on the item page: a panel slot 0-5, a bag cell as 100 + cell
+// (0-19), or -1. Without a mode the bag grid (5 x 4 cells of 88 pixels, 94 apart, from (594, 109)) and the
+// panel grid (3 x 2 cells of 85 pixels, 115 apart, from (218, 210)); with a mode only the slots that take
+// the held kind, as 88 x 88 squares.
+constexpr int32_t kMouseBagCellBase = 100;
+int32_t ItemPageMouseTarget(int32_t x, int32_t y, bool mode, SlotKind heldKind);

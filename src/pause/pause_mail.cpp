@@ -6,6 +6,7 @@
 
 #include "engine/base/heap.h"
 #include "src/action/action_pause.h"
+#include "src/cse/cse_resident.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
@@ -15,6 +16,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/msg/language_index.h"
 #include "src/msg/message_refresh.h"
+#include "src/pause/pause_layout.h"
 #include "src/pause/pause_sound.h"
 #include "src/pause/pause_texts.h"
 #include "src/save_data/save_data.h"
@@ -33,8 +35,6 @@ constexpr int32_t kAltPagesMobile = 1;
 constexpr const char* kPhoneSkins[4] = {"2d_cf_keitai", "2d_cf_keitai_sekimon", "2d_cf_keitai_torigai",
                                         "2d_cf_keitai_minegawa"};
 
-uint32_t NodeId(int32_t object, uint32_t node) { return uint32_t(object) << 16 | node; }
-
 void SetBudget(uint32_t ms) {
     if (CFileManager* files = g_pFileManager) {
         files->m_loadingMode = 1;
@@ -45,9 +45,34 @@ void SetBudget(uint32_t ms) {
 
 bool FontPagesLoaded() { return g_pFont == nullptr || g_pFont->IsPageSetLoaded(1) != 0; }
 
-void Animate(CSEObj* o, int32_t anim) {
-    if (o != nullptr) o->SetAnim(anim, 0);
+void Animate(CSEObj* o, int32_t anim, int32_t next = -1) {
+    if (o == nullptr) return;
+    o->SetAnim(anim, 0);
+    if (next >= 0) o->SetNextAnim(next, 0);
 }
+
+// Shows a pause-root object in an animation (the page takes the root's frame in and out).
+void RootAnimate(int32_t n, int32_t anim) {
+    if (CSEObj* o = PauseRootObj(n)) {
+        o->SetHidden(0);
+        o->SetAnim(anim, 0);
+    }
+}
+
+// A root object leaves: its leave animation, then out of sight.
+void RootLeave(int32_t n) {
+    if (CSEObj* o = PauseRootObj(n)) {
+        o->SetAnim(2, 0);
+        o->SetHidden(1);
+    }
+}
+
+void HideNodes(CSEObj* o, int32_t object, uint32_t first, uint32_t last, bool hidden) {
+    if (o == nullptr) return;
+    for (uint32_t n = first; n <= last; ++n) o->SetNodeHidden(PauseNodeId(object, n), hidden ? 1 : 0);
+}
+
+constexpr uint32_t kBarFill = 0xFFD8D8D8u, kBarBorder = 0xFF808080u;
 
 }  // namespace mail_page
 }  // namespace
@@ -143,10 +168,15 @@ bool CPauseMail::FileReady() const { return m_mailFile != nullptr && m_mailFile-
 bool CPauseMail::IsReady() {
     if (m_mailFile != nullptr && m_mailFile->IsLoaded()) m_loadBits |= kFileReady;
     if (mail_page::FontPagesLoaded()) m_loadBits |= kFontReady;
-    if (m_layout != nullptr && (m_loadBits & kLayoutReady) == 0 && (m_phoneTexture == nullptr || m_phoneTexture->IsLoaded()) &&
-        m_layout->Setup(1) != 0) {
-        SetupLayout();
-        m_loadBits |= kLayoutReady;
+    if (m_layout != nullptr && (m_loadBits & kLayoutReady) == 0 && (m_phoneTexture == nullptr || m_phoneTexture->IsLoaded())) {
+        if (m_layout->Setup(1) != 0) {
+            SetupLayout();
+            m_loadBits |= kLayoutReady;
+        } else if (m_layout->HasFailed()) {
+            // A project that cannot be read never sets up: the page runs without its layout, so that the
+            // inbox can still be left.
+            m_loadBits |= kLayoutReady;
+        }
     }
     return (m_loadBits & (kLayoutReady | kFileReady | kFontReady)) == (kLayoutReady | kFileReady | kFontReady);
 }
@@ -159,6 +189,8 @@ int32_t CPauseMail::IsFinished() {
 CSEObj* CPauseMail::Obj(int32_t n) const { return m_layout != nullptr && m_layout->IsBuilt() ? m_layout->GetObj(n) : nullptr; }
 
 void CPauseMail::SetupLayout() {
+    mail_page::RootAnimate(2, 0);
+    mail_page::RootAnimate(0, 0);
     const int32_t texture = m_phoneTexture != nullptr ? m_phoneTexture->texture : -1;
     for (int32_t n = 0; n < 10; ++n)
         if (CSEObj* o = m_layout->GetObj(n)) {
@@ -169,7 +201,7 @@ void CPauseMail::SetupLayout() {
     // The gap between the reader's first lines: the sender line sits further from the body than the lines do.
     if (CSEObj* reader = m_layout->GetObj(2)) {
         float y[3][2] = {};
-        for (int32_t i = 0; i < 3; ++i) reader->AttachNodePosition(mail_page::NodeId(2, 21 + uint32_t(i)), y[i], 1);
+        for (int32_t i = 0; i < 3; ++i) reader->AttachNodePosition(PauseNodeId(2, 21 + uint32_t(i)), y[i], 1);
         reader->Evaluate();
         m_contents.m_pictureGap = (y[1][1] - y[0][1]) - (y[2][1] - y[1][1]);
     }
@@ -217,21 +249,18 @@ void CPauseMail::RunFrame(const PauseInput& in) {
         break;
     case kEnterGroups:
         m_select.Rebuild();
-        mail_page::Animate(Obj(0), 0);
-        mail_page::Animate(Obj(9), 0);
         m_nextState = kGroups;
         break;
     case kGroups: GroupInput(in); break;
     case kLeave:
     case kLeaveDirect:
-        mail_page::Animate(Obj(0), 2);
-        mail_page::Animate(Obj(m_state == kLeave ? 9 : 1), 2);
+        // The pause root's frame stays as the page found it: its object 0 in sight, the reader's object 1 gone.
+        if (CSEObj* frame = PauseRootObj(0)) frame->SetHidden(0);
+        if (CSEObj* reader = PauseRootObj(1)) reader->SetHidden(1);
         Leave();
         break;
     case kEnterMails:
         m_select.Rebuild();
-        mail_page::Animate(Obj(0), 0);
-        mail_page::Animate(Obj(1), 0);
         m_nextState = kMails;
         break;
     case kMails: MailInput(in); break;
@@ -244,9 +273,114 @@ void CPauseMail::RunFrame(const PauseInput& in) {
             delete m_pictureTexture;
             m_pictureTexture = nullptr;
         }
-        mail_page::Animate(Obj(2), 2);
         m_openMail = -1;
         m_nextState = m_directMode != 0 ? kLeaveDirect : kEnterMails;
+        break;
+    default: break;
+    }
+    AnimateState();
+}
+
+void CPauseMail::AnimateRows(CSEObj* const* a, CSEObj* const* b, int32_t count, int32_t anim) {
+    for (int32_t i = 0; i < count; ++i) {
+        mail_page::Animate(a[i], anim);
+        mail_page::Animate(b[i], anim);
+    }
+}
+
+void CPauseMail::PlaceGroupRows() {
+    const int32_t visible = m_select.VisibleGroups();
+    for (int32_t i = 0; i < CPauseMailSelect::kGroupRows; ++i) {
+        const bool shown = i < visible;
+        const bool allRead = shown && m_select.AllRead(m_select.m_groupTop + i);
+        CSEObj* on = allRead ? m_groupRowAllRead[i] : m_groupRowUnread[i];
+        CSEObj* off = allRead ? m_groupRowUnread[i] : m_groupRowAllRead[i];
+        if (off != nullptr) off->SetHidden(1);
+        if (on == nullptr) continue;
+        on->SetHidden(shown ? 0 : 1);
+        float at[2];
+        if (shown && PauseNodePosition(Obj(0), PauseNodeId(0, 38 + uint32_t(i)), at)) on->SetPosition(at[0], at[1]);
+    }
+}
+
+void CPauseMail::PlaceMailRows() {
+    const int32_t visible = m_select.VisibleMails();
+    for (int32_t i = 0; i < CPauseMailSelect::kMailRows; ++i) {
+        const bool shown = i < visible;
+        const int32_t position = m_select.m_mailTop + i;
+        const bool read = shown && m_select.IsRead(position);
+        CSEObj* on = read ? m_mailRowRead[i] : m_mailRowUnread[i];
+        CSEObj* off = read ? m_mailRowUnread[i] : m_mailRowRead[i];
+        if (off != nullptr) off->SetHidden(1);
+        if (on == nullptr) continue;
+        on->SetHidden(shown ? 0 : 1);
+        if (!shown) continue;
+        float at[2];
+        if (PauseNodePosition(Obj(0), PauseNodeId(0, 18 + uint32_t(i)), at)) on->SetPosition(at[0], at[1]);
+        const int32_t mail = m_select.MailAt(position);
+        const bool picture = FileReady() && m_mailFile->table.HasPicture(mail);
+        on->SetNodeHidden(PauseNodeId(read ? 6 : 5, 2), picture ? 0 : 1);
+    }
+}
+
+void CPauseMail::SetReaderFrames(int32_t scroll) {
+    if (CSEObj* reader = Obj(2)) {
+        const float frame = float(std::min(scroll, 2));
+        reader->SetNodeTime(PauseNodeId(2, 15), frame);
+        reader->SetNodeTime(PauseNodeId(2, 16), frame);
+    }
+}
+
+void CPauseMail::AnimateState() {
+    const bool hasGroups = m_select.GetGroupCount() > 0;
+    const bool hasMails = hasGroups && m_select.MailCount() > 0;
+    switch (m_state) {
+    case kEnterGroups:
+        mail_page::HideNodes(Obj(0), 0, 33, 35, true);
+        if (CSEObj* cursor = Obj(9)) cursor->SetHidden(hasGroups ? 0 : 1);
+        mail_page::Animate(Obj(0), 0);
+        mail_page::Animate(Obj(9), 0, 1);
+        AnimateRows(m_groupRowAllRead, m_groupRowUnread, CPauseMailSelect::kGroupRows, 0);
+        PlaceGroupRows();
+        break;
+    case kGroups: PlaceGroupRows(); break;
+    case kLeave:
+        mail_page::Animate(Obj(0), 2);
+        mail_page::Animate(Obj(9), 2);
+        AnimateRows(m_groupRowAllRead, m_groupRowUnread, CPauseMailSelect::kGroupRows, 2);
+        break;
+    case kEnterMails:
+        mail_page::HideNodes(Obj(0), 0, 33, 35, !hasMails);
+        if (CSEObj* cursor = Obj(1)) cursor->SetHidden(hasMails ? 0 : 1);
+        mail_page::Animate(Obj(0), 0);
+        mail_page::Animate(Obj(1), 0, 1);
+        AnimateRows(m_mailRowUnread, m_mailRowRead, CPauseMailSelect::kMailRows, 0);
+        PlaceMailRows();
+        break;
+    case kMails: PlaceMailRows(); break;
+    case kLeaveDirect:
+        mail_page::Animate(Obj(0), 2);
+        mail_page::Animate(Obj(1), 2);
+        AnimateRows(m_mailRowUnread, m_mailRowRead, CPauseMailSelect::kMailRows, 2);
+        break;
+    case kOpenMail: {
+        mail_page::RootAnimate(2, 2);
+        AnimateRows(m_mailRowUnread, m_mailRowRead, CPauseMailSelect::kMailRows, 2);
+        mail_page::Animate(Obj(2), 0);
+        SetReaderFrames(m_contents.m_scroll);
+        mail_page::Animate(Obj(3), 0);
+        mail_page::Animate(Obj(4), 0);
+        const bool picture = m_openMail >= 0 && FileReady() && m_mailFile->table.HasPicture(m_openMail);
+        if (CSEObj* subject = Obj(3)) subject->SetNodeHidden(PauseNodeId(3, 2), picture ? 0 : 1);
+        break;
+    }
+    case kRead: SetReaderFrames(m_contents.m_scroll); break;
+    case kCloseMail:
+        mail_page::RootAnimate(2, 0);
+        mail_page::Animate(Obj(2), 2);
+        SetReaderFrames(m_select.m_mailTop);
+        mail_page::Animate(Obj(3), 2);
+        mail_page::Animate(Obj(4), 2);
         break;
     default: break;
     }
@@ -262,10 +396,8 @@ void CPauseMail::GroupInput(const PauseInput& in) {
     if (hasMails && (in.Pressed(kPadMenuDown) || in.Repeated(kPadMenuDown))) m_select.MoveGroupCursor(1);
     else if (hasMails && (in.Pressed(kPadMenuUp) || in.Repeated(kPadMenuUp))) m_select.MoveGroupCursor(-1);
     if (in.confirm && hasMails) {
-        if (CSEObj* cursor = Obj(9)) {
-            cursor->SetAnim(4, 0);
-            cursor->SetNextAnim(2, 0);
-        }
+        mail_page::Animate(Obj(9), 4, 2);
+        AnimateRows(m_groupRowAllRead, m_groupRowUnread, CPauseMailSelect::kGroupRows, 2);
         PlayPauseCue(kPauseCueDecide);
         m_select.ResetOrder();
         m_nextState = kEnterMails;
@@ -290,13 +422,18 @@ void CPauseMail::MailInput(const PauseInput& in) {
     if (in.confirm && hasMails) {
         mail_page::Animate(Obj(1), 4);
         PlayPauseCue(kPauseCueDecide);
+        mail_page::RootLeave(0);
+        mail_page::RootAnimate(1, 0);
         m_nextState = kOpenMail;
         return;
     }
     if (in.cancel) {
         mail_page::Animate(Obj(1), 2);
         m_select.ResetMailCursor();
+        AnimateRows(m_mailRowUnread, m_mailRowRead, CPauseMailSelect::kMailRows, 2);
         PlayPauseCue(kPauseCueCancel);
+        mail_page::RootAnimate(0, 0);
+        mail_page::RootLeave(1);
         m_nextState = kEnterGroups;
     }
 }
@@ -320,7 +457,6 @@ void CPauseMail::OpenMail() {
         vqd::heap_pop_category();
     }
     m_contents.Start(int32_t(m_mailFile->GetLineCount(mail)), picture);
-    mail_page::Animate(Obj(2), 0);
 }
 
 void CPauseMail::ReaderInput(const PauseInput& in) {
@@ -329,6 +465,8 @@ void CPauseMail::ReaderInput(const PauseInput& in) {
         return;
     }
     if (in.cancel) {
+        mail_page::RootLeave(1);
+        mail_page::RootAnimate(0, 0);
         PlayPauseCue(kPauseCueCancel);
         m_nextState = kCloseMail;
         return;
@@ -347,8 +485,17 @@ void CPauseMail::SubmitGuide() const {
 void CPauseMail::PrintAt(int32_t object, uint32_t node, const char* text) const {
     CSEObj* o = Obj(object);
     if (o == nullptr || g_pFont == nullptr || text == nullptr) return;
-    o->SetupFontFromNode(mail_page::NodeId(object, node), 0);
+    o->SetupFontFromNode(PauseNodeId(object, node), 0);
     g_pFont->Printf("%s", text);
+}
+
+void CPauseMail::DrawScrollBar(int32_t object, uint32_t first, uint32_t second, int32_t top, int32_t visible,
+                               int32_t total) const {
+    float a[2], b[2];
+    if (total <= 0 || !PauseNodePosition(Obj(object), PauseNodeId(object, first), a) ||
+        !PauseNodePosition(Obj(object), PauseNodeId(object, second), b))
+        return;
+    DrawSpriteBox(a[0], a[1], b[0], b[1], mail_page::kRowPriority, top, visible, total);
 }
 
 void CPauseMail::Draw() {
@@ -362,8 +509,16 @@ void CPauseMail::Draw() {
             PrintAt(0, 32, PauseText(PauseTextId::kMailNone));
             break;
         }
+        if (CSEObj* prompt = GetPauseRoot() != nullptr ? PauseRootObj(2) : nullptr) {
+            prompt->SetupFontFromNode(PauseNodeId(2, 4), 0);
+            g_pFont->Printf("%s", PauseText(PauseTextId::kMailChoose));
+        }
+        if (float at[2]; Obj(9) != nullptr &&
+                         PauseNodePosition(Obj(0), PauseNodeId(0, 38 + uint32_t(m_select.m_groupRow)), at))
+            Obj(9)->SetPosition(at[0], at[1]);
         for (int32_t i = 0; i < m_select.VisibleGroups(); ++i)
             PrintAt(0, 46 + uint32_t(i), m_select.GroupName(m_select.m_groupTop + i));
+        DrawScrollBar(0, 30, 31, m_select.m_groupTop, m_select.VisibleGroups(), m_select.GetGroupCount());
         break;
     case kEnterMails:
     case kMails:
@@ -379,11 +534,19 @@ void CPauseMail::Draw() {
             PrintAt(0, 32, PauseText(PauseTextId::kMailNone));
             break;
         }
-        for (int32_t i = 0; i < m_select.VisibleMails(); ++i) {
+        if (CSEObj* prompt = GetPauseRoot() != nullptr ? PauseRootObj(2) : nullptr) {
+            prompt->SetupFontFromNode(PauseNodeId(2, 4), 0);
+            g_pFont->Printf("%s", PauseText(PauseTextId::kMailChoose));
+        }
+        if (float at[2]; Obj(1) != nullptr &&
+                         PauseNodePosition(Obj(0), PauseNodeId(0, 18 + uint32_t(m_select.m_mailRow)), at))
+            Obj(1)->SetPosition(at[0], at[1]);
+        for (int32_t i = 0; i < m_select.VisibleMails() && m_mailFile != nullptr; ++i) {
             const int32_t mail = m_select.MailAt(m_select.m_mailTop + i);
             PrintAt(0, 22 + uint32_t(i), m_mailFile->GetSubject(mail));
             PrintAt(0, 26 + uint32_t(i), m_mailFile->GetSender(mail));
         }
+        DrawScrollBar(0, 30, 31, m_select.m_mailTop, m_select.VisibleMails(), m_select.MailCount());
         break;
     }
     case kOpenMail:
@@ -393,27 +556,44 @@ void CPauseMail::Draw() {
         CSEObj* reader = Obj(2);
         if (m_openMail < 0 || reader == nullptr) break;
         float at[4][2] = {};
-        for (int32_t i = 0; i < 4; ++i) reader->AttachNodePosition(mail_page::NodeId(2, 20 + uint32_t(i)), at[i], 1);
+        for (int32_t i = 0; i < 4; ++i) reader->AttachNodePosition(PauseNodeId(2, 20 + uint32_t(i)), at[i], 1);
         reader->Evaluate();
         const bool senderShown = m_contents.HeaderLineVisible(1);
         const float height = senderShown ? at[3][1] - at[2][1] : at[1][1] - at[0][1];
         if (height > 0.0f) m_contents.m_lineHeight = height;
         const float line = m_contents.m_lineHeight;
-        uint32_t textNode = 20;
-        if (m_contents.HeaderLineVisible(0)) PrintAt(2, textNode++, m_mailFile->GetSubject(m_openMail));
-        if (senderShown) PrintAt(2, textNode++, m_mailFile->GetSender(m_openMail));
+        uint32_t textNode = 20, signNode = 18;
+        CSEObj* subjectSign = Obj(3);
+        CSEObj* senderSign = Obj(4);
+        for (CSEObj* sign : {subjectSign, senderSign})
+            if (sign != nullptr) sign->SetHidden(1);
+        float sign[2];
+        if (m_contents.HeaderLineVisible(0)) {
+            PrintAt(2, textNode++, m_mailFile->GetSubject(m_openMail));
+            if (subjectSign != nullptr && PauseNodePosition(reader, PauseNodeId(2, signNode++), sign)) {
+                subjectSign->SetPosition(sign[0], sign[1]);
+                subjectSign->SetHidden(0);
+            }
+        }
+        if (senderShown) {
+            PrintAt(2, textNode++, m_mailFile->GetSender(m_openMail));
+            if (senderSign != nullptr && PauseNodePosition(reader, PauseNodeId(2, signNode), sign)) {
+                senderSign->SetPosition(sign[0], sign[1]);
+                senderSign->SetHidden(0);
+            }
+        }
         // The body starts at node 22 under the sender (a line higher once the subject has gone), else at 20.
         float firstY = senderShown ? at[2][1] - (m_contents.HeaderLineVisible(0) ? 0.0f : line) : at[0][1];
         const int32_t first = m_contents.FirstBodyLine();
         for (int32_t i = 0; i < m_contents.VisibleBodyLines(); ++i) {
-            reader->SetupFontFromNode(mail_page::NodeId(2, 22), 0);
+            reader->SetupFontFromNode(PauseNodeId(2, 22), 0);
             g_pFont->m_y = int32_t(firstY + float(i) * line);
             g_pFont->Printf("%s", m_mailFile->GetLine(m_openMail, uint32_t(first + i)));
         }
         if (m_pictureTexture != nullptr && m_pictureTexture->IsLoaded() && m_pictureTexture->texture >= 0 &&
             m_contents.PictureVisible()) {
             float picture[2] = {};
-            reader->AttachNodePosition(mail_page::NodeId(2, 26), picture, 1);
+            reader->AttachNodePosition(PauseNodeId(2, 26), picture, 1);
             reader->Evaluate();
             m_pictureSprite->SetTextureHandle(m_pictureTexture->texture);
             m_pictureSprite->SetPosition(picture[0], at[0][1] + m_contents.PictureOffset(), mail_page::kRowPriority);
@@ -422,10 +602,16 @@ void CPauseMail::Draw() {
             m_pictureSprite->Draw();
         }
         if (m_contents.EndVisible()) {
-            reader->SetupFontFromNode(mail_page::NodeId(2, 20), 0);
+            reader->SetupFontFromNode(PauseNodeId(2, 20), 0);
             g_pFont->m_y = int32_t(at[0][1] + float(m_contents.EndRow()) * line);
             g_pFont->Printf("%s", PauseText(PauseTextId::kMailEnd));
         }
+        float corners[2][2];
+        if (PauseNodePosition(reader, PauseNodeId(2, 24), corners[0]) &&
+            PauseNodePosition(reader, PauseNodeId(2, 25), corners[1]))
+            DrawSpriteBoxFilled(corners[0][0], corners[0][1], mail_page::kRowPriority, corners[1][0] - corners[0][0],
+                                corners[1][1] - corners[0][1], m_contents.m_scroll, CPauseMailContents::kLines,
+                                m_contents.ScrollRange(), 0, mail_page::kBarFill, mail_page::kBarBorder);
         break;
     }
     default: break;

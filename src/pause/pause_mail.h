@@ -76,11 +76,30 @@ private:
     void MailInput(const PauseInput& in);
     void ReaderInput(const PauseInput& in);
     void DestroyRows();
+    // The state's layout animations, run after its work each frame.
+    void AnimateState();
+    static void AnimateRows(CSEObj* const* a, CSEObj* const* b, int32_t count, int32_t anim);
+    // The visible rows of the lists at their anchors, as the unread or the read kind of row.
+    void PlaceGroupRows();
+    void PlaceMailRows();
+    // The reader's scroll frames (nodes 15 and 16) show how far the text has scrolled, at most 2.
+    void SetReaderFrames(int32_t scroll);
+    void DrawScrollBar(int32_t object, uint32_t first, uint32_t second, int32_t top, int32_t visible, int32_t total) const;
     CSEObj* Obj(int32_t n) const;
     void PrintAt(int32_t object, uint32_t node, const char* text) const;
 
     CSIXAXISListener* m_listener = nullptr;
     CCSEObjAll* m_layout = nullptr;
+
+public:
+    // The row instances, for the screens' tests.
+    CSEObj* GroupRow(int32_t i, bool allRead) const {
+        return i >= 0 && i < 8 ? (allRead ? m_groupRowAllRead[i] : m_groupRowUnread[i]) : nullptr;
+    }
+    CSEObj* MailRow(int32_t i, bool read) const { return i >= 0 && i < 4 ? (read ? m_mailRowRead[i] : m_mailRowUnread[i]) : nullptr; }
+    CCSEObjAll* Layout() const { return m_layout; }
+
+private:
     CSEObj* m_mailRowUnread[4] = {};
     CSEObj* m_mailRowRead[4] = {};
     CSEObj* m_groupRowAllRead[8] = {};

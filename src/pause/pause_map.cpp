@@ -1,14 +1,18 @@
 #include "src/pause/pause_map.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
+#include "engine/input/input_mouse.h"
+#include "src/cse/cse_resident.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/map/action_map.h"
 #include "src/map/action_map_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/pause/pause_layout.h"
 #include "src/pause/pause_sound.h"
 #include "src/pause/pause_texts.h"
 #include "src/sixaxis_listener.h"
@@ -22,6 +26,31 @@ constexpr uint32_t kPadUp = 0x1000, kPadDown = 0x2000, kPadLeft = 0x4000, kPadRi
 constexpr int32_t kTargetValue = 256;
 constexpr int32_t kHighlightShops = 13;
 constexpr int32_t kPlaceKinds[4] = {12, 9, 11, 21};
+constexpr int32_t kObjects = 12;
+// The scroll arrows of object 5 in the order of the map's edge tests.
+constexpr uint32_t kArrowNodes[4] = {4, 3, 1, 2};
+constexpr int32_t kListRowsShown = 7;
+
+void Play(CSEObj* o, int32_t anim, int32_t next = -1) {
+    if (o == nullptr) return;
+    o->SetAnim(anim, 0);
+    if (next >= 0) o->SetNextAnim(next, 0);
+}
+
+// How far an object's zoom animation has run: 0 entering (time / length), 2 leaving (1 - time / length),
+// 1 for any other animation.
+float ZoomFraction(const CSEObj* o) {
+    if (o == nullptr || o->m_record == nullptr) return 1.0f;
+    float fraction = 1.0f;
+    const int32_t index = o->m_animIndex;
+    if ((o->m_animId == 0 || o->m_animId == 2) && index >= 0 && index < o->m_record->GetAnimCount()) {
+        const float start = float(o->m_record->GetAnimStart(index));
+        const float length = float(o->m_record->GetAnimEnd(index)) - start;
+        const float t = length > 0.0f ? (o->m_time - start) / length : 1.0f;
+        fraction = o->m_animId == 0 ? t : 1.0f - t;
+    }
+    return std::clamp(fraction, 0.0f, 1.0f);
+}
 }  // namespace map_page
 }  // namespace
 
@@ -46,6 +75,8 @@ CPauseMap::~CPauseMap() {
         m->SelectMap(m_savedMap);
         m->Reset();
     }
+    for (int32_t n : {2, 0})
+        if (CSEObj* o = PauseRootObj(n)) o->Stop();
     if (m_view != kSelecting) m_shops.Hide();
     delete m_layout;
     COwnedSIXAXISListener::Release(&m_listener);
@@ -54,6 +85,20 @@ CPauseMap::~CPauseMap() {
         map->ResetView();
         map->ClearShopHighlight();
     }
+}
+
+int32_t CPauseMap::GetState() {
+    // The root closes the page once it has left: the layout goes first.
+    if (m_closing != 0 && m_layout != nullptr) {
+        delete m_layout;
+        m_layout = nullptr;
+        m_flags &= ~kLayoutReady;
+    }
+    return m_closing;
+}
+
+CSEObj* CPauseMap::Obj(int32_t n) const {
+    return m_layout != nullptr && (m_flags & kLayoutReady) != 0 ? m_layout->GetObj(n) : nullptr;
 }
 
 CActionMap* CPauseMap::Map() const { return dynamic_cast<CActionMap*>(GetActionById(kActionMapId)); }
@@ -90,20 +135,84 @@ void CPauseMap::Close() {
 }
 
 void CPauseMap::StartClosing() {
+    for (int32_t n : {2, 0}) map_page::Play(PauseRootObj(n), 2);
     m_shops.Hide();
     m_shops.Close();
+    if (m_view == kZoomed)
+        for (int32_t n : {3, 4})
+            if (CSEObj* o = Obj(n)) o->Stop();
+    map_page::Play(Obj(1), 10);
+    if (m_view == kZoomed) {
+        map_page::Play(Obj(4), 10);
+        map_page::Play(Obj(3), 10);
+    }
     m_closing = 1;
 }
 
-void CPauseMap::Update() {
-    if ((m_flags & kLayoutReady) == 0) {
-        if (m_layout != nullptr && m_layout->Setup(1) != 0) {
-            for (int32_t n = 0; n < m_layout->GetObjCount(); ++n)
-                if (CSEObj* o = m_layout->GetObj(n)) o->SetHidden(n == 10 || n == 11 ? 1 : 0);
-            m_flags |= kLayoutReady;
-            SetPauseRootBusy(0);
+void CPauseMap::SetupLayout() {
+    const int32_t common = CseGetCommonTextureId();
+    for (int32_t n = 0; n < map_page::kObjects; ++n)
+        if (CSEObj* o = m_layout->GetObj(n)) {
+            if (n != 1) o->Stop();
+            if (common >= 0) o->SetTextureOverride(common);
+            o->SetHidden(0);
         }
+    const struct {
+        int32_t object;
+        uint16_t priority;
+    } priorities[] = {{1, 0xB000}, {2, 0xB000}, {3, 0xA000}, {11, 0xA000}, {4, 0x9000}, {5, 0x9000}, {10, 0x9000}};
+    for (const auto& p : priorities)
+        if (CSEObj* o = m_layout->GetObj(p.object)) o->m_priority = p.priority;
+    for (int32_t n : {10, 11})
+        if (CSEObj* o = m_layout->GetObj(n)) o->SetHidden(1);
+    map_page::Play(m_layout->GetObj(1), 8);
+    for (int32_t n : {2, 0})
+        if (CSEObj* o = PauseRootObj(n)) {
+            o->SetAnim(0, 0);
+            o->SetHidden(0);
+        }
+    m_flags |= kLayoutReady;
+    SetPauseRootBusy(0);
+}
+
+void CPauseMap::ShowScrollArrows(bool byEdges) {
+    CSEObj* arrows = Obj(5);
+    const CActionMap* map = Map();
+    if (arrows == nullptr) return;
+    for (int32_t edge = 0; edge < 4; ++edge) {
+        const bool shown = byEdges && map != nullptr && map->CanScroll(edge);
+        arrows->SetNodeHidden(PauseNodeId(5, map_page::kArrowNodes[edge]), shown ? 0 : 1);
     }
+}
+
+void CPauseMap::UpdateFrameState() {
+    CSEObj* frame = Obj(1);
+    if (frame == nullptr) return;
+    float at[2] = {};
+    frame->AttachNodePosition(PauseNodeId(1, 1), at, 1);
+    frame->Evaluate();
+    const float zoom = map_page::ZoomFraction(frame);
+    if (CActionMap* map = Map()) map->SetCursor(at[0], at[1], zoom);
+    CSEObj* marker = Obj(4);
+    CSEObj* arrows = Obj(5);
+    if (marker != nullptr) {
+        marker->SetPosition(at[0], at[1]);
+        marker->SetScale(1.0f, 1.0f);
+    }
+    if (m_view != kZoomed) {
+        if (marker != nullptr && marker->m_animId != 2 && marker->m_animId != 10) map_page::Play(marker, 10);
+        if (m_shopMode != 0 && arrows != nullptr) arrows->Stop();
+        return;
+    }
+    if (marker != nullptr && (marker->IsFinished() || marker->m_animId == 2) && marker->m_animId != 8) map_page::Play(marker, 8);
+    if (arrows == nullptr) return;
+    if (m_shopMode != 0) arrows->Stop();
+    else if (arrows->m_animId != 8 && arrows->m_animId != 9) map_page::Play(arrows, 8);
+}
+
+void CPauseMap::Update() {
+    if (InputMouse* mouse = ActiveMouse()) mouse->UpdateClickCommand();
+    if ((m_flags & kLayoutReady) == 0 && m_layout != nullptr && m_layout->Setup(1) != 0) SetupLayout();
     if (m_closing != 0) return;
     if (CActionPauseRoot* root = GetPauseRoot(); root != nullptr && root->GetState() != 0) {
         if (CActionMap* map = Map()) map->SetViewMode(0);
@@ -114,10 +223,12 @@ void CPauseMap::Update() {
         }
         return;
     }
+    UpdateFrameState();
     int32_t words[4];
     GuideWords(words);
     SubmitPauseGuide(words[0], words[1], words[2], words[3]);
-    HandleInput(ReadPauseInput(m_listener));
+    const PauseInput in = ReadPauseInput(m_listener);
+    HandleInput(in, in.stickX, in.stickY);
 }
 
 void CPauseMap::GuideWords(int32_t words[4]) const {
@@ -165,7 +276,10 @@ bool CPauseMap::ShopInput(const PauseInput& in) {
         if (m_shopMode != 0) {
             m_shops.Show();
             ApplyHighlight();
+            map_page::Play(Obj(1), 11, 12);
         } else {
+            map_page::Play(Obj(1), 13);
+            m_shops.Hide();
             map->ClearShopHighlight();
             map->SetViewMode(2);
             m_shopFocused = 0;
@@ -173,6 +287,24 @@ bool CPauseMap::ShopInput(const PauseInput& in) {
         return true;
     }
     if (m_shopMode == 0) return false;
+    if (in.mouse) {
+        const int32_t count = m_shops.GetEntryCount();
+        if (in.wheel != 0 && count > map_page::kListRowsShown) {
+            // The wheel turns the list a row at a time, wrapping between the first and the last page.
+            const int32_t last = count - map_page::kListRowsShown;
+            int32_t top = m_shops.top + in.wheel;
+            if (top < 0) top = last;
+            else if (top > last) top = 0;
+            m_shops.top = top;
+            PlayPauseCue(kPauseCueCursor);
+        }
+        int32_t row = m_shops.selected - m_shops.top;
+        if (PauseHoverRow(130, 132, 454, 38, 42 - 38, std::min(count, map_page::kListRowsShown), &row)) {
+            m_shops.SelectRow(row);
+            PlayPauseCue(kPauseCueListCursor);
+            ApplyHighlight();
+        }
+    }
     if (in.confirm) {
         PlayPauseCue(kPauseCueDecide);
         ApplyHighlight();
@@ -206,10 +338,24 @@ bool CPauseMap::ShopInput(const PauseInput& in) {
 bool CPauseMap::ScrollInput(const PauseInput& in, float stickX, float stickY) {
     CActionMap* map = Map();
     float x = std::clamp(stickX * 1.5f, -1.0f, 1.0f), z = std::clamp(-stickY * 1.5f, -1.0f, 1.0f);
-    if (stickX == 0.0f) x = in.Pressed(map_page::kPadLeft) || in.Repeated(map_page::kPadLeft) ? -1.0f : (in.Pressed(map_page::kPadRight) ? 1.0f : 0.0f);
-    if (stickY == 0.0f) z = in.Pressed(map_page::kPadUp) ? 1.0f : (in.Pressed(map_page::kPadDown) ? -1.0f : 0.0f);
+    const uint32_t buttons = in.held | in.pressed;
+    if (stickX == 0.0f) x = (buttons & map_page::kPadLeft) != 0 ? -1.0f : ((buttons & map_page::kPadRight) != 0 ? 1.0f : 0.0f);
+    if (stickY == 0.0f) z = (buttons & map_page::kPadUp) != 0 ? 1.0f : ((buttons & map_page::kPadDown) != 0 ? -1.0f : 0.0f);
+    // The pad's directions are the screen's: turn them onto the map as its view of this stage is turned.
+    if (const CActionMapManager* m = Manager(); m != nullptr && m->m_modeFlag == 0 && map != nullptr) {
+        const float angle = m->GetViewRotation(map->currentStage);
+        if (angle != 0.0f) {
+            const float c = std::cos(angle), s = std::sin(angle);
+            const float rx = x * c - z * s, rz = x * s + z * c;
+            x = rx;
+            z = rz;
+        }
+    }
     if (map != nullptr) map->Scroll(x, z);
-    if (!in.Pressed(kZoomOutButtons)) return false;
+    if (!in.Pressed(kZoomOutButtons)) {
+        ShowScrollArrows(true);
+        return false;
+    }
     PlayPauseCue(map_page::kCueZoomOut);
     m_view = kOverview;
     if (map != nullptr) map->SetViewMode(2);
@@ -228,7 +374,10 @@ bool CPauseMap::OverviewInput(const PauseInput& in) {
         }
         return true;
     }
-    if (!in.Pressed(kZoomOutButtons)) return false;
+    if (!in.Pressed(kZoomOutButtons)) {
+        ShowScrollArrows(false);
+        return false;
+    }
     // Used, but nothing happens, when the maps cannot be chosen.
     if (!CanSelectMap() || m->m_cursorReady == 0) return true;
     m->m_selecting = 1;
@@ -279,26 +428,43 @@ void CPauseMap::HandleInput(const PauseInput& in, float stickX, float stickY) {
         m->m_cursorOpen = 0;
         m->m_cursorMap = m_savedMap;
     }
+    StartClosing();
     m_view = kOverview;
     m_shopMode = 0;
-    StartClosing();
 }
 
-const char* CPauseMap::HelpLine() const {
+const char* CPauseMap::HelpLine(int32_t* highlight) const {
+    if (highlight != nullptr) *highlight = -1;
     const CActionMapManager* m = Manager();
     if (m == nullptr || m->GetMapCount() < 1) return nullptr;
     if (m_shopMode != 0) return PauseText(PauseTextId::kMapShopHelp);
     if (m_view == kOverview) return PauseText(CanSelectMap() ? PauseTextId::kMapZoomAndSelectHelp : PauseTextId::kMapZoomHelp);
     if (m_view == kSelecting) return PauseText(PauseTextId::kMapZoomHelp);
     if (IsMissionFlagBit30() != 0) return PauseText(PauseTextId::kMapZoomOutHelp);
+    struct Found {
+        const char* name;
+        int32_t highlight;
+    };
+    Found found{nullptr, -1};
     for (int32_t kind : map_page::kPlaceKinds)
-        if (const char* name = m->GetPlaceName(kind)) return name;
-    if (const char* name = m->GetPlaceName(13)) return name;
-    return m->GetPlaceName(252);
+        if (found.name == nullptr && m->GetPlaceName(kind) != nullptr) found = Found{m->GetPlaceName(kind), 0};
+    if (found.name == nullptr && m->GetPlaceName(13) != nullptr) found = Found{m->GetPlaceName(13), 13};
+    if (found.name == nullptr && m->GetPlaceName(252) != nullptr) found = Found{m->GetPlaceName(252), 252};
+    if (highlight != nullptr && found.name != nullptr) *highlight = found.highlight;
+    return found.name;
 }
 
 void CPauseMap::Draw() {
     if (CActionMap* map = Map()) map->SetHighlightKind(-1);
-    if (m_closing != 0 || (m_flags & kLayoutReady) == 0) return;
-    // The help line goes on the pause root's prompt line, which the root's layout holds.
+    if (m_closing != 0 || (m_flags & kLayoutReady) == 0 || g_pFont == nullptr) return;
+    g_pFont->ResetDrawState();
+    if (GetPauseRoot() == nullptr) return;
+    CSEObj* prompt = PauseRootObj(2);
+    int32_t highlight = -1;
+    const char* line = HelpLine(&highlight);
+    if (prompt == nullptr || line == nullptr) return;
+    if (highlight >= 0)
+        if (CActionMap* map = Map()) map->SetHighlightKind(highlight);
+    prompt->SetupFontFromNode(PauseNodeId(2, 4), 0);
+    g_pFont->Printf("%s", line);
 }

@@ -13,6 +13,7 @@
 class CActionMap;
 class CActionMapManager;
 class CCSEObjAll;
+class CSEObj;
 class CSIXAXISListener;
 
 class CPauseMap final : public CPauseBase {
@@ -29,12 +30,16 @@ public:
     void Update() override;
     void Draw() override;
     int32_t GetResult() override { return 0; }
-    int32_t GetState() override { return m_closing; }
+    int32_t GetState() override;
 
     // One frame of input in the current view; cancel closes the page when the view did not use the input.
     void HandleInput(const PauseInput& in, float stickX = 0.0f, float stickY = 0.0f);
-    // The help line for the current situation (null: none).
-    const char* HelpLine() const;
+    // The help line for the current situation (null: none); the map's highlight kind that goes with a
+    // place name (0, 13 or 252) into highlight when given, -1 for the other lines.
+    const char* HelpLine(int32_t* highlight = nullptr) const;
+    // Where the map cursor is this frame (object 1's node 1) and how far the zoom animation has run.
+    void UpdateFrameState();
+    CCSEObjAll* Layout() const { return m_layout; }
     bool CanSelectMap() const;
     // The button guide words of the current view (back always last).
     void GuideWords(int32_t words[4]) const;
@@ -55,6 +60,9 @@ private:
     bool SelectionInput(const PauseInput& in);
     void ApplyHighlight();
     void StartClosing();
+    void SetupLayout();
+    void ShowScrollArrows(bool byEdges);
+    CSEObj* Obj(int32_t n) const;
     CActionMap* Map() const;
     CActionMapManager* Manager() const;
 

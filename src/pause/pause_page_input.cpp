@@ -12,6 +12,9 @@ PauseInput ReadPauseInput(CSIXAXISListener* listener) {
     const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
     if (pad == nullptr) return in;
     in.pressed = pad->pressed;
+    in.held = pad->held;
+    in.stickX = pad->left_x;
+    in.stickY = pad->left_y;
     const uint32_t directions = kPadMenuUp | kPadMenuDown | kPadMenuLeft | kPadMenuRight;
     in.repeat = pad->GetRepeat(directions, kPauseRepeatDelay, kPauseRepeatInterval) & ~pad->pressed;
     in.confirm = ListenerButton(listener, ConfirmButtonIndex) != 0;
@@ -19,6 +22,10 @@ PauseInput ReadPauseInput(CSIXAXISListener* listener) {
     if (const InputMouse* mouse = g_pInputMouse.load(); mouse != nullptr && mouse->m_pointerMode.load() != 0) {
         in.mouse = true;
         in.wheel = mouse->WheelUp() != 0.0f ? -1 : (mouse->WheelDown() != 0.0f ? 1 : 0);
+        in.click = mouse->GetButtonTrigger(0) != 0;
+        const MousePoint cursor = mouse->Cursor();
+        in.cursorX = cursor.x;
+        in.cursorY = cursor.y;
     }
     return in;
 }

@@ -9,11 +9,15 @@ class CSIXAXISListener;
 
 struct PauseInput {
     uint32_t pressed = 0;
+    uint32_t held = 0;
     uint32_t repeat = 0;  // held repeats only (a new press is in pressed)
     bool confirm = false;
     bool cancel = false;
     bool mouse = false;  // the mouse is in use this frame
+    bool click = false;  // its first button was clicked this frame
     int32_t wheel = 0;   // -1 turned up, +1 turned down
+    int32_t cursorX = -1, cursorY = -1;
+    float stickX = 0.0f, stickY = 0.0f;  // the left stick, -1..1, y growing downwards  // the mouse cursor on the 1280 x 720 screen while the mouse is in use
     bool Pressed(uint32_t mask) const { return (pressed & mask) != 0; }
     bool Repeated(uint32_t mask) const { return (repeat & mask) != 0; }
 };

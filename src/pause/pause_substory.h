@@ -27,6 +27,8 @@ public:
     void Open() override;
     void Close() override;
     void Update() override;
+    // One frame of the page with this input (Update reads it from the page's listener).
+    void Step(const PauseInput& in);
     void Draw() override;
     int32_t GetResult() override { return m_closing; }
     int32_t GetState() override { return 1; }
@@ -57,11 +59,17 @@ public:
     int32_t m_frames = 0;
     int32_t m_tabEnabled[kTabs] = {1, 1, 1, 1};
 
+    CCSEObjAll* Layout() const { return m_layout; }
+    CSEObj* Row(int32_t i) const { return i >= 0 && i < kRows ? m_rows[i] : nullptr; }
+    CSEObj* Badge(int32_t i) const { return i >= 0 && i < 2 ? m_badges[i] : nullptr; }
+
 private:
     CFileSubstory* Table() const;
     int32_t EnabledTabs() const;
     void StepTab(int32_t step);
     void SetupLayout();
+    // Tab frames, cursor, arrows, rows and badges for this frame.
+    void RefreshLayout();
     void StartClosing();
     CSEObj* Obj(int32_t n) const;
 

@@ -25,6 +25,7 @@ enum class PauseTextId : int32_t {
     kMapZoomAndSelectHelp,
     kMapZoomHelp,
     kMapZoomOutHelp,
+    kTipsDetailHelp,  // closing the tip detail and paging with the directional buttons and the left stick
     kCount
 };
 
@@ -35,7 +36,7 @@ inline const char* PauseText(PauseTextId id) {
         "受信ＢＯＸ", "受信メール", "メールがありません", "閲覧するメールを選んで下さい。", "%03d/%03d",
         "着順", "未読順", "送信者順", "　　 －－－－ＥＮＤ－－－－", "手", "胴", "飾", "サブストーリー", "%d/%d",
         "<Action:Button_Cross@UI>入力を行うと、詳細説明が表示されます。",
-        "<Action:Button_Triangle@UI> で地図画面に戻ります。", "", "", "",
+        "<Action:Button_Triangle@UI> で地図画面に戻ります。", "", "", "", "",
     };
     const int32_t n = int32_t(id);
     if (n < 0 || n >= int32_t(PauseTextId::kCount)) return "";

@@ -1,11 +1,17 @@
 #include "src/pause/pause_tips.h"
 
 #include <cstring>
+#include <vector>
 
+#include "engine/input/input_mouse.h"
+#include "src/action/action_pause.h"
+#include "src/cse/cse_resident.h"
 #include "src/cse/font.h"
+#include "src/cse/sprite.h"
 #include "src/cse/layout.h"
 #include "src/file/file_tips.h"
 #include "src/msg/language_index.h"
+#include "src/pause/pause_layout.h"
 #include "src/pause/pause_sound.h"
 #include "src/pause/pause_texts.h"
 #include "src/save_data/game_records.h"
@@ -25,13 +31,28 @@ constexpr uint32_t kCategoryNode = 48, kTipNode = 59;
 constexpr uint32_t kDetailTitleNode = 13, kDetailTextNode = 14, kRowTextNode = 2;
 constexpr int32_t kLineBytes = 260;
 
+uint32_t NodeId(int32_t object, uint32_t node) { return PauseNodeId(object, node); }
+constexpr uint32_t kCategoryBarA = 56, kCategoryBarB = 57, kTipBarA = 67, kTipBarB = 68;
+constexpr int32_t kTextPriority = 0xA000, kDetailPriority = 0x9000;
+constexpr int32_t kWrapWidth = 1000, kWrapBytes = 4096;
+// The detail window's page squares (top, left, 30 x 30).
+constexpr int32_t kPageTop = 280, kBackLeft = 280, kForwardLeft = 975, kPageSide = 30;
+
+CSEObj* RootObj(int32_t n) { return PauseRootObj(n); }
+
+void PlaceAt(CSEObj* frame, CSEObj* o, uint32_t node) { PausePlaceAt(frame, 0, node, o); }
+
+void DrawBar(CSEObj* frame, uint32_t a, uint32_t b, int32_t top, int32_t total) {
+    float p[2], q[2];
+    if (total <= 0 || !PauseNodePosition(frame, NodeId(0, a), p) || !PauseNodePosition(frame, NodeId(0, b), q)) return;
+    DrawSpriteBox(p[0], p[1], q[0], q[1], kTextPriority, top, 8, total);
+}
+
 uint8_t* ReadFlags() {
     if (g_pSaveData == nullptr) return nullptr;
     uint8_t* section = g_pSaveData->Section(kReadFlagSection);
     return section != nullptr ? section + small_state::kTipsAt : nullptr;
 }
-
-uint32_t NodeId(int32_t object, uint32_t node) { return uint32_t(object) << 16 | node; }
 
 bool Finished(const CSEObj* o) { return o == nullptr || o->IsFinished(); }
 
@@ -51,6 +72,7 @@ void PlayThen(CSEObj* o, int32_t anim, int32_t next, uint32_t flags) {
 void PrintLines(CSEObj* o, uint32_t node, const char* text) {
     if (o == nullptr || g_pFont == nullptr || text == nullptr) return;
     o->SetupFontFromNode(node, 0);
+    g_pFont->m_z = float(kDetailPriority);
     char line[kLineBytes];
     const char* p = text;
     while (*p != '\0') {
@@ -143,11 +165,13 @@ bool CPauseTips::CategoryHasUnread(int32_t category) const {
 
 void CPauseTips::SetupLayout() {
     using namespace tips_page;
+    const int32_t common = CseGetCommonTextureId();
     for (int32_t n = 0; n < m_layout->GetObjCount(); ++n) {
         CSEObj* o = m_layout->GetObj(n);
         if (o == nullptr) continue;
+        if (common >= 0) o->SetTextureOverride(common);
         if (n >= 2 && n <= 8) {
-            o->m_priority = uint16_t(n == 3 ? kPriority : kRowPriority);
+            o->m_priority = uint16_t(n == 5 || n == 6 ? kRowPriority : kPriority);
             o->SetHidden(1);
             continue;
         }
@@ -158,10 +182,23 @@ void CPauseTips::SetupLayout() {
         for (int32_t i = 0; i < kRows; ++i) {
             CSEObj* o = new CSEObj(m_layout->GetSlot(), kRowKinds[set], 1);
             o->m_priority = uint16_t(kPriority);
+            if (common >= 0) o->SetTextureOverride(common);
             PlayThen(o, 0, 1, kAnimFlag);
             m_rows[set][i] = o;
         }
+    for (int32_t n : {2, 0})
+        if (CSEObj* o = RootObj(n)) {
+            o->SetAnim(0, 0);
+            o->SetHidden(0);
+        }
     m_layoutReady = true;
+}
+
+void CPauseTips::PlaceCursors() {
+    using namespace tips_page;
+    CSEObj* frame = Obj(0);
+    PlaceAt(frame, Obj(1), kCategoryNode + uint32_t(m_category - m_categoryTop));
+    if (m_focus != kCategories) PlaceAt(frame, Obj(3), kTipNode + uint32_t(m_tip - m_tipTop));
 }
 
 void CPauseTips::PlaceRows() {
@@ -207,23 +244,34 @@ void CPauseTips::StartClosing() {
     for (int32_t n = 0; n < m_layout->GetObjCount(); ++n) Play(m_layout->GetObj(n), 2, tips_page::kAnimFlag);
     for (auto& set : m_rows)
         for (CSEObj* o : set) Play(o, 2, tips_page::kAnimFlag);
+    for (int32_t n : {2, 0}) Play(RootObj(n), 2, 0);
 }
 
-void CPauseTips::Update() {
+void CPauseTips::Update() { Step(ReadPauseInput(m_listener)); }
+
+void CPauseTips::Step(const PauseInput& in) {
     using namespace tips_page;
     if (m_layout == nullptr || m_tips == nullptr || !m_tips->IsLoaded()) return;
     if (!m_layoutReady) {
-        if (m_layout->Setup(1) == 0) return;
-        SetupLayout();
+        // A project that cannot be read never sets up: the page then runs without drawing, so that it can
+        // still be left.
+        if (m_layout->Setup(1) != 0) SetupLayout();
+        else if (!m_layout->HasFailed()) return;
     }
     PlaceRows();
-    if (m_closing != 0) return;
-    SubmitGuide();
-    HandleInput(ReadPauseInput(m_listener));
-    for (int32_t i = 0; i < kRows; ++i) {
-        Play(m_rows[0][i], m_categoryTop + i == m_category ? 2 : 1, tips_page::kStopFlag);
-        Play(m_rows[1][i], m_focus != kCategories && m_tipTop + i == m_tip ? 2 : 1, tips_page::kStopFlag);
+    if (m_closing != 0) {
+        PlaceCursors();
+        return;
     }
+    SubmitGuide();
+    HandleInput(in);
+    for (int32_t i = 0; i < kRows; ++i) {
+        const int32_t category = m_categoryTop + i == m_category ? 2 : 1;
+        const int32_t tip = m_focus != kCategories && m_tipTop + i == m_tip ? 2 : 1;
+        if (m_rows[0][i] != nullptr && m_rows[0][i]->m_animId != category) Play(m_rows[0][i], category, tips_page::kStopFlag);
+        if (m_rows[1][i] != nullptr && m_rows[1][i]->m_animId != tip) Play(m_rows[1][i], tip, tips_page::kStopFlag);
+    }
+    PlaceCursors();
     UpdateBadges();
 }
 
@@ -356,36 +404,70 @@ void CPauseTips::DetailInput(const PauseInput& in) {
         for (int32_t o : {5, 6})
             if (CSEObj* obj = Obj(o)) {
                 obj->SetAnim(o == 5 ? 2 : 4, tips_page::kStopFlag);
+                obj->SetHidden(1);
             }
         Play(Obj(3), 1, tips_page::kStopFlag);
         m_focus = kTips;
         PlayPauseCue(kPauseCueCancel);
         return;
     }
-    if (in.Pressed(kPadMenuLeft) || (in.Repeated(kPadMenuLeft) && m_tip > 0)) TurnPage(-1);
-    else if (in.Pressed(kPadMenuRight) || (in.Repeated(kPadMenuRight) && m_tip < n - 1)) TurnPage(1);
+    bool back = false, forward = false;
+    if (in.mouse && in.click) {
+        auto inside = [&](int32_t left) {
+            return in.cursorX >= left && in.cursorX < left + kPageSide && in.cursorY >= kPageTop &&
+                   in.cursorY < kPageTop + kPageSide;
+        };
+        back = inside(kBackLeft);
+        forward = inside(kForwardLeft);
+    }
+    if (back || in.Pressed(kPadMenuLeft) || (in.Repeated(kPadMenuLeft) && m_tip > 0)) TurnPage(-1);
+    else if (forward || in.Pressed(kPadMenuRight) || (in.Repeated(kPadMenuRight) && m_tip < n - 1)) TurnPage(1);
 }
 
 void CPauseTips::Draw() {
     using namespace tips_page;
     if (!m_layoutReady || m_tips == nullptr || !m_tips->IsLoaded() || g_pFont == nullptr) return;
+    g_pFont->ResetDrawState();
     const TipsCatalog& c = m_tips->catalog;
+    const int32_t n = TipCount();
     for (int32_t i = 0; i < kRows; ++i) {
         if (m_categoryTop + i < c.GetListedCount() && m_rows[0][i] != nullptr) {
             m_rows[0][i]->SetupFontFromNode(NodeId(kRowKinds[0], kRowTextNode), 0);
+            g_pFont->m_z = float(kTextPriority);
             g_pFont->Printf("%s", c.GetCategoryName(m_categoryTop + i));
         }
-        if (m_tipTop + i < TipCount() && m_rows[1][i] != nullptr) {
+        if (m_tipTop + i < n && m_rows[1][i] != nullptr) {
             m_rows[1][i]->SetupFontFromNode(NodeId(kRowKinds[1], kRowTextNode), 0);
+            g_pFont->m_z = float(kTextPriority);
             g_pFont->Printf("%s", c.GetTipTitle(m_category, m_tipTop + i));
         }
+    }
+    CSEObj* frame = Obj(0);
+    DrawBar(frame, kCategoryBarA, kCategoryBarB, m_categoryTop, c.GetListedCount());
+    DrawBar(frame, kTipBarA, kTipBarB, m_tipTop, n);
+    if (CSEObj* area = RootObj(2)) {
+        const char* text = m_focus == kCategories ? c.GetCategoryDescription(m_category)
+                           : m_focus == kTips      ? PauseText(PauseTextId::kTipsDetailPrompt)
+                                                   : PauseText(PauseTextId::kTipsDetailHelp);
+        area->SetupFontFromNode(NodeId(2, 4), 0);
+        g_pFont->m_z = float(kTextPriority);
+        g_pFont->Printf("%s", text != nullptr ? text : "");
     }
     if (m_focus == kDetail) {
         CSEObj* detail = Obj(5);
         if (detail != nullptr) {
             detail->SetupFontFromNode(NodeId(5, kDetailTitleNode), 0);
+            g_pFont->m_z = float(kDetailPriority);
             g_pFont->Printf("%s", c.GetTipTitle(m_category, m_tip));
-            PrintLines(detail, NodeId(5, kDetailTextNode), c.GetTipDetail(m_category, m_tip));
+            const char* text = c.GetTipDetail(m_category, m_tip);
+            if (GetLanguageIndex() == 3 && text != nullptr) {
+                detail->SetupFontFromNode(NodeId(5, kDetailTextNode), 0);
+                std::vector<char> wrapped(kWrapBytes);
+                g_pFont->WordWrap(wrapped.data(), text, kWrapWidth, "\n", kWrapBytes);
+                PrintLines(detail, NodeId(5, kDetailTextNode), wrapped.data());
+            } else {
+                PrintLines(detail, NodeId(5, kDetailTextNode), text);
+            }
         }
     }
 }

@@ -30,6 +30,8 @@ public:
     void Open() override;
     void Close() override;
     void Update() override;
+    // One frame of the page with this input (Update reads it from the page's listener).
+    void Step(const PauseInput& in);
     void Draw() override;
     int32_t GetResult() override { return m_closing; }
     int32_t GetState() override { return m_closing; }
@@ -50,12 +52,17 @@ public:
     float m_badgeTime = 0.0f;
     int32_t m_badgeTimeValid = 0;
 
+    CCSEObjAll* Layout() const { return m_layout; }
+    CSEObj* RowObject(int32_t set, int32_t i) const { return set >= 0 && set < 4 && i >= 0 && i < kRows ? m_rows[set][i] : nullptr; }
+
 private:
     int32_t TipCount() const;
     int32_t TipRow(int32_t tip) const;
     bool CategoryHasUnread(int32_t category) const;
     void SetupLayout();
     void PlaceRows();
+    // The category cursor (object 1) and, out of the category list, the tip cursor (object 3) on their rows.
+    void PlaceCursors();
     void UpdateBadges();
     void StartClosing();
     CSEObj* Obj(int32_t n) const;

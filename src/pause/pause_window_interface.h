@@ -11,6 +11,9 @@ public:
 
     CPauseWindowInterface() : m_windows(m_windowSlots) {}
     virtual ~CPauseWindowInterface() = default;
+    // The table pointer aims into the object itself: a copy would share the original's slots.
+    CPauseWindowInterface(const CPauseWindowInterface&) = delete;
+    CPauseWindowInterface& operator=(const CPauseWindowInterface&) = delete;
     // Enters the waiting state.
     virtual void Wait() = 0;
     // Activates the window; it picks its next state from the parameter.

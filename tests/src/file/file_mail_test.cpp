@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "src/cse/font.h"
 #include "src/minigame/02CabaIkusei/cabaiku_names.h"
+#include "src/msg/language_index.h"
 #include "tests/support/cabaiku_name_scope.h"
 #include "tests/support/mail_file_writer.h"
 
@@ -112,6 +114,33 @@ TEST(MailTable, AHostessPlaceholderSenderShowsTheNameThePlayerGaveHer) {
     names.Set(1, "");
     EXPECT_STREQ(MailHostessName("<hostess-b>"), CabaikuGirlDefaultNames[1]) << "no chosen name: her built-in one";
     g_MailHostessPlaceholders[1] = nullptr;
+}
+
+TEST(MailFile, InLanguageThreeTheBodyIsJoinedAndWrappedToTheReadersWidth) {
+    CFont font;
+    CFont* savedFont = g_pFont;
+    const int savedLanguage = g_LanguageIndex;
+    g_pFont = &font;
+    std::string longLine;
+    for (int i = 0; i < 60; ++i) longLine += "word ";
+    MailSpec mail;
+    mail.lines = {longLine, "short"};
+    const std::vector<uint8_t> image = MailFileWriter().Mail(mail).Build();
+    CFileMail file("");
+    ASSERT_TRUE(file.table.Parse(image.data(), uint32_t(image.size())));
+    g_LanguageIndex = 3;
+    const uint32_t lines = file.GetLineCount(0);
+    EXPECT_GT(lines, 2u) << "the long line was broken";
+    EXPECT_EQ(font.m_size, 24) << "the font's size is given back";
+    font.SetSize(28);
+    for (uint32_t n = 0; n < lines; ++n) EXPECT_LE(font.GetTextWidth(file.GetLine(0, n)), 670.0f) << n;
+    EXPECT_STREQ(file.GetLine(0, lines - 1), "short") << "a stored line break stays a break";
+    EXPECT_STREQ(file.GetLine(0, lines), "") << "past the wrapped lines";
+    g_LanguageIndex = 1;
+    EXPECT_EQ(file.GetLineCount(0), 2u) << "other languages read the stored lines";
+    EXPECT_STREQ(file.GetLine(0, 1), "short");
+    g_LanguageIndex = savedLanguage;
+    g_pFont = savedFont;
 }
 
 }  // namespace

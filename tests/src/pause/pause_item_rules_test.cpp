@@ -66,3 +66,28 @@ TEST(BattleStyleRule, TheStyleFollowsTheWieldedWeapon) {
 }
 
 }  // namespace
+
+namespace {
+TEST(ItemPageMouse, TheCursorFindsBagCellsPanelCellsAndWithAModeOnlyTheSlotsThatTakeTheHeldKind) {
+    struct Case {
+        int32_t x, y;
+        bool mode;
+        SlotKind held;
+        int32_t target;
+    };
+    const Case cases[] = {
+        {600, 115, false, SlotKind::kNone, kMouseBagCellBase + 0},
+        {594 + 4 * 94 + 87, 109 + 3 * 94 + 87, false, SlotKind::kNone, kMouseBagCellBase + 19},
+        {594 + 90, 115, false, SlotKind::kNone, -1},  // the gap between two cells
+        {218 + 2 * 115 + 1, 210 + 115 + 1, false, SlotKind::kNone, 5},
+        {222, 334, true, SlotKind::kBody, 3},
+        {222, 211, true, SlotKind::kBody, -1},  // a weapon slot does not take a body item
+        {444 + 1, 332 + 1, true, SlotKind::kAccessory, 5},
+        {444 + 1, 323 + 1, true, SlotKind::kAccessory, -1},  // above slot 5's row
+        {444 + 87, 209 + 87, true, SlotKind::kWeapon, 2},
+        {600, 115, true, SlotKind::kWeapon, -1},  // with a mode the bag grid does not react
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ItemPageMouseTarget(c.x, c.y, c.mode, c.held), c.target) << c.x << "," << c.y;
+}
+}  // namespace

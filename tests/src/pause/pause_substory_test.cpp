@@ -1,4 +1,5 @@
 #include "src/pause/pause_substory.h"
+#include "src/pause/pause_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,22 @@ TEST_F(SubstoryPage, AnEmptyTabCountsZeroOfZeroAndItsListDoesNotMove) {
     page->HandleInput(Press(kPadMenuDown));
     page->HandleInput(Press(kPadMenuUp));
     EXPECT_EQ(page->m_cursor, 0);
+}
+
+TEST_F(SubstoryPage, TheCountsTextFromTheStringTableIsAFormatOnlyWithTwoNumbers) {
+    Fill({2, 1, 3, 0});
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {{"%d of %d", "0 of 1"}, {"%s/%d", "0/1"}, {"%d/%d/%d", "0/1"}, {"%n%d", "0/1"}, {"%d", "0/1"}};
+    for (const Case& c : cases) {
+        g_PauseTexts[int32_t(PauseTextId::kSubstoryCounts)] = c.text;
+        char text[32];
+        page->FormatTabCount(text, sizeof text);
+        EXPECT_STREQ(text, c.shown) << c.text;
+    }
+    g_PauseTexts[int32_t(PauseTextId::kSubstoryCounts)] = nullptr;
 }
 
 TEST_F(SubstoryPage, SevenStoriesDoNotScrollByWheelAndTheCursorWrapsOnAPressOnly) {

@@ -1,0 +1,144 @@
+// The map page over a small "pjs_pause_map" and the pause root's "pjs_pause": its layout set-up, the map
+// cursor it hands the map screen each frame, the scroll arrows, the stick scrolling, the help line it prints
+// and its closing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
+#include "src/cse/cse_resident.h"
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/map/action_map.h"
+#include "src/map/action_map_manager.h"
+#include "src/mission/mission_flags.h"
+#include "src/pause/pause_map.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/pause_layouts.h"
+
+namespace {
+namespace map_layout_test {
+
+uint32_t Node(int32_t object, uint32_t n) { return uint32_t(object) << 16 | n; }
+
+bool NodeHidden(CSEObj* o, uint32_t node) {
+    const CSENodeRecord* r = o != nullptr ? o->FindNode(node) : nullptr;
+    return r != nullptr && (r->flags & kCseNodeForcedHidden) != 0;
+}
+
+class MapLayout : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pActionManager = &manager;
+        g_pFont = &font;
+        savedAttributes = MissionAttributeStandIn;
+        MissionAttributeStandIn = 0;
+        map = dynamic_cast<CActionMap*>(CreateAction(kActionMapId, nullptr));
+        maps = dynamic_cast<CActionMapManager*>(CreateAction(kActionMapManagerId, nullptr));
+        ASSERT_NE(map, nullptr);
+        ASSERT_NE(maps, nullptr);
+        PauseLayoutCreate();
+        ASSERT_TRUE(zelk_test::CseProjects::Build(*GetPauseRootLayout()));
+        page = std::make_unique<CPauseMap>();
+        page->Open();
+        for (int i = 0; i < 20 && (page->m_flags & CPauseMap::kLayoutReady) == 0; ++i) Frame();
+        ASSERT_NE(page->m_flags & CPauseMap::kLayoutReady, 0u);
+    }
+    void TearDown() override {
+        page.reset();
+        manager.DestroyAll();
+        PauseLayoutRelease();
+        MissionAttributeStandIn = savedAttributes;
+        g_pFont = nullptr;
+        g_pActionManager = nullptr;
+    }
+    void Frame() {
+        zelk_test::CseProjects::Pump();
+        page->Update();
+        zelk_test::CseProjects::Frames(1);
+    }
+    CSEObj* Obj(int32_t n) { return page->Layout()->GetObj(n); }
+    static CSEObj* Root(int32_t n) { return GetPauseRootLayout()->GetObj(n); }
+
+    CActionManager manager;
+    zelk_test::CseProjects projects{zelk_test::PausePageProjects()};
+    CFont font;
+    uint32_t savedAttributes = 0;
+    CActionMap* map = nullptr;
+    CActionMapManager* maps = nullptr;
+    std::unique_ptr<CPauseMap> page;
+};
+
+TEST_F(MapLayout, TheSetUpOrdersTheObjectsHidesTheShopPartsAndBringsInTheRootsFrame) {
+    EXPECT_EQ(Obj(1)->m_priority, 0xB000);
+    EXPECT_EQ(Obj(3)->m_priority, 0xA000);
+    EXPECT_EQ(Obj(10)->m_priority, 0x9000);
+    EXPECT_TRUE(Obj(10)->IsHidden());
+    EXPECT_TRUE(Obj(11)->IsHidden());
+    EXPECT_FALSE(Obj(2)->IsHidden());
+    EXPECT_EQ(Obj(1)->m_animId, 8);
+    EXPECT_FALSE(Root(2)->IsHidden());
+    EXPECT_EQ(Root(2)->m_animId, 0);
+}
+
+TEST_F(MapLayout, EachFrameTheMapCursorFollowsNodeOneOfTheFrameAndTheMarkerGoesThere) {
+    Obj(1)->SetPosition(100.0f, 40.0f);
+    Frame();
+    EXPECT_FLOAT_EQ(map->cursorX, 100.0f + zelk_test::PausePageNodeX(1));
+    EXPECT_FLOAT_EQ(map->cursorY, 40.0f + zelk_test::PausePageNodeY(1));
+    EXPECT_FLOAT_EQ(map->zoomFraction, 1.0f) << "no zoom animation running";
+    EXPECT_FLOAT_EQ(Obj(4)->m_x, map->cursorX);
+    EXPECT_EQ(Obj(4)->m_animId, 10) << "the overview marker";
+}
+
+TEST_F(MapLayout, TheZoomedViewScrollsWithTheStickAndHidesTheArrowsOfEdgesItCannotPass) {
+    PauseInput zoom;
+    zoom.confirm = true;
+    page->HandleInput(zoom);
+    ASSERT_EQ(page->m_view, CPauseMap::kZoomed);
+    map->scrollLimits[1] = 1;  // the second edge is reached
+    page->HandleInput(PauseInput{}, 0.5f, -0.2f);
+    EXPECT_FLOAT_EQ(map->scrollX, 0.75f);
+    EXPECT_FLOAT_EQ(map->scrollZ, 0.3f) << "up on the stick scrolls the map forward";
+    EXPECT_FALSE(NodeHidden(Obj(5), Node(5, 4)));
+    EXPECT_TRUE(NodeHidden(Obj(5), Node(5, 3)));
+    PauseInput held;
+    held.held = 0x4000;  // left on the directional buttons
+    page->HandleInput(held, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(map->scrollX, -0.25f);
+    // On a stage whose map view is turned a quarter round, right on the stick scrolls along z.
+    map->EnterStage(4);
+    maps->SetViewRotation(4, 1.5707964f);
+    page->HandleInput(PauseInput{}, 0.8f, 0.0f);
+    EXPECT_NEAR(map->scrollX, -0.25f, 1e-5f);
+    EXPECT_NEAR(map->scrollZ, 1.3f, 1e-5f);
+}
+
+TEST_F(MapLayout, TheHelpLineNamesThePlaceUnderTheCursorOnTheRootsPromptAndHighlightsItsKind) {
+    ASSERT_NE(CreateAction(kPauseRootId, nullptr), nullptr);
+    PauseInput zoom;
+    zoom.confirm = true;
+    page->HandleInput(zoom);
+    maps->m_places[0] = CActionMapManager::Place{13, "shop street"};
+    page->Draw();
+    EXPECT_STREQ(font.m_lastText, "shop street");
+    EXPECT_EQ(font.m_lastX, int32_t(zelk_test::PausePageNodeX(4)));
+    EXPECT_EQ(map->highlightKind, 13);
+}
+
+TEST_F(MapLayout, CancelPlaysTheClosingAnimationsAndTheLayoutGoesWhenTheRootAsks) {
+    PauseInput cancel;
+    cancel.cancel = true;
+    page->HandleInput(cancel);
+    EXPECT_EQ(page->m_closing, 1);
+    EXPECT_EQ(Obj(1)->m_animId, 10);
+    EXPECT_EQ(Root(0)->m_animId, 2);
+    EXPECT_EQ(Root(2)->m_animId, 2);
+    EXPECT_EQ(page->GetState(), 1);
+    EXPECT_EQ(page->Layout(), nullptr) << "released before the root closes the page";
+}
+
+}  // namespace map_layout_test
+}  // namespace

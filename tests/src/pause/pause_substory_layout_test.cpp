@@ -1,0 +1,158 @@
+// The side-story page over a small "pjs_pause_substory" and the pause root's "pjs_pause": rows, cursor,
+// arrows, tab frames and badges placed and shown as the lists and the cursor say, and the texts it prints.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
+#include "src/cse/cse_resident.h"
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/file/file_explanation_substory.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/scenario_state.h"
+#include "src/pause/pause_substory.h"
+#include "src/sixaxis_slot.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/pause_layouts.h"
+
+namespace {
+namespace substory_layout_test {
+
+uint32_t Node(int32_t object, uint32_t n) { return uint32_t(object) << 16 | n; }
+
+bool NodeHidden(CSEObj* o, uint32_t node) {
+    const CSENodeRecord* r = o != nullptr ? o->FindNode(node) : nullptr;
+    return r != nullptr && (r->flags & kCseNodeForcedHidden) != 0;
+}
+
+float FixedFrame(CSEObj* o, uint32_t node) {
+    const CSENodeRecord* r = o != nullptr ? o->FindNode(node) : nullptr;
+    return r != nullptr && (r->flags & kCseNodeFrozen) != 0 ? r->frame : -1.0f;
+}
+
+class SubstoryLayout : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pActionManager = &manager;
+        g_pFont = &font;
+        saved = g_pFileSubstory;
+        g_pFileSubstory = nullptr;
+        table = std::make_unique<CFileSubstory>("", 2u, 1u);
+        table->loaded = true;
+        ProtagonistStandIn = 1;  // first tab 0 (group 1)
+        PauseLayoutCreate();
+        ASSERT_TRUE(zelk_test::CseProjects::Build(*GetPauseRootLayout()));
+        ASSERT_NE(CreateAction(kPauseRootId, nullptr), nullptr);
+    }
+    void TearDown() override {
+        page.reset();
+        for (uint32_t k = 0; k < kSubstoryCategories; ++k) {
+            table->lists[k] = nullptr;
+            table->entryCounts[k] = table->completedCounts[k] = 0;
+        }
+        manager.DestroyAll();
+        PauseLayoutRelease();
+        g_pFileSubstory = saved;
+        ProtagonistStandIn = 0;
+        g_pFont = nullptr;
+        g_pActionManager = nullptr;
+    }
+    // Group 1 lists `count` stories titled "story n"; the page is opened and run until its layout is set up.
+    void OpenWith(uint32_t count) {
+        titles.clear();
+        for (uint32_t i = 0; i < count; ++i) titles.push_back("story " + std::to_string(i));
+        entries.clear();
+        for (uint32_t i = 0; i < count; ++i) entries.push_back(SubstoryEntry{titles[i].c_str(), "", "about it", " "});
+        table->lists[1] = entries.empty() ? nullptr : entries.data();
+        table->entryCounts[1] = count;
+        page = std::make_unique<CPauseSubstory>();
+        page->UseTable(table.get());
+        page->Open();
+        for (int i = 0; i < 60 && page->Layout() != nullptr && page->Row(0) == nullptr; ++i) Frame();
+        ASSERT_NE(page->Row(0), nullptr);
+        Frame();
+    }
+    void Frame(const PauseInput& in = {}) {
+        zelk_test::CseProjects::Pump();
+        page->Step(in);
+        zelk_test::CseProjects::Frames(1);
+    }
+    CSEObj* Obj(int32_t n) { return page->Layout()->GetObj(n); }
+
+    CActionManager manager;
+    zelk_test::CseProjects projects{zelk_test::PausePageProjects()};
+    CFont font;
+    CFileSubstory* saved = nullptr;
+    std::unique_ptr<CFileSubstory> table;
+    std::vector<std::string> titles;
+    std::vector<SubstoryEntry> entries;
+    std::unique_ptr<CPauseSubstory> page;
+};
+
+TEST_F(SubstoryLayout, RowsCursorAndArrowsArePlacedAtTheirNodesAndTheArrowsShowWhereTheListGoes) {
+    OpenWith(9);
+    for (int32_t i = 0; i < CPauseSubstory::kRows; ++i)
+        EXPECT_FLOAT_EQ(page->Row(i)->m_y, zelk_test::PausePageNodeY(44 + i)) << i;
+    EXPECT_FLOAT_EQ(Obj(1)->m_y, zelk_test::PausePageNodeY(44));
+    EXPECT_FLOAT_EQ(Obj(3)->m_x, zelk_test::PausePageNodeX(43));
+    EXPECT_FLOAT_EQ(Obj(4)->m_x, zelk_test::PausePageNodeX(51));
+    EXPECT_TRUE(NodeHidden(Obj(4), Node(4, 1))) << "on the first story nothing is above";
+    EXPECT_FALSE(NodeHidden(Obj(4), Node(4, 2)));
+    EXPECT_TRUE(Obj(2)->IsHidden()) << "the row object itself is not shown";
+    // Tab frames: the chosen tab 0 at an odd frame (1, or 3 complete), the others at an even one.
+    EXPECT_EQ(int(FixedFrame(Obj(0), Node(0, 42))) % 2, 1);
+    EXPECT_EQ(int(FixedFrame(Obj(0), Node(0, 39))) % 2, 0);
+    EXPECT_FALSE(NodeHidden(Obj(0), Node(0, 40))) << "every tab enabled";
+    EXPECT_FALSE(NodeHidden(Obj(3), Node(3, 1))) << "more than one tab: the tab arrows show";
+    PauseInput up;
+    up.pressed = kPadMenuUp;
+    Frame(up);  // wraps to the last story
+    ASSERT_EQ(page->m_cursor, 8);
+    EXPECT_EQ(page->m_top, 2);
+    Frame();
+    EXPECT_FLOAT_EQ(Obj(1)->m_y, zelk_test::PausePageNodeY(44 + 6)) << "the cursor on the last visible row";
+    EXPECT_FALSE(NodeHidden(Obj(4), Node(4, 1)));
+    EXPECT_TRUE(NodeHidden(Obj(4), Node(4, 2))) << "on the last story nothing is below";
+    for (int i = 0; i < 12; ++i) Frame();
+    EXPECT_EQ(page->Row(6)->m_animId, 2) << "the row under the cursor";
+    EXPECT_EQ(page->Row(5)->m_animId, 1);
+}
+
+TEST_F(SubstoryLayout, AnEmptyTabHidesBothListArrowsAndCountsZeroOfZero) {
+    OpenWith(0);
+    EXPECT_TRUE(NodeHidden(Obj(4), Node(4, 1)));
+    EXPECT_TRUE(NodeHidden(Obj(4), Node(4, 2)));
+    page->Draw();
+    bool zero = false;
+    for (const CFont::PrintRecord& r : font.m_recent) zero = zero || std::strcmp(r.text, "0/0") == 0;
+    EXPECT_TRUE(zero);
+}
+
+TEST_F(SubstoryLayout, TheRowsShowTheTitlesAndTheRootShowsTheChosenStorysDescription) {
+    OpenWith(2);
+    page->Draw();
+    bool title = false;
+    for (const CFont::PrintRecord& r : font.m_recent) title = title || std::strcmp(r.text, "story 1") == 0;
+    EXPECT_TRUE(title);
+    EXPECT_STREQ(font.m_lastText, "about it") << "the description comes last, on the root's object 2";
+    EXPECT_EQ(font.m_lastX, int32_t(zelk_test::PausePageNodeX(4)));
+}
+
+TEST_F(SubstoryLayout, CancelPlaysTheClosingAnimations) {
+    OpenWith(3);
+    PauseInput cancel;
+    cancel.cancel = true;
+    Frame(cancel);
+    EXPECT_EQ(page->GetResult(), 1);
+    EXPECT_EQ(Obj(0)->m_animId, 2);
+    EXPECT_EQ(page->Row(0)->m_animId, 3);
+    EXPECT_EQ(Obj(3)->m_animId, 4);
+    EXPECT_EQ(GetPauseRootLayout()->GetObj(0)->m_animId, 2);
+}
+
+}  // namespace substory_layout_test
+}  // namespace
