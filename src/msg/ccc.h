@@ -347,6 +347,8 @@ public:
     TalkParticipant participants[kTalkParticipantSlots] = {};
     int32_t participantCount = 0;
     int32_t talkCameraId = -1;
+    // The camera in use when the talk camera was made; the camera hand-over of the set-up comes back to it.
+    int32_t cameraBeforeTalk = -1;
     float savedCameraTarget[4] = {};
     float savedCameraEye[4] = {};
     int32_t savedCameraFov = 8192;

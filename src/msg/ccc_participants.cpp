@@ -286,6 +286,7 @@ void CCCC::CreateTalkCamera() {
     }
     talkCameraId = int32_t(id);
     talkCamera = camera;
+    cameraBeforeTalk = cameras->GetCurrentCameraId();
     if (CCameraBase* current = cameras->GetCurrentCamera(); current != nullptr && current != camera) {
         camera->SetEye(current->GetEye());
         camera->SetTarget(current->GetTarget());

@@ -20,6 +20,7 @@
 #include "src/file/file_stage_area.h"
 #include "src/fighter/stalker_manager.h"
 #include "src/human.h"
+#include "src/stage/showpub_manager.h"
 #include "src/stage/stage_action.h"
 #include "src/util/collision_query.h"
 #include "src/wanderer/action_wanderer_manager.h"
@@ -28,6 +29,7 @@
 #include "src/msg/file_ccc.h"
 #include "src/msg/msg_choice.h"
 #include "src/msg/msg_play.h"
+#include "src/msg/msg_play_script.h"
 #include "src/msg/msg_play_tel.h"
 #include "src/msg/msg_popup.h"
 #include "src/msg/scenario_state.h"
@@ -89,6 +91,26 @@ void ClampEncounter(const CCCC& c, const EncounterTalkData& data, int32_t out[3]
     const SCCCEncountList* list = category != nullptr ? category->List(uint32_t(out[1])) : nullptr;
     out[2] = clamp(data.parameter, list != nullptr ? list->messageCount : 0);
 }
+// A talk event built from a talk attribute's payload, run as the message script would run it.
+void RunAttributeEvent(CCCC& c, uint8_t code, uint8_t a, uint8_t t, uint8_t f, uint16_t x, uint32_t z) {
+    SMsgInstr event{};
+    event.kind = 3;
+    event.code = code;
+    event.a = a;
+    event.t = t;
+    event.f = f;
+    event.x = x;
+    event.z = z;
+    SMsgHeader* const savedImage = c.talkContextSet;
+    const int32_t savedSpeaker = c.talkContextSpeaker;
+    c.talkContextSet = CCCC::NodeImage(c.talkEntry);
+    c.talkContextSpeaker = c.talkSpeaker;
+    DispatchTalkEvent(&event);
+    c.talkContextSet = savedImage;
+    c.talkContextSpeaker = savedSpeaker;
+}
+// The speakers whose talk motion is played standing on the ground.
+constexpr int32_t kGroundMotionSpeakers[] = {0x0191029B, 0x01910387, 0x01910390};
 bool HeatActionActive() {
     auto* hact = dynamic_cast<CActionHActManager*>(GetActionById(kHActManagerAction));
     return hact != nullptr && hact->IsActive();
@@ -513,6 +535,25 @@ void CCCC::RunPhase5() {
             spec.lookOn = spec.turnMode != 5 ? 1 : 0;
             spec.blendKind = cameraKind == 1 ? 1 : 3;
             SetParticipantTarget(id, &spec);
+        } else if (a.code == 40) {
+            // A gesture: entity, name, play or queue, blend.
+            ccc_talk::RunAttributeEvent(*this, 10, a.payload[6], a.payload[7], 0, uint16_t(ccc_talk::AttrU16(a, 4)),
+                                        uint32_t(ccc_talk::AttrS32(a, 0)));
+        } else if (a.code == 41) {
+            // A talk motion from a motion set; a player who was free to talk keeps his own motion.
+            if (playerWasFree != 0) continue;
+            uint8_t ground = a.payload[2], applyNow = a.payload[3];
+            // A person already standing by for a near talk takes the motion at once.
+            if (IsNearTalkPending()) applyNow = 1;
+            for (int32_t id : ccc_talk::kGroundMotionSpeakers)
+                if (talkSpeaker == id) ground = 1;
+            ccc_talk::RunAttributeEvent(*this, 19, 0, ground, applyNow, uint16_t(ccc_talk::AttrU16(a, 0)),
+                                        uint32_t(ccc_talk::AttrS32(a, 4)));
+        } else if (a.code == 59) {
+            ccc_talk::RunAttributeEvent(*this, 11, 0, 0, 0, uint16_t(ccc_talk::AttrU16(a, 4)), uint32_t(ccc_talk::AttrS32(a, 0)));
+        } else if (a.code == 45) {
+            // Lights: the selector, the light set and the blend byte, as the light talk event takes them.
+            ccc_talk::RunAttributeEvent(*this, 44, a.payload[2], a.payload[3], 0, uint16_t(ccc_talk::AttrU16(a, 0)), 0);
         } else if (a.code == 48) {
             const int32_t id = ccc_talk::AttrS32(a, 0);
             RemoveTalkParticipant(id);
@@ -531,7 +572,21 @@ void CCCC::RunPhase5() {
     if (participantsPlaced != 0) RetargetParticipants(3);
     else
         for (int32_t i = 0; i < participantCount; ++i) RecomputeFacing(participants[i]);
+    // The camera hand-over: from the first-person view a close-up talk is shown without a talk camera;
+    // otherwise a camera switch made while the talk was set up is undone (a pub show keeps its own cameras).
+    if (CActionCameraManager* cameras = g_pActionCameraManager) {
+        CCameraBase* current = cameras->GetCurrentCamera();
+        if (current != nullptr && current->GetKind() == kCameraKindFirstPerson) {
+            if (cameraKind == 8) cameraKind = 1;
+        } else if (!IsShowPubShowRunning() && cameraBeforeTalk != -1 && cameraBeforeTalk != cameras->GetCurrentCameraId() &&
+                   cameras->FindCamera(cameraBeforeTalk) != nullptr) {
+            cameras->RequestSwitch(cameraBeforeTalk, 1, 0);
+        }
+    }
     if (talkCamera != nullptr) StartTalkCameraShot(motionName, paramA, paramB, paramC);
+    // The view light follows the talk camera's shot, so it is set once the shot has started.
+    for (int32_t i = 0; i < n; ++i)
+        if (attrs[i].code == 46) ccc_talk::RunAttributeEvent(*this, 47, 0, 0, 0, 0, uint32_t(ccc_talk::AttrS32(attrs[i], 0)));
     if (hideWanderers != 0)
         if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId))) {
             // The passers-by leave the scene; the people of the talk stay in it.
@@ -569,7 +624,6 @@ void CCCC::StartTalkCameraShot(const char* motionName, int32_t paramA, int32_t p
         talkCamera->SetEye(e);
         talkCamera->SetTarget(t);
     }
-    if (current != nullptr && current->GetKind() == kCameraKindFirstPerson && cameraKind == 8) cameraKind = 1;
     const int32_t kind = callbackMode == 1 && current != nullptr && current->GetKind() == kCameraKindFree ? 10 : cameraKind;
     talkCamera->Start(kind, motionName, current == talkCamera ? 1u : 0u);
     talkCameraParams[0] = paramA;

@@ -11,6 +11,8 @@
 #include "src/msg/msg_camera.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
+#include "src/light_manager/light_manager.h"
+#include "src/msg/talk_event.h"
 #include "src/msg/file_ccc.h"
 #include "src/msg/language_index.h"
 #include "src/msg/msg_choice.h"
@@ -778,3 +780,42 @@ TEST_F(ConversationAction, ATalkHoldsItsPeoplesFacesAndGivesThemBackUnlessHanded
     conversation->talkHandOver = 0;
     RemoveEntityModule(person, kHumanTalkEmotionName);
 }
+
+namespace {
+// The set-up's fifth phase runs the gesture, talk-motion and light attributes as the talk events they name.
+TEST_F(ConversationAction, TheCameraPhaseRunsGestureTalkMotionAndLightAttributesAsTalkEvents) {
+    Human* speaker = AddPerson(0x00000501);
+    auto* lights = new CActLightManager(kLightManagerActionId, 11, 6, kActionNoParent);
+    zelk_test::MsgImageSpec spec = Talks(1);
+    spec.names = {"no_such_gesture", "walk_talk"};
+    zelk_test::MsgTalkSpec& talk = spec.messages[0].talks[0];
+    // 40: entity 0x501, name 0, play (a 0), blend kind t 2; 59: entity 0x501, name 1; 45: set 7, load (selector 2).
+    talk.attrs = {{40, {0, 0, 5, 1, 0, 0, 0, 2}}, {59, {0, 0, 5, 1, 0, 1, 0, 0}}, {45, {0, 7, 0, 2, 0, 0, 0, 0}}};
+    const std::string s = zelk_test::write_msg_image(spec);
+    std::vector<uint8_t> bytes(s.begin(), s.end());
+    ASSERT_TRUE(ConvertMsgImage(bytes.data(), bytes.size(), true));
+    auto* image = reinterpret_cast<SMsgHeader*>(bytes.data());
+    WandererTalkEntry node;
+    node.image = image;
+    g_TalkStagingRecord = TalkStagingRecord{};
+    conversation->AddTalkParticipant(0x501);
+    conversation->talkEntry = &node;
+    conversation->talkRecord = image->Message(0)->Talk(0);
+    conversation->talkSpeaker = 0x501;
+    conversation->talkPhase = 5;
+    conversation->UpdateTalkPhase();
+    EXPECT_EQ(conversation->talkPhase, 6);
+    EXPECT_EQ(g_TalkStagingRecord.gesture, 95) << "an unknown gesture name plays the default gesture";
+    EXPECT_EQ(g_TalkStagingRecord.gestureBlend, 6);
+    EXPECT_EQ(lights->lightFilesRequested, 7);
+    (void)speaker;
+    // The context set around the commands is dropped again.
+    EXPECT_EQ(conversation->talkContextSet, nullptr);
+    conversation->talkEntry = nullptr;
+    conversation->talkRecord = nullptr;
+    conversation->talkSpeaker = 0;
+    conversation->talkPhase = 0;
+    conversation->ClearTalkParticipants();
+    lights->DestroyNow();
+}
+}  // namespace
