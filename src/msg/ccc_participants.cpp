@@ -122,6 +122,8 @@ void CCCC::RemoveTalkParticipant(int32_t id) {
                 emotion->SetIdle(true);
             }
             entity->SetFlags(entity->GetFlags() & ~ccc_participants::kInTalkFlag);
+            // The talk's gesture module leaves with the person.
+            DetachTalkModule(entity);
         }
         for (int32_t k = i; k + 1 < participantCount; ++k) participants[k] = participants[k + 1];
         --participantCount;

@@ -807,8 +807,9 @@ TEST_F(ConversationAction, TheCameraPhaseRunsGestureTalkMotionAndLightAttributes
     EXPECT_EQ(conversation->talkPhase, 6);
     EXPECT_EQ(g_TalkStagingRecord.gesture, 95) << "an unknown gesture name plays the default gesture";
     EXPECT_EQ(g_TalkStagingRecord.gestureBlend, 6);
+    EXPECT_STREQ(g_TalkStagingRecord.motionName, "ADV/walk_talk");
     EXPECT_EQ(lights->lightFilesRequested, 7);
-    (void)speaker;
+    EXPECT_NE(speaker->FindModuleByName(kTalkModuleName), nullptr);
     // The context set around the commands is dropped again.
     EXPECT_EQ(conversation->talkContextSet, nullptr);
     conversation->talkEntry = nullptr;
