@@ -13,6 +13,7 @@
 #include "src/human.h"
 #include "src/light_manager/light_manager.h"
 #include "src/msg/talk_event.h"
+#include "src/motion/talk_module.h"
 #include "src/msg/file_ccc.h"
 #include "src/msg/language_index.h"
 #include "src/msg/msg_choice.h"
