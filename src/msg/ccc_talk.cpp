@@ -25,6 +25,11 @@
 #include "src/util/collision_query.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/map/action_map.h"
+#include "src/wanderer/ai_chip.h"
+#include "src/entity/translator.h"
+#include "src/motion/motion_tables.h"
+#include "src/motion/human_motion.h"
 #include "src/msg/ccc.h"
 #include "src/msg/file_ccc.h"
 #include "src/msg/msg_choice.h"
@@ -109,6 +114,16 @@ void RunAttributeEvent(CCCC& c, uint8_t code, uint8_t a, uint8_t t, uint8_t f, u
     c.talkContextSet = savedImage;
     c.talkContextSpeaker = savedSpeaker;
 }
+// Ends every AI chip the fighter runs (a talk poses the player itself).
+void StopFighterChips(Fighter* fighter) {
+    auto* translator = fighter != nullptr ? dynamic_cast<WandererTranslator*>(fighter->GetTranslator()) : nullptr;
+    for (int32_t i = 0; translator != nullptr && translator->Root() != nullptr && i < 64; ++i) AIChipRunner::EndChip(&translator->Root());
+}
+// The action set of a column of the fighter's human-kind row.
+void SetKindActionSet(Fighter* fighter, int32_t row, int32_t column) {
+    if (fighter->m_motion != nullptr) fighter->m_motion->SetActionSet(GetHumanKindMotionSet(row, column));
+}
+constexpr int32_t kTalkStance = 240;
 // The speakers whose talk motion is played standing on the ground.
 constexpr int32_t kGroundMotionSpeakers[] = {0x0191029B, 0x01910387, 0x01910390};
 bool HeatActionActive() {
@@ -216,7 +231,10 @@ int32_t CCCC::OpenTalk(WandererTalkEntry* node, int32_t speaker, uint16_t talkIn
     Entity* speakerEntity = FindTalkEntity(speaker);
     if (speakerEntity == nullptr) return 0;
     speakerEntity->SetFlags(speakerEntity->GetFlags() | ccc_talk::kInTalkFlag);
-    if (pauseRequestA != 0) ReleasePauseA();
+    if (pauseRequestA != 0) {
+        ReleasePauseA();
+        if (auto* map = dynamic_cast<CActionMap*>(GetActionById(kActionMapId))) map->pendingMarker = 0;
+    }
     CMsgPlay* player = nullptr;
     int32_t encounter[3] = {};
     if (encounterNode) {
@@ -306,6 +324,23 @@ void CCCC::RunPhase1() {
 
 void CCCC::RunPhase2() {
     ccc_talk::BgmTalkMode(true);
+    Fighter* player = GetPlayerFighter();
+    if (externalPlayerStance == 0 && talkPartner == 0 && player != nullptr) {
+        // The talk poses the player: the talking pose of the record, from his own action set or his kind's.
+        ccc_talk::StopFighterChips(player);
+        const bool pose = talkRecord != nullptr && (talkRecord->fields[3] & 0x20) != 0;
+        const int32_t current = player->m_motion != nullptr ? player->m_motion->actionSet : 0;
+        if (pose && IsMissionFlagBit30() != 0) {
+            player->EnterTalkState(1, current);
+            ccc_talk::SetKindActionSet(player, 16, 0);
+        } else if (pose && player->stanceByte == ccc_talk::kTalkStance) {
+            ccc_talk::SetKindActionSet(player, player->m_kindByte, 2);
+            player->EnterTalkState(1, 0);
+        } else {
+            ccc_talk::SetKindActionSet(player, player->m_kindByte, 1);
+            player->EnterTalkState(pose ? 1 : 0, 0);
+        }
+    }
     ++hudHideCount;
     const SMsgTalkAttr* attrs = talkRecord != nullptr ? talkRecord->Attrs() : nullptr;
     for (int32_t i = 0; attrs != nullptr && i < talkRecord->attrCount; ++i) {
@@ -319,17 +354,24 @@ void CCCC::RunPhase2() {
                 AddTalkCallback(sceneCallbacks, TalkAreaClearingCallback);
                 callbackMode = 1;
                 SaveFreeCamera();
+                if (GetCurrentProtagonist() == 0) CScenarioState::AddNamedCounter(3, 1);
             } else if (sub == 1) {
                 talkLockSpeaker = 0;
                 callbackMode = 2;
                 AddTalkCallback(placeCallbacks, TalkAreaEndCallback);
                 RestoreFreeCamera();
+                CScenarioState::AddNamedCounter(1, 1);
             } else if (sub == 3) {
                 hideWanderers = 1;
             } else if (sub == 4) {
                 hideMarkers = 0;
+            } else if (sub == 5) {
+                SaveFreeCamera();
+            } else if (sub == 6) {
+                RestoreFreeCamera();
             }
             break;
+        case 49: playerWasFree = player != nullptr && player->IsFreeToConverse() ? 1 : 0; break;
         case 50:
             if (requestValue == 0) ccc_talk::PushRequest();
             requestValue = a.payload[0] + 1;
@@ -721,6 +763,14 @@ void CCCC::EndTalk() {
     StopTalkVoices();
     // A player that holds the scene (or a voice stream going on) keeps the people and the camera as they are.
     const bool restore = (talkPlayer == nullptr || (talkPlayer->holdFlagsA == 0 && talkPlayer->holdFlagsB == 0)) && !voiceStreamUsed;
+    // The player comes out of the talk's pose (a smoking break that posed him itself hands him back to it).
+    const bool smokingEnded = talkKind == kTalkKindSmoking;
+    if (Fighter* player = GetPlayerFighter()) {
+        if (smokingEnded && externalPlayerStance != 0) player->LeaveTalkState(1);
+        ccc_talk::StopFighterChips(player);
+        if (externalPlayerStance == 0 && !ccc_talk::HeatActionActive()) player->LeaveTalkState(restore && !smokingEnded ? 0 : 1);
+    }
+    externalPlayerStance = 0;
     if (restore) {
         for (int32_t n = participantCount; n > 0 && participantCount > 0; --n) RemoveTalkParticipant(participants[0].entityId);
         if (hideWanderers != 0)
@@ -829,13 +879,33 @@ void CCCC::OpenSmokingTalk() {
     const bool placeOk = IsSmokingPlace();
     ccc_talk::BgmTalkMode(true);
     const bool smokeFlag = CScenarioState::TestNamedFlag(847, 1) != 0;
-    externalPlayerStance = smokeFlag ? 1 : 0;
+    Fighter* fighter = GetPlayerFighter();
+    const bool free = fighter != nullptr && fighter->IsFreeToConverse();
+    if (fighter != nullptr) {
+        // A free player lights up where he stands; a story that holds smoking back still poses him.
+        if (free) {
+            ccc_talk::SetKindActionSet(fighter, fighter->m_kindByte, fighter->stanceByte == ccc_talk::kTalkStance ? 2 : 1);
+            fighter->EnterTalkState(1, 0);
+            externalPlayerStance = 1;
+        } else if (smokeFlag) {
+            fighter->EnterTalkState(1, 0);
+            externalPlayerStance = 1;
+        } else {
+            ccc_talk::SetKindActionSet(fighter, fighter->m_kindByte, 1);
+            fighter->EnterTalkState(0, 0);
+            externalPlayerStance = 0;
+        }
+    } else {
+        externalPlayerStance = smokeFlag ? 1 : 0;
+    }
     auto* human = dynamic_cast<Human*>(FindTalkEntity(0));
     const bool busy = human != nullptr && human->IsMotionBusy();
     ClearTalkParticipants();
     if (FindTalkEntity(0) != nullptr) AddTalkParticipant(0);
     ++hudHideCount;
-    smokeResult = SmokeResult(false, busy, placeOk, smokeFlag, false);
+    smokeResult = SmokeResult(free, busy, placeOk, smokeFlag, false);
+    // The player's controller takes the result as its smoking event.
+    if (fighter != nullptr) fighter->TranslatorCommand(12, &smokeResult);
 }
 
 CMsgPlay* CCCC::OpenSentenceTalk(const SentenceRequest& request) {
@@ -852,6 +922,16 @@ CMsgPlay* CCCC::OpenSentenceTalk(const SentenceRequest& request) {
     talkPhase = 7;
     ccc_talk::BgmTalkMode(true);
     externalPlayerStance = 0;
+    if (Fighter* fighter = GetPlayerFighter()) {
+        // A player free to talk keeps his place and is posed by the sentence; otherwise he stands for it.
+        if (fighter->IsFreeToConverse()) {
+            ccc_talk::SetKindActionSet(fighter, fighter->m_kindByte, fighter->stanceByte == ccc_talk::kTalkStance ? 2 : 1);
+            fighter->EnterTalkState(1, fighter->m_motion != nullptr ? fighter->m_motion->actionSet : 0);
+            externalPlayerStance = 1;
+        } else {
+            fighter->EnterTalkState(0, 0);
+        }
+    }
     ClearTalkParticipants();
     if (FindTalkEntity(0) != nullptr) AddTalkParticipant(0);
     ++hudHideCount;

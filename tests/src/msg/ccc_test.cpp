@@ -26,6 +26,8 @@
 #include "src/stage/stage_action.h"
 #include "tests/src/msg/msg_fixture.h"
 #include "tests/support/ccc_data_writer.h"
+#include "tests/support/fighter_slots.h"
+#include "src/fighter/fighter.h"
 
 namespace {
 
@@ -819,5 +821,79 @@ TEST_F(ConversationAction, TheCameraPhaseRunsGestureTalkMotionAndLightAttributes
     conversation->talkPhase = 0;
     conversation->ClearTalkParticipants();
     lights->DestroyNow();
+}
+}  // namespace
+
+namespace {
+// A player whose controller records the commands it is handed.
+class CommandedPlayer final : public Fighter {
+public:
+    int32_t TranslatorCommand(int32_t index, const void* parameters) override {
+        commands.push_back({index, parameters != nullptr ? *static_cast<const int32_t*>(parameters) : -1});
+        return 1;
+    }
+    struct Command {
+        int32_t index, value;
+    };
+    std::vector<Command> commands;
+};
+
+TEST_F(ConversationAction, ASmokingBreakPosesThePlayerAndHandsHisControllerTheSmokeResult) {
+    CommandedPlayer player;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    struct Case {
+        const char* name;
+        int32_t free;
+        int32_t result;      // no smoking place without a loaded stage
+        int32_t poseValue;
+        int32_t external;
+    };
+    for (const Case& c : {Case{"free: lights up where he stands", 1, 0, 1, 1}, Case{"not free: stands for it", 0, 2, 0, 0}}) {
+        player.freeToConverse = c.free;
+        player.commands.clear();
+        conversation->OpenSmokingTalk();
+        ASSERT_NE(conversation->talkPlayer, nullptr) << c.name;
+        EXPECT_EQ(conversation->smokeResult, c.result) << c.name;
+        ASSERT_EQ(player.commands.size(), 1u) << c.name;
+        EXPECT_EQ(player.commands[0].index, 12) << c.name;
+        EXPECT_EQ(player.commands[0].value, c.result) << c.name;
+        EXPECT_TRUE(player.IsInTalkState()) << c.name;
+        EXPECT_EQ(player.talkPoseValue, c.poseValue) << c.name;
+        EXPECT_EQ(conversation->externalPlayerStance, c.external) << c.name;
+        conversation->EndTalk();
+        EXPECT_FALSE(player.IsInTalkState()) << c.name;
+        // The smoking break's end hands the player back to his own state.
+        EXPECT_EQ(player.talkReturnState, 1) << c.name;
+    }
+}
+
+TEST_F(ConversationAction, TheAttributePhasePosesThePlayerByTheTalksPoseFieldUnlessTheCallerPosesHim) {
+    Fighter player;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    struct Case {
+        uint8_t field15;
+        int32_t external;
+        bool posed;
+        int32_t poseValue;
+    };
+    for (const Case& c : {Case{0x20, 0, true, 1}, Case{0x00, 0, true, 0}, Case{0x20, 1, false, 0}}) {
+        player.LeaveTalkState(0);
+        SMsgTalk talk{};
+        talk.fields[3] = c.field15;
+        conversation->talkRecord = &talk;
+        conversation->talkPartner = 0;
+        conversation->externalPlayerStance = c.external;
+        conversation->talkPhase = 2;
+        conversation->UpdateTalkPhase();
+        EXPECT_EQ(conversation->talkPhase, 3);
+        EXPECT_EQ(player.IsInTalkState(), c.posed) << int(c.field15) << "," << c.external;
+        EXPECT_EQ(player.talkPoseValue, c.poseValue) << int(c.field15) << "," << c.external;
+        conversation->hudHideCount = 0;
+    }
+    conversation->talkRecord = nullptr;
+    conversation->talkPhase = 0;
+    conversation->externalPlayerStance = 0;
 }
 }  // namespace
