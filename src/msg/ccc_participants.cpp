@@ -24,6 +24,7 @@
 #include "src/msg/wanderer_talk_db.h"
 #include "src/msg/msg_camera.h"
 #include "src/util/collision_query.h"
+#include "src/wanderer/action_wanderer_manager.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_play.h"
 #include "src/msg/talk_event.h"
@@ -458,6 +459,16 @@ void TalkAreaPlacementCallback(CCCC* owner, Entity* player, Entity* speaker) {
     if (owner != nullptr)
         for (TalkCallback& cb : owner->placeCallbacks) cb.function = nullptr;
     SwitchTalkStalkers(true, nullptr);
+    // Followers still walking the street join the watchers of the staged fight.
+    auto* stalkers = dynamic_cast<CActStalkerManager*>(GetActionById(kStalkerManagerActionId));
+    auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+    if (stalkers != nullptr && wanderers != nullptr)
+        for (int32_t id : stalkers->stalkerIds) {
+            auto* human = id != -1 ? dynamic_cast<Human*>(FindTalkEntity(id)) : nullptr;
+            if (human != nullptr && (human->m_managerLinks.links[0].list_number() != HumanListLink::kNoList ||
+                                     human->m_managerLinks.links[1].list_number() != HumanListLink::kNoList))
+                wanderers->MoveWanderer(human, 8);
+        }
 }
 
 void TalkAreaClearingCallback(CCCC* owner, Entity*, Entity*) {
