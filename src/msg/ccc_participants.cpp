@@ -9,6 +9,7 @@
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
 #include "src/entity/safety_range.h"
+#include "src/fighter/fighter.h"
 #include "src/fighter/stalker_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/reactive_object/reactive_object.h"
@@ -34,6 +35,9 @@ namespace {
 namespace ccc_participants {
 constexpr uint32_t kInTalkFlag = 1u << 23;
 constexpr uint16_t kTurnStep = 2560;
+
+constexpr uint32_t kPosedFighterKind = 0x36;
+uint32_t KindOf(const Entity* entity) { return entity->GetId() >> 24; }
 
 bool AllowedKind(int32_t id) {
     const uint32_t kind = uint32_t(id) >> 24;
@@ -95,14 +99,19 @@ TalkParticipant* CCCC::AddTalkParticipant(int32_t id) {
     if (TalkParticipant* existing = FindTalkParticipant(id)) return existing;
     if (participantCount >= kTalkParticipantLimit) return nullptr;
     entity->SetFlags(entity->GetFlags() | ccc_participants::kInTalkFlag);
+    // A fighter of kind 54 stands in its neutral pose while it takes part.
+    auto* fighter = dynamic_cast<Fighter*>(entity);
+    if (fighter != nullptr && ccc_participants::KindOf(entity) == ccc_participants::kPosedFighterKind) fighter->EnterTalkState(0, 0);
     TalkParticipant& p = participants[participantCount++];
     p = TalkParticipant{};
     p.entityId = id;
-    // The talk takes the face over: the module's own emotions stop while the person takes part.
+    // The talk takes the face over: the module's own emotions stop while the person takes part. A player who
+    // was free to talk and poses himself keeps a livelier face.
     if (auto* emotion = FindEntityModule<HumanTalkEmotion>(entity, kHumanTalkEmotionName)) {
         emotion->SetHold(true);
         emotion->SetIdle(true);
-        emotion->SetEmotion(5);
+        const bool selfPosed = externalPlayerStance != 0 && fighter != nullptr && fighter == GetPlayerFighter() && fighter->IsFreeToConverse();
+        emotion->SetEmotion(selfPosed ? 1 : 5);
     }
     AttachTalkModule(entity);
     // A participant who joins a talk under way moves the talk's path block.
@@ -123,6 +132,9 @@ void CCCC::RemoveTalkParticipant(int32_t id) {
                 emotion->SetIdle(true);
             }
             entity->SetFlags(entity->GetFlags() & ~ccc_participants::kInTalkFlag);
+            if (auto* fighter = dynamic_cast<Fighter*>(entity);
+                fighter != nullptr && ccc_participants::KindOf(entity) == ccc_participants::kPosedFighterKind)
+                fighter->LeaveTalkState(0);
             // The talk's gesture module leaves with the person.
             DetachTalkModule(entity);
         }

@@ -30,6 +30,7 @@
 #include "src/entity/translator.h"
 #include "src/motion/motion_tables.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/motion_manager.h"
 #include "src/msg/ccc.h"
 #include "src/msg/file_ccc.h"
 #include "src/msg/msg_choice.h"
@@ -801,6 +802,10 @@ void CCCC::EndTalk() {
     if (soundSysFlag != 0) SetSoundSysSwitch(0, 8.0f, 1);
     talkOption = 0;
     ccc_talk::BgmTalkMode(false);
+    // A story talk may have let the story's motions go: they are asked for again (not inside a chase).
+    if (MotionManager* motions = MotionManager::Get();
+        motions != nullptr && IsMissionFlagBit31() != 0 && IsEscapeMissionActive() == 0 && IsPursuitMissionActive() == 0)
+        motions->RequestModeArchives(0);
     talkCooldown = 1.0f;
     autoTalkDelay = encounterDelay = 60.0f;
     if (hudHideCount > 0) --hudHideCount;

@@ -897,3 +897,23 @@ TEST_F(ConversationAction, TheAttributePhasePosesThePlayerByTheTalksPoseFieldUnl
     conversation->externalPlayerStance = 0;
 }
 }  // namespace
+
+namespace {
+TEST_F(ConversationAction, AFighterOfKind54StandsInItsNeutralPoseWhileItTakesPart) {
+    Fighter posed, other;
+    posed.SetIdFromValue(0x36000010u);
+    other.SetIdFromValue(0x06000011u);
+    registry.RegisterId(&posed);
+    registry.RegisterId(&other);
+    ASSERT_NE(conversation->AddTalkParticipant(0x36000010), nullptr);
+    ASSERT_NE(conversation->AddTalkParticipant(0x06000011), nullptr);
+    EXPECT_TRUE(posed.IsInTalkState());
+    EXPECT_EQ(posed.talkPoseValue, 0);
+    EXPECT_FALSE(other.IsInTalkState());
+    conversation->RemoveTalkParticipant(0x36000010);
+    EXPECT_FALSE(posed.IsInTalkState());
+    conversation->ClearTalkParticipants();
+    registry.UnregisterId(&posed);
+    registry.UnregisterId(&other);
+}
+}  // namespace
