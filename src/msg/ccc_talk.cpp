@@ -35,6 +35,8 @@
 #include "src/msg/file_ccc.h"
 #include "src/msg/msg_choice.h"
 #include "src/msg/msg_play.h"
+#include "src/stage/stage_range_check.h"
+#include "src/msg/msg_eat.h"
 #include "src/msg/msg_play_script.h"
 #include "src/msg/msg_play_tel.h"
 #include "src/msg/msg_popup.h"
@@ -824,16 +826,28 @@ void CCCC::TearDownTalk() {
         ClearTalkResultFlagB();
         ClearTalkResultFlagC();
     }
+    ccc_talk::StopFighterChips(GetPlayerFighter());
     for (int32_t n = participantCount; n > 0 && participantCount > 0; --n) RemoveTalkParticipant(participants[0].entityId);
     ClearTalkParticipants();
+    // The camera stops following the people who are leaving.
+    if (talkCamera != nullptr) talkCamera->refreshParticipants = 0;
     CloseShop();
+    delete eatProduction;
+    eatProduction = nullptr;
+    eatProductionOpen = 0;
     if (m_choice != nullptr) CloseChoice();
     choiceResult = -1;
     talkContextSet = nullptr;
     talkContextSpeaker = 0;
     DestroyAllPopups();
     StopTalkVoices();
-    RemoveTalkCamera();
+    if (talkCamera != nullptr) {
+        talkCamera->freeze = 1;
+        RemoveTalkCamera();
+        // The stage's first range-check slot lets go of what the talk held there.
+        if (auto* stage = dynamic_cast<CActionStage*>(GetActionById(7)); stage != nullptr && stage->rangeChecks != nullptr)
+            stage->rangeChecks->ReleaseSlotCallbacks(0, 0, 1);
+    }
     if (talkPlayer != nullptr) EndTalk();
     if (requestValue != 0) {
         ccc_talk::PopRequest();

@@ -917,3 +917,19 @@ TEST_F(ConversationAction, AFighterOfKind54StandsInItsNeutralPoseWhileItTakesPar
     registry.UnregisterId(&other);
 }
 }  // namespace
+
+namespace {
+TEST_F(ConversationAction, TearingDownFreezesTheTalkCameraAndStopsItFollowingThePeople) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    conversation->CreateTalkCamera();
+    CMsgCamera* camera = conversation->GetTalkCamera();
+    ASSERT_NE(camera, nullptr);
+    conversation->TearDownTalk();
+    EXPECT_EQ(camera->freeze, 1);
+    EXPECT_EQ(camera->refreshParticipants, 0);
+    EXPECT_EQ(conversation->talkCameraId, -1);
+    EXPECT_EQ(conversation->GetTalkCamera(), nullptr);
+    cameras->DestroyNow();
+}
+}  // namespace
