@@ -254,6 +254,9 @@ public:
     void SetSoundSysSwitch(int32_t value, float time, int32_t force);
     // The per-frame driving of the talk side in load state 7.
     void DriveTalk();
+    // A finished talk hands the scene back through its camera: the camera, current and holding no request
+    // yet, takes request 0 and loses its focus; false when that cannot be done (the talk then ends).
+    bool HandTalkCameraBack();
 
     int32_t talkKind = kTalkKindNone;
     CMsgPlay* talkPlayer = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/base/angle.h"
 
 #include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
 #include "src/action/action_random_encount.h"
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/camera/camera_manager.h"
@@ -256,7 +257,13 @@ int32_t CCCC::OpenTalk(WandererTalkEntry* node, int32_t speaker, uint16_t talkIn
         player = new CMsgPlayEncount(encounter[0], encounter[1], uint32_t(speaker), talkIndex);
     } else {
         talkKind = kind == 6 ? kTalkKindPhone : kind == 7 ? kTalkKindRadio : kTalkKindConversation;
-        player = new CMsgPlay(uint32_t(speaker), talkIndex);
+        // A call takes the payload of the talk's call attribute (31), when it has one.
+        const uint8_t* call = nullptr;
+        for (int32_t i = 0; attrs != nullptr && i < talk->attrCount; ++i)
+            if (attrs[i].code == 31) call = attrs[i].payload;
+        if (kind == 6) player = new CMsgPlayTel(uint32_t(speaker), talkIndex, call);
+        else if (kind == 7) player = new CMsgPlayRadio(uint32_t(speaker), talkIndex, call);
+        else player = new CMsgPlay(uint32_t(speaker), talkIndex);
     }
     vqd::heap_pop_category();
     if (player == nullptr) {
@@ -278,6 +285,16 @@ int32_t CCCC::OpenTalk(WandererTalkEntry* node, int32_t speaker, uint16_t talkIn
         talkPhase = 7;
     } else {
         RunPhase1();
+        // A stepwise talk takes its talk option before its first line.
+        for (int32_t st = 0; st < talk->stepCount; ++st) {
+            SMsgStep* step = talk->Step(st);
+            SMsgInstr* events = step != nullptr ? step->Events() : nullptr;
+            for (int32_t e = 0; events != nullptr && e < step->eventCount; ++e)
+                if (events[e].kind == 3 && events[e].code == 82 && !events[e].Done()) {
+                    events[e].bits |= 1u;
+                    ::DispatchTalkEvent(&events[e]);
+                }
+        }
     }
     return 1;
 }
@@ -735,7 +752,10 @@ void CCCC::DriveTalk() {
         if (talkPlayer != nullptr && talkPlayer->state != 7) talkPlayer->RunQueuedEvents();
         if (talkPlayer != nullptr && talkPlayer->state == 7) {
             Brix::clear_letterbox_request();
-            EndTalk();
+            // A finished talk ends, or first hands its camera back to the game for one frame.
+            const bool held = talkPlayer->holdFlagsA != 0 || talkPlayer->holdFlagsB != 0;
+            const bool handBack = !held && !IsVoiceGameMode() ? talkHandOver == 0 : IsVoiceGameMode() && IsMissionFlagBit29() != 0;
+            if (!handBack || !HandTalkCameraBack()) EndTalk();
         }
         if (cancelRequest != -1 && talkPlayer != nullptr) CancelTalk(cancelRequest);
     }
@@ -746,6 +766,18 @@ void CCCC::DriveTalk() {
     }
     UpdateDetectorCue();
     UpdateTalkPrompt();
+}
+
+bool CCCC::HandTalkCameraBack() {
+    CMsgCamera* camera = GetTalkCamera();
+    CActionCameraManager* cameras = g_pActionCameraManager;
+    if (camera == nullptr || cameras == nullptr || cameras->GetCurrentCamera() != camera || camera->holdsRequest != 0 ||
+        GetActionById(143) != nullptr || ScreenFadeIsActive())
+        return false;
+    camera->SetFocus(0, 128, 0.0f);
+    ccc_talk::PushRequest();
+    camera->holdsRequest = 1;
+    return true;
 }
 
 void CCCC::CancelTalk(int32_t speaker) {

@@ -933,3 +933,74 @@ TEST_F(ConversationAction, TearingDownFreezesTheTalkCameraAndStopsItFollowingThe
     cameras->DestroyNow();
 }
 }  // namespace
+
+namespace {
+TEST_F(ConversationAction, AFinishedTalkHandsItsCurrentCameraBackOnceWithRequestZero) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    EXPECT_FALSE(conversation->HandTalkCameraBack()) << "no talk camera";
+    conversation->CreateTalkCamera();
+    CMsgCamera* camera = conversation->GetTalkCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_FALSE(conversation->HandTalkCameraBack()) << "the talk camera is not the one in use";
+    cameras->SwitchNow(conversation->talkCameraId, 0);
+    ASSERT_EQ(cameras->GetCurrentCamera(), camera);
+    const int32_t requests = manager.m_speedRequestCount;
+    EXPECT_TRUE(conversation->HandTalkCameraBack());
+    EXPECT_EQ(camera->holdsRequest, 1);
+    EXPECT_EQ(manager.m_speedRequestCount, requests + 1);
+    EXPECT_EQ(manager.m_speedRequests[requests], 0);
+    // Holding its request already, the camera cannot take the talk over again: the talk ends.
+    EXPECT_FALSE(conversation->HandTalkCameraBack());
+    EXPECT_EQ(manager.m_speedRequestCount, requests + 1);
+    conversation->RemoveTalkCamera();
+    cameras->DestroyNow();
+}
+
+TEST_F(ConversationAction, AStepwiseTalkRunsItsTalkOptionEventsWhenItOpens) {
+    AddPerson(0x00000501);
+    zelk_test::MsgImageSpec spec = Talks(1);
+    zelk_test::MsgEventSpec option;
+    option.kind = 3;
+    option.code = 82;
+    option.a = 5;
+    spec.messages[0].talks[0].steps[0].events = {option};
+    const std::string s = zelk_test::write_msg_image(spec);
+    std::vector<uint8_t> bytes(s.begin(), s.end());
+    ASSERT_TRUE(ConvertMsgImage(bytes.data(), bytes.size(), true));
+    auto* image = reinterpret_cast<SMsgHeader*>(bytes.data());
+    SMsgTalk* talk = image->Message(0)->Talk(0);
+    MissionAttributeStandIn = 1u << 31;  // a story mission: the set-up runs one phase a frame
+    ASSERT_EQ(conversation->OpenTalk(nullptr, 0x501, 0, talk, 0), 1);
+    EXPECT_EQ(conversation->talkPhase, 2);
+    EXPECT_EQ(conversation->talkOption, 5);
+    EXPECT_TRUE(talk->Step(0)->Events()[0].Done());
+    conversation->EndTalk();
+    MissionAttributeStandIn = 0xFFFFFFFFu;
+}
+}  // namespace
+
+namespace {
+TEST_F(ConversationAction, PhoneAndRadioTalksOpenTheirCallPlayers) {
+    AddPerson(0x00000501);
+    struct Case {
+        uint8_t kind;
+        int32_t talkKind;
+        bool call;
+        bool radio;
+    };
+    for (const Case& c : {Case{6, kTalkKindPhone, true, false}, Case{7, kTalkKindRadio, true, true}, Case{4, kTalkKindConversation, false, false}}) {
+        zelk_test::MsgImageSpec spec = Talks(1);
+        spec.messages[0].talks[0].fields[0] = c.kind;
+        const std::string s = zelk_test::write_msg_image(spec);
+        std::vector<uint8_t> bytes(s.begin(), s.end());
+        ASSERT_TRUE(ConvertMsgImage(bytes.data(), bytes.size(), true));
+        SMsgTalk* talk = reinterpret_cast<SMsgHeader*>(bytes.data())->Message(0)->Talk(0);
+        ASSERT_EQ(conversation->OpenTalk(nullptr, 0x501, 0, talk, 0), 1) << int(c.kind);
+        EXPECT_EQ(conversation->talkKind, c.talkKind) << int(c.kind);
+        EXPECT_EQ(dynamic_cast<CMsgPlayTelBase*>(conversation->talkPlayer) != nullptr, c.call) << int(c.kind);
+        EXPECT_EQ(dynamic_cast<CMsgPlayRadio*>(conversation->talkPlayer) != nullptr, c.radio) << int(c.kind);
+        conversation->EndTalk();
+    }
+}
+}  // namespace
