@@ -20,6 +20,9 @@
 #include "src/human_draw.h"
 #include "src/motion/file_motion_set.h"
 #include "src/motion/motion_manager.h"
+#include "src/wanderer/wanderer.h"
+#include "src/motion/motion_tables.h"
+#include "src/motion/human_motion.h"
 #include "src/motion/talk_module.h"
 #include "src/msg/msg_play_script.h"
 #include "src/msg/wanderer_talk_db.h"
@@ -38,6 +41,25 @@ constexpr uint16_t kTurnStep = 2560;
 
 constexpr uint32_t kPosedFighterKind = 0x36;
 uint32_t KindOf(const Entity* entity) { return entity->GetId() >> 24; }
+
+// A placed person goes back to the motion set its placement names (under "ADV/"), or to its kind's ordinary
+// set when it names none; a person who was not placed keeps the set it has.
+void ReselectPlacedMotionSet(Human* human) {
+    size_t size = 0;
+    const uint8_t* payload = KindOf(human) == 0 ? GetPlacementPayload(human, &size) : nullptr;
+    if (payload == nullptr) return;
+    const char* name = ReadPlacementText(payload, size, kWandererPayloadMotionSet);
+    if (name == nullptr || name[0] == '\0') {
+        human->m_motion->SetActionSet(GetHumanKindMotionSet(human->m_kindByte, 1));
+        return;
+    }
+    char path[96];
+    FormatTalkMotionName(path, sizeof path, name);
+    const MotionManager* motions = MotionManager::Get();
+    const CFileMotionSet* sets = motions != nullptr ? motions->GetActionSetFile() : nullptr;
+    const int32_t set = sets != nullptr ? sets->FindByName(path) : 0;
+    if (set != 0) human->m_motion->SetActionSet(set);
+}
 
 bool AllowedKind(int32_t id) {
     const uint32_t kind = uint32_t(id) >> 24;
@@ -137,6 +159,8 @@ void CCCC::RemoveTalkParticipant(int32_t id) {
                 fighter->LeaveTalkState(0);
             // The talk's gesture module leaves with the person.
             DetachTalkModule(entity);
+            if (auto* human = dynamic_cast<Human*>(entity); human != nullptr && human->m_motion != nullptr)
+                ccc_participants::ReselectPlacedMotionSet(human);
         }
         for (int32_t k = i; k + 1 < participantCount; ++k) participants[k] = participants[k + 1];
         --participantCount;

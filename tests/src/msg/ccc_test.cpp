@@ -27,6 +27,9 @@
 #include "tests/src/msg/msg_fixture.h"
 #include "tests/support/ccc_data_writer.h"
 #include "tests/support/fighter_slots.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/motion_tables.h"
+#include "src/msg/placement_set.h"
 #include "src/fighter/fighter.h"
 
 namespace {
@@ -1002,5 +1005,39 @@ TEST_F(ConversationAction, PhoneAndRadioTalksOpenTheirCallPlayers) {
         EXPECT_EQ(dynamic_cast<CMsgPlayRadio*>(conversation->talkPlayer) != nullptr, c.radio) << int(c.kind);
         conversation->EndTalk();
     }
+}
+}  // namespace
+
+namespace {
+// A placement record whose payload (at 16) names no motion set.
+struct PlacedRecord {
+    uint8_t data[64] = {};
+    PlacementRecord record;
+    PlacedRecord() {
+        const int32_t toPayload = 8;
+        std::memcpy(data + 8, &toPayload, 4);
+        record.header = data;
+        record.extent = sizeof data;
+    }
+};
+
+TEST_F(ConversationAction, APlacedPersonLeavingATalkGoesBackToItsKindsOrdinaryMotionSet) {
+    Human* placed = AddPerson(0x00000601);
+    Human* walker = AddPerson(0x00000602);
+    Motion::HumanMotion placedMotion(placed, 41), walkerMotion(walker, 41);
+    placed->m_motion = &placedMotion;
+    walker->m_motion = &walkerMotion;
+    placed->m_kindByte = 3;
+    PlacedRecord record;
+    placed->SetPlacementRecord(&record.record);
+    placedMotion.actionSet = walkerMotion.actionSet = 77;
+    for (uint32_t id : {0x601u, 0x602u}) ASSERT_NE(conversation->AddTalkParticipant(int32_t(id)), nullptr);
+    conversation->RemoveTalkParticipant(0x601);
+    conversation->RemoveTalkParticipant(0x602);
+    EXPECT_EQ(placedMotion.actionSet, GetHumanKindMotionSet(3, 1));
+    EXPECT_EQ(walkerMotion.actionSet, 77) << "a person who was not placed keeps its set";
+    placed->SetPlacementRecord(nullptr);
+    placed->m_motion = nullptr;
+    walker->m_motion = nullptr;
 }
 }  // namespace
