@@ -128,6 +128,22 @@ void SetKindActionSet(Fighter* fighter, int32_t row, int32_t column) {
     if (fighter->m_motion != nullptr) fighter->m_motion->SetActionSet(GetHumanKindMotionSet(row, column));
 }
 constexpr int32_t kTalkStance = 240;
+// The staged street talks of the first protagonist advance a ladder of up to six flag groups after the group
+// of named flag 60: each group's last flag marks it done, and the first group not done opens (its flag 0),
+// unless it is the first rung.
+void AdvanceStagedTalkGroups() {
+    const CScenarioState* state = CScenarioState::IsReady() ? CScenarioState::Get() : nullptr;
+    const ScenarioFlagRef base = CScenarioState::GetNamedFlag(60);
+    if (state == nullptr || base.group < 0) return;
+    for (int32_t k = 1; k <= 6; ++k) {
+        const int32_t g = base.group + k;
+        const ScenarioGroupEntry* group = state->Group(uint32_t(g));
+        if (group == nullptr || group->flagCount == 0) return;
+        if (CScenarioState::TestFlag(g, int32_t(group->flagCount) - 1, 1) != 0) continue;
+        if (k != 1) CScenarioState::SetFlag(g, 0, 1);
+        return;
+    }
+}
 // The speakers whose talk motion is played standing on the ground.
 constexpr int32_t kGroundMotionSpeakers[] = {0x0191029B, 0x01910387, 0x01910390};
 bool HeatActionActive() {
@@ -374,7 +390,10 @@ void CCCC::RunPhase2() {
                 AddTalkCallback(sceneCallbacks, TalkAreaClearingCallback);
                 callbackMode = 1;
                 SaveFreeCamera();
-                if (GetCurrentProtagonist() == 0) CScenarioState::AddNamedCounter(3, 1);
+                if (GetCurrentProtagonist() == 0) {
+                    CScenarioState::AddNamedCounter(3, 1);
+                    if (CScenarioState::GetNamedCounter(3) >= 1) ccc_talk::AdvanceStagedTalkGroups();
+                }
             } else if (sub == 1) {
                 talkLockSpeaker = 0;
                 callbackMode = 2;

@@ -27,6 +27,8 @@
 #include "tests/src/msg/msg_fixture.h"
 #include "tests/support/ccc_data_writer.h"
 #include "tests/support/fighter_slots.h"
+#include "tests/support/scenario_state_writer.h"
+#include "src/msg/scenario_state.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_tables.h"
 #include "src/msg/placement_set.h"
@@ -1039,5 +1041,53 @@ TEST_F(ConversationAction, APlacedPersonLeavingATalkGoesBackToItsKindsOrdinaryMo
     placed->SetPlacementRecord(nullptr);
     placed->m_motion = nullptr;
     walker->m_motion = nullptr;
+}
+}  // namespace
+
+namespace {
+// Named flag 60 in group 0; groups 1-3 are the ladder's rungs (the last flag of each marks it done).
+TEST_F(ConversationAction, AStagedStreetTalkOfTheFirstProtagonistOpensTheNextRungOfItsLadder) {
+    zelk_test::ScenarioStateDesc d;
+    d.groups.push_back({"BASE", {"B"}});
+    for (int k = 1; k <= 3; ++k) d.groups.push_back({"RUNG" + std::to_string(k), {"OPEN", "DONE"}});
+    d.namedFlags.assign(61, {0, 0});
+    d.counters = {{"C0", -100, 100}};
+    d.namedCounters.assign(4, {0, 0});
+    std::vector<uint8_t> image = zelk_test::write_scenario_state(d);
+    ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+    ASSERT_TRUE(CScenarioState::IsReady());
+    SMsgTalk talk{};
+    SMsgTalkAttr attr{};
+    attr.code = 47;  // sub-command 0: the staged talk's start
+    std::vector<uint8_t> block(sizeof talk + sizeof attr);
+    struct Case {
+        bool firstDone, secondDone;
+        int32_t opened;  // the rung whose flag 0 is set, -1 none
+    };
+    for (const Case& c : {Case{false, false, -1}, Case{true, false, 2}, Case{true, true, 3}}) {
+        for (int g = 1; g <= 3; ++g)
+            for (int b = 0; b < 2; ++b) CScenarioState::SetFlag(g, b, 0);
+        CScenarioState::SetFlag(1, 1, c.firstDone ? 1 : 0);
+        CScenarioState::SetFlag(2, 1, c.secondDone ? 1 : 0);
+        std::memcpy(block.data(), &talk, sizeof talk);
+        std::memcpy(block.data() + sizeof talk, &attr, sizeof attr);
+        auto* t = reinterpret_cast<SMsgTalk*>(block.data());
+        const int32_t toAttrs = int32_t(sizeof talk);
+        std::memcpy(block.data(), &toAttrs, 4);
+        t->attrCount = 1;
+        conversation->talkRecord = t;
+        conversation->talkPhase = 2;
+        conversation->UpdateTalkPhase();
+        for (int g = 1; g <= 3; ++g)
+            EXPECT_EQ(CScenarioState::TestFlag(g, 0, 1) != 0, g == c.opened) << c.firstDone << c.secondDone << " rung " << g;
+        for (TalkCallback& cb : conversation->placeCallbacks) cb.function = nullptr;
+        for (TalkCallback& cb : conversation->sceneCallbacks) cb.function = nullptr;
+    }
+    conversation->talkRecord = nullptr;
+    conversation->talkPhase = 0;
+    conversation->talkLockSpeaker = 0;
+    conversation->callbackMode = 0;
+    conversation->hudHideCount = 0;
+    CScenarioState::Destroy();
 }
 }  // namespace
