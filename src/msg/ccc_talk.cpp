@@ -36,6 +36,7 @@
 #include "src/msg/file_ccc.h"
 #include "src/msg/msg_choice.h"
 #include "src/msg/msg_play.h"
+#include "src/msg/msg_snitch.h"
 #include "src/stage/stage_range_check.h"
 #include "src/msg/msg_eat.h"
 #include "src/msg/msg_play_script.h"
@@ -411,6 +412,8 @@ void CCCC::RunPhase2() {
             }
             break;
         case 49: playerWasFree = player != nullptr && player->IsFreeToConverse() ? 1 : 0; break;
+        // A gossip talk: the player loads the gossip table and draws from the row the attribute names.
+        case 53: LoadSnitchTable(talkPlayer, a.payload[0]); break;
         case 50:
             if (requestValue == 0) ccc_talk::PushRequest();
             requestValue = a.payload[0] + 1;

@@ -1091,3 +1091,22 @@ TEST_F(ConversationAction, AStagedStreetTalkOfTheFirstProtagonistOpensTheNextRun
     CScenarioState::Destroy();
 }
 }  // namespace
+
+namespace {
+TEST_F(ConversationAction, AGossipTalkHasItsPlayerLoadTheGossipRowItsAttributeNames) {
+    AddPerson(0x00000501);
+    zelk_test::MsgImageSpec spec = Talks(1);
+    spec.messages[0].talks[0].attrs = {{53, {4, 0, 0, 0, 0, 0, 0, 0}}};
+    const std::string s = zelk_test::write_msg_image(spec);
+    std::vector<uint8_t> bytes(s.begin(), s.end());
+    ASSERT_TRUE(ConvertMsgImage(bytes.data(), bytes.size(), true));
+    SMsgTalk* talk = reinterpret_cast<SMsgHeader*>(bytes.data())->Message(0)->Talk(0);
+    MissionAttributeStandIn = 0;  // the set-up runs at once
+    ASSERT_EQ(conversation->OpenTalk(nullptr, 0x501, 0, talk, 0), 1);
+    ASSERT_NE(conversation->talkPlayer, nullptr);
+    EXPECT_EQ(conversation->talkPlayer->snitchRow, 4);
+    EXPECT_NE(conversation->talkPlayer->snitchLoader, nullptr);
+    conversation->EndTalk();
+    MissionAttributeStandIn = 0xFFFFFFFFu;
+}
+}  // namespace
