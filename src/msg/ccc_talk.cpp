@@ -836,6 +836,8 @@ void CCCC::EndTalk() {
     }
     ClearTalkParticipants();
     if (Entity* speaker = FindTalkEntity(talkSpeaker); speaker != nullptr && talkSpeaker != 0) speaker->SetFlags(speaker->GetFlags() & ~ccc_talk::kInTalkFlag);
+    // The shop files a talk kept for its windows go with it.
+    KeepShopFile(nullptr);
     if (talkPlayer != nullptr) {
         CMsgPlay* done = talkPlayer;
         talkPlayer = nullptr;
@@ -865,6 +867,10 @@ void CCCC::EndTalk() {
     talkCooldown = 1.0f;
     autoTalkDelay = encounterDelay = 60.0f;
     if (hudHideCount > 0) --hudHideCount;
+    // People the talk's events hid or showed for its end take that visibility now.
+    for (uint32_t i = 0; i < hiddenCount && i < 8; ++i)
+        if (Entity* e = FindTalkEntity(hiddenIds[i])) e->SetHidden(hiddenStates[i]);
+    hiddenCount = 0;
     // The path-group manager's talk word: its area-wall tests come back with the talk's end.
     if (CActWandererPathGroupManager* groups = GetPathGroupManager()) groups->m_areaWallTestsOff = 0;
     NotifyTalkEnded();

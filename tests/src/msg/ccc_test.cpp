@@ -1110,3 +1110,20 @@ TEST_F(ConversationAction, AGossipTalkHasItsPlayerLoadTheGossipRowItsAttributeNa
     MissionAttributeStandIn = 0xFFFFFFFFu;
 }
 }  // namespace
+
+namespace {
+TEST_F(ConversationAction, TheEndOfATalkGivesThePeopleItsEventsListedTheirVisibility) {
+    Human* hidden = AddPerson(0x00000501);
+    Human* shown = AddPerson(0x00000502);
+    shown->SetHidden(0);
+    conversation->hiddenIds[0] = 0x501;
+    conversation->hiddenStates[0] = 0;
+    conversation->hiddenIds[1] = 0x502;
+    conversation->hiddenStates[1] = 1;
+    conversation->hiddenCount = 2;
+    conversation->EndTalk();
+    EXPECT_NE(hidden->GetFlags() & kEntityFlagHidden, 0u);
+    EXPECT_EQ(shown->GetFlags() & kEntityFlagHidden, 0u);
+    EXPECT_EQ(conversation->hiddenCount, 0u);
+}
+}  // namespace
