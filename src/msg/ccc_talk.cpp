@@ -10,6 +10,9 @@
 #include "src/action/action_random_encount.h"
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/camera/camera_manager.h"
+#include "src/onigokko/chase_event.h"
+#include "src/camera/camera_first_person.h"
+#include "src/action/action_soundsys_manager.h"
 #include "src/msg/msg_camera.h"
 #include "src/hact/hact_manager.h"
 #include "src/util/letterbox_request.h"
@@ -129,6 +132,14 @@ void SetKindActionSet(Fighter* fighter, int32_t row, int32_t column) {
     if (fighter->m_motion != nullptr) fighter->m_motion->SetActionSet(GetHumanKindMotionSet(row, column));
 }
 constexpr int32_t kTalkStance = 240;
+// The sound system's switch a talk holds off: the player's footsteps, which stay quiet while he is posed.
+void WriteSoundSysSwitch(int32_t value) {
+    if (CActionSoundSysManager* sound = GetSoundSysManager()) sound->m_footstepEnable = uint8_t(value != 0 ? 1 : 0);
+}
+CCameraFirstPerson* CurrentFirstPersonCamera() {
+    CCameraBase* current = g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr;
+    return current != nullptr && current->GetKind() == kCameraKindFirstPerson ? dynamic_cast<CCameraFirstPerson*>(current) : nullptr;
+}
 // The staged street talks of the first protagonist advance a ladder of up to six flag groups after the group
 // of named flag 60: each group's last flag marks it done, and the first group not done opens (its flag 0),
 // unless it is the first rung.
@@ -345,10 +356,16 @@ void CCCC::RunPhase1() {
         for (int32_t i = 0; attrs != nullptr && i < talkRecord->attrCount; ++i) {
             if (attrs[i].code == 42) cameraKind = ccc_talk::AttrS32(attrs[i], 0);
             if (attrs[i].code == 56) phoneAllowed = 1;
+            // A talk that offers a chase start tells the chase.
+            if (attrs[i].code == 47 && ccc_talk::AttrS32(attrs[i], 0) == 2)
+                if (auto* chase = dynamic_cast<CActionChase*>(GetActionById(kChaseActionId))) chase->talkMode = 1;
         }
         pushPause = cameraKind != 1 ? 1 : 0;
+        // A close-up from the first-person view keeps that view where it is until the talk ends.
+        if (auto* firstPerson = ccc_talk::CurrentFirstPersonCamera(); firstPerson != nullptr && cameraKind == 8) firstPerson->m_frozen = 1;
     }
     if (soundSysFlag != 0) {
+        ccc_talk::WriteSoundSysSwitch(0);
         soundSysFlag = 0;
         soundSysTimer = 0.0f;
     }
@@ -738,6 +755,7 @@ void CCCC::RunPhase6() {
 void CCCC::SetSoundSysSwitch(int32_t value, float time, int32_t force) {
     if (force == 0 && value == 1 && soundSysFlag == 0 && soundSysTimer > 0.0f) return;
     if (force == 0 && value == soundSysFlag) return;
+    ccc_talk::WriteSoundSysSwitch(value);
     soundSysFlag = value;
     soundSysTimer = time;
 }
@@ -835,6 +853,7 @@ void CCCC::EndTalk() {
         if (talkHandOver == 0) RemoveTalkCamera();
     }
     ClearTalkParticipants();
+    if (CCameraFirstPerson* firstPerson = ccc_talk::CurrentFirstPersonCamera()) firstPerson->m_frozen = 0;
     if (Entity* speaker = FindTalkEntity(talkSpeaker); speaker != nullptr && talkSpeaker != 0) speaker->SetFlags(speaker->GetFlags() & ~ccc_talk::kInTalkFlag);
     // The shop files a talk kept for its windows go with it.
     KeepShopFile(nullptr);

@@ -27,6 +27,7 @@
 #include "tests/src/msg/msg_fixture.h"
 #include "tests/support/ccc_data_writer.h"
 #include "tests/support/fighter_slots.h"
+#include "src/action/action_soundsys_manager.h"
 #include "tests/support/scenario_state_writer.h"
 #include "src/msg/scenario_state.h"
 #include "src/motion/human_motion.h"
@@ -1125,5 +1126,33 @@ TEST_F(ConversationAction, TheEndOfATalkGivesThePeopleItsEventsListedTheirVisibi
     EXPECT_NE(hidden->GetFlags() & kEntityFlagHidden, 0u);
     EXPECT_EQ(shown->GetFlags() & kEntityFlagHidden, 0u);
     EXPECT_EQ(conversation->hiddenCount, 0u);
+}
+}  // namespace
+
+namespace {
+TEST_F(ConversationAction, TheTalkHoldsTheSoundSystemsSwitchOffFromItsFirstPhaseUntilTheHoldRunsOut) {
+    auto* sound = new CActionSoundSysManager(kSoundSysManagerActionId, 11, 6, kActionNoParent);
+    SMsgTalk talk{};
+    conversation->talkRecord = &talk;
+    conversation->soundSysFlag = 1;
+    conversation->talkPhase = 1;
+    conversation->UpdateTalkPhase();
+    EXPECT_EQ(sound->m_footstepEnable, 0);
+    EXPECT_EQ(conversation->soundSysFlag, 0);
+    conversation->SetSoundSysSwitch(1, 0.0f, 0);
+    EXPECT_EQ(sound->m_footstepEnable, 1);
+    // The end of a talk switches it off for a hold; an unforced switch-on waits for the hold to run out.
+    conversation->SetSoundSysSwitch(0, 8.0f, 1);
+    conversation->SetSoundSysSwitch(1, 0.0f, 0);
+    EXPECT_EQ(sound->m_footstepEnable, 0);
+    conversation->SetSoundSysSwitch(1, 0.0f, 1);
+    EXPECT_EQ(sound->m_footstepEnable, 1);
+    conversation->talkRecord = nullptr;
+    conversation->talkPhase = 0;
+    if (conversation->stancePause != 0) {
+        manager.PushClearRequest();
+        conversation->stancePause = 0;
+    }
+    sound->DestroyNow();
 }
 }  // namespace
