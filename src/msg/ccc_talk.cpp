@@ -892,6 +892,8 @@ void CCCC::EndTalk() {
     hiddenCount = 0;
     // The path-group manager's talk word: its area-wall tests come back with the talk's end.
     if (CActWandererPathGroupManager* groups = GetPathGroupManager()) groups->m_areaWallTestsOff = 0;
+    // So does the street's usual crowd, when the talk asked for a fuller one.
+    if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId))) wanderers->crowdBoost = 0;
     NotifyTalkEnded();
 }
 

@@ -27,6 +27,7 @@
 #include "tests/src/msg/msg_fixture.h"
 #include "tests/support/ccc_data_writer.h"
 #include "tests/support/fighter_slots.h"
+#include "src/wanderer/action_wanderer_manager.h"
 #include "src/action/action_soundsys_manager.h"
 #include "tests/support/scenario_state_writer.h"
 #include "src/msg/scenario_state.h"
@@ -1122,10 +1123,15 @@ TEST_F(ConversationAction, TheEndOfATalkGivesThePeopleItsEventsListedTheirVisibi
     conversation->hiddenIds[1] = 0x502;
     conversation->hiddenStates[1] = 1;
     conversation->hiddenCount = 2;
+    // A talk that asked for a fuller street gives the street its usual crowd back.
+    auto* wanderers = new CActionWandererManager(kWandererManagerActionId, 14, 6, kActionNoParent);
+    wanderers->crowdBoost = 1;
     conversation->EndTalk();
     EXPECT_NE(hidden->GetFlags() & kEntityFlagHidden, 0u);
     EXPECT_EQ(shown->GetFlags() & kEntityFlagHidden, 0u);
     EXPECT_EQ(conversation->hiddenCount, 0u);
+    EXPECT_EQ(wanderers->crowdBoost, 0);
+    wanderers->DestroyNow();
 }
 }  // namespace
 
