@@ -29,6 +29,9 @@
 #include "src/msg/msg_camera.h"
 #include "src/util/collision_query.h"
 #include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/turn_chips.h"
+#include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/ai_chip.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_play.h"
 #include "src/msg/talk_event.h"
@@ -61,6 +64,34 @@ void ReselectPlacedMotionSet(Human* human) {
     if (set != 0) human->m_motion->SetActionSet(set);
 }
 
+int32_t AngleTo(const EntityVec4& from, const float to[3]) {
+    const float dx = to[0] - from.x, dz = to[2] - from.z;
+    return int32_t(std::lround(std::atan2(dx, dz) * 65536.0 / (2.0 * 3.14159265358979323846))) & 0xFFFF;
+}
+
+// A person turning by a turn chip: toward the target entity's position (or the target point), snapping the
+// last of the turn when the target is almost straight ahead. The chip goes in front of what the person runs.
+void StartTurnChip(Entity* entity, const TalkParticipant& p) {
+    auto* human = dynamic_cast<Human*>(entity);
+    if (human == nullptr) return;
+    EntityVec4 target{p.targetPoint[0], p.targetPoint[1], p.targetPoint[2], 1.0f};
+    if (p.targetId != -2) {
+        Entity* other = FindTalkEntity(p.targetId);
+        if (other == nullptr) return;
+        other->GetPosition(&target);
+    }
+    EntityVec4 at{};
+    human->GetPosition(&at);
+    const float to[3] = {target.x, target.y, target.z};
+    const int32_t diff = int16_t(uint16_t(AngleTo(at, to) - human->GetAngle()));
+    const int32_t style = p.chipStyle != 0 && std::abs(diff) < 5461 ? 3 : 0;
+    AIChipRunner::SetCurrentOwner(human);
+    auto* turn = static_cast<AIChip_Turn*>(CreateAIChipTurn());
+    if (turn == nullptr) return;
+    turn->BeginToPoint(target, style);
+    human->PushAIChip(turn);
+}
+
 bool AllowedKind(int32_t id) {
     const uint32_t kind = uint32_t(id) >> 24;
     return kind == 0 || kind == 6 || kind == 0x36;
@@ -75,10 +106,6 @@ void SetPrecise(Human* human, const EntityVec4& at) {
     }
 }
 
-int32_t AngleTo(const EntityVec4& from, const float to[3]) {
-    const float dx = to[0] - from.x, dz = to[2] - from.z;
-    return int32_t(std::lround(std::atan2(dx, dz) * 65536.0 / (2.0 * 3.14159265358979323846))) & 0xFFFF;
-}
 }  // namespace ccc_participants
 }  // namespace
 
@@ -275,6 +302,7 @@ void CCCC::UpdateTalkParticipants() {
         }
         if (p.refreshFacing != 0) RecomputeFacing(p);
         if (p.settled != 0) continue;
+        if (p.elapsed < 0.5f && p.turnMode == 6) ccc_participants::StartTurnChip(entity, p);
         p.elapsed += step;
         const uint16_t current = uint16_t(entity->GetAngle());
         if (p.elapsed > 120.0f) {
@@ -298,11 +326,13 @@ void CCCC::UpdateTalkParticipants() {
         case 3:
             if (p.elapsed > 30.0f || p.blendKind == 3) p.settled = 1;
             break;
-        case 6:
-            // The turn chip turns the person; the heading follows it.
+        case 6: {
+            // The turn chip turns the person; the heading follows it, and the turn is over once the chip is.
             p.heading = current;
-            if (p.elapsed >= 0.5f) p.settled = 1;
+            auto* human = dynamic_cast<Human*>(entity);
+            if (p.elapsed >= 0.5f && (human == nullptr || human->GetControllerChipKind() != AIChip_Turn::kKind)) p.settled = 1;
             break;
+        }
         default: break;
         }
     }

@@ -27,6 +27,7 @@
 #include "tests/src/msg/msg_fixture.h"
 #include "tests/support/ccc_data_writer.h"
 #include "tests/support/fighter_slots.h"
+#include "src/wanderer/turn_chips.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/action/action_soundsys_manager.h"
 #include "tests/support/scenario_state_writer.h"
@@ -1160,5 +1161,29 @@ TEST_F(ConversationAction, TheTalkHoldsTheSoundSystemsSwitchOffFromItsFirstPhase
         conversation->stancePause = 0;
     }
     sound->DestroyNow();
+}
+}  // namespace
+
+namespace {
+TEST_F(ConversationAction, AChipTurnStartsATurnChipAndSettlesOnlyOnceTheChipIsOver) {
+    Human* turner = AddPerson(0x00000501);
+    Human* other = AddPerson(0x00000502);
+    turner->SetPositionRaw({0.0f, 0.0f, 0.0f, 1.0f});
+    other->SetPositionRaw({3.0f, 0.0f, 0.0f, 1.0f});
+    TalkTargetSpec spec;
+    spec.targetId = 0x502;
+    spec.turnMode = 1;  // a stepped turn of a person who is not snapped becomes a chip turn
+    conversation->SetParticipantTarget(0x501, &spec);
+    TalkParticipant* p = conversation->FindTalkParticipant(0x501);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->turnMode, 6);
+    conversation->UpdateTalkParticipants();
+    ASSERT_EQ(turner->GetControllerChipKind(), int32_t(AIChip_Turn::kKind));
+    for (int i = 0; i < 10; ++i) conversation->UpdateTalkParticipants();
+    EXPECT_EQ(p->settled, 0) << "the turn chip still runs";
+    turner->StartAIChip(nullptr);  // the chip is over
+    conversation->UpdateTalkParticipants();
+    EXPECT_EQ(p->settled, 1);
+    conversation->ClearTalkParticipants();
 }
 }  // namespace
