@@ -1098,6 +1098,18 @@ public:
     uint16_t heatIdleFrames = 0;
     int32_t tutorialPage = 0;
     uint8_t talkStanceByte = 0;
+    // ---- the talk state: a talk poses the fighter (the pose value: 1 the talking pose, 0 standing) and may
+    // ask for a motion; the talk's end names the state the fighter goes back to.
+    void EnterTalkState(int32_t value, int32_t motion);
+    void LeaveTalkState(int32_t next);
+    bool IsInTalkState() const { return talkState != 0; }
+    // Free to converse: the fighter stands where a talk needs no posing of its own; what puts him there sets
+    // the word.
+    bool IsFreeToConverse() const { return freeToConverse != 0; }
+    int32_t talkState = 0;
+    int32_t talkPoseValue = 0;
+    int32_t talkReturnState = 0;
+    int32_t freeToConverse = 0;
     int32_t protagonistField = 0;
     // What the fighter's motion reports (read back after every motion pass): the current motion id, the
     // part-state entries (11 immortality, 20 the pad vibration) and the previous and current root positions;

@@ -43,6 +43,9 @@ public:
         shopEntry = entry;
     }
     void ClearShopHighlight() { SetShopHighlight(-1, -1, -1); }
+    // A marker the map still has to place for the player; a talk that opens out of a heat action's wind-down
+    // drops it.
+    int32_t pendingMarker = 0;
     void SetCursor(float x, float y, float zoom) {
         cursorX = x;
         cursorY = y;

@@ -254,6 +254,9 @@ public:
     void SetSoundSysSwitch(int32_t value, float time, int32_t force);
     // The per-frame driving of the talk side in load state 7.
     void DriveTalk();
+    // A finished talk hands the scene back through its camera: the camera, current and holding no request
+    // yet, takes request 0 and loses its focus; false when that cannot be done (the talk then ends).
+    bool HandTalkCameraBack();
 
     int32_t talkKind = kTalkKindNone;
     CMsgPlay* talkPlayer = nullptr;
@@ -347,6 +350,8 @@ public:
     TalkParticipant participants[kTalkParticipantSlots] = {};
     int32_t participantCount = 0;
     int32_t talkCameraId = -1;
+    // The camera in use when the talk camera was made; the camera hand-over of the set-up comes back to it.
+    int32_t cameraBeforeTalk = -1;
     float savedCameraTarget[4] = {};
     float savedCameraEye[4] = {};
     int32_t savedCameraFov = 8192;

@@ -9,6 +9,7 @@
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
 #include "src/entity/safety_range.h"
+#include "src/fighter/fighter.h"
 #include "src/fighter/stalker_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/reactive_object/reactive_object.h"
@@ -19,11 +20,18 @@
 #include "src/human_draw.h"
 #include "src/motion/file_motion_set.h"
 #include "src/motion/motion_manager.h"
+#include "src/wanderer/wanderer.h"
+#include "src/motion/motion_tables.h"
+#include "src/motion/human_motion.h"
 #include "src/motion/talk_module.h"
 #include "src/msg/msg_play_script.h"
 #include "src/msg/wanderer_talk_db.h"
 #include "src/msg/msg_camera.h"
 #include "src/util/collision_query.h"
+#include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/turn_chips.h"
+#include "src/wanderer/ai_chip_kinds.h"
+#include "src/wanderer/ai_chip.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_play.h"
 #include "src/msg/talk_event.h"
@@ -33,6 +41,56 @@ namespace {
 namespace ccc_participants {
 constexpr uint32_t kInTalkFlag = 1u << 23;
 constexpr uint16_t kTurnStep = 2560;
+
+constexpr uint32_t kPosedFighterKind = 0x36;
+uint32_t KindOf(const Entity* entity) { return entity->GetId() >> 24; }
+
+// A placed person goes back to the motion set its placement names (under "ADV/"), or to its kind's ordinary
+// set when it names none; a person who was not placed keeps the set it has.
+void ReselectPlacedMotionSet(Human* human) {
+    size_t size = 0;
+    const uint8_t* payload = KindOf(human) == 0 ? GetPlacementPayload(human, &size) : nullptr;
+    if (payload == nullptr) return;
+    const char* name = ReadPlacementText(payload, size, kWandererPayloadMotionSet);
+    if (name == nullptr || name[0] == '\0') {
+        human->m_motion->SetActionSet(GetHumanKindMotionSet(human->m_kindByte, 1));
+        return;
+    }
+    char path[96];
+    FormatTalkMotionName(path, sizeof path, name);
+    const MotionManager* motions = MotionManager::Get();
+    const CFileMotionSet* sets = motions != nullptr ? motions->GetActionSetFile() : nullptr;
+    const int32_t set = sets != nullptr ? sets->FindByName(path) : 0;
+    if (set != 0) human->m_motion->SetActionSet(set);
+}
+
+int32_t AngleTo(const EntityVec4& from, const float to[3]) {
+    const float dx = to[0] - from.x, dz = to[2] - from.z;
+    return int32_t(std::lround(std::atan2(dx, dz) * 65536.0 / (2.0 * 3.14159265358979323846))) & 0xFFFF;
+}
+
+// A person turning by a turn chip: toward the target entity's position (or the target point), snapping the
+// last of the turn when the target is almost straight ahead. The chip goes in front of what the person runs.
+void StartTurnChip(Entity* entity, const TalkParticipant& p) {
+    auto* human = dynamic_cast<Human*>(entity);
+    if (human == nullptr) return;
+    EntityVec4 target{p.targetPoint[0], p.targetPoint[1], p.targetPoint[2], 1.0f};
+    if (p.targetId != -2) {
+        Entity* other = FindTalkEntity(p.targetId);
+        if (other == nullptr) return;
+        other->GetPosition(&target);
+    }
+    EntityVec4 at{};
+    human->GetPosition(&at);
+    const float to[3] = {target.x, target.y, target.z};
+    const int32_t diff = int16_t(uint16_t(AngleTo(at, to) - human->GetAngle()));
+    const int32_t style = p.chipStyle != 0 && std::abs(diff) < 5461 ? 3 : 0;
+    AIChipRunner::SetCurrentOwner(human);
+    auto* turn = static_cast<AIChip_Turn*>(CreateAIChipTurn());
+    if (turn == nullptr) return;
+    turn->BeginToPoint(target, style);
+    human->PushAIChip(turn);
+}
 
 bool AllowedKind(int32_t id) {
     const uint32_t kind = uint32_t(id) >> 24;
@@ -48,10 +106,6 @@ void SetPrecise(Human* human, const EntityVec4& at) {
     }
 }
 
-int32_t AngleTo(const EntityVec4& from, const float to[3]) {
-    const float dx = to[0] - from.x, dz = to[2] - from.z;
-    return int32_t(std::lround(std::atan2(dx, dz) * 65536.0 / (2.0 * 3.14159265358979323846))) & 0xFFFF;
-}
 }  // namespace ccc_participants
 }  // namespace
 
@@ -94,14 +148,19 @@ TalkParticipant* CCCC::AddTalkParticipant(int32_t id) {
     if (TalkParticipant* existing = FindTalkParticipant(id)) return existing;
     if (participantCount >= kTalkParticipantLimit) return nullptr;
     entity->SetFlags(entity->GetFlags() | ccc_participants::kInTalkFlag);
+    // A fighter of kind 54 stands in its neutral pose while it takes part.
+    auto* fighter = dynamic_cast<Fighter*>(entity);
+    if (fighter != nullptr && ccc_participants::KindOf(entity) == ccc_participants::kPosedFighterKind) fighter->EnterTalkState(0, 0);
     TalkParticipant& p = participants[participantCount++];
     p = TalkParticipant{};
     p.entityId = id;
-    // The talk takes the face over: the module's own emotions stop while the person takes part.
+    // The talk takes the face over: the module's own emotions stop while the person takes part. A player who
+    // was free to talk and poses himself keeps a livelier face.
     if (auto* emotion = FindEntityModule<HumanTalkEmotion>(entity, kHumanTalkEmotionName)) {
         emotion->SetHold(true);
         emotion->SetIdle(true);
-        emotion->SetEmotion(5);
+        const bool selfPosed = externalPlayerStance != 0 && fighter != nullptr && fighter == GetPlayerFighter() && fighter->IsFreeToConverse();
+        emotion->SetEmotion(selfPosed ? 1 : 5);
     }
     AttachTalkModule(entity);
     // A participant who joins a talk under way moves the talk's path block.
@@ -122,6 +181,13 @@ void CCCC::RemoveTalkParticipant(int32_t id) {
                 emotion->SetIdle(true);
             }
             entity->SetFlags(entity->GetFlags() & ~ccc_participants::kInTalkFlag);
+            if (auto* fighter = dynamic_cast<Fighter*>(entity);
+                fighter != nullptr && ccc_participants::KindOf(entity) == ccc_participants::kPosedFighterKind)
+                fighter->LeaveTalkState(0);
+            // The talk's gesture module leaves with the person.
+            DetachTalkModule(entity);
+            if (auto* human = dynamic_cast<Human*>(entity); human != nullptr && human->m_motion != nullptr)
+                ccc_participants::ReselectPlacedMotionSet(human);
         }
         for (int32_t k = i; k + 1 < participantCount; ++k) participants[k] = participants[k + 1];
         --participantCount;
@@ -236,6 +302,7 @@ void CCCC::UpdateTalkParticipants() {
         }
         if (p.refreshFacing != 0) RecomputeFacing(p);
         if (p.settled != 0) continue;
+        if (p.elapsed < 0.5f && p.turnMode == 6) ccc_participants::StartTurnChip(entity, p);
         p.elapsed += step;
         const uint16_t current = uint16_t(entity->GetAngle());
         if (p.elapsed > 120.0f) {
@@ -259,11 +326,13 @@ void CCCC::UpdateTalkParticipants() {
         case 3:
             if (p.elapsed > 30.0f || p.blendKind == 3) p.settled = 1;
             break;
-        case 6:
-            // The turn chip turns the person; the heading follows it.
+        case 6: {
+            // The turn chip turns the person; the heading follows it, and the turn is over once the chip is.
             p.heading = current;
-            if (p.elapsed >= 0.5f) p.settled = 1;
+            auto* human = dynamic_cast<Human*>(entity);
+            if (p.elapsed >= 0.5f && (human == nullptr || human->GetControllerChipKind() != AIChip_Turn::kKind)) p.settled = 1;
             break;
+        }
         default: break;
         }
     }
@@ -286,6 +355,7 @@ void CCCC::CreateTalkCamera() {
     }
     talkCameraId = int32_t(id);
     talkCamera = camera;
+    cameraBeforeTalk = cameras->GetCurrentCameraId();
     if (CCameraBase* current = cameras->GetCurrentCamera(); current != nullptr && current != camera) {
         camera->SetEye(current->GetEye());
         camera->SetTarget(current->GetTarget());
@@ -455,6 +525,16 @@ void TalkAreaPlacementCallback(CCCC* owner, Entity* player, Entity* speaker) {
     if (owner != nullptr)
         for (TalkCallback& cb : owner->placeCallbacks) cb.function = nullptr;
     SwitchTalkStalkers(true, nullptr);
+    // Followers still walking the street join the watchers of the staged fight.
+    auto* stalkers = dynamic_cast<CActStalkerManager*>(GetActionById(kStalkerManagerActionId));
+    auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+    if (stalkers != nullptr && wanderers != nullptr)
+        for (int32_t id : stalkers->stalkerIds) {
+            auto* human = id != -1 ? dynamic_cast<Human*>(FindTalkEntity(id)) : nullptr;
+            if (human != nullptr && (human->m_managerLinks.links[0].list_number() != HumanListLink::kNoList ||
+                                     human->m_managerLinks.links[1].list_number() != HumanListLink::kNoList))
+                wanderers->MoveWanderer(human, 8);
+        }
 }
 
 void TalkAreaClearingCallback(CCCC* owner, Entity*, Entity*) {

@@ -6,9 +6,13 @@
 #include "engine/base/angle.h"
 
 #include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
 #include "src/action/action_random_encount.h"
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/camera/camera_manager.h"
+#include "src/onigokko/chase_event.h"
+#include "src/camera/camera_first_person.h"
+#include "src/action/action_soundsys_manager.h"
 #include "src/msg/msg_camera.h"
 #include "src/hact/hact_manager.h"
 #include "src/util/letterbox_request.h"
@@ -20,14 +24,25 @@
 #include "src/file/file_stage_area.h"
 #include "src/fighter/stalker_manager.h"
 #include "src/human.h"
+#include "src/stage/showpub_manager.h"
 #include "src/stage/stage_action.h"
 #include "src/util/collision_query.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/map/action_map.h"
+#include "src/wanderer/ai_chip.h"
+#include "src/entity/translator.h"
+#include "src/motion/motion_tables.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/motion_manager.h"
 #include "src/msg/ccc.h"
 #include "src/msg/file_ccc.h"
 #include "src/msg/msg_choice.h"
 #include "src/msg/msg_play.h"
+#include "src/msg/msg_snitch.h"
+#include "src/stage/stage_range_check.h"
+#include "src/msg/msg_eat.h"
+#include "src/msg/msg_play_script.h"
 #include "src/msg/msg_play_tel.h"
 #include "src/msg/msg_popup.h"
 #include "src/msg/scenario_state.h"
@@ -89,6 +104,60 @@ void ClampEncounter(const CCCC& c, const EncounterTalkData& data, int32_t out[3]
     const SCCCEncountList* list = category != nullptr ? category->List(uint32_t(out[1])) : nullptr;
     out[2] = clamp(data.parameter, list != nullptr ? list->messageCount : 0);
 }
+// A talk event built from a talk attribute's payload, run as the message script would run it.
+void RunAttributeEvent(CCCC& c, uint8_t code, uint8_t a, uint8_t t, uint8_t f, uint16_t x, uint32_t z) {
+    SMsgInstr event{};
+    event.kind = 3;
+    event.code = code;
+    event.a = a;
+    event.t = t;
+    event.f = f;
+    event.x = x;
+    event.z = z;
+    SMsgHeader* const savedImage = c.talkContextSet;
+    const int32_t savedSpeaker = c.talkContextSpeaker;
+    c.talkContextSet = CCCC::NodeImage(c.talkEntry);
+    c.talkContextSpeaker = c.talkSpeaker;
+    DispatchTalkEvent(&event);
+    c.talkContextSet = savedImage;
+    c.talkContextSpeaker = savedSpeaker;
+}
+// Ends every AI chip the fighter runs (a talk poses the player itself).
+void StopFighterChips(Fighter* fighter) {
+    auto* translator = fighter != nullptr ? dynamic_cast<WandererTranslator*>(fighter->GetTranslator()) : nullptr;
+    for (int32_t i = 0; translator != nullptr && translator->Root() != nullptr && i < 64; ++i) AIChipRunner::EndChip(&translator->Root());
+}
+// The action set of a column of the fighter's human-kind row.
+void SetKindActionSet(Fighter* fighter, int32_t row, int32_t column) {
+    if (fighter->m_motion != nullptr) fighter->m_motion->SetActionSet(GetHumanKindMotionSet(row, column));
+}
+constexpr int32_t kTalkStance = 240;
+// The sound system's switch a talk holds off: the player's footsteps, which stay quiet while he is posed.
+void WriteSoundSysSwitch(int32_t value) {
+    if (CActionSoundSysManager* sound = GetSoundSysManager()) sound->m_footstepEnable = uint8_t(value != 0 ? 1 : 0);
+}
+CCameraFirstPerson* CurrentFirstPersonCamera() {
+    CCameraBase* current = g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr;
+    return current != nullptr && current->GetKind() == kCameraKindFirstPerson ? dynamic_cast<CCameraFirstPerson*>(current) : nullptr;
+}
+// The staged street talks of the first protagonist advance a ladder of up to six flag groups after the group
+// of named flag 60: each group's last flag marks it done, and the first group not done opens (its flag 0),
+// unless it is the first rung.
+void AdvanceStagedTalkGroups() {
+    const CScenarioState* state = CScenarioState::IsReady() ? CScenarioState::Get() : nullptr;
+    const ScenarioFlagRef base = CScenarioState::GetNamedFlag(60);
+    if (state == nullptr || base.group < 0) return;
+    for (int32_t k = 1; k <= 6; ++k) {
+        const int32_t g = base.group + k;
+        const ScenarioGroupEntry* group = state->Group(uint32_t(g));
+        if (group == nullptr || group->flagCount == 0) return;
+        if (CScenarioState::TestFlag(g, int32_t(group->flagCount) - 1, 1) != 0) continue;
+        if (k != 1) CScenarioState::SetFlag(g, 0, 1);
+        return;
+    }
+}
+// The speakers whose talk motion is played standing on the ground.
+constexpr int32_t kGroundMotionSpeakers[] = {0x0191029B, 0x01910387, 0x01910390};
 bool HeatActionActive() {
     auto* hact = dynamic_cast<CActionHActManager*>(GetActionById(kHActManagerAction));
     return hact != nullptr && hact->IsActive();
@@ -194,7 +263,10 @@ int32_t CCCC::OpenTalk(WandererTalkEntry* node, int32_t speaker, uint16_t talkIn
     Entity* speakerEntity = FindTalkEntity(speaker);
     if (speakerEntity == nullptr) return 0;
     speakerEntity->SetFlags(speakerEntity->GetFlags() | ccc_talk::kInTalkFlag);
-    if (pauseRequestA != 0) ReleasePauseA();
+    if (pauseRequestA != 0) {
+        ReleasePauseA();
+        if (auto* map = dynamic_cast<CActionMap*>(GetActionById(kActionMapId))) map->pendingMarker = 0;
+    }
     CMsgPlay* player = nullptr;
     int32_t encounter[3] = {};
     if (encounterNode) {
@@ -213,7 +285,13 @@ int32_t CCCC::OpenTalk(WandererTalkEntry* node, int32_t speaker, uint16_t talkIn
         player = new CMsgPlayEncount(encounter[0], encounter[1], uint32_t(speaker), talkIndex);
     } else {
         talkKind = kind == 6 ? kTalkKindPhone : kind == 7 ? kTalkKindRadio : kTalkKindConversation;
-        player = new CMsgPlay(uint32_t(speaker), talkIndex);
+        // A call takes the payload of the talk's call attribute (31), when it has one.
+        const uint8_t* call = nullptr;
+        for (int32_t i = 0; attrs != nullptr && i < talk->attrCount; ++i)
+            if (attrs[i].code == 31) call = attrs[i].payload;
+        if (kind == 6) player = new CMsgPlayTel(uint32_t(speaker), talkIndex, call);
+        else if (kind == 7) player = new CMsgPlayRadio(uint32_t(speaker), talkIndex, call);
+        else player = new CMsgPlay(uint32_t(speaker), talkIndex);
     }
     vqd::heap_pop_category();
     if (player == nullptr) {
@@ -235,6 +313,16 @@ int32_t CCCC::OpenTalk(WandererTalkEntry* node, int32_t speaker, uint16_t talkIn
         talkPhase = 7;
     } else {
         RunPhase1();
+        // A stepwise talk takes its talk option before its first line.
+        for (int32_t st = 0; st < talk->stepCount; ++st) {
+            SMsgStep* step = talk->Step(st);
+            SMsgInstr* events = step != nullptr ? step->Events() : nullptr;
+            for (int32_t e = 0; events != nullptr && e < step->eventCount; ++e)
+                if (events[e].kind == 3 && events[e].code == 82 && !events[e].Done()) {
+                    events[e].bits |= 1u;
+                    ::DispatchTalkEvent(&events[e]);
+                }
+        }
     }
     return 1;
 }
@@ -268,10 +356,16 @@ void CCCC::RunPhase1() {
         for (int32_t i = 0; attrs != nullptr && i < talkRecord->attrCount; ++i) {
             if (attrs[i].code == 42) cameraKind = ccc_talk::AttrS32(attrs[i], 0);
             if (attrs[i].code == 56) phoneAllowed = 1;
+            // A talk that offers a chase start tells the chase.
+            if (attrs[i].code == 47 && ccc_talk::AttrS32(attrs[i], 0) == 2)
+                if (auto* chase = dynamic_cast<CActionChase*>(GetActionById(kChaseActionId))) chase->talkMode = 1;
         }
         pushPause = cameraKind != 1 ? 1 : 0;
+        // A close-up from the first-person view keeps that view where it is until the talk ends.
+        if (auto* firstPerson = ccc_talk::CurrentFirstPersonCamera(); firstPerson != nullptr && cameraKind == 8) firstPerson->m_frozen = 1;
     }
     if (soundSysFlag != 0) {
+        ccc_talk::WriteSoundSysSwitch(0);
         soundSysFlag = 0;
         soundSysTimer = 0.0f;
     }
@@ -284,6 +378,23 @@ void CCCC::RunPhase1() {
 
 void CCCC::RunPhase2() {
     ccc_talk::BgmTalkMode(true);
+    Fighter* player = GetPlayerFighter();
+    if (externalPlayerStance == 0 && talkPartner == 0 && player != nullptr) {
+        // The talk poses the player: the talking pose of the record, from his own action set or his kind's.
+        ccc_talk::StopFighterChips(player);
+        const bool pose = talkRecord != nullptr && (talkRecord->fields[3] & 0x20) != 0;
+        const int32_t current = player->m_motion != nullptr ? player->m_motion->actionSet : 0;
+        if (pose && IsMissionFlagBit30() != 0) {
+            player->EnterTalkState(1, current);
+            ccc_talk::SetKindActionSet(player, 16, 0);
+        } else if (pose && player->stanceByte == ccc_talk::kTalkStance) {
+            ccc_talk::SetKindActionSet(player, player->m_kindByte, 2);
+            player->EnterTalkState(1, 0);
+        } else {
+            ccc_talk::SetKindActionSet(player, player->m_kindByte, 1);
+            player->EnterTalkState(pose ? 1 : 0, 0);
+        }
+    }
     ++hudHideCount;
     const SMsgTalkAttr* attrs = talkRecord != nullptr ? talkRecord->Attrs() : nullptr;
     for (int32_t i = 0; attrs != nullptr && i < talkRecord->attrCount; ++i) {
@@ -297,17 +408,29 @@ void CCCC::RunPhase2() {
                 AddTalkCallback(sceneCallbacks, TalkAreaClearingCallback);
                 callbackMode = 1;
                 SaveFreeCamera();
+                if (GetCurrentProtagonist() == 0) {
+                    CScenarioState::AddNamedCounter(3, 1);
+                    if (CScenarioState::GetNamedCounter(3) >= 1) ccc_talk::AdvanceStagedTalkGroups();
+                }
             } else if (sub == 1) {
                 talkLockSpeaker = 0;
                 callbackMode = 2;
                 AddTalkCallback(placeCallbacks, TalkAreaEndCallback);
                 RestoreFreeCamera();
+                CScenarioState::AddNamedCounter(1, 1);
             } else if (sub == 3) {
                 hideWanderers = 1;
             } else if (sub == 4) {
                 hideMarkers = 0;
+            } else if (sub == 5) {
+                SaveFreeCamera();
+            } else if (sub == 6) {
+                RestoreFreeCamera();
             }
             break;
+        case 49: playerWasFree = player != nullptr && player->IsFreeToConverse() ? 1 : 0; break;
+        // A gossip talk: the player loads the gossip table and draws from the row the attribute names.
+        case 53: LoadSnitchTable(talkPlayer, a.payload[0]); break;
         case 50:
             if (requestValue == 0) ccc_talk::PushRequest();
             requestValue = a.payload[0] + 1;
@@ -513,6 +636,25 @@ void CCCC::RunPhase5() {
             spec.lookOn = spec.turnMode != 5 ? 1 : 0;
             spec.blendKind = cameraKind == 1 ? 1 : 3;
             SetParticipantTarget(id, &spec);
+        } else if (a.code == 40) {
+            // A gesture: entity, name, play or queue, blend.
+            ccc_talk::RunAttributeEvent(*this, 10, a.payload[6], a.payload[7], 0, uint16_t(ccc_talk::AttrU16(a, 4)),
+                                        uint32_t(ccc_talk::AttrS32(a, 0)));
+        } else if (a.code == 41) {
+            // A talk motion from a motion set; a player who was free to talk keeps his own motion.
+            if (playerWasFree != 0) continue;
+            uint8_t ground = a.payload[2], applyNow = a.payload[3];
+            // A person already standing by for a near talk takes the motion at once.
+            if (IsNearTalkPending()) applyNow = 1;
+            for (int32_t id : ccc_talk::kGroundMotionSpeakers)
+                if (talkSpeaker == id) ground = 1;
+            ccc_talk::RunAttributeEvent(*this, 19, 0, ground, applyNow, uint16_t(ccc_talk::AttrU16(a, 0)),
+                                        uint32_t(ccc_talk::AttrS32(a, 4)));
+        } else if (a.code == 59) {
+            ccc_talk::RunAttributeEvent(*this, 11, 0, 0, 0, uint16_t(ccc_talk::AttrU16(a, 4)), uint32_t(ccc_talk::AttrS32(a, 0)));
+        } else if (a.code == 45) {
+            // Lights: the selector, the light set and the blend byte, as the light talk event takes them.
+            ccc_talk::RunAttributeEvent(*this, 44, a.payload[2], a.payload[3], 0, uint16_t(ccc_talk::AttrU16(a, 0)), 0);
         } else if (a.code == 48) {
             const int32_t id = ccc_talk::AttrS32(a, 0);
             RemoveTalkParticipant(id);
@@ -531,7 +673,21 @@ void CCCC::RunPhase5() {
     if (participantsPlaced != 0) RetargetParticipants(3);
     else
         for (int32_t i = 0; i < participantCount; ++i) RecomputeFacing(participants[i]);
+    // The camera hand-over: from the first-person view a close-up talk is shown without a talk camera;
+    // otherwise a camera switch made while the talk was set up is undone (a pub show keeps its own cameras).
+    if (CActionCameraManager* cameras = g_pActionCameraManager) {
+        CCameraBase* current = cameras->GetCurrentCamera();
+        if (current != nullptr && current->GetKind() == kCameraKindFirstPerson) {
+            if (cameraKind == 8) cameraKind = 1;
+        } else if (!IsShowPubShowRunning() && cameraBeforeTalk != -1 && cameraBeforeTalk != cameras->GetCurrentCameraId() &&
+                   cameras->FindCamera(cameraBeforeTalk) != nullptr) {
+            cameras->RequestSwitch(cameraBeforeTalk, 1, 0);
+        }
+    }
     if (talkCamera != nullptr) StartTalkCameraShot(motionName, paramA, paramB, paramC);
+    // The view light follows the talk camera's shot, so it is set once the shot has started.
+    for (int32_t i = 0; i < n; ++i)
+        if (attrs[i].code == 46) ccc_talk::RunAttributeEvent(*this, 47, 0, 0, 0, 0, uint32_t(ccc_talk::AttrS32(attrs[i], 0)));
     if (hideWanderers != 0)
         if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId))) {
             // The passers-by leave the scene; the people of the talk stay in it.
@@ -569,7 +725,6 @@ void CCCC::StartTalkCameraShot(const char* motionName, int32_t paramA, int32_t p
         talkCamera->SetEye(e);
         talkCamera->SetTarget(t);
     }
-    if (current != nullptr && current->GetKind() == kCameraKindFirstPerson && cameraKind == 8) cameraKind = 1;
     const int32_t kind = callbackMode == 1 && current != nullptr && current->GetKind() == kCameraKindFree ? 10 : cameraKind;
     talkCamera->Start(kind, motionName, current == talkCamera ? 1u : 0u);
     talkCameraParams[0] = paramA;
@@ -600,6 +755,7 @@ void CCCC::RunPhase6() {
 void CCCC::SetSoundSysSwitch(int32_t value, float time, int32_t force) {
     if (force == 0 && value == 1 && soundSysFlag == 0 && soundSysTimer > 0.0f) return;
     if (force == 0 && value == soundSysFlag) return;
+    ccc_talk::WriteSoundSysSwitch(value);
     soundSysFlag = value;
     soundSysTimer = time;
 }
@@ -636,7 +792,10 @@ void CCCC::DriveTalk() {
         if (talkPlayer != nullptr && talkPlayer->state != 7) talkPlayer->RunQueuedEvents();
         if (talkPlayer != nullptr && talkPlayer->state == 7) {
             Brix::clear_letterbox_request();
-            EndTalk();
+            // A finished talk ends, or first hands its camera back to the game for one frame.
+            const bool held = talkPlayer->holdFlagsA != 0 || talkPlayer->holdFlagsB != 0;
+            const bool handBack = !held && !IsVoiceGameMode() ? talkHandOver == 0 : IsVoiceGameMode() && IsMissionFlagBit29() != 0;
+            if (!handBack || !HandTalkCameraBack()) EndTalk();
         }
         if (cancelRequest != -1 && talkPlayer != nullptr) CancelTalk(cancelRequest);
     }
@@ -647,6 +806,18 @@ void CCCC::DriveTalk() {
     }
     UpdateDetectorCue();
     UpdateTalkPrompt();
+}
+
+bool CCCC::HandTalkCameraBack() {
+    CMsgCamera* camera = GetTalkCamera();
+    CActionCameraManager* cameras = g_pActionCameraManager;
+    if (camera == nullptr || cameras == nullptr || cameras->GetCurrentCamera() != camera || camera->holdsRequest != 0 ||
+        GetActionById(143) != nullptr || ScreenFadeIsActive())
+        return false;
+    camera->SetFocus(0, 128, 0.0f);
+    ccc_talk::PushRequest();
+    camera->holdsRequest = 1;
+    return true;
 }
 
 void CCCC::CancelTalk(int32_t speaker) {
@@ -667,6 +838,14 @@ void CCCC::EndTalk() {
     StopTalkVoices();
     // A player that holds the scene (or a voice stream going on) keeps the people and the camera as they are.
     const bool restore = (talkPlayer == nullptr || (talkPlayer->holdFlagsA == 0 && talkPlayer->holdFlagsB == 0)) && !voiceStreamUsed;
+    // The player comes out of the talk's pose (a smoking break that posed him itself hands him back to it).
+    const bool smokingEnded = talkKind == kTalkKindSmoking;
+    if (Fighter* player = GetPlayerFighter()) {
+        if (smokingEnded && externalPlayerStance != 0) player->LeaveTalkState(1);
+        ccc_talk::StopFighterChips(player);
+        if (externalPlayerStance == 0 && !ccc_talk::HeatActionActive()) player->LeaveTalkState(restore && !smokingEnded ? 0 : 1);
+    }
+    externalPlayerStance = 0;
     if (restore) {
         for (int32_t n = participantCount; n > 0 && participantCount > 0; --n) RemoveTalkParticipant(participants[0].entityId);
         if (hideWanderers != 0)
@@ -674,7 +853,10 @@ void CCCC::EndTalk() {
         if (talkHandOver == 0) RemoveTalkCamera();
     }
     ClearTalkParticipants();
+    if (CCameraFirstPerson* firstPerson = ccc_talk::CurrentFirstPersonCamera()) firstPerson->m_frozen = 0;
     if (Entity* speaker = FindTalkEntity(talkSpeaker); speaker != nullptr && talkSpeaker != 0) speaker->SetFlags(speaker->GetFlags() & ~ccc_talk::kInTalkFlag);
+    // The shop files a talk kept for its windows go with it.
+    KeepShopFile(nullptr);
     if (talkPlayer != nullptr) {
         CMsgPlay* done = talkPlayer;
         talkPlayer = nullptr;
@@ -697,11 +879,21 @@ void CCCC::EndTalk() {
     if (soundSysFlag != 0) SetSoundSysSwitch(0, 8.0f, 1);
     talkOption = 0;
     ccc_talk::BgmTalkMode(false);
+    // A story talk may have let the story's motions go: they are asked for again (not inside a chase).
+    if (MotionManager* motions = MotionManager::Get();
+        motions != nullptr && IsMissionFlagBit31() != 0 && IsEscapeMissionActive() == 0 && IsPursuitMissionActive() == 0)
+        motions->RequestModeArchives(0);
     talkCooldown = 1.0f;
     autoTalkDelay = encounterDelay = 60.0f;
     if (hudHideCount > 0) --hudHideCount;
+    // People the talk's events hid or showed for its end take that visibility now.
+    for (uint32_t i = 0; i < hiddenCount && i < 8; ++i)
+        if (Entity* e = FindTalkEntity(hiddenIds[i])) e->SetHidden(hiddenStates[i]);
+    hiddenCount = 0;
     // The path-group manager's talk word: its area-wall tests come back with the talk's end.
     if (CActWandererPathGroupManager* groups = GetPathGroupManager()) groups->m_areaWallTestsOff = 0;
+    // So does the street's usual crowd, when the talk asked for a fuller one.
+    if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId))) wanderers->crowdBoost = 0;
     NotifyTalkEnded();
 }
 
@@ -715,16 +907,28 @@ void CCCC::TearDownTalk() {
         ClearTalkResultFlagB();
         ClearTalkResultFlagC();
     }
+    ccc_talk::StopFighterChips(GetPlayerFighter());
     for (int32_t n = participantCount; n > 0 && participantCount > 0; --n) RemoveTalkParticipant(participants[0].entityId);
     ClearTalkParticipants();
+    // The camera stops following the people who are leaving.
+    if (talkCamera != nullptr) talkCamera->refreshParticipants = 0;
     CloseShop();
+    delete eatProduction;
+    eatProduction = nullptr;
+    eatProductionOpen = 0;
     if (m_choice != nullptr) CloseChoice();
     choiceResult = -1;
     talkContextSet = nullptr;
     talkContextSpeaker = 0;
     DestroyAllPopups();
     StopTalkVoices();
-    RemoveTalkCamera();
+    if (talkCamera != nullptr) {
+        talkCamera->freeze = 1;
+        RemoveTalkCamera();
+        // The stage's first range-check slot lets go of what the talk held there.
+        if (auto* stage = dynamic_cast<CActionStage*>(GetActionById(7)); stage != nullptr && stage->rangeChecks != nullptr)
+            stage->rangeChecks->ReleaseSlotCallbacks(0, 0, 1);
+    }
     if (talkPlayer != nullptr) EndTalk();
     if (requestValue != 0) {
         ccc_talk::PopRequest();
@@ -775,13 +979,33 @@ void CCCC::OpenSmokingTalk() {
     const bool placeOk = IsSmokingPlace();
     ccc_talk::BgmTalkMode(true);
     const bool smokeFlag = CScenarioState::TestNamedFlag(847, 1) != 0;
-    externalPlayerStance = smokeFlag ? 1 : 0;
+    Fighter* fighter = GetPlayerFighter();
+    const bool free = fighter != nullptr && fighter->IsFreeToConverse();
+    if (fighter != nullptr) {
+        // A free player lights up where he stands; a story that holds smoking back still poses him.
+        if (free) {
+            ccc_talk::SetKindActionSet(fighter, fighter->m_kindByte, fighter->stanceByte == ccc_talk::kTalkStance ? 2 : 1);
+            fighter->EnterTalkState(1, 0);
+            externalPlayerStance = 1;
+        } else if (smokeFlag) {
+            fighter->EnterTalkState(1, 0);
+            externalPlayerStance = 1;
+        } else {
+            ccc_talk::SetKindActionSet(fighter, fighter->m_kindByte, 1);
+            fighter->EnterTalkState(0, 0);
+            externalPlayerStance = 0;
+        }
+    } else {
+        externalPlayerStance = smokeFlag ? 1 : 0;
+    }
     auto* human = dynamic_cast<Human*>(FindTalkEntity(0));
     const bool busy = human != nullptr && human->IsMotionBusy();
     ClearTalkParticipants();
     if (FindTalkEntity(0) != nullptr) AddTalkParticipant(0);
     ++hudHideCount;
-    smokeResult = SmokeResult(false, busy, placeOk, smokeFlag, false);
+    smokeResult = SmokeResult(free, busy, placeOk, smokeFlag, false);
+    // The player's controller takes the result as its smoking event.
+    if (fighter != nullptr) fighter->TranslatorCommand(12, &smokeResult);
 }
 
 CMsgPlay* CCCC::OpenSentenceTalk(const SentenceRequest& request) {
@@ -798,6 +1022,16 @@ CMsgPlay* CCCC::OpenSentenceTalk(const SentenceRequest& request) {
     talkPhase = 7;
     ccc_talk::BgmTalkMode(true);
     externalPlayerStance = 0;
+    if (Fighter* fighter = GetPlayerFighter()) {
+        // A player free to talk keeps his place and is posed by the sentence; otherwise he stands for it.
+        if (fighter->IsFreeToConverse()) {
+            ccc_talk::SetKindActionSet(fighter, fighter->m_kindByte, fighter->stanceByte == ccc_talk::kTalkStance ? 2 : 1);
+            fighter->EnterTalkState(1, fighter->m_motion != nullptr ? fighter->m_motion->actionSet : 0);
+            externalPlayerStance = 1;
+        } else {
+            fighter->EnterTalkState(0, 0);
+        }
+    }
     ClearTalkParticipants();
     if (FindTalkEntity(0) != nullptr) AddTalkParticipant(0);
     ++hudHideCount;

@@ -171,6 +171,7 @@ CMsgCamera::~CMsgCamera() {
     delete motionLoader;
     motionLoader = nullptr;
     delete[] motionData;
+    if (holdsRequest != 0 && g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
     if (CCCC* c = GetMsgConversation(); c != nullptr && c->talkCamera == this) c->talkCamera = nullptr;
 }
 

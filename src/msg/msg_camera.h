@@ -90,6 +90,8 @@ public:
     char fields[kMsgCameraFields][kMsgCameraFieldBytes] = {};
     uint32_t options = 0;
     int32_t freeze = 0;
+    // Set while the camera holds the action manager's request 0 for a talk it took over; popped when it goes.
+    int32_t holdsRequest = 0;
     int32_t done = 0;
     int32_t refreshParticipants = 1;
     int32_t focusKind = 0;

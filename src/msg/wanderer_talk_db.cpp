@@ -7,6 +7,7 @@
 #include "engine/base/heap.h"
 #include "engine/system/debug_output.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_dispose_manager.h"
 #include "src/action/action_random_encount.h"
 #include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
@@ -583,8 +584,15 @@ bool TestTalkAttribute(CCCC& c, const WandererTalkEntry* entry, const SMsgTalk*,
         const int32_t state = encounters->GetMemberMode(entry->Id());
         if (AttrS32(a, 0) == 0) return state == 1;
         if (state == 3) return true;
-        // The action keeps no current person of its own yet: no other person passes.
-        return false;
+        if (state == 1) return false;
+        // The current person is the leader of the group the player is engaged with.
+        const EncounterSlot* engaged = encounters->GetEngagedSlot();
+        return engaged != nullptr && engaged->talkId == int32_t(entry->Id());
+    }
+    case 21: {
+        // The enemy placement manager answers; without it no placement condition holds.
+        auto* dispose = dynamic_cast<CActionDisposeManager*>(GetActionById(kDisposeManagerActionId));
+        return dispose != nullptr && dispose->TestCondition(a.payload[0], a.payload[1], uint16_t(AttrU16(a, 2)), AttrS32(a, 4));
     }
     case 22: {
         const CProtagonistRecord* r = g_pSaveData != nullptr ? g_pSaveData->GetProtagonistRecord(4) : nullptr;
@@ -605,7 +613,6 @@ bool TestTalkAttribute(CCCC& c, const WandererTalkEntry* entry, const SMsgTalk*,
     }
     case 27: return TestSystemBit(AttrS32(a, 0)) != 0;
     default:
-        // The enemy-dispose query (21) has no code to ask yet: it passes, as do unknown codes.
         return true;
     }
 }

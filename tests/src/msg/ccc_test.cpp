@@ -11,6 +11,9 @@
 #include "src/msg/msg_camera.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
+#include "src/light_manager/light_manager.h"
+#include "src/msg/talk_event.h"
+#include "src/motion/talk_module.h"
 #include "src/msg/file_ccc.h"
 #include "src/msg/language_index.h"
 #include "src/msg/msg_choice.h"
@@ -23,6 +26,16 @@
 #include "src/stage/stage_action.h"
 #include "tests/src/msg/msg_fixture.h"
 #include "tests/support/ccc_data_writer.h"
+#include "tests/support/fighter_slots.h"
+#include "src/wanderer/turn_chips.h"
+#include "src/wanderer/action_wanderer_manager.h"
+#include "src/action/action_soundsys_manager.h"
+#include "tests/support/scenario_state_writer.h"
+#include "src/msg/scenario_state.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/motion_tables.h"
+#include "src/msg/placement_set.h"
+#include "src/fighter/fighter.h"
 
 namespace {
 
@@ -778,3 +791,399 @@ TEST_F(ConversationAction, ATalkHoldsItsPeoplesFacesAndGivesThemBackUnlessHanded
     conversation->talkHandOver = 0;
     RemoveEntityModule(person, kHumanTalkEmotionName);
 }
+
+namespace {
+// The set-up's fifth phase runs the gesture, talk-motion and light attributes as the talk events they name.
+TEST_F(ConversationAction, TheCameraPhaseRunsGestureTalkMotionAndLightAttributesAsTalkEvents) {
+    Human* speaker = AddPerson(0x00000501);
+    auto* lights = new CActLightManager(kLightManagerActionId, 11, 6, kActionNoParent);
+    zelk_test::MsgImageSpec spec = Talks(1);
+    spec.names = {"no_such_gesture", "walk_talk"};
+    zelk_test::MsgTalkSpec& talk = spec.messages[0].talks[0];
+    // 40: entity 0x501, name 0, play (a 0), blend kind t 2; 59: entity 0x501, name 1; 45: set 7, load (selector 2).
+    talk.attrs = {{40, {0, 0, 5, 1, 0, 0, 0, 2}}, {59, {0, 0, 5, 1, 0, 1, 0, 0}}, {45, {0, 7, 0, 2, 0, 0, 0, 0}}};
+    const std::string s = zelk_test::write_msg_image(spec);
+    std::vector<uint8_t> bytes(s.begin(), s.end());
+    ASSERT_TRUE(ConvertMsgImage(bytes.data(), bytes.size(), true));
+    auto* image = reinterpret_cast<SMsgHeader*>(bytes.data());
+    WandererTalkEntry node;
+    node.image = image;
+    g_TalkStagingRecord = TalkStagingRecord{};
+    conversation->AddTalkParticipant(0x501);
+    conversation->talkEntry = &node;
+    conversation->talkRecord = image->Message(0)->Talk(0);
+    conversation->talkSpeaker = 0x501;
+    conversation->talkPhase = 5;
+    conversation->UpdateTalkPhase();
+    EXPECT_EQ(conversation->talkPhase, 6);
+    EXPECT_EQ(g_TalkStagingRecord.gesture, 95) << "an unknown gesture name plays the default gesture";
+    EXPECT_EQ(g_TalkStagingRecord.gestureBlend, 6);
+    EXPECT_STREQ(g_TalkStagingRecord.motionName, "ADV/walk_talk");
+    EXPECT_EQ(lights->lightFilesRequested, 7);
+    EXPECT_NE(speaker->FindModuleByName(kTalkModuleName), nullptr);
+    // The context set around the commands is dropped again.
+    EXPECT_EQ(conversation->talkContextSet, nullptr);
+    conversation->talkEntry = nullptr;
+    conversation->talkRecord = nullptr;
+    conversation->talkSpeaker = 0;
+    conversation->talkPhase = 0;
+    conversation->ClearTalkParticipants();
+    lights->DestroyNow();
+}
+}  // namespace
+
+namespace {
+// A player whose controller records the commands it is handed.
+class CommandedPlayer final : public Fighter {
+public:
+    int32_t TranslatorCommand(int32_t index, const void* parameters) override {
+        commands.push_back({index, parameters != nullptr ? *static_cast<const int32_t*>(parameters) : -1});
+        return 1;
+    }
+    struct Command {
+        int32_t index, value;
+    };
+    std::vector<Command> commands;
+};
+
+TEST_F(ConversationAction, ASmokingBreakPosesThePlayerAndHandsHisControllerTheSmokeResult) {
+    CommandedPlayer player;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    struct Case {
+        const char* name;
+        int32_t free;
+        int32_t result;      // no smoking place without a loaded stage
+        int32_t poseValue;
+        int32_t external;
+    };
+    for (const Case& c : {Case{"free: lights up where he stands", 1, 0, 1, 1}, Case{"not free: stands for it", 0, 2, 0, 0}}) {
+        player.freeToConverse = c.free;
+        player.commands.clear();
+        conversation->OpenSmokingTalk();
+        ASSERT_NE(conversation->talkPlayer, nullptr) << c.name;
+        EXPECT_EQ(conversation->smokeResult, c.result) << c.name;
+        ASSERT_EQ(player.commands.size(), 1u) << c.name;
+        EXPECT_EQ(player.commands[0].index, 12) << c.name;
+        EXPECT_EQ(player.commands[0].value, c.result) << c.name;
+        EXPECT_TRUE(player.IsInTalkState()) << c.name;
+        EXPECT_EQ(player.talkPoseValue, c.poseValue) << c.name;
+        EXPECT_EQ(conversation->externalPlayerStance, c.external) << c.name;
+        conversation->EndTalk();
+        EXPECT_FALSE(player.IsInTalkState()) << c.name;
+        // The smoking break's end hands the player back to his own state.
+        EXPECT_EQ(player.talkReturnState, 1) << c.name;
+    }
+}
+
+TEST_F(ConversationAction, TheAttributePhasePosesThePlayerByTheTalksPoseFieldUnlessTheCallerPosesHim) {
+    Fighter player;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    struct Case {
+        uint8_t field15;
+        int32_t external;
+        bool posed;
+        int32_t poseValue;
+    };
+    for (const Case& c : {Case{0x20, 0, true, 1}, Case{0x00, 0, true, 0}, Case{0x20, 1, false, 0}}) {
+        player.LeaveTalkState(0);
+        SMsgTalk talk{};
+        talk.fields[3] = c.field15;
+        conversation->talkRecord = &talk;
+        conversation->talkPartner = 0;
+        conversation->externalPlayerStance = c.external;
+        conversation->talkPhase = 2;
+        conversation->UpdateTalkPhase();
+        EXPECT_EQ(conversation->talkPhase, 3);
+        EXPECT_EQ(player.IsInTalkState(), c.posed) << int(c.field15) << "," << c.external;
+        EXPECT_EQ(player.talkPoseValue, c.poseValue) << int(c.field15) << "," << c.external;
+        conversation->hudHideCount = 0;
+    }
+    conversation->talkRecord = nullptr;
+    conversation->talkPhase = 0;
+    conversation->externalPlayerStance = 0;
+}
+}  // namespace
+
+namespace {
+TEST_F(ConversationAction, AFighterOfKind54StandsInItsNeutralPoseWhileItTakesPart) {
+    Fighter posed, other;
+    posed.SetIdFromValue(0x36000010u);
+    other.SetIdFromValue(0x06000011u);
+    registry.RegisterId(&posed);
+    registry.RegisterId(&other);
+    ASSERT_NE(conversation->AddTalkParticipant(0x36000010), nullptr);
+    ASSERT_NE(conversation->AddTalkParticipant(0x06000011), nullptr);
+    EXPECT_TRUE(posed.IsInTalkState());
+    EXPECT_EQ(posed.talkPoseValue, 0);
+    EXPECT_FALSE(other.IsInTalkState());
+    conversation->RemoveTalkParticipant(0x36000010);
+    EXPECT_FALSE(posed.IsInTalkState());
+    conversation->ClearTalkParticipants();
+    registry.UnregisterId(&posed);
+    registry.UnregisterId(&other);
+}
+}  // namespace
+
+namespace {
+TEST_F(ConversationAction, TearingDownFreezesTheTalkCameraAndStopsItFollowingThePeople) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    conversation->CreateTalkCamera();
+    CMsgCamera* camera = conversation->GetTalkCamera();
+    ASSERT_NE(camera, nullptr);
+    conversation->TearDownTalk();
+    EXPECT_EQ(camera->freeze, 1);
+    EXPECT_EQ(camera->refreshParticipants, 0);
+    EXPECT_EQ(conversation->talkCameraId, -1);
+    EXPECT_EQ(conversation->GetTalkCamera(), nullptr);
+    cameras->DestroyNow();
+}
+}  // namespace
+
+namespace {
+TEST_F(ConversationAction, AFinishedTalkHandsItsCurrentCameraBackOnceWithRequestZero) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    EXPECT_FALSE(conversation->HandTalkCameraBack()) << "no talk camera";
+    conversation->CreateTalkCamera();
+    CMsgCamera* camera = conversation->GetTalkCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_FALSE(conversation->HandTalkCameraBack()) << "the talk camera is not the one in use";
+    cameras->SwitchNow(conversation->talkCameraId, 0);
+    ASSERT_EQ(cameras->GetCurrentCamera(), camera);
+    const int32_t requests = manager.m_speedRequestCount;
+    EXPECT_TRUE(conversation->HandTalkCameraBack());
+    EXPECT_EQ(camera->holdsRequest, 1);
+    EXPECT_EQ(manager.m_speedRequestCount, requests + 1);
+    EXPECT_EQ(manager.m_speedRequests[requests], 0);
+    // Holding its request already, the camera cannot take the talk over again: the talk ends.
+    EXPECT_FALSE(conversation->HandTalkCameraBack());
+    EXPECT_EQ(manager.m_speedRequestCount, requests + 1);
+    conversation->RemoveTalkCamera();
+    cameras->DestroyNow();
+}
+
+TEST_F(ConversationAction, AStepwiseTalkRunsItsTalkOptionEventsWhenItOpens) {
+    AddPerson(0x00000501);
+    zelk_test::MsgImageSpec spec = Talks(1);
+    zelk_test::MsgEventSpec option;
+    option.kind = 3;
+    option.code = 82;
+    option.a = 5;
+    spec.messages[0].talks[0].steps[0].events = {option};
+    const std::string s = zelk_test::write_msg_image(spec);
+    std::vector<uint8_t> bytes(s.begin(), s.end());
+    ASSERT_TRUE(ConvertMsgImage(bytes.data(), bytes.size(), true));
+    auto* image = reinterpret_cast<SMsgHeader*>(bytes.data());
+    SMsgTalk* talk = image->Message(0)->Talk(0);
+    MissionAttributeStandIn = 1u << 31;  // a story mission: the set-up runs one phase a frame
+    ASSERT_EQ(conversation->OpenTalk(nullptr, 0x501, 0, talk, 0), 1);
+    EXPECT_EQ(conversation->talkPhase, 2);
+    EXPECT_EQ(conversation->talkOption, 5);
+    EXPECT_TRUE(talk->Step(0)->Events()[0].Done());
+    conversation->EndTalk();
+    MissionAttributeStandIn = 0xFFFFFFFFu;
+}
+}  // namespace
+
+namespace {
+TEST_F(ConversationAction, PhoneAndRadioTalksOpenTheirCallPlayers) {
+    AddPerson(0x00000501);
+    struct Case {
+        uint8_t kind;
+        int32_t talkKind;
+        bool call;
+        bool radio;
+    };
+    for (const Case& c : {Case{6, kTalkKindPhone, true, false}, Case{7, kTalkKindRadio, true, true}, Case{4, kTalkKindConversation, false, false}}) {
+        zelk_test::MsgImageSpec spec = Talks(1);
+        spec.messages[0].talks[0].fields[0] = c.kind;
+        const std::string s = zelk_test::write_msg_image(spec);
+        std::vector<uint8_t> bytes(s.begin(), s.end());
+        ASSERT_TRUE(ConvertMsgImage(bytes.data(), bytes.size(), true));
+        SMsgTalk* talk = reinterpret_cast<SMsgHeader*>(bytes.data())->Message(0)->Talk(0);
+        ASSERT_EQ(conversation->OpenTalk(nullptr, 0x501, 0, talk, 0), 1) << int(c.kind);
+        EXPECT_EQ(conversation->talkKind, c.talkKind) << int(c.kind);
+        EXPECT_EQ(dynamic_cast<CMsgPlayTelBase*>(conversation->talkPlayer) != nullptr, c.call) << int(c.kind);
+        EXPECT_EQ(dynamic_cast<CMsgPlayRadio*>(conversation->talkPlayer) != nullptr, c.radio) << int(c.kind);
+        conversation->EndTalk();
+    }
+}
+}  // namespace
+
+namespace {
+// A placement record whose payload (at 16) names no motion set.
+struct PlacedRecord {
+    uint8_t data[64] = {};
+    PlacementRecord record;
+    PlacedRecord() {
+        const int32_t toPayload = 8;
+        std::memcpy(data + 8, &toPayload, 4);
+        record.header = data;
+        record.extent = sizeof data;
+    }
+};
+
+TEST_F(ConversationAction, APlacedPersonLeavingATalkGoesBackToItsKindsOrdinaryMotionSet) {
+    Human* placed = AddPerson(0x00000601);
+    Human* walker = AddPerson(0x00000602);
+    Motion::HumanMotion placedMotion(placed, 41), walkerMotion(walker, 41);
+    placed->m_motion = &placedMotion;
+    walker->m_motion = &walkerMotion;
+    placed->m_kindByte = 3;
+    PlacedRecord record;
+    placed->SetPlacementRecord(&record.record);
+    placedMotion.actionSet = walkerMotion.actionSet = 77;
+    for (uint32_t id : {0x601u, 0x602u}) ASSERT_NE(conversation->AddTalkParticipant(int32_t(id)), nullptr);
+    conversation->RemoveTalkParticipant(0x601);
+    conversation->RemoveTalkParticipant(0x602);
+    EXPECT_EQ(placedMotion.actionSet, GetHumanKindMotionSet(3, 1));
+    EXPECT_EQ(walkerMotion.actionSet, 77) << "a person who was not placed keeps its set";
+    placed->SetPlacementRecord(nullptr);
+    placed->m_motion = nullptr;
+    walker->m_motion = nullptr;
+}
+}  // namespace
+
+namespace {
+// Named flag 60 in group 0; groups 1-3 are the ladder's rungs (the last flag of each marks it done).
+TEST_F(ConversationAction, AStagedStreetTalkOfTheFirstProtagonistOpensTheNextRungOfItsLadder) {
+    zelk_test::ScenarioStateDesc d;
+    d.groups.push_back({"BASE", {"B"}});
+    for (int k = 1; k <= 3; ++k) d.groups.push_back({"RUNG" + std::to_string(k), {"OPEN", "DONE"}});
+    d.namedFlags.assign(61, {0, 0});
+    d.counters = {{"C0", -100, 100}};
+    d.namedCounters.assign(4, {0, 0});
+    std::vector<uint8_t> image = zelk_test::write_scenario_state(d);
+    ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+    ASSERT_TRUE(CScenarioState::IsReady());
+    SMsgTalk talk{};
+    SMsgTalkAttr attr{};
+    attr.code = 47;  // sub-command 0: the staged talk's start
+    std::vector<uint8_t> block(sizeof talk + sizeof attr);
+    struct Case {
+        bool firstDone, secondDone;
+        int32_t opened;  // the rung whose flag 0 is set, -1 none
+    };
+    for (const Case& c : {Case{false, false, -1}, Case{true, false, 2}, Case{true, true, 3}}) {
+        for (int g = 1; g <= 3; ++g)
+            for (int b = 0; b < 2; ++b) CScenarioState::SetFlag(g, b, 0);
+        CScenarioState::SetFlag(1, 1, c.firstDone ? 1 : 0);
+        CScenarioState::SetFlag(2, 1, c.secondDone ? 1 : 0);
+        std::memcpy(block.data(), &talk, sizeof talk);
+        std::memcpy(block.data() + sizeof talk, &attr, sizeof attr);
+        auto* t = reinterpret_cast<SMsgTalk*>(block.data());
+        const int32_t toAttrs = int32_t(sizeof talk);
+        std::memcpy(block.data(), &toAttrs, 4);
+        t->attrCount = 1;
+        conversation->talkRecord = t;
+        conversation->talkPhase = 2;
+        conversation->UpdateTalkPhase();
+        for (int g = 1; g <= 3; ++g)
+            EXPECT_EQ(CScenarioState::TestFlag(g, 0, 1) != 0, g == c.opened) << c.firstDone << c.secondDone << " rung " << g;
+        for (TalkCallback& cb : conversation->placeCallbacks) cb.function = nullptr;
+        for (TalkCallback& cb : conversation->sceneCallbacks) cb.function = nullptr;
+    }
+    conversation->talkRecord = nullptr;
+    conversation->talkPhase = 0;
+    conversation->talkLockSpeaker = 0;
+    conversation->callbackMode = 0;
+    conversation->hudHideCount = 0;
+    CScenarioState::Destroy();
+}
+}  // namespace
+
+namespace {
+TEST_F(ConversationAction, AGossipTalkHasItsPlayerLoadTheGossipRowItsAttributeNames) {
+    AddPerson(0x00000501);
+    zelk_test::MsgImageSpec spec = Talks(1);
+    spec.messages[0].talks[0].attrs = {{53, {4, 0, 0, 0, 0, 0, 0, 0}}};
+    const std::string s = zelk_test::write_msg_image(spec);
+    std::vector<uint8_t> bytes(s.begin(), s.end());
+    ASSERT_TRUE(ConvertMsgImage(bytes.data(), bytes.size(), true));
+    SMsgTalk* talk = reinterpret_cast<SMsgHeader*>(bytes.data())->Message(0)->Talk(0);
+    MissionAttributeStandIn = 0;  // the set-up runs at once
+    ASSERT_EQ(conversation->OpenTalk(nullptr, 0x501, 0, talk, 0), 1);
+    ASSERT_NE(conversation->talkPlayer, nullptr);
+    EXPECT_EQ(conversation->talkPlayer->snitchRow, 4);
+    EXPECT_NE(conversation->talkPlayer->snitchLoader, nullptr);
+    conversation->EndTalk();
+    MissionAttributeStandIn = 0xFFFFFFFFu;
+}
+}  // namespace
+
+namespace {
+TEST_F(ConversationAction, TheEndOfATalkGivesThePeopleItsEventsListedTheirVisibility) {
+    Human* hidden = AddPerson(0x00000501);
+    Human* shown = AddPerson(0x00000502);
+    shown->SetHidden(0);
+    conversation->hiddenIds[0] = 0x501;
+    conversation->hiddenStates[0] = 0;
+    conversation->hiddenIds[1] = 0x502;
+    conversation->hiddenStates[1] = 1;
+    conversation->hiddenCount = 2;
+    // A talk that asked for a fuller street gives the street its usual crowd back.
+    auto* wanderers = new CActionWandererManager(kWandererManagerActionId, 14, 6, kActionNoParent);
+    wanderers->crowdBoost = 1;
+    conversation->EndTalk();
+    EXPECT_NE(hidden->GetFlags() & kEntityFlagHidden, 0u);
+    EXPECT_EQ(shown->GetFlags() & kEntityFlagHidden, 0u);
+    EXPECT_EQ(conversation->hiddenCount, 0u);
+    EXPECT_EQ(wanderers->crowdBoost, 0);
+    wanderers->DestroyNow();
+}
+}  // namespace
+
+namespace {
+TEST_F(ConversationAction, TheTalkHoldsTheSoundSystemsSwitchOffFromItsFirstPhaseUntilTheHoldRunsOut) {
+    auto* sound = new CActionSoundSysManager(kSoundSysManagerActionId, 11, 6, kActionNoParent);
+    SMsgTalk talk{};
+    conversation->talkRecord = &talk;
+    conversation->soundSysFlag = 1;
+    conversation->talkPhase = 1;
+    conversation->UpdateTalkPhase();
+    EXPECT_EQ(sound->m_footstepEnable, 0);
+    EXPECT_EQ(conversation->soundSysFlag, 0);
+    conversation->SetSoundSysSwitch(1, 0.0f, 0);
+    EXPECT_EQ(sound->m_footstepEnable, 1);
+    // The end of a talk switches it off for a hold; an unforced switch-on waits for the hold to run out.
+    conversation->SetSoundSysSwitch(0, 8.0f, 1);
+    conversation->SetSoundSysSwitch(1, 0.0f, 0);
+    EXPECT_EQ(sound->m_footstepEnable, 0);
+    conversation->SetSoundSysSwitch(1, 0.0f, 1);
+    EXPECT_EQ(sound->m_footstepEnable, 1);
+    conversation->talkRecord = nullptr;
+    conversation->talkPhase = 0;
+    if (conversation->stancePause != 0) {
+        manager.PushClearRequest();
+        conversation->stancePause = 0;
+    }
+    sound->DestroyNow();
+}
+}  // namespace
+
+namespace {
+TEST_F(ConversationAction, AChipTurnStartsATurnChipAndSettlesOnlyOnceTheChipIsOver) {
+    Human* turner = AddPerson(0x00000501);
+    Human* other = AddPerson(0x00000502);
+    turner->SetPositionRaw({0.0f, 0.0f, 0.0f, 1.0f});
+    other->SetPositionRaw({3.0f, 0.0f, 0.0f, 1.0f});
+    TalkTargetSpec spec;
+    spec.targetId = 0x502;
+    spec.turnMode = 1;  // a stepped turn of a person who is not snapped becomes a chip turn
+    conversation->SetParticipantTarget(0x501, &spec);
+    TalkParticipant* p = conversation->FindTalkParticipant(0x501);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->turnMode, 6);
+    conversation->UpdateTalkParticipants();
+    ASSERT_EQ(turner->GetControllerChipKind(), int32_t(AIChip_Turn::kKind));
+    for (int i = 0; i < 10; ++i) conversation->UpdateTalkParticipants();
+    EXPECT_EQ(p->settled, 0) << "the turn chip still runs";
+    turner->StartAIChip(nullptr);  // the chip is over
+    conversation->UpdateTalkParticipants();
+    EXPECT_EQ(p->settled, 1);
+    conversation->ClearTalkParticipants();
+}
+}  // namespace

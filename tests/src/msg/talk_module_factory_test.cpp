@@ -8,6 +8,7 @@
 #include "src/hact/hact_manager.h"
 #include "src/human.h"
 #include "src/minigame/06Karaoke/karaoke_talk_module.h"
+#include "src/motion/talk_module.h"
 #include "tests/src/msg/msg_fixture.h"
 
 namespace {
@@ -44,7 +45,8 @@ protected:
 TEST_F(TalkModuleFactory, APersonJoiningATalkInTheKaraokeRoomGetsTheRoomsModuleOnce) {
     Human* outside = AddPerson(0x301);
     ASSERT_NE(conversation->AddTalkParticipant(0x301), nullptr);
-    EXPECT_EQ(ModuleOf(outside), nullptr);  // no karaoke game: nothing attached
+    // Outside the karaoke game a person gets the adventure talk module.
+    EXPECT_NE(dynamic_cast<AdvTalkModule*>(ModuleOf(outside)), nullptr);
 
     hact->m_wholeFrame = 1;  // the karaoke game runs
     Human* singer = AddPerson(0x302);
@@ -54,10 +56,13 @@ TEST_F(TalkModuleFactory, APersonJoiningATalkInTheKaraokeRoomGetsTheRoomsModuleO
     EXPECT_EQ(module->human, singer);
     EXPECT_EQ(module->m_owner, singer);
 
-    // Joining again, or another talk, keeps the module the person has.
-    conversation->RemoveTalkParticipant(0x302);
-    ASSERT_NE(conversation->AddTalkParticipant(0x302), nullptr);
+    // Joining again keeps the module the person has; leaving the talk takes it away.
+    ASSERT_EQ(conversation->AddTalkParticipant(0x302), conversation->FindTalkParticipant(0x302));
     EXPECT_EQ(ModuleOf(singer), module);
+    conversation->RemoveTalkParticipant(0x302);
+    EXPECT_EQ(ModuleOf(singer), nullptr);
+    conversation->RemoveTalkParticipant(0x301);
+    EXPECT_EQ(ModuleOf(outside), nullptr);
     AttachTalkModule(nullptr);  // no entity: nothing to do
 }
 

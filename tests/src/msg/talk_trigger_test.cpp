@@ -1,5 +1,8 @@
 #include "src/msg/talk_trigger.h"
 
+#include "src/action/action_dispose_manager.h"
+#include "src/action/action_random_encount.h"
+
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -300,4 +303,47 @@ TEST_F(TalkTriggerWorld, TalkConditionsOnTheBagHealthAndSystemBits) {
     SMsgTalk talk{};
     for (const Case& c : cases) EXPECT_EQ(TestTalkAttribute(*conversation, nullptr, &talk, c.attr), c.passes) << c.name;
     std::memset(g_SystemBits, 0, sizeof g_SystemBits);
+}
+
+TEST_F(TalkTriggerWorld, EncounterAndEnemyPlacementConditionsAskTheirActions) {
+    MissionAttributeStandIn = 0;
+    SCCCDisposeRecord leader{0x0C000010u, 0, 0, 0}, other{0x0C000011u, 0, 0, 0};
+    WandererTalkEntry leaderEntry, otherEntry;
+    leaderEntry.record = &leader;
+    otherEntry.record = &other;
+    SMsgTalk talk{};
+    // Without the encounter action every person passes code 20; without the placement manager code 21 fails.
+    EXPECT_TRUE(TestTalkAttribute(*conversation, &otherEntry, &talk, AttrWord(20, 1)));
+    EXPECT_FALSE(TestTalkAttribute(*conversation, &otherEntry, &talk, Attr(21, {3, 2, 0, 0, 0, 0, 0, 0})));
+
+    auto* encounters = new CActionRandomEncount(kRandomEncountActionId, 11, 6, kActionNoParent);
+    EncounterSlot* slot = encounters->GetSlot(0);
+    ASSERT_NE(slot, nullptr);
+    slot->state = kEncounterEngaged;
+    slot->talkId = int32_t(leader.id);
+    ASSERT_TRUE(encounters->AddMember(other.id, 1));
+    struct Case {
+        const char* name;
+        const WandererTalkEntry* entry;
+        int32_t value;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"the engaged leader is the current person", &leaderEntry, 1, true},
+        {"a waiting person is refused", &otherEntry, 1, false},
+        {"value 0 wants a waiting person", &otherEntry, 0, true},
+        {"value 0 refuses the leader", &leaderEntry, 0, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TestTalkAttribute(*conversation, c.entry, &talk, AttrWord(20, c.value)), c.passes) << c.name;
+    encounters->SetMemberMode(other.id, 3);
+    EXPECT_TRUE(TestTalkAttribute(*conversation, &otherEntry, &talk, AttrWord(20, 1))) << "a person who fought passes";
+    slot->state = kEncounterFree;
+    EXPECT_FALSE(TestTalkAttribute(*conversation, &leaderEntry, &talk, AttrWord(20, 1))) << "no engaged group, no current person";
+
+    // Code 21: type byte, a byte, 16-bit b, 32-bit c, answered by the placement manager (group 2 spawned none).
+    auto* dispose = new CActionDisposeManager(kDisposeManagerActionId, 11, 6, kActionNoParent);
+    EXPECT_TRUE(TestTalkAttribute(*conversation, &otherEntry, &talk, Attr(21, {3, 2, 0, 0, 0, 0, 0, 0})));
+    EXPECT_FALSE(TestTalkAttribute(*conversation, &otherEntry, &talk, Attr(21, {4, 2, 0, 0, 0, 0, 0, 0})));
+    dispose->DestroyNow();
+    encounters->DestroyNow();
 }
