@@ -41,7 +41,6 @@
 #include "src/app/shell_facade.h"
 #include "src/fighter/fighter.h"
 #include "src/hud/money_board.h"
-#include "src/fighter/fighter_talk_state.h"
 #include "src/human_draw.h"
 #include "src/motion/motion_tables.h"
 #include "src/hud/hud_timer.h"
@@ -366,8 +365,8 @@ void TakePlayerTalkStance() {
     auto* talk = FindEntityModule<TalkModule>(player, kTalkModuleName);
     if (talk != nullptr && player->m_humanDraw != nullptr)
         talk->SetActionSet(GetHumanKindMotionSet(player->m_humanDraw->GetInfoClass(),
-                                                 PlayerIsFreeToConverse(player) != 0 ? 2 : 1));
-    FighterEnterTalkState(player, 1, 0);
+                                                 player->IsFreeToConverse() ? 2 : 1));
+    player->EnterTalkState(1, 0);
 }
 
 // The name the darts card records: the board's rolls end at once, the game is told to show the entry's

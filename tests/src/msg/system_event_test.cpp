@@ -32,7 +32,6 @@
 #include "src/fighter/fighter.h"
 #include "src/fighter/player.h"
 #include "src/fighter/fighter_records.h"
-#include "src/fighter/fighter_talk_state.h"
 #include "src/fighter/stalker_manager.h"
 #include "src/human_draw.h"
 #include "src/mission/mission.h"
@@ -387,8 +386,6 @@ public:
 
 TEST_F(SystemEventTest, TheTalkStanceIsTheKindRowsFreeOrOrdinaryColumnThenTheTalkState) {
     EXPECT_EQ(RunSystemEvent(24), 1);  // no player: nothing, not even the talk state
-    const int32_t before = LastFighterTalkState().requests;
-    EXPECT_EQ(LastFighterTalkState().requests, before);
     auto* fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
     auto* player = new Player(fighter_test::Record(kRolePlayer), fighters);
     fighters->aliveMask |= SlotBit(0);
@@ -400,17 +397,16 @@ TEST_F(SystemEventTest, TheTalkStanceIsTheKindRowsFreeOrOrdinaryColumnThenTheTal
     uint8_t key[32];
     AttachEntityModule(player, key, kTalkModuleName, &talk);
     struct Case {
-        int32_t state, stance;
-    } cases[] = {{kStateNeutral, GetHumanKindMotionSet(10, 2)}, {kStateStance, GetHumanKindMotionSet(10, 1)},
-                 {kStateAttack, GetHumanKindMotionSet(10, 1)}};
+        int32_t free, stance;
+    } cases[] = {{1, GetHumanKindMotionSet(10, 2)}, {0, GetHumanKindMotionSet(10, 1)}};
     for (const Case& c : cases) {
-        player->state = c.state;
+        player->freeToConverse = c.free;
+        player->LeaveTalkState(0);
         EXPECT_EQ(RunSystemEvent(24), 1);
-        EXPECT_EQ(talk.stance, c.stance) << c.state;
-        EXPECT_EQ(player->talkStanceByte, 1);
+        EXPECT_EQ(talk.stance, c.stance) << c.free;
+        EXPECT_TRUE(player->IsInTalkState());
+        EXPECT_EQ(player->talkPoseValue, 1);
     }
-    EXPECT_EQ(LastFighterTalkState().requests, before + 3);
-    EXPECT_EQ(LastFighterTalkState().motion, 0);
     player->Modules().erase(&talk.m_node);
     player->m_humanDraw = nullptr;
 }
