@@ -2,15 +2,22 @@
 // closes it. It shows a carving model by number, the catch model of a fish kind, or the model of a fish or
 // crane-prize item id; after its closing animation it removes itself. Its layout "pjs_item_model" frames the
 // model (object 0, whose animation 2 is the closing one; node 1 the name of an item shown by id). The model
-// is shown once both the layout and the model are ready.
+// is the object model file of its name, loaded for the window alone and let go when the window closes; it
+// is shown once both the layout and the model have settled (a model that cannot be read leaves the frame
+// alone on screen, so that nobody waits for it forever). The window films it with a camera of its own, the
+// model's bounding sphere filling the middle of the screen and turning about its centre.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "src/action/action_base.h"
 #include "src/menu/item_window_layout.h"
 
 class CSIXAXISListener;
+class CMesh;
+template <typename Mesh>
+class CFileMeshT;
 
 constexpr int32_t kItemModelWindowActionId = 214;
 
@@ -27,6 +34,10 @@ public:
     static constexpr const char* kLayoutName = "pjs_item_model";
     static constexpr int32_t kFrameObject = 0;
     static constexpr uint32_t kNameNode = 1;
+    // Where object models live, one "<name>.gmd" each (their textures beside them).
+    static constexpr const char* kModelFolder = "data/reactive_obj/object/";
+    static constexpr int32_t kFov = 7281;  // 16-bit angle units (40 degrees)
+    static constexpr float kNear = 0.05f, kFar = 1000.0f;
 
     CActionItemModelWindow(int32_t id, int32_t priority, int32_t heap, int32_t parent);
     ~CActionItemModelWindow() override;
@@ -47,6 +58,16 @@ public:
     // The fish kind of a fish item id, or -1.
     static int32_t FishKindOfItem(int32_t itemId);
     static bool IsCranePrizeItem(int32_t itemId);
+    // The file of a model name; false (empty) for no name or one that does not fit.
+    static bool FormatModelPath(char* out, size_t size, const char* name);
+    // The model's placement in front of the window's camera (row layout): its bounding sphere (centre,
+    // radius) turned about its centre by heading and pitch and pushed back until it fills the view.
+    static void ModelPlacement(const float sphere[4], int32_t yaw, int32_t pitch, float out[16]);
+
+    // The loaded model, or null (none asked, still loading, or unreadable).
+    CMesh* GetModelMesh() const;
+    // Nothing is left to wait for: no model, or its load has ended.
+    bool IsModelSettled() const;
 
     int32_t m_state = kIdle;
     const char* m_modelName = nullptr;
@@ -61,4 +82,12 @@ public:
     uint32_t m_lastCue = 0;
     CSIXAXISListener* m_listener = nullptr;
     CItemWindowLayout m_layout;
+    CFileMeshT<CMesh>* m_modelFile = nullptr;
+    char m_modelPath[160] = {};
+
+private:
+    // Starts loading the model of m_modelName (letting the one before go) and waits for it.
+    void LoadModel();
+    void ReleaseModel();
+    void DrawModel();
 };
