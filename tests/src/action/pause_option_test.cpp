@@ -16,6 +16,7 @@
 #include "src/cse/font.h"
 #include "src/msg/language_index.h"
 #include "src/snd_sys_adx2/sound_core.h"
+#include "tests/support/option_layout.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -37,8 +38,10 @@ protected:
         g_LanguageIndex = 0;
         data.SetDefaults();
         g_pSystemData = &data;
+        files = std::make_unique<zelk_test::OptionPageFiles>();
     }
     void TearDown() override {
+        files.reset();
         g_pSystemData = nullptr;
         g_LanguageIndex = savedLanguage;
         ps::shutdown();
@@ -52,11 +55,27 @@ protected:
         in.confirm = kConfirm;
         in.cancel = kCancel;
         page.SetInput(in);
+        Pump();
         page.Update();
+    }
+    // The loads of the frame: the layout, the picture and the font's pages.
+    static void Pump() {
+        zelk_test::CseProjects::Pump();
+        if (g_pFont != nullptr) g_pFont->UpdatePages();
+    }
+    // Opens the page and runs frames until its layout and picture have loaded and it takes input.
+    static void OpenShown(CPauseOption& page) {
+        page.Open();
+        for (int32_t n = 0; n < 4 && (!page.IsPictureReady() || (page.m_flags & kFlagShown) == 0); ++n) {
+            Pump();
+            page.Update();
+        }
+        ASSERT_NE(page.m_flags & kFlagShown, 0u);
+        ASSERT_TRUE(page.IsPictureReady());
     }
     // Opens on the top menu and enters a page from its row (0 display, 1 controls, 2 gameplay, 3 audio).
     static void Enter(CPauseOption& page, uint32_t topRow) {
-        page.Open();
+        OpenShown(page);
         Frame(page, 0);  // the page change's skipped frame
         page.m_cursor = topRow;
         Frame(page, kConfirm);
@@ -69,6 +88,7 @@ protected:
     zelk_test::TempDir dir;
     CSystemData data;
     int savedLanguage = 0;
+    std::unique_ptr<zelk_test::OptionPageFiles> files;
 };
 
 TEST_F(PauseOptionPage, LeavingAnUnchangedPageWritesNothingAndAChangedOneWritesOnce) {
@@ -99,7 +119,7 @@ TEST_F(PauseOptionPage, LeavingAnUnchangedPageWritesNothingAndAChangedOneWritesO
 
 TEST_F(PauseOptionPage, CancelInTheFirst45FramesOfAMinigamePauseDoesNothing) {
     CPauseOption page(kPageControls, 1);
-    page.Open();
+    page.Open();  // the frames that load the layout count, too
     EXPECT_EQ(page.m_fixedRows, 2);  // an entry page takes the counts of its page, as when chosen from the menu
     EXPECT_EQ(page.m_scrollRows, 7);
     for (int32_t f = 0; f < kMinigameInputDelay - 1; ++f) Frame(page, kCancel);
