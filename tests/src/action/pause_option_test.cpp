@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -796,6 +797,48 @@ TEST_F(PauseOptionControls, ACapturedKeyIsSwappedWithTheActionThatHadIt) {
     }
     EXPECT_EQ(gotAction, keyboard->SubstituteKey(taken));
     EXPECT_EQ(gotOther, oldKey) << "the other action takes the edited one's old key";
+}
+
+TEST_F(PauseOptionControls, TheFixedRowsNameTheModeAndDeviceAndLockedBindingRowsLoseTheirFrame) {
+    CFont font;
+    g_pFont = &font;
+    const char* saved[4] = {GameModeText, DeviceText, BindingContextAdventureText, KeyboardMouseText};
+    GameModeText = "mode";
+    DeviceText = "device";
+    BindingContextAdventureText = "adventure";
+    KeyboardMouseText = "keys";
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 1);
+    page.Block()[15] = 0;
+    page.Block()[16] = 1;
+    page.SelectBindingList();
+    ASSERT_GT(page.m_extraRows, 0);
+    // The first binding row's action on a mouse button: locked on the keyboard device.
+    for (InputBinding& b : page.m_assignments->entries[0].bindings)
+        if (b.action == page.BindingRow(0)->action) b.key = 259;
+    ASSERT_TRUE(page.IsBindingRowLocked(0));
+    Frame(page, 0);
+    const int32_t before = font.m_prints;
+    page.Draw();
+    ASSERT_GE(font.m_prints - before, 4);
+    if (font.m_prints - before <= 8) {
+        EXPECT_STREQ(font.m_recent[before % 8].text, "mode");
+        EXPECT_STREQ(font.m_recent[(before + 1) % 8].text, "adventure");
+        EXPECT_STREQ(font.m_recent[(before + 2) % 8].text, "device");
+        EXPECT_STREQ(font.m_recent[(before + 3) % 8].text, "keys");
+    }
+    // A binding row shows its action as the glyph markup of the mode.
+    EXPECT_EQ(font.m_lastText[0], '<');
+    EXPECT_NE(std::strchr(font.m_lastText, ','), nullptr);
+    for (int32_t slot = 2; slot < page.VisibleRows(); ++slot) {
+        const bool hidden = (page.Part(0)->FindNode(RowGroupNode(slot))->flags & kCseNodeForcedHidden) != 0;
+        EXPECT_EQ(hidden, page.IsBindingRowLocked(slot - 2)) << slot;
+    }
+    GameModeText = saved[0];
+    DeviceText = saved[1];
+    BindingContextAdventureText = saved[2];
+    KeyboardMouseText = saved[3];
+    g_pFont = nullptr;
 }
 
 TEST_F(PauseOptionControls, EscapeEndsACaptureWithoutChangingABinding) {
