@@ -762,6 +762,12 @@ void Human::SetScale(float scale) {
     if (m_humanDraw != nullptr) m_humanDraw->SetClothScale(scale);
 }
 
+void Human::SetMotionBlendValue(int32_t kind, float value) {
+    if (kind < 0 || kind >= kHumanMotionBlendKinds) return;
+    if (m_motion != nullptr && g_HumanMotionServices.setBlendValue != nullptr)
+        g_HumanMotionServices.setBlendValue(m_motion, kind, value);
+}
+
 bool Human::IsMotionBusy() const {
     return m_motion != nullptr && g_HumanMotionServices.isPartnerLinked != nullptr &&
            g_HumanMotionServices.isPartnerLinked(m_motion);

@@ -41,6 +41,9 @@ struct HumanMotionFace {
     float blend = 0.0f;
 };
 
+// The kinds of blend value a human's motion takes (Human::SetMotionBlendValue).
+constexpr int32_t kHumanMotionBlendKinds = 4;
+
 struct HumanMotionServices {
     Motion::HumanMotion* (*createMotion)(Human* human) = nullptr;
     void (*destroyMotion)(Motion::HumanMotion* motion) = nullptr;
@@ -72,6 +75,8 @@ struct HumanMotionServices {
     void (*setSuspended)(Motion::HumanMotion* motion, int32_t suspended) = nullptr;
     // Gives the motion a uniform scale.
     void (*setScale)(Motion::HumanMotion* motion, float scale) = nullptr;
+    // Hands a blend value of a kind (0-3) to the motion's upper controller.
+    void (*setBlendValue)(Motion::HumanMotion* motion, int32_t kind, float value) = nullptr;
     // Whether the motion is linked to a partner (it has a leader or a follower).
     bool (*isPartnerLinked)(Motion::HumanMotion* motion) = nullptr;
     // Whether the motion stands on the ground, and the ground record's material byte and point.
@@ -129,6 +134,9 @@ public:
     bool m_temporaryMotion = false;  // m_motion is a temporary one (m_savedMotion, maybe null, goes back)
     // The motion's uniform scale and every cloth object's length scale.
     void SetScale(float scale);
+    // A blend value of the motion's upper controller: kind 1 is the look weight of the look solvers; kinds
+    // outside 0-3 change nothing.
+    void SetMotionBlendValue(int32_t kind, float value);
     // The head look solver's stiffness: kind 0 x / 32, kind 2 x / 2, kind 3 resets its springs, others x / 8.
     void SetHeadLookStiffness(int32_t kind, float x);
     // Lets the head look solver go.

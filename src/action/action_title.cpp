@@ -658,7 +658,7 @@ void CActionTitle::OpenOptions() {
     m_layout->CloseMenuPanel();
     m_layout->ClearMenu();
     delete m_options;
-    m_options = new CPauseOption(title_screen::kOptionsEntryPage, 0);
+    m_options = new CPauseOption(title_screen::kOptionsEntryPage, 0, 0);  // no load, title or desktop rows here
     m_options->Open();
     SwitchMain(&CActionTitle::RunOptions);
 }

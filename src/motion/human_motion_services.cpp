@@ -88,6 +88,11 @@ void SetSuspended(Motion::HumanMotion* motion, int32_t suspended) { motion->SetS
 
 void SetScale(Motion::HumanMotion* motion, float scale) { motion->SetScale(scale); }
 
+void SetBlendValue(Motion::HumanMotion* motion, int32_t kind, float value) {
+    if (kind >= 0 && kind < int32_t(sizeof motion->upperBlendValues / sizeof motion->upperBlendValues[0]))
+        motion->upperBlendValues[kind] = value;
+}
+
 bool IsPartnerLinked(Motion::HumanMotion* motion) { return motion->leader != nullptr || motion->follower != nullptr; }
 
 bool GroundContact(Motion::HumanMotion* motion, uint8_t* material, float point[4]) {
@@ -148,6 +153,7 @@ void InstallHumanMotionServices() {
     g_HumanMotionServices.boneLocal = BoneLocal;
     g_HumanMotionServices.setSuspended = SetSuspended;
     g_HumanMotionServices.setScale = SetScale;
+    g_HumanMotionServices.setBlendValue = SetBlendValue;
     g_HumanMotionServices.isPartnerLinked = IsPartnerLinked;
     g_HumanMotionServices.groundContact = GroundContact;
     g_HumanMotionServices.worldMatrix = WorldMatrix;

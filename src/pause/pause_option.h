@@ -7,8 +7,9 @@
 // pause_option_display.cpp); the controls page lists and swaps the key and pad bindings
 // (pause_option_controls.cpp). In a minigame pause the page raises the menu decoration over the game and
 // holds the game's sound or HUD (pause_option_page.cpp), and it prints its title on the decoration. The
-// page's own layout, the calibration picture, the drawing of the rows and the load screen are minimal for
-// now (pause menu pages and map).
+// page's layout "pjs_option" (nine row slots, the edit frame, the cursor with its value arrows and the
+// slider bars) and the drawing of the rows are in pause_option_layout.cpp; nothing is shown and no input
+// is taken until the layout and the calibration picture have loaded.
 #pragma once
 
 #include <algorithm>
@@ -47,6 +48,9 @@ struct OptionInput {
     uint32_t held = 0;
 };
 
+class CCSEObjAll;
+class CSEObj;
+class CFileTexture;
 class CPauseOption;
 // The options page alive now (the latest made), or null: the frame tick cancels its key capture when it
 // raises the controller-lost popup.
@@ -65,6 +69,7 @@ public:
     ~CPauseOption() override {
         if (m_inMinigame != 0) LeaveMinigamePause();
         EndLoadScreen();
+        ReleaseLayout();
         COwnedSIXAXISListener::Release(&m_padListener);
         COwnedSIXAXISListener::Release(&m_secondPadListener);
         if ((m_flags & pause_option::kFlagInPauseMenu) != 0) ApplyOptionBlock();
@@ -73,15 +78,21 @@ public:
 
     void Open() override {
         m_open = 1;
+        m_finished = 0;
         COwnedSIXAXISListener::Attach(&m_padListener, 0, kListenerRow);
         std::memcpy(m_backup, Block(), sizeof m_backup);
-        m_flags |= pause_option::kFlagShown | pause_option::kFlagInPauseMenu;
+        // Shown (bit 31) once the layout has loaded; opened inside the pause menu only under its root.
+        m_flags = IsPauseRootPresent() ? pause_option::kFlagInPauseMenu : 0;
+        CreateLayout();
         m_page = pause_option::kPageTopMenu;
         // An entry page the screen does not have opens the gameplay page.
         const bool known = m_entryPage >= pause_option::kPageTopMenu && m_entryPage <= pause_option::kPageControls;
         SetPage(known ? m_entryPage : pause_option::kPageGameplay);
     }
-    void Close() override { m_open = 0; }
+    void Close() override {
+        m_open = 0;
+        ReleaseLayout();
+    }
     int32_t IsFinished() override { return m_finished; }
     int32_t GetResult() override { return m_finished; }
     int32_t GetState() override { return m_finished; }
@@ -123,8 +134,9 @@ public:
         }
         return in;
     }
-    // The page title over the menu decoration (every page but the top menu).
+    // The page title over the menu decoration (every page but the top menu), then the page itself.
     void Draw() override;
+    void DrawTitle() const;
     // The title text of a page.
     static const char* PageTitle(int32_t page);
 
@@ -139,19 +151,32 @@ public:
             if (!IsLoadScreenDone()) return;
             EndLoadScreen();
             m_topMenuMode = 1;
+            ShowLayout();
             m_flags |= kFlagShown;
             return;
         }
+        if (!IsFontReady()) return;
+        if ((m_flags & kFlagShown) == 0) {
+            if (IsLayoutReady()) {
+                ShowLayout();
+                m_flags |= kFlagShown;
+            }
+            return;
+        }
+        // A picture that never loads keeps the page inert.
+        if (!IsPictureReady()) return;
+        const OptionInput in = m_inputGiven != 0 ? m_input : ReadListener();
+        m_input = OptionInput();
+        m_inputGiven = 0;
+        ComputeKnobFrames();
         if (m_finished != 0) return;
         if (m_skipFrame != 0) {
             m_skipFrame = 0;
             return;
         }
-        const OptionInput in = m_inputGiven != 0 ? m_input : ReadListener();
-        m_input = OptionInput();
-        m_inputGiven = 0;
         if (m_captureArmed != 0) {
             CaptureStep(in);  // the cursor stays while a key is captured
+            RefreshParts();
             return;
         }
         if (m_escapeHold != 0) {
@@ -167,6 +192,7 @@ public:
             HandleRows(in);
         if (m_skipFrame != 0) return;
         RefreshArrows();
+        RefreshParts();
         // Outside an edit the wheel scrolls the list by one row.
         if (m_editing == 0 && m_captureArmed == 0) {
             if (in.wheel < 0 && m_scroll < TotalRows() - VisibleRows())
@@ -180,6 +206,7 @@ public:
     void SetPage(int32_t page) {
         using namespace pause_option;
         if (page < kPageTopMenu || page > kPageControls) return;
+        HideSliders();
         const bool fromTopMenu = m_page == kPageTopMenu;
         if (m_page == kPageTopMenu && page != kPageTopMenu) {
             m_savedTopCursor = m_cursor;
@@ -350,17 +377,18 @@ public:
         const int32_t slider = d != nullptr && d->valueKind == 2 ? SliderOf(d->target) : -1;
         if (slider < 0) return 0;
         const int32_t r = int32_t(m_cursor);
-        uint8_t* block = Block();
         if (m_dragging == 0) {
-            const int32_t knobLeft = int32_t(899.0f - KnobFrame(slider, block[d->target]) / 16.0f * 179.0f) - 6;
+            const int32_t knobLeft = int32_t(899.0f - KnobFrame(slider, SliderCurrent(slider)) / 16.0f * 179.0f) - 6;
             if (held == 0 || m_mouseReleased == 0 || !mouse->IsCursorInRect(40 * r + 127, knobLeft, 15, 23)) return 0;
             m_dragging = 1;
             m_mouseReleased = 0;
         }
         if (mouse->IsCursorInRect(40 * r + 127, 700, 219, 23)) {
-            block[d->target] = uint8_t(SliderValueFromX(slider, mouse->Cursor().x));
+            SetSliderValue(slider, SliderValueFromX(slider, mouse->Cursor().x));
             if (m_page == kPageAudio) ApplyVolumes();
+            ComputeKnobFrames();
             RefreshArrows();
+            RefreshParts();
             if (held == 0) {
                 m_dragging = 0;
                 m_mouseReleased = 1;
@@ -413,6 +441,63 @@ public:
     int32_t m_mouseReleased = 1;
     CSIXAXISListener* m_padListener = nullptr;  // input slot 0
     CSIXAXISListener* m_secondPadListener = nullptr;  // input slot 8, only in a two-controller minigame pause
+
+    // ---- the layout "pjs_option", the calibration picture and the drawing (pause_option_layout.cpp)
+    // Layout parts: 0 rows and texts, 1 edit frame, 3 cursor with the value arrows, 2 and 4-7 slider bars.
+    static constexpr int32_t kPartRows = 0;
+    static constexpr int32_t kPartEditFrame = 1;
+    static constexpr int32_t kPartCursor = 3;
+    static constexpr int32_t kPartCount = 8;
+    static bool IsPauseRootPresent();
+    void CreateLayout();
+    void ReleaseLayout();
+    CSEObj* Part(int32_t n) const;
+    // The layout has been built (built here on the first call after its files arrived).
+    bool IsLayoutReady();
+    // The font's main glyph pages are there (no font: nothing to wait for).
+    static bool IsFontReady();
+    bool IsPictureReady() const;
+    // Every part shown with its opening animation over the game; the slider bars wait for their rows.
+    void ShowLayout();
+    // Every part plays its closing animation (the pause root's frame with it).
+    void HideLayout();
+    void HideSliders();
+    void ComputeKnobFrames();
+    // The value a slider shows (option bytes; the render scale and sharpening level of the pending
+    // graphics settings) and its setter.
+    int32_t SliderCurrent(int32_t slider) const;
+    void SetSliderValue(int32_t slider, int32_t value);
+    // The cursor on its slot's anchor, the edit animations, the value arrows, the slider bars and the button
+    // guide, after the frame's input.
+    void RefreshParts();
+    void PlaceSlider(int32_t part, int32_t slot, int32_t slider);
+    void SubmitGuide() const;
+    // The position of a node of the rows part this frame.
+    bool RowsNodePosition(uint32_t node, float* xy) const;
+    // The body of Draw once the page is shown: the slots, the current page, the scroll bar or the cover.
+    void DrawBody();
+    void DrawTopMenu();
+    void DrawGameplayPage();
+    void DrawAudioPage();
+    void DrawDisplayPage();
+    void DrawAdvancedPage();
+    void DrawControlsPage();
+    // The cursor row's help text in the owner's help part, squeezed into the help width.
+    void DrawHelp(const char* text) const;
+    // A text at a node of the rows part squeezed into width (0: as it is); colour 0 keeps the node's.
+    void PrintAtNode(uint32_t node, const char* text, float width, uint32_t colour, float priority) const;
+    void SetRowGroupHidden(int32_t slot, int32_t hidden) const;
+    // The list entry shown in a display slot, or -1.
+    int32_t SlotEntry(int32_t slot) const;
+    CCSEObjAll* m_layout = nullptr;
+    CFileTexture* m_calibrationPicture = nullptr;
+    float m_labelWidth = 340.0f;
+    float m_valueWidth = 280.0f;
+    float m_helpWidth = 760.0f;
+    float m_knobFrames[9] = {};
+    int32_t m_arrowLatch = 0;
+    int32_t m_scrollBarsDrawn = 0;  // frames that drew the scroll bar
+    int32_t m_coversDrawn = 0;      // frames that drew the loading cover
 
     // ---- in the minigame pause: the menu decoration raised over the game, the game's sound and HUD held
     void EnterMinigamePause();
@@ -549,6 +634,7 @@ private:
             return;
         }
         if ((in.triggered & in.cancel) != 0 && m_inputDelay < 1) {
+            HideLayout();
             PlayCue(kCueCancel);
             ApplyOptionBlock();
             m_finished = 1;

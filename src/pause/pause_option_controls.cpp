@@ -1,9 +1,17 @@
 // The controls page of the options screen: for one game mode and one device, the actions of the mode with
 // their key or pad button; a binding row is rebound by pressing the new key or button, and a key another
 // action of the same mode used goes to that action in exchange.
+#include <cstdio>
+#include <cstring>
+
+#include "engine/base/heap.h"
 #include "engine/input/input_binding_config.h"
 #include "engine/input/input_keyboard.h"
+#include "src/cse/font.h"
+#include "src/cse/sprite.h"
 #include "src/pause/pause_option.h"
+#include "src/string_tbl/str_tbl_text.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace pause_option_controls {
 
@@ -38,6 +46,46 @@ bool SwapBindingField(BindingTable* table, int32_t mode, int32_t action, int32_t
         }
     own->*field = value;
     return true;
+}
+
+// UI palette colours of the binding rows: locked, editable.
+constexpr int32_t kLockedColour = 11, kEditableColour = 1;
+
+// The name of a game mode (0-30) on the game-mode row.
+const char* GameModeName(int32_t mode) {
+    const char* const names[31] = {
+        BindingContextAdventureText, BindingContextBattleText,     BindingContextUiText,        BindingContextDebugMenuText,
+        BindingContextCurrentSectionText, BindingContextClubText,  BindingContextMassageText,   BindingContextBilliardsText,
+        BindingContextKaraokeText,   BindingContextBowlingText,    BindingContextTintiroText,   BindingContextChohanText,
+        BindingContextKoiKoiText,    BindingContextRouletteText,   BindingContextPokerText,     BindingContextBlackjackText,
+        BindingContextCraneGameText, BindingContextQuizText,       BindingContextShogiText,     BindingContextMahjongText,
+        BindingContextBattingText,   BindingContextGolfText,       BindingContextOichokabuText, BindingContextFishingText,
+        BindingContextDartsText,     BindingContextShootingText,   BindingContextPachinkoText,  BindingContextSurvivalTagText,
+        BindingContextChaseText,     BindingContextTableTennisText, BindingContextBaccaratText};
+    return mode >= 0 && mode < 31 ? names[mode] : nullptr;
+}
+
+// The column of row 1 of string table 14 that names an action's label id.
+int32_t ActionLabelColumn(int32_t label) {
+    if (label >= 0 && label <= 6) return 153 + label;
+    if (label == 7) return 534;
+    if (label >= 8 && label <= 43) return 160 + (label - 8);
+    if (label == 44) return 535;
+    if (label >= 45 && label <= 72) return 196 + (label - 45);
+    if (label >= 73 && label <= 74) return 350 + (label - 73);
+    if (label >= 75 && label <= 172) return 224 + (label - 75);
+    if (label == 173) return 538;
+    if (label == 174) return 322;
+    return 153;
+}
+
+// The label text of an action with its leading width tag dropped.
+const char* ActionLabelText(int32_t label) {
+    const char* text = GetStrTbl14Text(1, ActionLabelColumn(label));
+    if (text == nullptr) return nullptr;
+    for (const char* tag : {"<FontW70>", "<FontW60>"})
+        if (const char* at = std::strstr(text, tag)) return at + std::strlen(tag);
+    return text;
 }
 
 }  // namespace pause_option_controls
@@ -228,4 +276,49 @@ void CPauseOption::SwapKeyBinding(int32_t action, int32_t key) {
 void CPauseOption::SwapPadBinding(int32_t action, int32_t pad) {
     if (SwapBindingField(m_assignments.get(), m_captureMode, action, &InputBinding::pad, pad) && g_pInputBindingConfig != nullptr)
         g_pInputBindingConfig->SaveBindings(*m_assignments);
+}
+
+void CPauseOption::DrawControlsPage() {
+    using namespace pause_option;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0);
+    const uint8_t* block = Block();
+    for (int32_t slot = 0; slot < kVisibleSlots; ++slot) {
+        const int32_t entry = SlotEntry(slot);
+        if (entry < 0) {
+            SetRowGroupHidden(slot, 1);
+            continue;
+        }
+        if (entry < m_rowCount) {
+            // The game-mode row is fixed to the running game in a minigame pause.
+            const int32_t row = m_rows[entry];
+            PrintAtNode(LabelNode(slot), Bound(row == 0 ? GameModeText : DeviceText), m_labelWidth, 0, kLabelPriority);
+            const char* value = row == 0 ? GameModeName(block[15]) : block[16] != 0 ? KeyboardMouseText : GamepadText;
+            const uint32_t colour = row == 0 && m_inMinigame != 0 ? GetUiColor(kLockedColour) : 0;
+            PrintAtNode(ValueNode(slot), Bound(value), m_valueWidth, colour, kLabelPriority);
+            continue;
+        }
+        const int32_t k = entry - m_rowCount;
+        const KeyConfigRow* row = BindingRow(k);
+        if (row == nullptr) {
+            SetRowGroupHidden(slot, 1);
+            continue;
+        }
+        const bool locked = IsBindingRowLocked(k);
+        const uint32_t colour = GetUiColor(locked ? kLockedColour : kEditableColour);
+        PrintAtNode(LabelNode(slot), Bound(ActionLabelText(row->label)), m_labelWidth, colour, kBindingLabelPriority);
+        // The button or key as the glyph markup of the action in its mode.
+        const char* action = g_pInputBindingConfig != nullptr ? g_pInputBindingConfig->GetActionName(row->action) : nullptr;
+        if (action != nullptr) {
+            char name[64];
+            std::snprintf(name, sizeof name, "%s", action);
+            if (std::strlen(name) > 6 && name[6] == '_') name[6] = ':';
+            char glyph[160];
+            std::snprintf(glyph, sizeof glyph, "<%s,%s>", name, g_pInputBindingConfig->GetContextName(block[15]));
+            PrintAtNode(ValueNode(slot), glyph, 0.0f, 0, kBindingLabelPriority);
+        }
+        SetRowGroupHidden(slot, locked ? 1 : 0);
+        if (slot == int32_t(m_cursor))
+            if (CSEObj* frame = Part(kPartEditFrame)) frame->SetNodeHidden(4, locked ? 1 : 0);
+    }
+    vqd::heap_pop_category();
 }

@@ -2,12 +2,14 @@
 // copy; display changes are applied with the apply button and kept or reverted through a countdown popup,
 // advanced changes are applied when the page is left.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/gs/display_manager.h"
 #include "engine/gs/post_process.h"
 #include "port/graphics_settings.h"
 #include "src/pause/pause_option.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace pause_option_display {
 
@@ -95,6 +97,97 @@ void SetDisplayKey(int32_t code, int32_t value) {
         case 31: g.set_graphics_quality_level(value, true); break;
         default: break;
     }
+}
+
+// The output's device name after its last backslash, as UTF-8.
+void DeviceName(const Brix::display_output& output, char* out, size_t size) {
+    const char16_t* name = output.device_name;
+    size_t n = 0;
+    while (n < 32 && name[n] != 0) ++n;
+    size_t start = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (name[i] == u'\\') start = i + 1;
+    size_t w = 0;
+    for (size_t i = start; i < n && w + 4 < size; ++i) {
+        const uint32_t c = name[i];
+        if (c < 0x80) {
+            out[w++] = char(c);
+        } else if (c < 0x800) {
+            out[w++] = char(0xC0 | (c >> 6));
+            out[w++] = char(0x80 | (c & 0x3F));
+        } else {
+            out[w++] = char(0xE0 | (c >> 12));
+            out[w++] = char(0x80 | ((c >> 6) & 0x3F));
+            out[w++] = char(0x80 | (c & 0x3F));
+        }
+    }
+    out[w] = '\0';
+}
+
+const char* PickText(const char* const* texts, int32_t count, int32_t value) {
+    return value >= 0 && value < count ? texts[value] : nullptr;
+}
+
+// The quality texts of the preset and shadow rows: low, medium, high, highest.
+const char* QualityText(int32_t value) {
+    const char* const texts[4] = {QualityLowText, QualityMediumText, QualityHighText, "超密度"};
+    return PickText(texts, 4, value);
+}
+
+// The value text of a display row whose value is a text.
+const char* DisplayValueText(int32_t row, int32_t value) {
+    switch (row) {
+        case 1: {
+            const char* const texts[3] = {FullscreenText, WindowedText, BorderlessText};
+            return PickText(texts, 3, value);
+        }
+        case 4: return PickText(OnOffTexts, 2, value);
+        case 5: {
+            const char* const texts[3] = {"30", "60", PadIconChoiceTexts[0]};
+            return PickText(texts, 3, value);
+        }
+        case 6: return value == 4 ? CustomPresetText : QualityText(value);
+        default: return nullptr;
+    }
+}
+
+const char* AdvancedValueText(int32_t row, int32_t value) {
+    switch (row) {
+        case 0:
+        case 7:
+        case 9: return PickText(OnOffTexts, 2, value);
+        case 1: return value < 3 ? QualityText(value) : nullptr;
+        case 2: return PickText(AnisotropyLevelTexts, 5, value);
+        case 3: return QualityText(value);
+        case 4: {
+            const char* const texts[4] = {DistanceNearText, DistanceMiddleText, DistanceFarText, DistanceMaxText};
+            return PickText(texts, 4, value);
+        }
+        case 5: {
+            const char* const texts[3] = {AntiAliasingOffText, FxaaText, CmaaText};
+            return PickText(texts, 3, value);
+        }
+        default: return nullptr;
+    }
+}
+
+const char* DisplayLabel(int32_t row, bool help) {
+    const char* const labels[8] = {OutputDeviceText, DisplayModeText, ResolutionText, RefreshRateText,
+                                   VsyncText,        FpsLimitText,    GraphicsPresetText, AdvancedGraphicsText};
+    const char* const helps[8] = {OutputDeviceHelpText, DisplayModeHelpText, ResolutionHelpText, RefreshRateHelpText,
+                                  VsyncHelpText,        FpsLimitHelpText,    GraphicsPresetHelpText, AdvancedGraphicsHelpText};
+    return row >= 0 && row < 8 ? (help ? helps[row] : labels[row]) : nullptr;
+}
+
+const char* AdvancedLabel(int32_t row, bool help) {
+    const char* const labels[10] = {LetterboxArtworkText, TextureQualityText, TextureFilteringText, ShadowQualityText,
+                                    LodDistanceText,      AntiAliasingText,   RenderScaleText,      ContrastSharpeningText,
+                                    SharpnessText,        SsaoText};
+    const char* const helps[10] = {LetterboxArtworkHelpText, TextureQualityHelpText, TextureFilteringHelpText,
+                                   ShadowQualityHelpText,    LodDistanceHelpText,    AntiAliasingHelpText,
+                                   RenderScaleHelpText,      ContrastSharpeningHelpText, SharpnessHelpText,
+                                   SsaoHelpText};
+    return row >= 0 && row < 10 ? (help ? helps[row] : labels[row]) : nullptr;
 }
 
 }  // namespace pause_option_display
@@ -369,4 +462,77 @@ void CPauseOption::OnAdvancedDefaults(int32_t answer) {
     CommitAdvancedSettings();
     g.take_backup();
     g.save_version();
+}
+
+void CPauseOption::DrawDisplayPage() {
+    using namespace pause_option;
+    const bool fullScreen = Settings().get_window_mode(true) == Brix::kFullScreen;
+    for (int32_t slot = 0; slot < kVisibleSlots; ++slot) {
+        const int32_t entry = SlotEntry(slot);
+        if (entry < 0 || entry >= m_rowCount) {
+            SetRowGroupHidden(slot, 1);
+            continue;
+        }
+        const int32_t row = m_rows[entry];
+        if (row == kDisplayAdvancedRow) {
+            // The entry to the advanced page: a centred label, no value, no row group.
+            SetRowGroupHidden(slot, 1);
+            PrintAtNode(TopMenuLabelNode(slot), Bound(DisplayLabel(row, false)), m_labelWidth, 0, kLabelPriority);
+            continue;
+        }
+        // The refresh rate only counts in full screen.
+        const uint32_t colour = row == 3 && !fullScreen ? kGrey : 0;
+        PrintAtNode(LabelNode(slot), Bound(DisplayLabel(row, false)), m_labelWidth, colour, kLabelPriority);
+        char value[96] = {};
+        const char* text = nullptr;
+        switch (row) {
+            case 0:
+                if (const Brix::display_output* output = Output(uint32_t(Settings().get_output_id(true)))) {
+                    DeviceName(*output, value, sizeof value);
+                    text = value;
+                }
+                break;
+            case 2:
+                if (m_selectedResolution < m_resolutions.size()) {
+                    std::snprintf(value, sizeof value, "%ux%u", m_resolutions[m_selectedResolution].first,
+                                  m_resolutions[m_selectedResolution].second);
+                    text = value;
+                }
+                break;
+            case 3:
+                if (m_selectedRefresh < m_refreshRates.size()) {
+                    std::snprintf(value, sizeof value, "%.2fHz", double(GetSelectedRefreshRate()));
+                    text = value;
+                }
+                break;
+            default: text = Bound(DisplayValueText(row, DisplayKeyValue(kDisplayRows[row].target, true))); break;
+        }
+        PrintAtNode(ValueNode(slot), text, m_valueWidth, colour, kLabelPriority);
+    }
+    const int32_t c = CursorRow();
+    if (c >= 0 && c < m_rowCount) DrawHelp(DisplayLabel(m_rows[c], true));
+}
+
+void CPauseOption::DrawAdvancedPage() {
+    using namespace pause_option;
+    for (int32_t slot = 0; slot < kVisibleSlots; ++slot) {
+        const int32_t entry = SlotEntry(slot);
+        if (entry < 0 || entry >= m_rowCount) {
+            SetRowGroupHidden(slot, 1);
+            continue;
+        }
+        const int32_t row = m_rows[entry];
+        const uint32_t colour = IsGraphicsRowLocked(entry) ? kGrey : 0;
+        PrintAtNode(LabelNode(slot), Bound(AdvancedLabel(row, false)), m_labelWidth, colour, kLabelPriority);
+        const int32_t value = AdvancedValue(row, true);
+        if (kAdvancedRows[row].valueKind == 2) {
+            char number[16];
+            std::snprintf(number, sizeof number, "%i%%", value);
+            PrintAtNode(NumberNode(slot), number, 0.0f, 0, kLabelPriority);
+        } else {
+            PrintAtNode(ValueNode(slot), Bound(AdvancedValueText(row, value)), m_valueWidth, colour, kLabelPriority);
+        }
+    }
+    const int32_t c = CursorRow();
+    if (c >= 0 && c < m_rowCount) DrawHelp(AdvancedLabel(m_rows[c], true));
 }

@@ -58,6 +58,7 @@ void CPauseOption::StartLoadScreen() {
     load->Begin(0, 0, 0, 0, 0, 1);
     m_loadScreenRunning = 1;
     m_topMenuMode = 0;
+    HideLayout();
     m_flags &= ~pause_option::kFlagShown;
 }
 
@@ -130,9 +131,15 @@ const char* CPauseOption::PageTitle(int32_t page) {
 }
 
 void CPauseOption::Draw() {
+    if (m_open == 0) return;
+    DrawTitle();
+    DrawBody();
+}
+
+void CPauseOption::DrawTitle() const {
     using namespace pause_option_page;
     // The top menu shows a title only while its load screen runs.
-    if (m_open == 0 || g_pFont == nullptr) return;
+    if (g_pFont == nullptr) return;
     if (m_page == pause_option::kPageTopMenu && m_loadScreenRunning == 0) return;
     CActionMenuDecoManager* deco = MenuDeco();
     CSEObj* titlePart = deco != nullptr ? deco->GetTitlePart() : nullptr;

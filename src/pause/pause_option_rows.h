@@ -94,11 +94,13 @@ inline int32_t SliderOf(int32_t target) {
     case 3: return 4;
     case 4: return 5;
     case 14: return 6;
+    case 39: return 7;
+    case 41: return 8;
     default: return -1;
     }
 }
 
-// The value a slider of the option block takes at layout x: the brightness in steps of 10 (0-200), the
+// The value a slider takes at layout x: the brightness in steps of 10 (0-200), the render scale 50-200, the
 // others 0-100.
 inline int32_t SliderValueFromX(int32_t slider, int32_t x) {
     float a = (float(x) - 720.0f) / 179.0f;
@@ -107,12 +109,14 @@ inline int32_t SliderValueFromX(int32_t slider, int32_t x) {
         const int32_t d = int32_t(a * 200.0f);
         return d % 10 > 4 ? d - d % 10 + 10 : d - d % 10;
     }
+    if (slider == 7) return int32_t(a * 150.0f + 50.0f);
     return int32_t(a * 100.0f);
 }
 
 // The knob's frame for a value: 0 at the right end of the track, 16 at the left.
 inline float KnobFrame(int32_t slider, int32_t value) {
     if (slider == 0) return float(200 - value) / 20.0f * 1.6f;
+    if (slider == 7) return 16.0f - float(value - 50) * 0.10666667f;
     return 16.0f - float(value) * 0.16f;
 }
 
@@ -143,5 +147,21 @@ constexpr int32_t kGameModeSurvivalTag = 27;
 constexpr int32_t kGameModeMaxWithoutExtras = 25;
 // Game modes the game-mode row steps over (menus, debug menu, current section, quiz, pachinko).
 constexpr bool IsSkippedGameMode(int32_t mode) { return mode == 2 || mode == 3 || mode == 4 || mode == 17 || mode == 26; }
+
+// Nodes of the layout's rows part, per display slot i (0-8): the cursor's anchor, the label, the value, the
+// row group (hidden when the slot shows no row), the top menu's label (also the centred label of the display
+// page's advanced-settings row) and the number of a slider row.
+constexpr uint32_t CursorAnchorNode(int32_t i) { return 69u + uint32_t(i); }
+constexpr uint32_t LabelNode(int32_t i) { return 78u + uint32_t(i); }
+constexpr uint32_t ValueNode(int32_t i) { return 87u + uint32_t(i); }
+constexpr uint32_t RowGroupNode(int32_t i) { return 42u + 3u * uint32_t(i); }
+constexpr uint32_t TopMenuLabelNode(int32_t i) { return 96u + uint32_t(i); }
+constexpr uint32_t NumberNode(int32_t i) { return 107u + uint32_t(i); }
+constexpr float kLabelPriority = 24576.0f;
+constexpr float kBindingLabelPriority = 16384.0f;
+constexpr uint32_t kGrey = 0xFF808080u;
+
+// A bound text, or null when the slot is absent or empty (an absent text is not drawn).
+inline const char* Bound(const char* text) { return text != nullptr && text[0] != '\0' ? text : nullptr; }
 
 }  // namespace pause_option

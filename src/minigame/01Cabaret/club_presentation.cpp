@@ -533,6 +533,7 @@ void CabaretRestoreTalkEmotions(CActCabaretManager& m) {
 }
 void CabaretUpdateLookSolvers(CActCabaretManager& m) {
     constexpr float kDegreesToAngle = 182.04445f;
+    constexpr int32_t kCabaretLookWeightKind = 1;
     const CabaretSceneSetting* scene = PresScene(m);
     const bool gazeRuns = GetActionById(kCabaretHeatEyesActionId) != nullptr;
     for (int32_t i = 0; scene != nullptr && i < scene->actorCount && i < kCabaretSceneActors; ++i) {
@@ -559,6 +560,7 @@ void CabaretUpdateLookSolvers(CActCabaretManager& m) {
                                          chest[14] + 0.5f * chest[10], 1.0f};
                 look->SetTarget(target);
                 h->m_motion->SetLookSolvers(true);
+                h->SetMotionBlendValue(kCabaretLookWeightKind, a.lookWeight);
             }
         } else if (look != nullptr) {
             look->Release();

@@ -6,10 +6,12 @@
 #include <cstring>
 
 #include "engine/base/number_parse.h"
+#include "engine/base/text_encoding.h"
 #include "src/file/file_cabaiku.h"
 #include "src/file/file_csv.h"
 #include "src/minigame/02CabaIkusei/cabaiku_effects.h"
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
+#include "src/msg/caption_lookup.h"
 
 const char* const kCabaikuAccessoryKeys[kCabaikuAccessorySlots] = {"HAIRACC", "GLASSES",  "EARRING", "NECKLACE",
                                                                     "NAIL",    "RING",     "WATCH",   "BRACELET"};
@@ -28,15 +30,11 @@ int32_t Int(const CFileCabaikuItem& t, uint32_t column, uint32_t row) {
 }
 
 // Copies at most size - 1 bytes, never splitting a two-byte character at the cut.
-void CopyBounded(char* out, size_t size, const char* text, bool lineBreaks) {
+void CopyBounded(char* out, size_t size, const char* text) {
     size_t n = 0;
     if (text != nullptr) {
         for (size_t i = 0; text[i] != '\0' && n + 1 < size; ++i) {
-            char c = text[i];
-            if (lineBreaks && c == '\\' && text[i + 1] == 'n') {
-                c = '\n';
-                ++i;
-            }
+            const char c = text[i];
             const uint8_t b = uint8_t(c);
             const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
             if (lead) {
@@ -51,12 +49,38 @@ void CopyBounded(char* out, size_t size, const char* text, bool lineBreaks) {
     out[n] = '\0';
 }
 
+// The captions of the catalogue's names and descriptions.
+constexpr int32_t kCaptionGroup = 16;
+constexpr size_t kCellTextBytes = 1024;
+
+// A catalogue cell as it is shown: the UTF-8 cell (its backslash-n pairs made line breaks when asked) in the
+// display encoding, replaced by its group-16 caption when there is one; bounded copy into out.
+void DisplayText(char* out, size_t size, const char* cell, bool lineBreaks) {
+    char raw[kCellTextBytes];
+    size_t n = 0;
+    if (cell != nullptr)
+        for (size_t i = 0; cell[i] != '\0' && n + 1 < sizeof raw; ++i) {
+            if (lineBreaks && cell[i] == '\\' && cell[i + 1] == 'n') {
+                raw[n++] = '\n';
+                ++i;
+                continue;
+            }
+            raw[n++] = cell[i];
+        }
+    raw[n] = '\0';
+    char converted[kCellTextBytes] = {};
+    vqd::utf8_to_sjis(converted, int(sizeof converted) - 1, raw);
+    converted[sizeof converted - 1] = '\0';
+    const char* caption = converted[0] != '\0' ? FindStrTbl4Text(kCaptionGroup, converted, 0) : nullptr;
+    CopyBounded(out, size, caption != nullptr && caption[0] != '\0' ? caption : converted);
+}
+
 void FillCommon(CabaikuItemEntry& e, const CFileCabaikuItem& t, uint32_t row, const CabaikuCatalogueOptions& options,
                 bool withIcon) {
-    CopyBounded(e.name, sizeof e.name, t.GetCell(kColName, row), false);
+    DisplayText(e.name, sizeof e.name, t.GetCell(kColName, row), false);
     const char* icon = t.GetCell(kColIcon, row);
     e.icon = withIcon && options.icon != nullptr && icon != nullptr ? options.icon(icon, options.iconContext) : -1;
-    CopyBounded(e.description, sizeof e.description, t.GetCell(kColDescription, row), true);
+    DisplayText(e.description, sizeof e.description, t.GetCell(kColDescription, row), true);
     e.price = Int(t, kColPrice, row);
     for (int32_t k = 0; k < 4; ++k) e.style[k] = float(Int(t, kColStyle + uint32_t(k), row));
 }

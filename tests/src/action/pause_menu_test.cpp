@@ -25,6 +25,7 @@
 #include "src/sixaxis_slot.h"
 #include "tests/src/action/action_fixture.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/option_layout.h"
 #include "tests/support/temp_dir.h"
 #include "platform/store/store.h"
 #include "src/file/load_game.h"
@@ -46,6 +47,16 @@ struct ScriptedPage : CPauseBase {
 };
 
 std::vector<ScriptedPage*> g_made;
+
+// Opens an options page and runs it until its layout and calibration picture have loaded.
+void OpenOptionsShown(CPauseOption& page) {
+    page.Open();
+    for (int32_t n = 0; n < 4 && ((page.m_flags & pause_option::kFlagShown) == 0 || !page.IsPictureReady()); ++n) {
+        zelk_test::CseProjects::Pump();
+        page.Update();
+    }
+    EXPECT_NE(page.m_flags & pause_option::kFlagShown, 0u);
+}
 CPauseBase* MakeScriptedPage(int32_t) {
     g_made.push_back(new ScriptedPage());
     return g_made.back();
@@ -243,7 +254,8 @@ TEST_F(PauseMenu, TheOptionsPageAsksForItsDefaultsPopup) {
     ASSERT_NE(root, nullptr);
     auto* options = dynamic_cast<CPauseOption*>(root->Page(kPauseOptionPage));
     ASSERT_NE(options, nullptr);
-    options->Open();
+    zelk_test::OptionPageFiles files;
+    OpenOptionsShown(*options);
     options->Update();
     options->SetPage(pause_option::kPageAudio);
     options->Update();
@@ -252,7 +264,10 @@ TEST_F(PauseMenu, TheOptionsPageAsksForItsDefaultsPopup) {
     options->SetInput(in);
     options->Update();
     EXPECT_EQ(options->m_requestedPopup, pause_option::kPopupAudioDefaults);
-    if (CActionCommonPopup* popup = GetTopPopup()) EXPECT_EQ(popup->m_kind, pause_option::kPopupAudioDefaults);
+    if (CActionCommonPopup* popup = GetTopPopup()) {
+        EXPECT_EQ(popup->m_kind, pause_option::kPopupAudioDefaults);
+    }
+    options->Close();  // the layout goes before its files
 }
 
 TEST_F(PauseMenu, TheMinigameRootOpensTheControlsPageAndEndsWithIt) {
@@ -542,10 +557,12 @@ protected:
         plat::store::control().reset();
         plat::store::control().set_folder(storeDir.path());
         plat::store::init();
+        files = std::make_unique<zelk_test::OptionPageFiles>();
     }
     void TearDown() override {
         CurrentMissionStandIn = nullptr;
         manager->DestroyAll();
+        files.reset();
         plat::store::shutdown();
         plat::store::control().reset();
         PauseMenu::TearDown();
@@ -562,11 +579,12 @@ protected:
         return dynamic_cast<CActionLoadGame*>(GetActionById(kLoadGameActionId));
     }
     zelk_test::TempDir storeDir;
+    std::unique_ptr<zelk_test::OptionPageFiles> files;
 };
 
 TEST_F(OptionsTopMenuLoad, TheLoadRowRunsTheLoadScreenAndTheTopMenuComesBackWhenItCloses) {
     CPauseOption page(pause_option::kPageTopMenu, 0);
-    page.Open();
+    OpenOptionsShown(page);
     page.Update();  // the page change's skipped frame
     page.m_cursor = 4;
     Confirm(page);
@@ -594,7 +612,7 @@ TEST_F(OptionsTopMenuLoad, TheLoadRowIsInertInTheMissionsThatMayNotLoad) {
         mission.m_desc.type = type;
         CurrentMissionStandIn = &mission;
         CPauseOption page(pause_option::kPageTopMenu, 0);
-        page.Open();
+        OpenOptionsShown(page);
         page.Update();
         EXPECT_EQ(page.m_loadDisabled, 1) << type;
         page.m_cursor = 4;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/gs/display_manager.h"
@@ -14,8 +16,13 @@
 #include "platform/store/store.h"
 #include "port/graphics_settings.h"
 #include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
 #include "src/msg/language_index.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/snd_sys_adx2/sound_core.h"
+#include "tests/support/option_layout.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -37,8 +44,10 @@ protected:
         g_LanguageIndex = 0;
         data.SetDefaults();
         g_pSystemData = &data;
+        files = std::make_unique<zelk_test::OptionPageFiles>();
     }
     void TearDown() override {
+        files.reset();
         g_pSystemData = nullptr;
         g_LanguageIndex = savedLanguage;
         ps::shutdown();
@@ -52,11 +61,27 @@ protected:
         in.confirm = kConfirm;
         in.cancel = kCancel;
         page.SetInput(in);
+        Pump();
         page.Update();
+    }
+    // The loads of the frame: the layout, the picture and the font's pages.
+    static void Pump() {
+        zelk_test::CseProjects::Pump();
+        if (g_pFont != nullptr) g_pFont->UpdatePages();
+    }
+    // Opens the page and runs frames until its layout and picture have loaded and it takes input.
+    static void OpenShown(CPauseOption& page) {
+        page.Open();
+        for (int32_t n = 0; n < 4 && (!page.IsPictureReady() || (page.m_flags & kFlagShown) == 0); ++n) {
+            Pump();
+            page.Update();
+        }
+        ASSERT_NE(page.m_flags & kFlagShown, 0u);
+        ASSERT_TRUE(page.IsPictureReady());
     }
     // Opens on the top menu and enters a page from its row (0 display, 1 controls, 2 gameplay, 3 audio).
     static void Enter(CPauseOption& page, uint32_t topRow) {
-        page.Open();
+        OpenShown(page);
         Frame(page, 0);  // the page change's skipped frame
         page.m_cursor = topRow;
         Frame(page, kConfirm);
@@ -69,6 +94,7 @@ protected:
     zelk_test::TempDir dir;
     CSystemData data;
     int savedLanguage = 0;
+    std::unique_ptr<zelk_test::OptionPageFiles> files;
 };
 
 TEST_F(PauseOptionPage, LeavingAnUnchangedPageWritesNothingAndAChangedOneWritesOnce) {
@@ -99,7 +125,7 @@ TEST_F(PauseOptionPage, LeavingAnUnchangedPageWritesNothingAndAChangedOneWritesO
 
 TEST_F(PauseOptionPage, CancelInTheFirst45FramesOfAMinigamePauseDoesNothing) {
     CPauseOption page(kPageControls, 1);
-    page.Open();
+    page.Open();  // the frames that load the layout count, too
     EXPECT_EQ(page.m_fixedRows, 2);  // an entry page takes the counts of its page, as when chosen from the menu
     EXPECT_EQ(page.m_scrollRows, 7);
     for (int32_t f = 0; f < kMinigameInputDelay - 1; ++f) Frame(page, kCancel);
@@ -259,6 +285,160 @@ TEST_F(PauseOptionPage, TheFontFollowsTheFontRowNotTheNinthVisibleRow) {
         Frame(page, kConfirm);
         EXPECT_EQ(font.GetFaceVariant(), c.variant) << c.language;
     }
+    g_pFont = nullptr;
+}
+
+TEST_F(PauseOptionPage, NoInputIsTakenUntilTheLayoutAndThePictureHaveLoaded) {
+    for (bool picture : {true, false}) {
+        files.reset();
+        files = std::make_unique<zelk_test::OptionPageFiles>(picture);
+        CPauseOption page(kPageTopMenu, 0);
+        page.Open();
+        EXPECT_EQ(page.m_flags & kFlagShown, 0u);
+        Frame(page, kConfirm);  // the layout arrives and is shown; the press is not taken
+        EXPECT_NE(page.m_flags & kFlagShown, 0u) << picture;
+        EXPECT_EQ(page.m_page, kPageTopMenu) << picture;
+        for (int32_t n = 0; n < 3; ++n) Frame(page, kConfirm);
+        // With the picture the first row opens its page; a picture that never loads keeps the page inert.
+        EXPECT_EQ(page.m_page, picture ? kPageDisplay : kPageTopMenu) << picture;
+    }
+}
+
+TEST_F(PauseOptionPage, ThePartsOpenTogetherWithoutTheSliderBarsAndCloseWithTheScreen) {
+    CPauseOption page(kPageTopMenu, 0);
+    OpenShown(page);
+    ASSERT_NE(page.m_layout, nullptr);
+    ASSERT_TRUE(page.m_layout->IsBuilt());
+    for (int32_t n = 0; n < 8; ++n) {
+        const CSEObj* part = page.Part(n);
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->m_priority, 0x7000) << n;
+        EXPECT_EQ(part->m_animId, 0) << n;
+        const bool slider = n == 2 || n >= 4;
+        EXPECT_EQ(part->IsHidden(), slider) << n;
+    }
+    Frame(page, 0);
+    Frame(page, kCancel);
+    EXPECT_EQ(page.m_finished, 1);
+    for (int32_t n = 0; n < 8; ++n) EXPECT_EQ(page.Part(n)->m_animId, 2) << n;
+    page.Close();
+    EXPECT_EQ(page.m_layout, nullptr);
+    EXPECT_EQ(page.m_calibrationPicture, nullptr);
+}
+
+TEST_F(PauseOptionPage, TheCursorFollowsItsSlotAndTheEditFrameAndArrowsFollowTheEdit) {
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 2);
+    Frame(page, 0);
+    CSEObj* cursor = page.Part(3);
+    CSEObj* frame = page.Part(1);
+    const float x0 = cursor->m_x, y0 = cursor->m_y;
+    MoveTo(page, 5);  // subtitles, on
+    Frame(page, 0);
+    EXPECT_FLOAT_EQ(cursor->m_x - x0, zelk_test::OptionNodeX(69 + 5) - zelk_test::OptionNodeX(69));
+    EXPECT_FLOAT_EQ(cursor->m_y - y0, zelk_test::OptionNodeY(69 + 5) - zelk_test::OptionNodeY(69));
+    Frame(page, kConfirm);
+    EXPECT_EQ(frame->m_animId, 3);
+    EXPECT_EQ(cursor->m_animId, 0);
+    auto hidden = [&](uint32_t node) { return (cursor->FindNode(node)->flags & kCseNodeForcedHidden) != 0; };
+    EXPECT_FALSE(hidden(1)) << "on: the left arrow shows";
+    EXPECT_TRUE(hidden(2)) << "at the maximum the right arrow hides";
+    Frame(page, kButtonLeft);
+    EXPECT_TRUE(hidden(1));
+    EXPECT_FALSE(hidden(2));
+    Frame(page, kCancel);
+    EXPECT_EQ(frame->m_animId, 1);
+    EXPECT_EQ(cursor->m_animId, 2);
+}
+
+TEST_F(PauseOptionPage, SliderBarsStandOnTheirRowsWithTheKnobAtTheValue) {
+    CPauseOption page(kPageTopMenu, 0);
+    data.m_options[3] = 50;  // BGM
+    Enter(page, 3);
+    Frame(page, 0);
+    const CSEObj* cursor = page.Part(3);
+    // Master, BGM, effects and cut-scenes on parts 6, 4, 5 and 7 in slots 0-3; part 2 is not used here.
+    struct Bar {
+        int32_t part, slot;
+        float knob;
+    };
+    for (const Bar& b : {Bar{6, 0, 0.0f}, Bar{4, 1, 8.0f}, Bar{5, 2, 0.0f}, Bar{7, 3, 0.0f}}) {
+        const CSEObj* bar = page.Part(b.part);
+        EXPECT_FALSE(bar->IsHidden()) << b.part;
+        EXPECT_FLOAT_EQ(bar->m_y - cursor->m_y, zelk_test::OptionNodeY(69 + b.slot) - zelk_test::OptionNodeY(69)) << b.part;
+        EXPECT_EQ(bar->m_animId, 3) << b.part;
+        EXPECT_FLOAT_EQ(bar->m_time, b.knob) << b.part;
+    }
+    EXPECT_TRUE(page.Part(2)->IsHidden());
+    // The gameplay page: brightness on part 2 follows its row as the list scrolls, and goes when leaving.
+    Frame(page, kCancel);
+    Frame(page, 0);
+    page.m_cursor = 2;
+    Frame(page, kConfirm);
+    Frame(page, 0);  // the page change's skipped frame
+    Frame(page, 0);
+    ASSERT_EQ(page.m_page, kPageGameplay);
+    const CSEObj* brightness = page.Part(2);
+    EXPECT_FALSE(brightness->IsHidden());
+    const float y7 = brightness->m_y;
+    OptionInput wheel;
+    wheel.confirm = kConfirm;
+    wheel.cancel = kCancel;
+    wheel.wheel = -1;
+    page.SetInput(wheel);
+    page.Update();
+    Frame(page, 0);
+    EXPECT_FLOAT_EQ(y7 - brightness->m_y, zelk_test::OptionNodeY(69 + 7) - zelk_test::OptionNodeY(69 + 6));
+    EXPECT_FLOAT_EQ(brightness->m_time, 8.0f);  // 100 of 0-200
+}
+
+TEST_F(PauseOptionPage, TheRowsAreDrawnAtTheirNodesSqueezedIntoTheirColumns) {
+    CFont font;
+    g_pFont = &font;
+    const char* savedLoad = LoadText;
+    const char* savedGraphics = GraphicsCategoryText;
+    const char* savedFont = ControlOptionNameTexts[8];
+    LoadText = "load";
+    GraphicsCategoryText = "graphics";
+    const std::string longLabel(80, 'W');
+    ControlOptionNameTexts[8] = longLabel.c_str();
+
+    CMission mission;
+    mission.m_desc.type = 409;  // no loading here: the load row is grey
+    CurrentMissionStandIn = &mission;
+    CPauseOption page(kPageTopMenu, 0);
+    OpenShown(page);
+    Frame(page, 0);
+    int32_t before = font.m_prints;
+    page.Draw();
+    EXPECT_EQ(font.m_prints - before, 2) << "the two bound labels; absent texts are not drawn";
+    EXPECT_STREQ(font.m_recent[(font.m_prints - 1) % 8].text, "load");
+    EXPECT_EQ(font.m_recent[(font.m_prints - 1) % 8].colour, 0xFF808080u);
+    EXPECT_EQ(font.m_recent[(font.m_prints - 2) % 8].colour, 0xFFFFFFFFu);
+    EXPECT_NE(page.Part(0)->FindNode(RowGroupNode(0))->flags & kCseNodeForcedHidden, 0u) << "no row groups on the top menu";
+    EXPECT_EQ(page.m_scrollBarsDrawn, 0);
+
+    page.m_cursor = 2;
+    Frame(page, kConfirm);
+    Frame(page, 0);
+    ASSERT_EQ(page.m_page, kPageGameplay);
+    before = font.m_prints;
+    page.Draw();
+    // Brightness's number (slot 7), then the font row's label (slot 8), squeezed into the label column.
+    EXPECT_EQ(font.m_prints - before, 2);
+    EXPECT_STREQ(font.m_recent[(font.m_prints - 2) % 8].text, "100");
+    EXPECT_STREQ(font.m_recent[(font.m_prints - 1) % 8].text, std::string(31, 'W').c_str());
+    EXPECT_LT(font.m_lastScaleX, 1.0f);
+    font.SetSize(24);
+    const float width = font.GetTextWidth(longLabel.c_str());
+    EXPECT_NEAR(font.m_lastScaleX, 340.0f / width, 0.01f);
+    EXPECT_EQ(page.Part(0)->FindNode(RowGroupNode(0))->flags & kCseNodeForcedHidden, 0u);
+    EXPECT_EQ(page.m_scrollBarsDrawn, 1) << "15 rows in 9 slots";
+
+    CurrentMissionStandIn = nullptr;
+    LoadText = savedLoad;
+    GraphicsCategoryText = savedGraphics;
+    ControlOptionNameTexts[8] = savedFont;
     g_pFont = nullptr;
 }
 
@@ -617,6 +797,48 @@ TEST_F(PauseOptionControls, ACapturedKeyIsSwappedWithTheActionThatHadIt) {
     }
     EXPECT_EQ(gotAction, keyboard->SubstituteKey(taken));
     EXPECT_EQ(gotOther, oldKey) << "the other action takes the edited one's old key";
+}
+
+TEST_F(PauseOptionControls, TheFixedRowsNameTheModeAndDeviceAndLockedBindingRowsLoseTheirFrame) {
+    CFont font;
+    g_pFont = &font;
+    const char* saved[4] = {GameModeText, DeviceText, BindingContextAdventureText, KeyboardMouseText};
+    GameModeText = "mode";
+    DeviceText = "device";
+    BindingContextAdventureText = "adventure";
+    KeyboardMouseText = "keys";
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 1);
+    page.Block()[15] = 0;
+    page.Block()[16] = 1;
+    page.SelectBindingList();
+    ASSERT_GT(page.m_extraRows, 0);
+    // The first binding row's action on a mouse button: locked on the keyboard device.
+    for (InputBinding& b : page.m_assignments->entries[0].bindings)
+        if (b.action == page.BindingRow(0)->action) b.key = 259;
+    ASSERT_TRUE(page.IsBindingRowLocked(0));
+    Frame(page, 0);
+    const int32_t before = font.m_prints;
+    page.Draw();
+    ASSERT_GE(font.m_prints - before, 4);
+    if (font.m_prints - before <= 8) {
+        EXPECT_STREQ(font.m_recent[before % 8].text, "mode");
+        EXPECT_STREQ(font.m_recent[(before + 1) % 8].text, "adventure");
+        EXPECT_STREQ(font.m_recent[(before + 2) % 8].text, "device");
+        EXPECT_STREQ(font.m_recent[(before + 3) % 8].text, "keys");
+    }
+    // A binding row shows its action as the glyph markup of the mode.
+    EXPECT_EQ(font.m_lastText[0], '<');
+    EXPECT_NE(std::strchr(font.m_lastText, ','), nullptr);
+    for (int32_t slot = 2; slot < page.VisibleRows(); ++slot) {
+        const bool hidden = (page.Part(0)->FindNode(RowGroupNode(slot))->flags & kCseNodeForcedHidden) != 0;
+        EXPECT_EQ(hidden, page.IsBindingRowLocked(slot - 2)) << slot;
+    }
+    GameModeText = saved[0];
+    DeviceText = saved[1];
+    BindingContextAdventureText = saved[2];
+    KeyboardMouseText = saved[3];
+    g_pFont = nullptr;
 }
 
 TEST_F(PauseOptionControls, EscapeEndsACaptureWithoutChangingABinding) {

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/text_encoding.h"
+#include "src/action/action_manager.h"
 #include "src/file/file_cabaiku.h"
+#include "tests/src/file/db_text_fixture.h"
 #include "tests/src/minigame/02CabaIkusei/cabaiku_fixture.h"
 #include "tests/support/cabaiku_table_writer.h"
 
@@ -106,6 +109,36 @@ TEST_P(CabaikuDress, LongNamesAndDescriptionsAreCutAndLineBreaksTurnedIntoNewlin
     EXPECT_EQ(std::strlen(cat.hair[0].name), 31u);
     EXPECT_EQ(std::strlen(cat.hair[0].description), 511u);
     EXPECT_STREQ(cat.hair[1].description, "a\nb");
+}
+
+// The catalogue's UTF-8 texts reach the screens in the display encoding, or as their group-16 caption.
+TEST_P(CabaikuDress, NamesAndDescriptionsAreShownInTheDisplayEncodingOrAsTheirCaptions) {
+    auto sjis = [](const char* text) {
+        char out[256] = {};
+        vqd::utf8_to_sjis(out, int(sizeof out) - 1, text);
+        return std::string(out);
+    };
+    CActionManager actions;
+    g_pActionManager = &actions;
+    {
+        zelk_test::ScopedDbTextTables texts({}, {{16, sjis("赤いドレス"), "Red dress"},
+                                                 {15, sjis("黒髪"), "a caption of another group"}});
+        ASSERT_TRUE(texts.Ready());
+        CabaikuItemRow dress = Item("DRESS", "100");
+        dress.name = "赤いドレス";
+        dress.description = "一行目\\n二行目";
+        CabaikuItemRow hair = Item("HAIR", "1");
+        hair.name = "黒髪";
+        Build({dress, hair});
+        ASSERT_EQ(cat.dresses.size(), 1u);
+        ASSERT_EQ(cat.hair.size(), 1u);
+        EXPECT_STREQ(cat.dresses[0].name, "Red dress");
+        EXPECT_EQ(std::string(cat.dresses[0].description), sjis("一行目\n二行目"));
+        EXPECT_EQ(std::string(cat.hair[0].name), sjis("黒髪")) << "no caption in group 16: the converted text";
+        EXPECT_NE(std::string(cat.hair[0].name), "黒髪");
+    }
+    actions.DestroyAll();
+    g_pActionManager = nullptr;
 }
 
 // The plan's purchase rows: each case is a sequence of choices in the dress list (entry indexes; -1 none).

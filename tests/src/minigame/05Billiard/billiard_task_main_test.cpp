@@ -20,7 +20,9 @@
 
 namespace {
 
+using mng_billiard::BilliardMatchOutcome;
 using mng_billiard::CBilliardTaskMain;
+using mng_billiard::CBilliardTaskMatch;
 
 class BilliardMain : public BilliardHallTest {
 protected:

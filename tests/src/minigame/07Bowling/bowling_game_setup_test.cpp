@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "src/action/screen_fade.h"
 #include "src/minigame/07Bowling/bowling_manager.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
 #include "src/cse/layout.h"
@@ -27,6 +28,7 @@ void ClearSetupFlags() {
 
 // A bowling manager set up for direct calls, with the game data and sound manager in place.
 struct SetupRig {
+    ScreenFadeState savedFade = g_ScreenFade;  // the throw result's fade must not outlive the rig
     std::unique_ptr<CSaveData> save = std::make_unique<CSaveData>();
     zelk_test::BowlingSound sound;
     zelk_test::CseProjects layouts{zelk_test::bowling_screen_projects()};
@@ -44,6 +46,7 @@ struct SetupRig {
         g_pSaveData = nullptr;
         CBowlingSoundManager::Set(nullptr);
         ClearSetupFlags();
+        g_ScreenFade = savedFade;
     }
     void ReadStory() {
         m.ReadStoryMatch();
