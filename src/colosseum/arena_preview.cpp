@@ -20,6 +20,7 @@
 #include "src/human_draw_object.h"
 #include "src/human_render.h"
 #include "src/mesh_human.h"
+#include "src/entity/geom_rigid_mesh.h"
 #include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/scene/preview_render_state.h"
@@ -53,15 +54,22 @@ constexpr char kPreviewNoName[] = "\x96\xBC\x96\xB3\x82\xB5";  // "no name" in S
 // The scene's lighting terms while the figure is filmed.
 constexpr float kPreviewLighting[4] = {0.3f, 0.3f, 0.3f, 1.0f};
 
+// Calls f for each object in the figure's two hands.
+template <typename F>
+void ForEachHeldObject(Fighter* figure, F f) {
+    if (const HumanArmsSlots* hands = figure->GetHands())
+        for (int32_t hand = 0; hand < 2; ++hand)
+            if (reactive_object* held = hands->GetHeldObject(hand)) f(held);
+}
+
 // The hidden material id on every mesh of the figure's parts and of the objects in its hands.
 void GiveHiddenMaterial(Fighter* f, PreviewMeshMaterials& meshes) {
     if (const CHumanDraw* look = f->GetDraw())
         for (const human_draw::CDrawObject* o = look->m_first; o != nullptr; o = o->next)
             if (const CHumanMesh* mesh = o->Mesh()) meshes.Apply(mesh->model, PreviewRenderState::kMeshHidden);
-    if (const HumanArmsSlots* hands = f->GetHands())
-        for (int32_t hand = 0; hand < 2; ++hand)
-            if (const reactive_object* held = hands->GetHeldObject(hand))
-                if (const CMesh* mesh = held->GetResource()) meshes.Apply(mesh->model, PreviewRenderState::kMeshHidden);
+    ForEachHeldObject(f, [&](reactive_object* held) {
+        if (const CMesh* mesh = held->GetResource()) meshes.Apply(mesh->model, PreviewRenderState::kMeshHidden);
+    });
 }
 
 }  // namespace
@@ -327,13 +335,19 @@ void ArenaFighterPreview::Draw(bool pair) {
         fig.f->SetPosition(at);
         if (hidden) GiveHiddenMaterial(fig.f, meshes);
     }
-    // The figures are filmed with the human draw's opaque and sorted passes; their held objects draw with
-    // their own nodes, their meshes carrying the look given above.
+    // The figures are filmed with the human draw's opaque and sorted passes, the objects in their hands
+    // with their render records' opaque and sorted routines.
     for (const auto& fig : figures) {
         if (fig.f == nullptr) continue;
         CHumanDraw* look = fig.f->GetDraw();
         if (g_HumanDrawPasses.drawOpaque != nullptr) g_HumanDrawPasses.drawOpaque(look, 1.0f);
         if (g_HumanDrawPasses.drawSort != nullptr) g_HumanDrawPasses.drawSort(look, 1.0f);
+        ForEachHeldObject(fig.f, [](reactive_object* held) {
+            if (geomRigidMesh* g = held->RenderRecord()) {
+                g->DrawOpaque10();
+                g->DrawSorted12();
+            }
+        });
     }
     meshes.Restore();
     scene = savedScene;
