@@ -22,7 +22,6 @@ namespace arena_cse_tex {
 
 constexpr uint32_t kCseTexPassMask = 0x400000;
 constexpr float kCseTexFrame = 0.016666668f;
-constexpr float kLayoutWidth = 1280.0f, kLayoutHeight = 720.0f;
 
 // The pictures of kinds 1-12; the names are texts of the string table, indexed by the kind (0 the title
 // match) and read when a tournament is set.
@@ -57,12 +56,19 @@ CActionTougijyoCseTex::~CActionTougijyoCseTex() {
     delete picture;
     ReleaseDiscoballOverride(discoBall);
     discoBall = nullptr;
-    delete screen;
     if (CActionStage* stage = arena_cse_tex::Stage()) stage->RestoreMeshTextures();
 }
 
 void CActionTougijyoCseTex::CreateDrawNode() {
-    new CDrawBase(this, nullptr, arena_cse_tex::kCseTexPassMask, 1);
+    // The stage screens' node: the layout goes into its render texture once a frame, in the 2-D pass.
+    class ScreenNode final : public CDrawBase {
+    public:
+        ScreenNode(CActionTougijyoCseTex* owner) : CDrawBase(owner, nullptr, arena_cse_tex::kCseTexPassMask, 1), m_tex(owner) {}
+        void Draw() override { m_tex->DrawScreens(); }
+    private:
+        CActionTougijyoCseTex* m_tex;
+    };
+    new ScreenNode(this);
     // The subtitle's node: its draw is the caption overlay.
     class CaptionNode final : public CDrawBase {
     public:
@@ -114,9 +120,9 @@ void CActionTougijyoCseTex::Update() {
         };
         if (round == 0 || round == 2) bind(2);
         if (round == 1 || round == 2) bind(1);
-        for (int32_t n = 0; n < 3; ++n)
-            if (CSEObj* o = layout->GetObj(n)) o->SetManualUpdate(1);
-        screen = new CRenderTexture(arena_cse_tex::kLayoutWidth, arena_cse_tex::kLayoutHeight, kRenderTargetFormat, 0, 1, "tougijyo_csetex");
+        // The objects go under manual update, drawn into the layout's own texture, which the screens show.
+        screen = layout->MakeRenderTexture();
+        if (screen == nullptr) return;
         if (CActionStage* stage = arena_cse_tex::Stage()) stage->SetMeshTexture(0, screen->m_colourId);
         clock = 0.0f;
         noCaption = 0;
@@ -145,6 +151,9 @@ bool CActionTougijyoCseTex::CaptionShown(int32_t language) const {
     return clock > 1.0f && clock < 4.0f;
 }
 
+void CActionTougijyoCseTex::DrawScreens() {
+    if (layoutBound && layout != nullptr) layout->DrawToRenderTexture();
+}
 void CActionTougijyoCseTex::DrawCaption() {
     if (g_pFont != nullptr && CaptionShown(GetLanguageIndex())) g_pFont->DrawCaption(caption, 255, 36, 40, 0);
 }

@@ -39,13 +39,15 @@ public:
     void SetTournament(int32_t kind);
     // Whether the subtitle shows now, for a language index (0-3).
     bool CaptionShown(int32_t language) const;
+    // The layout of the last update drawn into its render texture (the draw of the screens' node).
+    void DrawScreens();
     // The subtitle overlay (the draw of its own node).
     void DrawCaption();
 
     CCSEObjAll* layout = nullptr;
     CFileTexture* picture = nullptr;
     DiscoballFactor* discoBall = nullptr;
-    CRenderTexture* screen = nullptr;
+    CRenderTexture* screen = nullptr;  // the layout's render texture (the layout owns it)
     int32_t round = 0;
     int32_t kind = 0;
     bool titleMatch = false;

@@ -1,6 +1,8 @@
 #include "src/colosseum/arena_preview.h"
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +17,13 @@
 #include "src/fighter/fighter_kind_table.h"
 #include "src/fighter/name_key.h"
 #include "src/human_draw.h"
+#include "src/human_draw_object.h"
+#include "src/human_render.h"
+#include "src/mesh_human.h"
+#include "src/entity/geom_rigid_mesh.h"
+#include "src/reactive_object/arms_slots.h"
+#include "src/reactive_object/reactive_object.h"
+#include "src/scene/preview_render_state.h"
 #include "src/file/file_tougijyo.h"
 #include "src/light_manager/light_manager.h"
 #include "src/motion/file_motion_set.h"
@@ -42,6 +51,26 @@ constexpr float kPreviewPairOffset = 0.25f;
 constexpr uint32_t kPreviewLightColour = 0xFFC8C8C8u;
 constexpr float kPreviewLightRadius = 10.0f, kPreviewLightIntensity = 1.0f, kPreviewLightAhead = 5.0f;
 constexpr char kPreviewNoName[] = "\x96\xBC\x96\xB3\x82\xB5";  // "no name" in Shift-JIS
+// The scene's lighting terms while the figure is filmed.
+constexpr float kPreviewLighting[4] = {0.3f, 0.3f, 0.3f, 1.0f};
+
+// Calls f for each object in the figure's two hands.
+template <typename F>
+void ForEachHeldObject(Fighter* figure, F f) {
+    if (const HumanArmsSlots* hands = figure->GetHands())
+        for (int32_t hand = 0; hand < 2; ++hand)
+            if (reactive_object* held = hands->GetHeldObject(hand)) f(held);
+}
+
+// The hidden material id on every mesh of the figure's parts and of the objects in its hands.
+void GiveHiddenMaterial(Fighter* f, PreviewMeshMaterials& meshes) {
+    if (const CHumanDraw* look = f->GetDraw())
+        for (const human_draw::CDrawObject* o = look->m_first; o != nullptr; o = o->next)
+            if (const CHumanMesh* mesh = o->Mesh()) meshes.Apply(mesh->model, PreviewRenderState::kMeshHidden);
+    ForEachHeldObject(f, [&](reactive_object* held) {
+        if (const CMesh* mesh = held->GetResource()) meshes.Apply(mesh->model, PreviewRenderState::kMeshHidden);
+    });
+}
 
 }  // namespace
 
@@ -280,6 +309,13 @@ void ArenaFighterPreview::Draw(bool pair) {
     // hidden value for as long as it is so; the figure is display-only, so nothing else sets this.
     const int32_t state = GetArenaFighterState(rowA, pair);
     const bool hidden = state == 2 || state == 3;
+    // The scene's words for this draw: the preview's lighting terms, and in the hidden-fighter look its
+    // material word and the hidden material id on every mesh of the figure and of what it holds.
+    PreviewRenderState& scene = GetPreviewRenderState();
+    const PreviewRenderState savedScene = scene;
+    std::copy(std::begin(kPreviewLighting), std::end(kPreviewLighting), scene.lighting);
+    scene.materialWord = hidden ? PreviewRenderState::kMaterialHidden : PreviewRenderState::kMaterialNormal;
+    PreviewMeshMaterials meshes;
     for (const auto& fig : figures) {
         if (fig.f == nullptr) continue;
         CHumanDraw* look = fig.f->GetDraw();
@@ -297,7 +333,24 @@ void ArenaFighterPreview::Draw(bool pair) {
             at.z += std::cos(angle) * kPreviewPairOffset;
         }
         fig.f->SetPosition(at);
+        if (hidden) GiveHiddenMaterial(fig.f, meshes);
     }
+    // The figures are filmed with the human draw's opaque and sorted passes, the objects in their hands
+    // with their render records' opaque and sorted routines.
+    for (const auto& fig : figures) {
+        if (fig.f == nullptr) continue;
+        CHumanDraw* look = fig.f->GetDraw();
+        if (g_HumanDrawPasses.drawOpaque != nullptr) g_HumanDrawPasses.drawOpaque(look, 1.0f);
+        if (g_HumanDrawPasses.drawSort != nullptr) g_HumanDrawPasses.drawSort(look, 1.0f);
+        ForEachHeldObject(fig.f, [](reactive_object* held) {
+            if (geomRigidMesh* g = held->RenderRecord()) {
+                g->DrawOpaque10();
+                g->DrawSorted12();
+            }
+        });
+    }
+    meshes.Restore();
+    scene = savedScene;
     if (lit) {
         lights->UnbindCharaLights();
         lights->SetLightStateMode(savedMode);
@@ -318,6 +371,6 @@ void ArenaFighterPreview::DrawComposite(int32_t state) {
     quad.SetUv(0.0f, 0.0f, 1.0f, 1.0f);
     const int32_t alpha = fadeFrames * 32 > 255 ? 255 : fadeFrames * 32;
     quad.SetColor(uint32_t(alpha) << 24 | 0xFFFFFFu);
-    compositeParam = state == 1 ? 1 : 0;
+    compositeParam = int32_t(state == 1 ? PreviewRenderState::kMaterialFought : PreviewRenderState::kMaterialNormal);
     quad.Draw();
 }

@@ -6,6 +6,8 @@
 
 #include "engine/base/heap.h"
 #include "engine/gs/immediate_draw.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/target_packets.h"
 #include "engine/gs/sprite_list.h"
 #include "engine/system/debug_output.h"
 #include "port/letterbox.h"
@@ -15,6 +17,7 @@
 #include "src/cse/texture_bank.h"
 #include "src/file/file_base.h"
 #include "src/file/file_cse.h"
+#include "src/render_target/render_target.h"
 
 // Reads a slot's ".csb" file and prepares its project record on arrival.
 class CseProjectLoader : public CFileBase {
@@ -31,6 +34,10 @@ namespace layout_system {
 constexpr const char* kSource = "src/cse/layout";
 constexpr uint32_t kTextureFlags = 7;
 constexpr int32_t kRestingPlayList = 256;
+// A layout drawn into a texture: the texture's size when the project gives none, and the quads one draw
+// takes at most.
+constexpr float kTextureWidth = 1280.0f, kTextureHeight = 720.0f;
+constexpr uint32_t kTextureQuads = 1024;
 
 CseLayoutSlot g_slots[kCseLayoutSlotCount];
 int32_t g_heapCategory = kCseHeapCategory;
@@ -122,8 +129,17 @@ void BatchQuad(float* corners, const uint32_t* colours, int32_t texture, const f
     d.width = corners[4] - corners[0];
     d.height = corners[3] - corners[1];
     std::memcpy(d.uv, uv, sizeof d.uv);
-    vqd::gs_batch_add_quad(0, &d, c, priority, vqd::kSpriteFourCorners | (blendSelector & 3) << vqd::kSpriteBlendShift);
+    const uint32_t flags = vqd::kSpriteFourCorners | (blendSelector & 3) << vqd::kSpriteBlendShift;
+    if (g_QuadRedirect != nullptr) {
+        // The list keeps textures 1-based, as the frame's batch does.
+        d.texture = (d.texture + 1) & 0xFFFF;
+        g_QuadRedirect->add_uv1(0, &d, c, priority, flags);
+        return;
+    }
+    vqd::gs_batch_add_quad(0, &d, c, priority, flags);
 }
+
+vqd::cgs_sprite_list* g_QuadRedirect = nullptr;
 
 }  // namespace cse_system
 
@@ -262,6 +278,44 @@ CCSEObjAll::~CCSEObjAll() {
     for (CSEObj* o : m_objects) delete o;
     m_objects.clear();
     if (m_slot >= 0) CseDetachSlot(m_slot);
+    delete m_texture;
+}
+
+CRenderTexture* CCSEObjAll::MakeRenderTexture() {
+    if (m_texture != nullptr || !m_built) return m_texture;
+    const CseProjectRecord* project = m_slot >= 0 ? CseGetSlotProject(m_slot) : nullptr;
+    const float width = project != nullptr && project->width != 0 ? float(project->width) : layout_system::kTextureWidth;
+    const float height = project != nullptr && project->height != 0 ? float(project->height) : layout_system::kTextureHeight;
+    char name[80];
+    std::snprintf(name, sizeof name, "cse_%s", m_name);
+    // A texture the device refused keeps colour id -1: the objects still leave the screen, and nothing is
+    // drawn into it.
+    m_texture = new CRenderTexture(width, height, kRenderTargetFormat, 0, 1, name);
+    for (CSEObj* o : m_objects) {
+        o->SetManualUpdate(1);
+        o->SetDrawnToTexture(1);
+    }
+    return m_texture;
+}
+
+void CCSEObjAll::DrawToRenderTexture() {
+    vqd::render_context* c = vqd::gs_current_render_context();
+    if (m_texture == nullptr || m_texture->m_colourId < 0 || c == nullptr) return;
+    std::vector<uint8_t> buffer(layout_system::kTextureQuads * vqd::kBatchListRecordBytes);
+    vqd::cgs_sprite_list list{buffer.data(), nullptr, uint32_t(buffer.size()), 0, 0};
+    std::vector<const CSEObj*> order(m_objects.begin(), m_objects.end());
+    std::stable_sort(order.begin(), order.end(), [](const CSEObj* a, const CSEObj* b) { return a->m_order < b->m_order; });
+    cse_system::g_QuadRedirect = &list;
+    for (const CSEObj* o : order)
+        if (o != nullptr && !o->IsHidden()) o->QueueQuads(true);
+    cse_system::g_QuadRedirect = nullptr;
+    const uint64_t previous = c->bound_target_key;
+    vqd::gs_bind_render_target(m_texture->m_colourId, 0);
+    vqd::gs_clear(1, 0);
+    vqd::cgs_sprite_list_draw_all(&list, 1);
+    // A context that had bound nothing yet gets the display's target, as at the start of a frame.
+    if (previous == ~uint64_t{0}) vqd::gs_bind_render_target(0, 0);
+    else vqd::gs_bind_render_target(int32_t(uint32_t(previous >> 32)), int32_t(uint32_t(previous)));
 }
 
 bool CCSEObjAll::HasFailed() const { return m_slot < 0 || CseGetLayoutSlot(m_slot).failed; }

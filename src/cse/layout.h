@@ -12,6 +12,7 @@
 
 class CActionBase;
 class CFileArchiveCSETex;
+class CRenderTexture;
 
 constexpr int32_t kCseLayoutSlotCount = 40;
 constexpr uint16_t kCseDefaultPriority = 0xC000;
@@ -96,6 +97,10 @@ public:
     void SetManualUpdate(int32_t manual) { m_manual = manual != 0; }
     // 1 puts the state in the screen-fitted group (drawn over the whole display), 0 in the normal one.
     void SetScreenFit(int32_t fit) { m_screenFit = fit != 0; }
+    // 1: the state is drawn only into its layout's render texture (CCSEObjAll::DrawToRenderTexture), never
+    // queued for the screen.
+    void SetDrawnToTexture(int32_t on) { m_toTexture = on != 0; }
+    bool IsDrawnToTexture() const { return m_toTexture; }
     // Evaluates the nodes, queues them for drawing (unless hidden), fills the receivers, then advances the
     // time and runs the end of the animation.
     void Update();
@@ -187,6 +192,7 @@ private:
     bool m_hidden = false;
     bool m_manual = false;
     bool m_screenFit = false;
+    bool m_toTexture = false;
     uint32_t m_queuedStamp = 0;
     std::vector<CSENodeRecord> m_overrides;
     std::vector<CSENodeState> m_nodes;
@@ -247,6 +253,16 @@ public:
     const char* GetName() const { return m_name; }
     // The project could not be read (missing, short or inconsistent): Setup will never build.
     bool HasFailed() const;
+    // The layout drawn into a render texture of its own size (1280 x 720 when the project gives none):
+    // the texture is made on the first call once the layout is built and kept until the layout goes;
+    // every object is then under manual update and drawn only into the texture. Null before the layout
+    // is built; a texture the device refused has colour id -1 and takes nothing.
+    CRenderTexture* MakeRenderTexture();
+    CRenderTexture* GetRenderTexture() const { return m_texture; }
+    // Draws the shown objects' pictures of their last update into the render texture: the texture becomes
+    // the bound target, is cleared to transparent, takes the quads in the layout's order, and the target
+    // bound before is bound again. Nothing without a texture or a render context.
+    void DrawToRenderTexture();
 
 private:
     char m_name[64] = {};
@@ -254,6 +270,7 @@ private:
     int32_t m_slot = -1;
     bool m_built = false;
     std::vector<CSEObj*> m_objects;
+    CRenderTexture* m_texture = nullptr;
 };
 
 // ---- the layout system

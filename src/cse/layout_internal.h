@@ -8,6 +8,10 @@
 
 class CSEPlayState;
 
+namespace vqd {
+struct cgs_sprite_list;
+}
+
 namespace cse_system {
 
 // The live play states, oldest first.
@@ -40,5 +44,8 @@ int32_t BankTexture(int32_t slot, uint32_t textureIndex);
 // colours into the 2-D batch at a priority; mapped onto the display's 16:9 picture unless `adjust` is false.
 void BatchQuad(float* corners, const uint32_t* colours, int32_t texture, const float* uv, uint16_t priority,
                uint32_t blendSelector, bool adjust);
+// While set, BatchQuad adds its quads to this list instead of the frame's 2-D batch (a layout being drawn
+// into its render texture).
+extern vqd::cgs_sprite_list* g_QuadRedirect;
 
 }  // namespace cse_system

@@ -133,7 +133,7 @@ void CSEPlayState::Advance() {
 
 void CSEPlayState::Update() {
     EvaluateNodes();
-    if (!m_hidden && m_record != nullptr) cse_system::QueueState(this, m_queuedStamp);
+    if (!m_hidden && !m_toTexture && m_record != nullptr) cse_system::QueueState(this, m_queuedStamp);
     Deliver();
     Advance();
 }

@@ -110,6 +110,25 @@ TEST_F(ArenaScreens, TheSubtitleShowsOnlyForItsLanguagesAndWindows) {
     }
 }
 
+TEST_F(ArenaScreens, TheBoundLayoutLeavesTheScreenForItsOwnTexture) {
+    zelk_test::CseProjects projects({{"pjs_tougijyou_csetex", zelk_test::simple_csb(3, 1, 4)}});
+    auto* t = Make(2, 2);
+    zelk_test::CseProjects::Pump();
+    t->picture->loaded = true;
+    t->picture->result = 1;
+    t->Update();
+    ASSERT_TRUE(t->layoutBound);
+    // The screens show the layout's own texture; its objects are drawn only into it.
+    EXPECT_EQ(t->screen, t->layout->GetRenderTexture());
+    ASSERT_NE(t->screen, nullptr);
+    for (int32_t n = 0; n < 3; ++n) {
+        ASSERT_NE(t->layout->GetObj(n), nullptr);
+        EXPECT_TRUE(t->layout->GetObj(n)->IsDrawnToTexture()) << n;
+    }
+    t->DrawScreens();  // no render context here: nothing to record, and no fault
+    t->DestroyNow();
+}
+
 TEST_F(ArenaScreens, APictureThatFailsLeavesTheStageScreensAlone) {
     auto* t = Make(1, 3);
     t->picture->loaded = true;

@@ -687,6 +687,8 @@ TEST_F(ArenaSelectLayout, ThePanelsPrintTheirCellsAndTheBracketDrawsItsFaces) {
 }  // namespace
 
 #include "src/human_draw.h"
+#include "src/human_render.h"
+#include "src/scene/preview_render_state.h"
 
 namespace {
 
@@ -716,6 +718,55 @@ TEST_F(ArenaPreviewLook, TheFigureLooksHiddenUntilFoughtAndTheCompositeMarksAnUn
         EXPECT_FLOAT_EQ(look->m_materialOverride[0], c.hidden ? kPreviewHiddenMaterial : 1.0f);
         EXPECT_EQ(p.compositeParam, c.composite) << c.wins << c.losses;
     }
+    p.fighterA = -1;
+    slots.Reset();
+}
+
+// What the human draw's passes see while the preview films its figure.
+struct FilmedWords {
+    int32_t draws = 0;
+    const CHumanDraw* drawn = nullptr;
+    PreviewRenderState words;
+};
+FilmedWords g_filmed;
+
+TEST_F(ArenaPreviewLook, TheFigureIsFilmedUnderThePreviewsSceneWordsWhichComeBackAfter) {
+    zelk_test::ScopedBatchList list;
+    zelk_test::TestFighterSlots slots;
+    fighter_test::Probe figure(fighter_test::Record(kRoleMannequin), nullptr);
+    slots.Place(6, &figure, kRoleMannequin);
+    const HumanDrawPasses savedPasses = g_HumanDrawPasses;
+    g_HumanDrawPasses.drawOpaque = [](CHumanDraw* draw, float) {
+        ++g_filmed.draws;
+        g_filmed.drawn = draw;
+        g_filmed.words = GetPreviewRenderState();
+    };
+    g_HumanDrawPasses.drawSort = nullptr;
+    PreviewRenderState& scene = GetPreviewRenderState();
+    const PreviewRenderState savedScene = scene;
+    scene.materialWord = 7;
+    scene.lighting[0] = 0.9f;
+    ArenaFighterPreview p(nullptr, 1024);
+    p.fighterA = 6;
+    p.rowA = 7;
+    struct Case {
+        uint16_t wins;
+        uint32_t word;
+    } cases[] = {{0, PreviewRenderState::kMaterialHidden}, {1, PreviewRenderState::kMaterialNormal}};
+    for (const Case& c : cases) {
+        Record(1, kWinsAt, 3, 7, c.wins);
+        g_filmed = {};
+        p.Draw(false);
+        EXPECT_EQ(g_filmed.draws, 1) << c.wins;
+        EXPECT_EQ(g_filmed.drawn, figure.GetDraw());
+        EXPECT_EQ(g_filmed.words.materialWord, c.word) << c.wins;
+        const float terms[4] = {0.3f, 0.3f, 0.3f, 1.0f};
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(g_filmed.words.lighting[i], terms[i]) << i;
+        EXPECT_EQ(scene.materialWord, 7u);  // the scene's own words are back
+        EXPECT_FLOAT_EQ(scene.lighting[0], 0.9f);
+    }
+    scene = savedScene;
+    g_HumanDrawPasses = savedPasses;
     p.fighterA = -1;
     slots.Reset();
 }
