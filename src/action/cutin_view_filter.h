@@ -1,6 +1,6 @@
 // The action manager's cut-in view filter: while it is on, only the cut-in draw nodes whose view tag it
 // names draw.
-// Minimal for now (action and entity framework): a switch and a tag that callers set; off by default.
+// A switch and a tag that callers set; off by default.
 #pragma once
 
 #include <cstdint>

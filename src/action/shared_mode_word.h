@@ -1,6 +1,5 @@
-// SharedModeWord: a program-wide 32-bit mode value that the software reset clears; the collision and
-// tied-hands chips compare it with 1. Who sets it is not given, so nothing does. Minimal for now: the
-// clearing waits on the mission software reset (subsystem 30).
+// SharedModeWord: a program-wide 32-bit mode value that the software reset (the return-to-title mission)
+// clears; the collision and tied-hands chips compare it with 1. Who sets it is not given, so nothing does.
 #pragma once
 
 #include <cstdint>

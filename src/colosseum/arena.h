@@ -1,6 +1,5 @@
 // What the arena gives an arena bout under the names the bout's builders use: the arena state, the fighters of
-// a slot (built from the arena records), and what fighter training and the match flow add. Minimal for now
-// (fighter training): the training opponent's strength is what a caller stored. The slot model keys, the
+// a slot (built from the arena records), and what fighter training and the match flow add. The slot model keys, the
 // battle archive bytes and the rules are values of the arena state that the bout's builders read and no arena
 // screen sets; they stay what a caller stored.
 #pragma once
@@ -12,6 +11,7 @@
 #include "src/colosseum/arena_caption.h"
 #include "src/colosseum/arena_records.h"
 #include "src/colosseum/arena_state.h"
+#include "src/colosseum/fighter_training.h"
 #include "src/mission/arena_globals.h"
 
 constexpr uint32_t kArenaSlots = 8;
@@ -40,11 +40,13 @@ struct TrainingOpponent {
     uint16_t hp;
     float strength;
 };
-inline TrainingOpponent ArenaTrainingOpponentStandIn = {300, 1.0f};
-inline int32_t ArenaTrainingLastSlotStandIn = -1;
-inline TrainingOpponent ComputeTrainingOpponent(int32_t slot, int32_t /*flag*/) {
-    ArenaTrainingLastSlotStandIn = slot;
-    return ArenaTrainingOpponentStandIn;
+// The trained fighter of a fighter-training bout: disciple 0-4 (5 the current one) is computed from its training
+// record (the live block when live is set), which also writes its four AI chances; the bout takes its hit
+// points and strength factor.
+inline TrainingOpponent ComputeTrainingOpponent(int32_t slot, int32_t live) {
+    SyncTrainingRecords();
+    ComputeTrainedFighterStats(slot, live != 0);
+    return {ArenaTrainedBlock.hp, ArenaTrainedBlock.speedFactor};
 }
 
 // Fills a record with the slot's entrant: -1 the player's side (the tag partner in the tag kinds, else the

@@ -334,6 +334,8 @@ void ComputeTrainedFighterStats(int32_t disciple, bool live) {
         for (uint8_t& v : p) v = 99;
     }
     for (int32_t i = 0; i < 4; ++i) ArenaOpponentParams[i + 1][3] = p[i];
+    // The training masters of the bout that follows take these as their near, far, defense and sway chances.
+    for (int32_t i = 0; i < 4; ++i) GetFighterTrainingRecord().chances[i] = p[i];
     ArenaTrainedBlock.speedFactor = speed;
     ArenaTrainedBlock.hp = source.hp;
 }

@@ -1,6 +1,6 @@
 // What the fighter training gives the training masters: whether a lesson runs, its number, and the four chance
-// bytes (near, far, defense, sway) of the current lesson.
-// Minimal for now: the training has no code; the record is what a caller stored.
+// bytes (near, far, defense, sway) of the trained fighter computed last (ComputeTrainedFighterStats writes
+// them). Who starts a lesson and sets its number the text does not give; they stay what a caller stored.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // The environment effects' stage state (rain lines, reflections, rain filter, snow): dropped when a stage
-// unloads. Minimal for now: the effects keep no stage state, so the reset is only counted.
+// unloads. What that state holds beyond each effect's configuration record (released at unload on its own)
+// the text does not say, so the reset is only counted.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 
 #include "engine/collision/world_queries.h"
 #include "src/action/action_fighter_manager.h"
+#include "src/action/action_manager.h"
 #include "src/entity/entity.h"
 #include "src/fighter/fighter_lines.h"
 #include "src/fighter/fighter_math.h"
@@ -477,4 +478,9 @@ bool Fighter::IsPathBlocked(const float offset[3]) {
     const Vec4f turned = RotateVectorY16(Vec4f{offset[0], offset[1], offset[2], 0.0f}, GetAngle());
     const float to[4] = {from[0] + turned.x, from[1] + turned.y, from[2] + turned.z, 0.0f};
     return IsFighterLineBlocked(from, to, 1);
+}
+
+int32_t Fighter::IsInEventMode() const {
+    constexpr uint32_t kEventGameMode = 15;
+    return g_pActionManager != nullptr && g_pActionManager->m_gameMode == kEventGameMode ? 1 : 0;
 }

@@ -954,9 +954,9 @@ public:
     void StartHeatActionMotion(int32_t lying);
     // The late step of both heat-action states: once the heat action has closed, leaves by its result code.
     void FinishHeatAction();
-    // Whether the fighter plays an event (story) scene. Minimal for now: the cut-scene playback that would
-    // answer has no code (subsystem 26).
-    virtual int32_t IsInEventMode() const { return 0; }
+    // Whether the fighter plays an event (story) scene: the game runs in event mode (the action manager's
+    // game mode 15).
+    virtual int32_t IsInEventMode() const;
     uint8_t heatDamageProperty = 0;
     uint8_t heatDamageOption4 = 0;  // the fourth option of the last heat-action damage taken
     uint8_t heatCooldown = 0;

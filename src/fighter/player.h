@@ -50,8 +50,8 @@ public:
 
     // Life cycle.
     void OnSetup() override;
-    // Leaves the seated talk pose an eating or drinking scene put the player in. Minimal for now (the
-    // seated pose): the player keeps no seated state yet, so there is nothing to leave.
+    // Leaves the seated talk pose an eating or drinking scene put the player in. The text describes no
+    // seated state of the player (only this call), so there is nothing to leave.
     void EndSeatedPose() {}
     void ReleaseAttachments() override;
     // The player's motion object is a PlayerMotion.

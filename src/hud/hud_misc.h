@@ -64,8 +64,8 @@ class CActionSpecialCounter final : public CActionBase {
 public:
     using CActionBase::CActionBase;
 };
-// The gauge timer (action 163). Minimal for now (HUD): its flag word, which a timed minigame's mission
-// clears before it finishes.
+// The gauge timer (action 163): its flag word, which a timed minigame's mission clears before it finishes.
+// The text gives nothing more of it.
 class CActionGaugeTimer final : public CActionBase {
 public:
     using CActionBase::CActionBase;

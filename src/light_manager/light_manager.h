@@ -328,9 +328,9 @@ public:
         lightFileSet = set;
         return 1;
     }
-    // Loads the light-animation files and the point-light bank of a light-file set. Minimal for now (the
-    // stage's light files are handed over by its data blocks, and no set of files by id is described):
-    // the set asked for is kept and nothing loads, so the answer is 0.
+    // Loads the light-animation files and the point-light bank of a light-file set. The stage's light
+    // files are handed over by its data blocks, and the text describes no set of files by id: the set asked
+    // for is kept and nothing loads, so the answer is 0.
     int32_t LoadLightFiles(int32_t set) {
         lightFilesRequested = set;
         return 0;

@@ -1,6 +1,6 @@
 // The ability screen (action 117), shown at the end of a battle when abilities are learned.
-// Minimal for now: the screen itself is not built; it answers whether it is showing from the flag its
-// owner sets.
+// The text gives only what others ask of it (whether it shows, its reset, the award a save finishes), not
+// the screen itself: it answers whether it is showing from the flag its owner sets.
 #pragma once
 
 #include <cstdint>

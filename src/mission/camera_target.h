@@ -1,5 +1,5 @@
 // The program-wide camera-target object: the focus point that timelines and missions set for the cameras.
-// Minimal for now (missions and scenario state): the point is kept; no camera reads it yet.
+// The point is kept; which camera reads it the text does not say.
 #pragma once
 
 #include <cstring>

@@ -6,6 +6,7 @@
 
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
+#include "src/colosseum/arena_state.h"
 #include "src/mission/arena_globals.h"
 
 #include "src/mission/mission.h"
@@ -52,15 +53,12 @@ inline int32_t& VoiceTalkMacroRunning = g_voiceTalkActive;
 int32_t IsMissionNotInState3();
 // Requests the mission type on the manager of the active mission (the next mission the manager reads).
 void SetMissionParam(int32_t value);
-// The global mode value kept with the mission globals, and the camera a type-403 mission prepares for the
-// end of its battle (0 none). Minimal for now (arena missions): values tests set.
-inline int32_t MissionGlobalModeStandIn = 0;
-inline int32_t PreparedMissionCameraStandIn = 0;
-// The prepared camera id while the current mission is of type 403 and the global mode value is 10, else 0.
+// The camera a type-403 mission (the arena match) prepares for the end of its battle: the cliff camera of a
+// cliff match (arena kind 10), 0 while none is made or in any other mission or kind.
 inline int32_t GetPreparedMissionCamera() {
     const CMission* mission = GetCurrentMission();
-    if (mission == nullptr || mission->m_kind != 403 || MissionGlobalModeStandIn != 10) return 0;
-    return PreparedMissionCameraStandIn;
+    if (mission == nullptr || mission->m_kind != 403 || g_ArenaGlobals.arenaKind != 10) return 0;
+    return ArenaCliffCameraId;
 }
 // False (0) only while the mission runs (state 3) and no screen fade is active.
 int32_t IsMissionNotFinishing(const CMission* mission);

@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "src/action/action_result.h"
+#include "src/action/shared_mode_word.h"
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_message.h"
@@ -93,6 +94,7 @@ CMissionSoftwareReset::CMissionSoftwareReset(const SMissionDesc* desc) : CMissio
     m_listener->Bind(2, std::function<void()>([this] { OnNextMissionCreated(); }));
     m_listener->Bind(4, std::function<void()>([this] { OnSwitchDone(); }));
     ArenaModeActive = 0;  // a software reset leaves arena mode
+    SharedModeWord = 0;
 }
 
 CMissionSoftwareReset::~CMissionSoftwareReset() {

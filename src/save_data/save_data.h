@@ -451,8 +451,8 @@ inline void AddRecordValue(int32_t n, int32_t amount) {
     const int64_t v = int64_t(GetRecordValue(n)) + amount;
     SetRecordValue(n, int32_t(v < 0 ? 0 : v > game_data::kRecordValueMax ? game_data::kRecordValueMax : v));
 }
-// The save data's control overrides by entry (0 resets an entry). Minimal for now (save data): the values
-// are kept here; the override table that flags which entries reset is not loaded.
+// The save data's control overrides by entry (0 resets an entry). The text does not describe the
+// override table that flags which entries a 0 resets, so the values are kept here as set.
 inline int32_t g_ControlOverrides[32] = {};
 inline void SetControlOverride(int32_t entry, int32_t value) {
     if (entry >= 0 && entry < 32) g_ControlOverrides[entry] = value;

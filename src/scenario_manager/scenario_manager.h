@@ -267,8 +267,8 @@ public:
     std::vector<int32_t> m_entryDataApplied;      // ApplyEntryData calls
     std::vector<int32_t> m_flagsApplied;          // ApplyScenarioFlags calls
     std::vector<std::pair<int32_t, int32_t>> m_placementsApplied;  // ApplyPlacement calls (scenario, mode)
-    // Places the scenario's objects with the mode (1 as a fight begins, 0 as it ends). Minimal for now (the
-    // scenario's placement records): what it places is not given, so the request is recorded.
+    // Places the scenario's objects with the mode (1 as a fight begins, 0 as it ends). What it places the
+    // text does not give, so the request is recorded.
     void ApplyPlacement(int32_t scenario, int32_t mode) { m_placementsApplied.emplace_back(scenario, mode); }
     std::vector<int32_t> m_replayFlagsPrepared;   // PrepareReplayFlags calls
     // The scenario that the scenario's trigger flag starts, -1 when none.

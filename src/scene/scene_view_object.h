@@ -9,8 +9,8 @@ public:
         static SceneViewObject object;
         return object;
     }
-    // Sets the value and recomputes from the current view. Minimal for now (scene rendering front end): what the
-    // value selects in the view is not given, so only the value is kept and the recomputations counted.
+    // Sets the value and recomputes from the current view. What the value selects in the
+    // view the text does not give, so only the value is kept and the recomputations counted.
     static void Recompute(int32_t value) {
         Get().m_value = value;
         ++Get().m_recomputes;

@@ -1,6 +1,6 @@
 // The stage's moving-floor query: the displacement this frame of a point standing on a floor that moves
-// (a turning stage floor). Minimal for now (stage world): no stage carries a moving floor yet, so no point
-// is ever displaced.
+// (a turning stage floor). The text describes no stage floor that moves, so no point is ever
+// displaced.
 #pragma once
 
 class CActionStage;

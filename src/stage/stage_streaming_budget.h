@@ -1,6 +1,6 @@
 // The stage-streaming budget the mission start sequence sets while it builds a world (10000 while the
-// areas load, 2000 once they are ready). Minimal for now (stage world): the streaming keeps its own fixed
-// pace and does not read the value yet.
+// areas load, 2000 once they are ready). How the stage-area loader paces itself by it the text does
+// not say, so the streaming keeps its own fixed pace and the value is only kept.
 #pragma once
 
 #include <cstdint>

@@ -73,8 +73,8 @@ struct InterestChipHooks {
     // value is the vertical part of the motion's move vector (negative while the walker drops).
     void (*setTurnRate)(Human* human, float rate) = InterestSetTurnRate;
     float (*motionFall)(Human* human) = InterestMotionFall;
-    // Minimal for now (unset, they do nothing): the stalker manager keeps no begging flag per follower or
-    // scenario flag of the begging interest (its own description of its fields names neither).
+    // Unset, they do nothing: the stalker manager's own description of its fields names no begging flag per
+    // follower and no scenario flag of the begging interest.
     void (*setBegging)(Human* human, bool on) = nullptr;
     // Clears the scenario flag the stalker manager holds (group in the high 16 bits, bit in the low).
     void (*clearBeggingScenarioFlag)() = nullptr;

@@ -278,9 +278,8 @@ bool Interest::Faces(Human* human) const {
 int32_t InterestSit::Accepts(Human* human) { return (human->m_statusWord & kWalkerCarriesFirst) != 0 ? 0 : 1; }
 
 void InterestOnedari::Recruit() {
-    // Minimal for now: the stalker manager keeps its followers' ids and registration values, but no follower
-    // state word, begging table or current-interest word yet (the fighters' own description of it gives
-    // none), so a begging interest recruits nobody.
+    // The stalker manager keeps its followers' ids and registration values; its description gives no
+    // follower state word, begging table or current-interest word, so a begging interest recruits nobody.
 }
 
 void InterestAvoid::Attach(Human* human) {

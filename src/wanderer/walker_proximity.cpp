@@ -123,8 +123,8 @@ std::vector<Fighter*> WalkerProximityBody::ActiveFighters() {
     return out;
 }
 bool WalkerProximityBody::FighterState24(Fighter* f) { return f != nullptr && f->IsState24() != 0; }
-// Minimal for now: the fighters' own description keeps no flag word with a bumper bit 31 and no brush record,
-// so no fighter counts as a bumper by that bit and a brush tells the fighter nothing.
+// The fighters' own description gives no flag word with a bumper bit 31 and no brush record, so no fighter
+// counts as a bumper by that bit and a brush tells the fighter nothing.
 bool WalkerProximityBody::FighterFlagBit31(Fighter*) { return false; }
 bool WalkerProximityBody::FighterState21Early(Fighter* f) { return f != nullptr && f->IsState21Open() != 0; }
 void WalkerProximityBody::ReactToBrush(Fighter*, const EntityVec4&, uint32_t, float, int32_t) {}

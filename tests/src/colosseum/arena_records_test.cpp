@@ -145,6 +145,9 @@ TEST_F(ArenaTest, TrainedFighterStatsFollowTheFactors) {
     EXPECT_EQ(ArenaOpponentParams[3][3], 16);  // 0.2*40 + 0.4*20
     EXPECT_EQ(ArenaOpponentParams[4][3], 24);  // 0.5*40 + 0.2*20
     EXPECT_EQ(ArenaOpponentParams[0][3], 70);  // the threshold stays
+    // The training masters of the bout read the same four chances.
+    const uint8_t masters[4] = {38, 24, 16, 24};
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(GetFighterTrainingRecord().chances[i], masters[i]) << i;
     EXPECT_FLOAT_EQ(ArenaTrainedBlock.speedFactor, 0.92f);
     EXPECT_EQ(ArenaTrainedBlock.hp, 900);
     // Live, condition 30 (k 1, factor 0.5), trait 8 outside a training kind: v stays 1.

@@ -147,6 +147,20 @@ TEST_F(BodyStates, TheProtagonistTakesHalfTheHeatDamageButAtLeastOne) {
     }
 }
 
+TEST_F(BodyStates, InAnEventTheProtagonistTakesTheWholeHeatDamage) {
+    Stepper* p = Place(0, kRolePlayer, 0, 0);
+    p->protagonist = 1;
+    CActionManager* saved = g_pActionManager;
+    CActionManager actions;
+    g_pActionManager = &actions;
+    for (const uint32_t mode : {15u, 14u}) {
+        actions.m_gameMode = mode;
+        p->TakeHeatActionDamage(11, 5, 7, 0, 0, 0);
+        EXPECT_EQ(p->delayedDamage, mode == 15 ? 11 : 5) << mode;
+    }
+    g_pActionManager = saved;
+}
+
 TEST_F(BodyStates, EnemiesTakeHeatDamageScaledByTheProtagonistAndCreditIt) {
     Stepper* p = Place(0, kRolePlayer, 0, 0);
     p->protagonist = 1;

@@ -212,29 +212,38 @@ TEST(EnemyDisposeFile, ReadsTheStageAndNumberFromTheFileName) {
     }
 }
 
-TEST(EnemyDisposeFile, TrainingBoutsTakeTheSlotOfTheirFileName) {
+TEST(EnemyDisposeFile, TrainingBoutsTakeTheDiscipleOfTheirFileName) {
     const struct {
         const char* name;
         size_t records;
-        int32_t slot;
+        int32_t disciple;
     } cases[] = {
         {"data/enemy_dispose/ene_dojo_ikusei_7002.bin", 2, 2},
         {"data/enemy_dispose/ene_dojo_ikusei_7000.bin", 2, 0},
         {"data/enemy_dispose/ene_dojo_ikusei_7009.bin", 2, 4},
         {"data/enemy_dispose/ene_dojo_ikusei_7002.bin", 3, -1},  // three records: nothing changes
     };
-    ArenaTrainingOpponentStandIn = {999, 0.5f};
+    FighterTrainingState& training = GetFighterTrainingState();
+    const FighterTrainingState saved = training;
+    const ArenaTrainedFighter savedBlock = ArenaTrainedBlock;
+    ArenaTrainedBlock = {};
+    // Each disciple has its own hit points; attack 0 gives the weakest strength factor (0.5), attack 100 the
+    // strongest (1.2).
+    for (int32_t d = 0; d < FighterTrainingState::kDisciples; ++d) {
+        training.records[d] = {};
+        training.records[d].hp = uint16_t(100 + 111 * d);
+        training.records[d].a = d == 4 ? 100 : 0;
+    }
     for (const auto& c : cases) {
-        ArenaTrainingLastSlotStandIn = -1;
         DisposeFileSpec s;
         s.records = {PlayerSpec(), EnemySpec(), EnemySpec()};
         s.records.resize(c.records);
         Parsed d(zelk_test::write_enemy_dispose(s), c.name);
-        EXPECT_EQ(ArenaTrainingLastSlotStandIn, c.slot) << c.name;
-        EXPECT_EQ(d.GetRecord(1)->hp, c.slot >= 0 ? 999 : 450) << c.name;
-        EXPECT_EQ(d.GetRecord(1)->power, c.slot >= 0 ? 6 : 12) << c.name;  // 12 x 0.5
+        EXPECT_EQ(d.GetRecord(1)->hp, c.disciple >= 0 ? 100 + 111 * c.disciple : 450) << c.name;
+        EXPECT_EQ(d.GetRecord(1)->power, c.disciple == 4 ? 14 : c.disciple >= 0 ? 6 : 12) << c.name;  // 12 x 1.2, 12 x 0.5
     }
-    ArenaTrainingOpponentStandIn = {300, 1.0f};
+    training = saved;
+    ArenaTrainedBlock = savedBlock;
 }
 
 TEST(EnemyDisposeFile, FirstEnemyAccessorsNeedTwoRecords) {

@@ -8,6 +8,7 @@
 #include "platform/window/input.h"
 #include "platform/window/window.h"
 #include "src/action/action_message.h"
+#include "src/action/shared_mode_word.h"
 #include "src/action/screen_fade.h"
 #include "src/app/startup.h"
 #include "src/action/action_movie.h"
@@ -130,6 +131,7 @@ TEST_F(SystemMissions, AResetWipesTheWorldOnceThenRequestsTheTypeAFreshStartBegi
     ASSERT_NE(talkWindow, nullptr);
     talkWindow->SetStyle(3);
     talkWindow->Control(eMessageOpen);
+    SharedModeWord = 1;
     ASSERT_TRUE(Manager().RequestMission(124));
     // The reset requests its successor in the frame it becomes current, so the switch never rests between.
     for (int32_t frame = 0; frame < 50 && Manager().m_currentType != 124; ++frame) {
@@ -137,6 +139,7 @@ TEST_F(SystemMissions, AResetWipesTheWorldOnceThenRequestsTheTypeAFreshStartBegi
         ScreenFadeUpdate();
     }
     ASSERT_NE(dynamic_cast<CMissionSoftwareReset*>(Manager().m_mainMission), nullptr);
+    EXPECT_EQ(SharedModeWord, 0u);
     EXPECT_TRUE(early.empty()) << "events 0 and 1 wait for the switch away from the reset";
     // The game data record was reset and the stack emptied; the type of a fresh start is requested.
     EXPECT_EQ(save->m_image[100], 0);

@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "src/action/action_manager.h"
+#include "src/camera/camera_cliff.h"
 #include "src/camera/camera_default.h"
 #include "src/camera/camera_manager.h"
 #include "src/camera/mission_camera.h"
+#include "src/colosseum/arena_state.h"
 #include "src/cse/sprite.h"
 #include "tests/support/drawn_quads.h"
 #include "src/effect/screen_effect_manager.h"
@@ -31,7 +33,6 @@ protected:
         ASSERT_NE(cameras, nullptr);
         savedEffects = ScreenEffectManagerSlot();
         ScreenEffectManagerSlot() = &effects;
-        g_MissionCamera = MissionCameraStandIn{};
     }
     void TearDown() override {
         manager->DestroyAll();
@@ -39,8 +40,8 @@ protected:
         g_pActionManager = previous;
         ScreenEffectManagerSlot() = savedEffects;
         CurrentMissionStandIn = nullptr;
-        MissionGlobalModeStandIn = 0;
-        PreparedMissionCameraStandIn = 0;
+        ArenaTournamentKind = 0;
+        ArenaCliffCameraId = 0;
         CScenarioState::s_namedPairs[kFinishBattleNoCameraFlagEntry / 2] = ScenarioFlagRef{};
         CScenarioState::SetFlag(kFlagGroup, kFlagBit, false);
     }
@@ -199,30 +200,27 @@ TEST_F(FxBattleFinishTest, OtherEndingsTakeNoDeadCamera) {
          [](CMission* m) {
              m->m_kind = 403;
              CurrentMissionStandIn = m;
-             MissionGlobalModeStandIn = 10;
+             ArenaTournamentKind = 10;
          },
          0, 1},
     };
     for (const Case& c : cases) {
         c.arrange(&mission);
         // The prepared camera: a camera the mission registered.
-        auto* prepared = new CCameraStage();
+        auto* prepared = new CCameraCliff();
         const uint32_t preparedId = cameras->AddCamera(prepared);
         ASSERT_NE(preparedId, kCameraIdFailure);
-        PreparedMissionCameraStandIn = int32_t(preparedId);
+        ArenaCliffCameraId = int32_t(preparedId);
         const uint32_t cameraCount = cameras->GetCameraCount();
-        g_MissionCamera = MissionCameraStandIn{};
+        prepared->m_fovSpring.target = CCameraCliff::kDefaultFov;
 
         CActionEffectFinishBattle* finish = Create();
         finish->StartFinishDark();
         EXPECT_EQ(finish->GetCameraId(), c.cameraId == 0 ? int32_t(preparedId) : c.cameraId) << c.what;
         EXPECT_EQ(cameras->GetCameraCount(), cameraCount) << c.what;
-        EXPECT_EQ(g_MissionCamera.calls, c.preparations) << c.what;
-        if (c.preparations != 0) {
-            EXPECT_EQ(g_MissionCamera.id, int32_t(preparedId));
-            EXPECT_FLOAT_EQ(g_MissionCamera.angle, 0.34906584f);
-            Requested(0.2f);
-        }
+        // The prepared cliff camera zooms to 20 degrees and the world slows to 0.2.
+        EXPECT_FLOAT_EQ(prepared->m_fovSpring.target, c.preparations != 0 ? 0.34906584f : CCameraCliff::kDefaultFov) << c.what;
+        if (c.preparations != 0) Requested(0.2f);
         // Darkening runs whatever the camera.
         finish->Update();
         finish->Draw();
@@ -233,7 +231,7 @@ TEST_F(FxBattleFinishTest, OtherEndingsTakeNoDeadCamera) {
         cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
         ASSERT_NE(cameras, nullptr);
         CurrentMissionStandIn = nullptr;
-        MissionGlobalModeStandIn = 0;
+        ArenaTournamentKind = 0;
         CScenarioState::SetFlag(kFlagGroup, kFlagBit, false);
     }
 }
