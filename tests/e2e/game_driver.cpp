@@ -298,6 +298,10 @@ void TakeSnapshot() {
         put("player.stick_milli", int64_t(player->inputRecord.stick * 1000.0f));
         put("player.held", player->inputRecord.held);
         put("player.frozen", (player->stateFlags & kStateFlagFrozen) != 0 ? 1 : 0);
+        // How it moves: its neutral mode (4 walks, 5 runs), its moveset and the motion playing.
+        put("player.neutralMode", player->neutralMode);
+        put("player.moveset", player->moveset);
+        put("player.motion", player->fightMotion.motionId);
     }
     // The pause menu: its root lives with the pause manager; the menu is up while the root is open.
     put("pause.open", IsPauseMenuOpen() ? 1 : 0);
