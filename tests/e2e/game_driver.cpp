@@ -287,8 +287,8 @@ void TakeSnapshot() {
         put("title.difficultyCursor", title->GetDifficultyCursor());
     }
     if (Fighter* player = GetPlayerFighter()) {
-        EntityVec4 p;
-        player->GetPosition(&p);
+        // Read without the placement sync a position query does: the snapshot changes nothing it reads.
+        const EntityVec4 p = player->CurrentPosition();
         put("player.x_mm", int64_t(p.x * 1000.0f));
         put("player.y_mm", int64_t(p.y * 1000.0f));
         put("player.z_mm", int64_t(p.z * 1000.0f));
