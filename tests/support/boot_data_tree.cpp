@@ -164,13 +164,15 @@ void CharacterFiles(std::vector<std::pair<std::string, std::string>>& files) {
 }
 
 // The neutral moves every protagonist moveset shares: the stand (idle and stand keys), the walk and the
-// run, each a looping motion whose data moves the root bone forward at its own speed.
+// run, each a looping motion whose data moves the root bone forward at its own speed (a walk of 1.5 m and a
+// run of 4.5 m a second). A cycle lasts twenty seconds, longer than any stretch the run walks.
 struct NeutralMove {
     const char* name;
     std::vector<uint16_t> keys;  // action-set keys: 95 idle, 220 stand, 341 walk, 184 run
-    float metresPerCycle;        // the root's travel over the 30-frame cycle
+    float metresPerSecond;
 };
 const NeutralMove kNeutralMoves[] = {{"m_stand", {95, 220}, 0.0f}, {"m_walk", {341}, 1.5f}, {"m_run", {184}, 4.5f}};
+constexpr uint16_t kNeutralCycleFrames = 600;
 // The player's movesets (empty hands, free roam, fighting) and how many sets the file has.
 constexpr uint16_t kPlayerMovesets[] = {233, 235, 238};
 constexpr uint16_t kActionSetCount = 241;
@@ -181,9 +183,10 @@ std::string NeutralMotionData(const NeutralMove& move) {
     gmt_motion m;
     m.name = move.name;
     m.loop = 1;
-    m.length = 30;
-    m.key_times = {{0, 30}};
-    m.nodes = {{"center_n", {gmt_track{1, 0, 6, 0, gmt_floats({0, 0, 0, 0, 0, move.metresPerCycle})}}}};
+    m.length = kNeutralCycleFrames;
+    m.key_times = {{0, kNeutralCycleFrames}};
+    const float travel = move.metresPerSecond * float(kNeutralCycleFrames) / 30.0f;
+    m.nodes = {{"center_n", {gmt_track{1, 0, 6, 0, gmt_floats({0, 0, 0, 0, 0, travel})}}}};
     spec.motions = {m};
     const std::vector<uint8_t> bytes = gmt_build(spec);
     return std::string(bytes.begin(), bytes.end());
@@ -199,6 +202,7 @@ void MotionFiles(std::vector<std::pair<std::string, std::string>>& files) {
     std::vector<ParMember> common;
     for (const NeutralMove& move : kNeutralMoves) {
         property.motions.push_back(motion_playing(move.name, uint16_t(property.data_names.size()), Motion::kAttrLoops));
+        property.motions.back().alternatives[0].end = kNeutralCycleFrames;
         property.data_names.push_back(move.name);
         common.push_back(ParMember{std::string(move.name) + ".gmt", NeutralMotionData(move), 0, -1});
     }
