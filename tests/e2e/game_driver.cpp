@@ -44,6 +44,8 @@
 #include "src/mission/mt_random.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
+#include "src/msg/ccc.h"
+#include "src/msg/file_ccc.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/scenario_manager/scenario_manager.h"
@@ -302,6 +304,11 @@ void TakeSnapshot() {
         put("player.neutralMode", player->neutralMode);
         put("player.moveset", player->moveset);
         put("player.motion", player->fightMotion.motionId);
+    }
+    // The area's wanderer placement: its records, and whether the street may be peopled.
+    if (const CCCC* conversation = GetCCCC()) {
+        put("ccc.records", conversation->placementData != nullptr ? int64_t(conversation->placementData->recordCount) : -1);
+        put("ccc.streetPopulation", conversation->AllowsStreetPopulation() ? 1 : 0);
     }
     // The pause menu: its root lives with the pause manager; the menu is up while the root is open.
     put("pause.open", IsPauseMenuOpen() ? 1 : 0);

@@ -11,6 +11,7 @@
 #include "src/file/db_registry.h"
 #include "src/shader_set/shader_set.h"
 #include "tests/support/bin_table_writer.h"
+#include "tests/support/ccc_data_writer.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/hud_layout_writer.h"
 #include "tests/support/font_writer.h"
@@ -276,6 +277,23 @@ void FirstStageData(std::vector<std::pair<std::string, std::string>>& files) {
     files.emplace_back("data/stage/TE_0019/AR01/lights.plb", light_bank_file(bank, {lamp}));
 }
 
+// The first stage's wanderer placement, in every language's folder: two passers-by with a line each, the
+// conversation data the street waits for before it is peopled.
+void FirstStageWanderers(std::vector<std::pair<std::string, std::string>>& files) {
+    std::vector<PlacementRecordSpec> records(2);
+    for (uint32_t i = 0; i < records.size(); ++i) {
+        records[i].id = 0x101 + i;
+        records[i].hasImage = true;
+        records[i].image = one_talk_image({{i == 0 ? "Nice evening." : "Mind the step.", -1, {}, false}});
+        records[i].image.messages[0].timeMask = 15;
+        records[i].image.messages[0].modeMask = 31;
+        records[i].image.messages[0].weatherMask = 7;
+    }
+    const std::string placement = write_pac_placement(records);
+    for (const char* suffix : kLanguageSuffixes)
+        files.emplace_back(std::string("data/wdr") + suffix + "/pac/pac_STID_TE_0019.bin", placement);
+}
+
 // The stage's district and profile packs, which the stage mounts at start, and its flag and street tables.
 void StageFiles(std::vector<std::pair<std::string, std::string>>& files) {
     files.emplace_back("data/stage/ST_HAZURO.par", SmallPack("about.txt"));
@@ -283,6 +301,7 @@ void StageFiles(std::vector<std::pair<std::string, std::string>>& files) {
     profiles.push_back(ParMember{"about.txt", "generated for the boot run\n", 0, -1});
     files.emplace_back("data/stage/PROFILE.par", write_par(profiles));
     FirstStageData(files);
+    FirstStageWanderers(files);
     // A record for every stage up to the first stage's world, which wants one neighbour of the area the
     // player stands in.
     StageFlagSpec flags;
