@@ -363,6 +363,8 @@ void ResourceManager::RequestDataThrough(LoadRequestArchive* request, int32_t in
     if (r == nullptr) return;
     r->loader = new (std::nothrow) CFileGmt(r->path, vqd::eHEAP_CATEGORY_CHARA, kFileLoadAlloc, atOnce ? 1 : 0);
     if (atOnce) {
+        // A pack loaded at once hands its members over at once: the read is waited for before it is used.
+        if (r->loader != nullptr) r->loader->WaitLoaded();
         CompleteMember(r);
         delete r;
         return;
@@ -390,6 +392,8 @@ void ResourceManager::RequestEffectThrough(LoadRequestArchive* request, int32_t 
     r->loader = new (std::nothrow) CFileMep(r->path, vqd::eHEAP_CATEGORY_CHARA, kFileLoadAllocFlagged, atOnce ? 1 : 0);
     vqd::bool_stack_pop();
     if (atOnce) {
+        // A pack loaded at once hands its members over at once: the read is waited for before it is used.
+        if (r->loader != nullptr) r->loader->WaitLoaded();
         CompleteMember(r);
         delete r;
         return;

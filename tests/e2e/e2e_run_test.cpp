@@ -3,6 +3,7 @@
 // fresh runs, which must pass through the same states frame for frame.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -121,6 +122,9 @@ TEST(E2eRun, ARecordedRunGoesFromBootThroughTheTitlesNewGameIntoTheFieldAndItsPa
     EXPECT_EQ(field->Get("stage.collision"), 1);
     EXPECT_EQ(field->Get("lights.banks"), 1) << "the play area's point-light bank";
     EXPECT_EQ(field->Get("player.y_mm", kNoPlayer), 0) << "the player stands on the floor";
+    // The area's wanderer placement came in through the conversation data's loader: the street may be peopled.
+    EXPECT_EQ(field->Get("ccc.records"), 2);
+    EXPECT_EQ(field->Get("ccc.streetPopulation"), 1);
     // The stick reaches the player through its pad listener while it thinks in the field.
     const auto at = [&](uint32_t frame) -> const e2e::Snapshot& {
         for (const e2e::Snapshot& s : recorded.snapshots)
@@ -130,6 +134,32 @@ TEST(E2eRun, ARecordedRunGoesFromBootThroughTheTitlesNewGameIntoTheFieldAndItsPa
     const e2e::Snapshot& walking = at(field->frame + e2e::kWalkFrom + 5);
     EXPECT_GT(walking.Get("player.stick_milli"), 500);
     EXPECT_EQ(walking.Get("player.frozen"), 0);
+    // The stick part of the way walks the player on its walk motion, all the way runs it on its run motion;
+    // the root motion of each carries it over the floor, the run three times as far a frame as the walk;
+    // let go, the player stops where it is.
+    const auto travelled = [&](uint32_t from, uint32_t to) {
+        const e2e::Snapshot& a = at(field->frame + from);
+        const e2e::Snapshot& b = at(field->frame + to);
+        const double dx = double(b.Get("player.x_mm") - a.Get("player.x_mm"));
+        const double dz = double(b.Get("player.z_mm") - a.Get("player.z_mm"));
+        return std::sqrt(dx * dx + dz * dz);
+    };
+    using e2e::kRunFrom;
+    using e2e::kWalkFrom;
+    using e2e::kWalkTo;
+    const e2e::Snapshot& walk = at(field->frame + kWalkFrom + 10);
+    EXPECT_EQ(walk.Get("player.neutralMode"), e2e::kNeutralWalk);
+    EXPECT_EQ(walk.Get("player.motion"), e2e::kWalkMotion);
+    const e2e::Snapshot& run = at(field->frame + kRunFrom + 10);
+    EXPECT_EQ(run.Get("player.neutralMode"), e2e::kNeutralRun);
+    EXPECT_EQ(run.Get("player.motion"), e2e::kRunMotion);
+    const double walked = travelled(kWalkFrom + 10, kRunFrom), ran = travelled(kRunFrom + 10, kWalkTo);
+    EXPECT_NEAR(walked, 20 * 50.0, 100.0) << "1.5 m a second";
+    EXPECT_NEAR(ran, 20 * 150.0, 300.0) << "4.5 m a second";
+    EXPECT_GT(travelled(0, kWalkTo), 5000.0) << "the walk and the run take the player over five metres from the start";
+    EXPECT_LT(travelled(kWalkTo + 15, kPauseOpenAt), 1.0) << "let go, the player stands";
+    EXPECT_EQ(at(field->frame + kWalkTo).Get("player.y_mm", kNoPlayer), 0) << "on the floor all the way";
+    EXPECT_EQ(at(field->frame + kWalkTo).Get("stage.playerArea"), 1);
     // The start raised the new game's start flag, which picked the first stage's scenario (group 1, entry 2).
     EXPECT_EQ(FirstWhere(recorded.snapshots, &PressStartShown)->Get("scenario"), int64_t(1 << 16 | 1));  // the title's
     EXPECT_EQ(field->Get("scenario"), int64_t(1 << 16 | 2));

@@ -44,6 +44,8 @@
 #include "src/mission/mt_random.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
+#include "src/msg/ccc.h"
+#include "src/msg/file_ccc.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/scenario_manager/scenario_manager.h"
@@ -287,8 +289,8 @@ void TakeSnapshot() {
         put("title.difficultyCursor", title->GetDifficultyCursor());
     }
     if (Fighter* player = GetPlayerFighter()) {
-        EntityVec4 p;
-        player->GetPosition(&p);
+        // Read without the placement sync a position query does: the snapshot changes nothing it reads.
+        const EntityVec4 p = player->CurrentPosition();
         put("player.x_mm", int64_t(p.x * 1000.0f));
         put("player.y_mm", int64_t(p.y * 1000.0f));
         put("player.z_mm", int64_t(p.z * 1000.0f));
@@ -298,6 +300,15 @@ void TakeSnapshot() {
         put("player.stick_milli", int64_t(player->inputRecord.stick * 1000.0f));
         put("player.held", player->inputRecord.held);
         put("player.frozen", (player->stateFlags & kStateFlagFrozen) != 0 ? 1 : 0);
+        // How it moves: its neutral mode (4 walks, 5 runs), its moveset and the motion playing.
+        put("player.neutralMode", player->neutralMode);
+        put("player.moveset", player->moveset);
+        put("player.motion", player->fightMotion.motionId);
+    }
+    // The area's wanderer placement: its records, and whether the street may be peopled.
+    if (const CCCC* conversation = GetCCCC()) {
+        put("ccc.records", conversation->placementData != nullptr ? int64_t(conversation->placementData->recordCount) : -1);
+        put("ccc.streetPopulation", conversation->AllowsStreetPopulation() ? 1 : 0);
     }
     // The pause menu: its root lives with the pause manager; the menu is up while the root is open.
     put("pause.open", IsPauseMenuOpen() ? 1 : 0);

@@ -35,9 +35,14 @@ inline bool FieldRunning(const Snapshot& s) {
            s.Get("missions.mainPhase") == kFieldRunningPhase;
 }
 
-// The field's part, in frames from the first frame the field runs: the stick forward, then the pause menu
-// opens on Start and closes on a second Start.
-constexpr uint32_t kWalkFrom = 10, kWalkTo = 70, kPauseOpenAt = 90, kPauseCloseAt = 150, kFieldFrames = 220;
+// The field's part, in frames from the first frame the field runs: the stick pushed part of the way (a
+// walk), then all the way (a run), let go; then the pause menu opens on Start and closes on a second Start.
+constexpr uint32_t kWalkFrom = 10, kRunFrom = 40, kWalkTo = 70, kPauseOpenAt = 90, kPauseCloseAt = 150, kFieldFrames = 220;
+constexpr int16_t kWalkStick = 20000, kRunStick = 30000;
+// The generated tree's neutral motions (ids in its motion property file).
+constexpr int64_t kStandMotion = 1, kWalkMotion = 2, kRunMotion = 3;
+// The player's neutral modes: standing, walking, running.
+constexpr int64_t kNeutralIdle = 1, kNeutralWalk = 4, kNeutralRun = 5;
 
 struct Author {
     uint32_t fieldFrom = 0;
@@ -46,7 +51,7 @@ struct Author {
         if (fieldFrom == 0) return PressThroughTheTitle(last);
         const uint32_t t = last.frame - fieldFrom;
         PadRecord r;
-        if (t >= kWalkFrom && t < kWalkTo) r.left_y = 30000;
+        if (t >= kWalkFrom && t < kWalkTo) r.left_y = t < kRunFrom ? kWalkStick : kRunStick;
         if ((t >= kPauseOpenAt && t < kPauseOpenAt + 2) || (t >= kPauseCloseAt && t < kPauseCloseAt + 2)) r.buttons = kPadStart;
         return r;
     }

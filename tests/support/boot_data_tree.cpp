@@ -11,11 +11,14 @@
 #include "src/file/db_registry.h"
 #include "src/shader_set/shader_set.h"
 #include "tests/support/bin_table_writer.h"
+#include "tests/support/ccc_data_writer.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/hud_layout_writer.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/db_table_writer.h"
 #include "tests/support/gmd_writer.h"
+#include "tests/support/gmt_writer.h"
+#include "src/motion/bone_motion.h"
 #include "tests/support/human_data_writer.h"
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/motion_table_writer.h"
@@ -149,8 +152,11 @@ void CharacterFiles(std::vector<std::pair<std::string, std::string>>& files) {
                        write_par({ParMember{"a_colour.bin", write_colour_list({{0, 1, 0}, {1, 2, 1}}, false), 0, -1},
                                   ParMember{"name_list.bin", write_name_key_list(names, false), 0, -1}}));
     const std::vector<uint8_t> bones = gmd_build_file(gmd_skeleton("c_am_bone", {"center", "kosi", "mune"}, true));
+    // The skeleton root motion is sampled on: its first bone is the root the motions' data move.
+    const std::vector<uint8_t> root = gmd_build_file(gmd_skeleton("c_cm_bone", {"center_n", "kosi", "mune"}, true));
     files.emplace_back("data/chara_common/bone.par",
-                       write_par({ParMember{"c_am_bone.gmd", std::string(bones.begin(), bones.end()), 0, -1}}));
+                       write_par({ParMember{"c_am_bone.gmd", std::string(bones.begin(), bones.end()), 0, -1},
+                                  ParMember{"c_cm_bone.gmd", std::string(root.begin(), root.end()), 0, -1}}));
     const std::string face = write_face_table({{"face", "jaw", {1, 2, 3, 4, 5, 6, 7, 8}, {}}}, false);
     files.emplace_back("data/chara_common/face_hit.par",
                        write_par({ParMember{"fh_plain.bin", face, 0, -1}, ParMember{"fh_01_upper.bin", face, 0, -1}}));
@@ -158,20 +164,63 @@ void CharacterFiles(std::vector<std::pair<std::string, std::string>>& files) {
                        write_par({ParMember{"hair.dds", small_dds(1), 0, -1}, ParMember{"hair_01.dds", small_dds(2), 0, -1}}));
 }
 
-// The motion system's tables (one motion, one action set) and the motion packs the boot mounts.
+// The neutral moves every protagonist moveset shares: the stand (idle and stand keys), the walk and the
+// run, each a looping motion whose data moves the root bone forward at its own speed (a walk of 1.5 m and a
+// run of 4.5 m a second). A cycle lasts twenty seconds, longer than any stretch the run walks.
+struct NeutralMove {
+    const char* name;
+    std::vector<uint16_t> keys;  // action-set keys: 95 idle, 220 stand, 341 walk, 184 run
+    float metresPerSecond;
+};
+const NeutralMove kNeutralMoves[] = {{"m_stand", {95, 220}, 0.0f}, {"m_walk", {341}, 1.5f}, {"m_run", {184}, 4.5f}};
+constexpr uint16_t kNeutralCycleFrames = 600;
+// The player's movesets (empty hands, free roam, fighting) and how many sets the file has.
+constexpr uint16_t kPlayerMovesets[] = {233, 235, 238};
+constexpr uint16_t kActionSetCount = 241;
+
+std::string NeutralMotionData(const NeutralMove& move) {
+    gmt_spec spec;
+    spec.name = move.name;
+    gmt_motion m;
+    m.name = move.name;
+    m.loop = 1;
+    m.length = kNeutralCycleFrames;
+    m.key_times = {{0, kNeutralCycleFrames}};
+    const float travel = move.metresPerSecond * float(kNeutralCycleFrames) / 30.0f;
+    m.nodes = {{"center_n", {gmt_track{1, 0, 6, 0, gmt_floats({0, 0, 0, 0, 0, travel})}}}};
+    spec.motions = {m};
+    const std::vector<uint8_t> bytes = gmt_build(spec);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The motion system's tables (a motion for every neutral move, the movesets' action sets) and the motion
+// packs the boot mounts; the common pack holds the moves' data.
 void MotionFiles(std::vector<std::pair<std::string, std::string>>& files) {
     motion_property_spec property;
-    property.motions.push_back(motion_playing("m_stand", 0));
-    property.data_names = {"m_stand"};
+    // Motion 0 stands for "no motion" in the action sets: a placeholder takes its place.
+    property.motions.push_back(motion_playing("m_none", 0));
+    property.data_names = {"m_none"};
+    std::vector<ParMember> common;
+    for (const NeutralMove& move : kNeutralMoves) {
+        property.motions.push_back(motion_playing(move.name, uint16_t(property.data_names.size()), Motion::kAttrLoops));
+        property.motions.back().alternatives[0].end = kNeutralCycleFrames;
+        property.data_names.push_back(move.name);
+        common.push_back(ParMember{std::string(move.name) + ".gmt", NeutralMotionData(move), 0, -1});
+    }
     files.emplace_back("data/motion/property.bin", write_motion_property(property, false));
     action_set_spec sets;
-    sets.sets = {"basic"};
-    sets.keys = {"stand"};
-    sets.ends = {1};
-    sets.entries = {{"m_stand", 0}};
+    sets.keys = {"neutral"};
+    for (uint16_t set = 0; set < kActionSetCount; ++set) {
+        sets.sets.push_back("set" + std::to_string(set));
+        for (uint16_t moveset : kPlayerMovesets)
+            if (moveset == set)
+                for (const NeutralMove& move : kNeutralMoves)
+                    for (uint16_t key : move.keys) sets.entries.push_back({move.name, key});
+        sets.ends.push_back(uint16_t(sets.entries.size()));
+    }
     files.emplace_back("data/motion/ActionSet.cas", write_action_set(sets, false));
-    for (const char* pack : {"data/motion/all.par", "data/motion/Common.par", "data/motion/Pattern.par"})
-        files.emplace_back(pack, SmallPack("about.txt"));
+    files.emplace_back("data/motion/Common.par", write_par(common));
+    for (const char* pack : {"data/motion/all.par", "data/motion/Pattern.par"}) files.emplace_back(pack, SmallPack("about.txt"));
 }
 
 // The first stage's world (stage 150, folder "TE_0019"): its stage list names the preparation area, the
@@ -228,6 +277,23 @@ void FirstStageData(std::vector<std::pair<std::string, std::string>>& files) {
     files.emplace_back("data/stage/TE_0019/AR01/lights.plb", light_bank_file(bank, {lamp}));
 }
 
+// The first stage's wanderer placement, in every language's folder: two passers-by with a line each, the
+// conversation data the street waits for before it is peopled.
+void FirstStageWanderers(std::vector<std::pair<std::string, std::string>>& files) {
+    std::vector<PlacementRecordSpec> records(2);
+    for (uint32_t i = 0; i < records.size(); ++i) {
+        records[i].id = 0x101 + i;
+        records[i].hasImage = true;
+        records[i].image = one_talk_image({{i == 0 ? "Nice evening." : "Mind the step.", -1, {}, false}});
+        records[i].image.messages[0].timeMask = 15;
+        records[i].image.messages[0].modeMask = 31;
+        records[i].image.messages[0].weatherMask = 7;
+    }
+    const std::string placement = write_pac_placement(records);
+    for (const char* suffix : kLanguageSuffixes)
+        files.emplace_back(std::string("data/wdr") + suffix + "/pac/pac_STID_TE_0019.bin", placement);
+}
+
 // The stage's district and profile packs, which the stage mounts at start, and its flag and street tables.
 void StageFiles(std::vector<std::pair<std::string, std::string>>& files) {
     files.emplace_back("data/stage/ST_HAZURO.par", SmallPack("about.txt"));
@@ -235,6 +301,7 @@ void StageFiles(std::vector<std::pair<std::string, std::string>>& files) {
     profiles.push_back(ParMember{"about.txt", "generated for the boot run\n", 0, -1});
     files.emplace_back("data/stage/PROFILE.par", write_par(profiles));
     FirstStageData(files);
+    FirstStageWanderers(files);
     // A record for every stage up to the first stage's world, which wants one neighbour of the area the
     // player stands in.
     StageFlagSpec flags;

@@ -2,6 +2,8 @@
 // queries other motion code relies on, and refusal of files whose counts and offsets do not fit.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -10,10 +12,14 @@
 #include "src/motion/file_mep.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/file_motion_set.h"
+#include "src/motion/motion_manager.h"
 #include "src/motion/motion_tables.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/file/file_fixture.h"
 #include "tests/support/motion_table_writer.h"
+#include "tests/support/gmt_writer.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/par_writer.h"
 
 namespace {
 
@@ -404,6 +410,54 @@ TEST_F(MotionTableLoads, PropertyActionSetAndEffectFilesLoadAsAsked) {
     EXPECT_TRUE(missing.IsLoaded());
     EXPECT_FALSE(missing.IsReady());
     EXPECT_EQ(missing.GetValue(1), 0xffffu);
+}
+
+// The common pack is loaded at once when the motion manager starts: every motion data member in it is
+// read and built while the pack is scanned, not handed over before its read has completed.
+TEST_F(MotionTableLoads, TheCommonPacksMotionDataIsResidentOnceTheManagerIsSetUp) {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    motion_property_spec spec;
+    spec.data_names = {"none", "walk", "idle"};
+    for (const char* name : {"none", "walk", "idle"}) spec.motions.push_back(motion_playing(name, uint16_t(spec.motions.size())));
+    dir.write("data/motion/property.bin", zelk_test::write_motion_property(spec, false));
+    zelk_test::action_set_spec sets;
+    sets.sets = {"a"};
+    sets.keys = {"Idle"};
+    sets.ends = {1};
+    sets.entries = {{"walk", 0}};
+    dir.write("data/motion/ActionSet.cas", zelk_test::write_action_set(sets, false));
+    zelk_test::gmt_spec data;
+    data.name = "walk";
+    zelk_test::gmt_motion m;
+    m.name = "walk";
+    m.loop = 1;
+    m.length = 30;
+    m.key_times = {{0, 30}};
+    m.nodes = {{"center_n", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, 0, 0, 1.5f})}}}};
+    data.motions = {m};
+    const std::vector<uint8_t> gmt = zelk_test::gmt_build(data);
+    const std::string walk(gmt.begin(), gmt.end());
+    dir.write("data/motion/Common.par", zelk_test::write_par({{"walk.gmt", walk}, {"idle.gmt", walk}}));
+    dir.write("data/motion/Pattern.par", zelk_test::write_par({{"about.txt", "pattern\n"}}));
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    bool walkIn = false, idleIn = false, noneIn = true;
+    int32_t commonState = -1;
+    {
+        zelk_test::ScopedGraphics graphics(false);  // motion objects are made in the graphics layer
+        MotionManager manager(4, 15, 5, 315);
+        Pump();
+        manager.Update();
+        walkIn = manager.IsMotionSetResident(1) != 0;
+        idleIn = manager.IsMotionSetResident(2) != 0;
+        noneIn = manager.IsMotionSetResident(0) != 0;
+        commonState = manager.GetArchiveState(Motion::kArchiveCommon);
+    }
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_EQ(commonState, Motion::kArchiveResident);
+    EXPECT_TRUE(walkIn);
+    EXPECT_TRUE(idleIn);
+    EXPECT_FALSE(noneIn) << "motion 0 is no motion; its data is in no pack";
 }
 
 TEST(MotionTables, KeysSetsAndArchives) {
