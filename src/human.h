@@ -134,8 +134,9 @@ public:
     bool m_temporaryMotion = false;  // m_motion is a temporary one (m_savedMotion, maybe null, goes back)
     // The motion's uniform scale and every cloth object's length scale.
     void SetScale(float scale);
-    // A blend value of the motion's upper controller: kind 1 is the look weight of the look solvers; kinds
-    // outside 0-3 change nothing.
+    // A blend value of the motion's look, given with a new look target: the head look's rate of speed class
+    // `kind` (0 value / 32, 1 value / 8, 2 value / 2; 3 snaps the look onto its target). Kinds outside 0-3
+    // change nothing.
     void SetMotionBlendValue(int32_t kind, float value);
     // The head look solver's stiffness: kind 0 x / 32, kind 2 x / 2, kind 3 resets its springs, others x / 8.
     void SetHeadLookStiffness(int32_t kind, float x);

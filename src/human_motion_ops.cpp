@@ -64,14 +64,7 @@ void MoveMotionTo(Human& human, const EntityVec4& position, Move move) {
 }  // namespace
 
 void Human::SetHeadLookStiffness(int32_t kind, float x) {
-    Motion::ILookSolver* head = human_motion_ops::HeadLook(m_motion);
-    if (head == nullptr) return;
-    switch (kind) {
-        case 0: head->SetStiffness(x / 32.0f); break;
-        case 2: head->SetStiffness(x / 2.0f); break;
-        case 3: head->Reset(); break;
-        default: head->SetStiffness(x / 8.0f); break;
-    }
+    if (m_motion != nullptr) m_motion->SetLookRate(kind, x);
 }
 
 void Human::ReleaseHeadLook() {

@@ -398,7 +398,7 @@ public:
     int32_t bankAngle = 0, turnInput = 0;
     float bodyScale = 1.0f;
     float faceScale = 1.0f;  // the "face" bone's scale, handed to the controller
-    // The upper controller's blend values by kind (Human::SetMotionBlendValue); kind 1 is the look weight.
+    // The last blend value given for each kind (Human::SetMotionBlendValue), applied as the head look's rate.
     float upperBlendValues[4] = {};
     float warpHeight = 0.0f;
     int32_t positionMode = 0;

@@ -88,9 +88,12 @@ void SetSuspended(Motion::HumanMotion* motion, int32_t suspended) { motion->SetS
 
 void SetScale(Motion::HumanMotion* motion, float scale) { motion->SetScale(scale); }
 
+// The value of a kind is the head look's rate of that speed class: callers hand it over with a new look
+// target, kind 3 snapping the look onto it.
 void SetBlendValue(Motion::HumanMotion* motion, int32_t kind, float value) {
-    if (kind >= 0 && kind < int32_t(sizeof motion->upperBlendValues / sizeof motion->upperBlendValues[0]))
-        motion->upperBlendValues[kind] = value;
+    if (kind < 0 || kind >= int32_t(sizeof motion->upperBlendValues / sizeof motion->upperBlendValues[0])) return;
+    motion->upperBlendValues[kind] = value;
+    motion->SetLookRate(kind, value);
 }
 
 bool IsPartnerLinked(Motion::HumanMotion* motion) { return motion->leader != nullptr || motion->follower != nullptr; }

@@ -66,6 +66,36 @@ TEST_F(HumanMotionOps, TheHeadLookTakesTheStiffnessOfItsKindAndCanBeResetOrRelea
     bare.ReleaseHeadLook();
 }
 
+TEST_F(HumanMotionOps, AMotionBlendValueSetsTheHeadLooksRateOfItsKindAndKindThreeSnapsTheLook) {
+    auto* head = dynamic_cast<Motion::LookSolver*>(motion_->lookSolvers[1]);
+    ASSERT_NE(head, nullptr);
+    struct Case {
+        int32_t kind;
+        float stiffness;  // of the head look after the call
+    };
+    // Kinds outside 0-3 leave the look as it was.
+    const Case cases[] = {{0, 0.25f}, {1, 1.0f}, {2, 4.0f}, {4, 4.0f}, {-1, 4.0f}, {1, 1.0f}};
+    for (const Case& c : cases) {
+        human_->SetMotionBlendValue(c.kind, 8.0f);
+        EXPECT_FLOAT_EQ(head->stiffness, c.stiffness) << c.kind;
+    }
+
+    // A new target with kind 3: the head looks at it at once instead of easing in.
+    const float target[4] = {1.0f, 1.5f, 5.0f, 1.0f};
+    head->SetTarget(target);
+    ASSERT_FLOAT_EQ(head->GetWeight(), 0.0f);
+    human_->SetMotionBlendValue(3, 1.0f);
+    EXPECT_FLOAT_EQ(head->GetWeight(), 1.0f);
+    float aim[4];
+    head->GetCurrent(aim);
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(aim[k], target[k]) << k;
+    EXPECT_FLOAT_EQ(head->stiffness, 1.0f) << "a snap keeps the rate";
+
+    // A human without a motion ignores it.
+    Human bare;
+    bare.SetMotionBlendValue(1, 8.0f);
+}
+
 TEST_F(HumanMotionOps, APendingMotionStartsAtOnceAndTheFadeIsFullForOneOrEveryActiveHuman) {
     // Without a request nothing is cut; the fade still becomes full.
     human_->m_fade = 0.25f;

@@ -349,12 +349,12 @@ void KaraokeSinger::LookAtFace(uint32_t entity, float distance) {
     for (Motion::ILookSolver* solver : motion->lookSolvers)
         if (solver != nullptr) solver->SetTarget(point);
     motion->SetLookSolvers(true);
-    m_human->SetHeadLookStiffness(3, 1.0f);
+    m_human->SetMotionBlendValue(3, 1.0f);
 }
 
 void KaraokeSinger::ResetBlend() {
     if (m_human == nullptr) return;
-    m_human->SetHeadLookStiffness(2, 2.0f);
+    m_human->SetMotionBlendValue(2, 2.0f);
     if (m_human->m_motion != nullptr)
         for (Motion::ILookSolver* solver : m_human->m_motion->lookSolvers)
             if (solver != nullptr) solver->ClearTargetFlag();

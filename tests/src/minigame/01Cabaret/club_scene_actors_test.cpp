@@ -12,6 +12,7 @@
 #include "src/motion/bone_motion.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/human_motion_services.h"
+#include "src/motion/look_solver.h"
 #include "tests/src/human_motion_fixture.h"
 
 namespace {
@@ -110,6 +111,15 @@ TEST_F(ClubActorsOnStage, TheLookWeightReachesTheMotionsUpperController) {
     player->SetMotionBlendValue(3, 0.5f);
     EXPECT_FLOAT_EQ(player->m_motion->upperBlendValues[3], 0.5f);
     EXPECT_FLOAT_EQ(player->m_motion->upperBlendValues[1], 1.01f) << "each kind has its own value";
+
+    // The look weight is the head look's rate: the player's full weight keeps about the usual pace, a
+    // hostess's glance of 0.2 eases in slowly.
+    auto* head = dynamic_cast<Motion::LookSolver*>(player->m_motion->lookSolvers[1]);
+    ASSERT_NE(head, nullptr);
+    for (float weight : {1.01f, 0.2f}) {
+        player->SetMotionBlendValue(1, weight);
+        EXPECT_FLOAT_EQ(head->stiffness, weight / 8.0f) << weight;
+    }
 }
 
 }  // namespace

@@ -337,6 +337,32 @@ TEST_F(SingersWithMotion, ASingerLooksAheadOfALoadedFaceAndElseAtTheEntity) {
     delete other;
 }
 
+TEST_F(SingersWithMotion, ASingerLooksAtAFaceAtOnceAndEasesBackQuicklyWhenItsBlendIsReset) {
+    KaraokeSinger singer(1, 0x630036);
+    Motion::HumanMotion* motion = singer.GetHuman()->m_motion;
+    ASSERT_NE(motion, nullptr);
+    auto* head = dynamic_cast<Motion::LookSolver*>(motion->lookSolvers[1]);
+    ASSERT_NE(head, nullptr);
+    auto* other = new Human(EntityVec4{3.0f, 1.0f, 4.0f, 1.0f}, 0, 1, "c_am_hodan", 0, -1);
+    other->SetIdFromValue(0x630035);
+    registry.RegisterId(other);
+
+    // Without the snap the look would start from weight 0 and ease in over many frames.
+    singer.LookAtFace(0x630035, 0.5f);
+    EXPECT_FLOAT_EQ(head->GetWeight(), 1.0f);
+    float aim[4];
+    head->GetCurrent(aim);
+    EXPECT_NEAR(aim[0], 3.0f, 1e-5f);
+    EXPECT_NEAR(aim[2], 4.0f, 1e-5f);
+    EXPECT_NE(head->flags & Motion::kLookKeepTarget, 0u);
+
+    singer.ResetBlend();
+    EXPECT_FLOAT_EQ(head->stiffness, 1.0f);
+    EXPECT_EQ(head->flags & Motion::kLookTargetSet, 0u);
+    registry.UnregisterId(other);
+    delete other;
+}
+
 TEST_F(SingersWithMotion, TheTalkModulePlaysBankMotionsOnlyAndLeavesGesturesToTheRoom) {
     KaraokeSinger singer(0, 0x630035);
     Human* h = singer.GetHuman();
