@@ -183,7 +183,7 @@ public:
             if (((in.held | in.triggered) & in.cancel) != 0) return;
             m_escapeHold = 0;
         }
-        if (HandleSliderMouse(g_pInputMouse.load()) != 0) return;
+        if (HandleMouse(g_pInputMouse.load()) != 0) return;
         if (m_page == kPageTopMenu)
             HandleTopMenu(in);
         else if (m_editing != 0)
@@ -366,13 +366,61 @@ public:
         snd_cue::Core().volumes.stream[1] = float(block[14]) / 100.0f;
     }
 
-    // A slider knob dragged with the mouse (left button) while its row is edited; 1 when the drag took the
-    // frame. A drag on the audio page reaches the volumes at once, as the arrows do.
-    int32_t HandleSliderMouse(InputMouse* mouse) {
+    // The mouse, while it is in use: outside an edit the row under the pointer takes the cursor and a click
+    // on it confirms; in an edit the knob of a slider row drags, the value arrows step the value (held, they
+    // repeat as a held direction does), a left click elsewhere ends the edit and a right click cancels it.
+    // The buttons go to the listener as the input system's virtual button word, seen at the next frame.
+    // 1 when a knob drag took the frame.
+    int32_t HandleMouse(InputMouse* mouse) {
         using namespace pause_option;
         if (mouse == nullptr || !mouse->IsCursorUsable()) return 0;
         const int32_t held = mouse->GetButtonHeld(0);
         if (held == 0 && m_dragging == 0) m_mouseReleased = 1;
+        if (m_editing == 0) {
+            HoverRows(mouse);
+            return 0;
+        }
+        if (HandleSliderMouse(mouse, held) != 0) return 1;
+        InputDeviceStatus* device = g_pInputDeviceStatus;
+        const int32_t r = int32_t(m_cursor);
+        if (held != 0 || m_arrowLatch != 0) {
+            if (mouse->IsCursorInRect(40 * r + 123, 693, 20, 20)) {
+                SetVirtualButtons(device, kButtonLeft);
+                m_arrowLatch = 1;
+            } else if (mouse->IsCursorInRect(40 * r + 123, 1006, 20, 20)) {
+                SetVirtualButtons(device, kButtonRight);
+                m_arrowLatch = 1;
+            } else if (m_arrowLatch == 0) {
+                // A click away from the arrows ends the edit, without the confirm cue.
+                SetVirtualButtons(device, 1u << (ConfirmButtonIndex & 31));
+                m_mouseConfirm = 1;
+            }
+        } else if (mouse->GetButtonHeld(1) != 0) {
+            SetVirtualButtons(device, 1u << (CancelButtonIndex & 31));
+        }
+        if (held == 0) m_arrowLatch = 0;
+        return 0;
+    }
+    static void SetVirtualButtons(InputDeviceStatus* device, uint32_t word) {
+        if (device != nullptr) device->m_injectedButtons = int32_t(word);
+    }
+    // The list's rows under the pointer (every row of the list, each 36 high with 4 between): the cursor
+    // follows within the visible rows, with the cursor cue for a row that is shown; then a click on the
+    // hovered row, or the second button, becomes the input system's click command.
+    void HoverRows(InputMouse* mouse) {
+        int32_t hovered = int32_t(m_cursor);
+        if (mouse->HitTestList(116, 290, 700, 36, 4, TotalRows(), &hovered) && hovered >= 0) {
+            const int32_t visible = VisibleRows();
+            if (hovered < visible && hovered != int32_t(m_cursor)) PlayCue(pause_option::kCueCursor);
+            m_cursor = uint32_t(std::clamp(hovered, 0, std::max(visible - 1, 0)));
+        }
+        mouse->UpdateClickCommand();
+    }
+
+    // A slider knob dragged with the mouse (left button) while its row is edited; 1 when the drag took the
+    // frame. A drag on the audio page reaches the volumes at once, as the arrows do.
+    int32_t HandleSliderMouse(InputMouse* mouse, int32_t held) {
+        using namespace pause_option;
         const OptionRowDesc* d = m_editing != 0 ? RowDesc(CursorRow()) : nullptr;
         const int32_t slider = d != nullptr && d->valueKind == 2 ? SliderOf(d->target) : -1;
         if (slider < 0) return 0;
@@ -496,6 +544,7 @@ public:
     float m_helpWidth = 760.0f;
     float m_knobFrames[9] = {};
     int32_t m_arrowLatch = 0;
+    int32_t m_mouseConfirm = 0;  // the edit's confirm came from a mouse click away from the arrows
     int32_t m_scrollBarsDrawn = 0;  // frames that drew the scroll bar
     int32_t m_coversDrawn = 0;      // frames that drew the loading cover
 
@@ -657,6 +706,7 @@ private:
             if (CursorRow() == 0 && m_inMinigame != 0) return;
             if (RowDesc(CursorRow()) == nullptr || IsGraphicsRowLocked(CursorRow())) return;
             m_editing = 1;
+            m_mouseConfirm = 0;
             PlayCue(kCueDecide);
             m_flags |= kFlagEnterEdit;
             return;
@@ -708,11 +758,15 @@ private:
             else
                 StepValue(step);
         }
+        // A drag, or a button held since one, ends nothing.
+        if (m_dragging != 0 || m_mouseReleased == 0) return;
         const bool confirm = (in.triggered & in.confirm) != 0;
         const bool cancel = (in.triggered & in.cancel) != 0;
         if (!confirm && !cancel) return;
+        const bool quietConfirm = !cancel && m_mouseConfirm != 0;
+        m_mouseConfirm = 0;
         if (graphics) {
-            PlayCue(cancel ? kCueCancel : kCueDecide);
+            if (!quietConfirm) PlayCue(cancel ? kCueCancel : kCueDecide);
             EndDisplayEdit(!cancel);
             m_editing = 0;
             m_flags |= kFlagLeaveEdit;
@@ -723,7 +777,7 @@ private:
             if (d != nullptr && d->target >= 0 && d->target < kOptionBlockSize) Block()[d->target] = m_backup[d->target];
             if (m_page == kPageAudio) ApplyVolumes();
             PlayCue(kCueCancel);
-        } else {
+        } else if (!quietConfirm) {
             PlayCue(kCueDecide);
         }
         if (m_page == kPageGameplay) {
