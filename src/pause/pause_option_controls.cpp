@@ -88,6 +88,12 @@ const char* ActionLabelText(int32_t label) {
     return text;
 }
 
+// The text that stands in for a binding's glyph markup in the glyph kind, or null.
+const char* GetBindingGlyphOverride(int32_t mode, int32_t label, int32_t glyphKind) {
+    const int32_t column = pause_option::BindingGlyphOverrideColumn(mode, label, glyphKind);
+    return column >= 0 ? GetStrTbl14Text(1, column) : nullptr;
+}
+
 }  // namespace pause_option_controls
 
 using namespace pause_option_controls;
@@ -306,15 +312,31 @@ void CPauseOption::DrawControlsPage() {
         const bool locked = IsBindingRowLocked(k);
         const uint32_t colour = GetUiColor(locked ? kLockedColour : kEditableColour);
         PrintAtNode(LabelNode(slot), Bound(ActionLabelText(row->label)), m_labelWidth, colour, kBindingLabelPriority);
-        // The button or key as the glyph markup of the action in its mode.
+        // The button or key as the glyph markup of the action in its mode, drawn in the glyphs of the row's
+        // device; the active glyph kind comes back afterwards.
+        InputKeyboard* keyboard = Keyboard();
+        const int32_t savedDevice = keyboard != nullptr ? keyboard->m_activeDevice : kInputDeviceKeyboardMouse;
+        const uint8_t savedAutomatic = keyboard != nullptr ? keyboard->m_automaticGlyph : 1;
+        const int32_t glyphKind =
+            BindingGlyphKind(block[16], block[19], keyboard != nullptr ? keyboard->m_lastPadKind : kInputDeviceGamepad);
+        if (keyboard != nullptr) {
+            keyboard->m_automaticGlyph = 1;
+            keyboard->m_activeDevice = glyphKind;
+        }
         const char* action = g_pInputBindingConfig != nullptr ? g_pInputBindingConfig->GetActionName(row->action) : nullptr;
-        if (action != nullptr) {
+        if (const char* text = GetBindingGlyphOverride(block[15], row->label, glyphKind); text != nullptr && *text != '\0') {
+            PrintAtNode(ValueNode(slot), text, 0.0f, 0, kBindingLabelPriority);
+        } else if (action != nullptr) {
             char name[64];
             std::snprintf(name, sizeof name, "%s", action);
             if (std::strlen(name) > 6 && name[6] == '_') name[6] = ':';
             char glyph[160];
             std::snprintf(glyph, sizeof glyph, "<%s,%s>", name, g_pInputBindingConfig->GetContextName(block[15]));
             PrintAtNode(ValueNode(slot), glyph, 0.0f, 0, kBindingLabelPriority);
+        }
+        if (keyboard != nullptr) {
+            keyboard->m_activeDevice = savedDevice;
+            keyboard->m_automaticGlyph = savedAutomatic;
         }
         SetRowGroupHidden(slot, locked ? 1 : 0);
         if (slot == int32_t(m_cursor))

@@ -113,6 +113,23 @@ inline int32_t SliderValueFromX(int32_t slider, int32_t x) {
     return int32_t(a * 100.0f);
 }
 
+// The glyph kind the controls page draws a binding's button with: the keyboard's on the keyboard device
+// (byte 16 set), else the set the pad-icon option (byte 19) chooses, the detected pad's kind for the
+// automatic choice or a byte out of range.
+inline int32_t BindingGlyphKind(uint8_t device, uint8_t padIcon, int32_t detectedPadKind) {
+    constexpr int32_t kKeyboardGlyphs = 1;
+    constexpr int32_t kIconSets[4] = {0, 5, 3, 6};
+    if (device != 0) return kKeyboardGlyphs;
+    return padIcon >= 1 && padIcon <= 3 ? kIconSets[padIcon] : detectedPadKind;
+}
+
+// The column of row 1 of string table 14 shown in place of a binding's generated glyph markup, or -1: one
+// binding (game mode 24, label 7) has its own text per glyph kind, the keyboard's or any other.
+inline int32_t BindingGlyphOverrideColumn(int32_t mode, int32_t label, int32_t glyphKind) {
+    if (mode != 24 || label != 7) return -1;
+    return glyphKind == 1 ? 536 : 537;
+}
+
 // The knob's frame for a value: 0 at the right end of the track, 16 at the left.
 inline float KnobFrame(int32_t slider, int32_t value) {
     if (slider == 0) return float(200 - value) / 20.0f * 1.6f;

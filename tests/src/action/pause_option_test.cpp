@@ -936,6 +936,44 @@ TEST_F(PauseOptionControls, TheFixedRowsNameTheModeAndDeviceAndLockedBindingRows
     g_pFont = nullptr;
 }
 
+TEST(PauseOptionGlyphs, TheBindingsTakeTheGlyphsOfTheirDeviceAndOneBindingHasItsOwnText) {
+    struct Case {
+        uint8_t device, padIcon;
+        int32_t detected, kind;
+    };
+    // Keyboard device: the keyboard's glyphs whatever the icon choice; a pad: the chosen set, the detected
+    // pad for the automatic choice and for a byte out of range.
+    for (const Case& c : {Case{1, 2, 4, 1}, Case{0, 0, 4, 4}, Case{0, 1, 4, 5}, Case{0, 2, 4, 3}, Case{0, 3, 4, 6},
+                          Case{0, 9, 5, 5}})
+        EXPECT_EQ(BindingGlyphKind(c.device, c.padIcon, c.detected), c.kind) << int(c.device) << int(c.padIcon);
+    EXPECT_EQ(BindingGlyphOverrideColumn(24, 7, 1), 536);
+    EXPECT_EQ(BindingGlyphOverrideColumn(24, 7, 3), 537);
+    EXPECT_EQ(BindingGlyphOverrideColumn(24, 8, 1), -1);
+    EXPECT_EQ(BindingGlyphOverrideColumn(23, 7, 1), -1);
+}
+
+TEST_F(PauseOptionControls, DrawingTheBindingsLeavesTheActiveGlyphKindAsItWas) {
+    CFont font;
+    g_pFont = &font;
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 1);
+    page.Block()[16] = 1;  // the keyboard's glyphs for the rows
+    page.SelectBindingList();
+    ASSERT_GT(page.m_extraRows, 0);
+    keyboard->m_activeDevice = kInputDeviceGamepad;
+    keyboard->m_automaticGlyph = 0;
+    keyboard->m_forcedGlyph = 5;
+    Frame(page, 0);
+    const int32_t before = font.m_prints;
+    page.Draw();
+    EXPECT_GT(font.m_prints, before);
+    EXPECT_EQ(font.m_lastText[0], '<');
+    EXPECT_EQ(keyboard->m_activeDevice, kInputDeviceGamepad);
+    EXPECT_EQ(keyboard->m_automaticGlyph, 0);
+    EXPECT_EQ(keyboard->GetActiveDevice(), 5);
+    g_pFont = nullptr;
+}
+
 TEST_F(PauseOptionControls, EscapeEndsACaptureWithoutChangingABinding) {
     CPauseOption page(kPageTopMenu, 0);
     Enter(page, 1);
