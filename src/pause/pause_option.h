@@ -55,6 +55,8 @@ class CPauseOption;
 // The options page alive now (the latest made), or null: the frame tick cancels its key capture when it
 // raises the controller-lost popup.
 inline CPauseOption* g_pCurrentPauseOption = nullptr;
+// 1 while an options page edits a row's value or captures a key.
+inline int32_t g_OptionEditInProgress = 0;
 
 class CPauseOption : public CPauseBase {
 public:
@@ -73,6 +75,7 @@ public:
         COwnedSIXAXISListener::Release(&m_padListener);
         COwnedSIXAXISListener::Release(&m_secondPadListener);
         if ((m_flags & pause_option::kFlagInPauseMenu) != 0) ApplyOptionBlock();
+        if (m_editing != 0) g_OptionEditInProgress = 0;
         if (g_pCurrentPauseOption == this) g_pCurrentPauseOption = nullptr;
     }
 
@@ -132,6 +135,8 @@ public:
             in.held |= pad->held;
             in.repeating |= pad->GetRepeat(kPadMenuUp | kPadMenuDown | kPadMenuLeft | kPadMenuRight, 30, 2);
         }
+        if (const InputMouse* mouse = g_pInputMouse.load(); mouse != nullptr && mouse->IsCursorUsable())
+            in.wheel = mouse->WheelUp() != 0.0f ? 1 : mouse->WheelDown() != 0.0f ? -1 : 0;
         return in;
     }
     // The page title over the menu decoration (every page but the top menu), then the page itself.
@@ -477,6 +482,7 @@ public:
     int32_t m_inputDelay = 0;
     int32_t m_cancelFromSecondPad = 0;
     int32_t m_requestedPopup = -1;  // the popup the page asks its owner to open
+    CActionCommonPopup* m_helpPopup = nullptr;  // the last defaults popup of the advanced and controls pages
     int32_t m_leftArrowShown = 0;
     int32_t m_rightArrowShown = 0;
     uint32_t m_lastCue = 0;
@@ -640,16 +646,21 @@ private:
         m_fixedRows = fixedRows;
         m_scrollRows = scrollRows;
     }
+    void SetEditing(int32_t editing) {
+        m_editing = editing;
+        g_OptionEditInProgress = editing;
+    }
     void PlayCue(uint32_t cue) {
         m_lastCue = cue;
         snd_cue::Play(cue, nullptr, 0, 0);
     }
     // Opens a common popup of the kind; its answer comes back through the owner (ForwardPopupAnswer).
-    void RequestPopup(int32_t kind) {
+    CActionCommonPopup* RequestPopup(int32_t kind, int32_t flags = 0) {
         m_requestedPopup = kind;
-        if (g_pActionManager == nullptr) return;
-        if (auto* popup = dynamic_cast<CActionCommonPopup*>(PushMenuAction(kCommonPopupId, nullptr, 0)))
-            popup->Open(kind, 0, 0);
+        if (g_pActionManager == nullptr) return nullptr;
+        auto* popup = dynamic_cast<CActionCommonPopup*>(PushMenuAction(kCommonPopupId, nullptr, 0));
+        if (popup != nullptr) popup->Open(kind, 0, flags);
+        return popup;
     }
 
     // Up and down as on every list: a press moves (wrapping nowhere), a held repeat stops at the ends.
@@ -705,7 +716,7 @@ private:
             }
             if (CursorRow() == 0 && m_inMinigame != 0) return;
             if (RowDesc(CursorRow()) == nullptr || IsGraphicsRowLocked(CursorRow())) return;
-            m_editing = 1;
+            SetEditing(1);
             m_mouseConfirm = 0;
             PlayCue(kCueDecide);
             m_flags |= kFlagEnterEdit;
@@ -734,11 +745,14 @@ private:
             if (m_page == kPageGameplay) RequestPopup(kPopupGameplayDefaults);
             if (m_page == kPageAudio) RequestPopup(kPopupAudioDefaults);
             if (m_page == kPageDisplay) RequestPopup(kPopupDisplayDefaults);
-            if (m_page == kPageAdvanced) RequestPopup(kPopupAdvancedDefaults);
+            if (m_page == kPageAdvanced) m_helpPopup = RequestPopup(kPopupAdvancedDefaults);
+            if (m_page == kPageControls) m_helpPopup = RequestPopup(kPopupControlsDefaults);
             if (m_requestedPopup >= 0) PlayCue(kCueDecide);
         } else if ((in.triggered & kButtonApply) != 0 && m_page == kPageDisplay) {
             ApplyDisplaySettings();
             RequestPopup(kPopupKeepDisplay);
+        } else if ((in.triggered & kButtonResetAll) != 0 && m_page == kPageControls) {
+            RequestPopup(kPopupResetAllBindings, 2);
         }
     }
 
@@ -768,7 +782,7 @@ private:
         if (graphics) {
             if (!quietConfirm) PlayCue(cancel ? kCueCancel : kCueDecide);
             EndDisplayEdit(!cancel);
-            m_editing = 0;
+            SetEditing(0);
             m_flags |= kFlagLeaveEdit;
             return;
         }
@@ -787,7 +801,7 @@ private:
             // The font follows its own row, wherever the language puts it in the list.
             if (m_rows[CursorRow()] == kGameplayFontRow && g_pFont != nullptr) g_pFont->UpdateFaceVariant(Block()[8]);
         }
-        m_editing = 0;
+        SetEditing(0);
         m_flags |= kFlagLeaveEdit;
     }
 

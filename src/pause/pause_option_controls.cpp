@@ -186,7 +186,7 @@ void CPauseOption::StepControlsValue(int32_t up) {
 }
 
 void CPauseOption::StartCapture() {
-    m_editing = 1;
+    SetEditing(1);
     m_flags |= pause_option::kFlagEnterEdit;
     PlayCue(pause_option::kCueDecide);
     m_captureState = 0;
@@ -260,7 +260,7 @@ void CPauseOption::CommitCapture(int32_t padButton, int32_t key) {
     if (keyboard != nullptr) keyboard->EndCapture();
     m_captureAction = kInputActionNone;
     m_captureMode = kNoMode;
-    m_editing = 0;
+    SetEditing(0);
     m_flags |= pause_option::kFlagLeaveEdit;
 }
 
@@ -269,7 +269,7 @@ void CPauseOption::CancelCapture() {
     m_captureState = 2;
     if (InputKeyboard* keyboard = Keyboard()) keyboard->EndCapture();
     m_captureAction = kInputActionNone;
-    m_editing = 0;
+    SetEditing(0);
     m_captureMode = kNoMode;
     m_flags |= pause_option::kFlagLeaveEdit;
 }

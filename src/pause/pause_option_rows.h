@@ -37,6 +37,7 @@ constexpr uint32_t kButtonDown = 0x20000000u;
 constexpr uint32_t kButtonLeft = 0x40000000u;
 constexpr uint32_t kButtonRight = 0x80000000u;
 constexpr uint32_t kButtonDefaults = 8;
+constexpr uint32_t kButtonResetAll = 0x10;
 
 // Flag bits of the page.
 constexpr uint32_t kFlagShown = 1u << 31;
@@ -48,6 +49,9 @@ constexpr uint32_t kFlagInPauseMenu = 1u << 27;
 constexpr int32_t kPopupGameplayDefaults = 14;
 constexpr int32_t kPopupAudioDefaults = 15;
 constexpr int32_t kPopupButtonLayout = 25;
+// The controls page's defaults and reset-all popups (answered by the popups themselves).
+constexpr int32_t kPopupControlsDefaults = 16;
+constexpr int32_t kPopupResetAllBindings = 17;
 
 constexpr OptionRowDesc kTopMenuRows[7] = {
     {0, 0, -1, 1, 0, 0}, {0, 0, -1, 1, 0, 0}, {0, 0, -1, 1, 0, 0}, {0, 0, -1, 1, 0, 0},

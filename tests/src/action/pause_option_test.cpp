@@ -974,6 +974,36 @@ TEST_F(PauseOptionControls, DrawingTheBindingsLeavesTheActiveGlyphKindAsItWas) {
     g_pFont = nullptr;
 }
 
+TEST_F(PauseOptionControls, TheFunctionButtonsAskForTheDefaultsAndResetAllPopups) {
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 1);
+    ASSERT_EQ(page.m_page, kPageControls);
+    Frame(page, kButtonDefaults);
+    EXPECT_EQ(page.m_requestedPopup, kPopupControlsDefaults);
+    EXPECT_EQ(page.m_lastCue, kCueDecide);
+    Frame(page, kButtonResetAll);
+    EXPECT_EQ(page.m_requestedPopup, kPopupResetAllBindings);
+}
+
+TEST_F(PauseOptionControls, TheEditInProgressFlagFollowsAnEditAndACapture) {
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 1);
+    page.m_cursor = 1;  // the device row
+    Frame(page, kConfirm);
+    EXPECT_EQ(g_OptionEditInProgress, 1);
+    Frame(page, kCancel);
+    EXPECT_EQ(g_OptionEditInProgress, 0);
+    int32_t key = 0;
+    const int32_t k = FirstKeyedRow(page, &key);
+    ASSERT_GE(k, 0);
+    page.m_cursor = 2;
+    page.m_scroll = k;
+    Frame(page, kConfirm);
+    EXPECT_EQ(g_OptionEditInProgress, 1);
+    page.CancelCapture();
+    EXPECT_EQ(g_OptionEditInProgress, 0);
+}
+
 TEST_F(PauseOptionControls, EscapeEndsACaptureWithoutChangingABinding) {
     CPauseOption page(kPageTopMenu, 0);
     Enter(page, 1);
