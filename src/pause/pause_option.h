@@ -345,6 +345,7 @@ public:
         ++m_blockWrites;
         m_flags &= ~pause_option::kFlagInPauseMenu;
         std::memcpy(m_backup, block, sizeof m_backup);
+        snd_cue::ApplySeVolumeToAll();
     }
 
     // Popup 14's answer: the option block's defaults (the volumes stay), then the system data is written.
@@ -801,6 +802,8 @@ private:
             // The font follows its own row, wherever the language puts it in the list.
             if (m_rows[CursorRow()] == kGameplayFontRow && g_pFont != nullptr) g_pFont->UpdateFaceVariant(Block()[8]);
         }
+        // The sounds already playing take the effect volume the edit left.
+        if (m_page == kPageAudio) snd_cue::ApplySeVolumeToAll();
         SetEditing(0);
         m_flags |= kFlagLeaveEdit;
     }
