@@ -48,6 +48,31 @@ struct OptionInput {
     uint32_t held = 0;
 };
 
+// Draws with another glyph kind for as long as it lives (the active device the glyph markup asks for),
+// then gives the keyboard object its active kind back.
+class OptionGlyphKindScope {
+public:
+    explicit OptionGlyphKindScope(int32_t kind) : m_keyboard(g_pInputKeyboard.load()) {
+        if (m_keyboard == nullptr) return;
+        m_device = m_keyboard->m_activeDevice;
+        m_automatic = m_keyboard->m_automaticGlyph;
+        m_keyboard->m_automaticGlyph = 1;
+        m_keyboard->m_activeDevice = kind;
+    }
+    ~OptionGlyphKindScope() {
+        if (m_keyboard == nullptr) return;
+        m_keyboard->m_activeDevice = m_device;
+        m_keyboard->m_automaticGlyph = m_automatic;
+    }
+    OptionGlyphKindScope(const OptionGlyphKindScope&) = delete;
+    OptionGlyphKindScope& operator=(const OptionGlyphKindScope&) = delete;
+
+private:
+    InputKeyboard* m_keyboard;
+    int32_t m_device = 0;
+    uint8_t m_automatic = 1;
+};
+
 class CCSEObjAll;
 class CSEObj;
 class CFileTexture;

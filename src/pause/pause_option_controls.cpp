@@ -314,15 +314,10 @@ void CPauseOption::DrawControlsPage() {
         PrintAtNode(LabelNode(slot), Bound(ActionLabelText(row->label)), m_labelWidth, colour, kBindingLabelPriority);
         // The button or key as the glyph markup of the action in its mode, drawn in the glyphs of the row's
         // device; the active glyph kind comes back afterwards.
-        InputKeyboard* keyboard = Keyboard();
-        const int32_t savedDevice = keyboard != nullptr ? keyboard->m_activeDevice : kInputDeviceKeyboardMouse;
-        const uint8_t savedAutomatic = keyboard != nullptr ? keyboard->m_automaticGlyph : 1;
+        const InputKeyboard* keyboard = Keyboard();
         const int32_t glyphKind =
             BindingGlyphKind(block[16], block[19], keyboard != nullptr ? keyboard->m_lastPadKind : kInputDeviceGamepad);
-        if (keyboard != nullptr) {
-            keyboard->m_automaticGlyph = 1;
-            keyboard->m_activeDevice = glyphKind;
-        }
+        const OptionGlyphKindScope glyphs(glyphKind);
         const char* action = g_pInputBindingConfig != nullptr ? g_pInputBindingConfig->GetActionName(row->action) : nullptr;
         if (const char* text = GetBindingGlyphOverride(block[15], row->label, glyphKind); text != nullptr && *text != '\0') {
             PrintAtNode(ValueNode(slot), text, 0.0f, 0, kBindingLabelPriority);
@@ -333,10 +328,6 @@ void CPauseOption::DrawControlsPage() {
             char glyph[160];
             std::snprintf(glyph, sizeof glyph, "<%s,%s>", name, g_pInputBindingConfig->GetContextName(block[15]));
             PrintAtNode(ValueNode(slot), glyph, 0.0f, 0, kBindingLabelPriority);
-        }
-        if (keyboard != nullptr) {
-            keyboard->m_activeDevice = savedDevice;
-            keyboard->m_automaticGlyph = savedAutomatic;
         }
         SetRowGroupHidden(slot, locked ? 1 : 0);
         if (slot == int32_t(m_cursor))

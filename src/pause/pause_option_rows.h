@@ -120,11 +120,12 @@ inline int32_t SliderValueFromX(int32_t slider, int32_t x) {
 // The glyph kind the controls page draws a binding's button with: the keyboard's on the keyboard device
 // (byte 16 set), else the set the pad-icon option (byte 19) chooses, the detected pad's kind for the
 // automatic choice or a byte out of range.
+// The glyph set of each pad-icon choice (value 0 is the automatic choice).
+constexpr int32_t kPadIconGlyphSets[4] = {0, 5, 3, 6};
 inline int32_t BindingGlyphKind(uint8_t device, uint8_t padIcon, int32_t detectedPadKind) {
     constexpr int32_t kKeyboardGlyphs = 1;
-    constexpr int32_t kIconSets[4] = {0, 5, 3, 6};
     if (device != 0) return kKeyboardGlyphs;
-    return padIcon >= 1 && padIcon <= 3 ? kIconSets[padIcon] : detectedPadKind;
+    return padIcon >= 1 && padIcon <= 3 ? kPadIconGlyphSets[padIcon] : detectedPadKind;
 }
 
 // The column of row 1 of string table 14 shown in place of a binding's generated glyph markup, or -1: one
