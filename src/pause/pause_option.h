@@ -48,6 +48,31 @@ struct OptionInput {
     uint32_t held = 0;
 };
 
+// Draws with another glyph kind for as long as it lives (the active device the glyph markup asks for),
+// then gives the keyboard object its active kind back.
+class OptionGlyphKindScope {
+public:
+    explicit OptionGlyphKindScope(int32_t kind) : m_keyboard(g_pInputKeyboard.load()) {
+        if (m_keyboard == nullptr) return;
+        m_device = m_keyboard->m_activeDevice;
+        m_automatic = m_keyboard->m_automaticGlyph;
+        m_keyboard->m_automaticGlyph = 1;
+        m_keyboard->m_activeDevice = kind;
+    }
+    ~OptionGlyphKindScope() {
+        if (m_keyboard == nullptr) return;
+        m_keyboard->m_activeDevice = m_device;
+        m_keyboard->m_automaticGlyph = m_automatic;
+    }
+    OptionGlyphKindScope(const OptionGlyphKindScope&) = delete;
+    OptionGlyphKindScope& operator=(const OptionGlyphKindScope&) = delete;
+
+private:
+    InputKeyboard* m_keyboard;
+    int32_t m_device = 0;
+    uint8_t m_automatic = 1;
+};
+
 class CCSEObjAll;
 class CSEObj;
 class CFileTexture;
@@ -55,6 +80,8 @@ class CPauseOption;
 // The options page alive now (the latest made), or null: the frame tick cancels its key capture when it
 // raises the controller-lost popup.
 inline CPauseOption* g_pCurrentPauseOption = nullptr;
+// 1 while an options page edits a row's value or captures a key.
+inline int32_t g_OptionEditInProgress = 0;
 
 class CPauseOption : public CPauseBase {
 public:
@@ -73,6 +100,7 @@ public:
         COwnedSIXAXISListener::Release(&m_padListener);
         COwnedSIXAXISListener::Release(&m_secondPadListener);
         if ((m_flags & pause_option::kFlagInPauseMenu) != 0) ApplyOptionBlock();
+        if (m_editing != 0) g_OptionEditInProgress = 0;
         if (g_pCurrentPauseOption == this) g_pCurrentPauseOption = nullptr;
     }
 
@@ -132,6 +160,8 @@ public:
             in.held |= pad->held;
             in.repeating |= pad->GetRepeat(kPadMenuUp | kPadMenuDown | kPadMenuLeft | kPadMenuRight, 30, 2);
         }
+        if (const InputMouse* mouse = g_pInputMouse.load(); mouse != nullptr && mouse->IsCursorUsable())
+            in.wheel = mouse->WheelUp() != 0.0f ? 1 : mouse->WheelDown() != 0.0f ? -1 : 0;
         return in;
     }
     // The page title over the menu decoration (every page but the top menu), then the page itself.
@@ -183,7 +213,7 @@ public:
             if (((in.held | in.triggered) & in.cancel) != 0) return;
             m_escapeHold = 0;
         }
-        if (HandleSliderMouse(g_pInputMouse.load()) != 0) return;
+        if (HandleMouse(g_pInputMouse.load()) != 0) return;
         if (m_page == kPageTopMenu)
             HandleTopMenu(in);
         else if (m_editing != 0)
@@ -340,6 +370,7 @@ public:
         ++m_blockWrites;
         m_flags &= ~pause_option::kFlagInPauseMenu;
         std::memcpy(m_backup, block, sizeof m_backup);
+        snd_cue::ApplySeVolumeToAll();
     }
 
     // Popup 14's answer: the option block's defaults (the volumes stay), then the system data is written.
@@ -366,13 +397,61 @@ public:
         snd_cue::Core().volumes.stream[1] = float(block[14]) / 100.0f;
     }
 
-    // A slider knob dragged with the mouse (left button) while its row is edited; 1 when the drag took the
-    // frame. A drag on the audio page reaches the volumes at once, as the arrows do.
-    int32_t HandleSliderMouse(InputMouse* mouse) {
+    // The mouse, while it is in use: outside an edit the row under the pointer takes the cursor and a click
+    // on it confirms; in an edit the knob of a slider row drags, the value arrows step the value (held, they
+    // repeat as a held direction does), a left click elsewhere ends the edit and a right click cancels it.
+    // The buttons go to the listener as the input system's virtual button word, seen at the next frame.
+    // 1 when a knob drag took the frame.
+    int32_t HandleMouse(InputMouse* mouse) {
         using namespace pause_option;
         if (mouse == nullptr || !mouse->IsCursorUsable()) return 0;
         const int32_t held = mouse->GetButtonHeld(0);
         if (held == 0 && m_dragging == 0) m_mouseReleased = 1;
+        if (m_editing == 0) {
+            HoverRows(mouse);
+            return 0;
+        }
+        if (HandleSliderMouse(mouse, held) != 0) return 1;
+        InputDeviceStatus* device = g_pInputDeviceStatus;
+        const int32_t r = int32_t(m_cursor);
+        if (held != 0 || m_arrowLatch != 0) {
+            if (mouse->IsCursorInRect(40 * r + 123, 693, 20, 20)) {
+                SetVirtualButtons(device, kButtonLeft);
+                m_arrowLatch = 1;
+            } else if (mouse->IsCursorInRect(40 * r + 123, 1006, 20, 20)) {
+                SetVirtualButtons(device, kButtonRight);
+                m_arrowLatch = 1;
+            } else if (m_arrowLatch == 0) {
+                // A click away from the arrows ends the edit, without the confirm cue.
+                SetVirtualButtons(device, 1u << (ConfirmButtonIndex & 31));
+                m_mouseConfirm = 1;
+            }
+        } else if (mouse->GetButtonHeld(1) != 0) {
+            SetVirtualButtons(device, 1u << (CancelButtonIndex & 31));
+        }
+        if (held == 0) m_arrowLatch = 0;
+        return 0;
+    }
+    static void SetVirtualButtons(InputDeviceStatus* device, uint32_t word) {
+        if (device != nullptr) device->m_injectedButtons = int32_t(word);
+    }
+    // The list's rows under the pointer (every row of the list, each 36 high with 4 between): the cursor
+    // follows within the visible rows, with the cursor cue for a row that is shown; then a click on the
+    // hovered row, or the second button, becomes the input system's click command.
+    void HoverRows(InputMouse* mouse) {
+        int32_t hovered = int32_t(m_cursor);
+        if (mouse->HitTestList(116, 290, 700, 36, 4, TotalRows(), &hovered) && hovered >= 0) {
+            const int32_t visible = VisibleRows();
+            if (hovered < visible && hovered != int32_t(m_cursor)) PlayCue(pause_option::kCueCursor);
+            m_cursor = uint32_t(std::clamp(hovered, 0, std::max(visible - 1, 0)));
+        }
+        mouse->UpdateClickCommand();
+    }
+
+    // A slider knob dragged with the mouse (left button) while its row is edited; 1 when the drag took the
+    // frame. A drag on the audio page reaches the volumes at once, as the arrows do.
+    int32_t HandleSliderMouse(InputMouse* mouse, int32_t held) {
+        using namespace pause_option;
         const OptionRowDesc* d = m_editing != 0 ? RowDesc(CursorRow()) : nullptr;
         const int32_t slider = d != nullptr && d->valueKind == 2 ? SliderOf(d->target) : -1;
         if (slider < 0) return 0;
@@ -429,6 +508,7 @@ public:
     int32_t m_inputDelay = 0;
     int32_t m_cancelFromSecondPad = 0;
     int32_t m_requestedPopup = -1;  // the popup the page asks its owner to open
+    CActionCommonPopup* m_helpPopup = nullptr;  // the last defaults popup of the advanced and controls pages
     int32_t m_leftArrowShown = 0;
     int32_t m_rightArrowShown = 0;
     uint32_t m_lastCue = 0;
@@ -496,6 +576,7 @@ public:
     float m_helpWidth = 760.0f;
     float m_knobFrames[9] = {};
     int32_t m_arrowLatch = 0;
+    int32_t m_mouseConfirm = 0;  // the edit's confirm came from a mouse click away from the arrows
     int32_t m_scrollBarsDrawn = 0;  // frames that drew the scroll bar
     int32_t m_coversDrawn = 0;      // frames that drew the loading cover
 
@@ -591,16 +672,21 @@ private:
         m_fixedRows = fixedRows;
         m_scrollRows = scrollRows;
     }
+    void SetEditing(int32_t editing) {
+        m_editing = editing;
+        g_OptionEditInProgress = editing;
+    }
     void PlayCue(uint32_t cue) {
         m_lastCue = cue;
         snd_cue::Play(cue, nullptr, 0, 0);
     }
     // Opens a common popup of the kind; its answer comes back through the owner (ForwardPopupAnswer).
-    void RequestPopup(int32_t kind) {
+    CActionCommonPopup* RequestPopup(int32_t kind, int32_t flags = 0) {
         m_requestedPopup = kind;
-        if (g_pActionManager == nullptr) return;
-        if (auto* popup = dynamic_cast<CActionCommonPopup*>(PushMenuAction(kCommonPopupId, nullptr, 0)))
-            popup->Open(kind, 0, 0);
+        if (g_pActionManager == nullptr) return nullptr;
+        auto* popup = dynamic_cast<CActionCommonPopup*>(PushMenuAction(kCommonPopupId, nullptr, 0));
+        if (popup != nullptr) popup->Open(kind, 0, flags);
+        return popup;
     }
 
     // Up and down as on every list: a press moves (wrapping nowhere), a held repeat stops at the ends.
@@ -656,7 +742,8 @@ private:
             }
             if (CursorRow() == 0 && m_inMinigame != 0) return;
             if (RowDesc(CursorRow()) == nullptr || IsGraphicsRowLocked(CursorRow())) return;
-            m_editing = 1;
+            SetEditing(1);
+            m_mouseConfirm = 0;
             PlayCue(kCueDecide);
             m_flags |= kFlagEnterEdit;
             return;
@@ -684,11 +771,14 @@ private:
             if (m_page == kPageGameplay) RequestPopup(kPopupGameplayDefaults);
             if (m_page == kPageAudio) RequestPopup(kPopupAudioDefaults);
             if (m_page == kPageDisplay) RequestPopup(kPopupDisplayDefaults);
-            if (m_page == kPageAdvanced) RequestPopup(kPopupAdvancedDefaults);
+            if (m_page == kPageAdvanced) m_helpPopup = RequestPopup(kPopupAdvancedDefaults);
+            if (m_page == kPageControls) m_helpPopup = RequestPopup(kPopupControlsDefaults);
             if (m_requestedPopup >= 0) PlayCue(kCueDecide);
         } else if ((in.triggered & kButtonApply) != 0 && m_page == kPageDisplay) {
             ApplyDisplaySettings();
             RequestPopup(kPopupKeepDisplay);
+        } else if ((in.triggered & kButtonResetAll) != 0 && m_page == kPageControls) {
+            RequestPopup(kPopupResetAllBindings, 2);
         }
     }
 
@@ -708,13 +798,17 @@ private:
             else
                 StepValue(step);
         }
+        // A drag, or a button held since one, ends nothing.
+        if (m_dragging != 0 || m_mouseReleased == 0) return;
         const bool confirm = (in.triggered & in.confirm) != 0;
         const bool cancel = (in.triggered & in.cancel) != 0;
         if (!confirm && !cancel) return;
+        const bool quietConfirm = !cancel && m_mouseConfirm != 0;
+        m_mouseConfirm = 0;
         if (graphics) {
-            PlayCue(cancel ? kCueCancel : kCueDecide);
+            if (!quietConfirm) PlayCue(cancel ? kCueCancel : kCueDecide);
             EndDisplayEdit(!cancel);
-            m_editing = 0;
+            SetEditing(0);
             m_flags |= kFlagLeaveEdit;
             return;
         }
@@ -723,7 +817,7 @@ private:
             if (d != nullptr && d->target >= 0 && d->target < kOptionBlockSize) Block()[d->target] = m_backup[d->target];
             if (m_page == kPageAudio) ApplyVolumes();
             PlayCue(kCueCancel);
-        } else {
+        } else if (!quietConfirm) {
             PlayCue(kCueDecide);
         }
         if (m_page == kPageGameplay) {
@@ -733,7 +827,9 @@ private:
             // The font follows its own row, wherever the language puts it in the list.
             if (m_rows[CursorRow()] == kGameplayFontRow && g_pFont != nullptr) g_pFont->UpdateFaceVariant(Block()[8]);
         }
-        m_editing = 0;
+        // The sounds already playing take the effect volume the edit left.
+        if (m_page == kPageAudio) snd_cue::ApplySeVolumeToAll();
+        SetEditing(0);
         m_flags |= kFlagLeaveEdit;
     }
 

@@ -88,6 +88,12 @@ const char* ActionLabelText(int32_t label) {
     return text;
 }
 
+// The text that stands in for a binding's glyph markup in the glyph kind, or null.
+const char* GetBindingGlyphOverride(int32_t mode, int32_t label, int32_t glyphKind) {
+    const int32_t column = pause_option::BindingGlyphOverrideColumn(mode, label, glyphKind);
+    return column >= 0 ? GetStrTbl14Text(1, column) : nullptr;
+}
+
 }  // namespace pause_option_controls
 
 using namespace pause_option_controls;
@@ -180,7 +186,7 @@ void CPauseOption::StepControlsValue(int32_t up) {
 }
 
 void CPauseOption::StartCapture() {
-    m_editing = 1;
+    SetEditing(1);
     m_flags |= pause_option::kFlagEnterEdit;
     PlayCue(pause_option::kCueDecide);
     m_captureState = 0;
@@ -254,7 +260,7 @@ void CPauseOption::CommitCapture(int32_t padButton, int32_t key) {
     if (keyboard != nullptr) keyboard->EndCapture();
     m_captureAction = kInputActionNone;
     m_captureMode = kNoMode;
-    m_editing = 0;
+    SetEditing(0);
     m_flags |= pause_option::kFlagLeaveEdit;
 }
 
@@ -263,7 +269,7 @@ void CPauseOption::CancelCapture() {
     m_captureState = 2;
     if (InputKeyboard* keyboard = Keyboard()) keyboard->EndCapture();
     m_captureAction = kInputActionNone;
-    m_editing = 0;
+    SetEditing(0);
     m_captureMode = kNoMode;
     m_flags |= pause_option::kFlagLeaveEdit;
 }
@@ -306,9 +312,16 @@ void CPauseOption::DrawControlsPage() {
         const bool locked = IsBindingRowLocked(k);
         const uint32_t colour = GetUiColor(locked ? kLockedColour : kEditableColour);
         PrintAtNode(LabelNode(slot), Bound(ActionLabelText(row->label)), m_labelWidth, colour, kBindingLabelPriority);
-        // The button or key as the glyph markup of the action in its mode.
+        // The button or key as the glyph markup of the action in its mode, drawn in the glyphs of the row's
+        // device; the active glyph kind comes back afterwards.
+        const InputKeyboard* keyboard = Keyboard();
+        const int32_t glyphKind =
+            BindingGlyphKind(block[16], block[19], keyboard != nullptr ? keyboard->m_lastPadKind : kInputDeviceGamepad);
+        const OptionGlyphKindScope glyphs(glyphKind);
         const char* action = g_pInputBindingConfig != nullptr ? g_pInputBindingConfig->GetActionName(row->action) : nullptr;
-        if (action != nullptr) {
+        if (const char* text = GetBindingGlyphOverride(block[15], row->label, glyphKind); text != nullptr && *text != '\0') {
+            PrintAtNode(ValueNode(slot), text, 0.0f, 0, kBindingLabelPriority);
+        } else if (action != nullptr) {
             char name[64];
             std::snprintf(name, sizeof name, "%s", action);
             if (std::strlen(name) > 6 && name[6] == '_') name[6] = ':';

@@ -107,9 +107,6 @@ bool IsNumberRow(int32_t page, int32_t row) {
     return page == pause_option::kPageAudio || (page == pause_option::kPageGameplay && (row == 7 || row == 13 || row == 14));
 }
 
-// The glyph set the icon row's value draws its button row with (value 0 is the automatic choice's text).
-constexpr int32_t kIconGlyphSets[4] = {0, 5, 3, 6};
-
 }  // namespace pause_option_layout
 
 bool CPauseOption::IsPauseRootPresent() { return GetPauseRoot() != nullptr; }
@@ -415,19 +412,10 @@ void CPauseOption::DrawGameplayPage() {
             std::snprintf(number, sizeof number, "%i", value);
             PrintAtNode(NumberNode(slot), number, 0.0f, 0, kLabelPriority);
         } else if (row == kGameplayIconRow && value > 0 && value < 4 && g_pFont != nullptr) {
-            // The button row in the glyph set the value chooses; the active set comes back afterwards.
-            InputKeyboard* keyboard = g_pInputKeyboard.load();
-            const uint8_t savedAutomatic = keyboard != nullptr ? keyboard->m_automaticGlyph : 1;
-            const int32_t savedGlyph = keyboard != nullptr ? keyboard->m_forcedGlyph : 0;
-            if (keyboard != nullptr) {
-                keyboard->m_automaticGlyph = 0;
-                keyboard->m_forcedGlyph = kIconGlyphSets[value];
-            }
+            // The button row in the glyph set the value chooses (even while the keyboard is the active
+            // device); the active set comes back afterwards.
+            const OptionGlyphKindScope glyphs(kPadIconGlyphSets[value]);
             PrintAtNode(ValueNode(slot), Bound(PadIconChoiceTexts[value]), m_valueWidth, 0, kLabelPriority);
-            if (keyboard != nullptr) {
-                keyboard->m_automaticGlyph = savedAutomatic;
-                keyboard->m_forcedGlyph = savedGlyph;
-            }
         } else {
             PrintAtNode(ValueNode(slot), Bound(GameplayValueText(row, value)), m_valueWidth, 0, kLabelPriority);
         }

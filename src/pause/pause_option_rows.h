@@ -37,6 +37,7 @@ constexpr uint32_t kButtonDown = 0x20000000u;
 constexpr uint32_t kButtonLeft = 0x40000000u;
 constexpr uint32_t kButtonRight = 0x80000000u;
 constexpr uint32_t kButtonDefaults = 8;
+constexpr uint32_t kButtonResetAll = 0x10;
 
 // Flag bits of the page.
 constexpr uint32_t kFlagShown = 1u << 31;
@@ -48,6 +49,9 @@ constexpr uint32_t kFlagInPauseMenu = 1u << 27;
 constexpr int32_t kPopupGameplayDefaults = 14;
 constexpr int32_t kPopupAudioDefaults = 15;
 constexpr int32_t kPopupButtonLayout = 25;
+// The controls page's defaults and reset-all popups (answered by the popups themselves).
+constexpr int32_t kPopupControlsDefaults = 16;
+constexpr int32_t kPopupResetAllBindings = 17;
 
 constexpr OptionRowDesc kTopMenuRows[7] = {
     {0, 0, -1, 1, 0, 0}, {0, 0, -1, 1, 0, 0}, {0, 0, -1, 1, 0, 0}, {0, 0, -1, 1, 0, 0},
@@ -111,6 +115,24 @@ inline int32_t SliderValueFromX(int32_t slider, int32_t x) {
     }
     if (slider == 7) return int32_t(a * 150.0f + 50.0f);
     return int32_t(a * 100.0f);
+}
+
+// The glyph kind the controls page draws a binding's button with: the keyboard's on the keyboard device
+// (byte 16 set), else the set the pad-icon option (byte 19) chooses, the detected pad's kind for the
+// automatic choice or a byte out of range.
+// The glyph set of each pad-icon choice (value 0 is the automatic choice).
+constexpr int32_t kPadIconGlyphSets[4] = {0, 5, 3, 6};
+inline int32_t BindingGlyphKind(uint8_t device, uint8_t padIcon, int32_t detectedPadKind) {
+    constexpr int32_t kKeyboardGlyphs = 1;
+    if (device != 0) return kKeyboardGlyphs;
+    return padIcon >= 1 && padIcon <= 3 ? kPadIconGlyphSets[padIcon] : detectedPadKind;
+}
+
+// The column of row 1 of string table 14 shown in place of a binding's generated glyph markup, or -1: one
+// binding (game mode 24, label 7) has its own text per glyph kind, the keyboard's or any other.
+inline int32_t BindingGlyphOverrideColumn(int32_t mode, int32_t label, int32_t glyphKind) {
+    if (mode != 24 || label != 7) return -1;
+    return glyphKind == 1 ? 536 : 537;
 }
 
 // The knob's frame for a value: 0 at the right end of the track, 16 at the left.

@@ -487,6 +487,101 @@ TEST_F(PauseOptionPage, DraggingTheKnobFollowsTheCursorWithinTheTrack) {
     g_pInputMouse.store(savedMouse);
 }
 
+// The mouse of the page for one test: in use (display mode 0), with an input status that takes the
+// virtual button word.
+class PauseOptionMouse : public PauseOptionPage {
+protected:
+    void SetUp() override {
+        PauseOptionPage::SetUp();
+        savedMouse = g_pInputMouse.load();
+        savedStatus = g_pInputDeviceStatus;
+        savedMode = g_InputShellView.display_mode;
+        g_pInputMouse.store(&mouse);
+        g_pInputDeviceStatus = &status;
+        g_InputShellView.display_mode = [] { return int32_t(0); };
+    }
+    void TearDown() override {
+        g_InputShellView.display_mode = savedMode;
+        g_pInputDeviceStatus = savedStatus;
+        g_pInputMouse.store(savedMouse);
+        PauseOptionPage::TearDown();
+    }
+    // One frame with the pointer at (x, y), the left and right buttons held as given and the left one
+    // clicked (released) when click is set.
+    void Point(CPauseOption& page, int32_t x, int32_t y, int32_t left, int32_t right = 0, int32_t click = 0,
+               uint32_t buttons = 0) {
+        mouse.m_cursorX = x;
+        mouse.m_cursorY = y;
+        mouse.m_buttons[0] = left;
+        mouse.m_buttons[1] = right;
+        mouse.m_clicks[0] = click;
+        status.m_injectedButtons = -1;
+        Frame(page, buttons);
+    }
+    InputMouse mouse;
+    InputDeviceStatus status;
+    InputMouse* savedMouse = nullptr;
+    InputDeviceStatus* savedStatus = nullptr;
+    int32_t (*savedMode)() = nullptr;
+};
+
+TEST_F(PauseOptionMouse, TheRowUnderThePointerTakesTheCursorAndAClickOnItConfirms) {
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 2);  // gameplay: more rows than the nine shown
+    ASSERT_GT(page.TotalRows(), page.VisibleRows());
+    struct Step {
+        int32_t y;
+        uint32_t cursor, cue;
+    };
+    // Rows 40 apart from 116; a row past the shown ones holds the cursor on the last shown, without a cue;
+    // the gap between two rows moves nothing.
+    for (const Step& s : {Step{116 + 3 * 40 + 5, 3, kCueCursor}, Step{116 + 3 * 40 + 37, 3, 0},
+                          Step{116 + 10 * 40 + 5, 8, 0}, Step{116 + 5, 0, kCueCursor}}) {
+        page.m_lastCue = 0;
+        Point(page, 400, s.y, 0);
+        EXPECT_EQ(page.m_cursor, s.cursor) << s.y;
+        EXPECT_EQ(page.m_lastCue, s.cue) << s.y;
+    }
+    EXPECT_EQ(page.m_scroll, 0);
+    Point(page, 400, 116 + 2 * 40 + 5, 0, 0, 1);
+    EXPECT_EQ(page.m_cursor, 2u);
+    EXPECT_EQ(status.m_injectedButtons, 1);  // the click command on the hovered row
+    Point(page, 1200, 700, 0, 0, 1);
+    EXPECT_EQ(status.m_injectedButtons, -1);  // a click outside the list asks nothing
+}
+
+TEST_F(PauseOptionMouse, InAnEditTheArrowsStepAClickElsewhereEndsItQuietlyAndTheRightButtonCancels) {
+    const int32_t confirm = int32_t(1u << (ConfirmButtonIndex & 31));
+    const int32_t cancel = int32_t(1u << (CancelButtonIndex & 31));
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 2);
+    Frame(page, kConfirm);  // row 0 in slot 0: its arrows at y 123-143
+    ASSERT_EQ(page.m_editing, 1);
+    struct Step {
+        int32_t x, left, right, word, latch;
+    };
+    // A held arrow asks for its direction and latches; the latch keeps the arrow's word off the confirm
+    // while the pointer slips off; a release drops the latch; the right button asks for cancel.
+    for (const Step& s : {Step{1010, 1, 0, int32_t(kButtonRight), 1}, Step{700, 1, 0, int32_t(kButtonLeft), 1},
+                          Step{850, 1, 0, -1, 1}, Step{850, 0, 0, -1, 0}, Step{850, 0, 1, cancel, 0},
+                          Step{850, 1, 0, confirm, 0}}) {
+        Point(page, s.x, 130, s.left, s.right);
+        EXPECT_EQ(status.m_injectedButtons, s.word) << s.x << " " << s.left << s.right;
+        EXPECT_EQ(page.m_arrowLatch, s.latch) << s.x << " " << s.left << s.right;
+    }
+    // The confirm the click asked for ends the edit without the confirm cue.
+    page.m_lastCue = 0;
+    Point(page, 850, 130, 1, 0, 0, kConfirm);
+    EXPECT_EQ(page.m_editing, 0);
+    EXPECT_EQ(page.m_lastCue, 0u);
+    // A pad confirm of the next edit still sounds.
+    Point(page, 850, 130, 0, 0, 0, kConfirm);
+    ASSERT_EQ(page.m_editing, 1);
+    Point(page, 2000, 2000, 0, 0, 0, kConfirm);
+    EXPECT_EQ(page.m_editing, 0);
+    EXPECT_EQ(page.m_lastCue, kCueDecide);
+}
+
 }  // namespace
 
 namespace {
@@ -839,6 +934,74 @@ TEST_F(PauseOptionControls, TheFixedRowsNameTheModeAndDeviceAndLockedBindingRows
     BindingContextAdventureText = saved[2];
     KeyboardMouseText = saved[3];
     g_pFont = nullptr;
+}
+
+TEST(PauseOptionGlyphs, TheBindingsTakeTheGlyphsOfTheirDeviceAndOneBindingHasItsOwnText) {
+    struct Case {
+        uint8_t device, padIcon;
+        int32_t detected, kind;
+    };
+    // Keyboard device: the keyboard's glyphs whatever the icon choice; a pad: the chosen set, the detected
+    // pad for the automatic choice and for a byte out of range.
+    for (const Case& c : {Case{1, 2, 4, 1}, Case{0, 0, 4, 4}, Case{0, 1, 4, 5}, Case{0, 2, 4, 3}, Case{0, 3, 4, 6},
+                          Case{0, 9, 5, 5}})
+        EXPECT_EQ(BindingGlyphKind(c.device, c.padIcon, c.detected), c.kind) << int(c.device) << int(c.padIcon);
+    EXPECT_EQ(BindingGlyphOverrideColumn(24, 7, 1), 536);
+    EXPECT_EQ(BindingGlyphOverrideColumn(24, 7, 3), 537);
+    EXPECT_EQ(BindingGlyphOverrideColumn(24, 8, 1), -1);
+    EXPECT_EQ(BindingGlyphOverrideColumn(23, 7, 1), -1);
+}
+
+TEST_F(PauseOptionControls, DrawingTheBindingsLeavesTheActiveGlyphKindAsItWas) {
+    CFont font;
+    g_pFont = &font;
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 1);
+    page.Block()[16] = 1;  // the keyboard's glyphs for the rows
+    page.SelectBindingList();
+    ASSERT_GT(page.m_extraRows, 0);
+    keyboard->m_activeDevice = kInputDeviceGamepad;
+    keyboard->m_automaticGlyph = 0;
+    keyboard->m_forcedGlyph = 5;
+    Frame(page, 0);
+    const int32_t before = font.m_prints;
+    page.Draw();
+    EXPECT_GT(font.m_prints, before);
+    EXPECT_EQ(font.m_lastText[0], '<');
+    EXPECT_EQ(keyboard->m_activeDevice, kInputDeviceGamepad);
+    EXPECT_EQ(keyboard->m_automaticGlyph, 0);
+    EXPECT_EQ(keyboard->GetActiveDevice(), 5);
+    g_pFont = nullptr;
+}
+
+TEST_F(PauseOptionControls, TheFunctionButtonsAskForTheDefaultsAndResetAllPopups) {
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 1);
+    ASSERT_EQ(page.m_page, kPageControls);
+    Frame(page, kButtonDefaults);
+    EXPECT_EQ(page.m_requestedPopup, kPopupControlsDefaults);
+    EXPECT_EQ(page.m_lastCue, kCueDecide);
+    Frame(page, kButtonResetAll);
+    EXPECT_EQ(page.m_requestedPopup, kPopupResetAllBindings);
+}
+
+TEST_F(PauseOptionControls, TheEditInProgressFlagFollowsAnEditAndACapture) {
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 1);
+    page.m_cursor = 1;  // the device row
+    Frame(page, kConfirm);
+    EXPECT_EQ(g_OptionEditInProgress, 1);
+    Frame(page, kCancel);
+    EXPECT_EQ(g_OptionEditInProgress, 0);
+    int32_t key = 0;
+    const int32_t k = FirstKeyedRow(page, &key);
+    ASSERT_GE(k, 0);
+    page.m_cursor = 2;
+    page.m_scroll = k;
+    Frame(page, kConfirm);
+    EXPECT_EQ(g_OptionEditInProgress, 1);
+    page.CancelCapture();
+    EXPECT_EQ(g_OptionEditInProgress, 0);
 }
 
 TEST_F(PauseOptionControls, EscapeEndsACaptureWithoutChangingABinding) {
