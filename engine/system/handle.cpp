@@ -27,7 +27,9 @@ std::atomic_ref<uint64_t> slot_word(uint32_t index) { return std::atomic_ref<uin
 // head and tail hold slot index + 1 (0 when the list is empty).
 void append_free_slot(library_context& c, uint32_t index) {
     spin_lock(&c.handle_free_lock);
-    slot_word(index).store(0, std::memory_order_relaxed);
+    // Release: a thread that sees the handle gone (an acquire lookup) also sees everything the freeing
+    // thread did before, which is what waiting for a handle to go relies on.
+    slot_word(index).store(0, std::memory_order_release);
     if (c.handle_free_tail != 0)
         slot_word(c.handle_free_tail - 1).store(reinterpret_cast<uint64_t>(&slots()[index]), std::memory_order_relaxed);
     else

@@ -42,8 +42,10 @@ protected:
     void TearDown() override {
         mesh_loader_delete(loader_);
         for (uint32_t a : archives_) archive_unmount(a);
-        gs_shutdown();
+        // The file threads first: a cancelled read's buffer may still be going back to the graphics
+        // layer's pool on the callback thread, and the pool must outlive it.
         file_system_stop();
+        gs_shutdown();
         handle_table_release();
         plat::gpu::control().reset();
     }

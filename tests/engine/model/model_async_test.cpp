@@ -63,8 +63,9 @@ protected:
     void TearDown() override {
         EXPECT_TRUE(zelk_test::eventually([] { return cgs_async_resource_mesh_live() == 0; }));
         EXPECT_TRUE(zelk_test::eventually([] { return cgs_async_resource_tex_live() == 0; }));
-        gs_shutdown();
+        // The file threads before the graphics layer: a buffer may still be going back to its pool.
         file_system_stop();
+        gs_shutdown();
         handle_table_release();
         plat::gpu::control().reset();
     }
