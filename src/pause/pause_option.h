@@ -569,6 +569,8 @@ public:
     void SetRowGroupHidden(int32_t slot, int32_t hidden) const;
     // The list entry shown in a display slot, or -1.
     int32_t SlotEntry(int32_t slot) const;
+    // The row-list entry a display slot shows; -1, with the slot's row group hidden, when it shows none.
+    int32_t ShownEntry(int32_t slot) const;
     CCSEObjAll* m_layout = nullptr;
     CFileTexture* m_calibrationPicture = nullptr;
     float m_labelWidth = 340.0f;

@@ -468,11 +468,8 @@ void CPauseOption::DrawDisplayPage() {
     using namespace pause_option;
     const bool fullScreen = Settings().get_window_mode(true) == Brix::kFullScreen;
     for (int32_t slot = 0; slot < kVisibleSlots; ++slot) {
-        const int32_t entry = SlotEntry(slot);
-        if (entry < 0 || entry >= m_rowCount) {
-            SetRowGroupHidden(slot, 1);
-            continue;
-        }
+        const int32_t entry = ShownEntry(slot);
+        if (entry < 0) continue;
         const int32_t row = m_rows[entry];
         if (row == kDisplayAdvancedRow) {
             // The entry to the advanced page: a centred label, no value, no row group.
@@ -516,11 +513,8 @@ void CPauseOption::DrawDisplayPage() {
 void CPauseOption::DrawAdvancedPage() {
     using namespace pause_option;
     for (int32_t slot = 0; slot < kVisibleSlots; ++slot) {
-        const int32_t entry = SlotEntry(slot);
-        if (entry < 0 || entry >= m_rowCount) {
-            SetRowGroupHidden(slot, 1);
-            continue;
-        }
+        const int32_t entry = ShownEntry(slot);
+        if (entry < 0) continue;
         const int32_t row = m_rows[entry];
         const uint32_t colour = IsGraphicsRowLocked(entry) ? kGrey : 0;
         PrintAtNode(LabelNode(slot), Bound(AdvancedLabel(row, false)), m_labelWidth, colour, kLabelPriority);

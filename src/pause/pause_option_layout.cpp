@@ -216,6 +216,13 @@ int32_t CPauseOption::SlotEntry(int32_t slot) const {
     return entry < TotalRows() ? entry : -1;
 }
 
+int32_t CPauseOption::ShownEntry(int32_t slot) const {
+    const int32_t entry = SlotEntry(slot);
+    if (entry >= 0 && entry < m_rowCount) return entry;
+    SetRowGroupHidden(slot, 1);
+    return -1;
+}
+
 void CPauseOption::PlaceSlider(int32_t part, int32_t slot, int32_t slider) {
     CSEObj* bar = Part(part);
     if (bar == nullptr) return;
@@ -398,11 +405,8 @@ void CPauseOption::DrawGameplayPage() {
     using namespace pause_option;
     using namespace pause_option_layout;
     for (int32_t slot = 0; slot < kVisibleSlots; ++slot) {
-        const int32_t entry = SlotEntry(slot);
-        if (entry < 0 || entry >= m_rowCount) {
-            SetRowGroupHidden(slot, 1);
-            continue;
-        }
+        const int32_t entry = ShownEntry(slot);
+        if (entry < 0) continue;
         const int32_t row = m_rows[entry];
         const OptionRowDesc& d = kGameplayRows[row];
         PrintAtNode(LabelNode(slot), Bound(ControlOptionNameTexts[row]), m_labelWidth, 0, kLabelPriority);
@@ -428,11 +432,8 @@ void CPauseOption::DrawAudioPage() {
     using namespace pause_option;
     using namespace pause_option_layout;
     for (int32_t slot = 0; slot < kVisibleSlots; ++slot) {
-        const int32_t entry = SlotEntry(slot);
-        if (entry < 0 || entry >= m_rowCount) {
-            SetRowGroupHidden(slot, 1);
-            continue;
-        }
+        const int32_t entry = ShownEntry(slot);
+        if (entry < 0) continue;
         const int32_t row = m_rows[entry];
         PrintAtNode(LabelNode(slot), Bound(AudioLabel(row)), m_labelWidth, 0, kLabelPriority);
         char number[16];
