@@ -559,9 +559,9 @@ TEST_F(TalkEventTest, TheNameEntryWritesStoredNameAOfTheGameDataAndRefusesNamesP
     DispatchTalkEvent(&entry);
     auto* popup = dynamic_cast<CActionCommonPopup*>(GetActionById(kCommonPopupId));
     ASSERT_NE(popup, nullptr);
-    popup->SetEnteredText("Kiryu");
+    popup->SetEnteredText("Tester");
     popup->Answer(1);
-    EXPECT_STREQ(reinterpret_cast<const char*>(save.Section(10) + 80 + 128 * 5), "Kiryu");
+    EXPECT_STREQ(reinterpret_cast<const char*>(save.Section(10) + 80 + 128 * 5), "Tester");
 }
 
 }  // namespace
