@@ -1,7 +1,5 @@
 #include "src/action/action_revelation.h"
 
-#include "src/action/screen_fade.h"
-
 #include <cstdio>
 #include <cstring>
 

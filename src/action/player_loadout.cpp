@@ -130,10 +130,12 @@ int32_t IsPlayerItemEquipped(uint16_t item) {
 
 int32_t MatchEquippedItems(int32_t count, const uint16_t* items, int32_t* out) {
     if (g_pSaveData == nullptr || items == nullptr || out == nullptr) return 0;
-    g_pSaveData->FlagEquippedItems(count, items, out);
     int32_t matched = 0;
     for (int32_t i = 0; i < count; ++i)
-        if (g_pSaveData->IsItemEquipped(items[i])) ++matched;
+        if (g_pSaveData->IsItemEquipped(items[i])) {
+            out[i] = 1;
+            ++matched;
+        }
     return matched;
 }
 

@@ -229,7 +229,7 @@ void GiveArmsTheBattleBox() {
 
 // A talk may hold the new world's fade with both of its hold words until its start caption has finished.
 bool FadeIsHeld() {
-    const CCCC* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    const CCCC* talk = TalkData();
     if (talk == nullptr || talk->fadeHold[0] == 0 || talk->fadeHold[1] == 0) return false;
     const auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId));
     return caption == nullptr || !caption->IsFinished();

@@ -177,20 +177,24 @@ void CPauseOption::HideSliders() {
         if (CSEObj* part = Part(n)) part->SetHidden(1);
 }
 
+namespace pause_option_layout {
+// The option-block bytes of sliders 0-6 (7 and 8 are the graphics settings' render scale and sharpening).
+constexpr int32_t kSliderBytes[7] = {7, 21, 22, 13, 3, 4, 14};
+}  // namespace pause_option_layout
+
 int32_t CPauseOption::SliderCurrent(int32_t slider) const {
     const Brix::graphics_settings& g = *Brix::get_graphics_settings();
-    static constexpr int32_t kBytes[7] = {7, 21, 22, 13, 3, 4, 14};
-    if (slider >= 0 && slider < 7) return const_cast<CPauseOption*>(this)->Block()[kBytes[slider]];
+    if (slider >= 0 && slider < 7)
+        return const_cast<CPauseOption*>(this)->Block()[pause_option_layout::kSliderBytes[slider]];
     if (slider == 7) return g.get_render_scale(true);
     if (slider == 8) return g.get_cas_sharpening_level(true);
     return 0;
 }
 
 void CPauseOption::SetSliderValue(int32_t slider, int32_t value) {
-    static constexpr int32_t kBytes[7] = {7, 21, 22, 13, 3, 4, 14};
     Brix::graphics_settings& g = *Brix::get_graphics_settings();
     if (slider >= 0 && slider < 7)
-        Block()[kBytes[slider]] = uint8_t(value);
+        Block()[pause_option_layout::kSliderBytes[slider]] = uint8_t(value);
     else if (slider == 7)
         g.set_render_scale(value, true);
     else if (slider == 8)
@@ -314,8 +318,7 @@ void CPauseOption::PrintAtNode(uint32_t node, const char* text, float width, uin
 
 void CPauseOption::DrawHelp(const char* text) const {
     if (g_pFont == nullptr || pause_option::Bound(text) == nullptr) return;
-    if (CActionPauseRoot* root = GetPauseRoot()) {
-        (void)root;
+    if (GetPauseRoot() != nullptr) {
         CCSEObjAll* layout = GetPauseRootLayout();
         CSEObj* help = layout != nullptr ? layout->GetObj(2) : nullptr;
         if (help == nullptr) return;

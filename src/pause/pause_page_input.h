@@ -16,8 +16,8 @@ struct PauseInput {
     bool mouse = false;  // the mouse is in use this frame
     bool click = false;  // its first button was clicked this frame
     int32_t wheel = 0;   // -1 turned up, +1 turned down
-    int32_t cursorX = -1, cursorY = -1;
-    float stickX = 0.0f, stickY = 0.0f;  // the left stick, -1..1, y growing downwards  // the mouse cursor on the 1280 x 720 screen while the mouse is in use
+    int32_t cursorX = -1, cursorY = -1;  // the mouse cursor on the 1280 x 720 screen while the mouse is in use
+    float stickX = 0.0f, stickY = 0.0f;  // the left stick, -1..1, y growing downwards
     bool Pressed(uint32_t mask) const { return (pressed & mask) != 0; }
     bool Repeated(uint32_t mask) const { return (repeat & mask) != 0; }
 };
