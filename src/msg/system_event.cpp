@@ -87,7 +87,6 @@ constexpr int32_t kTaxiCounterNamed = 10;
 constexpr int32_t kStakeCounterNamed = 57;
 constexpr int32_t kDartsSection = 19;
 constexpr int32_t kPartnerSignalCommand = 10;
-constexpr size_t kPayloadHeadingAt = 12;  // a placement payload: position (3 floats), then the 16-bit heading
 constexpr char kLapelGrabPlayerMotion[] = "P_stand_sync_btl_lapel_st";
 constexpr char kLapelGrabPartnerMotion[] = "E_stand_sync_btl_lapel_st";  // the grabbed side of the same sync
 constexpr char kDefaultHostess[] = "\x83\x4C\x83\x83\x83\x6F\x8E\x71";  // "キャバ子" in Shift-JIS
@@ -291,11 +290,11 @@ bool PartnerStartPoint(float point[4], int32_t* heading) {
     if (partner == nullptr || partner->HasPlacementRecord() == 0) return false;
     size_t size = 0;
     const uint8_t* payload = GetPlacementPayload(partner, &size);
-    if (payload == nullptr || size < kPayloadHeadingAt + 2) return false;
+    if (payload == nullptr || size < kWandererPayloadHeading + 2) return false;
     std::memcpy(point, payload, 12);
     point[3] = 0.0f;
     uint16_t h;
-    std::memcpy(&h, payload + kPayloadHeadingAt, 2);
+    std::memcpy(&h, payload + kWandererPayloadHeading, 2);
     *heading = h;
     return true;
 }
