@@ -9,6 +9,7 @@
 #include "src/colosseum/arena_state.h"
 #include "src/fighter/fighter.h"
 #include "src/motion/human_motion.h"
+#include "src/util/math_helper.h"
 
 namespace {
 namespace arena_cliff {
@@ -49,12 +50,6 @@ bool CreateCliffCamera(Fighter& falling) {
     return true;
 }
 
-int32_t CountBits(uint32_t mask) {
-    int32_t n = 0;
-    for (; mask != 0; mask &= mask - 1) ++n;
-    return n;
-}
-
 }  // namespace arena_cliff
 }  // namespace
 
@@ -63,6 +58,7 @@ void UpdateArenaCliffFalls() {
     CActionFighterManager* manager = GetFighterManager();
     if (manager == nullptr) return;
     const uint32_t live = manager->aliveMask & ~manager->pendingMask;
+    const auto* crowd = dynamic_cast<const CActionSuperstar*>(GetActionById(kSuperstarActionId));
     for (int32_t slot = 0; slot < kFighterSlots; ++slot) {
         Fighter* f = manager->GetFighter(slot);
         if (f == nullptr) continue;
@@ -78,9 +74,8 @@ void UpdateArenaCliffFalls() {
         }
         if (f->IsDead() != 0) continue;
         if (y < kCameraFallY) {
-            const auto* crowd = dynamic_cast<const CActionSuperstar*>(GetActionById(kSuperstarActionId));
             if (crowd != nullptr && crowd->ended == 0) {
-                const bool created = CliffCamera() == nullptr && (IsPlayerSide(*f) || CountBits(live) <= 1) &&
+                const bool created = CliffCamera() == nullptr && (IsPlayerSide(*f) || CountBits(live) <= 1u) &&
                                      CreateCliffCamera(*f);
                 if (!created) Eliminate(*f);
             }
