@@ -1,9 +1,8 @@
-// The movie gallery records into the system data's gallery words the unlock bits of the scenario groups of
-// kind 4 that the current play-through reached; a slot write asks for it first. Minimal for now (sound and
-// movie): the gallery has no code yet, so the words stay as they are; the calls are counted.
+// The movie gallery records into the system data's viewed words (one per scenario group of kind 4) the
+// movie scenes the current play-through has opened; a slot write and the end of the game result ask for it
+// first, so that the gallery outside a game offers them.
 #pragma once
 
-#include <cstdint>
+#include "src/action/gallery_scene_list.h"
 
-inline int32_t g_GalleryUnlockRecords = 0;
-inline void RecordGalleryUnlocks() { ++g_GalleryUnlockRecords; }
+inline void RecordGalleryUnlocks() { RecordViewedScenes(); }

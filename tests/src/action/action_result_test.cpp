@@ -16,6 +16,7 @@
 #include "src/cse/msg_params.h"
 #include "src/cse/sprite.h"
 #include "src/input_device_manager.h"
+#include "src/mission/scenario_manager.h"
 #include "src/msg/language_index.h"
 #include "src/msg/scenario_state.h"
 #include "src/msg/talk_state.h"
@@ -220,10 +221,23 @@ TEST_F(ResultTest, TheGameResultGrantsTheClearBonusByDifficultyAndEndsItself) {
     const Case kCases[] = {{0, 2000000}, {1, 1000000}};
     SetDifficulty(save, 1);
     CSystemData::SetClearFlag(&system, 1, true);  // a clear on record: no post-clear notice
+    // One opened movie scene of a gallery group, which the end of the result records for the gallery.
+    CScenarioManager scenarios;
+    scenarios.ready_files[0] = reinterpret_cast<CFileBase*>(0x1000);
+    CScenarioManager::Group group;
+    group.number = 0x301;
+    group.kind = kGalleryGroupKind;
+    group.scenarios.resize(1);
+    group.scenarios[0].kind = kMovieScenarioKind;
+    group.scenarios[0].open = true;
+    group.scenarios[0].ints[47] = 0;
+    scenarios.m_groups.push_back(group);
+    CScenarioManager* savedScenarios = g_pScenarioManager;
+    g_pScenarioManager = &scenarios;
     for (const Case& c : kCases) {
         save.WriteS32(game_data::kTallySectionAt + 4 + 4 * game_data::kTallyEasyContinues, int32_t(c.changes));
         const int32_t before = save.GetCounter(0);
-        const int32_t gallery = g_GalleryUnlockRecords;
+        system.m_viewed[0] = 0;
         OpenGameResult();
         auto* r = dynamic_cast<CActionResult*>(GetActionById(kResultActionId));
         ASSERT_NE(r, nullptr);
@@ -238,10 +252,11 @@ TEST_F(ResultTest, TheGameResultGrantsTheClearBonusByDifficultyAndEndsItself) {
         EXPECT_EQ(save.GetCounter(0) - before, c.bonus) << c.changes;
         for (int i = 0; i < 400 && GetActionById(kResultActionId) != nullptr; ++i) Frame(r);
         EXPECT_EQ(GetActionById(kResultActionId), nullptr);  // killed itself
-        EXPECT_EQ(g_GalleryUnlockRecords, gallery + 1);
+        EXPECT_EQ(system.m_viewed[0], 0x80000000u);
         manager.FlushDestroyQueue();
         EXPECT_EQ(GetTalkState().blockCount, 0);
     }
+    g_pScenarioManager = savedScenarios;
 }
 
 TEST_F(ResultTest, AFirstClearOnHardAddsTheNewDifficultyOnce) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/store/store.h"
+#include "src/mission/scenario_manager.h"
 #include "src/save_data/save_data.h"
 #include "src/sound/gallery_unlocks.h"
 #include "src/save_data/system_data.h"
@@ -76,10 +77,24 @@ TEST_F(SaveSlotTest, AWrittenSlotLoadsBackWithItsPlayTimeAndWritesTheSystemData)
     data->Record()[500] = 0x5A;
     // Dress colours already set, so that the load's filling of unset ones leaves the record as written.
     ApplyDefaultDressColours(data->Section(17));
-    const int32_t galleryRecords = g_GalleryUnlockRecords;
-    ASSERT_EQ(data->WriteSlot(0, 5), 0);
+    // One opened movie scene of a gallery group: the write records it in the system data first.
+    CScenarioManager scenarios;
+    scenarios.ready_files[0] = reinterpret_cast<CFileBase*>(0x1000);
+    CScenarioManager::Group group;
+    group.number = 0x301;
+    group.kind = kGalleryGroupKind;
+    group.scenarios.resize(1);
+    group.scenarios[0].kind = kMovieScenarioKind;
+    group.scenarios[0].open = true;
+    group.scenarios[0].ints[47] = 0;
+    scenarios.m_groups.push_back(group);
+    CScenarioManager* savedScenarios = g_pScenarioManager;
+    g_pScenarioManager = &scenarios;
+    const int32_t written = data->WriteSlot(0, 5);
+    g_pScenarioManager = savedScenarios;
+    ASSERT_EQ(written, 0);
     EXPECT_EQ(system.m_writes, 1);
-    EXPECT_EQ(g_GalleryUnlockRecords, galleryRecords + 1);
+    EXPECT_EQ(system.m_viewed[0], 0x80000000u);
     const std::vector<uint8_t> file = Get("savegame5.sav");
     ASSERT_EQ(file.size(), size_t(game_data::kRecordSize));
     EXPECT_EQ(SlotWord(file, 0), 3u);
