@@ -176,9 +176,7 @@ void CActionUltimateBox::ProcessResult(int32_t g, int32_t i, int32_t v) {
     m_unlockAnnounced = false;
     m_reward = false;
     if (g_pSystemData != nullptr && !IsUltimateAllClearSet() && AreAllUltimateChallengesCleared()) {
-        RecordCompletionUnlock(kUltimateCompletionId);
-        // The completion unlock keeps the all-clear bit with the other milestones.
-        g_pSystemData->SetMilestoneFlags(kUltimateAllClearBit, true);
+        RecordCompletionUnlock(kUltimateCompletionId);  // sets the all-clear bit
         m_recorded = true;
         m_reward = true;
         if (CSEObj* o = m_main->GetObj(0))

@@ -1,5 +1,4 @@
-// Records an unlock of the completion list (an item of a completion category done). Minimal for now (pause
-// menu pages and map): the last item recorded and a count, for the list to read when it is built.
+// Records an unlock of the completion list (an item of a completion category done).
 #pragma once
 
 #include <cstdint>

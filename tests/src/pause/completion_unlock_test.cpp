@@ -1,0 +1,55 @@
+#include "src/pause/completion_unlock.h"
+
+#include <gtest/gtest.h>
+
+#include "src/msg/scenario_state.h"
+#include "src/save_data/system_data.h"
+
+namespace {
+
+class CompletionUnlockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = g_pSystemData;
+        g_pSystemData = &system;
+        g_RecordedCompletionUnlocks.clear();
+        g_CompletionUnlocks = {};
+    }
+    void TearDown() override {
+        for (int32_t id : {801, 1586, 1587}) CScenarioState::SetNamedFlag(id, 0);
+        g_pSystemData = saved;
+        g_RecordedCompletionUnlocks.clear();
+        g_CompletionUnlocks = {};
+    }
+    CSystemData system;
+    CSystemData* saved = nullptr;
+};
+
+TEST_F(CompletionUnlockTest, RecordingSetsTheEntrysFlagAndItsMilestoneBit) {
+    struct Case {
+        int32_t id;
+        uint32_t milestone;  // the only milestone bit set afterwards, 0 for none
+    };
+    constexpr Case kCases[] = {{801, 0}, {1586, 0x8}, {1587, 0x20000}};
+    constexpr uint32_t kMilestones[] = {0x8, 0x20000};
+    for (const Case& c : kCases) {
+        system = CSystemData{};
+        ASSERT_EQ(CScenarioState::TestNamedFlag(c.id, 1), 0) << c.id;
+        RecordCompletionUnlock(c.id);
+        EXPECT_EQ(CScenarioState::TestNamedFlag(c.id, 1), 1) << c.id;
+        for (uint32_t bit : kMilestones)
+            EXPECT_EQ(system.TestMilestoneFlags(bit), bit == c.milestone ? 1 : 0) << c.id << " bit " << bit;
+        EXPECT_EQ(g_CompletionUnlocks.lastItem, c.id);
+    }
+    EXPECT_EQ(g_RecordedCompletionUnlocks, (std::vector<int32_t>{801, 1586, 1587}));
+    EXPECT_EQ(g_CompletionUnlocks.count, 3);
+}
+
+TEST_F(CompletionUnlockTest, WithoutSystemDataOnlyTheFlagIsSet) {
+    g_pSystemData = nullptr;
+    RecordCompletionUnlock(1587);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1587, 1), 1);
+    EXPECT_EQ(system.TestMilestoneFlags(0x20000), 0);
+}
+
+}  // namespace
