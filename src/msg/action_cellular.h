@@ -1,6 +1,7 @@
 // The phone action (id 173): among much else it holds the table of street assignments of the fourth
-// protagonist and the talk points that give their spots. Minimal for now: the table image, the talk-point
-// positions, the message player's running state and the busy word, all set by whoever loads them.
+// protagonist and the talk points that give their spots. The table image, the talk-point positions, the
+// message player's running state and the busy word are set by whoever loads them: the phone reads no file
+// of its own.
 #pragma once
 
 #include <cstdint>
@@ -29,13 +30,14 @@ public:
     bool IsMessagePlayerRunning() const { return m_messagePlayerRunning; }
     // The phone is idle: no call is being played and nothing keeps it busy.
     bool IsIdle() const { return !m_messagePlayerRunning && m_busy == 0; }
-    // Stops the phone's sound when one plays and forgets it. Minimal for now: the phone plays no sound
-    // (messages and talk scripts); the call is counted.
+    // Stops the phone's sound when one plays and forgets it. The phone itself starts no sound (the ring of
+    // a call is the call player's, which stops it), so there is never one to stop; the call is counted.
     void StopSound() { ++m_soundStops; }
     int32_t m_soundStops = 0;
     int32_t GetBusyWord() const { return m_busy; }
-    // The phone icon's animations (0 the icon appears, 2 it rings, 3 it is answered). Minimal for now (the
-    // phone icon's layout is the 2-D toolkit's): each play is counted, nothing while the icon is suppressed.
+    // The phone icon's animations (0 the icon appears, 2 it rings, 3 it is answered). The phone keeps no
+    // layout of its own for the icon, so a play is counted for the screen that shows it, and nothing is
+    // counted while the icon is suppressed.
     void PlayAnim0() { PlayAnim(0); }
     void PlayAnim2() { PlayAnim(2); }
     void PlayAnim3() { PlayAnim(3); }

@@ -1,7 +1,7 @@
 // Ambient voice lines of the message layer: a passer-by in view says a line of a category (the walk's
-// chatter, a group leader's line, a tout's calls). Minimal for now (the ambient voice lines: no bank of
-// these lines is loaded yet): the requests are counted and the last one kept, so callers and tests can see
-// what was asked.
+// chatter, a group leader's line, a tout's calls). The game loads no bank of these lines (no loader or cue
+// table names one), so a request is only kept as the last one and counted: the sound of the request is
+// left out rather than guessed.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Chatter lines over passers-by: the message layer shows a line above a passer-by in view of the camera.
-// Minimal for now (passer-by chatter lines: no table of these lines is read yet): the requests are counted and
-// the last human kept.
+// The game reads no table of these lines (no loader names one), so a request is only kept as the last human
+// asked for and counted; no line is shown rather than an invented one.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // The switch entries of a placement record: per variant a list of coded entries, of which code 55 is the
-// on/off switch that path edges read. Minimal for now: records carry no switch entries yet.
+// on/off switch that path edges read. The placement records as the game builds them carry no coded entry
+// lists (their layout is not known here), so no record has a switch: path edges keep their closed bit.
 #pragma once
 
 #include <cstdint>

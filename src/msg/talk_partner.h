@@ -1,7 +1,7 @@
 // The running talk's partner, for the characters that step aside when a talk starts: the person the player
 // talks with (talk id 1, the talk's speaker), unless an owner has set TalkPartnerStandIn (worlds that run
-// without the conversation action). Minimal for now (the partner's interest state): the value its owner
-// (or a test) sets.
+// without the conversation action). The partner's interest state is not kept by the talk (nothing says which
+// of the partner's values it is), so it is the value its owner sets, 3 (in the talk) by default.
 #pragma once
 
 #include <cstdint>
