@@ -100,6 +100,7 @@ protected:
         g_pActionManager = nullptr;
         g_pScenarioManager = nullptr;
         g_pSystemData = nullptr;
+        ClearEventReplayList();
         g_MissionGlobals = MissionGlobalsStandIn{};
         ClearSubmittedSpriteCommands();
         for (MenuCursorSlot& s : g_MenuCursorSlots) s = MenuCursorSlot{};
@@ -307,8 +308,9 @@ TEST_F(MovieWindowTest, ConfirmingASceneQueuesItAndStartsTheReplayOnceTheFadeIsD
     Press(Confirm());
     Frame(kRight);
     Frame(Confirm());
-    EXPECT_EQ(g_MissionGlobals.replayCount, 1);
-    EXPECT_EQ(g_MissionGlobals.replay[0].scenarioId, 0x3020001u);
+    EXPECT_EQ(g_eventReplayList.count, 1u);
+    EXPECT_EQ(g_eventReplayList.entries[0].scenarioId, 0x3020001u);
+    EXPECT_EQ(GetMissionSpecialFlag(), 0u);  // queued, not started
     EXPECT_EQ(g_MissionGlobals.galleryReplayFlag, 1);
     EXPECT_EQ(window->GetSelection(), 0x101);
     // The title starts the chosen scene's scenario when the gallery was opened from it.
@@ -325,15 +327,17 @@ TEST_F(MovieWindowTest, ConfirmingASceneQueuesItAndStartsTheReplayOnceTheFadeIsD
     Frame();
     Frame();
     ASSERT_EQ(window->GetHandler(), &Window::StartReplayState);
-    for (int i = 0; i < 40 && g_MissionGlobals.replayStarts == 0; ++i) {
+    for (int i = 0; i < 40 && GetMissionSpecialFlag() == 0; ++i) {
         ScreenFadeUpdate();
         Frame();
     }
-    EXPECT_EQ(g_MissionGlobals.replayStarts, 1);
+    EXPECT_EQ(GetMissionSpecialFlag(), 1u);  // the replay runs the queued scene
+    EXPECT_EQ(GetReplayScenario(), 0x3020001u);
     EXPECT_FALSE(window->IsBuilt());
     EXPECT_EQ(window->GetLayout(), nullptr);
+    g_MissionGlobals.specialFlag = 0;
     for (int i = 0; i < 3; ++i) Frame();
-    EXPECT_EQ(g_MissionGlobals.replayStarts, 1);  // once
+    EXPECT_EQ(GetMissionSpecialFlag(), 0u);  // started once
 
     // Back from the replay: the home menu asks the window, which reopens on the same chapter and scene.
     EXPECT_EQ(window->GetResult(), 0);  // no replay running: nothing changes
@@ -353,14 +357,13 @@ TEST_F(MovieWindowTest, PlayAllQueuesTheChapterAndReturnsToTheChapterList) {
     ThumbnailsLoaded();
     Frame(kMovieWindowPlayAllButton);
     EXPECT_EQ(g_MissionGlobals.playAllFlag, 1);
-    EXPECT_EQ(g_MissionGlobals.replayCount, 3);
+    EXPECT_EQ(g_eventReplayList.count, 3u);
     EXPECT_TRUE(window->GetSceneThumbnails().empty());
-    for (int i = 0; i < 40 && g_MissionGlobals.replayStarts == 0; ++i) {
+    for (int i = 0; i < 40 && GetMissionSpecialFlag() == 0; ++i) {
         ScreenFadeUpdate();
         Frame();
     }
-    ASSERT_EQ(g_MissionGlobals.replayStarts, 1);
-    g_MissionGlobals.specialFlag = 1;
+    ASSERT_EQ(GetMissionSpecialFlag(), 1u);
     ASSERT_EQ(window->GetResult(), 1);
     EXPECT_TRUE(window->GetPlayAll());
     for (int i = 0; i < 6; ++i) Frame();
@@ -379,7 +382,8 @@ TEST_F(MovieWindowTest, CancelClosesTheWindow) {
     Frame();
     EXPECT_EQ(window->IsClosed(), 1);
     EXPECT_EQ(window->GetSelection(), -1);
-    EXPECT_EQ(g_MissionGlobals.replayStarts, 0);
+    EXPECT_EQ(GetMissionSpecialFlag(), 0u);
+    EXPECT_EQ(g_eventReplayList.count, 0u);
 }
 
 TEST_F(MovieWindowTest, ThumbnailsThatFailToLoadHoldTheClosingAndAreNotDrawn) {

@@ -43,6 +43,7 @@ protected:
     void TearDown() override {
         g_pScenarioManager = nullptr;
         g_pSystemData = nullptr;
+        ClearEventReplayList();
         g_MissionGlobals = MissionGlobalsStandIn{};
     }
     // A group of kind 4 whose first scenario starts the chapter's flag group.
@@ -56,8 +57,8 @@ protected:
     }
     std::vector<std::pair<int32_t, uint32_t>> Queued() const {
         std::vector<std::pair<int32_t, uint32_t>> out;
-        for (int32_t i = 0; i < g_MissionGlobals.replayCount; ++i)
-            out.emplace_back(g_MissionGlobals.replay[i].position, g_MissionGlobals.replay[i].scenarioId);
+        for (uint32_t i = 0; i < g_eventReplayList.count; ++i)
+            out.emplace_back(g_eventReplayList.entries[i].unlockBit, g_eventReplayList.entries[i].scenarioId);
         return out;
     }
 
@@ -164,7 +165,11 @@ TEST_F(GallerySceneListTest, NewScenesAreThoseWhoseWatchedBitIsClear) {
     list->AddChapter(0, "a");
     EXPECT_EQ(MovieWindowHasNoNewScenes(list.get()), 0);
     list->QueueScenesFrom(0, 0, true);
-    StartReplay();  // replaying sets the watched bits
+    StartReplay();
+    EXPECT_EQ(GetMissionSpecialFlag(), 1u);
+    EXPECT_EQ(MovieWindowHasNoNewScenes(list.get()), 0);  // nothing is watched before it plays
+    do UnlockReplayEntry();  // each event sets its scene's watched bit as it plays
+    while (AdvanceReplayIndex());
     EXPECT_EQ(CSystemData::TestUnlockBit(&system, 0, 0), 0);
     EXPECT_EQ(MovieWindowHasNoNewScenes(list.get()), 1);
     list->Clear();
