@@ -1,6 +1,7 @@
 // The map screen (action 70) as the pause map page drives it: its view mode, the view centre and zoom, the
-// scroll, the highlighted place kind and the shop highlight. Minimal for now (the map screens): the map is
-// not drawn; the screen keeps what it is told, and its scroll limits are fields its owner sets.
+// scroll, the highlighted place kind and the shop highlight. The pause map page draws what the player sees
+// and reads back what it set here; the screen keeps what it is told (the map drawing itself, its map files
+// and icons, is not described, so none is invented), and its scroll limits are fields its owner sets.
 #pragma once
 
 #include <cstddef>
@@ -52,8 +53,8 @@ public:
         zoomFraction = zoom;
     }
 
-    // ---- the map information of the stages. Minimal for now (the map screens): a stage's map information
-    // is a reference count and its icons a count of the times they were added; no map file is read.
+    // ---- the map information of the stages: a stage's map information is a reference count and its icons
+    // a count of the times they were added. No map file is read: its name and layout are not known here.
     struct StageInfo {
         int32_t stage;
         int32_t refs;

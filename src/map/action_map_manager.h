@@ -1,5 +1,6 @@
-// The map screens' manager (action id 168). Minimal for now: the map screens are not built; the manager
-// counts the refreshes it is asked for and keeps which icon groups are hidden.
+// The map screens' manager (action id 168): it counts the refreshes it is asked for (the end of a save),
+// keeps which icon groups are hidden, and holds what the pause map page sets and reads. It draws nothing
+// itself: the page draws the map.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +24,8 @@ public:
     }
     static constexpr int32_t kIconGroups = 128;
 
-    // ---- the pause map page's calls. Minimal for now (the map screens): the maps of the district are a
-    // count and a current index; the map-selection cursor is ready at once and points where it was set.
+    // ---- the pause map page's calls: the maps of the district are a count and a current index (one map
+    // unless its owner sets more); the map-selection cursor is ready at once and points where it was set.
     void SetTarget(void* target, int32_t value) {
         m_target = target;
         m_targetValue = value;
@@ -95,6 +96,6 @@ private:
 };
 
 // Counts how many of the 22 completion categories are complete and records the total. Minimal for now
-// (pause menu pages): the count of the times it ran.
+// (the minigame completion rows, whose 22 tests read the minigames' records): the count of the times it ran.
 inline int32_t g_completedCategoryCounts = 0;
 inline void CountCompletedCategories() { ++g_completedCategoryCounts; }

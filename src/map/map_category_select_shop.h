@@ -1,5 +1,6 @@
 // The shop-category list of the map page: entries, the first visible row, the selection and whether it is
-// shown. Minimal for now (the map screens): the entries are a count its owner sets; nothing is drawn.
+// shown. The entries are a count its owner (the pause map page) sets from the shops it lists, and the page
+// draws the rows; the list itself only moves the selection.
 #pragma once
 
 #include <cstdint>

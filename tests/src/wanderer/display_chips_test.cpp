@@ -82,6 +82,21 @@ TEST_F(DisplayChips, TheMapIconIsAskedForEveryFrameWithTheChosenHeading) {
     }
 }
 
+TEST_F(DisplayChips, MapIconsOfAnEarlierFrameAreForgottenWhenNoMapDrawsThem) {
+    AIChip* item = CreateDispMapItemChild(15, kDispOwnHeading);
+    slot = item;
+    // No map forgets the requests here: a hundred frames must not fill the frame's 64 places.
+    for (int frame = 0; frame < 100; ++frame) {
+        ++manager->m_totalFrameCounter;
+        Step();
+        ASSERT_EQ(GetMapIconFrame().count, 1u) << frame;
+        EXPECT_EQ(GetMapIconFrame().refused, 0u);
+    }
+    Step();  // a second request in the same frame joins the first
+    EXPECT_EQ(GetMapIconFrame().count, 2u);
+    AIChipRunner::ReleaseTree(&slot);
+}
+
 TEST_F(DisplayChips, TheHeadSignFloatsAboveTheHeadAndHidesDuringATalk) {
     owner.SetPositionRaw(EntityVec4{2, 0, 3, 1});
     auto* sign = static_cast<AIChip_DispHeadSign*>(CreateAIChipDispHeadSign());
