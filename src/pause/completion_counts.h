@@ -1,7 +1,7 @@
 // The pause menu's completion pages count, per completion category ("food", "locker", "tougijyo", "heat",
 // "arms", "caba", "minigame", "mission", "etc", in this order), the items done and the items in total.
-// Minimal for now (pause menu pages and map): a table of the nine counting pairs that the pages fill; an
-// unfilled pair counts 0.
+// The pages know no category: each category's owner registers its counting pair here, and a category
+// whose owner has registered none counts 0 done of 0.
 #pragma once
 
 #include <cstdint>

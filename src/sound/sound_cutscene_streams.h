@@ -1,6 +1,7 @@
 // Bringing the BGM and voice streams, then the adventure-voice stream, back to the configuration they had
-// before a cut-scene. Minimal for now: the stream categories keep no saved configuration (sound and movie:
-// the cut-scene's stream category switch), so nothing was touched and there is nothing to bring back.
+// before a cut-scene. The one change a cut-scene makes to the streams, its switch of the stream
+// configuration, is taken back by the cut-scene itself when it releases its resources; nothing else touches
+// these streams, so there is nothing more to bring back.
 #pragma once
 
 inline void RestoreBgmAndVoiceStreams() {}

@@ -146,7 +146,7 @@ bool TestCabaikuTrainingFlag(int32_t n);
 void SetCabaikuTrainingFlag(int32_t n);
 void ClearCabaikuTrainingFlags(int32_t n);
 
-// The club state of the action manager (2 while the club stage is active). Minimal for now (action
-// framework): the value tests and callers set.
+// The club state of the action manager (2 while the club stage is active). The action manager keeps no
+// such state of its own and nothing says which club step sets it, so it is the value the club's owner sets.
 inline int32_t ActionManagerClubState = 0;
 inline int32_t GetActionManagerClubState() { return ActionManagerClubState; }
