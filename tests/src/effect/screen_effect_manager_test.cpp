@@ -13,7 +13,9 @@
 #include "src/effect/effect_file_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/scene/scene_coverage.h"
+#include "src/render_target/render_target.h"
 #include "src/scene/scene_pass.h"
+#include "src/scene/shadow_map.h"
 #include "src/stage/stage_action.h"
 #include "tests/support/ccr_block_writer.h"
 #include "tests/support/drawn_quads.h"
@@ -35,6 +37,9 @@ protected:
         savedMission = MissionAttributeStandIn;
         MissionAttributeStandIn = 0;
         ScreenEffectManagerSlot() = &manager;
+        CShadowMap::Create();
+        std::memcpy(savedRenderSize, g_ScreenSizes.renderSize, sizeof savedRenderSize);
+        g_ScreenSizes.renderSize[0] = g_ScreenSizes.renderSize[1] = 100.0f;
     }
     void TearDown() override {
         ScreenEffectManagerSlot() = nullptr;
@@ -42,8 +47,11 @@ protected:
         g_pActionManager = saved;
         Brix::graphics_settings::instance().set_fps_mode(savedFps, false);
         MissionAttributeStandIn = savedMission;
-        CoveragePercentageValue() = 0.0f;
+        CShadowMap::Destroy();
+        std::memcpy(g_ScreenSizes.renderSize, savedRenderSize, sizeof savedRenderSize);
     }
+    // The scene front end's covered pixels for a percentage of the 100 x 100 render size.
+    static void SetCoverage(float percent) { g_pShadowMap->m_coveredPixels = uint32_t(percent * 100.0f); }
     CActionStage* LoadedStage() {
         auto* stage = dynamic_cast<CActionStage*>(CreateAction(7, nullptr));
         if (stage != nullptr) stage->stageStateFlags |= CActionStage::kStageLoaded;
@@ -58,6 +66,7 @@ protected:
     CActionManager* saved = nullptr;
     int32_t savedFps = 0;
     uint32_t savedMission = 0;
+    float savedRenderSize[2] = {};
     CScreenEffectManager manager;
 };
 
@@ -323,7 +332,7 @@ TEST_F(ScreenEffects, CoverageAboveTheThresholdShowsBlockTwelveUntilItFallsTwent
     const Step steps[] = {{41.0f, 1, 0.5f}, {30.0f, 1, -1.0f}, {21.0f, 1, -1.0f}, {19.0f, 0, 0.0f}};
     for (const Step& s : steps) {
         const CScreenEffectAnimation* before = cc->tail;
-        CoveragePercentageValue() = s.coverage;
+        SetCoverage(s.coverage);
         manager.LateUpdate();
         EXPECT_EQ(cc->IsCoverageActive(), s.active) << s.coverage;
         if (s.target < 0.0f) {
@@ -349,9 +358,9 @@ TEST_F(ScreenEffects, WithoutBlockZeroCoverageReturnsToTheStagesOwnLook) {
     manager.haveStageColorCorrect = 1;
     manager.stageColorCorrect.hlsShift = 0.125f;
     CScreenEffectColorCorrect* cc = manager.ColorCorrect();
-    CoveragePercentageValue() = 90.0f;
+    SetCoverage(90.0f);
     manager.LateUpdate();
-    CoveragePercentageValue() = 0.0f;
+    SetCoverage(0.0f);
     manager.LateUpdate();
     ASSERT_NE(cc->tail, nullptr);
     ColorCorrectParams r;
