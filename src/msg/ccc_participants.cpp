@@ -23,6 +23,7 @@
 #include "src/wanderer/wanderer.h"
 #include "src/motion/motion_tables.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/look_solver.h"
 #include "src/motion/talk_module.h"
 #include "src/msg/msg_play_script.h"
 #include "src/msg/wanderer_talk_db.h"
@@ -41,6 +42,8 @@ namespace {
 namespace ccc_participants {
 constexpr uint32_t kInTalkFlag = 1u << 23;
 constexpr uint16_t kTurnStep = 2560;
+// The blend value a participant's look hands to the motion with its blend kind (the kind picks the rate).
+constexpr float kLookBlendValue = 1.0f;
 
 constexpr uint32_t kPosedFighterKind = 0x36;
 uint32_t KindOf(const Entity* entity) { return entity->GetId() >> 24; }
@@ -106,6 +109,11 @@ void SetPrecise(Human* human, const EntityVec4& at) {
     }
 }
 
+// A person whose draw look is on gets the draw look point, seen from the draw's own matrix.
+void HandDrawLook(Human* human, const TalkParticipant& p) {
+    if (p.drawLookOn != 0 && human != nullptr && human->m_humanDraw != nullptr)
+        human->m_humanDraw->LookAtPoint(p.drawLookPoint, human->m_humanDraw->m_world);
+}
 }  // namespace ccc_participants
 }  // namespace
 
@@ -296,11 +304,27 @@ void CCCC::UpdateTalkParticipants() {
     for (int32_t i = 0; i < participantCount; ++i) {
         TalkParticipant& p = participants[i];
         Entity* entity = FindTalkEntity(p.entityId);
-        if (entity == nullptr || p.targetId == -1) {
+        if (entity == nullptr) {
             p.settled = 1;
             continue;
         }
+        auto* human = dynamic_cast<Human*>(entity);
+        if (p.targetId == -1) {
+            p.settled = 1;
+            ccc_participants::HandDrawLook(human, p);
+            continue;
+        }
         if (p.refreshFacing != 0) RecomputeFacing(p);
+        // The look is renewed every frame: the solvers drop a target that is not renewed, and the draw clears
+        // its eye targets after each frame.
+        if (p.lookOn != 0 && human != nullptr && human->m_motion != nullptr) {
+            Motion::HumanMotion* motion = human->m_motion;
+            motion->SetLookSolvers(false);
+            for (Motion::ILookSolver* solver : motion->lookSolvers)
+                if (solver != nullptr) solver->SetTarget(p.lookPoint);
+            human->SetMotionBlendValue(p.blendKind, ccc_participants::kLookBlendValue);
+        }
+        ccc_participants::HandDrawLook(human, p);
         if (p.settled != 0) continue;
         if (p.elapsed < 0.5f && p.turnMode == 6) ccc_participants::StartTurnChip(entity, p);
         p.elapsed += step;
@@ -329,7 +353,6 @@ void CCCC::UpdateTalkParticipants() {
         case 6: {
             // The turn chip turns the person; the heading follows it, and the turn is over once the chip is.
             p.heading = current;
-            auto* human = dynamic_cast<Human*>(entity);
             if (p.elapsed >= 0.5f && (human == nullptr || human->GetControllerChipKind() != AIChip_Turn::kKind)) p.settled = 1;
             break;
         }

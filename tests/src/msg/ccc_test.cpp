@@ -33,6 +33,7 @@
 #include "tests/support/scenario_state_writer.h"
 #include "src/msg/scenario_state.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/look_solver.h"
 #include "src/motion/motion_tables.h"
 #include "src/msg/placement_set.h"
 #include "src/fighter/fighter.h"
@@ -1165,6 +1166,75 @@ TEST_F(ConversationAction, TheTalkHoldsTheSoundSystemsSwitchOffFromItsFirstPhase
 }  // namespace
 
 namespace {
+// A look solver that keeps what the talk hands it.
+struct RecordingLook final : Motion::ILookSolver {
+    void SetTarget(const float* point) override {
+        for (int i = 0; i < 4; ++i) target[i] = point[i];
+        ++targets;
+    }
+    void SetKeepTarget(bool on) override { keep = on ? 1 : 0; }
+    float target[4] = {};
+    int32_t targets = 0;
+    int32_t keep = -1;
+};
+struct BlendRecord {
+    int32_t kind = -1;
+    float value = 0.0f;
+    int32_t calls = 0;
+};
+BlendRecord g_participantBlend;
+
+TEST_F(ConversationAction, ALookingParticipantAimsBothLookSolversAtItsTargetEveryFrameWithItsBlendKind) {
+    Human* looker = AddPerson(0x00000701);
+    Human* other = AddPerson(0x00000702);
+    looker->SetPositionRaw({0.0f, 0.0f, 0.0f, 1.0f});
+    other->SetPositionRaw({2.0f, 0.5f, 3.0f, 1.0f});
+    Motion::HumanMotion motion(looker, 41);
+    RecordingLook* looks[2];
+    for (int i = 0; i < 2; ++i) {
+        delete motion.lookSolvers[i];
+        motion.lookSolvers[i] = looks[i] = new RecordingLook;
+    }
+    looker->m_motion = &motion;
+    const HumanMotionServices saved = g_HumanMotionServices;
+    g_participantBlend = {};
+    g_HumanMotionServices.setBlendValue = [](Motion::HumanMotion*, int32_t kind, float value) {
+        g_participantBlend = {kind, value, g_participantBlend.calls + 1};
+    };
+    struct Case {
+        uint8_t lookOn;
+        int32_t blendKind;
+    };
+    for (const Case c : {Case{1, 2}, Case{1, 3}, Case{0, 2}}) {
+        conversation->ClearTalkParticipants();
+        for (RecordingLook* l : looks) *l = RecordingLook{};
+        g_participantBlend = {};
+        TalkTargetSpec spec;
+        spec.targetId = 0x702;
+        spec.turnMode = 5;  // no turn: the look alone
+        spec.lookOn = c.lookOn;
+        spec.blendKind = c.blendKind;
+        conversation->SetParticipantTarget(0x701, &spec);
+        for (int frame = 0; frame < 3; ++frame) conversation->UpdateTalkParticipants();
+        for (const RecordingLook* l : looks) {
+            EXPECT_EQ(l->targets, c.lookOn != 0 ? 3 : 0) << int(c.lookOn);  // settled or not, every frame
+            if (c.lookOn == 0) continue;
+            EXPECT_EQ(l->keep, 0);  // the solvers drop the target once the talk stops renewing it
+            EXPECT_FLOAT_EQ(l->target[0], 2.0f);
+            EXPECT_FLOAT_EQ(l->target[1], 0.6f);  // the target's point raised by 0.1
+            EXPECT_FLOAT_EQ(l->target[2], 3.0f);
+        }
+        EXPECT_EQ(g_participantBlend.calls, c.lookOn != 0 ? 3 : 0);
+        if (c.lookOn != 0) {
+            EXPECT_EQ(g_participantBlend.kind, c.blendKind);
+            EXPECT_FLOAT_EQ(g_participantBlend.value, 1.0f);
+        }
+    }
+    conversation->ClearTalkParticipants();
+    g_HumanMotionServices = saved;
+    looker->m_motion = nullptr;
+}
+
 TEST_F(ConversationAction, AChipTurnStartsATurnChipAndSettlesOnlyOnceTheChipIsOver) {
     Human* turner = AddPerson(0x00000501);
     Human* other = AddPerson(0x00000502);
