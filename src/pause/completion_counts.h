@@ -1,7 +1,7 @@
 // The pause menu's completion pages count, per completion category ("food", "locker", "tougijyo", "heat",
 // "arms", "caba", "minigame", "mission", "etc", in this order), the items done and the items in total.
-// The pages know no category: each category's owner registers its counting pair here, and a category
-// whose owner has registered none counts 0 done of 0.
+// The completion pages supply each category's pair; the built pause pages have no completion page, so a
+// category whose pair is unset counts 0 done of 0 (and the completion rate stays 0).
 #pragma once
 
 #include <cstdint>
