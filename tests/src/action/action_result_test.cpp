@@ -16,7 +16,6 @@
 #include "src/cse/msg_params.h"
 #include "src/cse/sprite.h"
 #include "src/input_device_manager.h"
-#include "src/mission/scenario_manager.h"
 #include "src/msg/language_index.h"
 #include "src/msg/scenario_state.h"
 #include "src/msg/talk_state.h"
@@ -26,6 +25,7 @@
 #include "src/sound/gallery_unlocks.h"
 #include "tests/src/file/db_text_fixture.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/gallery_scenarios.h"
 
 namespace {
 
@@ -223,15 +223,7 @@ TEST_F(ResultTest, TheGameResultGrantsTheClearBonusByDifficultyAndEndsItself) {
     CSystemData::SetClearFlag(&system, 1, true);  // a clear on record: no post-clear notice
     // One opened movie scene of a gallery group, which the end of the result records for the gallery.
     CScenarioManager scenarios;
-    scenarios.ready_files[0] = reinterpret_cast<CFileBase*>(0x1000);
-    CScenarioManager::Group group;
-    group.number = 0x301;
-    group.kind = kGalleryGroupKind;
-    group.scenarios.resize(1);
-    group.scenarios[0].kind = kMovieScenarioKind;
-    group.scenarios[0].open = true;
-    group.scenarios[0].ints[47] = 0;
-    scenarios.m_groups.push_back(group);
+    zelk_test::AddOpenGalleryMovie(scenarios);
     CScenarioManager* savedScenarios = g_pScenarioManager;
     g_pScenarioManager = &scenarios;
     for (const Case& c : kCases) {

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "platform/store/store.h"
-#include "src/mission/scenario_manager.h"
 #include "src/save_data/save_data.h"
 #include "src/sound/gallery_unlocks.h"
 #include "src/save_data/system_data.h"
 #include "tests/support/save_record_writer.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/gallery_scenarios.h"
 
 namespace {
 
@@ -79,15 +79,7 @@ TEST_F(SaveSlotTest, AWrittenSlotLoadsBackWithItsPlayTimeAndWritesTheSystemData)
     ApplyDefaultDressColours(data->Section(17));
     // One opened movie scene of a gallery group: the write records it in the system data first.
     CScenarioManager scenarios;
-    scenarios.ready_files[0] = reinterpret_cast<CFileBase*>(0x1000);
-    CScenarioManager::Group group;
-    group.number = 0x301;
-    group.kind = kGalleryGroupKind;
-    group.scenarios.resize(1);
-    group.scenarios[0].kind = kMovieScenarioKind;
-    group.scenarios[0].open = true;
-    group.scenarios[0].ints[47] = 0;
-    scenarios.m_groups.push_back(group);
+    zelk_test::AddOpenGalleryMovie(scenarios);
     CScenarioManager* savedScenarios = g_pScenarioManager;
     g_pScenarioManager = &scenarios;
     const int32_t written = data->WriteSlot(0, 5);
