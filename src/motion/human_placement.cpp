@@ -423,7 +423,11 @@ void HumanMotion::ExtractRootMotion() {
             rootDisplacement[2] = sample[2];
             if (GetPositionMode() != 2) {
                 // A new cycle starts where the last one ended: the transform moves on by the cycle's whole
-                // root travel and turn, so that the root keeps going forward across the loop point.
+                // root travel and turn, so that the root keeps going forward across the loop point. It moves
+                // on from where the last cycle started as the character stands now: a placement set since the
+                // last frame (a warp, a replay putting the character back) put the transform at the character
+                // itself, and moving on from there would carry it a whole cycle ahead.
+                if (GetPositionMode() == 0) RebaseTransform();
                 float end[4];
                 hp::TurnBy(endRoot.position, transform.heading, end);
                 transform.position[0] += end[0];

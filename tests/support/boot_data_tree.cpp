@@ -166,14 +166,15 @@ void CharacterFiles(std::vector<std::pair<std::string, std::string>>& files) {
 
 // The neutral moves every protagonist moveset shares: the stand (idle and stand keys), the walk and the
 // run, each a looping motion whose data moves the root bone forward at its own speed (a walk of 1.5 m and a
-// run of 4.5 m a second). A cycle lasts twenty seconds, longer than any stretch the run walks.
+// run of 4.5 m a second). A cycle lasts a second, as a real walk cycle does: a walk of a few seconds
+// crosses the loop point again and again.
 struct NeutralMove {
     const char* name;
     std::vector<uint16_t> keys;  // action-set keys: 95 idle, 220 stand, 341 walk, 184 run
     float metresPerSecond;
 };
 const NeutralMove kNeutralMoves[] = {{"m_stand", {95, 220}, 0.0f}, {"m_walk", {341}, 1.5f}, {"m_run", {184}, 4.5f}};
-constexpr uint16_t kNeutralCycleFrames = 600;
+constexpr uint16_t kNeutralCycleFrames = 30;
 // The player's movesets (empty hands, free roam, fighting) and how many sets the file has.
 constexpr uint16_t kPlayerMovesets[] = {233, 235, 238};
 constexpr uint16_t kActionSetCount = 241;

@@ -42,6 +42,38 @@ TEST_F(HumanPlacement, ALoopingRootKeepsTravellingForwardAcrossTheLoopPoint) {
     EXPECT_NEAR(human->transform.position[2] + offset[2], human->position[2], 1e-4f);
 }
 
+// A placement set between frames (a replay putting the character back where it stands, a warp, a
+// position with a heading) leaves the walk going forward at its own pace across the next loop point.
+TEST_F(HumanPlacement, APlacementSetMidCycleKeepsTheLoopPointContinuous) {
+    using Place = void (*)(Motion::HumanMotion*, const float*);
+    struct Case {
+        const char* name;
+        Place place;
+    };
+    const Case kCases[] = {
+        {"SetPosition", [](Motion::HumanMotion* h, const float* p) { h->SetPosition(p); }},
+        {"Warp", [](Motion::HumanMotion* h, const float* p) { h->Warp(p); }},
+        {"SetPositionAndHeading", [](Motion::HumanMotion* h, const float* p) { h->SetPositionAndHeading(p, h->transform.heading); }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Motion::HumanMotion* h = Another();
+        h->ChangeMotion(kForward);
+        float last = h->position[2];
+        for (int frame = 0; frame < 25; ++frame) {
+            // Every frame, as a replay does: the character is put back where it already stands.
+            float here[4];
+            std::memcpy(here, h->position, sizeof here);
+            c.place(h, here);
+            Frame(h);
+            ASSERT_EQ(h->current.id, kForward);
+            EXPECT_NEAR(h->position[2] - last, 0.1f, 1e-3f) << "frame " << frame;
+            last = h->position[2];
+        }
+        EXPECT_NEAR(h->position[2], 2.5f, 1e-2f);
+    }
+}
+
 TEST_F(HumanPlacement, ALoopingRootTravelsAlongTheHeading) {
     human->SetHeading(0x4000);  // a quarter turn: forward is +x
     human->ChangeMotion(kForward);
