@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "port/ao_composite.h"
 #include "port/graphics_settings.h"
 #include "src/action/action_manager.h"
 #include "src/action/framework_actions.h"
@@ -424,6 +425,57 @@ TEST(ColorCorrectApply, HlsDoesNotAnimateDuringAHeatActionButTheOtherGroupsDo) {
     EXPECT_EQ(cc.working.glowThreshold[0], 56);
     EXPECT_EQ(cc.glowActive, 1);
     EXPECT_FLOAT_EQ(cc.working.tone[0].gamma[0], 1.0f);  // tone groups were not selected
+}
+
+// The ambient-occlusion settings of one case, put back afterwards.
+class AoComposite : public ::testing::Test {
+protected:
+    void TearDown() override { Set(0, 0, 0, 0); }
+    static void Set(uint8_t available, int32_t quality, uint8_t wanted, int32_t glow) {
+        Brix::AmbientOcclusionAvailable = available;
+        Brix::graphics_settings::instance().set_ssao_quality(quality, false);
+        Brix::SceneAmbientOcclusionSwitch = wanted;
+        AoCompositeGlowFlag() = glow;
+    }
+};
+
+TEST_F(AoComposite, TheGlowAndTheGradingReadTheKeptImageOnlyWhileOcclusionIsComposited) {
+    struct Case {
+        uint8_t available;
+        int32_t quality;
+        uint8_t wanted;
+        int32_t glow;
+        bool composite;
+    };
+    const Case cases[] = {
+        {1, 1, 1, 1, true},
+        {0, 1, 1, 1, false},  // the backend has no occlusion
+        {1, 0, 1, 1, false},  // switched off in the settings
+        {1, 1, 0, 1, false},  // the current screen effect does not want it
+        {1, 1, 1, 0, false},  // the glow is quiet
+    };
+    for (const Case& c : cases) {
+        Set(c.available, c.quality, c.wanted, c.glow);
+        EXPECT_EQ(IsAoComposite(), c.composite) << int(c.available) << c.quality << int(c.wanted) << c.glow;
+        EXPECT_EQ(CScreenEffectColorCorrect::GradingFallbackSource(), c.composite ? 6 : 40);
+        CScreenEffectColorCorrect cc;
+        cc.glowActive = c.glow;
+        EXPECT_EQ(cc.GlowSource(), c.glow == 0 ? 12 : (c.composite ? 6 : 40));
+    }
+}
+
+TEST_F(AoComposite, TheGlowPublishesWhetherItIsActive) {
+    Set(1, 1, 1, 0);
+    zelk_test::recording_context rec;
+    CScreenEffectColorCorrect cc;
+    cc.glowActive = 1;
+    cc.DrawGlow();
+    EXPECT_EQ(AoCompositeGlowFlag(), 1);
+    EXPECT_TRUE(IsAoComposite());
+    cc.glowActive = 0;
+    cc.DrawGlow();
+    EXPECT_EQ(AoCompositeGlowFlag(), 0);
+    EXPECT_FALSE(IsAoComposite());
 }
 
 TEST(ScreenMask, CoordinatesUndoTheMasksPlacementAndStayFiniteForAZeroScale) {
