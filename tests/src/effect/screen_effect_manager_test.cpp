@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "port/ao_composite.h"
@@ -12,11 +13,14 @@
 #include "src/action/action_manager.h"
 #include "src/action/framework_actions.h"
 #include "src/effect/effect_file_manager.h"
+#include "src/msg/language_index.h"
 #include "src/mission/mission_flags.h"
 #include "src/scene/scene_coverage.h"
 #include "src/scene/scene_pass.h"
 #include "src/stage/stage_action.h"
 #include "tests/support/ccr_block_writer.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/layout_tex_writer.h"
 #include "tests/support/drawn_quads.h"
 #include "tests/support/recording_context.h"
 #include "tests/support/effect_element_writer.h"
@@ -588,6 +592,48 @@ TEST_F(ScreenEffectDraws, LowPictureColumnsDrawInPassTwentyTwoAndHighOnesInPassT
         EXPECT_NEAR(quads[0].width(), 1600.0f, 0.5f) << c.pass;  // 1280 x 1.25
         EXPECT_EQ(quads[0].colour[0] >> 24, 255u);
     }
+}
+
+// Outside the three Asian languages the pictures numbered 0 to 14 by their texture's name (from its third
+// character on) take the fixed caption placement whatever their record says.
+TEST_F(ScreenEffectDraws, NumberedCaptionPicturesTakeTheCaptionPlacementByTheirTexturesName) {
+    zelk_test::ScopedGraphics graphics;
+    CEffectFileManager named;
+    EffectFileManagerSlot() = &named;
+    const int savedLanguage = GetLanguageIndex();
+    SetLanguageIndex(3);
+    struct Case {
+        const char* path;
+        float width;
+    };
+    const Case cases[] = {
+        {"data/effect/2d_en/2d05.dds", 1024.0f},  // 819.2 x 1.25
+        {"data/effect/2d_en/2d14.dds", 1024.0f},
+        {"data/effect/2d_en/2d15.dds", 1600.0f},  // the record's own 1280
+        {"data/effect/2d_en/2dxx.dds", 1600.0f},  // no number
+    };
+    const std::string dds = zelk_test::small_dds(3);
+    int32_t column = 1;
+    for (const Case& c : cases) {
+        named.StoreData(18, column, dds.data(), uint32_t(dds.size()), c.path, false);
+        ASSERT_TRUE(named.IsLoaded(18, column)) << c.path;
+        DispParams p;
+        p.texture = column;
+        ASSERT_GE(manager.RequestStatic(kScreenEffect2dDisp, &p), 0);
+        manager.Update();
+        manager.LateUpdate();
+        zelk_test::recording_context rec;
+        SceneCameras.currentPass = 22;
+        manager.Draw2dDisp();
+        const auto quads = zelk_test::immediate_quads(rec);
+        ASSERT_EQ(quads.size(), 1u) << c.path;
+        EXPECT_NEAR(quads[0].width(), c.width, 0.5f) << c.path;
+        manager.StopAll(kScreenEffect2dDisp);
+        manager.Update();
+        ++column;
+    }
+    SetLanguageIndex(savedLanguage);
+    EffectFileManagerSlot() = &files;
 }
 
 TEST_F(ScreenEffectDraws, PictureAlphaFollowsTheWeightAndOnlyLoadedPicturesDraw) {
