@@ -4,9 +4,16 @@
 
 #include <cstdint>
 
+#include "port/graphics_settings.h"
+
+// The colour correction's glow writes whether it is active here every frame, before its first pass.
 inline int32_t& AoCompositeGlowFlag() {
     static int32_t flag = 0;
     return flag;
 }
-// Minimal for now (waits on the application shell's ambient-occlusion settings): never composited.
-inline bool IsAoComposite() { return false; }
+// Ambient occlusion is on (the backend has it, the applied "ssao_quality" is not 0 and the scene wants it:
+// the same test under which the scene copies its image into target 6 before the occlusion pass) and the
+// glow published that it is active.
+inline bool IsAoComposite() {
+    return Brix::graphics_settings::instance().is_ssao_active() && AoCompositeGlowFlag() != 0;
+}

@@ -6,6 +6,7 @@
 #include "engine/gs/gs_render.h"
 #include "engine/gs/gs_texture_2d.h"
 #include "engine/gs/immediate_draw.h"
+#include "port/ao_composite.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
@@ -26,6 +27,8 @@ namespace {
 constexpr int32_t kCcLookUpRow = 9;
 constexpr int32_t kCcMaskRow = 22;
 constexpr int32_t kCcSceneTarget = 40;
+constexpr int32_t kAoCompositeTarget = 6;  // the scene image kept before the occlusion pass
+constexpr int32_t kGlowQuietSource = 12;
 
 const CActionStage* CcStage() { return dynamic_cast<const CActionStage*>(GetActionById(kStageActionId)); }
 bool StageLoaded() {
@@ -397,11 +400,22 @@ void ScreenMaskCoordinates(const ScreenMask& m, float w, float h, bool layoutSca
     v = (-px * s + py * c) / sy + 0.5f;
 }
 
+int32_t CScreenEffectColorCorrect::GradingFallbackSource() {
+    return IsAoComposite() ? kAoCompositeTarget : kCcSceneTarget;
+}
+
+int32_t CScreenEffectColorCorrect::GlowSource() const {
+    if (glowActive == 0) return kGlowQuietSource;
+    return IsAoComposite() ? kAoCompositeTarget : kCcSceneTarget;
+}
+
 void CScreenEffectColorCorrect::Draw() {
     CEffectFileManager* files = GetEffectFileManager();
     if (files == nullptr || !files->IsLoaded(kCcLookUpRow, 0)) {
-        CRenderTarget::SetTexture(kCcSceneTarget, 0);
+        const bool composite = IsAoComposite();
+        CRenderTarget::SetTexture(GradingFallbackSource(), 0);
         CRenderTarget::DrawFull(0xFFFFFFFFu);
+        if (composite) CRenderTarget::Copy(kCcSceneTarget, kAoCompositeTarget, 1, 0);
         return;
     }
     float c[16][4];
@@ -457,12 +471,13 @@ void CScreenEffectColorCorrect::DrawGlow() {
     k[2][1] = working.glowScale[2];
     k[2][2] = working.glowScale[3];
     k[2][3] = working.glowScale[0];
+    AoCompositeGlowFlag() = glowActive;
     effect_draw::SetEffectConstants(k, 3);
     vqd::gs_set_blend_mode(3);
     effect_draw::SetDepthMode(3);
     effect_draw::SetScreenCopyPixelProgram("ps_glow_pass0");
     const int32_t previous = CRenderTarget::Select(14);
-    CRenderTarget::SetTexture(glowActive != 0 ? kCcSceneTarget : 12, 0);
+    CRenderTarget::SetTexture(GlowSource(), 0);
     CRenderTarget::DrawFull(0xFFFFFFFFu);
     float w[3];
     for (int i = 0; i < 3; ++i) w[i] = std::exp(-float(i * i) / (2.0f * sigma * sigma));

@@ -921,7 +921,9 @@ void CScreenEffect2dDisp::Draw() {
         const int32_t texture = files->GetResourceId(kPictureRow, r.texture);
         DispRect s = r.start;
         if (GetLanguageIndex() == 3) {
-            const int32_t number = PictureNumber(vqd::GetTextureDescription(texture));
+            vqd::TextureDescription description;
+            const int32_t number =
+                vqd::GetTextureDescription(texture, &description) == 0 ? PictureNumber(description.name) : -1;
             if (number >= 0 && number <= 14) {
                 s.centreX = 0.6f;
                 s.centreY = 0.17777778f;

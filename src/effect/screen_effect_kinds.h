@@ -41,8 +41,15 @@ public:
     int32_t AreTonesOff() const;
     void UpdateRegion();
     void UpdateCoverage();
-    // The glow, the first of the post effects.
+    // The glow, the first of the post effects; it publishes glowActive for the ambient-occlusion composite
+    // test before its first pass.
     void DrawGlow();
+    // The image the grading draws as it is when its look-up texture is not loaded: the main target, or the
+    // image kept in target 6 while ambient occlusion is composited.
+    static int32_t GradingFallbackSource();
+    // The glow's first source: target 12 while the glow is quiet; else the main target, or target 6 while
+    // ambient occlusion is composited.
+    int32_t GlowSource() const;
     // A record of region n (defaults, then the block body), false when the slot is empty.
     bool RegionRecord(int32_t n, ColorCorrectParams& out, uint32_t flags) const;
 

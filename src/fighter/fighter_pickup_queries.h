@@ -1,7 +1,10 @@
 // What the held-object, throw and touch pick-up code asks of a fighter beyond its state and slot: the
 // reach point and reaching state, the pick-up block, the chase gauge, the aim-assist flag and whether its
-// motion keeps its vertical speed. Minimal for now (fighters and the motion system do not keep these
-// yet): each answers from a field a caller (or a test) sets on this side table, or its neutral default.
+// motion keeps its vertical speed. The chase gauge is the fighter's own (its status record). The others are
+// state that neither the fighter nor its motion keeps: no reaching state, reach point, pick-up block flag,
+// aim-assist flag or vertical-speed rule is defined for them, so each answers from a field a caller sets on
+// this side table by fighter slot, or its neutral default (no reach, not blocked, the narrow cone, the
+// vertical speed dropped).
 #pragma once
 
 #include <cstdint>
@@ -14,7 +17,6 @@ struct FighterPickupState {
     int32_t pickupBlocked = 0;     // may not pick anything up
     int32_t aimAssist = 0;         // fighter flag 77: the wider aiming cone
     int32_t keepsVerticalSpeed = 0;
-    int32_t chaseMeterAdded = 0;   // what the touch pick-ups added to the chase gauge
 };
 
 // The side table by fighter slot.
@@ -44,6 +46,6 @@ inline int32_t FighterKeepsVerticalSpeed(const Fighter* f) {
     const FighterPickupState* p = PickupStateOf(f);
     return p != nullptr ? p->keepsVerticalSpeed : 0;
 }
-inline void FighterAddToChaseMeter(Fighter* f, int32_t amount) {
-    if (FighterPickupState* p = PickupStateOf(f)) p->chaseMeterAdded += amount;
-}
+// Adds to the fighter's chase gauge (kept within 1 and its maximum); 0 when the gauge was full already
+// (or there is no fighter), else 1.
+inline int32_t FighterAddToChaseMeter(Fighter* f, int32_t amount) { return f != nullptr ? f->AddChaseStamina(amount) : 0; }

@@ -5,15 +5,16 @@
 
 #include "src/file/file_base.h"
 
-// Minimal for now: the file is read and kept; its model-name and protagonist look-ups wait on the title and
-// front-end missions (subsystem 30).
+// The file is read and kept, but the layout of its rows (which row belongs to a stage, where its columns'
+// texts stand) is not recorded anywhere, so no row is read: the look-ups answer "nothing in the table" and
+// the missions take their defaults (the partner's and the protagonist's default models, the stage's
+// protagonist stays the current one).
 class CFileHumanModel : public CFileBase {
 public:
     CFileHumanModel(const char* path, uint32_t heapCategory, uint32_t loadMode) : CFileBase(path, heapCategory, loadMode, 0) {}
 
-    // The text of a column of the table for the stage, and the stage's protagonist index. Minimal for now
-    // (game data files: the table's row layout is not given yet): no row is read, so there is no text (null)
-    // and no protagonist (-1).
+    // The text of a column of the table for the stage (null: none), and the stage's protagonist index (-1:
+    // none). No row is read (see above).
     const char* GetModelName(int32_t /*column*/, int32_t /*stage*/) const { return nullptr; }
     int32_t GetStageProtagonist(int32_t /*stage*/) const { return -1; }
 };

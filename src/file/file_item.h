@@ -7,21 +7,22 @@
 
 #include "src/file/file_base.h"
 
-// Minimal for now: the file is read and kept; its text and icon look-ups wait on the inventory, shop and
-// pause item screens (subsystems 30, 31, 34 and 35).
+// The file is read and kept, but the layout of its records is not recorded anywhere, so the texts and icon
+// paths are not read from it: they are the ones installed in the tables below (TextsStandIn, IconPathsStandIn),
+// which the loader leaves empty and the tests fill. With nothing installed every item has no text and no
+// icon, and the screens show their empty forms.
 class CFileItem : public CFileBase {
 public:
     CFileItem(const char* path, uint32_t heapCategory, uint32_t loadMode) : CFileBase(path, heapCategory, loadMode, 0) {}
 
-    // The text of a column of an item's record, null when the item or column has none. Minimal for now (game
-    // data files and loaders): the table's records are not read; the texts are those a caller installed in
+    // The text of a column of an item's record, null when the item or column has none: the text installed in
     // TextsStandIn (row = item id, then column).
     const char* GetText(uint32_t column, uint32_t item) const {
         if (TextsStandIn == nullptr || item >= TextRowsStandIn || column >= kTextColumnsStandIn) return nullptr;
         return TextsStandIn[item * kTextColumnsStandIn + column];
     }
-    // Writes the path of an item's icon picture; 0 when the item has none. Minimal for now (game data files
-    // and loaders): the paths are those a caller installed in IconPathsStandIn (index = item id).
+    // Writes the path of an item's icon picture; 0 when the item has none: the path installed in
+    // IconPathsStandIn (index = item id).
     static int32_t FormatIconPath(char* out, size_t size, uint16_t item) {
         if (out == nullptr || size == 0 || IconPathsStandIn == nullptr || item >= IconPathCountStandIn) return 0;
         const char* p = IconPathsStandIn[item];

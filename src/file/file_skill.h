@@ -5,9 +5,10 @@
 
 #include "src/file/file_base.h"
 
-// Minimal for now: the file is read and kept; which skills are learnt is a bit table that the story flags
-// (or a test) set, not yet read through the file's skill records, which wait on the story flags and missions
-// (subsystem 30).
+// The file is read and kept, but the layout of its skill records (the story-flag pair that marks each skill
+// learnt for a protagonist) is not recorded anywhere, so they are not read: which skills are learnt is this
+// bit table, which SetLearnt fills. Unlocking every skill clears it (ResetLearnt) and then raises the skill
+// flag groups of the scenario state, which this table cannot map back to skill numbers.
 class CFileSkill : public CFileBase {
 public:
     CFileSkill(const char* path, uint32_t heapCategory, uint32_t loadMode) : CFileBase(path, heapCategory, loadMode, 0) {}

@@ -5,13 +5,14 @@
 
 #include "src/file/file_base.h"
 
-// Minimal for now: the file is read and kept, but its rows are not laid out anywhere we know, so applying a
-// stage's accessories only records the stage they were asked for.
+// The file is read and kept, but the layout of its rows (the stage, the edition columns and the accessory
+// each names) is not recorded anywhere, so applying a stage's accessories dresses no one: it records the
+// stage they were asked for.
 class CFileWdraccessory : public CFileBase {
 public:
     CFileWdraccessory(const char* path, uint32_t heapCategory, uint32_t loadMode) : CFileBase(path, heapCategory, loadMode, 0) {}
-    // Dresses the characters of the stage with its accessory rows; nothing for stage -1. Minimal for now:
-    // the rows are not read yet, the stage last asked for is kept.
+    // Dresses the characters of the stage with its accessory rows (none are read, see above); nothing for
+    // stage -1. The stage last asked for is kept.
     void ApplyStageAccessories(int32_t stage) {
         if (stage != -1) appliedStage = stage;
     }

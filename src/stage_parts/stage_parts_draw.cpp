@@ -3,6 +3,7 @@
 #include "engine/gs/gs_render.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/transform_state.h"
+#include "engine/model/material_state.h"
 #include "src/light_manager/light_manager.h"
 #include "src/scene/shadow_map.h"
 
@@ -14,7 +15,6 @@ struct ThreadState {
     void* user = nullptr;
     int32_t shadowA = 0;
     int32_t shadowB = 0;
-    int32_t colorWrite = 0;
 };
 
 ThreadState& State() {
@@ -46,9 +46,8 @@ void StagePartsSetBlendMode(int32_t mode) {
 }
 
 void StagePartsSetColorWriteMode(int32_t mode) {
-    // Minimal for now: waits on the render context's colour-write state (subsystem 6, which has none yet);
-    // the mode is kept per thread.
-    stage_parts_draw_state::State().colorWrite = mode;
+    // The mode field of the thread's render state (the low nibble of its depth-stencil control byte).
+    vqd::gs_mesh_set_depth(mode);
     StagePartsTraceEvent("colorwrite", mode);
 }
 

@@ -8,7 +8,8 @@
 
 void StagePartsSetWorldMatrix(const float matrix[4][4]);
 void StagePartsSetBlendMode(int32_t mode);
-// 0 is the thread's default colour-write mode.
+// The thread's colour-write mode: the mode field of its render state (0 the default, 1-3 for the
+// translucent and glare material groups).
 void StagePartsSetColorWriteMode(int32_t mode);
 // Sets the two shadow-map values of the current context and applies them, only when they differ.
 void StagePartsSetShadowValues(int32_t a, int32_t b);

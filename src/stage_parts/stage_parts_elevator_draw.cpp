@@ -21,7 +21,6 @@ namespace stage_parts_own_draw {
 struct ThreadValues {
     float colour[4] = {0, 0, 0, 0};
     float pair[2] = {0, 0};
-    uint32_t renderFlags = 0;
 };
 
 ThreadValues& Values() {
@@ -211,12 +210,20 @@ void StagePartsSetDrawPair(float a, float b) {
 }
 
 void StagePartsSetRenderFlags(uint32_t set, uint32_t clear) {
-    uint32_t& flags = stage_parts_own_draw::Values().renderFlags;
-    flags = (flags | set) & ~clear;
-    StagePartsTraceEvent("renderflags", int32_t(flags));
+    vqd::render_context* c = vqd::gs_current_render_context();
+    const uint32_t before = c != nullptr ? c->draw_params[1] : 0;
+    const uint32_t after = (before | set) & ~clear;
+    if (c != nullptr && after != before) {
+        c->draw_params[1] = after;
+        c->dirty |= 1u << vqd::kDirtyDrawParams;
+    }
+    StagePartsTraceEvent("renderflags", int32_t(after));
 }
 
-uint32_t StagePartsGetRenderFlags() { return stage_parts_own_draw::Values().renderFlags; }
+uint32_t StagePartsGetRenderFlags() {
+    const vqd::render_context* c = vqd::gs_current_render_context();
+    return c != nullptr ? c->draw_params[1] : 0;
+}
 
 int32_t StagePartsFindNearestLights(const float position[4], uint16_t ids[2]) {
     ids[0] = ids[1] = 0xFFFF;

@@ -86,10 +86,12 @@ void StagePartsDrawOpaqueLuminance(IStagePartMesh* mesh);
 void StagePartsDrawTranslucentLuminance(IStagePartMesh* mesh, int32_t blend);
 
 // The per-draw colour constant (RGBA), the per-draw pair and the render flags of the calling thread's draws.
-// The colour constant goes into the calling thread's render context (flagged changed for the next draw).
-// Minimal for now: waits on the render context's per-draw pair and shader flag word (subsystem 6, which
-// has neither yet); those are kept per thread. All three are reported to the draw trace as "colour", "pair"
-// and "renderflags".
+// The colour constant goes into the calling thread's render context (flagged changed for the next draw); the
+// render flags are the context's shader flag word (the second word of its per-draw parameter block: bit
+// 0x10 selects the shaders' second variant, bit 3 is the shadow map's), flagged changed when they change;
+// without a render context there is nothing to set and the flags read 0. The render context keeps no such
+// pair (no field of it, and no shader constant it uploads, carries one), so the pair is only kept per thread.
+// All three are reported to the draw trace as "colour", "pair" and "renderflags".
 void StagePartsSetColourConstant(const float colour[4]);
 void StagePartsGetColourConstant(float out[4]);
 void StagePartsSetDrawPair(float a, float b);

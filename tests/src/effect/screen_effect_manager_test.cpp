@@ -5,12 +5,15 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "port/ao_composite.h"
 #include "port/graphics_settings.h"
 #include "src/action/action_manager.h"
 #include "src/action/framework_actions.h"
 #include "src/effect/effect_file_manager.h"
+#include "src/msg/language_index.h"
 #include "src/mission/mission_flags.h"
 #include "src/scene/scene_coverage.h"
 #include "src/render_target/render_target.h"
@@ -18,6 +21,8 @@
 #include "src/scene/shadow_map.h"
 #include "src/stage/stage_action.h"
 #include "tests/support/ccr_block_writer.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/layout_tex_writer.h"
 #include "tests/support/drawn_quads.h"
 #include "tests/support/recording_context.h"
 #include "tests/support/effect_element_writer.h"
@@ -435,6 +440,57 @@ TEST(ColorCorrectApply, HlsDoesNotAnimateDuringAHeatActionButTheOtherGroupsDo) {
     EXPECT_FLOAT_EQ(cc.working.tone[0].gamma[0], 1.0f);  // tone groups were not selected
 }
 
+// The ambient-occlusion settings of one case, put back afterwards.
+class AoComposite : public ::testing::Test {
+protected:
+    void TearDown() override { Set(0, 0, 0, 0); }
+    static void Set(uint8_t available, int32_t quality, uint8_t wanted, int32_t glow) {
+        Brix::AmbientOcclusionAvailable = available;
+        Brix::graphics_settings::instance().set_ssao_quality(quality, false);
+        Brix::SceneAmbientOcclusionSwitch = wanted;
+        AoCompositeGlowFlag() = glow;
+    }
+};
+
+TEST_F(AoComposite, TheGlowAndTheGradingReadTheKeptImageOnlyWhileOcclusionIsComposited) {
+    struct Case {
+        uint8_t available;
+        int32_t quality;
+        uint8_t wanted;
+        int32_t glow;
+        bool composite;
+    };
+    const Case cases[] = {
+        {1, 1, 1, 1, true},
+        {0, 1, 1, 1, false},  // the backend has no occlusion
+        {1, 0, 1, 1, false},  // switched off in the settings
+        {1, 1, 0, 1, false},  // the current screen effect does not want it
+        {1, 1, 1, 0, false},  // the glow is quiet
+    };
+    for (const Case& c : cases) {
+        Set(c.available, c.quality, c.wanted, c.glow);
+        EXPECT_EQ(IsAoComposite(), c.composite) << int(c.available) << c.quality << int(c.wanted) << c.glow;
+        EXPECT_EQ(CScreenEffectColorCorrect::GradingFallbackSource(), c.composite ? 6 : 40);
+        CScreenEffectColorCorrect cc;
+        cc.glowActive = c.glow;
+        EXPECT_EQ(cc.GlowSource(), c.glow == 0 ? 12 : (c.composite ? 6 : 40));
+    }
+}
+
+TEST_F(AoComposite, TheGlowPublishesWhetherItIsActive) {
+    Set(1, 1, 1, 0);
+    zelk_test::recording_context rec;
+    CScreenEffectColorCorrect cc;
+    cc.glowActive = 1;
+    cc.DrawGlow();
+    EXPECT_EQ(AoCompositeGlowFlag(), 1);
+    EXPECT_TRUE(IsAoComposite());
+    cc.glowActive = 0;
+    cc.DrawGlow();
+    EXPECT_EQ(AoCompositeGlowFlag(), 0);
+    EXPECT_FALSE(IsAoComposite());
+}
+
 TEST(ScreenMask, CoordinatesUndoTheMasksPlacementAndStayFiniteForAZeroScale) {
     struct Case {
         ScreenMask mask;
@@ -545,6 +601,48 @@ TEST_F(ScreenEffectDraws, LowPictureColumnsDrawInPassTwentyTwoAndHighOnesInPassT
         EXPECT_NEAR(quads[0].width(), 1600.0f, 0.5f) << c.pass;  // 1280 x 1.25
         EXPECT_EQ(quads[0].colour[0] >> 24, 255u);
     }
+}
+
+// Outside the three Asian languages the pictures numbered 0 to 14 by their texture's name (from its third
+// character on) take the fixed caption placement whatever their record says.
+TEST_F(ScreenEffectDraws, NumberedCaptionPicturesTakeTheCaptionPlacementByTheirTexturesName) {
+    zelk_test::ScopedGraphics graphics;
+    CEffectFileManager named;
+    EffectFileManagerSlot() = &named;
+    const int savedLanguage = GetLanguageIndex();
+    SetLanguageIndex(3);
+    struct Case {
+        const char* path;
+        float width;
+    };
+    const Case cases[] = {
+        {"data/effect/2d_en/2d05.dds", 1024.0f},  // 819.2 x 1.25
+        {"data/effect/2d_en/2d14.dds", 1024.0f},
+        {"data/effect/2d_en/2d15.dds", 1600.0f},  // the record's own 1280
+        {"data/effect/2d_en/2dxx.dds", 1600.0f},  // no number
+    };
+    const std::string dds = zelk_test::small_dds(3);
+    int32_t column = 1;
+    for (const Case& c : cases) {
+        named.StoreData(18, column, dds.data(), uint32_t(dds.size()), c.path, false);
+        ASSERT_TRUE(named.IsLoaded(18, column)) << c.path;
+        DispParams p;
+        p.texture = column;
+        ASSERT_GE(manager.RequestStatic(kScreenEffect2dDisp, &p), 0);
+        manager.Update();
+        manager.LateUpdate();
+        zelk_test::recording_context rec;
+        SceneCameras.currentPass = 22;
+        manager.Draw2dDisp();
+        const auto quads = zelk_test::immediate_quads(rec);
+        ASSERT_EQ(quads.size(), 1u) << c.path;
+        EXPECT_NEAR(quads[0].width(), c.width, 0.5f) << c.path;
+        manager.StopAll(kScreenEffect2dDisp);
+        manager.Update();
+        ++column;
+    }
+    SetLanguageIndex(savedLanguage);
+    EffectFileManagerSlot() = &files;
 }
 
 TEST_F(ScreenEffectDraws, PictureAlphaFollowsTheWeightAndOnlyLoadedPicturesDraw) {

@@ -13,6 +13,7 @@
 #include "src/effect/entity_highlight.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_pickup_queries.h"
+#include "src/fighter/fighter_records.h"
 #include "src/menu/item_give.h"
 #include "src/menu/item_name_lookup.h"
 #include "src/mission/mission_flags.h"
@@ -142,6 +143,30 @@ TEST_F(Proximity, DuringAChaseThePlayerCollectsByTouchWithinTheRadius) {
     object.SetPosition(EntityVec4{0.1f, 0, 0, 1});
     object.UpdateTouchPickup();
     EXPECT_EQ(player.pickUpTarget, -1);
+}
+
+TEST_F(Proximity, DuringAChaseATouchPickupFillsThePlayersChaseGaugeBySixtyPerUnit) {
+    Chase();
+    FighterStatusRecord status{};
+    status.chaseStaminaMax = 900;
+    status.chaseStamina = 100;
+    player.status = &status;
+    ArmsParameter row{};
+    row.object_class = 9;  // a touch pick-up
+    row.class_params[0] = 3;
+    for (int32_t& e : row.effect_ids) e = -1;
+    object.param = &row;
+    player.SetPosition(EntityVec4{0, 0, 0, 1});
+    object.SetPosition(EntityVec4{0.3f, 0.5f, 0, 1});
+    object.UpdateTouchPickup();
+    EXPECT_EQ(player.GetChaseStamina(), 280);
+    // The gauge stops at its maximum; a full gauge is not changed.
+    status.chaseStamina = 850;
+    object.UpdateTouchPickup();
+    EXPECT_EQ(player.GetChaseStamina(), 900);
+    EXPECT_EQ(FighterAddToChaseMeter(&player, 60), 0);
+    EXPECT_EQ(player.GetChaseStamina(), 900);
+    player.status = nullptr;
 }
 
 TEST_F(Proximity, InFreeRoamAFullBagLeavesTheObjectAndSaysSo) {
