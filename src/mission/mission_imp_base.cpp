@@ -63,6 +63,15 @@ void CMissionImpBase::SnapGauges() {
         if (CGaugeBase* gauge = gauges->GetGauge(n)) gauge->Snap();
 }
 
+void CMissionImpBase::RestoreChosenPlayLevel() {
+    if (g_pSaveData != nullptr) g_pSaveData->SetDifficulty(g_pSaveData->GetChosenPlayLevel());
+}
+
+void CMissionImpBase::ReleaseMotionArchives(std::initializer_list<int32_t> archives) {
+    if (m_command == nullptr) return;
+    for (int32_t archive : archives) m_command->ReleaseMotionArchive(archive);
+}
+
 bool CMissionImpBase::IsNoContinue() const {
     return g_pSaveData != nullptr && g_pSaveData->GetChosenPlayLevel() == kNoContinuePlayLevel;
 }
