@@ -57,10 +57,7 @@ void CMissionImpBase::CountRetry(bool counted, bool lowered) {
 }
 
 void CMissionImpBase::SnapGauges() {
-    auto* gauges = dynamic_cast<CActionGaugeManager*>(GetActionById(kGaugeManagerActionId));
-    if (gauges == nullptr) return;
-    for (int32_t n = 0; n < kGaugeCount; ++n)
-        if (CGaugeBase* gauge = gauges->GetGauge(n)) gauge->Snap();
+    if (auto* gauges = dynamic_cast<CActionGaugeManager*>(GetActionById(kGaugeManagerActionId))) gauges->SnapAll();
 }
 
 void CMissionImpBase::RestoreChosenPlayLevel() {
