@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-class CSEObj;
+#include "src/cse/layout.h"
 
-// (object index x 65,536) + node number.
-constexpr uint32_t PauseNodeId(int32_t object, uint32_t node) { return uint32_t(object) << 16 | node; }
+// A node of an object's first top-level sibling.
+constexpr uint32_t PauseNodeId(int32_t object, uint32_t node) { return CseNodeId(uint32_t(object), 0, node); }
 // Evaluates the object and writes the node's screen position; false (out untouched in meaning) for a missing
 // object or node.
 bool PauseNodePosition(CSEObj* o, uint32_t node, float out[2]);

@@ -39,6 +39,7 @@
 #include "src/motion/human_motion.h"
 #include "src/motion/look_solver.h"
 #include "src/motion/motion_manager.h"
+#include "src/motion/solver_math.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_camera.h"
 #include "src/msg/scenario_state.h"
@@ -121,7 +122,7 @@ bool PresBoneIndexWorld(Human* human, int32_t bone, float out[16]) {
     const float (*bones)[16] = g_HumanMotionServices.boneMatrices(motion, &count);
     const float* world = motion->GetWorldMatrix();
     if (bones == nullptr || world == nullptr || uint32_t(bone) >= count) return false;
-    CabaretMultiplyFrames(bones[bone], world, out);
+    Motion::solver_math::MatrixMul(out, bones[bone], world);
     return true;
 }
 
@@ -772,17 +773,6 @@ bool CabaretBoneWorld(Human* human, const char* boneName, float out[16]) {
     return PresBoneIndexWorld(human, human->m_motion->FindBone(MakeNameKey(key, boneName)), out);
 }
 
-void CabaretMultiplyFrames(const float a[16], const float b[16], float out[16]) {
-    float r[16];
-    for (int32_t i = 0; i < 4; ++i)
-        for (int32_t j = 0; j < 4; ++j) {
-            float v = 0.0f;
-            for (int32_t k = 0; k < 4; ++k) v += a[4 * i + k] * b[4 * k + j];
-            r[4 * i + j] = v;
-        }
-    std::memcpy(out, r, sizeof r);
-}
-
 void CabaretNormaliseFrame(float m[16]) {
     for (int32_t row = 0; row < 3; ++row) {
         float* r = m + 4 * row;
@@ -819,7 +809,7 @@ bool HeldFrame(CActCabaretManager& m, int32_t role, CabaretActorBone bone, Cabar
     float frame[16];
     if (!PresActorBoneWorld(m, role, PresActor(m, role), bone, frame)) return false;
     const ArmsMatrix& offset = GetReactiveObjectMatrix(HeldPropKind(m.presentation, prop), column, 0);
-    CabaretMultiplyFrames(&offset[0][0], frame, out);
+    Motion::solver_math::MatrixMul(out, &offset[0][0], frame);
     return true;
 }
 
