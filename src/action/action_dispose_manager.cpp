@@ -547,9 +547,7 @@ void CActionDisposeManager::ResetForBattle() {
 
 int32_t CActionDisposeManager::QueuePlayerSlot() {
     FighterSpawnRecord record = ToSpawnRecord(*GetPlayerRecord());
-    bool anyKey = false;
-    for (uint8_t b : playerSlot.modelKey) anyKey = anyKey || b != 0;
-    if (anyKey) std::memcpy(record.modelKey, playerSlot.modelKey, sizeof record.modelKey);
+    if (IsNameKeySet(playerSlot.modelKey)) std::memcpy(record.modelKey, playerSlot.modelKey, sizeof record.modelKey);
     std::memcpy(record.subName, playerSlot.label, sizeof record.subName);
     record.subName[sizeof record.subName - 1] = '\0';
     if (playerSlot.placed != 0) {

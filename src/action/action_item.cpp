@@ -12,6 +12,7 @@
 #include "src/menu/item_get_window.h"
 #include "src/menu/item_small_windows.h"
 #include "src/menu/item_window.h"
+#include "src/pause/pause_layout.h"
 #include "src/action/action_message.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
@@ -165,7 +166,7 @@ void CActionItemWindow::PlaceCursor() {
     cursor->SetHidden(focus != 0 ? 0 : 1);
     float at[2] = {};
     const uint32_t node = kFirstCellNode + uint32_t(row * kColumns + column);
-    if (focus != 0 && ItemWindowNodePosition(m_layout.Obj(kGridObject), CseNodeId(0, 0, node), at))
+    if (focus != 0 && PauseNodePosition(m_layout.Obj(kGridObject), CseNodeId(0, 0, node), at))
         cursor->SetPosition(at[0], at[1]);
 }
 
@@ -176,7 +177,7 @@ void CActionItemWindow::Draw() {
     CSEObj* grid = m_layout.Obj(kGridObject);
     for (int32_t cell = 0; cell < kCells; ++cell) {
         float at[2] = {};
-        if (m_cellItems[cell] != 0 && ItemWindowNodePosition(grid, CseNodeId(0, 0, kFirstCellNode + uint32_t(cell)), at))
+        if (m_cellItems[cell] != 0 && PauseNodePosition(grid, CseNodeId(0, 0, kFirstCellNode + uint32_t(cell)), at))
             m_icons[cell].Draw(at[0], at[1], kIconSize, kIconPriority);
     }
     if (focus == 0 || g_pFont == nullptr) return;
@@ -376,7 +377,7 @@ void CActionItemGetWindow::Update() {
 void CActionItemGetWindow::Draw() {
     if (!m_open || !m_layout.IsBuilt()) return;
     float at[2] = {};
-    if (ItemWindowNodePosition(m_layout.Obj(kPanelObject), CseNodeId(0, 0, kIconNode), at))
+    if (PauseNodePosition(m_layout.Obj(kPanelObject), CseNodeId(0, 0, kIconNode), at))
         m_icon.Draw(at[0], at[1], kIconSize, kIconPriority);
     m_layout.Print(kPanelObject, CseNodeId(0, 0, kNameNode), m_text);
     if (!m_countShown) return;

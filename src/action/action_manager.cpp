@@ -24,6 +24,8 @@
 
 CActionManager* g_pActionManager = nullptr;
 
+bool IsVoiceGameMode() { return g_pActionManager != nullptr && g_pActionManager->m_gameMode == kVoiceGameMode; }
+
 // The manager's listener of input slot 0: attaching it makes it the slot's reader.
 class CActionManager::InputListener : public CSIXAXISListener {
 public:

@@ -23,6 +23,7 @@ constexpr int32_t kSpeedStackTop = 31;
 constexpr int32_t kModeStackSize = 16;
 constexpr int32_t kTimeGroupCount = 5;
 constexpr uint32_t kModePop = 0x7FFFFFFD;  // a mode request that pops
+constexpr uint32_t kVoiceGameMode = 15;    // voiced talk: the story's spoken scenes
 constexpr int32_t kSpeedPop = -1;          // a speed request that pops
 constexpr uint32_t kPauseLikeModes = 0x61018;      // modes 3, 4, 12, 17, 18
 constexpr uint32_t kSystemPauseStateMask = 0x1FE;
@@ -247,6 +248,8 @@ private:
 
 // The one action manager; null before game initialisation creates it.
 extern CActionManager* g_pActionManager;
+// The action manager runs in game mode 15 (voiced talk); false without a manager.
+bool IsVoiceGameMode();
 
 // Frame-rate ratio (frames per second / 60) and its inverse, published by the timing step.
 extern float g_FrameRateRatio;

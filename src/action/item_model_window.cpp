@@ -54,19 +54,6 @@ const int32_t kCraneViewItems[CActionItemModelWindow::kCranePrizes] = {
 
 void Cue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, kCueCategory); }
 
-// A two-deep matrix stack over a local array, for building one placement with the stack's operations.
-class PlacementStack : public vqd::cmm_matrix_stack {
-public:
-    PlacementStack() {
-        base = top = m_rows[0];
-        capacity = 2;
-        load_identity();
-    }
-
-private:
-    float m_rows[2][16] = {};
-};
-
 }  // namespace item_model_window
 }  // namespace
 
@@ -122,7 +109,7 @@ void CActionItemModelWindow::ModelPlacement(const float sphere[4], int32_t yaw, 
     const float distance = radius * kViewMargin / std::sin(halfFov);
     // Applied to a vertex last to first: centred on the sphere, turned by heading, then pitch, then pushed
     // down the camera's view (-z).
-    PlacementStack s;
+    vqd::t_matrix_stack<2> s;
     s.translate(0.0f, 0.0f, -distance);
     s.rotate_x16(pitch);
     s.rotate_y16(yaw);

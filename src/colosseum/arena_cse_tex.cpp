@@ -7,6 +7,7 @@
 #include "src/msg/language_index.h"
 #include "src/colosseum/arena_records.h"
 #include "src/colosseum/arena_state.h"
+#include "src/colosseum/arena_texts.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/effect/effect_discoball.h"
@@ -31,21 +32,18 @@ constexpr const char* kPictures[12] = {
     "2d_mn_col_heat.dds",     "2d_mn_col_bleak.dds",  "2d_mn_col_street.dds",   "2d_mn_col_exisivision.dds"};
 constexpr int32_t kTitleMatchName = 0;
 
-const char* Safe(const char* t) { return t != nullptr ? t : ""; }
-
 CActionStage* Stage() { return dynamic_cast<CActionStage*>(GetActionById(kStageActionId)); }
 
 }  // namespace arena_cse_tex
 }  // namespace
 
 ArenaTournamentTitle GetArenaTournamentTitle(int32_t kind, bool allStar) {
-    using arena_cse_tex::Safe;
     if (allStar) {
         const bool single = kind == 30;
-        return {single ? "2d_mn_col_dlc_allstar.dds" : "2d_mn_col_dlc_allstartag.dds", Safe(FighterAllStarTournamentTexts[single ? 0 : 1]), false};
+        return {single ? "2d_mn_col_dlc_allstar.dds" : "2d_mn_col_dlc_allstartag.dds", ArenaTextOrEmpty(FighterAllStarTournamentTexts[single ? 0 : 1]), false};
     }
-    if (kind >= 1 && kind <= 12) return {arena_cse_tex::kPictures[kind - 1], Safe(FighterTournamentNameTexts[kind]), false};
-    return {"2d_mn_col_titlematch.dds", Safe(FighterTournamentNameTexts[arena_cse_tex::kTitleMatchName]), true};
+    if (kind >= 1 && kind <= 12) return {arena_cse_tex::kPictures[kind - 1], ArenaTextOrEmpty(FighterTournamentNameTexts[kind]), false};
+    return {"2d_mn_col_titlematch.dds", ArenaTextOrEmpty(FighterTournamentNameTexts[arena_cse_tex::kTitleMatchName]), true};
 }
 
 CActionTougijyoCseTex::CActionTougijyoCseTex(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
@@ -98,7 +96,7 @@ void CActionTougijyoCseTex::SetTournament(int32_t k) {
     kind = k;
     const ArenaTournamentTitle title = GetArenaTournamentTitle(k, IsArenaAllStar());
     titleMatch = title.titleMatch;
-    std::snprintf(caption, sizeof caption, "%s\n%s", title.name, arena_cse_tex::Safe(ArenaRoundTexts[titleMatch ? 2 : round]));
+    std::snprintf(caption, sizeof caption, "%s\n%s", title.name, ArenaTextOrEmpty(ArenaRoundTexts[titleMatch ? 2 : round]));
     char path[260];
     std::snprintf(path, sizeof path, "data/2d/cse/caption/%s", title.picture);
     delete picture;

@@ -178,6 +178,11 @@ void ArenaFighterPreview::Spawn(int32_t row, bool second, bool facing) {
     const int32_t taken = testSlotB ? fighterB : (second ? fighterB : fighterA);
     if (taken >= 0) return;
     (second ? rowB : rowA) = row;
+    if (!second) {
+        // A new figure A: its idle is looked up afresh and given to it even where it is the last figure's.
+        idleSetA = -1;
+        idleLookupRow = INT32_MIN;
+    }
     const FighterSpawnRecord r = BuildArenaPreviewRecord(table, row, second, facing);
     fov = kPreviewFov;
     nearPlane = -r.position[2] - 3.0f;
@@ -221,7 +226,11 @@ int32_t ArenaFighterPreview::Update(bool pair, uint32_t held, uint32_t pressed, 
     const int32_t shownRow = row >= 0 ? row : rowA;
     Motion::HumanMotion* motionA = a != nullptr ? a->m_motion : nullptr;
     if (!pair && motionA != nullptr) {
-        const int32_t idle = FindMotionSet(kPreviewIdleColumn, shownRow);
+        if (shownRow != idleLookupRow || idleLookupSet == -1) {
+            idleLookupSet = FindMotionSet(kPreviewIdleColumn, shownRow);
+            idleLookupRow = shownRow;
+        }
+        const int32_t idle = idleLookupSet;
         if (idle >= 0 && idle != INT32_MAX && idle != idleSetA) {
             idleSetA = idle;
             motionA->SetActionSet(idle);

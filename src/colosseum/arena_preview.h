@@ -76,6 +76,9 @@ public:
     int32_t fadeFrames = 0;
     uint16_t headingA = 0, headingB = 0;  // the figures' headings: the turns given to their motions, summed
     int32_t idleSetA = -1;                // the idle motion set given to figure A (-1 none yet)
+    // Figure A's idle set as last looked up, and the row it was looked up for (INT32_MIN none): the name is
+    // searched again only for another row or another figure, or while the motion-set file has not answered.
+    int32_t idleLookupRow = INT32_MIN, idleLookupSet = -1;
     float yA = 0.0f, yB = 0.0f;           // the figures' height-based y, where the draw places them
     bool testSlotB = false;
     int32_t compositeParam = 0;  // the material parameter of the last composite: 1 the fought look

@@ -7,5 +7,7 @@
 #include <cstdint>
 
 const char* ArenaGameText(int32_t slot);
+// A text, or the empty text for none.
+inline const char* ArenaTextOrEmpty(const char* text) { return text != nullptr ? text : ""; }
 // The fixed title line of the first protagonist (he has no fame title of his own).
 const char* ArenaFirstProtagonistEpithet();

@@ -11,6 +11,7 @@
 #include "src/colosseum/arena_records.h"
 #include "src/colosseum/arena_state.h"
 #include "src/colosseum/ft_status.h"
+#include "src/colosseum/arena_texts.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/msg_params.h"
@@ -37,16 +38,14 @@ constexpr float kWindowItemPitch = 40.0f;
 
 constexpr uint32_t Node(uint32_t object, uint32_t node) { return object << 16 | node; }
 
-const char* Safe(const char* t) { return t != nullptr ? t : ""; }
-
 const char* Cell(const CFileTougijyoTable* t, uint32_t column, uint32_t row) {
-    return Safe(t != nullptr ? t->GetCell(column, row) : nullptr);
+    return ArenaTextOrEmpty(t != nullptr ? t->GetCell(column, row) : nullptr);
 }
 
 void Print(CSEObj* object, uint32_t node, const char* text) {
     if (object == nullptr || g_pFont == nullptr) return;
     object->SetupFontFromNode(node, 0);
-    g_pFont->Printf("%s", Safe(text));
+    g_pFont->Printf("%s", ArenaTextOrEmpty(text));
 }
 
 // A table cell that holds a number format: filled with the number, never used as the format itself.
@@ -351,7 +350,7 @@ void CActionColosseumSelect::OpenWeaponWindow() {
     const float top = kWindowY - kWindowItemPitch * float(m_weaponCount - 1) * 0.5f;
     for (int32_t i = 0; i < m_weaponCount; ++i) {
         const int32_t kind = m_weapons[i];
-        m_window->SetItem(i, kWindowX, top + kWindowItemPitch * float(i), 0, kind >= 0 && kind < 5 ? Safe(ArenaWeaponNameTexts[kind]) : "", i);
+        m_window->SetItem(i, kWindowX, top + kWindowItemPitch * float(i), 0, kind >= 0 && kind < 5 ? ArenaTextOrEmpty(ArenaWeaponNameTexts[kind]) : "", i);
     }
     m_window->SetCursor(m_weaponCursor);
     Hide(m_objects[1]);

@@ -291,6 +291,8 @@ CRenderTexture* CCSEObjAll::MakeRenderTexture() {
     // A texture the device refused keeps colour id -1: the objects still leave the screen, and nothing is
     // drawn into it.
     m_texture = new CRenderTexture(width, height, kRenderTargetFormat, 0, 1, name);
+    m_quadRecords.resize(layout_system::kTextureQuads * vqd::kBatchListRecordBytes);
+    m_drawOrder.reserve(m_objects.size());
     for (CSEObj* o : m_objects) {
         o->SetManualUpdate(1);
         o->SetDrawnToTexture(1);
@@ -301,13 +303,17 @@ CRenderTexture* CCSEObjAll::MakeRenderTexture() {
 void CCSEObjAll::DrawToRenderTexture() {
     vqd::render_context* c = vqd::gs_current_render_context();
     if (m_texture == nullptr || m_texture->m_colourId < 0 || c == nullptr) return;
-    std::vector<uint8_t> buffer(layout_system::kTextureQuads * vqd::kBatchListRecordBytes);
-    vqd::cgs_sprite_list list{buffer.data(), nullptr, uint32_t(buffer.size()), 0, 0};
-    std::vector<const CSEObj*> order(m_objects.begin(), m_objects.end());
-    std::stable_sort(order.begin(), order.end(), [](const CSEObj* a, const CSEObj* b) { return a->m_order < b->m_order; });
+    vqd::cgs_sprite_list list{m_quadRecords.data(), nullptr, uint32_t(m_quadRecords.size()), 0, 0};
+    // Owners may change the order values between frames; equal values keep the layout's own order, which is
+    // the objects' index order (a plain sort on both keys needs no scratch memory, unlike a stable one).
+    m_drawOrder.assign(m_objects.begin(), m_objects.end());
+    std::sort(m_drawOrder.begin(), m_drawOrder.end(), [](const CSEObj* a, const CSEObj* b) {
+        if (a->m_order != b->m_order) return a->m_order < b->m_order;
+        return a->GetIndex() < b->GetIndex();
+    });
     cse_system::g_QuadRedirect = &list;
-    for (const CSEObj* o : order)
-        if (o != nullptr && !o->IsHidden()) o->QueueQuads(true);
+    for (const CSEObj* o : m_drawOrder)
+        if (!o->IsHidden()) o->QueueQuads(true);
     cse_system::g_QuadRedirect = nullptr;
     const uint64_t previous = c->bound_target_key;
     vqd::gs_bind_render_target(m_texture->m_colourId, 0);

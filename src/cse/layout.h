@@ -271,6 +271,10 @@ private:
     bool m_built = false;
     std::vector<CSEObj*> m_objects;
     CRenderTexture* m_texture = nullptr;
+    // The texture draw's quad records and its objects in drawing order: sized once with the texture, so a
+    // frame's draw allocates nothing.
+    std::vector<uint8_t> m_quadRecords;
+    std::vector<const CSEObj*> m_drawOrder;
 };
 
 // ---- the layout system

@@ -480,7 +480,4 @@ bool Fighter::IsPathBlocked(const float offset[3]) {
     return IsFighterLineBlocked(from, to, 1);
 }
 
-int32_t Fighter::IsInEventMode() const {
-    constexpr uint32_t kEventGameMode = 15;
-    return g_pActionManager != nullptr && g_pActionManager->m_gameMode == kEventGameMode ? 1 : 0;
-}
+int32_t Fighter::IsInEventMode() const { return IsVoiceGameMode() ? 1 : 0; }

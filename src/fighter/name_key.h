@@ -29,6 +29,13 @@ inline uint8_t* MakeNameKey(uint8_t key[32], const char* name) {
     return key;
 }
 
+// Whether a key has any byte set (the all-zero key names nothing).
+inline bool IsNameKeySet(const uint8_t key[32]) {
+    for (uint32_t i = 0; i < kNameKeyBytes; ++i)
+        if (key[i] != 0) return true;
+    return false;
+}
+
 // Orders two keys: by their 16-bit sums as unsigned numbers, then by all 32 bytes in unsigned byte order.
 // Negative, 0 or positive.
 inline int32_t CompareNameKeys(const uint8_t a[32], const uint8_t b[32]) {

@@ -138,8 +138,13 @@ void CActionGaugeManager::EnterIdle() {
 void CActionGaugeManager::EnterFight() {
     m_state = 2;
     m_running = true;
-    for (CGaugeBase* g : m_gauges) g->Snap();
+    SnapAll();
     ShowGaugeManager(1, 0);
+}
+
+void CActionGaugeManager::SnapAll() {
+    for (CGaugeBase* g : m_gauges)
+        if (g != nullptr) g->Snap();
 }
 
 void CActionGaugeManager::ShowGaugeManager(int32_t show, int32_t force) {

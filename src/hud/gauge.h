@@ -105,6 +105,8 @@ public:
     void EnterIdle();
     // The fight runs (state 2): the gauges follow and show.
     void EnterFight();
+    // Every gauge shows its current value at once.
+    void SnapAll();
     // A previewed change of gauge 1 or 2 (flag 1 the chosen amount, 0 the cursor's); 0 clears it.
     void SetGaugePreview(int32_t gauge, float amount, int32_t flag);
     void SetGaugesAllowed(bool allowed) { m_allowed = allowed; }

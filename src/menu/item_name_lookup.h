@@ -7,6 +7,7 @@
 
 #include "src/item_inventory.h"
 #include "src/menu/action_item.h"
+#include "src/reactive_object/kind_key.h"
 
 // The item a fighter's held-item name stands for: the first item id 0-1177 whose weapon-record name
 // (item-table column 28) equals the name in the weapon records' key form, the first 15 characters upper-cased
@@ -14,18 +15,13 @@
 // display name (GetItemName) is what the item action's name display shows.
 inline uint16_t FindItemByName(const char* name) {
     if (name == nullptr || name[0] == '\0') return kItemIdNone;
-    auto key = [](const char* text, char out[16]) {
-        std::memset(out, 0, 16);
-        for (int i = 0; i < 15 && text[i] != '\0'; ++i)
-            out[i] = (text[i] >= 'a' && text[i] <= 'z') ? char(text[i] - 'a' + 'A') : text[i];
-    };
-    char wanted[16];
-    key(name, wanted);
+    uint8_t wanted[16];
+    MakeUpperNameKey16(name, wanted);
     for (uint16_t id = 0; id < kItemIdSearchEnd; ++id) {
         const char* record = GetItemText(kItemColWeaponRecord, id);
         if (record == nullptr || record[0] == '\0') continue;
-        char have[16];
-        key(record, have);
+        uint8_t have[16];
+        MakeUpperNameKey16(record, have);
         if (std::memcmp(have, wanted, 16) == 0) return id;
     }
     return kItemIdNone;

@@ -112,10 +112,3 @@ private:
     CSprite m_sprite;
 };
 
-// The screen position of a node of a built object after an evaluation; false without the object.
-inline bool ItemWindowNodePosition(CSEObj* object, uint32_t node, float* xy) {
-    if (object == nullptr) return false;
-    object->AttachNodePosition(node, xy, 1);
-    object->Evaluate();
-    return true;
-}

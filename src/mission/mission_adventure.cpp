@@ -1,5 +1,6 @@
 #include "src/mission/mission_adventure.h"
 
+#include <initializer_list>
 #include <vector>
 
 #include "src/action/action_base.h"
@@ -49,7 +50,7 @@ constexpr int32_t kAdvFlagCleared = 12;
 constexpr int32_t kAdvFlagMusicFromStack = 771;
 constexpr int32_t kAdvClearedOnTakeOver[] = {293, 294, 12, 10, 297};
 // The motion archives an attribute change gives back.
-constexpr int32_t kAdvAttributeArchives[] = {0, 31};
+constexpr std::initializer_list<int32_t> kAdvAttributeArchives = {0, 31};
 
 void AdventureHudHide(int32_t raise) {
     if (g_pActionManager != nullptr) g_pActionManager->AddHudHide(raise);
@@ -468,15 +469,11 @@ void CMissionMacroAdventure::Shutdown() {
     }
     ReleaseKindActions();
     if (m_command != nullptr) m_command->FlagPlayerRebuild();
-    // The play level lowered for a retry holds for that mission only.
-    if (g_pSaveData != nullptr) g_pSaveData->SetDifficulty(g_pSaveData->GetChosenPlayLevel());
+    RestoreChosenPlayLevel();
     ReleaseFieldActions();
     if (IsAdventureAttribute() && !IsEscapeOrPursuit()) ReleaseAction(kAdvPhoneActionId);
-    if (m_command != nullptr) {
-        m_command->SetupMissionParticles();
-        if (TestChange(kChangeAttributes))
-            for (int32_t archive : kAdvAttributeArchives) m_command->ReleaseMotionArchive(archive);
-    }
+    if (m_command != nullptr) m_command->SetupMissionParticles();
+    if (TestChange(kChangeAttributes)) ReleaseMotionArchives(kAdvAttributeArchives);
     ReleaseKindMotion();
     OnShutdown();
     if (CScreenEffectManager* effects = GetScreenEffectManager()) effects->ResetWeather();

@@ -86,6 +86,9 @@ bool BattleHasRule(int32_t kind) {
 
 bool IsSurvivalRun() { return CScenarioState::TestNamedFlag(kBattleFlagSurvival, 1) != 0; }
 
+// The item action (the fight's item use and its mode).
+CActionItem* BattleItemAction() { return dynamic_cast<CActionItem*>(GetActionById(kItemActionId)); }
+
 // The weapons in the world know whether a fight is on.
 void SetArmsBattleFlag(int32_t on) {
     if (auto* arms = dynamic_cast<CActArmsDispose*>(GetActionById(kArmsDisposeActionId))) arms->battleFlag = on;
@@ -291,7 +294,7 @@ void CMissionMacroBattle::SetUp() {
     if (BattleCurrentInt(35) != 1 && m_command != nullptr) m_command->ShowLoadingScreen(1);
     if (m_command != nullptr) m_command->ApplyScenarioPlacement(m_scenarioId, 1);
     if (m_retrying != 0) {
-        if (auto* item = dynamic_cast<CActionItem*>(GetActionById(kItemActionId))) item->m_fightMode = 0;
+        if (CActionItem* item = BattleItemAction()) item->m_fightMode = 0;
         if (auto* enemyGauge = dynamic_cast<CActionEnemyGauge*>(GetActionById(kEnemyGaugeActionId))) enemyGauge->ResetDisplay();
         if (auto* gauges = dynamic_cast<CActionGaugeManager*>(GetActionById(kGaugeManagerActionId))) gauges->EnterIdle();
     } else if (m_command != nullptr) {
@@ -461,7 +464,7 @@ void CMissionMacroBattle::ActionsAndCamera() {
         if (!IsFirstUltimateBrawl()) RequestAction(kBattleItemActionId, kNoActionId);
         if (auto* enemyGauge = dynamic_cast<CActionEnemyGauge*>(GetActionById(kBattleEnemyGaugeActionId))) enemyGauge->ResetDisplay();
         RequestAction(kBattleEnemyGaugeActionId, kNoActionId);
-        if (auto* item = dynamic_cast<CActionItem*>(GetActionById(kItemActionId))) item->m_fightFlag = 1;
+        if (CActionItem* item = BattleItemAction()) item->m_fightFlag = 1;
     }
     if (m_openingHeatMode == 0) {
         if (!IsInFieldTest() && m_command != nullptr)
@@ -523,7 +526,7 @@ void CMissionMacroBattle::HandOver() {
         m_command->HideHud(0);
     }
     if (m_retrying != 0) {
-        if (auto* item = dynamic_cast<CActionItem*>(GetActionById(kItemActionId))) item->m_fightFlag = 1;
+        if (CActionItem* item = BattleItemAction()) item->m_fightFlag = 1;
         if (auto* gauges = dynamic_cast<CActionGaugeManager*>(GetActionById(kGaugeManagerActionId))) gauges->EnterFight();
         if (CMissionParam* record = GetMissionParam(this)) record->Commit();
         Notify(eMissionRunning);
@@ -678,7 +681,7 @@ void CMissionMacroBattle::Shutdown() {
     if (GetActionById(kBattleArenaManagerActionId) != nullptr) ReleaseAction(kBattleArenaManagerActionId);
     ReleaseAction(kBattleSpecialCounterActionId);
     // The play level lowered for a retry holds for that fight only.
-    if (g_pSaveData != nullptr) g_pSaveData->SetDifficulty(g_pSaveData->GetChosenPlayLevel());
+    RestoreChosenPlayLevel();
     if (m_command != nullptr) {
         const CMission* active = g_pMissionManager != nullptr ? g_pMissionManager->GetActiveMission() : nullptr;
         if (active == nullptr || active->m_desc.type != kBattleTitleMissionType) m_command->ApplyScenarioPlacement(m_scenarioId, 0);
@@ -686,7 +689,7 @@ void CMissionMacroBattle::Shutdown() {
     }
     if (auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId))) caption->Hide();
     if (const CMissionParam* switchRecord = GetMissionParam(this); switchRecord != nullptr && switchRecord->TestChange(kChangeSwitch))
-        if (auto* item = dynamic_cast<CActionItem*>(GetActionById(kItemActionId))) item->m_fightMode = 0;
+        if (CActionItem* item = BattleItemAction()) item->m_fightMode = 0;
     if (m_command != nullptr) {
         m_command->StopMissionSound();
         m_command->StopBgm(60, 0, 0);
@@ -725,11 +728,6 @@ void CMissionMacroBattle::Shutdown() {
     MissionGlobals().continueCount = 0;
     ClearPressSlots();
     RequestPhase(0);
-}
-
-void CMissionMacroBattle::ReleaseMotionArchives(std::initializer_list<int32_t> archives) {
-    if (m_command == nullptr) return;
-    for (int32_t archive : archives) m_command->ReleaseMotionArchive(archive);
 }
 
 // ------------------------------------------------------------------------------ finish, switch, retry
@@ -798,7 +796,7 @@ void CMissionMacroBattle::RetryRestart() {
     BattleHudHide(1);
     m_retrying = 1;
     m_fightBegun = 0;
-    if (auto* item = dynamic_cast<CActionItem*>(GetActionById(kItemActionId))) item->m_fightMode = 1;
+    if (CActionItem* item = BattleItemAction()) item->m_fightMode = 1;
     SnapGauges();
     ClearPressSlots();
     if (m_command != nullptr) m_command->KillTimeLimit();

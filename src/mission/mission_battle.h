@@ -107,5 +107,4 @@ protected:
     int32_t ScenarioInt(int32_t kind) const;
     static const char* ScenarioText(int32_t scenario, int32_t kind);
     bool FinishEffectSettled() const;
-    void ReleaseMotionArchives(std::initializer_list<int32_t> archives);
 };

@@ -57,10 +57,16 @@ void CMissionImpBase::CountRetry(bool counted, bool lowered) {
 }
 
 void CMissionImpBase::SnapGauges() {
-    auto* gauges = dynamic_cast<CActionGaugeManager*>(GetActionById(kGaugeManagerActionId));
-    if (gauges == nullptr) return;
-    for (int32_t n = 0; n < kGaugeCount; ++n)
-        if (CGaugeBase* gauge = gauges->GetGauge(n)) gauge->Snap();
+    if (auto* gauges = dynamic_cast<CActionGaugeManager*>(GetActionById(kGaugeManagerActionId))) gauges->SnapAll();
+}
+
+void CMissionImpBase::RestoreChosenPlayLevel() {
+    if (g_pSaveData != nullptr) g_pSaveData->SetDifficulty(g_pSaveData->GetChosenPlayLevel());
+}
+
+void CMissionImpBase::ReleaseMotionArchives(std::initializer_list<int32_t> archives) {
+    if (m_command == nullptr) return;
+    for (int32_t archive : archives) m_command->ReleaseMotionArchive(archive);
 }
 
 bool CMissionImpBase::IsNoContinue() const {

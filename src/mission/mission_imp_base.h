@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "src/mission/mission.h"
 
@@ -42,6 +43,10 @@ protected:
     static void CountRetry(bool counted, bool lowered);
     // The gauge manager's three gauges show their current values at once (after the game data was restored).
     static void SnapGauges();
+    // The play level lowered for a retry holds for that mission only: the chosen level comes back.
+    static void RestoreChosenPlayLevel();
+    // Hands the motion archives back through the mission's command (nothing without one).
+    void ReleaseMotionArchives(std::initializer_list<int32_t> archives);
 
     // The phases a kind begins its starting, stopping and running states with (the idle state begins
     // phase 0); a kind maps the manager's notification through them.

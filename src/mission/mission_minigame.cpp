@@ -295,7 +295,7 @@ void CMissionMacroMini32BoatChase::Finish(bool success) {
     }
     MissionGlobals().continueCount = 0;
     // A continue taken with the lowered level only lasts until the chase is won.
-    if (g_pSaveData != nullptr) g_pSaveData->SetDifficulty(g_pSaveData->GetChosenPlayLevel());
+    RestoreChosenPlayLevel();
     CMissionMacroMiniGame::Finish(true);
 }
 

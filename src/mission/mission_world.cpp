@@ -277,9 +277,7 @@ FighterSpawnRecord PlayerSpawnRecord(const SMissionDesc& in, const float* positi
     FighterSpawnRecord r;
     std::snprintf(r.displayName, sizeof r.displayName, "%s", kDisposeDefaultName);
     MakeNameKey(r.modelKey, kSpawnDefaultModel);
-    bool anyKey = false;
-    for (uint8_t b : in.playerModelKey) anyKey = anyKey || b != 0;
-    if (anyKey) std::memcpy(r.modelKey, in.playerModelKey, sizeof r.modelKey);
+    if (IsNameKeySet(in.playerModelKey)) std::memcpy(r.modelKey, in.playerModelKey, sizeof r.modelKey);
     std::snprintf(r.eventMotionName, sizeof r.eventMotionName, "%s", kSpawnNoEventMotion);
     r.group = 0xFF;
     if (position != nullptr) std::memcpy(r.position, position, sizeof r.position);

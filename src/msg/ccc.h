@@ -705,7 +705,5 @@ bool IsSmokingPlace();
 // The smoke result of a smoking break: 0 when the player was free or busy; 6 or 5 at a smoking place while
 // the story does not hold smoking back (6 when the player's own test holds); else 2.
 int32_t SmokeResult(bool playerFree, bool busy, bool placeOk, bool smokeFlag, bool slot84);
-// The action manager runs in game mode 15 (voiced talk).
-bool IsVoiceGameMode();
 // 16-bit angles: one step of at most `step` toward `target`, the shorter way round.
 uint16_t TurnToward(uint16_t current, uint16_t target, uint16_t step);

@@ -432,6 +432,8 @@ void CCCC::FlushParticipantTalkModules() {
 }
 
 bool CCCC::AreParticipantsReady() const {
+    // Only a running talk's player waits on this, and the participants and the talk record go with the talk.
+    if (talkPlayer == nullptr) return true;
     for (int32_t i = 0; i < participantCount; ++i) {
         auto* human = dynamic_cast<Human*>(FindTalkEntity(participants[i].entityId));
         if (human != nullptr && human->m_humanDraw != nullptr && human->m_humanDraw->m_state < CHumanDraw::kReady) return false;

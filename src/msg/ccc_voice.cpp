@@ -17,7 +17,6 @@
 
 namespace {
 namespace ccc_voice {
-constexpr uint32_t kVoiceGameMode = 15;
 // The file-name part of a path (after the last '/'), without its extension.
 void FilePart(const char* name, char* out, size_t capacity) {
     const char* slash = std::strrchr(name, '/');
@@ -41,10 +40,8 @@ void VoiceArchiveName(const char* name, char* out, size_t capacity) {
 }  // namespace ccc_voice
 }  // namespace
 
-bool IsVoiceGameMode() { return g_pActionManager != nullptr && g_pActionManager->m_gameMode == ccc_voice::kVoiceGameMode; }
-
 void CCCC::StartTalkVoices(int32_t mode, const char* name) {
-    if (voicesPrepared == 0 && g_pActionManager != nullptr) g_pActionManager->PushModeRequest(ccc_voice::kVoiceGameMode);
+    if (voicesPrepared == 0 && g_pActionManager != nullptr) g_pActionManager->PushModeRequest(kVoiceGameMode);
     voiceMode = mode;
     voiceStream = -1;
     if (mode == 1) {

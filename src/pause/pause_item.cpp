@@ -142,7 +142,7 @@ bool CopyItemIconPath(char* out, const char* path) {
     return true;
 }
 
-CPauseItem::CPauseItem() { COwnedSIXAXISListener::Attach(&m_listener, 0, item_page::kListenerRow); }
+CPauseItem::CPauseItem() : m_descriptionWrap(CFont::kWrapCapacity) { COwnedSIXAXISListener::Attach(&m_listener, 0, item_page::kListenerRow); }
 
 CPauseItem::~CPauseItem() {
     if (m_opened != 0) Close();
@@ -314,10 +314,19 @@ void CPauseItem::StartLeave() {
     item_page::Play(m_layout->GetObj(kObjCursor), item_page::kAnimLeave);
 }
 
-bool CPauseItem::SlotAnchor(int32_t slot, float out[2]) const {
-    if (!m_layoutReady || slot < 0 || slot >= kSlots) return false;
-    return PauseNodePosition(m_layout->GetObj(kObjPanel),
-                                   PauseNodeId(kObjPanel, uint32_t(item_page::kAnchorFirst + slot)), out);
+bool CPauseItem::SlotAnchors::Get(int32_t slot, float out[2]) const {
+    if (slot < 0 || slot >= kSlots || !placed[slot]) return false;
+    out[0] = at[slot][0];
+    out[1] = at[slot][1];
+    return true;
+}
+
+CPauseItem::SlotAnchors CPauseItem::PanelAnchors() const {
+    SlotAnchors anchors{};
+    uint32_t nodes[kSlots];
+    for (int32_t k = 0; k < kSlots; ++k) nodes[k] = PauseNodeId(kObjPanel, uint32_t(item_page::kAnchorFirst + k));
+    PauseNodePositions(m_layoutReady ? m_layout->GetObj(kObjPanel) : nullptr, nodes, kSlots, anchors.at, anchors.placed);
+    return anchors;
 }
 
 bool CPauseItem::BagCellAnchor(int32_t cell, float out[2]) const {
@@ -360,9 +369,10 @@ void CPauseItem::SetupLayout() {
     };
     m_heldIndicator = make(kObjCursor, item_page::kPriorityCursor);
     m_heldIndicator->SetHidden(1);
+    const SlotAnchors anchors = PanelAnchors();
     for (int32_t k = 0; k < kSlots; ++k) {
         float anchor[2] = {};
-        const bool placed = SlotAnchor(k, anchor);
+        const bool placed = anchors.Get(k, anchor);
         m_slotFrame[k] = make(kObjSlotFrame, item_page::kPriorityPanel);
         if (placed) m_slotFrame[k]->SetPosition(anchor[0], anchor[1]);
         m_slotFrame[k]->SetNodeTime(PauseNodeId(kObjSlotFrame, item_page::kFrameNumber), float(k));
@@ -392,10 +402,11 @@ void CPauseItem::SetupLayout() {
 
 void CPauseItem::StartEnter() {
     item_page::Play(m_layout->GetObj(kObjPanel), item_page::kAnimEnter);
+    const SlotAnchors anchors = PanelAnchors();
     for (int32_t k = 0; k < kSlots; ++k) {
         float anchor[2];
         if (m_slotFrame[k] != nullptr) {
-            if (SlotAnchor(k, anchor)) m_slotFrame[k]->SetPosition(anchor[0], anchor[1]);
+            if (anchors.Get(k, anchor)) m_slotFrame[k]->SetPosition(anchor[0], anchor[1]);
             m_slotFrame[k]->SetNodeTime(PauseNodeId(kObjSlotFrame, item_page::kFrameNumber), float(k));
             item_page::Play(m_slotFrame[k], item_page::kAnimEnter, item_page::kAnimIdle);
         }
@@ -567,9 +578,11 @@ void CPauseItem::RefreshDisplay() {
     const SlotKind fitKind = fit != nullptr ? item_page::KindOfItem(fit->item) : SlotKind::kNone;
     item_page::SetDimmed(m_layout->GetObj(kObjPanel), valuables || fitUnequippable);
     const bool bagBusy = (modes & (CActionItemWindow::kModeRearrange | CActionItemWindow::kModeItemCell)) != 0;
+    // Every anchor this refresh uses, from one evaluation of the panel in its dimming state.
+    const SlotAnchors anchors = PanelAnchors();
     for (int32_t k = 0; k < kSlots; ++k) {
         float anchor[2];
-        if (m_slotFrame[k] != nullptr && SlotAnchor(k, anchor)) m_slotFrame[k]->SetPosition(anchor[0], anchor[1]);
+        if (m_slotFrame[k] != nullptr && anchors.Get(k, anchor)) m_slotFrame[k]->SetPosition(anchor[0], anchor[1]);
         float at[2];
         if (m_durabilityDigits[k] != nullptr &&
             PauseNodePosition(m_slotFrame[k], PauseNodeId(kObjSlotFrame, item_page::kFrameDurability), at))
@@ -584,7 +597,7 @@ void CPauseItem::RefreshDisplay() {
     CSEObj* cursor = m_layout->GetObj(kObjCursor);
     const bool pageFocus = bag == nullptr || bag->focus == 0;
     float cursorAnchor[2];
-    const bool cursorPlaced = SlotAnchor(CursorSlot(), cursorAnchor);
+    const bool cursorPlaced = anchors.Get(CursorSlot(), cursorAnchor);
     if (cursor != nullptr) {
         if (pageFocus) {
             if (cursor->IsHidden() && cursor->m_animId != item_page::kAnimLeave) {
@@ -611,7 +624,7 @@ void CPauseItem::RefreshDisplay() {
     for (int32_t k = 0; k < kSlots; ++k) {
         if (m_lockSign[k] == nullptr) continue;
         float anchor[2];
-        if (SlotAnchor(k, anchor)) m_lockSign[k]->SetPosition(anchor[0], anchor[1]);
+        if (anchors.Get(k, anchor)) m_lockSign[k]->SetPosition(anchor[0], anchor[1]);
         m_lockSign[k]->SetHidden(locked && !item_page::Empty(SlotRecord(k)) ? 0 : 1);
     }
 }
@@ -630,9 +643,7 @@ void CPauseItem::Draw() {
             texts->SetupFontFromNode(PauseNodeId(item_page::kRootItemTexts, item_page::kDescriptionNode), 0);
             const char* description = item_page::Text(item_page::kItemColDescription, item);
             if (GetLanguageIndex() == 3) {
-                char wrapped[CFont::kWrapCapacity];
-                g_pFont->WordWrap(wrapped, description, item_page::kWrapWidth);
-                g_pFont->Printf("%s", wrapped);
+                g_pFont->Printf("%s", m_descriptionWrap.Get(description, item_page::kWrapWidth));
             } else {
                 g_pFont->Printf("%s", description);
             }
@@ -668,10 +679,11 @@ void CPauseItem::Draw() {
     const SlotKind fitKind = fit != nullptr ? item_page::KindOfItem(fit->item) : SlotKind::kNone;
     float size[2] = {};
     IconSize(size);
+    const SlotAnchors anchors = PanelAnchors();
     for (int32_t k = 0; k < kSlots; ++k) {
         CFilePauseItem* icon = SlotIcon(k);
         float anchor[2];
-        if (!SlotAnchor(k, anchor)) continue;
+        if (!anchors.Get(k, anchor)) continue;
         // While the correlation chart is up the dimmed icons fade with the slot frame.
         float frameAlpha = 1.0f;
         if (chart && m_slotFrame[k] != nullptr) {
@@ -975,7 +987,7 @@ void CPauseItem::RemoveFlow(int32_t slot) {
     if (after != style) SetPlayerBattleStyle(after);
     // An item that is in no carried cell has nowhere to fly to: only the slot's icon changes.
     float anchor[2], icon[2], cell[2], cellSize[2];
-    if (u >= 0 && SlotAnchor(slot, anchor) && IconSize(icon) && BagCellAnchor(u, cell) && BagCellSize(cellSize)) {
+    if (u >= 0 && PanelAnchors().Get(slot, anchor) && IconSize(icon) && BagCellAnchor(u, cell) && BagCellSize(cellSize)) {
         m_moveSlotA = slot;
         const float from[2] = {anchor[0] - icon[0] * 0.5f, anchor[1] - icon[1] * 0.5f};
         const float to[2] = {cell[0] - cellSize[0], cell[1] - cellSize[1] * 0.5f};
@@ -992,7 +1004,8 @@ void CPauseItem::PlaceFlow(int32_t target) {
     float size[2] = {};
     const bool sized = IconSize(size);
     float to[2];
-    const bool targetPlaced = sized && SlotAnchor(target, to);
+    const SlotAnchors anchors = PanelAnchors();
+    const bool targetPlaced = sized && anchors.Get(target, to);
     if (targetPlaced) to[0] -= size[0] * 0.5f, to[1] -= size[1] * 0.5f;
     if (from < 0) {
         SetSlotIconPath(target, held != nullptr ? held->item : 0);
@@ -1012,7 +1025,7 @@ void CPauseItem::PlaceFlow(int32_t target) {
         m_moveSlotA = target;
         m_moveSlotB = from;
         float start[2];
-        if (targetPlaced && SlotAnchor(from, start)) {
+        if (targetPlaced && anchors.Get(from, start)) {
             start[0] -= size[0] * 0.5f, start[1] -= size[1] * 0.5f;
             StartIconMove(CActionItemIconMove::kCross, m_slotIconLoader[from], nullptr, start, to);
         }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "src/pause/pause_base.h"
+#include "src/pause/pause_layout.h"
 #include "src/pause/pause_page_input.h"
 
 struct InventoryEntry;
@@ -104,8 +105,15 @@ private:
     void ReleaseInstances();
     void RefreshNumbers();
     int32_t FindCachedIcon(const char* path) const;
+    // The six slot anchors of the panel, read in one evaluation of it.
+    struct SlotAnchors {
+        float at[kSlots][2];
+        bool placed[kSlots];
+        // False for a slot out of range or whose anchor is missing.
+        bool Get(int32_t slot, float out[2]) const;
+    };
     // Anchor positions and sizes read from the layout.
-    bool SlotAnchor(int32_t slot, float out[2]) const;
+    SlotAnchors PanelAnchors() const;
     bool BagCellAnchor(int32_t cell, float out[2]) const;
     bool IconSize(float out[2]) const;
     bool BagCellSize(float out[2]) const;
@@ -124,6 +132,7 @@ private:
     CSEObj* m_durabilityDigits[kSlots] = {};
     CSEObj* m_usesDigits[kSlots] = {};
     CSEObj* m_lockSign[kSlots] = {};
+    PauseWrappedText m_descriptionWrap;  // the cursor item's description, wrapped in language 3
 };
 
 // Copies an item icon path into a slot's 50-byte buffer: false (and an empty text) for a path that is

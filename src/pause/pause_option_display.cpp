@@ -1,10 +1,12 @@
 // The display and advanced graphics pages of the options screen: they edit the graphics settings' pending
 // copy; display changes are applied with the apply button and kept or reverted through a countdown popup,
 // advanced changes are applied when the page is left.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/base/text_encoding.h"
 #include "engine/gs/display_manager.h"
 #include "engine/gs/post_process.h"
 #include "port/graphics_settings.h"
@@ -99,29 +101,15 @@ void SetDisplayKey(int32_t code, int32_t value) {
     }
 }
 
-// The output's device name after its last backslash, as UTF-8.
+// The output's device name after its last backslash, as UTF-8 (the name fills at most its 32 units).
 void DeviceName(const Brix::display_output& output, char* out, size_t size) {
-    const char16_t* name = output.device_name;
-    size_t n = 0;
-    while (n < 32 && name[n] != 0) ++n;
-    size_t start = 0;
-    for (size_t i = 0; i < n; ++i)
-        if (name[i] == u'\\') start = i + 1;
-    size_t w = 0;
-    for (size_t i = start; i < n && w + 4 < size; ++i) {
-        const uint32_t c = name[i];
-        if (c < 0x80) {
-            out[w++] = char(c);
-        } else if (c < 0x800) {
-            out[w++] = char(0xC0 | (c >> 6));
-            out[w++] = char(0x80 | (c & 0x3F));
-        } else {
-            out[w++] = char(0xE0 | (c >> 12));
-            out[w++] = char(0x80 | ((c >> 6) & 0x3F));
-            out[w++] = char(0x80 | (c & 0x3F));
-        }
-    }
-    out[w] = '\0';
+    constexpr size_t kUnits = sizeof output.device_name / sizeof output.device_name[0];
+    char16_t name[kUnits + 1] = {};
+    size_t n = 0, start = 0;
+    for (; n < kUnits && output.device_name[n] != 0; ++n)
+        if (output.device_name[n] == u'\\') start = n + 1;
+    std::copy(output.device_name + start, output.device_name + n, name);
+    vqd::utf16_to_utf8(out, int(size), name);
 }
 
 const char* PickText(const char* const* texts, int32_t count, int32_t value) {

@@ -14,6 +14,7 @@
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
 #include "src/file/file_texture.h"
+#include "src/pause/pause_layout.h"
 #include "src/pause/pause_option.h"
 #include "src/render_target/render_target.h"
 #include "src/string_tbl/text_tables.h"
@@ -205,14 +206,7 @@ void CPauseOption::ComputeKnobFrames() {
     for (int32_t s = 0; s < 9; ++s) m_knobFrames[s] = pause_option::KnobFrame(s, SliderCurrent(s));
 }
 
-bool CPauseOption::RowsNodePosition(uint32_t node, float* xy) const {
-    CSEObj* rows = Part(kPartRows);
-    if (rows == nullptr) return false;
-    xy[0] = xy[1] = -1.0e9f;
-    rows->AttachNodePosition(node, xy, 1);
-    rows->Evaluate();
-    return xy[0] > -1.0e8f;
-}
+bool CPauseOption::RowsNodePosition(uint32_t node, float* xy) const { return PauseNodePosition(Part(kPartRows), node, xy); }
 
 int32_t CPauseOption::SlotEntry(int32_t slot) const {
     if (slot < 0 || slot >= VisibleRows()) return -1;

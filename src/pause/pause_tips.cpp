@@ -1,7 +1,6 @@
 #include "src/pause/pause_tips.h"
 
 #include <cstring>
-#include <vector>
 
 #include "engine/input/input_mouse.h"
 #include "src/action/action_pause.h"
@@ -102,7 +101,7 @@ void SetTipRead(int32_t row) {
     if (flags != nullptr && row >= 0 && row < small_state::kTips) flags[row] = 1;
 }
 
-CPauseTips::CPauseTips() { COwnedSIXAXISListener::Attach(&m_listener, 0, tips_page::kListenerRow); }
+CPauseTips::CPauseTips() : m_detailWrap(tips_page::kWrapBytes) { COwnedSIXAXISListener::Attach(&m_listener, 0, tips_page::kListenerRow); }
 
 CPauseTips::~CPauseTips() {
     Close();
@@ -462,9 +461,7 @@ void CPauseTips::Draw() {
             const char* text = c.GetTipDetail(m_category, m_tip);
             if (GetLanguageIndex() == 3 && text != nullptr) {
                 detail->SetupFontFromNode(NodeId(5, kDetailTextNode), 0);
-                std::vector<char> wrapped(kWrapBytes);
-                g_pFont->WordWrap(wrapped.data(), text, kWrapWidth, "\n", kWrapBytes);
-                PrintLines(detail, NodeId(5, kDetailTextNode), wrapped.data());
+                PrintLines(detail, NodeId(5, kDetailTextNode), m_detailWrap.Get(text, kWrapWidth));
             } else {
                 PrintLines(detail, NodeId(5, kDetailTextNode), text);
             }

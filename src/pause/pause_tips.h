@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "src/pause/pause_base.h"
+#include "src/pause/pause_layout.h"
 #include "src/pause/pause_page_input.h"
 
 class CCSEObjAll;
@@ -77,4 +78,5 @@ private:
     CFileTips* m_tips = nullptr;
     bool m_ownsTips = true;
     CSEObj* m_rows[4][kRows] = {};  // category rows, tip rows, category badges, tip badges
+    PauseWrappedText m_detailWrap;  // the shown tip's detail, wrapped in language 3
 };

@@ -39,6 +39,7 @@
 #include "src/motion/human_motion.h"
 #include "src/motion/look_solver.h"
 #include "src/motion/motion_manager.h"
+#include "src/motion/solver_math.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_camera.h"
 #include "src/msg/scenario_state.h"
@@ -97,6 +98,43 @@ CActionCameraManager* PresCameras() {
     return dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId));
 }
 
+// The bone set a human's bones are found in (null without a motion or its bank).
+const void* PresSkeleton(Human* h) {
+    return h != nullptr && h->m_motion != nullptr ? static_cast<const void*>(h->m_motion->GetBankMasks()) : nullptr;
+}
+
+// Finds the followed bones of a human by name in its current bone set.
+void PresFindActorBones(CabaretActorBoneCache& cache, Human* h) {
+    static constexpr const char* kNames[kCabaretActorBones] = {"face", "mune_n", "buki_l_n", "buki_r_n"};
+    cache = CabaretActorBoneCache{};
+    cache.skeleton = PresSkeleton(h);
+    if (cache.skeleton == nullptr) return;
+    uint8_t key[32];
+    for (int32_t b = 0; b < kCabaretActorBones; ++b) cache.bones[b] = h->m_motion->FindBone(MakeNameKey(key, kNames[b]));
+}
+
+// A bone's world frame by its index in the human's bone set; false when the human, its motion or the bone
+// is missing.
+bool PresBoneIndexWorld(Human* human, int32_t bone, float out[16]) {
+    Motion::HumanMotion* motion = human != nullptr ? human->m_motion : nullptr;
+    if (motion == nullptr || g_HumanMotionServices.boneMatrices == nullptr || bone < 0) return false;
+    uint32_t count = 0;
+    const float (*bones)[16] = g_HumanMotionServices.boneMatrices(motion, &count);
+    const float* world = motion->GetWorldMatrix();
+    if (bones == nullptr || world == nullptr || uint32_t(bone) >= count) return false;
+    Motion::solver_math::MatrixMul(out, bones[bone], world);
+    return true;
+}
+
+// The world frame of one of a role's followed bones, its index kept from the scene's start unless the
+// actor's bone set has changed since.
+bool PresActorBoneWorld(CActCabaretManager& m, int32_t role, Human* h, CabaretActorBone bone, float out[16]) {
+    if (role < 0 || role >= kCabaretRoles) return false;
+    CabaretActorBoneCache& cache = m.presentation.actorBones[role];
+    if (cache.skeleton != PresSkeleton(h)) PresFindActorBones(cache, h);
+    return PresBoneIndexWorld(h, cache.bones[bone], out);
+}
+
 }  // namespace
 
 // ================================================================ scene actors
@@ -106,12 +144,15 @@ void CabaretFreeMotionTable(CActCabaretManager& m) { m.presentation.motions.Free
 
 bool CabaretSetUpSceneActors(CActCabaretManager& m) {
     const CabaretSceneSetting* scene = PresScene(m);
+    // The held props' kinds are looked up again for the new scene.
+    for (int32_t& kind : m.presentation.heldPropKinds) kind = -1;
     for (int32_t role = 0; role < kCabaretRoles; ++role) {
         if (m.currentScene == kSceneSelectHostess && (role == kPresRoleHostess || role == kPresRoleHelp)) continue;
         bool inScene = false;
         for (int32_t i = 0; scene != nullptr && i < scene->actorCount && i < kCabaretSceneActors; ++i)
             inScene = inScene || scene->actors[i].role == role;
         Human* h = PresActor(m, role);
+        PresFindActorBones(m.presentation.actorBones[role], h);
         // An actor the scene names must be there; one it leaves out is switched off when it is there.
         if (h == nullptr || h->m_motion == nullptr) {
             if (inScene) return false;
@@ -548,7 +589,8 @@ void CabaretUpdateLookSolvers(CActCabaretManager& m) {
             // The look target: from the chest raised by the chest-to-face distance, turned by the eye look,
             // half a unit ahead.
             float face[16], chest[16];
-            if (look != nullptr && CabaretBoneWorld(h, "face", face) && CabaretBoneWorld(h, "mune_n", chest)) {
+            if (look != nullptr && PresActorBoneWorld(m, role, h, kCabaretBoneFace, face) &&
+                PresActorBoneWorld(m, role, h, kCabaretBoneChest, chest)) {
                 const float dx = face[12] - chest[12], dy = face[13] - chest[13], dz = face[14] - chest[14];
                 const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
                 CabaretNormaliseFrame(chest);
@@ -726,28 +768,9 @@ void CabaretPlaceTableProps(CActCabaretManager& m) {
 }
 
 bool CabaretBoneWorld(Human* human, const char* boneName, float out[16]) {
-    Motion::HumanMotion* motion = human != nullptr ? human->m_motion : nullptr;
-    if (motion == nullptr || g_HumanMotionServices.boneMatrices == nullptr) return false;
-    uint32_t count = 0;
-    const float (*bones)[16] = g_HumanMotionServices.boneMatrices(motion, &count);
-    const float* world = motion->GetWorldMatrix();
-    if (bones == nullptr || world == nullptr) return false;
+    if (human == nullptr || human->m_motion == nullptr) return false;
     uint8_t key[32];
-    const int32_t bone = motion->FindBone(MakeNameKey(key, boneName));
-    if (bone < 0 || uint32_t(bone) >= count) return false;
-    CabaretMultiplyFrames(bones[bone], world, out);
-    return true;
-}
-
-void CabaretMultiplyFrames(const float a[16], const float b[16], float out[16]) {
-    float r[16];
-    for (int32_t i = 0; i < 4; ++i)
-        for (int32_t j = 0; j < 4; ++j) {
-            float v = 0.0f;
-            for (int32_t k = 0; k < 4; ++k) v += a[4 * i + k] * b[4 * k + j];
-            r[4 * i + j] = v;
-        }
-    std::memcpy(out, r, sizeof r);
+    return PresBoneIndexWorld(human, human->m_motion->FindBone(MakeNameKey(key, boneName)), out);
 }
 
 void CabaretNormaliseFrame(float m[16]) {
@@ -762,15 +785,31 @@ void CabaretNormaliseFrame(float m[16]) {
 namespace {
 namespace club_follow {
 
-// A prop held at a bone: the kind's hold offset (the first entry of its attachment list `column`, as the
-// hands' grips are read) in the bone's frame.
-bool HeldFrame(Human* human, const char* bone, const char* kindName, int32_t column, float out[16]) {
+// The object kind of a held prop, looked up by name once per scene and time of day (-1 while the object
+// table has none).
+int32_t HeldPropKind(CabaretPresentationState& p, CabaretHeldProp prop) {
+    static constexpr const char* kNames[kCabaretHeldProps] = {kPropKindNames[6], "ACYAM7106"};
+    if (p.heldPropTimeOfDay != g_GameTimeOfDay) {
+        for (int32_t& kind : p.heldPropKinds) kind = -1;
+        p.heldPropTimeOfDay = g_GameTimeOfDay;
+    }
+    int32_t& kind = p.heldPropKinds[prop];
+    if (kind < 0) {
+        uint8_t key[16];
+        MakeUpperNameKey16(kNames[prop], key);
+        kind = GetReactiveObjectKindIndex(key);
+    }
+    return kind;
+}
+
+// A prop held at a bone of a role's actor: the kind's hold offset (the first entry of its attachment list
+// `column`, as the hands' grips are read) in the bone's frame.
+bool HeldFrame(CActCabaretManager& m, int32_t role, CabaretActorBone bone, CabaretHeldProp prop, int32_t column,
+               float out[16]) {
     float frame[16];
-    if (!CabaretBoneWorld(human, bone, frame)) return false;
-    uint8_t key[16];
-    MakeUpperNameKey16(kindName, key);
-    const ArmsMatrix& offset = GetReactiveObjectParam(key, column, 0);
-    CabaretMultiplyFrames(&offset[0][0], frame, out);
+    if (!PresActorBoneWorld(m, role, PresActor(m, role), bone, frame)) return false;
+    const ArmsMatrix& offset = GetReactiveObjectMatrix(HeldPropKind(m.presentation, prop), column, 0);
+    Motion::solver_math::MatrixMul(out, &offset[0][0], frame);
     return true;
 }
 
@@ -781,28 +820,29 @@ void CabaretFollowHandProps(CActCabaretManager& m) {
     CabaretPresentationState& p = m.presentation;
     if ((m.flags & kCabaretCarryGlass) != 0) {
         // The help hostess carries the player's glass while she pours or wipes; its liquid goes with it.
-        if (club_follow::HeldFrame(PresActor(m, kPresRoleHelp), "buki_l_n", kPropKindNames[6], 0,
+        if (club_follow::HeldFrame(m, kPresRoleHelp, kCabaretBoneLeftHand, kCabaretHeldGlass, 0,
                                    p.tableSlots[1].matrix))
             club_glasses::FollowSlot(p, 1);
     }
     if (!p.tableSlots[4].visible) return;
-    Human* waiter = PresActor(m, kPresRoleWaiter);
-    constexpr const char* kAshtray = "ACYAM7106";
     float frame[16];
-    if ((m.flags & 0x10000) != 0 && club_follow::HeldFrame(waiter, "buki_l_n", kAshtray, 0, frame)) {
+    auto waiterHolds = [&m, &frame](CabaretActorBone hand, int32_t column) {
+        return club_follow::HeldFrame(m, kPresRoleWaiter, hand, kCabaretHeldAshtray, column, frame);
+    };
+    if ((m.flags & 0x10000) != 0 && waiterHolds(kCabaretBoneLeftHand, 0)) {
         CabaretNormaliseFrame(frame);
         std::memcpy(p.tableSlots[4].matrix, frame, sizeof frame);
     }
-    if ((m.flags & 0x20000) != 0 && club_follow::HeldFrame(waiter, "buki_r_n", kAshtray, 1, frame)) {
+    if ((m.flags & 0x20000) != 0 && waiterHolds(kCabaretBoneRightHand, 1)) {
         CabaretNormaliseFrame(frame);
         std::memcpy(p.tableSlots[4].matrix, frame, sizeof frame);
     }
-    if ((m.flags & 0x40000) != 0 && club_follow::HeldFrame(waiter, "buki_r_n", kAshtray, 1, frame)) {
+    if ((m.flags & 0x40000) != 0 && waiterHolds(kCabaretBoneRightHand, 1)) {
         for (int32_t k = 0; k < 3; ++k) frame[12 + k] -= 0.025f * frame[4 + k];  // down along its up axis
         CabaretNormaliseFrame(frame);
         std::memcpy(p.tableSlots[3].matrix, frame, sizeof frame);
     }
-    if ((m.flags & 0x80000) != 0 && club_follow::HeldFrame(waiter, "buki_l_n", kAshtray, 0, frame)) {
+    if ((m.flags & 0x80000) != 0 && waiterHolds(kCabaretBoneLeftHand, 0)) {
         CabaretNormaliseFrame(frame);
         std::memcpy(p.tableSlots[3].matrix, frame, sizeof frame);
     }

@@ -87,8 +87,6 @@ void CabaretDestroyGlassEffects(CActCabaretManager& m);
 // A bone's world frame (row layout: the bone's model matrix, then the human's world matrix); false when the
 // human, its motion or the bone is missing.
 bool CabaretBoneWorld(Human* human, const char* boneName, float out[16]);
-// out = a x b (row layout; out may be a or b).
-void CabaretMultiplyFrames(const float a[16], const float b[16], float out[16]);
 // Scales the three axis rows to unit length.
 void CabaretNormaliseFrame(float m[16]);
 // Takes (and gives back) one use of the reactive-object files of each of the 23 prop kinds.

@@ -15,6 +15,16 @@ struct CabaretTableSlot {
     float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };
 
+// The bones of one actor that the look and hand-prop steps follow, as found by name in the bone set
+// `skeleton` (-1 for a bone it lacks).
+enum CabaretActorBone : int32_t { kCabaretBoneFace, kCabaretBoneChest, kCabaretBoneLeftHand, kCabaretBoneRightHand, kCabaretActorBones };
+struct CabaretActorBoneCache {
+    const void* skeleton = nullptr;
+    int32_t bones[kCabaretActorBones] = {-1, -1, -1, -1};
+};
+// The held props whose hold offsets the hand-prop steps read: the glass and the ashtray.
+enum CabaretHeldProp : int32_t { kCabaretHeldGlass, kCabaretHeldAshtray, kCabaretHeldProps };
+
 struct CabaretPresentationState {
     CabaretMotionTable motions;
     CCameraStatic* camera = nullptr;
@@ -30,4 +40,9 @@ struct CabaretPresentationState {
     // The owned liquids in the glasses of slots 2 and 1 (null while there is none).
     EffectGlassWaterElem* glassEffects[2] = {};
     CCSEObjAll* receipt = nullptr;
+    // Per role: the actor's bones, found when a scene sets its actors up and again only for another skeleton.
+    CabaretActorBoneCache actorBones[4];
+    // The held props' object kinds (-1 not found yet) and the time of day they were found for.
+    int32_t heldPropKinds[kCabaretHeldProps] = {-1, -1};
+    int32_t heldPropTimeOfDay = -1;
 };

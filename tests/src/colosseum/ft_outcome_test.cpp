@@ -7,6 +7,7 @@
 #include "engine/gs/gs_render.h"
 #include "src/colosseum/ft_coach.h"
 #include "src/colosseum/ft_status.h"
+#include "src/colosseum/ikusei_tables.h"
 #include "src/colosseum/ikusei_week_tables.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
