@@ -71,7 +71,7 @@ CActionRandomEncount::~CActionRandomEncount() {
 
 void CActionRandomEncount::SetSlotTalk(EncounterSlot& slot, bool enabled) {
     if (m_talkEnabled != nullptr && m_slots != nullptr) m_talkEnabled[&slot - m_slots] = enabled;
-    EnableEncounterTalk(slot.talkId, enabled);
+    EnableEncounterTalk(slot.talkId, enabled, &slot.talk);
 }
 
 void CActionRandomEncount::ClearSlot(EncounterSlot& slot) {
@@ -173,7 +173,11 @@ bool CActionRandomEncount::IsEngagedSpecialGang() const {
 }
 
 void CActionRandomEncount::SetTalkMode(int32_t talkId, uint8_t mode) {
-    if (EncounterSlot* s = GetSlotByTalk(talkId)) s->talk.talkMode = mode;
+    EncounterSlot* s = GetSlotByTalk(talkId);
+    if (s == nullptr) return;
+    s->talk.talkMode = mode;
+    // An enabled leader's talk moves on to the message of its new mode.
+    if (IsTalkEnabled(uint32_t(s - m_slots))) SetSlotTalk(*s, true);
 }
 
 int32_t CActionRandomEncount::GetTalkMode(int32_t talkId) const {
@@ -470,6 +474,7 @@ void CActionRandomEncount::SetupEncounterPoints(uint32_t count, const EncounterP
         }
     } else {
         const uint32_t mask = ChooseActivePoints(area, count);
+        ResetEncounterTalkRecords();
         for (uint32_t p = 0; p < count; ++p) {
             if ((mask & (0x80000000u >> p)) == 0 || points[p].candidateCount == 0) continue;
             const uint32_t c = candidateOf(p);

@@ -1,0 +1,175 @@
+// The conversation database hands an area's street-encounter points to the random-encounter action when it
+// is built, and the leaders' talks in the database follow the groups the action makes.
+#include <bit>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "src/action/action_encount_mission.h"
+#include "src/action/action_random_encount.h"
+#include "src/file/file_random_encount.h"
+#include "src/mission/mt_random.h"
+#include "src/mission/scenario_manager.h"
+#include "src/msg/encounter_talks.h"
+#include "src/msg/file_ccc.h"
+#include "src/msg/wanderer_talk_db.h"
+#include "src/stage/stage_action.h"
+#include "tests/src/msg/msg_fixture.h"
+#include "tests/support/ccc_data_writer.h"
+#include "tests/support/random_encount_writer.h"
+
+namespace {
+namespace talk_db_encount_test {
+
+using msg_test::MsgWorld;
+using zelk_test::PlacementRecordSpec;
+
+// A parameter block that starts with a position (three big-endian floats).
+std::string PositionBlock(float x, float y, float z) {
+    std::string s(16, '\0');
+    const float v[3] = {x, y, z};
+    for (int k = 0; k < 3; ++k) zelk_test::ccc_put_be32(s, size_t(4 * k), std::bit_cast<uint32_t>(v[k]));
+    return s;
+}
+
+PlacementRecordSpec Person(uint32_t id, float x) {
+    PlacementRecordSpec r;
+    r.id = id;
+    r.hasImage = true;
+    r.image = zelk_test::one_talk_image({{"hey", -1, {}, false}});
+    r.image.messages[0].timeMask = 15;
+    r.image.messages[0].modeMask = 31;
+    r.image.messages[0].weatherMask = 7;
+    r.params = PositionBlock(x, 0.0f, 2.0f);
+    return r;
+}
+
+PlacementRecordSpec Point(uint32_t id, std::vector<uint32_t> members) {
+    PlacementRecordSpec r;
+    r.id = id;
+    r.group = true;
+    r.members = std::move(members);
+    return r;
+}
+
+class EncounterPointsFromTheTalkData : public MsgWorld {
+protected:
+    void SetUp() override {
+        MsgWorld::SetUp();
+        savedScenario = g_pScenarioManager;
+        g_pScenarioManager = &scenario;
+        savedRandom = g_pMtRandom;
+        random.Seed(7);
+        g_pMtRandom = &random;
+        std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
+        stage = new CActionStage(7, 2, 2, kActionNoParent);
+        stage->m_stageId = 0;  // the city district: encounter area 0
+        stage->timeOfDay = 1;
+        encounters = dynamic_cast<CActionRandomEncount*>(CreateAction(kRandomEncountActionId, nullptr));
+        ASSERT_NE(encounters, nullptr);
+        ClearEncounterTalks();
+        // Every point of area 0 is active (density 4); groups of one ordinary member of kind 0.
+        zelk_test::RandomEncountSpec s;
+        s.stages = {{0, 0, 0, 1, 1, 4}};
+        s.areas = {{0, {1, 0, 0, 0, 0}, 1, {}}};
+        s.sizes = {{1, 1, 1, 0, 0}};
+        zelk_test::EncounterListSpec l;
+        zelk_test::EncounterEntrySpec leader;
+        leader.group = "Street";
+        l.a = {leader};
+        s.lists = {l};
+        s.weights = {{0, {1, 0, 0, 0, 0}, 1}};
+        table = zelk_test::write_random_encount(s);
+        ASSERT_TRUE(file.Parse(reinterpret_cast<const uint8_t*>(table.data()), uint32_t(table.size())));
+        scenario.ready_files[kRandomEncountScenarioFile] = &file;
+        CScenarioState::SetFlag(0, 0, true);
+    }
+    void TearDown() override {
+        ClearEncounterTalks();
+        MsgWorld::TearDown();
+        g_pScenarioManager = savedScenario;
+        g_pMtRandom = savedRandom;
+        std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
+    }
+    // Two encounter points: point 0 with the people of records 1 and 2, point 1 with the person of record 4;
+    // record 5 is an ordinary passer-by.
+    void WriteArea() {
+        char path[260];
+        ASSERT_TRUE(BuildPlacementPath(path, sizeof path, 0));
+        dir.write(path, zelk_test::write_pac_placement({Point(0x0C000010, {1, 2}), Person(0x201, 5.0f), Person(0x202, 6.0f),
+                                                        Point(0x0C000011, {4}), Person(0x203, 40.0f), Person(0x101, 1.0f)}));
+    }
+    void Build(uint32_t areaArgument) {
+        conversation->StartArea(areaArgument);
+        for (int i = 0; i < 10 && conversation->state != kCCCCStateBuilt; ++i) Frame();
+        ASSERT_EQ(conversation->state, kCCCCStateBuilt);
+    }
+
+    CScenarioManager scenario;
+    CScenarioManager* savedScenario = nullptr;
+    CMtRandom random;
+    CMtRandom* savedRandom = nullptr;
+    CActionStage* stage = nullptr;
+    CActionRandomEncount* encounters = nullptr;
+    std::string table;
+    CFileRandomEncount file{"random_encount.bin", 2, kFileLoadAlloc, 0};
+};
+
+TEST_F(EncounterPointsFromTheTalkData, TheBuiltAreaHandsItsPointsOverAndTheNearestGroupWaitsSilently) {
+    WriteArea();
+    Build(0);
+    ASSERT_EQ(encounters->pointCount, 2u);
+    const EncounterPoint& first = encounters->points[0];
+    EXPECT_EQ(first.talkEntryId, 0x0C000010u);
+    ASSERT_EQ(first.candidateCount, 2u);
+    EXPECT_EQ(first.candidates[0], 0x201);
+    EXPECT_EQ(first.candidates[1], 0x202);
+    EXPECT_EQ(first.positions[1][0], 6.0f) << "the member record's talk position";
+    EXPECT_EQ(first.positions[1][2], 2.0f);
+    EXPECT_EQ(encounters->points[1].talkEntryId, 0x0C000011u);
+    ASSERT_EQ(encounters->points[1].candidateCount, 1u);
+    EXPECT_EQ(encounters->points[1].candidates[0], 0x203);
+
+    // Both points got a waiting group; the one nearer to the player (at the origin) is point 0's.
+    const EncounterSlot* nearGroup = encounters->GetSlotByAreaPoint(0, 0);
+    const EncounterSlot* farGroup = encounters->GetSlotByAreaPoint(0, 1);
+    ASSERT_NE(nearGroup, nullptr);
+    ASSERT_NE(farGroup, nullptr);
+    EXPECT_EQ(nearGroup->state, kEncounterWaiting);
+    EXPECT_EQ(farGroup->state, kEncounterWaiting);
+    EXPECT_TRUE(nearGroup->talkId == 0x201 || nearGroup->talkId == 0x202);
+    EXPECT_EQ(farGroup->talkId, 0x203);
+
+    WandererTalkDb* db = conversation->talkDb;
+    // The far group's leader talks (its entry is wanted with the encounter's mode mask); the near group's
+    // leader, the other candidate and the points themselves stay out of the talks.
+    WandererTalkEntry* farLeader = FindTalkEntryById(db, 0x203);
+    EXPECT_TRUE(farLeader->IsEncounterMember());
+    EXPECT_EQ(farLeader->ModeMask(), 3);
+    EXPECT_NE(farLeader->List(0), 5u);
+    for (uint32_t id : {0x201u, 0x202u, 0x0C000010u, 0x0C000011u}) {
+        WandererTalkEntry* e = FindTalkEntryById(db, id);
+        EXPECT_EQ(e->ModeMask(), 0) << std::hex << id;
+        EXPECT_EQ(e->List(0), 5u) << std::hex << id;
+    }
+    EXPECT_FALSE(FindTalkEntryById(db, 0x101)->IsEncounterMember());
+    EXPECT_TRUE(FindEncounterTalk(0x203)->enabled);
+    EXPECT_FALSE(FindEncounterTalk(nearGroup->talkId)->enabled);
+}
+
+TEST_F(EncounterPointsFromTheTalkData, AnAreaStartedWithAnAreaArgumentRestartsTheEncounterMission) {
+    for (const uint32_t argument : {0u, 1u}) {
+        auto* mission = dynamic_cast<CActionEncountMission*>(CreateAction(kEncountMissionActionId, nullptr));
+        ASSERT_NE(mission, nullptr);
+        mission->state = 3;  // cooling down after an encounter
+        mission->repickPending = 1;
+        WriteArea();
+        Build(argument);
+        EXPECT_EQ(mission->state, argument != 0 ? 1 : 3) << argument;
+        EXPECT_EQ(mission->repickPending, argument != 0 ? 0 : 1) << argument;
+        manager.DestroyAction(mission);
+    }
+}
+
+}  // namespace talk_db_encount_test
+}  // namespace
