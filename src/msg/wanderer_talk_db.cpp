@@ -415,8 +415,8 @@ void TalkDbBuildStep(CCCC& c, int32_t step) {
         for (uint32_t i = 0; i < db->entryCount; ++i) {
             WandererTalkEntry& e = db->entries[i];
             if (e.RecordKind() != 12) continue;
-            // The encounter point's own talk, and every talk of its possible leaders, start disabled.
-            talk_db::DisableEncounterTalk(c, &e);
+            // Every talk of the point's possible leaders starts disabled. The point's own entry stays: while
+            // it is not wanted the condition pass keeps its members out of the talks.
             const talk_db::Members m = talk_db::ReadMembers(c, e.record);
             for (uint32_t k = 0; k < m.count; ++k) talk_db::DisableEncounterTalk(c, GetTalkEntry(db, talk_db::Be32(m.table + 4 * k)));
         }
@@ -607,13 +607,8 @@ bool TestTalkAttribute(CCCC& c, const WandererTalkEntry* entry, const SMsgTalk*,
     case 19: {
         Fighter* player = GetPlayerFighter();
         if (player == nullptr || entry == nullptr || c.nearTalkChecked == 0 || FindTalkPerson(entry->Id()) != nullptr) return true;
-        const uint8_t* p = Params(c, entry->record, 12);
-        if (p == nullptr) return true;
-        float at[3];
-        for (int32_t k = 0; k < 3; ++k) {
-            const uint32_t bits = Be32(p + 4 * k);
-            std::memcpy(&at[k], &bits, 4);
-        }
+        float at[4];
+        if (!TalkRecordPosition(c, entry->record, at)) return true;
         EntityVec4 pp{};
         player->GetPosition(&pp);
         const float dx = pp.x - at[0], dy = pp.y - at[1], dz = pp.z - at[2];

@@ -141,13 +141,13 @@ TEST_F(EncounterPointsFromTheTalkData, TheBuiltAreaHandsItsPointsOverAndTheNeare
     EXPECT_EQ(farGroup->talkId, 0x203);
 
     WandererTalkDb* db = conversation->talkDb;
-    // The far group's leader talks (its entry is wanted with the encounter's mode mask); the near group's
-    // leader, the other candidate and the points themselves stay out of the talks.
+    // The far group's leader talks (its entry has the encounter's mode mask); the near group's leader and the
+    // other candidate stay out of the talks.
     WandererTalkEntry* farLeader = FindTalkEntryById(db, 0x203);
     EXPECT_TRUE(farLeader->IsEncounterMember());
     EXPECT_EQ(farLeader->ModeMask(), 3);
     EXPECT_NE(farLeader->List(0), 5u);
-    for (uint32_t id : {0x201u, 0x202u, 0x0C000010u, 0x0C000011u}) {
+    for (uint32_t id : {0x201u, 0x202u}) {
         WandererTalkEntry* e = FindTalkEntryById(db, id);
         EXPECT_EQ(e->ModeMask(), 0) << std::hex << id;
         EXPECT_EQ(e->List(0), 5u) << std::hex << id;
@@ -155,6 +155,17 @@ TEST_F(EncounterPointsFromTheTalkData, TheBuiltAreaHandsItsPointsOverAndTheNeare
     EXPECT_FALSE(FindTalkEntryById(db, 0x101)->IsEncounterMember());
     EXPECT_TRUE(FindEncounterTalk(0x203)->enabled);
     EXPECT_FALSE(FindEncounterTalk(nearGroup->talkId)->enabled);
+
+    // Once talks run, the far leader is wanted in the world and stays so through the condition pass, which
+    // keeps the members of a point that is itself wanted.
+    conversation->talksEnabled = 1;
+    Frame();
+    Frame();
+    ASSERT_EQ(conversation->state, kCCCCStateReady);
+    EXPECT_EQ(FindTalkEntryById(db, 0x0C000011)->List(0), 1u);
+    EXPECT_EQ(farLeader->List(0), 1u);
+    EXPECT_EQ(farLeader->ModeMask(), 3);
+    EXPECT_EQ(FindTalkEntryById(db, nearGroup->talkId)->List(0), 5u);
 }
 
 TEST_F(EncounterPointsFromTheTalkData, AnAreaStartedWithAnAreaArgumentRestartsTheEncounterMission) {
