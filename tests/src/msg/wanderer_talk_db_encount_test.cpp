@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "src/action/action_encount_mission.h"
+#include "src/entity/entity_registry.h"
+#include "src/human.h"
 #include "src/action/action_random_encount.h"
 #include "src/file/file_random_encount.h"
 #include "src/mission/mt_random.h"
@@ -166,6 +168,36 @@ TEST_F(EncounterPointsFromTheTalkData, TheBuiltAreaHandsItsPointsOverAndTheNeare
     EXPECT_EQ(farLeader->List(0), 1u);
     EXPECT_EQ(farLeader->ModeMask(), 3);
     EXPECT_EQ(FindTalkEntryById(db, nearGroup->talkId)->List(0), 5u);
+}
+
+// Meeting the waiting leader opens the encounter talk, which engages his group; the closing encounter talk
+// after the fight marks it fought.
+TEST_F(EncounterPointsFromTheTalkData, TheLeadersTalkEngagesHisGroupAndTheClosingTalkMarksItFought) {
+    CActEntityManager registry;
+    g_pEntityManager = &registry;
+    Human leader;
+    leader.SetIdFromValue(0x203);
+    registry.RegisterId(&leader);
+    WriteArea();
+    Build(0);
+    conversation->talksEnabled = 1;
+    Frame();
+    Frame();
+    WandererTalkEntry* entry = FindTalkEntryById(conversation->talkDb, 0x203);
+    ASSERT_NE(entry->SlotTalk(0), nullptr) << "the leader's talk was chosen";
+    const EncounterSlot* group = encounters->GetSlotByTalk(0x203);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->state, kEncounterWaiting);
+
+    ASSERT_EQ(conversation->OpenTalk(entry, 0x203, entry->talkSlots[0], entry->SlotTalk(0), 0), 1);
+    EXPECT_EQ(conversation->talkKind, kTalkKindEncount);
+    EXPECT_EQ(group->state, kEncounterEngaged);
+    EXPECT_EQ(encounters->GetEngagedSlot(), group);
+    conversation->EndTalk();
+    ASSERT_EQ(conversation->OpenTalk(entry, 0x203, entry->talkSlots[0], entry->SlotTalk(0), 0), 1);
+    EXPECT_EQ(group->state, kEncounterFought);
+    conversation->EndTalk();
+    g_pEntityManager = nullptr;
 }
 
 TEST_F(EncounterPointsFromTheTalkData, AnAreaStartedWithAnAreaArgumentRestartsTheEncounterMission) {
