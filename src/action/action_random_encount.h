@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "src/action/action_base.h"
+#include "src/msg/encounter_talks.h"
 
 struct EncounterGroupEntry;
 
@@ -186,8 +187,8 @@ public:
     int32_t m_mainFighterNumber = -1;
 
     // The gang members' encounter modes (256 records by entity id); the mode-change chips read and write
-    // them. Who adds the records is not given, so it is whoever sets up an encounter. Minimal for now: a mode
-    // change waits on the talk scripts' head-popup lines (subsystem 31) to re-pick the member's line.
+    // them. Who adds the records is not given, so it is whoever sets up an encounter. A changed mode has the
+    // talk system re-pick the line the member shows over its head.
     static constexpr uint32_t kMemberRecords = 256;
     struct MemberRecord {
         uint32_t entityId;
@@ -209,7 +210,10 @@ public:
         return r != nullptr ? r->mode : -1;
     }
     void SetMemberMode(uint32_t entityId, int32_t mode) {
-        if (MemberRecord* r = MemberRecordOf(entityId)) r->mode = uint8_t(mode);
+        MemberRecord* r = MemberRecordOf(entityId);
+        if (r == nullptr || r->mode == uint8_t(mode)) return;
+        r->mode = uint8_t(mode);
+        RepickEncounterMemberLine(entityId);
     }
     void ClearMembers() { m_memberCount = 0; }
     MemberRecord* MemberRecordOf(uint32_t entityId) const {

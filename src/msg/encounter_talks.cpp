@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "src/action/action_random_encount.h"
+#include "src/entity/entity.h"
+#include "src/entity/entity_registry.h"
 #include "src/msg/ccc.h"
 #include "src/msg/talk_trigger.h"
 #include "src/msg/wanderer_talk_db.h"
@@ -44,4 +46,10 @@ void ResetEncounterTalkRecords() {
 
 void ClearEncounterTalks() {
     for (EncounterTalkEntry& e : g_EncounterTalkEntries) e = EncounterTalkEntry{};
+}
+
+void RepickEncounterMemberLine(uint32_t entityId) {
+    CCCC* c = GetCCCC();
+    Entity* person = g_pEntityManager != nullptr ? g_pEntityManager->FindById(entityId) : nullptr;
+    if (c != nullptr && person != nullptr) ShowInterestPopup(*c, person);
 }

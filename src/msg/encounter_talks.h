@@ -30,3 +30,6 @@ void PointEncounterTalkAt(int32_t talkId, const char* model, uint8_t height);
 // Forgets which encounter messages have been used, so that every message may be chosen again.
 void ResetEncounterTalkRecords();
 void ClearEncounterTalks();
+// Has the talk system choose again the line an encounter member shows over its head (its encounter mode
+// picks the line); nothing without the conversation action or the member's person.
+void RepickEncounterMemberLine(uint32_t entityId);

@@ -14,6 +14,7 @@
 #include "src/mission/scenario_manager.h"
 #include "src/msg/encounter_talks.h"
 #include "src/msg/file_ccc.h"
+#include "src/msg/msg_popup.h"
 #include "src/msg/wanderer_talk_db.h"
 #include "src/stage/stage_action.h"
 #include "tests/src/msg/msg_fixture.h"
@@ -197,6 +198,39 @@ TEST_F(EncounterPointsFromTheTalkData, TheLeadersTalkEngagesHisGroupAndTheClosin
     ASSERT_EQ(conversation->OpenTalk(entry, 0x203, entry->talkSlots[0], entry->SlotTalk(0), 0), 1);
     EXPECT_EQ(group->state, kEncounterFought);
     conversation->EndTalk();
+    g_pEntityManager = nullptr;
+}
+
+// A member whose encounter mode changes shows the line of its new mode over its head; a mode set again
+// changes nothing.
+TEST_F(EncounterPointsFromTheTalkData, AChangedMemberModeHasTheMemberShowItsLineAgain) {
+    std::vector<std::vector<zelk_test::PopupCellSpec>> rows(24, std::vector<zelk_test::PopupCellSpec>(7));
+    rows[21][0].lines = {"what now"};
+    rows[23][0].lines = {"you looking at me?"};
+    const std::string bytes = zelk_test::write_ai_popup(rows);
+    std::vector<uint8_t> popups(bytes.begin(), bytes.end());
+    ASSERT_TRUE(ConvertCCCPopup(popups.data(), popups.size()));
+    conversation->popupData = reinterpret_cast<SCCCPopup*>(popups.data());
+    CActEntityManager registry;
+    g_pEntityManager = &registry;
+    Human member;
+    member.SetIdFromValue(0x203);
+    registry.RegisterId(&member);
+    // The line over the member's head, null when none shows.
+    auto line = [this]() -> const char* {
+        for (const CCCC::PopupSlot& slot : conversation->popupSlots)
+            if (slot.popup != nullptr && slot.popup->request.speakerId == 0x203) return slot.popup->request.text;
+        return nullptr;
+    };
+    ASSERT_TRUE(encounters->AddMember(0x203, 0));
+    encounters->SetMemberMode(0x203, 0);
+    EXPECT_EQ(line(), nullptr) << "the same mode: no new line";
+    encounters->SetMemberMode(0x203, 1);
+    EXPECT_EQ(encounters->GetMemberMode(0x203), 1);
+    ASSERT_NE(line(), nullptr);
+    EXPECT_STREQ(line(), "you looking at me?");
+    conversation->CloseAllPopups();
+    conversation->popupData = nullptr;
     g_pEntityManager = nullptr;
 }
 
