@@ -29,7 +29,8 @@ constexpr int32_t kFlagNoSpecial1 = 804;
 constexpr int32_t kFlagNoSpecial2 = 805;
 constexpr int32_t kSpecialTalk0 = 132791;
 constexpr int32_t kSpecialTalk1 = 132792;
-constexpr int32_t kMoneyCounter = 1;     // the protagonist counter that holds money
+constexpr int32_t kMoneyCounter = 1;
+constexpr int32_t kTalkSystemActionId = 37;     // the protagonist counter that holds money
 
 bool Named(int32_t slot) { return CScenarioState::TestNamedFlag(slot, 1) != 0; }
 
@@ -160,6 +161,13 @@ const EncounterGroupEntry* CActionRandomEncount::GetEngagedMemberEntry(uint32_t 
     const CFileRandomEncount* table = GetRandomEncountFile();
     if (s == nullptr || table == nullptr || k >= kEncounterMembers) return nullptr;
     return table->GetGroupEntry(AreaCode(s->areaId), int32_t(s->members[k]));
+}
+
+const char* CActionRandomEncount::GetEngagedBanner() const {
+    const EncounterSlot* s = GetEngagedSlot();
+    if (s != nullptr && s->kind < 4) return g_EncounterKindBanners[s->kind];
+    if (s != nullptr && s->kind == 4 && s->gang < 6) return g_EncounterGangBanners[s->gang];
+    return g_EncounterKindBanners[0];
 }
 
 bool CActionRandomEncount::IsEngagedGang() const {
@@ -553,7 +561,7 @@ void CActionRandomEncount::Refresh() {
 
 void CActionRandomEncount::PostUpdate() {
     if ((m_flags & kRefreshBit) != 0) Refresh();
-    if (IsMissionFlagBit31() == 0) return;
+    if (IsMissionFlagBit31() == 0 || GetActionById(random_encount::kTalkSystemActionId) == nullptr) return;
     const CFileRandomEncount* table = GetRandomEncountFile();
     if (table != nullptr) {
         const int32_t row = table->FindStageRow();

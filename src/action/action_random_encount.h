@@ -83,6 +83,10 @@ struct EncounterFlagRow {
     int32_t namedCounter;
     int32_t namedFlag;
 };
+// The encounter banners' layout names: one per ordinary kind (0-3) and one per gang of kind 4. The names are
+// layout data; none are built in.
+inline const char* g_EncounterKindBanners[4] = {};
+inline const char* g_EncounterGangBanners[6] = {};
 constexpr uint32_t kEncounterFlagRows = 33;
 inline EncounterFlagRow g_EncounterFlagRows[kEncounterFlagRows] = {};
 inline uint32_t g_EncounterFlagRowCount = 0;
@@ -117,6 +121,8 @@ public:
     EncounterSlot* GetSlotByAreaPoint(int32_t area, uint32_t point) const;
     uint32_t GetEngagedMemberCount() const;
     const EncounterGroupEntry* GetEngagedMemberEntry(uint32_t k) const;
+    // The banner layout of the engaged group: by kind, or by gang for kind 4; the first kind's without one.
+    const char* GetEngagedBanner() const;
     bool IsEngagedGang() const;
     bool IsEngagedSpecialGang() const;
     void SetTalkMode(int32_t talkId, uint8_t mode);

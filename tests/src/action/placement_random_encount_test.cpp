@@ -403,3 +403,56 @@ TEST_F(StreetEncounters, EveryFifthBattleStartRequestsARefresh) {
 
 }  // namespace encount_action_test
 }  // namespace
+
+namespace {
+namespace encount_action_test {
+
+// The engaged group's banner: by kind for ordinary groups, by gang for gang members, the first kind's
+// without an engaged group.
+TEST_F(StreetEncounters, TheEngagedGroupsBannerFollowsItsKindOrGang) {
+    const char* kinds[4] = {"kind0", "kind1", "kind2", "kind3"};
+    const char* gangs[6] = {"gang0", "gang1", "gang2", "gang3", "gang4", "gang5"};
+    std::copy(std::begin(kinds), std::end(kinds), g_EncounterKindBanners);
+    std::copy(std::begin(gangs), std::end(gangs), g_EncounterGangBanners);
+    Table(4, {1, 0, 0, 0, 0}, 0, 0, 1, 1, {Person("a", 0, 0)});
+    struct Case {
+        uint32_t kind, gang;
+        const char* want;
+    } const cases[] = {{0, 0, "kind0"}, {2, 5, "kind2"}, {3, 0, "kind3"}, {4, 0, "gang0"}, {4, 3, "gang3"}};
+    for (const Case& c : cases) {
+        encount->Reset();
+        EXPECT_STREQ(encount->GetEngagedBanner(), "kind0") << "nothing engaged";
+        const std::vector<EncounterPoint> points = Points(1);
+        encount->SetupEncounterPoints(1, points.data());
+        EncounterSlot* s = encount->GetSlotByTalk(1000);
+        ASSERT_NE(s, nullptr);
+        s->kind = c.kind;
+        s->gang = c.gang;
+        encount->OnEncounterTalk(1000);
+        EXPECT_STREQ(encount->GetEngagedBanner(), c.want) << c.kind << "/" << c.gang;
+    }
+    std::fill(std::begin(g_EncounterKindBanners), std::end(g_EncounterKindBanners), nullptr);
+    std::fill(std::begin(g_EncounterGangBanners), std::end(g_EncounterGangBanners), nullptr);
+}
+
+// Under a free-roaming mission a new stage row of the encounter table frees the waiting groups, but only
+// while the talk system exists.
+TEST_F(StreetEncounters, ANewStageRowFreesTheWaitingGroupsWhileTheTalkSystemExists) {
+    for (const bool talkSystem : {false, true}) {
+        Table(4, {1, 0, 0, 0, 0}, 0, 0, 1, 1, {Person("a", 0, 0)});
+        CActionBase* talk = talkSystem ? CreateAction(37, nullptr) : nullptr;
+        encount->PostUpdate();  // the refresh asked for at construction
+        encount->stageRow = -1;
+        const std::vector<EncounterPoint> points = Points(2);
+        encount->SetupEncounterPoints(2, points.data());
+        ASSERT_EQ(Used(), 2u);
+        encount->PostUpdate();
+        EXPECT_EQ(Used(), talkSystem ? 0u : 2u) << talkSystem;
+        EXPECT_EQ(encount->stageRow, talkSystem ? 0 : -1) << talkSystem;
+        encount->Reset();
+        if (talk != nullptr) actions->DestroyAction(talk);
+    }
+}
+
+}  // namespace encount_action_test
+}  // namespace
