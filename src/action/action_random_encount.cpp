@@ -10,6 +10,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/player_loadout.h"
 #include "src/fighter/name_key.h"
+#include "src/human_info.h"
 #include "src/file/file_random_encount.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
@@ -49,6 +50,33 @@ float DistanceSq(const float* a, const float* b) {
 
 uint32_t Bits(uint32_t mask) { return uint32_t(__builtin_popcount(mask)); }
 
+constexpr const char* kDefaultModel = "c_em_default";
+
+// The character list of a name, null when there is none (or no name).
+human_draw::CHumanList* CharacterList(const char* name) {
+    if (name == nullptr || name[0] == '\0') return nullptr;
+    uint8_t key[32];
+    MakeNameKey(key, name);
+    return FindHumanList(key);
+}
+
+// The next model of the character list of that name (its rotation moved on by one, wrapping) into `out`;
+// the default model when no such list exists or it is empty.
+void NextListModel(const char* listName, char* out, size_t capacity) {
+    std::strncpy(out, kDefaultModel, capacity - 1);
+    out[capacity - 1] = '\0';
+    human_draw::CHumanList* list = CharacterList(listName);
+    const uint32_t n = list != nullptr ? list->EntryCount() : 0;
+    if (n == 0) return;
+    list->rotation = int32_t(uint32_t(list->rotation + 1) % n);
+    const uint8_t* key = list->EntryName(uint32_t(list->rotation));
+    if (key == nullptr) return;
+    // A key holds its name's first 30 bytes after the two bytes of its sum.
+    const size_t length = std::min<size_t>(kNameKeyNameBytes, capacity - 1);
+    std::memcpy(out, key + 2, length);
+    out[length] = '\0';
+}
+
 }  // namespace random_encount
 }  // namespace
 
@@ -60,6 +88,8 @@ CActionRandomEncount::CActionRandomEncount(int32_t id, int32_t priority, int32_t
     m_talkEnabled = static_cast<bool*>(vqd::heap_alloc_tagged(kEncounterSlotCount, kSource, __LINE__));
     if (points != nullptr) std::memset(static_cast<void*>(points), 0, sizeof(EncounterPoint) * kEncounterPointCapacity);
     if (m_talkEnabled != nullptr) std::memset(m_talkEnabled, 0, kEncounterSlotCount);
+    // Fresh slots are free: clearing them must not read what the heap left there.
+    if (m_slots != nullptr) std::memset(static_cast<void*>(m_slots), 0, sizeof(EncounterSlot) * kEncounterSlotCount);
     if (m_slots != nullptr)
         for (uint32_t i = 0; i < kEncounterSlotCount; ++i) ClearSlot(m_slots[i]);
 }
@@ -416,8 +446,8 @@ void CActionRandomEncount::GenerateEncounter(EncounterSlot& slot, uint32_t point
     slot.talkId = talkId;
     slot.areaId = area;
     MakeNameKey(slot.nameKey, lead->groupName != nullptr ? lead->groupName : "");
-    // The character lists that give the leader's model are not loaded here: the default model stands in.
-    std::strncpy(slot.modelName, "c_em_default", sizeof slot.modelName - 1);
+    // The leader wears the next model of his group's character list.
+    NextListModel(lead->groupName, slot.modelName, sizeof slot.modelName);
     // Heavy-set leaders and talk modes 1 and 3 stand lower in their talk record.
     const char* group = lead->groupName != nullptr ? lead->groupName : "";
     const bool low = slot.talk.talkMode == 1 || slot.talk.talkMode == 3 || std::strstr(group, "Fat") != nullptr ||
@@ -511,12 +541,18 @@ void CActionRandomEncount::TakeEngagedMembers() {
     m_kind = int32_t(s->kind);
     // Entry 0 is the leader, already in the world; the builder reads entries 1 onward.
     const uint32_t count = std::min<uint32_t>(GetEngagedMemberCount(), std::min(kEntries, kEncounterMembers) - 1);
+    // Each member wears the next model of its entry's character list that does not repeat the look of a
+    // member placed before it.
+    human_draw::CHumanInfo* placed[kEntries] = {};
+    uint32_t placedCount = 0;
     for (uint32_t k = 1; k <= count; ++k) {
         EncounterEnemyEntry& e = m_entries[k];
-        // The character lists that give each member's model are not loaded: the default model stands in.
-        MakeNameKey(e.modelKey, "c_em_default");
+        MakeNameKey(e.modelKey, random_encount::kDefaultModel);
         const EncounterGroupEntry* g = GetEngagedMemberEntry(k);
         if (g == nullptr) continue;
+        if (human_draw::CHumanList* list = random_encount::CharacterList(g->listName))
+            if (const uint8_t* key = list->PickDistinct(placed, placedCount)) std::memcpy(e.modelKey, key, sizeof e.modelKey);
+        if (human_draw::CHumanInfo* info = human_draw::CHumanInfo::FindByName(e.modelKey)) placed[placedCount++] = info;
         e.fighterKind = g->fighterKind;
         e.hp = uint16_t(std::min<uint32_t>(g->baseValueA, 0xFFFFu));
         if (g->heldObject != nullptr) std::strncpy(e.itemName, g->heldObject, 7);  // at most 7 characters count

@@ -20,6 +20,9 @@
 #include "src/item_inventory.h"
 #include "tests/support/item_table_texts.h"
 #include "tests/support/random_encount_writer.h"
+#include "tests/support/human_data_writer.h"
+#include "src/human_info.h"
+#include "src/fighter/name_key.h"
 
 #include "src/msg/encounter_talks.h"
 
@@ -452,6 +455,48 @@ TEST_F(StreetEncounters, ANewStageRowFreesTheWaitingGroupsWhileTheTalkSystemExis
         encount->Reset();
         if (talk != nullptr) actions->DestroyAction(talk);
     }
+}
+
+// Leaders wear the models of their group's character list in turn (the default model without a list);
+// members wear the next model of their own list.
+TEST_F(StreetEncounters, LeadersAndMembersWearTheModelsOfTheirCharacterLists) {
+    std::string names = zelk_test::write_name_key_list({"c_em_thug_a", "c_em_thug_b", "c_em_punk"}, true);
+    g_HumanNameList.buffer = names.data();
+    g_HumanNameList.size = uint32_t(names.size());
+    SwapNameKeyList(names.data(), uint32_t(names.size()));
+    const auto addList = [](const char* name, const std::vector<zelk_test::HumanListEntry>& entries) {
+        const std::string bytes = zelk_test::write_human_list(entries, float(entries.size()), true);
+        void* data = std::malloc(bytes.size());
+        std::memcpy(data, bytes.data(), bytes.size());
+        uint8_t key[32];
+        CreateHumanList(MakeNameKey(key, name), data, uint32_t(bytes.size()));
+    };
+    addList("Thug", {{0, 1}, {1, 2}});
+    addList("punks", {{2, 1}});
+    EncounterEntrySpec thug = Person("Thug", 0, 0);
+    thug.list = "punks";
+    Table(4, {1, 0, 0, 0, 0}, 0, 0, 2, 2, {thug});
+    const std::vector<EncounterPoint> points = Points(3);
+    encount->SetupEncounterPoints(3, points.data());
+    ASSERT_EQ(Used(), 3u);
+    EXPECT_STREQ(encount->GetSlotByTalk(1000)->modelName, "c_em_thug_a");
+    EXPECT_STREQ(encount->GetSlotByTalk(1001)->modelName, "c_em_thug_b");
+    EXPECT_STREQ(encount->GetSlotByTalk(1002)->modelName, "c_em_thug_a") << "the rotation wraps";
+    EXPECT_STREQ(FindEncounterTalk(1001)->model, "c_em_thug_b") << "the leader's talk record refers to it";
+    EncounterSlot* group = encount->GetSlotByTalk(1001);
+    group->memberCount = 2;  // the leader and one member of the same entry
+    group->members[1] = group->members[0];
+    encount->OnEncounterTalk(1001);
+    ASSERT_EQ(encount->GetEnemyCount(), 1u);
+    uint8_t punk[32];
+    EXPECT_EQ(std::memcmp(encount->GetEntry(1)->modelKey, MakeNameKey(punk, "c_em_punk"), 32), 0);
+
+    ReleaseAllHumanLists();
+    encount->Reset();
+    encount->SetupEncounterPoints(1, points.data());
+    EXPECT_STREQ(encount->GetSlotByTalk(1000)->modelName, "c_em_default") << "no list of that name";
+    g_HumanNameList = {};
+    ClearEncounterTalks();
 }
 
 }  // namespace encount_action_test
