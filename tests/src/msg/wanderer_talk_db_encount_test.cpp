@@ -10,11 +10,13 @@
 #include "src/human.h"
 #include "src/action/action_random_encount.h"
 #include "src/file/file_random_encount.h"
+#include "src/mission/mission_flags.h"
 #include "src/mission/mt_random.h"
 #include "src/mission/scenario_manager.h"
 #include "src/msg/encounter_talks.h"
 #include "src/msg/file_ccc.h"
 #include "src/msg/msg_popup.h"
+#include "src/msg/system_event.h"
 #include "src/msg/wanderer_talk_db.h"
 #include "src/stage/stage_action.h"
 #include "tests/src/msg/msg_fixture.h"
@@ -81,7 +83,9 @@ protected:
         leader.group = "Street";
         l.a = {leader};
         s.lists = {l};
-        s.weights = {{0, {1, 0, 0, 0, 0}, 1}};
+        s.weights = {{0, {1, 0, 0, 0, 0}, 1}, {1, {0, 1, 0, 0, 0}, 1}};
+        s.grid = true;
+        s.grids[0] = std::vector<uint32_t>(10, 700);
         table = zelk_test::write_random_encount(s);
         ASSERT_TRUE(file.Parse(reinterpret_cast<const uint8_t*>(table.data()), uint32_t(table.size())));
         scenario.ready_files[kRandomEncountScenarioFile] = &file;
@@ -232,6 +236,18 @@ TEST_F(EncounterPointsFromTheTalkData, AChangedMemberModeHasTheMemberShowItsLine
     conversation->CloseAllPopups();
     conversation->popupData = nullptr;
     g_pEntityManager = nullptr;
+}
+
+// The reward script asks for the money reward itself (reward kind 1), whatever the encounter table would
+// draw for an encounter kind of that number, and then hands it out.
+TEST_F(EncounterPointsFromTheTalkData, TheRewardScriptsPrepareTheRewardKindTheyNameAndGiveIt) {
+    ASSERT_EQ(RunSystemEvent(29), 1);
+    EXPECT_EQ(encounters->rewardKind, 1u);
+    EXPECT_EQ(encounters->reward.money, 700);
+    const int64_t before = save.GetCounter(GetCurrentProtagonist(), 1);
+    ASSERT_EQ(RunSystemEvent(27), 1);
+    EXPECT_EQ(save.GetCounter(GetCurrentProtagonist(), 1), before + 700);
+    EXPECT_EQ(encounters->rewardKind, 0u) << "the prepared reward is cleared once given";
 }
 
 TEST_F(EncounterPointsFromTheTalkData, AnAreaStartedWithAnAreaArgumentRestartsTheEncounterMission) {
