@@ -11,11 +11,14 @@
 #include "src/action/player_loadout.h"
 #include "src/fighter/name_key.h"
 #include "src/human_info.h"
+#include "src/hud/money_board.h"
 #include "src/file/file_random_encount.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/msg/encounter_talks.h"
+#include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
+#include "src/util/number_text.h"
 #include "src/stage/stage_action.h"
 
 namespace {
@@ -31,7 +34,8 @@ constexpr int32_t kFlagNoSpecial2 = 805;
 constexpr int32_t kSpecialTalk0 = 132791;
 constexpr int32_t kSpecialTalk1 = 132792;
 constexpr int32_t kMoneyCounter = 1;
-constexpr int32_t kTalkSystemActionId = 37;     // the protagonist counter that holds money
+constexpr int32_t kTalkSystemActionId = 37;
+constexpr int32_t kMoneyBoardActionId = 76;     // the protagonist counter that holds money
 
 bool Named(int32_t slot) { return CScenarioState::TestNamedFlag(slot, 1) != 0; }
 
@@ -615,7 +619,8 @@ void CActionRandomEncount::PrepareRewardForKind(uint32_t kind) {
     rewardKind = kind >= 2 && kind <= 5 ? kind : 1;
     std::memset(&reward, 0, sizeof reward);
     if (table == nullptr) return;
-    const int32_t level = 1;  // the protagonist's level arrives with the save data's protagonist block
+    // Level 0 (no save data) counts as level 1.
+    const int32_t level = std::max<int32_t>(GetLevel(0), 1);
     uint32_t row = uint32_t((level - 1) / 5);
     if (IsPlayerItemEquipped(kEncounterRowItem) != 0) ++row;
     const EncounterSlot* fought = nullptr;
@@ -623,7 +628,13 @@ void CActionRandomEncount::PrepareRewardForKind(uint32_t kind) {
         if (m_slots[i].state == kEncounterFought) fought = &m_slots[i];
     if (fought != nullptr && fought->boss != 0) ++row;
     if (rewardKind == 1) {
+        // The money display comes up for the reward message, which names the amount.
+        if (auto* board = dynamic_cast<CActionBoard*>(GetActionById(random_encount::kMoneyBoardActionId)))
+            board->FlagWord() |= 1u << 26;
         reward.money = int32_t(table->DrawRewardCell(0, row).money);
+        char text[64];
+        FormatLargeNumber(text, sizeof text, reward.money, 0, false);
+        SetEncounterRewardText(text);
         return;
     }
     static constexpr uint32_t kGridOfKind[6] = {0, 0, 2, 1, 3, 4};
@@ -635,6 +646,7 @@ void CActionRandomEncount::PrepareRewardForKind(uint32_t kind) {
     reward.itemCount = 1;
     reward.notice = 1;
     reward.itemId = cell.itemId;
+    SetEncounterRewardText(GetItemName(cell.itemId));
 }
 
 void CActionRandomEncount::PrepareReward(uint32_t kind) {

@@ -1,5 +1,6 @@
 #include "src/msg/encounter_talks.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "src/action/action_random_encount.h"
@@ -52,4 +53,9 @@ void RepickEncounterMemberLine(uint32_t entityId) {
     CCCC* c = GetCCCC();
     Entity* person = g_pEntityManager != nullptr ? g_pEntityManager->FindById(entityId) : nullptr;
     if (c != nullptr && person != nullptr) ShowInterestPopup(*c, person);
+}
+
+void SetEncounterRewardText(const char* text) {
+    CCCC* c = GetCCCC();
+    if (c != nullptr) std::snprintf(c->paramTexts[0], CCCC::kParamTextBytes, "%s", text != nullptr ? text : "");
 }

@@ -30,6 +30,8 @@ void PointEncounterTalkAt(int32_t talkId, const char* model, uint8_t height);
 // Forgets which encounter messages have been used, so that every message may be chosen again.
 void ResetEncounterTalkRecords();
 void ClearEncounterTalks();
+// Puts the prepared reward's text (the amount or the item's name) where the reward message reads it.
+void SetEncounterRewardText(const char* text);
 // Has the talk system choose again the line an encounter member shows over its head (its encounter mode
 // picks the line); nothing without the conversation action or the member's person.
 void RepickEncounterMemberLine(uint32_t entityId);

@@ -244,6 +244,7 @@ TEST_F(EncounterPointsFromTheTalkData, TheRewardScriptsPrepareTheRewardKindTheyN
     ASSERT_EQ(RunSystemEvent(29), 1);
     EXPECT_EQ(encounters->rewardKind, 1u);
     EXPECT_EQ(encounters->reward.money, 700);
+    EXPECT_NE(std::strstr(conversation->paramTexts[0], "700"), nullptr) << "the reward message names the amount: " << conversation->paramTexts[0];
     const int64_t before = save.GetCounter(GetCurrentProtagonist(), 1);
     ASSERT_EQ(RunSystemEvent(27), 1);
     EXPECT_EQ(save.GetCounter(GetCurrentProtagonist(), 1), before + 700);
