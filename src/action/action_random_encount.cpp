@@ -10,11 +10,15 @@
 #include "src/action/action_manager.h"
 #include "src/action/player_loadout.h"
 #include "src/fighter/name_key.h"
+#include "src/human_info.h"
+#include "src/hud/money_board.h"
 #include "src/file/file_random_encount.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/msg/encounter_talks.h"
+#include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
+#include "src/util/number_text.h"
 #include "src/stage/stage_action.h"
 
 namespace {
@@ -29,7 +33,9 @@ constexpr int32_t kFlagNoSpecial1 = 804;
 constexpr int32_t kFlagNoSpecial2 = 805;
 constexpr int32_t kSpecialTalk0 = 132791;
 constexpr int32_t kSpecialTalk1 = 132792;
-constexpr int32_t kMoneyCounter = 1;     // the protagonist counter that holds money
+constexpr int32_t kMoneyCounter = 1;
+constexpr int32_t kTalkSystemActionId = 37;
+constexpr int32_t kMoneyBoardActionId = 76;     // the protagonist counter that holds money
 
 bool Named(int32_t slot) { return CScenarioState::TestNamedFlag(slot, 1) != 0; }
 
@@ -48,6 +54,33 @@ float DistanceSq(const float* a, const float* b) {
 
 uint32_t Bits(uint32_t mask) { return uint32_t(__builtin_popcount(mask)); }
 
+constexpr const char* kDefaultModel = "c_em_default";
+
+// The character list of a name, null when there is none (or no name).
+human_draw::CHumanList* CharacterList(const char* name) {
+    if (name == nullptr || name[0] == '\0') return nullptr;
+    uint8_t key[32];
+    MakeNameKey(key, name);
+    return FindHumanList(key);
+}
+
+// The next model of the character list of that name (its rotation moved on by one, wrapping) into `out`;
+// the default model when no such list exists or it is empty.
+void NextListModel(const char* listName, char* out, size_t capacity) {
+    std::strncpy(out, kDefaultModel, capacity - 1);
+    out[capacity - 1] = '\0';
+    human_draw::CHumanList* list = CharacterList(listName);
+    const uint32_t n = list != nullptr ? list->EntryCount() : 0;
+    if (n == 0) return;
+    list->rotation = int32_t(uint32_t(list->rotation + 1) % n);
+    const uint8_t* key = list->EntryName(uint32_t(list->rotation));
+    if (key == nullptr) return;
+    // A key holds its name's first 30 bytes after the two bytes of its sum.
+    const size_t length = std::min<size_t>(kNameKeyNameBytes, capacity - 1);
+    std::memcpy(out, key + 2, length);
+    out[length] = '\0';
+}
+
 }  // namespace random_encount
 }  // namespace
 
@@ -59,6 +92,8 @@ CActionRandomEncount::CActionRandomEncount(int32_t id, int32_t priority, int32_t
     m_talkEnabled = static_cast<bool*>(vqd::heap_alloc_tagged(kEncounterSlotCount, kSource, __LINE__));
     if (points != nullptr) std::memset(static_cast<void*>(points), 0, sizeof(EncounterPoint) * kEncounterPointCapacity);
     if (m_talkEnabled != nullptr) std::memset(m_talkEnabled, 0, kEncounterSlotCount);
+    // Fresh slots are free: clearing them must not read what the heap left there.
+    if (m_slots != nullptr) std::memset(static_cast<void*>(m_slots), 0, sizeof(EncounterSlot) * kEncounterSlotCount);
     if (m_slots != nullptr)
         for (uint32_t i = 0; i < kEncounterSlotCount; ++i) ClearSlot(m_slots[i]);
 }
@@ -71,7 +106,7 @@ CActionRandomEncount::~CActionRandomEncount() {
 
 void CActionRandomEncount::SetSlotTalk(EncounterSlot& slot, bool enabled) {
     if (m_talkEnabled != nullptr && m_slots != nullptr) m_talkEnabled[&slot - m_slots] = enabled;
-    EnableEncounterTalk(slot.talkId, enabled);
+    EnableEncounterTalk(slot.talkId, enabled, &slot.talk);
 }
 
 void CActionRandomEncount::ClearSlot(EncounterSlot& slot) {
@@ -162,6 +197,13 @@ const EncounterGroupEntry* CActionRandomEncount::GetEngagedMemberEntry(uint32_t 
     return table->GetGroupEntry(AreaCode(s->areaId), int32_t(s->members[k]));
 }
 
+const char* CActionRandomEncount::GetEngagedBanner() const {
+    const EncounterSlot* s = GetEngagedSlot();
+    if (s != nullptr && s->kind < 4) return g_EncounterKindBanners[s->kind];
+    if (s != nullptr && s->kind == 4 && s->gang < 6) return g_EncounterGangBanners[s->gang];
+    return g_EncounterKindBanners[0];
+}
+
 bool CActionRandomEncount::IsEngagedGang() const {
     const EncounterSlot* s = GetEngagedSlot();
     return s != nullptr && s->kind == 4;
@@ -173,7 +215,11 @@ bool CActionRandomEncount::IsEngagedSpecialGang() const {
 }
 
 void CActionRandomEncount::SetTalkMode(int32_t talkId, uint8_t mode) {
-    if (EncounterSlot* s = GetSlotByTalk(talkId)) s->talk.talkMode = mode;
+    EncounterSlot* s = GetSlotByTalk(talkId);
+    if (s == nullptr) return;
+    s->talk.talkMode = mode;
+    // An enabled leader's talk moves on to the message of its new mode.
+    if (IsTalkEnabled(uint32_t(s - m_slots))) SetSlotTalk(*s, true);
 }
 
 int32_t CActionRandomEncount::GetTalkMode(int32_t talkId) const {
@@ -404,8 +450,8 @@ void CActionRandomEncount::GenerateEncounter(EncounterSlot& slot, uint32_t point
     slot.talkId = talkId;
     slot.areaId = area;
     MakeNameKey(slot.nameKey, lead->groupName != nullptr ? lead->groupName : "");
-    // The character lists that give the leader's model are not loaded here: the default model stands in.
-    std::strncpy(slot.modelName, "c_em_default", sizeof slot.modelName - 1);
+    // The leader wears the next model of his group's character list.
+    NextListModel(lead->groupName, slot.modelName, sizeof slot.modelName);
     // Heavy-set leaders and talk modes 1 and 3 stand lower in their talk record.
     const char* group = lead->groupName != nullptr ? lead->groupName : "";
     const bool low = slot.talk.talkMode == 1 || slot.talk.talkMode == 3 || std::strstr(group, "Fat") != nullptr ||
@@ -470,6 +516,7 @@ void CActionRandomEncount::SetupEncounterPoints(uint32_t count, const EncounterP
         }
     } else {
         const uint32_t mask = ChooseActivePoints(area, count);
+        ResetEncounterTalkRecords();
         for (uint32_t p = 0; p < count; ++p) {
             if ((mask & (0x80000000u >> p)) == 0 || points[p].candidateCount == 0) continue;
             const uint32_t c = candidateOf(p);
@@ -498,12 +545,18 @@ void CActionRandomEncount::TakeEngagedMembers() {
     m_kind = int32_t(s->kind);
     // Entry 0 is the leader, already in the world; the builder reads entries 1 onward.
     const uint32_t count = std::min<uint32_t>(GetEngagedMemberCount(), std::min(kEntries, kEncounterMembers) - 1);
+    // Each member wears the next model of its entry's character list that does not repeat the look of a
+    // member placed before it.
+    human_draw::CHumanInfo* placed[kEntries] = {};
+    uint32_t placedCount = 0;
     for (uint32_t k = 1; k <= count; ++k) {
         EncounterEnemyEntry& e = m_entries[k];
-        // The character lists that give each member's model are not loaded: the default model stands in.
-        MakeNameKey(e.modelKey, "c_em_default");
+        MakeNameKey(e.modelKey, random_encount::kDefaultModel);
         const EncounterGroupEntry* g = GetEngagedMemberEntry(k);
         if (g == nullptr) continue;
+        if (human_draw::CHumanList* list = random_encount::CharacterList(g->listName))
+            if (const uint8_t* key = list->PickDistinct(placed, placedCount)) std::memcpy(e.modelKey, key, sizeof e.modelKey);
+        if (human_draw::CHumanInfo* info = human_draw::CHumanInfo::FindByName(e.modelKey)) placed[placedCount++] = info;
         e.fighterKind = g->fighterKind;
         e.hp = uint16_t(std::min<uint32_t>(g->baseValueA, 0xFFFFu));
         if (g->heldObject != nullptr) std::strncpy(e.itemName, g->heldObject, 7);  // at most 7 characters count
@@ -548,7 +601,7 @@ void CActionRandomEncount::Refresh() {
 
 void CActionRandomEncount::PostUpdate() {
     if ((m_flags & kRefreshBit) != 0) Refresh();
-    if (IsMissionFlagBit31() == 0) return;
+    if (IsMissionFlagBit31() == 0 || GetActionById(random_encount::kTalkSystemActionId) == nullptr) return;
     const CFileRandomEncount* table = GetRandomEncountFile();
     if (table != nullptr) {
         const int32_t row = table->FindStageRow();
@@ -566,7 +619,8 @@ void CActionRandomEncount::PrepareRewardForKind(uint32_t kind) {
     rewardKind = kind >= 2 && kind <= 5 ? kind : 1;
     std::memset(&reward, 0, sizeof reward);
     if (table == nullptr) return;
-    const int32_t level = 1;  // the protagonist's level arrives with the save data's protagonist block
+    // Level 0 (no save data) counts as level 1.
+    const int32_t level = std::max<int32_t>(GetLevel(0), 1);
     uint32_t row = uint32_t((level - 1) / 5);
     if (IsPlayerItemEquipped(kEncounterRowItem) != 0) ++row;
     const EncounterSlot* fought = nullptr;
@@ -574,7 +628,13 @@ void CActionRandomEncount::PrepareRewardForKind(uint32_t kind) {
         if (m_slots[i].state == kEncounterFought) fought = &m_slots[i];
     if (fought != nullptr && fought->boss != 0) ++row;
     if (rewardKind == 1) {
+        // The money display comes up for the reward message, which names the amount.
+        if (auto* board = dynamic_cast<CActionBoard*>(GetActionById(random_encount::kMoneyBoardActionId)))
+            board->FlagWord() |= 1u << 26;
         reward.money = int32_t(table->DrawRewardCell(0, row).money);
+        char text[64];
+        FormatLargeNumber(text, sizeof text, reward.money, 0, false);
+        SetEncounterRewardText(text);
         return;
     }
     static constexpr uint32_t kGridOfKind[6] = {0, 0, 2, 1, 3, 4};
@@ -586,6 +646,7 @@ void CActionRandomEncount::PrepareRewardForKind(uint32_t kind) {
     reward.itemCount = 1;
     reward.notice = 1;
     reward.itemId = cell.itemId;
+    SetEncounterRewardText(GetItemName(cell.itemId));
 }
 
 void CActionRandomEncount::PrepareReward(uint32_t kind) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "src/action/action_base.h"
+#include "src/msg/encounter_talks.h"
 
 struct EncounterGroupEntry;
 
@@ -82,6 +83,10 @@ struct EncounterFlagRow {
     int32_t namedCounter;
     int32_t namedFlag;
 };
+// The encounter banners' layout names: one per ordinary kind (0-3) and one per gang of kind 4. The names are
+// layout data; none are built in.
+inline const char* g_EncounterKindBanners[4] = {};
+inline const char* g_EncounterGangBanners[6] = {};
 constexpr uint32_t kEncounterFlagRows = 33;
 inline EncounterFlagRow g_EncounterFlagRows[kEncounterFlagRows] = {};
 inline uint32_t g_EncounterFlagRowCount = 0;
@@ -116,6 +121,8 @@ public:
     EncounterSlot* GetSlotByAreaPoint(int32_t area, uint32_t point) const;
     uint32_t GetEngagedMemberCount() const;
     const EncounterGroupEntry* GetEngagedMemberEntry(uint32_t k) const;
+    // The banner layout of the engaged group: by kind, or by gang for kind 4; the first kind's without one.
+    const char* GetEngagedBanner() const;
     bool IsEngagedGang() const;
     bool IsEngagedSpecialGang() const;
     void SetTalkMode(int32_t talkId, uint8_t mode);
@@ -186,8 +193,8 @@ public:
     int32_t m_mainFighterNumber = -1;
 
     // The gang members' encounter modes (256 records by entity id); the mode-change chips read and write
-    // them. Who adds the records is not given, so it is whoever sets up an encounter. Minimal for now: a mode
-    // change waits on the talk scripts' head-popup lines (subsystem 31) to re-pick the member's line.
+    // them. Who adds the records is not given, so it is whoever sets up an encounter. A changed mode has the
+    // talk system re-pick the line the member shows over its head.
     static constexpr uint32_t kMemberRecords = 256;
     struct MemberRecord {
         uint32_t entityId;
@@ -209,7 +216,10 @@ public:
         return r != nullptr ? r->mode : -1;
     }
     void SetMemberMode(uint32_t entityId, int32_t mode) {
-        if (MemberRecord* r = MemberRecordOf(entityId)) r->mode = uint8_t(mode);
+        MemberRecord* r = MemberRecordOf(entityId);
+        if (r == nullptr || r->mode == uint8_t(mode)) return;
+        r->mode = uint8_t(mode);
+        RepickEncounterMemberLine(entityId);
     }
     void ClearMembers() { m_memberCount = 0; }
     MemberRecord* MemberRecordOf(uint32_t entityId) const {

@@ -5,6 +5,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_shop.h"
 #include "src/cse/sprite.h"
+#include "src/item_inventory.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/msg/ccc.h"

@@ -485,7 +485,7 @@ int32_t RunSystemEvent(int32_t z) {
                 encounter->GrantReward();
                 ZeroNamedCounter(kRewardCounterNamed);
             } else {
-                encounter->PrepareReward(z == 28 ? 2 : 1);
+                encounter->PrepareRewardForKind(z == 28 ? 2 : 1);  // the reward kind itself: 2 an item, 1 money
             }
         }
         break;

@@ -8,6 +8,7 @@
 #include "engine/system/debug_output.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_dispose_manager.h"
+#include "src/action/action_encount_mission.h"
 #include "src/action/action_random_encount.h"
 #include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
@@ -167,6 +168,40 @@ Members ReadMembers(const CCCC& c, const SCCCDisposeRecord* record) {
     return m;
 }
 
+void DisableEncounterTalk(CCCC& c, WandererTalkEntry* e) {
+    if (e == nullptr) return;
+    if (e->ModeMask() != 0) c.talkDbDirty = 1;
+    e->SetModeMask(0);
+    e->modeAndKind |= 0x80;
+}
+
+// Hands the area's encounter points to the random-encounter action: each kind-12 record with its possible
+// leaders (the members of its table: their talk ids and where their talks stand).
+void HandEncounterPoints(CCCC& c) {
+    auto* encounters = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId));
+    if (encounters == nullptr) return;
+    WandererTalkDb* db = c.talkDb;
+    std::vector<EncounterPoint> points;
+    for (uint32_t i = 0; i < db->entryCount && points.size() < kEncounterPointCapacity; ++i) {
+        const WandererTalkEntry& e = db->entries[i];
+        if (e.RecordKind() != 12) continue;
+        EncounterPoint point{};
+        point.talkEntryId = e.Id();
+        const Members m = ReadMembers(c, e.record);
+        for (uint32_t k = 0; k < m.count && point.candidateCount < kEncounterCandidates; ++k) {
+            const WandererTalkEntry* member = GetTalkEntry(db, Be32(m.table + 4 * k));
+            if (member == nullptr || member->record == nullptr) continue;
+            point.candidates[point.candidateCount] = int32_t(member->Id());
+            // A member without a position block stands at the origin: it can still lead, only the nearest
+            // rule measures it from there.
+            TalkRecordPosition(c, member->record, point.positions[point.candidateCount]);
+            ++point.candidateCount;
+        }
+        points.push_back(point);
+    }
+    encounters->SetupEncounterPoints(uint32_t(points.size()), points.data());
+}
+
 void ConditionPass(CCCC& c) {
     WandererTalkDb* db = c.talkDb;
     c.RefreshPopups();
@@ -297,6 +332,17 @@ WandererTalkEntry* FindTalkEntryById(WandererTalkDb* db, uint32_t id) {
     return nullptr;
 }
 
+bool TalkRecordPosition(const CCCC& c, const SCCCDisposeRecord* record, float out[4]) {
+    out[0] = out[1] = out[2] = out[3] = 0.0f;
+    const uint8_t* p = talk_db::Params(c, record, 12);
+    if (p == nullptr) return false;
+    for (int k = 0; k < 3; ++k) {
+        const uint32_t bits = talk_db::Be32(p + 4 * k);
+        std::memcpy(&out[k], &bits, 4);
+    }
+    return true;
+}
+
 WandererTalkEntry* GetTalkEntry(WandererTalkDb* db, uint32_t index) {
     return db != nullptr && index < db->entryCount ? &db->entries[index] : nullptr;
 }
@@ -369,16 +415,15 @@ void TalkDbBuildStep(CCCC& c, int32_t step) {
         for (uint32_t i = 0; i < db->entryCount; ++i) {
             WandererTalkEntry& e = db->entries[i];
             if (e.RecordKind() != 12) continue;
+            // Every talk of the point's possible leaders starts disabled. The point's own entry stays: while
+            // it is not wanted the condition pass keeps its members out of the talks.
             const talk_db::Members m = talk_db::ReadMembers(c, e.record);
-            for (uint32_t k = 0; k < m.count; ++k) {
-                WandererTalkEntry* member = GetTalkEntry(db, talk_db::Be32(m.table + 4 * k));
-                if (member == nullptr) continue;
-                if (member->ModeMask() != 0) c.talkDbDirty = 1;
-                member->SetModeMask(0);
-                member->modeAndKind |= 0x80;
-            }
+            for (uint32_t k = 0; k < m.count; ++k) talk_db::DisableEncounterTalk(c, GetTalkEntry(db, talk_db::Be32(m.table + 4 * k)));
         }
+        talk_db::HandEncounterPoints(c);
         RefreshWandererPoses(c);
+        if (c.areaArgument != 0)
+            if (auto* mission = dynamic_cast<CActionEncountMission*>(GetActionById(kEncountMissionActionId))) mission->OnGameRestart();
         RecomputeConditionMasks(c);
         for (WandererTalkEntry* e : db->Snapshot(4)) {
             // Kinds above the last kind list are refused a kind list; they stay in list 16.
@@ -562,13 +607,8 @@ bool TestTalkAttribute(CCCC& c, const WandererTalkEntry* entry, const SMsgTalk*,
     case 19: {
         Fighter* player = GetPlayerFighter();
         if (player == nullptr || entry == nullptr || c.nearTalkChecked == 0 || FindTalkPerson(entry->Id()) != nullptr) return true;
-        const uint8_t* p = Params(c, entry->record, 12);
-        if (p == nullptr) return true;
-        float at[3];
-        for (int32_t k = 0; k < 3; ++k) {
-            const uint32_t bits = Be32(p + 4 * k);
-            std::memcpy(&at[k], &bits, 4);
-        }
+        float at[4];
+        if (!TalkRecordPosition(c, entry->record, at)) return true;
         EntityVec4 pp{};
         player->GetPosition(&pp);
         const float dx = pp.x - at[0], dy = pp.y - at[1], dz = pp.z - at[2];

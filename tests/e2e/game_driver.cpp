@@ -45,6 +45,10 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
 #include "src/msg/ccc.h"
+#include "src/msg/encounter_talks.h"
+#include "src/msg/wanderer_talk_db.h"
+#include "src/action/action_random_encount.h"
+#include "src/file/file_random_encount.h"
 #include "src/msg/file_ccc.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
@@ -309,6 +313,30 @@ void TakeSnapshot() {
     if (const CCCC* conversation = GetCCCC()) {
         put("ccc.records", conversation->placementData != nullptr ? int64_t(conversation->placementData->recordCount) : -1);
         put("ccc.streetPopulation", conversation->AllowsStreetPopulation() ? 1 : 0);
+    }
+    // The street encounters: the points the talk data handed over, the chance of a point in this area, the
+    // groups waiting and engaged, and the first point's first possible leader: his talk enabled, and whether
+    // his entry of the conversation database is wanted in the world.
+    if (const auto* encounters = dynamic_cast<const CActionRandomEncount*>(GetActionById(kRandomEncountActionId))) {
+        put("encount.table", GetRandomEncountFile() != nullptr ? 1 : 0);
+        put("encount.chance", encounters->PointChanceForArea(CActionRandomEncount::CurrentArea()));
+        put("encount.points", encounters->pointCount);
+        int64_t waiting = 0, engaged = 0;
+        for (uint32_t i = 0; i < kEncounterSlotCount; ++i) {
+            waiting += encounters->GetSlot(i)->state == kEncounterWaiting ? 1 : 0;
+            engaged += encounters->GetSlot(i)->state == kEncounterEngaged ? 1 : 0;
+        }
+        put("encount.waiting", waiting);
+        put("encount.engaged", engaged);
+        if (encounters->pointCount > 0 && encounters->points[0].candidateCount > 0) {
+            const int32_t leader = encounters->points[0].candidates[0];
+            put("encount.leader", leader);
+            const EncounterTalkEntry* talk = FindEncounterTalk(leader);
+            put("encount.leaderTalk", talk != nullptr && talk->enabled ? 1 : 0);
+            const CCCC* conversation = GetCCCC();
+            const WandererTalkEntry* entry = conversation != nullptr ? FindTalkEntryById(conversation->talkDb, uint32_t(leader)) : nullptr;
+            put("encount.leaderList", entry != nullptr ? int64_t(entry->List(0)) : -1);
+        }
     }
     // The pause menu: its root lives with the pause manager; the menu is up while the root is open.
     put("pause.open", IsPauseMenuOpen() ? 1 : 0);

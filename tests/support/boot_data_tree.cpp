@@ -11,6 +11,7 @@
 #include "src/file/db_registry.h"
 #include "src/shader_set/shader_set.h"
 #include "tests/support/bin_table_writer.h"
+#include "tests/support/boot_data_enc175.h"
 #include "tests/support/ccc_data_writer.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/hud_layout_writer.h"
@@ -290,6 +291,7 @@ void FirstStageWanderers(std::vector<std::pair<std::string, std::string>>& files
         records[i].image.messages[0].modeMask = 31;
         records[i].image.messages[0].weatherMask = 7;
     }
+    AddBootEncounterRecords(records);
     const std::string placement = write_pac_placement(records);
     for (const char* suffix : kLanguageSuffixes)
         files.emplace_back(std::string("data/wdr") + suffix + "/pac/pac_STID_TE_0019.bin", placement);
@@ -412,6 +414,7 @@ void ScenarioFiles(std::vector<std::pair<std::string, std::string>>& files) {
     const std::string playerPos = write_player_pos({start});
     RandomEncountSpec encounters;
     encounters.stages.push_back(EncounterStageSpec{});
+    AddBootEncounterTable(encounters);
     const std::string randomBattle = write_random_encount(encounters);
     const std::string captions = write_captions({CaptionRecordSpec{}});
     const std::string ultimate = write_ultimate_table({UltimateRow{}});

@@ -20,6 +20,9 @@
 #include "src/item_inventory.h"
 #include "tests/support/item_table_texts.h"
 #include "tests/support/random_encount_writer.h"
+#include "tests/support/human_data_writer.h"
+#include "src/human_info.h"
+#include "src/fighter/name_key.h"
 
 #include "src/msg/encounter_talks.h"
 
@@ -399,6 +402,101 @@ TEST_F(StreetEncounters, EveryFifthBattleStartRequestsARefresh) {
     encount->CountBattleStart();
     EXPECT_NE(encount->m_flags & CActionRandomEncount::kRefreshBit, 0u);
     EXPECT_EQ(encount->battleStartCount, 0);
+}
+
+}  // namespace encount_action_test
+}  // namespace
+
+namespace {
+namespace encount_action_test {
+
+// The engaged group's banner: by kind for ordinary groups, by gang for gang members, the first kind's
+// without an engaged group.
+TEST_F(StreetEncounters, TheEngagedGroupsBannerFollowsItsKindOrGang) {
+    const char* kinds[4] = {"kind0", "kind1", "kind2", "kind3"};
+    const char* gangs[6] = {"gang0", "gang1", "gang2", "gang3", "gang4", "gang5"};
+    std::copy(std::begin(kinds), std::end(kinds), g_EncounterKindBanners);
+    std::copy(std::begin(gangs), std::end(gangs), g_EncounterGangBanners);
+    Table(4, {1, 0, 0, 0, 0}, 0, 0, 1, 1, {Person("a", 0, 0)});
+    struct Case {
+        uint32_t kind, gang;
+        const char* want;
+    } const cases[] = {{0, 0, "kind0"}, {2, 5, "kind2"}, {3, 0, "kind3"}, {4, 0, "gang0"}, {4, 3, "gang3"}};
+    for (const Case& c : cases) {
+        encount->Reset();
+        EXPECT_STREQ(encount->GetEngagedBanner(), "kind0") << "nothing engaged";
+        const std::vector<EncounterPoint> points = Points(1);
+        encount->SetupEncounterPoints(1, points.data());
+        EncounterSlot* s = encount->GetSlotByTalk(1000);
+        ASSERT_NE(s, nullptr);
+        s->kind = c.kind;
+        s->gang = c.gang;
+        encount->OnEncounterTalk(1000);
+        EXPECT_STREQ(encount->GetEngagedBanner(), c.want) << c.kind << "/" << c.gang;
+    }
+    std::fill(std::begin(g_EncounterKindBanners), std::end(g_EncounterKindBanners), nullptr);
+    std::fill(std::begin(g_EncounterGangBanners), std::end(g_EncounterGangBanners), nullptr);
+}
+
+// Under a free-roaming mission a new stage row of the encounter table frees the waiting groups, but only
+// while the talk system exists.
+TEST_F(StreetEncounters, ANewStageRowFreesTheWaitingGroupsWhileTheTalkSystemExists) {
+    for (const bool talkSystem : {false, true}) {
+        Table(4, {1, 0, 0, 0, 0}, 0, 0, 1, 1, {Person("a", 0, 0)});
+        CActionBase* talk = talkSystem ? CreateAction(37, nullptr) : nullptr;
+        encount->PostUpdate();  // the refresh asked for at construction
+        encount->stageRow = -1;
+        const std::vector<EncounterPoint> points = Points(2);
+        encount->SetupEncounterPoints(2, points.data());
+        ASSERT_EQ(Used(), 2u);
+        encount->PostUpdate();
+        EXPECT_EQ(Used(), talkSystem ? 0u : 2u) << talkSystem;
+        EXPECT_EQ(encount->stageRow, talkSystem ? 0 : -1) << talkSystem;
+        encount->Reset();
+        if (talk != nullptr) actions->DestroyAction(talk);
+    }
+}
+
+// Leaders wear the models of their group's character list in turn (the default model without a list);
+// members wear the next model of their own list.
+TEST_F(StreetEncounters, LeadersAndMembersWearTheModelsOfTheirCharacterLists) {
+    std::string names = zelk_test::write_name_key_list({"c_em_thug_a", "c_em_thug_b", "c_em_punk"}, true);
+    g_HumanNameList.buffer = names.data();
+    g_HumanNameList.size = uint32_t(names.size());
+    SwapNameKeyList(names.data(), uint32_t(names.size()));
+    const auto addList = [](const char* name, const std::vector<zelk_test::HumanListEntry>& entries) {
+        const std::string bytes = zelk_test::write_human_list(entries, float(entries.size()), true);
+        void* data = std::malloc(bytes.size());
+        std::memcpy(data, bytes.data(), bytes.size());
+        uint8_t key[32];
+        CreateHumanList(MakeNameKey(key, name), data, uint32_t(bytes.size()));
+    };
+    addList("Thug", {{0, 1}, {1, 2}});
+    addList("punks", {{2, 1}});
+    EncounterEntrySpec thug = Person("Thug", 0, 0);
+    thug.list = "punks";
+    Table(4, {1, 0, 0, 0, 0}, 0, 0, 2, 2, {thug});
+    const std::vector<EncounterPoint> points = Points(3);
+    encount->SetupEncounterPoints(3, points.data());
+    ASSERT_EQ(Used(), 3u);
+    EXPECT_STREQ(encount->GetSlotByTalk(1000)->modelName, "c_em_thug_a");
+    EXPECT_STREQ(encount->GetSlotByTalk(1001)->modelName, "c_em_thug_b");
+    EXPECT_STREQ(encount->GetSlotByTalk(1002)->modelName, "c_em_thug_a") << "the rotation wraps";
+    EXPECT_STREQ(FindEncounterTalk(1001)->model, "c_em_thug_b") << "the leader's talk record refers to it";
+    EncounterSlot* group = encount->GetSlotByTalk(1001);
+    group->memberCount = 2;  // the leader and one member of the same entry
+    group->members[1] = group->members[0];
+    encount->OnEncounterTalk(1001);
+    ASSERT_EQ(encount->GetEnemyCount(), 1u);
+    uint8_t punk[32];
+    EXPECT_EQ(std::memcmp(encount->GetEntry(1)->modelKey, MakeNameKey(punk, "c_em_punk"), 32), 0);
+
+    ReleaseAllHumanLists();
+    encount->Reset();
+    encount->SetupEncounterPoints(1, points.data());
+    EXPECT_STREQ(encount->GetSlotByTalk(1000)->modelName, "c_em_default") << "no list of that name";
+    g_HumanNameList = {};
+    ClearEncounterTalks();
 }
 
 }  // namespace encount_action_test

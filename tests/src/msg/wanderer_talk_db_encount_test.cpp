@@ -1,0 +1,269 @@
+// The conversation database hands an area's street-encounter points to the random-encounter action when it
+// is built, and the leaders' talks in the database follow the groups the action makes.
+#include <bit>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "src/action/action_encount_mission.h"
+#include "src/entity/entity_registry.h"
+#include "src/human.h"
+#include "src/action/action_random_encount.h"
+#include "src/file/file_random_encount.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/mt_random.h"
+#include "src/mission/scenario_manager.h"
+#include "src/msg/encounter_talks.h"
+#include "src/msg/file_ccc.h"
+#include "src/msg/msg_popup.h"
+#include "src/msg/system_event.h"
+#include "src/msg/wanderer_talk_db.h"
+#include "src/stage/stage_action.h"
+#include "tests/src/msg/msg_fixture.h"
+#include "tests/support/ccc_data_writer.h"
+#include "tests/support/random_encount_writer.h"
+
+namespace {
+namespace talk_db_encount_test {
+
+using msg_test::MsgWorld;
+using zelk_test::PlacementRecordSpec;
+
+// A parameter block that starts with a position (three big-endian floats).
+std::string PositionBlock(float x, float y, float z) {
+    std::string s(16, '\0');
+    const float v[3] = {x, y, z};
+    for (int k = 0; k < 3; ++k) zelk_test::ccc_put_be32(s, size_t(4 * k), std::bit_cast<uint32_t>(v[k]));
+    return s;
+}
+
+PlacementRecordSpec Person(uint32_t id, float x) {
+    PlacementRecordSpec r;
+    r.id = id;
+    r.hasImage = true;
+    r.image = zelk_test::one_talk_image({{"hey", -1, {}, false}});
+    r.image.messages[0].timeMask = 15;
+    r.image.messages[0].modeMask = 31;
+    r.image.messages[0].weatherMask = 7;
+    r.params = PositionBlock(x, 0.0f, 2.0f);
+    return r;
+}
+
+PlacementRecordSpec Point(uint32_t id, std::vector<uint32_t> members) {
+    PlacementRecordSpec r;
+    r.id = id;
+    r.group = true;
+    r.members = std::move(members);
+    return r;
+}
+
+class EncounterPointsFromTheTalkData : public MsgWorld {
+protected:
+    void SetUp() override {
+        MsgWorld::SetUp();
+        savedScenario = g_pScenarioManager;
+        g_pScenarioManager = &scenario;
+        savedRandom = g_pMtRandom;
+        random.Seed(7);
+        g_pMtRandom = &random;
+        std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
+        stage = new CActionStage(7, 2, 2, kActionNoParent);
+        stage->m_stageId = 0;  // the city district: encounter area 0
+        stage->timeOfDay = 1;
+        encounters = dynamic_cast<CActionRandomEncount*>(CreateAction(kRandomEncountActionId, nullptr));
+        ASSERT_NE(encounters, nullptr);
+        ClearEncounterTalks();
+        // Every point of area 0 is active (density 4); groups of one ordinary member of kind 0.
+        zelk_test::RandomEncountSpec s;
+        s.stages = {{0, 0, 0, 1, 1, 4}};
+        s.areas = {{0, {1, 0, 0, 0, 0}, 1, {}}};
+        s.sizes = {{1, 1, 1, 0, 0}};
+        zelk_test::EncounterListSpec l;
+        zelk_test::EncounterEntrySpec leader;
+        leader.group = "Street";
+        l.a = {leader};
+        s.lists = {l};
+        s.weights = {{0, {1, 0, 0, 0, 0}, 1}, {1, {0, 1, 0, 0, 0}, 1}};
+        s.grid = true;
+        s.grids[0] = std::vector<uint32_t>(10, 700);
+        table = zelk_test::write_random_encount(s);
+        ASSERT_TRUE(file.Parse(reinterpret_cast<const uint8_t*>(table.data()), uint32_t(table.size())));
+        scenario.ready_files[kRandomEncountScenarioFile] = &file;
+        CScenarioState::SetFlag(0, 0, true);
+    }
+    void TearDown() override {
+        ClearEncounterTalks();
+        MsgWorld::TearDown();
+        g_pScenarioManager = savedScenario;
+        g_pMtRandom = savedRandom;
+        std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
+    }
+    // Two encounter points: point 0 with the people of records 1 and 2, point 1 with the person of record 4;
+    // record 5 is an ordinary passer-by.
+    void WriteArea() {
+        char path[260];
+        ASSERT_TRUE(BuildPlacementPath(path, sizeof path, 0));
+        dir.write(path, zelk_test::write_pac_placement({Point(0x0C000010, {1, 2}), Person(0x201, 5.0f), Person(0x202, 6.0f),
+                                                        Point(0x0C000011, {4}), Person(0x203, 40.0f), Person(0x101, 1.0f)}));
+    }
+    void Build(uint32_t areaArgument) {
+        conversation->StartArea(areaArgument);
+        for (int i = 0; i < 10 && conversation->state != kCCCCStateBuilt; ++i) Frame();
+        ASSERT_EQ(conversation->state, kCCCCStateBuilt);
+    }
+
+    CScenarioManager scenario;
+    CScenarioManager* savedScenario = nullptr;
+    CMtRandom random;
+    CMtRandom* savedRandom = nullptr;
+    CActionStage* stage = nullptr;
+    CActionRandomEncount* encounters = nullptr;
+    std::string table;
+    CFileRandomEncount file{"random_encount.bin", 2, kFileLoadAlloc, 0};
+};
+
+TEST_F(EncounterPointsFromTheTalkData, TheBuiltAreaHandsItsPointsOverAndTheNearestGroupWaitsSilently) {
+    WriteArea();
+    Build(0);
+    ASSERT_EQ(encounters->pointCount, 2u);
+    const EncounterPoint& first = encounters->points[0];
+    EXPECT_EQ(first.talkEntryId, 0x0C000010u);
+    ASSERT_EQ(first.candidateCount, 2u);
+    EXPECT_EQ(first.candidates[0], 0x201);
+    EXPECT_EQ(first.candidates[1], 0x202);
+    EXPECT_EQ(first.positions[1][0], 6.0f) << "the member record's talk position";
+    EXPECT_EQ(first.positions[1][2], 2.0f);
+    EXPECT_EQ(encounters->points[1].talkEntryId, 0x0C000011u);
+    ASSERT_EQ(encounters->points[1].candidateCount, 1u);
+    EXPECT_EQ(encounters->points[1].candidates[0], 0x203);
+
+    // Both points got a waiting group; the one nearer to the player (at the origin) is point 0's.
+    const EncounterSlot* nearGroup = encounters->GetSlotByAreaPoint(0, 0);
+    const EncounterSlot* farGroup = encounters->GetSlotByAreaPoint(0, 1);
+    ASSERT_NE(nearGroup, nullptr);
+    ASSERT_NE(farGroup, nullptr);
+    EXPECT_EQ(nearGroup->state, kEncounterWaiting);
+    EXPECT_EQ(farGroup->state, kEncounterWaiting);
+    EXPECT_TRUE(nearGroup->talkId == 0x201 || nearGroup->talkId == 0x202);
+    EXPECT_EQ(farGroup->talkId, 0x203);
+
+    WandererTalkDb* db = conversation->talkDb;
+    // The far group's leader talks (its entry has the encounter's mode mask); the near group's leader and the
+    // other candidate stay out of the talks.
+    WandererTalkEntry* farLeader = FindTalkEntryById(db, 0x203);
+    EXPECT_TRUE(farLeader->IsEncounterMember());
+    EXPECT_EQ(farLeader->ModeMask(), 3);
+    EXPECT_NE(farLeader->List(0), 5u);
+    for (uint32_t id : {0x201u, 0x202u}) {
+        WandererTalkEntry* e = FindTalkEntryById(db, id);
+        EXPECT_EQ(e->ModeMask(), 0) << std::hex << id;
+        EXPECT_EQ(e->List(0), 5u) << std::hex << id;
+    }
+    EXPECT_FALSE(FindTalkEntryById(db, 0x101)->IsEncounterMember());
+    EXPECT_TRUE(FindEncounterTalk(0x203)->enabled);
+    EXPECT_FALSE(FindEncounterTalk(nearGroup->talkId)->enabled);
+
+    // Once talks run, the far leader is wanted in the world and stays so through the condition pass, which
+    // keeps the members of a point that is itself wanted.
+    conversation->talksEnabled = 1;
+    Frame();
+    Frame();
+    ASSERT_EQ(conversation->state, kCCCCStateReady);
+    EXPECT_EQ(FindTalkEntryById(db, 0x0C000011)->List(0), 1u);
+    EXPECT_EQ(farLeader->List(0), 1u);
+    EXPECT_EQ(farLeader->ModeMask(), 3);
+    EXPECT_EQ(FindTalkEntryById(db, nearGroup->talkId)->List(0), 5u);
+}
+
+// Meeting the waiting leader opens the encounter talk, which engages his group; the closing encounter talk
+// after the fight marks it fought.
+TEST_F(EncounterPointsFromTheTalkData, TheLeadersTalkEngagesHisGroupAndTheClosingTalkMarksItFought) {
+    CActEntityManager registry;
+    g_pEntityManager = &registry;
+    Human leader;
+    leader.SetIdFromValue(0x203);
+    registry.RegisterId(&leader);
+    WriteArea();
+    Build(0);
+    conversation->talksEnabled = 1;
+    Frame();
+    Frame();
+    WandererTalkEntry* entry = FindTalkEntryById(conversation->talkDb, 0x203);
+    ASSERT_NE(entry->SlotTalk(0), nullptr) << "the leader's talk was chosen";
+    const EncounterSlot* group = encounters->GetSlotByTalk(0x203);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->state, kEncounterWaiting);
+
+    ASSERT_EQ(conversation->OpenTalk(entry, 0x203, entry->talkSlots[0], entry->SlotTalk(0), 0), 1);
+    EXPECT_EQ(conversation->talkKind, kTalkKindEncount);
+    EXPECT_EQ(group->state, kEncounterEngaged);
+    EXPECT_EQ(encounters->GetEngagedSlot(), group);
+    conversation->EndTalk();
+    ASSERT_EQ(conversation->OpenTalk(entry, 0x203, entry->talkSlots[0], entry->SlotTalk(0), 0), 1);
+    EXPECT_EQ(group->state, kEncounterFought);
+    conversation->EndTalk();
+    g_pEntityManager = nullptr;
+}
+
+// A member whose encounter mode changes shows the line of its new mode over its head; a mode set again
+// changes nothing.
+TEST_F(EncounterPointsFromTheTalkData, AChangedMemberModeHasTheMemberShowItsLineAgain) {
+    std::vector<std::vector<zelk_test::PopupCellSpec>> rows(24, std::vector<zelk_test::PopupCellSpec>(7));
+    rows[21][0].lines = {"what now"};
+    rows[23][0].lines = {"you looking at me?"};
+    const std::string bytes = zelk_test::write_ai_popup(rows);
+    std::vector<uint8_t> popups(bytes.begin(), bytes.end());
+    ASSERT_TRUE(ConvertCCCPopup(popups.data(), popups.size()));
+    conversation->popupData = reinterpret_cast<SCCCPopup*>(popups.data());
+    CActEntityManager registry;
+    g_pEntityManager = &registry;
+    Human member;
+    member.SetIdFromValue(0x203);
+    registry.RegisterId(&member);
+    // The line over the member's head, null when none shows.
+    auto line = [this]() -> const char* {
+        for (const CCCC::PopupSlot& slot : conversation->popupSlots)
+            if (slot.popup != nullptr && slot.popup->request.speakerId == 0x203) return slot.popup->request.text;
+        return nullptr;
+    };
+    ASSERT_TRUE(encounters->AddMember(0x203, 0));
+    encounters->SetMemberMode(0x203, 0);
+    EXPECT_EQ(line(), nullptr) << "the same mode: no new line";
+    encounters->SetMemberMode(0x203, 1);
+    EXPECT_EQ(encounters->GetMemberMode(0x203), 1);
+    ASSERT_NE(line(), nullptr);
+    EXPECT_STREQ(line(), "you looking at me?");
+    conversation->CloseAllPopups();
+    conversation->popupData = nullptr;
+    g_pEntityManager = nullptr;
+}
+
+// The reward script asks for the money reward itself (reward kind 1), whatever the encounter table would
+// draw for an encounter kind of that number, and then hands it out.
+TEST_F(EncounterPointsFromTheTalkData, TheRewardScriptsPrepareTheRewardKindTheyNameAndGiveIt) {
+    ASSERT_EQ(RunSystemEvent(29), 1);
+    EXPECT_EQ(encounters->rewardKind, 1u);
+    EXPECT_EQ(encounters->reward.money, 700);
+    EXPECT_NE(std::strstr(conversation->paramTexts[0], "700"), nullptr) << "the reward message names the amount: " << conversation->paramTexts[0];
+    const int64_t before = save.GetCounter(GetCurrentProtagonist(), 1);
+    ASSERT_EQ(RunSystemEvent(27), 1);
+    EXPECT_EQ(save.GetCounter(GetCurrentProtagonist(), 1), before + 700);
+    EXPECT_EQ(encounters->rewardKind, 0u) << "the prepared reward is cleared once given";
+}
+
+TEST_F(EncounterPointsFromTheTalkData, AnAreaStartedWithAnAreaArgumentRestartsTheEncounterMission) {
+    for (const uint32_t argument : {0u, 1u}) {
+        auto* mission = dynamic_cast<CActionEncountMission*>(CreateAction(kEncountMissionActionId, nullptr));
+        ASSERT_NE(mission, nullptr);
+        mission->state = 3;  // cooling down after an encounter
+        mission->repickPending = 1;
+        WriteArea();
+        Build(argument);
+        EXPECT_EQ(mission->state, argument != 0 ? 1 : 3) << argument;
+        EXPECT_EQ(mission->repickPending, argument != 0 ? 0 : 1) << argument;
+        manager.DestroyAction(mission);
+    }
+}
+
+}  // namespace talk_db_encount_test
+}  // namespace
