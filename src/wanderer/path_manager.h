@@ -148,6 +148,8 @@ class CActWandererPathNodeManager final : public EntityManagementMethod {
 public:
     using EntityManagementMethod::EntityManagementMethod;
     ~CActWandererPathNodeManager() override;
+    // The record dispatch: the placement set's wanted nodes are made.
+    void Update() override { CreatePending(GetEntityKind()); }
     uint32_t GetEntityKind() override { return kPathNodeEntityKind; }
     Entity* CreateEntity(PlacementRecord* record) override;
     int32_t DeleteEntity(Entity* entity) override;
@@ -162,6 +164,8 @@ class CActWandererPathEdgeManager final : public EntityManagementMethod {
 public:
     using EntityManagementMethod::EntityManagementMethod;
     ~CActWandererPathEdgeManager() override;
+    // The record dispatch: the placement set's wanted edges are made.
+    void Update() override { CreatePending(GetEntityKind()); }
     uint32_t GetEntityKind() override { return kPathEdgeEntityKind; }
     Entity* CreateEntity(PlacementRecord* record) override;
     int32_t DeleteEntity(Entity* entity) override;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +57,10 @@
 #include "src/file/file_stage_area.h"
 #include "src/hud/start_caption.h"
 #include "src/mission/mission_stack.h"
+#include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/path_manager.h"
+#include "src/msg/placement_set.h"
+#include "src/entity/entity_management_method.h"
 
 namespace e2e {
 
@@ -309,6 +314,38 @@ void TakeSnapshot() {
     if (const CCCC* conversation = GetCCCC()) {
         put("ccc.records", conversation->placementData != nullptr ? int64_t(conversation->placementData->recordCount) : -1);
         put("ccc.streetPopulation", conversation->AllowsStreetPopulation() ? 1 : 0);
+    }
+    // The street: the path graph the placement set built and the passers-by walking it (the first four
+    // walkers' positions and how far each stands off the nearest street edge, in millimetres).
+    {
+        CActWandererPathGroupManager* paths = GetPathGroupManager();
+        const auto* nodes = dynamic_cast<const CActWandererPathNodeManager*>(GetActionById(kPathNodeManagerActionId));
+        const auto* edges = dynamic_cast<const CActWandererPathEdgeManager*>(GetActionById(kPathEdgeManagerActionId));
+        // The placement set the managers read: live, and its records wanted (list 1) and made (list 2).
+        const PlacementSet* placed = GetActivePlacementSet();
+        put("street.placementLive", placed != nullptr ? 1 : 0);
+        put("street.wanted", placed != nullptr ? int64_t(placed->Count(ePlacementCreatePending)) : -1);
+        put("street.made", placed != nullptr ? int64_t(placed->Count(ePlacementPresent)) : -1);
+        put("street.groups", paths != nullptr ? int64_t(paths->GroupList(0).Count()) : -1);
+        put("street.nodes", nodes != nullptr ? int64_t(nodes->Count()) : -1);
+        put("street.edges", edges != nullptr ? int64_t(edges->Count()) : -1);
+        auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+        put("street.wanderers", wanderers != nullptr ? int64_t(wanderers->AllCount()) : -1);
+        put("street.walkers", wanderers != nullptr ? int64_t(wanderers->ListCount(eWandererWalkers)) : -1);
+        if (wanderers != nullptr) {
+            HumanList& walkers = wanderers->List(eWandererWalkers);
+            int32_t n = 0;
+            for (HumanListLink* l = walkers.first; l != walkers.Head() && l != nullptr && n < 4; l = l->next, ++n) {
+                const EntityVec4 p = l->owner->CurrentPosition();
+                const std::string at = "street.walker" + std::to_string(n) + ".";
+                s.fields.push_back(Field{at + "x_mm", int64_t(p.x * 1000.0f)});
+                s.fields.push_back(Field{at + "z_mm", int64_t(p.z * 1000.0f)});
+                EntityVec4 onEdge{};
+                PathEdge* edge = paths != nullptr ? paths->FindNearestEdge(&onEdge, nullptr, p, kPathLargestFloat, 0) : nullptr;
+                const float dx = p.x - onEdge.x, dz = p.z - onEdge.z;
+                s.fields.push_back(Field{at + "offEdge_mm", edge != nullptr ? int64_t(std::sqrt(dx * dx + dz * dz) * 1000.0f) : -1});
+            }
+        }
     }
     // The pause menu: its root lives with the pause manager; the menu is up while the root is open.
     put("pause.open", IsPauseMenuOpen() ? 1 : 0);

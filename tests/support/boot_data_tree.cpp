@@ -11,6 +11,7 @@
 #include "src/file/db_registry.h"
 #include "src/shader_set/shader_set.h"
 #include "tests/support/bin_table_writer.h"
+#include "tests/support/boot_data_place175.h"
 #include "tests/support/ccc_data_writer.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/hud_layout_writer.h"
@@ -289,7 +290,7 @@ void FirstStageWanderers(std::vector<std::pair<std::string, std::string>>& files
         records[i].image.messages[0].modeMask = 31;
         records[i].image.messages[0].weatherMask = 7;
     }
-    const std::string placement = write_pac_placement(records);
+    const std::string placement = first_stage_street(records, files);
     for (const char* suffix : kLanguageSuffixes)
         files.emplace_back(std::string("data/wdr") + suffix + "/pac/pac_STID_TE_0019.bin", placement);
 }
