@@ -2,6 +2,7 @@
 // the stage's wanderer placement beside its other records, and the placement strings the graph names.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,8 +15,10 @@ namespace zelk_test {
 // kStreetArm metres, the arms' ends joined in a ring.
 constexpr float kStreetArm = 20.0f;
 constexpr float kStreetHalfWidth = 2.0f;
-// The model the street group's walkers wear.
+// The model the street group's walkers wear, and the action set the human-kind table gives its class:
+// it holds the neutral stand, walk and run.
 constexpr const char* kStreetWalkerModel = "c_am_man";
+constexpr uint16_t kStreetWalkerActionSet = 13;
 
 // The placement file's bytes with the street added to `records`; the placement strings go into `files`
 // under every language's common folder.

@@ -176,7 +176,7 @@ struct NeutralMove {
 const NeutralMove kNeutralMoves[] = {{"m_stand", {95, 220}, 0.0f}, {"m_walk", {341}, 1.5f}, {"m_run", {184}, 4.5f}};
 constexpr uint16_t kNeutralCycleFrames = 600;
 // The player's movesets (empty hands, free roam, fighting) and how many sets the file has.
-constexpr uint16_t kPlayerMovesets[] = {233, 235, 238};
+constexpr uint16_t kPlayerMovesets[] = {kStreetWalkerActionSet, 233, 235, 238};  // and the passers-by's set
 constexpr uint16_t kActionSetCount = 241;
 
 std::string NeutralMotionData(const NeutralMove& move) {

@@ -91,9 +91,9 @@ protected:
     void Frame() {
         ReevaluateTalkDb(*cccc);
         SyncStagePlacement(*cccc);
-        for (EntityManagementMethod* m : {static_cast<EntityManagementMethod*>(groups), static_cast<EntityManagementMethod*>(nodes),
-                                          static_cast<EntityManagementMethod*>(edges)})
-            m->CreatePending(m->GetEntityKind());
+        // Each manager's own update makes what the set wants of its kind.
+        for (CActionBase* m : {static_cast<CActionBase*>(groups), static_cast<CActionBase*>(nodes), static_cast<CActionBase*>(edges)})
+            m->Update();
         SyncStagePlacement(*cccc);
     }
     PathNode* Node(uint32_t number) {
