@@ -223,3 +223,28 @@ TEST(StagePlacementImage, AFileWhoseRecordTableRunsPastItsEndIsRefused) {
     EXPECT_TRUE(copy.bytes.empty());
     EXPECT_FALSE(CopyStagePlacementImage(reinterpret_cast<const SCCCDispose*>(image.data()), 4, nullptr, &copy));
 }
+
+TEST_F(StagePlacementTest, TheConversationActionsFramesKeepTheSetAndTheDatabaseInStep) {
+    ASSERT_TRUE(Load(zelk_test::write_stage_placement(stage_placement_test::Street())));
+    cccc->state = kCCCCStateBuilt;
+    // Built, talks enabled: the action's next frame goes to its talk state and hands over the set.
+    cccc->Update();
+    ASSERT_EQ(cccc->state, kCCCCStateReady);
+    ASSERT_NE(GetActivePlacementSet(), nullptr);
+    // The talk pass of the following frame wants every path record; the managers make them in their frames.
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        cccc->Update();
+        for (CActionBase* m : {static_cast<CActionBase*>(groups), static_cast<CActionBase*>(nodes), static_cast<CActionBase*>(edges)})
+            m->Update();
+    }
+    EXPECT_EQ(edges->Count(), 2u);
+    // The action's next frame takes the managers' moves into its database.
+    cccc->Update();
+    WandererTalkEntry* node = FindTalkEntryById(cccc->talkDb, zelk_test::path_record_id(8, 2));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->List(0), 2u);
+    // The database going away takes the set with it.
+    cccc->FreeTalkDb();
+    EXPECT_EQ(GetStagePlacement(), nullptr);
+    EXPECT_EQ(GetActivePlacementSet(), nullptr);
+}
