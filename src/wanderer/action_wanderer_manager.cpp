@@ -555,6 +555,8 @@ void CActionWandererManager::Update() {
     m_walkerCount = int32_t(m_lists[eWandererWalkers].count);
     RecycleWalkers(0);
     DispatchRecorded(GetEntityKind());
+    // The placement set's wanted passers-by are placed.
+    CreatePending(GetEntityKind());
     UpdateSpawning();
     // Step the chip trees of every live wanderer, then their own update. Each walk takes the next link first:
     // a chip may move its owner to another list.

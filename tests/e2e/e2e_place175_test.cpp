@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/game_driver.h"
@@ -61,15 +62,16 @@ TEST(E2eStreet, PassersBySpawnOnTheStagesPathGraphAndWalkAlongItsEdgesTheSameWay
         if (!field.empty() || FieldRunning(s)) field.push_back(&s);
     ASSERT_GT(field.size(), size_t(kStreetFrames)) << "the field never ran";
 
-    // The placement set is live and built the graph of its records: one street group, five nodes, eight
-    // edges. The two passers-by with lines only have no block to be made from and stay wanted.
+    // The placement set is live and made everything it holds: the graph (one street group, five nodes,
+    // eight edges) and the two passers-by with lines, placed on the street.
     const e2e::Snapshot& first = *field.front();
     EXPECT_EQ(first.Get("street.placementLive"), 1);
     EXPECT_EQ(first.Get("street.groups"), 1);
     EXPECT_EQ(first.Get("street.nodes"), 5);
     EXPECT_EQ(first.Get("street.edges"), 8);
-    EXPECT_EQ(first.Get("street.made"), 14);
-    EXPECT_EQ(first.Get("street.wanted"), 2);
+    EXPECT_EQ(first.Get("street.made"), 16);
+    EXPECT_EQ(first.Get("street.wanted"), 0);
+    EXPECT_EQ(first.Get("street.placed"), 2);
     // The graph appearing gave the wanderer manager its hidden spares; the generator then brings walkers out.
     EXPECT_GT(first.Get("street.wanderers"), 0);
     const e2e::Snapshot& last = *field.back();
@@ -99,6 +101,12 @@ TEST(E2eStreet, PassersBySpawnOnTheStagesPathGraphAndWalkAlongItsEdgesTheSameWay
         }
     }
     EXPECT_GT(seen, 0u);
+    // A placed passer-by wanders the street too: it leaves where it was placed and keeps to the street.
+    const auto placedAt = [](const e2e::Snapshot& s) { return std::pair(s.Get("street.placed0.x_mm"), s.Get("street.placed0.z_mm")); };
+    EXPECT_NE(placedAt(first), placedAt(last));
+    const int64_t px = last.Get("street.placed0.x_mm"), pz = last.Get("street.placed0.z_mm");
+    const bool onAnArm = (px >= -halfWidth && px <= halfWidth) || (pz >= -halfWidth && pz <= halfWidth);
+    EXPECT_TRUE(onAnArm) << px << ", " << pz << " is on neither street through the crossing";
     EXPECT_GT(framesWithWalkers, kStreetFrames / 2);
     EXPECT_EQ(framesWithMovement, framesWithWalkers) << "some walker stood still for a whole frame";
 

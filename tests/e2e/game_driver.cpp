@@ -332,6 +332,13 @@ void TakeSnapshot() {
         auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
         put("street.wanderers", wanderers != nullptr ? int64_t(wanderers->AllCount()) : -1);
         put("street.walkers", wanderers != nullptr ? int64_t(wanderers->ListCount(eWandererWalkers)) : -1);
+        // The passers-by placed from the placement set, and where the first one stands.
+        put("street.placed", wanderers != nullptr ? int64_t(wanderers->ListCount(eWandererPlaced)) : -1);
+        if (wanderers != nullptr && wanderers->ListCount(eWandererPlaced) != 0) {
+            const EntityVec4 p = wanderers->List(eWandererPlaced).first->owner->CurrentPosition();
+            put("street.placed0.x_mm", int64_t(p.x * 1000.0f));
+            put("street.placed0.z_mm", int64_t(p.z * 1000.0f));
+        }
         if (wanderers != nullptr) {
             HumanList& walkers = wanderers->List(eWandererWalkers);
             int32_t n = 0;

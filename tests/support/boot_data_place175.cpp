@@ -8,6 +8,17 @@ std::string first_stage_street(const std::vector<PlacementRecordSpec>& records,
                                std::vector<std::pair<std::string, std::string>>& files) {
     StagePlacementSpec spec;
     spec.others = records;
+    // The passers-by with lines stand on the street, one on each side of the crossing, and wander it.
+    for (size_t i = 0; i < spec.others.size(); ++i) {
+        PlacementRecordSpec& r = spec.others[i];
+        if ((r.id >> 24) != 0 || !r.params.empty()) continue;
+        PlacedPasserbySpec p;
+        p.position[0] = i % 2 == 0 ? 6.0f : -6.0f;
+        p.command = kStreetPasserbyCommand;
+        p.model = kStreetWalkerModel;
+        p.group = 1;
+        r.params = placed_passerby_block(p, spec.strings);
+    }
     PathGroupRecordSpec street;
     street.number = 1;
     street.model = kStreetWalkerModel;

@@ -19,6 +19,8 @@ constexpr float kStreetHalfWidth = 2.0f;
 // it holds the neutral stand, walk and run.
 constexpr const char* kStreetWalkerModel = "c_am_man";
 constexpr uint16_t kStreetWalkerActionSet = 13;
+// What the placed passers-by (the ones with lines) do.
+constexpr const char* kStreetPasserbyCommand = "Wandering";
 
 // The placement file's bytes with the street added to `records`; the placement strings go into `files`
 // under every language's common folder.

@@ -24,6 +24,23 @@ void PutFloat(std::string& s, size_t at, float v) {
 }  // namespace stage_placement
 }  // namespace
 
+std::string placed_passerby_block(const PlacedPasserbySpec& spec, std::vector<std::string>& strings) {
+    using namespace stage_placement;
+    std::string b(0x4C, '\0');
+    for (int k = 0; k < 3; ++k) PutFloat(b, 4 * size_t(k), spec.position[k]);
+    ccc_put_be16(b, 0x0C, spec.heading);
+    ccc_put_be32(b, 0x10, StringIndex(strings, spec.command));
+    ccc_put_be32(b, 0x14, StringIndex(strings, spec.model));
+    ccc_put_be32(b, 0x18, StringIndex(strings, spec.data));
+    ccc_put_be32(b, 0x1C, StringIndex(strings, spec.actionSet));
+    ccc_put_be32(b, 0x20, spec.flags);
+    ccc_put_be32(b, 0x24, spec.group != 0 ? path_record_id(kPathGroupRecordKind, spec.group) : 0);
+    b[0x28] = char(spec.variation);
+    b[0x29] = char(spec.groupKind);
+    for (size_t at : {size_t(0x3C), size_t(0x40), size_t(0x44), size_t(0x48)}) ccc_put_be32(b, at, 0xFFFFFFFFu);
+    return b;
+}
+
 std::vector<PlacementRecordSpec> stage_placement_records(const StagePlacementSpec& spec, std::vector<std::string>* strings) {
     using namespace stage_placement;
     std::vector<PlacementRecordSpec> records = spec.others;

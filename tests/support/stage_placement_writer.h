@@ -36,6 +36,22 @@ struct PathEdgeRecordSpec {
     int32_t actionValue = 0;
 };
 
+// A placed passer-by's block (kind 0) as stored: position, heading, the names of its command, model, data
+// and action set (empty: none), its flags and the uid of the path group it belongs to.
+struct PlacedPasserbySpec {
+    float position[3] = {};
+    uint16_t heading = 0;
+    std::string command = "Idle";
+    std::string model;
+    std::string data;
+    std::string actionSet;
+    uint32_t flags = 0;
+    uint32_t group = 0;  // the path group's number (0: none)
+    uint8_t variation = 0, groupKind = 0;
+};
+// The block's bytes; its names are added to `strings`.
+std::string placed_passerby_block(const PlacedPasserbySpec& spec, std::vector<std::string>& strings);
+
 struct StagePlacementSpec {
     std::vector<PathGroupRecordSpec> groups;
     std::vector<PathNodeRecordSpec> nodes;

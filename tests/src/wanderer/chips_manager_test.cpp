@@ -275,7 +275,7 @@ TEST_F(ChipsManagerTest, TheUpdateStepsLiveChipsAndAFallenPlacedWandererGoesBack
     WandererCommandRecordSpec spec;
     spec.position[0] = 5.0f;
     spec.position[2] = 6.0f;
-    spec.chipName = "Wait";  // minimal for now: ends at its first step
+    spec.chipName = "Wait";  // given no time, it ends at its first step
     auto* w = dynamic_cast<Wanderer*>(wanderers->CreateEntity(Placement(0x301, spec)));
     ASSERT_NE(w, nullptr);
     ASSERT_NE(GetRootAIChip(w), nullptr);
