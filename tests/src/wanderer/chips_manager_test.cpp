@@ -372,6 +372,26 @@ TEST_F(ChipsManagerTest, StartPointsStopAtSixtyFour) {
     EXPECT_EQ(wanderers->StartPointCount(), kWandererStartPoints);
 }
 
+TEST_F(ChipsManagerTest, ItsUpdatePlacesThePassersByThePlacementSetWants) {
+    CameraAt(0, 0, 0);
+    new CActionStage(7, 12, 4, kActionNoParent);
+    WandererCommandRecordSpec spec;
+    spec.position[0] = 5.0f;
+    spec.position[2] = 6.0f;
+    spec.chipName = "Idle";
+    PlacementRecord* wanted = Placement(0x302, spec);
+    set.Append(ePlacementCreatePending, &wanted->linkA);
+    wanderers->Update();
+    EXPECT_EQ(wanted->linkA.ListNumber(), uint32_t(ePlacementPresent));
+    auto* w = dynamic_cast<Wanderer*>(g_pEntityManager->FindById(0x302));
+    ASSERT_NE(w, nullptr);
+    EntityVec4 p;
+    w->GetPosition(&p);
+    EXPECT_FLOAT_EQ(p.x, 5.0f);
+    EXPECT_FLOAT_EQ(p.z, 6.0f);
+    EXPECT_EQ(wanderers->ListCount(eWandererPlaced), 1u);
+}
+
 }  // namespace
 
 namespace {
