@@ -4,6 +4,8 @@
 #include <set>
 
 #include "engine/system/debug_output.h"
+#include "src/entity/entity.h"
+#include "src/entity/entity_registry.h"
 #include "src/msg/ccc.h"
 #include "src/msg/file_ccc.h"
 #include "src/msg/wanderer_talk_db.h"
@@ -144,6 +146,16 @@ void SyncStagePlacement(CCCC& c) {
     if (slot == nullptr || slot->Database() != c.talkDb) slot = std::make_unique<StagePlacement>(c, c.talkDb);
     c.m_placementSet = &slot->Set();
     slot->Sync(c);
+}
+
+StagePlacement::~StagePlacement() {
+    // What was made from these records outlives them: it forgets its record rather than keep a dangling one.
+    if (g_pEntityManager == nullptr) return;
+    for (const auto& record : m_records) {
+        if (record == nullptr) continue;
+        Entity* entity = g_pEntityManager->FindById(record->Id());
+        if (entity != nullptr && entity->GetPlacementRecord() == record.get()) entity->SetPlacementRecord(nullptr);
+    }
 }
 
 void DropStagePlacement(CCCC& c) {

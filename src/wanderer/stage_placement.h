@@ -35,6 +35,7 @@ bool CopyStagePlacementImage(const SCCCDispose* image, size_t size, const SCCCDi
 class StagePlacement {
 public:
     StagePlacement(const CCCC& c, WandererTalkDb* db);
+    ~StagePlacement();
     StagePlacement(const StagePlacement&) = delete;
     StagePlacement& operator=(const StagePlacement&) = delete;
 

@@ -243,8 +243,12 @@ TEST_F(StagePlacementTest, TheConversationActionsFramesKeepTheSetAndTheDatabaseI
     WandererTalkEntry* node = FindTalkEntryById(cccc->talkDb, zelk_test::path_record_id(8, 2));
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->List(0), 2u);
-    // The database going away takes the set with it.
+    // The database going away takes the set with it; what was made from its records forgets them.
+    PathEdge* edge = Edge(1);
+    ASSERT_NE(edge, nullptr);
+    ASSERT_NE(edge->GetPlacementRecord(), nullptr);
     cccc->FreeTalkDb();
     EXPECT_EQ(GetStagePlacement(), nullptr);
     EXPECT_EQ(GetActivePlacementSet(), nullptr);
+    EXPECT_EQ(edge->GetPlacementRecord(), nullptr);
 }
