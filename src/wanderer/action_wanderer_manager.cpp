@@ -582,6 +582,11 @@ void CActionWandererManager::Update() {
     HandBackPlacedOutOfSight();
     UpdateProximity();
     if (m_eventWalker == 0 && m_eventCountdown > 0) --m_eventCountdown;
+    // The live passers-by, placed and walking, as the enemy placement chooses its spots from them.
+    m_passerCount = 0;
+    for (int32_t list : {eWandererPlaced, eWandererWalkers})
+        for (HumanListLink* l = m_lists[list].first; l != m_lists[list].Head() && m_passerCount < kCapacity; l = l->next)
+            if (auto* w = dynamic_cast<Wanderer*>(l->owner)) m_passers[m_passerCount++] = w;
 }
 
 void CActionWandererManager::HandBackPlacedOutOfSight() {

@@ -390,6 +390,9 @@ TEST_F(ChipsManagerTest, ItsUpdatePlacesThePassersByThePlacementSetWants) {
     EXPECT_FLOAT_EQ(p.x, 5.0f);
     EXPECT_FLOAT_EQ(p.z, 6.0f);
     EXPECT_EQ(wanderers->ListCount(eWandererPlaced), 1u);
+    // It is a live passer-by the enemy placement may choose.
+    ASSERT_EQ(wanderers->m_passerCount, 1u);
+    EXPECT_EQ(wanderers->m_passers[0], w);
 }
 
 }  // namespace
