@@ -368,6 +368,7 @@ void CMissionMacroAdventure::GiveControl() {
         !m_compare->IsBgmReady())
         return;
     if (m_command != nullptr) m_command->ShowLoadingScreen(0);
+    if (m_command != nullptr) m_command->EnableTalks();
     OnControlGiven();
     if ((ParamInt(35) != 1 || m_startedFromLoad != 0) && g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
     if (MissionGlobals().hideoutReturn == 0 && m_openingMode != 0 && m_command != nullptr) m_command->FadeScreen(0, 60.0f, 0, 0);

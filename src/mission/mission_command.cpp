@@ -177,6 +177,12 @@ void CMissionCommand::RestartTalk(int32_t rebuilt) {
     // A restart sets the talk data up again for the new world; a resume keeps its area (and starts one that
     // was never started or has been stopped).
     if (rebuilt != 0 || talk->areaActive == 0) talk->StartArea(IsMissionFlagBit31() != 0 ? 1 : 0);
+    // A started mission's world keeps its placement set live: the entity managers follow it.
+    talk->m_placementActive = 1;
+}
+
+void CMissionCommand::EnableTalks() {
+    if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) talk->talksEnabled = 1;
 }
 
 void CMissionCommand::ShowStartCaption() {

@@ -37,6 +37,8 @@ public:
     // becomes 8); 0: a light reset.
     void ResetTalk(int32_t full);
     void RestartTalk(int32_t rebuilt);
+    // The mission's play has begun: wanderer talks may start and the placed people are made.
+    void EnableTalks();
     void ShowStartCaption();
     // Battle missions only: the start caption shows a caption record, or a text over a caption texture.
     void ShowCaptionById(int32_t captionId, int32_t mode);

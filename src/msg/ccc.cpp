@@ -22,6 +22,7 @@
 #include "src/sixaxis_listener.h"
 #include "src/stage/stage_action.h"
 #include "src/wanderer/ai_chip.h"
+#include "src/wanderer/stage_placement.h"
 
 const CCCCChildEntry kCCCCChildTable[kCCCCChildCount] = {
     {112, 1, 0}, {3, 1, 0},   {32, 1, 1},  {28, 1, 0},  {29, 1, 0},  {30, 1, 0},  {31, 1, 1},
@@ -44,8 +45,12 @@ CCCC* GetCCCC() { return dynamic_cast<CCCC*>(GetActionById(kCCCCActionId)); }
 void CallChildManagerSlot(int32_t actionId, int32_t slot, int32_t reset) {
     auto* manager = dynamic_cast<EntityManagementMethod*>(GetActionById(actionId));
     if (manager == nullptr) return;
+    // The managers work on the placement set: it takes the database's moves first and gives back theirs.
+    CCCC* talk = GetCCCC();
+    if (talk != nullptr) SyncStagePlacement(*talk);
     if (slot == 35) manager->SyncAll(reset);
     else manager->SyncDeletions(reset);
+    if (talk != nullptr) SyncStagePlacement(*talk);
 }
 
 CCCC::CCCC(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
@@ -141,6 +146,7 @@ void CCCC::ResetTalkState() {
 }
 
 void CCCC::FreeTalkDb() {
+    DropStagePlacement(*this);
     delete talkDb;
     talkDb = nullptr;
     talksEnabled = 0;
@@ -247,6 +253,8 @@ void CCCC::RunBuildStep() {
 
 void CCCC::Update() {
     CScenarioState::UpdateTimers(1.0f);
+    // What the entity managers did to the placement set last frame reaches the database first.
+    SyncStagePlacement(*this);
     switch (state) {
     case kCCCCStateWaitPlacement:
         if (placementFile == nullptr) {
@@ -284,6 +292,8 @@ void CCCC::Update() {
     if (state != kCCCCStateReady && m_choice != nullptr) m_choice->Update();
     if (state != kCCCCStateReady) UpdateServices();
     UpdateShopWindow();
+    // The database's moves of this frame reach the placement set before the entity managers run.
+    SyncStagePlacement(*this);
     if (talkPlayer != m_publishedPlayer) {
         GetTalkState().msgPlay = talkPlayer;
         m_publishedPlayer = talkPlayer;

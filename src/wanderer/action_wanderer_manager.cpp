@@ -555,6 +555,8 @@ void CActionWandererManager::Update() {
     m_walkerCount = int32_t(m_lists[eWandererWalkers].count);
     RecycleWalkers(0);
     DispatchRecorded(GetEntityKind());
+    // The placement set's wanted passers-by are placed.
+    CreatePending(GetEntityKind());
     UpdateSpawning();
     // Step the chip trees of every live wanderer, then their own update. Each walk takes the next link first:
     // a chip may move its owner to another list.
@@ -580,6 +582,11 @@ void CActionWandererManager::Update() {
     HandBackPlacedOutOfSight();
     UpdateProximity();
     if (m_eventWalker == 0 && m_eventCountdown > 0) --m_eventCountdown;
+    // The live passers-by, placed and walking, as the enemy placement chooses its spots from them.
+    m_passerCount = 0;
+    for (int32_t list : {eWandererPlaced, eWandererWalkers})
+        for (HumanListLink* l = m_lists[list].first; l != m_lists[list].Head() && m_passerCount < kCapacity; l = l->next)
+            if (auto* w = dynamic_cast<Wanderer*>(l->owner)) m_passers[m_passerCount++] = w;
 }
 
 void CActionWandererManager::HandBackPlacedOutOfSight() {

@@ -228,7 +228,8 @@ public:
     void ReleaseWallProp();
     int32_t MakeSPWallers();
 
-    // The passers-by enemy placement chooses spots from. Minimal for now: filled by whoever places them.
+    // The live passers-by (placed and walking) the enemy placement chooses spots from, refreshed by each
+    // update.
     static constexpr uint32_t kCapacity = 128;
     Wanderer* m_passers[kCapacity] = {};
     uint32_t m_passerCount = 0;

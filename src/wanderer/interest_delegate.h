@@ -1,5 +1,5 @@
-// Release of an interest record's delegate chain. Minimal for now: it runs the release operations
-// from the last node back to the first, and nothing else.
+// Release of an interest record's delegate chain: the release operations run from the last node back to
+// the first (the bodies are called, when at all, by their owner before this).
 #pragma once
 
 #include "src/otl/delegate.h"

@@ -205,8 +205,9 @@ struct PathEdgeCandidate {
 void SortEdgeCandidates(PathEdgeCandidate** array, uint64_t count, PathEdgeCandidate** temp);
 
 // ---------------------------------------------------------------------------------------------------------
-// The battle-area view of the graph: the points where edges cross a circle. Minimal for now: a list that the
-// owner fills and the query answers, over its own node and edge records.
+// The battle-area view of the graph: the points where edges cross a circle, each with a record of its edge
+// and the edge's end nodes. The path-group manager's graph answers from its groups' edges; the base answers
+// the crossings a caller filed (a world without path managers).
 struct PathCrossingNode {
     EntityVec4 position;
     float radius = 0;
@@ -244,7 +245,7 @@ public:
         return n;
     }
 
-    std::vector<PathCrossing> m_crossings;  // what the query answers while minimal
+    std::vector<PathCrossing> m_crossings;  // what the base query answers
 };
 
 // The graph of the path-group manager, or null when it holds none.

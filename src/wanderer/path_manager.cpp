@@ -123,6 +123,7 @@ CActWandererPathGroupManager::~CActWandererPathGroupManager() {
     DeleteAllEntities();
     DeleteNodeChain(m_graphGone);
     DeleteNodeChain(m_graphReady);
+    PublishGraph(false);
 }
 
 void CActWandererPathGroupManager::CreateDrawNode() { new CDrawBase(this, nullptr, kPathGroupDrawPassMask, 1); }
@@ -161,13 +162,27 @@ void CActWandererPathGroupManager::AddGroup(PathGroup* group, int32_t kind) {
     if (kind < 0 || kind > 2 || group->m_managerLink.Linked()) return;
     group->m_kind = kind;
     m_groups[kind].Append(&group->m_managerLink);
-    if (kind == 0 && m_groups[0].Count() == 1) InvokeDelegateChain(m_graphReady);
+    if (kind == 0 && m_groups[0].Count() == 1) {
+        PublishGraph(true);
+        InvokeDelegateChain(m_graphReady);
+    }
+}
+
+void CActWandererPathGroupManager::PublishGraph(bool present) {
+    PathGraph*& slot = WandererPathGraphSlot();
+    if (present)
+        slot = &m_streetGraph;
+    else if (slot == &m_streetGraph)
+        slot = nullptr;
 }
 
 void CActWandererPathGroupManager::RemoveGroup(PathGroup* group) {
     const int32_t kind = group->m_kind;
     if (kind < 0 || kind > 2 || !m_groups[kind].Contains(&group->m_managerLink)) return;
-    if (kind == 0 && m_groups[0].Count() == 1) InvokeDelegateChain(m_graphGone);
+    if (kind == 0 && m_groups[0].Count() == 1) {
+        InvokeDelegateChain(m_graphGone);
+        PublishGraph(false);
+    }
     m_groups[kind].Unlink(&group->m_managerLink);
 }
 

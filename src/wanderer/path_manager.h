@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "src/entity/entity_management_method.h"
 #include "src/wanderer/path_graph.h"
@@ -54,6 +55,23 @@ struct PathMemberBody final : PathChainBody {
 void InvokeDelegateChain(PathChainBody* head);
 // Deletes every body and clears the head.
 void DeleteNodeChain(PathChainBody*& head);
+
+class CActWandererPathGroupManager;
+
+// The graph the path-group manager holds while it has a street group: the crossings of a circle (in the
+// ground plane) with the edges of the groups whose kind bit is set in the mask, within `height` of the
+// circle's centre. The records a query hands out stay valid until the next query.
+class PathStreetGraph final : public PathGraph {
+public:
+    explicit PathStreetGraph(CActWandererPathGroupManager* manager) : m_manager(manager) {}
+    uint32_t FindCircleCrossings(const EntityVec4& centre, float radius, float height, int32_t mask, PathCrossing* out,
+                                 uint32_t capacity) override;
+
+private:
+    CActWandererPathGroupManager* m_manager;
+    std::vector<PathCrossingNode> m_nodes;
+    std::vector<PathCrossingEdge> m_edges;
+};
 
 class CActWandererPathGroupManager final : public EntityManagementMethod {
 public:
@@ -135,6 +153,10 @@ public:
 
 private:
     PathAssociationList* FinderOf(int32_t kind);
+    // The manager's graph is the world's while a street group exists.
+    void PublishGraph(bool present);
+
+    PathStreetGraph m_streetGraph{this};
 
     ShutterFinder m_shutterFinder;
     PathFinder m_pathFinder;
@@ -148,6 +170,8 @@ class CActWandererPathNodeManager final : public EntityManagementMethod {
 public:
     using EntityManagementMethod::EntityManagementMethod;
     ~CActWandererPathNodeManager() override;
+    // The record dispatch: the placement set's wanted nodes are made.
+    void Update() override { CreatePending(GetEntityKind()); }
     uint32_t GetEntityKind() override { return kPathNodeEntityKind; }
     Entity* CreateEntity(PlacementRecord* record) override;
     int32_t DeleteEntity(Entity* entity) override;
@@ -162,6 +186,8 @@ class CActWandererPathEdgeManager final : public EntityManagementMethod {
 public:
     using EntityManagementMethod::EntityManagementMethod;
     ~CActWandererPathEdgeManager() override;
+    // The record dispatch: the placement set's wanted edges are made.
+    void Update() override { CreatePending(GetEntityKind()); }
     uint32_t GetEntityKind() override { return kPathEdgeEntityKind; }
     Entity* CreateEntity(PlacementRecord* record) override;
     int32_t DeleteEntity(Entity* entity) override;

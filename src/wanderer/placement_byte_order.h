@@ -1,9 +1,8 @@
 // Byte-order fix-up of placement payloads: the district's placement data is stored big-endian; after loading,
 // each record's payload is turned to the machine's order in place and its references (indexes into the file's
 // reference table) and payload-relative offsets become self-relative offsets, so the managers read payloads
-// directly. The layout applied is chosen by the record's entity kind.
-// Minimal for now: its caller, the conversation-data action's fix-up pass over the loaded placement data
-// (messages and talk scripts), is not built yet; placement records are built in memory meanwhile.
+// directly. The layout applied is chosen by the record's entity kind. The stage's placement set runs it over
+// its copy of the loaded placement file, with the placement strings as the reference table.
 #pragma once
 
 #include <cstddef>

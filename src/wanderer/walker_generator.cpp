@@ -689,7 +689,8 @@ void DeleteWalkerGeneratorOf(CActWandererPathGroupManager* manager) {
 }
 
 void CActWandererPathGroupManager::Update() {
-    EntityManagementMethod::Update();
+    // The record dispatch: the placement set's wanted groups are made.
+    CreatePending(GetEntityKind());
     if (g_genOwner == this) RunWalkerGeneratorFrame(this);
 }
 

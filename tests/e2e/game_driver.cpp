@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +61,10 @@
 #include "src/file/file_stage_area.h"
 #include "src/hud/start_caption.h"
 #include "src/mission/mission_stack.h"
+#include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/path_manager.h"
+#include "src/msg/placement_set.h"
+#include "src/entity/entity_management_method.h"
 
 namespace e2e {
 
@@ -336,6 +341,45 @@ void TakeSnapshot() {
             const CCCC* conversation = GetCCCC();
             const WandererTalkEntry* entry = conversation != nullptr ? FindTalkEntryById(conversation->talkDb, uint32_t(leader)) : nullptr;
             put("encount.leaderList", entry != nullptr ? int64_t(entry->List(0)) : -1);
+        }
+    }
+    // The street: the path graph the placement set built and the passers-by walking it (the first four
+    // walkers' positions and how far each stands off the nearest street edge, in millimetres).
+    {
+        CActWandererPathGroupManager* paths = GetPathGroupManager();
+        const auto* nodes = dynamic_cast<const CActWandererPathNodeManager*>(GetActionById(kPathNodeManagerActionId));
+        const auto* edges = dynamic_cast<const CActWandererPathEdgeManager*>(GetActionById(kPathEdgeManagerActionId));
+        // The placement set the managers read: live, and its records wanted (list 1) and made (list 2).
+        const PlacementSet* placed = GetActivePlacementSet();
+        put("street.placementLive", placed != nullptr ? 1 : 0);
+        put("street.wanted", placed != nullptr ? int64_t(placed->Count(ePlacementCreatePending)) : -1);
+        put("street.made", placed != nullptr ? int64_t(placed->Count(ePlacementPresent)) : -1);
+        put("street.groups", paths != nullptr ? int64_t(paths->GroupList(0).Count()) : -1);
+        put("street.nodes", nodes != nullptr ? int64_t(nodes->Count()) : -1);
+        put("street.edges", edges != nullptr ? int64_t(edges->Count()) : -1);
+        auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+        put("street.wanderers", wanderers != nullptr ? int64_t(wanderers->AllCount()) : -1);
+        put("street.walkers", wanderers != nullptr ? int64_t(wanderers->ListCount(eWandererWalkers)) : -1);
+        // The passers-by placed from the placement set, and where the first one stands.
+        put("street.placed", wanderers != nullptr ? int64_t(wanderers->ListCount(eWandererPlaced)) : -1);
+        if (wanderers != nullptr && wanderers->ListCount(eWandererPlaced) != 0) {
+            const EntityVec4 p = wanderers->List(eWandererPlaced).first->owner->CurrentPosition();
+            put("street.placed0.x_mm", int64_t(p.x * 1000.0f));
+            put("street.placed0.z_mm", int64_t(p.z * 1000.0f));
+        }
+        if (wanderers != nullptr) {
+            HumanList& walkers = wanderers->List(eWandererWalkers);
+            int32_t n = 0;
+            for (HumanListLink* l = walkers.first; l != walkers.Head() && l != nullptr && n < 4; l = l->next, ++n) {
+                const EntityVec4 p = l->owner->CurrentPosition();
+                const std::string at = "street.walker" + std::to_string(n) + ".";
+                s.fields.push_back(Field{at + "x_mm", int64_t(p.x * 1000.0f)});
+                s.fields.push_back(Field{at + "z_mm", int64_t(p.z * 1000.0f)});
+                EntityVec4 onEdge{};
+                PathEdge* edge = paths != nullptr ? paths->FindNearestEdge(&onEdge, nullptr, p, kPathLargestFloat, 0) : nullptr;
+                const float dx = p.x - onEdge.x, dz = p.z - onEdge.z;
+                s.fields.push_back(Field{at + "offEdge_mm", edge != nullptr ? int64_t(std::sqrt(dx * dx + dz * dz) * 1000.0f) : -1});
+            }
         }
     }
     // The pause menu: its root lives with the pause manager; the menu is up while the root is open.

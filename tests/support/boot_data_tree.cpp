@@ -12,6 +12,7 @@
 #include "src/shader_set/shader_set.h"
 #include "tests/support/bin_table_writer.h"
 #include "tests/support/boot_data_enc175.h"
+#include "tests/support/boot_data_place175.h"
 #include "tests/support/ccc_data_writer.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/hud_layout_writer.h"
@@ -177,7 +178,7 @@ struct NeutralMove {
 const NeutralMove kNeutralMoves[] = {{"m_stand", {95, 220}, 0.0f}, {"m_walk", {341}, 1.5f}, {"m_run", {184}, 4.5f}};
 constexpr uint16_t kNeutralCycleFrames = 30;
 // The player's movesets (empty hands, free roam, fighting) and how many sets the file has.
-constexpr uint16_t kPlayerMovesets[] = {233, 235, 238};
+constexpr uint16_t kPlayerMovesets[] = {kStreetWalkerActionSet, 233, 235, 238};  // and the passers-by's set
 constexpr uint16_t kActionSetCount = 241;
 
 std::string NeutralMotionData(const NeutralMove& move) {
@@ -292,7 +293,7 @@ void FirstStageWanderers(std::vector<std::pair<std::string, std::string>>& files
         records[i].image.messages[0].weatherMask = 7;
     }
     AddBootEncounterRecords(records);
-    const std::string placement = write_pac_placement(records);
+    const std::string placement = first_stage_street(records, files);
     for (const char* suffix : kLanguageSuffixes)
         files.emplace_back(std::string("data/wdr") + suffix + "/pac/pac_STID_TE_0019.bin", placement);
 }

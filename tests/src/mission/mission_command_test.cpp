@@ -17,6 +17,7 @@
 #include "src/msg/talk_state.h"
 #include "src/ptc/ptc_manager.h"
 #include "tests/src/mission/mission_fixture.h"
+#include "tests/support/bare_conversation.h"
 
 namespace {
 
@@ -373,6 +374,23 @@ TEST_F(MissionCommands, TheArmsHoldAndTheCutSceneWordsAreSetAndClearedAlone) {
     EXPECT_EQ(event->startFlags, 0x14u);
     command->SetEventHold(7);
     EXPECT_EQ(event->hold, 7);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MissionCommands, AStartedWorldMakesItsPlacementSetLiveAndThePlayThatBeginsLetsTalksStart) {
+    CCCC* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    if (talk == nullptr) talk = zelk_test::BareConversation([] { return new CCCC(kCCCCActionId, 10, 11, kActionNoParent); });
+    ASSERT_NE(talk, nullptr);
+    talk->m_placementActive = 0;
+    talk->talksEnabled = 0;
+    command->RestartTalk(1);
+    EXPECT_EQ(talk->m_placementActive, 1) << "the entity managers follow the started world's placement";
+    EXPECT_EQ(talk->talksEnabled, 0u) << "talks wait for the play to begin";
+    command->EnableTalks();
+    EXPECT_EQ(talk->talksEnabled, 1u);
 }
 
 }  // namespace

@@ -275,7 +275,7 @@ TEST_F(ChipsManagerTest, TheUpdateStepsLiveChipsAndAFallenPlacedWandererGoesBack
     WandererCommandRecordSpec spec;
     spec.position[0] = 5.0f;
     spec.position[2] = 6.0f;
-    spec.chipName = "Wait";  // minimal for now: ends at its first step
+    spec.chipName = "Wait";  // given no time, it ends at its first step
     auto* w = dynamic_cast<Wanderer*>(wanderers->CreateEntity(Placement(0x301, spec)));
     ASSERT_NE(w, nullptr);
     ASSERT_NE(GetRootAIChip(w), nullptr);
@@ -370,6 +370,29 @@ TEST_F(ChipsManagerTest, AWandererMovesThroughThePassersByMotionAndStepsItsModul
 TEST_F(ChipsManagerTest, StartPointsStopAtSixtyFour) {
     for (int i = 0; i < 70; ++i) wanderers->AddStartPoint(EntityVec4{float(i), 0, 0, 0});
     EXPECT_EQ(wanderers->StartPointCount(), kWandererStartPoints);
+}
+
+TEST_F(ChipsManagerTest, ItsUpdatePlacesThePassersByThePlacementSetWants) {
+    CameraAt(0, 0, 0);
+    new CActionStage(7, 12, 4, kActionNoParent);
+    WandererCommandRecordSpec spec;
+    spec.position[0] = 5.0f;
+    spec.position[2] = 6.0f;
+    spec.chipName = "Idle";
+    PlacementRecord* wanted = Placement(0x302, spec);
+    set.Append(ePlacementCreatePending, &wanted->linkA);
+    wanderers->Update();
+    EXPECT_EQ(wanted->linkA.ListNumber(), uint32_t(ePlacementPresent));
+    auto* w = dynamic_cast<Wanderer*>(g_pEntityManager->FindById(0x302));
+    ASSERT_NE(w, nullptr);
+    EntityVec4 p;
+    w->GetPosition(&p);
+    EXPECT_FLOAT_EQ(p.x, 5.0f);
+    EXPECT_FLOAT_EQ(p.z, 6.0f);
+    EXPECT_EQ(wanderers->ListCount(eWandererPlaced), 1u);
+    // It is a live passer-by the enemy placement may choose.
+    ASSERT_EQ(wanderers->m_passerCount, 1u);
+    EXPECT_EQ(wanderers->m_passers[0], w);
 }
 
 }  // namespace
