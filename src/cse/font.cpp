@@ -276,6 +276,11 @@ bool CFont::HasFileFace(int32_t set) const {
     return set >= 0 && set <= 1 && m_sets[set] != nullptr && m_sets[set]->face.IsLoaded();
 }
 
+const void* CFont::MeasuringFace() {
+    PageSet* set = ActiveSet();
+    return set != nullptr && set->face.IsLoaded() ? static_cast<const void*>(&set->face) : &m_builtinFace;
+}
+
 CFont::PageSet* CFont::ActiveSet() {
     const bool alternative = (m_fontKind == 1 || m_pageSet == 1) && m_sets[1] != nullptr;
     return alternative ? m_sets[1].get() : m_sets[0].get();

@@ -75,6 +75,7 @@ struct CFontDrawState {
     int32_t m_linePitch = 24;
     int32_t m_glyphSize = 24;
     int32_t m_proportional = 0;
+    bool operator==(const CFontDrawState&) const = default;
 };
 
 class CFont : public CFontDrawState {
@@ -178,6 +179,9 @@ public:
     int32_t m_debugLinesDrawn = 0;  // debug lines drawn in all
 
     struct PageSet;
+    // The face a wrap or a measure reads now (the loaded file face of the active page set, else the
+    // built-in one): a kept wrap is stale once this changes.
+    const void* MeasuringFace();
 
 private:
     struct DebugLine {

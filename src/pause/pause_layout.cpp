@@ -53,15 +53,17 @@ void PausePlaceAt(CSEObj* frame, int32_t object, uint32_t node, CSEObj* o) {
 
 const char* PauseWrappedText::Get(const char* text, int32_t width) {
     if (g_pFont == nullptr || text == nullptr || m_capacity <= 0) return "";
-    if (m_valid && m_width == width && m_size == g_pFont->m_size && m_scaleX == g_pFont->m_scaleX && m_source == text)
-        return m_wrapped.c_str();
+    // The wrap reads the whole draw state (size, scales, spacing) and the face in use.
+    const CFontDrawState& state = *g_pFont;
+    const void* face = g_pFont->MeasuringFace();
+    if (m_valid && m_width == width && m_state == state && m_face == face && m_source == text) return m_wrapped.c_str();
     std::vector<char> out(static_cast<size_t>(m_capacity));
     g_pFont->WordWrap(out.data(), text, width, "\n", m_capacity);
     m_wrapped = out.data();
     m_source = text;
     m_width = width;
-    m_size = g_pFont->m_size;
-    m_scaleX = g_pFont->m_scaleX;
+    m_state = state;
+    m_face = face;
     m_valid = true;
     return m_wrapped.c_str();
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "src/cse/font.h"
 #include "src/cse/layout.h"
 
 // A node of an object's first top-level sibling.
@@ -22,9 +23,9 @@ CSEObj* PauseRootObj(int32_t n);
 // Puts `o` at node `node` of `frame`'s object `object`; nothing when either is missing.
 void PausePlaceAt(CSEObj* frame, int32_t object, uint32_t node, CSEObj* o);
 
-// A text broken into lines of `width` at the font's current size and scale, wrapped again only when the
-// text, the width, the size or the scale differ from the last call's: a page drawing the same text every
-// frame wraps it once. The output holds at most capacity - 1 bytes.
+// A text broken into lines of `width` with the font's current draw state, wrapped again only when the
+// text, the width, the draw state (size, scales, spacing) or the face in use differ from the last call's:
+// a page drawing the same text every frame wraps it once. The output holds at most capacity - 1 bytes.
 class PauseWrappedText {
 public:
     explicit PauseWrappedText(int32_t capacity) : m_capacity(capacity) {}
@@ -37,6 +38,6 @@ private:
     std::string m_source;
     std::string m_wrapped;
     int32_t m_width = 0;
-    int32_t m_size = 0;
-    float m_scaleX = 0.0f;
+    CFontDrawState m_state;
+    const void* m_face = nullptr;
 };
