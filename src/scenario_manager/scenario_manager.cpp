@@ -12,6 +12,7 @@
 #include "src/file/file_random_encount.h"
 #include "src/file/file_scenario_data.h"
 #include "src/file/file_ultimate.h"
+#include "src/mission/mission_callback.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_globals.h"
@@ -94,7 +95,17 @@ bool HoldsWithCondition(const int32_t* words, uint32_t count, int32_t group, int
 
 using namespace scenario_manager;
 
+CScenarioManager::CScenarioManager() {
+    // Whatever a mission broadcast reports (a switch, a start-sequence point, the encounter preload), a
+    // scenario picked ahead of it no longer stands over the mission stack's.
+    m_listener = new CMissionCallBackListener(0, true, "CScenarioManager::CScenarioManager");
+    for (int32_t event = 0; event < kMissionEventCount; ++event)
+        m_listener->Bind(event, [this](const IMissionParam*) { m_override = -1; });
+}
+
 CScenarioManager::~CScenarioManager() {
+    delete m_listener;
+    m_listener = nullptr;
     for (CFileBase*& f : files) {
         delete f;
         f = nullptr;

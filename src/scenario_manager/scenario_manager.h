@@ -15,6 +15,7 @@
 
 class CFileBase;
 class CFileCaption;
+class CMissionCallBackListener;
 class CFilePlayerPos;
 class CFileScenarioData;
 struct CaptionRecord;
@@ -48,8 +49,9 @@ public:
     static constexpr int kDataFiles = 8;
     static constexpr int kFileSlots = 6;  // scenario, random battle, caption, player positions, ultimate, empty
 
-    // An empty manager; the game's one manager also requests its files (RequestFiles).
-    CScenarioManager() = default;
+    // An empty manager with its mission listener registered (every mission broadcast drops the override);
+    // the game's one manager also requests its files (RequestFiles).
+    CScenarioManager();
     virtual ~CScenarioManager();
     CScenarioManager(const CScenarioManager&) = delete;
     CScenarioManager& operator=(const CScenarioManager&) = delete;
@@ -117,6 +119,7 @@ public:
     static bool EvaluateConditionList(const int32_t* words, uint32_t count);
     uint32_t GetCurrentScenario() const;
     int32_t GetOverride() const { return m_override; }
+    const CMissionCallBackListener* GetListener() const { return m_listener; }
 
     // ---- changes
     void SetCurrentScenario(int32_t id);
@@ -297,6 +300,7 @@ private:
     const CFileCaption* Captions() const;
     const CFilePlayerPos* PlayerPositions() const;
 
+    CMissionCallBackListener* m_listener = nullptr;  // owned
     int32_t m_override = -1;
     int32_t m_applying = 0;
     mutable std::vector<Scenario::FlagRule> m_rules;  // what GetRules last answered from scenario.bin

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "src/action/action_common_popup.h"
 #include "src/action/action_manager.h"
 #include "src/mission/mission.h"
+#include "src/mission/mission_callback.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_val.h"
 #include "src/mission/title_services.h"
@@ -738,6 +740,32 @@ TEST_F(ScenarioManagerChanges, TheFirstCaptionWhoseConditionHoldsIsFoundAndItsFl
     EXPECT_EQ(Flag(2, 7), 0);
     CScenarioState::SetFlag(1, 4, 1);
     EXPECT_EQ(manager->FindCaption(), 0);
+}
+
+// The manager listens to the mission broadcasts from its construction: any event the mission layer posts
+// drops a picked scenario; a gone manager no longer hears.
+TEST_F(ScenarioManagerChanges, EveryMissionBroadcastDropsTheOverrideAndAGoneManagerNoLongerListens) {
+    const auto& listeners = MissionCallbackListeners();
+    ASSERT_NE(manager->GetListener(), nullptr);
+    EXPECT_TRUE(manager->GetListener()->IsRegistered());
+    EXPECT_EQ(manager->GetListener()->GetPriority(), 0);
+    EXPECT_NE(std::find(listeners.begin(), listeners.end(), manager->GetListener()), listeners.end());
+    CMissionCallBack queue;
+    for (int32_t event = 0; event < kMissionEventCount; ++event) {
+        manager->SetCurrentScenario(0x00030004);
+        ASSERT_EQ(manager->GetOverride(), 0x00030004);
+        queue.Post(event);
+        queue.Dispatch(nullptr);
+        EXPECT_EQ(manager->GetOverride(), -1) << "event " << event;
+    }
+    const size_t before = listeners.size();
+    {
+        CScenarioManager other;
+        EXPECT_EQ(listeners.size(), before + 1);
+    }
+    EXPECT_EQ(listeners.size(), before);
+    queue.Post(2);
+    queue.Dispatch(nullptr);  // would reach the gone manager's handler
 }
 
 }  // namespace
