@@ -12,6 +12,7 @@
 #include "src/shader_set/shader_set.h"
 #include "tests/support/bin_table_writer.h"
 #include "tests/support/ccc_data_writer.h"
+#include "tests/support/boot_data_save175.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/hud_layout_writer.h"
 #include "tests/support/font_writer.h"
@@ -110,6 +111,7 @@ std::string LayoutPack() {
                                       ParMember{"pjs_title.csb", write_csb(simple_csb(2, 4, 30)), 0, -1},
                                       ParMember{"pjs_title_sel.csb", write_csb(simple_csb(23, 2, 10)), 0, -1}};
     for (const auto& [name, spec] : HudProjectSpecs()) members.push_back(ParMember{name + ".csb", write_csb(spec), 0, -1});
+    save175_layout_members(members);
     return write_par(members);
 }
 
@@ -475,7 +477,7 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
         files.emplace_back("data/2d/firstload" + s + ".par", SmallPack("about.txt"));
         files.emplace_back("data/2d/tex_common" + s + ".par", SmallPack("about.txt"));
         files.emplace_back("data/2d/cse" + s + ".par", LayoutPack());
-        files.emplace_back("data/2d/picture" + s + ".par", SmallPack("about.txt"));
+        files.emplace_back("data/2d/picture" + s + ".par", save175_picture_pack());
         files.emplace_back("data/2d/sprite" + s + ".par", SmallPack("about.txt"));
         files.emplace_back("data/pausepar/pause" + s + ".par", SmallPack("about.txt"));
     }
