@@ -492,6 +492,9 @@ void CScenarioManager::SelectScenarioByKind(int32_t kind) {
 
 void CScenarioManager::ApplyStackedPlace() {
     ++m_stackedPlaceApplied;
+    // A game just loaded from a save starts where it was saved: the resume point has put that place on the
+    // mission stack, and the scenario's own start would send the player back to the scenario's beginning.
+    if (g_resumedFromSave != 0) return;
     if (HasScenarioData()) ApplyPlayerStartParam(CMissionStack::GetScenarioId(), 0);
 }
 

@@ -246,7 +246,8 @@ public:
     // Picks the scenario whose mission type is `kind`: the mission stack starts afresh on it and the mission
     // parameters are handed its mission.
     void SelectScenarioByKind(int32_t kind);
-    // The stacked scenario's player start (parameter kind 0) becomes the mission start.
+    // The stacked scenario's player start (parameter kind 0) becomes the mission start, unless the game was
+    // just resumed from a save (the resume point's place stands).
     void ApplyStackedPlace();
     // Enters the stacked scenario again: its entry rules (conditions set as flags), then its kind-17 rules.
     void ReenterStackedScenario();

@@ -1,6 +1,7 @@
-// Saving end to end: in the field of the first stage the player saves at the save point into the first
-// offered slot, walks on, and opens the pause menu's options page, whose top menu leads back to the title;
-// the recording replays alike from an empty save folder.
+// Saving and loading end to end: in the field of the first stage the player saves at the save point into
+// the first offered slot, walks on, returns to the title from the pause menu's options, loads that slot from
+// the title's Load entry and is back in the stage where the save was made; the recording replays alike from
+// an empty save folder.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/control.h"
 #include "src/action/action_pause.h"
 #include "src/action/action_title.h"
 #include "src/file/load_game.h"
@@ -29,13 +31,18 @@ using e2e::FieldRunning;
 using e2e::kFirstStageMission;
 using e2e::kFirstStageWorld;
 
-constexpr uint16_t kPadUp = 0x0001;
+constexpr uint16_t kPadUp = 0x0001, kPadDown = 0x0002;
 // The save point's talk reaches its save event this many frames after the field first runs.
 constexpr uint32_t kSavePointAt = 60;
 constexpr int32_t kSaveEventCode = 57;
+constexpr int32_t kMouseRestX = 1270, kMouseRestY = 710;
 // The pause menu's last root entry is the options page; its top menu's row 5 returns to the title.
-constexpr int64_t kOptionsCursor = 8, kReturnToTitleRow = 5;
+constexpr int64_t kOptionsCursor = 8, kReturnToTitleRow = 5, kReturnToTitlePopup = 19;
+constexpr int64_t kTitleLoadEntry = 1;
 
+bool TitleUp(const e2e::Snapshot& s) {
+    return s.Get("mission.type") == e2e::kTitleMission && ActionLive(s, kTitleActionId) && s.Get("title.layoutReady") == 1;
+}
 bool SaveScreenUp(const e2e::Snapshot& s, int64_t mode) {
     return ActionLive(s, kLoadGameActionId) && s.Get("load.mode") == mode && s.Get("load.shown") == 1 && s.Get("load.input") == 1;
 }
@@ -45,6 +52,9 @@ struct SavePoint {
     uint32_t fieldFrom = 0;
     bool done = false;
     void operator()(const e2e::Snapshot& last) {
+        // The player plays with the pad; the mouse rests in the screen's far corner, away from every list
+        // (the game puts it back in the middle of its window at times, where it would hover a row).
+        plat::window::control().move_mouse(kMouseRestX, kMouseRestY);
         if (fieldFrom == 0 && FieldRunning(last)) fieldFrom = last.frame;
         if (done || fieldFrom == 0 || last.frame < fieldFrom + kSavePointAt) return;
         done = true;
@@ -56,7 +66,8 @@ struct SavePoint {
 
 // The run's steps, each taken from the state after the previous frame; a press lasts two frames and the
 // next step waits twenty frames after it.
-enum class Step { kTitle, kWalk, kSaving, kSaved, kWalkOn, kPauseOpen, kToOptions, kOpenOptions, kInOptions };
+enum class Step { kTitle, kWalk, kSaving, kSaved, kWalkOn, kPauseOpen, kToOptions, kOpenOptions, kToRow, kAskTitle, kAnswer,
+                  kBackAtTitle, kToLoad, kOpenLoad, kChooseSlot, kLoaded };
 
 struct Author {
     Step step = Step::kTitle;
@@ -119,21 +130,50 @@ struct Author {
             step = Step::kOpenOptions;
             return Press(last, e2e::kPadA);
         case Step::kOpenOptions:
-            if (last.Get("options.open") == 1) step = Step::kInOptions;
+            if (last.Get("options.open") == 1) step = Step::kToRow;
             return none;
-        case Step::kInOptions:
+        case Step::kToRow:
+            if (last.Get("options.cursor") != kReturnToTitleRow) return Press(last, kPadDown);
+            step = Step::kAskTitle;
+            return Press(last, e2e::kPadA);
+        case Step::kAskTitle:
+            if (last.Get("popup.kind") != kReturnToTitlePopup || last.Get("popup.state") != 1) return none;
+            step = Step::kAnswer;
+            return Press(last, e2e::kPadA);  // the answer starts on yes
+        case Step::kAnswer:
+            if (TitleUp(last)) step = Step::kBackAtTitle;
+            return none;
+        case Step::kBackAtTitle:
+            if (last.Get("title.menu") == 1) {
+                step = Step::kToLoad;
+                return none;
+            }
+            return last.Get("title.pressStart") == 1 ? Press(last, e2e::kPadStart) : none;
+        case Step::kToLoad:
+            if (last.Get("title.cursor") != kTitleLoadEntry) return Press(last, kPadDown);
+            step = Step::kOpenLoad;
+            return Press(last, e2e::kPadA);
+        case Step::kOpenLoad:
+            if (SaveScreenUp(last, 0)) step = Step::kChooseSlot;
+            return none;
+        case Step::kChooseSlot:
+            step = Step::kLoaded;
+            return Press(last, e2e::kPadA);
+        case Step::kLoaded:
             return none;
         }
         return none;
     }
 };
 
-// The run ends once the options page has stood open for a while (or at the limit).
-struct StopInTheOptions {
-    uint32_t openFrom = 0;
+// The run ends once the game has been back in the field for a while after the load (or at the limit).
+struct StopBackInTheField {
+    bool left = false;
+    uint32_t backFrom = 0;
     bool operator()(const e2e::Snapshot& s) {
-        if (openFrom == 0 && s.Get("options.open") == 1) openFrom = s.frame;
-        return openFrom != 0 && s.frame >= openFrom + 30;
+        if (s.Get("mission.type") == e2e::kTitleMission && s.Get("slot1.exists") == 1) left = true;
+        if (left && backFrom == 0 && FieldRunning(s)) backFrom = s.frame;
+        return backFrom != 0 && s.frame >= backFrom + 60;
     }
 };
 
@@ -158,7 +198,7 @@ void Dump(const e2e::RunResult& r) {
 }  // namespace e2e_save
 }  // namespace
 
-TEST(E2eSave, TheGameSavesAtTheSavePointIntoTheFirstSlotWithItsResumePointAndThePauseMenuOpensTheOptionsAfterwards) {
+TEST(E2eSave, TheGameSavedAtTheSavePointAndLoadedFromTheTitleAfterAReturnFromThePauseMenuIsBackInTheStageWhereItWasSaved) {
     using namespace e2e_save;
     zelk_test::TempDir temp;
     std::string error;
@@ -168,8 +208,8 @@ TEST(E2eSave, TheGameSavesAtTheSavePointIntoTheFirstSlotWithItsResumePointAndThe
     author.author = Author{};
     author.frameHook = SavePoint{};
     author.recordName = "e2e_save";
-    author.stop = StopInTheOptions{};
-    author.frameLimit = 2000;
+    author.stop = StopBackInTheField{};
+    author.frameLimit = 3000;
     const e2e::RunResult recorded = e2e::RunGame(temp.path(), author);
     Dump(recorded);
     ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
@@ -183,9 +223,11 @@ TEST(E2eSave, TheGameSavesAtTheSavePointIntoTheFirstSlotWithItsResumePointAndThe
     ASSERT_NE(saving, nullptr) << "the save screen never came up";
     EXPECT_EQ(saving->Get("load.rows"), 1);
     EXPECT_EQ(saving->Get("slot1.exists"), 0);
-    // The resume point the save carries is the player's place in the stage at the save point.
+    // The resume point the save carries is the player's place in the stage at the save point, and the
+    // scenario it was saved in.
     EXPECT_EQ(saving->Get("resume.missionType"), kFirstStageMission);
     EXPECT_EQ(saving->Get("resume.stage"), kFirstStageWorld);
+    EXPECT_EQ(saving->Get("resume.scenario"), int64_t(1 << 16 | 2));
     const int64_t savedX = saving->Get("resume.x_mm"), savedZ = saving->Get("resume.z_mm");
     EXPECT_EQ(savedX, saving->Get("player.x_mm"));
     EXPECT_EQ(savedZ, saving->Get("player.z_mm"));
@@ -193,15 +235,40 @@ TEST(E2eSave, TheGameSavesAtTheSavePointIntoTheFirstSlotWithItsResumePointAndThe
     ASSERT_NE(saved, nullptr) << "the first slot was never written";
     EXPECT_EQ(saved->Get("mission.type"), kFirstStageMission);
 
-    // The field runs on after the save; the pause menu's last entry opens the options page on its top
-    // menu, whose rows include the return to the title.
-    const e2e::Snapshot* options = FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("options.open") == 1; }, saved->frame);
-    ASSERT_NE(options, nullptr) << "the options page never opened";
-    EXPECT_EQ(options->Get("pause.cursor"), kOptionsCursor);
-    EXPECT_EQ(options->Get("options.page"), 1);
-    EXPECT_GT(options->Get("options.rows"), kReturnToTitleRow);
-    EXPECT_EQ(options->Get("mission.type"), kFirstStageMission);
-    EXPECT_EQ(options->Get("slot1.exists"), 1);
+    // The return to the title: the pause menu's options page, its top menu's row 5, popup 19 answered yes;
+    // then the title mission with its screen, the pause menu gone, the story back at its first scenario.
+    const e2e::Snapshot* asked = FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("popup.kind") == kReturnToTitlePopup; }, saved->frame);
+    ASSERT_NE(asked, nullptr) << "the return-to-title question never came";
+    EXPECT_EQ(asked->Get("options.open"), 1);
+    EXPECT_EQ(asked->Get("options.cursor"), kReturnToTitleRow);
+    const e2e::Snapshot* title = FirstWhere(run, &TitleUp, asked->frame);
+    ASSERT_NE(title, nullptr) << "the title never came back";
+    EXPECT_EQ(title->Get("pause.open"), 0);
+    EXPECT_EQ(title->Get("stage.id", -1), -1) << "the stage is gone";
+    // The answer put the story on the notice sheet's scenario, where a fresh start begins; the title then
+    // reset the world: the mission stack and the live game data (its resume point with it) start empty.
+    EXPECT_NE(FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("stack.scenario") == int64_t(1 << 16 | 3); }, asked->frame), nullptr);
+    EXPECT_EQ(title->Get("stack.stage"), -1);
+    EXPECT_EQ(title->Get("resume.missionType"), 0);
+    EXPECT_EQ(title->Get("slot1.exists"), 1) << "the save stays";
+    // The title's Load lists the one save, and choosing it loads it.
+    const e2e::Snapshot* list = FirstWhere(run, [](const e2e::Snapshot& s) { return SaveScreenUp(s, 0); }, title->frame);
+    ASSERT_NE(list, nullptr) << "the title's load list never came up";
+    EXPECT_EQ(list->Get("load.rows"), 1);
+    EXPECT_EQ(list->Get("load.firstSlot"), 1);
+
+    // Back in the stage where the save was made: its mission, its scenario, the player where it saved.
+    const e2e::Snapshot* back = FirstWhere(run, &FieldRunning, list->frame);
+    ASSERT_NE(back, nullptr) << "the game never came back to the field after the load";
+    EXPECT_FALSE(ActionLive(*back, kTitleActionId));
+    EXPECT_EQ(back->Get("stage.id"), kFirstStageWorld);
+    EXPECT_EQ(back->Get("stack.stage"), kFirstStageWorld);
+    EXPECT_EQ(back->Get("stack.scenario"), saving->Get("resume.scenario"));
+    EXPECT_EQ(back->Get("resume.missionType"), kFirstStageMission);
+    const e2e::Snapshot& last = run.back();
+    EXPECT_NEAR(double(last.Get("player.x_mm")), double(savedX), 1.0);
+    EXPECT_NEAR(double(last.Get("player.z_mm")), double(savedZ), 1.0);
+    EXPECT_EQ(last.Get("mission.type"), kFirstStageMission);
     ASSERT_EQ(recorded.recording, "save/record_data/e2e_save_00000000.rec");
 
     // Played back twice from an empty save folder, as the author began: the same states frame for frame.

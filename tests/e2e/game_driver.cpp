@@ -355,6 +355,7 @@ void TakeSnapshot() {
         }
         put("save.playTime", g_pSaveData->GetPlayTime());
     }
+    put("stack.scenario", int64_t(CMissionStack::GetScenarioId()));
     if (const auto* title = dynamic_cast<const CActionTitle*>(GetActionById(kTitleActionId))) {
         put("title.loadScreen", title->InState(&CActionTitle::WaitLoadScreen) ? 1 : 0);
         put("title.loadedSlot", title->GetLoadedSlot());

@@ -15,6 +15,16 @@ void save175_layout_members(std::vector<ParMember>& members) {
     members.push_back(ParMember{"pjs_option.csb", write_csb(OptionLayoutSpec()), 0, -1});
 }
 
+void save175_scenario_entries(uint32_t group, std::vector<ScenarioEntrySpec>& entries) {
+    constexpr int32_t kNoticeSheetMission = 102;
+    constexpr int32_t kTitleEntry = 1;
+    ScenarioEntrySpec notice;
+    notice.name = std::string("notice");
+    notice.missionType = kNoticeSheetMission;
+    notice.next = int32_t(group << 16 | kTitleEntry);
+    entries.push_back(notice);
+}
+
 std::string save175_picture_pack() { return write_par({ParMember{"2d_cf_calibration.dds", small_dds(7), 0, -1}}); }
 
 }  // namespace zelk_test

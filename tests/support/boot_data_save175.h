@@ -3,10 +3,12 @@
 // whose top menu returns to the title.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "tests/support/par_writer.h"
+#include "tests/support/scenario_file_writer.h"
 
 namespace zelk_test {
 
@@ -14,6 +16,11 @@ namespace zelk_test {
 // objects, each with the text nodes 1-44 the screen addresses and animations 0-7) and the options page's
 // ("pjs_option").
 void save175_layout_members(std::vector<ParMember>& members);
+
+// Adds to the system group of the scenario chain (group number `group`, whose entry 1 is the title) the
+// entry a return to the title starts the story over from: the notice sheet's scenario (mission type 102),
+// after the entries already there so that the boot's chain keeps its ids.
+void save175_scenario_entries(uint32_t group, std::vector<ScenarioEntrySpec>& entries);
 
 // The resident picture pack ("data/2d/picture"): the options page's calibration picture.
 std::string save175_picture_pack();

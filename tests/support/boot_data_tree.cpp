@@ -404,6 +404,7 @@ void ScenarioFiles(std::vector<std::pair<std::string, std::string>>& files) {
     // Its player start is the named position 0, on the world stage.
     firstStage.params = scenario_list({scenario_item(0, {0})});
     group.entries = {boot, title, firstStage};
+    save175_scenario_entries(kGroup, group.entries);
     scenario.groups = {group};
     scenario.triggerGroups = {0};
     const std::string scenarioBin = write_scenario_data(scenario);

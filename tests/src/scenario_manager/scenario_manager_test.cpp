@@ -768,4 +768,35 @@ TEST_F(ScenarioManagerChanges, EveryMissionBroadcastDropsTheOverrideAndAGoneMana
     queue.Dispatch(nullptr);  // would reach the gone manager's handler
 }
 
+// The stacked scenario's start places the mission start, except for the first mission after a load, which
+// begins where the save was made.
+TEST_F(ScenarioManagerChanges, TheStackedPlaceIsTheScenarioStartUnlessTheGameWasJustResumedFromASave) {
+    zelk_test::PlayerPosSpec start;
+    start.name = "start";
+    start.position[0] = 5.0f;
+    start.valueB = 150;
+    PlayerPositions({start});
+    ScenarioFileSpec s;
+    ScenarioEntrySpec e = Entry(0, 300);
+    e.params = scenario_item(0, {0});
+    s.groups = {Group(0x0100, 0, {e})};
+    Scenarios(s);
+    CMissionStack::SetScenarioId(0x01000000);
+    const float saved[4] = {-2.5f, 0.0f, 7.0f, 0.0f};
+    struct Case {
+        int32_t resumed;
+        float wantX;
+    };
+    for (const Case& c : {Case{1, -2.5f}, Case{0, 5.0f}}) {
+        CMissionStack::SetSavedPlace(saved, 0x100, 150);
+        g_resumedFromSave = c.resumed;
+        manager->ApplyStackedPlace();
+        float at[4] = {};
+        CMissionStack::GetSavedPosition(at);
+        EXPECT_FLOAT_EQ(at[0], c.wantX) << "resumed " << c.resumed;
+        EXPECT_EQ(CMissionStack::GetStageId(), 150);
+    }
+    g_resumedFromSave = 0;
+}
+
 }  // namespace
