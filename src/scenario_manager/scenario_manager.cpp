@@ -170,6 +170,18 @@ const CFilePlayerPos* CScenarioManager::PlayerPositions() const {
 
 // ---- queries
 
+bool CScenarioManager::GetCurrentRecord(int n, ScenarioRecordView* out) const {
+    constexpr int kUltimateFile = 4;
+    if (n != kUltimateFile || out == nullptr || !IsFileLoaded(n)) return false;
+    const auto* table = dynamic_cast<const CFileUltimate*>(files[n]);
+    if (table == nullptr || !table->IsReady()) return false;
+    const auto* begin = static_cast<const uint8_t*>(table->buffer);
+    out->record = reinterpret_cast<const uint8_t*>(&table->GetCurrentRecord());
+    out->fileBegin = begin;
+    out->fileEnd = begin + table->size;
+    return true;
+}
+
 uint32_t CScenarioManager::GetCurrentScenario() const {
     if (!HasScenarioData()) return m_currentScenario;
     return m_override != -1 ? uint32_t(m_override) : CMissionStack::GetScenarioId();

@@ -157,15 +157,9 @@ public:
     void SetMissionParamsFromScenario(uint32_t id);
     void SetOverrideScenario(int32_t id) { m_override = id; }
 
-    // ---- the current record of data file n; false when the file is not loaded.
-    // Minimal for now (data files whose records nothing reads yet): answers the record a caller handed to
-    // m_standInRecords, if any.
-    bool GetCurrentRecord(int n, ScenarioRecordView* out) const {
-        if (n < 0 || n >= kDataFiles || out == nullptr || m_standInRecords[n].record == nullptr) return false;
-        *out = m_standInRecords[n];
-        return true;
-    }
-    ScenarioRecordView m_standInRecords[kDataFiles] = {};
+    // ---- the current record of data file n and the file image it lies in: for the ultimate table (file 4)
+    // the running challenge's record; false when the file is not loaded or keeps no current record.
+    bool GetCurrentRecord(int n, ScenarioRecordView* out) const;
 
     bool HasScenarioData() const { return ScenarioData() != nullptr; }
     const CFileScenarioData* ScenarioData() const;
