@@ -264,7 +264,11 @@ TEST(E2eSave, TheGameSavedAtTheSavePointAndLoadedFromTheTitleAfterAReturnFromThe
     EXPECT_EQ(back->Get("stage.id"), kFirstStageWorld);
     EXPECT_EQ(back->Get("stack.stage"), kFirstStageWorld);
     EXPECT_EQ(back->Get("stack.scenario"), saving->Get("resume.scenario"));
+    // The live game data is the slot's: its resume point is the one stored at the save point.
     EXPECT_EQ(back->Get("resume.missionType"), kFirstStageMission);
+    EXPECT_EQ(back->Get("resume.stage"), kFirstStageWorld);
+    EXPECT_EQ(back->Get("resume.x_mm"), savedX);
+    EXPECT_EQ(back->Get("resume.z_mm"), savedZ);
     const e2e::Snapshot& last = run.back();
     EXPECT_NEAR(double(last.Get("player.x_mm")), double(savedX), 1.0);
     EXPECT_NEAR(double(last.Get("player.z_mm")), double(savedZ), 1.0);
