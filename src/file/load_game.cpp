@@ -20,6 +20,7 @@
 #include "src/mesh.h"
 #include "src/main/system_state.h"
 #include "src/mission/mission_flags.h"
+#include "src/mission/mission_resume.h"
 #include "src/msg/ccc.h"
 #include "src/msg/talk_result.h"
 #include "src/save_data/save_data.h"
@@ -580,8 +581,14 @@ void CActionMemcardWindow::Setup(int32_t request) {
 void CActionMemcardWindow::PostUpdate() {
     if (m_pending != 0) {
         if (m_request == 1 || m_request == 2) {
-            if (m_request == 1) MissionAttributeStandIn |= 0x80000000u;
-            else MissionAttributeStandIn &= ~0x80000000u;
+            // The running mission's own attribute word (the stand-in only while no mission runs).
+            CMission* mission = GetCurrentMission();
+            uint32_t& attributes = mission != nullptr ? mission->m_desc.attributes : MissionAttributeStandIn;
+            if (m_request == 1) attributes |= 0x80000000u;
+            else attributes &= ~0x80000000u;
+            // The save written from the screen must bring the player back here: the resume point goes into
+            // the live game data before the screen copies it into a slot.
+            StoreResumePoint(mission, 0);
             if (auto* screen = dynamic_cast<CActionLoadGame*>(CreateAction(kLoadGameActionId, GetActionById(0))))
                 screen->Begin(1, m_request == 1 ? 1 : 0, 0, 0, 0, 0);
         }

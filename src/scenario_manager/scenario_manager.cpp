@@ -12,6 +12,7 @@
 #include "src/file/file_random_encount.h"
 #include "src/file/file_scenario_data.h"
 #include "src/file/file_ultimate.h"
+#include "src/mission/mission_callback.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_globals.h"
@@ -94,7 +95,17 @@ bool HoldsWithCondition(const int32_t* words, uint32_t count, int32_t group, int
 
 using namespace scenario_manager;
 
+CScenarioManager::CScenarioManager() {
+    // Whatever a mission broadcast reports (a switch, a start-sequence point, the encounter preload), a
+    // scenario picked ahead of it no longer stands over the mission stack's.
+    m_listener = new CMissionCallBackListener(0, true, "CScenarioManager::CScenarioManager");
+    for (int32_t event = 0; event < kMissionEventCount; ++event)
+        m_listener->Bind(event, [this](const IMissionParam*) { m_override = -1; });
+}
+
 CScenarioManager::~CScenarioManager() {
+    delete m_listener;
+    m_listener = nullptr;
     for (CFileBase*& f : files) {
         delete f;
         f = nullptr;
@@ -158,6 +169,18 @@ const CFilePlayerPos* CScenarioManager::PlayerPositions() const {
 }
 
 // ---- queries
+
+bool CScenarioManager::GetCurrentRecord(int n, ScenarioRecordView* out) const {
+    constexpr int kUltimateFile = 4;
+    if (n != kUltimateFile || out == nullptr || !IsFileLoaded(n)) return false;
+    const auto* table = dynamic_cast<const CFileUltimate*>(files[n]);
+    if (table == nullptr || !table->IsReady()) return false;
+    const auto* begin = static_cast<const uint8_t*>(table->buffer);
+    out->record = reinterpret_cast<const uint8_t*>(&table->GetCurrentRecord());
+    out->fileBegin = begin;
+    out->fileEnd = begin + table->size;
+    return true;
+}
 
 uint32_t CScenarioManager::GetCurrentScenario() const {
     if (!HasScenarioData()) return m_currentScenario;
@@ -481,6 +504,9 @@ void CScenarioManager::SelectScenarioByKind(int32_t kind) {
 
 void CScenarioManager::ApplyStackedPlace() {
     ++m_stackedPlaceApplied;
+    // A game just loaded from a save starts where it was saved: the resume point has put that place on the
+    // mission stack, and the scenario's own start would send the player back to the scenario's beginning.
+    if (g_resumedFromSave != 0) return;
     if (HasScenarioData()) ApplyPlayerStartParam(CMissionStack::GetScenarioId(), 0);
 }
 

@@ -15,6 +15,7 @@
 
 class CFileBase;
 class CFileCaption;
+class CMissionCallBackListener;
 class CFilePlayerPos;
 class CFileScenarioData;
 struct CaptionRecord;
@@ -48,8 +49,9 @@ public:
     static constexpr int kDataFiles = 8;
     static constexpr int kFileSlots = 6;  // scenario, random battle, caption, player positions, ultimate, empty
 
-    // An empty manager; the game's one manager also requests its files (RequestFiles).
-    CScenarioManager() = default;
+    // An empty manager with its mission listener registered (every mission broadcast drops the override);
+    // the game's one manager also requests its files (RequestFiles).
+    CScenarioManager();
     virtual ~CScenarioManager();
     CScenarioManager(const CScenarioManager&) = delete;
     CScenarioManager& operator=(const CScenarioManager&) = delete;
@@ -117,6 +119,7 @@ public:
     static bool EvaluateConditionList(const int32_t* words, uint32_t count);
     uint32_t GetCurrentScenario() const;
     int32_t GetOverride() const { return m_override; }
+    const CMissionCallBackListener* GetListener() const { return m_listener; }
 
     // ---- changes
     void SetCurrentScenario(int32_t id);
@@ -154,15 +157,9 @@ public:
     void SetMissionParamsFromScenario(uint32_t id);
     void SetOverrideScenario(int32_t id) { m_override = id; }
 
-    // ---- the current record of data file n; false when the file is not loaded.
-    // Minimal for now (data files whose records nothing reads yet): answers the record a caller handed to
-    // m_standInRecords, if any.
-    bool GetCurrentRecord(int n, ScenarioRecordView* out) const {
-        if (n < 0 || n >= kDataFiles || out == nullptr || m_standInRecords[n].record == nullptr) return false;
-        *out = m_standInRecords[n];
-        return true;
-    }
-    ScenarioRecordView m_standInRecords[kDataFiles] = {};
+    // ---- the current record of data file n and the file image it lies in: for the ultimate table (file 4)
+    // the running challenge's record; false when the file is not loaded or keeps no current record.
+    bool GetCurrentRecord(int n, ScenarioRecordView* out) const;
 
     bool HasScenarioData() const { return ScenarioData() != nullptr; }
     const CFileScenarioData* ScenarioData() const;
@@ -243,7 +240,8 @@ public:
     // Picks the scenario whose mission type is `kind`: the mission stack starts afresh on it and the mission
     // parameters are handed its mission.
     void SelectScenarioByKind(int32_t kind);
-    // The stacked scenario's player start (parameter kind 0) becomes the mission start.
+    // The stacked scenario's player start (parameter kind 0) becomes the mission start, unless the game was
+    // just resumed from a save (the resume point's place stands).
     void ApplyStackedPlace();
     // Enters the stacked scenario again: its entry rules (conditions set as flags), then its kind-17 rules.
     void ReenterStackedScenario();
@@ -297,6 +295,7 @@ private:
     const CFileCaption* Captions() const;
     const CFilePlayerPos* PlayerPositions() const;
 
+    CMissionCallBackListener* m_listener = nullptr;  // owned
     int32_t m_override = -1;
     int32_t m_applying = 0;
     mutable std::vector<Scenario::FlagRule> m_rules;  // what GetRules last answered from scenario.bin

@@ -53,6 +53,10 @@
 #include "src/msg/file_ccc.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
+#include "src/file/load_game.h"
+#include "src/mission/mission_resume.h"
+#include "src/pause/pause_option.h"
+#include "platform/store/store.h"
 #include "src/scenario_manager/scenario_manager.h"
 #include "src/stage/stage_action.h"
 #include "src/ptc/ptc_manager.h"
@@ -389,6 +393,45 @@ void TakeSnapshot() {
         put("pause.cursor", pause->m_cursor);
     }
     put("save.difficulty", g_pSaveData != nullptr ? g_pSaveData->GetDifficulty() : -1);
+    // Saving and loading: the save window, the slot screen, the options page under the pause menu, the
+    // first slot file and the live game data's resume block.
+    if (const auto* window = dynamic_cast<const CActionMemcardWindow*>(GetActionById(kMemcardWindowActionId)))
+        put("memcard.request", window->GetRequest());
+    if (const auto* load = dynamic_cast<const CActionLoadGame*>(GetActionById(kLoadGameActionId))) {
+        put("load.mode", load->GetMode());
+        put("load.rows", load->GetRowCount());
+        put("load.cursor", load->GetCursor());
+        put("load.firstSlot", load->GetListSlot(0));
+        put("load.shown", load->IsShown() ? 1 : 0);
+        put("load.input", load->IsInputEnabled() ? 1 : 0);
+        put("load.finished", load->IsFinished() ? 1 : 0);
+    }
+    if (const CPauseOption* options = g_pCurrentPauseOption) {
+        put("options.open", options->m_open);
+        put("options.page", options->m_page);
+        put("options.cursor", int64_t(options->m_cursor));
+        put("options.rows", options->m_rowCount);
+    }
+    if (const plat::store::RemoteStorage* storage = plat::store::remote_storage()) {
+        char name[32];
+        put("slot1.exists", CSaveData::SlotFileName(0, 1, name, sizeof name) && storage->file_exists(name) ? 1 : 0);
+    }
+    if (g_pSaveData != nullptr) {
+        ResumeBlock r;
+        if (ReadResumeBlock(g_pSaveData->m_image, CSaveData::kImageSize, g_pSaveData->m_resumeBlockOffset, &r)) {
+            put("resume.missionType", r.missionType);
+            put("resume.stage", r.stageId);
+            put("resume.scenario", r.scenarioId);
+            put("resume.x_mm", int64_t(r.position[0] * 1000.0f));
+            put("resume.z_mm", int64_t(r.position[2] * 1000.0f));
+        }
+        put("save.playTime", g_pSaveData->GetPlayTime());
+    }
+    put("stack.scenario", int64_t(CMissionStack::GetScenarioId()));
+    if (const auto* title = dynamic_cast<const CActionTitle*>(GetActionById(kTitleActionId))) {
+        put("title.loadScreen", title->InState(&CActionTitle::WaitLoadScreen) ? 1 : 0);
+        put("title.loadedSlot", title->GetLoadedSlot());
+    }
     std::string line = "S " + std::to_string(s.frame);
     for (const Field& f : s.fields) line += " " + f.name + "=" + std::to_string(f.value);
     line += "\n";
@@ -422,6 +465,7 @@ void OnFrameTick(int32_t phase) {
         }
         // The sound kit's clock moves on by one frame a frame: players prepare, play and end in frames.
         plat::sound::control().advance_frames(1);
+        if (s_plan->frameHook) s_plan->frameHook(s_last);
         if (s_plan->author) s_pad = s_plan->author(s_last);
         if (InputRecorder* recorder = GetInputRecorder()) recorder->Step(reinterpret_cast<uint8_t*>(&s_pad));
         plat::pad::control().set_gamepad(0, ToGamepad(s_pad));

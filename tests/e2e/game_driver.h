@@ -50,6 +50,9 @@ struct RunPlan {
     std::string playback;    // the recording's path, when playing back
     uint32_t playbackFrames = 0;  // the frames recorded in it (they end the file); 0: play the whole file
     std::function<bool(const Snapshot&)> stop;
+    // Runs in the game at the start of every frame, in authoring and in playback alike, with the state after
+    // the previous frame: the game's own steps a run takes where no pad input reaches them yet.
+    std::function<void(const Snapshot& last)> frameHook;
     uint32_t frameLimit = 3000;
     // The seed the game's random generator takes where it would take the clock; none: the clock.
     std::optional<uint32_t> seed = 0x5EEDu;

@@ -14,6 +14,7 @@
 #include "tests/support/boot_data_enc175.h"
 #include "tests/support/boot_data_place175.h"
 #include "tests/support/ccc_data_writer.h"
+#include "tests/support/boot_data_save175.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/hud_layout_writer.h"
 #include "tests/support/font_writer.h"
@@ -112,6 +113,7 @@ std::string LayoutPack() {
                                       ParMember{"pjs_title.csb", write_csb(simple_csb(2, 4, 30)), 0, -1},
                                       ParMember{"pjs_title_sel.csb", write_csb(simple_csb(23, 2, 10)), 0, -1}};
     for (const auto& [name, spec] : HudProjectSpecs()) members.push_back(ParMember{name + ".csb", write_csb(spec), 0, -1});
+    save175_layout_members(members);
     return write_par(members);
 }
 
@@ -406,6 +408,7 @@ void ScenarioFiles(std::vector<std::pair<std::string, std::string>>& files) {
     // Its player start is the named position 0, on the world stage.
     firstStage.params = scenario_list({scenario_item(0, {0})});
     group.entries = {boot, title, firstStage};
+    save175_scenario_entries(kGroup, group.entries);
     scenario.groups = {group};
     scenario.triggerGroups = {0};
     const std::string scenarioBin = write_scenario_data(scenario);
@@ -480,7 +483,7 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
         files.emplace_back("data/2d/firstload" + s + ".par", SmallPack("about.txt"));
         files.emplace_back("data/2d/tex_common" + s + ".par", SmallPack("about.txt"));
         files.emplace_back("data/2d/cse" + s + ".par", LayoutPack());
-        files.emplace_back("data/2d/picture" + s + ".par", SmallPack("about.txt"));
+        files.emplace_back("data/2d/picture" + s + ".par", save175_picture_pack());
         files.emplace_back("data/2d/sprite" + s + ".par", SmallPack("about.txt"));
         files.emplace_back("data/pausepar/pause" + s + ".par", SmallPack("about.txt"));
     }

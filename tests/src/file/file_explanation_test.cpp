@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "src/file/file_manager.h"
+#include "src/file/file_ultimate.h"
 #include "src/mission/scenario_manager.h"
 #include "src/string_tbl/text_tables.h"
 #include "tests/src/file/table_fixture.h"
 #include "tests/support/bin_table_writer.h"
+#include "tests/support/tutorial_ultimate_writer.h"
 
 namespace {
 
@@ -93,15 +96,27 @@ TEST_P(ExplanationTable, TheCurrentChapterComesFromTheStoryFlags) {
     CScenarioManager manager;
     g_pScenarioManager = &manager;
     EXPECT_EQ(t->GetCurrentTitle(), nullptr);  // the file is not loaded
-    std::vector<uint8_t> file(kScenarioRecordBytes + 16, 0);
-    std::memcpy(file.data() + kScenarioRecordBytes, "title", 6);
-    const int32_t toTitle = int32_t(kScenarioRecordBytes) - 48;
-    std::memcpy(file.data() + 48, &toTitle, 4);
-    const int32_t outside = 4096;
-    std::memcpy(file.data() + 52, &outside, 4);
-    manager.m_standInRecords[4] = {file.data(), file.data(), file.data() + file.size()};
+    // The ultimate table, as its loader leaves it: the running challenge's record has a title and no
+    // description.
+    zelk_test::UltimateRow row;
+    row.title = "title";
+    const std::string bytes = zelk_test::write_ultimate_table({row});
+    std::vector<uint8_t> image(bytes.begin(), bytes.end());
+    auto* ultimate = new CFileUltimate("ultimate.bin", 2u, 1u, 0);
+    if (g_pFileManager != nullptr) g_pFileManager->WaitAll();  // its own request ends (no such file)
+    ultimate->externalBuffer = true;
+    ultimate->buffer = image.data();
+    ultimate->size = uint32_t(image.size());
+    ultimate->result = 1;
+    ultimate->OnLoaded(ultimate->size, 1, 0);
+    ultimate->loaded = true;
+    manager.files[4] = ultimate;
+    ScenarioRecordView view;
+    ASSERT_TRUE(manager.GetCurrentRecord(4, &view));
+    EXPECT_EQ(view.record, image.data());
+    EXPECT_FALSE(manager.GetCurrentRecord(0, &view));  // no current record in the other files
     EXPECT_NE(t->GetCurrentTitle(), nullptr);  // the string-table caption of the record's title
-    EXPECT_EQ(t->GetCurrentText(0), nullptr);  // its explanation points outside the file
+    EXPECT_EQ(t->GetCurrentText(0), nullptr);  // it has no explanation
 
     CScenarioState::s_exists = false;
     EXPECT_EQ(t->GetCurrentTitle(), nullptr);

@@ -21,6 +21,8 @@
 #include "src/menu/menu_deco_manager.h"
 #include "src/mesh.h"
 #include "src/mission/mission_flags.h"
+#include "src/mission/mission_resume.h"
+#include "src/mission/mission_stack.h"
 #include "src/msg/talk_result.h"
 #include "src/action/action_continue.h"
 #include "src/story/title.h"
@@ -489,6 +491,49 @@ TEST_F(LoadGameTest, TheSaveWindowResumesNoConversationItDidNotPause) {
     EXPECT_EQ(conversation->m_pauseCount, 1);
     window->Kill();
     conversation->Kill();
+    manager.FlushDestroyQueue();
+}
+
+// A save point's window stores where the player is into the live game data before the save screen opens,
+// so the slot the screen writes brings the game back there; the attribute bit goes to the running mission.
+TEST_F(LoadGameTest, TheSaveWindowStoresTheResumePointThatTheWrittenSlotCarries) {
+    CMission mission;
+    mission.m_desc.type = 300;
+    mission.m_desc.attributes = 0x80000000u;
+    CurrentMissionStandIn = &mission;
+    CMissionStack::SetStageId(150);
+    CMissionStack::SetScenarioId(0x00010002u);
+    const float place[4] = {1.5f, 0.0f, -2.0f, 0.0f};
+    CMissionStack::SetSavedPlace(place, 0x1234, 150);
+    auto* window = dynamic_cast<CActionMemcardWindow*>(CreateAction(kMemcardWindowActionId, nullptr));
+    ASSERT_NE(window, nullptr);
+    window->Setup(2);
+    window->PostUpdate();
+    EXPECT_EQ(mission.m_desc.attributes >> 31, 0u);
+    EXPECT_EQ(MissionAttributeStandIn, 0xFFFFFFFFu) << "a running mission takes the bit";
+    screen = dynamic_cast<CActionLoadGame*>(GetActionById(kLoadGameActionId));
+    ASSERT_NE(screen, nullptr);
+    Frame();
+    ASSERT_EQ(screen->GetCursor(), 0);  // the new-save row
+    Frame(Confirm());
+    Frame();
+    ASSERT_TRUE(Gone());
+    // The slot read back on another record: its resume block is the save point's.
+    CSaveData other;
+    g_pSaveData = &other;
+    ASSERT_EQ(other.LoadSlot(0, 0, 1), 0);
+    ResumeBlock r;
+    ASSERT_TRUE(ReadResumeBlock(other.m_image, CSaveData::kImageSize, other.m_resumeBlockOffset, &r));
+    EXPECT_EQ(r.missionType, 300);
+    EXPECT_EQ(r.stageId, 150);
+    EXPECT_EQ(r.scenarioId, 0x00010002);
+    EXPECT_EQ(r.heading, 0x1234);
+    EXPECT_FLOAT_EQ(r.position[0], 1.5f);
+    EXPECT_FLOAT_EQ(r.position[2], -2.0f);
+    g_pSaveData = &save;
+    CMissionStack::SetStageId(-1);
+    CMissionStack::SetScenarioId(0xFFFFFFFFu);
+    if (auto* left = dynamic_cast<CActionMemcardWindow*>(GetActionById(kMemcardWindowActionId))) left->PostUpdate();
     manager.FlushDestroyQueue();
 }
 

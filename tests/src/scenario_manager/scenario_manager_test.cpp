@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "src/action/action_common_popup.h"
 #include "src/action/action_manager.h"
 #include "src/mission/mission.h"
+#include "src/mission/mission_callback.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_val.h"
 #include "src/mission/title_services.h"
@@ -738,6 +740,63 @@ TEST_F(ScenarioManagerChanges, TheFirstCaptionWhoseConditionHoldsIsFoundAndItsFl
     EXPECT_EQ(Flag(2, 7), 0);
     CScenarioState::SetFlag(1, 4, 1);
     EXPECT_EQ(manager->FindCaption(), 0);
+}
+
+// The manager listens to the mission broadcasts from its construction: any event the mission layer posts
+// drops a picked scenario; a gone manager no longer hears.
+TEST_F(ScenarioManagerChanges, EveryMissionBroadcastDropsTheOverrideAndAGoneManagerNoLongerListens) {
+    const auto& listeners = MissionCallbackListeners();
+    ASSERT_NE(manager->GetListener(), nullptr);
+    EXPECT_TRUE(manager->GetListener()->IsRegistered());
+    EXPECT_EQ(manager->GetListener()->GetPriority(), 0);
+    EXPECT_NE(std::find(listeners.begin(), listeners.end(), manager->GetListener()), listeners.end());
+    CMissionCallBack queue;
+    for (int32_t event = 0; event < kMissionEventCount; ++event) {
+        manager->SetCurrentScenario(0x00030004);
+        ASSERT_EQ(manager->GetOverride(), 0x00030004);
+        queue.Post(event);
+        queue.Dispatch(nullptr);
+        EXPECT_EQ(manager->GetOverride(), -1) << "event " << event;
+    }
+    const size_t before = listeners.size();
+    {
+        CScenarioManager other;
+        EXPECT_EQ(listeners.size(), before + 1);
+    }
+    EXPECT_EQ(listeners.size(), before);
+    queue.Post(2);
+    queue.Dispatch(nullptr);  // would reach the gone manager's handler
+}
+
+// The stacked scenario's start places the mission start, except for the first mission after a load, which
+// begins where the save was made.
+TEST_F(ScenarioManagerChanges, TheStackedPlaceIsTheScenarioStartUnlessTheGameWasJustResumedFromASave) {
+    zelk_test::PlayerPosSpec start;
+    start.name = "start";
+    start.position[0] = 5.0f;
+    start.valueB = 150;
+    PlayerPositions({start});
+    ScenarioFileSpec s;
+    ScenarioEntrySpec e = Entry(0, 300);
+    e.params = scenario_item(0, {0});
+    s.groups = {Group(0x0100, 0, {e})};
+    Scenarios(s);
+    CMissionStack::SetScenarioId(0x01000000);
+    const float saved[4] = {-2.5f, 0.0f, 7.0f, 0.0f};
+    struct Case {
+        int32_t resumed;
+        float wantX;
+    };
+    for (const Case& c : {Case{1, -2.5f}, Case{0, 5.0f}}) {
+        CMissionStack::SetSavedPlace(saved, 0x100, 150);
+        g_resumedFromSave = c.resumed;
+        manager->ApplyStackedPlace();
+        float at[4] = {};
+        CMissionStack::GetSavedPosition(at);
+        EXPECT_FLOAT_EQ(at[0], c.wantX) << "resumed " << c.resumed;
+        EXPECT_EQ(CMissionStack::GetStageId(), 150);
+    }
+    g_resumedFromSave = 0;
 }
 
 }  // namespace

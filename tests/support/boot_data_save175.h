@@ -1,0 +1,28 @@
+// The generated data tree's part for saving and loading: the layout of the save and load slot screen,
+// which the save point's window and the title's Load open, and the files of the pause menu's options page,
+// whose top menu returns to the title.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/par_writer.h"
+#include "tests/support/scenario_file_writer.h"
+
+namespace zelk_test {
+
+// Adds to the members of the resident layout pack the slot screen's layout ("pjs_dlc_extra": sixteen
+// objects, each with the text nodes 1-44 the screen addresses and animations 0-7) and the options page's
+// ("pjs_option").
+void save175_layout_members(std::vector<ParMember>& members);
+
+// Adds to the system group of the scenario chain (group number `group`, whose entry 1 is the title) the
+// entry a return to the title starts the story over from: the notice sheet's scenario (mission type 102),
+// after the entries already there so that the boot's chain keeps its ids.
+void save175_scenario_entries(uint32_t group, std::vector<ScenarioEntrySpec>& entries);
+
+// The resident picture pack ("data/2d/picture"): the options page's calibration picture.
+std::string save175_picture_pack();
+
+}  // namespace zelk_test
