@@ -56,6 +56,10 @@
 #include "src/file/file_stage_area.h"
 #include "src/hud/start_caption.h"
 #include "src/mission/mission_stack.h"
+#include "src/action/action_fighter_manager.h"
+#include "src/hact/hact_manager.h"
+#include "src/motion/motion_manager.h"
+#include "src/mission/mission_val.h"
 
 namespace e2e {
 
@@ -317,6 +321,34 @@ void TakeSnapshot() {
         put("pause.cursor", pause->m_cursor);
     }
     put("save.difficulty", g_pSaveData != nullptr ? g_pSaveData->GetDifficulty() : -1);
+    // The street fight: the fighters in the fighter manager's slots (their count, health and state), the
+    // battle's fight state and decision, and the heat-action manager's state.
+    {
+        int64_t fighters = 0;
+        for (int32_t slot = 0; slot < kFighterSlots; ++slot) {
+            Fighter* f = GetFighterBySlot(slot);
+            if (f == nullptr) continue;
+            ++fighters;
+            if (slot >= 4) continue;
+            const std::string at = "fighter." + std::to_string(slot) + ".";
+            s.fields.push_back(Field{at + "hp", f->GetHealth()});
+            s.fields.push_back(Field{at + "state", f->state});
+            s.fields.push_back(Field{at + "player", f == GetPlayerFighter() ? 1 : 0});
+        }
+        put("fighters", fighters);
+        put("battle.fightMode", MissionGlobals().fightMode);
+        put("battle.decided", MissionGlobals().battleWordA);
+        if (const CActionHActManager* hact = GetHActManager()) put("hact.state", hact->m_state);
+        // The motion archives still on their way (bit n: archive n), which the fight's set-up waits for.
+        if (const auto* motion = dynamic_cast<const MotionManager*>(GetActionById(4))) {
+            int64_t busy = 0;
+            for (int32_t n = 0; n < 32; ++n) {
+                const int32_t state = motion->GetArchiveState(n);
+                if (state == Motion::kArchiveQueued || state == Motion::kArchiveLoading || state == Motion::kArchiveScanning) busy |= int64_t(1) << n;
+            }
+            put("motion.archivesBusy", busy);
+        }
+    }
     std::string line = "S " + std::to_string(s.frame);
     for (const Field& f : s.fields) line += " " + f.name + "=" + std::to_string(f.value);
     line += "\n";
