@@ -58,7 +58,6 @@
 #include "src/mission/mission_stack.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/hact/hact_manager.h"
-#include "src/motion/motion_manager.h"
 #include "src/mission/mission_val.h"
 
 namespace e2e {
@@ -339,15 +338,6 @@ void TakeSnapshot() {
         put("battle.fightMode", MissionGlobals().fightMode);
         put("battle.decided", MissionGlobals().battleWordA);
         if (const CActionHActManager* hact = GetHActManager()) put("hact.state", hact->m_state);
-        // The motion archives still on their way (bit n: archive n), which the fight's set-up waits for.
-        if (const auto* motion = dynamic_cast<const MotionManager*>(GetActionById(4))) {
-            int64_t busy = 0;
-            for (int32_t n = 0; n < 32; ++n) {
-                const int32_t state = motion->GetArchiveState(n);
-                if (state == Motion::kArchiveQueued || state == Motion::kArchiveLoading || state == Motion::kArchiveScanning) busy |= int64_t(1) << n;
-            }
-            put("motion.archivesBusy", busy);
-        }
     }
     std::string line = "S " + std::to_string(s.frame);
     for (const Field& f : s.fields) line += " " + f.name + "=" + std::to_string(f.value);
