@@ -1,6 +1,7 @@
 // The street fight end to end: the new game's start flag opens the first chapter's battle on the first
-// stage; the battle mission stages the fight (its disposition, cue sheets, start caption, the player on the
-// fighter manager) and hands the player control in its running state; the recording replays identically.
+// stage; the battle mission stages the fight (its disposition, cue sheets and start caption, the player and
+// the disposition's enemy on the fighter manager) and hands the player control in its running state; the
+// recording replays identically.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -93,9 +94,14 @@ TEST(E2eFight, TheNewGameOpensOnTheFirstChaptersBattleWhichStagesTheFightAndRuns
     EXPECT_EQ(running->Get("scenario"), int64_t(zelk_test::kFightBattleScenario));
     EXPECT_EQ(running->Get("stage.id"), e2e::kFirstStageWorld);
     EXPECT_EQ(running->Get("stage.loaded"), 1);
-    EXPECT_GE(running->Get("fighters"), 1);
+    // The fighter manager holds the disposition's two fighters: the player, and the enemy of its first
+    // group at the health its record gives.
+    EXPECT_EQ(running->Get("dispose.fighters"), 2);
+    EXPECT_EQ(running->Get("fighters"), 2);
     EXPECT_EQ(running->Get("fighter.0.player"), 1);
     EXPECT_GT(running->Get("fighter.0.hp"), 0);
+    EXPECT_EQ(running->Get("fighter.1.player"), 0);
+    EXPECT_EQ(running->Get("fighter.1.hp"), zelk_test::kFightEnemyHealth);
     EXPECT_EQ(running->Get("battle.decided"), 0) << "neither won nor lost yet";
     // The fight goes on: the mission stays in its running state with the player on his feet.
     const e2e::Snapshot& last = recorded.snapshots.back();

@@ -56,6 +56,7 @@
 #include "src/file/file_stage_area.h"
 #include "src/hud/start_caption.h"
 #include "src/mission/mission_stack.h"
+#include "src/action/action_dispose_manager.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_val.h"
@@ -338,6 +339,9 @@ void TakeSnapshot() {
         put("battle.fightMode", MissionGlobals().fightMode);
         put("battle.decided", MissionGlobals().battleWordA);
         if (const CActionHActManager* hact = GetHActManager()) put("hact.state", hact->m_state);
+        // The fighters of the fight's disposition.
+        if (const auto* dispose = dynamic_cast<const CActionDisposeManager*>(GetActionById(kDisposeManagerActionId)))
+            put("dispose.fighters", dispose->GetBattleFighterCount());
     }
     std::string line = "S " + std::to_string(s.frame);
     for (const Field& f : s.fields) line += " " + f.name + "=" + std::to_string(f.value);

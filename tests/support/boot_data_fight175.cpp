@@ -28,7 +28,7 @@ std::string FirstBattleDisposition() {
     DisposeRecordSpec enemy;
     enemy.name = "Foe_a";
     enemy.model = "c_am_man";
-    enemy.hp = 120;
+    enemy.hp = kFightEnemyHealth;
     enemy.bytes92 = {0, 1, 2, 5, 1, 255};
     enemy.position = {0.0f, 0.0f, 4.0f, 1.0f};
     enemy.heading = 0x8000;

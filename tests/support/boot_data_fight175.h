@@ -3,6 +3,7 @@
 // stage, whose win hands over to the first stage's field.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,8 @@ constexpr uint32_t kFightBattleScenario = 1u << 16 | 2u;
 constexpr uint32_t kFightFieldScenario = 1u << 16 | 3u;
 // The name of the battle's disposition ("data/enemy_dispose/<name>.bin").
 constexpr const char* kFightDisposition = "ene_TE_0019_0001";
+// The health of the disposition's one enemy.
+constexpr uint16_t kFightEnemyHealth = 120;
 
 // The cue sheets a battle of the first protagonist loads besides the stage's common sheet (the sheet table
 // names them; their files are among the fight's files).
