@@ -87,7 +87,7 @@ void CActionEncountPreload::Update() {
         if (auto* wanderers = Live<CActionWandererManager>(kWandererManagerActionId)) wanderers->SetAllActive(0);
     }
     state &= ~kEncountPreloadReady;
-    if (g_pScenarioManager != nullptr) g_pScenarioManager->StartScenario(mode);
+    if (g_pScenarioManager != nullptr) g_pScenarioManager->StartCurrentScenario(mode);
     Kill();
 }
 

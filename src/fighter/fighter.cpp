@@ -1,6 +1,7 @@
 #include "src/fighter/fighter.h"
 #include "src/human_render.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -52,6 +53,28 @@ bool SegmentBlockedInWorld(const float from[4], const float to[4], uint32_t coll
 
 FighterLineQuery g_lineQuery = &SegmentBlockedInWorld;
 
+// A fighter is one of the live humans, which are prepared and drawn every frame (it leaves the list with
+// the human's destruction).
+void JoinLiveHumans(Human* human) {
+    if (human->m_liveListed) return;
+    human->m_prevLive = LiveHumanList.last;
+    human->m_nextLive = nullptr;
+    if (LiveHumanList.last != nullptr)
+        LiveHumanList.last->m_nextLive = human;
+    else
+        LiveHumanList.first = human;
+    LiveHumanList.last = human;
+    ++LiveHumanList.count;
+    human->m_liveListed = true;
+}
+
+// The record's model name: it fills the key's 30 name bytes without a terminator when it is 30 characters long.
+std::array<char, kNameKeyNameBytes + 1> ModelName(const FighterSpawnRecord& record) {
+    std::array<char, kNameKeyNameBytes + 1> name{};
+    std::memcpy(name.data(), record.modelKey + 2, kNameKeyNameBytes);
+    return name;
+}
+
 }  // namespace fighter_core
 }  // namespace
 
@@ -73,16 +96,16 @@ void FighterStatusRecord::Reset(uint16_t baseHp) {
     chaseStaminaMax = baseHp;
 }
 
+// The human stands at the record's place and is drawn with the record's model at the record's height (an
+// anonymous person to the draw).
 Fighter::Fighter(const FighterSpawnRecord& record, CActionFighterManager* owner) : manager(owner) {
-    // The model name fills the key's 30 name bytes without a terminator when it is 30 characters long.
-    char modelName[kNameKeyNameBytes + 1] = {};
-    std::memcpy(modelName, record.modelKey + 2, kNameKeyNameBytes);
-    (void)modelName;  // the human takes its model from its draw once models are wired to humans
     m_position.x = record.position[0];
     m_position.y = record.position[1];
     m_position.z = record.position[2];
     m_position.w = record.position[3];
     m_angle = record.heading;
+    fighter_core::JoinLiveHumans(this);
+    CreateDrawByName(fighter_core::ModelName(record).data(), 0, record.height, -1);
 
     attributeFlags = record.baseFlags;
     entityNumber = record.entityNumber;

@@ -149,15 +149,18 @@ void CHActPlayData::RunFighterEffects(HActTimelineSlot& slot, Fighter* fighter) 
 }
 
 void CHActPlayData::RunHumanEffects(HActTimelineSlot& slot, Human* human) {
-    // The character effects play on the human. Minimal for now: the held-object record and the draw the
-    // character-effect players take wait on the effect players (cut-scenes and effect playback, subsystem 26).
+    // The character effects play on the human and draw with its draw object. (The effect players take no
+    // held-object record: a weapon's track follows its own source record and attach block.)
     const float frame = GetCurrentFrame();
     if (human != nullptr)
         for (uint64_t i = 0; i < slot.list.count; ++i) {
             TVEffectEntry& e = slot.list.items[i];
             if (e.player == nullptr || (e.flags & kEffectEntryEnabled) == 0 || !e.player->IsActive(frame)) continue;
             if (!IsEffectPlayCmnType(e.player->GetTypeId())) continue;
-            if (auto* cmn = dynamic_cast<CEffectPlayCmn*>(e.player)) cmn->SetHuman(human);
+            if (auto* cmn = dynamic_cast<CEffectPlayCmn*>(e.player)) {
+                cmn->SetHuman(human);
+                cmn->SetHumanDraw(human->GetDraw());
+            }
         }
     if (vqd::cmm_matrix_stack* stack = HActThreadMatrixStack(); stack != nullptr && stack->top != nullptr)
         std::memcpy(nodeMatrix, stack->top, sizeof nodeMatrix);

@@ -13,6 +13,7 @@
 #include "src/action/player_loadout.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
+#include "src/msg/ccc.h"
 #include "src/hact/hact_collision_box.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
@@ -249,6 +250,13 @@ void CHActPlayData::RestoreActorWeapons() {
 
 void CHActPlayData::SetBystandersActive(int32_t flag) {
     if (m_entry == nullptr) return;
+    // Switched back on while a conversation runs: the people of that conversation come back, nothing else.
+    if (flag == 1)
+        if (const CCCC* talk = GetCCCC(); talk != nullptr && talk->talkPlayer != nullptr) {
+            for (int32_t i = 0; i < talk->participantCount && i < kTalkParticipantSlots; ++i)
+                if (Entity* e = FindTalkEntity(talk->participants[i].entityId)) e->SetHidden(1);
+            return;
+        }
     // Without a wanderer manager only its steps are left out; the other fighters are still switched.
     auto* wanderers = g_pActionManager != nullptr
                           ? dynamic_cast<CActionWandererManager*>(g_pActionManager->GetById(kWandererManagerActionId))
@@ -258,8 +266,6 @@ void CHActPlayData::SetBystandersActive(int32_t flag) {
 }
 
 void CHActPlayData::SwitchWanderers(CActionWandererManager* wanderers, int32_t flag) {
-    // Minimal for now: the conversation data keeps no list of a running conversation's entities yet, so the
-    // case of switching back on while a conversation runs (those entities on, nothing else) is not taken.
     // All wanderers: every one switched, then the placed ones the heat action may not keep, and spawning
     // with them. The second group only stops spawning (switching it on again is left to the finish).
     if ((m_entry->flags & kHActEntryWanderersOff) != 0) {

@@ -1,4 +1,6 @@
 #include "src/mission/mission_battle.h"
+
+#include "src/action/action_dispose_manager.h"
 #include "src/colosseum/ft_btl_manager.h"
 
 #include "src/entity/wall.h"
@@ -318,6 +320,10 @@ void CMissionMacroBattle::SetUp() {
 }
 
 void CMissionMacroBattle::AwaitEncounter() {
+    // The fight's disposition is in (a pack has chosen its member) before the fight is staged.
+    if (auto* dispose = dynamic_cast<CActionDisposeManager*>(GetActionById(kDisposeManagerActionId));
+        dispose != nullptr && !dispose->IsDispositionReady(0))
+        return;
     if (m_compare == nullptr || !m_compare->IsSeManagerReady()) return;
     if (m_openingHeatMode != 0 && m_battleOpening == 0 &&
         !m_compare->IsHeatArchiveReady(1, GetOpeningHeatAction(m_scenarioId)))
@@ -511,6 +517,14 @@ void CMissionMacroBattle::FightCamera() {
     RequestPhase(17);
 }
 
+void CMissionMacroBattle::StartEncounterFighters() {
+    // The enemies take up the fight and the reinforcement wave may bring in the rest.
+    auto* dispose = dynamic_cast<CActionDisposeManager*>(GetActionById(kDisposeManagerActionId));
+    if (dispose == nullptr) return;
+    dispose->reinforceActive = 1;
+    dispose->StartEncounterAI();
+}
+
 void CMissionMacroBattle::HandOver() {
     CMissionVal& g = MissionGlobals();
     if (m_openingHeatMode == 0) {
@@ -525,6 +539,7 @@ void CMissionMacroBattle::HandOver() {
         m_command->BlockTalk(1);
         m_command->HideHud(0);
     }
+    StartEncounterFighters();
     if (m_retrying != 0) {
         if (CActionItem* item = BattleItemAction()) item->m_fightFlag = 1;
         if (auto* gauges = dynamic_cast<CActionGaugeManager*>(GetActionById(kGaugeManagerActionId))) gauges->EnterFight();

@@ -85,6 +85,8 @@ protected:
     void StartInField();       // 15
     void FightCamera();        // 13
     void HandOver();           // 17
+    // The encounter's fighters start fighting (the hand-over, after a retry too).
+    void StartEncounterFighters();
     // The two steps many staging phases run first.
     void OpeningUncover();
     void RequestOpeningHeatAction();

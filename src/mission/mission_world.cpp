@@ -369,6 +369,8 @@ void CMissionCommand::PlacePlayerForMission(const float* position, int32_t headi
         }
         player->SetHidden(1);
     }
+    // The placement manager brings its fighters back, or makes the fight's first group.
+    if (placements != nullptr) placements->RestoreFighters(0);
 }
 
 // The heat-action manager reads the wall's box itself; the weapons in the world are fenced with it.

@@ -599,6 +599,12 @@ void CScenarioManager::SelectScenario(int32_t id) {
     if (FindScenario(uint32_t(id)) != nullptr) StartSelected(uint32_t(id));
 }
 
+void CScenarioManager::StartCurrentScenario(int32_t kind) {
+    const uint32_t current = GetCurrentScenario();
+    if (current == 0xFFFFFFFFu || GetScenarioKind(current) != kind) return;
+    SelectScenario(int32_t(current));
+}
+
 void CScenarioManager::SelectScenarioByNamedFlag(int32_t n) {
     const ScenarioFlagRef f = CScenarioState::GetNamedFlag(n);
     if (f.group >= 0) SelectScenarioByFlag(f.group, f.bit);

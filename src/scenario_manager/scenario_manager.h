@@ -124,6 +124,9 @@ public:
     // ---- changes
     void SetCurrentScenario(int32_t id);
     void SelectScenario(int32_t id);
+    // Starts the current scenario's mission (as SelectScenario does) when the scenario's kind is `kind`;
+    // the encounter preload asks it with its mode, so a battle encounter starts only a battle scenario.
+    void StartCurrentScenario(int32_t kind);
     void SelectScenarioByNamedFlag(int32_t n);
     void SelectScenarioByFlag(int32_t group, int32_t bit);
     void SetCurrentScenarioByMissionType(int32_t type);

@@ -69,6 +69,10 @@
 #include "src/wanderer/path_manager.h"
 #include "src/msg/placement_set.h"
 #include "src/entity/entity_management_method.h"
+#include "src/action/action_dispose_manager.h"
+#include "src/action/action_fighter_manager.h"
+#include "src/hact/hact_manager.h"
+#include "src/mission/mission_val.h"
 
 namespace e2e {
 
@@ -431,6 +435,28 @@ void TakeSnapshot() {
     if (const auto* title = dynamic_cast<const CActionTitle*>(GetActionById(kTitleActionId))) {
         put("title.loadScreen", title->InState(&CActionTitle::WaitLoadScreen) ? 1 : 0);
         put("title.loadedSlot", title->GetLoadedSlot());
+    }
+    // The street fight: the fighters in the fighter manager's slots (their count, health and state), the
+    // battle's fight state and decision, and the heat-action manager's state.
+    {
+        int64_t fighters = 0;
+        for (int32_t slot = 0; slot < kFighterSlots; ++slot) {
+            Fighter* f = GetFighterBySlot(slot);
+            if (f == nullptr) continue;
+            ++fighters;
+            if (slot >= 4) continue;
+            const std::string at = "fighter." + std::to_string(slot) + ".";
+            s.fields.push_back(Field{at + "hp", f->GetHealth()});
+            s.fields.push_back(Field{at + "state", f->state});
+            s.fields.push_back(Field{at + "player", f == GetPlayerFighter() ? 1 : 0});
+        }
+        put("fighters", fighters);
+        put("battle.fightMode", MissionGlobals().fightMode);
+        put("battle.decided", MissionGlobals().battleWordA);
+        if (const CActionHActManager* hact = GetHActManager()) put("hact.state", hact->m_state);
+        // The fighters of the fight's disposition.
+        if (const auto* dispose = dynamic_cast<const CActionDisposeManager*>(GetActionById(kDisposeManagerActionId)))
+            put("dispose.fighters", dispose->GetBattleFighterCount());
     }
     std::string line = "S " + std::to_string(s.frame);
     for (const Field& f : s.fields) line += " " + f.name + "=" + std::to_string(f.value);

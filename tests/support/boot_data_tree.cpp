@@ -13,6 +13,7 @@
 #include "tests/support/bin_table_writer.h"
 #include "tests/support/boot_data_enc175.h"
 #include "tests/support/boot_data_place175.h"
+#include "tests/support/boot_data_fight175.h"
 #include "tests/support/ccc_data_writer.h"
 #include "tests/support/boot_data_save175.h"
 #include "tests/support/csb_writer.h"
@@ -114,6 +115,7 @@ std::string LayoutPack() {
                                       ParMember{"pjs_title_sel.csb", write_csb(simple_csb(23, 2, 10)), 0, -1}};
     for (const auto& [name, spec] : HudProjectSpecs()) members.push_back(ParMember{name + ".csb", write_csb(spec), 0, -1});
     save175_layout_members(members);
+    for (ParMember& member : fight175_layout_members()) members.push_back(std::move(member));
     return write_par(members);
 }
 
@@ -511,7 +513,9 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
     files.emplace_back("data/snda2/global_setting.acf", std::string(64, '\0'));
     // The system sheet the boot loads: a few short cues.
     files.emplace_back("data/snda2/console_system.acb", write_test_cue_sheet(numbered_cues(8)));
-    files.emplace_back("data/snda2/sound_def.bin", write_sound_def({SoundDefSheet{1, "console_system"}, SoundDefSheet{2, "stage_common"}}));
+    std::vector<SoundDefSheet> sheets = {SoundDefSheet{1, "console_system"}, SoundDefSheet{2, "stage_common"}};
+    for (const SoundDefSheet& sheet : fight175_sound_sheets()) sheets.push_back(sheet);
+    files.emplace_back("data/snda2/sound_def.bin", write_sound_def(sheets));
     // The title music, for a game with no cleared save and for one with one: ten minutes of silence each (the
     // stream player reads "data/sound/..." streams from the "data/snda2/..." folder).
     for (const char* name : {"title_def.adx", "title_clr.adx"})
@@ -546,6 +550,7 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
     GraphicsPresets(files);
     DatabaseFiles(files);
     ScenarioFiles(files);
+    add_fight175_files(files);
     ShaderFiles shaders = ShaderArchives();
     files.emplace_back(kShaderSetArchive, std::move(shaders.main));
     files.emplace_back(kShaderSetParticleArchive, std::move(shaders.particle));

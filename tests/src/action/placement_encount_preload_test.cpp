@@ -99,12 +99,24 @@ TEST_F(EncounterScenario, PreloadStartsTheMissionTwoUpdatesAfterReadyAndEnds) {
     preload->Update();  // ready: bit 31 and one frame of camera set-up
     EXPECT_NE(preload->state & kEncountPreloadReady, 0u);
     EXPECT_EQ(preload->setupFrames, 0);
-    EXPECT_TRUE(scenarios.m_startedScenarios.empty());
+    EXPECT_TRUE(scenarios.m_selections.empty());
     preload->Update();
-    ASSERT_EQ(scenarios.m_startedScenarios.size(), 1u);
-    EXPECT_EQ(scenarios.m_startedScenarios[0], 1);
+    // The current scenario (0), a battle scenario of kind 1 like the mode, is started: its mission is asked for.
+    EXPECT_EQ(scenarios.m_selections, std::vector<int32_t>{0});
+    EXPECT_TRUE(scenarios.m_startedScenarios.empty()) << "the mode is no scenario id";
     EXPECT_EQ(preload->state & kEncountPreloadReady, 0u);
     EXPECT_NE(preload->GetFlags() & kActionFlagKilled, 0u);  // it cannot be reused
+}
+
+TEST_F(EncounterScenario, APreloadWhoseModeIsNotTheScenariosKindStartsNoMission) {
+    Scenario(1, 1, nullptr, "rnd");  // a battle scenario (kind 1) ...
+    auto* preload = dynamic_cast<CActionEncountPreload*>(CreateAction(kEncountPreloadActionId, nullptr));
+    ASSERT_NE(preload, nullptr);
+    preload->SetMode(0);  // ... and a scripted scene's preload
+    preload->Update();
+    preload->Update();
+    EXPECT_TRUE(scenarios.m_selections.empty());
+    EXPECT_NE(preload->GetFlags() & kActionFlagKilled, 0u);
 }
 
 TEST_F(EncounterScenario, ALoadingBattleCaptionHoldsThePreloadAndTheEndHookHidesIt) {

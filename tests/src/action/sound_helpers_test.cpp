@@ -98,7 +98,7 @@ TEST_F(HeatAisacTest, PlayerVoiceFollowsTheTargetsBodyOrTheProtagonist) {
     hact->m_targetSlot = 3;
     Fighter target;
     human_draw::CHumanInfo info;
-    target.m_draw.m_info = &info;
+    target.GetDraw()->m_info = &info;  // the fighter's own draw
     fighterSlots.Place(3, &target);
     struct Case {
         int32_t kind;
@@ -117,7 +117,7 @@ TEST_F(HeatAisacTest, PlayerVoiceFollowsTheTargetsBodyOrTheProtagonist) {
     struct NotHuman final : Fighter {
         int32_t IsHuman() const override { return 0; }
     } other;
-    other.m_draw.m_info = &info;
+    other.GetDraw()->m_info = &info;
     fighterSlots.Place(3, &other);
     ProtagonistStandIn = 0;
     info.m_kind = 4;

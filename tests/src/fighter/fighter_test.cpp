@@ -6,6 +6,8 @@
 
 #include "src/fighter/fighter_kind_table.h"
 #include "src/fighter/fighter_lines.h"
+#include "src/fighter/name_key.h"
+#include "src/human_draw.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "tests/src/fighter/fighter_fixture.h"
 
@@ -38,6 +40,22 @@ TEST(Fighter, ConstructionTakesTheRecordsValues) {
     auto* module = dynamic_cast<CHActInterfaceFighter*>(f.FindModuleByName("CHActInterfaceFighter"));
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(module->GetFighter(), &f);
+}
+
+// The fighter is a person of the scene: drawn with its record's model, and one of the live humans the
+// visible manager prepares and draws (a fighter outside that list would never be ready to show).
+TEST(Fighter, IsALiveHumanDrawnWithTheRecordsModel) {
+    FighterSpawnRecord r = Record();
+    MakeNameKey(r.modelKey, "c_am_thug");
+    const uint32_t before = LiveHumanList.count;
+    auto* f = new Fighter(r);
+    // Without the model tables loaded the draw resolves the record's unknown model to the default one.
+    EXPECT_STREQ(reinterpret_cast<const char*>(f->GetDraw()->m_modelKey) + 2, "c_em_default");
+    EXPECT_EQ(LiveHumanList.count, before + 1);
+    EXPECT_EQ(LiveHumanList.last, f);
+    delete f;
+    EXPECT_EQ(LiveHumanList.count, before);
+    for (const Human* h = LiveHumanList.first; h != nullptr; h = h->m_nextLive) EXPECT_NE(h, f);
 }
 
 TEST(Fighter, AFullLengthDisplayNameIsCutToThirtyOneCharacters) {

@@ -9,7 +9,10 @@
 
 #include "src/action/action_manager.h"
 #include "src/file/file_hact.h"
+#include "src/effect/effect_play_cmn.h"
 #include "src/hact/hact_effect.h"
+#include "src/hact/hact_timeline.h"
+#include "src/human.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
@@ -170,6 +173,46 @@ TEST(HActPlayData, TimelinesFindTheirOwners) {
     EXPECT_EQ(b->list.count, 3u);
     EXPECT_EQ(rig.play->FindTimelineSlot(1), nullptr);
     EXPECT_EQ(rig.play->FindTimelineSlot(4), nullptr);
+}
+
+// A character effect of the timeline that records what the human step hands it.
+class RecordingCharacterEffect : public CEffectPlayCmn {
+public:
+    bool IsActive(float /*time*/) override { return true; }
+    int32_t Update(float, const void*, const float*, int32_t, CEffectPlayParentBase*, int32_t) override { return 0; }
+    void SetHuman(Human* human) override { this->human = human; }
+    void SetHumanDraw(CHumanDraw* draw) override { this->draw = draw; }
+    Human* human = nullptr;
+    CHumanDraw* draw = nullptr;
+};
+
+// The human's character effects play on the human and draw with the human's own draw object; an effect
+// outside the character family is handed neither.
+TEST(HActPlayData, CharacterEffectsTakeTheHumanAndItsDraw) {
+    TevSpec s;
+    TevNodeSpec human = Node(2, kHActNodeActor, kHActSubHuman, -1, "hero");
+    human.timeline = true;
+    human.records.resize(2);
+    s.nodes = {human};
+    PlayRig rig({"hero"}, s);
+    rig.play->CreateSets();
+    rig.play->SetupSets();
+    HActTimelineSlot* slot = rig.play->FindTimelineSlot(2);
+    ASSERT_NE(slot, nullptr);
+    slot->list.Clear();
+    auto* character = new RecordingCharacterEffect();
+    character->m_typeId = kEffectPlayCmnFirst + 5;
+    auto* other = new RecordingCharacterEffect();
+    other->m_typeId = 7;  // a type outside the character family
+    slot->list.items[0] = TVEffectEntry{character, 0, kEffectEntryEnabled, 0};
+    slot->list.items[1] = TVEffectEntry{other, 0, kEffectEntryEnabled, 0};
+    slot->list.count = 2;
+    Human hero;
+    rig.play->RunHumanEffects(*slot, &hero);
+    EXPECT_EQ(character->human, &hero);
+    EXPECT_EQ(character->draw, hero.GetDraw());
+    EXPECT_EQ(other->human, nullptr);
+    EXPECT_EQ(other->draw, nullptr);
 }
 
 // Rewrites a native link word of a converted node so that it points at `target` (self-relative).

@@ -232,7 +232,7 @@ TEST_F(HActcHumanSet, GivenWeaponsAreDroppedWhenTheSetGoes) {
     {
         CHActHumanSet set;
         set.SetActorSlot(&slot);
-        EXPECT_TRUE(set.IsActorDrawReady());  // the fighter has no draw of its own to wait for
+        EXPECT_FALSE(set.IsActorDrawReady());  // the fighter's own draw has not loaded: the set waits for it
         set.m_givenWeapon = 1;
     }
     EXPECT_EQ(f->m_arms.GetHeldMask(), 0u);

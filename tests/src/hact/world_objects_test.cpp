@@ -21,6 +21,9 @@
 #include "src/save_data/game_data.h"
 #include "tests/support/loadout_save.h"
 #include "src/wanderer/action_wanderer_manager.h"
+#include "src/msg/ccc.h"
+#include "src/msg/talk_state.h"
+#include "tests/support/bare_conversation.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/hact/hact_object_world.h"
 #include "tests/src/hact/hacta_fixture.h"
@@ -373,6 +376,44 @@ TEST_F(WorldObjects, PassersByNearTheCameraBoxAreHiddenUntilTheEnd) {
         registry.UnregisterId(h.get());
     }
     g_pEntityManager->SpatialRemove(fighter);
+}
+
+// Switched back on while a conversation runs, the heat action brings back the people of that conversation
+// and leaves the wanderers alone; without a running conversation the wanderer rows switch as before.
+TEST_F(WorldObjects, SwitchingBackOnDuringAConversationShowsItsPeopleOnly) {
+    auto* wanderers = new CActionWandererManager(kWandererManagerActionId, 14, 2, kActionNoParent);
+    CCCC* talk = zelk_test::BareConversation([&] { return new CCCC(kCCCCActionId, 10, 11, kActionNoParent); });
+    ASSERT_NE(talk, nullptr);
+    static Human* s_partner = nullptr;
+    Human partner;
+    s_partner = &partner;
+    const TalkEntityLookup savedLookup = TalkEntityLookupStandIn;
+    TalkEntityLookupStandIn = [](int32_t id) -> Entity* { return id == 0x0A000200 ? s_partner : nullptr; };
+    talk->participants[0].entityId = 0x0A000200;
+    talk->participantCount = 1;
+    auto shown = [](const Entity* e) { return (e->GetFlags() & kEntityFlagHidden) == 0; };
+    struct Case {
+        bool talking;
+        bool partnerShown;
+        int32_t spawningAfter;
+    };
+    for (const Case& c : {Case{true, true, 0}, Case{false, false, 1}}) {
+        SCOPED_TRACE(c.talking);
+        delete play;
+        play = nullptr;
+        Build(kHActEntryWanderersOff);
+        partner.SetHidden(0);
+        wanderers->m_spawning = 1;
+        play->SetBystandersActive(0);
+        EXPECT_EQ(wanderers->m_spawning, 0);
+        // Any player object marks the talk as running; only its presence is asked.
+        talk->talkPlayer = c.talking ? reinterpret_cast<CMsgPlay*>(&partner) : nullptr;
+        play->SetBystandersActive(1);
+        talk->talkPlayer = nullptr;
+        EXPECT_EQ(shown(&partner), c.partnerShown);
+        EXPECT_EQ(wanderers->m_spawning, c.spawningAfter);
+    }
+    TalkEntityLookupStandIn = savedLookup;
 }
 
 }  // namespace world_objects_test

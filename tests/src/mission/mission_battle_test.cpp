@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "src/action/action_dispose_manager.h"
 #include "src/action/action_survival_battle_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/mission/battle_result.h"
@@ -286,6 +287,40 @@ TEST_F(BattleGame, TheHandOverWaitsForTheCaptionAndGoesStraightToRunningAfterARe
             EXPECT_EQ(mission->m_requestedPhase, 0);
         }
     }
+}
+
+// The hand-over starts the encounter's fighters: the reinforcement wave is switched on, after a retry too.
+TEST_F(BattleGame, TheHandOverStartsTheEncountersFightersAndTheirReinforcements) {
+    UseFight({});
+    auto* dispose = dynamic_cast<CActionDisposeManager*>(CreateAction(kDisposeManagerActionId, nullptr));
+    ASSERT_NE(dispose, nullptr);
+    CMissionVal* g = GetMissionVal();
+    ASSERT_NE(g, nullptr);
+    for (const int32_t retrying : {0, 1}) {
+        dispose->reinforceActive = 0;
+        mission->m_openingHeatMode = 0;
+        mission->m_retrying = retrying;
+        g->battleWordE = 0;
+        mission->RunPhase(17);
+        EXPECT_EQ(dispose->reinforceActive, 0u) << "still waiting for the start caption";
+        g->battleWordE = 1;
+        mission->RunPhase(17);
+        EXPECT_EQ(dispose->reinforceActive, 1u) << retrying;
+    }
+}
+
+// The staging waits for the fight's disposition before it shows the caption and goes on.
+TEST_F(BattleGame, TheStagingWaitsForTheFightsDisposition) {
+    UseFight({});
+    auto* dispose = dynamic_cast<CActionDisposeManager*>(CreateAction(kDisposeManagerActionId, nullptr));
+    ASSERT_NE(dispose, nullptr);
+    dispose->loadRequested = 1;  // asked for, and no file in yet
+    mission->m_requestedPhase = -1;
+    mission->RunPhase(3);
+    EXPECT_EQ(mission->m_requestedPhase, -1);
+    dispose->loadRequested = 0;  // nothing to wait for
+    mission->RunPhase(3);
+    EXPECT_EQ(mission->m_requestedPhase, 4);
 }
 
 TEST_F(BattleGame, SettingsOpenWithTheHeatActionOnlyWhenTheScenarioNamesOne) {

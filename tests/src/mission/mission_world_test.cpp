@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "src/file/file_enemy_dispose.h"
+#include "tests/support/enemy_dispose_writer.h"
+
 #include <cstring>
 #include <string>
 
@@ -286,6 +289,43 @@ TEST_F(WorldSwitch, ABattlesPlayerSlotStandsWhereGivenOrWhereTheStackKeepsItForA
         EXPECT_EQ(spawn->position[0], c.x) << c.what;
         EXPECT_EQ(spawn->heading, c.heading) << c.what;
         EXPECT_EQ(std::memcmp(spawn->modelKey, record.m_incoming.playerModelKey, 32), 0) << c.what;
+    }
+    mission->m_desc.attributes = attributes;
+}
+
+// Once the battle's player is placed, the placement manager brings its fighters in: without fighters kept
+// from an earlier try, the disposition's first group (not its player record) is asked of the fighter manager,
+// once.
+TEST_F(WorldSwitch, ABattlesPlacementBringsInTheFirstGroupOfItsDispositionOnce) {
+    auto* fighters = Make<CActionFighterManager>(kFighterManagerActionId);
+    auto* placements = Make<CActionDisposeManager>(kDisposeManagerActionId);
+    ASSERT_NE(fighters, nullptr);
+    ASSERT_NE(placements, nullptr);
+    zelk_test::DisposeFileSpec spec;
+    spec.records.resize(3);
+    spec.records[1].bytes92[2] = kRoleEnemy;  // side
+    spec.records[2].bytes92[2] = kRoleEnemy;
+    spec.records[2].wave = 1;                  // a later group
+    const std::string bytes = zelk_test::write_enemy_dispose(spec);
+    auto* file = new CFileEnemyDispose("data/enemy_dispose/ene_test_0001.bin", 2, 1, 0, kFileLoadAlloc, 0);
+    file->externalBuffer = true;
+    file->buffer = const_cast<char*>(bytes.data());
+    CFileBase::OnLoadComplete(file, uint32_t(bytes.size()), 1, 0);
+    file->buffer = nullptr;
+    placements->AdoptFile(file);
+    CMission* mission = Manager().m_mainMission;
+    const uint32_t attributes = mission->m_desc.attributes;
+    mission->m_desc.attributes = MISSION_ATTR_BATTLE;
+    mission->m_stateFlags = 0;
+    scenarios->m_groups.push_back(CScenarioManager::Group{7, 0, {CScenarioManager::Scenario{}}});
+    scenarios->m_currentScenario = 7u << 16;
+    const auto queued = [&] { return __builtin_popcount(fighters->pendingMask); };
+    for (int pass = 0; pass < 2; ++pass) {
+        Switch(1, 2, kChangeRebuild);
+        const int before = queued();
+        command->PlacePlayerForMission(nullptr, 0);
+        // The player, and on the first pass the one enemy of group 0.
+        EXPECT_EQ(queued() - before, pass == 0 ? 2 : 1) << pass;
     }
     mission->m_desc.attributes = attributes;
 }

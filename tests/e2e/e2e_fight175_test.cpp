@@ -1,0 +1,124 @@
+// The street fight end to end: the new game's start flag opens the first chapter's battle on the first
+// stage; the battle mission stages the fight (its disposition, cue sheets and start caption, the player and
+// the disposition's enemy on the fighter manager) and hands the player control in its running state; the
+// recording replays identically.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/game_driver.h"
+#include "tests/e2e/run_script.h"
+#include "tests/support/boot_data_fight175.h"
+#include "tests/support/boot_data_tree.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+namespace e2e_fight {
+
+constexpr int64_t kBattleMission = 401;
+constexpr int64_t kBattleRunningPhase = 21;
+constexpr uint32_t kFightFrames = 120;  // frames the run goes on once the fight runs
+
+bool InBattle(const e2e::Snapshot& s) { return s.Get("mission.type") == kBattleMission; }
+bool FightRunning(const e2e::Snapshot& s) {
+    return InBattle(s) && s.Get("missions.switch") == 0 && s.Get("missions.mainPhase") == kBattleRunningPhase;
+}
+
+// Through the title into the new game; once the fight runs the pad is left alone.
+struct Author {
+    uint32_t fightFrom = 0;
+    e2e::PadRecord operator()(const e2e::Snapshot& last) {
+        if (fightFrom == 0 && FightRunning(last)) fightFrom = last.frame;
+        return fightFrom == 0 ? e2e::PressThroughTheTitle(last) : e2e::PadRecord{};
+    }
+};
+
+struct StopInTheFight {
+    uint32_t fightFrom = 0;
+    bool operator()(const e2e::Snapshot& s) {
+        if (fightFrom == 0 && FightRunning(s)) fightFrom = s.frame;
+        return fightFrom != 0 && s.frame >= fightFrom + kFightFrames;
+    }
+};
+
+const e2e::Snapshot* FirstWhere(const std::vector<e2e::Snapshot>& run, bool (*test)(const e2e::Snapshot&)) {
+    for (const e2e::Snapshot& s : run)
+        if (test(s)) return &s;
+    return nullptr;
+}
+
+}  // namespace e2e_fight
+}  // namespace
+
+TEST(E2eFight, TheNewGameOpensOnTheFirstChaptersBattleWhichStagesTheFightAndRunsItAndEveryReplayPassesThroughTheSameStates) {
+    using namespace e2e_fight;
+    zelk_test::TempDir temp;
+    std::string error;
+    ASSERT_FALSE(zelk_test::write_boot_data_tree(temp.path(), &error).empty()) << error;
+    ASSERT_TRUE(zelk_test::write_fight175_story_chain(temp.path(), &error)) << error;
+
+    e2e::RunPlan author;
+    author.author = Author{};
+    author.recordName = "fight";
+    author.stop = StopInTheFight{};
+    author.frameLimit = 2000;
+    const e2e::RunResult recorded = e2e::RunGame(temp.path(), author);
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
+    ASSERT_FALSE(recorded.snapshots.empty());
+    if (std::getenv("E2E_DUMP") != nullptr) {
+        for (const e2e::Snapshot& x : recorded.snapshots) {
+            std::printf("F %u", x.frame);
+            for (const e2e::Field& f : x.fields)
+                if (f.name.rfind("actions.", 0) != 0) std::printf(" %s=%lld", f.name.c_str(), (long long)f.value);
+            std::printf("\n");
+        }
+        std::printf("LOG %s\n", recorded.log.c_str());
+    }
+
+    // The new game's start flag picked the first chapter's battle, and the title handed over to it.
+    const e2e::Snapshot* battle = FirstWhere(recorded.snapshots, &InBattle);
+    ASSERT_NE(battle, nullptr) << "the battle mission never came in; the last frame: " << recorded.snapshots.back().frame;
+    EXPECT_EQ(battle->Get("missions.current"), e2e::kTitleMission);
+    EXPECT_EQ(battle->Get("missions.requested"), kBattleMission);
+    // Its set-up staged the fight on the world stage and ran into its running state: the start caption was
+    // shown (the hand-over waits for it), the battle's cue sheets came in, and the
+    // player fighter stands ready in the fighter manager.
+    const e2e::Snapshot* running = FirstWhere(recorded.snapshots, &FightRunning);
+    ASSERT_NE(running, nullptr) << "the fight never ran; the last frame: " << recorded.snapshots.back().frame << "\n"
+                                << recorded.log;
+    EXPECT_GT(running->frame, battle->frame);
+    EXPECT_EQ(running->Get("missions.current"), kBattleMission);
+    EXPECT_EQ(running->Get("scenario"), int64_t(zelk_test::kFightBattleScenario));
+    EXPECT_EQ(running->Get("stage.id"), e2e::kFirstStageWorld);
+    EXPECT_EQ(running->Get("stage.loaded"), 1);
+    // The fighter manager holds the disposition's two fighters: the player, and the enemy of its first
+    // group at the health its record gives.
+    EXPECT_EQ(running->Get("dispose.fighters"), 2);
+    EXPECT_EQ(running->Get("fighters"), 2);
+    EXPECT_EQ(running->Get("fighter.0.player"), 1);
+    EXPECT_GT(running->Get("fighter.0.hp"), 0);
+    EXPECT_EQ(running->Get("fighter.1.player"), 0);
+    EXPECT_EQ(running->Get("fighter.1.hp"), zelk_test::kFightEnemyHealth);
+    EXPECT_EQ(running->Get("battle.decided"), 0) << "neither won nor lost yet";
+    // The fight goes on: the mission stays in its running state with the player on his feet.
+    const e2e::Snapshot& last = recorded.snapshots.back();
+    EXPECT_TRUE(FightRunning(last));
+    EXPECT_GT(last.Get("fighter.0.hp"), 0);
+    EXPECT_LT(last.frame, author.frameLimit);
+    ASSERT_EQ(recorded.recording, "save/record_data/fight_00000000.rec");
+
+    // The recording played back twice: each replay passes through the author's states, frame for frame.
+    e2e::RunPlan replay;
+    replay.playback = recorded.recording;
+    replay.playbackFrames = uint32_t(recorded.snapshots.size());
+    replay.frameLimit = uint32_t(recorded.snapshots.size());
+    const e2e::RunResult first = e2e::RunGame(temp.path(), replay);
+    ASSERT_EQ(first.exitCode, 0) << first.log;
+    EXPECT_EQ(e2e::FirstDivergence(recorded.snapshots, first.snapshots), "") << first.log;
+    const e2e::RunResult second = e2e::RunGame(temp.path(), replay);
+    ASSERT_EQ(second.exitCode, 0) << second.log;
+    EXPECT_EQ(e2e::FirstDivergence(first.snapshots, second.snapshots), "") << second.log;
+}

@@ -1,0 +1,104 @@
+#include "tests/support/boot_data_fight175.h"
+
+#include <cstdint>
+
+#include "tests/support/caption_record_writer.h"
+#include "tests/support/enemy_dispose_writer.h"
+#include "tests/support/par_writer.h"
+#include "tests/support/scenario_file_writer.h"
+
+namespace zelk_test {
+namespace {
+namespace fight_tree {
+
+const char* const kLanguageSuffixes[] = {"_ja", "_zh", "_ko", "_en"};
+constexpr int32_t kBootMission = 142, kTitleMission = 104, kBattleMission = 401, kFieldMission = 300;
+constexpr int32_t kFirstStageWorld = 150;
+constexpr uint32_t kGroup = 1;
+constexpr uint32_t kBattleCaption = 1;  // the start caption the battle shows
+
+// The disposition of the first chapter's battle: the protagonist (side 1) at the stage's start and one enemy
+// (side 2) four metres ahead of him, facing him.
+std::string FirstBattleDisposition() {
+    DisposeFileSpec spec;
+    DisposeRecordSpec player;
+    player.name = "player";
+    player.model = "c_am_man";
+    player.bytes92 = {0, 1, 1, 10, 1, 255};
+    DisposeRecordSpec enemy;
+    enemy.name = "Foe_a";
+    enemy.model = "c_am_man";
+    enemy.hp = kFightEnemyHealth;
+    enemy.bytes92 = {0, 1, 2, 5, 1, 255};
+    enemy.position = {0.0f, 0.0f, 4.0f, 1.0f};
+    enemy.heading = 0x8000;
+    spec.records = {player, enemy};
+    return write_enemy_dispose(spec);
+}
+
+}  // namespace fight_tree
+}  // namespace
+
+std::vector<SoundDefSheet> fight175_sound_sheets() { return {SoundDefSheet{9, "battle_hodan"}, SoundDefSheet{1109, "battle_hodan_voice"}}; }
+
+std::vector<ParMember> fight175_layout_members() {
+    using namespace fight_tree;
+    // The pack is mounted over "data/2d/cse": the caption records lie in its caption folder.
+    return {ParMember{"caption/caption.bin", write_caption_records({CaptionRecord{kBattleCaption, 0, "first_battle", "Fight!", ""}}), 0, -1}};
+}
+
+void add_fight175_files(std::vector<std::pair<std::string, std::string>>& files) {
+    using namespace fight_tree;
+    // The battle's cue sheets: the stage's common sheet and the protagonist's battle sheets, a few short cues each.
+    files.emplace_back("data/snda2/stage_common.acb", write_test_cue_sheet(numbered_cues(8)));
+    for (const SoundDefSheet& sheet : fight175_sound_sheets())
+        files.emplace_back("data/snda2/" + sheet.name + ".acb", write_test_cue_sheet(numbered_cues(8)));
+    files.emplace_back(std::string("data/enemy_dispose/") + kFightDisposition + ".bin", FirstBattleDisposition());
+}
+
+bool write_fight175_story_chain(const std::string& root, std::string* error) {
+    using namespace fight_tree;
+    ScenarioGroupSpec group;
+    group.name = std::string("system");
+    group.number = kGroup;
+    ScenarioEntrySpec boot;
+    boot.name = std::string("boot");
+    boot.missionType = kBootMission;
+    boot.next = int32_t(kGroup << 16 | 1);
+    ScenarioEntrySpec title;
+    title.name = std::string("title");
+    title.missionType = kTitleMission;
+    // The first chapter's battle, started by the new game's start flag (group 0, bit 1): a staged fight on
+    // the world stage against the stage's disposition, won once the fight state says so (compare condition
+    // 7), lost when the player's side is down (condition 8); a win hands over to the next scenario's mission.
+    ScenarioEntrySpec battle;
+    battle.kind = 1;
+    battle.name = std::string("chapter1_battle");
+    battle.missionType = kBattleMission;
+    battle.flagGroup = 0;
+    battle.flagBit = 1;
+    battle.conditions = scenario_list({scenario_item(16, {0, 1, 1})});
+    battle.next = int32_t(kFightFieldScenario);
+    battle.params = scenario_list({scenario_item(0, {0}), scenario_item(3, {kFightDisposition}), scenario_item(11, {kFirstStageWorld}),
+                                   scenario_item(7, {int32_t(kBattleCaption), 0}),
+                                   scenario_item(10, {1}), scenario_item(5, {7}), scenario_item(6, {8})});
+    ScenarioEntrySpec field;
+    field.name = std::string("chapter1_stage1");
+    field.missionType = kFieldMission;
+    field.params = scenario_list({scenario_item(0, {0})});
+    group.entries = {boot, title, battle, field};
+    ScenarioFileSpec scenario;
+    scenario.groups = {group};
+    scenario.triggerGroups = {0};
+    const std::string bytes = write_scenario_data(scenario);
+    for (const char* suffix : kLanguageSuffixes) {
+        const std::string path = root + "/data/scenario" + suffix + "/scenario.bin";
+        if (!write_file_bytes(path, bytes)) {
+            if (error != nullptr) *error = "cannot write " + path;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace zelk_test

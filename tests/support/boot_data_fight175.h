@@ -1,0 +1,38 @@
+// The street fight's part of the generated data tree: the first stage's enemy disposition (the protagonist
+// and one enemy), and a story chain in which the new game opens on the first chapter's battle on the first
+// stage, whose win hands over to the first stage's field.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/par_writer.h"
+#include "tests/support/sound_data_writer.h"
+
+namespace zelk_test {
+
+// The scenario id of the first chapter's battle in the fight's story chain, and of the field it leads to.
+constexpr uint32_t kFightBattleScenario = 1u << 16 | 2u;
+constexpr uint32_t kFightFieldScenario = 1u << 16 | 3u;
+// The name of the battle's disposition ("data/enemy_dispose/<name>.bin").
+constexpr const char* kFightDisposition = "ene_TE_0019_0001";
+// The health of the disposition's one enemy.
+constexpr uint16_t kFightEnemyHealth = 120;
+
+// The cue sheets a battle of the first protagonist loads besides the stage's common sheet (the sheet table
+// names them; their files are among the fight's files).
+std::vector<SoundDefSheet> fight175_sound_sheets();
+
+// The members the fight adds to the 2-D layout pack: the start caption's records.
+std::vector<ParMember> fight175_layout_members();
+
+// Adds the fight's files to a tree being written (paths relative to its root).
+void add_fight175_files(std::vector<std::pair<std::string, std::string>>& files);
+
+// Rewrites the scenario chain of the tree at root (every language's "scenario.bin") so that the new game's
+// start flag starts the first chapter's battle; false with error set when a file could not be written.
+bool write_fight175_story_chain(const std::string& root, std::string* error = nullptr);
+
+}  // namespace zelk_test
