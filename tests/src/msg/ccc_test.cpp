@@ -1232,6 +1232,8 @@ TEST_F(ConversationAction, ALookingParticipantAimsBothLookSolversAtItsTargetEver
     }
     conversation->ClearTalkParticipants();
     g_HumanMotionServices = saved;
+    // The talk module the frames gave the looker points at this test's motion: it goes before the motion.
+    while (EntityModule* module = looker->RemoveModuleByName(kTalkModuleName)) delete module;
     looker->m_motion = nullptr;
 }
 
