@@ -1,7 +1,7 @@
 #include "src/wanderer/stage_placement.h"
 
 #include <cstring>
-#include <set>
+#include <map>
 
 #include "engine/system/debug_output.h"
 #include "src/entity/entity.h"
@@ -73,7 +73,9 @@ bool CopyStagePlacementImage(const SCCCDispose* image, size_t size, const SCCCDi
     }
 
     const PlacementFixupData data{bytes.data(), bytes.size(), tableAt, stringCount};
-    std::set<size_t> fixed;  // a block two records share is turned once
+    // A block two records share is turned once; the second record takes the first one's outcome (a block
+    // that failed stays in file order and must not be read as converted).
+    std::map<size_t, bool> fixed;
     out->recordAt.resize(count);
     out->usable.assign(count, 0);
     for (uint32_t i = 0; i < count; ++i) {
@@ -86,10 +88,13 @@ bool CopyStagePlacementImage(const SCCCDispose* image, size_t size, const SCCCDi
             vqd::debug_print("placement record %08x: block outside the file; it places nothing\n", id);
             continue;
         }
-        if (payload >= 0 && fixed.insert(size_t(payload)).second &&
-            FixUpPlacementPayload(id >> 24, data, size_t(payload)) != kPlacementFixupOk) {
-            vqd::debug_print("placement record %08x: bad block; it places nothing\n", id);
-            continue;
+        if (payload >= 0) {
+            auto [at, first] = fixed.try_emplace(size_t(payload), true);
+            if (first) at->second = FixUpPlacementPayload(id >> 24, data, size_t(payload)) == kPlacementFixupOk;
+            if (!at->second) {
+                vqd::debug_print("placement record %08x: bad block; it places nothing\n", id);
+                continue;
+            }
         }
         out->usable[i] = 1;
     }

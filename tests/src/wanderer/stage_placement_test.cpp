@@ -211,6 +211,46 @@ TEST_F(StagePlacementTest, ABadBlockPlacesNothingWhileTheRestOfTheStreetStands) 
     }
 }
 
+// A block two records share is turned once: when it is refused, the second record is refused with it
+// rather than placing from a block still in file order.
+TEST(StagePlacementImage, ARecordSharingARefusedBlockIsRefusedToo) {
+    const zelk_test::StagePlacementSpec spec = stage_placement_test::Street();
+    std::vector<std::string> strings = spec.strings;
+    std::vector<zelk_test::PlacementRecordSpec> records = zelk_test::stage_placement_records(spec, &strings);
+    const uint32_t spoiled = zelk_test::path_record_id(8, 3), sharer = zelk_test::path_record_id(8, 2);
+    for (zelk_test::PlacementRecordSpec& r : records)
+        if (r.id == spoiled) zelk_test::ccc_put_be32(r.params, 0x14, 99);  // a name past the string table
+    const std::string placement = zelk_test::write_pac_placement(records);
+    const std::string stringFile = zelk_test::write_dispose_string(strings);
+    std::vector<uint8_t> image(placement.begin(), placement.end());
+    std::vector<uint8_t> text(stringFile.begin(), stringFile.end());
+    ASSERT_TRUE(ConvertCCCDispose(image.data(), image.size()));
+    ASSERT_TRUE(ConvertCCCDisposeString(text.data(), text.size()));
+    const auto* file = reinterpret_cast<const SCCCDispose*>(image.data());
+    // The record table: 16 bytes a record, the id first and the block's self-relative offset at 8.
+    int32_t tableRel;
+    std::memcpy(&tableRel, image.data() + 4, 4);
+    const size_t table = 4 + size_t(tableRel);
+    size_t spoiledAt = 0, sharerAt = 0;
+    uint32_t spoiledIndex = 0, sharerIndex = 0;
+    for (uint32_t i = 0; i < file->recordCount; ++i) {
+        uint32_t id;
+        std::memcpy(&id, image.data() + table + 16 * i, 4);
+        if (id == spoiled) spoiledAt = table + 16 * i, spoiledIndex = i;
+        if (id == sharer) sharerAt = table + 16 * i, sharerIndex = i;
+    }
+    ASSERT_NE(spoiledAt, 0u);
+    ASSERT_NE(sharerAt, 0u);
+    int32_t rel;
+    std::memcpy(&rel, image.data() + spoiledAt + 8, 4);
+    const int32_t shared = int32_t(int64_t(spoiledAt) + 8 + rel - int64_t(sharerAt) - 8);
+    std::memcpy(image.data() + sharerAt + 8, &shared, 4);
+    StagePlacementImage copy;
+    ASSERT_TRUE(CopyStagePlacementImage(file, image.size(), reinterpret_cast<const SCCCDisposeString*>(text.data()), &copy));
+    EXPECT_EQ(copy.usable[spoiledIndex], 0);
+    EXPECT_EQ(copy.usable[sharerIndex], 0);
+}
+
 TEST(StagePlacementImage, AFileWhoseRecordTableRunsPastItsEndIsRefused) {
     const zelk_test::StagePlacementFiles files = zelk_test::write_stage_placement(stage_placement_test::Street());
     std::vector<uint8_t> image(files.placement.begin(), files.placement.end());
