@@ -9,6 +9,7 @@
 #include "src/save_data/save_data.h"
 #include "src/human_preload.h"
 #include "src/hact/hact_manager.h"
+#include "src/file/file_enemy_dispose.h"
 #include "src/file/file_manager.h"
 #include "src/action/action_superstar.h"
 #include "src/effect/screen_effect_manager.h"
@@ -321,9 +322,8 @@ void CMissionMacroBattle::SetUp() {
 
 void CMissionMacroBattle::AwaitEncounter() {
     // The fight's disposition is in (a pack has chosen its member) before the fight is staged.
-    if (auto* dispose = dynamic_cast<CActionDisposeManager*>(GetActionById(kDisposeManagerActionId));
-        dispose != nullptr && !dispose->IsDispositionReady(0))
-        return;
+    auto* dispose = dynamic_cast<CActionDisposeManager*>(GetActionById(kDisposeManagerActionId));
+    if (dispose != nullptr && !dispose->IsDispositionReady(0)) return;
     if (m_compare == nullptr || !m_compare->IsSeManagerReady()) return;
     if (m_openingHeatMode != 0 && m_battleOpening == 0 &&
         !m_compare->IsHeatArchiveReady(1, GetOpeningHeatAction(m_scenarioId)))
@@ -338,6 +338,10 @@ void CMissionMacroBattle::AwaitEncounter() {
         RequestOpeningHeatAction();
         OpeningUncover();
     }
+    // A street encounter's disposition holds no records of its own: they are made from the engaged group.
+    if (const CFileEnemyDispose* file = dispose != nullptr ? dispose->GetCurrentFile() : nullptr;
+        file != nullptr && std::strstr(file->path, "random_encount.bin") != nullptr)
+        dispose->BuildEncounterRecords();
     RequestPhase(4);
 }
 

@@ -88,9 +88,7 @@ inline int32_t IsCoinLockerHuntActive() { return GetActionById(84) != nullptr ||
 // is 1, 0 or 2.
 inline int32_t CheckCharaGameDataFlags() {
     const CScenarioManager* m = g_pScenarioManager;
-    if (m == nullptr || !m->IsCurrentScenarioKind1() || m->GetCurrentScenarioParamInt(35, 0) != 1) return 0;
-    const int32_t p28 = m->GetCurrentScenarioParamInt(28, 0);
-    return p28 == 1 || p28 == 0 || p28 == 2 ? 1 : 0;
+    return m != nullptr && m->IsCurrentEncounterScenario() ? 1 : 0;
 }
 // An encounter scenario of the street kind (parameters 28 and 35 both 1, kind 1): the one that takes
 // participants, the caption of the random-encounter action and the player's moveset reset.

@@ -24,6 +24,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
+#include "src/action/action_encount_preload.h"
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/stage/stage_action.h"
@@ -101,6 +102,7 @@ CScenarioManager::CScenarioManager() {
     m_listener = new CMissionCallBackListener(0, true, "CScenarioManager::CScenarioManager");
     for (int32_t event = 0; event < kMissionEventCount; ++event)
         m_listener->Bind(event, [this](const IMissionParam*) { m_override = -1; });
+    SetEncounterHooks(EncounterScenarioStartHook, EncounterScenarioEndHook);
 }
 
 CScenarioManager::~CScenarioManager() {
@@ -464,6 +466,35 @@ int32_t CScenarioManager::FindCaption() const {
 void CScenarioManager::SetCurrentScenario(int32_t id) {
     m_override = id;
     m_currentScenario = uint32_t(id);
+    FollowEncounterScenario(id);
+}
+
+bool CScenarioManager::IsCurrentEncounterScenario() const {
+    if (!IsCurrentScenarioKind1() || GetCurrentScenarioParamInt(35, 0) != 1) return false;
+    const int32_t p28 = GetCurrentScenarioParamInt(28, 0);
+    return p28 == 1 || p28 == 0 || p28 == 2;
+}
+
+void CScenarioManager::FollowEncounterScenario(int32_t id) {
+    // The hooks work on the game's manager, and what a hook itself makes current is neither a start nor an end.
+    if (m_inEncounterHook || g_pScenarioManager != this) return;
+    m_inEncounterHook = true;
+    if (m_startedEncounter != -1 && int32_t(GetCurrentScenario()) != m_startedEncounter) {
+        // The end hook undoes what the encounter scenario set up, so it runs while that scenario is still
+        // current; it hands the scenario back to the mission stack, and then the one asked for is made current.
+        const int32_t ended = m_startedEncounter;
+        m_startedEncounter = -1;
+        m_override = ended;
+        m_currentScenario = uint32_t(ended);
+        if (m_encounterEndHook != nullptr) m_encounterEndHook();
+        m_override = id;
+        m_currentScenario = uint32_t(id);
+    }
+    if (id != -1 && m_startedEncounter == -1 && IsCurrentEncounterScenario()) {
+        m_startedEncounter = int32_t(GetCurrentScenario());
+        if (m_encounterStartHook != nullptr) m_encounterStartHook();
+    }
+    m_inEncounterHook = false;
 }
 
 void CScenarioManager::StartSelected(uint32_t id) {

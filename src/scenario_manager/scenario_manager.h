@@ -96,6 +96,8 @@ public:
     // Kind 35 of the current scenario is absent or not 1 (1: the stage needs no preload).
     bool IsCurrentParam35Off() const { return GetCurrentParamArg(35, 0) != 1; }
     bool IsCurrentScenarioKind1() const { return GetScenarioKind(GetCurrentScenario()) == 1; }
+    // An encounter scenario: of kind 1, its parameter 35 is 1 and its parameter 28 is 1, 0 or 2.
+    bool IsCurrentEncounterScenario() const;
     bool HasCurrentParam38() const;
     bool HasCurrentParam41() const;
     bool IsCurrentParam48On() const { return GetCurrentParamArg(48, 0) == 1; }
@@ -122,7 +124,17 @@ public:
     const CMissionCallBackListener* GetListener() const { return m_listener; }
 
     // ---- changes
+    // Makes a scenario current (-1: the mission stack's again). An encounter scenario made current runs the
+    // encounter start hook once; the current scenario moving away from it runs the end hook.
     void SetCurrentScenario(int32_t id);
+    // The encounter scenario hooks, bound at construction to the encounter preload's start and end hooks.
+    using ScenarioHook = void (*)();
+    void SetEncounterHooks(ScenarioHook start, ScenarioHook end) {
+        m_encounterStartHook = start;
+        m_encounterEndHook = end;
+    }
+    // The encounter scenario whose start hook ran and whose end hook has not (-1: none).
+    int32_t GetStartedEncounter() const { return m_startedEncounter; }
     void SelectScenario(int32_t id);
     // Starts the current scenario's mission (as SelectScenario does) when the scenario's kind is `kind`;
     // the encounter preload asks it with its mode, so a battle encounter starts only a battle scenario.
@@ -300,6 +312,11 @@ private:
 
     CMissionCallBackListener* m_listener = nullptr;  // owned
     int32_t m_override = -1;
+    ScenarioHook m_encounterStartHook = nullptr;
+    ScenarioHook m_encounterEndHook = nullptr;
+    int32_t m_startedEncounter = -1;
+    bool m_inEncounterHook = false;  // a hook's own change of the current scenario starts or ends nothing
+    void FollowEncounterScenario(int32_t id);
     int32_t m_applying = 0;
     mutable std::vector<Scenario::FlagRule> m_rules;  // what GetRules last answered from scenario.bin
     mutable uint32_t m_readyMask = 0;  // remembers slots found ready

@@ -137,5 +137,54 @@ TEST_F(EncounterScenario, ALoadingBattleCaptionHoldsThePreloadAndTheEndHookHides
     EXPECT_TRUE(caption->IsFinished());
 }
 
+// Scenario 0 a street encounter with its disposition and camera scene, scenario 1 an ordinary one.
+void TwoScenarios(CScenarioManager& scenarios) {
+    CScenarioManager::Group group;
+    group.scenarios.resize(2);
+    group.scenarios[0].kind = 1;
+    group.scenarios[0].ints = {{28, 1}, {35, 1}};
+    group.scenarios[0].texts[3] = "ene_st_x_0001";
+    group.scenarios[0].texts[4] = "street";
+    scenarios.m_groups = {group};
+    scenarios.m_currentScenario = 1;
+}
+
+TEST_F(EncounterScenario, MakingAnEncounterScenarioCurrentRunsTheStartHookOnceAndLeavingItTheEndHook) {
+    TwoScenarios(scenarios);
+    scenarios.SetCurrentScenario(0);
+    EXPECT_EQ(scenarios.GetStartedEncounter(), 0);
+    ASSERT_NE(dispose->GetPendingFile(), nullptr) << "the start hook preloads the encounter's disposition";
+    EXPECT_NE(dispose->GetPendingFile()->generated, 0) << "a street encounter's disposition takes participants";
+    CActionBase* motionCamera = GetActionById(kPreBtlCamMotionId);
+    ASSERT_NE(motionCamera, nullptr);
+    EXPECT_NE(GetActionById(kPreloadMotionCamId), nullptr);
+
+    // Made current again, it has started already: nothing is preloaded a second time.
+    dispose->Release();
+    scenarios.SetCurrentScenario(0);
+    EXPECT_EQ(dispose->GetPendingFile(), nullptr);
+    EXPECT_EQ(motionCamera->GetFlags() & kActionFlagKilled, 0u);
+
+    // Another scenario: the end hook runs while the encounter is still current (the motion camera of an
+    // encounter scenario goes), and the scenario asked for stays current.
+    scenarios.SetCurrentScenario(1);
+    EXPECT_EQ(scenarios.GetStartedEncounter(), -1);
+    EXPECT_NE(motionCamera->GetFlags() & kActionFlagKilled, 0u);
+    EXPECT_EQ(scenarios.GetCurrentScenario(), 1u);
+    EXPECT_EQ(scenarios.GetOverride(), 1);
+}
+
+TEST_F(EncounterScenario, OnlyTheGamesManagerRunsTheHooksAndTheStackScenarioStartsNone) {
+    TwoScenarios(scenarios);
+    g_pScenarioManager = nullptr;
+    scenarios.SetCurrentScenario(0);  // a manager that is not the game's
+    EXPECT_EQ(scenarios.GetStartedEncounter(), -1);
+    EXPECT_EQ(dispose->GetPendingFile(), nullptr);
+    g_pScenarioManager = &scenarios;
+    scenarios.SetCurrentScenario(-1);  // back to the stack's scenario: nothing is asked to start
+    EXPECT_EQ(scenarios.GetStartedEncounter(), -1);
+    EXPECT_EQ(dispose->GetPendingFile(), nullptr);
+}
+
 }  // namespace encount_preload_test
 }  // namespace

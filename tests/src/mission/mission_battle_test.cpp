@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "src/action/action_dispose_manager.h"
+#include "src/file/file_enemy_dispose.h"
 #include "src/action/action_survival_battle_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/mission/battle_result.h"
@@ -321,6 +324,29 @@ TEST_F(BattleGame, TheStagingWaitsForTheFightsDisposition) {
     dispose->loadRequested = 0;  // nothing to wait for
     mission->RunPhase(3);
     EXPECT_EQ(mission->m_requestedPhase, 4);
+}
+
+// A street encounter's disposition (its path names "random_encount.bin") gets its records made from the
+// engaged group once it is in; any other disposition keeps its own.
+TEST_F(BattleGame, TheStagingMakesAStreetEncountersRecordsAndLeavesOtherDispositionsAlone) {
+    UseFight({});
+    auto* dispose = dynamic_cast<CActionDisposeManager*>(CreateAction(kDisposeManagerActionId, nullptr));
+    ASSERT_NE(dispose, nullptr);
+    struct Case {
+        const char* path;
+        uint32_t records;
+    };
+    for (const Case& c : {Case{"data/enemy_dispose/random_encount.bin", 2u}, Case{"data/enemy_dispose/ene_st_x_0001.bin", 0u}}) {
+        auto* file = new CFileEnemyDispose(nullptr, 2, 0, 1, kFileLoadAlloc, 0);
+        std::snprintf(file->path, sizeof file->path, "%s", c.path);
+        dispose->AdoptFile(file);
+        dispose->loadRequested = 0;  // in
+        mission->m_requestedPhase = -1;
+        mission->RunPhase(3);
+        EXPECT_EQ(mission->m_requestedPhase, 4) << c.path;
+        EXPECT_EQ(file->countLoop, c.records) << c.path;
+        if (c.records != 0) EXPECT_EQ(file->GetRecord(0)->entity_id, kDisposePlayerEntityId) << "record 0 is the player";
+    }
 }
 
 TEST_F(BattleGame, SettingsOpenWithTheHeatActionOnlyWhenTheScenarioNamesOne) {
