@@ -460,6 +460,7 @@ void TakeSnapshot() {
             put("hact.entry", hact->GetEntryIndex());
             put("hact.leader", hact->GetLeader());
             put("hact.kind0", (hact->m_flags & kHActFlagKind0) != 0 ? 1 : 0);
+            put("hact.enabled", (hact->m_flags & kHActFlagEnabled) != 0 ? 1 : 0);
             put("hact.played0", hact->IsPlayedBit(0) ? 1 : 0);
             put("hact.clock", int64_t(hact->m_clockCurrent));
         }
