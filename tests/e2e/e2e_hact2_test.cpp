@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "src/action/action_fighter_manager.h"
 #include "tests/e2e/game_driver.h"
 #include "tests/e2e/run_script.h"
 #include "tests/support/boot_data_fight175.h"
@@ -43,6 +44,17 @@ struct Author {
     }
 };
 
+// No attack lands yet in this fight: once it runs, the gauge is filled through the game's own fill of the
+// player's heat gauge (the one talk scripts and the fighter manager use), at the first frame of the fight.
+struct FillTheGauge {
+    bool filled = false;
+    void operator()(const e2e::Snapshot& last) {
+        if (filled || !FightRunning(last)) return;
+        SetPlayerHeatFull(1);
+        filled = true;
+    }
+};
+
 struct StopAfterTheHeatAction {
     uint32_t playedAt = 0, overAt = 0;
     bool operator()(const e2e::Snapshot& s) {
@@ -74,6 +86,7 @@ TEST(E2eHact, AFullGaugeByTheEnemyOffersTheHeatActionWhoseRunTakesTheEnemysHealt
 
     e2e::RunPlan author;
     author.author = Author{};
+    author.frameHook = FillTheGauge{};
     author.recordName = "hact";
     author.stop = StopAfterTheHeatAction{};
     author.frameLimit = 1500;
@@ -84,7 +97,7 @@ TEST(E2eHact, AFullGaugeByTheEnemyOffersTheHeatActionWhoseRunTakesTheEnemysHealt
         for (const e2e::Snapshot& x : recorded.snapshots) {
             std::printf("F %u", x.frame);
             for (const e2e::Field& f : x.fields)
-                if (f.name.rfind("hact.", 0) == 0 || f.name.rfind("fighter.", 0) == 0 || f.name.rfind("player.", 0) == 0 ||
+                if (f.name.rfind("hact.", 0) == 0 || f.name.rfind("dbg.", 0) == 0 || f.name.rfind("fighter.", 0) == 0 || f.name.rfind("player.", 0) == 0 ||
                     f.name == "missions.mainPhase" || f.name == "pad.buttons")
                     std::printf(" %s=%lld", f.name.c_str(), (long long)f.value);
             std::printf("\n");

@@ -13,7 +13,7 @@ namespace hact2_tree {
 constexpr int32_t kNodeCamera = 1, kNodeActor = 3, kSubHuman = 0;
 constexpr int32_t kElemCameraMotion = 1, kElemEffect = 9, kEffectNamed = 1019;
 constexpr int32_t kConditionHeatAtLeast = 3, kConditionDistance = 7;
-constexpr int32_t kSelectorSelf = 0, kSelectorTarget = 1;
+constexpr int32_t kSelectorSelf = 0, kSelectorAnyFighter = 2;
 constexpr float kBlowFrame = 20.0f;
 
 }  // namespace hact2_tree
@@ -35,11 +35,11 @@ std::string hact2_table() {
     full.type = kConditionHeatAtLeast;
     full.params[0] = hact_f32(1.0f);
     player.conds = {full};
-    // ...and the fighter he faces, within reach of him (actor 0).
+    // ...and a fighter within reach of him (actor 0).
     HActCsvActor enemy;
     enemy.actorName = "enemy";
     enemy.AnyKind();
-    enemy.selector = kSelectorTarget;
+    enemy.selector = kSelectorAnyFighter;
     HActCsvActorCond near;
     near.type = kConditionDistance;
     near.params[0] = 0;

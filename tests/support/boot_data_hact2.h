@@ -1,5 +1,5 @@
 // The heat action of the street fight in the generated data tree: the heat-action table's one row, which
-// the protagonist may start with a full heat gauge on the enemy he faces within reach, and its archive
+// the protagonist may start with a full heat gauge on an enemy within reach, and its archive
 // "data/hact/hact_all/NNNN.par" (the event file: a camera that films it, the two actors, and the blow that
 // takes the enemy's health).
 #pragma once
