@@ -22,7 +22,7 @@ namespace e2e_hact2 {
 
 constexpr int64_t kBattleMission = 401;
 constexpr int64_t kBattleRunningPhase = 21;
-constexpr uint16_t kPadHeat = 0x2000 | 0x4000;  // the two buttons of the heat action, pressed together
+constexpr uint16_t kPadHeat = 0x8000;  // the heavy-attack button (Y), which starts an offered heat action
 constexpr uint32_t kAfterFrames = 60;           // frames the run goes on once the heat action is over
 constexpr int64_t kIdle = 0, kLoad = 1, kSetup = 2, kPlay = 3, kClose = 4, kFinish = 5;
 
@@ -97,7 +97,7 @@ TEST(E2eHact, AFullGaugeByTheEnemyOffersTheHeatActionWhoseRunTakesTheEnemysHealt
         for (const e2e::Snapshot& x : recorded.snapshots) {
             std::printf("F %u", x.frame);
             for (const e2e::Field& f : x.fields)
-                if (f.name.rfind("hact.", 0) == 0 || f.name.rfind("dbg.", 0) == 0 || f.name.rfind("fighter.", 0) == 0 || f.name.rfind("player.", 0) == 0 ||
+                if (f.name.rfind("hact.", 0) == 0 || f.name.rfind("dbg.", 0) == 0 || f.name.rfind("slot.", 0) == 0 || f.name.rfind("fighter.", 0) == 0 || f.name.rfind("player.", 0) == 0 ||
                     f.name == "missions.mainPhase" || f.name == "pad.buttons")
                     std::printf(" %s=%lld", f.name.c_str(), (long long)f.value);
             std::printf("\n");

@@ -471,6 +471,9 @@ void TakeSnapshot() {
             put("hact.engaged", module != nullptr && module->IsEngaged() ? 1 : 0);
             put("hact.offered", module != nullptr && module->CanStart() ? 1 : 0);
             put("dbg.target", module != nullptr && module->GetState() != nullptr && module->GetState()->GetTargetInterface() != nullptr ? 1 : 0);
+            put("dbg.heatMode", player->IsInHeatMode());
+            put("dbg.pressed", player->inputRecord.pressed);
+            put("dbg.canStart", player->CanStartHeatAction());
             put("dbg.bit31", IsMissionFlagBit31() ? 1 : 0);
             put("dbg.bit30", IsMissionFlagBit30() ? 1 : 0);
             if (const CActionHActManager* hact = GetHActManager()) put("dbg.interfaces", hact->GetInterfaceCount());
