@@ -467,16 +467,9 @@ void TakeSnapshot() {
         if (Fighter* player = GetPlayerFighter()) {
             put("player.heat", int64_t(player->GetHeat()));
             put("player.maxHeat", int64_t(player->GetMaxHeat()));
-            CHActInterfaceFighter* module = GetHActInterfaceFighter(player);
+            const CHActInterfaceFighter* module = GetHActInterfaceFighter(player);
             put("hact.engaged", module != nullptr && module->IsEngaged() ? 1 : 0);
             put("hact.offered", module != nullptr && module->CanStart() ? 1 : 0);
-            put("dbg.target", module != nullptr && module->GetState() != nullptr && module->GetState()->GetTargetInterface() != nullptr ? 1 : 0);
-            put("dbg.heatMode", player->IsInHeatMode());
-            put("dbg.pressed", player->inputRecord.pressed);
-            put("dbg.canStart", player->CanStartHeatAction());
-            put("dbg.bit31", IsMissionFlagBit31() ? 1 : 0);
-            put("dbg.bit30", IsMissionFlagBit30() ? 1 : 0);
-            if (const CActionHActManager* hact = GetHActManager()) put("dbg.interfaces", hact->GetInterfaceCount());
         }
         // ---- end hact2
         // The fighters of the fight's disposition.

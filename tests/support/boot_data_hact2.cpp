@@ -14,7 +14,7 @@ constexpr int32_t kNodeCamera = 1, kNodeActor = 3, kSubHuman = 0;
 constexpr int32_t kElemCameraMotion = 1, kElemEffect = 9, kEffectNamed = 1019;
 constexpr int32_t kConditionHeatAtLeast = 3, kConditionDistance = 7;
 constexpr int32_t kSelectorSelf = 0, kSelectorAnyFighter = 2;
-constexpr float kBlowFrame = 20.0f;
+
 
 }  // namespace hact2_tree
 }  // namespace
@@ -53,7 +53,11 @@ std::string hact2_table() {
     blow.type = 0;
     blow.params[0] = uint32_t(kHact2Damage);
     blow.params[1] = 0;
-    entry.effects = {blow};
+    HActCsvEffect cost;
+    cost.name = "cost";
+    cost.type = 2;  // heat added to the node's actor
+    cost.params[0] = uint32_t(-kHact2HeatCost);
+    entry.effects = {blow, cost};
     HActCsvSpec spec;
     spec.entries = {entry};
     return write_hact_table(spec);
@@ -76,6 +80,13 @@ std::string hact2_archive() {
     player.name = "player";
     player.kind = kNodeActor;
     player.subKind = kSubHuman;
+    TevElementSpec spend;
+    spend.type = kElemEffect;
+    spend.subKind = kEffectNamed;
+    spend.effectName = "cost";
+    spend.start = 1.0f;
+    spend.end = 2.0f;
+    player.elements = {spend};
     TevNodeSpec enemy;
     enemy.id = 3;
     enemy.name = "enemy";
@@ -85,8 +96,8 @@ std::string hact2_archive() {
     blow.type = kElemEffect;
     blow.subKind = kEffectNamed;
     blow.effectName = "blow";
-    blow.start = kBlowFrame;
-    blow.end = kBlowFrame + 1.0f;
+    blow.start = kHact2BlowFrame;
+    blow.end = kHact2BlowFrame + 1.0f;
     enemy.elements = {blow};
     tev.nodes = {camera, player, enemy};
     return write_par({{"hact_tev.bin", write_tev(tev)}});

@@ -1,7 +1,7 @@
 // The heat action of the street fight in the generated data tree: the heat-action table's one row, which
 // the protagonist may start with a full heat gauge on an enemy within reach, and its archive
-// "data/hact/hact_all/NNNN.par" (the event file: a camera that films it, the two actors, and the blow that
-// takes the enemy's health).
+// "data/hact/hact_all/NNNN.par" (the event file: a camera that films it, the two actors, the heat it spends
+// and the blow that takes the enemy's health).
 #pragma once
 
 #include <cstdint>
@@ -15,9 +15,12 @@ namespace zelk_test {
 constexpr const char* kHact2Name = "h_street_blow";
 constexpr int32_t kHact2Archive = 1700;
 constexpr int32_t kHact2Damage = 50;
+constexpr int32_t kHact2HeatCost = 2400;  // the heat the heat action spends, as it begins
 // The reach (metres, horizontal) within which the enemy can be taken, and the heat action's length in frames.
 constexpr float kHact2Reach = 6.0f;
 constexpr float kHact2Frames = 40.0f;
+// The clock frame of the blow in the heat action's timeline.
+constexpr float kHact2BlowFrame = 20.0f;
 
 // The table bytes ("data/hact/hact_csv.bin") and the archive bytes.
 std::string hact2_table();
