@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "tests/support/hact_csv_writer.h"
 #include "tests/support/hact_tev_writer.h"
 #include "tests/support/par_writer.h"
 
@@ -19,7 +18,7 @@ constexpr int32_t kSelectorSelf = 0, kSelectorAnyFighter = 2;
 }  // namespace hact2_tree
 }  // namespace
 
-std::string hact2_table() {
+std::string hact2_table(HActCsvLayout* layout) {
     using namespace hact2_tree;
     HActCsvEntry entry;
     entry.name = kHact2Name;
@@ -60,7 +59,7 @@ std::string hact2_table() {
     entry.effects = {blow, cost};
     HActCsvSpec spec;
     spec.entries = {entry};
-    return write_hact_table(spec);
+    return write_hact_table(spec, layout);
 }
 
 std::string hact2_archive() {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/hact_csv_writer.h"
+
 namespace zelk_test {
 
 // The heat action's name in the table, its archive number and the health its blow takes.
@@ -22,8 +24,9 @@ constexpr float kHact2Frames = 40.0f;
 // The clock frame of the blow in the heat action's timeline.
 constexpr float kHact2BlowFrame = 20.0f;
 
-// The table bytes ("data/hact/hact_csv.bin") and the archive bytes.
-std::string hact2_table();
+// The table bytes ("data/hact/hact_csv.bin"; layout, when given, tells where its parts went) and the archive
+// bytes.
+std::string hact2_table(HActCsvLayout* layout = nullptr);
 std::string hact2_archive();
 
 // Puts the heat action's files into a tree being written (paths relative to its root): the table takes the
