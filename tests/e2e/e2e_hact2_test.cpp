@@ -22,8 +22,8 @@ namespace e2e_hact2 {
 
 constexpr int64_t kBattleMission = 401;
 constexpr int64_t kBattleRunningPhase = 21;
-constexpr uint16_t kPadHeat = 0x8000;  // the heavy-attack button (Y), which starts an offered heat action
-constexpr uint32_t kAfterFrames = 60;           // frames the run goes on once the heat action is over
+constexpr uint16_t kPadHeat = 0x8000;    // the heavy-attack button (Y), which starts an offered heat action
+constexpr uint32_t kAfterFrames = 60;   // frames the run goes on once the heat action is over
 constexpr int64_t kIdle = 0, kLoad = 1, kSetup = 2, kPlay = 3, kClose = 4, kFinish = 5;  // the manager's states
 constexpr int64_t kPlayerHeatState = 15;  // the fighter's heat-action state
 
@@ -67,13 +67,9 @@ struct StopAfterTheHeatAction {
     }
 };
 
-const e2e::Snapshot* FirstWhere(const std::vector<e2e::Snapshot>& run, bool (*test)(const e2e::Snapshot&),
-                                const e2e::Snapshot* from = nullptr) {
-    bool on = from == nullptr;
-    for (const e2e::Snapshot& s : run) {
-        if (&s == from) on = true;
-        if (on && test(s)) return &s;
-    }
+const e2e::Snapshot* FirstWhere(const std::vector<e2e::Snapshot>& run, bool (*test)(const e2e::Snapshot&)) {
+    for (const e2e::Snapshot& s : run)
+        if (test(s)) return &s;
     return nullptr;
 }
 
