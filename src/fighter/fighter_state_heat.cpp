@@ -252,8 +252,9 @@ void Fighter::HeatActionThink() {}
 void Fighter::HeatActionEnter() {
     battleFlags |= fighter_heat_state::kHeatRunning;
     ClearInputHistory();
+    // The start takes effect: the manager reserves this fighter's pending heat action and loads it next.
     if (CActionHActManager* manager = GetHActManager())
-        if (CHActInterfaceFighter* module = GetHActInterfaceFighter(this)) manager->RegisterInterface(module);
+        if (CHActInterfaceFighter* module = GetHActInterfaceFighter(this)) manager->Reserve(module);
     SavePlacement();
     ReportSuperstarEvent(0, this, nullptr, 0);
 }

@@ -195,6 +195,10 @@ void Player::OnSetup() {
     // A block never filled (a fresh game data) takes the record's base health like a fighter's own record.
     if (status->maxHp == 0) status->hp = status->maxHp = spawnRecord.baseValueA;
     if (status->chaseStaminaMax == 0) status->chaseStamina = status->chaseStaminaMax = spawnRecord.baseValueA;
+    // Its heat gauge likewise takes the size the game data's record of the protagonist gives (by level).
+    if (status->maxHeat <= 0.0f && g_pSaveData != nullptr)
+        if (const CProtagonistRecord* record = g_pSaveData->GetProtagonistRecord(kProtagonistCurrent))
+            status->maxHeat = record->maxHeat;
     // A protagonist saved at 0 HP would start the battle dead; like every fighter it starts with 1 HP.
     if (status->hp == 0) {
         status->hp = 1;

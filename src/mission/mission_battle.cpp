@@ -261,10 +261,15 @@ void CMissionMacroBattle::Settings() {
     m_battleOpening = ScenarioInt(40);
     m_openingUncovered = 0;
     if (m_retrying != 0 && m_battleOpening == 0) m_battleOpening = -1;
+    // The fight mode makes the heat actions of the fight searchable; an opening heat action that is still
+    // to be shown keeps it off until the opening is over.
+    CActionHActManager* hact = GetHActManager();
     if (m_battleOpening == -1) {
         m_openingHeatMode = 0;
+        if (m_retrying == 0 && hact != nullptr) hact->ResetForBattle();
     } else {
         m_openingHeatMode = GetOpeningHeatAction(m_scenarioId) == kBattleOpeningPlayedHeatAction ? 2 : 1;
+        if ((m_battleOpening != 0 || m_retrying != 0) && hact != nullptr) hact->ResetForBattle();
         if (m_battleOpening == 0 && m_retrying == 0) {
             if (g_pActionManager != nullptr) g_pActionManager->PushRequest(0);
             if (g_pFileManager != nullptr) g_pFileManager->m_frameBudgetMs = kBattleLoadBudgetMs;

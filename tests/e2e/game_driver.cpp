@@ -72,6 +72,7 @@
 #include "src/action/action_dispose_manager.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/hact/hact_manager.h"
+#include "src/hact/hact_interface_fighter.h"
 #include "src/mission/mission_val.h"
 
 namespace e2e {
@@ -454,6 +455,23 @@ void TakeSnapshot() {
         put("battle.fightMode", MissionGlobals().fightMode);
         put("battle.decided", MissionGlobals().battleWordA);
         if (const CActionHActManager* hact = GetHActManager()) put("hact.state", hact->m_state);
+        // ---- hact2: the heat action (its offer, its run and the heat gauge that opens it)
+        if (const CActionHActManager* hact = GetHActManager()) {
+            put("hact.entry", hact->GetEntryIndex());
+            put("hact.leader", hact->GetLeader());
+            put("hact.kind0", (hact->m_flags & kHActFlagKind0) != 0 ? 1 : 0);
+            put("hact.enabled", (hact->m_flags & kHActFlagEnabled) != 0 ? 1 : 0);
+            put("hact.played0", hact->IsPlayedBit(0) ? 1 : 0);
+            put("hact.clock", int64_t(hact->m_clockCurrent));
+        }
+        if (Fighter* player = GetPlayerFighter()) {
+            put("player.heat", int64_t(player->GetHeat()));
+            put("player.maxHeat", int64_t(player->GetMaxHeat()));
+            const CHActInterfaceFighter* module = GetHActInterfaceFighter(player);
+            put("hact.engaged", module != nullptr && module->IsEngaged() ? 1 : 0);
+            put("hact.offered", module != nullptr && module->CanStart() ? 1 : 0);
+        }
+        // ---- end hact2
         // The fighters of the fight's disposition.
         if (const auto* dispose = dynamic_cast<const CActionDisposeManager*>(GetActionById(kDisposeManagerActionId)))
             put("dispose.fighters", dispose->GetBattleFighterCount());

@@ -14,6 +14,7 @@
 #include "tests/support/boot_data_enc175.h"
 #include "tests/support/boot_data_place175.h"
 #include "tests/support/boot_data_fight175.h"
+#include "tests/support/boot_data_hact2.h"
 #include "tests/support/ccc_data_writer.h"
 #include "tests/support/boot_data_save175.h"
 #include "tests/support/csb_writer.h"
@@ -551,6 +552,7 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
     DatabaseFiles(files);
     ScenarioFiles(files);
     add_fight175_files(files);
+    add_hact2_files(files);
     ShaderFiles shaders = ShaderArchives();
     files.emplace_back(kShaderSetArchive, std::move(shaders.main));
     files.emplace_back(kShaderSetParticleArchive, std::move(shaders.particle));

@@ -118,6 +118,7 @@ std::string write_hact_table(const HActCsvSpec& spec, HActCsvLayout* layoutOut) 
             strings.Ref(r, f.name);
             PutBE(b, r + 4, uint32_t(f.type));
             for (int k = 0; k < 5; ++k) strings.Ref(r + 32 + 4 * k, f.names[k]);
+            for (int k = 0; k < 5; ++k) PutBE(b, r + 52 + 4 * k, f.params[k]);
         }
         for (const HActCsvSituation& s : e.situations) {
             const uint32_t r = l.situationPool + 64 * si++;

@@ -41,6 +41,7 @@ struct HActCsvEffect {
     std::string name;
     int32_t type = 0;
     std::string names[5];  // +32..+48
+    uint32_t params[5] = {};  // +52..+68: p1..p5
 };
 struct HActCsvSituation {
     int32_t type = 5;

@@ -1,0 +1,184 @@
+// The street fight's heat action end to end: the new game opens on the first chapter's battle; once the
+// protagonist's heat gauge is full and the enemy he faces is within reach, the heat action is offered, the
+// heat-action button starts it, the manager loads, sets up, plays and closes it (the blow takes the enemy's
+// health) and hands control back; the recording replays identically.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "src/action/action_fighter_manager.h"
+#include "tests/e2e/game_driver.h"
+#include "tests/e2e/run_script.h"
+#include "tests/support/boot_data_fight175.h"
+#include "tests/support/boot_data_hact2.h"
+#include "tests/support/boot_data_tree.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+namespace e2e_hact2 {
+
+constexpr int64_t kBattleMission = 401;
+constexpr int64_t kBattleRunningPhase = 21;
+constexpr uint16_t kPadHeat = 0x8000;    // the heavy-attack button (Y), which starts an offered heat action
+constexpr uint32_t kAfterFrames = 60;   // frames the run goes on once the heat action is over
+constexpr int64_t kIdle = 0, kLoad = 1, kSetup = 2, kPlay = 3, kClose = 4, kFinish = 5;  // the manager's states
+constexpr int64_t kPlayerHeatState = 15;  // the fighter's heat-action state
+
+bool FightRunning(const e2e::Snapshot& s) {
+    return s.Get("mission.type") == kBattleMission && s.Get("missions.switch") == 0 &&
+           s.Get("missions.mainPhase") == kBattleRunningPhase;
+}
+bool Offered(const e2e::Snapshot& s) { return FightRunning(s) && s.Get("hact.offered") == 1; }
+bool Playing(const e2e::Snapshot& s) { return s.Get("hact.state") == kPlay; }
+
+// Through the title into the battle; while the heat action is offered and has not begun, the heat button
+// (pressed on one frame, let go on the next); then the pad is left alone.
+struct Author {
+    bool begun = false;
+    e2e::PadRecord operator()(const e2e::Snapshot& last) {
+        if (!FightRunning(last)) return e2e::PressThroughTheTitle(last);
+        begun = begun || last.Get("hact.state") != kIdle;
+        e2e::PadRecord r;
+        if (!begun && Offered(last) && last.frame % 2 == 0) r.buttons = kPadHeat;
+        return r;
+    }
+};
+
+// No attack lands yet in this fight: once it runs, the gauge is filled through the game's own fill of the
+// player's heat gauge (the one talk scripts and the fighter manager use), at the first frame of the fight.
+struct FillTheGauge {
+    bool filled = false;
+    void operator()(const e2e::Snapshot& last) {
+        if (filled || !FightRunning(last)) return;
+        SetPlayerHeatFull(1);
+        filled = true;
+    }
+};
+
+struct StopAfterTheHeatAction {
+    uint32_t playedAt = 0, overAt = 0;
+    bool operator()(const e2e::Snapshot& s) {
+        if (playedAt == 0 && Playing(s)) playedAt = s.frame;
+        if (playedAt != 0 && overAt == 0 && s.Get("hact.state") == kIdle) overAt = s.frame;
+        return overAt != 0 && s.frame >= overAt + kAfterFrames;
+    }
+};
+
+const e2e::Snapshot* FirstWhere(const std::vector<e2e::Snapshot>& run, bool (*test)(const e2e::Snapshot&)) {
+    for (const e2e::Snapshot& s : run)
+        if (test(s)) return &s;
+    return nullptr;
+}
+
+}  // namespace e2e_hact2
+}  // namespace
+
+TEST(E2eHact, AFullGaugeByTheEnemyOffersTheHeatActionWhoseRunTakesTheEnemysHealthAndHandsControlBack) {
+    using namespace e2e_hact2;
+    zelk_test::TempDir temp;
+    std::string error;
+    ASSERT_FALSE(zelk_test::write_boot_data_tree(temp.path(), &error).empty()) << error;
+    ASSERT_TRUE(zelk_test::write_fight175_story_chain(temp.path(), &error)) << error;
+
+    e2e::RunPlan author;
+    author.author = Author{};
+    author.frameHook = FillTheGauge{};
+    author.recordName = "hact";
+    author.stop = StopAfterTheHeatAction{};
+    author.frameLimit = 1500;
+    const e2e::RunResult recorded = e2e::RunGame(temp.path(), author);
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
+    ASSERT_FALSE(recorded.snapshots.empty());
+    if (std::getenv("E2E_DUMP") != nullptr) {
+        for (const e2e::Snapshot& x : recorded.snapshots) {
+            std::printf("F %u", x.frame);
+            for (const e2e::Field& f : x.fields)
+                if (f.name.rfind("hact.", 0) == 0 ||  f.name.rfind("fighter.", 0) == 0 || f.name.rfind("player.", 0) == 0 ||
+                    f.name == "missions.mainPhase" || f.name == "pad.buttons")
+                    std::printf(" %s=%lld", f.name.c_str(), (long long)f.value);
+            std::printf("\n");
+        }
+        std::printf("LOG %s\n", recorded.log.c_str());
+    }
+    const e2e::Snapshot* running = FirstWhere(recorded.snapshots, &FightRunning);
+    ASSERT_NE(running, nullptr) << "the fight never ran\n" << recorded.log;
+    const auto& run = recorded.snapshots;
+    // Before the gauge is filled nothing is offered; a full gauge with the enemy within reach offers it.
+    EXPECT_EQ(running->Get("hact.offered"), 0);
+    EXPECT_EQ(running->Get("hact.state"), kIdle);
+    EXPECT_EQ(running->Get("hact.kind0"), 1) << "the battle put the manager into its fight mode";
+    const e2e::Snapshot* offered = FirstWhere(run, &Offered);
+    ASSERT_NE(offered, nullptr) << "the heat action was never offered; the last frame: " << run.back().frame;
+    EXPECT_EQ(offered->Get("player.heat"), offered->Get("player.maxHeat"));
+    EXPECT_GT(offered->Get("player.maxHeat"), 0);
+    EXPECT_EQ(offered->Get("fighter.1.hp"), zelk_test::kFightEnemyHealth);
+
+    // The press: the player enters its heat-action state and the manager walks the states in order, each
+    // once, back to idle; the player leads it.
+    std::vector<int64_t> states;
+    const e2e::Snapshot* pressed = nullptr;
+    const e2e::Snapshot* playing = nullptr;
+    const e2e::Snapshot* over = nullptr;
+    for (const e2e::Snapshot& s : run) {
+        if (&s < offered) continue;
+        if (pressed == nullptr && s.Get("fighter.0.state") == kPlayerHeatState) pressed = &s;
+        if (playing == nullptr && Playing(s)) playing = &s;
+        const int64_t st = s.Get("hact.state");
+        if (states.empty() || states.back() != st) states.push_back(st);
+        if (playing != nullptr && over == nullptr && st == kIdle) over = &s;
+    }
+    ASSERT_NE(pressed, nullptr) << "the heat button never started the heat action";
+    EXPECT_EQ(pressed->Get("hact.leader"), 0);
+    ASSERT_NE(playing, nullptr) << "the heat action never played";
+    ASSERT_NE(over, nullptr) << "the heat action never ended";
+    EXPECT_EQ(states, (std::vector<int64_t>{kIdle, kLoad, kSetup, kPlay, kClose, kFinish, kIdle}));
+    EXPECT_EQ(playing->Get("hact.entry"), 0);
+    EXPECT_EQ(playing->Get("hact.leader"), 0);
+    EXPECT_EQ(playing->Get("fighter.0.state"), kPlayerHeatState);
+
+    // Its timeline: the heat it spends comes off the gauge, the blow takes its damage from the enemy at its
+    // frame of the clock, not before, and the clock runs to the end of the camera's shot.
+    const e2e::Snapshot* hit = nullptr;
+    int64_t maxClock = 0;
+    for (const e2e::Snapshot& s : run) {
+        if (&s < playing || &s >= over) continue;
+        if (hit == nullptr && s.Get("fighter.1.hp") < zelk_test::kFightEnemyHealth) hit = &s;
+        if (s.Get("hact.clock") > maxClock) maxClock = s.Get("hact.clock");
+    }
+    ASSERT_NE(hit, nullptr) << "the blow never landed";
+    EXPECT_GT(hit->frame, playing->frame);
+    EXPECT_GE(hit->Get("hact.clock"), int64_t(zelk_test::kHact2BlowFrame));
+    EXPECT_EQ(hit->Get("fighter.1.hp"), zelk_test::kFightEnemyHealth - zelk_test::kHact2Damage);
+    EXPECT_GE(maxClock, int64_t(zelk_test::kHact2Frames) - 2);
+    EXPECT_EQ(over->Get("player.heat"), offered->Get("player.maxHeat") - zelk_test::kHact2HeatCost);
+
+    // Control back: the player leaves its heat-action state, the heat action counts as played, and with the
+    // gauge no longer full it is not offered again; the enemy keeps the health the blow left.
+    EXPECT_EQ(over->Get("fighter.0.state"), 0);
+    EXPECT_EQ(over->Get("hact.played0"), 1);
+    EXPECT_EQ(over->Get("hact.leader"), -1);
+    const e2e::Snapshot& last = run.back();
+    EXPECT_TRUE(FightRunning(last));
+    EXPECT_EQ(last.Get("hact.state"), kIdle);
+    EXPECT_EQ(last.Get("hact.offered"), 0);
+    EXPECT_EQ(last.Get("fighter.0.state"), 0);
+    EXPECT_EQ(last.Get("fighter.1.hp"), zelk_test::kFightEnemyHealth - zelk_test::kHact2Damage);
+    EXPECT_LT(last.frame, author.frameLimit);
+    ASSERT_EQ(recorded.recording, "save/record_data/hact_00000000.rec");
+
+    // The recording played back twice: each replay passes through the author's states, frame for frame.
+    e2e::RunPlan replay;
+    replay.frameHook = FillTheGauge{};
+    replay.playback = recorded.recording;
+    replay.playbackFrames = uint32_t(run.size());
+    replay.frameLimit = uint32_t(run.size());
+    const e2e::RunResult first = e2e::RunGame(temp.path(), replay);
+    ASSERT_EQ(first.exitCode, 0) << first.log;
+    EXPECT_EQ(e2e::FirstDivergence(run, first.snapshots), "") << first.log;
+    const e2e::RunResult second = e2e::RunGame(temp.path(), replay);
+    ASSERT_EQ(second.exitCode, 0) << second.log;
+    EXPECT_EQ(e2e::FirstDivergence(first.snapshots, second.snapshots), "") << second.log;
+}
