@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/control.h"
 #include "src/action/action_pause.h"
 #include "src/action/action_title.h"
 #include "src/file/load_game.h"
@@ -31,7 +30,6 @@ using e2e::kFirstStageMission;
 using e2e::kFirstStageWorld;
 
 constexpr uint16_t kPadUp = 0x0001, kPadDown = 0x0002;
-constexpr int32_t kMouseRestX = 1270, kMouseRestY = 710;
 // The pause menu's last root entry is the options page; its top menu's row 5 returns to the title.
 constexpr int64_t kOptionsCursor = 8, kReturnToTitleRow = 5, kReturnToTitlePopup = 19;
 constexpr int64_t kTitleLoadEntry = 1;
@@ -42,12 +40,6 @@ bool TitleUp(const e2e::Snapshot& s) {
 bool SaveScreenUp(const e2e::Snapshot& s, int64_t mode) {
     return ActionLive(s, kLoadGameActionId) && s.Get("load.mode") == mode && s.Get("load.shown") == 1 && s.Get("load.input") == 1;
 }
-
-// The player plays with the pad; the mouse rests in the screen's far corner, away from every list
-// (the game puts it back in the middle of its window at times, where it would hover a row).
-struct MouseAtRest {
-    void operator()(const e2e::Snapshot&) { plat::window::control().move_mouse(kMouseRestX, kMouseRestY); }
-};
 
 // The run's steps, each taken from the state after the previous frame; a press lasts two frames and the
 // next step waits twenty frames after it.
@@ -200,7 +192,6 @@ TEST(E2eSave, TheGameSavedAtTheSavePointAndLoadedFromTheTitleAfterAReturnFromThe
 
     e2e::RunPlan author;
     author.author = Author{};
-    author.frameHook = MouseAtRest{};
     author.recordName = "e2e_save";
     author.stop = StopBackInTheField{};
     author.frameLimit = 3000;
@@ -290,7 +281,6 @@ TEST(E2eSave, TheGameSavedAtTheSavePointAndLoadedFromTheTitleAfterAReturnFromThe
 
     // Played back twice from an empty save folder, as the author began: the same states frame for frame.
     e2e::RunPlan replay;
-    replay.frameHook = MouseAtRest{};
     replay.playback = recorded.recording;
     replay.playbackFrames = uint32_t(run.size());
     replay.frameLimit = uint32_t(run.size());
