@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/base/angle.h"
+#include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/player_loadout.h"
 #include "src/action/action_random_encount.h"
@@ -129,6 +130,14 @@ bool HasAnyPadInput(const CCCC& c) {
     const PadButtonState* pad = c.padListener != nullptr ? c.padListener->GetInputState() : nullptr;
     if (pad == nullptr) return false;
     return pad->held != 0 || pad->left_x != 0.0f || pad->left_y != 0.0f || pad->right_x != 0.0f || pad->right_y != 0.0f;
+}
+
+int32_t TalkButtonIndex() { return g_talkButtonIndex >= 0 ? g_talkButtonIndex : ConfirmButtonIndex; }
+
+bool TalkButtonPressed(const CCCC& c) {
+    const PadButtonState* pad = c.padListener != nullptr ? c.padListener->GetInputState() : nullptr;
+    if (pad == nullptr || (pad->held & kTalkButtonRefusingBits) != 0) return false;
+    return PadTestButtons(pad, 1u << (TalkButtonIndex() & 31)) != 0;
 }
 
 int32_t CheckIdleTalk(CCCC& c) {
@@ -272,6 +281,9 @@ int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton) {
     c.battleLatch = c.sceneLatch = c.heatLatch = 0;
     Fighter* player = GetPlayerFighter();
     if (c.talkDb == nullptr || c.talkDbReady == 0 || !c.CanStartTalk() || player == nullptr) return 0;
+    // One talk at a time: while one runs (its line waiting for the button that pressed it open, say), no
+    // person's talk opens over it and takes its message player away.
+    if (c.talkPlayer != nullptr || c.talkPhase != 0) return 0;
     c.promptIndex = -1;
     c.offeredSpeaker = -1;
     EntityVec4 ref{};
@@ -282,6 +294,7 @@ int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton) {
     int32_t candidateIndex = 0;
     float slotLimit[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
     bool appliedPromptOnly = false;
+    const bool talkButton = TalkButtonPressed(c);
     // Street encounters notice the player from farther or nearer by what he wears and does.
     const bool inState1or2 = s_playerTalkStateQuery != nullptr && (s_playerTalkStateQuery(player, 1) || s_playerTalkStateQuery(player, 2));
     const float encounterScale = EncounterRangeScale(IsPlayerItemEquipped(uint16_t(kItemFarTalk)) != 0,
@@ -319,12 +332,19 @@ int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton) {
                 if (c.OpenTalk(e, int32_t(e->Id()), e->talkSlots[2], t2, 0) != 0) return 1;
             }
             SMsgTalk* t0 = e->SlotTalk(0);
-            if (mayStartByButton != 0 && c.autoTalkDelay <= 0.0f && talk_trigger::Testable(t0, level) &&
+            if (mayStartByButton != 0 && c.autoTalkDelay <= 0.0f && IsMissionNotFinishing() == 0 && talk_trigger::Testable(t0, level) &&
                 TestTriggerArea(t0, rel, heading, distSq, slotLimit[0], 1.0f, player->GetAngle()) != 0) {
                 slotLimit[0] = distSq;
-                c.promptIndex = t0->fields[0] >> 4;
-                c.offeredSpeaker = int32_t(e->Id());
-                c.offeredLookAt = (t0->fields[2] & 2) != 0 ? 1 : 0;
+                if (talkButton) {
+                    // The nearest person the button reaches is the one talked to.
+                    candidate = e;
+                    candidateTalk = t0;
+                    candidateIndex = e->talkSlots[0];
+                } else {
+                    c.promptIndex = t0->fields[0] >> 4;
+                    c.offeredSpeaker = int32_t(e->Id());
+                    c.offeredLookAt = (t0->fields[2] & 2) != 0 ? 1 : 0;
+                }
             }
         }
     }

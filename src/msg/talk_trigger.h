@@ -26,6 +26,13 @@ int32_t TestTriggerArea(SMsgTalk* talk, const float rel[3], int32_t heading, flo
 // The range scale of random-encounter slot-2 talks: 2.0 with item 905 equipped, 0.5 with item 903 or outside
 // player states 1 and 2, else 1.0.
 float EncounterRangeScale(bool item905, bool item903, bool inState1or2);
+// The button that starts a talk the player stands in reach of: the pad's confirm button unless the input
+// settings name another (`g_talkButtonIndex` at 0 or more). While bit 8 or 9 is held the button starts none.
+inline int32_t g_talkButtonIndex = -1;
+int32_t TalkButtonIndex();
+constexpr uint32_t kTalkButtonRefusingBits = (1u << 8) | (1u << 9);
+// The talk button was pressed this frame in the conversation's pad listener (and is not refused).
+bool TalkButtonPressed(const CCCC& c);
 // The scan the player fighter calls once a frame; 1 when a talk started (or a latch is set).
 int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton);
 // The near-talk test of an area's first condition pass.

@@ -404,7 +404,9 @@ public:
     // 1 when a knob drag took the frame.
     int32_t HandleMouse(InputMouse* mouse) {
         using namespace pause_option;
-        if (mouse == nullptr || !mouse->IsCursorUsable()) return 0;
+        // In use: the mouse moved, turned its wheel or had a button down this frame. A pointer resting over
+        // a row leaves the cursor where the pad put it.
+        if (mouse == nullptr || mouse->m_changed == 0) return 0;
         const int32_t held = mouse->GetButtonHeld(0);
         if (held == 0 && m_dragging == 0) m_mouseReleased = 1;
         if (m_editing == 0) {

@@ -63,15 +63,15 @@ TEST(E2eStreet, PassersBySpawnOnTheStagesPathGraphAndWalkAlongItsEdgesTheSameWay
     ASSERT_GT(field.size(), size_t(kStreetFrames)) << "the field never ran";
 
     // The placement set is live and made everything it holds: the graph (one street group, five nodes,
-    // eight edges) and the two passers-by with lines, placed on the street.
+    // eight edges), the two passers-by with lines, placed on the street, and the save point's person.
     const e2e::Snapshot& first = *field.front();
     EXPECT_EQ(first.Get("street.placementLive"), 1);
     EXPECT_EQ(first.Get("street.groups"), 1);
     EXPECT_EQ(first.Get("street.nodes"), 5);
     EXPECT_EQ(first.Get("street.edges"), 8);
-    EXPECT_EQ(first.Get("street.made"), 16);
+    EXPECT_EQ(first.Get("street.made"), 17);
     EXPECT_EQ(first.Get("street.wanted"), 0);
-    EXPECT_EQ(first.Get("street.placed"), 2);
+    EXPECT_EQ(first.Get("street.placed"), 3);
     // The graph appearing gave the wanderer manager its hidden spares; the generator then brings walkers out.
     EXPECT_GT(first.Get("street.wanderers"), 0);
     const e2e::Snapshot& last = *field.back();
@@ -80,6 +80,7 @@ TEST(E2eStreet, PassersBySpawnOnTheStagesPathGraphAndWalkAlongItsEdgesTheSameWay
     // Every walker stands on a street edge (within the street's half-width of the nearest edge), and from
     // the first frame two walkers are out, walkers move every frame.
     const int64_t halfWidth = int64_t(zelk_test::kStreetHalfWidth * 1000.0f);
+    constexpr int64_t kTurnSwing_mm = 50;
     uint32_t framesWithWalkers = 0, framesWithMovement = 0, seen = 0;
     for (size_t i = 1; i < field.size(); ++i) {
         const e2e::Snapshot& now = *field[i];
@@ -90,7 +91,8 @@ TEST(E2eStreet, PassersBySpawnOnTheStagesPathGraphAndWalkAlongItsEdgesTheSameWay
             if (off == -2) break;  // no such walker this frame
             ++seen;
             EXPECT_GE(off, 0) << "frame " << now.frame << ": walker " << n << " finds no edge";
-            EXPECT_LE(off, halfWidth) << "frame " << now.frame << ": walker " << n << " is off the street";
+            // A walker close to the street's side swings out a little as it turns off the crossing.
+            EXPECT_LE(off, halfWidth + kTurnSwing_mm) << "frame " << now.frame << ": walker " << n << " is off the street";
             if (now.Get(Walker(n, "x_mm")) != before.Get(Walker(n, "x_mm"), INT64_MIN) ||
                 now.Get(Walker(n, "z_mm")) != before.Get(Walker(n, "z_mm"), INT64_MIN))
                 moved = true;

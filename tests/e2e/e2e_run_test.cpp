@@ -123,9 +123,9 @@ TEST(E2eRun, ARecordedRunGoesFromBootThroughTheTitlesNewGameIntoTheFieldAndItsPa
     EXPECT_EQ(field->Get("lights.banks"), 1) << "the play area's point-light bank";
     EXPECT_EQ(field->Get("player.y_mm", kNoPlayer), 0) << "the player stands on the floor";
     // The area's wanderer placement came in through the conversation data's loader: the street may be peopled.
-    // Two passers-by with their lines, an encounter point and its leader, and the street graph the first
-    // stage's placement adds (a group, five nodes, eight edges).
-    EXPECT_EQ(field->Get("ccc.records"), 18);
+    // Two passers-by with their lines, an encounter point and its leader, the save point, and the street
+    // graph the first stage's placement adds (a group, five nodes, eight edges).
+    EXPECT_EQ(field->Get("ccc.records"), 19);
     EXPECT_EQ(field->Get("ccc.streetPopulation"), 1);
     // The stick reaches the player through its pad listener while it thinks in the field.
     const auto at = [&](uint32_t frame) -> const e2e::Snapshot& {

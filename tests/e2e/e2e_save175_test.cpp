@@ -11,15 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/control.h"
 #include "src/action/action_pause.h"
 #include "src/action/action_title.h"
 #include "src/file/load_game.h"
-#include "src/msg/msg_play_script.h"
-#include "src/msg/talk_event.h"
 #include "src/save_data/save_data.h"
 #include "tests/e2e/game_driver.h"
 #include "tests/e2e/run_script.h"
+#include "tests/support/boot_data_save175.h"
 #include "tests/support/boot_data_tree.h"
 #include "tests/support/temp_dir.h"
 
@@ -32,10 +30,6 @@ using e2e::kFirstStageMission;
 using e2e::kFirstStageWorld;
 
 constexpr uint16_t kPadUp = 0x0001, kPadDown = 0x0002;
-// The save point's talk reaches its save event this many frames after the field first runs.
-constexpr uint32_t kSavePointAt = 60;
-constexpr int32_t kSaveEventCode = 57;
-constexpr int32_t kMouseRestX = 1270, kMouseRestY = 710;
 // The pause menu's last root entry is the options page; its top menu's row 5 returns to the title.
 constexpr int64_t kOptionsCursor = 8, kReturnToTitleRow = 5, kReturnToTitlePopup = 19;
 constexpr int64_t kTitleLoadEntry = 1;
@@ -47,26 +41,9 @@ bool SaveScreenUp(const e2e::Snapshot& s, int64_t mode) {
     return ActionLive(s, kLoadGameActionId) && s.Get("load.mode") == mode && s.Get("load.shown") == 1 && s.Get("load.input") == 1;
 }
 
-// The save point: its talk's save event, as the message player hands it on, once in the run.
-struct SavePoint {
-    uint32_t fieldFrom = 0;
-    bool done = false;
-    void operator()(const e2e::Snapshot& last) {
-        // The player plays with the pad; the mouse rests in the screen's far corner, away from every list
-        // (the game puts it back in the middle of its window at times, where it would hover a row).
-        plat::window::control().move_mouse(kMouseRestX, kMouseRestY);
-        if (fieldFrom == 0 && FieldRunning(last)) fieldFrom = last.frame;
-        if (done || fieldFrom == 0 || last.frame < fieldFrom + kSavePointAt) return;
-        done = true;
-        SMsgInstr event{};
-        event.code = uint8_t(kSaveEventCode);
-        DispatchTalkEvent(&event);
-    }
-};
-
 // The run's steps, each taken from the state after the previous frame; a press lasts two frames and the
 // next step waits twenty frames after it.
-enum class Step { kTitle, kWalk, kSaving, kSaved, kWalkOn, kPauseOpen, kToOptions, kOpenOptions, kToRow, kAskTitle, kAnswer,
+enum class Step { kTitle, kWalk, kTalk, kSaving, kSaved, kEndTalk, kWalkOn, kPauseOpen, kToOptions, kOpenOptions, kToRow, kAskTitle, kAnswer,
                   kBackAtTitle, kToLoad, kOpenLoad, kChooseSlot, kLoaded };
 
 struct Author {
@@ -96,11 +73,17 @@ struct Author {
             step = Step::kWalk;
             return none;
         case Step::kWalk:
-            // A few steps from the start, then stand at the save point.
+            // A few steps from the start to the save point; once it offers its talk, the talk button.
             if (last.frame < fieldFrom + 40) {
                 none.left_y = e2e::kWalkStick;
                 return none;
             }
+            if (last.Get("talk.offered") == zelk_test::kSavePointRecord && last.Get("talk.kind") == 0) {
+                step = Step::kTalk;
+                return Press(last, e2e::kPadA);
+            }
+            return none;
+        case Step::kTalk:
             if (SaveScreenUp(last, 1)) step = Step::kSaving;
             return none;
         case Step::kSaving:
@@ -108,10 +91,13 @@ struct Author {
             step = Step::kSaved;
             return Press(last, e2e::kPadA);
         case Step::kSaved:
-            if (!ActionLive(last, kLoadGameActionId)) {
-                step = Step::kWalkOn;
-                pressAt = last.frame;
-            }
+            if (!ActionLive(last, kLoadGameActionId)) step = Step::kEndTalk;
+            return none;
+        case Step::kEndTalk:
+            // The save point's line is still up: the confirm button ends the talk.
+            if (last.Get("talk.kind") != 0) return Press(last, e2e::kPadA);
+            step = Step::kWalkOn;
+            pressAt = last.frame;
             return none;
         case Step::kWalkOn:
             // Walk away from where the save was made.
@@ -206,7 +192,6 @@ TEST(E2eSave, TheGameSavedAtTheSavePointAndLoadedFromTheTitleAfterAReturnFromThe
 
     e2e::RunPlan author;
     author.author = Author{};
-    author.frameHook = SavePoint{};
     author.recordName = "e2e_save";
     author.stop = StopBackInTheField{};
     author.frameLimit = 3000;
@@ -216,11 +201,26 @@ TEST(E2eSave, TheGameSavedAtTheSavePointAndLoadedFromTheTitleAfterAReturnFromThe
     ASSERT_FALSE(recorded.snapshots.empty());
     const auto& run = recorded.snapshots;
 
-    // The save point opened the save screen in its save mode over the field: one row, the new save.
+    // The save point offered its talk once the player stood in its reach; the talk button opened it, and
+    // its save event opened the save screen in its save mode over the field: one row, the new save.
     const e2e::Snapshot* field = FirstWhere(run, &FieldRunning);
     ASSERT_NE(field, nullptr) << "the first stage's mission never ran";
+    const int64_t savePoint = zelk_test::kSavePointRecord;
+    const e2e::Snapshot* offered = FirstWhere(run, [&](const e2e::Snapshot& s) { return s.Get("talk.offered") == savePoint; });
+    ASSERT_NE(offered, nullptr) << "the save point never offered its talk";
+    EXPECT_EQ(offered->Get("talk.kind"), 0);
+    const e2e::Snapshot* talking = FirstWhere(run, [&](const e2e::Snapshot& s) { return s.Get("talk.speaker") == savePoint; });
+    ASSERT_NE(talking, nullptr) << "the talk button never opened the save point's talk";
+    EXPECT_EQ(talking->Get("talk.kind"), 1) << "a conversation";
+    EXPECT_NE(talking->Get("pad.buttons") & e2e::kPadA, 0) << "opened by the button";
+    EXPECT_FALSE(ActionLive(*talking, kMemcardWindowActionId));
     const e2e::Snapshot* saving = FirstWhere(run, [](const e2e::Snapshot& s) { return SaveScreenUp(s, 1); });
     ASSERT_NE(saving, nullptr) << "the save screen never came up";
+    EXPECT_GT(saving->frame, talking->frame);
+    EXPECT_EQ(saving->Get("talk.speaker"), savePoint) << "the save screen is the save point talk's";
+    const float dx = float(saving->Get("player.x_mm")) / 1000.0f - zelk_test::kSavePointAt[0];
+    const float dz = float(saving->Get("player.z_mm")) / 1000.0f - zelk_test::kSavePointAt[2];
+    EXPECT_LE(dx * dx + dz * dz, zelk_test::kSavePointReach * zelk_test::kSavePointReach) << "saved at the save point";
     EXPECT_EQ(saving->Get("load.rows"), 1);
     EXPECT_EQ(saving->Get("slot1.exists"), 0);
     // The resume point the save carries is the player's place in the stage at the save point, and the
@@ -234,6 +234,10 @@ TEST(E2eSave, TheGameSavedAtTheSavePointAndLoadedFromTheTitleAfterAReturnFromThe
     const e2e::Snapshot* saved = FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("slot1.exists") == 1; });
     ASSERT_NE(saved, nullptr) << "the first slot was never written";
     EXPECT_EQ(saved->Get("mission.type"), kFirstStageMission);
+    // The save point's talk ends after the save, before the player walks on.
+    const e2e::Snapshot* talked = FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("talk.kind") == 0; }, saved->frame);
+    ASSERT_NE(talked, nullptr) << "the save point's talk never ended";
+    EXPECT_EQ(talked->Get("pause.open"), 0);
 
     // The return to the title: the pause menu's options page, its top menu's row 5, popup 19 answered yes;
     // then the title mission with its screen, the pause menu gone, the story back at its first scenario.
@@ -277,7 +281,6 @@ TEST(E2eSave, TheGameSavedAtTheSavePointAndLoadedFromTheTitleAfterAReturnFromThe
 
     // Played back twice from an empty save folder, as the author began: the same states frame for frame.
     e2e::RunPlan replay;
-    replay.frameHook = SavePoint{};
     replay.playback = recorded.recording;
     replay.playbackFrames = uint32_t(run.size());
     replay.frameLimit = uint32_t(run.size());

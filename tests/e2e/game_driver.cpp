@@ -433,6 +433,13 @@ void TakeSnapshot() {
         put("save.playTime", g_pSaveData->GetPlayTime());
     }
     put("stack.scenario", int64_t(CMissionStack::GetScenarioId()));
+    // The player's talks (save point): the person the talk button would speak to, and the talk running.
+    if (const CCCC* conversation = GetCCCC()) {
+        put("talk.offered", conversation->offeredSpeaker);
+        put("talk.kind", conversation->talkKind);
+        put("talk.speaker", conversation->talkSpeaker);
+    }
+    // (end of the player's talks)
     if (const auto* title = dynamic_cast<const CActionTitle*>(GetActionById(kTitleActionId))) {
         put("title.loadScreen", title->InState(&CActionTitle::WaitLoadScreen) ? 1 : 0);
         put("title.loadedSlot", title->GetLoadedSlot());

@@ -1,13 +1,16 @@
 #include "tests/support/boot_data_place175.h"
 
-#include "tests/support/stage_placement_writer.h"
 
 namespace zelk_test {
 
 std::string first_stage_street(const std::vector<PlacementRecordSpec>& records,
-                               std::vector<std::pair<std::string, std::string>>& files) {
+                               std::vector<std::pair<std::string, std::string>>& files,
+                               const std::vector<std::pair<uint32_t, PlacedPasserbySpec>>& standing) {
     StagePlacementSpec spec;
     spec.others = records;
+    for (PlacementRecordSpec& r : spec.others)
+        for (const auto& [id, person] : standing)
+            if (r.id == id) r.params = placed_passerby_block(person, spec.strings);
     // The passers-by with lines stand on the street, one on each side of the crossing, and wander it.
     for (size_t i = 0; i < spec.others.size(); ++i) {
         PlacementRecordSpec& r = spec.others[i];

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/ccc_data_writer.h"
+#include "tests/support/stage_placement_writer.h"
 
 namespace zelk_test {
 
@@ -23,8 +24,9 @@ constexpr uint16_t kStreetWalkerActionSet = 13;
 constexpr const char* kStreetPasserbyCommand = "Wandering";
 
 // The placement file's bytes with the street added to `records`; the placement strings go into `files`
-// under every language's common folder.
+// under every language's common folder. The records named in `standing` get those people's blocks.
 std::string first_stage_street(const std::vector<PlacementRecordSpec>& records,
-                               std::vector<std::pair<std::string, std::string>>& files);
+                               std::vector<std::pair<std::string, std::string>>& files,
+                               const std::vector<std::pair<uint32_t, PlacedPasserbySpec>>& standing = {});
 
 }  // namespace zelk_test

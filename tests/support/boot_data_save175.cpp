@@ -1,7 +1,11 @@
 #include "tests/support/boot_data_save175.h"
 
+#include <cstdio>
+
+#include "tests/support/boot_data_place175.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/layout_tex_writer.h"
+#include "tests/support/msg_script_writer.h"
 #include "tests/support/option_layout_spec.h"
 #include "tests/support/title_layouts.h"
 
@@ -23,6 +27,34 @@ void save175_scenario_entries(uint32_t group, std::vector<ScenarioEntrySpec>& en
     notice.missionType = kNoticeSheetMission;
     notice.next = int32_t(group << 16 | kTitleEntry);
     entries.push_back(notice);
+}
+
+void save175_placement_records(std::vector<PlacementRecordSpec>& records,
+                               std::vector<std::pair<uint32_t, PlacedPasserbySpec>>& standing,
+                               std::vector<std::pair<std::string, std::string>>& files) {
+    MsgEventSpec save;
+    save.kind = 3;  // a talk event
+    save.code = kSaveTalkEvent;
+    PlacementRecordSpec point;
+    point.id = kSavePointRecord;
+    point.hasImage = true;
+    point.image = one_talk_image({{"Record your progress?", -1, {save}, false}});
+    point.image.messages[0].timeMask = 15;
+    point.image.messages[0].modeMask = 31;
+    point.image.messages[0].weatherMask = 7;
+    // A button talk (the area on the player, a circle of the reach about him).
+    point.image.messages[0].talks[0].number10 = uint8_t(kSavePointReach * 4.0f);
+    records.push_back(point);
+    // The talk plays from the speaker's own message script, in every language's folder.
+    char name[32];
+    std::snprintf(name, sizeof name, "/msg/uid%08x.msg", kSavePointRecord);
+    for (const char* suffix : {"_ja", "_zh", "_ko", "_en"})
+        files.emplace_back(std::string("data/wdr") + suffix + name, write_msg_image(point.image));
+    PlacedPasserbySpec person;
+    for (int k = 0; k < 3; ++k) person.position[k] = kSavePointAt[k];
+    person.command = "Idle";
+    person.model = kStreetWalkerModel;
+    standing.emplace_back(kSavePointRecord, person);
 }
 
 std::string save175_picture_pack() { return write_par({ParMember{"2d_cf_calibration.dds", small_dds(7), 0, -1}}); }

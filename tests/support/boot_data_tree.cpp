@@ -298,7 +298,9 @@ void FirstStageWanderers(std::vector<std::pair<std::string, std::string>>& files
         records[i].image.messages[0].weatherMask = 7;
     }
     AddBootEncounterRecords(records);
-    const std::string placement = first_stage_street(records, files);
+    std::vector<std::pair<uint32_t, PlacedPasserbySpec>> standing;
+    save175_placement_records(records, standing, files);
+    const std::string placement = first_stage_street(records, files, standing);
     for (const char* suffix : kLanguageSuffixes)
         files.emplace_back(std::string("data/wdr") + suffix + "/pac/pac_STID_TE_0019.bin", placement);
 }

@@ -476,6 +476,7 @@ TEST_F(PauseOptionPage, DraggingTheKnobFollowsTheCursorWithinTheTrack) {
         mouse->m_cursorX = s.x;
         mouse->m_cursorY = y;
         mouse->m_buttons[0] = s.held;
+        mouse->m_changed = 1;  // moved, or a button down: in use
         Frame(page, 0);
         EXPECT_EQ(data.m_options[13], s.value) << s.x;
         EXPECT_EQ(page.m_dragging, s.dragging) << s.x;
@@ -507,14 +508,15 @@ protected:
         PauseOptionPage::TearDown();
     }
     // One frame with the pointer at (x, y), the left and right buttons held as given and the left one
-    // clicked (released) when click is set.
+    // clicked (released) when click is set; the mouse was used in the frame unless `inUse` is clear.
     void Point(CPauseOption& page, int32_t x, int32_t y, int32_t left, int32_t right = 0, int32_t click = 0,
-               uint32_t buttons = 0) {
+               uint32_t buttons = 0, bool inUse = true) {
         mouse.m_cursorX = x;
         mouse.m_cursorY = y;
         mouse.m_buttons[0] = left;
         mouse.m_buttons[1] = right;
         mouse.m_clicks[0] = click;
+        mouse.m_changed = inUse ? 1 : 0;
         status.m_injectedButtons = -1;
         Frame(page, buttons);
     }
@@ -548,6 +550,24 @@ TEST_F(PauseOptionMouse, TheRowUnderThePointerTakesTheCursorAndAClickOnItConfirm
     EXPECT_EQ(status.m_injectedButtons, 1);  // the click command on the hovered row
     Point(page, 1200, 700, 0, 0, 1);
     EXPECT_EQ(status.m_injectedButtons, -1);  // a click outside the list asks nothing
+}
+
+TEST_F(PauseOptionMouse, ARestingPointerLeavesTheCursorWhereThePadPutsIt) {
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 2);
+    const int32_t overRow3 = 116 + 3 * 40 + 5;
+    Point(page, 400, overRow3, 0);
+    ASSERT_EQ(page.m_cursor, 3u);
+    // The pad moves the cursor down twice while the pointer rests over row 3: the cursor stays where the
+    // pad put it, frame after frame, and a click of a resting mouse asks nothing either.
+    Point(page, 400, overRow3, 0, 0, 0, kButtonDown, false);
+    Point(page, 400, overRow3, 0, 0, 0, kButtonDown, false);
+    for (int i = 0; i < 3; ++i) Point(page, 400, overRow3, 0, 0, 0, 0, false);
+    EXPECT_EQ(page.m_cursor, 5u);
+    EXPECT_EQ(status.m_injectedButtons, -1);
+    // Once the mouse is used again, the row under it takes the cursor.
+    Point(page, 401, overRow3, 0);
+    EXPECT_EQ(page.m_cursor, 3u);
 }
 
 TEST_F(PauseOptionMouse, InAnEditTheArrowsStepAClickElsewhereEndsItQuietlyAndTheRightButtonCancels) {

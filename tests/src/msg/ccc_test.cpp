@@ -1259,3 +1259,96 @@ TEST_F(ConversationAction, AChipTurnStartsATurnChipAndSettlesOnlyOnceTheChipIsOv
     conversation->ClearTalkParticipants();
 }
 }  // namespace
+
+namespace {
+
+// Two people with a button talk of 2 m reach, one 1 m and one 1.5 m from the player.
+class ButtonTalks : public ConversationAction {
+protected:
+    void SetUp() override {
+        ConversationAction::SetUp();
+        std::vector<zelk_test::PlacementRecordSpec> records(2);
+        for (uint32_t i = 0; i < 2; ++i) {
+            records[i].id = kNear + i;
+            records[i].hasImage = true;
+            records[i].image = Talks(1);
+            records[i].image.messages[0].talks[0].number10 = 8;  // reach 8 x 0.25 m
+        }
+        WritePlacement(records);
+        AddPerson(kNear)->SetPositionRaw({1.0f, 0.0f, 0.0f, 1.0f});
+        AddPerson(kNear + 1)->SetPositionRaw({0.0f, 0.0f, 1.5f, 1.0f});
+        BringUp();
+        for (uint32_t id : {kNear, kNear + 1}) {
+            WriteScript(id, zelk_test::write_msg_image(Talks(1)));
+            WandererTalkEntry* e = FindTalkEntryById(conversation->talkDb, id);
+            ASSERT_NE(e, nullptr);
+            conversation->talkDb->Move(e, 12);  // a person who is there, with a talk offered
+        }
+        slots.SetPlayer(&player);
+        player.SetPositionRaw({0.0f, 0.0f, 0.0f, 1.0f});
+    }
+    void TearDown() override {
+        MissionFinishingStandIn = 0;
+        conversation->EndTalk();
+        slots.Reset();  // the stack's player leaves the fighter manager before the manager goes
+        ConversationAction::TearDown();
+    }
+    // The scan of one frame in which the pad holds `held` and has just pressed `pressed`.
+    int32_t Scan(uint32_t pressed, uint32_t held = 0) {
+        pads[0].held = pressed | held;
+        pads[0].pressed = pressed;
+        g_pInputDeviceManager->PreUpdate();
+        const int32_t started = TalkTriggerScan(*conversation, 1);
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+        return started;
+    }
+    static constexpr uint32_t kNear = 0x101;
+    Fighter player;
+    zelk_test::TestFighterSlots slots;
+};
+
+TEST_F(ButtonTalks, TheTalkButtonOpensTheNearestPersonsTalkWhichIsOfferedUntilThen) {
+    const uint32_t button = 1u << TalkButtonIndex();
+    struct Case {
+        const char* name;
+        uint32_t pressed, held;
+        int32_t finishing;
+    };
+    // Without the button, with it refused by a held bit 8 or 9, or while the mission is finishing: the
+    // nearest person's talk is offered (or, finishing, not even that) and nothing opens.
+    for (const Case& c : {Case{"no button", 0, 0, 0}, Case{"bit 8 held", button, 1u << 8, 0}, Case{"bit 9 held", button, 1u << 9, 0},
+                          Case{"another button", button << 1, 0, 0}, Case{"mission finishing", button, 0, 1}}) {
+        MissionFinishingStandIn = c.finishing;
+        EXPECT_EQ(Scan(c.pressed, c.held), 0) << c.name;
+        EXPECT_EQ(conversation->talkPlayer, nullptr) << c.name;
+        EXPECT_EQ(conversation->offeredSpeaker, c.finishing != 0 ? -1 : int32_t(kNear)) << c.name;
+    }
+    MissionFinishingStandIn = 0;
+    // Pressed: the nearer of the two in reach is talked to.
+    EXPECT_EQ(Scan(button), 1);
+    ASSERT_NE(conversation->talkPlayer, nullptr);
+    EXPECT_EQ(conversation->talkKind, kTalkKindConversation);
+    EXPECT_EQ(conversation->talkSpeaker, int32_t(kNear));
+}
+
+TEST_F(ButtonTalks, NoTalkOpensOverARunningOneAndNoneWhileTheButtonIsOutOfReach) {
+    const uint32_t button = 1u << TalkButtonIndex();
+    ASSERT_EQ(Scan(button), 1);
+    CMsgPlay* running = conversation->talkPlayer;
+    ASSERT_NE(running, nullptr);
+    // The button that closes the running talk's line reaches nobody else's talk.
+    conversation->talkSpeaker = 0;
+    EXPECT_EQ(Scan(button), 0);
+    EXPECT_EQ(conversation->talkPlayer, running);
+    EXPECT_EQ(conversation->talkSpeaker, 0);
+    conversation->EndTalk();
+    conversation->autoTalkDelay = 0.0f;
+    // Out of both people's reach the button opens nothing.
+    player.SetPositionRaw({5.0f, 0.0f, 5.0f, 1.0f});
+    EXPECT_EQ(Scan(button), 0);
+    EXPECT_EQ(conversation->talkPlayer, nullptr);
+    EXPECT_EQ(conversation->offeredSpeaker, -1);
+}
+
+}  // namespace
