@@ -73,6 +73,8 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_val.h"
+#include "src/motion/motion_manager.h"
+#include "src/motion/motion_tables.h"
 
 namespace e2e {
 
@@ -165,6 +167,14 @@ void CompleteFileRequests() {
         if (g_pFileManager != nullptr) g_pFileManager->WaitAll();
         usleep(500);
     }
+}
+
+// The file manager steps its requests once a frame, before the actions run; a request made earlier in the
+// frame (by the mission step, say) would complete in that step when the reading thread happens to have
+// opened the file already, and at the frame's end otherwise. The step is held for this frame, so that
+// every request completes at the end of the frame it was made in, however fast the machine reads.
+void HoldFrameFileStep() {
+    if (g_pFileManager != nullptr) g_pFileManager->m_yieldFlag = 1;
 }
 
 // The recorder at the first frame: authoring records from this frame on, with the live save data as the
@@ -458,6 +468,28 @@ void TakeSnapshot() {
         if (const auto* dispose = dynamic_cast<const CActionDisposeManager*>(GetActionById(kDisposeManagerActionId)))
             put("dispose.fighters", dispose->GetBattleFighterCount());
     }
+    // ---- motion archives: the state of each archive the run loads, the all-motions pack's scan, the two
+    // request queues and the motion data in memory; the loads must move on the same frames in every run.
+    if (const Motion::ResourceManager* motions = MotionManager::Get()) {
+        for (int32_t number : {Motion::kArchiveBattle, 3, Motion::kArchiveCommon, Motion::kArchivePattern, 22})
+            s.fields.push_back(Field{"motion.archive" + std::to_string(number), motions->GetArchiveState(number)});
+        // Every archive: bit n of "motion.residentArchives" is set while archive n is in memory, of
+        // "motion.busyArchives" while it is on its way (queued, loading, scanning or let go while loading).
+        int64_t residentArchives = 0, busyArchives = 0;
+        for (int32_t number = 0; number < Motion::kArchiveCount; ++number) {
+            const int32_t state = motions->GetArchiveState(number);
+            if (state == Motion::kArchiveResident) residentArchives |= int64_t(1) << number;
+            else if (state != Motion::kArchiveIdle) busyArchives |= int64_t(1) << number;
+        }
+        put("motion.residentArchives", residentArchives);
+        put("motion.busyArchives", busyArchives);
+        put("motion.allScan", motions->GetAllScanState());
+        put("motion.archiveQueue", motions->GetArchiveQueueCount());
+        put("motion.memberQueue", motions->GetMemberQueueCount());
+        int64_t resident = 0;
+        for (int32_t i = 0; i < motions->DataEntryCount(); ++i) resident += motions->IsDataResident(i) ? 1 : 0;
+        put("motion.resident", resident);
+    }
     std::string line = "S " + std::to_string(s.frame);
     for (const Field& f : s.fields) line += " " + f.name + "=" + std::to_string(f.value);
     line += "\n";
@@ -495,6 +527,7 @@ void OnFrameTick(int32_t phase) {
         if (s_plan->author) s_pad = s_plan->author(s_last);
         if (InputRecorder* recorder = GetInputRecorder()) recorder->Step(reinterpret_cast<uint8_t*>(&s_pad));
         plat::pad::control().set_gamepad(0, ToGamepad(s_pad));
+        HoldFrameFileStep();
         return;
     }
     CompleteFileRequests();
