@@ -152,11 +152,9 @@ plat::pad::Gamepad ToGamepad(const PadRecord& r) {
     return g;
 }
 
-// Every file request made so far completes now, and so does a model the mesh loader's threads are
-// building (its clients poll it once a frame: a build that ends within the frame it started in keeps the
-// run the same frame for frame).
-void CompleteFileRequests() {
-    if (g_pFileManager != nullptr) g_pFileManager->WaitAll();
+// A model the mesh loader's threads are building completes now (its texture reads are the engine's own,
+// outside the file manager; `pumpFiles` steps the file manager meanwhile as well).
+void CompleteMeshBuild(bool pumpFiles) {
     const CAsyncMeshLoader* meshes = AsyncMeshLoader();
     if (meshes == nullptr || meshes->loader == nullptr) return;
     const auto building = [&] {
@@ -164,9 +162,19 @@ void CompleteFileRequests() {
         return r >= 0 && (r & 0xFFFF) == 0x1000;
     };
     for (int i = 0; i < 10000 && building(); ++i) {
-        if (g_pFileManager != nullptr) g_pFileManager->WaitAll();
+        if (pumpFiles && g_pFileManager != nullptr) g_pFileManager->WaitAll();
         usleep(500);
     }
+}
+
+// A client polls the mesh loader right after it starts a build, and once a frame after that: a build waited
+// for as soon as it starts is seen finished by that first poll in every run, however fast the threads work.
+void OnMeshRequestStarted() { CompleteMeshBuild(false); }
+
+// Every file request made so far completes now, and so does a model the mesh loader's threads are building.
+void CompleteFileRequests() {
+    if (g_pFileManager != nullptr) g_pFileManager->WaitAll();
+    CompleteMeshBuild(true);
 }
 
 // The file manager steps its requests once a frame, before the actions run; a request made earlier in the
@@ -490,6 +498,17 @@ void TakeSnapshot() {
         for (int32_t i = 0; i < motions->DataEntryCount(); ++i) resident += motions->IsDataResident(i) ? 1 : 0;
         put("motion.resident", resident);
     }
+    // ---- background loaders: requests still in the file manager's ring, whether the mesh loader has a
+    // client and leaves it textures to load in the background, and the music streams' readiness.
+    put("files.inUse", g_pFileManager != nullptr ? g_pFileManager->ActiveRequestCount() : -1);
+    if (const CAsyncMeshLoader* meshes = AsyncMeshLoader()) {
+        put("meshes.claimed", meshes->current != nullptr ? 1 : 0);
+        put("meshes.background", meshes->background);
+    }
+    if (const auto* bgm = dynamic_cast<const CActionSoundBGMManager*>(GetActionById(127))) {
+        put("bgm.aixReady", bgm->IsAixReady() ? 1 : 0);
+        put("bgm.adxReady", bgm->IsAdxReady() ? 1 : 0);
+    }
     std::string line = "S " + std::to_string(s.frame);
     for (const Field& f : s.fields) line += " " + f.name + "=" + std::to_string(f.value);
     line += "\n";
@@ -581,11 +600,13 @@ int RunChild(const std::string& folder, const RunPlan& plan, int out) {
     vqd::gs_present_set_frame_clock(&kFreeClock);
     plat::sound::control().use_real_time(false);
     SetFrameTickObserver(&OnFrameTick);
+    g_pMeshRequestStarted = &OnMeshRequestStarted;
     // The game seeds its generator from the clock; a run that must replay takes the plan's seed instead.
     g_FixedGameSeed = plan.seed;
     // "-Dupli" keeps parallel runs from meeting each other's instance lock.
     const int32_t result = WinMain(nullptr, nullptr, "-Dupli", 1);
     SetFrameTickObserver(nullptr);
+    g_pMeshRequestStarted = nullptr;
     return result;
 }
 
