@@ -45,16 +45,20 @@ bool CAsyncMeshLoader::TryClaim(CAsyncMeshClient* client) {
 bool CAsyncMeshLoader::StartFromFile(const void* image, size_t size, const char* textureFolder, uint32_t buildFlags,
                                      uint32_t creationValue, const char* alternateFolder, int32_t registry) {
     async_mesh::InstanceHeap heap;
-    return vqd::mesh_loader_start_file(loader, image, size, textureFolder, buildFlags, creationValue, registry,
-                                       alternateFolder) != int32_t(0x80004005u);
+    const bool started = vqd::mesh_loader_start_file(loader, image, size, textureFolder, buildFlags, creationValue,
+                                                     registry, alternateFolder) != int32_t(0x80004005u);
+    if (started && g_pMeshRequestStarted != nullptr) g_pMeshRequestStarted();
+    return started;
 }
 
 bool CAsyncMeshLoader::StartFromModel(CMesh* mesh, const char* textureFolder, uint32_t buildFlags, int32_t registry,
                                       const char* alternateFolder) {
     async_mesh::InstanceHeap heap;
     background = 1;
-    return vqd::mesh_loader_start_model(loader, mesh != nullptr ? mesh->model : nullptr, textureFolder, buildFlags,
-                                        registry, alternateFolder) == 0;
+    const bool started = vqd::mesh_loader_start_model(loader, mesh != nullptr ? mesh->model : nullptr, textureFolder,
+                                                      buildFlags, registry, alternateFolder) == 0;
+    if (started && g_pMeshRequestStarted != nullptr) g_pMeshRequestStarted();
+    return started;
 }
 
 int32_t CAsyncMeshLoader::Poll() {

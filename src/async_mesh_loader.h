@@ -52,6 +52,11 @@ public:
     int32_t background = 0;
 };
 
+// Runs right after a request has started (none by default). A run that must be the same frame for frame
+// however fast the loader's threads work (the headless end-to-end run) waits in it for the request to
+// finish, so that the poll that follows a start always sees the finished request.
+inline void (*g_pMeshRequestStarted)() = nullptr;
+
 // The game's instance (null before AsyncMeshLoaderCreate and after AsyncMeshLoaderDestroy).
 CAsyncMeshLoader* AsyncMeshLoader();
 void AsyncMeshLoaderCreate();

@@ -168,6 +168,8 @@ public:
     void StepAllMotionsScan();
     uint32_t GetMemberQueueCount() const { return memberCount_; }
     uint32_t GetArchiveQueueCount() const { return archiveCount_; }
+    // The all-motions pack's scan: 0 not requested, 2 scanning, 4 finished.
+    int32_t GetAllScanState() const { return allScanState_; }
 
     // Motion data made from a loaded file image (linked in place); null when the image is refused.
     static vqd::cgs_motion* MakeMotionObject(void* image, uint32_t size);

@@ -74,6 +74,8 @@
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "src/mission/mission_val.h"
+#include "src/motion/motion_manager.h"
+#include "src/motion/motion_tables.h"
 
 namespace e2e {
 
@@ -151,11 +153,9 @@ plat::pad::Gamepad ToGamepad(const PadRecord& r) {
     return g;
 }
 
-// Every file request made so far completes now, and so does a model the mesh loader's threads are
-// building (its clients poll it once a frame: a build that ends within the frame it started in keeps the
-// run the same frame for frame).
-void CompleteFileRequests() {
-    if (g_pFileManager != nullptr) g_pFileManager->WaitAll();
+// A model the mesh loader's threads are building completes now (its texture reads are the engine's own,
+// outside the file manager; `pumpFiles` steps the file manager meanwhile as well).
+void CompleteMeshBuild(bool pumpFiles) {
     const CAsyncMeshLoader* meshes = AsyncMeshLoader();
     if (meshes == nullptr || meshes->loader == nullptr) return;
     const auto building = [&] {
@@ -163,9 +163,27 @@ void CompleteFileRequests() {
         return r >= 0 && (r & 0xFFFF) == 0x1000;
     };
     for (int i = 0; i < 10000 && building(); ++i) {
-        if (g_pFileManager != nullptr) g_pFileManager->WaitAll();
+        if (pumpFiles && g_pFileManager != nullptr) g_pFileManager->WaitAll();
         usleep(500);
     }
+}
+
+// A client polls the mesh loader right after it starts a build, and once a frame after that: a build waited
+// for as soon as it starts is seen finished by that first poll in every run, however fast the threads work.
+void OnMeshRequestStarted() { CompleteMeshBuild(false); }
+
+// Every file request made so far completes now, and so does a model the mesh loader's threads are building.
+void CompleteFileRequests() {
+    if (g_pFileManager != nullptr) g_pFileManager->WaitAll();
+    CompleteMeshBuild(true);
+}
+
+// The file manager steps its requests once a frame, before the actions run; a request made earlier in the
+// frame (by the mission step, say) would complete in that step when the reading thread happens to have
+// opened the file already, and at the frame's end otherwise. The step is held for this frame, so that
+// every request completes at the end of the frame it was made in, however fast the machine reads.
+void HoldFrameFileStep() {
+    if (g_pFileManager != nullptr) g_pFileManager->m_yieldFlag = 1;
 }
 
 // The recorder at the first frame: authoring records from this frame on, with the live save data as the
@@ -483,6 +501,39 @@ void TakeSnapshot() {
         if (const auto* dispose = dynamic_cast<const CActionDisposeManager*>(GetActionById(kDisposeManagerActionId)))
             put("dispose.fighters", dispose->GetBattleFighterCount());
     }
+    // ---- motion archives: the state of each archive the run loads, the all-motions pack's scan, the two
+    // request queues and the motion data in memory; the loads must move on the same frames in every run.
+    if (const Motion::ResourceManager* motions = MotionManager::Get()) {
+        for (int32_t number : {Motion::kArchiveBattle, 3, Motion::kArchiveCommon, Motion::kArchivePattern, 22})
+            s.fields.push_back(Field{"motion.archive" + std::to_string(number), motions->GetArchiveState(number)});
+        // Every archive: bit n of "motion.residentArchives" is set while archive n is in memory, of
+        // "motion.busyArchives" while it is on its way (queued, loading, scanning or let go while loading).
+        int64_t residentArchives = 0, busyArchives = 0;
+        for (int32_t number = 0; number < Motion::kArchiveCount; ++number) {
+            const int32_t state = motions->GetArchiveState(number);
+            if (state == Motion::kArchiveResident) residentArchives |= int64_t(1) << number;
+            else if (state != Motion::kArchiveIdle) busyArchives |= int64_t(1) << number;
+        }
+        put("motion.residentArchives", residentArchives);
+        put("motion.busyArchives", busyArchives);
+        put("motion.allScan", motions->GetAllScanState());
+        put("motion.archiveQueue", motions->GetArchiveQueueCount());
+        put("motion.memberQueue", motions->GetMemberQueueCount());
+        int64_t resident = 0;
+        for (int32_t i = 0; i < motions->DataEntryCount(); ++i) resident += motions->IsDataResident(i) ? 1 : 0;
+        put("motion.resident", resident);
+    }
+    // ---- background loaders: requests still in the file manager's ring, whether the mesh loader has a
+    // client and leaves it textures to load in the background, and the music streams' readiness.
+    put("files.inUse", g_pFileManager != nullptr ? g_pFileManager->ActiveRequestCount() : -1);
+    if (const CAsyncMeshLoader* meshes = AsyncMeshLoader()) {
+        put("meshes.claimed", meshes->current != nullptr ? 1 : 0);
+        put("meshes.background", meshes->background);
+    }
+    if (const auto* bgm = dynamic_cast<const CActionSoundBGMManager*>(GetActionById(127))) {
+        put("bgm.aixReady", bgm->IsAixReady() ? 1 : 0);
+        put("bgm.adxReady", bgm->IsAdxReady() ? 1 : 0);
+    }
     std::string line = "S " + std::to_string(s.frame);
     for (const Field& f : s.fields) line += " " + f.name + "=" + std::to_string(f.value);
     line += "\n";
@@ -520,6 +571,7 @@ void OnFrameTick(int32_t phase) {
         if (s_plan->author) s_pad = s_plan->author(s_last);
         if (InputRecorder* recorder = GetInputRecorder()) recorder->Step(reinterpret_cast<uint8_t*>(&s_pad));
         plat::pad::control().set_gamepad(0, ToGamepad(s_pad));
+        HoldFrameFileStep();
         return;
     }
     CompleteFileRequests();
@@ -573,11 +625,13 @@ int RunChild(const std::string& folder, const RunPlan& plan, int out) {
     vqd::gs_present_set_frame_clock(&kFreeClock);
     plat::sound::control().use_real_time(false);
     SetFrameTickObserver(&OnFrameTick);
+    g_pMeshRequestStarted = &OnMeshRequestStarted;
     // The game seeds its generator from the clock; a run that must replay takes the plan's seed instead.
     g_FixedGameSeed = plan.seed;
     // "-Dupli" keeps parallel runs from meeting each other's instance lock.
     const int32_t result = WinMain(nullptr, nullptr, "-Dupli", 1);
     SetFrameTickObserver(nullptr);
+    g_pMeshRequestStarted = nullptr;
     return result;
 }
 

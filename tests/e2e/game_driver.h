@@ -1,5 +1,5 @@
 // Drives the whole game, headless and in-process, through its real frame loop: the frames are not held to
-// real time, the sound kit's clock moves one frame a frame, every file request of a frame completes within it (so a run is the same frame for frame
+// real time, the sound kit's clock moves one frame a frame, every file request of a frame completes at its end (so a run is the same frame for frame
 // however fast the machine reads), and a frame-tick observer feeds the input recorder's 48-byte record to
 // the first virtual pad each frame and takes a snapshot of the game's own state after the frame.
 #pragma once

@@ -71,6 +71,17 @@ private:
     std::string name_;
 };
 
+// A start hook that counts the starts and waits out the request, as a run that must replay does.
+int g_startsWaited = 0;
+void WaitOutRequest() {
+    ++g_startsWaited;
+    const vqd::mesh_loader* l = AsyncMeshLoader()->loader;
+    zelk_test::eventually([l] {
+        const int32_t r = l->process_result.load();
+        return !(r >= 0 && (r & 0xFFFF) == vqd::kMeshLoaderBusy);
+    });
+}
+
 class AsyncMeshLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -156,6 +167,20 @@ TEST_F(AsyncMeshLoaderTest, ClientsReadyInTheSameFrameTakeTurns) {
     EXPECT_EQ(a.ready, 1);
     EXPECT_EQ(b.ready, 1);
     EXPECT_EQ(a.freed, 1);
+    EXPECT_EQ(AsyncMeshLoader()->current, nullptr);
+}
+
+TEST_F(AsyncMeshLoaderTest, AStartHookThatWaitsOutTheRequestLetsTheFirstPollFinishEveryClientInItsOwnStep) {
+    g_startsWaited = 0;
+    g_pMeshRequestStarted = &WaitOutRequest;
+    Client a("crate", {}, folder), b("barrel", {}, folder);
+    Frame({&a, &b});
+    g_pMeshRequestStarted = nullptr;
+    EXPECT_EQ(g_startsWaited, 2);
+    EXPECT_EQ(a.meshLoadState, CAsyncMeshClient::kMeshLoadDone);
+    EXPECT_EQ(b.meshLoadState, CAsyncMeshClient::kMeshLoadDone) << "a gave the loader back within its step";
+    EXPECT_EQ(a.ModelName(), "crate");
+    EXPECT_EQ(b.ModelName(), "barrel");
     EXPECT_EQ(AsyncMeshLoader()->current, nullptr);
 }
 

@@ -228,7 +228,7 @@ void MotionFiles(std::vector<std::pair<std::string, std::string>>& files) {
     }
     files.emplace_back("data/motion/ActionSet.cas", write_action_set(sets, false));
     files.emplace_back("data/motion/Common.par", write_par(common));
-    for (const char* pack : {"data/motion/all.par", "data/motion/Pattern.par"}) files.emplace_back(pack, SmallPack("about.txt"));
+    for (const char* pack : {"data/motion/all.par", "data/motion/Pattern.par", "data/motion/Adventure.par"}) files.emplace_back(pack, SmallPack("about.txt"));
 }
 
 // The first stage's world (stage 150, folder "TE_0019"): its stage list names the preparation area, the
