@@ -772,14 +772,15 @@ public:
     uint8_t neutralSituation = 0;
     uint32_t secondWinds = 0;
 
-    // Strike detection: this fighter's strikes against the other fighters. Body points and weapon segments
-    // come from the body-point and held-object code; by default a fighter has none.
+    // Strike detection: this fighter's strikes against the other fighters. A body point sweeps from its
+    // place last frame to this frame's with its own radius (none before the points are built); weapon
+    // segments come from the held-object code, and by default a fighter has none.
     struct StrikeSegment {
         float start[4];  // last frame
         float end[4];    // this frame
         float radius;
     };
-    virtual int32_t GetBodyPointSweep(int32_t /*point*/, StrikeSegment* /*out*/) const { return 0; }
+    virtual int32_t GetBodyPointSweep(int32_t point, StrikeSegment* out) const;
     virtual int32_t GetWeaponSegments(int32_t /*hand*/, StrikeSegment* /*out*/, int32_t /*capacity*/) const {
         return 0;
     }
