@@ -20,7 +20,7 @@ namespace e2e_fight {
 
 constexpr int64_t kBattleMission = 401;
 constexpr int64_t kBattleRunningPhase = 21;
-constexpr uint32_t kFightFrames = 120;  // frames the run goes on once the fight runs
+constexpr uint32_t kFightFrames = 400;  // frames the run goes on once the fight runs
 
 bool InBattle(const e2e::Snapshot& s) { return s.Get("mission.type") == kBattleMission; }
 bool FightRunning(const e2e::Snapshot& s) {
@@ -32,7 +32,12 @@ struct Author {
     uint32_t fightFrom = 0;
     e2e::PadRecord operator()(const e2e::Snapshot& last) {
         if (fightFrom == 0 && FightRunning(last)) fightFrom = last.frame;
-        return fightFrom == 0 ? e2e::PressThroughTheTitle(last) : e2e::PadRecord{};
+        if (fightFrom == 0) return e2e::PressThroughTheTitle(last);
+        const uint32_t t = last.frame - fightFrom;
+        e2e::PadRecord r;
+        if (t >= 10 && t < 50) r.left_y = 20000;
+        if (t >= 60 && t % 30 < 2) r.buttons = 0x4000;
+        return r;
     }
 };
 
