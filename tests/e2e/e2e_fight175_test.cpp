@@ -20,7 +20,18 @@ namespace e2e_fight {
 
 constexpr int64_t kBattleMission = 401;
 constexpr int64_t kBattleRunningPhase = 21;
-constexpr uint32_t kFightFrames = 400;  // frames the run goes on once the fight runs
+constexpr uint32_t kFightFrames = 900;  // frames the run goes on once the fight runs
+
+constexpr int64_t kStateNeutral = 0;
+constexpr uint16_t kPadX = 0x4000;
+constexpr int16_t kWalkStick = 20000;
+constexpr int64_t kReachSq = 600 * 600;  // within 0.6 m (in square millimetres): the fists reach
+
+int64_t EnemyDistanceSq(const e2e::Snapshot& s) {
+    const int64_t dx = s.Get("fighter.1.x_mm") - s.Get("fighter.0.x_mm");
+    const int64_t dz = s.Get("fighter.1.z_mm") - s.Get("fighter.0.z_mm");
+    return dx * dx + dz * dz;
+}
 
 bool InBattle(const e2e::Snapshot& s) { return s.Get("mission.type") == kBattleMission; }
 bool FightRunning(const e2e::Snapshot& s) {
@@ -33,10 +44,12 @@ struct Author {
     e2e::PadRecord operator()(const e2e::Snapshot& last) {
         if (fightFrom == 0 && FightRunning(last)) fightFrom = last.frame;
         if (fightFrom == 0) return e2e::PressThroughTheTitle(last);
-        const uint32_t t = last.frame - fightFrom;
         e2e::PadRecord r;
-        if (t >= 10 && t < 50) r.left_y = 20000;
-        if (t >= 60 && t % 30 < 2) r.buttons = 0x4000;
+        // The enemy comes to the player; within reach, standing, he punches (a press every other frame),
+        // and out of it he walks up to the enemy (who stands ahead of him).
+        if (!FightRunning(last) || last.Get("fighter.0.state") != kStateNeutral) return r;
+        if (EnemyDistanceSq(last) >= kReachSq) r.left_y = kWalkStick;
+        else if (last.frame % 2 == 0) r.buttons = kPadX;
         return r;
     }
 };
@@ -69,7 +82,7 @@ TEST(E2eFight, TheNewGameOpensOnTheFirstChaptersBattleWhichStagesTheFightAndRuns
     author.author = Author{};
     author.recordName = "fight";
     author.stop = StopInTheFight{};
-    author.frameLimit = 2000;
+    author.frameLimit = 3000;
     const e2e::RunResult recorded = e2e::RunGame(temp.path(), author);
     ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
     ASSERT_FALSE(recorded.snapshots.empty());

@@ -449,6 +449,10 @@ void TakeSnapshot() {
             s.fields.push_back(Field{at + "hp", f->GetHealth()});
             s.fields.push_back(Field{at + "state", f->state});
             s.fields.push_back(Field{at + "player", f == GetPlayerFighter() ? 1 : 0});
+            EntityVec4 p;
+            f->GetPosition(&p);
+            s.fields.push_back(Field{at + "x_mm", int64_t(p.x * 1000.0f)});
+            s.fields.push_back(Field{at + "z_mm", int64_t(p.z * 1000.0f)});
         }
         put("fighters", fighters);
         put("battle.fightMode", MissionGlobals().fightMode);

@@ -73,7 +73,19 @@ motion_list_entry StrikeWindow(uint16_t from, uint16_t to) {
 
 std::vector<FightMotion> fight175_motions() {
     using namespace fight_tree;
-    return {OnceMotion("m_punch", 24, 0.0f, {StrikeWindow(6, 12)}), OnceMotion("m_kick", 30, 0.0f, {StrikeWindow(8, 16)})};
+    std::vector<FightMotion> motions = {OnceMotion("m_punch", 24, 0.0f, {StrikeWindow(6, 12)}),
+                                        OnceMotion("m_kick", 30, 0.0f, {StrikeWindow(8, 16)})};
+    // The light mid-height hit reactions (from the front and the sides, and from behind).
+    motions.push_back(OnceMotion("m_hit", 20, 0.0f, {}));
+    motions.back().ids = {56, 61};
+    // The quicksteps (forward, to the sides and back, of each step kind).
+    motions.push_back(OnceMotion("m_step", 16, 0.0f, {}));
+    motions.back().ids = {180, 181, 182, 183, 228, 229, 230, 231, 236, 238, 240, 242};
+    // The guard: its start (held while the button stays down) and the blocked hit.
+    motions.push_back(OnceMotion("m_guard", 30, 0.0f, {}));
+    motions.back().ids = {153, 154, 157, 158, 159, 160, 161, 162, 163, 164, 165, 166, 167, 168, 169,
+                          170, 171, 172, 173, 174, 175, 176, 177, 178, 179};
+    return motions;
 }
 
 std::vector<FightActionSetEntry> fight175_action_set_entries() {

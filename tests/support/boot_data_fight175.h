@@ -34,6 +34,9 @@ constexpr uint8_t kFightAttackPower = 20;
 struct FightMotion {
     motion_property_motion property;  // its alternative's index is set by the tree that adds it
     std::string data;                 // the motion data the common motion pack holds under the motion's name
+    // The motion ids the fighter code plays it under directly (the hit and down reactions); none: the next
+    // free id, reached through the action sets.
+    std::vector<uint16_t> ids;
 };
 // The fight's motions: the attacks, the guard, the hit and down reactions.
 std::vector<FightMotion> fight175_motions();

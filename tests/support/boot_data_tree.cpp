@@ -218,7 +218,13 @@ void MotionFiles(std::vector<std::pair<std::string, std::string>>& files) {
         move.property.alternatives[0].value = uint16_t(property.data_names.size());
         property.data_names.push_back(move.property.name);
         common.push_back(ParMember{move.property.name + ".gmt", std::move(move.data), 0, -1});
-        property.motions.push_back(std::move(move.property));
+        if (move.ids.empty()) property.motions.push_back(move.property);
+        for (uint16_t id : move.ids) {
+            // The ids between stand for "no motion", as motion 0 does.
+            while (property.motions.size() < id) property.motions.push_back(property.motions[0]);
+            if (property.motions.size() == id) property.motions.push_back(move.property);
+            else property.motions[id] = move.property;
+        }
     }
     files.emplace_back("data/motion/property.bin", write_motion_property(property, false));
     action_set_spec sets;
