@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -453,8 +454,10 @@ void TakeSnapshot() {
             f->GetPosition(&p);
             s.fields.push_back(Field{at + "x_mm", int64_t(p.x * 1000.0f)});
             s.fields.push_back(Field{at + "z_mm", int64_t(p.z * 1000.0f)});
+            s.fields.push_back(Field{at + "dead", f->IsDead()});
         }
         put("fighters", fighters);
+        if (CActionFighterManager* m = GetFighterManager()) put("fighters.active", std::popcount(m->activeMask));
         put("battle.fightMode", MissionGlobals().fightMode);
         put("battle.decided", MissionGlobals().battleWordA);
         if (const CActionHActManager* hact = GetHActManager()) put("hact.state", hact->m_state);
