@@ -34,6 +34,7 @@
 #include "src/app/startup.h"
 #include "src/entity/entity.h"
 #include "src/fighter/fighter.h"
+#include "src/stage/battle_finish.h"
 #include "src/file/file_manager.h"
 #include "src/input_device_manager.h"
 #include "src/input_recorder.h"
@@ -458,6 +459,9 @@ void TakeSnapshot() {
         }
         put("fighters", fighters);
         if (CActionFighterManager* m = GetFighterManager()) put("fighters.active", std::popcount(m->activeMask));
+        // The battle's finish (the win shown over the fight): the state of its effect, -1 when none runs.
+        const auto* finish = dynamic_cast<const CActionEffectFinishBattle*>(GetActionById(kFinishBattleActionId));
+        put("battle.finish", finish != nullptr ? finish->GetState() : -1);
         put("battle.fightMode", MissionGlobals().fightMode);
         put("battle.decided", MissionGlobals().battleWordA);
         if (const CActionHActManager* hact = GetHActManager()) put("hact.state", hact->m_state);

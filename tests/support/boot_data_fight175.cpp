@@ -133,6 +133,7 @@ bool write_fight175_story_chain(const std::string& root, std::string* error) {
     // The first chapter's battle, started by the new game's start flag (group 0, bit 1): a staged fight on
     // the world stage against the stage's disposition, won once the fight state says so (compare condition
     // 7), lost when the player's side is down (condition 8); a win hands over to the next scenario's mission.
+    // It is a step of the story, not a detour: nothing is pushed on the mission stack (kind 28 is 0).
     ScenarioEntrySpec battle;
     battle.kind = 1;
     battle.name = std::string("chapter1_battle");
@@ -143,7 +144,8 @@ bool write_fight175_story_chain(const std::string& root, std::string* error) {
     battle.next = int32_t(kFightFieldScenario);
     battle.params = scenario_list({scenario_item(0, {0}), scenario_item(3, {kFightDisposition}), scenario_item(11, {kFirstStageWorld}),
                                    scenario_item(7, {int32_t(kBattleCaption), 0}),
-                                   scenario_item(10, {1}), scenario_item(5, {7}), scenario_item(6, {8})});
+                                   scenario_item(10, {1}), scenario_item(5, {7}), scenario_item(6, {8}),
+                                   scenario_item(28, {0})});
     ScenarioEntrySpec field;
     field.name = std::string("chapter1_stage1");
     field.missionType = kFieldMission;
