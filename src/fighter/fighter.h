@@ -732,8 +732,10 @@ public:
     void ContinueGrab(int32_t phaseValue);
     void EscapeGrab(int32_t phaseValue);
     virtual int32_t HasGrabPhase1(int32_t grabKindValue);
-    virtual int32_t CanGuardFromNeutral() { return 0; }
-    virtual int32_t HasPhase1GuardMotion() { return 0; }
+    // Whether the neutral step may start a guard: there is a guard motion for what is held and the guard
+    // is not barred; and whether the held guard has its phase-1 motion.
+    virtual int32_t CanGuardFromNeutral() { return GetGuardMotion(0) != 0 && CanGuard() ? 1 : 0; }
+    virtual int32_t HasPhase1GuardMotion() { return GetGuardMotion(1) != 0 ? 1 : 0; }
     virtual int32_t TryNeutralStep();
     virtual void StartStanceFromNeutral() { RequestStance(); }
     virtual int32_t SkipsNeutralThink() { return 0; }
