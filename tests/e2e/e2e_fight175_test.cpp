@@ -30,6 +30,8 @@ constexpr uint32_t kFieldFrames = 30;  // frames the run goes on in the field
 constexpr int64_t kStateNeutral = 0, kStateAttack = 2;
 constexpr uint16_t kPadX = 0x4000;
 constexpr int16_t kWalkStick = 20000;
+constexpr uint32_t kGuardFrames = 240;  // frames the player guards once the enemy has come up
+constexpr int64_t kStateGuard = 19;
 constexpr int64_t kReachSq = 600 * 600;  // within 0.6 m (in square millimetres): the fists reach
 
 int64_t EnemyDistanceSq(const e2e::Snapshot& s) {
@@ -46,14 +48,23 @@ bool FightRunning(const e2e::Snapshot& s) {
 // Through the title into the new game; once the fight runs the pad is left alone.
 struct Author {
     uint32_t fightFrom = 0;
+    uint32_t closeFrom = 0;  // the first frame the enemy stood within reach
     e2e::PadRecord operator()(const e2e::Snapshot& last) {
         if (fightFrom == 0 && FightRunning(last)) fightFrom = last.frame;
         if (fightFrom == 0) return e2e::PressThroughTheTitle(last);
         e2e::PadRecord r;
         // The enemy comes to the player; within reach, standing, he punches (a press every other frame),
         // and out of it he walks up to the enemy (who stands ahead of him).
-        if (!FightRunning(last) || last.Get("fighter.0.state") != kStateNeutral) return r;
-        if (EnemyDistanceSq(last) >= kReachSq) r.left_y = kWalkStick;
+        if (!FightRunning(last)) return r;
+        const bool close = EnemyDistanceSq(last) < kReachSq;
+        if (close && closeFrom == 0) closeFrom = last.frame;
+        // Once the enemy has come up the player first holds his guard for a while against its attacks.
+        if (closeFrom != 0 && last.frame < closeFrom + kGuardFrames) {
+            r.right_trigger = 255;
+            return r;
+        }
+        if (last.Get("fighter.0.state") != kStateNeutral) return r;
+        if (!close) r.left_y = kWalkStick;
         else if (last.frame % 2 == 0) r.buttons = kPadX;
         return r;
     }
@@ -130,6 +141,13 @@ TEST(E2eFight, TheNewGameOpensOnTheFirstChaptersBattleWhichStagesTheFightAndRuns
     EXPECT_EQ(running->Get("fighter.1.player"), 0);
     EXPECT_EQ(running->Get("fighter.1.hp"), zelk_test::kFightEnemyHealth);
     EXPECT_EQ(running->Get("battle.decided"), 0) << "neither won nor lost yet";
+
+    // Holding the guard button as the enemy comes up, the player stands in his guard.
+    const e2e::Snapshot* guarding = FirstWhere(recorded.snapshots, [](const e2e::Snapshot& s) {
+        return FightRunning(s) && s.Get("fighter.0.state") == kStateGuard && EnemyDistanceSq(s) < kReachSq;
+    });
+    ASSERT_NE(guarding, nullptr) << "the player never guarded";
+    EXPECT_EQ(guarding->Get("fighter.0.hp"), running->Get("fighter.0.hp"));
 
     // The player's punches strike: each blow the enemy takes costs him the attack's power and throws him
     // into his hit reaction, while the fight is still undecided.
