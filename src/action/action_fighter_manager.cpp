@@ -21,6 +21,7 @@
 #include "src/mission/battle_result.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
+#include "src/mission/mission_val.h"
 #include "src/motion/motion_manager.h"
 #include "src/stage/stage_state.h"
 
@@ -231,6 +232,22 @@ bool CActionFighterManager::AreEnemiesGone() const {
         if (r != nullptr && fighter_manager::IsOpponentRole(r->role)) gone = false;
     });
     return gone;
+}
+
+void CActionFighterManager::JudgeFightState() {
+    CMissionVal& g = MissionGlobals();
+    if (g.fightMode != 0) return;
+    // Only a mission battle is won or lost.
+    if (g_pMissionManager != nullptr && IsMissionFlagBit30() == 0) return;
+    const Fighter* player = GetPlayer();
+    if (player == nullptr) return;
+    if (!AreEnemiesGone()) opponentsJoined = 1;
+    if (player->IsDead()) {
+        g.fightMode = 2;
+    } else if (opponentsJoined != 0 && AreEnemiesGone()) {
+        g.fightMode = 1;
+        opponentsJoined = 0;
+    }
 }
 
 bool CActionFighterManager::IsSpecialBattle() const {
@@ -693,6 +710,7 @@ void CActionFighterManager::PostUpdate() {
     if (Fighter* p = GetPlayer()) p->UpdateState();
     each(&Fighter::RegenerateHealth);
     if (managerFlags & kManagerLesson) JudgeLesson();
+    JudgeFightState();
     // The chase counts laps and tests its outcome once every fighter has moved.
     if (CActionChase* chase = GetChaseAction()) chase->PostFighterUpdate();
     if (managerFlags & kManagerFirstFrame)

@@ -81,6 +81,10 @@ public:
     int32_t CountActiveInGroup(int32_t group) const;
     int32_t CountOpponents() const;
     bool AreEnemiesGone() const;
+    // The fight-state word of the mission globals, once a frame in a mission battle while it is
+    // undecided: 2 once the player is down for good, 1 once opponents have joined the fight and none is
+    // left in it (nor waiting to be created).
+    void JudgeFightState();
     bool IsSpecialBattle() const;
     bool IsWeaponBattle() const;
     // Battle-event indices 2, 5 and 39 frame the fight with the wide camera.
@@ -161,6 +165,7 @@ public:
     int8_t mannequinSlot = -1;
     int32_t battleEventIndex = 0;
     uint8_t lastRetiredEnemySlot = 255;
+    uint8_t opponentsJoined = 0;  // an opponent has been in the fight since it was last decided
     EnemyManager* enemyManager = nullptr;
     uint32_t lessonCounter = 0;
     // What the ultimate challenges count (their overlay reads them as the challenge's value and counter

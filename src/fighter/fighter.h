@@ -732,8 +732,10 @@ public:
     void ContinueGrab(int32_t phaseValue);
     void EscapeGrab(int32_t phaseValue);
     virtual int32_t HasGrabPhase1(int32_t grabKindValue);
-    virtual int32_t CanGuardFromNeutral() { return 0; }
-    virtual int32_t HasPhase1GuardMotion() { return 0; }
+    // Whether the neutral step may start a guard: there is a guard motion for what is held and the guard
+    // is not barred; and whether the held guard has its phase-1 motion.
+    virtual int32_t CanGuardFromNeutral() { return GetGuardMotion(0) != 0 && CanGuard() ? 1 : 0; }
+    virtual int32_t HasPhase1GuardMotion() { return GetGuardMotion(1) != 0 ? 1 : 0; }
     virtual int32_t TryNeutralStep();
     virtual void StartStanceFromNeutral() { RequestStance(); }
     virtual int32_t SkipsNeutralThink() { return 0; }
@@ -772,14 +774,15 @@ public:
     uint8_t neutralSituation = 0;
     uint32_t secondWinds = 0;
 
-    // Strike detection: this fighter's strikes against the other fighters. Body points and weapon segments
-    // come from the body-point and held-object code; by default a fighter has none.
+    // Strike detection: this fighter's strikes against the other fighters. A body point sweeps from its
+    // place last frame to this frame's with its own radius (none before the points are built); weapon
+    // segments come from the held-object code, and by default a fighter has none.
     struct StrikeSegment {
         float start[4];  // last frame
         float end[4];    // this frame
         float radius;
     };
-    virtual int32_t GetBodyPointSweep(int32_t /*point*/, StrikeSegment* /*out*/) const { return 0; }
+    virtual int32_t GetBodyPointSweep(int32_t point, StrikeSegment* out) const;
     virtual int32_t GetWeaponSegments(int32_t /*hand*/, StrikeSegment* /*out*/, int32_t /*capacity*/) const {
         return 0;
     }

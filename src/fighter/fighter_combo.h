@@ -23,6 +23,8 @@ constexpr int32_t kComboAlternatives = 10;
 
 // Table n (1..229), null for 0, out-of-range indices and tables not given.
 const ComboEntry* GetComboTableData(int32_t n);
+// Whether table n has at least one entry in the combo data.
+bool ComboTableHasEntries(int32_t n);
 
 // A kind list row: fighter kind, held kind, phase of grab kind 60 (0 ends the search without an attack).
 struct ComboKindRow {

@@ -270,6 +270,11 @@ const ComboEntry* GetComboTableData(int32_t n) {
     return combo_data::kEmptyTable;
 }
 
+bool ComboTableHasEntries(int32_t n) {
+    const ComboEntry* table = GetComboTableData(n);
+    return table != nullptr && table[0].input != combo_data::kEnd.input;
+}
+
 int32_t FindKindListPhase(int32_t list, int32_t kind, int32_t heldKind) {
     if (list < 0 || list > 7) return 0;
     for (const ComboKindRow& row : combo_data::kKindLists[list]) {

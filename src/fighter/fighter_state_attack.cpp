@@ -119,6 +119,10 @@ void Fighter::RequestAttack(int32_t mode) {
         chargeTarget = 0.0f;
     } else if (mode != 10) {
         comboTable = GetEntryComboTable(mode);
+        // The combo data holds the shared trees only: an entry table it has no rows for (the protagonists'
+        // own trees) starts from the shared tree of the mode and of what the hands hold, so that the
+        // attack buttons attack.
+        if (!ComboTableHasEntries(comboTable)) comboTable = Fighter::GetEntryComboTable(mode);
     }
     attackMode = mode;
     requestedState = kStateAttack;

@@ -179,6 +179,17 @@ void Fighter::SweepHeldObjects() {
     }
 }
 
+int32_t Fighter::GetBodyPointSweep(int32_t point, StrikeSegment* out) const {
+    float now[4], last[4];
+    if (!GetBodyPoint(point, now, last)) return 0;
+    for (int32_t k = 0; k < 4; ++k) {
+        out->start[k] = last[k];
+        out->end[k] = now[k];
+    }
+    out->radius = now[3];
+    return 1;
+}
+
 void Fighter::StrikeObjectsAndFighters() {
     using fighter_strikes::Touch;
     if (GetAttackPhase() != 2 || IsNewThisFrame() || IsDead() || IsFighterManagerLocked()) return;

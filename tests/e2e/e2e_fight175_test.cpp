@@ -1,9 +1,11 @@
 // The street fight end to end: the new game's start flag opens the first chapter's battle on the first
 // stage; the battle mission stages the fight (its disposition, cue sheets and start caption, the player and
-// the disposition's enemy on the fighter manager) and hands the player control in its running state; the
-// recording replays identically.
+// the disposition's enemy on the fighter manager) and hands the player control; the enemy comes up to
+// fight, the player's punches strike him down, the fight is won, the win plays and the scenario goes on to
+// the first stage's field; the recording replays identically.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -20,7 +22,23 @@ namespace e2e_fight {
 
 constexpr int64_t kBattleMission = 401;
 constexpr int64_t kBattleRunningPhase = 21;
-constexpr uint32_t kFightFrames = 120;  // frames the run goes on once the fight runs
+constexpr int64_t kFieldMission = 300;
+constexpr int64_t kStateDamage = 3, kStateDown = 4;
+constexpr int64_t kWinPhase = 36;
+constexpr uint32_t kFieldFrames = 30;  // frames the run goes on in the field
+
+constexpr int64_t kStateNeutral = 0, kStateAttack = 2;
+constexpr uint16_t kPadX = 0x4000;
+constexpr int16_t kWalkStick = 20000;
+constexpr uint32_t kGuardFrames = 240;  // frames the player guards once the enemy has come up
+constexpr int64_t kStateGuard = 19;
+constexpr int64_t kReachSq = 600 * 600;  // within 0.6 m (in square millimetres): the fists reach
+
+int64_t EnemyDistanceSq(const e2e::Snapshot& s) {
+    const int64_t dx = s.Get("fighter.1.x_mm") - s.Get("fighter.0.x_mm");
+    const int64_t dz = s.Get("fighter.1.z_mm") - s.Get("fighter.0.z_mm");
+    return dx * dx + dz * dz;
+}
 
 bool InBattle(const e2e::Snapshot& s) { return s.Get("mission.type") == kBattleMission; }
 bool FightRunning(const e2e::Snapshot& s) {
@@ -30,21 +48,41 @@ bool FightRunning(const e2e::Snapshot& s) {
 // Through the title into the new game; once the fight runs the pad is left alone.
 struct Author {
     uint32_t fightFrom = 0;
+    uint32_t closeFrom = 0;  // the first frame the enemy stood within reach
     e2e::PadRecord operator()(const e2e::Snapshot& last) {
         if (fightFrom == 0 && FightRunning(last)) fightFrom = last.frame;
-        return fightFrom == 0 ? e2e::PressThroughTheTitle(last) : e2e::PadRecord{};
+        if (fightFrom == 0) return e2e::PressThroughTheTitle(last);
+        e2e::PadRecord r;
+        // The enemy comes to the player; within reach, standing, he punches (a press every other frame),
+        // and out of it he walks up to the enemy (who stands ahead of him).
+        if (!FightRunning(last)) return r;
+        const bool close = EnemyDistanceSq(last) < kReachSq;
+        if (close && closeFrom == 0) closeFrom = last.frame;
+        // Once the enemy has come up the player first holds his guard for a while against its attacks.
+        if (closeFrom != 0 && last.frame < closeFrom + kGuardFrames) {
+            r.right_trigger = 255;
+            return r;
+        }
+        if (last.Get("fighter.0.state") != kStateNeutral) return r;
+        if (!close) r.left_y = kWalkStick;
+        else if (last.frame % 2 == 0) r.buttons = kPadX;
+        return r;
     }
 };
 
-struct StopInTheFight {
-    uint32_t fightFrom = 0;
+bool InTheField(const e2e::Snapshot& s) { return s.Get("mission.type") == kFieldMission && s.Get("missions.current") == kFieldMission; }
+
+// Ends the run a while after the field of the first stage has come in.
+struct StopInTheField {
+    uint32_t fieldFrom = 0;
     bool operator()(const e2e::Snapshot& s) {
-        if (fightFrom == 0 && FightRunning(s)) fightFrom = s.frame;
-        return fightFrom != 0 && s.frame >= fightFrom + kFightFrames;
+        if (fieldFrom == 0 && InTheField(s)) fieldFrom = s.frame;
+        return fieldFrom != 0 && s.frame >= fieldFrom + kFieldFrames;
     }
 };
 
-const e2e::Snapshot* FirstWhere(const std::vector<e2e::Snapshot>& run, bool (*test)(const e2e::Snapshot&)) {
+template <typename Test>
+const e2e::Snapshot* FirstWhere(const std::vector<e2e::Snapshot>& run, Test test) {
     for (const e2e::Snapshot& s : run)
         if (test(s)) return &s;
     return nullptr;
@@ -63,8 +101,8 @@ TEST(E2eFight, TheNewGameOpensOnTheFirstChaptersBattleWhichStagesTheFightAndRuns
     e2e::RunPlan author;
     author.author = Author{};
     author.recordName = "fight";
-    author.stop = StopInTheFight{};
-    author.frameLimit = 2000;
+    author.stop = StopInTheField{};
+    author.frameLimit = 3000;
     const e2e::RunResult recorded = e2e::RunGame(temp.path(), author);
     ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
     ASSERT_FALSE(recorded.snapshots.empty());
@@ -103,11 +141,61 @@ TEST(E2eFight, TheNewGameOpensOnTheFirstChaptersBattleWhichStagesTheFightAndRuns
     EXPECT_EQ(running->Get("fighter.1.player"), 0);
     EXPECT_EQ(running->Get("fighter.1.hp"), zelk_test::kFightEnemyHealth);
     EXPECT_EQ(running->Get("battle.decided"), 0) << "neither won nor lost yet";
-    // The fight goes on: the mission stays in its running state with the player on his feet.
-    const e2e::Snapshot& last = recorded.snapshots.back();
-    EXPECT_TRUE(FightRunning(last));
-    EXPECT_GT(last.Get("fighter.0.hp"), 0);
-    EXPECT_LT(last.frame, author.frameLimit);
+
+    // Holding the guard button as the enemy comes up, the player stands in his guard.
+    const e2e::Snapshot* guarding = FirstWhere(recorded.snapshots, [](const e2e::Snapshot& s) {
+        return FightRunning(s) && s.Get("fighter.0.state") == kStateGuard && EnemyDistanceSq(s) < kReachSq;
+    });
+    ASSERT_NE(guarding, nullptr) << "the player never guarded";
+    EXPECT_EQ(guarding->Get("fighter.0.hp"), running->Get("fighter.0.hp"));
+
+    // The player's punches strike: each blow the enemy takes costs him the attack's power and throws him
+    // into his hit reaction, while the fight is still undecided.
+    const std::vector<e2e::Snapshot>& run = recorded.snapshots;
+    int64_t blows = 0;
+    const e2e::Snapshot* knockOut = nullptr;
+    for (size_t i = 1; i < run.size() && knockOut == nullptr; ++i) {
+        const int64_t before = run[i - 1].Get("fighter.1.hp"), now = run[i].Get("fighter.1.hp");
+        if (now >= before) continue;
+        ++blows;
+        EXPECT_EQ(before - now, zelk_test::kFightAttackPower) << "frame " << run[i].frame;
+        EXPECT_EQ(run[i - 1].Get("fighter.0.state"), kStateAttack) << "struck by the player's attack, frame " << run[i].frame;
+        if (now == 0) knockOut = &run[i];
+    }
+    EXPECT_EQ(blows, zelk_test::kFightEnemyHealth / zelk_test::kFightAttackPower);
+    const e2e::Snapshot* reacted = FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("fighter.1.state") == kStateDamage; });
+    ASSERT_NE(reacted, nullptr) << "the enemy never reeled from a blow";
+    EXPECT_EQ(reacted->Get("battle.decided"), 0);
+    // The enemy came up to the player to fight him (he stood four metres away).
+    EXPECT_LT(reacted->Get("fighter.1.z_mm"), 4000 - 1000);
+
+    // The last blow knocks him out: no health, down for good and out of the fight; the fight state says
+    // won, the battle is decided and its win plays, then the scenario's next takes the game to the field
+    // of the first stage.
+    ASSERT_NE(knockOut, nullptr) << "the enemy was never knocked out; the last frame: " << run.back().frame;
+    EXPECT_EQ(knockOut->Get("fighter.1.dead"), 1);
+    EXPECT_GT(knockOut->Get("fighter.0.hp"), 0);
+    const e2e::Snapshot* down = FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("fighter.1.state") == kStateDown && s.Get("fighter.1.dead") == 1; });
+    ASSERT_NE(down, nullptr);
+    EXPECT_LE(down->frame, knockOut->frame + 1);
+    const e2e::Snapshot* won = FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("battle.fightMode") == 1; });
+    ASSERT_NE(won, nullptr) << "the fight state never said won";
+    EXPECT_EQ(won->frame, knockOut->frame);
+    EXPECT_EQ(won->Get("fighters.active"), 1) << "only the player is left in the fight";
+    const e2e::Snapshot* decided = FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("battle.decided") == 1; });
+    ASSERT_NE(decided, nullptr);
+    EXPECT_GE(decided->frame, won->frame);
+    EXPECT_TRUE(InBattle(*decided));
+    const e2e::Snapshot* finish = FirstWhere(run, [](const e2e::Snapshot& s) { return InBattle(s) && s.Get("battle.finish") == 1; });
+    ASSERT_NE(finish, nullptr) << "the win was never shown";
+    EXPECT_GT(finish->frame, decided->frame);
+    EXPECT_GE(std::count_if(run.begin(), run.end(), [](const e2e::Snapshot& s) { return s.Get("missions.mainPhase") == kWinPhase; }), 1);
+    const e2e::Snapshot* field = FirstWhere(run, &InTheField);
+    ASSERT_NE(field, nullptr) << "the game never came to the field; the last frame: " << run.back().frame;
+    EXPECT_GT(field->frame, finish->frame);
+    EXPECT_EQ(field->Get("stage.id"), e2e::kFirstStageWorld);
+    EXPECT_EQ(field->Get("missions.switch"), 0);
+    EXPECT_LT(run.back().frame, author.frameLimit);
     ASSERT_EQ(recorded.recording, "save/record_data/fight_00000000.rec");
 
     // The recording played back twice: each replay passes through the author's states, frame for frame.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,7 @@
 #include "src/app/startup.h"
 #include "src/entity/entity.h"
 #include "src/fighter/fighter.h"
+#include "src/stage/battle_finish.h"
 #include "src/file/file_manager.h"
 #include "src/input_device_manager.h"
 #include "src/input_recorder.h"
@@ -475,8 +477,17 @@ void TakeSnapshot() {
             s.fields.push_back(Field{at + "hp", f->GetHealth()});
             s.fields.push_back(Field{at + "state", f->state});
             s.fields.push_back(Field{at + "player", f == GetPlayerFighter() ? 1 : 0});
+            EntityVec4 p;
+            f->GetPosition(&p);
+            s.fields.push_back(Field{at + "x_mm", int64_t(p.x * 1000.0f)});
+            s.fields.push_back(Field{at + "z_mm", int64_t(p.z * 1000.0f)});
+            s.fields.push_back(Field{at + "dead", f->IsDead()});
         }
         put("fighters", fighters);
+        if (CActionFighterManager* m = GetFighterManager()) put("fighters.active", std::popcount(m->activeMask));
+        // The battle's finish (the win shown over the fight): the state of its effect, -1 when none runs.
+        const auto* finish = dynamic_cast<const CActionEffectFinishBattle*>(GetActionById(kFinishBattleActionId));
+        put("battle.finish", finish != nullptr ? finish->GetState() : -1);
         put("battle.fightMode", MissionGlobals().fightMode);
         put("battle.decided", MissionGlobals().battleWordA);
         if (const CActionHActManager* hact = GetHActManager()) put("hact.state", hact->m_state);

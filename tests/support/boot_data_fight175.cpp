@@ -4,6 +4,7 @@
 
 #include "tests/support/caption_record_writer.h"
 #include "tests/support/enemy_dispose_writer.h"
+#include "tests/support/gmt_writer.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/scenario_file_writer.h"
 
@@ -36,8 +37,69 @@ std::string FirstBattleDisposition() {
     return write_enemy_dispose(spec);
 }
 
+// A motion that plays once over `frames` frames, its data moving the root bone `travel` metres forward.
+FightMotion OnceMotion(const char* name, uint16_t frames, float travel, std::vector<motion_list_entry> events) {
+    FightMotion motion;
+    motion.property = motion_playing(name, 0);
+    motion.property.alternatives[0].end = frames;
+    motion.property.events = std::move(events);
+    gmt_spec spec;
+    spec.name = name;
+    gmt_motion m;
+    m.name = name;
+    m.length = frames;
+    m.key_times = {{0, frames}};
+    m.nodes = {{"center_n", {gmt_track{1, 0, 6, 0, gmt_floats({0, 0, 0, 0, 0, travel})}}}};
+    spec.motions = {m};
+    const std::vector<uint8_t> bytes = gmt_build(spec);
+    motion.data.assign(bytes.begin(), bytes.end());
+    return motion;
+}
+
+// The strike window of an attack (event part 5): the hand and the torso strike from `from` to `to` with a
+// light, mid-height bare-hand word and the fight's power.
+motion_list_entry StrikeWindow(uint16_t from, uint16_t to) {
+    motion_list_entry e;
+    e.start = from;
+    e.end = to;
+    e.kind = 5;
+    e.flags = 0x0014;
+    e.payload = {(0x80000000u >> 3) | (0x80000000u >> 7), uint32_t(kFightAttackPower) << 8};
+    return e;
+}
+
 }  // namespace fight_tree
 }  // namespace
+
+std::vector<FightMotion> fight175_motions() {
+    using namespace fight_tree;
+    std::vector<FightMotion> motions = {OnceMotion("m_punch", 24, 0.0f, {StrikeWindow(6, 12)}),
+                                        OnceMotion("m_kick", 30, 0.0f, {StrikeWindow(8, 16)})};
+    // The light mid-height hit reactions (from the front and the sides, and from behind).
+    motions.push_back(OnceMotion("m_hit", 20, 0.0f, {}));
+    motions.back().ids = {56, 61};
+    // The quicksteps (forward, to the sides and back, of each step kind).
+    motions.push_back(OnceMotion("m_step", 16, 0.0f, {}));
+    motions.back().ids = {180, 181, 182, 183, 228, 229, 230, 231, 236, 238, 240, 242};
+    // The guard: its start (held while the button stays down) and the blocked hit.
+    motions.push_back(OnceMotion("m_guard", 30, 0.0f, {}));
+    motions.back().ids = {153, 154, 157, 158, 159, 160, 161, 162, 163, 164, 165, 166, 167, 168, 169,
+                          170, 171, 172, 173, 174, 175, 176, 177, 178, 179};
+    return motions;
+}
+
+std::vector<FightActionSetEntry> fight175_action_set_entries() {
+    std::vector<FightActionSetEntry> entries;
+    for (uint16_t set : {kFightPlayerMoveset, kFightEnemyMoveset}) {
+        entries.push_back({set, "m_punch", kFightPunchKey});
+        entries.push_back({set, "m_kick", kFightKickKey});
+    }
+    // The enemies stand, walk and run with the neutral moves.
+    for (const auto& [motion, key] : std::vector<std::pair<const char*, uint16_t>>{
+             {"m_stand", 95}, {"m_stand", 220}, {"m_walk", 341}, {"m_run", 184}})
+        entries.push_back({kFightEnemyMoveset, motion, key});
+    return entries;
+}
 
 std::vector<SoundDefSheet> fight175_sound_sheets() { return {SoundDefSheet{9, "battle_hodan"}, SoundDefSheet{1109, "battle_hodan_voice"}}; }
 
@@ -71,6 +133,7 @@ bool write_fight175_story_chain(const std::string& root, std::string* error) {
     // The first chapter's battle, started by the new game's start flag (group 0, bit 1): a staged fight on
     // the world stage against the stage's disposition, won once the fight state says so (compare condition
     // 7), lost when the player's side is down (condition 8); a win hands over to the next scenario's mission.
+    // It is a step of the story, not a detour: nothing is pushed on the mission stack (kind 28 is 0).
     ScenarioEntrySpec battle;
     battle.kind = 1;
     battle.name = std::string("chapter1_battle");
@@ -81,7 +144,8 @@ bool write_fight175_story_chain(const std::string& root, std::string* error) {
     battle.next = int32_t(kFightFieldScenario);
     battle.params = scenario_list({scenario_item(0, {0}), scenario_item(3, {kFightDisposition}), scenario_item(11, {kFirstStageWorld}),
                                    scenario_item(7, {int32_t(kBattleCaption), 0}),
-                                   scenario_item(10, {1}), scenario_item(5, {7}), scenario_item(6, {8})});
+                                   scenario_item(10, {1}), scenario_item(5, {7}), scenario_item(6, {8}),
+                                   scenario_item(28, {0})});
     ScenarioEntrySpec field;
     field.name = std::string("chapter1_stage1");
     field.missionType = kFieldMission;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/motion_table_writer.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/sound_data_writer.h"
 
@@ -20,6 +21,33 @@ constexpr uint32_t kFightFieldScenario = 1u << 16 | 3u;
 constexpr const char* kFightDisposition = "ene_TE_0019_0001";
 // The health of the disposition's one enemy.
 constexpr uint16_t kFightEnemyHealth = 120;
+
+// The movesets the fight's motions belong to: the player's empty-handed one and the enemies' default.
+constexpr uint16_t kFightPlayerMoveset = 233;
+constexpr uint16_t kFightEnemyMoveset = 323;
+// The action-set keys of the entry attacks: the first press of the attack (X) and heavy (Y) buttons.
+constexpr uint16_t kFightPunchKey = 7, kFightKickKey = 1;
+// The power byte of the attacks' strike records.
+constexpr uint8_t kFightAttackPower = 20;
+
+// A motion of the fight: its property record (the events name its attack windows) and its motion data.
+struct FightMotion {
+    motion_property_motion property;  // its alternative's index is set by the tree that adds it
+    std::string data;                 // the motion data the common motion pack holds under the motion's name
+    // The motion ids the fighter code plays it under directly (the hit and down reactions); none: the next
+    // free id, reached through the action sets.
+    std::vector<uint16_t> ids;
+};
+// The fight's motions: the attacks, the guard, the hit and down reactions.
+std::vector<FightMotion> fight175_motions();
+// The action-set entries of the fight: (set, motion name, key); the enemies' set also takes the
+// neutral moves the tree writes ("m_stand", "m_walk", "m_run") under their keys.
+struct FightActionSetEntry {
+    uint16_t set;
+    std::string motion;
+    uint16_t key;
+};
+std::vector<FightActionSetEntry> fight175_action_set_entries();
 
 // The cue sheets a battle of the first protagonist loads besides the stage's common sheet (the sheet table
 // names them; their files are among the fight's files).

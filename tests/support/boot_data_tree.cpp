@@ -184,7 +184,7 @@ const NeutralMove kNeutralMoves[] = {{"m_stand", {95, 220}, 0.0f}, {"m_walk", {3
 constexpr uint16_t kNeutralCycleFrames = 30;
 // The player's movesets (empty hands, free roam, fighting) and how many sets the file has.
 constexpr uint16_t kPlayerMovesets[] = {kStreetWalkerActionSet, 233, 235, 238};  // and the passers-by's set
-constexpr uint16_t kActionSetCount = 241;
+constexpr uint16_t kActionSetCount = 324;  // up to the enemies' default set
 
 std::string NeutralMotionData(const NeutralMove& move) {
     gmt_spec spec;
@@ -215,15 +215,30 @@ void MotionFiles(std::vector<std::pair<std::string, std::string>>& files) {
         property.data_names.push_back(move.name);
         common.push_back(ParMember{std::string(move.name) + ".gmt", NeutralMotionData(move), 0, -1});
     }
+    for (FightMotion& move : fight175_motions()) {
+        move.property.alternatives[0].value = uint16_t(property.data_names.size());
+        property.data_names.push_back(move.property.name);
+        common.push_back(ParMember{move.property.name + ".gmt", std::move(move.data), 0, -1});
+        if (move.ids.empty()) property.motions.push_back(move.property);
+        for (uint16_t id : move.ids) {
+            // The ids between stand for "no motion", as motion 0 does.
+            while (property.motions.size() < id) property.motions.push_back(property.motions[0]);
+            if (property.motions.size() == id) property.motions.push_back(move.property);
+            else property.motions[id] = move.property;
+        }
+    }
     files.emplace_back("data/motion/property.bin", write_motion_property(property, false));
     action_set_spec sets;
     sets.keys = {"neutral"};
+    const std::vector<FightActionSetEntry> fightEntries = fight175_action_set_entries();
     for (uint16_t set = 0; set < kActionSetCount; ++set) {
         sets.sets.push_back("set" + std::to_string(set));
         for (uint16_t moveset : kPlayerMovesets)
             if (moveset == set)
                 for (const NeutralMove& move : kNeutralMoves)
                     for (uint16_t key : move.keys) sets.entries.push_back({move.name, key});
+        for (const FightActionSetEntry& e : fightEntries)
+            if (e.set == set) sets.entries.push_back({e.motion, e.key});
         sets.ends.push_back(uint16_t(sets.entries.size()));
     }
     files.emplace_back("data/motion/ActionSet.cas", write_action_set(sets, false));

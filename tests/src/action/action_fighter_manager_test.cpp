@@ -8,6 +8,7 @@
 #include "src/action/action_manager.h"
 #include "src/fighter/enemy_manager.h"
 #include "src/fighter/fighter_classes.h"
+#include "src/mission/mission_val.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/stage/stage_state.h"
 #include "tests/src/fighter/fighter_fixture.h"
@@ -156,6 +157,38 @@ TEST_F(FighterManagerTest, RemovingThePlayerClearsThePlayerSlot) {
     m->Update();
     EXPECT_EQ(m->playerSlot, -1);
     EXPECT_EQ(GetPlayerFighter(), nullptr);
+}
+
+TEST_F(FighterManagerTest, TheFightIsWonOnceItsOpponentsAreGoneAndLostOnceThePlayerIsDown) {
+    struct Case {
+        const char* what;
+        bool enemy, enemyLeaves, playerDown;
+        int32_t fightMode;
+    };
+    const Case cases[] = {
+        {"both on their feet", true, false, false, 0},
+        {"the enemy out of the fight", true, true, false, 1},
+        {"the player down", true, false, true, 2},
+        {"no opponent ever came", false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        m = std::make_unique<CActionFighterManager>(kFighterManagerActionId, 14, 2, kActionNoParent);
+        MissionGlobals().fightMode = 0;
+        Probe* player = Place(0, kRolePlayer);
+        if (c.enemy) Place(1, kRoleEnemy);
+        m->PostUpdate();  // a frame with everyone in the fight
+        EXPECT_EQ(MissionGlobals().fightMode, 0) << c.what;
+        if (c.enemyLeaves) m->activeMask &= ~SlotBit(1);
+        if (c.playerDown) player->stateFlags |= kStateFlagDead;
+        m->PostUpdate();
+        EXPECT_EQ(MissionGlobals().fightMode, c.fightMode) << c.what;
+    }
+    // A decided fight stays decided.
+    m->activeMask |= SlotBit(1);
+    MissionGlobals().fightMode = 1;
+    m->JudgeFightState();
+    EXPECT_EQ(MissionGlobals().fightMode, 1);
+    MissionGlobals().fightMode = 0;
 }
 
 TEST_F(FighterManagerTest, ThePlayersStateStepRunsAfterEveryOtherFighters) {

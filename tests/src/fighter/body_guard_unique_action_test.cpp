@@ -17,7 +17,9 @@
 #include "src/mission/mission_flags.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/fighter/fighter_input.h"
 #include "tests/src/fighter/fighter_fixture.h"
+#include "tests/src/fighter/hits_fixture.h"
 #include "tests/src/fighter/fighter_world_fixture.h"
 #include "tests/support/keyed_object_factory.h"
 #include "tests/support/worn_costume_scope.h"
@@ -548,6 +550,21 @@ TEST_F(GuardAndSpecial, AWallEndsTheMoveInABumpAndAnAttackChainsTheSlide) {
         g->SpecialUpdate();
         EXPECT_EQ(g->specialKind, c.chains ? 3u : 7u) << c.protect;
         delete g;
+    }
+}
+
+// Holding the guard button in neutral starts the guard, unless the guard is barred.
+TEST(BodyGuard, TheGuardButtonHeldInNeutralStartsTheGuardUnlessItIsBarred) {
+    struct Case { uint32_t protect; bool guards; };
+    const Case cases[] = {{0, true}, {1u << 25, false}};
+    for (const Case& c : cases) {
+        hits_test::HitsFighter f(kRolePlayer);
+        f.protectFlags = c.protect;
+        EXPECT_EQ(f.CanGuardFromNeutral() != 0, c.guards);
+        EXPECT_EQ(f.HasPhase1GuardMotion(), 1);
+        f.inputRecord.held = kCmdBitGuard;
+        f.NeutralThink();
+        EXPECT_EQ(f.GetRequestedState() == 19, c.guards) << c.protect;
     }
 }
 

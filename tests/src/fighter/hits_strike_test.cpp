@@ -91,6 +91,39 @@ TEST(HitsStrike, NothingHappensOutsideAnActiveAttack) {
     EXPECT_EQ(s.enemy.hitMaskAttack, 0u);
 }
 
+// Fighters without scripted points strike with their own body points: the spheres the body-point code
+// places around their bones, swept from last frame to this one.
+TEST(HitsStrike, OwnBodyPointsStrikeAFighterStandingWithinTheirRadiiAndNoFurther) {
+    struct PlayerSide : HitsFighter {
+        using HitsFighter::HitsFighter;
+        int32_t IsOpponentRole(int32_t r) const override { return r == kRoleEnemy ? 1 : 0; }
+    };
+    struct Case { float distance; bool struck; };
+    // Point 3 (radius 0.32) of the striker against the victim's point 3: they meet below 0.64 apart.
+    const Case cases[] = {{0.3f, true}, {0.6f, true}, {0.7f, false}, {2.0f, false}};
+    for (const Case& c : cases) {
+        zelk_test::TestFighterSlots slots;
+        PlayerSide player{kRolePlayer};
+        HitsFighter enemy{kRoleEnemy};
+        slots.Place(0, &player, kRolePlayer);
+        slots.Place(1, &enemy, kRoleEnemy);
+        enemy.m_position.z = c.distance;
+        // Two frames at the new place: this frame's and last frame's points both stand there.
+        for (int32_t frame = 0; frame < 2; ++frame) {
+            player.UpdateBodyCollision();
+            enemy.UpdateBodyCollision();
+        }
+        Fighter::StrikeSegment seg{};
+        ASSERT_EQ(enemy.GetBodyPointSweep(3, &seg), 1);
+        EXPECT_NEAR(seg.end[2], c.distance, 1e-4f);
+        EXPECT_NEAR(seg.radius, 0.32f, 1e-4f);
+        EXPECT_EQ(enemy.GetBodyPointSweep(15, &seg), 0) << "no point above 14";
+        player.Strike(0x0014, 20, 0x80000000u >> 3);
+        player.UpdateObjectInteraction();
+        EXPECT_EQ((enemy.hitMaskAttack & SlotBit(0)) != 0, c.struck) << c.distance;
+    }
+}
+
 }  // namespace
 
 namespace {

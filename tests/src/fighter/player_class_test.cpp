@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "src/fighter/fighter_combo.h"
 #include "tests/src/fighter/player_fixture.h"
 
 namespace {
@@ -45,6 +46,26 @@ TEST_F(PlayerClass, IdleMovesetsEntryCombosAndTheEscapeMovesetOfEvent14) {
     EXPECT_EQ(p->GetEntryComboTable(0), 124);
     p->held[1].paramKind = 15;
     EXPECT_EQ(p->GetEntryComboTable(5), 147);
+}
+
+// The protagonists' own entry tables have no rows in the combo data: their attacks start from the shared
+// tree of what the hands hold, and a table that has rows is kept.
+TEST_F(PlayerClass, AnAttackFromAnEntryTableWithoutRowsStartsFromTheSharedTree) {
+    struct Case { int32_t protagonist, mode, heldKind, want; };
+    const Case cases[] = {
+        {0, 0, 0, 180},  // table 1: no rows
+        {2, 1, 0, 180},  // table 95: no rows
+        {0, 5, 0, 227},  // the rising attack's table has its row
+        {0, 8, 0, 223},
+    };
+    for (const Case& c : cases) {
+        Hodan* p = MakePlayer(c.protagonist);
+        p->held[0] = Player::HeldView{c.heldKind, 0, 0, 0, 0};
+        p->RequestAttack(c.mode);
+        EXPECT_EQ(p->GetComboTable(), c.want) << c.protagonist << " " << c.mode;
+        EXPECT_TRUE(ComboTableHasEntries(p->GetComboTable()));
+        ClearFighters();
+    }
 }
 
 TEST_F(PlayerClass, ItemsGrantEveryAbilityOfTheirPairsUnlessAStoryFlagBlocksThem) {
