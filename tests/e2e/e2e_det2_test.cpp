@@ -20,10 +20,11 @@ namespace e2e_frame_files {
 constexpr uint32_t kRequestAfter = 5;  // the probe is asked for at the start of the frame after this one
 constexpr const char* kProbeFile = "probe_frames.txt";
 
-// A loader that notes the frame count its completion ran at, beside the count when it was made.
+// A loader that notes the frame count its completion ran at, beside the count when it was made. It reads
+// into a buffer of its own: what it checks is when the read completes, not whether a heap has room.
 class Probe : public CFileBase {
 public:
-    explicit Probe(const char* path) : CFileBase(path, 0, kFileLoadAlloc, 0), madeAt_(g_FrameTickCount) {}
+    explicit Probe(const char* path) : CFileBase(path, 0, kFileLoadCallerBuffer, 0, 0, false, s_buffer, sizeof s_buffer), madeAt_(g_FrameTickCount) {}
     void OnLoaded(uint32_t, int32_t result, uint32_t) override {
         if (std::FILE* f = std::fopen(kProbeFile, "w")) {
             std::fprintf(f, "%u %u %d\n", madeAt_, g_FrameTickCount, result);
@@ -32,6 +33,7 @@ public:
     }
 
 private:
+    static inline uint8_t s_buffer[64 * 1024];
     uint32_t madeAt_;
 };
 
