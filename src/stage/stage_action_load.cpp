@@ -14,6 +14,7 @@
 #include "src/file/file_manager.h"
 #include "src/file/file_stage_flag.h"
 #include "src/light_manager/light_manager.h"
+#include "src/mesh_stage.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/ptc/ptc_manager.h"
@@ -61,6 +62,9 @@ bool CActionStage::Load(int32_t newStageId, int32_t keepTime, int32_t newLoadArg
         return false;
     }
     m_stageId = newStageId;
+    // The meshes read the current stage where they set up and walk (the district keeps its set-up in its own
+    // heap): they see the stage being loaded from here on.
+    g_StageId = newStageId;
     timeOfDay = g_GameTimeOfDay;
     weather = g_GameWeather;
     if (keepTime == 0) {
@@ -202,6 +206,7 @@ void CActionStage::Unload() {
     suspended = 0;
     streaming.suspended = 0;
     m_stageId = -1;
+    g_StageId = -1;
 }
 
 int32_t CActionStage::AbortLoading() {

@@ -12,6 +12,7 @@
 #include "src/file/file_manager.h"
 #include "src/file/file_stage_area.h"
 #include "src/file/file_stage_flag.h"
+#include "src/mesh_stage.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/stage/stage_action.h"
@@ -186,6 +187,7 @@ TEST_F(StageLoadThroughFiles, MissingStageListGivesAStageWithoutAreas) {
     stage = std::make_unique<CActionStage>(7, 12, 4, kActionNoParent);
     stage->OnFirstFrame();
     ASSERT_TRUE(stage->Load(3, 0, 0));
+    EXPECT_EQ(g_StageId, 3) << "the meshes see the stage being loaded";
     EXPECT_EQ(stage->streaming.areas.size(), 0u);
     ASSERT_TRUE(RunUntil([&] { return stage->IsLoaded() != 0; }));
 }
@@ -195,9 +197,11 @@ TEST_F(StageLoadThroughFiles, UnloadWhileLoadingCancelsAndWaits) {
     stage = std::make_unique<CActionStage>(7, 12, 4, kActionNoParent);
     ASSERT_TRUE(stage->Load(0, 0, 0));
     stage->Update();  // the resident areas start; their block files are requested
+    EXPECT_EQ(g_StageId, 0) << "the meshes see the stage being loaded";
     stage->Unload();
     EXPECT_FALSE(files->HasPendingRequests());
     EXPECT_EQ(stage->m_stageId, -1);
+    EXPECT_EQ(g_StageId, -1);
     // And the stage can be loaded again.
     ASSERT_TRUE(stage->Load(0, 0, 0));
     ASSERT_TRUE(RunUntil([&] { return stage->IsLoaded() != 0; }));
