@@ -94,6 +94,9 @@ protected:
     }
     // One frame: the file manager, input, then the conversation action's update and draw.
     void Frame() {
+        // Every read asked for before this frame completes now, however busy the machine is: the tests
+        // count frames, not time.
+        files->WaitAll();
         files->Update();
         g_pInputDeviceManager->PreUpdate();
         g_pInputDeviceManager->PostUpdate();
