@@ -92,10 +92,7 @@ TEST(E2eLoopingMoves, TheWalkAndTheRunKeepAnEvenPaceAcrossTheirLoopPointsInTheRe
     ASSERT_FALSE(recorded.recording.empty()) << recorded.log;
     ExpectEvenPace(recorded.snapshots, "recording");
 
-    e2e::RunPlan replay;
-    replay.playback = recorded.recording;
-    replay.playbackFrames = uint32_t(recorded.snapshots.size());
-    replay.frameLimit = uint32_t(recorded.snapshots.size());
+    e2e::RunPlan replay = e2e::ReplayOf(recorded);
     const e2e::RunResult played = e2e::RunGame(temp.path(), replay);
     ASSERT_EQ(played.exitCode, 0) << played.log;
     ExpectEvenPace(played.snapshots, "replay");

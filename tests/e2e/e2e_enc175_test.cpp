@@ -54,15 +54,7 @@ TEST(E2eStreetEncounter, TheFirstStagesTalkDataHandsItsEncounterPointOverAndTheW
     plan.stop = StopAfterTheWalk{};
     const e2e::RunResult recorded = e2e::RunGame(temp.path(), plan);
     ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
-    if (std::getenv("E2E_DUMP") != nullptr) {
-        for (const e2e::Snapshot& x : recorded.snapshots) {
-            std::printf("F %u", x.frame);
-            for (const e2e::Field& f : x.fields)
-                if (f.name.rfind("actions.", 0) != 0) std::printf(" %s=%lld", f.name.c_str(), (long long)f.value);
-            std::printf("\n");
-        }
-        std::printf("LOG %s\n", recorded.log.c_str());
-    }
+    e2e::DumpWhenAsked(recorded);
 
     const e2e::Snapshot* field = nullptr;
     for (const e2e::Snapshot& s : recorded.snapshots)
@@ -90,10 +82,7 @@ TEST(E2eStreetEncounter, TheFirstStagesTalkDataHandsItsEncounterPointOverAndTheW
     EXPECT_GT(std::abs(last.Get("player.z_mm") - field->Get("player.z_mm")) + std::abs(last.Get("player.x_mm") - field->Get("player.x_mm")),
               2000) << "the player walked";
 
-    e2e::RunPlan replay;
-    replay.playback = recorded.recording;
-    replay.playbackFrames = uint32_t(recorded.snapshots.size());
-    replay.frameLimit = uint32_t(recorded.snapshots.size());
+    e2e::RunPlan replay = e2e::ReplayOf(recorded);
     const e2e::RunResult again = e2e::RunGame(temp.path(), replay);
     ASSERT_EQ(again.exitCode, 0) << again.log;
     EXPECT_EQ(e2e::FirstDivergence(recorded.snapshots, again.snapshots), "") << again.log;

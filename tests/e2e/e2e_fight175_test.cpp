@@ -81,12 +81,7 @@ struct StopInTheField {
     }
 };
 
-template <typename Test>
-const e2e::Snapshot* FirstWhere(const std::vector<e2e::Snapshot>& run, Test test) {
-    for (const e2e::Snapshot& s : run)
-        if (test(s)) return &s;
-    return nullptr;
-}
+using e2e::FirstWhere;
 
 }  // namespace e2e_fight
 }  // namespace
@@ -106,15 +101,7 @@ TEST(E2eFight, TheNewGameOpensOnTheFirstChaptersBattleWhichStagesTheFightAndRuns
     const e2e::RunResult recorded = e2e::RunGame(temp.path(), author);
     ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
     ASSERT_FALSE(recorded.snapshots.empty());
-    if (std::getenv("E2E_DUMP") != nullptr) {
-        for (const e2e::Snapshot& x : recorded.snapshots) {
-            std::printf("F %u", x.frame);
-            for (const e2e::Field& f : x.fields)
-                if (f.name.rfind("actions.", 0) != 0) std::printf(" %s=%lld", f.name.c_str(), (long long)f.value);
-            std::printf("\n");
-        }
-        std::printf("LOG %s\n", recorded.log.c_str());
-    }
+    e2e::DumpWhenAsked(recorded);
 
     // The new game's start flag picked the first chapter's battle, and the title handed over to it.
     const e2e::Snapshot* battle = FirstWhere(recorded.snapshots, &InBattle);
@@ -199,10 +186,7 @@ TEST(E2eFight, TheNewGameOpensOnTheFirstChaptersBattleWhichStagesTheFightAndRuns
     ASSERT_EQ(recorded.recording, "save/record_data/fight_00000000.rec");
 
     // The recording played back twice: each replay passes through the author's states, frame for frame.
-    e2e::RunPlan replay;
-    replay.playback = recorded.recording;
-    replay.playbackFrames = uint32_t(recorded.snapshots.size());
-    replay.frameLimit = uint32_t(recorded.snapshots.size());
+    e2e::RunPlan replay = e2e::ReplayOf(recorded);
     const e2e::RunResult first = e2e::RunGame(temp.path(), replay);
     ASSERT_EQ(first.exitCode, 0) << first.log;
     EXPECT_EQ(e2e::FirstDivergence(recorded.snapshots, first.snapshots), "") << first.log;

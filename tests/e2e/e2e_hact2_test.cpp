@@ -67,11 +67,7 @@ struct StopAfterTheHeatAction {
     }
 };
 
-const e2e::Snapshot* FirstWhere(const std::vector<e2e::Snapshot>& run, bool (*test)(const e2e::Snapshot&)) {
-    for (const e2e::Snapshot& s : run)
-        if (test(s)) return &s;
-    return nullptr;
-}
+using e2e::FirstWhere;
 
 }  // namespace e2e_hact2
 }  // namespace
@@ -92,17 +88,7 @@ TEST(E2eHact, AFullGaugeByTheEnemyOffersTheHeatActionWhoseRunTakesTheEnemysHealt
     const e2e::RunResult recorded = e2e::RunGame(temp.path(), author);
     ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
     ASSERT_FALSE(recorded.snapshots.empty());
-    if (std::getenv("E2E_DUMP") != nullptr) {
-        for (const e2e::Snapshot& x : recorded.snapshots) {
-            std::printf("F %u", x.frame);
-            for (const e2e::Field& f : x.fields)
-                if (f.name.rfind("hact.", 0) == 0 ||  f.name.rfind("fighter.", 0) == 0 || f.name.rfind("player.", 0) == 0 ||
-                    f.name == "missions.mainPhase" || f.name == "pad.buttons")
-                    std::printf(" %s=%lld", f.name.c_str(), (long long)f.value);
-            std::printf("\n");
-        }
-        std::printf("LOG %s\n", recorded.log.c_str());
-    }
+    e2e::DumpWhenAsked(recorded);
     const e2e::Snapshot* running = FirstWhere(recorded.snapshots, &FightRunning);
     ASSERT_NE(running, nullptr) << "the fight never ran\n" << recorded.log;
     const auto& run = recorded.snapshots;
@@ -170,11 +156,8 @@ TEST(E2eHact, AFullGaugeByTheEnemyOffersTheHeatActionWhoseRunTakesTheEnemysHealt
     ASSERT_EQ(recorded.recording, "save/record_data/hact_00000000.rec");
 
     // The recording played back twice: each replay passes through the author's states, frame for frame.
-    e2e::RunPlan replay;
+    e2e::RunPlan replay = e2e::ReplayOf(recorded);
     replay.frameHook = FillTheGauge{};
-    replay.playback = recorded.recording;
-    replay.playbackFrames = uint32_t(run.size());
-    replay.frameLimit = uint32_t(run.size());
     const e2e::RunResult first = e2e::RunGame(temp.path(), replay);
     ASSERT_EQ(first.exitCode, 0) << first.log;
     EXPECT_EQ(e2e::FirstDivergence(run, first.snapshots), "") << first.log;

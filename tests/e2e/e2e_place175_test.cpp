@@ -113,10 +113,7 @@ TEST(E2eStreet, PassersBySpawnOnTheStagesPathGraphAndWalkAlongItsEdgesTheSameWay
     EXPECT_EQ(framesWithMovement, framesWithWalkers) << "some walker stood still for a whole frame";
 
     // The recording played back twice passes through the author's states, the street's included.
-    e2e::RunPlan replay;
-    replay.playback = recorded.recording;
-    replay.playbackFrames = uint32_t(recorded.snapshots.size());
-    replay.frameLimit = uint32_t(recorded.snapshots.size());
+    e2e::RunPlan replay = e2e::ReplayOf(recorded);
     const e2e::RunResult once = e2e::RunGame(temp.path(), replay);
     ASSERT_EQ(once.exitCode, 0) << once.log;
     EXPECT_EQ(e2e::FirstDivergence(recorded.snapshots, once.snapshots), "");

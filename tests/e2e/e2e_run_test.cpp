@@ -43,11 +43,7 @@ bool PopupMode(const e2e::Snapshot& s) { return s.Get("game.mode") == 3; }
 bool OneSheetShown(const e2e::Snapshot& s) { return s.Get("oneSheet") == 1; }
 bool GameStarting(const e2e::Snapshot& s) { return s.Get("title.startGame") == 1; }
 
-const e2e::Snapshot* FirstWhere(const std::vector<e2e::Snapshot>& run, bool (*test)(const e2e::Snapshot&)) {
-    for (const e2e::Snapshot& s : run)
-        if (test(s)) return &s;
-    return nullptr;
-}
+using e2e::FirstWhere;
 
 }  // namespace e2e_run
 }  // namespace
@@ -93,14 +89,7 @@ TEST(E2eRun, ARecordedRunGoesFromBootThroughTheTitlesNewGameIntoTheFieldAndItsPa
     EXPECT_GT(secondNotice, notice);
     EXPECT_GT(oneSheet, secondNotice);
     EXPECT_GT(start, oneSheet);
-    if (std::getenv("E2E_DUMP") != nullptr)
-        for (const e2e::Snapshot& x : recorded.snapshots) {
-            std::printf("F %u", x.frame);
-            for (const e2e::Field& f : x.fields)
-                if (f.name.rfind("actions.", 0) != 0) std::printf(" %s=%lld", f.name.c_str(), (long long)f.value);
-            std::printf("\n");
-        }
-    if (std::getenv("E2E_DUMP") != nullptr) std::printf("LOG %s\n", recorded.log.c_str());
+    e2e::DumpWhenAsked(recorded);
     // The field: the title mission handed over to the first stage's mission, which runs; the title is gone.
     const e2e::Snapshot* field = FirstWhere(recorded.snapshots, &FieldRunning);
     ASSERT_NE(field, nullptr) << "the first stage's mission never ran; the last frame: " << recorded.snapshots.back().frame;
@@ -183,10 +172,7 @@ TEST(E2eRun, ARecordedRunGoesFromBootThroughTheTitlesNewGameIntoTheFieldAndItsPa
     ASSERT_EQ(recorded.recording, "save/record_data/e2e_00000000.rec");
 
     // The recording played back twice: each replay passes through the author's states, frame for frame.
-    e2e::RunPlan replay;
-    replay.playback = recorded.recording;
-    replay.playbackFrames = uint32_t(recorded.snapshots.size());
-    replay.frameLimit = uint32_t(recorded.snapshots.size());
+    e2e::RunPlan replay = e2e::ReplayOf(recorded);
     const e2e::RunResult first = e2e::RunGame(temp.path(), replay);
     ASSERT_EQ(first.exitCode, 0) << first.log;
     EXPECT_EQ(e2e::FirstDivergence(recorded.snapshots, first.snapshots), "") << first.log;

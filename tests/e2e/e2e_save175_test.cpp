@@ -163,23 +163,7 @@ struct StopBackInTheField {
     }
 };
 
-const e2e::Snapshot* FirstWhere(const std::vector<e2e::Snapshot>& run, const std::function<bool(const e2e::Snapshot&)>& test,
-                                uint32_t after = 0) {
-    for (const e2e::Snapshot& s : run)
-        if (s.frame > after && test(s)) return &s;
-    return nullptr;
-}
-
-void Dump(const e2e::RunResult& r) {
-    if (std::getenv("E2E_DUMP") == nullptr) return;
-    for (const e2e::Snapshot& x : r.snapshots) {
-        std::printf("F %u", x.frame);
-        for (const e2e::Field& f : x.fields)
-            if (f.name.rfind("actions.", 0) != 0) std::printf(" %s=%lld", f.name.c_str(), (long long)f.value);
-        std::printf("\n");
-    }
-    std::printf("LOG %s\n", r.log.c_str());
-}
+using e2e::FirstWhere;
 
 }  // namespace e2e_save
 }  // namespace
@@ -196,7 +180,7 @@ TEST(E2eSave, TheGameSavedAtTheSavePointAndLoadedFromTheTitleAfterAReturnFromThe
     author.stop = StopBackInTheField{};
     author.frameLimit = 3000;
     const e2e::RunResult recorded = e2e::RunGame(temp.path(), author);
-    Dump(recorded);
+    e2e::DumpWhenAsked(recorded);
     ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
     ASSERT_FALSE(recorded.snapshots.empty());
     const auto& run = recorded.snapshots;
@@ -280,10 +264,7 @@ TEST(E2eSave, TheGameSavedAtTheSavePointAndLoadedFromTheTitleAfterAReturnFromThe
     ASSERT_EQ(recorded.recording, "save/record_data/e2e_save_00000000.rec");
 
     // Played back twice from an empty save folder, as the author began: the same states frame for frame.
-    e2e::RunPlan replay;
-    replay.playback = recorded.recording;
-    replay.playbackFrames = uint32_t(run.size());
-    replay.frameLimit = uint32_t(run.size());
+    e2e::RunPlan replay = e2e::ReplayOf(recorded);
     for (int pass = 0; pass < 2; ++pass) {
         char name[32];
         ASSERT_TRUE(CSaveData::SlotFileName(0, 1, name, sizeof name));

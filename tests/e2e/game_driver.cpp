@@ -87,6 +87,32 @@ int64_t Snapshot::Get(const std::string& name, int64_t otherwise) const {
     return otherwise;
 }
 
+const Snapshot* FirstWhere(const std::vector<Snapshot>& run, const std::function<bool(const Snapshot&)>& test,
+                           int64_t after) {
+    for (const Snapshot& s : run)
+        if (int64_t(s.frame) > after && test(s)) return &s;
+    return nullptr;
+}
+
+RunPlan ReplayOf(const RunResult& recorded) {
+    RunPlan replay;
+    replay.playback = recorded.recording;
+    replay.playbackFrames = uint32_t(recorded.snapshots.size());
+    replay.frameLimit = uint32_t(recorded.snapshots.size());
+    return replay;
+}
+
+void DumpWhenAsked(const RunResult& run) {
+    if (std::getenv("E2E_DUMP") == nullptr) return;
+    for (const Snapshot& x : run.snapshots) {
+        std::printf("F %u", x.frame);
+        for (const Field& f : x.fields)
+            if (f.name.rfind("actions.", 0) != 0) std::printf(" %s=%lld", f.name.c_str(), (long long)f.value);
+        std::printf("\n");
+    }
+    std::printf("LOG %s\n", run.log.c_str());
+}
+
 std::string FirstDivergence(const std::vector<Snapshot>& a, const std::vector<Snapshot>& b) {
     const size_t n = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < n; ++i) {

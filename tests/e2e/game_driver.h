@@ -41,6 +41,10 @@ struct Snapshot {
 // The first frame and the first field at which two runs differ ("" when they do not).
 std::string FirstDivergence(const std::vector<Snapshot>& a, const std::vector<Snapshot>& b);
 
+// The first snapshot of `run` after frame `after` that passes `test`; null when none does.
+const Snapshot* FirstWhere(const std::vector<Snapshot>& run, const std::function<bool(const Snapshot&)>& test,
+                           int64_t after = -1);
+
 // What a run does: `author` (when set) chooses the pad of each frame from the state after the previous
 // one (the run records it with the recorder); otherwise the run plays back the recording at `playback`.
 // `stop` ends the run after the frame whose snapshot it accepts; `frameLimit` ends it in any case.
@@ -68,5 +72,12 @@ struct RunResult {
 // Runs the program once in a forked child, in `folder` (its home and working folder, holding the data
 // tree), and hands the snapshots back through a pipe.
 RunResult RunGame(const std::string& folder, const RunPlan& plan);
+
+// A plan that plays the recording `recorded` wrote back over as many frames as it took.
+RunPlan ReplayOf(const RunResult& recorded);
+
+// With E2E_DUMP set in the environment: every snapshot of the run (but the live-action bits) and the
+// program's log, on standard output.
+void DumpWhenAsked(const RunResult& run);
 
 }  // namespace e2e
