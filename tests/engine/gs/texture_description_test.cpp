@@ -34,6 +34,7 @@ TEST_F(TextureDescriptionTest, DescribesALoadedTextureByItsKeyName) {
     EXPECT_EQ(d.format, info.format);
     // The key's own form of the name: the base name without its extension, lower-cased.
     EXPECT_EQ(std::string(d.name), "pt07_caption");
+    vqd::gs_release_texture(id);
 }
 
 TEST_F(TextureDescriptionTest, AFullThirtyByteNameIsTerminated) {
@@ -42,6 +43,7 @@ TEST_F(TextureDescriptionTest, AFullThirtyByteNameIsTerminated) {
     vqd::TextureDescription d;
     ASSERT_EQ(vqd::GetTextureDescription(id, &d), 0);
     EXPECT_EQ(std::string(d.name), "abcdefghijklmnopqrstuvwxyz0123");
+    vqd::gs_release_texture(id);
 }
 
 TEST_F(TextureDescriptionTest, AnUnnamedTextureHasAnEmptyName) {
@@ -52,6 +54,7 @@ TEST_F(TextureDescriptionTest, AnUnnamedTextureHasAnEmptyName) {
     EXPECT_EQ(d.width, 16u);
     EXPECT_EQ(d.height, 8u);
     EXPECT_EQ(d.name[0], '\0');
+    vqd::gs_release_texture(id);
 }
 
 TEST_F(TextureDescriptionTest, AnIdThatNamesNoTextureFailsAndClearsTheRecord) {
@@ -66,6 +69,7 @@ TEST_F(TextureDescriptionTest, AnIdThatNamesNoTextureFailsAndClearsTheRecord) {
         EXPECT_EQ(d.name[0], '\0') << bad;
     }
     EXPECT_NE(vqd::GetTextureDescription(id, nullptr), 0);
+    vqd::gs_release_texture(id);
 }
 
 }  // namespace

@@ -392,6 +392,7 @@ TEST_F(SystemEventTest, TheTalkStanceIsTheKindRowsFreeOrOrdinaryColumnThenTheTal
     fighters->playerSlot = 0;
     ASSERT_EQ(GetPlayerFighter(), player);
     CHumanDraw draw;  // no human information: the kind row of class 10
+    CHumanDraw* own = player->m_humanDraw;
     player->m_humanDraw = &draw;
     talk_stance_event::StanceRecorder talk;
     uint8_t key[32];
@@ -408,7 +409,7 @@ TEST_F(SystemEventTest, TheTalkStanceIsTheKindRowsFreeOrOrdinaryColumnThenTheTal
         EXPECT_EQ(player->talkPoseValue, 1);
     }
     player->Modules().erase(&talk.m_node);
-    player->m_humanDraw = nullptr;
+    player->m_humanDraw = own;  // the player's own draw goes with him
 }
 
 TEST_F(SystemEventTest, TheCoinLockerHuntOfTheStreetBankOpensWithoutAStage) {
