@@ -6,7 +6,7 @@
 #include "tests/support/csb_writer.h"
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/msg_script_writer.h"
-#include "tests/support/option_layout_spec.h"
+#include "tests/support/option_layout_rows.h"
 #include "tests/support/title_layouts.h"
 
 namespace zelk_test {

@@ -16,7 +16,7 @@
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/layout_tex_writer.h"
-#include "tests/support/option_layout_spec.h"
+#include "tests/support/option_layout_rows.h"
 #include "tests/support/par_writer.h"
 
 namespace zelk_test {
