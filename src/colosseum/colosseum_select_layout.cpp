@@ -36,7 +36,7 @@ constexpr int32_t kFaceSprite = 0x9000;
 constexpr float kWindowX = 640.0f, kWindowY = 350.0f, kWindowWidth = 550.0f;
 constexpr float kWindowItemPitch = 40.0f;
 
-constexpr uint32_t Node(uint32_t object, uint32_t node) { return object << 16 | node; }
+constexpr uint32_t Node(uint32_t object, uint32_t node) { return CseNodeId(object, 0, node); }
 
 const char* Cell(const CFileTougijyoTable* t, uint32_t column, uint32_t row) {
     return ArenaTextOrEmpty(t != nullptr ? t->GetCell(column, row) : nullptr);
