@@ -15,6 +15,8 @@
 
 namespace pause_option_display {
 
+using pause_option::PickText;
+
 using Brix::graphics_settings;
 
 graphics_settings& Settings() { return *Brix::get_graphics_settings(); }
@@ -110,10 +112,6 @@ void DeviceName(const Brix::display_output& output, char* out, size_t size) {
         if (output.device_name[n] == u'\\') start = n + 1;
     std::copy(output.device_name + start, output.device_name + n, name);
     vqd::utf16_to_utf8(out, int(size), name);
-}
-
-const char* PickText(const char* const* texts, int32_t count, int32_t value) {
-    return value >= 0 && value < count ? texts[value] : nullptr;
 }
 
 // The quality texts of the preset and shadow rows: low, medium, high, highest.

@@ -82,9 +82,8 @@ const char* AudioHelp(int32_t row) {
 
 // The value text of a gameplay row (null for the number rows and for values without a text).
 const char* GameplayValueText(int32_t row, int32_t value) {
-    auto pick = [value](const char* const* texts, int32_t count, int32_t first) -> const char* {
-        const int32_t i = value - first;
-        return i >= 0 && i < count ? texts[i] : nullptr;
+    const auto pick = [value](const char* const* texts, int32_t count, int32_t first) {
+        return pause_option::PickText(texts, count, value, first);
     };
     switch (row) {
         case 0:

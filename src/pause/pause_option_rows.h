@@ -185,5 +185,10 @@ constexpr uint32_t kGrey = 0xFF808080u;
 
 // A bound text, or null when the slot is absent or empty (an absent text is not drawn).
 inline const char* Bound(const char* text) { return text != nullptr && text[0] != '\0' ? text : nullptr; }
+// Entry value - first of a list of count texts; null for a value outside it.
+inline const char* PickText(const char* const* texts, int32_t count, int32_t value, int32_t first = 0) {
+    const int32_t i = value - first;
+    return i >= 0 && i < count ? texts[i] : nullptr;
+}
 
 }  // namespace pause_option
