@@ -15,6 +15,7 @@
 #include "src/effect/effect_event_play.h"
 #include "src/hact/hact_manager.h"
 #include "src/msg/language_index.h"
+#include "src/save_data/game_records.h"
 #include "src/util/text_convert.h"
 #include "src/action/screen_fade.h"
 #include "src/fighter/fighter.h"
@@ -67,11 +68,8 @@ constexpr int32_t kChaseExplanationActionId = 206;
 constexpr int32_t kBigPictureActionId = 234;
 constexpr uint32_t kItemObtainedCue = 0x1000A;
 constexpr int32_t kPendingGifts = 16;
-// Section 10 of the game data holds 32 stored names of 128 bytes from offset 80.
+// Section 10 of the game data holds the stored names (laid out in game_records.h).
 constexpr int32_t kStoredNameSection = 10;
-constexpr uint32_t kStoredNamesAt = 80;
-constexpr uint32_t kStoredNameBytes = 128;
-constexpr uint8_t kStoredNames = 32;
 constexpr int32_t kStatusFlagNamed = 1612;
 constexpr int32_t kNoScenarioFlagName = -1;
 // "COL_開始" in Shift-JIS: the collection start, which never preselects its scenario.
@@ -439,11 +437,11 @@ void Code77(SMsgInstr* e) {
     HideMoneyBoardNow();
     const SMsgHeader* image = GetCurrentTalkImage();
     uint8_t* names = g_pSaveData != nullptr ? g_pSaveData->Section(kStoredNameSection) : nullptr;
-    if (names == nullptr || e->a >= kStoredNames) return;
+    if (names == nullptr || e->a >= small_state::kNames) return;
     const char* title = GetTalkImageName(image, e->x);
     const char* prompt = GetTalkImageName(image, e->y);
     OpenTextInputPopup(title != nullptr ? title : "", prompt != nullptr ? prompt : "",
-                       reinterpret_cast<char*>(names + kStoredNamesAt + kStoredNameBytes * uint32_t(e->a)));
+                       reinterpret_cast<char*>(names + small_state::kNamesAt + small_state::kNameBytes * uint32_t(e->a)));
 }
 
 void Code63(SMsgInstr* e) {
