@@ -32,6 +32,10 @@
 namespace {
 namespace dispose_manager {
 
+// A disposition whose path names the encounter table holds no records of its own: they are made from the
+// engaged street group.
+constexpr const char* kEncounterDispositionFile = "random_encount.bin";
+
 constexpr const char* kSource = "src/action/action_dispose_manager";
 constexpr uint32_t kReinforceWindow = 300;
 constexpr uint32_t kReinforcePeriod = 15;
@@ -143,7 +147,7 @@ void CActionDisposeManager::LoadDisposition(const char* name, int32_t skipFile) 
         currentFile = pendingFile;
         pendingFile = nullptr;
     } else if (currentFile == nullptr) {
-        if (skipFile != 0 || std::strstr(path, "random_encount.bin") != nullptr || path[0] == '\0')
+        if (skipFile != 0 || std::strstr(path, dispose_manager::kEncounterDispositionFile) != nullptr || path[0] == '\0')
             loadRequested = 0;
         else
             currentFile = new CFileEnemyDispose(path, vqd::eHEAP_CATEGORY_INSTANCE, 1, 0, kFileLoadAlloc, 0);
@@ -272,7 +276,8 @@ void CActionDisposeManager::BuildArenaRecords(int32_t bout, int32_t variant) {
 }
 
 void CActionDisposeManager::BuildEncounterRecords() {
-    if (currentFile != nullptr) currentFile->BuildEncounterBattle();
+    if (currentFile != nullptr && std::strstr(currentFile->path, dispose_manager::kEncounterDispositionFile) != nullptr)
+        currentFile->BuildEncounterBattle();
 }
 
 // ---- records and questions

@@ -85,6 +85,8 @@ public:
     void Release();
     void PreloadModels();
     void BuildArenaRecords(int32_t bout, int32_t variant);
+    // The street-encounter records, made from the engaged group; only a disposition naming the encounter table
+    // is built so (others keep their own records).
     void BuildEncounterRecords();
     // Takes a disposition made in memory as the current one (the manager owns it from then on).
     void AdoptFile(CFileEnemyDispose* file);

@@ -344,9 +344,7 @@ void CMissionMacroBattle::AwaitEncounter() {
         OpeningUncover();
     }
     // A street encounter's disposition holds no records of its own: they are made from the engaged group.
-    if (const CFileEnemyDispose* file = dispose != nullptr ? dispose->GetCurrentFile() : nullptr;
-        file != nullptr && std::strstr(file->path, "random_encount.bin") != nullptr)
-        dispose->BuildEncounterRecords();
+    if (dispose != nullptr) dispose->BuildEncounterRecords();
     RequestPhase(4);
 }
 
