@@ -3,9 +3,10 @@
 find_program(ZELK_CCACHE ccache)
 if(ZELK_CCACHE)
   # Paths are hashed relative to the checkout, so a second clone of the same sources (CI after a local build,
-  # a work tree) reuses the objects instead of compiling everything again.
+  # a work tree) reuses the objects instead of compiling everything again. The cache is held to 10 GB: it
+  # shares the disk with the build folders.
   set(zelk_ccache_launcher "${CMAKE_COMMAND}" -E env "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" CCACHE_NOHASHDIR=1
-      CCACHE_MAXSIZE=20G "${ZELK_CCACHE}")
+      CCACHE_MAXSIZE=10G "${ZELK_CCACHE}")
   set(CMAKE_C_COMPILER_LAUNCHER ${zelk_ccache_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${zelk_ccache_launcher})
 endif()
@@ -18,6 +19,12 @@ check_linker_flag(CXX "-fuse-ld=lld" ZELK_HAVE_LLD)
 if(ZELK_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
+# Every test program carries the whole game: compressing their line tables keeps a build folder a few
+# gigabytes smaller (CI builds two of them on one disk). Stack traces read compressed tables as well.
+check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" ZELK_HAVE_COMPRESSED_DEBUG)
+if(ZELK_HAVE_COMPRESSED_DEBUG)
+  add_link_options(-Wl,--compress-debug-sections=zlib)
+endif()
 
 # Sanitizer builds compile at -O1 with line tables only: stack traces keep their lines and the build stays short.
 # The optimised builds keep line tables only too (a third less compile time than full debug information);
@@ -29,7 +36,9 @@ elseif(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
 endif()
 if(ZELK_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  # Linked at fixed addresses: the sanitizer's descriptor of every instrumented global and literal needs load-time
+  # relocations in a position-independent program, over a quarter of each test program's size.
+  add_link_options(-fsanitize=address,undefined -no-pie)
 elseif(ZELK_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
