@@ -336,6 +336,15 @@ void CMissionMacroBattle::AwaitEncounter() {
     if (m_retrying == 0) {
         ShowBattleCaption(m_scenarioId);
         StartAmbience();
+        if (m_command != nullptr) m_command->ReleaseHumanEventEffects();
+    }
+    if (dispose != nullptr) {
+        // A staged fight starts where its disposition puts the player (the opening heat action below plays
+        // there too); a fight in the field starts where the player stands.
+        if (BattleCurrentInt(35) != 1) dispose->ApplyPlayerStart();
+        dispose->PreloadModels();
+        // A street encounter's disposition holds no records of its own: they are made from the engaged group.
+        dispose->BuildEncounterRecords();
     }
     if (m_battleOpening == 0) {
         if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
@@ -343,8 +352,6 @@ void CMissionMacroBattle::AwaitEncounter() {
         RequestOpeningHeatAction();
         OpeningUncover();
     }
-    // A street encounter's disposition holds no records of its own: they are made from the engaged group.
-    if (dispose != nullptr) dispose->BuildEncounterRecords();
     RequestPhase(4);
 }
 

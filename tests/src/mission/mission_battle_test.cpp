@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "src/action/action_dispose_manager.h"
 #include "src/file/file_enemy_dispose.h"
 #include "src/action/action_survival_battle_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/name_key.h"
 #include "src/mission/battle_result.h"
+#include "src/mission/scenario_manager.h"
+#include "src/file/file_manager.h"
+#include "src/human_preload.h"
 #include "src/mission/mission_battle.h"
 #include "src/msg/ccc.h"
 #include "src/mission/mission_command.h"
@@ -346,6 +351,56 @@ TEST_F(BattleGame, TheStagingMakesAStreetEncountersRecordsAndLeavesOtherDisposit
         EXPECT_EQ(mission->m_requestedPhase, 4) << c.path;
         EXPECT_EQ(file->countLoop, c.records) << c.path;
         if (c.records != 0) EXPECT_EQ(file->GetRecord(0)->entity_id, kDisposePlayerEntityId) << "record 0 is the player";
+    }
+}
+
+// Once the disposition is in, a staged fight takes its player record's place into the mission stack (where
+// the fight places the player and plays its opening) and asks for its enemies' models; a fight in the field
+// keeps the place where the player stands.
+TEST_F(BattleGame, TheStagingTakesTheDispositionsPlayerStartIntoTheStackAndPreloadsItsEnemies) {
+    auto* dispose = dynamic_cast<CActionDisposeManager*>(CreateAction(kDisposeManagerActionId, nullptr));
+    ASSERT_NE(dispose, nullptr);
+    struct Case {
+        int32_t p35;        // 1 with parameter 28 = 1 and kind 1: a fight in the field
+        bool takesRecord;   // the stack takes the record's place
+    };
+    for (const Case& c : {Case{-1, true}, Case{0, true}, Case{1, false}}) {
+        CScenarioManager::Scenario fight;
+        fight.kind = 1;
+        fight.ints = {{28, 1}};
+        if (c.p35 != -1) fight.ints[35] = c.p35;
+        UseFight(fight);
+        auto* file = new CFileEnemyDispose(nullptr, 2, 1, 0, kFileLoadAlloc, 0);
+        std::snprintf(file->path, sizeof file->path, "%s", "data/enemy_dispose/ene_st_x_0001.bin");
+        ASSERT_TRUE(file->Allocate(2));
+        file->count = file->countLoop = 2;
+        EnemyDisposeRecord* enemy = &file->records[0];  // the player need not come first
+        enemy->side = 2;
+        MakeNameKey(enemy->model_key, "c_em_thug");
+        EnemyDisposeRecord* start = &file->records[1];
+        start->side = 1;
+        const float place[4] = {12.0f, 0.5f, -3.0f, 1.0f};
+        std::memcpy(start->position, place, sizeof place);
+        start->heading = 0x4000;
+        dispose->AdoptFile(file);
+        dispose->loadRequested = 0;  // in
+        const float standing[4] = {1.0f, 0.0f, 2.0f, 1.0f};
+        CMissionStack::SetSavedPosition(standing);
+        CMissionStack::SetSavedHeading(0x1000);
+        mission->m_requestedPhase = -1;
+        mission->RunPhase(3);
+        ASSERT_EQ(mission->m_requestedPhase, 4) << c.p35;
+        float saved[4];
+        CMissionStack::GetSavedPosition(saved);
+        const float* want = c.takesRecord ? place : standing;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(saved[i], want[i]) << c.p35 << " " << i;
+        EXPECT_EQ(CMissionStack::GetSavedHeading(), c.takesRecord ? 0x4000 : 0x1000) << c.p35;
+        // The enemy's model, and not the player's, went into the disposition's preload, once.
+        EXPECT_EQ(file->preloadPending, 0) << c.p35;
+        ASSERT_NE(file->preload, nullptr);
+        EXPECT_EQ(file->preload->count, 1u) << c.p35;
+        mission->RunPhase(3);
+        EXPECT_EQ(file->preload->count, 1u) << "preloaded once";
     }
 }
 
