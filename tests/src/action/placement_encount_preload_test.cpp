@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "src/action/action_dispose_manager.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_random_encount.h"
@@ -248,15 +250,19 @@ TEST_F(EncounterScenario, TheStartHookShowsTheEncountersBattleCaption) {
 TEST_F(EncounterScenario, TheEndHookReleasesTheEncountersMotionArchives) {
     auto* motions = dynamic_cast<MotionManager*>(CreateAction(4, nullptr));
     ASSERT_NE(motions, nullptr);
-    for (int32_t archive : {25, 5, 22, 3}) motions->RequestArchive(archive, false, false);
-    for (int32_t archive : {25, 5, 22, 3}) ASSERT_EQ(motions->GetArchiveState(archive), Motion::kArchiveQueued) << archive;
+    motions->Update();  // the packs it asked for when built cannot load here and go at its first frame
+    ASSERT_EQ(motions->GetArchiveQueueCount(), 0u);
+    const std::initializer_list<int32_t> asked = {25, 5, 22, 3};
+    for (int32_t archive : asked) motions->RequestArchive(archive, false, false);
+    for (int32_t archive : asked) ASSERT_EQ(motions->GetArchiveState(archive), Motion::kArchiveLoading) << archive;
     Scenario(0, 0, nullptr, nullptr);  // not an encounter scenario: nothing is released
     EncounterScenarioEndHook();
-    for (int32_t archive : {25, 5, 22, 3}) EXPECT_EQ(motions->GetArchiveState(archive), Motion::kArchiveQueued) << archive;
+    for (int32_t archive : asked) EXPECT_EQ(motions->GetArchiveState(archive), Motion::kArchiveLoading) << archive;
     Scenario(1, 1, nullptr, "street");
     EncounterScenarioEndHook();
-    for (int32_t archive : {25, 5, 22}) EXPECT_EQ(motions->GetArchiveState(archive), Motion::kArchiveIdle) << archive;
-    EXPECT_EQ(motions->GetArchiveState(3), Motion::kArchiveQueued);
+    for (int32_t archive : {25, 5, 22})
+        EXPECT_EQ(motions->GetArchiveState(archive), Motion::kArchiveReleasedWhileLoading) << archive;
+    EXPECT_EQ(motions->GetArchiveState(3), Motion::kArchiveLoading);
 }
 
 }  // namespace encount_preload_test
