@@ -15,6 +15,7 @@
 #include "src/mission/scenario_manager.h"
 #include "src/motion/motion_manager.h"
 #include "tests/support/caption_record_writer.h"
+#include "tests/support/fighter_slots.h"
 
 namespace {
 namespace encount_preload_test {
@@ -191,6 +192,32 @@ TEST_F(EncounterScenario, OnlyTheGamesManagerRunsTheHooksAndTheStackScenarioStar
     scenarios.SetCurrentScenario(-1);  // back to the stack's scenario: nothing is asked to start
     EXPECT_EQ(scenarios.GetStartedEncounter(), -1);
     EXPECT_EQ(dispose->GetPendingFile(), nullptr);
+}
+
+// As the encounter starts, a street fight resets the player's moveset and keeps him as he moves; any other
+// encounter scene brings him back to standing (a neutral request that re-enters his state).
+TEST_F(EncounterScenario, TheStartingEncounterBringsThePlayerBackToStandingUnlessItIsAStreetFight) {
+    struct Case {
+        int32_t p28;
+        bool standing;
+    };
+    for (const Case& c : {Case{0, true}, Case{2, true}, Case{1, false}}) {
+        Fighter player;
+        zelk_test::TestFighterSlots slots;
+        slots.SetPlayer(&player);
+        ASSERT_EQ(GetPlayerFighter(), &player);
+        Scenario(c.p28, 1, nullptr, "rnd");
+        auto* preload = dynamic_cast<CActionEncountPreload*>(CreateAction(kEncountPreloadActionId, nullptr));
+        ASSERT_NE(preload, nullptr);
+        preload->SetMode(1);
+        player.stateFlags = 0;
+        player.moveset = 0;
+        preload->Update();
+        preload->Update();  // the start
+        EXPECT_EQ((player.stateFlags & kStateFlagReenter) != 0, c.standing) << c.p28;
+        EXPECT_EQ(player.moveset == 233, !c.standing) << "the street fight's moveset reset, " << c.p28;
+        slots.Reset();
+    }
 }
 
 // The start hook's battle caption: a street encounter shows the engaged group's banner (the two special
