@@ -36,6 +36,7 @@
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/effect/body_effect_modules.h"
 #include "src/menu/action_item.h"
+#include "src/motion/motion_manager.h"
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/story/chapter_record.h"
 #include "src/wanderer/action_wanderer_manager.h"
@@ -477,11 +478,14 @@ void CMissionMacroBattle::ActionsAndCamera() {
         }
     }
     if (m_retrying == 0) {
+        // The story's motions (the protagonist's, and the battle motions of the encounter's fighters).
+        if (MotionManager* motions = MotionManager::Get()) motions->RequestModeArchives(0);
         OnFieldActionsRequested();
         RequestAction(kBattleMapActionId, kNoActionId);
         RequestAction(kPauseManagerId, kNoActionId);
         RequestAction(kSelectPauseActionId, kNoActionId);
         if (!IsFirstUltimateBrawl()) RequestAction(kBattleItemActionId, kNoActionId);
+        if (m_command != nullptr) m_command->NotifyMapLeaving(GetMissionParam(this));
         if (auto* enemyGauge = dynamic_cast<CActionEnemyGauge*>(GetActionById(kBattleEnemyGaugeActionId))) enemyGauge->ResetDisplay();
         RequestAction(kBattleEnemyGaugeActionId, kNoActionId);
         if (CActionItem* item = BattleItemAction()) item->m_fightFlag = 1;

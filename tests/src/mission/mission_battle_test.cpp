@@ -22,6 +22,8 @@
 #include "src/action/action_continue.h"
 #include "src/action/act_arms_dispose.h"
 #include "src/menu/action_item.h"
+#include "src/action/action_visible_manager.h"
+#include "src/motion/motion_manager.h"
 #include "tests/src/mission/mission_fixture.h"
 #include "tests/support/fighter_slots.h"
 
@@ -402,6 +404,32 @@ TEST_F(BattleGame, TheStagingTakesTheDispositionsPlayerStartIntoTheStackAndPrelo
         mission->RunPhase(3);
         EXPECT_EQ(file->preload->count, 1u) << "preloaded once";
     }
+}
+
+// The actions-and-camera phase asks for the story's motions (the protagonist's pack and the story pack),
+// except on a retry, when they are in already.
+TEST_F(BattleGame, TheActionsPhaseAsksForTheStorysMotionsUnlessRetrying) {
+    CreateAction(kCCCCActionId, nullptr);
+    if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) talk->state = 7;
+    auto* motions = dynamic_cast<MotionManager*>(CreateAction(4, nullptr));
+    ASSERT_NE(motions, nullptr);
+    const uint8_t worldReady = g_worldReady;
+    g_worldReady = 1;
+    CScenarioManager::Scenario fight;
+    fight.ints = {{35, 1}};  // no cover fade to wait for
+    UseFight(fight);
+    for (const int32_t retrying : {1, 0}) {
+        motions->Update();  // what it asked for when built cannot load here and goes
+        ASSERT_EQ(motions->GetArchiveQueueCount(), 0u);
+        mission->m_retrying = retrying;
+        mission->m_requestedPhase = -1;
+        mission->RunPhase(12);
+        ASSERT_EQ(mission->m_requestedPhase, 19) << retrying;
+        const bool asked = retrying == 0;
+        EXPECT_EQ(motions->GetArchiveState(3) != Motion::kArchiveIdle, asked) << "the first protagonist's pack, " << retrying;
+        EXPECT_EQ(motions->GetArchiveState(22) != Motion::kArchiveIdle, asked) << "the story pack, " << retrying;
+    }
+    g_worldReady = worldReady;
 }
 
 TEST_F(BattleGame, SettingsOpenWithTheHeatActionOnlyWhenTheScenarioNamesOne) {
