@@ -323,11 +323,13 @@ void CActionDisposeManager::GetPlayerStartPosition(float* out) {
 }
 
 void CActionDisposeManager::ApplyPlayerStart() {
+    // The staged fight starts where its disposition puts the player: the mission stack takes that place, so
+    // that what the battle places at the saved position (its opening heat action, the player) stands there.
     if (currentFile == nullptr) return;
-    EnemyDisposeRecord* r = currentFile->FindPlayerRecord();
+    const EnemyDisposeRecord* r = currentFile->FindPlayerRecord();
     if (r == nullptr) return;
-    CMissionStack::GetSavedPosition(r->position);
-    r->heading = CMissionStack::GetSavedHeading();
+    CMissionStack::SetSavedPosition(r->position);
+    CMissionStack::SetSavedHeading(r->heading);
 }
 
 const uint8_t* CActionDisposeManager::GetBattleSettings() const {

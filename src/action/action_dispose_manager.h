@@ -99,6 +99,8 @@ public:
     uint32_t GetEnemyCount() const;
     const EnemyDisposeRecord* GetPlayerRecord();
     void GetPlayerStartPosition(float* out);
+    // The player record's position and heading become the mission stack's saved ones (nothing without a
+    // disposition or a player record).
     void ApplyPlayerStart();
     const uint8_t* GetBattleSettings() const;
     class Fighter* FindParticipantFighter();

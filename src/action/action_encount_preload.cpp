@@ -1,9 +1,11 @@
 #include "src/action/action_encount_preload.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "src/action/action_dispose_manager.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_random_encount.h"
 #include "src/camera/pre_battle_camera.h"
 #include "src/entity/entity.h"
 #include "src/fighter/fighter.h"
@@ -19,6 +21,12 @@ namespace encount_preload {
 constexpr int32_t kMotionManagerId = 4;
 constexpr int32_t kStringDisposition = 3;
 constexpr int32_t kStringCameraScene = 4;
+constexpr int32_t kParamCaption = 7;
+// The banners of two special groups play their caption in the value-100 form.
+constexpr const char* kWideCaptionBanners[] = {"2d_mn_bc_han_varnel_bc", "2d_mn_bc_cea_kuroaku_bc"};
+constexpr int32_t kWideCaptionValue = 100;
+// The motion archives an encounter scenario brings in: the field fight's, the staged fight's and the story's.
+constexpr std::initializer_list<int32_t> kEncounterArchives = {25, 5, 22};
 
 const char* ScenarioText(int32_t parameter) {
     const CScenarioManager* m = g_pScenarioManager;
@@ -29,6 +37,27 @@ bool NamedScene(const char* scene) { return scene != nullptr && std::strcmp(scen
 template <typename T>
 T* Live(int32_t id) {
     return dynamic_cast<T*>(GetActionById(id));
+}
+
+// The battle caption of an encounter: a street encounter shows the banner of the engaged group (its caption
+// record's text, when the records name one, over the banner's picture); any other shows the caption record
+// its scenario names with the mode beside it.
+void ShowEncounterCaption(CActionStartCaption* caption) {
+    if (IsStreetEncounterScenario()) {
+        auto* encounters = Live<CActionRandomEncount>(kRandomEncountActionId);
+        const char* banner = encounters != nullptr ? encounters->GetEngagedBanner() : nullptr;
+        if (banner == nullptr || banner[0] == '\0') return;
+        int32_t value = 0;
+        for (const char* wide : kWideCaptionBanners)
+            if (std::strcmp(banner, wide) == 0) value = kWideCaptionValue;
+        caption->ShowByName(FindCaptionText(0, banner), banner, value);
+        return;
+    }
+    const CScenarioManager* m = g_pScenarioManager;
+    if (m == nullptr) return;
+    const int32_t id = m->GetCurrentScenarioParamInt(kParamCaption, 0);
+    if (id == -1) return;
+    caption->ShowById(uint32_t(id), m->GetCurrentScenarioParamInt(kParamCaption, 1));
 }
 
 }  // namespace encount_preload
@@ -79,7 +108,11 @@ void CActionEncountPreload::Update() {
     }
     if (Fighter* player = GetPlayerFighter(); player != nullptr && mode == 1) {
         const int32_t c = CheckCharaGameDataFlags() != 0 ? 1 : (IsMissionFlagBit30() == 0 ? 1 : 0);
-        if (IsStreetEncounterScenario() && c == 1) player->ResetMoveset();
+        // A street fight keeps the player moving as he is; any other scene brings him back to standing.
+        if (IsStreetEncounterScenario() && c == 1)
+            player->ResetMoveset();
+        else
+            player->RequestNeutralMode4(c);
     }
     // A scene with a camera scene of its own plays without passers-by.
     if (g_pScenarioManager != nullptr && g_pScenarioManager->GetCurrentScenarioParamInt(35, 0) == 1 &&
@@ -96,6 +129,7 @@ void EncounterScenarioStartHook() {
     if (IsMissionFlagBit30() != 0) return;
     if (auto* dispose = Live<CActionDisposeManager>(kDisposeManagerActionId))
         dispose->PreloadDisposition(ScenarioText(kStringDisposition), IsStreetEncounterScenario() ? 1 : 0);
+    if (CActionStartCaption* caption = FindStartCaption()) ShowEncounterCaption(caption);
     if (CheckCharaGameDataFlags() != 0) {
         if (auto* motions = Live<MotionManager>(kMotionManagerId)) motions->RequestModeArchives(1);
         if (NamedScene(ScenarioText(kStringCameraScene))) {
@@ -115,6 +149,7 @@ void EncounterScenarioEndHook() {
     if (auto* dispose = Live<CActionDisposeManager>(kDisposeManagerActionId)) dispose->ReleasePending();
     if (CActionStartCaption* caption = FindStartCaption()) caption->Hide();
     if (CheckCharaGameDataFlags() != 0) {
+        if (auto* motions = Live<MotionManager>(kMotionManagerId)) motions->ReleaseArchives(kEncounterArchives);
         if (CActionBase* motion = GetActionById(kPreBtlCamMotionId)) motion->Kill();
     }
     if (auto* preload = Live<CActionPreloadMotionCam>(kPreloadMotionCamId)) preload->RequestRelease();

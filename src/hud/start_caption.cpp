@@ -7,9 +7,9 @@
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "engine/system/debug_output.h"
-#include "src/action/action_fighter_manager.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/mission/battle_result.h"
 #include "src/mission/mission_val.h"
 #include "src/file/file_manager.h"
 #include "src/file/file_texture.h"
@@ -106,8 +106,10 @@ void CActionStartCaption::Open(const char* text, const char* texture, int32_t mo
 }
 
 void CActionStartCaption::Start(int32_t mode) {
-    // A battle mission whose player is held from fighting shows no start caption.
-    if (IsMissionFlagBit30() != 0 && IsFighterManagerLocked()) return;
+    // A battle mission whose fight is over shows no start caption. The fighter manager's HUD lock is no
+    // reason: a battle holds it from its start until it hands the player control, which is when the
+    // caption opens the fight.
+    if (IsMissionFlagBit30() != 0 && IsBattleEndReported()) return;
     if (!ShowById(static_cast<uint32_t>(mode), mode)) return;
     m_battle = true;
 }

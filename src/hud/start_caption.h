@@ -32,7 +32,7 @@ public:
     void CreateDrawNode() override { AddHudDrawNode(this); }
 
     // The battle start caption in a mode (0, 1, 5): the caption record whose id is the mode; nothing in a
-    // battle mission while the player's fight is locked.
+    // battle mission once its fight has been decided.
     void Start(int32_t mode);
     // The caption record of an id (its text, texture and mode given here).
     bool ShowById(uint32_t id, int32_t mode);

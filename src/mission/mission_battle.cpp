@@ -36,6 +36,7 @@
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/effect/body_effect_modules.h"
 #include "src/menu/action_item.h"
+#include "src/motion/motion_manager.h"
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/story/chapter_record.h"
 #include "src/wanderer/action_wanderer_manager.h"
@@ -336,6 +337,15 @@ void CMissionMacroBattle::AwaitEncounter() {
     if (m_retrying == 0) {
         ShowBattleCaption(m_scenarioId);
         StartAmbience();
+        if (m_command != nullptr) m_command->ReleaseHumanEventEffects();
+    }
+    if (dispose != nullptr) {
+        // A staged fight starts where its disposition puts the player (the opening heat action below plays
+        // there too); a fight in the field starts where the player stands.
+        if (BattleCurrentInt(35) != 1) dispose->ApplyPlayerStart();
+        dispose->PreloadModels();
+        // A street encounter's disposition holds no records of its own: they are made from the engaged group.
+        dispose->BuildEncounterRecords();
     }
     if (m_battleOpening == 0) {
         if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
@@ -343,8 +353,6 @@ void CMissionMacroBattle::AwaitEncounter() {
         RequestOpeningHeatAction();
         OpeningUncover();
     }
-    // A street encounter's disposition holds no records of its own: they are made from the engaged group.
-    if (dispose != nullptr) dispose->BuildEncounterRecords();
     RequestPhase(4);
 }
 
@@ -470,11 +478,14 @@ void CMissionMacroBattle::ActionsAndCamera() {
         }
     }
     if (m_retrying == 0) {
+        // The story's motions (the protagonist's, and the battle motions of the encounter's fighters).
+        if (MotionManager* motions = MotionManager::Get()) motions->RequestModeArchives(0);
         OnFieldActionsRequested();
         RequestAction(kBattleMapActionId, kNoActionId);
         RequestAction(kPauseManagerId, kNoActionId);
         RequestAction(kSelectPauseActionId, kNoActionId);
         if (!IsFirstUltimateBrawl()) RequestAction(kBattleItemActionId, kNoActionId);
+        if (m_command != nullptr) m_command->NotifyMapLeaving(GetMissionParam(this));
         if (auto* enemyGauge = dynamic_cast<CActionEnemyGauge*>(GetActionById(kBattleEnemyGaugeActionId))) enemyGauge->ResetDisplay();
         RequestAction(kBattleEnemyGaugeActionId, kNoActionId);
         if (CActionItem* item = BattleItemAction()) item->m_fightFlag = 1;

@@ -194,6 +194,10 @@ void MotionManager::ReleaseArchive(int32_t number) {
     RefreshBankBindings();
 }
 
+void MotionManager::ReleaseArchives(std::initializer_list<int32_t> numbers) {
+    for (int32_t number : numbers) ReleaseArchive(number);
+}
+
 void MotionManager::ReleaseGmt(int32_t index) {
     if (index < 0 || index >= dataCount_ || index > 0xFFFF) return;
     if (!deferring_) {

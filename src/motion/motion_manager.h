@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "src/action/action_base.h"
 #include "src/motion/motion_resource_manager.h"
@@ -43,6 +44,9 @@ public:
     void BuildHandPatternPoses();
     static bool IsHandBank(int32_t bank);
     void ReleaseArchive(int32_t number) override;
+    // Gives up the manager's hold on each archive of the list, in order (what a finished fight or encounter
+    // no longer needs); an archive not held is left as it is.
+    void ReleaseArchives(std::initializer_list<int32_t> numbers);
     void ReleaseGmt(int32_t index) override;
     void BeginDeferredRelease() override;
     void EndDeferredRelease() override;

@@ -72,6 +72,8 @@
 #include "src/msg/placement_set.h"
 #include "src/entity/entity_management_method.h"
 #include "src/action/action_dispose_manager.h"
+#include "src/file/file_enemy_dispose.h"
+#include "src/human_preload.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_interface_fighter.h"
@@ -309,6 +311,26 @@ void TakeSnapshot() {
         put("caption.ready", caption->IsReady() ? 1 : 0);
         put("caption.texture", caption->GetTexturePath().empty() ? 0 : 1);
     }
+    // ---- hook3: the battle's start caption (started as the battle's caption, its mode, shown), the mission
+    // stack's saved place, and the models the current disposition asked the character preload for.
+    if (const auto* caption = dynamic_cast<const CActionStartCaption*>(GetActionById(kStartCaptionActionId))) {
+        put("caption.battle", caption->IsBattleCaption() ? 1 : 0);
+        put("caption.mode", caption->GetMode());
+        put("caption.shown", caption->IsShown() ? 1 : 0);
+    }
+    {
+        float saved[4];
+        CMissionStack::GetSavedPosition(saved);
+        put("stack.x_mm", int64_t(saved[0] * 1000.0f));
+        put("stack.z_mm", int64_t(saved[2] * 1000.0f));
+        put("stack.heading", CMissionStack::GetSavedHeading());
+    }
+    if (const auto* dispose = dynamic_cast<const CActionDisposeManager*>(GetActionById(kDisposeManagerActionId))) {
+        const CFileEnemyDispose* file = dispose->GetCurrentFile();
+        put("dispose.preloadPending", file != nullptr ? file->preloadPending : -1);
+        put("dispose.preloaded", file != nullptr && file->preload != nullptr ? int64_t(file->preload->count) : -1);
+    }
+    // ---- end hook3
     // The generator's position and its next word: a replay that draws differently shows here first.
     put("random.index", g_pMtRandom != nullptr ? g_pMtRandom->index : -1);
     put("random.word", g_pMtRandom != nullptr ? int64_t(g_pMtRandom->mt[g_pMtRandom->index]) : -1);

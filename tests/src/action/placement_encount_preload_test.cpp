@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "src/action/action_dispose_manager.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_random_encount.h"
 #include "src/camera/pre_battle_camera.h"
 #include "src/file/file_enemy_dispose.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_manager.h"
+#include "src/motion/motion_manager.h"
+#include "tests/support/caption_record_writer.h"
+#include "tests/support/fighter_slots.h"
 
 namespace {
 namespace encount_preload_test {
@@ -39,6 +45,7 @@ protected:
         group.scenarios.resize(1);
         group.scenarios[0].kind = 1;
         group.scenarios[0].ints = {{28, p28}, {35, p35}};
+        if (captionEntries[0] != -1) group.scenarios[0].ints.insert({7, captionEntries[0]});
         if (disposition != nullptr) group.scenarios[0].texts[3] = disposition;
         if (scene != nullptr) group.scenarios[0].texts[4] = scene;
         scenarios.m_groups = {group};
@@ -51,6 +58,7 @@ protected:
     CScenarioManager* savedScenario = nullptr;
     CActionDisposeManager* dispose = nullptr;
     uint32_t savedAttributes = 0;
+    int32_t captionEntries[2] = {-1, -1};  // the scenario's parameter 7 entries (the caption id and mode)
 };
 
 TEST_F(EncounterScenario, EncounterScenariosAreKindOneWithParameter35AndParameter28Of0To2) {
@@ -184,6 +192,104 @@ TEST_F(EncounterScenario, OnlyTheGamesManagerRunsTheHooksAndTheStackScenarioStar
     scenarios.SetCurrentScenario(-1);  // back to the stack's scenario: nothing is asked to start
     EXPECT_EQ(scenarios.GetStartedEncounter(), -1);
     EXPECT_EQ(dispose->GetPendingFile(), nullptr);
+}
+
+// As the encounter starts, a street fight resets the player's moveset and keeps him as he moves; any other
+// encounter scene brings him back to standing (a neutral request that re-enters his state).
+TEST_F(EncounterScenario, TheStartingEncounterBringsThePlayerBackToStandingUnlessItIsAStreetFight) {
+    struct Case {
+        int32_t p28;
+        bool standing;
+    };
+    for (const Case& c : {Case{0, true}, Case{2, true}, Case{1, false}}) {
+        Fighter player;
+        zelk_test::TestFighterSlots slots;
+        slots.SetPlayer(&player);
+        ASSERT_EQ(GetPlayerFighter(), &player);
+        Scenario(c.p28, 1, nullptr, "rnd");
+        auto* preload = dynamic_cast<CActionEncountPreload*>(CreateAction(kEncountPreloadActionId, nullptr));
+        ASSERT_NE(preload, nullptr);
+        preload->SetMode(1);
+        player.stateFlags = 0;
+        player.moveset = 0;
+        preload->Update();
+        preload->Update();  // the start
+        EXPECT_EQ((player.stateFlags & kStateFlagReenter) != 0, c.standing) << c.p28;
+        EXPECT_EQ(player.moveset == 233, !c.standing) << "the street fight's moveset reset, " << c.p28;
+        slots.Reset();
+    }
+}
+
+// The start hook's battle caption: a street encounter shows the engaged group's banner (the two special
+// banners in their value-100 form), another encounter scenario the caption record its parameter 7 names.
+TEST_F(EncounterScenario, TheStartHookShowsTheEncountersBattleCaption) {
+    auto* caption = dynamic_cast<CActionStartCaption*>(CreateAction(kStartCaptionActionId, nullptr));
+    ASSERT_NE(caption, nullptr);
+    const std::string records = zelk_test::write_caption_records(
+        {{7, 0, "story_fight", "Showdown", "cap_story"}, {9, 0, "2d_mn_bc_han_varnel_bc", "Gang", "unused"}});
+    ASSERT_TRUE(caption->LoadRecords(records.data(), records.size()));
+    ASSERT_NE(CreateAction(kRandomEncountActionId, nullptr), nullptr);
+    const char* savedBanner = g_EncounterKindBanners[0];
+    struct Case {
+        int32_t p28;
+        const char* banner;  // the banner of the engaged group (nothing engaged: the first kind's)
+        int32_t captionId;   // what the caption shows: a record's id, or -1 for a banner shown by name
+        int32_t mode;
+        const char* text;
+        const char* texture;
+    } const cases[] = {
+        {1, "2d_mn_bc_plain_bc", -1, 0, "", "data/2d/cse/caption/2d_mn_bc_plain_bc.dds"},
+        {1, "2d_mn_bc_han_varnel_bc", -1, 100, "Gang", "data/2d/cse/caption/2d_mn_bc_han_varnel_bc.dds"},
+        {1, "2d_mn_bc_cea_kuroaku_bc", -1, 100, "", "data/2d/cse/caption/2d_mn_bc_cea_kuroaku_bc.dds"},
+        // The scenario model holds no second entry (-1): the mode is that entry, not the record's own.
+        {0, "2d_mn_bc_plain_bc", 7, -1, "Showdown", "data/2d/cse/caption/cap_story.dds"},
+        {2, nullptr, 7, -1, "Showdown", "data/2d/cse/caption/cap_story.dds"},
+    };
+    for (const Case& c : cases) {
+        caption->Reset();
+        g_EncounterKindBanners[0] = c.banner;
+        captionEntries[0] = 7;
+        Scenario(c.p28, 1, nullptr, "rnd");
+        EncounterScenarioStartHook();
+        EXPECT_TRUE(caption->IsLoading()) << c.p28 << " " << (c.banner ? c.banner : "-");
+        EXPECT_EQ(caption->GetCaptionId(), c.captionId) << c.p28;
+        EXPECT_EQ(caption->GetMode(), c.mode) << c.p28;
+        EXPECT_EQ(caption->GetText(), c.text) << c.p28;
+        EXPECT_EQ(caption->GetTexturePath(), c.texture) << c.p28;
+        dispose->ReleasePending();
+    }
+    // A scenario that names no caption, or a fight already running, shows none.
+    caption->Reset();
+    captionEntries[0] = -1;
+    Scenario(0, 1, nullptr, "rnd");
+    EncounterScenarioStartHook();
+    EXPECT_FALSE(caption->IsLoading());
+    captionEntries[0] = 7;
+    Scenario(0, 1, nullptr, "rnd");
+    MissionAttributeStandIn = 0xC0000000u;
+    EncounterScenarioStartHook();
+    EXPECT_FALSE(caption->IsLoading());
+    g_EncounterKindBanners[0] = savedBanner;
+}
+
+// The end hook gives the battle motion archives back: those of the field fight (25), the staged fight (5)
+// and the story (22), whichever the encounter brought in; other archives stay.
+TEST_F(EncounterScenario, TheEndHookReleasesTheEncountersMotionArchives) {
+    auto* motions = dynamic_cast<MotionManager*>(CreateAction(4, nullptr));
+    ASSERT_NE(motions, nullptr);
+    motions->Update();  // the packs it asked for when built cannot load here and go at its first frame
+    ASSERT_EQ(motions->GetArchiveQueueCount(), 0u);
+    const std::initializer_list<int32_t> asked = {25, 5, 22, 3};
+    for (int32_t archive : asked) motions->RequestArchive(archive, false, false);
+    for (int32_t archive : asked) ASSERT_EQ(motions->GetArchiveState(archive), Motion::kArchiveLoading) << archive;
+    Scenario(0, 0, nullptr, nullptr);  // not an encounter scenario: nothing is released
+    EncounterScenarioEndHook();
+    for (int32_t archive : asked) EXPECT_EQ(motions->GetArchiveState(archive), Motion::kArchiveLoading) << archive;
+    Scenario(1, 1, nullptr, "street");
+    EncounterScenarioEndHook();
+    for (int32_t archive : {25, 5, 22})
+        EXPECT_EQ(motions->GetArchiveState(archive), Motion::kArchiveReleasedWhileLoading) << archive;
+    EXPECT_EQ(motions->GetArchiveState(3), Motion::kArchiveLoading);
 }
 
 }  // namespace encount_preload_test

@@ -4,6 +4,7 @@
 
 #include "src/action/action_fighter_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/mission/mission_val.h"
 #include "tests/src/hud/hud_fixture.h"
 #include "tests/support/fighter_slots.h"
 #include "tests/support/caption_record_writer.h"
@@ -53,23 +54,29 @@ TEST_F(HudCaption, AnIdleCaptionIsReadyAndAnOpenedOneOnlyOnceItsLayoutIsBuilt) {
     EXPECT_TRUE(caption->IsReady());
 }
 
-TEST_F(HudCaption, ABattleMissionWhosePlayerIsHeldShowsNoStartCaption) {
+// A battle holds the fighter manager's HUD lock from its start until the hand-over, which is when its start
+// caption opens the fight: only a decided fight keeps the caption away.
+TEST_F(HudCaption, ABattleMissionShowsItsStartCaptionUnderTheHudLockButNotOnceTheFightIsDecided) {
     struct Case {
         uint32_t attributes;
         int32_t locked;
+        int32_t decided;
         bool starts;
     };
-    const Case cases[] = {{1u << 30, 1, false}, {1u << 30, 0, true}, {0, 1, true}};
+    const Case cases[] = {{1u << 30, 1, 0, true}, {1u << 30, 0, 1, false}, {1u << 30, 1, 1, false}, {0, 1, 1, true}};
     zelk_test::TestFighterSlots fighters;
     ASSERT_NE(fighters.Manager(), nullptr);
     for (const Case& c : cases) {
         caption->Reset();
         MissionAttributeStandIn = c.attributes;
         SetFighterManagerLocked(c.locked);
+        MissionGlobals().battleWordA = c.decided;
         caption->Start(0);
-        EXPECT_EQ(caption->GetShowState() != CActionStartCaption::kIdle, c.starts) << c.attributes << " " << c.locked;
+        EXPECT_EQ(caption->GetShowState() != CActionStartCaption::kIdle, c.starts)
+            << c.attributes << " " << c.locked << " " << c.decided;
     }
     SetFighterManagerLocked(0);
+    MissionGlobals().battleWordA = 0;
     MissionAttributeStandIn = 0xFFFFFFFFu;
 }
 

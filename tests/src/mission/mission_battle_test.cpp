@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "src/action/action_dispose_manager.h"
 #include "src/file/file_enemy_dispose.h"
 #include "src/action/action_survival_battle_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/name_key.h"
 #include "src/mission/battle_result.h"
+#include "src/mission/scenario_manager.h"
+#include "src/file/file_manager.h"
+#include "src/human_preload.h"
 #include "src/mission/mission_battle.h"
 #include "src/msg/ccc.h"
 #include "src/mission/mission_command.h"
@@ -17,6 +22,8 @@
 #include "src/action/action_continue.h"
 #include "src/action/act_arms_dispose.h"
 #include "src/menu/action_item.h"
+#include "src/action/action_visible_manager.h"
+#include "src/motion/motion_manager.h"
 #include "tests/src/mission/mission_fixture.h"
 #include "tests/support/fighter_slots.h"
 
@@ -347,6 +354,82 @@ TEST_F(BattleGame, TheStagingMakesAStreetEncountersRecordsAndLeavesOtherDisposit
         EXPECT_EQ(file->countLoop, c.records) << c.path;
         if (c.records != 0) EXPECT_EQ(file->GetRecord(0)->entity_id, kDisposePlayerEntityId) << "record 0 is the player";
     }
+}
+
+// Once the disposition is in, a staged fight takes its player record's place into the mission stack (where
+// the fight places the player and plays its opening) and asks for its enemies' models; a fight in the field
+// keeps the place where the player stands.
+TEST_F(BattleGame, TheStagingTakesTheDispositionsPlayerStartIntoTheStackAndPreloadsItsEnemies) {
+    auto* dispose = dynamic_cast<CActionDisposeManager*>(CreateAction(kDisposeManagerActionId, nullptr));
+    ASSERT_NE(dispose, nullptr);
+    struct Case {
+        int32_t p35;        // 1 with parameter 28 = 1 and kind 1: a fight in the field
+        bool takesRecord;   // the stack takes the record's place
+    };
+    for (const Case& c : {Case{-1, true}, Case{0, true}, Case{1, false}}) {
+        CScenarioManager::Scenario fight;
+        fight.kind = 1;
+        fight.ints = {{28, 1}};
+        if (c.p35 != -1) fight.ints[35] = c.p35;
+        UseFight(fight);
+        auto* file = new CFileEnemyDispose(nullptr, 2, 1, 0, kFileLoadAlloc, 0);
+        std::snprintf(file->path, sizeof file->path, "%s", "data/enemy_dispose/ene_st_x_0001.bin");
+        ASSERT_TRUE(file->Allocate(2));
+        file->count = file->countLoop = 2;
+        EnemyDisposeRecord* enemy = &file->records[0];  // the player need not come first
+        enemy->side = 2;
+        MakeNameKey(enemy->model_key, "c_em_thug");
+        EnemyDisposeRecord* start = &file->records[1];
+        start->side = 1;
+        const float place[4] = {12.0f, 0.5f, -3.0f, 1.0f};
+        std::memcpy(start->position, place, sizeof place);
+        start->heading = 0x4000;
+        dispose->AdoptFile(file);
+        dispose->loadRequested = 0;  // in
+        const float standing[4] = {1.0f, 0.0f, 2.0f, 1.0f};
+        CMissionStack::SetSavedPosition(standing);
+        CMissionStack::SetSavedHeading(0x1000);
+        mission->m_requestedPhase = -1;
+        mission->RunPhase(3);
+        ASSERT_EQ(mission->m_requestedPhase, 4) << c.p35;
+        float saved[4];
+        CMissionStack::GetSavedPosition(saved);
+        const float* want = c.takesRecord ? place : standing;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(saved[i], want[i]) << c.p35 << " " << i;
+        EXPECT_EQ(CMissionStack::GetSavedHeading(), c.takesRecord ? 0x4000 : 0x1000) << c.p35;
+        // The enemy's model, and not the player's, went into the disposition's preload, once.
+        EXPECT_EQ(file->preloadPending, 0) << c.p35;
+        ASSERT_NE(file->preload, nullptr);
+        EXPECT_EQ(file->preload->count, 1u) << c.p35;
+        mission->RunPhase(3);
+        EXPECT_EQ(file->preload->count, 1u) << "preloaded once";
+    }
+}
+
+// The actions-and-camera phase asks for the story's motions (the protagonist's pack and the story pack),
+// except on a retry, when they are in already.
+TEST_F(BattleGame, TheActionsPhaseAsksForTheStorysMotionsUnlessRetrying) {
+    CreateAction(kCCCCActionId, nullptr);
+    if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) talk->state = 7;
+    auto* motions = dynamic_cast<MotionManager*>(CreateAction(4, nullptr));
+    ASSERT_NE(motions, nullptr);
+    const uint8_t worldReady = g_worldReady;
+    g_worldReady = 1;
+    CScenarioManager::Scenario fight;
+    fight.ints = {{35, 1}};  // no cover fade to wait for
+    UseFight(fight);
+    for (const int32_t retrying : {1, 0}) {
+        motions->Update();  // what it asked for when built cannot load here and goes
+        ASSERT_EQ(motions->GetArchiveQueueCount(), 0u);
+        mission->m_retrying = retrying;
+        mission->m_requestedPhase = -1;
+        mission->RunPhase(12);
+        ASSERT_EQ(mission->m_requestedPhase, 19) << retrying;
+        const bool asked = retrying == 0;
+        EXPECT_EQ(motions->GetArchiveState(3) != Motion::kArchiveIdle, asked) << "the first protagonist's pack, " << retrying;
+        EXPECT_EQ(motions->GetArchiveState(22) != Motion::kArchiveIdle, asked) << "the story pack, " << retrying;
+    }
+    g_worldReady = worldReady;
 }
 
 TEST_F(BattleGame, SettingsOpenWithTheHeatActionOnlyWhenTheScenarioNamesOne) {
