@@ -5,6 +5,8 @@
 // was made, and the pause menu opened and closed there; the recording replays identically.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -18,7 +20,9 @@
 #include "tests/e2e/game_driver.h"
 #include "tests/e2e/run_script.h"
 #include "tests/support/boot_data_fight175.h"
+#include "tests/support/boot_data_hact2.h"
 #include "tests/support/boot_data_one3.h"
+#include "tests/support/boot_data_place175.h"
 #include "tests/support/boot_data_save175.h"
 #include "tests/support/temp_dir.h"
 
@@ -292,6 +296,118 @@ struct StopWhenDone {
     }
 };
 
+// The snapshots of one stretch of the run: from `from` (inclusive) to `to` (exclusive; null: the end).
+std::vector<const Snapshot*> Between(const std::vector<Snapshot>& run, const Snapshot* from, const Snapshot* to = nullptr) {
+    std::vector<const Snapshot*> part;
+    for (const Snapshot& s : run)
+        if (&s >= from && (to == nullptr || &s < to)) part.push_back(&s);
+    return part;
+}
+
+bool OnTheStreet(int64_t x_mm, int64_t z_mm) {
+    const int64_t halfWidth = int64_t(zelk_test::kStreetHalfWidth * 1000.0f);
+    return (x_mm >= -halfWidth && x_mm <= halfWidth) || (z_mm >= -halfWidth && z_mm <= halfWidth);
+}
+
+// The fight, from the first frame it runs to the knock-out: the enemy came up, the player guarded, his
+// punches and the heat action took the enemy's health, and the fight was won. Answers the knock-out frame.
+void CheckTheFight(const std::vector<Snapshot>& run, const Snapshot*& knockOut) {
+    const Snapshot* battle = FirstWhere(run, [](const Snapshot& s) { return s.Get("mission.type") == kBattleMission; });
+    ASSERT_NE(battle, nullptr) << "the battle mission never came in";
+    EXPECT_EQ(battle->Get("missions.current"), e2e::kTitleMission) << "the title handed over to it";
+    EXPECT_EQ(battle->Get("missions.requested"), kBattleMission);
+    const Snapshot* running = FirstWhere(run, &FightRunning);
+    ASSERT_NE(running, nullptr) << "the fight never ran";
+    // The fight is staged on the first stage with the disposition's two fighters: the player and the enemy
+    // at its record's health, undecided; the heat-action manager is in its fight mode and offers nothing.
+    EXPECT_EQ(running->Get("scenario"), int64_t(zelk_test::kFightBattleScenario));
+    EXPECT_EQ(running->Get("stage.id"), e2e::kFirstStageWorld);
+    EXPECT_EQ(running->Get("dispose.fighters"), 2);
+    EXPECT_EQ(running->Get("fighters"), 2);
+    EXPECT_EQ(running->Get("fighter.0.player"), 1);
+    EXPECT_EQ(running->Get("fighter.1.player"), 0);
+    EXPECT_EQ(running->Get("fighter.1.hp"), zelk_test::kFightEnemyHealth);
+    EXPECT_EQ(running->Get("battle.decided"), 0);
+    EXPECT_EQ(running->Get("hact.kind0"), 1);
+    EXPECT_EQ(running->Get("hact.offered"), 0);
+
+    // The enemy walks up to the player (he stood four metres off); the player holds his guard against him.
+    const Snapshot* close = FirstWhere(run, [](const Snapshot& s) { return FightRunning(s) && EnemyDistanceSq(s) < kReachSq; });
+    ASSERT_NE(close, nullptr) << "the enemy never came up";
+    EXPECT_LT(close->Get("fighter.1.z_mm"), 4000 - 1000) << "he came up, not the player";
+    const auto guard = Between(run, close);
+    const int64_t guarded = std::count_if(guard.begin(), guard.end(), [&](const Snapshot* s) {
+        return s->frame < close->frame + kGuardFrames && s->Get("fighter.0.state") == kStateGuard;
+    });
+    EXPECT_GE(guarded, int64_t(kGuardEnough)) << "the player guarded for a while";
+
+    // Each blow of a punch takes the attack's power from the enemy (what is left of his health at the most)
+    // while the fight is still undecided; at least one landed before the heat action.
+    const Snapshot* offered = FirstWhere(run, [](const Snapshot& s) { return FightRunning(s) && s.Get("hact.offered") == 1; });
+    ASSERT_NE(offered, nullptr) << "the heat action was never offered";
+    EXPECT_LT(offered->Get("fighter.1.hp"), zelk_test::kFightEnemyHealth) << "offered after a blow";
+    EXPECT_EQ(offered->Get("player.heat"), offered->Get("player.maxHeat"));
+    int64_t punches = 0, heatBlows = 0;
+    knockOut = nullptr;
+    for (size_t i = 1; i < run.size() && knockOut == nullptr; ++i) {
+        const int64_t before = run[i - 1].Get("fighter.1.hp"), now = run[i].Get("fighter.1.hp");
+        if (!FightRunning(run[i - 1]) || now >= before) continue;
+        EXPECT_EQ(run[i - 1].Get("battle.decided"), 0) << "frame " << run[i].frame;
+        if (run[i - 1].Get("fighter.0.state") == kStateHeat) {
+            ++heatBlows;
+            EXPECT_EQ(before - now, zelk_test::kHact2Damage) << "the heat action's blow, frame " << run[i].frame;
+        } else {
+            ++punches;
+            EXPECT_EQ(run[i - 1].Get("fighter.0.state"), kStateAttack) << "struck by a punch, frame " << run[i].frame;
+            EXPECT_EQ(before - now, std::min<int64_t>(before, zelk_test::kFightAttackPower)) << "frame " << run[i].frame;
+        }
+        if (now == 0) knockOut = &run[i];
+    }
+    EXPECT_GE(punches, 2) << "punches before and after the heat action";
+    EXPECT_EQ(heatBlows, 1);
+    const Snapshot* reeled = FirstWhere(run, [](const Snapshot& s) { return FightRunning(s) && s.Get("fighter.1.state") == kStateDamage; });
+    EXPECT_NE(reeled, nullptr) << "the enemy never reeled from a blow";
+
+    // The heat button started the heat action: the player in its state, the manager through its states in
+    // order and back to idle; its cost came off the gauge, and it is not offered again.
+    const Snapshot* pressed = FirstWhere(run, [](const Snapshot& s) { return s.Get("fighter.0.state") == kStateHeat; }, offered->frame - 1);
+    ASSERT_NE(pressed, nullptr) << "the heat button never started the heat action";
+    EXPECT_NE(pressed->Get("pad.buttons") & kPadY, 0);
+    std::vector<int64_t> states;
+    const Snapshot* over = nullptr;
+    for (const Snapshot* s : Between(run, offered)) {
+        const int64_t st = s->Get("hact.state");
+        if (states.empty() || states.back() != st) states.push_back(st);
+        if (states.size() > 1 && st == kHActIdle) {
+            over = s;
+            break;
+        }
+    }
+    EXPECT_EQ(states, (std::vector<int64_t>{kHActIdle, 1, 2, kHActPlay, 4, 5, kHActIdle}));
+    ASSERT_NE(over, nullptr) << "the heat action never ended";
+    EXPECT_EQ(over->Get("hact.played0"), 1);
+    EXPECT_EQ(over->Get("hact.offered"), 0);
+    EXPECT_EQ(over->Get("player.heat"), offered->Get("player.heat") - zelk_test::kHact2HeatCost);
+
+    // The knock-out: the enemy down for good, the fight state won on that frame with only the player left in
+    // the fight, the battle decided and its win shown.
+    ASSERT_NE(knockOut, nullptr) << "the enemy was never knocked out";
+    EXPECT_GT(knockOut->frame, over->frame);
+    EXPECT_EQ(knockOut->Get("fighter.1.dead"), 1);
+    EXPECT_GT(knockOut->Get("fighter.0.hp"), 0);
+    const Snapshot* down = FirstWhere(run, [](const Snapshot& s) { return s.Get("fighter.1.state") == kStateDown; }, knockOut->frame - 1);
+    ASSERT_NE(down, nullptr);
+    EXPECT_LE(down->frame, knockOut->frame + 1);
+    const Snapshot* won = FirstWhere(run, [](const Snapshot& s) { return s.Get("battle.fightMode") == 1; });
+    ASSERT_NE(won, nullptr) << "the fight state never said won";
+    EXPECT_EQ(won->frame, knockOut->frame);
+    EXPECT_EQ(won->Get("fighters.active"), 1);
+    const Snapshot* finish = FirstWhere(run, [](const Snapshot& s) { return s.Get("mission.type") == kBattleMission && s.Get("battle.finish") == 1; });
+    ASSERT_NE(finish, nullptr) << "the win was never shown";
+    EXPECT_EQ(finish->Get("battle.decided"), 1);
+    EXPECT_GT(finish->frame, won->frame - 1);
+}
+
 }  // namespace e2e_one
 }  // namespace
 
@@ -312,5 +428,151 @@ TEST(E2eOne, OneRecordingTakesTheNewGameThroughTheBattleTheStreetASaveAndALoadAn
     ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
     ASSERT_FALSE(recorded.snapshots.empty());
     const std::vector<Snapshot>& run = recorded.snapshots;
-    EXPECT_LT(run.back().frame, author.frameLimit) << "the run never got through";
+    ASSERT_LT(run.back().frame, author.frameLimit) << "the run never got through";
+
+    // ---- the story battle
+    const Snapshot* knockOut = nullptr;
+    CheckTheFight(run, knockOut);
+    if (::testing::Test::HasFatalFailure()) return;
+
+    // ---- the first stage's field, which the scenario goes on to after the win: the same stage, the
+    // field's scenario on the mission stack, and only the player left of the fight's fighters.
+    const Snapshot* field = FirstWhere(run, &FieldRunning, knockOut->frame);
+    ASSERT_NE(field, nullptr) << "the game never came to the field";
+    EXPECT_EQ(field->Get("stage.id"), e2e::kFirstStageWorld);
+    EXPECT_EQ(field->Get("stack.scenario"), int64_t(zelk_test::kFightFieldScenario));
+    EXPECT_EQ(field->Get("fighters"), 1) << "the fallen enemy left with the fight";
+    EXPECT_EQ(field->Get("fighter.0.player"), 1);
+    EXPECT_EQ(field->Get("battle.decided"), 0);
+
+    // ---- the street: the placement set built the path graph and placed its people; the passers-by come
+    // out onto it and walk along its edges while the player walks along the street to the save point.
+    EXPECT_EQ(field->Get("street.placementLive"), 1);
+    EXPECT_EQ(field->Get("street.groups"), 1);
+    EXPECT_EQ(field->Get("street.nodes"), 5);
+    EXPECT_EQ(field->Get("street.edges"), 8);
+    EXPECT_EQ(field->Get("street.placed"), 3);
+    const int64_t savePoint = zelk_test::kSavePointRecord;
+    const Snapshot* talking = FirstWhere(run, [&](const Snapshot& s) { return s.Get("talk.speaker") == savePoint; }, field->frame);
+    ASSERT_NE(talking, nullptr) << "the talk button never opened the save point's talk";
+    const int64_t halfWidth = int64_t(zelk_test::kStreetHalfWidth * 1000.0f);
+    uint32_t framesWithWalkers = 0, framesWithMovement = 0, walkFrames = 0;
+    const auto street = Between(run, field, talking);
+    for (size_t i = 1; i < street.size(); ++i) {
+        const Snapshot& now = *street[i];
+        const Snapshot& before = *street[i - 1];
+        EXPECT_TRUE(OnTheStreet(now.Get("player.x_mm"), now.Get("player.z_mm"))) << "frame " << now.frame << ": the player left the street";
+        if (now.Get("player.x_mm") != before.Get("player.x_mm") || now.Get("player.z_mm") != before.Get("player.z_mm")) ++walkFrames;
+        bool moved = false;
+        for (int n = 0; n < 4; ++n) {
+            const std::string at = "street.walker" + std::to_string(n) + ".";
+            const int64_t off = now.Get(at + "offEdge_mm", -2);
+            if (off == -2) break;
+            EXPECT_GE(off, 0) << "frame " << now.frame << ": walker " << n << " finds no edge";
+            EXPECT_LE(off, halfWidth + 50) << "frame " << now.frame << ": walker " << n << " is off the street";
+            if (now.Get(at + "x_mm") != before.Get(at + "x_mm", INT64_MIN) || now.Get(at + "z_mm") != before.Get(at + "z_mm", INT64_MIN))
+                moved = true;
+        }
+        if (before.Get("street.walkers") >= 2 && now.Get("street.walkers") >= 2) {
+            ++framesWithWalkers;
+            framesWithMovement += moved ? 1 : 0;
+        }
+    }
+    EXPECT_GT(walkFrames, 10u) << "the player walked";
+    EXPECT_GT(framesWithWalkers, uint32_t(street.size() / 2)) << "the street fills";
+    EXPECT_EQ(framesWithMovement, framesWithWalkers) << "some walker stood still for a whole frame";
+    // (The street encounter of the district stage comes in here; the first stage forms none.)
+    EXPECT_EQ(talking->Get("encount.engaged", 0), 0);
+
+    // ---- the save: the button opened the save point's talk, its save event the save screen in its save
+    // mode with one row (a new save); the resume point it saves is the player's place at the save point in
+    // the field's scenario; the slot file is written.
+    EXPECT_EQ(talking->Get("talk.kind"), 1);
+    EXPECT_NE(talking->Get("pad.buttons") & e2e::kPadA, 0) << "opened by the button";
+    const Snapshot* saving = FirstWhere(run, [](const Snapshot& s) { return SaveScreenUp(s, 1); }, talking->frame);
+    ASSERT_NE(saving, nullptr) << "the save screen never came up";
+    EXPECT_EQ(saving->Get("talk.speaker"), savePoint);
+    const float dx = float(saving->Get("player.x_mm")) / 1000.0f - zelk_test::kSavePointAt[0];
+    const float dz = float(saving->Get("player.z_mm")) / 1000.0f - zelk_test::kSavePointAt[2];
+    EXPECT_LE(dx * dx + dz * dz, zelk_test::kSavePointReach * zelk_test::kSavePointReach) << "saved at the save point";
+    EXPECT_EQ(saving->Get("load.rows"), 1);
+    EXPECT_EQ(saving->Get("slot1.exists"), 0);
+    EXPECT_EQ(saving->Get("resume.missionType"), e2e::kFirstStageMission);
+    EXPECT_EQ(saving->Get("resume.stage"), e2e::kFirstStageWorld);
+    EXPECT_EQ(saving->Get("resume.scenario"), int64_t(zelk_test::kFightFieldScenario));
+    const int64_t savedX = saving->Get("resume.x_mm"), savedZ = saving->Get("resume.z_mm");
+    EXPECT_EQ(savedX, saving->Get("player.x_mm"));
+    EXPECT_EQ(savedZ, saving->Get("player.z_mm"));
+    const Snapshot* saved = FirstWhere(run, [](const Snapshot& s) { return s.Get("slot1.exists") == 1; });
+    ASSERT_NE(saved, nullptr) << "the slot was never written";
+    EXPECT_GT(saved->frame, saving->frame);
+    EXPECT_TRUE(FieldRunning(*saved));
+
+    // ---- the return to the title: the pause menu's options page, its top menu's row, the question
+    // answered yes; the title with the stage gone, the story put back on the notice sheet's scenario and the
+    // live game data empty; the save stays.
+    const Snapshot* asked = FirstWhere(run, [](const Snapshot& s) { return s.Get("popup.kind") == kReturnToTitlePopup; }, saved->frame);
+    ASSERT_NE(asked, nullptr) << "the return-to-title question never came";
+    EXPECT_EQ(asked->Get("pause.open"), 1);
+    EXPECT_EQ(asked->Get("options.open"), 1);
+    EXPECT_EQ(asked->Get("options.cursor"), kReturnToTitleRow);
+    const Snapshot* title = FirstWhere(run, &TitleUp, asked->frame);
+    ASSERT_NE(title, nullptr) << "the title never came back";
+    EXPECT_EQ(title->Get("pause.open"), 0);
+    EXPECT_EQ(title->Get("stage.id", -1), -1);
+    EXPECT_EQ(title->Get("fighters"), 0);
+    EXPECT_NE(FirstWhere(run, [](const Snapshot& s) { return s.Get("stack.scenario") == int64_t(zelk_test::kFightFieldScenario + 1); }, asked->frame),
+              nullptr)
+        << "the notice sheet's scenario, after the field's";
+    EXPECT_EQ(title->Get("resume.missionType"), 0);
+    EXPECT_EQ(title->Get("slot1.exists"), 1);
+
+    // ---- the title's Load: the list holds the one save, in slot 1; choosing it takes the game back to the
+    // stage where it was saved, in the scenario it was saved in, the player where he saved.
+    const Snapshot* list = FirstWhere(run, [](const Snapshot& s) { return SaveScreenUp(s, 0); }, title->frame);
+    ASSERT_NE(list, nullptr) << "the title's load list never came up";
+    EXPECT_EQ(list->Get("load.rows"), 1);
+    EXPECT_EQ(list->Get("load.firstSlot"), 1);
+    const Snapshot* back = FirstWhere(run, &FieldRunning, list->frame);
+    ASSERT_NE(back, nullptr) << "the game never came back to the field after the load";
+    EXPECT_FALSE(ActionLive(*back, kTitleActionId));
+    EXPECT_EQ(back->Get("stage.id"), e2e::kFirstStageWorld);
+    EXPECT_EQ(back->Get("stack.stage"), e2e::kFirstStageWorld);
+    EXPECT_EQ(back->Get("stack.scenario"), int64_t(zelk_test::kFightFieldScenario));
+    EXPECT_EQ(back->Get("resume.missionType"), e2e::kFirstStageMission);
+    EXPECT_EQ(back->Get("resume.x_mm"), savedX);
+    EXPECT_EQ(back->Get("resume.z_mm"), savedZ);
+    EXPECT_NEAR(double(back->Get("player.x_mm")), double(savedX), 1.0);
+    EXPECT_NEAR(double(back->Get("player.z_mm")), double(savedZ), 1.0);
+    EXPECT_EQ(back->Get("fighters"), 1);
+    EXPECT_EQ(back->Get("street.placementLive"), 1);
+
+    // ---- the pause menu opens over the loaded field and closes again; the field runs on.
+    const Snapshot* paused = FirstWhere(run, [](const Snapshot& s) { return s.Get("pause.state") == kPauseUp; }, back->frame);
+    ASSERT_NE(paused, nullptr) << "the pause menu never opened after the load";
+    EXPECT_EQ(paused->Get("mission.type"), e2e::kFirstStageMission);
+    const Snapshot* closed = FirstWhere(run, [](const Snapshot& s) { return s.Get("pause.open") == 0; }, paused->frame);
+    ASSERT_NE(closed, nullptr) << "the pause menu never closed";
+    EXPECT_TRUE(FieldRunning(run.back()));
+    EXPECT_EQ(run.back().Get("pause.open"), 0);
+    ASSERT_EQ(recorded.recording, "save/record_data/one_00000000.rec");
+
+    // ---- played back twice from an empty save folder, as the author began (the gauge filled by the same
+    // rule): the same states frame for frame.
+    e2e::RunPlan replay = e2e::ReplayOf(recorded);
+    replay.frameHook = FillTheGaugeAfterABlow{};
+    std::vector<Snapshot> previous = run;
+    for (int pass = 0; pass < 2; ++pass) {
+        char name[32];
+        ASSERT_TRUE(CSaveData::SlotFileName(0, 1, name, sizeof name));
+        int removed = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(temp.path()))
+            if (entry.is_regular_file() && entry.path().filename() == name) removed += std::filesystem::remove(entry.path()) ? 1 : 0;
+        ASSERT_EQ(removed, 1) << "the slot file the run before wrote";
+        const e2e::RunResult again = e2e::RunGame(temp.path(), replay);
+        ASSERT_EQ(again.exitCode, 0) << again.log;
+        EXPECT_EQ(e2e::FirstDivergence(previous, again.snapshots), "") << "pass " << pass << "\n" << again.log;
+        previous = again.snapshots;
+    }
 }
+
