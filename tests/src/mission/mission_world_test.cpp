@@ -309,21 +309,37 @@ TEST_F(WorldSwitch, ABattlesPlayerSlotStandsWhereGivenOrWhereTheStackKeepsItForA
     mission->m_desc.attributes = attributes;
 }
 
+// A battle mission of scenario group 7 with a three-record disposition handed to the placement manager.
+class BattlePlacement : public WorldSwitch {
+protected:
+    void SetUp() override {
+        WorldSwitch::SetUp();
+        fighters = Make<CActionFighterManager>(kFighterManagerActionId);
+        placements = Make<CActionDisposeManager>(kDisposeManagerActionId);
+        ASSERT_NE(fighters, nullptr);
+        ASSERT_NE(placements, nullptr);
+        AdoptThreeRecordDisposition(placements);
+        mission = Manager().m_mainMission;
+        attributes = mission->m_desc.attributes;
+        mission->m_desc.attributes = MISSION_ATTR_BATTLE;
+        mission->m_stateFlags = 0;
+        scenarios->m_groups.push_back(CScenarioManager::Group{7, 0, {CScenarioManager::Scenario{}}});
+        scenarios->m_currentScenario = 7u << 16;
+    }
+    void TearDown() override {
+        if (mission != nullptr) mission->m_desc.attributes = attributes;
+        WorldSwitch::TearDown();
+    }
+    CActionFighterManager* fighters = nullptr;
+    CActionDisposeManager* placements = nullptr;
+    CMission* mission = nullptr;
+    uint32_t attributes = 0;
+};
+
 // Once the battle's player is placed, the placement manager brings its fighters in: without fighters kept
 // from an earlier try, the disposition's first group (not its player record) is asked of the fighter manager,
 // once.
-TEST_F(WorldSwitch, ABattlesPlacementBringsInTheFirstGroupOfItsDispositionOnce) {
-    auto* fighters = Make<CActionFighterManager>(kFighterManagerActionId);
-    auto* placements = Make<CActionDisposeManager>(kDisposeManagerActionId);
-    ASSERT_NE(fighters, nullptr);
-    ASSERT_NE(placements, nullptr);
-    AdoptThreeRecordDisposition(placements);
-    CMission* mission = Manager().m_mainMission;
-    const uint32_t attributes = mission->m_desc.attributes;
-    mission->m_desc.attributes = MISSION_ATTR_BATTLE;
-    mission->m_stateFlags = 0;
-    scenarios->m_groups.push_back(CScenarioManager::Group{7, 0, {CScenarioManager::Scenario{}}});
-    scenarios->m_currentScenario = 7u << 16;
+TEST_F(BattlePlacement, ABattlesPlacementBringsInTheFirstGroupOfItsDispositionOnce) {
     const auto queued = [&] { return __builtin_popcount(fighters->pendingMask); };
     for (int pass = 0; pass < 2; ++pass) {
         Switch(1, 2, kChangeRebuild);
@@ -332,23 +348,11 @@ TEST_F(WorldSwitch, ABattlesPlacementBringsInTheFirstGroupOfItsDispositionOnce) 
         // The player, and on the first pass the one enemy of group 0.
         EXPECT_EQ(queued() - before, pass == 0 ? 2 : 1) << pass;
     }
-    mission->m_desc.attributes = attributes;
 }
 
 // A fight's end resets the placements: the enemy its disposition brought in leaves the fighter manager with
 // the disposition, and the player stays.
-TEST_F(WorldSwitch, ResettingThePlacementsTakesTheFightsEnemyAwayAndKeepsThePlayer) {
-    auto* fighters = Make<CActionFighterManager>(kFighterManagerActionId);
-    auto* placements = Make<CActionDisposeManager>(kDisposeManagerActionId);
-    ASSERT_NE(fighters, nullptr);
-    ASSERT_NE(placements, nullptr);
-    AdoptThreeRecordDisposition(placements);
-    CMission* mission = Manager().m_mainMission;
-    const uint32_t attributes = mission->m_desc.attributes;
-    mission->m_desc.attributes = MISSION_ATTR_BATTLE;
-    mission->m_stateFlags = 0;
-    scenarios->m_groups.push_back(CScenarioManager::Group{7, 0, {CScenarioManager::Scenario{}}});
-    scenarios->m_currentScenario = 7u << 16;
+TEST_F(BattlePlacement, ResettingThePlacementsTakesTheFightsEnemyAwayAndKeepsThePlayer) {
     Switch(1, 2, kChangeRebuild);
     const uint32_t before = fighters->pendingMask;
     command->PlacePlayerForMission(nullptr, 0);
@@ -362,7 +366,6 @@ TEST_F(WorldSwitch, ResettingThePlacementsTakesTheFightsEnemyAwayAndKeepsThePlay
     EXPECT_EQ(fighters->pendingMask & SlotBit(enemy), 0u) << "the enemy is gone";
     EXPECT_EQ(fighters->pendingMask & queued, queued & ~SlotBit(enemy)) << "the player stays";
     EXPECT_EQ(placements->GetCurrentFile(), nullptr) << "the disposition is let go";
-    mission->m_desc.attributes = attributes;
 }
 
 TEST_F(WorldSwitch, TheIncomingPlayerModelIsPreloadedButNotTheStandInModel) {
