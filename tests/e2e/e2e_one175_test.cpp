@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "src/action/action_fighter_manager.h"
+#include "src/action/action_dispose_manager.h"
 #include "src/action/action_pause.h"
 #include "src/action/action_title.h"
 #include "src/file/load_game.h"
 #include "src/save_data/save_data.h"
+#include "src/stage/battle_finish.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "tests/e2e/game_driver.h"
 #include "tests/e2e/run_script.h"
 #include "tests/support/boot_data_fight175.h"
@@ -330,6 +333,15 @@ void CheckTheFight(const std::vector<Snapshot>& run, const Snapshot*& knockOut) 
     EXPECT_EQ(running->Get("battle.decided"), 0);
     EXPECT_EQ(running->Get("hact.kind0"), 1);
     EXPECT_EQ(running->Get("hact.offered"), 0);
+    EXPECT_TRUE(ActionLive(*running, kStageActionId));
+    EXPECT_TRUE(ActionLive(*running, kFighterManagerActionId));
+    EXPECT_TRUE(ActionLive(*running, kDisposeManagerActionId));
+    EXPECT_FALSE(ActionLive(*running, kTitleActionId));
+    // The new game's start flag opened it: clear on the title before New Game, set in the fight.
+    EXPECT_EQ(running->Get("flags.newGame"), 1);
+    const Snapshot* menu = FirstWhere(run, [](const Snapshot& s) { return s.Get("title.menu") == 1; });
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->Get("flags.newGame"), 0);
 
     // The enemy walks up to the player (he stood four metres off); the player holds his guard against him.
     const Snapshot* close = FirstWhere(run, [](const Snapshot& s) { return FightRunning(s) && EnemyDistanceSq(s) < kReachSq; });
@@ -405,6 +417,7 @@ void CheckTheFight(const std::vector<Snapshot>& run, const Snapshot*& knockOut) 
     const Snapshot* finish = FirstWhere(run, [](const Snapshot& s) { return s.Get("mission.type") == kBattleMission && s.Get("battle.finish") == 1; });
     ASSERT_NE(finish, nullptr) << "the win was never shown";
     EXPECT_EQ(finish->Get("battle.decided"), 1);
+    EXPECT_TRUE(ActionLive(*finish, kFinishBattleActionId));
     EXPECT_GT(finish->frame, won->frame - 1);
 }
 
@@ -444,6 +457,7 @@ TEST(E2eOne, OneRecordingTakesTheNewGameThroughTheBattleTheStreetASaveAndALoadAn
     EXPECT_EQ(field->Get("fighters"), 1) << "the fallen enemy left with the fight";
     EXPECT_EQ(field->Get("fighter.0.player"), 1);
     EXPECT_EQ(field->Get("battle.decided"), 0);
+    EXPECT_FALSE(ActionLive(*field, kFinishBattleActionId)) << "the win's effect went with the battle";
 
     // ---- the street: the placement set built the path graph and placed its people; the passers-by come
     // out onto it and walk along its edges while the player walks along the street to the save point.
@@ -525,6 +539,7 @@ TEST(E2eOne, OneRecordingTakesTheNewGameThroughTheBattleTheStreetASaveAndALoadAn
               nullptr)
         << "the notice sheet's scenario, after the field's";
     EXPECT_EQ(title->Get("resume.missionType"), 0);
+    EXPECT_EQ(title->Get("flags.newGame"), 0) << "the story starts over";
     EXPECT_EQ(title->Get("slot1.exists"), 1);
 
     // ---- the title's Load: the list holds the one save, in slot 1; choosing it takes the game back to the
@@ -545,6 +560,7 @@ TEST(E2eOne, OneRecordingTakesTheNewGameThroughTheBattleTheStreetASaveAndALoadAn
     EXPECT_NEAR(double(back->Get("player.x_mm")), double(savedX), 1.0);
     EXPECT_NEAR(double(back->Get("player.z_mm")), double(savedZ), 1.0);
     EXPECT_EQ(back->Get("fighters"), 1);
+    EXPECT_EQ(back->Get("flags.newGame"), 1) << "the story's flags are the save's";
     EXPECT_EQ(back->Get("street.placementLive"), 1);
 
     // ---- the pause menu opens over the loaded field and closes again; the field runs on.
