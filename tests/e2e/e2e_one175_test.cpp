@@ -46,8 +46,8 @@ constexpr uint32_t kGuardFrames = 240;   // frames the player guards once the en
 constexpr uint32_t kGuardEnough = 60;    // frames of those the guard state must have held
 // The pause menu's options entry and its top menu's return to the title (row 5, popup 19); the title's Load.
 constexpr int64_t kPauseUp = 2, kOptionsCursor = 8, kReturnToTitleRow = 5, kReturnToTitlePopup = 19, kTitleLoadEntry = 1;
-constexpr uint32_t kStreetWatch = 60;
-constexpr int64_t kSaveStandOff_mm = 900;  // how near the save point the player walks up to  // frames the field runs before the walk to the save point
+constexpr uint32_t kStreetWatch = 60;      // frames the field runs before the walk to the save point
+constexpr int64_t kSaveStandOff_mm = 900;  // how near the save point the player walks up to
 
 int64_t EnemyDistanceSq(const Snapshot& s) {
     const int64_t dx = s.Get("fighter.1.x_mm") - s.Get("fighter.0.x_mm");
@@ -535,7 +535,7 @@ TEST(E2eOne, OneRecordingTakesTheNewGameThroughTheBattleTheStreetASaveAndALoadAn
     EXPECT_EQ(title->Get("pause.open"), 0);
     EXPECT_EQ(title->Get("stage.id", -1), -1);
     EXPECT_EQ(title->Get("fighters"), 0);
-    EXPECT_NE(FirstWhere(run, [](const Snapshot& s) { return s.Get("stack.scenario") == int64_t(zelk_test::kFightFieldScenario + 1); }, asked->frame),
+    EXPECT_NE(FirstWhere(run, [](const Snapshot& s) { return s.Get("stack.scenario") == int64_t(zelk_test::kOne3NoticeScenario); }, asked->frame),
               nullptr)
         << "the notice sheet's scenario, after the field's";
     EXPECT_EQ(title->Get("resume.missionType"), 0);
