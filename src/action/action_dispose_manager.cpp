@@ -249,6 +249,28 @@ void CActionDisposeManager::Unload() {
     }
 }
 
+void CActionDisposeManager::DropPlacements() {
+    if (CActionFighterManager* fighters = dispose_manager::Fighters()) {
+        uint32_t placed = fighters->opponentMask;
+        for (uint32_t i = 0; fighterSlots != nullptr && i < slotCount; ++i)
+            if (fighterSlots[i] >= 0 && fighterSlots[i] < kFighterSlots && GetRecord(int32_t(i))->side != kRolePlayer)
+                placed |= SlotBit(fighterSlots[i]);
+        if (fighters->playerSlot >= 0) placed &= ~SlotBit(fighters->playerSlot);
+        for (int32_t s = 0; s < kFighterSlots; ++s)
+            if (placed & SlotBit(s)) fighters->RequestRemoval(s);
+    }
+    vqd::heap_free(fighterSlots);
+    fighterSlots = nullptr;
+    slotCount = 0;
+    for (DisposeGroupState& g : groups) {
+        g.generated = 0;
+        g.nextTemplate = g.nextStart = g.spawned = 0;
+    }
+    reinforceActive = reinforceFrame = reinforceTarget = reinforceMaxAlive = 0;
+    participantCount = 0;
+    if (auto* encount = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId))) encount->ClearBattleBits();
+}
+
 void CActionDisposeManager::Release() {
     Unload();
     delete pendingFile;

@@ -82,6 +82,10 @@ public:
     void SelectFirstPackMember();
     void ReleasePending();
     void Unload();
+    // The characters it placed leave the world: the opponents in the fighter manager and every other slot its
+    // generated groups filled (never the player's); the group counters, the reinforcement wave and the
+    // participants start afresh, and the random-encounter action forgets its battle.
+    void DropPlacements();
     void Release();
     void PreloadModels();
     void BuildArenaRecords(int32_t bout, int32_t variant);

@@ -580,7 +580,12 @@ void CMissionCommand::ResetRandomEncounters(int32_t /*finishFighter*/) {
 }
 
 void CMissionCommand::ResetPlacements() {
-    if (CActionDisposeManager* dispose = DisposeManager()) dispose->Unload();
+    // The fight's characters go with it (a won battle's fallen enemy does not lie on in the field), and so
+    // does its disposition.
+    if (CActionDisposeManager* dispose = DisposeManager()) {
+        dispose->DropPlacements();
+        dispose->Unload();
+    }
 }
 
 void CMissionCommand::PlacePlacementSet(const char* name, int32_t mode) {

@@ -974,7 +974,9 @@ void CScenarioManager::OnFlagSet(int32_t group, int32_t bit) {
     const ScenarioEntry* e = a != -1 ? FindScenario(uint32_t(a)) : nullptr;
     if (e == nullptr || !IsSide(e->category)) {
         if (GetMissionSpecialFlag() != 0) CMissionStack::SetSecondScenarioId(0);
-        else if (CMissionStack::GetSecondScenarioId() == 0 && (e != nullptr ? e->missionType : 0) != 108)
+        // A stack that held no scenario (just reset, as the title leaves it) gives no scenario to return to:
+        // taken as one, the end of the story's group would send the stack to no scenario at all.
+        else if (CMissionStack::GetSecondScenarioId() == 0 && previous != kNoScenario && (e != nullptr ? e->missionType : 0) != 108)
             CMissionStack::SetSecondScenarioId(int32_t(previous));
     }
 }

@@ -560,6 +560,10 @@ void TakeSnapshot() {
         if (const auto* dispose = dynamic_cast<const CActionDisposeManager*>(GetActionById(kDisposeManagerActionId)))
             put("dispose.fighters", dispose->GetBattleFighterCount());
     }
+    // ---- one3: the story's flags: the new game's start flag (group 0, bit 1), which opens the first battle
+    // and which a save carries
+    if (CScenarioState::IsReady()) put("flags.newGame", CScenarioState::TestFlag(0, 1, 1) != 0 ? 1 : 0);
+    // ---- end one3
     // ---- motion archives: the state of each archive the run loads, the all-motions pack's scan, the two
     // request queues and the motion data in memory; the loads must move on the same frames in every run.
     if (const Motion::ResourceManager* motions = MotionManager::Get()) {

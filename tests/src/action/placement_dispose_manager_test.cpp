@@ -444,5 +444,46 @@ TEST_F(DisposeManagerTest, ParticipantsHoldEightAndUnloadDropsTheBattleBits) {
     EXPECT_EQ(dispose->GetParticipantCount(), 0u);
 }
 
+// Dropping the placements at a fight's end: the fighters its groups requested leave the fighter manager and
+// the player's slot stays; the group counters, the wave and the participants start afresh, and the
+// random-encounter action forgets its battle.
+TEST_F(DisposeManagerTest, DroppingThePlacementsTakesThePlacedFightersAwayButNotThePlayer) {
+    DisposeFileSpec s;
+    s.records = {Member(kRolePlayer, 0), Member(kRoleEnemy, 0, 1.0f), Member(kRoleNpc, 0, 2.0f), Member(kRoleEnemy, 1, 3.0f)};
+    Give(s);
+    dispose->OnFirstFrame();
+    const int32_t player = dispose->QueuePlayerSlot();
+    ASSERT_GE(player, 0);
+    fighters->playerSlot = int8_t(player);
+    dispose->GenerateGroup(0, false);
+    ASSERT_EQ(Requested(), 3) << "the player and group 0's two";
+    const int32_t enemy = dispose->GetFighterSlots()[1], npc = dispose->GetFighterSlots()[2];
+    ASSERT_NE(Pending(enemy), nullptr);
+    ASSERT_NE(Pending(npc), nullptr);
+    dispose->SetReinforcements(2, 5, 4);
+    dispose->reinforceActive = 1;
+    ASSERT_TRUE(dispose->AddParticipant(100, 0));
+    auto* encount = dynamic_cast<CActionRandomEncount*>(CreateAction(kRandomEncountActionId, nullptr));
+    ASSERT_NE(encount, nullptr);
+    encount->m_flags |= 1u << 29;
+
+    dispose->DropPlacements();
+    EXPECT_EQ(Pending(enemy), nullptr);
+    EXPECT_EQ(Pending(npc), nullptr);
+    ASSERT_NE(Pending(player), nullptr) << "the player stays";
+    EXPECT_EQ(Pending(player)->role, kRolePlayer);
+    EXPECT_EQ(Requested(), 1);
+    EXPECT_EQ(dispose->GetSlotCount(), 0u);
+    EXPECT_EQ(dispose->GetFighterSlots(), nullptr);
+    EXPECT_EQ(dispose->GetGroupState(0).spawned, 0u);
+    EXPECT_EQ(dispose->GetGroupState(0).generated, 0);
+    EXPECT_EQ(dispose->reinforceActive, 0u);
+    EXPECT_EQ(dispose->GetParticipantCount(), 0u);
+    EXPECT_FALSE(encount->HasBattleBits());
+    // The disposition itself stays until it is unloaded: its groups can be generated again.
+    dispose->GenerateGroup(0, false);
+    EXPECT_EQ(Requested(), 3);
+}
+
 }  // namespace placement_test
 }  // namespace

@@ -53,6 +53,22 @@ protected:
         record.m_changes = changes;
         return record;
     }
+    // A disposition of three records handed to the placement manager: the player, an enemy of group 0 and
+    // one of group 1.
+    static void AdoptThreeRecordDisposition(CActionDisposeManager* placements) {
+        zelk_test::DisposeFileSpec spec;
+        spec.records.resize(3);
+        spec.records[1].bytes92[2] = kRoleEnemy;  // side
+        spec.records[2].bytes92[2] = kRoleEnemy;
+        spec.records[2].wave = 1;                  // a later group
+        const std::string bytes = zelk_test::write_enemy_dispose(spec);
+        auto* file = new CFileEnemyDispose("data/enemy_dispose/ene_test_0001.bin", 2, 1, 0, kFileLoadAlloc, 0);
+        file->externalBuffer = true;
+        file->buffer = const_cast<char*>(bytes.data());
+        CFileBase::OnLoadComplete(file, uint32_t(bytes.size()), 1, 0);
+        file->buffer = nullptr;
+        placements->AdoptFile(file);
+    }
     CMissionCommand* command = nullptr;
 };
 
@@ -293,32 +309,37 @@ TEST_F(WorldSwitch, ABattlesPlayerSlotStandsWhereGivenOrWhereTheStackKeepsItForA
     mission->m_desc.attributes = attributes;
 }
 
+// A battle mission of scenario group 7 with a three-record disposition handed to the placement manager.
+class BattlePlacement : public WorldSwitch {
+protected:
+    void SetUp() override {
+        WorldSwitch::SetUp();
+        fighters = Make<CActionFighterManager>(kFighterManagerActionId);
+        placements = Make<CActionDisposeManager>(kDisposeManagerActionId);
+        ASSERT_NE(fighters, nullptr);
+        ASSERT_NE(placements, nullptr);
+        AdoptThreeRecordDisposition(placements);
+        mission = Manager().m_mainMission;
+        attributes = mission->m_desc.attributes;
+        mission->m_desc.attributes = MISSION_ATTR_BATTLE;
+        mission->m_stateFlags = 0;
+        scenarios->m_groups.push_back(CScenarioManager::Group{7, 0, {CScenarioManager::Scenario{}}});
+        scenarios->m_currentScenario = 7u << 16;
+    }
+    void TearDown() override {
+        if (mission != nullptr) mission->m_desc.attributes = attributes;
+        WorldSwitch::TearDown();
+    }
+    CActionFighterManager* fighters = nullptr;
+    CActionDisposeManager* placements = nullptr;
+    CMission* mission = nullptr;
+    uint32_t attributes = 0;
+};
+
 // Once the battle's player is placed, the placement manager brings its fighters in: without fighters kept
 // from an earlier try, the disposition's first group (not its player record) is asked of the fighter manager,
 // once.
-TEST_F(WorldSwitch, ABattlesPlacementBringsInTheFirstGroupOfItsDispositionOnce) {
-    auto* fighters = Make<CActionFighterManager>(kFighterManagerActionId);
-    auto* placements = Make<CActionDisposeManager>(kDisposeManagerActionId);
-    ASSERT_NE(fighters, nullptr);
-    ASSERT_NE(placements, nullptr);
-    zelk_test::DisposeFileSpec spec;
-    spec.records.resize(3);
-    spec.records[1].bytes92[2] = kRoleEnemy;  // side
-    spec.records[2].bytes92[2] = kRoleEnemy;
-    spec.records[2].wave = 1;                  // a later group
-    const std::string bytes = zelk_test::write_enemy_dispose(spec);
-    auto* file = new CFileEnemyDispose("data/enemy_dispose/ene_test_0001.bin", 2, 1, 0, kFileLoadAlloc, 0);
-    file->externalBuffer = true;
-    file->buffer = const_cast<char*>(bytes.data());
-    CFileBase::OnLoadComplete(file, uint32_t(bytes.size()), 1, 0);
-    file->buffer = nullptr;
-    placements->AdoptFile(file);
-    CMission* mission = Manager().m_mainMission;
-    const uint32_t attributes = mission->m_desc.attributes;
-    mission->m_desc.attributes = MISSION_ATTR_BATTLE;
-    mission->m_stateFlags = 0;
-    scenarios->m_groups.push_back(CScenarioManager::Group{7, 0, {CScenarioManager::Scenario{}}});
-    scenarios->m_currentScenario = 7u << 16;
+TEST_F(BattlePlacement, ABattlesPlacementBringsInTheFirstGroupOfItsDispositionOnce) {
     const auto queued = [&] { return __builtin_popcount(fighters->pendingMask); };
     for (int pass = 0; pass < 2; ++pass) {
         Switch(1, 2, kChangeRebuild);
@@ -327,7 +348,24 @@ TEST_F(WorldSwitch, ABattlesPlacementBringsInTheFirstGroupOfItsDispositionOnce) 
         // The player, and on the first pass the one enemy of group 0.
         EXPECT_EQ(queued() - before, pass == 0 ? 2 : 1) << pass;
     }
-    mission->m_desc.attributes = attributes;
+}
+
+// A fight's end resets the placements: the enemy its disposition brought in leaves the fighter manager with
+// the disposition, and the player stays.
+TEST_F(BattlePlacement, ResettingThePlacementsTakesTheFightsEnemyAwayAndKeepsThePlayer) {
+    Switch(1, 2, kChangeRebuild);
+    const uint32_t before = fighters->pendingMask;
+    command->PlacePlayerForMission(nullptr, 0);
+    const uint32_t queued = fighters->pendingMask & ~before;
+    ASSERT_EQ(__builtin_popcount(queued), 2) << "the player and the enemy";
+    const int32_t enemy = placements->GetFighterSlots()[1];
+    ASSERT_GE(enemy, 0);
+    ASSERT_NE(queued & SlotBit(enemy), 0u);
+
+    command->ResetPlacements();
+    EXPECT_EQ(fighters->pendingMask & SlotBit(enemy), 0u) << "the enemy is gone";
+    EXPECT_EQ(fighters->pendingMask & queued, queued & ~SlotBit(enemy)) << "the player stays";
+    EXPECT_EQ(placements->GetCurrentFile(), nullptr) << "the disposition is let go";
 }
 
 TEST_F(WorldSwitch, TheIncomingPlayerModelIsPreloadedButNotTheStandInModel) {

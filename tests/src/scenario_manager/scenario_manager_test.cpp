@@ -323,6 +323,21 @@ TEST_F(ScenarioManagerChanges, SettingATriggerFlagMovesTheStackToItsScenario) {
     EXPECT_EQ(CMissionStack::GetScenarioId(), 0x02000002u);
 }
 
+TEST_F(ScenarioManagerChanges, AFlagSetOnAStackWithoutAScenarioLeavesNoReturnIdAndTheGroupsEndKeepsItsScenario) {
+    ScenarioFileSpec s;
+    s.groups = {Group(0x0200, 2, {Entry(0, 102), TriggeredBy(3, 140)})};
+    s.triggerGroups = {7};
+    Scenarios(s);
+    CMissionStack::SetScenarioId(kNoScenario);  // as a reset stack holds it
+    CMissionStack::SetSecondScenarioId(0);
+    CScenarioState::SetFlag(7, 3, 1);
+    EXPECT_EQ(CMissionStack::GetScenarioId(), 0x02000001u);
+    EXPECT_EQ(CMissionStack::GetSecondScenarioId(), 0) << "no scenario to return to";
+    // The triggered entry is its group's last: without a return id the stack keeps it.
+    EXPECT_EQ(manager->IsAtGroupEndWithReturn(), 0);
+    EXPECT_EQ(manager->GetEffectiveScenario(), 0x02000001u);
+}
+
 TEST_F(ScenarioManagerChanges, ThePeriodFlagsStayExclusiveAndSetThePeriodIndex) {
     CScenarioState::SetFlag(8, 0, 1);
     CScenarioState::SetFlag(8, 2, 1);  // the story state's reaction clears the other three

@@ -1,0 +1,594 @@
+// One recording through the whole story so far: boot, the title, New Game, the first chapter's battle on
+// the first stage (the enemy comes up, the player guards, punches, takes the offered heat action, knocks
+// the enemy out, the win plays), the first stage's field with its street and passers-by, a walk to the save
+// point, a save, the pause menu's return to the title, the title's Load, back in the stage where the save
+// was made, and the pause menu opened and closed there; the recording replays identically.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "src/action/action_fighter_manager.h"
+#include "src/action/action_dispose_manager.h"
+#include "src/action/action_pause.h"
+#include "src/action/action_title.h"
+#include "src/file/load_game.h"
+#include "src/save_data/save_data.h"
+#include "src/stage/battle_finish.h"
+#include "src/stage/stage_draw_nodes.h"
+#include "tests/e2e/game_driver.h"
+#include "tests/e2e/run_script.h"
+#include "tests/support/boot_data_fight175.h"
+#include "tests/support/boot_data_hact2.h"
+#include "tests/support/boot_data_one3.h"
+#include "tests/support/boot_data_place175.h"
+#include "tests/support/boot_data_save175.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+namespace e2e_one {
+
+using e2e::ActionLive;
+using e2e::FieldRunning;
+using e2e::FirstWhere;
+using e2e::Snapshot;
+
+constexpr int64_t kBattleMission = 401, kBattleRunningPhase = 21;
+constexpr int64_t kStateNeutral = 0, kStateAttack = 2, kStateDamage = 3, kStateDown = 4, kStateHeat = 15, kStateGuard = 19;
+constexpr int64_t kHActIdle = 0, kHActPlay = 3;
+constexpr uint16_t kPadUp = 0x0001, kPadDown = 0x0002, kPadX = 0x4000, kPadY = 0x8000;
+constexpr int64_t kReachSq = 600 * 600;  // within 0.6 m (square millimetres): the fists reach
+constexpr uint32_t kGuardFrames = 240;   // frames the player guards once the enemy has come up
+constexpr uint32_t kGuardEnough = 60;    // frames of those the guard state must have held
+// The pause menu's options entry and its top menu's return to the title (row 5, popup 19); the title's Load.
+constexpr int64_t kPauseUp = 2, kOptionsCursor = 8, kReturnToTitleRow = 5, kReturnToTitlePopup = 19, kTitleLoadEntry = 1;
+constexpr uint32_t kStreetWatch = 60;      // frames the field runs before the walk to the save point
+constexpr int64_t kSaveStandOff_mm = 900;  // how near the save point the player walks up to
+
+int64_t EnemyDistanceSq(const Snapshot& s) {
+    const int64_t dx = s.Get("fighter.1.x_mm") - s.Get("fighter.0.x_mm");
+    const int64_t dz = s.Get("fighter.1.z_mm") - s.Get("fighter.0.z_mm");
+    return dx * dx + dz * dz;
+}
+bool FightRunning(const Snapshot& s) {
+    return s.Get("mission.type") == kBattleMission && s.Get("missions.switch") == 0 && s.Get("missions.mainPhase") == kBattleRunningPhase;
+}
+bool TitleUp(const Snapshot& s) {
+    return s.Get("mission.type") == e2e::kTitleMission && ActionLive(s, kTitleActionId) && s.Get("title.layoutReady") == 1;
+}
+bool SaveScreenUp(const Snapshot& s, int64_t mode) {
+    return ActionLive(s, kLoadGameActionId) && s.Get("load.mode") == mode && s.Get("load.shown") == 1 && s.Get("load.input") == 1;
+}
+bool EnemyOut(const Snapshot& s) { return s.Get("fighter.1.hp", 1) == 0 || s.Get("battle.decided") == 1; }
+
+// The run's steps, each taken from the state after the previous frame. A menu press lasts two frames and the
+// next step waits twenty frames after it; the fight's buttons go every other frame.
+enum class Step {
+    kTitle, kApproach, kGuard, kPunch, kHeat, kHeatRunning, kFinishOff, kToField,
+    kStreet, kStreetEncounter, kWalk, kTalk, kSaving, kSaved, kEndTalk, kWalkOn,
+    kPauseOpen, kToOptions, kOpenOptions, kToRow, kAskTitle, kAnswer, kBackAtTitle, kToLoad, kOpenLoad, kChooseSlot,
+    kLoaded, kPauseAgain, kPauseClose, kDone
+};
+
+struct Author {
+    Step step = Step::kTitle;
+    uint32_t since = 0, pressAt = 0, quietUntil = 0;
+    uint16_t held = 0;
+
+    void Next(Step s, const Snapshot& last) {
+        step = s;
+        since = last.frame;
+    }
+    e2e::PadRecord Press(const Snapshot& last, uint16_t buttons) {
+        held = buttons;
+        pressAt = last.frame;
+        quietUntil = last.frame + 20;
+        e2e::PadRecord r;
+        r.buttons = buttons;
+        return r;
+    }
+    // Within reach and standing, a punch every other frame; out of it, a walk up to the enemy ahead.
+    static e2e::PadRecord Fight(const Snapshot& last) {
+        e2e::PadRecord r;
+        if (!FightRunning(last) || last.Get("fighter.0.state") != kStateNeutral) return r;
+        if (EnemyDistanceSq(last) >= kReachSq) r.left_y = e2e::kWalkStick;
+        else if (last.frame % 2 == 0) r.buttons = kPadX;
+        return r;
+    }
+
+    // A walk towards (x, z) (metres) until the player stands within `near_mm` of it: the stick pushed
+    // forward walks along -z, to the right along +x.
+    static e2e::PadRecord WalkUpTo(const Snapshot& last, float x, float z, int64_t near_mm) {
+        e2e::PadRecord r;
+        const double dx = double(x) * 1000.0 - double(last.Get("player.x_mm"));
+        const double dz = double(z) * 1000.0 - double(last.Get("player.z_mm"));
+        const double d = std::sqrt(dx * dx + dz * dz);
+        if (d <= double(near_mm)) return r;
+        r.left_x = int16_t(double(e2e::kWalkStick) * dx / d);
+        r.left_y = int16_t(double(e2e::kWalkStick) * -dz / d);
+        return r;
+    }
+
+    e2e::PadRecord operator()(const Snapshot& last) {
+        e2e::PadRecord none;
+        if (held != 0 && last.frame < pressAt + 2) {
+            none.buttons = held;
+            return none;
+        }
+        held = 0;
+        if (last.frame < quietUntil) return none;
+        switch (step) {
+        case Step::kTitle:
+            if (!FightRunning(last)) return e2e::PressThroughTheTitle(last);
+            Next(Step::kApproach, last);
+            return none;
+        case Step::kApproach:
+            // The enemy comes up to fight; the player waits for him.
+            if (EnemyDistanceSq(last) < kReachSq) {
+                Next(Step::kGuard, last);
+                none.right_trigger = 255;
+            }
+            return none;
+        case Step::kGuard:
+            // The guard held against his attacks for a while.
+            if (last.frame < since + kGuardFrames) {
+                none.right_trigger = 255;
+                return none;
+            }
+            Next(Step::kPunch, last);
+            return none;
+        case Step::kPunch:
+            // Punches until the heat action is offered (a blow landed fills the gauge), or the enemy is out.
+            if (EnemyOut(last)) {
+                Next(Step::kToField, last);
+                return none;
+            }
+            if (last.Get("hact.offered") == 1) {
+                Next(Step::kHeat, last);
+                return none;
+            }
+            return Fight(last);
+        case Step::kHeat:
+            // The heat button while the heat action is offered and has not begun.
+            if (last.Get("hact.state") != kHActIdle) {
+                Next(Step::kHeatRunning, last);
+                return none;
+            }
+            if (last.Get("hact.offered") == 1 && last.frame % 2 == 0) none.buttons = kPadY;
+            return none;
+        case Step::kHeatRunning:
+            if (last.Get("hact.state") == kHActIdle && last.Get("fighter.0.state") != kStateHeat) Next(Step::kFinishOff, last);
+            return none;
+        case Step::kFinishOff:
+            if (EnemyOut(last)) {
+                Next(Step::kToField, last);
+                return none;
+            }
+            return Fight(last);
+        case Step::kToField:
+            // The win plays; the scenario goes on to the first stage's field.
+            if (FieldRunning(last)) Next(Step::kStreet, last);
+            return none;
+        case Step::kStreet:
+            // The player stands a while as the passers-by come out onto the street.
+            if (last.frame >= since + kStreetWatch) Next(Step::kStreetEncounter, last);
+            return none;
+        case Step::kStreetEncounter:
+            // The street encounter of the district stage comes in here: walk up to its group and fight it.
+            // The first stage forms none, so the run goes straight on to the save point.
+            Next(Step::kWalk, last);
+            return none;
+        case Step::kWalk:
+            // A few steps to the save point; once it offers its talk, the talk button.
+            if (last.Get("talk.offered") == zelk_test::kSavePointRecord && last.Get("talk.kind") == 0) {
+                Next(Step::kTalk, last);
+                return Press(last, e2e::kPadA);
+            }
+            return WalkUpTo(last, zelk_test::kSavePointAt[0], zelk_test::kSavePointAt[2], kSaveStandOff_mm);
+        case Step::kTalk:
+            if (SaveScreenUp(last, 1)) Next(Step::kSaving, last);
+            return none;
+        case Step::kSaving:
+            // The first row offers a new save: confirm it.
+            Next(Step::kSaved, last);
+            return Press(last, e2e::kPadA);
+        case Step::kSaved:
+            if (!ActionLive(last, kLoadGameActionId)) Next(Step::kEndTalk, last);
+            return none;
+        case Step::kEndTalk:
+            // The save point's line is still up: the confirm button ends the talk.
+            if (last.Get("talk.kind") != 0) return Press(last, e2e::kPadA);
+            Next(Step::kWalkOn, last);
+            return none;
+        case Step::kWalkOn:
+            // Away from where the save was made, then the pause menu.
+            if (last.frame < since + 40) {
+                none.left_y = e2e::kRunStick;
+                return none;
+            }
+            Next(Step::kPauseOpen, last);
+            return Press(last, e2e::kPadStart);
+        case Step::kPauseOpen:
+            if (last.Get("pause.state") != kPauseUp) return none;
+            Next(Step::kToOptions, last);
+            return Press(last, kPadUp);
+        case Step::kToOptions:
+            if (last.Get("pause.cursor") != kOptionsCursor) return Press(last, kPadUp);
+            Next(Step::kOpenOptions, last);
+            return Press(last, e2e::kPadA);
+        case Step::kOpenOptions:
+            if (last.Get("options.open") == 1) Next(Step::kToRow, last);
+            return none;
+        case Step::kToRow:
+            if (last.Get("options.cursor") != kReturnToTitleRow) return Press(last, kPadDown);
+            Next(Step::kAskTitle, last);
+            return Press(last, e2e::kPadA);
+        case Step::kAskTitle:
+            if (last.Get("popup.kind") != kReturnToTitlePopup || last.Get("popup.state") != 1) return none;
+            Next(Step::kAnswer, last);
+            return Press(last, e2e::kPadA);  // the answer starts on yes
+        case Step::kAnswer:
+            if (TitleUp(last)) Next(Step::kBackAtTitle, last);
+            return none;
+        case Step::kBackAtTitle:
+            if (last.Get("title.menu") == 1) {
+                Next(Step::kToLoad, last);
+                return none;
+            }
+            return last.Get("title.pressStart") == 1 ? Press(last, e2e::kPadStart) : none;
+        case Step::kToLoad:
+            if (last.Get("title.cursor") != kTitleLoadEntry) return Press(last, kPadDown);
+            Next(Step::kOpenLoad, last);
+            return Press(last, e2e::kPadA);
+        case Step::kOpenLoad:
+            if (SaveScreenUp(last, 0)) Next(Step::kChooseSlot, last);
+            return none;
+        case Step::kChooseSlot:
+            Next(Step::kLoaded, last);
+            return Press(last, e2e::kPadA);
+        case Step::kLoaded:
+            // Back in the field: a while standing, then the pause menu once more.
+            if (!FieldRunning(last)) {
+                since = last.frame;
+                return none;
+            }
+            if (last.frame < since + 60) return none;
+            Next(Step::kPauseAgain, last);
+            return Press(last, e2e::kPadStart);
+        case Step::kPauseAgain:
+            if (last.Get("pause.state") != kPauseUp) return none;
+            Next(Step::kPauseClose, last);
+            return Press(last, e2e::kPadStart);
+        case Step::kPauseClose:
+            if (last.Get("pause.open") == 0) Next(Step::kDone, last);
+            return none;
+        case Step::kDone:
+            return none;
+        }
+        return none;
+    }
+};
+
+// No blow of the player's fills the heat gauge yet: once the enemy has taken one, the gauge is filled
+// through the game's own fill of the player's gauge (the one talk scripts and the fighter manager use).
+struct FillTheGaugeAfterABlow {
+    bool filled = false;
+    void operator()(const Snapshot& last) {
+        if (filled || !FightRunning(last)) return;
+        const int64_t hp = last.Get("fighter.1.hp");
+        if (hp <= 0 || hp >= zelk_test::kFightEnemyHealth) return;
+        SetPlayerHeatFull(1);
+        filled = true;
+    }
+};
+
+// The run ends once the game, back in the field after the load, has closed its pause menu, and a while
+// after that.
+struct StopWhenDone {
+    bool left = false, paused = false;
+    uint32_t closedAt = 0;
+    bool operator()(const Snapshot& s) {
+        if (s.Get("mission.type") == e2e::kTitleMission && s.Get("slot1.exists") == 1) left = true;
+        if (left && FieldRunning(s) && s.Get("pause.open") == 1) paused = true;
+        if (paused && closedAt == 0 && s.Get("pause.open") == 0) closedAt = s.frame;
+        return closedAt != 0 && s.frame >= closedAt + 30;
+    }
+};
+
+// The snapshots of one stretch of the run: from `from` (inclusive) to `to` (exclusive; null: the end).
+std::vector<const Snapshot*> Between(const std::vector<Snapshot>& run, const Snapshot* from, const Snapshot* to = nullptr) {
+    std::vector<const Snapshot*> part;
+    for (const Snapshot& s : run)
+        if (&s >= from && (to == nullptr || &s < to)) part.push_back(&s);
+    return part;
+}
+
+bool OnTheStreet(int64_t x_mm, int64_t z_mm) {
+    const int64_t halfWidth = int64_t(zelk_test::kStreetHalfWidth * 1000.0f);
+    return (x_mm >= -halfWidth && x_mm <= halfWidth) || (z_mm >= -halfWidth && z_mm <= halfWidth);
+}
+
+// The fight, from the first frame it runs to the knock-out: the enemy came up, the player guarded, his
+// punches and the heat action took the enemy's health, and the fight was won. Answers the knock-out frame.
+void CheckTheFight(const std::vector<Snapshot>& run, const Snapshot*& knockOut) {
+    const Snapshot* battle = FirstWhere(run, [](const Snapshot& s) { return s.Get("mission.type") == kBattleMission; });
+    ASSERT_NE(battle, nullptr) << "the battle mission never came in";
+    EXPECT_EQ(battle->Get("missions.current"), e2e::kTitleMission) << "the title handed over to it";
+    EXPECT_EQ(battle->Get("missions.requested"), kBattleMission);
+    const Snapshot* running = FirstWhere(run, &FightRunning);
+    ASSERT_NE(running, nullptr) << "the fight never ran";
+    // The fight is staged on the first stage with the disposition's two fighters: the player and the enemy
+    // at its record's health, undecided; the heat-action manager is in its fight mode and offers nothing.
+    EXPECT_EQ(running->Get("scenario"), int64_t(zelk_test::kFightBattleScenario));
+    EXPECT_EQ(running->Get("stage.id"), e2e::kFirstStageWorld);
+    EXPECT_EQ(running->Get("dispose.fighters"), 2);
+    EXPECT_EQ(running->Get("fighters"), 2);
+    EXPECT_EQ(running->Get("fighter.0.player"), 1);
+    EXPECT_EQ(running->Get("fighter.1.player"), 0);
+    EXPECT_EQ(running->Get("fighter.1.hp"), zelk_test::kFightEnemyHealth);
+    EXPECT_EQ(running->Get("battle.decided"), 0);
+    EXPECT_EQ(running->Get("hact.kind0"), 1);
+    EXPECT_EQ(running->Get("hact.offered"), 0);
+    EXPECT_TRUE(ActionLive(*running, kStageActionId));
+    EXPECT_TRUE(ActionLive(*running, kFighterManagerActionId));
+    EXPECT_TRUE(ActionLive(*running, kDisposeManagerActionId));
+    EXPECT_FALSE(ActionLive(*running, kTitleActionId));
+    // The new game's start flag opened it: clear on the title before New Game, set in the fight.
+    EXPECT_EQ(running->Get("flags.newGame"), 1);
+    const Snapshot* menu = FirstWhere(run, [](const Snapshot& s) { return s.Get("title.menu") == 1; });
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->Get("flags.newGame"), 0);
+
+    // The enemy walks up to the player (he stood four metres off); the player holds his guard against him.
+    const Snapshot* close = FirstWhere(run, [](const Snapshot& s) { return FightRunning(s) && EnemyDistanceSq(s) < kReachSq; });
+    ASSERT_NE(close, nullptr) << "the enemy never came up";
+    EXPECT_LT(close->Get("fighter.1.z_mm"), 4000 - 1000) << "he came up, not the player";
+    const auto guard = Between(run, close);
+    const int64_t guarded = std::count_if(guard.begin(), guard.end(), [&](const Snapshot* s) {
+        return s->frame < close->frame + kGuardFrames && s->Get("fighter.0.state") == kStateGuard;
+    });
+    EXPECT_GE(guarded, int64_t(kGuardEnough)) << "the player guarded for a while";
+
+    // Each blow of a punch takes the attack's power from the enemy (what is left of his health at the most)
+    // while the fight is still undecided; at least one landed before the heat action.
+    const Snapshot* offered = FirstWhere(run, [](const Snapshot& s) { return FightRunning(s) && s.Get("hact.offered") == 1; });
+    ASSERT_NE(offered, nullptr) << "the heat action was never offered";
+    EXPECT_LT(offered->Get("fighter.1.hp"), zelk_test::kFightEnemyHealth) << "offered after a blow";
+    EXPECT_EQ(offered->Get("player.heat"), offered->Get("player.maxHeat"));
+    int64_t punches = 0, heatBlows = 0;
+    knockOut = nullptr;
+    for (size_t i = 1; i < run.size() && knockOut == nullptr; ++i) {
+        const int64_t before = run[i - 1].Get("fighter.1.hp"), now = run[i].Get("fighter.1.hp");
+        if (!FightRunning(run[i - 1]) || now >= before) continue;
+        EXPECT_EQ(run[i - 1].Get("battle.decided"), 0) << "frame " << run[i].frame;
+        if (run[i - 1].Get("fighter.0.state") == kStateHeat) {
+            ++heatBlows;
+            EXPECT_EQ(before - now, zelk_test::kHact2Damage) << "the heat action's blow, frame " << run[i].frame;
+        } else {
+            ++punches;
+            EXPECT_EQ(run[i - 1].Get("fighter.0.state"), kStateAttack) << "struck by a punch, frame " << run[i].frame;
+            EXPECT_EQ(before - now, std::min<int64_t>(before, zelk_test::kFightAttackPower)) << "frame " << run[i].frame;
+        }
+        if (now == 0) knockOut = &run[i];
+    }
+    EXPECT_GE(punches, 2) << "punches before and after the heat action";
+    EXPECT_EQ(heatBlows, 1);
+    const Snapshot* reeled = FirstWhere(run, [](const Snapshot& s) { return FightRunning(s) && s.Get("fighter.1.state") == kStateDamage; });
+    EXPECT_NE(reeled, nullptr) << "the enemy never reeled from a blow";
+
+    // The heat button started the heat action: the player in its state, the manager through its states in
+    // order and back to idle; its cost came off the gauge, and it is not offered again.
+    const Snapshot* pressed = FirstWhere(run, [](const Snapshot& s) { return s.Get("fighter.0.state") == kStateHeat; }, offered->frame - 1);
+    ASSERT_NE(pressed, nullptr) << "the heat button never started the heat action";
+    EXPECT_NE(pressed->Get("pad.buttons") & kPadY, 0);
+    std::vector<int64_t> states;
+    const Snapshot* over = nullptr;
+    for (const Snapshot* s : Between(run, offered)) {
+        const int64_t st = s->Get("hact.state");
+        if (states.empty() || states.back() != st) states.push_back(st);
+        if (states.size() > 1 && st == kHActIdle) {
+            over = s;
+            break;
+        }
+    }
+    EXPECT_EQ(states, (std::vector<int64_t>{kHActIdle, 1, 2, kHActPlay, 4, 5, kHActIdle}));
+    ASSERT_NE(over, nullptr) << "the heat action never ended";
+    EXPECT_EQ(over->Get("hact.played0"), 1);
+    EXPECT_EQ(over->Get("hact.offered"), 0);
+    EXPECT_EQ(over->Get("player.heat"), offered->Get("player.heat") - zelk_test::kHact2HeatCost);
+
+    // The knock-out: the enemy down for good, the fight state won on that frame with only the player left in
+    // the fight, the battle decided and its win shown.
+    ASSERT_NE(knockOut, nullptr) << "the enemy was never knocked out";
+    EXPECT_GT(knockOut->frame, over->frame);
+    EXPECT_EQ(knockOut->Get("fighter.1.dead"), 1);
+    EXPECT_GT(knockOut->Get("fighter.0.hp"), 0);
+    const Snapshot* down = FirstWhere(run, [](const Snapshot& s) { return s.Get("fighter.1.state") == kStateDown; }, knockOut->frame - 1);
+    ASSERT_NE(down, nullptr);
+    EXPECT_LE(down->frame, knockOut->frame + 1);
+    const Snapshot* won = FirstWhere(run, [](const Snapshot& s) { return s.Get("battle.fightMode") == 1; });
+    ASSERT_NE(won, nullptr) << "the fight state never said won";
+    EXPECT_EQ(won->frame, knockOut->frame);
+    EXPECT_EQ(won->Get("fighters.active"), 1);
+    const Snapshot* finish = FirstWhere(run, [](const Snapshot& s) { return s.Get("mission.type") == kBattleMission && s.Get("battle.finish") == 1; });
+    ASSERT_NE(finish, nullptr) << "the win was never shown";
+    EXPECT_EQ(finish->Get("battle.decided"), 1);
+    EXPECT_TRUE(ActionLive(*finish, kFinishBattleActionId));
+    EXPECT_GT(finish->frame, won->frame - 1);
+}
+
+}  // namespace e2e_one
+}  // namespace
+
+TEST(E2eOne, OneRecordingTakesTheNewGameThroughTheBattleTheStreetASaveAndALoadAndReplaysIdentically) {
+    using namespace e2e_one;
+    zelk_test::TempDir temp;
+    std::string error;
+    ASSERT_TRUE(zelk_test::write_one3_tree(temp.path(), &error)) << error;
+
+    e2e::RunPlan author;
+    author.author = Author{};
+    author.frameHook = FillTheGaugeAfterABlow{};
+    author.recordName = "one";
+    author.stop = StopWhenDone{};
+    author.frameLimit = 8000;
+    const e2e::RunResult recorded = e2e::RunGame(temp.path(), author);
+    e2e::DumpWhenAsked(recorded);
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
+    ASSERT_FALSE(recorded.snapshots.empty());
+    const std::vector<Snapshot>& run = recorded.snapshots;
+    ASSERT_LT(run.back().frame, author.frameLimit) << "the run never got through";
+
+    // ---- the story battle
+    const Snapshot* knockOut = nullptr;
+    CheckTheFight(run, knockOut);
+    if (::testing::Test::HasFatalFailure()) return;
+
+    // ---- the first stage's field, which the scenario goes on to after the win: the same stage, the
+    // field's scenario on the mission stack, and only the player left of the fight's fighters.
+    const Snapshot* field = FirstWhere(run, &FieldRunning, knockOut->frame);
+    ASSERT_NE(field, nullptr) << "the game never came to the field";
+    EXPECT_EQ(field->Get("stage.id"), e2e::kFirstStageWorld);
+    EXPECT_EQ(field->Get("stack.scenario"), int64_t(zelk_test::kFightFieldScenario));
+    EXPECT_EQ(field->Get("fighters"), 1) << "the fallen enemy left with the fight";
+    EXPECT_EQ(field->Get("fighter.0.player"), 1);
+    EXPECT_EQ(field->Get("battle.decided"), 0);
+    EXPECT_FALSE(ActionLive(*field, kFinishBattleActionId)) << "the win's effect went with the battle";
+
+    // ---- the street: the placement set built the path graph and placed its people; the passers-by come
+    // out onto it and walk along its edges while the player walks along the street to the save point.
+    EXPECT_EQ(field->Get("street.placementLive"), 1);
+    EXPECT_EQ(field->Get("street.groups"), 1);
+    EXPECT_EQ(field->Get("street.nodes"), 5);
+    EXPECT_EQ(field->Get("street.edges"), 8);
+    EXPECT_EQ(field->Get("street.placed"), 3);
+    const int64_t savePoint = zelk_test::kSavePointRecord;
+    const Snapshot* talking = FirstWhere(run, [&](const Snapshot& s) { return s.Get("talk.speaker") == savePoint; }, field->frame);
+    ASSERT_NE(talking, nullptr) << "the talk button never opened the save point's talk";
+    const int64_t halfWidth = int64_t(zelk_test::kStreetHalfWidth * 1000.0f);
+    uint32_t framesWithWalkers = 0, framesWithMovement = 0, walkFrames = 0;
+    const auto street = Between(run, field, talking);
+    for (size_t i = 1; i < street.size(); ++i) {
+        const Snapshot& now = *street[i];
+        const Snapshot& before = *street[i - 1];
+        EXPECT_TRUE(OnTheStreet(now.Get("player.x_mm"), now.Get("player.z_mm"))) << "frame " << now.frame << ": the player left the street";
+        if (now.Get("player.x_mm") != before.Get("player.x_mm") || now.Get("player.z_mm") != before.Get("player.z_mm")) ++walkFrames;
+        bool moved = false;
+        for (int n = 0; n < 4; ++n) {
+            const std::string at = "street.walker" + std::to_string(n) + ".";
+            const int64_t off = now.Get(at + "offEdge_mm", -2);
+            if (off == -2) break;
+            EXPECT_GE(off, 0) << "frame " << now.frame << ": walker " << n << " finds no edge";
+            EXPECT_LE(off, halfWidth + 50) << "frame " << now.frame << ": walker " << n << " is off the street";
+            if (now.Get(at + "x_mm") != before.Get(at + "x_mm", INT64_MIN) || now.Get(at + "z_mm") != before.Get(at + "z_mm", INT64_MIN))
+                moved = true;
+        }
+        if (before.Get("street.walkers") >= 2 && now.Get("street.walkers") >= 2) {
+            ++framesWithWalkers;
+            framesWithMovement += moved ? 1 : 0;
+        }
+    }
+    EXPECT_GT(walkFrames, 10u) << "the player walked";
+    EXPECT_GT(framesWithWalkers, uint32_t(street.size() / 2)) << "the street fills";
+    EXPECT_EQ(framesWithMovement, framesWithWalkers) << "some walker stood still for a whole frame";
+    // (The street encounter of the district stage comes in here; the first stage forms none.)
+    EXPECT_EQ(talking->Get("encount.engaged", 0), 0);
+
+    // ---- the save: the button opened the save point's talk, its save event the save screen in its save
+    // mode with one row (a new save); the resume point it saves is the player's place at the save point in
+    // the field's scenario; the slot file is written.
+    EXPECT_EQ(talking->Get("talk.kind"), 1);
+    EXPECT_NE(talking->Get("pad.buttons") & e2e::kPadA, 0) << "opened by the button";
+    const Snapshot* saving = FirstWhere(run, [](const Snapshot& s) { return SaveScreenUp(s, 1); }, talking->frame);
+    ASSERT_NE(saving, nullptr) << "the save screen never came up";
+    EXPECT_EQ(saving->Get("talk.speaker"), savePoint);
+    const float dx = float(saving->Get("player.x_mm")) / 1000.0f - zelk_test::kSavePointAt[0];
+    const float dz = float(saving->Get("player.z_mm")) / 1000.0f - zelk_test::kSavePointAt[2];
+    EXPECT_LE(dx * dx + dz * dz, zelk_test::kSavePointReach * zelk_test::kSavePointReach) << "saved at the save point";
+    EXPECT_EQ(saving->Get("load.rows"), 1);
+    EXPECT_EQ(saving->Get("slot1.exists"), 0);
+    EXPECT_EQ(saving->Get("resume.missionType"), e2e::kFirstStageMission);
+    EXPECT_EQ(saving->Get("resume.stage"), e2e::kFirstStageWorld);
+    EXPECT_EQ(saving->Get("resume.scenario"), int64_t(zelk_test::kFightFieldScenario));
+    const int64_t savedX = saving->Get("resume.x_mm"), savedZ = saving->Get("resume.z_mm");
+    EXPECT_EQ(savedX, saving->Get("player.x_mm"));
+    EXPECT_EQ(savedZ, saving->Get("player.z_mm"));
+    const Snapshot* saved = FirstWhere(run, [](const Snapshot& s) { return s.Get("slot1.exists") == 1; });
+    ASSERT_NE(saved, nullptr) << "the slot was never written";
+    EXPECT_GT(saved->frame, saving->frame);
+    EXPECT_TRUE(FieldRunning(*saved));
+
+    // ---- the return to the title: the pause menu's options page, its top menu's row, the question
+    // answered yes; the title with the stage gone, the story put back on the notice sheet's scenario and the
+    // live game data empty; the save stays.
+    const Snapshot* asked = FirstWhere(run, [](const Snapshot& s) { return s.Get("popup.kind") == kReturnToTitlePopup; }, saved->frame);
+    ASSERT_NE(asked, nullptr) << "the return-to-title question never came";
+    EXPECT_EQ(asked->Get("pause.open"), 1);
+    EXPECT_EQ(asked->Get("options.open"), 1);
+    EXPECT_EQ(asked->Get("options.cursor"), kReturnToTitleRow);
+    const Snapshot* title = FirstWhere(run, &TitleUp, asked->frame);
+    ASSERT_NE(title, nullptr) << "the title never came back";
+    EXPECT_EQ(title->Get("pause.open"), 0);
+    EXPECT_EQ(title->Get("stage.id", -1), -1);
+    EXPECT_EQ(title->Get("fighters"), 0);
+    EXPECT_NE(FirstWhere(run, [](const Snapshot& s) { return s.Get("stack.scenario") == int64_t(zelk_test::kOne3NoticeScenario); }, asked->frame),
+              nullptr)
+        << "the notice sheet's scenario, after the field's";
+    EXPECT_EQ(title->Get("resume.missionType"), 0);
+    EXPECT_EQ(title->Get("flags.newGame"), 0) << "the story starts over";
+    EXPECT_EQ(title->Get("slot1.exists"), 1);
+
+    // ---- the title's Load: the list holds the one save, in slot 1; choosing it takes the game back to the
+    // stage where it was saved, in the scenario it was saved in, the player where he saved.
+    const Snapshot* list = FirstWhere(run, [](const Snapshot& s) { return SaveScreenUp(s, 0); }, title->frame);
+    ASSERT_NE(list, nullptr) << "the title's load list never came up";
+    EXPECT_EQ(list->Get("load.rows"), 1);
+    EXPECT_EQ(list->Get("load.firstSlot"), 1);
+    const Snapshot* back = FirstWhere(run, &FieldRunning, list->frame);
+    ASSERT_NE(back, nullptr) << "the game never came back to the field after the load";
+    EXPECT_FALSE(ActionLive(*back, kTitleActionId));
+    EXPECT_EQ(back->Get("stage.id"), e2e::kFirstStageWorld);
+    EXPECT_EQ(back->Get("stack.stage"), e2e::kFirstStageWorld);
+    EXPECT_EQ(back->Get("stack.scenario"), int64_t(zelk_test::kFightFieldScenario));
+    EXPECT_EQ(back->Get("resume.missionType"), e2e::kFirstStageMission);
+    EXPECT_EQ(back->Get("resume.x_mm"), savedX);
+    EXPECT_EQ(back->Get("resume.z_mm"), savedZ);
+    EXPECT_NEAR(double(back->Get("player.x_mm")), double(savedX), 1.0);
+    EXPECT_NEAR(double(back->Get("player.z_mm")), double(savedZ), 1.0);
+    EXPECT_EQ(back->Get("fighters"), 1);
+    EXPECT_EQ(back->Get("flags.newGame"), 1) << "the story's flags are the save's";
+    EXPECT_EQ(back->Get("street.placementLive"), 1);
+
+    // ---- the pause menu opens over the loaded field and closes again; the field runs on.
+    const Snapshot* paused = FirstWhere(run, [](const Snapshot& s) { return s.Get("pause.state") == kPauseUp; }, back->frame);
+    ASSERT_NE(paused, nullptr) << "the pause menu never opened after the load";
+    EXPECT_EQ(paused->Get("mission.type"), e2e::kFirstStageMission);
+    const Snapshot* closed = FirstWhere(run, [](const Snapshot& s) { return s.Get("pause.open") == 0; }, paused->frame);
+    ASSERT_NE(closed, nullptr) << "the pause menu never closed";
+    EXPECT_TRUE(FieldRunning(run.back()));
+    EXPECT_EQ(run.back().Get("pause.open"), 0);
+    ASSERT_EQ(recorded.recording, "save/record_data/one_00000000.rec");
+
+    // ---- played back twice from an empty save folder, as the author began (the gauge filled by the same
+    // rule): the same states frame for frame.
+    e2e::RunPlan replay = e2e::ReplayOf(recorded);
+    replay.frameHook = FillTheGaugeAfterABlow{};
+    std::vector<Snapshot> previous = run;
+    for (int pass = 0; pass < 2; ++pass) {
+        char name[32];
+        ASSERT_TRUE(CSaveData::SlotFileName(0, 1, name, sizeof name));
+        int removed = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(temp.path()))
+            if (entry.is_regular_file() && entry.path().filename() == name) removed += std::filesystem::remove(entry.path()) ? 1 : 0;
+        ASSERT_EQ(removed, 1) << "the slot file the run before wrote";
+        const e2e::RunResult again = e2e::RunGame(temp.path(), replay);
+        ASSERT_EQ(again.exitCode, 0) << again.log;
+        EXPECT_EQ(e2e::FirstDivergence(previous, again.snapshots), "") << "pass " << pass << "\n" << again.log;
+        previous = again.snapshots;
+    }
+}
+
