@@ -32,7 +32,7 @@ constexpr uint16_t kPadX = 0x4000;
 constexpr int16_t kWalkStick = 20000;
 constexpr uint32_t kGuardFrames = 240;  // frames the player guards once the enemy has come up
 constexpr int64_t kStateGuard = 19;
-constexpr int64_t kReachSq = 600 * 600;  // within 0.6 m (in square millimetres): the fists reach
+constexpr int64_t kReachSq = 800 * 800;  // within 0.8 m (in square millimetres): the fists reach
 
 int64_t EnemyDistanceSq(const e2e::Snapshot& s) {
     const int64_t dx = s.Get("fighter.1.x_mm") - s.Get("fighter.0.x_mm");

@@ -56,7 +56,32 @@ FightMotion OnceMotion(const char* name, uint16_t frames, float travel, std::vec
     return motion;
 }
 
-// The strike window of an attack (event part 5): the hand and the torso strike from `from` to `to` with a
+// An attack: played once over `frames` frames, its chest bone ("mune", the skeleton's third bone) thrust
+// `reach` metres forward from `from` to `to` (the strike window) and back by the end, so that the striking
+// body point reaches a fighter standing body to body.
+FightMotion AttackMotion(const char* name, uint16_t frames, uint16_t from, uint16_t to, float reach,
+                         std::vector<motion_list_entry> events) {
+    FightMotion motion = OnceMotion(name, frames, 0.0f, std::move(events));
+    gmt_spec spec;
+    spec.name = name;
+    gmt_motion m;
+    m.name = name;
+    m.length = frames;
+    m.key_times = {{0, frames}, {0, from, to, frames}};
+    // The chest's translation is local to its parent "kosi", which the generated skeleton rests a metre along
+    // x from the root (each bone a metre past its parent): the track takes that metre back, so the chest
+    // stands over the root at chest height.
+    constexpr float kOverRoot = -1.0f, kChestHeight = 0.4f;
+    m.nodes = {{"center_n", {gmt_track{1, 0, 6, 0, gmt_floats({0, 0, 0, 0, 0, 0})}}},
+               {"mune", {gmt_track{1, 0, 6, 1, gmt_floats({kOverRoot, kChestHeight, 0, kOverRoot, kChestHeight, reach,
+                                                           kOverRoot, kChestHeight, reach, kOverRoot, kChestHeight, 0})}}}};
+    spec.motions = {m};
+    const std::vector<uint8_t> bytes = gmt_build(spec);
+    motion.data.assign(bytes.begin(), bytes.end());
+    return motion;
+}
+
+// The strike window of an attack (event part 5): the thrust chest point, the hand and the torso strike from `from` to `to` with a
 // light, mid-height bare-hand word and the fight's power.
 motion_list_entry StrikeWindow(uint16_t from, uint16_t to) {
     motion_list_entry e;
@@ -64,7 +89,7 @@ motion_list_entry StrikeWindow(uint16_t from, uint16_t to) {
     e.end = to;
     e.kind = 5;
     e.flags = 0x0014;
-    e.payload = {(0x80000000u >> 3) | (0x80000000u >> 7), uint32_t(kFightAttackPower) << 8};
+    e.payload = {(0x80000000u >> 2) | (0x80000000u >> 3) | (0x80000000u >> 7), uint32_t(kFightAttackPower) << 8};
     return e;
 }
 
@@ -73,8 +98,8 @@ motion_list_entry StrikeWindow(uint16_t from, uint16_t to) {
 
 std::vector<FightMotion> fight175_motions() {
     using namespace fight_tree;
-    std::vector<FightMotion> motions = {OnceMotion("m_punch", 24, 0.0f, {StrikeWindow(6, 12)}),
-                                        OnceMotion("m_kick", 30, 0.0f, {StrikeWindow(8, 16)})};
+    std::vector<FightMotion> motions = {AttackMotion("m_punch", 24, 6, 12, kFightAttackReach, {StrikeWindow(6, 12)}),
+                                        AttackMotion("m_kick", 30, 8, 16, kFightAttackReach, {StrikeWindow(8, 16)})};
     // The light mid-height hit reactions (from the front and the sides, and from behind).
     motions.push_back(OnceMotion("m_hit", 20, 0.0f, {}));
     motions.back().ids = {56, 61};

@@ -29,6 +29,8 @@ constexpr uint16_t kFightEnemyMoveset = 323;
 constexpr uint16_t kFightPunchKey = 7, kFightKickKey = 1;
 // The power byte of the attacks' strike records.
 constexpr uint8_t kFightAttackPower = 20;
+// How far (metres) an attack thrusts its striking point forward.
+constexpr float kFightAttackReach = 0.5f;
 
 // A motion of the fight: its property record (the events name its attack windows) and its motion data.
 struct FightMotion {
