@@ -30,7 +30,9 @@ constexpr uint32_t kFieldFrames = 30;  // frames the run goes on in the field
 constexpr int64_t kStateNeutral = 0, kStateAttack = 2;
 constexpr uint16_t kPadX = 0x4000;
 constexpr int16_t kWalkStick = 20000;
-constexpr uint32_t kGuardFrames = 240;  // frames the player guards once the enemy has come up
+constexpr uint32_t kGuardFrames = 1200;     // the most frames the player guards once the enemy has come up
+constexpr uint32_t kAfterBlockFrames = 40;  // frames the player keeps to his guard (or his ground) past a blow
+constexpr uint32_t kOpenFrames = 1200;      // the most frames the player stands open
 constexpr int64_t kStateGuard = 19;
 constexpr int64_t kReachSq = 800 * 800;  // within 0.8 m (in square millimetres): the fists reach
 
@@ -45,30 +47,54 @@ bool FightRunning(const e2e::Snapshot& s) {
     return InBattle(s) && s.Get("missions.switch") == 0 && s.Get("missions.mainPhase") == kBattleRunningPhase;
 }
 
-// Through the title into the new game; once the fight runs the pad is left alone.
+// Through the title into the new game; in the fight the player walks up to the enemy, guards until his
+// guard has stopped one of the enemy's attacks, then stands open until one lands, then punches him down.
 struct Author {
     uint32_t fightFrom = 0;
-    uint32_t closeFrom = 0;  // the first frame the enemy stood within reach
+    uint32_t closeFrom = 0;    // the first frame the enemy stood within reach
+    uint32_t blockedAt = 0;    // the frame the guard stopped an attack
+    uint32_t openFrom = 0;     // the first frame the player stood open, his guard let go
+    uint32_t struckAt = 0;     // the frame the enemy's attack landed
+    int64_t health = 0;        // the player's health as the fight began
     e2e::PadRecord operator()(const e2e::Snapshot& last) {
-        if (fightFrom == 0 && FightRunning(last)) fightFrom = last.frame;
+        if (fightFrom == 0 && FightRunning(last)) {
+            fightFrom = last.frame;
+            health = last.Get("fighter.0.hp");
+        }
         if (fightFrom == 0) return e2e::PressThroughTheTitle(last);
         e2e::PadRecord r;
-        // The enemy comes to the player; within reach, standing, he punches (a press every other frame),
-        // and out of it he walks up to the enemy (who stands ahead of him).
         if (!FightRunning(last)) return r;
         const bool close = EnemyDistanceSq(last) < kReachSq;
         if (close && closeFrom == 0) closeFrom = last.frame;
-        // Once the enemy has come up the player first holds his guard for a while against its attacks.
-        if (closeFrom != 0 && last.frame < closeFrom + kGuardFrames) {
+        if (blockedAt == 0 && last.Get("fighter.0.guarded") > 0) blockedAt = last.frame;
+        // Once the enemy has come up the player holds his guard against its attacks, a while past the
+        // first one it stopped (or, should none come, for a long while).
+        if (closeFrom != 0 && (blockedAt == 0 ? last.frame < closeFrom + kGuardFrames : last.frame < blockedAt + kAfterBlockFrames)) {
             r.right_trigger = 255;
             return r;
         }
+        // Then he stands open until an attack lands (or, should none come, for a while).
+        if (closeFrom != 0 && openFrom == 0) openFrom = last.frame;
+        if (struckAt == 0 && last.Get("fighter.0.hp") < health) struckAt = last.frame;
+        if (openFrom != 0 && (struckAt == 0 ? last.frame < openFrom + kOpenFrames : last.frame < struckAt + kAfterBlockFrames))
+            return r;
+        // Within reach, standing, he punches (a press every other frame), and out of it he walks up to the
+        // enemy (who stands ahead of him).
         if (last.Get("fighter.0.state") != kStateNeutral) return r;
         if (!close) r.left_y = kWalkStick;
         else if (last.frame % 2 == 0) r.buttons = kPadX;
         return r;
     }
 };
+
+// Whether a motion id is one of the hit reactions of the fight's motions.
+bool IsHitReaction(int64_t motion) {
+    for (const zelk_test::FightMotion& m : zelk_test::fight175_motions())
+        if (m.property.name == "m_hit")
+            for (uint16_t id : m.ids)
+                if (id == motion) return true;
+    return false;
+}
 
 bool InTheField(const e2e::Snapshot& s) { return s.Get("mission.type") == kFieldMission && s.Get("missions.current") == kFieldMission; }
 
@@ -97,7 +123,7 @@ TEST(E2eFight, TheNewGameOpensOnTheFirstChaptersBattleWhichStagesTheFightAndRuns
     author.author = Author{};
     author.recordName = "fight";
     author.stop = StopInTheField{};
-    author.frameLimit = 3000;
+    author.frameLimit = 6000;
     const e2e::RunResult recorded = e2e::RunGame(temp.path(), author);
     ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
     ASSERT_FALSE(recorded.snapshots.empty());
@@ -135,6 +161,33 @@ TEST(E2eFight, TheNewGameOpensOnTheFirstChaptersBattleWhichStagesTheFightAndRuns
     });
     ASSERT_NE(guarding, nullptr) << "the player never guarded";
     EXPECT_EQ(guarding->Get("fighter.0.hp"), running->Get("fighter.0.hp"));
+
+    // The enemy's attack meets the guard: the guard stops it (what it stopped is counted, the player's health
+    // stays whole) and the player reels in place over his guard, still guarding.
+    const std::vector<e2e::Snapshot>& fight = recorded.snapshots;
+    const e2e::Snapshot* blocked =
+        FirstWhere(fight, [](const e2e::Snapshot& s) { return FightRunning(s) && s.Get("fighter.0.guarded") > 0; });
+    ASSERT_NE(blocked, nullptr) << "the guard never stopped an attack";
+    EXPECT_EQ(blocked->Get("fighter.0.hp"), running->Get("fighter.0.hp"));
+    EXPECT_EQ(blocked->Get("fighter.0.state"), kStateGuard);
+    EXPECT_EQ(blocked->Get("fighter.1.state"), kStateAttack) << "stopped the enemy's attack";
+    EXPECT_NE(blocked->Get("fighter.0.layer"), 0) << "the block reaction plays over the guard";
+    EXPECT_EQ(blocked->Get("fighter.0.guarded"), zelk_test::kFightEnemyAttackDamage);
+    // Then, his guard let go, the next attack lands: the player's health falls by the blow and he reels.
+    const e2e::Snapshot* struck = FirstWhere(fight, [&](const e2e::Snapshot& s) {
+        return FightRunning(s) && s.Get("fighter.0.hp") < running->Get("fighter.0.hp");
+    });
+    ASSERT_NE(struck, nullptr) << "no attack of the enemy ever landed";
+    EXPECT_GT(struck->frame, blocked->frame);
+    EXPECT_EQ(running->Get("fighter.0.hp") - struck->Get("fighter.0.hp"), zelk_test::kFightEnemyAttackDamage);
+    EXPECT_EQ(struck->Get("fighter.1.state"), kStateAttack);
+    EXPECT_NE(struck->Get("fighter.0.state"), kStateGuard);
+    EXPECT_EQ(struck->Get("fighter.0.guarded"), blocked->Get("fighter.0.guarded")) << "this one was not guarded";
+    const e2e::Snapshot* reeling = FirstWhere(fight, [&](const e2e::Snapshot& s) {
+        return s.frame >= struck->frame && s.Get("fighter.0.state") == kStateDamage && IsHitReaction(s.Get("fighter.0.motion"));
+    });
+    ASSERT_NE(reeling, nullptr) << "the player never reeled from the blow";
+    EXPECT_LE(reeling->frame, struck->frame + 3);
 
     // The player's punches strike: each blow the enemy takes costs him the attack's power and throws him
     // into his hit reaction, while the fight is still undecided.

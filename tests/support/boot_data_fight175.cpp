@@ -30,10 +30,13 @@ std::string FirstBattleDisposition() {
     enemy.name = "Foe_a";
     enemy.model = "c_am_man";
     enemy.hp = kFightEnemyHealth;
-    enemy.bytes92 = {0, 1, 2, 5, 1, 255};
+    enemy.bytes92 = {0, 1, 2, kFightEnemyPower, 1, 255};
     enemy.position = {0.0f, 0.0f, 4.0f, 1.0f};
     enemy.heading = 0x8000;
     spec.records = {player, enemy};
+    // A brawler who fights with his fists: no far attack (the grab) for ordinary or for named enemies.
+    spec.ai[1] = 0;
+    spec.ai[8] = 0;
     return write_enemy_dispose(spec);
 }
 
@@ -93,6 +96,15 @@ motion_list_entry StrikeWindow(uint16_t from, uint16_t to) {
     return e;
 }
 
+// The guard window of a guard motion (event part 21): while it is on, the guard stops the blows from ahead.
+motion_list_entry GuardWindow(uint16_t frames) {
+    motion_list_entry e;
+    e.start = 0;
+    e.end = frames;
+    e.kind = 21;
+    return e;
+}
+
 }  // namespace fight_tree
 }  // namespace
 
@@ -107,7 +119,7 @@ std::vector<FightMotion> fight175_motions() {
     motions.push_back(OnceMotion("m_step", 16, 0.0f, {}));
     motions.back().ids = {180, 181, 182, 183, 228, 229, 230, 231, 236, 238, 240, 242};
     // The guard: its start (held while the button stays down) and the blocked hit.
-    motions.push_back(OnceMotion("m_guard", 30, 0.0f, {}));
+    motions.push_back(OnceMotion("m_guard", 30, 0.0f, {GuardWindow(30)}));
     motions.back().ids = {153, 154, 157, 158, 159, 160, 161, 162, 163, 164, 165, 166, 167, 168, 169,
                           170, 171, 172, 173, 174, 175, 176, 177, 178, 179};
     return motions;
