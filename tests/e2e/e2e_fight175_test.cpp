@@ -23,17 +23,21 @@ namespace e2e_fight {
 constexpr int64_t kBattleMission = 401;
 constexpr int64_t kBattleRunningPhase = 21;
 constexpr int64_t kFieldMission = 300;
-constexpr int64_t kStateDamage = 3, kStateDown = 4;
+constexpr int64_t kStateDamage = 3, kStateDown = 4, kStateGetUp = 6;
 constexpr int64_t kWinPhase = 36;
 constexpr uint32_t kFieldFrames = 30;  // frames the run goes on in the field
 
-constexpr int64_t kStateNeutral = 0, kStateAttack = 2;
-constexpr uint16_t kPadX = 0x4000;
+constexpr int64_t kStateNeutral = 0, kStateRun = 1, kStateAttack = 2;
+constexpr uint16_t kPadX = 0x4000, kPadY = 0x8000;  // the attack and the heavy-attack buttons
 constexpr int16_t kWalkStick = 20000;
 constexpr uint32_t kGuardFrames = 1200;     // the most frames the player guards once the enemy has come up
 constexpr uint32_t kAfterBlockFrames = 40;  // frames the player keeps to his guard (or his ground) past a blow
 constexpr uint32_t kOpenFrames = 1200;      // the most frames the player stands open
 constexpr int64_t kStateGuard = 19;
+constexpr int64_t kHeatPerPoint = 20;            // the heat a point of dealt damage gives
+// After its last gain the gauge stands still and drains from the 115th frame, the gain's own frame the first.
+constexpr uint32_t kStillFramesAfterGain = 114;
+constexpr int64_t kApartSq = 550 * 550;  // closer than 0.55 m the bodies would overlap
 constexpr int64_t kReachSq = 800 * 800;  // within 0.8 m (in square millimetres): the fists reach
 
 int64_t EnemyDistanceSq(const e2e::Snapshot& s) {
@@ -56,6 +60,8 @@ struct Author {
     uint32_t openFrom = 0;     // the first frame the player stood open, his guard let go
     uint32_t struckAt = 0;     // the frame the enemy's attack landed
     int64_t health = 0;        // the player's health as the fight began
+    uint32_t kickedAt = 0;     // the frame of the last kick pressed
+    bool kicked = false;       // a kick has landed
     e2e::PadRecord operator()(const e2e::Snapshot& last) {
         if (fightFrom == 0 && FightRunning(last)) {
             fightFrom = last.frame;
@@ -78,23 +84,36 @@ struct Author {
         if (struckAt == 0 && last.Get("fighter.0.hp") < health) struckAt = last.frame;
         if (openFrom != 0 && (struckAt == 0 ? last.frame < openFrom + kOpenFrames : last.frame < struckAt + kAfterBlockFrames))
             return r;
-        // Within reach, standing, he punches (a press every other frame), and out of it he walks up to the
-        // enemy (who stands ahead of him).
+        // Within reach, standing, he kicks once (a heavy blow: it knocks the enemy down) and then punches (a
+        // press every other frame); out of it he walks up to the enemy (who stands ahead of him). While the
+        // enemy is down or getting up he waits.
         if (last.Get("fighter.0.state") != kStateNeutral) return r;
-        if (!close) r.left_y = kWalkStick;
-        else if (last.frame % 2 == 0) r.buttons = kPadX;
+        const int64_t enemy = last.Get("fighter.1.state");
+        if ((enemy == kStateDown || enemy == kStateGetUp) && last.Get("fighter.1.dead") == 0) return r;
+        if (!close) {
+            r.left_y = kWalkStick;
+        } else if (last.frame % 2 == 0) {
+            if (!kicked && last.Get("fighter.1.hp") == zelk_test::kFightEnemyHealth) {
+                r.buttons = kPadY;
+                kickedAt = last.frame;
+            } else {
+                r.buttons = kPadX;
+            }
+        }
+        if (kickedAt != 0 && last.Get("fighter.1.hp") < zelk_test::kFightEnemyHealth) kicked = true;
         return r;
     }
 };
 
-// Whether a motion id is one of the hit reactions of the fight's motions.
-bool IsHitReaction(int64_t motion) {
+// Whether a motion id is one the fight's motion of that name is played under.
+bool IsMotionOf(const char* name, int64_t motion) {
     for (const zelk_test::FightMotion& m : zelk_test::fight175_motions())
-        if (m.property.name == "m_hit")
+        if (m.property.name == name)
             for (uint16_t id : m.ids)
                 if (id == motion) return true;
     return false;
 }
+bool IsHitReaction(int64_t motion) { return IsMotionOf("m_hit", motion); }
 
 bool InTheField(const e2e::Snapshot& s) { return s.Get("mission.type") == kFieldMission && s.Get("missions.current") == kFieldMission; }
 
@@ -200,14 +219,60 @@ TEST(E2eFight, TheNewGameOpensOnTheFirstChaptersBattleWhichStagesTheFightAndRuns
         ++blows;
         EXPECT_EQ(before - now, zelk_test::kFightAttackPower) << "frame " << run[i].frame;
         EXPECT_EQ(run[i - 1].Get("fighter.0.state"), kStateAttack) << "struck by the player's attack, frame " << run[i].frame;
+        // Each blow the player lands fills his heat gauge by the gain factor (20) for each point it dealt.
+        EXPECT_EQ(run[i].Get("player.heat") - run[i - 1].Get("player.heat"), kHeatPerPoint * zelk_test::kFightAttackPower)
+            << "frame " << run[i].frame;
         if (now == 0) knockOut = &run[i];
     }
     EXPECT_EQ(blows, zelk_test::kFightEnemyHealth / zelk_test::kFightAttackPower);
+    // The blows alone take the gauge to a part of its length, not full (the heat action's test fills it);
+    // and while the player deals nothing for a while (the enemy lying and getting up) it drains, from the
+    // 115th frame after its last gain.
+    ASSERT_NE(knockOut, nullptr) << "the enemy was never knocked out";
+    EXPECT_LE(knockOut->Get("player.heat"), kHeatPerPoint * zelk_test::kFightEnemyHealth);
+    EXPECT_GT(knockOut->Get("player.heat"), 0);
+    EXPECT_LT(knockOut->Get("player.heat"), knockOut->Get("player.maxHeat"));
+    uint32_t lastGain = 0, drainedAt = 0;
+    for (size_t i = 1; i < run.size() && drainedAt == 0; ++i) {
+        if (!FightRunning(run[i]) || !FightRunning(run[i - 1])) continue;
+        const int64_t delta = run[i].Get("player.heat") - run[i - 1].Get("player.heat");
+        if (delta > 0) lastGain = run[i].frame;
+        if (delta < 0 && lastGain != 0) drainedAt = run[i].frame;
+    }
+    ASSERT_NE(drainedAt, 0u) << "the gauge never drained";
+    EXPECT_EQ(drainedAt - lastGain, kStillFramesAfterGain);
     const e2e::Snapshot* reacted = FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("fighter.1.state") == kStateDamage; });
     ASSERT_NE(reacted, nullptr) << "the enemy never reeled from a blow";
     EXPECT_EQ(reacted->Get("battle.decided"), 0);
     // The enemy came up to the player to fight him (he stood four metres away).
     EXPECT_LT(reacted->Get("fighter.1.z_mm"), 4000 - 1000);
+
+    // The kick, a heavy blow, knocks the enemy down: he falls, lies a while and gets up again (each with its
+    // own motion), and goes on fighting with the health the kick left him.
+    const e2e::Snapshot* felled = FirstWhere(run, [](const e2e::Snapshot& s) {
+        return FightRunning(s) && s.Get("fighter.1.state") == kStateDown && s.Get("fighter.1.dead") == 0 &&
+               IsMotionOf("m_down", s.Get("fighter.1.motion"));
+    });
+    ASSERT_NE(felled, nullptr) << "the enemy was never knocked down";
+    EXPECT_EQ(felled->Get("fighter.1.hp"), zelk_test::kFightEnemyHealth - zelk_test::kFightAttackPower);
+    const e2e::Snapshot* lying = FirstWhere(run, [&](const e2e::Snapshot& s) {
+        return s.frame > felled->frame && s.Get("fighter.1.state") == kStateDown && IsMotionOf("m_lie", s.Get("fighter.1.motion"));
+    });
+    ASSERT_NE(lying, nullptr) << "the enemy never lay on the ground";
+    const e2e::Snapshot* gettingUp = FirstWhere(run, [&](const e2e::Snapshot& s) {
+        return s.frame > lying->frame && s.Get("fighter.1.state") == kStateGetUp && IsMotionOf("m_getup", s.Get("fighter.1.motion"));
+    });
+    ASSERT_NE(gettingUp, nullptr) << "the enemy never got up";
+    EXPECT_EQ(gettingUp->Get("fighter.1.hp"), felled->Get("fighter.1.hp"));
+    const e2e::Snapshot* up = FirstWhere(run, [&](const e2e::Snapshot& s) {
+        return s.frame > gettingUp->frame && s.Get("fighter.1.state") != kStateGetUp;
+    });
+    ASSERT_NE(up, nullptr);
+    EXPECT_TRUE(up->Get("fighter.1.state") == kStateNeutral || up->Get("fighter.1.state") == kStateRun) << up->Get("fighter.1.state");
+    // The two never overlap: their bodies push each other apart (each 0.35 m about its centre) all through the
+    // fight.
+    for (const e2e::Snapshot& s : run)
+        if (FightRunning(s) && s.Get("fighters") == 2) EXPECT_GT(EnemyDistanceSq(s), kApartSq) << "frame " << s.frame;
 
     // The last blow knocks him out: no health, down for good and out of the fight; the fight state says
     // won, the battle is decided and its win plays, then the scenario's next takes the game to the field
@@ -218,6 +283,12 @@ TEST(E2eFight, TheNewGameOpensOnTheFirstChaptersBattleWhichStagesTheFightAndRuns
     const e2e::Snapshot* down = FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("fighter.1.state") == kStateDown && s.Get("fighter.1.dead") == 1; });
     ASSERT_NE(down, nullptr);
     EXPECT_LE(down->frame, knockOut->frame + 1);
+    // At no health left he stays down for good: from then on he never leaves the down state.
+    for (const e2e::Snapshot& s : run)
+        if (s.frame >= down->frame && s.Get("fighter.1.state") != -1) EXPECT_EQ(s.Get("fighter.1.state"), kStateDown) << "frame " << s.frame;
+    EXPECT_NE(FirstWhere(run, [&](const e2e::Snapshot& s) { return s.frame > down->frame && IsMotionOf("m_lie", s.Get("fighter.1.motion")); }),
+              nullptr)
+        << "he lies dead";
     const e2e::Snapshot* won = FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("battle.fightMode") == 1; });
     ASSERT_NE(won, nullptr) << "the fight state never said won";
     EXPECT_EQ(won->frame, knockOut->frame);

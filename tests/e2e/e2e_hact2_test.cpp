@@ -47,8 +47,9 @@ struct Author {
     }
 };
 
-// No attack lands yet in this fight: once it runs, the gauge is filled through the game's own fill of the
-// player's heat gauge (the one talk scripts and the fighter manager use), at the first frame of the fight.
+// The blows of this fight fill the gauge 400 a blow (20 a point dealt), 2,400 of its 8,000 by the time the
+// enemy is down, so it is filled here through the game's own fill of the player's heat gauge (the one talk
+// scripts and the fighter manager use), at the first frame of the fight.
 struct FillTheGauge {
     bool filled = false;
     void operator()(const e2e::Snapshot& last) {

@@ -84,14 +84,17 @@ FightMotion AttackMotion(const char* name, uint16_t frames, uint16_t from, uint1
     return motion;
 }
 
-// The strike window of an attack (event part 5): the thrust chest point, the hand and the torso strike from `from` to `to` with a
-// light, mid-height bare-hand word and the fight's power.
-motion_list_entry StrikeWindow(uint16_t from, uint16_t to) {
+// The attack words: bare-handed, mid-height, light (a hit reaction) or heavy (it knocks down).
+constexpr uint32_t kLightWord = 0x0014, kHeavyWord = 0x0034;
+
+// The strike window of an attack (event part 5): the thrust chest point, the hand and the torso strike from
+// `from` to `to` with the attack word and the fight's power.
+motion_list_entry StrikeWindow(uint16_t from, uint16_t to, uint32_t word) {
     motion_list_entry e;
     e.start = from;
     e.end = to;
     e.kind = 5;
-    e.flags = 0x0014;
+    e.flags = word;
     e.payload = {(0x80000000u >> 2) | (0x80000000u >> 3) | (0x80000000u >> 7), uint32_t(kFightAttackPower) << 8};
     return e;
 }
@@ -110,8 +113,8 @@ motion_list_entry GuardWindow(uint16_t frames) {
 
 std::vector<FightMotion> fight175_motions() {
     using namespace fight_tree;
-    std::vector<FightMotion> motions = {AttackMotion("m_punch", 24, 6, 12, kFightAttackReach, {StrikeWindow(6, 12)}),
-                                        AttackMotion("m_kick", 30, 8, 16, kFightAttackReach, {StrikeWindow(8, 16)})};
+    std::vector<FightMotion> motions = {AttackMotion("m_punch", 24, 6, 12, kFightAttackReach, {StrikeWindow(6, 12, kLightWord)}),
+                                        AttackMotion("m_kick", 30, 8, 16, kFightAttackReach, {StrikeWindow(8, 16, kHeavyWord)})};
     // The light mid-height hit reactions (from the front and the sides, and from behind).
     motions.push_back(OnceMotion("m_hit", 20, 0.0f, {}));
     motions.back().ids = {56, 61};
@@ -120,8 +123,17 @@ std::vector<FightMotion> fight175_motions() {
     motions.back().ids = {180, 181, 182, 183, 228, 229, 230, 231, 236, 238, 240, 242};
     // The guard: its start (held while the button stays down) and the blocked hit.
     motions.push_back(OnceMotion("m_guard", 30, 0.0f, {GuardWindow(30)}));
-    motions.back().ids = {153, 154, 157, 158, 159, 160, 161, 162, 163, 164, 165, 166, 167, 168, 169,
+    motions.back().ids = {153, 154, 158, 159, 160, 161, 162, 163, 164, 165, 166, 167, 168, 169,
                           170, 171, 172, 173, 174, 175, 176, 177, 178, 179};
+    // Knocked down: the falls (of a heavy mid-height blow from each side, and the plain falls of a blow at no
+    // health left), then lying (alive, and dead either way up), then getting up (to each side, and the
+    // ready stance after it).
+    motions.push_back(OnceMotion("m_down", 16, 0.0f, {}));
+    motions.back().ids = {10, 11, 4813, 4814, 4815, 4816, 4817, 58, 59, 60, 63, 64, 65, 66, 67, 68, 69, 70, 71};
+    motions.push_back(OnceMotion("m_lie", 20, 0.0f, {}));
+    motions.back().ids = {144, 156, 157, 4827, 4828};
+    motions.push_back(OnceMotion("m_getup", 20, 0.0f, {}));
+    motions.back().ids = {256, 257, 258, 259, 260, 261, 262, 456, 457};
     return motions;
 }
 
