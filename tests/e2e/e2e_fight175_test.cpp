@@ -1,8 +1,10 @@
 // The street fight end to end: the new game's start flag opens the first chapter's battle on the first
 // stage; the battle mission stages the fight (its disposition, cue sheets and start caption, the player and
 // the disposition's enemy on the fighter manager) and hands the player control; the enemy comes up to
-// fight, the player's punches strike him down, the fight is won, the win plays and the scenario goes on to
-// the first stage's field; the recording replays identically.
+// fight (the two bodies meet and are pushed apart), the player's guard stops his attack, the next one lands
+// on the open player, the player's kick knocks him down and he gets up again, and the player's punches
+// strike him down for good, each blow filling the player's heat gauge; the fight is won, the win plays and
+// the scenario goes on to the first stage's field; the recording replays identically.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -190,7 +192,8 @@ TEST(E2eFight, TheNewGameOpensOnTheFirstChaptersBattleWhichStagesTheFightAndRuns
     EXPECT_EQ(blocked->Get("fighter.0.hp"), running->Get("fighter.0.hp"));
     EXPECT_EQ(blocked->Get("fighter.0.state"), kStateGuard);
     EXPECT_EQ(blocked->Get("fighter.1.state"), kStateAttack) << "stopped the enemy's attack";
-    EXPECT_NE(blocked->Get("fighter.0.layer"), 0) << "the block reaction plays over the guard";
+    EXPECT_TRUE(IsHitReaction(blocked->Get("fighter.0.layer"))) << "the block reaction plays over the guard: "
+                                                                << blocked->Get("fighter.0.layer");
     EXPECT_EQ(blocked->Get("fighter.0.guarded"), zelk_test::kFightEnemyAttackDamage);
     // Then, his guard let go, the next attack lands: the player's health falls by the blow and he reels.
     const e2e::Snapshot* struck = FirstWhere(fight, [&](const e2e::Snapshot& s) {
