@@ -1,9 +1,13 @@
-// A character cylinder shape of the physics world: an upright cylinder that blocks other bodies. Minimal for
-// now: the physics engine has no character shapes yet, so this keeps the shape's values (position, size,
-// collision mask, group, velocity) and counts its moves for whoever inspects it.
+// A character cylinder of the physics world held by a fighter-side object (the blocking wall an enemy
+// carries): an upright body that stops the characters that walk into it. It keeps the values it was given
+// (position, size, collision mask, group, velocity, how often it was moved) beside the physics body.
 #pragma once
 
 #include <cstdint>
+
+namespace ops {
+class CharactorShapeCylinder;
+}
 
 struct CharacterCylinder {
     bool created = false;
@@ -15,22 +19,19 @@ struct CharacterCylinder {
     int32_t group = 0;
     float velocity[4] = {};
     uint32_t moves = 0;
+    // The body in the physics world; null before Create, after Destroy, or when the world could not make it.
+    ops::CharactorShapeCylinder* body = nullptr;
 
-    void Create(const float at[4], float r, float h, float offset) {
-        for (int i = 0; i < 4; ++i) position[i] = at[i];
-        radius = r;
-        height = h;
-        offsetY = offset;
-        created = true;
-    }
-    void MoveTo(const float at[4]) {
-        for (int i = 0; i < 4; ++i) position[i] = at[i];
-        ++moves;
-    }
-    void SetVelocity(float x, float y, float z) {
-        velocity[0] = x;
-        velocity[1] = y;
-        velocity[2] = z;
-    }
-    void Destroy() { created = false; }
+    CharacterCylinder() = default;
+    CharacterCylinder(const CharacterCylinder&) = delete;
+    CharacterCylinder& operator=(const CharacterCylinder&) = delete;
+    ~CharacterCylinder() { Destroy(); }
+
+    // Makes the body at `at` (its feet `offset` below the bottom sphere's lowest point).
+    void Create(const float at[4], float r, float h, float offset);
+    void SetCollisionMask(uint32_t mask);
+    void SetGroup(int32_t g);
+    void MoveTo(const float at[4]);
+    void SetVelocity(float x, float y, float z);
+    void Destroy();
 };

@@ -645,8 +645,8 @@ Enemy::TosenboWall::TosenboWall(Enemy& enemy) {
     const float p[4] = {at.x, at.y, at.z, 0.0f};
     // A person-sized blocker: radius 0.35, 2.0 high, standing on the ground.
     shape.Create(p, 0.35f, 2.0f, -(0.35f + 0.02f));
-    shape.collisionMask = 0xFFFF;
-    shape.group = 4;
+    shape.SetCollisionMask(0xFFFF);
+    shape.SetGroup(4);
 }
 
 Enemy::TosenboWall::~TosenboWall() {

@@ -602,6 +602,9 @@ public:
     // the attacker in front, what the guard cannot stop taken by a block, and the fighter in the hit
     // reaction, the stance or the motion's guard window.
     int32_t CanBlockWithStance(int32_t attacker, uint32_t properties, const float* point);
+    // What every block needs: a hit it can stop (not from below, not while lying, what the hands cannot stop
+    // taken by a block) from an attacker less than `limit` (16-bit angle) either side of the heading.
+    int32_t CanBlockFromAhead(int32_t attacker, uint32_t properties, const float* point, int32_t limit);
     virtual void RunGuardReaction(int32_t attacker, uint32_t properties, const float* point);
     virtual void RunDownHitReaction(int32_t attacker, float power);
     // The object in a hand (0, 1) as hits see it; 0 when the hand is empty.

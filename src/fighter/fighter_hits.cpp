@@ -27,6 +27,8 @@ FighterCueHook g_cueHook = nullptr;
 constexpr uint32_t kPartBit15 = 1u << (31 - 15);
 constexpr uint32_t kPartBit16 = 1u << (31 - 16);
 constexpr int32_t kWeaponSwingMotion = 6274;
+constexpr int32_t kStateGuard = 19;
+constexpr uint32_t kGuardButton = 1u << 6;  // the guard command's held bit
 
 Fighter* LiveFighter(int32_t slot) {
     Fighter* f = slot >= 0 && slot < kFighterSlots ? GetFighterBySlot(slot) : nullptr;
@@ -140,8 +142,13 @@ int32_t Fighter::IsStrikeTarget() const {
     return 1;
 }
 
-// The guard state answers these; outside it nothing is guarded.
+// The guard state blocks what comes at it from ahead while the guard button stays down (outside its guard
+// attacks); everywhere else the stance, the hit reaction and the motion's guard window answer.
 int32_t Fighter::TestGuard(int32_t attacker, uint32_t properties, const float* point) {
+    const bool guardHeld = (inputRecord.held & fighter_hits::kGuardButton) != 0;
+    if (state == fighter_hits::kStateGuard && phase != 3 && phase != 4 && guardHeld &&
+        CanBlockFromAhead(attacker, properties, point, 0x4000))
+        return 1;
     return CanBlockWithStance(attacker, properties, point);
 }
 
@@ -180,12 +187,19 @@ int32_t Fighter::CanBlockWithStance(int32_t attacker, uint32_t properties, const
         if (HasAbility(26)) return 1;
     }
     if (HasAbility(15) && (properties & 0x100u)) return 1;
+    if (!stanceHeld) return 0;
+    const int32_t limit = stanceByte == 1 && IsProtagonist() ? 0x6000 : 0x4000;
+    if (!CanBlockFromAhead(attacker, properties, point, limit)) return 0;
+    return state == kStateDamage || state == kStateStance || fightMotion.IsPartOn(21) ? 1 : 0;
+}
+
+int32_t Fighter::CanBlockFromAhead(int32_t attacker, uint32_t properties, const float* point, int32_t limit) {
     const uint32_t form = (reactionWord >> 6) & 7u;
     if ((protectFlags & (1u << 28)) || form == 1 || (controlFlags & (3u << 29))) return 0;
     const WeaponParamRecord* held = HumanArmsSlots::GetHeldParam(&m_arms, 3);
     const bool lower = ((reactionWord >> 2) & 3u) == 2u;
     if (lower && (held == nullptr || !(held->flags & 0x1000000u))) return 0;
-    if (fightMotion.IsPartOn(17) || !stanceHeld) return 0;
+    if (fightMotion.IsPartOn(17)) return 0;
     if (form == 5 && (properties & 0x01u) && !(IsNamedEnemy() && IsInEventMode())) return 0;
     // What the guard stops: the properties it cannot stop must be taken by a block.
     uint32_t rest = properties;
@@ -199,9 +213,8 @@ int32_t Fighter::CanBlockWithStance(int32_t attacker, uint32_t properties, const
     }
     if (HasAbility(46) || HasAbility(50)) rest &= ~2u;
     if (rest != 0 && !IsBlockingHit()) return 0;
-    const int32_t limit = stanceByte == 1 && IsProtagonist() ? 0x6000 : 0x4000;
-    if (angle <= -limit || angle >= limit) return 0;
-    return state == kStateDamage || state == kStateStance || fightMotion.IsPartOn(21) ? 1 : 0;
+    const int32_t angle = GuardAngleTo(*this, attacker, point);
+    return angle > -limit && angle < limit ? 1 : 0;
 }
 
 // ---- resolution

@@ -144,7 +144,9 @@ void CActionHActManager::DestroyPlayData() {
 void CActionHActManager::EnterLoadState() {
     const HActEntry* entry = m_resources != nullptr ? m_resources->GetEntry(m_entryIndex) : nullptr;
     if (entry != nullptr) m_resources->RequestArchive(entry->archiveNo);
-    m_clockCurrent = 0.0f;
+    // The whole clock starts again: a next frame left at the end of the heat action before would have this
+    // one past its end at once.
+    m_clockCurrent = m_clockNext = 0.0f;
     m_clockPrevious = hact_manager_states::kClockStartFrame;
     m_flags &= ~hact_manager_states::kClearedOnLoad;
     m_chainName[0] = '\0';
@@ -303,7 +305,7 @@ void CActionHActManager::EnterPlayState() {
     // The bodies jump into the heat action's placement: their ground dust samples afresh.
     ResetGroundPtcGens();
     m_flags &= ~((1u << 18) | (1u << 21));
-    m_clockCurrent = 0.0f;
+    m_clockCurrent = m_clockNext = 0.0f;
     m_clockPrevious = hact_manager_states::kClockStartFrame;
     if (m_playData != nullptr) {
         m_playData->ResetActorCloth();

@@ -245,10 +245,8 @@ void FighterMotion::CreateLookSolvers() {
 
 void FighterMotion::CreateJumpSolver() {
     if (jumpSolver == nullptr) jumpSolver = new (std::nothrow) Motion::JumpSolver(this);
-    collision.SetKind(4);
-    collision.SetRadius(Motion::kDefaultRadius);
-    collision.SetGroup(0x8000);
-    collision.SetCylinderFlag(true);
+    // The fighter's body stands in the physics world, so that fighters meet and push each other apart.
+    SetupCollision(4, Motion::kDefaultRadius, 0x8000, true);
     collision.SetQueryMask(fighter_motion_impl::kFighterQueryMask);
 }
 

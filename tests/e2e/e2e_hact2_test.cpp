@@ -4,6 +4,7 @@
 // health) and hands control back; the recording replays identically.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -47,8 +48,9 @@ struct Author {
     }
 };
 
-// No attack lands yet in this fight: once it runs, the gauge is filled through the game's own fill of the
-// player's heat gauge (the one talk scripts and the fighter manager use), at the first frame of the fight.
+// The blows of this fight fill the gauge 400 a blow (20 a point dealt), 2,400 of its 8,000 by the time the
+// enemy is down, so it is filled here through the game's own fill of the player's heat gauge (the one talk
+// scripts and the fighter manager use), at the first frame of the fight.
 struct FillTheGauge {
     bool filled = false;
     void operator()(const e2e::Snapshot& last) {
@@ -164,4 +166,116 @@ TEST(E2eHact, AFullGaugeByTheEnemyOffersTheHeatActionWhoseRunTakesTheEnemysHealt
     const e2e::RunResult second = e2e::RunGame(temp.path(), replay);
     ASSERT_EQ(second.exitCode, 0) << second.log;
     EXPECT_EQ(e2e::FirstDivergence(first.snapshots, second.snapshots), "") << second.log;
+}
+
+namespace {
+namespace e2e_hact2_again {
+
+using e2e_hact2::FightRunning;
+using e2e_hact2::kIdle;
+using e2e_hact2::kPlay;
+using e2e_hact2::kPadHeat;
+
+// The heat actions the run has played so far, counted on the manager's way back to idle from playing.
+struct Plays {
+    int32_t over = 0;
+    bool playing = false;
+    void See(const e2e::Snapshot& s) {
+        if (s.Get("hact.state") == kPlay) playing = true;
+        if (playing && s.Get("hact.state") == kIdle) {
+            playing = false;
+            ++over;
+        }
+    }
+};
+
+// Through the title into the battle; whenever the heat action is offered and none runs, the heat button
+// (pressed on one frame, let go on the next), twice over.
+struct Author {
+    Plays plays;
+    e2e::PadRecord operator()(const e2e::Snapshot& last) {
+        if (!FightRunning(last)) return e2e::PressThroughTheTitle(last);
+        plays.See(last);
+        e2e::PadRecord r;
+        if (plays.over < 2 && last.Get("hact.state") == kIdle && last.Get("hact.offered") == 1 && last.frame % 2 == 0)
+            r.buttons = kPadHeat;
+        return r;
+    }
+};
+
+// The gauge is filled at the fight's first frame and again once the first heat action is over.
+struct FillTheGaugeTwice {
+    Plays plays;
+    int32_t fills = 0;
+    void operator()(const e2e::Snapshot& last) {
+        if (!FightRunning(last)) return;
+        plays.See(last);
+        if (fills == plays.over && fills < 2) {
+            SetPlayerHeatFull(1);
+            ++fills;
+        }
+    }
+};
+
+struct StopAfterTheSecond {
+    Plays plays;
+    uint32_t overAt = 0;
+    bool operator()(const e2e::Snapshot& s) {
+        plays.See(s);
+        if (plays.over == 2 && overAt == 0) overAt = s.frame;
+        return overAt != 0 && s.frame >= overAt + e2e_hact2::kAfterFrames;
+    }
+};
+
+}  // namespace e2e_hact2_again
+}  // namespace
+
+TEST(E2eHact, ASecondHeatActionRunsItsWholeClockAndItsBlowLandsAgain) {
+    using namespace e2e_hact2_again;
+    zelk_test::TempDir temp;
+    std::string error;
+    ASSERT_FALSE(zelk_test::write_boot_data_tree(temp.path(), &error).empty()) << error;
+    ASSERT_TRUE(zelk_test::write_fight175_story_chain(temp.path(), &error)) << error;
+
+    e2e::RunPlan author;
+    author.author = Author{};
+    author.frameHook = FillTheGaugeTwice{};
+    author.recordName = "hact_again";
+    author.stop = StopAfterTheSecond{};
+    author.frameLimit = 2500;
+    const e2e::RunResult recorded = e2e::RunGame(temp.path(), author);
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
+    e2e::DumpWhenAsked(recorded);
+    const auto& run = recorded.snapshots;
+
+    // Each run of the heat action, from its play to the manager's return to idle: the clock's furthest frame,
+    // and the enemy's health before and after.
+    struct Run {
+        const e2e::Snapshot* from = nullptr;
+        const e2e::Snapshot* to = nullptr;
+        int64_t maxClock = 0;
+    };
+    std::vector<Run> runs;
+    for (const e2e::Snapshot& s : run) {
+        const int64_t st = s.Get("hact.state");
+        if (st == e2e_hact2::kPlay && (runs.empty() || runs.back().to != nullptr)) runs.push_back(Run{&s});
+        if (runs.empty() || runs.back().to != nullptr) continue;
+        runs.back().maxClock = std::max(runs.back().maxClock, s.Get("hact.clock"));
+        if (st == kIdle) runs.back().to = &s;
+    }
+    ASSERT_EQ(runs.size(), 2u) << "the heat action did not run twice; the last frame: " << run.back().frame;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        ASSERT_NE(runs[i].to, nullptr) << "run " << i << " never ended";
+        EXPECT_GE(runs[i].maxClock, int64_t(zelk_test::kHact2Frames) - 2) << "run " << i << " ran its clock to the end";
+        EXPECT_EQ(runs[i].to->Get("fighter.1.hp"), zelk_test::kFightEnemyHealth - int64_t(i + 1) * zelk_test::kHact2Damage)
+            << "run " << i << "'s blow landed";
+        EXPECT_EQ(runs[i].to->Get("fighter.0.state"), 0) << "control back after run " << i;
+    }
+    EXPECT_GT(runs[1].from->frame, runs[0].to->frame);
+
+    e2e::RunPlan replay = e2e::ReplayOf(recorded);
+    replay.frameHook = FillTheGaugeTwice{};
+    const e2e::RunResult first = e2e::RunGame(temp.path(), replay);
+    ASSERT_EQ(first.exitCode, 0) << first.log;
+    EXPECT_EQ(e2e::FirstDivergence(run, first.snapshots), "") << first.log;
 }

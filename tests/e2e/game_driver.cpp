@@ -530,6 +530,12 @@ void TakeSnapshot() {
             s.fields.push_back(Field{at + "x_mm", int64_t(p.x * 1000.0f)});
             s.fields.push_back(Field{at + "z_mm", int64_t(p.z * 1000.0f)});
             s.fields.push_back(Field{at + "dead", f->IsDead()});
+            // ---- fight3: the guard and the reactions (what the guard stopped, the motion playing, the
+            // reaction layered over it)
+            s.fields.push_back(Field{at + "guarded", int64_t(f->guardedDamageTotal)});
+            s.fields.push_back(Field{at + "motion", f->GetPlayingMotionNo()});
+            s.fields.push_back(Field{at + "layer", f->fightMotion.layerMotion});
+            // ---- end fight3
         }
         put("fighters", fighters);
         if (CActionFighterManager* m = GetFighterManager()) put("fighters.active", std::popcount(m->activeMask));

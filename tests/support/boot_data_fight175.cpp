@@ -30,10 +30,13 @@ std::string FirstBattleDisposition() {
     enemy.name = "Foe_a";
     enemy.model = "c_am_man";
     enemy.hp = kFightEnemyHealth;
-    enemy.bytes92 = {0, 1, 2, 5, 1, 255};
+    enemy.bytes92 = {0, 1, 2, kFightEnemyPower, 1, 255};
     enemy.position = {0.0f, 0.0f, 4.0f, 1.0f};
     enemy.heading = 0x8000;
     spec.records = {player, enemy};
+    // A brawler who fights with his fists: no far attack (the grab) for ordinary or for named enemies.
+    spec.ai[1] = 0;
+    spec.ai[8] = 0;
     return write_enemy_dispose(spec);
 }
 
@@ -56,15 +59,52 @@ FightMotion OnceMotion(const char* name, uint16_t frames, float travel, std::vec
     return motion;
 }
 
-// The strike window of an attack (event part 5): the hand and the torso strike from `from` to `to` with a
-// light, mid-height bare-hand word and the fight's power.
-motion_list_entry StrikeWindow(uint16_t from, uint16_t to) {
+// An attack: played once over `frames` frames, its chest bone ("mune", the skeleton's third bone) thrust
+// `reach` metres forward from `from` to `to` (the strike window) and back by the end, so that the striking
+// body point reaches a fighter standing body to body.
+FightMotion AttackMotion(const char* name, uint16_t frames, uint16_t from, uint16_t to, float reach,
+                         std::vector<motion_list_entry> events) {
+    FightMotion motion = OnceMotion(name, frames, 0.0f, std::move(events));
+    gmt_spec spec;
+    spec.name = name;
+    gmt_motion m;
+    m.name = name;
+    m.length = frames;
+    m.key_times = {{0, frames}, {0, from, to, frames}};
+    // The chest's translation is local to its parent "kosi", which the generated skeleton rests a metre along
+    // x from the root (each bone a metre past its parent): the track takes that metre back, so the chest
+    // stands over the root at chest height.
+    constexpr float kOverRoot = -1.0f, kChestHeight = 0.4f;
+    m.nodes = {{"center_n", {gmt_track{1, 0, 6, 0, gmt_floats({0, 0, 0, 0, 0, 0})}}},
+               {"mune", {gmt_track{1, 0, 6, 1, gmt_floats({kOverRoot, kChestHeight, 0, kOverRoot, kChestHeight, reach,
+                                                           kOverRoot, kChestHeight, reach, kOverRoot, kChestHeight, 0})}}}};
+    spec.motions = {m};
+    const std::vector<uint8_t> bytes = gmt_build(spec);
+    motion.data.assign(bytes.begin(), bytes.end());
+    return motion;
+}
+
+// The attack words: bare-handed, mid-height, light (a hit reaction) or heavy (it knocks down).
+constexpr uint32_t kLightWord = 0x0014, kHeavyWord = 0x0034;
+
+// The strike window of an attack (event part 5): the thrust chest point, the hand and the torso strike from
+// `from` to `to` with the attack word and the fight's power.
+motion_list_entry StrikeWindow(uint16_t from, uint16_t to, uint32_t word) {
     motion_list_entry e;
     e.start = from;
     e.end = to;
     e.kind = 5;
-    e.flags = 0x0014;
-    e.payload = {(0x80000000u >> 3) | (0x80000000u >> 7), uint32_t(kFightAttackPower) << 8};
+    e.flags = word;
+    e.payload = {(0x80000000u >> 2) | (0x80000000u >> 3) | (0x80000000u >> 7), uint32_t(kFightAttackPower) << 8};
+    return e;
+}
+
+// The guard window of a guard motion (event part 21): while it is on, the guard stops the blows from ahead.
+motion_list_entry GuardWindow(uint16_t frames) {
+    motion_list_entry e;
+    e.start = 0;
+    e.end = frames;
+    e.kind = 21;
     return e;
 }
 
@@ -73,8 +113,8 @@ motion_list_entry StrikeWindow(uint16_t from, uint16_t to) {
 
 std::vector<FightMotion> fight175_motions() {
     using namespace fight_tree;
-    std::vector<FightMotion> motions = {OnceMotion("m_punch", 24, 0.0f, {StrikeWindow(6, 12)}),
-                                        OnceMotion("m_kick", 30, 0.0f, {StrikeWindow(8, 16)})};
+    std::vector<FightMotion> motions = {AttackMotion("m_punch", 24, 6, 12, kFightAttackReach, {StrikeWindow(6, 12, kLightWord)}),
+                                        AttackMotion("m_kick", 30, 8, 16, kFightAttackReach, {StrikeWindow(8, 16, kHeavyWord)})};
     // The light mid-height hit reactions (from the front and the sides, and from behind).
     motions.push_back(OnceMotion("m_hit", 20, 0.0f, {}));
     motions.back().ids = {56, 61};
@@ -82,9 +122,18 @@ std::vector<FightMotion> fight175_motions() {
     motions.push_back(OnceMotion("m_step", 16, 0.0f, {}));
     motions.back().ids = {180, 181, 182, 183, 228, 229, 230, 231, 236, 238, 240, 242};
     // The guard: its start (held while the button stays down) and the blocked hit.
-    motions.push_back(OnceMotion("m_guard", 30, 0.0f, {}));
-    motions.back().ids = {153, 154, 157, 158, 159, 160, 161, 162, 163, 164, 165, 166, 167, 168, 169,
+    motions.push_back(OnceMotion("m_guard", 30, 0.0f, {GuardWindow(30)}));
+    motions.back().ids = {153, 154, 158, 159, 160, 161, 162, 163, 164, 165, 166, 167, 168, 169,
                           170, 171, 172, 173, 174, 175, 176, 177, 178, 179};
+    // Knocked down: the falls (of a heavy mid-height blow from each side, and the plain falls of a blow at no
+    // health left), then lying (alive, and dead either way up), then getting up (to each side, and the
+    // ready stance after it).
+    motions.push_back(OnceMotion("m_down", 16, 0.0f, {}));
+    motions.back().ids = {10, 11, 4813, 4814, 4815, 4816, 4817, 58, 59, 60, 63, 64, 65, 66, 67, 68, 69, 70, 71};
+    motions.push_back(OnceMotion("m_lie", 20, 0.0f, {}));
+    motions.back().ids = {144, 156, 157, 4827, 4828};
+    motions.push_back(OnceMotion("m_getup", 20, 0.0f, {}));
+    motions.back().ids = {256, 257, 258, 259, 260, 261, 262, 456, 457};
     return motions;
 }
 

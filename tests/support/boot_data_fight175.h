@@ -29,6 +29,12 @@ constexpr uint16_t kFightEnemyMoveset = 323;
 constexpr uint16_t kFightPunchKey = 7, kFightKickKey = 1;
 // The power byte of the attacks' strike records.
 constexpr uint8_t kFightAttackPower = 20;
+// The enemy's power in the disposition (the protagonist's is 10, full strength): his blows take power / 10
+// of an attack's power from the protagonist.
+constexpr uint8_t kFightEnemyPower = 5;
+constexpr int64_t kFightEnemyAttackDamage = kFightAttackPower * kFightEnemyPower / 10;
+// How far (metres) an attack thrusts its striking point forward.
+constexpr float kFightAttackReach = 0.5f;
 
 // A motion of the fight: its property record (the events name its attack windows) and its motion data.
 struct FightMotion {

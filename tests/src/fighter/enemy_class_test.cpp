@@ -16,6 +16,7 @@
 #include "src/enemy/enemy_difficulty.h"
 #include "src/fighter/enemy_points.h"
 #include "src/human_hands.h"
+#include "src/vosk_physics/character_cylinder.h"
 #include "src/motion/human_motion.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/save_data/protagonist_record.h"
@@ -111,6 +112,31 @@ TEST(EnemySetup, TheSaveDataDifficultyByteHoldsOverTheStandIn) {
     }
     g_gameDifficultyStandIn = saved;
     EXPECT_EQ(GetGameDifficulty(), saved);
+}
+
+// The wall's cylinder is a body of the physics world where the enemy stands, so the characters that walk
+// into it are stopped.
+TEST(EnemySetup, TheWallsCylinderStandsInThePhysicsWorld) {
+    Enemy e(Rec(15));
+    enemy_fixture::PlaceAt(e, 3.0f, 4.0f);
+    Motion::HumanMotion motion(&e, -1);
+    e.m_motion = &motion;
+    e.OnSetup();
+    ASSERT_NE(e.wall, nullptr);
+    ASSERT_NE(e.wall->shape.body, nullptr) << "the physics world holds the wall's body";
+    const ct::vec4 made = e.wall->shape.body->GetCentre();
+    EXPECT_NEAR(made.x, e.wall->shape.position[0], 1e-4f);
+    EXPECT_NEAR(made.z, e.wall->shape.position[2], 1e-4f);
+    // It follows the wall entity: the body goes where the shape is moved.
+    e.wall->entity->SetPosition(EntityVec4{3.0f, 0.0f, 4.0f, 1.0f});
+    e.RegenerateHealth();
+    const ct::vec4 moved = e.wall->shape.body->GetCentre();
+    EXPECT_NEAR(moved.x, 3.0f, 1e-4f);
+    EXPECT_NEAR(moved.z, 4.0f, 1e-4f);
+    EXPECT_GT(moved.y, e.wall->shape.position[1]) << "its centre stands above its feet";
+    e.ReleaseAttachments();
+    EXPECT_EQ(e.wall, nullptr);
+    e.m_motion = nullptr;
 }
 
 TEST(EnemySetup, KindFifteenCarriesAWallUntilDetached) {

@@ -176,6 +176,43 @@ TEST(HitsResolve, GuardAbsorbsOrBreaks) {
     }
 }
 
+// A fighter whose guard test is the fighter's own (not the fixture's canned answer).
+struct OwnGuardFighter : HitsFighter {
+    using HitsFighter::HitsFighter;
+    int32_t TestGuard(int32_t attacker, uint32_t properties, const float* point) override {
+        return Fighter::TestGuard(attacker, properties, point);
+    }
+};
+
+// A bare-handed blow from ahead on a fighter in his guard with the button down costs nothing and counts as
+// guarded; the same blow once he lets go takes its damage and throws him into his hit reaction.
+TEST(HitsResolve, TheGuardStateStopsABlowFromAheadAndTheOpenFighterTakesIt) {
+    for (const bool held : {true, false}) {
+        zelk_test::TestFighterSlots slots;
+        OwnGuardFighter victim{kRolePlayer};
+        HitsFighter enemy{kRoleEnemy};
+        slots.Place(0, &victim, kRolePlayer);
+        slots.Place(1, &enemy, kRoleEnemy);
+        enemy.m_position.z = 0.7f;  // ahead of the victim, who faces +z
+        victim.state = 19;
+        victim.phase = 1;
+        victim.inputRecord.held = held ? 1u << 6 : 0u;
+        enemy.Strike(0x0014, 20);
+        victim.RegisterHit(&enemy, 0, 3, nullptr, nullptr, 0);
+        victim.ResolveHits();
+        if (held) {
+            EXPECT_EQ(victim.guardReactions, 1);
+            EXPECT_EQ(victim.pendingDamage, 0);
+            EXPECT_EQ(victim.guardedDamageTotal, 20u);
+        } else {
+            EXPECT_EQ(victim.guardReactions, 0);
+            EXPECT_EQ(victim.pendingDamage, 20);
+            EXPECT_EQ(victim.guardedDamageTotal, 0u);
+            EXPECT_EQ(victim.GetRequestedState(), kStateDamage);
+        }
+    }
+}
+
 TEST(HitsResolve, ThrownProjectileCreditsTheThrower) {
     HitsResolveScene s;
     s.b.lastAttackerSlot = 1;  // b's projectile was thrown by a

@@ -340,6 +340,46 @@ TEST(HitsGuard, TheStanceBlocksHitsFromTheFrontThatItCanStop) {
 }  // namespace
 
 namespace {
+namespace hits_guard_state_block_test {
+
+// The guard state holds against what comes from ahead while its button stays down; its guard attacks, a
+// released button, a blow from behind or below, and the neutral state do not.
+TEST(HitsGuard, TheGuardStateBlocksHitsFromAheadWhileItsButtonIsHeld) {
+    constexpr uint32_t kGuardHeld = 1u << 6;
+    struct Case {
+        const char* what;
+        int32_t state;
+        int32_t phase;
+        uint32_t held;
+        float z;  // the attacker stands at (0, 0, z): ahead when positive
+        uint16_t word;
+        int32_t blocked;
+    } const cases[] = {
+        {"guard loop, from ahead", 19, 1, kGuardHeld, 1.0f, 0x0010, 1},
+        {"guard start", 19, 0, kGuardHeld, 1.0f, 0x0010, 1},
+        {"guard walk", 19, 5, kGuardHeld, 1.0f, 0x0010, 1},
+        {"from behind", 19, 1, kGuardHeld, -1.0f, 0x0010, 0},
+        {"button let go", 19, 1, 0, 1.0f, 0x0010, 0},
+        {"the guard's attack", 19, 3, kGuardHeld, 1.0f, 0x0010, 0},
+        {"the guard's heavy attack", 19, 4, kGuardHeld, 1.0f, 0x0010, 0},
+        {"a low hit", 19, 1, kGuardHeld, 1.0f, 0x0018, 0},
+        {"button held outside the guard", kStateNeutral, 0, kGuardHeld, 1.0f, 0x0010, 0},
+    };
+    for (const Case& c : cases) {
+        HitsFighter f;
+        f.state = c.state;
+        f.phase = uint8_t(c.phase);
+        f.reactionWord = c.word;
+        f.inputRecord.held = c.held;
+        const float at[4] = {0.0f, 0.0f, c.z, 0.0f};
+        EXPECT_EQ(f.Fighter::TestGuard(kNoSlot, 0, at), c.blocked) << c.what;
+    }
+}
+
+}  // namespace hits_guard_state_block_test
+}  // namespace
+
+namespace {
 namespace hits_chase_reaction_test {
 
 TEST(HitsStates, ARunnerHitInAChaseStaggersHarderFromAThrownObject) {

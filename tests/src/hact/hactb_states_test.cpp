@@ -107,6 +107,25 @@ TEST(HActManagerStates, EmptyHeatActionPlaysThroughAndReleasesItsArchive) {
     EXPECT_EQ(m.m_flags & kHActFlagPaused, 0u);
 }
 
+// A heat action started after another begins its clock at 0 in the load and again in the play: the next
+// frame the one before left at its end does not carry over, or the new one would be past its end at once.
+TEST(HActManagerStates, TheLoadAndThePlayStartTheWholeClockAgain) {
+    for (const int32_t state : {int32_t(eHActLoad), int32_t(eHActPlay)}) {
+        StatesRig rig(2);
+        CActionHActManager& m = *rig.manager;
+        m.m_entryIndex = 0;
+        m.m_clockPrevious = 38.5f;
+        m.m_clockCurrent = 39.0f;
+        m.m_clockNext = 39.5f;  // where the heat action before ended
+        m.m_nextState = state;
+        if (state == eHActLoad) m.EnterLoadState();
+        else m.EnterPlayState();
+        EXPECT_EQ(m.m_clockCurrent, 0.0f) << state;
+        EXPECT_EQ(m.m_clockNext, 0.0f) << state;
+        EXPECT_EQ(m.m_clockPrevious, -1.1920929e-7f) << state;
+    }
+}
+
 TEST(HActManagerStates, TheFinishMakesTheGroundDustSampleAfresh) {
     CActionManager actions;
     CActionManager* saved = g_pActionManager;

@@ -87,6 +87,19 @@ TEST_F(FighterMotionTest, AFighterMotionIsSetUpAsOne) {
     delete player;
 }
 
+// A fighter's body stands in the world from its set-up on: the collision is on, a cylinder of the usual
+// radius in the fighters' group, so that two fighters meet instead of walking through each other.
+TEST_F(FighterMotionTest, AFighterMotionsCollisionIsOnFromItsSetUp) {
+    for (FighterMotion* m : {fighter, static_cast<FighterMotion*>(Motion::CreateMotion<PlayerMotion>(nullptr, 0))}) {
+        EXPECT_TRUE(m->collision.IsEnabled());
+        EXPECT_FALSE(m->collision.IsBoxMode());
+        EXPECT_NE(m->collision.Flags() & Motion::kCollisionCylinderFlag, 0u);
+        EXPECT_FLOAT_EQ(m->collision.Radius(), Motion::kDefaultRadius);
+        EXPECT_TRUE(m->collision.HasBody()) << "the body is in the physics world";
+        if (m != fighter) delete m;
+    }
+}
+
 TEST_F(FighterMotionTest, TheBlendQueueRefusesAFourthRecordAndAppliesOneNormalBlend) {
     // Motion 2 plays data 0 (in memory); motion 1 plays data 1 (not).
     EXPECT_FALSE(fighter->PlayEffectBlend(1, 0.1f, 0.5f)) << "not resident";
