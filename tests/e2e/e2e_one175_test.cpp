@@ -41,7 +41,7 @@ constexpr int64_t kBattleMission = 401, kBattleRunningPhase = 21;
 constexpr int64_t kStateNeutral = 0, kStateAttack = 2, kStateDamage = 3, kStateDown = 4, kStateHeat = 15, kStateGuard = 19;
 constexpr int64_t kHActIdle = 0, kHActPlay = 3;
 constexpr uint16_t kPadUp = 0x0001, kPadDown = 0x0002, kPadX = 0x4000, kPadY = 0x8000;
-constexpr int64_t kReachSq = 600 * 600;  // within 0.6 m (square millimetres): the fists reach
+constexpr int64_t kReachSq = 800 * 800;  // within 0.8 m (square millimetres): the fists reach over the bodies
 constexpr uint32_t kGuardFrames = 240;   // frames the player guards once the enemy has come up
 constexpr uint32_t kGuardEnough = 60;    // frames of those the guard state must have held
 // The pause menu's options entry and its top menu's return to the title (row 5, popup 19); the title's Load.
