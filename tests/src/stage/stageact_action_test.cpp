@@ -11,6 +11,7 @@
 #include "engine/system/handle.h"
 #include "engine/system/task_thread.h"
 #include "src/action/action_manager.h"
+#include "src/camera/camera_area_ranges.h"
 #include "src/camera/camera_manager.h"
 #include "src/file/file_camera.h"
 #include "src/effect/effect_stage_state.h"
@@ -588,11 +589,11 @@ TEST_F(StageActionTest, ClipSetupUpdatesTheFirst128MeshesOnTheTaskThreadsAndWait
     constexpr int kFrames = 40;
     for (int frame = 0; frame < kFrames; ++frame) {
         g_clipFrame.store(frame);
-        CActionStage::s_cameraChanged = 1;
+        StageCameraCutFlag = 1;
         stage->ClipSetup();
         EXPECT_EQ(stage->meshUpdateCount, 128);
         EXPECT_EQ(stage->meshUpdateRequests, 130);
-        EXPECT_EQ(CActionStage::s_cameraChanged, 0);
+        EXPECT_EQ(StageCameraCutFlag, 0);
         // Every stored mesh was updated before ClipSetup returned.
         for (int i = 0; i < 128; ++i) ASSERT_EQ(meshes[i].lastFrameSeen, frame) << i;
     }
