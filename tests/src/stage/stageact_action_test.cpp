@@ -14,6 +14,7 @@
 #include "src/camera/camera_area_ranges.h"
 #include "src/camera/camera_manager.h"
 #include "src/file/file_camera.h"
+#include "src/effect/effect_play_screen.h"
 #include "src/effect/effect_stage_state.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/file/file_stage_flag.h"
@@ -115,6 +116,15 @@ TEST_F(StageActionTest, LoadRefusesAnIdOutsideTheNameTables) {
     }
     EXPECT_TRUE(stage->Load(151, 0, 0));
     EXPECT_EQ(stage->m_stageId, 151);
+}
+
+// A stage that loads forgets the last stage's cut-scene switches the stage meshes read.
+TEST_F(StageActionTest, LoadClearsTheFarShadowAndHideSwitches) {
+    g_EffectFarShadowSwitch = 1;
+    CActionStage::s_cutsceneHidesStageMeshes = 1;
+    ASSERT_TRUE(stage->Load(5, 0, 0));
+    EXPECT_EQ(g_EffectFarShadowSwitch, 0);
+    EXPECT_EQ(CActionStage::s_cutsceneHidesStageMeshes, 0);
 }
 
 TEST_F(StageActionTest, TimeOfDayOverridesAtLoad) {
