@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -889,4 +890,39 @@ TEST_F(StageWalkSettings, TheFadingFarAndHideSwitchesComeFromTheMissionTheCamera
         EXPECT_EQ((tower->flags & kStageObjFar) != 0, c.far) << c.what;
         EXPECT_EQ(StageDrawNodesAdded() != 0, c.handed) << c.what;
     }
+}
+
+// The stage draw action's sort objects take the walking thread's world matrix: an instance handed to the
+// sorted passes is drawn where its placement puts it, and the walk leaves the frame's default behind.
+TEST_F(StageWalkSettings, InstancesGoToTheSortedPassesWithTheirOwnPlacement) {
+    vqd::gs_create_effect_from_stages(vqd::gs_make_name_key("s_b1d"), 0, 0);
+    zelk_test::stage_layout layout;
+    layout.objects = {Node("wall", -5.0f)};
+    zelk_test::stage_node lamp = Node("lamp", -10.0f);
+    lamp.sections = {"s_b1d"};  // blended and casting: the individually drawn and the near plain lists
+    lamp.attributes.instance = 0;
+    lamp.custom_rest = true;
+    const float rest[3][4] = {{5, 6, 7, 1}, {0, 0, 0, 1}, {1, 1, 1, 0}};  // translation, rotation, scale
+    std::memcpy(lamp.rest, rest, sizeof rest);
+    layout.instances[3] = {lamp};  // rigid: placed by the mesh matrix alone
+    layout.instance_count = 1;
+    ASSERT_NE(LoadStage(layout), nullptr);
+    StageObjectRecord* record = Named("lamp");
+    ASSERT_NE(record, nullptr);
+    draw->TakeSortObjects();
+    context->transform.world.m[3][0] = 100.0f;  // whatever the thread drew last
+    Frame();
+    uint32_t handed = 0;
+    for (uint32_t i = 0; i < draw->GetUsedCount(); ++i) {
+        const CStageDrawSortObject* o = draw->GetSortObject(i);
+        if (o == nullptr || o->part != record) continue;
+        ++handed;
+        EXPECT_FLOAT_EQ(o->world[3][0], 5.0f) << i;
+        EXPECT_FLOAT_EQ(o->world[3][1], 6.0f) << i;
+        EXPECT_FLOAT_EQ(o->world[3][2], 7.0f) << i;
+    }
+    EXPECT_EQ(handed, 2u);  // the blended pass and the shadow casters
+    EXPECT_FLOAT_EQ(context->transform.world.m[3][0], 0.0f);
+    EXPECT_FLOAT_EQ(context->transform.world.m[0][0], 1.0f);
+    draw->ReleaseSortObjects();
 }
