@@ -910,19 +910,29 @@ TEST_F(StageWalkSettings, InstancesGoToTheSortedPassesWithTheirOwnPlacement) {
     StageObjectRecord* record = Named("lamp");
     ASSERT_NE(record, nullptr);
     draw->TakeSortObjects();
-    context->transform.world.m[3][0] = 100.0f;  // whatever the thread drew last
-    Frame();
-    uint32_t handed = 0;
-    for (uint32_t i = 0; i < draw->GetUsedCount(); ++i) {
-        const CStageDrawSortObject* o = draw->GetSortObject(i);
-        if (o == nullptr || o->part != record) continue;
-        ++handed;
-        EXPECT_FLOAT_EQ(o->world[3][0], 5.0f) << i;
-        EXPECT_FLOAT_EQ(o->world[3][1], 6.0f) << i;
-        EXPECT_FLOAT_EQ(o->world[3][2], 7.0f) << i;
+    // Walked on this thread, then as on a task thread, which has no render context.
+    for (const bool withContext : {true, false}) {
+        context->transform.world.m[3][0] = 100.0f;  // whatever the thread drew last
+        for (uint32_t i = 0; i < CActionStageDraw::kSortObjectCount; ++i)  // and the objects' last frame
+            if (CStageDrawSortObject* o = draw->GetSortObject(i)) o->world[3][0] = -1.0f;
+        draw->Update();
+        if (!withContext) vqd::gs_set_current_render_context(nullptr);
+        stageAction->ClipSetup();
+        vqd::gs_set_current_render_context(context.get());
+        uint32_t handed = 0;
+        for (uint32_t i = 0; i < draw->GetUsedCount(); ++i) {
+            const CStageDrawSortObject* o = draw->GetSortObject(i);
+            if (o == nullptr || o->part != record) continue;
+            ++handed;
+            EXPECT_FLOAT_EQ(o->world[3][0], 5.0f) << i << withContext;
+            EXPECT_FLOAT_EQ(o->world[3][1], 6.0f) << i << withContext;
+            EXPECT_FLOAT_EQ(o->world[3][2], 7.0f) << i << withContext;
+        }
+        EXPECT_EQ(handed, 2u) << withContext;  // the blended pass and the shadow casters
+        if (withContext) {
+            EXPECT_FLOAT_EQ(context->transform.world.m[3][0], 0.0f);
+            EXPECT_FLOAT_EQ(context->transform.world.m[0][0], 1.0f);
+        }
     }
-    EXPECT_EQ(handed, 2u);  // the blended pass and the shadow casters
-    EXPECT_FLOAT_EQ(context->transform.world.m[3][0], 0.0f);
-    EXPECT_FLOAT_EQ(context->transform.world.m[0][0], 1.0f);
     draw->ReleaseSortObjects();
 }
