@@ -13,6 +13,7 @@
 #include "engine/model/model_instance.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/transform_state.h"
 #include "engine/system/debug_output.h"
 #include "engine/system/job.h"
 #include "src/light_manager/light_manager.h"
@@ -704,6 +705,9 @@ void CStageMesh::Walk() {
         meshFlags &= uint16_t(~kStageMeshWalkDue);
     }
     if (!g_StageDrawOn) return;
+    // The stage draw action's sort objects take the calling thread's world matrix: the frame's default for
+    // the listed objects, each instance's own placement for the instance lists.
+    vqd::gs_set_world_default();
     if (meshFlags & kStageMeshFading) {
         DrawCasterList(&StageObjDrawShadowVisible);
         DrawFadingLists(&StageObjDrawBlendedVisible, &StageObjDrawCasterVisible);
@@ -716,8 +720,10 @@ void CStageMesh::Walk() {
                 uint32_t pass = 0;
                 StageObjectBody body = nullptr;
                 if (!choose(*r, objectMasks[r->object] & 0xFF, pass, body)) continue;
+                vqd::gs_set_world_matrix(&r->instance->W[0][0]);
                 StageDrawNodeAdd(pass, this, r, body, r->depth, r->instance->W);
             }
+            vqd::gs_set_world_default();
         };
         hand(instNearPlain, [](const StageObjectRecord& r, uint16_t low, uint32_t& pass, StageObjectBody& body) {
             if (r.alpha < 1.0f || !(low & 0x22)) return false;

@@ -45,15 +45,17 @@ constexpr uint32_t kStageModelKind = 2;
 constexpr uint32_t kStageAttributeBytes = 12;
 constexpr uint32_t kStageMaxVariantGroups = 255;
 
-// The stage update's switches and settings the walks read (written on the main thread before the walks).
+// The stage update's switches and settings the walks read. The stage's clip set-up writes them from their
+// owners on the thread that runs the walks, before it starts them (CActionStage::PublishWalkSettings), and
+// clears the immediate fade after them; the stage's Load and Unload write the stage id.
 inline float g_StageFrameStep = 1.0f / 60.0f;   // the action manager's frame time step
 inline bool g_StageFadingOn = true;             // the global fading switch
-inline bool g_StageImmediateFade = false;       // fades jump to their end this frame
-inline bool g_StageFarSwitch = false;           // far objects are not marked far
+inline bool g_StageImmediateFade = false;       // fades jump to their end this frame (a camera cut)
+inline bool g_StageFarSwitch = false;           // far objects are not marked far (a far-shadow element)
 inline bool g_StageFadesFrozen = false;         // the action manager's mode 19: no fade transition runs
 inline bool g_StageDrawOn = true;               // stage drawing is on for this frame
-inline int32_t g_StageGeometryQuality = 0;
-inline bool g_StageHighDetail = false;
+inline int32_t g_StageGeometryQuality = 0;      // the applied geometry-quality setting (0-3)
+inline bool g_StageHighDetail = false;          // the cut-scene's full-detail switch
 inline float g_StageLodScale = 1.0f;            // the stage level-of-detail distance scale
 inline int32_t g_StageId = 0;
 

@@ -7,9 +7,13 @@
 #include "engine/base/heap_category.h"
 #include "engine/system/debug_output.h"
 #include "engine/system/task_thread.h"
+#include "port/graphics_settings.h"
 #include "src/action/action_manager.h"
+#include "src/camera/camera_area_ranges.h"
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
+#include "src/effect/cutscene_switches.h"
+#include "src/effect/effect_play_screen.h"
 #include "src/effect/weather_stage.h"
 #include "src/file/file_archive.h"
 #include "src/file/file_kelth_coli.h"
@@ -40,6 +44,7 @@ namespace stage_action_impl {
 
 constexpr int32_t kCameraManagerId = 116;
 constexpr int32_t kStageDrawId = 8;
+constexpr uint32_t kFadesFrozenMode = 19;  // the action manager's game mode in which no fade moves
 
 CActionCameraManager* CameraManager() {
     return dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerId));
@@ -450,9 +455,27 @@ void CActionStage::SetStagePartsHeld(int32_t flag) { SetAllStagePartsHeld(flag);
 
 uint32_t CActionStage::TestFlag3() { return CActionBase::TestFlag3(); }
 
+void CActionStage::PublishWalkSettings() {
+    using namespace stage_action_impl;
+    // The fades step by the action manager's frame time and hold still in its mode 19.
+    const CActionManager* actions = g_pActionManager;
+    g_StageFrameStep = actions != nullptr ? actions->m_frameLength : 1.0f / 60.0f;
+    g_StageFadesFrozen = actions != nullptr && actions->m_gameMode == kFadesFrozenMode;
+    g_StageFadingOn = IsMissionFlagBit29() == 0 && s_stageMeshCameraByte != 0;
+    // In the frame of a camera cut the fades jump to their end (the flag is cleared after the walks).
+    g_StageImmediateFade = StageCameraCutFlag != 0;
+    // A cut-scene's far-shadow element keeps far objects in the shadow casters; its hide byte stops the hand-over.
+    g_StageFarSwitch = g_EffectFarShadowSwitch != 0;
+    g_StageDrawOn = s_cutsceneHidesStageMeshes == 0;
+    // The applied geometry quality, the cut-scene's full-detail switch and the distance scale the quality gives.
+    g_StageGeometryQuality = Brix::get_graphics_settings()->get_geometry_quality(false);
+    g_StageHighDetail = EntityDetailFlag != 0;
+    g_StageLodScale = Brix::geometry_lod_scale;
+}
+
 void CActionStage::ClipSetup() {
     if (!IsLoaded()) return;
-    if (IsMissionFlagBit29() != 0) s_stageMeshCameraByte = 0;
+    PublishWalkSettings();
     meshUpdateRequests = 0;
     meshUpdateCount = 0;
     // The running blocks list their shown stage meshes; each gets its per-frame walk below.
@@ -471,7 +494,9 @@ void CActionStage::ClipSetup() {
             },
             this, meshUpdateCount);
     }
-    s_cameraChanged = 0;
+    // The cut has been applied for its one frame.
+    StageCameraCutFlag = 0;
+    g_StageImmediateFade = false;
 }
 
 void CActionStage::DrawBlocks(int32_t what, int32_t walks) {

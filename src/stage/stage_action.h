@@ -77,6 +77,8 @@ public:
     void SetStagePartsHeld(int32_t flag);
     uint32_t TestFlag3() override;
     void ClipSetup();
+    // What the walks read this frame, taken from their owners by ClipSetup before it runs them.
+    static void PublishWalkSettings();
     void DrawReflection();
     void DrawWater();
     void DrawWaterLuminanceMap();
@@ -180,12 +182,11 @@ public:
     int32_t FindCell(int32_t previous, const float point[4]) const { return streaming.FindAreaIdAt(previous, point); }
     // The four stage-mesh height limits set when the stage has loaded.
     float meshHeightLimits[4] = {};
-    // The global bytes the stage meshes read: the cut-scene hide byte, the far-shadow byte, the camera byte.
+    // Two bytes the stage meshes' walks read through the switches the clip set-up publishes: while the
+    // cut-scene hide byte is set (cleared at load) the walks hand nothing to the draw nodes; the camera byte
+    // lets objects fade (on unless the camera side turns it off; missions with attribute bit 29 never fade).
     static inline uint8_t s_cutsceneHidesStageMeshes = 0;
-    static inline uint8_t s_farShadowPlayed = 0;
-    static inline uint8_t s_stageMeshCameraByte = 0;
-    // The camera-changed byte the camera manager sets in its update; cleared after the clip set-up.
-    static inline uint8_t s_cameraChanged = 0;
+    static inline uint8_t s_stageMeshCameraByte = 1;
     // The per-mesh update that ClipSetup runs for every registered mesh (the mesh side sets it).
     static inline void (*s_meshUpdate)(void* mesh) = nullptr;
 

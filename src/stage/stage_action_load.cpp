@@ -8,6 +8,7 @@
 #include "src/action/action_manager.h"
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
+#include "src/effect/effect_play_screen.h"
 #include "src/effect/effect_stage_state.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/effect/weather_stage.h"
@@ -144,7 +145,8 @@ bool CActionStage::Load(int32_t newStageId, int32_t keepTime, int32_t newLoadArg
     if (cameras != nullptr) {
         if (CCameraBase* free = cameras->FindFreeCamera()) cameras->RequestSwitch(int32_t(free->GetCameraId()), 1, 0);
     }
-    s_farShadowPlayed = 0;
+    // A far-shadow element of the last stage's cut-scene does not carry over.
+    g_EffectFarShadowSwitch = 0;
     streaming.maxAreaLoads = newStageId == ST_HAZURO ? 4 : 1;
     streaming.areaLoadsInFlight = 0;
     streaming.canStartAreaLoad = 1;

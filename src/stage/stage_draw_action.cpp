@@ -53,10 +53,11 @@ void PoolFree() {
 
 CActionStageDraw* DrawAction() { return dynamic_cast<CActionStageDraw*>(GetActionById(kStageDrawActionId)); }
 
-void SortHook(uint32_t passMask, CStageMesh* owner, StageObjectRecord* record, StageObjectBody body, float depth) {
+void SortHook(uint32_t passMask, CStageMesh* owner, StageObjectRecord* record, StageObjectBody body, float depth,
+              const float (*world)[4]) {
     CActionStageDraw* action = DrawAction();
     if (action == nullptr) return;
-    action->AddSortObject(passMask, owner, record, depth, nullptr, body);
+    action->AddSortObject(passMask, owner, record, depth, nullptr, body, world);
 }
 
 
@@ -177,15 +178,23 @@ void CActionStageDraw::ReleaseSortObjects() {
 }
 
 void CActionStageDraw::AddSortObject(uint32_t passMask, void* data, void* part, float depth,
-                                     CStageDrawSortObject::DrawFn fn, StageObjectBody meshBody) {
+                                     CStageDrawSortObject::DrawFn fn, StageObjectBody meshBody,
+                                     const float (*world)[4]) {
     if ((flags & kFlagSortObjectsTaken) == 0) return;
     const uint32_t i = usedCount.fetch_add(1, std::memory_order_relaxed);
     if (i >= kSortObjectCount) return;
     CStageDrawSortObject* object = sortObjects[i];
     if (object == nullptr) return;
     object->Setup(this, nullptr, passMask, 0);
-    if (const vqd::render_context* c = vqd::gs_current_render_context())
+    const vqd::render_context* c = vqd::gs_current_render_context();
+    if (world != nullptr) {
+        std::memcpy(object->world, world, sizeof object->world);
+    } else if (c != nullptr) {
         std::memcpy(object->world, c->transform.world.m, sizeof object->world);
+    } else {
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k) object->world[r][k] = r == k ? 1.0f : 0.0f;
+    }
     object->data = data;
     object->part = part;
     object->fn = fn;

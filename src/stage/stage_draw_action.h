@@ -142,8 +142,10 @@ public:
     // Thread-safe: one atomic add reserves the index; submissions past 1,024 a frame, or while the objects
     // are not taken, are dropped.
     // meshBody: a stage mesh object's body in place of fn (data is the mesh, part its object record).
+    // The object is drawn at `world`, or without one at the calling thread's current world matrix (the
+    // identity on a thread without a render context).
     void AddSortObject(uint32_t passMask, void* data, void* part, float depth, CStageDrawSortObject::DrawFn fn,
-                       StageObjectBody meshBody = nullptr);
+                       StageObjectBody meshBody = nullptr, const float (*world)[4] = nullptr);
 
     uint32_t GetFlags() const { return flags; }
     uint32_t GetUsedCount() const { return usedCount.load(std::memory_order_relaxed); }

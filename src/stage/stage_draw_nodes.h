@@ -39,16 +39,17 @@ inline std::atomic<uint32_t> g_StageDrawNodeCount{0};
 inline StageDrawNode g_StageDrawNodes[kStageDrawNodes];
 inline bool g_StageDrawEnabled = true;
 
-// Installed by the stage draw action while it lives: AddSortObject for a mesh object.
+// Installed by the stage draw action while it lives: AddSortObject for a mesh object at its world matrix
+// (the walks run on task threads, which have no render context whose world the object could take).
 inline void (*g_StageSortObjectHook)(uint32_t passMask, CStageMesh* owner, StageObjectRecord* record,
-                                     StageObjectBody body, float depth) = nullptr;
+                                     StageObjectBody body, float depth, const float (*world)[4]) = nullptr;
 
 // Submits a stage object for the sorted pass of passMask; false when it was dropped (drawing off or the
 // frame's 1,024 used).
 inline bool StageDrawNodeAdd(uint32_t passMask, CStageMesh* owner, StageObjectRecord* record, StageObjectBody body,
                              float depth, const float (*world)[4]) {
     if (!g_StageDrawEnabled) return false;
-    if (auto hook = g_StageSortObjectHook) hook(passMask, owner, record, body, depth);
+    if (auto hook = g_StageSortObjectHook) hook(passMask, owner, record, body, depth, world);
     const uint32_t i = g_StageDrawNodeCount.fetch_add(1, std::memory_order_relaxed);
     if (i >= kStageDrawNodes) return false;
     StageDrawNode& n = g_StageDrawNodes[i];

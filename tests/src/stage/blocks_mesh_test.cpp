@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,11 +19,16 @@
 #include "engine/model/material_state.h"
 #include "engine/model/model_instance.h"
 #include "platform/gpu/control.h"
+#include "port/graphics_settings.h"
 #include "src/action/action_manager.h"
 #include "src/async_mesh_loader.h"
+#include "src/camera/camera_area_ranges.h"
 #include "src/camera/camera_manager.h"
+#include "src/effect/cutscene_switches.h"
+#include "src/effect/effect_play_screen.h"
 #include "src/mesh.h"
 #include "src/mesh_stage.h"
+#include "src/mission/mission_flags.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_area_io.h"
 #include "src/stage/stage_data_block.h"
@@ -676,4 +682,257 @@ TEST_F(BlockMeshes, TwoBlocksWithTheSameAnimationFileEachPlayTheirOwnCopy) {
     uint32_t wall = 0, subtree = 0;
     ASSERT_GE(vqd::cgs_model_find_node(kept->model, &wall, &subtree, vqd::gs_make_name_key("wall")), 0);
     EXPECT_NEAR(kept->worldMatrices[size_t(wall) * 16 + 3], 10.0f, 1e-4f);
+}
+
+// ---- what the stage's frame hands the stage mesh walks: a loaded stage with one running block whose
+// normal mesh comes through its real loader, and the owners of the walks' switches and settings.
+
+class StageWalkSettings : public BlockMeshes {
+protected:
+    void SetUp() override {
+        BlockMeshes::SetUp();
+        savedAttributes = MissionAttributeStandIn;
+        MissionAttributeStandIn = 0;  // a mission without attribute bit 29
+        savedQuality = Brix::get_graphics_settings()->get_geometry_quality(false);
+    }
+    void TearDown() override {
+        if (stageAction != nullptr) stageAction->stageStateFlags &= ~CActionStage::kStageLoaded;
+        MissionAttributeStandIn = savedAttributes;
+        Brix::get_graphics_settings()->set_geometry_quality(savedQuality, false);
+        StageCameraCutFlag = 0;
+        g_EffectFarShadowSwitch = 0;
+        EntityDetailFlag = 0;
+        CActionStage::s_cutsceneHidesStageMeshes = 0;
+        CActionStage::s_stageMeshCameraByte = 1;
+        g_StageFrameStep = 1.0f / 60.0f;
+        g_StageFadingOn = g_StageDrawOn = true;
+        g_StageImmediateFade = g_StageFarSwitch = g_StageFadesFrozen = g_StageHighDetail = false;
+        g_StageGeometryQuality = 0;
+        g_StageLodScale = 1.0f;
+        BlockMeshes::TearDown();
+    }
+    // Loads the stage model of the layout as the normal mesh of a running block of a loaded stage.
+    CStageMesh* LoadStage(const zelk_test::stage_layout& layout) {
+        zelk_test::stage_model_spec model = zelk_test::stage_model_from_layout(layout);
+        model.name = "a";
+        specNodes = model.nodes;
+        const std::vector<uint8_t> bytes = zelk_test::gmd_build_file(zelk_test::stage_model_gmd(model, nullptr, &objectOf));
+        MountArea({{"a.gmd", std::string(bytes.begin(), bytes.end())}});
+        stageAction = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+        EXPECT_NE(stageAction, nullptr);
+        if (stageAction == nullptr) return nullptr;
+        stageAction->m_stageId = 5;
+        stage::StageProfileEntry areaEntry;
+        areaEntry.name = "AR12/ar12.txt";
+        auto area =
+            std::make_unique<stage::CStageArea>(&stageAction->streaming, "ST_HAZURO", areaEntry, nullptr, nullptr, "");
+        CStageData& b = Block(StageProfileWriter().Tag("MDLNRM").Entry("a.gmd").Text());
+        SetUpBlock(b);
+        mesh = b.StageMesh(stage::kKindMdlNrm, 0);
+        EXPECT_NE(mesh, nullptr);
+        area->blocks.push_back(std::move(blocks.back()));
+        blocks.pop_back();
+        stageAction->streaming.areas.push_back(std::move(area));
+        stageAction->stageStateFlags |= CActionStage::kStageLoaded;
+        stageAction->CreateDrawNode();
+        // The camera at the origin looking down -z: an object's view depth is its z.
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) context->transform.view.m[i][j] = i == j ? 1.0f : 0.0f;
+        return mesh;
+    }
+    // One frame of the stage: the stage draw action prepares the meshes, the clip pass walks them.
+    void Frame() {
+        draw->Update();
+        stageAction->ClipSetup();
+    }
+    StageObjectRecord* Named(const std::string& name) const {
+        for (size_t i = 0; i < specNodes.size(); ++i)
+            if (specNodes[i].name == name && objectOf[i] >= 0 && uint32_t(objectOf[i]) < mesh->ObjectRecordCount())
+                return mesh->Record(uint32_t(objectOf[i]));
+        ADD_FAILURE() << "no object " << name;
+        return nullptr;
+    }
+    static zelk_test::stage_node Node(const std::string& name, float depth, uint8_t flags = 0) {
+        zelk_test::stage_node n;
+        n.name = name;
+        n.sections = {"s_o1d"};
+        n.sphere[2] = depth;  // a point: its view depth under the identity camera
+        n.attributes.flags = flags;
+        return n;
+    }
+
+    CActionStage* stageAction = nullptr;
+    CStageMesh* mesh = nullptr;
+    std::vector<zelk_test::stage_node> specNodes;  // the model's nodes and the object of each
+    std::vector<int> objectOf;
+    uint32_t savedAttributes = 0;
+    int32_t savedQuality = 0;
+};
+
+TEST_F(StageWalkSettings, FadesStepByTheActionManagersFrameTimeAndHoldStillInMode19) {
+    zelk_test::stage_layout layout;
+    layout.objects = {Node("post", -1.4f, kStageObjFadeNear)};  // nearer than the near fade threshold
+    ASSERT_NE(LoadStage(layout), nullptr);
+    StageObjectRecord* post = Named("post");
+    ASSERT_NE(post, nullptr);
+    struct Case {
+        float frameLength;
+        uint32_t mode;
+        uint8_t state;  // after two frames
+        float alpha;
+    };
+    constexpr Case kCases[] = {{0.1f, 0, 1, 0.6f}, {0.05f, 0, 1, 0.8f}, {0.1f, 19, 0, 1.0f}};
+    for (const Case& c : kCases) {
+        post->fadeState = 0;
+        post->alpha = 1.0f;
+        manager->m_frameLength = c.frameLength;
+        manager->m_gameMode = c.mode;
+        Frame();
+        Frame();
+        EXPECT_FLOAT_EQ(post->depth, -1.4f);
+        EXPECT_EQ(post->fadeState, c.state) << c.frameLength << " mode " << c.mode;
+        EXPECT_NEAR(post->alpha, c.alpha, 1e-5f) << c.frameLength << " mode " << c.mode;
+    }
+}
+
+TEST_F(StageWalkSettings, ACameraCutMakesTheFadesJumpToTheirEndForThatFrameOnly) {
+    zelk_test::stage_layout layout;
+    layout.objects = {Node("sign", -200.0f, kStageObjFadeFar)};  // beyond every far fade threshold
+    ASSERT_NE(LoadStage(layout), nullptr);
+    StageObjectRecord* sign = Named("sign");
+    ASSERT_NE(sign, nullptr);
+    Frame();  // no cut: the sign starts fading out
+    EXPECT_EQ(sign->fadeState, 4);
+    EXPECT_EQ(sign->alpha, 1.0f);
+    sign->fadeState = 0;
+    StageCameraCutFlag = 1;  // what the camera manager raises in the frame of a cut
+    Frame();
+    EXPECT_EQ(sign->fadeState, 5);  // hidden at once
+    EXPECT_EQ(sign->alpha, 0.0f);
+    EXPECT_NE(mesh->meshFlags & kStageMeshImmediate, 0);
+    EXPECT_EQ(StageCameraCutFlag, 0);  // taken by the frame that walked with it
+    EXPECT_FALSE(g_StageImmediateFade);
+    sign->fadeState = 0;
+    sign->alpha = 1.0f;
+    Frame();
+    EXPECT_EQ(mesh->meshFlags & kStageMeshImmediate, 0);
+    EXPECT_EQ(sign->fadeState, 4);  // fading normally again
+}
+
+TEST_F(StageWalkSettings, TheGeometryQualityAndTheCutsceneFullDetailChooseTheInstanceVariants) {
+    zelk_test::stage_layout layout;
+    layout.objects = {Node("wall", -5.0f)};
+    zelk_test::stage_node nearTree = Node("tree_near", -40.0f), farTree = Node("tree_far", -60.0f);
+    nearTree.attributes.instance = 0, farTree.attributes.instance = 1;
+    nearTree.attributes.variant_group = farTree.attributes.variant_group = 0;
+    layout.instances[3] = {nearTree, farTree};
+    layout.groups = {Node("tree_v0", -1000.0f)};
+    layout.group_variants = {Node("tree_v1", -1000.0f)};  // switch distance 50 (no distance byte)
+    layout.instance_count = 2;
+    ASSERT_NE(LoadStage(layout), nullptr);
+    ASSERT_EQ(mesh->VariantGroupCount(), 1u);
+    const StageVariantGroup* group = mesh->VariantGroup(0);
+    StageObjectRecord* nearRecord = Named("tree_near");
+    StageObjectRecord* farRecord = Named("tree_far");
+    ASSERT_NE(nearRecord, nullptr);
+    ASSERT_NE(farRecord, nullptr);
+    struct Case {
+        int32_t quality;
+        uint8_t fullDetail;
+        int32_t nearVariant, farVariant;  // 40 and 60 units away
+    };
+    // The quality's distance scale: 0.5 for quality 0 (variant 1 beyond 25), 1.0 for quality 1 (beyond 50);
+    // qualities 2 and 3, or full detail at a non-zero quality, keep variant 0 at any distance.
+    constexpr Case kCases[] = {{0, 0, 1, 1}, {1, 0, 0, 1}, {1, 1, 0, 0}, {0, 1, 1, 1}, {2, 0, 0, 0}, {3, 0, 0, 0}};
+    for (const Case& c : kCases) {
+        Brix::get_graphics_settings()->set_geometry_quality(c.quality, false);
+        EntityDetailFlag = c.fullDetail;
+        Frame();
+        EXPECT_EQ(nearRecord->object, group->variant[c.nearVariant]) << c.quality << " detail " << int(c.fullDetail);
+        EXPECT_EQ(farRecord->object, group->variant[c.farVariant]) << c.quality << " detail " << int(c.fullDetail);
+    }
+}
+
+TEST_F(StageWalkSettings, TheFadingFarAndHideSwitchesComeFromTheMissionTheCameraAndTheCutscene) {
+    zelk_test::stage_layout layout;
+    layout.objects = {Node("post", -1.4f, kStageObjFadeNear), Node("tower", -80.0f)};
+    ASSERT_NE(LoadStage(layout), nullptr);
+    StageObjectRecord* post = Named("post");
+    StageObjectRecord* tower = Named("tower");
+    ASSERT_NE(post, nullptr);
+    ASSERT_NE(tower, nullptr);
+    struct Case {
+        const char* what;
+        void (*set)();
+        bool fades;   // the post fades out once it is too near
+        bool far;     // the tower, 80 away, counts as far
+        bool handed;  // the fading post goes to the stage's sorted pass
+    };
+    const Case kCases[] = {
+        {"defaults", [] {}, true, true, true},
+        {"mission attribute bit 29", [] { MissionAttributeStandIn = 1u << 29; }, false, true, false},
+        {"camera byte off", [] { CActionStage::s_stageMeshCameraByte = 0; }, false, true, false},
+        {"far-shadow element", [] { g_EffectFarShadowSwitch = 1; }, true, false, true},
+        {"cut-scene hides the stage", [] { CActionStage::s_cutsceneHidesStageMeshes = 1; }, true, true, false},
+    };
+    manager->m_frameLength = 0.1f;
+    for (const Case& c : kCases) {
+        MissionAttributeStandIn = 0;
+        CActionStage::s_stageMeshCameraByte = 1;
+        g_EffectFarShadowSwitch = 0;
+        CActionStage::s_cutsceneHidesStageMeshes = 0;
+        c.set();
+        post->fadeState = 0;
+        post->alpha = 1.0f;
+        Frame();
+        Frame();
+        EXPECT_EQ(post->alpha < 1.0f, c.fades) << c.what;
+        EXPECT_EQ((tower->flags & kStageObjFar) != 0, c.far) << c.what;
+        EXPECT_EQ(StageDrawNodesAdded() != 0, c.handed) << c.what;
+    }
+}
+
+// The stage draw action's sort objects take the walking thread's world matrix: an instance handed to the
+// sorted passes is drawn where its placement puts it, and the walk leaves the frame's default behind.
+TEST_F(StageWalkSettings, InstancesGoToTheSortedPassesWithTheirOwnPlacement) {
+    vqd::gs_create_effect_from_stages(vqd::gs_make_name_key("s_b1d"), 0, 0);
+    zelk_test::stage_layout layout;
+    layout.objects = {Node("wall", -5.0f)};
+    zelk_test::stage_node lamp = Node("lamp", -10.0f);
+    lamp.sections = {"s_b1d"};  // blended and casting: the individually drawn and the near plain lists
+    lamp.attributes.instance = 0;
+    lamp.custom_rest = true;
+    const float rest[3][4] = {{5, 6, 7, 1}, {0, 0, 0, 1}, {1, 1, 1, 0}};  // translation, rotation, scale
+    std::memcpy(lamp.rest, rest, sizeof rest);
+    layout.instances[3] = {lamp};  // rigid: placed by the mesh matrix alone
+    layout.instance_count = 1;
+    ASSERT_NE(LoadStage(layout), nullptr);
+    StageObjectRecord* record = Named("lamp");
+    ASSERT_NE(record, nullptr);
+    draw->TakeSortObjects();
+    // Walked on this thread, then as on a task thread, which has no render context.
+    for (const bool withContext : {true, false}) {
+        context->transform.world.m[3][0] = 100.0f;  // whatever the thread drew last
+        for (uint32_t i = 0; i < CActionStageDraw::kSortObjectCount; ++i)  // and the objects' last frame
+            if (CStageDrawSortObject* o = draw->GetSortObject(i)) o->world[3][0] = -1.0f;
+        draw->Update();
+        if (!withContext) vqd::gs_set_current_render_context(nullptr);
+        stageAction->ClipSetup();
+        vqd::gs_set_current_render_context(context.get());
+        uint32_t handed = 0;
+        for (uint32_t i = 0; i < draw->GetUsedCount(); ++i) {
+            const CStageDrawSortObject* o = draw->GetSortObject(i);
+            if (o == nullptr || o->part != record) continue;
+            ++handed;
+            EXPECT_FLOAT_EQ(o->world[3][0], 5.0f) << i << withContext;
+            EXPECT_FLOAT_EQ(o->world[3][1], 6.0f) << i << withContext;
+            EXPECT_FLOAT_EQ(o->world[3][2], 7.0f) << i << withContext;
+        }
+        EXPECT_EQ(handed, 2u) << withContext;  // the blended pass and the shadow casters
+        if (withContext) {
+            EXPECT_FLOAT_EQ(context->transform.world.m[3][0], 0.0f);
+            EXPECT_FLOAT_EQ(context->transform.world.m[0][0], 1.0f);
+        }
+    }
+    draw->ReleaseSortObjects();
 }

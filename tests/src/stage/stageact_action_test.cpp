@@ -11,8 +11,10 @@
 #include "engine/system/handle.h"
 #include "engine/system/task_thread.h"
 #include "src/action/action_manager.h"
+#include "src/camera/camera_area_ranges.h"
 #include "src/camera/camera_manager.h"
 #include "src/file/file_camera.h"
+#include "src/effect/effect_play_screen.h"
 #include "src/effect/effect_stage_state.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/file/file_stage_flag.h"
@@ -114,6 +116,15 @@ TEST_F(StageActionTest, LoadRefusesAnIdOutsideTheNameTables) {
     }
     EXPECT_TRUE(stage->Load(151, 0, 0));
     EXPECT_EQ(stage->m_stageId, 151);
+}
+
+// A stage that loads forgets the last stage's cut-scene switches the stage meshes read.
+TEST_F(StageActionTest, LoadClearsTheFarShadowAndHideSwitches) {
+    g_EffectFarShadowSwitch = 1;
+    CActionStage::s_cutsceneHidesStageMeshes = 1;
+    ASSERT_TRUE(stage->Load(5, 0, 0));
+    EXPECT_EQ(g_EffectFarShadowSwitch, 0);
+    EXPECT_EQ(CActionStage::s_cutsceneHidesStageMeshes, 0);
 }
 
 TEST_F(StageActionTest, TimeOfDayOverridesAtLoad) {
@@ -588,11 +599,11 @@ TEST_F(StageActionTest, ClipSetupUpdatesTheFirst128MeshesOnTheTaskThreadsAndWait
     constexpr int kFrames = 40;
     for (int frame = 0; frame < kFrames; ++frame) {
         g_clipFrame.store(frame);
-        CActionStage::s_cameraChanged = 1;
+        StageCameraCutFlag = 1;
         stage->ClipSetup();
         EXPECT_EQ(stage->meshUpdateCount, 128);
         EXPECT_EQ(stage->meshUpdateRequests, 130);
-        EXPECT_EQ(CActionStage::s_cameraChanged, 0);
+        EXPECT_EQ(StageCameraCutFlag, 0);
         // Every stored mesh was updated before ClipSetup returned.
         for (int i = 0; i < 128; ++i) ASSERT_EQ(meshes[i].lastFrameSeen, frame) << i;
     }

@@ -191,6 +191,22 @@ TEST_F(StageDrawAction, ASortObjectRestoresTheSubmittersWorldMatrix) {
     EXPECT_EQ(action->GetSortObject(0)->world[3][1], 6.0f);
 }
 
+// A submission that names its matrix is drawn there whatever the thread holds; one from a thread without a
+// render context (a task thread) is drawn at the identity, not at what the object held last frame.
+TEST_F(StageDrawAction, ASortObjectTakesAGivenWorldMatrixAndTheIdentityWithoutAContext) {
+    action->TakeSortObjects();
+    const float placed[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {5, 6, 7, 1}};
+    action->AddSortObject(4096, nullptr, nullptr, 0.0f, &SortDraw, nullptr, placed);
+    EXPECT_EQ(action->GetSortObject(0)->world[3][2], 7.0f);
+    EXPECT_EQ(context->transform.world.m[3][2], 0.0f);  // the thread's own matrix is left alone
+    action->Update();  // the next frame uses object 0 again
+    vqd::gs_set_current_render_context(nullptr);
+    action->AddSortObject(4096, nullptr, nullptr, 0.0f, &SortDraw);
+    vqd::gs_set_current_render_context(context.get());
+    EXPECT_EQ(action->GetSortObject(0)->world[3][2], 0.0f);
+    EXPECT_EQ(action->GetSortObject(0)->world[2][2], 1.0f);
+}
+
 TEST_F(StageDrawAction, TheUpdatePreparesEveryBlockOnlyOnceTheStageIsLoaded) {
     action->Update();
     EXPECT_TRUE(g_log.empty()) << "no stage action";
