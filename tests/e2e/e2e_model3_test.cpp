@@ -1,7 +1,7 @@
 // The fighters' character models end to end: in the field of the first stage the player's model, and in the
 // story battle both the player's and the enemy's, are chosen from the character tables (the player's by the
-// human model table's row for the stage), read from their model packs, attached to their draws and drawn by
-// the frame's passes; the recording replays identically.
+// human model table's row for the stage), read from their model's own pack or the city's common character
+// pack, attached to their draws and drawn by the frame's passes; the recording replays identically.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -96,6 +96,7 @@ TEST(E2eModel3, InTheFieldThePlayerIsDrawnWithTheModelTheHumanModelTableNamesFor
     EXPECT_EQ(field->Get("fighter.0.player"), 1);
     // The player's draw holds the model the table names for the first stage, not the default model.
     EXPECT_EQ(field->Get(At(0, "fromTable")), 1);
+    EXPECT_EQ(field->Get(At(0, "packed")), 0);  // read from the model's own pack
     ExpectShownFromThenOn(recorded.snapshots, 0, &e2e::FieldRunning, "the player");
     // Walking and running, he is drawn all the way.
     const e2e::Snapshot* walking = e2e::FirstWhere(recorded.snapshots, [](const e2e::Snapshot& s) {
@@ -136,6 +137,10 @@ TEST(E2eModel3, InTheStoryBattleThePlayerAndTheEnemyAreEachDrawnWithTheirOwnMode
     // disposition record, which is no protagonist's.
     EXPECT_EQ(running->Get(At(0, "fromTable")), 1);
     EXPECT_EQ(running->Get(At(1, "fromTable")), 0);
+    // The player's model was read from its own pack when his draw asked for it; the enemy's came with the
+    // city's common character pack the battle keeps loaded.
+    EXPECT_EQ(running->Get(At(0, "packed")), 0);
+    EXPECT_EQ(running->Get(At(1, "packed")), running->Get(At(1, "parts")));
     ExpectShownFromThenOn(recorded.snapshots, 0, &FightRunning, "the player");
     ExpectShownFromThenOn(recorded.snapshots, 1, &FightRunning, "the enemy");
     // The enemy is drawn as he comes up to the player.

@@ -39,6 +39,7 @@
 #include "src/human_draw_object.h"
 #include "src/mesh_human.h"
 #include "src/fighter/name_key.h"
+#include "src/file/file_human_mesh.h"
 #include "src/file/file_human_model.h"
 #include "src/stage/battle_finish.h"
 #include "src/file/file_manager.h"
@@ -572,6 +573,14 @@ void TakeSnapshot() {
                 for (uint32_t i = 0; o->colour != nullptr && o->colour->newHandles != nullptr && i < o->colour->textureCount; ++i)
                     textures += o->colour->newHandles[i] != o->colour->baseHandles[i] ? 1 : 0;
             s.fields.push_back(Field{at + "textures", textures});
+            // The parts whose mesh a character pack filled (the others read their model's own pack).
+            int64_t packed = 0;
+            for (const human_draw::CDrawObject* o = draw != nullptr ? draw->m_first : nullptr; o != nullptr; o = o->next)
+                packed += o->model != nullptr && o->model->loader != nullptr &&
+                                  dynamic_cast<const CFileHumanMeshASync*>(o->model->loader) == nullptr
+                              ? 1
+                              : 0;
+            s.fields.push_back(Field{at + "packed", packed});
             // The sections of the fighter's part meshes that the frame's passes drew.
             int64_t drawn = 0;
             const vqd::gs_render_state_block& log = vqd::gs_render_state();

@@ -88,10 +88,25 @@ std::string model3_mesh_pack(const std::string& model) {
                       ParMember{model + ".gmd", std::string(data.begin(), data.end()), 0, -1}});
 }
 
+std::string model3_common_pack(const std::string& model) {
+    using namespace model3_tree;
+    const std::vector<uint8_t> data = ModelData(model);
+    // The pack's folders: the textures, and the model's folder under its kind's ("adv/" or "auth/").
+    const std::string folder = ModelFolder(model).substr(std::string("data/chara/").size()) + model + "/";
+    return write_par({ParMember{"0/dds/" + TextureName(model) + ".dds", small_dds(4), 0, -1},
+                      ParMember{folder + model + ".gmd", std::string(data.begin(), data.end()), 0, -1},
+                      ParMember{folder + "99_model.thl", write_name_key_list({TextureName(model)}, false), 0, -1}});
+}
+
 void add_model3_files(std::vector<std::pair<std::string, std::string>>& files) {
     using namespace model3_tree;
-    for (const char* model : {kModel3PlayerModel, kModel3EnemyModel})
-        files.emplace_back(ModelFolder(model) + model + "/mesh.par", model3_mesh_pack(model));
+    // The protagonist's model is read from its own pack when his draw asks for it.
+    files.emplace_back(ModelFolder(kModel3PlayerModel) + kModel3PlayerModel + "/mesh.par", model3_mesh_pack(kModel3PlayerModel));
+    // The enemy's model comes with the city's first common character pack, which every story mission keeps
+    // loaded; the second names nobody the run meets.
+    files.emplace_back("data/chara_arc/stid_st_hazuro_cmn1.par", model3_common_pack(kModel3EnemyModel));
+    files.emplace_back("data/chara_arc/stid_st_hazuro_cmn2.par",
+                       write_par({ParMember{"about.txt", "the district's second common character pack\n", 0, -1}}));
 }
 
 }  // namespace zelk_test

@@ -1,7 +1,7 @@
 // The fighters' character models in the generated data tree: the protagonist's own model (named by the
-// first stage's row of the human model table, with his rows in the character tables) and the model the story
-// battle's enemy is disposed with, each a mesh pack of one skinned section on the shared skeleton's bones
-// with its texture.
+// first stage's row of the human model table, with his rows in the character tables) in its own mesh pack,
+// and the model the story battle's enemy is disposed with in the city's common character pack; each one
+// skinned section on the shared skeleton's bones, with its texture.
 #pragma once
 
 #include <string>
@@ -36,7 +36,12 @@ std::string model3_human_model_table();
 // second bone, drawn with a skin material that names the texture).
 std::string model3_mesh_pack(const std::string& model);
 
-// Adds the two models' mesh packs to a tree being written (paths relative to its root).
+// A common character pack ("data/chara_arc/...") that bundles one model: its texture, its model and the
+// model's texture list.
+std::string model3_common_pack(const std::string& model);
+
+// Adds the models to a tree being written (paths relative to its root): the protagonist's own mesh pack,
+// and the city's two common character packs, the first of which holds the enemy's model.
 void add_model3_files(std::vector<std::pair<std::string, std::string>>& files);
 
 }  // namespace zelk_test
