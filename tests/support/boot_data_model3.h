@@ -12,9 +12,9 @@
 
 namespace zelk_test {
 
-// The protagonist's model: the first protagonist's own clothes, which the human model table names for the
-// first stage.
-constexpr const char* kModel3PlayerModel = "c_cm_hodan";
+// The protagonist's model: the first protagonist in the outfit the human model table names for the first
+// stage (his default clothes, which he would wear without the table's row, are not in the tree).
+constexpr const char* kModel3PlayerModel = "c_cm_hodan_o";
 constexpr const char* kModel3Protagonist = "HODAN";
 // The model the story battle's disposition gives its enemy.
 constexpr const char* kModel3EnemyModel = "c_am_man";
