@@ -581,6 +581,9 @@ void TakeSnapshot() {
                               ? 1
                               : 0;
             s.fields.push_back(Field{at + "packed", packed});
+            // Where the frame's preparation put the drawn model (its root bone in the world).
+            s.fields.push_back(Field{at + "x_mm", draw != nullptr ? int64_t(draw->m_position[0] * 1000.0f) : 0});
+            s.fields.push_back(Field{at + "z_mm", draw != nullptr ? int64_t(draw->m_position[2] * 1000.0f) : 0});
             // The sections of the fighter's part meshes that the frame's passes drew.
             int64_t drawn = 0;
             const vqd::gs_render_state_block& log = vqd::gs_render_state();
