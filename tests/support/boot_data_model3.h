@@ -1,7 +1,7 @@
 // The fighters' character models in the generated data tree: the protagonist's own model (named by the
 // first stage's row of the human model table, with his rows in the character tables) in its own mesh pack,
-// and the model the story battle's enemy is disposed with in the city's common character pack; each one
-// skinned section on the shared skeleton's bones, with its texture.
+// and the model the story battle's enemy is disposed with in the city's common character pack. Each model
+// holds one section, bound to a bone of the shared skeleton, and its texture.
 #pragma once
 
 #include <string>
@@ -20,7 +20,7 @@ constexpr const char* kModel3Protagonist = "HODAN";
 constexpr const char* kModel3EnemyModel = "c_am_man";
 // The effect the models' material names (the engine's effect archive must hold it for a model to load).
 constexpr const char* kModel3SkinEffect = "s_o1dt";
-// The skeleton both models are skinned on (its bones are the shared body skeleton's).
+// The bones of both models (those of the shared body skeleton, which the draws pose them with).
 extern const std::vector<std::string> kModel3Bones;
 
 // Adds the protagonist to the character tables being written: his name (to the info and colour name tables),
