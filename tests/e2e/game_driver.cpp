@@ -19,6 +19,7 @@
 #include "platform/pad/pad.h"
 #include "platform/sound/control.h"
 #include "platform/window/control.h"
+#include "engine/model/material_state.h"
 #include "engine/model/mesh_loader.h"
 #include "src/async_mesh_loader.h"
 #include "src/action/action_manager.h"
@@ -34,6 +35,12 @@
 #include "src/app/startup.h"
 #include "src/entity/entity.h"
 #include "src/fighter/fighter.h"
+#include "src/human_draw.h"
+#include "src/human_draw_object.h"
+#include "src/mesh_human.h"
+#include "src/fighter/name_key.h"
+#include "src/file/file_human_mesh.h"
+#include "src/file/file_human_model.h"
 #include "src/stage/battle_finish.h"
 #include "src/file/file_manager.h"
 #include "src/input_device_manager.h"
@@ -562,6 +569,61 @@ void TakeSnapshot() {
             put("hact.offered", module != nullptr && module->CanStart() ? 1 : 0);
         }
         // ---- end hact2
+        // ---- model3: the fighters' character models (their draw's parts, the parts whose mesh has loaded,
+        // the draw's load state and skeleton, and the part draws the frame's passes submitted)
+        for (int32_t slot = 0; slot < 2; ++slot) {
+            Fighter* f = GetFighterBySlot(slot);
+            if (f == nullptr) continue;
+            const std::string at = "model." + std::to_string(slot) + ".";
+            const CHumanDraw* draw = f->m_humanDraw;
+            int64_t meshes = 0;
+            for (const human_draw::CDrawObject* o = draw != nullptr ? draw->m_first : nullptr; o != nullptr; o = o->next)
+                meshes += o->Mesh() != nullptr ? 1 : 0;
+            s.fields.push_back(Field{at + "parts", draw != nullptr ? int64_t(draw->m_objectCount) : -1});
+            s.fields.push_back(Field{at + "meshes", meshes});
+            s.fields.push_back(Field{at + "state", draw != nullptr ? draw->m_state : -1});
+            s.fields.push_back(Field{at + "skeleton", draw != nullptr && draw->m_skeleton != nullptr ? 1 : 0});
+            // Whether the draw fell back to the default model (its name found in no character table), and
+            // whether its model is the one the human model table names for the mission's stage.
+            uint8_t fallbackKey[32];
+            MakeNameKey(fallbackKey, "c_em_default");
+            s.fields.push_back(Field{at + "fallback", draw != nullptr && std::memcmp(draw->m_modelKey, fallbackKey, 32) == 0});
+            const CMission* mission = GetCurrentMission();
+            const char* tableModel = g_pFileHumanModel != nullptr && mission != nullptr
+                                         ? g_pFileHumanModel->GetModelName(CFileHumanModel::kColPlayerModel, mission->m_desc.stageId)
+                                         : nullptr;
+            uint8_t tableKey[32];
+            s.fields.push_back(Field{at + "fromTable", draw != nullptr && tableModel != nullptr &&
+                                                           std::memcmp(draw->m_modelKey, MakeNameKey(tableKey, tableModel), 32) == 0});
+            // The part textures the draw's colour sets found among the loaded textures.
+            int64_t textures = 0;
+            for (const human_draw::CDrawObject* o = draw != nullptr ? draw->m_first : nullptr; o != nullptr; o = o->next)
+                for (uint32_t i = 0; o->colour != nullptr && o->colour->newHandles != nullptr && i < o->colour->textureCount; ++i)
+                    textures += o->colour->newHandles[i] != o->colour->baseHandles[i] ? 1 : 0;
+            s.fields.push_back(Field{at + "textures", textures});
+            // The parts whose mesh a character pack filled (the others read their model's own pack).
+            int64_t packed = 0;
+            for (const human_draw::CDrawObject* o = draw != nullptr ? draw->m_first : nullptr; o != nullptr; o = o->next)
+                packed += o->model != nullptr && o->model->loader != nullptr &&
+                                  dynamic_cast<const CFileHumanMeshASync*>(o->model->loader) == nullptr
+                              ? 1
+                              : 0;
+            s.fields.push_back(Field{at + "packed", packed});
+            // Where the frame's preparation put the drawn model (its root bone in the world).
+            s.fields.push_back(Field{at + "x_mm", draw != nullptr ? int64_t(draw->m_position[0] * 1000.0f) : 0});
+            s.fields.push_back(Field{at + "z_mm", draw != nullptr ? int64_t(draw->m_position[2] * 1000.0f) : 0});
+            // The sections of the fighter's part meshes that the frame's passes drew.
+            int64_t drawn = 0;
+            const vqd::gs_render_state_block& log = vqd::gs_render_state();
+            for (uint32_t i = 0; i < log.draw_count && i < vqd::kGsMeshDrawLog; ++i)
+                for (const human_draw::CDrawObject* o = draw != nullptr ? draw->m_first : nullptr; o != nullptr; o = o->next)
+                    if (o->Mesh() != nullptr && log.draws[i].model == o->Mesh()->model) {
+                        ++drawn;
+                        break;
+                    }
+            s.fields.push_back(Field{at + "drawn", drawn});
+        }
+        // ---- end model3
         // The fighters of the fight's disposition.
         if (const auto* dispose = dynamic_cast<const CActionDisposeManager*>(GetActionById(kDisposeManagerActionId)))
             put("dispose.fighters", dispose->GetBattleFighterCount());
@@ -641,6 +703,8 @@ void OnFrameTick(int32_t phase) {
         if (InputRecorder* recorder = GetInputRecorder()) recorder->Step(reinterpret_cast<uint8_t*>(&s_pad));
         plat::pad::control().set_gamepad(0, ToGamepad(s_pad));
         HoldFrameFileStep();
+        // ---- model3: the frame's section draws are logged afresh (the snapshot looks for the fighters' meshes)
+        vqd::gs_clear_mesh_draws();
         return;
     }
     CompleteFileRequests();

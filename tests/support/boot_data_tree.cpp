@@ -15,6 +15,7 @@
 #include "tests/support/boot_data_place175.h"
 #include "tests/support/boot_data_fight175.h"
 #include "tests/support/boot_data_hact2.h"
+#include "tests/support/boot_data_model3.h"
 #include "tests/support/ccc_data_writer.h"
 #include "tests/support/boot_data_save175.h"
 #include "tests/support/csb_writer.h"
@@ -121,7 +122,8 @@ std::string LayoutPack() {
 }
 
 // The shader set's main and particle archives, a member for every named slot, and the engine's effect
-// archive with the low-detail material effects that human meshes look up by name.
+// archive with the low-detail material effects that human meshes look up by name and the skin effect the
+// fighters' models name.
 struct ShaderFiles {
     std::string main, particle, effects;
 };
@@ -135,7 +137,7 @@ ShaderFiles ShaderArchives() {
         if (const char* n = ShaderSetVertexName(i)) particle.vertex.push_back(n);
     for (uint32_t i = 0; i < kShaderSetParticlePixel; ++i)
         if (const char* n = ShaderSetPixelName(i)) particle.pixel.push_back(n);
-    const ShaderArchiveNames materials{{"c_o1d[low]", "a_o1d[low]", "c_o1dz[low]", "a_o1dz[low]"}, {}, {}};
+    const ShaderArchiveNames materials{{"c_o1d[low]", "a_o1d[low]", "c_o1dz[low]", "a_o1dz[low]", kModel3SkinEffect}, {}, {}};
     uint32_t tag = 1;
     ShaderFiles files;
     files.main = write_shader_archive(main, tag, &tag);
@@ -147,16 +149,18 @@ ShaderFiles ShaderArchives() {
 // The data every character shares: the info file, the group lists, the colour tables, the bone models,
 // the face-hit tables and the common textures.
 void CharacterFiles(std::vector<std::pair<std::string, std::string>>& files) {
-    const std::vector<std::string> names = {"c_am_man", "c_cw_woman"};
+    std::vector<std::string> names = {"c_am_man", "c_cw_woman"};
     std::vector<HumanInfoRecord> records(2);
     records[0].name_index = 0;
     records[1].name_index = 1;
+    std::vector<ColourListEntry> colours = {{0, 1, 0}, {1, 2, 1}};
+    add_model3_characters(names, records, colours);
     files.emplace_back("data/chara_common/info.bin", write_human_info(records, names, false));
     files.emplace_back("data/chara_common/list.par",
                        write_par({ParMember{"grp_walker.bin", write_human_list({{0, 1.0f}, {1, 2.0f}}, 2.0f, false), 0, -1},
                                   ParMember{"name_list.bin", write_name_key_list(names, false), 0, -1}}));
     files.emplace_back("data/chara_common/color.par",
-                       write_par({ParMember{"a_colour.bin", write_colour_list({{0, 1, 0}, {1, 2, 1}}, false), 0, -1},
+                       write_par({ParMember{"a_colour.bin", write_colour_list(colours, false), 0, -1},
                                   ParMember{"name_list.bin", write_name_key_list(names, false), 0, -1}}));
     const std::vector<uint8_t> bones = gmd_build_file(gmd_skeleton("c_am_bone", {"center", "kosi", "mune"}, true));
     // The skeleton root motion is sampled on: its first bone is the root the motions' data move.
@@ -491,7 +495,9 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
 
     std::vector<ParMember> bootMembers;
     for (const std::string& name : boot_pack_tables())
-        bootMembers.push_back(ParMember{name, name == "string_tbl.bin" ? StringTable() : StoryTable(name), 0, -1});
+        bootMembers.push_back(ParMember{name, name == "string_tbl.bin"    ? StringTable()
+                                             : name == "human_model.bin" ? model3_human_model_table()
+                                                                         : StoryTable(name), 0, -1});
     // The pause-item picture: a file of its own kind the boot load only holds.
     bootMembers.push_back(ParMember{"default.dds", std::string("DDS ") + std::string(124, '\0'), 0, -1});
     const std::string bootPack = write_par(bootMembers);
@@ -570,6 +576,7 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
     ScenarioFiles(files);
     add_fight175_files(files);
     add_hact2_files(files);
+    add_model3_files(files);
     ShaderFiles shaders = ShaderArchives();
     files.emplace_back(kShaderSetArchive, std::move(shaders.main));
     files.emplace_back(kShaderSetParticleArchive, std::move(shaders.particle));

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "engine/gs/effect_file.h"
 #include "engine/model/model_instance.h"
 #include "src/face_table.h"
 #include "tests/src/file/human_fixture.h"
+#include "tests/support/boot_data_model3.h"
 #include "tests/support/human_data_writer.h"
 
 namespace {
@@ -101,4 +103,34 @@ TEST_F(HumanMeshFiles, TheTextureArchiveMakesOneTextureForEachEntryInItsOrder) {
 }
 
 }  // namespace human_mesh_test
+}  // namespace
+
+namespace {
+namespace character_model_pack_test {
+
+class CharacterModelPack : public file_test::HumanData {};
+
+// The generated tree's character model: its texture and its model, which keeps the skeleton's bones and
+// its one section.
+TEST_F(CharacterModelPack, ItsModelLoadsWithItsBonesSectionAndTexture) {
+    vqd::gs_create_effect_from_stages(vqd::gs_make_name_key(zelk_test::kModel3SkinEffect), 0, 0);
+    const std::string path = dir.write("c_cm_hodan/mesh.par", zelk_test::model3_mesh_pack("c_cm_hodan"));
+    CFileHumanMeshASync m(path.c_str());
+    Pump();
+    ASSERT_TRUE(m.IsLoaded());
+    ASSERT_NE(m.GetMesh(), nullptr);
+    const vqd::cgs_model* model = m.GetMesh()->model;
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->name, vqd::gs_make_name_key("c_cm_hodan"));
+    EXPECT_EQ(model->bone_count, zelk_test::kModel3Bones.size());
+    EXPECT_EQ(m.GetMesh()->SectionCount(), 1u);
+    // The model is made without its textures; the draw takes them by the model's texture names from the
+    // registry the pack's texture went to.
+    ASSERT_EQ(m.textureHandles.count, 1u);
+    EXPECT_EQ(m.textureHandles.data[0], Texture("c_cm_hodan"));
+    ASSERT_EQ(model->texture_count, 1u);
+    EXPECT_EQ(model->texture_keys[0], vqd::gs_make_name_key("c_cm_hodan"));
+}
+
+}  // namespace character_model_pack_test
 }  // namespace

@@ -5,6 +5,7 @@
 #include "src/light_manager/light_manager.h"
 
 #include <cstring>
+#include <string>
 
 #include "src/action/act_arms_dispose.h"
 #include "src/entity/wall.h"
@@ -18,6 +19,11 @@
 #include "src/ptc/ptc_manager.h"
 #include "tests/src/mission/mission_fixture.h"
 #include "tests/support/bare_conversation.h"
+#include "tests/support/human_model_table_writer.h"
+#include "src/file/file_human_model.h"
+#include "src/fighter/name_key.h"
+#include "src/menu/protagonist_models.h"
+#include "src/costume_table.h"
 
 namespace {
 
@@ -393,4 +399,50 @@ TEST_F(MissionCommands, AStartedWorldMakesItsPlacementSetLiveAndThePlayThatBegin
     EXPECT_EQ(talk->talksEnabled, 1u);
 }
 
+}  // namespace
+
+namespace {
+namespace stage_models_test {
+
+// The human model table as the boot load leaves it: a row for the first stage naming the player's and the
+// partner's model and the second protagonist.
+class StageModels : public MissionCommands {
+protected:
+    void SetUp() override {
+        MissionCommands::SetUp();
+        // Every protagonist in his own clothes: no chosen costume stands before the table.
+        for (int32_t p = 0; p < 4; ++p) SetSavedCostume(p, kCostumeDefault);
+        bytes_ = zelk_test::write_human_model_table({{"STID_TE_0019", "c_cm_hodan_o", "c_ck_other", "SEKIMON"}}, false);
+        ASSERT_TRUE(BinaryTablePrepare(bytes_.data(), uint32_t(bytes_.size())));
+        table_.table = bytes_.data();
+        g_pFileHumanModel = &table_;
+    }
+    void TearDown() override {
+        g_pFileHumanModel = nullptr;
+        MissionCommands::TearDown();
+    }
+    static constexpr int32_t kFirstStage = 150;
+    std::string bytes_;
+    CFileHumanModel table_{nullptr, 2, kFileLoadAlloc};
+};
+
+TEST_F(StageModels, TheStagesRowNamesTheModelsAndTheProtagonistAndAStageWithoutOneTakesTheDefaults) {
+    EXPECT_STREQ(command->GetStagePlayerModelName(kFirstStage, 1), "c_cm_hodan_o");
+    EXPECT_STREQ(command->GetPartnerModelName(kFirstStage), "c_ck_other");
+    EXPECT_EQ(command->GetStageProtagonist(kFirstStage), 1);
+    // A stage no row names: the protagonist's own clothes, the partner's default and the current protagonist.
+    EXPECT_STREQ(command->GetStagePlayerModelName(3, 2), GetDefaultModelName(2));
+    EXPECT_STREQ(command->GetPartnerModelName(3), "c_ck_tamsel12");
+    EXPECT_EQ(command->GetStageProtagonist(3), GetCurrentProtagonist());
+    // The mission's descriptor takes them for its stage.
+    CMission* mission = Manager().m_mainMission;
+    mission->m_desc.stageId = kFirstStage;
+    mission->RefreshModels();
+    EXPECT_EQ(mission->m_desc.protagonist, 1);
+    uint8_t key[32];
+    EXPECT_EQ(std::memcmp(mission->m_desc.playerModelKey, MakeNameKey(key, "c_cm_hodan_o"), 32), 0);
+    EXPECT_EQ(std::memcmp(mission->m_desc.partnerModelKey, MakeNameKey(key, "c_ck_other"), 32), 0);
+}
+
+}  // namespace stage_models_test
 }  // namespace
