@@ -12,6 +12,7 @@
 #include "tests/e2e/game_driver.h"
 #include "tests/e2e/run_script.h"
 #include "tests/support/boot_data_enc175.h"
+#include "tests/support/boot_data_enc3.h"
 #include "tests/support/boot_data_tree.h"
 #include "tests/support/temp_dir.h"
 
@@ -86,6 +87,42 @@ TEST(E2eStreetEncounter, TheFirstStagesTalkDataHandsItsEncounterPointOverAndTheW
     const e2e::RunResult again = e2e::RunGame(temp.path(), replay);
     ASSERT_EQ(again.exitCode, 0) << again.log;
     EXPECT_EQ(e2e::FirstDivergence(recorded.snapshots, again.snapshots), "") << again.log;
+}
+
+// On the encounter stage: the stick held forward until the player stands before the waiting leader, then
+// the talk button.
+constexpr uint32_t kEncounterWalkTo = 200, kEncounterFrames = 400;
+
+struct MeetTheLeader {
+    uint32_t fieldFrom = 0;
+    e2e::PadRecord operator()(const e2e::Snapshot& last) {
+        if (fieldFrom == 0 && FieldRunning(last)) fieldFrom = last.frame;
+        if (fieldFrom == 0) return e2e::PressThroughTheTitle(last);
+        const uint32_t t = last.frame - fieldFrom;
+        e2e::PadRecord r;
+        if (t >= kWalkFrom && t < kEncounterWalkTo) r.left_y = e2e::kWalkStick;
+        return r;
+    }
+};
+
+TEST(E2eStreetEncounter, OnTheEncounterStageAGroupWaitsAndItsLeaderStandsInTheWorld) {
+    zelk_test::TempDir temp;
+    std::string error;
+    ASSERT_FALSE(zelk_test::write_boot_data_tree(temp.path(), &error).empty()) << error;
+    ASSERT_TRUE(zelk_test::write_enc3_encounter_stage(temp.path(), &error)) << error;
+    e2e::RunPlan plan;
+    plan.author = MeetTheLeader{};
+    plan.recordName = "enc3";
+    plan.stop = [fieldFrom = uint32_t(0)](const e2e::Snapshot& s) mutable {
+        if (fieldFrom == 0 && FieldRunning(s)) fieldFrom = s.frame;
+        return fieldFrom != 0 && s.frame >= fieldFrom + kEncounterFrames;
+    };
+    const e2e::RunResult recorded = e2e::RunGame(temp.path(), plan);
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
+    e2e::DumpWhenAsked(recorded);
+    const e2e::Snapshot* field = e2e::FirstWhere(recorded.snapshots, FieldRunning);
+    ASSERT_NE(field, nullptr) << "the new game's field never ran";
+    EXPECT_EQ(field->Get("stage.id"), int64_t(zelk_test::kBootEncounterStage));
 }
 
 }  // namespace e2e_enc175

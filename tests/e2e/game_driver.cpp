@@ -70,6 +70,8 @@
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/path_manager.h"
 #include "src/msg/placement_set.h"
+#include "src/wanderer/stage_placement.h"
+#include "src/entity/entity_registry.h"
 #include "src/entity/entity_management_method.h"
 #include "src/action/action_dispose_manager.h"
 #include "src/action/action_fighter_manager.h"
@@ -396,6 +398,28 @@ void TakeSnapshot() {
             const CCCC* conversation = GetCCCC();
             const WandererTalkEntry* entry = conversation != nullptr ? FindTalkEntryById(conversation->talkDb, uint32_t(leader)) : nullptr;
             put("encount.leaderList", entry != nullptr ? int64_t(entry->List(0)) : -1);
+            // ---- enc3: the leader in the world (his person, made from his record of the stage's live
+            // placement set, and where he stands), the engaged group's size and the encounter's battle.
+            Entity* person = g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(leader)) : nullptr;
+            put("encount.leaderPlaced", person != nullptr ? 1 : 0);
+            if (person != nullptr) {
+                const PlacementRecord* record = person->GetPlacementRecord();
+                const StagePlacement* placement = GetStagePlacement();
+                bool fromSet = false;
+                for (uint32_t i = 0; record != nullptr && placement != nullptr && placement->Database() != nullptr &&
+                                     i < placement->Database()->entryCount; ++i)
+                    fromSet = fromSet || placement->Record(i) == record;
+                put("encount.leaderFromPlacement", fromSet ? 1 : 0);
+                EntityVec4 at;
+                person->GetPosition(&at);
+                put("encount.leader.x_mm", int64_t(at.x * 1000.0f));
+                put("encount.leader.z_mm", int64_t(at.z * 1000.0f));
+            }
+            // ---- end enc3
+        }
+        if (const EncounterSlot* slot = encounters->GetEngagedSlot()) {
+            put("encount.engagedMembers", slot->memberCount);
+            put("encount.engagedTalk", slot->talkId);
         }
     }
     // The street: the path graph the placement set built and the passers-by walking it (the first four
