@@ -89,18 +89,26 @@ TEST(E2eStreetEncounter, TheFirstStagesTalkDataHandsItsEncounterPointOverAndTheW
     EXPECT_EQ(e2e::FirstDivergence(recorded.snapshots, again.snapshots), "") << again.log;
 }
 
-// On the encounter stage: the stick held forward until the player stands before the waiting leader, then
-// the talk button.
-constexpr uint32_t kEncounterWalkTo = 200, kEncounterFrames = 400;
+// On the encounter stage: the stick held forward until the waiting leader offers his talk, then the talk
+// button (held two frames), then nothing.
+constexpr uint32_t kEncounterFrames = 400;
 
 struct MeetTheLeader {
-    uint32_t fieldFrom = 0;
+    uint32_t fieldFrom = 0, pressedAt = 0;
     e2e::PadRecord operator()(const e2e::Snapshot& last) {
         if (fieldFrom == 0 && FieldRunning(last)) fieldFrom = last.frame;
         if (fieldFrom == 0) return e2e::PressThroughTheTitle(last);
-        const uint32_t t = last.frame - fieldFrom;
         e2e::PadRecord r;
-        if (t >= kWalkFrom && t < kEncounterWalkTo) r.left_y = e2e::kWalkStick;
+        if (pressedAt != 0) {
+            if (last.frame < pressedAt + 2) r.buttons = e2e::kPadA;
+            return r;
+        }
+        if (last.Get("talk.offered") == int64_t(zelk_test::kBootEncounterLeader) && last.Get("talk.kind") == 0) {
+            pressedAt = last.frame;
+            r.buttons = e2e::kPadA;
+            return r;
+        }
+        if (last.frame >= fieldFrom + kWalkFrom) r.left_y = e2e::kWalkStick;
         return r;
     }
 };
