@@ -101,6 +101,8 @@ struct MeetTheLeader {
         e2e::PadRecord r;
         if (pressedAt != 0) {
             if (last.frame < pressedAt + 2) r.buttons = e2e::kPadA;
+            // The leader's line stays up until the confirm button ends it.
+            else if (last.Get("talk.kind") != 0 && last.frame >= pressedAt + 30) pressedAt = last.frame, r.buttons = e2e::kPadA;
             return r;
         }
         if (last.Get("talk.offered") == int64_t(zelk_test::kBootEncounterLeader) && last.Get("talk.kind") == 0) {
@@ -131,6 +133,9 @@ TEST(E2eStreetEncounter, OnTheEncounterStageAGroupWaitsAndItsLeaderStandsInTheWo
     const e2e::Snapshot* field = e2e::FirstWhere(recorded.snapshots, FieldRunning);
     ASSERT_NE(field, nullptr) << "the new game's field never ran";
     EXPECT_EQ(field->Get("stage.id"), int64_t(zelk_test::kBootEncounterStage));
+    if (std::getenv("E2E_DUMP") != nullptr)
+        for (const e2e::Snapshot& s : recorded.snapshots)
+            if (ActionLive(s, 171)) std::printf("preload live at %u\n", s.frame);
 }
 
 }  // namespace e2e_enc175
