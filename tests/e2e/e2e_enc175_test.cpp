@@ -1,7 +1,9 @@
-// The street encounter of the first stage, end to end: the stage's talk data hands its encounter point to
-// the random-encounter action when the area comes up, and the player walks towards the point's leader. The
+// The street encounter, end to end. On the first stage the stage's talk data hands its encounter point to
+// the random-encounter action when the area comes up, and the player walks towards the point's leader; the
 // first stage lies outside the district whose stage rows give encounter points a chance, so the point holds
 // no group there: the leader stays out of the talks and nothing is engaged however near the player comes.
+// On the encounter stage, whose points always hold a group, the walk meets the waiting leader, his talk
+// engages the group, and the encounter scenario hands it to the battle mission.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -115,7 +117,7 @@ struct MeetTheLeader {
     }
 };
 
-TEST(E2eStreetEncounter, OnTheEncounterStageAGroupWaitsAndItsLeaderStandsInTheWorld) {
+TEST(E2eStreetEncounter, OnTheEncounterStageTheWalkMeetsTheWaitingLeaderAndHisTalkHandsTheGroupToTheBattle) {
     zelk_test::TempDir temp;
     std::string error;
     ASSERT_FALSE(zelk_test::write_boot_data_tree(temp.path(), &error).empty()) << error;
@@ -130,12 +132,64 @@ TEST(E2eStreetEncounter, OnTheEncounterStageAGroupWaitsAndItsLeaderStandsInTheWo
     const e2e::RunResult recorded = e2e::RunGame(temp.path(), plan);
     ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
     e2e::DumpWhenAsked(recorded);
-    const e2e::Snapshot* field = e2e::FirstWhere(recorded.snapshots, FieldRunning);
+    const std::vector<e2e::Snapshot>& run = recorded.snapshots;
+    const int64_t leader = zelk_test::kBootEncounterLeader;
+
+    // The field runs on the encounter stage, where the point always holds a group: it waits, its leader's
+    // talk is enabled, and the leader stands in the world, made from his record of the live placement set.
+    const e2e::Snapshot* field = e2e::FirstWhere(run, FieldRunning);
     ASSERT_NE(field, nullptr) << "the new game's field never ran";
     EXPECT_EQ(field->Get("stage.id"), int64_t(zelk_test::kBootEncounterStage));
-    if (std::getenv("E2E_DUMP") != nullptr)
-        for (const e2e::Snapshot& s : recorded.snapshots)
-            if (ActionLive(s, 171)) std::printf("preload live at %u\n", s.frame);
+    EXPECT_EQ(field->Get("encount.chance"), 100);
+    EXPECT_EQ(field->Get("encount.points"), 1);
+    EXPECT_EQ(field->Get("encount.waiting"), 1) << "the point holds a group";
+    EXPECT_EQ(field->Get("encount.leader"), leader);
+    EXPECT_EQ(field->Get("encount.leaderTalk"), 1);
+    EXPECT_EQ(field->Get("encount.leaderPlaced"), 1) << "the leader is in the world";
+    EXPECT_EQ(field->Get("encount.leaderFromPlacement"), 1) << "made from his record of the live placement set";
+    EXPECT_EQ(field->Get("encount.leader.z_mm"), int64_t(zelk_test::kBootEncounterLeaderAt[2] * 1000.0f));
+
+    // The player walks up to him; he offers his talk and the talk button opens the encounter talk, which
+    // engages the group.
+    const e2e::Snapshot* offered = e2e::FirstWhere(run, [&](const e2e::Snapshot& s) { return s.Get("talk.offered") == leader; }, field->frame);
+    ASSERT_NE(offered, nullptr) << "the leader never offered his talk";
+    EXPECT_LT(offered->Get("player.z_mm"), field->Get("player.z_mm") - 2000) << "the player walked towards him";
+    const e2e::Snapshot* talking = e2e::FirstWhere(run, [&](const e2e::Snapshot& s) { return s.Get("talk.speaker") == leader; }, offered->frame);
+    ASSERT_NE(talking, nullptr) << "the talk button never opened the leader's talk";
+    EXPECT_EQ(talking->Get("talk.kind"), 2) << "an encounter talk";
+    EXPECT_EQ(talking->Get("encount.engaged"), 1);
+    EXPECT_EQ(talking->Get("encount.waiting"), 0);
+    EXPECT_EQ(talking->Get("encount.engagedTalk"), leader);
+
+    // His line raises the encounter's flag and ends into the battle: the encounter scenario becomes current,
+    // and its start hook preloads the street-encounter table's disposition with the leader as participant.
+    const e2e::Snapshot* scene = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("scenario") == zelk_test::kEncounterScenario; }, talking->frame);
+    ASSERT_NE(scene, nullptr) << "the encounter scenario never became current";
+    EXPECT_TRUE(ActionLive(*scene, 171)) << "the encounter preload runs";
+    EXPECT_EQ(scene->Get("encount.pendingDisposition"), 1);
+    EXPECT_EQ(scene->Get("encount.participants"), 1);
+    EXPECT_EQ(scene->Get("encount.participant0"), leader);
+
+    // The battle mission adopts that disposition, and the street-encounter builder makes its records: the
+    // player and the leader, from whose entity the fighter manager makes his fighter.
+    const e2e::Snapshot* battle = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("mission.type") == zelk_test::kEncounterBattleMission; }, scene->frame);
+    ASSERT_NE(battle, nullptr) << "the battle mission never started";
+    EXPECT_EQ(battle->Get("encount.disposition"), 1) << "the disposition in use names the street-encounter table";
+    EXPECT_EQ(battle->Get("encount.pendingDisposition"), 0) << "adopted";
+    const e2e::Snapshot* built = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("encount.records") == 2; }, battle->frame);
+    ASSERT_NE(built, nullptr) << "the encounter's records were never built";
+    EXPECT_EQ(built->Get("encount.record0.role"), 1);
+    EXPECT_EQ(built->Get("encount.record1.role"), 2);
+    EXPECT_EQ(built->Get("encount.record1.entity"), leader);
+    const e2e::Snapshot* fighting = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("encount.leaderFighter") >= 0; }, built->frame);
+    ASSERT_NE(fighting, nullptr) << "no fighter was made from the leader";
+    EXPECT_EQ(fighting->Get("fighters"), 2);
+    EXPECT_GT(fighting->Get("encount.leaderHp"), 0);
+
+    e2e::RunPlan replay = e2e::ReplayOf(recorded);
+    const e2e::RunResult again = e2e::RunGame(temp.path(), replay);
+    ASSERT_EQ(again.exitCode, 0) << again.log;
+    EXPECT_EQ(e2e::FirstDivergence(recorded.snapshots, again.snapshots), "") << again.log;
 }
 
 }  // namespace e2e_enc175

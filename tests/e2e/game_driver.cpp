@@ -72,6 +72,8 @@
 #include "src/msg/placement_set.h"
 #include "src/wanderer/stage_placement.h"
 #include "src/entity/entity_registry.h"
+#include "src/file/file_enemy_dispose.h"
+#include "tests/support/boot_data_enc175.h"
 #include "src/entity/entity_management_method.h"
 #include "src/action/action_dispose_manager.h"
 #include "src/action/action_fighter_manager.h"
@@ -421,6 +423,35 @@ void TakeSnapshot() {
             put("encount.engagedMembers", slot->memberCount);
             put("encount.engagedTalk", slot->talkId);
         }
+        // ---- enc3: the street encounter's disposition (the street-encounter table's, pending from the
+        // encounter scenario's start, then in use), its participants and the records built from the group;
+        // the fighter made from the leader.
+        if (auto* dispose = dynamic_cast<CActionDisposeManager*>(GetActionById(kDisposeManagerActionId))) {
+            const auto fromTable = [](const CFileEnemyDispose* f) {
+                return f != nullptr && std::strstr(f->path, "random_encount.bin") != nullptr ? 1 : 0;
+            };
+            put("encount.pendingDisposition", fromTable(dispose->GetPendingFile()));
+            put("encount.disposition", fromTable(dispose->GetCurrentFile()));
+            put("encount.participants", dispose->GetParticipantCount());
+            if (const DisposeParticipant* p = dispose->GetParticipant(0)) put("encount.participant0", p->entityId);
+            if (dispose->GetCurrentFile() != nullptr) {
+                put("encount.records", dispose->GetBattleFighterCount());
+                put("encount.record0.role", dispose->GetRecord(0)->side);
+                put("encount.record1.role", dispose->GetRecord(1)->side);
+                put("encount.record1.entity", dispose->GetRecord(1)->entity_id);
+            }
+        }
+        int64_t leaderFighter = -1;
+        for (int32_t slot = 0; slot < kFighterSlots; ++slot)
+            if (Fighter* f = GetFighterBySlot(slot); f != nullptr && int64_t(f->GetSpawnRecord().entityNumber) == int64_t(zelk_test::kBootEncounterLeader))
+                leaderFighter = slot;
+        put("encount.leaderFighter", leaderFighter);
+        if (leaderFighter >= 0) {
+            Fighter* f = GetFighterBySlot(int32_t(leaderFighter));
+            put("encount.leaderHp", f->GetHealth());
+            put("encount.leaderDead", f->IsDead() ? 1 : 0);
+        }
+        // ---- end enc3
     }
     // The street: the path graph the placement set built and the passers-by walking it (the first four
     // walkers' positions and how far each stands off the nearest street edge, in millimetres).
