@@ -186,6 +186,10 @@ TEST(E2eStreetEncounter, OnTheEncounterStageTheWalkMeetsTheWaitingLeaderAndHisTa
     EXPECT_EQ(fighting->Get("fighters"), 2);
     EXPECT_GT(fighting->Get("encount.leaderHp"), 0);
 
+    if (std::getenv("E2E_DUMP") != nullptr)
+        for (const e2e::Snapshot& s : run)
+            for (int id = 150; id < 175; ++id)
+                if (ActionLive(s, id) && s.frame % 20 == 0) std::printf("DBG %u action %d\n", s.frame, id);
     e2e::RunPlan replay = e2e::ReplayOf(recorded);
     const e2e::RunResult again = e2e::RunGame(temp.path(), replay);
     ASSERT_EQ(again.exitCode, 0) << again.log;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/boot_data_enc175.h"
+#include "tests/support/boot_data_fight175.h"
 #include "tests/support/boot_data_tree.h"
 #include "tests/support/msg_script_writer.h"
 #include "tests/support/par_writer.h"
@@ -77,7 +78,7 @@ std::string ScenarioChain() {
     // A battle scenario (kind 1) that is a street encounter (parameters 35 and 28 both 1): its disposition
     // is the street-encounter table, its camera scene "rnd" (no pre-battle motion camera), on the encounter
     // stage; won once the fight state says so (condition 7), lost when the player's side is down (8). It is
-    // a detour: the field's mission comes back after it.
+    // a detour: the field's mission comes back after it. The battle shows the first battle's start caption.
     ScenarioEntrySpec encounter;
     encounter.kind = 1;
     encounter.name = std::string("street_encounter");
@@ -86,7 +87,8 @@ std::string ScenarioChain() {
     encounter.flagBit = int32_t(kEncounterStartFlagBit);
     encounter.conditions = scenario_list({scenario_item(16, {0, int32_t(kEncounterStartFlagBit), 1})});
     encounter.params = scenario_list({scenario_item(0, {0}), scenario_item(3, {"random_encount.bin"}), scenario_item(4, {"rnd"}),
-                                      scenario_item(11, {int32_t(kBootEncounterStage)}), scenario_item(10, {1}),
+                                      scenario_item(11, {int32_t(kBootEncounterStage)}), scenario_item(7, {int32_t(kFightBattleCaption), 0}),
+                                      scenario_item(10, {1}),
                                       scenario_item(5, {7}), scenario_item(6, {8}), scenario_item(28, {1}),
                                       scenario_item(35, {1})});
     group.entries = {boot, title, field, encounter};
