@@ -92,8 +92,14 @@ TEST(E2eStreetEncounter, TheFirstStagesTalkDataHandsItsEncounterPointOverAndTheW
 }
 
 // On the encounter stage: the stick held forward until the waiting leader offers his talk, then the talk
-// button (held two frames), then nothing.
-constexpr uint32_t kEncounterFrames = 400;
+// button (held two frames, and again while his line stays up); then nothing.
+constexpr int64_t kBattleRunningPhase = 21;
+constexpr uint32_t kFightFrames = 60;  // frames the run goes on once the fight runs
+
+bool FightRunning(const e2e::Snapshot& s) {
+    return s.Get("missions.current") == zelk_test::kEncounterBattleMission && s.Get("missions.switch") == 0 &&
+           s.Get("missions.mainPhase") == kBattleRunningPhase;
+}
 
 struct MeetTheLeader {
     uint32_t fieldFrom = 0, pressedAt = 0;
@@ -117,6 +123,15 @@ struct MeetTheLeader {
     }
 };
 
+// Ends the run a while after the fight has started running.
+struct StopOnceTheFightRuns {
+    uint32_t fightFrom = 0;
+    bool operator()(const e2e::Snapshot& s) {
+        if (fightFrom == 0 && FightRunning(s)) fightFrom = s.frame;
+        return fightFrom != 0 && s.frame >= fightFrom + kFightFrames;
+    }
+};
+
 TEST(E2eStreetEncounter, OnTheEncounterStageTheWalkMeetsTheWaitingLeaderAndHisTalkHandsTheGroupToTheBattle) {
     zelk_test::TempDir temp;
     std::string error;
@@ -125,10 +140,7 @@ TEST(E2eStreetEncounter, OnTheEncounterStageTheWalkMeetsTheWaitingLeaderAndHisTa
     e2e::RunPlan plan;
     plan.author = MeetTheLeader{};
     plan.recordName = "enc3";
-    plan.stop = [fieldFrom = uint32_t(0)](const e2e::Snapshot& s) mutable {
-        if (fieldFrom == 0 && FieldRunning(s)) fieldFrom = s.frame;
-        return fieldFrom != 0 && s.frame >= fieldFrom + kEncounterFrames;
-    };
+    plan.stop = StopOnceTheFightRuns{};
     const e2e::RunResult recorded = e2e::RunGame(temp.path(), plan);
     ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
     e2e::DumpWhenAsked(recorded);
@@ -186,10 +198,19 @@ TEST(E2eStreetEncounter, OnTheEncounterStageTheWalkMeetsTheWaitingLeaderAndHisTa
     EXPECT_EQ(fighting->Get("fighters"), 2);
     EXPECT_GT(fighting->Get("encount.leaderHp"), 0);
 
-    if (std::getenv("E2E_DUMP") != nullptr)
-        for (const e2e::Snapshot& s : run)
-            for (int id = 150; id < 175; ++id)
-                if (ActionLive(s, id) && s.frame % 20 == 0) std::printf("DBG %u action %d\n", s.frame, id);
+    // The automatic pre-battle camera ("rnd") plays out and hands the fight over: the battle runs with the
+    // leader's fighter in it.
+    const e2e::Snapshot* handedOver = e2e::FirstWhere(run, FightRunning, fighting->frame);
+    ASSERT_NE(handedOver, nullptr) << "the fight never ran; the last frame: " << run.back().frame;
+    EXPECT_EQ(handedOver->Get("encount.preBattleCamera"), 0) << "the pre-battle camera ended";
+    const e2e::Snapshot* camera = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("encount.preBattleCamera") == 1; }, fighting->frame);
+    ASSERT_NE(camera, nullptr) << "no pre-battle camera played";
+    EXPECT_TRUE(ActionLive(*camera, 155)) << "the automatic one";
+    EXPECT_LT(camera->frame, handedOver->frame);
+    EXPECT_EQ(handedOver->Get("fighters"), 2);
+    EXPECT_GE(handedOver->Get("encount.leaderFighter"), 0);
+    EXPECT_EQ(handedOver->Get("encount.engaged"), 1) << "the group stays engaged while it fights";
+
     e2e::RunPlan replay = e2e::ReplayOf(recorded);
     const e2e::RunResult again = e2e::RunGame(temp.path(), replay);
     ASSERT_EQ(again.exitCode, 0) << again.log;

@@ -73,6 +73,7 @@
 #include "src/wanderer/stage_placement.h"
 #include "src/entity/entity_registry.h"
 #include "src/file/file_enemy_dispose.h"
+#include "src/action/action_camera.h"
 #include "tests/support/boot_data_enc175.h"
 #include "src/entity/entity_management_method.h"
 #include "src/action/action_dispose_manager.h"
@@ -446,6 +447,9 @@ void TakeSnapshot() {
             if (Fighter* f = GetFighterBySlot(slot); f != nullptr && int64_t(f->GetSpawnRecord().entityNumber) == int64_t(zelk_test::kBootEncounterLeader))
                 leaderFighter = slot;
         put("encount.leaderFighter", leaderFighter);
+        // Whether the camera action plays a battle's pre-battle camera (the fight waits for it).
+        if (const auto* camera = dynamic_cast<const CActionCamera*>(GetActionById(kCameraActionId)))
+            put("encount.preBattleCamera", camera->IsNotInSpecialMode() == 0 ? 1 : 0);
         if (leaderFighter >= 0) {
             Fighter* f = GetFighterBySlot(int32_t(leaderFighter));
             put("encount.leaderHp", f->GetHealth());

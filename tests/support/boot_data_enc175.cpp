@@ -49,6 +49,7 @@ void AddBootEncounterTable(RandomEncountSpec& table) {
     tough.list = "thug";
     tough.minRank = 0;
     tough.maxRank = 9;
+    tough.fighterKind = 1;  // the street brawler the story battle's enemy is too
     list.a = {tough};
     for (int code = 0; code < 3; ++code) table.lists.push_back(list);
     table.weights.push_back(EncounterWeightSpec{});
