@@ -157,6 +157,7 @@ TEST(E2eStreetEncounter, OnTheEncounterStageTheWalkMeetsTheWaitingLeaderAndHisTa
     EXPECT_EQ(field->Get("encount.waiting"), 1) << "the point holds a group";
     EXPECT_EQ(field->Get("encount.leader"), leader);
     EXPECT_EQ(field->Get("encount.leaderTalk"), 1);
+    EXPECT_EQ(field->Get("encount.messageFamilies"), 1) << "the encounter messages loaded";
     EXPECT_EQ(field->Get("encount.leaderPlaced"), 1) << "the leader is in the world";
     EXPECT_EQ(field->Get("encount.leaderFromPlacement"), 1) << "made from his record of the live placement set";
     EXPECT_EQ(field->Get("encount.leader.z_mm"), int64_t(zelk_test::kBootEncounterLeaderAt[2] * 1000.0f));

@@ -447,6 +447,9 @@ void TakeSnapshot() {
             if (Fighter* f = GetFighterBySlot(slot); f != nullptr && int64_t(f->GetSpawnRecord().entityNumber) == int64_t(zelk_test::kBootEncounterLeader))
                 leaderFighter = slot;
         put("encount.leaderFighter", leaderFighter);
+        // The encounter messages' families the conversation data loaded.
+        if (const CCCC* conversation = GetCCCC())
+            put("encount.messageFamilies", conversation->encountData != nullptr ? conversation->encountData->categoryCount : 0);
         // Whether the camera action plays a battle's pre-battle camera (the fight waits for it).
         if (const auto* camera = dynamic_cast<const CActionCamera*>(GetActionById(kCameraActionId)))
             put("encount.preBattleCamera", camera->IsNotInSpecialMode() == 0 ? 1 : 0);

@@ -11,6 +11,7 @@
 #include "tests/support/boot_data_enc175.h"
 #include "tests/support/boot_data_fight175.h"
 #include "tests/support/boot_data_tree.h"
+#include "tests/support/ccc_data_writer.h"
 #include "tests/support/msg_script_writer.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/scenario_file_writer.h"
@@ -98,9 +99,11 @@ std::string ScenarioChain() {
     return write_scenario_data(scenario);
 }
 
-// The leader's encounter talk ("encount/<message type>_<talk mode>_<talk id>.msg"): one line whose events
-// queue the encounter's start flag and end the talk into the battle (the encounter preload in battle mode).
-std::string LeaderScript() {
+// The leader's encounter talk ("encount/<message type>_<talk mode>_<talk id>.msg", and the one message of
+// the encounter messages' one family and variant, which his talk is pointed at while his group waits): one
+// line whose events queue the encounter's start flag and end the talk into the battle (the encounter
+// preload in battle mode).
+MsgImageSpec LeaderTalk() {
     MsgEventSpec raise;
     raise.kind = 1;
     raise.code = 5;
@@ -115,7 +118,7 @@ std::string LeaderScript() {
     image.messages[0].timeMask = 15;
     image.messages[0].modeMask = 31;
     image.messages[0].weatherMask = 7;
-    return write_msg_image(image);
+    return image;
 }
 
 }  // namespace enc3_tree
@@ -147,11 +150,14 @@ bool write_enc3_encounter_stage(const std::string& root, std::string* error) {
     const std::string chain = ScenarioChain();
     char scriptName[48];
     std::snprintf(scriptName, sizeof scriptName, "/encount/00_00_%08u.msg", kBootEncounterLeader);
-    const std::string script = LeaderScript();
+    const std::string script = write_msg_image(LeaderTalk());
+    const std::string messages = write_pac_encount({{EncountListSpec{true, {LeaderTalk()}}}}, {});
     for (const char* suffix : kLanguageSuffixes) {
         if (!write_file_bytes(root + "/data/scenario" + suffix + "/scenario.bin", chain)) return Fail(error, "cannot write the scenario chain");
         fs::create_directories(fs::path(root + "/data/wdr" + suffix + "/encount"), ec);
         if (!write_file_bytes(root + "/data/wdr" + suffix + scriptName, script)) return Fail(error, "cannot write the leader's script");
+        if (!write_file_bytes(root + "/data/wdr" + suffix + "/common/pac_encount.bin", messages))
+            return Fail(error, "cannot write the encounter messages");
         const std::string wdr = root + "/data/wdr" + suffix + "/pac/pac_STID_";
         std::string placement;
         if (!ReadFile(wdr + kFirstStageFolder + ".bin", &placement)) return Fail(error, "cannot read " + wdr + kFirstStageFolder + ".bin");
