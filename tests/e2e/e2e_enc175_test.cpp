@@ -81,6 +81,7 @@ TEST(E2eStreetEncounter, TheFirstStagesTalkDataHandsItsEncounterPointOverAndTheW
         ASSERT_EQ(s.Get("encount.engaged"), 0) << s.frame;
         ASSERT_EQ(s.Get("encount.leaderTalk"), 0) << s.frame;
         ASSERT_EQ(s.Get("encount.leaderList"), 5) << "the leader is not wanted in the world; frame " << s.frame;
+        ASSERT_EQ(s.Get("encount.leaderPlaced"), 0) << "so his person is not made; frame " << s.frame;
     }
     EXPECT_GT(std::abs(last.Get("player.z_mm") - field->Get("player.z_mm")) + std::abs(last.Get("player.x_mm") - field->Get("player.x_mm")),
               2000) << "the player walked";

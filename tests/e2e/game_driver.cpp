@@ -401,9 +401,15 @@ void TakeSnapshot() {
             const CCCC* conversation = GetCCCC();
             const WandererTalkEntry* entry = conversation != nullptr ? FindTalkEntryById(conversation->talkDb, uint32_t(leader)) : nullptr;
             put("encount.leaderList", entry != nullptr ? int64_t(entry->List(0)) : -1);
-            // ---- enc3: the leader in the world (his person, made from his record of the stage's live
-            // placement set, and where he stands), the engaged group's size and the encounter's battle.
-            Entity* person = g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(leader)) : nullptr;
+        }
+        // ---- enc3: the first possible leader in the world (his person, made from his record of the stage's
+        // live placement set, and where he stands); the engaged group; the street encounter's disposition
+        // (the street-encounter table's, pending from the encounter scenario's start, then in use), its
+        // participants and the records built from the group; the fighter made from the leader; the
+        // encounter messages; the pre-battle camera the fight waits for.
+        if (encounters->pointCount > 0 && encounters->points[0].candidateCount > 0) {
+            const uint32_t leader = uint32_t(encounters->points[0].candidates[0]);
+            Entity* person = g_pEntityManager != nullptr ? g_pEntityManager->FindById(leader) : nullptr;
             put("encount.leaderPlaced", person != nullptr ? 1 : 0);
             if (person != nullptr) {
                 const PlacementRecord* record = person->GetPlacementRecord();
@@ -418,15 +424,11 @@ void TakeSnapshot() {
                 put("encount.leader.x_mm", int64_t(at.x * 1000.0f));
                 put("encount.leader.z_mm", int64_t(at.z * 1000.0f));
             }
-            // ---- end enc3
         }
         if (const EncounterSlot* slot = encounters->GetEngagedSlot()) {
             put("encount.engagedMembers", slot->memberCount);
             put("encount.engagedTalk", slot->talkId);
         }
-        // ---- enc3: the street encounter's disposition (the street-encounter table's, pending from the
-        // encounter scenario's start, then in use), its participants and the records built from the group;
-        // the fighter made from the leader.
         if (auto* dispose = dynamic_cast<CActionDisposeManager*>(GetActionById(kDisposeManagerActionId))) {
             const auto fromTable = [](const CFileEnemyDispose* f) {
                 return f != nullptr && std::strstr(f->path, "random_encount.bin") != nullptr ? 1 : 0;
@@ -447,10 +449,8 @@ void TakeSnapshot() {
             if (Fighter* f = GetFighterBySlot(slot); f != nullptr && int64_t(f->GetSpawnRecord().entityNumber) == int64_t(zelk_test::kBootEncounterLeader))
                 leaderFighter = slot;
         put("encount.leaderFighter", leaderFighter);
-        // The encounter messages' families the conversation data loaded.
         if (const CCCC* conversation = GetCCCC())
             put("encount.messageFamilies", conversation->encountData != nullptr ? conversation->encountData->categoryCount : 0);
-        // Whether the camera action plays a battle's pre-battle camera (the fight waits for it).
         if (const auto* camera = dynamic_cast<const CActionCamera*>(GetActionById(kCameraActionId)))
             put("encount.preBattleCamera", camera->IsNotInSpecialMode() == 0 ? 1 : 0);
         if (leaderFighter >= 0) {
