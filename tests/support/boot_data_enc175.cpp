@@ -34,7 +34,7 @@ void AddBootEncounterRecords(std::vector<PlacementRecordSpec>& records,
 void AddBootEncounterTable(RandomEncountSpec& table) {
     constexpr uint32_t kFirstStageWorld = 150;
     // Every stage row of the table is open while the game's first flag is set; one group of one ordinary
-    // member of kind 0, in every rank.
+    // member of encounter kind 0, in every rank, for each of the three group lists.
     for (EncounterStageSpec& row : table.stages) row.density = 4;
     for (uint32_t world : {kFirstStageWorld, kBootEncounterStage}) {
         EncounterAreaSpec area;
@@ -49,7 +49,7 @@ void AddBootEncounterTable(RandomEncountSpec& table) {
     tough.list = "thug";
     tough.minRank = 0;
     tough.maxRank = 9;
-    tough.fighterKind = 1;  // the street brawler the story battle's enemy is too
+    tough.fighterKind = 1;  // the fighter kind of the story battle's enemy
     list.a = {tough};
     for (int code = 0; code < 3; ++code) table.lists.push_back(list);
     table.weights.push_back(EncounterWeightSpec{});
