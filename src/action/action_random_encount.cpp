@@ -543,22 +543,24 @@ void CActionRandomEncount::TakeEngagedMembers() {
     m_enemyCount = 0;
     if (s == nullptr) return;
     m_kind = int32_t(s->kind);
-    // Entry 0 is the leader, already in the world; the builder reads entries 1 onward.
+    // Entry 0 is the leader, already in the world: his record is made from his person, and takes only his
+    // fighter kind and strength from his table entry. The builder makes the members from entries 1 onward.
     const uint32_t count = std::min<uint32_t>(GetEngagedMemberCount(), std::min(kEntries, kEncounterMembers) - 1);
     // Each member wears the next model of its entry's character list that does not repeat the look of a
     // member placed before it.
     human_draw::CHumanInfo* placed[kEntries] = {};
     uint32_t placedCount = 0;
-    for (uint32_t k = 1; k <= count; ++k) {
+    for (uint32_t k = 0; k <= count; ++k) {
         EncounterEnemyEntry& e = m_entries[k];
         MakeNameKey(e.modelKey, random_encount::kDefaultModel);
         const EncounterGroupEntry* g = GetEngagedMemberEntry(k);
         if (g == nullptr) continue;
+        e.fighterKind = g->fighterKind;
+        e.hp = uint16_t(std::min<uint32_t>(g->baseValueA, 0xFFFFu));
+        if (k == 0) continue;
         if (human_draw::CHumanList* list = random_encount::CharacterList(g->listName))
             if (const uint8_t* key = list->PickDistinct(placed, placedCount)) std::memcpy(e.modelKey, key, sizeof e.modelKey);
         if (human_draw::CHumanInfo* info = human_draw::CHumanInfo::FindByName(e.modelKey)) placed[placedCount++] = info;
-        e.fighterKind = g->fighterKind;
-        e.hp = uint16_t(std::min<uint32_t>(g->baseValueA, 0xFFFFu));
         if (g->heldObject != nullptr) std::strncpy(e.itemName, g->heldObject, 7);  // at most 7 characters count
     }
     m_enemyCount = count;

@@ -331,7 +331,13 @@ void CMissionCommand::PlayCameraMotion(const char* name) {
 }
 
 void CMissionCommand::SetCameraMode(int32_t mode) {
-    if (CActionCamera* camera = CameraAction()) camera->SetMode(mode);
+    CActionCamera* camera = CameraAction();
+    if (camera == nullptr) return;
+    camera->SetMode(mode);
+    // A battle's pre-battle camera may end once most of it has been shown: on its own word when it has
+    // played out, or on the skip button where skipping is allowed. Without this it would hold the battle's
+    // start for ever.
+    if (mode == kCameraActionPreBattle) camera->SetSkippable(1);
 }
 
 // ------------------------------------------------------------------------------ stage, particles, weather

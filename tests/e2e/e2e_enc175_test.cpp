@@ -1,7 +1,9 @@
-// The street encounter of the first stage, end to end: the stage's talk data hands its encounter point to
-// the random-encounter action when the area comes up, and the player walks towards the point's leader. The
+// The street encounter, end to end. On the first stage the stage's talk data hands its encounter point to
+// the random-encounter action when the area comes up, and the player walks towards the point's leader; the
 // first stage lies outside the district whose stage rows give encounter points a chance, so the point holds
 // no group there: the leader stays out of the talks and nothing is engaged however near the player comes.
+// On the encounter stage, whose points always hold a group, the walk meets the waiting leader, his talk
+// engages the group, and the encounter scenario hands it to the battle mission.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include "tests/e2e/game_driver.h"
 #include "tests/e2e/run_script.h"
 #include "tests/support/boot_data_enc175.h"
+#include "tests/support/boot_data_enc3.h"
 #include "tests/support/boot_data_tree.h"
 #include "tests/support/temp_dir.h"
 
@@ -78,9 +81,137 @@ TEST(E2eStreetEncounter, TheFirstStagesTalkDataHandsItsEncounterPointOverAndTheW
         ASSERT_EQ(s.Get("encount.engaged"), 0) << s.frame;
         ASSERT_EQ(s.Get("encount.leaderTalk"), 0) << s.frame;
         ASSERT_EQ(s.Get("encount.leaderList"), 5) << "the leader is not wanted in the world; frame " << s.frame;
+        ASSERT_EQ(s.Get("encount.leaderPlaced"), 0) << "so his person is not made; frame " << s.frame;
     }
     EXPECT_GT(std::abs(last.Get("player.z_mm") - field->Get("player.z_mm")) + std::abs(last.Get("player.x_mm") - field->Get("player.x_mm")),
               2000) << "the player walked";
+
+    e2e::RunPlan replay = e2e::ReplayOf(recorded);
+    const e2e::RunResult again = e2e::RunGame(temp.path(), replay);
+    ASSERT_EQ(again.exitCode, 0) << again.log;
+    EXPECT_EQ(e2e::FirstDivergence(recorded.snapshots, again.snapshots), "") << again.log;
+}
+
+// On the encounter stage: the stick held forward until the waiting leader offers his talk, then the talk
+// button (held two frames, and again while his line stays up); then nothing.
+constexpr int64_t kBattleRunningPhase = 21;
+constexpr uint32_t kFightFrames = 60;  // frames the run goes on once the fight runs
+
+bool FightRunning(const e2e::Snapshot& s) {
+    return s.Get("missions.current") == zelk_test::kEncounterBattleMission && s.Get("missions.switch") == 0 &&
+           s.Get("missions.mainPhase") == kBattleRunningPhase;
+}
+
+struct MeetTheLeader {
+    uint32_t fieldFrom = 0, pressedAt = 0;
+    e2e::PadRecord operator()(const e2e::Snapshot& last) {
+        if (fieldFrom == 0 && FieldRunning(last)) fieldFrom = last.frame;
+        if (fieldFrom == 0) return e2e::PressThroughTheTitle(last);
+        e2e::PadRecord r;
+        if (pressedAt != 0) {
+            if (last.frame < pressedAt + 2) r.buttons = e2e::kPadA;
+            // The leader's line stays up until the confirm button ends it.
+            else if (last.Get("talk.kind") != 0 && last.frame >= pressedAt + 30) pressedAt = last.frame, r.buttons = e2e::kPadA;
+            return r;
+        }
+        if (last.Get("talk.offered") == int64_t(zelk_test::kBootEncounterLeader) && last.Get("talk.kind") == 0) {
+            pressedAt = last.frame;
+            r.buttons = e2e::kPadA;
+            return r;
+        }
+        if (last.frame >= fieldFrom + kWalkFrom) r.left_y = e2e::kWalkStick;
+        return r;
+    }
+};
+
+// Ends the run a while after the fight has started running.
+struct StopOnceTheFightRuns {
+    uint32_t fightFrom = 0;
+    bool operator()(const e2e::Snapshot& s) {
+        if (fightFrom == 0 && FightRunning(s)) fightFrom = s.frame;
+        return fightFrom != 0 && s.frame >= fightFrom + kFightFrames;
+    }
+};
+
+TEST(E2eStreetEncounter, OnTheEncounterStageTheWalkMeetsTheWaitingLeaderAndHisTalkHandsTheGroupToTheBattle) {
+    zelk_test::TempDir temp;
+    std::string error;
+    ASSERT_FALSE(zelk_test::write_boot_data_tree(temp.path(), &error).empty()) << error;
+    ASSERT_TRUE(zelk_test::write_enc3_encounter_stage(temp.path(), &error)) << error;
+    e2e::RunPlan plan;
+    plan.author = MeetTheLeader{};
+    plan.recordName = "enc3";
+    plan.stop = StopOnceTheFightRuns{};
+    const e2e::RunResult recorded = e2e::RunGame(temp.path(), plan);
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
+    e2e::DumpWhenAsked(recorded);
+    const std::vector<e2e::Snapshot>& run = recorded.snapshots;
+    const int64_t leader = zelk_test::kBootEncounterLeader;
+
+    // The field runs on the encounter stage, where the point always holds a group: it waits, its leader's
+    // talk is enabled, and the leader stands in the world, made from his record of the live placement set.
+    const e2e::Snapshot* field = e2e::FirstWhere(run, FieldRunning);
+    ASSERT_NE(field, nullptr) << "the new game's field never ran";
+    EXPECT_EQ(field->Get("stage.id"), int64_t(zelk_test::kBootEncounterStage));
+    EXPECT_EQ(field->Get("encount.chance"), 100);
+    EXPECT_EQ(field->Get("encount.points"), 1);
+    EXPECT_EQ(field->Get("encount.waiting"), 1) << "the point holds a group";
+    EXPECT_EQ(field->Get("encount.leader"), leader);
+    EXPECT_EQ(field->Get("encount.leaderTalk"), 1);
+    EXPECT_EQ(field->Get("encount.messageFamilies"), 1) << "the encounter messages loaded";
+    EXPECT_EQ(field->Get("encount.leaderPlaced"), 1) << "the leader is in the world";
+    EXPECT_EQ(field->Get("encount.leaderFromPlacement"), 1) << "made from his record of the live placement set";
+    EXPECT_EQ(field->Get("encount.leader.z_mm"), int64_t(zelk_test::kBootEncounterLeaderAt[2] * 1000.0f));
+
+    // The player walks up to him; he offers his talk and the talk button opens the encounter talk, which
+    // engages the group.
+    const e2e::Snapshot* offered = e2e::FirstWhere(run, [&](const e2e::Snapshot& s) { return s.Get("talk.offered") == leader; }, field->frame);
+    ASSERT_NE(offered, nullptr) << "the leader never offered his talk";
+    EXPECT_LT(offered->Get("player.z_mm"), field->Get("player.z_mm") - 2000) << "the player walked towards him";
+    const e2e::Snapshot* talking = e2e::FirstWhere(run, [&](const e2e::Snapshot& s) { return s.Get("talk.speaker") == leader; }, offered->frame);
+    ASSERT_NE(talking, nullptr) << "the talk button never opened the leader's talk";
+    EXPECT_EQ(talking->Get("talk.kind"), 2) << "an encounter talk";
+    EXPECT_EQ(talking->Get("encount.engaged"), 1);
+    EXPECT_EQ(talking->Get("encount.waiting"), 0);
+    EXPECT_EQ(talking->Get("encount.engagedTalk"), leader);
+
+    // His line raises the encounter's flag and ends into the battle: the encounter scenario becomes current,
+    // and its start hook preloads the street-encounter table's disposition with the leader as participant.
+    const e2e::Snapshot* scene = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("scenario") == zelk_test::kEncounterScenario; }, talking->frame);
+    ASSERT_NE(scene, nullptr) << "the encounter scenario never became current";
+    EXPECT_TRUE(ActionLive(*scene, 171)) << "the encounter preload runs";
+    EXPECT_EQ(scene->Get("encount.pendingDisposition"), 1);
+    EXPECT_EQ(scene->Get("encount.participants"), 1);
+    EXPECT_EQ(scene->Get("encount.participant0"), leader);
+
+    // The battle mission adopts that disposition, and the street-encounter builder makes its records: the
+    // player and the leader, from whose entity the fighter manager makes his fighter.
+    const e2e::Snapshot* battle = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("mission.type") == zelk_test::kEncounterBattleMission; }, scene->frame);
+    ASSERT_NE(battle, nullptr) << "the battle mission never started";
+    EXPECT_EQ(battle->Get("encount.disposition"), 1) << "the disposition in use names the street-encounter table";
+    EXPECT_EQ(battle->Get("encount.pendingDisposition"), 0) << "adopted";
+    const e2e::Snapshot* built = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("encount.records") == 2; }, battle->frame);
+    ASSERT_NE(built, nullptr) << "the encounter's records were never built";
+    EXPECT_EQ(built->Get("encount.record0.role"), 1);
+    EXPECT_EQ(built->Get("encount.record1.role"), 2);
+    EXPECT_EQ(built->Get("encount.record1.entity"), leader);
+    const e2e::Snapshot* fighting = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("encount.leaderFighter") >= 0; }, built->frame);
+    ASSERT_NE(fighting, nullptr) << "no fighter was made from the leader";
+    EXPECT_EQ(fighting->Get("fighters"), 2);
+    EXPECT_GT(fighting->Get("encount.leaderHp"), 0);
+
+    // The automatic pre-battle camera ("rnd") plays out and hands the fight over: the battle runs with the
+    // leader's fighter in it.
+    const e2e::Snapshot* handedOver = e2e::FirstWhere(run, FightRunning, fighting->frame);
+    ASSERT_NE(handedOver, nullptr) << "the fight never ran; the last frame: " << run.back().frame;
+    EXPECT_EQ(handedOver->Get("encount.preBattleCamera"), 0) << "the pre-battle camera ended";
+    const e2e::Snapshot* camera = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("encount.preBattleCamera") == 1; }, fighting->frame);
+    ASSERT_NE(camera, nullptr) << "no pre-battle camera played";
+    EXPECT_TRUE(ActionLive(*camera, 155)) << "the automatic one";
+    EXPECT_LT(camera->frame, handedOver->frame);
+    EXPECT_EQ(handedOver->Get("fighters"), 2);
+    EXPECT_GE(handedOver->Get("encount.leaderFighter"), 0);
+    EXPECT_EQ(handedOver->Get("encount.engaged"), 1) << "the group stays engaged while it fights";
 
     e2e::RunPlan replay = e2e::ReplayOf(recorded);
     const e2e::RunResult again = e2e::RunGame(temp.path(), replay);

@@ -77,6 +77,11 @@
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/path_manager.h"
 #include "src/msg/placement_set.h"
+#include "src/wanderer/stage_placement.h"
+#include "src/entity/entity_registry.h"
+#include "src/file/file_enemy_dispose.h"
+#include "src/action/action_camera.h"
+#include "tests/support/boot_data_enc175.h"
 #include "src/entity/entity_management_method.h"
 #include "src/action/action_dispose_manager.h"
 #include "src/file/file_enemy_dispose.h"
@@ -426,6 +431,63 @@ void TakeSnapshot() {
             const WandererTalkEntry* entry = conversation != nullptr ? FindTalkEntryById(conversation->talkDb, uint32_t(leader)) : nullptr;
             put("encount.leaderList", entry != nullptr ? int64_t(entry->List(0)) : -1);
         }
+        // ---- enc3: the first possible leader in the world (his person, made from his record of the stage's
+        // live placement set, and where he stands); the engaged group; the street encounter's disposition
+        // (the street-encounter table's, pending from the encounter scenario's start, then in use), its
+        // participants and the records built from the group; the fighter made from the leader; the
+        // encounter messages; the pre-battle camera the fight waits for.
+        if (encounters->pointCount > 0 && encounters->points[0].candidateCount > 0) {
+            const uint32_t leader = uint32_t(encounters->points[0].candidates[0]);
+            Entity* person = g_pEntityManager != nullptr ? g_pEntityManager->FindById(leader) : nullptr;
+            put("encount.leaderPlaced", person != nullptr ? 1 : 0);
+            if (person != nullptr) {
+                const PlacementRecord* record = person->GetPlacementRecord();
+                const StagePlacement* placement = GetStagePlacement();
+                bool fromSet = false;
+                for (uint32_t i = 0; record != nullptr && placement != nullptr && placement->Database() != nullptr &&
+                                     i < placement->Database()->entryCount; ++i)
+                    fromSet = fromSet || placement->Record(i) == record;
+                put("encount.leaderFromPlacement", fromSet ? 1 : 0);
+                EntityVec4 at;
+                person->GetPosition(&at);
+                put("encount.leader.x_mm", int64_t(at.x * 1000.0f));
+                put("encount.leader.z_mm", int64_t(at.z * 1000.0f));
+            }
+        }
+        if (const EncounterSlot* slot = encounters->GetEngagedSlot()) {
+            put("encount.engagedMembers", slot->memberCount);
+            put("encount.engagedTalk", slot->talkId);
+        }
+        if (auto* dispose = dynamic_cast<CActionDisposeManager*>(GetActionById(kDisposeManagerActionId))) {
+            const auto fromTable = [](const CFileEnemyDispose* f) {
+                return f != nullptr && std::strstr(f->path, "random_encount.bin") != nullptr ? 1 : 0;
+            };
+            put("encount.pendingDisposition", fromTable(dispose->GetPendingFile()));
+            put("encount.disposition", fromTable(dispose->GetCurrentFile()));
+            put("encount.participants", dispose->GetParticipantCount());
+            if (const DisposeParticipant* p = dispose->GetParticipant(0)) put("encount.participant0", p->entityId);
+            if (dispose->GetCurrentFile() != nullptr) {
+                put("encount.records", dispose->GetBattleFighterCount());
+                put("encount.record0.role", dispose->GetRecord(0)->side);
+                put("encount.record1.role", dispose->GetRecord(1)->side);
+                put("encount.record1.entity", dispose->GetRecord(1)->entity_id);
+            }
+        }
+        int64_t leaderFighter = -1;
+        for (int32_t slot = 0; slot < kFighterSlots; ++slot)
+            if (Fighter* f = GetFighterBySlot(slot); f != nullptr && int64_t(f->GetSpawnRecord().entityNumber) == int64_t(zelk_test::kBootEncounterLeader))
+                leaderFighter = slot;
+        put("encount.leaderFighter", leaderFighter);
+        if (const CCCC* conversation = GetCCCC())
+            put("encount.messageFamilies", conversation->encountData != nullptr ? conversation->encountData->categoryCount : 0);
+        if (const auto* camera = dynamic_cast<const CActionCamera*>(GetActionById(kCameraActionId)))
+            put("encount.preBattleCamera", camera->IsNotInSpecialMode() == 0 ? 1 : 0);
+        if (leaderFighter >= 0) {
+            Fighter* f = GetFighterBySlot(int32_t(leaderFighter));
+            put("encount.leaderHp", f->GetHealth());
+            put("encount.leaderDead", f->IsDead() ? 1 : 0);
+        }
+        // ---- end enc3
     }
     // The street: the path graph the placement set built and the passers-by walking it (the first four
     // walkers' positions and how far each stands off the nearest street edge, in millimetres).

@@ -1,13 +1,14 @@
 #include "tests/support/boot_data_enc175.h"
 
-#include <bit>
 #include <string>
 
+#include "tests/support/boot_data_place175.h"
 #include "tests/support/msg_script_writer.h"
 
 namespace zelk_test {
 
-void AddBootEncounterRecords(std::vector<PlacementRecordSpec>& records) {
+void AddBootEncounterRecords(std::vector<PlacementRecordSpec>& records,
+                             std::vector<std::pair<uint32_t, PlacedPasserbySpec>>& standing) {
     PlacementRecordSpec point;
     point.id = kBootEncounterPoint;
     point.group = true;
@@ -19,22 +20,28 @@ void AddBootEncounterRecords(std::vector<PlacementRecordSpec>& records) {
     leader.image.messages[0].timeMask = 15;
     leader.image.messages[0].modeMask = 31;
     leader.image.messages[0].weatherMask = 7;
-    // The parameter block starts with where the leader stands (big-endian floats).
-    leader.params.assign(16, '\0');
-    for (int k = 0; k < 3; ++k) ccc_put_be32(leader.params, size_t(4 * k), std::bit_cast<uint32_t>(kBootEncounterLeaderAt[k]));
     records.push_back(point);
     records.push_back(leader);
+    // His block is a placed person's: it starts with where he stands, which is also where the talk data
+    // measures his talk from.
+    PlacedPasserbySpec person;
+    for (int k = 0; k < 3; ++k) person.position[k] = kBootEncounterLeaderAt[k];
+    person.command = "Idle";
+    person.model = kStreetWalkerModel;
+    standing.emplace_back(kBootEncounterLeader, person);
 }
 
 void AddBootEncounterTable(RandomEncountSpec& table) {
     constexpr uint32_t kFirstStageWorld = 150;
     // Every stage row of the table is open while the game's first flag is set; one group of one ordinary
-    // member of kind 0, in every rank.
+    // member of encounter kind 0, in every rank, for each of the three group lists.
     for (EncounterStageSpec& row : table.stages) row.density = 4;
-    EncounterAreaSpec area;
-    area.areaId = kFirstStageWorld;
-    area.battle = {30, 30, 30, 2, 30};
-    table.areas.push_back(area);
+    for (uint32_t world : {kFirstStageWorld, kBootEncounterStage}) {
+        EncounterAreaSpec area;
+        area.areaId = world;
+        area.battle = {30, 30, 30, 2, 30};
+        table.areas.push_back(area);
+    }
     table.sizes.push_back(EncounterSizeSpec{1, 1, 1, 0, 0});
     EncounterListSpec list;
     EncounterEntrySpec tough;
@@ -42,8 +49,9 @@ void AddBootEncounterTable(RandomEncountSpec& table) {
     tough.list = "thug";
     tough.minRank = 0;
     tough.maxRank = 9;
+    tough.fighterKind = 1;  // the fighter kind of the story battle's enemy
     list.a = {tough};
-    table.lists.push_back(list);
+    for (int code = 0; code < 3; ++code) table.lists.push_back(list);
     table.weights.push_back(EncounterWeightSpec{});
 }
 

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "tests/support/ccc_data_writer.h"
 #include "tests/support/random_encount_writer.h"
+#include "tests/support/stage_placement_writer.h"
 
 namespace zelk_test {
 
@@ -16,9 +18,16 @@ constexpr uint32_t kBootEncounterLeader = 0x00000301;
 constexpr uint32_t kBootEncounterPoint = 0x0C000300;
 constexpr float kBootEncounterLeaderAt[3] = {0.0f, 0.0f, -8.0f};
 
-// Adds the encounter point (a kind-12 record) and its leader to the stage's placement records.
-void AddBootEncounterRecords(std::vector<PlacementRecordSpec>& records);
-// Gives the encounter table the first stage's rows: its area row, the group size and one group entry.
+// Adds the encounter point (a kind-12 record) and its leader to the stage's placement records; the leader
+// is a person standing idle where his talk stands (his block goes into `standing`), whom the person
+// managers bring into the world once his talk is wanted there.
+void AddBootEncounterRecords(std::vector<PlacementRecordSpec>& records,
+                             std::vector<std::pair<uint32_t, PlacedPasserbySpec>>& standing);
+// The stage whose encounter points always hold a group (its area code is -2: it reads group list 2).
+constexpr uint32_t kBootEncounterStage = 140;
+// Gives the encounter table the rows of the first stage and of the encounter stage: their area rows, the
+// group size and the group lists (list 0 for the district, 1 for the other stages, 2 for the encounter
+// stage), each with one group entry.
 void AddBootEncounterTable(RandomEncountSpec& table);
 
 }  // namespace zelk_test

@@ -16,7 +16,7 @@ const char* const kLanguageSuffixes[] = {"_ja", "_zh", "_ko", "_en"};
 constexpr int32_t kBootMission = 142, kTitleMission = 104, kBattleMission = 401, kFieldMission = 300;
 constexpr int32_t kFirstStageWorld = 150;
 constexpr uint32_t kGroup = 1;
-constexpr uint32_t kBattleCaption = 1;  // the start caption the battle shows
+constexpr uint32_t kBattleCaption = kFightBattleCaption;
 
 // The disposition of the first chapter's battle: the protagonist (side 1) at the stage's start and one enemy
 // (side 2) four metres ahead of him, facing him.

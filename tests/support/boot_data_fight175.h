@@ -19,6 +19,8 @@ constexpr uint32_t kFightBattleScenario = 1u << 16 | 2u;
 constexpr uint32_t kFightFieldScenario = 1u << 16 | 3u;
 // The name of the battle's disposition ("data/enemy_dispose/<name>.bin").
 constexpr const char* kFightDisposition = "ene_TE_0019_0001";
+// The start caption the battle shows (its record in the layout pack's caption records).
+constexpr uint32_t kFightBattleCaption = 1;
 // The health of the disposition's one enemy.
 constexpr uint16_t kFightEnemyHealth = 120;
 

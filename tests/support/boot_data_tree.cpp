@@ -316,8 +316,8 @@ void FirstStageWanderers(std::vector<std::pair<std::string, std::string>>& files
         records[i].image.messages[0].modeMask = 31;
         records[i].image.messages[0].weatherMask = 7;
     }
-    AddBootEncounterRecords(records);
     std::vector<std::pair<uint32_t, PlacedPasserbySpec>> standing;
+    AddBootEncounterRecords(records, standing);
     save175_placement_records(records, standing, files);
     const std::string placement = first_stage_street(records, files, standing);
     for (const char* suffix : kLanguageSuffixes)
@@ -477,6 +477,8 @@ void GraphicsPresets(std::vector<std::pair<std::string, std::string>>& files) {
 
 }  // namespace boot_tree
 }  // namespace
+
+std::vector<ParMember> first_stage_profiles() { return boot_tree::FirstStageProfiles(); }
 
 const std::vector<std::string>& boot_pack_tables() {
     static const std::vector<std::string> tables = {

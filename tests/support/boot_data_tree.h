@@ -11,11 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/par_writer.h"
+
 namespace zelk_test {
 
 // Writes the tree below root ("root/data/..."), for the data paths of every language suffix. Answers the
 // files written (relative to root), or an empty list with error set when a file could not be written.
 std::vector<std::string> write_boot_data_tree(const std::string& root, std::string* error = nullptr);
+
+// The first stage's profiles as the profile pack holds them ("TE_0019/...": the stage list, the areas' profiles
+// and their base profiles).
+std::vector<ParMember> first_stage_profiles();
 
 // The id of the particle body of the common particle archive.
 constexpr int32_t kCommonParticleBody = 7001;

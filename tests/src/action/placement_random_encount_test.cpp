@@ -259,11 +259,13 @@ TEST_F(StreetEncounters, LeadersTalksInTheTalkDatabaseFollowTheirGroups) {
     ClearEncounterTalks();
 }
 
-// Engaging a group hands its members (the leader aside) to the street-encounter record builder: each
-// member's fighter kind, its base value A as the hit points and its held object's first seven characters.
+// Engaging a group hands its members to the street-encounter record builder: each member's fighter kind,
+// its base value A as the hit points and its held object's first seven characters; the leader (entry 0),
+// whose record is made from his person, gets his fighter kind and hit points alone.
 TEST_F(StreetEncounters, EngagingAGroupHandsItsMembersToTheRecordBuilder) {
     EncounterEntrySpec lead = Person("Boss", 0, 1);
     lead.fighterKind = 9;
+    lead.baseValueA = 800;
     EncounterEntrySpec armed = Person("m1", 0, 0, "baseballbat");
     armed.fighterKind = 21;
     armed.baseValueA = 1500;
@@ -294,6 +296,10 @@ TEST_F(StreetEncounters, EngagingAGroupHandsItsMembersToTheRecordBuilder) {
         EXPECT_EQ(e->hp, cases[k - 1].hp) << k;
         EXPECT_STREQ(e->itemName, cases[k - 1].item) << k;
     }
+    const EncounterEnemyEntry* leader = encount->GetEntry(0);
+    EXPECT_EQ(leader->fighterKind, 9);
+    EXPECT_EQ(leader->hp, 800);
+    EXPECT_STREQ(leader->itemName, "");
 }
 
 TEST_F(StreetEncounters, AnAreaWhoseGroupsWereAllFoughtGetsNoNewGroup) {

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "src/action/act_arms_dispose.h"
+#include "src/action/action_camera.h"
+#include "src/camera/pre_battle_camera.h"
 #include "src/entity/wall.h"
 #include "src/action/action_event.h"
 #include "src/action/screen_fade.h"
@@ -397,6 +399,25 @@ TEST_F(MissionCommands, AStartedWorldMakesItsPlacementSetLiveAndThePlayThatBegin
     EXPECT_EQ(talk->talksEnabled, 0u) << "talks wait for the play to begin";
     command->EnableTalks();
     EXPECT_EQ(talk->talksEnabled, 1u);
+}
+
+// A battle's pre-battle camera ends once it has played out: the command that starts it lets it end on its own
+// word (and on the skip button where skipping is allowed); any other camera mode leaves that alone.
+TEST_F(MissionCommands, StartingThePreBattleCameraLetsAFinishedOneEndTheCameraMode) {
+    auto* camera = dynamic_cast<CActionCamera*>(CreateAction(kCameraActionId, nullptr));
+    ASSERT_NE(camera, nullptr);
+    command->SetCameraMode(kCameraActionIdle);
+    EXPECT_EQ(camera->m_flags & kCameraActionSkippable, 0u);
+    auto* shot = dynamic_cast<CActionPreBtlCamAuto*>(CreateAction(kPreBtlCamAutoId, nullptr));
+    ASSERT_NE(shot, nullptr);
+    shot->JumpToEnd();
+    command->SetCameraMode(kCameraActionPreBattle);
+    EXPECT_NE(camera->m_flags & kCameraActionSkippable, 0u);
+    EXPECT_EQ(camera->IsNotInSpecialMode(), 0) << "the battle waits while it plays";
+    camera->Update();
+    EXPECT_EQ(camera->m_mode, kCameraActionEnding) << "the played-out camera ends";
+    camera->Update();
+    EXPECT_EQ(camera->IsNotInSpecialMode(), 1) << "and the battle may go on";
 }
 
 }  // namespace
