@@ -56,10 +56,11 @@ public:
     CseProjects(const CseProjects&) = delete;
     CseProjects& operator=(const CseProjects&) = delete;
 
-    // Steps the file manager until no request is left (the loads, then the texture packs they start).
+    // Steps the file manager until no request is left (the loads, then the texture packs they start). The
+    // requests complete on the spot, however long the reading threads take: frames would give up on a
+    // busy machine (a manager outside loading mode stops its frame at the first pending read).
     static void Pump() {
-        for (int i = 0; i < 10000 && g_pFileManager != nullptr && g_pFileManager->HasPendingRequests(); ++i)
-            g_pFileManager->Update();
+        if (g_pFileManager != nullptr) g_pFileManager->WaitAll();
     }
     // Frames of the layouts' automatic pass.
     static void Frames(int n) {

@@ -35,6 +35,7 @@
 #include "tests/support/auth_writer.h"
 #include "tests/support/cmt_writer.h"
 #include "tests/support/drawn_quads.h"
+#include "tests/support/file_frames.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/par_writer.h"
@@ -142,8 +143,11 @@ protected:
         if (event != nullptr) event->Start(name, flags);
         return event;
     }
-    // One game frame as far as the scene sees it: the file manager's step, then the event's update.
+    // One game frame as far as the scene sees it: the file manager's step, then the event's update. Every
+    // read asked for before the frame completes first, however busy the machine is: the tests count
+    // frames, not time.
     void Frame(CActionEvent* event) {
+        files_->WaitAll();
         files_->Update();
         StreamFrames(1);
         event->Update();
@@ -391,6 +395,8 @@ TEST_F(EventTest, ReleaseTakesOneFrameAndOneMoreForEachLoaderStillLoading) {
         int32_t frames = 0;
         while (event->state != kEventStateFinished && frames < 10) {
             event->Update();
+            // The request this frame's step finishes has done its reading, however busy the machine is.
+            zelk_test::CompleteOldestRequest(*files);
             files->Update();
             ++frames;
         }
@@ -478,6 +484,7 @@ TEST_F(EventTest, ALoopingSceneWrapsToZeroAndLoadsSectionZeroPastTheLast) {
     ASSERT_NE(event->resourcePack, nullptr);
     EXPECT_NE(std::strstr(event->resourcePack->path, "_res_000.par"), nullptr) << event->resourcePack->path;
     for (int i = 0; i < 20 && event->sectionState != kEventSectionIdle; ++i) {
+        files->WaitAll();
         files->Update();
         event->LoadSection(2);
     }
@@ -1020,6 +1027,7 @@ TEST_F(EventTest, EndCardPicturesFadeInTurnAndTheActionRemovesItself) {
     auto* kan = dynamic_cast<CActionEventKan*>(CreateAction(kActionIdEventKan, nullptr));
     ASSERT_NE(kan, nullptr);
     for (int i = 0; i < 20 && kan->state != 2; ++i) {
+        files->WaitAll();
         files->Update();
         kan->Update();
     }
@@ -1058,6 +1066,7 @@ TEST_F(EventTest, EndCardDrawsTheSecondPictureUnderTheFirstAndLeavesOutOneThatFa
         auto* kan = dynamic_cast<CActionEventKan*>(CreateAction(kActionIdEventKan, nullptr));
         ASSERT_NE(kan, nullptr);
         for (int i = 0; i < 20 && kan->state != 2; ++i) {
+            files->WaitAll();
             files->Update();
             kan->Update();
         }

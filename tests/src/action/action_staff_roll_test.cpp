@@ -76,6 +76,9 @@ protected:
         return names;
     }
     void Frame(CActionStaffroll* roll, uint32_t pressed = 0) {
+        // Every read asked for before this frame completes now, however busy the machine is: the tests
+        // count frames, not time.
+        files->WaitAll();
         files->Update();
         pads[0].pressed = pressed;
         roll->Update();

@@ -29,19 +29,20 @@ protected:
     void WritePages(const std::string& prefix, uint32_t n) {
         for (uint32_t i = 0; i < n; ++i) dir_.write(prefix + std::to_string(i) + ".dds", zelk_test::small_dds(i + 1));
     }
+    // One frame of the file manager and the viewer. Every read asked for before the frame completes
+    // first, however busy the machine is: the tests count frames, not time.
+    void Frame(CActionTurnPage* v) {
+        files_->WaitAll();
+        files_->Update();
+        v->Update();
+    }
     // Runs frames until the viewer has loaded and finished its fade-in.
     void Settle(CActionTurnPage* v) {
-        for (int i = 0; i < 40 && (v->FadeCount() > 0 || !v->IsLoaded()); ++i) {
-            files_->Update();
-            v->Update();
-        }
+        for (int i = 0; i < 40 && (v->FadeCount() > 0 || !v->IsLoaded()); ++i) Frame(v);
     }
     // Runs the turn to its end.
     void Finish(CActionTurnPage* v) {
-        for (int i = 0; i < 400 && (v->TurnDir() != 0 || v->QueuedTurn() != 0); ++i) {
-            files_->Update();
-            v->Update();
-        }
+        for (int i = 0; i < 400 && (v->TurnDir() != 0 || v->QueuedTurn() != 0); ++i) Frame(v);
     }
 };
 
@@ -181,8 +182,7 @@ TEST_F(TurnPageTest, TheCurlStaysFiniteAtRestAndWhileTurning) {
                 ASSERT_TRUE(std::isfinite(pieces[i].x[k]) && std::isfinite(pieces[i].y[k])) << "piece " << pieces[i].number;
                 ASSERT_TRUE(std::isfinite(pieces[i].u[k]) && std::isfinite(pieces[i].v[k])) << "piece " << pieces[i].number;
             }
-        files_->Update();
-        v->Update();
+        Frame(v);
     }
     EXPECT_EQ(v->PageIndex(), 1u);
     // The textures go before the graphics layer does.

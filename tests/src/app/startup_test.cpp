@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "engine/base/heap.h"
+#include "engine/base/library_context.h"
 #include "engine/collision/sctd_block.h"
 #include "engine/system/engine_start.h"
 #include "platform/gpu/control.h"
@@ -367,6 +368,11 @@ namespace {
 
 TEST(BootLogoDrawing, PresentedDrawsAtMostOnceIn32MsAndQuitFails) {
     vqd::engine_start(kEngineStartScratch);  // the engine's clock times the draws
+    // The clock reads every span as 0 ms until the sleep below: the draws that follow are within 32 ms of
+    // each other however busy the machine is.
+    double& msPerTick = vqd::g_library_context->time_ms_per_tick;
+    const double realMsPerTick = msPerTick;
+    msPerTick = 0.0;
     BootLogoCreate();  // without a device: no texture, but the logo is live and drawn once
     EXPECT_TRUE(IsBootLogoLive());
     const uint32_t afterCreate = BootLogoDrawCount();
@@ -377,6 +383,7 @@ TEST(BootLogoDrawing, PresentedDrawsAtMostOnceIn32MsAndQuitFails) {
     EXPECT_EQ(BootLogoDrawCount(), afterCreate + 1);
     RequestQuit();
     EXPECT_EQ(BootLogoDraw(false), 0);
+    msPerTick = realMsPerTick;
     usleep(40000);
     EXPECT_EQ(BootLogoDraw(true), static_cast<int32_t>(0x80004005u));  // presented, then the quit is reported
     ClearSystemState();

@@ -12,6 +12,7 @@
 #include "engine/base/heap.h"
 #include "engine/system/file_request.h"
 #include "tests/src/file/file_fixture.h"
+#include "tests/support/file_frames.h"
 #include "tests/support/par_writer.h"
 
 namespace {
@@ -270,6 +271,31 @@ TEST_F(FileManagerTest, AFullRingRefusesTheNextRequest) {
     small.CancelAll();
     EXPECT_TRUE(small.WaitAll());
     EXPECT_EQ(log.done.back().result, 0);
+}
+
+// The frame-counting tests' helper completes the request the next frame step starts with, and that one
+// alone, also once the ring has wrapped.
+TEST_F(FileManagerTest, TheOldestRequestCompletesAloneAlsoAfterTheRingWrapped) {
+    CFileManager small(4);
+    char data[1] = {};
+    Log log;
+    Ticket skipped{&log, 0}, a{&log, 1}, b{&log, 2}, c{&log, 3};
+    for (int i = 0; i < 3; ++i) small.QueueReadyBuffer("x", data, 1, &Record, &skipped);
+    small.WaitAll();
+    EXPECT_FALSE(zelk_test::CompleteOldestRequest(small));
+    EXPECT_EQ(small.QueueReadyBuffer("a", data, 1, &Record, &a), 3);
+    EXPECT_EQ(small.QueueReadyBuffer("b", data, 1, &Record, &b), 0);
+    EXPECT_EQ(small.QueueReadyBuffer("c", data, 1, &Record, &c), 1);
+    log.done.clear();
+    EXPECT_TRUE(zelk_test::CompleteOldestRequest(small));
+    ASSERT_EQ(log.done.size(), 1u);
+    EXPECT_EQ(log.done[0].tag, 1);
+    small.Update();  // one request a frame: the completed head goes
+    EXPECT_EQ(small.ActiveRequestCount(), 2);
+    EXPECT_TRUE(zelk_test::CompleteOldestRequest(small));
+    ASSERT_EQ(log.done.size(), 2u);
+    EXPECT_EQ(log.done[1].tag, 2);
+    small.WaitAll();
 }
 
 TEST_F(FileManagerTest, IndexOnlyReadsThePackIndexAndLeavesTheFileOpen) {

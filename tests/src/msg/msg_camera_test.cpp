@@ -201,7 +201,7 @@ TEST_F(MsgCameraTest, AClipReachesTheCameraThatLoadedItAndPlaysInEitherByteOrder
         auto* current = new CMsgCamera;
         owner->LoadMotion("walk");
         conversation->talkCamera = current;  // the talk has moved on to another camera meanwhile
-        for (int32_t i = 0; i < 16 && owner->motionClip == nullptr; ++i) files->Update();
+        for (int32_t i = 0; i < 16 && owner->motionClip == nullptr; ++i) FileFrame();
         ASSERT_NE(owner->motionClip, nullptr) << bigEndian;
         EXPECT_EQ(current->motionClip, nullptr);
         owner->SelectMotionClip(1);  // past the clip table

@@ -51,7 +51,7 @@ protected:
     void Reload(File*& file, const char* path) {
         delete file;
         file = new File(path, conversation);
-        for (int32_t i = 0; i < 100 && !file->loaded; ++i) files->Update();
+        for (int32_t i = 0; i < 100 && !file->loaded; ++i) FileFrame();
         ASSERT_TRUE(file->loaded);
     }
     void LoadCraftList(const std::vector<uint16_t>& groups, const std::vector<uint16_t>& items) {

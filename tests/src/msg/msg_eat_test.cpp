@@ -307,7 +307,7 @@ TEST_F(EatScenes, AParkedBarFileFeedsTheSceneAndGoesWithTheFile) {
     auto* file = new CFileMsgShopBar(3);
     const std::vector<uint8_t> bytes = zelk_test::write_shop_goods_file(eat_files_test::BarSpec());
     dir.write(file->path, std::string(bytes.begin(), bytes.end()));
-    for (int i = 0; i < 100 && !file->loaded; ++i) files->Update();
+    for (int i = 0; i < 100 && !file->loaded; ++i) FileFrame();
     ASSERT_NE(file->Image(), nullptr);
     ASSERT_EQ(conversation->shopFiles[0], file) << "the loader parks itself";
     RefreshEatSceneSources();

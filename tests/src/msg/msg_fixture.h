@@ -92,12 +92,15 @@ protected:
         conversation->talkPlayer = p;
         return p;
     }
-    // One frame: the file manager, input, then the conversation action's update and draw.
-    void Frame() {
-        // Every read asked for before this frame completes now, however busy the machine is: the tests
-        // count frames, not time.
+    // The file manager's frame step. Every read asked for before this frame completes now, however busy
+    // the machine is: the tests count frames, not time.
+    void FileFrame() {
         files->WaitAll();
         files->Update();
+    }
+    // One frame: the file manager, input, then the conversation action's update and draw.
+    void Frame() {
+        FileFrame();
         g_pInputDeviceManager->PreUpdate();
         g_pInputDeviceManager->PostUpdate();
         conversation->Update();

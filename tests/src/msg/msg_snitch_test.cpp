@@ -133,7 +133,7 @@ TEST_F(MsgSnitch, TheLoadedTableGoesToThePlayerThatAskedForIt) {
     conversation->talkPlayer = &other;
     LoadSnitchTable(&player, 0);
     ASSERT_NE(player.snitchLoader, nullptr);
-    for (int i = 0; i < 20 && player.snitchTable == nullptr; ++i) files->Update();
+    for (int i = 0; i < 20 && player.snitchTable == nullptr; ++i) FileFrame();
     EXPECT_NE(player.snitchTable, nullptr);
     EXPECT_EQ(other.snitchTable, nullptr);
     conversation->talkPlayer = nullptr;

@@ -124,13 +124,24 @@ protected:
         blocks.push_back(std::make_unique<CStageData>(stage, entry, nullptr, 1, mode, std::move(parsed), kLoadBlockPath));
         return *blocks.back();
     }
-    // Frames of the file manager and the block until it waits for its area (at most 100).
+    // Frames of the file manager and the block until it waits for its area. The reads and builds end in
+    // real time, so the frames go on until then (for at most about ten seconds), however busy the machine is.
     bool StepToReady(CStageData& b) {
-        for (int i = 0; i < 100 && b.state < stage::kDataReady; ++i) {
+        zelk_test::eventually([&] {
+            if (b.state >= stage::kDataReady) return true;
             files->Update();
             b.Step();
-        }
+            return b.state >= stage::kDataReady;
+        });
         return b.state == stage::kDataReady;
+    }
+    // File manager frames until the block has settled (for at most about ten seconds).
+    bool StepToIdle(CStageData& b) {
+        return zelk_test::eventually([&] {
+            if (b.IsIdle()) return true;
+            files->Update();
+            return b.IsIdle();
+        });
     }
     void SetUpBlock(CStageData& b) {
         ASSERT_TRUE(StepToReady(b));
@@ -434,8 +445,7 @@ TEST_F(BlockFiles, ACancelledBlockSettlesOnlyOnceItsLoadsHaveEnded) {
     auto* mesh = dynamic_cast<stage::CFileMeshStage*>(b.Loader(stage::kKindMdlNrm, 0));
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->buildState, kMeshBuildFailed);  // a cancelled mesh reports loaded
-    for (int i = 0; i < 100 && !b.IsIdle(); ++i) files->Update();
-    EXPECT_TRUE(b.IsIdle());
+    EXPECT_TRUE(StepToIdle(b));
 }
 
 TEST_F(BlockFiles, ParticleDataIsRegisteredAtSetUpFollowsTheBlockAndGoesAtRelease) {
@@ -556,8 +566,7 @@ TEST_F(BlockFiles, ACancelledBlockLetsItsTreeGroupsGoBeforeItSettles) {
     ASSERT_NE(b.SwingTrees(), nullptr);
     EXPECT_FALSE(b.IsIdle());  // ready, not running: its groups still hold their trees
     b.CancelLoad();
-    for (int i = 0; i < 100 && !b.IsIdle(); ++i) files->Update();
-    EXPECT_TRUE(b.IsIdle());
+    EXPECT_TRUE(StepToIdle(b));
     EXPECT_EQ(b.SwingTrees()->IsAllReleased(), 1);
 }
 

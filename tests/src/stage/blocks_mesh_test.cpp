@@ -142,8 +142,11 @@ protected:
             std::make_unique<CStageData>(stageAction, entry, nullptr, 1, 1, std::move(parsed), kMeshBlockPath));
         return *blocks.back();
     }
-    // One frame: the file manager, every block, then the builder's own step.
+    // One frame: the file manager, every block, then the builder's own step. Every read asked for before
+    // the frame completes first, however busy the machine is: the tests count frames, not time (the builds
+    // run on the builder's threads and are waited for in time).
     void Frame() {
+        files->WaitAll();
         files->Update();
         for (auto& b : blocks) b->Step();
         if (AsyncMeshLoader() != nullptr) AsyncMeshLoader()->Update();
@@ -154,7 +157,7 @@ protected:
         return true;
     }
     void SetUpBlock(CStageData& b) {
-        for (int i = 0; i < 1000 && b.state < stage::kDataReady; ++i) {
+        for (int i = 0; i < 10000 && b.state < stage::kDataReady; ++i) {
             Frame();
             if (b.state < stage::kDataReady) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -201,6 +204,7 @@ TEST_F(BlockMeshes, MeshesOfTwoBlocksTakeTurnsOnTheSharedBuilder) {
     for (auto* m : meshes) ASSERT_NE(m, nullptr);
     // The data arrives: the first mesh claims the builder (a build can finish at once, handing it on to the
     // next arrival); the others wait in state 2 while it is owned, and asking them changes nothing.
+    files->WaitAll();
     files->Update();
     EXPECT_NE(meshes[0]->buildState, kMeshBuildQueued);
     EXPECT_NE(meshes[0]->buildState, kMeshBuildWaiting);
@@ -211,7 +215,7 @@ TEST_F(BlockMeshes, MeshesOfTwoBlocksTakeTurnsOnTheSharedBuilder) {
         EXPECT_EQ(meshes[i]->buildState, kMeshBuildWaiting) << i;
     }
     // Frame by frame at most one mesh builds; the blocks wait until all of theirs are made.
-    for (int frame = 0; frame < 2000 && !AllReady(); ++frame) {
+    for (int frame = 0; frame < 10000 && !AllReady(); ++frame) {
         Frame();
         uint32_t building = 0;
         for (auto* m : meshes)
@@ -244,7 +248,7 @@ TEST_F(BlockMeshes, ABlockWaitsWhileTheBuilderWorksForAnotherAreasMesh) {
     EXPECT_EQ(mesh->buildState, kMeshBuildWaiting);
     EXPECT_EQ(b.state, stage::kDataWaitFiles);
     AsyncMeshLoader()->ReleaseClaim();
-    for (int i = 0; i < 2000 && b.state < stage::kDataReady; ++i) {
+    for (int i = 0; i < 10000 && b.state < stage::kDataReady; ++i) {
         Frame();
         if (b.state < stage::kDataReady) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

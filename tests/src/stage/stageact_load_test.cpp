@@ -90,15 +90,15 @@ protected:
         Mount("data/stage/PROFILE", profiles);
         Mount("data/stage/ST_HAZURO", data);
     }
-    // Frames: the file manager, then the stage, until done() (at most 200).
+    // Frames: the file manager, then the stage, until done(). The reads end in real time, so the frames go
+    // on until then (for at most about ten seconds), however busy the machine is.
     template <typename F>
     bool RunUntil(F done) {
-        for (int i = 0; i < 200; ++i) {
+        return zelk_test::eventually([&] {
             files->Update();
             stage->Update();
-            if (done()) return true;
-        }
-        return false;
+            return done();
+        });
     }
     stage::CStageArea* Area(int32_t id) const {
         const int32_t i = stage->streaming.FindAreaIndex(id);

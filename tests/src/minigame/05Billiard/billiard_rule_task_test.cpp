@@ -44,7 +44,10 @@ protected:
         dir_.write("data/2d/picture/rule_billiards11.dds", zelk_test::small_dds(2));
         dir_.write("data/2d/picture/rule_button.dds", zelk_test::small_dds(3));
     }
+    // One frame. Every read asked for before it completes first, however busy the machine is: the tests
+    // count frames, not time.
     void Step(CBilliardTaskRule& rule) {
+        files_->WaitAll();
         files_->Update();
         if (CActionTurnPage* v = rule.m_viewer) v->Update();
         rule.Update();
