@@ -3,10 +3,9 @@
 find_program(ZELK_CCACHE ccache)
 if(ZELK_CCACHE)
   # Paths are hashed relative to the checkout, so a second clone of the same sources (CI after a local build,
-  # a work tree) reuses the objects instead of compiling everything again. The cache is held to 10 GB: it
-  # shares the disk with the build folders.
+  # a work tree) reuses the objects instead of compiling everything again.
   set(zelk_ccache_launcher "${CMAKE_COMMAND}" -E env "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" CCACHE_NOHASHDIR=1
-      CCACHE_MAXSIZE=10G "${ZELK_CCACHE}")
+      CCACHE_MAXSIZE=20G "${ZELK_CCACHE}")
   set(CMAKE_C_COMPILER_LAUNCHER ${zelk_ccache_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${zelk_ccache_launcher})
 endif()

@@ -335,11 +335,15 @@ void CMissionMacroAdventure::PlacePlayer() {
         if (m_retrying == 0) {
             m_command->PlacePlayerForMission(nullptr, 0);
             RequestAction(kAdvMapActionId, kNoActionId);
+            m_command->NotifyMapLeaving(GetMissionParam(this));
         }
         if (!TestChange(kChangeRebuildLow) && (ParamInt(35) != 1 || m_retrying != 0 || m_startedFromLoad != 0))
             m_command->RestoreStageCamera(1, 0);
         m_command->SetCameraMode(0);
     }
+    // A field opened from the start takes heat actions as the field has them (none left from a fight).
+    if (m_openingMode != 0)
+        if (CActionHActManager* hact = GetHActManager()) hact->ResetForChase();
     OnPlayerPlaced();
     RequestPhase(12);
 }
@@ -464,11 +468,13 @@ void CMissionMacroAdventure::Shutdown() {
     StopChase();
     ClearPressSlots();
     if (m_command != nullptr) {
+        m_command->NotifyMapEntering(GetMissionParam(this));
         m_command->StopMissionSound();
         m_command->StopBgm(60, TestChange(kChangeType) ? 1 : 0, 0);
         if (!IsPlainReload()) m_command->ResetTalk(TestChange(kChangeRebuildHigh) ? 1 : 0);
     }
     ReleaseKindActions();
+    if (CActionHActManager* hact = GetHActManager()) hact->ResetPlayState();
     if (m_command != nullptr) m_command->FlagPlayerRebuild();
     RestoreChosenPlayLevel();
     ReleaseFieldActions();

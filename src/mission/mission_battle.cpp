@@ -715,6 +715,8 @@ void CMissionMacroBattle::Shutdown() {
     ReleaseAction(kBattleSpecialCounterActionId);
     // The play level lowered for a retry holds for that fight only.
     RestoreChosenPlayLevel();
+    // The map takes back the stage the fight told it it was leaving.
+    if (m_command != nullptr) m_command->NotifyMapEntering(GetMissionParam(this));
     if (m_command != nullptr) {
         const CMission* active = g_pMissionManager != nullptr ? g_pMissionManager->GetActiveMission() : nullptr;
         if (active == nullptr || active->m_desc.type != kBattleTitleMissionType) m_command->ApplyScenarioPlacement(m_scenarioId, 0);
@@ -728,8 +730,10 @@ void CMissionMacroBattle::Shutdown() {
         m_command->StopBgm(60, 0, 0);
         const CMissionParam* record = GetMissionParam(this);
         m_command->ResetTalk(record != nullptr && record->TestChange(kChangeRebuildHigh) ? 1 : 0);
-        m_command->FlagPlayerRebuild();
     }
+    // The fight's heat-action modes end with it.
+    if (CActionHActManager* hact = GetHActManager()) hact->ResetPlayState();
+    if (m_command != nullptr) m_command->FlagPlayerRebuild();
     ReleaseAction(kFinishBattleActionId);
     MissionGlobals().battleWordA = 0;
     ReleaseAction(kSelectPauseActionId);

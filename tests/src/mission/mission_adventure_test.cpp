@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "src/hact/hact_manager.h"
+#include "src/map/action_map.h"
+
 #include "src/action/action_home_window.h"
 #include "src/action/action_pause.h"
 #include "src/action/action_tenkei_select.h"
@@ -233,6 +236,43 @@ TEST_F(AdventureGame, TheEndOfTheMissionGivesBackThePlayLevelAnEasyRetryLowered)
     save->SetDifficulty(0);
     mission->Shutdown();
     EXPECT_EQ(save->GetDifficulty(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AdventureGame, AFieldOpenedFromTheStartTakesTheFieldsHeatActionsAndItsEndEndsThem) {
+    UseScenario({});
+    auto* hact = dynamic_cast<CActionHActManager*>(CreateAction(112, nullptr));
+    ASSERT_NE(hact, nullptr);
+    hact->ResetForBattle();  // a fight's modes left over
+    mission->m_openingMode = 1;
+    mission->RequestPhase(7);
+    Frames(1);
+    ASSERT_EQ(mission->m_requestedPhase, 12) << "the player was placed";
+    EXPECT_EQ(hact->m_flags, kHActFlagEnabled) << "requests taken, no fight kind searchable";
+    mission->Shutdown();
+    EXPECT_EQ(hact->m_flags, 0u);
+}
+
+TEST_F(AdventureGame, TheFieldTellsTheMapItLeavesTheStageWhenThePlayerIsPlacedAndThatItEntersAnotherAtItsEnd) {
+    UseScenario({});
+    CMissionParam& record = *g_pMissionManager->m_param;
+    record.m_outgoing.stageId = 5;
+    record.m_incoming.stageId = 6;
+    record.m_outgoing.attributes = record.m_incoming.attributes = MISSION_ATTR_ADVENTURE;
+    record.m_outgoing.type = record.m_incoming.type = 300;
+    mission->RequestPhase(7);
+    Frames(1);
+    ASSERT_EQ(mission->m_requestedPhase, 12) << "the player was placed";
+    // Placing the player brings the map action in, told of the stage it now shows.
+    auto* map = dynamic_cast<CActionMap*>(GetActionById(kActionMapId));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->StageRefs(6), 1) << "the incoming stage's map is loaded";
+    map->EnterStage(5);
+    mission->Shutdown();
+    EXPECT_EQ(map->StageRefs(5), 0) << "the outgoing stage's map is let go";
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "src/mission/battle_result.h"
 #include "src/mission/scenario_manager.h"
 #include "src/file/file_manager.h"
+#include "src/hact/hact_manager.h"
 #include "src/human_preload.h"
+#include "src/map/action_map.h"
 #include "src/mission/mission_battle.h"
 #include "src/msg/ccc.h"
 #include "src/mission/mission_command.h"
@@ -499,6 +501,30 @@ TEST_F(BattleGame, TheEndOfAFightGivesBackThePlayLevelAnEasyRetryLowered) {
     save->SetDifficulty(0);
     mission->Shutdown();
     EXPECT_EQ(save->GetDifficulty(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattleGame, TheEndOfAFightEndsItsHeatActionModesAndGivesTheMapBackTheStageItLeft) {
+    UseFight({});
+    auto* hact = dynamic_cast<CActionHActManager*>(CreateAction(112, nullptr));
+    auto* map = dynamic_cast<CActionMap*>(CreateAction(kActionMapId, GetActionById(0)));
+    ASSERT_NE(hact, nullptr);
+    ASSERT_NE(map, nullptr);
+    hact->ResetForBattle();
+    ASSERT_NE(hact->m_flags & kHActFlagKind0, 0u);
+    // The fight moved from stage 5 to stage 6: the map was told it was leaving 5 for 6.
+    CMissionParam& record = *g_pMissionManager->m_param;
+    record.m_outgoing.stageId = 5;
+    record.m_incoming.stageId = 6;
+    record.m_outgoing.attributes = record.m_incoming.attributes = MISSION_ATTR_ADVENTURE;
+    record.m_outgoing.type = record.m_incoming.type = 300;
+    map->EnterStage(5);
+    mission->Shutdown();
+    EXPECT_EQ(hact->m_flags & (kHActFlagKind0 | kHActFlagEnabled), 0u) << "no fight mode is left for the field";
+    EXPECT_EQ(map->StageRefs(5), 0) << "the map lets the stage go once the fight ends";
 }
 
 }  // namespace
