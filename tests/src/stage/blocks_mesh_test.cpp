@@ -156,6 +156,7 @@ protected:
             if (b->state < stage::kDataReady) return false;
         return true;
     }
+    // Frames until the block's files are in and its meshes built (about ten seconds at most), then set up.
     void SetUpBlock(CStageData& b) {
         for (int i = 0; i < 10000 && b.state < stage::kDataReady; ++i) {
             Frame();
