@@ -715,7 +715,7 @@ void CMissionMacroBattle::Shutdown() {
     ReleaseAction(kBattleSpecialCounterActionId);
     // The play level lowered for a retry holds for that fight only.
     RestoreChosenPlayLevel();
-    // The map takes back the stage the fight told it it was leaving.
+    // The map lets go of the outgoing stage's map information.
     if (m_command != nullptr) m_command->NotifyMapEntering(GetMissionParam(this));
     if (m_command != nullptr) {
         const CMission* active = g_pMissionManager != nullptr ? g_pMissionManager->GetActiveMission() : nullptr;
