@@ -8,6 +8,7 @@
 #include "src/action/action_superstar.h"
 #include "src/colosseum/arena_match.h"
 #include "src/entity/wall.h"
+#include "src/fighter/stalker_manager.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_table.h"
 #include "src/mission/mission.h"
@@ -88,6 +89,7 @@ TEST_F(BattleStaging, AnEncounterAtTheSavedSpotIsFencedThereAndOtherFieldFightsG
     const float saved[4] = {12.0f, 1.5f, -7.0f, 0.0f};
     CMissionStack::SetSavedPosition(saved);
     UseFight({});
+    auto* stalkers = new CActStalkerManager(kStalkerManagerActionId, 11, 2, kActionNoParent);
     struct Case {
         bool wall;
         int32_t inField;
@@ -108,6 +110,10 @@ TEST_F(BattleStaging, AnEncounterAtTheSavedSpotIsFencedThereAndOtherFieldFightsG
         }
         ASSERT_EQ(GetActionById(kBattleAreaWallActionId) != nullptr, c.wall);
         graph.calls = 0;
+        // A follower of a watching kind that the fight's start is to record.
+        stalkers->kinds[0] = 0;
+        stalkers->stalkerIds[0] = 0x00AB0001;
+        stalkers->snapshotCount = 0;
         mission->m_inFieldFight = c.inField;
         mission->m_encounterKind = c.encounterKind;
         mission->m_retrying = c.retrying;
@@ -115,6 +121,9 @@ TEST_F(BattleStaging, AnEncounterAtTheSavedSpotIsFencedThereAndOtherFieldFightsG
         mission->RunPhase(10);
         EXPECT_EQ(mission->m_requestedPhase, c.next) << c.wall << c.inField << c.encounterKind << c.retrying;
         EXPECT_EQ(graph.calls, c.fenced ? 1 : 0) << c.wall << c.inField << c.encounterKind << c.retrying;
+        // Every fight in the field fenced by a wall records its watching followers, except on a retry.
+        const bool recorded = c.wall && c.inField != 0 && c.retrying == 0;
+        EXPECT_EQ(stalkers->snapshotCount, recorded ? 1u : 0u) << c.wall << c.inField << c.encounterKind << c.retrying;
         if (c.fenced && graph.calls == 1) {
             EXPECT_EQ(graph.lastCentre.x, saved[0]);
             EXPECT_EQ(graph.lastCentre.y, saved[1]);
