@@ -694,6 +694,9 @@ void TakeSnapshot() {
     // and which a save carries
     if (CScenarioState::IsReady()) put("flags.newGame", CScenarioState::TestFlag(0, 1, 1) != 0 ? 1 : 0);
     // ---- end one3
+    // ---- one4: the street encounter's start flag (group 0, bit 3), which the leader's talk raises
+    if (CScenarioState::IsReady()) put("flags.encounterStart", CScenarioState::TestFlag(0, 3, 1) != 0 ? 1 : 0);
+    // ---- end one4
     // ---- motion archives: the state of each archive the run loads, the all-motions pack's scan, the two
     // request queues and the motion data in memory; the loads must move on the same frames in every run.
     if (const Motion::ResourceManager* motions = MotionManager::Get()) {

@@ -167,15 +167,12 @@ void add_fight175_files(std::vector<std::pair<std::string, std::string>>& files)
     files.emplace_back(std::string("data/enemy_dispose/") + kFightDisposition + ".bin", FirstBattleDisposition());
 }
 
-bool write_fight175_story_chain(const std::string& root, std::string* error) {
+void fight175_scenario_entries(uint32_t group, std::vector<ScenarioEntrySpec>& entries) {
     using namespace fight_tree;
-    ScenarioGroupSpec group;
-    group.name = std::string("system");
-    group.number = kGroup;
     ScenarioEntrySpec boot;
     boot.name = std::string("boot");
     boot.missionType = kBootMission;
-    boot.next = int32_t(kGroup << 16 | 1);
+    boot.next = int32_t(group << 16 | 1);
     ScenarioEntrySpec title;
     title.name = std::string("title");
     title.missionType = kTitleMission;
@@ -190,7 +187,7 @@ bool write_fight175_story_chain(const std::string& root, std::string* error) {
     battle.flagGroup = 0;
     battle.flagBit = 1;
     battle.conditions = scenario_list({scenario_item(16, {0, 1, 1})});
-    battle.next = int32_t(kFightFieldScenario);
+    battle.next = int32_t(group << 16 | (kFightFieldScenario & 0xFFFFu));
     battle.params = scenario_list({scenario_item(0, {0}), scenario_item(3, {kFightDisposition}), scenario_item(11, {kFirstStageWorld}),
                                    scenario_item(7, {int32_t(kBattleCaption), 0}),
                                    scenario_item(10, {1}), scenario_item(5, {7}), scenario_item(6, {8}),
@@ -199,7 +196,15 @@ bool write_fight175_story_chain(const std::string& root, std::string* error) {
     field.name = std::string("chapter1_stage1");
     field.missionType = kFieldMission;
     field.params = scenario_list({scenario_item(0, {0})});
-    group.entries = {boot, title, battle, field};
+    entries.insert(entries.end(), {boot, title, battle, field});
+}
+
+bool write_fight175_story_chain(const std::string& root, std::string* error) {
+    using namespace fight_tree;
+    ScenarioGroupSpec group;
+    group.name = std::string("system");
+    group.number = kGroup;
+    fight175_scenario_entries(kGroup, group.entries);
     ScenarioFileSpec scenario;
     scenario.groups = {group};
     scenario.triggerGroups = {0};

@@ -10,6 +10,7 @@
 
 #include "tests/support/motion_table_writer.h"
 #include "tests/support/par_writer.h"
+#include "tests/support/scenario_file_writer.h"
 #include "tests/support/sound_data_writer.h"
 
 namespace zelk_test {
@@ -66,6 +67,11 @@ std::vector<ParMember> fight175_layout_members();
 
 // Adds the fight's files to a tree being written (paths relative to its root).
 void add_fight175_files(std::vector<std::pair<std::string, std::string>>& files);
+
+// Adds to the system group of a scenario chain (group number `group`, empty so far) the fight's story
+// chain: the boot, the title, the first chapter's battle (started by the new game's start flag) and the
+// first stage's field its win hands over to (entries 0-3, the field kFightFieldScenario in group 1).
+void fight175_scenario_entries(uint32_t group, std::vector<ScenarioEntrySpec>& entries);
 
 // Rewrites the scenario chain of the tree at root (every language's "scenario.bin") so that the new game's
 // start flag starts the first chapter's battle; false with error set when a file could not be written.

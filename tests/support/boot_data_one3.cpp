@@ -1,10 +1,14 @@
 #include "tests/support/boot_data_one3.h"
 
 #include <cstdint>
+#include <vector>
 
+#include "tests/support/boot_data_enc175.h"
+#include "tests/support/boot_data_enc3.h"
 #include "tests/support/boot_data_fight175.h"
 #include "tests/support/boot_data_save175.h"
 #include "tests/support/boot_data_tree.h"
+#include "tests/support/gmt_writer.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/scenario_file_writer.h"
 
@@ -13,46 +17,55 @@ namespace {
 namespace one3_tree {
 
 constexpr uint32_t kGroup = 1;
-constexpr int32_t kBootMission = 142, kTitleMission = 104, kBattleMission = 401, kFieldMission = 300;
-constexpr int32_t kFirstStageWorld = 150;
-constexpr int32_t kBattleCaption = 1;  // the start caption the fight's layout records hold
+
+// The street encounter's battle, as the encounter stage's own chain has it: a detour (kind 28 is 1) on the
+// encounter stage against the street-encounter table's disposition, its camera scene "rnd", started by the
+// flag the leader's talk raises; won on the fight state's word (condition 7), lost with the player's side
+// down (8).
+ScenarioEntrySpec StreetEncounter() {
+    ScenarioEntrySpec encounter;
+    encounter.kind = 1;
+    encounter.name = std::string("street_encounter");
+    encounter.missionType = kEncounterBattleMission;
+    encounter.flagGroup = 0;
+    encounter.flagBit = int32_t(kEncounterStartFlagBit);
+    encounter.conditions = scenario_list({scenario_item(16, {0, int32_t(kEncounterStartFlagBit), 1})});
+    encounter.params = scenario_list({scenario_item(0, {0}), scenario_item(3, {"random_encount.bin"}), scenario_item(4, {"rnd"}),
+                                      scenario_item(11, {int32_t(kBootEncounterStage)}), scenario_item(7, {int32_t(kFightBattleCaption), 0}),
+                                      scenario_item(10, {1}), scenario_item(5, {7}), scenario_item(6, {8}), scenario_item(28, {1}),
+                                      scenario_item(35, {1})});
+    return encounter;
+}
 
 // The fight's story chain (boot, title, the first chapter's battle started by the new game's start flag,
-// the field its win hands over to) followed by the notice sheet's entry.
+// the field its win hands over to), the notice sheet's entry and the street encounter's battle.
 std::string StoryChain() {
     ScenarioGroupSpec group;
     group.name = std::string("system");
     group.number = kGroup;
-    ScenarioEntrySpec boot;
-    boot.name = std::string("boot");
-    boot.missionType = kBootMission;
-    boot.next = int32_t(kGroup << 16 | 1);
-    ScenarioEntrySpec title;
-    title.name = std::string("title");
-    title.missionType = kTitleMission;
-    // The battle: its disposition on the world stage, its start caption, won on the fight state's word
-    // (compare condition 7), lost with the player's side down (8); nothing pushed on the mission stack.
-    ScenarioEntrySpec battle;
-    battle.kind = 1;
-    battle.name = std::string("chapter1_battle");
-    battle.missionType = kBattleMission;
-    battle.flagGroup = 0;
-    battle.flagBit = 1;
-    battle.conditions = scenario_list({scenario_item(16, {0, 1, 1})});
-    battle.next = int32_t(kFightFieldScenario);
-    battle.params = scenario_list({scenario_item(0, {0}), scenario_item(3, {kFightDisposition}), scenario_item(11, {kFirstStageWorld}),
-                                   scenario_item(7, {kBattleCaption, 0}), scenario_item(10, {1}), scenario_item(5, {7}),
-                                   scenario_item(6, {8}), scenario_item(28, {0})});
-    ScenarioEntrySpec field;
-    field.name = std::string("chapter1_stage1");
-    field.missionType = kFieldMission;
-    field.params = scenario_list({scenario_item(0, {0})});
-    group.entries = {boot, title, battle, field};
+    fight175_scenario_entries(kGroup, group.entries);
     save175_scenario_entries(kGroup, group.entries);
+    group.entries.push_back(StreetEncounter());
     ScenarioFileSpec scenario;
     scenario.groups = {group};
     scenario.triggerGroups = {0};
     return write_scenario_data(scenario);
+}
+
+// The motion that stands for "no motion" in the action sets, as a loose file of the all-motions folder: a
+// one-frame still pose. A person's talk asks for its data once it has ended; without the file the motion
+// manager asks again every frame and never stands idle, and the next talk waits for it for ever.
+std::string PlaceholderMotion() {
+    gmt_spec spec;
+    spec.name = "m_none";
+    gmt_motion m;
+    m.name = "m_none";
+    m.length = 1;
+    m.key_times = {{0, 1}};
+    m.nodes = {{"center_n", {gmt_track{1, 0, 6, 0, gmt_floats({0, 0, 0, 0, 0, 0})}}}};
+    spec.motions = {m};
+    const std::vector<uint8_t> bytes = gmt_build(spec);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 }  // namespace one3_tree
@@ -60,6 +73,14 @@ std::string StoryChain() {
 
 bool write_one3_tree(const std::string& root, std::string* error) {
     if (write_boot_data_tree(root, error).empty()) return false;
+    // The field on the encounter stage; its chain gives way to the one story's.
+    if (!write_enc3_encounter_stage(root, error)) return false;
+    const std::string allMotions = write_par({ParMember{"about.txt", "generated for the boot run\n", 0, -1},
+                                              ParMember{"m_none.gmt", one3_tree::PlaceholderMotion(), 0, -1}});
+    if (!write_file_bytes(root + "/data/motion/all.par", allMotions)) {
+        if (error != nullptr) *error = "cannot write the placeholder motion";
+        return false;
+    }
     const std::string chain = one3_tree::StoryChain();
     for (const char* suffix : {"_ja", "_zh", "_ko", "_en"}) {
         const std::string path = root + "/data/scenario" + suffix + "/scenario.bin";
