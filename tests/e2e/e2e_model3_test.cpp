@@ -153,6 +153,10 @@ TEST(E2eModel3, InTheStoryBattleThePlayerAndTheEnemyAreEachDrawnWithTheirOwnMode
     // city's common character pack the battle keeps loaded.
     EXPECT_EQ(running->Get(At(0, "packed")), 0);
     EXPECT_EQ(running->Get(At(1, "packed")), running->Get(At(1, "parts")));
+    // Each is a model of one part: the shared info record of the enemy's model names no parts, so his
+    // draw holds the model itself once.
+    EXPECT_EQ(running->Get(At(0, "parts")), 1);
+    EXPECT_EQ(running->Get(At(1, "parts")), 1);
     ExpectShownFromThenOn(recorded.snapshots, 0, &FightRunning, "the player");
     ExpectShownFromThenOn(recorded.snapshots, 1, &FightRunning, "the enemy");
     // The enemy is drawn as he comes up to the player.
