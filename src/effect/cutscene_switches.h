@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-inline uint8_t EntityDetailFlag = 0;
+#include "src/entity/entity_detail_flag.h"  // EntityDetailFlag, the full-detail byte the entity pass reads
+
 inline uint8_t StageShadowOffSwitch = 0;
 
 // The scene switch word: the cut-scene clears bits 12, 13 and 23 and up at every player update and when it

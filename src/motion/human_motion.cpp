@@ -586,6 +586,7 @@ void HumanMotion::SetupLayers() {
         controller->ApplyHandPatterns(kSlotSecond);
         controller->Slots().LerpRootAndRotations(kSlotEvaluated, kSlotEvaluated, kSlotSecond, speedBlendWeight);
         ResetPoseSlot(kSlotEvaluated);
+        TakeRootTravelOutOfPose(kSlotEvaluated);
         for (uint32_t hand = 0; hand < 2; ++hand)
             if (!handOverride[hand]) handPatterns.entries[hand] = HandPatternEntry{};
         return;
@@ -595,6 +596,8 @@ void HumanMotion::SetupLayers() {
         RemoveRootRotation(kSlotEvaluated);
     else
         ResetPoseSlot(kSlotEvaluated);
+    // Before the blends, the ground adjustment and the solvers, which place the feet and hands from it.
+    TakeRootTravelOutOfPose(kSlotEvaluated);
     ApplyLean();
     const BoneMaskSet* masks = GetBankMasks();
     HumanMotionCtrl* human = static_cast<HumanMotionCtrl*>(controller);
@@ -648,6 +651,8 @@ void HumanMotion::DualBlend(bool rootReset, bool withSubMotions) {
     if (rootReset) ResetPoseSlot(kSlotSecond);
     controller->ApplyHandPatterns(kSlotSecond);
     controller->Slots().Lerp(kSlotEvaluated, kSlotEvaluated, kSlotSecond, blend.GetEffectiveRatio());
+    // The second motion's root travel does not come back in through the mix.
+    if (rootReset) TakeRootTravelOutOfPose(kSlotEvaluated);
 }
 
 void HumanMotion::ApplyBlend() {

@@ -324,6 +324,10 @@ public:
     // Start alignment of a new motion: the old motion's heading and position modes and a heading offset.
     void AlignStart(uint8_t headingMode, uint8_t positionMode, int32_t headingOffset);
     void RebaseTransform();
+    // Where the character itself travels by the root motion (not in fixed mode, nor in position mode 2), the
+    // evaluated pose keeps only the root's height: its horizontal travel and turn are taken out, and the drawn
+    // model stands where the character does instead of running ahead of it by the cycle's travel.
+    void TakeRootTravelOutOfPose(uint32_t slot);
     // The ground under the character, probed from the position (from the transform's position for motions
     // whose attribute byte 4 is 1 while ground adjustment is on) plus the probe offset.
     virtual const GroundInfo& GetCollisionInfo();

@@ -366,6 +366,18 @@ void HumanMotion::RebaseTransform() {
     for (int k = 0; k < 3; ++k) transform.position[k] = base[k] - offset[k];
 }
 
+void HumanMotion::TakeRootTravelOutOfPose(uint32_t slot) {
+    // In fixed mode the root moves the mesh; in position mode 2 the character takes no root travel either.
+    if (IsFixedMode() || GetPositionMode() == 2 || controller == nullptr) return;
+    BoneTransform* p = controller->Slots().Slot(slot);
+    if (p == nullptr) return;
+    // The same root that the bone-matrix array gets from the root motion: no turn, the sampled height only.
+    p[0].rotation[0] = p[0].rotation[1] = p[0].rotation[2] = 0.0f;
+    p[0].rotation[3] = 1.0f;
+    p[0].translation[0] = 0.0f;
+    p[0].translation[2] = 0.0f;
+}
+
 void HumanMotion::ExtractRootMotion() {
     MotionManager* m = MotionManager::Get();
     const bool blendRunning = IsSpeedBlendRunning();

@@ -22,6 +22,7 @@ constexpr int64_t kBattleMission = 401;
 constexpr int64_t kBattleRunningPhase = 21;
 constexpr uint32_t kWatchFrames = 90;  // frames the run goes on once the fight or the field runs
 constexpr int64_t kLoaded = 3;         // a draw's load state once every part has loaded
+constexpr int64_t kModelSlackMm = 30;  // how far the drawn model's root may stand from the fighter
 
 bool FightRunning(const e2e::Snapshot& s) {
     return s.Get("mission.type") == kBattleMission && s.Get("missions.switch") == 0 &&
@@ -104,6 +105,17 @@ TEST(E2eModel3, InTheFieldThePlayerIsDrawnWithTheModelTheHumanModelTableNamesFor
     });
     ASSERT_NE(walking, nullptr) << "the player never walked";
     EXPECT_TRUE(ModelShown(*walking, 0));
+    // The drawn model goes with him, across the loop points of the walk and the run: it neither runs ahead
+    // by the cycle's travel nor snaps back.
+    int64_t moving = 0;
+    for (const e2e::Snapshot& s : recorded.snapshots) {
+        const int64_t mode = s.Get("player.neutralMode");
+        if (!e2e::FieldRunning(s) || (mode != e2e::kNeutralWalk && mode != e2e::kNeutralRun) || !ModelShown(s, 0)) continue;
+        ++moving;
+        EXPECT_NEAR(s.Get(At(0, "x_mm")), s.Get("fighter.0.x_mm"), kModelSlackMm) << "frame " << s.frame;
+        EXPECT_NEAR(s.Get(At(0, "z_mm")), s.Get("fighter.0.z_mm"), kModelSlackMm) << "frame " << s.frame;
+    }
+    EXPECT_GT(moving, 30) << "too few frames of walking and running were drawn";
 
     ExpectReplaysIdentical(temp.path(), recorded);
 }
@@ -141,6 +153,10 @@ TEST(E2eModel3, InTheStoryBattleThePlayerAndTheEnemyAreEachDrawnWithTheirOwnMode
     // city's common character pack the battle keeps loaded.
     EXPECT_EQ(running->Get(At(0, "packed")), 0);
     EXPECT_EQ(running->Get(At(1, "packed")), running->Get(At(1, "parts")));
+    // Each is a model of one part: the shared info record of the enemy's model names no parts, so his
+    // draw holds the model itself once.
+    EXPECT_EQ(running->Get(At(0, "parts")), 1);
+    EXPECT_EQ(running->Get(At(1, "parts")), 1);
     ExpectShownFromThenOn(recorded.snapshots, 0, &FightRunning, "the player");
     ExpectShownFromThenOn(recorded.snapshots, 1, &FightRunning, "the enemy");
     // The enemy is drawn as he comes up to the player.

@@ -678,7 +678,10 @@ TEST(E2eOne, OneRecordingTakesTheNewGameThroughTheBattleTheStreetASaveAndALoadAn
             if (now.Get(at + "x_mm") != before.Get(at + "x_mm", INT64_MIN) || now.Get(at + "z_mm") != before.Get(at + "z_mm", INT64_MIN))
                 moved = true;
         }
-        if (before.Get("street.walkers") >= 2 && now.Get("street.walkers") >= 2) {
+        // Passers-by that all came out in the frame before (the field's first frame, or none were out the
+        // frame before that) may still stand for a frame before they set off.
+        const bool allJustOut = i < 2 || street[i - 2]->Get("street.walkers") == 0;
+        if (before.Get("street.walkers") >= 2 && now.Get("street.walkers") >= 2 && !allJustOut) {
             ++framesWithWalkers;
             framesWithMovement += moved ? 1 : 0;
         }

@@ -135,14 +135,13 @@ TEST_F(HumanMotionOps, OnlyADrawnHumansPoseIsEvaluatedAndFinished) {
         motion_->UpdateMotion();
         motion_->UpdateAfterPhysics();
         motion_->WaitMatrixJob();
-        const float before = motion_->bones[14];
+        // The root keeps only its height (the walk moves the character), so the evaluation of this frame
+        // shows in the motion's state.
+        ASSERT_EQ(motion_->stateFlags2 & Motion::kHumanEvaluated, 0u);
         human_->m_passFlags = drawn ? 7 : 0;
         human_->FinishPoseForDraw();
         motion_->WaitMatrixJob();
-        if (drawn)
-            EXPECT_GT(motion_->bones[14], before);
-        else
-            EXPECT_EQ(motion_->bones[14], before);
+        EXPECT_EQ((motion_->stateFlags2 & Motion::kHumanEvaluated) != 0, drawn);
         motion_->EvaluatePose(0);
         motion_->FinishFrame();
     }

@@ -150,9 +150,13 @@ ShaderFiles ShaderArchives() {
 // the face-hit tables and the common textures.
 void CharacterFiles(std::vector<std::pair<std::string, std::string>>& files) {
     std::vector<std::string> names = {"c_am_man", "c_cw_woman"};
+    // Each is a model of one part, its own: a record names no first or second part.
     std::vector<HumanInfoRecord> records(2);
-    records[0].name_index = 0;
-    records[1].name_index = 1;
+    for (uint16_t i = 0; i < 2; ++i) {
+        records[i].name_index = i;
+        records[i].value2 = 0xFFFF;
+        records[i].value4 = 0xFFFF;
+    }
     std::vector<ColourListEntry> colours = {{0, 1, 0}, {1, 2, 1}};
     add_model3_characters(names, records, colours);
     files.emplace_back("data/chara_common/info.bin", write_human_info(records, names, false));

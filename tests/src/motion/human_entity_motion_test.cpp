@@ -95,7 +95,9 @@ TEST_F(HumanMotionServicesWired, TheHumanReadsItsPoseFrameAndBonesFromItsMotion)
     EXPECT_EQ(count, 4u);
     EXPECT_FALSE(motion_->MatrixJobQueued());
     EXPECT_EQ(&pose[0][0], motion_->bones);
-    EXPECT_GT(pose[0][14], 0.0f);  // the root walked forward in model space
+    // The character walked forward by the root motion; the root stays under it in model space.
+    EXPECT_GT(motion_->position[0], 1.0f);  // the human faces +x
+    EXPECT_EQ(pose[0][14], 0.0f);
     motion_->FinishFrame();
 
     // The human's frame is the motion's world matrix.

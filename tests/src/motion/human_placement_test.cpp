@@ -476,3 +476,57 @@ TEST_F(HumanPlacement, InTheAirTheGroundIsLookedForFromTheRootsHeight) {
     human->collision.GetProbeOffset(body);
     EXPECT_EQ(body[1], standing[1]) << "the body keeps its standing offset";
 }
+
+namespace {
+
+// While the root motion moves the character, the drawn root stays under it: the pose keeps none of the
+// root's travel, across the loop points, on any heading and in the speed blend.
+TEST_F(HumanPlacement, TheDrawnRootStaysUnderTheCharacterThatItsTravelMoves) {
+    using Start = void (*)(Motion::HumanMotion*);
+    struct Case {
+        const char* name;
+        Start start;
+    };
+    const Case kCases[] = {
+        {"walk", [](Motion::HumanMotion* h) { h->ChangeMotion(kForward); }},
+        {"walk turned", [](Motion::HumanMotion* h) {
+             h->SetHeading(0x2000);
+             h->ChangeMotion(kForward);
+         }},
+        {"speed blend", [](Motion::HumanMotion* h) {
+             h->SetActionSetOverride(Motion::kKeyIdle, kStill);
+             h->SetActionSetOverride(Motion::kKeyWalk, kForward);
+             h->SetActionSetOverride(Motion::kKeyRun, motion_test::kFast);
+             h->SetSpeedBlendTarget(1.5f, 1.0f, 0.0f);
+         }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Motion::HumanMotion* h = Another();
+        Frame(h);
+        c.start(h);
+        const float start[4] = {h->position[0], h->position[1], h->position[2], 0.0f};
+        for (int frame = 0; frame < 35; ++frame) {
+            Frame(h);
+            float root[4];
+            h->GetBoneWorldPosition(0, root);
+            EXPECT_NEAR(root[0], h->position[0], 1e-3f) << "frame " << frame;
+            EXPECT_NEAR(root[2], h->position[2], 1e-3f) << "frame " << frame;
+        }
+        // The character itself went on by the travel of several cycles.
+        EXPECT_GT(std::hypot(h->position[0] - start[0], h->position[2] - start[2]), 2.0f);
+    }
+}
+
+// In fixed mode the character stays and the drawn root carries the travel instead.
+TEST_F(HumanPlacement, InFixedModeTheDrawnRootCarriesTheTravel) {
+    human->ChangeMotion(kForward);
+    Frame(human);
+    human->SetFixedMode(true);
+    for (int frame = 0; frame < 4; ++frame) Frame(human);
+    float root[4];
+    human->GetBoneWorldPosition(0, root);
+    EXPECT_NEAR(root[2] - human->position[2], human->current.frame * 0.1f, 1e-3f);
+}
+
+}  // namespace
