@@ -103,6 +103,17 @@ bool IsFirstUltimateBrawl() {
     return CScenarioState::TestNamedFlag(5, 1) != 0 && GetChapterRecordKind() == 0 && GetChapterRecordValue() == 1;
 }
 
+// While the battle is brought up, the encounter's fighters take up their battle state each frame (the
+// player leaves the field's moveset for the fists'); a battle that opens with a heat action leaves them as
+// they are.
+void RefreshEncounterFighters(int32_t battleOpening) {
+    if (battleOpening == 0) return;
+    const auto* dispose = dynamic_cast<const CActionDisposeManager*>(GetActionById(kDisposeManagerActionId));
+    const uint32_t count = dispose != nullptr ? dispose->GetBattleFighterCount() : 1;
+    for (uint32_t slot = 0; slot < count; ++slot)
+        if (Fighter* f = GetFighterBySlot(int32_t(slot))) f->RefreshBattleState();
+}
+
 }  // namespace
 
 bool CMissionMacroBattle::IsInFieldTest() {
@@ -148,6 +159,8 @@ void CMissionMacroBattle::Start() {
 void CMissionMacroBattle::Notify(int32_t state) { MapNotify(state, kStartingPhase, kStoppingPhase, kRunningPhase); }
 
 void CMissionMacroBattle::PhaseHandler(int32_t phase) {
+    // From the player set-up (7) on to the talks' resumption (19), in the order the phases run.
+    if (phase == 7 || phase == 8 || phase == 9 || phase == 12 || phase == 19) RefreshEncounterFighters(m_battleOpening);
     switch (phase) {
         case 1: Settings(); break;
         case 2: SetUp(); break;

@@ -528,3 +528,34 @@ TEST_F(BattleGame, TheEndOfAFightEndsItsHeatActionModesAndGivesTheMapBackTheStag
 }
 
 }  // namespace
+
+// While the battle is brought up (the player set-up to the talks' resumption) the encounter's fighters are
+// asked each frame to take up their battle state; a battle opening with a heat action leaves them alone, and
+// so do the phases before and after.
+TEST_F(BattleGame, ThePhasesThatBringTheBattleUpRefreshTheEncountersFighters) {
+    struct Counting : Fighter {
+        int32_t refreshes = 0;
+        void RefreshBattleState() override { ++refreshes; }
+    };
+    Counting counted;
+    counted.status = &status;
+    slots.Reset();
+    slots.SetPlayer(&counted);
+    UseFight({});
+    struct Case {
+        int32_t phase;
+        int32_t opening;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {7, -1, 1}, {8, -1, 1}, {9, -1, 1}, {12, -1, 1}, {19, -1, 1}, {9, 1, 1},
+        {9, 0, 0},  // the opening heat action keeps its fighters as they are
+        {6, -1, 0}, {10, -1, 0}, {16, -1, 0}, {17, -1, 0}, {21, -1, 0},
+    };
+    for (const Case& c : cases) {
+        counted.refreshes = 0;
+        mission->m_battleOpening = c.opening;
+        mission->RunPhase(c.phase);
+        EXPECT_EQ(counted.refreshes, c.want) << "phase " << c.phase << ", opening " << c.opening;
+    }
+}
