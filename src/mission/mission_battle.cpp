@@ -114,6 +114,13 @@ void RefreshEncounterFighters(int32_t battleOpening) {
         if (Fighter* f = GetFighterBySlot(int32_t(slot))) f->RefreshBattleState();
 }
 
+// The fight starts: the placement manager keeps its opponents for a restart of the mission, and the street
+// encounters count one more battle start (every fifth refreshes their groups).
+void RecordBattleStart() {
+    if (auto* dispose = dynamic_cast<CActionDisposeManager*>(GetActionById(kDisposeManagerActionId))) dispose->SaveAllFighters(0);
+    if (auto* encounters = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId))) encounters->CountBattleStart();
+}
+
 }  // namespace
 
 bool CMissionMacroBattle::IsInFieldTest() {
@@ -578,6 +585,7 @@ void CMissionMacroBattle::HandOver() {
         Notify(eMissionRunning);
         m_state = eMissionRunning;
     } else {
+        RecordBattleStart();
         RequestPhase(0);
         // ---- a training match: the coach's HUD comes up as the fight starts
         if (auto* coach = dynamic_cast<CActionFT_BTLManager*>(GetActionById(kFighterTrainingBattleActionId))) coach->ShowHud();
