@@ -224,7 +224,7 @@ TEST(E2eStreetEncounter, OnTheEncounterStageTheWalkMeetsTheWaitingLeaderAndHisTa
 constexpr uint16_t kPadX = 0x4000;                  // the attack button
 constexpr int64_t kReachSq = 800 * 800;             // within 0.8 m (in square millimetres) the fists reach
 constexpr int64_t kFieldMission = 300;
-constexpr uint32_t kAfterTheFieldFrames = 120;      // frames the run goes on once the field is back
+constexpr uint32_t kAfterTheFieldFrames = 600;      // frames the run goes on once the field is back
 constexpr int64_t kStateNeutral = 0;
 
 int64_t LeaderDistanceSq(const e2e::Snapshot& s) {
@@ -235,12 +235,18 @@ int64_t LeaderDistanceSq(const e2e::Snapshot& s) {
     return dx * dx + dz * dz;
 }
 
+bool InTheField(const e2e::Snapshot& s);
+
+// ... and once the field is back, walks up to the leader again and talks to him (the closing talk).
 struct FightTheLeaderDown {
     MeetTheLeader meet;
+    MeetTheLeader meetAgain;
     uint32_t fightFrom = 0;
     e2e::PadRecord operator()(const e2e::Snapshot& last) {
         if (fightFrom == 0 && FightRunning(last)) fightFrom = last.frame;
         if (fightFrom == 0) return meet(last);
+        if (meetAgain.fieldFrom == 0 && InTheField(last) && last.Get("missions.switch") == 0) meetAgain.fieldFrom = last.frame;
+        if (meetAgain.fieldFrom != 0) return meetAgain(last);
         e2e::PadRecord r;
         if (!FightRunning(last) || last.Get("encount.leaderDead") == 1) return r;
         if (last.Get("fighter.0.state") != kStateNeutral) return r;
@@ -298,6 +304,20 @@ TEST(E2eStreetEncounter, ThePlayerPunchesTheLeaderDownAndTheWonFightGivesTheFiel
     const e2e::Snapshot* field = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return InTheField(s) && s.Get("missions.switch") == 0; }, finish->frame);
     ASSERT_NE(field, nullptr) << "the field never came back";
     EXPECT_EQ(field->Get("stage.id"), int64_t(zelk_test::kBootEncounterStage));
+    EXPECT_EQ(field->Get("encount.engaged"), 1) << "the group stays engaged until its closing talk";
+    EXPECT_EQ(field->Get("encount.fought"), 0);
+    EXPECT_EQ(field->Get("encount.leaderPlaced"), 1) << "the leader stands in the field";
+    EXPECT_EQ(field->Get("encount.leaderFighter"), -1) << "his fighter went with the fight";
+
+    // Back in the field the player talks to the leader again: the closing encounter talk marks the group
+    // fought and prepares the reward, the money of the table's money grid.
+    const e2e::Snapshot* closing = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("talk.speaker") == int64_t(zelk_test::kBootEncounterLeader); }, field->frame);
+    ASSERT_NE(closing, nullptr) << "the closing talk never opened";
+    EXPECT_EQ(closing->Get("talk.kind"), 2) << "an encounter talk";
+    EXPECT_EQ(closing->Get("encount.engaged"), 0);
+    EXPECT_EQ(closing->Get("encount.fought"), 1);
+    EXPECT_EQ(closing->Get("encount.rewardKind"), 1) << "money";
+    EXPECT_EQ(closing->Get("encount.rewardMoney"), int64_t(zelk_test::kBootEncounterRewardMoney));
 
     e2e::RunPlan replay = e2e::ReplayOf(recorded);
     const e2e::RunResult again = e2e::RunGame(temp.path(), replay);
