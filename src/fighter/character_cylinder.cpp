@@ -15,7 +15,7 @@ void CharacterCylinder::Create(const float at[4], float r, float h, float offset
 
 void CharacterCylinder::SetCollisionMask(uint32_t mask) {
     collisionMask = mask;
-    if (body != nullptr) body->Grue3Physics::ActorShape::SetMask(mask);
+    if (body != nullptr) body->SetMask(mask);
 }
 
 void CharacterCylinder::SetGroup(int32_t g) {

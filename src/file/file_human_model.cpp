@@ -8,7 +8,10 @@
 CFileHumanModel::CFileHumanModel(const char* path, uint32_t category, uint32_t mode) : CFileCSV(path, category, mode) {}
 
 void CFileHumanModel::OnLoaded(uint32_t, int32_t, uint32_t) {
-    if (void* prepared = PrepareTable()) table = prepared;
+    void* prepared = PrepareTable();
+    // Every row has at least one byte in the file: a larger row count is a broken table, whose stage look-ups
+    // would walk billions of rows.
+    if (prepared != nullptr && BinaryTableRowCount(prepared) <= size) table = prepared;
 }
 
 int32_t CFileHumanModel::FindStageRow(int32_t stage) const {

@@ -40,6 +40,12 @@
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/story/chapter_record.h"
 #include "src/wanderer/action_wanderer_manager.h"
+#include "src/action/action_camera.h"
+#include "src/colosseum/arena_match.h"
+#include "src/fighter/stalker_manager.h"
+#include "src/hact/hact_table.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_names.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -73,6 +79,11 @@ constexpr int32_t kBattleLoadingMeshBudget = 10000;
 constexpr int32_t kBattlePlayingMeshBudget = 2000;
 // A fight ended for the title keeps its placement.
 constexpr int32_t kBattleTitleMissionType = 104;
+// The fence around an encounter that starts at the saved spot.
+constexpr float kBattleEncounterWallRadius = 5.0f;
+constexpr const char kBattleArenaStageName[] = "ST_TOUGI";
+constexpr int32_t kBattleArenaBoutMissionType = 403;
+constexpr int32_t kBattleFlagArenaClosed = 627;
 
 void BattleHudHide(int32_t raise) {
     if (g_pActionManager != nullptr) g_pActionManager->AddHudHide(raise);
@@ -166,8 +177,12 @@ void CMissionMacroBattle::Start() {
 void CMissionMacroBattle::Notify(int32_t state) { MapNotify(state, kStartingPhase, kStoppingPhase, kRunningPhase); }
 
 void CMissionMacroBattle::PhaseHandler(int32_t phase) {
-    // From the player set-up (7) on to the talks' resumption (19), in the order the phases run.
-    if (phase == 7 || phase == 8 || phase == 9 || phase == 12 || phase == 19) RefreshEncounterFighters(m_battleOpening);
+    // The staging from the player's set-up on refreshes the encounter's fighters and uncovers the screen as
+    // soon as the opening heat action plays.
+    if (phase >= 7 && phase <= 19) {
+        RefreshEncounterFighters(m_battleOpening);
+        OpeningUncover();
+    }
     switch (phase) {
         case 1: Settings(); break;
         case 2: SetUp(); break;
@@ -289,12 +304,23 @@ void CMissionMacroBattle::Settings() {
         m_openingHeatMode = 0;
         if (m_retrying == 0 && hact != nullptr) hact->ResetForBattle();
     } else {
-        m_openingHeatMode = GetOpeningHeatAction(m_scenarioId) == kBattleOpeningPlayedHeatAction ? 2 : 1;
+        const int32_t opening = GetOpeningHeatAction(m_scenarioId);
+        m_openingHeatMode = opening == kBattleOpeningPlayedHeatAction ? 2 : 1;
+        // The opening plays through: no skipping it, and the pause it takes stays for the fight's start.
+        if (hact != nullptr) {
+            hact->m_keepPause = 1;
+            hact->m_noSkip = 1;
+        }
         if ((m_battleOpening != 0 || m_retrying != 0) && hact != nullptr) hact->ResetForBattle();
         if (m_battleOpening == 0 && m_retrying == 0) {
             if (g_pActionManager != nullptr) g_pActionManager->PushRequest(0);
             if (g_pFileManager != nullptr) g_pFileManager->m_frameBudgetMs = kBattleLoadBudgetMs;
         }
+        // The opening's archive is asked for now unless it is already held for an opening about to play.
+        HACT::ResourceManager* resources = hact != nullptr ? hact->GetResources() : nullptr;
+        if (m_openingHeatMode != 0 && opening >= 0 && resources != nullptr &&
+            (m_battleOpening != 0 || resources->IsArchiveLoaded(opening) == 0))
+            resources->RequestArchive(opening);
     }
     m_inFieldFight = IsInFieldTest() ? 1 : 0;
     m_encounterKind = ScenarioInt(52);
@@ -391,9 +417,21 @@ void CMissionMacroBattle::StageAndTalk() {
                 OpeningUncover();
             }
         }
-        m_command->SetStageStreamingBudget(kBattleLoadingMeshBudget);
     }
+    RequestArenaActions();
+    if (m_command != nullptr) m_command->SetStageStreamingBudget(kBattleLoadingMeshBudget);
     RequestPhase(5);
+}
+
+void CMissionMacroBattle::RequestArenaActions() {
+    const char* stage = stage::StageFolderName(GetCurrentStageId());
+    if (stage == nullptr || std::strcmp(stage, kBattleArenaStageName) != 0) return;
+    const CMission* active = g_pMissionManager != nullptr ? g_pMissionManager->GetActiveMission() : nullptr;
+    const bool bout = (active != nullptr && active->m_desc.type == kBattleArenaBoutMissionType) ||
+                      CScenarioState::TestNamedFlag(5, 1) != 0;
+    if (!bout && CScenarioState::TestNamedFlag(kBattleFlagArenaClosed, 1) != 0) return;
+    RequestAction(kColosseumManagerActionId, kNoActionId);
+    RequestAction(kBattleSuperstarActionId, kNoActionId);
 }
 
 void CMissionMacroBattle::AwaitStageAreas() {
@@ -435,14 +473,24 @@ void CMissionMacroBattle::MusicAndField() {
 }
 
 void CMissionMacroBattle::BattleArea() {
-    if (m_inFieldFight != 0 && GetActionById(kBattleAreaWallActionId) != nullptr) {
-        if (m_encounterKind == 1)
-            RequestPhase(m_retrying != 0 ? 8 : 7);
-        else
-            RequestPhase(11);
+    auto* wall = dynamic_cast<CActBattleAreaLimitWall*>(GetActionById(kBattleAreaWallActionId));
+    if (m_inFieldFight == 0 || wall == nullptr) {
+        RequestPhase(7);
         return;
     }
-    RequestPhase(7);
+    if (m_encounterKind == 1) {
+        // An encounter that starts where the player was saved is fenced around that spot.
+        float position[4];
+        CMissionStack::GetSavedPosition(position);
+        wall->BuildWalls(EntityVec4{position[0], position[1], position[2], position[3]}, kBattleEncounterWallRadius);
+        RequestPhase(m_retrying != 0 ? 8 : 7);
+    } else {
+        RequestPhase(11);
+    }
+    // Weapons caught in the fence go; the props at their home spots fade out instead of vanishing.
+    if (auto* arms = dynamic_cast<CActArmsDispose*>(GetActionById(kArmsDisposeActionId))) arms->ClearObjectsInArea(0);
+    if (m_retrying == 0)
+        if (auto* stalkers = dynamic_cast<CActStalkerManager*>(GetActionById(kStalkerManagerActionId))) stalkers->RecordAudience();
 }
 
 void CMissionMacroBattle::PlaceGroup() { RequestPhase(7); }
@@ -455,6 +503,9 @@ void CMissionMacroBattle::PlayerSetUp() {
     const bool streetField = BattleCurrentInt(28) == 0 && BattleCurrentInt(35) == 1 && g_pScenarioManager != nullptr &&
                              g_pScenarioManager->IsCurrentScenarioKind1() && m_encounterKind != 1;
     if (streetField) {
+        // The passers-by of the fight's area gather behind its walls to watch.
+        if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)))
+            wanderers->SetUpBattleBystanders();
         if (m_command != nullptr) m_command->PlacePlayerForMission(nullptr, 0);
         RequestPhase(9);
     } else if (IsInFieldTest() || m_encounterKind == 1) {
@@ -474,6 +525,10 @@ void CMissionMacroBattle::FieldSetUp() {
     if (m_command != nullptr) {
         if (IsInFieldTest()) m_command->ResetRandomEncounters(m_retrying);
         m_command->SetBattleStyleFromScenario();
+    }
+    // The followers recorded as the fight began stand at a wall to watch it.
+    if (auto* stalkers = dynamic_cast<CActStalkerManager*>(GetActionById(kStalkerManagerActionId))) stalkers->PlaceAudience();
+    if (m_command != nullptr) {
         if (IsInFieldTest()) {
             m_command->PlayCameraMotion(GetPreBattleCamera(m_scenarioId));
             m_command->RestoreStageCamera(0, 1);
@@ -552,6 +607,16 @@ void CMissionMacroBattle::StartInField() { RequestPhase(13); }
 
 void CMissionMacroBattle::FightCamera() {
     if (m_compare == nullptr || !m_compare->IsFadeInactive() || !m_compare->AreMotionArchivesLoaded()) return;
+    if (auto* camera = dynamic_cast<CActionCamera*>(GetActionById(kBattleCameraActionId))) {
+        const int32_t on = g_pScenarioManager != nullptr &&
+                                   g_pScenarioManager->GetScenarioParamInt(CMissionStack::GetScenarioId(), 9, 0) != 0
+                               ? 1
+                               : 0;
+        camera->SetSkippable(on);
+        camera->SetSkipBlocked(on);
+    }
+    // The fight's own heat actions may be skipped again.
+    if (CActionHActManager* hact = GetHActManager()) hact->m_noSkip = 0;
     RequestPhase(17);
 }
 
@@ -736,7 +801,7 @@ void CMissionMacroBattle::Shutdown() {
     ReleaseAction(kBattleSpecialCounterActionId);
     // The play level lowered for a retry holds for that fight only.
     RestoreChosenPlayLevel();
-    // The map takes back the stage the fight told it it was leaving.
+    // The map lets go of the outgoing stage's map information.
     if (m_command != nullptr) m_command->NotifyMapEntering(GetMissionParam(this));
     if (m_command != nullptr) {
         const CMission* active = g_pMissionManager != nullptr ? g_pMissionManager->GetActiveMission() : nullptr;

@@ -72,6 +72,8 @@ protected:
     void SetUp();              // 2
     void AwaitEncounter();     // 3
     void StageAndTalk();       // 4
+    // On the arena stage: the arena manager and the superstar show of its bouts.
+    void RequestArenaActions();
     void AwaitStageAreas();    // 5
     void MusicAndField();      // 6
     void BattleArea();         // 10

@@ -184,7 +184,8 @@ public:
     float meshHeightLimits[4] = {};
     // Two bytes the stage meshes' walks read through the switches the clip set-up publishes: while the
     // cut-scene hide byte is set (cleared at load) the walks hand nothing to the draw nodes; the camera byte
-    // lets objects fade (on unless the camera side turns it off; missions with attribute bit 29 never fade).
+    // lets objects fade (nothing in the camera code turns it off yet, so it stays on; missions with attribute bit
+    // 29 never fade).
     static inline uint8_t s_cutsceneHidesStageMeshes = 0;
     static inline uint8_t s_stageMeshCameraByte = 1;
     // The per-mesh update that ClipSetup runs for every registered mesh (the mesh side sets it).

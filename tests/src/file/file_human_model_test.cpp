@@ -90,6 +90,13 @@ TEST_P(HumanModelTable, AMissingOrBrokenTableNamesNothing) {
     auto cut = Load<CFileHumanModel>(bytes, 2u, 1u);
     EXPECT_EQ(cut->table, nullptr);
     EXPECT_EQ(cut->GetModelName(CFileHumanModel::kColPlayerModel, kDistrict), nullptr);
+    // A row count larger than the file refuses the table.
+    bytes = write_human_model_table({{"STID_ST_HAZURO", "c_cm_hodan", "", "HODAN"}}, big());
+    const uint32_t rows = 0x7FFFFFF0u;
+    for (int i = 0; i < 4; ++i) bytes[8 + i] = char(big() ? rows >> (24 - 8 * i) : rows >> (8 * i));
+    auto inflated = Load<CFileHumanModel>(bytes, 2u, 1u);
+    EXPECT_EQ(inflated->table, nullptr);
+    EXPECT_EQ(inflated->GetModelName(CFileHumanModel::kColPlayerModel, kFirstStage), nullptr);
     // A stage column of plain texts names no stage, though its texts are stage-id texts.
     std::vector<zelk_test::BinColumn> columns =
         zelk_test::bin_text_grid({{"STID_ST_HAZURO", "", "", "", "", "c_cm_hodan", "", "", "HODAN"}}, 9);

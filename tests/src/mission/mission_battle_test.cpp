@@ -530,7 +530,7 @@ TEST_F(BattleGame, TheEndOfAFightEndsItsHeatActionModesAndGivesTheMapBackTheStag
 
 }  // namespace
 
-// While the battle is brought up (the player set-up to the talks' resumption) the encounter's fighters are
+// While the battle is brought up (phases 7 to 19) the encounter's fighters are
 // asked each frame to take up their battle state; a battle opening with a heat action leaves them alone, and
 // so do the phases before and after.
 TEST_F(BattleGame, ThePhasesThatBringTheBattleUpRefreshTheEncountersFighters) {
@@ -549,9 +549,9 @@ TEST_F(BattleGame, ThePhasesThatBringTheBattleUpRefreshTheEncountersFighters) {
         int32_t want;
     };
     const Case cases[] = {
-        {7, -1, 1}, {8, -1, 1}, {9, -1, 1}, {12, -1, 1}, {19, -1, 1}, {9, 1, 1},
+        {7, -1, 1}, {8, -1, 1}, {9, -1, 1}, {12, -1, 1}, {16, -1, 1}, {19, -1, 1}, {9, 1, 1},
         {9, 0, 0},  // the opening heat action keeps its fighters as they are
-        {6, -1, 0}, {10, -1, 0}, {16, -1, 0}, {17, -1, 0}, {21, -1, 0},
+        {6, -1, 0}, {21, -1, 0}, {36, -1, 0},
     };
     for (const Case& c : cases) {
         counted.refreshes = 0;
