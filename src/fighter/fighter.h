@@ -1175,6 +1175,8 @@ public:
     virtual int32_t GetMovesetForHeld(int32_t /*heldKind*/) const { return moveset; }
     virtual int32_t GetEventMotionDefault() { return 0; }
     virtual void SetMovesetHook(int32_t /*moveset*/) {}
+    // A battle taking over asks the encounter's fighters to take up their battle state; plain fighters keep theirs.
+    virtual void RefreshBattleState() {}
     virtual int32_t IsMotionFlagPlus() const { return 0; }
     virtual int32_t HasEscapeCount() const { return 0; }
     virtual int32_t GetGrabHoldTime() const { return 0; }

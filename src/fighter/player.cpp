@@ -162,6 +162,15 @@ void Player::ChooseProtagonistMoveset() {
     }
 }
 
+void Player::RefreshBattleState() {
+    // The field's adventure moveset may still be on: in a mission battle the fists' moveset takes over.
+    const int32_t before = moveset;
+    ChooseProtagonistMoveset();
+    if (moveset == before) return;
+    SetMovesetHook(moveset);
+    RefreshNeutralMotions(true);
+}
+
 void Player::ApplyProtagonistModel() {
     // The costume model and the oil-body module come with the human's model change; the protagonist field and
     // the moveset follow the protagonist whatever the model.

@@ -79,6 +79,8 @@ public:
     void ResetPlayerMoveset();
     int32_t UseHurtMoveset() override;
     void ChooseProtagonistMoveset();
+    // The moveset chosen again for the battle that takes over, and applied to the motion when it changed.
+    void RefreshBattleState() override;
     void ApplyProtagonistModel();
     void ApplyEquipment(int32_t item, int32_t on) override;
     int32_t GetProtagonistIndex() const;

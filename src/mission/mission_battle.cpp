@@ -114,6 +114,24 @@ bool IsFirstUltimateBrawl() {
     return CScenarioState::TestNamedFlag(5, 1) != 0 && GetChapterRecordKind() == 0 && GetChapterRecordValue() == 1;
 }
 
+// While the battle is brought up, the encounter's fighters take up their battle state each frame (the
+// player leaves the field's moveset for the fists'); a battle that opens with a heat action leaves them as
+// they are.
+void RefreshEncounterFighters(int32_t battleOpening) {
+    if (battleOpening == 0) return;
+    const auto* dispose = dynamic_cast<const CActionDisposeManager*>(GetActionById(kDisposeManagerActionId));
+    const uint32_t count = dispose != nullptr ? dispose->GetBattleFighterCount() : 1;
+    for (uint32_t slot = 0; slot < count; ++slot)
+        if (Fighter* f = GetFighterBySlot(int32_t(slot))) f->RefreshBattleState();
+}
+
+// The fight starts: the placement manager keeps its opponents for a restart of the mission, and the street
+// encounters count one more battle start (every fifth refreshes their groups).
+void RecordBattleStart() {
+    if (auto* dispose = dynamic_cast<CActionDisposeManager*>(GetActionById(kDisposeManagerActionId))) dispose->SaveAllFighters(0);
+    if (auto* encounters = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId))) encounters->CountBattleStart();
+}
+
 }  // namespace
 
 bool CMissionMacroBattle::IsInFieldTest() {
@@ -159,8 +177,12 @@ void CMissionMacroBattle::Start() {
 void CMissionMacroBattle::Notify(int32_t state) { MapNotify(state, kStartingPhase, kStoppingPhase, kRunningPhase); }
 
 void CMissionMacroBattle::PhaseHandler(int32_t phase) {
-    // The staging from the player's set-up on uncovers the screen as soon as the opening heat action plays.
-    if (phase >= 7 && phase <= 19) OpeningUncover();
+    // The staging from the player's set-up on refreshes the encounter's fighters and uncovers the screen as
+    // soon as the opening heat action plays.
+    if (phase >= 7 && phase <= 19) {
+        RefreshEncounterFighters(m_battleOpening);
+        OpeningUncover();
+    }
     switch (phase) {
         case 1: Settings(); break;
         case 2: SetUp(); break;
@@ -628,6 +650,7 @@ void CMissionMacroBattle::HandOver() {
         Notify(eMissionRunning);
         m_state = eMissionRunning;
     } else {
+        RecordBattleStart();
         RequestPhase(0);
         // ---- a training match: the coach's HUD comes up as the fight starts
         if (auto* coach = dynamic_cast<CActionFT_BTLManager*>(GetActionById(kFighterTrainingBattleActionId))) coach->ShowHud();

@@ -471,7 +471,11 @@ void CMissionCommand::PushMissionStack() {
             CMissionStack::SetSavedPosition(position);
             CMissionStack::SetSavedHeading(player->m_angle);
         }
-        if (m_mission != nullptr) CMissionStack::SetMissionType(m_mission->m_desc.type);
+        // The mission that runs now is the return point: a mission pushing from its own start (a battle
+        // brought up from the field) is not yet the running one, and returning to it would start it again.
+        const CMission* running = GetCurrentMission();
+        if (running == nullptr) running = m_mission;
+        if (running != nullptr) CMissionStack::SetMissionType(running->m_desc.type);
     }
     if (val != nullptr) val->keepPosition = 0;
     if (g_missionStack != nullptr) g_missionStack->Push();

@@ -153,15 +153,32 @@ struct Members {
     uint8_t chance = 0;
     uint8_t drop = 0;
 };
+// An encounter point's block has the generic placement layout (three string references at 16-27, the
+// count of its parameter words at 32, their offset from the block at 36, up to byte 52): its parameter
+// words are its possible leaders. A group's block holds its chance (16), drop share (17), member count (18)
+// and the file offset of its member table (20).
+constexpr size_t kEncounterPointBlockBytes = 0x34;
 Members ReadMembers(const CCCC& c, const SCCCDisposeRecord* record) {
     Members m;
-    const uint8_t* p = Params(c, record, 24);
+    const bool point = record != nullptr && record->Kind() == 12;
+    const uint8_t* p = Params(c, record, point ? kEncounterPointBlockBytes : 24);
     if (p == nullptr) return m;
-    m.chance = p[16];
-    m.drop = p[17];
-    const uint32_t count = Be16(p + 18), at = Be32(p + 20);
-    if (count > uint32_t(kTalkDbMaxGroupMembers) || at == 0) return m;  // 256 or more members: not expanded
     const auto* base = reinterpret_cast<const uint8_t*>(c.placementData);
+    uint32_t count = 0;
+    uint64_t at = 0;
+    if (point) {
+        count = Be16(p + 0x20);
+        const int32_t rel = int32_t(Be32(p + 0x24));
+        const int64_t target = int64_t(p - base) + rel;
+        if (rel == 0 || target <= 0) return m;
+        at = uint64_t(target);
+    } else {
+        m.chance = p[16];
+        m.drop = p[17];
+        count = Be16(p + 18);
+        at = Be32(p + 20);
+    }
+    if (count > uint32_t(kTalkDbMaxGroupMembers) || at == 0) return m;  // 256 or more members: not expanded
     if (at % 4 != 0 || at > c.placementSize || uint64_t(count) * 4 > c.placementSize - at) return m;
     m.table = base + at;
     m.count = count;

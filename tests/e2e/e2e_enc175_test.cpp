@@ -219,5 +219,111 @@ TEST(E2eStreetEncounter, OnTheEncounterStageTheWalkMeetsTheWaitingLeaderAndHisTa
     EXPECT_EQ(e2e::FirstDivergence(recorded.snapshots, again.snapshots), "") << again.log;
 }
 
+// The street fight to its end: once the fight runs the player walks up to the leader and punches him
+// (a press every other frame) until he is down for good; then nothing.
+constexpr uint16_t kPadX = 0x4000;                  // the attack button
+constexpr int64_t kReachSq = 800 * 800;             // within 0.8 m (in square millimetres) the fists reach
+constexpr int64_t kFieldMission = 300;
+constexpr uint32_t kAfterTheFieldFrames = 600;      // frames the run goes on once the field is back
+constexpr int64_t kStateNeutral = 0;
+
+int64_t LeaderDistanceSq(const e2e::Snapshot& s) {
+    const int64_t slot = s.Get("encount.leaderFighter");
+    if (slot < 0) return -1;
+    const std::string at = "fighter." + std::to_string(slot) + ".";
+    const int64_t dx = s.Get(at + "x_mm") - s.Get("fighter.0.x_mm"), dz = s.Get(at + "z_mm") - s.Get("fighter.0.z_mm");
+    return dx * dx + dz * dz;
+}
+
+bool InTheField(const e2e::Snapshot& s);
+
+// ... and once the field is back, walks up to the leader again and talks to him (the closing talk).
+struct FightTheLeaderDown {
+    MeetTheLeader meet;
+    MeetTheLeader meetAgain;
+    uint32_t fightFrom = 0;
+    e2e::PadRecord operator()(const e2e::Snapshot& last) {
+        if (fightFrom == 0 && FightRunning(last)) fightFrom = last.frame;
+        if (fightFrom == 0) return meet(last);
+        if (meetAgain.fieldFrom == 0 && InTheField(last) && last.Get("missions.switch") == 0) meetAgain.fieldFrom = last.frame;
+        if (meetAgain.fieldFrom != 0) return meetAgain(last);
+        e2e::PadRecord r;
+        if (!FightRunning(last) || last.Get("encount.leaderDead") == 1) return r;
+        if (last.Get("fighter.0.state") != kStateNeutral) return r;
+        const int64_t d = LeaderDistanceSq(last);
+        if (d < 0) return r;
+        if (d > kReachSq) r.left_y = e2e::kWalkStick;
+        else if (last.frame % 2 == 0) r.buttons = kPadX;
+        return r;
+    }
+};
+
+bool InTheField(const e2e::Snapshot& s) { return s.Get("mission.type") == kFieldMission && s.Get("missions.current") == kFieldMission; }
+
+// Ends the run a while after the field has come back from the fight.
+struct StopOnceTheFieldIsBack {
+    uint32_t fightFrom = 0, fieldFrom = 0;
+    bool operator()(const e2e::Snapshot& s) {
+        if (fightFrom == 0 && FightRunning(s)) fightFrom = s.frame;
+        if (fightFrom != 0 && fieldFrom == 0 && InTheField(s) && s.Get("missions.switch") == 0) fieldFrom = s.frame;
+        return fieldFrom != 0 && s.frame >= fieldFrom + kAfterTheFieldFrames;
+    }
+};
+
+TEST(E2eStreetEncounter, ThePlayerPunchesTheLeaderDownAndTheWonFightGivesTheFieldBack) {
+    zelk_test::TempDir temp;
+    std::string error;
+    ASSERT_FALSE(zelk_test::write_boot_data_tree(temp.path(), &error).empty()) << error;
+    ASSERT_TRUE(zelk_test::write_enc3_encounter_stage(temp.path(), &error)) << error;
+    e2e::RunPlan plan;
+    plan.author = FightTheLeaderDown{};
+    plan.recordName = "enc4";
+    plan.stop = StopOnceTheFieldIsBack{};
+    plan.frameLimit = 4000;
+    const e2e::RunResult recorded = e2e::RunGame(temp.path(), plan);
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
+    e2e::DumpWhenAsked(recorded);
+    const std::vector<e2e::Snapshot>& run = recorded.snapshots;
+
+    const e2e::Snapshot* fight = e2e::FirstWhere(run, FightRunning);
+    ASSERT_NE(fight, nullptr) << "the fight never ran";
+    EXPECT_EQ(fight->Get("player.moveset"), 233) << "the player fights with his fists' moveset";
+    const int64_t leaderHp = fight->Get("encount.leaderHp");
+    EXPECT_EQ(leaderHp, 300);
+    // The punches land: the leader's health falls to 0 and he stays down.
+    const e2e::Snapshot* hit = e2e::FirstWhere(run, [&](const e2e::Snapshot& s) { return s.Get("encount.leaderHp") < leaderHp; }, fight->frame);
+    ASSERT_NE(hit, nullptr) << "no punch landed; the last frame: " << run.back().frame;
+    const e2e::Snapshot* down = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("encount.leaderDead") == 1; }, hit->frame);
+    ASSERT_NE(down, nullptr) << "the leader never went down";
+    EXPECT_EQ(down->Get("encount.leaderHp"), 0);
+    // The fight is judged won, its finish plays and the field's mission comes back.
+    const e2e::Snapshot* won = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("missions.mainPhase") == 36 && s.Get("missions.current") == zelk_test::kEncounterBattleMission; }, down->frame);
+    ASSERT_NE(won, nullptr) << "the fight was never judged won";
+    const e2e::Snapshot* finish = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("battle.finish") >= 0; }, won->frame);
+    ASSERT_NE(finish, nullptr) << "no finish played";
+    const e2e::Snapshot* field = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return InTheField(s) && s.Get("missions.switch") == 0; }, finish->frame);
+    ASSERT_NE(field, nullptr) << "the field never came back";
+    EXPECT_EQ(field->Get("stage.id"), int64_t(zelk_test::kBootEncounterStage));
+    EXPECT_EQ(field->Get("encount.engaged"), 1) << "the group stays engaged until its closing talk";
+    EXPECT_EQ(field->Get("encount.fought"), 0);
+    EXPECT_EQ(field->Get("encount.leaderPlaced"), 1) << "the leader stands in the field";
+    EXPECT_EQ(field->Get("encount.leaderFighter"), -1) << "his fighter went with the fight";
+
+    // Back in the field the player talks to the leader again: the closing encounter talk marks the group
+    // fought and prepares the reward, the money of the table's money grid.
+    const e2e::Snapshot* closing = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("talk.speaker") == int64_t(zelk_test::kBootEncounterLeader); }, field->frame);
+    ASSERT_NE(closing, nullptr) << "the closing talk never opened";
+    EXPECT_EQ(closing->Get("talk.kind"), 2) << "an encounter talk";
+    EXPECT_EQ(closing->Get("encount.engaged"), 0);
+    EXPECT_EQ(closing->Get("encount.fought"), 1);
+    EXPECT_EQ(closing->Get("encount.rewardKind"), 1) << "money";
+    EXPECT_EQ(closing->Get("encount.rewardMoney"), int64_t(zelk_test::kBootEncounterRewardMoney));
+
+    e2e::RunPlan replay = e2e::ReplayOf(recorded);
+    const e2e::RunResult again = e2e::RunGame(temp.path(), replay);
+    ASSERT_EQ(again.exitCode, 0) << again.log;
+    EXPECT_EQ(e2e::FirstDivergence(recorded.snapshots, again.snapshots), "") << again.log;
+}
+
 }  // namespace e2e_enc175
 }  // namespace

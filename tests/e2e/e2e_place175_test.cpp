@@ -63,14 +63,15 @@ TEST(E2eStreet, PassersBySpawnOnTheStagesPathGraphAndWalkAlongItsEdgesTheSameWay
     ASSERT_GT(field.size(), size_t(kStreetFrames)) << "the field never ran";
 
     // The placement set is live and made everything it holds: the graph (one street group, five nodes,
-    // eight edges), the two passers-by with lines, placed on the street, and the save point's person.
+    // eight edges), the two passers-by with lines, placed on the street, and the save point's person; the
+    // street encounter's point is wanted too, a record no manager makes a person of.
     const e2e::Snapshot& first = *field.front();
     EXPECT_EQ(first.Get("street.placementLive"), 1);
     EXPECT_EQ(first.Get("street.groups"), 1);
     EXPECT_EQ(first.Get("street.nodes"), 5);
     EXPECT_EQ(first.Get("street.edges"), 8);
     EXPECT_EQ(first.Get("street.made"), 17);
-    EXPECT_EQ(first.Get("street.wanted"), 0);
+    EXPECT_EQ(first.Get("street.wanted"), 1) << "the encounter point: wanted, and no manager makes anything of it";
     EXPECT_EQ(first.Get("street.placed"), 3);
     // The graph appearing gave the wanderer manager its hidden spares; the generator then brings walkers out.
     EXPECT_GT(first.Get("street.wanderers"), 0);

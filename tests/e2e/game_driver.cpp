@@ -487,6 +487,16 @@ void TakeSnapshot() {
             put("encount.leaderHp", f->GetHealth());
             put("encount.leaderDead", f->IsDead() ? 1 : 0);
         }
+        // ---- enc4: the groups fought, and the reward prepared for the closing talk (its kind, money, item)
+        {
+            int64_t fought = 0;
+            for (uint32_t i = 0; i < kEncounterSlotCount; ++i) fought += encounters->GetSlot(i)->state == kEncounterFought ? 1 : 0;
+            put("encount.fought", fought);
+            put("encount.rewardKind", encounters->rewardKind);
+            put("encount.rewardMoney", encounters->reward.money);
+            put("encount.rewardItem", encounters->reward.itemId);
+        }
+        // ---- end enc4
         // ---- end enc3
     }
     // The street: the path graph the placement set built and the passers-by walking it (the first four

@@ -53,6 +53,9 @@ void AddBootEncounterTable(RandomEncountSpec& table) {
     list.a = {tough};
     for (int code = 0; code < 3; ++code) table.lists.push_back(list);
     table.weights.push_back(EncounterWeightSpec{});
+    // A won fight's money: the same amount in every cell of the money grid, whatever the draw.
+    table.grid = true;
+    table.grids[0].assign(size_t(table.gridWidth) * table.gridHeight, kBootEncounterRewardMoney);
 }
 
 }  // namespace zelk_test

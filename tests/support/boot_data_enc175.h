@@ -29,5 +29,7 @@ constexpr uint32_t kBootEncounterStage = 140;
 // group size and the group lists (list 0 for the district, 1 for the other stages, 2 for the encounter
 // stage), each with one group entry.
 void AddBootEncounterTable(RandomEncountSpec& table);
+// The money a won street fight brings (every cell of the table's money grid).
+constexpr uint32_t kBootEncounterRewardMoney = 5000;
 
 }  // namespace zelk_test

@@ -1,6 +1,7 @@
 #include "tests/support/ccc_data_writer.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace zelk_test {
 
@@ -127,7 +128,16 @@ std::string write_pac_placement(const std::vector<PlacementRecordSpec>& records)
         const PlacementRecordSpec& r = records[i];
         ccc_put_be32(s, at + 16 * i, r.id);
         if (r.hasImage) ccc_put_be32(s, at + 16 * i + 4, uint32_t(Append(s, write_msg_image(r.image))));
-        if (r.group) {
+        if (r.group && r.id >> 24 == 12) {
+            // An encounter point: the generic block, no strings (-1), its possible leaders as its parameter
+            // words right after the block's fixed part.
+            const size_t block = Reserve(s, 0x34 + 4 * r.members.size());
+            for (size_t field : {0x10, 0x14, 0x18}) ccc_put_be32(s, block + field, 0xFFFFFFFFu);
+            ccc_put_be16(s, block + 0x20, uint16_t(r.members.size()));
+            if (!r.members.empty()) ccc_put_be32(s, block + 0x24, 0x34);
+            for (size_t k = 0; k < r.members.size(); ++k) ccc_put_be32(s, block + 0x34 + 4 * k, r.members[k]);
+            ccc_put_be32(s, at + 16 * i + 8, uint32_t(block));
+        } else if (r.group) {
             const size_t block = Reserve(s, 24 + 4 * r.members.size());
             s[block + 16] = char(r.chance);
             s[block + 17] = char(r.drop);

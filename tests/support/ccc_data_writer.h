@@ -45,8 +45,10 @@ struct PlacementRecordSpec {
     bool hasImage = false;
     MsgImageSpec image;
     std::string params;  // empty: no block
-    // A group (kind 10) or random-encounter (kind 12) record: its block holds the chance (byte 16), the drop
-    // share (byte 17), the member count (u16 at 18) and the offset of the member table (u32 record indices).
+    // A group (kind 10) record: its block holds the chance (byte 16), the drop share (byte 17), the member
+    // count (u16 at 18) and the offset of the member table (u32 record indices). A random-encounter point
+    // (kind 12) holds its members in the generic block: no strings (-1 at 16, 20, 24), the count (u16 at 32)
+    // and the members' offset from the block (at 36), the members (u32 record indices) from byte 52.
     bool group = false;
     uint8_t chance = 100, drop = 0;
     std::vector<uint32_t> members;

@@ -545,6 +545,21 @@ TEST_F(FighterMotionWiringTest, ThePlayersMotionTakesItsMovesetAsTheActionSet) {
     EXPECT_EQ(player.m_motion->actionSet, player.moveset);
 }
 
+// The battle state refresh re-chooses a field player's moveset and hands it to the motion as its action set.
+TEST_F(FighterMotionWiringTest, ABattleTakingOverHandsTheFistsMovesetToThePlayersMotion) {
+    const uint32_t savedAttributes = MissionAttributeStandIn;
+    MissionAttributeStandIn = 0;
+    Player player(hits_test::HitsRecord(kRolePlayer));
+    player.OnSetup();
+    ASSERT_NE(player.m_motion, nullptr);
+    ASSERT_EQ(player.m_motion->actionSet, 235) << "the field's moveset";
+    MissionAttributeStandIn = 1u << 30;
+    player.RefreshBattleState();
+    EXPECT_EQ(player.moveset, 233);
+    EXPECT_EQ(player.m_motion->actionSet, 233);
+    MissionAttributeStandIn = savedAttributes;
+}
+
 class OffHandFighter : public hits_test::HitsFighter {
 public:
     int32_t offHand = 0;

@@ -123,6 +123,21 @@ TEST_F(PlayerClass, StoryFlag771GivesItsMovesetOutsideBattlesWhateverTheHealth) 
     EXPECT_EQ(p->moveset, 233);
 }
 
+// A player set up in the field walks with the adventure moveset; when a battle takes over, the battle state
+// refresh gives him the fists' moveset.
+TEST_F(PlayerClass, ABattleTakingOverGivesTheFieldPlayerTheFistsMoveset) {
+    MissionAttributeStandIn = 0;
+    Hodan* p = MakePlayer();
+    ASSERT_EQ(p->moveset, 235) << "the field's moveset";
+    p->RefreshBattleState();
+    EXPECT_EQ(p->moveset, 235) << "outside a battle the field's moveset stays";
+    MissionAttributeStandIn = kMissionBattle;
+    p->RefreshBattleState();
+    EXPECT_EQ(p->moveset, 233);
+    p->RefreshBattleState();
+    EXPECT_EQ(p->moveset, 233);
+}
+
 TEST_F(PlayerClass, BattleStartMotionsComeFromTheHeldKindOrTheProtagonistsList) {
     Hodan* p = MakePlayer(3);
     p->held[0].kind = 10;

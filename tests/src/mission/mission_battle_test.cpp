@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "src/action/action_dispose_manager.h"
+#include "src/action/action_random_encount.h"
 #include "src/file/file_enemy_dispose.h"
 #include "src/action/action_survival_battle_manager.h"
 #include "src/fighter/fighter.h"
@@ -528,3 +529,78 @@ TEST_F(BattleGame, TheEndOfAFightEndsItsHeatActionModesAndGivesTheMapBackTheStag
 }
 
 }  // namespace
+
+// While the battle is brought up (phases 7 to 19) the encounter's fighters are
+// asked each frame to take up their battle state; a battle opening with a heat action leaves them alone, and
+// so do the phases before and after.
+TEST_F(BattleGame, ThePhasesThatBringTheBattleUpRefreshTheEncountersFighters) {
+    struct Counting : Fighter {
+        int32_t refreshes = 0;
+        void RefreshBattleState() override { ++refreshes; }
+    };
+    Counting counted;
+    counted.status = &status;
+    slots.Reset();
+    slots.SetPlayer(&counted);
+    UseFight({});
+    struct Case {
+        int32_t phase;
+        int32_t opening;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {7, -1, 1}, {8, -1, 1}, {9, -1, 1}, {12, -1, 1}, {16, -1, 1}, {19, -1, 1}, {9, 1, 1},
+        {9, 0, 0},  // the opening heat action keeps its fighters as they are
+        {6, -1, 0}, {21, -1, 0}, {36, -1, 0},
+    };
+    for (const Case& c : cases) {
+        counted.refreshes = 0;
+        mission->m_battleOpening = c.opening;
+        mission->RunPhase(c.phase);
+        EXPECT_EQ(counted.refreshes, c.want) << "phase " << c.phase << ", opening " << c.opening;
+    }
+}
+
+// The fight's start (the hand-over, not a retry's) has the placement manager keep its opponents for a
+// restart and counts a battle start in the street encounters: the fifth asks them for a refresh.
+TEST_F(BattleGame, TheFightsStartKeepsItsOpponentsAndCountsABattleStart) {
+    UseFight({});
+    auto* dispose = dynamic_cast<CActionDisposeManager*>(CreateAction(kDisposeManagerActionId, nullptr));
+    auto* encounters = dynamic_cast<CActionRandomEncount*>(CreateAction(kRandomEncountActionId, nullptr));
+    ASSERT_NE(dispose, nullptr);
+    ASSERT_NE(encounters, nullptr);
+    dispose->CreateSnapshotStore();
+    FighterStatusRecord enemyStatus{};
+    enemyStatus.hp = enemyStatus.maxHp = 120;
+    Fighter enemy;
+    enemy.status = &enemyStatus;
+    slots.Place(3, &enemy);
+    slots.Manager()->activeOpponentMask |= SlotBit(3);
+    encounters->m_flags = 0;
+    CMissionVal* g = GetMissionVal();
+    ASSERT_NE(g, nullptr);
+    const auto saved = [&] {
+        int32_t n = 0;
+        for (uint32_t i = 0; i < kDisposeSnapshotRecords; ++i) n += dispose->snapshotStore[i].use_state == 0 ? 1 : 0;
+        return n;
+    };
+    const auto handOver = [&](int32_t retrying) {
+        mission->m_openingHeatMode = 0;
+        mission->m_retrying = retrying;
+        g->battleWordE = 1;
+        mission->RunPhase(17);
+    };
+    handOver(1);
+    EXPECT_EQ(encounters->battleStartCount, 0) << "a retry's hand-over is no new battle start";
+    EXPECT_EQ(saved(), 0);
+    handOver(0);
+    EXPECT_EQ(encounters->battleStartCount, 1);
+    EXPECT_EQ(saved(), 1) << "the opponent is kept";
+    for (int32_t i = 2; i <= 4; ++i) handOver(0);
+    EXPECT_EQ(encounters->battleStartCount, 4);
+    EXPECT_EQ(encounters->m_flags & 0x80000000u, 0u);
+    handOver(0);
+    EXPECT_EQ(encounters->battleStartCount, 0);
+    EXPECT_NE(encounters->m_flags & 0x80000000u, 0u) << "the fifth battle start asks for a refresh";
+    slots.Place(3, nullptr);
+}

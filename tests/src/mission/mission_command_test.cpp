@@ -115,6 +115,20 @@ TEST_F(MissionCommands, PushingKeepsTheEntryWhenAskedAndPoppingAnEmptyStackReset
     EXPECT_EQ(CMissionStack::GetStageId(), -1);
 }
 
+// A mission brought up from the field pushes the return point from its own start, while the field's mission
+// still runs: the stack returns to the field's mission, not to the one that pushed.
+TEST_F(MissionCommands, AMissionPushingFromItsStartReturnsToTheMissionThatRuns) {
+    g_missionStack->Reset();
+    Manager().m_mainMission->m_desc.type = 300;
+    SMissionDesc desc{};
+    desc.type = 401;
+    CMission next(&desc);
+    AttachMissionObjects(&next);
+    ASSERT_NE(next.m_command, nullptr);
+    next.m_command->PushMissionStack();
+    EXPECT_EQ(g_missionStack->Entry(0)->missionType, 300);
+}
+
 TEST_F(MissionCommands, StackedScenarioRulesSetFlagsAtOnceOrQueueThem) {
     CScenarioManager::Scenario s;
     s.rules[18] = {{3, "", 4, 1}, {-1, "", 5, 1}, {6, "", 2, 1}};

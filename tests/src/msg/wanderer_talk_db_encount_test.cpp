@@ -122,6 +122,38 @@ protected:
     CFileRandomEncount file{"random_encount.bin", 2, kFileLoadAlloc, 0};
 };
 
+// A point's possible leaders are the parameter words of its generic block; a block cut short, a leader table
+// outside the file or a group's layout gives the point no leaders, and the area is built all the same.
+TEST_F(EncounterPointsFromTheTalkData, APointWhoseLeaderTableIsBadHasNoLeaders) {
+    struct Case {
+        const char* what;
+        std::string block;
+    };
+    std::string shortBlock(0x30, '\0');
+    std::string outside(0x34, '\0');
+    zelk_test::ccc_put_be16(outside, 0x20, 1);
+    zelk_test::ccc_put_be32(outside, 0x24, 0x00100000);
+    std::string behind(0x34, '\0');
+    zelk_test::ccc_put_be16(behind, 0x20, 1);
+    zelk_test::ccc_put_be32(behind, 0x24, 0x80000000u);
+    std::string groupLaidOut(0x34, '\0');  // chance, drop, count and a file offset from byte 16
+    groupLaidOut[16] = char(100);
+    zelk_test::ccc_put_be16(groupLaidOut, 18, 1);
+    zelk_test::ccc_put_be32(groupLaidOut, 20, 8);
+    const Case cases[] = {{"cut short", shortBlock}, {"past the file", outside}, {"before the file", behind}, {"a group's layout", groupLaidOut}};
+    for (const Case& c : cases) {
+        PlacementRecordSpec point;
+        point.id = 0x0C000010;
+        point.params = c.block;
+        char path[260];
+        ASSERT_TRUE(BuildPlacementPath(path, sizeof path, 0));
+        dir.write(path, zelk_test::write_pac_placement({point, Person(0x201, 5.0f)}));
+        Build(0);
+        ASSERT_EQ(encounters->pointCount, 1u) << c.what;
+        EXPECT_EQ(encounters->points[0].candidateCount, 0u) << c.what;
+    }
+}
+
 TEST_F(EncounterPointsFromTheTalkData, TheBuiltAreaHandsItsPointsOverAndTheNearestGroupWaitsSilently) {
     WriteArea();
     Build(0);

@@ -292,3 +292,36 @@ TEST_F(StagePlacementTest, TheConversationActionsFramesKeepTheSetAndTheDatabaseI
     EXPECT_EQ(GetActivePlacementSet(), nullptr);
     EXPECT_EQ(edge->GetPlacementRecord(), nullptr);
 }
+
+// An encounter point (kind 12) has the generic block: the stage placement copy takes it, its possible
+// leaders (its parameter words) in machine order; a block laid out as a group's is refused.
+TEST(StagePlacementImage, AnEncounterPointsGenericBlockIsTakenWithItsLeadersInMachineOrder) {
+    zelk_test::PlacementRecordSpec point;
+    point.id = 0x0C000300;
+    point.group = true;
+    point.members = {1, 2};
+    zelk_test::PlacementRecordSpec person;
+    person.id = 0x00000301;
+    zelk_test::PlacementRecordSpec groupLaidOut;  // chance, drop, count and a file offset from byte 16
+    groupLaidOut.id = 0x0C000301;
+    groupLaidOut.params = std::string(24, '\0');
+    groupLaidOut.params[16] = char(100);
+    zelk_test::ccc_put_be16(groupLaidOut.params, 18, 1);
+    zelk_test::ccc_put_be32(groupLaidOut.params, 20, 8);
+    const std::string placement = zelk_test::write_pac_placement({point, person, groupLaidOut});
+    std::vector<uint8_t> image(placement.begin(), placement.end());
+    ASSERT_TRUE(ConvertCCCDispose(image.data(), image.size()));
+    StagePlacementImage copy;
+    ASSERT_TRUE(CopyStagePlacementImage(reinterpret_cast<const SCCCDispose*>(image.data()), image.size(), nullptr, &copy));
+    ASSERT_EQ(copy.usable.size(), 3u);
+    EXPECT_EQ(copy.usable[0], 1) << "the point's block is converted";
+    EXPECT_EQ(copy.usable[1], 1);
+    EXPECT_EQ(copy.usable[2], 0) << "a group's layout is no encounter point's";
+    int32_t rel;
+    std::memcpy(&rel, copy.bytes.data() + copy.recordAt[0] + 8, 4);
+    const size_t block = copy.recordAt[0] + 8 + size_t(rel);
+    uint32_t leaders[2];
+    std::memcpy(leaders, copy.bytes.data() + block + 0x34, sizeof leaders);
+    EXPECT_EQ(leaders[0], 1u);
+    EXPECT_EQ(leaders[1], 2u);
+}
