@@ -13,6 +13,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_manager.h"
 #include "src/motion/motion_manager.h"
+#include "src/msg/msg_play.h"
 #include "src/wanderer/action_wanderer_manager.h"
 
 namespace {
@@ -60,8 +61,33 @@ void ShowEncounterCaption(CActionStartCaption* caption) {
     caption->ShowById(uint32_t(id), m->GetCurrentScenarioParamInt(kParamCaption, 1));
 }
 
+// The talk that created the preload: its text is taken off the screen (0) while the scene loads and
+// given back (1) when the preload ends.
+void SetTalkShown(int32_t shown) {
+    if (CMsgPlay* talk = GetCurrentMsgPlay()) {
+        talk->active = shown;
+        talk->SetSuspended(shown);
+    }
+}
+
 }  // namespace encount_preload
 }  // namespace
+
+CActionEncountPreload::CActionEncountPreload(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
+    : CActionBase(id, priority, heapCategory, parentId) {
+    encount_preload::SetTalkShown(0);
+}
+
+CActionEncountPreload::~CActionEncountPreload() {
+    using namespace encount_preload;
+    SetTalkShown(1);
+    // A motion-camera preload that the encounter's end has finished, and the motion camera it fed, leave
+    // together with this preload rather than at the next frame.
+    auto* preload = Live<CActionPreloadMotionCam>(kPreloadMotionCamId);
+    if (preload == nullptr || preload->IsReleasing() == 0) return;
+    if (CActionBase* motion = GetActionById(kPreBtlCamMotionId)) motion->DestroyNow();
+    preload->DestroyNow();
+}
 
 bool CActionEncountPreload::IsReady() const {
     using namespace encount_preload;

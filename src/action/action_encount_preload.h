@@ -13,7 +13,8 @@ constexpr uint32_t kEncountPreloadReady = 0x80000000u;
 
 class CActionEncountPreload final : public CActionBase {
 public:
-    using CActionBase::CActionBase;
+    CActionEncountPreload(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionEncountPreload() override;
     void SetMode(int32_t value) { mode = value; }
     void Update() override;
     void CreateDrawNode() override {}

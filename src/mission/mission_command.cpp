@@ -441,6 +441,10 @@ void CMissionCommand::ReleaseMotionArchive(int32_t archive) {
     if (auto* motion = dynamic_cast<MotionManager*>(GetActionById(kMissionMotionActionId))) motion->ReleaseArchive(archive);
 }
 
+void CMissionCommand::ReleaseMotionArchives(std::initializer_list<int32_t> archives) {
+    if (auto* motion = dynamic_cast<MotionManager*>(GetActionById(kMissionMotionActionId))) motion->ReleaseArchives(archives);
+}
+
 void CMissionCommand::SetStageStreamingBudget(int32_t budget) { g_StageStreamingBudget = budget; }
 
 // ----------------------------------------------------------------------------- scenario flow and the stack

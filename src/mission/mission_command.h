@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 class CMission;
 class CMissionParam;
@@ -149,6 +150,7 @@ public:
     void RequestHeatArchive(int32_t archive);
     void RequestMotionArchive(int32_t archive, int32_t now);
     void ReleaseMotionArchive(int32_t archive);
+    void ReleaseMotionArchives(std::initializer_list<int32_t> archives);
 
     // ---- cut-scenes, install display, screens
     void ReleaseHumanEventEffects();

@@ -65,8 +65,7 @@ void CMissionImpBase::RestoreChosenPlayLevel() {
 }
 
 void CMissionImpBase::ReleaseMotionArchives(std::initializer_list<int32_t> archives) {
-    if (m_command == nullptr) return;
-    for (int32_t archive : archives) m_command->ReleaseMotionArchive(archive);
+    if (m_command != nullptr) m_command->ReleaseMotionArchives(archives);
 }
 
 bool CMissionImpBase::IsNoContinue() const {

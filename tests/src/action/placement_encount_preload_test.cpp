@@ -14,6 +14,9 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_manager.h"
 #include "src/motion/motion_manager.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
+#include "tests/support/bare_conversation.h"
 #include "tests/support/caption_record_writer.h"
 #include "tests/support/fighter_slots.h"
 
@@ -290,6 +293,52 @@ TEST_F(EncounterScenario, TheEndHookReleasesTheEncountersMotionArchives) {
     for (int32_t archive : {25, 5, 22})
         EXPECT_EQ(motions->GetArchiveState(archive), Motion::kArchiveReleasedWhileLoading) << archive;
     EXPECT_EQ(motions->GetArchiveState(3), Motion::kArchiveLoading);
+}
+
+// While the preload waits for the scene, the talk that created it is taken off the screen; it comes back
+// when the preload ends.
+TEST_F(EncounterScenario, ThePreloadHidesTheTalkWhileItLivesAndGivesItBackWhenItEnds) {
+    CCCC* conversation = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+    ASSERT_NE(conversation, nullptr);
+    CMsgPlay talk;
+    conversation->talkPlayer = &talk;
+    Scenario(0, 0, nullptr, nullptr);
+    auto* preload = dynamic_cast<CActionEncountPreload*>(CreateAction(kEncountPreloadActionId, nullptr));
+    ASSERT_NE(preload, nullptr);
+    EXPECT_EQ(talk.active, 0);
+    EXPECT_EQ(talk.visible, 0);
+    preload->Update();
+    preload->Update();  // the start: it ends itself
+    EXPECT_EQ(talk.active, 0) << "still there until the manager deletes it";
+    actions->FlushDestroyQueue();
+    EXPECT_EQ(talk.active, 1);
+    EXPECT_EQ(talk.visible, 1);
+    conversation->talkPlayer = nullptr;
+}
+
+// When the preload ends after the encounter's end finished the motion-camera preload, that preload and the
+// motion camera go with it at once; a motion-camera preload still in use stays, and so does its camera.
+TEST_F(EncounterScenario, EndingThePreloadDestroysAFinishedMotionCameraPreloadAndItsCamera) {
+    for (const bool finished : {true, false}) {
+        Scenario(0, 0, nullptr, nullptr);  // no camera scene: the motion-camera preload is ready at once
+        CActionBase* motion = CreateAction(kPreBtlCamMotionId, nullptr);
+        auto* cameras = dynamic_cast<CActionPreloadMotionCam*>(CreateAction(kPreloadMotionCamId, nullptr));
+        ASSERT_NE(motion, nullptr);
+        ASSERT_NE(cameras, nullptr);
+        auto* preload = dynamic_cast<CActionEncountPreload*>(CreateAction(kEncountPreloadActionId, nullptr));
+        ASSERT_NE(preload, nullptr);
+        preload->Update();
+        if (finished) cameras->RequestRelease();
+        preload->Update();
+        ASSERT_NE(preload->GetFlags() & kActionFlagKilled, 0u);
+        actions->FlushDestroyQueue();
+        EXPECT_EQ(GetActionById(kPreloadMotionCamId) == nullptr, finished) << finished;
+        EXPECT_EQ(GetActionById(kPreBtlCamMotionId) == nullptr, finished) << finished;
+        if (!finished) {
+            motion->DestroyNow();
+            cameras->DestroyNow();
+        }
+    }
 }
 
 }  // namespace encount_preload_test

@@ -530,6 +530,8 @@ TEST_F(BattleGame, TheEndOfAFightEndsItsHeatActionModesAndGivesTheMapBackTheStag
 
 }  // namespace
 
+namespace {
+
 // While the battle is brought up (phases 7 to 19) the encounter's fighters are
 // asked each frame to take up their battle state; a battle opening with a heat action leaves them alone, and
 // so do the phases before and after.
@@ -604,3 +606,27 @@ TEST_F(BattleGame, TheFightsStartKeepsItsOpponentsAndCountsABattleStart) {
     EXPECT_NE(encounters->m_flags & 0x80000000u, 0u) << "the fifth battle start asks for a refresh";
     slots.Place(3, nullptr);
 }
+
+// A fight that leaves for a mission of other attributes gives back the motions of its fighting style (the
+// protagonists' packs, the story pack and the world's); a pack it did not bring stays.
+TEST_F(BattleGame, TheEndOfAFightIntoOtherAttributesGivesItsStyleMotionsBack) {
+    UseFight({});
+    auto* motions = dynamic_cast<MotionManager*>(CreateAction(4, nullptr));
+    ASSERT_NE(motions, nullptr);
+    motions->Update();  // what it asked for when built cannot load here and goes
+    ASSERT_EQ(motions->GetArchiveQueueCount(), 0u);
+    // Three of the style's packs and one other (the manager queues four requests at most).
+    const std::initializer_list<int32_t> style = {1, 22, 27};
+    for (int32_t archive : style) motions->RequestArchive(archive, false, false);
+    motions->RequestArchive(9, false, false);
+    for (const bool attributesChange : {false, true}) {
+        g_pMissionManager->m_param->m_changes = attributesChange ? kChangeAttributes : 0u;
+        mission->Shutdown();
+        for (int32_t archive : style)
+            EXPECT_EQ(motions->GetArchiveState(archive) == Motion::kArchiveReleasedWhileLoading, attributesChange)
+                << archive << " " << attributesChange;
+        EXPECT_EQ(motions->GetArchiveState(9), Motion::kArchiveLoading);
+    }
+}
+
+}  // namespace
