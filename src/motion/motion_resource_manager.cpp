@@ -349,7 +349,7 @@ void ResourceManager::RequestDataThrough(LoadRequestArchive* request, int32_t in
     if (request == nullptr || index < 0 || index >= dataCount_) return;
     DataEntry& entry = data_[index];
     entry.holder |= 1u << request->archive;
-    if (entry.motion != nullptr) return;
+    if (entry.motion != nullptr || (entry.failed & (1u << request->archive)) != 0) return;
     const bool atOnce = request->kind == LoadRequestData::kArchiveAtOnce;
     if (!atOnce && memberCount_ >= kMemberQueueCapacity) {
         vqd::debug_print("motion resources: motion data %d refused, the member queue is full\n", index);
@@ -376,7 +376,7 @@ void ResourceManager::RequestEffectThrough(LoadRequestArchive* request, int32_t 
     if (request == nullptr || id < 0 || id >= effectCount_) return;
     EffectEntry& entry = effects_[id];
     entry.holder |= 1u << request->archive;
-    if (entry.loader != nullptr) return;
+    if (entry.loader != nullptr || (entry.failed & (1u << request->archive)) != 0) return;
     const bool atOnce = request->kind == LoadRequestData::kArchiveAtOnce;
     if (!atOnce && memberCount_ >= kMemberQueueCapacity) {
         vqd::debug_print("motion resources: effect %d refused, the member queue is full\n", id);
@@ -402,20 +402,51 @@ void ResourceManager::RequestEffectThrough(LoadRequestArchive* request, int32_t 
 }
 
 void ResourceManager::CompleteMember(LoadRequestData* r) {
-    if (r->loader == nullptr || r->cancelled || !motion_resources::LoadSucceeded(r->loader)) return;
+    if (r->cancelled) return;
+    if (r->loader == nullptr || !motion_resources::LoadSucceeded(r->loader)) {
+        MarkFailed(r);
+        return;
+    }
     if (r->kind == LoadRequestData::kData) {
         const int32_t index = static_cast<LoadRequestGMT*>(r)->index;
         if (index < 0 || index >= dataCount_ || data_[index].motion != nullptr) return;
         // The motion file's loader prepared the data when it arrived; the motion is built from it.
         data_[index].motion = static_cast<CFileGmt*>(r->loader)->CreateMotion();
+        if (data_[index].motion == nullptr) MarkFailed(r);
     } else if (r->kind == LoadRequestData::kEffect) {
         const int32_t id = static_cast<LoadRequestEffect*>(r)->id;
         auto* mep = static_cast<CFileMep*>(r->loader);
-        if (id < 0 || id >= effectCount_ || effects_[id].loader != nullptr || mep->GetFileDataPointer() == nullptr) return;
+        if (id < 0 || id >= effectCount_ || effects_[id].loader != nullptr) return;
+        if (mep->GetFileDataPointer() == nullptr) {
+            MarkFailed(r);
+            return;
+        }
         effects_[id].loader = mep;
         effects_[id].data = mep->GetFileDataPointer();
         r->loader = nullptr;  // the entry holds the loader now
     }
+}
+
+void ResourceManager::MarkFailed(const LoadRequestData* r) {
+    if (r->archive < 0 || r->archive >= 32) return;
+    // A member asked for before its pack has arrived (the all-motions pack loads in the background) may
+    // still come: only a failure once the pack is in counts.
+    if (r->archive == kArchiveAll && (allMotions_ == nullptr || allMotions_->loader == nullptr || !allMotions_->loader->IsLoaded()))
+        return;
+    const uint32_t bit = 1u << r->archive;
+    if (r->kind == LoadRequestData::kData) {
+        const int32_t index = static_cast<const LoadRequestGMT*>(r)->index;
+        if (index < 0 || index >= dataCount_ || (data_[index].failed & bit) != 0) return;
+        data_[index].failed |= bit;
+    } else if (r->kind == LoadRequestData::kEffect) {
+        const int32_t id = static_cast<const LoadRequestEffect*>(r)->id;
+        if (id < 0 || id >= effectCount_ || (effects_[id].failed & bit) != 0) return;
+        effects_[id].failed |= bit;
+    } else {
+        return;
+    }
+    vqd::debug_print("motion resources: \"%s\" could not be loaded; not asked for again until archive %d goes\n", r->path,
+                     r->archive);
 }
 
 void ResourceManager::RequestMotionSet(int32_t id) {
@@ -687,6 +718,9 @@ void ResourceManager::ReleaseArchive(int32_t number) {
             break;
     }
     const uint32_t bit = 1u << number;
+    // What failed to load through the archive may load when it is asked for again.
+    for (int32_t i = 0; i < dataCount_; ++i) data_[i].failed &= ~bit;
+    for (int32_t i = 0; i < effectCount_; ++i) effects_[i].failed &= ~bit;
     BeginDeferredRelease();
     for (int32_t i = 0; i < dataCount_; ++i) {
         const uint32_t was = data_[i].holder;

@@ -49,6 +49,9 @@ struct DataEntry {
     uint32_t group = 0;    // bit g: members of group g may be loaded
     uint32_t present = 0;  // bit n: archive n, being scanned, holds the file
     uint32_t state = 0;
+    // bit n: its load through archive n failed (a file missing or refused); it is not asked for through n
+    // again until n is released, so that a motion whose data cannot arrive leaves the queues empty
+    uint32_t failed = 0;
     vqd::cgs_motion* motion = nullptr;
 };
 
@@ -57,6 +60,7 @@ struct EffectEntry {
     uint32_t group = 0;
     uint32_t present = 0;
     uint32_t state = 0;  // 0 load when present; 2 release when unheld; 3 release now
+    uint32_t failed = 0;  // bit n: its load through archive n failed, as for motion data
     CFileMep* loader = nullptr;
     const void* data = nullptr;
     size_t size = 0;  // bytes of data when it was adopted without a loader
@@ -202,6 +206,7 @@ protected:
     bool IsDataRequested(int32_t index) const;
     bool IsEffectRequested(int32_t id) const;
     void CompleteMember(LoadRequestData* request);
+    void MarkFailed(const LoadRequestData* request);
     uint64_t FlushSignature() const;
     bool QueueMember(LoadRequestData* request);
 

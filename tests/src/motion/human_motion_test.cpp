@@ -129,6 +129,24 @@ TEST_F(HumanMotions, ARequestWaitsForItsDataWhileTheCurrentMotionPlays) {
     EXPECT_TRUE(human->IsMotionReady());
 }
 
+TEST_F(HumanMotions, ARequestWhoseDataCannotLoadKeepsWaitingWhileTheManagerStandsIdle) {
+    // Data 3 is in no pack (no file manager runs here): its load fails.
+    Frame();  // the fallback
+    human->RequestMotion(4);
+    int idleFrames = 0;
+    for (int frame = 0; frame < 8; ++frame) {
+        manager->Update();  // the member poll, then the human's own update asks again while idle
+        idleFrames = manager->IsIdle() ? idleFrames + 1 : 0;
+    }
+    EXPECT_GE(idleFrames, 6) << "idle within two frames and from then on";
+    EXPECT_EQ(human->pendingId, 4) << "the request still waits";
+    EXPECT_EQ(human->current.id, Motion::kMotionFallback);
+    // Data that arrives another way still starts it.
+    manager->AdoptMotion(3, MakeMotion(3), 1u << 31);
+    manager->Update();
+    EXPECT_EQ(human->current.id, 4);
+}
+
 TEST_F(HumanMotions, TransitionsBlendUnlessCutOrOfKindZero) {
     struct Case {
         const char* what;

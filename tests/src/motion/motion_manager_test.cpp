@@ -272,6 +272,37 @@ TEST_F(Manager, ArchiveRequestsNeedRoom) {
     EXPECT_FALSE(manager->IsIdle());
 }
 
+TEST_F(Manager, AFileThatCannotLoadIsAskedForOnceAndLeavesTheManagerIdle) {
+    // No file manager runs here: every member of the all-motions pack fails to load.
+    LoadTables(16, 10);
+    struct Case {
+        const char* what;
+        int32_t motion;
+        bool dataInMemory;  // only the effect is missing
+    };
+    const Case kCases[] = {{"motion data", 2, false}, {"effect", 3, true}};
+    for (const Case& c : kCases) {
+        if (c.dataInMemory) manager->AdoptMotion(c.motion, MakeMotion(), 1u << 8);
+        manager->RequestMotionSet(c.motion);
+        ASSERT_EQ(manager->GetMemberQueueCount(), 1u) << c.what;
+        for (int frame = 0; frame < 5; ++frame) {
+            manager->Update();
+            // Whoever waits for the motion asks again every frame, as a waiting motion or a talk does.
+            manager->EnsureMotionResident(c.motion);
+            manager->RequestMotionSet(c.motion);
+            EXPECT_TRUE(manager->IsIdle()) << c.what << ", frame " << frame;
+        }
+        EXPECT_EQ(manager->IsMotionSetResident(c.motion), 0) << c.what;
+        // The pack's release forgets the failure: the next request tries the file once more.
+        manager->ReleaseArchive(Motion::kArchiveAll);
+        manager->RequestMotionSet(c.motion);
+        EXPECT_EQ(manager->GetMemberQueueCount(), 1u) << c.what;
+        manager->Update();
+        manager->RequestMotionSet(c.motion);
+        EXPECT_TRUE(manager->IsIdle()) << c.what;
+    }
+}
+
 TEST_F(Manager, NamesOfMotionsDataAndArchives) {
     LoadTables(16, 10);
     EXPECT_STREQ(manager->GetBankEntry(3), "m3");
