@@ -8,7 +8,6 @@
 #include "tests/support/boot_data_fight175.h"
 #include "tests/support/boot_data_save175.h"
 #include "tests/support/boot_data_tree.h"
-#include "tests/support/gmt_writer.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/scenario_file_writer.h"
 
@@ -52,22 +51,6 @@ std::string StoryChain() {
     return write_scenario_data(scenario);
 }
 
-// The motion that stands for "no motion" in the action sets, as a loose file of the all-motions folder: a
-// one-frame still pose. A person's talk asks for its data once it has ended; without the file the motion
-// manager asks again every frame and never stands idle, and the next talk waits for it for ever.
-std::string PlaceholderMotion() {
-    gmt_spec spec;
-    spec.name = "m_none";
-    gmt_motion m;
-    m.name = "m_none";
-    m.length = 1;
-    m.key_times = {{0, 1}};
-    m.nodes = {{"center_n", {gmt_track{1, 0, 6, 0, gmt_floats({0, 0, 0, 0, 0, 0})}}}};
-    spec.motions = {m};
-    const std::vector<uint8_t> bytes = gmt_build(spec);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 }  // namespace one3_tree
 }  // namespace
 
@@ -75,12 +58,6 @@ bool write_one3_tree(const std::string& root, std::string* error) {
     if (write_boot_data_tree(root, error).empty()) return false;
     // The field on the encounter stage; its chain gives way to the one story's.
     if (!write_enc3_encounter_stage(root, error)) return false;
-    const std::string allMotions = write_par({ParMember{"about.txt", "generated for the boot run\n", 0, -1},
-                                              ParMember{"m_none.gmt", one3_tree::PlaceholderMotion(), 0, -1}});
-    if (!write_file_bytes(root + "/data/motion/all.par", allMotions)) {
-        if (error != nullptr) *error = "cannot write the placeholder motion";
-        return false;
-    }
     const std::string chain = one3_tree::StoryChain();
     for (const char* suffix : {"_ja", "_zh", "_ko", "_en"}) {
         const std::string path = root + "/data/scenario" + suffix + "/scenario.bin";

@@ -209,14 +209,30 @@ std::string NeutralMotionData(const NeutralMove& move) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// The placeholder's data: a one-frame still pose.
+std::string PlaceholderMotionData() {
+    gmt_spec spec;
+    spec.name = "m_none";
+    gmt_motion m;
+    m.name = "m_none";
+    m.length = 1;
+    m.key_times = {{0, 1}};
+    m.nodes = {{"center_n", {gmt_track{1, 0, 6, 0, gmt_floats({0, 0, 0, 0, 0, 0})}}}};
+    spec.motions = {m};
+    const std::vector<uint8_t> bytes = gmt_build(spec);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 // The motion system's tables (a motion for every neutral move, the movesets' action sets) and the motion
 // packs the boot mounts; the common pack holds the moves' data.
 void MotionFiles(std::vector<std::pair<std::string, std::string>>& files) {
     motion_property_spec property;
-    // Motion 0 stands for "no motion" in the action sets: a placeholder takes its place.
+    // Motion 0 stands for "no motion" in the action sets: a placeholder takes its place, with data of its
+    // own in the common pack, as every motion a person may be asked to play has (a talk that has ended asks
+    // for it).
     property.motions.push_back(motion_playing("m_none", 0));
     property.data_names = {"m_none"};
-    std::vector<ParMember> common;
+    std::vector<ParMember> common = {ParMember{"m_none.gmt", PlaceholderMotionData(), 0, -1}};
     for (const NeutralMove& move : kNeutralMoves) {
         property.motions.push_back(motion_playing(move.name, uint16_t(property.data_names.size()), Motion::kAttrLoops));
         property.motions.back().alternatives[0].end = kNeutralCycleFrames;
