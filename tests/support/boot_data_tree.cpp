@@ -194,34 +194,27 @@ constexpr uint16_t kNeutralCycleFrames = 30;
 constexpr uint16_t kPlayerMovesets[] = {kStreetWalkerActionSet, 233, 235, 238};  // and the passers-by's set
 constexpr uint16_t kActionSetCount = 324;  // up to the enemies' default set
 
-std::string NeutralMotionData(const NeutralMove& move) {
+// Motion data whose root bone moves forward by travel over its frames.
+std::string RootMotionData(const char* name, uint16_t frames, bool loops, float travel) {
     gmt_spec spec;
-    spec.name = move.name;
+    spec.name = name;
     gmt_motion m;
-    m.name = move.name;
-    m.loop = 1;
-    m.length = kNeutralCycleFrames;
-    m.key_times = {{0, kNeutralCycleFrames}};
-    const float travel = move.metresPerSecond * float(kNeutralCycleFrames) / 30.0f;
+    m.name = name;
+    m.loop = loops ? 1 : 0;
+    m.length = frames;
+    m.key_times = {{0, frames}};
     m.nodes = {{"center_n", {gmt_track{1, 0, 6, 0, gmt_floats({0, 0, 0, 0, 0, travel})}}}};
     spec.motions = {m};
     const std::vector<uint8_t> bytes = gmt_build(spec);
     return std::string(bytes.begin(), bytes.end());
 }
 
-// The placeholder's data: a one-frame still pose.
-std::string PlaceholderMotionData() {
-    gmt_spec spec;
-    spec.name = "m_none";
-    gmt_motion m;
-    m.name = "m_none";
-    m.length = 1;
-    m.key_times = {{0, 1}};
-    m.nodes = {{"center_n", {gmt_track{1, 0, 6, 0, gmt_floats({0, 0, 0, 0, 0, 0})}}}};
-    spec.motions = {m};
-    const std::vector<uint8_t> bytes = gmt_build(spec);
-    return std::string(bytes.begin(), bytes.end());
+std::string NeutralMotionData(const NeutralMove& move) {
+    return RootMotionData(move.name, kNeutralCycleFrames, true, move.metresPerSecond * float(kNeutralCycleFrames) / 30.0f);
 }
+
+// The placeholder's data: a one-frame still pose.
+std::string PlaceholderMotionData() { return RootMotionData("m_none", 1, false, 0.0f); }
 
 // The motion system's tables (a motion for every neutral move, the movesets' action sets) and the motion
 // packs the boot mounts; the common pack holds the moves' data.
