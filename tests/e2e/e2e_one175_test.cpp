@@ -749,6 +749,7 @@ TEST(E2eOne, OneRecordingTakesTheNewGameThroughTheBattleTheStreetASaveAndALoadAn
     ASSERT_EQ(recorded.recording, "save/record_data/one_00000000.rec");
 
     CheckTheStreetEncounter(run, *closed);
+    if (::testing::Test::HasFatalFailure()) return;
 
     // ---- played back twice from an empty save folder, as the author began (the gauge filled by the same
     // rule): the same states frame for frame.
