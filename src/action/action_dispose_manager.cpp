@@ -276,6 +276,9 @@ void CActionDisposeManager::Release() {
     delete pendingFile;
     pendingFile = nullptr;
     FreeSnapshotStore();
+    // A full reset (the return to the title) starts the next game afresh: its first battle makes its first
+    // group again, whatever battles the game before it fought.
+    snapshotFlags = 0;
     vqd::heap_free(fighterSlots);
     fighterSlots = nullptr;
     slotCount = 0;

@@ -3,7 +3,8 @@
 // plays), the field of the encounter stage with its street, passers-by and a waiting street gang, a walk to
 // the save point, a save, the pause menu's return to the title, the title's Load, back in the stage where the
 // save was made, the pause menu opened and closed there, then a walk up to the gang's leader, whose talk
-// starts the street encounter's battle; the recording replays identically.
+// starts the street encounter's battle: the player punches him down, the fight is won and the field comes
+// back on the encounter stage; the recording replays identically.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -322,12 +323,9 @@ struct Author {
             }
             return none;
         case Step::kPunchDown:
-            // Punches until the leader is down. Not yet reached past this point: in the street encounter's
-            // battle after a load no fighter is made from the leader (the battle runs with the player
-            // alone), and where one is (a new game's field), the player's blows do not land, the in-field
-            // battle leaving him the field's moveset (the battle mission does not yet refresh its fighters
-            // while it sets the fight up). Until those land, the run ends here once the fight has run a
-            // while with the leader's health untouched (or no fighter of his).
+            // Punches until the leader is down. Should the blows stop landing, the run ends here once the
+            // fight has run a while with the leader's health untouched (or no fighter of his), and the
+            // checks below name what went wrong.
             if (LeaderOut(last)) {
                 Next(Step::kEncounterWon, last);
                 return none;
@@ -552,64 +550,46 @@ void CheckTheStreetEncounter(const std::vector<Snapshot>& run, const Snapshot& c
     EXPECT_EQ(streetFight->Get("dispose.fighters"), 2);
     EXPECT_EQ(streetFight->Get("encount.engaged"), 1) << "the group stays engaged while it fights";
     EXPECT_EQ(streetFight->Get("battle.decided"), 0);
+    // A load and the return to the title before it leave the battle's first group to be made: the leader
+    // gets his fighter as in a new game.
     const int64_t leaderSlot = streetFight->Get("encount.leaderFighter");
-    if (leaderSlot < 0) {
-        // No fighter is made from the leader in the street encounter's battle after a load yet: the fight
-        // runs with the player alone to the end of the recording.
-        EXPECT_EQ(streetFight->Get("fighters"), 1);
-        EXPECT_GE(run.back().frame, streetFight->frame + kBlowsLandWithin);
-        EXPECT_TRUE(EncounterFightRunning(run.back())) << "the fight ran on to the end of the recording";
-        std::printf("[ NOTE     ] no fighter is made from the leader in the street encounter's battle after a load yet: the run ends in it\n");
-        return;
-    }
+    ASSERT_GE(leaderSlot, 1) << "no fighter was made from the leader after the load";
     const int64_t leaderHp = streetFight->Get("encount.leaderHp");
     EXPECT_EQ(streetFight->Get("fighters"), 2);
-    EXPECT_GE(leaderSlot, 1);
     EXPECT_GT(leaderHp, 0);
 
     // ---- the street fight: the player's punches take the leader's health down to nothing.
     const Snapshot* firstBlow = FirstWhere(run, [&](const Snapshot& s) { return s.Get("encount.leaderHp", leaderHp) < leaderHp; }, streetFight->frame);
-    if (firstBlow == nullptr) {
-        // The blows do not land in this in-field battle yet (the player keeps the field's moveset): the
-        // recording stops in the fight, the player having come up to the leader and punched.
-        EXPECT_GE(run.back().frame, streetFight->frame + kBlowsLandWithin);
-        EXPECT_TRUE(EncounterFightRunning(run.back())) << "the fight ran on to the end of the recording";
-        EXPECT_EQ(run.back().Get("encount.leaderHp"), leaderHp);
-        const auto fight = Between(run, streetFight);
-        EXPECT_NE(std::find_if(fight.begin(), fight.end(), [&](const Snapshot* s) { return EnemyDistanceSq(*s, leaderSlot) < kReachSq; }), fight.end())
-            << "the player came up to the leader";
-        EXPECT_NE(std::find_if(fight.begin(), fight.end(), [](const Snapshot* s) { return (s->Get("pad.buttons") & kPadX) != 0; }), fight.end())
-            << "and punched";
-        std::printf("[ NOTE     ] the player's blows do not land in the street encounter's fight yet: the run ends in it\n");
-    } else {
-        // Each blow takes the attack's power (what is left of his health at the most) while the fight is
-        // undecided, until he is down and the fight won; the win plays and the field's mission comes back
-        // on the encounter stage with the player alone, the group no longer engaged.
-        const Snapshot* leaderDown = nullptr;
-        for (size_t i = 1; i < run.size() && leaderDown == nullptr; ++i) {
-            if (run[i].frame <= streetFight->frame) continue;
-            const int64_t before = run[i - 1].Get("encount.leaderHp"), now = run[i].Get("encount.leaderHp");
-            if (now >= before || before < 0 || now < 0) continue;
-            EXPECT_EQ(run[i - 1].Get("battle.decided"), 0) << "frame " << run[i].frame;
-            EXPECT_EQ(before - now, std::min<int64_t>(before, zelk_test::kFightAttackPower)) << "frame " << run[i].frame;
-            if (now == 0) leaderDown = &run[i];
-        }
-        ASSERT_NE(leaderDown, nullptr) << "the leader was never punched down";
-        EXPECT_EQ(leaderDown->Get("encount.leaderDead"), 1);
-        const Snapshot* won = FirstWhere(run, [](const Snapshot& s) { return s.Get("battle.fightMode") == 1; }, leaderDown->frame - 1);
-        ASSERT_NE(won, nullptr) << "the fight state never said won";
-        const Snapshot* finish = FirstWhere(run, [](const Snapshot& s) { return s.Get("mission.type") == kBattleMission && s.Get("battle.finish") == 1; },
-                                            leaderDown->frame - 1);
-        ASSERT_NE(finish, nullptr) << "the win was never shown";
-        EXPECT_EQ(finish->Get("battle.decided"), 1);
-        const Snapshot* again = FirstWhere(run, &FieldRunning, finish->frame);
-        ASSERT_NE(again, nullptr) << "the field never came back after the encounter";
-        EXPECT_EQ(again->Get("stage.id"), int64_t(zelk_test::kBootEncounterStage));
-        EXPECT_EQ(again->Get("stack.scenario"), int64_t(zelk_test::kFightFieldScenario));
-        EXPECT_EQ(again->Get("fighters"), 1);
-        EXPECT_EQ(again->Get("encount.engaged"), 0);
-        EXPECT_TRUE(FieldRunning(run.back()));
+    ASSERT_NE(firstBlow, nullptr) << "no blow landed on the leader; the last frame: " << run.back().frame;
+    // Each blow takes the attack's power (what is left of his health at the most) while the fight is
+    // undecided, until he is down and the fight won; the win plays and the field's mission comes back
+    // on the encounter stage with the player alone, the group engaged until its closing talk.
+    const Snapshot* leaderDown = nullptr;
+    for (size_t i = 1; i < run.size() && leaderDown == nullptr; ++i) {
+        if (run[i].frame <= streetFight->frame) continue;
+        const int64_t before = run[i - 1].Get("encount.leaderHp"), now = run[i].Get("encount.leaderHp");
+        if (now >= before || before < 0 || now < 0) continue;
+        EXPECT_EQ(run[i - 1].Get("battle.decided"), 0) << "frame " << run[i].frame;
+        EXPECT_EQ(before - now, std::min<int64_t>(before, zelk_test::kFightAttackPower)) << "frame " << run[i].frame;
+        if (now == 0) leaderDown = &run[i];
     }
+    ASSERT_NE(leaderDown, nullptr) << "the leader was never punched down";
+    EXPECT_EQ(leaderDown->Get("encount.leaderDead"), 1);
+    const Snapshot* won = FirstWhere(run, [](const Snapshot& s) { return s.Get("battle.fightMode") == 1; }, leaderDown->frame - 1);
+    ASSERT_NE(won, nullptr) << "the fight state never said won";
+    const Snapshot* finish = FirstWhere(run, [](const Snapshot& s) { return s.Get("mission.type") == kBattleMission && s.Get("battle.finish") == 1; },
+                                        leaderDown->frame - 1);
+    ASSERT_NE(finish, nullptr) << "the win was never shown";
+    EXPECT_EQ(finish->Get("battle.decided"), 1);
+    const Snapshot* again = FirstWhere(run, &FieldRunning, finish->frame);
+    ASSERT_NE(again, nullptr) << "the field never came back after the encounter";
+    EXPECT_EQ(again->Get("stage.id"), int64_t(zelk_test::kBootEncounterStage));
+    EXPECT_EQ(again->Get("stack.scenario"), int64_t(zelk_test::kFightFieldScenario));
+    EXPECT_EQ(again->Get("fighters"), 1);
+    EXPECT_EQ(again->Get("encount.leaderFighter"), -1) << "his fighter went with the fight";
+    EXPECT_EQ(again->Get("encount.engaged"), 1) << "the group stays engaged until its closing talk";
+    EXPECT_EQ(again->Get("encount.fought"), 0);
+    EXPECT_TRUE(FieldRunning(run.back()));
 }
 
 }  // namespace e2e_one
@@ -769,6 +749,7 @@ TEST(E2eOne, OneRecordingTakesTheNewGameThroughTheBattleTheStreetASaveAndALoadAn
     ASSERT_EQ(recorded.recording, "save/record_data/one_00000000.rec");
 
     CheckTheStreetEncounter(run, *closed);
+    if (::testing::Test::HasFatalFailure()) return;
 
     // ---- played back twice from an empty save folder, as the author began (the gauge filled by the same
     // rule): the same states frame for frame.

@@ -342,6 +342,22 @@ TEST_F(DisposeManagerTest, EmptyRestoreGeneratesGroupZeroOnce) {
     EXPECT_EQ(Requested(), 1);
 }
 
+TEST_F(DisposeManagerTest, AfterAFullResetTheFirstEmptyRestoreGeneratesGroupZeroAgain) {
+    // A game's battle used the once-only generation; the return to the title releases the manager, and the
+    // loaded game's first battle (a street encounter's leader in group 0) gets its fighters made.
+    DisposeFileSpec s;
+    s.records = {Member(kRolePlayer, 0), Member(kRoleEnemy, 0)};
+    Give(s);
+    dispose->RestoreFighters(0);
+    EXPECT_EQ(Requested(), 1);
+    dispose->Release();
+    Give(s);
+    dispose->RestoreFighters(0);
+    EXPECT_EQ(Requested(), 2);
+    dispose->RestoreFighters(0);
+    EXPECT_EQ(Requested(), 2) << "still once per game";
+}
+
 TEST_F(DisposeManagerTest, PendingDispositionsAreAdoptedAndReplacedOnesDestroyed) {
     DisposeFileSpec s;
     s.records = {Member(kRolePlayer, 0)};
