@@ -76,23 +76,7 @@ std::string ScenarioChain() {
     field.flagBit = 1;
     field.conditions = scenario_list({scenario_item(16, {0, 1, 1})});
     field.params = scenario_list({scenario_item(0, {0})});
-    // A battle scenario (kind 1) that is a street encounter (parameters 35 and 28 both 1): its disposition
-    // is the street-encounter table, its camera scene "rnd" (no pre-battle motion camera), on the encounter
-    // stage; won once the fight state says so (condition 7), lost when the player's side is down (8). It is
-    // a detour: the field's mission comes back after it. The battle shows the first battle's start caption.
-    ScenarioEntrySpec encounter;
-    encounter.kind = 1;
-    encounter.name = std::string("street_encounter");
-    encounter.missionType = kEncounterBattleMission;
-    encounter.flagGroup = 0;
-    encounter.flagBit = int32_t(kEncounterStartFlagBit);
-    encounter.conditions = scenario_list({scenario_item(16, {0, int32_t(kEncounterStartFlagBit), 1})});
-    encounter.params = scenario_list({scenario_item(0, {0}), scenario_item(3, {"random_encount.bin"}), scenario_item(4, {"rnd"}),
-                                      scenario_item(11, {int32_t(kBootEncounterStage)}), scenario_item(7, {int32_t(kFightBattleCaption), 0}),
-                                      scenario_item(10, {1}),
-                                      scenario_item(5, {7}), scenario_item(6, {8}), scenario_item(28, {1}),
-                                      scenario_item(35, {1})});
-    group.entries = {boot, title, field, encounter};
+    group.entries = {boot, title, field, enc3_street_encounter_entry()};
     ScenarioFileSpec scenario;
     scenario.groups = {group};
     scenario.triggerGroups = {0};
@@ -123,6 +107,25 @@ MsgImageSpec LeaderTalk() {
 
 }  // namespace enc3_tree
 }  // namespace
+
+// A battle scenario (kind 1) that is a street encounter (parameters 35 and 28 both 1): its disposition is the
+// street-encounter table, its camera scene "rnd" (no pre-battle motion camera), on the encounter stage; won
+// once the fight state says so (condition 7), lost when the player's side is down (8). It is a detour: the
+// field's mission comes back after it. The battle shows the first battle's start caption.
+ScenarioEntrySpec enc3_street_encounter_entry() {
+    ScenarioEntrySpec encounter;
+    encounter.kind = 1;
+    encounter.name = std::string("street_encounter");
+    encounter.missionType = kEncounterBattleMission;
+    encounter.flagGroup = 0;
+    encounter.flagBit = int32_t(kEncounterStartFlagBit);
+    encounter.conditions = scenario_list({scenario_item(16, {0, int32_t(kEncounterStartFlagBit), 1})});
+    encounter.params = scenario_list({scenario_item(0, {0}), scenario_item(3, {"random_encount.bin"}), scenario_item(4, {"rnd"}),
+                                      scenario_item(11, {int32_t(kBootEncounterStage)}), scenario_item(7, {int32_t(kFightBattleCaption), 0}),
+                                      scenario_item(10, {1}), scenario_item(5, {7}), scenario_item(6, {8}), scenario_item(28, {1}),
+                                      scenario_item(35, {1})});
+    return encounter;
+}
 
 bool write_enc3_encounter_stage(const std::string& root, std::string* error) {
     using namespace enc3_tree;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "tests/support/scenario_file_writer.h"
+
 namespace zelk_test {
 
 // The encounter stage's folder name (the stage list's row 140).
@@ -16,6 +18,10 @@ constexpr const char* kEncounterStageFolder = "TE_0009";
 constexpr uint32_t kEncounterScenario = 1u << 16 | 3u;
 constexpr int32_t kEncounterBattleMission = 401;
 constexpr uint32_t kEncounterStartFlagBit = 3;
+
+// The street encounter's scenario entry of the encounter stage's chain (its battle, started by the flag the
+// leader's talk raises).
+ScenarioEntrySpec enc3_street_encounter_entry();
 
 // Rewrites the tree at root (written by write_boot_data_tree) so that the new game's field is the encounter
 // stage, and the scenario chain holds the street encounter's scenario; the leader's encounter talk (his

@@ -17,25 +17,6 @@ namespace one3_tree {
 
 constexpr uint32_t kGroup = 1;
 
-// The street encounter's battle, as the encounter stage's own chain has it: a detour (kind 28 is 1) on the
-// encounter stage against the street-encounter table's disposition, its camera scene "rnd", started by the
-// flag the leader's talk raises; won on the fight state's word (condition 7), lost with the player's side
-// down (8).
-ScenarioEntrySpec StreetEncounter() {
-    ScenarioEntrySpec encounter;
-    encounter.kind = 1;
-    encounter.name = std::string("street_encounter");
-    encounter.missionType = kEncounterBattleMission;
-    encounter.flagGroup = 0;
-    encounter.flagBit = int32_t(kEncounterStartFlagBit);
-    encounter.conditions = scenario_list({scenario_item(16, {0, int32_t(kEncounterStartFlagBit), 1})});
-    encounter.params = scenario_list({scenario_item(0, {0}), scenario_item(3, {"random_encount.bin"}), scenario_item(4, {"rnd"}),
-                                      scenario_item(11, {int32_t(kBootEncounterStage)}), scenario_item(7, {int32_t(kFightBattleCaption), 0}),
-                                      scenario_item(10, {1}), scenario_item(5, {7}), scenario_item(6, {8}), scenario_item(28, {1}),
-                                      scenario_item(35, {1})});
-    return encounter;
-}
-
 // The fight's story chain (boot, title, the first chapter's battle started by the new game's start flag,
 // the field its win hands over to), the notice sheet's entry and the street encounter's battle.
 std::string StoryChain() {
@@ -44,7 +25,7 @@ std::string StoryChain() {
     group.number = kGroup;
     fight175_scenario_entries(kGroup, group.entries);
     save175_scenario_entries(kGroup, group.entries);
-    group.entries.push_back(StreetEncounter());
+    group.entries.push_back(enc3_street_encounter_entry());
     ScenarioFileSpec scenario;
     scenario.groups = {group};
     scenario.triggerGroups = {0};
