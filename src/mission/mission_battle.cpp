@@ -801,9 +801,9 @@ void CMissionMacroBattle::Shutdown() {
     ReleaseAction(kBattleSpecialCounterActionId);
     // The play level lowered for a retry holds for that fight only.
     RestoreChosenPlayLevel();
-    // The map lets go of the outgoing stage's map information.
-    if (m_command != nullptr) m_command->NotifyMapEntering(GetMissionParam(this));
     if (m_command != nullptr) {
+        // The map lets go of the outgoing stage's map information.
+        m_command->NotifyMapEntering(GetMissionParam(this));
         const CMission* active = g_pMissionManager != nullptr ? g_pMissionManager->GetActiveMission() : nullptr;
         if (active == nullptr || active->m_desc.type != kBattleTitleMissionType) m_command->ApplyScenarioPlacement(m_scenarioId, 0);
         m_command->ResetPlacements();

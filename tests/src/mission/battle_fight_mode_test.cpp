@@ -12,22 +12,7 @@
 namespace {
 namespace battle_fight_mode {
 
-class BattleFightMode : public MissionGame {
-protected:
-    void SetUp() override {
-        MissionGame::SetUp();
-        desc.type = 401;
-        desc.attributes = MISSION_ATTR_BATTLE;
-        mission = new CMissionMacroBattle(&desc);
-        AttachMissionObjects(mission);
-    }
-    void TearDown() override {
-        delete mission;
-        MissionGame::TearDown();
-    }
-    SMissionDesc desc{};
-    CMissionMacroBattle* mission = nullptr;
-};
+class BattleFightMode : public BattleMissionGame {};
 
 TEST_F(BattleFightMode, TheSettingsMakeTheFightsHeatActionsSearchableUnlessAnOpeningOrARetryHoldsThemBack) {
     auto* hact = dynamic_cast<CActionHActManager*>(CreateAction(112, nullptr));

@@ -43,28 +43,11 @@ public:
     float lastRadius = 0.0f;
 };
 
-class BattleStaging : public MissionGame {
+class BattleStaging : public BattleMissionGame {
 protected:
-    void SetUp() override {
-        MissionGame::SetUp();
-        desc.type = 401;
-        desc.attributes = MISSION_ATTR_BATTLE;
-        mission = new CMissionMacroBattle(&desc);
-        AttachMissionObjects(mission);
-    }
     void TearDown() override {
         WandererPathGraphSlot() = nullptr;
-        delete mission;
-        MissionGame::TearDown();
-    }
-    int32_t UseFight(const CScenarioManager::Scenario& s) {
-        scenarios->m_groups.clear();
-        scenarios->m_groups.push_back(CScenarioManager::Group{3, 0, {s}});
-        const int32_t id = int32_t(3u << 16);
-        scenarios->m_currentScenario = uint32_t(id);
-        CMissionStack::SetScenarioId(uint32_t(id));
-        mission->m_scenarioId = id;
-        return id;
+        BattleMissionGame::TearDown();
     }
     // A motion manager with no archive on its way in (the two it asks for at its creation given back).
     static void MotionManagerAtRest() {
@@ -79,8 +62,6 @@ protected:
             if (mission->m_ownedActions[i] == id) return true;
         return false;
     }
-    SMissionDesc desc{};
-    CMissionMacroBattle* mission = nullptr;
 };
 
 TEST_F(BattleStaging, AnEncounterAtTheSavedSpotIsFencedThereAndOtherFieldFightsGoOnToPlaceTheirGroup) {

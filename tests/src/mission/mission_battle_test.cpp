@@ -32,14 +32,10 @@
 
 namespace {
 
-class BattleGame : public MissionGame {
+class BattleGame : public BattleMissionGame {
 protected:
     void SetUp() override {
-        MissionGame::SetUp();
-        desc.type = 401;
-        desc.attributes = MISSION_ATTR_BATTLE;
-        mission = new CMissionMacroBattle(&desc);
-        AttachMissionObjects(mission);
+        BattleMissionGame::SetUp();
         status.hp = 300;
         status.maxHp = 500;
         player.status = &status;
@@ -47,18 +43,7 @@ protected:
     }
     void TearDown() override {
         slots.Reset();
-        delete mission;
-        MissionGame::TearDown();
-    }
-    // A fight scenario made current and stacked; its id.
-    int32_t UseFight(const CScenarioManager::Scenario& s) {
-        scenarios->m_groups.clear();
-        scenarios->m_groups.push_back(CScenarioManager::Group{3, 0, {s}});
-        const int32_t id = int32_t(3u << 16);
-        scenarios->m_currentScenario = uint32_t(id);
-        CMissionStack::SetScenarioId(uint32_t(id));
-        mission->m_scenarioId = id;
-        return id;
+        BattleMissionGame::TearDown();
     }
     // Runs frames until the mission leaves the given phases (at most n frames).
     // The finish effect plays along.
@@ -71,8 +56,6 @@ protected:
             if (!inside && mission->m_phase != -1) return;
         }
     }
-    SMissionDesc desc{};
-    CMissionMacroBattle* mission = nullptr;
     FighterStatusRecord status{};
     Fighter player;
     zelk_test::TestFighterSlots slots;

@@ -8,6 +8,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/mission/mission.h"
+#include "src/mission/mission_battle.h"
 #include "src/mission/mission_callback.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_param.h"
@@ -60,4 +61,32 @@ protected:
     CActionManager* actions = nullptr;
     CScenarioManager* scenarios = nullptr;
     CSaveData* save = nullptr;
+};
+
+// A story battle mission (type 401, the battle attribute) attached to the mission objects.
+class BattleMissionGame : public MissionGame {
+protected:
+    void SetUp() override {
+        MissionGame::SetUp();
+        desc.type = 401;
+        desc.attributes = MISSION_ATTR_BATTLE;
+        mission = new CMissionMacroBattle(&desc);
+        AttachMissionObjects(mission);
+    }
+    void TearDown() override {
+        delete mission;
+        MissionGame::TearDown();
+    }
+    // A fight scenario made current and stacked; its id.
+    int32_t UseFight(const CScenarioManager::Scenario& s) {
+        scenarios->m_groups.clear();
+        scenarios->m_groups.push_back(CScenarioManager::Group{3, 0, {s}});
+        const int32_t id = int32_t(3u << 16);
+        scenarios->m_currentScenario = uint32_t(id);
+        CMissionStack::SetScenarioId(uint32_t(id));
+        mission->m_scenarioId = id;
+        return id;
+    }
+    SMissionDesc desc{};
+    CMissionMacroBattle* mission = nullptr;
 };
