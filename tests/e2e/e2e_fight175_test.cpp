@@ -3,7 +3,7 @@
 // the disposition's enemy on the fighter manager) and hands the player control; the enemy comes up to
 // fight (the two bodies meet and are pushed apart), the player's guard stops his attack, the next one lands
 // on the open player, the player's kick knocks him down and he gets up again, and the player's punches
-// strike him down for good, each blow filling the player's heat gauge; the fight is won, the win plays and
+// strike him down for good, each blow filling the player's heat gauge (full before he is out); the fight is won, the win plays and
 // the scenario goes on to the first stage's field; the recording replays identically.
 #include <gtest/gtest.h>
 
@@ -36,7 +36,6 @@ constexpr uint32_t kGuardFrames = 1200;     // the most frames the player guards
 constexpr uint32_t kAfterBlockFrames = 40;  // frames the player keeps to his guard (or his ground) past a blow
 constexpr uint32_t kOpenFrames = 1200;      // the most frames the player stands open
 constexpr int64_t kStateGuard = 19;
-constexpr int64_t kHeatPerPoint = 20;            // the heat a point of dealt damage gives
 // After its last gain the gauge stands still and drains from the 115th frame, the gain's own frame the first.
 constexpr uint32_t kStillFramesAfterGain = 114;
 constexpr int64_t kApartSq = 550 * 550;  // closer than 0.55 m the bodies would overlap
@@ -222,19 +221,27 @@ TEST(E2eFight, TheNewGameOpensOnTheFirstChaptersBattleWhichStagesTheFightAndRuns
         ++blows;
         EXPECT_EQ(before - now, zelk_test::kFightAttackPower) << "frame " << run[i].frame;
         EXPECT_EQ(run[i - 1].Get("fighter.0.state"), kStateAttack) << "struck by the player's attack, frame " << run[i].frame;
-        // Each blow the player lands fills his heat gauge by the gain factor (20) for each point it dealt.
-        EXPECT_EQ(run[i].Get("player.heat") - run[i - 1].Get("player.heat"), kHeatPerPoint * zelk_test::kFightAttackPower)
+        // Each blow the player lands fills his heat gauge by the gain factor (20) for each point it dealt, up
+        // to the gauge's length.
+        const int64_t heat = run[i - 1].Get("player.heat");
+        EXPECT_EQ(run[i].Get("player.heat"),
+                  std::min(heat + zelk_test::kFightHeatPerPoint * zelk_test::kFightAttackPower, run[i].Get("player.maxHeat")))
             << "frame " << run[i].frame;
         if (now == 0) knockOut = &run[i];
     }
     EXPECT_EQ(blows, zelk_test::kFightEnemyHealth / zelk_test::kFightAttackPower);
-    // The blows alone take the gauge to a part of its length, not full (the heat action's test fills it);
+    // The blows alone fill the gauge, while the enemy still stands (the protagonist's table gives its length);
     // and while the player deals nothing for a while (the enemy lying and getting up) it drains, from the
     // 115th frame after its last gain.
     ASSERT_NE(knockOut, nullptr) << "the enemy was never knocked out";
-    EXPECT_LE(knockOut->Get("player.heat"), kHeatPerPoint * zelk_test::kFightEnemyHealth);
-    EXPECT_GT(knockOut->Get("player.heat"), 0);
-    EXPECT_LT(knockOut->Get("player.heat"), knockOut->Get("player.maxHeat"));
+    const e2e::Snapshot* full = FirstWhere(run, [](const e2e::Snapshot& s) {
+        return FightRunning(s) && s.Get("player.maxHeat") > 0 && s.Get("player.heat") == s.Get("player.maxHeat");
+    });
+    ASSERT_NE(full, nullptr) << "the blows never filled the gauge";
+    EXPECT_EQ(full->Get("player.maxHeat"), zelk_test::kFightPlayerMaxHeat);
+    EXPECT_LT(full->frame, knockOut->frame);
+    EXPECT_GT(full->Get("fighter.1.hp"), 0);
+    EXPECT_EQ(knockOut->Get("player.heat"), knockOut->Get("player.maxHeat"));
     uint32_t lastGain = 0, drainedAt = 0;
     for (size_t i = 1; i < run.size() && drainedAt == 0; ++i) {
         if (!FightRunning(run[i]) || !FightRunning(run[i - 1])) continue;

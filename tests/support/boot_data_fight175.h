@@ -22,16 +22,25 @@ constexpr uint32_t kFightFieldScenario = 1u << 16 | 3u;
 constexpr const char* kFightDisposition = "ene_TE_0019_0001";
 // The start caption the battle shows (its record in the layout pack's caption records).
 constexpr uint32_t kFightBattleCaption = 1;
-// The health of the disposition's one enemy.
-constexpr uint16_t kFightEnemyHealth = 120;
+// The health of the disposition's one enemy: he stands up to the punches that fill the protagonist's heat
+// gauge and to two heat actions, and goes down to a few punches more.
+constexpr uint16_t kFightEnemyHealth = 800;
 
 // The movesets the fight's motions belong to: the player's empty-handed one and the enemies' default.
 constexpr uint16_t kFightPlayerMoveset = 233;
 constexpr uint16_t kFightEnemyMoveset = 323;
 // The action-set keys of the entry attacks: the first press of the attack (X) and heavy (Y) buttons.
 constexpr uint16_t kFightPunchKey = 7, kFightKickKey = 1;
-// The power byte of the attacks' strike records.
-constexpr uint8_t kFightAttackPower = 20;
+// The power byte of the attacks' strike records: a landed punch takes that much health.
+constexpr uint8_t kFightAttackPower = 80;
+// The heat a point of dealt damage gives the protagonist (the attack motions carry no heat weight of their
+// own), and his gauge's length: the first protagonist's maximum heat at level 1, from the program's own
+// table. A punch adds 1,600: five fill the gauge, and the enemy is still standing then.
+constexpr int64_t kFightHeatPerPoint = 20;
+constexpr int64_t kFightPlayerMaxHeat = 8000;
+constexpr int64_t kFightPunchesToFill =
+    (kFightPlayerMaxHeat + kFightHeatPerPoint * kFightAttackPower - 1) / (kFightHeatPerPoint * kFightAttackPower);
+static_assert(kFightEnemyHealth > kFightPunchesToFill * kFightAttackPower, "the gauge fills before the enemy is out");
 // The enemy's power in the disposition (the protagonist's is 10, full strength): his blows take power / 10
 // of an attack's power from the protagonist.
 constexpr uint8_t kFightEnemyPower = 5;
