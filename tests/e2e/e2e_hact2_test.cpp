@@ -1,5 +1,6 @@
 // The street fight's heat action end to end: the new game opens on the first chapter's battle; once the
-// protagonist's heat gauge is full and the enemy he faces is within reach, the heat action is offered, the
+// protagonist's punches have filled his heat gauge and the enemy he faces is within reach, the heat action is
+// offered, the
 // heat-action button starts it, the manager loads, sets up, plays and closes it (the blow takes the enemy's
 // health) and hands control back; the recording replays identically.
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "src/action/action_fighter_manager.h"
 #include "tests/e2e/game_driver.h"
 #include "tests/e2e/run_script.h"
 #include "tests/support/boot_data_fight175.h"
@@ -27,6 +27,9 @@ constexpr uint16_t kPadHeat = 0x8000;    // the heavy-attack button (Y), which s
 constexpr uint32_t kAfterFrames = 60;   // frames the run goes on once the heat action is over
 constexpr int64_t kIdle = 0, kLoad = 1, kSetup = 2, kPlay = 3, kClose = 4, kFinish = 5;  // the manager's states
 constexpr int64_t kPlayerHeatState = 15;  // the fighter's heat-action state
+constexpr int64_t kStateNeutral = 0, kStateAttack = 2;
+constexpr uint16_t kPadPunch = 0x4000;     // the attack button (X)
+constexpr int64_t kReachSq = 800 * 800;    // within 0.8 m (square millimetres): the fists reach over the bodies
 
 bool FightRunning(const e2e::Snapshot& s) {
     return s.Get("mission.type") == kBattleMission && s.Get("missions.switch") == 0 &&
@@ -35,30 +38,57 @@ bool FightRunning(const e2e::Snapshot& s) {
 bool Offered(const e2e::Snapshot& s) { return FightRunning(s) && s.Get("hact.offered") == 1; }
 bool Playing(const e2e::Snapshot& s) { return s.Get("hact.state") == kPlay; }
 
-// Through the title into the battle; while the heat action is offered and has not begun, the heat button
-// (pressed on one frame, let go on the next); then the pad is left alone.
+int64_t EnemyDistanceSq(const e2e::Snapshot& s) {
+    const int64_t dx = s.Get("fighter.1.x_mm") - s.Get("fighter.0.x_mm");
+    const int64_t dz = s.Get("fighter.1.z_mm") - s.Get("fighter.0.z_mm");
+    return dx * dx + dz * dz;
+}
+
+// Standing, within reach of the enemy a punch every other frame; out of it a walk up to him (ahead).
+e2e::PadRecord Punch(const e2e::Snapshot& last) {
+    e2e::PadRecord r;
+    if (last.Get("fighter.0.state") != kStateNeutral) return r;
+    if (EnemyDistanceSq(last) >= kReachSq)
+        r.left_y = e2e::kWalkStick;
+    else if (last.frame % 2 == 0)
+        r.buttons = kPadPunch;
+    return r;
+}
+
+// Through the title into the battle; the player punches the enemy until the heat action is offered, then,
+// while it is offered and has not begun, the heat button (pressed on one frame, let go on the next); then
+// the pad is left alone.
 struct Author {
     bool begun = false;
     e2e::PadRecord operator()(const e2e::Snapshot& last) {
         if (!FightRunning(last)) return e2e::PressThroughTheTitle(last);
         begun = begun || last.Get("hact.state") != kIdle;
         e2e::PadRecord r;
-        if (!begun && Offered(last) && last.frame % 2 == 0) r.buttons = kPadHeat;
+        if (begun) return r;
+        if (!Offered(last)) return Punch(last);
+        if (last.frame % 2 == 0) r.buttons = kPadHeat;
         return r;
     }
 };
 
-// The blows of this fight fill the gauge 400 a blow (20 a point dealt), 2,400 of its 8,000 by the time the
-// enemy is down, so it is filled here through the game's own fill of the player's heat gauge (the one talk
-// scripts and the fighter manager use), at the first frame of the fight.
-struct FillTheGauge {
-    bool filled = false;
-    void operator()(const e2e::Snapshot& last) {
-        if (filled || !FightRunning(last)) return;
-        SetPlayerHeatFull(1);
-        filled = true;
+// The gauge rises only through the player's blows: every frame of the fight on which it rose, a punch of
+// his (he stood in his attack) took the enemy's health, and the gauge rose by the gain factor for each
+// point taken, up to its length. Answers the number of such frames.
+int64_t ExpectTheGaugeRoseOnlyThroughHits(const std::vector<e2e::Snapshot>& run) {
+    int64_t rises = 0;
+    for (size_t i = 1; i < run.size(); ++i) {
+        if (!FightRunning(run[i - 1]) || !FightRunning(run[i])) continue;
+        const int64_t before = run[i - 1].Get("player.heat"), now = run[i].Get("player.heat");
+        if (now <= before) continue;
+        ++rises;
+        const int64_t dealt = run[i - 1].Get("fighter.1.hp") - run[i].Get("fighter.1.hp");
+        EXPECT_GT(dealt, 0) << "the gauge rose with no blow landed, frame " << run[i].frame;
+        EXPECT_EQ(run[i - 1].Get("fighter.0.state"), kStateAttack) << "frame " << run[i].frame;
+        EXPECT_EQ(now, std::min(before + zelk_test::kFightHeatPerPoint * dealt, run[i].Get("player.maxHeat")))
+            << "frame " << run[i].frame;
     }
-};
+    return rises;
+}
 
 struct StopAfterTheHeatAction {
     uint32_t playedAt = 0, overAt = 0;
@@ -83,7 +113,6 @@ TEST(E2eHact, AFullGaugeByTheEnemyOffersTheHeatActionWhoseRunTakesTheEnemysHealt
 
     e2e::RunPlan author;
     author.author = Author{};
-    author.frameHook = FillTheGauge{};
     author.recordName = "hact";
     author.stop = StopAfterTheHeatAction{};
     author.frameLimit = 1500;
@@ -94,7 +123,9 @@ TEST(E2eHact, AFullGaugeByTheEnemyOffersTheHeatActionWhoseRunTakesTheEnemysHealt
     const e2e::Snapshot* running = FirstWhere(recorded.snapshots, &FightRunning);
     ASSERT_NE(running, nullptr) << "the fight never ran\n" << recorded.log;
     const auto& run = recorded.snapshots;
-    // Before the gauge is filled nothing is offered; a full gauge with the enemy within reach offers it.
+    // The new game's gauge starts empty and nothing is offered; the punches fill it (it rises through
+    // nothing else), and a full gauge with the enemy within reach offers the heat action while he stands.
+    EXPECT_EQ(running->Get("player.heat"), 0);
     EXPECT_EQ(running->Get("hact.offered"), 0);
     EXPECT_EQ(running->Get("hact.state"), kIdle);
     EXPECT_EQ(running->Get("hact.kind0"), 1) << "the battle put the manager into its fight mode";
@@ -102,7 +133,10 @@ TEST(E2eHact, AFullGaugeByTheEnemyOffersTheHeatActionWhoseRunTakesTheEnemysHealt
     ASSERT_NE(offered, nullptr) << "the heat action was never offered; the last frame: " << run.back().frame;
     EXPECT_EQ(offered->Get("player.heat"), offered->Get("player.maxHeat"));
     EXPECT_GT(offered->Get("player.maxHeat"), 0);
-    EXPECT_EQ(offered->Get("fighter.1.hp"), zelk_test::kFightEnemyHealth);
+    const int64_t health = offered->Get("fighter.1.hp");
+    EXPECT_LT(health, zelk_test::kFightEnemyHealth) << "offered once the punches had landed";
+    EXPECT_GT(health, zelk_test::kHact2Damage);
+    EXPECT_GE(ExpectTheGaugeRoseOnlyThroughHits(run), zelk_test::kFightPunchesToFill);
 
     // The press: the player enters its heat-action state and the manager walks the states in order, each
     // once, back to idle; the player leads it.
@@ -133,13 +167,13 @@ TEST(E2eHact, AFullGaugeByTheEnemyOffersTheHeatActionWhoseRunTakesTheEnemysHealt
     int64_t maxClock = 0;
     for (const e2e::Snapshot& s : run) {
         if (&s < playing || &s >= over) continue;
-        if (hit == nullptr && s.Get("fighter.1.hp") < zelk_test::kFightEnemyHealth) hit = &s;
+        if (hit == nullptr && s.Get("fighter.1.hp") < health) hit = &s;
         if (s.Get("hact.clock") > maxClock) maxClock = s.Get("hact.clock");
     }
     ASSERT_NE(hit, nullptr) << "the blow never landed";
     EXPECT_GT(hit->frame, playing->frame);
     EXPECT_GE(hit->Get("hact.clock"), int64_t(zelk_test::kHact2BlowFrame));
-    EXPECT_EQ(hit->Get("fighter.1.hp"), zelk_test::kFightEnemyHealth - zelk_test::kHact2Damage);
+    EXPECT_EQ(hit->Get("fighter.1.hp"), health - zelk_test::kHact2Damage);
     EXPECT_GE(maxClock, int64_t(zelk_test::kHact2Frames) - 2);
     EXPECT_EQ(over->Get("player.heat"), offered->Get("player.maxHeat") - zelk_test::kHact2HeatCost);
 
@@ -153,13 +187,12 @@ TEST(E2eHact, AFullGaugeByTheEnemyOffersTheHeatActionWhoseRunTakesTheEnemysHealt
     EXPECT_EQ(last.Get("hact.state"), kIdle);
     EXPECT_EQ(last.Get("hact.offered"), 0);
     EXPECT_EQ(last.Get("fighter.0.state"), 0);
-    EXPECT_EQ(last.Get("fighter.1.hp"), zelk_test::kFightEnemyHealth - zelk_test::kHact2Damage);
+    EXPECT_EQ(last.Get("fighter.1.hp"), health - zelk_test::kHact2Damage);
     EXPECT_LT(last.frame, author.frameLimit);
     ASSERT_EQ(recorded.recording, "save/record_data/hact_00000000.rec");
 
     // The recording played back twice: each replay passes through the author's states, frame for frame.
-    e2e::RunPlan replay = e2e::ReplayOf(recorded);
-    replay.frameHook = FillTheGauge{};
+    const e2e::RunPlan replay = e2e::ReplayOf(recorded);
     const e2e::RunResult first = e2e::RunGame(temp.path(), replay);
     ASSERT_EQ(first.exitCode, 0) << first.log;
     EXPECT_EQ(e2e::FirstDivergence(run, first.snapshots), "") << first.log;
@@ -171,10 +204,12 @@ TEST(E2eHact, AFullGaugeByTheEnemyOffersTheHeatActionWhoseRunTakesTheEnemysHealt
 namespace {
 namespace e2e_hact2_again {
 
+using e2e_hact2::ExpectTheGaugeRoseOnlyThroughHits;
 using e2e_hact2::FightRunning;
 using e2e_hact2::kIdle;
 using e2e_hact2::kPlay;
 using e2e_hact2::kPadHeat;
+using e2e_hact2::Punch;
 
 // The heat actions the run has played so far, counted on the manager's way back to idle from playing.
 struct Plays {
@@ -189,31 +224,19 @@ struct Plays {
     }
 };
 
-// Through the title into the battle; whenever the heat action is offered and none runs, the heat button
-// (pressed on one frame, let go on the next), twice over.
+// Through the title into the battle; the player punches the enemy until the heat action is offered, then
+// the heat button (pressed on one frame, let go on the next) while none runs; twice over, the punches
+// filling the gauge again after the first.
 struct Author {
     Plays plays;
     e2e::PadRecord operator()(const e2e::Snapshot& last) {
         if (!FightRunning(last)) return e2e::PressThroughTheTitle(last);
         plays.See(last);
         e2e::PadRecord r;
-        if (plays.over < 2 && last.Get("hact.state") == kIdle && last.Get("hact.offered") == 1 && last.frame % 2 == 0)
-            r.buttons = kPadHeat;
+        if (plays.over >= 2 || last.Get("hact.state") != kIdle) return r;
+        if (last.Get("hact.offered") != 1) return Punch(last);
+        if (last.frame % 2 == 0) r.buttons = kPadHeat;
         return r;
-    }
-};
-
-// The gauge is filled at the fight's first frame and again once the first heat action is over.
-struct FillTheGaugeTwice {
-    Plays plays;
-    int32_t fills = 0;
-    void operator()(const e2e::Snapshot& last) {
-        if (!FightRunning(last)) return;
-        plays.See(last);
-        if (fills == plays.over && fills < 2) {
-            SetPlayerHeatFull(1);
-            ++fills;
-        }
     }
 };
 
@@ -239,7 +262,6 @@ TEST(E2eHact, ASecondHeatActionRunsItsWholeClockAndItsBlowLandsAgain) {
 
     e2e::RunPlan author;
     author.author = Author{};
-    author.frameHook = FillTheGaugeTwice{};
     author.recordName = "hact_again";
     author.stop = StopAfterTheSecond{};
     author.frameLimit = 2500;
@@ -249,7 +271,7 @@ TEST(E2eHact, ASecondHeatActionRunsItsWholeClockAndItsBlowLandsAgain) {
     const auto& run = recorded.snapshots;
 
     // Each run of the heat action, from its play to the manager's return to idle: the clock's furthest frame,
-    // and the enemy's health before and after.
+    // and the enemy's health before and after. The gauge rose only through the punches, before each.
     struct Run {
         const e2e::Snapshot* from = nullptr;
         const e2e::Snapshot* to = nullptr;
@@ -267,14 +289,16 @@ TEST(E2eHact, ASecondHeatActionRunsItsWholeClockAndItsBlowLandsAgain) {
     for (size_t i = 0; i < runs.size(); ++i) {
         ASSERT_NE(runs[i].to, nullptr) << "run " << i << " never ended";
         EXPECT_GE(runs[i].maxClock, int64_t(zelk_test::kHact2Frames) - 2) << "run " << i << " ran its clock to the end";
-        EXPECT_EQ(runs[i].to->Get("fighter.1.hp"), zelk_test::kFightEnemyHealth - int64_t(i + 1) * zelk_test::kHact2Damage)
+        EXPECT_EQ(runs[i].to->Get("fighter.1.hp"), runs[i].from->Get("fighter.1.hp") - zelk_test::kHact2Damage)
             << "run " << i << "'s blow landed";
+        EXPECT_GT(runs[i].to->Get("fighter.1.hp"), 0) << "the enemy stood through run " << i;
         EXPECT_EQ(runs[i].to->Get("fighter.0.state"), 0) << "control back after run " << i;
     }
     EXPECT_GT(runs[1].from->frame, runs[0].to->frame);
+    EXPECT_LT(runs[1].from->Get("fighter.1.hp"), runs[0].to->Get("fighter.1.hp")) << "punches filled the gauge again";
+    EXPECT_GE(ExpectTheGaugeRoseOnlyThroughHits(run), zelk_test::kFightPunchesToFill + 1);
 
-    e2e::RunPlan replay = e2e::ReplayOf(recorded);
-    replay.frameHook = FillTheGaugeTwice{};
+    const e2e::RunPlan replay = e2e::ReplayOf(recorded);
     const e2e::RunResult first = e2e::RunGame(temp.path(), replay);
     ASSERT_EQ(first.exitCode, 0) << first.log;
     EXPECT_EQ(e2e::FirstDivergence(run, first.snapshots), "") << first.log;
