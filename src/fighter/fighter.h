@@ -1119,8 +1119,9 @@ public:
     int32_t protagonistField = 0;
     // What the fighter's motion reports (read back after every motion pass): the current motion id, the
     // part-state entries (11 immortality, 20 the pad vibration) and the previous and current root positions;
-    // its heat byte (0: no parameter record) and the vibration pattern its part names are written by the
-    // motion parameter code (or a test).
+    // the vibration pattern its part names is written by the motion parameter code (or a test). The heat
+    // byte weighs the heat the motion's hits give; no record of the motion data carries one, so it stays 0
+    // (a weight of 1.0) unless a caller sets it.
     int32_t motionId = 0;
     uint8_t motionHeatByte = 0;
     // The heat weight of the current motion: its heat byte in tenths, 1.0 without one.
