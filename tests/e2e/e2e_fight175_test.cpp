@@ -3,8 +3,8 @@
 // the disposition's enemy on the fighter manager) and hands the player control; the enemy comes up to
 // fight (the two bodies meet and are pushed apart), the player's guard stops his attack, the next one lands
 // on the open player, the player's kick knocks him down and he gets up again, and the player's punches
-// strike him down for good, each blow filling the player's heat gauge (full before he is out); the fight is won, the win plays and
-// the scenario goes on to the first stage's field; the recording replays identically.
+// strike him down for good, each blow filling the player's heat gauge (full before he is out); the fight is
+// won, the win plays and the scenario goes on to the first stage's field; the recording replays identically.
 #include <gtest/gtest.h>
 
 #include <algorithm>
