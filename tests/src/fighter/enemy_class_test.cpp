@@ -116,15 +116,27 @@ TEST(EnemySetup, TheSaveDataDifficultyByteHoldsOverTheStandIn) {
     EXPECT_EQ(GetGameDifficulty(), saved);
 }
 
+// An enemy of kind 15 set up with its blocking wall at (3, 0, 4); its release takes the wall away.
+class EnemyWall : public testing::Test {
+protected:
+    void SetUp() override {
+        enemy_fixture::PlaceAt(e, 3.0f, 4.0f);
+        e.m_motion = &motion;
+        e.OnSetup();
+        ASSERT_NE(e.wall, nullptr);
+    }
+    void TearDown() override {
+        e.ReleaseAttachments();
+        EXPECT_EQ(e.wall, nullptr);
+        e.m_motion = nullptr;
+    }
+    Enemy e{Rec(15)};
+    Motion::HumanMotion motion{&e, -1};
+};
+
 // The wall's cylinder is a body of the physics world where the enemy stands, so the characters that walk
 // into it are stopped.
-TEST(EnemySetup, TheWallsCylinderStandsInThePhysicsWorld) {
-    Enemy e(Rec(15));
-    enemy_fixture::PlaceAt(e, 3.0f, 4.0f);
-    Motion::HumanMotion motion(&e, -1);
-    e.m_motion = &motion;
-    e.OnSetup();
-    ASSERT_NE(e.wall, nullptr);
+TEST_F(EnemyWall, TheWallsCylinderStandsInThePhysicsWorld) {
     ops::CharactorShapeCylinder* body = e.wall->shape.body;
     ASSERT_NE(body, nullptr) << "the physics world holds the wall's body";
     const ct::vec4 made = body->GetCentre();
@@ -141,20 +153,11 @@ TEST(EnemySetup, TheWallsCylinderStandsInThePhysicsWorld) {
     EXPECT_NEAR(body->axis_bottom.y, 1.5f - 0.02f, 1e-4f) << "the move keeps the wall standing on the ground";
     EXPECT_NEAR(body->axis_bottom.z, 6.0f, 1e-4f);
     EXPECT_NEAR(body->GetCentre().y, 1.5f - 0.02f + 0.65f, 1e-4f);
-    e.ReleaseAttachments();
-    EXPECT_EQ(e.wall, nullptr);
-    e.m_motion = nullptr;
 }
 
 // A wall still standing when the physics world shuts down lets its body go and keeps following its enemy
 // without one; releasing it afterwards frees nothing twice.
-TEST(EnemySetup, TheWallHoldsNoBodyOnceThePhysicsWorldIsGone) {
-    Enemy e(Rec(15));
-    enemy_fixture::PlaceAt(e, 3.0f, 4.0f);
-    Motion::HumanMotion motion(&e, -1);
-    e.m_motion = &motion;
-    e.OnSetup();
-    ASSERT_NE(e.wall, nullptr);
+TEST_F(EnemyWall, HoldsNoBodyOnceThePhysicsWorldIsGone) {
     ASSERT_NE(e.wall->shape.body, nullptr);
     ops::PhysicsShutdown();
     e.wall->entity->SetPosition(EntityVec4{5.0f, 0.0f, 6.0f, 1.0f});
@@ -162,18 +165,9 @@ TEST(EnemySetup, TheWallHoldsNoBodyOnceThePhysicsWorldIsGone) {
     EXPECT_EQ(e.wall->shape.body, nullptr);
     EXPECT_EQ(e.wall->shape.moves, 1u);
     EXPECT_FLOAT_EQ(e.wall->shape.position[0], 5.0f);
-    e.ReleaseAttachments();
-    EXPECT_EQ(e.wall, nullptr);
-    e.m_motion = nullptr;
 }
 
-TEST(EnemySetup, KindFifteenCarriesAWallUntilDetached) {
-    Enemy e(Rec(15));
-    enemy_fixture::PlaceAt(e, 3.0f, 4.0f);
-    Motion::HumanMotion motion(&e, -1);
-    e.m_motion = &motion;
-    e.OnSetup();
-    ASSERT_NE(e.wall, nullptr);
+TEST_F(EnemyWall, KindFifteenCarriesAWallUntilDetached) {
     EXPECT_TRUE(e.IsBlockingHit());
     // It stands on the ground in position mode 2 with its body collision off.
     EXPECT_EQ(e.motionCollisionOff, 1);
@@ -192,10 +186,9 @@ TEST(EnemySetup, KindFifteenCarriesAWallUntilDetached) {
     EXPECT_EQ(e.wall->shape.moves, 1u);
     e.RegenerateHealth();
     EXPECT_EQ(e.wall->shape.moves, 1u);
-    e.ReleaseAttachments();
-    EXPECT_EQ(e.wall, nullptr);
-    e.m_motion = nullptr;
-    // Another kind has none.
+}
+
+TEST(EnemySetup, OnlyKindFifteenCarriesAWall) {
     Enemy plain(Rec(4));
     plain.OnSetup();
     EXPECT_EQ(plain.wall, nullptr);
