@@ -12,7 +12,6 @@ first; the engine's binary search then picks one of the two.
 
 Run from the repository root:  python3 scripts/gen_cp932_tables.py
 """
-import sys
 
 LEADS = list(range(0x81, 0xA0)) + list(range(0xE0, 0xF0))
 IBM_LEADS = list(range(0xFA, 0xFD))
