@@ -25,6 +25,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/motion_collision.h"
 #include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/reactive_object.h"
 
@@ -643,8 +644,9 @@ Enemy::TosenboWall::TosenboWall(Enemy& enemy) {
     entity = new (std::nothrow) Wall(at, enemy.m_angle, size, uint32_t(-629), 0);
     if (entity != nullptr && g_pEntityManager != nullptr) g_pEntityManager->RegisterId(entity);
     const float p[4] = {at.x, at.y, at.z, 0.0f};
-    // A person-sized blocker: radius 0.35, 2.0 high, standing on the ground.
-    shape.Create(p, 0.35f, 2.0f, -(0.35f + 0.02f));
+    // A person-sized blocker: radius 0.35, 2.0 high, standing on the ground, with the ground offset every
+    // character's cylinder carries (its step height) so that it meets the walkers as one of them.
+    shape.Create(p, 0.35f, 2.0f, Motion::kStepHeight, -(0.35f + 0.02f));
     shape.SetCollisionMask(0xFFFF);
     shape.SetGroup(4);
 }
@@ -664,7 +666,8 @@ void Enemy::TosenboWall::Update() {
     if (entity == nullptr || !shape.created) return;
     EntityVec4 at;
     entity->GetPosition(&at);
-    const float p[4] = {at.x, at.y + 0.35f, at.z, 0.0f};
+    // The cylinder moves by its reference point, its ground offset and radius above the wall's feet.
+    const float p[4] = {at.x, at.y + shape.groundOffset + shape.radius, at.z, 0.0f};
     const float dx = shape.position[0] - p[0], dy = shape.position[1] - p[1], dz = shape.position[2] - p[2];
     if (dx * dx + dy * dy + dz * dz > 0.0001f) shape.MoveTo(p);
     shape.SetVelocity(0.0f, 0.0f, 0.0f);

@@ -17,7 +17,9 @@
 #include "src/fighter/enemy_points.h"
 #include "src/human_hands.h"
 #include "src/vosk_physics/character_cylinder.h"
+#include "src/vosk_physics/physics_world.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/motion_collision.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
@@ -114,38 +116,58 @@ TEST(EnemySetup, TheSaveDataDifficultyByteHoldsOverTheStandIn) {
     EXPECT_EQ(GetGameDifficulty(), saved);
 }
 
+// An enemy of kind 15 set up with its blocking wall at (3, 0, 4); its release takes the wall away.
+class EnemyWall : public testing::Test {
+protected:
+    void SetUp() override {
+        enemy_fixture::PlaceAt(e, 3.0f, 4.0f);
+        e.m_motion = &motion;
+        e.OnSetup();
+        ASSERT_NE(e.wall, nullptr);
+    }
+    void TearDown() override {
+        e.ReleaseAttachments();
+        EXPECT_EQ(e.wall, nullptr);
+        e.m_motion = nullptr;
+    }
+    Enemy e{Rec(15)};
+    Motion::HumanMotion motion{&e, -1};
+};
+
 // The wall's cylinder is a body of the physics world where the enemy stands, so the characters that walk
 // into it are stopped.
-TEST(EnemySetup, TheWallsCylinderStandsInThePhysicsWorld) {
-    Enemy e(Rec(15));
-    enemy_fixture::PlaceAt(e, 3.0f, 4.0f);
-    Motion::HumanMotion motion(&e, -1);
-    e.m_motion = &motion;
-    e.OnSetup();
-    ASSERT_NE(e.wall, nullptr);
-    ASSERT_NE(e.wall->shape.body, nullptr) << "the physics world holds the wall's body";
-    const ct::vec4 made = e.wall->shape.body->GetCentre();
+TEST_F(EnemyWall, TheWallsCylinderStandsInThePhysicsWorld) {
+    ops::CharactorShapeCylinder* body = e.wall->shape.body;
+    ASSERT_NE(body, nullptr) << "the physics world holds the wall's body";
+    const ct::vec4 made = body->GetCentre();
     EXPECT_NEAR(made.x, e.wall->shape.position[0], 1e-4f);
     EXPECT_NEAR(made.z, e.wall->shape.position[2], 1e-4f);
-    // It follows the wall entity: the body goes where the shape is moved.
-    e.wall->entity->SetPosition(EntityVec4{3.0f, 0.0f, 4.0f, 1.0f});
+    // It carries a walking character's ground offset, its bottom sphere touching down just below its feet.
+    EXPECT_FLOAT_EQ(body->char_motion.w, Motion::kStepHeight);
+    EXPECT_NEAR(body->axis_bottom.y, e.m_position.y + 0.35f - 0.37f, 1e-4f);
+    // It follows the wall entity: the body goes where the wall stands, at the same height above its feet.
+    e.wall->entity->SetPosition(EntityVec4{5.0f, 1.5f, 6.0f, 1.0f});
     e.RegenerateHealth();
-    const ct::vec4 moved = e.wall->shape.body->GetCentre();
-    EXPECT_NEAR(moved.x, 3.0f, 1e-4f);
-    EXPECT_NEAR(moved.z, 4.0f, 1e-4f);
-    EXPECT_GT(moved.y, e.wall->shape.position[1]) << "its centre stands above its feet";
-    e.ReleaseAttachments();
-    EXPECT_EQ(e.wall, nullptr);
-    e.m_motion = nullptr;
+    EXPECT_EQ(e.wall->shape.moves, 1u);
+    EXPECT_NEAR(body->axis_bottom.x, 5.0f, 1e-4f);
+    EXPECT_NEAR(body->axis_bottom.y, 1.5f - 0.02f, 1e-4f) << "the move keeps the wall standing on the ground";
+    EXPECT_NEAR(body->axis_bottom.z, 6.0f, 1e-4f);
+    EXPECT_NEAR(body->GetCentre().y, 1.5f - 0.02f + 0.65f, 1e-4f);
 }
 
-TEST(EnemySetup, KindFifteenCarriesAWallUntilDetached) {
-    Enemy e(Rec(15));
-    enemy_fixture::PlaceAt(e, 3.0f, 4.0f);
-    Motion::HumanMotion motion(&e, -1);
-    e.m_motion = &motion;
-    e.OnSetup();
-    ASSERT_NE(e.wall, nullptr);
+// A wall still standing when the physics world shuts down lets its body go and keeps following its enemy
+// without one; releasing it afterwards frees nothing twice.
+TEST_F(EnemyWall, HoldsNoBodyOnceThePhysicsWorldIsGone) {
+    ASSERT_NE(e.wall->shape.body, nullptr);
+    ops::PhysicsShutdown();
+    e.wall->entity->SetPosition(EntityVec4{5.0f, 0.0f, 6.0f, 1.0f});
+    e.RegenerateHealth();
+    EXPECT_EQ(e.wall->shape.body, nullptr);
+    EXPECT_EQ(e.wall->shape.moves, 1u);
+    EXPECT_FLOAT_EQ(e.wall->shape.position[0], 5.0f);
+}
+
+TEST_F(EnemyWall, KindFifteenCarriesAWallUntilDetached) {
     EXPECT_TRUE(e.IsBlockingHit());
     // It stands on the ground in position mode 2 with its body collision off.
     EXPECT_EQ(e.motionCollisionOff, 1);
@@ -157,16 +179,16 @@ TEST(EnemySetup, KindFifteenCarriesAWallUntilDetached) {
     EXPECT_FLOAT_EQ(e.wall->shape.height, 2.0f);
     EXPECT_EQ(e.wall->shape.group, 4);
     EXPECT_EQ(e.wall->shape.collisionMask, 0xFFFFu);
-    // The shape follows the wall entity 0.35 up, and is still afterwards.
+    // The shape follows the wall entity by its reference point (ground offset + radius up), and is still
+    // afterwards.
     e.RegenerateHealth();
-    EXPECT_FLOAT_EQ(e.wall->shape.position[1], 0.35f);
+    EXPECT_FLOAT_EQ(e.wall->shape.position[1], Motion::kStepHeight + 0.35f);
     EXPECT_EQ(e.wall->shape.moves, 1u);
     e.RegenerateHealth();
     EXPECT_EQ(e.wall->shape.moves, 1u);
-    e.ReleaseAttachments();
-    EXPECT_EQ(e.wall, nullptr);
-    e.m_motion = nullptr;
-    // Another kind has none.
+}
+
+TEST(EnemySetup, OnlyKindFifteenCarriesAWall) {
     Enemy plain(Rec(4));
     plain.OnSetup();
     EXPECT_EQ(plain.wall, nullptr);
