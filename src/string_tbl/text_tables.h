@@ -1,7 +1,8 @@
 // The program's text tables: each element points at a UTF-8 text, built in until the string table binds
 // it to the file's text of the current language. Readers index them directly at the moment they show the
-// text. A name ending in Text is one text, a name ending in Texts an array. Written out by a script from
-// the catalogue (src/string_tbl/text_tables_data.cpp holds the definitions).
+// text. A name ending in Text is one text, a name ending in Texts an array. The definitions are in
+// src/string_tbl/text_tables_data.cpp, the bindings to the file's texts in text_bindings_data.cpp and the
+// catalogue in text_catalogue_data.cpp; edit those files directly (no generator writes them).
 #pragma once
 
 // The empty text the copies of "no text" show; never fed from the file.
