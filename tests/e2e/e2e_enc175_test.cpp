@@ -171,6 +171,7 @@ TEST(E2eStreetEncounter, OnTheEncounterStageTheWalkMeetsTheWaitingLeaderAndHisTa
     const e2e::Snapshot* talking = e2e::FirstWhere(run, [&](const e2e::Snapshot& s) { return s.Get("talk.speaker") == leader; }, offered->frame);
     ASSERT_NE(talking, nullptr) << "the talk button never opened the leader's talk";
     EXPECT_EQ(talking->Get("talk.kind"), 2) << "an encounter talk";
+    EXPECT_EQ(talking->Get("talk.index"), zelk_test::kEncounterOpeningTalk) << "the waiting group's leader challenges the player";
     EXPECT_EQ(talking->Get("encount.engaged"), 1);
     EXPECT_EQ(talking->Get("encount.waiting"), 0);
     EXPECT_EQ(talking->Get("encount.engagedTalk"), leader);
@@ -308,16 +309,36 @@ TEST(E2eStreetEncounter, ThePlayerPunchesTheLeaderDownAndTheWonFightGivesTheFiel
     EXPECT_EQ(field->Get("encount.fought"), 0);
     EXPECT_EQ(field->Get("encount.leaderPlaced"), 1) << "the leader stands in the field";
     EXPECT_EQ(field->Get("encount.leaderFighter"), -1) << "his fighter went with the fight";
+    const e2e::Snapshot* firstField = e2e::FirstWhere(run, FieldRunning);
+    ASSERT_NE(firstField, nullptr);
+    EXPECT_EQ(firstField->Get("encount.leaderOffers"), zelk_test::kEncounterOpeningTalk) << "before the fight he offers his challenge";
+    EXPECT_EQ(field->Get("encount.leaderOffers"), zelk_test::kEncounterClosingTalk) << "after it, his closing talk";
+    const int64_t money = field->Get("save.money");
 
     // Back in the field the player talks to the leader again: the closing encounter talk marks the group
     // fought and prepares the reward, the money of the table's money grid.
     const e2e::Snapshot* closing = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("talk.speaker") == int64_t(zelk_test::kBootEncounterLeader); }, field->frame);
     ASSERT_NE(closing, nullptr) << "the closing talk never opened";
     EXPECT_EQ(closing->Get("talk.kind"), 2) << "an encounter talk";
+    EXPECT_EQ(closing->Get("talk.index"), zelk_test::kEncounterClosingTalk);
     EXPECT_EQ(closing->Get("encount.engaged"), 0);
     EXPECT_EQ(closing->Get("encount.fought"), 1);
     EXPECT_EQ(closing->Get("encount.rewardKind"), 1) << "money";
     EXPECT_EQ(closing->Get("encount.rewardMoney"), int64_t(zelk_test::kBootEncounterRewardMoney));
+    EXPECT_EQ(closing->Get("save.money"), money) << "not given before the reward line has run";
+
+    // The reward line runs system event 27: the prepared money goes into the game data and the prepared
+    // reward is cleared; the talk ends without another fight.
+    const e2e::Snapshot* paid = e2e::FirstWhere(run, [&](const e2e::Snapshot& s) { return s.Get("save.money") != money; }, closing->frame);
+    ASSERT_NE(paid, nullptr) << "the reward was never given";
+    EXPECT_EQ(paid->Get("save.money"), money + int64_t(zelk_test::kBootEncounterRewardMoney));
+    EXPECT_EQ(paid->Get("encount.rewardKind"), 0) << "the prepared reward is cleared once given";
+    const e2e::Snapshot* over = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("talk.kind") == 0; }, paid->frame);
+    ASSERT_NE(over, nullptr) << "the closing talk never ended";
+    const e2e::Snapshot& last = run.back();
+    EXPECT_EQ(last.Get("save.money"), money + int64_t(zelk_test::kBootEncounterRewardMoney)) << "given once";
+    EXPECT_EQ(last.Get("missions.current"), kFieldMission) << "the closing talk starts no fight";
+    EXPECT_EQ(last.Get("encount.fought"), 1);
 
     e2e::RunPlan replay = e2e::ReplayOf(recorded);
     const e2e::RunResult again = e2e::RunGame(temp.path(), replay);
