@@ -499,7 +499,7 @@ void TakeSnapshot() {
         }
         // ---- end enc4
         // ---- enc6: the talk the first possible leader's entry offers (the index of its talk slot 0, -1 none),
-        // the talk running (its index in the speaker's message 0, -1 none) and the protagonist's money in the
+        // the talk running (its index in the speaker's message 0, -1 none), the protagonist's money in the
         // game data (counter 1)
         if (encounters->pointCount > 0 && encounters->points[0].candidateCount > 0)
             if (const CCCC* conversation = GetCCCC()) {
@@ -508,6 +508,11 @@ void TakeSnapshot() {
             }
         if (const CCCC* conversation = GetCCCC()) put("talk.index", conversation->talkPlayer != nullptr ? int64_t(conversation->talkPlayer->talkIndex) : -1);
         if (g_pSaveData != nullptr) put("save.money", g_pSaveData->GetCounter(GetCurrentProtagonist(), 1));
+        // and whether the first possible leader's person is shown in the world
+        if (encounters->pointCount > 0 && encounters->points[0].candidateCount > 0) {
+            const Entity* person = g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(encounters->points[0].candidates[0])) : nullptr;
+            put("encount.leaderShown", person != nullptr && (person->GetFlags() & kEntityFlagHidden) == 0 ? 1 : 0);
+        }
         // ---- end enc6
         // ---- end enc3
     }
