@@ -3,7 +3,9 @@
 // first stage lies outside the district whose stage rows give encounter points a chance, so the point holds
 // no group there: the leader stays out of the talks and nothing is engaged however near the player comes.
 // On the encounter stage, whose points always hold a group, the walk meets the waiting leader, his talk
-// engages the group, and the encounter scenario hands it to the battle mission.
+// engages the group, and the encounter scenario hands it to the battle mission. While the fight runs the
+// leader's fighter stands in for his person; once it is won he is back in the field, and his closing talk
+// hands over the reward.
 #include <gtest/gtest.h>
 
 #include <cstdio>
