@@ -119,6 +119,11 @@ public:
     EncounterSlot* GetEngagedSlot() const;
     EncounterSlot* GetSlotByTalk(int32_t talkId) const;
     EncounterSlot* GetSlotByAreaPoint(int32_t area, uint32_t point) const;
+    // The state of the group a person (talk id) leads: 1 waiting, 2 engaged, 3 fought; 0 when he leads none.
+    int32_t GetLeaderState(int32_t talkId) const {
+        const EncounterSlot* s = GetSlotByTalk(talkId);
+        return s != nullptr ? s->state : kEncounterFree;
+    }
     uint32_t GetEngagedMemberCount() const;
     const EncounterGroupEntry* GetEngagedMemberEntry(uint32_t k) const;
     // The banner layout of the engaged group: by kind, or by gang for kind 4; the first kind's without one.

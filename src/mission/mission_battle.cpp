@@ -790,6 +790,9 @@ void CMissionMacroBattle::StopStage() {
 
 void CMissionMacroBattle::Shutdown() {
     CScenarioState::SetNamedFlag(1601, 0);
+    // A fight in the field holds the street encounters' talks (named flag 9) from its set-up on; once it is
+    // over they may be chosen again, the beaten leader's closing talk among them.
+    CScenarioState::SetNamedFlag(9, 0);
     if (m_command != nullptr) {
         m_command->DeleteConfetti();
         m_command->ClearArmsDisposeHold();

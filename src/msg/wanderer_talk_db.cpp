@@ -638,7 +638,9 @@ bool TestTalkAttribute(CCCC& c, const WandererTalkEntry* entry, const SMsgTalk*,
         if (IsMissionFlagBit30() != 0 && (g_pScenarioManager == nullptr || !g_pScenarioManager->IsCurrentParam28(1))) return false;
         const auto* encounters = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId));
         if (encounters == nullptr || entry == nullptr || entry->record == nullptr) return true;
-        const int32_t state = encounters->GetMemberMode(entry->Id());
+        // The state of the group the person leads (0 when he leads none): a waiting group's leader opens
+        // with his challenge, the leader met again after the fight with his closing talk.
+        const int32_t state = encounters->GetLeaderState(int32_t(entry->Id()));
         if (AttrS32(a, 0) == 0) return state == 1;
         if (state == 3) return true;
         if (state == 1) return false;

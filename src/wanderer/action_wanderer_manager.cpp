@@ -7,6 +7,7 @@
 #include "engine/base/allocator.h"
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/action/listed_entity_managers.h"
 #include "src/camera/camera_base.h"
@@ -14,6 +15,7 @@
 #include "src/entity/entity_registry.h"
 #include "src/entity/translator.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/fighter_spawn_record.h"
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/motion/human_motion.h"
@@ -557,6 +559,7 @@ void CActionWandererManager::Update() {
     DispatchRecorded(GetEntityKind());
     // The placement set's wanted passers-by are placed.
     CreatePending(GetEntityKind());
+    SleepPlacedTakenByFighters();
     UpdateSpawning();
     // Step the chip trees of every live wanderer, then their own update. Each walk takes the next link first:
     // a chip may move its owner to another list.
@@ -587,6 +590,44 @@ void CActionWandererManager::Update() {
     for (int32_t list : {eWandererPlaced, eWandererWalkers})
         for (HumanListLink* l = m_lists[list].first; l != m_lists[list].Head() && m_passerCount < kCapacity; l = l->next)
             if (auto* w = dynamic_cast<Wanderer*>(l->owner)) m_passers[m_passerCount++] = w;
+}
+
+namespace {
+namespace wanderer_manager_taken {
+// Whether a fighter made from the entity (it took the entity's place when it was created) exists.
+bool FighterStandsIn(uint32_t entityId) {
+    for (int32_t slot = 0; slot < kFighterSlots; ++slot) {
+        const Fighter* f = GetFighterBySlot(slot);
+        if (f == nullptr) continue;
+        const FighterSpawnRecord& r = f->GetSpawnRecord();
+        if ((r.flags & kSpawnTookEntity) != 0 && uint32_t(r.entityNumber) == entityId) return true;
+    }
+    return false;
+}
+}  // namespace wanderer_manager_taken
+}  // namespace
+
+void CActionWandererManager::SleepPlacedTakenByFighters() {
+    using wanderer_manager_taken::FighterStandsIn;
+    for (uint32_t i = m_takenCount; i-- > 0;) {
+        const uint32_t id = m_takenIds[i];
+        if (FighterStandsIn(id)) continue;
+        m_takenIds[i] = m_takenIds[--m_takenCount];
+        auto* w = g_pEntityManager != nullptr ? dynamic_cast<Wanderer*>(g_pEntityManager->FindById(id)) : nullptr;
+        if (w == nullptr || ManagerLinkFor(w, eWandererPlacedAsleep)->list_number() != eWandererPlacedAsleep) continue;
+        MoveWanderer(w, eWandererPlaced);
+        OnUpdateEnd(w);
+    }
+    HumanList& placed = m_lists[eWandererPlaced];
+    for (HumanListLink* l = placed.first; l != placed.Head() && m_takenCount < kTakenCapacity;) {
+        HumanListLink* next = l->next;  // the wanderer leaves the list below
+        Human* h = l->owner;
+        if (FighterStandsIn(h->GetId())) {
+            MoveWanderer(h, eWandererPlacedAsleep);
+            m_takenIds[m_takenCount++] = h->GetId();
+        }
+        l = next;
+    }
 }
 
 void CActionWandererManager::HandBackPlacedOutOfSight() {

@@ -242,6 +242,13 @@ public:
     int32_t m_slowSpawning = 0;
     int32_t m_eventWalker = 0;
     int32_t m_eventCountdown = 0;
+    // The placed passers-by a fighter was made from (a street encounter's leader): while that fighter exists
+    // the person sleeps out of sight among the placed asleep, the fighter standing in for him; once it is gone
+    // he is back where he stood, running his record's behaviour again.
+    void SleepPlacedTakenByFighters();
+    static constexpr uint32_t kTakenCapacity = 32;
+    uint32_t m_takenIds[kTakenCapacity] = {};
+    uint32_t m_takenCount = 0;
 
 private:
     // Placed wanderers that may go and are out of camera range: their records go back to the store.

@@ -3,7 +3,9 @@
 // first stage lies outside the district whose stage rows give encounter points a chance, so the point holds
 // no group there: the leader stays out of the talks and nothing is engaged however near the player comes.
 // On the encounter stage, whose points always hold a group, the walk meets the waiting leader, his talk
-// engages the group, and the encounter scenario hands it to the battle mission.
+// engages the group, and the encounter scenario hands it to the battle mission. While the fight runs the
+// leader's fighter stands in for his person; once it is won he is back in the field, and his closing talk
+// hands over the reward.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -171,6 +173,7 @@ TEST(E2eStreetEncounter, OnTheEncounterStageTheWalkMeetsTheWaitingLeaderAndHisTa
     const e2e::Snapshot* talking = e2e::FirstWhere(run, [&](const e2e::Snapshot& s) { return s.Get("talk.speaker") == leader; }, offered->frame);
     ASSERT_NE(talking, nullptr) << "the talk button never opened the leader's talk";
     EXPECT_EQ(talking->Get("talk.kind"), 2) << "an encounter talk";
+    EXPECT_EQ(talking->Get("talk.index"), zelk_test::kEncounterOpeningTalk) << "the waiting group's leader challenges the player";
     EXPECT_EQ(talking->Get("encount.engaged"), 1);
     EXPECT_EQ(talking->Get("encount.waiting"), 0);
     EXPECT_EQ(talking->Get("encount.engagedTalk"), leader);
@@ -212,6 +215,9 @@ TEST(E2eStreetEncounter, OnTheEncounterStageTheWalkMeetsTheWaitingLeaderAndHisTa
     EXPECT_EQ(handedOver->Get("fighters"), 2);
     EXPECT_GE(handedOver->Get("encount.leaderFighter"), 0);
     EXPECT_EQ(handedOver->Get("encount.engaged"), 1) << "the group stays engaged while it fights";
+    // One leader in the world: his fighter stands in for his person, who sleeps out of sight meanwhile.
+    for (const e2e::Snapshot& s : run)
+        if (s.frame >= fighting->frame) ASSERT_EQ(s.Get("encount.leaderShown"), 0) << "his person beside his fighter; frame " << s.frame;
 
     e2e::RunPlan replay = e2e::ReplayOf(recorded);
     const e2e::RunResult again = e2e::RunGame(temp.path(), replay);
@@ -308,16 +314,40 @@ TEST(E2eStreetEncounter, ThePlayerPunchesTheLeaderDownAndTheWonFightGivesTheFiel
     EXPECT_EQ(field->Get("encount.fought"), 0);
     EXPECT_EQ(field->Get("encount.leaderPlaced"), 1) << "the leader stands in the field";
     EXPECT_EQ(field->Get("encount.leaderFighter"), -1) << "his fighter went with the fight";
+    // While his fighter exists his person is out of sight; with the fighter gone he is back.
+    for (const e2e::Snapshot& s : run)
+        if (s.Get("encount.leaderFighter") >= 0) ASSERT_EQ(s.Get("encount.leaderShown"), 0) << "two leaders; frame " << s.frame;
+    EXPECT_EQ(field->Get("encount.leaderShown"), 1) << "the leader is back in the field";
+    const e2e::Snapshot* firstField = e2e::FirstWhere(run, FieldRunning);
+    ASSERT_NE(firstField, nullptr);
+    EXPECT_EQ(firstField->Get("encount.leaderOffers"), zelk_test::kEncounterOpeningTalk) << "before the fight he offers his challenge";
+    EXPECT_EQ(field->Get("encount.leaderOffers"), zelk_test::kEncounterClosingTalk) << "after it, his closing talk";
+    const int64_t money = field->Get("save.money");
 
     // Back in the field the player talks to the leader again: the closing encounter talk marks the group
     // fought and prepares the reward, the money of the table's money grid.
     const e2e::Snapshot* closing = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("talk.speaker") == int64_t(zelk_test::kBootEncounterLeader); }, field->frame);
     ASSERT_NE(closing, nullptr) << "the closing talk never opened";
     EXPECT_EQ(closing->Get("talk.kind"), 2) << "an encounter talk";
+    EXPECT_EQ(closing->Get("talk.index"), zelk_test::kEncounterClosingTalk);
     EXPECT_EQ(closing->Get("encount.engaged"), 0);
     EXPECT_EQ(closing->Get("encount.fought"), 1);
     EXPECT_EQ(closing->Get("encount.rewardKind"), 1) << "money";
     EXPECT_EQ(closing->Get("encount.rewardMoney"), int64_t(zelk_test::kBootEncounterRewardMoney));
+    EXPECT_EQ(closing->Get("save.money"), money) << "not given before the reward line has run";
+
+    // The reward line runs system event 27: the prepared money goes into the game data and the prepared
+    // reward is cleared; the talk ends without another fight.
+    const e2e::Snapshot* paid = e2e::FirstWhere(run, [&](const e2e::Snapshot& s) { return s.Get("save.money") != money; }, closing->frame);
+    ASSERT_NE(paid, nullptr) << "the reward was never given";
+    EXPECT_EQ(paid->Get("save.money"), money + int64_t(zelk_test::kBootEncounterRewardMoney));
+    EXPECT_EQ(paid->Get("encount.rewardKind"), 0) << "the prepared reward is cleared once given";
+    const e2e::Snapshot* over = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("talk.kind") == 0; }, paid->frame);
+    ASSERT_NE(over, nullptr) << "the closing talk never ended";
+    const e2e::Snapshot& last = run.back();
+    EXPECT_EQ(last.Get("save.money"), money + int64_t(zelk_test::kBootEncounterRewardMoney)) << "given once";
+    EXPECT_EQ(last.Get("missions.current"), kFieldMission) << "the closing talk starts no fight";
+    EXPECT_EQ(last.Get("encount.fought"), 1);
 
     e2e::RunPlan replay = e2e::ReplayOf(recorded);
     const e2e::RunResult again = e2e::RunGame(temp.path(), replay);

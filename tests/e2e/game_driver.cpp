@@ -56,6 +56,7 @@
 #include "src/mission/mission_manager.h"
 #include "src/msg/ccc.h"
 #include "src/msg/encounter_talks.h"
+#include "src/msg/msg_play.h"
 #include "src/msg/wanderer_talk_db.h"
 #include "src/action/action_random_encount.h"
 #include "src/file/file_random_encount.h"
@@ -497,6 +498,22 @@ void TakeSnapshot() {
             put("encount.rewardItem", encounters->reward.itemId);
         }
         // ---- end enc4
+        // ---- enc6: the talk the first possible leader's entry offers (the index of its talk slot 0, -1 none),
+        // the talk running (its index in the speaker's message 0, -1 none), the protagonist's money in the
+        // game data (counter 1)
+        if (encounters->pointCount > 0 && encounters->points[0].candidateCount > 0)
+            if (const CCCC* conversation = GetCCCC()) {
+                const WandererTalkEntry* entry = FindTalkEntryById(conversation->talkDb, uint32_t(encounters->points[0].candidates[0]));
+                put("encount.leaderOffers", entry != nullptr && entry->talkSlots[0] != kTalkNoSlot ? int64_t(entry->talkSlots[0]) : -1);
+            }
+        if (const CCCC* conversation = GetCCCC()) put("talk.index", conversation->talkPlayer != nullptr ? int64_t(conversation->talkPlayer->talkIndex) : -1);
+        if (g_pSaveData != nullptr) put("save.money", g_pSaveData->GetCounter(GetCurrentProtagonist(), 1));
+        // and whether the first possible leader's person is shown in the world
+        if (encounters->pointCount > 0 && encounters->points[0].candidateCount > 0) {
+            const Entity* person = g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(encounters->points[0].candidates[0])) : nullptr;
+            put("encount.leaderShown", person != nullptr && (person->GetFlags() & kEntityFlagHidden) == 0 ? 1 : 0);
+        }
+        // ---- end enc6
         // ---- end enc3
     }
     // The street: the path graph the placement set built and the passers-by walking it (the first four

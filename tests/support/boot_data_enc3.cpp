@@ -83,10 +83,24 @@ std::string ScenarioChain() {
     return write_scenario_data(scenario);
 }
 
-// The leader's encounter talk ("encount/<message type>_<talk mode>_<talk id>.msg", and the one message of
-// the encounter messages' one family and variant, which his talk is pointed at while his group waits): one
-// line whose events queue the encounter's start flag and end the talk into the battle (the encounter
-// preload in battle mode).
+// The leader's encounter talks ("encount/<message type>_<talk mode>_<talk id>.msg", and the one message of
+// the encounter messages' one family and variant, which his talk is pointed at while his group exists): the
+// talk of a waiting group's leader, one line whose events queue the encounter's start flag and end the talk
+// into the battle (the encounter preload in battle mode); and the closing talk of the leader met again after
+// the fight, one line that hands over the reward prepared for it (system event 27).
+MsgEventSpec SystemEvent(uint32_t number) {
+    MsgEventSpec e;
+    e.kind = 3;
+    e.code = 1;
+    e.z = number;
+    return e;
+}
+MsgAttrSpec LeaderState(bool afterTheFight) {
+    MsgAttrSpec a;
+    a.code = 20;
+    a.payload[3] = afterTheFight ? 1 : 0;
+    return a;
+}
 MsgImageSpec LeaderTalk() {
     MsgEventSpec raise;
     raise.kind = 1;
@@ -102,6 +116,11 @@ MsgImageSpec LeaderTalk() {
     image.messages[0].timeMask = 15;
     image.messages[0].modeMask = 31;
     image.messages[0].weatherMask = 7;
+    MsgTalkSpec closing = image.messages[0].talks[0];
+    closing.steps = {{"Alright, alright. Take it and leave me be.", -1, {SystemEvent(kEncounterRewardEvent)}, false}};
+    image.messages[0].talks[0].attrs = {LeaderState(false)};
+    closing.attrs = {LeaderState(true)};
+    image.messages[0].talks.push_back(closing);
     return image;
 }
 

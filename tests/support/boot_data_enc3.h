@@ -18,6 +18,11 @@ constexpr const char* kEncounterStageFolder = "TE_0009";
 constexpr uint32_t kEncounterScenario = 1u << 16 | 3u;
 constexpr int32_t kEncounterBattleMission = 401;
 constexpr uint32_t kEncounterStartFlagBit = 3;
+// The system event the leader's closing talk runs: the prepared reward is handed over.
+constexpr uint32_t kEncounterRewardEvent = 27;
+// The leader's two encounter talks: the challenge of a waiting group's leader and the closing talk after the
+// fight.
+constexpr uint16_t kEncounterOpeningTalk = 0, kEncounterClosingTalk = 1;
 
 // The street encounter's scenario entry of the encounter stage's chain (its battle, started by the flag the
 // leader's talk raises).
@@ -25,8 +30,9 @@ ScenarioEntrySpec enc3_street_encounter_entry();
 
 // Rewrites the tree at root (written by write_boot_data_tree) so that the new game's field is the encounter
 // stage, and the scenario chain holds the street encounter's scenario; the leader's encounter talk (his
-// script in every language's encounter folder) raises its flag and hands over to the battle. False with
-// error set when a file could not be read or written.
+// script in every language's encounter folder) raises its flag and hands over to the battle, and his
+// closing talk after the fight hands over the reward. False with error set when a file could not be read or
+// written.
 bool write_enc3_encounter_stage(const std::string& root, std::string* error = nullptr);
 
 }  // namespace zelk_test

@@ -479,6 +479,16 @@ TEST_F(BattleGame, TheEndOfAFightTakesItsPlacementBackUnlessTheGameGoesToTheTitl
 
 namespace {
 
+// A fight in the field holds the street encounters' talks (named flag 9) from its set-up on; its end lets
+// them go, so that the beaten leader's closing talk can be chosen.
+TEST_F(BattleGame, TheEndOfAFightLetsTheStreetEncountersTalkAgain) {
+    UseFight({});
+    CScenarioState::SetNamedFlag(9, 1);
+    ASSERT_EQ(CScenarioState::TestNamedFlag(9, 1), 1);
+    mission->Shutdown();
+    EXPECT_EQ(CScenarioState::TestNamedFlag(9, 0), 1);
+}
+
 TEST_F(BattleGame, TheEndOfAFightGivesBackThePlayLevelAnEasyRetryLowered) {
     UseFight({});
     save->SetChosenPlayLevel(2);

@@ -321,7 +321,10 @@ TEST_F(TalkTriggerWorld, EncounterAndEnemyPlacementConditionsAskTheirActions) {
     ASSERT_NE(slot, nullptr);
     slot->state = kEncounterEngaged;
     slot->talkId = int32_t(leader.id);
-    ASSERT_TRUE(encounters->AddMember(other.id, 1));
+    // The other person leads a waiting group.
+    EncounterSlot* waiting = encounters->GetSlot(1);
+    waiting->state = kEncounterWaiting;
+    waiting->talkId = int32_t(other.id);
     struct Case {
         const char* name;
         const WandererTalkEntry* entry;
@@ -335,8 +338,9 @@ TEST_F(TalkTriggerWorld, EncounterAndEnemyPlacementConditionsAskTheirActions) {
         {"value 0 refuses the leader", &leaderEntry, 0, false},
     };
     for (const Case& c : cases) EXPECT_EQ(TestTalkAttribute(*conversation, c.entry, &talk, AttrWord(20, c.value)), c.passes) << c.name;
-    encounters->SetMemberMode(other.id, 3);
-    EXPECT_TRUE(TestTalkAttribute(*conversation, &otherEntry, &talk, AttrWord(20, 1))) << "a person who fought passes";
+    waiting->state = kEncounterFought;
+    EXPECT_TRUE(TestTalkAttribute(*conversation, &otherEntry, &talk, AttrWord(20, 1))) << "the leader of a fought group passes";
+    EXPECT_FALSE(TestTalkAttribute(*conversation, &otherEntry, &talk, AttrWord(20, 0)));
     slot->state = kEncounterFree;
     EXPECT_FALSE(TestTalkAttribute(*conversation, &leaderEntry, &talk, AttrWord(20, 1))) << "no engaged group, no current person";
 

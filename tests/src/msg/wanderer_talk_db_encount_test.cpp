@@ -15,6 +15,7 @@
 #include "src/mission/scenario_manager.h"
 #include "src/msg/encounter_talks.h"
 #include "src/msg/file_ccc.h"
+#include "src/msg/msg_play.h"
 #include "src/msg/msg_popup.h"
 #include "src/msg/system_event.h"
 #include "src/msg/wanderer_talk_db.h"
@@ -234,6 +235,72 @@ TEST_F(EncounterPointsFromTheTalkData, TheLeadersTalkEngagesHisGroupAndTheClosin
     ASSERT_EQ(conversation->OpenTalk(entry, 0x203, entry->talkSlots[0], entry->SlotTalk(0), 0), 1);
     EXPECT_EQ(group->state, kEncounterFought);
     conversation->EndTalk();
+    g_pEntityManager = nullptr;
+}
+
+// A leader's talks tell his challenge from his closing talk by the state of the group he leads (talk
+// attribute 20): value 0 holds while his group waits, any other value once it has been fought or, while it is
+// engaged, for the leader the player is engaged with. Neither holds for a person who leads no group, nor while
+// a fight in the field holds the encounter talks (named flag 9).
+TEST_F(EncounterPointsFromTheTalkData, TheLeaderOffersHisChallengeWhileHisGroupWaitsAndHisClosingTalkAfterTheFight) {
+    auto byState = [](PlacementRecordSpec r) {
+        zelk_test::MsgTalkSpec closing = r.image.messages[0].talks[0];
+        closing.steps = {{"here, take it", -1, {}, false}};
+        for (int t = 0; t < 2; ++t) {
+            zelk_test::MsgAttrSpec state;
+            state.code = 20;
+            state.payload[3] = uint8_t(t);
+            (t == 0 ? r.image.messages[0].talks[0] : closing).attrs = {state};
+        }
+        r.image.messages[0].talks.push_back(closing);
+        return r;
+    };
+    // In the field (a mission with attribute bit 31 only).
+    struct InTheField {
+        uint32_t saved = MissionAttributeStandIn;
+        InTheField() { MissionAttributeStandIn = 1u << 31; }
+        ~InTheField() { MissionAttributeStandIn = saved; }
+    } field;
+    CActEntityManager registry;
+    g_pEntityManager = &registry;
+    Human leader;
+    leader.SetIdFromValue(0x203);
+    registry.RegisterId(&leader);
+    char path[260];
+    ASSERT_TRUE(BuildPlacementPath(path, sizeof path, 0));
+    dir.write(path, zelk_test::write_pac_placement({Point(0x0C000010, {1, 2}), Person(0x201, 5.0f), Person(0x202, 6.0f),
+                                                    Point(0x0C000011, {4}), byState(Person(0x203, 40.0f)),
+                                                    byState(Person(0x101, 1.0f))}));
+    Build(0);
+    conversation->talksEnabled = 1;
+    Frame();
+    Frame();
+    WandererTalkEntry* entry = FindTalkEntryById(conversation->talkDb, 0x203);
+    WandererTalkEntry* passerby = FindTalkEntryById(conversation->talkDb, 0x101);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(passerby, nullptr);
+    const EncounterSlot* group = encounters->GetSlotByTalk(0x203);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->state, kEncounterWaiting);
+    EXPECT_EQ(entry->talkSlots[0], 0) << "the challenge";
+    EXPECT_FALSE(ChooseEntryTalks(*conversation, passerby)) << "he leads no group";
+
+    ASSERT_EQ(conversation->OpenTalk(entry, 0x203, entry->talkSlots[0], entry->SlotTalk(0), 0), 1);
+    conversation->EndTalk();
+    ASSERT_EQ(group->state, kEncounterEngaged);
+    ASSERT_TRUE(ChooseEntryTalks(*conversation, entry));
+    EXPECT_EQ(entry->talkSlots[0], 1) << "engaged with the player: the closing talk";
+    CScenarioState::SetNamedFlag(9, 1);
+    EXPECT_FALSE(ChooseEntryTalks(*conversation, entry)) << "held while the fight in the field runs";
+    CScenarioState::SetNamedFlag(9, 0);
+    ASSERT_TRUE(ChooseEntryTalks(*conversation, entry));
+    ASSERT_EQ(conversation->OpenTalk(entry, 0x203, entry->talkSlots[0], entry->SlotTalk(0), 0), 1);
+    EXPECT_EQ(conversation->talkPlayer->talkIndex, 1);
+    conversation->EndTalk();
+    ASSERT_EQ(group->state, kEncounterFought);
+    ASSERT_TRUE(ChooseEntryTalks(*conversation, entry));
+    EXPECT_EQ(entry->talkSlots[0], 1) << "fought: still the closing talk";
+    EXPECT_FALSE(ChooseEntryTalks(*conversation, passerby));
     g_pEntityManager = nullptr;
 }
 

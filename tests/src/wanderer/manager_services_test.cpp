@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "src/action/action_encount_preload.h"
+#include "src/fighter/fighter_spawn_record.h"
+#include "src/fighter/fighter.h"
 #include "src/fighter/stalker_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_manager.h"
@@ -178,6 +180,40 @@ TEST_F(ManagerServicesTest, FadingOutPlacedKeepsOnlyAFlaggedTalkPartnerAndTheSta
         wanderers->MoveWanderer(w, eWandererPlacedAsleep);
         w->SetPlacementRecord(nullptr);
     }
+}
+
+// A placed passer-by a fighter was made from (a street encounter's leader) sleeps out of sight while that
+// fighter exists, so that one of him stands in the world; once the fighter is gone he is back among the placed,
+// shown and awake. A fighter that did not take a person's place, and the people no fighter took, change nothing.
+TEST_F(ManagerServicesTest, APlacedPersonAFighterWasMadeFromSleepsUntilTheFighterIsGone) {
+    Wanderer* leader = In(eWandererPlaced);
+    Wanderer* other = In(eWandererPlaced, 3.0f);
+    Fighter asked, standIn;
+    // Asked to stand where the other one is, but it never took his place.
+    asked.spawnRecord.flags = kSpawnFromEntity;
+    asked.spawnRecord.entityNumber = int32_t(other->GetId());
+    fighterSlots.Place(2, &asked);
+    wanderers->SleepPlacedTakenByFighters();
+    EXPECT_EQ(other->GetWandererState(), eWandererPlaced);
+    EXPECT_TRUE(Shown(other));
+
+    standIn.spawnRecord.flags = kSpawnFromEntity | kSpawnTookEntity;
+    standIn.spawnRecord.entityNumber = int32_t(leader->GetId());
+    fighterSlots.Place(1, &standIn);
+    for (int frame = 0; frame < 2; ++frame) {
+        wanderers->SleepPlacedTakenByFighters();
+        EXPECT_EQ(leader->GetWandererState(), eWandererPlacedAsleep) << frame;
+        EXPECT_FALSE(Shown(leader)) << frame;
+    }
+    EXPECT_EQ(other->GetWandererState(), eWandererPlaced);
+
+    // The fight is over: the stand-in goes.
+    fighterSlots.Place(1, nullptr);
+    wanderers->SleepPlacedTakenByFighters();
+    EXPECT_EQ(leader->GetWandererState(), eWandererPlaced);
+    EXPECT_TRUE(Shown(leader));
+    EXPECT_EQ(wanderers->m_takenCount, 0u);
+    fighterSlots.Place(2, nullptr);
 }
 
 TEST_F(ManagerServicesTest, FadingOutPlacedTurnsTheWalkersHeadsToThePlayerOrTheTalkPartner) {
