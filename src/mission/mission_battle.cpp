@@ -493,7 +493,17 @@ void CMissionMacroBattle::BattleArea() {
         if (auto* stalkers = dynamic_cast<CActStalkerManager*>(GetActionById(kStalkerManagerActionId))) stalkers->RecordAudience();
 }
 
+// The fenced encounter's group goes out with every other battle's as the screen uncovers: the player's
+// placement (phase 7, after this one) starts the groups afresh, which would undo a group placed here.
 void CMissionMacroBattle::PlaceGroup() { RequestPhase(7); }
+
+void CMissionMacroBattle::PlaceEncounterGroup() {
+    auto* dispose = dynamic_cast<CActionDisposeManager*>(GetActionById(kDisposeManagerActionId));
+    // Made already since the player's placement started the groups afresh (by its restore of the fighters,
+    // or by the story's generate request), the group is not made twice.
+    if (dispose == nullptr || dispose->GetGroupState(0).generated != 0) return;
+    dispose->GenerateGroup(0, false);
+}
 
 void CMissionMacroBattle::PlayerSetUp() {
     if (m_compare == nullptr || !m_compare->AreMotionArchivesLoaded() || !m_compare->IsStartCaptionReady() ||
@@ -599,6 +609,9 @@ void CMissionMacroBattle::UncoverAndGo() {
     } else {
         MissionGlobals().battleWordB = 1;
     }
+    // Every battle's encounter gets its first group as it goes (a second battle of the session as well as
+    // the first); on a retry its fighters came back with the player's placement.
+    if (m_retrying == 0) PlaceEncounterGroup();
     RequestPhase(IsInFieldTest() ? 15 : 13);
     if (IsFirstUltimateBrawl()) ReleaseReactiveObjectByName(kBattleBrawlObjectName, 0, 0);
 }
