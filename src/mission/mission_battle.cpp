@@ -11,6 +11,7 @@
 #include "src/hact/hact_manager.h"
 #include "src/file/file_enemy_dispose.h"
 #include "src/file/file_manager.h"
+#include "src/file/load_game.h"
 #include "src/action/action_superstar.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/hud/start_caption.h"
@@ -84,6 +85,8 @@ constexpr float kBattleEncounterWallRadius = 5.0f;
 constexpr const char kBattleArenaStageName[] = "ST_TOUGI";
 constexpr int32_t kBattleArenaBoutMissionType = 403;
 constexpr int32_t kBattleFlagArenaClosed = 627;
+// The load-game screen's mode while it loads a game (1 is its save mode).
+constexpr int32_t kBattleLoadScreenLoadMode = 0;
 
 void BattleHudHide(int32_t raise) {
     if (g_pActionManager != nullptr) g_pActionManager->AddHudHide(raise);
@@ -675,14 +678,19 @@ void CMissionMacroBattle::HandOver() {
 
 void CMissionMacroBattle::Running() {
     MissionGlobals().battleWordE = 0;
-    if (m_compare == nullptr) return;
-    if (m_compare->TestScenarioCondition5(m_scenarioId)) {
-        MissionGlobals().battleWordA = 1;
-        RequestPhase(36);
-    } else if (m_compare->TestScenarioCondition6(m_scenarioId)) {
-        MissionGlobals().battleWordA = 1;
-        RequestPhase(38);
+    if (m_compare != nullptr) {
+        if (m_compare->TestScenarioCondition5(m_scenarioId)) {
+            MissionGlobals().battleWordA = 1;
+            RequestPhase(36);
+        } else if (m_compare->TestScenarioCondition6(m_scenarioId)) {
+            MissionGlobals().battleWordA = 1;
+            RequestPhase(38);
+        }
     }
+    // A game loaded over the fight (the pause menu's load screen) finds the street encounters afresh.
+    if (const auto* load = dynamic_cast<const CActionLoadGame*>(GetActionById(kLoadGameActionId));
+        load != nullptr && load->GetMode() == kBattleLoadScreenLoadMode && m_command != nullptr)
+        m_command->ResetEncounterState();
 }
 
 void CMissionMacroBattle::WatchLoss() {

@@ -2,19 +2,14 @@
 // placement's empty restore still makes group 0) as well as the ones after it, staged or fenced in the field.
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "src/action/action_dispose_manager.h"
 #include "src/action/action_fighter_manager.h"
-#include "src/entity/wall.h"
-#include "src/file/file_base.h"
-#include "src/file/file_enemy_dispose.h"
 #include "src/fighter/fighter_spawn_record.h"
 #include "src/mission/mission_battle.h"
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_flags.h"
 #include "tests/src/mission/mission_fixture.h"
-#include "tests/support/enemy_dispose_writer.h"
+#include "tests/support/enemy_dispose_fixture.h"
 
 namespace {
 namespace battle_groups {
@@ -45,13 +40,7 @@ protected:
         spec.records[1].bytes92[2] = kRoleEnemy;
         spec.records[2].bytes92[2] = kRoleEnemy;
         spec.records[2].wave = 1;
-        const std::string bytes = zelk_test::write_enemy_dispose(spec);
-        auto* file = new CFileEnemyDispose("data/enemy_dispose/ene_test_0001.bin", 2, 1, 0, kFileLoadAlloc, 0);
-        file->externalBuffer = true;
-        file->buffer = const_cast<char*>(bytes.data());
-        CFileBase::OnLoadComplete(file, uint32_t(bytes.size()), 1, 0);
-        file->buffer = nullptr;
-        placements->AdoptFile(file);
+        placements->AdoptFile(zelk_test::load_enemy_dispose(spec));
     }
     // One battle's staging as far as its fighters go: the battle area (phase 11 when the fight is fenced in
     // the field), the player's placement (phase 7) and the uncovering (phase 16). The fighters it asked the
