@@ -39,6 +39,8 @@ constexpr const char* kEncounterDispositionFile = "random_encount.bin";
 constexpr const char* kSource = "src/action/action_dispose_manager";
 constexpr uint32_t kReinforceWindow = 300;
 constexpr uint32_t kReinforcePeriod = 15;
+// snapshotFlags: group 0 has been regenerated after an empty restore.
+constexpr uint32_t kGroup0Regenerated = 0x80000000u;
 
 bool CullingViewQuery(const float* position) {
     if (g_pCullingFOV == nullptr) return false;
@@ -537,8 +539,8 @@ void CActionDisposeManager::RestoreFighters(int32_t tag) {
             RequestFighter(ToSpawnRecord(r));
         }
     }
-    if (!any && (snapshotFlags & 0x80000000u) == 0) {
-        snapshotFlags |= 0x80000000u;
+    if (!any && (snapshotFlags & dispose_manager::kGroup0Regenerated) == 0) {
+        snapshotFlags |= dispose_manager::kGroup0Regenerated;
         GenerateGroup(0, false);
     }
 }

@@ -11,6 +11,7 @@
 #include "src/hact/hact_manager.h"
 #include "src/file/file_enemy_dispose.h"
 #include "src/file/file_manager.h"
+#include "src/file/load_game.h"
 #include "src/action/action_superstar.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/hud/start_caption.h"
@@ -84,6 +85,8 @@ constexpr float kBattleEncounterWallRadius = 5.0f;
 constexpr const char kBattleArenaStageName[] = "ST_TOUGI";
 constexpr int32_t kBattleArenaBoutMissionType = 403;
 constexpr int32_t kBattleFlagArenaClosed = 627;
+// The load-game screen's mode while it loads a game (1 is its save mode).
+constexpr int32_t kBattleLoadScreenLoadMode = 0;
 
 void BattleHudHide(int32_t raise) {
     if (g_pActionManager != nullptr) g_pActionManager->AddHudHide(raise);
@@ -493,7 +496,17 @@ void CMissionMacroBattle::BattleArea() {
         if (auto* stalkers = dynamic_cast<CActStalkerManager*>(GetActionById(kStalkerManagerActionId))) stalkers->RecordAudience();
 }
 
+// The fenced encounter's group goes out with every other battle's as the screen uncovers: the player's
+// placement (phase 7, after this one) starts the groups afresh, which would undo a group placed here.
 void CMissionMacroBattle::PlaceGroup() { RequestPhase(7); }
+
+void CMissionMacroBattle::PlaceEncounterGroup() {
+    auto* dispose = dynamic_cast<CActionDisposeManager*>(GetActionById(kDisposeManagerActionId));
+    // Made already since the player's placement started the groups afresh (by its restore of the fighters,
+    // or by the story's generate request), the group is not made twice.
+    if (dispose == nullptr || dispose->GetGroupState(0).generated != 0) return;
+    dispose->GenerateGroup(0, false);
+}
 
 void CMissionMacroBattle::PlayerSetUp() {
     if (m_compare == nullptr || !m_compare->AreMotionArchivesLoaded() || !m_compare->IsStartCaptionReady() ||
@@ -599,6 +612,9 @@ void CMissionMacroBattle::UncoverAndGo() {
     } else {
         MissionGlobals().battleWordB = 1;
     }
+    // Every battle's encounter gets its first group as it goes (a second battle of the session as well as
+    // the first); on a retry its fighters came back with the player's placement.
+    if (m_retrying == 0) PlaceEncounterGroup();
     RequestPhase(IsInFieldTest() ? 15 : 13);
     if (IsFirstUltimateBrawl()) ReleaseReactiveObjectByName(kBattleBrawlObjectName, 0, 0);
 }
@@ -662,14 +678,19 @@ void CMissionMacroBattle::HandOver() {
 
 void CMissionMacroBattle::Running() {
     MissionGlobals().battleWordE = 0;
-    if (m_compare == nullptr) return;
-    if (m_compare->TestScenarioCondition5(m_scenarioId)) {
-        MissionGlobals().battleWordA = 1;
-        RequestPhase(36);
-    } else if (m_compare->TestScenarioCondition6(m_scenarioId)) {
-        MissionGlobals().battleWordA = 1;
-        RequestPhase(38);
+    if (m_compare != nullptr) {
+        if (m_compare->TestScenarioCondition5(m_scenarioId)) {
+            MissionGlobals().battleWordA = 1;
+            RequestPhase(36);
+        } else if (m_compare->TestScenarioCondition6(m_scenarioId)) {
+            MissionGlobals().battleWordA = 1;
+            RequestPhase(38);
+        }
     }
+    // A game loaded over the fight (the pause menu's load screen) finds the street encounters afresh.
+    if (const auto* load = dynamic_cast<const CActionLoadGame*>(GetActionById(kLoadGameActionId));
+        load != nullptr && load->GetMode() == kBattleLoadScreenLoadMode && m_command != nullptr)
+        m_command->ResetEncounterState();
 }
 
 void CMissionMacroBattle::WatchLoss() {

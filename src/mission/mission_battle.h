@@ -78,6 +78,9 @@ protected:
     void MusicAndField();      // 6
     void BattleArea();         // 10
     void PlaceGroup();         // 11
+    // The encounter's first group goes out to the fighter manager once per attempt at the fight, as the
+    // screen uncovers (phase 16).
+    void PlaceEncounterGroup();
     void PlayerSetUp();        // 7
     void FieldFight();         // 8
     void FieldSetUp();         // 9

@@ -12,6 +12,7 @@
 #include "src/mission/battle_result.h"
 #include "src/mission/scenario_manager.h"
 #include "src/file/file_manager.h"
+#include "src/file/load_game.h"
 #include "src/hact/hact_manager.h"
 #include "src/human_preload.h"
 #include "src/map/action_map.h"
@@ -598,6 +599,30 @@ TEST_F(BattleGame, TheFightsStartKeepsItsOpponentsAndCountsABattleStart) {
     EXPECT_EQ(encounters->battleStartCount, 0);
     EXPECT_NE(encounters->m_flags & 0x80000000u, 0u) << "the fifth battle start asks for a refresh";
     slots.Place(3, nullptr);
+}
+
+// While the fight runs, a game loaded over it (the load screen in its load mode) starts the street
+// encounters afresh; the save screen, or no screen, leaves them.
+TEST_F(BattleGame, AGameLoadedOverTheRunningFightResetsTheStreetEncounters) {
+    UseFight({});
+    auto* encounters = dynamic_cast<CActionRandomEncount*>(CreateAction(kRandomEncountActionId, nullptr));
+    ASSERT_NE(encounters, nullptr);
+    struct Case {
+        const char* what;
+        int32_t screenMode;  // -1: no load-game screen
+        int32_t resets;
+    };
+    for (const Case& c : {Case{"no screen", -1, 0}, Case{"the save screen", 1, 0}, Case{"the load screen", 0, 1}}) {
+        if (c.screenMode >= 0) {
+            auto* load = dynamic_cast<CActionLoadGame*>(CreateAction(kLoadGameActionId, nullptr));
+            ASSERT_NE(load, nullptr) << c.what;
+            load->Begin(c.screenMode, 0, 0, 0);
+        }
+        const int32_t before = encounters->m_resets;
+        mission->RunPhase(21);
+        EXPECT_EQ(encounters->m_resets - before, c.resets) << c.what;
+        if (CActionBase* load = GetActionById(kLoadGameActionId)) load->DestroyNow();
+    }
 }
 
 // A fight that leaves for a mission of other attributes gives back the motions of its fighting style (the

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/file/file_enemy_dispose.h"
-#include "tests/support/enemy_dispose_writer.h"
+#include "tests/support/enemy_dispose_fixture.h"
 
 #include <cstring>
 #include <string>
@@ -61,13 +61,7 @@ protected:
         spec.records[1].bytes92[2] = kRoleEnemy;  // side
         spec.records[2].bytes92[2] = kRoleEnemy;
         spec.records[2].wave = 1;                  // a later group
-        const std::string bytes = zelk_test::write_enemy_dispose(spec);
-        auto* file = new CFileEnemyDispose("data/enemy_dispose/ene_test_0001.bin", 2, 1, 0, kFileLoadAlloc, 0);
-        file->externalBuffer = true;
-        file->buffer = const_cast<char*>(bytes.data());
-        CFileBase::OnLoadComplete(file, uint32_t(bytes.size()), 1, 0);
-        file->buffer = nullptr;
-        placements->AdoptFile(file);
+        placements->AdoptFile(zelk_test::load_enemy_dispose(spec));
     }
     CMissionCommand* command = nullptr;
 };

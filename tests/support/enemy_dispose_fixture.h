@@ -1,0 +1,25 @@
+// A disposition parsed from bytes the enemy-disposition writer made, as its loader parses a file it read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "src/file/file_base.h"
+#include "src/file/file_enemy_dispose.h"
+#include "tests/support/enemy_dispose_writer.h"
+
+namespace zelk_test {
+
+// A loaded disposition of the spec's records (the caller owns it, or hands it to the placement manager).
+inline CFileEnemyDispose* load_enemy_dispose(const DisposeFileSpec& spec,
+                                             const char* path = "data/enemy_dispose/ene_test_0001.bin") {
+    const std::string bytes = write_enemy_dispose(spec);
+    auto* file = new CFileEnemyDispose(path, 2, 1, 0, kFileLoadAlloc, 0);
+    file->externalBuffer = true;
+    file->buffer = const_cast<char*>(bytes.data());
+    CFileBase::OnLoadComplete(file, uint32_t(bytes.size()), 1, 0);
+    file->buffer = nullptr;
+    return file;
+}
+
+}  // namespace zelk_test
