@@ -188,6 +188,8 @@ void CActionEvent::Start(const char* sceneName, uint32_t flags) {
     if ((flags & kEventStartHold) != 0) hold = 1;
     if ((flags & kEventStartNoSoundSync) != 0) soundSync = 0;
     state = 1;
+    // The screen average the human shaders read starts again with the scene's own people.
+    if (HumanDrawRegistry* registry = HumanDrawRegistry::Get()) registry->RequestReset();
     motionHeap = UsesTemporaryMotionHeap(name) ? vqd::eHEAP_CATEGORY_TEMP : vqd::eHEAP_CATEGORY_CHARA;
     if (SameName(name, "C0190")) CreateAction(kZoZorirMaskActionId, GetActionById(kRootActionId));
 }

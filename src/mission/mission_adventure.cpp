@@ -16,6 +16,7 @@
 #include "src/mission/mission_compare.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_param.h"
+#include "src/mission/mission_play_links.h"
 #include "src/mission/mission_resume.h"
 #include "src/mission/mission_stack.h"
 #include "src/mission/mission_val.h"
@@ -374,6 +375,9 @@ void CMissionMacroAdventure::GiveControl() {
     if (m_command != nullptr) m_command->ShowLoadingScreen(0);
     if (m_command != nullptr) m_command->EnableTalks();
     OnControlGiven();
+    EnableClothForPlay();
+    // Heat-action ranges made while a fight was on wait inactive; in the field every one can be searched.
+    if (CActionHActManager* hact = GetHActManager()) hact->ActivateAllRanges();
     if ((ParamInt(35) != 1 || m_startedFromLoad != 0) && g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
     if (MissionGlobals().hideoutReturn == 0 && m_openingMode != 0 && m_command != nullptr) m_command->FadeScreen(0, 60.0f, 0, 0);
     if (m_command != nullptr) m_command->ResumeFieldBgm();

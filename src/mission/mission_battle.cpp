@@ -25,6 +25,7 @@
 #include "src/mission/mission_compare.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_param.h"
+#include "src/mission/mission_play_links.h"
 #include "src/mission/mission_stack.h"
 #include "src/mission/mission_val.h"
 #include "src/mission/scenario_manager.h"
@@ -410,6 +411,7 @@ void CMissionMacroBattle::StageAndTalk() {
     if (m_command != nullptr) {
         if (m_retrying != 0) {
             if (BattleCurrentInt(28) != 1) m_command->RestartTalk(1);
+            RestoreWandererTalkLists();
         } else {
             m_command->SetupStageForMission(record != nullptr ? record->GetDesc(1)->stageId : m_desc.stageId);
             if (m_battleOpening != 0) {
@@ -557,6 +559,7 @@ void CMissionMacroBattle::FieldSetUp() {
 void CMissionMacroBattle::ActionsAndCamera() {
     if (m_compare == nullptr || !m_compare->IsBattleReady() || !m_compare->IsTalkDataLoaded()) return;
     if (BattleCurrentInt(35) != 1 && !m_compare->IsFadeDone()) return;
+    EnableClothForPlay();
     if (m_command != nullptr) {
         m_command->SelectProtagonistHud(GetMissionParam(this));
         if (BattleCurrentInt(35) != 1) m_command->ShowLoadingScreen(0);
@@ -659,6 +662,7 @@ void CMissionMacroBattle::HandOver() {
         m_command->HideHud(0);
     }
     StartEncounterFighters();
+    TellStreetTrafficBattleStarts();
     if (m_retrying != 0) {
         if (CActionItem* item = BattleItemAction()) item->m_fightFlag = 1;
         if (auto* gauges = dynamic_cast<CActionGaugeManager*>(GetActionById(kGaugeManagerActionId))) gauges->EnterFight();
@@ -701,6 +705,7 @@ void CMissionMacroBattle::WatchLoss() {
 }
 
 void CMissionMacroBattle::Win() {
+    NoteSurvivalBattleWon();
     SetArmsBattleFlag(1);
     if (m_command != nullptr) m_command->BlockTalk(0);
     RequestAction(kFinishBattleActionId, kNoActionId);
@@ -874,6 +879,7 @@ void CMissionMacroBattle::Shutdown() {
         ReleaseAction(kBattleCameraActionId);
     MissionGlobals().continueCount = 0;
     ClearPressSlots();
+    TellStreetTrafficBattleEnds();
     RequestPhase(0);
 }
 

@@ -399,12 +399,18 @@ void CMissionMacroAutoInstall::PhaseHandler(int32_t phase) {
                 Fade(this, 0, 30.0f, kFrontBlack);
                 if (auto* scene = dynamic_cast<CActionEvent*>(GetActionById(kCutSceneAction))) scene->Resume();
                 if (auto* display = dynamic_cast<CActionInstallProgress*>(GetActionById(kInstallDisplayAction))) display->Show();
+                if (m_command != nullptr) m_command->ResumeFieldBgm();
             }
             RequestPhase(0);
             break;
         }
         case 20:
             if (ActionExists(kInstallAction) && GetInstallStatus().status != kInstallStatusComplete) return;
+            // The install is done: the event plays to its end and the display starts from nothing again.
+            if (m_command != nullptr) {
+                m_command->FlagEventEnding();
+                m_command->ResetInstallDisplay();
+            }
             RequestPhase(21);
             break;
         case 21: {

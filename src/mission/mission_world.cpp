@@ -303,6 +303,8 @@ void CMissionCommand::PlacePlayerForMission(const float* position, int32_t headi
     CActionFighterManager* fighters = GetFighterManager();
     if (fighters != nullptr && m_mission != nullptr) fighters->SetModeValue(m_mission->m_desc.protagonist);
     if (!battle || sequence) {
+        // The story flags choose the battle event the fighters follow outside a fight.
+        if (fighters != nullptr) fighters->SelectBattleEventIndex();
         if (TestChange(kChangeRebuildLow)) {
             if (fighters != nullptr && record != nullptr) {
                 float saved[4];
@@ -322,6 +324,7 @@ void CMissionCommand::PlacePlayerForMission(const float* position, int32_t headi
         }
     }
     if (!battle || sequence) return;
+    if (fighters != nullptr) fighters->StartMissionBattle(TestChange(kChangeSwitch) ? 1 : 0);
     CActionDisposeManager* placements = Placements();
     if (placements != nullptr) {
         const int32_t protagonist = m_mission != nullptr ? m_mission->m_desc.protagonist : 0;

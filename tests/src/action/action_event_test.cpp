@@ -26,6 +26,7 @@
 #include "src/effect/cutscene_switches.h"
 #include "src/file/file_stream_preload_list.h"
 #include "src/file/file_texture.h"
+#include "src/human_draw_registry.h"
 #include "src/input_device_manager.h"
 #include "src/action/action_common_popup.h"
 #include "src/mission/mission_globals.h"
@@ -228,6 +229,21 @@ TEST_F(EventTest, StartChoosesTheMotionHeapAndTheExtraActionByName) {
         event->DestroyNow();
         EXPECT_EQ(GetActionById(182), nullptr) << c.name;  // the extra action goes with the scene
     }
+}
+
+// A scene's start restarts the running screen average of the people drawn, so that the scene's lighting does
+// not blend in what the field showed.
+TEST_F(EventTest, StartingASceneRestartsTheScreenAverageOfThePeopleDrawn) {
+    const bool made = HumanDrawRegistry::Get() == nullptr;
+    if (made) HumanDrawRegistry::Create();
+    HumanDrawRegistry* registry = HumanDrawRegistry::Get();
+    ASSERT_NE(registry, nullptr);
+    registry->resetRequest = 0;
+    CActionEvent* event = Begin("A0010", kEventStartHold | kEventStartNoSoundSync);
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(registry->resetRequest, 1);
+    event->DestroyNow();
+    if (made) HumanDrawRegistry::Destroy();
 }
 
 // ---- loading

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "src/cloth_action.h"
+#include "src/cloth_human.h"
 #include "src/hact/hact_manager.h"
+#include "src/hact/hact_range.h"
 #include "src/map/action_map.h"
 
 #include "src/action/action_home_window.h"
@@ -254,6 +257,24 @@ TEST_F(AdventureGame, AFieldOpenedFromTheStartTakesTheFieldsHeatActionsAndItsEnd
     EXPECT_EQ(hact->m_flags, kHActFlagEnabled) << "requests taken, no fight kind searchable";
     mission->Shutdown();
     EXPECT_EQ(hact->m_flags, 0u);
+}
+
+// Handing control to the player warms every cloth set up again and lets the heat actions search the ranges
+// that were made while a fight kept them inactive.
+TEST_F(AdventureGame, HandingControlOverWarmsTheClothUpAndActivatesTheHeatActionRanges) {
+    UseScenario({});
+    ASSERT_NE(CreateAction(kClothActionId, nullptr), nullptr);
+    CClothHuman set;
+    set.m_warmup = 0;
+    ASSERT_NE(CreateAction(kHActManagerAction, nullptr), nullptr);
+    const HActRangeBody body{};
+    CHActRange range(nullptr, &body);
+    ASSERT_EQ(range.listNode.list, 0) << "made inactive";
+    mission->RequestPhase(13);
+    Frames(1);
+    ASSERT_EQ(mission->m_requestedPhase, 14) << "control was handed over";
+    EXPECT_EQ(set.m_warmup, 1);
+    EXPECT_EQ(range.listNode.list, 1);
 }
 
 TEST_F(AdventureGame, TheFieldTellsTheMapItLeavesTheStageWhenThePlayerIsPlacedAndThatItEntersAnotherAtItsEnd) {

@@ -11,7 +11,10 @@
 #include "src/action/shared_mode_word.h"
 #include "src/action/screen_fade.h"
 #include "src/app/startup.h"
+#include "src/action/action_event.h"
 #include "src/action/action_movie.h"
+#include "src/action/action_sound_bgm_manager.h"
+#include "src/file/install.h"
 #include "src/mission/mission_command.h"
 #include "src/msg/language_index.h"
 #include "src/mission/mission_event_replay.h"
@@ -436,6 +439,34 @@ TEST_F(SystemMissions, HostedScreensThatWereNeverCreatedCountAsGone) {
         EXPECT_EQ(Manager().m_requestedType, 101) << type;
         ForgetRequest();
     }
+}
+
+// The auto install plays its event to the field music while the install runs; once the install is done the
+// event is told to play to its end and the install display starts from nothing again.
+TEST_F(SystemMissions, TheAutoInstallPlaysItsEventToTheFieldMusicAndEndsItWhenTheInstallIsDone) {
+    auto* host = Build<CMissionMacroAutoInstall>(129);
+    ASSERT_NE(host, nullptr);
+    auto* event = dynamic_cast<CActionEvent*>(CreateAction(kActionIdEvent, nullptr));
+    auto* display = dynamic_cast<CActionInstallProgress*>(CreateAction(230, nullptr));
+    auto* install = dynamic_cast<CActionInstall*>(CreateAction(152, nullptr));
+    auto* bgm = dynamic_cast<CActionSoundBGMManager*>(CreateAction(kBgmManagerActionId, nullptr));
+    ASSERT_TRUE(event != nullptr && display != nullptr && install != nullptr && bgm != nullptr);
+    install->m_state = 2;
+    bgm->m_adxBattleMusic = 1;
+    host->m_requestedPhase = -1;
+    host->RunPhase(61);
+    ASSERT_EQ(host->m_requestedPhase, 0) << "the event started";
+    EXPECT_EQ(bgm->m_adxBattleMusic, 0) << "the field music took over";
+
+    const int32_t installState = GetInstallStatus().status;
+    GetInstallStatus().status = kInstallStatusComplete;
+    display->AddProgress(40);
+    event->startFlags = 0;
+    host->RunPhase(20);
+    GetInstallStatus().status = installState;
+    ASSERT_EQ(host->m_requestedPhase, 21);
+    EXPECT_EQ(event->startFlags & 0x4u, 0x4u) << "the event plays to its end";
+    EXPECT_EQ(display->GetProgress(), 0);
 }
 
 // ------------------------------------------------------------------------------ result and staff roll

@@ -362,6 +362,27 @@ TEST_F(BattlePlacement, ResettingThePlacementsTakesTheFightsEnemyAwayAndKeepsThe
     EXPECT_EQ(placements->GetCurrentFile(), nullptr) << "the disposition is let go";
 }
 
+// Placing the player outside a fight lets the story flags choose the battle event again (a stale one is
+// dropped); placing it for a fight refreshes the fighters for the battle, which also forgets the objects
+// the fighter manager owned.
+TEST_F(BattlePlacement, PlacingThePlayerChoosesTheBattleEventOutsideAFightAndRefreshesTheFightersInOne) {
+    struct Case {
+        const char* what;
+        uint32_t attributes;
+        uint8_t ownedAfter;
+    };
+    for (const Case& c : {Case{"outside a fight", MISSION_ATTR_ADVENTURE, 1}, Case{"in a fight", MISSION_ATTR_BATTLE, 0}}) {
+        mission->m_desc.attributes = c.attributes;
+        fighters->battleEventIndex = 7;
+        fighters->ownedObjectCount = 0;
+        fighters->AddOwnedObject(0x25000001u);
+        Switch(1, 2, 0);
+        command->PlacePlayerForMission(nullptr, 0);
+        EXPECT_EQ(fighters->battleEventIndex, 0) << c.what;
+        EXPECT_EQ(fighters->ownedObjectCount, c.ownedAfter) << c.what;
+    }
+}
+
 TEST_F(WorldSwitch, TheIncomingPlayerModelIsPreloadedButNotTheStandInModel) {
     CMission* mission = Manager().m_mainMission;
     auto* preload = new CHumanPreload();
