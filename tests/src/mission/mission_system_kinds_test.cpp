@@ -25,6 +25,7 @@
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/system_data.h"
 #include "src/file/file_item.h"
+#include "src/hud/start_caption.h"
 #include "src/action/action_one_sheet.h"
 #include "src/story/title.h"
 #include "src/story/ultimate_box.h"
