@@ -1174,6 +1174,8 @@ public:
     virtual int32_t HasAttribute31() const { return 0; }
     virtual int32_t GetMovesetForHeld(int32_t /*heldKind*/) const { return moveset; }
     virtual int32_t GetEventMotionDefault() { return 0; }
+    // Resets the motion collision (its query kept, its body rebuilt); an enemy also takes down its wall.
+    virtual void ResetMotionCollision();
     virtual void SetMovesetHook(int32_t /*moveset*/) {}
     // A battle taking over asks the encounter's fighters to take up their battle state; plain fighters keep theirs.
     virtual void RefreshBattleState() {}

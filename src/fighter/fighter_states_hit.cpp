@@ -5,6 +5,7 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_interface_fighter.h"
+#include "src/motion/human_motion.h"
 #include "src/fighter/superstar_events.h"
 #include "src/fighter/fighter_hit_states.h"
 #include "src/fighter/fighter_hits.h"
@@ -76,6 +77,10 @@ int32_t AngleTo(Fighter& f, const float* p) {
 
 }  // namespace hit_states
 }  // namespace
+
+void Fighter::ResetMotionCollision() {
+    if (m_motion != nullptr) m_motion->collision.ResetQuery(false);
+}
 
 // ---- requests
 
@@ -587,9 +592,13 @@ void Fighter::DownLateUpdate() {
     default:
         break;
     }
+    // A beaten fighter starts leaving once: its motion collision is reset (an enemy's wall goes with it;
+    // the protagonist keeps his) and its auras go out.
     if (IsDead() && !IsLeaving() && (phase == 9 || phase == 10 || phase == 3)) {
         stateFlags |= kStateFlagLeaving;
+        if (!IsProtagonist()) ResetMotionCollision();
         leaveCountdown = 255;
+        RemoveAllAuras();
     }
 }
 

@@ -266,6 +266,47 @@ TEST(HitsStates, AFighterThrownAgainstAWallBouncesOffItOnce) {
 }  // namespace
 
 namespace {
+namespace hits_states_leave_test {
+
+// Counts the motion-collision resets.
+class HitsLeaver : public HitsFighter {
+public:
+    explicit HitsLeaver(uint8_t role) : HitsFighter(role) {}
+    int32_t protagonist = 0;
+    int32_t IsProtagonist() const override { return protagonist; }
+    int32_t resets = 0;
+    void ResetMotionCollision() override { ++resets; }
+};
+
+TEST(HitsStates, ABeatenFighterStartsLeavingOnceAndOnlyTheProtagonistKeepsItsCollision) {
+    struct Case { uint8_t role; int32_t protagonist; int32_t phase; int32_t resets; };
+    const Case cases[] = {
+        {kRoleEnemy, 0, 3, 1},   // lying
+        {kRoleEnemy, 0, 10, 1},  // knocked out
+        {kRolePlayer, 1, 3, 0},  // the protagonist keeps his
+    };
+    for (const Case& c : cases) {
+        HitsLeaver f(c.role);
+        f.protagonist = c.protagonist;
+        f.auraMask = 1u << 5;
+        f.Kill();
+        f.phase = uint8_t(c.phase);
+        f.DownLateUpdate();
+        EXPECT_TRUE(f.IsLeaving()) << c.phase;
+        EXPECT_EQ(f.leaveCountdown, 255) << c.phase;
+        EXPECT_EQ(f.resets, c.resets) << c.phase << " " << c.protagonist;
+        EXPECT_EQ(f.auraMask, 0u) << c.phase;
+        f.leaveCountdown = 200;
+        f.DownLateUpdate();  // only once
+        EXPECT_EQ(f.resets, c.resets);
+        EXPECT_EQ(f.leaveCountdown, 200);
+    }
+}
+
+}  // namespace hits_states_leave_test
+}  // namespace
+
+namespace {
 namespace hits_states_held_test {
 
 using HeldBattle = fighter_test::FighterWorld;
