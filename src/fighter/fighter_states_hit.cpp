@@ -393,6 +393,7 @@ void Fighter::DownEnter() {
             motion = hit_states::Row(k, side == 2 ? 2 : 0)[0];
             phase = 2;
         }
+        if ((HasSkill9() || HasSkill(8)) && (k <= 3 || k == 8 || k == 16 || k == 17)) StartOverlayEffect();
         if ((attributeFlags & (1u << 1)) && (k == 3 || k == 8)) slideSpeed = side == 2 ? -0.8f : 0.8f;
         if ((attacker != nullptr && attacker->HasAbility(83)) || (attributeFlags & (1u << 1))) {
             const int32_t away = (rel + GetAngle() + 0x8000) & 0xFFFF;
@@ -443,6 +444,21 @@ void Fighter::DownThink() {
 }
 
 void Fighter::DownUpdate() {
+    // The quick recovery's overlay lasts through the fall and landing, or the part-3 window of the downs
+    // that start lying.
+    const int32_t k = downKind;
+    if ((HasSkill9() || HasSkill(8)) &&
+        ((k <= 3 && phase <= 1) || ((k == 8 || k == 16 || k == 17) && fightMotion.IsPartOn(3))))
+        KeepOverlayEffect();
+    // The slide moves the fighter along its heading, a positive speed backwards, and dies away.
+    if (slideSpeed != 0.0f) {
+        EntityVec4 p;
+        GetPosition(&p);
+        const float r = float(GetAngle() & 0xFFFF) * (6.283185307f / 65536.0f);
+        p.x -= slideSpeed * std::sin(r);
+        p.z -= slideSpeed * std::cos(r);
+        MoveWithCollision(p);
+    }
     slideSpeed *= 0.8f;
     if (std::fabs(slideSpeed) < 0.0001f) slideSpeed = 0.0f;
 }
