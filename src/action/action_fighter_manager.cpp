@@ -18,6 +18,7 @@
 #include "src/fighter/fighter_lines.h"
 #include "src/fighter/name_key.h"
 #include "src/hact/hact_manager.h"
+#include "src/map/map_manager.h"
 #include "src/mission/battle_result.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
@@ -703,11 +704,18 @@ void CActionFighterManager::PostUpdate() {
     ResolveObjectImpacts();
     each(&Fighter::UpdateBodyCollision);
     each(&Fighter::UpdateObjectInteraction);
+    // Each fighter's state step, the player's last; a fighter still standing then shows on the map for
+    // this frame (kind 0 is no icon).
+    const auto stateAndIcon = [](Fighter* f) {
+        f->UpdateState();
+        if (f->IsDead()) return;
+        if (const int32_t icon = f->GetMapIconKind(); icon != 0) PushMapIcon(uint32_t(icon), f, 0, f->GetAngle());
+    };
     const uint32_t player = playerSlot >= 0 ? SlotBit(playerSlot) : 0u;
     fighter_manager::ForEachSlot(aliveMask & ~pendingMask & ~player, [&](int32_t s) {
-        if (Fighter* f = GetFighter(s)) f->UpdateState();
+        if (Fighter* f = GetFighter(s)) stateAndIcon(f);
     });
-    if (Fighter* p = GetPlayer()) p->UpdateState();
+    if (Fighter* p = GetPlayer()) stateAndIcon(p);
     each(&Fighter::RegenerateHealth);
     if (managerFlags & kManagerLesson) JudgeLesson();
     JudgeFightState();

@@ -162,7 +162,10 @@ void Enemy::ReleaseAttachments() {
     Fighter::ReleaseAttachments();
 }
 
-void Enemy::ResetMotionCollision() { DestroyWall(); }
+void Enemy::ResetMotionCollision() {
+    DestroyWall();
+    Fighter::ResetMotionCollision();
+}
 
 void Enemy::DestroyWall() {
     delete wall;

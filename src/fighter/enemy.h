@@ -60,7 +60,7 @@ public:
     SweepControl* GetSweepControl() override { return control != nullptr ? &sweep : nullptr; }
     int32_t GetMovesetForHeld(int32_t heldKind) const override;
     int32_t GetEventMotionDefault() override;
-    void ResetMotionCollision();
+    void ResetMotionCollision() override;
     // The moveset's idle motion: the AI's view and, with a motion object, the motion itself.
     void PlayIdleMotion(int32_t idle);
     // An enemy that does not turn to its target is not turned by hits either.

@@ -13,7 +13,9 @@
 #include "src/enemy/enemy_difficulty.h"
 #include "src/fighter/enemy.h"
 #include "src/fighter/enemy_group_limits.h"
+#include "src/hact/hact_manager.h"
 #include "src/mission/scenario_state.h"
+#include "src/stage/stage_action.h"
 
 namespace {
 namespace enemy_group {
@@ -45,6 +47,29 @@ void Position(const Fighter* f, float out[4]) {
 }
 
 EnemyControl* ControlOf(const Fighter* f) { return f != nullptr ? f->GetControl() : nullptr; }
+
+constexpr int32_t kStageAction = 7;
+
+// The fighter's stage area, looked up again from its root position (the area it stood in is tried first);
+// an enemy keeps it. -1 when no area holds the point.
+int32_t RefreshStageArea(const CActionStage& stage, Fighter* f) {
+    float root[4];
+    f->GetRootPosition(root);
+    auto* e = dynamic_cast<Enemy*>(f);
+    const int32_t area = stage.FindAreaIdAt(e != nullptr ? e->areaId : -1, root);
+    if (e != nullptr) e->areaId = area;
+    return area;
+}
+
+// The fighter's hand-1 objects are bound again while it stands in a loaded area that the stage does not
+// want kept (its wanted value other than 1), outside heat actions.
+void RefreshHandByArea(const CActionStage& stage, Fighter* f) {
+    const int32_t area = RefreshStageArea(stage, f);
+    const int32_t index = area >= 0 ? stage.FindAreaIndex(area) : -1;
+    if (index < 0 || size_t(index) >= stage.streaming.areas.size()) return;
+    const stage::CStageArea* a = stage.streaming.areas[size_t(index)].get();
+    if (a != nullptr && a->want != 1 && !IsHActActive()) f->RefreshHand1();
+}
 
 }  // namespace enemy_group
 }  // namespace
@@ -138,6 +163,7 @@ void EnemyManager::UpdateGroupCombat() {
     int32_t named = 0, armed = 0, special = 0;
     int32_t lastNamed = -1, lastOrdinary = -1;
     int32_t centre = playerSlot;
+    const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(kStageAction));
     for (int32_t s = 0; s < kFighterSlots; ++s) {
         if (!m->IsLive(s)) continue;
         Fighter* f = m->GetFighter(s);
@@ -161,6 +187,7 @@ void EnemyManager::UpdateGroupCombat() {
         }
         if (GetFighterHeldKind(*f) != 0) ++armed;
         if (c != nullptr && (c->behaviourFlags & (1u << 10)) && c->groupAction == 6) ++special;
+        if (stage != nullptr) RefreshHandByArea(*stage, f);
     }
     centreSlot = centre;
     Fighter* centreFighter = m->GetFighter(centre);

@@ -327,6 +327,11 @@ public:
     virtual void OnBattleEventFlags() {}
     virtual void AfterDamageStep() {}
     virtual void KeepTimedEffect(int32_t /*mode*/) {}
+    // The overlay effect of a quick recovery's chance, started when knocked down and kept while it lasts
+    // (only the player shows one).
+    virtual void StartOverlayEffect() {}
+    virtual void KeepOverlayEffect() {}
+    virtual int32_t HasSkill9() const { return HasSkill(9); }
     virtual int32_t ChooseTarget();
     // The hit reactions of the hit states: the light one flinches (state 3 through SetAttacker), the heavy
     // one, and with it the down-hit one, knocks down (RequestDown). The text names them without a body of
@@ -1175,6 +1180,8 @@ public:
     virtual int32_t HasAttribute31() const { return 0; }
     virtual int32_t GetMovesetForHeld(int32_t /*heldKind*/) const { return moveset; }
     virtual int32_t GetEventMotionDefault() { return 0; }
+    // Resets the motion collision (its query kept, its body rebuilt); an enemy also takes down its wall.
+    virtual void ResetMotionCollision();
     virtual void SetMovesetHook(int32_t /*moveset*/) {}
     // A battle taking over asks the encounter's fighters to take up their battle state; plain fighters keep theirs.
     virtual void RefreshBattleState() {}

@@ -159,6 +159,11 @@ void Fighter::NeutralThink() {
         mode = 7;
     } else if (neutralMode == 5 && IsNeutralMode5() && dashCounter == 8) {
         mode = 2;
+        // A dash whose motion is marked for it trips the fighter, and nothing else is asked of the frame.
+        if (IsMotionFlagPlus()) {
+            RequestTrip();
+            return;
+        }
     }
     // 4.-5. The situation.
     const int32_t target = lockOnSlot;

@@ -5,6 +5,7 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_interface_fighter.h"
+#include "src/motion/human_motion.h"
 #include "src/fighter/superstar_events.h"
 #include "src/fighter/fighter_hit_states.h"
 #include "src/fighter/fighter_hits.h"
@@ -76,6 +77,10 @@ int32_t AngleTo(Fighter& f, const float* p) {
 
 }  // namespace hit_states
 }  // namespace
+
+void Fighter::ResetMotionCollision() {
+    if (m_motion != nullptr) m_motion->collision.ResetQuery(false);
+}
 
 // ---- requests
 
@@ -388,6 +393,7 @@ void Fighter::DownEnter() {
             motion = hit_states::Row(k, side == 2 ? 2 : 0)[0];
             phase = 2;
         }
+        if ((HasSkill9() || HasSkill(8)) && (k <= 3 || k == 8 || k == 16 || k == 17)) StartOverlayEffect();
         if ((attributeFlags & (1u << 1)) && (k == 3 || k == 8)) slideSpeed = side == 2 ? -0.8f : 0.8f;
         if ((attacker != nullptr && attacker->HasAbility(83)) || (attributeFlags & (1u << 1))) {
             const int32_t away = (rel + GetAngle() + 0x8000) & 0xFFFF;
@@ -438,6 +444,21 @@ void Fighter::DownThink() {
 }
 
 void Fighter::DownUpdate() {
+    // The quick recovery's overlay lasts through the fall and landing, or the part-3 window of the downs
+    // that start lying.
+    const int32_t k = downKind;
+    if ((HasSkill9() || HasSkill(8)) &&
+        ((k <= 3 && phase <= 1) || ((k == 8 || k == 16 || k == 17) && fightMotion.IsPartOn(3))))
+        KeepOverlayEffect();
+    // The slide moves the fighter along its heading, a positive speed backwards, and dies away.
+    if (slideSpeed != 0.0f) {
+        EntityVec4 p;
+        GetPosition(&p);
+        const float r = float(GetAngle() & 0xFFFF) * (6.283185307f / 65536.0f);
+        p.x -= slideSpeed * std::sin(r);
+        p.z -= slideSpeed * std::cos(r);
+        MoveWithCollision(p);
+    }
     slideSpeed *= 0.8f;
     if (std::fabs(slideSpeed) < 0.0001f) slideSpeed = 0.0f;
 }
@@ -587,9 +608,13 @@ void Fighter::DownLateUpdate() {
     default:
         break;
     }
+    // A beaten fighter starts leaving once: its motion collision is reset (an enemy's wall goes with it;
+    // the protagonist keeps his) and its auras go out.
     if (IsDead() && !IsLeaving() && (phase == 9 || phase == 10 || phase == 3)) {
         stateFlags |= kStateFlagLeaving;
+        if (!IsProtagonist()) ResetMotionCollision();
         leaveCountdown = 255;
+        RemoveAllAuras();
     }
 }
 

@@ -140,7 +140,7 @@ public:
     int32_t IsImmortalNow() const override;
     int32_t IsBlockingHit() const override;
     int32_t FilterDamage(int32_t damage, uint32_t properties) override;
-    int32_t HasSkill9() const { return HasSkill(9) && !HoldsAnything() ? 1 : 0; }
+    int32_t HasSkill9() const override { return HasSkill(9) && !HoldsAnything() ? 1 : 0; }
     int32_t ChooseGetUpDirection() override;
     int32_t CanGuard(int32_t any) const;
     // The fighter's grab kind for a target, remapped by protagonist.
@@ -173,8 +173,8 @@ public:
     void PlayTalkEmotion(int32_t emotion, int32_t a, int32_t b, int32_t c);
 
     // Effects.
-    void StartOverlayEffect();
-    void KeepOverlayEffect() { stateFlags |= 1u << 8; }
+    void StartOverlayEffect() override;
+    void KeepOverlayEffect() override { stateFlags |= 1u << 8; }
     void SetOverlayEffect(int32_t on);
     void StartTimedEffect(int32_t n);
     void KeepTimedEffect(int32_t n) override;

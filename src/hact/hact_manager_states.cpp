@@ -23,6 +23,7 @@
 #include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
+#include "src/hact/hact_search.h"
 #include "src/hact/hact_table.h"
 #include "src/hud/press_notice.h"
 #include "src/mission/mission_flags.h"
@@ -492,12 +493,11 @@ void CActionHActManager::EnterFinishState() {
 }
 
 void CActionHActManager::UpdateFinishState() {
+    // A chained heat action is searched for like any other (its situation and actors must hold) and, when
+    // found, reserved at once: the game stays paused and the archives cached while it loads.
     if ((m_flags & kHActFlagChain) != 0 && m_chainName[0] != '\0' && m_resources != nullptr) {
-        const int32_t index = m_resources->FindEntryIndex(m_chainName, 1, kHActAnyKind);
-        m_flags &= ~kHActFlagChain;
-        if (index >= 0) {
-            m_entryIndex = index;
-            m_chainName[0] = '\0';
+        CLookForHAct look(m_resources->GetTableView(), m_interfaces, this);
+        if (look.RequestChain(m_chainName) != 0) {
             m_nextState = eHActLoad;
             return;
         }

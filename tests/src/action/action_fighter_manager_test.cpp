@@ -8,6 +8,7 @@
 #include "src/action/action_manager.h"
 #include "src/fighter/enemy_manager.h"
 #include "src/fighter/fighter_classes.h"
+#include "src/map/map_manager.h"
 #include "src/mission/mission_val.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/stage/stage_state.h"
@@ -34,10 +35,11 @@ protected:
         StageLoadedStandIn = true;
     }
     // Puts a probe fighter (owned by the manager from then on) into a slot.
-    Probe* Place(int32_t slot, uint32_t role, float x = 0, float y = 0, float z = 0) {
+    template <class T = Probe>
+    T* Place(int32_t slot, uint32_t role, float x = 0, float y = 0, float z = 0) {
         FighterSpawnRecord r = Record(uint8_t(role), 100);
         r.slot = uint8_t(slot);
-        auto* p = new Probe(r, m.get());
+        auto* p = new T(r, m.get());
         p->log = &log;
         p->tag = slot;
         p->OnSetup();
@@ -211,6 +213,41 @@ TEST_F(FighterManagerTest, ThePostUpdateRunsEveryLiveFightersOwnHumanStep) {
     EXPECT_EQ(enemy->postUpdates, 1);
     EXPECT_EQ(waiting->postUpdates, 0);
     m->pendingMask &= ~SlotBit(2);
+}
+
+// A probe that answers a map icon kind of its own.
+class IconProbe : public Probe {
+public:
+    using Probe::Probe;
+    int32_t icon = 0;
+    int32_t GetMapIconKind() const override { return icon; }
+};
+
+TEST_F(FighterManagerTest, EveryFighterStillStandingAfterItsStateStepShowsItsMapIconThePlayerLast) {
+    IconProbe* player = Place<IconProbe>(0, kRolePlayer);
+    player->icon = 1;
+    player->SetAngle(0x4000);
+    IconProbe* enemy = Place<IconProbe>(1, kRoleEnemy);
+    enemy->icon = 2;
+    IconProbe* beaten = Place<IconProbe>(2, kRoleEnemy);
+    beaten->icon = 2;
+    beaten->Kill();
+    Place<IconProbe>(3, kRoleNpc);  // kind 0: no icon
+    IconProbe* waiting = Place<IconProbe>(4, kRoleEnemy);
+    waiting->icon = 3;
+    m->pendingMask |= SlotBit(4);  // still being created
+    EndMapIconFrame();
+    m->PostUpdate();
+    const MapIconFrame& frame = GetMapIconFrame();
+    ASSERT_EQ(frame.count, 2u);
+    EXPECT_EQ(frame.requests[0].icon, 2u);
+    EXPECT_EQ(frame.requests[0].entity, static_cast<Entity*>(enemy));
+    EXPECT_EQ(frame.requests[1].icon, 1u);
+    EXPECT_EQ(frame.requests[1].entity, static_cast<Entity*>(player));
+    EXPECT_EQ(frame.requests[1].value, 0);
+    EXPECT_EQ(frame.requests[1].heading, 0x4000);
+    m->pendingMask &= ~SlotBit(4);
+    EndMapIconFrame();
 }
 
 TEST_F(FighterManagerTest, FightersOutOfTheWorldAreRemovedButThePlayerIsPutBack) {

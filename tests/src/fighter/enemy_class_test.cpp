@@ -194,6 +194,26 @@ TEST(EnemySetup, OnlyKindFifteenCarriesAWall) {
     EXPECT_EQ(plain.wall, nullptr);
 }
 
+// A beaten wall enemy lying on the ground starts to leave: its wall comes down with its motion collision's
+// reset, and its auras go out.
+TEST(EnemySetup, ABeatenWallEnemyTakesItsWallDownWhenItStartsToLeave) {
+    Enemy e(Rec(15));
+    enemy_fixture::PlaceAt(e, 3.0f, 4.0f);
+    Motion::HumanMotion motion(&e, -1);
+    e.m_motion = &motion;
+    e.OnSetup();
+    ASSERT_NE(e.wall, nullptr);
+    e.auraMask = (1u << 3) | (1u << 12);
+    e.Kill();
+    e.phase = 3;  // lying
+    e.DownLateUpdate();
+    EXPECT_TRUE(e.IsLeaving());
+    EXPECT_EQ(e.leaveCountdown, 255);
+    EXPECT_EQ(e.wall, nullptr);
+    EXPECT_EQ(e.auraMask, 0u);
+    e.m_motion = nullptr;
+}
+
 static int32_t EnemyClassThinkCalls = 0;
 static int32_t EnemyClassThink(EnemyControl&, const EnemySituation&, FighterInputRecord& in) {
     ++EnemyClassThinkCalls;

@@ -12,9 +12,12 @@
 #include "src/enemy/enemy_difficulty.h"
 #include "src/fighter/enemy_group_limits.h"
 #include "src/fighter/enemy_manager.h"
+#include "src/file/file_stage_area.h"
+#include "src/stage/stage_action.h"
 #include "tests/src/fighter/enemy_fixture.h"
 #include "tests/support/battle_settings.h"
 #include "tests/support/fighter_slots.h"
+#include "tests/support/stage_area_writer.h"
 
 namespace {
 
@@ -310,6 +313,79 @@ TEST(EnemyGroup, BattleFramesStandStillWhileAHeatActionIsReserved) {
         b.Step();
         EXPECT_EQ(b.group->battleFrames, 2);
     }
+    actions->DestroyAll();
+    delete actions;
+    g_pActionManager = saved;
+}
+
+namespace {
+
+// An area that only answers to its id: nothing of it is ever loaded.
+struct GroupAreaIo : stage::IStageAreaIo {
+    void OpenPack(const char*, const char*, bool) override {}
+    bool PackLoaded() const override { return false; }
+    int32_t PackResult() const override { return 0; }
+    void CancelPack() override {}
+    void DeletePack() override {}
+    bool HasPack() const override { return false; }
+    std::unique_ptr<stage::IStageBlock> CreateBlock(const stage::StageProfileEntry&, int32_t, int32_t) override {
+        return nullptr;
+    }
+    bool MeshLoaderIdle() const override { return true; }
+};
+
+}  // namespace
+
+// Each fighter's stage area follows where it stands; standing in an area the stage does not want kept, it
+// binds its hand-1 objects again, except while a heat action plays.
+TEST(EnemyGroup, TheRollCallRefreshesEachFightersAreaAndItsHandOutsideTheAreasTheStageKeeps) {
+    CActionManager* saved = g_pActionManager;
+    auto* actions = new CActionManager();
+    g_pActionManager = actions;
+    const std::string image = zelk_test::StageAreaFile({zelk_test::AreaSetSpec{
+        {zelk_test::AreaRecordSpec::Box(12, 0, 10, 0, 10), zelk_test::AreaRecordSpec::Box(13, 10, 20, 0, 10)}}});
+    CFileStageArea file(nullptr, 2, 0, 0);
+    ASSERT_TRUE(file.Parse(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
+    auto* stage = new CActionStage(7, 12, 4, kActionNoParent);
+    stage->streaming.areaFile = &file;
+    stage::CStageArea* areas[2] = {};
+    const char* names[2] = {"AR12/ar12.txt", "AR13/ar13.txt"};
+    for (int32_t i = 0; i < 2; ++i) {
+        stage::StageProfileEntry entry;
+        entry.name = names[i];
+        auto area = std::make_unique<stage::CStageArea>(&stage->streaming, "ST_TEST", entry, nullptr,
+                                                        std::make_unique<GroupAreaIo>(), "STID_ST_TEST");
+        areas[i] = area.get();
+        stage->streaming.AddArea(std::move(area));
+    }
+    areas[0]->want = 1;  // kept
+    areas[1]->want = 0;  // let go
+    auto* heat = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);
+    {
+        GroupBattle b;
+        Enemy& kept = b.Add(1, 5.0f, 5.0f);
+        Enemy& away = b.Add(2, 15.0f, 5.0f);
+        Enemy& outside = b.Add(3, 50.0f, 5.0f);
+        b.Step();
+        EXPECT_EQ(kept.areaId, 12);
+        EXPECT_EQ(away.areaId, 13);
+        EXPECT_EQ(outside.areaId, -1);
+        EXPECT_EQ(kept.handRefreshes[1], 0u);
+        EXPECT_EQ(away.handRefreshes[1], 1u);
+        EXPECT_EQ(outside.handRefreshes[1], 0u);
+        // It walks into the kept area; then a heat action plays in the other one.
+        PlaceAt(kept, 15.0f, 5.0f);
+        heat->m_state = eHActPlay;
+        b.Step();
+        EXPECT_EQ(kept.areaId, 13);
+        EXPECT_EQ(away.handRefreshes[1], 1u);
+        EXPECT_EQ(kept.handRefreshes[1], 0u);
+        heat->m_state = eHActIdle;
+        b.Step();
+        EXPECT_EQ(kept.handRefreshes[1], 1u);
+        EXPECT_EQ(away.handRefreshes[1], 2u);
+    }
+    stage->streaming.areaFile = nullptr;
     actions->DestroyAll();
     delete actions;
     g_pActionManager = saved;

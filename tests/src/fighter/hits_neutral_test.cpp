@@ -129,6 +129,31 @@ TEST(HitsNeutral, WhatStopsADash) {
     EXPECT_EQ(runner.neutralMode, 5);
 }
 
+// A fighter whose dash motion may carry the trip marker.
+class HitsTripper : public HitsFighter {
+public:
+    int32_t plus = 0;
+    int32_t IsMotionFlagPlus() const override { return plus; }
+};
+
+TEST(HitsNeutral, AFullDashOnAMotionMarkedForItTripsTheFighter) {
+    struct Case { int32_t plus; int32_t dash; bool trips; };
+    const Case cases[] = {{1, 8, true}, {0, 8, false}, {1, 7, false}};
+    for (const Case& c : cases) {
+        HitsTripper f;
+        f.plus = c.plus;
+        f.neutralMode = 5;
+        f.dashCounter = uint8_t(c.dash);
+        f.inputRecord = FighterInputRecord{};
+        f.NeutralThink();
+        EXPECT_EQ(f.GetRequestedState() == kStateDown, c.trips) << c.plus << " " << c.dash;
+        if (c.trips) {
+            EXPECT_EQ(f.reactionWord, 0xF030);
+            EXPECT_EQ(f.attackerSlot, kNoSlot);
+        }
+    }
+}
+
 // A fighter with idle movesets 300 + n and a scripted hurt answer.
 class HitsRoamer : public HitsFighter {
 public:

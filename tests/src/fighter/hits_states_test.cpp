@@ -266,6 +266,114 @@ TEST(HitsStates, AFighterThrownAgainstAWallBouncesOffItOnce) {
 }  // namespace
 
 namespace {
+namespace hits_states_leave_test {
+
+// Counts the motion-collision resets.
+class HitsLeaver : public HitsFighter {
+public:
+    explicit HitsLeaver(uint8_t role) : HitsFighter(role) {}
+    int32_t protagonist = 0;
+    int32_t IsProtagonist() const override { return protagonist; }
+    int32_t resets = 0;
+    void ResetMotionCollision() override { ++resets; }
+};
+
+TEST(HitsStates, ABeatenFighterStartsLeavingOnceAndOnlyTheProtagonistKeepsItsCollision) {
+    struct Case { uint8_t role; int32_t protagonist; int32_t phase; int32_t resets; };
+    const Case cases[] = {
+        {kRoleEnemy, 0, 3, 1},   // lying
+        {kRoleEnemy, 0, 10, 1},  // knocked out
+        {kRolePlayer, 1, 3, 0},  // the protagonist keeps his
+    };
+    for (const Case& c : cases) {
+        HitsLeaver f(c.role);
+        f.protagonist = c.protagonist;
+        f.auraMask = 1u << 5;
+        f.Kill();
+        f.phase = uint8_t(c.phase);
+        f.DownLateUpdate();
+        EXPECT_TRUE(f.IsLeaving()) << c.phase;
+        EXPECT_EQ(f.leaveCountdown, 255) << c.phase;
+        EXPECT_EQ(f.resets, c.resets) << c.phase << " " << c.protagonist;
+        EXPECT_EQ(f.auraMask, 0u) << c.phase;
+        f.leaveCountdown = 200;
+        f.DownLateUpdate();  // only once
+        EXPECT_EQ(f.resets, c.resets);
+        EXPECT_EQ(f.leaveCountdown, 200);
+    }
+}
+
+// Counts the quick recovery's overlay effect.
+class HitsOverlay : public HitsFighter {
+public:
+    int32_t starts = 0, keeps = 0;
+    void StartOverlayEffect() override { ++starts; }
+    void KeepOverlayEffect() override { ++keeps; }
+};
+
+TEST(HitsStates, TheQuickRecoverysOverlayStartsWithTheDownAndIsKeptThroughItsWindow) {
+    HitsOverlay down;
+    down.skills[0] = 8;
+    HitsStatesKnockDown(down, 0x0030);  // kind 0
+    EXPECT_EQ(down.starts, 1);
+    HitsOverlay plain;
+    HitsStatesKnockDown(plain, 0x0030);  // no skill
+    HitsOverlay weak;
+    weak.skills[0] = 9;
+    HitsStatesKnockDown(weak, 0x0020);  // kind 4
+    EXPECT_EQ(plain.starts + weak.starts, 0);
+
+    struct Case { int32_t skill; int32_t kind; int32_t phase; bool part3; int32_t keeps; };
+    const Case cases[] = {
+        {9, 0, 0, false, 1}, {8, 3, 1, false, 1},  // kinds 0-3 falling and landing
+        {9, 2, 2, true, 0},                       // ... but no longer once lying
+        {8, 16, 2, true, 1}, {9, 8, 2, false, 0},  // kinds 8, 16, 17 in their part-3 window
+        {-1, 0, 0, false, 0}, {9, 4, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        HitsOverlay f;
+        f.skills[0] = c.skill;
+        f.downKind = uint8_t(c.kind);
+        f.phase = uint8_t(c.phase);
+        if (c.part3) f.fightMotion.parts |= 1u << 3;
+        f.DownUpdate();
+        EXPECT_EQ(f.keeps, c.keeps) << c.skill << " " << c.kind << " " << c.phase;
+    }
+}
+
+TEST(HitsStates, ADownsSlideMovesTheFighterBackAlongItsHeadingAndDiesAway) {
+    struct Case { int32_t angle; float slide; float dx, dz; };
+    const Case cases[] = {
+        {0, 0.8f, 0.0f, -0.8f},        // facing +z: back is -z
+        {0x4000, 0.8f, -0.8f, 0.0f},   // facing +x
+        {0, -0.8f, 0.0f, 0.8f},        // mirrored: hit from behind, pushed forward
+    };
+    for (const Case& c : cases) {
+        HitsFighter f;
+        f.SetPosition(EntityVec4{1.0f, 0.0f, 2.0f, 0.0f});
+        f.SetAngle(c.angle);
+        f.slideSpeed = c.slide;
+        f.DownUpdate();
+        EntityVec4 p;
+        f.GetPosition(&p);
+        EXPECT_NEAR(p.x, 1.0f + c.dx, 1e-4f) << c.angle;
+        EXPECT_NEAR(p.z, 2.0f + c.dz, 1e-4f) << c.angle;
+        EXPECT_NEAR(f.slideSpeed, c.slide * 0.8f, 1e-6f);
+        f.DownUpdate();  // the second frame goes 0.8 as far
+        f.GetPosition(&p);
+        EXPECT_NEAR(p.x, 1.0f + c.dx * 1.8f, 1e-4f) << c.angle;
+        EXPECT_NEAR(p.z, 2.0f + c.dz * 1.8f, 1e-4f) << c.angle;
+    }
+    HitsFighter still;
+    still.slideSpeed = 0.0001f;
+    still.DownUpdate();
+    EXPECT_EQ(still.slideSpeed, 0.0f);
+}
+
+}  // namespace hits_states_leave_test
+}  // namespace
+
+namespace {
 namespace hits_states_held_test {
 
 using HeldBattle = fighter_test::FighterWorld;

@@ -458,5 +458,36 @@ TEST_F(HActSearch, RequestChainReservesAndMakesTheActorsJoin) {
     EXPECT_NE(manager->GetResources()->FindSlot(55), nullptr);
 }
 
+// The finish state chains through the search: the chained heat action's actors must hold and then join it;
+// one whose actors do not hold is dropped and the manager goes idle.
+TEST_F(HActSearch, AChainedHeatActionStartsOnlyWhenItsActorsHoldAndThenTheyJoinIt) {
+    HActCsvSpec spec;
+    HActCsvEntry pair = SelfEntry("h_pair", 5, 0, 55);
+    HActCsvActor other;
+    other.AnyKind();
+    other.selector = 2;
+    pair.actors.push_back(other);
+    spec.entries = {SelfEntry("h_first", 5, 0), pair};
+    Table(spec);
+    Fighter* a = Spawn(0, 0, 0, 0, 4, kRolePlayer);
+    // Alone, the pair's second actor is missing.
+    manager->SetChainName("h_pair");
+    manager->m_nextState = eHActFinish;
+    manager->UpdateFinishState();
+    EXPECT_EQ(manager->m_nextState, eHActIdle);
+    EXPECT_EQ(manager->m_flags & kHActFlagChain, 0u);
+    EXPECT_EQ(manager->m_entryIndex, -1);
+    // With a partner the chain is reserved and both fighters join.
+    Fighter* b = Spawn(1, 1, 0, 0);
+    manager->SetChainName("h_pair");
+    manager->m_nextState = eHActFinish;
+    manager->UpdateFinishState();
+    EXPECT_EQ(manager->m_nextState, eHActLoad);
+    EXPECT_EQ(manager->m_entryIndex, 1);
+    EXPECT_NE(manager->m_flags & kHActFlagReserved, 0u);
+    EXPECT_EQ(a->GetRequestedState(), kStateHeatPartner);
+    EXPECT_EQ(b->GetRequestedState(), kStateHeatPartner);
+}
+
 }  // namespace hacta_search
 }  // namespace
