@@ -187,6 +187,11 @@ void Human::PlayMotionCue() {
 void Human::UpdateHeldObject() {
     // The second hand's reach to a two-handed object's second grip waits for the kinds' grip matrices.
     ReseatHeldObjects(3);
+    // Then the pieces attached to what is held: a nunchaku's chain rests on the floor under the holder.
+    EntityVec4 at{};
+    GetPosition(&at);
+    const float ground[4] = {at.x, at.y, at.z, 0.0f};
+    Hands()->UpdateAttached(ground);
 }
 
 void Human::UpdateHeldObjectAlpha() {

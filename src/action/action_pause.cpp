@@ -7,6 +7,8 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/action/action_tenkei_select.h"
+#include "src/action/action_ultimate.h"
+#include "src/action/action_ultimate_result.h"
 #include "src/cse/cse_resident.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
@@ -44,6 +46,8 @@ constexpr int32_t kDartsActionId = 254, kDartsMissionType = 231;
 constexpr int32_t kBilliardMissionType = 207;
 // The club-training manager's bit for a visit left through the select menu while its clock shows.
 constexpr uint32_t kCabaikuSelectQuitBit = 1u << 24;
+// The named flag slot raised while an ultimate challenge runs.
+constexpr int32_t kUltimateModeSlot = 5;
 constexpr int32_t kFirstMinigameType = 201, kLastMinigameType = 299;
 // Named flags during which the per-player settings take effect.
 constexpr int32_t kPlayerOnFlagFirst = 622, kPlayerOnFlagLast = 626;
@@ -472,6 +476,11 @@ void CActionSelectPause::CloseMenu() {
 }
 
 void CActionSelectPause::Quit() {
+    // Leaving an ultimate challenge from the menu fails it: its overlay goes, and the box learns the failure.
+    if (CScenarioState::TestNamedFlag(pause_menu::kUltimateModeSlot, 1) != 0) {
+        HideUltimateDisplay();
+        SetUltimateResultValue(-1);
+    }
     if (CMission* mission = GetCurrentMission()) mission->Retire();
     MjOnSelectPauseQuit();
     // A club visit left from the menu stops its visit loop until the minigame ends.

@@ -530,6 +530,7 @@ void Fighter::UpdateMotionControl() {
         const WeaponParamRecord* held = HumanArmsSlots::GetHeldParam(&m_arms, 3);
         if (held != nullptr && held->kind == 22 && held->grip == 0) AdjustCarryRoot();
     }
+    if (m_arms.GetHeldMask() != 0) UpdateHeldObject();
     if (m_arms.GetHeldMask() != 0) UpdateHeldFirearm();
     if (m_arms.GetHeldMask() != 0) ThrowHeldObjectByMotion();
     if (m_arms.GetHeldMask() != 0) UpdateHeldLauncher();

@@ -711,6 +711,7 @@ void ReevaluateTalkDb(CCCC& c) {
     if (c.talkDbDirty != 0) {
         talk_db::ConditionPass(c);
         c.talkDbDirty = 0;
+        if (auto* mission = dynamic_cast<CActionEncountMission*>(GetActionById(kEncountMissionActionId))) mission->OnClockTick();
     }
 }
 

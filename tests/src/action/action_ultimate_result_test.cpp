@@ -9,10 +9,12 @@
 
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
 #include "src/action/action_ultimate.h"
 #include "src/file/file_ultimate.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
+#include "src/mission/scenario_state.h"
 #include "src/scenario_manager/scenario_manager.h"
 #include "tests/src/file/db_text_fixture.h"
 #include "tests/support/challenge_record.h"
@@ -160,6 +162,29 @@ TEST_F(UltimateResult, SuccessStoresTheMeasuredValueAndFailureMinusOne) {
     std::memcpy(&r, GetHandOverRecord(kUltimateHandOverRecord), sizeof r);
     EXPECT_EQ(r.value, -1);
     EXPECT_EQ(GetUltimateCurrentValue(), -1);
+}
+
+// Quitting from the select menu during a challenge fails it: the overlay is hidden and the box is handed -1.
+// Outside the ultimate mode the quit leaves both alone.
+TEST_F(UltimateResult, QuittingFromTheSelectMenuHidesTheOverlayAndHandsTheBoxAFailure) {
+    CActionUltimateResult* a = Open();
+    auto* select = dynamic_cast<CActionSelectPause*>(CreateAction(kSelectPauseActionId, nullptr));
+    ASSERT_NE(select, nullptr);
+    const ScenarioFlagRef savedPair = CScenarioState::s_namedPairs[5];
+    CScenarioState::s_namedPairs[5] = {40, 3};
+    for (const int32_t ultimate : {0, 1}) {
+        SCOPED_TRACE(ultimate);
+        a->state &= ~kUltimateHidden;
+        SetUltimateResultValue(7);
+        CScenarioState::SetNamedFlag(5, ultimate);
+        select->Quit();
+        UltimateHandOver r{};
+        std::memcpy(&r, GetHandOverRecord(kUltimateHandOverRecord), sizeof r);
+        EXPECT_EQ(r.value, ultimate != 0 ? -1 : 7);
+        EXPECT_EQ((a->state & kUltimateHidden) != 0, ultimate != 0);
+    }
+    CScenarioState::SetNamedFlag(5, 0);
+    CScenarioState::s_namedPairs[5] = savedPair;
 }
 
 TEST_F(UltimateResult, AFinishClosesOverTwoUpdatesAndTheOverlayGoes) {

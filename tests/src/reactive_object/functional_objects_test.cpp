@@ -734,6 +734,31 @@ TEST_F(SpecialObjects, AChainWithoutAStyleModelHasNoGeometryAndIgnoresItsEnds) {
     hands.m_chain = nullptr;
 }
 
+// The holder keeps the chain up to date every frame: the human's held-object step, which the fighter's motion
+// step runs while something is held, hands the chain to the record's attached-piece update.
+TEST_F(SpecialObjects, TheHoldersFrameStepShowsTheChainBetweenItsSticksAndHidesItWithAHiddenStick) {
+    ArmsParameter stick = rop_row("STICK");
+    stick.weapon_class = 22;
+    stick.variant = 5;
+    nunchaku_chain chain(&stick, nullptr, 3);
+    auto a = Make<reactive_object>(stick), b = Make<reactive_object>(stick);
+    robj_test::TestModel stickModel({"root"});
+    a->CreateRenderFromModel(&stickModel.model);
+    b->CreateRenderFromModel(&stickModel.model);
+    Fighter* holder = PlaceFighter(2, 0, 0, 0);
+    WeaponParamRecord params;
+    holder->m_arms.Take(a.get(), &params, 2, 0, 0, 0);
+    holder->m_arms.Take(b.get(), &params, 2, 1, 0, 0);
+    holder->m_arms.m_chain = &chain;
+    chain.SetHidden(0);
+    holder->UpdateMotionControl();
+    EXPECT_EQ(chain.GetFlags() & kEntityFlagHidden, 0u) << "both sticks show: so does the chain";
+    a->renderFlags |= reactive_object::kRenderHidden;
+    holder->UpdateHeldObject();
+    EXPECT_NE(chain.GetFlags() & kEntityFlagHidden, 0u);
+    holder->m_arms.m_chain = nullptr;
+}
+
 // ---- Laser pointer
 
 TEST_F(SpecialObjects, TheLaserSpringMovesAnEighthHalvedAndSnapsNearTheTarget) {
