@@ -16,6 +16,7 @@
 #include "src/msg/ccc.h"
 #include "src/msg/msg_choice.h"
 #include "src/msg/msg_snitch.h"
+#include "src/msg/talk_event.h"
 #include "src/msg/talk_state.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_listener.h"
@@ -132,6 +133,7 @@ CMsgPlay::CMsgPlay(uint32_t uidArg, uint16_t talkIndexArg) : uid(uidArg), talkIn
 CMsgPlay::~CMsgPlay() {
     for (int32_t id : msg_play::kTalkScreens)
         if (CActionBase* a = GetActionById(id)) a->DestroyNow();
+    if (talk != nullptr) ReleaseTalkEvents(talk);
     SetMouth(this, 0);
     CCCC* c = GetMsgConversation();
     if (c != nullptr) c->StopTalkVoice();
@@ -228,6 +230,8 @@ int32_t CMsgPlay::BindTalk(int32_t next) {
     if (talk == nullptr) return 7;
     CCCC* c = GetMsgConversation();
     if (c != nullptr) c->OnTalkStart(talk);
+    // Cue sheets, motion sets and the scenario the talk leads to are asked for before its first line.
+    PrepareTalkEvents(talk);
     eventMode = msg_play::GameMode() == msg_play::kGameModeEvent ? 1 : 0;
     if (eventMode != 0) autoShown = autoPlay = 1;
     SetUpStep();
@@ -252,7 +256,7 @@ int32_t CMsgPlay::WaitScene() {
     CCCC* c = GetMsgConversation();
     const bool fadeOk = IsScreenFadeRunning() == 0 || (c != nullptr && c->fadeBlock != 0);
     const bool placed = c == nullptr || c->m_participantsReady != 0;
-    const bool sounds = c == nullptr || c->m_talkSoundsLoaded != 0 || stateFrames >= 300;
+    const bool sounds = c == nullptr || c->AreTalkCuesLoaded() || stateFrames >= 300;
     if (!fadeOk || !placed || !sounds) return 0;
     // The motion manager has no motion loads pending.
     if (const auto* motions = dynamic_cast<const MotionManager*>(GetActionById(msg_play::kMotionManagerActionId)); motions != nullptr && !motions->IsIdle())
