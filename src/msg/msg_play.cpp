@@ -16,7 +16,6 @@
 #include "src/msg/ccc.h"
 #include "src/msg/msg_choice.h"
 #include "src/msg/msg_snitch.h"
-#include "src/msg/talk_event.h"
 #include "src/msg/talk_state.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_listener.h"
@@ -133,7 +132,6 @@ CMsgPlay::CMsgPlay(uint32_t uidArg, uint16_t talkIndexArg) : uid(uidArg), talkIn
 CMsgPlay::~CMsgPlay() {
     for (int32_t id : msg_play::kTalkScreens)
         if (CActionBase* a = GetActionById(id)) a->DestroyNow();
-    if (talk != nullptr) ReleaseTalkEvents(talk);
     SetMouth(this, 0);
     CCCC* c = GetMsgConversation();
     if (c != nullptr) c->StopTalkVoice();
@@ -230,8 +228,6 @@ int32_t CMsgPlay::BindTalk(int32_t next) {
     if (talk == nullptr) return 7;
     CCCC* c = GetMsgConversation();
     if (c != nullptr) c->OnTalkStart(talk);
-    // Cue sheets, motion sets and the scenario the talk leads to are asked for before its first line.
-    PrepareTalkEvents(talk);
     eventMode = msg_play::GameMode() == msg_play::kGameModeEvent ? 1 : 0;
     if (eventMode != 0) autoShown = autoPlay = 1;
     SetUpStep();

@@ -81,6 +81,14 @@ protected:
         Frame();  // the first evaluation
         ASSERT_EQ(conversation->talkDbDirty, 0u);
     }
+    // The image written and converted in place in `bytes` (null when it does not convert).
+    static SMsgHeader* Converted(const zelk_test::MsgImageSpec& spec, std::vector<uint8_t>& bytes) {
+        const std::string s = zelk_test::write_msg_image(spec);
+        bytes.assign(s.begin(), s.end());
+        const bool converted = ConvertMsgImage(bytes.data(), bytes.size(), true);
+        EXPECT_TRUE(converted);
+        return converted ? reinterpret_cast<SMsgHeader*>(bytes.data()) : nullptr;
+    }
     static zelk_test::MsgImageSpec Talks(int n, uint8_t timeMask = 15) {
         zelk_test::MsgImageSpec image = zelk_test::one_talk_image({{"hi", -1, {}, false}});
         image.messages[0].timeMask = timeMask;
@@ -804,10 +812,9 @@ TEST_F(ConversationAction, TheCameraPhaseRunsGestureTalkMotionAndLightAttributes
     zelk_test::MsgTalkSpec& talk = spec.messages[0].talks[0];
     // 40: entity 0x501, name 0, play (a 0), blend kind t 2; 59: entity 0x501, name 1; 45: set 7, load (selector 2).
     talk.attrs = {{40, {0, 0, 5, 1, 0, 0, 0, 2}}, {59, {0, 0, 5, 1, 0, 1, 0, 0}}, {45, {0, 7, 0, 2, 0, 0, 0, 0}}};
-    const std::string s = zelk_test::write_msg_image(spec);
-    std::vector<uint8_t> bytes(s.begin(), s.end());
-    ASSERT_TRUE(ConvertMsgImage(bytes.data(), bytes.size(), true));
-    auto* image = reinterpret_cast<SMsgHeader*>(bytes.data());
+    std::vector<uint8_t> bytes;
+    SMsgHeader* image = Converted(spec, bytes);
+    ASSERT_NE(image, nullptr);
     WandererTalkEntry node;
     node.image = image;
     g_TalkStagingRecord = TalkStagingRecord{};
@@ -1365,9 +1372,9 @@ zelk_test::MsgEventSpec FlagEvent(uint16_t group, uint16_t bit) {
     return e;
 }
 
-// The camera phase applies the conversation data's talk without flushing its flags, gives the talk camera
-// the talk's focus, and frames the people from their places when the talk has callbacks.
-TEST_F(ConversationAction, TheCameraPhaseAppliesTheTalkUnflushedFocusesTheCameraAndFramesACallbackTalk) {
+// The camera phase marks the talk shown, gives the talk camera the talk's focus, and frames the people from
+// their places when the talk has callbacks.
+TEST_F(ConversationAction, TheCameraPhaseMarksTheTalkShownFocusesTheCameraAndFramesACallbackTalk) {
     auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
     ASSERT_NE(cameras, nullptr);
     AddPerson(0x00000501)->SetPositionRaw({2.0f, 0.0f, 10.0f, 1.0f});
@@ -1381,14 +1388,11 @@ TEST_F(ConversationAction, TheCameraPhaseAppliesTheTalkUnflushedFocusesTheCamera
         zelk_test::MsgTalkSpec& t = spec.messages[0].talks[0];
         t.fields[16] = 1;                        // applying the talk marks it shown
         t.attrs = {{44, {2, 100, 0, 30}}};       // focus on the focused person, amount 100, over 30 frames
-        t.steps[0].events = {FlagEvent(2, 9)};
-        const std::string s = zelk_test::write_msg_image(spec);
-        std::vector<uint8_t> bytes(s.begin(), s.end());
-        ASSERT_TRUE(ConvertMsgImage(bytes.data(), bytes.size(), true));
-        auto* image = reinterpret_cast<SMsgHeader*>(bytes.data());
+        std::vector<uint8_t> bytes;
+        SMsgHeader* image = Converted(spec, bytes);
+        ASSERT_NE(image, nullptr);
         WandererTalkEntry node;
         node.image = image;
-        CScenarioState::s_queued = 0;
         conversation->AddTalkParticipant(0x501);
         conversation->AddTalkParticipant(0x502);
         conversation->talkEntry = &node;
@@ -1398,7 +1402,6 @@ TEST_F(ConversationAction, TheCameraPhaseAppliesTheTalkUnflushedFocusesTheCamera
         conversation->talkPhase = 5;
         conversation->UpdateTalkPhase();
         ASSERT_EQ(conversation->talkPhase, 6) << c.callbackMode;
-        EXPECT_EQ(CScenarioState::QueuedCount(), 1) << "the flag waits for the player's end";
         EXPECT_NE(conversation->talkRecord->fields[3] & 0x10, 0) << "applied, so shown";
         CMsgCamera* camera = conversation->GetTalkCamera();
         ASSERT_NE(camera, nullptr);
@@ -1415,7 +1418,6 @@ TEST_F(ConversationAction, TheCameraPhaseAppliesTheTalkUnflushedFocusesTheCamera
         conversation->talkPhase = 0;
         conversation->callbackMode = 0;
         conversation->ClearTalkParticipants();
-        CScenarioState::s_queued = 0;
     }
     cameras->DestroyNow();
 }

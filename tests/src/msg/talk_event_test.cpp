@@ -706,40 +706,6 @@ TEST_F(TalkEventTest, TheStageWarpTakesTheWholeEventAndTheSpeakerAndTheBattleIts
 }  // namespace
 
 namespace {
-// The message player prepares its talk when it binds it and releases it when it goes: the scenario the
-// talk leads to is preselected at once, its cues are held, and a talk that took no scene asks for mission
-// command 12 at its end.
-TEST_F(TalkEventTest, AMessagePlayerPreparesItsTalkWhenBoundAndReleasesItWhenDestroyed) {
-    scenarios.m_flagScenarios[{3, 4}] = 0x10002;
-    constexpr uint32_t kCue = 0x20005;
-    struct Case {
-        const char* name;
-        std::vector<MsgEventSpec> events;
-        int32_t command12;
-    } cases[] = {
-        {"no scene taken", {FlagSet(3, 4), Talk3(48, 0, 0, 0, kCue)}, 1},
-        {"a scene started", {FlagSet(3, 4), Talk3(48, 0, 0, 0, kCue), Talk3(4, 0, 0, 7)}, 0},
-    };
-    for (const Case& c : cases) {
-        g_MissionCommandRequests.clear();
-        scenarios.SetOverrideScenario(-1);
-        CMsgPlay* player = Start(zelk_test::one_talk_image({MsgStepSpec{"x", -1, c.events}}));
-        ASSERT_TRUE(RunUntil(player, 2)) << c.name;
-        ASSERT_EQ(player->state, 2) << c.name;
-        EXPECT_EQ(g_TalkEvents.scenarioPreselected, 1) << c.name;
-        EXPECT_EQ(scenarios.GetOverride(), 0x10002) << c.name;
-        ASSERT_EQ(conversation->talkCueCount, 1u) << c.name;
-        EXPECT_EQ(conversation->talkCues[0], kCue) << c.name;
-        // The talk's scene event takes the preselected scenario's scene.
-        if (c.command12 == 0) DispatchTalkEvent(&player->talk->Step(0)->Events()[2]);
-        delete player;
-        EXPECT_EQ(CountRequests(12), c.command12) << c.name;
-        EXPECT_EQ(g_TalkEvents.scenarioPreselected, 0) << c.name;
-        EXPECT_EQ(conversation->talkCueCount, 0u) << c.name;
-        EXPECT_EQ(conversation->talkCues[0], 0u) << c.name;
-    }
-}
-
 // Code 2 hands the enemy-placement manager its talk command a with t, x and the image's name y.
 TEST_F(TalkEventTest, ThePlacementTalkCommandReachesTheEnemyPlacementManager) {
     SMsgTalk* talk = Bind(zelk_test::one_talk_image({MsgStepSpec{"x", -1, {Talk3(2, 2), Talk3(2, 3)}}}));
