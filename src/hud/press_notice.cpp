@@ -237,6 +237,7 @@ void CActionArrow::Draw() {
 void CActionArrow::Update() {
     m_requests.clear();
     m_drawn = false;
+    m_talkServed = false;
 }
 
 void CActionArrow::ShowArrow(int32_t kind, const float* position, bool strong, float scale) {
@@ -248,12 +249,13 @@ void CActionArrow::ShowArrow(int32_t kind, const float* position, bool strong, f
     m_requests.push_back(r);
 }
 
-void ShowTalkIndicator(int32_t kind, const float* personPosition, float strength) {
+void ShowTalkIndicator(int32_t kind, const float* personPosition, float strength, int32_t value) {
     CActionArrow* a = CActionArrow::Live();
     if (a == nullptr) return;
     a->ShowArrow(kind, personPosition, false, 1.0f);
     ArrowRequest& r = const_cast<ArrowRequest&>(a->FrameRequests().back());
     r.strength = strength < 0.0f ? 0.0f : (strength > 1.0f ? 1.0f : strength);
+    r.value = value;
 }
 
 // ---- the first-person cursor

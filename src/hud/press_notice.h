@@ -128,6 +128,8 @@ struct ArrowRequest {
     float strength = 1.0f;
     float scale = 1.0f;
     bool strong = false;
+    // A talk indicator of kind 3 carries a number (a story counter) beside its arrow.
+    int32_t value = 0;
 };
 
 class CActionArrow final : public CActionBase {
@@ -143,17 +145,22 @@ public:
     const std::vector<ArrowRequest>& FrameRequests() const { return m_requests; }
     bool DrawnThisFrame() const { return m_drawn; }
     void MarkDrawn() { m_drawn = true; }
+    // The talk trigger has handed over this frame's talk indicators.
+    bool TalkServedThisFrame() const { return m_talkServed; }
+    void MarkTalkServed() { m_talkServed = true; }
 
     static CActionArrow* Live() { return s_live; }
 
 private:
     std::vector<ArrowRequest> m_requests;
     bool m_drawn = false;
+    bool m_talkServed = false;
     static inline CActionArrow* s_live = nullptr;
 };
 
-// A talk indicator over a person (strength 0-1) through the arrow; nothing without it.
-void ShowTalkIndicator(int32_t kind, const float* personPosition, float strength);
+// A talk indicator over a person (strength 0-1, and the number a kind-3 indicator carries) through the
+// arrow; nothing without it.
+void ShowTalkIndicator(int32_t kind, const float* personPosition, float strength, int32_t value = 0);
 
 // ---- the first-person cursor
 

@@ -213,10 +213,6 @@ public:
     int32_t modeMask = -1;
     // The mission-mode level talks must reach (1 under escape and pursuit missions).
     int32_t missionModeLevel = 0;
-    // The talk trigger's latches (a prompt-only talk applied at once ran a battle, scene or heat event).
-    int32_t battleLatch = 0;
-    int32_t sceneLatch = 0;
-    int32_t heatLatch = 0;
     // The stand pose name a refreshed wanderer pose points at.
     char idlePoseName[8] = "Idle";
     // The AI-chip placeholder pool is owned here: the action frees it after its children.
@@ -249,8 +245,9 @@ public:
     SMsgHeader* GetTalkImage() const;
     // The message image of a talk-list node (null when it has none).
     static SMsgHeader* NodeImage(const WandererTalkEntry* node);
-    // Applies a talk's step effects (prompt-only talks), the queued flags flushed when asked.
-    void ApplyTalkEffects(SMsgTalk* talk, int32_t flush);
+    // Applies a whole talk at once (a prompt-only talk) with the talk context set to the node's image and
+    // the speaker; the queued flags are flushed when asked.
+    void ApplyTalkEffects(const WandererTalkEntry* node, int32_t speaker, SMsgTalk* talk, int32_t flush);
     void SetSoundSysSwitch(int32_t value, float time, int32_t force);
     // The per-frame driving of the talk side in load state 7.
     void DriveTalk();
@@ -356,8 +353,6 @@ public:
     float savedCameraEye[4] = {};
     int32_t savedCameraFov = 8192;
     int32_t cameraRemoveMode = 0;
-    // The talk camera's parameter bytes a and b and value c (attribute 44; a = 3 for a voiced talk without it).
-    int32_t talkCameraParams[3] = {0, 255, 0};
     // Copies the current view into the talk camera and starts its shot (phase 5).
     void StartTalkCameraShot(const char* motionName, int32_t paramA, int32_t paramB, int32_t paramC);
 
@@ -474,9 +469,8 @@ public:
     // The side of a phone or radio talk: the running phone player's pending side, else its side; 0 while no
     // phone player runs.
     int32_t GetPhoneTalkSide() const;
-    // Participants placed and their humans ready, talk sounds loaded.
+    // Participants placed and their humans ready.
     int32_t m_participantsReady = 1;
-    int32_t m_talkSoundsLoaded = 1;
     // Name n of the conversation data's name table.
     static constexpr int32_t kTalkNames = 64;
     const char* m_talkNames[kTalkNames] = {};

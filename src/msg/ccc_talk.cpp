@@ -248,11 +248,7 @@ int32_t CCCC::OpenTalk(WandererTalkEntry* node, int32_t speaker, uint16_t talkIn
             SetMsgTalkField(talk, 17, 1);
             return 0;
         }
-        talkContextSet = NodeImage(node);
-        talkContextSpeaker = speaker;
-        ApplyTalkEffects(talk, 1);
-        talkContextSet = nullptr;
-        talkContextSpeaker = 0;
+        ApplyTalkEffects(node, speaker, talk, 1);
         return 0;
     case 0:
     case 4:
@@ -327,10 +323,12 @@ int32_t CCCC::OpenTalk(WandererTalkEntry* node, int32_t speaker, uint16_t talkIn
     return 1;
 }
 
-void CCCC::ApplyTalkEffects(SMsgTalk* talk, int32_t flush) {
-    if (talk == nullptr) return;
-    if ((talk->fields[3] & 0x08) != 0) talk->fields[3] |= 0x10;  // apply-marks-shown sets shown
-    if (flush != 0) CScenarioState::FlushQueuedFlags();
+void CCCC::ApplyTalkEffects(const WandererTalkEntry* node, int32_t speaker, SMsgTalk* talk, int32_t flush) {
+    talkContextSet = NodeImage(node);
+    talkContextSpeaker = speaker;
+    ApplyStepEffects(talk, flush);
+    talkContextSet = nullptr;
+    talkContextSpeaker = 0;
 }
 
 void CCCC::UpdateTalkPhase() {
@@ -662,11 +660,10 @@ void CCCC::RunPhase5() {
                 if (participants[k].targetId == id) participants[k].targetId = -1;
         }
     }
-    talkContextSet = NodeImage(talkEntry);
-    talkContextSpeaker = talkSpeaker;
-    ApplyTalkEffects(talkRecord, 0);
-    talkContextSet = nullptr;
-    talkContextSpeaker = 0;
+    // The talk record is marked shown here; its events are not run yet: they would preselect the scenario
+    // its flags lead to, and nothing on the mission side takes a preselected scenario over (mission command
+    // 11), so a street encounter's talk would lose its scenario.
+    if (talkRecord != nullptr && GetMsgTalkField(talkRecord, 16) != 0) SetMsgTalkField(talkRecord, 17, 1);
     const SMsgHeader* image = NodeImage(talkEntry);
     const SMsgEntry* first = image != nullptr ? image->Message(0) : nullptr;
     cameraFlags = first != nullptr ? first->kindBits >> 5 : image != nullptr ? image->modeBits >> 5 : 0;
@@ -727,15 +724,16 @@ void CCCC::StartTalkCameraShot(const char* motionName, int32_t paramA, int32_t p
     }
     const int32_t kind = callbackMode == 1 && current != nullptr && current->GetKind() == kCameraKindFree ? 10 : cameraKind;
     talkCamera->Start(kind, motionName, current == talkCamera ? 1u : 0u);
-    talkCameraParams[0] = paramA;
-    talkCameraParams[1] = paramB;
-    talkCameraParams[2] = paramC;
+    // The talk's camera parameters are its depth focus: kind, amount and transition frames.
+    talkCamera->SetFocus(paramA, paramB, float(paramC));
     if (cameraKind == 1) {
         RemoveTalkCamera();
         return;
     }
-    if ((callbackMode == 1 || callbackMode == 2) && cameras != nullptr) {
-        cameras->RequestSwitch(talkCameraId, 1, 0);
+    if (callbackMode == 1 || callbackMode == 2) {
+        // A talk with callbacks frames its people from their places before the camera switches to it.
+        talkCamera->Reframe();
+        if (cameras != nullptr) cameras->RequestSwitch(talkCameraId, 1, 0);
         CloseAllPopups();
     }
 }

@@ -252,7 +252,7 @@ int32_t CMsgPlay::WaitScene() {
     CCCC* c = GetMsgConversation();
     const bool fadeOk = IsScreenFadeRunning() == 0 || (c != nullptr && c->fadeBlock != 0);
     const bool placed = c == nullptr || c->m_participantsReady != 0;
-    const bool sounds = c == nullptr || c->m_talkSoundsLoaded != 0 || stateFrames >= 300;
+    const bool sounds = c == nullptr || c->AreTalkCuesLoaded() || stateFrames >= 300;
     if (!fadeOk || !placed || !sounds) return 0;
     // The motion manager has no motion loads pending.
     if (const auto* motions = dynamic_cast<const MotionManager*>(GetActionById(msg_play::kMotionManagerActionId)); motions != nullptr && !motions->IsIdle())

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/os/message_box.h"
+#include "src/action/action_dispose_manager.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_random_encount.h"
 #include "src/action/action_sound_bgm_manager.h"
@@ -123,8 +124,10 @@ void Code0(SMsgInstr* e) {
 
 void Code1(SMsgInstr* e) { RunSystemEvent(int32_t(e->z)); }
 
-void Code2(SMsgInstr*) {
-    // The enemy-placement manager takes no talk commands yet.
+void Code2(SMsgInstr* e) {
+    auto* dispose = dynamic_cast<CActionDisposeManager*>(GetActionById(kDisposeManagerActionId));
+    if (dispose == nullptr) return;
+    dispose->RunCommand(e->a, e->t, e->x, GetTalkImageName(GetCurrentTalkImage(), e->y));
 }
 
 void TalkEndCommon() {

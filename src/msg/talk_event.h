@@ -35,6 +35,8 @@ struct TalkEventGlobals {
     int32_t values79[2] = {};
 };
 inline TalkEventGlobals g_TalkEvents;
+// A talk applied at once since the talk trigger's scan began ran a battle, scene or heat-action event.
+inline int32_t AnyTalkLatchSet() { return g_TalkEvents.battleLatch | g_TalkEvents.sceneLatch | g_TalkEvents.heatLatch; }
 
 // The text buffer the item and counter notices are formatted into.
 constexpr size_t kTalkNoticeBytes = 256;

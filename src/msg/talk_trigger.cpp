@@ -1,6 +1,8 @@
 #include "src/msg/talk_trigger.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/base/angle.h"
@@ -13,11 +15,14 @@
 #include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
+#include "src/hud/press_notice.h"
 #include "src/mission/mission_flags.h"
+#include "src/msg/scenario_state.h"
 #include "src/msg/ccc.h"
 #include "src/msg/file_ccc.h"
 #include "src/msg/msg_play_script.h"
 #include "src/msg/msg_popup.h"
+#include "src/msg/talk_event.h"
 #include "src/msg/wanderer_talk_db.h"
 #include "src/file/file_explanation.h"
 #include "src/sixaxis_slot.h"
@@ -51,6 +56,89 @@ bool Candidate(const WandererTalkEntry* e) {
 
 bool Testable(const SMsgTalk* t, int32_t level) {
     return t != nullptr && (t->fields[3] & 0x10) == 0 && (t->fields[0] & 15) != 4 && (t->fields[3] & 3) >= level;
+}
+
+// Byte 15 bit 2 of a button talk: its person gets a talk indicator.
+constexpr uint8_t kIndicatorTalkBit = 0x04;
+constexpr int32_t kIndicatorCandidates = 64;
+constexpr float kIndicatorReach = 33.0f;
+constexpr int32_t kIndicatorNameAttribute = 32;
+constexpr int32_t kIndicatorCounterAttribute = 33;
+constexpr uint32_t kEntityStateBit22 = 1u << 22;
+
+const SMsgTalkAttr* FindAttr(const SMsgTalk* t, int32_t code) {
+    const SMsgTalkAttr* attrs = t->Attrs();
+    for (int32_t i = 0; attrs != nullptr && i < t->attrCount; ++i)
+        if (attrs[i].code == code) return &attrs[i];
+    return nullptr;
+}
+
+int32_t AttrS32(const SMsgTalkAttr& a) {
+    int32_t v;
+    std::memcpy(&v, a.payload, 4);
+    return v;
+}
+
+// The people of the scan's button talks that show a talk indicator.
+struct IndicatorList {
+    struct Item {
+        uint32_t id;
+        float height;
+        uint8_t kindByte;
+    };
+    Item items[kIndicatorCandidates];
+    int32_t count = 0;
+
+    // The entity named by the talk's attribute 32 (with its height and kind bytes), else the person itself
+    // when it is a plain person (kind byte 0).
+    void Collect(const WandererTalkEntry* e, const SMsgTalk* t) {
+        if (count >= kIndicatorCandidates) return;
+        if (const SMsgTalkAttr* named = FindAttr(t, kIndicatorNameAttribute))
+            items[count++] = Item{uint32_t(AttrS32(*named)), float(named->payload[4]) * 0.01f, named->payload[5]};
+        else if ((e->Id() >> 24) == 0)
+            items[count++] = Item{e->Id(), 0.0f, 0};
+    }
+};
+
+// The kind of indicator a collected person gets; -1 for none. The second protagonist sees the offered
+// speaker's story count (attribute 33) instead, or an indicator only over plain people and kind-1 people.
+int32_t IndicatorKind(const CCCC& c, const IndicatorList::Item& item, const SMsgTalk* offeredTalk, int32_t* value) {
+    *value = 0;
+    if (GetCurrentProtagonist() == 1 && offeredTalk != nullptr && int32_t(item.id) == c.offeredSpeaker) {
+        if (const SMsgTalkAttr* counter = FindAttr(offeredTalk, kIndicatorCounterAttribute)) {
+            const int32_t n = counter->payload[0] | counter->payload[1] << 8;  // a 16-bit counter number
+            *value = n < 512 ? CScenarioState::GetCounter(n) : 0;
+            return 3;
+        }
+        return item.kindByte == 0 ? 1 : item.kindByte == 1 ? 4 : -1;
+    }
+    return item.kindByte == 1 ? 4 : 1;
+}
+
+void ShowTalkIndicators(const CCCC& c, const IndicatorList& list, const EntityVec4& ref, const SMsgTalk* offeredTalk) {
+    CActionArrow* arrow = CActionArrow::Live();
+    if (arrow == nullptr || (arrow->GetFlags() & kActionFlagSuspended) != 0 || arrow->TalkServedThisFrame()) return;
+    for (int32_t i = 0; i < list.count; ++i) {
+        const IndicatorList::Item& item = list.items[i];
+        Entity* who = FindTalkPerson(item.id);
+        if (who == nullptr || (who->GetFlags() & kEntityFlagHidden) != 0) continue;
+        EntityVec4 at{};
+        who->GetPosition(&at);
+        const float dx = at.x - ref.x, dz = at.z - ref.z;
+        const float distance = std::sqrt(dx * dx + dz * dz);
+        if (!(distance < kIndicatorReach)) continue;
+        int32_t value = 0;
+        const int32_t kind = IndicatorKind(c, item, offeredTalk, &value);
+        if (kind < 0) continue;
+        if ((who->GetFlags() & kEntityFlagActive) != 0) {
+            // A set-up person shows it over the body, higher while it carries state bit 22.
+            who->GetCentrePoint(&at);
+            at.y += item.height + ((who->GetFlags() & kEntityStateBit22) != 0 ? 0.3f : 0.0f);
+        }
+        const float point[3] = {at.x, at.y, at.z};
+        ShowTalkIndicator(kind, point, std::clamp((distance - kIndicatorReach) / -3.0f, 0.0f, 1.0f), value);
+    }
+    arrow->MarkTalkServed();
 }
 
 }  // namespace talk_trigger
@@ -278,7 +366,7 @@ bool HasNearTalk(CCCC& c) {
 
 int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton) {
     UpdatePlayerStateTimes(c, c.GetTimeFactor() > 0.0f ? c.GetTimeFactor() : 1.0f);
-    c.battleLatch = c.sceneLatch = c.heatLatch = 0;
+    g_TalkEvents.battleLatch = g_TalkEvents.sceneLatch = g_TalkEvents.heatLatch = 0;
     Fighter* player = GetPlayerFighter();
     if (c.talkDb == nullptr || c.talkDbReady == 0 || !c.CanStartTalk() || player == nullptr) return 0;
     // One talk at a time: while one runs (its line waiting for the button that pressed it open, say), no
@@ -286,6 +374,10 @@ int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton) {
     if (c.talkPlayer != nullptr || c.talkPhase != 0) return 0;
     c.promptIndex = -1;
     c.offeredSpeaker = -1;
+    // The name markers are rebuilt by every scan that walks the people.
+    c.ClearTalkMarkers();
+    talk_trigger::IndicatorList indicators;
+    SMsgTalk* offeredTalk = nullptr;
     EntityVec4 ref{};
     player->GetPosition(&ref);
     const int32_t level = c.talkLockSpeaker != 0 ? 0 : c.missionModeLevel;
@@ -315,9 +407,10 @@ int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton) {
             for (int32_t slot : {1, 3}) {
                 SMsgTalk* t = e->SlotTalk(slot);
                 if (!talk_trigger::Testable(t, level)) continue;
+                c.AddTalkMarker(person, e, t);
                 if (TestTriggerArea(t, rel, heading, distSq, slotLimit[slot], 1.0f, player->GetAngle()) == 0) continue;
                 if ((t->fields[0] & 15) == 3) {
-                    c.ApplyTalkEffects(t, 1);
+                    c.ApplyTalkEffects(e, int32_t(e->Id()), t, 1);
                     appliedPromptOnly = true;
                     continue;
                 }
@@ -332,8 +425,10 @@ int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton) {
                 if (c.OpenTalk(e, int32_t(e->Id()), e->talkSlots[2], t2, 0) != 0) return 1;
             }
             SMsgTalk* t0 = e->SlotTalk(0);
-            if (mayStartByButton != 0 && c.autoTalkDelay <= 0.0f && IsMissionNotFinishing() == 0 && talk_trigger::Testable(t0, level) &&
-                TestTriggerArea(t0, rel, heading, distSq, slotLimit[0], 1.0f, player->GetAngle()) != 0) {
+            if (mayStartByButton == 0 || c.autoTalkDelay > 0.0f || IsMissionNotFinishing() != 0 || !talk_trigger::Testable(t0, level))
+                continue;
+            c.AddTalkMarker(person, e, t0);
+            if (TestTriggerArea(t0, rel, heading, distSq, slotLimit[0], 1.0f, player->GetAngle()) != 0) {
                 slotLimit[0] = distSq;
                 if (talkButton) {
                     // The nearest person the button reaches is the one talked to.
@@ -344,11 +439,15 @@ int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton) {
                     c.promptIndex = t0->fields[0] >> 4;
                     c.offeredSpeaker = int32_t(e->Id());
                     c.offeredLookAt = (t0->fields[2] & 2) != 0 ? 1 : 0;
+                    offeredTalk = t0;
                 }
             }
+            // A button talk that shows an indicator is collected whether or not its area holds.
+            if ((t0->fields[3] & talk_trigger::kIndicatorTalkBit) != 0) indicators.Collect(e, t0);
         }
     }
-    if (!c.CanStartTalk()) return c.battleLatch | c.sceneLatch | c.heatLatch;
+    talk_trigger::ShowTalkIndicators(c, indicators, ref, offeredTalk);
+    if (!c.CanStartTalk()) return AnyTalkLatchSet();
     if (candidate != nullptr && c.OpenTalk(candidate, int32_t(candidate->Id()), uint16_t(candidateIndex), candidateTalk, 0) != 0)
         return 1;
     if (c.IsNearTalkPending() && !appliedPromptOnly) {
@@ -356,7 +455,7 @@ int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton) {
         if (IsScreenFadeRunning() != 0) ScreenFadeStart(60, 0.0f, 0x3000);
     }
     if (CheckIdleTalk(c) != 0) return 1;
-    return c.battleLatch | c.sceneLatch | c.heatLatch;
+    return AnyTalkLatchSet();
 }
 
 void SetTalkImageLevel(SMsgHeader* image, int32_t level) {

@@ -9,6 +9,7 @@
 #include "src/entity/entity_management_method.h"
 #include "src/entity/safety_range.h"
 #include "src/msg/msg_camera.h"
+#include "src/hud/press_notice.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
 #include "src/light_manager/light_manager.h"
@@ -79,6 +80,14 @@ protected:
         ASSERT_EQ(conversation->state, kCCCCStateReady);
         Frame();  // the first evaluation
         ASSERT_EQ(conversation->talkDbDirty, 0u);
+    }
+    // The image written and converted in place in `bytes` (null when it does not convert).
+    static SMsgHeader* Converted(const zelk_test::MsgImageSpec& spec, std::vector<uint8_t>& bytes) {
+        const std::string s = zelk_test::write_msg_image(spec);
+        bytes.assign(s.begin(), s.end());
+        const bool converted = ConvertMsgImage(bytes.data(), bytes.size(), true);
+        EXPECT_TRUE(converted);
+        return converted ? reinterpret_cast<SMsgHeader*>(bytes.data()) : nullptr;
     }
     static zelk_test::MsgImageSpec Talks(int n, uint8_t timeMask = 15) {
         zelk_test::MsgImageSpec image = zelk_test::one_talk_image({{"hi", -1, {}, false}});
@@ -803,10 +812,9 @@ TEST_F(ConversationAction, TheCameraPhaseRunsGestureTalkMotionAndLightAttributes
     zelk_test::MsgTalkSpec& talk = spec.messages[0].talks[0];
     // 40: entity 0x501, name 0, play (a 0), blend kind t 2; 59: entity 0x501, name 1; 45: set 7, load (selector 2).
     talk.attrs = {{40, {0, 0, 5, 1, 0, 0, 0, 2}}, {59, {0, 0, 5, 1, 0, 1, 0, 0}}, {45, {0, 7, 0, 2, 0, 0, 0, 0}}};
-    const std::string s = zelk_test::write_msg_image(spec);
-    std::vector<uint8_t> bytes(s.begin(), s.end());
-    ASSERT_TRUE(ConvertMsgImage(bytes.data(), bytes.size(), true));
-    auto* image = reinterpret_cast<SMsgHeader*>(bytes.data());
+    std::vector<uint8_t> bytes;
+    SMsgHeader* image = Converted(spec, bytes);
+    ASSERT_NE(image, nullptr);
     WandererTalkEntry node;
     node.image = image;
     g_TalkStagingRecord = TalkStagingRecord{};
@@ -1351,4 +1359,198 @@ TEST_F(ButtonTalks, NoTalkOpensOverARunningOneAndNoneWhileTheButtonIsOutOfReach)
     EXPECT_EQ(conversation->offeredSpeaker, -1);
 }
 
+}  // namespace
+
+namespace {
+zelk_test::MsgEventSpec FlagEvent(uint16_t group, uint16_t bit) {
+    zelk_test::MsgEventSpec e;
+    e.kind = 1;
+    e.code = 5;
+    e.a = 1;
+    e.x = group;
+    e.y = bit;
+    return e;
+}
+
+// The camera phase marks the talk shown, gives the talk camera the talk's focus, and frames the people from
+// their places when the talk has callbacks.
+TEST_F(ConversationAction, TheCameraPhaseMarksTheTalkShownFocusesTheCameraAndFramesACallbackTalk) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    AddPerson(0x00000501)->SetPositionRaw({2.0f, 0.0f, 10.0f, 1.0f});
+    AddPerson(0x00000502)->SetPositionRaw({4.0f, 0.0f, 10.0f, 1.0f});
+    struct Case {
+        int32_t callbackMode;
+        bool framed;
+    };
+    for (const Case& c : {Case{0, false}, Case{2, true}}) {
+        zelk_test::MsgImageSpec spec = Talks(1);
+        zelk_test::MsgTalkSpec& t = spec.messages[0].talks[0];
+        t.fields[16] = 1;                        // applying the talk marks it shown
+        t.attrs = {{44, {2, 100, 0, 30}}};       // focus on the focused person, amount 100, over 30 frames
+        std::vector<uint8_t> bytes;
+        SMsgHeader* image = Converted(spec, bytes);
+        ASSERT_NE(image, nullptr);
+        WandererTalkEntry node;
+        node.image = image;
+        conversation->AddTalkParticipant(0x501);
+        conversation->AddTalkParticipant(0x502);
+        conversation->talkEntry = &node;
+        conversation->talkRecord = image->Message(0)->Talk(0);
+        conversation->talkSpeaker = 0x501;
+        conversation->callbackMode = c.callbackMode;
+        conversation->talkPhase = 5;
+        conversation->UpdateTalkPhase();
+        ASSERT_EQ(conversation->talkPhase, 6) << c.callbackMode;
+        EXPECT_NE(conversation->talkRecord->fields[3] & 0x10, 0) << "applied, so shown";
+        CMsgCamera* camera = conversation->GetTalkCamera();
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera->focusKind, 2);
+        EXPECT_EQ(camera->focusAmount, 100);
+        EXPECT_FLOAT_EQ(camera->focusFrames, 30.0f);
+        // Framed, the rest target sits between the two people.
+        EXPECT_EQ(std::fabs(camera->restTarget[0] - 3.0f) < 0.01f && std::fabs(camera->restTarget[2] - 10.0f) < 0.01f, c.framed)
+            << c.callbackMode;
+        conversation->RemoveTalkCamera();
+        conversation->talkEntry = nullptr;
+        conversation->talkRecord = nullptr;
+        conversation->talkSpeaker = 0;
+        conversation->talkPhase = 0;
+        conversation->callbackMode = 0;
+        conversation->ClearTalkParticipants();
+    }
+    cameras->DestroyNow();
+}
+
+// People with talk images of their own, in the list the talk trigger walks, and the player at the origin.
+class TalkScan : public ConversationAction {
+protected:
+    struct Person {
+        uint32_t id;
+        float x, z;
+        zelk_test::MsgImageSpec image;
+    };
+    void Bring(const std::vector<Person>& people) {
+        std::vector<zelk_test::PlacementRecordSpec> records(people.size());
+        for (size_t i = 0; i < people.size(); ++i) {
+            records[i].id = people[i].id;
+            records[i].hasImage = true;
+            records[i].image = people[i].image;
+        }
+        WritePlacement(records);
+        for (const Person& p : people) AddPerson(p.id)->SetPositionRaw({p.x, 0.0f, p.z, 1.0f});
+        BringUp();
+        for (const Person& p : people) {
+            WandererTalkEntry* e = FindTalkEntryById(conversation->talkDb, p.id);
+            ASSERT_NE(e, nullptr);
+            conversation->talkDb->Move(e, 12);
+        }
+        slots.SetPlayer(&player);
+        player.SetPositionRaw({0.0f, 0.0f, 0.0f, 1.0f});
+    }
+    void TearDown() override {
+        ProtagonistStandIn = 0;
+        conversation->EndTalk();
+        slots.Reset();
+        ConversationAction::TearDown();
+    }
+    int32_t Scan() {
+        g_pInputDeviceManager->PreUpdate();
+        const int32_t started = TalkTriggerScan(*conversation, 1);
+        g_pInputDeviceManager->PostUpdate();
+        return started;
+    }
+    // A button talk (slot 0) whose area reaches 2 m.
+    static zelk_test::MsgImageSpec ButtonTalk() {
+        zelk_test::MsgImageSpec image = Talks(1);
+        image.messages[0].talks[0].number10 = 8;
+        return image;
+    }
+    Fighter player;
+    zelk_test::TestFighterSlots slots;
+};
+
+TEST_F(TalkScan, APromptOnlyTalkInReachIsAppliedAtOnceAndCountsAsAStartedTalk) {
+    zelk_test::MsgImageSpec image = ButtonTalk();
+    zelk_test::MsgTalkSpec& t = image.messages[0].talks[0];
+    t.fields[0] = 3;   // no window
+    t.fields[8] = 1;   // an area talk on the person (slot 1)
+    t.fields[16] = 1;  // applying it marks it shown
+    zelk_test::MsgEventSpec heat;
+    heat.kind = 3;
+    heat.code = 58;
+    t.steps[0].events = {FlagEvent(2, 9), heat};
+    Bring({{0x101, 1.0f, 0.0f, image}});
+    EXPECT_EQ(Scan(), 1) << "its heat-action event latched";
+    EXPECT_EQ(g_TalkEvents.heatLatch, 1);
+    EXPECT_EQ(CScenarioState::TestFlag(2, 9, 1), 1) << "its flag was queued and flushed";
+    EXPECT_EQ(conversation->talkPlayer, nullptr);
+    // Shown now, it is not applied again, and the next scan starts with the latches clear.
+    EXPECT_EQ(Scan(), 0);
+    EXPECT_EQ(g_TalkEvents.heatLatch, 0);
+}
+
+TEST_F(TalkScan, EachScanRebuildsTheNameMarkersOfThePeopleInTheirReach) {
+    zelk_test::MsgImageSpec image = ButtonTalk();
+    image.names = {"Kaz"};
+    image.messages[0].talks[0].attrs = {{34, {0, 0, 12, 5}}};  // name 0, reach 3 m, height step 5
+    Bring({{0x101, 1.0f, 0.0f, image}, {0x102, 0.0f, 2.5f, image}});
+    Scan();
+    ASSERT_EQ(conversation->markerCount, 2);
+    EXPECT_EQ(conversation->markers[0].entityId, 0x101);
+    EXPECT_STREQ(conversation->markers[0].text, "Kaz");
+    EXPECT_FLOAT_EQ(conversation->markers[0].reach, 3.0f);
+    EXPECT_FLOAT_EQ(conversation->markers[0].distance, 1.0f);
+    EXPECT_EQ(conversation->markers[0].heightStep, 5);
+    // The player steps back: the second person is out of reach, and the list does not keep him.
+    player.SetPositionRaw({0.0f, 0.0f, -1.5f, 1.0f});
+    Scan();
+    ASSERT_EQ(conversation->markerCount, 1);
+    EXPECT_EQ(conversation->markers[0].entityId, 0x101);
+}
+
+TEST_F(TalkScan, IndicatorTalksShowWithinThirtyThreeUnitsWhetherOrNotTheirAreaHolds) {
+    auto* arrow = new CActionArrow(kArrowActionId, 11, 2, kActionNoParent);
+    zelk_test::MsgImageSpec shown = ButtonTalk();
+    shown.messages[0].talks[0].fields[15] = 1;  // shows a talk indicator
+    shown.messages[0].talks[0].attrs = {{33, {0, 5}}};  // the second protagonist sees story counter 5
+    zelk_test::MsgImageSpec named = shown;
+    // Attribute 32: the indicator stands over entity 0x01000010 (kind byte 1, height 20).
+    named.messages[0].talks[0].attrs = {{32, {0x01, 0x00, 0x00, 0x10, 20, 1}}};
+    Bring({{0x101, 1.0f, 0.0f, shown}, {0x102, 0.0f, 31.5f, shown}, {0x103, 0.0f, 40.0f, shown}, {0x104, 5.0f, 5.0f, named}});
+    AddPerson(0x01000010)->SetPositionRaw({6.0f, 0.0f, 6.0f, 1.0f});
+    Scan();
+    EXPECT_EQ(conversation->offeredSpeaker, 0x101);
+    struct Want {
+        float x, z;
+        int32_t kind;
+        float strength;
+    };
+    const Want want[] = {{1.0f, 0.0f, 1, 1.0f}, {0.0f, 31.5f, 1, 0.5f}, {6.0f, 6.0f, 4, 1.0f}};  // 0x103 is too far
+    ASSERT_EQ(arrow->FrameRequests().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const ArrowRequest& r = arrow->FrameRequests()[i];
+        EXPECT_FLOAT_EQ(r.position[0], want[i].x) << i;
+        EXPECT_FLOAT_EQ(r.position[2], want[i].z) << i;
+        EXPECT_EQ(r.kind, want[i].kind) << i;
+        EXPECT_FLOAT_EQ(r.strength, want[i].strength) << i;
+    }
+    EXPECT_TRUE(arrow->TalkServedThisFrame());
+    Scan();  // served once a frame
+    EXPECT_EQ(arrow->FrameRequests().size(), 3u);
+    // The second protagonist's offered speaker carries the story count instead.
+    CScenarioState::s_counters[5] = 7;
+    ProtagonistStandIn = 1;
+    arrow->Update();
+    Scan();
+    ASSERT_EQ(arrow->FrameRequests().size(), 3u);
+    EXPECT_EQ(arrow->FrameRequests()[0].kind, 3);
+    EXPECT_EQ(arrow->FrameRequests()[0].value, 7);
+    // A hidden arrow shows nothing.
+    arrow->Update();
+    arrow->SetSuspended(1, 0);
+    Scan();
+    EXPECT_TRUE(arrow->FrameRequests().empty());
+    arrow->DestroyNow();
+}
 }  // namespace

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "src/action/action_dispose_manager.h"
 #include "src/action/screen_fade.h"
+#include "src/mission/battle_result.h"
 #include "src/entity/entity.h"
 #include "src/file/gesture_names.h"
 #include "src/motion/motion_tables.h"
@@ -701,4 +703,25 @@ TEST_F(TalkEventTest, TheStageWarpTakesTheWholeEventAndTheSpeakerAndTheBattleIts
     EXPECT_EQ(preload->mode, 2);
 }
 
+}  // namespace
+
+namespace {
+// Code 2 hands the enemy-placement manager its talk command a with t, x and the image's name y.
+TEST_F(TalkEventTest, ThePlacementTalkCommandReachesTheEnemyPlacementManager) {
+    SMsgTalk* talk = Bind(zelk_test::one_talk_image({MsgStepSpec{"x", -1, {Talk3(2, 2), Talk3(2, 3)}}}));
+    g_BattleResult.resultWord = 0;
+    DispatchTalkEvent(Event(talk, 0, 0));  // no manager: nothing
+    EXPECT_EQ(g_BattleResult.resultWord, 0);
+    auto* dispose = new CActionDisposeManager(kDisposeManagerActionId, 11, 6, kActionNoParent);
+    struct Case {
+        int32_t event;
+        int32_t resultWord;
+    };
+    for (const Case& c : {Case{0, 1}, Case{1, 2}}) {
+        DispatchTalkEvent(Event(talk, 0, c.event));
+        EXPECT_EQ(g_BattleResult.resultWord, c.resultWord) << c.event;
+    }
+    dispose->DestroyNow();
+    g_BattleResult.resultWord = 0;
+}
 }  // namespace
