@@ -122,7 +122,7 @@ public:
     // The state of the group a person (talk id) leads: 1 waiting, 2 engaged, 3 fought; 0 when he leads none.
     int32_t GetLeaderState(int32_t talkId) const {
         const EncounterSlot* s = GetSlotByTalk(talkId);
-        return s != nullptr ? s->state : kEncounterFree;
+        return s != nullptr ? int32_t(s->state) : int32_t(kEncounterFree);
     }
     uint32_t GetEngagedMemberCount() const;
     const EncounterGroupEntry* GetEngagedMemberEntry(uint32_t k) const;
