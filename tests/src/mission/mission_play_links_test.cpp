@@ -82,6 +82,9 @@ TEST_F(BattleLinks, TheFightsStartTellsTheStreetTrafficAFightIsOnAndItsEndCloses
         g_StreetTraffic.carPart = &cars;
         HandOver();
         EXPECT_EQ(g_StreetTraffic.battleFlag, 1);
+        // The part's draw nodes and geometry go with its entity's teardown, which a part on the stack skips.
+        cars.DestroyRenderers();
+        cars.DestroyGeometries();
     }
     const float inside[4] = {10.0f, 1.0f, 2.0f, 30.0f};
     ASSERT_EQ(TestStreetBattleBox(inside), 0xF);
