@@ -1,15 +1,24 @@
 #include "tests/support/boot_data_one3.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/boot_data_enc175.h"
 #include "tests/support/boot_data_enc3.h"
 #include "tests/support/boot_data_fight175.h"
 #include "tests/support/boot_data_save175.h"
+#include "tests/support/boot_data_place175.h"
 #include "tests/support/boot_data_tree.h"
+#include "tests/support/ccc_data_writer.h"
+#include "tests/support/msg_script_writer.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/scenario_file_writer.h"
+#include "tests/support/stage_placement_writer.h"
 
 namespace zelk_test {
 namespace {
@@ -32,6 +41,55 @@ std::string StoryChain() {
     return write_scenario_data(scenario);
 }
 
+bool Fail(std::string* error, const std::string& what) {
+    if (error != nullptr) *error = what;
+    return false;
+}
+
+// The encounter stage's placement: the first stage's records with a second encounter point after the first
+// (the first stays the talk data's point 0), whose one possible leader stands idle at kOne3NearLeaderAt.
+std::string NearGangPlacement(std::vector<std::pair<std::string, std::string>>& files) {
+    std::vector<PlacementRecordSpec> records;
+    std::vector<std::pair<uint32_t, PlacedPasserbySpec>> standing;
+    std::vector<std::pair<std::string, std::string>> firstStageFiles;  // already in the tree
+    first_stage_wanderer_records(records, standing, firstStageFiles);
+    PlacementRecordSpec point;
+    point.id = kOne3NearPoint;
+    point.group = true;
+    point.members = {uint32_t(records.size() + 1)};  // the leader, the record after the point
+    PlacementRecordSpec leader;
+    leader.id = kOne3NearLeader;
+    leader.hasImage = true;
+    leader.image = one_talk_image({{"What are you staring at?", -1, {}, false}});
+    leader.image.messages[0].timeMask = 15;
+    leader.image.messages[0].modeMask = 31;
+    leader.image.messages[0].weatherMask = 7;
+    records.push_back(point);
+    records.push_back(leader);
+    PlacedPasserbySpec person;
+    for (int k = 0; k < 3; ++k) person.position[k] = kOne3NearLeaderAt[k];
+    person.command = "Idle";
+    person.model = kStreetWalkerModel;
+    standing.emplace_back(kOne3NearLeader, person);
+    return first_stage_street(records, files, standing);
+}
+
+bool ReadFile(const std::string& path, std::string* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    *out = bytes.str();
+    return true;
+}
+
+// The encounter script of a leader ("encount/00_00_<talk id>.msg" below a language's wdr folder).
+std::string LeaderScript(const std::string& wdr, uint32_t talkId) {
+    char name[48];
+    std::snprintf(name, sizeof name, "/encount/00_00_%08u.msg", talkId);
+    return wdr + name;
+}
+
 }  // namespace one3_tree
 }  // namespace
 
@@ -39,14 +97,22 @@ bool write_one3_tree(const std::string& root, std::string* error) {
     if (write_boot_data_tree(root, error).empty()) return false;
     // The field on the encounter stage; its chain gives way to the one story's.
     if (!write_enc3_encounter_stage(root, error)) return false;
-    const std::string chain = one3_tree::StoryChain();
+    using namespace one3_tree;
+    const std::string chain = StoryChain();
+    std::vector<std::pair<std::string, std::string>> files;
+    const std::string placement = NearGangPlacement(files);
     for (const char* suffix : {"_ja", "_zh", "_ko", "_en"}) {
         const std::string path = root + "/data/scenario" + suffix + "/scenario.bin";
-        if (!write_file_bytes(path, chain)) {
-            if (error != nullptr) *error = "cannot write " + path;
-            return false;
-        }
+        if (!write_file_bytes(path, chain)) return Fail(error, "cannot write " + path);
+        const std::string wdr = root + "/data/wdr" + suffix;
+        files.emplace_back(std::string("data/wdr") + suffix + "/pac/pac_STID_" + kEncounterStageFolder + ".bin", placement);
+        // The near gang's leader talks as the first gang's does.
+        std::string script;
+        if (!ReadFile(LeaderScript(wdr, kBootEncounterLeader), &script)) return Fail(error, "cannot read " + LeaderScript(wdr, kBootEncounterLeader));
+        files.emplace_back(LeaderScript(std::string("data/wdr") + suffix, kOne3NearLeader), script);
     }
+    for (const auto& [relative, bytes] : files)
+        if (!write_file_bytes(root + "/" + relative, bytes)) return Fail(error, "cannot write " + relative);
     return true;
 }
 
