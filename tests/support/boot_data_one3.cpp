@@ -2,20 +2,19 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "tests/support/boot_data_enc175.h"
 #include "tests/support/boot_data_enc3.h"
 #include "tests/support/boot_data_fight175.h"
-#include "tests/support/boot_data_save175.h"
 #include "tests/support/boot_data_place175.h"
+#include "tests/support/boot_data_save175.h"
 #include "tests/support/boot_data_tree.h"
 #include "tests/support/ccc_data_writer.h"
-#include "tests/support/msg_script_writer.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/scenario_file_writer.h"
 #include "tests/support/stage_placement_writer.h"
@@ -53,34 +52,8 @@ std::string NearGangPlacement(std::vector<std::pair<std::string, std::string>>& 
     std::vector<std::pair<uint32_t, PlacedPasserbySpec>> standing;
     std::vector<std::pair<std::string, std::string>> firstStageFiles;  // already in the tree
     first_stage_wanderer_records(records, standing, firstStageFiles);
-    PlacementRecordSpec point;
-    point.id = kOne3NearPoint;
-    point.group = true;
-    point.members = {uint32_t(records.size() + 1)};  // the leader, the record after the point
-    PlacementRecordSpec leader;
-    leader.id = kOne3NearLeader;
-    leader.hasImage = true;
-    leader.image = one_talk_image({{"What are you staring at?", -1, {}, false}});
-    leader.image.messages[0].timeMask = 15;
-    leader.image.messages[0].modeMask = 31;
-    leader.image.messages[0].weatherMask = 7;
-    records.push_back(point);
-    records.push_back(leader);
-    PlacedPasserbySpec person;
-    for (int k = 0; k < 3; ++k) person.position[k] = kOne3NearLeaderAt[k];
-    person.command = "Idle";
-    person.model = kStreetWalkerModel;
-    standing.emplace_back(kOne3NearLeader, person);
+    AddEncounterPointRecords(records, standing, kOne3NearPoint, kOne3NearLeader, kOne3NearLeaderAt, "What are you staring at?");
     return first_stage_street(records, files, standing);
-}
-
-bool ReadFile(const std::string& path, std::string* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    *out = bytes.str();
-    return true;
 }
 
 // The encounter script of a leader ("encount/00_00_<talk id>.msg" below a language's wdr folder).
@@ -107,9 +80,10 @@ bool write_one3_tree(const std::string& root, std::string* error) {
         const std::string wdr = root + "/data/wdr" + suffix;
         files.emplace_back(std::string("data/wdr") + suffix + "/pac/pac_STID_" + kEncounterStageFolder + ".bin", placement);
         // The near gang's leader talks as the first gang's does.
-        std::string script;
-        if (!ReadFile(LeaderScript(wdr, kBootEncounterLeader), &script)) return Fail(error, "cannot read " + LeaderScript(wdr, kBootEncounterLeader));
-        files.emplace_back(LeaderScript(std::string("data/wdr") + suffix, kOne3NearLeader), script);
+        std::error_code ec;
+        std::filesystem::copy_file(LeaderScript(wdr, kBootEncounterLeader), LeaderScript(wdr, kOne3NearLeader),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) return Fail(error, "cannot copy " + LeaderScript(wdr, kBootEncounterLeader) + ": " + ec.message());
     }
     for (const auto& [relative, bytes] : files)
         if (!write_file_bytes(root + "/" + relative, bytes)) return Fail(error, "cannot write " + relative);
