@@ -1,10 +1,10 @@
 // One recording through the whole story so far: boot, the title, New Game, the first chapter's battle (the
 // enemy comes up, the player guards, punches, takes the offered heat action, knocks the enemy out, the win
-// plays), the field of the encounter stage with its street, passers-by and a waiting street gang, a walk to
-// the save point, a save, the pause menu's return to the title, the title's Load, back in the stage where the
-// save was made, the pause menu opened and closed there, then a walk up to the gang's leader, whose talk
-// starts the street encounter's battle: the player punches him down, the fight is won and the field comes
-// back on the encounter stage; the recording replays identically.
+// plays), the field of the encounter stage with its street, passers-by and a waiting street gang, a walk up
+// to the gang's leader, whose talk starts the street encounter's battle (the session's second): the player
+// punches him down, the fight is won and the field comes back; then a walk to the save point, a save, the
+// pause menu's return to the title, the title's Load, back in the stage where the save was made, a short walk
+// there and the pause menu opened and closed; the recording replays identically.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,6 +59,7 @@ constexpr int64_t kEncounterTalk = 2;        // the talk kind of a gang leader's
 // the leader's health.
 constexpr uint32_t kBlowsLandWithin = 600;
 constexpr uint32_t kFieldBackFrames = 60;  // frames the field runs again after the encounter's win
+constexpr uint32_t kLoadedWalkFrames = 40;  // frames the player walks in the loaded field
 
 // The player's distance to the enemy in fighter slot `enemy` (square millimetres).
 int64_t EnemyDistanceSq(const Snapshot& s, int64_t enemy = 1) {
@@ -88,10 +89,10 @@ bool EnemyOut(const Snapshot& s) { return s.Get("fighter.1.hp", 1) == 0 || s.Get
 // next step waits twenty frames after it; the fight's buttons go every other frame.
 enum class Step {
     kTitle, kApproach, kGuard, kPunch, kHeat, kHeatRunning, kFinishOff, kToField,
-    kStreet, kStreetEncounter, kWalk, kTalk, kSaving, kSaved, kEndTalk, kWalkOn,
+    kStreet, kStreetEncounter, kToLeader, kLeaderTalk, kEncounterBattle, kPunchDown, kEncounterWon, kFieldBack,
+    kWalk, kTalk, kSaving, kSaved, kEndTalk, kWalkOn,
     kPauseOpen, kToOptions, kOpenOptions, kToRow, kAskTitle, kAnswer, kBackAtTitle, kToLoad, kOpenLoad, kChooseSlot,
-    kLoaded, kPauseAgain, kPauseClose, kToLeader, kLeaderTalk, kEncounterBattle, kPunchDown, kEncounterWon, kFieldBack,
-    kBlowsDoNotLand, kDone
+    kLoaded, kLoadedWalk, kPauseAgain, kPauseClose, kBlowsDoNotLand, kDone
 };
 
 struct Author {
@@ -176,7 +177,7 @@ struct Author {
             Next(Step::kPunch, last);
             return none;
         case Step::kPunch:
-            // Punches until the heat action is offered (a blow landed fills the gauge), or the enemy is out.
+            // Punches until the heat action is offered (five landed punches fill the gauge), or the enemy is out.
             if (EnemyOut(last)) {
                 Next(Step::kToField, last);
                 return none;
@@ -212,9 +213,51 @@ struct Author {
             if (last.frame >= since + kStreetWatch) Next(Step::kStreetEncounter, last);
             return none;
         case Step::kStreetEncounter:
-            // A street gang waits at its leader further down the street; the run leaves him for now, goes to
-            // the save point and meets him after the load.
-            Next(Step::kWalk, last);
+            // A street gang waits at its leader further down the street: the run meets him first.
+            Next(Step::kToLeader, last);
+            return none;
+        case Step::kToLeader:
+            // Up to the waiting gang's leader; once he offers his talk, the talk button.
+            if (last.Get("talk.offered") == int64_t(zelk_test::kBootEncounterLeader) && last.Get("talk.kind") == 0) {
+                Next(Step::kLeaderTalk, last);
+                return Press(last, e2e::kPadA);
+            }
+            return WalkUpTo(last, zelk_test::kBootEncounterLeaderAt[0], zelk_test::kBootEncounterLeaderAt[2], kLeaderStandOff_mm);
+        case Step::kLeaderTalk:
+            // His line stays up until the confirm button ends it, into the battle.
+            if (last.Get("mission.type") == kBattleMission) {
+                Next(Step::kEncounterBattle, last);
+                return none;
+            }
+            return last.Get("talk.kind") != 0 ? Press(last, e2e::kPadA) : none;
+        case Step::kEncounterBattle:
+            // The pre-battle camera plays while his line is still up: the confirm button ends it; the fight runs.
+            if (last.Get("talk.kind") != 0) return Press(last, e2e::kPadA);
+            if (EncounterFightRunning(last)) {
+                Next(Step::kPunchDown, last);
+                leaderHp = last.Get("encount.leaderHp");
+            }
+            return none;
+        case Step::kPunchDown:
+            // Punches until the leader is down. Should the blows stop landing, the run ends here once the
+            // fight has run a while with the leader's health untouched (or no fighter of his), and the
+            // checks below name what went wrong.
+            if (LeaderOut(last)) {
+                Next(Step::kEncounterWon, last);
+                return none;
+            }
+            if (last.frame >= since + kBlowsLandWithin && last.Get("encount.leaderHp") == leaderHp) {
+                Next(Step::kBlowsDoNotLand, last);
+                return none;
+            }
+            return FightTheLeader(last);
+        case Step::kEncounterWon:
+            // The win plays; the field's mission comes back after the detour.
+            if (FieldRunning(last)) Next(Step::kFieldBack, last);
+            return none;
+        case Step::kFieldBack:
+            // The field runs a while, then the walk to the save point.
+            if (last.frame >= since + kFieldBackFrames) Next(Step::kWalk, last);
             return none;
         case Step::kWalk:
             // A few steps to the save point; once it offers its talk, the talk button.
@@ -285,12 +328,18 @@ struct Author {
             Next(Step::kLoaded, last);
             return Press(last, e2e::kPadA);
         case Step::kLoaded:
-            // Back in the field: a while standing, then the pause menu once more.
+            // Back in the field: a while standing, a short walk, then the pause menu once more.
             if (!FieldRunning(last)) {
                 since = last.frame;
                 return none;
             }
-            if (last.frame < since + 60) return none;
+            if (last.frame >= since + 60) Next(Step::kLoadedWalk, last);
+            return none;
+        case Step::kLoadedWalk:
+            if (last.frame < since + kLoadedWalkFrames) {
+                none.left_y = e2e::kWalkStick;
+                return none;
+            }
             Next(Step::kPauseAgain, last);
             return Press(last, e2e::kPadStart);
         case Step::kPauseAgain:
@@ -298,49 +347,7 @@ struct Author {
             Next(Step::kPauseClose, last);
             return Press(last, e2e::kPadStart);
         case Step::kPauseClose:
-            if (last.Get("pause.open") == 0) Next(Step::kToLeader, last);
-            return none;
-        case Step::kToLeader:
-            // Up to the waiting gang's leader; once he offers his talk, the talk button.
-            if (last.Get("talk.offered") == int64_t(zelk_test::kBootEncounterLeader) && last.Get("talk.kind") == 0) {
-                Next(Step::kLeaderTalk, last);
-                return Press(last, e2e::kPadA);
-            }
-            return WalkUpTo(last, zelk_test::kBootEncounterLeaderAt[0], zelk_test::kBootEncounterLeaderAt[2], kLeaderStandOff_mm);
-        case Step::kLeaderTalk:
-            // His line stays up until the confirm button ends it, into the battle.
-            if (last.Get("mission.type") == kBattleMission) {
-                Next(Step::kEncounterBattle, last);
-                return none;
-            }
-            return last.Get("talk.kind") != 0 ? Press(last, e2e::kPadA) : none;
-        case Step::kEncounterBattle:
-            // The pre-battle camera plays while his line is still up: the confirm button ends it; the fight runs.
-            if (last.Get("talk.kind") != 0) return Press(last, e2e::kPadA);
-            if (EncounterFightRunning(last)) {
-                Next(Step::kPunchDown, last);
-                leaderHp = last.Get("encount.leaderHp");
-            }
-            return none;
-        case Step::kPunchDown:
-            // Punches until the leader is down. Should the blows stop landing, the run ends here once the
-            // fight has run a while with the leader's health untouched (or no fighter of his), and the
-            // checks below name what went wrong.
-            if (LeaderOut(last)) {
-                Next(Step::kEncounterWon, last);
-                return none;
-            }
-            if (last.frame >= since + kBlowsLandWithin && last.Get("encount.leaderHp") == leaderHp) {
-                Next(Step::kBlowsDoNotLand, last);
-                return none;
-            }
-            return FightTheLeader(last);
-        case Step::kEncounterWon:
-            // The win plays; the field's mission comes back after the detour.
-            if (FieldRunning(last)) Next(Step::kFieldBack, last);
-            return none;
-        case Step::kFieldBack:
-            if (last.frame >= since + kFieldBackFrames) Next(Step::kDone, last);
+            if (last.Get("pause.open") == 0) Next(Step::kDone, last);
             return none;
         case Step::kBlowsDoNotLand:
         case Step::kDone:
@@ -350,23 +357,10 @@ struct Author {
     }
 };
 
-// No blow of the player's fills the heat gauge yet: once the enemy has taken one, the gauge is filled
-// through the game's own fill of the player's gauge (the one talk scripts and the fighter manager use).
-struct FillTheGaugeAfterABlow {
-    bool filled = false;
-    void operator()(const Snapshot& last) {
-        if (filled || !FightRunning(last)) return;
-        const int64_t hp = last.Get("fighter.1.hp");
-        if (hp <= 0 || hp >= zelk_test::kFightEnemyHealth) return;
-        SetPlayerHeatFull(1);
-        filled = true;
-    }
-};
-
-// The run ends once the field has come back after the street encounter's win, and a while after that; or,
-// while the player's blows do not land in that fight yet, once it has run long enough to show it.
+// The run ends a while after the pause menu has closed in the field loaded after the street encounter's win;
+// or, while the player's blows do not land in that fight yet, once it has run long enough to show it.
 struct StopWhenDone {
-    uint32_t fightFrom = 0, backFrom = 0;
+    uint32_t fightFrom = 0, backFrom = 0, titleFrom = 0, loadedFrom = 0, pausedFrom = 0, closedFrom = 0;
     int64_t leaderHp = 0;
     bool operator()(const Snapshot& s) {
         if (fightFrom == 0 && EncounterFightRunning(s)) {
@@ -375,8 +369,15 @@ struct StopWhenDone {
         }
         if (fightFrom == 0) return false;
         if (backFrom == 0 && FieldRunning(s)) backFrom = s.frame;
-        if (backFrom != 0) return s.frame >= backFrom + kFieldBackFrames + 30;
-        return s.frame >= fightFrom + kBlowsLandWithin + 30 && s.Get("encount.leaderHp") == leaderHp;
+        if (backFrom == 0) return s.frame >= fightFrom + kBlowsLandWithin + 30 && s.Get("encount.leaderHp") == leaderHp;
+        if (titleFrom == 0 && TitleUp(s)) titleFrom = s.frame;
+        if (titleFrom == 0) return false;
+        if (loadedFrom == 0 && FieldRunning(s)) loadedFrom = s.frame;
+        if (loadedFrom == 0) return false;
+        if (pausedFrom == 0 && s.Get("pause.state") == kPauseUp) pausedFrom = s.frame;
+        if (pausedFrom == 0) return false;
+        if (closedFrom == 0 && s.Get("pause.open") == 0) closedFrom = s.frame;
+        return closedFrom != 0 && s.frame >= closedFrom + 30;
     }
 };
 
@@ -438,7 +439,8 @@ void CheckTheFight(const std::vector<Snapshot>& run, const Snapshot*& knockOut) 
     // while the fight is still undecided; at least one landed before the heat action.
     const Snapshot* offered = FirstWhere(run, [](const Snapshot& s) { return FightRunning(s) && s.Get("hact.offered") == 1; });
     ASSERT_NE(offered, nullptr) << "the heat action was never offered";
-    EXPECT_LT(offered->Get("fighter.1.hp"), zelk_test::kFightEnemyHealth) << "offered after a blow";
+    EXPECT_EQ(offered->Get("fighter.1.hp"), zelk_test::kFightEnemyHealth - zelk_test::kFightPunchesToFill * zelk_test::kFightAttackPower)
+        << "offered once the punches that fill the gauge have landed";
     EXPECT_EQ(offered->Get("player.heat"), offered->Get("player.maxHeat"));
     int64_t punches = 0, heatBlows = 0;
     knockOut = nullptr;
@@ -502,22 +504,24 @@ void CheckTheFight(const std::vector<Snapshot>& run, const Snapshot*& knockOut) 
     EXPECT_GT(finish->frame, won->frame - 1);
 }
 
-// The street encounter after the load, from the frame the pause menu closed: the walk up to the waiting
-// leader, his talk, the encounter's battle, and as far as it runs today the fight (see the marked step).
-void CheckTheStreetEncounter(const std::vector<Snapshot>& run, const Snapshot& closed) {
-    // ---- the street encounter: the gang waits again in the loaded field; the player walks up to its
-    // leader, who offers his talk; the talk button opens his encounter talk, which engages the group.
+// The street encounter in the field the story battle gave way to, from its first frame: the walk up to the
+// waiting leader, his talk, the encounter's battle (the session's second), the fight and the field back after
+// its win, which `again` answers.
+void CheckTheStreetEncounter(const std::vector<Snapshot>& run, const Snapshot& field, const Snapshot*& again) {
+    // ---- the street encounter: the gang waits in the field (beside the near gang); the player walks up to
+    // its leader, who offers his talk; the talk button opens his encounter talk, which engages his group.
     const int64_t leader = zelk_test::kBootEncounterLeader;
-    EXPECT_EQ(closed.Get("encount.waiting"), 1) << "the loaded field's point holds a group";
-    EXPECT_EQ(closed.Get("encount.leaderPlaced"), 1) << "the leader is in the world";
-    const Snapshot* offered = FirstWhere(run, [&](const Snapshot& s) { return s.Get("talk.offered") == leader; }, closed.frame);
+    again = nullptr;
+    const Snapshot* offered = FirstWhere(run, [&](const Snapshot& s) { return s.Get("talk.offered") == leader; }, field.frame);
     ASSERT_NE(offered, nullptr) << "the leader never offered his talk";
+    EXPECT_EQ(offered->Get("encount.waiting"), 2) << "the field's two points hold a group each";
+    EXPECT_EQ(offered->Get("encount.leaderPlaced"), 1) << "the leader is in the world";
     const Snapshot* meeting = FirstWhere(run, [&](const Snapshot& s) { return s.Get("talk.speaker") == leader; }, offered->frame);
     ASSERT_NE(meeting, nullptr) << "the talk button never opened the leader's talk";
     EXPECT_NE(meeting->Get("pad.buttons") & e2e::kPadA, 0) << "opened by the button";
     EXPECT_EQ(meeting->Get("talk.kind"), kEncounterTalk);
     EXPECT_EQ(meeting->Get("encount.engaged"), 1);
-    EXPECT_EQ(meeting->Get("encount.waiting"), 0);
+    EXPECT_EQ(meeting->Get("encount.waiting"), 1) << "the near gang waits on";
     EXPECT_EQ(meeting->Get("encount.engagedTalk"), leader);
     EXPECT_EQ(meeting->Get("flags.encounterStart"), 0);
 
@@ -550,10 +554,9 @@ void CheckTheStreetEncounter(const std::vector<Snapshot>& run, const Snapshot& c
     EXPECT_EQ(streetFight->Get("dispose.fighters"), 2);
     EXPECT_EQ(streetFight->Get("encount.engaged"), 1) << "the group stays engaged while it fights";
     EXPECT_EQ(streetFight->Get("battle.decided"), 0);
-    // A load and the return to the title before it leave the battle's first group to be made: the leader
-    // gets his fighter as in a new game.
+    // The session's second battle makes its first group as the first did: the leader gets his fighter.
     const int64_t leaderSlot = streetFight->Get("encount.leaderFighter");
-    ASSERT_GE(leaderSlot, 1) << "no fighter was made from the leader after the load";
+    ASSERT_GE(leaderSlot, 1) << "no fighter was made from the leader in the session's second battle";
     const int64_t leaderHp = streetFight->Get("encount.leaderHp");
     EXPECT_EQ(streetFight->Get("fighters"), 2);
     EXPECT_GT(leaderHp, 0);
@@ -581,7 +584,7 @@ void CheckTheStreetEncounter(const std::vector<Snapshot>& run, const Snapshot& c
                                         leaderDown->frame - 1);
     ASSERT_NE(finish, nullptr) << "the win was never shown";
     EXPECT_EQ(finish->Get("battle.decided"), 1);
-    const Snapshot* again = FirstWhere(run, &FieldRunning, finish->frame);
+    again = FirstWhere(run, &FieldRunning, finish->frame);
     ASSERT_NE(again, nullptr) << "the field never came back after the encounter";
     EXPECT_EQ(again->Get("stage.id"), int64_t(zelk_test::kBootEncounterStage));
     EXPECT_EQ(again->Get("stack.scenario"), int64_t(zelk_test::kFightFieldScenario));
@@ -589,7 +592,6 @@ void CheckTheStreetEncounter(const std::vector<Snapshot>& run, const Snapshot& c
     EXPECT_EQ(again->Get("encount.leaderFighter"), -1) << "his fighter went with the fight";
     EXPECT_EQ(again->Get("encount.engaged"), 1) << "the group stays engaged until its closing talk";
     EXPECT_EQ(again->Get("encount.fought"), 0);
-    EXPECT_TRUE(FieldRunning(run.back()));
 }
 
 }  // namespace e2e_one
@@ -603,7 +605,6 @@ TEST(E2eOne, OneRecordingTakesTheNewGameThroughTheBattleTheStreetASaveAndALoadAn
 
     e2e::RunPlan author;
     author.author = Author{};
-    author.frameHook = FillTheGaugeAfterABlow{};
     author.recordName = "one";
     author.stop = StopWhenDone{};
     author.frameLimit = 8000;
@@ -631,18 +632,20 @@ TEST(E2eOne, OneRecordingTakesTheNewGameThroughTheBattleTheStreetASaveAndALoadAn
     EXPECT_FALSE(ActionLive(*field, kFinishBattleActionId)) << "the win's effect went with the battle";
 
     // ---- the street: the placement set built the path graph and placed its people; the passers-by come
-    // out onto it and walk along its edges while the player walks along the street to the save point.
+    // out onto it and walk along its edges while the player walks along the street to the gang's leader.
     EXPECT_EQ(field->Get("street.placementLive"), 1);
     EXPECT_EQ(field->Get("street.groups"), 1);
     EXPECT_EQ(field->Get("street.nodes"), 5);
     EXPECT_EQ(field->Get("street.edges"), 8);
-    EXPECT_EQ(field->Get("street.placed"), 3);
-    const int64_t savePoint = zelk_test::kSavePointRecord;
-    const Snapshot* talking = FirstWhere(run, [&](const Snapshot& s) { return s.Get("talk.speaker") == savePoint; }, field->frame);
-    ASSERT_NE(talking, nullptr) << "the talk button never opened the save point's talk";
+    // Placed: the two passers-by with lines, the save point and the leader further down the street; the near
+    // gang's leader is not, as the group nearest the player on his arrival on a stage seen before stays silent.
+    EXPECT_EQ(field->Get("street.placed"), 4);
+    const int64_t leader = zelk_test::kBootEncounterLeader;
+    const Snapshot* meeting = FirstWhere(run, [&](const Snapshot& s) { return s.Get("talk.speaker") == leader; }, field->frame);
+    ASSERT_NE(meeting, nullptr) << "the talk button never opened the leader's talk";
     const int64_t halfWidth = int64_t(zelk_test::kStreetHalfWidth * 1000.0f);
     uint32_t framesWithWalkers = 0, framesWithMovement = 0, walkFrames = 0;
-    const auto street = Between(run, field, talking);
+    const auto street = Between(run, field, meeting);
     for (size_t i = 1; i < street.size(); ++i) {
         const Snapshot& now = *street[i];
         const Snapshot& before = *street[i - 1];
@@ -669,10 +672,19 @@ TEST(E2eOne, OneRecordingTakesTheNewGameThroughTheBattleTheStreetASaveAndALoadAn
     EXPECT_GT(walkFrames, 10u) << "the player walked";
     EXPECT_GT(framesWithWalkers, uint32_t(street.size() / 2)) << "the street fills";
     EXPECT_EQ(framesWithMovement, framesWithWalkers) << "some walker stood still for a whole frame";
-    // The gang waits at its leader all the while, untouched.
-    EXPECT_EQ(field->Get("encount.waiting"), 1) << "the encounter stage's point holds a group";
-    EXPECT_EQ(talking->Get("encount.waiting"), 1);
-    EXPECT_EQ(talking->Get("encount.engaged", 0), 0);
+    // The gangs wait at their leaders all the while, untouched until his talk.
+    EXPECT_EQ(field->Get("encount.waiting"), 2) << "the encounter stage's two points hold a group each";
+    EXPECT_EQ(run[size_t(meeting - run.data()) - 1].Get("encount.waiting"), 2);
+    EXPECT_EQ(run[size_t(meeting - run.data()) - 1].Get("encount.engaged", 0), 0);
+
+    // ---- the street encounter and its fight, the session's second battle; the field back after its win.
+    const Snapshot* again = nullptr;
+    CheckTheStreetEncounter(run, *field, again);
+    if (::testing::Test::HasFatalFailure()) return;
+
+    const int64_t savePoint = zelk_test::kSavePointRecord;
+    const Snapshot* talking = FirstWhere(run, [&](const Snapshot& s) { return s.Get("talk.speaker") == savePoint; }, again->frame);
+    ASSERT_NE(talking, nullptr) << "the talk button never opened the save point's talk after the encounter";
 
     // ---- the save: the button opened the save point's talk, its save event the save screen in its save
     // mode with one row (a new save); the resume point it saves is the player's place at the save point in
@@ -737,24 +749,32 @@ TEST(E2eOne, OneRecordingTakesTheNewGameThroughTheBattleTheStreetASaveAndALoadAn
     EXPECT_NEAR(double(back->Get("player.z_mm")), double(savedZ), 1.0);
     EXPECT_EQ(back->Get("fighters"), 1);
     EXPECT_EQ(back->Get("flags.newGame"), 1) << "the story's flags are the save's";
+    EXPECT_EQ(back->Get("player.heat"), saving->Get("player.heat")) << "the heat gauge is the save's";
     EXPECT_EQ(back->Get("street.placementLive"), 1);
 
-    // ---- the pause menu opens over the loaded field and closes again; the field runs on.
-    const Snapshot* paused = FirstWhere(run, [](const Snapshot& s) { return s.Get("pause.state") == kPauseUp; }, back->frame);
+    // ---- a short walk in the loaded field, then the pause menu opens over it and closes again; the field
+    // runs on.
+    const Snapshot* walking = FirstWhere(run, [&](const Snapshot& s) {
+        return s.Get("player.x_mm") != back->Get("player.x_mm") || s.Get("player.z_mm") != back->Get("player.z_mm");
+    }, back->frame);
+    ASSERT_NE(walking, nullptr) << "the player never walked in the loaded field";
+    EXPECT_TRUE(FieldRunning(*walking));
+    const Snapshot* paused = FirstWhere(run, [](const Snapshot& s) { return s.Get("pause.state") == kPauseUp; }, walking->frame);
     ASSERT_NE(paused, nullptr) << "the pause menu never opened after the load";
     EXPECT_EQ(paused->Get("mission.type"), e2e::kFirstStageMission);
+    // A load comes onto the stage afresh: both gangs wait again and no group is silenced, so both leaders
+    // stand in the world beside the passers-by and the save point.
+    EXPECT_EQ(paused->Get("encount.waiting"), 2);
+    EXPECT_EQ(paused->Get("street.placed"), 5);
     const Snapshot* closed = FirstWhere(run, [](const Snapshot& s) { return s.Get("pause.open") == 0; }, paused->frame);
     ASSERT_NE(closed, nullptr) << "the pause menu never closed";
     EXPECT_TRUE(FieldRunning(*closed));
+    EXPECT_TRUE(FieldRunning(run.back()));
     ASSERT_EQ(recorded.recording, "save/record_data/one_00000000.rec");
 
-    CheckTheStreetEncounter(run, *closed);
-    if (::testing::Test::HasFatalFailure()) return;
-
-    // ---- played back twice from an empty save folder, as the author began (the gauge filled by the same
-    // rule): the same states frame for frame.
+    // ---- played back twice from an empty save folder, as the author began: the same states frame for
+    // frame.
     e2e::RunPlan replay = e2e::ReplayOf(recorded);
-    replay.frameHook = FillTheGaugeAfterABlow{};
     std::vector<Snapshot> previous = run;
     for (int pass = 0; pass < 2; ++pass) {
         char name[32];
@@ -763,10 +783,10 @@ TEST(E2eOne, OneRecordingTakesTheNewGameThroughTheBattleTheStreetASaveAndALoadAn
         for (const auto& entry : std::filesystem::recursive_directory_iterator(temp.path()))
             if (entry.is_regular_file() && entry.path().filename() == name) removed += std::filesystem::remove(entry.path()) ? 1 : 0;
         ASSERT_EQ(removed, 1) << "the slot file the run before wrote";
-        const e2e::RunResult again = e2e::RunGame(temp.path(), replay);
-        ASSERT_EQ(again.exitCode, 0) << again.log;
-        EXPECT_EQ(e2e::FirstDivergence(previous, again.snapshots), "") << "pass " << pass << "\n" << again.log;
-        previous = again.snapshots;
+        const e2e::RunResult played = e2e::RunGame(temp.path(), replay);
+        ASSERT_EQ(played.exitCode, 0) << played.log;
+        EXPECT_EQ(e2e::FirstDivergence(previous, played.snapshots), "") << "pass " << pass << "\n" << played.log;
+        previous = played.snapshots;
     }
 }
 

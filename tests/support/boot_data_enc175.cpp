@@ -7,28 +7,33 @@
 
 namespace zelk_test {
 
-void AddBootEncounterRecords(std::vector<PlacementRecordSpec>& records,
-                             std::vector<std::pair<uint32_t, PlacedPasserbySpec>>& standing) {
-    PlacementRecordSpec point;
-    point.id = kBootEncounterPoint;
-    point.group = true;
-    point.members = {uint32_t(records.size() + 1)};  // the leader, the record after the point
-    PlacementRecordSpec leader;
-    leader.id = kBootEncounterLeader;
-    leader.hasImage = true;
-    leader.image = one_talk_image({{"Hey, you.", -1, {}, false}});
-    leader.image.messages[0].timeMask = 15;
-    leader.image.messages[0].modeMask = 31;
-    leader.image.messages[0].weatherMask = 7;
-    records.push_back(point);
-    records.push_back(leader);
+void AddEncounterPointRecords(std::vector<PlacementRecordSpec>& records, std::vector<std::pair<uint32_t, PlacedPasserbySpec>>& standing,
+                              uint32_t point, uint32_t leader, const float (&at)[3], const char* line) {
+    PlacementRecordSpec group;
+    group.id = point;
+    group.group = true;
+    group.members = {uint32_t(records.size() + 1)};  // the leader, the record after the point
+    PlacementRecordSpec lead;
+    lead.id = leader;
+    lead.hasImage = true;
+    lead.image = one_talk_image({{line, -1, {}, false}});
+    lead.image.messages[0].timeMask = 15;
+    lead.image.messages[0].modeMask = 31;
+    lead.image.messages[0].weatherMask = 7;
+    records.push_back(group);
+    records.push_back(lead);
     // His block is a placed person's: it starts with where he stands, which is also where the talk data
     // measures his talk from.
     PlacedPasserbySpec person;
-    for (int k = 0; k < 3; ++k) person.position[k] = kBootEncounterLeaderAt[k];
+    for (int k = 0; k < 3; ++k) person.position[k] = at[k];
     person.command = "Idle";
     person.model = kStreetWalkerModel;
-    standing.emplace_back(kBootEncounterLeader, person);
+    standing.emplace_back(leader, person);
+}
+
+void AddBootEncounterRecords(std::vector<PlacementRecordSpec>& records,
+                             std::vector<std::pair<uint32_t, PlacedPasserbySpec>>& standing) {
+    AddEncounterPointRecords(records, standing, kBootEncounterPoint, kBootEncounterLeader, kBootEncounterLeaderAt, "Hey, you.");
 }
 
 void AddBootEncounterTable(RandomEncountSpec& table) {

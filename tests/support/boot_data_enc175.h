@@ -23,6 +23,10 @@ constexpr float kBootEncounterLeaderAt[3] = {0.0f, 0.0f, -8.0f};
 // managers bring into the world once his talk is wanted there.
 void AddBootEncounterRecords(std::vector<PlacementRecordSpec>& records,
                              std::vector<std::pair<uint32_t, PlacedPasserbySpec>>& standing);
+// Adds an encounter point (record `point`, kind 12) whose one possible leader (record `leader`, with his
+// own line) stands idle at `at`, as the stage's encounter point above.
+void AddEncounterPointRecords(std::vector<PlacementRecordSpec>& records, std::vector<std::pair<uint32_t, PlacedPasserbySpec>>& standing,
+                              uint32_t point, uint32_t leader, const float (&at)[3], const char* line);
 // The stage whose encounter points always hold a group (its area code is -2: it reads group list 2).
 constexpr uint32_t kBootEncounterStage = 140;
 // Gives the encounter table the rows of the first stage and of the encounter stage: their area rows, the

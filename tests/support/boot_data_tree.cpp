@@ -317,21 +317,11 @@ void FirstStageData(std::vector<std::pair<std::string, std::string>>& files) {
     files.emplace_back("data/stage/TE_0019/AR01/lights.plb", light_bank_file(bank, {lamp}));
 }
 
-// The first stage's wanderer placement, in every language's folder: two passers-by with a line each, the
-// conversation data the street waits for before it is peopled.
+// The first stage's wanderer placement, in every language's folder: the first stage's records with its street.
 void FirstStageWanderers(std::vector<std::pair<std::string, std::string>>& files) {
-    std::vector<PlacementRecordSpec> records(2);
-    for (uint32_t i = 0; i < records.size(); ++i) {
-        records[i].id = 0x101 + i;
-        records[i].hasImage = true;
-        records[i].image = one_talk_image({{i == 0 ? "Nice evening." : "Mind the step.", -1, {}, false}});
-        records[i].image.messages[0].timeMask = 15;
-        records[i].image.messages[0].modeMask = 31;
-        records[i].image.messages[0].weatherMask = 7;
-    }
+    std::vector<PlacementRecordSpec> records;
     std::vector<std::pair<uint32_t, PlacedPasserbySpec>> standing;
-    AddBootEncounterRecords(records, standing);
-    save175_placement_records(records, standing, files);
+    first_stage_wanderer_records(records, standing, files);
     const std::string placement = first_stage_street(records, files, standing);
     for (const char* suffix : kLanguageSuffixes)
         files.emplace_back(std::string("data/wdr") + suffix + "/pac/pac_STID_TE_0019.bin", placement);
@@ -606,6 +596,23 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
         written.push_back(relative);
     }
     return written;
+}
+
+void first_stage_wanderer_records(std::vector<PlacementRecordSpec>& records, std::vector<std::pair<uint32_t, PlacedPasserbySpec>>& standing,
+                                  std::vector<std::pair<std::string, std::string>>& files) {
+    // Two passers-by with a line each, the conversation data the street waits for before it is peopled.
+    for (uint32_t i = 0; i < 2; ++i) {
+        PlacementRecordSpec r;
+        r.id = 0x101 + i;
+        r.hasImage = true;
+        r.image = one_talk_image({{i == 0 ? "Nice evening." : "Mind the step.", -1, {}, false}});
+        r.image.messages[0].timeMask = 15;
+        r.image.messages[0].modeMask = 31;
+        r.image.messages[0].weatherMask = 7;
+        records.push_back(r);
+    }
+    AddBootEncounterRecords(records, standing);
+    save175_placement_records(records, standing, files);
 }
 
 }  // namespace zelk_test

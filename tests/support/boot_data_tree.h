@@ -9,9 +9,12 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tests/support/ccc_data_writer.h"
 #include "tests/support/par_writer.h"
+#include "tests/support/stage_placement_writer.h"
 
 namespace zelk_test {
 
@@ -22,6 +25,12 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
 // The first stage's profiles as the profile pack holds them ("TE_0019/...": the stage list, the areas' profiles
 // and their base profiles).
 std::vector<ParMember> first_stage_profiles();
+
+// The first stage's wanderer placement records before its street is added: two passers-by with a line each,
+// the encounter point with its leader and the save point; the people standing among them go into
+// `standing`, the save point's own files into `files`.
+void first_stage_wanderer_records(std::vector<PlacementRecordSpec>& records, std::vector<std::pair<uint32_t, PlacedPasserbySpec>>& standing,
+                                  std::vector<std::pair<std::string, std::string>>& files);
 
 // The id of the particle body of the common particle archive.
 constexpr int32_t kCommonParticleBody = 7001;
