@@ -19,6 +19,8 @@
 #include "platform/pad/pad.h"
 #include "platform/sound/control.h"
 #include "platform/window/control.h"
+#include "platform/window/window.h"
+#include "port/app_active.h"
 #include "engine/model/material_state.h"
 #include "engine/model/mesh_loader.h"
 #include "src/async_mesh_loader.h"
@@ -32,6 +34,7 @@
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/action/screen_fade.h"
 #include "src/app/game_loop.h"
+#include "src/app/message_ring.h"
 #include "src/app/startup.h"
 #include "src/entity/entity.h"
 #include "src/fighter/fighter.h"
@@ -229,6 +232,31 @@ void HoldFrameFileStep() {
     if (g_pFileManager != nullptr) g_pFileManager->m_yieldFlag = 1;
 }
 
+// ---- window start: the window's own start-up settles before the first frame's input is read.
+// The graphics start shows the window from the game's thread; its activation and focus reach the window
+// procedure on the pump thread whenever that thread next runs, and the pump hands the records of them to
+// the frame loop's ring, taken one per pass. Until the activation has run the game reads no pad, so on a
+// loaded machine the first frames of one run would read the pad and those of another would not. A message
+// sent to the window returns once the pump has run everything sent before it; the records it queued are
+// then handled here, before the first frame's input, in every run alike.
+void SettleWindowStart() {
+    const plat::window::Window window = GetMainWindowHandle();
+    if (window == nullptr) return;
+    for (int i = 0; i < 8; ++i) {
+        plat::window::send_message(window, plat::window::kWmNull, 0, 0);
+        if (IsWindowMessageRingEmpty()) return;
+        while (!IsWindowMessageRingEmpty()) {
+            uint32_t ending = 0;
+            if (DispatchOneWindowMessage(&ending) != 0) {
+                // A record that ends the loop goes back for the loop to see.
+                QueueWindowMessage(ending, uint64_t(reinterpret_cast<uintptr_t>(window)), 0, 0);
+                return;
+            }
+        }
+    }
+}
+// ---- end window start
+
 // The recorder at the first frame: authoring records from this frame on, with the live save data as the
 // recording's snapshot; playback loads the recording (its snapshot becomes the live save data) and plays
 // its first record in this same frame.
@@ -361,6 +389,11 @@ void TakeSnapshot() {
             put("slot.leftY_milli", int64_t(slot->m_state.left_y * 1000.0f));
             put("slot.reader", slot->m_state.reader != nullptr ? int64_t(slot->m_state.reader->buttons) : -1);
         }
+    // ---- window start: whether the window is the active one (the frame reads pads only then) and the
+    // window records still waiting for the frame loop.
+    put("window.active", IsAppActive() ? 1 : 0);
+    put("window.queued", int64_t(WindowMessageCount()));
+    // ---- end window start
     if (InputKeyboard* keyboard = g_pInputKeyboard.load()) put("input.context", keyboard->m_context);
     put("oneSheet", GetActionById(kOneSheetActionId) != nullptr ? 1 : 0);
     put("fade.clear", ScreenFadeIsClear() ? 1 : 0);
@@ -786,6 +819,7 @@ void OnFrameTick(int32_t phase) {
     if (phase == kFrameTickBegin) {
         if (!s_started) {
             s_started = true;
+            SettleWindowStart();
             StartRecorder();
         }
         // The sound kit's clock moves on by one frame a frame: players prepare, play and end in frames.

@@ -1,6 +1,7 @@
 // Drives the whole game, headless and in-process, through its real frame loop: the frames are not held to
 // real time, the sound kit's clock moves one frame a frame, every file request of a frame completes at its end (so a run is the same frame for frame
-// however fast the machine reads), and a frame-tick observer feeds the input recorder's 48-byte record to
+// however fast the machine reads), the window's start-up (its activation, run on the pump thread) is over
+// before the first frame reads the pad, and a frame-tick observer feeds the input recorder's 48-byte record to
 // the first virtual pad each frame and takes a snapshot of the game's own state after the frame.
 #pragma once
 
