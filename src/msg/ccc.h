@@ -245,8 +245,8 @@ public:
     SMsgHeader* GetTalkImage() const;
     // The message image of a talk-list node (null when it has none).
     static SMsgHeader* NodeImage(const WandererTalkEntry* node);
-    // Applies a whole talk at once (a prompt-only talk) with the talk context set to the node's image and
-    // the speaker; the queued flags are flushed when asked.
+    // Applies a whole talk at once with the talk context set to the node's image and the speaker (a
+    // prompt-only talk, flushing the queued flags, and a talk with a window as it opens, not flushing).
     void ApplyTalkEffects(const WandererTalkEntry* node, int32_t speaker, SMsgTalk* talk, int32_t flush);
     void SetSoundSysSwitch(int32_t value, float time, int32_t force);
     // The per-frame driving of the talk side in load state 7.

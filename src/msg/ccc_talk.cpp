@@ -660,10 +660,9 @@ void CCCC::RunPhase5() {
                 if (participants[k].targetId == id) participants[k].targetId = -1;
         }
     }
-    // The talk record is marked shown here; its events are not run yet: they would preselect the scenario
-    // its flags lead to, and nothing on the mission side takes a preselected scenario over (mission command
-    // 11), so a street encounter's talk would lose its scenario.
-    if (talkRecord != nullptr && GetMsgTalkField(talkRecord, 16) != 0) SetMsgTalkField(talkRecord, 17, 1);
+    // The conversation data's copy of the talk takes effect as the talk opens; the lines and their events
+    // come from the talk's own script.
+    if (talkRecord != nullptr) ApplyTalkEffects(talkEntry, talkSpeaker, talkRecord, 0);
     const SMsgHeader* image = NodeImage(talkEntry);
     const SMsgEntry* first = image != nullptr ? image->Message(0) : nullptr;
     cameraFlags = first != nullptr ? first->kindBits >> 5 : image != nullptr ? image->modeBits >> 5 : 0;

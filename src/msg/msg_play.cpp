@@ -132,6 +132,8 @@ CMsgPlay::CMsgPlay(uint32_t uidArg, uint16_t talkIndexArg) : uid(uidArg), talkIn
 CMsgPlay::~CMsgPlay() {
     for (int32_t id : msg_play::kTalkScreens)
         if (CActionBase* a = GetActionById(id)) a->DestroyNow();
+    // Only a bound talk was prepared.
+    if (talk != nullptr) ReleaseTalkEvents(talk);
     SetMouth(this, 0);
     CCCC* c = GetMsgConversation();
     if (c != nullptr) c->StopTalkVoice();
@@ -228,6 +230,8 @@ int32_t CMsgPlay::BindTalk(int32_t next) {
     if (talk == nullptr) return 7;
     CCCC* c = GetMsgConversation();
     if (c != nullptr) c->OnTalkStart(talk);
+    // Its sound sheets, motion sets and voices are asked for now, and the scenario its flags lead to is chosen.
+    PrepareTalkEvents(talk);
     eventMode = msg_play::GameMode() == msg_play::kGameModeEvent ? 1 : 0;
     if (eventMode != 0) autoShown = autoPlay = 1;
     SetUpStep();

@@ -97,11 +97,15 @@ bool HoldsWithCondition(const int32_t* words, uint32_t count, int32_t group, int
 using namespace scenario_manager;
 
 CScenarioManager::CScenarioManager() {
-    // Whatever a mission broadcast reports (a switch, a start-sequence point, the encounter preload), a
-    // scenario picked ahead of it no longer stands over the mission stack's.
+    // Whatever a mission broadcast reports (a switch, a start-sequence point), a scenario picked ahead of it
+    // no longer stands over the mission stack's. Events 11 and 12 are this manager's own: 11 announces the
+    // scenario it was sent to (the override stays, and an encounter scenario starts its preparations), 12
+    // gives that scenario up (an encounter's preparations are undone and the stack's scenario is current).
     m_listener = new CMissionCallBackListener(0, true, "CScenarioManager::CScenarioManager");
     for (int32_t event = 0; event < kMissionEventCount; ++event)
         m_listener->Bind(event, [this](const IMissionParam*) { m_override = -1; });
+    m_listener->Bind(kAdvanceToOverrideEvent, [this](const IMissionParam*) { AdvanceToOverride(); });
+    m_listener->Bind(kDropPreselectionEvent, [this](const IMissionParam*) { SetCurrentScenario(-1); });
     SetEncounterHooks(EncounterScenarioStartHook, EncounterScenarioEndHook);
 }
 
@@ -985,16 +989,20 @@ void CScenarioManager::GoToNextScenario() {
     if (IsMissionFlagBit29() != 0 && GetCurrentMission() != nullptr) return;
     const ScenarioEntry* e = FindScenario(CMissionStack::GetScenarioId());
     m_override = e != nullptr ? e->nextId : -1;
-    RequestMissionCommand(11);
+    RequestMissionCommand(kAdvanceToOverrideEvent);
+}
+
+void CScenarioManager::AdvanceToOverride() {
+    if (m_override != -1) SetCurrentScenario(m_override);
 }
 
 void CScenarioManager::GoToScenario(uint32_t id) {
     if (IsMissionFlagBit29() != 0 && GetCurrentMission() != nullptr) return;
     m_override = int32_t(id);
-    RequestMissionCommand(11);
+    RequestMissionCommand(kAdvanceToOverrideEvent);
 }
 
-void CScenarioManager::RequestMissionCommand12() { RequestMissionCommand(12); }
+void CScenarioManager::RequestMissionCommand12() { RequestMissionCommand(kDropPreselectionEvent); }
 
 void CScenarioManager::ApplyCaptionFlags(int32_t index) {
     const CaptionRecord* r = GetCaption(index);

@@ -163,9 +163,17 @@ public:
     void SetPeriodFlags(int32_t n);
     void OnPeriodFlagChanged(int32_t group, int32_t bit);
     void OnFlagSet(int32_t group, int32_t bit);
+    // The override becomes the next scenario (or id), announced to the mission layer by mission command 11;
+    // nothing while an event mission runs.
     void GoToNextScenario();
     void GoToScenario(uint32_t id);
+    // Mission command 12: the scenario gone to is given up again.
     void RequestMissionCommand12();
+    // The handler of mission command 11: the override is made current as SetCurrentScenario makes it, so an
+    // encounter scenario runs its start hook (nothing when the override was dropped meanwhile).
+    void AdvanceToOverride();
+    static constexpr int32_t kAdvanceToOverrideEvent = 11;
+    static constexpr int32_t kDropPreselectionEvent = 12;
     void ApplyCaptionFlags(int32_t index);
     // The mission stack's start data from a scenario: its start place, its stage (parameter kind 11) and its
     // mission type; nothing but a cut-scene's start place while a mission change is under way.

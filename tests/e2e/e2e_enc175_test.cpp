@@ -178,11 +178,15 @@ TEST(E2eStreetEncounter, OnTheEncounterStageTheWalkMeetsTheWaitingLeaderAndHisTa
     EXPECT_EQ(talking->Get("encount.waiting"), 0);
     EXPECT_EQ(talking->Get("encount.engagedTalk"), leader);
 
-    // His line raises the encounter's flag and ends into the battle: the encounter scenario becomes current,
-    // and its start hook preloads the street-encounter table's disposition with the leader as participant.
-    const e2e::Snapshot* scene = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("scenario") == zelk_test::kEncounterScenario; }, talking->frame);
-    ASSERT_NE(scene, nullptr) << "the encounter scenario never became current";
-    EXPECT_TRUE(ActionLive(*scene, 171)) << "the encounter preload runs";
+    // His line raises the encounter's flag and ends into the battle. The talk leads to the encounter scenario
+    // alone, so it becomes current as the talk starts, and its start hook preloads the street-encounter
+    // table's disposition with the leader as participant while the line plays; the line's end into the
+    // battle then runs the encounter preload, the scenario still current.
+    const e2e::Snapshot* current = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("scenario") == zelk_test::kEncounterScenario; }, talking->frame);
+    ASSERT_NE(current, nullptr) << "the encounter scenario never became current";
+    const e2e::Snapshot* scene = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return ActionLive(s, 171); }, current->frame);
+    ASSERT_NE(scene, nullptr) << "the encounter preload never ran";
+    EXPECT_EQ(scene->Get("scenario"), zelk_test::kEncounterScenario);
     EXPECT_EQ(scene->Get("encount.pendingDisposition"), 1);
     EXPECT_EQ(scene->Get("encount.participants"), 1);
     EXPECT_EQ(scene->Get("encount.participant0"), leader);

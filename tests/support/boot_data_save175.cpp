@@ -38,7 +38,9 @@ void save175_placement_records(std::vector<PlacementRecordSpec>& records,
     PlacementRecordSpec point;
     point.id = kSavePointRecord;
     point.hasImage = true;
-    point.image = one_talk_image({{"Record your progress?", -1, {save}, false}});
+    // The talk data's copy of the talk holds what takes effect as the talk opens (nothing here); the save
+    // event is in the message script's copy, run when its line shows.
+    point.image = one_talk_image({{"Record your progress?", -1, {}, false}});
     point.image.messages[0].timeMask = 15;
     point.image.messages[0].modeMask = 31;
     point.image.messages[0].weatherMask = 7;
@@ -48,8 +50,10 @@ void save175_placement_records(std::vector<PlacementRecordSpec>& records,
     // The talk plays from the speaker's own message script, in every language's folder.
     char name[32];
     std::snprintf(name, sizeof name, "/msg/uid%08x.msg", kSavePointRecord);
+    MsgImageSpec script = point.image;
+    script.messages[0].talks[0].steps[0].events = {save};
     for (const char* suffix : {"_ja", "_zh", "_ko", "_en"})
-        files.emplace_back(std::string("data/wdr") + suffix + name, write_msg_image(point.image));
+        files.emplace_back(std::string("data/wdr") + suffix + name, write_msg_image(script));
     PlacedPasserbySpec person;
     for (int k = 0; k < 3; ++k) person.position[k] = kSavePointAt[k];
     person.command = "Idle";

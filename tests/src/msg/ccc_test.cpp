@@ -842,6 +842,49 @@ TEST_F(ConversationAction, TheCameraPhaseRunsGestureTalkMotionAndLightAttributes
 }  // namespace
 
 namespace {
+// As the talk opens, the fifth phase applies the talk data's copy of the talk at once with the talk context
+// set: its talk events run and its flag changes are queued, not flushed (the talk's end does that).
+TEST_F(ConversationAction, TheCameraPhaseAppliesTheTalkDataCopysEventsWithoutFlushingItsFlags) {
+    AddPerson(0x00000501);
+    zelk_test::MsgImageSpec spec = Talks(1);
+    zelk_test::MsgEventSpec flag, option;
+    flag.kind = 1;
+    flag.code = 5;
+    flag.a = 1;
+    flag.x = 2;
+    flag.y = 3;
+    option.kind = 3;
+    option.code = 82;
+    option.a = 6;
+    spec.messages[0].talks[0].steps[0].events = {flag, option};
+    std::vector<uint8_t> bytes;
+    SMsgHeader* image = Converted(spec, bytes);
+    ASSERT_NE(image, nullptr);
+    WandererTalkEntry node;
+    node.image = image;
+    CScenarioState::s_queued = 0;
+    conversation->talkOption = 0;
+    conversation->AddTalkParticipant(0x501);
+    conversation->talkEntry = &node;
+    conversation->talkRecord = image->Message(0)->Talk(0);
+    conversation->talkSpeaker = 0x501;
+    conversation->talkPhase = 5;
+    conversation->UpdateTalkPhase();
+    EXPECT_EQ(conversation->talkPhase, 6);
+    EXPECT_EQ(conversation->talkOption, 6) << "the talk event ran";
+    EXPECT_EQ(CScenarioState::s_queued, 1) << "the flag change waits for the talk's end";
+    EXPECT_EQ(conversation->talkContextSet, nullptr);
+    CScenarioState::s_queued = 0;
+    conversation->RemoveTalkCamera();
+    conversation->talkEntry = nullptr;
+    conversation->talkRecord = nullptr;
+    conversation->talkSpeaker = 0;
+    conversation->talkPhase = 0;
+    conversation->ClearTalkParticipants();
+}
+}  // namespace
+
+namespace {
 // A player whose controller records the commands it is handed.
 class CommandedPlayer final : public Fighter {
 public:

@@ -154,6 +154,36 @@ TEST_F(TalkEventTest, PreparingPreselectsTheOneScenarioTheFlagsLeadToAndReleaseA
     }
 }
 
+// The message player prepares its talk when it binds it and releases it when it goes: a talk leading to one
+// scenario sends the manager there as it starts and, ending without taking the scene, gives it up.
+TEST_F(TalkEventTest, TheMessagePlayerPreparesItsTalkWhenItBindsItAndReleasesItWhenItGoes) {
+    scenarios.m_flagScenarios[{3, 4}] = 0x10002;
+    struct Case {
+        const char* name;
+        std::vector<MsgEventSpec> events;
+        int32_t command12;
+    } cases[] = {
+        {"the talk ends as a talk", {FlagSet(3, 4)}, 1},
+        {"the talk starts scenario 7", {FlagSet(3, 4), Talk3(4, 0, 0, 7)}, 0},
+    };
+    for (const Case& c : cases) {
+        g_MissionCommandRequests.clear();
+        scenarios.SetOverrideScenario(-1);
+        CMsgPlay* p = Start(zelk_test::one_talk_image({MsgStepSpec{"line", -1, c.events}}));
+        ASSERT_TRUE(RunUntil(p, 6)) << c.name;
+        EXPECT_EQ(scenarios.GetOverride(), 0x10002) << c.name;
+        EXPECT_EQ(CountRequests(11), 1) << c.name;
+        EXPECT_EQ(g_TalkEvents.scenarioPreselected, 1) << c.name;
+        for (int32_t i = 0; i < 400 && !Finished(p); ++i) {
+            if (p->state == 6 && p->revealed >= p->total && i % 3 == 0) Confirm();
+            else Frame();
+        }
+        ASSERT_TRUE(Finished(p)) << c.name;
+        EXPECT_EQ(CountRequests(12), c.command12) << c.name;
+        EXPECT_EQ(g_TalkEvents.scenarioPreselected, 0) << c.name;
+    }
+}
+
 TEST_F(TalkEventTest, ABattleOrSceneDuringThePreselectedTalkTakesItsScene) {
     scenarios.m_flagScenarios[{3, 4}] = 0x10002;
     g_MissionCommandRequests.clear();

@@ -758,7 +758,7 @@ TEST_F(ScenarioManagerChanges, TheFirstCaptionWhoseConditionHoldsIsFoundAndItsFl
 }
 
 // The manager listens to the mission broadcasts from its construction: any event the mission layer posts
-// drops a picked scenario; a gone manager no longer hears.
+// (its own commands 11 and 12 apart) drops a picked scenario; a gone manager no longer hears.
 TEST_F(ScenarioManagerChanges, EveryMissionBroadcastDropsTheOverrideAndAGoneManagerNoLongerListens) {
     const auto& listeners = MissionCallbackListeners();
     ASSERT_NE(manager->GetListener(), nullptr);
@@ -766,7 +766,7 @@ TEST_F(ScenarioManagerChanges, EveryMissionBroadcastDropsTheOverrideAndAGoneMana
     EXPECT_EQ(manager->GetListener()->GetPriority(), 0);
     EXPECT_NE(std::find(listeners.begin(), listeners.end(), manager->GetListener()), listeners.end());
     CMissionCallBack queue;
-    for (int32_t event = 0; event < kMissionEventCount; ++event) {
+    for (int32_t event = 0; event < CScenarioManager::kAdvanceToOverrideEvent; ++event) {
         manager->SetCurrentScenario(0x00030004);
         ASSERT_EQ(manager->GetOverride(), 0x00030004);
         queue.Post(event);
@@ -815,3 +815,59 @@ TEST_F(ScenarioManagerChanges, TheStackedPlaceIsTheScenarioStartUnlessTheGameWas
 }
 
 }  // namespace
+
+namespace {
+int32_t g_overrideStartHooks = 0, g_overrideEndHooks = 0;
+uint32_t g_overrideAtStart = kNoScenario;
+}  // namespace
+
+// A talk sends the manager to the scenario it leads to ahead of the scene (mission command 11): the scenario
+// stays current when the command comes back, and an encounter scenario starts its preparations then; command
+// 12 gives it up, undoing them, and the mission stack's scenario is current again.
+TEST_F(ScenarioManagerChanges, TheScenarioGoneToStaysCurrentThroughCommand11AndCommand12GivesItUp) {
+    ScenarioFileSpec s;
+    ScenarioEntrySpec street = Entry(1, 401);
+    street.params = scenario_list({scenario_item(28, {1}), scenario_item(35, {1})});
+    s.groups = {Group(0x0200, 2, {Entry(0, 102), street, Entry(1, 401)})};
+    Scenarios(s);
+    CMissionStack::SetScenarioId(0x02000000);
+    g_overrideStartHooks = g_overrideEndHooks = 0;
+    manager->SetEncounterHooks([] { ++g_overrideStartHooks; g_overrideAtStart = g_pScenarioManager->GetCurrentScenario(); },
+                               [] { ++g_overrideEndHooks; });
+    CMissionCallBack queue;
+    auto command = [&](int32_t n) {
+        queue.Post(n);
+        queue.Dispatch(nullptr);
+    };
+    struct Case {
+        uint32_t scenario;
+        int32_t starts;
+    };
+    for (const Case c : {Case{0x02000001, 1}, Case{0x02000002, 0}}) {
+        g_overrideStartHooks = g_overrideEndHooks = 0;
+        g_MissionCommandRequests.clear();
+        manager->GoToScenario(c.scenario);
+        ASSERT_EQ(g_MissionCommandRequests, (std::vector<int32_t>{11}));
+        EXPECT_EQ(g_overrideStartHooks, 0) << "nothing starts before the command comes back";
+        command(11);
+        EXPECT_EQ(manager->GetOverride(), int32_t(c.scenario)) << std::hex << c.scenario;
+        EXPECT_EQ(manager->GetCurrentScenario(), c.scenario);
+        EXPECT_EQ(g_overrideStartHooks, c.starts);
+        if (c.starts != 0) EXPECT_EQ(g_overrideAtStart, c.scenario) << "the hook prepares the scenario gone to";
+        command(11);
+        EXPECT_EQ(g_overrideStartHooks, c.starts) << "an encounter already started does not start again";
+        command(12);
+        EXPECT_EQ(manager->GetOverride(), -1);
+        EXPECT_EQ(manager->GetCurrentScenario(), 0x02000000u);
+        EXPECT_EQ(g_overrideEndHooks, c.starts);
+        EXPECT_EQ(manager->GetStartedEncounter(), -1);
+    }
+    // A switch that drops the override before command 11 arrives leaves nothing to advance to.
+    g_overrideStartHooks = 0;
+    manager->GoToScenario(0x02000001);
+    queue.Post(2);
+    queue.Post(11);
+    queue.Dispatch(nullptr);
+    EXPECT_EQ(manager->GetOverride(), -1);
+    EXPECT_EQ(g_overrideStartHooks, 0);
+}
