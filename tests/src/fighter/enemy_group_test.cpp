@@ -18,6 +18,7 @@
 #include "tests/support/battle_settings.h"
 #include "tests/support/fighter_slots.h"
 #include "tests/support/stage_area_writer.h"
+#include "tests/support/empty_stage_area_io.h"
 
 namespace {
 
@@ -318,24 +319,6 @@ TEST(EnemyGroup, BattleFramesStandStillWhileAHeatActionIsReserved) {
     g_pActionManager = saved;
 }
 
-namespace {
-
-// An area that only answers to its id: nothing of it is ever loaded.
-struct GroupAreaIo : stage::IStageAreaIo {
-    void OpenPack(const char*, const char*, bool) override {}
-    bool PackLoaded() const override { return false; }
-    int32_t PackResult() const override { return 0; }
-    void CancelPack() override {}
-    void DeletePack() override {}
-    bool HasPack() const override { return false; }
-    std::unique_ptr<stage::IStageBlock> CreateBlock(const stage::StageProfileEntry&, int32_t, int32_t) override {
-        return nullptr;
-    }
-    bool MeshLoaderIdle() const override { return true; }
-};
-
-}  // namespace
-
 // Each fighter's stage area follows where it stands; standing in an area the stage does not want kept, it
 // binds its hand-1 objects again, except while a heat action plays.
 TEST(EnemyGroup, TheRollCallRefreshesEachFightersAreaAndItsHandOutsideTheAreasTheStageKeeps) {
@@ -354,7 +337,7 @@ TEST(EnemyGroup, TheRollCallRefreshesEachFightersAreaAndItsHandOutsideTheAreasTh
         stage::StageProfileEntry entry;
         entry.name = names[i];
         auto area = std::make_unique<stage::CStageArea>(&stage->streaming, "ST_TEST", entry, nullptr,
-                                                        std::make_unique<GroupAreaIo>(), "STID_ST_TEST");
+                                                        std::make_unique<zelk_test::EmptyStageAreaIo>(), "STID_ST_TEST");
         areas[i] = area.get();
         stage->streaming.AddArea(std::move(area));
     }

@@ -11,6 +11,7 @@
 #include "src/stage/stage_profile.h"
 #include "src/stage_parts/stage_parts_dummy_area.h"
 #include "tests/src/stage_parts/parts_fixture.h"
+#include "tests/support/empty_stage_area_io.h"
 
 namespace {
 
@@ -19,20 +20,6 @@ using parts_test::PartsTestMesh;
 using parts_test::PartsWorld;
 using zelk_test::PrglayLayoutSpec;
 using zelk_test::PrglayRecordSpec;
-
-// An area's files: none; the test drives the area's fields by hand.
-struct GimbDummyIo : stage::IStageAreaIo {
-    void OpenPack(const char*, const char*, bool) override {}
-    bool PackLoaded() const override { return false; }
-    int32_t PackResult() const override { return 0; }
-    void CancelPack() override {}
-    void DeletePack() override {}
-    bool HasPack() const override { return false; }
-    std::unique_ptr<stage::IStageBlock> CreateBlock(const stage::StageProfileEntry&, int32_t, int32_t) override {
-        return nullptr;
-    }
-    bool MeshLoaderIdle() const override { return true; }
-};
 
 // A stage (action 7) with one area of the given id, and a dummy area placed for `recordAreaId`.
 struct GimbDummyWorld {
@@ -49,7 +36,7 @@ struct GimbDummyWorld {
         entry.name = "AR56/ar56.txt";
         auto made = std::make_unique<stage::CStageArea>(&stageAction->streaming, "st", entry,
                                                         std::make_unique<stage::CFileStageProfile>(),
-                                                        std::make_unique<GimbDummyIo>(), "STID_ST_HAZURO");
+                                                        std::make_unique<zelk_test::EmptyStageAreaIo>(), "STID_ST_HAZURO");
         made->areaId = areaId;
         made->want = 1;  // wanted, still loading
         made->state = 2;
