@@ -112,3 +112,7 @@ void CActionCloth::FinishClothFrame() {
 void CActionCloth::RequestWarmupAll(uint8_t flag) {
     for (uint32_t i = 0; i < m_setCount; ++i) m_sets[i]->m_warmup = flag;
 }
+
+void CActionCloth::SetResetAll(uint32_t value) {
+    for (uint32_t i = 0; i < m_setCount; ++i) m_sets[i]->m_reset = value;
+}

@@ -52,6 +52,8 @@ public:
     // Waits for a pending background part.
     void FinishClothFrame();
     void RequestWarmupAll(uint8_t flag);
+    // Sets the reset word of every registered cloth set: its next calculation starts from rest.
+    void SetResetAll(uint32_t value);
     int32_t TaskState() const { return m_taskState; }
     // Waits for a pending background part before a list or a set it walks changes (a human made or deleted
     // in a late update); nothing from inside the background part itself.

@@ -241,7 +241,7 @@ void CMissionCommand::StartWorld(const CMissionParam* /*record*/) {
     if (IsMissionFlagBit30() == 0) {
         if (auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId))) caption->Start(0);
     }
-    if (auto* cloth = dynamic_cast<CActionCloth*>(GetActionById(kClothActionId))) cloth->RequestWarmupAll(1);
+    if (auto* cloth = dynamic_cast<CActionCloth*>(GetActionById(kClothActionId))) cloth->SetResetAll(1);
     if (!FadeIsHeld()) {
         ScreenFadeSetColor(0, 0, 0, 0);
         ScreenFadeStart(30, 0.0f, kScreenFadeDefaultPriority);

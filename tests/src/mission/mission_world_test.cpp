@@ -11,6 +11,8 @@
 #include "src/action/action_random_encount.h"
 #include "src/action/action_visible_manager.h"
 #include "src/action/screen_fade.h"
+#include "src/cloth_action.h"
+#include "src/cloth_human.h"
 #include "src/colosseum/colosseum_select.h"
 #include "src/fighter/fighter_spawn_record.h"
 #include "src/fighter/name_key.h"
@@ -178,6 +180,24 @@ TEST_F(WorldSwitch, StartingFadesInUnlessATalkHoldsTheFadeUntilItsCaptionEnds) {
         EXPECT_EQ(g_ScreenFade.target == 0.0f, c.fades) << c.hold0 << c.hold1 << c.captionDone;
     }
     talk->fadeHold[0] = talk->fadeHold[1] = 0;
+}
+
+TEST_F(WorldSwitch, StartingResetsEveryClothSetSoItsFirstFrameStartsFromRest) {
+    auto* cloth = Make<CActionCloth>(kClothActionId);
+    ASSERT_NE(cloth, nullptr);
+    {
+        CClothHuman first, second;
+        ASSERT_EQ(cloth->SetCount(), 2u);
+        first.m_reset = second.m_reset = 0;
+        first.m_warmup = second.m_warmup = 0;
+        CMissionParam& record = Switch(1, 1, 0);
+        command->StartWorld(&record);
+        EXPECT_EQ(first.m_reset, 1u);
+        EXPECT_EQ(second.m_reset, 1u);
+        // Starting resets the cloth; warming it up is for the hand-over of control.
+        EXPECT_EQ(first.m_warmup, 0);
+    }
+    EXPECT_EQ(cloth->SetCount(), 0u);
 }
 
 TEST_F(WorldSwitch, EnteringARebuiltWorldForgetsTheItemSelectionAndTheStalkersAndAppliesTheAccessories) {
