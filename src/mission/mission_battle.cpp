@@ -39,6 +39,7 @@
 #include "src/effect/body_effect_modules.h"
 #include "src/menu/action_item.h"
 #include "src/motion/motion_manager.h"
+#include "src/msg/ccc.h"
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/story/chapter_record.h"
 #include "src/wanderer/action_wanderer_manager.h"
@@ -562,6 +563,7 @@ void CMissionMacroBattle::ActionsAndCamera() {
     EnableClothForPlay();
     if (m_command != nullptr) {
         m_command->SelectProtagonistHud(GetMissionParam(this));
+        if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) talk->startDone = 1;
         if (BattleCurrentInt(35) != 1) m_command->ShowLoadingScreen(0);
         if (!IsInFieldTest()) {
             m_command->PlayCameraMotion(GetPreBattleCamera(m_scenarioId));

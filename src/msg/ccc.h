@@ -192,6 +192,8 @@ public:
     WandererTalkDb* talkDb = nullptr;
     uint32_t areaActive = 0;
     uint32_t talksEnabled = 0;
+    // Set by the mission once its start has been staged; the later start phases wait for it.
+    uint32_t startDone = 0;
     uint32_t talkDbDirty = 0;
     uint32_t nearTalkChecked = 0;
     uint32_t nearTalkPending = 0;
