@@ -30,6 +30,7 @@
 #include "src/mission/mission_val.h"
 #include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
+#include "src/msg/ccc.h"
 #include "src/stage/battle_finish.h"
 #include "src/hud/enemy_gauge.h"
 #include "src/action/action_ultimate_result.h"
@@ -599,6 +600,7 @@ void CMissionMacroBattle::ActionsAndCamera() {
 
 void CMissionMacroBattle::AwaitTalkStart() {
     if (m_compare == nullptr || !m_compare->IsTalkDataLoaded()) return;
+    if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) BattleCurrentInt(35) != 1 ? talk->ApplyPlacementChanges() : talk->ApplyPlacementChanges30();
     RequestPhase(m_retrying != 0 && m_encounterKind == 1 ? 10 : 16);
 }
 

@@ -18,6 +18,8 @@
 #include "src/map/action_map.h"
 #include "src/mission/mission_battle.h"
 #include "src/msg/ccc.h"
+#include "src/entity/entity_management_method.h"
+#include <vector>
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_kinds.h"
 #include "src/mission/mission_stack.h"
@@ -662,6 +664,42 @@ TEST_F(BattleGame, TheEndOfAFightIntoOtherAttributesGivesItsStyleMotionsBack) {
             EXPECT_EQ(motions->GetArchiveState(archive) == Motion::kArchiveReleasedWhileLoading, attributesChange)
                 << archive << " " << attributesChange;
         EXPECT_EQ(motions->GetArchiveState(9), Motion::kArchiveLoading);
+    }
+}
+
+// A child manager of the conversation object that records which placement changes reach it.
+std::vector<int32_t> g_battleSyncedManagers;
+class BattleRecordingManager final : public EntityManagementMethod {
+public:
+    using EntityManagementMethod::EntityManagementMethod;
+    void SyncAll(int32_t) override { g_battleSyncedManagers.push_back(GetId()); }
+    void SyncDeletions(int32_t) override { g_battleSyncedManagers.push_back(-GetId()); }
+};
+
+TEST_F(BattleGame, TheTalkStartAppliesThePlacementChangesToEveryManagerOrOnlyToAction30) {
+    CreateAction(kCCCCActionId, nullptr);
+    auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    ASSERT_NE(talk, nullptr);
+    while (CActionBase* child = talk->GetFirstChild()) child->DestroyNow();
+    for (const CCCCChildEntry& e : kCCCCChildTable) new BattleRecordingManager(e.actionId, 10, 2, kCCCCActionId);
+    struct Case {
+        int32_t p35;  // -1: the scenario has no parameter of kind 35
+        std::vector<int32_t> synced;
+    };
+    std::vector<int32_t> all;
+    for (int32_t i = kCCCCChildCount - 1; i >= 0; --i) all.push_back(kCCCCChildTable[i].actionId);
+    const Case cases[] = {{-1, all}, {0, all}, {1, {30}}};
+    for (const Case& c : cases) {
+        CScenarioManager::Scenario fight;
+        if (c.p35 >= 0) fight.ints = {{35, c.p35}};
+        UseFight(fight);
+        g_battleSyncedManagers.clear();
+        talk->state = kCCCCStateWaitPlacement;  // not loaded yet: nothing is applied
+        mission->RunPhase(19);
+        EXPECT_TRUE(g_battleSyncedManagers.empty()) << c.p35;
+        talk->state = kCCCCStateBuilt;
+        mission->RunPhase(19);
+        EXPECT_EQ(g_battleSyncedManagers, c.synced) << "parameter 35 = " << c.p35;
     }
 }
 
