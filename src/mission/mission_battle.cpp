@@ -40,7 +40,6 @@
 #include "src/effect/body_effect_modules.h"
 #include "src/menu/action_item.h"
 #include "src/motion/motion_manager.h"
-#include "src/msg/ccc.h"
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/story/chapter_record.h"
 #include "src/wanderer/action_wanderer_manager.h"
