@@ -58,6 +58,8 @@ constexpr int64_t kEncounterTalk = 2;        // the talk kind of a gang leader's
 // Frames the street encounter's fight runs, the player punching, before his blows must have taken some of
 // the leader's health.
 constexpr uint32_t kBlowsLandWithin = 600;
+constexpr uint32_t kLeaderComesUpWithin = 600;  // frames the street fight waits for the leader to come up
+constexpr uint32_t kBlockWithin = 600;          // frames the player guards against the leader at the most
 constexpr uint32_t kFieldBackFrames = 60;  // frames the field runs again after the encounter's win
 constexpr uint32_t kLoadedWalkFrames = 40;  // frames the player walks in the loaded field
 
@@ -84,12 +86,19 @@ bool SaveScreenUp(const Snapshot& s, int64_t mode) {
     return ActionLive(s, kLoadGameActionId) && s.Get("load.mode") == mode && s.Get("load.shown") == 1 && s.Get("load.input") == 1;
 }
 bool EnemyOut(const Snapshot& s) { return s.Get("fighter.1.hp", 1) == 0 || s.Get("battle.decided") == 1; }
+// The player stands in his guard.
+bool Guarding(const Snapshot* s) { return s->Get("fighter.0.state") == kStateGuard; }
+// The frames of `part` before `until` in which the player stood in his guard.
+int64_t GuardedFrames(const std::vector<const Snapshot*>& part, uint32_t until) {
+    return std::count_if(part.begin(), part.end(), [&](const Snapshot* s) { return s->frame < until && Guarding(s); });
+}
 
 // The run's steps, each taken from the state after the previous frame. A menu press lasts two frames and the
 // next step waits twenty frames after it; the fight's buttons go every other frame.
 enum class Step {
     kTitle, kApproach, kGuard, kPunch, kHeat, kHeatRunning, kFinishOff, kToField,
-    kStreet, kStreetEncounter, kToLeader, kLeaderTalk, kEncounterBattle, kPunchDown, kEncounterWon, kFieldBack,
+    kStreet, kStreetEncounter, kToLeader, kLeaderTalk, kEncounterBattle,
+    kLeaderUp, kLeaderGuard, kLeaderPunch, kLeaderHeat, kLeaderHeatRunning, kPunchDown, kEncounterWon, kFieldBack,
     kWalk, kTalk, kSaving, kSaved, kEndTalk, kWalkOn,
     kPauseOpen, kToOptions, kOpenOptions, kToRow, kAskTitle, kAnswer, kBackAtTitle, kToLoad, kOpenLoad, kChooseSlot,
     kLoaded, kLoadedWalk, kPauseAgain, kPauseClose, kBlowsDoNotLand, kDone
@@ -100,10 +109,17 @@ struct Author {
     uint32_t since = 0, pressAt = 0, quietUntil = 0;
     uint16_t held = 0;
     int64_t leaderHp = 0;  // the leader's health as the street encounter's fight began
+    int64_t guarded = 0;   // what the player's guard had stopped as the street encounter's fight began
 
     void Next(Step s, const Snapshot& last) {
         step = s;
         since = last.frame;
+    }
+    // The guard button held.
+    static e2e::PadRecord Guard() {
+        e2e::PadRecord r;
+        r.right_trigger = 255;
+        return r;
     }
     e2e::PadRecord Press(const Snapshot& last, uint16_t buttons) {
         held = buttons;
@@ -165,15 +181,12 @@ struct Author {
             // The enemy comes up to fight; the player waits for him.
             if (EnemyDistanceSq(last) < kReachSq) {
                 Next(Step::kGuard, last);
-                none.right_trigger = 255;
+                return Guard();
             }
             return none;
         case Step::kGuard:
             // The guard held against his attacks for a while.
-            if (last.frame < since + kGuardFrames) {
-                none.right_trigger = 255;
-                return none;
-            }
+            if (last.frame < since + kGuardFrames) return Guard();
             Next(Step::kPunch, last);
             return none;
         case Step::kPunch:
@@ -234,9 +247,50 @@ struct Author {
             // The pre-battle camera plays while his line is still up: the confirm button ends it; the fight runs.
             if (last.Get("talk.kind") != 0) return Press(last, e2e::kPadA);
             if (EncounterFightRunning(last)) {
-                Next(Step::kPunchDown, last);
+                Next(Step::kLeaderUp, last);
                 leaderHp = last.Get("encount.leaderHp");
+                guarded = last.Get("fighter.0.guarded");
             }
+            return none;
+        case Step::kLeaderUp:
+            // The leader comes up to fight; the player waits for him (or, should he not come, fights on).
+            if (last.frame >= since + kLeaderComesUpWithin ||
+                EnemyDistanceSq(last, last.Get("encount.leaderFighter")) < kReachSq) {
+                Next(Step::kLeaderGuard, last);
+                return Guard();
+            }
+            return none;
+        case Step::kLeaderGuard:
+            // The guard held until it has stopped one of his blows.
+            if (last.Get("fighter.0.guarded") == guarded && last.frame < since + kBlockWithin) return Guard();
+            Next(Step::kLeaderPunch, last);
+            return none;
+        case Step::kLeaderPunch:
+            // Punches until one lands, then the heat action.
+            if (LeaderOut(last) || last.Get("encount.leaderHp") < leaderHp) {
+                Next(Step::kLeaderHeat, last);
+                return none;
+            }
+            if (last.frame >= since + kBlowsLandWithin) {
+                Next(Step::kBlowsDoNotLand, last);
+                return none;
+            }
+            return FightTheLeader(last);
+        case Step::kLeaderHeat:
+            // The heat button while the heat action is offered and has not begun; should it not begin, the
+            // punches go on.
+            if (last.Get("hact.state") != kHActIdle) {
+                Next(Step::kLeaderHeatRunning, last);
+                return none;
+            }
+            if (LeaderOut(last) || last.frame >= since + kBlowsLandWithin) {
+                Next(Step::kPunchDown, last);
+                return none;
+            }
+            if (last.Get("hact.offered") == 1 && last.frame % 2 == 0) none.buttons = kPadY;
+            return none;
+        case Step::kLeaderHeatRunning:
+            if (last.Get("hact.state") == kHActIdle && last.Get("fighter.0.state") != kStateHeat) Next(Step::kPunchDown, last);
             return none;
         case Step::kPunchDown:
             // Punches until the leader is down. Should the blows stop landing, the run ends here once the
@@ -369,7 +423,8 @@ struct StopWhenDone {
         }
         if (fightFrom == 0) return false;
         if (backFrom == 0 && FieldRunning(s)) backFrom = s.frame;
-        if (backFrom == 0) return s.frame >= fightFrom + kBlowsLandWithin + 30 && s.Get("encount.leaderHp") == leaderHp;
+        if (backFrom == 0)
+            return s.frame >= fightFrom + kLeaderComesUpWithin + kBlockWithin + kBlowsLandWithin + 30 && s.Get("encount.leaderHp") == leaderHp;
         if (titleFrom == 0 && TitleUp(s)) titleFrom = s.frame;
         if (titleFrom == 0) return false;
         if (loadedFrom == 0 && FieldRunning(s)) loadedFrom = s.frame;
@@ -429,11 +484,7 @@ void CheckTheFight(const std::vector<Snapshot>& run, const Snapshot*& knockOut) 
     const Snapshot* close = FirstWhere(run, [](const Snapshot& s) { return FightRunning(s) && EnemyDistanceSq(s) < kReachSq; });
     ASSERT_NE(close, nullptr) << "the enemy never came up";
     EXPECT_LT(close->Get("fighter.1.z_mm"), 4000 - 1000) << "he came up, not the player";
-    const auto guard = Between(run, close);
-    const int64_t guarded = std::count_if(guard.begin(), guard.end(), [&](const Snapshot* s) {
-        return s->frame < close->frame + kGuardFrames && s->Get("fighter.0.state") == kStateGuard;
-    });
-    EXPECT_GE(guarded, int64_t(kGuardEnough)) << "the player guarded for a while";
+    EXPECT_GE(GuardedFrames(Between(run, close), close->frame + kGuardFrames), int64_t(kGuardEnough)) << "the player guarded for a while";
 
     // Each blow of a punch takes the attack's power from the enemy (what is left of his health at the most)
     // while the fight is still undecided; at least one landed before the heat action.
@@ -561,22 +612,88 @@ void CheckTheStreetEncounter(const std::vector<Snapshot>& run, const Snapshot& f
     EXPECT_EQ(streetFight->Get("fighters"), 2);
     EXPECT_GT(leaderHp, 0);
 
-    // ---- the street fight: the player's punches take the leader's health down to nothing.
+    // ---- the street fight: the leader walks up to the player (who waits for him) and attacks; the player's
+    // guard stops one of his blows, his health untouched, and he held it while the leader was at it.
+    const std::string leaderAt = "fighter." + std::to_string(leaderSlot) + ".";
+    const Snapshot* leaderUp = FirstWhere(run, [&](const Snapshot& s) { return FightRunning(s) && EnemyDistanceSq(s, leaderSlot) < kReachSq; },
+                                          streetFight->frame - 1);
+    ASSERT_NE(leaderUp, nullptr) << "the leader never came up";
+    const int64_t leaderCame = std::abs(leaderUp->Get(leaderAt + "z_mm") - streetFight->Get(leaderAt + "z_mm")) +
+                               std::abs(leaderUp->Get(leaderAt + "x_mm") - streetFight->Get(leaderAt + "x_mm"));
+    const int64_t playerCame = std::abs(leaderUp->Get("fighter.0.z_mm") - streetFight->Get("fighter.0.z_mm")) +
+                               std::abs(leaderUp->Get("fighter.0.x_mm") - streetFight->Get("fighter.0.x_mm"));
+    EXPECT_GT(leaderCame, playerCame) << "he came up, not the player";
+    const int64_t guardedBefore = streetFight->Get("fighter.0.guarded");
+    const Snapshot* blocked = FirstWhere(run, [&](const Snapshot& s) { return FightRunning(s) && s.Get("fighter.0.guarded") > guardedBefore; },
+                                         leaderUp->frame - 1);
+    ASSERT_NE(blocked, nullptr) << "the guard never stopped one of the leader's blows";
+    EXPECT_EQ(blocked->Get("fighter.0.hp"), streetFight->Get("fighter.0.hp")) << "the guard took his blow";
+    EXPECT_EQ(blocked->Get("fighter.0.state"), kStateGuard);
+    EXPECT_EQ(blocked->Get(leaderAt + "state"), kStateAttack) << "stopped the leader's attack";
+    EXPECT_EQ(blocked->Get("encount.leaderHp"), leaderHp) << "no blow of the player's before the guard";
+    EXPECT_GE(GuardedFrames(Between(run, leaderUp, blocked), blocked->frame), int64_t(blocked->frame - leaderUp->frame) / 2)
+        << "the player guarded while the leader came at him";
+
+    // ---- the player's punches and the heat action take the leader's health down to nothing.
     const Snapshot* firstBlow = FirstWhere(run, [&](const Snapshot& s) { return s.Get("encount.leaderHp", leaderHp) < leaderHp; }, streetFight->frame);
     ASSERT_NE(firstBlow, nullptr) << "no blow landed on the leader; the last frame: " << run.back().frame;
     // Each blow takes the attack's power (what is left of his health at the most) while the fight is
     // undecided, until he is down and the fight won; the win plays and the field's mission comes back
     // on the encounter stage with the player alone, the group engaged until its closing talk.
+    EXPECT_GT(firstBlow->frame, blocked->frame) << "the punches came after the guard";
+    // The heat action's blow takes its damage, a punch's the attack's power.
     const Snapshot* leaderDown = nullptr;
+    const Snapshot* heatBlow = nullptr;
+    int64_t punches = 0, heatBlows = 0;
     for (size_t i = 1; i < run.size() && leaderDown == nullptr; ++i) {
         if (run[i].frame <= streetFight->frame) continue;
         const int64_t before = run[i - 1].Get("encount.leaderHp"), now = run[i].Get("encount.leaderHp");
         if (now >= before || before < 0 || now < 0) continue;
         EXPECT_EQ(run[i - 1].Get("battle.decided"), 0) << "frame " << run[i].frame;
-        EXPECT_EQ(before - now, std::min<int64_t>(before, zelk_test::kFightAttackPower)) << "frame " << run[i].frame;
+        if (run[i - 1].Get("fighter.0.state") == kStateHeat) {
+            ++heatBlows;
+            heatBlow = &run[i];
+            EXPECT_EQ(before - now, std::min<int64_t>(before, zelk_test::kHact2Damage)) << "the heat action's blow, frame " << run[i].frame;
+        } else {
+            ++punches;
+            EXPECT_EQ(run[i - 1].Get("fighter.0.state"), kStateAttack) << "struck by a punch, frame " << run[i].frame;
+            EXPECT_EQ(before - now, std::min<int64_t>(before, zelk_test::kFightAttackPower)) << "frame " << run[i].frame;
+        }
         if (now == 0) leaderDown = &run[i];
     }
     ASSERT_NE(leaderDown, nullptr) << "the leader was never punched down";
+    EXPECT_EQ(heatBlows, 1) << "one heat action's blow on the leader";
+    EXPECT_GE(punches, 2) << "punches before and after the heat action";
+
+    // The heat gauge, full from the story battle, offers the heat action as the fight begins; the heat
+    // button after the first landed punch starts it against the leader: the player in its state, the manager
+    // through its states in order and back to idle, its cost off the gauge.
+    EXPECT_EQ(streetFight->Get("player.heat"), streetFight->Get("player.maxHeat"));
+    EXPECT_EQ(streetFight->Get("hact.offered"), 1);
+    const Snapshot* pressed = FirstWhere(run, [](const Snapshot& s) { return s.Get("fighter.0.state") == kStateHeat; }, firstBlow->frame);
+    ASSERT_NE(pressed, nullptr) << "the heat button never started the heat action against the leader";
+    const Snapshot& beforePressed = run[size_t(pressed - run.data()) - 1];
+    EXPECT_EQ(beforePressed.Get("hact.offered"), 1) << "offered as the button went";
+    ASSERT_NE(heatBlow, nullptr) << "the heat action never struck the leader";
+    EXPECT_LT(pressed->frame, heatBlow->frame);
+    EXPECT_LT(pressed->frame, leaderDown->frame);
+    EXPECT_NE(pressed->Get("pad.buttons") & kPadY, 0);
+    EXPECT_TRUE(EncounterFightRunning(*pressed));
+    std::vector<int64_t> states;
+    const Snapshot* over = nullptr;
+    for (const Snapshot* s : Between(run, firstBlow)) {
+        const int64_t st = s->Get("hact.state");
+        if (states.empty() || states.back() != st) states.push_back(st);
+        if (states.size() > 1 && st == kHActIdle) {
+            over = s;
+            break;
+        }
+    }
+    EXPECT_EQ(states, (std::vector<int64_t>{kHActIdle, 1, 2, kHActPlay, 4, 5, kHActIdle}));
+    ASSERT_NE(over, nullptr) << "the heat action against the leader never ended";
+    EXPECT_EQ(over->Get("hact.offered"), 0);
+    EXPECT_EQ(over->Get("player.heat"), beforePressed.Get("player.heat") - zelk_test::kHact2HeatCost);
+    EXPECT_GT(leaderDown->frame, over->frame) << "punched down after the heat action";
     EXPECT_EQ(leaderDown->Get("encount.leaderDead"), 1);
     const Snapshot* won = FirstWhere(run, [](const Snapshot& s) { return s.Get("battle.fightMode") == 1; }, leaderDown->frame - 1);
     ASSERT_NE(won, nullptr) << "the fight state never said won";
