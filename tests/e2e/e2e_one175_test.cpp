@@ -449,6 +449,38 @@ bool OnTheStreet(int64_t x_mm, int64_t z_mm) {
     return (x_mm >= -halfWidth && x_mm <= halfWidth) || (z_mm >= -halfWidth && z_mm <= halfWidth);
 }
 
+// One blow of the player's, which took the health of his foe from `before` to `now` (`frame` is the frame it
+// showed): the heat action's takes its damage, a punch the attack's power (what is left of the health at the
+// most). Counted in `punches` or `heatBlows`; answers whether it was the heat action's.
+bool CheckBlow(const Snapshot& striking, uint32_t frame, int64_t before, int64_t now, int64_t& punches, int64_t& heatBlows) {
+    if (striking.Get("fighter.0.state") == kStateHeat) {
+        ++heatBlows;
+        EXPECT_EQ(before - now, std::min<int64_t>(before, zelk_test::kHact2Damage)) << "the heat action's blow, frame " << frame;
+        return true;
+    }
+    ++punches;
+    EXPECT_EQ(striking.Get("fighter.0.state"), kStateAttack) << "struck by a punch, frame " << frame;
+    EXPECT_EQ(before - now, std::min<int64_t>(before, zelk_test::kFightAttackPower)) << "frame " << frame;
+    return false;
+}
+
+// The heat-action manager's states through `part` from its start: in order and back to idle. Answers the
+// frame it came back to idle (null: it never did).
+const Snapshot* HeatActionRun(const std::vector<const Snapshot*>& part) {
+    std::vector<int64_t> states;
+    const Snapshot* over = nullptr;
+    for (const Snapshot* s : part) {
+        const int64_t st = s->Get("hact.state");
+        if (states.empty() || states.back() != st) states.push_back(st);
+        if (states.size() > 1 && st == kHActIdle) {
+            over = s;
+            break;
+        }
+    }
+    EXPECT_EQ(states, (std::vector<int64_t>{kHActIdle, 1, 2, kHActPlay, 4, 5, kHActIdle}));
+    return over;
+}
+
 // The fight, from the first frame it runs to the knock-out: the enemy came up, the player guarded, his
 // punches and the heat action took the enemy's health, and the fight was won. Answers the knock-out frame.
 void CheckTheFight(const std::vector<Snapshot>& run, const Snapshot*& knockOut) {
@@ -499,14 +531,7 @@ void CheckTheFight(const std::vector<Snapshot>& run, const Snapshot*& knockOut) 
         const int64_t before = run[i - 1].Get("fighter.1.hp"), now = run[i].Get("fighter.1.hp");
         if (!FightRunning(run[i - 1]) || now >= before) continue;
         EXPECT_EQ(run[i - 1].Get("battle.decided"), 0) << "frame " << run[i].frame;
-        if (run[i - 1].Get("fighter.0.state") == kStateHeat) {
-            ++heatBlows;
-            EXPECT_EQ(before - now, zelk_test::kHact2Damage) << "the heat action's blow, frame " << run[i].frame;
-        } else {
-            ++punches;
-            EXPECT_EQ(run[i - 1].Get("fighter.0.state"), kStateAttack) << "struck by a punch, frame " << run[i].frame;
-            EXPECT_EQ(before - now, std::min<int64_t>(before, zelk_test::kFightAttackPower)) << "frame " << run[i].frame;
-        }
+        CheckBlow(run[i - 1], run[i].frame, before, now, punches, heatBlows);
         if (now == 0) knockOut = &run[i];
     }
     EXPECT_GE(punches, 2) << "punches before and after the heat action";
@@ -519,17 +544,7 @@ void CheckTheFight(const std::vector<Snapshot>& run, const Snapshot*& knockOut) 
     const Snapshot* pressed = FirstWhere(run, [](const Snapshot& s) { return s.Get("fighter.0.state") == kStateHeat; }, offered->frame - 1);
     ASSERT_NE(pressed, nullptr) << "the heat button never started the heat action";
     EXPECT_NE(pressed->Get("pad.buttons") & kPadY, 0);
-    std::vector<int64_t> states;
-    const Snapshot* over = nullptr;
-    for (const Snapshot* s : Between(run, offered)) {
-        const int64_t st = s->Get("hact.state");
-        if (states.empty() || states.back() != st) states.push_back(st);
-        if (states.size() > 1 && st == kHActIdle) {
-            over = s;
-            break;
-        }
-    }
-    EXPECT_EQ(states, (std::vector<int64_t>{kHActIdle, 1, 2, kHActPlay, 4, 5, kHActIdle}));
+    const Snapshot* over = HeatActionRun(Between(run, offered));
     ASSERT_NE(over, nullptr) << "the heat action never ended";
     EXPECT_EQ(over->Get("hact.played0"), 1);
     EXPECT_EQ(over->Get("hact.offered"), 0);
@@ -650,15 +665,7 @@ void CheckTheStreetEncounter(const std::vector<Snapshot>& run, const Snapshot& f
         const int64_t before = run[i - 1].Get("encount.leaderHp"), now = run[i].Get("encount.leaderHp");
         if (now >= before || before < 0 || now < 0) continue;
         EXPECT_EQ(run[i - 1].Get("battle.decided"), 0) << "frame " << run[i].frame;
-        if (run[i - 1].Get("fighter.0.state") == kStateHeat) {
-            ++heatBlows;
-            heatBlow = &run[i];
-            EXPECT_EQ(before - now, std::min<int64_t>(before, zelk_test::kHact2Damage)) << "the heat action's blow, frame " << run[i].frame;
-        } else {
-            ++punches;
-            EXPECT_EQ(run[i - 1].Get("fighter.0.state"), kStateAttack) << "struck by a punch, frame " << run[i].frame;
-            EXPECT_EQ(before - now, std::min<int64_t>(before, zelk_test::kFightAttackPower)) << "frame " << run[i].frame;
-        }
+        if (CheckBlow(run[i - 1], run[i].frame, before, now, punches, heatBlows)) heatBlow = &run[i];
         if (now == 0) leaderDown = &run[i];
     }
     ASSERT_NE(leaderDown, nullptr) << "the leader was never punched down";
@@ -679,17 +686,7 @@ void CheckTheStreetEncounter(const std::vector<Snapshot>& run, const Snapshot& f
     EXPECT_LT(pressed->frame, leaderDown->frame);
     EXPECT_NE(pressed->Get("pad.buttons") & kPadY, 0);
     EXPECT_TRUE(EncounterFightRunning(*pressed));
-    std::vector<int64_t> states;
-    const Snapshot* over = nullptr;
-    for (const Snapshot* s : Between(run, firstBlow)) {
-        const int64_t st = s->Get("hact.state");
-        if (states.empty() || states.back() != st) states.push_back(st);
-        if (states.size() > 1 && st == kHActIdle) {
-            over = s;
-            break;
-        }
-    }
-    EXPECT_EQ(states, (std::vector<int64_t>{kHActIdle, 1, 2, kHActPlay, 4, 5, kHActIdle}));
+    const Snapshot* over = HeatActionRun(Between(run, firstBlow));
     ASSERT_NE(over, nullptr) << "the heat action against the leader never ended";
     EXPECT_EQ(over->Get("hact.offered"), 0);
     EXPECT_EQ(over->Get("player.heat"), beforePressed.Get("player.heat") - zelk_test::kHact2HeatCost);
