@@ -19,7 +19,6 @@
 namespace {
 namespace encount_preload {
 
-constexpr int32_t kMotionManagerId = 4;
 constexpr int32_t kStringDisposition = 3;
 constexpr int32_t kStringCameraScene = 4;
 constexpr int32_t kParamCaption = 7;
@@ -94,7 +93,7 @@ bool CActionEncountPreload::IsReady() const {
     // A battle caption whose layouts are still loading holds the scene back.
     if (const CActionStartCaption* caption = FindStartCaption(); caption != nullptr && caption->IsLoading()) return false;
     if (CheckCharaGameDataFlags() == 0) return true;
-    if (auto* motions = Live<MotionManager>(kMotionManagerId); motions != nullptr && !motions->IsIdle()) return false;
+    if (auto* motions = Live<MotionManager>(kMotionManagerActionId); motions != nullptr && !motions->IsIdle()) return false;
     if (auto* preload = Live<CActionPreloadMotionCam>(kPreloadMotionCamId); preload != nullptr && preload->IsReady() == 0)
         return false;
     return true;
@@ -157,7 +156,7 @@ void EncounterScenarioStartHook() {
         dispose->PreloadDisposition(ScenarioText(kStringDisposition), IsStreetEncounterScenario() ? 1 : 0);
     if (CActionStartCaption* caption = FindStartCaption()) ShowEncounterCaption(caption);
     if (CheckCharaGameDataFlags() != 0) {
-        if (auto* motions = Live<MotionManager>(kMotionManagerId)) motions->RequestModeArchives(1);
+        if (auto* motions = Live<MotionManager>(kMotionManagerActionId)) motions->RequestModeArchives(1);
         if (NamedScene(ScenarioText(kStringCameraScene))) {
             CActionBase* root = GetActionById(0);
             if (GetActionById(kPreBtlCamMotionId) == nullptr) CreateAction(kPreBtlCamMotionId, root);
@@ -175,7 +174,7 @@ void EncounterScenarioEndHook() {
     if (auto* dispose = Live<CActionDisposeManager>(kDisposeManagerActionId)) dispose->ReleasePending();
     if (CActionStartCaption* caption = FindStartCaption()) caption->Hide();
     if (CheckCharaGameDataFlags() != 0) {
-        if (auto* motions = Live<MotionManager>(kMotionManagerId)) motions->ReleaseArchives(kEncounterArchives);
+        if (auto* motions = Live<MotionManager>(kMotionManagerActionId)) motions->ReleaseArchives(kEncounterArchives);
         if (CActionBase* motion = GetActionById(kPreBtlCamMotionId)) motion->Kill();
     }
     if (auto* preload = Live<CActionPreloadMotionCam>(kPreloadMotionCamId)) preload->RequestRelease();

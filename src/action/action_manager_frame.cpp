@@ -44,7 +44,6 @@ constexpr int32_t kCameraManagerId = 116;
 constexpr int32_t kStageDrawId = 8;
 constexpr int32_t kLightManagerId = 125;
 constexpr int32_t kFighterTrainingId = 292;
-constexpr int32_t kMotionManagerId = 4;
 constexpr int32_t kClothId = 5;
 constexpr uint32_t kWorldModes = 0x10C003;         // modes 0, 1, 14, 15, 20
 constexpr uint32_t kUncountedModes = 0x81818;      // 3, 4, 11, 12, 19
@@ -279,7 +278,7 @@ uint32_t CActionManager::RunFrame() {
                 vqd::heap_push_category(vqd::eHEAP_CATEGORY_PHYSICS, 0);
                 ops::PhysicsFrameStep();
                 vqd::heap_pop_category();
-                if (auto* motion = dynamic_cast<MotionManager*>(GetById(kMotionManagerId))) motion->UpdateAfterPhysicsGroup(0);
+                if (auto* motion = dynamic_cast<MotionManager*>(GetById(kMotionManagerActionId))) motion->UpdateAfterPhysicsGroup(0);
                 physicsRan = true;
             }
             RunPostUpdateStep();

@@ -19,7 +19,6 @@ uint8_t g_HumansReady = 0;
 
 namespace {
 
-constexpr int32_t kVisibleMotionManagerId = 4;
 constexpr int32_t kVisibleClothId = 5;
 constexpr int32_t kStageId = 7;
 constexpr int32_t kHActManagerId = 112;
@@ -116,7 +115,7 @@ void CActionVisibleManager::PostUpdate() {
     }
     if (forced) f->m_drawOverride = savedOverride;
 
-    if (auto* motion = dynamic_cast<MotionManager*>(GetActionById(kVisibleMotionManagerId))) motion->EvaluateAndFinish();
+    if (auto* motion = dynamic_cast<MotionManager*>(GetActionById(kMotionManagerActionId))) motion->EvaluateAndFinish();
     if (g_pActionManager != nullptr && g_pActionManager->m_gameMode != 19)
         if (auto* cloth = dynamic_cast<CActionCloth*>(GetActionById(kVisibleClothId))) cloth->StartClothFrame();
     ResetHumanRenderPassFlags();

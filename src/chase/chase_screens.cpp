@@ -31,7 +31,6 @@ constexpr int32_t kPanelIn = 0;
 constexpr int32_t kPanelShown = 1;
 constexpr int32_t kPanelOut = 2;
 constexpr uint32_t kPanelAnimOptions = 0x40;
-constexpr int32_t kMotionManagerActionId = 4;
 constexpr uint32_t kModePop = 0x7FFFFFFD;
 constexpr uint16_t kExplanationTalkVariant = 17;
 

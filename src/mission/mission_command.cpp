@@ -64,7 +64,6 @@ constexpr int32_t kScenarioParamTrophy = 45;
 constexpr int32_t kScenarioParamSnow = 53;
 constexpr int32_t kScenarioParamConfetti = 55;
 constexpr int32_t kScenarioParamLights = 14;
-constexpr int32_t kMissionMotionActionId = 4;
 constexpr int32_t kScenarioParamMusic = 1;
 constexpr int32_t kDefaultDirectionKey = 0x2000;
 constexpr int32_t kControlOverrideDirection = 25;
@@ -433,16 +432,16 @@ void CMissionCommand::RequestHeatArchive(int32_t archive) {
 }
 
 void CMissionCommand::RequestMotionArchive(int32_t archive, int32_t now) {
-    if (auto* motion = dynamic_cast<MotionManager*>(GetActionById(kMissionMotionActionId)))
+    if (auto* motion = dynamic_cast<MotionManager*>(GetActionById(kMotionManagerActionId)))
         motion->RequestArchive(archive, now != 0, now != 0);
 }
 
 void CMissionCommand::ReleaseMotionArchive(int32_t archive) {
-    if (auto* motion = dynamic_cast<MotionManager*>(GetActionById(kMissionMotionActionId))) motion->ReleaseArchive(archive);
+    if (auto* motion = dynamic_cast<MotionManager*>(GetActionById(kMotionManagerActionId))) motion->ReleaseArchive(archive);
 }
 
 void CMissionCommand::ReleaseMotionArchives(std::initializer_list<int32_t> archives) {
-    if (auto* motion = dynamic_cast<MotionManager*>(GetActionById(kMissionMotionActionId))) motion->ReleaseArchives(archives);
+    if (auto* motion = dynamic_cast<MotionManager*>(GetActionById(kMotionManagerActionId))) motion->ReleaseArchives(archives);
 }
 
 void CMissionCommand::SetStageStreamingBudget(int32_t budget) { g_StageStreamingBudget = budget; }

@@ -40,7 +40,6 @@ namespace {
 
 constexpr int32_t kCompareBattleCamMotionActionId = 154;
 constexpr int32_t kCompareSeManagerActionId = 126;
-constexpr int32_t kCompareMotionManagerActionId = 4;
 constexpr int32_t kCompareFinishEffectActionId = 118;
 
 template <class T>
@@ -195,12 +194,12 @@ bool CMissionCompare::IsSeManagerReady() const {
 }
 
 bool CMissionCompare::IsMotionArchiveLoaded(int32_t archive) const {
-    const auto* motion = Live<MotionManager>(kCompareMotionManagerActionId);
+    const auto* motion = Live<MotionManager>(kMotionManagerActionId);
     return motion != nullptr && motion->GetArchiveState(archive) == Motion::kArchiveResident;
 }
 
 bool CMissionCompare::AreMotionArchivesLoaded() const {
-    const auto* motion = Live<MotionManager>(kCompareMotionManagerActionId);
+    const auto* motion = Live<MotionManager>(kMotionManagerActionId);
     if (motion == nullptr) return false;
     for (int32_t n = 0; n < 32; ++n) {
         const int32_t state = motion->GetArchiveState(n);

@@ -26,6 +26,9 @@ constexpr uint32_t kMotionListCapacity = 2048;
 constexpr uint32_t kDeferredReleaseCapacity = 1024;
 }  // namespace Motion
 
+// The motion manager's action id: every caller finds it by this id.
+constexpr int32_t kMotionManagerActionId = 4;
+
 class MotionManager : public CActionBase, public Motion::ResourceManager {
 public:
     MotionManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);

@@ -39,7 +39,6 @@ constexpr uint32_t kUidFlagBClear = 0xEE0506;
 constexpr uint32_t kUidSkipsStep1 = 0xEE0655;
 constexpr uint32_t kUidVoiceNoSkip = 0x10204D2;
 constexpr uint32_t kGameModeEvent = 15;
-constexpr int32_t kMotionManagerActionId = 4;
 constexpr float kSkipLock = 6.0f;
 constexpr float kCloseDelay = 8.0f;
 constexpr int32_t kEndWaitLimit = 900;
@@ -259,7 +258,7 @@ int32_t CMsgPlay::WaitScene() {
     const bool sounds = c == nullptr || c->AreTalkCuesLoaded() || stateFrames >= 300;
     if (!fadeOk || !placed || !sounds) return 0;
     // The motion manager has no motion loads pending.
-    if (const auto* motions = dynamic_cast<const MotionManager*>(GetActionById(msg_play::kMotionManagerActionId)); motions != nullptr && !motions->IsIdle())
+    if (const auto* motions = dynamic_cast<const MotionManager*>(GetActionById(kMotionManagerActionId)); motions != nullptr && !motions->IsIdle())
         return 0;
     ChangeState(8);
     return 1;

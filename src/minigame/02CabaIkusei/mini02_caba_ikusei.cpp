@@ -15,7 +15,6 @@
 namespace {
 namespace mini02_caba_ikusei {
 
-constexpr int32_t kMotionManagerActionId = 4;
 constexpr int32_t kSmallScreenFace = 2;
 constexpr int32_t kPlayerFace = -1;
 constexpr uint32_t kPass2d = 0x400000, kPassOpaque = 0x400, kPassSort = 0x1000, kPassOpaqueLum = 0x10,
