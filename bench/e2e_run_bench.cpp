@@ -1,17 +1,24 @@
-// The whole game headless, as the end-to-end run plays it: boot, the title, a new game and the first
-// stage's field with its pause menu, through the real frame loop with the frames not held to real time.
-// Reports the frames per second of the whole game over the run and the peak resident memory of a run.
-// Each run is a child process of its own (the program's globals are its own there), on the generated
-// data tree.
+// The whole game headless, through the real frame loop with the frames not held to real time, on the
+// generated data trees. Two runs: the end-to-end run's short one (boot, the title, a new game and the first
+// stage's field with its pause menu), and the one recording of the whole end-to-end run (boot, the title, New
+// Game, the story battle, the field and its street, the street encounter's fight, a save, the return to the
+// title, the Load, back in the stage), recorded once by its author and played back in each timed run from an
+// empty save folder. Each reports the frames of a run, the frames per second of the whole game over the runs
+// and the peak resident memory of a run. Each run is a child process of its own (the program's globals are
+// its own there).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
+#include "src/save_data/save_data.h"
 #include "tests/e2e/game_driver.h"
+#include "tests/e2e/one_recording.h"
 #include "tests/e2e/run_script.h"
+#include "tests/support/boot_data_one3.h"
 #include "tests/support/boot_data_tree.h"
 #include "tests/support/temp_dir.h"
 
@@ -48,5 +55,58 @@ void BM_WholeGameHeadlessIntoTheField(benchmark::State& state) {
     state.counters["peak_rss_MiB"] = double(children.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_WholeGameHeadlessIntoTheField)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Removes the save slot file a run wrote under `folder`; answers how many it removed.
+int RemoveTheSlotFile(const std::string& folder) {
+    char name[32];
+    if (!CSaveData::SlotFileName(0, 1, name, sizeof name)) return -1;
+    int removed = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().filename() == name) removed += std::filesystem::remove(entry.path()) ? 1 : 0;
+    return removed;
+}
+
+// The one recording, authored once outside the timing; each timed run plays it back from an empty save folder
+// (the slot file the run before wrote removed, outside the timing). The time of a run is its own wall time.
+void BM_WholeGameOneRecording(benchmark::State& state) {
+    zelk_test::TempDir temp;
+    std::string error;
+    if (!zelk_test::write_one3_tree(temp.path(), &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const e2e::RunPlan author = e2e_one::AuthorPlan("one");
+    const e2e::RunResult recorded = e2e::RunGame(temp.path(), author);
+    if (recorded.exitCode != 0 || recorded.snapshots.empty() || recorded.snapshots.back().frame >= author.frameLimit) {
+        state.SkipWithError("the one recording never got through");
+        return;
+    }
+    const e2e::RunPlan replay = e2e::ReplayOf(recorded);
+    uint64_t frames = 0;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        if (RemoveTheSlotFile(temp.path()) != 1) {
+            state.SkipWithError("the run before wrote no slot file");
+            return;
+        }
+        const auto from = std::chrono::steady_clock::now();
+        const e2e::RunResult run = e2e::RunGame(temp.path(), replay);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+        state.SetIterationTime(took);
+        seconds += took;
+        if (run.exitCode != 0 || run.snapshots.size() != recorded.snapshots.size() || !e2e::FieldRunning(run.snapshots.back())) {
+            state.SkipWithError("the playback did not run the recording through to the loaded field");
+            return;
+        }
+        frames += run.snapshots.size();
+    }
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    state.counters["frames_per_run"] = double(frames) / double(state.iterations());
+    state.counters["frames_per_second"] = seconds > 0.0 ? double(frames) / seconds : 0.0;
+    // The largest of the runs this program has made so far: the authoring run's and the other benchmarks' count.
+    state.counters["peak_rss_MiB"] = double(children.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_WholeGameOneRecording)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace

@@ -19,11 +19,11 @@
 #include "src/action/action_dispose_manager.h"
 #include "src/action/action_pause.h"
 #include "src/action/action_title.h"
-#include "src/file/load_game.h"
 #include "src/save_data/save_data.h"
 #include "src/stage/battle_finish.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "tests/e2e/game_driver.h"
+#include "tests/e2e/one_recording.h"
 #include "tests/e2e/run_script.h"
 #include "tests/support/boot_data_fight175.h"
 #include "tests/support/boot_data_enc175.h"
@@ -34,407 +34,22 @@
 #include "tests/support/boot_data_save175.h"
 #include "tests/support/temp_dir.h"
 
-namespace {
 namespace e2e_one {
+namespace {
 
 using e2e::ActionLive;
 using e2e::FieldRunning;
 using e2e::FirstWhere;
-using e2e::Snapshot;
 
-constexpr int64_t kBattleMission = 401, kBattleRunningPhase = 21;
-constexpr int64_t kStateNeutral = 0, kStateAttack = 2, kStateDamage = 3, kStateDown = 4, kStateHeat = 15, kStateGuard = 19;
-constexpr int64_t kHActIdle = 0, kHActPlay = 3;
-constexpr uint16_t kPadUp = 0x0001, kPadDown = 0x0002, kPadX = 0x4000, kPadY = 0x8000;
-constexpr int64_t kReachSq = 800 * 800;  // within 0.8 m (square millimetres): the fists reach over the bodies
-constexpr uint32_t kGuardFrames = 240;   // frames the player guards once the enemy has come up
-constexpr uint32_t kGuardEnough = 60;    // frames of those the guard state must have held
-// The pause menu's options entry and its top menu's return to the title (row 5, popup 19); the title's Load.
-constexpr int64_t kPauseUp = 2, kOptionsCursor = 8, kReturnToTitleRow = 5, kReturnToTitlePopup = 19, kTitleLoadEntry = 1;
-constexpr uint32_t kStreetWatch = 60;      // frames the field runs before the walk to the save point
-constexpr int64_t kSaveStandOff_mm = 900;  // how near the save point the player walks up to
-constexpr int64_t kLeaderStandOff_mm = 500;  // how near the waiting leader the player walks up to
-constexpr int64_t kEncounterTalk = 2;        // the talk kind of a gang leader's encounter talk
-// Frames the street encounter's fight runs, the player punching, before his blows must have taken some of
-// the leader's health.
-constexpr uint32_t kBlowsLandWithin = 600;
-constexpr uint32_t kLeaderComesUpWithin = 600;  // frames the street fight waits for the leader to come up
-constexpr uint32_t kBlockWithin = 600;          // frames the player guards against the leader at the most
-constexpr uint32_t kFieldBackFrames = 60;  // frames the field runs again after the encounter's win
-constexpr uint32_t kLoadedWalkFrames = 40;  // frames the player walks in the loaded field
+constexpr uint32_t kGuardEnough = 60;  // frames of the kGuardFrames the guard state must have held
+constexpr int64_t kEncounterTalk = 2;  // the talk kind of a gang leader's encounter talk
 
-// The player's distance to the enemy in fighter slot `enemy` (square millimetres).
-int64_t EnemyDistanceSq(const Snapshot& s, int64_t enemy = 1) {
-    const std::string at = "fighter." + std::to_string(enemy) + ".";
-    const int64_t dx = s.Get(at + "x_mm") - s.Get("fighter.0.x_mm");
-    const int64_t dz = s.Get(at + "z_mm") - s.Get("fighter.0.z_mm");
-    return dx * dx + dz * dz;
-}
-bool FightRunning(const Snapshot& s) {
-    return s.Get("mission.type") == kBattleMission && s.Get("missions.switch") == 0 && s.Get("missions.mainPhase") == kBattleRunningPhase;
-}
-// The street encounter's fight runs: the battle mission of the encounter's scenario.
-bool EncounterFightRunning(const Snapshot& s) {
-    return FightRunning(s) && s.Get("scenario") == int64_t(zelk_test::kOne3EncounterScenario);
-}
-// The leader's fighter is down or the encounter's battle is decided.
-bool LeaderOut(const Snapshot& s) { return s.Get("encount.leaderHp", 1) == 0 || s.Get("battle.decided") == 1; }
-bool TitleUp(const Snapshot& s) {
-    return s.Get("mission.type") == e2e::kTitleMission && ActionLive(s, kTitleActionId) && s.Get("title.layoutReady") == 1;
-}
-bool SaveScreenUp(const Snapshot& s, int64_t mode) {
-    return ActionLive(s, kLoadGameActionId) && s.Get("load.mode") == mode && s.Get("load.shown") == 1 && s.Get("load.input") == 1;
-}
-bool EnemyOut(const Snapshot& s) { return s.Get("fighter.1.hp", 1) == 0 || s.Get("battle.decided") == 1; }
 // The player stands in his guard.
 bool Guarding(const Snapshot* s) { return s->Get("fighter.0.state") == kStateGuard; }
 // The frames of `part` before `until` in which the player stood in his guard.
 int64_t GuardedFrames(const std::vector<const Snapshot*>& part, uint32_t until) {
     return std::count_if(part.begin(), part.end(), [&](const Snapshot* s) { return s->frame < until && Guarding(s); });
 }
-
-// The run's steps, each taken from the state after the previous frame. A menu press lasts two frames and the
-// next step waits twenty frames after it; the fight's buttons go every other frame.
-enum class Step {
-    kTitle, kApproach, kGuard, kPunch, kHeat, kHeatRunning, kFinishOff, kToField,
-    kStreet, kStreetEncounter, kToLeader, kLeaderTalk, kEncounterBattle,
-    kLeaderUp, kLeaderGuard, kLeaderPunch, kLeaderHeat, kLeaderHeatRunning, kPunchDown, kEncounterWon, kFieldBack,
-    kWalk, kTalk, kSaving, kSaved, kEndTalk, kWalkOn,
-    kPauseOpen, kToOptions, kOpenOptions, kToRow, kAskTitle, kAnswer, kBackAtTitle, kToLoad, kOpenLoad, kChooseSlot,
-    kLoaded, kLoadedWalk, kPauseAgain, kPauseClose, kBlowsDoNotLand, kDone
-};
-
-struct Author {
-    Step step = Step::kTitle;
-    uint32_t since = 0, pressAt = 0, quietUntil = 0;
-    uint16_t held = 0;
-    int64_t leaderHp = 0;  // the leader's health as the street encounter's fight began
-    int64_t guarded = 0;   // what the player's guard had stopped as the street encounter's fight began
-
-    void Next(Step s, const Snapshot& last) {
-        step = s;
-        since = last.frame;
-    }
-    // The guard button held.
-    static e2e::PadRecord Guard() {
-        e2e::PadRecord r;
-        r.right_trigger = 255;
-        return r;
-    }
-    e2e::PadRecord Press(const Snapshot& last, uint16_t buttons) {
-        held = buttons;
-        pressAt = last.frame;
-        quietUntil = last.frame + 20;
-        e2e::PadRecord r;
-        r.buttons = buttons;
-        return r;
-    }
-    // Within reach and standing, a punch every other frame; out of it, a walk up to the enemy ahead.
-    static e2e::PadRecord Fight(const Snapshot& last) {
-        e2e::PadRecord r;
-        if (!FightRunning(last) || last.Get("fighter.0.state") != kStateNeutral) return r;
-        if (EnemyDistanceSq(last) >= kReachSq) r.left_y = e2e::kWalkStick;
-        else if (last.frame % 2 == 0) r.buttons = kPadX;
-        return r;
-    }
-    // The same against the leader's fighter, wherever he stands: within reach a punch every other frame,
-    // out of it a walk towards him.
-    static e2e::PadRecord FightTheLeader(const Snapshot& last) {
-        e2e::PadRecord r;
-        const int64_t leader = last.Get("encount.leaderFighter");
-        if (!FightRunning(last) || leader < 0 || last.Get("fighter.0.state") != kStateNeutral) return r;
-        if (EnemyDistanceSq(last, leader) < kReachSq) {
-            if (last.frame % 2 == 0) r.buttons = kPadX;
-            return r;
-        }
-        const std::string at = "fighter." + std::to_string(leader) + ".";
-        return WalkUpTo(last, float(last.Get(at + "x_mm")) / 1000.0f, float(last.Get(at + "z_mm")) / 1000.0f, 0);
-    }
-
-    // A walk towards (x, z) (metres) until the player stands within `near_mm` of it: the stick pushed
-    // forward walks along -z, to the right along +x.
-    static e2e::PadRecord WalkUpTo(const Snapshot& last, float x, float z, int64_t near_mm) {
-        e2e::PadRecord r;
-        const double dx = double(x) * 1000.0 - double(last.Get("player.x_mm"));
-        const double dz = double(z) * 1000.0 - double(last.Get("player.z_mm"));
-        const double d = std::sqrt(dx * dx + dz * dz);
-        if (d <= double(near_mm)) return r;
-        r.left_x = int16_t(double(e2e::kWalkStick) * dx / d);
-        r.left_y = int16_t(double(e2e::kWalkStick) * -dz / d);
-        return r;
-    }
-
-    e2e::PadRecord operator()(const Snapshot& last) {
-        e2e::PadRecord none;
-        if (held != 0 && last.frame < pressAt + 2) {
-            none.buttons = held;
-            return none;
-        }
-        held = 0;
-        if (last.frame < quietUntil) return none;
-        switch (step) {
-        case Step::kTitle:
-            if (!FightRunning(last)) return e2e::PressThroughTheTitle(last);
-            Next(Step::kApproach, last);
-            return none;
-        case Step::kApproach:
-            // The enemy comes up to fight; the player waits for him.
-            if (EnemyDistanceSq(last) < kReachSq) {
-                Next(Step::kGuard, last);
-                return Guard();
-            }
-            return none;
-        case Step::kGuard:
-            // The guard held against his attacks for a while.
-            if (last.frame < since + kGuardFrames) return Guard();
-            Next(Step::kPunch, last);
-            return none;
-        case Step::kPunch:
-            // Punches until the heat action is offered (five landed punches fill the gauge), or the enemy is out.
-            if (EnemyOut(last)) {
-                Next(Step::kToField, last);
-                return none;
-            }
-            if (last.Get("hact.offered") == 1) {
-                Next(Step::kHeat, last);
-                return none;
-            }
-            return Fight(last);
-        case Step::kHeat:
-            // The heat button while the heat action is offered and has not begun.
-            if (last.Get("hact.state") != kHActIdle) {
-                Next(Step::kHeatRunning, last);
-                return none;
-            }
-            if (last.Get("hact.offered") == 1 && last.frame % 2 == 0) none.buttons = kPadY;
-            return none;
-        case Step::kHeatRunning:
-            if (last.Get("hact.state") == kHActIdle && last.Get("fighter.0.state") != kStateHeat) Next(Step::kFinishOff, last);
-            return none;
-        case Step::kFinishOff:
-            if (EnemyOut(last)) {
-                Next(Step::kToField, last);
-                return none;
-            }
-            return Fight(last);
-        case Step::kToField:
-            // The win plays; the scenario goes on to the field.
-            if (FieldRunning(last)) Next(Step::kStreet, last);
-            return none;
-        case Step::kStreet:
-            // The player stands a while as the passers-by come out onto the street.
-            if (last.frame >= since + kStreetWatch) Next(Step::kStreetEncounter, last);
-            return none;
-        case Step::kStreetEncounter:
-            // A street gang waits at its leader further down the street: the run meets him first.
-            Next(Step::kToLeader, last);
-            return none;
-        case Step::kToLeader:
-            // Up to the waiting gang's leader; once he offers his talk, the talk button.
-            if (last.Get("talk.offered") == int64_t(zelk_test::kBootEncounterLeader) && last.Get("talk.kind") == 0) {
-                Next(Step::kLeaderTalk, last);
-                return Press(last, e2e::kPadA);
-            }
-            return WalkUpTo(last, zelk_test::kBootEncounterLeaderAt[0], zelk_test::kBootEncounterLeaderAt[2], kLeaderStandOff_mm);
-        case Step::kLeaderTalk:
-            // His line stays up until the confirm button ends it, into the battle.
-            if (last.Get("mission.type") == kBattleMission) {
-                Next(Step::kEncounterBattle, last);
-                return none;
-            }
-            return last.Get("talk.kind") != 0 ? Press(last, e2e::kPadA) : none;
-        case Step::kEncounterBattle:
-            // The pre-battle camera plays while his line is still up: the confirm button ends it; the fight runs.
-            if (last.Get("talk.kind") != 0) return Press(last, e2e::kPadA);
-            if (EncounterFightRunning(last)) {
-                Next(Step::kLeaderUp, last);
-                leaderHp = last.Get("encount.leaderHp");
-                guarded = last.Get("fighter.0.guarded");
-            }
-            return none;
-        case Step::kLeaderUp:
-            // The leader comes up to fight; the player waits for him (or, should he not come, fights on).
-            if (last.frame >= since + kLeaderComesUpWithin ||
-                EnemyDistanceSq(last, last.Get("encount.leaderFighter")) < kReachSq) {
-                Next(Step::kLeaderGuard, last);
-                return Guard();
-            }
-            return none;
-        case Step::kLeaderGuard:
-            // The guard held until it has stopped one of his blows.
-            if (last.Get("fighter.0.guarded") == guarded && last.frame < since + kBlockWithin) return Guard();
-            Next(Step::kLeaderPunch, last);
-            return none;
-        case Step::kLeaderPunch:
-            // Punches until one lands, then the heat action.
-            if (LeaderOut(last) || last.Get("encount.leaderHp") < leaderHp) {
-                Next(Step::kLeaderHeat, last);
-                return none;
-            }
-            if (last.frame >= since + kBlowsLandWithin) {
-                Next(Step::kBlowsDoNotLand, last);
-                return none;
-            }
-            return FightTheLeader(last);
-        case Step::kLeaderHeat:
-            // The heat button while the heat action is offered and has not begun; should it not begin, the
-            // punches go on.
-            if (last.Get("hact.state") != kHActIdle) {
-                Next(Step::kLeaderHeatRunning, last);
-                return none;
-            }
-            if (LeaderOut(last) || last.frame >= since + kBlowsLandWithin) {
-                Next(Step::kPunchDown, last);
-                return none;
-            }
-            if (last.Get("hact.offered") == 1 && last.frame % 2 == 0) none.buttons = kPadY;
-            return none;
-        case Step::kLeaderHeatRunning:
-            if (last.Get("hact.state") == kHActIdle && last.Get("fighter.0.state") != kStateHeat) Next(Step::kPunchDown, last);
-            return none;
-        case Step::kPunchDown:
-            // Punches until the leader is down. Should the blows stop landing, the run ends here once the
-            // fight has run a while with the leader's health untouched (or no fighter of his), and the
-            // checks below name what went wrong.
-            if (LeaderOut(last)) {
-                Next(Step::kEncounterWon, last);
-                return none;
-            }
-            if (last.frame >= since + kBlowsLandWithin && last.Get("encount.leaderHp") == leaderHp) {
-                Next(Step::kBlowsDoNotLand, last);
-                return none;
-            }
-            return FightTheLeader(last);
-        case Step::kEncounterWon:
-            // The win plays; the field's mission comes back after the detour.
-            if (FieldRunning(last)) Next(Step::kFieldBack, last);
-            return none;
-        case Step::kFieldBack:
-            // The field runs a while, then the walk to the save point.
-            if (last.frame >= since + kFieldBackFrames) Next(Step::kWalk, last);
-            return none;
-        case Step::kWalk:
-            // A few steps to the save point; once it offers its talk, the talk button.
-            if (last.Get("talk.offered") == zelk_test::kSavePointRecord && last.Get("talk.kind") == 0) {
-                Next(Step::kTalk, last);
-                return Press(last, e2e::kPadA);
-            }
-            return WalkUpTo(last, zelk_test::kSavePointAt[0], zelk_test::kSavePointAt[2], kSaveStandOff_mm);
-        case Step::kTalk:
-            if (SaveScreenUp(last, 1)) Next(Step::kSaving, last);
-            return none;
-        case Step::kSaving:
-            // The first row offers a new save: confirm it.
-            Next(Step::kSaved, last);
-            return Press(last, e2e::kPadA);
-        case Step::kSaved:
-            if (!ActionLive(last, kLoadGameActionId)) Next(Step::kEndTalk, last);
-            return none;
-        case Step::kEndTalk:
-            // The save point's line is still up: the confirm button ends the talk.
-            if (last.Get("talk.kind") != 0) return Press(last, e2e::kPadA);
-            Next(Step::kWalkOn, last);
-            return none;
-        case Step::kWalkOn:
-            // Away from where the save was made, then the pause menu.
-            if (last.frame < since + 40) {
-                none.left_y = e2e::kRunStick;
-                return none;
-            }
-            Next(Step::kPauseOpen, last);
-            return Press(last, e2e::kPadStart);
-        case Step::kPauseOpen:
-            if (last.Get("pause.state") != kPauseUp) return none;
-            Next(Step::kToOptions, last);
-            return Press(last, kPadUp);
-        case Step::kToOptions:
-            if (last.Get("pause.cursor") != kOptionsCursor) return Press(last, kPadUp);
-            Next(Step::kOpenOptions, last);
-            return Press(last, e2e::kPadA);
-        case Step::kOpenOptions:
-            if (last.Get("options.open") == 1) Next(Step::kToRow, last);
-            return none;
-        case Step::kToRow:
-            if (last.Get("options.cursor") != kReturnToTitleRow) return Press(last, kPadDown);
-            Next(Step::kAskTitle, last);
-            return Press(last, e2e::kPadA);
-        case Step::kAskTitle:
-            if (last.Get("popup.kind") != kReturnToTitlePopup || last.Get("popup.state") != 1) return none;
-            Next(Step::kAnswer, last);
-            return Press(last, e2e::kPadA);  // the answer starts on yes
-        case Step::kAnswer:
-            if (TitleUp(last)) Next(Step::kBackAtTitle, last);
-            return none;
-        case Step::kBackAtTitle:
-            if (last.Get("title.menu") == 1) {
-                Next(Step::kToLoad, last);
-                return none;
-            }
-            return last.Get("title.pressStart") == 1 ? Press(last, e2e::kPadStart) : none;
-        case Step::kToLoad:
-            if (last.Get("title.cursor") != kTitleLoadEntry) return Press(last, kPadDown);
-            Next(Step::kOpenLoad, last);
-            return Press(last, e2e::kPadA);
-        case Step::kOpenLoad:
-            if (SaveScreenUp(last, 0)) Next(Step::kChooseSlot, last);
-            return none;
-        case Step::kChooseSlot:
-            Next(Step::kLoaded, last);
-            return Press(last, e2e::kPadA);
-        case Step::kLoaded:
-            // Back in the field: a while standing, a short walk, then the pause menu once more.
-            if (!FieldRunning(last)) {
-                since = last.frame;
-                return none;
-            }
-            if (last.frame >= since + 60) Next(Step::kLoadedWalk, last);
-            return none;
-        case Step::kLoadedWalk:
-            if (last.frame < since + kLoadedWalkFrames) {
-                none.left_y = e2e::kWalkStick;
-                return none;
-            }
-            Next(Step::kPauseAgain, last);
-            return Press(last, e2e::kPadStart);
-        case Step::kPauseAgain:
-            if (last.Get("pause.state") != kPauseUp) return none;
-            Next(Step::kPauseClose, last);
-            return Press(last, e2e::kPadStart);
-        case Step::kPauseClose:
-            if (last.Get("pause.open") == 0) Next(Step::kDone, last);
-            return none;
-        case Step::kBlowsDoNotLand:
-        case Step::kDone:
-            return none;
-        }
-        return none;
-    }
-};
-
-// The run ends a while after the pause menu has closed in the field loaded after the street encounter's win;
-// or, while the player's blows do not land in that fight yet, once it has run long enough to show it.
-struct StopWhenDone {
-    uint32_t fightFrom = 0, backFrom = 0, titleFrom = 0, loadedFrom = 0, pausedFrom = 0, closedFrom = 0;
-    int64_t leaderHp = 0;
-    bool operator()(const Snapshot& s) {
-        if (fightFrom == 0 && EncounterFightRunning(s)) {
-            fightFrom = s.frame;
-            leaderHp = s.Get("encount.leaderHp");
-        }
-        if (fightFrom == 0) return false;
-        if (backFrom == 0 && FieldRunning(s)) backFrom = s.frame;
-        if (backFrom == 0)
-            return s.frame >= fightFrom + kLeaderComesUpWithin + kBlockWithin + kBlowsLandWithin + 30 && s.Get("encount.leaderHp") == leaderHp;
-        if (titleFrom == 0 && TitleUp(s)) titleFrom = s.frame;
-        if (titleFrom == 0) return false;
-        if (loadedFrom == 0 && FieldRunning(s)) loadedFrom = s.frame;
-        if (loadedFrom == 0) return false;
-        if (pausedFrom == 0 && s.Get("pause.state") == kPauseUp) pausedFrom = s.frame;
-        if (pausedFrom == 0) return false;
-        if (closedFrom == 0 && s.Get("pause.open") == 0) closedFrom = s.frame;
-        return closedFrom != 0 && s.frame >= closedFrom + 30;
-    }
-};
 
 // The snapshots of one stretch of the run: from `from` (inclusive) to `to` (exclusive; null: the end).
 std::vector<const Snapshot*> Between(const std::vector<Snapshot>& run, const Snapshot* from, const Snapshot* to = nullptr) {
@@ -708,8 +323,8 @@ void CheckTheStreetEncounter(const std::vector<Snapshot>& run, const Snapshot& f
     EXPECT_EQ(again->Get("encount.fought"), 0);
 }
 
-}  // namespace e2e_one
 }  // namespace
+}  // namespace e2e_one
 
 TEST(E2eOne, OneRecordingTakesTheNewGameThroughTheBattleTheStreetASaveAndALoadAndReplaysIdentically) {
     using namespace e2e_one;
@@ -717,11 +332,7 @@ TEST(E2eOne, OneRecordingTakesTheNewGameThroughTheBattleTheStreetASaveAndALoadAn
     std::string error;
     ASSERT_TRUE(zelk_test::write_one3_tree(temp.path(), &error)) << error;
 
-    e2e::RunPlan author;
-    author.author = Author{};
-    author.recordName = "one";
-    author.stop = StopWhenDone{};
-    author.frameLimit = 8000;
+    const e2e::RunPlan author = AuthorPlan("one");
     const e2e::RunResult recorded = e2e::RunGame(temp.path(), author);
     e2e::DumpWhenAsked(recorded);
     ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
