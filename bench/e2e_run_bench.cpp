@@ -8,6 +8,7 @@
 // its own there).
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -24,6 +25,11 @@
 
 namespace {
 
+// A run is a forked child: it starts with every page this process holds resident, so the snapshots a run
+// before left in this process's heap would count in the next run's peak. They are handed back to the system
+// before each run (outside the timing).
+void ReleaseWhatTheRunsBeforeLeft() { malloc_trim(0); }
+
 void BM_WholeGameHeadlessIntoTheField(benchmark::State& state) {
     zelk_test::TempDir temp;
     std::string error;
@@ -39,6 +45,7 @@ void BM_WholeGameHeadlessIntoTheField(benchmark::State& state) {
         plan.recordName = "bench";
         plan.stop = e2e::StopInTheField{};
         plan.frameLimit = 1500;
+        ReleaseWhatTheRunsBeforeLeft();
         const auto from = std::chrono::steady_clock::now();
         const e2e::RunResult run = e2e::RunGame(temp.path(), plan);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
@@ -76,12 +83,14 @@ void BM_WholeGameOneRecording(benchmark::State& state) {
         return;
     }
     const e2e::RunPlan author = e2e_one::AuthorPlan("one");
-    const e2e::RunResult recorded = e2e::RunGame(temp.path(), author);
+    e2e::RunResult recorded = e2e::RunGame(temp.path(), author);
     if (recorded.exitCode != 0 || recorded.snapshots.empty() || recorded.snapshots.back().frame >= author.frameLimit) {
         state.SkipWithError("the one recording never got through");
         return;
     }
     const e2e::RunPlan replay = e2e::ReplayOf(recorded);
+    const size_t recordedFrames = recorded.snapshots.size();
+    recorded = e2e::RunResult{};
     uint64_t frames = 0;
     double seconds = 0.0;
     for (auto _ : state) {
@@ -89,12 +98,13 @@ void BM_WholeGameOneRecording(benchmark::State& state) {
             state.SkipWithError("the run before wrote no slot file");
             return;
         }
+        ReleaseWhatTheRunsBeforeLeft();
         const auto from = std::chrono::steady_clock::now();
         const e2e::RunResult run = e2e::RunGame(temp.path(), replay);
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
         state.SetIterationTime(took);
         seconds += took;
-        if (run.exitCode != 0 || run.snapshots.size() != recorded.snapshots.size() || !e2e::FieldRunning(run.snapshots.back())) {
+        if (run.exitCode != 0 || run.snapshots.size() != recordedFrames || !e2e::FieldRunning(run.snapshots.back())) {
             state.SkipWithError("the playback did not run the recording through to the loaded field");
             return;
         }
