@@ -1,9 +1,13 @@
-// zelk4_gen_data FOLDER: writes the generated boot data tree below FOLDER (FOLDER/data/...), which
-// `scripts/run` runs the program on. The tree is made at build time and never committed.
+// zelk4_gen_data FOLDER: writes the generated data tree below FOLDER (FOLDER/data/...), which `scripts/run`
+// runs the program on: the tree the end-to-end run plays the whole game on (the boot data, the first
+// chapter's battle, the first stage's field with its street, passers-by, save point and street encounter).
+// The tree is made at build time and never committed.
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
-#include "tests/support/boot_data_tree.h"
+#include "tests/support/boot_data_one3.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -11,11 +15,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string error;
-    const auto files = zelk_test::write_boot_data_tree(argv[1], &error);
-    if (files.empty()) {
+    if (!zelk_test::write_one3_tree(argv[1], &error)) {
         std::fprintf(stderr, "zelk4_gen_data: %s\n", error.c_str());
         return 1;
     }
-    std::printf("zelk4_gen_data: %zu files below %s/data\n", files.size(), argv[1]);
+    size_t files = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(argv[1]) + "/data", ec))
+        if (entry.is_regular_file()) ++files;
+    std::printf("zelk4_gen_data: %zu files below %s/data\n", files, argv[1]);
     return 0;
 }
