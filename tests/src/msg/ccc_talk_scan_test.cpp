@@ -1,0 +1,251 @@
+// The talk trigger's scan over the conversation's people: the talk button opening the nearest person's
+// talk, prompt-only talks applied at once, the name markers and the talk indicators.
+#include <cstdint>
+#include <vector>
+
+#include "src/fighter/fighter.h"
+#include "src/hud/press_notice.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/scenario_state.h"
+#include "src/msg/talk_event.h"
+#include "src/msg/talk_trigger.h"
+#include "src/msg/wanderer_talk_db.h"
+#include "tests/src/msg/conversation_fixture.h"
+#include "tests/support/ccc_data_writer.h"
+#include "tests/support/fighter_slots.h"
+
+namespace {
+
+using msg_test::ConversationAction;
+
+// Two people with a button talk of 2 m reach, one 1 m and one 1.5 m from the player.
+class ButtonTalks : public ConversationAction {
+protected:
+    void SetUp() override {
+        ConversationAction::SetUp();
+        std::vector<zelk_test::PlacementRecordSpec> records(2);
+        for (uint32_t i = 0; i < 2; ++i) {
+            records[i].id = kNear + i;
+            records[i].hasImage = true;
+            records[i].image = Talks(1);
+            records[i].image.messages[0].talks[0].number10 = 8;  // reach 8 x 0.25 m
+        }
+        WritePlacement(records);
+        AddPerson(kNear)->SetPositionRaw({1.0f, 0.0f, 0.0f, 1.0f});
+        AddPerson(kNear + 1)->SetPositionRaw({0.0f, 0.0f, 1.5f, 1.0f});
+        BringUp();
+        for (uint32_t id : {kNear, kNear + 1}) {
+            WriteScript(id, zelk_test::write_msg_image(Talks(1)));
+            WandererTalkEntry* e = FindTalkEntryById(conversation->talkDb, id);
+            ASSERT_NE(e, nullptr);
+            conversation->talkDb->Move(e, 12);  // a person who is there, with a talk offered
+        }
+        slots.SetPlayer(&player);
+        player.SetPositionRaw({0.0f, 0.0f, 0.0f, 1.0f});
+    }
+    void TearDown() override {
+        MissionFinishingStandIn = 0;
+        conversation->EndTalk();
+        slots.Reset();  // the stack's player leaves the fighter manager before the manager goes
+        ConversationAction::TearDown();
+    }
+    // The scan of one frame in which the pad holds `held` and has just pressed `pressed`.
+    int32_t Scan(uint32_t pressed, uint32_t held = 0) {
+        pads[0].held = pressed | held;
+        pads[0].pressed = pressed;
+        g_pInputDeviceManager->PreUpdate();
+        const int32_t started = TalkTriggerScan(*conversation, 1);
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+        return started;
+    }
+    static constexpr uint32_t kNear = 0x101;
+    Fighter player;
+    zelk_test::TestFighterSlots slots;
+};
+
+TEST_F(ButtonTalks, TheTalkButtonOpensTheNearestPersonsTalkWhichIsOfferedUntilThen) {
+    const uint32_t button = 1u << TalkButtonIndex();
+    struct Case {
+        const char* name;
+        uint32_t pressed, held;
+        int32_t finishing;
+    };
+    // Without the button, with it refused by a held bit 8 or 9, or while the mission is finishing: the
+    // nearest person's talk is offered (or, finishing, not even that) and nothing opens.
+    for (const Case& c : {Case{"no button", 0, 0, 0}, Case{"bit 8 held", button, 1u << 8, 0}, Case{"bit 9 held", button, 1u << 9, 0},
+                          Case{"another button", button << 1, 0, 0}, Case{"mission finishing", button, 0, 1}}) {
+        MissionFinishingStandIn = c.finishing;
+        EXPECT_EQ(Scan(c.pressed, c.held), 0) << c.name;
+        EXPECT_EQ(conversation->talkPlayer, nullptr) << c.name;
+        EXPECT_EQ(conversation->offeredSpeaker, c.finishing != 0 ? -1 : int32_t(kNear)) << c.name;
+    }
+    MissionFinishingStandIn = 0;
+    // Pressed: the nearer of the two in reach is talked to.
+    EXPECT_EQ(Scan(button), 1);
+    ASSERT_NE(conversation->talkPlayer, nullptr);
+    EXPECT_EQ(conversation->talkKind, kTalkKindConversation);
+    EXPECT_EQ(conversation->talkSpeaker, int32_t(kNear));
+}
+
+TEST_F(ButtonTalks, NoTalkOpensOverARunningOneAndNoneWhileTheButtonIsOutOfReach) {
+    const uint32_t button = 1u << TalkButtonIndex();
+    ASSERT_EQ(Scan(button), 1);
+    CMsgPlay* running = conversation->talkPlayer;
+    ASSERT_NE(running, nullptr);
+    // The button that closes the running talk's line reaches nobody else's talk.
+    conversation->talkSpeaker = 0;
+    EXPECT_EQ(Scan(button), 0);
+    EXPECT_EQ(conversation->talkPlayer, running);
+    EXPECT_EQ(conversation->talkSpeaker, 0);
+    conversation->EndTalk();
+    conversation->autoTalkDelay = 0.0f;
+    // Out of both people's reach the button opens nothing.
+    player.SetPositionRaw({5.0f, 0.0f, 5.0f, 1.0f});
+    EXPECT_EQ(Scan(button), 0);
+    EXPECT_EQ(conversation->talkPlayer, nullptr);
+    EXPECT_EQ(conversation->offeredSpeaker, -1);
+}
+
+zelk_test::MsgEventSpec FlagEvent(uint16_t group, uint16_t bit) {
+    zelk_test::MsgEventSpec e;
+    e.kind = 1;
+    e.code = 5;
+    e.a = 1;
+    e.x = group;
+    e.y = bit;
+    return e;
+}
+
+// People with talk images of their own, in the list the talk trigger walks, and the player at the origin.
+class TalkScan : public ConversationAction {
+protected:
+    struct Person {
+        uint32_t id;
+        float x, z;
+        zelk_test::MsgImageSpec image;
+    };
+    void Bring(const std::vector<Person>& people) {
+        std::vector<zelk_test::PlacementRecordSpec> records(people.size());
+        for (size_t i = 0; i < people.size(); ++i) {
+            records[i].id = people[i].id;
+            records[i].hasImage = true;
+            records[i].image = people[i].image;
+        }
+        WritePlacement(records);
+        for (const Person& p : people) AddPerson(p.id)->SetPositionRaw({p.x, 0.0f, p.z, 1.0f});
+        BringUp();
+        for (const Person& p : people) {
+            WandererTalkEntry* e = FindTalkEntryById(conversation->talkDb, p.id);
+            ASSERT_NE(e, nullptr);
+            conversation->talkDb->Move(e, 12);
+        }
+        slots.SetPlayer(&player);
+        player.SetPositionRaw({0.0f, 0.0f, 0.0f, 1.0f});
+    }
+    void TearDown() override {
+        ProtagonistStandIn = 0;
+        conversation->EndTalk();
+        slots.Reset();
+        ConversationAction::TearDown();
+    }
+    int32_t Scan() {
+        g_pInputDeviceManager->PreUpdate();
+        const int32_t started = TalkTriggerScan(*conversation, 1);
+        g_pInputDeviceManager->PostUpdate();
+        return started;
+    }
+    // A button talk (slot 0) whose area reaches 2 m.
+    static zelk_test::MsgImageSpec ButtonTalk() {
+        zelk_test::MsgImageSpec image = Talks(1);
+        image.messages[0].talks[0].number10 = 8;
+        return image;
+    }
+    Fighter player;
+    zelk_test::TestFighterSlots slots;
+};
+
+TEST_F(TalkScan, APromptOnlyTalkInReachIsAppliedAtOnceAndCountsAsAStartedTalk) {
+    zelk_test::MsgImageSpec image = ButtonTalk();
+    zelk_test::MsgTalkSpec& t = image.messages[0].talks[0];
+    t.fields[0] = 3;   // no window
+    t.fields[8] = 1;   // an area talk on the person (slot 1)
+    t.fields[16] = 1;  // applying it marks it shown
+    zelk_test::MsgEventSpec heat;
+    heat.kind = 3;
+    heat.code = 58;
+    t.steps[0].events = {FlagEvent(2, 9), heat};
+    Bring({{0x101, 1.0f, 0.0f, image}});
+    EXPECT_EQ(Scan(), 1) << "its heat-action event latched";
+    EXPECT_EQ(g_TalkEvents.heatLatch, 1);
+    EXPECT_EQ(CScenarioState::TestFlag(2, 9, 1), 1) << "its flag was queued and flushed";
+    EXPECT_EQ(conversation->talkPlayer, nullptr);
+    // Shown now, it is not applied again, and the next scan starts with the latches clear.
+    EXPECT_EQ(Scan(), 0);
+    EXPECT_EQ(g_TalkEvents.heatLatch, 0);
+}
+
+TEST_F(TalkScan, EachScanRebuildsTheNameMarkersOfThePeopleInTheirReach) {
+    zelk_test::MsgImageSpec image = ButtonTalk();
+    image.names = {"Kaz"};
+    image.messages[0].talks[0].attrs = {{34, {0, 0, 12, 5}}};  // name 0, reach 3 m, height step 5
+    Bring({{0x101, 1.0f, 0.0f, image}, {0x102, 0.0f, 2.5f, image}});
+    Scan();
+    ASSERT_EQ(conversation->markerCount, 2);
+    EXPECT_EQ(conversation->markers[0].entityId, 0x101);
+    EXPECT_STREQ(conversation->markers[0].text, "Kaz");
+    EXPECT_FLOAT_EQ(conversation->markers[0].reach, 3.0f);
+    EXPECT_FLOAT_EQ(conversation->markers[0].distance, 1.0f);
+    EXPECT_EQ(conversation->markers[0].heightStep, 5);
+    // The player steps back: the second person is out of reach, and the list does not keep him.
+    player.SetPositionRaw({0.0f, 0.0f, -1.5f, 1.0f});
+    Scan();
+    ASSERT_EQ(conversation->markerCount, 1);
+    EXPECT_EQ(conversation->markers[0].entityId, 0x101);
+}
+
+TEST_F(TalkScan, IndicatorTalksShowWithinThirtyThreeUnitsWhetherOrNotTheirAreaHolds) {
+    auto* arrow = new CActionArrow(kArrowActionId, 11, 2, kActionNoParent);
+    zelk_test::MsgImageSpec shown = ButtonTalk();
+    shown.messages[0].talks[0].fields[15] = 1;  // shows a talk indicator
+    shown.messages[0].talks[0].attrs = {{33, {0, 5}}};  // the second protagonist sees story counter 5
+    zelk_test::MsgImageSpec named = shown;
+    // Attribute 32: the indicator stands over entity 0x01000010 (kind byte 1, height 20).
+    named.messages[0].talks[0].attrs = {{32, {0x01, 0x00, 0x00, 0x10, 20, 1}}};
+    Bring({{0x101, 1.0f, 0.0f, shown}, {0x102, 0.0f, 31.5f, shown}, {0x103, 0.0f, 40.0f, shown}, {0x104, 5.0f, 5.0f, named}});
+    AddPerson(0x01000010)->SetPositionRaw({6.0f, 0.0f, 6.0f, 1.0f});
+    Scan();
+    EXPECT_EQ(conversation->offeredSpeaker, 0x101);
+    struct Want {
+        float x, z;
+        int32_t kind;
+        float strength;
+    };
+    const Want want[] = {{1.0f, 0.0f, 1, 1.0f}, {0.0f, 31.5f, 1, 0.5f}, {6.0f, 6.0f, 4, 1.0f}};  // 0x103 is too far
+    ASSERT_EQ(arrow->FrameRequests().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const ArrowRequest& r = arrow->FrameRequests()[i];
+        EXPECT_FLOAT_EQ(r.position[0], want[i].x) << i;
+        EXPECT_FLOAT_EQ(r.position[2], want[i].z) << i;
+        EXPECT_EQ(r.kind, want[i].kind) << i;
+        EXPECT_FLOAT_EQ(r.strength, want[i].strength) << i;
+    }
+    EXPECT_TRUE(arrow->TalkServedThisFrame());
+    Scan();  // served once a frame
+    EXPECT_EQ(arrow->FrameRequests().size(), 3u);
+    // The second protagonist's offered speaker carries the story count instead.
+    CScenarioState::s_counters[5] = 7;
+    ProtagonistStandIn = 1;
+    arrow->Update();
+    Scan();
+    ASSERT_EQ(arrow->FrameRequests().size(), 3u);
+    EXPECT_EQ(arrow->FrameRequests()[0].kind, 3);
+    EXPECT_EQ(arrow->FrameRequests()[0].value, 7);
+    // A hidden arrow shows nothing.
+    arrow->Update();
+    arrow->SetSuspended(1, 0);
+    Scan();
+    EXPECT_TRUE(arrow->FrameRequests().empty());
+    arrow->DestroyNow();
+}
+}  // namespace
