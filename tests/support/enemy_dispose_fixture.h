@@ -10,7 +10,7 @@
 
 namespace zelk_test {
 
-// A loaded disposition of the spec's records (the caller owns it, or hands it to the placement manager).
+// A loaded disposition holding the records `spec` describes (the caller owns it, or hands it to the placement manager).
 inline CFileEnemyDispose* load_enemy_dispose(const DisposeFileSpec& spec,
                                              const char* path = "data/enemy_dispose/ene_test_0001.bin") {
     const std::string bytes = write_enemy_dispose(spec);
