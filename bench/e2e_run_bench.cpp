@@ -30,6 +30,32 @@ namespace {
 // before each run (outside the timing).
 void ReleaseWhatTheRunsBeforeLeft() { malloc_trim(0); }
 
+// The runs of one benchmark: their frames and wall time, and the figures reported from them.
+struct RunTally {
+    uint64_t frames = 0;
+    double seconds = 0.0;
+
+    // One run of the program with `plan` in `folder`, its wall time counted (and answered in `took`).
+    e2e::RunResult Time(const std::string& folder, const e2e::RunPlan& plan, double* took = nullptr) {
+        ReleaseWhatTheRunsBeforeLeft();
+        const auto from = std::chrono::steady_clock::now();
+        e2e::RunResult run = e2e::RunGame(folder, plan);
+        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+        seconds += t;
+        if (took != nullptr) *took = t;
+        return run;
+    }
+    // The frames of a run, the frames per second over the runs, and the largest peak resident memory of the
+    // runs this program has made so far (every benchmark's, an authoring run's too).
+    void Report(benchmark::State& state) const {
+        rusage children{};
+        getrusage(RUSAGE_CHILDREN, &children);
+        state.counters["frames_per_run"] = double(frames) / double(state.iterations());
+        state.counters["frames_per_second"] = seconds > 0.0 ? double(frames) / seconds : 0.0;
+        state.counters["peak_rss_MiB"] = double(children.ru_maxrss) / 1024.0;
+    }
+};
+
 void BM_WholeGameHeadlessIntoTheField(benchmark::State& state) {
     zelk_test::TempDir temp;
     std::string error;
@@ -37,29 +63,21 @@ void BM_WholeGameHeadlessIntoTheField(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    uint64_t frames = 0;
-    double seconds = 0.0;
+    RunTally tally;
     for (auto _ : state) {
         e2e::RunPlan plan;
         plan.author = e2e::Author{};
         plan.recordName = "bench";
         plan.stop = e2e::StopInTheField{};
         plan.frameLimit = 1500;
-        ReleaseWhatTheRunsBeforeLeft();
-        const auto from = std::chrono::steady_clock::now();
-        const e2e::RunResult run = e2e::RunGame(temp.path(), plan);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+        const e2e::RunResult run = tally.Time(temp.path(), plan);
         if (run.exitCode != 0 || run.snapshots.empty() || !e2e::FieldRunning(run.snapshots.back())) {
             state.SkipWithError("the run did not reach the field");
             return;
         }
-        frames += run.snapshots.size();
+        tally.frames += run.snapshots.size();
     }
-    rusage children{};
-    getrusage(RUSAGE_CHILDREN, &children);
-    state.counters["frames_per_run"] = double(frames) / double(state.iterations());
-    state.counters["frames_per_second"] = seconds > 0.0 ? double(frames) / seconds : 0.0;
-    state.counters["peak_rss_MiB"] = double(children.ru_maxrss) / 1024.0;
+    tally.Report(state);
 }
 BENCHMARK(BM_WholeGameHeadlessIntoTheField)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -91,31 +109,22 @@ void BM_WholeGameOneRecording(benchmark::State& state) {
     const e2e::RunPlan replay = e2e::ReplayOf(recorded);
     const size_t recordedFrames = recorded.snapshots.size();
     recorded = e2e::RunResult{};
-    uint64_t frames = 0;
-    double seconds = 0.0;
+    RunTally tally;
     for (auto _ : state) {
         if (RemoveTheSlotFile(temp.path()) != 1) {
             state.SkipWithError("the run before wrote no slot file");
             return;
         }
-        ReleaseWhatTheRunsBeforeLeft();
-        const auto from = std::chrono::steady_clock::now();
-        const e2e::RunResult run = e2e::RunGame(temp.path(), replay);
-        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+        double took = 0.0;
+        const e2e::RunResult run = tally.Time(temp.path(), replay, &took);
         state.SetIterationTime(took);
-        seconds += took;
         if (run.exitCode != 0 || run.snapshots.size() != recordedFrames || !e2e::FieldRunning(run.snapshots.back())) {
             state.SkipWithError("the playback did not run the recording through to the loaded field");
             return;
         }
-        frames += run.snapshots.size();
+        tally.frames += run.snapshots.size();
     }
-    rusage children{};
-    getrusage(RUSAGE_CHILDREN, &children);
-    state.counters["frames_per_run"] = double(frames) / double(state.iterations());
-    state.counters["frames_per_second"] = seconds > 0.0 ? double(frames) / seconds : 0.0;
-    // The largest of the runs this program has made so far: the authoring run's and the other benchmarks' count.
-    state.counters["peak_rss_MiB"] = double(children.ru_maxrss) / 1024.0;
+    tally.Report(state);
 }
 BENCHMARK(BM_WholeGameOneRecording)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
