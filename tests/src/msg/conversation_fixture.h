@@ -1,6 +1,6 @@
-// The conversation action's test fixture: the talk side's world with the entity registry, a stage action
-// and the people added to it, the placement a stage's conversation data is built from, and the bring-up of
-// an area until its talks run.
+// The conversation action's test fixtures: the talk side's world with the entity registry and the people
+// added to it; and that world with a stage action, the placement a stage's conversation data is built from
+// and the bring-up of an area until its talks run.
 #pragma once
 
 #include <memory>
@@ -16,15 +16,13 @@
 
 namespace msg_test {
 
-class ConversationAction : public MsgWorld {
+// The talk side's world with people in it: the entity registry the talk finds them in and the people added.
+class PeopleWorld : public MsgWorld {
 protected:
     void SetUp() override {
         MsgWorld::SetUp();
+        if (HasFatalFailure()) return;
         g_pEntityManager = &registry;
-        stage = new CActionStage(7, 2, 2, kActionNoParent);
-        stage->m_stageId = 0;
-        stage->timeOfDay = 1;
-        stage->weather = 0;
     }
     void TearDown() override {
         humans.clear();
@@ -37,6 +35,20 @@ protected:
         h->SetIdFromValue(id);
         registry.RegisterId(h);
         return h;
+    }
+
+    CActEntityManager registry;
+    std::vector<std::unique_ptr<Human>> humans;
+};
+
+class ConversationAction : public PeopleWorld {
+protected:
+    void SetUp() override {
+        PeopleWorld::SetUp();
+        stage = new CActionStage(7, 2, 2, kActionNoParent);
+        stage->m_stageId = 0;
+        stage->timeOfDay = 1;
+        stage->weather = 0;
     }
     void WritePlacement(const std::vector<zelk_test::PlacementRecordSpec>& records) {
         char path[260];
@@ -72,9 +84,7 @@ protected:
         return image;
     }
 
-    CActEntityManager registry;
     CActionStage* stage = nullptr;
-    std::vector<std::unique_ptr<Human>> humans;
 };
 
 }  // namespace msg_test

@@ -9,37 +9,25 @@
 #include "src/human.h"
 #include "src/minigame/06Karaoke/karaoke_talk_module.h"
 #include "src/motion/talk_module.h"
-#include "tests/src/msg/msg_fixture.h"
+#include "tests/src/msg/conversation_fixture.h"
 
 namespace {
 
-class TalkModuleFactory : public msg_test::MsgWorld {
+class TalkModuleFactory : public msg_test::PeopleWorld {
 protected:
     void SetUp() override {
-        MsgWorld::SetUp();
+        PeopleWorld::SetUp();
         if (HasFatalFailure()) return;
-        g_pEntityManager = &registry;
         hact = dynamic_cast<CActionHActManager*>(CreateAction(kHActManagerAction, nullptr));
         ASSERT_NE(hact, nullptr);
     }
     void TearDown() override {
         conversation->ClearTalkParticipants();
-        humans.clear();
-        g_pEntityManager = nullptr;
-        MsgWorld::TearDown();
-    }
-    Human* AddPerson(uint32_t id) {
-        humans.push_back(std::make_unique<Human>());
-        Human* h = humans.back().get();
-        h->SetIdFromValue(id);
-        registry.RegisterId(h);
-        return h;
+        PeopleWorld::TearDown();
     }
     static TalkModule* ModuleOf(Human* h) { return dynamic_cast<TalkModule*>(h->FindModuleByName(kTalkModuleName)); }
 
-    CActEntityManager registry;
     CActionHActManager* hact = nullptr;
-    std::vector<std::unique_ptr<Human>> humans;
 };
 
 TEST_F(TalkModuleFactory, APersonJoiningATalkInTheKaraokeRoomGetsTheRoomsModuleOnce) {
