@@ -423,18 +423,8 @@ TEST_F(BattleGame, TheActionsPhaseAsksForTheStorysMotionsUnlessRetrying) {
 
 // The actions-and-camera phase marks the conversation object's start done once it has staged the fight.
 TEST_F(BattleGame, TheActionsPhaseMarksTheTalkStartDone) {
-    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    CCCC* talk = RunActionsAndCameraPhase();
     ASSERT_NE(talk, nullptr);
-    talk->state = 7;
-    const uint8_t worldReady = g_worldReady;
-    g_worldReady = 1;
-    CScenarioManager::Scenario fight;
-    fight.ints = {{35, 1}};  // no cover fade to wait for
-    UseFight(fight);
-    talk->startDone = 0;
-    mission->m_requestedPhase = -1;
-    mission->RunPhase(12);
-    g_worldReady = worldReady;
     ASSERT_EQ(mission->m_requestedPhase, 19) << "the phase ran";
     EXPECT_EQ(talk->startDone, 1u);
 }

@@ -6,6 +6,7 @@
 
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_visible_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_battle.h"
@@ -16,6 +17,7 @@
 #include "src/mission/mission_val.h"
 #include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
+#include "src/msg/ccc.h"
 #include "src/save_data/save_data.h"
 
 class MissionGame : public ::testing::Test {
@@ -86,6 +88,22 @@ protected:
         CMissionStack::SetScenarioId(uint32_t(id));
         mission->m_scenarioId = id;
         return id;
+    }
+    // Runs the actions-and-camera phase (12) of a fight that waits for no cover fade, with its waits holding
+    // (the conversation data loaded, the world ready); the conversation object it ran with (null: none made).
+    CCCC* RunActionsAndCameraPhase() {
+        auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+        if (talk == nullptr) return nullptr;
+        talk->state = 7;
+        const uint8_t worldReady = g_worldReady;
+        g_worldReady = 1;
+        CScenarioManager::Scenario fight;
+        fight.ints = {{35, 1}};  // no cover fade to wait for
+        UseFight(fight);
+        mission->m_requestedPhase = -1;
+        mission->RunPhase(12);
+        g_worldReady = worldReady;
+        return talk;
     }
     SMissionDesc desc{};
     CMissionMacroBattle* mission = nullptr;

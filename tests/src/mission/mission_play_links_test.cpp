@@ -36,17 +36,7 @@ TEST_F(BattleLinks, TheActionsPhaseWarmsTheClothUp) {
     ASSERT_NE(CreateAction(kClothActionId, nullptr), nullptr);
     CClothHuman set;
     set.m_warmup = 0;
-    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
-    ASSERT_NE(talk, nullptr);
-    talk->state = 7;
-    const uint8_t worldReady = g_worldReady;
-    g_worldReady = 1;
-    CScenarioManager::Scenario fight;
-    fight.ints = {{35, 1}};  // no cover fade to wait for
-    UseFight(fight);
-    mission->m_requestedPhase = -1;
-    mission->RunPhase(12);
-    g_worldReady = worldReady;
+    ASSERT_NE(RunActionsAndCameraPhase(), nullptr);
     ASSERT_EQ(mission->m_requestedPhase, 19) << "the phase ran";
     EXPECT_EQ(set.m_warmup, 1);
 }
