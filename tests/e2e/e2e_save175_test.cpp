@@ -48,24 +48,12 @@ enum class Step { kTitle, kWalk, kTalk, kSaving, kSaved, kEndTalk, kWalkOn, kPau
 
 struct Author {
     Step step = Step::kTitle;
-    uint32_t fieldFrom = 0, pressAt = 0, quietUntil = 0;
-    uint16_t held = 0;
-    e2e::PadRecord Press(const e2e::Snapshot& last, uint16_t buttons) {
-        held = buttons;
-        pressAt = last.frame;
-        quietUntil = last.frame + 20;
-        e2e::PadRecord r;
-        r.buttons = buttons;
-        return r;
-    }
+    uint32_t fieldFrom = 0, walkOnFrom = 0;
+    e2e::MenuPress menu;
+    e2e::PadRecord Press(const e2e::Snapshot& last, uint16_t buttons) { return menu.Press(last, buttons); }
     e2e::PadRecord operator()(const e2e::Snapshot& last) {
         e2e::PadRecord none;
-        if (held != 0 && last.frame < pressAt + 2) {
-            none.buttons = held;
-            return none;
-        }
-        held = 0;
-        if (last.frame < quietUntil) return none;
+        if (menu.Busy(last, none)) return none;
         switch (step) {
         case Step::kTitle:
             if (!FieldRunning(last)) return e2e::PressThroughTheTitle(last);
@@ -97,11 +85,11 @@ struct Author {
             // The save point's line is still up: the confirm button ends the talk.
             if (last.Get("talk.kind") != 0) return Press(last, e2e::kPadA);
             step = Step::kWalkOn;
-            pressAt = last.frame;
+            walkOnFrom = last.frame;
             return none;
         case Step::kWalkOn:
             // Walk away from where the save was made.
-            if (last.frame < pressAt + 40) {
+            if (last.frame < walkOnFrom + 40) {
                 none.left_y = e2e::kRunStick;
                 return none;
             }

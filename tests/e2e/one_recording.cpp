@@ -86,23 +86,11 @@ void Author::Next(Step s, const Snapshot& last) {
     since = last.frame;
 }
 
-e2e::PadRecord Author::Press(const Snapshot& last, uint16_t buttons) {
-    held = buttons;
-    pressAt = last.frame;
-    quietUntil = last.frame + 20;
-    e2e::PadRecord r;
-    r.buttons = buttons;
-    return r;
-}
+e2e::PadRecord Author::Press(const Snapshot& last, uint16_t buttons) { return menu.Press(last, buttons); }
 
 e2e::PadRecord Author::operator()(const Snapshot& last) {
     e2e::PadRecord none;
-    if (held != 0 && last.frame < pressAt + 2) {
-        none.buttons = held;
-        return none;
-    }
-    held = 0;
-    if (last.frame < quietUntil) return none;
+    if (menu.Busy(last, none)) return none;
     switch (step) {
     case Step::kTitle:
         if (!FightRunning(last)) return e2e::PressThroughTheTitle(last);

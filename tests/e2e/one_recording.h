@@ -64,8 +64,8 @@ enum class Step {
 // Chooses each frame's pad from the state after the previous frame (for `e2e::RunPlan::author`).
 struct Author {
     Step step = Step::kTitle;
-    uint32_t since = 0, pressAt = 0, quietUntil = 0;
-    uint16_t held = 0;
+    uint32_t since = 0;
+    e2e::MenuPress menu;
     int64_t leaderHp = 0;  // the leader's health as the street encounter's fight began
     int64_t guarded = 0;   // what the player's guard had stopped as the street encounter's fight began
 

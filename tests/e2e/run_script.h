@@ -29,6 +29,33 @@ inline PadRecord PressThroughTheTitle(const Snapshot& last) {
     return r;
 }
 
+// An author's menu presses: a press holds its buttons for two frames, and the author takes its next step
+// twenty frames after the press began.
+struct MenuPress {
+    uint32_t pressAt = 0, quietUntil = 0;
+    uint16_t held = 0;
+
+    // Starts a press of `buttons`: the record of its first frame.
+    PadRecord Press(const Snapshot& last, uint16_t buttons) {
+        held = buttons;
+        pressAt = last.frame;
+        quietUntil = last.frame + 20;
+        PadRecord r;
+        r.buttons = buttons;
+        return r;
+    }
+    // While a press is held or the quiet after it lasts: true, with this frame's record in `out`.
+    bool Busy(const Snapshot& last, PadRecord& out) {
+        out = PadRecord{};
+        if (held != 0 && last.frame < pressAt + 2) {
+            out.buttons = held;
+            return true;
+        }
+        held = 0;
+        return last.frame < quietUntil;
+    }
+};
+
 // The first stage's mission runs the field: the switch is over and the mission stands in its running phase.
 inline bool FieldRunning(const Snapshot& s) {
     return s.Get("mission.type") == kFirstStageMission && s.Get("missions.switch") == 0 &&
