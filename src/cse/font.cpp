@@ -304,6 +304,10 @@ public:
                 *colour = t.value >= kAnimatedUiColorBase ? GetAnimatedUiColor(t.value) : GetUiColor(t.value);
                 *colourSet = true;
                 return false;
+            case kFontTokenColourRgba:
+                *colour = t.code;
+                *colourSet = true;
+                return false;
             case kFontTokenColourDefault: *colourSet = false; return false;
             case kFontTokenWidth: *widthShare = static_cast<float>(t.value) / 100.0f; return false;
             case kFontTokenSign: Sign(static_cast<uint32_t>(t.value), *widthShare, out); return true;
@@ -546,12 +550,13 @@ void CFont::Draw(int32_t mode, const char* text) {
     m_lastY = m_y;
     m_lastMode = mode;
     m_lastScaleX = m_scaleX;
-    PrintRecord& r = m_recent[m_prints % 8];
+    // The count wraps past 2^31 prints; taken unsigned it keeps indexing the ring in order.
+    PrintRecord& r = m_recent[static_cast<uint32_t>(m_prints) % 8u];
     std::snprintf(r.text, sizeof r.text, "%s", text);
     r.x = m_x;
     r.y = m_y;
     r.colour = m_colour;
-    ++m_prints;
+    m_prints = static_cast<int32_t>(static_cast<uint32_t>(m_prints) + 1u);
     float widest = 0.0f, lastLine = 0.0f;
     int32_t lines = 1;
     Layout(text, true, &widest, &lines, &lastLine);

@@ -104,9 +104,28 @@ size_t ReadTag(const char* p, FontToken* out) {
             return 1 + n + k;
         }
         k = ReadNumber(q, &out->value);
-        if (k == 0 || q[k] != '>') return 0;
-        out->kind = kFontTokenColour;
-        return 1 + n + k + 1;
+        if (k == 0) return 0;
+        if (q[k] == '>') {
+            out->kind = kFontTokenColour;
+            return 1 + n + k + 1;
+        }
+        // Four components, red, green, blue and alpha, each 0-255: a colour of its own, not the palette's.
+        uint32_t channels[4] = {};
+        for (int i = 0; i < 4; ++i) {
+            if (i > 0) {
+                if (q[k] != ',') return 0;
+                q += k + 1;
+                k = ReadNumber(q, &out->value);
+                if (k == 0) return 0;
+            }
+            if (out->value > 255) return 0;
+            channels[i] = static_cast<uint32_t>(out->value);
+        }
+        if (q[k] != '>') return 0;
+        out->kind = kFontTokenColourRgba;
+        out->value = 0;
+        out->code = channels[3] << 24 | channels[0] << 16 | channels[1] << 8 | channels[2];
+        return static_cast<size_t>(q + k + 1 - p);
     }
     if (Starts(p + 1, "Sign:", &n)) {
         const char* q = p + 1 + n;

@@ -1,6 +1,7 @@
 // The markup inside printed texts, read one token at a time: characters (UTF-8, or Shift-JIS through the
 // engine's code-page-932 table), line breaks and the tags
 //   <Color:n>            UI palette colour n (animated colours from 1000)
+//   <Color:r,g,b,a>      a colour of its own, four components 0-255
 //   <Color:Default>      back to the draw state's colour
 //   <Action:NAME>        the glyph bound to an input action in the current context,
 //   <Action:NAME,CONTEXT> in a named context (a space may follow the comma), <Action:NAME@MODE> in a mode
@@ -20,6 +21,7 @@ enum FontTokenKind : uint8_t {
     kFontTokenSkip,      // a carriage return of its own
     kFontTokenColour,    // value: palette entry
     kFontTokenColourDefault,
+    kFontTokenColourRgba,  // code: the colour word (ARGB)
     kFontTokenAction,    // name, context (empty: the current one); mode set for the '@' form
     kFontTokenSign,      // value: sign code
     kFontTokenWidth,     // value: per cent

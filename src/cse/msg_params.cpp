@@ -69,9 +69,11 @@ const char* FormatFrameTime(uint32_t frames) {
     static char buffer[32];
     // Two minute digits hold no more than the timer's limit; anything longer shows as the limit rather than
     // as a wrapped, wrong time.
+    // Past it the hundredths show 99, so a time over the limit reads as the full " 99:59:99 ".
     constexpr uint32_t kLongestTime = 359999;
+    const uint32_t h = TimerHundredths(frames, kLongestTime + 1);
     if (frames > kLongestTime) frames = kLongestTime;
-    const uint32_t m = TimerMinutes(frames), s = TimerSeconds(frames), h = TimerHundredths(frames, 0xFFFFFFFFu);
+    const uint32_t m = TimerMinutes(frames), s = TimerSeconds(frames);
     std::snprintf(buffer, sizeof buffer, " %u%u:%u%u:%u%u ", m / 10 % 10, m % 10, s / 10, s % 10, h / 10, h % 10);
     return buffer;
 }

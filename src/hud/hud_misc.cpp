@@ -26,7 +26,7 @@ void TouchGaugeView() {
         v->ResetCount();
         return;
     }
-    CreateAction(kGaugeViewActionId, nullptr);
+    CreateAction(kGaugeViewActionId, GetActionById(kGaugeViewParentId));
 }
 
 CActionIconManager::~CActionIconManager() {

@@ -15,6 +15,7 @@ constexpr int32_t kAlcoholGaugeActionId = 89;
 constexpr int32_t kGaugeViewActionId = 164;
 constexpr int32_t kIconManagerActionId = 123;
 constexpr int32_t kGaugeViewHideFrames = 180;
+constexpr int32_t kGaugeViewParentId = 1;
 
 class CActionAlcoholGauge final : public CActionCseReloadBase {
 public:
@@ -44,7 +45,7 @@ public:
 private:
     int32_t m_frames = 0;
 };
-// The talk events 40, 41 and 43: reset the gauge view's count, or create it.
+// The talk events 40, 41 and 43: reset the gauge view's count, or create it under the mission action.
 void TouchGaugeView();
 
 class CActionIconManager final : public CActionBase {

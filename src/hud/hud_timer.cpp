@@ -5,6 +5,7 @@
 #include "src/action/action_manager.h"
 #include "src/cse/layout.h"
 #include "src/hud/hud_layouts.h"
+#include "src/msg/scenario_state.h"
 
 namespace {
 namespace hud_timer {
@@ -78,11 +79,13 @@ CActionTimeLimit::CActionTimeLimit(int32_t id, int32_t priority, int32_t heapCat
 
 CActionTimeLimit::~CActionTimeLimit() { delete m_layout; }
 
-void CActionTimeLimit::Follow(int32_t counter, int32_t limitFrames) {
+void CActionTimeLimit::Follow(int32_t counter, int32_t limit) {
     m_counter = counter;
-    m_left = limitFrames < 0 ? 0 : limitFrames;
+    m_limit = limit < 0 ? 0 : limit;
+    m_left = m_limit;
     m_running = true;
     m_done = false;
+    ReadCounter();
     if (m_layout == nullptr) m_layout = OpenHudLayout(kHudTimeLimitLayout);
 }
 
@@ -92,7 +95,18 @@ void CActionTimeLimit::StartRun(int32_t run, int32_t style, int32_t frames) {
         return;
     }
     m_style = style;
-    Follow(m_counter, frames);
+    // A run started with a time counts its own frames.
+    Follow(-1, frames);
+}
+
+bool CActionTimeLimit::ReadCounter() {
+    if (m_counter < 0) return false;
+    const uint32_t value = CScenarioState::GetValue32(m_counter);
+    // An invalidated counter no longer advances: the display keeps what it last showed.
+    if (value == kTimeLimitCounterInvalid) return true;
+    const int64_t left = int64_t{kTimeLimitTicksPerUnit} * m_limit - int64_t{value};
+    m_left = left > 0 ? int32_t(left) : 0;
+    return true;
 }
 
 void CActionTimeLimit::Finish() {
@@ -111,6 +125,9 @@ void CActionTimeLimit::Finish() {
 void CActionTimeLimit::Update() {
     if (HudLayoutReady(m_layout) && m_layout->GetObj(0) != nullptr) m_layout->GetObj(0)->SetHidden(0);
     if (!m_running) return;
+    // Following a scenario counter, the time left is the counter's: it pauses when the counter does, and the
+    // counter's owner decides when the time is up.
+    if (ReadCounter()) return;
     m_left -= hud_timer::ManagerFrameStep();
     if (m_left <= 0) {
         m_left = 0;
@@ -127,14 +144,14 @@ void CActionTimeLimit::Draw() {
     HudPrintAtNode(m_layout->GetObj(0), kHudTextNode, hud_timer::kTimeTextPriority, text);
 }
 
-CActionTimeLimit* ShowTimeLimit(int32_t show, int32_t counter, int32_t /*a*/, int32_t /*b*/, int32_t limitFrames) {
+CActionTimeLimit* ShowTimeLimit(int32_t show, int32_t counter, int32_t /*a*/, int32_t /*b*/, int32_t limitUnits) {
     CActionTimeLimit* limit = dynamic_cast<CActionTimeLimit*>(GetActionById(kTimeLimitActionId));
     if (show == 0) {
         if (limit != nullptr) limit->Kill();
         return nullptr;
     }
     if (limit == nullptr) limit = dynamic_cast<CActionTimeLimit*>(CreateAction(kTimeLimitActionId, GetActionById(hud_timer::kMissionActionId)));
-    if (limit != nullptr) limit->Follow(counter, limitFrames);
+    if (limit != nullptr) limit->Follow(counter, limitUnits);
     return limit;
 }
 

@@ -15,6 +15,9 @@ constexpr int32_t kOrderTimerActionId = 193;
 constexpr int32_t kTimeLimitActionId = 90;
 constexpr int32_t kTimerNoLimit = -1;
 constexpr int32_t kTimerChaseLimit = 359999;
+// A scenario counter's limit unit is two of its ticks (it times out at twice the limit).
+constexpr int32_t kTimeLimitTicksPerUnit = 2;
+constexpr uint32_t kTimeLimitCounterInvalid = 0xFFFFFFFFu;
 
 class CActionTimer final : public CActionBase {
 public:
@@ -51,8 +54,10 @@ public:
     void Draw() override;
     void CreateDrawNode() override { AddHudDrawNode(this); }
 
-    // Follows a counter of the given number of frames (the time left).
-    void Follow(int32_t counter, int32_t limitFrames);
+    // Follows scenario counter `counter` (one tick a frame) up to a limit in the counter's units of two
+    // ticks: the time left is 2 x limit less the counter. A negative counter: the limit is a number of
+    // frames that the display counts down itself.
+    void Follow(int32_t counter, int32_t limit);
     // The start operation: run 0 stops it.
     void StartRun(int32_t run, int32_t style, int32_t frames);
     // Stops following, sets done and plays animation 3; with no time left the digits stay at frame 0.
@@ -63,8 +68,12 @@ public:
     int32_t GetCounter() const { return m_counter; }
 
 private:
+    // The time left from the followed counter; false when it follows none.
+    bool ReadCounter();
+
     CCSEObjAll* m_layout = nullptr;
     int32_t m_counter = -1;
+    int32_t m_limit = 0;
     int32_t m_left = 0;
     int32_t m_style = 0;
     bool m_running = false;
@@ -73,5 +82,5 @@ private:
 
 // Creates the time limit under the mission action (1) when missing and sets it to follow a counter; show 0
 // destroys it. The live time limit, or null.
-CActionTimeLimit* ShowTimeLimit(int32_t show, int32_t counter, int32_t a, int32_t b, int32_t limitFrames);
+CActionTimeLimit* ShowTimeLimit(int32_t show, int32_t counter, int32_t a, int32_t b, int32_t limitUnits);
 void FinishTimeLimit();

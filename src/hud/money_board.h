@@ -19,6 +19,11 @@ constexpr uint16_t kBoardFrontObjectPriority = 8192;
 constexpr uint16_t kBoardFrontTextPriority = 4096;
 constexpr uint16_t kBoardObjectPriority = 0xC000;
 constexpr uint16_t kBoardTextPriority = 0x4000;
+// The roll sound that runs while a shown row rolls, and the cue that ends it.
+constexpr uint32_t kBoardRollCue = 0x10023;
+constexpr uint32_t kBoardRollStopCue = 0x10024;
+constexpr int32_t kBoardSoundCategory = 18;
+constexpr uint32_t kBoardNoSound = 0xFFFFFFFFu;
 
 struct BoardCounter {
     int64_t target = 0;
@@ -40,8 +45,9 @@ public:
     void Show(int32_t show, int32_t counter);
     // Counter n changed by amount: its row rolls to the new total (shown when the flag asks).
     void Notify(int32_t counter, int64_t amount, int32_t show);
-    // Ends every roll at once unless asked softly (0) while a blocking state holds; hides the rows and clears
-    // the shown bit. True when a shown amount was still changing.
+    // Ends every roll at once unless asked softly (0) while a blocking state holds; stops the roll sound,
+    // hides the rows and clears the shown bit; plays the roll-stop cue and answers true when a shown amount
+    // was still changing.
     bool Finish(int32_t force);
     // Stops every roll and hides at once.
     void HideNow();
@@ -51,6 +57,9 @@ public:
     bool IsShown() const { return (m_boardState & kShownBit) != 0; }
     uint32_t& FlagWord() { return m_flagWord; }
     const BoardCounter& Counter(int32_t n) const { return m_counters[n]; }
+    bool IsRollSoundPlaying() const { return m_rollSounding; }
+    // How many times the roll-stop cue has played.
+    int32_t StopCueCount() const { return m_stopCues; }
     // The frame's 2-D priority of the rows' objects and of their texts.
     uint16_t ObjectPriority() const { return m_front ? kBoardFrontObjectPriority : kBoardObjectPriority; }
     uint16_t TextPriority() const { return m_front ? kBoardFrontTextPriority : kBoardTextPriority; }
@@ -59,6 +68,10 @@ public:
 
 private:
     static constexpr uint32_t kShownBit = 1u << 8;
+    void StopRollSound(bool playStopCue);
+    uint32_t m_rollSound = kBoardNoSound;
+    bool m_rollSounding = false;  // a shown roll runs its sound (the handle stays empty without a sound core)
+    int32_t m_stopCues = 0;
     CCSEObjAll* m_layout = nullptr;
     BoardCounter m_counters[kBoardCounterCount];
     uint32_t m_flagWord = 0;

@@ -6,12 +6,13 @@
 #include <cstdint>
 
 #include "src/action/action_base.h"
+#include "src/cse/cse_reload_base.h"
 
 constexpr int32_t kAbilityActionId = 117;
 
-class CActionAbility : public CActionBase {
+class CActionAbility : public CActionCseReloadBase {
 public:
-    using CActionBase::CActionBase;
+    using CActionCseReloadBase::CActionCseReloadBase;
     bool IsShowing() const { return m_showing != 0; }
     // Back to idle with nothing shown.
     void Reset() { m_showing = 0; }

@@ -199,12 +199,9 @@ void CMissionCommand::ShowCaptionById(int32_t captionId, int32_t mode) {
 }
 
 void CMissionCommand::ShowCaptionByName(const char* text, const char* texture, int32_t mode) {
-    if (IsMissionFlagBit30() == 0 || texture == nullptr) return;
-    auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId));
-    if (caption == nullptr) return;
-    char path[260];
-    std::snprintf(path, sizeof path, "data/2d/cse/caption/%s.dds", texture);
-    caption->ShowByName(text, path, mode);
+    if (IsMissionFlagBit30() == 0) return;
+    // The caption makes the texture's path from its name; a caption without a texture shows all the same.
+    if (auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId))) caption->ShowByName(text, texture, mode);
 }
 
 void CMissionCommand::KillTimeLimit() {

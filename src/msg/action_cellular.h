@@ -8,12 +8,13 @@
 #include <map>
 
 #include "src/action/action_base.h"
+#include "src/cse/cse_reload_base.h"
 
 constexpr int32_t kCellularActionId = 173;  // its place in the action-type table (37 is the conversation data)
 
-class CActionCellular final : public CActionBase {
+class CActionCellular final : public CActionCseReloadBase {
 public:
-    using CActionBase::CActionBase;
+    using CActionCseReloadBase::CActionCseReloadBase;
     // The encounter table image (a row count, a self-relative offset to the rows, the rows and their texts);
     // null when none is loaded.
     const uint8_t* GetEncountTable(uint32_t* size) const {

@@ -52,6 +52,7 @@
 #include "src/motion/motion_manager.h"
 #include "src/snd_sys_cue/voice_kind_tables.h"
 #include "src/app/shell_facade.h"
+#include "src/hud/hud_misc.h"
 #include "src/hud/hud_timer.h"
 #include "src/hud/money_board.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
@@ -59,7 +60,6 @@
 #include "src/minigame/06Karaoke/minigame_karaoke.h"
 
 namespace {
-constexpr int32_t kGaugeViewActionId = 164;
 constexpr int32_t kEncountPreloadActionId = 171;
 constexpr int32_t kStageWarpActionId = 38;
 constexpr int32_t kMemcardWindowActionId = 79;
@@ -280,13 +280,7 @@ void Code39(SMsgInstr* e) {
     if (e->t != 0 && a >= 0) snd_cue::Play(kItemObtainedCue, nullptr, 16, 18);
 }
 
-void TalkGaugeView() {
-    if (CActionBase* g = GetActionById(kGaugeViewActionId)) {
-        (void)g;  // its frame count restarts when the gauge view keeps one
-        return;
-    }
-    CreateAction(kGaugeViewActionId, TalkActionOne());
-}
+void TalkGaugeView() { TouchGaugeView(); }
 
 void Code40(SMsgInstr* e) {
     TalkGaugeView();

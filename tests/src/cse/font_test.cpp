@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -148,6 +149,13 @@ TEST_F(FontTest, MarkupSwitchesColoursAndDrawsSignGlyphs) {
     EXPECT_EQ(q[1].colour[0], GetUiColor(2));
     EXPECT_EQ(q[2].colour[0], 0xFF102030u);
     EXPECT_FLOAT_EQ(q[2].left(), 124.0f);  // the tags take no room
+    // A colour of four components is the text's own colour, alpha included, until the default comes back.
+    q = Draw("<Color:230,64,48,255>A<Color:255,255,255,128>A<Color:Default>A");
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_EQ(q[0].colour[0], 0xFFE64030u);
+    EXPECT_EQ(q[1].colour[0], 0x80FFFFFFu);
+    EXPECT_EQ(q[2].colour[0], 0xFF102030u);
+    EXPECT_FLOAT_EQ(q[2].left(), 124.0f);
 
     // With no button glyph of the input device, a sign draws the face's own sign glyph, one full width.
     q = Draw("A<Sign:3>A");
@@ -184,6 +192,12 @@ TEST(FontMarkup, TagsAreReadWholeOrTakenAsText) {
         {"<Action:Pause>", kFontTokenAction, 14, 0, "Pause", "", false},
         {"<Sign:7>", kFontTokenSign, 8, 7, "", "", false},
         {"<FontW70>", kFontTokenWidth, 9, 70, "", "", false},
+        {"<Color:230,64,48,255>x", kFontTokenColourRgba, 21, 0, "", "", false},
+        {"<Color:0,0,0,0>", kFontTokenColourRgba, 15, 0, "", "", false},
+        {"<Color:256,0,0,255>", kFontTokenChar, 1, 0, "", "", false},
+        {"<Color:1,2,3>", kFontTokenChar, 1, 0, "", "", false},
+        {"<Color:1,2,3,4,5>", kFontTokenChar, 1, 0, "", "", false},
+        {"<Color:1,2,,4>", kFontTokenChar, 1, 0, "", "", false},
         {"<Color:>", kFontTokenChar, 1, 0, "", "", false},
         {"<Color:3", kFontTokenChar, 1, 0, "", "", false},
         {"<Action:>", kFontTokenChar, 1, 0, "", "", false},
@@ -567,6 +581,20 @@ TEST(FontPages, FaceFilesArriveAtFrameStartAndBadOnesFallBackToTheBuiltInFace) {
     EXPECT_EQ(font.IsPageSetLoaded(0), 1);
     EXPECT_FALSE(font.HasFileFace(0));
     EXPECT_FALSE(font.HasMissingGlyph("xyz"));
+}
+
+}  // namespace
+
+namespace {
+
+// The recent-print ring keeps its order when the print count passes 2^31 and wraps.
+TEST_F(FontTest, TheRecentPrintsStayInTheirRingWhenTheCountWraps) {
+    font->m_prints = INT32_MAX;
+    for (const char* text : {"one", "two", "three"}) font->Printf("%s", text);
+    EXPECT_STREQ(font->m_recent[7].text, "one");
+    EXPECT_STREQ(font->m_recent[0].text, "two");
+    EXPECT_STREQ(font->m_recent[1].text, "three");
+    EXPECT_EQ(font->m_prints, INT32_MIN + 2);
 }
 
 }  // namespace

@@ -55,8 +55,8 @@ TEST(TimerTexts, ClockPartsAndGradesAtTheirEdges) {
     EXPECT_STREQ(FormatFrameTime(0), " 00:00:00 ");
     EXPECT_STREQ(FormatFrameTime(3599), " 00:59:98 ");
     EXPECT_STREQ(FormatFrameTime(359999), " 99:59:98 ");
-    EXPECT_STREQ(FormatFrameTime(360000), " 99:59:98 ");  // longer times show as the limit, not wrapped
-    EXPECT_STREQ(FormatFrameTime(0xFFFFFFFFu), " 99:59:98 ");
+    EXPECT_STREQ(FormatFrameTime(360000), " 99:59:99 ");  // longer times show the full clock, not wrapped
+    EXPECT_STREQ(FormatFrameTime(0xFFFFFFFFu), " 99:59:99 ");
     EXPECT_EQ(TimerHundredths(59, 0xFFFFFFFFu), 98u);
     EXPECT_EQ(TimerHundredths(30, 31), 50u);
     EXPECT_EQ(TimerHundredths(31, 31), 99u);

@@ -66,4 +66,20 @@ TEST_F(HudTest, TheClassOnlyActionsAreMadeByTheirRows) {
     EXPECT_NE(dynamic_cast<CActionOnedariGauge*>(GetActionById(200)), nullptr);
 }
 
+// The actions that own layouts are made by their factory rows on the layout-owning base, so that a value
+// handed to every layout owner reaches them.
+TEST_F(HudTest, TheLayoutOwningActionsDeriveFromTheReloadBase) {
+    struct Case {
+        int32_t id;
+        bool reloads;
+    };
+    const Case cases[] = {{71, true}, {76, true}, {89, true}, {110, true}, {117, true}, {173, true}, {207, true},
+                          {64, false}, {90, false}};
+    for (const Case& c : cases) {
+        CActionBase* a = CreateAction(c.id, nullptr);
+        ASSERT_NE(a, nullptr) << c.id;
+        EXPECT_EQ(dynamic_cast<CActionCseReloadBase*>(a) != nullptr, c.reloads) << c.id;
+    }
+}
+
 }  // namespace

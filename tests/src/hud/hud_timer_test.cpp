@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
 #include "tests/src/hud/hud_fixture.h"
+#include "tests/support/scenario_state_writer.h"
 
 namespace {
 
@@ -71,10 +76,11 @@ TEST_F(HudTest, TheTimerStepsByTheManagersFrameStep) {
 }
 
 TEST_F(HudTest, TheTimeLimitIsMadeUnderTheMissionCountsDownAndFinishes) {
-    auto* limit = ShowTimeLimit(1, 4, 0, 20, 3);
+    auto* limit = ShowTimeLimit(1, -1, 0, 20, 3);
     ASSERT_NE(limit, nullptr);
     EXPECT_EQ(GetActionById(kTimeLimitActionId), limit);
-    EXPECT_EQ(ShowTimeLimit(1, 4, 0, 20, 3), limit);  // one at a time
+    EXPECT_EQ(ShowTimeLimit(1, -1, 0, 20, 3), limit);  // one at a time
+    limit->StartRun(1, 0, 3);  // a run with a time of its own counts its frames
     EXPECT_TRUE(limit->IsRunning());
     Frame(limit, 3);
     EXPECT_TRUE(limit->IsDone());
@@ -83,6 +89,35 @@ TEST_F(HudTest, TheTimeLimitIsMadeUnderTheMissionCountsDownAndFinishes) {
     ShowTimeLimit(0, 0, 0, 0, 0);
     manager.FlushDestroyQueue();
     EXPECT_EQ(GetActionById(kTimeLimitActionId), nullptr);
+}
+
+// Shown for a scenario counter, as the tutorial shows it, the time left is twice the limit less the
+// counter: it reaches 0 when the owner times out, and stands still while the counter is paused.
+TEST_F(HudTest, TheTimeLimitShowsTheTimeLeftOfItsScenarioCounter) {
+    CSaveData save;
+    g_pSaveData = &save;
+    zelk_test::ScenarioStateDesc desc;
+    desc.timers = {{"T0"}, {"T1"}, {"T2"}};
+    std::vector<uint8_t> image = zelk_test::write_scenario_state(desc);
+    ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+    constexpr int32_t kCounter = 2, kLimit = 300;
+    CScenarioState::SetValue32(kCounter, 1);  // started
+    auto* limit = ShowTimeLimit(1, kCounter, 0, 20, kLimit);
+    ASSERT_NE(limit, nullptr);
+    EXPECT_EQ(limit->GetFramesLeft(), 2 * kLimit - 1);
+    CScenarioState::SetValue32(kCounter, kLimit);
+    Frame(limit);
+    EXPECT_EQ(limit->GetFramesLeft(), kLimit);  // half the time is left, not none
+    Frame(limit, 30);  // the counter is paused (a talk): so is the display
+    EXPECT_EQ(limit->GetFramesLeft(), kLimit);
+    EXPECT_FALSE(limit->IsDone());
+    CScenarioState::SetValue32(kCounter, 2 * kLimit + 5);
+    Frame(limit);
+    EXPECT_EQ(limit->GetFramesLeft(), 0);
+    FinishTimeLimit();  // the owner's time-out
+    EXPECT_TRUE(limit->IsDone());
+    CScenarioState::Destroy();
+    g_pSaveData = nullptr;
 }
 
 }  // namespace

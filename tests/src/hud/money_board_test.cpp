@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/mission/mission_flags.h"
+#include "src/save_data/save_data.h"
 #include "tests/src/hud/hud_fixture.h"
 
 namespace {
@@ -40,6 +41,36 @@ TEST_F(HudMoneyBoard, ARowRollsToItsTargetOverTwentySteps) {
     EXPECT_EQ(board->Counter(0).shown, 0);  // the other rows stay
 }
 
+// A shown change of a save-data counter rolls its row from the balance to the new balance: +500 on 10,000
+// shows 10,000 to 10,500, and the roll sound ends with the stop cue when the row comes to rest.
+TEST_F(HudMoneyBoard, ARowShowsTheCountersBalanceAsTheSaveDataChangesIt) {
+    CSaveData save;
+    g_pSaveData = &save;
+    save.AddCounter(0, 10000, 0x80000000u, 0, 4);  // silent: the board is not told
+    EXPECT_FALSE(IsMoneyBoardAnimating());
+    save.AddCounter(0, 500, 0, 0, 4);
+    EXPECT_TRUE(board->IsShown());
+    EXPECT_EQ(board->Counter(0).shown, 10000);
+    Frame(board, kBoardRollSteps / 2);
+    EXPECT_EQ(board->Counter(0).shown, 10250);
+    Frame(board, kBoardRollSteps / 2);
+    EXPECT_EQ(board->Counter(0).shown, 10500);
+    EXPECT_FALSE(IsMoneyBoardAnimating());
+    EXPECT_EQ(board->StopCueCount(), 1);
+    EXPECT_FALSE(board->IsRollSoundPlaying());
+    // Silent changes since then (a refund) are where the next shown change starts: the whole bill leaves.
+    save.AddCounter(0, 2000, 0x80000000u, 0, 4);
+    save.AddCounter(0, -3000, 0, 0, 4);
+    EXPECT_EQ(board->Counter(0).shown, 12500);
+    EXPECT_EQ(board->Counter(0).target, 9500);
+    // A spend past the balance rolls to 0, not below.
+    FinishMoneyBoard(1);
+    EXPECT_EQ(board->StopCueCount(), 2);  // it was still changing
+    save.AddCounter(0, -100000, 0, 0, 4);
+    EXPECT_EQ(board->Counter(0).target, 0);
+    g_pSaveData = nullptr;
+}
+
 TEST_F(HudMoneyBoard, FinishEndsEveryRollAtOnceUnlessASoftFinishIsHeld) {
     NotifyMoneyBoard(0, 300, 1, 0, 0);
     NotifyMoneyBoard(5, 70, 1, 0, 0);
@@ -52,7 +83,9 @@ TEST_F(HudMoneyBoard, FinishEndsEveryRollAtOnceUnlessASoftFinishIsHeld) {
     EXPECT_EQ(board->Counter(0).shown, 300);
     EXPECT_EQ(board->Counter(5).shown, 70);
     EXPECT_FALSE(board->IsShown());
+    EXPECT_EQ(board->StopCueCount(), 1);  // a shown amount was still changing
     EXPECT_FALSE(board->Finish(1));  // nothing was changing any more
+    EXPECT_EQ(board->StopCueCount(), 1);
     MissionAttributeStandIn = 0;
     NotifyMoneyBoard(1, 10, 1, 0, 0);
     EXPECT_TRUE(board->Finish(0));  // not held: a soft finish ends it too

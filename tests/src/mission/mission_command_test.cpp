@@ -19,6 +19,8 @@
 #include "src/msg/ccc.h"
 #include "src/msg/talk_state.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/hud/start_caption.h"
+#include "src/mission/mission_flags.h"
 #include "tests/src/mission/mission_fixture.h"
 #include "tests/support/bare_conversation.h"
 #include "tests/support/human_model_table_writer.h"
@@ -47,6 +49,28 @@ protected:
     }
     CMissionCommand* command = nullptr;
 };
+
+// The caption by texts takes the texture's name once into its path, and shows without a texture too (the
+// arena's caption has none).
+TEST_F(MissionCommands, TheCaptionByTextsLoadsItsTextureByNameAndShowsWithoutOne) {
+    auto* caption = dynamic_cast<CActionStartCaption*>(CreateAction(kStartCaptionActionId, nullptr));
+    ASSERT_NE(caption, nullptr);
+    CMission* mission = Manager().GetActiveMission();
+    ASSERT_NE(mission, nullptr);
+    const uint32_t saved = mission->m_desc.attributes;
+    mission->m_desc.attributes |= 1u << 30;  // a battle
+    ASSERT_NE(IsMissionFlagBit30(), 0);
+    command->ShowCaptionByName("Round", "street01", 3);
+    EXPECT_EQ(caption->GetTexturePath(), "data/2d/cse/caption/street01.dds");
+    EXPECT_EQ(caption->GetText(), "Round");
+    caption->Reset();
+    command->ShowCaptionByName("Arena", nullptr, 0xFF01);
+    EXPECT_EQ(caption->GetText(), "Arena");
+    EXPECT_EQ(caption->GetTexturePath(), "");
+    EXPECT_FALSE(caption->IsReady());  // opened: its layout loads
+    mission->m_desc.attributes = saved;
+    caption->DestroyNow();
+}
 
 TEST_F(MissionCommands, FadeScreenTakesItsColourBytesAndFadesOutOnlyForDirectionOne) {
     struct Case {

@@ -21,6 +21,7 @@
 #include "src/msg/talk_state.h"
 #include "src/mission/mission_flags.h"
 #include "src/action/action_common_popup.h"
+#include "src/hud/hud_misc.h"
 #include "src/hud/hud_timer.h"
 #include "src/minigame/01Cabaret/cabaret_records.h"
 #include "src/minigame/02CabaIkusei/mini02_caba_ikusei.h"
@@ -545,6 +546,25 @@ TEST_F(TalkEventTest, TheTimeLimitIsShownAndStartedAndAShownOneRemovedByTZero) {
     SMsgInstr remove = Event3(61);
     DispatchTalkEvent(&remove);
     EXPECT_NE(limit->GetFlags() & kActionFlagKilled, 0u);
+}
+
+// Codes 40, 41 and 43 show the gauges for a while: the gauge view is made under the mission action, and a
+// later one starts its count again so that the gauges hide 180 frames after the last.
+TEST_F(TalkEventTest, TheGaugeCodesMakeTheGaugeViewOrRestartItsCount) {
+    for (uint8_t code : {40, 41, 43}) {
+        SMsgInstr first = Event3(code, 9);
+        DispatchTalkEvent(&first);
+        auto* view = dynamic_cast<CActionGaugeView*>(GetActionById(kGaugeViewActionId));
+        ASSERT_NE(view, nullptr) << int(code);
+        EXPECT_EQ(view->GetParent(), GetActionById(kGaugeViewParentId)) << int(code);
+        for (int i = 0; i < 50; ++i) view->Update();
+        ASSERT_EQ(view->GetFrames(), 50) << int(code);
+        SMsgInstr again = Event3(code, 9);
+        DispatchTalkEvent(&again);
+        EXPECT_EQ(GetActionById(kGaugeViewActionId), view) << int(code);
+        EXPECT_EQ(view->GetFrames(), 0) << int(code);
+        view->DestroyNow();
+    }
 }
 
 TEST_F(TalkEventTest, TheCabaretCommandChangesTheFlaggedHostessAffectionWithinItsMaximum) {
