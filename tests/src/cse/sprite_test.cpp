@@ -282,6 +282,48 @@ TEST_F(Sprites, AnimatedUiColoursFollowTheColourLayoutsObjects) {
     EXPECT_EQ(GetColorAnimLayout(), nullptr);
 }
 
+TEST_F(Sprites, ANumberWithoutADeviceGlyphShowsTheBuiltInPadGlyphOfTheCommonTexture) {
+    zelk_test::ScopedGraphics graphics;
+    const std::string suffix = GetLanguageSuffix();
+    projects = std::make_unique<zelk_test::CseProjects>(std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{},
+                                                        std::vector<zelk_test::ParMember>{{"about.txt", "x", 0, -1}});
+    std::string pack = zelk_test::write_par({{"2d_cse_common.dds", zelk_test::small_dds(3)}});
+    const uint32_t mount = vqd::archive_mount(("data/2d/tex_common" + suffix).c_str(), pack.data(), pack.size(), 0,
+                                              vqd::kArchiveOnMemory);
+    ASSERT_NE(mount, 0u);
+    SpriteSystemInit();
+    CseLoadCommonTexture();
+    zelk_test::CseProjects::Pump();
+    UpdateCommonTextures();
+    const int32_t common = CseGetCommonTextureId();
+    ASSERT_GE(common, 0);
+    struct Case {
+        int32_t number;
+        int32_t texture;
+        float uv[4];
+    };
+    const Case cases[] = {
+        {3, common, {3.0f / 8, 0.0f, 4.0f / 8, 1.0f / 4}},   // a face button
+        {15, common, {4.0f / 8, 1.0f / 4, 5.0f / 8, 2.0f / 4}},
+        {23, common, {7.0f / 8, 2.0f / 4, 1.0f, 3.0f / 4}},
+        {12, 5, {0.0f, 0.0f, 1.0f, 1.0f}},  // no pad glyph for 12: the sprite's own picture
+    };
+    for (const Case& c : cases) {
+        CSprite sprite;
+        sprite.SetTextureHandle(5);
+        sprite.SetSize(28.0f, 28.0f);
+        sprite.SetGlyph(c.number);
+        EXPECT_FALSE(sprite.m_glyphShown) << c.number;  // no atlas glyph of the device
+        EXPECT_EQ(sprite.m_texture, c.texture) << c.number;
+        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(sprite.m_uv[k], c.uv[k]) << c.number << " " << k;
+        EXPECT_EQ(sprite.m_width, 28.0f) << c.number;
+    }
+    CseReleaseCommonTexture();
+    SpriteSystemRelease();
+    vqd::archive_unmount(mount);
+    projects.reset();
+}
+
 TEST_F(Sprites, TheCommonTexturesAreRecordedOnceLoaded) {
     zelk_test::ScopedGraphics graphics;
     const std::string suffix = GetLanguageSuffix();
@@ -317,8 +359,11 @@ TEST_F(Sprites, TheCommonTexturesAreRecordedOnceLoaded) {
 
 namespace {
 
-// With no glyph of the input device for the number, the sprite says so and keeps its own picture.
-TEST(SpriteGlyphs, ANumberWithoutAGlyphKeepsTheSpritesPicture) {
+// With no glyph of the input device for the number, the sprite shows the built-in pad glyph of the number
+// (a cell of the common layout texture); a number without one, or a common texture not there yet, leaves
+// the sprite's own picture.
+TEST(SpriteGlyphs, ANumberWithoutAnAtlasGlyphKeepsTheSpritesPictureUntilTheCommonTextureIsThere) {
+    ASSERT_EQ(CseGetCommonTextureId(), -1);
     CSprite sprite;
     sprite.SetTextureHandle(5);
     sprite.SetSize(28.0f, 28.0f);
