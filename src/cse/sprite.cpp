@@ -157,8 +157,7 @@ void CSprite::SetUv(float left, float top, float right, float bottom) {
 }
 
 void CSprite::SetTexture(uint32_t id, int32_t) {
-    const uint32_t handle = m_manager != nullptr ? m_manager->GetTextureById(id) : 0;
-    m_texture = handle != 0 ? static_cast<int32_t>(handle) : -1;
+    m_texture = m_manager != nullptr ? m_manager->GetTextureById(id) : CSpriteManager::kNoTexture;
 }
 
 void CSprite::SetRenderTexture(int32_t target) { m_texture = CRenderTarget::GetTextureId(target); }

@@ -343,7 +343,7 @@ TEST_F(Sprites, TheCommonTexturesAreRecordedOnceLoaded) {
     UpdateCommonTextures();
     EXPECT_GE(CseGetCommonTextureId(), 0);
     EXPECT_EQ(CseGetProtagonistTextureId(), -1);  // its file is missing
-    EXPECT_EQ(GetSpriteManager()->GetTextureById(125), 0u);  // so are the letterbox pictures
+    EXPECT_EQ(GetSpriteManager()->GetTextureById(125), -1);  // so are the letterbox pictures
     CseReleaseProtagonistTexture();
     CseReleaseCommonTexture();
     EXPECT_EQ(CseGetCommonTextureId(), -1);
@@ -372,6 +372,39 @@ TEST(SpriteGlyphs, ANumberWithoutAnAtlasGlyphKeepsTheSpritesPictureUntilTheCommo
     EXPECT_FALSE(sprite.m_glyphShown);
     EXPECT_EQ(sprite.m_texture, 5);
     EXPECT_EQ(sprite.m_width, 28.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Texture handles start at 0: a sprite texture id holding texture 0 gives texture 0, an id never filled
+// gives none.
+TEST(SpriteManagerTextures, TextureZeroIsATextureAndAnUnfilledIdIsNone) {
+    CSpriteManager sprites;
+    sprites.SetTexture(48, 0);
+    CSprite shadow(&sprites);
+    shadow.SetTexture(48);
+    EXPECT_EQ(shadow.m_texture, 0);
+    CSprite missing(&sprites);
+    missing.SetTexture(49);
+    EXPECT_EQ(missing.m_texture, -1);
+    EXPECT_EQ(sprites.GetTextureById(CSpriteManager::kTextureIds), -1);
+}
+
+TEST(SpriteManagerTextures, TheScreenLayoutQueryAnswersWhetherTheScreenIsSixteenByNineOrWider) {
+    const Brix::display_size_values saved = Brix::display_size;
+    struct Case {
+        float width, height;
+        bool wide;
+    };
+    const Case cases[] = {{1920, 1080, true}, {1280, 720, true}, {2560, 1080, true}, {1440, 1080, false}, {1280, 1024, false}};
+    CSpriteManager sprites;
+    for (const Case& c : cases) {
+        Brix::display_size = {c.width, c.height, 1.0f / c.width, 1.0f / c.height};
+        EXPECT_EQ(sprites.IsWideScreenLayout(), c.wide) << c.width << "x" << c.height;
+    }
+    Brix::display_size = saved;
 }
 
 }  // namespace
