@@ -312,8 +312,8 @@ bool fade_ramp() {
 // The texture of bar i: its sprite picture when tattoos are on and the 2-D system has it, else the plain one.
 uint32_t bar_texture(int i) {
     const CSpriteManager* sprites = GetSpriteManager();
-    const uint32_t sprite = sprites != nullptr ? sprites->GetTextureById(kLetterboxSpriteIds[i]) : 0;
-    return get_graphics_settings()->is_tattoos_enabled(false) && sprite != 0 ? sprite : DefaultTextures[1];
+    const int32_t sprite = sprites != nullptr ? sprites->GetTextureById(kLetterboxSpriteIds[i]) : -1;
+    return get_graphics_settings()->is_tattoos_enabled(false) && sprite >= 0 ? static_cast<uint32_t>(sprite) : DefaultTextures[1];
 }
 
 // Lays out the bars over the rectangle and records their size; the side they are on (none when the display

@@ -426,7 +426,10 @@ int32_t CActionTurnPage::PieceTexture(const TurnPagePiece& piece, bool* skip) co
             *skip = true;
             return -1;
         }
-        return int32_t(sprites->GetTextureById(kTurnPageShadowSprite));
+        // Without the shadow gradient the shadow is left out, not drawn with another texture.
+        const int32_t shadow = sprites->GetTextureById(kTurnPageShadowSprite);
+        if (shadow < 0) *skip = true;
+        return shadow;
     }
     const CFileTexture* f = m_pageSlots[uint32_t(piece.page) % m_slotCount];
     // A slot left empty or still loading draws as a plain white page.

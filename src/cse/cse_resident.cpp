@@ -105,7 +105,7 @@ void CseReleaseCommonTexture() {
     Release(g_common);
     g_commonId = -1;
     for (int32_t i = 0; i < kLetterboxCount; ++i) {
-        if (g_letterbox[i].recorded && g_pSpriteManager != nullptr) g_pSpriteManager->SetTexture(Brix::kLetterboxSpriteIds[i], 0);
+        if (g_letterbox[i].recorded && g_pSpriteManager != nullptr) g_pSpriteManager->SetTexture(Brix::kLetterboxSpriteIds[i], CSpriteManager::kNoTexture);
         Release(g_letterbox[i]);
     }
 }
@@ -133,7 +133,7 @@ void UpdateCommonTextures() {
     if (const int32_t t = TakeOnce(g_protagonist); t >= 0) g_protagonistId = t;
     for (int32_t i = 0; i < kLetterboxCount; ++i) {
         const int32_t t = TakeOnce(g_letterbox[i]);
-        if (t >= 0 && g_pSpriteManager != nullptr) g_pSpriteManager->SetTexture(Brix::kLetterboxSpriteIds[i], static_cast<uint32_t>(t));
+        if (t >= 0 && g_pSpriteManager != nullptr) g_pSpriteManager->SetTexture(Brix::kLetterboxSpriteIds[i], t);
     }
 }
 

@@ -387,8 +387,8 @@ void CSEQueueLayouts(int32_t layer) {
     l.count = 0;
     l.reportedFull = false;
     ++g_playListStamp;
-    // The prompt commands of the frame have been shown with it.
-    ClearSubmittedSpriteCommands();
+    // Every 2-D draw of the frame has run: the prompt handler shows the frame's commands with it.
+    HandSubmittedSpriteCommands();
 }
 
 void CseSetHeapCategory(int32_t category) { layout_system::g_heapCategory = category; }

@@ -11,6 +11,7 @@
 #include "port/display_info_request.h"
 #include "port/input_guide/glyph_requests.h"
 #include "port/letterbox.h"
+#include "src/cse/cse_resident.h"
 #include "src/cse/layout_internal.h"
 #include "src/cse/sprite_manager.h"
 #include "src/render_target/render_target.h"
@@ -77,6 +78,12 @@ std::vector<SpriteCommandRecord>& Commands() {
 }  // namespace sprite_draw
 }  // namespace
 
+const PadGlyphCell* FindPadGlyphCell(int32_t number) {
+    for (const PadGlyphCell& c : kPadGlyphCells)
+        if (c.number == number) return &c;
+    return nullptr;
+}
+
 void CSprite::SetGlyph(int32_t number) {
     uint32_t texture = 0;
     float u = 0.0f, v = 0.0f, du = 1.0f, dv = 1.0f;
@@ -84,6 +91,15 @@ void CSprite::SetGlyph(int32_t number) {
     constexpr int32_t kCurrentContext = 4;
     if (!FindGlyphCell(static_cast<uint32_t>(number), &texture, &u, &v, &du, &dv, &pixels, kCurrentContext) || dv <= 0.0f) {
         m_glyphShown = false;
+        // The fixed pad glyph of the number; without it (or before the common texture is there) the sprite
+        // keeps its own picture.
+        const PadGlyphCell* cell = FindPadGlyphCell(number);
+        const int32_t common = CseGetCommonTextureId();
+        if (cell == nullptr || common < 0) return;
+        constexpr float kCellU = 1.0f / kPadGlyphColumns, kCellV = 1.0f / kPadGlyphRows;
+        m_texture = common;
+        SetUv(kCellU * static_cast<float>(cell->column), kCellV * static_cast<float>(cell->row),
+              kCellU * static_cast<float>(cell->column + 1), kCellV * static_cast<float>(cell->row + 1));
         return;
     }
     m_texture = static_cast<int32_t>(texture);
@@ -141,8 +157,7 @@ void CSprite::SetUv(float left, float top, float right, float bottom) {
 }
 
 void CSprite::SetTexture(uint32_t id, int32_t) {
-    const uint32_t handle = m_manager != nullptr ? m_manager->GetTextureById(id) : 0;
-    m_texture = handle != 0 ? static_cast<int32_t>(handle) : -1;
+    m_texture = m_manager != nullptr ? m_manager->GetTextureById(id) : CSpriteManager::kNoTexture;
 }
 
 void CSprite::SetRenderTexture(int32_t target) { m_texture = CRenderTarget::GetTextureId(target); }
@@ -201,6 +216,18 @@ void CSpriteCommand::Submit() {
 
 const std::vector<SpriteCommandRecord>& GetSubmittedSpriteCommands() { return sprite_draw::Commands(); }
 void ClearSubmittedSpriteCommands() { sprite_draw::Commands().clear(); }
+
+namespace {
+SpriteCommandHandler g_spriteCommandHandler = nullptr;
+}  // namespace
+
+void SetSpriteCommandHandler(SpriteCommandHandler handler) { g_spriteCommandHandler = handler; }
+SpriteCommandHandler GetSpriteCommandHandler() { return g_spriteCommandHandler; }
+
+void HandSubmittedSpriteCommands() {
+    if (g_spriteCommandHandler != nullptr) g_spriteCommandHandler(sprite_draw::Commands());
+    sprite_draw::Commands().clear();
+}
 
 void DrawSpriteBox(float x1, float y1, float x2, float y2, uint32_t priority, int32_t first, int32_t visible,
                    int32_t total, float alpha, int32_t pieces) {

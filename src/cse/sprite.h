@@ -15,6 +15,22 @@ constexpr int32_t kSpriteUvCentred = 85;
 constexpr uint32_t kSpriteAdjustRaw = 0x20;
 constexpr uint32_t kSpriteAdjustTwoPoints = 0x40;
 
+// The built-in pad glyphs of the sprite button codes: the cell (column, row) of each in the pad-glyph grid of
+// the common layout texture (8 columns by 4 rows), shown when the input device gives no glyph for a code.
+constexpr int32_t kPadGlyphColumns = 8;
+constexpr int32_t kPadGlyphRows = 4;
+struct PadGlyphCell {
+    int32_t number;
+    int32_t column, row;
+};
+constexpr PadGlyphCell kPadGlyphCells[] = {
+    {0, 0, 0},  {1, 1, 0},  {2, 2, 0},  {3, 3, 0},  {4, 4, 0},  {5, 5, 0},  {6, 6, 0},
+    {7, 7, 0},  {8, 0, 1},  {9, 1, 1},  {10, 2, 1}, {11, 3, 1}, {15, 4, 1}, {16, 0, 2},
+    {17, 1, 2}, {18, 2, 2}, {19, 3, 2}, {20, 4, 2}, {21, 5, 2}, {22, 6, 2}, {23, 7, 2},
+};
+// The built-in cell of a number (null when the table has none).
+const PadGlyphCell* FindPadGlyphCell(int32_t number);
+
 class CSprite {
 public:
     explicit CSprite(CSpriteManager* manager = nullptr);
@@ -52,6 +68,8 @@ public:
     // The button-prompt glyph `number` of the current input device at the sprite's height: its texture and
     // rectangle, the width following the glyph's shape, and the glyph-shown flag. Without such a glyph the
     // flag is cleared and the sprite keeps its own picture.
+    // The button-prompt glyph of the current input device; when the device has none for the number, the
+    // fixed pad glyph of the built-in table (a cell of the common layout texture) is shown instead.
     void SetGlyph(int32_t number);
     // The colour texture of a render target by its index.
     void SetRenderTexture(int32_t target);
@@ -111,6 +129,14 @@ struct SpriteCommandRecord {
 };
 const std::vector<SpriteCommandRecord>& GetSubmittedSpriteCommands();
 void ClearSubmittedSpriteCommands();
+// The action-button prompt's handler of the frame's commands. It is called once every 2-D draw of the frame
+// has run (the end of the layer-0 layout draw), so that a command submitted by an update or by a draw earlier
+// in the pass is shown in that frame.
+using SpriteCommandHandler = void (*)(const std::vector<SpriteCommandRecord>& commands);
+void SetSpriteCommandHandler(SpriteCommandHandler handler);
+SpriteCommandHandler GetSpriteCommandHandler();
+// Hands the frame's commands to the handler (when there is one) and empties them.
+void HandSubmittedSpriteCommands();
 
 // A framed scroll-bar box between two corners for `total` rows with `visible` shown from `first`: a frame
 // of four edge pieces, the track and a thumb of at least 32 pixels; six quads.

@@ -13,6 +13,12 @@ void SpriteSystemInit() {
     vqd::heap_pop_category();
 }
 
+bool CSpriteManager::IsWideScreenLayout() const {
+    constexpr float kWide = 16.0f / 9.0f;
+    const float aspect = Brix::display_size.height > 0.0f ? Brix::display_size.width / Brix::display_size.height : kWide;
+    return aspect >= kWide - 0.01f;
+}
+
 void SpriteSystemRelease() {
     delete g_pSpriteManager;
     g_pSpriteManager = nullptr;

@@ -8,14 +8,22 @@
 class CSpriteManager {
 public:
     static constexpr uint32_t kTextureIds = 512;
+    static constexpr int32_t kNoTexture = -1;
 
-    // The texture handle of sprite texture id (0 when absent).
-    uint32_t GetTextureById(uint32_t id) const { return id < kTextureIds ? m_textures[id] : 0; }
-    void SetTexture(uint32_t id, uint32_t handle) {
+    CSpriteManager() {
+        for (int32_t& t : m_textures) t = kNoTexture;
+    }
+    // The texture handle of sprite texture id, -1 when absent (texture handles start at 0, so 0 is a
+    // texture).
+    int32_t GetTextureById(uint32_t id) const { return id < kTextureIds ? m_textures[id] : kNoTexture; }
+    void SetTexture(uint32_t id, int32_t handle) {
         if (id < kTextureIds) m_textures[id] = handle;
     }
+    // The screen-layout query: true while the 2-D screen is 16:9 or wider, so that the layout page fills
+    // its height; false on a narrower screen.
+    bool IsWideScreenLayout() const;
 
-    uint32_t m_textures[kTextureIds] = {};
+    int32_t m_textures[kTextureIds];
 };
 
 inline CSpriteManager* g_pSpriteManager = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
 #include "src/hud/hud_layouts.h"
@@ -12,6 +13,8 @@ namespace hud_prompt {
 
 constexpr uint16_t kGlyphPriority = 0x3800;
 constexpr float kGlyphSize = 32.0f;
+constexpr int32_t kGuideTextSize = 24;
+constexpr int32_t kGuideTextAlign = 1 | 16;  // left, centred on y: the text starts right of its glyph
 constexpr int32_t kCursorShowAnim = 0;
 constexpr int32_t kCursorHideAnim = 2;
 constexpr uint16_t kArrowPriority = 0x3C00;
@@ -40,14 +43,36 @@ void DrawGlyph(int32_t button, float x, float y) {
 
 // ---- the action-button prompt
 
+const char* GetButtonGuideText(int32_t number) {
+    struct GuideText {
+        int32_t number;
+        const char* text;
+    };
+    static constexpr GuideText kGuideTexts[] = {
+        {kGuideTextBack, "戻る"},  {kGuideTextDecide, "決定"},  {kGuideTextRemove, "外す"},
+        {kGuideTextEquip, "装備"}, {kGuideTextArrange, "整理"}, {kGuideTextSelect, "選択"},
+    };
+    for (const GuideText& g : kGuideTexts)
+        if (g.number == number) return g.text;
+    return nullptr;
+}
+
 CActionButton::CActionButton(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
     s_live = this;
+    SetSpriteCommandHandler(&CActionButton::HandleCommands);
 }
 
 CActionButton::~CActionButton() {
-    if (s_live == this) s_live = nullptr;
+    if (s_live == this) {
+        s_live = nullptr;
+        if (GetSpriteCommandHandler() == &CActionButton::HandleCommands) SetSpriteCommandHandler(nullptr);
+    }
     delete m_layout;
+}
+
+void CActionButton::HandleCommands(const std::vector<SpriteCommandRecord>& commands) {
+    if (s_live != nullptr) s_live->ShowCommands(commands);
 }
 
 void CActionButton::ShowActionButton(int32_t kind, int32_t parameter) {
@@ -59,7 +84,7 @@ void CActionButton::Reset() {
     m_kind = 0;
     m_parameter = 0;
     for (ButtonRecord& r : m_records) r = ButtonRecord{};
-    m_frameButtons.clear();
+    m_framePrompts.clear();
     if (m_layout == nullptr || !m_layout->IsBuilt()) return;
     for (int32_t i = 0; i < kButtonResetObjects && i < m_layout->GetObjCount(); ++i) {
         CSEObj* o = m_layout->GetObj(i);
@@ -72,20 +97,46 @@ void CActionButton::Reset() {
 void CActionButton::Stop() {
     m_kind = 0;
     m_parameter = 0;
-    m_frameButtons.clear();
+    m_framePrompts.clear();
 }
 
-void CActionButton::TakeCommands() {
-    // Every word a command set names a prompt of the frame.
-    m_frameButtons.clear();
-    for (const SpriteCommandRecord& c : GetSubmittedSpriteCommands())
+void CActionButton::ShowCommands(const std::vector<SpriteCommandRecord>& commands) {
+    // Word n of a command is the guide text of button n; a later command's word for a button wins.
+    int32_t texts[CSpriteCommand::kWords] = {};
+    for (const SpriteCommandRecord& c : commands)
         for (int32_t w = 0; w < CSpriteCommand::kWords; ++w)
-            if (c.words[w] != 0) m_frameButtons.push_back(c.words[w]);
+            if (c.words[w] != 0) texts[w] = c.words[w];
+    m_framePrompts.clear();
+    for (int32_t w = 0; w < CSpriteCommand::kWords; ++w)
+        if (texts[w] != 0) m_framePrompts.push_back(ButtonPrompt{w, texts[w]});
+    if (m_layout == nullptr || !m_layout->IsBuilt()) return;
+    CSEObj* row = m_layout->GetObj(1);
+    if (row == nullptr) return;
+    // The row is shown only in a frame that has prompts.
+    row->SetHidden(m_framePrompts.empty() ? 1 : 0);
+    float at[2];
+    if (m_framePrompts.empty() || !hud_prompt::NodeAt(row, at)) return;
+    float x = at[0];
+    for (const ButtonPrompt& p : m_framePrompts) {
+        hud_prompt::DrawGlyph(p.button, x, at[1]);
+        x += hud_prompt::kGlyphSize;
+        const char* text = GetButtonGuideText(p.text);
+        if (text != nullptr && g_pFont != nullptr) {
+            g_pFont->ResetDrawState();
+            g_pFont->m_z = static_cast<float>(hud_prompt::kGlyphPriority);
+            g_pFont->SetSize(hud_prompt::kGuideTextSize);
+            g_pFont->m_x = static_cast<int32_t>(x);
+            g_pFont->m_y = static_cast<int32_t>(at[1]);
+            g_pFont->m_align = hud_prompt::kGuideTextAlign;
+            g_pFont->DrawText(text);
+            x += g_pFont->GetTextWidth(text);
+        }
+        x += hud_prompt::kGlyphSize * 0.5f;
+    }
 }
 
 void CActionButton::Update() {
     if (m_layout == nullptr) m_layout = OpenHudLayout(kHudButtonLayout);
-    TakeCommands();
     if (!HudLayoutReady(m_layout)) return;
     CSEObj* prompt = m_layout->GetObj(0);
     if (prompt != nullptr) prompt->SetHidden(m_kind != 0 ? 0 : 1);
@@ -95,13 +146,6 @@ void CActionButton::Draw() {
     if (m_layout == nullptr || !m_layout->IsBuilt()) return;
     float at[2];
     if (m_kind != 0 && hud_prompt::NodeAt(m_layout->GetObj(0), at)) hud_prompt::DrawGlyph(m_parameter, at[0], at[1]);
-    // The frame's submitted prompts line up from object 1's text node.
-    CSEObj* row = m_layout->GetObj(1);
-    if (row == nullptr || m_frameButtons.empty()) return;
-    row->SetHidden(0);
-    if (!hud_prompt::NodeAt(row, at)) return;
-    for (size_t i = 0; i < m_frameButtons.size(); ++i)
-        hud_prompt::DrawGlyph(m_frameButtons[i], at[0] + hud_prompt::kGlyphSize * 1.5f * static_cast<float>(i), at[1]);
 }
 
 void ShowActionButton(int32_t kind, int32_t parameter) {
@@ -141,8 +185,9 @@ void CActionPress::ClearSlots() {
 
 void CActionPress::Apply(const PressNoticeRequest& r) {
     if (r.kind == kPressRemovePrompt) {
-        for (PressSlot& s : m_slots)
-            if (s.open && s.button == r.button) s = PressSlot{};
+        // Hides the current button prompt, whichever button it shows (its callers pass no button).
+        for (int32_t i = 0; i < kPressSlotCount; ++i)
+            if (m_slots[i].open && m_slots[i].kind == kPressShowPrompt) HideSlot(i);
         return;
     }
     // A button shows one notice at a time: a new request for it replaces the old one.
@@ -158,6 +203,14 @@ void CActionPress::Apply(const PressNoticeRequest& r) {
     slot->button = r.button;
     slot->frames = 0;
     StartSlot(static_cast<int32_t>(slot - m_slots));
+}
+
+void CActionPress::HideSlot(int32_t index) {
+    m_slots[index] = PressSlot{};
+    if (m_layout != nullptr && m_layout->IsBuilt() && index < m_layout->GetObjCount()) {
+        m_layout->GetObj(index)->Stop();
+        m_layout->GetObj(index)->SetHidden(1);
+    }
 }
 
 void CActionPress::StartSlot(int32_t index) {

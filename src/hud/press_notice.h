@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "src/cse/cse_reload_base.h"
+#include "src/cse/sprite.h"
 
 class CCSEObjAll;
 class CSEObj;
@@ -24,6 +25,23 @@ constexpr int32_t kButtonRecordCount = 17;
 constexpr float kButtonRecordSize = 5.0f;
 // The objects a reset returns to their first frame: the first eight, and four more.
 constexpr int32_t kButtonResetObjects = 12;
+
+// The guide texts of the button prompts by guide-text number; a number without a text here prints nothing
+// beside its button's glyph.
+constexpr int32_t kGuideTextBack = 15;
+constexpr int32_t kGuideTextDecide = 22;
+constexpr int32_t kGuideTextRemove = 38;
+constexpr int32_t kGuideTextEquip = 59;
+constexpr int32_t kGuideTextArrange = 60;
+constexpr int32_t kGuideTextSelect = 61;
+// The guide text of a number, null when it has none.
+const char* GetButtonGuideText(int32_t number);
+
+// One prompt of the frame's commands: the button (the command word) and the guide-text number it shows.
+struct ButtonPrompt {
+    int32_t button;
+    int32_t text;
+};
 
 struct ButtonRecord {
     int32_t words[6] = {};
@@ -48,19 +66,25 @@ public:
     void Stop();
     int32_t GetKind() const { return m_kind; }
     int32_t GetParameter() const { return m_parameter; }
+    CCSEObjAll* GetLayout() const { return m_layout; }
     const ButtonRecord& Record(int32_t n) const { return m_records[n]; }
-    // The prompts of the frame: (button, text) pairs taken from the submitted sprite commands.
-    const std::vector<int32_t>& FrameButtons() const { return m_frameButtons; }
+    // The prompts of the frame, in button order: word n of a submitted command is the guide-text number of
+    // button n (a later command's word for the same button wins).
+    const std::vector<ButtonPrompt>& FramePrompts() const { return m_framePrompts; }
+    // The handler of the frame's submitted commands (called once the frame's 2-D draws have run): shows
+    // the prompt row (layout object 1) with each button's glyph and guide text, or hides the row when the
+    // frame has none.
+    void ShowCommands(const std::vector<SpriteCommandRecord>& commands);
 
     static CActionButton* Live() { return s_live; }
 
 private:
-    void TakeCommands();
+    static void HandleCommands(const std::vector<SpriteCommandRecord>& commands);
     CCSEObjAll* m_layout = nullptr;
     int32_t m_kind = 0;
     int32_t m_parameter = 0;
     ButtonRecord m_records[kButtonRecordCount];
-    std::vector<int32_t> m_frameButtons;
+    std::vector<ButtonPrompt> m_framePrompts;
     static inline CActionButton* s_live = nullptr;
 };
 
@@ -71,7 +95,7 @@ void ResetHudLayout();
 
 constexpr int32_t kPressSlotCount = 10;
 constexpr int32_t kPressShowPrompt = 7;   // shows the prompt of a button
-constexpr int32_t kPressRemovePrompt = 9; // removes it
+constexpr int32_t kPressRemovePrompt = 9; // hides the current button prompt
 
 struct PressNoticeRequest {
     int32_t kind;
@@ -109,6 +133,7 @@ public:
 private:
     void Apply(const PressNoticeRequest& r);
     void StartSlot(int32_t index);
+    void HideSlot(int32_t index);
     CCSEObjAll* m_layout = nullptr;
     std::vector<PressNoticeRequest> m_requests;
     PressSlot m_slots[kPressSlotCount];

@@ -28,6 +28,7 @@
 #include "src/action/screen_fade.h"
 #include "src/effect/weather_managers.h"
 #include "src/fighter/fighter.h"
+#include "src/cse/cse_resident.h"
 #include "src/hud/start_caption.h"
 #include "src/human_preload.h"
 #include "src/mission/mission.h"
@@ -651,8 +652,11 @@ void CMissionCommand::ResetAbilityScreen() {
     if (auto* ability = dynamic_cast<CActionAbility*>(GetActionById(kAbilityActionId))) ability->Reset();
 }
 
-// The HUD offers no protagonist icon sets to switch yet.
-void CMissionCommand::SelectProtagonistHud(const CMissionParam* /*record*/) {}
+// The HUD switches its icon set to the incoming protagonist (nothing when the set is that one's already).
+void CMissionCommand::SelectProtagonistHud(const CMissionParam* record) {
+    if (record == nullptr) return;
+    SelectHudIconSet(record->m_incoming.protagonist);
+}
 
 bool CMissionCommand::IsStagePreloadReady() const {
     return g_pStageHumanPreload == nullptr || g_pStageHumanPreload->IsDone();

@@ -23,6 +23,7 @@
 #include "src/fighter/fighter.h"
 #include "src/file/loading.h"
 #include "src/hact/hact_manager.h"
+#include "src/cse/cse_resident.h"
 #include "src/hud/start_caption.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
@@ -77,9 +78,9 @@ bool CMissionCompare::IsTalkDataLoaded() const {
 }
 
 bool CMissionCompare::IsProtagonistHudLoaded(const CMissionParam* record) const {
-    // The HUD loads its protagonist icon sets with its own layout and keeps no separate set to wait for.
-    (void)record;
-    return true;
+    // Only a switch that changes the protagonist waits for the new icon set.
+    if (record == nullptr || !record->TestChange(kChangeProtagonist)) return true;
+    return ::IsProtagonistHudLoaded();
 }
 
 bool CMissionCompare::IsFadeInactive() const { return !ScreenFadeIsActive(); }

@@ -7,6 +7,7 @@
 #include "engine/input/pad_state.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_movie.h"
+#include "src/hud/press_notice.h"
 #include "src/ptc/ptc_instance.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/scene/shared_render_state.h"
@@ -118,6 +119,7 @@ TEST_F(DelusionScene, PressingEveryFrameFillsTheGaugeButNeverPastFull) {
     GetActionById(kMovieActionId)->DestroyNow();
     Frame(ctrl);
     ctrl->m_nextState = ctrl->m_state = 3;
+    ctrl->m_gauge = 0.5f;  // far from empty: the scene stays in the mashing state
     ctrl->m_gauge = 0.2f;
     float most = 0.0f;
     for (int i = 0; i < 900 && ctrl->m_state == 3; ++i) {
@@ -194,6 +196,28 @@ TEST_F(DelusionScene, ThePlayingMovieCoversTheScreenUnderTheParticlesAttachmentA
     scene->Draw();
     EXPECT_TRUE(zelk_test::batched_quads().empty());
     GetSharedRenderState().blendState = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Each switch of the wanted button hides the prompt it showed before: one prompt is ever open.
+TEST_F(DelusionScene, EverySwitchOfTheButtonLeavesOnePromptOpen) {
+    auto* press = dynamic_cast<CActionPress*>(CreateAction(kPressActionId, nullptr));
+    ASSERT_NE(press, nullptr);
+    CActionDelusionCtrl* ctrl = Make();
+    ASSERT_NE(ctrl, nullptr);
+    GetActionById(kMovieActionId)->DestroyNow();
+    Frame(ctrl);
+    ctrl->m_nextState = ctrl->m_state = 3;
+    ctrl->m_gauge = 0.5f;  // far from empty: the scene stays in the mashing state
+    for (int32_t switches = 0; switches < 3; ++switches) {
+        ctrl->m_switchTimer = 0;  // the next update switches the button
+        Frame(ctrl);
+        press->Update();
+        EXPECT_EQ(press->OpenSlotCount(), 1) << switches;
+    }
 }
 
 }  // namespace

@@ -282,6 +282,48 @@ TEST_F(Sprites, AnimatedUiColoursFollowTheColourLayoutsObjects) {
     EXPECT_EQ(GetColorAnimLayout(), nullptr);
 }
 
+TEST_F(Sprites, ANumberWithoutADeviceGlyphShowsTheBuiltInPadGlyphOfTheCommonTexture) {
+    zelk_test::ScopedGraphics graphics;
+    const std::string suffix = GetLanguageSuffix();
+    projects = std::make_unique<zelk_test::CseProjects>(std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{},
+                                                        std::vector<zelk_test::ParMember>{{"about.txt", "x", 0, -1}});
+    std::string pack = zelk_test::write_par({{"2d_cse_common.dds", zelk_test::small_dds(3)}});
+    const uint32_t mount = vqd::archive_mount(("data/2d/tex_common" + suffix).c_str(), pack.data(), pack.size(), 0,
+                                              vqd::kArchiveOnMemory);
+    ASSERT_NE(mount, 0u);
+    SpriteSystemInit();
+    CseLoadCommonTexture();
+    zelk_test::CseProjects::Pump();
+    UpdateCommonTextures();
+    const int32_t common = CseGetCommonTextureId();
+    ASSERT_GE(common, 0);
+    struct Case {
+        int32_t number;
+        int32_t texture;
+        float uv[4];
+    };
+    const Case cases[] = {
+        {3, common, {3.0f / 8, 0.0f, 4.0f / 8, 1.0f / 4}},   // a face button
+        {15, common, {4.0f / 8, 1.0f / 4, 5.0f / 8, 2.0f / 4}},
+        {23, common, {7.0f / 8, 2.0f / 4, 1.0f, 3.0f / 4}},
+        {12, 5, {0.0f, 0.0f, 1.0f, 1.0f}},  // no pad glyph for 12: the sprite's own picture
+    };
+    for (const Case& c : cases) {
+        CSprite sprite;
+        sprite.SetTextureHandle(5);
+        sprite.SetSize(28.0f, 28.0f);
+        sprite.SetGlyph(c.number);
+        EXPECT_FALSE(sprite.m_glyphShown) << c.number;  // no atlas glyph of the device
+        EXPECT_EQ(sprite.m_texture, c.texture) << c.number;
+        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(sprite.m_uv[k], c.uv[k]) << c.number << " " << k;
+        EXPECT_EQ(sprite.m_width, 28.0f) << c.number;
+    }
+    CseReleaseCommonTexture();
+    SpriteSystemRelease();
+    vqd::archive_unmount(mount);
+    projects.reset();
+}
+
 TEST_F(Sprites, TheCommonTexturesAreRecordedOnceLoaded) {
     zelk_test::ScopedGraphics graphics;
     const std::string suffix = GetLanguageSuffix();
@@ -301,7 +343,7 @@ TEST_F(Sprites, TheCommonTexturesAreRecordedOnceLoaded) {
     UpdateCommonTextures();
     EXPECT_GE(CseGetCommonTextureId(), 0);
     EXPECT_EQ(CseGetProtagonistTextureId(), -1);  // its file is missing
-    EXPECT_EQ(GetSpriteManager()->GetTextureById(125), 0u);  // so are the letterbox pictures
+    EXPECT_EQ(GetSpriteManager()->GetTextureById(125), -1);  // so are the letterbox pictures
     CseReleaseProtagonistTexture();
     CseReleaseCommonTexture();
     EXPECT_EQ(CseGetCommonTextureId(), -1);
@@ -317,8 +359,11 @@ TEST_F(Sprites, TheCommonTexturesAreRecordedOnceLoaded) {
 
 namespace {
 
-// With no glyph of the input device for the number, the sprite says so and keeps its own picture.
-TEST(SpriteGlyphs, ANumberWithoutAGlyphKeepsTheSpritesPicture) {
+// With no glyph of the input device for the number, the sprite shows the built-in pad glyph of the number
+// (a cell of the common layout texture); a number without one, or a common texture not there yet, leaves
+// the sprite's own picture.
+TEST(SpriteGlyphs, ANumberWithoutAnAtlasGlyphKeepsTheSpritesPictureUntilTheCommonTextureIsThere) {
+    ASSERT_EQ(CseGetCommonTextureId(), -1);
     CSprite sprite;
     sprite.SetTextureHandle(5);
     sprite.SetSize(28.0f, 28.0f);
@@ -327,6 +372,39 @@ TEST(SpriteGlyphs, ANumberWithoutAGlyphKeepsTheSpritesPicture) {
     EXPECT_FALSE(sprite.m_glyphShown);
     EXPECT_EQ(sprite.m_texture, 5);
     EXPECT_EQ(sprite.m_width, 28.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Texture handles start at 0: a sprite texture id holding texture 0 gives texture 0, an id never filled
+// gives none.
+TEST(SpriteManagerTextures, TextureZeroIsATextureAndAnUnfilledIdIsNone) {
+    CSpriteManager sprites;
+    sprites.SetTexture(48, 0);
+    CSprite shadow(&sprites);
+    shadow.SetTexture(48);
+    EXPECT_EQ(shadow.m_texture, 0);
+    CSprite missing(&sprites);
+    missing.SetTexture(49);
+    EXPECT_EQ(missing.m_texture, -1);
+    EXPECT_EQ(sprites.GetTextureById(CSpriteManager::kTextureIds), -1);
+}
+
+TEST(SpriteManagerTextures, TheScreenLayoutQueryAnswersWhetherTheScreenIsSixteenByNineOrWider) {
+    const Brix::display_size_values saved = Brix::display_size;
+    struct Case {
+        float width, height;
+        bool wide;
+    };
+    const Case cases[] = {{1920, 1080, true}, {1280, 720, true}, {2560, 1080, true}, {1440, 1080, false}, {1280, 1024, false}};
+    CSpriteManager sprites;
+    for (const Case& c : cases) {
+        Brix::display_size = {c.width, c.height, 1.0f / c.width, 1.0f / c.height};
+        EXPECT_EQ(sprites.IsWideScreenLayout(), c.wide) << c.width << "x" << c.height;
+    }
+    Brix::display_size = saved;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // follow the player and the named enemy's panel opens, and each action draws through its own draw node.
 #include <gtest/gtest.h>
 
+#include "src/cse/layout.h"
+
 #include <memory>
 #include <vector>
 
@@ -90,9 +92,12 @@ TEST_F(HudFight, TheHudActionsFollowTheFightAndDraw) {
     HudFrame(hud);
     auto* button = CActionButton::Live();
     ASSERT_NE(button, nullptr);
-    ASSERT_EQ(button->FrameButtons().size(), 1u);
-    EXPECT_EQ(button->FrameButtons()[0], 35);
-    EXPECT_FALSE(HudDraw(button).empty());
+    batch.clear();
+    CSEQueueLayouts(0);  // the end of the 2-D pass shows the frame's commands
+    ASSERT_EQ(button->FramePrompts().size(), 1u);
+    EXPECT_EQ(button->FramePrompts()[0].button, 3);  // word 3: the heat button
+    EXPECT_EQ(button->FramePrompts()[0].text, 35);
+    EXPECT_FALSE(zelk_test::batched_quads().empty());
     // Once the boss stops posting, its panel closes.
     HudFrame(hud);
     EXPECT_EQ(enemy->OpenSlotCount(), 0);

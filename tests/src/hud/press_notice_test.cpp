@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "src/camera/camera_manager.h"
 #include "src/camera/camera_base.h"
 #include "src/cse/sprite.h"
@@ -31,7 +35,7 @@ TEST_F(HudPress, RequestsOpenReplaceAndRemoveTheButtonsNotices) {
         {10, 0.0f, 1, 1, 10},               // shows
         {11, 0.0f, 1, 1, 11},               // the same button: replaced in place
         {kPressShowPrompt, 0.0f, 2, 2, 11},  // another button: a second slot
-        {kPressRemovePrompt, 0.0f, 1, 1, 0}, // removes button 1's notice
+        {kPressRemovePrompt, 0.0f, 0, 1, 11}, // hides the button prompt, whatever its button; not the notice
     };
     for (const Step& s : steps) {
         AddPressRequest(s.kind, s.value, s.button);
@@ -88,20 +92,71 @@ TEST_F(HudButton, TheKindShowsThePromptAndZeroHidesIt) {
     EXPECT_TRUE(Drawn(button).empty());
 }
 
-TEST_F(HudButton, SubmittedCommandsAreTheFramesPromptsAndTheResetClearsTheRecords) {
-    CSpriteCommand command;
-    command.SetParam(3, 35);
-    command.SetParam(0, 28);
-    Frame(button);  // the layout loads
+// The prompt glyphs in the frame's batch: the 32 x 32 quads at the prompt's priority (the layouts' own
+// quads have other priorities, the guide texts other sizes).
+std::vector<zelk_test::DrawnQuad> PromptGlyphs() {
+    std::vector<zelk_test::DrawnQuad> out;
+    for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
+        if (q.priority == 0x3800 && std::abs(q.height() - 32.0f) < 0.5f && std::abs(q.width() - 32.0f) < 0.5f) out.push_back(q);
+    return out;
+}
+
+// The frame's prints that carry a text.
+std::vector<std::string> Prints(const CFont& font) {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < std::min(font.m_prints, 8); ++i) out.emplace_back(font.m_recent[i].text);
+    return out;
+}
+
+TEST_F(HudButton, WordNOfACommandIsTheGuideTextOfButtonNAndTheEndOfThe2dPassShowsIt) {
+    Frame(button, 2);  // the layout loads
+    ASSERT_TRUE(button->GetLayout() != nullptr && button->GetLayout()->IsBuilt());
+    CSpriteCommand command;  // as a menu page submits it from its draw, after the prompt's update
+    command.SetParam(0, kGuideTextDecide);
+    command.SetParam(1, kGuideTextBack);
     command.Submit();
+    batch.clear();
+    CSEQueueLayouts(0);  // the end of the layer-0 2-D draw
+    ASSERT_EQ(button->FramePrompts().size(), 2u);
+    EXPECT_EQ(button->FramePrompts()[0].button, 0);
+    EXPECT_EQ(button->FramePrompts()[0].text, kGuideTextDecide);
+    EXPECT_EQ(button->FramePrompts()[1].button, 1);
+    EXPECT_EQ(button->FramePrompts()[1].text, kGuideTextBack);
+    EXPECT_EQ(PromptGlyphs().size(), 2u);  // one glyph a button, not one a text number
+    const std::vector<std::string> prints = Prints(font);
+    EXPECT_NE(std::find(prints.begin(), prints.end(), "決定"), prints.end());
+    EXPECT_NE(std::find(prints.begin(), prints.end(), "戻る"), prints.end());
+    EXPECT_FALSE(button->GetLayout()->GetObj(1)->IsHidden());  // the prompt row
+    EXPECT_TRUE(GetSubmittedSpriteCommands().empty());
+    // A frame without commands hides the row again.
     Frame(button);
-    ASSERT_EQ(button->FrameButtons().size(), 2u);
-    EXPECT_EQ(button->FrameButtons()[0], 28);
-    EXPECT_EQ(button->FrameButtons()[1], 35);
-    EXPECT_EQ(Drawn(button).size(), 2u);
-    ClearSubmittedSpriteCommands();
+    batch.clear();
+    CSEQueueLayouts(0);
+    EXPECT_TRUE(button->FramePrompts().empty());
+    EXPECT_TRUE(PromptGlyphs().empty());
+    EXPECT_TRUE(button->GetLayout()->GetObj(1)->IsHidden());
+}
+
+TEST_F(HudButton, ALaterCommandForAButtonWinsAndAnUnknownTextDrawsOnlyTheGlyph) {
+    Frame(button, 2);
+    CSpriteCommand first, second;
+    first.SetParam(3, 35);
+    first.SetParam(0, kGuideTextSelect);
+    second.SetParam(0, kGuideTextEquip);
+    first.Submit();
+    second.Submit();
+    const int32_t printsBefore = font.m_prints;
+    batch.clear();
+    CSEQueueLayouts(0);
+    ASSERT_EQ(button->FramePrompts().size(), 2u);
+    EXPECT_EQ(button->FramePrompts()[0].text, kGuideTextEquip);
+    EXPECT_EQ(button->FramePrompts()[1].button, 3);
+    EXPECT_EQ(PromptGlyphs().size(), 2u);
+    EXPECT_EQ(font.m_prints - printsBefore, 1);  // 35 has no text here
+}
+
+TEST_F(HudButton, TheResetClearsTheRecords) {
     Frame(button);
-    EXPECT_TRUE(button->FrameButtons().empty());
     ShowActionButton(9, 30);
     ResetHudLayout();
     EXPECT_EQ(button->GetKind(), 0);

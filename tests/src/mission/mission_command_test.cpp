@@ -16,6 +16,11 @@
 #include "src/menu/action_item.h"
 #include "src/mission/mission_stack.h"
 #include "src/mission/mission_command.h"
+#include "src/mission/mission_compare.h"
+#include "src/mission/mission_param.h"
+#include "src/cse/cse_resident.h"
+#include "src/cse/layout.h"
+#include "tests/support/cse_projects.h"
 #include "src/msg/ccc.h"
 #include "src/msg/talk_state.h"
 #include "src/ptc/ptc_manager.h"
@@ -504,4 +509,32 @@ TEST_F(StageModels, TheStagesRowNamesTheModelsAndTheProtagonistAndAStageWithoutO
 }
 
 }  // namespace stage_models_test
+}  // namespace
+
+namespace {
+
+// The start sequence's HUD step switches the icon set to the incoming protagonist, and a switch that changes
+// the protagonist waits for that set to load.
+TEST_F(MissionCommands, TheHudStepSelectsTheIncomingProtagonistsIconSetAndTheCompareWaitsForIt) {
+    CMissionCompare* compare = Manager().m_mainMission->m_compare;
+    ASSERT_NE(compare, nullptr);
+    CMissionParam record;
+    record.m_incoming.protagonist = 2;
+    record.AddChange(kChangeProtagonist);
+    zelk_test::CseProjects projects({{"pjs_hud_icon02", zelk_test::CsbProjectSpec{}}});
+    ReleaseHudIconSet();
+    command->SelectProtagonistHud(&record);
+    ASSERT_NE(GetHudIconLayout(), nullptr);
+    EXPECT_FALSE(compare->IsProtagonistHudLoaded(&record));  // "pjs_hud_icon02" is still loading
+    for (int i = 0; i < 4 && !compare->IsProtagonistHudLoaded(&record); ++i) zelk_test::CseProjects::Pump();
+    EXPECT_TRUE(compare->IsProtagonistHudLoaded(&record));
+    EXPECT_TRUE(GetHudIconLayout()->IsBuilt());
+    CCSEObjAll* selected = GetHudIconLayout();
+    command->SelectProtagonistHud(&record);  // the same protagonist: the set stays
+    EXPECT_EQ(GetHudIconLayout(), selected);
+    CMissionParam same;
+    EXPECT_TRUE(compare->IsProtagonistHudLoaded(&same));  // no protagonist change: nothing to wait for
+    ReleaseHudIconSet();
+}
+
 }  // namespace
