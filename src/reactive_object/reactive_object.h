@@ -283,8 +283,6 @@ public:
     }
     // Wakes the object with its body (or its static collision when fixed) and wakes that body.
     virtual void WakePhysics();
-    virtual bool PickUpTest(int32_t /*b*/, int32_t /*c*/) { return true; }
-    virtual bool IsAvailable() const { return true; }
     // Shown unless the entity is hidden (switched off, or hidden by its holder).
     virtual bool IsVisible() const { return (GetFlags() & kEntityFlagHidden) == 0; }
     // Shows or hides the object: the entity's hidden state, which its render record follows.
