@@ -739,12 +739,14 @@ reactive_object* CActArmsDispose::FindFocusObject() {
     return focus;
 }
 
-bool CActArmsDispose::PassesPickupTests(reactive_object* o, int32_t b, int32_t c) {
-    return !(o->flags & (kObjRetired | kObjSwitchedOff)) && o->PickUpTest(b, c) && o->IsAvailable();
+bool CActArmsDispose::PassesPickupTests(reactive_object* o, int32_t byPlayer, int32_t ignoreLimit) {
+    // Held, flying, pinned, broken or spent objects are not free; the kind's row may refuse this taker.
+    return !(o->flags & (kObjRetired | kObjSwitchedOff)) && o->IsFreeToTake() != 0 &&
+           o->IsAllowedFor(byPlayer, ignoreLimit) != 0;
 }
 
-bool CActArmsDispose::FindPickupCandidate(ArmsPickupCandidate* out, int32_t fighterSlot, int32_t b, int32_t c,
-                                          int32_t highlight) {
+bool CActArmsDispose::FindPickupCandidate(ArmsPickupCandidate* out, int32_t fighterSlot, int32_t byPlayer,
+                                          int32_t ignoreLimit, int32_t highlight) {
     if (out == nullptr || fighterSlot < 0 || fighterSlot >= kFighterSlots) return false;
     *out = ArmsPickupCandidate{};
     bool found = false;
@@ -752,7 +754,7 @@ bool CActArmsDispose::FindPickupCandidate(ArmsPickupCandidate* out, int32_t figh
         if (e.objectId == -1) break;
         for (uint64_t i = 0; i < objectCount && !found; ++i) {
             reactive_object* o = objects[i];
-            if (int32_t(o->GetId()) != e.objectId || !PassesPickupTests(o, b, c)) continue;
+            if (int32_t(o->GetId()) != e.objectId || !PassesPickupTests(o, byPlayer, ignoreLimit)) continue;
             out->code = e.code;
             out->object = o;
             found = true;
@@ -764,7 +766,7 @@ bool CActArmsDispose::FindPickupCandidate(ArmsPickupCandidate* out, int32_t figh
         const bool drawArrows = !arrowDrawnThisFrame;
         for (uint64_t i = 0; i < objectCount; ++i) {
             reactive_object* o = objects[i];
-            if (!PassesPickupTests(o, b, c)) continue;
+            if (!PassesPickupTests(o, byPlayer, ignoreLimit)) continue;
             if (((o->proximityFighters | o->proximityFighters2) & bit) && !(suppressFlags & 2u)) {
                 o->SetHighlight(o == out->object ? 2 : kHighlightNone);
                 if (drawArrows) ++guideArrows;  // the guide-arrow action draws above the object

@@ -106,7 +106,8 @@ public:
 
     // Queries.
     reactive_object* FindFocusObject();
-    bool FindPickupCandidate(ArmsPickupCandidate* out, int32_t fighterSlot, int32_t b, int32_t c, int32_t highlight);
+    bool FindPickupCandidate(ArmsPickupCandidate* out, int32_t fighterSlot, int32_t byPlayer, int32_t ignoreLimit,
+                             int32_t highlight);
     void KnockObjectsBetween(Entity* a, Entity* b);
     void KnockObjectsInRadius(const float centre[4], float radius);
     void ClearObjectsInArea(int32_t removeHomeObjects);
@@ -240,7 +241,8 @@ private:
     void RemoveFromAwake(reactive_object* object);
     void SleepAll();
     bool AddToAwake(reactive_object* object);
-    bool PassesPickupTests(reactive_object* object, int32_t b, int32_t c);
+    // Whether a fighter (the player or another) may take the object now.
+    bool PassesPickupTests(reactive_object* object, int32_t byPlayer, int32_t ignoreLimit);
 };
 
 // The live weapons-in-the-world manager, or null.

@@ -537,6 +537,8 @@ public:
     int8_t guardByte = 0, combatByte = 0;
     uint8_t thinkFrames = 20;
     int32_t pickUpTarget = -1;
+    int32_t pickUpMode = 0;   // how the pick-up in progress was started (6: by touch)
+    int32_t pickUpExtra = 0;
     uint8_t comboCount = 0;
     uint8_t counterByte = 0;
     int32_t grabKind = 0, grabPhase = 0, grabValue = 0, grabWord = 0;
@@ -717,6 +719,16 @@ public:
     // asks (grab, tackle, guard, quickstep and stance come with their states) and the locomotion counters.
     void RequestRun();
     void RequestPickUp(int32_t objectId);
+    // Enters the pick-up state for an object with a pick-up mode (6: the touch pick-up) and an extra value.
+    void StartPickup(int32_t mode, int32_t objectId, int32_t extra) {
+        RequestPickUp(objectId);
+        pickUpMode = mode;
+        pickUpExtra = extra;
+    }
+    // The entity id of the object the fighter is picking up by touch (mode 6), else -1.
+    int32_t GetPickupTarget() const { return state == kStatePickUp && pickUpMode == 6 ? pickUpTarget : -1; }
+    // Adds to the chase gauge (kept within 1 and its maximum); 0 when it was full already, else 1.
+    int32_t AddToChaseMeter(int32_t n) { return AddChaseStamina(n); }
     void RequestGuard(int32_t guardPhase, int32_t flag);
     void RequestNeutralMode4(int32_t flag);
     void RequestTurn(int32_t angle);

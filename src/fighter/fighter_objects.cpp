@@ -381,7 +381,7 @@ void Fighter::PickUpUpdate() {
     phase = 1;
     // The object may have vanished while the fighter bent down: nothing is taken then.
     CActArmsDispose* arms = GetArmsDispose();
-    if (object == nullptr || arms == nullptr || !object->PickUpTest(0, 0)) return;
+    if (object == nullptr || arms == nullptr || !object->IsFreeToTake()) return;
     reactive_object* take = object;
     if ((object->params.paramFlags & (1u << 19)) && object->inner != nullptr) {
         ++object->reseats;  // the outer object bounces back into its seat

@@ -46,6 +46,3 @@ inline int32_t FighterKeepsVerticalSpeed(const Fighter* f) {
     const FighterPickupState* p = PickupStateOf(f);
     return p != nullptr ? p->keepsVerticalSpeed : 0;
 }
-// Adds to the fighter's chase gauge (kept within 1 and its maximum); 0 when the gauge was full already
-// (or there is no fighter), else 1.
-inline int32_t FighterAddToChaseMeter(Fighter* f, int32_t amount) { return f != nullptr ? f->AddChaseStamina(amount) : 0; }

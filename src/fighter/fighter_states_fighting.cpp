@@ -45,6 +45,8 @@ void Fighter::RequestRun() {
 
 void Fighter::RequestPickUp(int32_t objectId) {
     pickUpTarget = objectId;
+    pickUpMode = 0;
+    pickUpExtra = 0;
     requestedState = kStatePickUp;
 }
 

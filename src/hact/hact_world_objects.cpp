@@ -113,8 +113,9 @@ void CHActPlayData::CollectAreaObjects() {
 }
 
 void CHActPlayData::HideListedObjects() {
+    // Props in the filmed area are switched off with their effects and bodies until the heat action ends.
     for (uint32_t id : hiddenObjects)
-        if (reactive_object* o = hact_world_objects::PropById(id)) o->flags |= kHActPropHidden;
+        if (reactive_object* o = hact_world_objects::PropById(id)) o->SuspendForHeatAction();
     for (uint32_t i = 0; i < trackedEntityCount; ++i)
         if (Entity* e = hact_world_objects::EntityById(trackedEntities[i])) e->SetHidden(0);
 }
@@ -151,7 +152,7 @@ void CHActPlayData::UnparkObjects() {
 
 void CHActPlayData::RestoreListedObjects() {
     for (uint32_t id : hiddenObjects)
-        if (reactive_object* o = hact_world_objects::PropById(id)) o->flags &= ~kHActPropHidden;
+        if (reactive_object* o = hact_world_objects::PropById(id)) o->ResumeAfterHeatAction();
     hiddenObjects.clear();
     hiddenObjects.shrink_to_fit();
     // The tracked entities come back on and their links go; one that went away meanwhile is skipped.

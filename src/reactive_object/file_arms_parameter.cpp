@@ -124,8 +124,7 @@ void FileArmsParameter::ClearTables() {
     textureNames.clear();
     textureSizes.clear();
     coliNames.clear();
-    stageSet = nullptr;
-    stageBits = 0;
+    stagePacks = StagePackSet{};
     matrixBlock.clear();
 }
 
@@ -244,8 +243,8 @@ bool FileArmsParameter::Validate(const uint8_t* image, uint64_t bytes) {
         const uint32_t count = r.At(stageOffset);
         const uint64_t words = count == 0 ? 0 : (uint64_t(count) - 1) / 32 + 1;
         if (!Fits(stageOffset + 4, words * 4, bytes)) return false;
-        stageSet = image + stageOffset;
-        stageBits = count;
+        stagePacks.words = image + stageOffset;
+        stagePacks.count = count;
     }
     matrixBlock.assign((uint64_t(matrices) + 1) * 16, 0.0f);
     return true;
@@ -281,8 +280,8 @@ void FileArmsParameter::Convert(uint8_t* image) {
                 swap.Words(uint64_t(t.attach - image), kAttachListCount + total * 8);
             }
         }
-        if (stageSet != nullptr)
-            swap.Words(uint64_t(stageSet - image), 1 + (stageBits == 0 ? 0 : (uint64_t(stageBits) - 1) / 32 + 1));
+        if (stagePacks.words != nullptr)
+            swap.Words(uint64_t(stagePacks.words - image), 1 + stagePacks.WordCount());
         if (modelSizeOffset != 0) swap.Words(modelSizeOffset, modelCount);
         if (textureSizeOffset != 0) swap.Words(textureSizeOffset, textureCount);
     }
@@ -306,9 +305,7 @@ void FileArmsParameter::Convert(uint8_t* image) {
         }
         if (t.rigidBody != nullptr && std::find(seen.begin(), seen.end(), t.rigidBody) == seen.end()) {
             seen.push_back(t.rigidBody);
-            robj_data::RigidBodyWalk walk;
-            if (robj_data::CheckRigidBodyImage(t.rigidBody, bytes_ - uint64_t(t.rigidBody - image), &walk))
-                robj_data::PrepareRigidBodyImage(t.rigidBody, walk, nullptr);
+            FixupInlineRigidBodies(t.rigidBody, bytes_ - uint64_t(t.rigidBody - image));
         }
     }
     // Files older than the mesh-model column keep other data in it.
@@ -466,7 +463,18 @@ uint8_t* FileArmsParameter::InlineRigidBody(int32_t model) const {
     return prepared && ModelOk(model) ? models[size_t(model)].rigidBody : nullptr;
 }
 
-bool FileArmsParameter::StageHasPack(uint32_t stage) const {
-    if (!prepared || stageSet == nullptr || stage >= stageBits) return false;
-    return (robj_data::Load32(stageSet + 4 + 4 * (stage / 32)) >> (stage % 32) & 1u) != 0;
+bool FileArmsParameter::StageHasPack(uint32_t stage) const { return prepared && stagePacks.Has(stage); }
+
+bool StagePackSet::Has(uint32_t stage) const {
+    if (words == nullptr || stage >= count) return false;
+    return (robj_data::Load32(words + 4 + 4 * (stage / 32)) >> (stage % 32) & 1u) != 0;
+}
+
+bool FixupInlineRigidBodies(uint8_t* block, uint64_t available) {
+    // Swapped (when the block is big-endian) and its convex offsets made self-relative; a block whose shapes
+    // do not fit the bytes it has is left alone.
+    robj_data::RigidBodyWalk walk;
+    if (block == nullptr || !robj_data::CheckRigidBodyImage(block, available, &walk)) return false;
+    robj_data::PrepareRigidBodyImage(block, walk, nullptr);
+    return true;
 }

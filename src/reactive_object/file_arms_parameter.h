@@ -32,6 +32,18 @@ constexpr const char* kRObjRockMotionFile = "data/reactive_obj/object/nas_rock.g
 // The path the parameter file is loaded from.
 inline const char* g_ArmsParameterPath = kArmsParameterFile;
 
+// The stages that have a reactive-object pack of their own: a bit count, then its bits in 32-bit words.
+struct StagePackSet {
+    const uint8_t* words = nullptr;  // the count word, then the bit words
+    uint32_t count = 0;
+    uint32_t WordCount() const { return count == 0 ? 0 : (count - 1) / 32 + 1; }
+    bool Has(uint32_t stage) const;
+};
+
+// Prepares one inline rigid-body block of the parameter file in place (byte order and convex offsets);
+// false, leaving it alone, when its shapes do not fit its bytes.
+bool FixupInlineRigidBodies(uint8_t* block, uint64_t available);
+
 // One kind row (the file's record, prepared to native order).
 struct ArmsParameter {
     uint8_t name_key[16];       // two 64-bit numbers, the first character most significant
@@ -285,8 +297,7 @@ private:
     std::vector<uint32_t> textureSizes;
     std::vector<const char*> coliNames;
     uint32_t modelSizeOffset = 0, textureSizeOffset = 0;
-    const uint8_t* stageSet = nullptr;  // count then words
-    uint32_t stageBits = 0;
+    StagePackSet stagePacks;
     std::vector<float> matrixBlock;     // identity, then every model's points in list order (16 floats each)
 
     // Work block.

@@ -233,7 +233,7 @@ void reactive_object::CreatePalettesFromModel(vqd::cgs_model* model) {
     const uint32_t walked = CollisionRecordNameIndices(wcs, records, body_block.attach_nodes);
     for (uint32_t i = 0; i < walked; ++i) {
         const int32_t nameIndex = body_block.attach_nodes[i];
-        body_block.attach_nodes[i] = nameIndex == -1 ? -1 : FindModelNodeByName(model, wcs.names.Name(nameIndex));
+        body_block.attach_nodes[i] = nameIndex == -1 ? -1 : FindModelNodeByName(model, GetCollisionRecordName(wcs.names, nameIndex));
     }
 }
 

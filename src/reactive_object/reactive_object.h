@@ -283,8 +283,6 @@ public:
     }
     // Wakes the object with its body (or its static collision when fixed) and wakes that body.
     virtual void WakePhysics();
-    virtual bool PickUpTest(int32_t /*b*/, int32_t /*c*/) { return true; }
-    virtual bool IsAvailable() const { return true; }
     // Shown unless the entity is hidden (switched off, or hidden by its holder).
     virtual bool IsVisible() const { return (GetFlags() & kEntityFlagHidden) == 0; }
     // Shows or hides the object: the entity's hidden state, which its render record follows.
@@ -430,6 +428,8 @@ public:
     void UnsuppressEffectStrategies();
     void NotifyEffectStrategiesAttack(int32_t value);
     int32_t GetGripKind() const;
+    // The kind's display name (GetReactiveObjectDisplayName of the row).
+    const char* GetDisplayName() const;
 
     // The small operations: setters of durability, uses, slots and display state, the variant roll, the
     // companion kind and the flat-ground test of its placement.
@@ -650,6 +650,15 @@ inline uint8_t g_StoryKnockWeaponKindKey[16] = {};
 // unmeasured when a layout is made.
 void RefreshWorldBox();
 void InvalidateWorldBox();
+// The n-th (from 0) weapon-collision record of a record kind (0 point, 1 volume, 2 frame) in a kind's data,
+// its index in the data to `outIndex` (-1 when there is none); null when there is none.
+const uint8_t* FindCollisionRecord(int32_t kind, int32_t recordKind, int32_t n, int32_t* outIndex);
+// The 32-byte name entry of a record's node-name index in a name table; null for -1 or outside the table.
+struct BodyNameTable;
+const char* GetCollisionRecordName(const BodyNameTable& names, int32_t index);
+// The display name of a kind row from database table 13: the first present row whose name, as a kind key,
+// is the row's key gives its text (the row's own name when the table has no text column); "" otherwise.
+const char* GetReactiveObjectDisplayName(const ArmsParameter* row);
 // Counts a broken object that a layout record placed.
 void CountBrokenPlacedObject(const reactive_object* object);
 

@@ -7,8 +7,12 @@
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/entity/geom_rigid_mesh.h"
+#include "src/file/db_registry.h"
+#include "src/file/db_table.h"
 #include "src/mission/mission_flags.h"
 #include "src/reactive_object/file_arms_parameter.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_body.h"
 #include "src/reactive_object/reactive_actor.h"
 #include "src/reactive_object/reactive_body_data.h"
 #include "src/reactive_object/reactive_effect_strategies.h"
@@ -18,6 +22,8 @@
 #include "src/save_data/equipment_durability.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 
 namespace {
 namespace robj_entity {
@@ -430,6 +436,12 @@ void reactive_object::FinishSetup() {
     if (flags & kObjHeld)
         for (genericEffectBase* e : effects)
             if (e != nullptr) e->OnTaken();
+    // The stage-area cell it was built in, as the frame update keeps it afterwards.
+    if (auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId))) {
+        const EntityVec4 c = LocalPointToWorld();
+        const float at[4] = {c.x, c.y, c.z, 1.0f};
+        stage_cell = stage->FindCell(stage_cell, at);
+    }
     if (partner != nullptr) {
         partner->Deactivate();
         partner->flags |= kObjDisposeRequested;
@@ -554,11 +566,9 @@ void RecordMatrix(reactive_object* o, int32_t index, bool previous, float m[16])
 }
 
 EntityVec4 PointOf(reactive_object* o, int32_t i, bool previous) {
-    const Records records(o->kind);
-    const int32_t index = records.Find(0, i);
-    uint32_t size = 0;
-    const uint8_t* r = index >= 0 ? records.At(uint32_t(index), &size) : nullptr;
-    if (r == nullptr || size < kPointBytes) {
+    int32_t index = -1;
+    const uint8_t* r = FindCollisionRecord(o->kind, 0, i, &index);
+    if (r == nullptr || robj_data::Load32(r) < kPointBytes) {
         if (!previous) {
             EntityVec4 c = o->LocalPointToWorld();
             c.w = o->bounds.w;
@@ -578,11 +588,9 @@ EntityVec4 PointOf(reactive_object* o, int32_t i, bool previous) {
 
 // A volume or frame record (kind 1 or 2) with its world matrix; null when there is no i-th one.
 const uint8_t* PosedRecord(reactive_object* o, int32_t kind, int32_t i, float world[16]) {
-    const Records records(o->kind);
-    const int32_t index = records.Find(kind, i);
-    uint32_t size = 0;
-    const uint8_t* r = index >= 0 ? records.At(uint32_t(index), &size) : nullptr;
-    if (r == nullptr || size < kVolumeBytes) return nullptr;
+    int32_t index = -1;
+    const uint8_t* r = FindCollisionRecord(o->kind, kind, i, &index);
+    if (r == nullptr || robj_data::Load32(r) < kVolumeBytes) return nullptr;
     float node[16], local[16];
     RecordMatrix(o, index, false, node);
     const float q[4] = {F32(r + kRecRotation), F32(r + kRecRotation + 4), F32(r + kRecRotation + 8),
@@ -595,6 +603,20 @@ const uint8_t* PosedRecord(reactive_object* o, int32_t kind, int32_t i, float wo
 
 }  // namespace robj_entity
 }  // namespace
+
+const uint8_t* FindCollisionRecord(int32_t kind, int32_t recordKind, int32_t n, int32_t* outIndex) {
+    if (outIndex != nullptr) *outIndex = -1;
+    const robj_entity::Records records(kind);
+    const int32_t index = records.Find(recordKind, n);
+    uint32_t size = 0;
+    const uint8_t* r = index >= 0 ? records.At(uint32_t(index), &size) : nullptr;
+    if (r != nullptr && outIndex != nullptr) *outIndex = index;
+    return r;
+}
+
+const char* GetCollisionRecordName(const BodyNameTable& names, int32_t index) {
+    return index == -1 ? nullptr : names.Name(index);
+}
 
 EntityVec4 reactive_object::GetPointPosition(int32_t i) { return robj_entity::PointOf(this, i, false); }
 EntityVec4 reactive_object::GetPreviousPointPosition(int32_t i) { return robj_entity::PointOf(this, i, true); }
@@ -673,3 +695,50 @@ int32_t reactive_object::GetHitEffectId(uint32_t hitFlags) const {
         if ((hitFlags & r.hit) && RowFlagA(r.row)) return GetEffectIdOfTrigger(this, r.trigger);
     return -1;
 }
+
+// ---- Display name.
+
+namespace {
+namespace robj_display_name {
+
+constexpr uint32_t kNameColumn = 0;
+constexpr uint32_t kTextColumn = 1;
+
+// Whether the table carries no text column: too few columns, or (row-major) its descriptor marked absent.
+bool TextColumnAbsent(DbTable t) {
+    if (DbTableColumnCount(t) <= kTextColumn) return true;
+    DbTableHeader h;
+    std::memcpy(&h, t.header, sizeof h);
+    if (!(h.flags & kDbFlagRowMajor) || h.descriptors == 0) return false;
+    DbColumnDescriptor d;
+    std::memcpy(&d, t.base + h.descriptors + sizeof(DbColumnDescriptor) * kTextColumn, sizeof d);
+    return d.offset == kDbColumnAbsent;
+}
+
+}  // namespace robj_display_name
+}  // namespace
+
+const char* GetReactiveObjectDisplayName(const ArmsParameter* row) {
+    using namespace robj_display_name;
+    if (row == nullptr) return DbEmptyString();
+    const DbTable table = DbGetTableRef(db::eID_MIDDLE_FILE_REACTIVE_OBJ_NAME);
+    if (table.header == nullptr) return DbEmptyString();
+    const bool absent = TextColumnAbsent(table);
+    const uint32_t rows = DbTableRowCount(table);
+    for (uint32_t r = 0; r < rows; ++r) {
+        if (!DbTableRowPresent(table, r)) continue;
+        // The name cell as a kind key: at most 15 characters, upper-cased, in the key's swapped halves.
+        char name[16] = {};
+        const char* cell = DbTableGetText(table, r, kNameColumn);
+        if (cell != nullptr) std::strncpy(name, cell, 15);
+        uint8_t key[16];
+        MakeUpperNameKey16(name, key);
+        if (std::memcmp(key, row->name_key, sizeof key) != 0) continue;
+        if (!absent) return DbTableGetText(table, r, kTextColumn);
+        const char* generic = DbTableRowName(table, r);
+        return generic != nullptr ? generic : DbEmptyString();
+    }
+    return DbEmptyString();
+}
+
+const char* reactive_object::GetDisplayName() const { return GetReactiveObjectDisplayName(param); }

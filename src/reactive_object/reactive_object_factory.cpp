@@ -183,7 +183,9 @@ reactive_object* CreateReactiveObject(const uint8_t key[16], const EntityVec4& p
         vqd::heap_pop_category();
         return nullptr;
     }
-    vqd::heap_pop_category();
+    // The set-up that registration runs (render record, palettes, body, effects) allocates in the same
+    // category as the object itself.
     RegisterNamedEntity(object, name);
+    vqd::heap_pop_category();
     return object;
 }

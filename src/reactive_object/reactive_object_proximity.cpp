@@ -127,7 +127,7 @@ void reactive_object::UpdateTouchPickup() {
         const int32_t id = int32_t(GetId());
         for (int32_t slot = kFighterSlots - 1; slot >= 0; --slot) {
             Fighter* f = fighters->IsLive(slot) ? fighters->GetFighter(slot) : nullptr;
-            if (f != nullptr && f->GetState() == kStatePickUp && f->pickUpTarget == id) return;
+            if (f != nullptr && f->GetPickupTarget() == id) return;
         }
         for (int32_t slot = kFighterSlots - 1; slot >= 0; --slot) {
             Fighter* f = fighters->IsLive(slot) ? fighters->GetFighter(slot) : nullptr;
@@ -151,8 +151,7 @@ void reactive_object::UpdateTouchPickup() {
             if ((flags2 & kObj2AutoPickup) == 0) {
                 if (byReach || byBody) {
                     if (objectClass == kTouchPickupClass || f->m_arms.GetHeldMask() == 0) {
-                        (void)kPickupMode;  // the fighter's pick-up request takes the object's id alone
-                        f->RequestPickUp(id);
+                        f->StartPickup(kPickupMode, id, 0);
                     }
                     return;
                 }
@@ -168,7 +167,9 @@ void reactive_object::UpdateTouchPickup() {
     if (player == nullptr) return;
     float pp[4];
     PositionOf(player, pp);
-    if (!(centre.y > pp[1] && centre.y < pp[1] + kTouchAbove) || HorizontalSq(at, pp) >= kTouchRadiusSq) return;
+    // The same height window as the chase rule: from 0.5 below to 2.0 above the player.
+    if (!(centre.y > pp[1] - kTouchBelow && centre.y < pp[1] + kTouchAbove) || HorizontalSq(at, pp) >= kTouchRadiusSq)
+        return;
 
     if (IsMissionFlagBit30() != 0) {
         char name[17];
@@ -182,7 +183,7 @@ void reactive_object::UpdateTouchPickup() {
         player->GetRootPosition(root);
         uint32_t handle = 0;
         snd_cue::PlayAtPosition(kChaseGaugeCue, root, &handle, 0, 0);
-        FighterAddToChaseMeter(player, (param != nullptr ? param->class_params[0] : 0) * 60);
+        player->AddToChaseMeter((param != nullptr ? param->class_params[0] : 0) * 60);
         ShowMsgPopup(kChaseGaugeText, player->GetId(), IsTalkBusy());
     } else if (CScenarioState::TestNamedFlag(kSurvivalTagFlag, 1) != 0) {
         SurvivalTagCollectObject(GetId());
@@ -199,6 +200,9 @@ void reactive_object::UpdateTouchPickup() {
         if (p == nullptr) continue;
         const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, at[0], y, at[2], 1};
         p->SetMatrix(m);
+        const ArmsColour c = ArmsEffectColour(*param, e);
+        const float rgba[4] = {float(c.r) / 255.0f, float(c.g) / 255.0f, float(c.b) / 255.0f, 0.0f};
+        p->SetColour(rgba);
     }
 }
 

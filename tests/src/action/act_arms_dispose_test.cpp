@@ -494,6 +494,51 @@ TEST_F(ArmsDispose, PickupCandidatesComeFromTheFightersTable) {
     EXPECT_FALSE(arms->FindPickupCandidate(&out, -1, 0, 0, 0));
 }
 
+// The search skips what may not be taken now: a held, flying, pinned or broken object, a spent one of a
+// kind with uses, and a kind whose row refuses this taker (the player, other fighters, or the limit).
+TEST_F(ArmsDispose, PickupSearchSkipsObjectsThatAreNotFreeOrNotAllowed) {
+    struct Case {
+        const char* what;
+        uint32_t state;
+        uint32_t flagsA, flagsB;
+        uint8_t weaponClass;
+        int32_t uses;
+        int32_t byPlayer, ignoreLimit;
+        bool found;
+    };
+    const Case cases[] = {
+        {"free", 0, 0, 0, 0, -1, 1, 0, true},
+        {"held", kObjHeld, 0, 0, 0, -1, 1, 0, false},
+        {"flying", kObjFlying, 0, 0, 0, -1, 1, 0, false},
+        {"pinned", kObjPinned, 0, 0, 0, -1, 1, 0, false},
+        {"broken", kObjBroken, 0, 0, 0, -1, 1, 0, false},
+        {"spent launcher", 0, 0, 0, 10, 0, 1, 0, false},
+        {"launcher with a use", 0, 0, 0, 10, 1, 1, 0, true},
+        {"not for the player", 0, 0, 0x4000, 0, -1, 1, 0, false},
+        {"not for the player, another fighter", 0, 0, 0x4000, 0, -1, 0, 0, true},
+        {"not for others", 0, 0, 0x2000, 0, -1, 0, 0, false},
+        {"limited", 0, 0x100000, 0, 0, -1, 1, 0, false},
+        {"limited, limit ignored", 0, 0x100000, 0, 0, -1, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_nextRow.flags_a = c.flagsA;
+        g_nextRow.flags_b = c.flagsB;
+        g_nextRow.weapon_class = c.weaponClass;
+        reactive_object* o = Spawn("CANDIDATE");
+        ASSERT_NE(o, nullptr);
+        o->flags |= c.state;
+        o->uses = c.uses;
+        arms->pickupTables[3][0] = {int32_t(o->GetId()), 7};
+        arms->pickupTables[3][1] = {-1, 0};
+        ArmsPickupCandidate out;
+        EXPECT_EQ(arms->FindPickupCandidate(&out, 3, c.byPlayer, c.ignoreLimit, 0), c.found);
+        EXPECT_EQ(out.object == o, c.found);
+        o->flags &= ~c.state;
+        arms->DeleteEntity(o);
+    }
+}
+
 // The objects file their proximity queries after the update; the next frame's update reads which fighters
 // reached them and fills each fighter's candidate table from the batch, so the pick-up search finds them.
 TEST_F(ArmsDispose, ProximityQueriesOfOneFrameFeedTheNextFramesPickUpSearch) {

@@ -126,7 +126,8 @@ TEST_F(WorldObjects, PropsInTheFilmedAreaDisappearOthersAreParkedAndAllComeBack)
         bool fadedAfter;              // after the restoration
     };
     const Case cases[] = {
-        {"loose prop inside", 0.5f, 0.5f, 0, 0, true, true, true, false},
+        // Suspended, so switched off: a switched-off prop needs no parking.
+        {"loose prop inside", 0.5f, 0.5f, 0, 0, true, true, false, false},
         {"inside, hidden by its own logic", -0.5f, 0.5f, kHActPropOwnHidden, 0, false, true, true, true},
         {"inside, kind that stays", 0.5f, -0.5f, 0, kHActPropKindStays, false, true, true, false},
         {"inside, kept awake", 1.3f, 0.0f, kHActPropKeepAwake, 0, false, true, false, false},
@@ -140,6 +141,10 @@ TEST_F(WorldObjects, PropsInTheFilmedAreaDisappearOthersAreParkedAndAllComeBack)
     for (size_t i = 0; i < props.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
         EXPECT_EQ(Hidden(props[i]), cases[i].hidden);
+        // A hidden prop is suspended: switched off (invisible) until the end; one that was switched off
+        // already (kept awake) stays as it was.
+        EXPECT_EQ(props[i]->IsVisible(), !cases[i].hidden);
+        EXPECT_EQ((props[i]->flags & kObjSwitchedOff) != 0, cases[i].hidden || (cases[i].flags & kObjSwitchedOff));
         EXPECT_EQ(Faded(props[i]), cases[i].faded);
         EXPECT_EQ(Parked(props[i]), cases[i].parked);
     }
@@ -147,6 +152,8 @@ TEST_F(WorldObjects, PropsInTheFilmedAreaDisappearOthersAreParkedAndAllComeBack)
     for (size_t i = 0; i < props.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
         EXPECT_FALSE(Hidden(props[i]));
+        EXPECT_EQ(props[i]->flags & kObjSwitchedOff, cases[i].flags & kObjSwitchedOff);
+        EXPECT_TRUE(props[i]->IsVisible());
         EXPECT_EQ(Faded(props[i]), cases[i].fadedAfter);
         EXPECT_FALSE(Parked(props[i]));
     }

@@ -23,6 +23,10 @@
 #include "src/reactive_object/reactive_object.h"
 #include "tests/support/item_table_texts.h"
 #include "tests/support/fighter_slots.h"
+#include "tests/support/ptc_test_bodies.h"
+#include "tests/support/rop_writer.h"
+#include "src/ptc/ptc_manager.h"
+#include "src/reactive_object/functional_objects.h"
 
 namespace {
 namespace robj_proximity_test {
@@ -126,6 +130,7 @@ TEST_F(Proximity, DuringAChaseThePlayerCollectsByTouchWithinTheRadius) {
         object.SetPosition(EntityVec4{c.dx, c.dy, 0, 1});
         object.UpdateTouchPickup();
         EXPECT_EQ(player.pickUpTarget == int32_t(object.GetId()), c.takes);
+        if (c.takes) EXPECT_EQ(player.pickUpMode, 6) << "the touch pick-up mode";
         EXPECT_EQ((object.flags2 & kObj2AutoPickup) != 0, c.heldBackAfter);
     }
     // A busy player, or one already picking the object up, does not take it.
@@ -164,7 +169,7 @@ TEST_F(Proximity, DuringAChaseATouchPickupFillsThePlayersChaseGaugeBySixtyPerUni
     status.chaseStamina = 850;
     object.UpdateTouchPickup();
     EXPECT_EQ(player.GetChaseStamina(), 900);
-    EXPECT_EQ(FighterAddToChaseMeter(&player, 60), 0);
+    EXPECT_EQ(player.AddToChaseMeter(60), 0);
     EXPECT_EQ(player.GetChaseStamina(), 900);
     player.status = nullptr;
 }
@@ -190,6 +195,71 @@ TEST_F(Proximity, InFreeRoamAFullBagLeavesTheObjectAndSaysSo) {
     object.UpdateTouchPickup();
     EXPECT_EQ(object.lifetime, 1.0f) << "collected: it fades out";
     EXPECT_EQ(GetInventorySlot(0, 12, 4)->item, 5);
+}
+
+// A touch pick-up object's own frame update collects it: the height window reaches 0.5 below the player,
+// and the collect particles of its trigger-9 entries take the entry's colour.
+class TouchPickupUpdate : public Proximity {
+protected:
+    void SetUp() override {
+        Proximity::SetUp();
+        g_pActionManager = &actions;
+        ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+        zelk_test::add_ptc_bodies(*ptc, {33});
+        row = zelk_test::rop_row("TOKEN");
+        row.object_class = 9;
+        for (int32_t& e : row.effect_ids) e = -1;
+        row.effect_slots[0] = 9;  // played when collected
+        row.effect_ids[0] = 33;
+        row.effect_colours[0][0] = 51;   // blue
+        row.effect_colours[0][1] = 102;  // green
+        row.effect_colours[0][2] = 255;  // red
+    }
+    void TearDown() override {
+        token.reset();
+        actions.DestroyAll();
+        g_pActionManager = nullptr;
+        Proximity::TearDown();
+    }
+    void Place(float dy) {
+        const float q[4] = {0, 0, 0, 1};
+        token.reset(new autopickup_object(EntityVec4{0.3f, dy, 0, 1}, q, row.name_key, &row, -1, 0, 0, 0));
+        player.SetPosition(EntityVec4{0, 0, 0, 1});
+    }
+    CActionManager actions;
+    CActionPtcMan* ptc = nullptr;
+    ArmsParameter row{};
+    std::unique_ptr<autopickup_object> token;
+};
+
+TEST_F(TouchPickupUpdate, CollectsFromHalfAUnitBelowToTwoAboveThePlayer) {
+    struct Case {
+        float dy;
+        bool collected;
+    };
+    for (const Case c : {Case{-0.3f, true}, Case{-0.49f, true}, Case{-0.51f, false}, Case{1.9f, true},
+                         Case{2.1f, false}}) {
+        SCOPED_TRACE(c.dy);
+        Place(c.dy);
+        token->Update();
+        EXPECT_EQ(token->lifetime == 1.0f, c.collected);
+    }
+}
+
+TEST_F(TouchPickupUpdate, TheCollectParticlesTakeTheEntrysColour) {
+    Place(-0.3f);
+    token->Update();
+    ASSERT_EQ(token->lifetime, 1.0f);
+    ASSERT_EQ(ptc->CountLive(33), 1);
+    const CPtcInstance* p = nullptr;
+    for (size_t i = 0; i < 384 && p == nullptr; ++i)
+        if (CPtcInstance* q = ptc->LiveAt(i); q != nullptr && q->m_effectId == 33u) p = q;
+    ASSERT_NE(p, nullptr);
+    EXPECT_FLOAT_EQ(p->m_colour[0], 1.0f);
+    EXPECT_FLOAT_EQ(p->m_colour[1], 0.4f);
+    EXPECT_FLOAT_EQ(p->m_colour[2], 0.2f);
+    EXPECT_EQ(p->m_colour[3], 0.0f);
+    EXPECT_FLOAT_EQ(p->m_matrix[13], -0.3f) << "at the lower of the two heights";
 }
 
 TEST_F(Proximity, HighlightOffNeedsNoModuleAndAlwaysAnswersOne) {
