@@ -336,9 +336,10 @@ TEST_F(HumanHands, CrowdPropsGoIntoTheirHandsUnlessTheirSlotFlagIsSet) {
     {
         Human h;
         EXPECT_EQ(h.SpawnWandererProps(payload.bytes.data(), payload.bytes.size()), 3);
-        // Prop 0 into either hand (hand 1 first), prop 1 into hand 0; prop 3 finds no hand free.
+        // Prop 0 into either hand (hand 1 first), prop 1 into hand 0; with no hand free prop 3 takes the place
+        // of what hand 0 holds.
         EXPECT_EQ(KeyName(h.GetHands()->GetObjectInHand(1)), "ACYAM0300");
-        EXPECT_EQ(KeyName(h.GetHands()->GetObjectInHand(0)), "ACYAM5300");
+        EXPECT_EQ(KeyName(h.GetHands()->GetObjectInHand(0)), "ACBIG0001");
     }
     {
         Human h;

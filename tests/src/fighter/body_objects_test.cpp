@@ -102,12 +102,13 @@ TEST_F(BodyObjects, HoldingAnObjectChangesTheMovesetThroughTheHandsNotice) {
     fighter->HoldObject(bat, 3, 1);
     EXPECT_EQ(fighter->m_arms.GetObjectInHand(1), bat);
     EXPECT_EQ(fighter->m_arms.GetHeldKind(), 5);
-    EXPECT_EQ(fighter->humanHeldKind, 5);
+    EXPECT_EQ(fighter->humanHeldKind, 0) << "the before-change hook saw empty hands";
     EXPECT_EQ(fighter->storedHeldKind, 5);
     EXPECT_EQ(fighter->GetMoveset(), 205);
     EXPECT_EQ(fighter->movesetHookValue, 205);
     EXPECT_EQ(bat->HolderFighterSlot(), 2);
     fighter->DropHeldObjects();
+    EXPECT_EQ(fighter->humanHeldKind, 5) << "and the bat before the drop";
     EXPECT_EQ(fighter->m_arms.GetHeldMask(), 0u);
     EXPECT_EQ(fighter->GetMoveset(), 200);
 }
