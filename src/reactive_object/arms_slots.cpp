@@ -52,6 +52,7 @@ HumanArmsSlots::~HumanArmsSlots() {
 
 reactive_object* HumanArmsSlots::GetObjectInHand(int32_t hand) const {
     if (hand != 0 && hand != 1) return nullptr;
+    if (m_objects[hand] != nullptr && m_alive[hand].get() == nullptr) return nullptr;  // deleted while held
     if (!m_byId[hand]) return m_objects[hand];
     // An object that never had an entity id cannot be looked up; the hand keeps its pointer.
     if (m_heldIds[hand] == -1) return m_objects[hand];
@@ -103,6 +104,7 @@ void HumanArmsSlots::CopyGrip(int32_t hand, const ArmsParameter* row, int32_t gr
 void HumanArmsSlots::StoreHand(int32_t hand, reactive_object* object, uint8_t holderSlot) {
     m_heldIds[hand] = int32_t(object->GetId());
     m_objects[hand] = object;
+    m_alive[hand].reset(object);
     m_byId[hand] = true;
     m_held[hand] = &object->weapon;
     if (object->param != nullptr) object->weapon.kind = uint8_t(object->WeaponType());
@@ -128,6 +130,7 @@ bool HumanArmsSlots::Take(reactive_object* object, const WeaponParamRecord* para
     if (hand != 0 && hand != 1) return false;
     if (m_objects[hand] != nullptr) return false;
     m_objects[hand] = object;
+    m_alive[hand].reset(object);
     m_held[hand] = params;
     m_heldIds[hand] = id;
     m_byId[hand] = false;
@@ -193,7 +196,13 @@ uint64_t HumanArmsSlots::Take(reactive_object* object, uint8_t holderSlot, int32
 
 void HumanArmsSlots::Release(int32_t hand, int32_t dropFlag) {
     if (hand != 0 && hand != 1) return;
-    if (reactive_object* object = GetObjectInHand(hand)) {
+    reactive_object* object = GetObjectInHand(hand);
+    // The hand is empty before the object goes: deleting it tells every holder, this one included.
+    m_heldIds[hand] = -1;
+    m_objects[hand] = nullptr;
+    m_held[hand] = nullptr;
+    m_byId[hand] = false;
+    if (object != nullptr) {
         if ((object->flags & kObjEquipSlotValid) != 0 || object->WeaponType() == kWeaponTypeDeletedOnRelease) {
             DeleteObject(object);
         } else {
@@ -205,10 +214,6 @@ void HumanArmsSlots::Release(int32_t hand, int32_t dropFlag) {
             object->SetAlpha(1.0f);
         }
     }
-    m_heldIds[hand] = -1;
-    m_objects[hand] = nullptr;
-    m_held[hand] = nullptr;
-    m_byId[hand] = false;
     DestroyChain();
     DestroyLaser();
     m_shownOnGauge = 0;

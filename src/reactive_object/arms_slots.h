@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/collision/polygon_collector.h"
+#include "src/otl/trackable.h"
 
 class reactive_object;
 class Entity;
@@ -200,6 +201,9 @@ public:
     int32_t m_shownOnGauge = 0;
     uint64_t m_lastChangeResult = 0;  // the after-change hook's answer to the last throw
     bool m_byId[2] = {false, false};  // taken through Take (resolved by id) rather than the pointer form
+    // Follows each held object's lifetime: an object deleted while held reads as an empty hand even where
+    // no registry resolves ids.
+    otl::weak_ref<Entity> m_alive[2];
 
     void Before(uint64_t a, uint64_t b) {
         if (m_beforeChange != nullptr) m_beforeChange(this, m_beforeUser, a, b);
