@@ -102,8 +102,14 @@ void HActEffectBreakArms::ApplyToWeaponSet(CHActArmsSet* set) { set->BreakWeapon
 void HActEffectBreakArms::ApplyToActor(Human* actor) {
     HumanArmsSlots* hands = HActActorHands(actor);
     if (hands == nullptr || hands->GetHeldMask() == 0) return;
-    // Both hands' objects break in the hand; a broken form, when the kind has one, takes each one's place.
-    actor->BreakHeldObjects(3);
+    // Both hands' objects break.
+    for (int32_t hand = 1; hand >= 0; --hand) {
+        reactive_object* o = hands->GetObjectInHand(hand);
+        if (o == nullptr) continue;
+        o->flags |= kObjBroken;
+        hands->Drop(hand, 0);
+        o->Release(1, 0, 0);
+    }
 }
 
 // ---- arms control

@@ -245,7 +245,7 @@ reactive_object* HumanArmsSlots::DetachHeldObjectIn(int32_t hand, uint64_t a, ui
     Before(a, b);
     reactive_object* object = GetObjectInHand(hand);
     if (object != nullptr) {
-        object->Release(0, 0, 0);
+        object->Release(0);
         object->SetAlpha(1.0f);
     }
     DestroyChain();
