@@ -213,7 +213,8 @@ public:
     // of hand 1, then hand 0. Fighters tag what they take with their slot.
     virtual void HoldObject(reactive_object* object, int32_t hand, int32_t flag);
     // The take itself: the object's weapon record is filled from its kind and it goes into a hand for the
-    // holder slot (-1 none); false when the hand is taken or the arguments are bad.
+    // holder slot (-1 none) through the hands record's take, displacing what that hand holds (hand 3: hand 1
+    // for a kind gripped that way, else hand 0); false when the object did not end up in a hand.
     bool TakeIntoHands(reactive_object* object, int32_t hand, int32_t holderSlot, int32_t flag);
     // Lets go of the object of the first occupied hand (hand 0, else hand 1) where it is and returns it.
     virtual reactive_object* ReleaseHeldObject();
@@ -236,6 +237,8 @@ public:
     virtual void DetachHeldObjects(uint32_t mask);
     // The objects of the masked hands lose durability (tenths, negative wears).
     void WearHeldObjects(int32_t amount, uint32_t mask);
+    // Breaks the objects of the masked hands (1 hand 0, 2 hand 1; hand 1 first) into their broken forms.
+    void BreakHeldObjects(uint32_t mask);
     // Switch the objects of the masked hands on or off.
     void ActivateHeldObjects(uint32_t mask);
     void DeactivateHeldObjects(uint32_t mask);

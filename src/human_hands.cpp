@@ -43,27 +43,6 @@ bool HandWorldMatrix(Motion::HumanMotion* motion, int32_t hand, float out[4][4])
     return HumanBoneWorldMatrix(motion, kHumanHandBones[hand], out);
 }
 
-// Poses an object at a hand: the hand matrix without its scale gives the position (its origin) and the
-// rotation (normalised).
-void PlaceAtHand(reactive_object* object, const float hand[4][4]) {
-    float m[4][4];
-    std::memcpy(m, hand, sizeof m);
-    for (int c = 0; c < 3; ++c) {
-        const float len = std::sqrt(m[0][c] * m[0][c] + m[1][c] * m[1][c] + m[2][c] * m[2][c]);
-        if (len <= 0.0f) continue;
-        for (int r = 0; r < 3; ++r) m[r][c] /= len;
-    }
-    object->SetPosition(EntityVec4{m[3][0], m[3][1], m[3][2], 1.0f});
-    Vec4f q = QuatFromMatrix(m);
-    const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    if (n > 0.0f) {
-        object->rotation[0] = q.x / n;
-        object->rotation[1] = q.y / n;
-        object->rotation[2] = q.z / n;
-        object->rotation[3] = q.w / n;
-    }
-}
-
 }  // namespace human_hands
 }  // namespace
 
@@ -75,9 +54,19 @@ bool Human::TakeIntoHands(reactive_object* object, int32_t hand, int32_t holderS
     object->weapon.weaponAttach = object->params.weaponAttach;
     object->weapon.power = object->params.power;
     object->weapon.extent = object->params.extent;
-    if (!Hands()->Take(object, &object->weapon, int32_t(object->GetId()), hand, holderSlot, flag)) return false;
-    object->SetHolderSlot(uint32_t(holderSlot));
-    return true;
+    // Held by id through the record's take: its hooks, the grip, the last free pose, a pair's second piece,
+    // a nunchaku's chain and a laser pointer's beam come with it. The flag is the drop flag of whatever it
+    // displaces.
+    // Either hand means a free one, hand 1 first; with both taken the record's own rule picks (and lets go
+    // of what that hand holds).
+    HumanArmsSlots* hands = Hands();
+    if (hand == HumanArmsSlots::kEitherHand) {
+        const uint32_t held = hands->GetHeldMask();
+        if ((held & 2u) == 0) hand = 1;
+        else if ((held & 1u) == 0) hand = 0;
+    }
+    hands->Take(object, uint8_t(holderSlot), hand, flag, 0);
+    return hands->GetObjectInHand(0) == object || hands->GetObjectInHand(1) == object;
 }
 
 void Human::HoldObject(reactive_object* object, int32_t hand, int32_t flag) {
@@ -90,15 +79,8 @@ void Human::HoldObject(reactive_object* object, int32_t hand, int32_t flag) {
 }
 
 reactive_object* Human::ReleaseHeldObject() {
-    HumanArmsSlots* hands = Hands();
-    const int32_t hand = hands->GetObjectInHand(0) != nullptr ? 0 : hands->GetObjectInHand(1) != nullptr ? 1 : -1;
-    if (hand < 0) return nullptr;
-    reactive_object* object = hands->GetObjectInHand(hand);
-    hands->Drop(hand, 0);
-    // Let go where it is, fully opaque again.
-    object->Release(0, 0, 0);
-    object->SetAlpha(1.0f);
-    return object;
+    // Let go where it is, fully opaque again, with the hooks around it.
+    return Hands()->DetachHeldObject(0, 0);
 }
 
 void Human::DropHand(int32_t hand) {
@@ -117,11 +99,7 @@ void Human::ReseatHeldObjects(uint32_t mask) {
         reactive_object* object = hands->GetObjectInHand(hand);
         float m[4][4];
         if (object == nullptr || !human_hands::HandWorldMatrix(m_motion, hand, m)) continue;
-        // Objects taken through the hands record are posed at their kind's grip.
-        if (hands->m_byId[hand])
-            hands->UpdateGripPose(hand, m);
-        else
-            human_hands::PlaceAtHand(object, m);
+        hands->UpdateGripPose(hand, m);
     }
 }
 
@@ -135,11 +113,13 @@ reactive_object* Human::SpawnHeldObject(const char* name, int32_t hand, int32_t 
     uint32_t id = kEntityNoId;
     reactive_object* object = arms->SpawnObjectDefault(key, 5, 1, 1, &id);
     if (object == nullptr) return nullptr;
-    uint8_t visible[16];
-    MakeUpperNameKey16(kHumanVisibleHeldKind, visible);
-    if (std::memcmp(object->params.key, visible, sizeof visible) != 0) object->flags |= kObjHeldLook;
     object->flags |= kHumanHeldObjectFlag;
     HoldObject(object, hand, 1);
+    // The take gives every held object the held look; the one visible kind goes without it.
+    uint8_t visible[16];
+    MakeUpperNameKey16(kHumanVisibleHeldKind, visible);
+    if (std::memcmp(object->params.key, visible, sizeof visible) == 0) object->flags &= ~kObjHeldLook;
+    else object->flags |= kObjHeldLook;
     if (object->params.kind == kHumanLargePropKind) m_stateFlagsB |= kHumanLargePropFlag;
     // A glass handed to the human holds a drink of a random colour at 0.6 of its height, kept while hidden.
     if (IsGlassWaterModel(object->params.key)) {
@@ -210,12 +190,14 @@ void Human::DetachHeldObjects(uint32_t mask) {
     HumanArmsSlots* hands = Hands();
     for (int32_t hand = 0; hand < 2; ++hand) {
         if ((mask & (1u << hand)) == 0) continue;
-        reactive_object* object = hands->GetObjectInHand(hand);
-        if (object == nullptr) continue;
-        hands->Drop(hand, 0);
-        object->Release(0, 0, 0);
-        object->SetAlpha(1.0f);
+        if (hands->GetObjectInHand(hand) != nullptr) hands->DetachHeldObjectIn(hand, 0, 0);
     }
+}
+
+void Human::BreakHeldObjects(uint32_t mask) {
+    HumanArmsSlots* hands = Hands();
+    for (int32_t hand = 1; hand >= 0; --hand)
+        if ((mask & (1u << hand)) != 0) hands->BreakHeldObject(hand);
 }
 
 void Human::WearHeldObjects(int32_t amount, uint32_t mask) {

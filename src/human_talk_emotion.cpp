@@ -100,11 +100,12 @@ void HumanTalkEmotion::SetTalkProp(int32_t on) {
         talkProp.reset(object);
         return;
     }
-    Entity* prop = talkProp.get();
-    if (prop == nullptr) return;
-    talkProp.reset(nullptr);
+    if (talkProp.get() == nullptr) return;
     if (owner != nullptr) owner->DropHeldObjects();
-    if (arms != nullptr) arms->DeleteEntity(prop);
+    // Letting go may already have disposed of it (the link then reads null).
+    Entity* prop = talkProp.get();
+    talkProp.reset(nullptr);
+    if (prop != nullptr && arms != nullptr) arms->DeleteEntity(prop);
 }
 
 bool IsHumanInfoKind137(const CHumanDraw* draw) {

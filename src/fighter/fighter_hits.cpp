@@ -104,11 +104,12 @@ int32_t CollectMovesetMotion(int32_t moveset, int32_t code) {
 uint32_t Fighter::GetActiveParts() const { return attackOverrideActive ? attackOverrideParts : fightMotion.attackParts; }
 
 int32_t Fighter::GetHeldObjectView(int32_t hand, HitObjectView* out) const {
-    if (hand < 0 || hand > 1 || m_arms.m_held[hand] == nullptr) return 0;
+    const WeaponParamRecord* held = HumanArmsSlots::GetHeldParam(&m_arms, hand);
+    if (held == nullptr) return 0;
     if (out != nullptr) {
         *out = HitObjectView{};
-        out->kind = m_arms.m_held[hand]->kind;
-        out->propertyWord = m_arms.m_held[hand]->type;
+        out->kind = held->kind;
+        out->propertyWord = held->type;
     }
     return 1;
 }
@@ -428,7 +429,7 @@ void Fighter::ResolveHits() {
     if (stateFlags & (1u << 5)) ReseatHeldObjects(3);
     stateFlags &= ~(1u << 5);
     if (ReactionForm(reactionWord) == 6) {
-        const int32_t hand = (m_arms.m_held[1] != nullptr || m_arms.m_objects[1] != nullptr) ? 1 : 0;
+        const int32_t hand = (m_arms.GetHeldMask() & 2u) != 0 ? 1 : 0;
         m_arms.Drop(hand, 1);
     }
 }

@@ -61,12 +61,13 @@ void TransformPoint(const float m[4][4], const float p[3], float out[3]) {
     for (int k = 0; k < 3; ++k) out[k] = p[0] * m[0][k] + p[1] * m[1][k] + p[2] * m[2][k] + m[3][k];
 }
 
-int32_t KindQuery(void* user, int32_t heldKind) {
-    static_cast<Fighter*>(user)->humanHeldKind = heldKind;
-    return heldKind;
+// Before every change of what the hands hold: the held weapon type as it stands.
+void BeforeHeldChange(HumanArmsSlots* record, uint64_t user, uint64_t, uint64_t) {
+    reinterpret_cast<Fighter*>(user)->humanHeldKind = record->GetHeldKind();
 }
-void ChangeNotice(void* user) {
-    auto* f = static_cast<Fighter*>(user);
+// After it: the fighter's held-object-changed step.
+uint64_t AfterHeldChange(HumanArmsSlots*, uint64_t user) {
+    auto* f = reinterpret_cast<Fighter*>(user);
     // The player's view of what each hand holds follows the hands record.
     if (auto* p = dynamic_cast<Player*>(f)) {
         for (int32_t h = 0; h < 2; ++h) {
@@ -84,6 +85,7 @@ void ChangeNotice(void* user) {
         }
     }
     f->RefreshMoveset();
+    return 0;
 }
 
 }  // namespace fighter_objects
@@ -152,7 +154,8 @@ reactive_object* Fighter::ThrowSpawnedObject(const float point[4], const uint8_t
 // ---- Hands.
 
 void Fighter::InstallArmsCallbacks() {
-    m_arms.SetCallbacks(&fighter_objects::KindQuery, &fighter_objects::ChangeNotice, this);
+    const uint64_t self = reinterpret_cast<uint64_t>(this);
+    m_arms.SetHooks(&fighter_objects::BeforeHeldChange, self, &fighter_objects::AfterHeldChange, self);
 }
 
 void Fighter::HoldObject(reactive_object* object, int32_t hand, int32_t flag) {
@@ -175,9 +178,9 @@ void Fighter::DropForReaction(int32_t all) {
         return;
     }
     // A one-handed object lets go only when its drop rule names its hand.
-    const WeaponParamRecord* hand1 = m_arms.m_held[1];
+    const WeaponParamRecord* hand1 = HumanArmsSlots::GetHeldParam(&m_arms, 1);
     if (hand1 != nullptr && !IsTwoHandedKind(hand1->kind) && hand1->dropRule == 0) m_arms.Drop(1, 1);
-    const WeaponParamRecord* hand0 = m_arms.m_held[0];
+    const WeaponParamRecord* hand0 = HumanArmsSlots::GetHeldParam(&m_arms, 0);
     if (hand0 != nullptr && !IsTwoHandedKind(hand0->kind) && hand0->dropRule == 1) m_arms.Drop(0, 1);
 }
 
@@ -201,7 +204,7 @@ void Fighter::RefreshMoveset() {
 
 void Fighter::SetWeaponPose(int32_t hand) {
     if (hand != 0 && hand != 1) return;
-    const WeaponParamRecord* p = m_arms.m_held[hand];
+    const WeaponParamRecord* p = HumanArmsSlots::GetHeldParam(&m_arms, hand);
     weaponPose[hand] = p != nullptr ? p->weaponAttach : 255;
 }
 
@@ -414,7 +417,7 @@ bool Fighter::ThrowHeldObjectByMotion() {
     const BodyMotion::ThrowRecord& r = bodyMotion.throwRecord;
     int32_t hand = r.hand == 1 ? 1 : r.hand == 2 ? 0 : (m_arms.GetObjectInHand(1) != nullptr ? 1 : 0);
     reactive_object* object = m_arms.GetObjectInHand(hand);
-    const WeaponParamRecord* params = m_arms.m_held[hand];
+    const WeaponParamRecord* params = HumanArmsSlots::GetHeldParam(&m_arms, hand);
     if (object == nullptr || params == nullptr) return false;
     const bool heavy = params->kind == 2 || params->kind == 5;
     float power = GetAttackPower(params->power);
@@ -476,8 +479,8 @@ void Fighter::AdjustCarryRoot() {
 }
 
 void Fighter::UpdateHeldFirearm() {
-    const int32_t hand = m_arms.m_held[1] != nullptr ? 1 : 0;
-    const WeaponParamRecord* p = m_arms.m_held[hand];
+    const int32_t hand = HumanArmsSlots::GetHeldParam(&m_arms, 1) != nullptr ? 1 : 0;
+    const WeaponParamRecord* p = HumanArmsSlots::GetHeldParam(&m_arms, hand);
     reactive_object* gun = m_arms.GetObjectInHand(hand);
     if (p == nullptr || gun == nullptr) return;
     const int32_t code = bodyMotion.code;
@@ -495,8 +498,8 @@ void Fighter::UpdateHeldFirearm() {
 }
 
 void Fighter::UpdateHeldLauncher() {
-    const int32_t hand = m_arms.m_held[1] != nullptr ? 1 : 0;
-    const WeaponParamRecord* p = m_arms.m_held[hand];
+    const int32_t hand = HumanArmsSlots::GetHeldParam(&m_arms, 1) != nullptr ? 1 : 0;
+    const WeaponParamRecord* p = HumanArmsSlots::GetHeldParam(&m_arms, hand);
     reactive_object* launcher = m_arms.GetObjectInHand(hand);
     if (p == nullptr || launcher == nullptr || p->kind != 10 || p->grip != 1) return;
     if (launcher->silent && (bodyMotion.properties & (1u << 14))) return;

@@ -189,8 +189,7 @@ void CHActArmsSet::ReturnWeapon(Human* human) {
         object->equipmentSlot = m_equipmentSlot;
         if (m_restrict != 0) object->flags |= hact_set_arms::kRestrictBit;
         auto* fighter = dynamic_cast<Fighter*>(human);
-        taken = hands->Take(object, &object->weapon, int32_t(object->GetId()), HumanArmsSlots::kEitherHand,
-                            fighter != nullptr ? fighter->GetSlot() : -1, 1);
+        taken = human->TakeIntoHands(object, HumanArmsSlots::kEitherHand, fighter != nullptr ? fighter->GetSlot() : -1, 1);
     }
     if (!taken) object->Release(1, 0, 0);
     Unlink();

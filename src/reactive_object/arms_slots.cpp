@@ -52,8 +52,10 @@ HumanArmsSlots::~HumanArmsSlots() {
 
 reactive_object* HumanArmsSlots::GetObjectInHand(int32_t hand) const {
     if (hand != 0 && hand != 1) return nullptr;
+    if (m_objects[hand] != nullptr && m_alive[hand].get() == nullptr) return nullptr;  // deleted while held
     if (!m_byId[hand]) return m_objects[hand];
-    if (m_heldIds[hand] == -1) return nullptr;
+    // An object that never had an entity id cannot be looked up; the hand keeps its pointer.
+    if (m_heldIds[hand] == -1) return m_objects[hand];
     if (g_pEntityManager == nullptr) return m_objects[hand];
     Entity* e = static_cast<Entity*>(g_pEntityManager->FindById(uint32_t(m_heldIds[hand])));
     return dynamic_cast<reactive_object*>(e);
@@ -89,7 +91,12 @@ int32_t HumanArmsSlots::HandOf(const reactive_object* object) const {
 }
 
 void HumanArmsSlots::CopyGrip(int32_t hand, const ArmsParameter* row, int32_t gripHand) {
-    if (row == nullptr) return;
+    if (row == nullptr) {
+        // Without a kind row the object sits at the hand bone itself.
+        std::memset(m_grip[hand], 0, sizeof m_grip[hand]);
+        for (int i = 0; i < 4; ++i) m_grip[hand][i][i] = 1.0f;
+        return;
+    }
     const ArmsMatrix& m = GetReactiveObjectParam(row->name_key, gripHand, 0);
     std::memcpy(m_grip[hand], m, sizeof m_grip[hand]);
 }
@@ -97,10 +104,15 @@ void HumanArmsSlots::CopyGrip(int32_t hand, const ArmsParameter* row, int32_t gr
 void HumanArmsSlots::StoreHand(int32_t hand, reactive_object* object, uint8_t holderSlot) {
     m_heldIds[hand] = int32_t(object->GetId());
     m_objects[hand] = object;
+    m_alive[hand].reset(object);
     m_byId[hand] = true;
     m_held[hand] = &object->weapon;
     if (object->param != nullptr) object->weapon.kind = uint8_t(object->WeaponType());
     object->TakeIntoHand(holderSlot);
+    StoreLastFreePose(hand, object);
+}
+
+void HumanArmsSlots::StoreLastFreePose(int32_t hand, reactive_object* object) {
     GripPointOf(object, m_lastFreePoint[hand]);
     EntityVec4 p;
     object->GetPosition(&p);
@@ -109,6 +121,25 @@ void HumanArmsSlots::StoreHand(int32_t hand, reactive_object* object, uint8_t ho
     m_lastFreePosition[hand][2] = p.z;
     m_lastFreePosition[hand][3] = p.w;
     std::memcpy(m_lastFreeRotation[hand], object->rotation, sizeof m_lastFreeRotation[hand]);
+}
+
+bool HumanArmsSlots::Take(reactive_object* object, const WeaponParamRecord* params, int32_t id, int32_t hand,
+                          int32_t ownerSlot, int32_t flag) {
+    if (object == nullptr || params == nullptr) return false;
+    if (hand == kEitherHand) hand = m_objects[1] == nullptr ? 1 : m_objects[0] == nullptr ? 0 : -1;
+    if (hand != 0 && hand != 1) return false;
+    if (m_objects[hand] != nullptr) return false;
+    m_objects[hand] = object;
+    m_alive[hand].reset(object);
+    m_held[hand] = params;
+    m_heldIds[hand] = id;
+    m_byId[hand] = false;
+    m_ownerSlot = ownerSlot;
+    m_lastFlag = flag;
+    CopyGrip(hand, nullptr, hand);
+    StoreLastFreePose(hand, object);
+    Changed();
+    return true;
 }
 
 uint64_t HumanArmsSlots::Take(reactive_object* object, uint8_t holderSlot, int32_t hand, int32_t dropFlag,
@@ -165,60 +196,52 @@ uint64_t HumanArmsSlots::Take(reactive_object* object, uint8_t holderSlot, int32
 
 void HumanArmsSlots::Release(int32_t hand, int32_t dropFlag) {
     if (hand != 0 && hand != 1) return;
-    if (m_byId[hand]) {
-        if (reactive_object* object = GetObjectInHand(hand)) {
-            if ((object->flags & kObjEquipSlotValid) != 0 || object->WeaponType() == kWeaponTypeDeletedOnRelease) {
-                DeleteObject(object);
-            } else {
-                const float* p = m_lastFreePosition[hand];
-                object->SetPosition(EntityVec4{p[0], p[1], p[2], p[3]});
-                object->SetRotation(m_lastFreeRotation[hand]);
-                object->SyncPose(0);
-                object->Release(dropFlag);
-                object->SetAlpha(1.0f);
-            }
-        }
-    }
+    reactive_object* object = GetObjectInHand(hand);
+    // The hand is empty before the object goes: deleting it tells every holder, this one included.
     m_heldIds[hand] = -1;
     m_objects[hand] = nullptr;
     m_held[hand] = nullptr;
     m_byId[hand] = false;
+    if (object != nullptr) {
+        if ((object->flags & kObjEquipSlotValid) != 0 || object->WeaponType() == kWeaponTypeDeletedOnRelease) {
+            DeleteObject(object);
+        } else {
+            const float* p = m_lastFreePosition[hand];
+            object->SetPosition(EntityVec4{p[0], p[1], p[2], p[3]});
+            object->SetRotation(m_lastFreeRotation[hand]);
+            object->SyncPose(0);
+            object->Release(dropFlag);
+            object->SetAlpha(1.0f);
+        }
+    }
     DestroyChain();
     DestroyLaser();
     m_shownOnGauge = 0;
 }
 
-uint32_t HumanArmsSlots::Drop(int32_t hand, int32_t flag) {
-    uint32_t dropped = 0;
+uint64_t HumanArmsSlots::Drop(int32_t hand, int32_t flag) {
     auto holds = [this](int32_t h) { return m_heldIds[h] != -1 || m_held[h] != nullptr || m_objects[h] != nullptr; };
-    if (hand == kBothHands) {
-        if (holds(0)) dropped |= 1u;
-        if (holds(1)) dropped |= 2u;
-    } else if ((hand == 0 || hand == 1) && holds(hand)) {
-        dropped |= 1u << hand;
-    }
     m_lastFlag = flag;
-    if (dropped == 0) {
-        m_lastChangeResult = 0;
-        return 0;
-    }
     Before(uint64_t(int64_t(flag)), 0);
-    if (dropped & 1u) Release(0, flag);
-    if (dropped & 2u) Release(1, flag);
+    if (hand == kBothHands) {
+        if (holds(0)) Release(0, flag);
+        if (holds(1)) Release(1, flag);
+    } else if ((hand == 0 || hand == 1) && holds(hand)) {
+        Release(hand, flag);
+    }
     RefreshHeldFlags();
     Changed();
-    m_lastChangeResult = After();
-    return dropped;
-}
-
-uint64_t HumanArmsSlots::DropHand(int32_t hand, int32_t dropFlag) {
-    Drop(hand, dropFlag);
-    return m_lastChangeResult;
+    return After();
 }
 
 reactive_object* HumanArmsSlots::DetachHeldObject(uint64_t a, uint64_t b) {
-    if (m_heldIds[0] == -1 && m_heldIds[1] == -1) return nullptr;
-    const int32_t hand = m_heldIds[0] != -1 ? 0 : 1;
+    if (m_heldIds[0] == -1 && m_heldIds[1] == -1 && m_objects[0] == nullptr && m_objects[1] == nullptr) return nullptr;
+    return DetachHeldObjectIn(m_heldIds[0] != -1 || m_objects[0] != nullptr ? 0 : 1, a, b);
+}
+
+reactive_object* HumanArmsSlots::DetachHeldObjectIn(int32_t hand, uint64_t a, uint64_t b) {
+    if (hand != 0 && hand != 1) return nullptr;
+    if (m_heldIds[hand] == -1 && m_objects[hand] == nullptr) return nullptr;
     Before(a, b);
     reactive_object* object = GetObjectInHand(hand);
     if (object != nullptr) {

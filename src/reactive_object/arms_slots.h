@@ -3,14 +3,15 @@
 // was clear of the world, lets objects go, wears, breaks and replaces them, throws them, and owns the chain
 // of a nunchaku and the beam of a laser pointer. Objects taken through the record's own Take are held by
 // entity id and resolved through the registry every time (an id whose entity went counts as empty); the
-// older pointer form of Take, which the fighters' callers still use with their parameter records, keeps the
-// object pointer it was given.
+// pointer form of Take, for callers that bring a parameter record of their own, keeps the object pointer it
+// was given.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "engine/collision/polygon_collector.h"
+#include "src/otl/trackable.h"
 
 class reactive_object;
 class Entity;
@@ -90,26 +91,15 @@ public:
     reactive_object* GetHeldObject(int32_t hand) const { return GetObjectInHand(hand); }
     int32_t GetHeldId(int32_t hand) const { return hand == 0 || hand == 1 ? m_heldIds[hand] : -1; }
 
-    // Takes an object with its parameter record into a hand (3: the record chooses, hand 1 first), held by
-    // the pointer given. False when no hand is free or the arguments are bad.
+    // Puts an object with a parameter record of the caller's own into a free hand (3: hand 1 first), held
+    // by the pointer given rather than by id. It runs no hooks and spawns no partner; the object sits at the
+    // hand bone (an identity grip). The game takes through the Take below; this form serves callers that
+    // stand in for a kind row with a record of their own. False when no hand is free or the arguments are bad.
     bool Take(reactive_object* object, const WeaponParamRecord* params, int32_t id, int32_t hand, int32_t ownerSlot,
-              int32_t flag) {
-        if (object == nullptr || params == nullptr) return false;
-        if (hand == kEitherHand) hand = m_objects[1] == nullptr ? 1 : m_objects[0] == nullptr ? 0 : -1;
-        if (hand != 0 && hand != 1) return false;
-        if (m_objects[hand] != nullptr) return false;
-        m_objects[hand] = object;
-        m_held[hand] = params;
-        m_heldIds[hand] = id;
-        m_byId[hand] = false;
-        m_ownerSlot = ownerSlot;
-        m_lastFlag = flag;
-        Changed();
-        return true;
-    }
-    // Lets go of a hand (4: hand 0, then hand 1) with the drop flag, hooks before and after; returns the
-    // mask of hands that let go (DropHand returns the after-change hook's result instead).
-    uint32_t Drop(int32_t hand, int32_t flag);
+              int32_t flag);
+    // Lets go of hand 0, 1 or 4 (hand 0, then hand 1) with the drop flag: the hooks run before and after
+    // whether or not the hands held anything; returns the after-change hook's result.
+    uint64_t Drop(int32_t hand, int32_t flag);
     // Wears the object in a hand at its grip point by `amount` tenths of durability (signed: callers pass
     // -10 for one point) through the object's own durability change. Every wear of a held object goes through
     // here. True when that broke it; false for an empty hand.
@@ -134,9 +124,10 @@ public:
     // Takes an object into hand 0, 1 or 3 (either: hand 1 for grip mode 1, else hand 0) for a holder slot
     // (255 none), letting go of what is displaced with the drop flag (clear-both: everything held).
     uint64_t Take(reactive_object* object, uint8_t holderSlot, int32_t hand, int32_t dropFlag, int32_t clearBoth);
-    uint64_t DropHand(int32_t hand, int32_t dropFlag);
     void Release(int32_t hand, int32_t dropFlag);
     reactive_object* DetachHeldObject(uint64_t a, uint64_t b);
+    // The same for a named hand (0 or 1): what a human puts down where it stands.
+    reactive_object* DetachHeldObjectIn(int32_t hand, uint64_t a, uint64_t b);
     void RefreshHeldFlags();
 
     // --- Wear and break.
@@ -208,8 +199,11 @@ public:
     AfterChangeHook m_afterChange = nullptr;
     uint64_t m_afterUser = 0;
     int32_t m_shownOnGauge = 0;
-    uint64_t m_lastChangeResult = 0;  // the after-change hook's answer to the last Drop
+    uint64_t m_lastChangeResult = 0;  // the after-change hook's answer to the last throw
     bool m_byId[2] = {false, false};  // taken through Take (resolved by id) rather than the pointer form
+    // Follows each held object's lifetime: an object deleted while held reads as an empty hand even where
+    // no registry resolves ids.
+    otl::weak_ref<Entity> m_alive[2];
 
     void Before(uint64_t a, uint64_t b) {
         if (m_beforeChange != nullptr) m_beforeChange(this, m_beforeUser, a, b);
@@ -227,6 +221,8 @@ private:
     bool HandHolds(int32_t hand) const { return GetObjectInHand(hand) != nullptr || (hand >= 0 && hand < 2 && m_held[hand] != nullptr && !m_byId[hand]); }
     void StoreHand(int32_t hand, reactive_object* object, uint8_t holderSlot);
     void CopyGrip(int32_t hand, const ArmsParameter* row, int32_t gripHand);
+    void StoreLastFreePose(int32_t hand, reactive_object* object);
+
     int32_t ApplyWear(reactive_object* object, int32_t amount, const float point[4]);
     int32_t HandOf(const reactive_object* object) const;
     void Changed() {

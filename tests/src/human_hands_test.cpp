@@ -105,8 +105,7 @@ TEST_F(HumanHands, APlainHumanTakesObjectsIntoItsOwnHandsAndLetsThemGo) {
     bag->CreateRenderFromModel(nullptr);
     bag->SetAlpha(0.25f);
     EXPECT_EQ(h.ReleaseHeldObject(), bag);
-    EXPECT_EQ(bag->releases, 1);
-    EXPECT_EQ(bag->lastRelease[0], 0);
+    EXPECT_EQ(bag->flags & (kObjHeld | kObjLandingPending), 0u) << "let go with drop flag 0";
     EXPECT_FLOAT_EQ(bag->Alpha(), 1.0f);
     EXPECT_EQ(hands->GetHeldMask(), 2u);
     EXPECT_EQ(h.ReleaseHeldObject(), cup);
@@ -336,9 +335,10 @@ TEST_F(HumanHands, CrowdPropsGoIntoTheirHandsUnlessTheirSlotFlagIsSet) {
     {
         Human h;
         EXPECT_EQ(h.SpawnWandererProps(payload.bytes.data(), payload.bytes.size()), 3);
-        // Prop 0 into either hand (hand 1 first), prop 1 into hand 0; prop 3 finds no hand free.
+        // Prop 0 into either hand (hand 1 first), prop 1 into hand 0; with no hand free prop 3 takes the place
+        // of what hand 0 holds.
         EXPECT_EQ(KeyName(h.GetHands()->GetObjectInHand(1)), "ACYAM0300");
-        EXPECT_EQ(KeyName(h.GetHands()->GetObjectInHand(0)), "ACYAM5300");
+        EXPECT_EQ(KeyName(h.GetHands()->GetObjectInHand(0)), "ACBIG0001");
     }
     {
         Human h;
@@ -417,7 +417,7 @@ TEST_F(HumanHands, MaskedOperationsTouchOnlyTheObjectsOfTheMaskedHands) {
          },
          [](const reactive_object& o) { return o.effectSlotValue == 9; }},
         {"detach", [](Human& h, uint32_t m) { h.DetachHeldObjects(m); },
-         [](const reactive_object& o) { return o.releases == 1; }},
+         [](const reactive_object& o) { return (o.flags & kObjHeld) == 0; }},
     };
     for (const Op& op : kOps) {
         for (uint32_t mask : {1u, 2u, 3u}) {

@@ -102,12 +102,13 @@ TEST_F(BodyObjects, HoldingAnObjectChangesTheMovesetThroughTheHandsNotice) {
     fighter->HoldObject(bat, 3, 1);
     EXPECT_EQ(fighter->m_arms.GetObjectInHand(1), bat);
     EXPECT_EQ(fighter->m_arms.GetHeldKind(), 5);
-    EXPECT_EQ(fighter->humanHeldKind, 5);
+    EXPECT_EQ(fighter->humanHeldKind, 0) << "the before-change hook saw empty hands";
     EXPECT_EQ(fighter->storedHeldKind, 5);
     EXPECT_EQ(fighter->GetMoveset(), 205);
     EXPECT_EQ(fighter->movesetHookValue, 205);
     EXPECT_EQ(bat->HolderFighterSlot(), 2);
     fighter->DropHeldObjects();
+    EXPECT_EQ(fighter->humanHeldKind, 5) << "and the bat before the drop";
     EXPECT_EQ(fighter->m_arms.GetHeldMask(), 0u);
     EXPECT_EQ(fighter->GetMoveset(), 200);
 }
@@ -438,14 +439,13 @@ TEST_F(BodyObjects, AnObjectOfAKindRowLeavesFromItsLastClearPoseAtTheKindsThrowS
     row.throw_speed = 108;  // km/h: 0.5 m a frame, halved by the record's speed of 50
     row.durability = -1;
     row.charges = -1;
-    reactive_object* o = Spawn("THROWN", 1);
+    // Picked up at (4, 0, -2): the take keeps that as the last clear pose, where the throw starts from.
+    reactive_object* o = Spawn("THROWN", 1, 4.0f, -2.0f);
     o->param = &row;
     o->params.power = 12.0f;
     fighter->HoldObject(o, 1, 1);
     ASSERT_EQ(fighter->m_arms.GetObjectInHand(1), o);
-    // The hand's last clear pose, where the throw starts from.
-    fighter->m_arms.m_lastFreePosition[1][0] = 4.0f;
-    fighter->m_arms.m_lastFreePosition[1][2] = -2.0f;
+    o->SetPosition(EntityVec4{0, 1, 0, 0});  // carried away from there in the hand
     fighter->bodyMotion.throwRecord = {0, 90, 50, 1};
     fighter->bodyMotion.properties = 1u << 7;
     fighter->UpdateMotionControl();

@@ -127,7 +127,7 @@ TEST_F(HeldObjects, DropOfBothHandsLetsGoHand0FirstWithOneCallOfEachHook) {
     PutToSleep({a, b});
     // The hand moved the objects; letting go puts each where it was last clear.
     a->SetPosition(EntityVec4{9, 9, 9, 1});
-    EXPECT_EQ(hands.Drop(4, 1), 3u);
+    EXPECT_EQ(hands.Drop(4, 1), 1u) << "the after-change hook's answer";
     EXPECT_EQ(log.before, 1);
     EXPECT_EQ(log.after, 1);
     ASSERT_GE(AwakeIndex(a), 0);
