@@ -173,8 +173,12 @@ TEST_F(ReactiveWear, TheStoryPropsBrokenFormsAreShiftedByItsHeading) {
     stool.broken_forms[0] = 1;
     spec.rows = {post, Row("REPOSTB", 1, 0), stool};
     Start(spec);
-    uint8_t saved[16];
-    std::memcpy(saved, g_StoryPinnedAwayPropKindKey, 16);
+    // The setting goes back even when a check below stops the test.
+    struct Restore {
+        uint8_t saved[16];
+        Restore() { std::memcpy(saved, g_StoryPinnedAwayPropKindKey, 16); }
+        ~Restore() { std::memcpy(g_StoryPinnedAwayPropKindKey, saved, 16); }
+    } restore;
     const std::vector<uint8_t> key = KindKey("repost");
     std::memcpy(g_StoryPinnedAwayPropKindKey, key.data(), 16);
     const float s = 0.70710678f;
@@ -202,7 +206,6 @@ TEST_F(ReactiveWear, TheStoryPropsBrokenFormsAreShiftedByItsHeading) {
         EXPECT_FLOAT_EQ(p.y, 2.0f);
         EXPECT_NEAR(p.z, 3.0f + c.dz, 1e-4f);
     }
-    std::memcpy(g_StoryPinnedAwayPropKindKey, saved, 16);
 }
 
 // A placed object that breaks hands its placement on: its pieces and its broken form belong to the
