@@ -13,6 +13,7 @@
 #include "src/fighter/fighter_math.h"
 #include "src/reactive_object/reactive_body.h"
 #include "src/reactive_object/reactive_body_data.h"
+#include "src/reactive_object/reactive_pre_physics.h"
 #include "src/vosk_physics/actor_shape.h"
 #include "src/wanderer/random15.h"
 
@@ -91,6 +92,15 @@ ct::vec4 ActorPosition(ops::ActorShape* actor) {
 void Occupy(ops::ActorShape** bodies, uint32_t node, ops::ActorShape* actor) {
     if (bodies[node] != nullptr && bodies[node] != actor) ops::DestroyActorShape(bodies[node]);
     bodies[node] = actor;
+}
+
+// Whether a point lies outside the measured box of the collision world on any axis; an unmeasured box
+// holds everything.
+bool OutsideWorld(const float p[3]) {
+    if (g_ReactiveWorldBounds.valid == 0) return false;
+    const ct::set_bounds& box = g_ReactiveWorldBounds.bounds;
+    return std::fabs(p[0] - box.centre.x) > box.half.x || std::fabs(p[1] - box.centre.y) > box.half.y ||
+           std::fabs(p[2] - box.centre.z) > box.half.z;
 }
 
 }  // namespace robj_fragment
@@ -274,7 +284,7 @@ void fragment_object::PostUpdate() {
                 hi[k] = any ? std::max(hi[k], at[k] + r) : at[k] + r;
             }
             any = true;
-            if (g_ReactiveWorldBox.valid != 0 && !actor->Disabled() && g_ReactiveWorldBox.Outside(at)) actor->Disable();
+            if (!actor->Disabled() && rf::OutsideWorld(at)) actor->Disable();
         }
     if (any) {
         const float half[3] = {(hi[0] - lo[0]) * 0.5f, (hi[1] - lo[1]) * 0.5f, (hi[2] - lo[2]) * 0.5f};

@@ -3,7 +3,6 @@
 // Made by the factory when a fragment is asked for.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
 #include "src/reactive_object/functional_objects.h"
@@ -12,19 +11,6 @@
 // A setting of the data set: empty (all zeros) matches no kind.
 inline uint8_t g_ShortFragmentKindKey[16] = {};
 
-// The box that encloses the collision world (centre, half extents) and whether it was measured. Minimal for
-// now (the reactive objects' frame update measures it): it starts unmeasured, ±100 about the origin.
-struct ReactiveWorldBox {
-    float centre[4] = {0, 0, 0, 173.20508f};
-    float half[4] = {100, 100, 100, 0};
-    int32_t valid = 0;
-    bool Outside(const float p[3]) const {
-        for (int k = 0; k < 3; ++k)
-            if (std::fabs(p[k] - centre[k]) > half[k]) return true;
-        return false;
-    }
-};
-inline ReactiveWorldBox g_ReactiveWorldBox;
 
 class fragment_object : public reactive_object {
 public:

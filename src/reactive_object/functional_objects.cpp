@@ -586,8 +586,9 @@ autopickup_object::~autopickup_object() {
     }
 }
 
+// An item object (its row flags it and its name is an item's) or a kind of the pick-up class.
 bool autopickup_object::IsFallingKind() const {
-    return param != nullptr && ((param->flags_a & kKindItem) != 0 || param->object_class == 9);
+    return (flags2 & kObj2ItemObject) != 0 || (param != nullptr && param->object_class == 9);
 }
 
 void autopickup_object::Update() {

@@ -172,6 +172,24 @@ void CFileRObjLayout::ForgetObject(int32_t record) {
         }
 }
 
+void CFileRObjLayout::AddObject(int32_t id, int32_t record) {
+    if (id == -1) return;
+    const bool ofRecord = record >= 0 && uint32_t(record) < recordCount;
+    if (ofRecord) {
+        // The broken object keeps its slot (its group still reaches it until it is deleted) but gives up
+        // the record, so that its going does not free the record its successor now holds.
+        for (uint32_t slot = 0; slot < kRopbIdSlots; ++slot)
+            if (slotRecord[slot] == record) slotRecord[slot] = -1;
+        created[size_t(record)] = 1;
+    }
+    for (uint32_t slot = 0; slot < kRopbIdSlots; ++slot)
+        if (ids[slot] == -1) {
+            ids[slot] = id;
+            slotRecord[slot] = ofRecord ? record : -1;
+            return;
+        }
+}
+
 void CFileRObjLayout::CreateRecord(uint32_t record, int32_t mode, int32_t groupKey) {
     CActArmsDispose* arms = GetArmsDispose();
     if (arms == nullptr || created[record] != 0) return;

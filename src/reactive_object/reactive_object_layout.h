@@ -69,6 +69,11 @@ public:
     bool ResourcesReady();
     // An object of the layout went away by itself: its slot and its record's created bit are freed.
     void ForgetObject(int32_t record);
+    // An object that took over a placement of this layout (a broken object's fragment or broken form):
+    // its id goes into the first free slot, so that removing or hiding its group reaches it. With a record
+    // (-1: none) the record stays created while the object lives and no longer follows the object it came
+    // from. A full table leaves it out.
+    void AddObject(int32_t id, int32_t record);
     // When the layout holds placements: the two per-frame visibility jobs over its placement lists. What the
     // jobs write is not given to this loader; the calls are counted.
     void StartVisibilityJobs() { ++visibilityJobStarts; }

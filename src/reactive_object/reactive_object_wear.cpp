@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/angle.h"
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_manager.h"
 #include "src/action/player_loadout.h"
 #include "src/effect/entity_highlight.h"
 #include "src/effect/track_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/fighter_math.h"
 #include "src/hud/enemy_gauge.h"
 #include "src/mission/mission_flags.h"
 #include "src/ptc/ptc_manager.h"
@@ -35,6 +37,24 @@ constexpr uint32_t kRowANoReplacement = 0x20000;
 constexpr uint32_t kRowALimited = 0x100000;
 constexpr uint32_t kRowBNoPlayer = 0x4000;
 constexpr uint32_t kRowBNoOthers = 0x2000;
+
+// The row's colour word of the break particle.
+constexpr int32_t kBreakColour = 2;
+// The broken forms of one story prop are shifted by half a metre along +Z turned by -4096 less its heading.
+constexpr float kStoryFormShift = 0.5f;
+constexpr int32_t kStoryFormTurn = -4096;
+
+bool IsKind(const uint8_t key[16], const uint8_t setting[16]) {
+    static const uint8_t kNoKey[16] = {};
+    return std::memcmp(setting, kNoKey, 16) != 0 && std::memcmp(key, setting, 16) == 0;
+}
+
+// The 16-bit heading of a rotation: that of its turned forward axis (x over z).
+int32_t Heading16(const float q[4]) {
+    const float fx = 2.0f * (q[0] * q[2] + q[3] * q[1]);
+    const float fz = 1.0f - 2.0f * (q[0] * q[0] + q[1] * q[1]);
+    return vqd::math_atan2_angle16(fx, fz);
+}
 
 // Weapon types whose uses count (firearms and sprays).
 bool UsesCount(int32_t type) { return type == 10 || type == 16 || type == 18 || type == 25; }
@@ -169,10 +189,16 @@ void reactive_object::PlayBreakEffects(const float* point) {
             if (CPtcInstance* p = ptc->Play(uint32_t(param->effect_ids[2]), this)) {
                 const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, at[0], at[1], at[2], 1};
                 p->SetMatrix(m);
+                const ArmsColour c = ArmsEffectColour(*param, robj_wear::kBreakColour);
+                const float colour[4] = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 0.0f};
+                p->SetColour(colour);
             }
         }
     }
     flags &= ~kObjStartTrack;
+    // The ribbon that follows the object ends with it; the handle is forgotten only once it was ended.
+    if (track_handle >= 0)
+        if (CActTrackManager* tracks = GetTrackManager()) tracks->EndTrack(track_handle);
     track_handle = -2;
     flags |= kObjBroken | kObjDisposeRequested;
     CActArmsDispose* arms = GetArmsDispose();
@@ -186,9 +212,11 @@ void reactive_object::PlayBreakEffects(const float* point) {
         arms->SpawnObject(row->name_key, &id, position, rotation, request_mode, 0, 0, 1);
     if (fragment == nullptr) return;
     if (layoutSlots.layout != nullptr) {
+        // The pieces belong to the group of the placement, not to the placement itself.
         fragment->layoutSlots.layout = layoutSlots.layout;
-        fragment->layout_index = -1;
-        fragment->layout_group = layout_group;
+        fragment->layoutSlots.record = fragment->layout_index = -1;
+        fragment->layoutSlots.group = fragment->layout_group = layoutSlots.group;
+        layoutSlots.layout->AddObject(int32_t(fragment->GetId()), -1);
     }
     fragment->LaunchFragment(velocity);
 }
@@ -206,6 +234,12 @@ reactive_object* reactive_object::SpawnBrokenForms() {
     reactive_object* replacement = nullptr;
     EntityVec4 position;
     GetPosition(&position);
+    if (robj_wear::IsKind(params.key, g_StoryPinnedAwayPropKindKey)) {
+        // That prop's broken forms lie half a metre off its base, to the side its heading gives.
+        const Vec4f side = RotateVectorY16(Vec4f{0, 0, 1, 0}, robj_wear::kStoryFormTurn - robj_wear::Heading16(rotation));
+        position.x += robj_wear::kStoryFormShift * side.x;
+        position.z += robj_wear::kStoryFormShift * side.z;
+    }
     for (int32_t i = 0; i < 4; ++i) {
         const int32_t kind = param->broken_forms[i];
         if (kind == -1) break;
@@ -219,16 +253,26 @@ reactive_object* reactive_object::SpawnBrokenForms() {
             if (form->WeaponType() != 0 || holder == nullptr || holder->IsPlayer() != 0) replacement = form;
         }
         if (layoutSlots.layout != nullptr) {
+            // The form takes over the placement: removing or hiding the group reaches it, and the record
+            // is not made again while it lies there.
             form->layoutSlots.layout = layoutSlots.layout;
-            form->layout_index = layout_index;
-            form->layout_group = layout_group;
-            layout_index = -1;
+            form->layoutSlots.record = form->layout_index = layoutSlots.record;
+            form->layoutSlots.group = form->layout_group = layoutSlots.group;
+            layoutSlots.layout->AddObject(int32_t(form->GetId()), layoutSlots.record);
+            layoutSlots.record = layout_index = -1;
         }
         form->flags2 |= flags2 & kObj2FromRecord;
         form->flags |= kObjWantsUpdates;
         if ((flags & kObjRestricted) != 0) {
             form->RefreshRestrictFlag();
-            if ((form->flags & kObjRestricted) != 0) form->layoutSlots = layoutSlots;
+            if ((form->flags & kObjRestricted) != 0) {
+                // The placement's visibility words, not its layout link, which the form already holds.
+                ReactiveLayoutSlots visibility = layoutSlots;
+                visibility.layout = form->layoutSlots.layout;
+                visibility.record = form->layoutSlots.record;
+                visibility.group = form->layoutSlots.group;
+                form->layoutSlots = visibility;
+            }
         } else {
             form->flags2 |= kObj2SleepRequested;
         }

@@ -57,8 +57,8 @@ DescFace MakeDescFace(const vec4* c, int count) {
     return f;
 }
 
-void BuildCylinderHullQuads(uint32_t* out_vertex_count, float* out_vertices, uint32_t* out_face_bytes,
-                            uint8_t* out_faces, float half_height, float radius, const vec4& rotation) {
+void BuildCylinderHull(uint32_t* out_vertex_count, float* out_vertices, uint32_t* out_face_bytes,
+                       uint8_t* out_faces, float half_height, float radius, const vec4& rotation) {
     const ct::rotation3 rot = ct::rotation_from_quat(rotation);
     constexpr float kStep = 0.70710678f;  // cosine and sine of an eighth of a turn
     float c = 1.0f, s = 0.0f;

@@ -17,8 +17,8 @@ struct DescMatrix {
 };
 
 // Writes 16 vertices (three floats each), 16 faces (64 bytes) and their counts.
-void BuildCylinderHullQuads(uint32_t* out_vertex_count, float* out_vertices, uint32_t* out_face_bytes,
-                            uint8_t* out_faces, float half_height, float radius, const ct::vec4& rotation);
+void BuildCylinderHull(uint32_t* out_vertex_count, float* out_vertices, uint32_t* out_face_bytes,
+                       uint8_t* out_faces, float half_height, float radius, const ct::vec4& rotation);
 
 int CylinderDescTouchesCylinderDesc(const DescView& a, const DescMatrix& ma, const DescView& b, const DescMatrix& mb);
 int CylinderDescTouchesMeshDesc(const DescView& a, const DescMatrix& ma, const DescView& b, const DescMatrix& mb);

@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/collision/collision_world.h"
 #include "src/entity/geom_rigid_mesh.h"
+#include "src/reactive_object/reactive_pre_physics.h"
 #include "src/vosk_physics/actor_shape.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/reactive_object/robj_layer_fixture.h"
 #include "tests/src/reactive_object/robj_test_model.h"
 #include "tests/support/actor_shape_desc_writer.h"
+#include "tests/support/kctd_writer.h"
 #include "tests/support/rbb_writer.h"
 
 namespace {
@@ -60,7 +63,8 @@ TEST(FragmentLaunch, SpeedAndTwoTiltsComeFromThreeDrawsInOrder) {
 class Fragments : public robj_test::World {
 protected:
     void TearDown() override {
-        g_ReactiveWorldBox = ReactiveWorldBox{};
+        if (worldSet != ct::kInvalidHandle) ct::remove(worldSet);
+        g_ReactiveWorldBounds = ReactiveWorldBounds{};
         actions.DestroyAll();  // the objects go before the models they were built from
         models.clear();
         World::TearDown();
@@ -108,7 +112,16 @@ protected:
         for (uint32_t i = 0; i < f->body_block.count; ++i) n += f->body_block.bodies[i] != nullptr ? 1 : 0;
         return n;
     }
+    // A collision set whose box is the cube of half size 6 about the origin (its vertices lie within 5 of it), measured as the frame does.
+    void MeasureWorldOfHalfSix() {
+        worldBlock = zelk_test::write_kctd(zelk_test::kctd_single_leaf({{-5, -5, -5}, {5, 5, 5}, {0, 5, 0}}, {{0, 1, 2}}, {}));
+        worldSet = ct::register_set(worldBlock.data(), uint32_t(worldBlock.size()));
+        ASSERT_NE(worldSet, ct::kInvalidHandle);
+        RefreshWorldBox();
+    }
     std::vector<std::unique_ptr<TestModel>> models;
+    std::vector<uint8_t> worldBlock;
+    uint32_t worldSet = ct::kInvalidHandle;
 };
 
 TEST_F(Fragments, WithoutMatchingShapesEachPartGetsABoxAtItsNode) {
@@ -221,8 +234,8 @@ TEST_F(Fragments, ThePosePassDrawsEachPieceWhereItsBodyIs) {
     EXPECT_FALSE(a->Disabled());
 
     // A piece outside the measured world box stops; one inside moves on.
-    g_ReactiveWorldBox.valid = 1;
-    g_ReactiveWorldBox.half[2] = 6.0f;
+    MeasureWorldOfHalfSix();
+    ASSERT_EQ(g_ReactiveWorldBounds.valid, 1);
     f->PostUpdate();
     EXPECT_FALSE(a->Disabled());
     EXPECT_TRUE(f->body_block.bodies[2]->Disabled());

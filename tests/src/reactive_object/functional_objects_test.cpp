@@ -30,6 +30,7 @@
 #include "src/scene/frame_jobs.h"
 #include "tests/src/reactive_object/robj_test_model.h"
 #include "tests/src/reactive_object/robj_layer_fixture.h"
+#include "tests/support/item_table_texts.h"
 #include "tests/support/fighter_slots.h"
 #include "tests/support/gmd_writer.h"
 #include "tests/support/gmt_writer.h"
@@ -330,6 +331,9 @@ TEST_F(SpecialObjects, AnAutoPickupItemFallsOntoTheGroundPointAndSwitchesItsEffe
         normal[0] = 0, normal[1] = 1, normal[2] = 0, normal[3] = 0;
         return true;
     });
+    // An item object: its row is flagged as an item and its name is an item's weapon record.
+    zelk_test::ItemTableTexts items(8);
+    items.Item(3, "Coin", "", "COIN");
     ArmsParameter row = rop_row("COIN");
     row.flags_a |= kKindItem;
     row.effect_slots[0] = 7, row.effect_slots[1] = 2, row.effect_ids[0] = 41;
@@ -376,6 +380,16 @@ TEST_F(SpecialObjects, AnAutoPickupItemFallsOntoTheGroundPointAndSwitchesItsEffe
     EXPECT_EQ(p.y, 3.0f);
     EXPECT_EQ(box->phase, 2);
     EXPECT_EQ(box->flags & kObjHeld, 0u) << "only a falling kind is taken by nobody";
+    // A row flagged as an item whose name is no item's is not an item object: it does not fall either.
+    ArmsParameter crateRow = rop_row("CRATE");
+    crateRow.flags_a |= kKindItem;
+    auto crate = Make<autopickup_object>(crateRow, EntityVec4{0, 3.0f, 0, 1});
+    EXPECT_EQ(crate->flags2 & kObj2ItemObject, 0u);
+    crate->Update();
+    crate->GetPosition(&p);
+    EXPECT_EQ(p.y, 3.0f);
+    EXPECT_EQ(crate->phase, 2);
+    EXPECT_EQ(crate->flags & kObjHeld, 0u);
 }
 
 // ---- Bag

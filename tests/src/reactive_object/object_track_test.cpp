@@ -86,5 +86,24 @@ TEST_F(ObjectTrack, TheStartRequestMakesARibbonThatFollowsThenFinishesAndEnds) {
     delete o;
 }
 
+// A break ends the ribbon that follows the object: it fades out by itself though the object forgets it.
+TEST_F(ObjectTrack, ABreakEndsTheRibbonThatFollowsTheObject) {
+    ArmsParameter breakable = row;
+    breakable.durability = 1;
+    auto* o = new reactive_object(EntityVec4{0, 0, 0, 1}, kIdentityQ, breakable.name_key, &breakable, -1, 0, 0, 0);
+    o->kind = 0;
+    o->holder_slot = 3;
+    o->flags |= kObjStartTrack;
+    o->UpdateTrack();
+    const int32_t handle = o->track_handle;
+    ASSERT_GE(handle, 0);
+    ASSERT_TRUE(o->ChangeDurability(-10, nullptr, nullptr));
+    EXPECT_EQ(o->track_handle, -2);
+    for (int i = 0; i < 600 && !tracks->IsTrackFree(handle); ++i) tracks->PostUpdate();
+    EXPECT_TRUE(tracks->IsTrackFree(handle)) << "an ended ribbon fades out; one left running never frees its slot";
+    o->ReleaseAttachments();
+    delete o;
+}
+
 }  // namespace object_track_test
 }  // namespace

@@ -5,8 +5,12 @@
 
 #include "src/hud/enemy_gauge.h"
 #include "src/menu/action_item.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/reactive_object/fragment_object.h"
+#include "src/reactive_object/reactive_object_layout.h"
 #include "tests/src/reactive_object/robj_layer_fixture.h"
+#include "tests/support/ptc_test_bodies.h"
+#include "tests/support/ropb_writer.h"
 
 namespace {
 namespace robj_wear_test {
@@ -35,6 +39,7 @@ protected:
             if (std::strcmp(arms->GetObject(i)->GetName(), name) == 0) ++n;
         return n;
     }
+    std::string layoutPack;
 };
 
 TEST_F(ReactiveWear, DurabilityIsTenfoldCappedAndBreaksAtZero) {
@@ -131,6 +136,115 @@ TEST_F(ReactiveWear, BreakSpawnsTheFragmentAndBrokenFormsAndNamesTheReplacement)
     replacement = c;
     EXPECT_TRUE(c->ChangeDurability(-10, &replacement, nullptr));
     EXPECT_EQ(replacement, nullptr);
+}
+
+TEST_F(ReactiveWear, TheBreakParticleTakesTheRowsColourWithAZeroFourthComponent) {
+    auto* ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+    zelk_test::add_ptc_bodies(*ptc, {33});
+    RopSpec spec;
+    ArmsParameter bottle = Row("WEBOTTLE", 1);
+    bottle.effect_ids[2] = 33;
+    // Stored blue, green, red.
+    bottle.effect_colours[2][0] = 0x10;
+    bottle.effect_colours[2][1] = 0x80;
+    bottle.effect_colours[2][2] = 0xFF;
+    spec.rows = {bottle};
+    Start(spec);
+    reactive_object* o = Spawn("webottle");
+    ASSERT_NE(o, nullptr);
+    const float at[4] = {1, 2, 3, 1};
+    EXPECT_TRUE(o->ChangeDurability(-10, nullptr, at));
+    CPtcInstance* p = ptc->FindInstanceById(33, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FLOAT_EQ(p->m_colour[0], 1.0f);
+    EXPECT_FLOAT_EQ(p->m_colour[1], 128.0f / 255.0f);
+    EXPECT_FLOAT_EQ(p->m_colour[2], 16.0f / 255.0f);
+    EXPECT_FLOAT_EQ(p->m_colour[3], 0.0f);
+    EXPECT_FLOAT_EQ(p->m_matrix[13], 2.0f) << "played at the break point";
+}
+
+// One story prop's broken forms lie half a metre off its base along +Z turned by -4096 less its heading;
+// every other kind's lie at the object's own position.
+TEST_F(ReactiveWear, TheStoryPropsBrokenFormsAreShiftedByItsHeading) {
+    RopSpec spec;
+    ArmsParameter post = Row("REPOST", 1, 0);
+    post.broken_forms[0] = 1;
+    ArmsParameter stool = Row("RESTOOL", 1, 0);
+    stool.broken_forms[0] = 1;
+    spec.rows = {post, Row("REPOSTB", 1, 0), stool};
+    Start(spec);
+    // The setting goes back even when a check below stops the test.
+    struct Restore {
+        uint8_t saved[16];
+        Restore() { std::memcpy(saved, g_StoryPinnedAwayPropKindKey, 16); }
+        ~Restore() { std::memcpy(g_StoryPinnedAwayPropKindKey, saved, 16); }
+    } restore;
+    const std::vector<uint8_t> key = KindKey("repost");
+    std::memcpy(g_StoryPinnedAwayPropKindKey, key.data(), 16);
+    const float s = 0.70710678f;
+    struct Case {
+        const char* kind;
+        float rotation[4];
+        float dx, dz;
+    };
+    const Case cases[] = {
+        {"repost", {0, 0, 0, 1}, -0.19134172f, 0.46193977f},  // heading 0: turned by -22.5 degrees
+        {"repost", {0, s, 0, s}, -0.46193977f, -0.19134172f},  // heading a quarter turn
+        {"restool", {0, s, 0, s}, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.rotation[1]);
+        const std::vector<uint8_t> k = KindKey(c.kind);
+        reactive_object* o = arms->SpawnObjectAt(k.data(), EntityVec4{1, 2, 3, 0}, c.rotation, 1, 0, 0, nullptr);
+        ASSERT_NE(o, nullptr);
+        reactive_object* form = nullptr;
+        ASSERT_TRUE(o->ChangeDurability(-10, &form, nullptr));
+        ASSERT_NE(form, nullptr);
+        EntityVec4 p;
+        form->GetPosition(&p);
+        EXPECT_NEAR(p.x, 1.0f + c.dx, 1e-4f);
+        EXPECT_FLOAT_EQ(p.y, 2.0f);
+        EXPECT_NEAR(p.z, 3.0f + c.dz, 1e-4f);
+    }
+}
+
+// A placed object that breaks hands its placement on: its pieces and its broken form belong to the
+// layout's group, so the group's removal takes them, and creating the group again does not make the
+// broken object anew while its form lies there.
+TEST_F(ReactiveWear, APlacedObjectsPiecesAndFormsStayWithItsLayoutGroup) {
+    RopSpec spec;
+    ArmsParameter vase = Row("REVASE", 1, 0);
+    vase.fragment_kind = 1;
+    vase.broken_forms[0] = 2;
+    spec.rows = {vase, Row("SHARDS", 1, 0), Row("REVASEB", 1, 0)};
+    Start(spec);
+    zelk_test::RopbSpec layoutSpec;
+    layoutSpec.groups = {zelk_test::RopbGroup{4, 1, 0}};
+    zelk_test::RopbPlacement place;
+    place.kind = "revase";
+    place.position = {1, 0, 0};
+    layoutSpec.records = {place};
+    const std::vector<uint8_t> bytes = zelk_test::ropb_build(layoutSpec, false);
+    layoutPack = zelk_test::write_par({{"layout.bin", std::string(bytes.begin(), bytes.end())}});
+    ASSERT_NE(MountInMemory("data/stage_wear", layoutPack), 0u);
+    CFileRObjLayout layout("data/stage_wear/layout.bin", 2, 0, 0);
+    Pump();
+    ASSERT_TRUE(layout.IsLoaded());
+    layout.SpawnObjects(1, 4);
+    ASSERT_EQ(arms->GetObjectCount(), 1u);
+    reactive_object* o = arms->GetObject(0);
+    ASSERT_TRUE(o->ChangeDurability(-10, nullptr, nullptr));
+    EXPECT_EQ(layout.LiveObjectCount(), 3u) << "the broken object until it goes, its pieces and its form";
+    const uint32_t brokenId = o->GetId();
+    for (int frame = 0; frame < 4 && registry.FindById(brokenId) != nullptr; ++frame) arms->Update();
+    ASSERT_EQ(arms->GetObjectCount(), 2u) << "the broken object is gone";
+    layout.SpawnObjects(1, 4);
+    EXPECT_EQ(arms->GetObjectCount(), 2u) << "its form holds the placement";
+    for (uint32_t i = 0; i < arms->GetObjectCount(); ++i) EXPECT_NE(arms->GetObject(i)->kind, 0);
+    layout.RemoveObjects(4, 0);
+    for (int frame = 0; frame < 4 && arms->GetObjectCount() != 0; ++frame) arms->Update();
+    EXPECT_EQ(arms->GetObjectCount(), 0u) << "removing the group takes the pieces and the form";
+    EXPECT_EQ(layout.LiveObjectCount(), 0u);
 }
 
 TEST_F(ReactiveWear, TheKindsABreakNeedsAreRequestedOnceAndReleasedAtDeletion) {
