@@ -65,6 +65,9 @@ float DegreesToRadians(float degrees) { return float(Whole(degrees * kUnitsPerDe
 // A frame count in the byte the drops keep: saturates instead of wrapping, so a late drop never starts early.
 uint8_t FrameByte(int64_t frames) { return uint8_t(std::clamp<int64_t>(frames, 0, 255)); }
 
+// The surface material of a hit: the second byte of its attribute word.
+uint32_t BloodSurfaceMaterial(uint32_t attribute) { return (attribute >> 8) & 0xFFu; }
+
 bool IsRefusedMaterial(uint32_t material) {
     return material > 48 || material == 16 || material == 21 || material == 22 || material == 27;
 }
@@ -267,7 +270,7 @@ void BloodSplash::LandDrop(BloodDrop& d) const {
     const Down centre = CastDown(d.position, kBloodGroundCastMask);
     const float startY = d.position.y;
     d.position = centre.end;
-    const uint32_t material = centre.hit.attribute & 0xFFu;
+    const uint32_t material = BloodSurfaceMaterial(centre.hit.attribute);
     if (!centre.found || startY - centre.end.y > 99.0f || IsRefusedMaterial(material)) {
         d.alpha = 0.0f;
         return;
@@ -278,7 +281,8 @@ void BloodSplash::LandDrop(BloodDrop& d) const {
     for (int k = 0; k < 4; ++k) {
         const Down side = CastDown({d.position.x + around[k].x, startY, d.position.z + around[k].z, 0.0f},
                                    kBloodGroundCastMask);
-        if (!side.found || (side.hit.attribute & 0xFFu) == 27u || std::fabs(side.end.y - d.position.y) >= 0.05f) {
+        if (!side.found || BloodSurfaceMaterial(side.hit.attribute) == 27u ||
+            std::fabs(side.end.y - d.position.y) >= 0.05f) {
             d.alpha = 0.0f;
             return;
         }

@@ -27,7 +27,12 @@ bool BodyHumanHidden(const Human* human) {
     return (human->m_passFlags & 3u) != 3u;  // in the frustum and not occluded this frame
 }
 
-float BodyHumanDrawAlpha(const Human* human) { return human != nullptr ? human->m_fade * human->m_alpha : 0.0f; }
+float BodyHumanDrawAlpha(const Human* human) {
+    if (human == nullptr) return 0.0f;
+    // A human whose first module withholds the draw counts as fully faded out.
+    if (const_cast<Human*>(human)->ForwardToFirstModule() == 0) return 0.0f;
+    return human->m_fade * human->m_alpha;
+}
 
 uint32_t BodySkeletonBones(const CHumanDraw* draw) {
     if (draw == nullptr || draw->m_skeleton == nullptr || draw->m_skeleton->model == nullptr) return 0;

@@ -33,7 +33,8 @@ float BodyRandom();
 
 // Hidden (entity flag bit 24) or not seen in the main view this frame.
 bool BodyHumanHidden(const Human* human);
-// The product of the human's fade and opacity.
+// The product of the human's fade and opacity while its first module lets it draw (ForwardToFirstModule),
+// else 0.
 float BodyHumanDrawAlpha(const Human* human);
 
 // The skeleton of a draw: its bone count (0 without one) and a bone's parent (0xFFFF for none) and rest

@@ -3,6 +3,7 @@
 
 #include "src/action/action_fighter_manager.h"
 #include "src/action/player_loadout.h"
+#include "src/effect/body_effect_modules.h"
 #include "src/file/file_skill.h"
 #include "src/human_render.h"
 #include "src/mission/mission_flags.h"
@@ -13,6 +14,8 @@
 #include "src/save_data/game_data.h"
 #include "src/enemy/enemy_difficulty.h"
 #include "src/save_data/protagonist_record.h"
+#include "src/stage/stage_action.h"
+#include "src/effect/effect_body_oil.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -172,8 +175,10 @@ void Player::RefreshBattleState() {
 }
 
 void Player::ApplyProtagonistModel() {
-    // The costume model and the oil-body module come with the human's model change; the protagonist field and
-    // the moveset follow the protagonist whatever the model.
+    // The costume model comes with the human's model change. On the fishing stage's oily floors the player
+    // carries the oil-body module, which shows nothing until the player stands on oil. The protagonist field
+    // and the moveset follow the protagonist whatever the model.
+    if (GetCurrentStageId() == kFishingStageId) AttachHumanBodyOil(this);
     protagonistField = GetProtagonistIndex();
     ChooseProtagonistMoveset();
 }

@@ -12,6 +12,9 @@
 #include "src/action/action_manager.h"
 #include "src/effect/effect_file_manager.h"
 #include "src/mission/scenario_state.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
+#include "src/wanderer/random15.h"
 #include "src/effect/blood_draw.h"
 #include "tests/support/blood_param_writer.h"
 #include "tests/support/graphics_fixture.h"
@@ -44,7 +47,8 @@ vec4 Line(uint8_t* flag, const vec4& from, const vec4& to, uint32_t, ct::hit_res
     const bool found = g_world.floor && from.y >= h && to.y <= h;
     if (flag != nullptr) *flag = found ? 1 : 0;
     if (!found) return to;
-    if (hit != nullptr) hit->attribute = g_world.material;
+    // The material sits in the attribute's second byte; the low byte holds something else.
+    if (hit != nullptr) hit->attribute = (g_world.material << 8) | 0x1Bu;
     return {from.x, h, from.z, 0.0f};
 }
 
@@ -278,6 +282,35 @@ TEST_F(BloodTest, DropsGrowHoldFadeAndTheSplashEndsWhenAllHaveFaded) {
     for (int f = 0; f < 4; ++f) s->Update(1.0f);
     EXPECT_EQ(d.alpha, 0.0f);
     EXPECT_TRUE(s->IsFinished());
+}
+
+TEST_F(BloodTest, DropsOnTheTurningFloorAreCarriedAndDropsElsewhereStay) {
+    // The turning floor of stage 54 is centred at (-1, 3) with radius 1.5.
+    auto* stage = new CActionStage(kStageActionId, 2, 2, kActionNoParent);
+    ASSERT_EQ(GetActionById(kStageActionId), stage);
+    BloodParam record;
+    record.dropCount = 1;
+    record.startFrame = 0;
+    record.fadeDelay = 200;
+    const auto run = [&](int32_t stageId, float x, float z) {
+        stage->m_stageId = stageId;
+        g_Random15State = 77;
+        const int32_t slot = blood->Spawn(record, At(x, 0, z));
+        BloodSplash* s = blood->splashes[slot];
+        for (int f = 0; f < 10; ++f) s->Update(1.0f);
+        const vec4 p = s->drops[0].position;
+        EXPECT_GT(s->drops[0].alpha, 0.0f);
+        blood->Remove(slot);
+        return p;
+    };
+    const vec4 still = run(53, 0.0f, 3.0f);
+    const vec4 carried = run(54, 0.0f, 3.0f);
+    EXPECT_GT(carried.x - still.x, 0.0f) << "pushed outwards from the floor's centre";
+    EXPECT_NEAR(carried.z, still.z, 1e-4f) << "in line with the centre";
+    EXPECT_FLOAT_EQ(carried.y, still.y);
+    const vec4 offFloor = run(54, 3.0f, 3.0f);
+    const vec4 offStill = run(53, 3.0f, 3.0f);
+    EXPECT_FLOAT_EQ(offFloor.x, offStill.x) << "beyond the floor's radius";
 }
 
 TEST_F(BloodTest, ParameterFilesReplaceTheRecordsOnceAllSixteenHaveArrived) {

@@ -168,6 +168,32 @@ TEST_F(BodyDamageTest, AFadingHumanIsDrawnOnlyInTheFadingGroupAndAnOpaqueOneOnly
     }
 }
 
+// A module that withholds its owner's draw when it is the first one in the tree.
+class WithholdingModule : public EntityModule {
+public:
+    int32_t ForwardQuery() override { return 0; }
+};
+
+TEST_F(BodyDamageTest, AHumanWhoseFirstModuleWithholdsTheDrawCountsAsFadedOut) {
+    ASSERT_TRUE(AddHumanBodyDamagePart(&body.human, 0, 0.0f));
+    EffectBodyDamageMngr* m = EffectBodyDamageMngr::GetInstance();
+    ASSERT_NE(m, nullptr);
+    auto* gate = new WithholdingModule;
+    uint8_t key[32];
+    AttachEntityModule(&body.human, key, "AAAGate", gate);
+    ASSERT_EQ(body.human.ForwardToFirstModule(), 0) << "the gate must sort first";
+    body.human.m_fade = 1.0f;
+    body.human.m_alpha = 1.0f;
+    EXPECT_EQ(BodyHumanDrawAlpha(&body.human), 0.0f);
+    for (const auto& row : {std::pair{3, false}, std::pair{8, true}}) {
+        zelk_test::recording_context rec;
+        std::memset(rec.context()->ps_registers[209].v, 0, sizeof(float) * 4);
+        m->RunPass(row.first);
+        EXPECT_EQ(rec.context()->ps_registers[209].v[1] == -1.0f, row.second) << "group " << row.first;
+    }
+    if (EntityModule* g = body.human.RemoveModuleByName("AAAGate")) delete g;
+}
+
 TEST_F(BodyDamageTest, AFadingHumansThresholdsLieBetweenRestAndTheirValueByItsAlpha) {
     ASSERT_TRUE(AddHumanBodyDamagePart(&body.human, 1, 1.0f));
     EffectBodyDamage* s = GetHumanBodyDamage(&body.human);
