@@ -178,10 +178,11 @@ TEST_F(TrackElement, TheOwnersWeaponInTheSwingingHandIsToldTheSwingsFrames) {
         EXPECT_FLOAT_EQ(swings[1 - c.toldHand]->countdown, 0.0f) << c.handValue;
     }
     // The fighter's pass over its effect elements names each trail after the object in its swinging hand.
-    const char* keys[2] = {};
-    for (int32_t hand = 0; hand < 2; ++hand) keys[hand] = reinterpret_cast<const char*>(owner->m_arms.GetObjectInHand(hand)->params.key);
-    std::memcpy(owner->m_arms.GetObjectInHand(0)->params.key, "LEFTPIPE", 9);
-    for (const Case& c : cases) {
+    const char* keys[2] = {"LEFTPIPE", "RIGHTPIPE"};
+    for (int32_t hand = 0; hand < 2; ++hand) std::memcpy(owner->m_arms.GetObjectInHand(hand)->params.key, keys[hand], 10);
+    // Only the hand-1 test chooses: hand value 1 names the trail after held slot 0, any other after slot 1.
+    const Case naming[] = {{0, 1}, {1, 0}, {2, 1}};
+    for (const Case& c : naming) {
         const std::vector<uint8_t> bytes = write_effect_elements({effect_cmn_element(1000, 0, 40, {0, 1, c.handValue})});
         HumanEffectList list;
         ASSERT_TRUE(list.Build(bytes.data(), uint32_t(bytes.size()), 0));
