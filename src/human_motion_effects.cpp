@@ -9,6 +9,7 @@
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_thread.h"
 #include "src/effect/effect_play_cmn.h"
+#include "src/effect/effect_play_track.h"
 #include "src/human.h"
 #include "src/human_draw_object.h"
 #include "src/mesh_human.h"
@@ -45,10 +46,6 @@ EffectAttachParams AttachParamsOf(const EffectPlacement& placement) {
     params.tail[2] = placement.flags;
     return params;
 }
-
-// The source record a weapon track takes: no points, the weapon's kind key as its track-data name.
-constexpr size_t kTrackSourceRecordBytes = 96;
-constexpr size_t kTrackSourceNameOffset = 80;
 
 // Releases the list (survivors play out), fills it from the motion's elements and binds the human kinds.
 // The lists are made only once a motion has elements to play.
@@ -153,14 +150,8 @@ int32_t Human::PlayEffectListWithWeapons(HumanEffectList* list, float frame) {
         }
         player->SetAttachParams(&params);
         player->SetHumanDraw(m_humanDraw);
-        // A weapon trail follows the weapon in hand 1.
-        if (player->GetTypeId() == kEffectPlayTrack)
-            if (const HumanArmsSlots* hands = GetHands())
-                if (const reactive_object* weapon = hands->GetObjectInHand(1)) {
-                    uint8_t source[kTrackSourceRecordBytes] = {};
-                    std::memcpy(source + kTrackSourceNameOffset, weapon->params.key, sizeof weapon->params.key);
-                    player->SetSourceRecord(source);
-                }
+        // A weapon trail follows the weapon in the swinging hand.
+        BindTrackToSwingingHand(player, GetHands());
     }
     return PlayEffectList(list, frame);
 }

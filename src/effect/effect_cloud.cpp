@@ -399,7 +399,7 @@ void EffectCloud::AttenuateSun(float* out, const float* direction, const float* 
 
 void EffectCloud::SetSun(const EffectSolarCycle& cycle) {
     float direction[4];
-    cycle.GetSunDirection(direction, cycle.day / 365.0f, cycle.hour / 24.0f);
+    cycle.SunDirection(direction, cycle.day / 365.0f, cycle.hour / 24.0f);
     const float white[4] = {1.0f, 1.0f, 1.0f, 0.0f};
     float colour[4];
     cycle.AttenuateLight(colour, direction, white);

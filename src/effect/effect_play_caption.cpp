@@ -53,8 +53,12 @@ struct CaptionVertex {
 CActEffectIntroduction::CActEffectIntroduction(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
     using namespace effect_play_caption;
-    // Three colour corrections and a gradation, all requested at once; the colour-correction blocks start
-    // from their defaults (all zero here), the gradation from its own.
+    // Three colour corrections and a gradation, all requested at once; every block starts from its kind's
+    // defaults and only the words the caption cares about are changed.
+    ColorCorrectParams defaults;
+    defaults.Reset();
+    static_assert(sizeof(ColorCorrectParams) <= kCaptionBlockBytes);
+    for (int32_t i = 0; i < 3; ++i) std::memcpy(m_blocks[i], &defaults, sizeof defaults);
     uint8_t* c0 = m_blocks[0];
     PutI32(c0, 0, 62);
     PutF32(c0, 8, 0.03f);

@@ -1,6 +1,7 @@
 #include "src/effect/effect_play_light.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "engine/base/angle.h"
@@ -9,6 +10,7 @@
 #include "src/action/action_manager.h"
 #include "src/effect/effect_play_kinds.h"
 #include "src/effect/effect_play_parent.h"
+#include "src/hact/hact_manager.h"
 #include "src/light_manager/light_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/stage/light_animation.h"
@@ -26,7 +28,6 @@ constexpr int32_t kSceneBlend = 1071;
 constexpr int32_t kBlendValue = 1075;
 constexpr int32_t kStageActionId = 7;
 constexpr int32_t kMissionWithoutAreas = 129;  // its stage never streams areas in: lights go up at once
-constexpr uint32_t kPointLightTag = 0x76303000u;  // "v00" as a big-endian word
 constexpr uint32_t kSceneLightTag = 0x76303100u;  // "v01"
 constexpr uint32_t kPointLightKindBytes = 112;
 constexpr uint32_t kPlacedLightKindBytes = 68;
@@ -54,6 +55,37 @@ float Float(const uint8_t* p, uint32_t at) {
     return v;
 }
 uint32_t Pack(uint32_t r, uint32_t g, uint32_t b) { return 0xFF000000u | (b & 0xFF) << 16 | (g & 0xFF) << 8 | (r & 0xFF); }
+
+constexpr float kParallel = 0.99998474f;
+
+float Lerp(float a, float b, float w) { return a + (b - a) * w; }
+uint32_t LerpByte(uint32_t a, uint32_t b, float w) {
+    const float v = Lerp(float(a & 0xFF), float(b & 0xFF), w) + 0.5f;
+    return v <= 0.0f ? 0u : (v >= 255.0f ? 255u : uint32_t(v));
+}
+// Packed colours blended per channel (the top byte stays 0xFF).
+uint32_t LerpColour(uint32_t a, uint32_t b, float w) {
+    return Pack(LerpByte(a, b, w), LerpByte(a >> 8, b >> 8, w), LerpByte(a >> 16, b >> 16, w));
+}
+// Unit-vector interpolation; false for a zero vector.
+bool Slerp(const float a[3], const float b[3], float w, float out[3]) {
+    const float la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    const float lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+    if (!(la > 0.0f) || !(lb > 0.0f)) return false;
+    float ua[3], ub[3];
+    for (int i = 0; i < 3; ++i) ua[i] = a[i] / la, ub[i] = b[i] / lb;
+    const float dot = ua[0] * ub[0] + ua[1] * ub[1] + ua[2] * ub[2];
+    float wa = 1.0f - w, wb = w;
+    // Near parallel (or opposite) the arc's sine vanishes: plain weights there.
+    if (std::fabs(dot) <= kParallel) {
+        const float theta = std::acos(dot);
+        const float s = std::sin(theta);
+        wa = std::sin((1.0f - w) * theta) / s;
+        wb = std::sin(w * theta) / s;
+    }
+    for (int i = 0; i < 3; ++i) out[i] = ua[i] * wa + ub[i] * wb;
+    return true;
+}
 
 // The stage's areas are all in, or the mission has none to wait for.
 bool AreasReady() {
@@ -165,6 +197,43 @@ bool ReadEffectSceneLight(const uint8_t* record, uint32_t bytes, EffectSceneLigh
     return true;
 }
 
+uint32_t EffectSceneLightBytes(const uint8_t* record, uint32_t bytes) {
+    using namespace effect_play_light;
+    if (record == nullptr || bytes < 4) return 0;
+    const uint32_t need = __builtin_bswap32(Word(record, 0)) == kSceneLightTag ? kEffectSceneLightBytes : kEffectSceneLightOldBytes;
+    return bytes >= need ? need : 0;
+}
+
+bool BlendEffectSceneLight(const EffectSceneLight& a, const EffectSceneLight& b, const float e[kSceneChannelCount],
+                           EffectSceneLight* out) {
+    using namespace effect_play_light;
+    EffectSceneLight r = a;
+    for (int set = 0; set < 2; ++set) {
+        for (int light = 0; light < 2; ++light) {
+            const int n = 2 * set + light;
+            if (!Slerp(a.direction[set][light], b.direction[set][light], e[kSceneChannelDirection + n], r.direction[set][light]))
+                return false;
+            r.intensity[set][light] = Lerp(a.intensity[set][light], b.intensity[set][light], e[kSceneChannelIntensity + n]);
+            r.colour[set][light] = LerpColour(a.colour[set][light], b.colour[set][light], e[kSceneChannelColour + n]);
+        }
+        r.ambient[set] = LerpColour(a.ambient[set], b.ambient[set], e[kSceneChannelAmbient + set]);
+        r.valueA[set] = Lerp(a.valueA[set], b.valueA[set], e[kSceneChannelValueA + set]);
+    }
+    r.valueB = Lerp(a.valueB, b.valueB, e[kSceneChannelValueB]);
+    r.valueC = Lerp(a.valueC, b.valueC, e[kSceneChannelValueC]);
+    r.colourD = LerpColour(a.colourD, b.colourD, e[kSceneChannelColourD]);
+    r.colourE = LerpColour(a.colourE, b.colourE, e[kSceneChannelColourE]);
+    r.byteF = uint8_t(LerpByte(a.byteF, b.byteF, e[kSceneChannelByteF]));
+    for (int i = 0; i < 3; ++i) r.vectorG[i] = Lerp(a.vectorG[i], b.vectorG[i], e[kSceneChannelVectorG]);
+    r.valueH = Lerp(a.valueH, b.valueH, e[kSceneChannelValueH]);
+    r.valueI = Lerp(a.valueI, b.valueI, e[kSceneChannelValueI]);
+    // Value J only when both records carry it.
+    r.hasValueJ = a.hasValueJ && b.hasValueJ;
+    r.valueJ = r.hasValueJ ? Lerp(a.valueJ, b.valueJ, e[kSceneChannelValueJ]) : 0.0f;
+    *out = r;
+    return true;
+}
+
 float EffectLightEase(int32_t code, float u) {
     switch (code) {
         case 1: return u * u;
@@ -258,15 +327,42 @@ int32_t CEffectPlayLight::Update(float t, const void*, const float*, int32_t, CE
             lights->blendValue = KindFloat(4) + u * (KindFloat(8) - KindFloat(4));
             break;
         }
-        default: break;  // 1071: which easing code drives which channel is not given, so it blends nothing
+        case kSceneBlend: BlendSceneLight(t); break;
+        default: break;
     }
     return 0;
 }
 
+void CEffectPlayLight::BlendSceneLight(float t) {
+    using namespace effect_play_light;
+    if (m_data.kindSize < 4) return;
+    const uint8_t* at = m_data.kind + 4;
+    uint32_t left = m_data.kindSize - 4;
+    EffectSceneLight from, to;
+    const uint32_t fromBytes = EffectSceneLightBytes(at, left);
+    if (fromBytes == 0 || !ReadEffectSceneLight(at, fromBytes, &from)) return;
+    at += fromBytes;
+    left -= fromBytes;
+    const uint32_t toBytes = EffectSceneLightBytes(at, left);
+    if (toBytes == 0 || !ReadEffectSceneLight(at, toBytes, &to)) return;
+    at += toBytes;
+    left -= toBytes;
+    const float length = m_data.end - m_data.start;
+    const float u = m_data.start <= t && t < m_data.end && length > kEpsilon ? (t - m_data.start) / length : 0.0f;
+    float eased[kSceneChannelCount];
+    for (uint32_t c = 0; c < kSceneChannelCount; ++c) {
+        const int32_t code = left >= 4 * (c + 1) ? int32_t(Word(at, 4 * c)) : 0;
+        eased[c] = EffectLightEase(code, u);
+    }
+    EffectSceneLight blended;
+    if (!BlendEffectSceneLight(from, to, eased, &blended)) return;  // a zero direction: nothing this frame
+    ApplySceneLight(GetLightManager(), blended);
+}
+
 void CEffectPlayLight::UpdatePointLight(float t, CEffectPlayParentBase* parent) {
     using namespace effect_play_light;
-    // Only the tagged point-light layout is read; the older one's field positions are not known here.
-    if (!HasKind(kPointLightKindBytes) || __builtin_bswap32(uint32_t(KindInt(4))) != kPointLightTag) return;
+    // Records without the "v00" tag are the older layout of the same fields, read at the same places.
+    if (!HasKind(kPointLightKindBytes)) return;
     if (!AreasReady()) return;
     CActLightManager* lights = GetLightManager();
     const uint8_t* k = m_data.kind;
@@ -292,8 +388,21 @@ void CEffectPlayLight::UpdatePointLight(float t, CEffectPlayParentBase* parent) 
     desc.name[sizeof desc.name - 1] = 0;
     m_animated = k[108] != 0 ? 1 : 0;
 
+    // Bound to a node: the parent's, or the running heat action's light binding in all four words.
+    bool bound = parent != nullptr && parent->GetNodeId(m_node) != 0;
+    if (!bound)
+        if (const CActionHActManager* hact = GetHActManager(); hact != nullptr && hact->GetLightBinding() != -1) {
+            const int32_t binding = hact->GetLightBinding();
+            for (int i = 0; i < 4; ++i) std::memcpy(m_node + 4 * i, &binding, 4);
+            bound = true;
+        }
+    if (bound) {
+        desc.enabled = 0;  // placed through its binding entry
+        desc.spare = 1;
+    }
+    static_assert(offsetof(SLightPointDesc, enabled) == 32 && offsetof(SLightPointDesc, spare) == 117);
+
     if (m_light < 0) {
-        const bool bound = parent != nullptr && parent->GetNodeId(m_node) != 0;
         desc.id = uint32_t(lights->FirstFreeLightId());
         if ((flags & kPointFlagAnimated) != 0) {
             lights->SetUpEffectLightAnimation(&desc);

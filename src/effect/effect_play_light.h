@@ -30,6 +30,33 @@ constexpr uint32_t kEffectSceneLightOldBytes = 192;  // untagged: two 96-byte ha
 // Decodes the record at `record` (bytes available); false when it does not hold its layout's bytes.
 bool ReadEffectSceneLight(const uint8_t* record, uint32_t bytes, EffectSceneLight* out);
 
+// A scene-light blend (1071) eases each channel of the record by its own code. After the two records come
+// one i32 code per channel, in this order; codes the kind data does not hold are linear.
+enum EffectSceneLightChannel : int32_t {
+    kSceneChannelDirection = 0,   // 4: set 0 light 0, set 0 light 1, set 1 light 0, set 1 light 1
+    kSceneChannelIntensity = 4,   // 4, the same order
+    kSceneChannelColour = 8,      // 4, the same order
+    kSceneChannelAmbient = 12,    // 2: set 0, set 1
+    kSceneChannelValueA = 14,     // 2: set 0, set 1
+    kSceneChannelValueB = 16,
+    kSceneChannelValueC,
+    kSceneChannelColourD,
+    kSceneChannelColourE,
+    kSceneChannelByteF,
+    kSceneChannelVectorG,
+    kSceneChannelValueH,
+    kSceneChannelValueI,
+    kSceneChannelValueJ,
+    kSceneChannelCount
+};
+// The bytes a decoded record took (216 tagged, 192 older), 0 when it does not hold its layout.
+uint32_t EffectSceneLightBytes(const uint8_t* record, uint32_t bytes);
+// Blends two scene lights by the eased fraction of each channel: directions along the great circle of their
+// unit vectors (linearly when they are within 0.99998474 of parallel), the rest linearly, colours per channel.
+// False when a direction is a zero vector: the blend is then not made.
+bool BlendEffectSceneLight(const EffectSceneLight& from, const EffectSceneLight& to,
+                           const float eased[kSceneChannelCount], EffectSceneLight* out);
+
 // The eased fraction of a blend by its easing code (1 square, 2 fourth power, 3 quarter sine, 4 quarter
 // tangent, others linear) at u in [0, 1].
 float EffectLightEase(int32_t code, float u);
@@ -52,6 +79,7 @@ private:
     void UpdatePointLight(float time, CEffectPlayParentBase* parent);
     void AddPlacedLight();
     void SwitchLightFiles();
+    void BlendSceneLight(float time);
 
     int32_t m_done = 0;
     int32_t m_light = -1;      // point light (1015) or placed light (1039)

@@ -1,5 +1,6 @@
 #include "src/effect/effect_play_scene_state.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -7,6 +8,7 @@
 #include "engine/model/motion_thread.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_movietex_manager.h"
+#include "src/cse/csb_format.h"
 #include "src/cse/layout.h"
 #include "src/effect/effect_play_kinds.h"
 #include "src/minigame/03Massage/mssg_push.h"
@@ -22,7 +24,7 @@ constexpr int32_t kMovieTexType = 4;
 constexpr int32_t kStgObjFlagType = 1042;
 constexpr int32_t kMssgType = 1068;
 constexpr int32_t kBoatType = 1085;
-constexpr int32_t kBeforeAfterType = 1087;
+constexpr int32_t kBeforeAfterType = kEffectPlayBeforeAfterLayout;
 constexpr int32_t kStageActionId = 7;
 constexpr int32_t kNamedFlagSlot = 825;  // the one entry of the named-flag table (selector 1)
 constexpr uint32_t kSelectorMask = 0x00FF00FFu;
@@ -258,17 +260,34 @@ CCSEObjAll* CEffectPlayCabaikuBeforeAfterCse::Project() { return effect_play_bef
 
 CEffectPlayCabaikuBeforeAfterCse::~CEffectPlayCabaikuBeforeAfterCse() { effect_play_before_after::DeleteProject(); }
 
+void CEffectPlayCabaikuBeforeAfterCse::RequestProject() {
+    using effect_play_before_after::g_project;
+    if (g_project == nullptr) g_project = new (std::nothrow) CCSEObjAll(kProject, 0);
+}
+
+bool CEffectPlayCabaikuBeforeAfterCse::IsProjectReady() {
+    using effect_play_before_after::g_project;
+    if (g_project == nullptr) return false;
+    g_project->Setup(0);
+    return g_project->IsBuilt();
+}
+
+float CEffectPlayCabaikuBeforeAfterCse::FrameCount(const CSEObjectRecord* record) {
+    if (record == nullptr) return 0.0f;
+    uint16_t version = 0;
+    if (record->file != nullptr) std::memcpy(&version, record->file + offsetof(CsbHeader, version), sizeof version);
+    const int32_t anim = version >= kFrameCountNewVersion ? kFrameCountAnimNew : kFrameCountAnim;
+    return float(record->GetAnimEnd(anim) - record->GetAnimStart(anim));
+}
+
 int32_t CEffectPlayCabaikuBeforeAfterCse::Update(float t, const void*, const float*, int32_t, CEffectPlayParentBase*,
                                                  int32_t) {
     using effect_play_before_after::g_project;
-    if (g_project == nullptr) g_project = new (std::nothrow) CCSEObjAll(kProject, 0);
-    if (g_project == nullptr) return 0;
-    g_project->Setup(0);
-    if (!g_project->IsBuilt()) return 0;
+    RequestProject();
+    if (!IsProjectReady()) return 0;
     CSEObj* object = g_project->GetObj(0);
     if (object == nullptr) return 0;
-    const CSEObjectRecord* record = object->m_record;
-    const float frames = record != nullptr ? float(record->GetAnimEnd(kFrameCountAnim) - record->GetAnimStart(kFrameCountAnim)) : 0.0f;
+    const float frames = FrameCount(object->m_record);
     object->SetHidden(0);
     const float start = m_data.start, end = m_data.end;
     if (start <= t && t < end)

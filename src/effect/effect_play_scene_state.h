@@ -6,17 +6,20 @@
 
 #include <cstdint>
 
+#include "src/effect/effect_hostess_variant.h"
 #include "src/effect/effect_play_cmn.h"
 
 class BoatWake;
 class CCSEObjAll;
+class CSEObjectRecord;
 
 constexpr uint32_t kMovieTexParamBytes = 256;
 
-// The club-training mode the club-training minigame sets when it is made: 0 stores 2, 1 stores 1, any other
-// value stores 0. Its readers are elsewhere in the game.
-inline int32_t g_CabaTrainingMode = 0;
-inline void SetCabaTrainingMode(int32_t value) { g_CabaTrainingMode = value == 0 ? 2 : (value == 1 ? 1 : 0); }
+// The club-training mode the club-training minigame sets when it is made, from the hostess being raised:
+// 0 stores 2, 1 stores 1, any other value stores 0. It is the hostess variant the effect-event players read.
+inline void SetCabaTrainingMode(int32_t value) {
+    EffectEventPlayerHostessVariant = value == 0 ? 2 : (value == 1 ? 1 : 0);
+}
 
 class CEffectPlayStgObjFlag final : public CEffectPlayCmn {
 public:
@@ -98,13 +101,23 @@ private:
 class CEffectPlayCabaikuBeforeAfterCse final : public CEffectPlayCmn {
 public:
     ~CEffectPlayCabaikuBeforeAfterCse() override;
+    // Played every frame while it has kind data: outside its window it keeps the layout hidden.
+    bool IsActive(float time) override { return m_data.kind != nullptr; }
     int32_t Update(float time, const void* model, const float* matrices, int32_t matrixCount,
                    CEffectPlayParentBase* parent, int32_t flag) override;
     void Stop() override;
     static constexpr const char* kProject = "pjs_kyabaikusei_b_a";
-    // The animation whose length is the layout's frame count.
+    // The animation whose length is the layout's frame count: the 17th, or the 26th from layout version 17 on.
     static constexpr int32_t kFrameCountAnim = 16;
+    static constexpr int32_t kFrameCountAnimNew = 25;
+    static constexpr uint16_t kFrameCountNewVersion = 17;
     static CCSEObjAll* Project();
+    // Makes the shared project when it does not exist (the scene's resource pass asks for it ahead).
+    static void RequestProject();
+    // The shared project exists, is set up and built.
+    static bool IsProjectReady();
+    // The frame count of a layout object by its file's version.
+    static float FrameCount(const CSEObjectRecord* record);
 };
 
 class CEffectPlayDummy final : public CEffectPlayBase {

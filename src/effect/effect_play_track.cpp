@@ -10,6 +10,8 @@
 #include "src/effect/track_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/mesh.h"
+#include "src/reactive_object/arms_slots.h"
+#include "src/reactive_object/reactive_object.h"
 
 namespace {
 namespace effect_play_track {
@@ -203,9 +205,10 @@ int32_t CEffectPlayTrack::Update(float t, const void* model, const float* matric
     else if (look.scrollAlong > 0.0f)
         g += 1.0f / look.scrollAlong;
     m_duration = g;
-    // A weapon in the swinging hand reacts for as long as the swing lasts (hand value 0 swings slot 1).
+    // A weapon in the swinging hand reacts for as long as the swing lasts (hand value 0 swings slot 1), told
+    // in whole frames and to the fraction.
     if (Fighter* owner = GetFighterBySlot(m_attach.bytes[1]))
-        owner->Hands()->NotifyHeldAttack(I32(p, 8) == 0 ? 1 : 0, int32_t(g));
+        owner->Hands()->NotifyHeldAttack(I32(p, 8) == 0 ? 1 : 0, int32_t(g), g);
     return 0;
 }
 
@@ -213,6 +216,18 @@ void CEffectPlayTrack::Stop() {
     if (m_data.kind != nullptr)
         if (CActTrackManager* tracks = GetTrackManager()) tracks->EndTrack(m_track);
     CEffectPlayCmn::Stop();
+}
+
+void BindTrackToSwingingHand(CEffectPlayBase* player, const HumanArmsSlots* hands) {
+    auto* track = dynamic_cast<CEffectPlayTrack*>(player);
+    if (track == nullptr || hands == nullptr) return;
+    const reactive_object* weapon = hands->GetObjectInHand(track->IsHand1() ? 0 : 1);
+    if (weapon == nullptr) return;
+    uint8_t source[kTrackSourceBytes];
+    std::memcpy(source, track->SourceRecord(), sizeof source);
+    static_assert(kTrackSourceNameOffset + sizeof weapon->params.key <= kTrackSourceBytes);
+    std::memcpy(source + kTrackSourceNameOffset, weapon->params.key, sizeof weapon->params.key);
+    track->SetSourceRecord(source);
 }
 
 void RegisterEffectPlayTrack() { SetEffectPlayCreator(kEffectPlayTrack, CreateEffectPlayOf<CEffectPlayTrack>); }

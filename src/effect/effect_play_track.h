@@ -11,6 +11,9 @@
 constexpr uint32_t kTrackParamBytes = 204;
 constexpr uint32_t kTrackOldParamBytes = 152;
 constexpr uint32_t kTrackSourceBytes = 96;
+constexpr uint32_t kTrackSourceNameOffset = 80;
+
+class HumanArmsSlots;
 
 class CEffectPlayTrack final : public CEffectPlayCmn {
 public:
@@ -24,6 +27,8 @@ public:
     void SetSourceRecord(const void* record96) override;
     void SetAttachParams(const EffectAttachParams* params) override;
 
+    // The source record as last given (points, count, track-data name).
+    const uint8_t* SourceRecord() const { return m_source; }
     // The hand value of the swing (0, 1 or 2).
     bool IsHand1() const { return HandValue() == 1; }
     bool IsHand0() const { return HandValue() == 0; }
@@ -51,3 +56,8 @@ private:
     int32_t m_failed = 0;
     float m_duration = 0.0f;
 };
+
+// The pass of a human or a heat action over its effect elements: a track element takes its track-data name
+// from the object held in the swinging hand (hand value 1: held slot 0, any other: held slot 1), keeping the
+// points its owner gave it. Other elements and an empty hand are left alone.
+void BindTrackToSwingingHand(CEffectPlayBase* player, const HumanArmsSlots* hands);

@@ -31,11 +31,7 @@ public:
     // The base vector turned about the yearly axis by a x 2 pi, then about the daily axis by b x 2 pi, then
     // multiplied as a row vector by the orientation's rows 0-2 (callers pass day / 365 and hour / 24).
     void SunDirection(float* out4, float yearFraction, float dayFraction) const;
-    // The names the sky and cloud layers ask by: the direction above, and a colour dimmed along the path
-    // a ray leaving in the direction takes through the atmosphere.
-    void GetSunDirection(float* out4, float yearFraction, float dayFraction) const {
-        SunDirection(out4, yearFraction, dayFraction);
-    }
+    // A colour dimmed along the path a ray leaving in the direction takes through the atmosphere.
     void AttenuateLight(float* out4, const float* direction, const float* colour) const {
         atmosphere.Extinction(out4, direction, colour);
     }

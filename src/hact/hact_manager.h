@@ -130,6 +130,7 @@ public:
     CHActPlayData* GetPlayData() const { return m_playData; }
     int32_t GetEntryIndex() const { return m_entryIndex; }
     int32_t GetLeader() const { return m_leader; }
+    int32_t GetLightBinding() const { return m_lightBinding; }
 
     // ---- Commands used by effects, elements, play data and fighters
     void SetConditionFlags(uint32_t set, uint32_t clear) { m_pendingConditionFlags = (m_pendingConditionFlags | set) & ~clear; }
@@ -296,6 +297,8 @@ public:
     int32_t m_lastCameraIndex = -1;
     CFileBase* m_cutData = nullptr;
     int32_t m_leader = -1;
+    // The current play's light-binding value (-1 none): point-light elements bind their light by it.
+    int32_t m_lightBinding = -1;
     CHActPlayData* m_playData = nullptr;
     int32_t m_streamPreloadStarted = 0;
     int32_t m_streamPreloadPending = 0;

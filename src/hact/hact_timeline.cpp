@@ -1,6 +1,7 @@
 #include "src/hact/hact_timeline.h"
 
 #include "src/effect/effect_play_cmn.h"
+#include "src/effect/effect_play_track.h"
 
 #include <cstring>
 
@@ -161,6 +162,7 @@ void CHActPlayData::RunHumanEffects(HActTimelineSlot& slot, Human* human) {
                 cmn->SetHuman(human);
                 cmn->SetHumanDraw(human->GetDraw());
             }
+            BindTrackToSwingingHand(e.player, human->GetHands());
         }
     if (vqd::cmm_matrix_stack* stack = HActThreadMatrixStack(); stack != nullptr && stack->top != nullptr)
         std::memcpy(nodeMatrix, stack->top, sizeof nodeMatrix);

@@ -442,8 +442,9 @@ void HumanArmsSlots::SuppressHeldEffects(int32_t hand) {
 void HumanArmsSlots::UnsuppressHeldEffects(int32_t hand) {
     if (reactive_object* o = GetObjectInHand(hand)) o->UnsuppressEffectStrategies();
 }
-void HumanArmsSlots::NotifyHeldAttack(int32_t hand, int32_t value) {
-    if (reactive_object* o = GetObjectInHand(hand)) o->NotifyEffectStrategiesAttack(value);
+void HumanArmsSlots::NotifyHeldAttack(int32_t hand, int32_t value) { NotifyHeldAttack(hand, value, float(value)); }
+void HumanArmsSlots::NotifyHeldAttack(int32_t hand, int32_t, float duration) {
+    if (reactive_object* o = GetObjectInHand(hand)) o->NotifyEffectStrategiesAttack(duration);
 }
 
 // ---- Queries.

@@ -144,6 +144,9 @@ public:
     void SuppressHeldEffects(int32_t hand);
     void UnsuppressHeldEffects(int32_t hand);
     void NotifyHeldAttack(int32_t hand, int32_t value);
+    // The same with the duration also as a float (a swing whose fade ends between frames): the strategies
+    // count down the float.
+    void NotifyHeldAttack(int32_t hand, int32_t frames, float duration);
 
     // --- Queries (none: the hand is empty or its id does not resolve).
     int32_t GetHeldGripKind() const;

@@ -426,7 +426,7 @@ public:
     // The effect strategies of a held object: hidden while the hand hides them, and told of an attack.
     void SuppressEffectStrategies();
     void UnsuppressEffectStrategies();
-    void NotifyEffectStrategiesAttack(int32_t value);
+    void NotifyEffectStrategiesAttack(float frames);
     int32_t GetGripKind() const;
     // The kind's display name (GetReactiveObjectDisplayName of the row).
     const char* GetDisplayName() const;

@@ -306,7 +306,7 @@ void reactive_object::UnsuppressEffectStrategies() {
         if (e != nullptr) e->Unsuppress();
 }
 
-void reactive_object::NotifyEffectStrategiesAttack(int32_t value) {
+void reactive_object::NotifyEffectStrategiesAttack(float frames) {
     for (genericEffectBase* e : effects)
-        if (e != nullptr) e->OnAttack(float(value));
+        if (e != nullptr) e->OnAttack(frames);
 }

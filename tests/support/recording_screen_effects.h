@@ -51,6 +51,7 @@ public:
 
     uint32_t m_requests = 0, m_refreshes = 0, m_stops = 0;
     RequestCall m_lastRequest;
+    std::vector<RequestCall> m_calls;  // every request and refresh, in order
     const uint8_t* m_curve = nullptr;
     bool m_hasMask = false;
     ScreenMask m_mask;
@@ -72,6 +73,7 @@ private:
         c.start = start;
         c.end = end;
         m_lastRequest = c;
+        m_calls.push_back(c);
     }
 };
 

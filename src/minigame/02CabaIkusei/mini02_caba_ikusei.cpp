@@ -2,7 +2,7 @@
 
 #include "src/action/action_manager.h"
 #include "src/cse/font.h"
-#include "src/effect/effect_hostess_variant.h"
+#include "src/effect/effect_play_scene_state.h"
 #include "src/minigame/02CabaIkusei/cabaiku_office.h"
 #include "src/minigame/02CabaIkusei/cabaiku_office_hooks.h"
 #include "src/minigame/02CabaIkusei/cabaiku_manager.h"
@@ -54,8 +54,7 @@ CActionMini02CabaIkusei::CActionMini02CabaIkusei(int32_t id, int32_t priority, i
     if (g_pFont != nullptr) g_pFont->UpdateFaceVariant(kSmallScreenFace);
     if (MotionManager* motions = Motions()) motions->RequestArchive(kCabaikuMotionArchive, false, false);
     snd_cue::LoadSheet(kCabaikuCueSheet, nullptr, 1, 0);
-    const int32_t hostess = GetCabaikuCurrentHostess();
-    EffectEventPlayerHostessVariant = hostess == 0 ? 2 : (hostess == 1 ? 1 : 0);
+    SetCabaTrainingMode(GetCabaikuCurrentHostess());
     m_office = new CCabaiku();
     CScenarioState::SetNamedFlag(kCabaikuGameFlag, 1);
 }

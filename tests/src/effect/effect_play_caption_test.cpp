@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <set>
 #include <string>
@@ -101,6 +102,38 @@ TEST_F(Caption, TheActionRequestsThreeColourCorrectionsAndAGradation) {
     caption->DestroyNow();
     EXPECT_EQ(screen.m_stops, 4u);
     EXPECT_EQ(screen.m_lastStopKind, 8);
+}
+
+TEST_F(Caption, TheColourCorrectionsStartFromTheirDefaults) {
+    CActEffectIntroduction* caption = MakeAction();
+    ASSERT_NE(caption, nullptr);
+    ColorCorrectParams defaults;
+    defaults.Reset();
+    std::vector<const zelk_test::RecordingScreenEffects::RequestCall*> corrections;
+    for (const auto& call : screen.m_calls)
+        if (call.kind == kScreenEffectColorCorrect) corrections.push_back(&call);
+    ASSERT_EQ(corrections.size(), 3u);
+    // Words the caption leaves alone keep the block's defaults: tone 0's gamma, the glow sigma, the coverage.
+    const uint32_t gamma = offsetof(ColorCorrectParams, tone) + offsetof(ColorTone, gamma);
+    const uint32_t sigma = offsetof(ColorCorrectParams, glowSigma);
+    const uint32_t coverage = offsetof(ColorCorrectParams, coverageThreshold);
+    for (const auto* call : corrections) {
+        ASSERT_GE(call->record.size(), sizeof(ColorCorrectParams));
+        float word = 0.0f;
+        std::memcpy(&word, call->record.data() + gamma, 4);
+        EXPECT_FLOAT_EQ(word, defaults.tone[0].gamma[0]);
+        std::memcpy(&word, call->record.data() + sigma, 4);
+        EXPECT_FLOAT_EQ(word, defaults.glowSigma);
+        std::memcpy(&word, call->record.data() + coverage, 4);
+        EXPECT_FLOAT_EQ(word, defaults.coverageThreshold);
+    }
+    // The named words are still the caption's own.
+    int32_t first = 0;
+    std::memcpy(&first, corrections[2]->record.data(), 4);
+    EXPECT_EQ(first, 232);
+    float level = 0.0f;
+    std::memcpy(&level, corrections[2]->record.data() + 288, 4);
+    EXPECT_FLOAT_EQ(level, 5.0f);
 }
 
 TEST_F(Caption, ThePictureFadesInFromSixtyAndTheActionEndsAtTwoHundredForty) {

@@ -12,6 +12,7 @@
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_thread.h"
 #include "src/effect/effect_play_parent.h"
+#include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
 #include "tests/src/light_manager/light_manager_fixture.h"
 #include "tests/support/effect_element_writer.h"
@@ -272,6 +273,79 @@ TEST_F(LightElement, TheBlendValueRunsFromItsFirstToItsSecondValue) {
     Made flat(effect_cmn_element(1075, 10.0f, 10.0f, {effect_f32(1.0f), effect_f32(3.0f)}));
     flat.player->Update(10.0f, nullptr, nullptr, 0, nullptr, 1);  // an empty window takes the first value
     EXPECT_FLOAT_EQ(lights->blendValue, 1.0f);
+}
+
+TEST_F(LightElement, ASceneBlendEasesEachChannelFromTheFirstRecordToTheSecond) {
+    zelk_test::scene_light_spec from = Scene(), to = Scene();
+    from.direction[0][0][0] = 1.0f, from.direction[0][0][1] = 0.0f;  // set 0 light 0: x, then y
+    to.direction[0][0][0] = 0.0f, to.direction[0][0][1] = 1.0f;
+    from.direction[0][1][2] = 1.0f, to.direction[0][1][2] = 1.0f;  // the other lights stay put
+    from.direction[1][0][2] = 1.0f, to.direction[1][0][2] = 1.0f;
+    to.direction[1][1][0] = 3.0f;
+    from.intensity[1][0] = 1.0f, to.intensity[1][0] = 3.0f;
+    from.rgb[0][0][0] = 0, to.rgb[0][0][0] = 200;
+    from.value_c = 0.0f, to.value_c = 1.0f;
+    std::vector<uint32_t> kind = zelk_test::scene_light_words(from, true);
+    const std::vector<uint32_t> second = zelk_test::scene_light_words(to, false);  // layouts may differ
+    kind.insert(kind.end(), second.begin(), second.end());
+    std::vector<uint32_t> codes(kSceneChannelCount, 0);
+    codes[kSceneChannelIntensity + 2] = 1;  // set 1 light 0: u squared
+    codes[kSceneChannelValueC] = 2;         // u to the fourth
+    kind.insert(kind.end(), codes.begin(), codes.end());
+    Made e(effect_cmn_element(1071, 10.0f, 20.0f, kind));
+    EXPECT_FALSE(e.Frame(20.0f));
+    ASSERT_TRUE(e.Frame(15.0f));  // u = 0.5
+    float d[4] = {}, d2[4] = {};
+    lights->GetDirLightDir(0, 0, d, d2);
+    EXPECT_NEAR(d[0], 0.70710678f, 1e-4f) << "along the arc, not the chord";
+    EXPECT_NEAR(d[1], 0.70710678f, 1e-4f);
+    EXPECT_FLOAT_EQ(lights->GetDirLightIntensity(1, 0), 1.0f + 2.0f * 0.25f);
+    EXPECT_EQ(lights->GetDirLightColor(0, 0) & 0xFFu, 100u);
+    EXPECT_NEAR(lights->timelineValueC, 0.0625f, 1e-6f);
+    // A zero direction leaves the lighting of the last frame as it was.
+    to.direction[1][1][0] = 0.0f;
+    std::vector<uint32_t> broken = zelk_test::scene_light_words(from, true);
+    const std::vector<uint32_t> zero = zelk_test::scene_light_words(to, true);
+    broken.insert(broken.end(), zero.begin(), zero.end());
+    Made z(effect_cmn_element(1071, 10.0f, 20.0f, broken));
+    lights->SetDirLightIntensity(1, 0, 42.0f);
+    ASSERT_TRUE(z.Frame(15.0f));
+    EXPECT_FLOAT_EQ(lights->GetDirLightIntensity(1, 0), 42.0f);
+}
+
+TEST_F(LightElement, ARunningHeatActionBindsAPointLightByItsLightBinding) {
+    auto* hact = new CActionHActManager(kHActManagerAction, 24, 2, kActionNoParent);
+    hact->m_lightBinding = 7;
+    Made e(effect_cmn_element(1015, 0.0f, 20.0f, PointKind(1.0f)));
+    ASSERT_TRUE(e.Frame(1.0f));
+    const int32_t id = e.light()->LightId();
+    ASSERT_GE(id, 0);
+    ASSERT_EQ(lights->lightKeys[0].active, 1u);
+    EXPECT_EQ(lights->lightKeys[0].index, uint32_t(id));
+    uint32_t words[4];
+    std::memcpy(words, lights->lightKeys[0].key, sizeof words);
+    for (uint32_t w : words) EXPECT_EQ(w, 7u);
+    EXPECT_EQ(lights->bankTable[id]->desc.enabled, 0u);
+    EXPECT_EQ(lights->bankTable[id]->desc.spare, 1u);
+    EXPECT_FALSE(e.Frame(25.0f));
+    EXPECT_EQ(lights->lightKeys[0].active, 0u);
+    // Without a binding value the light is not bound.
+    hact->m_lightBinding = -1;
+    ASSERT_TRUE(e.Frame(2.0f));
+    EXPECT_EQ(lights->lightKeys[0].active, 0u);
+    EXPECT_EQ(lights->bankTable[e.light()->LightId()]->desc.enabled, 1u);
+}
+
+TEST_F(LightElement, AnUntaggedPointLightIsReadFromTheSamePlaces) {
+    std::vector<uint32_t> kind = PointKind(3.0f, 1u << 25);
+    kind[0] = 0;  // no "v00"
+    Made e(effect_cmn_element(1015, 0.0f, 20.0f, kind));
+    ASSERT_TRUE(e.Frame(1.0f));
+    const int32_t id = e.light()->LightId();
+    ASSERT_GE(id, 0);
+    EXPECT_FLOAT_EQ(lights->bankTable[id]->desc.light.position[0], 3.0f);
+    EXPECT_FLOAT_EQ(lights->bankTable[id]->desc.light.radius, 5.0f);
+    EXPECT_FLOAT_EQ(lights->bankTable[id]->desc.light.intensity, 2.0f);
 }
 
 TEST(LightEase, CodesShapeTheFraction) {

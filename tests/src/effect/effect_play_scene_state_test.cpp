@@ -17,7 +17,9 @@
 #include "src/minigame/32BoatChase/mgbc_manager.h"
 #include "src/mission/scenario_state.h"
 #include "src/stage/stage_action.h"
+#include "src/cse/csb_format.h"
 #include "src/cse/layout.h"
+#include "src/hact/hact_effect_list.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/effect_element_writer.h"
 #include "tests/support/effect_sound_block_writer.h"
@@ -240,40 +242,72 @@ TEST_F(SceneState, TheBeforeAfterLayoutPlaysInStepWithTheWindowAndGoesAtStop) {
     project.objects[0].nodes[0].kind = kCsbNodeGroup;
     for (uint8_t i = 0; i < 17; ++i) project.objects[0].anims.push_back({i, 0, uint16_t(i == 16 ? 60 : 5), {}});
     zelk_test::CseProjects files({{CEffectPlayCabaikuBeforeAfterCse::kProject, project}});
-    Made m(effect_cmn_element(1087, 10, 20, {0}));
-    ASSERT_NE(dynamic_cast<CEffectPlayCabaikuBeforeAfterCse*>(m.player), nullptr);
-    m.player->Update(10.0f, nullptr, nullptr, 0, nullptr, 1);  // made; loading
+    const std::vector<uint8_t> bytes = write_effect_elements({effect_cmn_element(1087, 10, 20, {0})});
+    // The scene's resource pass makes the shared project and waits until it is built.
+    zelk_test::effect_scene_node node;
+    node.elements = {effect_cmn_element(1087, 10, 20, {0})};
+    const std::vector<uint8_t> scene = zelk_test::write_effect_scene({node});
+    const EffectSceneData data{scene.data(), scene.size()};
+    RequestElementResources(data, scene.data(), 1087, 100000.0f);
     ASSERT_NE(CEffectPlayCabaikuBeforeAfterCse::Project(), nullptr);
-    // The project, then its texture pack, load over a few frames.
-    for (int i = 0; i < 4 && !CEffectPlayCabaikuBeforeAfterCse::Project()->IsBuilt(); ++i) {
+    bool ready = AreElementResourcesReady(data, scene.data(), 1087, 100000.0f);
+    for (int i = 0; i < 4 && !ready; ++i) {
         zelk_test::CseProjects::Pump();
-        m.player->Update(10.0f, nullptr, nullptr, 0, nullptr, 1);
+        ready = AreElementResourcesReady(data, scene.data(), 1087, 100000.0f);
     }
-    ASSERT_FALSE(CEffectPlayCabaikuBeforeAfterCse::Project()->HasFailed());
+    ASSERT_TRUE(ready);
+    ASSERT_TRUE(CEffectPlayCabaikuBeforeAfterCse::Project()->IsBuilt());
+
+    // The owner's list plays the element at every time, not only inside its window.
+    TVEffectListBase<4> list;
+    ASSERT_TRUE(list.Build(bytes.data(), uint32_t(bytes.size()), 0));
+    ASSERT_EQ(list.GetCount(), 1u);
     struct Case {
         float t;
         bool hidden;
         float time;  // the play position while shown
     } cases[] = {{15.0f, false, 30.0f}, {10.0f, false, 0.0f}, {20.0f, true, 0.0f}, {5.0f, true, 0.0f}, {19.0f, false, 54.0f}};
     for (const Case& c : cases) {
-        m.player->Update(c.t, nullptr, nullptr, 0, nullptr, 1);
+        list.UpdateAll(c.t, nullptr, nullptr, 0, nullptr, 1);
         ASSERT_TRUE(CEffectPlayCabaikuBeforeAfterCse::Project()->IsBuilt());
         CSEObj* object = CEffectPlayCabaikuBeforeAfterCse::Project()->GetObj(0);
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(object->IsHidden(), c.hidden) << c.t;
         if (!c.hidden) EXPECT_FLOAT_EQ(object->m_time, c.time) << c.t;
     }
-    m.player->Stop();
+    list.items[0].player->Stop();
     EXPECT_EQ(CEffectPlayCabaikuBeforeAfterCse::Project(), nullptr);
+    list.Clear();
+}
+
+TEST(BeforeAfterLayout, TheFrameCountComesFromTheLengthTheLayoutVersionNames) {
+    CsbAnim anims[26] = {};
+    for (uint16_t i = 0; i < 26; ++i) anims[i].end = uint16_t(100 + i);
+    anims[16].start = 10;
+    anims[25].start = 25;
+    struct Case {
+        uint16_t version;
+        float frames;
+    } cases[] = {{1, 106.0f}, {16, 106.0f}, {17, 100.0f}, {30, 100.0f}};
+    for (const Case& c : cases) {
+        CsbHeader head = {};
+        head.version = c.version;
+        CSEObjectRecord record;
+        record.anims = anims;
+        record.m_animCount = 26;
+        record.file = reinterpret_cast<const uint8_t*>(&head);
+        EXPECT_FLOAT_EQ(CEffectPlayCabaikuBeforeAfterCse::FrameCount(&record), c.frames) << c.version;
+    }
+    EXPECT_FLOAT_EQ(CEffectPlayCabaikuBeforeAfterCse::FrameCount(nullptr), 0.0f);
 }
 
 TEST(ClubTrainingMode, TheSetterMapsItsArgument) {
     const int32_t cases[][2] = {{0, 2}, {1, 1}, {2, 0}, {-1, 0}};
     for (const auto& c : cases) {
         SetCabaTrainingMode(c[0]);
-        EXPECT_EQ(g_CabaTrainingMode, c[1]) << c[0];
+        EXPECT_EQ(EffectEventPlayerHostessVariant, c[1]) << c[0];
     }
-    SetCabaTrainingMode(7);
+    EffectEventPlayerHostessVariant = 0;
 }
 
 TEST_F(SceneState, ThePlaceholderNeverPlays) {

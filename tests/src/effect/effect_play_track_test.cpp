@@ -15,6 +15,7 @@
 #include "src/effect/track_manager.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
+#include "src/human.h"
 #include "src/reactive_object/reactive_effect_strategies.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/support/effect_element_writer.h"
@@ -163,17 +164,34 @@ TEST_F(TrackElement, TheOwnersWeaponInTheSwingingHandIsToldTheSwingsFrames) {
         swings[0]->countdown = swings[1]->countdown = 0.0f;
         std::vector<uint32_t> kind = {0, 0, c.handValue};
         SourceRecord source;
-        Made m(kind, 10, 40, source);
+        Made m(kind, 10, 40.5f, source);  // a swing that ends between frames
         ASSERT_NE(m.track, nullptr);
         EffectAttachParams attach;
         MakeDefaultEffectAttachParams(&attach);
         attach.bytes[1] = uint8_t(owner->GetSlot());
         m.track->SetAttachParams(&attach);
         m.Frame(10.0f);
-        // The window and the ribbon's fade, as whole frames.
+        // The window and the ribbon's fade, to the fraction.
         ASSERT_GT(m.track->Duration(), 30.0f);
-        EXPECT_FLOAT_EQ(swings[c.toldHand]->countdown, float(int32_t(m.track->Duration()))) << c.handValue;
+        ASSERT_NE(m.track->Duration(), float(int32_t(m.track->Duration())));
+        EXPECT_FLOAT_EQ(swings[c.toldHand]->countdown, m.track->Duration()) << c.handValue;
         EXPECT_FLOAT_EQ(swings[1 - c.toldHand]->countdown, 0.0f) << c.handValue;
+    }
+    // The fighter's pass over its effect elements names each trail after the object in its swinging hand.
+    const char* keys[2] = {"LEFTPIPE", "RIGHTPIPE"};
+    for (int32_t hand = 0; hand < 2; ++hand) std::memcpy(owner->m_arms.GetObjectInHand(hand)->params.key, keys[hand], 10);
+    // Only the hand-1 test chooses: hand value 1 names the trail after held slot 0, any other after slot 1.
+    const Case naming[] = {{0, 1}, {1, 0}, {2, 1}};
+    for (const Case& c : naming) {
+        const std::vector<uint8_t> bytes = write_effect_elements({effect_cmn_element(1000, 0, 40, {0, 1, c.handValue})});
+        HumanEffectList list;
+        ASSERT_TRUE(list.Build(bytes.data(), uint32_t(bytes.size()), 0));
+        auto* track = dynamic_cast<CEffectPlayTrack*>(list.items[0].player);
+        ASSERT_NE(track, nullptr);
+        owner->PlayEffectListWithWeapons(&list, 1.0f);
+        EXPECT_STREQ(reinterpret_cast<const char*>(track->SourceRecord() + kTrackSourceNameOffset), keys[c.toldHand])
+            << c.handValue;
+        list.Clear();
     }
     actions.DestroyAll();
     g_ReactiveObjectFactory = nullptr;

@@ -10,11 +10,13 @@
 #include "port/button_assignment.h"
 #include "src/action/action_fade_length.h"
 #include "src/action/action_manager.h"
+#include "src/effect/effect_hostess_variant.h"
 #include "src/file/file_cabaiku.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_cse.h"
 #include "src/minigame/02CabaIkusei/cabaiku_editor.h"
 #include "src/minigame/02CabaIkusei/cabaiku_office.h"
+#include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/minigame/02CabaIkusei/mini02_caba_ikusei.h"
 #include "src/sixaxis_slot.h"
 #include "tests/src/minigame/02CabaIkusei/cabaiku_fixture.h"
@@ -100,6 +102,21 @@ TEST_F(CabaikuGame, TheGameHoldsItsFlagBlocksPauseAndAsksForTheMenuOnlyInTheMenu
     EXPECT_EQ(game->IsSelectMenuRequested(), 1);
     game->DestroyNow();
     EXPECT_FALSE(IsSet(kCabaikuGameFlag));
+}
+
+TEST_F(CabaikuGame, OpeningTheGameSetsTheTrainingModeFromTheHostessBeingRaised) {
+    const int32_t cases[][2] = {{0, 2}, {1, 1}, {2, 0}, {3, 0}};  // hostess chosen by flag, mode stored
+    for (const auto& c : cases) {
+        for (int32_t i = 0; i < 4; ++i) Flag(885 + i, i == c[0] ? 1 : 0);
+        EffectEventPlayerHostessVariant = -1;
+        CActionMini02CabaIkusei* game = Open();
+        ASSERT_NE(game, nullptr) << c[0];
+        EXPECT_EQ(GetCabaikuCurrentHostess(), c[0]);
+        EXPECT_EQ(EffectEventPlayerHostessVariant, c[1]) << c[0];
+        game->DestroyNow();
+    }
+    for (int32_t i = 0; i < 4; ++i) Flag(885 + i, 0);
+    EffectEventPlayerHostessVariant = 0;
 }
 
 TEST_F(CabaikuGame, TheStatusViewOpensEveryTimeAndAUsedItemIsRefused) {
