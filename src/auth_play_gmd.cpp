@@ -241,7 +241,7 @@ void CAuthPlayGmd::GetBoneMatrix(float* out, int32_t bone) {
     if (nodeMatrices != nullptr && bone >= 0 && uint32_t(bone) < nodeCount) std::memcpy(out, nodeMatrices[bone], 64);
 }
 
-void CAuthPlayGmd::Place(TVEffectEntry& entry) {
+void CAuthPlayGmd::Place(EffectListEntry& entry) {
     vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
     if (stack == nullptr || stack->top == nullptr) return;
     if (placement != nullptr && entry.bone >= 0 && uint32_t(entry.bone) < placementCount)
@@ -287,7 +287,7 @@ uint32_t CAuthPlayGmd::Update(float t) {
         return 0;
     }
     flags |= kFlagDrawn;
-    return uint32_t(effects.UpdateAll(t, model, &nodeMatrices[0][0], int32_t(nodeCount), &parentObject, 1)) & 1u;
+    return uint32_t(effects.Update(t, model, &nodeMatrices[0][0], int32_t(nodeCount), &parentObject, 1)) & 1u;
 }
 
 int32_t CAuthPlayGmd::IsVisible() const {

@@ -32,6 +32,8 @@
 #include "src/file/file_base.h"
 #include "tests/support/auth_writer.h"
 #include "tests/support/cmt_writer.h"
+#include "tests/support/effect_element_writer.h"
+#include "tests/support/effect_play_recorder.h"
 #include "tests/support/gmd_writer.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/gmt_writer.h"
@@ -263,6 +265,26 @@ TEST_F(TrackTest, ACameraRidesTheStackTopAndScalesItsTimeByTheMotionRate) {
     EXPECT_NEAR(record.sample.target[1], 100.0f, 1e-4f);
     // The up direction turns with the stack but is not moved.
     EXPECT_LT(std::fabs(record.sample.up[1]), 2.0f);
+}
+
+TEST_F(TrackTest, ACameraPlaysItsElementsUnderTheIdentityWhateverTheStackHolds) {
+    zelk_test::ScopedEffectPlayRecorder recorder({1005});
+    NodeImage n(kAuthNodeMainCamera);
+    CAuthPlayCamera camera;
+    camera.Setup(n.data(), nullptr);
+    const std::vector<uint8_t> chain = zelk_test::write_effect_elements({zelk_test::effect_cmn_element(1005, 0, 100)});
+    ASSERT_TRUE(camera.effects.AddElements(chain.data(), uint32_t(chain.size()), 0));
+    ASSERT_EQ(camera.effects.GetCount(), 1u);
+    vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+    ASSERT_NE(stack, nullptr);
+    stack->push();
+    stack->translate(0, 100, 0);  // the camera rides a moved path
+    camera.Update(5.0f);
+    stack->pop();
+    const auto* element = zelk_test::AsRecorder(camera.effects.items[0].player);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->updates, 1);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(element->lastStackTop[i], kIdentity[i]) << i;
 }
 
 TEST_F(TrackTest, ATimeScaleClipEasesBetweenItsKeysAndAsksForASnapNearItsEnd) {
@@ -859,7 +881,7 @@ TEST_F(CharaTrackTest, ElementsRideABoneTheMidpointOfBonesFourAndEightOrTheStack
             stack->push();
             stack->load_identity();
             stack->translate(50, 0, 0);
-            TVEffectEntry entry;
+            EffectListEntry entry;
             entry.bone = c.bone;
             track.Place(entry);
             EXPECT_FLOAT_EQ(stack->top[12], c.x) << c.bones << " " << c.bone;
