@@ -26,6 +26,7 @@ constexpr int32_t kEffectPlayTrack = 1000;      // the ribbon track of a weapon 
 constexpr int32_t kEffectPlayParticle = 1002;
 constexpr int32_t kEffectPlayParticleFile = 1011;
 constexpr int32_t kEffectPlayIntroduction = 1064;
+constexpr int32_t kEffectPlayBeforeAfterLayout = 1087;  // the club-training before/after 2-D layout
 
 inline bool IsEffectPlayCmnType(int32_t type) { return type >= kEffectPlayCmnFirst && type <= kEffectPlayCmnLast; }
 

@@ -13,6 +13,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/effect/effect_file_manager.h"
 #include "src/effect/effect_play_parent.h"
+#include "src/effect/effect_play_scene_state.h"
 #include "src/entity/entity_detail_flag.h"
 #include "src/human_light_tint.h"
 #include "src/mission/camera_target.h"
@@ -352,6 +353,10 @@ void CEffectPlayCmn::Stop() {
 void RequestElementResource(const uint8_t* record, float time) {
     const effect_play_cmn::RecordView v(record);
     if (!v.valid || time < v.start / 10.0f) return;
+    if (v.type == kEffectPlayBeforeAfterLayout) {
+        CEffectPlayCabaikuBeforeAfterCse::CreateProject();
+        return;
+    }
     int32_t row = 0, column = -1;
     if (!effect_play_cmn::ResourceCell(v, &row, &column)) return;
     if (CEffectFileManager* files = GetEffectFileManager()) files->Request(row, column, false, false);
@@ -360,6 +365,7 @@ void RequestElementResource(const uint8_t* record, float time) {
 bool IsElementResourceReady(const uint8_t* record, float time) {
     const effect_play_cmn::RecordView v(record);
     if (!v.valid || (0.0f <= time && time < v.start / 10.0f)) return true;
+    if (v.type == kEffectPlayBeforeAfterLayout) return CEffectPlayCabaikuBeforeAfterCse::IsProjectReady();
     int32_t row = 0, column = -1;
     if (!effect_play_cmn::ResourceCell(v, &row, &column)) return true;
     const CEffectFileManager* files = GetEffectFileManager();

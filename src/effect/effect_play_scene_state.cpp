@@ -256,16 +256,28 @@ void DeleteProject() {
 
 CCSEObjAll* CEffectPlayCabaikuBeforeAfterCse::Project() { return effect_play_before_after::g_project; }
 
+CCSEObjAll* CEffectPlayCabaikuBeforeAfterCse::CreateProject() {
+    using effect_play_before_after::g_project;
+    if (g_project == nullptr) g_project = new (std::nothrow) CCSEObjAll(kProject, 0);
+    return g_project;
+}
+
+bool CEffectPlayCabaikuBeforeAfterCse::IsProjectReady() {
+    CCSEObjAll* project = effect_play_before_after::g_project;
+    if (project == nullptr) return false;
+    project->Setup(0);
+    return project->IsBuilt() || project->HasFailed();
+}
+
 CEffectPlayCabaikuBeforeAfterCse::~CEffectPlayCabaikuBeforeAfterCse() { effect_play_before_after::DeleteProject(); }
 
 int32_t CEffectPlayCabaikuBeforeAfterCse::Update(float t, const void*, const float*, int32_t, CEffectPlayParentBase*,
                                                  int32_t) {
-    using effect_play_before_after::g_project;
-    if (g_project == nullptr) g_project = new (std::nothrow) CCSEObjAll(kProject, 0);
-    if (g_project == nullptr) return 0;
-    g_project->Setup(0);
-    if (!g_project->IsBuilt()) return 0;
-    CSEObj* object = g_project->GetObj(0);
+    CCSEObjAll* project = CreateProject();
+    if (project == nullptr) return 0;
+    project->Setup(0);
+    if (!project->IsBuilt()) return 0;
+    CSEObj* object = project->GetObj(0);
     if (object == nullptr) return 0;
     const CSEObjectRecord* record = object->m_record;
     const float frames = record != nullptr ? float(record->GetAnimEnd(kFrameCountAnim) - record->GetAnimStart(kFrameCountAnim)) : 0.0f;

@@ -94,7 +94,8 @@ private:
 };
 
 // The club-training before/after layout, played in step with the element's window: one layout project for
-// the whole program, made on the first update and deleted when an element stops or goes.
+// the whole program, made by the cut-scene's resource request or the first update, and deleted when an
+// element stops or goes.
 class CEffectPlayCabaikuBeforeAfterCse final : public CEffectPlayCmn {
 public:
     ~CEffectPlayCabaikuBeforeAfterCse() override;
@@ -105,6 +106,10 @@ public:
     // The animation whose length is the layout's frame count.
     static constexpr int32_t kFrameCountAnim = 16;
     static CCSEObjAll* Project();
+    // Makes the project when it does not exist; null when it cannot be made.
+    static CCSEObjAll* CreateProject();
+    // Sets the project up and answers whether it is built (or has failed, which nothing will mend).
+    static bool IsProjectReady();
 };
 
 class CEffectPlayDummy final : public CEffectPlayBase {

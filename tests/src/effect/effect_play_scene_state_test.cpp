@@ -267,6 +267,38 @@ TEST_F(SceneState, TheBeforeAfterLayoutPlaysInStepWithTheWindowAndGoesAtStop) {
     EXPECT_EQ(CEffectPlayCabaikuBeforeAfterCse::Project(), nullptr);
 }
 
+TEST_F(SceneState, TheCutScenesRequestMakesTheBeforeAfterLayoutAndWaitsUntilItIsBuilt) {
+    zelk_test::CsbProjectSpec project;
+    project.objects.resize(1);
+    project.objects[0].nodes.resize(1);
+    project.objects[0].nodes[0].kind = kCsbNodeGroup;
+    zelk_test::CseProjects files({{CEffectPlayCabaikuBeforeAfterCse::kProject, project}});
+    zelk_test::effect_scene_node node;
+    node.elements = {effect_cmn_element(1087, 10, 20, {0})};
+    const std::vector<uint8_t> scene = zelk_test::write_effect_scene({node});
+    const EffectSceneData data{scene.data(), scene.size()};
+    Made owner(effect_cmn_element(1087, 10, 20, {0}));  // deletes the project when it goes
+    ASSERT_EQ(CEffectPlayCabaikuBeforeAfterCse::Project(), nullptr);
+    EXPECT_FALSE(AreElementResourcesReady(data, scene.data(), 1087, 100000.0f)) << "no project yet";
+    RequestElementResources(data, scene.data(), 1087, 0.5f);  // below start / 10: not yet
+    EXPECT_EQ(CEffectPlayCabaikuBeforeAfterCse::Project(), nullptr);
+    RequestElementResources(data, scene.data(), 1087, 100000.0f);
+    CCSEObjAll* made = CEffectPlayCabaikuBeforeAfterCse::Project();
+    ASSERT_NE(made, nullptr) << "made before the first update";
+    EXPECT_FALSE(AreElementResourcesReady(data, scene.data(), 1087, 100000.0f)) << "still loading";
+    RequestElementResources(data, scene.data(), 1087, 100000.0f);
+    EXPECT_EQ(CEffectPlayCabaikuBeforeAfterCse::Project(), made) << "a second request makes no second project";
+    bool ready = false;
+    for (int i = 0; i < 6 && !ready; ++i) {
+        zelk_test::CseProjects::Pump();
+        ready = AreElementResourcesReady(data, scene.data(), 1087, 100000.0f);
+    }
+    EXPECT_TRUE(ready);
+    EXPECT_TRUE(made->IsBuilt());
+    owner.player->Update(15.0f, nullptr, nullptr, 0, nullptr, 1);
+    EXPECT_EQ(CEffectPlayCabaikuBeforeAfterCse::Project(), made) << "the element plays the project made for it";
+}
+
 TEST(ClubTrainingMode, TheSetterMapsItsArgument) {
     const int32_t cases[][2] = {{0, 2}, {1, 1}, {2, 0}, {-1, 0}};
     for (const auto& c : cases) {
