@@ -286,6 +286,10 @@ public:
     static constexpr uint32_t kFlagSphereCasters = 0x100;
     static constexpr uint32_t kFlagNoLuminance = 0x200;
     static constexpr uint32_t kBindingEntries = 200;
+    // Where the ripple shader of a lit draw finds the node's ripple word (the draw-parameter word the other
+    // ripple-lit models use) and the parent's shader vector (the vertex register after the ripple centre).
+    static constexpr uint32_t kGmdRippleParamWord = 3;
+    static constexpr uint32_t kGmdShaderVectorRegister = 225;
 
     CAuthPlayGmd() { effects.owner = this; effects.placement = &PlaceByMember<CAuthPlayGmd, &CAuthPlayGmd::Place>; }
     ~CAuthPlayGmd() override;
