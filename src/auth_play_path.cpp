@@ -164,6 +164,9 @@ uint32_t CAuthPlayPath::Update(float t) {
             }
             if ((sample.channels & 0x2u) != 0)
                 for (int a = 0; a < 3; ++a) m[12 + a] = sample.translation[a];
+            if ((sample.channels & 0x4u) != 0)
+                for (int a = 0; a < 3; ++a)
+                    for (int b = 0; b < 3; ++b) m[a * 4 + b] *= sample.scale[a];
         }
         break;
     }

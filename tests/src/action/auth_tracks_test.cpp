@@ -453,6 +453,36 @@ TEST_F(TrackTest, APathClipPlaysItsMotionAndALoopWrapsTheWholeFramesOnly) {
     }
 }
 
+TEST_F(TrackTest, APathTrackThatScalesScalesThePointsAxes) {
+    zelk_test::gmt_motion m;
+    m.name = "grow";
+    m.length = 10;
+    m.key_times = {{0, 10}};
+    m.nodes = {{"root",
+                {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({1, 2, 3, 1, 2, 3})},
+                 zelk_test::gmt_track{2, 0, 6, 0, zelk_test::gmt_floats({2, 2, 2, 2, 2, 2})}}}};
+    zelk_test::gmt_spec spec;
+    spec.name = "grow";
+    spec.motions = {m};
+    const std::vector<uint8_t> file = zelk_test::gmt_build(spec);
+    dir_.write("data/res/grow.gmt", std::string(file.begin(), file.end()));
+    auto* r = new CAuthResGmt(vqd::eHEAP_CATEGORY_CHARA);
+    SetId(r, 7);
+    LoadAndCommit(r, "grow.gmt", 0.0f);
+    ASSERT_NE(r->GetMotionResource(), nullptr);
+    SetResources({r});
+    NodeImage p(kAuthNodePath, 1);
+    for (int i = 0; i < 3; ++i) p.Float(56 + 4 * i, 1.0f);
+    p.SetClip(0, 1, 0, 100, 7);
+    CAuthPlayPath path;
+    path.Setup(p.data(), nullptr);
+    path.Update(5.0f);
+    float point[16];
+    path.GetBoneMatrix(point, 0);
+    const float want[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 2, 3, 1};
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(point[i], want[i], 1e-5f) << i;
+}
+
 // ---- resources
 
 TEST_F(TrackTest, ASecondSetUpBeforeTheCommitDropsThePendingFile) {
