@@ -154,8 +154,13 @@ int32_t CAuthPlayCamera::EvaluateCamera(AuthCameraRecord* record, float t) {
     return 0;
 }
 
+void CAuthPlayCamera::Place(EffectListEntry& /*entry*/) {
+    vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+    if (stack != nullptr && stack->top != nullptr) stack->load_identity();
+}
+
 uint32_t CAuthPlayCamera::Update(float t) {
-    const int32_t result = effects.UpdateAll(t, nullptr, nullptr, 0, nullptr, 1);
+    const int32_t result = effects.Update(t, nullptr, nullptr, 0, nullptr, 1);
     for (ScaleClip* s = scaleClips; s != nullptr; s = s->next) {
         if (!AuthClipHolds(s->clip, t)) continue;
         const float start = AuthFloat(s->clip, kAuthClipStart), end = AuthFloat(s->clip, kAuthClipEnd);

@@ -273,7 +273,7 @@ uint32_t CAuthPlayChara::Update(float t) {
     }
     visibleNow = 1;
     draw->ResetEffectState();
-    const int32_t r = effects.UpdateAll(t, draw->GetMainModel(), &bones[0][0], int32_t(boneCount), &parentObject, 1);
+    const int32_t r = effects.Update(t, draw->GetMainModel(), &bones[0][0], int32_t(boneCount), &parentObject, 1);
     if ((draw->m_flags & CHumanDraw::kFlagKeepChannelSpeeds) != 0)
         for (int32_t n = 0; n < 16; ++n)
             if ((parentObject.drawFlags >> n & 1u) != 0) draw->ApplyDrawFlag(n);
@@ -282,7 +282,7 @@ uint32_t CAuthPlayChara::Update(float t) {
     return uint32_t(r) & 1u;
 }
 
-void CAuthPlayChara::Place(TVEffectEntry& entry) {
+void CAuthPlayChara::Place(EffectListEntry& entry) {
     using namespace auth_play_chara;
     vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
     if (stack == nullptr || stack->top == nullptr) return;

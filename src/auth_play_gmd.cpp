@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/base/heap.h"
+#include "engine/gs/constant_groups.h"
 #include "engine/gs/gs_model_draw.h"
 #include "engine/gs/gs_render.h"
 #include "engine/gs/matrix_stack_heap.h"
@@ -241,7 +242,7 @@ void CAuthPlayGmd::GetBoneMatrix(float* out, int32_t bone) {
     if (nodeMatrices != nullptr && bone >= 0 && uint32_t(bone) < nodeCount) std::memcpy(out, nodeMatrices[bone], 64);
 }
 
-void CAuthPlayGmd::Place(TVEffectEntry& entry) {
+void CAuthPlayGmd::Place(EffectListEntry& entry) {
     vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
     if (stack == nullptr || stack->top == nullptr) return;
     if (placement != nullptr && entry.bone >= 0 && uint32_t(entry.bone) < placementCount)
@@ -287,7 +288,7 @@ uint32_t CAuthPlayGmd::Update(float t) {
         return 0;
     }
     flags |= kFlagDrawn;
-    return uint32_t(effects.UpdateAll(t, model, &nodeMatrices[0][0], int32_t(nodeCount), &parentObject, 1)) & 1u;
+    return uint32_t(effects.Update(t, model, &nodeMatrices[0][0], int32_t(nodeCount), &parentObject, 1)) & 1u;
 }
 
 int32_t CAuthPlayGmd::IsVisible() const {
@@ -331,7 +332,15 @@ int32_t CAuthPlayGmd::ChooseShadowLayer() const {
 void CAuthPlayGmd::LitDraw(uint32_t groups, int32_t blend) {
     std::optional<StageShadowReceiveScope> receive;
     if ((flags & kFlagReceivesShadow) == 0) receive.emplace(0);
-    if ((flags & kFlagRipple) != 0) CRippleManager::BindHeightTexture();
+    if ((flags & kFlagRipple) != 0) {
+        // The ripple shader reads the node's ripple word and the vector its elements handed the parent.
+        CRippleManager::BindHeightTexture();
+        if (vqd::render_context* c = vqd::gs_current_render_context()) {
+            c->draw_params[kGmdRippleParamWord] = rippleWord;
+            c->dirty |= uint64_t{1} << vqd::kDirtyDrawParams;
+            vqd::gs_write_vs_registers(c, kGmdShaderVectorRegister, parentObject.shaderVector, 1);
+        }
+    }
     CActLightManager* lights = GetLightManager();
     if (lights != nullptr && vqd::gs_lighting_enabled()) {
         if (lightingWord != 0) {
@@ -397,12 +406,15 @@ void CAuthPlayGmd::Draw(int32_t passType) {
             struct Glare {
                 uint32_t group;
                 int32_t blend;
+                uint8_t glareMode;
             };
-            constexpr Glare kGlares[] = {{0x100, 0}, {0x1000, 1}, {0x2200, 1}, {0x8800, 1}};
+            constexpr Glare kGlares[] = {{0x100, 0, 0}, {0x1000, 1, 0}, {0x2200, 1, 1}, {0x8800, 1, 2}};
             for (const Glare& g : kGlares) {
                 if ((used & g.group) == 0) continue;
+                vqd::gs_mesh_set_glare_mode(g.glareMode);
                 LitDraw(g.group, g.blend);
             }
+            vqd::gs_mesh_set_glare_mode(0);
             break;
         }
         case kAuthPassShadowMapLayer0:
@@ -419,6 +431,8 @@ void CAuthPlayGmd::Draw(int32_t passType) {
             break;
         case kAuthPassOpaqueLuminanceMap:
             if ((flags & kFlagNoLuminance) == 0) {
+                const uint32_t set = vqd::gs_render_state().light_set % 8;
+                vqd::gs_mesh_set_selector(g_MeshShadowSelectors.luminance[set][model->model->shadow_selector != 0 ? 1 : 0]);
                 vqd::gs_set_blend_mode(0);
                 model->Draw(0x11, 0, 0, skinning, 0, model->MaterialCount());
                 vqd::gs_set_blend_mode(1);

@@ -121,7 +121,7 @@ void CAuthPlayPath::GetBoneMatrix(float* out, int32_t bone) {
         std::memcpy(out, auth_play_path::kIdentity, sizeof auth_play_path::kIdentity);
 }
 
-void CAuthPlayPath::Place(TVEffectEntry& entry) {
+void CAuthPlayPath::Place(EffectListEntry& entry) {
     vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
     if (stack == nullptr || stack->top == nullptr) return;
     if (entry.bone >= 0 && uint32_t(entry.bone) < placementCount && placement != nullptr)
@@ -164,6 +164,9 @@ uint32_t CAuthPlayPath::Update(float t) {
             }
             if ((sample.channels & 0x2u) != 0)
                 for (int a = 0; a < 3; ++a) m[12 + a] = sample.translation[a];
+            if ((sample.channels & 0x4u) != 0)
+                for (int a = 0; a < 3; ++a)
+                    for (int b = 0; b < 3; ++b) m[a * 4 + b] *= sample.scale[a];
         }
         break;
     }
@@ -180,6 +183,6 @@ uint32_t CAuthPlayPath::Update(float t) {
         std::memcpy(points + 16 * i, m, sizeof m);
     }
     if (pointCount == 1) stack->load(points);
-    effects.UpdateAll(t, nullptr, points, int32_t(pointCount), nullptr, 1);
+    effects.Update(t, nullptr, points, int32_t(pointCount), nullptr, 1);
     return 0;
 }

@@ -41,9 +41,9 @@ const uint8_t* AuthNodeElements(const uint8_t* node, uint32_t* bytes);
 
 template <typename List>
 void AuthAddNodeElements(List& list, const uint8_t* node) {
-    list.Disable(0);
+    list.DetachElements(0);
     uint32_t bytes = 0;
-    if (const uint8_t* chain = AuthNodeElements(node, &bytes)) list.Build(chain, bytes, 0);
+    if (const uint8_t* chain = AuthNodeElements(node, &bytes)) list.AddElements(chain, bytes, 0);
 }
 
 // Draw, abort and readiness over every element of a list.
@@ -77,7 +77,7 @@ public:
         ScaleClip* next = nullptr;
     };
 
-    CAuthPlayCamera() { effects.owner = this; effects.binder = &CAuthPlayCamera::Place; }
+    CAuthPlayCamera() { effects.owner = this; effects.placement = &PlaceByMember<CAuthPlayCamera, &CAuthPlayCamera::Place>; }
     ~CAuthPlayCamera() override;
 
     int32_t Setup(const uint8_t* node, CAuthPlayBase* parent) override;
@@ -90,8 +90,8 @@ public:
     int32_t AreEffectsReady() override { return AuthElementsDone(effects); }
     void StopEffects() override { AuthAbortElements(effects); }
 
-    // The identity placement: the element plays under the stack top as it stands.
-    void Place(TVEffectEntry& /*entry*/) {}
+    // The camera's elements play under the identity matrix, whatever the enclosing paths left on the stack.
+    void Place(EffectListEntry& entry);
 
     CameraClip* cameraClips = nullptr;
     ScaleClip* scaleClips = nullptr;
@@ -108,7 +108,7 @@ public:
         PathClip* next = nullptr;
     };
 
-    CAuthPlayPath() { effects.owner = this; effects.binder = &CAuthPlayPath::Place; }
+    CAuthPlayPath() { effects.owner = this; effects.placement = &PlaceByMember<CAuthPlayPath, &CAuthPlayPath::Place>; }
     ~CAuthPlayPath() override;
 
     int32_t Setup(const uint8_t* node, CAuthPlayBase* parent) override;
@@ -122,7 +122,7 @@ public:
     void StopEffects() override { AuthAbortElements(effects); }
 
     // Bone 0 (below the placement count) rides point 0; any other bone the identity.
-    void Place(TVEffectEntry& entry);
+    void Place(EffectListEntry& entry);
 
     PathClip* clips = nullptr;
     uint32_t pointCount = 1;
@@ -195,7 +195,7 @@ public:
     static constexpr uint32_t kBindingEntries = 200;
     static constexpr uint32_t kControllerLayers = 5;
 
-    CAuthPlayChara() { effects.owner = this; effects.binder = &CAuthPlayChara::Place; }
+    CAuthPlayChara() { effects.owner = this; effects.placement = &PlaceByMember<CAuthPlayChara, &CAuthPlayChara::Place>; }
     ~CAuthPlayChara() override;
 
     int32_t Setup(const uint8_t* node, CAuthPlayBase* parent) override;
@@ -210,7 +210,7 @@ public:
     int32_t AreEffectsReady() override { return AuthElementsDone(effects); }
     void StopEffects() override { AuthAbortElements(effects); }
 
-    void Place(TVEffectEntry& entry);
+    void Place(EffectListEntry& entry);
     // 1 or 2.
     int32_t ChooseShadowLayer() const;
 
@@ -286,8 +286,12 @@ public:
     static constexpr uint32_t kFlagSphereCasters = 0x100;
     static constexpr uint32_t kFlagNoLuminance = 0x200;
     static constexpr uint32_t kBindingEntries = 200;
+    // Where the ripple shader of a lit draw finds the node's ripple word (the draw-parameter word the other
+    // ripple-lit models use) and the parent's shader vector (the vertex register after the ripple centre).
+    static constexpr uint32_t kGmdRippleParamWord = 3;
+    static constexpr uint32_t kGmdShaderVectorRegister = 225;
 
-    CAuthPlayGmd() { effects.owner = this; effects.binder = &CAuthPlayGmd::Place; }
+    CAuthPlayGmd() { effects.owner = this; effects.placement = &PlaceByMember<CAuthPlayGmd, &CAuthPlayGmd::Place>; }
     ~CAuthPlayGmd() override;
 
     int32_t Setup(const uint8_t* node, CAuthPlayBase* parent) override;
@@ -301,7 +305,7 @@ public:
     int32_t AreEffectsReady() override { return AuthElementsDone(effects); }
     void StopEffects() override { AuthAbortElements(effects); }
 
-    void Place(TVEffectEntry& entry);
+    void Place(EffectListEntry& entry);
     int32_t IsVisible() const;
     int32_t ChooseShadowLayer() const;
 

@@ -23,7 +23,7 @@ namespace Motion {
 class HumanMotion;
 struct FootRecord;
 }
-struct TVEffectEntry;
+struct EffectListEntry;
 struct HumanEffectLists;
 template <typename T, uint32_t N>
 class TVEffectList;
@@ -425,7 +425,7 @@ public:
     // ---- motion effects: the elements of the current motion and of the upper-layer motion play with them
     // Loads the attach matrix of an entry (the motion's world matrix, a bone's, or bone 4 halfway toward
     // bone 8) on the calling thread's matrix stack.
-    void LoadEffectAttachMatrix(TVEffectEntry& entry);
+    void LoadEffectAttachMatrix(EffectListEntry& entry);
     // When the motion started or looped, its elements are refilled (the old ones play out); likewise for the
     // upper-layer motion when it was requested or looped.
     void RefreshMotionEffects();

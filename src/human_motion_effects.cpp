@@ -55,10 +55,10 @@ void Refill(Human* human, bool upper, int32_t motionId) {
     if (block == nullptr && human->m_effectLists == nullptr) return;
     HumanEffectList* list = upper ? human->UpperEffects() : human->MotionEffects();
     if (list == nullptr) return;
-    list->Disable(0);
+    list->DetachElements(0);
     if (block == nullptr) return;
     const uint64_t first = list->GetCount();
-    list->Build(block, size, 0);
+    list->AddElements(block, size, 0);
     for (uint64_t i = first; i < list->GetCount(); ++i) {
         if (CEffectPlayCmn* player = AsHumanKind(list->items[i].player)) player->SetHuman(human);
     }
@@ -94,7 +94,7 @@ HumanEffectList* Human::MotionEffects() {
         if (m_effectLists == nullptr) return nullptr;
         for (HumanEffectList* list : {&m_effectLists->motion, &m_effectLists->upper}) {
             list->owner = this;
-            list->binder = &Human::LoadEffectAttachMatrix;
+            list->placement = &PlaceByMember<Human, &Human::LoadEffectAttachMatrix>;
         }
     }
     return &m_effectLists->motion;
@@ -102,7 +102,7 @@ HumanEffectList* Human::MotionEffects() {
 
 HumanEffectList* Human::UpperEffects() { return MotionEffects() != nullptr ? &m_effectLists->upper : nullptr; }
 
-void Human::LoadEffectAttachMatrix(TVEffectEntry& entry) {
+void Human::LoadEffectAttachMatrix(EffectListEntry& entry) {
     if (m_motion == nullptr) return;
     Motion::HumanMotion::AttachPoint point;
     point.bone = entry.bone;
@@ -130,7 +130,7 @@ int32_t Human::PlayEffectList(HumanEffectList* list, float frame) {
     if (list == nullptr || list->GetCount() == 0) return 0;
     const float* bones = m_motion != nullptr ? m_motion->bones : nullptr;
     const int32_t boneCount = m_motion != nullptr ? int32_t(m_motion->boneCount) : 0;
-    return list->UpdateAll(frame, human_motion_effects::DrawModel(this), bones, boneCount, 0, 1);
+    return list->Update(frame, human_motion_effects::DrawModel(this), bones, boneCount, 0, 1);
 }
 
 int32_t Human::PlayEffectListWithWeapons(HumanEffectList* list, float frame) {
@@ -140,7 +140,7 @@ int32_t Human::PlayEffectListWithWeapons(HumanEffectList* list, float frame) {
     EffectAttachParams params;
     bool placed = false;
     for (uint64_t i = 0; i < list->GetCount(); ++i) {
-        TVEffectEntry& e = list->items[i];
+        EffectListEntry& e = list->items[i];
         CEffectPlayCmn* player = AsHumanKind(e.player);
         if (player == nullptr || (e.flags & kEffectEntryEnabled) == 0 || !player->IsActive(frame)) continue;
         if (!placed) {

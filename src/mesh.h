@@ -25,6 +25,7 @@ struct MeshShadowSelectors {
     uint32_t receiverRigid[8] = {};
     uint32_t caster[8][2] = {};  // by whether the model's shadow selector is non-zero
     uint32_t casterBase[8] = {};
+    uint32_t luminance[8][2] = {};  // the luminance-map state, by the same variant as the casters
 };
 inline MeshShadowSelectors g_MeshShadowSelectors;
 

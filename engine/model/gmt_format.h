@@ -58,6 +58,7 @@ constexpr uint32_t kGmtTrackChannel = 12;
 // Channels (low 16 bits of a track's channel type).
 constexpr uint32_t kChannelRotation = 0;
 constexpr uint32_t kChannelTranslation = 1;
+constexpr uint32_t kChannelScale = 2;
 constexpr uint32_t kChannelPattern = 4;
 constexpr uint32_t kChannelScalar5 = 5;
 constexpr uint32_t kChannelScalar6 = 6;

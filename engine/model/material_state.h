@@ -47,6 +47,7 @@ struct gs_mesh_draw {
     uint32_t texture0;               // the texture the material's first slot resolved to at the apply
     float alpha;
     uint8_t shadow_mode, shadow_sub;
+    uint8_t glare_mode;
 };
 
 struct gs_render_state_block {
@@ -69,6 +70,7 @@ struct gs_render_state_block {
     uint8_t shadow_mode[kGsLightSets] = {};
     uint8_t shadow_sub[kGsLightSets] = {};
     uint32_t shadow_applies = 0;
+    uint8_t glare_mode = 0;  // the low bits of the first render target's state byte: 0 none, 1 and 2 glare kinds
     uint64_t changed = 0;
     uint32_t material_applies = 0;  // full material applies
     uint32_t fixed_applies = 0;     // applies with the model's fixed shader pair
@@ -219,6 +221,9 @@ inline void gs_mesh_shadow_state(uint8_t mode, uint8_t sub) {
     ++s.shadow_applies;
 }
 
+// The glare mode of the next draws of a glare pass (0 after the pass).
+inline void gs_mesh_set_glare_mode(uint8_t mode) { gs_render_state().glare_mode = uint8_t(mode & 0x3); }
+
 // Logs an indexed draw of a model's section with the state it is recorded under.
 inline void gs_mesh_log_draw(const cgs_model* model, uint32_t section) {
     gs_render_state_block& s = gs_render_state();
@@ -227,7 +232,7 @@ inline void gs_mesh_log_draw(const cgs_model* model, uint32_t section) {
         s.draws[s.draw_count] = {model,          uint16_t(section), s.depth_control,  s.cull_bits,
                                  s.blend_mode,   s.alpha_ref,        {s.selector[0], s.selector[1]},
                                  s.shader,       s.material,         s.texture0,       s.colour[3],
-                                 s.shadow_mode[set], s.shadow_sub[set]};
+                                 s.shadow_mode[set], s.shadow_sub[set], s.glare_mode};
     }
     ++s.draw_count;
     s.sent_cull_bits = s.cull_bits;

@@ -47,6 +47,10 @@ bool output_place(uint32_t channel_type, uint32_t* slot, uint32_t* end) {
             *slot = offsetof(cgs_channel_record, translation) / 4 + (sub == 2 ? 1 : sub == 4 ? 2 : 0);
             *end = offsetof(cgs_channel_record, translation) / 4 + 4;
             return true;
+        case kChannelScale:
+            *slot = offsetof(cgs_channel_record, scale) / 4 + (sub == 2 ? 1 : sub == 4 ? 2 : 0);
+            *end = offsetof(cgs_channel_record, scale) / 4 + 4;
+            return true;
         case kChannelPattern:
             if (sub > 3) return false;
             *slot = offsetof(cgs_channel_record, pattern) / 4 + 2 * sub;
@@ -55,7 +59,7 @@ bool output_place(uint32_t channel_type, uint32_t* slot, uint32_t* end) {
         case kChannelScalar5:
             if (sub > 7) return false;
             *slot = offsetof(cgs_channel_record, scalar) / 4 + sub;
-            *end = kChannelRecordWords;
+            *end = offsetof(cgs_channel_record, scale) / 4;
             return true;
         case kChannelScalar6:
             if (sub >= kChannel6SubLimit) return false;

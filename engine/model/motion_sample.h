@@ -21,8 +21,9 @@ struct cgs_channel_record {
     float rotation[4];          // channel 0 quaternion (x, y, z, w)
     cgs_key_pair_weight pattern[4];  // channel 4, sub-channels 0-3
     float scalar[8];            // channel 5, sub-channels 0-7
+    float scale[4];             // channel 2 (x, y, z; the fourth stays 0), the scale of a track
 };
-static_assert(sizeof(cgs_channel_record) == 112);
+static_assert(sizeof(cgs_channel_record) == 128);
 
 constexpr uint32_t kChannelRecordWords = sizeof(cgs_channel_record) / 4;
 // Channel 6 sub-channels that an output slot (8 bits, in words) can reach.

@@ -204,7 +204,7 @@ void CActionEvent::Play() {
     CActionMovie* movie = Movie();
     if (movie == nullptr) {
         HandleSkip();
-    } else if (movie->IsFinished() != 0) {
+    } else if (movie->IsFinished() != 0) {  // play state 4: the movie ended or was let go
         state = kEventStateRelease;
     }
     const int32_t section = GetSectionAt(time);

@@ -7,6 +7,7 @@
 #include "src/effect/effect_body_damage.h"
 #include "src/effect/effect_body_oil.h"
 #include "src/effect/effect_body_wet.h"
+#include "src/effect/effect_human_event_play.h"
 #include "src/entity/entity.h"
 #include "src/fighter/fighter.h"
 #include "src/human.h"
@@ -81,11 +82,12 @@ void HumanFlash::EndAll(float fadeFrames) {
 }
 
 HumanFlash::Effect* HumanFlash::Add(Human* human, const HumanFlashData& data, int32_t autoMode) {
-    EffectHumanFlashRequest r;
+    HumanFlashRequest r;
+    InitHumanFlashRequest(&r);
     r.autoMode = autoMode;
     r.human = human;
     r.draw = human != nullptr ? human->GetDraw() : nullptr;
-    r.data = data;
+    r.data = &data;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
     auto* e = new (std::nothrow) Effect;
     vqd::heap_pop_category();
@@ -195,7 +197,7 @@ EffectHumanFlash* StartHumanFlashByData(Human* human, const HumanFlashData& data
     return body_effect_modules::StartFlash(human, data, 0);
 }
 
-EffectHumanFlash* CreateHumanFlashEffect(const EffectHumanFlashRequest& request) {
+EffectHumanFlash* CreateHumanFlashEffect(const HumanFlashRequest& request) {
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
     auto* e = new (std::nothrow) EffectHumanFlash;
     vqd::heap_pop_category();

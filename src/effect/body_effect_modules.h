@@ -80,5 +80,5 @@ EffectBodyWet* GetHumanBodyWet(Entity* entity);
 EffectHumanFlash* StartHumanFlashById(Human* human, const HumanFlashData& data);
 EffectHumanFlash* StartHumanFlashByData(Human* human, const HumanFlashData& data);
 // The same flash, kept by no module.
-EffectHumanFlash* CreateHumanFlashEffect(const EffectHumanFlashRequest& request);
+EffectHumanFlash* CreateHumanFlashEffect(const HumanFlashRequest& request);
 void EndHumanFlash(Entity* entity, float fadeFrames);

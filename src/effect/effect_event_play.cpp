@@ -32,7 +32,7 @@ void MeasureEnd(const List* list, float* end) {
 }  // namespace effect_event_play
 }  // namespace
 
-void EffectEventSlot::PlaceElement(TVEffectEntry&) {
+void EffectEventSlot::PlaceElement(EffectListEntry&) {
     if (vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack()) stack->load(transform);
 }
 
@@ -114,15 +114,15 @@ void CActEffectEventPlay::BuildLists(int32_t n) {
         s.smallList = new (std::nothrow) EffectEventSmallList();
         if (s.smallList != nullptr) {
             s.smallList->owner = &s;
-            s.smallList->binder = &EffectEventSlot::PlaceElement;
-            s.smallList->Build(static_cast<const uint8_t*>(data), bytes, 0);
+            s.smallList->placement = &PlaceByMember<EffectEventSlot, &EffectEventSlot::PlaceElement>;
+            s.smallList->AddElements(static_cast<const uint8_t*>(data), bytes, 0);
         }
     } else {
         s.largeList = new (std::nothrow) EffectEventLargeList();
         if (s.largeList != nullptr) {
             s.largeList->owner = &s;
-            s.largeList->binder = &EffectEventSlot::PlaceElement;
-            s.largeList->Build(static_cast<const uint8_t*>(data), bytes, 0);
+            s.largeList->placement = &PlaceByMember<EffectEventSlot, &EffectEventSlot::PlaceElement>;
+            s.largeList->AddElements(static_cast<const uint8_t*>(data), bytes, 0);
         }
     }
     vqd::heap_pop_category();
@@ -147,8 +147,8 @@ void CActEffectEventPlay::TryBegin(int32_t n) {
 void CActEffectEventPlay::UpdateSlot(int32_t n) {
     EffectEventSlot& s = m_slots[n];
     BuildLists(n);
-    if (s.smallList != nullptr) s.smallList->UpdateAll(s.elapsed, nullptr, nullptr, 0, nullptr, 1);
-    if (s.largeList != nullptr) s.largeList->UpdateAll(s.elapsed, nullptr, nullptr, 0, nullptr, 1);
+    if (s.smallList != nullptr) s.smallList->Update(s.elapsed, nullptr, nullptr, 0, nullptr, 1);
+    if (s.largeList != nullptr) s.largeList->Update(s.elapsed, nullptr, nullptr, 0, nullptr, 1);
     s.elapsed += GetTimeFactor();
     if (s.elapsed < s.endTime) return;
     s.flags &= ~kEffectEventPlaying;

@@ -42,7 +42,7 @@ struct EffectEventSlot {
     float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
     // The per-element hook: the slot's transform becomes the current matrix of the calling thread.
-    void PlaceElement(TVEffectEntry& entry);
+    void PlaceElement(EffectListEntry& entry);
     bool Has(uint32_t flag) const { return (flags & flag) != 0; }
 };
 

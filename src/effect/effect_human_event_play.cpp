@@ -48,10 +48,10 @@ void CEffectHumanEventPlay::Setup(Human* human, int32_t id) {
     if (effects == nullptr || human == nullptr) return;
     eventId = id;
     effects->owner = human;
-    effects->binder = &Human::LoadEffectAttachMatrix;
+    effects->placement = &PlaceByMember<Human, &Human::LoadEffectAttachMatrix>;
     if (const CFileMep* file = EventFile(Manager(), id)) {
-        effects->Disable(0);
-        effects->Build(static_cast<const uint8_t*>(file->GetFileDataPointer()), uint32_t(file->GetDataSize()), 0);
+        effects->DetachElements(0);
+        effects->AddElements(static_cast<const uint8_t*>(file->GetFileDataPointer()), uint32_t(file->GetDataSize()), 0);
     }
     time = 0.0f;
 }
@@ -64,13 +64,13 @@ void CEffectHumanEventPlay::Update(Human* human, float factor) {
         effectFactor = factor;
         const float* bones = human->m_motion != nullptr ? human->m_motion->bones : nullptr;
         const int32_t count = human->m_motion != nullptr ? int32_t(human->m_motion->boneCount) : 0;
-        effects->UpdateAll(time, DrawModel(human), bones, count, this, 1);
+        effects->Update(time, DrawModel(human), bones, count, this, 1);
     }
     if (g_pActionManager != nullptr) time += g_pActionManager->GetScaledDeltaTime(0);
 }
 
 void CEffectHumanEventPlay::DetachAll() {
-    if (effects != nullptr) effects->Disable(0);
+    if (effects != nullptr) effects->DetachElements(0);
 }
 
 void CEffectHumanEventPlay::ReleaseList() {
@@ -78,14 +78,25 @@ void CEffectHumanEventPlay::ReleaseList() {
     effects = nullptr;
 }
 
-const HumanFlashParams& DefaultHumanFlashParams() {
-    static const HumanFlashParams kDefault = {2, {4.0f, 0.0f, 0.2f, 0.5f, 1.0f, 1.2f, 2.0f, 0.25f}};
+const HumanFlashData& DefaultHumanFlashParams() {
+    static const HumanFlashData kDefault = [] {
+        HumanFlashData d;
+        d.version = 2;
+        d.edge = 4.0f;
+        d.edgeStart = 0.0f;
+        d.edgeEnd = 0.2f;
+        d.glowScale = 0.5f;
+        d.tint[0] = 1.0f, d.tint[1] = 1.2f, d.tint[2] = 2.0f;
+        d.secondWeight = 0.25f;
+        return d;
+    }();
     return kDefault;
 }
 
 void InitHumanFlashRequest(HumanFlashRequest* request) {
-    request->mode = 0;
-    request->a = 0;
-    request->b = 0;
-    request->params = &DefaultHumanFlashParams();
+    if (request == nullptr) return;
+    request->autoMode = 0;
+    request->human = nullptr;
+    request->draw = nullptr;
+    request->data = &DefaultHumanFlashParams();
 }

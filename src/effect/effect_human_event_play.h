@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "src/effect/effect_human_flash.h"
 #include "src/effect/effect_play_parent.h"
 #include "src/hact/hact_effect_list.h"
 
@@ -39,18 +40,8 @@ public:
     float effectFactor = 1.0f;
 };
 
-// The request a character flash effect fills in: mode, two 64-bit fields and the parameter set.
-struct HumanFlashParams {
-    int32_t mode;
-    float values[8];
-};
-struct HumanFlashRequest {
-    int32_t mode;
-    uint64_t a;
-    uint64_t b;
-    const HumanFlashParams* params;
-};
-// Clears the request and points it at the program's default flash parameters (2; 4.0, 0.0, 0.2, 0.5, 1.0,
-// 1.2, 2.0, 0.25).
+// Clears a flash request and points it at the program's default flash data (version 2; 4.0, 0.0, 0.2, 0.5,
+// 1.0, 1.2, 2.0, 0.25; no fades, hold mode and start condition 0). The character flash effects fill in the
+// human and the rest after it.
 void InitHumanFlashRequest(HumanFlashRequest* request);
-const HumanFlashParams& DefaultHumanFlashParams();
+const HumanFlashData& DefaultHumanFlashParams();

@@ -105,14 +105,15 @@ EffectHumanFlash::~EffectHumanFlash() {
     listLink.unlink();
 }
 
-bool EffectHumanFlash::Init(const EffectHumanFlashRequest& r) {
+bool EffectHumanFlash::Init(const HumanFlashRequest& r) {
+    if (r.data == nullptr) return false;
     hold = -1.0f;
     fade = -1.0f;
     elapsed = 0.0f;
     autoMode = r.autoMode;
     human = r.human;
     draw = r.draw;
-    data = r.data;
+    data = *r.data;
     data.fadeIn = effect_human_flash::FiniteTime(data.fadeIn);
     data.fadeOut = effect_human_flash::FiniteTime(data.fadeOut);
     if (data.edgeEnd - data.edgeStart < 0.001f) data.edgeEnd = data.edgeStart + 0.001f;

@@ -54,13 +54,16 @@ public:
     EffectListLink<HumanFlashHandle> link{this};
 };
 
-// What initialisation takes. (The name keeps clear of the timeline's flash-effect request.)
-struct EffectHumanFlashRequest {
-    int32_t autoMode = 0;  // 1: the flash fades in and out by itself
+// What initialisation takes (32 bytes): auto mode (1: the flash fades in and out by itself), the human and its
+// draw, and the flash data that the flash copies. InitHumanFlashRequest clears it and points it at the
+// program's default flash data; the caller fills in the rest.
+struct HumanFlashRequest {
+    int32_t autoMode = 0;
     Human* human = nullptr;
     CHumanDraw* draw = nullptr;
-    HumanFlashData data;
+    const HumanFlashData* data = nullptr;
 };
+static_assert(sizeof(HumanFlashRequest) == 32);
 
 class EffectHumanFlash {
 public:
@@ -70,9 +73,9 @@ public:
     EffectHumanFlash(const EffectHumanFlash&) = delete;
     EffectHumanFlash& operator=(const EffectHumanFlash&) = delete;
 
-    // Copies the request, links the flash first in the manager (made on demand); false when the manager
-    // cannot be had (the caller deletes the flash).
-    bool Init(const EffectHumanFlashRequest& request);
+    // Copies the request and its flash data, links the flash first in the manager (made on demand); false
+    // when the request has no flash data or the manager cannot be had (the caller deletes the flash).
+    bool Init(const HumanFlashRequest& request);
     // Hold a frames, then fade over b; both 0 or less deletes the flash at once. A second end never
     // lengthens the first.
     void End(float holdFrames, float fadeFrames);

@@ -367,9 +367,10 @@ bool IsElementResourceReady(const uint8_t* record, float time) {
     const effect_play_cmn::RecordView v(record);
     if (!v.valid || (0.0f <= time && time < v.start / 10.0f)) return true;
     if (v.type == kEffectPlayBeforeAfterLayout) {
-        // A project that failed, or could not be made, will not arrive: waiting would hold the scene.
+        // Not ready until the request has made the project; a project that failed will not arrive, and waiting
+        // for it would hold the scene.
         const CCSEObjAll* project = CEffectPlayCabaikuBeforeAfterCse::Project();
-        return project == nullptr || CEffectPlayCabaikuBeforeAfterCse::IsProjectReady() || project->HasFailed();
+        return project != nullptr && (CEffectPlayCabaikuBeforeAfterCse::IsProjectReady() || project->HasFailed());
     }
     int32_t row = 0, column = -1;
     if (!effect_play_cmn::ResourceCell(v, &row, &column)) return true;

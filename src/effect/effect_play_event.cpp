@@ -63,7 +63,7 @@ CEffectPlayEventPlay::CEffectPlayEventPlay() { std::memcpy(m_saved, effect_play_
 
 CEffectPlayEventPlay::~CEffectPlayEventPlay() { CEffectPlayEventPlay::Stop(); }
 
-void CEffectPlayEventPlay::Bind(TVEffectEntry&) {
+void CEffectPlayEventPlay::Bind(EffectListEntry&) {
     if (vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack(); stack != nullptr && stack->top != nullptr)
         stack->load(m_saved);
 }
@@ -73,7 +73,7 @@ int32_t CEffectPlayEventPlay::RunNested(float time, const void* model, const flo
     if (m_list == nullptr) return 0;
     vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
     const bool pushed = stack != nullptr && stack->top != nullptr && stack->push();
-    const int32_t result = m_list->UpdateAll(time, model, matrices, matrixCount, parent, 1);
+    const int32_t result = m_list->Update(time, model, matrices, matrixCount, parent, 1);
     if (pushed) stack->pop();
     return result;
 }
@@ -92,12 +92,12 @@ int32_t CEffectPlayEventPlay::Update(float time, const void* model, const float*
         m_list = new (std::nothrow) NestedList();
         if (m_list == nullptr) return 0;
         m_list->owner = this;
-        m_list->binder = &CEffectPlayEventPlay::Bind;
+        m_list->placement = &PlaceByMember<CEffectPlayEventPlay, &CEffectPlayEventPlay::Bind>;
     }
     // The nested records are read once; their players keep copies of what they need.
     if (m_data.extra != nullptr) {
         m_list->Clear();
-        m_list->Build(m_data.extra, m_data.extraSize, 0);
+        m_list->AddElements(m_data.extra, m_data.extraSize, 0);
         vqd::heap_free(m_data.extra);
         m_data.extra = nullptr;
         m_data.extraSize = 0;

@@ -51,7 +51,7 @@ public:
     const NestedList* Nested() const { return m_list; }
 
 private:
-    void Bind(TVEffectEntry& entry);
+    void Bind(EffectListEntry& entry);
     int32_t RunNested(float time, const void* model, const float* matrices, int32_t matrixCount,
                       CEffectPlayParentBase* parent);
 

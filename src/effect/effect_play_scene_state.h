@@ -97,7 +97,8 @@ private:
 };
 
 // The club-training before/after layout, played in step with the element's window: one layout project for
-// the whole program, made on the first update and deleted when an element stops or goes.
+// the whole program, made by the cut-scene's resource request or the first update, and deleted when an
+// element stops or goes.
 class CEffectPlayCabaikuBeforeAfterCse final : public CEffectPlayCmn {
 public:
     ~CEffectPlayCabaikuBeforeAfterCse() override;

@@ -248,9 +248,13 @@ int32_t CEffectPlayBGM::Update(float t, const void*, const float*, int32_t, CEff
                 m_handle = preload.PlayEntry(m_name, start, int32_t(m_preloadId), 0, 100);
             }
         }
-        if (StreamHeld(m_handle) && m_pointCount >= 2 && m_pointIndex <= m_pointCount - 2) {
+        // The curve is followed through its last segment: the volume is set until the time has passed the
+        // last point (a two-point fade would otherwise stop at its first value).
+        if (StreamHeld(m_handle) && m_pointCount >= 2 && m_pointIndex < m_pointCount) {
+            // The stream takes 0-100, as the curve does: its integer part, without a float round trip through
+            // a fraction that would turn a volume of 40 into 39.
             const float volume = CurveAt(t - start);
-            snd_stream::SetVolume(m_handle, int32_t(volume * 0.01f * 100.0f), 0);
+            snd_stream::SetVolume(m_handle, int32_t(volume), 0);
         }
     }
     m_lastTime = t;

@@ -1,6 +1,6 @@
 // Fixed-capacity effect lists: the entries of a timeline block (timed flashes, particles, sounds, character
 // effects), each an effect player with its attachment. The list updates the players whose time window holds
-// the frame, after the owner's binder put the right matrix on the thread's matrix stack. Entries live inside
+// the frame, after the owner's placement put the right matrix on the thread's matrix stack. Entries live inside
 // the list; removal moves later entries down so that dispatch order stays the block order.
 #pragma once
 
@@ -18,7 +18,7 @@ constexpr uint8_t kEffectEntryEnabled = 0x1;
 constexpr uint8_t kEffectEntryFlag3 = 0x2;
 constexpr uint8_t kEffectEntryNotReady = 0x4;
 
-struct TVEffectEntry {
+struct EffectListEntry {
     CEffectPlayBase* player = nullptr;
     int32_t bone = 0;
     uint8_t flags = 0;
@@ -61,21 +61,22 @@ public:
     TVEffectListBase(const TVEffectListBase&) = delete;
     TVEffectListBase& operator=(const TVEffectListBase&) = delete;
 
-    virtual int32_t Dispatch(TVEffectEntry& entry, float time, const void* model, const float* motion,
-                             int32_t bones, CEffectPlayParentBase* parent, int32_t mode) {
+    // Plays one entry: the element's update with the six arguments.
+    virtual int32_t PlayEntry(EffectListEntry& entry, float time, const void* model, const float* motion,
+                              int32_t bones, CEffectPlayParentBase* parent, int32_t mode) {
         return entry.player->Update(time, model, motion, bones, parent, mode);
     }
 
     // Appends one entry per record of the block (size bytes); records past capacity are dropped.
     // Returns false when the block was cut short by a record that does not fit.
-    bool Build(const uint8_t* block, uint32_t size, int32_t skipNotReady) {
+    bool AddElements(const uint8_t* block, uint32_t size, int32_t skipNotReady) {
         return ForEachTimelineRecord(block, size, [&](const TimelineRecordView& r) {
             if (count >= N) return false;
             const bool notReady = !IsEffectPlayReady(r.header);
             if (skipNotReady != 0 && notReady) return true;
             CEffectPlayBase* player = CreateEffectPlay(r.header);
             if (player == nullptr) return true;
-            TVEffectEntry& e = items[count++];
+            EffectListEntry& e = items[count++];
             e.player = player;
             e.bone = r.words[6];
             e.flags = static_cast<uint8_t>(kEffectEntryEnabled | ((r.words[7] & 0x8) != 0 ? kEffectEntryFlag3 : 0) |
@@ -88,32 +89,36 @@ public:
     void Clear() {
         for (uint64_t i = 0; i < count; ++i) {
             if (items[i].player != nullptr) DestroyEffectPlay(items[i].player);
-            items[i] = TVEffectEntry{};
+            items[i] = EffectListEntry{};
         }
         count = 0;
     }
 
-    void Disable(int32_t keepUnready) {
+    // Clears the attached bit of the entries (not of unready ones with keepUnready) and removes those whose
+    // element has finished; a detached element then runs to its own end.
+    void DetachElements(int32_t keepUnready) {
         for (uint64_t i = 0; i < count; ++i) {
-            TVEffectEntry& e = items[i];
+            EffectListEntry& e = items[i];
             if (!(keepUnready != 0 && (e.flags & kEffectEntryNotReady) != 0)) e.flags &= ~kEffectEntryEnabled;
             if (e.player != nullptr && e.player->IsFinished()) Drop(e);
         }
         Compact();
     }
 
-    int32_t UpdateAll(float time, const void* model, const float* motion, int32_t bones, CEffectPlayParentBase* parent,
-                      int32_t mode) {
+    // Plays the attached entries whose window holds the time and the detached ones at -1 until they finish;
+    // returns the OR of what the played elements answered.
+    int32_t Update(float time, const void* model, const float* motion, int32_t bones, CEffectPlayParentBase* parent,
+                   int32_t mode) {
         int32_t result = 0;
         for (uint64_t i = 0; i < count; ++i) {
-            TVEffectEntry& e = items[i];
+            EffectListEntry& e = items[i];
             if (e.player == nullptr) continue;
             if ((e.flags & kEffectEntryEnabled) != 0) {
-                if (e.player->IsActive(time)) result |= Dispatch(e, time, model, motion, bones, parent, mode);
+                if (e.player->IsActive(time)) result |= PlayEntry(e, time, model, motion, bones, parent, mode);
             } else if (e.player->IsFinished()) {
                 Drop(e);
             } else {
-                result |= Dispatch(e, -1.0f, model, motion, bones, parent, mode);
+                result |= PlayEntry(e, -1.0f, model, motion, bones, parent, mode);
             }
         }
         Compact();
@@ -123,12 +128,12 @@ public:
     uint64_t GetCount() const { return count; }
     static constexpr uint32_t Capacity() { return N; }
 
-    TVEffectEntry* items;
+    EffectListEntry* items;
     uint64_t count = 0;
-    TVEffectEntry storage[N];
+    EffectListEntry storage[N];
 
 private:
-    static void Drop(TVEffectEntry& e) {
+    static void Drop(EffectListEntry& e) {
         DestroyEffectPlay(e.player);
         e.player = nullptr;
     }
@@ -136,7 +141,7 @@ private:
         uint64_t w = 0;
         for (uint64_t r = 0; r < count; ++r)
             if (items[r].player != nullptr) items[w++] = items[r];
-        for (uint64_t r = w; r < count; ++r) items[r] = TVEffectEntry{};
+        for (uint64_t r = w; r < count; ++r) items[r] = EffectListEntry{};
         count = w;
     }
 };
@@ -144,23 +149,30 @@ private:
 template <typename T, uint32_t N>
 class TVEffectList : public TVEffectListBase<N> {
 public:
-    using Binder = void (T::*)(TVEffectEntry& entry);
-    int32_t Dispatch(TVEffectEntry& entry, float time, const void* model, const float* motion, int32_t bones,
-                     CEffectPlayParentBase* parent, int32_t mode) override {
-        if (owner != nullptr && binder != nullptr) (owner->*binder)(entry);
-        return TVEffectListBase<N>::Dispatch(entry, time, model, motion, bones, parent, mode);
+    // Leaves the element's parent matrix on the top of the thread's matrix stack before it plays.
+    using Placement = void (*)(T* owner, EffectListEntry& entry, float time, const void* model);
+    int32_t PlayEntry(EffectListEntry& entry, float time, const void* model, const float* motion, int32_t bones,
+                      CEffectPlayParentBase* parent, int32_t mode) override {
+        if (owner != nullptr && placement != nullptr) placement(owner, entry, time, model);
+        return TVEffectListBase<N>::PlayEntry(entry, time, model, motion, bones, parent, mode);
     }
     T* owner = nullptr;
-    Binder binder = nullptr;
+    Placement placement = nullptr;
 };
+
+// A placement function that hands the entry to an owner's member.
+template <typename T, void (T::*Place)(EffectListEntry&)>
+void PlaceByMember(T* owner, EffectListEntry& entry, float /*time*/, const void* /*model*/) {
+    (owner->*Place)(entry);
+}
 
 template <typename T, uint32_t N>
 class TVEffectListCustom : public TVEffectList<T, N> {
 public:
-    int32_t Dispatch(TVEffectEntry& entry, float time, const void* model, const float* motion, int32_t bones,
-                     CEffectPlayParentBase* parent, int32_t mode) override {
+    int32_t PlayEntry(EffectListEntry& entry, float time, const void* model, const float* motion, int32_t bones,
+                      CEffectPlayParentBase* parent, int32_t mode) override {
         if (typeFilter != 0 && static_cast<uint32_t>(entry.player->GetTypeId()) != typeFilter) return 0;
-        TVEffectList<T, N>::Dispatch(entry, time, model, motion, bones, parent, mode);
+        TVEffectList<T, N>::PlayEntry(entry, time, model, motion, bones, parent, mode);
         return 1;
     }
     uint32_t typeFilter = 0;

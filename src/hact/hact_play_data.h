@@ -232,9 +232,9 @@ public:
     void RunFighterEffects(HActTimelineSlot& slot, Fighter* fighter);
     void RunHumanEffects(HActTimelineSlot& slot, Human* human);
     void RunCameraEffects(const uint8_t* node);
-    void BindToNode(TVEffectEntry& entry);
-    void BindToHuman(TVEffectEntry& entry);
-    void BindToModelBone(TVEffectEntry& entry);
+    void BindToNode(EffectListEntry& entry);
+    void BindToHuman(EffectListEntry& entry);
+    void BindToModelBone(EffectListEntry& entry);
     HActTimelineSlot* FindTimelineSlot(uint32_t nodeId);
     uint32_t GetTimelineCount() const { return m_timelineCount; }
 

@@ -52,18 +52,18 @@ void CHActPlayData::RegisterTimeline(const uint8_t* node) {
     HActTimelineSlot& slot = timelines[m_timelineCount];
     const int32_t kind = HActTevView::Kind(owner), sub = HActTevView::SubKind(owner);
     slot.list.owner = this;
-    slot.list.binder = nullptr;
+    slot.list.placement = nullptr;
     if (kind == kHActNodeCamera || kind == kHActNodePath || (kind == kHActNodeActor && sub == kHActSubArms))
-        slot.list.binder = &CHActPlayData::BindToNode;
+        slot.list.placement = &PlaceByMember<CHActPlayData, &CHActPlayData::BindToNode>;
     else if (kind == kHActNodeActor && (sub == kHActSubHuman || sub == kHActSubPlacedHuman))
-        slot.list.binder = &CHActPlayData::BindToHuman;
+        slot.list.placement = &PlaceByMember<CHActPlayData, &CHActPlayData::BindToHuman>;
     else if (kind == kHActNodeActor && sub == kHActSubArmsAttach && m_tev.Parent(owner) != nullptr)
-        slot.list.binder = &CHActPlayData::BindToHuman;
+        slot.list.placement = &PlaceByMember<CHActPlayData, &CHActPlayData::BindToHuman>;
     else if (kind == kHActNodeCustomObj || (kind == kHActNodeActor && sub == kHActSubCustomArms))
-        slot.list.binder = &CHActPlayData::BindToModelBone;
+        slot.list.placement = &PlaceByMember<CHActPlayData, &CHActPlayData::BindToModelBone>;
     slot.list.Clear();
-    slot.list.Disable(0);
-    if (!slot.list.Build(block, bytes, 0))
+    slot.list.DetachElements(0);
+    if (!slot.list.AddElements(block, bytes, 0))
         vqd::debug_print("CHActPlayData: timeline of node %u runs past the file; the rest is dropped\n",
                          HActTevView::NodeId(node));
     slot.node = node;
@@ -71,11 +71,11 @@ void CHActPlayData::RegisterTimeline(const uint8_t* node) {
     ++m_timelineCount;
 }
 
-void CHActPlayData::BindToNode(TVEffectEntry&) {
+void CHActPlayData::BindToNode(EffectListEntry&) {
     if (vqd::cmm_matrix_stack* stack = HActThreadMatrixStack()) stack->load(nodeMatrix);
 }
 
-void CHActPlayData::BindToHuman(TVEffectEntry& entry) {
+void CHActPlayData::BindToHuman(EffectListEntry& entry) {
     vqd::cmm_matrix_stack* stack = HActThreadMatrixStack();
     if (stack == nullptr) return;
     // The bone of the human's motion in the node's space; a bone the motion does not hold (or -2, the motion's
@@ -89,7 +89,7 @@ void CHActPlayData::BindToHuman(TVEffectEntry& entry) {
     }
 }
 
-void CHActPlayData::BindToModelBone(TVEffectEntry& entry) {
+void CHActPlayData::BindToModelBone(EffectListEntry& entry) {
     vqd::cmm_matrix_stack* stack = HActThreadMatrixStack();
     if (stack == nullptr || nodeMotion == nullptr) return;
     if (entry.bone >= 0 && entry.bone < nodeBoneCount) stack->load(nodeMotion + entry.bone * 16);
@@ -106,7 +106,7 @@ void CHActPlayData::RunTimeline(const uint8_t* node) {
         if (stack != nullptr && stack->top != nullptr) std::memcpy(nodeMatrix, stack->top, sizeof nodeMatrix);
         nodeMotion = nullptr;
         nodeBoneCount = 0;
-        slot->list.UpdateAll(frame, nullptr, nullptr, 1, 0, 1);
+        slot->list.Update(frame, nullptr, nullptr, 1, 0, 1);
     };
     auto human = [&](const uint8_t* humanNode) {
         if (humanNode == nullptr) return;
@@ -123,7 +123,7 @@ void CHActPlayData::RunTimeline(const uint8_t* node) {
         nodeMotion = set->GetBoneMatrices();
         nodeBoneCount = set->GetBoneCount();
         runningSetNodeId = static_cast<int32_t>(set->GetNodeId());
-        slot->list.UpdateAll(frame, set->GetModel(), nodeMotion, nodeBoneCount, 0, 1);
+        slot->list.Update(frame, set->GetModel(), nodeMotion, nodeBoneCount, 0, 1);
     };
     switch (kind) {
         case kHActNodeCamera: {
@@ -155,7 +155,7 @@ void CHActPlayData::RunHumanEffects(HActTimelineSlot& slot, Human* human) {
     const float frame = GetCurrentFrame();
     if (human != nullptr)
         for (uint64_t i = 0; i < slot.list.count; ++i) {
-            TVEffectEntry& e = slot.list.items[i];
+            EffectListEntry& e = slot.list.items[i];
             if (e.player == nullptr || (e.flags & kEffectEntryEnabled) == 0 || !e.player->IsActive(frame)) continue;
             if (!IsEffectPlayCmnType(e.player->GetTypeId())) continue;
             if (auto* cmn = dynamic_cast<CEffectPlayCmn*>(e.player)) {
@@ -166,12 +166,12 @@ void CHActPlayData::RunHumanEffects(HActTimelineSlot& slot, Human* human) {
         }
     if (vqd::cmm_matrix_stack* stack = HActThreadMatrixStack(); stack != nullptr && stack->top != nullptr)
         std::memcpy(nodeMatrix, stack->top, sizeof nodeMatrix);
-    // The human's bones (model space) for the binder, with the human's draw model.
+    // The human's bones (model space) for the placement, with the human's draw model.
     Motion::Pose* pose = human != nullptr && human->m_motion != nullptr ? human->m_motion->pose : nullptr;
     nodeMotion = pose != nullptr ? pose->GetMatrices() : nullptr;
     nodeBoneCount = nodeMotion != nullptr ? int32_t(pose->Count()) : 0;
     const void* model = human != nullptr ? human->GetDraw()->GetMainModel() : nullptr;
-    slot.list.UpdateAll(frame, model, nodeMotion, nodeBoneCount, 0, 1);
+    slot.list.Update(frame, model, nodeMotion, nodeBoneCount, 0, 1);
 }
 
 void CHActPlayData::RunCameraEffects(const uint8_t* node) {
@@ -186,6 +186,6 @@ void CHActPlayData::RunCameraEffects(const uint8_t* node) {
     nodeMotion = nullptr;
     nodeBoneCount = 0;
     slot->list.typeFilter = kHActCameraEffectKind;
-    slot->list.UpdateAll(GetCurrentFrame(), nullptr, nullptr, 1, 0, 1);
+    slot->list.Update(GetCurrentFrame(), nullptr, nullptr, 1, 0, 1);
     slot->list.typeFilter = 0;
 }

@@ -77,7 +77,7 @@ TEST_F(HumanMotionEffects, AStartedMotionFillsItsListAndPlaysEachElementFromItsS
     human_->PostUpdate();
     HumanEffectList* list = human_->MotionEffects();
     ASSERT_EQ(list->GetCount(), 2u);
-    const TVEffectEntry& trail = list->items[0];
+    const EffectListEntry& trail = list->items[0];
     EXPECT_EQ(trail.bone, -2);
     EXPECT_EQ(trail.flags, kEffectEntryEnabled | kEffectEntryFlag3) << "pending; bit 3 of the flag word kept";
     EXPECT_EQ(trail.mode, 3u) << "the flag word's low three bits";
@@ -180,7 +180,7 @@ TEST_F(HumanMotionEffects, AnEntryPlaysOnTheMatrixOfItsBone) {
         float y;
     };
     for (const Case& c : {Case{-1, 0.0f}, Case{1, 1.5f}}) {
-        TVEffectEntry entry;
+        EffectListEntry entry;
         entry.bone = c.bone;
         stack->load_identity();
         human_->LoadEffectAttachMatrix(entry);

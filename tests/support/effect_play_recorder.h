@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/gs/matrix_stack_heap.h"
+#include "engine/model/matrix_stack.h"
 #include "src/effect/effect_play.h"
 #include "src/effect/effect_play_cmn.h"
 
@@ -21,6 +23,8 @@ public:
                    int32_t flag) override {
         ++updates;
         lastTime = time;
+        if (const vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack(); stack != nullptr && stack->top != nullptr)
+            std::memcpy(lastStackTop, stack->top, sizeof lastStackTop);
         lastParent = parent;
         if (time < 0.0f) finished = true;  // a detached element runs out at once
         return CEffectPlayCmn::Update(time, model, matrices, count, parent, flag) | 1;
@@ -52,6 +56,7 @@ public:
     int32_t attachParams = 0;
     int32_t humanDraws = 0;
     float lastTime = 0.0f;
+    float lastStackTop[16] = {};  // the parent matrix the owner's placement left for the last update
     bool finished = false;
     CEffectPlayParentBase* lastParent = nullptr;
     uint8_t source[96] = {};

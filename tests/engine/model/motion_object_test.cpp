@@ -141,7 +141,7 @@ TEST_F(MotionObject, TracksWithoutAPlaceAreSkipped) {
     zelk_test::gmt_motion motion;
     motion.key_times = {{0, 1}};
     motion.nodes = {{"n",
-                     {gmt_track{2, 0, 4, 0, zelk_test::gmt_floats({1, 2})},           // channel 2: unknown
+                     {gmt_track{3, 0, 4, 0, zelk_test::gmt_floats({1, 2})},           // channel 3: unknown
                       gmt_track{4, 4, 28, 0, zelk_test::gmt_shorts({1, 2, 3, 4})},    // pattern 4: no place
                       gmt_track{5, 8, 4, 0, zelk_test::gmt_floats({1, 2})},           // scalar 8: no place
                       gmt_track{1, 4, 6, 0, zelk_test::gmt_floats({1, 2, 3, 4, 5, 6})},  // spills past z

@@ -18,6 +18,7 @@
 #include "engine/base/heap_category.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/matrix_stack_heap.h"
+#include "engine/gs/render_context.h"
 #include "engine/model/matrix_stack.h"
 #include "src/action/action_event.h"
 #include "src/action/action_manager.h"
@@ -32,6 +33,8 @@
 #include "src/file/file_base.h"
 #include "tests/support/auth_writer.h"
 #include "tests/support/cmt_writer.h"
+#include "tests/support/effect_element_writer.h"
+#include "tests/support/effect_play_recorder.h"
 #include "tests/support/gmd_writer.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/gmt_writer.h"
@@ -160,10 +163,10 @@ protected:
     }
     // A mesh over a model of `bones` bone nodes in a chain, the first named "root", and one object with
     // one opaque section (its shader name registered first, as the model loader needs).
-    static CMesh* MakeMesh(uint32_t bones, uint32_t materialFlags = 0) {
+    static CMesh* MakeMesh(uint32_t bones, uint32_t materialFlags = 0, const std::string& shader = "s_o1dzt") {
         mesh_fixture::ModelBuilder b;
-        b.spec.name = "prop" + std::to_string(bones) + "_" + std::to_string(materialFlags);
-        b.Material("s_o1dzt", 1, materialFlags);
+        b.spec.name = "prop" + std::to_string(bones) + "_" + std::to_string(materialFlags) + "_" + shader;
+        b.Material(shader, 1, materialFlags);
         b.spec.nodes.clear();
         for (uint32_t i = 0; i < bones; ++i) {
             zelk_test::gmd_node n;
@@ -263,6 +266,26 @@ TEST_F(TrackTest, ACameraRidesTheStackTopAndScalesItsTimeByTheMotionRate) {
     EXPECT_NEAR(record.sample.target[1], 100.0f, 1e-4f);
     // The up direction turns with the stack but is not moved.
     EXPECT_LT(std::fabs(record.sample.up[1]), 2.0f);
+}
+
+TEST_F(TrackTest, ACameraPlaysItsElementsUnderTheIdentityWhateverTheStackHolds) {
+    zelk_test::ScopedEffectPlayRecorder recorder({1005});
+    NodeImage n(kAuthNodeMainCamera);
+    CAuthPlayCamera camera;
+    camera.Setup(n.data(), nullptr);
+    const std::vector<uint8_t> chain = zelk_test::write_effect_elements({zelk_test::effect_cmn_element(1005, 0, 100)});
+    ASSERT_TRUE(camera.effects.AddElements(chain.data(), uint32_t(chain.size()), 0));
+    ASSERT_EQ(camera.effects.GetCount(), 1u);
+    vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+    ASSERT_NE(stack, nullptr);
+    stack->push();
+    stack->translate(0, 100, 0);  // the camera rides a moved path
+    camera.Update(5.0f);
+    stack->pop();
+    const auto* element = zelk_test::AsRecorder(camera.effects.items[0].player);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->updates, 1);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(element->lastStackTop[i], kIdentity[i]) << i;
 }
 
 TEST_F(TrackTest, ATimeScaleClipEasesBetweenItsKeysAndAsksForASnapNearItsEnd) {
@@ -428,6 +451,36 @@ TEST_F(TrackTest, APathClipPlaysItsMotionAndALoopWrapsTheWholeFramesOnly) {
         event->resourceCount = 0;
         vqd::gs_current_matrix_stack()->load_identity();
     }
+}
+
+TEST_F(TrackTest, APathTrackThatScalesScalesThePointsAxes) {
+    zelk_test::gmt_motion m;
+    m.name = "grow";
+    m.length = 10;
+    m.key_times = {{0, 10}};
+    m.nodes = {{"root",
+                {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({1, 2, 3, 1, 2, 3})},
+                 zelk_test::gmt_track{2, 0, 6, 0, zelk_test::gmt_floats({2, 2, 2, 2, 2, 2})}}}};
+    zelk_test::gmt_spec spec;
+    spec.name = "grow";
+    spec.motions = {m};
+    const std::vector<uint8_t> file = zelk_test::gmt_build(spec);
+    dir_.write("data/res/grow.gmt", std::string(file.begin(), file.end()));
+    auto* r = new CAuthResGmt(vqd::eHEAP_CATEGORY_CHARA);
+    SetId(r, 7);
+    LoadAndCommit(r, "grow.gmt", 0.0f);
+    ASSERT_NE(r->GetMotionResource(), nullptr);
+    SetResources({r});
+    NodeImage p(kAuthNodePath, 1);
+    for (int i = 0; i < 3; ++i) p.Float(56 + 4 * i, 1.0f);
+    p.SetClip(0, 1, 0, 100, 7);
+    CAuthPlayPath path;
+    path.Setup(p.data(), nullptr);
+    path.Update(5.0f);
+    float point[16];
+    path.GetBoneMatrix(point, 0);
+    const float want[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 2, 3, 1};
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(point[i], want[i], 1e-5f) << i;
 }
 
 // ---- resources
@@ -700,6 +753,90 @@ TEST_F(ModelTrackTest, EachPassDrawsItsMaterialGroupsWithItsBlendMode) {
     }
 }
 
+TEST_F(ModelTrackTest, TheGlarePassDrawsTheTwoGlareKindsWithTheirGlareModesAndClearsItAfter) {
+    struct Case {
+        const char* shader;  // the letter after "s_" picks the group; the copy flag lifts it to a glare group
+        int32_t blend;
+        uint8_t glareMode;
+    };
+    constexpr Case kCases[] = {
+        {"s_o1dzt", 0, 0},  // group 0x100
+        {"s_b1dzt", 1, 1},  // group 0x2200
+        {"s_a1dzt", 1, 2},  // group 0x8800
+    };
+    for (const Case& c : kCases) {
+        SetResources({ModelResource(1, MakeMesh(1, kMaterialCopyPasses, c.shader))});
+        NodeImage n(kAuthNodeModel, 1);
+        n.Word(8, 1);
+        n.SetClip(0, 3, 0, 100, 0);
+        {
+            CAuthPlayGmd track;
+            track.Setup(n.data(), nullptr);
+            track.Update(1.0f);
+            track.Draw(kAuthPassClipSetUp);
+            vqd::gs_render_state() = vqd::gs_render_state_block{};
+            track.Draw(kAuthPassGlare);
+            const vqd::gs_render_state_block& r = vqd::gs_render_state();
+            ASSERT_EQ(r.draw_count, 1u) << c.shader;
+            EXPECT_EQ(r.draws[0].blend_mode, c.blend) << c.shader;
+            EXPECT_EQ(r.draws[0].glare_mode, c.glareMode) << c.shader;
+            EXPECT_EQ(r.glare_mode, 0) << "cleared after the pass: " << c.shader;
+        }
+        ClearResources();
+    }
+}
+
+TEST_F(ModelTrackTest, TheLuminancePassDrawsUnderTheShadowMapsLuminanceState) {
+    const MeshShadowSelectors saved = g_MeshShadowSelectors;
+    g_MeshShadowSelectors.luminance[0][0] = 0x00070009u;
+    g_MeshShadowSelectors.luminance[0][1] = 0x00050003u;
+    SetResources({ModelResource(1, MakeMesh(1))});
+    NodeImage n(kAuthNodeModel, 1);
+    n.Word(8, 1);
+    n.SetClip(0, 3, 0, 100, 0);
+    {
+        CAuthPlayGmd track;
+        track.Setup(n.data(), nullptr);
+        track.Update(1.0f);
+        track.Draw(kAuthPassClipSetUp);
+        vqd::gs_render_state() = vqd::gs_render_state_block{};
+        track.Draw(kAuthPassOpaqueLuminanceMap);
+        const vqd::gs_render_state_block& r = vqd::gs_render_state();
+        const uint32_t variant = track.model->model->shadow_selector != 0 ? 1 : 0;
+        const uint32_t want = g_MeshShadowSelectors.luminance[0][variant];
+        ASSERT_EQ(r.draw_count, 1u);
+        EXPECT_EQ(r.draws[0].selector[0], want & 0xFFFF);
+        EXPECT_EQ(r.draws[0].selector[1], want >> 16);
+    }
+    g_MeshShadowSelectors = saved;
+}
+
+TEST_F(ModelTrackTest, ARippleModelHandsItsRippleWordAndItsElementsShaderVectorToTheLitDraw) {
+    SetResources({ModelResource(1, MakeMesh(1))});
+    NodeImage n(kAuthNodeModel, 1);
+    n.Word(8, 1);
+    n.Word(48, 1);        // the water-ripple shader
+    n.Word(52, 0x1234u);  // its ripple word
+    n.SetClip(0, 3, 0, 100, 0);
+    CAuthPlayGmd track;
+    track.Setup(n.data(), nullptr);
+    const std::vector<uint8_t> chain = zelk_test::write_effect_elements({zelk_test::effect_cmn_element(
+        1043, 0, 100, {zelk_test::effect_f32(0.25f), zelk_test::effect_f32(0.5f), zelk_test::effect_f32(0.75f),
+                       zelk_test::effect_f32(2.0f)})});
+    ASSERT_TRUE(track.effects.AddElements(chain.data(), uint32_t(chain.size()), 0));
+    track.Update(1.0f);  // the element hands its vector to the model's parent
+    track.Draw(kAuthPassClipSetUp);
+    vqd::render_context* c = vqd::gs_current_render_context();
+    ASSERT_NE(c, nullptr);
+    std::memset(c->vs_registers[CAuthPlayGmd::kGmdShaderVectorRegister].v, 0, sizeof(float) * 4);
+    c->draw_params[CAuthPlayGmd::kGmdRippleParamWord] = 0;
+    track.Draw(kAuthPassOpaque);
+    const float want[4] = {0.25f, 0.5f, 0.75f, 2.0f};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(c->vs_registers[CAuthPlayGmd::kGmdShaderVectorRegister].v[i], want[i]) << i;
+    EXPECT_EQ(c->draw_params[CAuthPlayGmd::kGmdRippleParamWord], 0x1234u);
+}
+
 TEST(AuthTransform, TransformPointAndAxisMovesTheCentreKeepsTheExtentsAndTakesTheRotation) {
     // 90 degrees about y, then moved to (1, 2, 3).
     const float m[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 2, 3, 1};
@@ -859,7 +996,7 @@ TEST_F(CharaTrackTest, ElementsRideABoneTheMidpointOfBonesFourAndEightOrTheStack
             stack->push();
             stack->load_identity();
             stack->translate(50, 0, 0);
-            TVEffectEntry entry;
+            EffectListEntry entry;
             entry.bone = c.bone;
             track.Place(entry);
             EXPECT_FLOAT_EQ(stack->top[12], c.x) << c.bones << " " << c.bone;

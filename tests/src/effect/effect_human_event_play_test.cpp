@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/gs/render_context.h"
 #include "src/action/action_manager.h"
+#include "src/effect/body_effect_modules.h"
 #include "src/human.h"
 #include "src/stage/human_event_effect.h"
 #include "tests/support/effect_element_writer.h"
 #include "tests/support/effect_play_recorder.h"
+#include "tests/support/recording_context.h"
 #include "tests/support/sound_core_fixture.h"
 
 namespace {
@@ -84,17 +87,34 @@ TEST_F(HumanEventPlayTest, TheListHoldsEightElementsAndAMissingFileLeavesItEmpty
     EXPECT_FALSE(play.HasList());
 }
 
-TEST(HumanFlashRequest, TheInitialiserPointsAtTheDefaultParameters) {
+TEST_F(HumanEventPlayTest, AFlashMadeFromAnInitialisedRequestDrawsTheDefaultRimAtOnceAndHolds) {
+    Human human;
     HumanFlashRequest r;
-    r.mode = 9, r.a = 1, r.b = 2, r.params = nullptr;
+    r.autoMode = 1;
     InitHumanFlashRequest(&r);
-    EXPECT_EQ(r.mode, 0);
-    EXPECT_EQ(r.a, 0u);
-    EXPECT_EQ(r.b, 0u);
-    ASSERT_NE(r.params, nullptr);
-    EXPECT_EQ(r.params->mode, 2);
-    const float want[8] = {4.0f, 0.0f, 0.2f, 0.5f, 1.0f, 1.2f, 2.0f, 0.25f};
-    for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(r.params->values[i], want[i]) << i;
+    r.human = &human;
+    r.draw = human.GetDraw();
+    EffectHumanFlash* f = CreateHumanFlashEffect(r);
+    ASSERT_NE(f, nullptr);
+    EXPECT_FLOAT_EQ(f->intensity, 1.0f) << "the default flash has no fade-in";
+    EffectHumanFlashMngr* m = EffectHumanFlashMngr::GetInstance();
+    ASSERT_NE(m, nullptr);
+    zelk_test::recording_context rec;
+    m->RunPass(7);
+    const vqd::float4* c = &rec.context()->vs_registers[224];
+    const float want[2][4] = {{4.0f, 0.0f, 5.0f, 0.5f}, {1.0f, 1.2f, 2.0f, 0.0f}};
+    for (int row = 0; row < 2; ++row)
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(c[row].v[k], want[row][k], 1e-5f) << row << "," << k;
+    // The request was cleared to auto mode 0: the flash stays lit until something ends it.
+    for (int frame = 0; frame < 30; ++frame) m->IsActive();
+    EXPECT_EQ(m->flashes.next_owner(), f);
+    EXPECT_FLOAT_EQ(f->intensity, 1.0f);
+    delete f;
+
+    HumanFlashRequest empty;
+    InitHumanFlashRequest(&empty);
+    empty.data = nullptr;
+    EXPECT_EQ(CreateHumanFlashEffect(empty), nullptr) << "a request without flash data is refused";
 }
 
 }  // namespace human_event_play_test

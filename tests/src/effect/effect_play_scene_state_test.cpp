@@ -260,7 +260,7 @@ TEST_F(SceneState, TheBeforeAfterLayoutPlaysInStepWithTheWindowAndGoesAtStop) {
 
     // The owner's list plays the element at every time, not only inside its window.
     TVEffectListBase<4> list;
-    ASSERT_TRUE(list.Build(bytes.data(), uint32_t(bytes.size()), 0));
+    ASSERT_TRUE(list.AddElements(bytes.data(), uint32_t(bytes.size()), 0));
     ASSERT_EQ(list.GetCount(), 1u);
     struct Case {
         float t;
@@ -268,7 +268,7 @@ TEST_F(SceneState, TheBeforeAfterLayoutPlaysInStepWithTheWindowAndGoesAtStop) {
         float time;  // the play position while shown
     } cases[] = {{15.0f, false, 30.0f}, {10.0f, false, 0.0f}, {20.0f, true, 0.0f}, {5.0f, true, 0.0f}, {19.0f, false, 54.0f}};
     for (const Case& c : cases) {
-        list.UpdateAll(c.t, nullptr, nullptr, 0, nullptr, 1);
+        list.Update(c.t, nullptr, nullptr, 0, nullptr, 1);
         ASSERT_TRUE(CEffectPlayCabaikuBeforeAfterCse::Project()->IsBuilt());
         CSEObj* object = CEffectPlayCabaikuBeforeAfterCse::Project()->GetObj(0);
         ASSERT_NE(object, nullptr);
@@ -299,6 +299,38 @@ TEST(BeforeAfterLayout, TheFrameCountComesFromTheLengthTheLayoutVersionNames) {
         EXPECT_FLOAT_EQ(CEffectPlayCabaikuBeforeAfterCse::FrameCount(&record), c.frames) << c.version;
     }
     EXPECT_FLOAT_EQ(CEffectPlayCabaikuBeforeAfterCse::FrameCount(nullptr), 0.0f);
+}
+
+TEST_F(SceneState, TheCutScenesRequestMakesTheBeforeAfterLayoutAndWaitsUntilItIsBuilt) {
+    zelk_test::CsbProjectSpec project;
+    project.objects.resize(1);
+    project.objects[0].nodes.resize(1);
+    project.objects[0].nodes[0].kind = kCsbNodeGroup;
+    zelk_test::CseProjects files({{CEffectPlayCabaikuBeforeAfterCse::kProject, project}});
+    zelk_test::effect_scene_node node;
+    node.elements = {effect_cmn_element(1087, 10, 20, {0})};
+    const std::vector<uint8_t> scene = zelk_test::write_effect_scene({node});
+    const EffectSceneData data{scene.data(), scene.size()};
+    Made owner(effect_cmn_element(1087, 10, 20, {0}));  // deletes the project when it goes
+    ASSERT_EQ(CEffectPlayCabaikuBeforeAfterCse::Project(), nullptr);
+    EXPECT_FALSE(AreElementResourcesReady(data, scene.data(), 1087, 100000.0f)) << "no project yet";
+    RequestElementResources(data, scene.data(), 1087, 0.5f);  // below start / 10: not yet
+    EXPECT_EQ(CEffectPlayCabaikuBeforeAfterCse::Project(), nullptr);
+    RequestElementResources(data, scene.data(), 1087, 100000.0f);
+    CCSEObjAll* made = CEffectPlayCabaikuBeforeAfterCse::Project();
+    ASSERT_NE(made, nullptr) << "made before the first update";
+    EXPECT_FALSE(AreElementResourcesReady(data, scene.data(), 1087, 100000.0f)) << "still loading";
+    RequestElementResources(data, scene.data(), 1087, 100000.0f);
+    EXPECT_EQ(CEffectPlayCabaikuBeforeAfterCse::Project(), made) << "a second request makes no second project";
+    bool ready = false;
+    for (int i = 0; i < 6 && !ready; ++i) {
+        zelk_test::CseProjects::Pump();
+        ready = AreElementResourcesReady(data, scene.data(), 1087, 100000.0f);
+    }
+    EXPECT_TRUE(ready);
+    EXPECT_TRUE(made->IsBuilt());
+    owner.player->Update(15.0f, nullptr, nullptr, 0, nullptr, 1);
+    EXPECT_EQ(CEffectPlayCabaikuBeforeAfterCse::Project(), made) << "the element plays the project made for it";
 }
 
 TEST(ClubTrainingMode, TheSetterMapsItsArgument) {

@@ -20,6 +20,7 @@
 #include "src/util/pad_vibration.h"
 #include "tests/support/effect_sound_block_writer.h"
 #include "tests/support/sound_core_fixture.h"
+#include "tests/support/stream_fixture.h"
 
 namespace {
 namespace effect_play_sound_test {
@@ -300,6 +301,127 @@ TEST_F(Element, AVibrationStartsOncePerEntryIntoItsWindow) {
     if (bare.player->IsActive(1.0f)) bare.Update(1.0f);
     EXPECT_NE(Brix::vibration_state.slots[0].state, 3);
     Brix::reset_pad_vibration();
+}
+
+// Music elements over a running stream system: the preloaded stream of the element's name and start.
+class MusicElement : public zelk_test::StreamTest {
+protected:
+    static constexpr const char* kName = "data/sound/stream/bgm_01.adx";
+    void SetUp() override {
+        StreamTest::SetUp();
+        AddStream("data/snda2/stream/bgm_01.adx", 0);  // endless
+        snd_stream::Start(snd_stream::kConfigNormal);
+    }
+    void TearDown() override {
+        GetAuthSyncControler().m_enabled = 0;
+        StreamTest::TearDown();
+    }
+    // Preloads the stream for a window starting at `start` and lets it buffer.
+    void Preload(float start) {
+        GetStreamPreloadPlayers().Bgm().GetList()->AddEntry(kName, start, 0, 0);
+        GetStreamPreloadPlayers().Start();
+        StreamFrames(2);
+    }
+    static effect_bgm_params Params(uint32_t mode, uint32_t keep) {
+        effect_bgm_params p;
+        p.start = 10;
+        p.end = 60;
+        p.mode = mode;
+        p.keep = keep;
+        p.points = {{0, 100}, {40, 20}};
+        p.name = kName;
+        return p;
+    }
+    // The element's update with the stream system's frame after it; answers what the update answered.
+    int32_t Frame(const Made& m, float t) {
+        const int32_t r = m.Update(t);
+        StreamFrames(1);
+        return r;
+    }
+};
+
+TEST_F(MusicElement, EnteringTheWindowStartsThePreloadedStreamAndTheCurveSetsItsVolume) {
+    Preload(10.0f);
+    Made m(effect_bgm_element(Params(kEffectBgmStartStop, 0)));
+    auto* music = m.as<CEffectPlayBGM>();
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(Frame(m, 5.0f), 0);
+    EXPECT_EQ(music->Handle(), snd_stream::kNoHandle) << "before the window nothing starts";
+    int32_t waited = 0;
+    while (Frame(m, 12.0f) == 1 && waited < 20) ++waited;  // a timeline that jumps into the window
+    const uint32_t h = music->Handle();
+    ASSERT_TRUE(snd_stream::IsValidHandle(h));
+    EXPECT_EQ(h, GetStreamPreloadPlayers().Bgm().GetPreloadedHandle(kName, 10.0f, 0)) << "the preloaded entry";
+    EXPECT_TRUE(snd_stream::IsStarted(h));
+    EXPECT_TRUE(snd_stream::IsActive(h));
+    struct Case {
+        float t;
+        int32_t volume;  // the curve at t - start: 100 at 0 down to 20 at 40
+    };
+    // Through the last segment to its end, then the last point's volume holds.
+    for (const Case c : {Case{20.0f, 80}, Case{30.0f, 60}, Case{40.0f, 40}, Case{49.0f, 22}, Case{55.0f, 20},
+                         Case{58.0f, 20}}) {
+        EXPECT_EQ(Frame(m, c.t), 0);
+        EXPECT_EQ(music->Handle(), h) << c.t;
+        EXPECT_EQ(snd_stream::GetVolume(h), c.volume) << c.t;
+    }
+    // An element that adopts the playing stream with a curve of one point never touches its volume.
+    snd_stream::SetVolume(h, 33, 0);
+    effect_bgm_params one = Params(kEffectBgmAdopt, 1);
+    one.points = {{0, 90}};
+    Made single(effect_bgm_element(one));
+    EXPECT_EQ(single.as<CEffectPlayBGM>()->Handle(), h) << "adopted by name";
+    Frame(single, 25.0f);
+    EXPECT_EQ(snd_stream::GetVolume(h), 33);
+}
+
+TEST_F(MusicElement, LeavingTheWindowStopsItsStreamUnlessKeptOrStartOnly) {
+    struct Case {
+        uint32_t mode, keep;
+        bool stopped;
+    };
+    const Case cases[] = {{kEffectBgmStartStop, 0, true}, {kEffectBgmStartStop, 1, false}, {kEffectBgmStartOnly, 0, false}};
+    for (const Case& c : cases) {
+        snd_stream::StopAll(0);
+        StreamFrames(2);
+        Preload(10.0f);
+        Made m(effect_bgm_element(Params(c.mode, c.keep)));
+        for (int i = 0; i < 20 && Frame(m, 15.0f) == 1; ++i) {
+        }
+        const uint32_t h = m.as<CEffectPlayBGM>()->Handle();
+        ASSERT_TRUE(snd_stream::IsActive(h)) << c.mode << " " << c.keep;
+        Frame(m, 60.0f);  // the end frame is outside
+        StreamFrames(2);
+        EXPECT_EQ(!snd_stream::IsActive(h), c.stopped) << c.mode << " " << c.keep;
+        EXPECT_EQ(m.as<CEffectPlayBGM>()->Handle() == snd_stream::kNoHandle, c.stopped) << c.mode << " " << c.keep;
+    }
+}
+
+TEST_F(MusicElement, DestroyingAKeptStreamsElementFadesItOutOverFiveFrames) {
+    struct Case {
+        uint32_t mode, keep;
+        bool fades;
+    };
+    const Case cases[] = {{kEffectBgmStartOnly, 1, true}, {kEffectBgmStartOnly, 0, false}};
+    for (const Case& c : cases) {
+        snd_stream::StopAll(0);
+        StreamFrames(2);
+        Preload(10.0f);
+        uint32_t h = snd_stream::kNoHandle;
+        {
+            Made m(effect_bgm_element(Params(c.mode, c.keep)));
+            for (int i = 0; i < 20 && Frame(m, 15.0f) == 1; ++i) {
+            }
+            Frame(m, 70.0f);  // past the window: still playing in both cases
+            h = m.as<CEffectPlayBGM>()->Handle();
+            ASSERT_TRUE(snd_stream::IsActive(h)) << c.keep;
+        }
+        EXPECT_EQ(snd_stream::IsStopping(h), c.fades) << c.keep;
+        StreamFrames(2);
+        EXPECT_EQ(snd_stream::IsActive(h), true) << "a fade, not a cut: " << c.keep;
+        StreamFrames(10);
+        EXPECT_EQ(!snd_stream::IsActive(h), c.fades) << c.keep;
+    }
 }
 
 }  // namespace effect_play_sound_test

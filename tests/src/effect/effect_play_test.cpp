@@ -155,13 +155,13 @@ TEST_F(EffectPlay, ARecordThatMakesNoPlayerMakesNoListEntry) {
                                                               effect_cmn_element(999, 0.0f, 5.0f), lying,
                                                               effect_cmn_element(1007, 1.0f, 2.0f)});
     TVEffectListBase<16> list;
-    EXPECT_TRUE(list.Build(bytes.data(), uint32_t(bytes.size()), 0));
+    EXPECT_TRUE(list.AddElements(bytes.data(), uint32_t(bytes.size()), 0));
     ASSERT_EQ(list.GetCount(), 2u);
     EXPECT_EQ(list.items[0].player->GetTypeId(), 1004);
     EXPECT_EQ(list.items[1].player->GetTypeId(), 1007);
     EXPECT_EQ(list.items[1].player->GetTimes()[0], 1.0f);
     // Every entry plays: none holds a null player.
-    EXPECT_EQ(list.UpdateAll(1.5f, nullptr, nullptr, 0, nullptr, 1), 0);
+    EXPECT_EQ(list.Update(1.5f, nullptr, nullptr, 0, nullptr, 1), 0);
 }
 
 TEST_F(EffectPlay, TheCommonElementPlaysItsWindowFromPrivateCopies) {

@@ -185,7 +185,7 @@ TEST_F(TrackElement, TheOwnersWeaponInTheSwingingHandIsToldTheSwingsFrames) {
     for (const Case& c : naming) {
         const std::vector<uint8_t> bytes = write_effect_elements({effect_cmn_element(1000, 0, 40, {0, 1, c.handValue})});
         HumanEffectList list;
-        ASSERT_TRUE(list.Build(bytes.data(), uint32_t(bytes.size()), 0));
+        ASSERT_TRUE(list.AddElements(bytes.data(), uint32_t(bytes.size()), 0));
         auto* track = dynamic_cast<CEffectPlayTrack*>(list.items[0].player);
         ASSERT_NE(track, nullptr);
         owner->PlayEffectListWithWeapons(&list, 1.0f);

@@ -37,7 +37,7 @@ zelk_test::RecordingEffectPlay* Rec0(CEffectPlayBase* p) { return zelk_test::AsR
 
 struct Owner {
     int binds = 0;
-    void Bind(TVEffectEntry&) { ++binds; }
+    void Bind(EffectListEntry&) { ++binds; }
 };
 using List = TVEffectListCustom<Owner, 100>;
 
@@ -49,7 +49,7 @@ protected:
 TEST_F(HActEffectList, BuildsEntriesWithBoneModeAndFlags) {
     auto b = Block({{0, 10, 1002, 4, 5, 0xB}, {2, 8, 1061, 0, -2, 0x3}});
     List list;
-    EXPECT_TRUE(list.Build(b.data(), uint32_t(b.size()), 0));
+    EXPECT_TRUE(list.AddElements(b.data(), uint32_t(b.size()), 0));
     ASSERT_EQ(list.count, 2u);
     EXPECT_EQ(list.items[0].bone, 5);
     EXPECT_EQ(list.items[0].mode, 3u);
@@ -61,7 +61,7 @@ TEST_F(HActEffectList, BuildsEntriesWithBoneModeAndFlags) {
 TEST_F(HActEffectList, EndRecordFirstLeavesItEmpty) {
     auto b = Block({});
     List list;
-    list.Build(b.data(), uint32_t(b.size()), 0);
+    list.AddElements(b.data(), uint32_t(b.size()), 0);
     EXPECT_EQ(list.count, 0u);
 }
 
@@ -69,7 +69,7 @@ TEST_F(HActEffectList, KeepsTheFirstHundredRecords) {
     std::vector<Rec> recs(101, Rec{0, 5, 1002});
     auto b = Block(recs);
     List list;
-    list.Build(b.data(), uint32_t(b.size()), 0);
+    list.AddElements(b.data(), uint32_t(b.size()), 0);
     EXPECT_EQ(list.count, 100u);
 }
 
@@ -77,16 +77,16 @@ TEST_F(HActEffectList, RecordsThatLeaveTheBlockStopTheBuild) {
     // Second record claims a block past the end of the buffer; a third would never be reached.
     auto b = Block({{0, 5, 1002}, {0, 5, 1002, 0, 0, 0, 0x7FFFFFF0}}, false);
     List list;
-    EXPECT_FALSE(list.Build(b.data(), uint32_t(b.size()), 0));
+    EXPECT_FALSE(list.AddElements(b.data(), uint32_t(b.size()), 0));
     EXPECT_EQ(list.count, 1u);
     // A negative block size is as bad.
     auto c = Block({{0, 5, 1002, 0, 0, 0, int64_t(uint32_t(-64))}});
     List other;
-    EXPECT_FALSE(other.Build(c.data(), uint32_t(c.size()), 0));
+    EXPECT_FALSE(other.AddElements(c.data(), uint32_t(c.size()), 0));
     EXPECT_EQ(other.count, 0u);
     // A block cut in its header.
     List third;
-    EXPECT_FALSE(third.Build(c.data(), 20, 0));
+    EXPECT_FALSE(third.AddElements(c.data(), 20, 0));
     EXPECT_EQ(third.count, 0u);
 }
 
@@ -95,9 +95,9 @@ TEST_F(HActEffectList, DispatchesInsideTheWindowAndBindsFirst) {
     Owner owner;
     List list;
     list.owner = &owner;
-    list.binder = &Owner::Bind;
-    list.Build(b.data(), uint32_t(b.size()), 0);
-    EXPECT_EQ(list.UpdateAll(2.0f, nullptr, nullptr, 1, 0, 1), 1);
+    list.placement = &PlaceByMember<Owner, &Owner::Bind>;
+    list.AddElements(b.data(), uint32_t(b.size()), 0);
+    EXPECT_EQ(list.Update(2.0f, nullptr, nullptr, 1, 0, 1), 1);
     EXPECT_EQ(Rec0(list.items[0].player)->updates, 0);
     EXPECT_EQ(Rec0(list.items[1].player)->updates, 1);
     EXPECT_EQ(owner.binds, 1);
@@ -106,9 +106,9 @@ TEST_F(HActEffectList, DispatchesInsideTheWindowAndBindsFirst) {
 TEST_F(HActEffectList, TypeFilterDispatchesOnlyThatType) {
     auto b = Block({{0, 10, 1002}, {0, 10, 1061}, {0, 10, 1003}});
     List list;
-    list.Build(b.data(), uint32_t(b.size()), 0);
+    list.AddElements(b.data(), uint32_t(b.size()), 0);
     list.typeFilter = kHActCameraEffectKind;
-    list.UpdateAll(1.0f, nullptr, nullptr, 1, 0, 1);
+    list.Update(1.0f, nullptr, nullptr, 1, 0, 1);
     EXPECT_EQ(Rec0(list.items[0].player)->updates, 0);
     EXPECT_EQ(Rec0(list.items[1].player)->updates, 1);
     EXPECT_EQ(Rec0(list.items[2].player)->updates, 0);
@@ -117,18 +117,18 @@ TEST_F(HActEffectList, TypeFilterDispatchesOnlyThatType) {
 TEST_F(HActEffectList, DisabledEntriesFadeOutThenLeaveKeepingOrder) {
     auto b = Block({{0, 10, 1}, {0, 10, 2}, {0, 10, 3}});
     List list;
-    list.Build(b.data(), uint32_t(b.size()), 0);
-    list.UpdateAll(4.0f, nullptr, nullptr, 1, 0, 1);  // all three running
+    list.AddElements(b.data(), uint32_t(b.size()), 0);
+    list.Update(4.0f, nullptr, nullptr, 1, 0, 1);  // all three running
     Rec0(list.items[1].player)->finished = true;        // the middle one reports finished at once
-    list.Disable(0);
+    list.DetachElements(0);
     ASSERT_EQ(list.count, 2u);
     EXPECT_EQ(list.items[0].player->GetTypeId(), 1);
     EXPECT_EQ(list.items[1].player->GetTypeId(), 3);
     // Disabled, unfinished players are fed -1 (the recorder then runs out) and removed once finished.
-    list.UpdateAll(5.0f, nullptr, nullptr, 1, 0, 1);
+    list.Update(5.0f, nullptr, nullptr, 1, 0, 1);
     EXPECT_EQ(list.count, 2u);
     EXPECT_TRUE(list.items[0].player->IsFinished());
-    list.UpdateAll(6.0f, nullptr, nullptr, 1, 0, 1);
+    list.Update(6.0f, nullptr, nullptr, 1, 0, 1);
     EXPECT_EQ(list.count, 0u);
 }
 

@@ -204,8 +204,8 @@ TEST(HActPlayData, CharacterEffectsTakeTheHumanAndItsDraw) {
     character->m_typeId = kEffectPlayCmnFirst + 5;
     auto* other = new RecordingCharacterEffect();
     other->m_typeId = 7;  // a type outside the character family
-    slot->list.items[0] = TVEffectEntry{character, 0, kEffectEntryEnabled, 0};
-    slot->list.items[1] = TVEffectEntry{other, 0, kEffectEntryEnabled, 0};
+    slot->list.items[0] = EffectListEntry{character, 0, kEffectEntryEnabled, 0};
+    slot->list.items[1] = EffectListEntry{other, 0, kEffectEntryEnabled, 0};
     slot->list.count = 2;
     Human hero;
     rig.play->RunHumanEffects(*slot, &hero);
