@@ -104,6 +104,9 @@ protected:
         config_ = gs_test::small_config();
         record_ = vqd::gs_render_start_record{320, 240, 0, 0, 0, 0, 0, nullptr, 0};
         configure(record_);
+        // A start holds its render size for the next start: the size held before this test is put back.
+        heldWidth_ = uint32_t(vqd::gs_render_size()[0]);
+        heldHeight_ = uint32_t(vqd::gs_render_size()[1]);
         ASSERT_GE(vqd::gs_render_start(&record_, &config_), 0);
         vqd::gs_set_model_release(count_model_release);
     }
@@ -111,6 +114,7 @@ protected:
     void TearDown() override {
         vqd::gs_set_model_release(nullptr);
         vqd::gs_render_shutdown();
+        vqd::gs_set_render_size(heldWidth_, heldHeight_);
         vqd::gs_set_immediate_execution(0);
         // Every thread, event and semaphore of the backend has gone.
         EXPECT_EQ(vqd::g_library_context->handle_free_count, kHandles);
@@ -119,6 +123,7 @@ protected:
     }
     vqd::gs_config config_;
     vqd::gs_render_start_record record_{};
+    uint32_t heldWidth_ = 0, heldHeight_ = 0;
 };
 
 }  // namespace render_test

@@ -42,6 +42,7 @@
 #include "tests/support/par_writer.h"
 #include "tests/support/sound_data_writer.h"
 #include "tests/support/stream_fixture.h"
+#include "src/action/screen_fade.h"
 
 namespace {
 namespace event_test {
@@ -110,6 +111,8 @@ protected:
         GetAuthSyncControler().Clear();
         CurrentMissionStandIn = nullptr;
         PopupPauseFlag = 0;
+        // The screen fade is game-wide: a fade left running would hold the next test's fades and judges.
+        ScreenFadeReset();
         StreamTest::TearDown();
     }
 

@@ -33,7 +33,9 @@ protected:
     void TearDown() override {
         m.reset();
         StageLoadedStandIn = true;
+        MissionGlobals() = savedMissionGlobals;  // a battle the test ends is reported there
     }
+    CMissionVal savedMissionGlobals = MissionGlobals();
     // Puts a probe fighter (owned by the manager from then on) into a slot.
     template <class T = Probe>
     T* Place(int32_t slot, uint32_t role, float x = 0, float y = 0, float z = 0) {

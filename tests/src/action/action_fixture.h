@@ -9,6 +9,7 @@
 
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
 
 // Events the probe actions record, in order ("U5" = Update of the action with id 5).
 inline std::vector<std::string>& ActionLog() {
@@ -65,6 +66,8 @@ protected:
         delete manager;
         g_pActionManager = nullptr;
         ActionLog().clear();
+        // The screen fade is game-wide: a fade left running would hold the next test's fades and judges.
+        ScreenFadeReset();
     }
     CActionManager* manager = nullptr;
 };

@@ -28,6 +28,7 @@
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/movie_fixture.h"
 #include "tests/support/par_writer.h"
+#include "src/action/screen_fade.h"
 
 namespace {
 
@@ -88,6 +89,8 @@ protected:
         CMissionStack::SetScenarioId(0);
         g_MissionGlobals = MissionGlobalsStandIn{};
         *vqd::input_pad_state(0) = vqd::PadState{};
+        // The screen fade is game-wide: a fade left running would hold the next test's fades and judges.
+        ScreenFadeReset();
         graphics.reset();
         MovieKitFixture::TearDown();
     }

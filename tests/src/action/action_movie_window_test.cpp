@@ -97,6 +97,7 @@ protected:
         c->input_device_table = nullptr;
         c->input_device_count = 0;
         ClearSystemState();
+        ScreenFadeReset();  // the replay's fade is game-wide
         g_pActionManager = nullptr;
         g_pScenarioManager = nullptr;
         g_pSystemData = nullptr;

@@ -14,6 +14,7 @@
 #include "src/stage/stage_action.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/stream_fixture.h"
+#include "tests/support/arena_state_scope.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ constexpr uint32_t kGateBit27 = 1u << 27;
 
 class BgmManagerTest : public zelk_test::StreamTest {
 protected:
+    // The arena kind and round the music follows are put back when the test ends.
+    zelk_test::ArenaStateScope arena;
     void SetUp() override {
         StreamTest::SetUp();
         StartActions();

@@ -16,11 +16,14 @@
 #include "src/wanderer/random15.h"
 #include "tests/src/fighter/fighter_fixture.h"
 #include "tests/support/fighter_slots.h"
+#include "tests/support/arena_state_scope.h"
 
 namespace {
 
 class SuperstarTest : public ::testing::Test {
 protected:
+    // The arena mode and kind the ratings read are put back when the test ends.
+    zelk_test::ArenaStateScope arena;
     void SetUp() override {
         ArenaModeFlag = 0;
         ArenaTournamentKind = 0;

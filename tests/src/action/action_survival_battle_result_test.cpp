@@ -22,6 +22,7 @@
 #include "src/save_data/save_data.h"
 #include "src/mission/mt_random.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/scenario_tables_scope.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ zelk_test::CsbProjectSpec SurvivalPanelLayout() {
 
 class SurvivalResultTest : public ::testing::Test {
 protected:
+    // The story flags this test sets are put back when it ends.
+    zelk_test::ScenarioTablesScope tables{true};
     void SetUp() override {
         g_pActionManager = &manager;
         g_pSaveData = &save;

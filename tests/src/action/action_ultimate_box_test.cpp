@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tests/support/scenario_tables_scope.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_ultimate.h"
@@ -20,6 +21,8 @@ namespace {
 
 class UltimateBoxTest : public ::testing::Test {
 protected:
+    // The story flags this test sets are put back when it ends.
+    zelk_test::ScenarioTablesScope tables{true};
     void SetUp() override {
         g_pActionManager = &manager;
         g_pSystemData = &system;
@@ -278,6 +281,7 @@ namespace {
 // One recording operation serves both readers of a completion unlock: the ordered record and the pause
 // list's last entry and count.
 TEST(CompletionUnlock, OneRecordReachesTheOrderedListAndThePauseListsLastEntry) {
+    const zelk_test::ScenarioTablesScope tables(true);
     g_RecordedCompletionUnlocks.clear();
     g_CompletionUnlocks = {};
     RecordCompletionUnlock(1587);

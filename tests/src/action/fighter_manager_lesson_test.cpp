@@ -14,6 +14,8 @@
 #include "src/story/chapter_record.h"
 #include "tests/support/challenge_record.h"
 #include "tests/src/fighter/fighter_fixture.h"
+#include "src/action/screen_fade.h"
+#include "src/mission/mission_val.h"
 
 namespace {
 namespace fighter_manager_lesson_test {
@@ -35,6 +37,9 @@ protected:
         g_pActionManager = saved;
         StageLoadedStandIn = true;
         CProtagonistRecord::ResetAll();
+        // Lessons are judged only without a fade running and before the battle's end is reported.
+        ScreenFadeReset();
+        MissionGlobals() = CMissionVal{};
         mission.m_state = 1000;  // the mission runs
         CurrentMissionStandIn = &mission;
         g_BattleResult = CBattleResult{};
@@ -48,7 +53,10 @@ protected:
         g_BattleResult = CBattleResult{};
         challenge.Clear();
         CScenarioState::SetNamedFlag(5, 0);
+        ScreenFadeReset();
+        MissionGlobals() = savedMissionGlobals;
     }
+    CMissionVal savedMissionGlobals = MissionGlobals();
     template <class T = Fighter>
     T* Place(int32_t slot, uint32_t role) {
         FighterSpawnRecord r = fighter_test::Record(uint8_t(role), 100);

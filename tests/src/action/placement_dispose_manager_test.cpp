@@ -84,7 +84,10 @@ protected:
         std::memset(CScenarioState::s_groupNames, 0, sizeof CScenarioState::s_groupNames);
         CScenarioState::s_ready = true;
         g_BattleResult.resultWord = 0;
+        // The encounter members' chips made the chip pool on first use: every chip is home and the pool goes.
+        if (!poolWasUp && AIChipPool::Capacity() != 0) EXPECT_TRUE(AIChipPool::Release());
     }
+    const bool poolWasUp = AIChipPool::Capacity() != 0;
     static void NameGroup(int32_t i, const char* name, int32_t group) {
         std::strcpy(CScenarioState::s_groupNames[i].name, name);
         CScenarioState::s_groupNames[i].group = group;

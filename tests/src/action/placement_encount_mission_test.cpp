@@ -14,6 +14,7 @@
 #include "src/stage/stage_action.h"
 #include "tests/support/encount_table_writer.h"
 #include "tests/support/fighter_slots.h"
+#include "tests/support/scenario_tables_scope.h"
 
 namespace {
 namespace encount_mission_test {
@@ -75,6 +76,8 @@ TEST(EncountTable, TextWidthsSkipTagsAndCountDoubleBytes) {
 // An encounter mission on the district with a player fighter at the origin facing +z.
 class EncounterMission : public ::testing::Test {
 protected:
+    // The story flags this test sets are put back when it ends.
+    zelk_test::ScenarioTablesScope tables{true};
     void SetUp() override {
         savedActions = g_pActionManager;
         actions = new CActionManager();

@@ -33,6 +33,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/scenario_state_writer.h"
 #include "tests/support/title_layouts.h"
+#include "src/mission/mission_val.h"
 
 namespace {
 namespace title_test {
@@ -475,8 +476,10 @@ protected:
         DestroySteamAchievements();
         plat::store::shutdown();
         plat::store::control().reset();
+        MissionGlobals() = savedMissionGlobals;  // the games the menu starts write the mission words
         TitleTest::TearDown();
     }
+    CMissionVal savedMissionGlobals = MissionGlobals();
     void MenuFrame(uint32_t pressed = 0) {
         pads[0].held = pressed;
         pads[0].pressed = pressed;

@@ -14,9 +14,15 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/wanderer/random15.h"
+#include "tests/support/arena_state_scope.h"
+#include "tests/support/scenario_tables_scope.h"
 
 class ArenaTest : public ::testing::Test {
 protected:
+    // Every arena test starts from empty story flags and leaves the flags and the arena state as it found them.
+    zelk_test::ScenarioTablesScope tables{true};
+    zelk_test::ArenaStateScope arena;
+
     void SetUp() override {
         savedData = g_pSaveData;
         savedProtagonist = ProtagonistStandIn;

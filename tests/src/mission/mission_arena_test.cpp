@@ -23,6 +23,7 @@
 #include "src/story/tutorial.h"
 #include "tests/src/mission/mission_fixture.h"
 #include "tests/support/fighter_slots.h"
+#include "tests/support/arena_state_scope.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ TEST(ArenaRounds, EntriesAreReadByRoundAndNeverPastTheFifth) {
 }
 
 TEST(ArenaRounds, TheArenaReadsTheTournamentKindOfTheGlobals) {
+    const zelk_test::ArenaStateScope arena;
     g_ArenaGlobals = ArenaGlobals{};
     StartArenaRounds(5);
     ArenaModeFlag = 1;

@@ -19,9 +19,15 @@
 #include "src/mission/scenario_state.h"
 #include "src/msg/ccc.h"
 #include "src/save_data/save_data.h"
+#include "tests/support/arena_state_scope.h"
+#include "tests/support/scenario_tables_scope.h"
 
 class MissionGame : public ::testing::Test {
 protected:
+    // The story flags start empty; they and the arena state (the arena missions count its rounds) are put back.
+    zelk_test::ScenarioTablesScope tables{true};
+    zelk_test::ArenaStateScope arena;
+
     void SetUp() override {
         actions = new CActionManager();
         g_pActionManager = actions;
@@ -43,8 +49,6 @@ protected:
         actions->DestroyAll();
         delete actions;
         g_pActionManager = nullptr;
-        CScenarioState::s_queued = 0;
-        for (uint32_t& w : CScenarioState::s_named) w = 0;
         // The fade is game-wide: a test that leaves the screen covered would make the next one's fades end at once.
         ScreenFadeReset();
     }

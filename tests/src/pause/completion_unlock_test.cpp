@@ -4,11 +4,14 @@
 
 #include "src/msg/scenario_state.h"
 #include "src/save_data/system_data.h"
+#include "tests/support/scenario_tables_scope.h"
 
 namespace {
 
 class CompletionUnlockTest : public ::testing::Test {
 protected:
+    // The story flags this test sets are put back when it ends.
+    zelk_test::ScenarioTablesScope tables{true};
     void SetUp() override {
         saved = g_pSystemData;
         g_pSystemData = &system;

@@ -130,6 +130,7 @@ inline void StepStreetHuman(Human* h) {
 class StreetChipTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        m_poolWasUp = AIChipPool::Capacity() != 0;
         AIChipPool::Init(kAIChipPoolBlocks, kAIChipPoolName);
         m_free = AIChipPool::FreeCount();
         m_random = g_Random15State;
@@ -146,6 +147,8 @@ protected:
         SetReactBody(nullptr);
         g_Random15State = m_random;
         EXPECT_EQ(AIChipPool::FreeCount(), m_free);
+        // A pool this fixture made goes with it.
+        if (!m_poolWasUp) EXPECT_TRUE(AIChipPool::Release());
     }
     // Makes a chip (as the owner's) and its owner's root.
     template <class T>
@@ -165,6 +168,7 @@ protected:
     ReactTestHuman player;
     uint32_t m_free = 0;
     uint32_t m_random = 0;
+    bool m_poolWasUp = false;
 };
 
 // The team world with the recording body: walkers the manager knows, and the player as a fighter.
@@ -172,20 +176,18 @@ class StreetWorldTest : public TeamsWorldTest {
 protected:
     void SetUp() override {
         TeamsWorldTest::SetUp();
-        m_free = AIChipPool::FreeCount();
         m_random = g_Random15State;
         SetReactBody(&body);
         body.player = &player;
     }
+    // The team world checks that every chip is back in the pool once the world is gone.
     void TearDown() override {
         AIChipRunner::DropPending();
         TeamsWorldTest::TearDown();
         AIChipRunner::SetCurrentOwner(nullptr);
         SetReactBody(nullptr);
         g_Random15State = m_random;
-        EXPECT_EQ(AIChipPool::FreeCount(), m_free);
     }
     StreetRecordingBody body;
-    uint32_t m_free = 0;
     uint32_t m_random = 0;
 };

@@ -33,6 +33,7 @@ TEST(ChipsNames, EveryNumberRoundTripsAndOthersHaveNoName) {
 }
 
 TEST(ChipsNames, CreatorsStampKindOwnerAndDefaults) {
+    const bool poolWasUp = AIChipPool::Capacity() != 0;
     Human owner;
     AIChipRunner::SetCurrentOwner(&owner);
     struct Case {
@@ -74,6 +75,8 @@ TEST(ChipsNames, CreatorsStampKindOwnerAndDefaults) {
     }
     EXPECT_EQ(CreateAIChip(62), nullptr);
     AIChipRunner::SetCurrentOwner(nullptr);
+    // The first chip made the pool: every chip is deleted, so it goes again.
+    if (!poolWasUp) EXPECT_TRUE(AIChipPool::Release());
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ ScriptChip* MakeChip(const char* name, std::vector<int32_t> script = {kAIChipRun
 class ChipsRunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        m_poolWasUp = AIChipPool::Capacity() != 0;
         AIChipPool::Init(kAIChipPoolBlocks, kAIChipPoolName);
         g_runnerLog.clear();
         m_freeAtStart = AIChipPool::FreeCount();
@@ -47,9 +48,11 @@ protected:
         AIChipRunner::ReleaseTree(&m_slot);
         AIChipRunner::DropPending();
         EXPECT_EQ(AIChipPool::FreeCount(), m_freeAtStart);
+        if (!m_poolWasUp) EXPECT_TRUE(AIChipPool::Release());  // a pool this fixture made goes with it
     }
     AIChip* m_slot = nullptr;
     uint32_t m_freeAtStart = 0;
+    bool m_poolWasUp = false;
 };
 
 ScriptChip* g_childToQueue = nullptr;

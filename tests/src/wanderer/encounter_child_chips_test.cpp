@@ -20,6 +20,7 @@ namespace {
 class EncounterChildChipTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        poolWasUp = AIChipPool::Capacity() != 0;
         AIChipPool::Init(kAIChipPoolBlocks, kAIChipPoolName);
         freeAtStart = AIChipPool::FreeCount();
         AIChipRunner::SetCurrentOwner(&owner);
@@ -27,9 +28,10 @@ protected:
     void TearDown() override {
         AIChipRunner::SetCurrentOwner(nullptr);
         EXPECT_EQ(AIChipPool::FreeCount(), freeAtStart);
+        if (!poolWasUp) EXPECT_TRUE(AIChipPool::Release());  // a pool this fixture made goes with it
     }
     Human owner;
-    uint32_t freeAtStart = 0;
+    uint32_t freeAtStart = 0;    bool poolWasUp = false;
 };
 
 bool EncounterChildHandlesUnstarted(std::initializer_list<const AIChipHandle*> handles) {

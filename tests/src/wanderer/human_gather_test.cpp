@@ -30,7 +30,10 @@ protected:
         manager->DestroyAll();
         delete manager;
         g_pActionManager = nullptr;
+        // The chips given to the humans made the chip pool on first use: with the humans gone it goes too.
+        if (!poolWasUp && AIChipPool::Capacity() != 0) EXPECT_TRUE(AIChipPool::Release());
     }
+    const bool poolWasUp = AIChipPool::Capacity() != 0;
     Human* Place(float x, float y, float z) {
         humans.push_back(std::make_unique<Human>());
         Human* h = humans.back().get();

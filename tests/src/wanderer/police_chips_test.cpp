@@ -234,9 +234,12 @@ TEST_F(PoliceIdleTest, OneActionPlaysOnceInModeZeroAndWaitsForEverOtherwise) {
 class PoliceProwlTest : public PathWorldTest {
 protected:
     void SetUp() override {
-        PathWorldTest::SetUp();
+        // The pool is made before the path world's conversation action, which would otherwise make it and
+        // take it down with itself; a pool this fixture makes goes with it.
+        m_poolWasUp = AIChipPool::Capacity() != 0;
         AIChipPool::Init(kAIChipPoolBlocks, kAIChipPoolName);
         m_free = AIChipPool::FreeCount();
+        PathWorldTest::SetUp();
         SetReactBody(&body);
         body.motionEnded = true;
         officer.Place(0, 0, 0, 0);
@@ -248,6 +251,7 @@ protected:
         SetReactBody(nullptr);
         PathWorldTest::TearDown();
         EXPECT_EQ(AIChipPool::FreeCount(), m_free);
+        if (!m_poolWasUp) EXPECT_TRUE(AIChipPool::Release());
     }
     // Two named nodes on an edge: the first at (1, 0, 0), the second at (x, 0, 0).
     PathEdge* EdgeBetween(const std::string& first, const std::string& second, float x) {
@@ -274,6 +278,7 @@ protected:
     StreetRecordingBody body;
     ReactTestHuman officer;
     uint32_t m_free = 0;
+    bool m_poolWasUp = false;
 };
 
 const std::string kProwlStand = kProwlWalkOnName;

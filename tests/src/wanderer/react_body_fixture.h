@@ -177,6 +177,7 @@ public:
 class ReactChipTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        m_poolWasUp = AIChipPool::Capacity() != 0;
         AIChipPool::Init(kAIChipPoolBlocks, kAIChipPoolName);
         m_free = AIChipPool::FreeCount();
         SetReactBody(&body);
@@ -189,6 +190,8 @@ protected:
         AIChipRunner::SetCurrentOwner(nullptr);
         SetReactBody(nullptr);
         EXPECT_EQ(AIChipPool::FreeCount(), m_free);
+        // A pool this fixture made goes with it.
+        if (!m_poolWasUp) EXPECT_TRUE(AIChipPool::Release());
     }
     // Makes the chip the owner's root.
     void Start(AIChip* chip) { owner.StartAIChip(chip); }
@@ -203,4 +206,5 @@ protected:
     ReactRecordingBody body;
     ReactTestHuman owner;
     uint32_t m_free = 0;
+    bool m_poolWasUp = false;
 };

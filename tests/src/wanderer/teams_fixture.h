@@ -19,8 +19,12 @@
 class TeamsWorldTest : public EntityWorldTest {
 protected:
     void SetUp() override {
-        EntityWorldTest::SetUp();
+        // The pool is made before the conversation action, which would otherwise make it and take it down
+        // with itself: this fixture owns a pool it makes and gives it back at the end.
+        poolWasUp = AIChipPool::Capacity() != 0;
         AIChipPool::Init(kAIChipPoolBlocks, kAIChipPoolName);
+        poolFreeAtStart = AIChipPool::FreeCount();
+        EntityWorldTest::SetUp();
         teams = new CActionTeam(kTeamActionId, 11, 6, kActionNoParent);
         wanderers = new CActionWandererManager(kWandererManagerActionId, 14, 6, kActionNoParent);
         interests = new CActInterestManager(kInterestManagerActionId, 11, 6, kActionNoParent);
@@ -29,7 +33,11 @@ protected:
     }
     void TearDown() override {
         fighterSlots.Reset();
+        AIChipRunner::DropPending();
         EntityWorldTest::TearDown();
+        // With the world gone every chip is back in the pool.
+        EXPECT_EQ(AIChipPool::FreeCount(), poolFreeAtStart);
+        if (!poolWasUp) EXPECT_TRUE(AIChipPool::Release());
     }
     // A walker at the position that wanders (root chip of the wandering kind) in the live walker list.
     Wanderer* Walker(float x, float z, int32_t level = 50, uint32_t classNumber = 3) {
@@ -73,4 +81,6 @@ protected:
     zelk_test::TestFighterSlots fighterSlots;
     Fighter player;
     uint32_t nextWalkerId = 0;
+    bool poolWasUp = false;
+    uint32_t poolFreeAtStart = 0;
 };
