@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "src/effect/effect_aura2.h"
+#include "src/effect/human_aura_effect.h"
+#include "src/stage/water_map.h"
 #include "tests/src/fighter/player_fixture.h"
+#include "tests/support/graphics_fixture.h"
 
 namespace {
 
@@ -263,3 +269,95 @@ TEST_F(PlayerHeat, AHitTheProtagonistLandsWeighsItsHeatByTheMotionItCameFrom) {
 
 }  // namespace
 
+
+namespace {
+namespace player_heat_aura_test {
+
+float g_bones[kAuraMaxBones][16];
+const float (*Bones(Motion::HumanMotion*, uint32_t* count))[16] {
+    *count = kAuraMaxBones;
+    return g_bones;
+}
+
+// A player with a posed skeleton, so that the fighting aura can fix its flames and caps to the bones.
+class PlayerHeatAura : public player_test::PlayerTest {
+protected:
+    void SetUp() override {
+        PlayerTest::SetUp();
+        savedServices = g_HumanMotionServices;
+        g_HumanMotionServices.boneMatrices = &Bones;
+        for (int i = 0; i < kAuraMaxBones; ++i) {
+            std::memset(g_bones[i], 0, sizeof g_bones[i]);
+            g_bones[i][0] = g_bones[i][5] = g_bones[i][10] = g_bones[i][15] = 1.0f;
+            g_bones[i][13] = float(i) / 100.0f;
+        }
+    }
+    void TearDown() override {
+        if (posed != nullptr) {
+            delete posed->RemoveModuleByName(kHumanAura2ModuleName);
+            posed->m_motion = nullptr;
+        }
+        g_HumanMotionServices = savedServices;
+        PlayerTest::TearDown();
+        while (WaterMapRender* m = WaterMapRender::First()) delete m;
+    }
+    Hodan* MakePosedPlayer(int32_t protagonist) {
+        posed = MakePlayer(protagonist);
+        posed->m_motion = reinterpret_cast<Motion::HumanMotion*>(&motionStandIn);
+        return posed;
+    }
+    template <class T>
+    static int Alive(const AuraLink<T>& list) {
+        int n = 0;
+        for (const T* t = list.next_owner(); t != nullptr; t = t->playerLink.next_owner()) n += t->alive;
+        return n;
+    }
+
+    zelk_test::ScopedGraphics graphics;
+    HumanMotionServices savedServices;
+    int motionStandIn = 0;
+    Hodan* posed = nullptr;
+};
+
+// Entering heat mode puts the fighting aura on the player: the style's tone with its five caps and four
+// flame generators, heat-scaled by the protagonist's aura kind; leaving it lets them all go.
+TEST_F(PlayerHeatAura, HeatModeWearsTheFightingAuraAndLeavingItLetsTheAuraGo) {
+    Hodan* p = MakePosedPlayer(1);  // protagonist 1 wears aura kind 2
+    p->status->heat = 6790.0f;
+    p->UpdateHeatMode();
+    EXPECT_EQ(FindHumanAura2(p), nullptr) << "below the heat-mode line: no aura";
+    p->AddHeat(20);
+    p->UpdateHeatMode();
+    HumanAura2Effect* m = FindHumanAura2(p);
+    ASSERT_NE(m, nullptr);
+    EffectAura2* element = m->auras.FindByTone(0);  // style value 0 is style index 0, tone 0
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->fighter, p);
+    EXPECT_FLOAT_EQ(element->heatMaximum, 20400.0f);
+    EXPECT_EQ(Alive(m->caps), 5);
+    EXPECT_EQ(Alive(m->gens), 4);
+    p->AddHeat(-100);
+    p->UpdateHeatMode();
+    EXPECT_EQ(m->caps.next_owner(), nullptr);
+    EXPECT_EQ(m->gens.next_owner(), nullptr);
+    int detached = 0;
+    for (const EffectAura2::Cap* c = element->caps.next_owner(); c != nullptr; c = c->elementLink.next_owner())
+        detached += c->alive == 0 ? 1 : 0;
+    EXPECT_EQ(detached, 5) << "the caps fade out in the aura manager";
+}
+
+// A fighter's aura stop lets its fighting aura go before the particle aura kind is removed.
+TEST_F(PlayerHeatAura, StoppingAnAuraAlsoStopsTheFightingAura) {
+    Hodan* p = MakePosedPlayer(0);
+    p->status->heat = 7000.0f;
+    p->UpdateHeatMode();
+    HumanAura2Effect* m = FindHumanAura2(p);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(Alive(m->gens), 4);
+    p->StopAura(5, 0);
+    EXPECT_EQ(m->caps.next_owner(), nullptr);
+    EXPECT_EQ(m->gens.next_owner(), nullptr);
+}
+
+}  // namespace player_heat_aura_test
+}  // namespace
