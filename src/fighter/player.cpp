@@ -3,6 +3,7 @@
 
 #include "src/action/action_fighter_manager.h"
 #include "src/action/player_loadout.h"
+#include "src/effect/body_effect_modules.h"
 #include "src/file/file_skill.h"
 #include "src/human_render.h"
 #include "src/mission/mission_flags.h"
@@ -227,6 +228,7 @@ void Player::OnSetup() {
     if (CScenarioState::TestNamedFlag(1459, 1)) attributeFlags |= 1u << 6;
     const int32_t difficulty = GetGameDifficulty();
     takenScale = difficulty == 0 ? 0.8f : (difficulty == 3 ? 1.5f : 1.0f);
+    if (IsRainingOnStage()) AttachHumanBodyWet(this);
     if (CScenarioState::TestNamedFlag(847, 1)) PlayTalkEmotion(4, 1, 0, 0);
 }
 
