@@ -44,8 +44,7 @@ void HumanAuraShow(Human* h, int32_t on);
 void HumanAuraRefresh(Human* h);
 // Switches the whole module off (a knock-out in heat mode): every body particle goes at once.
 void HumanAuraSwitchOff(Human* h);
-// Starts (on) or stops the heat aura: the fighting aura of the fighter's style, the aura kind being its heat
-// kind (StartFighterAura2, StopHumanAura2).
+// Starts (on) or stops the heat aura of an aura kind.
 void SetHeatAura(Human* h, int32_t kind, int32_t on);
 
 // ---- the fighting aura's module ("HumanAura2Effect"): the human's aura elements, and the generators and
