@@ -638,7 +638,7 @@ void Human::UpdateEffectChannels() {
             draw->m_face.extraBSpeed = kStep;
         else if ((talk->flags & 8u) == 0)
             draw->SetEffectChannelSpeed(kFaceBlinkChannel, kStep);
-        draw->SetEffectSlotSpeed(talk->slot, kStep);
+        draw->SetEffectSlotSpeed(talk->emotion, kStep);
     }
     draw->UpdateEffectChannels();
 }

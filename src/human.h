@@ -293,6 +293,9 @@ public:
     bool IsDrawnInMainPasses(float* depth = nullptr) const;
     bool IsDrawnInShadowPasses(float* depth = nullptr) const;
     bool IsDrawnInAnyPass() const { return IsDrawnInMainPasses() || IsDrawnInShadowPasses(); }
+    // Whether the human passed this frame's main-view visibility test (what the effects ask before they draw
+    // or start on it).
+    bool IsVisibleInView() const { return IsDrawnInMainPasses(); }
     bool IsDrawReady() const { return m_humanDraw != nullptr && m_humanDraw->m_state == CHumanDraw::kReady; }
 
     CHumanDraw* m_humanDraw = nullptr;  // owned

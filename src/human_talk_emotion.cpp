@@ -60,10 +60,6 @@ HumanTalkEmotion::~HumanTalkEmotion() {
 
 void HumanTalkEmotion::Play(int32_t kind, int32_t give, int32_t swap, int32_t keep) {
     using namespace talk_emotion_props;
-    ++plays;
-    lastArgument = kind;
-    lastPartActive = give;
-    lastGesture = swap;
     Human* owner = OwnerOf(this);
     CActArmsDispose* arms = GetArmsDispose();
     if (g_pActionManager == nullptr || arms == nullptr || owner == nullptr) return;

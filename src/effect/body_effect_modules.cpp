@@ -9,8 +9,11 @@
 #include "src/effect/effect_body_wet.h"
 #include "src/effect/effect_human_event_play.h"
 #include "src/entity/entity.h"
+#include "src/file/file_stage_flag.h"
 #include "src/fighter/fighter.h"
 #include "src/human.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 
 namespace {
 namespace body_effect_modules {
@@ -175,6 +178,15 @@ EffectBodyWet* GetHumanBodyWet(Entity* entity) {
     HumanBodyWet* m = body_effect_modules::Find<HumanBodyWet>(entity, kHumanBodyWetName);
     return m != nullptr ? m->element : nullptr;
 }
+
+bool IsRainingOnStage() {
+    const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(kStageActionId));
+    if (stage == nullptr || stage->weather != 1) return false;
+    const StageFlagRecord* profile = stage->CurrentFlagRecord();
+    return profile != nullptr && (profile->stageBits & kStageProfileRainBit) != 0;
+}
+
+bool IsFishingStage() { return GetCurrentStageId() == kFishingStageId; }
 
 namespace {
 namespace body_effect_modules {

@@ -74,6 +74,12 @@ bool AttachHumanBodyOil(Human* human);
 bool AttachHumanBodyWet(Human* human);
 EffectBodyOil* GetHumanBodyOil(Entity* entity);
 EffectBodyWet* GetHumanBodyWet(Entity* entity);
+// Rain on the loaded stage: the stage's weather is rain (1) and its profile's rain bit (bit 12) is set. The
+// fighters get wet skin while it holds.
+bool IsRainingOnStage();
+constexpr uint32_t kStageProfileRainBit = 1u << 12;
+// The fishing stage, whose oily floor has its own oil texture.
+bool IsFishingStage();
 
 // Start a flash on the human (auto mode 1: it fades in and out by itself; 0: a timeline drives it); null
 // when it cannot be made (a module made for the call is removed again).

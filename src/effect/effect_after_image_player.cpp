@@ -154,7 +154,7 @@ bool EffectAfterImageEventPlayer::Begin(const EffectEventParams& params) {
     Fighter* fighter = params.fighterSlot < 32 ? GetFighterBySlot(params.fighterSlot) : nullptr;
     if (fighter != nullptr) {
         if (fighter->IsAfterImageBlocked() != 0) return true;
-        if (!fighter->IsDrawnInMainPasses(nullptr)) return false;  // tried again on the next time step
+        if (!fighter->IsVisibleInView()) return false;  // tried again on the next time step
     }
     if (params.humanDraw == nullptr) return false;
     // The block starts after the element data's type word.

@@ -284,7 +284,7 @@ int32_t EffectAura2::GetBoneCount() const {
 }
 
 // The human passed the main view's visibility test this frame (in the frustum and not occluded).
-bool EffectAura2::IsVisible() const { return human != nullptr && human->IsDrawnInMainPasses(); }
+bool EffectAura2::IsVisible() const { return human != nullptr && human->IsVisibleInView(); }
 
 void EffectAura2::SetBoneMatrices(const float (*)[16], int32_t) {}
 

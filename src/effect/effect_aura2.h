@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "src/effect/effect_screen_bounds.h"
 #include "src/effect/effect_shared_helpers.h"
 #include "src/effect/effect_updater.h"
 
@@ -245,7 +246,38 @@ public:
     Cap* AddCap(const CapSetup& setup);
     // The largest level over the caps and generators (0 without any).
     float ContentLevel() const;
+
+    // What one element's draw carries from pass to pass: the content level, the manager's target pool, the
+    // covered screen rectangle (0-1, y down) and which pool targets are in use.
+    struct DrawArgs {
+        float level = 0.0f;
+        const EffectRenderTargetPool* pool = nullptr;
+        ScreenRect rect = {3.4028235e38f, 3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
+        uint8_t uses[kAuraTargetCount] = {};
+    };
+    // An image one pass produced: its pool slot (kEffectNoTarget: not from the pool), its render target (43
+    // before a pass filled it) and the part of the target it covers.
+    struct TargetImage {
+        uint32_t slot = kEffectNoTarget;
+        int32_t target = 43;
+        float rect[4] = {};
+    };
     void Draw();
+    // The four draw kinds of the tone rows (0-3): the mask pass, its blur and the tone layers composited over
+    // the scene, each with its own pass order, pads and composite.
+    void DrawEdge(DrawArgs& args) const;
+    void DrawGlow(DrawArgs& args) const;
+    void DrawGlowOverSilhouette(DrawArgs& args) const;
+    void DrawEdgeBody(DrawArgs& args) const;
+    // The two-pass blur of an image (vertical at half height, then horizontal at half width) into pooled
+    // targets; the blurred image's slot is not held afterwards.
+    TargetImage BlurMask(DrawArgs& args, const TargetImage& source, float sigma, int32_t pad) const;
+    // One tone layer over the scene: the glow ("fx_aura_db") or the edge ("fx_aura_edge", with the kind's
+    // extra vector).
+    void CompositeGlow(const DrawArgs& args, const TargetImage& blurred, const TargetImage& mask,
+                       const EffectAura2ToneLayer& layer) const;
+    void CompositeEdge(const DrawArgs& args, const TargetImage& blurred, const TargetImage& mask,
+                       const EffectAura2ToneLayer& layer, const float extra[4]) const;
     // The mask's flame ribbons (one joined strip) and cap discs (strips of up to 19 caps).
     void DrawRibbons() const;
     void DrawCapDiscs() const;

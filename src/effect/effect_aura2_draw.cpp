@@ -40,18 +40,8 @@ struct CompositeVertex {
     float x, y, z, u, v;
 };
 
-struct Image {
-    uint32_t slot = kEffectNoTarget;
-    int32_t target = 43;
-    float rect[4] = {};
-};
-
-struct Args {
-    float level = 0.0f;
-    const EffectRenderTargetPool* pool = nullptr;
-    ScreenRect rect = {kBig, kBig, -kBig, -kBig};
-    uint8_t uses[kAuraTargetCount] = {};
-};
+using Image = EffectAura2::TargetImage;
+using Args = EffectAura2::DrawArgs;
 
 const float (*ViewProjection())[4] {
     const vqd::render_context* c = vqd::gs_current_render_context();
@@ -274,7 +264,60 @@ void BlurSourceState(int32_t texture) {
 
 int32_t Clamped(int32_t v, float limit) { return v > int32_t(limit) ? int32_t(limit) : v; }
 
-Image BlurMask(Args& a, const Image& source, float sigma, int32_t pad) {
+}  // namespace effect_aura2_draw
+
+namespace effect_aura2_draw {
+
+void Composite(const EffectAura2& e, const Args& a, const Image& blurred, const Image& mask,
+               const EffectAura2ToneLayer& layer, bool edge, const float* extra) {
+    const int32_t bt = CRenderTarget::GetTextureId(blurred.target), mt = CRenderTarget::GetTextureId(mask.target);
+    for (int32_t t : {bt, mt}) {
+        vqd::gs_set_texture_filter(t, 1);
+        vqd::gs_set_texture_address(t, 0, -1, -1);
+    }
+    effect_draw::SetShadingType(uint32_t(AuraShadingType(layer.shading, a.level)));
+    effect_draw::SetCullMode(2);
+    effect_draw::SetBlendPreset(layer.blend & 0xF);
+    effect_draw::SetDepthMode(3);
+    effect_draw::SetTexture(0, bt);
+    effect_draw::SetTexture(1, mt);
+    effect_draw::SetTexture(2, e.waterMap != nullptr ? e.waterMap->GetMapId() : 0);
+    effect_draw::SetTexture(3, layer.texture);
+    const ScreenRect& R = a.rect;
+    float reg[4][4] = {
+        {blurred.rect[0], blurred.rect[1], blurred.rect[2] - blurred.rect[0], blurred.rect[3] - blurred.rect[1]},
+        {mask.rect[0], mask.rect[1], mask.rect[2] - mask.rect[0], mask.rect[3] - mask.rect[1]},
+        {R.x0, R.y0, R.x1 - R.x0, R.y1 - R.y0},
+        {}};
+    const float rw = (R.x1 - R.x0) * 1280.0f, rh = (R.y1 - R.y0) * 720.0f;
+    reg[3][0] = reg[0][2] * layer.offsetA / rw;
+    reg[3][1] = reg[0][3] * layer.offsetA / rh;
+    reg[3][2] = reg[1][2] * layer.offsetB / rw;
+    reg[3][3] = reg[1][3] * layer.offsetB / rh;
+    if (edge) {
+        effect_draw::SetDrawConstants(reg, 3);
+        const float fx[2][4] = {{reg[3][0], reg[3][1], reg[3][2], reg[3][3]}, {extra[0], extra[1], extra[2], extra[3]}};
+        effect_draw::SetEffectConstants(fx, 2);
+        effect_draw::SetShaderPair("fx_aura_edge");
+    } else {
+        effect_draw::SetDrawConstants(reg, 4);
+        effect_draw::SetShaderPair("fx_aura_db");
+    }
+    const float W = CRenderTarget::GetCurrentWidth(), H = CRenderTarget::GetCurrentHeight();
+    auto* v = static_cast<CompositeVertex*>(vqd::gs_begin_quads(4, sizeof(CompositeVertex)));
+    if (v == nullptr) return;
+    const float top = edge ? 0.0f : e.glow, bottom = edge ? 0.0f : e.glow - 1.0f;
+    v[0] = {R.x0 * W, R.y0 * H, top, 0, 0};
+    v[1] = {R.x1 * W, R.y0 * H, top, 1, 0};
+    v[2] = {R.x1 * W, R.y1 * H, bottom, 1, 1};
+    v[3] = {R.x0 * W, R.y1 * H, bottom, 0, 1};
+    vqd::gs_end_quads();
+}
+
+}  // namespace effect_aura2_draw
+
+EffectAura2::TargetImage EffectAura2::BlurMask(DrawArgs& a, const TargetImage& source, float sigma, int32_t pad) const {
+    using namespace effect_aura2_draw;
     float rows[3][4];
     InitEffectDrawParams(rows);
     int32_t px[4];
@@ -333,53 +376,6 @@ Image BlurMask(Args& a, const Image& source, float sigma, int32_t pad) {
     return out;
 }
 
-void Composite(const EffectAura2& e, const Args& a, const Image& blurred, const Image& mask,
-               const EffectAura2ToneLayer& layer, bool edge, const float* extra) {
-    const int32_t bt = CRenderTarget::GetTextureId(blurred.target), mt = CRenderTarget::GetTextureId(mask.target);
-    for (int32_t t : {bt, mt}) {
-        vqd::gs_set_texture_filter(t, 1);
-        vqd::gs_set_texture_address(t, 0, -1, -1);
-    }
-    effect_draw::SetShadingType(uint32_t(AuraShadingType(layer.shading, a.level)));
-    effect_draw::SetCullMode(2);
-    effect_draw::SetBlendPreset(layer.blend & 0xF);
-    effect_draw::SetDepthMode(3);
-    effect_draw::SetTexture(0, bt);
-    effect_draw::SetTexture(1, mt);
-    effect_draw::SetTexture(2, e.waterMap != nullptr ? e.waterMap->GetMapId() : 0);
-    effect_draw::SetTexture(3, layer.texture);
-    const ScreenRect& R = a.rect;
-    float reg[4][4] = {
-        {blurred.rect[0], blurred.rect[1], blurred.rect[2] - blurred.rect[0], blurred.rect[3] - blurred.rect[1]},
-        {mask.rect[0], mask.rect[1], mask.rect[2] - mask.rect[0], mask.rect[3] - mask.rect[1]},
-        {R.x0, R.y0, R.x1 - R.x0, R.y1 - R.y0},
-        {}};
-    const float rw = (R.x1 - R.x0) * 1280.0f, rh = (R.y1 - R.y0) * 720.0f;
-    reg[3][0] = reg[0][2] * layer.offsetA / rw;
-    reg[3][1] = reg[0][3] * layer.offsetA / rh;
-    reg[3][2] = reg[1][2] * layer.offsetB / rw;
-    reg[3][3] = reg[1][3] * layer.offsetB / rh;
-    if (edge) {
-        effect_draw::SetDrawConstants(reg, 3);
-        const float fx[2][4] = {{reg[3][0], reg[3][1], reg[3][2], reg[3][3]}, {extra[0], extra[1], extra[2], extra[3]}};
-        effect_draw::SetEffectConstants(fx, 2);
-        effect_draw::SetShaderPair("fx_aura_edge");
-    } else {
-        effect_draw::SetDrawConstants(reg, 4);
-        effect_draw::SetShaderPair("fx_aura_db");
-    }
-    const float W = CRenderTarget::GetCurrentWidth(), H = CRenderTarget::GetCurrentHeight();
-    auto* v = static_cast<CompositeVertex*>(vqd::gs_begin_quads(4, sizeof(CompositeVertex)));
-    if (v == nullptr) return;
-    const float top = edge ? 0.0f : e.glow, bottom = edge ? 0.0f : e.glow - 1.0f;
-    v[0] = {R.x0 * W, R.y0 * H, top, 0, 0};
-    v[1] = {R.x1 * W, R.y0 * H, top, 1, 0};
-    v[2] = {R.x1 * W, R.y1 * H, bottom, 1, 1};
-    v[3] = {R.x0 * W, R.y1 * H, bottom, 0, 1};
-    vqd::gs_end_quads();
-}
-
-}  // namespace effect_aura2_draw
 
 int32_t AuraShadingType(float shading, float level) {
     // The type is a byte: values past it (or not a number) stay within 0-255.
@@ -391,42 +387,100 @@ int32_t AuraShadingType(float shading, float level) {
 void EffectAura2::DrawRibbons() const { effect_aura2_draw::DrawRibbons(*this); }
 void EffectAura2::DrawCapDiscs() const { effect_aura2_draw::DrawCaps(*this); }
 
+void EffectAura2::CompositeGlow(const DrawArgs& args, const TargetImage& blurred, const TargetImage& mask,
+                                const EffectAura2ToneLayer& layer) const {
+    effect_aura2_draw::Composite(*this, args, blurred, mask, layer, false, nullptr);
+}
+
+void EffectAura2::CompositeEdge(const DrawArgs& args, const TargetImage& blurred, const TargetImage& mask,
+                                const EffectAura2ToneLayer& layer, const float extra[4]) const {
+    effect_aura2_draw::Composite(*this, args, blurred, mask, layer, true, extra);
+}
+
+namespace effect_aura2_draw {
+
+// The pads of the glow kinds (1-3): the mask's from the larger sampling offset B, the blur's from the larger
+// offset A; the second layer's offsets count whenever its word is non-zero.
+void GlowPads(const EffectAura2ToneRow& row, int32_t* maskPad, int32_t* blurPad) {
+    const bool two = row.layer2On != 0;
+    const float offB = two && std::fabs(row.offsetB2) > std::fabs(row.offsetB1) ? std::fabs(row.offsetB2)
+                                                                                : std::fabs(row.offsetB1);
+    const float offA = two && std::fabs(row.offsetA2) > std::fabs(row.offsetA1) ? std::fabs(row.offsetA2)
+                                                                                : std::fabs(row.offsetA1);
+    const int32_t p = int32_t(offB * 0.5f) + 1;
+    *maskPad = p > 3 ? p : 3;
+    *blurPad = int32_t(offA * 0.5f) + 1;
+}
+
+// One kind's passes: the mask (silhouette first or last), its blur at spread 4, back to the previous target,
+// then layer 1 and, when its word is 1, layer 2, each through the kind's composite.
+template <class CompositeLayer>
+void RunKind(const EffectAura2& e, Args& a, int32_t maskPad, int32_t blurPad, bool silhouetteFirst,
+             CompositeLayer composite) {
+    const EffectAura2ToneRow& row = *e.toneRow;
+    const int32_t previous = CRenderTarget::GetCurrent();
+    const Image mask = MaskPass(e, a, maskPad, silhouetteFirst);
+    const Image blurred = e.BlurMask(a, mask, 4.0f, blurPad);
+    CRenderTarget::Select(previous);
+    composite(blurred, mask,
+              EffectAura2ToneLayer{e.toneTexture1, row.blend1, row.shading1, row.offsetA1, row.offsetB1});
+    if (row.layer2On == 1)
+        composite(blurred, mask,
+                  EffectAura2ToneLayer{e.toneTexture2, row.blend2, row.shading2, row.offsetA2, row.offsetB2});
+}
+
+}  // namespace effect_aura2_draw
+
+void EffectAura2::DrawEdge(DrawArgs& a) const {
+    static constexpr float kExtra[4] = {0, 0, 1, 0};
+    effect_aura2_draw::RunKind(*this, a, 3, 1, false,
+                               [&](const TargetImage& b, const TargetImage& m, const EffectAura2ToneLayer& l) {
+        CompositeEdge(a, b, m, l, kExtra);
+    });
+}
+
+void EffectAura2::DrawGlow(DrawArgs& a) const {
+    int32_t maskPad = 3, blurPad = 1;
+    effect_aura2_draw::GlowPads(*toneRow, &maskPad, &blurPad);
+    effect_aura2_draw::RunKind(*this, a, maskPad, blurPad, false,
+                               [&](const TargetImage& b, const TargetImage& m, const EffectAura2ToneLayer& l) {
+        CompositeGlow(a, b, m, l);
+    });
+}
+
+void EffectAura2::DrawGlowOverSilhouette(DrawArgs& a) const {
+    int32_t maskPad = 3, blurPad = 1;
+    effect_aura2_draw::GlowPads(*toneRow, &maskPad, &blurPad);
+    effect_aura2_draw::RunKind(*this, a, maskPad, blurPad, true,
+                               [&](const TargetImage& b, const TargetImage& m, const EffectAura2ToneLayer& l) {
+        CompositeGlow(a, b, m, l);
+    });
+}
+
+void EffectAura2::DrawEdgeBody(DrawArgs& a) const {
+    static constexpr float kExtra[4] = {0, 0, 0, 1};
+    int32_t maskPad = 3, blurPad = 1;
+    effect_aura2_draw::GlowPads(*toneRow, &maskPad, &blurPad);
+    effect_aura2_draw::RunKind(*this, a, maskPad, blurPad, false,
+                               [&](const TargetImage& b, const TargetImage& m, const EffectAura2ToneLayer& l) {
+        CompositeEdge(a, b, m, l, kExtra);
+    });
+}
+
 void EffectAura2::Draw() {
     using namespace effect_aura2_draw;
     if (waterMap == nullptr || waterMap->GetMapId() == -1 || !IsVisible() || toneRow == nullptr) return;
     EffectAura2Mngr* m = EffectAura2Mngr::GetInstance();
     if (m == nullptr) return;
-    Args a;
+    DrawArgs a;
     a.level = ContentLevel();
     if (!(a.level > 0.0f)) return;
     m->pool.FillSizes();
     a.pool = &m->pool;
     if (!Covered(*this, a)) return;
-    const EffectAura2ToneRow& row = *toneRow;
-    const uint32_t kind = row.drawKind & 3;
-    // The second layer is composited when its word is 1; its offsets widen the pads whenever it is non-zero.
-    const bool two = row.layer2On == 1;
-    const bool padTwo = row.layer2On != 0;
-    const float offB = padTwo && std::fabs(row.offsetB2) > std::fabs(row.offsetB1) ? std::fabs(row.offsetB2)
-                                                                                   : std::fabs(row.offsetB1);
-    const float offA = padTwo && std::fabs(row.offsetA2) > std::fabs(row.offsetA1) ? std::fabs(row.offsetA2)
-                                                                                   : std::fabs(row.offsetA1);
-    int32_t maskPad = 3, blurPad = 1;
-    if (kind != 0) {
-        const int32_t p = int32_t(offB * 0.5f) + 1;
-        maskPad = p > 3 ? p : 3;
-        blurPad = int32_t(offA * 0.5f) + 1;
-    }
-    const int32_t previous = CRenderTarget::GetCurrent();
-    const Image mask = MaskPass(*this, a, maskPad, kind == 2);
-    const Image blurred = BlurMask(a, mask, 4.0f, blurPad);
-    CRenderTarget::Select(previous);
-    const bool edge = kind == 0 || kind == 3;
-    const float extra[4] = {0, 0, kind == 0 ? 1.0f : 0.0f, kind == 3 ? 1.0f : 0.0f};
-    const EffectAura2ToneLayer l1{toneTexture1, row.blend1, row.shading1, row.offsetA1, row.offsetB1};
-    Composite(*this, a, blurred, mask, l1, edge, extra);
-    if (two) {
-        const EffectAura2ToneLayer l2{toneTexture2, row.blend2, row.shading2, row.offsetA2, row.offsetB2};
-        Composite(*this, a, blurred, mask, l2, edge, extra);
-    }
+    // The row's draw kind picks the passes.
+    static constexpr void (EffectAura2::*kDrawKinds[4])(DrawArgs&) const = {
+        &EffectAura2::DrawEdge, &EffectAura2::DrawGlow, &EffectAura2::DrawGlowOverSilhouette,
+        &EffectAura2::DrawEdgeBody};
+    (this->*kDrawKinds[toneRow->drawKind & 3])(a);
 }

@@ -6,6 +6,7 @@
 #include "engine/base/heap.h"
 #include "engine/collision/hit_result.h"
 #include "engine/gs/texture_handle.h"
+#include "src/effect/body_effect_modules.h"
 #include "src/effect/effect_body_surface.h"
 #include "src/effect/effect_draw_state.h"
 #include "src/effect/effect_manager.h"
@@ -126,7 +127,7 @@ int32_t EffectBodyOilMngr::Setup() {
     }
     for (int32_t entry : {0, 1, 2, 4, 5}) GetVertexFormatAdapter(entry);
     oilTexture = 0;
-    if (GetCurrentStageId() == kFishingStageId) {
+    if (IsFishingStage()) {
         uint8_t key[32];
         MakeNameKey(key, "s_qev_fishi_oil01_r");
         const int32_t found = vqd::gs_find_resource_by_key(key, 1);

@@ -13,7 +13,7 @@ class Human;
 class WaterMapRender;
 
 constexpr uint8_t kBodyOilMaterial = 43;
-constexpr int32_t kFishingStageId = 34;
+constexpr int32_t kFishingStageId = 34;  // "STID_ST_FISHING"
 
 // The collision material below a segment from `from` to `to` (mask 0xFFFF), or -1 without a hit. The default
 // casts against the collision world; tests may install their own floor.

@@ -1,8 +1,5 @@
 #include "src/effect/human_aura_effect.h"
 
-#include <new>
-
-#include "engine/base/heap.h"
 #include "src/entity/entity.h"
 #include "src/human.h"
 
@@ -11,38 +8,25 @@ namespace human_aura2_module {
 constexpr int32_t kStyleValues[23] = {0, 2, 3, 4, 0, 0, 0, 5, 6, 7, 18, 14, 15, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26};
 constexpr int32_t kStyleTones[23] = {0, 25, 26, 27, 3, 4, 5, 8, 9, 10, 15, 11, 12, 13, 14, 16, 17, 18, 19, 20, 21, 22, 23};
 
-// The module of the human, made when missing; null when it cannot be made.
-HumanAura2Effect* Ensure(Human* human) {
-    if (human == nullptr) return nullptr;
-    if (HumanAura2Effect* m = FindHumanAura2(human)) return m;
-    vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
-    auto* module = new (std::nothrow) HumanAura2Effect;
-    if (module != nullptr) {
-        uint8_t key[32];
-        AttachEntityModule(human, key, kHumanAura2ModuleName, module);
-    }
-    vqd::heap_pop_category();
-    HumanAura2Effect* found = module != nullptr ? FindHumanAura2(human) : nullptr;
-    if (module != nullptr && found == nullptr) delete module;
-    return found;
+// The module of the human, made when missing; null when it cannot be made. `created` tells whether this
+// call made it, so that a failed next step can take it out again.
+HumanAura2Effect* Ensure(Human* human, bool* created) {
+    return EnsureEntityModule<HumanAura2Effect>(human, kHumanAura2ModuleName, created);
 }
 
 // Takes a module made for a failed step out again.
-void Drop(Human* human, HumanAura2Effect* module) {
-    if (EntityModule* m = human->RemoveModuleByName(kHumanAura2ModuleName)) delete m;
-    (void)module;
-}
+void Drop(Human* human) { RemoveEntityModule(human, kHumanAura2ModuleName); }
 
 bool Start(Human* human, int32_t styleIndex, const EffectAura2Setup& base) {
     if (styleIndex == kAura2NoStyle) return true;
     if (styleIndex < 0 || styleIndex >= 23) return false;
-    const bool existed = FindHumanAura2(human) != nullptr;
-    HumanAura2Effect* m = Ensure(human);
+    bool created = false;
+    HumanAura2Effect* m = Ensure(human, &created);
     if (m == nullptr) return false;
     EffectAura2Setup setup = base;
     setup.toneIndex = kStyleTones[styleIndex];
     if (!m->auras.EnsureAura(setup)) {
-        if (!existed) Drop(human, m);
+        if (created) Drop(human);
         return false;
     }
     DetachAuraCaps(&m->caps);
@@ -66,14 +50,14 @@ HumanAura2Effect* FindHumanAura2(Entity* entity) {
 }
 
 bool AttachHumanAura2(Human* human, int32_t tone) {
-    const bool existed = FindHumanAura2(human) != nullptr;
-    HumanAura2Effect* m = human_aura2_module::Ensure(human);
+    bool created = false;
+    HumanAura2Effect* m = human_aura2_module::Ensure(human, &created);
     if (m == nullptr) return false;
     EffectAura2Setup setup;
     setup.InitForFighter(human);
     setup.toneIndex = tone;
     if (m->auras.EnsureAura(setup)) return true;
-    if (!existed) human_aura2_module::Drop(human, m);
+    if (created) human_aura2_module::Drop(human);
     return false;
 }
 

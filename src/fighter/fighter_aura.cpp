@@ -122,7 +122,11 @@ void Fighter::ShowAuraColored(int32_t kind, int32_t color, int32_t option) {
 
 void Fighter::StartAura(int32_t kind, int32_t option) { ShowAuraColored(kind, 4, option); }
 
-void Fighter::StopAura(int32_t kind, int32_t option) { RemoveAura(kind, option); }
+void Fighter::StopAura(int32_t kind, int32_t option) {
+    // The fighting aura goes first (it fades out in the aura manager), then the particle aura kind.
+    StopHumanAura2(this);
+    RemoveAura(kind, option);
+}
 
 void Fighter::HideAura() { HumanAuraShow(this, 0); }
 

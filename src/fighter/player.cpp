@@ -232,6 +232,7 @@ void Player::OnSetup() {
     if (CScenarioState::TestNamedFlag(1459, 1)) attributeFlags |= 1u << 6;
     const int32_t difficulty = GetGameDifficulty();
     takenScale = difficulty == 0 ? 0.8f : (difficulty == 3 ? 1.5f : 1.0f);
+    if (IsRainingOnStage()) AttachHumanBodyWet(this);
     if (CScenarioState::TestNamedFlag(847, 1)) PlayTalkEmotion(4, 1, 0, 0);
 }
 

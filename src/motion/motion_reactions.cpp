@@ -43,7 +43,7 @@ void MotionManager::PlayReactionMotion(Human* human, int32_t row, int32_t column
         return;
     }
     if (HumanTalkEmotion* emotion = motion_reactions::EmotionOf(human)) {
-        emotion->SetLevel(column <= 3 ? 4 : 2);
+        emotion->SetEmotion(column <= 3 ? 4 : 2);
         emotion->SetPlaying(0);
     }
     Motion::HumanMotion* motion = motion_reactions::MotionOf(human);

@@ -82,7 +82,6 @@ TEST_F(HumanTalkEmotionProps, EachKindHandsItsModelIntoItsHand) {
         human.DropHeldObjects();
     }
     human.GetDraw()->m_info = nullptr;
-    EXPECT_EQ(talk.plays, int32_t(std::size(kCases)));
 }
 
 // A human that answers both talk-prop questions gets the first model for kind 1 when its info kind has
@@ -170,14 +169,14 @@ TEST_F(HumanTalkEmotionProps, TheTalkPropIsSpawnedOnceAndRemovedAgain) {
     talk.SetTalkProp(0);  // nothing held: nothing happens
 }
 
-// Without the world objects' action no prop moves, though the call is recorded.
+// Without the world objects' action no prop moves and the mask stays as it is.
 TEST_F(HumanTalkEmotionProps, WithoutTheWorldObjectsActionNothingHappens) {
     actions.DestroyAll();
     talk.Play(1, 1, 0, 0);
     talk.SetTalkProp(1);
     EXPECT_EQ(human.GetHands()->GetHeldMask(), 0u);
     EXPECT_EQ(talk.propMask, 0u);
-    EXPECT_EQ(talk.lastArgument, 1);
+    EXPECT_FALSE(talk.HoldsTalkProp());
 }
 
 // The switch operations each own one bit of the word the face update reads; the idle switch is inverted.

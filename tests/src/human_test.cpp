@@ -247,6 +247,27 @@ TEST_F(HumanEntity, ATalkingHumansChannelsFollowItsTalkModuleAndASilentOneTheMot
 }
 
 
+// The emotion a talk scene gives the module is the expression the face blends in, and no other one.
+TEST_F(HumanEntity, TheTalkEmotionsValueIsTheExpressionTheFaceBlendsIn) {
+    Human h(At(0, 0, 0), 0, 1, "c_em_a", 0, -1);
+    auto* talk = dynamic_cast<HumanTalkEmotion*>(h.FindModuleByName(kHumanTalkEmotionName));
+    ASSERT_NE(talk, nullptr);
+    CHumanDraw* draw = h.GetDraw();
+    for (const int32_t expression : {2, 3, 12, 16}) {
+        talk->SetIdle(false);
+        talk->SetEmotion(expression);
+        h.UpdateEffectChannels();
+        for (const int32_t channel : {0, 1, 2, 3, 4, 12, 13, 14, 15, 16})
+            EXPECT_FLOAT_EQ(draw->m_face.speeds[channel], channel == expression ? 1.0f / 16.0f : -1.0f / 16.0f)
+                << "emotion " << expression << ", channel " << channel;
+    }
+    // Shown no more: the motion drives the face again and its expressions (none here) clear the channel.
+    talk->SetIdle(true);
+    h.UpdateEffectChannels();
+    EXPECT_FLOAT_EQ(draw->m_face.values[16], 0.0f);
+    EXPECT_FLOAT_EQ(draw->m_face.speeds[16], 0.0f);
+}
+
 // A module that counts its deletions.
 class CountedModule : public EntityModule {
 public:

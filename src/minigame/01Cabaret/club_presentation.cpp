@@ -162,7 +162,6 @@ bool CabaretSetUpSceneActors(CActCabaretManager& m) {
         h->SetHidden(0);
         if (auto* emotion = dynamic_cast<HumanTalkEmotion*>(h->FindModuleByName(kHumanTalkEmotionName))) {
             emotion->flags = 0;
-            emotion->level = 0;
             emotion->emotion = HumanTalkEmotion{}.emotion;
         }
         if (inScene) {

@@ -553,5 +553,74 @@ TEST_F(AuraTest, AnElementDrawsItsMaskBlursAndLayersOverTheCoveredAreaOnly) {
     }
 }
 
+// Each draw kind composites its layers through its own composite: the edge kinds with their extra vector
+// in pixel register 209 (kind 0 its third word, kind 3 its fourth), the glow kinds with the glow gradient.
+TEST_F(AuraTest, EachDrawKindCompositesThroughItsOwnComposite) {
+    struct Case {
+        int32_t tone;
+        uint32_t kind;
+        float extra2, extra3;  // -1: a glow kind, no extra vector
+    };
+    for (const Case& c : {Case{6, 0, 1.0f, 0.0f}, Case{0, 1, -1.0f, -1.0f}, Case{1, 2, -1.0f, -1.0f},
+                          Case{2, 3, 0.0f, 1.0f}}) {
+        EffectAura2Event* e = Event(c.tone);
+        ASSERT_NE(e, nullptr);
+        ASSERT_EQ(e->toneRow->drawKind, c.kind);
+        EffectAura2::CapSetup setup;
+        setup.param.boneA = 11, setup.param.boneB = 1;
+        ASSERT_NE(e->AddCap(setup), nullptr);
+        zelk_test::recording_context recording;
+        e->waterMap->Render();
+        recording.clear();
+        vqd::matrix4& vp = recording.context()->transform.view_projection;
+        std::memset(&vp, 0, sizeof vp);
+        vp.m[0][0] = vp.m[1][1] = vp.m[2][2] = vp.m[3][3] = 1.0f;
+        recording.context()->ps_registers[209].v[2] = -5.0f;
+        recording.context()->ps_registers[209].v[3] = -5.0f;
+        e->Draw();
+        const std::vector<zelk_test::recorded_draw> draws = recording.draws();
+        ASSERT_FALSE(draws.empty()) << c.tone;
+        const zelk_test::recorded_draw& composite = draws.back();
+        ASSERT_EQ(composite.count, 4u) << c.tone;
+        float z0;
+        std::memcpy(&z0, &composite.vertices[8], 4);
+        if (c.extra2 < 0.0f) {
+            EXPECT_EQ(z0, e->glow) << c.tone;
+            EXPECT_EQ(recording.context()->ps_registers[209].v[2], -5.0f) << "a glow composite sets no extra vector";
+        } else {
+            EXPECT_EQ(z0, 0.0f) << c.tone;
+            EXPECT_EQ(recording.context()->ps_registers[209].v[2], c.extra2) << c.tone;
+            EXPECT_EQ(recording.context()->ps_registers[209].v[3], c.extra3) << c.tone;
+        }
+    }
+}
+
+// The blur halves the mask's height, then the blurred width, into pooled targets, with two quads; the
+// blurred image lies in a pool target and covers the part of it the passes wrote.
+TEST_F(AuraTest, TheBlurRunsTwoHalvingPassesIntoPooledTargets) {
+    EffectAura2Event* e = Event(0);
+    ASSERT_NE(e, nullptr);
+    EffectAura2Mngr* m = EffectAura2Mngr::GetInstance();
+    ASSERT_NE(m, nullptr);
+    m->pool.FillSizes();
+    zelk_test::recording_context recording;
+    EffectAura2::DrawArgs args;
+    args.pool = &m->pool;
+    args.rect = {0.25f, 0.25f, 0.75f, 0.75f};
+    EffectAura2::TargetImage mask;
+    mask.target = 42;
+    mask.rect[0] = 0.25f, mask.rect[1] = 0.25f, mask.rect[2] = 0.75f, mask.rect[3] = 0.75f;
+    const EffectAura2::TargetImage blurred = e->BlurMask(args, mask, 4.0f, 1);
+    const std::vector<zelk_test::recorded_draw> draws = recording.draws();
+    ASSERT_EQ(draws.size(), 2u) << "a vertical and a horizontal pass";
+    ASSERT_LT(blurred.slot, kAuraTargetCount);
+    EXPECT_EQ(blurred.target, m->pool.targets[blurred.slot]);
+    EXPECT_GT(blurred.rect[2], 0.0f);
+    EXPECT_LE(blurred.rect[2], 1.0f);
+    EXPECT_GT(blurred.rect[3], 0.0f);
+    EXPECT_LE(blurred.rect[3], 1.0f);
+    for (uint8_t use : args.uses) EXPECT_EQ(use, 0) << "no slot is held after the pass";
+}
+
 }  // namespace effect_aura2_draw_test
 }  // namespace

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "src/action/act_arms_dispose.h"
 #include "src/chase/chaser_manager.h"
 #include "src/cse/sprite.h"
 #include "src/effect/entity_highlight.h"
@@ -216,6 +217,7 @@ TEST_F(ChaseHeatTest, TheHighlightIsOffWhileTheChaserPartnersAHeatAction) {
 
 TEST_F(ChaseHeatTest, SetUpNamesTheChaserForHeatActionsAndGivesItTheChaseFaceInChaseScenes) {
     MakeHeatManager();
+    new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);  // the talk props go through it
     for (const int32_t event : {0, 12, 13}) {
         fm->battleEventIndex = event;
         FighterSpawnRecord r = fighter_test::Record(kRoleChaser, 100);
@@ -224,15 +226,14 @@ TEST_F(ChaseHeatTest, SetUpNamesTheChaserForHeatActionsAndGivesItTheChaseFaceInC
         auto* c = new Chaser(r, fm.get());
         fm->aliveMask |= SlotBit(2);
         auto* talk = new HumanTalkEmotion();
+        talk->propMask = HumanTalkEmotion::PropBit(5);
         uint8_t key[32];
         AttachEntityModule(c, key, kHumanTalkEmotionName, talk);
         c->OnSetup();
         EXPECT_STREQ(heat->GetNameSlot(4), "runner_model");
         EXPECT_TRUE(Highlighted(c));
-        EXPECT_EQ(talk->plays, event == 0 ? 0 : 1) << event;
-        if (event != 0) {
-            EXPECT_EQ(talk->lastArgument, 5);
-        }
+        // The chase face takes back the kind-5 prop: its mask bit goes only in the chase scenes.
+        EXPECT_EQ((talk->propMask & HumanTalkEmotion::PropBit(5)) != 0, event == 0) << event;
         // The removal takes the highlight off.
         c->ReleaseAttachments();
         EXPECT_EQ(FindEntityHighlight(c), nullptr);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "src/action/act_arms_dispose.h"
+
 #include "src/mission/scenario_state.h"
 #include "src/onigokko/chase_event.h"
 #include "src/reactive_object/reactive_object.h"
@@ -494,9 +496,15 @@ TEST_F(PlayerTalk, ScriptedEntryDropsHeldStylesUnlessTheTalkIsBusy) {
     p->ScriptedEnter();
     EXPECT_EQ(GetPlayerBattleStyle(), 0x2000u);
     EXPECT_EQ(p->previousBattleStyle, 0x4000u);
+    // Leaving the chase of event 14 takes the kind-5 prop back (its mask bit goes), keeping it in the hand.
+    new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    talk->propMask = HumanTalkEmotion::PropBit(5);
+    fighters->battleEventIndex = 13;
+    p->LeaveChaseMode();
+    EXPECT_EQ(talk->propMask, HumanTalkEmotion::PropBit(5));
     fighters->battleEventIndex = 14;
     p->LeaveChaseMode();
-    EXPECT_EQ(talk->lastArgument, 5);
+    EXPECT_EQ(talk->propMask, 0u);
     delete p->RemoveModuleByName(kHumanTalkEmotionName);
 }
 

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "src/effect/effect_aura2.h"
+#include "src/effect/human_aura_effect.h"
+#include "src/stage/water_map.h"
 #include "tests/src/fighter/player_fixture.h"
+#include "tests/support/graphics_fixture.h"
 
 namespace {
 
@@ -263,3 +269,67 @@ TEST_F(PlayerHeat, AHitTheProtagonistLandsWeighsItsHeatByTheMotionItCameFrom) {
 
 }  // namespace
 
+
+namespace {
+namespace player_heat_aura_test {
+
+float g_bones[kAuraMaxBones][16];
+const float (*Bones(Motion::HumanMotion*, uint32_t* count))[16] {
+    *count = kAuraMaxBones;
+    return g_bones;
+}
+
+// A player with a posed skeleton, so that the fighting aura can fix its flames and caps to the bones.
+class PlayerHeatAura : public player_test::PlayerTest {
+protected:
+    void SetUp() override {
+        PlayerTest::SetUp();
+        savedServices = g_HumanMotionServices;
+        g_HumanMotionServices.boneMatrices = &Bones;
+        for (int i = 0; i < kAuraMaxBones; ++i) {
+            std::memset(g_bones[i], 0, sizeof g_bones[i]);
+            g_bones[i][0] = g_bones[i][5] = g_bones[i][10] = g_bones[i][15] = 1.0f;
+            g_bones[i][13] = float(i) / 100.0f;
+        }
+    }
+    void TearDown() override {
+        if (posed != nullptr) {
+            delete posed->RemoveModuleByName(kHumanAura2ModuleName);
+            posed->m_motion = nullptr;
+        }
+        g_HumanMotionServices = savedServices;
+        PlayerTest::TearDown();
+        while (WaterMapRender* m = WaterMapRender::First()) delete m;
+    }
+    Hodan* MakePosedPlayer(int32_t protagonist) {
+        posed = MakePlayer(protagonist);
+        posed->m_motion = reinterpret_cast<Motion::HumanMotion*>(&motionStandIn);
+        return posed;
+    }
+    template <class T>
+    static int Alive(const AuraLink<T>& list) {
+        int n = 0;
+        for (const T* t = list.next_owner(); t != nullptr; t = t->playerLink.next_owner()) n += t->alive;
+        return n;
+    }
+
+    zelk_test::ScopedGraphics graphics;
+    HumanMotionServices savedServices;
+    int motionStandIn = 0;
+    Hodan* posed = nullptr;
+};
+
+// A fighter's aura stop lets its fighting aura go before the particle aura kind is removed.
+TEST_F(PlayerHeatAura, StoppingAnAuraAlsoStopsTheFightingAura) {
+    Hodan* p = MakePosedPlayer(0);
+    ASSERT_TRUE(StartFighterAura2(p, GetAura2StyleIndex(p->GetStyleValue()), p->GetHeatAuraKind()));
+    HumanAura2Effect* m = FindHumanAura2(p);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(Alive(m->gens), 4);
+    p->StopAura(5, 0);
+    EXPECT_EQ(m->caps.next_owner(), nullptr);
+    EXPECT_EQ(m->gens.next_owner(), nullptr);
+}
+
+}  // namespace player_heat_aura_test
+}  // namespace

@@ -165,7 +165,7 @@ TEST_F(HumanExtras, AReactionRaisesTheTalkEmotionAndBecomesTheNextMotion) {
         human->requestFlags = 0;
         manager->PlayReactionMotion(&person, c.row, c.column, c.now);
         EXPECT_EQ(human->pendingId, c.id) << c.row << "," << c.column;
-        EXPECT_EQ(emotion.level, c.level);
+        EXPECT_EQ(emotion.emotion, c.level);
         EXPECT_TRUE(emotion.IsPlaying());
         EXPECT_EQ((human->requestFlags & Motion::kRequestCut) != 0, c.now);
         manager->EndReactionMotion(&person);
@@ -173,12 +173,12 @@ TEST_F(HumanExtras, AReactionRaisesTheTalkEmotionAndBecomesTheNextMotion) {
     }
     // Outside the table nothing happens.
     human->pendingId = -1;
-    emotion.level = 0;
+    emotion.emotion = 0;
     manager->PlayReactionMotion(&person, 2, 0, true);
     manager->PlayReactionMotion(&person, 0, 8, true);
     manager->PlayReactionMotion(&person, 0, -1, true);
     EXPECT_EQ(human->pendingId, -1);
-    EXPECT_EQ(emotion.level, 0);
+    EXPECT_EQ(emotion.emotion, 0);
     manager->PlayReactionMotion(nullptr, 0, 0, true);  // no human: nothing
     person.RemoveModuleByName(kMotionModuleName);
     person.RemoveModuleByName(kHumanTalkEmotionName);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "src/action/act_arms_dispose.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,6 +168,7 @@ TEST_F(TalkModuleTest, GesturesPlayThroughTheMotionModuleOneAfterAnother) {
 }
 
 TEST_F(TalkModuleTest, EventPartsSixAndFifteenPlayTheGesturesEmotion) {
+    new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);  // the props go through it
     Human person;
     HumanTalkEmotion emotion;
     uint8_t key[32];
@@ -197,17 +200,18 @@ TEST_F(TalkModuleTest, EventPartsSixAndFifteenPlayTheGesturesEmotion) {
         if (c.part6) human->windows.AddActive(6, &window);
         if (c.part15) human->windows.AddActive(15, &window);
         emotion.flags = c.flags;
-        emotion.plays = 0;
+        // A give sets its kind's prop bit and a take clears it, so the mask starts with the opposite state.
+        // A take of kind 3 with the swap flag hands out the other model instead.
+        const bool give = c.argument != 0 && (c.part6 || (c.argument == 3 && c.gesture != 0));
+        emotion.propMask = give ? 0u : ~0u;
         talk->current.key = c.key;
         talk->current.motion = c.motion;
         talk->Update();
-        EXPECT_EQ(emotion.plays, c.argument != 0 ? 1 : 0) << c.key << "/" << c.motion;
-        if (c.argument != 0) {
-            EXPECT_EQ(emotion.lastArgument, c.argument) << c.key << "/" << c.motion << " flags " << c.flags;
-            EXPECT_EQ(emotion.lastPartActive, c.part6 ? 1 : 0);
-            EXPECT_EQ(emotion.lastGesture, c.gesture);
-        }
+        uint32_t want = give ? 0u : ~0u;
+        if (c.argument != 0) want = give ? HumanTalkEmotion::PropBit(c.argument) : ~HumanTalkEmotion::PropBit(c.argument);
+        EXPECT_EQ(emotion.propMask, want) << c.key << "/" << c.motion << " flags " << c.flags;
     }
+    person.DropHeldObjects();
     person.RemoveModuleByName(kHumanTalkEmotionName);
 }
 
