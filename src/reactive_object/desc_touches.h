@@ -17,7 +17,7 @@ inline int for_cylinder_faces(const ops::DescView& d, const ops::DescMatrix& m, 
     uint32_t vc = 0, fb = 0;
     float verts[16 * 3];
     uint8_t faces[64];
-    ops::BuildCylinderHullQuads(&vc, verts, &fb, faces, d.f32(48), d.f32(44), d.quat_at(64));
+    ops::BuildCylinderHull(&vc, verts, &fb, faces, d.f32(48), d.f32(44), d.quat_at(64));
     for (uint32_t f = 0; f < fb / 4; ++f) {
         const uint8_t* idx = faces + 4 * f;
         const int count = idx[3] == 255 ? 3 : 4;

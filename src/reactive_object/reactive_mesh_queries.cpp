@@ -230,7 +230,7 @@ int CylinderWalk(const uint8_t* shape, const float m[4][4], const Query& q, floa
     float* verts = scratch != nullptr ? scratch : local;
     uint8_t faces[kColumnFaceBytes];
     uint32_t vc = 0, fb = 0;
-    ops::BuildCylinderHullQuads(&vc, verts, &fb, faces, F(shape, 48), F(shape, 44), Q(shape, 64));
+    ops::BuildCylinderHull(&vc, verts, &fb, faces, F(shape, 48), F(shape, 44), Q(shape, 64));
     if (fb < 4) return 0;
     return WalkFaces(faces, fb / 4, reinterpret_cast<const uint8_t*>(verts), vc, m, q);
 }
