@@ -175,6 +175,15 @@ void Fighter::SweepHeldObjects() {
         ct::gather_aabox(&world, region, kWorldMask);
         SwingPrimitiveList list;
         list.polygons = &world;
+        // The held object's own mesh is tested against the same polygons, one primitive each, in order.
+        list.items.reserve(world.count);
+        for (uint32_t i = 0; i < world.count && i < world.capacity; ++i) {
+            const ct::gathered_polygon& g = polygons[i];
+            SwingPrimitive p;
+            p.kind = g.kind == ct::kGatheredQuadrangle ? kSwingQuadrangle : kSwingTriangle;
+            p.shape = ct::gathered_quadrangle(g);
+            list.items.push_back(p);
+        }
         m_arms.SweepHeldObject(&list, hand);
     }
 }

@@ -83,16 +83,8 @@ void HActEffectDecreaseArms::ApplyToActor(Human* actor) {
                                          hact_weapon_effect::CurrentDurability(hands, 0));
         if (m_amount >= weakest) return;
     }
-    reactive_object* o = hands->GetObjectInHand(hand);
-    if (o == nullptr) return;
-    EntityVec4 grip = o->ReferencePoint();
-    const float point[4] = {grip.x, grip.y, grip.z, 1.0f};
-    if (o->ChangeDurability(-m_amount, point)) {
-        // Worn out: it breaks in the hand (the broken form, when the objects have one, takes its place).
-        o->flags |= kObjBroken;
-        hands->Drop(hand, 0);
-        o->Release(1, 0, 0);
-    }
+    // Worn out, it breaks in the hand and its broken form, when it has one, takes its place.
+    hands->WearHeldObject(hand, -m_amount);
 }
 
 HActEffectBreakArms::HActEffectBreakArms(const HActEffectDef* def) : HActEffectArms(def, HActEffectDefWord(def, 52)) {}
@@ -100,16 +92,8 @@ HActEffectBreakArms::HActEffectBreakArms(const HActEffectDef* def) : HActEffectA
 void HActEffectBreakArms::ApplyToWeaponSet(CHActArmsSet* set) { set->BreakWeapon(); }
 
 void HActEffectBreakArms::ApplyToActor(Human* actor) {
-    HumanArmsSlots* hands = HActActorHands(actor);
-    if (hands == nullptr || hands->GetHeldMask() == 0) return;
-    // Both hands' objects break.
-    for (int32_t hand = 1; hand >= 0; --hand) {
-        reactive_object* o = hands->GetObjectInHand(hand);
-        if (o == nullptr) continue;
-        o->flags |= kObjBroken;
-        hands->Drop(hand, 0);
-        o->Release(1, 0, 0);
-    }
+    // Both hands' objects break, each replaced by its broken form when it has one.
+    if (actor != nullptr && actor->GetHands()->GetHeldMask() != 0) actor->BreakHeldObjects(3);
 }
 
 // ---- arms control

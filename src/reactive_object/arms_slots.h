@@ -53,11 +53,13 @@ constexpr int32_t kAimUnderCeiling = 2;
 constexpr int32_t kAimNone = 3;
 
 // The collision list a fighter builds for a swing: the gathered world polygons the held object's box and
-// travel are tested against, and the primitives its own mesh is tested against in order (kind 1 a
-// triangle: normal then three corners; kind 2 a segment: start, direction, end; world space).
+// travel are tested against, and the same polygons as primitives its own mesh is tested against in order
+// (kind 1 a triangle, kind 2 a quadrangle; world space, as the gather wrote them).
+constexpr int32_t kSwingTriangle = 1;
+constexpr int32_t kSwingQuadrangle = 2;
 struct SwingPrimitive {
     int32_t kind = 0;
-    float data[16] = {};
+    ct::quadrangle shape{};  // a triangle uses the normal and the first three corners
 };
 struct SwingPrimitiveList {
     const ct::polygon_collector* polygons = nullptr;

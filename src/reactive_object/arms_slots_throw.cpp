@@ -71,6 +71,17 @@ ct::orbox HeldBox(reactive_object* o) {
     return box;
 }
 
+// The triangle of corners 0, a and b of a swing primitive, with the primitive's normal (corner 0 keeps
+// the plane constant).
+ct::triangle TriangleOf(const ct::quadrangle& q, int a, int b) {
+    ct::triangle t;
+    t.normal = q.normal;
+    t.corner[0] = q.corner[0];
+    t.corner[1] = q.corner[a];
+    t.corner[2] = q.corner[b];
+    return t;
+}
+
 }  // namespace held_throw
 }  // namespace
 
@@ -325,15 +336,12 @@ void HumanArmsSlots::SweepHeldObject(const SwingPrimitiveList* list, int32_t han
         if (travelTouches()) return;
         if (list != nullptr && list->enabled) {
             for (const SwingPrimitive& p : list->items) {
-                if (p.kind == 1) {
-                    ct::triangle t;
-                    std::memcpy(&t, p.data, sizeof t);
-                    if (ObjectHitsTriangle(o, t) != 0) return;
-                } else if (p.kind == 2) {
-                    ct::segment seg;
-                    std::memcpy(&seg, p.data, sizeof seg);
-                    ct::vec4 axis, contact;
-                    if (ObjectSegmentHit(o, &axis, &contact, seg) != 0) return;
+                if (p.kind == kSwingTriangle) {
+                    if (ObjectHitsTriangle(o, held_throw::TriangleOf(p.shape, 1, 2)) != 0) return;
+                } else if (p.kind == kSwingQuadrangle) {
+                    // A flat convex quadrangle is its two triangles about the first corner.
+                    if (ObjectHitsTriangle(o, held_throw::TriangleOf(p.shape, 1, 2)) != 0) return;
+                    if (ObjectHitsTriangle(o, held_throw::TriangleOf(p.shape, 2, 3)) != 0) return;
                 }
             }
         }

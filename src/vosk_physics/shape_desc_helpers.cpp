@@ -57,8 +57,8 @@ DescFace MakeDescFace(const vec4* c, int count) {
     return f;
 }
 
-void BuildCylinderHull(uint32_t* out_vertex_count, float* out_vertices, uint32_t* out_face_bytes,
-                       uint8_t* out_faces, float half_height, float radius, const vec4& rotation) {
+uint32_t BuildCylinderHull(uint32_t* out_vertex_count, float* out_vertices, uint32_t* out_face_bytes,
+                           uint8_t* out_faces, float half_height, float radius, const vec4& rotation) {
     const ct::rotation3 rot = ct::rotation_from_quat(rotation);
     constexpr float kStep = 0.70710678f;  // cosine and sine of an eighth of a turn
     float c = 1.0f, s = 0.0f;
@@ -78,6 +78,7 @@ void BuildCylinderHull(uint32_t* out_vertex_count, float* out_vertices, uint32_t
     for (int i = 0; i < 64; ++i) out_faces[i] = desc_helpers::kCylinderQuadFaces[i];
     *out_vertex_count = 16;
     *out_face_bytes = 64;
+    return 64;
 }
 
 int CylinderDescTouchesCylinderDesc(const DescView& a, const DescMatrix& ma, const DescView& b, const DescMatrix& mb) {

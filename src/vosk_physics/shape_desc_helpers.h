@@ -16,9 +16,16 @@ struct DescMatrix {
     ct::vec4 row[4];
 };
 
-// Writes 16 vertices (three floats each), 16 faces (64 bytes) and their counts.
-void BuildCylinderHull(uint32_t* out_vertex_count, float* out_vertices, uint32_t* out_face_bytes,
-                       uint8_t* out_faces, float half_height, float radius, const ct::vec4& rotation);
+// The octagonal column of a cylinder: writes 16 vertices (three floats each), 16 faces of four vertex
+// indices (255 as the fourth: a triangle; 64 bytes) and their counts, and answers the face list's length in
+// bytes. Callers pass the scratch buffer for the vertices and the same buffer 768 bytes on for the faces.
+uint32_t BuildCylinderHull(uint32_t* out_vertex_count, float* out_vertices, uint32_t* out_face_bytes,
+                           uint8_t* out_faces, float half_height, float radius, const ct::vec4& rotation);
+// The same column as the compound creator and the description tests ask for it.
+inline void BuildCylinderHullQuads(uint32_t* out_vertex_count, float* out_vertices, uint32_t* out_face_bytes,
+                                   uint8_t* out_faces, float half_height, float radius, const ct::vec4& rotation) {
+    BuildCylinderHull(out_vertex_count, out_vertices, out_face_bytes, out_faces, half_height, radius, rotation);
+}
 
 int CylinderDescTouchesCylinderDesc(const DescView& a, const DescMatrix& ma, const DescView& b, const DescMatrix& mb);
 int CylinderDescTouchesMeshDesc(const DescView& a, const DescMatrix& ma, const DescView& b, const DescMatrix& mb);

@@ -7,13 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/collision/collision_world.h"
+#include "engine/collision/primitive_pool.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/entity/geom_rigid_mesh.h"
+#include "src/fighter/fighter.h"
 #include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/held_object_entities.h"
 #include "src/reactive_object/reactive_effect_strategies.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/reactive_object/robj_layer_fixture.h"
 #include "tests/src/reactive_object/robj_test_model.h"
+#include "tests/support/actor_shape_desc_writer.h"
+#include "tests/support/rbb_writer.h"
 
 namespace {
 namespace held_objects_test {
@@ -339,6 +345,60 @@ TEST_F(HeldObjects, ThrowsEmptyTheHandsAndLaunchFromTheLastClearPose) {
     const float point[4] = {b->LocalPointToWorld().x + 3, 0, 0, 1};
     hands.ThrowHeldToward(point, 0, 0, 1.0f, 1);
     EXPECT_NEAR(b->velocity[0], 1.0f, 1e-5f);
+}
+
+// A fighter swinging a held weapon: the weapon's own solid shape, a sphere of half a metre, touches a wall
+// 0.3 m beside it that neither its travel nor its box test reaches; the sweep of the fighter's update then
+// keeps the last clear pose. With the wall 2 m off the pose follows the weapon.
+TEST_F(HeldObjects, AFightersSwingKeepsTheLastClearPoseWhileTheWeaponsOwnShapeTouchesTheWorld) {
+    RopSpec spec;
+    ArmsParameter row = Row("WEBAT", 1);
+    row.model = 0;
+    spec.rows = {row};
+    zelk_test::RopModel m = robj_test::NamedModel("thing");
+    m.rigid_body = zelk_test::rbb_build({zelk_test::RbbShape{zelk_test::desc_sphere({0, 0, 0}, 0.5f)}}, false);
+    spec.models = {m};
+    Start(spec, false, {"thing"});
+    auto* fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+    FighterSpawnRecord r{};
+    r.role = kRoleEnemy;
+    r.baseValueA = 100;
+    r.slot = 2;
+    auto* fighter = new Fighter(r, fighters);
+    fighter->OnSetup();
+    fighters->aliveMask |= SlotBit(2);
+    struct Case {
+        float wallX;
+        bool kept;
+    };
+    for (const Case& c : {Case{2.3f, false}, Case{0.3f, true}}) {
+        SCOPED_TRACE(c.wallX);
+        ct::reset_world(0);
+        ct::quadrangle wall{};
+        wall.normal = ct::vec4{-1, 0, 0, 0};
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (int i = 0; i < 4; ++i) wall.corner[i] = ct::vec4{2 + c.wallX, 1 + corners[i][0], -3 + corners[i][1], 0};
+        wall.corner[0].w = -(2 + c.wallX);
+        ASSERT_NE(ct::add_quadrangle(wall, 0, 64, 0), ct::kInvalidHandle);
+        reactive_object* bat = Spawn("webat", EntityVec4{2, 1, -3, 1});
+        ASSERT_NE(bat, nullptr);
+        bat->CreateRenderFromModel(&Model({"root"})->model);
+        ASSERT_NE(bat->RenderRecord(), nullptr);
+        bat->RenderRecord()->UpdateTransform();
+        fighter->HoldObject(bat, 1, 1);
+        ASSERT_EQ(fighter->m_arms.GetObjectInHand(1), bat);
+        fighter->attackOverrideActive = 1;  // the attack window is open
+        for (float& v : fighter->m_arms.m_lastFreePosition[1]) v = 9.0f;
+        fighter->UpdateObjectInteraction();
+        fighter->attackOverrideActive = 0;
+        if (c.kept) {
+            EXPECT_EQ(fighter->m_arms.m_lastFreePosition[1][0], 9.0f) << "the shape touches the wall";
+        } else {
+            EXPECT_FLOAT_EQ(fighter->m_arms.m_lastFreePosition[1][0], 2.0f) << "clear: the pose follows";
+        }
+        fighter->DropHeldObjects();
+    }
+    ct::reset_world(0);
 }
 
 }  // namespace held_objects_test

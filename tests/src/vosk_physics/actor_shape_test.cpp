@@ -425,7 +425,7 @@ TEST(ShapeDescHelpers, CylinderHullQuads) {
     uint32_t vc = 0, fb = 0;
     float v[48];
     uint8_t f[64];
-    ops::BuildCylinderHull(&vc, v, &fb, f, 0.5f, 1.0f, vec4{0, 0, 0, 1});
+    EXPECT_EQ(ops::BuildCylinderHull(&vc, v, &fb, f, 0.5f, 1.0f, vec4{0, 0, 0, 1}), 64u) << "the face list's bytes";
     EXPECT_EQ(vc, 16u);
     EXPECT_EQ(fb, 64u);
     EXPECT_NEAR(v[3 * 2 + 0], 0.0f, 1e-6f);
