@@ -515,7 +515,6 @@ TEST_F(ArmsDispose, TheNeutralPickUpSearchShowsGuideArrowsOverTheObjectsNearTheF
     arrow->Update();
     EXPECT_TRUE(arrow->FrameRequests().empty());
 
-    arms->Update();
     player->FindNeutralPickUp();
     player->FindNeutralPickUp();  // a second search in the same frame adds none
     arrow->Update();
@@ -533,7 +532,6 @@ TEST_F(ArmsDispose, TheNeutralPickUpSearchShowsGuideArrowsOverTheObjectsNearTheF
     EXPECT_TRUE(arrow->FrameRequests().empty());
     // Next frame the search shows them again.
     ++actions.m_totalFrameCounter;
-    arms->Update();
     player->FindNeutralPickUp();
     arrow->Update();
     EXPECT_EQ(arrow->FrameRequests().size(), 2u);
