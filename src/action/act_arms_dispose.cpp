@@ -17,6 +17,7 @@
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_math.h"
 #include "src/hud/enemy_gauge.h"
+#include "src/hud/press_notice.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
 #include "src/mission/scenario_state.h"
@@ -647,7 +648,6 @@ void CActArmsDispose::Update() {
         focusedObjectId = 0;
     }
     wakeFighterMask = 0;
-    arrowDrawnThisFrame = 0;
 
     // At most one stale released id leaves a frame.
     for (uint32_t r = 0; r < releasedCount; ++r) {
@@ -763,18 +763,26 @@ bool CActArmsDispose::FindPickupCandidate(ArmsPickupCandidate* out, int32_t figh
     }
     if (highlight) {
         const uint32_t bit = 1u << fighterSlot;
-        const bool drawArrows = !arrowDrawnThisFrame;
+        // The guide arrows go up once a frame for all fighters together; the flag is the arrow action's.
+        CActionArrow* arrow = CActionArrow::Live();
+        const bool drawArrows = arrow != nullptr && !arrow->GuideArrowsShownThisFrame();
         for (uint64_t i = 0; i < objectCount; ++i) {
             reactive_object* o = objects[i];
             if (!PassesPickupTests(o, byPlayer, ignoreLimit)) continue;
             if (((o->proximityFighters | o->proximityFighters2) & bit) && !(suppressFlags & 2u)) {
                 o->SetHighlight(o == out->object ? 2 : kHighlightNone);
-                if (drawArrows) ++guideArrows;  // the guide-arrow action draws above the object
+                if (drawArrows) {
+                    // Above the object: its reference point raised by its bounding radius.
+                    const EntityVec4 p = o->ReferencePoint();
+                    const float above[3] = {p.x, p.y + o->BoundingRadius(), p.z};
+                    const bool strong = o == out->object && (o->proximityFighters2 & bit) != 0;
+                    arrow->ShowArrow(kGuideArrowKind, above, strong, 1.0f);
+                }
             } else {
                 o->SetHighlight(kHighlightNone);
             }
         }
-        arrowDrawnThisFrame = 1;
+        if (arrow != nullptr) arrow->MarkGuideArrowsShown();
     }
     return found && out->code != 0;
 }

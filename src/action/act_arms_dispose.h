@@ -217,8 +217,6 @@ public:
     uint32_t releasedCount = 0;
     float wakeMargin = 2.0f;
     uint32_t changedWorldObjects = 0;
-    int32_t arrowDrawnThisFrame = 0;
-    int32_t guideArrows = 0;
 
 private:
     struct RemainsNode {

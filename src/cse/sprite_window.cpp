@@ -58,14 +58,14 @@ void PrintCentred(float x, float y, float priority, uint32_t colour, int32_t siz
     font.Printf("%s", text);
 }
 
-// The width of a text at a size: half the size for a one-byte character, the size for any other.
+// The widest line of a text as the font draws it at a size (markup and glyphs measured); 0 without a font,
+// which prints nothing either.
 float TextWidth(const char* text, int32_t size) {
-    float w = 0.0f;
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c) {
-        if ((*c & 0xC0) == 0x80) continue;  // a UTF-8 continuation byte
-        w += *c < 0x80 ? static_cast<float>(size) * 0.5f : static_cast<float>(size);
-    }
-    return w;
+    if (g_pFont == nullptr || text == nullptr || text[0] == '\0') return 0.0f;
+    CFont& font = *g_pFont;
+    font.ResetDrawState();
+    font.SetSize(size);
+    return font.GetTextWidth(text);
 }
 
 void CopyText(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text != nullptr ? text : ""); }

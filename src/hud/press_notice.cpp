@@ -1,7 +1,9 @@
 #include "src/hud/press_notice.h"
 
 #include <cmath>
+#include <vector>
 
+#include "src/action/action_manager.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
@@ -285,12 +287,23 @@ void CActionArrow::Draw() {
         arrow.Draw();
         m_drawn = true;
     }
+    m_requests.clear();
 }
 
+namespace {
+namespace hud_arrow {
+uint32_t CurrentFrame() { return g_pActionManager != nullptr ? g_pActionManager->m_totalFrameCounter : 0; }
+}  // namespace hud_arrow
+}  // namespace
+
 void CActionArrow::Update() {
-    m_requests.clear();
+    // The arrow updates after the talk trigger and the fighters that ask for arrows, so only what an earlier
+    // frame left undrawn goes.
+    const uint32_t frame = hud_arrow::CurrentFrame();
+    std::erase_if(m_requests, [frame](const ArrowRequest& r) { return r.frame != frame; });
     m_drawn = false;
     m_talkServed = false;
+    m_guideShown = false;
 }
 
 void CActionArrow::ShowArrow(int32_t kind, const float* position, bool strong, float scale) {
@@ -299,6 +312,7 @@ void CActionArrow::ShowArrow(int32_t kind, const float* position, bool strong, f
     for (int i = 0; i < 3; ++i) r.position[i] = position != nullptr ? position[i] : 0.0f;
     r.strong = strong;
     r.scale = scale;
+    r.frame = hud_arrow::CurrentFrame();
     m_requests.push_back(r);
 }
 

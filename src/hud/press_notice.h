@@ -155,14 +155,21 @@ struct ArrowRequest {
     bool strong = false;
     // A talk indicator of kind 3 carries a number (a story counter) beside its arrow.
     int32_t value = 0;
+    uint32_t frame = 0;  // the frame it was asked in
 };
+
+// The arrow kind the weapons and props lying near a fighter are shown with.
+constexpr int32_t kGuideArrowKind = 2;
 
 class CActionArrow final : public CActionBase {
 public:
     CActionArrow(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
     ~CActionArrow() override;
+    // Drops what an earlier frame asked for and no draw took, and clears the once-a-frame flags. Requests
+    // made earlier in this frame (by actions that update before this one) stay for the frame's draw.
     void Update() override;
-    // Each of the frame's arrows over its point on the screen, once a frame (nothing without a camera).
+    // Each of the frame's arrows over its point on the screen, once a frame (nothing without a camera); the
+    // requests are used up.
     void Draw() override;
     void CreateDrawNode() override { AddHudDrawNode(this); }
     // A guide arrow of a kind this frame (kind 2: position, strong-style flag, scale 1.0).
@@ -173,6 +180,9 @@ public:
     // The talk trigger has handed over this frame's talk indicators.
     bool TalkServedThisFrame() const { return m_talkServed; }
     void MarkTalkServed() { m_talkServed = true; }
+    // The weapons' guide arrows were asked for this frame (once for all fighters together).
+    bool GuideArrowsShownThisFrame() const { return m_guideShown; }
+    void MarkGuideArrowsShown() { m_guideShown = true; }
 
     static CActionArrow* Live() { return s_live; }
 
@@ -180,6 +190,7 @@ private:
     std::vector<ArrowRequest> m_requests;
     bool m_drawn = false;
     bool m_talkServed = false;
+    bool m_guideShown = false;
     static inline CActionArrow* s_live = nullptr;
 };
 

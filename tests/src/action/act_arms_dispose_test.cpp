@@ -19,6 +19,7 @@
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_hits.h"
 #include "src/hud/enemy_gauge.h"
+#include "src/hud/press_notice.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/reactive_object/file_arms_parameter.h"
@@ -480,18 +481,64 @@ TEST_F(ArmsDispose, PickupCandidatesComeFromTheFightersTable) {
     arms->pickupTables[3][1] = {int32_t(good->GetId()), 7};
     arms->pickupTables[3][2] = {-1, 0};
     good->proximityFighters = 1u << 3;
+    auto* arrow = new CActionArrow(kArrowActionId, 18, 2, kActionNoParent);
     ArmsPickupCandidate out;
     EXPECT_TRUE(arms->FindPickupCandidate(&out, 3, 0, 0, 1));
     EXPECT_EQ(out.object, good);
     EXPECT_EQ(out.code, 7);
     EXPECT_EQ(good->highlight, 2);
-    EXPECT_EQ(arms->guideArrows, 1);
+    EXPECT_EQ(arrow->FrameRequests().size(), 1u);
     EXPECT_TRUE(arms->FindPickupCandidate(&out, 3, 0, 0, 1));
-    EXPECT_EQ(arms->guideArrows, 1);  // once a frame for all fighters
+    EXPECT_EQ(arrow->FrameRequests().size(), 1u);  // once a frame for all fighters
     arms->pickupTables[3][1].code = 0;  // a candidate with code 0 does not count
     EXPECT_FALSE(arms->FindPickupCandidate(&out, 3, 0, 0, 0));
     EXPECT_FALSE(arms->FindPickupCandidate(&out, 32, 0, 0, 0));
     EXPECT_FALSE(arms->FindPickupCandidate(&out, -1, 0, 0, 0));
+}
+
+// A fighter's neutral pick-up search shows a guide arrow of kind 2 over each object near it, once a frame
+// for all fighters, strong over the candidate when the near mask has the fighter; the arrow, updating
+// after the fighters, keeps them for the frame's draw, and the next frame starts with none.
+TEST_F(ArmsDispose, TheNeutralPickUpSearchShowsGuideArrowsOverTheObjectsNearTheFighter) {
+    g_nextRow.flags_a = kKindCanPickUp;
+    Fighter* player = PlacePlayer(0.0f, 0.0f, 0);
+    player->inputMode = 2;  // a pad-driven fighter highlights what it can take
+    reactive_object* candidate = Spawn("NEAR", 1.0f, 0.0f, 2.0f);
+    reactive_object* other = Spawn("OTHER", -1.0f, 0.0f, 3.0f);
+    candidate->bounds = EntityVec4{0.5f, 0.5f, 0.5f, 0.5f};
+    candidate->proximityFighters = candidate->proximityFighters2 = 1u;
+    other->proximityFighters = 1u;
+    arms->pickupTables[0][0] = {int32_t(candidate->GetId()), 0x7FFFFFFF};
+    arms->pickupTables[0][1] = {-1, 0};
+    player->FindNeutralPickUp();  // no arrow action: highlights only
+    auto* arrow = new CActionArrow(kArrowActionId, 18, 2, kActionNoParent);
+    arrow->Update();
+    EXPECT_TRUE(arrow->FrameRequests().empty());
+
+    player->FindNeutralPickUp();
+    player->FindNeutralPickUp();  // a second search in the same frame adds none
+    arrow->Update();
+    const std::vector<ArrowRequest>& shown = arrow->FrameRequests();
+    ASSERT_EQ(shown.size(), 2u);
+    const EntityVec4 at = candidate->ReferencePoint();
+    EXPECT_EQ(shown[0].kind, kGuideArrowKind);
+    EXPECT_FLOAT_EQ(shown[0].position[0], at.x);
+    EXPECT_FLOAT_EQ(shown[0].position[1], at.y + 0.5f);
+    EXPECT_FLOAT_EQ(shown[0].position[2], at.z);
+    EXPECT_TRUE(shown[0].strong);
+    EXPECT_FLOAT_EQ(shown[0].scale, 1.0f);
+    EXPECT_FALSE(shown[1].strong);  // not the candidate
+    arrow->Draw();
+    EXPECT_TRUE(arrow->FrameRequests().empty());
+    // Next frame the search shows them again.
+    ++actions.m_totalFrameCounter;
+    player->FindNeutralPickUp();
+    arrow->Update();
+    EXPECT_EQ(arrow->FrameRequests().size(), 2u);
+    // A frame whose arrows were never drawn does not leave them to the next.
+    ++actions.m_totalFrameCounter;
+    arrow->Update();
+    EXPECT_TRUE(arrow->FrameRequests().empty());
 }
 
 // The search skips what may not be taken now: a held, flying, pinned or broken object, a spent one of a

@@ -3,6 +3,7 @@
 // and the resident common textures and colour animation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,83 @@ TEST_F(Sprites, TextBalloonsMoveHoldAndEndAndTwentyAreTheMost) {
     g_pFont = nullptr;
     list.Release();
     EXPECT_EQ(list.m_frame, nullptr);
+}
+
+// A balloon's popup frame is as wide as the font draws its text at size 26 (markup is not drawn, so it
+// takes no room), plus its margins: the window's fill behind, its frame one step in front.
+TEST_F(Sprites, ABalloonsPopupFrameFitsItsTextAsTheFontMeasuresIt) {
+    CFont font;
+    g_pFont = &font;
+    font.ResetDrawState();
+    font.SetSize(CSprPopupTextList::kTextSize);
+    const char* text = "<Color:3>Tester";
+    const float width = font.GetTextWidth(text);
+    ASSERT_GT(width, 0.0f);
+    font.SetSize(40);  // the list measures at its own size, whatever the font was left at
+    CSprPopupTextList list;
+    list.Init(0);
+    list.AddMoving(400.0f, 200.0f, 400.0f, 200.0f, text, 0, 30, 0xFFFFFFFFu);
+    list.FadeOut(2);
+    list.Update();  // half faded
+    batch.clear();
+    list.Draw();
+    std::vector<zelk_test::DrawnQuad> fill, frame;
+    for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads()) {
+        if (q.priority == CSprPopupTextList::kPriority) fill.push_back(q);
+        if (q.priority == CSprPopupTextList::kPriority - 1) frame.push_back(q);
+    }
+    ASSERT_EQ(fill.size(), 1u);
+    EXPECT_FLOAT_EQ(fill[0].width(), width + 32.0f);
+    EXPECT_FLOAT_EQ(fill[0].height(), 40.0f);
+    EXPECT_FLOAT_EQ(fill[0].centreX(), 400.0f);
+    EXPECT_FLOAT_EQ(fill[0].centreY(), 200.0f);
+    EXPECT_EQ(fill[0].colour[0], 0x60000000u);  // translucent black at half the list's opacity
+    // Four edges, two units thick for the default corner size, inside the fill's rectangle.
+    ASSERT_EQ(frame.size(), 4u);
+    EXPECT_FLOAT_EQ(frame[0].left(), fill[0].left());
+    EXPECT_FLOAT_EQ(frame[0].right(), fill[0].right());
+    EXPECT_FLOAT_EQ(frame[0].height(), 2.0f);
+    EXPECT_EQ(frame[0].colour[0], 0x80FFFFFFu);
+    EXPECT_STREQ(font.m_recent[0].text, text);
+    g_pFont = nullptr;
+}
+
+// The popup window on its own, as the list windows and shop screens set it up: both parts follow position,
+// size, alpha and style; the colour setter tints the fill only; a larger corner thickens the frame.
+TEST_F(Sprites, APopupWindowDrawsItsFillAndFrameWhereItIsPlaced) {
+    CSprPopupWindow w(0, 1);
+    w.SetKind(5);
+    EXPECT_EQ(w.m_fill.m_style, 5);
+    EXPECT_EQ(w.m_frame.m_style, 5);
+    w.SetPosition(640.0f, 360.0f, 0x5000);
+    w.SetSize(200.0f, 100.0f);
+    w.SetCornerSize(24.0f);
+    w.SetColor(0xFF102030u);
+    w.SetAlpha(2.0f);  // clamped
+    batch.clear();
+    w.Draw();
+    const auto quads = zelk_test::batched_quads();
+    ASSERT_EQ(quads.size(), 5u);
+    // Back to front: the fill, then the four edges in front of it.
+    EXPECT_EQ(quads[0].priority, 0x5000);
+    EXPECT_FLOAT_EQ(quads[0].left(), 540.0f);
+    EXPECT_FLOAT_EQ(quads[0].top(), 310.0f);
+    EXPECT_FLOAT_EQ(quads[0].width(), 200.0f);
+    EXPECT_FLOAT_EQ(quads[0].height(), 100.0f);
+    EXPECT_EQ(quads[0].colour[0], 0xFF102030u);
+    float thickness = 0.0f;
+    for (size_t i = 1; i < quads.size(); ++i) {
+        EXPECT_EQ(quads[i].priority, 0x4FFF) << i;
+        EXPECT_EQ(quads[i].colour[0], 0xFFFFFFFFu) << i;
+        EXPECT_GE(quads[i].left(), 540.0f) << i;
+        EXPECT_LE(quads[i].right(), 740.0f) << i;
+        thickness = std::max(thickness, std::min(quads[i].width(), quads[i].height()));
+    }
+    EXPECT_FLOAT_EQ(thickness, 6.0f);
+    w.SetAlpha(0.0f);
+    batch.clear();
+    w.Draw();
+    for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads()) EXPECT_EQ(q.colour[0] >> 24, 0u);
 }
 
 TEST_F(Sprites, AnimatedUiColoursFollowTheColourLayoutsObjects) {

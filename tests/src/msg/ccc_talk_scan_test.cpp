@@ -236,12 +236,14 @@ TEST_F(TalkScan, IndicatorTalksShowWithinThirtyThreeUnitsWhetherOrNotTheirAreaHo
     // The second protagonist's offered speaker carries the story count instead.
     CScenarioState::s_counters[5] = 7;
     ProtagonistStandIn = 1;
+    arrow->Draw();  // the frame is drawn; the next one starts
     arrow->Update();
     Scan();
     ASSERT_EQ(arrow->FrameRequests().size(), 3u);
     EXPECT_EQ(arrow->FrameRequests()[0].kind, 3);
     EXPECT_EQ(arrow->FrameRequests()[0].value, 7);
     // A hidden arrow shows nothing.
+    arrow->Draw();
     arrow->Update();
     arrow->SetSuspended(1, 0);
     Scan();
