@@ -351,7 +351,7 @@ bool CActArmsDispose::AddToAwake(reactive_object* object) {
     if (object->flags & (kObjRetired | kObjDisposeRequested)) return false;
     awakeObjects.push_back(object);
     object->flags |= kObjListed;
-    object->OnWake();
+    object->OnListed();
     return true;
 }
 
@@ -373,9 +373,7 @@ void CActArmsDispose::WakeObject(reactive_object* object, int32_t force) {
 
 void CActArmsDispose::SleepAll() {
     for (reactive_object* o : awakeObjects) {
-        o->SleepHook();
-        o->flags &= ~kObjListed;
-        o->OnSleep();
+        o->OnUnlisted();
     }
     awakeObjects.clear();
 }
@@ -386,9 +384,9 @@ reactive_object* CActArmsDispose::SleepObjectById(uint32_t id) {
         if (o->GetId() != id) continue;
         if (o->flags & kObjListed) {
             RemoveFromAwake(o);
-            o->OnSleep();
+            o->OnUnlisted();
         }
-        o->DeactivationHook();
+        o->Retire();
         return o;
     }
     return nullptr;
@@ -480,7 +478,7 @@ void CActArmsDispose::Unlink(reactive_object* object) {
                 for (int32_t h = 0; h < 2; ++h)
                     if (f->m_arms.GetObjectInHand(h) == object) f->m_arms.Drop(h, 1);
     if (object->flags & kObjListed) RemoveFromAwake(object);
-    object->OnSleep();
+    object->OnUnlisted();
     // The side lists keep no pointer to an object about to be destroyed.
     arms_dispose::EraseFirst(placedObjects, object);
     arms_dispose::EraseFirst(effectObjects, object);
@@ -506,7 +504,7 @@ void CActArmsDispose::DestroyAt(uint64_t index) {
     reactive_object* object = objects[index];
     std::memmove(&objects[index], &objects[index + 1], (objectCount - index - 1) * sizeof objects[0]);
     objects[--objectCount] = nullptr;
-    object->ReleaseHook();
+    object->ReleaseAttachments();
     if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(object);
     ++changedWorldObjects;
     delete object;
@@ -592,21 +590,21 @@ void CActArmsDispose::Update() {
     for (size_t i = 0; i < awakeObjects.size();) {
         reactive_object* o = awakeObjects[i];
         if (o->IsLoading()) {
-            const bool done = o->SetupStep();
+            const bool done = o->TryFinishSetup() != 0;
             const bool sleepNow = done && !(o->flags & kObjWantsUpdates) &&
                                   (o->IsRestricted() || (mode == 3 && !IsInActiveBox(o) &&
                                                          o->params.category != kKindCategoryMotionObject));
             if (sleepNow) {
                 awakeObjects.erase(awakeObjects.begin() + ptrdiff_t(i));
                 o->flags &= ~kObjListed;
-                o->OnSleep();
+                o->OnUnlisted();
                 continue;
             }
         }
         // Its proximity step (a dormant one gets its body back once someone is near, a fixed one nobody
         // is near sleeps) comes before its update.
         if (!(o->flags & kObjSuspended)) {
-            if (!frozen) o->ProximityStep();
+            if (!frozen) o->RefreshBody();
             o->Update();
         }
         ++i;

@@ -180,14 +180,6 @@ public:
 
     void SetObjectId(uint32_t id) { SetIdFromValue(id); }
 
-    // The manager entered the object into its update list, or took it out.
-    virtual void OnWake() { OnListed(); }
-    virtual void OnSleep() { OnUnlisted(); }
-    // The manager's sleep hook (the object goes dormant) and its deactivation hook, run when it stashes the
-    // object by id (the object is retired until it is revived).
-    virtual void SleepHook() { Sleep(); }
-    virtual void DeactivationHook() { Retire(); }
-    virtual void ReleaseHook() { ReleaseAttachments(); }
     // Lets go of what the object holds when it is deleted: its target, gauge, collision and the kinds it
     // requested. Runs once.
     void ReleaseAttachments() override;
@@ -200,11 +192,6 @@ public:
     virtual void SetPiecesVisible(int32_t shown) { piecesVisible = shown; }
     // Whether the kind's files were requested and the model, palettes and body are not built yet.
     bool IsLoading() const { return setup_pending != 0; }
-    // The set-up step of the weapons manager's update: finishes the set-up of a loading object once its
-    // kind's files are ready; true once it is set up.
-    virtual bool SetupStep() { return TryFinishSetup() != 0; }
-    // The proximity step of the weapons manager's update: the body refreshed by who is near.
-    virtual void ProximityStep() { RefreshBody(); }
     // Knocked by fighters passing close: its physics wakes.
     virtual void Knock() { WakePhysics(); }
     // Sends the object flying with a velocity (no spin): its flight begins and its body takes the velocity.
@@ -474,11 +461,12 @@ public:
     void Activate();
     void Sleep();
     void OnReactive(void* info) override;
-    // After the weapons manager's update: a dormant object gets a body again, a fixed one is refixed.
-    void RefreshBody();
+    // The weapons manager's proximity step: a dormant object gets a body again once someone is near, a
+    // fixed one is refixed (or sleeps when nobody is near).
+    virtual void RefreshBody();
     // The weapons manager entered the object into its update list, or took it out.
-    void OnListed();
-    void OnUnlisted();
+    virtual void OnListed();
+    virtual void OnUnlisted();
     // Whether the mission's bookkeeping counts the object.
     int32_t IsMissionBound();
     void SuspendForHeatAction();
@@ -492,7 +480,9 @@ public:
     // Builds the model, palettes and body once the kind's files are ready, creates the effects and
     // activates the object; true once the set-up is complete.
     void FinishSetup();
-    int32_t TryFinishSetup();
+    // The weapons manager's set-up step: finishes a pending set-up once the kind's files are ready; 1 once
+    // the set-up is complete.
+    virtual int32_t TryFinishSetup();
     // The world matrix of the drawn pose (rotation by `draw_rotation`, translation by the position),
     // column-major with the translation in 12-14.
     void GetWorldMatrix(float out[16]);

@@ -36,6 +36,7 @@ CFileRObjLayout::~CFileRObjLayout() {
         reactive_object* o = ObjectInSlot(uint32_t(slot));
         if (o != nullptr) {
             o->layoutSlots = ReactiveLayoutSlots{};
+            o->layout_index = o->layout_group = -1;
             o->ClearLayoutVisibility();
             if (CActArmsDispose* arms = GetArmsDispose()) arms->DeleteEntity(o);
         }
@@ -214,6 +215,9 @@ void CFileRObjLayout::CreateRecord(uint32_t record, int32_t mode, int32_t groupK
         slots.bounds = &runBounds[size_t(record) * 12];
     }
     o->layoutSlots = slots;
+    // The object knows its record and group itself: the static collision and the break read them there.
+    o->layout_index = int32_t(record);
+    o->layout_group = groupKey;
     if (version == kRopbVersion3) {
         // The record's file slots and the run-time copies that the visibility jobs fill.
         void* const visibility[6] = {const_cast<uint8_t*>(slots.fileVisibility), const_cast<uint32_t*>(slots.fileValue),
@@ -262,6 +266,7 @@ void CFileRObjLayout::RemoveObjects(int32_t group, int32_t clear) {
         // An object in a hand stays with its holder.
         if ((o->flags & kRopbStateHeld) != 0 && o->HolderFighterSlot() != -1) continue;
         o->layoutSlots = ReactiveLayoutSlots{};
+        o->layout_index = o->layout_group = -1;
         o->ClearLayoutVisibility();
         if (arms != nullptr) arms->DeleteEntity(o);
         if (record >= 0) created[size_t(record)] = 0;

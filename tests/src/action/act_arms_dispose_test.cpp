@@ -48,13 +48,13 @@ std::deque<ArmsParameter> g_rows;  // outlive the objects that point at them
 class SpyObject : public reactive_object {
 public:
     using reactive_object::reactive_object;
-    void OnSleep() override {
+    void OnUnlisted() override {
         ++sleeps;
-        reactive_object::OnSleep();
+        reactive_object::OnUnlisted();
     }
-    void ProximityStep() override {
+    void RefreshBody() override {
         ++proximitySteps;
-        reactive_object::ProximityStep();
+        reactive_object::RefreshBody();
     }
     void Knock() override {
         ++knocks;
@@ -82,7 +82,7 @@ public:
         reactive_object::OnSetup();
         setup_pending = 1;
     }
-    bool SetupStep() override { return --stepsLeft > 0 ? false : reactive_object::SetupStep(); }
+    int32_t TryFinishSetup() override { return --stepsLeft > 0 ? 0 : reactive_object::TryFinishSetup(); }
     int32_t stepsLeft;
 };
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "src/reactive_object/reactive_object.h"
+#include "src/reactive_object/reactive_static_collision.h"
+#include "src/stage/stage_action.h"
 #include "tests/src/reactive_object/robj_layer_fixture.h"
 #include "tests/support/ropb_writer.h"
 
@@ -75,6 +77,52 @@ TEST_F(ReactiveLayout, SingleGroupOfKeyMinusOnePlacesEveryRecordForAnyGroup) {
     o->GetPosition(&p);
     EXPECT_EQ(p.x, 2.0f);
     EXPECT_EQ(o->request_mode, 1);
+}
+
+// A created object knows its record and group, and the static collision reads the group: in a chase on the
+// city stage the exempt prop of the chase's group lies without static collision, the same prop of another
+// group gets it.
+TEST_F(ReactiveLayout, CreatedObjectsKnowTheirGroupAndTheChaseGroupsExemptPropStaysWithoutStaticCollision) {
+    zelk_test::RopSpec kinds;
+    ArmsParameter crate = zelk_test::rop_row("CRATE", 0);
+    crate.flags_b |= 0x800;  // always fixed in place
+    kinds.rows = {crate};
+    kinds.models = {robj_test::NamedModel("chair")};
+    Start(kinds, false, {"chair"});
+    // The exempt key and the chase go back however the test ends.
+    struct Restore {
+        uint8_t key[16];
+        Restore() { std::memcpy(key, g_ChaseExemptPropKindKey, 16); }
+        ~Restore() {
+            std::memcpy(g_ChaseExemptPropKindKey, key, 16);
+            EscapeMissionStandIn = 0;
+            MissionAttributeStandIn = 0xFFFFFFFFu;
+        }
+    } restore;
+    MakeUpperNameKey16("CRATE", g_ChaseExemptPropKindKey);
+    auto* stage = new CActionStage(7, 12, 4, kActionNoParent);
+    stage->m_stageId = 0;  // the city district
+    MissionAttributeStandIn = 0xC0000000u;
+    EscapeMissionStandIn = 1;
+    arms->Update();  // the chase's mode is set before the props are laid out
+    RopbSpec spec;
+    spec.groups = {RopbGroup{104, 1, 0}, RopbGroup{5, 1, 1}};
+    spec.records = {At("crate", 1), At("crate", 30)};
+    auto layout = Load(spec, false);
+    layout->SpawnObjects(2, 104);
+    layout->SpawnObjects(2, 5);
+    reactive_object* chase = ObjectAt(*layout, 0);
+    reactive_object* other = ObjectAt(*layout, 1);
+    ASSERT_NE(chase, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(chase->layout_group, 104);
+    EXPECT_EQ(chase->layout_index, 0);
+    EXPECT_EQ(other->layout_group, 5);
+    EXPECT_EQ(other->layout_index, 1);
+    arms->Update();  // the proximity step refixes both fixed props
+    EXPECT_EQ(chase->flags & kObjStaticCollision, 0u);
+    EXPECT_NE(other->flags & kObjStaticCollision, 0u);
+    layout->RemoveObjects(-1, 1);
 }
 
 TEST_F(ReactiveLayout, RecordIdsAreKeptAndZeroGetsAFreshOne) {
