@@ -20,7 +20,7 @@ namespace {
 
 constexpr int32_t kKindLoading = 3;
 constexpr int32_t kGripModeEitherMeansHand1 = 1;
-constexpr int32_t kGripModeTwoHanded = 2;
+constexpr int32_t kGripModeTwoHanded = kGripModeTwoHandedKind;
 constexpr int32_t kEquipSlotNoneValue = 7;
 constexpr uint32_t kStyleBareHands = 8192;
 

@@ -33,6 +33,8 @@ struct WeaponParamRecord {
 };
 
 // Kinds held with both hands.
+// A kind row's grip mode that holds the object with both hands, its grip read from hand 0.
+constexpr int32_t kGripModeTwoHandedKind = 2;
 inline bool IsTwoHandedKind(int32_t kind) {
     return kind == 11 || kind == 13 || kind == 21 || kind == 22 || kind == 24;
 }

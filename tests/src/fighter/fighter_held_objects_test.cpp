@@ -40,8 +40,10 @@ zelk_test::RopSpec Spec() {
     zelk_test::RopSpec spec;
     ArmsParameter laser = Row("WELASER", 1);
     laser.object_class = kObjectClassLaserPointer;
+    ArmsParameter pole = Row("WEPOLE", 1);
+    pole.grip_hands = kGripModeTwoHandedKind;
     spec.rows = {Row("WESTICKS", 11), Row("WENUNCHAKU", kWeaponTypeNunchaku), laser, Row("WEBAT", 1),
-                 Row("WEGRIP", 1, 0)};
+                 Row("WEGRIP", 1, 0), pole};
     zelk_test::RopModel grip;
     grip.name = "object/grip.gmd";
     grip.lists[1] = {zelk_test::RopPoint{{0.5f, 0, 0, 1}, {0, kQuarter, 0, kQuarter}}};
@@ -132,6 +134,19 @@ TEST_F(FighterHeld, APairedKindTakenByAFighterFillsBothHandsWithItsSecondPiece) 
     EXPECT_EQ(victim->m_arms.GetHeldMask(), 0u);
     EXPECT_TRUE(Alive(first)) << "the first piece is put down";
     EXPECT_FALSE(Alive(second)) << "letting go of a pair deletes its second piece";
+}
+
+TEST_F(FighterHeld, ATwoHandedKindTakenWithEitherHandSitsInHandZeroWhereItsGripIsRead) {
+    reactive_object* pole = Spawn("wepole");
+    ASSERT_NE(pole, nullptr);
+    victim->HoldObject(pole, 3, 1);
+    EXPECT_EQ(victim->m_arms.GetObjectInHand(0), pole);
+    EXPECT_TRUE(victim->m_arms.IsTwoHanded());
+    victim->DropHeldObjects();
+    reactive_object* bat = Spawn("webat");
+    ASSERT_NE(bat, nullptr);
+    victim->HoldObject(bat, 3, 1);
+    EXPECT_EQ(victim->m_arms.GetObjectInHand(1), bat) << "a one-handed kind still goes to hand 1 first";
 }
 
 TEST_F(FighterHeld, ANunchakuBringsItsChainAndALaserPointerItsBeam) {
