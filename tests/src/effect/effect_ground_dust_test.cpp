@@ -219,7 +219,7 @@ TEST_F(GroundDustTest, WhileAHeatActionPlaysTheModelsBonesAreRootedAtItsOrigin) 
     p.ownerNodeCount = int32_t(s.bones);
     auto* hact = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);  // the action manager owns it
     auto* play = new CHActPlayData(0, nullptr, hact);
-    hact->m_playData = play;  // the manager frees it when it goes
+    hact->m_playData = play;  // freed by the manager should the test stop early
     // The origin: a quarter turn about Y (x goes to -z) and a move to (10, 0, 5).
     const float origin[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 10, 0, 5, 1};
     std::memcpy(play->originMatrix, origin, sizeof origin);
@@ -243,6 +243,8 @@ TEST_F(GroundDustTest, WhileAHeatActionPlaysTheModelsBonesAreRootedAtItsOrigin) 
         }
     }
     hact->m_state = eHActIdle;
+    hact->m_playData = nullptr;
+    delete play;
 }
 
 TEST_F(GroundDustTest, TheModuleCountsItsUsersAndNeverGoesBelowZero) {
