@@ -84,6 +84,18 @@ constexpr float kClothGravity = -9.8f;
 // Inverts a 4x4 affine matrix by cofactors. A singular 3x3 part leaves out unchanged and returns false.
 bool InvertMatrix44(float out[4][4], const float in[4][4]);
 
+// What a cloth object that draws a mesh of its own binds: eight texture entries, each the kind of the entry
+// (the texture unit it is sampled at; kNoTextureKind for an empty entry) and its texture handle.
+struct ClothDrawRecord {
+    struct TextureEntry {
+        int32_t kind;
+        int32_t texture;
+    };
+    static constexpr uint32_t kTextureEntries = 8;
+    static constexpr int32_t kNoTextureKind = -1;
+    TextureEntry textures[kTextureEntries];
+};
+
 class CClothObjBase {
 public:
     explicit CClothObjBase(const ClothSimParam& param);
@@ -92,6 +104,8 @@ public:
     CClothObjBase& operator=(const CClothObjBase&) = delete;
 
     virtual int32_t GetKind() { return 0; }
+    // The draw record of a cloth that draws a mesh of its own; null for cloth that only moves bones.
+    virtual const ClothDrawRecord* GetDrawRecord() { return nullptr; }
     virtual void BeginFrame(const float root[4][4]);
     virtual void Step();
     virtual void WriteBack() {}

@@ -39,6 +39,8 @@ public:
     // Draws the simulated mesh in a human pass: the position-only strips in the shadow-map and first fade
     // passes, the textured triangle list in the others; only meshes whose name has 'o' as third letter.
     void Draw(int32_t operation) override;
+    // The eight texture units and the textures their bindings name; null for a mesh that does not draw.
+    const ClothDrawRecord* GetDrawRecord() override;
     std::vector<int32_t> m_textureHandles;  // per texture, found on first use (0 while missing)
     std::vector<uint8_t> m_drawVertices;
     std::vector<float> m_stripPositions;
@@ -52,6 +54,9 @@ public:
     float m_skin[kClothMeshMaxSkinBones][4][4];   // per bone
 
 protected:
+    // Finds the textures not found yet (each stays 0 while missing).
+    void ResolveTextures();
+    ClothDrawRecord m_drawRecord{};
     float EffectiveWeight() const;
     bool ExtraPinned(uint32_t strand, uint32_t node) const;
     virtual bool PinsFrontCorners() const { return false; }
@@ -114,3 +119,8 @@ protected:
 // the buffer is refused. The object belongs to the set once the caller adds it.
 CClothObjMesh* SetupMeshCloth(CClothHuman* set, ClothModel* model, const void* buffer, size_t size,
                               uint32_t typeNumber, const char* modelName);
+
+// The cloth piece's position draw: its current vertex positions as the strips of its index list, drawn under
+// the programs and states in force. Nothing for an empty piece or one with too many vertices for 16-bit
+// indices.
+void ClothPieceDrawPositions(cloth_mesh::Mesh* piece);

@@ -1,6 +1,7 @@
 // The draw of a mesh cloth in the human passes: the simulated vertices go to the device as frame-memory
 // draws, either the strip list of positions (depth-only passes) or the textured triangle list.
 #include <cstring>
+#include <vector>
 
 #include "engine/gs/draw_packets.h"
 #include "engine/gs/gs_immediate.h"
@@ -72,6 +73,42 @@ int32_t FindTexture(const uint8_t key[32]) {
 }  // namespace cloth_mesh_draw
 }  // namespace
 
+void CClothObjMesh::ResolveTextures() {
+    using namespace cloth_mesh_draw;
+    cloth_mesh::Mesh* mesh = m_mesh.get();
+    if (mesh == nullptr) return;
+    const uint32_t textures = mesh->TextureCount();
+    m_textureHandles.resize(textures, 0);
+    for (uint32_t t = 0; t < textures; ++t)
+        if (m_textureHandles[t] <= 0) m_textureHandles[t] = FindTexture(&mesh->textureKeys[size_t(t) * cloth_mesh::kTextureKeySize]);
+}
+
+const ClothDrawRecord* CClothObjMesh::GetDrawRecord() {
+    cloth_mesh::Mesh* mesh = m_mesh.get();
+    if (mesh == nullptr || mesh->nameKey[2 + 2] != 'o') return nullptr;
+    ResolveTextures();
+    const uint32_t textures = mesh->TextureCount();
+    for (uint32_t unit = 0; unit < ClothDrawRecord::kTextureEntries; ++unit) {
+        const uint16_t slot = mesh->slotBindings[unit];
+        m_drawRecord.textures[unit] = slot < textures ? ClothDrawRecord::TextureEntry{int32_t(unit), m_textureHandles[slot]}
+                                                      : ClothDrawRecord::TextureEntry{ClothDrawRecord::kNoTextureKind, 0};
+    }
+    return &m_drawRecord;
+}
+
+void ClothPieceDrawPositions(cloth_mesh::Mesh* piece) {
+    using namespace cloth_mesh_draw;
+    // The frame-memory draw takes 16-bit indices, one value of which is the restart.
+    if (piece == nullptr || piece->stripVertices.empty() || piece->stripVertices.size() >= kRestart16) return;
+    std::vector<float> positions;
+    cloth_mesh::PackStripPositions(*piece, &positions);
+    std::vector<uint16_t> indices;
+    indices.reserve(piece->stripIndices.size());
+    for (uint32_t i : piece->stripIndices) indices.push_back(i == cloth_mesh::kStripRestart ? kRestart16 : uint16_t(i));
+    vqd::gs_draw_indexed_strip_up(positions.data(), uint32_t(piece->stripVertices.size()), indices.data(),
+                                  uint32_t(indices.size()), sizeof(float) * 3);
+}
+
 void CClothObjMesh::Draw(int32_t operation) {
     using namespace cloth_mesh_draw;
     cloth_mesh::Mesh* mesh = m_mesh.get();
@@ -98,9 +135,7 @@ void CClothObjMesh::Draw(int32_t operation) {
     }
 
     const uint32_t textures = mesh->TextureCount();
-    m_textureHandles.resize(textures, 0);
-    for (uint32_t t = 0; t < textures; ++t)
-        if (m_textureHandles[t] <= 0) m_textureHandles[t] = FindTexture(&mesh->textureKeys[size_t(t) * cloth_mesh::kTextureKeySize]);
+    ResolveTextures();
     // Each of the eight units samples the texture its binding names; a unit whose binding names no texture of
     // the mesh gets handle 0.
     for (uint32_t unit = 0; unit < kTextureUnits; ++unit) {

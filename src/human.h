@@ -54,6 +54,8 @@ struct HumanMotionServices {
     // frame is its entity position and heading, no bone positions are known and the ground is under the
     // human's feet.
     int32_t (*isMotionReady)(Motion::HumanMotion* motion) = nullptr;
+    // Whether the motion's first full update has computed its pose (from then on, for good).
+    bool (*poseComputed)(Motion::HumanMotion* motion) = nullptr;
     // Gives the motion the model of the draw's first part that has one (null when none).
     void (*setDrawModel)(Motion::HumanMotion* motion, CHumanMesh* model) = nullptr;
     // The world position of a bone; false when the motion has no such bone.

@@ -15,23 +15,13 @@
 namespace {
 namespace human_draw_mask {
 
-constexpr uint16_t kRestart16 = 0xFFFF;
-
 // A mesh cloth's current vertex positions as the strips its own draw shows (bone cloth moves the bones of
 // the parts, which are drawn above).
 void DrawClothPositions(CClothObjChara* object, void*) {
     auto* cloth = dynamic_cast<CClothObjMesh*>(object);
     cloth_mesh::Mesh* mesh = cloth != nullptr ? cloth->Mesh() : nullptr;
     if (mesh == nullptr || mesh->nameKey[2 + 2] != 'o') return;
-    // The frame-memory draw takes 16-bit indices, one value of which is the restart.
-    if (mesh->stripVertices.empty() || mesh->stripVertices.size() >= kRestart16) return;
-    std::vector<float> positions;
-    cloth_mesh::PackStripPositions(*mesh, &positions);
-    std::vector<uint16_t> indices;
-    indices.reserve(mesh->stripIndices.size());
-    for (uint32_t i : mesh->stripIndices) indices.push_back(i == cloth_mesh::kStripRestart ? kRestart16 : uint16_t(i));
-    vqd::gs_draw_indexed_strip_up(positions.data(), uint32_t(mesh->stripVertices.size()), indices.data(),
-                                  uint32_t(indices.size()), sizeof(float) * 3);
+    ClothPieceDrawPositions(mesh);
 }
 
 }  // namespace human_draw_mask

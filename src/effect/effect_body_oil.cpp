@@ -78,9 +78,11 @@ bool EffectBodyOil::IsDrawable() const { return !BodyHumanHidden(human) && BodyD
 float EffectBodyOil::GetDrawAlpha() const { return BodyHumanDrawAlpha(human); }
 
 void EffectBodyOil::FloorTest() {
-    if (human == nullptr) return;
+    if (human == nullptr || human->m_motion == nullptr) return;
+    // Nothing rises before the motion's first full update has computed the pose.
+    if (g_HumanMotionServices.poseComputed != nullptr && !g_HumanMotionServices.poseComputed(human->m_motion)) return;
     float origin[3], rotation[3][3];
-    if (!BodyBoneWorld(human, 0, origin, rotation)) return;  // the motion has no pose yet
+    if (!BodyBoneWorld(human, 0, origin, rotation)) return;  // no bone matrices to raise
     float p[4] = {};
     human->GetRootPosition(p);
     const float below[3] = {p[0], p[1] - 100.0f, p[2]};

@@ -12,6 +12,7 @@
 #include "src/fighter/fighter.h"
 #include "src/fighter/name_key.h"
 #include "src/hact/hact_manager.h"
+#include "src/hact/hact_play_data.h"
 #include "src/human.h"
 #include "src/human_draw.h"
 #include "src/mesh.h"
@@ -395,7 +396,15 @@ void EffectGroundPtcGenHumanDraw::SetBoneMatrices(int32_t on, const float (*in)[
     }
 }
 
-void EffectGroundPtcGenHumanDraw::UpdateBones(int32_t on, const float (*in)[16]) { SetBoneMatrices(on, in, nullptr); }
+void EffectGroundPtcGenHumanDraw::UpdateBones(int32_t on, const float (*in)[16]) {
+    SetBoneMatrices(on, in, GroundPtcHActRoot());
+}
+
+const float (*GroundPtcHActRoot())[4] {
+    const CActionHActManager* m = GetHActManager();
+    if (m == nullptr || !m->IsPlaying() || m->GetPlayData() == nullptr) return nullptr;
+    return reinterpret_cast<const float(*)[4]>(m->GetPlayData()->originMatrix);
+}
 
 // ---- manager
 
@@ -458,6 +467,11 @@ EffectGroundPtcGen* CreateHumanGroundPtcGen(Human* human) {
         return nullptr;
     }
     return g;
+}
+
+EffectGroundPtcGenHumanDraw* CreateGroundPtcGenForModel(const vqd::cgs_model* model, const float (*in)[16],
+                                                        uint32_t matrixCount) {
+    return CreateGroundPtcGenForModel(model, in, matrixCount, GroundPtcHActRoot());
 }
 
 EffectGroundPtcGenHumanDraw* CreateGroundPtcGenForModel(const vqd::cgs_model* model, const float (*in)[16],

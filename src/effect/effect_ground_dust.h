@@ -90,6 +90,7 @@ public:
 
     // Replaces the matrices (rows 0-2 turned by the root's rotation, row 3 through the whole root).
     void SetBoneMatrices(int32_t on, const float (*matrices)[16], const float (*root)[4]);
+    // As SetBoneMatrices, rooted at the playing heat action's origin (the identity while none plays).
     void UpdateBones(int32_t on, const float (*matrices)[16]);
 
     int32_t active = 0;
@@ -124,9 +125,15 @@ int32_t SelectGroundDustClass(const GroundDustSample samples[2]);
 bool RegisterGroundPtcGen(EffectGroundPtcGen* generator);
 void ResetGroundPtcGens();
 EffectGroundPtcGen* CreateHumanGroundPtcGen(Human* human);
-// The matrix count bounds the bones the generator reads; the root defaults to the identity.
+// The matrix count bounds the bones the generator reads. The bone matrices are rooted at the playing heat
+// action's origin matrix (the identity while none plays); the second form takes the root from the caller
+// (null: the identity).
 EffectGroundPtcGenHumanDraw* CreateGroundPtcGenForModel(const vqd::cgs_model* model, const float (*matrices)[16],
-                                                        uint32_t matrixCount, const float (*root)[4] = nullptr);
+                                                        uint32_t matrixCount);
+EffectGroundPtcGenHumanDraw* CreateGroundPtcGenForModel(const vqd::cgs_model* model, const float (*matrices)[16],
+                                                        uint32_t matrixCount, const float (*root)[4]);
+// The playing heat action's origin matrix (four rows), or null while none plays.
+const float (*GroundPtcHActRoot())[4];
 
 // ---- the "HumanGroundPtcGen" module of a human
 

@@ -146,6 +146,43 @@ public:
     EffectRenderTargetPool pool;
 };
 
+// What one group's draw shares between its passes: the manager's target pool, the union of the listed
+// elements' screen rectangles (0-1) and how many passes hold each pool target now.
+struct HighlightDrawContext {
+    const EffectRenderTargetPool* pool = nullptr;
+    ScreenRect rect = {};
+    uint8_t uses[kHighlightTargetCount] = {};
+};
+
+// What a pass leaves: its pool slot (kEffectNoTarget outside the pool), its render target and the used part
+// of that target (left, top, right, bottom as fractions).
+struct HighlightImage {
+    uint32_t slot = kEffectNoTarget;
+    int32_t target = kHighlightMaskTarget;
+    float rect[4] = {};
+};
+
+// Asks every element of the group's draw list for its screen rectangle under the view-projection matrix: an
+// element without one leaves the list, the others keep theirs and the union becomes the context's.
+void UnionHighlightRects(HighlightGroup& group, HighlightDrawContext& context, const EffectMatrix& viewProjection);
+// The listed elements' silhouettes in the mask target, over the union rectangle widened by the margin.
+HighlightImage HighlightMaskPass(HighlightGroup& group, HighlightDrawContext& context, int32_t margin);
+// A vertical then a horizontal blur of the input, each into a pool target of half its size.
+HighlightImage HighlightBlurPass(HighlightDrawContext& context, const HighlightImage& input, int32_t margin, float width);
+// The blurred image weighted by the mask's edge.
+HighlightImage HighlightGlowPass(HighlightDrawContext& context, const HighlightImage& blurred, const HighlightImage& mask);
+// The mask's outline traced at the sampling width.
+HighlightImage HighlightEdgePass(HighlightDrawContext& context, const HighlightImage& mask, float width);
+// The image added over the previous target, its three channels weighting the three layer colours.
+void HighlightCompositePass(HighlightDrawContext& context, int32_t previous, const HighlightImage& image,
+                            const float (*colours)[4]);
+// The draw of each preset kind: 0 a glow (mask, two blurs, glow), 1 an edge trace (mask, edge), both then
+// composited over the target that was current when the group's draw began.
+void HighlightDrawKind0(HighlightGroup& group, HighlightDrawContext& context, const float (*colours)[4]);
+void HighlightDrawKind1(HighlightGroup& group, HighlightDrawContext& context, const float (*colours)[4]);
+using HighlightDrawFn = void (*)(HighlightGroup& group, HighlightDrawContext& context, const float (*colours)[4]);
+constexpr HighlightDrawFn kHighlightDrawKinds[2] = {HighlightDrawKind0, HighlightDrawKind1};
+
 // The manager's stagger value, then moved a tenth of the way towards 30.
 float HighlightStagger();
 HighlightGroup* FindHighlightGroup(int32_t id);

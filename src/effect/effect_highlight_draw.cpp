@@ -14,18 +14,6 @@
 
 namespace effect_highlight_draw {
 
-struct Image {
-    uint32_t slot = kEffectNoTarget;
-    int32_t target = kHighlightMaskTarget;
-    float rect[4] = {};  // used part of the target, fractions
-};
-
-struct Context {
-    const EffectRenderTargetPool* pool = nullptr;
-    ScreenRect rect = {};
-    uint8_t uses[kHighlightTargetCount] = {};
-};
-
 struct Quad20 {
     float x, y, z, u, v;
 };
@@ -38,15 +26,15 @@ struct Quad24 {
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // The used size of an image in pixels of its target.
-void UsedPixels(const Image& im, float* w, float* h) {
+void UsedPixels(const HighlightImage& im, float* w, float* h) {
     *w = (im.rect[2] - im.rect[0]) * CRenderTarget::GetWidth(im.target);
     *h = (im.rect[3] - im.rect[1]) * CRenderTarget::GetHeight(im.target);
 }
 
 // A pool target of at least w x h, selected, its screen rectangle from the origin to the used size plus the
 // extension, cleared.
-Image Begin(Context& c, float w, float h, int32_t extendX, int32_t extendY) {
-    Image out;
+HighlightImage Begin(HighlightDrawContext& c, float w, float h, int32_t extendX, int32_t extendY) {
+    HighlightImage out;
     out.slot = c.pool->Pick(uint32_t(w > 0 ? w : 0), uint32_t(h > 0 ? h : 0), c.uses);
     out.target = out.slot != kEffectNoTarget ? c.pool->targets[out.slot] : kHighlightMaskTarget;
     const float tw = CRenderTarget::GetWidth(out.target), th = CRenderTarget::GetHeight(out.target);
@@ -71,7 +59,7 @@ void PassState(int32_t texture, uint32_t slot, bool filter) {
     effect_draw::SetDepthMode(3);
 }
 
-void Quad20Over(const Image& out, const float* uv) {
+void Quad20Over(const HighlightImage& out, const float* uv) {
     float w, h;
     UsedPixels(out, &w, &h);
     auto* v = static_cast<Quad20*>(vqd::gs_begin_quads(4, sizeof(Quad20)));
@@ -93,7 +81,17 @@ void Quad24Over(float x0, float y0, float x1, float y1, const float* uv) {
     vqd::gs_end_quads();
 }
 
-Image MaskPass(HighlightGroup& g, Context& c, int32_t margin) {
+const float (*ViewProjection())[4] {
+    const vqd::render_context* ctx = vqd::gs_current_render_context();
+    return ctx != nullptr ? ctx->transform.view_projection.m : nullptr;
+}
+
+}  // namespace effect_highlight_draw
+
+// ---- passes
+
+HighlightImage HighlightMaskPass(HighlightGroup& g, HighlightDrawContext& c, int32_t margin) {
+    using namespace effect_highlight_draw;
     CRenderTarget::Select(kHighlightMaskTarget);
     const float W = CRenderTarget::GetCurrentWidth(), H = CRenderTarget::GetCurrentHeight();
     const int32_t r[4] = {Clamp(int32_t(c.rect.x0 * W) - margin, 0, int32_t(W)),
@@ -105,18 +103,19 @@ Image MaskPass(HighlightGroup& g, Context& c, int32_t margin) {
     effect_draw::SetShadingType(7);
     effect_draw::SetCullMode(0);
     for (EffectHighlightElem* e = g.drawList.next_owner(); e != nullptr; e = e->drawLink.next_owner()) e->DrawMask();
-    Image mask;
+    HighlightImage mask;
     mask.rect[0] = c.rect.x0, mask.rect[1] = c.rect.y0, mask.rect[2] = c.rect.x1, mask.rect[3] = c.rect.y1;
     return mask;
 }
 
-Image BlurPass(Context& c, const Image& input, int32_t margin, float width) {
+HighlightImage HighlightBlurPass(HighlightDrawContext& c, const HighlightImage& input, int32_t margin, float width) {
+    using namespace effect_highlight_draw;
     float iw, ih;
     UsedPixels(input, &iw, &ih);
     float rows[3][4];
     InitEffectDrawParams(rows);
     EffectRenderTargetPool::Use(c.uses, input.slot);
-    Image half = Begin(c, iw, ih * 0.5f, int32_t(width) + 1, 1);
+    HighlightImage half = Begin(c, iw, ih * 0.5f, int32_t(width) + 1, 1);
     const int32_t inputTexture = CRenderTarget::GetTextureId(input.target);
     PassState(inputTexture, 0, true);
     const float th = CRenderTarget::GetHeight(input.target);
@@ -129,7 +128,7 @@ Image BlurPass(Context& c, const Image& input, int32_t margin, float width) {
     float hw, hh;
     UsedPixels(half, &hw, &hh);
     EffectRenderTargetPool::Use(c.uses, half.slot);
-    Image out = Begin(c, hw * 0.5f, hh, margin, margin);
+    HighlightImage out = Begin(c, hw * 0.5f, hh, margin, margin);
     const int32_t halfTexture = CRenderTarget::GetTextureId(half.target);
     PassState(halfTexture, 0, true);
     const float tw = CRenderTarget::GetWidth(half.target);
@@ -141,11 +140,12 @@ Image BlurPass(Context& c, const Image& input, int32_t margin, float width) {
     return out;
 }
 
-Image GlowPass(Context& c, const Image& blurred, const Image& mask) {
+HighlightImage HighlightGlowPass(HighlightDrawContext& c, const HighlightImage& blurred, const HighlightImage& mask) {
+    using namespace effect_highlight_draw;
     float mw, mh;
     UsedPixels(mask, &mw, &mh);
     EffectRenderTargetPool::Use(c.uses, blurred.slot);
-    Image out = Begin(c, float(int32_t(mw + 1.0f) / 2), float(int32_t(mh + 1.0f) / 2), 1, 1);
+    HighlightImage out = Begin(c, float(int32_t(mw + 1.0f) / 2), float(int32_t(mh + 1.0f) / 2), 1, 1);
     const int32_t maskTexture = CRenderTarget::GetTextureId(mask.target);
     const int32_t blurTexture = CRenderTarget::GetTextureId(blurred.target);
     PassState(maskTexture, 0, false);
@@ -162,10 +162,11 @@ Image GlowPass(Context& c, const Image& blurred, const Image& mask) {
     return out;
 }
 
-Image EdgePass(Context& c, const Image& mask, float width) {
+HighlightImage HighlightEdgePass(HighlightDrawContext& c, const HighlightImage& mask, float width) {
+    using namespace effect_highlight_draw;
     float mw, mh;
     UsedPixels(mask, &mw, &mh);
-    Image out = Begin(c, float(int32_t(mw + 1.0f) / 2), float(int32_t(mh + 1.0f) / 2), 1, 1);
+    HighlightImage out = Begin(c, float(int32_t(mw + 1.0f) / 2), float(int32_t(mh + 1.0f) / 2), 1, 1);
     const int32_t maskTexture = CRenderTarget::GetTextureId(mask.target);
     PassState(maskTexture, 0, true);
     const float tw = CRenderTarget::GetWidth(mask.target), th = CRenderTarget::GetHeight(mask.target);
@@ -179,7 +180,9 @@ Image EdgePass(Context& c, const Image& mask, float width) {
     return out;
 }
 
-void CompositePass(Context& c, int32_t previous, const Image& image, const float (*colours)[4]) {
+void HighlightCompositePass(HighlightDrawContext& c, int32_t previous, const HighlightImage& image,
+                            const float (*colours)[4]) {
+    using namespace effect_highlight_draw;
     CRenderTarget::Select(previous);
     const int32_t texture = CRenderTarget::GetTextureId(image.target);
     vqd::gs_set_texture_filter(texture, 1);
@@ -200,12 +203,45 @@ void CompositePass(Context& c, int32_t previous, const Image& image, const float
     Quad24Over(c.rect.x0 * W, c.rect.y0 * H, c.rect.x1 * W, c.rect.y1 * H, image.rect);
 }
 
-const float (*ViewProjection())[4] {
-    const vqd::render_context* ctx = vqd::gs_current_render_context();
-    return ctx != nullptr ? ctx->transform.view_projection.m : nullptr;
+// ---- the group's draw
+
+void UnionHighlightRects(HighlightGroup& group, HighlightDrawContext& c, const EffectMatrix& viewProjection) {
+    bool first = true;
+    for (EffectHighlightElem* e = group.drawList.next_owner(); e != nullptr;) {
+        EffectHighlightElem* next = e->drawLink.next_owner();
+        ScreenRect r;
+        if (!e->GetScreenRect(&r, viewProjection)) {
+            e->drawLink.unlink();
+        } else {
+            e->rect = r;
+            if (first) c.rect = r;
+            c.rect.x0 = r.x0 < c.rect.x0 ? r.x0 : c.rect.x0;
+            c.rect.y0 = r.y0 < c.rect.y0 ? r.y0 : c.rect.y0;
+            c.rect.x1 = r.x1 > c.rect.x1 ? r.x1 : c.rect.x1;
+            c.rect.y1 = r.y1 > c.rect.y1 ? r.y1 : c.rect.y1;
+            first = false;
+        }
+        e = next;
+    }
 }
 
-}  // namespace effect_highlight_draw
+void HighlightDrawKind0(HighlightGroup& g, HighlightDrawContext& c, const float (*colours)[4]) {
+    const int32_t previous = CRenderTarget::GetCurrent();
+    const HighlightPreset& p = *g.preset;
+    const HighlightImage mask = HighlightMaskPass(g, c, int32_t(p.blurWidth) + 1);
+    const HighlightImage quarter = HighlightBlurPass(c, mask, int32_t(p.blurWidth) + 1, p.blurWidth);
+    const HighlightImage sixteenth = HighlightBlurPass(c, quarter, 1, p.blurWidth);
+    const HighlightImage glow = HighlightGlowPass(c, sixteenth, mask);
+    HighlightCompositePass(c, previous, glow, colours);
+}
+
+void HighlightDrawKind1(HighlightGroup& g, HighlightDrawContext& c, const float (*colours)[4]) {
+    const int32_t previous = CRenderTarget::GetCurrent();
+    const HighlightPreset& p = *g.preset;
+    const HighlightImage mask = HighlightMaskPass(g, c, int32_t(p.edgeWidth) + 1);
+    const HighlightImage edge = HighlightEdgePass(c, mask, p.edgeWidth);
+    HighlightCompositePass(c, previous, edge, colours);
+}
 
 void HighlightGroup::Draw() {
     using namespace effect_highlight_draw;
@@ -220,36 +256,10 @@ void HighlightGroup::Draw() {
     if (vp == nullptr || m == nullptr) return;
     EffectMatrix clip;
     std::memcpy(clip, vp, sizeof clip);
-    Context c;
+    HighlightDrawContext c;
     c.pool = &m->pool;
-    bool first = true;
-    for (EffectHighlightElem* e = drawList.next_owner(); e != nullptr;) {
-        EffectHighlightElem* next = e->drawLink.next_owner();
-        ScreenRect r;
-        if (!e->GetScreenRect(&r, clip)) {
-            e->drawLink.unlink();
-        } else {
-            e->rect = r;
-            if (first) c.rect = r;
-            c.rect.x0 = r.x0 < c.rect.x0 ? r.x0 : c.rect.x0;
-            c.rect.y0 = r.y0 < c.rect.y0 ? r.y0 : c.rect.y0;
-            c.rect.x1 = r.x1 > c.rect.x1 ? r.x1 : c.rect.x1;
-            c.rect.y1 = r.y1 > c.rect.y1 ? r.y1 : c.rect.y1;
-            first = false;
-        }
-        e = next;
-    }
+    UnionHighlightRects(*this, c, clip);
     if (drawList.empty()) return;
-    const int32_t previous = CRenderTarget::GetCurrent();
-    if (preset->kind == 0) {
-        const Image mask = MaskPass(*this, c, int32_t(preset->blurWidth) + 1);
-        const Image quarter = BlurPass(c, mask, int32_t(preset->blurWidth) + 1, preset->blurWidth);
-        const Image sixteenth = BlurPass(c, quarter, 1, preset->blurWidth);
-        const Image glow = GlowPass(c, sixteenth, mask);
-        CompositePass(c, previous, glow, colours);
-    } else {
-        const Image mask = MaskPass(*this, c, int32_t(preset->edgeWidth) + 1);
-        const Image edge = EdgePass(c, mask, preset->edgeWidth);
-        CompositePass(c, previous, edge, colours);
-    }
+    // Kind 0 draws a glow; every other kind the edge trace.
+    kHighlightDrawKinds[preset->kind == 0 ? 0 : 1](*this, c, colours);
 }

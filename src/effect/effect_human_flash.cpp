@@ -6,6 +6,8 @@
 
 #include "engine/gs/transform_state.h"
 #include "engine/model/model_instance.h"
+#include "src/cloth_human.h"
+#include "src/cloth_obj_mesh.h"
 #include "src/effect/body_effect_modules.h"
 #include "src/effect/effect_body_surface.h"
 #include "src/effect/effect_draw_state.h"
@@ -15,6 +17,7 @@
 #include "src/human.h"
 #include "src/human_draw.h"
 #include "src/human_draw_object.h"
+#include "src/human_draw_pass.h"
 #include "src/mesh_human.h"
 
 namespace {
@@ -63,6 +66,24 @@ int32_t TextureHandle(const vqd::cgs_model* m, const vqd::cgs_model_part* p, uin
     const uint32_t index = p->textures[slot];
     if (index > 32766 || m->texture_handles == nullptr || index >= m->texture_count) return fallback;
     return int32_t(m->texture_handles[index]);
+}
+
+// One cloth object under the flash's programs: a cloth with a draw record binds its kind-0 texture at slot 0
+// (0 without one) and its kind-5 texture at slot 5 (2 without one), a later entry of a kind winning, and
+// draws its piece; cloth that only moves bones has no record and is drawn with the parts.
+void DrawFlashCloth(CClothObjChara* object, void*) {
+    const ClothDrawRecord* record = object != nullptr ? object->GetDrawRecord() : nullptr;
+    if (record == nullptr) return;
+    int32_t slot0 = 0;
+    int32_t slot5 = 2;
+    for (const ClothDrawRecord::TextureEntry& e : record->textures) {
+        if (e.kind == 0) slot0 = e.texture;
+        else if (e.kind == 5) slot5 = e.texture;
+    }
+    effect_draw::SetTexture(0, slot0);
+    effect_draw::SetTexture(5, slot5);
+    auto* mesh = dynamic_cast<CClothObjMesh*>(object);
+    ClothPieceDrawPositions(mesh != nullptr ? mesh->Mesh() : nullptr);
 }
 
 }  // namespace effect_human_flash
@@ -192,7 +213,7 @@ void EffectHumanFlash::Draw(const float colour[4], uint32_t blendPreset) {
         effect_draw::SetCullMode(2);
         vqd::gs_set_world_default();
         effect_draw::SetVertexProgram("vs_hflash_edge_cloth");
-        if (g_HumanFlashClothDraw != nullptr) g_HumanFlashClothDraw(draw);
+        draw->DrawCloth(0xFFFFFFFFu, DrawFlashCloth, nullptr, g_HumanClothDrawOption);
     }
 }
 

@@ -121,6 +121,3 @@ public:
     HumanFlashHandle handle;
 };
 
-// The cloth pieces' draw under the flash's programs (installed by the cloth code; none by default): each
-// cloth object with a draw record binds its kind-0 texture at slot 0 and its kind-5 texture at slot 5.
-inline void (*g_HumanFlashClothDraw)(CHumanDraw* draw) = nullptr;

@@ -13,7 +13,12 @@
 #include "src/effect/effect_draw_state.h"
 #include "src/effect/effect_file_manager.h"
 #include "src/effect/effect_manager.h"
+#include "engine/gs/name_table.h"
+#include "engine/model/model_instance.h"
+#include "src/fighter/name_key.h"
 #include "src/human.h"
+#include "src/human_draw.h"
+#include "src/mesh.h"
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/render_target/render_target.h"
 #include "src/wanderer/random15.h"
@@ -209,16 +214,40 @@ EffectSlashShape EffectSlashFillShape(int32_t kind, uint32_t c) {
 
 EffectSlashTracker::~EffectSlashTracker() { managerLink.unlink(); }
 
+namespace slash_trail {
+
+// The model whose node names number the human's bones: the main part mesh, else the shared skeleton.
+const vqd::cgs_model* TrackedModel(Human* human) {
+    CHumanDraw* draw = human->GetDraw();
+    if (draw == nullptr) return nullptr;
+    if (CHumanMesh* main = draw->GetMainModel(); main != nullptr && main->model != nullptr) return main->model;
+    return draw->m_skeleton != nullptr ? draw->m_skeleton->model : nullptr;
+}
+
+// The bone named `name` in the model, or -1.
+int32_t FindNamedBone(const vqd::cgs_model* model, const char* name) {
+    if (model == nullptr || model->node_names == nullptr || model->node_names->names == nullptr) return -1;
+    const uint32_t bones = model->bone_count < model->node_names->count ? model->bone_count : model->node_names->count;
+    uint8_t key[32];
+    MakeNameKey(key, name);
+    for (uint32_t b = 0; b < bones; ++b)
+        if (std::memcmp(&model->node_names->names[b], key, sizeof key) == 0) return int32_t(b);
+    return -1;
+}
+
+}  // namespace slash_trail
+
 bool EffectSlashTracker::Attach(Human* human) {
     if (human == nullptr || human->m_motion == nullptr || g_HumanMotionServices.boneMatrices == nullptr) return false;
-    uint32_t bones = 0;
-    if (g_HumanMotionServices.boneMatrices(human->m_motion, &bones) == nullptr) return false;
-    if (bones <= uint32_t(kSlashLeftWeaponBone) || bones <= uint32_t(kSlashRightWeaponBone)) return false;
+    const vqd::cgs_model* model = slash_trail::TrackedModel(human);
+    const int32_t foundRight = slash_trail::FindNamedBone(model, kSlashRightWeaponBoneName);
+    const int32_t foundLeft = slash_trail::FindNamedBone(model, kSlashLeftWeaponBoneName);
+    if (foundRight < 0 || foundLeft < 0) return false;
     EffectSlashMngr* manager = EffectSlashMngr::Ensure();
     if (manager == nullptr) return false;
     owner = human;
-    rightBone = kSlashRightWeaponBone;
-    leftBone = kSlashLeftWeaponBone;
+    rightBone = foundRight;
+    leftBone = foundLeft;
     clock = 0.0f;
     stamp = 0;
     right = EffectMatrixTrack{};

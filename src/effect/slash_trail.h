@@ -18,9 +18,9 @@ constexpr int32_t kSlashDrawGroup = 10;
 constexpr uint32_t kSlashVertexFormat = 268436483u;
 constexpr uint32_t kSlashVertexBytes = 32;
 constexpr uint32_t kSlashMakerSamples = 64;
-// Standard skeleton numbers of the two weapon bones ("buki_r_n", "buki_l_n").
-constexpr int32_t kSlashRightWeaponBone = 45;
-constexpr int32_t kSlashLeftWeaponBone = 68;
+// Node names of the two weapon bones a tracker follows, looked up in the human's model.
+constexpr const char* kSlashRightWeaponBoneName = "buki_r_n";
+constexpr const char* kSlashLeftWeaponBoneName = "buki_l_n";
 
 struct EffectSlashValues {
     float LIFE = 10.0f, LRAT = 3.0f, FADE = 20.0f, TSPD = 6.0f;

@@ -396,19 +396,20 @@ void CTrack::WriteEntry(uint32_t entry, const float (*points)[4], bool isNewest,
 
 void CTrack::WriteCurve(const float (*curve)[kTrackMaxPoints][4], uint32_t count, bool natural) {
     // Output entry e holds curve value count - 1 - e (entry 0 the newest).
-    const uint32_t shift = pushed != 0 ? 7 : 0;
-    const bool partial = controlCapacity >= 10 && output.count + shift >= count && restartIndex < count;
+    const bool partial = controlCapacity >= 10 && restartIndex < count && output.count > restartIndex;
     if (!partial) {
         output.Clear();
         rim.Clear();
         for (uint32_t j = 0; j < count; ++j) WriteEntry(0, curve[j], j + 1 == count, natural, true);
         return;
     }
-    // A long ribbon rewrites only its newest part; the older part stays as it was.
-    for (int32_t e = int32_t(restartIndex); e >= 0; --e) {
-        const bool fresh = uint32_t(e) < shift;
-        WriteEntry(fresh ? 0 : uint32_t(e) - shift, curve[count - 1 - uint32_t(e)], e == 0, natural, fresh);
-    }
+    // A long ribbon rewrites only its newest part: the curve from its oldest value on goes over the entries
+    // from the restart index down to entry 0, and what is left of it is pushed in front. The entries older
+    // than the restart index stay as they were.
+    uint32_t value = 0;
+    for (int32_t e = int32_t(restartIndex); e >= 0; --e, ++value)
+        WriteEntry(uint32_t(e), curve[value], value + 1 == count, natural, false);
+    for (; value < count; ++value) WriteEntry(0, curve[value], value + 1 == count, natural, true);
 }
 
 void CTrack::Update() {

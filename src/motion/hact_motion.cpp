@@ -115,6 +115,7 @@ void HActMotion::EvaluateHAct() {
     stateFlags2 |= kHumanEvaluated;
     WaitMatrixJob();
     if (controller == nullptr || pose == nullptr || bones == nullptr || boneCapacity < controller->boneCount) return;
+    stateFlags2 |= kHumanPoseComputed;
     if (!IsMotionValid()) {
         pose->SetBindPose();
         pose->GetMatrices();

@@ -783,6 +783,7 @@ void HumanMotion::BuildMatricesNow() {
         pose->InvalidateMatrices();
     }
     controller->BuildModelMatrices(bones, controller->poseSlots);
+    stateFlags2 |= kHumanPoseComputed;
     // The built matrices carry the face scale: they are the side to trust from now on.
     if (pose != nullptr) pose->InvalidateLocals();
 }
@@ -807,6 +808,8 @@ void HumanMotion::QueueMatrixJob() {
         pose->InvalidateMatrices();
     }
     const uint32_t ticket = controller->SubmitMatrixJob(bones, controller->poseSlots);
+    // Readers of the matrices wait for the job, so the pose counts as computed from here.
+    stateFlags2 |= kHumanPoseComputed;
     if (ticket == 0) {
         // No job could be had: the matrices were built here and are the side to trust from now on.
         if (pose != nullptr) pose->InvalidateLocals();

@@ -30,6 +30,7 @@ class ArmReachSolver;
 
 // State flags.
 constexpr uint32_t kHumanPoseReset = 0x1;
+constexpr uint32_t kHumanPoseComputed = 0x2;  // set by the first full update (a pose was built); kept from then on
 constexpr uint32_t kHumanPlacementSet = 0x10;
 constexpr uint32_t kHumanVelocitySet = 0x20;
 constexpr uint32_t kHumanRootRebase = 0x40;     // the next root extraction re-places the character at its root

@@ -35,6 +35,8 @@ void BindMotionModule(EntityModule* module, Human* human, Motion::HumanMotion* m
 
 int32_t IsReady(Motion::HumanMotion* motion) { return motion->IsMotionReady() ? 1 : 0; }
 
+bool PoseComputed(Motion::HumanMotion* motion) { return (motion->stateFlags2 & Motion::kHumanPoseComputed) != 0; }
+
 bool BoneWorldPosition(Motion::HumanMotion* motion, int32_t bone, float out[4]) {
     motion->WaitMatrixJob();
     if (bone < 0 || motion->bones == nullptr || uint32_t(bone) >= motion->boneCount) return false;
@@ -147,6 +149,7 @@ void InstallHumanMotionServices() {
     g_HumanMotionServices.createMotionModule = NewMotionModule;
     g_HumanMotionServices.bindMotionModule = BindMotionModule;
     g_HumanMotionServices.isMotionReady = IsReady;
+    g_HumanMotionServices.poseComputed = PoseComputed;
     g_HumanMotionServices.boneWorldPosition = BoneWorldPosition;
     g_HumanMotionServices.groundRecord = GroundRecord;
     g_HumanMotionServices.changeMotion = ChangeMotion;

@@ -26,6 +26,7 @@ public:
         model[0] = model[5] = model[10] = model[15] = 1.0f;
         g_HumanMotionServices.boneMatrices = &Bones;
         g_HumanMotionServices.worldMatrix = &Model;
+        g_HumanMotionServices.poseComputed = &PoseComputed;
         human.m_motion = reinterpret_cast<Motion::HumanMotion*>(&motionStandIn_);
         human.GetDraw()->m_boneCount = bones;
     }
@@ -44,10 +45,13 @@ public:
     }
     // The motion has no pose (its bone table is not there yet).
     void DropPose() { posed = false; }
+    // The motion has bone matrices but its first full update has not run yet.
+    void BeforeFirstUpdate() { firstUpdateDone = false; }
 
     Human human;
     uint32_t boneCount;
     bool posed = true;
+    bool firstUpdateDone = true;
     float matrices[kMaxBones][16];
     float model[16];
 
@@ -61,6 +65,10 @@ private:
         if (h == nullptr || !h->posed) return nullptr;
         *count = h->boneCount;
         return h->matrices;
+    }
+    static bool PoseComputed(Motion::HumanMotion*) {
+        BodyTestHuman* h = Current();
+        return h != nullptr && h->firstUpdateDone;
     }
     static void Model(Motion::HumanMotion*, float out[16]) {
         if (BodyTestHuman* h = Current()) std::memcpy(out, h->model, sizeof h->model);

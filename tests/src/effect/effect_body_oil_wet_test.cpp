@@ -89,7 +89,22 @@ TEST_F(BodyOilWetTest, OilRisesFromTheFloorByHeightAndNeverFalls) {
     g_floor = kBodyOilMaterial;
     s->oiled = 0;
     m->IsActive();
-    EXPECT_EQ(s->oiled, 0) << "no floor test before the motion has its pose";
+    EXPECT_EQ(s->oiled, 0) << "no floor test without bone matrices";
+}
+
+TEST_F(BodyOilWetTest, TheFloorTestWaitsForTheMotionsFirstFullUpdate) {
+    ASSERT_TRUE(AttachHumanBodyOil(&body.human));
+    EffectBodyOil* s = GetHumanBodyOil(&body.human);
+    ASSERT_NE(s, nullptr);
+    body.BeforeFirstUpdate();  // bone matrices are there, the pose is not computed yet
+    g_floor = kBodyOilMaterial;
+    EffectBodyOilMngr* m = EffectBodyOilMngr::GetInstance();
+    m->IsActive();
+    EXPECT_EQ(s->oiled, 0) << "oil under the feet, but no pose to raise it by";
+    EXPECT_FLOAT_EQ(s->coverage[0][3], -1.6f);
+    body.firstUpdateDone = true;
+    m->IsActive();
+    EXPECT_EQ(s->oiled, 1) << "from the first full update on";
 }
 
 TEST_F(BodyOilWetTest, TheTextureMaskSkipsOnlyNamesEndingInASuffix) {

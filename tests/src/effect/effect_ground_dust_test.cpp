@@ -11,6 +11,8 @@
 #include "engine/model/model_instance.h"
 #include "src/action/action_manager.h"
 #include "src/fighter/name_key.h"
+#include "src/hact/hact_manager.h"
+#include "src/hact/hact_play_data.h"
 #include "src/human.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/wanderer/random15.h"
@@ -205,6 +207,44 @@ TEST_F(GroundDustTest, TheEventPlayerSwitchesAModelOnAndItsDestructorEndsIt) {
     EXPECT_EQ(g->boneIndex[9], -1) << "bone 49 is past 20 matrices";
     EXPECT_EQ(g->boneIndex[0], 3);
     delete g;
+}
+
+TEST_F(GroundDustTest, WhileAHeatActionPlaysTheModelsBonesAreRootedAtItsOrigin) {
+    zelk_test::ground_dust_skeleton s(52, true, -1);
+    poses.assign(s.bones, {});
+    for (uint32_t b = 0; b < s.bones; ++b) Place(b, 1.0f, 0.5f);
+    EffectEventParams p;
+    p.ownerModel = s.model();
+    p.ownerPose = &poses[0][0];
+    p.ownerNodeCount = int32_t(s.bones);
+    auto* hact = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);  // the action manager owns it
+    auto* play = new CHActPlayData(0, nullptr, hact);
+    hact->m_playData = play;  // freed by the manager should the test stop early
+    // The origin: a quarter turn about Y (x goes to -z) and a move to (10, 0, 5).
+    const float origin[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 10, 0, 5, 1};
+    std::memcpy(play->originMatrix, origin, sizeof origin);
+    const uint32_t hip = s.index[4];
+    struct Case {
+        int32_t state;
+        float x, y, z;  // where the hip bone at (1, 0.5, 0) ends up
+    };
+    const Case cases[] = {{eHActPlay, 10.0f, 0.5f, 4.0f}, {eHActIdle, 1.0f, 0.5f, 0.0f}};
+    for (const Case& c : cases) {
+        hact->m_state = c.state;
+        EffectGroundPtcGenEventPlayer player;
+        ASSERT_TRUE(player.Begin(p));
+        ASSERT_NE(player.modelGenerator, nullptr);
+        for (int frame = 0; frame < 2; ++frame) {  // as created, then as updated
+            const float* m = player.modelGenerator->matrices[hip];
+            EXPECT_NEAR(m[12], c.x, 1e-5f) << c.state << " frame " << frame;
+            EXPECT_NEAR(m[13], c.y, 1e-5f) << c.state << " frame " << frame;
+            EXPECT_NEAR(m[14], c.z, 1e-5f) << c.state << " frame " << frame;
+            player.Update(p);
+        }
+    }
+    hact->m_state = eHActIdle;
+    hact->m_playData = nullptr;
+    delete play;
 }
 
 TEST_F(GroundDustTest, TheModuleCountsItsUsersAndNeverGoesBelowZero) {

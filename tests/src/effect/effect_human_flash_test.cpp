@@ -6,12 +6,21 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/gs/draw_packets.h"
+#include "engine/gs/gs_texture_2d.h"
+#include "engine/gs/packet.h"
 #include "engine/gs/render_context.h"
 #include "src/action/action_manager.h"
 #include "src/effect/body_effect_modules.h"
+#include "src/cloth_human.h"
+#include "src/cloth_mesh/cloth_mesh.h"
+#include "src/cloth_obj_mesh.h"
 #include "src/effect/effect_play_cmn.h"
+#include "src/fighter/name_key.h"
 #include "src/human.h"
+#include "src/human_draw.h"
 #include "tests/support/body_effect_writer.h"
+#include "tests/support/cloth_mesh_writer.h"
 #include "tests/support/recording_context.h"
 
 namespace {
@@ -204,6 +213,102 @@ TEST_F(HumanFlashTest, BothLayersSendTheRimConstantsAndTheSecondIsSkippedWithout
     std::memset(rec.context()->vs_registers[225].v, 0, sizeof(float) * 4);
     m->RunPass(5);
     EXPECT_EQ(r[1].v[2], 0.0f) << "no second layer";
+}
+
+// ---- cloth under the flash
+
+// A mesh cloth of strands x 3 nodes under the name; its textures already found as the handles given.
+CClothObjMesh* MeshCloth(const char* name, uint16_t strands, std::vector<int32_t> handles, const uint16_t bindings[8]) {
+    zelk_test::ClothMeshSpec spec;
+    spec.strands = strands;
+    spec.nodes = 3;
+    spec.textures = uint32_t(handles.size());
+    const std::vector<uint8_t> file = zelk_test::cloth_mesh_file(spec);
+    auto mesh = std::make_unique<cloth_mesh::Mesh>();
+    EXPECT_EQ(cloth_mesh::Load(mesh.get(), file.data(), file.size(), 4), cloth_mesh::kLoadOk);
+    MakeNameKey(mesh->nameKey, name);
+    std::memcpy(mesh->slotBindings, bindings, sizeof mesh->slotBindings);
+    const ClothSimParam param = CClothObjMesh::ParamFor(*mesh);
+    auto* cloth = new CClothObjMesh(param, std::move(mesh));
+    cloth->m_textureHandles = std::move(handles);
+    return cloth;
+}
+
+// The human's draw holds the cloth set while the test runs.
+struct ClothOnDraw {
+    explicit ClothOnDraw(Human& h) : human(h) { human.GetDraw()->m_cloth = set; }
+    ~ClothOnDraw() {
+        human.GetDraw()->m_cloth = nullptr;
+        delete set;
+    }
+    Human& human;
+    CClothHuman* set = new CClothHuman();
+};
+
+// Index counts of the indexed frame-memory draws recorded.
+std::vector<uint32_t> IndexedDraws(const zelk_test::recording_context& rec) {
+    std::vector<uint32_t> out;
+    for (const vqd::cpacket* p : rec.packets())
+        if (vqd::gs_packet_kind_of(p) == vqd::kPacketDrawIndexedUp)
+            out.push_back(reinterpret_cast<const vqd::cpacket_draw_indexed_up*>(p)->index_count);
+    return out;
+}
+
+TEST_F(HumanFlashTest, EveryClothObjectWithADrawRecordFlashesAndBoneClothIsLeftToTheParts) {
+    HumanFlashData d = *GetHumanFlashData(0);
+    d.fadeIn = 0.0f;
+    ASSERT_NE(StartHumanFlashByData(&human, d), nullptr);
+    ClothOnDraw cloth(human);
+    // A full set: mesh cloth that draws ('o' third letter) at 0, 3, 6 and 9, bone cloth and mesh cloth that
+    // never draws in between.
+    const uint16_t plain[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<uint32_t> want;
+    for (uint32_t i = 0; i < kClothSetCapacity; ++i) {
+        CClothObjChara* o = nullptr;
+        if (i % 3 == 0) {
+            CClothObjMesh* m = MeshCloth("c_o_skirt", uint16_t(2 + i), {int32_t(10 + i)}, plain);
+            want.push_back(uint32_t(m->Mesh()->stripIndices.size()));
+            o = m;
+        } else if (i % 3 == 1) {
+            o = new CClothObjChara(ClothSimParam{});
+        } else {
+            o = MeshCloth("c_am_skirt", 3, {int32_t(10 + i)}, plain);
+        }
+        ASSERT_TRUE(cloth.set->Add(o)) << i;
+    }
+    ASSERT_EQ(cloth.set->Count(), kClothSetCapacity);
+    zelk_test::recording_context rec;
+    EffectHumanFlashMngr::GetInstance()->RunPass(7);
+    EXPECT_EQ(IndexedDraws(rec), want) << "one draw per cloth object with a draw record, in set order";
+    EXPECT_EQ(vqd::gs_texture_unit(0), 19) << "the last drawn cloth's kind-0 texture";
+}
+
+TEST_F(HumanFlashTest, AFlashedClothBindsItsKindZeroAndKindFiveTextures) {
+    HumanFlashData d = *GetHumanFlashData(0);
+    d.fadeIn = 0.0f;
+    ASSERT_NE(StartHumanFlashByData(&human, d), nullptr);
+    struct Case {
+        const char* name;
+        std::vector<int32_t> handles;
+        uint16_t bindings[8];
+        int32_t slot0, slot5;
+    };
+    const Case cases[] = {
+        {"both kinds bound", {11, 22, 33}, {2, 0, 0, 0, 0, 1, 0, 0}, 33, 22},
+        {"no kind 5: texture 2", {11, 22}, {1, 0, 0, 0, 0, 0xFFFF, 0, 0}, 22, 2},
+        {"no kind 0: texture 0", {11}, {7, 0, 0, 0, 0, 0, 0, 0}, 0, 11},
+    };
+    for (const Case& c : cases) {
+        ClothOnDraw cloth(human);
+        ASSERT_TRUE(cloth.set->Add(MeshCloth("c_o_coat", 4, c.handles, c.bindings))) << c.name;
+        zelk_test::recording_context rec;
+        vqd::gs_set_texture_unit(0, -1);
+        vqd::gs_set_texture_unit(5, -1);
+        EffectHumanFlashMngr::GetInstance()->RunPass(5);
+        EXPECT_EQ(IndexedDraws(rec).size(), 1u) << c.name;
+        EXPECT_EQ(vqd::gs_texture_unit(0), c.slot0) << c.name;
+        EXPECT_EQ(vqd::gs_texture_unit(5), c.slot5) << c.name;
+    }
 }
 
 }  // namespace effect_human_flash_test

@@ -222,6 +222,33 @@ TEST_F(TrackManagerTest, SmallMovesUpdateTheNewestCrossSectionAndTheCapacityFoll
     EXPECT_FALSE(t.AcceptPoints(3, far)) << "another point count";
 }
 
+TEST_F(TrackManagerTest, ALongRibbonRewritesItsCurveFromTheRestartIndexAsAShortOneWritesItWhole) {
+    // Fade step 25 gives a long ribbon (control capacity 10), 40 a short one (8) that rewrites its whole
+    // curve on every sample; fed the same curved path they must hold the same curve.
+    const int32_t longSlot = tracks->CreateTrack(2, kTwo, Style(25), 0, 0);
+    const int32_t shortSlot = tracks->CreateTrack(2, kTwo, Style(40), 0, 0);
+    ASSERT_GE(longSlot, 0);
+    ASSERT_GE(shortSlot, 0);
+    ASSERT_EQ(tracks->TrackAt(longSlot)->controlCapacity, 10u);
+    ASSERT_EQ(tracks->TrackAt(shortSlot)->controlCapacity, 8u);
+    for (int k = 0; k < 8; ++k) {
+        const float x = float(k), z = float(k * k) * 0.25f;
+        const float sample[2][4] = {{x, 0, z, 1}, {x, 1, z, 1}};
+        for (int32_t slot : {longSlot, shortSlot}) tracks->AddPoints(slot, 2, sample);
+        const CTrack* a = tracks->TrackAt(longSlot);
+        const CTrack* b = tracks->TrackAt(shortSlot);
+        ASSERT_EQ(a->output.count, b->output.count) << "sample " << k;
+        for (uint32_t e = 0; e < a->output.count; ++e)
+            for (uint32_t j = 0; j < 2; ++j)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_NEAR(a->output.Entry(e)[j].position[c], b->output.Entry(e)[j].position[c], 1e-4f)
+                        << "sample " << k << ", entry " << e << ", point " << j;
+    }
+    // The oldest entry holds the curve's first value, the oldest sample (the spline is clamped there).
+    const CTrack* a = tracks->TrackAt(longSlot);
+    EXPECT_NEAR(a->output.Entry(a->output.count - 1)[0].position[0], 0.0f, 1e-4f);
+}
+
 TEST_F(TrackManagerTest, AnEndedRibbonFadesByItsStepAndAnAccumulatorOf255ClearsItAtOnce) {
     struct Case {
         uint8_t fadeStep;

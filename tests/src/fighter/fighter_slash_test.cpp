@@ -11,21 +11,33 @@
 #include "src/motion/human_motion.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/fighter/hits_fixture.h"
+#include "tests/src/named_skeleton.h"
 
 namespace {
 namespace fighter_slash_test {
 
 using hits_test::HitsFighter;
 
-uint32_t g_boneCount = 70;
+// Bone b of the pose stands at (b, 0, 0).
 const float (*SlashBones(Motion::HumanMotion*, uint32_t* count))[16] {
     static float bones[70][16];
-    for (auto& b : bones) {
-        std::memset(b, 0, sizeof b);
-        b[0] = b[5] = b[10] = b[15] = 1.0f;
+    for (uint32_t b = 0; b < 70; ++b) {
+        std::memset(bones[b], 0, sizeof bones[b]);
+        bones[b][0] = bones[b][5] = bones[b][10] = bones[b][15] = 1.0f;
+        bones[b][12] = float(b);
     }
-    *count = g_boneCount;
+    *count = 70;
     return bones;
+}
+
+// A skeleton laid out unlike the standard one: the weapon bones at 3 (right) and 7 (left).
+constexpr int32_t kRightAt = 3;
+constexpr int32_t kLeftAt = 7;
+std::vector<std::string> WeaponSkeleton(bool withLeft) {
+    std::vector<std::string> names = {"bone_a", "bone_b", "bone_c", "buki_r_n", "bone_e",
+                                      "bone_f", "bone_g", "buki_l_n", "bone_i", "bone_j"};
+    if (!withLeft) names[kLeftAt] = "bone_h";
+    return names;
 }
 
 class SlashFighter : public HitsFighter {
@@ -40,7 +52,7 @@ protected:
     void SetUp() override {
         savedServices = g_HumanMotionServices;
         g_HumanMotionServices.boneMatrices = &SlashBones;
-        g_boneCount = 70;
+        skeleton.Give(fighter);
         previous = g_pActionManager;
         g_pActionManager = &actions;
         ASSERT_TRUE(EffectSlashParamTable::Create());
@@ -52,6 +64,7 @@ protected:
         fighter.HoldObject(nullptr, 0, 1);
         RemoveEntityModule(&fighter, kHumanSlashEffectName);
         fighter.m_motion = ownMotion;
+        NamedSkeleton::Take(fighter);
         slots.Reset();
         actions.DestroyAll();
         EffectSlashParamTable::Destroy();
@@ -80,6 +93,8 @@ protected:
     CActionManager* previous = nullptr;
     zelk_test::TestFighterSlots slots;
     reactive_object weapons[2];  // outlive the fighter's hands
+    NamedSkeleton skeleton{"c_slash", WeaponSkeleton(true)};
+    NamedSkeleton oneArmed{"c_slash_right", WeaponSkeleton(false)};
     SlashFighter fighter{kRolePlayer};
     Motion::HumanMotion motion{&fighter, -1};
     Motion::HumanMotion* ownMotion = nullptr;
@@ -111,11 +126,32 @@ TEST_F(FighterSlashTest, TheModuleLivesWhileATrailWeaponIsHeldAndNeedsBothWeapon
     EXPECT_EQ(Module(), nullptr) << "gone with the weapon";
     EXPECT_TRUE(manager->trackers.empty()) << "its tracker left the manager";
 
-    g_boneCount = 60;  // the left weapon bone is missing
+    oneArmed.Give(fighter);  // no "buki_l_n" in this model
     fighter.HoldObject(&blade, 1, 1);
     EXPECT_FALSE(AttachHumanSlashEffect(&fighter));
     Frame(true);
     EXPECT_EQ(Module(), nullptr) << "a failed attachment leaves no module";
+}
+
+TEST_F(FighterSlashTest, TheTracksFollowTheBonesNamedForTheWeaponsWhereverTheModelPutsThem) {
+    reactive_object& blade = weapons[0];
+    Arm(blade, kSlashWeaponFlag, 1);
+    fighter.HoldObject(&blade, 1, 1);
+    Frame(false);
+    HumanSlashEffect* module = Module();
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->tracker.rightBone, kRightAt);
+    EXPECT_EQ(module->tracker.leftBone, kLeftAt);
+
+    EffectSlashMngr::GetInstance()->IsActive();  // the manager's update samples the tracked bones
+    ASSERT_EQ(module->tracker.right.count, 1u);
+    ASSERT_EQ(module->tracker.left.count, 1u);
+    float world[16];
+    fighter.GetWorldMatrix(world);
+    // Row 3 of bone b in the world: (b, 0, 0, 1) times the fighter's matrix.
+    const auto worldX = [&](int32_t b) { return float(b) * world[0] + world[12]; };
+    EXPECT_FLOAT_EQ(module->tracker.right.Matrix(0)[3][0], worldX(kRightAt));
+    EXPECT_FLOAT_EQ(module->tracker.left.Matrix(0)[3][0], worldX(kLeftAt));
 }
 
 TEST_F(FighterSlashTest, AnOpeningAttackWindowFilesOneSlashPerArmedHandOnItsTrack) {

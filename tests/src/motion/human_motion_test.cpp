@@ -17,6 +17,8 @@
 #include "src/motion/bone_mask_set.h"
 #include "src/motion/file_motion_set.h"
 #include "src/motion/motion_ctrl.h"
+#include "src/human.h"
+#include "src/motion/human_motion_services.h"
 #include "src/wanderer/random15.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_tables.h"
@@ -110,6 +112,25 @@ TEST_F(HumanMotions, TheFirstUpdatePlaysTheFallbackInPlaceOfAMotionNotInMemory) 
     EXPECT_EQ(human->pendingId, 0) << "the request is dropped";
     EXPECT_EQ(human->requestFlags & Motion::kRequestWaiting, 0u);
     EXPECT_TRUE(human->IsMotionReady());
+}
+
+TEST_F(HumanMotions, TheFirstFullUpdateMarksThePoseComputedForGood) {
+    struct RestoreServices {
+        HumanMotionServices saved = g_HumanMotionServices;
+        ~RestoreServices() { g_HumanMotionServices = saved; }
+    } restore;
+    InstallHumanMotionServices();
+    ASSERT_NE(g_HumanMotionServices.poseComputed, nullptr);
+    EXPECT_FALSE(g_HumanMotionServices.poseComputed(human)) << "a new motion";
+    human->UpdateMotion();
+    human->UpdateAfterPhysics();
+    EXPECT_FALSE(g_HumanMotionServices.poseComputed(human)) << "not before the evaluation";
+    human->EvaluatePose(0);
+    EXPECT_TRUE(g_HumanMotionServices.poseComputed(human)) << "the first evaluation built the pose";
+    human->FinishFrame();
+    EXPECT_TRUE(g_HumanMotionServices.poseComputed(human)) << "kept when the frame's evaluation mark goes";
+    Frame();
+    EXPECT_TRUE(g_HumanMotionServices.poseComputed(human));
 }
 
 TEST_F(HumanMotions, ARequestWaitsForItsDataWhileTheCurrentMotionPlays) {
