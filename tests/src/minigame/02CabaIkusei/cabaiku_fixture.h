@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "src/action/screen_fade.h"
 #include "src/file/file_csv.h"
 #include "src/minigame/02CabaIkusei/cabaiku_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
@@ -26,12 +27,16 @@ protected:
         g_pSaveData = data.get();
         ResetStory();
         savedRandom = g_Random15State;
+        // The office and editor fade the screen; the fade is game-wide and nothing here steps it to its end.
+        savedFade = g_ScreenFade;
+        ScreenFadeReset();
         manager = new CActionCabaikuManager();
     }
     void TearDown() override {
         delete manager;
         g_pSaveData = savedData;
         g_Random15State = savedRandom;
+        g_ScreenFade = savedFade;
         ResetStory();
     }
     static void ResetStory() {
@@ -56,6 +61,7 @@ protected:
     std::unique_ptr<CSaveData> data;
     CSaveData* savedData = nullptr;
     uint32_t savedRandom = 0;
+    ScreenFadeState savedFade{};
     CActionCabaikuManager* manager = nullptr;
 };
 

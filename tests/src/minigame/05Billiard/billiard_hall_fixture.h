@@ -21,6 +21,7 @@ public:
 protected:
     void SetUp() override {
         savedFade = g_ScreenFade;
+        ScreenFadeReset();  // the hall waits for any running fade before it greets
         savedData = g_pSaveData;
         data = std::make_unique<CSaveData>();
         data->ResetGameData();

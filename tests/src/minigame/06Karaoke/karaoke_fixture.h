@@ -12,6 +12,7 @@
 
 #include "engine/system/par_archive.h"
 #include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
 #include "src/msg/ccc.h"
@@ -22,6 +23,7 @@
 #include "tests/support/csb_writer.h"
 #include "tests/support/karaoke_chart_writer.h"
 #include "tests/support/par_writer.h"
+#include "tests/support/scenario_tables_scope.h"
 
 namespace zelk_test {
 
@@ -155,6 +157,8 @@ inline std::vector<std::pair<std::string, CsbProjectSpec>> KaraokeLayouts() {
 class KaraokeTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        savedFade = g_ScreenFade;
+        ScreenFadeReset();  // the game waits for a running fade, and nothing here would step one to its end
         mng_karaoke::SetKaraokeSoundPort(&sound);
         manager = new CActionManager();
         g_pActionManager = manager;
@@ -181,6 +185,7 @@ protected:
         delete layouts;
         layouts = nullptr;
         mng_karaoke::SetKaraokeSoundPort(nullptr);
+        g_ScreenFade = savedFade;
     }
 
     // The layouts and the language pack (with the given members) on the test's file system.
@@ -210,6 +215,9 @@ protected:
         CseProjects::Pump();
     }
 
+    // The story flags the visit reads and writes (first visit, the singers' spot) start as in a fresh game.
+    zelk_test::ScenarioTablesScope tables{true};
+    ScreenFadeState savedFade{};
     FakeKaraokeSound sound;
     CActionManager* manager = nullptr;
     CActEntityManager registry;

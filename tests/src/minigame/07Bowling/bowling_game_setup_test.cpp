@@ -35,6 +35,7 @@ struct SetupRig {
     CBowlingManager m;
     explicit SetupRig(std::initializer_list<int32_t> flags = {}) {
         ClearSetupFlags();
+        ScreenFadeReset();
         for (int32_t n : flags) CScenarioState::SetNamedFlag(n, 1);
         g_pSaveData = save.get();
         CBowlingSoundManager::Set(&sound.manager);
