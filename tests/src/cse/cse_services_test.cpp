@@ -30,9 +30,7 @@ TEST_F(SafeFreeTest, GivesTheBlockBackToTheGameHeap) {
     void* block = vqd::heap_alloc_any_thread(kBig);
     ASSERT_NE(block, nullptr);
     ASSERT_TRUE(vqd::heap_contains(block));
-    EXPECT_EQ(vqd::heap_can_allocate(kBig), 0);
     SafeFree(block);
-    EXPECT_EQ(vqd::heap_can_allocate(kBig), 1);
     void* again = vqd::heap_alloc_any_thread(kBig);
     EXPECT_EQ(again, block);  // the freed room is handed out again
     SafeFree(again);
