@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "src/action/action_base.h"
+#include "src/cse/cse_resident.h"
 
 class CFileTexture;
 class CSIXAXISListener;
@@ -15,7 +16,7 @@ class CSIXAXISListener;
 constexpr int32_t kTurnPageActionId = 97;
 constexpr uint32_t kTurnPageCue = 65563;
 constexpr float kTurnPageShadowWidth = 32.0f;
-constexpr int32_t kTurnPageShadowSprite = 48;
+constexpr int32_t kTurnPageShadowSprite = int32_t(kPageShadowSpriteId);
 
 // One drawn piece of the page curl: four points (top-left, bottom-left, bottom-right, top-right order as
 // built), their texture coordinates, the page slot it shows (-1 plain white, -2 the shadow sprite) and whether

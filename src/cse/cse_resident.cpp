@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "engine/base/heap.h"
+#include "engine/gs/texture.h"
+#include "engine/gs/texture_handle.h"
 #include "port/letterbox.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
@@ -25,6 +27,7 @@ CommonTexture g_common;
 CommonTexture g_letterbox[kLetterboxCount];
 CommonTexture g_protagonist;
 int32_t g_commonId = -1;
+int32_t g_pageShadow = -1;
 int32_t g_protagonistId = -1;
 CCSEObjAll* g_colorLayout = nullptr;
 CCSEObjAll* g_hudIcons = nullptr;
@@ -50,6 +53,15 @@ int32_t TakeOnce(CommonTexture& t) {
     if (t.recorded || t.loader == nullptr || !t.loader->IsLoaded()) return -1;
     t.recorded = true;
     return t.loader->result == 1 ? t.loader->texture : -1;
+}
+
+// The page curl's shadow: black, opaque at the dark edge (u = 0) and fading to clear at u = 1. It has no
+// file; the toolkit makes it with the other resident textures.
+int32_t CreatePageShadowTexture() {
+    uint8_t texels[kPageShadowWidth * 4] = {};
+    for (uint32_t x = 0; x < kPageShadowWidth; ++x)
+        texels[x * 4 + 3] = uint8_t(255u - (255u * x + (kPageShadowWidth - 1) / 2) / (kPageShadowWidth - 1));
+    return vqd::gs_create_texture_2d(kPageShadowWidth, 1, vqd::kFormatR8G8B8A8, 1, texels, 0, 0, "CsePageShadow");
 }
 
 // The colour-animation layout's object of an animated colour number.
@@ -98,6 +110,8 @@ void CseLoadCommonTexture() {
     }
     for (int32_t i = 0; i < kLetterboxCount; ++i)
         if (g_letterbox[i].loader == nullptr) g_letterbox[i].loader = Load(Brix::kLetterboxSprites[i]);
+    if (g_pageShadow < 0) g_pageShadow = CreatePageShadowTexture();
+    if (g_pageShadow >= 0 && g_pSpriteManager != nullptr) g_pSpriteManager->SetTexture(kPageShadowSpriteId, g_pageShadow);
 }
 
 void CseReleaseCommonTexture() {
@@ -107,6 +121,12 @@ void CseReleaseCommonTexture() {
     for (int32_t i = 0; i < kLetterboxCount; ++i) {
         if (g_letterbox[i].recorded && g_pSpriteManager != nullptr) g_pSpriteManager->SetTexture(Brix::kLetterboxSpriteIds[i], CSpriteManager::kNoTexture);
         Release(g_letterbox[i]);
+    }
+    if (g_pageShadow >= 0) {
+        if (g_pSpriteManager != nullptr && g_pSpriteManager->GetTextureById(kPageShadowSpriteId) == g_pageShadow)
+            g_pSpriteManager->SetTexture(kPageShadowSpriteId, CSpriteManager::kNoTexture);
+        vqd::gs_release_texture(g_pageShadow);
+        g_pageShadow = -1;
     }
 }
 
@@ -131,6 +151,9 @@ void UpdateCommonTextures() {
     using namespace cse_resident;
     if (const int32_t t = TakeOnce(g_common); t >= 0) g_commonId = t;
     if (const int32_t t = TakeOnce(g_protagonist); t >= 0) g_protagonistId = t;
+    // The shadow made before the sprite manager existed is registered once it does.
+    if (g_pageShadow >= 0 && g_pSpriteManager != nullptr && g_pSpriteManager->GetTextureById(kPageShadowSpriteId) < 0)
+        g_pSpriteManager->SetTexture(kPageShadowSpriteId, g_pageShadow);
     for (int32_t i = 0; i < kLetterboxCount; ++i) {
         const int32_t t = TakeOnce(g_letterbox[i]);
         if (t >= 0 && g_pSpriteManager != nullptr) g_pSpriteManager->SetTexture(Brix::kLetterboxSpriteIds[i], t);

@@ -14,6 +14,12 @@ constexpr const char* kCseCommonTexturePath = "data/2d/tex_common%s/2d_cse_commo
 constexpr const char* kCseProtagonistTexturePath = "data/2d/tex_common%s/2d_cse_player%02d.dds";
 constexpr const char* kColorAnimLayoutName = "pjs_color_anm";
 
+// The page curl's shadow gradient, made in code by CseLoadCommonTexture: its sprite-manager id and width.
+constexpr uint32_t kPageShadowSpriteId = 48;
+constexpr uint32_t kPageShadowWidth = 64;
+
+// Starts loading the common files and makes the page-curl shadow (registered as kPageShadowSpriteId when
+// the sprite manager exists); the release undoes both.
 void CseLoadCommonTexture();
 void CseReleaseCommonTexture();
 void CseLoadProtagonistTexture();

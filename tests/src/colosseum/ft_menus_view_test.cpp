@@ -11,6 +11,7 @@
 #include "src/msg/language_index.h"
 #include "tests/src/colosseum/dojo_fixture.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/training_icon_layout.h"
 
 namespace {
 namespace ft_menus_view_test {
@@ -25,7 +26,7 @@ std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> MenuProjects() {
     frame.objects[15] = zelk_test::csb_tree(anchors);
     frame.objects[15].anims = zelk_test::simple_csb(1, 4).objects[0].anims;
     frame.objects[17].anims = zelk_test::simple_csb(1, 4).objects[0].anims;
-    return {{"pjs_t_ikusei", frame}, {"pjs_t_ikusei_icon", zelk_test::simple_csb(36, 6)}};
+    return {{"pjs_t_ikusei", frame}, {"pjs_t_ikusei_icon", zelk_test::TrainingIconLayoutSpec()}};
 }
 
 class FtMenusView : public DojoTest {
@@ -106,7 +107,9 @@ TEST_F(FtMenusView, TheListDrawsItsVisibleRowsWithIconsOnThem) {
         EXPECT_EQ(list.m_icons[e]->IsHidden(), e < 2) << e;
         EXPECT_EQ(list.m_icons[e]->GetIndex(), TrainingMenuIconObject(kTrainingIconRegular, e, kTrainingIconList));
     }
-    EXPECT_EQ(list.m_icons[2]->m_animId, TrainingMenuIconAnim(kTrainingIconLevel2));
+    // Each icon shows the mark of its facility's level alone: level 2 on entry 2, level 0 elsewhere.
+    EXPECT_EQ(zelk_test::ShownTrainingIconMarks(list.m_icons[2]), 0b100);
+    EXPECT_EQ(zelk_test::ShownTrainingIconMarks(list.m_icons[3]), 0b001);
     // The cursor stands on the last visible row's anchor, not the first's.
     list.Step({});
     const float last = list.m_cursorObj->m_x;

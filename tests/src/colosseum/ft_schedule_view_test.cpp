@@ -9,6 +9,7 @@
 #include "src/cse/training_icons.h"
 #include "tests/src/colosseum/dojo_fixture.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/training_icon_layout.h"
 
 namespace {
 namespace ft_schedule_view_test {
@@ -20,7 +21,7 @@ std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> ScheduleProjects(
     frame.objects[9] = zelk_test::csb_tree({22, 23, 24, 25, 26, 27, 28, 29, 30, 31});
     frame.objects[9].anims = zelk_test::simple_csb(1, 3).objects[0].anims;
     frame.objects[10] = zelk_test::csb_tree({2, 3});
-    return {{"pjs_t_ikusei", frame}, {"pjs_t_ikusei_icon", zelk_test::simple_csb(36, 6)}};
+    return {{"pjs_t_ikusei", frame}, {"pjs_t_ikusei_icon", zelk_test::TrainingIconLayoutSpec()}};
 }
 
 class FtScheduleView : public DojoTest {
@@ -92,7 +93,8 @@ TEST_F(FtScheduleView, IconsFollowTheSlotsAndTheirFacilityLevels) {
     schedule->SetSlotMenu(4);
     ASSERT_NE(schedule->m_icons[0], nullptr);
     EXPECT_EQ(schedule->m_icons[0]->GetIndex(), TrainingMenuIconObject(kTrainingIconRegular, 4, kTrainingIconSlot));
-    EXPECT_EQ(schedule->m_icons[0]->m_animId, TrainingMenuIconAnim(kTrainingIconLevel1));
+    EXPECT_FALSE(schedule->m_icons[0]->IsHidden());
+    EXPECT_EQ(zelk_test::ShownTrainingIconMarks(schedule->m_icons[0]), 0b010);  // level 1's mark alone
     // No icon for the continuation, the empty slot or the empty special slot.
     EXPECT_EQ(schedule->m_icons[1], nullptr);
     EXPECT_EQ(schedule->m_icons[2], nullptr);

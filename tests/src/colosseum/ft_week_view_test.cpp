@@ -17,6 +17,7 @@
 #include "src/wanderer/random15.h"
 #include "tests/src/colosseum/dojo_fixture.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/training_icon_layout.h"
 #include "tests/support/drawn_quads.h"
 #include "tests/support/ikusei_table_writer.h"
 #include "tests/support/movie_writer.h"
@@ -47,7 +48,7 @@ std::string Zeros(int32_t rows, int32_t columns) {
 std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> WeekProjects() {
     zelk_test::CsbProjectSpec training = zelk_test::simple_csb(14, 6);
     training.objects[3] = zelk_test::csb_tree({12, 13, 14, 15, 16, 17, 18, 19});
-    return {{"pjs_t_ikusei_training", training}, {"pjs_t_ikusei_icon", zelk_test::simple_csb(36, 6)}};
+    return {{"pjs_t_ikusei_training", training}, {"pjs_t_ikusei_icon", zelk_test::TrainingIconLayoutSpec()}};
 }
 
 class FtWeekView : public DojoTest {
@@ -240,7 +241,8 @@ TEST_F(FtWeekLayouts, ThePointerBadgesAndIconsFollowTheSlots) {
     // Icons for the three slots and the special slot, none for the continuation, with their level looks.
     ASSERT_NE(week->m_icons[0], nullptr);
     EXPECT_EQ(week->m_icons[0]->GetIndex(), TrainingMenuIconObject(kTrainingIconRegular, 0, kTrainingIconSlot));
-    EXPECT_EQ(week->m_icons[0]->m_animId, TrainingMenuIconAnim(kTrainingIconLevel2));
+    EXPECT_FALSE(week->m_icons[0]->IsHidden());
+    EXPECT_EQ(zelk_test::ShownTrainingIconMarks(week->m_icons[0]), 0b100);  // level 2's mark alone
     EXPECT_EQ(week->m_icons[2], nullptr);
     ASSERT_NE(week->m_icons[4], nullptr);
     EXPECT_EQ(week->m_icons[4]->GetIndex(), TrainingMenuIconObject(kTrainingIconSpecial, 2, kTrainingIconSlot));
