@@ -14,6 +14,7 @@
 #include "tests/support/temp_dir.h"
 #include "platform/os/event.h"
 #include "platform/window/control.h"
+#include "src/sound/sound_system.h"
 #include "platform/window/input.h"
 #include "port/graphics_settings.h"
 #include "src/app/game_loop.h"
@@ -54,8 +55,11 @@ protected:
         ClearWindowMessages();
         ResetWindowState();
         control().reset();
+        g_SoundSystem = savedSound;
     }
     Window window = nullptr;
+    // The focus messages pause and resume the sound; the next test finds the record as this one did.
+    const SoundSystemRecord savedSound = g_SoundSystem;
 };
 
 TEST_F(WindowProcTest, AltEnterTwiceBeforeAPassQueuesOneRecord) {
@@ -376,7 +380,10 @@ protected:
         ResetFrameTickState();
         g_SystemState.quitRequest = 0;
         control().reset();
+        g_SoundSystem = savedSound;
     }
+    // The loop's last pass stops every sound; the next test finds the record as this one did.
+    const SoundSystemRecord savedSound = g_SoundSystem;
 };
 
 TEST_F(PumpAndLoop, OneRecordPerPassEachFollowedByAFrame) {
