@@ -293,6 +293,17 @@ TEST_F(FrameStep, MissionBitsSetTheCharacterSweepAndTheCollisionMode) {
     PursuitMissionStandIn = 0;
 }
 
+// A chase's sweep belongs to its session: after a restart no character sweeps before the first step.
+TEST_F(FrameStep, ARestartedSessionStartsWithoutTheChaseSweep) {
+    EscapeMissionStandIn = 1;
+    ops::PhysicsFrameStep();
+    EscapeMissionStandIn = 0;
+    ASSERT_EQ(ops::CharacterSweepFlag(), 1);
+    ops::PhysicsShutdown();
+    ops::PhysicsStartup();
+    EXPECT_EQ(ops::CharacterSweepFlag(), 0);
+}
+
 TEST_F(FrameStep, AGroupWhoseShapesAllSkipActorTestsSubmitsAndStepsNothing) {
     ops::ActorShape* a = ball(0, 3, 0);
     ops::ActorShape* b = ball(0.6f, 3, 0);
