@@ -54,6 +54,7 @@ protected:
         get_display_info().remote_desktop = 0;
         ClearWindowMessages();
         ResetWindowState();
+        ResetFrameTickState();  // the destroy handler's tests set the game's quit flag
         control().reset();
         g_SoundSystem = savedSound;
     }
@@ -378,6 +379,10 @@ protected:
         vqd::engine_stop();
         ClearWindowMessages();
         ResetFrameTickState();
+        // The pump's stop and the window's destroy mark stay set once the loop has ended; a later run
+        // (a whole program in a child among them) must start without them.
+        g_PumpStop.store(0);
+        ResetWindowState();
         g_SystemState.quitRequest = 0;
         control().reset();
         g_SoundSystem = savedSound;
