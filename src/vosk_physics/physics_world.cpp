@@ -248,6 +248,9 @@ void PhysicsStartup() {
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_PHYSICS, 0);
     Grue3Physics::CreateActorGrid();
     for (PhysicsWorld& w : world_step::g_worlds) world_step::world_startup(w);
+    // A new session sweeps no character until its first frame step has read the mission: the chase of
+    // the session before does not carry over.
+    world_step::g_sweep_flag = 0;
     vqd::set_momentum_limit(kMomentumCap);
     vqd::heap_pop_category();
 }

@@ -17,6 +17,7 @@
 #include "src/mission/scenario_state.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/human_data_writer.h"
+#include "tests/support/scenario_tables_scope.h"
 
 
 namespace {
@@ -419,6 +420,8 @@ TEST(HumanDrawChoice, StoryStageIsTheFirstClearFlag) {
 
 class CostumeTest : public HumanDataTest {
 protected:
+    // The story flag tables start empty, as in a fresh process, and are put back at the end.
+    zelk_test::ScenarioTablesScope tables{true};
     void SetUp() override {
         HumanDataTest::SetUp();
         // The human model table, as the boot load leaves it.

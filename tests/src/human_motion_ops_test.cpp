@@ -22,6 +22,7 @@
 #include "tests/src/camera/camera_fixture.h"
 #include "tests/src/human_motion_fixture.h"
 #include "tests/src/motion/human_fixture.h"
+#include "tests/support/scenario_tables_scope.h"
 
 namespace {
 namespace human_motion_ops_test {
@@ -387,7 +388,12 @@ TEST_F(HumanMotionOps, AMoveWithCollisionStopsAtAWallAndTheCollisionPointFollows
     EXPECT_FLOAT_EQ(point[2], at.z);
 }
 
-using FirstPersonCamera = camtest::CameraTest;
+// The story flag tables start empty, as in a fresh process, and are put back once the camera fixture is
+// gone (it still queues flags while it is taken down): the holder is the first base, so it goes last.
+struct FirstPersonTables {
+    zelk_test::ScenarioTablesScope tables{true};
+};
+class FirstPersonCamera : protected FirstPersonTables, public camtest::CameraTest {};
 
 TEST_F(FirstPersonCamera, IsTheCurrentCameraOfTheFirstPersonKind) {
     auto* other = new camtest::Counting();

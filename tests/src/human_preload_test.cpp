@@ -17,6 +17,7 @@
 #include "src/mission/scenario_manager.h"
 #include "tests/src/file/file_fixture.h"
 #include "tests/support/human_data_writer.h"
+#include "tests/support/scenario_tables_scope.h"
 
 namespace {
 namespace human_preload_test {
@@ -34,6 +35,8 @@ const std::vector<std::string> kNames = {"c_am_a", "c_am_b", "c_am_c", "c_am_fla
 // loads fail, the slots still show what the preload asked for).
 class StagePreload : public file_test::Loaders {
 protected:
+    // The story flag tables start empty, as in a fresh process, and are put back at the end.
+    zelk_test::ScenarioTablesScope tables{true};
     void SetUp() override {
         Loaders::SetUp();
         names_ = zelk_test::write_name_key_list(kNames, true);

@@ -20,6 +20,7 @@
 #include "src/scene/scene_pass.h"
 #include "src/scene/shadow_map.h"
 #include "tests/support/kctd_writer.h"
+#include "tests/support/scenario_tables_scope.h"
 
 namespace {
 namespace human_render_test {
@@ -79,6 +80,8 @@ public:
 
 class HumanRender : public ::testing::Test {
 protected:
+    // The story flag tables start empty, as in a fresh process, and are put back at the end.
+    zelk_test::ScenarioTablesScope tables{true};
     void SetUp() override {
         LiveHumanList = {nullptr, nullptr, 0};
         savedMotion = g_HumanMotionServices;

@@ -22,6 +22,7 @@
 #include "tests/support/human_data_writer.h"
 #include "src/human_draw_registry.h"
 #include "src/wanderer/random15.h"
+#include "tests/support/scenario_tables_scope.h"
 
 namespace {
 namespace human_test {
@@ -42,6 +43,8 @@ public:
 
 class HumanEntity : public ::testing::Test {
 protected:
+    // The story flag tables start empty, as in a fresh process, and are put back at the end.
+    zelk_test::ScenarioTablesScope tables{true};
     void SetUp() override { LiveHumanList = {nullptr, nullptr, 0}; }
     void TearDown() override { LiveHumanList = {nullptr, nullptr, 0}; }
     // A human whose draw (no known parts) is ready.

@@ -33,6 +33,9 @@ protected:
     void SetUp() override {
         savedProtagonist = ProtagonistStandIn;
         ProtagonistStandIn = 0;
+        // A frame's timing step writes the frame-rate ratios; they are put back at the end.
+        savedRatio = g_FrameRateRatio;
+        savedRatioInverse = g_FrameRateRatioInverse;
         items = std::make_unique<zelk_test::ItemTableTexts>();
         items->Item(kSword, "木刀", "手");
         items->Item(kJacket, "革ジャン", "胴");
@@ -52,6 +55,8 @@ protected:
         items.reset();
         std::memset(CScenarioState::s_named, 0, sizeof(CScenarioState::s_named));
         ProtagonistStandIn = savedProtagonist;
+        g_FrameRateRatio = savedRatio;
+        g_FrameRateRatioInverse = savedRatioInverse;
     }
     void FillBag(uint16_t item) {
         for (int32_t i = 0; i < 20; ++i) ASSERT_NE(AddInventoryItem(kInventoryBag, i, item, 0, 0, 1, 4), nullptr);
@@ -78,6 +83,7 @@ protected:
     const InventoryEntry* Bag(int32_t i) { return GetInventorySlot(kInventoryBag, i, 4); }
 
     std::unique_ptr<zelk_test::ItemTableTexts> items;
+    float savedRatio = 1.0f, savedRatioInverse = 1.0f;
     CActionManager* manager = nullptr;
     int32_t savedProtagonist = 0;
 };

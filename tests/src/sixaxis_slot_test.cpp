@@ -42,6 +42,9 @@ class Listeners : public ::testing::Test {
 protected:
     void SetUp() override {
         g_log.clear();
+        // The hold and repeat counts are frames at 60 per second unless a test says otherwise.
+        savedRatio = g_FrameRateRatio;
+        g_FrameRateRatio = 1.0f;
         vqd::library_context* c = vqd::g_library_context;
         c->input_device_table = m_states;
         c->input_device_count = vqd::kPadStateCount;
@@ -54,6 +57,7 @@ protected:
         c->input_device_table = nullptr;
         c->input_device_count = 0;
         ClearSystemState();
+        g_FrameRateRatio = savedRatio;
     }
     void Frame() {
         g_pInputDeviceManager->PreUpdate();
@@ -64,6 +68,7 @@ protected:
 
     vqd::PadState m_states[vqd::kPadStateCount] = {};
     CSIXAXISSlot* m_slot = nullptr;
+    float savedRatio = 1.0f;
 };
 
 TEST_F(Listeners, TheLastAttachedOfARowClaimsFirstAndLowerRowsOutrankHigherOnes) {

@@ -58,6 +58,7 @@ protected:
         vqd::engine_start(kEngineStartScratch);
         ResetFrameTickState();
         ResetWindowState();
+        g_SoundSystem = SoundSystemRecord{};  // the ticks count the sound calls from a fresh record
         plat::os::set_known_folder_root(temp.path());  // "input.ini" goes there
         plat::pad::control().reset();
         vqd::input_set_clock(&TestClock);
@@ -76,7 +77,7 @@ protected:
         plat::os::set_known_folder_root("");
         ResetFrameTickState();
         ResetWindowState();
-        g_SoundSystem = SoundSystemRecord{};
+        g_SoundSystem = savedSound;
         plat::window::control().reset();  // the ticks counted presented frames
         vqd::engine_stop();
     }
@@ -84,6 +85,7 @@ protected:
         return dynamic_cast<CActionCommonPopup*>(g_pActionManager->GetById(id));
     }
     zelk_test::TempDir temp;
+    const SoundSystemRecord savedSound = g_SoundSystem;
 };
 
 TEST_F(FrameTickTest, ReadsTheMouseAndDevicesOnlyWhileActiveAndNotSizing) {

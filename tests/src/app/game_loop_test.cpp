@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
 #include "src/action/screen_fade.h"
@@ -19,6 +21,8 @@ protected:
     void SetUp() override { Reset(); }
     void TearDown() override { Reset(); }
     static void Reset() {
+        std::memset(g_SystemState.messageText, 0, sizeof g_SystemState.messageText);  // a posted message
+        g_SystemState.messageValue = 0;
         ClearSystemState();
         g_SystemState.quitRequest = 0;
         g_SystemState.alternateMode = 0;

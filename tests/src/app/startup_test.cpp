@@ -192,6 +192,9 @@ class StartupRun : public ::testing::Test {
 protected:
     void SetUp() override {
         unsetenv("ZELK_HEADLESS_FRAMES");
+        // The runs count their headless frames and presented frames from a fresh window system, as a
+        // program does at its start.
+        plat::window::control().reset();
         // Each test takes its instance lock in its own folder, so tests running side by side never meet.
         plat::os::set_known_folder_root(temp.path());
     }
@@ -424,6 +427,7 @@ TEST(BootLogoDrawing, DrawsWithItsOwnStagesWhateverWasChosenBefore) {
         BootLogoRelease();
     }
     vqd::engine_stop();
+    plat::window::control().reset();  // the flips counted presented frames
 }
 
 }  // namespace

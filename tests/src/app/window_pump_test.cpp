@@ -14,6 +14,7 @@
 #include "tests/support/temp_dir.h"
 #include "platform/os/event.h"
 #include "platform/window/control.h"
+#include "src/sound/sound_system.h"
 #include "platform/window/input.h"
 #include "port/graphics_settings.h"
 #include "src/app/game_loop.h"
@@ -53,9 +54,13 @@ protected:
         get_display_info().remote_desktop = 0;
         ClearWindowMessages();
         ResetWindowState();
+        ResetFrameTickState();  // the destroy handler's tests set the game's quit flag
         control().reset();
+        g_SoundSystem = savedSound;
     }
     Window window = nullptr;
+    // The focus messages pause and resume the sound; the next test finds the record as this one did.
+    const SoundSystemRecord savedSound = g_SoundSystem;
 };
 
 TEST_F(WindowProcTest, AltEnterTwiceBeforeAPassQueuesOneRecord) {
@@ -374,9 +379,16 @@ protected:
         vqd::engine_stop();
         ClearWindowMessages();
         ResetFrameTickState();
+        // The pump's stop and the window's destroy mark stay set once the loop has ended; a later run
+        // (a whole program in a child among them) must start without them.
+        g_PumpStop.store(0);
+        ResetWindowState();
         g_SystemState.quitRequest = 0;
         control().reset();
+        g_SoundSystem = savedSound;
     }
+    // The loop's last pass stops every sound; the next test finds the record as this one did.
+    const SoundSystemRecord savedSound = g_SoundSystem;
 };
 
 TEST_F(PumpAndLoop, OneRecordPerPassEachFollowedByAFrame) {

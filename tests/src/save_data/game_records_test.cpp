@@ -18,6 +18,7 @@
 #include "src/msg/scenario_state.h"
 #include "tests/support/scenario_state_writer.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/scenario_tables_scope.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ void RecPutWord(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 class GameRecordsTest : public ::testing::Test {
 protected:
+    // The story flag tables start empty, as in a fresh process, and are put back at the end.
+    zelk_test::ScenarioTablesScope tables{true};
     void SetUp() override {
         savedData = g_pSaveData;
         savedProtagonist = ProtagonistStandIn;

@@ -17,6 +17,7 @@
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
 #include "tests/support/fighter_slots.h"
+#include "tests/support/scenario_tables_scope.h"
 
 namespace {
 namespace held_weapon_test {
@@ -41,6 +42,8 @@ reactive_object* MakeObject(const uint8_t key[16], const EntityVec4& position, c
 
 class HeldWeapon : public ::testing::Test {
 protected:
+    // The story flag tables start empty, as in a fresh process, and are put back at the end.
+    zelk_test::ScenarioTablesScope tables{true};
     void SetUp() override {
         savedData = g_pSaveData;
         savedItems = g_pFileItem;
@@ -73,7 +76,6 @@ protected:
         CFileItem::TextRowsStandIn = 0;
         g_pSaveData = savedData;
         ProtagonistStandIn = savedProtagonist;
-        std::memset(CScenarioState::s_named, 0, sizeof(CScenarioState::s_named));
     }
     // Bag entry n of protagonist 0 holds the item and is equipped in slot n.
     InventoryEntry* Equip(int32_t n, uint16_t item, uint16_t durability, uint16_t value) {

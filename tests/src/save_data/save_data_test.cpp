@@ -13,6 +13,7 @@
 #include "src/save_data/game_data.h"
 #include "src/save_data/protagonist_record.h"
 #include "tests/support/save_record_writer.h"
+#include "tests/support/scenario_tables_scope.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ uint32_t Word(const CSaveData& d, uint32_t at) {
 
 class SaveDataTest : public ::testing::Test {
 protected:
+    // The story flag tables start empty, as in a fresh process, and are put back at the end.
+    zelk_test::ScenarioTablesScope tables{true};
     void SetUp() override {
         saved = g_pSaveData;
         savedProtagonist = ProtagonistStandIn;
@@ -37,7 +40,6 @@ protected:
     void TearDown() override {
         g_pSaveData = saved;
         ProtagonistStandIn = savedProtagonist;
-        std::memset(CScenarioState::s_named, 0, sizeof(CScenarioState::s_named));
         g_UnlockedTrophies = 0;
     }
     void Load(const zelk_test::SaveRecordDesc& desc) {

@@ -46,6 +46,7 @@ class FrameStep : public ::testing::Test {
 protected:
     void SetUp() override {
         MissionAttributeStandIn = 0;  // no mission bits: collision mode 1, no character sweep
+        savedCollisionMode_ = Grue3Physics::CollisionMode();
         ct::reset_world(0);
         block_ = static_cast<uint8_t*>(std::aligned_alloc(128, kBlockSize));
         ASSERT_EQ(ct::init_world(block_, kBlockSize), 0);
@@ -59,6 +60,7 @@ protected:
         ct::reset_world(0);
         std::free(block_);
         MissionAttributeStandIn = 0xFFFFFFFFu;
+        Grue3Physics::SetCollisionMode(savedCollisionMode_);  // each frame step sets the mode
     }
     static ops::ActorShape* ball(float x, float y, float z, float r = 0.5f) {
         ops::ActorShape* s = ops::CreateActorShapeSphere(0, ct::sphere{vec4{x, y, z, r}}, vec4{0.1f, 0.5f, 0, 1});
@@ -67,6 +69,7 @@ protected:
     }
     static constexpr uint32_t kBlockSize = 16384 + 128 * 2048;
     uint8_t* block_ = nullptr;
+    uint32_t savedCollisionMode_ = 0;
 };
 
 TEST_F(FrameStep, ABallFallsOntoTheFloorAndComesToRest) {
@@ -288,6 +291,17 @@ TEST_F(FrameStep, MissionBitsSetTheCharacterSweepAndTheCollisionMode) {
     }
     EscapeMissionStandIn = 0;
     PursuitMissionStandIn = 0;
+}
+
+// A chase's sweep belongs to its session: after a restart no character sweeps before the first step.
+TEST_F(FrameStep, ARestartedSessionStartsWithoutTheChaseSweep) {
+    EscapeMissionStandIn = 1;
+    ops::PhysicsFrameStep();
+    EscapeMissionStandIn = 0;
+    ASSERT_EQ(ops::CharacterSweepFlag(), 1);
+    ops::PhysicsShutdown();
+    ops::PhysicsStartup();
+    EXPECT_EQ(ops::CharacterSweepFlag(), 0);
 }
 
 TEST_F(FrameStep, AGroupWhoseShapesAllSkipActorTestsSubmitsAndStepsNothing) {

@@ -83,6 +83,7 @@ TEST(ChipsWanderer, OnlyPlacedWanderersWithTheFlagUseFootsteps) {
 }
 
 TEST(ChipsWanderer, AWandererWithChipsReleasesThemWhenDeleted) {
+    const bool poolWasUp = AIChipPool::Capacity() != 0;
     auto* w = new Wanderer();
     w->SetTranslator(w->CreateTranslator());
     const uint32_t before = (AIChipPool::Init(kAIChipPoolBlocks, kAIChipPoolName), AIChipPool::FreeCount());
@@ -91,6 +92,8 @@ TEST(ChipsWanderer, AWandererWithChipsReleasesThemWhenDeleted) {
     delete w;
     EXPECT_EQ(AIChipPool::FreeCount(), before);
     EXPECT_EQ(AIChipRunner::CurrentOwner(), nullptr);
+    // A pool this test made goes again; it can only when every chip has come home.
+    if (!poolWasUp) EXPECT_TRUE(AIChipPool::Release());
 }
 
 }  // namespace
