@@ -113,6 +113,16 @@ uint64_t SectionFormat(const vqd::cgs_model* m, const vqd::cgs_model_mesh* s) {
     return b != nullptr ? b->format : 0;
 }
 
+// The vertex-format code a section is drawn with: the one of its mesh, which is the format of the vertex
+// buffer of the mesh's first section (every section of a mesh goes through the same adapter); 0 when the
+// section names no mesh or the mesh's first section is not in the model.
+uint64_t MeshFormat(const CHumanMesh* mesh, const vqd::cgs_model_mesh* s) {
+    const vqd::cgs_model* m = mesh->model;
+    const vqd::cgs_model_part* record = mesh->SectionMaterial(s);
+    if (record == nullptr || m->meshes == nullptr || record->first_mesh >= m->mesh_count) return 0;
+    return SectionFormat(m, &m->meshes[record->first_mesh]);
+}
+
 // The first texture index of the section's material, or 0x7FFF for none.
 uint32_t FirstTextureIndex(const CHumanMesh* mesh, const vqd::cgs_model_mesh* s) {
     const vqd::cgs_model_part* p = mesh->SectionMaterial(s);
@@ -162,10 +172,14 @@ uint32_t DrawBodySections(CHumanDraw* draw, const BodySectionStyle& style) {
             const vqd::cgs_model_mesh* s = sections[k];
             const uint32_t texture = FirstTextureIndex(mesh, s);
             if (style.mask != nullptr && texture < style.maskCount && style.mask[texture] == 0) continue;
-            const int32_t adapter = BodyAdapterFor(style, SectionFormat(m, s));
+            const int32_t adapter = BodyAdapterFor(style, MeshFormat(mesh, s));
             if (adapter < 0) continue;
-            if (vqd::render_context* c = vqd::gs_current_render_context())
+            if (vqd::render_context* c = vqd::gs_current_render_context()) {
+                // Marked changed, or the draw would go out with the format sent last (the vertex shader
+                // stays the same from section to section, so its change does not carry the format).
                 c->vertex_format = GetVertexFormatAdapter(adapter);
+                c->dirty |= 1u << vqd::kDirtyVertexFormat;
+            }
             if (style.vertexShader != nullptr) effect_draw::SetVertexProgram(style.vertexShader);
             if (style.textureSlot >= 0) {
                 const int32_t handle = texture < m->texture_count && m->texture_handles != nullptr

@@ -5,13 +5,20 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/gs/geometry_packets.h"
+#include "engine/gs/packet.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/vb_draw.h"
 #include "src/action/action_manager.h"
 #include "src/effect/blood_manager.h"
 #include "src/effect/body_effect_modules.h"
 #include "src/effect/effect_body_surface.h"
 #include "src/effect/effect_play_cmn.h"
+#include "src/effect/effect_vertex_format.h"
+#include "src/mesh_human.h"
+#include "src/stage/water_map.h"
 #include "src/wanderer/random15.h"
+#include "tests/src/effect/body_mesh_part.h"
 #include "tests/support/body_effect_writer.h"
 #include "tests/support/body_test_human.h"
 #include "tests/support/graphics_fixture.h"
@@ -192,6 +199,59 @@ TEST_F(BodyDamageTest, AHumanWhoseFirstModuleWithholdsTheDrawCountsAsFadedOut) {
         EXPECT_EQ(rec.context()->ps_registers[209].v[1] == -1.0f, row.second) << "group " << row.first;
     }
     if (EntityModule* g = body.human.RemoveModuleByName("AAAGate")) delete g;
+}
+
+TEST_F(BodyDamageTest, EverySectionOfAMeshIsDrawnThroughTheAdapterOfTheMeshsFirstSection) {
+    constexpr uint64_t kOther = 3;  // a format the body effects have no adapter for
+    ASSERT_TRUE(AddHumanBodyDamagePart(&body.human, 0, 0.0f));
+    EffectBodyDamage* s = GetHumanBodyDamage(&body.human);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->noiseMap, nullptr);
+    s->noiseMap->Render();
+    ASSERT_NE(s->noiseMap->GetMapId(), -1);
+    // Mesh 0 starts on a format with an adapter and goes on with one without; mesh 1 starts on the second
+    // adapter's format and ends on the first's; mesh 2 starts on a format without an adapter.
+    zelk_test::BodyMeshPart part(body.human.GetDraw(), {{kBodyFormatA, kOther}, {kBodyFormatB, kBodyFormatA},
+                                                        {kOther, kBodyFormatA}});
+    const vqd::cgs_model* model = part.Model();
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->mesh_count, 6u);
+    struct MaskScope {
+        uint64_t saved = g_HumanPartMask;
+        ~MaskScope() { g_HumanPartMask = saved; }
+    } maskScope;
+    g_HumanPartMask = 0;  // every section of the part is collected
+    body.human.m_fade = 1.0f;
+    body.human.m_alpha = 1.0f;
+    vqd::cgs_vertex_decl* const adapterA = GetVertexFormatAdapter(0);
+    vqd::cgs_vertex_decl* const adapterB = GetVertexFormatAdapter(1);
+    ASSERT_NE(adapterA, adapterB);
+    // Each section drawn, with the adapter the draw's packet was recorded under (the packets carry it when it
+    // changes).
+    std::vector<std::pair<uint32_t, const void*>> drawn;
+    {
+        zelk_test::recording_context rec;
+        vqd::gs_render_state() = vqd::gs_render_state_block{};
+        vqd::gs_set_immediate_execution(0);  // the packets stay in the recording
+        EffectBodyDamageMngr::GetInstance()->RunPass(3);
+        vqd::gs_set_immediate_execution(1);
+        std::vector<const void*> formats;
+        uint64_t current = 0;
+        for (const vqd::cpacket* p : rec.packets()) {
+            if (vqd::gs_packet_kind_of(p) != vqd::kPacketDrawIndexedVb) continue;
+            const auto* d = reinterpret_cast<const vqd::cpacket_draw_indexed_vb*>(p);
+            if (p->state_mask & ((1u << 4) | (1u << 6))) current = d->base.vertex_format;
+            formats.push_back(reinterpret_cast<const void*>(uintptr_t(current)));
+        }
+        const vqd::gs_render_state_block& log = vqd::gs_render_state();
+        ASSERT_EQ(formats.size(), log.draw_count) << "one indexed draw per section";
+        for (uint32_t i = 0; i < log.draw_count && i < vqd::kGsMeshDrawLog; ++i)
+            if (log.draws[i].model == model) drawn.emplace_back(log.draws[i].section, formats[i]);
+    }
+    vqd::gs_render_state() = vqd::gs_render_state_block{};
+    const std::vector<std::pair<uint32_t, const void*>> expected = {
+        {0, adapterA}, {1, adapterA}, {2, adapterB}, {3, adapterB}};
+    EXPECT_EQ(drawn, expected) << "a mesh whose first section has no adapter is not drawn at all";
 }
 
 TEST_F(BodyDamageTest, AFadingHumansThresholdsLieBetweenRestAndTheirValueByItsAlpha) {
