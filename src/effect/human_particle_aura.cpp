@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "src/effect/human_aura_effect.h"
+#include "src/fighter/fighter.h"
 #include "src/human.h"
 #include "src/ptc/ptc_manager.h"
 
@@ -258,8 +259,12 @@ void HumanAuraSwitchOff(Human* h) {
 
 void SetHeatAura(Human* h, int32_t kind, int32_t on) {
     particle_aura_calls::Record(h, HumanAuraCall::kHeatAura, kind, on);
-    if (on != 0)
-        particle_aura_calls::StartKind(h, kind);
-    else
-        particle_aura_calls::EndKind(h, kind);
+    if (h == nullptr) return;
+    // The heat aura is the fighting aura: the fighter's style picks its tone, the aura kind its heat scale.
+    if (on != 0) {
+        const auto* fighter = dynamic_cast<const Fighter*>(h);
+        StartFighterAura2(h, GetAura2StyleIndex(fighter != nullptr ? fighter->GetStyleValue() : 0), kind);
+    } else {
+        StopHumanAura2(h);
+    }
 }

@@ -84,6 +84,37 @@ e2e::PadRecord FightTheLeader(const Snapshot& last) {
 void Author::Next(Step s, const Snapshot& last) {
     step = s;
     since = last.frame;
+    bestDistance = 0;
+    bestSince = last.frame;
+    sidestepUntil = 0;
+}
+
+// The walk to (x, z) that gets round people standing in its way: when it has come no nearer for a while it
+// steps aside, square to the goal, then aims at the goal again.
+e2e::PadRecord Author::WalkAround(const Snapshot& last, float x, float z, int64_t near_mm) {
+    const double dx = double(x) * 1000.0 - double(last.Get("player.x_mm"));
+    const double dz = double(z) * 1000.0 - double(last.Get("player.z_mm"));
+    const double d = std::sqrt(dx * dx + dz * dz);
+    if (bestDistance == 0 || d < bestDistance - 50.0) {
+        bestDistance = d;
+        bestSince = last.frame;
+    }
+    if (d > double(near_mm) && sidestepUntil == 0 && last.frame >= bestSince + kBlockedFrames) {
+        sidestepUntil = last.frame + kSidestepFrames;
+        side = -side;
+    }
+    if (sidestepUntil != 0 && last.frame < sidestepUntil && d > double(near_mm)) {
+        e2e::PadRecord r;
+        r.left_x = int16_t(double(e2e::kWalkStick) * -dz / d * side);
+        r.left_y = int16_t(double(e2e::kWalkStick) * -dx / d * side);
+        return r;
+    }
+    if (sidestepUntil != 0) {
+        sidestepUntil = 0;
+        bestDistance = 0;
+        bestSince = last.frame;
+    }
+    return WalkUpTo(last, x, z, near_mm);
 }
 
 e2e::PadRecord Author::Press(const Snapshot& last, uint16_t buttons) { return menu.Press(last, buttons); }
@@ -154,7 +185,7 @@ e2e::PadRecord Author::operator()(const Snapshot& last) {
             Next(Step::kLeaderTalk, last);
             return Press(last, e2e::kPadA);
         }
-        return WalkUpTo(last, zelk_test::kBootEncounterLeaderAt[0], zelk_test::kBootEncounterLeaderAt[2], kLeaderStandOff_mm);
+        return WalkAround(last, zelk_test::kBootEncounterLeaderAt[0], zelk_test::kBootEncounterLeaderAt[2], kLeaderStandOff_mm);
     case Step::kLeaderTalk:
         // His line stays up until the confirm button ends it, into the battle.
         if (last.Get("mission.type") == kBattleMission) {
@@ -238,7 +269,7 @@ e2e::PadRecord Author::operator()(const Snapshot& last) {
             Next(Step::kTalk, last);
             return Press(last, e2e::kPadA);
         }
-        return WalkUpTo(last, zelk_test::kSavePointAt[0], zelk_test::kSavePointAt[2], kSaveStandOff_mm);
+        return WalkAround(last, zelk_test::kSavePointAt[0], zelk_test::kSavePointAt[2], kSaveStandOff_mm);
     case Step::kTalk:
         if (SaveScreenUp(last, 1)) Next(Step::kSaving, last);
         return none;

@@ -34,6 +34,9 @@ constexpr uint32_t kFieldBackFrames = 60;  // frames the field runs again after 
 constexpr uint32_t kLoadedWalkFrames = 40;  // frames the player walks in the loaded field
 // The frames the recording may take at the most: a run that reaches them never got through.
 constexpr uint32_t kFrameLimit = 8000;
+// A walk that has come no nearer its goal for this many frames is blocked and sidesteps for the next.
+constexpr uint32_t kBlockedFrames = 40;
+constexpr uint32_t kSidestepFrames = 30;
 
 // The player's distance to the enemy in fighter slot `enemy` (square millimetres).
 int64_t EnemyDistanceSq(const Snapshot& s, int64_t enemy = 1);
@@ -68,6 +71,12 @@ struct Author {
     e2e::MenuPress menu;
     int64_t leaderHp = 0;  // the leader's health as the street encounter's fight began
     int64_t guarded = 0;   // what the player's guard had stopped as the street encounter's fight began
+    // The walk to a goal: the best distance so far and when it was reached; while blocked (people standing
+    // in the way), a sidestep to one side until `sidestepUntil`, the side turning each time.
+    double bestDistance = 0;
+    uint32_t bestSince = 0, sidestepUntil = 0;
+    int32_t side = 1;
+    e2e::PadRecord WalkAround(const Snapshot& last, float x, float z, int64_t near_mm);
 
     e2e::PadRecord operator()(const Snapshot& last);
 

@@ -135,8 +135,7 @@ TEST_F(ParticleAuraTest, FinishFadesTheBodySoftlyOrCutsItAtOnce) {
 }
 
 // The fighters' aura calls reach the module: a configured kind starts its particles visible and ends with
-// its finish particle while the body dies out; hiding, the switch-off and the heat aura act on the same
-// particles; a kind without a row shows nothing; nothing is recorded unless asked for.
+// its finish particle while the body dies out; hiding and the switch-off act on the same particles; a kind without a row shows nothing; nothing is recorded unless asked for.
 TEST_F(ParticleAuraTest, TheFightersAuraCallsDriveTheParticlesOfTheConfiguredKind) {
     Ptc();
     ParticleAuraKind row;
@@ -167,7 +166,7 @@ TEST_F(ParticleAuraTest, TheFightersAuraCallsDriveTheParticlesOfTheConfiguredKin
     ASSERT_TRUE(aura->HasBodyParticle());
     EXPECT_TRUE(aura->links[HumanAuraEffect::kBody][0]->HasStoppedEmitting()) << "dies out";
 
-    SetHeatAura(human, 5, 1);
+    HumanAuraStart(human, 5, 0);
     EXPECT_TRUE(aura->HasBodyParticle());
     EXPECT_FALSE(aura->links[HumanAuraEffect::kBody][0]->HasStoppedEmitting()) << "started again";
     HumanAuraSwitchOff(human);

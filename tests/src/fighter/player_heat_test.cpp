@@ -319,6 +319,33 @@ protected:
     Hodan* posed = nullptr;
 };
 
+// Entering heat mode puts the fighting aura on the player: the style's tone with its five caps and four
+// flame generators, heat-scaled by the protagonist's aura kind; leaving it lets them all go.
+TEST_F(PlayerHeatAura, HeatModeWearsTheFightingAuraAndLeavingItLetsTheAuraGo) {
+    Hodan* p = MakePosedPlayer(1);  // protagonist 1 wears aura kind 2
+    p->status->heat = 6790.0f;
+    p->UpdateHeatMode();
+    EXPECT_EQ(FindHumanAura2(p), nullptr) << "below the heat-mode line: no aura";
+    p->AddHeat(20);
+    p->UpdateHeatMode();
+    HumanAura2Effect* m = FindHumanAura2(p);
+    ASSERT_NE(m, nullptr);
+    EffectAura2* element = m->auras.FindByTone(0);  // style value 0 is style index 0, tone 0
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->fighter, p);
+    EXPECT_FLOAT_EQ(element->heatMaximum, 20400.0f);
+    EXPECT_EQ(Alive(m->caps), 5);
+    EXPECT_EQ(Alive(m->gens), 4);
+    p->AddHeat(-100);
+    p->UpdateHeatMode();
+    EXPECT_EQ(m->caps.next_owner(), nullptr);
+    EXPECT_EQ(m->gens.next_owner(), nullptr);
+    int detached = 0;
+    for (const EffectAura2::Cap* c = element->caps.next_owner(); c != nullptr; c = c->elementLink.next_owner())
+        detached += c->alive == 0 ? 1 : 0;
+    EXPECT_EQ(detached, 5) << "the caps fade out in the aura manager";
+}
+
 // A fighter's aura stop lets its fighting aura go before the particle aura kind is removed.
 TEST_F(PlayerHeatAura, StoppingAnAuraAlsoStopsTheFightingAura) {
     Hodan* p = MakePosedPlayer(0);
