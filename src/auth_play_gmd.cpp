@@ -397,10 +397,7 @@ void CAuthPlayGmd::Draw(int32_t passType) {
     const uint32_t mask = parentObject.drawFlags;
     const uint32_t used = model->passMaskUnion;
     switch (passType) {
-        case kAuthPassOpaque:
-            LitDraw(kGroupOpaque, additive ? 1 : 0);
-            AuthDrawElements(effects);
-            break;
+        case kAuthPassOpaque: LitDraw(kGroupOpaque, additive ? 1 : 0); break;
         case kAuthPassSort: LitDraw(kGroupTranslucent, additive ? 1 : 0); break;
         case kAuthPassGlare: {
             struct Glare {
@@ -424,15 +421,14 @@ void CAuthPlayGmd::Draw(int32_t passType) {
                 // The shadow map's caster shaders of the thread's light set, as stage casters take them.
                 const uint32_t set = vqd::gs_render_state().light_set % 8;
                 vqd::gs_mesh_shadow_state(0, 0);
-                vqd::gs_mesh_set_selector(g_MeshShadowSelectors.caster[set][model->model->shadow_selector != 0 ? 1 : 0] |
+                vqd::gs_mesh_set_selector(g_MeshShadowSelectors.caster[set][IsSkinned(model->model) ? 1 : 0] |
                                           g_MeshShadowSelectors.casterBase[set]);
                 model->Draw(0xFFFF, 0, 0, skinning, 0, model->MaterialCount());
             }
             break;
         case kAuthPassOpaqueLuminanceMap:
             if ((flags & kFlagNoLuminance) == 0) {
-                const uint32_t set = vqd::gs_render_state().light_set % 8;
-                vqd::gs_mesh_set_selector(g_MeshShadowSelectors.luminance[set][model->model->shadow_selector != 0 ? 1 : 0]);
+                vqd::gs_mesh_set_selector(CShadowMap::LuminanceState(IsSkinned(model->model) ? 1 : 0));
                 vqd::gs_set_blend_mode(0);
                 model->Draw(0x11, 0, 0, skinning, 0, model->MaterialCount());
                 vqd::gs_set_blend_mode(1);
@@ -449,6 +445,7 @@ void CAuthPlayGmd::Draw(int32_t passType) {
             }
             break;
         case 8:
+            // The mesh layer has no reflection draw of its own: the reflected image takes the plain draw.
             if ((flags & kFlagAlwaysDrawn) != 0)
                 model->Draw(kGroupOpaque | kGroupTranslucent, 0, additive ? 1 : 0, skinning, 0, model->MaterialCount());
             break;

@@ -23,9 +23,10 @@ struct MeshShadowSelectors {
     uint32_t receiverSkinned[8] = {};
     uint32_t receiverBase[8] = {};
     uint32_t receiverRigid[8] = {};
-    uint32_t caster[8][2] = {};  // by whether the model's shadow selector is non-zero
+    // The layer caster pairs, [0] rigid and [1] skinned (also taken by a model whose shadow selector is
+    // non-zero); written by the shadow map each time it sets up a layer.
+    uint32_t caster[8][2] = {};
     uint32_t casterBase[8] = {};
-    uint32_t luminance[8][2] = {};  // the luminance-map state, by the same variant as the casters
 };
 inline MeshShadowSelectors g_MeshShadowSelectors;
 

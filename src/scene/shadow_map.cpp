@@ -28,6 +28,7 @@
 #include "engine/gs/builtin_shader.h"
 #include "engine/gs/immediate_draw.h"
 #include "src/light_manager/light_manager.h"
+#include "src/mesh.h"
 #include "src/mission/mission_flags.h"
 #include "src/render_target/render_target.h"
 #include "src/scene/culling.h"
@@ -115,8 +116,9 @@ void set_reversed_depth(uint8_t on) {
 void set_shaders(int32_t vertex, int32_t pixel) {
     vqd::render_context* c = ctx();
     if (c == nullptr) return;
-    c->vs_index = static_cast<uint16_t>(vertex & 0xFFFF);
-    c->ps_index = static_cast<uint16_t>(uint32_t(pixel) >> 16 != 0 ? uint32_t(pixel) >> 16 : uint32_t(pixel) & 0xFFFF);
+    const uint32_t pair = ShadowShaderPair(vertex, pixel);
+    c->vs_index = static_cast<uint16_t>(pair & 0xFFFF);
+    c->ps_index = static_cast<uint16_t>(pair >> 16);
     c->dirty |= (1u << vqd::kDirtyVertexShader) | (1u << vqd::kDirtyPixelShader);
 }
 // One triangle that covers the bound target.
@@ -594,6 +596,11 @@ int32_t CShadowMap::SetUpLayer(int32_t layer) {
     m_layerShaders[0] = vs_handle(t.layerVertexNormal);
     m_layerShaders[1] = vs_handle(t.layerVertexSkin);
     m_layerShaders[2] = ps_handle(t.layerPixel);
+    // Meshes select their caster shaders from the shared selector table, whatever their light set.
+    for (uint32_t set = 0; set < 8; ++set) {
+        g_MeshShadowSelectors.caster[set][0] = ShadowShaderPair(m_layerShaders[0], m_layerShaders[2]);
+        g_MeshShadowSelectors.caster[set][1] = ShadowShaderPair(m_layerShaders[1], m_layerShaders[2]);
+    }
     return 1;
 }
 
@@ -782,6 +789,13 @@ void CShadowMap::ApplyState() {
 
 void CShadowMap::ApplyDepthState() {
     if (g_pShadowMap != nullptr) shadow_map_impl::set_shaders(g_pShadowMap->m_layerShaders[0], g_pShadowMap->m_layerShaders[2]);
+}
+
+uint32_t CShadowMap::LuminanceState(int32_t skinned) {
+    const CShadowMap* s = g_pShadowMap;
+    if (s == nullptr) return 0;
+    const uint32_t slot = shadow_map_impl::current_slot();
+    return ShadowShaderPair(s->m_vertexShaders[slot][skinned != 0 ? 1 : 0], s->m_pixelShader[slot]);
 }
 
 void CShadowMap::SetProjector(int32_t texture, const float* position, float size) {

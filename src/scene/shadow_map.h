@@ -60,6 +60,10 @@ public:
     // The state a caster draws its depth with inside a layer pass (2 or 3, after BeginPass set up the
     // light's view and projection): the layer's rigid vertex shader and its depth pixel shader.
     static void ApplyDepthState();
+    // The shader pair (vertex index | pixel index << 16) a mesh selects to draw into the screen shadow of
+    // passes 4 and 5: the rigid or skinned receiver shaders that ApplyState chose for the calling thread;
+    // 0 without the instance. (A layer set-up puts its caster pairs into g_MeshShadowSelectors.)
+    static uint32_t LuminanceState(int32_t skinned);
 
     static void AddCasterBounds(const float* centre, const float* halfExtents, uint32_t mask);
     static void AddCasterBoundsOriented(const float* centre, const float* halfExtents, const float* rotation,
@@ -141,6 +145,12 @@ private:
 };
 
 extern CShadowMap* g_pShadowMap;
+
+// A vertex and a pixel shader handle as one selector pair; a pixel handle may carry its index in its high half.
+inline uint32_t ShadowShaderPair(int32_t vertex, int32_t pixel) {
+    const uint32_t p = uint32_t(pixel) >> 16 != 0 ? uint32_t(pixel) >> 16 : uint32_t(pixel) & 0xFFFF;
+    return (uint32_t(vertex) & 0xFFFF) | p << 16;
+}
 
 // The receiver shader-table row of a flag combination.
 inline int32_t ShadowShaderRowIndex(uint32_t twoLayers, int32_t receiverVariant, uint32_t projectorOn,

@@ -29,6 +29,7 @@ public:
         if (time < 0.0f) finished = true;  // a detached element runs out at once
         return CEffectPlayCmn::Update(time, model, matrices, count, parent, flag) | 1;
     }
+    void Draw() override { ++draws; }
     bool IsFinished() override { return finished; }
     void Validate() override { ++validates; }
     void Stop() override {
@@ -55,6 +56,7 @@ public:
     int32_t sourceRecords = 0;
     int32_t attachParams = 0;
     int32_t humanDraws = 0;
+    int32_t draws = 0;  // the owner's draw passes that drew the element
     float lastTime = 0.0f;
     float lastStackTop[16] = {};  // the parent matrix the owner's placement left for the last update
     bool finished = false;

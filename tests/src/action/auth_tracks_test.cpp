@@ -29,7 +29,10 @@
 #include "src/mesh.h"
 #include "engine/gs/gs_model_draw.h"
 #include "engine/model/model_instance.h"
+#include "engine/gs/shadow_fit.h"
+#include "src/scene/shadow_map.h"
 #include "src/scene/water.h"
+#include "src/shader_set/shader_set.h"
 #include "src/file/file_base.h"
 #include "tests/support/auth_writer.h"
 #include "tests/support/cmt_writer.h"
@@ -753,6 +756,27 @@ TEST_F(ModelTrackTest, EachPassDrawsItsMaterialGroupsWithItsBlendMode) {
     }
 }
 
+TEST_F(ModelTrackTest, AModelsPassesDrawItsMeshButNeverItsElements) {
+    zelk_test::ScopedEffectPlayRecorder recorder({1005});
+    SetResources({ModelResource(1, MakeMesh(1))});
+    NodeImage n(kAuthNodeModel, 1);
+    n.Word(8, 1);
+    n.Word(44, 1);  // always drawn, also in pass 8
+    n.SetClip(0, 3, 0, 100, 0);
+    CAuthPlayGmd track;
+    track.Setup(n.data(), nullptr);
+    const std::vector<uint8_t> chain = zelk_test::write_effect_elements({zelk_test::effect_cmn_element(1005, 0, 100)});
+    ASSERT_TRUE(track.effects.AddElements(chain.data(), uint32_t(chain.size()), 0));
+    track.Update(1.0f);
+    const uint32_t before = vqd::gs_render_state().draw_count;
+    for (int32_t pass = 0; pass <= 10; ++pass) track.Draw(pass);
+    EXPECT_GT(vqd::gs_render_state().draw_count, before) << "the mesh itself is drawn";
+    const auto* element = zelk_test::AsRecorder(track.effects.items[0].player);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->updates, 1);
+    EXPECT_EQ(element->draws, 0);
+}
+
 TEST_F(ModelTrackTest, TheGlarePassDrawsTheTwoGlareKindsWithTheirGlareModesAndClearsItAfter) {
     struct Case {
         const char* shader;  // the letter after "s_" picks the group; the copy flag lifts it to a glare group
@@ -786,29 +810,89 @@ TEST_F(ModelTrackTest, TheGlarePassDrawsTheTwoGlareKindsWithTheirGlareModesAndCl
     }
 }
 
-TEST_F(ModelTrackTest, TheLuminancePassDrawsUnderTheShadowMapsLuminanceState) {
-    const MeshShadowSelectors saved = g_MeshShadowSelectors;
-    g_MeshShadowSelectors.luminance[0][0] = 0x00070009u;
-    g_MeshShadowSelectors.luminance[0][1] = 0x00050003u;
+// A loaded shader set whose every slot holds a handle of its own, installed with the shadow map over it.
+class ModelShadowTest : public ModelTrackTest {
+protected:
+    void SetUp() override {
+        ModelTrackTest::SetUp();
+        for (uint32_t i = 0; i < kShaderSetVertexShaders; ++i) shaders_.m_vertexShaders[i] = int32_t(0x100 + i);
+        for (uint32_t i = 0; i < kShaderSetPixelShaders; ++i) shaders_.m_pixelShaders[i] = int32_t((0x200 + i) << 16);
+        savedShaders_ = g_pShaderSet;
+        savedSelectors_ = g_MeshShadowSelectors;
+        g_pShaderSet = &shaders_;
+        CShadowMap::Create();
+    }
+    void TearDown() override {
+        CShadowMap::Destroy();
+        g_MeshShadowSelectors = savedSelectors_;
+        g_pShaderSet = savedShaders_;
+        ModelTrackTest::TearDown();
+    }
+    // The selector pair of the set's vertex and pixel shaders of those names.
+    uint32_t Pair(const char* vertex, const char* pixel) const {
+        uint32_t v = 0, p = 0;
+        for (uint32_t i = 0; i < kShaderSetVertexShaders; ++i)
+            if (const char* n = ShaderSetVertexName(i); n != nullptr && std::strcmp(n, vertex) == 0) v = 0x100 + i;
+        for (uint32_t i = 0; i < kShaderSetPixelShaders; ++i)
+            if (const char* n = ShaderSetPixelName(i); n != nullptr && std::strcmp(n, pixel) == 0) p = 0x200 + i;
+        EXPECT_NE(v, 0u) << vertex;
+        EXPECT_NE(p, 0u) << pixel;
+        return v | p << 16;
+    }
+    CShaderSet shaders_;
+    CShaderSet* savedShaders_ = nullptr;
+    MeshShadowSelectors savedSelectors_;
+};
+
+TEST_F(ModelShadowTest, TheLuminancePassDrawsUnderTheShadowMapsReceiverShaders) {
     SetResources({ModelResource(1, MakeMesh(1))});
     NodeImage n(kAuthNodeModel, 1);
     n.Word(8, 1);
     n.SetClip(0, 3, 0, 100, 0);
-    {
-        CAuthPlayGmd track;
-        track.Setup(n.data(), nullptr);
-        track.Update(1.0f);
-        track.Draw(kAuthPassClipSetUp);
-        vqd::gs_render_state() = vqd::gs_render_state_block{};
-        track.Draw(kAuthPassOpaqueLuminanceMap);
-        const vqd::gs_render_state_block& r = vqd::gs_render_state();
-        const uint32_t variant = track.model->model->shadow_selector != 0 ? 1 : 0;
-        const uint32_t want = g_MeshShadowSelectors.luminance[0][variant];
-        ASSERT_EQ(r.draw_count, 1u);
-        EXPECT_EQ(r.draws[0].selector[0], want & 0xFFFF);
-        EXPECT_EQ(r.draws[0].selector[1], want >> 16);
-    }
-    g_MeshShadowSelectors = saved;
+    CAuthPlayGmd track;
+    track.Setup(n.data(), nullptr);
+    track.Update(1.0f);
+    track.Draw(kAuthPassClipSetUp);
+    ASSERT_EQ(CShadowMap::BeginPass(4), 1);  // scene pass 4 binds the screen shadow and its state
+    vqd::gs_render_state() = vqd::gs_render_state_block{};
+    track.Draw(kAuthPassOpaqueLuminanceMap);
+    const vqd::gs_render_state_block& r = vqd::gs_render_state();
+    // Two layers, the plain receiver, no projector, a rigid model.
+    const uint32_t want = Pair("vs_shadow_normal_full", "ps_shadow_full[fp32]");
+    ASSERT_EQ(r.draw_count, 1u);
+    EXPECT_EQ(r.draws[0].selector[0], want & 0xFFFF);
+    EXPECT_EQ(r.draws[0].selector[1], want >> 16);
+    CShadowMap::EndPass(4);
+}
+
+TEST_F(ModelShadowTest, TheShadowLayerPassDrawsTheCasterWithTheLayersShaders) {
+    SetResources({ModelResource(1, MakeMesh(1))});
+    NodeImage n(kAuthNodeModel, 1);
+    n.Word(8, 1);
+    n.Word(32, 1);  // always in shadow layer 1
+    n.SetClip(0, 3, 0, 100, 0);
+    CAuthPlayGmd track;
+    track.Setup(n.data(), nullptr);
+    vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+    ASSERT_NE(stack, nullptr);
+    stack->push();
+    stack->translate(0, 0, -10);  // in front of the default light view, where the layer can be fitted
+    track.Update(1.0f);
+    stack->pop();
+    track.Draw(kAuthPassClipSetUp);  // registers the model's caster bounds in layer 1
+    ASSERT_EQ(track.shadowLayer, 1);
+    ASSERT_GE(vqd::gs_shadow_bounds_registered(), 1u);
+    const float around[3] = {0, 0, -10};
+    CShadowMap::AddUnitCaster(around, 1);  // the fixture model's bounds are a point: give the fit a volume
+    ASSERT_EQ(CShadowMap::BeginPass(2), 1);  // scene pass 2 sets up layer 0 around the registered caster
+    vqd::gs_render_state() = vqd::gs_render_state_block{};
+    track.Draw(kAuthPassShadowMapLayer0);
+    const vqd::gs_render_state_block& r = vqd::gs_render_state();
+    const uint32_t want = Pair("vs_shadowmap_normal", "ps_shadowmap[fp32]");
+    ASSERT_EQ(r.draw_count, 1u);
+    EXPECT_EQ(r.draws[0].selector[0], want & 0xFFFF);
+    EXPECT_EQ(r.draws[0].selector[1], want >> 16);
+    CShadowMap::EndPass(2);
 }
 
 TEST_F(ModelTrackTest, ARippleModelHandsItsRippleWordAndItsElementsShaderVectorToTheLitDraw) {
