@@ -295,6 +295,18 @@ void CFileRObjLayout::ShowObjects() {
     ForEachObject([](reactive_object* o) { o->Reactivate(); });
 }
 
+void CFileRObjLayout::HideGroup(int32_t group) {
+    ForEachObject([group](reactive_object* o) {
+        if (group == -1 || o->layoutSlots.group == group) o->Deactivate();
+    });
+}
+
+void CFileRObjLayout::ShowGroup(int32_t group) {
+    ForEachObject([group](reactive_object* o) {
+        if (group == -1 || o->layoutSlots.group == group) o->Reactivate();
+    });
+}
+
 void CFileRObjLayout::HideDrawing() {
     drawingHidden = 1;
     ForEachObject([](reactive_object* o) { o->SetHidden(0); });

@@ -60,6 +60,9 @@ public:
     // Switch every created object off and on again without destroying it.
     void HideObjects();
     void ShowObjects();
+    // The same for the objects of one group only (-1: every group).
+    void HideGroup(int32_t group);
+    void ShowGroup(int32_t group);
     // Hide and show only the drawing of every created object.
     void HideDrawing();
     void ShowDrawing();

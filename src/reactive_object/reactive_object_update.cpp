@@ -82,6 +82,11 @@ bool ChaseMission() {
 
 float Step() { return g_pActionManager != nullptr ? g_pActionManager->GetScaledDeltaTime(0) : 1.0f; }
 
+// The wanted value of an area whose resting objects stay drawn; in any other area they are not drawn.
+constexpr int32_t kAreaKeepsObjects = 1;
+
+const CActionStage* Stage() { return dynamic_cast<const CActionStage*>(GetActionById(kStageActionId)); }
+
 Fighter* FighterIn(uint8_t slot) {
     if (slot == 255) return nullptr;
     CActionFighterManager* fighters = GetFighterManager();
@@ -253,34 +258,44 @@ void reactive_object::PostUpdate() {
             } else {
                 flags &= ~kObjInContact;
             }
+            RestTest();
+            StoryKnockCheck();
         }
-        RestTest();
-        StoryKnockCheck();
-    }
-    if (!(flags & kObjHeld)) {
         SyncPose(1);
         if (WeaponType() == robj_update::kSwungTrailClass) UpdateTrack();
-        auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
-        if (stage != nullptr) {
+        if (const CActionStage* stage = robj_update::Stage()) {
             const EntityVec4 c = LocalPointToWorld();
             const float at[4] = {c.x, c.y, c.z, 1.0f};
             stage_cell = stage->FindCell(stage_cell, at);
-            // A landing may have broken the object and taken its body: the actor is looked up again.
-            ops::ActorShape* live = MainActor();
-            if (live != nullptr && robj_actor::IsSwitchedOff(live)) live->Enable();
-            if (!setup_pending) {
-                if (CActArmsDispose* arms = GetArmsDispose()) {
-                    const bool wanted = (arms->battleFlag != 0 && IsMissionFlagBit30() != 0) || robj_update::ChaseMission();
-                    if (wanted) {
-                        if (!(flags & kObjHoldsSounds)) AcquireReactiveObjectSounds(kind, 0);
-                        flags |= kObjHoldsSounds;
-                    } else if (flags & kObjHoldsSounds) {
-                        DropReactiveObjectSounds(kind);
-                        flags &= ~kObjHoldsSounds;
-                    }
-                }
-            }
         }
+    }
+    if (flags & kObjHeld) return;
+    const CActionStage* stage = robj_update::Stage();
+    if (stage == nullptr) return;
+    // A resting object in an area that the stage no longer wants kept is left undrawn.
+    if (flags & kObjAtRest) {
+        const int32_t index = stage->FindAreaIndex(stage_cell);
+        geomRigidMesh* g = RenderRecord();
+        if (index >= 0 && size_t(index) < stage->streaming.areas.size() && g != nullptr) {
+            const stage::CStageArea* area = stage->streaming.areas[size_t(index)].get();
+            if (area != nullptr && area->want != robj_update::kAreaKeepsObjects) g->m_options |= kMeshOptHideOneFrame;
+        }
+    }
+    // A landing may have broken the object and taken its body: the actor is looked up again.
+    ops::ActorShape* live = MainActor();
+    if (live != nullptr && robj_actor::IsSwitchedOff(live)) live->Enable();
+    if (setup_pending) return;
+    CActArmsDispose* arms = GetArmsDispose();
+    if (arms == nullptr) return;
+    // Battles and chases keep the kind's sounds in use for the objects of the stage's active areas only.
+    const bool wanted = stage->IsInActiveArea(stage_cell) &&
+                        ((arms->battleFlag != 0 && IsMissionFlagBit30() != 0) || robj_update::ChaseMission());
+    if (wanted) {
+        if (!(flags & kObjHoldsSounds)) AcquireReactiveObjectSounds(kind, 0);
+        flags |= kObjHoldsSounds;
+    } else if (flags & kObjHoldsSounds) {
+        DropReactiveObjectSounds(kind);
+        flags &= ~kObjHoldsSounds;
     }
 }
 

@@ -170,6 +170,22 @@ public:
     int32_t showAllBlocks = 0;
     // The areas, their streaming and the area queries.
     stage::StageStreaming streaming;
+    // The areas in which a battle or a chase keeps the reactive objects' sounds in use: a first area id and
+    // `count` further byte ids. Not owned; null when the stage has no such list, and then every area counts.
+    struct ActiveAreaList {
+        int32_t first = -1;
+        uint8_t count = 0;
+        uint8_t ids[255] = {};
+    };
+    const ActiveAreaList* activeAreaList = nullptr;
+    // Whether `areaId` is in the active-area list (always, without a list).
+    bool IsInActiveArea(int32_t areaId) const {
+        if (activeAreaList == nullptr) return true;
+        if (areaId == activeAreaList->first) return true;
+        for (uint32_t i = 0; i < activeAreaList->count; ++i)
+            if (areaId == int32_t(activeAreaList->ids[i])) return true;
+        return false;
+    }
     // How many times OnStageLoaded ran (a stage re-runs it after ResetAreas).
     uint32_t loadedStepCount = 0;
     // The animated props of this stage found when it loaded (none on most stages); cleared at Unload.

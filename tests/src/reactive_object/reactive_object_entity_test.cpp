@@ -34,6 +34,11 @@
 #include "src/mesh.h"
 #include "tests/support/ptc_test_bodies.h"
 #include "tests/src/reactive_object/robj_test_model.h"
+#include "src/file/file_stage_area.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_area.h"
+#include "tests/support/empty_stage_area_io.h"
+#include "tests/support/stage_area_writer.h"
 
 namespace {
 namespace robj_entity_test {
@@ -867,7 +872,8 @@ TEST_F(ReactiveEntity, KnockingOverTheStoryWeaponDuringItsChaseSetsTheStoryFlag)
         chase->stateByte = c.chaseState;
         BodyMakingObject* o = Make(c.kind);
         o->CreateRenderFromModel(&drawModel.model);
-        o->SetRotation(c.rotation);
+        // The body lies as the case says: the post-update takes its pose.
+        GiveBody(o)->SetOrientation(ct::vec4{c.rotation[0], c.rotation[1], c.rotation[2], c.rotation[3]});
         o->PostUpdate();
         EXPECT_EQ(CScenarioState::TestNamedFlag(1407, 1) != 0, c.flagged);
     }
@@ -1096,6 +1102,108 @@ TEST_F(ReactiveEntity, BrokenPlacedObjectsCountInTheSaveDataAsWeaponsBroken) {
     g_UnlockedTrophies = trophiesBefore;
     ReactiveObjectBreakCounters::counted = 0;
     ReactiveObjectBreakCounters::countedByFirst = 0;
+}
+
+// A stage whose area 12 holds the origin, with that area's wanted value in the test's hands.
+class ReactiveOnStage : public ReactiveEntity {
+protected:
+    void SetUp() override {
+        ReactiveEntity::SetUp();
+        const std::string image =
+            zelk_test::StageAreaFile({zelk_test::AreaSetSpec{{zelk_test::AreaRecordSpec::Box(12, -5, 5, -5, 5)}}});
+        ASSERT_TRUE(areaFile.Parse(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
+        stage = new CActionStage(kStageActionId, 12, 4, kActionNoParent);
+        stage->streaming.areaFile = &areaFile;
+        stage::StageProfileEntry entry;
+        entry.name = "AR12/ar12.txt";
+        auto a = std::make_unique<stage::CStageArea>(&stage->streaming, "ST_HAZURO", entry,
+                                                     std::make_unique<stage::CFileStageProfile>(),
+                                                     std::make_unique<zelk_test::EmptyStageAreaIo>(), "STID_ST_HAZURO");
+        area = a.get();
+        area->want = 1;
+        stage->streaming.AddArea(std::move(a));
+        RopSpec spec;
+        spec.rows = {Row("WEBOTTLE", 3)};
+        Start(spec);
+    }
+    void TearDown() override {
+        if (stage != nullptr) {
+            stage->streaming.areaFile = nullptr;
+            stage->activeAreaList = nullptr;
+        }
+        ReactiveEntity::TearDown();
+    }
+    // An object lying at the origin with a render record and a still body.
+    BodyMakingObject* Lying() {
+        BodyMakingObject* o = Make("webottle");
+        o->CreateRenderFromModel(&drawModel.model);
+        GiveBody(o);
+        return o;
+    }
+    CFileStageArea areaFile{nullptr, 2, 0, 0};
+    CActionStage* stage = nullptr;
+    stage::CStageArea* area = nullptr;
+};
+
+TEST_F(ReactiveOnStage, ARestingObjectIsNotDrawnInAnAreaThatTheStageNoLongerWants) {
+    struct Case {
+        int32_t want;
+        int calmFrames;
+        bool hidden;
+    };
+    const Case cases[] = {{0, 60, true}, {1, 60, false}, {0, 59, false}, {2, 60, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.want << " " << c.calmFrames);
+        area->want = c.want;
+        BodyMakingObject* o = Lying();
+        for (int frame = 0; frame < c.calmFrames; ++frame) o->PostUpdate();
+        EXPECT_EQ(o->stage_cell, 12);
+        EXPECT_EQ((o->flags & kObjAtRest) != 0, c.calmFrames >= 60);
+        ASSERT_NE(o->RenderRecord(), nullptr);
+        EXPECT_EQ((o->RenderRecord()->m_options & kMeshOptHideOneFrame) != 0, c.hidden);
+    }
+}
+
+TEST_F(ReactiveOnStage, BattleSoundsAreHeldOnlyInTheStagesActiveAreas) {
+    arms->battleFlag = 1;
+    struct Case {
+        bool list;
+        int32_t first;
+        std::vector<uint8_t> more;
+        bool holds;
+    };
+    const Case cases[] = {
+        {false, 0, {}, true}, {true, 12, {}, true}, {true, 3, {7, 12}, true}, {true, 3, {7}, false}, {true, 3, {}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.list << " " << c.first << " " << c.more.size());
+        CActionStage::ActiveAreaList list;
+        list.first = c.first;
+        list.count = uint8_t(c.more.size());
+        for (size_t i = 0; i < c.more.size(); ++i) list.ids[i] = c.more[i];
+        stage->activeAreaList = c.list ? &list : nullptr;
+        BodyMakingObject* o = Lying();
+        ASSERT_FALSE(o->IsLoading());
+        o->PostUpdate();
+        EXPECT_EQ(o->stage_cell, 12);
+        EXPECT_EQ((o->flags & kObjHoldsSounds) != 0, c.holds);
+        stage->activeAreaList = nullptr;
+        o->PostUpdate();
+        EXPECT_NE(o->flags & kObjHoldsSounds, 0u) << "without a list every area counts";
+    }
+}
+
+TEST_F(ReactiveOnStage, FixedAndBodilessObjectsTakeNoPoseStepsInThePostUpdate) {
+    BodyMakingObject* fixed = Lying();
+    fixed->flags |= kObjRestricted;
+    fixed->stage_cell = -7;
+    fixed->PostUpdate();
+    EXPECT_EQ(fixed->stage_cell, -7) << "a fixed object keeps its cell";
+    BodyMakingObject* bodiless = Make("webottle");
+    bodiless->CreateRenderFromModel(&drawModel.model);
+    for (int frame = 0; frame < 60; ++frame) bodiless->PostUpdate();
+    EXPECT_EQ(bodiless->flags & kObjAtRest, 0u) << "without a body nothing tells whether it rests";
+    EXPECT_EQ(bodiless->calm_frames, 0);
+    EXPECT_EQ(bodiless->stage_cell, 12);
 }
 
 }  // namespace robj_entity_test

@@ -202,6 +202,28 @@ TEST_F(ReactiveLayout, NewestVersionHandsTheObjectsTheirBoundsAndVisibilitySlots
     }
 }
 
+TEST_F(ReactiveLayout, HidingAGroupSwitchesOnlyThatGroupsObjects) {
+    StartKinds();
+    RopbSpec spec;
+    spec.groups = {RopbGroup{3, 1, 0}, RopbGroup{4, 1, 1}};
+    spec.records = {At("chair", 1), At("chair", 2)};
+    auto layout = Load(spec, false);
+    layout->SpawnObjects(1, 3);
+    layout->SpawnObjects(1, 4);
+    reactive_object* three = ObjectAt(*layout, 0);
+    reactive_object* four = ObjectAt(*layout, 1);
+    ASSERT_NE(three, nullptr);
+    ASSERT_NE(four, nullptr);
+    layout->HideGroup(4);
+    EXPECT_EQ(three->flags & kObjSwitchedOff, 0u);
+    EXPECT_NE(four->flags & kObjSwitchedOff, 0u);
+    layout->HideGroup(-1);
+    EXPECT_NE(three->flags & kObjSwitchedOff, 0u);
+    layout->ShowGroup(3);
+    EXPECT_EQ(three->flags & kObjSwitchedOff, 0u);
+    EXPECT_NE(four->flags & kObjSwitchedOff, 0u);
+}
+
 TEST_F(ReactiveLayout, HoldFlagPinsTheCreatedObjects) {
     StartKinds();
     RopbSpec spec;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "src/reactive_object/fragment_object.h"
+#include "src/vosk_physics/actor_shape.h"
 #include "tests/src/reactive_object/robj_layer_fixture.h"
 
 namespace {
@@ -20,6 +21,17 @@ protected:
         uint32_t id = arms->DrawFreshId();
         return arms->SpawnObject(key.data(), &id, EntityVec4{}, rotation, 1, 0, 0, fragment);
     }
+    // Gives an object a render record and a still body, as a lying object has; returns the body.
+    ops::ActorShape* Lie(reactive_object* o) {
+        o->CreateRenderFromModel(nullptr);
+        ops::ActorShape*& slot = bodyTable[bodiesGiven++ % 8][0];
+        slot = ops::CreateActorShapeSphere(0, ct::sphere{ct::vec4{0, 0, 0, 0.2f}}, ct::vec4{0.15f, 0.8f, 0.33f, 0});
+        o->body_block.bodies = &slot;
+        o->body_block.count = 1;
+        return slot;
+    }
+    ops::ActorShape* bodyTable[8][1] = {};
+    uint32_t bodiesGiven = 0;
 };
 
 TEST_F(ReactiveUpdate, RestComesOnTheSixtiethCalmPostUpdate) {
@@ -36,17 +48,25 @@ TEST_F(ReactiveUpdate, RestComesOnTheSixtiethCalmPostUpdate) {
         SCOPED_TRACE(c.speed);
         reactive_object* o = Spawn("chair");
         ASSERT_NE(o, nullptr);
+        ops::ActorShape* body = Lie(o);
         o->velocity[1] = -c.speed;
-        const float half = c.turnDegrees * 3.14159265f / 360.0f;
-        const float turned[4] = {0, std::sin(half), 0, std::cos(half)};
-        for (int i = 0; i < 4; ++i) o->rotation[i] = turned[i];
-        for (int frame = 1; frame <= 59; ++frame) o->PostUpdate();
+        // The body turns by the case's angle every frame.
+        auto turn = [&](int frame) {
+            const float half = float(frame) * c.turnDegrees * 3.14159265f / 360.0f;
+            body->SetOrientation(ct::vec4{0, std::sin(half), 0, std::cos(half)});
+        };
+        for (int frame = 1; frame <= 59; ++frame) {
+            turn(frame);
+            o->PostUpdate();
+        }
         EXPECT_EQ(o->flags & kObjAtRest, 0u);
+        turn(60);
         o->PostUpdate();
         EXPECT_EQ((o->flags & kObjAtRest) != 0, c.rests);
         EXPECT_EQ(o->calm_frames, c.rests ? 60 : 0);
     }
     reactive_object* o = Spawn("chair");
+    Lie(o);
     for (int frame = 0; frame < 60; ++frame) o->PostUpdate();
     ASSERT_NE(o->flags & kObjAtRest, 0u);
     o->velocity[0] = 0.0051f;
