@@ -119,6 +119,8 @@ Human::Human() {
     m_flags |= kEntityFlagActive;
     m_gatherLink.owner = this;
     m_shadowLayer = HumanDefaultShadowLayer;
+    // Every human, a fighter too, carries the particle aura that fighters light on six bones.
+    AttachHumanParticleAura(this);
 }
 
 Human::Human(const EntityVec4& position, int32_t heading, int32_t exactPosition, const char* modelName,
@@ -164,8 +166,6 @@ Human::Human(const EntityVec4& position, int32_t heading, int32_t exactPosition,
         AttachEntityModule(this, moduleKey, kHumanTalkEmotionName, talk);
         m_ownModules[0] = talk;
     }
-    // The particle aura that fighters light on six bones.
-    AttachHumanParticleAura(this);
     if (g_HumanMotionServices.createMotionModule != nullptr)
         if (EntityModule* module = g_HumanMotionServices.createMotionModule()) {
             AttachEntityModule(this, moduleKey, kHumanMotionModuleName, module);

@@ -1,29 +1,15 @@
 // The aura modules of a human. The particle aura ("HumanAuraEffect", src/effect/human_particle_aura.h) as
 // the fighters drive it: start an aura kind, end it, hide or show the module, refresh it, and switch it off.
 // Which particles an aura kind shows is configuration (SetParticleAuraKind): a kind without a row starts and
-// ends nothing. Observers (tests) may switch on a record of the calls. The fighting aura's module
-// ("HumanAura2Effect") follows below.
+// ends nothing. The fighting aura's module ("HumanAura2Effect") follows below.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 class Human;
 
 constexpr const char* kHumanAuraEffectName = "HumanAuraEffect";
 constexpr int32_t kParticleAuraKinds = 27;
-
-struct HumanAuraCall {
-    enum Kind : int32_t { kStart, kEnd, kShow, kRefresh, kHeatAura, kSwitchOff };
-    const Human* human;
-    Kind call;
-    int32_t value;   // aura kind (start, end, heat aura) or the show switch
-    int32_t option;  // the start option or the heat aura's on switch
-};
-
-// The calls made while recording is on (off by default, so a running game keeps no record).
-inline bool g_HumanAuraCallsRecorded = false;
-inline std::vector<HumanAuraCall> g_HumanAuraCalls;
 
 // The particles of an aura kind: a body particle per bone slot, the start and the finish particle (-1 none).
 struct ParticleAuraKind {

@@ -199,10 +199,6 @@ namespace particle_aura_calls {
 ParticleAuraKind g_kinds[kParticleAuraKinds];
 bool g_kindSet[kParticleAuraKinds] = {};
 
-void Record(const Human* h, HumanAuraCall::Kind call, int32_t value, int32_t option) {
-    if (g_HumanAuraCallsRecorded) g_HumanAuraCalls.push_back({h, call, value, option});
-}
-
 // The kind's particles: all body slots with the start particle, visible; a kind without a row shows none.
 void StartKind(Human* h, int32_t kind) {
     const ParticleAuraKind* row = GetParticleAuraKind(kind);
@@ -232,39 +228,33 @@ const ParticleAuraKind* GetParticleAuraKind(int32_t kind) {
     return kind >= 0 && kind < kParticleAuraKinds && g_kindSet[kind] ? &g_kinds[kind] : nullptr;
 }
 
-void HumanAuraStart(Human* h, int32_t kind, int32_t option) {
-    particle_aura_calls::Record(h, HumanAuraCall::kStart, kind, option);
-    particle_aura_calls::StartKind(h, kind);
-}
+// The option does not change which particles the kind shows.
+void HumanAuraStart(Human* h, int32_t kind, int32_t /*option*/) { particle_aura_calls::StartKind(h, kind); }
 
-void HumanAuraEnd(Human* h, int32_t kind) {
-    particle_aura_calls::Record(h, HumanAuraCall::kEnd, kind, 0);
-    particle_aura_calls::EndKind(h, kind);
-}
+void HumanAuraEnd(Human* h, int32_t kind) { particle_aura_calls::EndKind(h, kind); }
 
 void HumanAuraShow(Human* h, int32_t on) {
-    particle_aura_calls::Record(h, HumanAuraCall::kShow, on, 0);
     if (HumanAuraEffect* aura = FindHumanParticleAura(h)) aura->SetVisible(on != 0 ? 1 : 0);
 }
 
 void HumanAuraRefresh(Human* h) {
-    particle_aura_calls::Record(h, HumanAuraCall::kRefresh, 0, 0);
     if (HumanAuraEffect* aura = FindHumanParticleAura(h)) aura->Update();
 }
 
 void HumanAuraSwitchOff(Human* h) {
-    particle_aura_calls::Record(h, HumanAuraCall::kSwitchOff, 0, 0);
     if (HumanAuraEffect* aura = FindHumanParticleAura(h)) aura->Cut();
 }
 
 void SetHeatAura(Human* h, int32_t kind, int32_t on) {
-    particle_aura_calls::Record(h, HumanAuraCall::kHeatAura, kind, on);
     if (h == nullptr) return;
-    // The heat aura is the fighting aura: the fighter's style picks its tone, the aura kind its heat scale.
+    // The heat aura is the aura kind's particles and, with them, the fighting aura: the fighter's style picks
+    // its tone, the aura kind its heat scale.
     if (on != 0) {
+        particle_aura_calls::StartKind(h, kind);
         const auto* fighter = dynamic_cast<const Fighter*>(h);
         StartFighterAura2(h, GetAura2StyleIndex(fighter != nullptr ? fighter->GetStyleValue() : 0), kind);
     } else {
+        particle_aura_calls::EndKind(h, kind);
         StopHumanAura2(h);
     }
 }

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "src/effect/entity_highlight.h"
-#include "src/effect/human_aura_effect.h"
+#include "src/action/action_manager.h"
+#include "src/effect/human_particle_aura.h"
+#include "src/ptc/ptc_manager.h"
+#include "tests/support/ptc_test_bodies.h"
 #include "src/effect/human_particle_generators.h"
 #include "src/stage/stage_action.h"
 #include "tests/src/splash_skeleton.h"
@@ -31,27 +34,35 @@ public:
 };
 
 TEST(HumanEntityOps, HidingHidesTheEntityItsAuraItsHeldObjectsAndItsHighlight) {
-    HandsHuman h;
-    reactive_object cup;
-    WeaponParamRecord param;
-    ASSERT_TRUE(h.hands.Take(&cup, &param, 1, 1, 0, 0));
-    HighlightRequest request;
-    ASSERT_TRUE(SetEntityHighlight(&h, request));
-    g_HumanAuraCallsRecorded = true;
-    for (const int32_t shown : {0, 1, 0}) {
-        g_HumanAuraCalls.clear();
-        h.SetHidden(shown);
-        EXPECT_EQ((h.GetFlags() & kEntityFlagHidden) != 0, shown == 0) << shown;
-        EXPECT_EQ((cup.flags & kObjSwitchedOff) != 0, shown == 0) << shown;
-        EXPECT_EQ(cup.IsVisible(), shown != 0) << shown;
-        ASSERT_EQ(g_HumanAuraCalls.size(), 1u);
-        EXPECT_EQ(g_HumanAuraCalls[0].call, HumanAuraCall::kShow);
-        EXPECT_EQ(g_HumanAuraCalls[0].value, shown);
-        EXPECT_EQ(FindEntityHighlight(&h)->m_mode, shown);
+    CActionManager actions;
+    CActionManager* previous = g_pActionManager;
+    g_pActionManager = &actions;
+    auto* ptc = new CActionPtcMan(kActionIdPtcMan, 21, 0, -1);  // owned by the action manager
+    zelk_test::add_ptc_bodies(*ptc, {int32_t(kParticleAuraDefaultStart)});
+    {
+        HandsHuman h;
+        reactive_object cup;
+        WeaponParamRecord param;
+        ASSERT_TRUE(h.hands.Take(&cup, &param, 1, 1, 0, 0));
+        HighlightRequest request;
+        ASSERT_TRUE(SetEntityHighlight(&h, request));
+        ASSERT_TRUE(AttachHumanParticleAura(&h));
+        FindHumanParticleAura(&h)->StartDefault();  // a glowing particle, shown
+        CPtcInstance* glow = FindHumanParticleAura(&h)->links[HumanAuraEffect::kStart][0].get();
+        ASSERT_NE(glow, nullptr);
+        for (const int32_t shown : {0, 1, 0}) {
+            h.SetHidden(shown);
+            EXPECT_EQ((h.GetFlags() & kEntityFlagHidden) != 0, shown == 0) << shown;
+            EXPECT_EQ((cup.flags & kObjSwitchedOff) != 0, shown == 0) << shown;
+            EXPECT_EQ(cup.IsVisible(), shown != 0) << shown;
+            EXPECT_EQ(glow->m_visible, shown) << shown;
+            EXPECT_EQ(FindEntityHighlight(&h)->m_mode, shown);
+        }
+        delete h.RemoveModuleByName(kHumanParticleAuraName);
+        h.hands.Drop(4, 0);
     }
-    g_HumanAuraCallsRecorded = false;
-    g_HumanAuraCalls.clear();
-    h.hands.Drop(4, 0);
+    actions.DestroyAll();
+    g_pActionManager = previous;
 }
 
 TEST(HumanEntityOps, TheSetUpGivesTheHumanAWandererTranslatorUnlessItHasAController) {

@@ -135,7 +135,8 @@ TEST_F(ParticleAuraTest, FinishFadesTheBodySoftlyOrCutsItAtOnce) {
 }
 
 // The fighters' aura calls reach the module: a configured kind starts its particles visible and ends with
-// its finish particle while the body dies out; hiding and the switch-off act on the same particles; a kind without a row shows nothing; nothing is recorded unless asked for.
+// its finish particle while the body dies out; hiding, the switch-off and the heat aura act on the same
+// particles; a kind without a row shows nothing.
 TEST_F(ParticleAuraTest, TheFightersAuraCallsDriveTheParticlesOfTheConfiguredKind) {
     Ptc();
     ParticleAuraKind row;
@@ -143,7 +144,6 @@ TEST_F(ParticleAuraTest, TheFightersAuraCallsDriveTheParticlesOfTheConfiguredKin
     row.startId = 300;
     row.finishId = 400;
     SetParticleAuraKind(5, &row);
-    g_HumanAuraCalls.clear();
 
     HumanAuraStart(human, 4, 0);
     EXPECT_EQ(Live(), 0) << "kind 4 has no row";
@@ -171,14 +171,7 @@ TEST_F(ParticleAuraTest, TheFightersAuraCallsDriveTheParticlesOfTheConfiguredKin
     EXPECT_FALSE(aura->links[HumanAuraEffect::kBody][0]->HasStoppedEmitting()) << "started again";
     HumanAuraSwitchOff(human);
     EXPECT_FALSE(aura->HasBodyParticle()) << "switched off at once";
-    EXPECT_TRUE(g_HumanAuraCalls.empty()) << "no record unless asked for";
 
-    g_HumanAuraCallsRecorded = true;
-    HumanAuraShow(human, 1);
-    g_HumanAuraCallsRecorded = false;
-    ASSERT_EQ(g_HumanAuraCalls.size(), 1u);
-    EXPECT_EQ(g_HumanAuraCalls[0].call, HumanAuraCall::kShow);
-    g_HumanAuraCalls.clear();
     SetParticleAuraKind(5, nullptr);
     EXPECT_EQ(GetParticleAuraKind(5), nullptr);
     SetParticleAuraKind(27, &row);

@@ -283,12 +283,15 @@ TEST_F(PlayerCombat, GrabKindsFollowTheProtagonist) {
 
 TEST_F(PlayerCombat, AKnockOutEndsHeatModeEmptiesTheGaugeAndShakesThePad) {
     Hodan* p = MakePlayer();
+    LightAuraKinds({p->GetHeatAuraKind()});
     p->status->heat = 8000.0f;
-    p->stateFlags |= 1u << 24;
+    p->UpdateHeatMode();
+    ASSERT_TRUE(p->IsInHeatMode());
+    ASSERT_EQ(ShownAuraKind(p), p->GetHeatAuraKind()) << "the heat aura glows";
     p->OnKnockOut();
     EXPECT_FALSE(p->IsInHeatMode());
     EXPECT_EQ(p->GetHeat(), 0.0f);
-    EXPECT_EQ(CountAuraCalls(HumanAuraCall::kSwitchOff, 0), 1);
+    EXPECT_FALSE(FindHumanParticleAura(p)->HasBodyParticle()) << "the aura is cut at once, not left to die out";
     EXPECT_EQ(Brix::vibration_state.slots[0].state, 13);
 }
 

@@ -286,18 +286,24 @@ TEST_F(PlayerTutorial, ACompleteTutorialClosesOnceThePlayerIsFree) {
 
 TEST_F(FighterAuras, TheHighestKindShowsAndALowerOneReturnsWhenItGoes) {
     Hodan* p = MakePlayer();
-    g_HumanAuraCalls.clear();
+    LightAuraKinds({3, 5});
     p->AddAura(5, 0);
+    EXPECT_EQ(ShownAuraKind(p), 5);
+    EXPECT_EQ(AuraParticleKind(p, HumanAuraEffect::kStart), 5) << "with its start particle";
     p->AddAura(3, 0);
     EXPECT_TRUE(p->auraMask & (1u << 3));
-    EXPECT_EQ(CountAuraCalls(HumanAuraCall::kStart, 3), 0);
+    EXPECT_EQ(ShownAuraKind(p), 5) << "the lower kind stays unlit";
     EXPECT_EQ(p->GetVisibleAuraKind(), 5);
     EXPECT_EQ(CountCues(131099), 1);
     p->RemoveAura(5, 0);
-    EXPECT_EQ(CountAuraCalls(HumanAuraCall::kEnd, 5), 1);
-    EXPECT_EQ(CountAuraCalls(HumanAuraCall::kStart, 3), 1);
+    EXPECT_EQ(ShownAuraKind(p), 3) << "the lower kind returns";
     EXPECT_EQ(p->GetVisibleAuraKind(), 3);
     EXPECT_EQ(CountCues(131098), 1);
+    // The last kind ends with its finish particle while its body dies out.
+    p->RemoveAura(3, 0);
+    EXPECT_EQ(AuraParticleKind(p, HumanAuraEffect::kFinish), 3);
+    EXPECT_TRUE(AuraDyingOut(p));
+    EXPECT_EQ(ShownAuraKind(p), -1);
 }
 
 TEST_F(FighterAuras, KindsBelowFiveAddAndGoWithoutCues) {

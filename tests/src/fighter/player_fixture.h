@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "tests/support/effect_element_writer.h"
 #include "src/enemy/enemy_difficulty.h"
 #include "src/effect/human_aura_effect.h"
+#include "src/effect/human_particle_aura.h"
 #include "src/effect/human_talk_emotion.h"
 #include "src/fighter/fighter_classes.h"
 #include "src/fighter/fighter_sounds.h"
@@ -72,8 +74,6 @@ protected:
         previousSink = SetFighterSoundSink(&RecordPlayerTestCue, &RecordPlayerTestStop);
         g_playerTestCues.clear();
         g_playerTestStops.clear();
-        g_HumanAuraCalls.clear();
-        g_HumanAuraCallsRecorded = true;
         MissionAttributeStandIn = kMissionBattle;
         CProtagonistRecord::ResetAll();
         for (FighterStatusRecord& b : CProtagonistRecord::s_blocks) {
@@ -113,8 +113,8 @@ protected:
         g_ArenaTournamentKind = 0;
         StageFlagsStandIn = 0;
         Brix::reset_pad_vibration();
-        g_HumanAuraCalls.clear();
-        g_HumanAuraCallsRecorded = false;
+        for (const SavedAuraKind& k : savedAuraKinds) SetParticleAuraKind(k.kind, k.had ? &k.row : nullptr);
+        savedAuraKinds.clear();
     }
 
     // Builds the player (a Hodan) in slot 0 for protagonist p and runs its set-up.
@@ -165,12 +165,51 @@ protected:
         for (const PlayedCue& c : g_playerTestCues) n += c.cue == cue ? 1 : 0;
         return n;
     }
-    int32_t CountAuraCalls(HumanAuraCall::Kind kind, int32_t value) const {
-        int32_t n = 0;
-        for (const HumanAuraCall& c : g_HumanAuraCalls) n += c.call == kind && c.value == value ? 1 : 0;
-        return n;
+    // Gives each aura kind its own particles (body slot n of kind k is effect kAuraParticleBase + 100 k + n,
+    // the start particle + 10, the finish particle + 20) with their bodies in the particle manager, so that
+    // what a fighter's aura calls lit can be read off its particle aura module. The kinds' previous rows are
+    // put back after the test.
+    static constexpr int32_t kAuraParticleBase = 96000000;
+    void LightAuraKinds(std::initializer_list<int32_t> kinds) {
+        for (int32_t kind : kinds) {
+            SavedAuraKind saved{kind, false, {}};
+            if (const ParticleAuraKind* old = GetParticleAuraKind(kind)) saved = {kind, true, *old};
+            savedAuraKinds.push_back(saved);
+            ParticleAuraKind row;
+            const int32_t base = kAuraParticleBase + 100 * kind;
+            for (int32_t s = 0; s < 6; ++s) row.bodyIds[s] = base + s;
+            row.startId = base + 10;
+            row.finishId = base + 20;
+            SetParticleAuraKind(kind, &row);
+            zelk_test::add_ptc_bodies(*ptc, {base, base + 1, base + 2, base + 3, base + 4, base + 5, base + 10,
+                                             base + 20});
+        }
+    }
+    // The kind of the particle at a set's slot 0 of the human's particle aura; -1 when it holds none.
+    static int32_t AuraParticleKind(Human* h, HumanAuraEffect::Set set) {
+        HumanAuraEffect* aura = FindHumanParticleAura(h);
+        CPtcInstance* p = aura != nullptr ? aura->links[set][0].get() : nullptr;
+        return p != nullptr ? (int32_t(p->m_effectId) - kAuraParticleBase) / 100 : -1;
+    }
+    // The kind whose body particles glow on the human (-1 none, or only ones dying out).
+    static int32_t ShownAuraKind(Human* h) {
+        HumanAuraEffect* aura = FindHumanParticleAura(h);
+        if (aura == nullptr || !aura->HasBodyParticle() || aura->links[HumanAuraEffect::kBody][0]->HasStoppedEmitting())
+            return -1;
+        return AuraParticleKind(h, HumanAuraEffect::kBody);
+    }
+    // Body particles that have stopped emitting and are dying out.
+    static bool AuraDyingOut(Human* h) {
+        HumanAuraEffect* aura = FindHumanParticleAura(h);
+        return aura != nullptr && aura->HasBodyParticle() && aura->links[HumanAuraEffect::kBody][0]->HasStoppedEmitting();
     }
 
+    struct SavedAuraKind {
+        int32_t kind;
+        bool had;
+        ParticleAuraKind row;
+    };
+    std::vector<SavedAuraKind> savedAuraKinds;
     CActionManager* savedActionManager = nullptr;
     std::unique_ptr<CActionFighterManager> fighters;
     CActionManager* actions = nullptr;

@@ -144,6 +144,7 @@ TEST_F(PlayerHeat, AHeatStockNeedsTheSegmentsItDoesNotCover) {
 
 TEST_F(PlayerHeat, CrossingTheHeatModeLineStartsAndStopsTheAuraWithOneCueEach) {
     Hodan* p = MakePlayer(1);
+    LightAuraKinds({2});  // protagonist 1 wears aura kind 2
     p->status->heat = 6790.0f;
     p->UpdateHeatMode();
     EXPECT_FALSE(p->IsInHeatMode());
@@ -152,15 +153,16 @@ TEST_F(PlayerHeat, CrossingTheHeatModeLineStartsAndStopsTheAuraWithOneCueEach) {
     p->UpdateHeatMode();
     EXPECT_TRUE(p->IsInHeatMode());
     EXPECT_EQ(CountCues(0x10009), 1);
-    EXPECT_EQ(CountAuraCalls(HumanAuraCall::kHeatAura, 2), 1);  // protagonist 1 wears aura kind 2
+    EXPECT_EQ(ShownAuraKind(p), 2);
+    EXPECT_EQ(AuraParticleKind(p, HumanAuraEffect::kStart), 2);
     EXPECT_TRUE(p->IsTutorialEventSet(8));
     p->AddHeat(-100);
     p->UpdateHeatMode();
     p->UpdateHeatMode();
     EXPECT_FALSE(p->IsInHeatMode());
     EXPECT_EQ(CountCues(0x2001A), 1);
-    EXPECT_EQ(CountAuraCalls(HumanAuraCall::kHeatAura, 2), 2);
-    EXPECT_EQ(g_HumanAuraCalls.back().option, 0);
+    EXPECT_EQ(AuraParticleKind(p, HumanAuraEffect::kFinish), 2) << "ends with its finish particle";
+    EXPECT_TRUE(AuraDyingOut(p));
 }
 
 TEST_F(PlayerHeat, HeatModeKeepsItsStateWhileTheBattleEnds) {
