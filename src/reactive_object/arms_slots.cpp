@@ -52,7 +52,7 @@ HumanArmsSlots::~HumanArmsSlots() {
 
 reactive_object* HumanArmsSlots::GetObjectInHand(int32_t hand) const {
     if (hand != 0 && hand != 1) return nullptr;
-    if (m_objects[hand] != nullptr && m_alive[hand].get() == nullptr) return nullptr;  // deleted while held
+    if (HandObjectGone(hand)) return nullptr;
     if (!m_byId[hand]) return m_objects[hand];
     // An object that never had an entity id cannot be looked up; the hand keeps its pointer.
     if (m_heldIds[hand] == -1) return m_objects[hand];
@@ -64,6 +64,7 @@ reactive_object* HumanArmsSlots::GetObjectInHand(int32_t hand) const {
 const WeaponParamRecord* HumanArmsSlots::GetHeldParam(const HumanArmsSlots* hands, int32_t which) {
     if (hands == nullptr) return nullptr;
     auto of = [hands](int32_t h) -> const WeaponParamRecord* {
+        if (hands->HandObjectGone(h)) return nullptr;
         if (!hands->m_byId[h]) return hands->m_held[h];
         reactive_object* o = hands->GetObjectInHand(h);
         return o != nullptr ? &o->weapon : nullptr;
@@ -74,6 +75,7 @@ const WeaponParamRecord* HumanArmsSlots::GetHeldParam(const HumanArmsSlots* hand
 
 int32_t HumanArmsSlots::GetHeldKind() const {
     for (int32_t h : {1, 0}) {
+        if (HandObjectGone(h)) continue;
         if (m_byId[h]) {
             if (reactive_object* o = GetObjectInHand(h)) return o->param != nullptr ? o->WeaponType() : o->weapon.kind;
         } else if (m_held[h] != nullptr) {

@@ -225,7 +225,13 @@ public:
     void UpdateLaserPointer(const float aim[4]);
 
 private:
-    bool HandHolds(int32_t hand) const { return GetObjectInHand(hand) != nullptr || (hand >= 0 && hand < 2 && m_held[hand] != nullptr && !m_byId[hand]); }
+    bool HandHolds(int32_t hand) const {
+        return GetObjectInHand(hand) != nullptr ||
+               (hand >= 0 && hand < 2 && m_held[hand] != nullptr && !m_byId[hand] && !HandObjectGone(hand));
+    }
+    // The hand's object was deleted while held: the hand is empty, and the record it kept (often the object's
+    // own) went with the object, so it must not be read.
+    bool HandObjectGone(int32_t hand) const { return m_objects[hand] != nullptr && m_alive[hand].get() == nullptr; }
     void StoreHand(int32_t hand, reactive_object* object, uint8_t holderSlot);
     void CopyGrip(int32_t hand, const ArmsParameter* row, int32_t gripHand);
     void StoreLastFreePose(int32_t hand, reactive_object* object);

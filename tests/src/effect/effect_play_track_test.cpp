@@ -179,7 +179,10 @@ TEST_F(TrackElement, TheOwnersWeaponInTheSwingingHandIsToldTheSwingsFrames) {
     }
     // The fighter's pass over its effect elements names each trail after the object in its swinging hand.
     const char* keys[2] = {"LEFTPIPE", "RIGHTPIPE"};
-    for (int32_t hand = 0; hand < 2; ++hand) std::memcpy(owner->m_arms.GetObjectInHand(hand)->params.key, keys[hand], 10);
+    for (int32_t hand = 0; hand < 2; ++hand) {
+        // The terminator is copied too; copying past it would read beyond the shorter key's literal.
+        std::memcpy(owner->m_arms.GetObjectInHand(hand)->params.key, keys[hand], std::strlen(keys[hand]) + 1);
+    }
     // Only the hand-1 test chooses: hand value 1 names the trail after held slot 0, any other after slot 1.
     const Case naming[] = {{0, 1}, {1, 0}, {2, 1}};
     for (const Case& c : naming) {

@@ -24,6 +24,8 @@ protected:
         std::vector<zelk_test::StageFlagSpec> records(kStageId + 1);
         records[kStageId].stageBits = stageBits;
         const std::string image = zelk_test::StageFlagFile(records);
+        // The stage owns its flag table: the one it made for itself goes before this one takes its place.
+        delete stage->stageFlags;
         stage->stageFlags = new CFileStageFlag(nullptr, 2, 0, 0);
         EXPECT_TRUE(stage->stageFlags->Parse(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
         return stage;

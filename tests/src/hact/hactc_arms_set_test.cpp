@@ -254,6 +254,24 @@ TEST_F(HActcArmsSet, TakeFiltersByKindAndVariant) {
     }
 }
 
+// A weapon taken with its own record goes with the world-objects action while still held: the hand reads empty
+// and nothing reads the record that went with it, neither the queries nor the fighter's letting go when its
+// manager goes.
+TEST_F(HActcArmsSet, AWeaponDeletedWhileHeldLeavesAnEmptyHand) {
+    Fighter* player = PlacePlayer();
+    reactive_object* w = Weapon(7, 312, 100);
+    ASSERT_TRUE(player->m_arms.Take(w, &w->weapon, int32_t(w->GetId()), 1, 0, 0));
+    ASSERT_EQ(player->m_arms.GetHeldKind(), 7);
+    arms->DestroyNow();
+    arms = nullptr;
+    EXPECT_EQ(player->m_arms.GetObjectInHand(1), nullptr);
+    EXPECT_EQ(player->m_arms.GetHeldKind(), 0);
+    EXPECT_EQ(HumanArmsSlots::GetHeldParam(&player->m_arms, 1), nullptr);
+    EXPECT_EQ(HumanArmsSlots::GetHeldParam(&player->m_arms, 3), nullptr);
+    EXPECT_EQ(player->m_arms.GetHeldMask(), 0u);
+    fighters->DestroyNow();
+}
+
 TEST_F(HActcArmsSet, GeneratedWeaponIsLeftInTheWorldOrDeleted) {
     {
         CHActArmsSet set;
