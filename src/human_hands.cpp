@@ -57,16 +57,21 @@ bool Human::TakeIntoHands(reactive_object* object, int32_t hand, int32_t holderS
     // Held by id through the record's take: its hooks, the grip, the last free pose, a pair's second piece,
     // a nunchaku's chain and a laser pointer's beam come with it. The flag is the drop flag of whatever it
     // displaces.
-    // Either hand means a free one, hand 1 first, except that a two-handed kind goes to hand 0 when that one is
-    // free (the hands read a two-handed grip from hand 0); with both taken the record's own rule picks and lets
-    // go of what that hand holds.
+    // Either hand means a free one, hand 1 first, except that a two-handed kind always goes to hand 0 (the hands
+    // read a two-handed grip from hand 0); with both taken the record's own rule picks and lets go of what that
+    // hand holds.
     HumanArmsSlots* hands = Hands();
     if (hand == HumanArmsSlots::kEitherHand) {
         const uint32_t held = hands->GetHeldMask();
         const bool twoHanded = object->param != nullptr && object->param->grip_hands == kGripModeTwoHandedKind;
-        const int32_t first = twoHanded ? 0 : 1;
-        if ((held & (1u << first)) == 0) hand = first;
-        else if ((held & (1u << (1 - first))) == 0) hand = 1 - first;
+        if (twoHanded) {
+            // Never beside another object in hand 0: the record's rule takes hand 0, letting go of what it holds.
+            if ((held & 1u) == 0) hand = 0;
+        } else if ((held & 2u) == 0) {
+            hand = 1;
+        } else if ((held & 1u) == 0) {
+            hand = 0;
+        }
     }
     hands->Take(object, uint8_t(holderSlot), hand, flag, 0);
     return hands->GetObjectInHand(0) == object || hands->GetObjectInHand(1) == object;

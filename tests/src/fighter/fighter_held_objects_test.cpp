@@ -147,6 +147,18 @@ TEST_F(FighterHeld, ATwoHandedKindTakenWithEitherHandSitsInHandZeroWhereItsGripI
     ASSERT_NE(bat, nullptr);
     victim->HoldObject(bat, 3, 1);
     EXPECT_EQ(victim->m_arms.GetObjectInHand(1), bat) << "a one-handed kind still goes to hand 1 first";
+    // With hand 0 taken, a two-handed kind still takes hand 0, letting go of what it held.
+    victim->DropHeldObjects();
+    reactive_object* held = Spawn("webat");
+    ASSERT_NE(held, nullptr);
+    victim->HoldObject(held, 0, 1);
+    ASSERT_EQ(victim->m_arms.GetObjectInHand(0), held);
+    reactive_object* second = Spawn("wepole");
+    ASSERT_NE(second, nullptr);
+    victim->HoldObject(second, 3, 1);
+    EXPECT_EQ(victim->m_arms.GetObjectInHand(0), second);
+    EXPECT_NE(victim->m_arms.GetObjectInHand(1), second);
+    EXPECT_TRUE(victim->m_arms.IsTwoHanded());
 }
 
 TEST_F(FighterHeld, ANunchakuBringsItsChainAndALaserPointerItsBeam) {
