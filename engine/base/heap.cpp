@@ -81,6 +81,9 @@ alignas(64) std::atomic<uintptr_t> s_heap_lo{0};
 std::atomic<uintptr_t> s_heap_hi{0};
 std::atomic<bool> s_ready{false};
 uint64_t s_block_size = 0;  // bytes committed by the heap itself (0 when given memory)
+// The memory the heap was given by its caller (null when the heap committed its own). It stays the
+// caller's: once the heap is shut down the caller may hand it back to the C runtime.
+std::atomic<void*> s_given_base{nullptr};
 std::atomic<uint64_t> s_generation_source{0};
 
 // After a shutdown the heap's own block is given back but its address range stays reserved without
@@ -981,7 +984,18 @@ void heap_free_any_thread(void* block) {
         std::free(block);
         return;
     }
-    if (!game_heap_impl::s_ready.load(std::memory_order_acquire)) return;  // a block of a heap that has been shut down is dropped
+    if (!game_heap_impl::s_ready.load(std::memory_order_acquire)) {
+        // The caller's own memory that a shut-down heap was given goes back to the C runtime, and the range
+        // is forgotten: the C runtime may place new blocks there. Any other block of the heap is dropped.
+        void* given = game_heap_impl::s_given_base.load(std::memory_order_acquire);
+        if (given != nullptr && block == given &&
+            game_heap_impl::s_given_base.compare_exchange_strong(given, nullptr, std::memory_order_acq_rel)) {
+            game_heap_impl::s_heap_lo.store(0, std::memory_order_release);
+            game_heap_impl::s_heap_hi.store(0, std::memory_order_release);
+            std::free(block);
+        }
+        return;
+    }
     block_heap* h = game_heap_impl::heap_holding(block);
     if (h == nullptr || game_heap_impl::keep_freed(h, block)) return;
     game_heap_impl::heap_guard guard;
@@ -1154,6 +1168,7 @@ uint32_t heap_init(void* memory, uint64_t size) {
     if (game_heap_impl::s_ready.load(std::memory_order_relaxed) || size == 0 || size > 0xFFFFFFFFull) return kHeapFail;
     char* base = static_cast<char*>(memory);
     game_heap_impl::s_block_size = 0;
+    game_heap_impl::s_given_base.store(memory, std::memory_order_release);
     if (base == nullptr) {
         game_heap_impl::release_retired_range();
         // The reservation is lazily backed: only the pages the heap writes become resident.

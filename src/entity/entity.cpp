@@ -11,6 +11,7 @@
 #include "src/entity/translator.h"
 #include "src/fighter/name_key.h"
 #include "src/msg/placement_set.h"
+#include "src/wanderer/ai_chip.h"
 
 PlacementRecord* PendingPlacementRecord = nullptr;
 
@@ -80,6 +81,8 @@ Entity::~Entity() {
         if (m_spatialNode.parent != nullptr) g_pEntityManager->SpatialRemove(this);
         g_pEntityManager->Forget(this);
     }
+    // Chips made after this must not take a dead owner, whoever made it current last.
+    if (AIChipRunner::CurrentOwnerEntity() == this) AIChipRunner::SetCurrentOwner(nullptr);
 }
 
 void Entity::OnSetup() {}

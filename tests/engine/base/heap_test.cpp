@@ -781,4 +781,20 @@ TEST(GameHeapLifecycle, GivenMemoryIsUsedAndNotReleased) {
     memory[kSize - 1] = 1;  // still ours
 }
 
+// After shutdown the caller frees the memory it gave: that reaches the C runtime (no leak under the
+// sanitizer) and the range stops being the heap's, so blocks the C runtime puts there later are freed too.
+TEST(GameHeapLifecycle, GivenMemoryFreedAfterShutdownGoesBackToItsOwner) {
+    constexpr uint64_t kSize = 0x1800000;
+    char* memory = new char[kSize];
+    ASSERT_EQ(vqd::heap_init(memory, kSize), 0u);
+    char* inside = new char[64];
+    EXPECT_TRUE(vqd::heap_contains(inside));
+    vqd::heap_shutdown();
+    delete[] inside;  // a block of the shut-down heap: dropped
+    EXPECT_TRUE(vqd::heap_contains(memory + 64));
+    delete[] memory;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(memory);
+    EXPECT_FALSE(vqd::heap_contains(reinterpret_cast<const void*>(at + 64)));
+}
+
 }  // namespace

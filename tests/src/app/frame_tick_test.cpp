@@ -355,11 +355,12 @@ TEST_F(FrameTickTest, TheLastPassDrainsTheFileRequestsAndStopsTheSound) {
     g_pFileManager = &files;
     g_GameQuitFlag = 1;  // the loop ends on its first record
     QueueWindowMessage(0, 0, 0, 0);
+    const uint32_t stopsBefore = g_SoundSystem.stopAllCalls;  // earlier tests may have stopped the sound too
     GameLoop();
     EXPECT_FALSE(files.HasPendingRequests());
     EXPECT_EQ(seen.calls, 3);
     EXPECT_EQ(seen.delivered, 0);  // every one was cancelled before its turn
-    EXPECT_EQ(g_SoundSystem.stopAllCalls, 1u);
+    EXPECT_EQ(g_SoundSystem.stopAllCalls - stopsBefore, 1u);
     EXPECT_TRUE(IsQuitRequested());
     g_pFileManager = nullptr;
     g_SystemState.quitRequest = 0;

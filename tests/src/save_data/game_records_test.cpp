@@ -40,16 +40,20 @@ protected:
         data->ResetGameData();
         g_pSaveData = data.get();
         ProtagonistStandIn = 0;
+        std::memcpy(savedNamed, CScenarioState::s_named, sizeof(savedNamed));
     }
     void TearDown() override {
         g_pSaveData = savedData;
         ProtagonistStandIn = savedProtagonist;
+        // Starting a new game sets story flags: the next test must not find them set.
+        std::memcpy(CScenarioState::s_named, savedNamed, sizeof(savedNamed));
     }
     void Play(int32_t p) { ProtagonistStandIn = p; }
 
     std::unique_ptr<CSaveData> data;
     CSaveData* savedData = nullptr;
     int32_t savedProtagonist = 0;
+    uint32_t savedNamed[sizeof(CScenarioState::s_named) / sizeof(uint32_t)] = {};
 };
 
 TEST_F(GameRecordsTest, FlagSetBitsAreMostSignificantFirstAndOwnedByOneProtagonist) {

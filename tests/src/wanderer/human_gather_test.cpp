@@ -81,8 +81,10 @@ TEST_F(GatherTest, RestrictedGathersFollowStatePairingAndChip) {
     paired->m_statusWord = 0x200;
     wandering->m_managerLinks.links[0].set_list_number(3);
     EXPECT_EQ(wandering->GetControllerChipKind(), -1);
+    AIChipRunner::SetCurrentOwner(wandering);  // a chip is made for the owner made current
     wandering->StartAIChip(CreateAIChip(kAIChipWanderingKind));
     ASSERT_EQ(wandering->GetControllerChipKind(), kAIChipWanderingKind);
+    AIChipRunner::SetCurrentOwner(placed);
     placed->StartAIChip(CreateAIChip(0));  // idles: placed, but not wandering
     const float p[4] = {0, 0, 0, 0};
     GatherPlacedOrPairedHumansInRadius(&scratch, p, 3.0f);

@@ -172,6 +172,20 @@ TEST_F(TeamsWallTest, NoMoreThan61WallsAndClearingTheWallsForgetsThem) {
     EXPECT_TRUE(walls->List(0).empty());
 }
 
+// Telling the members makes each one the chips' owner in turn; the last one told must not stay the owner
+// once it is gone, or the next chip made would take a dead human.
+TEST_F(TeamsWallTest, AMemberGoneAfterBeingToldIsNoLongerTheChipsOwner) {
+    TeamSPWall* ring = Ring(54);
+    ring->SetUpRing(2, 1.2f, -1);
+    ASSERT_NE(AIChipRunner::CurrentOwner(), nullptr);
+    for (CommuSPWall*& o : members) LeaveTeam(o);
+    members.clear();
+    humans.clear();
+    EXPECT_EQ(AIChipRunner::CurrentOwnerEntity(), nullptr);
+    EXPECT_EQ(AIChipRunner::CurrentOwner(), nullptr);
+    EXPECT_EQ(AIChipRunner::CurrentOwnerId(), 0u);
+}
+
 TEST_F(TeamsWallTest, TheRingFollowsThePlayerWithinItsBounds) {
     TeamSPWall* ring = Ring(54);
     ring->SetUpRing(2, 1.2f, -1);
