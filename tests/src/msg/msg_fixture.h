@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "src/action/action_message.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/file_system_fixture.h"
+#include "tests/support/scenario_tables_scope.h"
 #include "tests/support/msg_script_writer.h"
 #include "tests/support/temp_dir.h"
 
@@ -55,9 +57,9 @@ protected:
         ASSERT_NE(conversation, nullptr);
         conversation->state = kCCCCStateReady;  // the area is up: talks run
         ASSERT_NE(window, nullptr);
-        std::memset(CScenarioState::s_flags, 0, sizeof CScenarioState::s_flags);
-        std::memset(CScenarioState::s_counters, 0, sizeof CScenarioState::s_counters);
-        CScenarioState::s_queued = 0;
+        // Every talk starts from the story tables of a fresh process (named flags included) and leaves them
+        // as it found them.
+        tables.emplace(true);
     }
     void TearDown() override {
         manager.DestroyAll();
@@ -74,6 +76,7 @@ protected:
         delete files;
         g_pFileManager = nullptr;
         FileSystemTest::TearDown();
+        tables.reset();
     }
 
     // Writes the script of a uid where the game reads it.
@@ -133,6 +136,7 @@ protected:
     CFileManager* files = nullptr;
     zelk_test::TempDir dir;
     std::string savedCwd;
+    std::optional<zelk_test::ScenarioTablesScope> tables;
 };
 
 }  // namespace msg_test
