@@ -151,6 +151,8 @@ TEST_F(HumanCommon, TheBoneArchiveMakesOneMeshPerModel) {
     ASSERT_EQ(bones->meshes.count, 2u);
     EXPECT_NE(bones->meshes.data[0]->model, nullptr);
     EXPECT_EQ(bones->buffer, nullptr);
+    ASSERT_NE(GetSharedMesh(1), nullptr);  // the pack's end builds the skeleton meshes from its models
+    EXPECT_EQ(GetSharedMesh(1)->model, bones->meshes.data[0]->model);
     delete bones;
 }
 

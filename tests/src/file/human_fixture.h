@@ -13,6 +13,7 @@
 #include "engine/gs/texture_handle.h"
 #include "platform/gpu/control.h"
 #include "src/fighter/name_key.h"
+#include "src/mesh.h"
 #include "src/mesh_human.h"
 #include "src/mission/mission_flags.h"
 #include "tests/engine/gs/gs_small_config.h"
@@ -39,6 +40,9 @@ protected:
         ASSERT_EQ(HumanColorCount(), 0u);
     }
     void TearDown() override {
+        // A bone pack builds the shared skeleton meshes, which outlive the pack; their model references go
+        // while the graphics layer still runs, or the models would be left behind.
+        ReleaseSharedMeshes();
         EXPECT_EQ(HumanMeshContainerCount(), 0u) << "a test left containers behind";
         EXPECT_EQ(HumanColorCount(), 0u) << "a test left colours behind";
         g_HumanCacheFlags = HumanCacheFlags{};
