@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rope_object rope(at, q, row.name_key, &row, -1, 0, 0, 0);
         rope.CreateRenderFromModel(m);
         rope.CreatePalettesFromModel(m);
-        if (mode & 0x10) rope.flags |= kObjAtRest;
+        if (mode & 0x10) rope.state |= kObjAtRest;
         for (int i = 0; i < 3; ++i) rope.SyncPose(i & 1);
         rope.ReleaseAttachments();
     }

@@ -121,13 +121,13 @@ reactive_object* Human::SpawnHeldObject(const char* name, int32_t hand, int32_t 
     uint32_t id = kEntityNoId;
     reactive_object* object = arms->SpawnObjectDefault(key, 5, 1, 1, &id);
     if (object == nullptr) return nullptr;
-    object->flags |= kHumanHeldObjectFlag;
+    object->state |= kHumanHeldObjectFlag;
     HoldObject(object, hand, 1);
     // The take gives every held object the held look; the one visible kind goes without it.
     uint8_t visible[16];
     MakeUpperNameKey16(kHumanVisibleHeldKind, visible);
-    if (std::memcmp(object->params.key, visible, sizeof visible) == 0) object->flags &= ~kObjHeldLook;
-    else object->flags |= kObjHeldLook;
+    if (std::memcmp(object->params.key, visible, sizeof visible) == 0) object->state &= ~kObjHeldLook;
+    else object->state |= kObjHeldLook;
     if (object->params.kind == kHumanLargePropKind) m_stateFlagsB |= kHumanLargePropFlag;
     // A glass handed to the human holds a drink of a random colour at 0.6 of its height, kept while hidden.
     if (IsGlassWaterModel(object->params.key)) {

@@ -194,7 +194,7 @@ void CActArmsDispose::PushRemains(int32_t id) {
             reactive_object* o = objects[i];
             if (int32_t(o->GetId()) != remainsNodes[n].objectId) continue;
             if (o->lifetime <= 0.0f) o->lifetime = 60.0f;
-            o->flags &= ~kObjFragment;
+            o->state &= ~kObjFragment;
             break;
         }
     }
@@ -281,7 +281,7 @@ reactive_object* CActArmsDispose::SpawnReplacement(const uint8_t key[16], const 
     uint32_t id = DrawFreshId();
     reactive_object* object = SpawnObject(key, &id, position, rotation, creationMode, 1, 1, 1);
     if (object == nullptr) return nullptr;
-    object->flags |= kObjFragment;
+    object->state |= kObjFragment;
     PushRemains(int32_t(object->GetId()));
     return object;
 }
@@ -311,11 +311,11 @@ Entity* CActArmsDispose::CreateEntity(PlacementRecord* record) {
     uint32_t id = record->Id();
     reactive_object* object = SpawnObject(key, &id, position, rotation, 2, 1, 1, 0);
     if (object == nullptr) return nullptr;
-    object->flags2 |= kObj2FromRecord;
+    object->state2 |= kObj2FromRecord;
     object->RefreshRestrictFlag();
     object->SetPlacementRecord(record);
     // It fades in from clear: at once when its model is already made, else when the model is made.
-    object->flags2 |= kObj2FadingIn;
+    object->state2 |= kObj2FadingIn;
     object->SetAlpha(0.0f);
     return object;
 }
@@ -346,17 +346,17 @@ bool CActArmsDispose::IsAwake(const reactive_object* object) const {
 }
 
 bool CActArmsDispose::AddToAwake(reactive_object* object) {
-    if (object->flags & kObjListed) return false;
+    if (object->state & kObjListed) return false;
     if (object->IsRestricted() && !object->IsLoading()) return false;
-    if (object->flags & (kObjRetired | kObjDisposeRequested)) return false;
+    if (object->state & (kObjRetired | kObjDisposeRequested)) return false;
     awakeObjects.push_back(object);
-    object->flags |= kObjListed;
+    object->state |= kObjListed;
     object->OnListed();
     return true;
 }
 
 void CActArmsDispose::RemoveFromAwake(reactive_object* object) {
-    if (arms_dispose::EraseFirst(awakeObjects, object)) object->flags &= ~kObjListed;
+    if (arms_dispose::EraseFirst(awakeObjects, object)) object->state &= ~kObjListed;
 }
 
 bool CActArmsDispose::IsInActiveBox(reactive_object* object) const {
@@ -382,7 +382,7 @@ reactive_object* CActArmsDispose::SleepObjectById(uint32_t id) {
     for (uint64_t i = 0; i < objectCount; ++i) {
         reactive_object* o = objects[i];
         if (o->GetId() != id) continue;
-        if (o->flags & kObjListed) {
+        if (o->state & kObjListed) {
             RemoveFromAwake(o);
             o->OnUnlisted();
         }
@@ -445,8 +445,8 @@ void CActArmsDispose::SetActiveBox(const float centre[4], const float halfExtent
     }
     for (uint64_t i = 0; i < objectCount; ++i) {
         reactive_object* o = objects[i];
-        const bool take = o->IsLoading() || (o->flags & kObjHeld) ||
-                          (!(o->flags & kObjRetired) &&
+        const bool take = o->IsLoading() || (o->state & kObjHeld) ||
+                          (!(o->state & kObjRetired) &&
                            (IsInActiveBox(o) || o->params.category == kKindCategoryMotionObject));
         if (!take) continue;
         o->RefreshRestrictFlag();
@@ -459,7 +459,7 @@ void CActArmsDispose::SetActiveBox(const float centre[4], const float halfExtent
 
 void CActArmsDispose::Unlink(reactive_object* object) {
     const int32_t id = int32_t(object->GetId());
-    if (object->flags & kObjBroken) {
+    if (object->state & kObjBroken) {
         // The stage part that the object stood for learns it is gone (stage parts are not built yet) and the
         // link entry goes.
         for (auto it = stagePartLinks.begin(); it != stagePartLinks.end(); ++it) {
@@ -468,7 +468,7 @@ void CActArmsDispose::Unlink(reactive_object* object) {
             break;
         }
     }
-    if (object->flags & kObjFragment) DropRemains(id);
+    if (object->state & kObjFragment) DropRemains(id);
     // A spawn range bound to this object brings its objects back now that it is gone.
     if (stage::CStageRangeCheckMan* ranges = stage::GetStageRangeCheckMan()) ranges->OnSpawnObjectRemoved(uint32_t(id));
     // A hand that still holds the object lets go before the object is destroyed.
@@ -477,7 +477,7 @@ void CActArmsDispose::Unlink(reactive_object* object) {
             if (Fighter* f = fighters->GetFighter(s))
                 for (int32_t h = 0; h < 2; ++h)
                     if (f->m_arms.GetObjectInHand(h) == object) f->m_arms.Drop(h, 1);
-    if (object->flags & kObjListed) RemoveFromAwake(object);
+    if (object->state & kObjListed) RemoveFromAwake(object);
     object->OnUnlisted();
     // The side lists keep no pointer to an object about to be destroyed.
     arms_dispose::EraseFirst(placedObjects, object);
@@ -530,7 +530,7 @@ int32_t CActArmsDispose::DeleteEntity(Entity* entity) {
 int32_t CActArmsDispose::DeleteAllEntities() {
     stagePartLinks.clear();
     mode = 0;
-    for (reactive_object* o : awakeObjects) o->flags &= ~kObjListed;
+    for (reactive_object* o : awakeObjects) o->state &= ~kObjListed;
     awakeObjects.clear();
     effectObjects.clear();
     placedObjects.clear();
@@ -554,13 +554,13 @@ void CActArmsDispose::Update() {
         reactive_object* o = objects[i];
         o->FadeInStep();
         bool remove = false;
-        if (o->flags & kObjRemovalStarted) {
+        if (o->state & kObjRemovalStarted) {
             remove = o->soundStatus != 1 && o->soundStatus != 2;
-        } else if (o->flags & kObjDisposeRequested) {
+        } else if (o->state & kObjDisposeRequested) {
             Unlink(o);
-            o->flags |= kObjRemovalStarted;
+            o->state |= kObjRemovalStarted;
             o->Deactivate();
-            remove = !(o->flags & kObjBroken) || (o->soundStatus != 1 && o->soundStatus != 2);
+            remove = !(o->state & kObjBroken) || (o->soundStatus != 1 && o->soundStatus != 2);
         }
         if (remove)
             DestroyAt(i);
@@ -591,19 +591,19 @@ void CActArmsDispose::Update() {
         reactive_object* o = awakeObjects[i];
         if (o->IsLoading()) {
             const bool done = o->TryFinishSetup() != 0;
-            const bool sleepNow = done && !(o->flags & kObjWantsUpdates) &&
+            const bool sleepNow = done && !(o->state & kObjWantsUpdates) &&
                                   (o->IsRestricted() || (mode == 3 && !IsInActiveBox(o) &&
                                                          o->params.category != kKindCategoryMotionObject));
             if (sleepNow) {
                 awakeObjects.erase(awakeObjects.begin() + ptrdiff_t(i));
-                o->flags &= ~kObjListed;
+                o->state &= ~kObjListed;
                 o->OnUnlisted();
                 continue;
             }
         }
         // Its proximity step (a dormant one gets its body back once someone is near, a fixed one nobody
         // is near sleeps) comes before its update.
-        if (!(o->flags & kObjSuspended)) {
+        if (!(o->state & kObjSuspended)) {
             if (!frozen) o->RefreshBody();
             o->Update();
         }
@@ -614,7 +614,7 @@ void CActArmsDispose::Update() {
         if (wakeFighterMask != 0) {
             for (uint64_t i = 0; i < objectCount; ++i) {
                 reactive_object* o = objects[i];
-                if (o->flags & (kObjSwitchedOff | kObjRetired)) continue;
+                if (o->state & (kObjSwitchedOff | kObjRetired)) continue;
                 if (o->proximityFighters & wakeFighterMask) o->WakePhysics();
             }
         }
@@ -652,7 +652,7 @@ void CActArmsDispose::Update() {
         reactive_object* found = nullptr;
         for (uint64_t i = 0; i < objectCount; ++i)
             if (int32_t(objects[i]->GetId()) == releasedObjectIds[r]) found = objects[i];
-        if (found != nullptr && (found->flags & kObjFlying)) continue;
+        if (found != nullptr && (found->state & kObjFlying)) continue;
         for (uint32_t k = r; k + 1 < releasedCount; ++k) releasedObjectIds[k] = releasedObjectIds[k + 1];
         releasedObjectIds[--releasedCount] = -1;
         break;
@@ -664,7 +664,7 @@ void CActArmsDispose::PostUpdate() {
         for (uint64_t i = 0; i < objectCount; ++i) {
             reactive_object* o = objects[i];
             // Each object that can be picked up files its proximity query; the frame's jobs run it.
-            if ((o->flags & kObjSwitchedOff) || !o->IsVisible()) {
+            if ((o->state & kObjSwitchedOff) || !o->IsVisible()) {
                 o->queryHandle = 0;
                 continue;
             }
@@ -674,14 +674,14 @@ void CActArmsDispose::PostUpdate() {
         }
     }
     for (reactive_object* o : awakeObjects)
-        if (!(o->flags & kObjSuspended)) o->PostUpdate();
+        if (!(o->state & kObjSuspended)) o->PostUpdate();
 }
 
 // ---- Queries.
 
 reactive_object* CActArmsDispose::FindFocusObject() {
     const auto isCandidate = [](reactive_object* o) {
-        return !o->IsRestricted() && !(o->flags & (kObjSwitchedOff | kObjPinned)) && (o->params.flags & kKindCanPickUp);
+        return !o->IsRestricted() && !(o->state & (kObjSwitchedOff | kObjPinned)) && (o->params.flags & kKindCanPickUp);
     };
     if (CScenarioState::TestNamedFlag(915, 1) && CScenarioState::TestNamedFlag(916, 0)) {
         for (uint64_t i = 0; i < objectCount; ++i)
@@ -728,10 +728,10 @@ reactive_object* CActArmsDispose::FindFocusObject() {
             o->SetHighlight(kHighlightNone);
         } else if (o != focus) {
             o->SetHighlight(3);
-        } else if ((o->flags & (kObjBroken | kObjRemovalStarted)) == (kObjBroken | kObjRemovalStarted)) {
+        } else if ((o->state & (kObjBroken | kObjRemovalStarted)) == (kObjBroken | kObjRemovalStarted)) {
             // broken and deactivated: left alone
         } else {
-            o->SetHighlight((o->flags & kObjBroken) ? kHighlightNone : 2);
+            o->SetHighlight((o->state & kObjBroken) ? kHighlightNone : 2);
         }
     }
     return focus;
@@ -739,7 +739,7 @@ reactive_object* CActArmsDispose::FindFocusObject() {
 
 bool CActArmsDispose::PassesPickupTests(reactive_object* o, int32_t byPlayer, int32_t ignoreLimit) {
     // Held, flying, pinned, broken or spent objects are not free; the kind's row may refuse this taker.
-    return !(o->flags & (kObjRetired | kObjSwitchedOff)) && o->IsFreeToTake() != 0 &&
+    return !(o->state & (kObjRetired | kObjSwitchedOff)) && o->IsFreeToTake() != 0 &&
            o->IsAllowedFor(byPlayer, ignoreLimit) != 0;
 }
 
@@ -821,8 +821,8 @@ void CActArmsDispose::ClearObjectsInArea(int32_t removeHomeObjects) {
     for (uint64_t i = 0; i < objectCount;) {
         reactive_object* o = objects[i];
         const EntityVec4 p = o->ReferencePoint();
-        const bool candidate = arms_dispose::InsideBox(p, centre, half) && (o->flags & kObjWeapon) &&
-                               !(o->flags & kObjHeld) && !(o->params.flags2 & kKindRestrictFlags2) &&
+        const bool candidate = arms_dispose::InsideBox(p, centre, half) && (o->state & kObjWeapon) &&
+                               !(o->state & kObjHeld) && !(o->params.flags2 & kKindRestrictFlags2) &&
                                o->lifetime == 0.0f;
         if (!candidate) {
             ++i;
@@ -849,7 +849,7 @@ void CActArmsDispose::ClearObjectsInArea(int32_t removeHomeObjects) {
             continue;
         }
         if (atHome) {
-            o->flags |= kObjRestricted;
+            o->state |= kObjRestricted;
             o->lifetime = 60.0f;
         }
         ++i;
@@ -861,7 +861,7 @@ int32_t CActArmsDispose::CollectInBox(std::vector<reactive_object*>* out, const 
     out->clear();
     for (uint64_t i = 0; i < objectCount; ++i) {
         reactive_object* o = objects[i];
-        if (!all && (o->IsRestricted() || (o->flags & (kObjRetired | kObjDisposeRequested)))) continue;
+        if (!all && (o->IsRestricted() || (o->state & (kObjRetired | kObjDisposeRequested)))) continue;
         if (arms_dispose::InsideBox(o->ReferencePoint(), box.centre, box.half)) out->push_back(o);
     }
     return int32_t(out->size());
@@ -874,7 +874,7 @@ int32_t CActArmsDispose::CollectObjectsInSphere(std::vector<reactive_object*>* o
     if (centre == nullptr || !(radius >= 0.0f)) return 0;
     for (uint64_t i = 0; i < objectCount; ++i) {
         reactive_object* o = objects[i];
-        if (o == nullptr || (!all && (o->flags & (kObjRetired | kObjDisposeRequested)))) continue;
+        if (o == nullptr || (!all && (o->state & (kObjRetired | kObjDisposeRequested)))) continue;
         const EntityVec4 c = o->LocalPointToWorld();
         const float d[3] = {c.x - centre[0], c.y - centre[1], c.z - centre[2]};
         const float reach = radius + o->BoundingRadius();
@@ -889,7 +889,7 @@ int32_t CActArmsDispose::CollectInOrientedBox(std::vector<reactive_object*>* out
     out->clear();
     for (uint64_t i = 0; i < objectCount; ++i) {
         reactive_object* o = objects[i];
-        if (!all && (o->IsRestricted() || (o->flags & (kObjRetired | kObjDisposeRequested)))) continue;
+        if (!all && (o->IsRestricted() || (o->state & (kObjRetired | kObjDisposeRequested)))) continue;
         const EntityVec4 p = o->ReferencePoint();
         const float d[3] = {p.x - box.centre[0], p.y - box.centre[1], p.z - box.centre[2]};
         float local[3];

@@ -37,10 +37,10 @@ int32_t Find(uint32_t id, HitObjectView* out) {
     v.ownerSlot = o->HolderFighterSlot();
     const EntityVec4 centre = o->LocalPointToWorld();
     v.point[0] = centre.x, v.point[1] = centre.y, v.point[2] = centre.z, v.point[3] = 0.0f;
-    v.moving = (o->flags & kObjFlying) != 0 ? 1 : 0;
-    v.broken = (o->flags & (kObjBroken | kObjRemovalStarted)) != 0 ? 1 : 0;
+    v.moving = (o->state & kObjFlying) != 0 ? 1 : 0;
+    v.broken = (o->state & (kObjBroken | kObjRemovalStarted)) != 0 ? 1 : 0;
     v.hitsEveryone = (rowFlags & kRowHitsEveryone) != 0 ? 1 : 0;
-    v.heavy = (o->flags & kObjThrowFlag) != 0 ? 1 : 0;
+    v.heavy = (o->state & kObjThrowFlag) != 0 ? 1 : 0;
     v.struckMask = o->struckFighters;
     v.breakable = (rowFlags & kRowBreakable) != 0 ? 1 : 0;
     v.kickable = (rowFlags & kRowKickable) != 0 && !o->IsFixedInPlace() ? 1 : 0;

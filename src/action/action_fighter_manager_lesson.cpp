@@ -135,7 +135,7 @@ void CActionFighterManager::JudgeLesson() {
                 if (o == nullptr) continue;
                 EntityVec4 p;
                 const_cast<reactive_object*>(o)->GetPosition(&p);
-                if (InLessonBox(p) || (o->flags & kObjectState1)) decisive = o;
+                if (InLessonBox(p) || (o->state & kObjectState1)) decisive = o;
             }
             if (decisive == nullptr) {
                 verdict = kPassed;

@@ -91,7 +91,7 @@ void CActionFighterManager::ResolveObjectImpacts() {
     for (auto& pair : impactPairs) {
         if (pair[0] == 0 && pair[1] == 0) continue;
         reactive_object* first = arms != nullptr ? fighter_manager_objects::ObjectOf(arms, pair[0]) : nullptr;
-        const bool keep = first != nullptr && (first->flags & kObjFlying) &&
+        const bool keep = first != nullptr && (first->state & kObjFlying) &&
                           fighter_manager_objects::ObjectExists(arms, pair[1]);
         if (!keep) pair[0] = pair[1] = 0;
     }
@@ -103,8 +103,8 @@ void CActionFighterManager::ResolveObjectImpacts() {
     breakable.reserve(arms->GetObjectCount());
     for (uint32_t i = 0; i < arms->GetObjectCount(); ++i) {
         reactive_object* o = arms->GetObject(i);
-        if ((o->flags & kObjHeld) || o->params.kind == 10) continue;
-        if ((o->flags & kObjFlying) && o->StrikingPartCount() != 0) moving.push_back(o);
+        if ((o->state & kObjHeld) || o->params.kind == 10) continue;
+        if ((o->state & kObjFlying) && o->StrikingPartCount() != 0) moving.push_back(o);
         if ((o->params.flags & fighter_manager_objects::kKindFlagBreakable) && o->TargetPartCount() != 0 &&
             !IsSpecialBattle())
             breakable.push_back(o);

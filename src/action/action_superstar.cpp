@@ -73,7 +73,7 @@ void LimitRingWeapons() {
     reactive_object* oldest = nullptr;
     for (uint32_t i = 0; i < arms->GetObjectCount(); ++i) {
         reactive_object* o = arms->GetObject(i);
-        if (o == nullptr || !(o->flags & kObjWeapon) || (o->flags & (kObjHeld | kObjFlying)) || o->lifetime > 0.0f)
+        if (o == nullptr || !(o->state & kObjWeapon) || (o->state & (kObjHeld | kObjFlying)) || o->lifetime > 0.0f)
             continue;
         ++lying;
         if (oldest == nullptr || o->GetId() < oldest->GetId()) oldest = o;

@@ -554,7 +554,7 @@ void CActionIF7::ArmEnemy(int32_t slot) {
     if (hands != nullptr) held = hands->GetObjectInHand(1) != nullptr ? hands->GetObjectInHand(1) : hands->GetObjectInHand(0);
     int32_t heldKind = 0;
     if (held != nullptr) {
-        held->flags |= kIF7ArmedBit;
+        held->state |= kIF7ArmedBit;
         heldKind = held->params.kind;
     }
     auto* arms = dynamic_cast<CActArmsDispose*>(GetActionById(kWorldObjectsActionId));

@@ -483,13 +483,13 @@ void CActionCameraManager::HideObjectsNear(const float* point) {
     constexpr uint32_t kSkip = kObjRetired | kObjDisposeRequested | kObjHeldLook;
     for (uint32_t i = 0; i < arms->GetObjectCount(); ++i) {
         reactive_object* o = arms->GetObject(i);
-        if (o == nullptr || (o->flags & kSkip) != 0) continue;
+        if (o == nullptr || (o->state & kSkip) != 0) continue;
         const EntityVec4 p = o->LocalPointToWorld();
         if (std::fabs(p.x - point[0]) > camera_manager::kHideReachXZ ||
             std::fabs(p.y - point[1]) > camera_manager::kHideReachY ||
             std::fabs(p.z - point[2]) > camera_manager::kHideReachXZ)
             continue;
-        o->flags |= kObjHeldLook;
+        o->state |= kObjHeldLook;
         if (geomRigidMesh* g = o->RenderRecord()) g->m_options |= kMeshOptFixedOpacity;
         m_hiddenObjects.emplace_back(o);
     }
@@ -498,7 +498,7 @@ void CActionCameraManager::HideObjectsNear(const float* point) {
 void CActionCameraManager::RestoreHiddenObjects() {
     for (otl::weak_ref<Entity>& ref : m_hiddenObjects)
         if (auto* o = dynamic_cast<reactive_object*>(ref.get())) {
-            o->flags &= ~kObjHeldLook;
+            o->state &= ~kObjHeldLook;
             if (geomRigidMesh* g = o->RenderRecord()) g->m_options &= ~kMeshOptFixedOpacity;
         }
     m_hiddenObjects.clear();

@@ -169,11 +169,11 @@ bool AnyObjectBox(const float centre[3], float radius, int32_t includeFlagged, b
     std::vector<reactive_object*> objects;
     arms->CollectObjectsInSphere(&objects, centre, radius, 0);
     for (reactive_object* o : objects) {
-        if ((o->flags & kObjHeld) != 0 || o->params.kind == kChaseIgnoredObjectKind) continue;
-        if ((o->flags & kObjWeapon) != 0 && (o->params.flags & kKindItem) != 0) continue;
-        if ((o->flags & kObjNoWorldFade) != 0 && includeFlagged == 0) continue;
+        if ((o->state & kObjHeld) != 0 || o->params.kind == kChaseIgnoredObjectKind) continue;
+        if ((o->state & kObjWeapon) != 0 && (o->params.flags & kKindItem) != 0) continue;
+        if ((o->state & kObjNoWorldFade) != 0 && includeFlagged == 0) continue;
         if (o->body_block.bodies == nullptr) continue;
-        if (fixedOnly && includeFlagged == 0 && (o->flags & kObjRestricted) == 0) continue;
+        if (fixedOnly && includeFlagged == 0 && (o->state & kObjRestricted) == 0) continue;
         ct::orbox box{};
         if (o->GetModelBox(&box) && test(box)) return true;
     }

@@ -531,7 +531,7 @@ bool CChaserControlEnemy::VaultScan(FighterInputRecord* input, Fighter* opponent
     arms->CollectObjectsInSphere(&objects, centre, kVaultLookAhead * 0.5f + 0.25f, 0);
     const ct::vec4 target{opponent->m_position.x, opponent->m_position.y, opponent->m_position.z, 0.0f};
     for (reactive_object* o : objects) {
-        if (o == nullptr || (o->flags & kObjVaultable) == 0) continue;
+        if (o == nullptr || (o->state & kObjVaultable) == 0) continue;
         const geomRigidMesh* mesh = o->RenderRecord();
         if (mesh == nullptr) continue;
         EntityVec4 p;
@@ -548,7 +548,7 @@ bool CChaserControlEnemy::VaultScan(FighterInputRecord* input, Fighter* opponent
         ct::orbox box{};
         const ct::vec4 surface = o->GetModelBox(&box) ? ClampPointToOrientedBox(from, box) : at;
         const bool sameSide = ct::dot(toOwner, ct::safe_normalize(target - surface)) > 0.5f;
-        const bool nearObject = (o->flags & kObjLowVault) != 0 || std::fabs(owner->GetPathDistance()) < 3.0f;
+        const bool nearObject = (o->state & kObjLowVault) != 0 || std::fabs(owner->GetPathDistance()) < 3.0f;
         const bool neverVault = (behaviour & (1u << 25)) != 0;
         if ((neverVault || (!nearObject && sameSide)) && ObjectAllowsVault(o)) {
             if (neverVault) continue;

@@ -47,7 +47,7 @@ void Choose(EnemyControl& c, CActArmsDispose& arms) {
     float best = 0.0f;
     for (uint32_t i = 0; i < arms.GetObjectCount(); ++i) {
         reactive_object* o = arms.GetObject(i);
-        if (o == nullptr || (o->flags & kTakenFlag) != 0) continue;
+        if (o == nullptr || (o->state & kTakenFlag) != 0) continue;
         bool same = true;
         for (int32_t k = 0; k < 16; ++k) same = same && o->params.key[k] == wanted[k];
         if (!same) continue;
@@ -98,13 +98,13 @@ int32_t ThinkKind74(EnemyControl& c, const EnemySituation& /*s*/, FighterInputRe
         return 2;
     }
     reactive_object* chosen = FindChosen(*arms, c.kindScratch[kChosen]);
-    const bool lost = chosen == nullptr || (chosen->flags & kTakenFlag) != 0;
+    const bool lost = chosen == nullptr || (chosen->state & kTakenFlag) != 0;
     if ((Stopped(c, 0) || lost) && arms->GetObjectCount() != 0) {
         Choose(c, *arms);
         c.kindTimers[0] = 120;
         chosen = FindChosen(*arms, c.kindScratch[kChosen]);
     }
-    if (chosen != nullptr && (chosen->flags & kTakenFlag) == 0) {
+    if (chosen != nullptr && (chosen->state & kTakenFlag) == 0) {
         if (!c.IsIdle() || c.IsQueueNonEmpty()) return 2;
         EntityVec4 p;
         chosen->GetPosition(&p);

@@ -362,7 +362,7 @@ void Fighter::CheckWeaponStyleSwitch() {
     // and not one marked not throwable.
     if (HumanArmsSlots::GetHeldParam(&m_arms, 0) == nullptr && HumanArmsSlots::GetHeldParam(&m_arms, 1) == nullptr) return;
     if (const reactive_object* object = fighter_chase::HeldChaseObject(this);
-        object != nullptr && (object->flags & fighter_chase::kObjNotThrowable))
+        object != nullptr && (object->state & fighter_chase::kObjNotThrowable))
         return;
     RequestChaseState(fighter_chase::kStyleChangeState, fighter_chase::kWeaponStyle);
     ChangeBattleStyle(IsProtagonist() ? GetPlayerBattleStyle() : newStyle, fighter_chase::kWeaponStyle);
@@ -449,7 +449,7 @@ void Fighter::UpdateChaseInput() {
     throwPromptSubmitted = 0;
     if (!(protectFlags & (1u << 13)) && CanAct() && CanBeGrabbed() && m_arms.GetHeldMask() != 0) {
         const reactive_object* object = HeldChaseObject(this);
-        if (object != nullptr && (!(object->flags & kObjNotThrowable) || IsChaserClass())) {
+        if (object != nullptr && (!(object->state & kObjNotThrowable) || IsChaserClass())) {
             if (player) {
                 CSpriteCommand prompt;
                 prompt.SetParam(kThrowPromptWord, kThrowPromptText);

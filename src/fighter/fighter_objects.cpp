@@ -81,7 +81,7 @@ uint64_t AfterHeldChange(HumanArmsSlots*, uint64_t user) {
             v.kind = params->kind;
             v.paramKind = o != nullptr ? o->kind : 0;
             v.subKind = o != nullptr ? o->GetGripKind() : 0;
-            v.stateWord = o != nullptr ? o->flags : 0;
+            v.stateWord = o != nullptr ? o->state : 0;
         }
     }
     f->RefreshMoveset();
@@ -229,7 +229,7 @@ reactive_object* Fighter::SpawnCarriedObject(const char* model, int32_t bone, co
     reactive_object* object = arms->SpawnObjectByName(model, creationClass, 1, 1, &id);
     if (object == nullptr) return nullptr;
     carriedLink.reset(object);
-    object->flags |= kObjBreaksOnLanding | kObjHeldLook;
+    object->state |= kObjBreaksOnLanding | kObjHeldLook;
     object->SetHolderSlot(uint32_t(slot));
     return object;
 }
@@ -281,7 +281,7 @@ void Fighter::FollowCarriedBone() {
     object->rotation[1] = q.y;
     object->rotation[2] = q.z;
     object->rotation[3] = q.w;
-    object->flags |= kObjBreaksOnLanding;
+    object->state |= kObjBreaksOnLanding;
 }
 
 // ---- Attachments: records from the manager's pool of 64.
@@ -392,7 +392,7 @@ void Fighter::PickUpUpdate() {
     } else if ((object->params.paramFlags & (1u << 14)) && object->inner != nullptr) {
         take = object->inner;
         object->Release(1, 0, 0);
-        if (object->flags & (1u << 3)) ++object->reseats;
+        if (object->state & (1u << 3)) ++object->reseats;
     }
     HoldObject(take, 3, 1);
 }

@@ -84,8 +84,8 @@ bool Fighter::KickObjectsOnLanding() {
     const float velocity[3] = {v.x, v.y, v.z};
     bool kicked = false;
     for (reactive_object* o : found) {
-        const bool held = o->HolderFighterSlot() >= 0 && (o->flags & kObjBreaksOnLanding);
-        if (held || o->IsFixedInPlace() || (o->flags & kObjFlying)) continue;
+        const bool held = o->HolderFighterSlot() >= 0 && (o->state & kObjBreaksOnLanding);
+        if (held || o->IsFixedInPlace() || (o->state & kObjFlying)) continue;
         bool inHand = false;
         for (int32_t h = 0; h < 2; ++h) inHand = inHand || m_arms.GetObjectInHand(h) == o;
         if (inHand) continue;

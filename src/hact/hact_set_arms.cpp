@@ -109,8 +109,8 @@ void CHActArmsSet::TakeFighterWeapon(Human* human, int32_t kindFilter, int32_t v
     int32_t value = int32_t(param->type);
     if (hundreds != 0) value /= 100;
     if (variantFilter != -1 && variantFilter != value % 100) return;
-    const int32_t slot = object->equipmentSlot;
-    const int32_t restrict = (object->flags & hact_set_arms::kRestrictBit) != 0 ? 1 : 0;
+    const int32_t slot = object->equip_slot;
+    const int32_t restrict = (object->state & hact_set_arms::kRestrictBit) != 0 ? 1 : 0;
     // Taken out of the hands, not dropped: a drop deletes an equipment weapon, while the heat action keeps
     // the object and wears its slot itself.
     reactive_object* released = hands->DetachHeldObject(0, 0);
@@ -156,7 +156,7 @@ void CHActArmsSet::ChangeWeaponDurability(int32_t amount, int32_t keep) {
         if (object->ChangeDurability(-amount, point)) return;
     } else if (object->ChangeDurability(-amount, point)) {
         BreakNotifications(object);
-        object->flags |= kObjBroken;
+        object->state |= kObjBroken;
         LinkBrokenForm(object);
     }
     if (slot != kEquipmentSlotNone) ChangeEquipmentDurability(slot, -amount);
@@ -170,7 +170,7 @@ void CHActArmsSet::BreakWeapon() {
     const EntityVec4 grip = object->ReferencePoint();
     const float point[4] = {grip.x, grip.y, grip.z, 1.0f};
     object->PlayBreak(point);
-    object->flags |= kObjBroken;
+    object->state |= kObjBroken;
     BreakNotifications(object);
     LinkBrokenForm(object);
     if (slot != kEquipmentSlotNone) ChangeEquipmentDurability(slot, -kEquipmentDurabilityMax);
@@ -186,8 +186,8 @@ void CHActArmsSet::ReturnWeapon(Human* human) {
         if (object->params.kind == hact_set_arms::kTwoHandedKind24 && right != nullptr &&
             right->kind == hact_set_arms::kTwoHandedKind24)
             hands->Drop(HumanArmsSlots::kBothHands, 0);
-        object->equipmentSlot = m_equipmentSlot;
-        if (m_restrict != 0) object->flags |= hact_set_arms::kRestrictBit;
+        object->equip_slot = m_equipmentSlot;
+        if (m_restrict != 0) object->state |= hact_set_arms::kRestrictBit;
         auto* fighter = dynamic_cast<Fighter*>(human);
         taken = human->TakeIntoHands(object, HumanArmsSlots::kEitherHand, fighter != nullptr ? fighter->GetSlot() : -1, 1);
     }

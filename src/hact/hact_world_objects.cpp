@@ -106,9 +106,9 @@ void CHActPlayData::CollectAreaObjects() {
     for (reactive_object* o : inside) {
         const uint32_t id = o->GetId();
         // Props of a kind that asks to stay, and those already out of play, are left alone.
-        if ((o->flags & kHActPropKeepMask) == 0 && (o->params.flags & kHActPropKindStays) == 0)
+        if ((o->state & kHActPropKeepMask) == 0 && (o->params.flags & kHActPropKindStays) == 0)
             if (std::find(hiddenObjects.begin(), hiddenObjects.end(), id) == hiddenObjects.end()) hiddenObjects.push_back(id);
-        if ((o->flags & kHActPropFaded) == 0) fadedObjects.push_back(id);
+        if ((o->state & kHActPropFaded) == 0) fadedObjects.push_back(id);
     }
 }
 
@@ -125,8 +125,8 @@ void CHActPlayData::ParkOtherObjects() {
     if (props == nullptr) return;
     for (uint32_t i = 0; i < props->GetObjectCount(); ++i) {
         reactive_object* o = props->GetObject(i);
-        if (o == nullptr || (o->flags & (kHActPropKeepAwake | kHActPropParked)) != 0) continue;
-        o->flags |= kHActPropParked;
+        if (o == nullptr || (o->state & (kHActPropKeepAwake | kHActPropParked)) != 0) continue;
+        o->state |= kHActPropParked;
         o->renderFlags |= kHActPropParkedRender;
         parkedObjects.push_back(o->GetId());
     }
@@ -135,7 +135,7 @@ void CHActPlayData::ParkOtherObjects() {
 void CHActPlayData::KeepAreaObjectsHidden() {
     for (uint32_t id : fadedObjects)
         if (reactive_object* o = hact_world_objects::PropById(id)) {
-            o->flags |= kHActPropFaded;
+            o->state |= kHActPropFaded;
             o->renderFlags |= kHActPropFadedRender;
         }
 }
@@ -143,7 +143,7 @@ void CHActPlayData::KeepAreaObjectsHidden() {
 void CHActPlayData::UnparkObjects() {
     for (uint32_t id : parkedObjects)
         if (reactive_object* o = hact_world_objects::PropById(id)) {
-            o->flags &= ~kHActPropParked;
+            o->state &= ~kHActPropParked;
             o->renderFlags &= ~kHActPropParkedRender;
         }
     parkedObjects.clear();
@@ -194,11 +194,11 @@ void CHActPlayData::RestoreAreaObjects() {
     for (uint32_t id : fadedObjects)
         if (reactive_object* o = hact_world_objects::PropById(id)) {
             // A prop hidden for a reason of its own stays faded out.
-            if ((o->flags & kHActPropOwnHidden) != 0) {
-                o->flags |= kHActPropFaded;
+            if ((o->state & kHActPropOwnHidden) != 0) {
+                o->state |= kHActPropFaded;
                 o->renderFlags |= kHActPropFadedRender;
             } else {
-                o->flags &= ~kHActPropFaded;
+                o->state &= ~kHActPropFaded;
                 o->renderFlags &= ~kHActPropFadedRender;
             }
         }
@@ -217,7 +217,7 @@ void CHActPlayData::PrepareActorWeapons() {
             for (int32_t hand = 1; hand >= 0; --hand) {
                 reactive_object* o = hands->GetObjectInHand(hand);
                 if (o == nullptr) continue;
-                if ((o->flags & kHActPropKeptWeapon) != 0) {
+                if ((o->state & kHActPropKeptWeapon) != 0) {
                     // The player keeps its weapon but fights without it: the style is given back afterwards.
                     if (f == GetPlayerFighter() && !battleStyleSaved) {
                         savedBattleStyle = GetPlayerBattleStyle();
@@ -234,7 +234,7 @@ void CHActPlayData::PrepareActorWeapons() {
         }
         if ((req->actorFlags & kHideHeld) != 0)
             for (int32_t hand = 1; hand >= 0; --hand)
-                if (reactive_object* o = hands->GetObjectInHand(hand); o != nullptr && (o->flags & kHActPropKeepAwake) == 0)
+                if (reactive_object* o = hands->GetObjectInHand(hand); o != nullptr && (o->state & kHActPropKeepAwake) == 0)
                     hiddenObjects.push_back(o->GetId());
         if (f->GetHActStance() == 1)
             if (auto* item = dynamic_cast<CActionItem*>(GetActionById(kItemActionId)))

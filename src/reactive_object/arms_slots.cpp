@@ -174,7 +174,7 @@ uint64_t HumanArmsSlots::Take(reactive_object* object, uint8_t holderSlot, int32
         }
         if (second != nullptr) {
             float grip[4];
-            second->SetEquipSlot(object->equipmentSlot);
+            second->SetEquipSlot(object->equip_slot);
             GripPointOf(second, grip);
             second->SetDurability(object->durability, grip);
             second->SetUses(object->uses);
@@ -205,7 +205,7 @@ void HumanArmsSlots::Release(int32_t hand, int32_t dropFlag) {
     m_held[hand] = nullptr;
     m_byId[hand] = false;
     if (object != nullptr) {
-        if ((object->flags & kObjEquipSlotValid) != 0 || object->WeaponType() == kWeaponTypeDeletedOnRelease) {
+        if ((object->state & kObjEquipSlotValid) != 0 || object->WeaponType() == kWeaponTypeDeletedOnRelease) {
             DeleteObject(object);
         } else {
             const float* p = m_lastFreePosition[hand];
@@ -356,7 +356,7 @@ int32_t HumanArmsSlots::SetHeldDurability(int32_t hand, int32_t value) {
 }
 
 void HumanArmsSlots::ReplaceWithBrokenForm(int32_t hand, reactive_object* object, reactive_object* broken) {
-    const int32_t equip = object != nullptr ? object->equipmentSlot : kEquipSlotNoneValue;
+    const int32_t equip = object != nullptr ? object->equip_slot : kEquipSlotNoneValue;
     const int32_t shown = m_shownOnGauge;
     if (broken != nullptr) {
         if (broken->IsLoading() && object != nullptr) broken->AttachPartner(object);

@@ -325,7 +325,7 @@ void HumanArmsSlots::SweepHeldObject(const SwingPrimitiveList* list, int32_t han
         if (boxTouches(box) || travelTouches()) return;
     } else {
         Fighter* holder = o->holder_slot != 255 ? GetFighterBySlot(o->holder_slot) : nullptr;
-        if ((o->flags2 & kObj2Flat) != 0 && holder != nullptr) {
+        if ((o->state2 & kObj2Flat) != 0 && holder != nullptr) {
             const float a = float(holder->GetAngle()) * (3.14159265358979f / 32768.0f);
             const float s = std::sin(a), c = std::cos(a);
             const float half = 0.5f * a;

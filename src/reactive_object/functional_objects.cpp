@@ -99,7 +99,7 @@ void BurstAt(reactive_object* o, int32_t fighterSlot, const float fallback[4], f
     for (int i = 0; i < 4; ++i) burstPoint[i] = point[i];
     const int32_t answer = o->CanPlaceCompanion(point);
     if (answer < 0) {
-        o->flags |= kObjDisposeRequested;
+        o->state |= kObjDisposeRequested;
         return;
     }
     if (answer == 0) o->SetPosition(EntityVec4{point[0], point[1], point[2], 1.0f});
@@ -588,7 +588,7 @@ autopickup_object::~autopickup_object() {
 
 // An item object (its row flags it and its name is an item's) or a kind of the pick-up class.
 bool autopickup_object::IsFallingKind() const {
-    return (flags2 & kObj2ItemObject) != 0 || (param != nullptr && param->object_class == 9);
+    return (state2 & kObj2ItemObject) != 0 || (param != nullptr && param->object_class == 9);
 }
 
 void autopickup_object::Update() {
@@ -616,7 +616,7 @@ void autopickup_object::Update() {
             EntityVec4 next{p.x + velocity[0], p.y + velocity[1], p.z + velocity[2], 1.0f};
             if (next.y < ground_point[1]) {
                 phase = 2;
-                flags |= kObjAtRest;
+                state |= kObjAtRest;
                 next = EntityVec4{ground_point[0], ground_point[1], ground_point[2], 1.0f};
                 SetPosition(next);
                 SwitchTrigger7To8Effects();
@@ -630,7 +630,7 @@ void autopickup_object::Update() {
         if (IsHActActive()) renderFlags |= kRenderHidden;
     }
     reactive_object::Update();
-    if ((flags & (kObjDisposeRequested | kObjFlying)) == 0 && (flags & kObjOnGauge) == 0 &&
+    if ((state & (kObjDisposeRequested | kObjFlying)) == 0 && (state & kObjOnGauge) == 0 &&
         GetActionById(special::kFinishBattleEffectId) == nullptr)
         UpdateTouchPickup();
 }

@@ -350,7 +350,7 @@ void rope_object::SyncPose(int32_t flag) {
     PoseMatrix(this, pose);
     float rootOffset[4];
     BindOffset(model, root_bone, rootOffset);
-    if ((flags & kObjAtRest) == 0) {
+    if ((state & kObjAtRest) == 0) {
         float pin[4];
         Apply(pose, rootOffset, pin);
         rope.particles[rope.first_anchor].position = ct::vec4{pin[0], pin[1], pin[2], 1.0f};

@@ -256,28 +256,28 @@ void reactive_object::CreateBodyFromModel(vqd::cgs_model* model) {
     ops::ActorShape* actor = CreateActorFromRecord(&centre, &size, &q, &node, rbb.names, record, available, model);
     body_block.bodies[0] = actor;
     if (actor == nullptr) return;
-    referenceOffset[0] = centre.x;
-    referenceOffset[1] = centre.y;
-    referenceOffset[2] = centre.z;
+    centre_offset[0] = centre.x;
+    centre_offset[1] = centre.y;
+    centre_offset[2] = centre.z;
     actor->SetGroup(kReactiveBodyGroup);
     actor->user_word = GetId();  // the entity a contact with this body reports
     actor->filter_dirty = 1;
-    const bool off = (flags & (robj_body::kStateDormant | robj_body::kStateRestricted | robj_body::kStateHeld)) != 0 ||
+    const bool off = (state & (robj_body::kStateDormant | robj_body::kStateRestricted | robj_body::kStateHeld)) != 0 ||
                      !(IsMissionFlagBit30() != 0 || IsEscapeMissionActive() != 0 || IsPursuitMissionActive() != 0) ||
-                     (flags2 & robj_body::kState2ItemObject) != 0 ||
+                     (state2 & robj_body::kState2ItemObject) != 0 ||
                      (param != nullptr && param->object_class == robj_body::kClassBodyOff);
     if (off) actor->Disable();
     const EntityVec4 world = LocalPointToWorld();
     actor->SetPose(ct::vec4{world.x, world.y, world.z, 0}, ct::vec4{velocity[0], velocity[1], velocity[2], 0},
                    ct::vec4{rotation[0], rotation[1], rotation[2], rotation[3]},
-                   (flags & robj_body::kStateNoSpin) == 0 ? 1 : 0);
+                   (state & robj_body::kStateNoSpin) == 0 ? 1 : 0);
     // A flying or settling body settles in its own group; a weapon of class 6 keeps group 6 in flight, as
     // the start of its flight set it, whatever re-makes its body.
     const bool keepsGroup = param != nullptr && param->weapon_class == robj_body::kWeaponKeepsFlightGroup &&
-                            (flags & robj_body::kStateFlying) != 0;
+                            (state & robj_body::kStateFlying) != 0;
     if (!keepsGroup &&
-        ((flags & robj_body::kStateFlying) != 0 || (flags2 & robj_body::kState2SettlePending) != 0)) {
-        flags2 = (flags2 & ~robj_body::kState2Settled) | robj_body::kState2SettlePending | robj_body::kState2SettleGroup;
+        ((state & robj_body::kStateFlying) != 0 || (state2 & robj_body::kState2SettlePending) != 0)) {
+        state2 = (state2 & ~robj_body::kState2Settled) | robj_body::kState2SettlePending | robj_body::kState2SettleGroup;
         actor->SetGroup(robj_body::kSettleGroup);
         actor->SetMask(actor->GetMask() & ~robj_body::kSettleDroppedMask);
     }

@@ -60,7 +60,7 @@ struct ReactiveLayoutSlots {
     float* bounds = nullptr;
 };
 
-// Object flag bits (the first flag word).
+// Object state bits (the `state` word).
 constexpr uint32_t kObjWeapon = 1u << 0;            // the kind's name begins "WE"
 constexpr uint32_t kObjHeld = 1u << 1;              // in a hand
 constexpr uint32_t kObjAtRest = 1u << 2;            // 60 calm post-updates in a row
@@ -92,7 +92,7 @@ constexpr uint32_t kObjDormant = 1u << 28;          // no live physics body
 constexpr uint32_t kObjBroken = 1u << 29;
 constexpr uint32_t kObjRemovalStarted = 1u << 30;
 constexpr uint32_t kObjDisposeRequested = 1u << 31;  // to be deleted
-// Second flag word.
+// The `state2` word.
 constexpr uint32_t kObj2Quiet = 1u << 0;            // no impact effects until the first real contact
 constexpr uint32_t kObj2SleepRequested = 1u << 1;   // settling
 constexpr uint32_t kObj2Flat = 1u << 2;
@@ -286,9 +286,9 @@ public:
     virtual bool OverlapsWall(Wall* wall);
     // Whether one of its effect strategies plays that effect id.
     virtual bool OwnsEffect(int32_t id) const;
-    bool IsRestricted() const { return (flags & kObjRestricted) != 0; }
+    bool IsRestricted() const { return (state & kObjRestricted) != 0; }
     // Restricted or pinned: the object stays where it lies (no kick moves it).
-    bool IsFixedInPlace() const { return (flags & (kObjRestricted | kObjPinned)) != 0; }
+    bool IsFixedInPlace() const { return (state & (kObjRestricted | kObjPinned)) != 0; }
     // Fade-in, while the object has a render record: 1/60 of opacity a frame until it reaches 0.9999999.
     void FadeInStep();
     // Lets the object go from the hand that held it: its body free again; `drop` makes the next first
@@ -324,22 +324,22 @@ public:
     reactive_object* brokenForm = nullptr;
     int32_t breaksPlayed = 0;
     float breakPoint[3] = {};
-    // The world reference point: the position plus the local reference offset.
+    // The world reference point: the position plus the local centre offset.
     EntityVec4 ReferencePoint() {
         EntityVec4 p;
         GetPosition(&p);
-        p.x += referenceOffset[0];
-        p.y += referenceOffset[1];
-        p.z += referenceOffset[2];
+        p.x += centre_offset[0];
+        p.y += centre_offset[1];
+        p.z += centre_offset[2];
         return p;
     }
-    // The anchor point in the world: the local reference offset turned by the object's rotation (x, y, z, w)
+    // The anchor point in the world: the local centre offset turned by the object's rotation (x, y, z, w)
     // and added to its position.
     EntityVec4 LocalPointToWorld() {
         EntityVec4 p;
         GetPosition(&p);
         const float* q = rotation;
-        const float* v = referenceOffset;
+        const float* v = centre_offset;
         // v + 2w (q x v) + 2 q x (q x v)
         const float t[3] = {2.0f * (q[1] * v[2] - q[2] * v[1]), 2.0f * (q[2] * v[0] - q[0] * v[2]),
                             2.0f * (q[0] * v[1] - q[1] * v[0])};
@@ -349,8 +349,8 @@ public:
         return p;
     }
 
-    uint32_t flags = 0;
-    uint32_t flags2 = 0;
+    uint32_t state = 0;
+    uint32_t state2 = 0;
     // The render record's flags (0x10 kept faded out, 0x20 parked while a heat action plays).
     uint32_t renderFlags = 0;
     ReactiveKindParams params;
@@ -368,13 +368,13 @@ public:
     int32_t track_handle = -2;
     int32_t layout_index = -1;
     int32_t layout_group = -1;
-    float referenceOffset[3] = {};  // the model's centre in the object's frame (set with the model and the body)
+    float centre_offset[3] = {};  // the model's centre in the object's frame (set with the model and the body)
     int32_t highlight = kHighlightNone;
     int32_t queryHandle = 0;
     uint32_t proximityFighters = 0;  // the fighters the previous frame's proximity query reported
     uint32_t proximityFighters2 = 0;
     reactive_object* inner = nullptr;  // the object inside this one (bags, boxes)
-    int32_t equipmentSlot = 7;  // the protagonist's equipment slot it came from, 7 none
+    int32_t equip_slot = 7;  // the protagonist's equipment slot it came from, 7 none
     float rotation[4] = {0, 0, 0, 1};
     int32_t effectSlotValue = 0;
     int32_t piecesVisible = 1;
@@ -471,9 +471,9 @@ public:
     int32_t IsMissionBound();
     void SuspendForHeatAction();
     void ResumeAfterHeatAction();
-    void Revive() { flags &= ~kObjRetired; }
+    void Revive() { state &= ~kObjRetired; }
     void Retire();
-    // Clears the target slot when it is valid; the second flag word as it was.
+    // Clears the target slot when it is valid; `state2` as it was.
     uint32_t ClearTargetSlot();
     // Requests the kind's files; finishes the set-up at once when they are ready.
     void OnSetup() override;

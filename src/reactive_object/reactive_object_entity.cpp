@@ -127,34 +127,34 @@ struct Records {
 // ---- Taking and releasing.
 
 void reactive_object::TakeIntoHand(uint8_t slot) {
-    if ((flags2 & kObj2FadingIn) && RenderRecord() != nullptr) {
+    if ((state2 & kObj2FadingIn) && RenderRecord() != nullptr) {
         SetAlpha(1.0f);
-        flags2 &= ~kObj2FadingIn;
+        state2 &= ~kObj2FadingIn;
     }
-    if ((flags & kObjHoldsSounds) && !AreReactiveObjectSoundsReady(kind)) {
+    if ((state & kObjHoldsSounds) && !AreReactiveObjectSoundsReady(kind)) {
         DropReactiveObjectSounds(kind);
-        flags &= ~kObjHoldsSounds;
+        state &= ~kObjHoldsSounds;
     }
-    if (!(flags & kObjHoldsSounds)) {
+    if (!(state & kObjHoldsSounds)) {
         AcquireReactiveObjectSounds(kind, 1);
-        flags |= kObjHoldsSounds;
+        state |= kObjHoldsSounds;
     }
-    flags |= kObjWantsUpdates;
+    state |= kObjWantsUpdates;
     CActArmsDispose* arms = GetArmsDispose();
-    if (!(flags & kObjListed) && arms != nullptr) arms->Enlist(this);
+    if (!(state & kObjListed) && arms != nullptr) arms->Enlist(this);
     RequestBreakKinds();
     EndFlight();
     RemoveStaticCollision();
     ClearLayoutVisibility();
     for (genericEffectBase* e : effects)
         if (e != nullptr) e->OnTaken();
-    flags &= ~(kObjAtRest | kObjLandingPending);
-    flags |= kObjHeld;
-    if (!RowFlagB(robj_entity::kRowBKeepsRestrict)) flags &= ~kObjRestricted;
+    state &= ~(kObjAtRest | kObjLandingPending);
+    state |= kObjHeld;
+    if (!RowFlagB(robj_entity::kRowBKeepsRestrict)) state &= ~kObjRestricted;
     SetHolderSlot(slot);
     DestroyMainActor();
     for (float& v : velocity) v = 0.0f;
-    flags |= kObjHeldLook;
+    state |= kObjHeldLook;
     calm_frames = 0;
     stage_cell = -1;
     if (geomRigidMesh* g = RenderRecord()) {
@@ -168,8 +168,8 @@ void reactive_object::TakeIntoHand(uint8_t slot) {
 
 void reactive_object::Stop() {
     for (float& v : velocity) v = 0.0f;
-    if (flags & kObjFlying) {
-        flags &= ~kObjFlying;
+    if (state & kObjFlying) {
+        state &= ~kObjFlying;
         SetNormalGroup();
     }
     if (ops::ActorShape* actor = MainActor()) {
@@ -188,7 +188,7 @@ void reactive_object::Kick(const float v[3]) {
 
 void reactive_object::PlaceInWorld(reactive_object* object, int32_t slot) {
     if (object == nullptr) return;
-    if (object->flags & (kObjHeld | kObjFlying))
+    if (object->state & (kObjHeld | kObjFlying))
         object->Release(0);
     else
         object->Activate();
@@ -196,57 +196,57 @@ void reactive_object::PlaceInWorld(reactive_object* object, int32_t slot) {
 }
 
 void reactive_object::ResetState(int32_t mode) {
-    if (flags & kObjFlying) EndFlight();
+    if (state & kObjFlying) EndFlight();
     holder_slot = homing_slot = 255;
     ClearTargetSlot();
     if (mode != 0) {
-        flags &= ~kObjEquipSlotValid;
-        equipmentSlot = 7;  // no equipment slot
+        state &= ~kObjEquipSlotValid;
+        equip_slot = 7;  // no equipment slot
     }
 }
 
 void reactive_object::FadeInStep() {
-    if (!(flags2 & kObj2FadingIn) || RenderRecord() == nullptr) return;
+    if (!(state2 & kObj2FadingIn) || RenderRecord() == nullptr) return;
     const float alpha = std::fmin(Alpha() + 1.0f / 60.0f, 1.0f);
     SetAlpha(alpha);
-    if (alpha >= 0.9999999f) flags2 &= ~kObj2FadingIn;
+    if (alpha >= 0.9999999f) state2 &= ~kObj2FadingIn;
 }
 
 void reactive_object::Release(int32_t drop) {
     const bool chase = robj_entity::ChaseMission();
-    if (flags & kObjOnGauge) {
-        flags &= ~kObjOnGauge;
+    if (state & kObjOnGauge) {
+        state &= ~kObjOnGauge;
         ClearGauge();
     }
     for (genericEffectBase* e : effects)
         if (e != nullptr) e->OnReleased();
-    const bool flying = (flags & kObjFlying) != 0;
-    flags &= ~(kObjHeld | kObjAtRest | kObjEquipSlotValid);
-    flags2 &= ~kObj2Quiet;
+    const bool flying = (state & kObjFlying) != 0;
+    state &= ~(kObjHeld | kObjAtRest | kObjEquipSlotValid);
+    state2 &= ~kObj2Quiet;
     if (flying) EndFlight();
-    equipmentSlot = 7;  // no equipment slot
-    if (!chase && drop != 0) flags |= kObjLandingPending;
-    if (RowFlagB(robj_entity::kRowBBreaksOnLanding) || (flags & kObjBreaksOnLanding))
-        flags |= kObjLandingPending | kObjBreaksOnLanding;
+    equip_slot = 7;  // no equipment slot
+    if (!chase && drop != 0) state |= kObjLandingPending;
+    if (RowFlagB(robj_entity::kRowBBreaksOnLanding) || (state & kObjBreaksOnLanding))
+        state |= kObjLandingPending | kObjBreaksOnLanding;
     for (genericEffectBase* e : effects)
         if (e != nullptr) e->OnDropped();
     Activate();
-    flags &= ~kObjHeldLook;
+    state &= ~kObjHeldLook;
     if (geomRigidMesh* g = RenderRecord()) {
         g->m_options &= ~(kMeshOptFixedOpacity | kMeshOptShadowAboveCamera);
         if (RowFlagB(robj_entity::kRowBDrawModeSwitch)) g->m_shadowKind = robj_entity::kLyingDrawMode;
     }
-    flags2 &= ~kObj2FlatChecked;
-    flags2 |= kObj2SleepRequested | kObj2Settling;
+    state2 &= ~kObj2FlatChecked;
+    state2 |= kObj2SleepRequested | kObj2Settling;
     SetSettleGroup();
-    flags2 |= kObj2AutoPickup;
+    state2 |= kObj2AutoPickup;
     // The holder stays named until the first contact, which credits the landing to it.
 }
 
 // ---- Flight and groups.
 
 void reactive_object::BeginFlight() {
-    flags |= kObjFlying;
+    state |= kObjFlying;
     homing_mask = 0;
     ops::ActorShape* actor = MainActor();
     if (actor == nullptr || WeaponType() == robj_entity::kFlightKeepsGroup) return;
@@ -254,7 +254,7 @@ void reactive_object::BeginFlight() {
 }
 
 void reactive_object::EndFlight() {
-    flags &= ~kObjFlying;
+    state &= ~kObjFlying;
     homing_mask = 0;
     throw_arg = 0;
     holder_slot = 255;
@@ -273,21 +273,21 @@ void reactive_object::SetNormalGroup() {
 // ---- Waking and sleeping.
 
 void reactive_object::Activate() {
-    flags &= ~kObjDormant;
-    flags |= kObjWantsUpdates;
-    if (!(flags & kObjListed))
+    state &= ~kObjDormant;
+    state |= kObjWantsUpdates;
+    if (!(state & kObjListed))
         if (CActArmsDispose* arms = GetArmsDispose()) arms->Enlist(this);
     if (body_block.bodies != nullptr) {
-        if (flags & (kObjRestricted | kObjPinned)) {
+        if (state & (kObjRestricted | kObjPinned)) {
             AddStaticCollision();
         } else if (MainActor() == nullptr) {
             CreateBody(GetReactiveObjectMesh(kind));
             ClearLayoutVisibility();
         }
     }
-    if (!(flags & kObjHoldsSounds)) {
+    if (!(state & kObjHoldsSounds)) {
         AcquireReactiveObjectSounds(kind, 0);
-        flags |= kObjHoldsSounds;
+        state |= kObjHoldsSounds;
     }
     impact_cooldown = 0.0f;
 }
@@ -298,10 +298,10 @@ void reactive_object::WakePhysics() {
 }
 
 void reactive_object::Sleep() {
-    flags |= kObjDormant;
-    if (!(flags & kObjBroken) && (flags & kObjHoldsSounds)) {
+    state |= kObjDormant;
+    if (!(state & kObjBroken) && (state & kObjHoldsSounds)) {
         DropReactiveObjectSounds(kind);
-        flags &= ~kObjHoldsSounds;
+        state &= ~kObjHoldsSounds;
     }
     if (body_block.bodies == nullptr) return;
     if (!collision_parts.empty() || collision_handle != -1) {
@@ -314,69 +314,69 @@ void reactive_object::Sleep() {
 void reactive_object::OnReactive(void*) { Sleep(); }
 
 void reactive_object::RefreshBody() {
-    if (body_block.bodies == nullptr || (flags & kObjHeld) || (flags2 & kObj2ItemObject)) return;
+    if (body_block.bodies == nullptr || (state & kObjHeld) || (state2 & kObj2ItemObject)) return;
     if (param != nullptr && param->object_class == robj_entity::kItemClass) return;
     // Outside free roam a dormant object wakes (its body made again, a fixed one fixed again) once someone
     // comes near, and a fixed one nobody is near goes to sleep.
-    if (flags & kObjDormant) {
+    if (state & kObjDormant) {
         WakeWhenNear();
         return;
     }
-    if (flags & kObjRestricted) SleepWhenAlone();
-    if (!(flags & kObjDormant) && (flags & (kObjRestricted | kObjPinned))) AddStaticCollision();
+    if (state & kObjRestricted) SleepWhenAlone();
+    if (!(state & kObjDormant) && (state & (kObjRestricted | kObjPinned))) AddStaticCollision();
 }
 
 void reactive_object::OnListed() {
-    flags |= kObjListed;
-    if (!(flags & kObjHeld)) return;
-    if ((flags & kObjHoldsSounds) && !AreReactiveObjectSoundsReady(kind)) {
+    state |= kObjListed;
+    if (!(state & kObjHeld)) return;
+    if ((state & kObjHoldsSounds) && !AreReactiveObjectSoundsReady(kind)) {
         DropReactiveObjectSounds(kind);
-        flags &= ~kObjHoldsSounds;
+        state &= ~kObjHoldsSounds;
     }
-    if (!(flags & kObjHoldsSounds)) {
+    if (!(state & kObjHoldsSounds)) {
         AcquireReactiveObjectSounds(kind, 1);
-        flags |= kObjHoldsSounds;
+        state |= kObjHoldsSounds;
     }
 }
 
 void reactive_object::OnUnlisted() {
-    flags &= ~kObjListed;
+    state &= ~kObjListed;
     Sleep();
 }
 
 void reactive_object::RefreshRestrictFlag() {
-    flags &= ~kObjRestricted;
-    if (flags & kObjHeld) return;
-    if (IsMissionFlagBit31() != 0 && !robj_entity::ChaseMission()) flags |= kObjRestricted;
-    if (RowFlagB(robj_entity::kRowBFixedA | robj_entity::kRowBFixedB)) flags |= kObjRestricted;
+    state &= ~kObjRestricted;
+    if (state & kObjHeld) return;
+    if (IsMissionFlagBit31() != 0 && !robj_entity::ChaseMission()) state |= kObjRestricted;
+    if (RowFlagB(robj_entity::kRowBFixedA | robj_entity::kRowBFixedB)) state |= kObjRestricted;
 }
 
 int32_t reactive_object::IsMissionBound() {
-    if (flags2 & kObj2ItemObject) return 0;
+    if (state2 & kObj2ItemObject) return 0;
     if (param != nullptr && param->object_class == robj_entity::kItemClass) return 0;
     if (RowFlagB(robj_entity::kRowBKeepsRestrict) && !RowFlagB(robj_entity::kRowBUnbound)) return 0;
     if (IsMissionFlagBit31() == 0) return 0;
-    const bool fragment = (flags & kObjFragment) != 0;
+    const bool fragment = (state & kObjFragment) != 0;
     if (robj_entity::ChaseMission())
-        return (flags2 & kObj2ModeTwoListed) || RowFlagA(robj_entity::kRowAItem) || fragment ? 0 : 1;
+        return (state2 & kObj2ModeTwoListed) || RowFlagA(robj_entity::kRowAItem) || fragment ? 0 : 1;
     return fragment ? 0 : 1;
 }
 
 void reactive_object::Deactivate() {
-    if (!(flags & kObjSwitchedOff)) {
+    if (!(state & kObjSwitchedOff)) {
         SetHidden(0);
-        flags |= kObjSwitchedOff;
+        state |= kObjSwitchedOff;
     }
     for (genericEffectBase* e : effects)
         if (e != nullptr) e->Suppress();
-    if (flags & kObjOnGauge) ClearGauge();
+    if (state & kObjOnGauge) ClearGauge();
 }
 
 void reactive_object::Reactivate() {
-    if (flags & kObjRetired) return;
-    if (flags & kObjSwitchedOff) {
+    if (state & kObjRetired) return;
+    if (state & kObjSwitchedOff) {
         SetHidden(1);
-        flags &= ~kObjSwitchedOff;
+        state &= ~kObjSwitchedOff;
     }
     for (genericEffectBase* e : effects)
         if (e != nullptr) e->Unsuppress();
@@ -384,30 +384,30 @@ void reactive_object::Reactivate() {
 }
 
 void reactive_object::SuspendForHeatAction() {
-    flags |= kObjSuspended;
+    state |= kObjSuspended;
     Deactivate();
     if (ops::ActorShape* actor = MainActor()) actor->Disable();
 }
 
 void reactive_object::ResumeAfterHeatAction() {
-    flags &= ~kObjSuspended;
+    state &= ~kObjSuspended;
     Reactivate();
     if (ops::ActorShape* actor = MainActor()) actor->Enable();
 }
 
 void reactive_object::Retire() {
-    flags |= kObjRetired;
-    if (flags & kObjHoldsSounds) {
+    state |= kObjRetired;
+    if (state & kObjHoldsSounds) {
         DropReactiveObjectSounds(kind);
-        flags &= ~kObjHoldsSounds;
+        state &= ~kObjHoldsSounds;
     }
 }
 
 uint32_t reactive_object::ClearTargetSlot() {
-    const uint32_t old = flags2;
-    if (flags2 & kObj2TargetValid) {
+    const uint32_t old = state2;
+    if (state2 & kObj2TargetValid) {
         target_slot = 255;
-        flags2 &= ~kObj2TargetValid;
+        state2 &= ~kObj2TargetValid;
     }
     return old;
 }
@@ -431,9 +431,9 @@ void reactive_object::FinishSetup() {
     SyncPose(0);
     SyncPose(0);
     CreateBody(mesh);
-    if (!(flags & (kObjDormant | kObjHeld))) Activate();
+    if (!(state & (kObjDormant | kObjHeld))) Activate();
     CreateEffects();
-    if (flags & kObjHeld)
+    if (state & kObjHeld)
         for (genericEffectBase* e : effects)
             if (e != nullptr) e->OnTaken();
     // The stage-area cell it was built in, as the frame update keeps it afterwards.
@@ -444,7 +444,7 @@ void reactive_object::FinishSetup() {
     }
     if (partner != nullptr) {
         partner->Deactivate();
-        partner->flags |= kObjDisposeRequested;
+        partner->state |= kObjDisposeRequested;
         partner = nullptr;
     }
 }
@@ -510,7 +510,7 @@ void reactive_object::DeleteEffects() {
 // ---- Attachment points.
 
 int32_t reactive_object::GetAttachCount() {
-    if (setup_pending || (flags & (kObjFragment | kObjPinned | kObjRetired | kObjBroken)) ||
+    if (setup_pending || (state & (kObjFragment | kObjPinned | kObjRetired | kObjBroken)) ||
         body_block.palettes[palette_index & 1] == nullptr)
         return 0;
     if (GetReactiveObjectCollisionSet(kind) != nullptr) return 1;
@@ -575,7 +575,7 @@ EntityVec4 PointOf(reactive_object* o, int32_t i, bool previous) {
             return c;
         }
         float local[3];
-        robj_actor::RotateByQuat(o->prev_rotation, o->referenceOffset, local);
+        robj_actor::RotateByQuat(o->prev_rotation, o->centre_offset, local);
         return {o->prev_position.x + local[0], o->prev_position.y + local[1], o->prev_position.z + local[2], o->bounds.w};
     }
     float m[16];
@@ -663,7 +663,7 @@ void ReactiveObjectBreakCounters::OnBroken(const reactive_object* object) {
 }
 
 void CountBrokenPlacedObject(const reactive_object* object) {
-    if (object != nullptr && (object->flags2 & kObj2FromRecord)) ReactiveObjectBreakCounters::OnBroken(object);
+    if (object != nullptr && (object->state2 & kObj2FromRecord)) ReactiveObjectBreakCounters::OnBroken(object);
 }
 
 
@@ -671,10 +671,10 @@ void CountBrokenPlacedObject(const reactive_object* object) {
 
 void reactive_object::SetLightSet(int32_t set) {
     if (set != 0)
-        flags &= ~kObjLightSet0;
+        state &= ~kObjLightSet0;
     else
-        flags |= kObjLightSet0;
-    if (geomRigidMesh* g = RenderRecord()) g->m_lightBank = (flags & kObjLightSet0) != 0 ? 0 : 1;
+        state |= kObjLightSet0;
+    if (geomRigidMesh* g = RenderRecord()) g->m_lightBank = (state & kObjLightSet0) != 0 ? 0 : 1;
 }
 
 int32_t reactive_object::GetEffectIdOfTrigger(const reactive_object* object, int32_t trigger) {

@@ -95,37 +95,37 @@ reactive_object::reactive_object(const EntityVec4& position, const float rot[4],
         RollVariant();
     }
     // Weapons are the kinds whose name begins "WE".
-    if (key != nullptr && key[7] == 'W' && key[6] == 'E') flags |= kObjWeapon;  // keys are byte-reversed halves
+    if (key != nullptr && key[7] == 'W' && key[6] == 'E') state |= kObjWeapon;  // keys are byte-reversed halves
     static const uint8_t kNoKey[16] = {};
     const auto isKind = [key](const uint8_t setting[16]) {
         return key != nullptr && std::memcmp(setting, kNoKey, 16) != 0 && std::memcmp(key, setting, 16) == 0;
     };
-    if (isKind(g_LightSet0WeaponKindKey)) flags |= kObjLightSet0;
+    if (isKind(g_LightSet0WeaponKindKey)) state |= kObjLightSet0;
     // A stretch of the story pins two prop kinds in place, the first one only away from one spot.
     if (IsMissionFlagBit30() != 0 && CScenarioState::TestNamedFlag(915, 1) && CScenarioState::TestNamedFlag(916, 0)) {
-        if (isKind(g_StoryPinnedPropKindKey)) flags |= kObjPinned;
+        if (isKind(g_StoryPinnedPropKindKey)) state |= kObjPinned;
         if (isKind(g_StoryPinnedAwayPropKindKey)) {
             const float d[3] = {position.x - robj_factory::kStorySpot[0], position.y - robj_factory::kStorySpot[1],
                                 position.z - robj_factory::kStorySpot[2]};
-            if (std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) > robj_factory::kStorySpotRadius) flags |= kObjPinned;
+            if (std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) > robj_factory::kStorySpotRadius) state |= kObjPinned;
         }
     }
     // No body until it is woken, and no impact effects until its first real contact.
-    flags |= kObjDormant;
-    flags2 |= kObj2Quiet;
+    state |= kObjDormant;
+    state2 |= kObj2Quiet;
     if (row != nullptr && (row->flags_a & robj_factory::kFlagItemObject) != 0 && key != nullptr) {
         char name[17];
         ReadNameKey16(key, name);
-        if (FindItemByName28(name) != kItemIdNone) flags2 |= kObj2ItemObject;
+        if (FindItemByName28(name) != kItemIdNone) state2 |= kObj2ItemObject;
     }
     CActArmsDispose* arms = GetArmsDispose();
     if (requestMode == 2 && arms != nullptr && (row == nullptr || (row->flags_a & robj_factory::kFlagItemObject) == 0)) {
-        flags2 |= kObj2ModeTwoListed;
+        state2 |= kObj2ModeTwoListed;
         arms->AddModeTwoObject(this);
     }
     if (row != nullptr && row->object_class == robj_factory::kAutoPickupClass) {
-        flags |= kObjWantsUpdates;
-        if (!(flags & kObjListed) && arms != nullptr) arms->Enlist(this);
+        state |= kObjWantsUpdates;
+        if (!(state & kObjListed) && arms != nullptr) arms->Enlist(this);
     }
 }
 

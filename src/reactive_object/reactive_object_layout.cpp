@@ -201,7 +201,7 @@ void CFileRObjLayout::CreateRecord(uint32_t record, int32_t mode, int32_t groupK
     reactive_object* o = arms->SpawnObjectAt(r.key, position, r.rotation, mode, 1, 0, &id);
     if (o == nullptr) return;
     created[record] = 1;
-    o->flags2 |= kObj2FromRecord;
+    o->state2 |= kObj2FromRecord;
     ReactiveLayoutSlots slots;
     slots.layout = this;
     slots.record = int32_t(record);
@@ -226,7 +226,7 @@ void CFileRObjLayout::CreateRecord(uint32_t record, int32_t mode, int32_t groupK
         o->SetLayoutVisibility(visibility);
     }
     o->RefreshRestrictFlag();
-    if (hold) o->flags |= kRopbStatePinned;
+    if (hold) o->state |= kRopbStatePinned;
     // A full table leaves the object in the world without a slot.
     for (uint32_t slot = 0; slot < kRopbIdSlots; ++slot)
         if (ids[slot] == -1) {
@@ -264,7 +264,7 @@ void CFileRObjLayout::RemoveObjects(int32_t group, int32_t clear) {
         }
         if (group != -1 && o->layoutSlots.group != group) continue;
         // An object in a hand stays with its holder.
-        if ((o->flags & kRopbStateHeld) != 0 && o->HolderFighterSlot() != -1) continue;
+        if ((o->state & kRopbStateHeld) != 0 && o->HolderFighterSlot() != -1) continue;
         o->layoutSlots = ReactiveLayoutSlots{};
         o->layout_index = o->layout_group = -1;
         o->ClearLayoutVisibility();
@@ -320,8 +320,8 @@ void CFileRObjLayout::ShowDrawing() {
 void CFileRObjLayout::SetHold(bool on) {
     hold = on;
     ForEachObject([on](reactive_object* o) {
-        if (on) o->flags |= kRopbStatePinned;
-        else o->flags &= ~kRopbStatePinned;
+        if (on) o->state |= kRopbStatePinned;
+        else o->state &= ~kRopbStatePinned;
     });
 }
 

@@ -123,7 +123,7 @@ void reactive_object::UpdateTouchPickup() {
 
     if (IsMissionFlagBit30() == 0 && objectClass != kTouchPickupClass) {
         // The chase rule: only in escape and pursuit missions, and only while the object lies free.
-        if (!ChaseMission() || (flags & kObjHeld) != 0) return;
+        if (!ChaseMission() || (state & kObjHeld) != 0) return;
         const int32_t id = int32_t(GetId());
         for (int32_t slot = kFighterSlots - 1; slot >= 0; --slot) {
             Fighter* f = fighters->IsLive(slot) ? fighters->GetFighter(slot) : nullptr;
@@ -148,7 +148,7 @@ void reactive_object::UpdateTouchPickup() {
                 }
             }
             const bool byBody = HorizontalSq(fp, at) < kTouchRadiusSq;
-            if ((flags2 & kObj2AutoPickup) == 0) {
+            if ((state2 & kObj2AutoPickup) == 0) {
                 if (byReach || byBody) {
                     if (objectClass == kTouchPickupClass || f->m_arms.GetHeldMask() == 0) {
                         f->StartPickup(kPickupMode, id, 0);
@@ -157,7 +157,7 @@ void reactive_object::UpdateTouchPickup() {
                 }
             } else if (!byReach && !byBody) {
                 // The player stepped away from the object it dropped.
-                flags2 &= ~kObj2AutoPickup;
+                state2 &= ~kObj2AutoPickup;
             }
         }
         return;

@@ -124,7 +124,7 @@ void reactive_object::CreateRenderFromModel(vqd::cgs_model* model, uint32_t anim
     const int32_t objectClass = param != nullptr ? param->object_class : 0;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_PHYSICS, 0);
     auto* g = new (std::nothrow) geomRigidMesh(model, (rowA & kRowANoShadow) == 0 ? 1 : 0,
-                                               (flags & robj_render::kStateFragment) != 0 ? 1 : 0,
+                                               (state & robj_render::kStateFragment) != 0 ? 1 : 0,
                                                objectClass == robj_render::kClassCloth ? 1 : 0);
     vqd::heap_pop_category();
     if (g == nullptr) return;
@@ -133,7 +133,7 @@ void reactive_object::CreateRenderFromModel(vqd::cgs_model* model, uint32_t anim
 
     body_count = model != nullptr ? int32_t(model->node_count) : 0;
     if (model != nullptr) {
-        for (int i = 0; i < 3; ++i) referenceOffset[i] = model->bounds[0][i];
+        for (int i = 0; i < 3; ++i) centre_offset[i] = model->bounds[0][i];
         const float r = model->bounds[0][3];
         bounds = EntityVec4{r, r, r, r};
     }
@@ -152,7 +152,7 @@ void reactive_object::CreateRenderFromModel(vqd::cgs_model* model, uint32_t anim
     g->m_externalVisible = static_cast<const uint8_t*>(layout_visibility[0]);
     g->m_externalDepth = static_cast<const float*>(layout_visibility[1]);
     g->m_externalShadow = static_cast<const uint8_t*>(layout_visibility[3]);
-    g->m_lightBank = (flags & robj_render::kStateCharaLights) == 0 ? 1 : 0;
+    g->m_lightBank = (state & robj_render::kStateCharaLights) == 0 ? 1 : 0;
 
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_PHYSICS, 0);
     if (objectClass == robj_render::kClassUmbrella) {
@@ -175,9 +175,9 @@ void reactive_object::CreateRenderFromModel(vqd::cgs_model* model, uint32_t anim
         const float rate = g_pActionManager != nullptr && g_pActionManager->m_framesPerSecond == 30 ? 30.0f : 60.0f;
         g->m_timeOffset = ReactiveAnimationStart(animationFrames, rate);
     }
-    if ((flags & kObjHeldLook) != 0) g->m_options |= kMeshOptFixedOpacity;
-    if ((flags & robj_render::kStateHeld) != 0) {
-        if ((flags & robj_render::kStateParked) != 0) g->m_options |= kMeshOptShadowAboveCamera;
+    if ((state & kObjHeldLook) != 0) g->m_options |= kMeshOptFixedOpacity;
+    if ((state & robj_render::kStateHeld) != 0) {
+        if ((state & robj_render::kStateParked) != 0) g->m_options |= kMeshOptShadowAboveCamera;
         if ((rowB & robj_render::kRowBHeldDrawMode) != 0) g->m_shadowKind = robj_render::kHeldDrawMode;
     }
     if ((rowA & robj_render::kRowANoPass5) != 0 || (rowB & robj_render::kRowBNoPass5) != 0)
@@ -186,9 +186,9 @@ void reactive_object::CreateRenderFromModel(vqd::cgs_model* model, uint32_t anim
     EntityVec4 p;
     GetPosition(&p);
     g->m_groundPoint = EntityVec4{p.x, p.y, p.z, 0.0f};
-    if (model != nullptr && model->bounds[1][1] < robj_render::kFlatHalfHeight) flags2 |= robj_render::kState2Flat;
+    if (model != nullptr && model->bounds[1][1] < robj_render::kFlatHalfHeight) state2 |= robj_render::kState2Flat;
     if (param != nullptr && ArmsMeshModel(*param) != -1) ApplyTextureOverrides(g, model);
-    if ((flags2 & robj_render::kState2FadeIn) != 0) g->m_maxOpacity = 0.0f;
+    if ((state2 & robj_render::kState2FadeIn) != 0) g->m_maxOpacity = 0.0f;
 }
 
 void reactive_object::ApplyTextureOverrides(geomRigidMesh* g, const vqd::cgs_model* model) {

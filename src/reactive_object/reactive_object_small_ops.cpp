@@ -62,7 +62,7 @@ int32_t reactive_object::SetDurability(int32_t value, const float* breakPoint) {
         durability = int32_t(std::min<int64_t>(value, cap));
     }
     UpdateGauge();
-    if (unbreakable || durability > 0 || (flags & kObjBroken) != 0) return 0;
+    if (unbreakable || durability > 0 || (state & kObjBroken) != 0) return 0;
     PlayBreakEffects(breakPoint);
     return 1;
 }
@@ -70,23 +70,23 @@ int32_t reactive_object::SetDurability(int32_t value, const float* breakPoint) {
 void reactive_object::SetUses(int32_t value) {
     uses = value;
     if (value <= 0 && param != nullptr && param->charges != -1)
-        flags |= kObjEmpty;
+        state |= kObjEmpty;
     else
-        flags &= ~kObjEmpty;
+        state &= ~kObjEmpty;
     UpdateGauge();
 }
 
 void reactive_object::SetEquipSlot(int32_t slot) {
-    flags |= kObjEquipSlotValid;
-    equipmentSlot = slot;
+    state |= kObjEquipSlotValid;
+    equip_slot = slot;
 }
 
 uint32_t reactive_object::SetTargetSlotOnce(uint8_t slot) {
-    if ((flags2 & kObj2TargetValid) == 0) {
+    if ((state2 & kObj2TargetValid) == 0) {
         target_slot = slot;
-        flags2 |= kObj2TargetValid;
+        state2 |= kObj2TargetValid;
     }
-    return flags2;
+    return state2;
 }
 
 void reactive_object::ApplyRampHold(int32_t flag) {
@@ -94,11 +94,11 @@ void reactive_object::ApplyRampHold(int32_t flag) {
     // Bit 18 is the held look: it mirrors the render record's flag 0x10, as a take sets it.
     geomRigidMesh* g = RenderRecord();
     if (flag == 0 && RowFlagB(robj_small::kRowHoldRamp)) {
-        flags |= kObjHeldLook;
+        state |= kObjHeldLook;
         renderFlags |= robj_small::kRenderRampHeld;
         if (g != nullptr) g->m_options |= kMeshOptFixedOpacity;
     } else {
-        flags &= ~kObjHeldLook;
+        state &= ~kObjHeldLook;
         renderFlags &= ~robj_small::kRenderRampHeld;
         if (g != nullptr) g->m_options &= ~kMeshOptFixedOpacity;
     }
@@ -107,18 +107,18 @@ void reactive_object::ApplyRampHold(int32_t flag) {
 void reactive_object::AttachPartner(reactive_object* object) {
     if (object == nullptr) return;
     partner = object;
-    object->flags &= ~(kObjEquipSlotValid | kObjDisposeRequested);
+    object->state &= ~(kObjEquipSlotValid | kObjDisposeRequested);
     object->TakeIntoHand(255);
 }
 
 void reactive_object::HideGauge() {
-    if ((flags & kObjOnGauge) == 0) return;
-    flags &= ~kObjOnGauge;
+    if ((state & kObjOnGauge) == 0) return;
+    state &= ~kObjOnGauge;
     ClearGauge();
 }
 
 void reactive_object::DropTrack() {
-    flags &= ~kObjStartTrack;
+    state &= ~kObjStartTrack;
     if (RibbonTrackManagerExists() && track_handle >= 0) {
         DeleteRibbonTrack(track_handle);
         track_handle = -2;
@@ -127,11 +127,11 @@ void reactive_object::DropTrack() {
 
 void reactive_object::SetListed(int32_t listed) {
     if (listed == 0) {
-        flags &= ~kObjWantsUpdates;
+        state &= ~kObjWantsUpdates;
         return;
     }
-    flags |= kObjWantsUpdates;
-    if ((flags & robj_small::kStateAwakeListed) == 0)
+    state |= kObjWantsUpdates;
+    if ((state & robj_small::kStateAwakeListed) == 0)
         if (CActArmsDispose* arms = GetArmsDispose()) arms->WakeObject(this, 0);
 }
 
@@ -199,7 +199,7 @@ void reactive_object::TransformIntoCompanion() {
                 for (int i = 0; i < 3; ++i) v[i] *= cap / len;
             }
             const float spin[4] = {};
-            companion->Throw(v, spin, row->attack_power, (flags & robj_small::kStateAimAlongVelocity) != 0 ? 1 : 0, 0, 0);
+            companion->Throw(v, spin, row->attack_power, (state & robj_small::kStateAimAlongVelocity) != 0 ? 1 : 0, 0, 0);
         }
     }
     const EntityVec4 c = LocalPointToWorld();

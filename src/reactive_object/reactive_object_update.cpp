@@ -121,14 +121,14 @@ void InvalidateWorldBox() { g_ReactiveWorldBounds.valid = 0; }
 void reactive_object::Update() {
     if (impact_cooldown > 0.0f) impact_cooldown -= robj_update::Step();
     ops::ActorShape* actor = MainActor();
-    if (flags & kObjRestricted) {
+    if (state & kObjRestricted) {
         if (actor != nullptr) {
             const EntityVec4 c = LocalPointToWorld();
             actor->SetPositionMotion(ct::vec4{c.x, c.y, c.z, 0.0f}, ct::vec4{});
         }
-    } else if (!(flags & (kObjHeld | kObjDormant))) {
+    } else if (!(state & (kObjHeld | kObjDormant))) {
         if (RenderRecord() != nullptr) {
-            if (flags & kObjAimed) {
+            if (state & kObjAimed) {
                 float q[4];
                 robj_update::AimedRotation(velocity, q);
                 SetRotation(q);
@@ -137,7 +137,7 @@ void reactive_object::Update() {
             if (actor != nullptr) {
                 robj_actor::Store(actor->GetMotion(), velocity);
                 auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
-                if ((flags & kObjInContact) && stage != nullptr) {
+                if ((state & kObjInContact) && stage != nullptr) {
                     EntityVec4 p;
                     GetPosition(&p);
                     const float at[4] = {p.x, p.y, p.z, p.w};
@@ -157,15 +157,15 @@ void reactive_object::Update() {
             }
         }
         // Settling ends once the proximity query finds nobody near.
-        if ((flags2 & kObj2SleepRequested) && queryHandle != 0) {
+        if ((state2 & kObj2SleepRequested) && queryHandle != 0) {
             const PickupResult* found = GetPickupResult(uint32_t(queryHandle));
             if (found != nullptr && (found->nearMask >> 32) == 0) {
-                flags2 &= ~(kObj2SleepRequested | kObj2Settling);
+                state2 &= ~(kObj2SleepRequested | kObj2Settling);
                 SetNormalGroup();
             }
         }
-        if (!(flags2 & (kObj2SleepRequested | kObj2FlatChecked)) && (flags2 & kObj2Flat) && (flags & kObjAtRest)) {
-            flags2 |= kObj2FlatChecked;
+        if (!(state2 & (kObj2SleepRequested | kObj2FlatChecked)) && (state2 & kObj2Flat) && (state & kObjAtRest)) {
+            state2 |= kObj2FlatChecked;
             if (FlatHalfHeight() < robj_update::kFlatHalfHeight) SetSettleGroup();
         }
     }
@@ -173,7 +173,7 @@ void reactive_object::Update() {
     for (genericEffectBase* e : effects)
         if (e != nullptr) e->Tick();
     // A vanished holder lets go of what it held (a dropped object keeps its holder until it lands).
-    if (holder_slot != 255 && (flags & kObjHeld) && robj_update::FighterIn(holder_slot) == nullptr) {
+    if (holder_slot != 255 && (state & kObjHeld) && robj_update::FighterIn(holder_slot) == nullptr) {
         holder_slot = 255;
         Release(0);
     }
@@ -197,18 +197,18 @@ float reactive_object::FlatHalfHeight() {
 
 void reactive_object::PostUpdate() {
     ops::ActorShape* actor = MainActor();
-    if (!(flags & (kObjHeld | kObjRestricted))) {
+    if (!(state & (kObjHeld | kObjRestricted))) {
         if (RenderRecord() != nullptr && actor != nullptr) {
-            if (!(flags & kObjAimed)) {
+            if (!(state & kObjAimed)) {
                 float q[4];
                 robj_actor::Store(actor->GetOrientation(), q);
                 SetRotation(q);
             }
             const ct::vec4 at = actor->GetPosition();
             float off[3];
-            robj_actor::RotateByQuat(rotation, referenceOffset, off);
+            robj_actor::RotateByQuat(rotation, centre_offset, off);
             SetPosition(EntityVec4{at.x - off[0], at.y - off[1], at.z - off[2], 0.0f});
-            if (!(flags & kObjNoWorldFade) && g_ReactiveWorldBounds.valid) {
+            if (!(state & kObjNoWorldFade) && g_ReactiveWorldBounds.valid) {
                 EntityVec4 p;
                 GetPosition(&p);
                 const ct::set_bounds& box = g_ReactiveWorldBounds.bounds;
@@ -218,26 +218,26 @@ void reactive_object::PostUpdate() {
                 if (outside && lifetime <= 0.0f) lifetime = robj_update::kOutOfWorldLifetime;
             }
             const uint32_t contact = robj_actor::ContactBits(actor);
-            if ((contact & robj_actor::kContactAny) && !(flags & (kObjAtRest | kObjInContact))) PlayImpactEffects();
+            if ((contact & robj_actor::kContactAny) && !(state & (kObjAtRest | kObjInContact))) PlayImpactEffects();
             if (contact != 0) {
-                if (flags2 & kObj2Quiet) CheckFirstContact();
-                flags &= ~kObjAimed;
+                if (state2 & kObj2Quiet) CheckFirstContact();
+                state &= ~kObjAimed;
                 // The fighter that last held the object: the flight's end forgets it, so it is found first.
                 Fighter* holder = robj_update::FighterIn(holder_slot);
-                if (flags & kObjFlying) {
+                if (state & kObjFlying) {
                     EndFlight();
-                    flags |= kObjStartTrack;
+                    state |= kObjStartTrack;
                     if (WeaponType() != robj_update::kFlightKeepsGroup)
-                        flags2 = (flags2 & ~kObj2FlatChecked) | kObj2SleepRequested;
-                    if (flags2 & kObj2SleepRequested) SetSettleGroup();
+                        state2 = (state2 & ~kObj2FlatChecked) | kObj2SleepRequested;
+                    if (state2 & kObj2SleepRequested) SetSettleGroup();
                 } else if (holder_slot != 255) {
                     // A drop keeps its holder until here, so that the landing is credited; then it goes.
                     holder_slot = 255;
                 }
-                if (flags & kObjLandingPending) {
-                    flags &= ~kObjLandingPending;
+                if (state & kObjLandingPending) {
+                    state &= ~kObjLandingPending;
                     const bool byPlayer = holder != nullptr && holder->IsPlayer() != 0;
-                    if (flags & kObjBreaksOnLanding) {
+                    if (state & kObjBreaksOnLanding) {
                         if (byPlayer) {
                             AwardBreakPoints();
                             CountBrokenPlacedObject(this);
@@ -246,17 +246,17 @@ void reactive_object::PostUpdate() {
                         const float point[4] = {c.x, c.y, c.z, 1.0f};
                         PlayBreakEffects(point);
                         if (reactive_object* replacement = SpawnBrokenForms()) replacement->Activate();
-                    } else if (!(robj_update::ChaseMission() && (flags2 & kObj2ModeTwoListed))) {
+                    } else if (!(robj_update::ChaseMission() && (state2 & kObj2ModeTwoListed))) {
                         if (ChangeDurabilityAtCentre(-10) && byPlayer) {
                             AwardBreakPoints();
                             CountBrokenPlacedObject(this);
                         }
                     }
                 }
-                if (!(flags & kObjBroken)) NotifyContact();
-                flags |= kObjInContact;
+                if (!(state & kObjBroken)) NotifyContact();
+                state |= kObjInContact;
             } else {
-                flags &= ~kObjInContact;
+                state &= ~kObjInContact;
             }
             RestTest();
             StoryKnockCheck();
@@ -269,11 +269,11 @@ void reactive_object::PostUpdate() {
             stage_cell = stage->FindCell(stage_cell, at);
         }
     }
-    if (flags & kObjHeld) return;
+    if (state & kObjHeld) return;
     const CActionStage* stage = robj_update::Stage();
     if (stage == nullptr) return;
     // A resting object in an area that the stage no longer wants kept is left undrawn.
-    if (flags & kObjAtRest) {
+    if (state & kObjAtRest) {
         const int32_t index = stage->FindAreaIndex(stage_cell);
         geomRigidMesh* g = RenderRecord();
         if (index >= 0 && size_t(index) < stage->streaming.areas.size() && g != nullptr) {
@@ -291,11 +291,11 @@ void reactive_object::PostUpdate() {
     const bool wanted = stage->IsInActiveArea(stage_cell) &&
                         ((arms->battleFlag != 0 && IsMissionFlagBit30() != 0) || robj_update::ChaseMission());
     if (wanted) {
-        if (!(flags & kObjHoldsSounds)) AcquireReactiveObjectSounds(kind, 0);
-        flags |= kObjHoldsSounds;
-    } else if (flags & kObjHoldsSounds) {
+        if (!(state & kObjHoldsSounds)) AcquireReactiveObjectSounds(kind, 0);
+        state |= kObjHoldsSounds;
+    } else if (state & kObjHoldsSounds) {
         DropReactiveObjectSounds(kind);
-        flags &= ~kObjHoldsSounds;
+        state &= ~kObjHoldsSounds;
     }
 }
 
@@ -320,7 +320,7 @@ void reactive_object::CheckFirstContact() {
     ops::ActorShape* actor = MainActor();
     if (actor == nullptr || !(robj_actor::ContactBits(actor) & robj_actor::kContactBody)) return;
     const uint32_t kindByte = uint32_t(robj_actor::ContactId(actor)) >> 24;
-    if (kindByte != robj_update::kQuietKindA && kindByte != robj_update::kQuietKindB) flags2 &= ~kObj2Quiet;
+    if (kindByte != robj_update::kQuietKindA && kindByte != robj_update::kQuietKindB) state2 &= ~kObj2Quiet;
 }
 
 void reactive_object::NotifyContact() {
@@ -329,7 +329,7 @@ void reactive_object::NotifyContact() {
 }
 
 void reactive_object::PlayImpactEffects() {
-    if (IsHActActive() || (flags2 & kObj2Quiet) || impact_cooldown > 0.0f) return;
+    if (IsHActActive() || (state2 & kObj2Quiet) || impact_cooldown > 0.0f) return;
     const EntityVec4 c = LocalPointToWorld();
     const float at[4] = {c.x, c.y, c.z, 1.0f};
     if (param != nullptr && param->sound_ids[2] != -1)
@@ -353,7 +353,7 @@ void reactive_object::PlayImpactEffects() {
 }
 
 void reactive_object::HomingNudge() {
-    if (!robj_update::ChaseMission() || !(flags & kObjFlying)) return;
+    if (!robj_update::ChaseMission() || !(state & kObjFlying)) return;
     if (homing_slot == 255 || (homing_mask & (1u << (31 - homing_slot))) != 0) return;
     if (homing_count >= homing_limit) return;
     ++homing_count;
@@ -382,7 +382,7 @@ void reactive_object::HomingNudge() {
 void reactive_object::UpdateTrack() {
     CActTrackManager* tracks = GetTrackManager();
     const uint32_t n = tracks != nullptr && kind >= 0 ? GetReactiveObjectPointCount(kind) : 0u;
-    if (n == 0 || (track_handle < 0 && !(flags & kObjStartTrack))) return;
+    if (n == 0 || (track_handle < 0 && !(state & kObjStartTrack))) return;
     // The kind's trail points in the world (through the drawn pose when there is one), one shared buffer.
     static thread_local std::vector<std::array<float, 4>> points;
     points.resize(n);
@@ -399,8 +399,8 @@ void reactive_object::UpdateTrack() {
         }
     }
     const auto* samples = reinterpret_cast<const float (*)[4]>(points.data());
-    if ((flags & kObjStartTrack) && (holder_slot != 255 || track_handle >= 0)) {
-        flags &= ~kObjStartTrack;
+    if ((state & kObjStartTrack) && (holder_slot != 255 || track_handle >= 0)) {
+        state &= ~kObjStartTrack;
         if (track_handle == -2) {
             char name[16];
             std::memcpy(name, params.key, sizeof name);
@@ -424,18 +424,18 @@ void reactive_object::UpdateTrack() {
 void reactive_object::Throw(const float v[4], const float spin[4], int32_t throwArg, int32_t aimAlongVelocity,
                             int32_t throwFlag, int32_t poseFlag) {
     struckFighters = 0;  // a new flight may strike the fighters the last one struck
-    if ((flags & kObjRestricted) && !RowFlagA(robj_update::kRowAThrowWhenFixed)) return;
-    if (flags & kObjOnGauge) {
-        flags &= ~kObjOnGauge;
+    if ((state & kObjRestricted) && !RowFlagA(robj_update::kRowAThrowWhenFixed)) return;
+    if (state & kObjOnGauge) {
+        state &= ~kObjOnGauge;
         ClearGauge();
     }
-    flags &= ~(kObjHeld | kObjEquipSlotValid);
-    flags |= kObjLandingPending;
-    if (RowFlagB(robj_update::kRowBBreaksOnLanding)) flags |= kObjBreaksOnLanding;
+    state &= ~(kObjHeld | kObjEquipSlotValid);
+    state |= kObjLandingPending;
+    if (RowFlagB(robj_update::kRowBBreaksOnLanding)) state |= kObjBreaksOnLanding;
     throw_arg = uint32_t(throwArg);
-    if (throwFlag != 0) flags |= kObjThrowFlag;
+    if (throwFlag != 0) state |= kObjThrowFlag;
     BeginFlight();
-    flags |= kObjStartTrack;
+    state |= kObjStartTrack;
     for (genericEffectBase* e : effects)
         if (e != nullptr) e->OnDropped();
     Launch(v, spin, aimAlongVelocity, poseFlag);
@@ -444,13 +444,13 @@ void reactive_object::Throw(const float v[4], const float spin[4], int32_t throw
 void reactive_object::Launch(const float v[4], const float spin[4], int32_t aimAlongVelocity, int32_t poseFlag) {
     RemoveStaticCollision();
     ClearLayoutVisibility();
-    flags &= ~(kObjHeld | kObjAtRest | kObjRestricted | kObjEquipSlotValid);
-    flags2 &= ~(kObj2Quiet | kObj2Settling);
+    state &= ~(kObjHeld | kObjAtRest | kObjRestricted | kObjEquipSlotValid);
+    state2 &= ~(kObj2Quiet | kObj2Settling);
     calm_frames = 0;
-    equipmentSlot = 7;  // no equipment slot
+    equip_slot = 7;  // no equipment slot
     for (int i = 0; i < 3; ++i) velocity[i] += v[i];
     if (aimAlongVelocity != 0) {
-        flags |= kObjAimed;
+        state |= kObjAimed;
         robj_update::AimedRotation(velocity, rotation);
     }
     Activate();
@@ -460,7 +460,7 @@ void reactive_object::Launch(const float v[4], const float spin[4], int32_t aimA
         if (ops::ActorShape* actor = MainActor()) {
             // A body made for this flight (here or by the wake-up above) takes the flight's group: a weapon
             // of class 6 flies in the normal group, every other one in the settling group.
-            if (flags & kObjFlying) {
+            if (state & kObjFlying) {
                 if (WeaponType() == robj_update::kFlightKeepsGroup)
                     SetNormalGroup();
                 else
@@ -469,14 +469,14 @@ void reactive_object::Launch(const float v[4], const float spin[4], int32_t aimA
             actor->Enable();
             const EntityVec4 c = LocalPointToWorld();
             actor->SetPose(ct::vec4{c.x, c.y, c.z, 0.0f}, robj_actor::Vec(velocity), robj_actor::Vec(rotation),
-                           !(flags & kObjAimed) && poseFlag != 0 ? 1 : 0);
+                           !(state & kObjAimed) && poseFlag != 0 ? 1 : 0);
             actor->AddLocalSpin(robj_actor::Vec(spin));
         }
     }
-    flags &= ~kObjHeldLook;
+    state &= ~kObjHeldLook;
     if (geomRigidMesh* g = RenderRecord()) {
         g->m_options &= ~kMeshOptFixedOpacity;
-        if (!(flags & robj_update::kStateParked)) g->m_options &= ~kMeshOptShadowAboveCamera;
+        if (!(state & robj_update::kStateParked)) g->m_options &= ~kMeshOptShadowAboveCamera;
         if (RowFlagB(robj_update::kRowBDrawModeSwitch)) g->m_shadowKind = robj_update::kLyingDrawMode;
     }
 }
@@ -484,7 +484,7 @@ void reactive_object::Launch(const float v[4], const float spin[4], int32_t aimA
 void reactive_object::UpdateLifetime() {
     if (!(lifetime > 0.0f)) return;
     lifetime -= g_pActionManager != nullptr ? g_pActionManager->GetScaledDeltaTime(0) : 1.0f;
-    if (lifetime <= 0.0f) flags |= kObjDisposeRequested;
+    if (lifetime <= 0.0f) state |= kObjDisposeRequested;
     if (lifetime < robj_update::kFadeFrames) {
         if (geomRigidMesh* g = RenderRecord()) g->m_maxOpacity = std::fmax(lifetime, 0.0f) * (1.0f / robj_update::kFadeFrames);
     }
@@ -500,17 +500,17 @@ void reactive_object::RestTest() {
         calm = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] >= robj_update::kCalmAxisDot;
     }
     if (!calm) {
-        flags &= ~kObjAtRest;
+        state &= ~kObjAtRest;
         calm_frames = 0;
         return;
     }
-    if ((flags & kObjAtRest) != 0) return;
-    if (++calm_frames >= robj_update::kCalmFramesToRest) flags |= kObjAtRest;
+    if ((state & kObjAtRest) != 0) return;
+    if (++calm_frames >= robj_update::kCalmFramesToRest) state |= kObjAtRest;
 }
 
 fragment_object::fragment_object(ROBJ_CONSTRUCTOR_ARGS) : reactive_object(ROBJ_FORWARD_ARGS) {
-    flags &= ~kObjDormant;
-    flags |= kObjFragment;
+    state &= ~kObjDormant;
+    state |= kObjFragment;
     static const uint8_t kNone[16] = {};
     const bool designated = key != nullptr && std::memcmp(g_ShortFragmentKindKey, kNone, 16) != 0 &&
                             std::memcmp(key, g_ShortFragmentKindKey, 16) == 0;

@@ -67,16 +67,16 @@ bool reactive_object::RowFlagA(uint32_t bits) const { return param != nullptr &&
 bool reactive_object::RowFlagB(uint32_t bits) const { return param != nullptr && (param->flags_b & bits) != 0; }
 
 void reactive_object::RequestBreakKinds() {
-    if ((flags & kObjBreakKindsRequested) != 0 || param == nullptr) return;
+    if ((state & kObjBreakKindsRequested) != 0 || param == nullptr) return;
     RequestReactiveObjectKind(param->fragment_kind, request_mode);
     RequestReactiveObjectKind(param->companion_kind, request_mode);
     for (int32_t form : param->broken_forms) RequestReactiveObjectKind(form, request_mode);
-    flags |= kObjBreakKindsRequested;
+    state |= kObjBreakKindsRequested;
 }
 
 void reactive_object::ReleaseBreakKinds() {
-    if ((flags & kObjBreakKindsRequested) == 0 || param == nullptr) return;
-    flags &= ~kObjBreakKindsRequested;
+    if ((state & kObjBreakKindsRequested) == 0 || param == nullptr) return;
+    state &= ~kObjBreakKindsRequested;
     ReleaseReactiveObjectKind(param->fragment_kind, request_mode, 0);
     ReleaseReactiveObjectKind(param->companion_kind, request_mode, 0);
     for (int32_t form : param->broken_forms) ReleaseReactiveObjectKind(form, request_mode, 0);
@@ -86,14 +86,14 @@ void reactive_object::ReleaseAttachments() {
     ClearTargetSlot();
     if (partner != nullptr) {
         partner->Deactivate();
-        partner->flags |= kObjDisposeRequested;
+        partner->state |= kObjDisposeRequested;
         partner = nullptr;
     }
-    if ((flags & kObjOnGauge) != 0) {
-        flags &= ~kObjOnGauge;
+    if ((state & kObjOnGauge) != 0) {
+        state &= ~kObjOnGauge;
         ClearGauge();
     }
-    flags &= ~kObjStartTrack;
+    state &= ~kObjStartTrack;
     // A ribbon still following the object ends by itself (it scrolls and fades out).
     if (track_handle >= 0)
         if (CActTrackManager* tracks = GetTrackManager()) tracks->EndTrack(track_handle);
@@ -104,8 +104,8 @@ void reactive_object::ReleaseAttachments() {
     if (layoutSlots.layout != nullptr) layoutSlots.layout->ForgetObject(layoutSlots.record);
     ReleaseBodies();
     ReleaseBreakKinds();
-    if (param != nullptr) ReleaseReactiveObjectKind(kind, request_mode, (flags & kObjHoldsSounds) != 0 ? 1 : 0);
-    flags &= ~kObjHoldsSounds;
+    if (param != nullptr) ReleaseReactiveObjectKind(kind, request_mode, (state & kObjHoldsSounds) != 0 ? 1 : 0);
+    state &= ~kObjHoldsSounds;
     // An outline requested on the object is its own module and goes with it.
     delete RemoveModuleByName(kEntityHighlightModuleName);
     Entity::ReleaseAttachments();
@@ -117,21 +117,21 @@ bool reactive_object::ChangeDurability(int32_t amount, reactive_object** out, co
     // An object made without a kind row (callers' stand-ins) wears without a cap.
     const bool unbreakable = param != nullptr && param->durability == -1;
     const int32_t n = unbreakable ? 0 : amount;
-    if (equipmentSlot != kEquipSlotNone) AddEquipDurability(equipmentSlot, n);
+    if (equip_slot != kEquipSlotNone) AddEquipDurability(equip_slot, n);
     if (!unbreakable) {
         // Widened so a large gain cannot wrap.
         const int64_t cap = param != nullptr ? int64_t(param->durability) * 10 : INT32_MAX;
         durability = int32_t(std::clamp<int64_t>(int64_t(durability) + n, INT32_MIN, cap));
     }
     UpdateGauge();
-    if (durability > 0 || (flags & kObjBroken) != 0 || unbreakable) return false;
+    if (durability > 0 || (state & kObjBroken) != 0 || unbreakable) return false;
     PlayBreakEffects(point);
     reactive_object* replacement = SpawnBrokenForms();
     if (replacement != nullptr) {
         brokenForm = replacement;
         if (CActArmsDispose* arms = GetArmsDispose()) arms->ChangeStagePartLinkId(int32_t(GetId()), int32_t(replacement->GetId()));
         replacement->Reactivate();
-        flags &= ~kObjOnGauge;
+        state &= ~kObjOnGauge;
     }
     if (out != nullptr) *out = replacement;
     return true;
@@ -146,22 +146,22 @@ bool reactive_object::ChangeDurabilityAtCentre(int32_t amount) {
 void reactive_object::ChangeUses(int32_t amount) {
     const bool unlimited = param == nullptr || param->charges == -1;
     const int32_t n = unlimited ? 0 : amount;
-    if (equipmentSlot != kEquipSlotNone) AddEquipCounter(equipmentSlot, n);
+    if (equip_slot != kEquipSlotNone) AddEquipCounter(equip_slot, n);
     if (!unlimited) uses = int32_t(std::min<int64_t>(int64_t(uses) + n, param->charges));
     if (!unlimited && uses <= 0)
-        flags |= kObjEmpty;
+        state |= kObjEmpty;
     else
-        flags &= ~kObjEmpty;
+        state &= ~kObjEmpty;
     UpdateGauge();
 }
 
 void reactive_object::ShowOnGauge() {
-    flags |= kObjOnGauge;
+    state |= kObjOnGauge;
     UpdateGauge();
 }
 
 void reactive_object::UpdateGauge() {
-    if ((flags & kObjOnGauge) == 0 || WeaponType() == 0) return;
+    if ((state & kObjOnGauge) == 0 || WeaponType() == 0) return;
     // Whole points rounded up; negative values (unbreakable) pass as they are.
     const int32_t shown = durability < 0 ? durability : (durability + 9) / 10;
     const int32_t type = WeaponType();
@@ -175,7 +175,7 @@ void reactive_object::UpdateGauge() {
 void reactive_object::ClearGauge() { SetWeaponGauge("", 0, 0, 0, 0); }
 
 void reactive_object::PlayBreakEffects(const float* point) {
-    if ((flags & kObjBroken) != 0) return;
+    if ((state & kObjBroken) != 0) return;
     const float origin[4] = {0, 0, 0, 1};
     const float* at = point != nullptr ? point : origin;
     if (param != nullptr && param->sound_ids[1] != -1 && GetActionById(robj_wear::kContinueActionId) == nullptr &&
@@ -195,12 +195,12 @@ void reactive_object::PlayBreakEffects(const float* point) {
             }
         }
     }
-    flags &= ~kObjStartTrack;
+    state &= ~kObjStartTrack;
     // The ribbon that follows the object ends with it; the handle is forgotten only once it was ended.
     if (track_handle >= 0)
         if (CActTrackManager* tracks = GetTrackManager()) tracks->EndTrack(track_handle);
     track_handle = -2;
-    flags |= kObjBroken | kObjDisposeRequested;
+    state |= kObjBroken | kObjDisposeRequested;
     CActArmsDispose* arms = GetArmsDispose();
     if (arms == nullptr || param == nullptr || param->fragment_kind == -1) return;
     const ArmsParameter* row = GetReactiveObjectRow(param->fragment_kind);
@@ -222,9 +222,9 @@ void reactive_object::PlayBreakEffects(const float* point) {
 }
 
 void reactive_object::LaunchFragment(const float v[3]) {
-    flags |= kObjWantsUpdates;
-    flags &= ~kObjDormant;
-    flags |= kObjFragment;
+    state |= kObjWantsUpdates;
+    state &= ~kObjDormant;
+    state |= kObjFragment;
     for (int i = 0; i < 3; ++i) velocity[i] = 0.5f * v[i];
 }
 
@@ -261,11 +261,11 @@ reactive_object* reactive_object::SpawnBrokenForms() {
             layoutSlots.layout->AddObject(int32_t(form->GetId()), layoutSlots.record);
             layoutSlots.record = layout_index = -1;
         }
-        form->flags2 |= flags2 & kObj2FromRecord;
-        form->flags |= kObjWantsUpdates;
-        if ((flags & kObjRestricted) != 0) {
+        form->state2 |= state2 & kObj2FromRecord;
+        form->state |= kObjWantsUpdates;
+        if ((state & kObjRestricted) != 0) {
             form->RefreshRestrictFlag();
-            if ((form->flags & kObjRestricted) != 0) {
+            if ((form->state & kObjRestricted) != 0) {
                 // The placement's visibility words, not its layout link, which the form already holds.
                 ReactiveLayoutSlots visibility = layoutSlots;
                 visibility.layout = form->layoutSlots.layout;
@@ -274,7 +274,7 @@ reactive_object* reactive_object::SpawnBrokenForms() {
                 form->layoutSlots = visibility;
             }
         } else {
-            form->flags2 |= kObj2SleepRequested;
+            form->state2 |= kObj2SleepRequested;
         }
     }
     return replacement;
@@ -293,14 +293,14 @@ int32_t reactive_object::IsAllowedFor(int32_t byPlayer, int32_t ignoreLimit) {
 }
 
 int32_t reactive_object::IsFreeToTake() {
-    if ((flags & (kObjHeld | kObjFlying | kObjPinned | kObjBroken)) != 0) return 0;
+    if ((state & (kObjHeld | kObjFlying | kObjPinned | kObjBroken)) != 0) return 0;
     if (robj_wear::UsesCount(WeaponType()) && uses == 0) return 0;
     return 1;
 }
 
 int32_t reactive_object::CanBePickedUp() {
-    if ((flags & kObjWeapon) == 0) return 0;
-    if ((flags & (kObjHeld | kObjFlying | kObjFragment | kObjPinned | kObjBroken)) != 0) return 0;
+    if ((state & kObjWeapon) == 0) return 0;
+    if ((state & (kObjHeld | kObjFlying | kObjFragment | kObjPinned | kObjBroken)) != 0) return 0;
     const int32_t type = WeaponType();
     if (durability == 0 && !RowFlagA(robj_wear::kRowAPickUpAtZero | robj_wear::kRowAKeepsAtZero) &&
         !robj_wear::UsesCount(type))
@@ -312,10 +312,10 @@ int32_t reactive_object::CanBePickedUp() {
 
 int32_t reactive_object::GetPickupReach(float* out, const float position[4], int32_t byPlayer, int32_t ignoreLimit) {
     const int32_t type = WeaponType();
-    if ((flags & (kObjBroken | kObjHeld | kObjFlying | kObjFragment | kObjPinned)) != 0) return 0;
+    if ((state & (kObjBroken | kObjHeld | kObjFlying | kObjFragment | kObjPinned)) != 0) return 0;
     if (durability == 0 && !RowFlagA(robj_wear::kRowAPickUpAtZero)) return 0;
     if (type == 0 || (robj_wear::UsesCount(type) && uses == 0)) return 0;
-    if ((flags & kObjWeapon) == 0 || IsAllowedFor(byPlayer, ignoreLimit) == 0) return 0;
+    if ((state & kObjWeapon) == 0 || IsAllowedFor(byPlayer, ignoreLimit) == 0) return 0;
     const EntityVec4 c = LocalPointToWorld();
     const float dx = c.x - position[0], dz = c.z - position[2];
     const float d2 = dx * dx + dz * dz;

@@ -246,7 +246,7 @@ bool IsChaseExemptKind(const reactive_object* o) {
 }  // namespace
 
 reactive_object::~reactive_object() {
-    if (flags2 & kObj2ModeTwoListed)
+    if (state2 & kObj2ModeTwoListed)
         if (CActArmsDispose* arms = GetArmsDispose()) arms->RemoveModeTwoObject(this);
     // The water a glass object carries is the object's own module: it goes with it.
     delete RemoveModuleByName(kReactiveGlassWaterModuleName);
@@ -275,11 +275,11 @@ bool reactive_object::HasStaticPrimitive(int32_t handle) const {
 }
 
 void reactive_object::AddStaticCollision() {
-    if ((flags & kObjStaticCollision) != 0 || RowFlagB(robj_static::kRowBNoStaticCollision)) return;
+    if ((state & kObjStaticCollision) != 0 || RowFlagB(robj_static::kRowBNoStaticCollision)) return;
     if (robj_static::ChaseMission() && robj_static::StageId() == robj_static::kCityStage &&
         layout_group == robj_static::kChaseLayoutGroup && robj_static::IsChaseExemptKind(this))
         return;
-    flags |= kObjStaticCollision;
+    state |= kObjStaticCollision;
     if (CFileKelthColi* set = GetReactiveObjectCollisionSet(kind)) {
         // The instance stands for the file's own copy, which stays off.
         if (set->active != 0) CFileKelthColi::SetActive(set, 0);
@@ -315,8 +315,8 @@ void reactive_object::AddStaticCollision() {
 }
 
 void reactive_object::RemoveStaticCollision() {
-    if ((flags & kObjStaticCollision) == 0) return;
-    flags &= ~kObjStaticCollision;
+    if ((state & kObjStaticCollision) == 0) return;
+    state &= ~kObjStaticCollision;
     if (collision_handle != -1) {
         ct::remove_instance(uint32_t(collision_handle));
         collision_handle = -1;  // a later release must not remove it a second time

@@ -95,7 +95,7 @@ bool OnlookerWorld::DangerousObjectNear(const EntityVec4& position) {
     if (arms == nullptr) return false;
     for (uint32_t i = 0; i < arms->GetObjectCount(); ++i) {
         reactive_object* object = arms->GetObject(i);
-        if (object == nullptr || (object->flags & kObjFlying) == 0) continue;
+        if (object == nullptr || (object->state & kObjFlying) == 0) continue;
         EntityVec4 p{};
         object->GetPosition(&p);
         const float dx = p.x - position.x, dz = p.z - position.z;

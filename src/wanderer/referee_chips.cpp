@@ -95,7 +95,7 @@ void AIChip_DrovsCook::Begin() {
 
 Entity* AIChip_DrovsCook::SpawnProp(int32_t n) {
     Entity* prop = GetReactBody().SpawnProp(kCookPropNames[n]);
-    if (auto* object = dynamic_cast<reactive_object*>(prop)) object->flags |= kCookPropFlag;
+    if (auto* object = dynamic_cast<reactive_object*>(prop)) object->state |= kCookPropFlag;
     return prop;
 }
 

@@ -109,7 +109,7 @@ std::vector<Entity*> WalkerProximityBody::FlyingObjects() {
     if (arms == nullptr) return out;
     for (uint32_t i = 0; i < arms->GetObjectCount(); ++i) {
         reactive_object* object = arms->GetObject(i);
-        if (object != nullptr && (object->flags & kObjFlying) != 0) out.push_back(object);
+        if (object != nullptr && (object->state & kObjFlying) != 0) out.push_back(object);
     }
     return out;
 }

@@ -53,7 +53,7 @@ TEST(HumanEntityOps, HidingHidesTheEntityItsAuraItsHeldObjectsAndItsHighlight) {
         for (const int32_t shown : {0, 1, 0}) {
             h.SetHidden(shown);
             EXPECT_EQ((h.GetFlags() & kEntityFlagHidden) != 0, shown == 0) << shown;
-            EXPECT_EQ((cup.flags & kObjSwitchedOff) != 0, shown == 0) << shown;
+            EXPECT_EQ((cup.state & kObjSwitchedOff) != 0, shown == 0) << shown;
             EXPECT_EQ(cup.IsVisible(), shown != 0) << shown;
             EXPECT_EQ(glow->m_visible, shown) << shown;
             EXPECT_EQ(FindEntityHighlight(&h)->m_mode, shown);

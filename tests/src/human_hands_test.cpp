@@ -105,7 +105,7 @@ TEST_F(HumanHands, APlainHumanTakesObjectsIntoItsOwnHandsAndLetsThemGo) {
     bag->CreateRenderFromModel(nullptr);
     bag->SetAlpha(0.25f);
     EXPECT_EQ(h.ReleaseHeldObject(), bag);
-    EXPECT_EQ(bag->flags & (kObjHeld | kObjLandingPending), 0u) << "let go with drop flag 0";
+    EXPECT_EQ(bag->state & (kObjHeld | kObjLandingPending), 0u) << "let go with drop flag 0";
     EXPECT_FLOAT_EQ(bag->Alpha(), 1.0f);
     EXPECT_EQ(hands->GetHeldMask(), 2u);
     EXPECT_EQ(h.ReleaseHeldObject(), cup);
@@ -283,8 +283,8 @@ TEST_F(HumanHands, SpawningAPropByNameFollowsItsKindAndTheResourceCheck) {
         EXPECT_EQ((h.m_stateFlagsB & kHumanLargePropFlag) != 0, c.large) << label;
         if (o == nullptr) continue;
         EXPECT_EQ(h.GetHands()->GetObjectInHand(c.wantHand), o) << label;
-        EXPECT_EQ((o->flags & kObjHeldLook) != 0, c.hidden) << label;
-        EXPECT_NE(o->flags & kHumanHeldObjectFlag, 0u) << label;
+        EXPECT_EQ((o->state & kObjHeldLook) != 0, c.hidden) << label;
+        EXPECT_NE(o->state & kHumanHeldObjectFlag, 0u) << label;
         EXPECT_EQ(o->request_mode, 5) << label;
     }
 }
@@ -395,9 +395,9 @@ TEST_F(HumanHands, MaskedOperationsTouchOnlyTheObjectsOfTheMaskedHands) {
              h.DeactivateHeldObjects(3);
              h.ActivateHeldObjects(m);
          },
-         [](const reactive_object& o) { return (o.flags & kObjSwitchedOff) == 0; }},
+         [](const reactive_object& o) { return (o.state & kObjSwitchedOff) == 0; }},
         {"deactivate", [](Human& h, uint32_t m) { h.DeactivateHeldObjects(m); },
-         [](const reactive_object& o) { return (o.flags & kObjSwitchedOff) != 0; }},
+         [](const reactive_object& o) { return (o.state & kObjSwitchedOff) != 0; }},
         {"skip flag", [](Human& h, uint32_t m) { h.FlagHeldObjectsSkipped(m); },
          [](const reactive_object& o) { return (o.renderFlags & kHeldObjectSkipDraw) != 0; }},
         {"wear", [](Human& h, uint32_t m) { h.WearHeldObjects(-30, m); },
@@ -417,7 +417,7 @@ TEST_F(HumanHands, MaskedOperationsTouchOnlyTheObjectsOfTheMaskedHands) {
          },
          [](const reactive_object& o) { return o.effectSlotValue == 9; }},
         {"detach", [](Human& h, uint32_t m) { h.DetachHeldObjects(m); },
-         [](const reactive_object& o) { return (o.flags & kObjHeld) == 0; }},
+         [](const reactive_object& o) { return (o.state & kObjHeld) == 0; }},
     };
     for (const Op& op : kOps) {
         for (uint32_t mask : {1u, 2u, 3u}) {

@@ -74,8 +74,8 @@ TEST_F(HumanTalkEmotionProps, EachKindHandsItsModelIntoItsHand) {
         reactive_object* o = InHand(c.hand);
         ASSERT_NE(o, nullptr) << c.kind << " " << c.infoKind;
         EXPECT_EQ(PropName(o), c.model) << c.kind << " " << c.infoKind;
-        EXPECT_NE(o->flags & kObjHeldLook, 0u);
-        EXPECT_NE(o->flags & kHumanHeldObjectFlag, 0u);
+        EXPECT_NE(o->state & kObjHeldLook, 0u);
+        EXPECT_NE(o->state & kHumanHeldObjectFlag, 0u);
         EXPECT_FALSE(o->IsVisible()) << "hidden until the talk motion shows it";
         EXPECT_NE(o->GetFlags() & kEntityFlagHidden, 0u);
         EXPECT_EQ(talk.propMask, 1u << (31 - c.kind));

@@ -148,7 +148,7 @@ CBilliardScene::CBilliardScene(int32_t opponent) : m_opponent(opponent) {
         uint32_t id = kEntityNoId;
         if (reactive_object* prop = arms->SpawnObjectDefault(key, 0, 0, 0, &id)) {
             reactive_object::PlaceInWorld(prop, 255);
-            prop->flags |= kBilliardPropFlags;
+            prop->state |= kBilliardPropFlags;
             prop->SetVisible(false);
             m_propId = prop->GetId();
         }

@@ -285,7 +285,7 @@ TEST_F(ArmsDispose, ABattleBoxWakesOnlyWhatLiesInsideOrIsForced) {
     arms->SetActiveBox(centre, grown);
     EXPECT_TRUE(arms->IsAwake(outside));
     // Never-wake objects stay asleep even when forced.
-    outside->flags |= kObjRetired;
+    outside->state |= kObjRetired;
     arms->SetActiveBox(centre, grown);
     EXPECT_FALSE(arms->IsAwake(outside));
 }
@@ -301,7 +301,7 @@ TEST_F(ArmsDispose, InModeThreeAnOutsideObjectSleepsWhenItsSetUpCompletes) {
     reactive_object* motion = Spawn("MOTION", 3, 0, 0);
     g_nextRow.object_class = 0;
     reactive_object* stay = Spawn("STAY", 3, 0, 0);
-    stay->flags |= kObjWantsUpdates;
+    stay->state |= kObjWantsUpdates;
     ASSERT_TRUE(arms->IsAwake(plain));  // loading objects are always woken
     arms->Update();  // still loading
     EXPECT_TRUE(arms->IsAwake(plain));
@@ -332,9 +332,9 @@ TEST_F(ArmsDispose, TheProximityStepWakesADormantObjectNearAFighterUnlessTheMana
         ops::ActorShape* noBody = nullptr;
         o->body_block.bodies = &noBody;  // set up, with no body yet
         o->body_block.count = 1;
-        o->flags |= kObjDormant;
+        o->state |= kObjDormant;
         arms->Update();
-        EXPECT_EQ((o->flags & kObjDormant) == 0, c.wakes);
+        EXPECT_EQ((o->state & kObjDormant) == 0, c.wakes);
         ops::DestroyActorShape(noBody);
         o->body_block.bodies = nullptr;
         o->body_block.count = 0;
@@ -364,16 +364,16 @@ TEST_F(ArmsDispose, ABrokenObjectStaysUntilItsBreakSoundStops) {
     reactive_object* plain = Spawn("PLAIN");
     reactive_object* broken = Spawn("BROKEN");
     const uint32_t plainId = plain->GetId();
-    plain->flags |= kObjDisposeRequested;
-    broken->flags |= kObjDisposeRequested | kObjBroken;
+    plain->state |= kObjDisposeRequested;
+    broken->state |= kObjDisposeRequested | kObjBroken;
     broken->soundStatus = 1;
     arms->Update();
     EXPECT_EQ(arms->GetObjectCount(), 1u);
     EXPECT_EQ(arms->GetObject(0), broken);
     EXPECT_EQ(registry.FindById(plainId), nullptr);
-    EXPECT_TRUE(broken->flags & kObjRemovalStarted);
+    EXPECT_TRUE(broken->state & kObjRemovalStarted);
     EXPECT_EQ(Spy(broken)->deactivations, 1);
-    EXPECT_NE(broken->flags & kObjSwitchedOff, 0u);
+    EXPECT_NE(broken->state & kObjSwitchedOff, 0u);
     broken->soundStatus = 2;
     arms->Update();
     EXPECT_EQ(arms->GetObjectCount(), 1u);
@@ -389,7 +389,7 @@ TEST_F(ArmsDispose, RemovedObjectsLeaveEveryListThatPointsAtThem) {
     arms->AddEffectObject(a);
     arms->AddPlacedObject(b);
     arms->AddChipLink(a);
-    a->flags |= kObjDisposeRequested;
+    a->state |= kObjDisposeRequested;
     arms->Update();
     EXPECT_EQ(arms->GetPlacedObjectCount(), 1u);
     EXPECT_EQ(arms->GetPlacedObject(0), b);
@@ -415,9 +415,9 @@ TEST_F(ArmsDispose, AFifthReleasedObjectIsRefusedAndARepeatMovesToTheEnd) {
     EXPECT_EQ(arms->AddReleasedObject(objects[4]), 0);
     EXPECT_FALSE(arms->IsReleasedObject(objects[4]));
     // Ids whose object stopped flying leave one a frame.
-    for (reactive_object* o : objects) o->flags |= kObjFlying;
-    objects[1]->flags &= ~kObjFlying;
-    objects[2]->flags &= ~kObjFlying;
+    for (reactive_object* o : objects) o->state |= kObjFlying;
+    objects[1]->state &= ~kObjFlying;
+    objects[2]->state &= ~kObjFlying;
     arms->Update();
     EXPECT_FALSE(arms->IsReleasedObject(objects[1]));
     EXPECT_TRUE(arms->IsReleasedObject(objects[2]));
@@ -457,7 +457,7 @@ TEST_F(ArmsDispose, TheFocusIsTheNearestObjectInFrontOfThePlayer) {
     EXPECT_EQ(panel.maximum, 5);
     // Once it broke away, the panel shows 0 one last time.
     farther->durability = 0;
-    farther->flags |= kObjSwitchedOff;
+    farther->state |= kObjSwitchedOff;
     arms->Update();
     EXPECT_TRUE(panel.open);
     EXPECT_EQ(panel.value, 0);
@@ -467,7 +467,7 @@ TEST_F(ArmsDispose, TheFocusIsTheNearestObjectInFrontOfThePlayer) {
 
 TEST_F(ArmsDispose, TheStoryFlagsMakeTheFirstCandidateTheFocus) {
     g_nextRow.flags_a = kKindCanPickUp;
-    Spawn("FIRST", 100, 0, 100)->flags |= kObjPinned;
+    Spawn("FIRST", 100, 0, 100)->state |= kObjPinned;
     reactive_object* second = Spawn("SECOND", 200, 0, 200);
     CScenarioState::SetNamedFlag(915, 1);
     EXPECT_EQ(arms->FindFocusObject(), second);  // no player needed, no distance test
@@ -476,7 +476,7 @@ TEST_F(ArmsDispose, TheStoryFlagsMakeTheFirstCandidateTheFocus) {
 TEST_F(ArmsDispose, PickupCandidatesComeFromTheFightersTable) {
     reactive_object* taken = Spawn("A");
     reactive_object* good = Spawn("B");
-    taken->flags |= kObjSwitchedOff;
+    taken->state |= kObjSwitchedOff;
     arms->pickupTables[3][0] = {int32_t(taken->GetId()), 5};
     arms->pickupTables[3][1] = {int32_t(good->GetId()), 7};
     arms->pickupTables[3][2] = {-1, 0};
@@ -574,14 +574,14 @@ TEST_F(ArmsDispose, PickupSearchSkipsObjectsThatAreNotFreeOrNotAllowed) {
         g_nextRow.weapon_class = c.weaponClass;
         reactive_object* o = Spawn("CANDIDATE");
         ASSERT_NE(o, nullptr);
-        o->flags |= c.state;
+        o->state |= c.state;
         o->uses = c.uses;
         arms->pickupTables[3][0] = {int32_t(o->GetId()), 7};
         arms->pickupTables[3][1] = {-1, 0};
         ArmsPickupCandidate out;
         EXPECT_EQ(arms->FindPickupCandidate(&out, 3, c.byPlayer, c.ignoreLimit, 0), c.found);
         EXPECT_EQ(out.object == o, c.found);
-        o->flags &= ~c.state;
+        o->state &= ~c.state;
         arms->DeleteEntity(o);
     }
 }
@@ -596,7 +596,7 @@ TEST_F(ArmsDispose, ProximityQueriesOfOneFrameFeedTheNextFramesPickUpSearch) {
     reactive_object* nearby = Spawn("NEARBY", 1.0f, 0, 0);
     reactive_object* reachable = Spawn("REACHABLE", 3.0f, 0, 0);
     reactive_object* hidden = Spawn("HIDDEN", 0.5f, 0, 0);
-    hidden->flags |= kObjSwitchedOff;
+    hidden->state |= kObjSwitchedOff;
 
     arms->PostUpdate();
     EXPECT_NE(nearby->queryHandle, 0);
@@ -630,7 +630,7 @@ TEST_F(ArmsDispose, ProximityQueriesOfOneFrameFeedTheNextFramesPickUpSearch) {
 TEST_F(ArmsDispose, BoxesCollectWhatLiesInsideAndOrientedBoxesTurnFirst) {
     reactive_object* a = Spawn("A", 1, 0, 0);
     reactive_object* b = Spawn("B", 0, 0, 3);
-    b->flags |= kObjRetired;
+    b->state |= kObjRetired;
     std::vector<reactive_object*> out{nullptr, nullptr};
     ArmsBox box;
     box.half[0] = box.half[1] = box.half[2] = 4.0f;
@@ -668,7 +668,7 @@ TEST_F(ArmsDispose, SpheresCollectObjectsWhoseBoundingSpheresTouchThem) {
         reactive_object* o = Spawn("OBJ", c.x, 0, 0);
         ASSERT_NE(o, nullptr);
         o->bounds = EntityVec4{c.radius, c.radius, c.radius, c.radius};
-        o->flags |= c.flags;
+        o->state |= c.flags;
         made.push_back(o);
     }
     const float centre[3] = {10.0f, 0.0f, 0.0f};
@@ -681,10 +681,10 @@ TEST_F(ArmsDispose, SpheresCollectObjectsWhoseBoundingSpheresTouchThem) {
             if (all ? cases[i].foundWithAll : cases[i].found) expected.push_back(made[i]);
         EXPECT_EQ(out, expected) << "all " << all;
     }
-    // The world centre is the reference offset turned by the rotation: a quarter turn about y carries an
+    // The world centre is the centre offset turned by the rotation: a quarter turn about y carries an
     // offset along z onto x.
     reactive_object* turned = Spawn("OBJ", 20.0f, 0, 0);
-    turned->referenceOffset[2] = -8.5f;
+    turned->centre_offset[2] = -8.5f;
     turned->rotation[1] = turned->rotation[3] = 0.70710678f;
     turned->bounds = EntityVec4{0.5f, 0.5f, 0.5f, 0.5f};
     const float far[3] = {20.0f, 0.0f, 0.0f};
@@ -709,19 +709,19 @@ TEST_F(ArmsDispose, PlacementRecordsMakeFadingObjectsAndBadRecordsMakeNothing) {
     EXPECT_STREQ(name, "WEQEB1008AB");
     EXPECT_EQ(o->GetId(), 0x37000400u);
     EXPECT_EQ(o->request_mode, 2);
-    EXPECT_TRUE(o->flags2 & kObj2FromRecord);
+    EXPECT_TRUE(o->state2 & kObj2FromRecord);
     EXPECT_EQ(o->GetPlacementRecord(), &good.record);
     o->FadeInStep();
-    EXPECT_TRUE(o->flags2 & kObj2FadingIn) << "nothing fades before the model is there to be drawn";
+    EXPECT_TRUE(o->state2 & kObj2FadingIn) << "nothing fades before the model is there to be drawn";
     o->CreateRenderFromModel(nullptr);
     ASSERT_NE(o->RenderRecord(), nullptr);
     EXPECT_EQ(o->Alpha(), 0.0f) << "the model is made clear";
     // Sixty steps of 1/60 add up to 0.9999997 in single precision: the fade ends on the 61st.
     for (int i = 0; i < 60; ++i) o->FadeInStep();
-    EXPECT_TRUE(o->flags2 & kObj2FadingIn);
+    EXPECT_TRUE(o->state2 & kObj2FadingIn);
     EXPECT_NEAR(o->RenderRecord()->m_maxOpacity, 1.0f, 1e-6f) << "the render record draws with the faded alpha";
     o->FadeInStep();
-    EXPECT_FALSE(o->flags2 & kObj2FadingIn);
+    EXPECT_FALSE(o->state2 & kObj2FadingIn);
 
     p.size = 35;  // truncated
     WorldObjectRecord shortRecord(0x37000401u, p);
@@ -768,11 +768,11 @@ TEST_F(ArmsDispose, TheArenaRatingKeepsAtMostEightWeaponsLyingInTheRingOfTheWeap
     for (int i = 0; i < 11; ++i) {
         reactive_object* o = Spawn("WEAPON");
         ASSERT_NE(o, nullptr);
-        o->flags |= kObjWeapon;
+        o->state |= kObjWeapon;
         weapons.push_back(o);
     }
-    weapons[0]->flags |= kObjFlying;     // in the air: not lying
-    weapons[1]->flags |= kObjHeld;  // kept: not counted
+    weapons[0]->state |= kObjFlying;     // in the air: not lying
+    weapons[1]->state |= kObjHeld;  // kept: not counted
     rating->Update();
     for (reactive_object* o : weapons) EXPECT_EQ(o->lifetime, 0.0f) << "another mission";
     // Mission 414, before the rating starts: nine lie, the oldest of them starts to vanish; then eight lie.
@@ -783,12 +783,12 @@ TEST_F(ArmsDispose, TheArenaRatingKeepsAtMostEightWeaponsLyingInTheRingOfTheWeap
     rating->Update();
     for (int i = 3; i < 11; ++i) EXPECT_EQ(weapons[i]->lifetime, 0.0f) << i;
     // A weapon that is not a weapon object does not count.
-    weapons[0]->flags &= ~kObjFlying;
-    weapons[3]->flags &= ~kObjWeapon;
+    weapons[0]->state &= ~kObjFlying;
+    weapons[3]->state &= ~kObjWeapon;
     rating->Start();
     rating->Update();
     for (int i = 0; i < 11; ++i) EXPECT_EQ(weapons[i]->lifetime, i == 2 ? 60.0f : 0.0f) << i;
-    weapons[3]->flags |= kObjWeapon;
+    weapons[3]->state |= kObjWeapon;
     rating->Update();
     EXPECT_EQ(weapons[0]->lifetime, 60.0f) << "nine lie again: the oldest goes";
     CurrentMissionStandIn = nullptr;
@@ -830,12 +830,12 @@ TEST_F(ArmsDispose, FightersSeeTheAwakeObjectsThroughTheHitServices) {
 
     // A strike that wears the bottle out breaks it and names the striker; a kick sends the crate off.
     StrikeHitObject(bottle->GetId(), -10, nullptr, 0.0f, 0.0f, 2);
-    EXPECT_NE(bottle->flags & kObjBroken, 0u);
+    EXPECT_NE(bottle->state & kObjBroken, 0u);
     EXPECT_EQ(arms->breakerMask, 1u << 2);
     EXPECT_EQ(bottle->strikerFighters, 1u << 2);
     const float dir[3] = {0.0f, 0.0f, 1.0f};
     StrikeHitObject(crate->GetId(), 0, dir, 54.0f, 0.3f, 1);
-    EXPECT_NE(crate->flags & kObjFlying, 0u);
+    EXPECT_NE(crate->state & kObjFlying, 0u);
     EXPECT_FLOAT_EQ(crate->velocity[2], 0.25f);
     EXPECT_FLOAT_EQ(crate->velocity[1], 0.3f);
     EXPECT_EQ(crate->HolderFighterSlot(), 1);

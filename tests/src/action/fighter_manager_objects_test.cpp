@@ -75,7 +75,7 @@ protected:
         a->targetParts = 1;
         a->durability = 100;
         auto* b = static_cast<StrikingObject*>(Spawn("BOTTLE", x + distance, 0));
-        b->flags |= kObjFlying;
+        b->state |= kObjFlying;
         b->strikingParts = 2;
         b->meets = a;
         return {a, b};
@@ -139,10 +139,10 @@ TEST_F(ManagerObjects, AMovingObjectWearsABreakableOneOncePerPair) {
     EXPECT_EQ(fighters->impactPairs[0][1], sign->GetId());
     fighters->ResolveObjectImpacts();
     EXPECT_EQ(sign->durability, 90);  // remembered: not again
-    bottle->flags &= ~kObjFlying;     // it lands: the pair is forgotten
+    bottle->state &= ~kObjFlying;     // it lands: the pair is forgotten
     fighters->ResolveObjectImpacts();
     EXPECT_EQ(fighters->impactPairs[0][0], 0u);
-    bottle->flags |= kObjFlying;
+    bottle->state |= kObjFlying;
     fighters->ResolveObjectImpacts();
     EXPECT_EQ(sign->durability, 80);
 }

@@ -322,7 +322,7 @@ TEST_F(IF7Fighters, ArmingAnOpponentMarksItsPropAndPutsTheMatchingNewOneInItsFre
         CActionIF7* battle = Battle();
         IF7ArmEnemy(&battle->m_mode, 1);
         battle->LateUpdate();
-        EXPECT_NE(held->flags & kIF7ArmedBit, 0u);
+        EXPECT_NE(held->state & kIF7ArmedBit, 0u);
         reactive_object* armed = opponent->m_arms.GetObjectInHand(0);
         ASSERT_NE(armed, nullptr) << c.heldKind;
         EXPECT_TRUE(HasKey(armed, c.spawned)) << c.spawned;

@@ -277,13 +277,13 @@ TEST_F(FreeCamera, FirstPersonHidesTheObjectsAroundThePlayerUntilTheViewHandsOve
     cameras->SwitchNow(freeId, 0);
     Frame();
     cameras->SwitchNow(firstPerson->GetCameraId(), 0);
-    EXPECT_NE(near->flags & kObjHeldLook, 0u);
-    EXPECT_EQ(far->flags & kObjHeldLook, 0u);
+    EXPECT_NE(near->state & kObjHeldLook, 0u);
+    EXPECT_EQ(far->state & kObjHeldLook, 0u);
     Frame();  // first person does not hand over: the object stays hidden
-    EXPECT_NE(near->flags & kObjHeldLook, 0u);
+    EXPECT_NE(near->state & kObjHeldLook, 0u);
     cameras->SwitchNow(freeId, 0);
     Frame();
-    EXPECT_EQ(near->flags & kObjHeldLook, 0u);
+    EXPECT_EQ(near->state & kObjHeldLook, 0u);
     arms->DestroyNow();
     g_ReactiveObjectFactory = nullptr;
     g_pEntityManager = nullptr;

@@ -377,20 +377,20 @@ TEST_F(Manager, AFirstPersonEyeHidesTheObjectsAroundItAndRestoresThemOnce) {
         reactive_object* o = arms->SpawnObjectAt(key, EntityVec4{10 + c.x, c.y, 20 + c.z, 0}, identity, 0, 1, 1,
                                                  nullptr);
         ASSERT_NE(o, nullptr);
-        o->flags = c.flags;
+        o->state = c.flags;
         objects.push_back(o);
     }
     // One hidden by someone else beforehand stays hidden afterwards.
     reactive_object* already = arms->SpawnObjectAt(key, EntityVec4{10, 0, 20, 0}, identity, 0, 1, 1, nullptr);
-    already->flags = kObjHeldLook;
-    // The anchor is the reference offset turned with the object: half a turn about y brings an object standing
+    already->state = kObjHeldLook;
+    // The anchor is the centre offset turned with the object: half a turn about y brings an object standing
     // 6 away back to 4 away, and its draw object is hidden with it; an unturned twin stays 8 away.
     const float halfTurn[4] = {0, 1, 0, 0};
     reactive_object* turned = arms->SpawnObjectAt(key, EntityVec4{16, 0, 20, 0}, halfTurn, 0, 1, 1, nullptr);
     reactive_object* straight = arms->SpawnObjectAt(key, EntityVec4{16, 0, 20, 0}, identity, 0, 1, 1, nullptr);
     for (reactive_object* o : {turned, straight}) {
-        o->referenceOffset[0] = 2.0f;
-        o->flags = 0;
+        o->centre_offset[0] = 2.0f;
+        o->state = 0;
     }
     std::memcpy(turned->rotation, halfTurn, sizeof halfTurn);
     turned->CreateRenderFromModel(nullptr);
@@ -401,17 +401,17 @@ TEST_F(Manager, AFirstPersonEyeHidesTheObjectsAroundItAndRestoresThemOnce) {
     const float eye[4] = {10, 0, 20, 0};
     cameras->HideObjectsNear(eye);
     for (size_t i = 0; i < objects.size(); ++i)
-        EXPECT_EQ((objects[i]->flags & kObjHeldLook) != 0, cases[i].hidden) << i;
-    EXPECT_NE(turned->flags & kObjHeldLook, 0u);
+        EXPECT_EQ((objects[i]->state & kObjHeldLook) != 0, cases[i].hidden) << i;
+    EXPECT_NE(turned->state & kObjHeldLook, 0u);
     EXPECT_EQ(turned->RenderRecord()->m_options, kMeshOptFixedOpacity) << "its render record keeps it faded out";
-    EXPECT_EQ(straight->flags & kObjHeldLook, 0u);
+    EXPECT_EQ(straight->state & kObjHeldLook, 0u);
     EXPECT_EQ(straight->RenderRecord()->m_options, kMeshOptShadowPerMesh);
     EXPECT_EQ(cameras->m_hiddenObjects.size(), 4u);
     cameras->RestoreHiddenObjects();
-    for (size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(objects[i]->flags & kObjHeldLook, 0u) << i;
-    EXPECT_EQ(turned->flags & kObjHeldLook, 0u);
+    for (size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(objects[i]->state & kObjHeldLook, 0u) << i;
+    EXPECT_EQ(turned->state & kObjHeldLook, 0u);
     EXPECT_EQ(turned->RenderRecord()->m_options, 0u);
-    EXPECT_NE(already->flags & kObjHeldLook, 0u);
+    EXPECT_NE(already->state & kObjHeldLook, 0u);
     EXPECT_TRUE(cameras->m_hiddenObjects.empty());
     arms->DestroyNow();
     g_ReactiveObjectFactory = nullptr;

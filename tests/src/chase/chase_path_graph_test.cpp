@@ -260,7 +260,7 @@ TEST_F(ChaseObjects, ACorridorIsBlockedByABoxItsCapsuleMeets) {
         ASSERT_NE(o, nullptr);
         EXPECT_EQ(ChaseCorridorBlockedByObject(&a, &b, 0), c.blocked) << "box at x " << c.x << " z " << c.z;
         EXPECT_EQ(ChaseCorridorBlockedByObject(&b, &a, 0), c.blocked) << "either way round";
-        o->flags |= kObjDisposeRequested;  // out of the next case's way
+        o->state |= kObjDisposeRequested;  // out of the next case's way
     }
 }
 
@@ -285,7 +285,7 @@ TEST_F(ChaseObjects, ASegmentCrossesAnObjectsPlacedBox) {
         reactive_object* o = Box(c.x, 0.0f, c.z, 0.1f, 0.5f, 2.0f, c.yaw, c.setUp);
         ASSERT_NE(o, nullptr);
         EXPECT_EQ(WorldObjectBoxHitsSegment(o, seg), c.hits) << "box at x " << c.x << " z " << c.z << " yaw " << c.yaw;
-        o->flags |= kObjDisposeRequested;
+        o->state |= kObjDisposeRequested;
     }
     EXPECT_FALSE(WorldObjectBoxHitsSegment(nullptr, seg));
 }
@@ -314,12 +314,12 @@ TEST_F(ChaseObjects, ObjectsThatCannotStandInTheWayAreIgnored) {
     for (const Case& c : cases) {
         reactive_object* o = Box(0.0f, 0.0f, 5.0f, 0.5f, 0.5f, 0.5f, 0.0f, c.setUp);
         ASSERT_NE(o, nullptr);
-        o->flags |= c.flags;
+        o->state |= c.flags;
         o->params.kind = c.kind;
         o->params.flags = c.kindFlags;
         EXPECT_EQ(ChaseCorridorBlockedByObject(&a, &b, 0), c.blocked) << c.what;
         EXPECT_EQ(ChaseCorridorBlockedByObject(&a, &b, 1), c.blockedIncluding) << c.what << ", included";
-        o->flags |= kObjDisposeRequested;
+        o->state |= kObjDisposeRequested;
     }
 }
 
@@ -341,15 +341,15 @@ TEST_F(ChaseObjects, ANodeTouchesOnlyFixedObjectsUnlessTheCallerIncludesTheRest)
     for (const Case& c : cases) {
         reactive_object* o = Box(c.x, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, c.yaw);
         ASSERT_NE(o, nullptr);
-        o->flags |= c.flags;
+        o->state |= c.flags;
         EXPECT_EQ(ChaseNodeTouchingObject(&node, 0), c.touching) << "x " << c.x << " yaw " << c.yaw;
         EXPECT_EQ(ChaseNodeTouchingObject(&node, 1), c.touchingIncluding) << "x " << c.x << " yaw " << c.yaw;
-        o->flags |= kObjDisposeRequested;
+        o->state |= kObjDisposeRequested;
     }
 }
 
 TEST_F(ChaseObjects, WithoutTheManagerNothingStandsInTheWay) {
-    Box(0.0f, 0.0f, 5.0f, 0.5f, 0.5f, 0.5f)->flags |= kObjRestricted;
+    Box(0.0f, 0.0f, 5.0f, 0.5f, 0.5f, 0.5f)->state |= kObjRestricted;
     PathNode a(EntityVec4{0, 0, 0, 0}, 1.0f), b(EntityVec4{0, 0, 10, 0}, 1.0f), c(EntityVec4{0, 0, 5, 0}, 1.0f);
     EXPECT_TRUE(ChaseCorridorBlockedByObject(&a, &b, 0));
     EXPECT_TRUE(ChaseNodeTouchingObject(&c, 0));
@@ -365,7 +365,7 @@ TEST_F(ChaseObjects, AnObjectInTheCorridorKeepsTheAutomaticEdgeAway) {
         w.PathDefinition(1, 1, 0).FreePathPoint(1, {0, 0, 0, 0.5f}).FreePathPoint(2, {0, 0, 10, 0.5f});
         PathSection s(w);
         EXPECT_EQ(s.Edges().size(), objectInTheWay ? 0u : 1u);
-        if (o != nullptr) o->flags |= kObjDisposeRequested;
+        if (o != nullptr) o->state |= kObjDisposeRequested;
     }
 }
 

@@ -594,7 +594,7 @@ TEST_F(ChaserControlTest, TheObstacleScanVaultsOrFlagsABoxInTheWay) {
     };
     int32_t slot = 0;
     for (const Case& c : cases) {
-        box->flags = (box->flags & ~0x600u) | c.boxFlags;
+        box->state = (box->state & ~0x600u) | c.boxFlags;
         Chaser* f = Place<Chaser>(slot++, kRoleChaser, 0, 0);
         Chaser* opponent = Place<Chaser>(slot++, kRoleChaser, 0, c.opponentZ);
         f->state = 0;

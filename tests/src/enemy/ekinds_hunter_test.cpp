@@ -120,7 +120,7 @@ TEST_F(EkindsHunter, RechoosesEvery120FramesAndAtOnceWhenTheChosenOneIsTakenOrGo
     b.Think();
     EXPECT_EQ(b.C().kindScratch[17], int32_t(a->GetId()));
     // Taken by someone else (flag 2): the other one at once.
-    a->flags |= 0x2;
+    a->state |= 0x2;
     b.Think();
     EXPECT_EQ(b.C().kindScratch[17], int32_t(b2->GetId()));
     // Destroyed: the id no longer resolves, nothing is read through a stale pointer, and nothing is left.

@@ -246,7 +246,7 @@ TEST_F(KindsHiddenSweepWorld, EveryStepShowsItsHitEffectAndThePassOverThePlayerT
         uint8_t key[16];
         MakeUpperNameKey16("WEJUQ0006", key);
         EXPECT_EQ(std::memcmp(thrown->params.key, key, 16), 0);
-        EXPECT_NE(thrown->flags & kObjFlying, 0u);
+        EXPECT_NE(thrown->state & kObjFlying, 0u);
         EXPECT_FLOAT_EQ(thrown->thrownPower, c.power) << c.maxHp;
         EXPECT_EQ(thrown->HolderFighterSlot(), b.enemy.slot);
         EXPECT_EQ(thrown->request_mode, 0);

@@ -150,23 +150,23 @@ TEST_F(GuardAndSpecial, LandingKicksLooseObjectsAwayFromTheFighter) {
     f->SetAngle(0x4000);
     reactive_object* under = Spawn("CAN", 0.1f, -0.65f, 0.1f);
     reactive_object* flying = Spawn("CAN", 0.0f, -0.6f, 0.0f);
-    flying->flags |= kObjFlying;
+    flying->state |= kObjFlying;
     reactive_object* fixedOne = Spawn("POST", 0.0f, -0.7f, 0.0f);
-    fixedOne->flags |= kObjRestricted;
+    fixedOne->state |= kObjRestricted;
     reactive_object* far = Spawn("CAN", 1.0f, -0.65f, 0.0f);
     EXPECT_TRUE(f->KickObjectsOnLanding());
-    EXPECT_NE(under->flags & kObjFlying, 0u);
+    EXPECT_NE(under->state & kObjFlying, 0u);
     EXPECT_EQ(flying->velocity[1], 0.0f) << "already flying: not kicked again";
-    EXPECT_EQ(fixedOne->flags & kObjFlying, 0u);
+    EXPECT_EQ(fixedOne->state & kObjFlying, 0u);
     EXPECT_EQ(fixedOne->velocity[1], 0.0f);
-    EXPECT_EQ(far->flags & kObjFlying, 0u);
+    EXPECT_EQ(far->state & kObjFlying, 0u);
     EXPECT_EQ(under->HolderFighterSlot(), 2);
     EXPECT_EQ(under->lifetime, 1200.0f);
     // (0, -0.2828, 0.2828) turned about the vertical axis by minus the heading.
     EXPECT_NEAR(under->velocity[1], -0.28284f, 1e-4f);
     EXPECT_NEAR(std::hypot(under->velocity[0], under->velocity[2]), 0.28284f, 1e-4f);
     EXPECT_NEAR(under->velocity[0], -0.28284f, 1e-4f);
-    EXPECT_EQ(under->flags & kObjLandingPending, 0u) << "a kick costs no landing";
+    EXPECT_EQ(under->state & kObjLandingPending, 0u) << "a kick costs no landing";
     EXPECT_FALSE(f->KickObjectsOnLanding());  // the kicked can is flying now
 }
 
@@ -249,10 +249,10 @@ TEST_F(GuardAndSpecial, TheKickSendsTheObjectBackWithoutAChaseTarget) {
     EXPECT_EQ(can->HolderFighterSlot(), 6);
     f->bodyMotion.frame = 14.5f;
     f->SpecialUpdate();
-    EXPECT_EQ(can->flags & kObjFlying, 0u);
+    EXPECT_EQ(can->state & kObjFlying, 0u);
     f->bodyMotion.frame = 15.2f;
     f->SpecialUpdate();
-    ASSERT_NE(can->flags & kObjFlying, 0u);
+    ASSERT_NE(can->state & kObjFlying, 0u);
     EXPECT_NEAR(can->velocity[2], -0.28284f, 1e-4f);  // heading 0: straight back is -z
     can->velocity[2] = 0.5f;
     f->SpecialUpdate();
@@ -301,7 +301,7 @@ TEST_F(GuardAndSpecial, AJumpLandsInABumpWhenItKicksSomething) {
     reactive_object* can = Spawn("CAN", 0, -0.65f, 0);
     f->requestedState = 21;  // still jumping
     f->JumpLateUpdate();
-    EXPECT_NE(can->flags & kObjFlying, 0u);
+    EXPECT_NE(can->state & kObjFlying, 0u);
     EXPECT_EQ(f->GetRequestedState(), kStateSpecial);
     EXPECT_EQ(f->specialKind, 0u);
     EXPECT_EQ(f->specialEntity, 4u);
@@ -869,7 +869,7 @@ TEST_F(SpecialMoves, TheBumpTurnsByTheStickAndEndsByKickingOrInNeutral) {
     reactive_object* can = Spawn("CAN", 0, -0.65f, 0);
     f->bodyMotion.done = 1;
     f->SpecialLateUpdate();
-    EXPECT_NE(can->flags & kObjFlying, 0u);
+    EXPECT_NE(can->state & kObjFlying, 0u);
     EXPECT_EQ(f->GetRequestedState(), kStateSpecial);
     EXPECT_EQ(f->specialValue, 1u);  // the second bump costs no gauge
     // Nothing left to kick: neutral with mode 1, or mode 3 in a chase.
@@ -888,16 +888,16 @@ TEST_F(SpecialMoves, TheKickStopsTheObjectAndLeadsTheChasedFighterBySevenFrames)
     chased->chaseVelocity = Vec4f{0, 0, 60.0f, 0};  // 7 frames on it stands at (2, 0, 7)
     f->chaseTarget = 4;
     reactive_object* can = Spawn("CAN", 0, 0, 0.5f);
-    can->flags |= kObjFlying;
+    can->state |= kObjFlying;
     can->velocity[2] = 0.3f;
     f->RequestSpecialAction(9, int32_t(can->GetId()), 0);
     f->UpdateStateChange();
     EXPECT_EQ(can->velocity[2], 0.0f) << "stopped where it is";
-    EXPECT_EQ(can->flags & kObjFlying, 0u);
+    EXPECT_EQ(can->state & kObjFlying, 0u);
     EXPECT_EQ(can->HolderFighterSlot(), 3) << "the kicker stays its owner";
     f->bodyMotion.frame = 15.0f;
     f->SpecialUpdate();
-    ASSERT_NE(can->flags & kObjFlying, 0u);
+    ASSERT_NE(can->state & kObjFlying, 0u);
     EXPECT_NEAR(can->velocity[1], -0.28284f, 1e-4f);
     EXPECT_NEAR(can->velocity[0] / can->velocity[2], 2.0f / 7.0f, 2e-3f);
 }

@@ -195,8 +195,8 @@ TEST_F(BodyObjects, ANewCarriedObjectHandsTheOldOneBackFirst) {
     const float transform[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0.5f, 0, 1}};
     reactive_object* first = fighter->SpawnCarriedObject("ACQEB0001", 45, transform);
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(first->flags & kObjBreaksOnLanding);
-    EXPECT_TRUE(first->flags & kObjHeldLook);
+    EXPECT_TRUE(first->state & kObjBreaksOnLanding);
+    EXPECT_TRUE(first->state & kObjHeldLook);
     reactive_object* second = fighter->SpawnCarriedObject("ACQEB0612", 45, transform);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(arms->GetObjectCount(), 1u);  // the first went back to the owner, nothing left behind
@@ -342,7 +342,7 @@ TEST_F(BodyObjects, AHeldObjectThatIsDisposedOfLeavesTheHand) {
     reactive_object* bottle = Spawn("BOTTLE", 1);
     fighter->HoldObject(bottle, 0, 1);
     ASSERT_EQ(fighter->m_arms.GetObjectInHand(0), bottle);
-    bottle->flags |= kObjDisposeRequested;
+    bottle->state |= kObjDisposeRequested;
     arms->Update();
     EXPECT_EQ(arms->GetObjectCount(), 0u);
     EXPECT_EQ(fighter->m_arms.GetObjectInHand(0), nullptr);
@@ -386,7 +386,7 @@ TEST_F(BodyObjects, AHitEffectAtAPointPlaysTheEffectThereAndTheCueUnlessEitherIs
     reactive_object* thrown = fighter->ThrowSpawnedObject(point, key, 50.0f, 7);
     ASSERT_NE(thrown, nullptr);
     EXPECT_EQ(thrown->HolderFighterSlot(), 2);
-    EXPECT_NE(thrown->flags & kObjFlying, 0u);
+    EXPECT_NE(thrown->state & kObjFlying, 0u);
     ASSERT_EQ(g_pointCues.size(), 1u);
     EXPECT_EQ(g_pointCues[0], (2u << 16) | 72u);
     ASSERT_EQ(ptc->m_played.size(), 1u);
@@ -416,20 +416,20 @@ TEST_F(BodyObjects, TheThrowWindowThrowsTheHeldObjectAlongTheRecordsDirection) {
         fighter->bodyMotion.throwRecord = {c.pitch, c.yaw, 50, uint8_t(c.hand == 1 ? 1 : 2)};
         fighter->bodyMotion.properties = 0;
         fighter->UpdateMotionControl();
-        EXPECT_EQ(o->flags & kObjFlying, 0u);  // no throw window, no throw
+        EXPECT_EQ(o->state & kObjFlying, 0u);  // no throw window, no throw
         fighter->bodyMotion.properties = 1u << 7;
         fighter->UpdateMotionControl();
-        ASSERT_NE(o->flags & kObjFlying, 0u) << c.kind;
+        ASSERT_NE(o->state & kObjFlying, 0u) << c.kind;
         EXPECT_EQ(fighter->m_arms.GetHeldMask(), 0u);
         EXPECT_NEAR(o->velocity[0], c.vx, 1e-4f);
         EXPECT_NEAR(o->velocity[1], c.vy, 1e-4f);
         EXPECT_NEAR(o->velocity[2], c.vz, 1e-4f);
-        EXPECT_EQ((o->flags & kObjThrowFlag) != 0, c.kind == 2);
+        EXPECT_EQ((o->state & kObjThrowFlag) != 0, c.kind == 2);
         EXPECT_FLOAT_EQ(o->thrownPower, fighter->GetAttackPower(12.0f) * (c.ability47 ? 2.0f : 1.0f));
         EXPECT_EQ(o->HolderFighterSlot(), 2);
         EXPECT_TRUE(arms->IsReleasedObject(o));
         fighter->UpdateMotionControl();  // the hand is empty now: nothing more is thrown
-        EXPECT_NE(o->flags & kObjFlying, 0u);
+        EXPECT_NE(o->state & kObjFlying, 0u);
     }
 }
 
@@ -449,7 +449,7 @@ TEST_F(BodyObjects, AnObjectOfAKindRowLeavesFromItsLastClearPoseAtTheKindsThrowS
     fighter->bodyMotion.throwRecord = {0, 90, 50, 1};
     fighter->bodyMotion.properties = 1u << 7;
     fighter->UpdateMotionControl();
-    ASSERT_NE(o->flags & kObjFlying, 0u);
+    ASSERT_NE(o->state & kObjFlying, 0u);
     EXPECT_EQ(fighter->m_arms.GetHeldMask(), 0u);
     EXPECT_NEAR(o->velocity[0], 0.25f, 1e-4f);
     EXPECT_NEAR(o->velocity[1], 0.0f, 1e-4f);
@@ -485,7 +485,7 @@ TEST_F(BodyObjects, WhileChasingTheThrowOfAKindRowObjectArcsAtTheLockedOnTarget)
     fighter->bodyMotion.throwRecord = {0, 0, 50, 1};
     fighter->bodyMotion.properties = 1u << 7;
     fighter->UpdateMotionControl();
-    ASSERT_NE(o->flags & kObjFlying, 0u);
+    ASSERT_NE(o->state & kObjFlying, 0u);
     EXPECT_NEAR(o->velocity[0], 0.0f, 1e-4f);
     EXPECT_GT(o->velocity[2], 0.0f) << "toward the target";
     EXPECT_GT(o->velocity[1], 0.0f) << "an arc that falls onto the target, not a straight line";
@@ -565,7 +565,7 @@ TEST_F(BodyObjects, AnAimedLauncherFiresOneProjectileAMotionFromItsAttackWindow)
     uint8_t key[16];
     MakeUpperNameKey16("WEROCKET", key);
     EXPECT_EQ(std::memcmp(shot->params.key, key, 16), 0);
-    EXPECT_NE(shot->flags & kObjFlying, 0u);
+    EXPECT_NE(shot->state & kObjFlying, 0u);
     EXPECT_FLOAT_EQ(shot->velocity[2], 1.0f);  // along the unturned weapon
     EXPECT_EQ(shot->HolderFighterSlot(), 2);
     EXPECT_EQ(launcher->durability, 49);

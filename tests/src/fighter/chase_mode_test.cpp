@@ -458,7 +458,7 @@ TEST_F(ChaseModeTest, APickUpThrowNeedsAThrowableObjectOrAChaserAndTheGrabComman
                               : static_cast<Fighter*>(Place<Player>(0, kRolePlayer, 0, 0, 0));
         f->EnterChaseMode(0, false);
         reactive_object object;
-        object.flags = k.notThrowable ? 1u << 15 : 0u;
+        object.state = k.notThrowable ? 1u << 15 : 0u;
         WeaponParamRecord param{3, 0};
         if (k.holds) {
             ASSERT_TRUE(f->m_arms.Take(&object, &param, 7, 0, 0, 0));
@@ -485,13 +485,13 @@ TEST_F(ChaseModeTest, APickUpThrowNeedsAThrowableObjectOrAChaserAndTheGrabComman
 TEST_F(ChaseModeTest, AnObjectOnlyChasersThrowIsNotTakenIntoTheWeaponStyle) {
     fighter_test::Probe* e = Place<fighter_test::Probe>(1, kRoleEnemy, 0, 0, 0);
     reactive_object object;
-    object.flags = 1u << 15;
+    object.state = 1u << 15;
     WeaponParamRecord bat{3, 0};
     ASSERT_TRUE(e->m_arms.Take(&object, &bat, 7, 0, 0, 0));
     e->inputRecord.pressed = (1u << 9) | (1u << 8);
     e->CheckWeaponStyleSwitch();
     EXPECT_NE(e->GetRequestedState(), kStateStyleChange);
-    object.flags = 0;
+    object.state = 0;
     e->CheckWeaponStyleSwitch();
     EXPECT_EQ(e->GetRequestedState(), kStateStyleChange);
     e->m_arms.Drop(4, 0);

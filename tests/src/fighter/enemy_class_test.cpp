@@ -645,7 +645,7 @@ TEST(EnemyWear, EveryWearOfAHeldObjectLandsAtItsGripPoint) {
     object.SetObjectId(0x37000020u);
     const EntityVec4 at{2.0f, 3.0f, 4.0f, 1.0f};
     object.SetPosition(at);
-    object.referenceOffset[0] = 0.5f;  // the grip sits half a unit along x
+    object.centre_offset[0] = 0.5f;  // the grip sits half a unit along x
     ASSERT_TRUE(e.m_arms.Take(&object, &param, int32_t(object.GetId()), 1, e.slot, 1));
     struct Step {
         const char* what;

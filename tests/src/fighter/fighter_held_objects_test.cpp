@@ -103,7 +103,7 @@ protected:
     // Whether the object is still alive in the world objects' list (compared, never read).
     bool Alive(const reactive_object* o) const {
         for (uint32_t i = 0; i < arms->GetObjectCount(); ++i)
-            if (arms->GetObject(i) == o && (o->flags & kObjDisposeRequested) == 0) return true;
+            if (arms->GetObject(i) == o && (o->state & kObjDisposeRequested) == 0) return true;
         return false;
     }
 
@@ -128,7 +128,7 @@ TEST_F(FighterHeld, APairedKindTakenByAFighterFillsBothHandsWithItsSecondPiece) 
     EXPECT_EQ(second->kind, first->kind);
     EXPECT_EQ(second->durability, 33);
     EXPECT_EQ(second->holder_slot, 2);
-    EXPECT_NE(second->flags & kObjEquipSlotValid, 0u);
+    EXPECT_NE(second->state & kObjEquipSlotValid, 0u);
     EXPECT_EQ(victim->m_arms.m_chain, nullptr);
     victim->DropHeldObjects();
     EXPECT_EQ(victim->m_arms.GetHeldMask(), 0u);
@@ -187,8 +187,8 @@ TEST_F(FighterHeld, AKnockOutOfTheHandLetsTheObjectFallFromWhereItWasPickedUpWit
     victim->RegisterHit(attacker.get(), 2, 3, nullptr, nullptr, 0);
     victim->ResolveHits();
     EXPECT_EQ(victim->m_arms.GetHeldMask(), 0u);
-    EXPECT_EQ(bat->flags & kObjHeld, 0u);
-    EXPECT_NE(bat->flags & kObjLandingPending, 0u) << "dropped: it takes damage when it lands";
+    EXPECT_EQ(bat->state & kObjHeld, 0u);
+    EXPECT_NE(bat->state & kObjLandingPending, 0u) << "dropped: it takes damage when it lands";
     EntityVec4 p;
     bat->GetPosition(&p);
     EXPECT_FLOAT_EQ(p.x, 4.0f);

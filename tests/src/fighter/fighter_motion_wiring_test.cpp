@@ -469,7 +469,7 @@ TEST_F(FighterMotionWiringTest, TheMotionsEventsPlaySoundsShakeTheCameraAndThrow
     fighter->GetBodyBoneMatrix(13, bone);
     for (uint32_t i = 0; i < arms->GetObjectCount(); ++i) {
         const reactive_object* prop = arms->GetObject(i);
-        EXPECT_NE(prop->flags & kObjFlying, 0u) << i;
+        EXPECT_NE(prop->state & kObjFlying, 0u) << i;
         const float* v = prop->velocity;
         EXPECT_FLOAT_EQ(v[0] * v[0] + v[1] * v[1] + v[2] * v[2], 9.0f) << i;
         for (int32_t k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(prop->velocity[k], bone[2][k] * 3.0f) << i << " " << k;

@@ -136,7 +136,7 @@ TEST_F(HActcArmsSet, KeepFlagNeverBreaksTheWeapon) {
         EXPECT_EQ(Stored(3), c.wantSlot) << c.amount << " " << c.keep;
         if (!c.stillLinked) {
             EXPECT_EQ(set.m_mode, CHActArmsSet::kModeNone);
-            EXPECT_NE(w->flags & kObjBroken, 0u);
+            EXPECT_NE(w->state & kObjBroken, 0u);
         }
     }
 }
@@ -171,8 +171,8 @@ TEST_F(HActcArmsSet, BreakingAWeaponFromEquipmentSlotEmptiesThatSlot) {
 TEST_F(HActcArmsSet, TakenWeaponWithHandBackReturnsToTheFighterWithItsRestrictBit) {
     Fighter* player = PlacePlayer();
     reactive_object* w = Weapon(7, 312, 100);
-    w->flags |= 0x8000;
-    w->equipmentSlot = 2;
+    w->state |= 0x8000;
+    w->equip_slot = 2;
     ASSERT_TRUE(player->m_arms.Take(w, &w->weapon, int32_t(w->GetId()), 1, 0, 0));
     {
         CHActArmsSet set;
@@ -183,12 +183,12 @@ TEST_F(HActcArmsSet, TakenWeaponWithHandBackReturnsToTheFighterWithItsRestrictBi
         EXPECT_EQ(set.m_equipmentSlot, 2);
         EXPECT_EQ(set.m_restrict, 1);
         EXPECT_EQ(player->m_arms.GetHeldMask(), 0u);
-        w->flags &= ~0x8000u;
-        w->equipmentSlot = 7;
+        w->state &= ~0x8000u;
+        w->equip_slot = 7;
     }  // the set ends the weapon's use
     EXPECT_EQ(player->m_arms.GetObjectInHand(1), w);
-    EXPECT_NE(w->flags & 0x8000u, 0u);
-    EXPECT_EQ(w->equipmentSlot, 2);
+    EXPECT_NE(w->state & 0x8000u, 0u);
+    EXPECT_EQ(w->equip_slot, 2);
 }
 
 // Taken out of the hands, the weapon no longer stands for its equipment slot itself: the set wears the
@@ -203,7 +203,7 @@ TEST_F(HActcArmsSet, AWeaponTakenFromTheHandsWearsItsStoredSlotOnce) {
     set.TakeFighterWeapon(player, 7, 12, 0, 0, player);
     ASSERT_EQ(set.GetWeapon(), w);
     EXPECT_EQ(set.m_equipmentSlot, 3);
-    EXPECT_EQ(w->equipmentSlot, kEquipmentSlotNone);
+    EXPECT_EQ(w->equip_slot, kEquipmentSlotNone);
     set.ChangeWeaponDurability(10, 1);
     EXPECT_EQ(w->durability, 90);
     EXPECT_EQ(Stored(3), 4990);
@@ -220,7 +220,7 @@ TEST_F(HActcArmsSet, TakenWeaponWithoutHandBackIsDropped) {
     }
     EXPECT_EQ(player->m_arms.GetHeldMask(), 0u);
     EXPECT_EQ(w->releases, 1);
-    EXPECT_EQ(w->flags & kObjHeld, 0u);  // taken out of the hands, it lies in the world for the heat action
+    EXPECT_EQ(w->state & kObjHeld, 0u);  // taken out of the hands, it lies in the world for the heat action
     EXPECT_EQ(w->holder_slot, 255);
     EXPECT_EQ(w->HolderFighterSlot(), -1);
 }
@@ -295,8 +295,8 @@ TEST_F(HActcArmsSet, GeneratedWeaponIsLeftInTheWorldOrDeleted) {
     }
     EXPECT_EQ(registry.FindById(keptId), kept);
     EXPECT_EQ(kept->releases, 1);
-    EXPECT_NE(kept->flags & kObjWantsUpdates, 0u);  // placed in the world when it was generated: woken
-    EXPECT_EQ(kept->flags & (kObjHeld | kObjDormant), 0u);
+    EXPECT_NE(kept->state & kObjWantsUpdates, 0u);  // placed in the world when it was generated: woken
+    EXPECT_EQ(kept->state & (kObjHeld | kObjDormant), 0u);
     EXPECT_EQ(registry.FindById(deletedId), nullptr);
 }
 
@@ -317,15 +317,15 @@ TEST_F(HActcArmsSet, ABrokenWeaponGivesWayToItsBrokenFormAndIsCountedByItsFlag) 
     for (const Case& c : cases) {
         ReactiveObjectBreakCounters::counted = 0;
         reactive_object* w = Weapon(5, 0, 30);
-        w->flags2 |= c.flags;
-        w->referenceOffset[1] = 0.5f;
+        w->state2 |= c.flags;
+        w->centre_offset[1] = 0.5f;
         reactive_object* remains = c.brokenForm ? Weapon(5, 0, 0) : nullptr;
         w->brokenForm = remains;
         CHActArmsSet set;
         set.SetWeapon(w, CHActArmsSet::kModeTaken, CHActArmsSet::kSubDrop, nullptr, 7, 0);
         if (c.breakWeapon) set.BreakWeapon();
         else set.ChangeWeaponDurability(30, 0);
-        EXPECT_NE(w->flags & kObjBroken, 0u) << c.what;
+        EXPECT_NE(w->state & kObjBroken, 0u) << c.what;
         EXPECT_EQ(set.GetWeapon(), remains) << c.what;
         EXPECT_EQ(set.m_mode, c.brokenForm ? CHActArmsSet::kModeTaken : CHActArmsSet::kModeNone) << c.what;
         EXPECT_EQ(ReactiveObjectBreakCounters::counted, c.wantCounted) << c.what;

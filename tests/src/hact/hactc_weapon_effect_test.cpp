@@ -162,11 +162,11 @@ TEST_F(HActcWeaponEffect, DeferredBreakActsWhenTheHeatActionEnds) {
     const HActEffectDef def = hactc_weffect_test::Def(kHActEffectBreakArms, {{52, 1}});
     BindEffect(CreateHActEffectOfType(kHActEffectBreakArms, &def));
     effect->OnStart();  // deferred: registered, not applied
-    EXPECT_EQ(w->flags & kObjBroken, 0u);
+    EXPECT_EQ(w->state & kObjBroken, 0u);
     ASSERT_EQ(clock->playData->registeredEffects.size(), 1u);
     EXPECT_EQ(clock->playData->registeredEffects[0], effect.get());
     static_cast<HActEffectLast*>(effect.get())->ApplyAtEnd();
-    EXPECT_NE(w->flags & kObjBroken, 0u);
+    EXPECT_NE(w->state & kObjBroken, 0u);
     EXPECT_EQ(set->GetWeapon(), nullptr);
     clock->playData->registeredEffects.clear();
 }
@@ -182,12 +182,12 @@ TEST_F(HActcWeaponEffect, BreakOnAnActorBreaksBothHandsAndEmptyHandsDoNothing) {
     effect->OnStart();
     // Hand 1 breaks first; without a broken form or an equipment slot that lets go of both hands, so the
     // object in hand 0 is put down whole.
-    EXPECT_NE(right->flags & kObjBroken, 0u);
-    EXPECT_EQ(left->flags & kObjBroken, 0u);
-    EXPECT_EQ(left->flags & kObjHeld, 0u);
+    EXPECT_NE(right->state & kObjBroken, 0u);
+    EXPECT_EQ(left->state & kObjBroken, 0u);
+    EXPECT_EQ(left->state & kObjHeld, 0u);
     EXPECT_EQ(f->m_arms.GetHeldMask(), 0u);
     effect->OnStart();  // nothing left to break
-    EXPECT_EQ(left->flags & kObjBroken, 0u);
+    EXPECT_EQ(left->state & kObjBroken, 0u);
 }
 
 TEST_F(HActcWeaponEffect, NodesOtherThanActorsAndWeaponsDoNothing) {

@@ -133,11 +133,11 @@ TEST_F(TemplateServices, HeldObjectGoesBackToTheWorldAndOptionallyToThePlayer) {
         Once(Spec(23, {p1}));
         EXPECT_EQ(actor->m_arms.GetHeldMask(), 0u) << p1;  // the actor let go
         if (p1 == 0) {  // it lies in the world, held by nobody
-            EXPECT_EQ(prop->flags & kObjHeld, 0u);
+            EXPECT_EQ(prop->state & kObjHeld, 0u);
             EXPECT_EQ(prop->holder_slot, 255);
         }
-        EXPECT_EQ(prop->equipmentSlot, 7) << p1;  // the reset forgot the equipment slot it came from
-        EXPECT_EQ(prop->flags & kObjEquipSlotValid, 0u) << p1;
+        EXPECT_EQ(prop->equip_slot, 7) << p1;  // the reset forgot the equipment slot it came from
+        EXPECT_EQ(prop->state & kObjEquipSlotValid, 0u) << p1;
         const bool playerHolds = player->m_arms.GetObjectInHand(0) == prop.get() || player->m_arms.GetObjectInHand(1) == prop.get();
         EXPECT_EQ(playerHolds, p1 != 0) << p1;
         player->DropHeldObjects();

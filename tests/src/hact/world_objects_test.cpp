@@ -58,7 +58,7 @@ protected:
         reactive_object* o = arms->SpawnObjectAt(key, EntityVec4{x, 0, z, 0}, identity, 0, 1, 1, nullptr);
         EXPECT_NE(o, nullptr);
         if (o != nullptr) {
-            o->flags |= flags;
+            o->state |= flags;
             o->params.flags |= kindFlags;
         }
         return o;
@@ -109,12 +109,12 @@ protected:
     CHActPlayData* play = nullptr;
 };
 
-bool Hidden(const reactive_object* o) { return (o->flags & kHActPropHidden) != 0; }
+bool Hidden(const reactive_object* o) { return (o->state & kHActPropHidden) != 0; }
 bool Faded(const reactive_object* o) {
-    return (o->flags & kHActPropFaded) != 0 && (o->renderFlags & kHActPropFadedRender) != 0;
+    return (o->state & kHActPropFaded) != 0 && (o->renderFlags & kHActPropFadedRender) != 0;
 }
 bool Parked(const reactive_object* o) {
-    return (o->flags & kHActPropParked) != 0 && (o->renderFlags & kHActPropParkedRender) != 0;
+    return (o->state & kHActPropParked) != 0 && (o->renderFlags & kHActPropParkedRender) != 0;
 }
 
 TEST_F(WorldObjects, PropsInTheFilmedAreaDisappearOthersAreParkedAndAllComeBack) {
@@ -144,7 +144,7 @@ TEST_F(WorldObjects, PropsInTheFilmedAreaDisappearOthersAreParkedAndAllComeBack)
         // A hidden prop is suspended: switched off (invisible) until the end; one that was switched off
         // already (kept awake) stays as it was.
         EXPECT_EQ(props[i]->IsVisible(), !cases[i].hidden);
-        EXPECT_EQ((props[i]->flags & kObjSwitchedOff) != 0, cases[i].hidden || (cases[i].flags & kObjSwitchedOff));
+        EXPECT_EQ((props[i]->state & kObjSwitchedOff) != 0, cases[i].hidden || (cases[i].flags & kObjSwitchedOff));
         EXPECT_EQ(Faded(props[i]), cases[i].faded);
         EXPECT_EQ(Parked(props[i]), cases[i].parked);
     }
@@ -152,7 +152,7 @@ TEST_F(WorldObjects, PropsInTheFilmedAreaDisappearOthersAreParkedAndAllComeBack)
     for (size_t i = 0; i < props.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
         EXPECT_FALSE(Hidden(props[i]));
-        EXPECT_EQ(props[i]->flags & kObjSwitchedOff, cases[i].flags & kObjSwitchedOff);
+        EXPECT_EQ(props[i]->state & kObjSwitchedOff, cases[i].flags & kObjSwitchedOff);
         EXPECT_TRUE(props[i]->IsVisible());
         EXPECT_EQ(Faded(props[i]), cases[i].fadedAfter);
         EXPECT_FALSE(Parked(props[i]));
@@ -267,13 +267,13 @@ TEST_F(WorldObjects, TheRangeObjectsPartnerIsRefreshedAndHidden) {
         range.SetLinkedObject(object);
         object->partner = partner;
         MissionAttributeStandIn = 0;  // no mission keeps it fixed: the refresh clears the flag
-        partner->flags |= kObjRestricted;
+        partner->state |= kObjRestricted;
         delete play;
         play = nullptr;
         Build(rowFlags);
         play->UseRangeObject();
         const bool used = rowFlags != 0;
-        EXPECT_EQ((partner->flags & kObjRestricted) == 0, used);
+        EXPECT_EQ((partner->state & kObjRestricted) == 0, used);
         const auto& hidden = play->hiddenObjects;
         EXPECT_EQ(std::find(hidden.begin(), hidden.end(), partner->GetId()) != hidden.end(), used);
         EXPECT_EQ(std::count(hidden.begin(), hidden.end(), partner->GetId()), used ? 1 : 0);

@@ -187,7 +187,7 @@ TEST_F(SpecialObjects, AnArmedBombBurstsOnContactAtTheTouchedFighterOrWhereItIs)
         bomb->impact_cooldown = 5.0f;
         bomb->Update();
         EXPECT_EQ(bomb->burst, c.bursts);
-        EXPECT_EQ((bomb->flags & kObjDisposeRequested) != 0, c.deleted);
+        EXPECT_EQ((bomb->state & kObjDisposeRequested) != 0, c.deleted);
         if (c.bursts != 0) EXPECT_EQ(bomb->burst_point[0], c.x);
         if (c.bursts == 0) EXPECT_LT(bomb->impact_cooldown, 5.0f) << "no contact: the base update";
     }
@@ -240,7 +240,7 @@ TEST_F(SpecialObjects, ABombWhoseCloudCannotBePlacedIsDeletedWithoutOne) {
         bomb->fuse = 0.5f;
         bomb->Update();
         EXPECT_EQ(bomb->burst, 1);
-        EXPECT_NE(bomb->flags & kObjDisposeRequested, 0u) << "the bomb goes either way";
+        EXPECT_NE(bomb->state & kObjDisposeRequested, 0u) << "the bomb goes either way";
         EXPECT_EQ(arms->GetObjectCount() > before, c.companion);
     }
     ct::reset_world(0);
@@ -347,7 +347,7 @@ TEST_F(SpecialObjects, AnAutoPickupItemFallsOntoTheGroundPointAndSwitchesItsEffe
     coin->CreatePalettesFromModel(&coinModel.model);
     coin->velocity[1] = 0.5f;
     coin->Update();
-    EXPECT_NE(coin->flags & kObjHeld, 0u) << "a falling kind is taken by nobody: no body, it moves itself";
+    EXPECT_NE(coin->state & kObjHeld, 0u) << "a falling kind is taken by nobody: no body, it moves itself";
     EXPECT_EQ(coin->holder_slot, 255);
     EXPECT_FALSE(coin->HasMainActor());
     EXPECT_EQ(coin->ground_point[1], 0.25f);
@@ -365,7 +365,7 @@ TEST_F(SpecialObjects, AnAutoPickupItemFallsOntoTheGroundPointAndSwitchesItsEffe
     EntityVec4 p;
     coin->GetPosition(&p);
     EXPECT_EQ(p.y, 0.25f) << "lands exactly on the ground point";
-    EXPECT_NE(coin->flags & kObjAtRest, 0u);
+    EXPECT_NE(coin->state & kObjAtRest, 0u);
     EXPECT_EQ(coin->effects[0], nullptr);
     ASSERT_NE(coin->effects[1], nullptr);
     EXPECT_EQ(coin->effects[1]->effect_id, 42);
@@ -379,17 +379,17 @@ TEST_F(SpecialObjects, AnAutoPickupItemFallsOntoTheGroundPointAndSwitchesItsEffe
     box->GetPosition(&p);
     EXPECT_EQ(p.y, 3.0f);
     EXPECT_EQ(box->phase, 2);
-    EXPECT_EQ(box->flags & kObjHeld, 0u) << "only a falling kind is taken by nobody";
+    EXPECT_EQ(box->state & kObjHeld, 0u) << "only a falling kind is taken by nobody";
     // A row flagged as an item whose name is no item's is not an item object: it does not fall either.
     ArmsParameter crateRow = rop_row("CRATE");
     crateRow.flags_a |= kKindItem;
     auto crate = Make<autopickup_object>(crateRow, EntityVec4{0, 3.0f, 0, 1});
-    EXPECT_EQ(crate->flags2 & kObj2ItemObject, 0u);
+    EXPECT_EQ(crate->state2 & kObj2ItemObject, 0u);
     crate->Update();
     crate->GetPosition(&p);
     EXPECT_EQ(p.y, 3.0f);
     EXPECT_EQ(crate->phase, 2);
-    EXPECT_EQ(crate->flags & kObjHeld, 0u);
+    EXPECT_EQ(crate->state & kObjHeld, 0u);
 }
 
 // ---- Bag
@@ -518,8 +518,8 @@ TEST_F(SpecialMotion, AMotionObjectRollsAlongItsTrackAndBreaksAtItsEnd) {
         ++frames;
     }
     EXPECT_EQ(frames, 80) << "40 frames of motion at half a frame per update";
-    EXPECT_NE(rock->flags & kObjFlying, 0u) << "thrown at its tenth frame";
-    EXPECT_NE(rock->flags & kObjBroken, 0u) << "its break effects played at the end";
+    EXPECT_NE(rock->state & kObjFlying, 0u) << "thrown at its tenth frame";
+    EXPECT_NE(rock->state & kObjBroken, 0u) << "its break effects played at the end";
     EntityVec4 p;
     rock->GetPosition(&p);
     EXPECT_NEAR(p.x, 1.0f + 4.0f * 39.5f / 40.0f, 1e-3f) << "the start position moved by the last sample";
@@ -529,12 +529,12 @@ TEST_F(SpecialMotion, ABreakCountdownEndsTheMotionEarlyAndABadTrackNeverPlays) {
     ASSERT_NE(motion, nullptr);
     auto rock = Started(5.0f);
     for (int i = 0; i < 5; ++i) rock->Update();
-    EXPECT_NE(rock->flags & kObjBroken, 0u) << "broken when the countdown ran out";
+    EXPECT_NE(rock->state & kObjBroken, 0u) << "broken when the countdown ran out";
     EXPECT_EQ(rock->playing, 1) << "the motion itself had not finished";
     auto lost = Started(0.0f, 3);  // the motion has one track
     lost->Update();
     EXPECT_EQ(lost->playing, 0);
-    EXPECT_EQ(lost->flags & kObjFlying, 0u);
+    EXPECT_EQ(lost->state & kObjFlying, 0u);
 }
 
 // ---- Rope
@@ -612,7 +612,7 @@ TEST_F(SpecialRopes, ARopeHangsFromItsRootAndLiesOnTheGroundBelow) {
         EXPECT_NEAR(m[13], rope->rope.particles[k].position.y, 1e-6f) << k;
     }
     // At rest the nodes stay where they are.
-    rope->flags |= kObjAtRest;
+    rope->state |= kObjAtRest;
     rope->SetPosition(EntityVec4{5, 3, 5, 1});
     const ct::vec4 before = rope->rope.particles[4].position;
     rope->SyncPose(0);

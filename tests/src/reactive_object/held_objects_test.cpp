@@ -45,7 +45,7 @@ protected:
     // Whether the object is still alive in the arms-dispose action's list.
     bool Alive(const reactive_object* o) const {
         for (uint32_t i = 0; i < arms->GetObjectCount(); ++i)
-            if (arms->GetObject(i) == o && (o->flags & kObjDisposeRequested) == 0) return true;
+            if (arms->GetObject(i) == o && (o->state & kObjDisposeRequested) == 0) return true;
         return false;
     }
     // Takes the objects off the awake list, as if asleep: a let-go object wakes and goes back on it, so the
@@ -53,7 +53,7 @@ protected:
     void PutToSleep(std::initializer_list<reactive_object*> objects) {
         for (reactive_object* o : objects) {
             std::erase(arms->awakeObjects, o);
-            o->flags &= ~kObjListed;
+            o->state &= ~kObjListed;
         }
     }
     // Where the object stands on the awake list (-1: not on it).
@@ -102,16 +102,16 @@ TEST_F(HeldObjects, TakeChoosesTheHandAndLetsGoOfWhatItDisplaces) {
         reactive_object* taken = Spawn(c.kind);
         hands.Take(taken, 2, c.hand, 1, c.clearBoth);
         EXPECT_EQ(hands.GetObjectInHand(c.newHand), taken);
-        EXPECT_EQ((left->flags & kObjHeld) == 0, c.hand0Released);
-        EXPECT_EQ((right->flags & kObjHeld) == 0, c.hand1Released);
+        EXPECT_EQ((left->state & kObjHeld) == 0, c.hand0Released);
+        EXPECT_EQ((right->state & kObjHeld) == 0, c.hand1Released);
         EXPECT_EQ(AwakeIndex(left) >= 0, c.hand0Released) << "a let-go object wakes";
         EXPECT_EQ(AwakeIndex(right) >= 0, c.hand1Released);
         if (c.hand0Released && c.hand1Released) EXPECT_LT(AwakeIndex(right), AwakeIndex(left));
         if (!c.hand0Released) EXPECT_EQ(hands.GetObjectInHand(0), left);
         if (c.hand1Released)
-            EXPECT_NE(right->flags & kObjLandingPending, 0u) << "the drop flag reaches the displaced object";
+            EXPECT_NE(right->state & kObjLandingPending, 0u) << "the drop flag reaches the displaced object";
         EXPECT_EQ(taken->holder_slot, 2);
-        EXPECT_NE(taken->flags & kObjHeld, 0u);
+        EXPECT_NE(taken->state & kObjHeld, 0u);
     }
 }
 
@@ -143,7 +143,7 @@ TEST_F(HeldObjects, DropOfBothHandsLetsGoHand0FirstWithOneCallOfEachHook) {
     a->GetPosition(&p);
     EXPECT_FLOAT_EQ(p.x, 1.0f);
     EXPECT_TRUE(Alive(a) && Alive(b));
-    EXPECT_NE(a->flags2 & kObj2AutoPickup, 0u) << "a dropped object is not collected by touch at once";
+    EXPECT_NE(a->state2 & kObj2AutoPickup, 0u) << "a dropped object is not collected by touch at once";
 }
 
 TEST_F(HeldObjects, PairedKindsFillBothHandsAndTheSecondPieceIsDeletedOnRelease) {
@@ -155,7 +155,7 @@ TEST_F(HeldObjects, PairedKindsFillBothHandsAndTheSecondPieceIsDeletedOnRelease)
     first->durability = 33;
     first->uses = 4;
     hands.Take(first, 0, 0, 0, 0);
-    EXPECT_EQ(other->flags & kObjHeld, 0u) << "the other hand's object makes room for the second piece";
+    EXPECT_EQ(other->state & kObjHeld, 0u) << "the other hand's object makes room for the second piece";
     reactive_object* second = hands.GetObjectInHand(1);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, other);
@@ -163,7 +163,7 @@ TEST_F(HeldObjects, PairedKindsFillBothHandsAndTheSecondPieceIsDeletedOnRelease)
     EXPECT_EQ(second->kind, first->kind);
     EXPECT_EQ(second->durability, 33);
     EXPECT_EQ(second->uses, 4);
-    EXPECT_NE(second->flags & kObjEquipSlotValid, 0u);
+    EXPECT_NE(second->state & kObjEquipSlotValid, 0u);
 
     // Wear without a break copies the durability; the pair keeps both pieces.
     EXPECT_FALSE(hands.WearHeldObject(0, -10));
@@ -215,7 +215,7 @@ TEST_F(HeldObjects, BreakingOnePieceDeletesThePartner) {
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(hands.WearHeldObject(1, -10));
     EXPECT_FALSE(Alive(second));
-    EXPECT_NE(first->flags & kObjBroken, 0u);
+    EXPECT_NE(first->state & kObjBroken, 0u);
     EXPECT_EQ(hands.GetHeldMask(), 0u) << "no broken form and no equipment slot: both hands let go";
 }
 
@@ -328,9 +328,9 @@ TEST_F(HeldObjects, ThrowsEmptyTheHandsAndLaunchFromTheLastClearPose) {
     EXPECT_EQ(hands.GetHeldMask(), 0u);
     EXPECT_NEAR(a->velocity[2], 0.5f, 1e-6f);
     EXPECT_EQ(a->throw_arg, 7u);
-    EXPECT_NE(a->flags & kObjThrowFlag, 0u) << "the throw flag reaches the object";
-    EXPECT_NE(a->flags & kObjAimed, 0u) << "the second value aims it along its velocity";
-    EXPECT_NE(a->flags & kObjFlying, 0u);
+    EXPECT_NE(a->state & kObjThrowFlag, 0u) << "the throw flag reaches the object";
+    EXPECT_NE(a->state & kObjAimed, 0u) << "the second value aims it along its velocity";
+    EXPECT_NE(a->state & kObjFlying, 0u);
     EntityVec4 p;
     a->GetPosition(&p);
     EXPECT_FLOAT_EQ(p.x, 1.0f) << "thrown from the last clear position";

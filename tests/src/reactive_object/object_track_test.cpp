@@ -54,28 +54,28 @@ TEST_F(ObjectTrack, TheStartRequestMakesARibbonThatFollowsThenFinishesAndEnds) {
     o->UpdateTrack();
     EXPECT_EQ(o->track_handle, -2);
     // A request without a holder waits.
-    o->flags |= kObjStartTrack;
+    o->state |= kObjStartTrack;
     o->UpdateTrack();
     EXPECT_EQ(o->track_handle, -2);
-    EXPECT_NE(o->flags & kObjStartTrack, 0u);
+    EXPECT_NE(o->state & kObjStartTrack, 0u);
     // Held: the ribbon starts and is fed every frame.
     o->holder_slot = 3;
     o->UpdateTrack();
-    EXPECT_EQ(o->flags & kObjStartTrack, 0u);
+    EXPECT_EQ(o->state & kObjStartTrack, 0u);
     const int32_t handle = o->track_handle;
     ASSERT_GE(handle, 0);
     EXPECT_FALSE(tracks->IsTrackFree(handle));
     o->UpdateTrack();
     EXPECT_EQ(o->track_handle, handle);
     // A new request finishes it: it fades out by itself and the object forgets it once it is gone.
-    o->flags |= kObjStartTrack;
+    o->state |= kObjStartTrack;
     o->UpdateTrack();
     for (int i = 0; i < 600 && !tracks->IsTrackFree(handle); ++i) tracks->PostUpdate();
     ASSERT_TRUE(tracks->IsTrackFree(handle));
     o->UpdateTrack();
     EXPECT_EQ(o->track_handle, -2);
     // A ribbon still following when the object lets go of its attachments ends with it.
-    o->flags |= kObjStartTrack;
+    o->state |= kObjStartTrack;
     o->UpdateTrack();
     const int32_t second = o->track_handle;
     ASSERT_GE(second, 0);
@@ -93,7 +93,7 @@ TEST_F(ObjectTrack, ABreakEndsTheRibbonThatFollowsTheObject) {
     auto* o = new reactive_object(EntityVec4{0, 0, 0, 1}, kIdentityQ, breakable.name_key, &breakable, -1, 0, 0, 0);
     o->kind = 0;
     o->holder_slot = 3;
-    o->flags |= kObjStartTrack;
+    o->state |= kObjStartTrack;
     o->UpdateTrack();
     const int32_t handle = o->track_handle;
     ASSERT_GE(handle, 0);

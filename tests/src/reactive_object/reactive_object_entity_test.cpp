@@ -54,7 +54,7 @@ public:
     void CreateBody(CMesh*) override {
         if (body_block.bodies == nullptr || body_block.bodies[0] != nullptr) return;
         body_block.bodies[0] = ops::CreateActorShapeSphere(0, ct::sphere{ct::vec4{0, 0, 0, 0.2f}}, ct::vec4{0.15f, 0.8f, 0.33f, 0});
-        if (body_block.bodies[0] != nullptr && (flags & kObjFlying)) robj_actor::ToGroup(body_block.bodies[0], robj_actor::kSettleGroup, false);
+        if (body_block.bodies[0] != nullptr && (state & kObjFlying)) robj_actor::ToGroup(body_block.bodies[0], robj_actor::kSettleGroup, false);
         ++bodiesMade;
     }
     int32_t bodiesMade = 0;
@@ -137,13 +137,13 @@ TEST_F(ReactiveEntity, TakingSetsTheHoldersMaskBitAndNobodySetsNone) {
         arms->holderMask = 0;
         reactive_object* o = Spawn("webat");
         ASSERT_NE(o, nullptr);
-        o->flags |= kObjAtRest | kObjLandingPending;
+        o->state |= kObjAtRest | kObjLandingPending;
         o->TakeIntoHand(c.slot);
         EXPECT_EQ(arms->holderMask, c.mask);
         EXPECT_EQ(o->holder_slot, c.slot);
-        EXPECT_EQ(o->flags & (kObjHeld | kObjHeldLook | kObjWantsUpdates), kObjHeld | kObjHeldLook | kObjWantsUpdates);
-        EXPECT_EQ(o->flags & (kObjAtRest | kObjLandingPending), 0u);
-        EXPECT_NE(o->flags & kObjListed, 0u) << "a taken object is on the update list";
+        EXPECT_EQ(o->state & (kObjHeld | kObjHeldLook | kObjWantsUpdates), kObjHeld | kObjHeldLook | kObjWantsUpdates);
+        EXPECT_EQ(o->state & (kObjAtRest | kObjLandingPending), 0u);
+        EXPECT_NE(o->state & kObjListed, 0u) << "a taken object is on the update list";
     }
 }
 
@@ -168,12 +168,12 @@ TEST_F(ReactiveEntity, ADropIsALandingOutsideChasesAndAlwaysForObjectsThatBreakO
         reactive_object* o = Spawn(c.kind);
         ASSERT_NE(o, nullptr);
         o->TakeIntoHand(4);
-        if (c.carried) o->flags |= kObjBreaksOnLanding;
+        if (c.carried) o->state |= kObjBreaksOnLanding;
         o->Release(c.drop);
-        EXPECT_EQ((o->flags & kObjLandingPending) != 0, c.landing);
-        EXPECT_EQ((o->flags & kObjBreaksOnLanding) != 0, c.breaksOnLanding);
-        EXPECT_EQ(o->flags & kObjHeld, 0u);
-        EXPECT_EQ(o->flags2 & (kObj2SleepRequested | kObj2Settling | kObj2AutoPickup),
+        EXPECT_EQ((o->state & kObjLandingPending) != 0, c.landing);
+        EXPECT_EQ((o->state & kObjBreaksOnLanding) != 0, c.breaksOnLanding);
+        EXPECT_EQ(o->state & kObjHeld, 0u);
+        EXPECT_EQ(o->state2 & (kObj2SleepRequested | kObj2Settling | kObj2AutoPickup),
                   kObj2SleepRequested | kObj2Settling | kObj2AutoPickup);
         EXPECT_EQ(o->holder_slot, 4) << "a drop keeps its holder until the landing";
     }
@@ -201,7 +201,7 @@ TEST_F(ReactiveEntity, TheLandingOfADropIsCreditedToTheDropperWhoIsThenForgotten
         ASSERT_NE(actor, nullptr) << "the release woke the object with a body";
         actor->state |= robj_actor::kContactAny;
         o->PostUpdate();
-        EXPECT_NE(o->flags & kObjBroken, 0u) << "one point of durability lost at the landing";
+        EXPECT_NE(o->state & kObjBroken, 0u) << "one point of durability lost at the landing";
         EXPECT_EQ(g_protagonistPoints, c.points);
         EXPECT_EQ(o->holder_slot, 255);
         slots.Reset();
@@ -222,7 +222,7 @@ TEST_F(ReactiveEntity, AVanishedHolderDropsWhatItHeldButNotWhatItHadDropped) {
     held->Update();
     dropped->Update();
     EXPECT_EQ(held->holder_slot, 255);
-    EXPECT_EQ(held->flags & kObjHeld, 0u);
+    EXPECT_EQ(held->state & kObjHeld, 0u);
     EXPECT_EQ(dropped->holder_slot, 6);
 }
 
@@ -249,14 +249,14 @@ TEST_F(ReactiveEntity, AThrownBodyFliesInTheGroupOfItsWeaponClassAndOnlyClassSix
         EXPECT_EQ(o->bodiesMade, 1);
         EXPECT_EQ(actor->GetGroup(), c.group);
         EXPECT_EQ((actor->GetMask() & robj_actor::kCharacterMaskBits) == robj_actor::kCharacterMaskBits, c.characterBits);
-        EXPECT_EQ(o->flags & (kObjFlying | kObjLandingPending | kObjThrowFlag | kObjStartTrack),
+        EXPECT_EQ(o->state & (kObjFlying | kObjLandingPending | kObjThrowFlag | kObjStartTrack),
                   kObjFlying | kObjLandingPending | kObjThrowFlag | kObjStartTrack);
         EXPECT_EQ(o->throw_arg, 9u);
         actor->state |= robj_actor::kContactAny;
         o->PostUpdate();
-        EXPECT_EQ(o->flags & kObjFlying, 0u);
+        EXPECT_EQ(o->state & kObjFlying, 0u);
         EXPECT_EQ(o->throw_arg, 0u);
-        EXPECT_EQ((o->flags2 & kObj2SleepRequested) != 0, c.settles);
+        EXPECT_EQ((o->state2 & kObj2SleepRequested) != 0, c.settles);
         EXPECT_EQ(actor->GetGroup(), c.settles ? robj_actor::kSettleGroup : robj_actor::kNormalGroup);
         EXPECT_EQ(o->durability, 20) << "the landing costs one point";
     }
@@ -285,9 +285,9 @@ TEST_F(ReactiveEntity, PlacingInTheWorldLetsAHeldObjectGoAndWakesALyingOne) {
         o->SetHolderSlot(3);
         ASSERT_EQ(o->HasMainActor(), false);
         reactive_object::PlaceInWorld(o, c.slot);
-        EXPECT_EQ(o->flags & (kObjHeld | kObjDormant | kObjHeldLook), 0u);
-        EXPECT_EQ(o->flags & kObjLandingPending, 0u) << "laid down, not dropped: no landing to pay for";
-        EXPECT_NE(o->flags & kObjListed, 0u) << "on the manager's update list";
+        EXPECT_EQ(o->state & (kObjHeld | kObjDormant | kObjHeldLook), 0u);
+        EXPECT_EQ(o->state & kObjLandingPending, 0u) << "laid down, not dropped: no landing to pay for";
+        EXPECT_NE(o->state & kObjListed, 0u) << "on the manager's update list";
         EXPECT_TRUE(o->HasMainActor()) << "it lies with a body again";
         EXPECT_EQ(o->holder_slot, c.holder);
         EXPECT_EQ(o->HolderFighterSlot(), c.holder == 255 ? -1 : int32_t(c.holder));
@@ -307,11 +307,11 @@ TEST_F(ReactiveEntity, AStopEndsTheFlightWhereTheObjectIsAndKeepsWhoStoppedIt) {
     o->Throw(v, spin, 0, 0, 1, 0);
     ops::ActorShape* actor = o->MainActor();
     ASSERT_NE(actor, nullptr);
-    ASSERT_NE(o->flags & kObjFlying, 0u);
+    ASSERT_NE(o->state & kObjFlying, 0u);
     ASSERT_EQ(actor->GetGroup(), robj_actor::kSettleGroup);
     o->SetHolderSlot(4);
     o->Stop();
-    EXPECT_EQ(o->flags & kObjFlying, 0u);
+    EXPECT_EQ(o->state & kObjFlying, 0u);
     for (float x : o->velocity) EXPECT_EQ(x, 0.0f);
     const ct::vec4 motion = actor->GetMotion();
     EXPECT_EQ(motion.x * motion.x + motion.y * motion.y + motion.z * motion.z, 0.0f) << "the body stops too";
@@ -323,7 +323,7 @@ TEST_F(ReactiveEntity, AStopEndsTheFlightWhereTheObjectIsAndKeepsWhoStoppedIt) {
     lying->velocity[0] = 0.3f;
     lying->Stop();
     EXPECT_EQ(lying->velocity[0], 0.0f);
-    EXPECT_EQ(lying->flags & kObjFlying, 0u);
+    EXPECT_EQ(lying->state & kObjFlying, 0u);
 }
 
 TEST_F(ReactiveEntity, TheStateResetForgetsTheHoldAndModeOneTheEquipmentSlot) {
@@ -339,16 +339,16 @@ TEST_F(ReactiveEntity, TheStateResetForgetsTheHoldAndModeOneTheEquipmentSlot) {
         o->SetHolderSlot(3);
         o->SetTargetSlotOnce(6);
         o->SetEquipSlot(2);
-        o->flags |= kObjFlying;
+        o->state |= kObjFlying;
         o->ResetState(mode);
         EXPECT_EQ(o->holder_slot, 255);
         EXPECT_EQ(o->homing_slot, 255);
         EXPECT_EQ(o->HolderFighterSlot(), -1);
         EXPECT_EQ(o->target_slot, 255);
-        EXPECT_EQ(o->flags2 & kObj2TargetValid, 0u);
-        EXPECT_EQ(o->flags & kObjFlying, 0u);
-        EXPECT_EQ((o->flags & kObjEquipSlotValid) != 0, mode == 0);
-        EXPECT_EQ(o->equipmentSlot, mode == 0 ? 2 : 7);
+        EXPECT_EQ(o->state2 & kObj2TargetValid, 0u);
+        EXPECT_EQ(o->state & kObjFlying, 0u);
+        EXPECT_EQ((o->state & kObjEquipSlotValid) != 0, mode == 0);
+        EXPECT_EQ(o->equip_slot, mode == 0 ? 2 : 7);
     }
 }
 
@@ -394,7 +394,7 @@ TEST_F(ReactiveEntity, AnAimedThrowPointsTheUpAxisAlongTheVelocity) {
         ASSERT_NE(o, nullptr);
         const float spin[4] = {};
         o->Throw(c.v, spin, 0, 1, 0, 0);
-        EXPECT_NE(o->flags & kObjAimed, 0u);
+        EXPECT_NE(o->state & kObjAimed, 0u);
         const float* q = o->rotation;
         const float up[3] = {2 * (q[0] * q[1] - q[2] * q[3]), 1 - 2 * (q[0] * q[0] + q[2] * q[2]),
                              2 * (q[1] * q[2] + q[0] * q[3])};
@@ -417,7 +417,7 @@ TEST_F(ReactiveEntity, LeavingTheMeasuredWorldStartsTheFadeUnlessExempt) {
         g_ReactiveWorldBounds.valid = c.valid;
         BodyMakingObject* o = Make("webat");
         o->CreateRenderFromModel(&drawModel.model);
-        if (c.exempt) o->flags |= kObjNoWorldFade;
+        if (c.exempt) o->state |= kObjNoWorldFade;
         ops::ActorShape* actor = GiveBody(o);
         actor->SetPose(ct::vec4{c.x, 0, 0, 0}, ct::vec4{}, ct::vec4{0, 0, 0, 1}, 0);
         o->lifetime = 0.0f;
@@ -634,7 +634,7 @@ TEST_F(ReactiveEntity, AttachmentPointsAreCarriedByTheirNodeAndNeverReadPastTheN
     float untouched[16] = {9};
     o->GetFrame(0, untouched);
     EXPECT_EQ(untouched[0], 9.0f);
-    o->flags |= kObjPinned;
+    o->state |= kObjPinned;
     EXPECT_EQ(o->GetAttachCount(), 0);
     EXPECT_EQ(o->GetPointCount(), 0);
 }
@@ -742,8 +742,8 @@ TEST_F(ReactiveEntity, TheStoryStretchPinsItsPropsAndTheFirstOnlyAwayFromItsSpot
         const EntityVec4 at{-17.62f + c.dx, 0.0f, -73.3f + 4.0f, 0.0f};
         reactive_object* o = arms->SpawnObjectAt(key.data(), at, rotation, 1, 0, 0, nullptr);
         ASSERT_NE(o, nullptr);
-        EXPECT_EQ((o->flags & kObjPinned) != 0, c.pinned);
-        EXPECT_NE(o->flags & kObjDormant, 0u) << "a new object has no body yet";
+        EXPECT_EQ((o->state & kObjPinned) != 0, c.pinned);
+        EXPECT_NE(o->state & kObjDormant, 0u) << "a new object has no body yet";
     }
     CScenarioState::SetNamedFlag(915, 0);
     std::memset(g_StoryPinnedAwayPropKindKey, 0, 16);
@@ -775,9 +775,9 @@ TEST_F(ReactiveEntity, AFixedObjectStandsInTheCollisionWorldWhileAwakeAndOnlyThe
     o->body_block.count = 1;
     owned.push_back(o);
     o->CreateRenderFromModel(&drawModel.model);
-    o->flags |= kObjRestricted;
+    o->state |= kObjRestricted;
     o->Activate();
-    EXPECT_EQ(o->flags & kObjDormant, 0u);
+    EXPECT_EQ(o->state & kObjDormant, 0u);
     ASSERT_EQ(o->collision_parts.size(), 1u);
     EXPECT_EQ(o->MainActor(), nullptr) << "a fixed object has no moving body";
     EXPECT_EQ(arms->fixedObjects.size(), 1u);
@@ -785,14 +785,14 @@ TEST_F(ReactiveEntity, AFixedObjectStandsInTheCollisionWorldWhileAwakeAndOnlyThe
     EXPECT_TRUE(o->HasStaticPrimitive(handle));
     EXPECT_FALSE(o->HasStaticPrimitive(-1));
     o->Sleep();
-    EXPECT_NE(o->flags & kObjDormant, 0u);
+    EXPECT_NE(o->state & kObjDormant, 0u);
     EXPECT_TRUE(o->collision_parts.empty());
     EXPECT_TRUE(arms->fixedObjects.empty());
     o->RefreshBody();
     EXPECT_EQ(o->collision_parts.size(), 1u) << "the weapons manager's refresh fixes it again";
     o->TakeIntoHand(1);
     EXPECT_TRUE(o->collision_parts.empty()) << "a taken object leaves the collision world";
-    EXPECT_EQ(o->flags & kObjRestricted, 0u);
+    EXPECT_EQ(o->state & kObjRestricted, 0u);
     ct::reset_world(0);
 }
 
@@ -834,7 +834,7 @@ TEST_F(ReactiveEntity, ModeTwoObjectsAreListedForTheFightersUntilTheyGo) {
     ASSERT_NE(other, nullptr);
     ASSERT_EQ(arms->modeTwoObjects.size(), 1u);
     EXPECT_EQ(arms->modeTwoObjects[0], listed);
-    EXPECT_NE(listed->flags2 & kObj2ModeTwoListed, 0u);
+    EXPECT_NE(listed->state2 & kObj2ModeTwoListed, 0u);
     arms->DeleteEntity(listed);
     EXPECT_TRUE(arms->modeTwoObjects.empty());
 }
@@ -909,9 +909,9 @@ TEST_F(ReactiveEffects, ImpactsStayQuietUntilARealContactAndThenPlayAtMostEveryT
     const auto played = [&] { return std::count(ptc->m_played.begin(), ptc->m_played.end(), 33u); };
     frame(true, 0x37000001u);  // another reactive object
     frame(false, 0);
-    EXPECT_NE(o->flags2 & kObj2Quiet, 0u);
+    EXPECT_NE(o->state2 & kObj2Quiet, 0u);
     frame(true, 0x21000001u);  // something else: the quiet start ends
-    EXPECT_EQ(o->flags2 & kObj2Quiet, 0u);
+    EXPECT_EQ(o->state2 & kObj2Quiet, 0u);
     EXPECT_EQ(played(), 0);
     frame(false, 0);
     frame(true, 0x21000001u);
@@ -1044,7 +1044,7 @@ TEST_F(ReactiveEntity, BrokenPlacedObjectsCountUpToAHundredAndTheFirstProtagonis
     reactive_object* placed = Spawn("webat");
     reactive_object* loose = Spawn("webat");
     ASSERT_TRUE(placed && loose);
-    placed->flags2 |= kObj2FromRecord;
+    placed->state2 |= kObj2FromRecord;
     ReactiveObjectBreakCounters::counted = 0;
     ReactiveObjectBreakCounters::countedByFirst = 0;
     const uint64_t trophiesBefore = g_UnlockedTrophies;
@@ -1082,7 +1082,7 @@ TEST_F(ReactiveEntity, BrokenPlacedObjectsCountInTheSaveDataAsWeaponsBroken) {
     Start(spec);
     reactive_object* placed = Spawn("webat");
     ASSERT_TRUE(placed);
-    placed->flags2 |= kObj2FromRecord;
+    placed->state2 |= kObj2FromRecord;
     auto save = std::make_unique<CSaveData>();
     g_pSaveData = save.get();
     const uint64_t trophiesBefore = g_UnlockedTrophies;
@@ -1158,7 +1158,7 @@ TEST_F(ReactiveOnStage, ARestingObjectIsNotDrawnInAnAreaThatTheStageNoLongerWant
         BodyMakingObject* o = Lying();
         for (int frame = 0; frame < c.calmFrames; ++frame) o->PostUpdate();
         EXPECT_EQ(o->stage_cell, 12);
-        EXPECT_EQ((o->flags & kObjAtRest) != 0, c.calmFrames >= 60);
+        EXPECT_EQ((o->state & kObjAtRest) != 0, c.calmFrames >= 60);
         ASSERT_NE(o->RenderRecord(), nullptr);
         EXPECT_EQ((o->RenderRecord()->m_options & kMeshOptHideOneFrame) != 0, c.hidden);
     }
@@ -1185,23 +1185,23 @@ TEST_F(ReactiveOnStage, BattleSoundsAreHeldOnlyInTheStagesActiveAreas) {
         ASSERT_FALSE(o->IsLoading());
         o->PostUpdate();
         EXPECT_EQ(o->stage_cell, 12);
-        EXPECT_EQ((o->flags & kObjHoldsSounds) != 0, c.holds);
+        EXPECT_EQ((o->state & kObjHoldsSounds) != 0, c.holds);
         stage->activeAreaList = nullptr;
         o->PostUpdate();
-        EXPECT_NE(o->flags & kObjHoldsSounds, 0u) << "without a list every area counts";
+        EXPECT_NE(o->state & kObjHoldsSounds, 0u) << "without a list every area counts";
     }
 }
 
 TEST_F(ReactiveOnStage, FixedAndBodilessObjectsTakeNoPoseStepsInThePostUpdate) {
     BodyMakingObject* fixed = Lying();
-    fixed->flags |= kObjRestricted;
+    fixed->state |= kObjRestricted;
     fixed->stage_cell = -7;
     fixed->PostUpdate();
     EXPECT_EQ(fixed->stage_cell, -7) << "a fixed object keeps its cell";
     BodyMakingObject* bodiless = Make("webottle");
     bodiless->CreateRenderFromModel(&drawModel.model);
     for (int frame = 0; frame < 60; ++frame) bodiless->PostUpdate();
-    EXPECT_EQ(bodiless->flags & kObjAtRest, 0u) << "without a body nothing tells whether it rests";
+    EXPECT_EQ(bodiless->state & kObjAtRest, 0u) << "without a body nothing tells whether it rests";
     EXPECT_EQ(bodiless->calm_frames, 0);
     EXPECT_EQ(bodiless->stage_cell, 12);
 }

@@ -72,7 +72,7 @@ TEST_F(ReactiveLayout, SingleGroupOfKeyMinusOnePlacesEveryRecordForAnyGroup) {
     EXPECT_EQ(o->layoutSlots.record, 1);
     EXPECT_EQ(o->layoutSlots.group, -1);
     EXPECT_EQ(o->layoutSlots.fileBounds, nullptr);  // no bound arrays before version 0x10003
-    EXPECT_NE(o->flags2 & kObj2FromRecord, 0u);
+    EXPECT_NE(o->state2 & kObj2FromRecord, 0u);
     EntityVec4 p;
     o->GetPosition(&p);
     EXPECT_EQ(p.x, 2.0f);
@@ -120,8 +120,8 @@ TEST_F(ReactiveLayout, CreatedObjectsKnowTheirGroupAndTheChaseGroupsExemptPropSt
     EXPECT_EQ(other->layout_group, 5);
     EXPECT_EQ(other->layout_index, 1);
     arms->Update();  // the proximity step refixes both fixed props
-    EXPECT_EQ(chase->flags & kObjStaticCollision, 0u);
-    EXPECT_NE(other->flags & kObjStaticCollision, 0u);
+    EXPECT_EQ(chase->state & kObjStaticCollision, 0u);
+    EXPECT_NE(other->state & kObjStaticCollision, 0u);
     layout->RemoveObjects(-1, 1);
 }
 
@@ -159,7 +159,7 @@ TEST_F(ReactiveLayout, GroupsAreCreatedAndRemovedOnTheirOwn) {
         for (uint32_t slot = 0; slot < 3; ++slot)
             if (reactive_object* o = ObjectAt(*layout, slot); o != nullptr && o->layoutSlots.record == 1) held = o;
         ASSERT_NE(held, nullptr);
-        held->flags |= kRopbStateHeld;
+        held->state |= kRopbStateHeld;
         held->SetHolderSlot(0);
         layout->RemoveObjects(3, 0);
         EXPECT_EQ(layout->LiveObjectCount(), 2u);
@@ -169,7 +169,7 @@ TEST_F(ReactiveLayout, GroupsAreCreatedAndRemovedOnTheirOwn) {
         // Created again, only the removed record comes back.
         layout->SpawnObjects(1, 3);
         EXPECT_EQ(layout->LiveObjectCount(), 3u);
-        held->flags &= ~kRopbStateHeld;
+        held->state &= ~kRopbStateHeld;
         layout->RemoveObjects(-1, 1);
         EXPECT_EQ(layout->LiveObjectCount(), 0u);
         EXPECT_FALSE(layout->GroupAsked(3));
@@ -215,13 +215,13 @@ TEST_F(ReactiveLayout, HidingAGroupSwitchesOnlyThatGroupsObjects) {
     ASSERT_NE(three, nullptr);
     ASSERT_NE(four, nullptr);
     layout->HideGroup(4);
-    EXPECT_EQ(three->flags & kObjSwitchedOff, 0u);
-    EXPECT_NE(four->flags & kObjSwitchedOff, 0u);
+    EXPECT_EQ(three->state & kObjSwitchedOff, 0u);
+    EXPECT_NE(four->state & kObjSwitchedOff, 0u);
     layout->HideGroup(-1);
-    EXPECT_NE(three->flags & kObjSwitchedOff, 0u);
+    EXPECT_NE(three->state & kObjSwitchedOff, 0u);
     layout->ShowGroup(3);
-    EXPECT_EQ(three->flags & kObjSwitchedOff, 0u);
-    EXPECT_NE(four->flags & kObjSwitchedOff, 0u);
+    EXPECT_EQ(three->state & kObjSwitchedOff, 0u);
+    EXPECT_NE(four->state & kObjSwitchedOff, 0u);
 }
 
 TEST_F(ReactiveLayout, HoldFlagPinsTheCreatedObjects) {
@@ -234,14 +234,14 @@ TEST_F(ReactiveLayout, HoldFlagPinsTheCreatedObjects) {
     reactive_object* o = ObjectAt(*layout, 0);
     ASSERT_NE(o, nullptr);
     layout->SetHold(true);
-    EXPECT_NE(o->flags & kRopbStatePinned, 0u);
+    EXPECT_NE(o->state & kRopbStatePinned, 0u);
     layout->SetHold(false);
-    EXPECT_EQ(o->flags & kRopbStatePinned, 0u);
+    EXPECT_EQ(o->state & kRopbStatePinned, 0u);
     layout->HideObjects();
-    EXPECT_NE(o->flags & kObjSwitchedOff, 0u);
+    EXPECT_NE(o->state & kObjSwitchedOff, 0u);
     EXPECT_FALSE(o->IsVisible());
     layout->ShowObjects();
-    EXPECT_EQ(o->flags & kObjSwitchedOff, 0u);
+    EXPECT_EQ(o->state & kObjSwitchedOff, 0u);
     EXPECT_TRUE(o->IsVisible());
 }
 

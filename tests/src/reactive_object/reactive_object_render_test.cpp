@@ -107,15 +107,15 @@ TEST_F(ReactiveRender, TheRenderRecordIsTheFirstGeometryWithARegisteredDrawNode)
 
     reactive_object* o = Spawn("chair");
     ASSERT_NE(o, nullptr);
-    o->flags |= 1u << 13;    // lit by the characters' light set
-    o->flags2 |= 1u << 6;    // fading in
+    o->state |= 1u << 13;    // lit by the characters' light set
+    o->state2 |= 1u << 6;    // fading in
     o->CreateRenderFromModel(&model->model);
     geomRigidMesh* g = o->RenderRecord();
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(o->body_count, 2);
-    EXPECT_EQ(o->referenceOffset[0], 0.25f);
-    EXPECT_EQ(o->referenceOffset[1], 0.5f);
-    EXPECT_NE(o->flags2 & (1u << 2), 0u) << "a model under 0.06 half height is flat";
+    EXPECT_EQ(o->centre_offset[0], 0.25f);
+    EXPECT_EQ(o->centre_offset[1], 0.5f);
+    EXPECT_NE(o->state2 & (1u << 2), 0u) << "a model under 0.06 half height is flat";
     EXPECT_EQ(g->m_lightBank, 0u);
     EXPECT_EQ(g->m_maxOpacity, 0.0f);
     EXPECT_EQ(g->m_castsShadow, 0) << "flags_a bit 26 casts no shadow";
@@ -389,7 +389,7 @@ TEST_F(ReactiveRender, TheBodyIsTheShapeOfTheRigidBodyDataOrAFallbackSphere) {
 
     reactive_object* o = Spawn("chair");
     ASSERT_NE(o, nullptr);
-    o->flags &= ~kObjDormant;  // awake, as the weapons manager's first update leaves a placed object
+    o->state &= ~kObjDormant;  // awake, as the weapons manager's first update leaves a placed object
     o->CreatePalettesFromModel(&model->model);
     o->CreateBodyFromModel(&model->model);
     ops::ActorShape* actor = o->MainActor();
@@ -399,7 +399,7 @@ TEST_F(ReactiveRender, TheBodyIsTheShapeOfTheRigidBodyDataOrAFallbackSphere) {
     EXPECT_EQ(actor->GetGroup(), 6u);
     EXPECT_EQ(actor->user_word, o->GetId());
     EXPECT_FALSE(actor->Disabled());
-    EXPECT_NEAR(o->referenceOffset[1], 0.5f, 1e-5f);
+    EXPECT_NEAR(o->centre_offset[1], 0.5f, 1e-5f);
 
     reactive_object* s = Spawn("statue");
     s->CreatePalettesFromModel(&model->model);
@@ -441,7 +441,7 @@ TEST_F(ReactiveRender, WithoutRigidBodyDataTheBodyIsASphereAtTheModelsCentre) {
     o->CreateBodyFromModel(&model->model);
     ASSERT_NE(o->MainActor(), nullptr);
     EXPECT_EQ(o->MainActor()->Kind(), ops::ShapeKind::Sphere);
-    EXPECT_NEAR(o->referenceOffset[1], 0.3f, 1e-6f);
+    EXPECT_NEAR(o->centre_offset[1], 0.3f, 1e-6f);
 }
 
 // A thrown weapon of class 6 keeps its flight group when its body is made again; other flying bodies
@@ -461,15 +461,15 @@ TEST_F(ReactiveRender, FlyingBodiesSettleExceptAClassSixWeapon) {
         SCOPED_TRACE(c.kind);
         reactive_object* o = Spawn(c.kind);
         ASSERT_NE(o, nullptr);
-        o->flags |= 1u << 4;
-        o->flags2 |= 1u << 3;
+        o->state |= 1u << 4;
+        o->state2 |= 1u << 3;
         o->CreatePalettesFromModel(&model->model);
         o->CreateBodyFromModel(&model->model);
         ASSERT_NE(o->MainActor(), nullptr);
         EXPECT_EQ(o->MainActor()->GetGroup(), c.group);
-        EXPECT_EQ((o->flags2 & (1u << 1)) != 0, c.settles);
-        EXPECT_EQ((o->flags2 & (1u << 8)) != 0, c.settles);
-        EXPECT_EQ((o->flags2 & (1u << 3)) != 0, !c.settles);
+        EXPECT_EQ((o->state2 & (1u << 1)) != 0, c.settles);
+        EXPECT_EQ((o->state2 & (1u << 8)) != 0, c.settles);
+        EXPECT_EQ((o->state2 & (1u << 3)) != 0, !c.settles);
         if (c.settles) EXPECT_EQ(o->MainActor()->GetMask() & 0x13u, 0u);
     }
 }
@@ -705,20 +705,20 @@ TEST_F(ReactiveRender, TheHeldLookMarksTheRecordAsInAHandUntilTheObjectIsLetGo) 
     geomRigidMesh* g = o->RenderRecord();
     g->m_groundRay = 77;
     o->TakeIntoHand(0);
-    EXPECT_NE(o->flags & kObjHeldLook, 0u);
+    EXPECT_NE(o->state & kObjHeldLook, 0u);
     EXPECT_EQ(g->m_options & (kMeshOptFixedOpacity | kMeshOptShadowAboveCamera),
               kMeshOptFixedOpacity | kMeshOptShadowAboveCamera);
     EXPECT_EQ(g->m_shadowKind, 8u);
     EXPECT_EQ(g->m_groundRay, 0u) << "a ground ray pending from the floor is forgotten";
     o->Release(0);
-    EXPECT_EQ(o->flags & kObjHeldLook, 0u);
+    EXPECT_EQ(o->state & kObjHeldLook, 0u);
     EXPECT_EQ(g->m_options & (kMeshOptFixedOpacity | kMeshOptShadowAboveCamera), 0u);
     EXPECT_EQ(g->m_shadowKind, 4u);
     // A throw lets go of the look as a release does.
     o->TakeIntoHand(0);
     const float v[4] = {0, 0.1f, 0, 0}, spin[4] = {};
     o->Throw(v, spin, 0, 0, 0, 0);
-    EXPECT_EQ(o->flags & kObjHeldLook, 0u);
+    EXPECT_EQ(o->state & kObjHeldLook, 0u);
     EXPECT_EQ(g->m_options & (kMeshOptFixedOpacity | kMeshOptShadowAboveCamera), 0u);
     EXPECT_EQ(g->m_shadowKind, 4u);
 
@@ -728,10 +728,10 @@ TEST_F(ReactiveRender, TheHeldLookMarksTheRecordAsInAHandUntilTheObjectIsLetGo) 
     l->CreateRenderFromModel(&model->model);
     geomRigidMesh* lg = l->RenderRecord();
     l->ApplyRampHold(0);
-    EXPECT_NE(l->flags & kObjHeldLook, 0u);
+    EXPECT_NE(l->state & kObjHeldLook, 0u);
     EXPECT_NE(lg->m_options & kMeshOptFixedOpacity, 0u);
     l->ApplyRampHold(1);
-    EXPECT_EQ(l->flags & kObjHeldLook, 0u);
+    EXPECT_EQ(l->state & kObjHeldLook, 0u);
     EXPECT_EQ(lg->m_options & kMeshOptFixedOpacity, 0u);
 }
 
@@ -745,11 +745,11 @@ TEST_F(ReactiveRender, AnObjectWhoseLifetimeRunsOutFadesItsRecordOverTheLastThir
     o->lifetime = 16.0f;
     o->UpdateLifetime();
     EXPECT_NEAR(g->m_maxOpacity, 0.5f, 0.02f);
-    EXPECT_EQ(o->flags & kObjDisposeRequested, 0u);
+    EXPECT_EQ(o->state & kObjDisposeRequested, 0u);
     o->lifetime = 0.5f;
     o->UpdateLifetime();
     EXPECT_EQ(g->m_maxOpacity, 0.0f);
-    EXPECT_NE(o->flags & kObjDisposeRequested, 0u);
+    EXPECT_NE(o->state & kObjDisposeRequested, 0u);
 }
 
 TEST_F(ReactiveRender, TheLightSetReachesTheRenderRecord) {
@@ -760,10 +760,10 @@ TEST_F(ReactiveRender, TheLightSetReachesTheRenderRecord) {
     o->CreateRenderFromModel(&model->model);
     geomRigidMesh* g = o->RenderRecord();
     o->SetLightSet(0);
-    EXPECT_NE(o->flags & kObjLightSet0, 0u);
+    EXPECT_NE(o->state & kObjLightSet0, 0u);
     EXPECT_EQ(g->m_lightBank, 0u);
     o->SetLightSet(1);
-    EXPECT_EQ(o->flags & kObjLightSet0, 0u);
+    EXPECT_EQ(o->state & kObjLightSet0, 0u);
     EXPECT_EQ(g->m_lightBank, 1u);
 }
 

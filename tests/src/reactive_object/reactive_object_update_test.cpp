@@ -59,19 +59,19 @@ TEST_F(ReactiveUpdate, RestComesOnTheSixtiethCalmPostUpdate) {
             turn(frame);
             o->PostUpdate();
         }
-        EXPECT_EQ(o->flags & kObjAtRest, 0u);
+        EXPECT_EQ(o->state & kObjAtRest, 0u);
         turn(60);
         o->PostUpdate();
-        EXPECT_EQ((o->flags & kObjAtRest) != 0, c.rests);
+        EXPECT_EQ((o->state & kObjAtRest) != 0, c.rests);
         EXPECT_EQ(o->calm_frames, c.rests ? 60 : 0);
     }
     reactive_object* o = Spawn("chair");
     Lie(o);
     for (int frame = 0; frame < 60; ++frame) o->PostUpdate();
-    ASSERT_NE(o->flags & kObjAtRest, 0u);
+    ASSERT_NE(o->state & kObjAtRest, 0u);
     o->velocity[0] = 0.0051f;
     o->PostUpdate();
-    EXPECT_EQ(o->flags & kObjAtRest, 0u) << "a push ends the rest";
+    EXPECT_EQ(o->state & kObjAtRest, 0u) << "a push ends the rest";
     EXPECT_EQ(o->calm_frames, 0);
 }
 
@@ -90,9 +90,9 @@ TEST_F(ReactiveUpdate, LifetimeFadesOverItsLastThirtyFramesAndEndsInDeletion) {
     o->Update();
     EXPECT_NEAR(o->Alpha(), 29.0f / 30.0f, 1e-5f);
     for (int frame = 0; frame < 28; ++frame) o->Update();
-    EXPECT_EQ(o->flags & kObjDisposeRequested, 0u);
+    EXPECT_EQ(o->state & kObjDisposeRequested, 0u);
     o->Update();
-    EXPECT_NE(o->flags & kObjDisposeRequested, 0u);
+    EXPECT_NE(o->state & kObjDisposeRequested, 0u);
     EXPECT_FLOAT_EQ(o->Alpha(), 0.0f);
 }
 
@@ -118,7 +118,7 @@ TEST_F(ReactiveUpdate, FragmentLifetimesAreBoundedAndFragmentsAreNeverTaken) {
         reactive_object* f = Spawn(c.kind, 1);
         ASSERT_NE(dynamic_cast<fragment_object*>(f), nullptr);
         EXPECT_FLOAT_EQ(f->lifetime, c.lifetime);
-        EXPECT_EQ(f->flags & (kObjFragment | kObjDormant), kObjFragment);
+        EXPECT_EQ(f->state & (kObjFragment | kObjDormant), kObjFragment);
         const float near[4] = {0.5f, 0, 0, 1};
         EXPECT_EQ(f->GetPickupReach(nullptr, near, 1, 1), 0);
         EXPECT_EQ(f->IsFreeToTake(), 0);
@@ -129,7 +129,7 @@ TEST_F(ReactiveUpdate, FragmentLifetimesAreBoundedAndFragmentsAreNeverTaken) {
     ASSERT_NE(still, nullptr);
     EXPECT_FLOAT_EQ(still->lifetime, 0.0f);
     still->Update();
-    EXPECT_EQ(still->flags & kObjDisposeRequested, 0u) << "a lifetime of 0 never counts down";
+    EXPECT_EQ(still->state & kObjDisposeRequested, 0u) << "a lifetime of 0 never counts down";
     std::memset(g_ShortFragmentKindKey, 0, 16);
 }
 

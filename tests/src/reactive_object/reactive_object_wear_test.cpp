@@ -49,14 +49,14 @@ TEST_F(ReactiveWear, DurabilityIsTenfoldCappedAndBreaksAtZero) {
     reactive_object* bat = Spawn("webat");
     ASSERT_NE(bat, nullptr);
     EXPECT_EQ(bat->durability, 30);
-    EXPECT_NE(bat->flags & kObjWeapon, 0u) << "a kind named WE... is a weapon";
+    EXPECT_NE(bat->state & kObjWeapon, 0u) << "a kind named WE... is a weapon";
     EXPECT_FALSE(bat->ChangeDurability(50, nullptr));
     EXPECT_EQ(bat->durability, 30) << "a gain never passes ten times the row value";
     EXPECT_FALSE(bat->ChangeDurability(-10, nullptr));
     EXPECT_FALSE(bat->ChangeDurability(-10, nullptr));
     EXPECT_TRUE(bat->ChangeDurability(-10, nullptr));
     EXPECT_EQ(bat->durability, 0);
-    EXPECT_EQ(bat->flags & (kObjBroken | kObjDisposeRequested), kObjBroken | kObjDisposeRequested);
+    EXPECT_EQ(bat->state & (kObjBroken | kObjDisposeRequested), kObjBroken | kObjDisposeRequested);
     EXPECT_FALSE(bat->ChangeDurability(-10, nullptr)) << "a broken object never breaks again";
 
     reactive_object* rock = Spawn("werock");
@@ -64,7 +64,7 @@ TEST_F(ReactiveWear, DurabilityIsTenfoldCappedAndBreaksAtZero) {
     EXPECT_EQ(rock->durability, -1);
     EXPECT_FALSE(rock->ChangeDurability(-1000, nullptr));
     EXPECT_EQ(rock->durability, -1);
-    EXPECT_EQ(rock->flags & kObjBroken, 0u);
+    EXPECT_EQ(rock->state & kObjBroken, 0u);
 }
 
 TEST_F(ReactiveWear, GaugeShowsWholePointsRoundedUpAndUsesOnlyForCountedTypes) {
@@ -95,10 +95,10 @@ TEST_F(ReactiveWear, GaugeShowsWholePointsRoundedUpAndUsesOnlyForCountedTypes) {
     gunObject->ShowOnGauge();
     gunObject->ChangeUses(-6);
     EXPECT_EQ(item->weaponUses, 0);
-    EXPECT_NE(gunObject->flags & kObjEmpty, 0u);
+    EXPECT_NE(gunObject->state & kObjEmpty, 0u);
     gunObject->ChangeUses(+20);
     EXPECT_EQ(gunObject->uses, 6) << "uses never pass the row's count";
-    EXPECT_EQ(gunObject->flags & kObjEmpty, 0u);
+    EXPECT_EQ(gunObject->state & kObjEmpty, 0u);
 }
 
 TEST_F(ReactiveWear, BreakSpawnsTheFragmentAndBrokenFormsAndNamesTheReplacement) {
@@ -127,7 +127,7 @@ TEST_F(ReactiveWear, BreakSpawnsTheFragmentAndBrokenFormsAndNamesTheReplacement)
     for (uint32_t i = 0; i < arms->GetObjectCount(); ++i) {
         reactive_object* f = arms->GetObject(i);
         if (std::strcmp(f->GetName(), "fragment_object") != 0) continue;
-        EXPECT_NE(f->flags & kObjFragment, 0u);
+        EXPECT_NE(f->state & kObjFragment, 0u);
         EXPECT_FLOAT_EQ(f->velocity[0], 2.0f);
         EXPECT_FLOAT_EQ(f->velocity[2], -1.0f);
     }
@@ -262,7 +262,7 @@ TEST_F(ReactiveWear, TheKindsABreakNeedsAreRequestedOnceAndReleasedAtDeletion) {
     o->ChangeDurability(-10, nullptr);
     o->ChangeDurability(-10, nullptr);
     EXPECT_EQ(f->ModelRequests(0), 1) << "requested on the first wear only";
-    o->flags |= kObjDisposeRequested;
+    o->state |= kObjDisposeRequested;
     for (int frame = 0; frame < 4 && arms->GetObjectCount() != 0; ++frame) arms->Update();
     ASSERT_EQ(arms->GetObjectCount(), 0u);
     EXPECT_EQ(f->ModelRequests(0), 0);
@@ -293,10 +293,10 @@ TEST_F(ReactiveWear, PickupReachIsHorizontalAndNeedsALineOfSight) {
     SetArmsSegmentQuery(before);
 
     EXPECT_EQ(Spawn("replant")->GetPickupReach(nullptr, near, 1, 1), 0) << "not a weapon";
-    pipe->flags |= kObjHeld;
+    pipe->state |= kObjHeld;
     EXPECT_EQ(pipe->GetPickupReach(nullptr, near, 1, 1), 0);
     EXPECT_EQ(pipe->CanBePickedUp(), 0);
-    pipe->flags &= ~kObjHeld;
+    pipe->state &= ~kObjHeld;
     EXPECT_EQ(pipe->CanBePickedUp(), 1);
     pipe->lifetime = 1.0f;
     EXPECT_EQ(pipe->CanBePickedUp(), 0) << "a timed object is not taken while it lives";

@@ -64,11 +64,11 @@ TEST_F(Proximity, AFixedObjectSleepsOnceNobodyIsWithinItsRadiusPlusTwo) {
     };
     for (const Case c : {Case{2.49f, false}, Case{2.5f, true}}) {
         SCOPED_TRACE(c.distance);
-        object.flags &= ~kObjDormant;
+        object.state &= ~kObjDormant;
         object.SetPosition(EntityVec4{0, 0, 0, 1});
         player.SetPosition(EntityVec4{c.distance, 0, 0, 1});
         object.SleepWhenAlone();
-        EXPECT_EQ((object.flags & kObjDormant) != 0, c.sleeps);
+        EXPECT_EQ((object.state & kObjDormant) != 0, c.sleeps);
     }
     // An entity the weapons manager tracks keeps it awake too, as long as it is tracked and exists; free
     // roam never puts it to sleep.
@@ -78,30 +78,30 @@ TEST_F(Proximity, AFixedObjectSleepsOnceNobodyIsWithinItsRadiusPlusTwo) {
     auto tracked = std::make_unique<reactive_object>();
     tracked->SetPosition(EntityVec4{0, 1, 0, 1});
     arms->AddChipLink(tracked.get());
-    object.flags &= ~kObjDormant;
+    object.state &= ~kObjDormant;
     object.SleepWhenAlone();
-    EXPECT_EQ(object.flags & kObjDormant, 0u);
+    EXPECT_EQ(object.state & kObjDormant, 0u);
     tracked.reset();
     ASSERT_EQ(arms->GetTrackedCount(), 1u);
     EXPECT_EQ(arms->GetTrackedEntity(0), nullptr) << "the link of a destroyed entity reads null";
     object.SleepWhenAlone();
-    EXPECT_NE(object.flags & kObjDormant, 0u);
+    EXPECT_NE(object.state & kObjDormant, 0u);
     actions.DestroyAll();
     g_pActionManager = nullptr;
-    object.flags &= ~kObjDormant;
+    object.state &= ~kObjDormant;
     MissionAttributeStandIn = 1u << 30;
     object.SleepWhenAlone();
-    EXPECT_EQ(object.flags & kObjDormant, 0u);
+    EXPECT_EQ(object.state & kObjDormant, 0u);
 }
 
 TEST_F(Proximity, ADormantObjectWakesWhenAFighterComesNear) {
-    object.flags |= kObjDormant;
+    object.state |= kObjDormant;
     player.SetPosition(EntityVec4{3, 0, 0, 1});
     object.WakeWhenNear();
-    EXPECT_NE(object.flags & kObjDormant, 0u);
+    EXPECT_NE(object.state & kObjDormant, 0u);
     player.SetPosition(EntityVec4{2, 0, 0, 1});
     object.WakeWhenNear();
-    EXPECT_EQ(object.flags & kObjDormant, 0u);
+    EXPECT_EQ(object.state & kObjDormant, 0u);
 }
 
 TEST_F(Proximity, DuringAChaseThePlayerCollectsByTouchWithinTheRadius) {
@@ -125,18 +125,18 @@ TEST_F(Proximity, DuringAChaseThePlayerCollectsByTouchWithinTheRadius) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         player.pickUpTarget = -1;
-        object.flags2 = c.heldBack;
+        object.state2 = c.heldBack;
         player.SetPosition(EntityVec4{0, 0, 0, 1});
         object.SetPosition(EntityVec4{c.dx, c.dy, 0, 1});
         object.UpdateTouchPickup();
         EXPECT_EQ(player.pickUpTarget == int32_t(object.GetId()), c.takes);
         if (c.takes) EXPECT_EQ(player.pickUpMode, 6) << "the touch pick-up mode";
-        EXPECT_EQ((object.flags2 & kObj2AutoPickup) != 0, c.heldBackAfter);
+        EXPECT_EQ((object.state2 & kObj2AutoPickup) != 0, c.heldBackAfter);
     }
     // A busy player, or one already picking the object up, does not take it.
     player.state = kStatePickUp;
     player.pickUpTarget = -1;
-    object.flags2 = 0;
+    object.state2 = 0;
     object.SetPosition(EntityVec4{0.1f, 0, 0, 1});
     object.UpdateTouchPickup();
     EXPECT_EQ(player.pickUpTarget, -1);
@@ -144,7 +144,7 @@ TEST_F(Proximity, DuringAChaseThePlayerCollectsByTouchWithinTheRadius) {
     // Outside an escape or pursuit mission nothing is collected.
     EscapeMissionStandIn = 0;
     player.pickUpTarget = -1;
-    object.flags2 = 0;
+    object.state2 = 0;
     object.SetPosition(EntityVec4{0.1f, 0, 0, 1});
     object.UpdateTouchPickup();
     EXPECT_EQ(player.pickUpTarget, -1);
@@ -276,22 +276,22 @@ TEST_F(Proximity, TheBodyRefreshSleepsAFixedObjectNobodyIsNearAndWakesItWhenSome
     object.body_block.bodies = bodies;
     object.body_block.count = 1;
     object.SetPosition(EntityVec4{0, 0, 0, 1});
-    object.flags = kObjRestricted | kObjWantsUpdates;
+    object.state = kObjRestricted | kObjWantsUpdates;
     player.SetPosition(EntityVec4{10, 0, 0, 1});
     object.RefreshBody();
-    EXPECT_NE(object.flags & kObjDormant, 0u) << "a fixed object alone goes to sleep";
+    EXPECT_NE(object.state & kObjDormant, 0u) << "a fixed object alone goes to sleep";
     object.RefreshBody();
-    EXPECT_NE(object.flags & kObjDormant, 0u) << "and stays asleep while nobody comes";
+    EXPECT_NE(object.state & kObjDormant, 0u) << "and stays asleep while nobody comes";
     player.SetPosition(EntityVec4{1, 0, 0, 1});
     object.RefreshBody();
-    EXPECT_EQ(object.flags & kObjDormant, 0u) << "a fighter near wakes it";
+    EXPECT_EQ(object.state & kObjDormant, 0u) << "a fighter near wakes it";
     object.RefreshBody();
-    EXPECT_EQ(object.flags & kObjDormant, 0u) << "and keeps it awake";
+    EXPECT_EQ(object.state & kObjDormant, 0u) << "and keeps it awake";
     // A held object is left as it is.
-    object.flags = kObjRestricted | kObjHeld;
+    object.state = kObjRestricted | kObjHeld;
     player.SetPosition(EntityVec4{10, 0, 0, 1});
     object.RefreshBody();
-    EXPECT_EQ(object.flags & kObjDormant, 0u);
+    EXPECT_EQ(object.state & kObjDormant, 0u);
     object.body_block.bodies = nullptr;
     object.body_block.count = 0;
 }

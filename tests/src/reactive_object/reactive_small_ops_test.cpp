@@ -67,12 +67,12 @@ TEST_F(SmallOps, AnAttachedPartnerFollowsThePoseUntilTheSetUpCompletes) {
     reactive_object* old = Spawn("webomb", EntityVec4{1, 0, 0, 1});
     reactive_object* form = Spawn("webomb", EntityVec4{4, 0, 2, 1});
     ASSERT_TRUE(old && form);
-    old->flags |= kObjEquipSlotValid;
+    old->state |= kObjEquipSlotValid;
     form->AttachPartner(old);
     EXPECT_EQ(form->partner, old);
-    EXPECT_NE(old->flags & kObjHeld, 0u) << "held by nobody while it stands in";
+    EXPECT_NE(old->state & kObjHeld, 0u) << "held by nobody while it stands in";
     EXPECT_EQ(old->holder_slot, 255);
-    EXPECT_EQ(old->flags & kObjEquipSlotValid, 0u);
+    EXPECT_EQ(old->state & kObjEquipSlotValid, 0u);
     form->SyncPose(0);
     EntityVec4 p;
     old->GetPosition(&p);
@@ -81,7 +81,7 @@ TEST_F(SmallOps, AnAttachedPartnerFollowsThePoseUntilTheSetUpCompletes) {
     form->setup_pending = 1;
     form->FinishSetup();
     EXPECT_EQ(form->partner, nullptr);
-    EXPECT_NE(old->flags & kObjDisposeRequested, 0u) << "the stand-in goes once the new form is set up";
+    EXPECT_NE(old->state & kObjDisposeRequested, 0u) << "the stand-in goes once the new form is set up";
 }
 
 TEST_F(SmallOps, ACompanionIsPlacedOnlyOnFlatGround) {
@@ -125,9 +125,9 @@ TEST_F(SmallOps, ACompanionStartsAtOneKilometreAnHourAlongTheFlight) {
     EXPECT_NEAR(w[0] / cap, 0.6f, 1e-4f);
     EXPECT_NEAR(w[2] / cap, 0.8f, 1e-4f);
     EXPECT_EQ(cloud->throw_arg, 12u) << "the companion row's attack power";
-    EXPECT_EQ(cloud->flags & kObjDormant, 0u);
+    EXPECT_EQ(cloud->state & kObjDormant, 0u);
     EXPECT_TRUE(arms->IsAwake(cloud)) << "the companion is woken";
-    EXPECT_NE(bomb->flags & (kObjBroken | kObjDisposeRequested), 0u);
+    EXPECT_NE(bomb->state & (kObjBroken | kObjDisposeRequested), 0u);
 }
 
 TEST_F(SmallOps, SetDurabilityCapsBreaksAndKeepsUnbreakableRows) {
@@ -144,7 +144,7 @@ TEST_F(SmallOps, SetDurabilityCapsBreaksAndKeepsUnbreakableRows) {
     EXPECT_EQ(b->durability, 30);
     const uint32_t before = arms->GetObjectCount();
     EXPECT_EQ(b->SetDurability(0, nullptr), 1);
-    EXPECT_NE(b->flags & kObjDisposeRequested, 0u);
+    EXPECT_NE(b->state & kObjDisposeRequested, 0u);
     EXPECT_EQ(arms->GetObjectCount(), before) << "no broken form is spawned here";
     reactive_object* r = Spawn("werock");
     EXPECT_EQ(r->SetDurability(0, nullptr), 0);

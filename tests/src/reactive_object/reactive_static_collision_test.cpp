@@ -131,7 +131,7 @@ TEST_F(StaticCollision, AFixedObjectAddsItsPartsOnceAndRemovesThemOnce) {
     o.RemoveStaticCollision();
     EXPECT_EQ(ActivePrimitives(), 0u);
     EXPECT_TRUE(o.collision_parts.empty());
-    EXPECT_EQ(o.flags & kObjStaticCollision, 0u);
+    EXPECT_EQ(o.state & kObjStaticCollision, 0u);
     o.RemoveStaticCollision();
     EXPECT_EQ(o.collision_handle, -1);
 }

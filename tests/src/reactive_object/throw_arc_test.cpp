@@ -107,7 +107,7 @@ TEST_F(ThrowArc, AFailedSolveThrowsAlongTheFallbackAtFullSpeed) {
     int32_t kind = kAimNone;
     hands.ThrowHeldAtTarget(&kind, &thrower, &target, fallback, 0, 0, 1.0f, 0, 0);
     EXPECT_EQ(kind, kAimNone) << "the result kind is left as it was";
-    EXPECT_NE(held.flags & kObjFlying, 0u);
+    EXPECT_NE(held.state & kObjFlying, 0u);
     EXPECT_FLOAT_EQ(held.velocity[0], 1.0f);
     EXPECT_EQ(held.velocity[2], 0.0f);
     ASSERT_NE(body->Body(), nullptr);

@@ -135,7 +135,7 @@ TEST_F(HeldWeapon, TheHeldSlotsWeaponIsCreatedInTheHandsAndEmptyHandsHoldNothing
     MakeUpperNameKey16("wpsword01", key);
     EXPECT_EQ(std::memcmp(sword->params.key, key, 16), 0);
     EXPECT_EQ(sword->request_mode, 4);
-    EXPECT_EQ(sword->equipmentSlot, 0);
+    EXPECT_EQ(sword->equip_slot, 0);
     EXPECT_EQ(sword->durability, 500);
     EXPECT_EQ(sword->uses, 3);
 
@@ -143,7 +143,7 @@ TEST_F(HeldWeapon, TheHeldSlotsWeaponIsCreatedInTheHandsAndEmptyHandsHoldNothing
     reactive_object* pipe = Held();
     ASSERT_NE(pipe, nullptr);
     EXPECT_NE(pipe, sword);
-    EXPECT_EQ(pipe->equipmentSlot, 1);
+    EXPECT_EQ(pipe->equip_slot, 1);
     EXPECT_EQ(pipe->uses, -1) << "a fixed second value never runs out";
 
     data->SwitchHeld(kHeldEmpty);

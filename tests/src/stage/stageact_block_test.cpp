@@ -422,16 +422,16 @@ TEST(StageDataBlock, LayoutObjectsSpawnAtSetUpFollowTheBlockAndGoAtRelease) {
     EXPECT_FALSE(layout->GroupAsked(5));  // the group records were cleared
     EXPECT_TRUE(layout->GroupAsked(-1));
     EXPECT_EQ(layout->objectsHidden, 0);
-    EXPECT_EQ(objects[0]->flags & kObjSwitchedOff, 0u);
+    EXPECT_EQ(objects[0]->state & kObjSwitchedOff, 0u);
     b->displayMask = 255;
     b->Step();
     EXPECT_EQ(layout->objectsHidden, 1);  // switched off, not destroyed
     EXPECT_EQ(props.Objects(*layout), objects);
-    EXPECT_NE(objects[0]->flags & kObjSwitchedOff, 0u);
+    EXPECT_NE(objects[0]->state & kObjSwitchedOff, 0u);
     b->displayMask = 15;
     b->Step();
     EXPECT_EQ(layout->objectsHidden, 0);
-    EXPECT_EQ(objects[0]->flags & kObjSwitchedOff, 0u);
+    EXPECT_EQ(objects[0]->state & kObjSwitchedOff, 0u);
     // The stage's hide operation hides only the drawing.
     b->SetFlag3(1);
     EXPECT_EQ(layout->drawingHidden, 1);

@@ -126,7 +126,7 @@ TEST_F(CookTest, TakesThePropsOncePerPassThroughFrames1And235And483) {
     EXPECT_EQ(body.holds[1], (std::pair<int32_t, Entity*>{0, const_cast<Entity*>(p6)}));
     EXPECT_EQ(body.holds[2], (std::pair<int32_t, Entity*>{0, nullptr}));
     EXPECT_EQ(body.holds[3], (std::pair<int32_t, Entity*>{1, const_cast<Entity*>(p8)}));
-    for (const auto& prop : body.props) EXPECT_NE(prop->flags & kCookPropFlag, 0u);
+    for (const auto& prop : body.props) EXPECT_NE(prop->state & kCookPropFlag, 0u);
 
     // The motion starts over: the next pass hands the first props over again.
     Play(0.0f, 2.0f, 0.5f);

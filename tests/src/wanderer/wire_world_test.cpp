@@ -90,7 +90,7 @@ protected:
         MakeUpperNameKey16("wireobj", key);
         const float identity[4] = {0, 0, 0, 1};
         reactive_object* o = arms->SpawnObjectAt(key, EntityVec4{x, y, z, 0}, identity, 0, 1, 1, nullptr);
-        if (o != nullptr && flying) o->flags |= kObjFlying;
+        if (o != nullptr && flying) o->state |= kObjFlying;
         return o;
     }
     CActArmsDispose* arms = nullptr;
