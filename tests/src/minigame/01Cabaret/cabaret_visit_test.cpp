@@ -41,6 +41,8 @@ protected:
         savedProtagonist = ProtagonistStandIn;
         savedRandom = g_Random15State;
         savedFade = g_ScreenFade;
+        // Each visit starts under a clear screen, whatever fade an earlier test left behind.
+        ScreenFadeReset();
         data = std::make_unique<CSaveData>();
         data->ResetGameData();
         g_pSaveData = data.get();

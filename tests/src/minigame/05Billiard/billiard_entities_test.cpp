@@ -66,13 +66,18 @@ protected:
         previous = SetStageMeshLookup(&LookUp);
         g_mesh = &mesh;
         SetStagePartsDrawTrace(&DrawLog::Record, &log);
+        StagePartsGetShadowValues(&savedShadowA, &savedShadowB);
     }
     void TearDown() override {
         SetStagePartsDrawTrace(nullptr, nullptr);
+        // The luminance draws leave the drawing thread's shadow values at (1, 0); the next test's draws
+        // start from the values this one found.
+        StagePartsSetShadowValues(savedShadowA, savedShadowB);
         SetStageMeshLookup(previous);
         g_mesh = nullptr;
     }
     StageMeshLookup previous = nullptr;
+    int32_t savedShadowA = 0, savedShadowB = 0;
     BilliardTestMesh mesh{{0x11, 0x22, 0x10, 0x44}};
     DrawLog log;
 };
