@@ -262,7 +262,6 @@ void PhysicsShutdown() {
     std::free(world_step::g_fallback_scratch);
     world_step::g_fallback_scratch = nullptr;
     world_step::g_pair_walk = world_step::PairWalk{};  // its lists may lie in a heap that goes next
-    world_step::g_sweep_flag = 0;  // the next session's characters do not sweep before its first frame
 }
 
 uint32_t GatherStaticPolygons(PhysicsWorld* world) {
