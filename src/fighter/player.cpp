@@ -178,7 +178,7 @@ void Player::ApplyProtagonistModel() {
     // The costume model comes with the human's model change. On the fishing stage's oily floors the player
     // carries the oil-body module, which shows nothing until the player stands on oil. The protagonist field
     // and the moveset follow the protagonist whatever the model.
-    if (GetCurrentStageId() == kFishingStageId) AttachHumanBodyOil(this);
+    if (IsFishingStage()) AttachHumanBodyOil(this);
     protagonistField = GetProtagonistIndex();
     ChooseProtagonistMoveset();
 }
