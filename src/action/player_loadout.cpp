@@ -154,18 +154,31 @@ InventoryEntry* SetEquipDurability(int32_t slot, int32_t value) {
     return Current(slot);
 }
 
-void SetPlayerBattleStyle(uint32_t style) {
-    if (CanSelectBattleStyle(style) == 0) return;
-    const uint32_t old = GetPlayerBattleStyle();
+namespace player_loadout_style {
+// The model parts of the old style's weapon go and the new one's come.
+void SwapStyleParts(uint32_t old, uint32_t style) {
     if (Fighter* fighter = GetPlayerFighter()) {
         const InventoryEntry* was = GetStyleWeaponEntry(old, 4);
         const InventoryEntry* now = GetStyleWeaponEntry(style, 4);
         if (was != nullptr && was->item != 0) fighter->AttachItem(was->item, 0);
         if (now != nullptr && now->item != 0) fighter->AttachItem(now->item, 1);
     }
+}
+}  // namespace player_loadout_style
+
+void SetPlayerBattleStyle(uint32_t style) {
+    if (CanSelectBattleStyle(style) == 0) return;
+    player_loadout_style::SwapStyleParts(GetPlayerBattleStyle(), style);
     // The held mask is the style, stored and applied to the HUD and the fighter; the hands keep what they
     // hold (dropping to the bare style keeps the held objects).
     g_pSaveData->ApplyHeld(int32_t(style));
+}
+
+void SwitchPlayerBattleStyle(uint32_t style) {
+    if (CanSelectBattleStyle(style) == 0) return;
+    player_loadout_style::SwapStyleParts(GetPlayerBattleStyle(), style);
+    // The held slot switches and its weapon is created in the hands; the bare style empties them.
+    g_pSaveData->SwitchHeld(int32_t(style));
 }
 
 int32_t GetWeaponSlotStat(int32_t list, int32_t slot) {

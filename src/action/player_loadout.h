@@ -44,6 +44,9 @@ int32_t IsEquipSlotOwn(int32_t slot);
 InventoryEntry* SetEquipCounter(int32_t slot, int32_t value);
 InventoryEntry* SetEquipDurability(int32_t slot, int32_t value);
 void SetPlayerBattleStyle(uint32_t style);
+// The player's style change: the model parts follow as above, then the save data switches the held slot,
+// which creates the slot's weapon in the player's hands (the bare style empties them).
+void SwitchPlayerBattleStyle(uint32_t style);
 
 // The style values 1-4 the loadout menus compare (stats 3-6); the save record keeps none, so they live here.
 inline int32_t g_LoadoutStyleValues[4] = {};

@@ -33,7 +33,7 @@ int32_t g_guardHealToggle = 0;
 
 void Fighter::ApplyNewStyle() {
     ++stylesApplied;
-    if (IsProtagonist()) SetPlayerBattleStyle(newStyle);
+    if (IsProtagonist()) SwitchPlayerBattleStyle(newStyle);
 }
 
 void Fighter::ChangeBattleStyle(uint32_t from, uint32_t to) {

@@ -81,6 +81,10 @@ public:
     void RefreshIcons() {
         if (!stages.empty()) ++iconRefreshes;
     }
+    // The story flags changed: loaded map information shows its places again (nothing while none is loaded).
+    void RefreshMapData() {
+        if (!stages.empty()) ++dataRefreshes;
+    }
     int32_t StageRefs(int32_t stage) const {
         for (const StageInfo& info : stages)
             if (info.stage == stage) return info.refs;
@@ -94,6 +98,7 @@ public:
     std::vector<StageInfo> stages;
     int32_t currentStage = -1;
     int32_t iconRefreshes = 0;
+    int32_t dataRefreshes = 0;
 
     int32_t viewMode = 0;
     float centreX = 0.0f, centreZ = 0.0f;

@@ -20,6 +20,13 @@
 #include "src/save_data/coin_locker_keys.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
+#include "src/fighter/player.h"
+#include "src/item_inventory.h"
+#include "src/map/action_map.h"
+#include "src/stage/light_animation.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
+#include "src/stage/stage_prop_anim_extra.h"
 
 namespace scenario_state_file {
 
@@ -224,9 +231,8 @@ bool CScenarioState::Ready() const {
 
 bool CScenarioState::IsReady() {
     if (s_instance == nullptr) return s_ready;
-    // A boot without the file at all (a data-less tool or test world) keeps the detached store.
-    const CFileScenarioState* f = s_instance->file;
-    if (f != nullptr && f->IsLoaded() && f->result != 1) return s_ready;
+    // A state whose file failed to load or was refused is not ready: its flags would live nowhere that a
+    // save keeps, so nothing may start on it.
     return s_instance->Ready();
 }
 
@@ -312,7 +318,12 @@ void CScenarioState::Reset() {
     }
     hooksEnabled = 0;
     notifyEnabled = 0;
-    if (stageTableBuilt == 0) BuildStageTable();
+    if (stageTableBuilt == 0) {
+        BuildStageTable();
+        // The stage action that exists now takes the table here; one made later takes it when it is made.
+        if (auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId)); stage != nullptr && stageTableBuilt != 0)
+            stage->TakeFlagGroups(stageGroups);
+    }
     for (const auto& entry : stageGroups) {
         if (entry[1] == 0xFFFF) continue;
         const ScenarioGroupEntry* twin = Group(entry[1]);
@@ -404,6 +415,8 @@ void CScenarioState::EvaluateConditions() {
 
 void CScenarioState::RefreshStep() {
     RefreshOpenMessageWindow();
+    if (auto* map = dynamic_cast<CActionMap*>(GetActionById(kActionMapId))) map->RefreshMapData();
+    SyncCoinLockerKeys();
     if (s_onFlagChange != nullptr) s_onFlagChange();
 }
 
@@ -416,33 +429,75 @@ bool CScenarioState::IsNamed(uint32_t group, uint32_t bit, int32_t n) const {
     return f.group >= 0 && uint32_t(f.group) == group && uint32_t(f.bit) == bit;
 }
 
+namespace scenario_state_reactions {
+// The story flags that start or freeze a stage's animated props: the stage, the named flag and the prop.
+struct StageAnimFlag {
+    int32_t stage;
+    int32_t flag;
+    uint32_t prop;
+};
+constexpr StageAnimFlag kStageAnimFlags[] = {
+    {5, 826, 0}, {5, 827, 1}, {0, 831, 0}, {0, 832, 1}, {0, 833, 2}, {58, 889, 0}, {79, 890, 0},
+};
+// Stage 5 in its fourth time of day has no props of these flags.
+constexpr int32_t kHideoutStage = 5, kHideoutTimeWithout = 3;
+}  // namespace scenario_state_reactions
+
+void CScenarioState::StageAnimationReaction(uint32_t group, uint32_t bit, uint32_t value) {
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
+    if (stage == nullptr) return;
+    for (const auto& f : scenario_state_reactions::kStageAnimFlags) {
+        if (f.stage != stage->m_stageId || !IsNamed(group, bit, f.flag)) continue;
+        if (f.stage == scenario_state_reactions::kHideoutStage &&
+            stage->timeOfDay == scenario_state_reactions::kHideoutTimeWithout)
+            continue;
+        if (f.prop < stage->specialProps.count)
+            StageSetSpecialPropPlaying(stage->specialProps.slots[f.prop], value != 0);
+    }
+}
+
 void CScenarioState::FlagReaction(uint32_t group, uint32_t bit, uint32_t value) {
-    if (value == 0) return;
-    if (InNamedGroup(group, 1586)) {
-        static const int32_t kEntries[] = {1560, 1564, 1565, 1566, 1567, 1568, 1569, 1570, 795, 1562, 1563};
-        for (int32_t id : kEntries)
-            if (TestNamedFlag(id, 1) != 0) RecordCompletionUnlock(id);
-    }
-    if (InNamedGroup(group, 1422) && TestNamedFlag(801, 1) == 0 && IsCompletionListDone()) RecordCompletionUnlock(801);
-    if (InNamedGroup(group, 1740) && TestNamedFlag(1561, 1) == 0 && IsCompletionListDoneById(3))
-        RecordCompletionUnlock(1561);
-    // Heat bonuses of the protagonist being played.
-    if (g_pSaveData != nullptr) {
-        CProtagonistRecord* record = g_pSaveData->GetProtagonistRecord(4);
-        static const int32_t kBonusFlags[4] = {1175, 1160, 1165, 1170};
-        const uint8_t who = record != nullptr ? record->index : 4;
-        if (who < 4 && InNamedGroup(group, kBonusFlags[who]))
-            for (int32_t i = 0; i < 5; ++i)
-                if (TestNamedFlag(kBonusFlags[who] + i, 1) != 0) record->AddHeatBonus(uint32_t(i));
-        if (IsNamed(group, bit, 4)) g_pSaveData->MergeCounters();
-    }
-    if (g_pScenarioManager != nullptr) g_pScenarioManager->OnPeriodFlagChanged(int32_t(group), int32_t(bit));
-    for (int32_t m = 0; m < kSideStoryLists; ++m)
-        if (sideStoryCount[m] != 0 && group >= sideStoryFirst[m] && group <= sideStoryLast[m] &&
-            bit == sideStoryBit[m][group - sideStoryFirst[m]]) {
-            SideStoryReaction();
-            break;
+    if (value != 0) {
+        // Heat bonuses of the protagonist being played.
+        if (g_pSaveData != nullptr) {
+            CProtagonistRecord* record = g_pSaveData->GetProtagonistRecord(4);
+            static const int32_t kBonusFlags[4] = {1175, 1160, 1165, 1170};
+            const uint8_t who = record != nullptr ? record->index : 4;
+            if (who < 4 && InNamedGroup(group, kBonusFlags[who]))
+                for (int32_t i = 0; i < 5; ++i)
+                    if (TestNamedFlag(kBonusFlags[who] + i, 1) != 0) record->AddHeatBonus(uint32_t(i));
         }
+        if (InNamedGroup(group, 1586)) {
+            static const int32_t kEntries[] = {1560, 1564, 1565, 1566, 1567, 1568, 1569, 1570, 795, 1562, 1563};
+            for (int32_t id : kEntries)
+                if (TestNamedFlag(id, 1) != 0) RecordCompletionUnlock(id);
+        }
+        if (InNamedGroup(group, 1422) && TestNamedFlag(801, 1) == 0 && IsCompletionListDone())
+            RecordCompletionUnlock(801);
+        if (InNamedGroup(group, 1740) && TestNamedFlag(1561, 1) == 0 && IsCompletionListDoneById(3))
+            RecordCompletionUnlock(1561);
+    }
+    // The player's talk emotion follows named flag 847 both ways.
+    if (IsNamed(group, bit, 847))
+        if (auto* player = dynamic_cast<Player*>(GetPlayerFighter())) player->PlayTalkEmotion(4, value != 0 ? 1 : 0, 0, 0);
+    if (value != 0) {
+        if (IsNamed(group, bit, 1277))
+            if (CActionLightAnimation* lights = GetLightAnimation()) lights->ResumeAll();
+        if (IsNamed(group, bit, 849) || IsNamed(group, bit, 851) || IsNamed(group, bit, 853)) SyncItemStock();
+        if (IsNamed(group, bit, 4)) {
+            // The four protagonists' counters become one set, and the kept item stock comes back.
+            if (g_pSaveData != nullptr) g_pSaveData->MergeCounters();
+            RestoreItemStock();
+        }
+        if (g_pScenarioManager != nullptr) g_pScenarioManager->OnPeriodFlagChanged(int32_t(group), int32_t(bit));
+        for (int32_t m = 0; m < kSideStoryLists; ++m)
+            if (sideStoryCount[m] != 0 && group >= sideStoryFirst[m] && group <= sideStoryLast[m] &&
+                bit == sideStoryBit[m][group - sideStoryFirst[m]]) {
+                SideStoryReaction();
+                break;
+            }
+    }
+    StageAnimationReaction(group, bit, value);
 }
 
 void CScenarioState::SideStoryReaction() {
@@ -524,7 +579,6 @@ int32_t CScenarioState::TestFlag(int32_t group, int32_t bit, int32_t expected) {
 void CScenarioState::SetFlag(int32_t group, int32_t bit, int32_t value) {
     if (CScenarioState* s = Live()) {
         s->LiveSet(uint32_t(group), uint32_t(bit), uint32_t(value));
-        SyncCoinLockerKeys();
         return;
     }
     if (group < 0 || group >= kGroups || bit < 0 || bit >= 32) return;
@@ -542,7 +596,6 @@ void CScenarioState::QueueFlag(int32_t group, int32_t bit, int32_t value) {
 void CScenarioState::FlushQueuedFlags() {
     if (CScenarioState* s = Live()) {
         s->LiveFlush();
-        SyncCoinLockerKeys();
         return;
     }
     for (int32_t i = 0; i < s_queued; ++i) {
@@ -761,11 +814,13 @@ bool StoryTimeRuns() {
     CMission* mission = GetCurrentMission();
     if (mission == nullptr || IsMissionNotFinishing(mission) != 0) return false;
     if (IsMissionFlagBit29() != 0 || IsMissionFlagBit27() != 0) return false;
+    if (IsCoinLockerHuntActive() != 0) return false;
     return GetActionById(87) == nullptr && GetActionById(88) == nullptr;
 }
+// A message player of the conversation action is open; a smoking talk does not hold the story's time.
 bool TalkOpen() {
     auto* cccc = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
-    return cccc != nullptr && cccc->m_messagePlayer != nullptr;
+    return cccc != nullptr && cccc->talkPlayer != nullptr && cccc->talkKind != kTalkKindSmoking;
 }
 }  // namespace scenario_state_timers
 

@@ -233,6 +233,7 @@ private:
     void RefreshStep();
     void FlagReaction(uint32_t group, uint32_t bit, uint32_t value);
     void SideStoryReaction();
+    void StageAnimationReaction(uint32_t group, uint32_t bit, uint32_t value);
     void CounterReaction(uint32_t n, int32_t now, int32_t before);
     void BuildSideStories();
     void BuildStageTable();

@@ -1,5 +1,7 @@
 #include "src/stage/stage_action.h"
 
+#include "src/msg/scenario_state.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -95,6 +97,9 @@ CActionStage::CActionStage(int32_t id, int32_t priority, int32_t heapCategory, i
     : CActionBase(id, priority, heapCategory, parentId) {
     streaming.stageAction = this;
     ClearFlagGroups();
+    // A stage action made after the story state has built its stage table takes the table at once.
+    if (const CScenarioState* state = CScenarioState::Get(); state != nullptr && state->stageTableBuilt != 0)
+        TakeFlagGroups(state->stageGroups);
     // The hide bit starts clear: a stage starting hidden would stay undrawn until its first unload.
     m_flags |= 0x400;
     InitResources();

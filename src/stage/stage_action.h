@@ -223,6 +223,14 @@ public:
         for (uint16_t& g : m_sceneFlagGroup) g = kNoFlagGroup;
         for (uint16_t& g : m_rangeFlagGroup) g = kNoFlagGroup;
     }
+    // Takes the story state's table of the 152 stages: per stage its flag group and its range-flag group
+    // (kNoFlagGroup when none).
+    void TakeFlagGroups(const uint16_t (*table)[2]) {
+        for (int32_t i = 0; table != nullptr && i < 152; ++i) {
+            m_sceneFlagGroup[i] = table[i][0];
+            m_rangeFlagGroup[i] = table[i][1];
+        }
+    }
     // The name of the current area record, as a caller stored it ("" without one): the area records carry
     // numbers, and what name the current one has is not given.
     const char* GetCurrentAreaName() const { return m_currentAreaName; }

@@ -89,6 +89,19 @@ void StageFindSpecialProps(StageSpecialProps* props, int32_t stageId, int32_t ti
     for (uint32_t i = 0; i < count; ++i) Freeze(props->slots[i]);
 }
 
+void StageSetSpecialPropPlaying(CStageAnimation* prop, bool playing) {
+    using namespace special_props_impl;
+    vqd::cgs_motion_ctrl_layer* l = Layer(prop);
+    if (playing) {
+        if (l != nullptr) l->speed = 1.0f;
+        return;
+    }
+    if (l != nullptr) l->speed = 0.0f;
+    if (prop != nullptr && prop->model != nullptr && prop->nodeMatrices != nullptr)
+        vqd::gs_model_calc_node_matrices(prop->model, reinterpret_cast<float(*)[16]>(prop->worldMatrices),
+                                         reinterpret_cast<const float(*)[16]>(prop->nodeMatrices));
+}
+
 void StageUpdateSpecialProp(const StageSpecialProps& props, int32_t stageId, bool flag825) {
     if (stageId != special_props_impl::kSuiteStage || props.count == 0 || props.slots[0] == nullptr) return;
     StagePropSetWeight(props.slots[0], flag825 ? 0.0f : 1.0f);

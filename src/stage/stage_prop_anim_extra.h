@@ -20,6 +20,9 @@ struct StageSpecialProps {
 // Looks the props of the stage (and, on stage 5, the time of day) up and freezes those found.
 void StageFindSpecialProps(StageSpecialProps* props, int32_t stageId, int32_t timeOfDay, StagePropFinder find,
                            void* context);
+// A story flag starts (speed 1.0) or stops a prop's motion; a stopped prop is put at its pose once and its
+// speed stays 0. Nothing for a null prop.
+void StageSetSpecialPropPlaying(CStageAnimation* prop, bool playing);
 // Stage 54: weight 1.0 while story flag slot 825 is clear, 0.0 once it is set.
 void StageUpdateSpecialProp(const StageSpecialProps& props, int32_t stageId, bool flag825);
 // Stage 54 while flag 825 is clear: within 1.5 of the point (-1, 0, 3) horizontally, the offset scaled by

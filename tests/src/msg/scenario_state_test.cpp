@@ -10,7 +10,11 @@
 #include "src/effect/screen_effect_kinds.h"
 #include "src/mission/mission_flags.h"
 #include "src/menu/completion_record.h"
+#include "src/map/action_map.h"
 #include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "src/save_data/achievements.h"
 #include "src/save_data/save_data.h"
 #include "tests/support/scenario_state_writer.h"
@@ -200,8 +204,12 @@ TEST_F(ScenarioTimerTest, TimersHoldOutsideStoryTimeAndFollowTheirOptions) {
     d.timers = {{"PLAIN", 0, 0}, {"BATTLE", 1, 0}, {"TALK", 0, 1}};
     Load(d);
     for (int n = 0; n < 3; ++n) CScenarioState::StartCounting(n);
+    bool direct = false;  // the talk's own frames would end a talk that has no script: the timers' step alone
     auto step = [&](uint32_t plain, uint32_t battle, uint32_t talk) {
-        cccc->Update();
+        if (direct)
+            CScenarioState::UpdateTimers(1.0f);
+        else
+            cccc->Update();
         EXPECT_EQ(CScenarioState::GetValue32(0), plain);
         EXPECT_EQ(CScenarioState::GetValue32(1), battle);
         EXPECT_EQ(CScenarioState::GetValue32(2), talk);
@@ -212,17 +220,103 @@ TEST_F(ScenarioTimerTest, TimersHoldOutsideStoryTimeAndFollowTheirOptions) {
     MissionAttributeStandIn = 1u << 29;  // an event
     step(2, 3, 2);
     MissionAttributeStandIn = 1u << 31;
-    CCCC::MessagePlayer player;
-    cccc->m_messagePlayer = &player;
-    step(2, 3, 3);
-    cccc->m_messagePlayer = nullptr;
+    // An open talk holds the timers that do not count during talks; a smoking talk holds none.
+    {
+        CMsgPlay player;
+        direct = true;
+        cccc->talkPlayer = &player;
+        cccc->talkKind = kTalkKindConversation;
+        step(2, 3, 3);
+        cccc->talkKind = kTalkKindSmoking;
+        step(3, 4, 4);
+        cccc->talkPlayer = nullptr;
+        cccc->talkKind = kTalkKindNone;
+        direct = false;
+    }
+    // A coin-locker key hunt holds story time.
+    CActionBase* hunt = CreateAction(84, nullptr);
+    ASSERT_NE(hunt, nullptr);
+    step(3, 4, 4);
+    hunt->DestroyNow();
+    step(4, 5, 5);
     mission.m_state = eMissionRunning + 1;
-    step(2, 3, 3);
+    step(4, 5, 5);
     mission.m_state = eMissionRunning;
     manager->m_gameMode = 1;
-    step(2, 3, 3);
+    step(4, 5, 5);
     manager->m_gameMode = 0;
-    step(3, 4, 4);
+    step(5, 6, 6);
+}
+
+// After a flag change with the reactions on, the refresh step lets the map screens refresh and brings the
+// coin-locker keys in line with their flags; a change made with the reactions off does neither.
+TEST_F(ScenarioTimerTest, TheRefreshStepSyncsTheLockerKeysAndTheMapOnlyWithTheReactionsOn) {
+    ScenarioStateDesc d = BaseDesc();
+    std::vector<std::string> keys;
+    for (int i = 0; i < 100; ++i) keys.push_back("KEY" + std::to_string(i));
+    d.groups.push_back({"KEYS", keys});  // group 8
+    d.namedFlags.resize(300, {0, 0});
+    d.namedFlags[291] = {8, 0};
+    CScenarioState* s = Load(d);
+    auto* map = dynamic_cast<CActionMap*>(CreateAction(kActionMapId, nullptr));
+    ASSERT_NE(map, nullptr);
+    map->EnterStage(1);
+    s->hooksEnabled = 0;
+    CScenarioState::SetFlag(8, 5, 1);
+    EXPECT_EQ(save->TestProtagonistFlag(5, 4), 0) << "no reactions, no key";
+    EXPECT_EQ(map->dataRefreshes, 0);
+    s->hooksEnabled = 1;
+    CScenarioState::SetFlag(8, 6, 1);
+    EXPECT_EQ(save->TestProtagonistFlag(6, 4), 1);
+    EXPECT_EQ(save->TestProtagonistFlag(5, 4), 1) << "the sync covers every key flag";
+    EXPECT_EQ(map->dataRefreshes, 1);
+    CScenarioState::SetFlag(8, 6, 1);
+    EXPECT_EQ(map->dataRefreshes, 1) << "an unchanged flag refreshes nothing";
+    CScenarioState::SetFlag(8, 6, 0);
+    EXPECT_EQ(save->TestProtagonistFlag(6, 4), 0) << "a cleared key flag takes the key back";
+    EXPECT_EQ(map->dataRefreshes, 2);
+}
+
+// The stage groups: from "STID_ST_HAZURO" on, one group per stage, a following "(RNG)" group being its range
+// flags. The stage action that exists at the first reset takes the table, and so does one made later; the
+// range groups start with every flag set.
+TEST_F(ScenarioTimerTest, TheStageTableReachesTheStageAction) {
+    ScenarioStateDesc d = BaseDesc();
+    d.groups.push_back({"STID_ST_HAZURO", {"A"}});      // 8: stage 0
+    d.groups.push_back({"STID_ST_HAZURO(RNG)", {"R0", "R1"}});  // 9: its ranges
+    for (int i = 1; i < CScenarioState::kStageGroups; ++i) d.groups.push_back({"STID_" + std::to_string(i), {"A"}});
+    auto* before = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+    ASSERT_NE(before, nullptr);
+    Load(d);
+    for (CActionStage* stage : {before, dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr))}) {
+        ASSERT_NE(stage, nullptr);
+        EXPECT_EQ(stage->m_sceneFlagGroup[0], 8);
+        EXPECT_EQ(stage->m_rangeFlagGroup[0], 9);
+        EXPECT_EQ(stage->m_sceneFlagGroup[1], 10);
+        EXPECT_EQ(stage->m_rangeFlagGroup[1], CActionStage::kNoFlagGroup);
+        EXPECT_EQ(stage->m_sceneFlagGroup[151], 160);
+        stage->DestroyNow();
+    }
+    EXPECT_EQ(CScenarioState::TestFlag(9, 1, 1), 1);
+}
+
+// Named flags 849, 851 and 853 copy the kept item stock into the empty entries of the item-kind list.
+TEST_F(ScenarioStateTest, TheStockFlagsBringTheKeptStockBack) {
+    ScenarioStateDesc d = BaseDesc();
+    d.namedFlags.resize(860, {0, 0});
+    d.namedFlags[2] = d.namedFlags[4] = {0, 3};  // storage not shared
+    d.namedFlags[849] = {0, 2};
+    Load(d);
+    save->ResetGameData();
+    InventoryEntry* stock = reinterpret_cast<InventoryEntry*>(save->Section(45) + 4);
+    stock[0] = InventoryEntry{100, 0xFFFF, 0xFFFF, 3};
+    const InventoryEntry* own = save->GetInventoryEntry(kInventoryKindList, 0, 0, 4);
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(own->item, 0);
+    CScenarioState::SetFlag(0, 2, 1);
+    EXPECT_EQ(own->item, 100);
+    EXPECT_EQ(own->count, 3);
+    EXPECT_TRUE(save->IsItemObtained(100));
 }
 
 TEST_F(ScenarioStateTest, TheFourthSideStoryUnlocksItsAchievementAndAllOfThemTheLast) {

@@ -16,7 +16,10 @@
 #include "src/reactive_object/reactive_object.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
+#include "src/effect/entity_module.h"
+#include "src/effect/human_talk_emotion.h"
 #include "tests/support/fighter_slots.h"
+#include "tests/support/scenario_state_writer.h"
 #include "tests/support/scenario_tables_scope.h"
 
 namespace {
@@ -66,6 +69,7 @@ protected:
         slots.SetPlayer(&player);
     }
     void TearDown() override {
+        CScenarioState::Destroy();
         player.HoldObject(nullptr, 3, 1);
         slots.Reset();
         actions.DestroyAll();
@@ -159,6 +163,45 @@ TEST_F(HeldWeapon, NoWeaponIsCreatedForARefusedSwitchOrAnItemWithoutModel) {
     data->SwitchHeld(kHeldSlot1);
     EXPECT_EQ(data->GetHeldMask(), kHeldSlot1);
     EXPECT_EQ(Held(), nullptr) << "an item without a model name gives no object";
+}
+
+// The player's style change is where the game switches the held slot: at the change motion's draw frame the
+// slot's weapon comes into the hands, and going back to the bare style empties them.
+TEST_F(HeldWeapon, TheStyleChangeStatePutsTheSlotsWeaponInTheHands) {
+    Equip(0, kSword, 500, 3);
+    player.ChangeBattleStyle(kHeldEmpty, kHeldSlot0);
+    player.StyleChangeEnter();
+    player.bodyMotion.part[6] = 1;  // the draw frame of the change motion
+    player.StyleChangeUpdate();
+    EXPECT_EQ(data->GetHeldMask(), kHeldSlot0);
+    EXPECT_EQ(player.HasAbility(kSwordAbility), 1);
+    ASSERT_NE(Held(), nullptr);
+    EXPECT_EQ(Held()->equip_slot, 0);
+    EXPECT_EQ(Held()->durability, 500);
+
+    player.ChangeBattleStyle(kHeldSlot0, kHeldEmpty);
+    player.StyleChangeEnter();
+    player.bodyMotion.part[15] = 1;  // the put-away frame
+    player.StyleChangeUpdate();
+    EXPECT_EQ(data->GetHeldMask(), kHeldEmpty);
+    EXPECT_EQ(Held(), nullptr);
+}
+
+// Named flag 847 of the story state gives the player its talk prop of emotion 4 when set and takes it back
+// when cleared.
+TEST_F(HeldWeapon, NamedFlag847GivesAndTakesThePlayersTalkProp) {
+    zelk_test::ScenarioStateDesc d;
+    d.groups.push_back({"MAIN", {"START", "PROP"}});
+    d.namedFlags.assign(848, {0, 0});
+    d.namedFlags[847] = {0, 1};
+    std::vector<uint8_t> image = zelk_test::write_scenario_state(d);
+    ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+    auto* emotion = EnsureEntityModule<HumanTalkEmotion>(&player, kHumanTalkEmotionName);
+    ASSERT_NE(emotion, nullptr);
+    CScenarioState::SetFlag(0, 1, 1);
+    EXPECT_NE(emotion->propMask & HumanTalkEmotion::PropBit(4), 0u);
+    CScenarioState::SetFlag(0, 1, 0);
+    EXPECT_EQ(emotion->propMask & HumanTalkEmotion::PropBit(4), 0u) << "a cleared flag takes the prop back";
 }
 
 }  // namespace held_weapon_test
