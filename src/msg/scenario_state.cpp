@@ -231,8 +231,9 @@ bool CScenarioState::Ready() const {
 
 bool CScenarioState::IsReady() {
     if (s_instance == nullptr) return s_ready;
-    // A state whose file failed to load or was refused is not ready: its flags would live nowhere that a
-    // save keeps, so nothing may start on it.
+    // A boot without the file at all (a data-less tool or test world) keeps the detached store.
+    const CFileScenarioState* f = s_instance->file;
+    if (f != nullptr && f->IsLoaded() && f->result != 1) return s_ready;
     return s_instance->Ready();
 }
 
