@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/gs/render_context.h"
+#include "engine/gs/texture.h"
 #include "src/action/action_manager.h"
 #include "src/effect/effect_shared_helpers.h"
 #include "src/effect/effect_solar_cycle.h"
@@ -250,6 +251,10 @@ TEST_F(CloudTest, CreatedLayersOwnTheirTexturesAndTheGrid) {
     EXPECT_NE(CActEffectCloud::Instance(), nullptr) << "a layer makes sure the cloud action runs";
     EXPECT_NE(a->NoiseTexture(), -1);
     EXPECT_NE(a->CurveTexture(), -1);
+    // The curve is sampled with linear filtering: its two channels are normalised bytes.
+    const vqd::cgs_texture* curve = vqd::cgs_texture_get(uint32_t(a->CurveTexture()) + 1);
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->format & 0xFFu, 49u) << "two-channel 8-bit normalised";
     ASSERT_NE(a->Grid(), nullptr);
     EXPECT_EQ(a->Grid()->id.columns, 65u);
     EXPECT_EQ(a->Grid()->id.rows, 37u);
