@@ -100,6 +100,41 @@ TEST_F(ReflectionTest, TheStageAndThePoolsHoldTheManagerThroughTheirBits) {
     EXPECT_EQ(EffectReflection::GetInstance()->requests, kReflectionRequestStage);
 }
 
+TEST_F(ReflectionTest, TheRippleMapLivesByTheRecordAndKeepsItsRipplesWhileTheRecordStands) {
+    UseGraphics();
+    ReflectionParam r = kReflectionParamBuiltIn;
+    r.stageReflection = 1;
+    r.w[2 - 2] = 2.0f;    // ripple scale
+    r.w[19 - 2] = 30.0f;  // rate factor
+    r.w[20 - 2] = 0.5f;   // lifetime in seconds
+    r.w[21 - 2] = 0.75f;  // growth
+    const std::vector<uint8_t> bytes = zelk_test::WriteReflectionRecord(r);
+    SetReflectionParamFromData(bytes.data(), bytes.size());
+    EffectReflection* m = EffectReflection::GetInstance();
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->rippleMap, nullptr);
+    const WaterRippleRing& ring = m->rippleMap->Ring();
+    EXPECT_FLOAT_EQ(ring.Lifetime(), 30.0f);
+    EXPECT_FLOAT_EQ(ring.Growth(), 0.75f / 0.5f * 0.5f / 60.0f);
+    EXPECT_FLOAT_EQ(ring.Scale(), 0.5f);
+    EXPECT_FLOAT_EQ(ring.SpawnRate(), 4.0f * 30.0f / 60.0f);
+    ASSERT_GT(ring.LiveCount(), 0u) << "the rate fills the map";
+    // The frame's update keeps the ripples while the record does not change the rate.
+    std::vector<float> before;
+    for (uint32_t i = 0; i < ring.Capacity(); ++i) before.push_back(ring.Slot(i).x);
+    m->IsActive();
+    m->IsActive();
+    for (uint32_t i = 0; i < ring.Capacity(); ++i) EXPECT_EQ(ring.Slot(i).x, before[i]) << i;
+    // A timeline record with another rate fills the map anew.
+    ReflectionParamLink timeline;
+    timeline.param = r;
+    timeline.param.w[19 - 2] = 60.0f;
+    LinkReflectionParam(&timeline);
+    m->IsActive();
+    EXPECT_FLOAT_EQ(ring.SpawnRate(), 4.0f * 60.0f / 60.0f);
+    timeline.link.unlink();
+}
+
 TEST_F(ReflectionTest, TimelineRecordsOverrideWhileTheyRun) {
     auto block = [](int32_t version, float word2) {
         std::vector<uint8_t> b(8 + kReflectionParamBytes, 0);
