@@ -200,7 +200,9 @@ ReflectionSurface::~ReflectionSurface() {
 void ReflectionSurface::Draw() {
     vqd::cgs_model* m = model != nullptr ? model->Model() : nullptr;
     if (m == nullptr || m->parts == nullptr) return;
-    if (m->texture_handles != nullptr && m->texture_count > 0) effect_draw::SetTexture(5, int32_t(m->texture_handles[0]));
+    // The model keeps texture handles; a slot takes the texture id, one below its handle (handle 0: none).
+    if (m->texture_handles != nullptr && m->texture_count > 0)
+        effect_draw::SetTexture(5, int32_t(m->texture_handles[0]) - 1);
     effect_draw::SetShaderPair("fx_reflection_waterpool");
     vqd::gs_set_world_matrix(&world[0][0]);
     for (uint32_t p = 0; p < m->part_count; ++p) EffectDrawPartSections(m, m->parts[p], nullptr);
