@@ -8,6 +8,7 @@
 #include "engine/base/heap.h"
 #include "engine/gs/immediate_draw.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/target_packets.h"
 #include "engine/gs/texture.h"
 #include "engine/gs/texture_handle.h"
 #include "engine/gs/transform_state.h"
@@ -111,8 +112,41 @@ bool WriteTexture(int32_t id, const uint8_t* texels, uint32_t width, uint32_t he
     return true;
 }
 
+constexpr EffectCubeFace kCubeFaces[kEffectCubeFaces] = {
+    {{-1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 1, 0}},  {{0, 1, 0}, {0, 0, -1}},
+    {{0, -1, 0}, {0, 0, 1}}, {{0, 0, 1}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}},
+};
+
 }  // namespace effect_cloud
 }  // namespace
+
+// ---- cube renderings
+
+const EffectCubeFace& EffectCubeFaceOf(int32_t face) {
+    return effect_cloud::kCubeFaces[face >= 0 && face < kEffectCubeFaces ? face : 0];
+}
+
+int32_t EffectCubeFaceSub(int32_t face, int32_t argument) {
+    return int32_t((uint32_t(argument) << 8) | (uint32_t(face) & 0xFFu));
+}
+
+void DrawEffectCubeFaces(int32_t target, int32_t argument, void (*pass)(void* self), void* self) {
+    vqd::render_context* ctx = vqd::gs_current_render_context();
+    if (ctx == nullptr || pass == nullptr) return;
+    const vqd::matrix4 view = ctx->transform.view;
+    const vqd::matrix4 projection = ctx->transform.projection;
+    const float eye[3] = {ctx->transform.eye.v[0], ctx->transform.eye.v[1], ctx->transform.eye.v[2]};
+    vqd::gs_set_perspective(kEffectCubeFov, kEffectCubeNear, kEffectCubeFar, 1.0f);
+    for (int32_t face = 0; face < kEffectCubeFaces; ++face) {
+        const EffectCubeFace& f = EffectCubeFaceOf(face);
+        const float at[3] = {eye[0] + f.direction[0], eye[1] + f.direction[1], eye[2] + f.direction[2]};
+        vqd::gs_set_view_look_at(eye, at, f.up);
+        vqd::gs_bind_render_target(target, EffectCubeFaceSub(face, argument));
+        pass(self);
+    }
+    vqd::gs_set_projection_matrix(&projection.m[0][0]);
+    vqd::gs_set_view_matrix(&view.m[0][0]);
+}
 
 // ---- construction and list
 
@@ -421,6 +455,17 @@ void EffectCloud::Draw() {
     CRenderTarget::Select(previous);
     effect_draw::SetDepthMode(1);
     DrawSpherePass();
+}
+
+void EffectCloud::DrawToCube(int32_t target, int32_t argument) {
+    const int32_t previous = CRenderTarget::GetCurrent();
+    DrawSeedPass();
+    DrawNoisePass();
+    DrawShadePass();
+    effect_draw::SetDepthMode(3);
+    DrawEffectCubeFaces(
+        target, argument, [](void* self) { static_cast<EffectCloud*>(self)->DrawSpherePass(); }, this);
+    CRenderTarget::Select(previous);
 }
 
 void EffectCloud::DrawSeedPass() {

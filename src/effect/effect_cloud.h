@@ -28,10 +28,28 @@ constexpr uint32_t kCloudNoiseSize = 16;
 constexpr uint32_t kCloudNoiseMaxPasses = 255;
 constexpr uint32_t kCloudCurveWidth = 64;
 constexpr uint32_t kCloudTextureFormatR8 = 0x8104DE3D;    // one byte per texel
-constexpr uint32_t kCloudTextureFormatR8G8 = 0x81081832;  // two bytes per texel
+constexpr uint32_t kCloudTextureFormatR8G8 = 0x8108D831;  // two normalised bytes per texel
 constexpr int32_t kCloudSeedTarget = 22;
 constexpr int32_t kCloudNoiseTarget = 21;
 constexpr int32_t kCloudShadeTarget = 20;
+
+// The cube renderings of the sky and the clouds: a quarter-turn perspective of aspect 1, and per face the
+// viewing direction and up vector (faces -x, +x, +y, -y, +z, -z).
+constexpr int32_t kEffectCubeFov = 0x4000;
+constexpr float kEffectCubeNear = 0.01f;
+constexpr float kEffectCubeFar = 500.0f;
+constexpr int32_t kEffectCubeFaces = 6;
+struct EffectCubeFace {
+    float direction[3];
+    float up[3];
+};
+const EffectCubeFace& EffectCubeFaceOf(int32_t face);
+// The argument handed to the target binding for face `face` of a cube target: the face in the low byte,
+// the caller's argument above it.
+int32_t EffectCubeFaceSub(int32_t face, int32_t argument);
+// Saves the view and projection, sets the cube perspective, and for each face sets the look-at view from
+// the camera position, binds that face of `target` and runs `pass`; then restores view and projection.
+void DrawEffectCubeFaces(int32_t target, int32_t argument, void (*pass)(void* self), void* self);
 
 // The whole description of one layer: 48 words of 32 bits.
 struct EffectCloudParams {
@@ -120,6 +138,9 @@ public:
     void DrawNoisePass();
     void DrawShadePass();
     void DrawSpherePass();
+    // The seed, noise and shade passes once, then the sphere pass (depth mode 3) into the six faces of cube
+    // target `target`, `argument` passed through with each face; view, projection and target restored.
+    void DrawToCube(int32_t target, int32_t argument);
 
     // The list in height order, highest first.
     static EffectCloud* First();

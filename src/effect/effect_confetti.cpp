@@ -200,6 +200,31 @@ bool GetConfettiCamera(ConfettiCamera* out) {
     return out->p00 != 0.0f && out->p11 != 0.0f;
 }
 
+void ConfettiPointLightRows(float (*rows)[4], const float* position) {
+    std::memset(rows, 0, 4 * sizeof rows[0]);
+    const CActLightManager* lights = GetLightManager();
+    if (lights == nullptr || position == nullptr) return;
+    const float p[4] = {position[0], position[1], position[2], 1.0f};
+    uint16_t ids[2];
+    lights->FindLightsAt(0, p, ids);
+    int32_t row = 0;
+    for (uint16_t id : ids) {
+        if (id >= kBankLights || lights->bankTable[id] == nullptr) continue;
+        const SLightPoint* record = lights->bankTable[id];
+        // An animated light stands in for the bank light it drives.
+        const SLightParam& l = record->desc.animLink != nullptr ? record->desc.animLink->desc.light : record->desc.light;
+        float* at = rows[2 * row];
+        float* colour = rows[2 * row + 1];
+        for (int i = 0; i < 3; ++i) {
+            at[i] = l.position[i];
+            colour[i] = float(l.colour[i]) / 255.0f * l.intensity;
+        }
+        // A light without a range reaches everywhere: no fall-off term.
+        at[3] = l.radius > 0.0f ? 9.0f / l.radius : 0.0f;
+        ++row;
+    }
+}
+
 // ---- batches
 
 void BuildConfettiFlatBatch(uint8_t* out, int32_t notes) {
@@ -746,6 +771,8 @@ void EffectConfettiBanknoteMngr::RunPass(int32_t group) {
         std::memcpy(bytes, &packed, 4);
         for (int i = 0; i < 3; ++i) ambient[i] = float(bytes[i]) / 255.0f;
     }
+    ConfettiCamera camera;
+    if (GetConfettiCamera(&camera)) ConfettiPointLightRows(&vs[4], camera.position);
     effect_draw::SetDrawConstants(vs, 8);
     // The ambient moved 80 % of the way to its grey.
     const float grey = ambient[0] * 0.29891f + ambient[1] * 0.58661f + ambient[2] * 0.11448f;

@@ -94,6 +94,9 @@ struct ConfettiCamera {
 };
 // Camera 1 of the camera manager; false when there is none.
 bool GetConfettiCamera(ConfettiCamera* out);
+// The draw's point-light rows for a position: the two best lights of the character list, each as
+// (position, 9 / range) and (colour / 255 x intensity); rows of lights not found stay zero.
+void ConfettiPointLightRows(float (*rows)[4], const float* position);
 
 // rows 0 and 1 of the transform become cos a row 0 + sin a row 1 and cos a row 1 - sin a row 0.
 void RotateTransformLocalZ(float (*transform)[4], float angle);

@@ -10,6 +10,7 @@
 #include "engine/gs/immediate_draw.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/target_packets.h"
+#include "engine/model/model_instance.h"
 #include "engine/gs/texture_handle.h"
 #include "engine/gs/vb_draw.h"
 #include "src/effect/effect_draw_state.h"
@@ -126,8 +127,10 @@ bool SetDiscoballFilePath(DiscoballDesc* desc, int32_t ball) {
     return SetDiscoballFilePathForStage(desc, stage, ball);
 }
 
-void SetDiscoballTexture(DiscoballDesc* desc, int32_t modelTexture) {
-    if (desc != nullptr) desc->texture = modelTexture;
+void SetDiscoballTexture(DiscoballDesc* desc, const vqd::cgs_model* model) {
+    if (desc == nullptr || model == nullptr || model->texture_handles == nullptr || model->texture_count == 0) return;
+    // The model keeps texture handles, one above the texture ids the draw binds (handle 0: none).
+    desc->texture = int32_t(model->texture_handles[0]) - 1;
 }
 
 DiscoballFactor* AddDiscoballFactor(uint64_t value) {

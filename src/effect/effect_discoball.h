@@ -15,6 +15,7 @@
 class CFileBase;
 struct StagePartRecord;
 namespace vqd {
+struct cgs_model;
 struct cgs_vertex_buffer;
 }
 
@@ -72,8 +73,8 @@ bool SetDiscoballFilePath(DiscoballDesc* desc, int32_t ball);
 // the stage has no name.
 bool SetDiscoballFilePathForStage(DiscoballDesc* desc, int32_t stage, int32_t ball);
 bool IsDiscoballFileStage(int32_t stage, int32_t ball);
-// The texture of the part's model.
-void SetDiscoballTexture(DiscoballDesc* desc, int32_t modelTexture);
+// The texture id of the first texture of the part's model (the desc keeps its texture without one).
+void SetDiscoballTexture(DiscoballDesc* desc, const vqd::cgs_model* model);
 
 // Factors: a 64-bit value whose second 32-bit word is the factor.
 DiscoballFactor* AddDiscoballFactor(uint64_t value);

@@ -137,7 +137,7 @@ bool EffectHighlightElemHuman::GetScreenRect(ScreenRect* out, const EffectMatrix
         // the points are divided by.
         EffectMatrix clip;
         Multiply(clip, world, vp);
-        return ProjectHumanBonesToScreenRect(out, reinterpret_cast<const EffectMatrix*>(draw->m_boneMatrices), clip) != 0;
+        return ProjectHumanToScreenRect(out, draw, clip) != 0;
     }
     const vqd::cgs_model* model = FirstDrawModel(draw);
     if (model == nullptr) return false;

@@ -54,8 +54,12 @@ void Normalise(float* v) {
         for (int i = 0; i < 3; ++i) v[i] /= l;
 }
 
+// Setting a rate refills the ring with ripples of random position and age: the rate is set again only when
+// the current record changes it, so the ripples of a steady record live out their lives.
 void SetRippleRate(EffectReflection* m, const ReflectionParam& w) {
-    if (m->rippleMap != nullptr) m->rippleMap->SetRippleRate(w.F(2) * w.F(2) * w.F(19) / 60.0f);
+    if (m->rippleMap == nullptr) return;
+    const float rate = w.F(2) * w.F(2) * w.F(19) / 60.0f;
+    if (rate != m->rippleMap->Ring().SpawnRate()) m->rippleMap->SetRippleRate(rate);
 }
 
 // A directional light of the stage's set: colour bytes / 255 and intensity.
@@ -196,7 +200,9 @@ ReflectionSurface::~ReflectionSurface() {
 void ReflectionSurface::Draw() {
     vqd::cgs_model* m = model != nullptr ? model->Model() : nullptr;
     if (m == nullptr || m->parts == nullptr) return;
-    if (m->texture_handles != nullptr && m->texture_count > 0) effect_draw::SetTexture(5, int32_t(m->texture_handles[0]));
+    // The model keeps texture handles; a slot takes the texture id, one below its handle (handle 0: none).
+    if (m->texture_handles != nullptr && m->texture_count > 0)
+        effect_draw::SetTexture(5, int32_t(m->texture_handles[0]) - 1);
     effect_draw::SetShaderPair("fx_reflection_waterpool");
     vqd::gs_set_world_matrix(&world[0][0]);
     for (uint32_t p = 0; p < m->part_count; ++p) EffectDrawPartSections(m, m->parts[p], nullptr);
@@ -263,7 +269,11 @@ bool EffectReflection::Init() {
     const WaterMapParams ripple{0, 0, w.F(22), 64, w.F(23), w.F(24), 3};
     rippleMap = CreateWaterRippleMapRender(ripple);
     if (rippleMap == nullptr) return false;
-    effect_reflection::SetRippleRate(this, w);
+    WaterRippleRing& ring = rippleMap->Ring();
+    ring.SetRippleLifetime(w.F(20) * 60.0f);
+    ring.SetRippleGrowth(w.F(20) != 0.0f ? w.F(21) / w.F(20) * 0.5f / 60.0f : 0.0f);
+    ring.SetRippleRate(w.F(2) * w.F(2) * w.F(19) / 60.0f);
+    ring.SetRippleScale(effect_reflection::Inverse(w.F(2)));
     const WaterMapParams second{0, 1, 1.0f, 0, 0.0f, 1.0f, 1};
     secondMap = GetWaterMap(second);
     if (secondMap == nullptr) return false;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/model/model_instance.h"
+#include "src/human_draw.h"
 #include "src/render_target/render_target.h"
 #include "src/scene/culling.h"
 
@@ -168,6 +169,13 @@ int32_t ProjectHumanBonesToScreenRect(ScreenRect* out, const EffectMatrix* nodes
         extent.Add(c, bone == 13 ? 0.6f : 0.4f);
     }
     return extent.Finish(out);
+}
+
+int32_t ProjectHumanToScreenRect(ScreenRect* out, const CHumanDraw* draw, const EffectMatrix& clip) {
+    // The bones read go up to 51: a shorter array (a draw not built yet) gives no rectangle.
+    if (draw == nullptr || draw->m_boneMatrices == nullptr || draw->m_boneCount < uint32_t(kHumanBoundsBoneCount))
+        return 0;
+    return ProjectHumanBonesToScreenRect(out, reinterpret_cast<const EffectMatrix*>(draw->m_boneMatrices), clip);
 }
 
 int32_t ProjectBoxToScreenRect(ScreenRect* out, const float (*corners)[4], const EffectMatrix& clip) {

@@ -8,6 +8,7 @@
 namespace vqd {
 struct cgs_model;
 }
+class CHumanDraw;
 
 // A rectangle in screen space normalised to 0..1, origin top left, y downwards.
 struct ScreenRect {
@@ -39,6 +40,9 @@ int32_t ProjectNodeOriginsToScreenRectMargin(ScreenRect* out, const EffectMatrix
 // holds at least 52 node matrices.
 int32_t ProjectHumanBonesToScreenRect(ScreenRect* out, const EffectMatrix* nodes, const EffectMatrix& clip);
 constexpr int32_t kHumanBoundsBoneCount = 52;
+// ProjectHumanBonesToScreenRect on a human draw's node array; 0 while it holds fewer than
+// kHumanBoundsBoneCount matrices.
+int32_t ProjectHumanToScreenRect(ScreenRect* out, const CHumanDraw* draw, const EffectMatrix& clip);
 
 // The rectangle in pixels of a render target, truncated towards zero; returns the last value.
 int32_t ScreenRectToPixels(int32_t* out, int32_t target, const ScreenRect& rect);

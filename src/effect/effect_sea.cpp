@@ -13,6 +13,7 @@
 #include "engine/gs/texture_handle.h"
 #include "engine/gs/vb_draw.h"
 #include "src/action/action_manager.h"
+#include "src/effect/effect_startup_data.h"
 #include "src/file/file_base.h"
 #include "src/minigame/32BoatChase/mgbc_sea.h"
 #include "src/render_target/render_target.h"
@@ -38,31 +39,14 @@ struct CategoryScope {
 float Dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 float Clamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
 
-// The cube textures by time of day, in the order they are tried; id 5 fits every time.
-struct CubeEntry {
-    int32_t time;
-    const char* name;
-};
-constexpr CubeEntry kCubeTable[7] = {{1, "sea_cube_d_always"}, {2, "sea_cube_e_always"}, {0, "sea_cube_n_always"},
-                                     {5, "sea_cube_always"},   {5, "sea_cube_d_always"}, {5, "sea_cube_e_always"},
-                                     {5, "sea_cube_n_always"}};
-
 const CActionStage* Stage() { return dynamic_cast<const CActionStage*>(GetActionById(kStageActionId)); }
 int32_t StageTimeOfDay() {
     const CActionStage* s = Stage();
     return s != nullptr ? s->timeOfDay : 1;
 }
 
-int32_t FindCubeTexture() {
-    const int32_t time = StageTimeOfDay();
-    for (const CubeEntry& e : kCubeTable) {
-        if (e.time != 5 && e.time != time) continue;
-        const vqd::gs_name_key key = vqd::gs_make_name_key(e.name);
-        const int32_t id = vqd::gs_find_resource_by_key(&key, 0);
-        if (id >= 0) return id;
-    }
-    return 1;
-}
+// The start-up cube table by the stage's time of day (registry 1, else the backend's built-in texture).
+int32_t FindCubeTexture() { return FindSeaCubeTexture(StageTimeOfDay()); }
 
 // The scaled frame step of time group 0, times the game speed when that is above 1.
 float FrameStep() {

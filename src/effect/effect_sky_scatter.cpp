@@ -8,9 +8,11 @@
 #include "engine/gs/render_context.h"
 #include "engine/gs/transform_state.h"
 #include "engine/gs/vb_draw.h"
+#include "src/effect/effect_cloud.h"
 #include "src/effect/effect_draw_state.h"
 #include "src/effect/effect_shared_helpers.h"
 #include "src/effect/effect_solar_cycle.h"
+#include "src/render_target/render_target.h"
 #include "src/stage/cloud_sea.h"
 
 namespace {
@@ -207,4 +209,13 @@ void EffectSkyScatter::DrawSkyPass() {
     if (m_grid != nullptr && m_grid->vertices != nullptr)
         vqd::gs_draw_indexed_vb_triangle_strip(m_grid->vertices, m_grid->indices, 0, 0, 0);
     vqd::gs_set_view_matrix(&view.m[0][0]);
+}
+
+void EffectSkyScatter::DrawToCube(int32_t target, int32_t argument) {
+    const int32_t previous = CRenderTarget::GetCurrent();
+    effect_draw::SetBlendPreset(0);
+    effect_draw::SetDepthMode(3);
+    DrawEffectCubeFaces(
+        target, argument, [](void* self) { static_cast<EffectSkyScatter*>(self)->DrawSkyPass(); }, this);
+    CRenderTarget::Select(previous);
 }

@@ -62,6 +62,9 @@ public:
     static void DrawInstance();
     static void DestroyInstance();
     void DrawSkyPass();
+    // Blend preset 0 and depth mode 3, then the sky pass into the six faces of cube target `target`,
+    // `argument` passed through with each face; view, projection and target restored.
+    void DrawToCube(int32_t target, int32_t argument);
 
     static EffectSkyScatter*& Instance();
 

@@ -49,8 +49,6 @@ public:
 
 private:
     friend CActEffectSea* AcquireSeaAction();
-// Gives back a use taken with AcquireSeaAction; the last use ends the action.
-void ReleaseSeaAction(CActEffectSea* action);
     friend void ReleaseSeaAction(CActEffectSea* action);
     int32_t m_useCount = 1;
     CDrawBase* m_drawNode = nullptr;

@@ -16,10 +16,10 @@ constexpr uint32_t kWrapVertices[9] = {4, 8, 8, 8, 16, 16, 8, 16, 16};
 constexpr float kShiftX[9] = {0, 1, -1, 0, 1, -1, 0, 1, -1};
 constexpr float kShiftY[9] = {0, 0, 0, 1, 1, 1, -1, -1, -1};
 
-void Quad(WaterRippleVertex* out, const WaterRipple& r, float dx, float dy) {
+void Quad(WaterRippleVertex* out, const WaterRipple& r, float dx, float dy, float scale) {
     const float X = kWaterMapPixels * r.x + dx * kWaterMapPixels;
     const float Y = kWaterMapPixels * r.y + dy * kWaterMapPixels;
-    const float R = kWaterMapPixels * r.radius;
+    const float R = kWaterMapPixels * r.radius * scale;
     float level = r.life * r.inverseLife * 255.0f;
     level = level < 0.0f ? 0.0f : (level > 255.0f ? 255.0f : level);
     const uint32_t colour = 0xFFFFFF00u + uint32_t(level);
@@ -79,28 +79,40 @@ void WaterRippleRing::Spawn() {
     WaterRipple* r = Next();
     r->y = float(Random15()) / 32767.0f;
     r->x = float(Random15()) / 32767.0f;
-    r->life = (0.8f + 0.2f * float(Random15()) / 32767.0f) * kRippleSize;
+    r->life = (0.8f + 0.2f * float(Random15()) / 32767.0f) * m_lifetime;
     r->inverseLife = 1.0f / r->life;
     r->radius = 0.0f;
-    r->wrap = WaterRippleWrapCase(r->x, r->y, r->radius);
+    r->wrap = WaterRippleWrapCase(r->x, r->y, r->radius * m_scale);
 }
 
 void WaterRippleRing::SetRippleRate(float rate) {
     m_spawnRate = rate;
     for (uint32_t i = 0; i < m_capacity; ++i) Empty(&m_slots[i]);
     if (!(rate > 0.0f) || m_capacity == 0) return;
-    const float d = kRippleSize / rate;
+    const float d = m_lifetime / rate;
     // More ripples than slots would only overwrite each other: a huge rate stops after a full ring.
     uint32_t placed = 0;
-    for (float c = kRippleSize - d; c > 0.0f && placed < m_capacity; c -= d, ++placed) {
+    for (float c = m_lifetime - d; c > 0.0f && placed < m_capacity; c -= d, ++placed) {
         WaterRipple* r = Next();
         r->y = float(Random15()) / 32767.0f;
         r->x = float(Random15()) / 32767.0f;
-        r->life = kRippleSize - c;
-        r->inverseLife = 1.0f / kRippleSize;
+        r->life = m_lifetime - c;
+        r->inverseLife = 1.0f / m_lifetime;
         r->radius = kInitialRadius;
-        r->wrap = WaterRippleWrapCase(r->x, r->y, r->radius);
+        r->wrap = WaterRippleWrapCase(r->x, r->y, r->radius * m_scale);
     }
+}
+
+void WaterRippleRing::SetRippleLifetime(float frames) {
+    if (std::isfinite(frames) && frames > 0.0f) m_lifetime = frames;
+}
+
+void WaterRippleRing::SetRippleGrowth(float perFrame) {
+    if (std::isfinite(perFrame)) m_growth = perFrame;
+}
+
+void WaterRippleRing::SetRippleScale(float scale) {
+    if (std::isfinite(scale) && scale > 0.0f) m_scale = scale;
 }
 
 void WaterRippleRing::Update(float dt) {
@@ -118,13 +130,13 @@ void WaterRippleRing::Update(float dt) {
             }
         }
     }
-    const float g = dt * kGrowthRate;
+    const float g = dt * m_growth;
     for (uint32_t i = 0; i < m_capacity; ++i) {
         WaterRipple& r = m_slots[i];
         if (!(r.life > 0.0f)) continue;
         r.life -= dt;
         r.radius += g;
-        r.wrap = WaterRippleWrapCase(r.x, r.y, r.radius);
+        r.wrap = WaterRippleWrapCase(r.x, r.y, r.radius * m_scale);
     }
 }
 
@@ -154,13 +166,13 @@ uint32_t WaterRippleRing::BuildQuads(WaterRippleVertex* out, uint32_t capacity) 
             break;
         }
         WaterRippleVertex* v = out + written;
-        Quad(v, r, 0, 0);
+        Quad(v, r, 0, 0, m_scale);
         if (n == 8) {
-            Quad(v + 4, r, kShiftX[c], kShiftY[c]);
+            Quad(v + 4, r, kShiftX[c], kShiftY[c], m_scale);
         } else if (n == 16) {
-            Quad(v + 4, r, kShiftX[c], 0);
-            Quad(v + 8, r, 0, kShiftY[c]);
-            Quad(v + 12, r, kShiftX[c], kShiftY[c]);
+            Quad(v + 4, r, kShiftX[c], 0, m_scale);
+            Quad(v + 8, r, 0, kShiftY[c], m_scale);
+            Quad(v + 12, r, kShiftX[c], kShiftY[c], m_scale);
         }
         written += n;
     }

@@ -45,6 +45,15 @@ public:
     // Stores the spawn rate and empties every slot; a rate above 0 pre-fills the ring so the surface does
     // not start empty.
     void SetRippleRate(float rate);
+    // The life of a new ripple in frames (kRippleSize until set), its growth of radius per frame
+    // (kGrowthRate until set) and the factor on its size in the map (1 until set). Values that are not
+    // finite, and lives and scales not above 0, are ignored.
+    void SetRippleLifetime(float frames);
+    void SetRippleGrowth(float perFrame);
+    void SetRippleScale(float scale);
+    float Lifetime() const { return m_lifetime; }
+    float Growth() const { return m_growth; }
+    float Scale() const { return m_scale; }
     // Spawns at the rate, then ages and grows every live ripple by dt.
     void Update(float dt);
     // Places a new ripple at the cursor and moves the cursor one slot back (wrapping).
@@ -70,4 +79,7 @@ private:
     WaterRipple* m_slots = nullptr;
     float m_spawnRate = 0.0f;
     float m_accumulator = 0.0f;
+    float m_lifetime = kRippleSize;
+    float m_growth = kGrowthRate;
+    float m_scale = 1.0f;
 };

@@ -1,6 +1,5 @@
 #include "src/stage_parts/stage_parts_discoball.h"
 
-#include "engine/model/model_instance.h"
 #include "src/effect/effect_discoball.h"
 #include "src/mission/mission_stack.h"
 #include "src/stage_parts/stage_parts_layout.h"
@@ -12,9 +11,7 @@ void CStagePartsDiscoball::SetupFromRecord(uint16_t id, StagePartRecord* record)
     SetDiscoballFilePath(&desc, id);
     if (record != nullptr) GetPartPointPosition(record, desc.position, 0);
     IStagePartMesh* mesh = FindStagePartMesh(id);
-    const vqd::cgs_model* model = mesh != nullptr ? mesh->Model() : nullptr;
-    if (model != nullptr && model->texture_handles != nullptr && model->texture_count > 0)
-        SetDiscoballTexture(&desc, int32_t(model->texture_handles[0]));
+    SetDiscoballTexture(&desc, mesh != nullptr ? mesh->Model() : nullptr);
     m_effect = EffectDiscoball::Create(desc);
 }
 

@@ -6,11 +6,16 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/gs/packet.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/target_packets.h"
+#include "engine/gs/texture.h"
+#include "engine/gs/transform_state.h"
 #include "src/action/action_manager.h"
 #include "src/effect/effect_shared_helpers.h"
 #include "src/effect/effect_solar_cycle.h"
 #include "src/stage/cloud_sea.h"
+#include "tests/engine/gs/render_fixture.h"
 #include "tests/support/cloud_table_writer.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/recording_context.h"
@@ -250,6 +255,10 @@ TEST_F(CloudTest, CreatedLayersOwnTheirTexturesAndTheGrid) {
     EXPECT_NE(CActEffectCloud::Instance(), nullptr) << "a layer makes sure the cloud action runs";
     EXPECT_NE(a->NoiseTexture(), -1);
     EXPECT_NE(a->CurveTexture(), -1);
+    // The curve is sampled with linear filtering: its two channels are normalised bytes.
+    const vqd::cgs_texture* curve = vqd::cgs_texture_get(uint32_t(a->CurveTexture()) + 1);
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->format & 0xFFu, 49u) << "two-channel 8-bit normalised";
     ASSERT_NE(a->Grid(), nullptr);
     EXPECT_EQ(a->Grid()->id.columns, 65u);
     EXPECT_EQ(a->Grid()->id.rows, 37u);
@@ -329,6 +338,137 @@ TEST(SkyParams, ReadInEitherByteOrderAndRefuseBadBlocks) {
     const std::vector<uint8_t> bad = zelk_test::WriteSkyScatterParams(p, false);
     EffectSkyScatterParams out{};
     EXPECT_FALSE(ReadSkyScatterParams(&out, bad.data(), bad.size(), false)) << "a grid needs a row";
+}
+
+// Row-vector transform of a point by a view matrix.
+void ViewPoint(float* out, const float* p, const float (*v)[4]) {
+    for (int c = 0; c < 3; ++c) out[c] = p[0] * v[0][c] + p[1] * v[1][c] + p[2] * v[2][c] + v[3][c];
+}
+
+struct FaceSeen {
+    uint64_t boundKey;
+    float forward[3];  // eye + direction in view space
+    float up[3];       // eye + up in view space
+    float p00, p11;
+};
+
+TEST(EffectCubeFaces, EachFaceLooksAlongItsDirectionFromTheCameraAndViewAndProjectionComeBack) {
+    zelk_test::recording_context recording;
+    vqd::render_context* ctx = recording.context();
+    const float eye[3] = {3.0f, 5.0f, -7.0f}, at[3] = {4.0f, 5.0f, -6.0f}, up[3] = {0.0f, 1.0f, 0.0f};
+    vqd::gs_set_view_look_at(eye, at, up);
+    vqd::gs_set_perspective(0x2000, 0.1f, 100.0f, 16.0f / 9.0f);
+    const vqd::matrix4 view = ctx->transform.view, projection = ctx->transform.projection;
+    struct Run {
+        vqd::render_context* ctx;
+        const float* eye;
+        std::vector<FaceSeen> seen;
+    } run{ctx, eye, {}};
+    constexpr int32_t kTarget = 77, kArgument = 3;
+    DrawEffectCubeFaces(
+        kTarget, kArgument,
+        [](void* self) {
+            auto* r = static_cast<Run*>(self);
+            const int32_t face = int32_t(r->seen.size());
+            const EffectCubeFace& f = EffectCubeFaceOf(face);
+            FaceSeen s{};
+            s.boundKey = r->ctx->bound_target_key;
+            const float ahead[3] = {r->eye[0] + f.direction[0], r->eye[1] + f.direction[1], r->eye[2] + f.direction[2]};
+            const float above[3] = {r->eye[0] + f.up[0], r->eye[1] + f.up[1], r->eye[2] + f.up[2]};
+            ViewPoint(s.forward, ahead, r->ctx->transform.view.m);
+            ViewPoint(s.up, above, r->ctx->transform.view.m);
+            s.p00 = r->ctx->transform.projection.m[0][0];
+            s.p11 = r->ctx->transform.projection.m[1][1];
+            r->seen.push_back(s);
+        },
+        &run);
+    // The faces -x, +x, +y, -y, +z, -z with their up vectors.
+    const float directions[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    const float ups[6][3] = {{0, 1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0}, {0, 1, 0}};
+    ASSERT_EQ(run.seen.size(), 6u);
+    for (int32_t i = 0; i < 6; ++i) {
+        const FaceSeen& s = run.seen[size_t(i)];
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_FLOAT_EQ(EffectCubeFaceOf(i).direction[k], directions[i][k]) << i;
+            EXPECT_FLOAT_EQ(EffectCubeFaceOf(i).up[k], ups[i][k]) << i;
+        }
+        EXPECT_EQ(s.boundKey, uint64_t(kTarget) << 32 | uint32_t(i | kArgument << 8)) << i;
+        // Right-handed: the face looks down -z of its view, its up is +y.
+        EXPECT_NEAR(s.forward[0], 0.0f, 1e-5f) << i;
+        EXPECT_NEAR(s.forward[1], 0.0f, 1e-5f) << i;
+        EXPECT_NEAR(s.forward[2], -1.0f, 1e-5f) << i;
+        EXPECT_NEAR(s.up[1], 1.0f, 1e-5f) << i;
+        // A quarter turn at aspect 1 has both scale entries 1.
+        EXPECT_NEAR(s.p00, 1.0f, 1e-4f) << i;
+        EXPECT_NEAR(s.p11, 1.0f, 1e-4f) << i;
+    }
+    EXPECT_EQ(std::memcmp(&ctx->transform.view, &view, sizeof view), 0);
+    EXPECT_EQ(std::memcmp(&ctx->transform.projection, &projection, sizeof projection), 0);
+}
+
+class CloudCubeTest : public render_test::RenderBackend {
+protected:
+    void SetUp() override {
+        RenderBackend::SetUp();
+        render_test::wait_render_idle();
+        vqd::gs_set_render_thread_enabled(0);
+        c_ = vqd::gs_current_render_context();
+        ASSERT_NE(c_, nullptr);
+        previous_ = g_pActionManager;
+        g_pActionManager = &actions_;
+    }
+    void TearDown() override {
+        EffectCloud::DestroyAll();
+        EffectSkyScatter::DestroyInstance();
+        actions_.DestroyAll();
+        g_pActionManager = previous_;
+        RenderBackend::TearDown();
+    }
+    // The subs of the binds of the cube target recorded while f runs, in order.
+    template <typename F>
+    std::vector<uint32_t> FaceBinds(int32_t cube, F f) {
+        const uint8_t* at = c_->cursor;
+        f();
+        std::vector<uint32_t> subs;
+        while (at < c_->cursor) {
+            const auto* p = reinterpret_cast<const vqd::cpacket*>(at);
+            if (uint32_t(p->class_word & 0xFFFFFFFFu) == vqd::kPacketRtBindTex) {
+                const auto* b = reinterpret_cast<const vqd::cpacket_cmd_rt_bind_tex*>(p);
+                if (b->target == uint32_t(cube)) subs.push_back(b->sub);
+            }
+            if (p->next_offset == 0) break;
+            at += p->next_offset;
+        }
+        return subs;
+    }
+    vqd::render_context* c_ = nullptr;
+    CActionManager actions_;
+    CActionManager* previous_ = nullptr;
+};
+
+TEST_F(CloudCubeTest, TheCloudAndTheSkyDrawIntoTheSixFacesAndLeaveTheViewAsItWas) {
+    const int32_t cube = vqd::gs_create_render_cube_texture(16, nullptr, 0, 1);
+    ASSERT_GE(cube, 0);
+    EffectCloudDesc desc;
+    EffectCloud::FillDefaultDesc(&desc);
+    desc.params.NoiseSeed = 5;
+    EffectCloud* cloud = EffectCloud::Create(desc);
+    ASSERT_NE(cloud, nullptr);
+    EffectSkyScatter* sky = EffectSkyScatter::Create(EffectSkyScatter::GetDefaultParams());
+    ASSERT_NE(sky, nullptr);
+    const float eye[3] = {1.0f, 2.0f, 3.0f}, at[3] = {1.0f, 2.0f, 2.0f}, up[3] = {0.0f, 1.0f, 0.0f};
+    vqd::gs_set_view_look_at(eye, at, up);
+    vqd::gs_set_perspective(0x2000, 0.1f, 100.0f, 1.5f);
+    const vqd::matrix4 view = c_->transform.view, projection = c_->transform.projection;
+    const std::vector<uint32_t> want = {0x200, 0x201, 0x202, 0x203, 0x204, 0x205};
+    EXPECT_EQ(FaceBinds(cube, [&] { cloud->DrawToCube(cube, 2); }), want);
+    EXPECT_EQ(std::memcmp(&c_->transform.view, &view, sizeof view), 0);
+    EXPECT_EQ(std::memcmp(&c_->transform.projection, &projection, sizeof projection), 0);
+    EXPECT_EQ(FaceBinds(cube, [&] { sky->DrawToCube(cube, 2); }), want);
+    EXPECT_EQ(std::memcmp(&c_->transform.view, &view, sizeof view), 0);
+    EXPECT_EQ(std::memcmp(&c_->transform.projection, &projection, sizeof projection), 0);
+    vqd::gs_bind_render_target(0, 0);
+    vqd::gs_release_texture(cube);
 }
 
 TEST(SolarCycle, LayersTakeTheUnitSunAndItsDimmedColour) {

@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "engine/base/half_float.h"
+#include "engine/gs/render_context.h"
 #include "src/action/action_manager.h"
+#include "src/camera/camera_free.h"
+#include "src/camera/camera_manager.h"
 #include "src/human.h"
 #include "src/mission/mission_stack.h"
 #include "src/wanderer/random15.h"
+#include "tests/src/light_manager/light_manager_fixture.h"
 #include "tests/support/recording_context.h"
 
 namespace {
@@ -205,6 +209,49 @@ TEST_F(ConfettiTest, TheFrameDrawsRestingNotesFlatAndFlyingNotesBent) {
     recording.clear();
     m->RunPass(1);
     EXPECT_EQ(recording.draws().size(), 2u) << "the shadow pass draws only the flying notes";
+}
+
+// The notes are lit by the two best character lights at the camera, besides the directional lights.
+class ConfettiLightTest : public light_manager_test::LightManagerTest {
+protected:
+    void TearDown() override {
+        EffectConfettiBanknoteMngr::DestroyInstance();
+        LightManagerTest::TearDown();
+        CMissionStack::s_stageId = savedStage;
+    }
+    int32_t savedStage = CMissionStack::s_stageId;
+};
+
+TEST_F(ConfettiLightTest, TheDrawSendsTheTwoBestPointLightsAtTheCamera) {
+    using light_manager_test::PointLight;
+    SLightPointDesc a = PointLight(1, 1.0f, 0, -5, 10, 3, 0);
+    SLightPointDesc b = PointLight(2, 2.0f, 0, -5, 4, 3, 1);
+    b.light.colour[0] = 51, b.light.colour[1] = 102, b.light.colour[2] = 0;
+    b.light.intensity = 2.0f;
+    ASSERT_EQ(lights->AddBankLight(a), 1);
+    ASSERT_EQ(lights->AddBankLight(b), 2);
+    lights->PostUpdate();  // this frame's visible lists
+    auto* cameras = new CActionCameraManager(kCameraManagerActionId, 10, 2, kActionNoParent);
+    auto* camera = new CCameraFree();
+    camera->m_eye[0] = 0, camera->m_eye[1] = 0, camera->m_eye[2] = -5;
+    camera->m_view[0] = camera->m_view[5] = camera->m_view[10] = camera->m_view[15] = 1.0f;
+    camera->m_projection[0] = camera->m_projection[5] = 1.0f;
+    cameras->SetCurrentCamera(int32_t(cameras->AddCamera(camera)));
+    CMissionStack::s_stageId = 0;
+    EffectConfettiBanknoteMngr* m = EffectConfettiBanknoteMngr::Create();
+    ASSERT_NE(m, nullptr);
+    zelk_test::recording_context recording;
+    m->RunPass(2);
+    const vqd::float4* vs = &recording.context()->vs_registers[228];
+    const float want[4][4] = {{1.0f, 0, -5, 0.9f}, {1, 1, 1, 0}, {2.0f, 0, -5, 9.0f / 4.0f}, {0.4f, 0.8f, 0, 0}};
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(vs[r].v[k], want[r][k], 1e-5f) << 228 + r << "/" << k;
+    // Without lights at the camera the rows are zero.
+    lights->ClearPointLights();
+    lights->PostUpdate();
+    m->RunPass(2);
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(vs[r].v[k], 0.0f) << 228 + r << "/" << k;
 }
 
 TEST_F(ConfettiTest, AGeneratorFollowsTheTurnOfItsBoneMatrix) {

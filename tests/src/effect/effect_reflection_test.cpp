@@ -7,13 +7,17 @@
 #include <optional>
 #include <vector>
 
+#include "engine/gs/render_context.h"
+#include "engine/model/model_instance.h"
 #include "src/action/action_manager.h"
 #include "src/effect/effect_play_cmn.h"
 #include "src/light_manager/light_manager.h"
 #include "src/stage/effect_update.h"
 #include "src/stage/stage_config.h"
 #include "src/stage/water_map.h"
+#include "src/stage_parts/stage_parts_mesh.h"
 #include "tests/support/graphics_fixture.h"
+#include "tests/support/recording_context.h"
 #include "tests/support/reflection_record_writer.h"
 
 namespace {
@@ -98,6 +102,81 @@ TEST_F(ReflectionTest, TheStageAndThePoolsHoldTheManagerThroughTheirBits) {
     SetReflectionParamFromData(bytes.data(), bytes.size());
     EXPECT_NE(EffectReflection::GetInstance(), nullptr) << "applying the record creates it";
     EXPECT_EQ(EffectReflection::GetInstance()->requests, kReflectionRequestStage);
+}
+
+TEST_F(ReflectionTest, TheRippleMapLivesByTheRecordAndKeepsItsRipplesWhileTheRecordStands) {
+    UseGraphics();
+    ReflectionParam r = kReflectionParamBuiltIn;
+    r.stageReflection = 1;
+    r.w[2 - 2] = 2.0f;    // ripple scale
+    r.w[19 - 2] = 30.0f;  // rate factor
+    r.w[20 - 2] = 0.5f;   // lifetime in seconds
+    r.w[21 - 2] = 0.75f;  // growth
+    const std::vector<uint8_t> bytes = zelk_test::WriteReflectionRecord(r);
+    SetReflectionParamFromData(bytes.data(), bytes.size());
+    EffectReflection* m = EffectReflection::GetInstance();
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->rippleMap, nullptr);
+    const WaterRippleRing& ring = m->rippleMap->Ring();
+    EXPECT_FLOAT_EQ(ring.Lifetime(), 30.0f);
+    EXPECT_FLOAT_EQ(ring.Growth(), 0.75f / 0.5f * 0.5f / 60.0f);
+    EXPECT_FLOAT_EQ(ring.Scale(), 0.5f);
+    EXPECT_FLOAT_EQ(ring.SpawnRate(), 4.0f * 30.0f / 60.0f);
+    ASSERT_GT(ring.LiveCount(), 0u) << "the rate fills the map";
+    // The frame's update keeps the ripples while the record does not change the rate.
+    std::vector<float> before;
+    for (uint32_t i = 0; i < ring.Capacity(); ++i) before.push_back(ring.Slot(i).x);
+    m->IsActive();
+    m->IsActive();
+    for (uint32_t i = 0; i < ring.Capacity(); ++i) EXPECT_EQ(ring.Slot(i).x, before[i]) << i;
+    // A timeline record with another rate fills the map anew.
+    ReflectionParamLink timeline;
+    timeline.param = r;
+    timeline.param.w[19 - 2] = 60.0f;
+    LinkReflectionParam(&timeline);
+    m->IsActive();
+    EXPECT_FLOAT_EQ(ring.SpawnRate(), 4.0f * 60.0f / 60.0f);
+    timeline.link.unlink();
+}
+
+// A water-pool mesh whose model holds one texture handle and no parts to draw.
+class PoolMesh : public IStagePartMesh {
+public:
+    explicit PoolMesh(uint32_t handle) {
+        std::memset(&model_, 0, sizeof model_);
+        std::memset(&part_, 0, sizeof part_);
+        handles_[0] = handle;
+        model_.texture_handles = handles_;
+        model_.texture_count = 1;
+        model_.parts = &part_;
+    }
+    uint32_t AttributeWord() const override { return 0; }
+    uint32_t PartCount() const override { return 0; }
+    uint16_t PartMaterialAttribute(uint32_t) const override { return 0; }
+    void DrawPartItems(uint32_t) override {}
+    void ApplyPartMaterial(uint32_t) override {}
+    void ApplyPartTexture(uint32_t) override {}
+    void OnMaterialSet(uint32_t) override {}
+    void GetBoundingBox(float centre[4], float half[4]) const override {
+        for (int i = 0; i < 4; ++i) centre[i] = 0.0f, half[i] = 1.0f;
+    }
+    void DrawOpaqueQueueTranslucent() override {}
+    void DrawLuminanceQueueTranslucent() override {}
+    vqd::cgs_model* Model() const override { return const_cast<vqd::cgs_model*>(&model_); }
+
+private:
+    vqd::cgs_model model_;
+    vqd::cgs_model_part part_;
+    uint32_t handles_[1] = {};
+};
+
+TEST(ReflectionPools, APoolBindsTheTextureIdOfItsModelsFirstTexture) {
+    zelk_test::recording_context recording;
+    PoolMesh mesh(12);
+    ReflectionSurface pool;
+    pool.model = &mesh;
+    pool.Draw();
+    EXPECT_EQ(recording.context()->ps_textures[5], 11u) << "handle 12 names texture id 11";
 }
 
 TEST_F(ReflectionTest, TimelineRecordsOverrideWhileTheyRun) {

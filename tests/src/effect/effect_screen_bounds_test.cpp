@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "src/human_draw.h"
 #include "src/scene/culling.h"
 
 namespace {
@@ -56,6 +57,32 @@ TEST(EffectScreenBoundsTest, NodeOriginsAndHumanBonesUseTheTranslationRowsWithTh
     nodes[12][3][0] = 5.0f;
     ASSERT_EQ(ProjectHumanBonesToScreenRect(&r, nodes, kIdentity), 1);
     ExpectRect(r, 0.2f, 0.2f, 0.8f, 0.8f, "bones");
+}
+
+// A human draw's node array gives the bone rectangle once it holds the bones read; a shorter one none.
+TEST(EffectScreenBoundsTest, AHumanDrawProjectsItsBonesOnceItsArrayHoldsThem) {
+    float bones[kHumanBoundsBoneCount][16] = {};
+    for (auto& m : bones) m[15] = 1.0f;
+    bones[13][12] = -0.5f;  // bone 13 (margin 0.6) to the left
+    bones[51][13] = 0.5f;   // the last bone read, up
+    struct Case {
+        uint32_t count;
+        bool withArray;
+        int32_t result;
+    };
+    const Case cases[] = {{kHumanBoundsBoneCount, true, 1}, {72, true, 1}, {kHumanBoundsBoneCount - 1, true, 0},
+                          {kHumanBoundsBoneCount, false, 0}};
+    for (const Case& c : cases) {
+        CHumanDraw draw;
+        draw.m_boneCount = c.count;
+        draw.m_boneMatrices = c.withArray ? bones : nullptr;
+        ScreenRect r{};
+        EXPECT_EQ(ProjectHumanToScreenRect(&r, &draw, kIdentity), c.result) << c.count << "/" << c.withArray;
+        if (c.result == 1) ExpectRect(r, 0.0f, 0.05f, 0.7f, 0.8f, "human draw");
+        draw.m_boneMatrices = nullptr;
+    }
+    ScreenRect r{};
+    EXPECT_EQ(ProjectHumanToScreenRect(&r, nullptr, kIdentity), 0);
 }
 
 // The model matrix moves the box; the view volume looks down -z with a quarter-turn field of view.

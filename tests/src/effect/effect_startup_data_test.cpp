@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/gs/gs_context.h"
+#include "engine/gs/texture.h"
+#include "src/action/action_manager.h"
 #include "src/effect/effect_file_manager.h"
+#include "src/effect/effect_sea.h"
+#include "tests/support/graphics_fixture.h"
 
 namespace {
 namespace effect_startup_data_test {
@@ -79,6 +84,37 @@ TEST(EffectStartupDataTest, TheSeaCubeLookupTriesTheSlotsEntriesInTableOrder) {
     g_present = "sea_cube_always";
     EXPECT_EQ(FindSeaCubeTexture(0, &RecordingFinder), 77);
     EXPECT_EQ(g_looked, (std::vector<std::string>{"sea_cube_n_always", "sea_cube_always"}));
+}
+
+// A sea made without a cube texture of its own takes the first cube of the start-up table found in the
+// texture registry of the resident textures.
+TEST(EffectStartupDataTest, ASeaWithoutItsOwnCubeFindsTheTablesCubeInRegistryOne) {
+    zelk_test::ScopedGraphics graphics;
+    CActionManager actions;
+    CActionManager* previous = g_pActionManager;
+    g_pActionManager = &actions;
+    static const uint8_t texel[4] = {1, 2, 3, 4};
+    auto make = [](const char* name, uint32_t registry) {
+        return vqd::cgs_texture_create(2, 1, 1, 0, 1, vqd::kFormatR8G8B8A8, 2049, vqd::gs_make_name_key(name),
+                                       registry << 28, texel, nullptr);
+    };
+    // Without a stage the slot is daytime: entry 0 ("sea_cube_d_always") is tried first, then the any-slot
+    // entries. The daytime cube exists only outside registry 1; the any-slot cube is in it.
+    const uint32_t elsewhere = make("sea_cube_d_always", 0);
+    const uint32_t resident = make("sea_cube_always", 1);
+    ASSERT_NE(elsewhere, 0u);
+    ASSERT_NE(resident, 0u);
+    {
+        EffectSea sea;
+        SeaCreateDesc desc;
+        sea.Init(desc);  // what follows the cube (the sea's own target) may be missing here
+        EXPECT_EQ(sea.m_cubeTexture, int32_t(resident) - 1);
+        sea.ReleaseResources();
+    }
+    vqd::cgs_texture_release(resident);
+    vqd::cgs_texture_release(elsewhere);
+    actions.DestroyAll();
+    g_pActionManager = previous;
 }
 
 TEST(EffectStartupDataTest, WaterColoursAnswerOnlyWaterGroundAndTintRecordZeroStartsWhite) {

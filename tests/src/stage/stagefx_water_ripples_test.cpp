@@ -189,5 +189,31 @@ TEST_F(StageFxWaterRipples, RipplesAgeGrowAndDie) {
     EXPECT_EQ(ring.BuildQuads(v.data(), 16), 0u);
 }
 
+TEST_F(StageFxWaterRipples, ASetLifeGrowthAndScaleShapeTheRipples) {
+    WaterRippleRing ring;
+    ASSERT_TRUE(ring.Allocate(2));
+    ring.SetRippleLifetime(24.0f);
+    ring.SetRippleGrowth(0.01f);
+    ring.SetRippleScale(0.5f);
+    // Values without meaning leave the settings alone.
+    ring.SetRippleLifetime(0.0f);
+    ring.SetRippleScale(-1.0f);
+    ring.SetRippleGrowth(NAN);
+    EXPECT_EQ(ring.Lifetime(), 24.0f);
+    EXPECT_EQ(ring.Growth(), 0.01f);
+    EXPECT_EQ(ring.Scale(), 0.5f);
+    g_Random15State = StateFor(0.5f, 0.5f);
+    ring.Spawn();
+    const float life = ring.Slot(0).life;
+    EXPECT_GE(life, 0.8f * 24.0f);
+    EXPECT_LE(life, 24.0f);
+    ring.Update(10.0f);
+    EXPECT_NEAR(ring.Slot(0).radius, 0.1f, 1e-6f);
+    // The quad spans the radius times the scale, in map pixels.
+    std::vector<WaterRippleVertex> v(16);
+    ASSERT_EQ(ring.BuildQuads(v.data(), 16), 4u);
+    EXPECT_NEAR(v[1].x - v[0].x, 2.0f * kWaterMapPixels * 0.1f * 0.5f, 1e-3f);
+}
+
 }  // namespace stagefx_water_ripples
 }  // namespace

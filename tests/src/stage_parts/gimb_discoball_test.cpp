@@ -3,8 +3,10 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "engine/model/model_instance.h"
 #include "src/action/action_manager.h"
 #include "src/effect/effect_discoball.h"
 #include "src/mission/mission_stack.h"
@@ -71,6 +73,34 @@ TEST(Discoball, EffectFollowsThePartAndDiesWithIt) {
         EXPECT_EQ(disco->m_effect->enabled, 0);
     }
     EXPECT_EQ(GimbDiscoLive(), live);
+}
+
+// A mesh whose model holds one texture handle.
+class TexturedDiscoMesh : public PartsTestMesh {
+public:
+    explicit TexturedDiscoMesh(uint32_t handle) : PartsTestMesh(0x10000, {Part{0x01}}) {
+        std::memset(&model_, 0, sizeof model_);
+        handles_[0] = handle;
+        model_.texture_handles = handles_;
+        model_.texture_count = 1;
+    }
+    vqd::cgs_model* Model() const override { return const_cast<vqd::cgs_model*>(&model_); }
+
+private:
+    vqd::cgs_model model_;
+    uint32_t handles_[1] = {};
+};
+
+TEST(Discoball, TheBallDrawsWithTheTextureIdOfItsModelsFirstTexture) {
+    GimbDiscoActions actions;
+    PartsWorld world;
+    world.AddMesh(4, std::make_unique<TexturedDiscoMesh>(12));
+    CStagePartsDiscoball* disco = GimbDisco(world, 4);
+    ASSERT_NE(disco, nullptr);
+    ASSERT_NE(disco->m_effect, nullptr);
+    // Handle 12 names texture id 11.
+    EXPECT_EQ(disco->m_effect->spotTexture, 11);
+    EXPECT_EQ(disco->m_effect->shaftTexture, 11);
 }
 
 TEST(Discoball, MissingMeshStillMakesTheEffectAndNoEffectIsHarmless) {
