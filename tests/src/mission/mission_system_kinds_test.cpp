@@ -28,6 +28,7 @@
 #include "src/hud/start_caption.h"
 #include "src/action/action_one_sheet.h"
 #include "src/story/title.h"
+#include "src/cse/cse_resident.h"
 #include "src/story/ultimate_box.h"
 #include "tests/src/mission/mission_fixture.h"
 #include "tests/support/cse_projects.h"
@@ -315,6 +316,39 @@ TEST_F(SystemMissions, TheTitlePutsTheCursorAtTheWindowCentreOnlyWithFocusOrFore
     win::destroy_window(other);
     win::destroy_window(game);
     win::control().reset();
+}
+
+// A return to the title that changes the protagonist selects his HUD icons and opens the title only once
+// they have loaded.
+TEST_F(SystemMissions, TheTitleOpensOnlyOnceTheNewProtagonistsHudIconsHaveLoaded) {
+    auto specs = zelk_test::TitleLayoutProjects();
+    specs.push_back({"pjs_hud_icon02", zelk_test::CsbProjectSpec{}});
+    zelk_test::CseProjects projects{specs};
+    ReleaseHudIconSet();
+    Manager().m_param->m_incoming.protagonist = 2;
+    Manager().m_param->AddChange(kChangeProtagonist);
+    CActionTitle* screen = MakeReadyTitle();
+    ASSERT_NE(screen, nullptr);
+    auto* title = Build<CMissionMacroTitle>(104);
+    ASSERT_NE(title, nullptr);
+    title->m_manager = g_pMissionManager;  // the switch record is the manager's
+    CoverScreenNow();
+    title->RequestPhase(1);
+    title->Update();
+    ASSERT_EQ(title->m_requestedPhase, 59);
+    ASSERT_NE(GetHudIconLayout(), nullptr) << "phase 1 selects the incoming protagonist's icons";
+    title->Update();
+    EXPECT_EQ(title->m_requestedPhase, -1) << "the icons are still loading";
+    for (int i = 0; i < 4 && title->m_requestedPhase != 60; ++i) {
+        zelk_test::CseProjects::Pump();
+        title->Update();
+    }
+    EXPECT_EQ(title->m_requestedPhase, 60);
+    Manager().m_param->m_changes = 0;
+    ReleaseHudIconSet();
+    title->ReleaseAllActions();
+    screen->DestroyNow();
+    missions.clear();
 }
 
 TEST_F(SystemMissions, TheTitleWithAPendingRequestFadesInBlackKeepsTheWorldAndLetsTheTitleTakeTheRequest) {
