@@ -4,6 +4,8 @@
 #include "src/effect/screen_effect_manager.h"
 #include "src/action/action_base.h"
 #include "src/action/action_camera.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
 #include "src/action/action_event.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_movie.h"
@@ -61,6 +63,7 @@ constexpr uint32_t kSwitchTalkRestart = 0x40000000u;
 constexpr int32_t kEventMeshBudget = 10000;
 constexpr int32_t kLoadMeshBudget = 2000;
 constexpr uint32_t kUsLanguage = 3;
+constexpr int32_t kStoryStageCamera = 1;
 
 int32_t Stacked() { return int32_t(CMissionStack::GetScenarioId()); }
 const char* Text(int32_t scenario, int32_t kind) {
@@ -300,6 +303,8 @@ void CMissionMacroEvent::StartPlayers() {
         RequestAction(kActionIdEvent, kStoryRootAction);
         if (CActionEvent* cut = CutScene()) cut->Start(scene, uint32_t(m_cutSceneFlags));
     }
+    // A replayed scene does not let the story's music run on through it.
+    if (CActionEvent* cut = CutScene()) cut->m_windowOverride = uint32_t(GetMissionSpecialFlag());
     if ((m_eventFlags & (kEventHasMovie | kEventScripted)) == 0 && m_command != nullptr) m_command->LoadStagePrepPack();
     RequestPhase(18);
 }
@@ -318,6 +323,8 @@ void CMissionMacroEvent::AwaitPlayersReady() {
     if (cut != nullptr) {
         if (movie == nullptr) StoryFade(this, 0, 1.0f);
         CutScene()->Resume();
+        // The scene alone holds the screen until it ends.
+        if (movie == nullptr && m_command != nullptr) m_command->SetEventHold(1);
     }
     SetFileBudget(1);
     if (g_pActionManager != nullptr) {
@@ -348,6 +355,16 @@ void CMissionMacroEvent::AwaitEventEnd() {
         if (cut->GetStatus() != kEventStatusFinished) return;
     } else if (const CActionMovie* movie = Movie()) {
         if (movie->GetState() != kMovieStateFinished || movie->GetPlayer() != nullptr) return;
+    }
+    if (m_command != nullptr) m_command->SetEventHold(0);
+    // After a scripted event the field camera goes on from where the stage camera looks.
+    if (IsScripted() && g_pActionCameraManager != nullptr) {
+        CCameraBase* free = g_pActionCameraManager->FindFreeCamera();
+        const CCameraBase* stageCamera = g_pActionCameraManager->FindCamera(kStoryStageCamera);
+        if (free != nullptr && stageCamera != nullptr && free != stageCamera) {
+            free->SetEye(stageCamera->GetEye());
+            free->SetTarget(stageCamera->GetTarget());
+        }
     }
     RequestPhase(22);
 }

@@ -716,6 +716,37 @@ TEST_F(SystemMissions, AnEventWithoutMovieOrCutSceneLoadsItsStageAndPrepPackAndE
     EXPECT_EQ(GetActionById(36), nullptr);
 }
 
+// A replayed cut-scene is told it is a replay; without a movie the scene holds the screen from its start
+// until it has ended.
+TEST_F(SystemMissions, ACutSceneEventTellsTheSceneOfAReplayAndHoldsItUntilItEnds) {
+    CScenarioManager::Scenario scene;
+    scene.texts[12] = "c0100";
+    AddScenario(7, {scene});
+    scenarios->m_currentScenario = 0x70000;
+    CMissionStack::SetScenarioId(0x70000);
+    ASSERT_TRUE(AppendEventReplay(0, 0, 0x70000));
+    StartEventReplay();
+    auto* event = Build<CMissionMacroEvent>(103);
+    ASSERT_NE(event, nullptr);
+    event->RequestPhase(6);
+    event->Update();
+    auto* cut = dynamic_cast<CActionEvent*>(GetActionById(kActionIdEvent));
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->m_windowOverride, 1u) << "the scene knows a replay runs";
+    EXPECT_EQ(event->m_requestedPhase, 18);
+    cut->state = kEventStateReady;  // the scene has loaded
+    CoverScreenNow();
+    event->Update();
+    EXPECT_EQ(event->m_requestedPhase, 0);
+    EXPECT_EQ(cut->hold, 1);
+    cut->state = kEventStateFinished;
+    event->RequestPhase(21);
+    event->Update();
+    EXPECT_EQ(event->m_requestedPhase, 22);
+    EXPECT_EQ(cut->hold, 0);
+    event->ReleaseAllActions();
+}
+
 TEST_F(SystemMissions, AnEventMoviePlaysTheEnglishIntroInLanguage3) {
     CScenarioManager::Scenario withMovie;
     withMovie.texts[27] = "ci_jp";
