@@ -4,6 +4,7 @@
 #include "src/effect/screen_effect_manager.h"
 #include "src/action/action_base.h"
 #include "src/action/action_camera.h"
+#include "src/hact/hact_manager.h"
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
 #include "src/action/action_event.h"
@@ -64,6 +65,11 @@ constexpr int32_t kEventMeshBudget = 10000;
 constexpr int32_t kLoadMeshBudget = 2000;
 constexpr uint32_t kUsLanguage = 3;
 constexpr int32_t kStoryStageCamera = 1;
+constexpr int32_t kTextPlacementSet = 3;
+constexpr int32_t kTextHeatArchive = 37;
+constexpr int32_t kEventMotionArchive = 0;
+constexpr int32_t kFightMotionArchive = 5;
+constexpr int32_t kFightExtraMotionArchive = 22;
 
 int32_t Stacked() { return int32_t(CMissionStack::GetScenarioId()); }
 const char* Text(int32_t scenario, int32_t kind) {
@@ -464,10 +470,32 @@ void CMissionMacroEvent::EndReplay() {
 
 void CMissionMacroEvent::LoadEventResources() {
     if (m_command != nullptr) m_command->ApplyStackedScenarioRules(18, 0);
-    // The heat, motion and placement archives the scripted stage needs wait on their loaders here.
+    const int32_t pending = CScenarioState::GetPendingScenario();
+    m_resourceKind = pending != -1 && g_pScenarioManager != nullptr ? g_pScenarioManager->GetScenarioKind(uint32_t(pending)) : -1;
+    m_resourceHeatArchive = -1;
+    m_resourceMotions[0] = m_resourceMotions[1] = -1;
+    if (m_command == nullptr || (m_resourceKind != 0 && m_resourceKind != 1)) return;
+    // The scene leads into a story scene (kind 0) or a story fight (kind 1): its heat actions and motions
+    // load while the scene plays.
+    const char* heatName = Text(pending, kTextHeatArchive);
+    const CActionHActManager* hact = GetHActManager();
+    if (hact != nullptr && heatName != nullptr && heatName[0] != '\0') m_resourceHeatArchive = hact->GetArchiveNoByName(heatName);
+    m_command->RequestHeatArchive(m_resourceHeatArchive);
+    m_resourceMotions[0] = m_resourceKind == 0 ? kEventMotionArchive : kFightMotionArchive;
+    if (m_resourceKind == 1 && Int(Stacked(), kParamScripted) == 2) m_resourceMotions[1] = kFightExtraMotionArchive;
+    for (const int32_t archive : m_resourceMotions)
+        if (archive != -1) m_command->RequestMotionArchive(archive, 0);
+    if (m_resourceKind == 1) m_command->PlacePlacementSet(Text(pending, kTextPlacementSet), 0);
 }
 
-bool CMissionMacroEvent::IsEventResourcesReady() const { return true; }
+bool CMissionMacroEvent::IsEventResourcesReady() const {
+    if (m_compare == nullptr) return true;
+    for (const int32_t archive : m_resourceMotions)
+        if (archive != -1 && !m_compare->IsMotionArchiveLoaded(archive)) return false;
+    if (m_resourceKind != 1) return true;
+    if (!m_compare->IsPlacementReady()) return false;
+    return m_resourceHeatArchive == -1 || m_compare->IsHeatArchiveReady(1, m_resourceHeatArchive);
+}
 
 // ------------------------------------------------------------------------------------ continue event
 

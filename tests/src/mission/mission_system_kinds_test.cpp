@@ -28,6 +28,7 @@
 #include "src/hud/start_caption.h"
 #include "src/action/action_one_sheet.h"
 #include "src/story/title.h"
+#include "src/motion/motion_manager.h"
 #include "src/cse/cse_resident.h"
 #include "src/story/ultimate_box.h"
 #include "tests/src/mission/mission_fixture.h"
@@ -745,6 +746,47 @@ TEST_F(SystemMissions, ACutSceneEventTellsTheSceneOfAReplayAndHoldsItUntilItEnds
     EXPECT_EQ(event->m_requestedPhase, 22);
     EXPECT_EQ(cut->hold, 0);
     event->ReleaseAllActions();
+}
+
+// A scripted event loads the motions of the scene that follows it while it loads its stage, and waits for
+// them before it starts: a story scene's pack 0, a story fight's pack 5 (and 22 when the event asks for it).
+TEST_F(SystemMissions, AScriptedEventLoadsTheMotionsOfTheSceneThatFollowsAndWaitsForThem) {
+    auto* motions = dynamic_cast<MotionManager*>(CreateAction(4, nullptr));
+    ASSERT_NE(motions, nullptr);
+    motions->Update();  // what it asked for when built cannot load here and goes
+    struct Case {
+        int32_t followKind;
+        int32_t scripted;  // integer parameter 39 of the event
+        std::vector<int32_t> asked;
+    };
+    const Case cases[] = {{0, 1, {0}}, {1, 2, {5, 22}}};
+    uint32_t group = 8;
+    for (const Case& c : cases) {
+        CScenarioManager::Scenario event;
+        event.ints[39] = c.scripted;
+        CScenarioManager::Scenario follow;
+        follow.kind = c.followKind;
+        AddScenario(group, {event, follow});
+        scenarios->m_currentScenario = group << 16;
+        CMissionStack::SetScenarioId(group << 16);
+        CMissionStack::SetStageId(-1);
+        CScenarioState::s_pendingScenario = int32_t(group << 16 | 1);
+        auto* mission = Build<CMissionMacroEvent>(103);
+        ASSERT_NE(mission, nullptr);
+        mission->Start();
+        ASSERT_NE(mission->m_eventFlags & kEventScripted, 0u);
+        mission->RequestPhase(5);
+        mission->Update();
+        ASSERT_EQ(mission->m_requestedPhase, 6) << c.followKind;
+        for (const int32_t archive : c.asked)
+            EXPECT_NE(motions->GetArchiveState(archive), Motion::kArchiveIdle) << c.followKind << " " << archive;
+        mission->Update();
+        EXPECT_EQ(mission->m_requestedPhase, -1) << "the motions are not loaded yet, kind " << c.followKind;
+        mission->ReleaseAllActions();
+        missions.clear();
+        ++group;
+    }
+    CScenarioState::s_pendingScenario = -1;
 }
 
 TEST_F(SystemMissions, AnEventMoviePlaysTheEnglishIntroInLanguage3) {
