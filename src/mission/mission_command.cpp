@@ -439,6 +439,7 @@ void CMissionCommand::DeleteConfetti() {
 }
 
 void CMissionCommand::ApplyStageLights() {
+    if (CActArmsDispose* arms = ArmsDispose()) arms->ResetLists();
     if (auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId))) stage->RefreshAreas();
     const int32_t lights = CurrentScenarioInt(kScenarioParamLights);
     CActLightManager* manager = GetLightManager();

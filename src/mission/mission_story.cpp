@@ -4,6 +4,7 @@
 #include "src/effect/screen_effect_manager.h"
 #include "src/action/action_base.h"
 #include "src/action/action_camera.h"
+#include "src/stage/stage_action.h"
 #include "src/hact/hact_manager.h"
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
@@ -408,6 +409,7 @@ void CMissionMacroEvent::FinishEvent() {
         camera->EndPreBattleCameras();
     if (CScreenEffectManager* effects = GetScreenEffectManager()) effects->ResetWeather();
     RequestPhase(0);
+    if (auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStoryStageAction))) stage->ClearEventWord();
 }
 
 void CMissionMacroEvent::OnSwitchRequested() {
@@ -478,7 +480,13 @@ void CMissionMacroEvent::LoadEventResources() {
     // The scene leads into a story scene (kind 0) or a story fight (kind 1): its heat actions and motions
     // load while the scene plays.
     const char* heatName = Text(pending, kTextHeatArchive);
-    const CActionHActManager* hact = GetHActManager();
+    CActionHActManager* hact = GetHActManager();
+    if (hact != nullptr) {
+        if (m_resourceKind == 0)
+            hact->PrepareForEvent();
+        else
+            hact->PrepareForStory();
+    }
     if (hact != nullptr && heatName != nullptr && heatName[0] != '\0') m_resourceHeatArchive = hact->GetArchiveNoByName(heatName);
     m_command->RequestHeatArchive(m_resourceHeatArchive);
     m_resourceMotions[0] = m_resourceKind == 0 ? kEventMotionArchive : kFightMotionArchive;
