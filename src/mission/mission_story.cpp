@@ -4,6 +4,7 @@
 #include "src/effect/screen_effect_manager.h"
 #include "src/action/action_base.h"
 #include "src/action/action_camera.h"
+#include "src/action/action_sound_bgm_manager.h"
 #include "src/stage/stage_action.h"
 #include "src/hact/hact_manager.h"
 #include "src/camera/camera_base.h"
@@ -67,6 +68,7 @@ constexpr int32_t kLoadMeshBudget = 2000;
 constexpr uint32_t kUsLanguage = 3;
 constexpr int32_t kStoryStageCamera = 1;
 constexpr int32_t kTextPlacementSet = 3;
+constexpr int32_t kParamFightCaption = 7;
 constexpr int32_t kTextHeatArchive = 37;
 constexpr int32_t kEventMotionArchive = 0;
 constexpr int32_t kFightMotionArchive = 5;
@@ -493,7 +495,17 @@ void CMissionMacroEvent::LoadEventResources() {
     if (m_resourceKind == 1 && Int(Stacked(), kParamScripted) == 2) m_resourceMotions[1] = kFightExtraMotionArchive;
     for (const int32_t archive : m_resourceMotions)
         if (archive != -1) m_command->RequestMotionArchive(archive, 0);
-    if (m_resourceKind == 1) m_command->PlacePlacementSet(Text(pending, kTextPlacementSet), 0);
+    if (m_resourceKind != 1) return;
+    m_command->PlacePlacementSet(Text(pending, kTextPlacementSet), 0);
+    if (auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId)); caption != nullptr && g_pScenarioManager != nullptr)
+        caption->ShowForEvent(uint32_t(g_pScenarioManager->GetScenarioParamInt(uint32_t(pending), kParamFightCaption, 0)),
+                              g_pScenarioManager->GetScenarioParamInt(uint32_t(pending), kParamFightCaption, 1));
+    // Inside the story's fight windows the fight's music is readied with the scene's streams.
+    if (IsStoryPhaseWindow()) {
+        snd_stream::SwitchConfig(snd_stream::kConfigLastBattle, 0);
+        if (auto* bgm = dynamic_cast<CActionSoundBGMManager*>(GetActionById(kBgmManagerActionId)))
+            if (const char* music = Text(pending, kTextMusic)) bgm->PrepareNextBgm(music);
+    }
 }
 
 bool CMissionMacroEvent::IsEventResourcesReady() const {
@@ -502,6 +514,10 @@ bool CMissionMacroEvent::IsEventResourcesReady() const {
         if (archive != -1 && !m_compare->IsMotionArchiveLoaded(archive)) return false;
     if (m_resourceKind != 1) return true;
     if (!m_compare->IsPlacementReady()) return false;
+    if (const auto* caption = dynamic_cast<const CActionStartCaption*>(GetActionById(kStartCaptionActionId)); caption != nullptr && !caption->IsReady())
+        return false;
+    if (const auto* bgm = dynamic_cast<const CActionSoundBGMManager*>(GetActionById(kBgmManagerActionId)); bgm != nullptr && !bgm->IsReady())
+        return false;
     return m_resourceHeatArchive == -1 || m_compare->IsHeatArchiveReady(1, m_resourceHeatArchive);
 }
 
