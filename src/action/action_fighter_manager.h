@@ -94,6 +94,11 @@ public:
     int32_t GetModeValue() const { return protagonistIndex; }
     void SetModeValue(int32_t value) { protagonistIndex = value; }
 
+    // A world that keeps its player has the player's equipment refreshed (not rebuilt).
+    // Minimal for now: the request is kept until the player's equipment refresh is built.
+    void FlagPlayerRefresh() { playerRefreshRequested = 1; }
+    int32_t playerRefreshRequested = 0;
+
     // Creation, removal and notifications.
     int32_t RequestFighter(const FighterSpawnRecord& record);
     void RequestRemoval(int32_t slot);

@@ -205,6 +205,14 @@ void CSndEnvironment::Reset() {
     m_loopHandle = -1;
 }
 
+void CActionSoundSysManager::StopAmbientStreams() {
+    CSndEnvironment& e = m_environment;
+    snd_cue::Stop(sys_sound::U(e.m_roamingHandle), 0);
+    snd_cue::Stop(sys_sound::U(e.m_loopHandle), 0);
+    e.m_roamingHandle = -1;
+    e.m_loopHandle = -1;
+}
+
 void CSndEnvironment::SetupMission(int32_t weatherKind, int32_t /*unused*/) {
     vqd::heap_push_category(sys_sound::kSoundHeapCategory, 0);
     const int32_t stage = CMissionStack::GetStageId();

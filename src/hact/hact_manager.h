@@ -187,6 +187,10 @@ public:
 
     // ---- Resets
     void ResetPlayState();
+    // A scene leading into a story scene or a story fight readies the manager for it.
+    // Minimal for now: the play state is reset; the event and story mode bits wait on the manager's modes.
+    void PrepareForEvent() { ResetPlayState(); }
+    void PrepareForStory() { ResetPlayState(); }
     void Reinitialize();
     void ResetForChase();
     void ResetForBattle();

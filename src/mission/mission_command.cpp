@@ -25,6 +25,8 @@
 #include "src/action/action_random_encount.h"
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/action/action_sound_se_manager.h"
+#include "src/action/action_soundsys_manager.h"
+#include "src/sound/sound_layer_state.h"
 #include "src/action/screen_fade.h"
 #include "src/effect/weather_managers.h"
 #include "src/fighter/fighter.h"
@@ -55,6 +57,7 @@
 #include "src/motion/motion_manager.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "src/stage/stage_streaming_budget.h"
+#include "src/wanderer/path_manager.h"
 
 namespace {
 
@@ -144,7 +147,7 @@ void CMissionCommand::CoverScreen(const CMissionParam* /*record*/) {
 void CMissionCommand::UncoverScreen(const CMissionParam* /*record*/) {
     HideHud(0);
     BlockTalk(1);
-    if (CActionStage* stage = Stage()) stage->RefreshAreas();
+    if (CActionStage* stage = Stage()) stage->RequestCurrentTexturePack();
 }
 
 // ------------------------------------------------------------------------------------------ talk and HUD
@@ -172,13 +175,15 @@ void CMissionCommand::ResetTalk(int32_t full) {
 }
 
 void CMissionCommand::RestartTalk(int32_t rebuilt) {
-    auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
-    if (talk == nullptr) return;
-    // A restart sets the talk data up again for the new world; a resume keeps its area (and starts one that
-    // was never started or has been stopped).
-    if (rebuilt != 0 || talk->areaActive == 0) talk->StartArea(IsMissionFlagBit31() != 0 ? 1 : 0);
-    // A started mission's world keeps its placement set live: the entity managers follow it.
-    talk->m_placementActive = 1;
+    if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) {
+        // A restart sets the talk data up again for the new world, told whether the stage changed; a resume
+        // keeps its area (and starts one that was never started or has been stopped).
+        if (rebuilt != 0 || talk->areaActive == 0) talk->StartArea(TestChange(kChangeWorld) ? 1 : 0);
+        // A started mission's world keeps its placement set live: the entity managers follow it.
+        talk->m_placementActive = 1;
+    }
+    // The wanderers' path range follows the new stage (short on the rooftop).
+    if (CActWandererPathGroupManager* groups = GetPathGroupManager()) groups->SetGeneratorDepthDivisor();
 }
 
 void CMissionCommand::EnableTalks() {
@@ -225,7 +230,9 @@ void CMissionCommand::StopBgm(int32_t frames, int32_t battleOnly, int32_t storyC
         bgm->StopBattleBgm(fade);
 }
 
-void CMissionCommand::PlayScenarioBgm(const CMissionParam* /*record*/) {
+void CMissionCommand::PlayScenarioBgm(const CMissionParam* record) {
+    // The incoming stage's characters load while its music starts.
+    if (g_pStageHumanPreload != nullptr && record != nullptr) g_pStageHumanPreload->Update(1, record->GetDesc(1)->stageId);
     auto* bgm = dynamic_cast<CActionSoundBGMManager*>(GetActionById(kBgmManagerActionId));
     if (bgm == nullptr) return;
     int32_t scenario = StackedScenario();
@@ -247,19 +254,41 @@ void CMissionCommand::StopMissionSound() {
     if (se == nullptr) return;
     CActionSoundSEManager::StopAllSounds();
     se->ReleaseAll();
+    if (CActionSoundSysManager* sys = GetSoundSysManager()) sys->StopAmbientStreams();
 }
+
+namespace {
+
+// The sound set's variant: the story phase whose fight sounds the battle needs, else whether the story's
+// music runs on through its scenes.
+int32_t MissionSoundVariant() {
+    if (IsSoundStoryPhase4()) return 4;
+    if (IsSoundStoryPhase5()) return 5;
+    if (IsSoundStoryPhase3()) return 3;
+    if (IsSoundStoryPhase6()) return 6;
+    return IsSoundStoryNoDefer() ? 1 : 0;
+}
+
+// The SE manager applies the set for the incoming place; the system sound manager sets up its ambience.
+void ApplyMissionSoundSet(CActionSoundSEManager* se, const CMissionParam* record) {
+    const SMissionDesc& in = *record->GetDesc(1);
+    se->SetupStage(in.attributes, in.weather, in.timeOfDay, record->TestChange(kChangeProtagonist) ? 1 : 0);
+    if (CActionSoundSysManager* sys = GetSoundSysManager()) sys->StartAmbience(in.weather, in.timeOfDay);
+}
+
+}  // namespace
 
 void CMissionCommand::PlayMissionSound(const char* name, int32_t full) {
     auto* se = dynamic_cast<CActionSoundSEManager*>(GetActionById(kSoundSEManagerActionId));
     const CMissionParam* record = Record();
     if (se == nullptr || record == nullptr) return;
     const SMissionDesc& in = *record->GetDesc(1);
-    // The variant of the sound set follows the story windows of the sound layer, which it reads itself.
+    if (IsMissionFlagBit30() != 0 && !IsStoryPhaseWindow() && !IsMissionType409()) SoundSetBattleState(1);
     if (full != 0)
-        se->SetupMission(name, in.attributes, in.type, in.weather, in.timeOfDay, 1);
+        se->SetupMission(name, in.attributes, in.type, in.weather, in.timeOfDay, MissionSoundVariant());
     else if (se->m_missionCount > 0)
         se->SetupMission(name, in.attributes, in.type, in.weather, in.timeOfDay, 0);
-    se->SetupStage(in.attributes, in.weather, in.timeOfDay, record->TestChange(kChangeProtagonist) ? 1 : 0);
+    ApplyMissionSoundSet(se, record);
 }
 
 void CMissionCommand::PlayBgmStream(const char* name, int32_t direct, int32_t keep, int32_t resume) {
@@ -295,7 +324,7 @@ void CMissionCommand::PlayMissionSoundPlain(const char* name) {
     if (se == nullptr || record == nullptr) return;
     const SMissionDesc& in = *record->GetDesc(1);
     se->SetupMission(name, in.attributes, in.type, in.weather, in.timeOfDay, 1);
-    se->SetupStage(in.attributes, in.weather, in.timeOfDay, record->TestChange(kChangeProtagonist) ? 1 : 0);
+    ApplyMissionSoundSet(se, record);
 }
 
 void CMissionCommand::SetSoundCategory() {
@@ -344,7 +373,12 @@ void CMissionCommand::LoadStagePrepPack() {
     CActionStage* stage = Stage();
     if (stage == nullptr) return;
     const int32_t pack = ScenarioInt(StackedScenario(), kScenarioParamPrepPack);
-    if (pack == -1) stage->RefreshAreas();
+    // -1: the stage's own pack for the time of day comes back; any other: the scenario's preparation pack
+    // for the present time of day.
+    if (pack == -1)
+        stage->RequestCurrentTexturePack();
+    else
+        stage->RequestTexturePack(pack, g_GameTimeOfDay);
 }
 
 void CMissionCommand::LoadStageParticles(int32_t kind) {
@@ -388,6 +422,8 @@ void CMissionCommand::StartSnow() {
     const int32_t snow = CurrentScenarioInt(kScenarioParamSnow);
     if (snow == 0 || snow == -1) return;
     RequestAction(kActionIdSnowManager, 0);
+    // A snow manager kept from the mission before starts its request count afresh.
+    if (auto* manager = dynamic_cast<CActSnowManager*>(GetActionById(kActionIdSnowManager))) manager->ClearRequests();
 }
 
 void CMissionCommand::StopSnow() { ReleaseAction(kActionIdSnowManager); }
@@ -403,6 +439,7 @@ void CMissionCommand::DeleteConfetti() {
 }
 
 void CMissionCommand::ApplyStageLights() {
+    if (CActArmsDispose* arms = ArmsDispose()) arms->ResetLists();
     if (auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId))) stage->RefreshAreas();
     const int32_t lights = CurrentScenarioInt(kScenarioParamLights);
     CActLightManager* manager = GetLightManager();
@@ -455,8 +492,9 @@ int32_t CMissionCommand::PopMissionStack() {
         else
             g_missionStack->Pop();
     }
+    // The scenario manager follows the stack again: an override left from the popped mission goes.
+    if (g_pScenarioManager != nullptr) g_pScenarioManager->SetCurrentScenario(-1);
     const int32_t scenario = StackedScenario();
-    if (g_pScenarioManager != nullptr && scenario != -1) g_pScenarioManager->SetCurrentScenario(scenario);
     CMissionStack::SetScenarioId(uint32_t(scenario));
     return scenario;
 }

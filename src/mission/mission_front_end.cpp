@@ -164,6 +164,8 @@ void CMissionMacroTitle::PhaseHandler(int32_t phase) {
 
 void CMissionMacroTitle::AwaitTitleReady() {
     if (IsStageReady()) RaiseHandOver();
+    // A switch that changed the protagonist waits for his HUD icons (selected in phase 1).
+    if (m_compare != nullptr && !m_compare->IsProtagonistHudLoaded(GetMissionParam(this))) return;
     if (!HandOver()) return;
     if (!ActionExists(kTitleActionId)) {
         if (m_command != nullptr) m_command->PlayMissionSound(nullptr, 1);

@@ -21,6 +21,7 @@
 #include "src/minigame/minigame_base.h"
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_compare.h"
+#include "src/mission/mission_param.h"
 #include "src/mission/mission_stack.h"
 #include "src/mission/mission_val.h"
 #include "src/mission/scenario_manager.h"
@@ -43,6 +44,12 @@ constexpr uint32_t kMiniLoadBudgetMs = 33;
 // The boat chase offers its own continue while this named flag is set.
 constexpr int32_t kMiniBoatContinueFlag = 912;
 // The ultimate challenge's outcome: hand-over record 2 (the chapter record), its fourth word.
+
+// The switch into (or out of) the minigame rebuilds the world: the talk data starts afresh with it.
+bool MiniWorldRebuilt(const CMission* mission) {
+    const CMissionParam* record = GetMissionParam(mission);
+    return record != nullptr && record->TestChange(kMiniTalkSwitchFlag);
+}
 
 void MiniHudHide(CMissionCommand* command, int32_t raise) {
     if (command != nullptr) command->HideHud(raise);
@@ -143,7 +150,7 @@ void CMissionMacroMiniGame::HandOverStage() {
         RequestAction(kSelectPauseActionId, kNoActionId);
         if (m_command != nullptr) {
             m_command->SetupStageForMission(CMissionStack::GetStageId());
-            m_command->RestartTalk(int32_t(kMiniTalkSwitchFlag));
+            m_command->RestartTalk(MiniWorldRebuilt(this) ? 1 : 0);
         }
     }
     if (m_command != nullptr) m_command->BlockTalk(1);
@@ -212,7 +219,7 @@ void CMissionMacroMiniGame::Stop() {
     CountCompletedCategories();
     ReleaseAction(kPauseManagerId);
     if (m_command != nullptr) {
-        m_command->ResetTalk(int32_t(kMiniTalkSwitchFlag));
+        m_command->ResetTalk(MiniWorldRebuilt(this) ? 1 : 0);
         m_command->SetupMissionParticles();
     }
     RunPhase(24);

@@ -118,6 +118,7 @@ void CMissionMacroIF7Battle::HandOverWhenFinished() {
     if (!if7Action->IsStarted()) {
         const bool settled = m_openingHeatMode == 0
                                  ? m_compare != nullptr && m_compare->IsCameraNotInSpecialMode() &&
+                                       m_compare->AreSeCuesLoaded() && m_compare->AreReactiveMeshesLoaded() &&
                                        MissionGlobals().battleWordE != 0
                                  : !HeatActionActive();
         if (settled) if7Action->Start();
@@ -309,6 +310,8 @@ void CMissionMacroSurvivalBattle::FinishWin() {
     if (IsBossFight() || finishAnswer == 0) {
         if (m_command != nullptr) m_command->PopMissionStack();
         ReleaseAction(kSpecialSurvivalManagerActionId);
+        // The run's talks were the only ones allowed; the field's talks are free again.
+        if (CCCC* talk = GetCCCC()) talk->talkLockSpeaker = 0;
         if (auto* encounters = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId))) encounters->Reset();
     }
     if (m_command != nullptr) {
@@ -332,6 +335,7 @@ void CMissionMacroSurvivalBattleAdventure::Start() {
     }
     CMissionMacroAdventure::Start();
     RetainAction(kSpecialSurvivalManagerActionId);
+    if (CCCC* talk = GetCCCC()) talk->SetTalkMode(1);
 }
 
 void CMissionMacroSurvivalBattleAdventure::StoreResumeData() {
@@ -351,6 +355,7 @@ void CMissionMacroSurvivalBattleAdventure::Finish(bool /*success*/) {
 void CMissionMacroSurvivalBattleAdventure::Shutdown() {
     ReleaseAction(kSpecialSurvivalManagerActionId);
     CMissionMacroAdventure::Shutdown();
+    if (CCCC* talk = GetCCCC()) talk->SetTalkMode(0);
 }
 
 // -------------------------------------------------------------------------------------- ultimate fight

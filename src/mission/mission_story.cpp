@@ -4,6 +4,11 @@
 #include "src/effect/screen_effect_manager.h"
 #include "src/action/action_base.h"
 #include "src/action/action_camera.h"
+#include "src/action/action_sound_bgm_manager.h"
+#include "src/stage/stage_action.h"
+#include "src/hact/hact_manager.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
 #include "src/action/action_event.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_movie.h"
@@ -61,6 +66,13 @@ constexpr uint32_t kSwitchTalkRestart = 0x40000000u;
 constexpr int32_t kEventMeshBudget = 10000;
 constexpr int32_t kLoadMeshBudget = 2000;
 constexpr uint32_t kUsLanguage = 3;
+constexpr int32_t kStoryStageCamera = 1;
+constexpr int32_t kTextPlacementSet = 3;
+constexpr int32_t kParamFightCaption = 7;
+constexpr int32_t kTextHeatArchive = 37;
+constexpr int32_t kEventMotionArchive = 0;
+constexpr int32_t kFightMotionArchive = 5;
+constexpr int32_t kFightExtraMotionArchive = 22;
 
 int32_t Stacked() { return int32_t(CMissionStack::GetScenarioId()); }
 const char* Text(int32_t scenario, int32_t kind) {
@@ -300,6 +312,8 @@ void CMissionMacroEvent::StartPlayers() {
         RequestAction(kActionIdEvent, kStoryRootAction);
         if (CActionEvent* cut = CutScene()) cut->Start(scene, uint32_t(m_cutSceneFlags));
     }
+    // A replayed scene does not let the story's music run on through it.
+    if (CActionEvent* cut = CutScene()) cut->m_windowOverride = uint32_t(GetMissionSpecialFlag());
     if ((m_eventFlags & (kEventHasMovie | kEventScripted)) == 0 && m_command != nullptr) m_command->LoadStagePrepPack();
     RequestPhase(18);
 }
@@ -318,6 +332,8 @@ void CMissionMacroEvent::AwaitPlayersReady() {
     if (cut != nullptr) {
         if (movie == nullptr) StoryFade(this, 0, 1.0f);
         CutScene()->Resume();
+        // The scene alone holds the screen until it ends.
+        if (movie == nullptr && m_command != nullptr) m_command->SetEventHold(1);
     }
     SetFileBudget(1);
     if (g_pActionManager != nullptr) {
@@ -348,6 +364,16 @@ void CMissionMacroEvent::AwaitEventEnd() {
         if (cut->GetStatus() != kEventStatusFinished) return;
     } else if (const CActionMovie* movie = Movie()) {
         if (movie->GetState() != kMovieStateFinished || movie->GetPlayer() != nullptr) return;
+    }
+    if (m_command != nullptr) m_command->SetEventHold(0);
+    // After a scripted event the field camera goes on from where the stage camera looks.
+    if (IsScripted() && g_pActionCameraManager != nullptr) {
+        CCameraBase* free = g_pActionCameraManager->FindFreeCamera();
+        const CCameraBase* stageCamera = g_pActionCameraManager->FindCamera(kStoryStageCamera);
+        if (free != nullptr && stageCamera != nullptr && free != stageCamera) {
+            free->SetEye(stageCamera->GetEye());
+            free->SetTarget(stageCamera->GetTarget());
+        }
     }
     RequestPhase(22);
 }
@@ -385,6 +411,7 @@ void CMissionMacroEvent::FinishEvent() {
         camera->EndPreBattleCameras();
     if (CScreenEffectManager* effects = GetScreenEffectManager()) effects->ResetWeather();
     RequestPhase(0);
+    if (auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStoryStageAction))) stage->ClearEventWord();
 }
 
 void CMissionMacroEvent::OnSwitchRequested() {
@@ -447,10 +474,52 @@ void CMissionMacroEvent::EndReplay() {
 
 void CMissionMacroEvent::LoadEventResources() {
     if (m_command != nullptr) m_command->ApplyStackedScenarioRules(18, 0);
-    // The heat, motion and placement archives the scripted stage needs wait on their loaders here.
+    const int32_t pending = CScenarioState::GetPendingScenario();
+    m_resourceKind = pending != -1 && g_pScenarioManager != nullptr ? g_pScenarioManager->GetScenarioKind(uint32_t(pending)) : -1;
+    m_resourceHeatArchive = -1;
+    m_resourceMotions[0] = m_resourceMotions[1] = -1;
+    if (m_command == nullptr || (m_resourceKind != 0 && m_resourceKind != 1)) return;
+    // The scene leads into a story scene (kind 0) or a story fight (kind 1): its heat actions and motions
+    // load while the scene plays.
+    const char* heatName = Text(pending, kTextHeatArchive);
+    CActionHActManager* hact = GetHActManager();
+    if (hact != nullptr) {
+        if (m_resourceKind == 0)
+            hact->PrepareForEvent();
+        else
+            hact->PrepareForStory();
+    }
+    if (hact != nullptr && heatName != nullptr && heatName[0] != '\0') m_resourceHeatArchive = hact->GetArchiveNoByName(heatName);
+    m_command->RequestHeatArchive(m_resourceHeatArchive);
+    m_resourceMotions[0] = m_resourceKind == 0 ? kEventMotionArchive : kFightMotionArchive;
+    if (m_resourceKind == 1 && Int(Stacked(), kParamScripted) == 2) m_resourceMotions[1] = kFightExtraMotionArchive;
+    for (const int32_t archive : m_resourceMotions)
+        if (archive != -1) m_command->RequestMotionArchive(archive, 0);
+    if (m_resourceKind != 1) return;
+    m_command->PlacePlacementSet(Text(pending, kTextPlacementSet), 0);
+    if (auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId)); caption != nullptr && g_pScenarioManager != nullptr)
+        caption->ShowForEvent(uint32_t(g_pScenarioManager->GetScenarioParamInt(uint32_t(pending), kParamFightCaption, 0)),
+                              g_pScenarioManager->GetScenarioParamInt(uint32_t(pending), kParamFightCaption, 1));
+    // Inside the story's fight windows the fight's music is readied with the scene's streams.
+    if (IsStoryPhaseWindow()) {
+        snd_stream::SwitchConfig(snd_stream::kConfigLastBattle, 0);
+        if (auto* bgm = dynamic_cast<CActionSoundBGMManager*>(GetActionById(kBgmManagerActionId)))
+            if (const char* music = Text(pending, kTextMusic)) bgm->PrepareNextBgm(music);
+    }
 }
 
-bool CMissionMacroEvent::IsEventResourcesReady() const { return true; }
+bool CMissionMacroEvent::IsEventResourcesReady() const {
+    if (m_compare == nullptr) return true;
+    for (const int32_t archive : m_resourceMotions)
+        if (archive != -1 && !m_compare->IsMotionArchiveLoaded(archive)) return false;
+    if (m_resourceKind != 1) return true;
+    if (!m_compare->IsPlacementReady()) return false;
+    if (const auto* caption = dynamic_cast<const CActionStartCaption*>(GetActionById(kStartCaptionActionId)); caption != nullptr && !caption->IsReady())
+        return false;
+    if (const auto* bgm = dynamic_cast<const CActionSoundBGMManager*>(GetActionById(kBgmManagerActionId)); bgm != nullptr && !bgm->IsReady())
+        return false;
+    return m_resourceHeatArchive == -1 || m_compare->IsHeatArchiveReady(1, m_resourceHeatArchive);
+}
 
 // ------------------------------------------------------------------------------------ continue event
 

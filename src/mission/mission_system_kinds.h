@@ -66,6 +66,11 @@ public:
     int32_t m_cutSceneFlags = 1;
     uint32_t m_eventFlags = 0;
     int32_t m_waitCountdown = 60;
+    // What a scripted event loaded for the scenario that follows it: that scenario's kind (-1 none), its
+    // heat archive (-1 none) and the motion archives asked for.
+    int32_t m_resourceKind = -1;
+    int32_t m_resourceHeatArchive = -1;
+    int32_t m_resourceMotions[2] = {-1, -1};
 
 protected:
     bool HasMovie() const { return (m_eventFlags & kEventHasMovie) != 0; }

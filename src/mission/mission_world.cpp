@@ -263,11 +263,15 @@ void CMissionCommand::PreloadPlayerModel() {
 }
 
 // A rebuilt world takes the player away; the spawn record that PlacePlayerForMission queues builds it anew.
-// A world that keeps its player keeps its equipment as it is.
+// A world that keeps its player only has the player's equipment refreshed.
 void CMissionCommand::FlagPlayerRebuild() {
     CActionFighterManager* fighters = GetFighterManager();
-    if (fighters == nullptr || !TestChange(kChangeRebuildLow) || fighters->GetPlayer() == nullptr) return;
-    fighters->RequestRemoval(fighters->playerSlot);
+    if (fighters == nullptr) return;
+    if (!TestChange(kChangeRebuildLow)) {
+        fighters->FlagPlayerRefresh();
+        return;
+    }
+    if (fighters->GetPlayer() != nullptr) fighters->RequestRemoval(fighters->playerSlot);
 }
 
 namespace {

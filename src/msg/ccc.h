@@ -592,6 +592,11 @@ public:
     void AddEntitySwitch(int32_t bit, int32_t id, int32_t option);
     void ApplyEntitySwitches();
 
+    // The talk mode the running mission gives every talk (1 during a survival run, else 0).
+    // Minimal for now: kept here until the message files' mode stamping is built.
+    void SetTalkMode(int32_t mode) { talkMode = mode; }
+    int32_t talkMode = 0;
+
     int32_t hudHideCount = 0;
     void AddHudHide(int32_t raise);
     // The HUD shown again and the talk block and lock dropped.

@@ -12,6 +12,9 @@
 
 struct SoundLayerRecord {
     int32_t state = 0;
+    // Switched on when a battle mission's sounds are set up (outside the story's fight windows and the
+    // ultimate fights). Minimal for now: the sound layer keeps it until its battle mixing is built.
+    int32_t battle = 0;
     int32_t managerStops = 0;
     int32_t cueSlotResets = 0;
 };
@@ -21,6 +24,7 @@ inline void SoundSetSystemState(int32_t state) {
     g_SoundLayer.state = state;
     if (state == 1) snd_stream::Start(snd_stream::kConfigNormal);
 }
+inline void SoundSetBattleState(int32_t on) { g_SoundLayer.battle = on; }
 inline void SoundStopSystem(int32_t state) { g_SoundLayer.state = state; }
 inline void SoundManagersStopAll() {
     snd_stream::StopAllIfRunning();

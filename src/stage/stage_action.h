@@ -126,6 +126,10 @@ public:
     void RequestCurrentTexturePack() { texturePacks.RequestCurrentTexturePack(TexturePackContext()); }
     void ReleaseTexturePack() { texturePacks.ReleaseTexturePack(); }
     void ReleaseEventFile() { texturePacks.ReleaseEventFile(); }
+    // The word an event sets on the stage while it plays; the event mission clears it when it finishes.
+    // Minimal for now: nothing sets it until the cut-scene's stage hooks are built.
+    void ClearEventWord() { eventWord = 0; }
+    int32_t eventWord = 0;
     void CountDownRestore() { texturePacks.CountDownRestore(); }
     StageTexturePackContext TexturePackContext() const;
 

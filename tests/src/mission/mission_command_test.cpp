@@ -33,6 +33,15 @@
 #include "src/fighter/name_key.h"
 #include "src/menu/protagonist_models.h"
 #include "src/costume_table.h"
+#include "src/stage/stage_action.h"
+#include "src/file/file_stage_flag.h"
+#include "src/effect/weather_managers.h"
+#include "tests/support/stage_flag_writer.h"
+#include "src/action/action_sound_se_manager.h"
+#include "src/action/action_soundsys_manager.h"
+#include "src/sound/sound_layer_state.h"
+#include "src/wanderer/path_manager.h"
+#include "src/wanderer/walker_generator.h"
 
 namespace {
 
@@ -142,6 +151,20 @@ TEST_F(MissionCommands, PushingKeepsTheEntryWhenAskedAndPoppingAnEmptyStackReset
     CMissionStack::SetStageId(9);
     command->PopMissionStack();  // empty: reset
     EXPECT_EQ(CMissionStack::GetStageId(), -1);
+}
+
+// Popping the stack hands the current scenario back to the stack: an override the popped mission made current
+// does not outlive it.
+TEST_F(MissionCommands, PoppingTheStackLetsTheScenarioManagerFollowTheStackAgain) {
+    g_missionStack->Reset();
+    CMissionStack::SetScenarioId(0x00020001u);
+    command->PushMissionStack();
+    CMissionStack::SetScenarioId(0x00020005u);
+    g_pScenarioManager->SetCurrentScenario(0x00020005);
+    ASSERT_EQ(g_pScenarioManager->GetOverride(), 0x00020005);
+    EXPECT_EQ(command->PopMissionStack(), 0x00020001);
+    EXPECT_EQ(g_pScenarioManager->GetOverride(), -1);
+    EXPECT_EQ(CMissionStack::GetScenarioId(), 0x00020001u);
 }
 
 // A mission brought up from the field pushes the return point from its own start, while the field's mission
@@ -298,6 +321,60 @@ TEST_F(MissionWorldSteps, TheStageStepResetsTheScreenEffectsOfTheOldScene) {
     if (made) DestroyScreenEffectManager();
 }
 
+// A restarted talk is told whether the stage changed, and the wanderers' path range follows the stage: short
+// on the rooftop, long elsewhere.
+TEST_F(MissionWorldSteps, ARestartedTalkKnowsWhetherTheStageChangedAndTheWalkersRangeFollowsTheStage) {
+    CCCC* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    if (talk == nullptr) talk = zelk_test::BareConversation([] { return new CCCC(kCCCCActionId, 10, 11, kActionNoParent); });
+    ASSERT_NE(talk, nullptr);
+    auto* stage = new CActionStage(kStageActionId, 10, 2, kActionNoParent);
+    auto* groups = new CActWandererPathGroupManager(kPathGroupManagerActionId, 11, 6, kActionNoParent);
+    ASSERT_NE(g_pWalkerGenerator, nullptr);
+    struct Case {
+        uint32_t changes;
+        int32_t stageId;
+        uint32_t areaArgument;
+        float divisor;
+    };
+    const Case cases[] = {{kChangeWorld, kWalkerGeneratorRoofStage, 1, 1.0f}, {0, 3, 0, 30.0f}};
+    for (const Case& c : cases) {
+        Flag(c.changes);
+        stage->m_stageId = c.stageId;
+        command->RestartTalk(1);
+        EXPECT_EQ(talk->areaArgument, c.areaArgument) << c.stageId;
+        EXPECT_EQ(g_pWalkerGenerator->DepthDivisor(), c.divisor) << c.stageId;
+    }
+    Flag(0);
+    actions->DestroyAction(groups);
+    actions->DestroyAction(stage);
+}
+
+// Leaving a world stops the system sound manager's weather loop and roaming sound with the mission's sounds;
+// starting the next sets its ambience up for the incoming weather, and a battle switches the battle sound on.
+TEST_F(MissionWorldSteps, LeavingAWorldStopsItsAmbienceAndStartingABattleSetsTheWeatherAndBattleSound) {
+    new CActionSoundSEManager(kSoundSEManagerActionId, 20, 2, kActionNoParent);
+    auto* sys = new CActionSoundSysManager(kSoundSysManagerActionId, 20, 2, kActionNoParent);
+    sys->m_environment.m_loopHandle = 3;  // the weather loop and the roaming sound of the old world play
+    sys->m_environment.m_roamingHandle = 4;
+    command->LeaveWorld(Manager().m_param);
+    EXPECT_EQ(sys->m_environment.m_loopHandle, -1);
+    EXPECT_EQ(sys->m_environment.m_roamingHandle, -1);
+    SMissionDesc in{};
+    in.attributes = MISSION_ATTR_BATTLE;
+    in.weather = 1;
+    Manager().m_param->m_incoming = in;
+    CMission* mission = Manager().GetActiveMission();
+    ASSERT_NE(mission, nullptr);
+    const uint32_t saved = mission->m_desc.attributes;
+    mission->m_desc.attributes = MISSION_ATTR_BATTLE;
+    g_SoundLayer.battle = 0;
+    command->StartWorld(Manager().m_param);
+    EXPECT_EQ(sys->m_environment.m_weatherKind, 1);
+    EXPECT_EQ(g_SoundLayer.battle, 1);
+    g_SoundLayer.battle = 0;
+    mission->m_desc.attributes = saved;
+}
+
 TEST_F(MissionWorldSteps, EnteringTheWorldStoresTheIncomingProtagonistAndResetsTheTalkDataForARebuild) {
     SMissionDesc in{};
     in.attributes = MISSION_ATTR_ADVENTURE;
@@ -345,6 +422,46 @@ TEST_F(MissionCommands, FinishingAppliesTheOutcomeRulesPopsTheReturnPointAndRequ
     EXPECT_EQ(CScenarioState::TestFlag(7, 1, 1), 1);
     EXPECT_EQ(CScenarioState::TestFlag(7, 2, 1), 0);
     CScenarioState::SetFlag(7, 1, false);
+}
+
+// An event's preparation pack: the stacked scenario's parameter 22 names a pack, loaded for the present time
+// of day; -1 leaves the stage its own pack.
+TEST_F(MissionCommands, TheStagePrepPackIsTheScenariosPackForThePresentTimeOfDay) {
+    std::vector<zelk_test::StageFlagSpec> records(4);
+    for (int32_t i = 0; i < 4; ++i) records[size_t(i)].packStage = i;
+    const std::string image = zelk_test::StageFlagFile(records);
+    CFileStageFlag flags{nullptr, 2, 0, 0};
+    ASSERT_TRUE(flags.Parse(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
+    auto* stage = new CActionStage(kStageActionId, 10, 2, kActionNoParent);
+    stage->stageFlags = &flags;
+    const int32_t savedTime = g_GameTimeOfDay;
+    g_GameTimeOfDay = 0;
+    CMissionStack::SetScenarioId(uint32_t(AddScenario({}, {{22, 2}})));
+    command->LoadStagePrepPack();
+    EXPECT_EQ(stage->texturePacks.texturePackStage, 2);
+    EXPECT_EQ(stage->texturePacks.texturePackTime, 0);
+    stage->ReleaseTexturePack();
+    CMissionStack::SetScenarioId(uint32_t(AddScenario({}, {{22, -1}})));
+    command->LoadStagePrepPack();
+    EXPECT_EQ(stage->texturePacks.texturePackStage, -1) << "no scenario pack (and no loaded stage to reapply)";
+    g_GameTimeOfDay = savedTime;
+    stage->ReleaseTexturePack();
+    stage->stageFlags = nullptr;
+    actions->DestroyAction(stage);
+}
+
+// Snow asked for by a scenario finds the snow manager with no requests queued from before.
+TEST_F(MissionCommands, StartedSnowBeginsWithoutTheRequestsOfTheMissionBefore) {
+    scenarios->m_currentScenario = uint32_t(AddScenario({}, {{53, 1}}));
+    command->StartSnow();
+    auto* snow = dynamic_cast<CActSnowManager*>(GetActionById(kActionIdSnowManager));
+    ASSERT_NE(snow, nullptr);
+    const uint8_t block[8] = {1};
+    ASSERT_TRUE(snow->AddRequest(block, sizeof block));
+    command->StartSnow();  // the next mission's snow, with the manager kept alive
+    EXPECT_EQ(snow->RequestCount(), 0);
+    command->StopSnow();
+    command->StopSnow();
 }
 
 TEST_F(MissionCommands, ConfettiComesOnlyForAScenarioThatAsksForItAndOnlyOnce) {

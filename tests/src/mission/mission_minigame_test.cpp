@@ -130,6 +130,32 @@ TEST_F(MinigameGame, TheStartingSequenceRunsThroughItsPhasesAndHandsControlToThe
     EXPECT_EQ(actions->m_hudHideCount, 0) << "the HUD comes back when control is given";
 }
 
+// The talk data starts afresh with the minigame (and closes when it stops) only when the switch rebuilds the
+// world; otherwise it resumes and keeps its area.
+TEST_F(MinigameGame, TheTalkDataStartsAfreshAndClosesOnlyWhenTheSwitchRebuildsTheWorld) {
+    struct Case {
+        uint32_t changes;
+        bool rebuilt;
+    };
+    for (const Case c : {Case{0, false}, Case{kChangeRebuild, true}}) {
+        auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+        ASSERT_NE(talk, nullptr);
+        talk->areaActive = 1;
+        talk->state = kCCCCStateReady;
+        Manager().m_param->m_changes = c.changes;
+        CMissionMacroMiniGame* game = Begin(210);
+        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(RunUntil(game, 6)) << c.changes;
+        EXPECT_EQ(talk->state != kCCCCStateReady, c.rebuilt) << "started afresh, changes " << c.changes;
+        talk->state = kCCCCStateReady;
+        game->Notify(eMissionStopping);
+        ASSERT_TRUE(RunUntil(game, 0, 5));
+        EXPECT_EQ(talk->state == kCCCCStateClosed, c.rebuilt) << "closed, changes " << c.changes;
+        Manager().m_param->m_changes = 0;
+        mission.reset();
+    }
+}
+
 TEST_F(MinigameGame, AGameWithParticlesWaitsUntilTheyAreLoaded) {
     CActionPtcMan* particles = GetPtcManager();
     if (particles == nullptr) particles = dynamic_cast<CActionPtcMan*>(CreateAction(kActionIdPtcMan, nullptr));

@@ -18,6 +18,7 @@
 #include "src/action/action_dispose_manager.h"
 #include "src/action/action_tutorial.h"
 #include "src/file/file_ultimate.h"
+#include "src/reactive_object/file_arms_parameter.h"
 #include "tests/src/mission/mission_fixture.h"
 #include "tests/support/tutorial_ultimate_writer.h"
 
@@ -95,6 +96,33 @@ TEST_F(SideKindGame, TheIF7StartDelayRunsDownOnlyWithoutAFadeInPhase13AndOnEvery
     ScreenFadeReset();
 }
 
+// Without an opening heat action the IF7 game waits for the fight's sounds, its reactive meshes and the
+// battle's start word before it starts.
+TEST_F(SideKindGame, TheIF7GameStartsOnlyOnceItsSoundsMeshesAndTheBattleStartAreIn) {
+    struct Case {
+        int32_t meshesLoading;
+        int32_t battleWordE;
+        bool started;
+    };
+    const Case cases[] = {{1, 1, false}, {0, 0, false}, {0, 1, true}};
+    for (const Case& c : cases) {
+        auto* fight = Make<CMissionMacroIF7Battle>(412);
+        ASSERT_NE(fight, nullptr);
+        GetMissionVal()->handOver = 1;
+        fight->RunPhase(2);
+        ASSERT_NE(fight->if7Action, nullptr);
+        fight->startDelay = 0;
+        g_RObjMeshesLoading = c.meshesLoading;
+        MissionGlobals().battleWordE = c.battleWordE;
+        fight->RunPhase(17);
+        EXPECT_EQ(fight->if7Action->IsStarted(), c.started) << c.meshesLoading << " " << c.battleWordE;
+        g_RObjMeshesLoading = 0;
+        MissionGlobals().battleWordE = 0;
+        fight->Shutdown();
+        mission.reset();
+    }
+}
+
 TEST_F(SideKindGame, AFiveFightUltimateChallengeHandsOnFourTimesAndThenReturns) {
     SetUltimateFightCount(5);
     g_missionStack->Reset();
@@ -141,6 +169,29 @@ TEST_F(SideKindGame, ASurvivalWinAsksWhetherToFinishUnlessItWasTheBoss) {
         fight->finishAnswer = answer;
         fight->RunPhase(43);
         EXPECT_EQ(fight->m_requestedPhase, answer != 0 ? 22 : 44) << answer;
+    }
+}
+
+// A survival run talks in talk mode 1 while its stretch runs; ending the run frees the field's talks from
+// the run's exclusive talk, going on with the run keeps it.
+TEST_F(SideKindGame, ASurvivalRunTalksInItsOwnModeAndItsEndFreesTheExclusiveTalk) {
+    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
+    auto* stretch = Make<CMissionMacroSurvivalBattleAdventure>(305);
+    ASSERT_NE(stretch, nullptr);
+    stretch->Start();
+    EXPECT_EQ(talk->talkMode, 1);
+    stretch->Shutdown();
+    EXPECT_EQ(talk->talkMode, 0);
+    mission.reset();
+    for (const int32_t answer : {1, 0}) {
+        talk->talkLockSpeaker = 7;
+        auto* fight = Make<CMissionMacroSurvivalBattle>(413);
+        ASSERT_NE(fight, nullptr);
+        fight->finishAnswer = answer;
+        fight->FinishWin();
+        EXPECT_EQ(talk->talkLockSpeaker, answer != 0 ? 7 : 0) << answer;
+        mission.reset();
     }
 }
 

@@ -28,6 +28,8 @@
 #include "src/hud/start_caption.h"
 #include "src/action/action_one_sheet.h"
 #include "src/story/title.h"
+#include "src/motion/motion_manager.h"
+#include "src/cse/cse_resident.h"
 #include "src/story/ultimate_box.h"
 #include "tests/src/mission/mission_fixture.h"
 #include "tests/support/cse_projects.h"
@@ -315,6 +317,39 @@ TEST_F(SystemMissions, TheTitlePutsTheCursorAtTheWindowCentreOnlyWithFocusOrFore
     win::destroy_window(other);
     win::destroy_window(game);
     win::control().reset();
+}
+
+// A return to the title that changes the protagonist selects his HUD icons and opens the title only once
+// they have loaded.
+TEST_F(SystemMissions, TheTitleOpensOnlyOnceTheNewProtagonistsHudIconsHaveLoaded) {
+    auto specs = zelk_test::TitleLayoutProjects();
+    specs.push_back({"pjs_hud_icon02", zelk_test::CsbProjectSpec{}});
+    zelk_test::CseProjects projects{specs};
+    ReleaseHudIconSet();
+    Manager().m_param->m_incoming.protagonist = 2;
+    Manager().m_param->AddChange(kChangeProtagonist);
+    CActionTitle* screen = MakeReadyTitle();
+    ASSERT_NE(screen, nullptr);
+    auto* title = Build<CMissionMacroTitle>(104);
+    ASSERT_NE(title, nullptr);
+    title->m_manager = g_pMissionManager;  // the switch record is the manager's
+    CoverScreenNow();
+    title->RequestPhase(1);
+    title->Update();
+    ASSERT_EQ(title->m_requestedPhase, 59);
+    ASSERT_NE(GetHudIconLayout(), nullptr) << "phase 1 selects the incoming protagonist's icons";
+    title->Update();
+    EXPECT_EQ(title->m_requestedPhase, -1) << "the icons are still loading";
+    for (int i = 0; i < 4 && title->m_requestedPhase != 60; ++i) {
+        zelk_test::CseProjects::Pump();
+        title->Update();
+    }
+    EXPECT_EQ(title->m_requestedPhase, 60);
+    Manager().m_param->m_changes = 0;
+    ReleaseHudIconSet();
+    title->ReleaseAllActions();
+    screen->DestroyNow();
+    missions.clear();
 }
 
 TEST_F(SystemMissions, TheTitleWithAPendingRequestFadesInBlackKeepsTheWorldAndLetsTheTitleTakeTheRequest) {
@@ -680,6 +715,78 @@ TEST_F(SystemMissions, AnEventWithoutMovieOrCutSceneLoadsItsStageAndPrepPackAndE
     EXPECT_EQ(ran, (std::vector<int32_t>{1, 5, 6, 18, 0}));
     EXPECT_EQ(GetActionById(61), nullptr);
     EXPECT_EQ(GetActionById(36), nullptr);
+}
+
+// A replayed cut-scene is told it is a replay; without a movie the scene holds the screen from its start
+// until it has ended.
+TEST_F(SystemMissions, ACutSceneEventTellsTheSceneOfAReplayAndHoldsItUntilItEnds) {
+    CScenarioManager::Scenario scene;
+    scene.texts[12] = "c0100";
+    AddScenario(7, {scene});
+    scenarios->m_currentScenario = 0x70000;
+    CMissionStack::SetScenarioId(0x70000);
+    ASSERT_TRUE(AppendEventReplay(0, 0, 0x70000));
+    StartEventReplay();
+    auto* event = Build<CMissionMacroEvent>(103);
+    ASSERT_NE(event, nullptr);
+    event->RequestPhase(6);
+    event->Update();
+    auto* cut = dynamic_cast<CActionEvent*>(GetActionById(kActionIdEvent));
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->m_windowOverride, 1u) << "the scene knows a replay runs";
+    EXPECT_EQ(event->m_requestedPhase, 18);
+    cut->state = kEventStateReady;  // the scene has loaded
+    CoverScreenNow();
+    event->Update();
+    EXPECT_EQ(event->m_requestedPhase, 0);
+    EXPECT_EQ(cut->hold, 1);
+    cut->state = kEventStateFinished;
+    event->RequestPhase(21);
+    event->Update();
+    EXPECT_EQ(event->m_requestedPhase, 22);
+    EXPECT_EQ(cut->hold, 0);
+    event->ReleaseAllActions();
+}
+
+// A scripted event loads the motions of the scene that follows it while it loads its stage, and waits for
+// them before it starts: a story scene's pack 0, a story fight's pack 5 (and 22 when the event asks for it).
+TEST_F(SystemMissions, AScriptedEventLoadsTheMotionsOfTheSceneThatFollowsAndWaitsForThem) {
+    auto* motions = dynamic_cast<MotionManager*>(CreateAction(4, nullptr));
+    ASSERT_NE(motions, nullptr);
+    motions->Update();  // what it asked for when built cannot load here and goes
+    struct Case {
+        int32_t followKind;
+        int32_t scripted;  // integer parameter 39 of the event
+        std::vector<int32_t> asked;
+    };
+    const Case cases[] = {{0, 1, {0}}, {1, 2, {5, 22}}};
+    uint32_t group = 8;
+    for (const Case& c : cases) {
+        CScenarioManager::Scenario event;
+        event.ints[39] = c.scripted;
+        CScenarioManager::Scenario follow;
+        follow.kind = c.followKind;
+        AddScenario(group, {event, follow});
+        scenarios->m_currentScenario = group << 16;
+        CMissionStack::SetScenarioId(group << 16);
+        CMissionStack::SetStageId(-1);
+        CScenarioState::s_pendingScenario = int32_t(group << 16 | 1);
+        auto* mission = Build<CMissionMacroEvent>(103);
+        ASSERT_NE(mission, nullptr);
+        mission->Start();
+        ASSERT_NE(mission->m_eventFlags & kEventScripted, 0u);
+        mission->RequestPhase(5);
+        mission->Update();
+        ASSERT_EQ(mission->m_requestedPhase, 6) << c.followKind;
+        for (const int32_t archive : c.asked)
+            EXPECT_NE(motions->GetArchiveState(archive), Motion::kArchiveIdle) << c.followKind << " " << archive;
+        mission->Update();
+        EXPECT_EQ(mission->m_requestedPhase, -1) << "the motions are not loaded yet, kind " << c.followKind;
+        mission->ReleaseAllActions();
+        missions.clear();
+        ++group;
+    }
+    CScenarioState::s_pendingScenario = -1;
 }
 
 TEST_F(SystemMissions, AnEventMoviePlaysTheEnglishIntroInLanguage3) {

@@ -279,6 +279,22 @@ TEST_F(WorldSwitch, ARebuiltWorldQueuesThePlayerFromItsTemplateAtTheStacksPlace)
     EXPECT_EQ(spawn->byte97, 0xFF);
 }
 
+// Entering a world that keeps its player refreshes the player's equipment instead of rebuilding him.
+TEST_F(WorldSwitch, AWorldThatKeepsItsPlayerRefreshesHisEquipmentInsteadOfRebuildingHim) {
+    auto* fighters = Make<CActionFighterManager>(kFighterManagerActionId);
+    ASSERT_NE(fighters, nullptr);
+    struct Case {
+        uint32_t changes;
+        int32_t refreshed;
+    };
+    for (const Case& c : {Case{kChangeRebuild, 0}, Case{kChangeSwitch, 1}}) {
+        fighters->playerRefreshRequested = 0;
+        Switch(1, 2, c.changes);
+        command->FlagPlayerRebuild();
+        EXPECT_EQ(fighters->playerRefreshRequested, c.refreshed) << c.changes;
+    }
+}
+
 TEST_F(WorldSwitch, ABattlesPlayerSlotStandsWhereGivenOrWhereTheStackKeepsItForAFieldScenario) {
     auto* fighters = Make<CActionFighterManager>(kFighterManagerActionId);
     auto* placements = Make<CActionDisposeManager>(kDisposeManagerActionId);
