@@ -17,9 +17,11 @@
 #include "src/action/action_manager.h"
 #include "src/effect/effect_draw_state.h"
 #include "src/file/file_base.h"
+#include "src/light_manager/light_manager.h"
 #include "src/shader_set/shader_set.h"
 #include "src/stage/cloud_sea.h"
 #include "src/stage/water_map.h"
+#include "src/stage_parts/stage_parts_mesh.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/recording_context.h"
 #include "src/effect/effect_event_player.h"
@@ -403,6 +405,54 @@ TEST(SeaDraw, HeightNormalisationWithoutAFloorRangeStaysFinite) {
     const float view[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, -2, 0, 1}};
     sea.SetShaderConstants(view);
     for (int k = 0; k < 4; ++k) EXPECT_TRUE(std::isfinite(sea.FirstRun()[14][k])) << k;
+}
+
+// A floor mesh seen only through its box (centre and half extents on y).
+class FloorMesh : public IStagePartMesh {
+public:
+    FloorMesh(float y, float e) : y_(y), e_(e) {}
+    uint32_t AttributeWord() const override { return 1; }
+    uint32_t PartCount() const override { return 0; }
+    uint16_t PartMaterialAttribute(uint32_t) const override { return 0; }
+    void DrawPartItems(uint32_t) override {}
+    void ApplyPartMaterial(uint32_t) override {}
+    void ApplyPartTexture(uint32_t) override {}
+    void OnMaterialSet(uint32_t) override {}
+    void GetBoundingBox(float centre[4], float halfExtents[4]) const override {
+        const float c[4] = {0, y_, 0, 0}, e[4] = {5, e_, 5, 0};
+        std::memcpy(centre, c, sizeof c);
+        std::memcpy(halfExtents, e, sizeof e);
+    }
+    void DrawOpaqueQueueTranslucent() override {}
+    void DrawLuminanceQueueTranslucent() override {}
+
+private:
+    float y_, e_;
+};
+
+TEST(SeaClients, TheFloorExtentFollowsFloorsJoiningAndLeaving) {
+    BareSea sea;  // the sea every join below shares
+    FloorMesh deep(-10.0f, 2.0f), shallow(-3.0f, 1.0f);
+    SeaClient a, b, top;
+    a.mesh = &deep;
+    b.mesh = &shallow;
+    top.mesh = &deep;
+    ASSERT_TRUE(JoinSeaFloor(&a));
+    ASSERT_TRUE(JoinSeaFloor(&b));
+    ASSERT_TRUE(JoinSeaTop(&top));
+    EXPECT_EQ(sea.m_refCount, 4);
+    EXPECT_FLOAT_EQ(sea.m_floorExtent[0], -12.0f);
+    EXPECT_FLOAT_EQ(sea.m_floorExtent[1], -2.0f);
+    LeaveSea(&top);  // not a floor: the extent stays
+    EXPECT_FLOAT_EQ(sea.m_floorExtent[0], -12.0f);
+    LeaveSea(&a);
+    EXPECT_FLOAT_EQ(sea.m_floorExtent[0], -4.0f) << "the deep floor has gone";
+    EXPECT_FLOAT_EQ(sea.m_floorExtent[1], -2.0f);
+    LeaveSea(&b);
+    EXPECT_EQ(sea.m_floorExtent[0], 0.0f);
+    EXPECT_EQ(sea.m_floorExtent[1], 0.0f);
+    EXPECT_EQ(sea.m_refCount, 1);
+    EXPECT_EQ(a.sea, nullptr);
 }
 
 TEST(SeaDraw, ProjectorOfACameraLookingAboveTheHorizon) {
