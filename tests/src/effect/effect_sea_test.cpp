@@ -571,6 +571,62 @@ TEST_F(SeaRender, PassesOfTheStageSeaAndOfTheMinigameSea) {
     }
 }
 
+TEST_F(SeaRender, TheSeaIsLitByTheStageDirectionalLightAlone) {
+    CActionManager* previousManager = g_pActionManager;
+    CActLightManager* previousLights = g_pLightManager;
+    auto* manager = new CActionManager();
+    g_pActionManager = manager;
+    auto* lights = new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
+    g_pLightManager = lights;
+    const uint32_t slot = vqd::gs_worker_slot();
+    ASSERT_LT(slot, kLightSlots);
+    struct Case {
+        int32_t lightSet;
+        int32_t wantValid;  // 0: the stage point lights were unbound
+    } cases[] = {{1, 0}, {2, 0}, {0, 1}};
+    for (const Case& c : cases) {
+        zelk_test::recording_context recording;
+        BareSea sea;
+        Ready(sea, 3.0f);
+        lights->lightSet[slot] = c.lightSet;
+        lights->lastBinding[slot] = {1, 7, -1, 1, 1};  // a stage point light left bound by an earlier draw
+        sea.RenderScene();
+        EXPECT_EQ(lights->lastBinding[slot].valid, c.wantValid) << "light set " << c.lightSet;
+        EXPECT_EQ(lights->lastBinding[slot].kind, 1) << "light set " << c.lightSet;
+        EXPECT_FALSE(DrawnShaders(recording).empty()) << "light set " << c.lightSet;
+    }
+    manager->DestroyAll();
+    delete manager;
+    g_pActionManager = previousManager;
+    g_pLightManager = previousLights;
+}
+
+TEST_F(SeaRender, DivisorsOfTheAbsorptionAndTheConstantsStayAboveZero) {
+    // Transmittances at or outside the ends of (0, 1) would give ln 0 or the log of a negative number.
+    for (float t : {1.0f, 0.0f, -0.5f, 2.0f}) {
+        BareSea sea;
+        SeaParams p = GetDefaultSeaParams();
+        p.Set(38, t), p.Set(39, t), p.Set(40, t);
+        sea.Use(p);
+        ASSERT_TRUE(sea.CreateAbsorptionTexture()) << t;
+        EXPECT_TRUE(std::isfinite(sea.m_absorptionDepth) && sea.m_absorptionDepth > 0.0f) << t;
+        EXPECT_TRUE(std::isfinite(sea.m_absorptionInverse)) << t;
+        EXPECT_GE(sea.m_brightness, 1.0f) << t;
+        EXPECT_LE(sea.m_brightness, 64.0f) << t;
+    }
+    // A calm sea without floor clients: no wave 2, no lift, no pulse, and no floor extent.
+    BareSea calm;
+    SeaParams p = GetDefaultSeaParams();
+    p.Set(25, 0.0f), p.Set(2, 0.0f), p.Set(44, 0.0f), p.Set(61, 0.0f), p.Set(3, 0.0f);
+    calm.Use(p);
+    const float view[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, -2, 0, 1}};
+    calm.SetShaderConstants(view);
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(std::isfinite(calm.FirstRun()[10][k])) << "pulse " << k;
+    // The height range is kept at 0.001 at least.
+    EXPECT_NEAR(calm.FirstRun()[14][0], 1000.0f, 0.5f);
+    EXPECT_NEAR(calm.SecondRun()[12][3], 0.001f, 1e-6f);
+}
+
 TEST_F(SeaRender, NothingIsDrawnBeforeTheSeaIsReadyOrWhileHidden) {
     zelk_test::recording_context recording;
     BareSea sea;
