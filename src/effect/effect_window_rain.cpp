@@ -286,10 +286,16 @@ EffectWindowRainEx* EffectWindowRainEx::Create(const vqd::cgs_model* model, cons
 
 bool EffectWindowRainEx::Init(float wave, int32_t boneCount, const float (*bones)[16]) {
     waveFactor = wave;
-    if (boneCount <= 0) return true;
-    palette = new (std::nothrow) float[size_t(boneCount)][16]();
+    // One matrix per node of the model, whatever the event sends: the node matrices are computed over all of
+    // them, and a node the event does not move stays at the model's origin.
+    const auto* model = static_cast<const vqd::cgs_model*>(m_mesh);
+    const int32_t count = model != nullptr && model->node_count > 0 ? int32_t(model->node_count) : boneCount;
+    if (count <= 0) return true;
+    palette = new (std::nothrow) float[size_t(count)][16]();
     if (palette == nullptr) return false;
-    paletteCount = boneCount;
+    paletteCount = count;
+    for (int32_t i = 0; i < count; ++i)
+        for (int k = 0; k < 16; k += 5) palette[i][k] = 1.0f;
     SetPalette(boneCount, bones);
     return true;
 }

@@ -205,5 +205,31 @@ TEST_F(WindowRainManager, AMeshSurfaceMovesTheManagerIntoTheMeshGroup) {
     delete placed;
 }
 
+TEST_F(WindowRainManager, AMeshPaletteHasOneMatrixPerNodeOfTheModel) {
+    struct Case {
+        uint32_t nodes;
+        int32_t bones;
+        int32_t want;
+    } cases[] = {{3, 1, 3}, {2, 4, 2}, {0, 2, 2}};
+    const float bones[4][16] = {{2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 5, 0, 0, 1},
+                                {3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 3, 0, 6, 0, 0, 1},
+                                {4, 0, 0, 0, 0, 4, 0, 0, 0, 0, 4, 0, 7, 0, 0, 1},
+                                {5, 0, 0, 0, 0, 5, 0, 0, 0, 0, 5, 0, 8, 0, 0, 1}};
+    for (const Case& c : cases) {
+        vqd::cgs_model model{};
+        model.node_count = c.nodes;
+        EffectWindowRainEx* mesh = EffectWindowRainEx::Create(&model, kIdentity, 1.0f, c.bones, bones);
+        ASSERT_NE(mesh, nullptr) << c.nodes;
+        ASSERT_EQ(mesh->paletteCount, c.want) << c.nodes;
+        for (int32_t i = 0; i < c.want; ++i) {
+            // The event's matrices first; nodes it does not send keep the identity.
+            const float want = i < c.bones ? bones[i][0] : 1.0f;
+            EXPECT_EQ(mesh->palette[i][0], want) << c.nodes << " node " << i;
+            EXPECT_EQ(mesh->palette[i][15], 1.0f) << c.nodes << " node " << i;
+        }
+        delete mesh;
+    }
+}
+
 }  // namespace effect_window_rain_test
 }  // namespace
