@@ -73,7 +73,7 @@ TEST_F(Splashes, AStillLegInTheWaterMakesNoSplashAndResetsItsLine) {
     g.Place(0, 0.0f, 0.3f, 0.0f);
     g.Place(1, 0.0f, -0.2f, 0.0f);
     g.Update();  // primes
-    EXPECT_EQ(g.started, 1);
+    EXPECT_EQ(g.primed, 1);
     for (int frame = 0; frame < 3; ++frame) {
         g.waterLine[0] = 0.1f;
         g.Update();
@@ -172,10 +172,10 @@ TEST_F(Splashes, TheThrottleForgetsSplashesAfterThirtyFrames) {
     EXPECT_EQ(m->recentTotal, 0u);
     // A disabled generator is unprimed: it samples afresh when shown again.
     g.Update();
-    EXPECT_EQ(g.started, 1);
+    EXPECT_EQ(g.primed, 1);
     g.enabled = false;
     g.Update();
-    EXPECT_EQ(g.started, 0);
+    EXPECT_EQ(g.primed, 0);
 }
 
 TEST_F(Splashes, TheStageFaceAnswersTheWaterLevelUntilASeaFaceIsLinked) {
@@ -284,7 +284,7 @@ TEST(WaterSurface, AMaskDrawnInItsPassIsAppliedOnceAtTheEnd) {
     EffectWaterface* w = CreateWaterfaceEffect();
     ASSERT_NE(w, nullptr);
     zelk_test::recording_context recording;
-    w->SetMaskFlag(1);
+    w->BeginWaterMaskPass(1);
     w->MaskStep(0);
     EXPECT_TRUE(recording.draws().empty()) << "no particle drew into the mask";
     w->maskDrawn = 1;
