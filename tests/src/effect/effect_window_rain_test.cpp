@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/gs/geometry_packets.h"
+#include "engine/gs/vb_draw.h"
+#include "engine/gs/model_draw_records.h"
+#include "engine/gs/gs_texture_2d.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/transform_state.h"
 #include "engine/model/model_instance.h"
@@ -15,6 +19,7 @@
 #include "src/scene/scene_pass.h"
 #include "src/stage/effect_update.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "tests/support/gmd_writer.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/recording_context.h"
 
@@ -229,6 +234,60 @@ TEST_F(WindowRainManager, AMeshPaletteHasOneMatrixPerNodeOfTheModel) {
         }
         delete mesh;
     }
+}
+
+TEST_F(WindowRainManager, AMeshSurfaceKeepsTheWindowShaderAndTexturesItsPane) {
+    // One material, two sections: the first on node 0, the second with a palette list of nodes 0 and 1.
+    zelk_test::gmd_spec spec;
+    spec.vertex_buffers.resize(1);
+    spec.vertex_buffers[0].count = 900;
+    for (uint32_t i = 0; i < 600; ++i) spec.indices.push_back(uint16_t(i));
+    for (uint32_t k = 0; k < 2; ++k) {
+        zelk_test::gmd_mesh m;
+        m.list_first = 300 * k;
+        m.list_count = 300;
+        m.strip_count = 301;
+        m.vertex_count = 600;
+        spec.mesh_list.push_back(m);
+    }
+    spec.mesh_list[1].palette = 1;
+    spec.palettes = {2, 0, 1};
+    spec.materials.resize(1);
+    spec.materials[0].mesh_count = 2;
+    spec.nodes.resize(2);
+    spec.colours.push_back({});
+    const std::vector<uint8_t> data = zelk_test::gmd_build(spec);
+    vqd::cgs_model* model = vqd::cgs_model_create(data.data(), data.size(), "", 0);
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->draw_tables, nullptr);
+    ASSERT_EQ(model->draw_tables->section_count, 2u);
+    const uint16_t* list = model->draw_tables->sections[1].palette();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list[0], 2u);
+    ASSERT_EQ(list[2], 1u);
+    const float bones[2][16] = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+                                {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    EffectWindowRainEx* mesh = EffectWindowRainEx::Create(model, kIdentity, 1.0f, 2, bones);
+    ASSERT_NE(mesh, nullptr);
+    {
+        zelk_test::recording_context recording;
+        vqd::render_context* c = recording.context();
+        c->vs_index = 77;  // the window surface's shader pair, as SetSurfaceState leaves it
+        c->ps_index = 78;
+        vqd::gs_set_texture_unit(2, 55);
+        mesh->Draw();
+        EXPECT_EQ(c->vs_index, 77) << "the mesh's own material must not replace the window shader";
+        EXPECT_EQ(c->ps_index, 78);
+        EXPECT_EQ(c->ps_textures[2], 0u) << "a pane without a texture binds handle 0 in the third slot";
+        // Neighbouring sections fold into one draw: the indices drawn tell which sections went.
+        uint32_t indices = 0;
+        for (const vqd::cpacket* p : recording.packets())
+            if (vqd::gs_packet_kind_of(p) == vqd::kPacketDrawIndexedVb)
+                indices += reinterpret_cast<const vqd::cpacket_draw_indexed_vb*>(p)->index_count;
+        EXPECT_EQ(indices, 600u) << "both sections are drawn";
+    }
+    delete mesh;
+    vqd::cgs_model_release(model);
 }
 
 }  // namespace effect_window_rain_test
