@@ -270,9 +270,10 @@ void EffectWindowRain::Draw() {
     auto* mesh = static_cast<IStagePartMesh*>(const_cast<void*>(m_mesh));
     if (mesh == nullptr) return;
     vqd::gs_set_world_matrix(&m_matrix[0][0]);
-    // Each part binds its material's texture (the third slot is the window's own) and draws its items.
+    // Each part binds only its material's texture, in the third slot: applying the material would replace
+    // the window shader and the distortion and scene copy of the first two slots.
     for (uint32_t part = 0; part < mesh->PartCount(); ++part) {
-        mesh->ApplyPartTexture(part);
+        effect_draw::SetTexture(2, mesh->PartTexture(part));
         mesh->DrawPartItems(part);
     }
 }

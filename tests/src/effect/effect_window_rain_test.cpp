@@ -35,7 +35,11 @@ public:
     uint16_t PartMaterialAttribute(uint32_t) const override { return 1; }
     void DrawPartItems(uint32_t) override { ++draws; }
     void ApplyPartMaterial(uint32_t) override {}
-    void ApplyPartTexture(uint32_t) override {}
+    // As a stage mesh's material step does, the texture step binds the material's own shader pair.
+    void ApplyPartTexture(uint32_t) override {
+        if (vqd::render_context* c = vqd::gs_current_render_context()) c->vs_index = c->ps_index = 99;
+    }
+    int32_t PartTexture(uint32_t) const override { return 42; }
     void OnMaterialSet(uint32_t) override {}
     void GetBoundingBox(float centre[4], float halfExtents[4]) const override {
         const float c[4] = {0, 0, z_, 0}, e[4] = {1, 1, 1, 0};
@@ -288,6 +292,24 @@ TEST_F(WindowRainManager, AMeshSurfaceKeepsTheWindowShaderAndTexturesItsPane) {
     }
     delete mesh;
     vqd::cgs_model_release(model);
+}
+
+TEST_F(WindowRainManager, APlacedPaneKeepsTheWindowShaderAndTexturesItsThirdSlot) {
+    Pane ahead(-10.0f);
+    EffectWindowRain* placed = EffectWindowRain::Create(&ahead, kIdentity);
+    ASSERT_NE(placed, nullptr);
+    {
+        zelk_test::recording_context recording;
+        vqd::render_context* c = recording.context();
+        c->vs_index = 77;  // the window surface's shader pair, as SetSurfaceState leaves it
+        c->ps_index = 78;
+        placed->Draw();
+        EXPECT_EQ(c->vs_index, 77);
+        EXPECT_EQ(c->ps_index, 78);
+        EXPECT_EQ(c->ps_textures[2], 42u);
+        EXPECT_EQ(ahead.draws, 1);
+    }
+    delete placed;
 }
 
 }  // namespace effect_window_rain_test
