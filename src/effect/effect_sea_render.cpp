@@ -5,8 +5,14 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "engine/gs/gpu_buffer.h"
+#include "engine/model/motion_thread.h"
+#include "engine/model/matrix_stack.h"
+#include "engine/gs/model_palette.h"
+#include "engine/gs/model_draw.h"
+#include "engine/gs/gs_model_draw.h"
 #include "engine/gs/immediate_draw.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/state_packets.h"
@@ -179,6 +185,25 @@ void PassState(uint32_t raster, uint32_t depth, uint32_t blend) {
     effect_draw::SetCullMode(raster);
     effect_draw::SetDepthMode(depth);
     effect_draw::SetBlendPreset(blend);
+}
+
+// A sea-top model in its own materials: its node matrices under the client's world matrix, every section
+// skinned.
+void DrawTopModel(const SeaClient& client) {
+    const auto* mesh = static_cast<const IStagePartMesh*>(client.mesh);
+    const vqd::cgs_model* model = mesh != nullptr ? mesh->Model() : nullptr;
+    if (model == nullptr || model->node_count == 0) return;
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    if (stack == nullptr || !stack->push()) return;
+    auto* nodes = new (std::nothrow) float[model->node_count][16];
+    if (nodes != nullptr) {
+        stack->load(&client.world[0][0]);
+        vqd::gs_model_calc_node_world(model, reinterpret_cast<vqd::gs_matrix44*>(nodes));
+        vqd::gs_model_calc_node_matrices(model, nodes, nodes);
+        vqd::gs_model_draw_mesh_range_skinned(model, nodes, 0, 0xFFFF);
+        delete[] nodes;
+    }
+    stack->pop();
 }
 
 // Every section of a client's mesh with V x its world matrix as the view.
@@ -698,8 +723,10 @@ void EffectSea::RenderScene() {
         effect_draw::SetDepthMode(7);
         effect_draw::SetCullMode(0);
         effect_draw::SetBlendPreset(1);
+        vqd::gs_set_world_default();
         ctx->colour.colour[3] = alpha;
-        DrawClients(m_topClients, V, true);
+        for (SeaClient* c = m_topClients.next_owner(); c != nullptr; c = c->link.next_owner())
+            if (c->enabled != 0) DrawTopModel(*c);
         ctx->colour.colour[3] = 1.0f;
     }
 }

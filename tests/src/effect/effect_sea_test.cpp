@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/gs/gpu_buffer.h"
+#include "engine/model/model_instance.h"
 #include "engine/gs/draw_packets.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/transform_state.h"
@@ -22,6 +23,7 @@
 #include "src/stage/cloud_sea.h"
 #include "src/stage/water_map.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "tests/support/gmd_writer.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/recording_context.h"
 #include "src/effect/effect_event_player.h"
@@ -625,6 +627,76 @@ TEST_F(SeaRender, DivisorsOfTheAbsorptionAndTheConstantsStayAboveZero) {
     // The height range is kept at 0.001 at least.
     EXPECT_NEAR(calm.FirstRun()[14][0], 1000.0f, 0.5f);
     EXPECT_NEAR(calm.SecondRun()[12][3], 0.001f, 1e-6f);
+}
+
+// A sea-top stage part's mesh: its model, and a count of the plain part draws it was asked for.
+class TopMesh : public IStagePartMesh {
+public:
+    explicit TopMesh(vqd::cgs_model* model) : model_(model) {}
+    uint32_t AttributeWord() const override { return 1; }
+    uint32_t PartCount() const override { return 1; }
+    uint16_t PartMaterialAttribute(uint32_t) const override { return 0; }
+    void DrawPartItems(uint32_t) override { ++partDraws; }
+    void ApplyPartMaterial(uint32_t) override {}
+    void ApplyPartTexture(uint32_t) override {}
+    void OnMaterialSet(uint32_t) override {}
+    void GetBoundingBox(float centre[4], float halfExtents[4]) const override {
+        std::memset(centre, 0, 16);
+        std::memset(halfExtents, 0, 16);
+    }
+    void DrawOpaqueQueueTranslucent() override {}
+    void DrawLuminanceQueueTranslucent() override {}
+    vqd::cgs_model* Model() const override { return model_; }
+    int32_t partDraws = 0;
+
+private:
+    vqd::cgs_model* model_;
+};
+
+TEST_F(SeaRender, SeaTopModelsAreDrawnInTheirOwnMaterialsAfterTheSurface) {
+    zelk_test::gmd_spec spec;
+    spec.vertex_buffers.resize(1);
+    spec.vertex_buffers[0].count = 900;
+    for (uint32_t i = 0; i < 300; ++i) spec.indices.push_back(uint16_t(i));
+    zelk_test::gmd_mesh m;
+    m.list_count = 300;
+    m.strip_count = 301;
+    m.vertex_count = 600;
+    spec.mesh_list.push_back(m);
+    spec.materials.resize(1);
+    spec.materials[0].mesh_count = 1;
+    spec.nodes.resize(1);
+    spec.colours.push_back({});
+    const std::vector<uint8_t> data = zelk_test::gmd_build(spec);
+    vqd::cgs_model* model = vqd::cgs_model_create(data.data(), data.size(), "", 0);
+    ASSERT_NE(model, nullptr);
+    TopMesh mesh(model);
+    for (float alpha : {1.0f, 0.0f}) {
+        zelk_test::recording_context recording;
+        BareSea sea;
+        Ready(sea, 3.0f);
+        SeaClient top;
+        top.mesh = &mesh;
+        top.link.insert_after(sea.m_topClients);
+        float topAlpha = alpha;
+        EffectOverrideNode alphaNode;
+        alphaNode.payload = &topAlpha;
+        LinkSeaTopAlpha(&alphaNode);
+        recording.clear();
+        sea.RenderScene();
+        UnlinkSeaTopAlpha(&alphaNode);
+        top.link.unlink();
+        const std::vector<std::string> shaders = DrawnShaders(recording);
+        ASSERT_FALSE(shaders.empty());
+        if (alpha > 0.0f) {
+            EXPECT_EQ(shaders.back(), "other") << "the model's own material, not the sea's surface shader";
+            EXPECT_EQ(shaders[shaders.size() - 2], "fx_sea_surface");
+        } else {
+            EXPECT_EQ(shaders.back(), "fx_sea_surface") << "a sea-top alpha of 0 draws no model";
+        }
+        EXPECT_EQ(mesh.partDraws, 0);
+    }
+    vqd::cgs_model_release(model);
 }
 
 TEST_F(SeaRender, NothingIsDrawnBeforeTheSeaIsReadyOrWhileHidden) {
