@@ -8,12 +8,10 @@
 #include <new>
 
 #include "engine/gs/gpu_buffer.h"
-#include "engine/model/motion_thread.h"
-#include "engine/model/matrix_stack.h"
-#include "engine/gs/model_palette.h"
-#include "engine/gs/model_draw.h"
 #include "engine/gs/gs_model_draw.h"
 #include "engine/gs/immediate_draw.h"
+#include "engine/gs/model_draw.h"
+#include "engine/gs/model_palette.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/state_packets.h"
 #include "engine/gs/target_packets.h"
@@ -21,6 +19,8 @@
 #include "engine/gs/texture_handle.h"
 #include "engine/gs/transform_state.h"
 #include "engine/gs/vb_draw.h"
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
 #include "src/action/action_manager.h"
 #include "src/effect/effect_draw_state.h"
 #include "src/effect/effect_sea.h"
