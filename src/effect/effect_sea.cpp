@@ -372,10 +372,17 @@ bool JoinSeaSecond(SeaClient* client) {
 
 void LeaveSea(SeaClient* client) {
     if (client == nullptr) return;
-    client->link.unlink();
     EffectSea* sea = client->sea;
+    bool floor = false;
+    if (sea != nullptr)
+        for (SeaClient* c = sea->m_floorClients.next_owner(); c != nullptr && !floor; c = c->link.next_owner())
+            floor = c == client;
+    client->link.unlink();
     client->sea = nullptr;
-    if (sea != nullptr) sea->Release();
+    if (sea == nullptr) return;
+    // The height range of the surface shader follows the floors that remain.
+    if (floor) sea->ComputeFloorExtent();
+    sea->Release();
 }
 
 int32_t GetSeaWaterMapId() {

@@ -1,12 +1,17 @@
 // Drawing the sea as a projected grid: a projector camera built from the real one concentrates a fixed grid
 // on the visible sea; the height, vertex-height and normal maps are rendered in projector space before the
 // surface composite, and a tinted scene copy carries the light transmitted through the water.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "engine/gs/gpu_buffer.h"
+#include "engine/gs/gs_model_draw.h"
 #include "engine/gs/immediate_draw.h"
+#include "engine/gs/model_draw.h"
+#include "engine/gs/model_palette.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/state_packets.h"
 #include "engine/gs/target_packets.h"
@@ -14,10 +19,13 @@
 #include "engine/gs/texture_handle.h"
 #include "engine/gs/transform_state.h"
 #include "engine/gs/vb_draw.h"
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
 #include "src/action/action_manager.h"
 #include "src/effect/effect_draw_state.h"
 #include "src/effect/effect_sea.h"
 #include "src/hact/hact_manager.h"
+#include "src/light_manager/light_manager.h"
 #include "src/render_target/render_target.h"
 #include "src/scene/water.h"
 #include "src/stage/stage_action.h"
@@ -32,6 +40,9 @@ constexpr float kTwoPi = 6.2831855f;
 constexpr float kEpsilon = 1.1920929e-7f;  // 2^-23
 constexpr float kHorizonDistance = 4096.0f;
 constexpr float kSteepLimit = 0.99999988f;  // 0x3F7FFFFE
+// The transmittances must lie strictly inside (0, 1) for the absorption depth to exist.
+constexpr float kTransmittanceMin = 0.001f, kTransmittanceMax = 0.999f;
+constexpr float kMinHeightRange = 0.001f;
 constexpr uint32_t kAlphaOnly = 8;
 constexpr uint32_t kAllChannels = 0xF;
 constexpr int32_t kTargetShadow = 3, kTargetWork3d = 4, kTargetWorkL = 11, kTargetWorkS = 13, kTargetEffect2 = 19,
@@ -176,6 +187,25 @@ void PassState(uint32_t raster, uint32_t depth, uint32_t blend) {
     effect_draw::SetBlendPreset(blend);
 }
 
+// A sea-top model in its own materials: its node matrices under the client's world matrix, every section
+// skinned.
+void DrawTopModel(const SeaClient& client) {
+    const auto* mesh = static_cast<const IStagePartMesh*>(client.mesh);
+    const vqd::cgs_model* model = mesh != nullptr ? mesh->Model() : nullptr;
+    if (model == nullptr || model->node_count == 0) return;
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    if (stack == nullptr || !stack->push()) return;
+    auto* nodes = new (std::nothrow) float[model->node_count][16];
+    if (nodes != nullptr) {
+        stack->load(&client.world[0][0]);
+        vqd::gs_model_calc_node_world(model, reinterpret_cast<vqd::gs_matrix44*>(nodes));
+        vqd::gs_model_calc_node_matrices(model, nodes, nodes);
+        vqd::gs_model_draw_mesh_range_skinned(model, nodes, 0, 0xFFFF);
+        delete[] nodes;
+    }
+    stack->pop();
+}
+
 // Every section of a client's mesh with V x its world matrix as the view.
 void DrawClients(otl::link<SeaClient>& list, const float (*view)[4], bool enabledOnly) {
     for (SeaClient* c = list.next_owner(); c != nullptr; c = c->link.next_owner()) {
@@ -266,7 +296,10 @@ bool EffectSea::CreateProfileTexture() {
 bool EffectSea::CreateAbsorptionTexture() {
     if (m_absorptionTexture >= 0) return true;
     const SeaParams& p = m_current;
-    const float t[3] = {p.W(38), p.W(39), p.W(40)};
+    float t[3] = {p.W(38), p.W(39), p.W(40)};
+    for (float& x : t)
+        x = std::isnan(x) ? sea_render::kTransmittanceMax
+                          : std::clamp(x, sea_render::kTransmittanceMin, sea_render::kTransmittanceMax);
     const float D = std::log(1.0f / 255.0f) / std::log(std::fmax(t[0], std::fmax(t[1], t[2])));
     const float k = 1.0f / (0.29891f * std::pow(t[0], 1.5f) + 0.58661f * std::pow(t[1], 1.5f) +
                             0.11448f * std::pow(t[2], 1.5f));
@@ -449,7 +482,9 @@ void EffectSea::SetShaderConstants(const float (*V)[4]) {
     const SeaParams& w = m_current;
     const float t = m_clock * 0.016666668f;
     const float pulse = w.W(44) + (w.W(61) - w.W(44)) * (std::cos(kTwoPi * (t * w.W(54) + w.W(55))) + 1.0f) * 0.5f;
-    const float Hs = w.W(25) * w.W(1) + w.W(2) + pulse;
+    // A calm block (no wave 2, no lift, no pulse) would leave no height to divide by.
+    float Hs = w.W(25) * w.W(1) + w.W(2) + pulse;
+    if (!(Hs > kEpsilon)) Hs = kEpsilon;
     const float low = w.W(7) + m_floorExtent[0];
     const float high = std::fmin(w.W(1) * w.W(25) + w.W(2) + w.W(3) - w.W(7), m_floorExtent[1]) + w.W(7);
     std::memset(m_run1, 0, sizeof m_run1);
@@ -498,8 +533,8 @@ void EffectSea::SetShaderConstants(const float (*V)[4]) {
         for (int col = 0; col < 3; ++col)
             for (int row = 0; row < 3; ++row) m_run1[11 + col][row] = M[row][col];
     }
-    // A floor extent that leaves no height range would divide by zero: the range then counts as one unit.
-    const float range = high - low != 0.0f ? high - low : 1.0f;
+    // Without floor clients (every minigame sea) the extent leaves no height range: it counts as a thin one.
+    const float range = high - low > kMinHeightRange ? high - low : kMinHeightRange;
     const float r14[4] = {1.0f / range, -low / range, 0.0f, 0.0f};
     std::memcpy(m_run1[14], r14, sizeof r14);
 
@@ -519,7 +554,7 @@ void EffectSea::SetShaderConstants(const float (*V)[4]) {
     const float s9[4] = {w.W(1), w.W(2), w.W(3), w.W(56)};
     const float s10[4] = {m_absorptionDepth, m_absorptionInverse, m_brightness, 0.0f};
     const float s11[4] = {w.W(36), w.W(37), w.W(18), w.W(26)};
-    const float s12[4] = {w.W(42), w.W(43) - w.W(42), low, high - low};
+    const float s12[4] = {w.W(42), w.W(43) - w.W(42), low, range};
     const float s14[4] = {w.W(46), 1.0f / w.W(47), w.W(48), w.W(53)};
     std::memcpy(m_run2[9], s9, sizeof s9);
     std::memcpy(m_run2[10], s10, sizeof s10);
@@ -603,6 +638,14 @@ void EffectSea::RenderScene() {
     }
     if (!BuildProjector(P, V)) return;
     if (stage != nullptr && const_cast<CActionStage*>(stage)->TestFlag3() != 0) return;
+    // The sea is lit by the stage's directional light alone, whatever point lights the last draw left bound.
+    if (CActLightManager* lights = GetLightManager()) {
+        const uint32_t slot = vqd::gs_worker_slot();
+        if (slot < kLightSlots && lights->lightSet[slot] != 0) {
+            lights->BindStageDirLight();
+            lights->UnbindStageLights();
+        }
+    }
     const int32_t scene = CRenderTarget::GetCurrent();
     const float width = ctx->transform.target_size.v[0] > 0.0f ? ctx->transform.target_size.v[0] : 1280.0f;
     const float height = ctx->transform.target_size.v[1] > 0.0f ? ctx->transform.target_size.v[1] : 720.0f;
@@ -680,8 +723,10 @@ void EffectSea::RenderScene() {
         effect_draw::SetDepthMode(7);
         effect_draw::SetCullMode(0);
         effect_draw::SetBlendPreset(1);
+        vqd::gs_set_world_default();
         ctx->colour.colour[3] = alpha;
-        DrawClients(m_topClients, V, true);
+        for (SeaClient* c = m_topClients.next_owner(); c != nullptr; c = c->link.next_owner())
+            if (c->enabled != 0) DrawTopModel(*c);
         ctx->colour.colour[3] = 1.0f;
     }
 }

@@ -37,7 +37,7 @@ public:
 
     // Before pass 16 (mask 0) or 17 (mask 1): a set flag clears the bound target's colour to 0; the
     // mask-drawn flag starts again.
-    void SetMaskFlag(int32_t flag) {
+    void BeginWaterMaskPass(int32_t flag) {
         maskFlag = flag;
         maskDrawn = 0;
         if (flag != 0) vqd::gs_clear(1, 0);
@@ -157,7 +157,7 @@ public:
     void SetGroundMaterial(int32_t material);
 
     Human* owner = nullptr;
-    int32_t started = 0;  // primed: sampled once since it was last enabled
+    int32_t primed = 0;  // sampled once since it was last enabled
     const uint32_t* bones = nullptr;
     uint8_t previousSide[kSplashBones] = {};
     float previousPosition[kSplashBones][4] = {};
@@ -234,6 +234,8 @@ uint32_t SplashSegmentMask(uint32_t boneMask);
 
 // A generator for the human linked into the manager (made on demand); null when either cannot be had.
 EffectWaterfacePtcGen* CreateWaterfacePtcGen(Human* human);
+// One frame of a generator: its water answer, its bones' sides and the splashes of the segments that crossed.
+void UpdateWaterfacePtcGen(EffectWaterfacePtcGen* generator);
 
 // A generator for a model whose bone matrices (one per bone of the model) the caller holds, linked into the
 // manager and not yet enabled; null when the model lacks the bones of every segment or on a failed allocation.

@@ -178,7 +178,7 @@ void EffectWaterfacePtcGen::GetReference(float out[4]) {
 bool EffectWaterfacePtcGen::IsEnabled() { return owner != nullptr && owner->IsDrawnInMainPasses(nullptr); }
 
 bool EffectWaterfacePtcGen::Setup() {
-    started = 0;
+    primed = 0;
     float reference[4];
     GetReference(reference);
     if (EffectWaterfacePtcMngr::Waterface* face = GetFirstWaterface()) face->Query(&answer, reference);
@@ -284,7 +284,7 @@ int32_t EffectWaterfacePtcGen::EmitSplashes(int32_t k, const SplashEntry& e, con
 
 void EffectWaterfacePtcGen::Update() {
     if (!IsEnabled()) {
-        started = 0;
+        primed = 0;
         return;
     }
     float reference[4];
@@ -294,8 +294,8 @@ void EffectWaterfacePtcGen::Update() {
         for (int k = 0; k < kSplashSegments; ++k)
             if ((segmentMask >> k & 1) != 0) waterLine[k] = -1.0f;
     };
-    if (started == 0) {
-        started = 1;
+    if (primed == 0) {
+        primed = 1;
         SampleBones();
         std::memcpy(previousPosition, position, sizeof position);
         std::memcpy(previousSide, side, sizeof side);
@@ -333,6 +333,10 @@ void EffectWaterfacePtcGen::Update() {
         else
             waterLine[k] = -1.0f;
     }
+}
+
+void UpdateWaterfacePtcGen(EffectWaterfacePtcGen* generator) {
+    if (generator != nullptr) generator->Update();
 }
 
 EffectWaterfacePtcGen* CreateWaterfacePtcGen(Human* human) {
@@ -457,7 +461,7 @@ int32_t EffectWaterfacePtcMngr::IsActive() {
     EffectWaterfacePtcGen* next = nullptr;
     for (EffectWaterfacePtcGen* g = generators.next_owner(); g != nullptr; g = next) {
         next = g->link.next_owner();
-        g->Update();
+        UpdateWaterfacePtcGen(g);
     }
     return generators.empty() ? 0 : 1;
 }

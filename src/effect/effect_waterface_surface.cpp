@@ -108,9 +108,10 @@ int32_t EffectWaterface::IsActive() {
     } else {
         --keepAlive;
     }
-    // The ripple manager keeps no flow of its own here: the stage's drift moves the water map alone.
+    // The stage's water flow (per frame; zero for still water) and this stage's own drift move the water map.
     const float step = EffectFrameStep();
-    for (int i = 0; i < 3; ++i) flowOffset[i] -= step * drift[i];
+    const float* flow = WaterState::GetWaveScroll();
+    for (int i = 0; i < 3; ++i) flowOffset[i] -= step * ((flow != nullptr ? flow[i] : 0.0f) + drift[i]);
     return 1;
 }
 

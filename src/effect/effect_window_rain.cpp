@@ -8,6 +8,7 @@
 #include "engine/gs/constant_groups.h"
 #include "engine/gs/gs_model_draw.h"
 #include "engine/gs/model_draw.h"
+#include "engine/gs/model_draw_records.h"
 #include "engine/gs/immediate_draw.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/gs/render_context.h"
@@ -60,6 +61,18 @@ bool BoxVisible(const float (*box)[4], const float (*world)[4], const float (*vi
     std::memcpy(w, world, sizeof w);
     std::memcpy(v, view, sizeof v);
     return IsBoxVisibleInView(nullptr, box[0], box[1], w, v) != 0;
+}
+
+// A section is drawn only when every matrix it names (its palette list, else its node) is in the palette:
+// the palette has one matrix per node, and the draw reads the listed ones without a bound of its own.
+bool SectionFitsPalette(const vqd::gs_model_draw_tables& t, uint32_t section, uint32_t nodes) {
+    if (section >= t.section_count) return false;
+    const vqd::gs_section_record& s = t.sections[section];
+    const uint16_t* list = s.palette();
+    if (list == nullptr) return s.node < nodes;
+    for (uint32_t i = 1; i <= list[0]; ++i)
+        if (list[i] >= nodes) return false;
+    return true;
 }
 
 struct NoiseVertex {
@@ -257,9 +270,10 @@ void EffectWindowRain::Draw() {
     auto* mesh = static_cast<IStagePartMesh*>(const_cast<void*>(m_mesh));
     if (mesh == nullptr) return;
     vqd::gs_set_world_matrix(&m_matrix[0][0]);
-    // Each part binds its material's texture (the third slot is the window's own) and draws its items.
+    // Each part binds only its material's texture, in the third slot: applying the material would replace
+    // the window shader and the distortion and scene copy of the first two slots.
     for (uint32_t part = 0; part < mesh->PartCount(); ++part) {
-        mesh->ApplyPartTexture(part);
+        effect_draw::SetTexture(2, mesh->PartTexture(part));
         mesh->DrawPartItems(part);
     }
 }
@@ -286,10 +300,16 @@ EffectWindowRainEx* EffectWindowRainEx::Create(const vqd::cgs_model* model, cons
 
 bool EffectWindowRainEx::Init(float wave, int32_t boneCount, const float (*bones)[16]) {
     waveFactor = wave;
-    if (boneCount <= 0) return true;
-    palette = new (std::nothrow) float[size_t(boneCount)][16]();
+    // One matrix per node of the model, whatever the event sends: the node matrices are computed over all of
+    // them, and a node the event does not move stays at the model's origin.
+    const auto* model = static_cast<const vqd::cgs_model*>(m_mesh);
+    const int32_t count = model != nullptr && model->node_count > 0 ? int32_t(model->node_count) : boneCount;
+    if (count <= 0) return true;
+    palette = new (std::nothrow) float[size_t(count)][16]();
     if (palette == nullptr) return false;
-    paletteCount = boneCount;
+    paletteCount = count;
+    for (int32_t i = 0; i < count; ++i)
+        for (int k = 0; k < 16; k += 5) palette[i][k] = 1.0f;
     SetPalette(boneCount, bones);
     return true;
 }
@@ -317,12 +337,22 @@ void EffectWindowRainEx::Draw() {
     vqd::gs_set_world_matrix(&m_matrix[0][0]);
     const float wave[1][4] = {{0.0f, -waveFactor, waveFactor, 0.0f}};
     effect_draw::SetDrawConstants(wave, 1);
-    const uint32_t nodes = model->node_count > 0 ? model->node_count : 1;
-    if (uint32_t(paletteCount) >= nodes) {
+    const vqd::gs_model_draw_tables* t = model->draw_tables;
+    const uint32_t nodes = model->node_count;
+    if (t != nullptr && nodes > 0 && uint32_t(paletteCount) >= nodes) {
         float (*computed)[16] = new (std::nothrow) float[nodes][16];
         if (computed != nullptr) {
             vqd::gs_model_calc_node_matrices(model, computed, palette);
-            vqd::gs_model_draw_mesh_range_skinned(model, computed, 0, 0xFFFF);
+            for (uint32_t i = 0; i < t->mesh_count; ++i) {
+                const vqd::gs_mesh_record& mesh = t->meshes[i];
+                // The pane's own texture goes to the third slot; the surface shader and the distortion and
+                // scene copy of the first two slots stay the effect's.
+                const uint16_t x = mesh.texture_count > 0 ? mesh.textures[0] : vqd::kGsTextureIndexNone;
+                effect_draw::SetTexture(2, x < vqd::kGsTextureIndexNone ? vqd::gs_model_texture_id(model, x) : 0);
+                for (uint32_t k = 0; k < mesh.section_count; ++k)
+                    if (window_rain::SectionFitsPalette(*t, mesh.first_section + k, nodes))
+                        vqd::gs_mesh_draw_sections_plain_skinned(&mesh, computed, k, 1);
+            }
             delete[] computed;
         }
     }

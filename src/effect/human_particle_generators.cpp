@@ -22,7 +22,7 @@ HumanWaterfacePtcGen* FindHumanWaterfacePtcGen(Entity* entity) {
 
 void ResetHumanWaterfacePtcGen(Human* human) {
     if (HumanWaterfacePtcGen* m = FindHumanWaterfacePtcGen(human); m != nullptr && m->generator != nullptr)
-        m->generator->started = 0;
+        m->generator->primed = 0;
 }
 
 namespace {

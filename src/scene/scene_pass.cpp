@@ -275,7 +275,7 @@ int32_t CSceneBase::IsPassActive() {
     }
     if (m_pass == 16 || m_pass == 17) {
         const int32_t flag = ParticlesUseWaterMask(m_pass - 16);
-        if (EffectWaterface* water = GetWaterfaceEffect()) water->SetMaskFlag(flag);
+        if (EffectWaterface* water = GetWaterfaceEffect()) water->BeginWaterMaskPass(flag);
     }
     if (auto step = g_HumanRenderPassStep) step(m_pass);
     return 1;

@@ -5,6 +5,7 @@
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_model_draw.h"
 #include "engine/gs/name_table.h"
+#include "engine/model/material_state.h"
 #include "engine/model/matrix_stack.h"
 #include "engine/model/model_instance.h"
 #include "src/mesh.h"
@@ -103,6 +104,11 @@ void CStageBlockPartMesh::ApplyPartMaterial(uint32_t part) {
 
 void CStageBlockPartMesh::ApplyPartTexture(uint32_t part) {
     if (const vqd::cgs_model_part* m = stage_block_part_mesh::PartMaterial(mesh_, part)) mesh_->OnMaterialTexture(m);
+}
+
+int32_t CStageBlockPartMesh::PartTexture(uint32_t part) const {
+    const vqd::cgs_model_part* m = stage_block_part_mesh::PartMaterial(mesh_, part);
+    return m != nullptr && mesh_ != nullptr ? int32_t(vqd::gs_material_model_texture(mesh_->model, m)) : 0;
 }
 
 void CStageBlockPartMesh::OnMaterialSet(uint32_t part) {

@@ -38,6 +38,7 @@ public:
     // The material of the part's first section.
     void ApplyPartMaterial(uint32_t part) override;
     void ApplyPartTexture(uint32_t part) override;
+    int32_t PartTexture(uint32_t part) const override;
     void OnMaterialSet(uint32_t part) override;
     // The model's box: the centre of its bounding sphere and its half extents.
     void GetBoundingBox(float centre[4], float halfExtents[4]) const override;

@@ -35,6 +35,11 @@ public:
     // Applies part i's material (its material-begin step), or only its texture state.
     virtual void ApplyPartMaterial(uint32_t part) = 0;
     virtual void ApplyPartTexture(uint32_t part) = 0;
+    // The texture of part i's material (its first texture slot), 0 when it names none; nothing is bound.
+    virtual int32_t PartTexture(uint32_t part) const {
+        (void)part;
+        return 0;
+    }
     // The mesh's per-material hook for part i.
     virtual void OnMaterialSet(uint32_t part) = 0;
     // The bounding box its model data stores: centre and half extents (w unused).

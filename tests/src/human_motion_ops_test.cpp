@@ -316,7 +316,7 @@ TEST_F(HumanMotionOps, AJumpWarpsAndStopsTheMotionWhileARawMoveLeavesItsTransfor
     ASSERT_NE(dust, nullptr);
     splash->generator = new EffectWaterfacePtcGen;
     dust->generator = new EffectGroundPtcGen(human_);
-    splash->generator->started = 1;
+    splash->generator->primed = 1;
     dust->generator->started = 1;
     motion_->stateFlags2 &= ~Motion::kHumanPlacementSet;
     human_->SetPositionEx(EntityVec4{4, 0, 4, 1}, 0, 0);
@@ -327,16 +327,16 @@ TEST_F(HumanMotionOps, AJumpWarpsAndStopsTheMotionWhileARawMoveLeavesItsTransfor
     EXPECT_EQ(motion_->GetMoveVector()[0], 0.0f);
     EXPECT_EQ(motion_->GetMoveVector()[2], 0.0f);
     // Splash and dust sample afresh: the jump emits nothing.
-    EXPECT_EQ(splash->generator->started, 0);
+    EXPECT_EQ(splash->generator->primed, 0);
     EXPECT_EQ(dust->generator->started, 0);
-    splash->generator->started = 1;
+    splash->generator->primed = 1;
     dust->generator->started = 1;
 
     human_->SetPositionRaw(EntityVec4{6, 0, 6, 1});
     motion_->GetPosition(p);
     EXPECT_TRUE(Same3(EntityVec4{6, 0, 6, 1}, p));
     EXPECT_TRUE(Same3(EntityVec4{4, 0, 4, 1}, motion_->transform.position)) << "the transform stays";
-    EXPECT_EQ(splash->generator->started, 1) << "a raw move restarts nothing";
+    EXPECT_EQ(splash->generator->primed, 1) << "a raw move restarts nothing";
     EXPECT_EQ(dust->generator->started, 1);
     RemoveEntityModule(human_, kHumanWaterfacePtcGenName);
     RemoveEntityModule(human_, kHumanGroundPtcGenName);

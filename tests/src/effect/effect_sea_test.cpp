@@ -11,15 +11,19 @@
 #include <string>
 
 #include "engine/gs/gpu_buffer.h"
+#include "engine/model/model_instance.h"
 #include "engine/gs/draw_packets.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/transform_state.h"
 #include "src/action/action_manager.h"
 #include "src/effect/effect_draw_state.h"
 #include "src/file/file_base.h"
+#include "src/light_manager/light_manager.h"
 #include "src/shader_set/shader_set.h"
 #include "src/stage/cloud_sea.h"
 #include "src/stage/water_map.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+#include "tests/support/gmd_writer.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/recording_context.h"
 #include "src/effect/effect_event_player.h"
@@ -405,6 +409,54 @@ TEST(SeaDraw, HeightNormalisationWithoutAFloorRangeStaysFinite) {
     for (int k = 0; k < 4; ++k) EXPECT_TRUE(std::isfinite(sea.FirstRun()[14][k])) << k;
 }
 
+// A floor mesh seen only through its box (centre and half extents on y).
+class FloorMesh : public IStagePartMesh {
+public:
+    FloorMesh(float y, float e) : y_(y), e_(e) {}
+    uint32_t AttributeWord() const override { return 1; }
+    uint32_t PartCount() const override { return 0; }
+    uint16_t PartMaterialAttribute(uint32_t) const override { return 0; }
+    void DrawPartItems(uint32_t) override {}
+    void ApplyPartMaterial(uint32_t) override {}
+    void ApplyPartTexture(uint32_t) override {}
+    void OnMaterialSet(uint32_t) override {}
+    void GetBoundingBox(float centre[4], float halfExtents[4]) const override {
+        const float c[4] = {0, y_, 0, 0}, e[4] = {5, e_, 5, 0};
+        std::memcpy(centre, c, sizeof c);
+        std::memcpy(halfExtents, e, sizeof e);
+    }
+    void DrawOpaqueQueueTranslucent() override {}
+    void DrawLuminanceQueueTranslucent() override {}
+
+private:
+    float y_, e_;
+};
+
+TEST(SeaClients, TheFloorExtentFollowsFloorsJoiningAndLeaving) {
+    BareSea sea;  // the sea every join below shares
+    FloorMesh deep(-10.0f, 2.0f), shallow(-3.0f, 1.0f);
+    SeaClient a, b, top;
+    a.mesh = &deep;
+    b.mesh = &shallow;
+    top.mesh = &deep;
+    ASSERT_TRUE(JoinSeaFloor(&a));
+    ASSERT_TRUE(JoinSeaFloor(&b));
+    ASSERT_TRUE(JoinSeaTop(&top));
+    EXPECT_EQ(sea.m_refCount, 4);
+    EXPECT_FLOAT_EQ(sea.m_floorExtent[0], -12.0f);
+    EXPECT_FLOAT_EQ(sea.m_floorExtent[1], -2.0f);
+    LeaveSea(&top);  // not a floor: the extent stays
+    EXPECT_FLOAT_EQ(sea.m_floorExtent[0], -12.0f);
+    LeaveSea(&a);
+    EXPECT_FLOAT_EQ(sea.m_floorExtent[0], -4.0f) << "the deep floor has gone";
+    EXPECT_FLOAT_EQ(sea.m_floorExtent[1], -2.0f);
+    LeaveSea(&b);
+    EXPECT_EQ(sea.m_floorExtent[0], 0.0f);
+    EXPECT_EQ(sea.m_floorExtent[1], 0.0f);
+    EXPECT_EQ(sea.m_refCount, 1);
+    EXPECT_EQ(a.sea, nullptr);
+}
+
 TEST(SeaDraw, ProjectorOfACameraLookingAboveTheHorizon) {
     BareSea sea;
     // Eye 5 units up, tilted slightly upwards: only the two lower corner rays reach the sea, and the two
@@ -519,6 +571,132 @@ TEST_F(SeaRender, PassesOfTheStageSeaAndOfTheMinigameSea) {
         sea.RenderScene();
         EXPECT_EQ(DrawnShaders(recording), c.want) << "kind " << c.kind << " eye " << c.eye;
     }
+}
+
+TEST_F(SeaRender, TheSeaIsLitByTheStageDirectionalLightAlone) {
+    CActionManager* previousManager = g_pActionManager;
+    CActLightManager* previousLights = g_pLightManager;
+    auto* manager = new CActionManager();
+    g_pActionManager = manager;
+    auto* lights = new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
+    g_pLightManager = lights;
+    const uint32_t slot = vqd::gs_worker_slot();
+    ASSERT_LT(slot, kLightSlots);
+    struct Case {
+        int32_t lightSet;
+        int32_t wantValid;  // 0: the stage point lights were unbound
+    } cases[] = {{1, 0}, {2, 0}, {0, 1}};
+    for (const Case& c : cases) {
+        zelk_test::recording_context recording;
+        BareSea sea;
+        Ready(sea, 3.0f);
+        lights->lightSet[slot] = c.lightSet;
+        lights->lastBinding[slot] = {1, 7, -1, 1, 1};  // a stage point light left bound by an earlier draw
+        sea.RenderScene();
+        EXPECT_EQ(lights->lastBinding[slot].valid, c.wantValid) << "light set " << c.lightSet;
+        EXPECT_EQ(lights->lastBinding[slot].kind, 1) << "light set " << c.lightSet;
+        EXPECT_FALSE(DrawnShaders(recording).empty()) << "light set " << c.lightSet;
+    }
+    manager->DestroyAll();
+    delete manager;
+    g_pActionManager = previousManager;
+    g_pLightManager = previousLights;
+}
+
+TEST_F(SeaRender, DivisorsOfTheAbsorptionAndTheConstantsStayAboveZero) {
+    // Transmittances at or outside the ends of (0, 1) would give ln 0 or the log of a negative number.
+    for (float t : {1.0f, 0.0f, -0.5f, 2.0f}) {
+        BareSea sea;
+        SeaParams p = GetDefaultSeaParams();
+        p.Set(38, t), p.Set(39, t), p.Set(40, t);
+        sea.Use(p);
+        ASSERT_TRUE(sea.CreateAbsorptionTexture()) << t;
+        EXPECT_TRUE(std::isfinite(sea.m_absorptionDepth) && sea.m_absorptionDepth > 0.0f) << t;
+        EXPECT_TRUE(std::isfinite(sea.m_absorptionInverse)) << t;
+        EXPECT_GE(sea.m_brightness, 1.0f) << t;
+        EXPECT_LE(sea.m_brightness, 64.0f) << t;
+    }
+    // A calm sea without floor clients: no wave 2, no lift, no pulse, and no floor extent.
+    BareSea calm;
+    SeaParams p = GetDefaultSeaParams();
+    p.Set(25, 0.0f), p.Set(2, 0.0f), p.Set(44, 0.0f), p.Set(61, 0.0f), p.Set(3, 0.0f);
+    calm.Use(p);
+    const float view[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, -2, 0, 1}};
+    calm.SetShaderConstants(view);
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(std::isfinite(calm.FirstRun()[10][k])) << "pulse " << k;
+    // The height range is kept at 0.001 at least.
+    EXPECT_NEAR(calm.FirstRun()[14][0], 1000.0f, 0.5f);
+    EXPECT_NEAR(calm.SecondRun()[12][3], 0.001f, 1e-6f);
+}
+
+// A sea-top stage part's mesh: its model, and a count of the plain part draws it was asked for.
+class TopMesh : public IStagePartMesh {
+public:
+    explicit TopMesh(vqd::cgs_model* model) : model_(model) {}
+    uint32_t AttributeWord() const override { return 1; }
+    uint32_t PartCount() const override { return 1; }
+    uint16_t PartMaterialAttribute(uint32_t) const override { return 0; }
+    void DrawPartItems(uint32_t) override { ++partDraws; }
+    void ApplyPartMaterial(uint32_t) override {}
+    void ApplyPartTexture(uint32_t) override {}
+    void OnMaterialSet(uint32_t) override {}
+    void GetBoundingBox(float centre[4], float halfExtents[4]) const override {
+        std::memset(centre, 0, 16);
+        std::memset(halfExtents, 0, 16);
+    }
+    void DrawOpaqueQueueTranslucent() override {}
+    void DrawLuminanceQueueTranslucent() override {}
+    vqd::cgs_model* Model() const override { return model_; }
+    int32_t partDraws = 0;
+
+private:
+    vqd::cgs_model* model_;
+};
+
+TEST_F(SeaRender, SeaTopModelsAreDrawnInTheirOwnMaterialsAfterTheSurface) {
+    zelk_test::gmd_spec spec;
+    spec.vertex_buffers.resize(1);
+    spec.vertex_buffers[0].count = 900;
+    for (uint32_t i = 0; i < 300; ++i) spec.indices.push_back(uint16_t(i));
+    zelk_test::gmd_mesh m;
+    m.list_count = 300;
+    m.strip_count = 301;
+    m.vertex_count = 600;
+    spec.mesh_list.push_back(m);
+    spec.materials.resize(1);
+    spec.materials[0].mesh_count = 1;
+    spec.nodes.resize(1);
+    spec.colours.push_back({});
+    const std::vector<uint8_t> data = zelk_test::gmd_build(spec);
+    vqd::cgs_model* model = vqd::cgs_model_create(data.data(), data.size(), "", 0);
+    ASSERT_NE(model, nullptr);
+    TopMesh mesh(model);
+    for (float alpha : {1.0f, 0.0f}) {
+        zelk_test::recording_context recording;
+        BareSea sea;
+        Ready(sea, 3.0f);
+        SeaClient top;
+        top.mesh = &mesh;
+        top.link.insert_after(sea.m_topClients);
+        float topAlpha = alpha;
+        EffectOverrideNode alphaNode;
+        alphaNode.payload = &topAlpha;
+        LinkSeaTopAlpha(&alphaNode);
+        recording.clear();
+        sea.RenderScene();
+        UnlinkSeaTopAlpha(&alphaNode);
+        top.link.unlink();
+        const std::vector<std::string> shaders = DrawnShaders(recording);
+        ASSERT_FALSE(shaders.empty());
+        if (alpha > 0.0f) {
+            EXPECT_EQ(shaders.back(), "other") << "the model's own material, not the sea's surface shader";
+            EXPECT_EQ(shaders[shaders.size() - 2], "fx_sea_surface");
+        } else {
+            EXPECT_EQ(shaders.back(), "fx_sea_surface") << "a sea-top alpha of 0 draws no model";
+        }
+        EXPECT_EQ(mesh.partDraws, 0);
+    }
+    vqd::cgs_model_release(model);
 }
 
 TEST_F(SeaRender, NothingIsDrawnBeforeTheSeaIsReadyOrWhileHidden) {

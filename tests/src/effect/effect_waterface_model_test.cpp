@@ -115,7 +115,7 @@ TEST_F(ModelSplashes, AFootEnteringTheWaterSplashesOverWaterGround) {
         Place(s.index[kFoot], 0.0f, 0.5f);
         Place(s.index[kHips], 3.0f, 0.9f);
         Frame(g);  // primes
-        EXPECT_EQ(g->started, 1);
+        EXPECT_EQ(g->primed, 1);
         float reference[4];
         g->GetReference(reference);
         EXPECT_FLOAT_EQ(reference[0], 3.0f) << "the hips' translation";
@@ -144,11 +144,11 @@ TEST_F(ModelSplashes, ADisabledModelDoesNotSplashAndStartsAfreshWhenEnabledAgain
     Frame(g);
     Place(s.index[kFoot], 2.0f, -0.5f);
     Frame(g, false);
-    EXPECT_EQ(g->started, 0);
+    EXPECT_EQ(g->primed, 0);
     EXPECT_EQ(m->recentTotal, 0u);
     // Enabled again under water: this frame only samples, so the stale frame above the water is not used.
     Frame(g);
-    EXPECT_EQ(g->started, 1);
+    EXPECT_EQ(g->primed, 1);
     EXPECT_EQ(m->recentTotal, 0u);
     delete g;
 }

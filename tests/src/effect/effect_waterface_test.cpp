@@ -73,7 +73,7 @@ TEST_F(Splashes, AStillLegInTheWaterMakesNoSplashAndResetsItsLine) {
     g.Place(0, 0.0f, 0.3f, 0.0f);
     g.Place(1, 0.0f, -0.2f, 0.0f);
     g.Update();  // primes
-    EXPECT_EQ(g.started, 1);
+    EXPECT_EQ(g.primed, 1);
     for (int frame = 0; frame < 3; ++frame) {
         g.waterLine[0] = 0.1f;
         g.Update();
@@ -172,10 +172,10 @@ TEST_F(Splashes, TheThrottleForgetsSplashesAfterThirtyFrames) {
     EXPECT_EQ(m->recentTotal, 0u);
     // A disabled generator is unprimed: it samples afresh when shown again.
     g.Update();
-    EXPECT_EQ(g.started, 1);
+    EXPECT_EQ(g.primed, 1);
     g.enabled = false;
     g.Update();
-    EXPECT_EQ(g.started, 0);
+    EXPECT_EQ(g.primed, 0);
 }
 
 TEST_F(Splashes, TheStageFaceAnswersTheWaterLevelUntilASeaFaceIsLinked) {
@@ -278,13 +278,39 @@ TEST(WaterSurface, KeepAliveReleasesTheWaterMapAndTheFlowDrifts) {
     g_Random15State = savedRandom;
 }
 
+TEST(WaterSurface, TheWaterMapScrollsWithTheStageFlowAndTheDrift) {
+    CActionManager actions;
+    CActionManager* previous = g_pActionManager;
+    g_pActionManager = &actions;
+    const uint32_t savedRandom = g_Random15State;
+    EffectWaterface* w = CreateWaterfaceEffect();
+    ASSERT_NE(w, nullptr);
+    const float step = actions.GetScaledDeltaTime(0);
+    struct Case {
+        float xPerSecond, zPerSecond;
+    } cases[] = {{0.0f, 0.0f}, {60.0f, -30.0f}};
+    for (const Case& c : cases) {
+        WaterState::SetWaveScroll(c.xPerSecond, c.zPerSecond);  // as the stage sets its water up
+        const float x0 = w->flowOffset[0], z0 = w->flowOffset[2];
+        w->IsActive();
+        EXPECT_FLOAT_EQ(w->flowOffset[0], x0 - step * (c.xPerSecond / 60.0f + w->drift[0])) << c.xPerSecond;
+        EXPECT_FLOAT_EQ(w->flowOffset[2], z0 - step * (c.zPerSecond / 60.0f + w->drift[2])) << c.zPerSecond;
+        EXPECT_EQ(w->flowOffset[1], 0.0f);
+    }
+    DestroyWaterfaceEffect();
+    WaterState::Reset();
+    actions.DestroyAll();
+    g_pActionManager = previous;
+    g_Random15State = savedRandom;
+}
+
 TEST(WaterSurface, AMaskDrawnInItsPassIsAppliedOnceAtTheEnd) {
     CActionManager* previous = g_pActionManager;
     g_pActionManager = nullptr;  // the effect exists without an update manager
     EffectWaterface* w = CreateWaterfaceEffect();
     ASSERT_NE(w, nullptr);
     zelk_test::recording_context recording;
-    w->SetMaskFlag(1);
+    w->BeginWaterMaskPass(1);
     w->MaskStep(0);
     EXPECT_TRUE(recording.draws().empty()) << "no particle drew into the mask";
     w->maskDrawn = 1;

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/gs/geometry_packets.h"
+#include "engine/gs/vb_draw.h"
+#include "engine/gs/model_draw_records.h"
+#include "engine/gs/gs_texture_2d.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/transform_state.h"
 #include "engine/model/model_instance.h"
@@ -15,6 +19,7 @@
 #include "src/scene/scene_pass.h"
 #include "src/stage/effect_update.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "tests/support/gmd_writer.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/recording_context.h"
 
@@ -30,7 +35,11 @@ public:
     uint16_t PartMaterialAttribute(uint32_t) const override { return 1; }
     void DrawPartItems(uint32_t) override { ++draws; }
     void ApplyPartMaterial(uint32_t) override {}
-    void ApplyPartTexture(uint32_t) override {}
+    // As a stage mesh's material step does, the texture step binds the material's own shader pair.
+    void ApplyPartTexture(uint32_t) override {
+        if (vqd::render_context* c = vqd::gs_current_render_context()) c->vs_index = c->ps_index = 99;
+    }
+    int32_t PartTexture(uint32_t) const override { return 42; }
     void OnMaterialSet(uint32_t) override {}
     void GetBoundingBox(float centre[4], float halfExtents[4]) const override {
         const float c[4] = {0, 0, z_, 0}, e[4] = {1, 1, 1, 0};
@@ -202,6 +211,104 @@ TEST_F(WindowRainManager, AMeshSurfaceMovesTheManagerIntoTheMeshGroup) {
     ASSERT_NE(mesh->palette, nullptr);
     EXPECT_EQ(mesh->palette[0][0], 1.0f);
     delete mesh;
+    delete placed;
+}
+
+TEST_F(WindowRainManager, AMeshPaletteHasOneMatrixPerNodeOfTheModel) {
+    struct Case {
+        uint32_t nodes;
+        int32_t bones;
+        int32_t want;
+    } cases[] = {{3, 1, 3}, {2, 4, 2}, {0, 2, 2}};
+    const float bones[4][16] = {{2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 5, 0, 0, 1},
+                                {3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 3, 0, 6, 0, 0, 1},
+                                {4, 0, 0, 0, 0, 4, 0, 0, 0, 0, 4, 0, 7, 0, 0, 1},
+                                {5, 0, 0, 0, 0, 5, 0, 0, 0, 0, 5, 0, 8, 0, 0, 1}};
+    for (const Case& c : cases) {
+        vqd::cgs_model model{};
+        model.node_count = c.nodes;
+        EffectWindowRainEx* mesh = EffectWindowRainEx::Create(&model, kIdentity, 1.0f, c.bones, bones);
+        ASSERT_NE(mesh, nullptr) << c.nodes;
+        ASSERT_EQ(mesh->paletteCount, c.want) << c.nodes;
+        for (int32_t i = 0; i < c.want; ++i) {
+            // The event's matrices first; nodes it does not send keep the identity.
+            const float want = i < c.bones ? bones[i][0] : 1.0f;
+            EXPECT_EQ(mesh->palette[i][0], want) << c.nodes << " node " << i;
+            EXPECT_EQ(mesh->palette[i][15], 1.0f) << c.nodes << " node " << i;
+        }
+        delete mesh;
+    }
+}
+
+TEST_F(WindowRainManager, AMeshSurfaceKeepsTheWindowShaderAndTexturesItsPane) {
+    // One material, two sections: the first on node 0, the second with a palette list of nodes 0 and 1.
+    zelk_test::gmd_spec spec;
+    spec.vertex_buffers.resize(1);
+    spec.vertex_buffers[0].count = 900;
+    for (uint32_t i = 0; i < 600; ++i) spec.indices.push_back(uint16_t(i));
+    for (uint32_t k = 0; k < 2; ++k) {
+        zelk_test::gmd_mesh m;
+        m.list_first = 300 * k;
+        m.list_count = 300;
+        m.strip_count = 301;
+        m.vertex_count = 600;
+        spec.mesh_list.push_back(m);
+    }
+    spec.mesh_list[1].palette = 1;
+    spec.palettes = {2, 0, 1};
+    spec.materials.resize(1);
+    spec.materials[0].mesh_count = 2;
+    spec.nodes.resize(2);
+    spec.colours.push_back({});
+    const std::vector<uint8_t> data = zelk_test::gmd_build(spec);
+    vqd::cgs_model* model = vqd::cgs_model_create(data.data(), data.size(), "", 0);
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->draw_tables, nullptr);
+    ASSERT_EQ(model->draw_tables->section_count, 2u);
+    const uint16_t* list = model->draw_tables->sections[1].palette();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list[0], 2u);
+    ASSERT_EQ(list[2], 1u);
+    const float bones[2][16] = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+                                {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    EffectWindowRainEx* mesh = EffectWindowRainEx::Create(model, kIdentity, 1.0f, 2, bones);
+    ASSERT_NE(mesh, nullptr);
+    {
+        zelk_test::recording_context recording;
+        vqd::render_context* c = recording.context();
+        c->vs_index = 77;  // the window surface's shader pair, as SetSurfaceState leaves it
+        c->ps_index = 78;
+        vqd::gs_set_texture_unit(2, 55);
+        mesh->Draw();
+        EXPECT_EQ(c->vs_index, 77) << "the mesh's own material must not replace the window shader";
+        EXPECT_EQ(c->ps_index, 78);
+        EXPECT_EQ(c->ps_textures[2], 0u) << "a pane without a texture binds handle 0 in the third slot";
+        // Neighbouring sections fold into one draw: the indices drawn tell which sections went.
+        uint32_t indices = 0;
+        for (const vqd::cpacket* p : recording.packets())
+            if (vqd::gs_packet_kind_of(p) == vqd::kPacketDrawIndexedVb)
+                indices += reinterpret_cast<const vqd::cpacket_draw_indexed_vb*>(p)->index_count;
+        EXPECT_EQ(indices, 600u) << "both sections are drawn";
+    }
+    delete mesh;
+    vqd::cgs_model_release(model);
+}
+
+TEST_F(WindowRainManager, APlacedPaneKeepsTheWindowShaderAndTexturesItsThirdSlot) {
+    Pane ahead(-10.0f);
+    EffectWindowRain* placed = EffectWindowRain::Create(&ahead, kIdentity);
+    ASSERT_NE(placed, nullptr);
+    {
+        zelk_test::recording_context recording;
+        vqd::render_context* c = recording.context();
+        c->vs_index = 77;  // the window surface's shader pair, as SetSurfaceState leaves it
+        c->ps_index = 78;
+        placed->Draw();
+        EXPECT_EQ(c->vs_index, 77);
+        EXPECT_EQ(c->ps_index, 78);
+        EXPECT_EQ(c->ps_textures[2], 42u);
+        EXPECT_EQ(ahead.draws, 1);
+    }
     delete placed;
 }
 
