@@ -845,7 +845,7 @@ void CScreenEffectClip::ApplyToCamera(bool rebuild) const {
 // ---- 2-D pictures
 
 void SetScreenEffectSwitch() { g_pictureSwitch = 1; }
-void ResetScreenEffectSwitch() { g_pictureSwitch = 0; }
+void ClearScreenEffectSwitch() { g_pictureSwitch = 0; }
 uint8_t GetScreenEffectSwitch() { return g_pictureSwitch; }
 
 CScreenEffect2dDisp::CScreenEffect2dDisp() {

@@ -246,7 +246,7 @@ public:
 // The picture switch: while set, picture rectangles stay in the 1280 x 720 layout.
 void SetScreenEffectSwitch();
 uint8_t GetScreenEffectSwitch();
-void ResetScreenEffectSwitch();
+void ClearScreenEffectSwitch();
 
 // ---- tone mapping
 
