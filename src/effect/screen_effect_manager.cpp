@@ -10,6 +10,7 @@
 #include "src/action/action_manager.h"
 #include "src/effect/effect_haze.h"
 #include "src/effect/effect_rain.h"
+#include "src/effect/weather_managers.h"
 #include "src/hact/hact_manager.h"
 #include "src/light_manager/light_manager.h"
 #include "engine/gs/render_context.h"
@@ -290,7 +291,7 @@ void CScreenEffectManager::DestroyEffect(int32_t k) {
 
 void CScreenEffectManager::DestroyAll() {
     for (int32_t k = 0; k < kScreenEffectKindCount; ++k) DestroyEffect(k);
-    for (int32_t id : {kActionIdRainManager, kActionIdHazeManager, kThunderActionId})
+    for (int32_t id : {kActionIdRainManager, kActionIdRain2Manager, kActionIdHazeManager, kThunderActionId})
         if (CActionBase* a = GetActionById(id)) a->DestroyNow();
 }
 

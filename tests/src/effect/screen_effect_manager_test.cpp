@@ -793,6 +793,18 @@ TEST_F(ScreenEffects, ARainNumberLastsUntilTheNextLateUpdate) {
     EXPECT_EQ(kind->working.number, -1);
 }
 
+// The boot action's shutdown takes the weather actions the screen effects drive down with the manager.
+TEST_F(ScreenEffects, ShuttingTheManagerDownEndsEveryWeatherAction) {
+    constexpr int32_t kWeatherActions[] = {47, 48, 52, 54};
+    ScreenEffectManagerSlot() = nullptr;
+    CreateScreenEffectManager();
+    ASSERT_NE(GetScreenEffectManager(), nullptr);
+    for (int32_t id : kWeatherActions) ASSERT_NE(CreateAction(id, nullptr), nullptr) << id;
+    DestroyScreenEffectManager();
+    EXPECT_EQ(GetScreenEffectManager(), nullptr);
+    for (int32_t id : kWeatherActions) EXPECT_EQ(GetActionById(id), nullptr) << id;
+}
+
 TEST_F(ScreenEffects, TheTopActionAdvancesTheEffectsOnlyOnTickingFrames) {
     auto* top = CreateAction(185, nullptr);
     ASSERT_NE(top, nullptr);
