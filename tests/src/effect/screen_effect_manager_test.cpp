@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gs/render_context.h"
 #include "port/ao_composite.h"
 #include "port/graphics_settings.h"
 #include "src/action/action_manager.h"
@@ -550,6 +551,24 @@ TEST(FocusBlur, ASelfTimedAnimationShowsItsRecordWithOpacitiesScaledByItsWeight)
     EXPECT_EQ(focus.working.nearAlpha, 100u);
     EXPECT_EQ(focus.working.farAlpha, 50u);
     EXPECT_FLOAT_EQ(focus.working.nearStart, 0.6f);
+}
+
+// Scene pass 13 draws its glow source black (its materials add their own light), and its end hook puts the
+// colour back, hands the shaders the colour words in register 10 and down-samples with a one-row step.
+TEST_F(ScreenEffects, TheGlowPassDrawsBlackAndItsEndRestoresTheColourAndStepsOneRow) {
+    zelk_test::recording_context rec;
+    vqd::render_context* c = rec.context();
+    actions.m_framePassLists[13].count = 1;  // something to glow
+    ASSERT_EQ(manager.ScreenGlowPassBegin(), 1);
+    EXPECT_EQ(c->colour.rgb_key, 0xFF000000u);
+    EXPECT_EQ(c->colour.rgb[0] + c->colour.rgb[1] + c->colour.rgb[2], 0.0f);
+    manager.ScreenGlowPassEnd();
+    actions.m_framePassLists[13].count = 0;
+    EXPECT_EQ(c->colour.rgb_key, 0xFFFFFFFFu);
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(c->ps_registers[10].v[i], 1.0f) << i;
+    EXPECT_FLOAT_EQ(c->ps_registers[208].v[0], 0.0f);
+    EXPECT_FLOAT_EQ(c->ps_registers[208].v[1], 1.0f / 100.0f);  // the fixture's render height
+    EXPECT_EQ(CurrentScreenGlowRecord().active, 0);
 }
 
 // ---- 2-D pictures and the fade
