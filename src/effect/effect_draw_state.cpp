@@ -87,6 +87,13 @@ void SetEffectConstants(const float (*rows)[4], uint32_t count) {
     vqd::gs_write_ps_registers(vqd::gs_current_render_context(), kEffectConstantRegister, &rows[0][0], count);
 }
 
+void SetMaskValue(uint32_t value) {
+    const uint32_t lanes[4] = {value, value, value, value};
+    float row[4];
+    std::memcpy(row, lanes, sizeof row);
+    vqd::gs_write_ps_registers(vqd::gs_current_render_context(), kMaskValueRegister, row, 1);
+}
+
 }  // namespace effect_draw
 
 void SetBlurPassState(const float (*rows)[4]) {

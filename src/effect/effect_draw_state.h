@@ -10,6 +10,8 @@ namespace effect_draw {
 
 constexpr uint32_t kDrawConstantRegister = 224;
 constexpr uint32_t kEffectConstantRegister = 208;
+// The screen mask's value, in all four lanes, past the sixteen effect constants the grading fills.
+constexpr uint32_t kMaskValueRegister = 224;
 
 // The shading type: the draw-parameter word the pixel stage reads (effects use 7, copies and blurs 0).
 void SetShadingType(uint32_t type);
@@ -29,6 +31,8 @@ void SetTexture(uint32_t slot, int32_t texture);
 // count rows of four floats into vertex registers 224 on, or pixel registers 208 on.
 void SetDrawConstants(const float (*rows)[4], uint32_t count);
 void SetEffectConstants(const float (*rows)[4], uint32_t count);
+// The screen mask's value word, unchanged, in the four lanes of the mask register.
+void SetMaskValue(uint32_t value);
 
 // The effect slot, vertex slot or pixel slot of a shader-set name, or -1.
 int32_t FindEffectSlot(const char* name);

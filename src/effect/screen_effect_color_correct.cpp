@@ -430,10 +430,8 @@ void CScreenEffectColorCorrect::Draw() {
     const ScreenMask* m = FindAnimationMask();
     if (m != nullptr && files->IsLoaded(kCcMaskRow, int32_t(m->texture))) {
         effect_draw::SetShaderPair("fx_ccr_hls_sc_gm_gi_of_mask");
-        const int32_t value[4] = {int32_t(m->value), int32_t(m->value), int32_t(m->value), int32_t(m->value)};
-        float lanes[1][4];
-        std::memcpy(lanes, value, sizeof value);
-        effect_draw::SetEffectConstants(lanes, 1);
+        // Beside the grading constants, which the masked shader reads too.
+        effect_draw::SetMaskValue(m->value);
         vqd::gs_set_texture_unit(2, files->GetResourceId(kCcMaskRow, int32_t(m->texture)));
         struct MaskVertex {
             float x, y, z;

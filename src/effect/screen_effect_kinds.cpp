@@ -520,6 +520,63 @@ void FocusBlurFactors(const FocusBlurParams& p, float focusDistance, float& c, f
     b = std::clamp(d - p.farStart, 0.0f, 1.0f);
 }
 
+namespace screen_effect_kinds {
+namespace {
+
+// A triangle that covers the whole target (corners (0, 0), (2W, 0), (0, 2H)) at one depth, with texture
+// coordinates running 0 to 2 along its legs.
+void DrawCoverTriangle(float w, float h, float z) {
+    auto* out = static_cast<ScreenVertex*>(vqd::gs_begin_triangles(3, sizeof(ScreenVertex)));
+    if (out == nullptr) return;
+    out[0] = {0.0f, 0.0f, z, 0xFFFFFFFFu, 0.0f, 0.0f};
+    out[1] = {2.0f * w, 0.0f, z, 0xFFFFFFFFu, 2.0f, 0.0f};
+    out[2] = {0.0f, 2.0f * h, z, 0xFFFFFFFFu, 0.0f, 2.0f};
+    vqd::gs_end_triangles();
+}
+
+void DrawTargetQuadAt(float z) {
+    const float w = CRenderTarget::GetCurrentWidth();
+    const float h = CRenderTarget::GetCurrentHeight();
+    const ScreenVertex v[4] = {{0, 0, z, 0xFFFFFFFFu, 0, 0},
+                               {0, h, z, 0xFFFFFFFFu, 0, 1},
+                               {w, h, z, 0xFFFFFFFFu, 1, 1},
+                               {w, 0, z, 0xFFFFFFFFu, 1, 0}};
+    DrawScreenQuad(v);
+}
+
+// A quad over the target at one depth whose second coordinates map the screen into a mask.
+void DrawMaskedTargetQuadAt(const ScreenMask& mask, float z) {
+    struct MaskVertex {
+        float x, y, z;
+        uint32_t colour;
+        float u, v, mu, mv;
+    };
+    const float w = CRenderTarget::GetCurrentWidth();
+    const float h = CRenderTarget::GetCurrentHeight();
+    const float corners[4][4] = {{0, 0, 0, 0}, {0, h, 0, 1}, {w, h, 1, 1}, {w, 0, 1, 0}};
+    auto* out = static_cast<MaskVertex*>(vqd::gs_begin_quads(4, sizeof(MaskVertex)));
+    if (out == nullptr) return;
+    for (int i = 0; i < 4; ++i) {
+        MaskVertex& q = out[i];
+        q = {corners[i][0], corners[i][1], z, 0xFFFFFFFFu, corners[i][2], corners[i][3], 0.0f, 0.0f};
+        ScreenMaskCoordinates(mask, w, h, true, q.x, q.y, q.mu, q.mv);
+    }
+    vqd::gs_end_quads();
+}
+
+// The depth the current projection gives a point on the view axis at a view distance.
+float DepthAtViewDistance(float distance) {
+    const float point[4] = {0.0f, 0.0f, -distance, 1.0f};
+    float out[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    vqd::gs_project_view_to_screen(point, out);
+    return out[3] == out[3] ? out[3] : 0.0f;
+}
+
+float Reciprocal(float v) { return v > 0.0f ? 1.0f / v : 0.0f; }
+
+}  // namespace
+}  // namespace screen_effect_kinds
+
 void CScreenEffectFocusBlur::Draw() {
     if (g_pActionManager != nullptr && g_pActionManager->m_gameMode == 12) return;
     if (working.nearAlpha == 0 && working.farAlpha == 0) return;
@@ -531,25 +588,38 @@ void CScreenEffectFocusBlur::Draw() {
         sum += i == 0 ? w[i] : 2.0f * w[i];
     }
     for (int i = 0; i < 8; ++i) weights[i] = i < 6 ? w[i] / sum : 0.0f;
-    int32_t previous = CRenderTarget::Select(11);
+    // Down-sample the scene into target 11.
+    const int32_t previous = CRenderTarget::Select(11);
     vqd::gs_set_blend_mode(3);
     effect_draw::SetScreenCopyPixelProgram("ps_sample");
     CRenderTarget::SetTextureFilter(kSceneTarget, 1);
     CRenderTarget::SetTexture(kSceneTarget, 0);
-    DrawFullTargetQuad(0xFFFFFFFFu);
+    DrawCoverTriangle(CRenderTarget::GetCurrentWidth(), CRenderTarget::GetCurrentHeight(), 0.5f);
+    // Blur it in two passes, 11 into 12 down the columns and 12 into 14 along the rows.
     const float(*rows)[4] = reinterpret_cast<const float(*)[4]>(weights);
     effect_draw::SetEffectConstants(rows, 2);
     effect_draw::SetPrograms("vs_shadowmap_blur", "ps_focus_blur_pass1");
+    const float down[1][4] = {{0.0f, Reciprocal(CRenderTarget::GetHeight(11)), 0.0f, 0.0f}};
+    effect_draw::SetDrawConstants(down, 1);
     CRenderTarget::Select(12);
+    CRenderTarget::SetTextureFilter(11, 1);
     CRenderTarget::SetTexture(11, 0);
-    DrawFullTargetQuad(0xFFFFFFFFu);
+    DrawTargetQuadAt(0.5f);
+    const float across[1][4] = {{Reciprocal(CRenderTarget::GetWidth(12)), 0.0f, 0.0f, 0.0f}};
+    effect_draw::SetDrawConstants(across, 1);
     CRenderTarget::Select(14);
+    CRenderTarget::SetTextureFilter(12, 1);
     CRenderTarget::SetTexture(12, 0);
-    DrawFullTargetQuad(0xFFFFFFFFu);
+    DrawTargetQuadAt(0.5f);
+    // Lay the blurred copy over the scene as a near and a far layer, each a plane at its own view distance
+    // so that the depth test keeps it to the pixels on its side.
     CRenderTarget::Select(kSceneTarget);
+    effect_draw::SetDepthMode(1);
+    CRenderTarget::SetTextureFilter(14, 1);
     CRenderTarget::SetTexture(14, 0);
     CRenderTarget::SetTexture(3, 1);
     if (working.focusMode == 3) {
+        effect_draw::SetDepthMode(3);
         DrawFullTargetQuad(0xFFFFFFFFu);
         CRenderTarget::Select(previous);
         return;
@@ -565,10 +635,22 @@ void CScreenEffectFocusBlur::Draw() {
     const ScreenMask* mask = subjectiveCamera != 0 ? &ownMask : FindAnimationMask();
     CEffectFileManager* files = GetEffectFileManager();
     const bool masked = mask != nullptr && files != nullptr && files->IsLoaded(kMaskRow, int32_t(mask->texture));
-    if (masked)
+    if (masked) {
         effect_draw::SetPrograms("vs_focus_blur_pass2_mask", "ps_focus_blur_pass2_mask");
-    else
+        effect_draw::SetMaskValue(mask->value);
+        vqd::gs_set_texture_unit(2, files->GetResourceId(kMaskRow, int32_t(mask->texture)));
+    } else {
         effect_draw::SetPrograms("vs_focus_blur_pass2", "ps_focus_blur_pass2");
+    }
+    const float tw = CRenderTarget::GetCurrentWidth();
+    const float th = CRenderTarget::GetCurrentHeight();
+    auto layer = [&](float distance) {
+        const float z = DepthAtViewDistance(distance);
+        if (masked)
+            DrawMaskedTargetQuadAt(*mask, z);
+        else
+            DrawCoverTriangle(tw, th, z);
+    };
     float layerValue;
     std::memcpy(&layerValue, &working.layerValue, 4);
     if (working.nearAlpha != 0) {
@@ -578,14 +660,15 @@ void CScreenEffectFocusBlur::Draw() {
         float row[1][4] = {{k, power, float(working.nearAlpha) / 255.0f, layerValue}};
         effect_draw::SetEffectConstants(row, 1);
         vqd::gs_set_blend_mode(1);
-        DrawFullTargetQuad(0xFFFFFFFFu);
+        layer(64.0f * c);
     }
     if (working.farAlpha != 0) {
         float row[1][4] = {{(1.0f - b) * (1.0f - b), -working.farPower, float(working.farAlpha) / 255.0f, layerValue}};
         effect_draw::SetEffectConstants(row, 1);
         vqd::gs_set_blend_mode(5);
-        DrawFullTargetQuad(0xFFFFFFFFu);
+        layer(64.0f * b);
     }
+    effect_draw::SetDepthMode(3);
     CRenderTarget::Select(previous);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/gs/render_context.h"
+#include "engine/gs/transform_state.h"
 #include "port/ao_composite.h"
 #include "port/graphics_settings.h"
 #include "src/action/action_manager.h"
@@ -551,6 +552,79 @@ TEST(FocusBlur, ASelfTimedAnimationShowsItsRecordWithOpacitiesScaledByItsWeight)
     EXPECT_EQ(focus.working.nearAlpha, 100u);
     EXPECT_EQ(focus.working.farAlpha, 50u);
     EXPECT_FLOAT_EQ(focus.working.nearStart, 0.6f);
+}
+
+// The depth of field lays its near and far layers as planes at their view distances (64 C and 64 B), so
+// that the depth test keeps each to its side of the focus; a layer at the screen's own depth would blur the
+// whole picture.
+TEST_F(ScreenEffects, FocusLayersLieAtTheirPlanesViewDepths) {
+    FocusBlurParams p;  // fixed focus: C and B are the offsets themselves
+    p.nearStart = 0.5f;
+    p.farStart = 0.25f;
+    p.nearAlpha = 215;
+    p.farAlpha = 100;
+    manager.Start(kScreenEffectFocusBlur, &p);
+    manager.Update();
+    zelk_test::recording_context rec;
+    constexpr float kNear = 1.0f, kFar = 1000.0f;
+    vqd::gs_set_perspective_radians(1.0f, kNear, kFar, 1.0f);
+    manager.DrawEffect(kScreenEffectFocusBlur);
+    // The depth a plane at view distance d gets from that projection (the backend's depth runs from 1 at the
+    // near plane to 0 at the far one).
+    auto depth = [](float d) { return 1.0f - kFar / (kFar - kNear) * (1.0f - kNear / d); };
+    std::vector<float> depths;
+    for (const auto& d : rec.draws()) {
+        if (d.count != 3 || d.stride != 24) continue;
+        float v[3][6];
+        std::memcpy(v, d.vertices.data(), sizeof v);
+        // One triangle over the whole target: (0, 0), (2W, 0) and (0, 2H), in the order the batch keeps.
+        std::set<std::pair<bool, bool>> corners;
+        for (const auto& q : v) corners.insert({q[0] > 0.0f, q[1] > 0.0f});
+        EXPECT_EQ(corners, (std::set<std::pair<bool, bool>>{{false, false}, {true, false}, {false, true}}));
+        EXPECT_FLOAT_EQ(v[0][2], v[1][2]);
+        EXPECT_FLOAT_EQ(v[0][2], v[2][2]);
+        depths.push_back(v[0][2]);
+    }
+    ASSERT_EQ(depths.size(), 3u);  // the down-sample, the near layer, the far layer
+    EXPECT_FLOAT_EQ(depths[0], 0.5f);
+    EXPECT_NEAR(depths[1], depth(64.0f * 0.5f), 1e-4);
+    EXPECT_NEAR(depths[2], depth(64.0f * 0.25f), 1e-4);
+}
+
+// A grading drawn through a mask reads the grading constants and the mask's value side by side: the value
+// must not take the place of the first constant.
+TEST_F(ScreenEffects, AMaskedGradingGetsTheMasksValueBesideItsConstants) {
+    class GradingFiles : public CEffectFileManager {
+    public:
+        bool IsLoaded(int32_t row, int32_t column) const override { return (row == 9 || row == 22) && column == 0; }
+    } files;
+    CEffectFileManager* savedFiles = EffectFileManagerSlot();
+    EffectFileManagerSlot() = &files;
+    ColorCorrectParams look;
+    look.Reset();
+    look.hlsShift = 0.5f;
+    ScreenEffectTiming timing;
+    timing.flags = kScreenEffectTimingMask;
+    const int32_t n = manager.Request(kScreenEffectColorCorrect, timing, &look, 0.0f, 10.0f);
+    ASSERT_GE(n, 0);
+    ScreenMask mask;
+    mask.scale = 1.0f;
+    mask.value = 0x40A00000u;  // 5.0f
+    manager.SetCurveAndMask(kScreenEffectColorCorrect, n, nullptr, &mask);
+    manager.Update();
+    manager.SetParam(kScreenEffectColorCorrect, n, 5.0f);
+    zelk_test::recording_context rec;
+    manager.DrawColorGrading();
+    const vqd::render_context* c = rec.context();
+    EXPECT_FLOAT_EQ(c->ps_registers[208].v[0], 0.5f);  // c0: the hls shift
+    for (int i = 0; i < 4; ++i) {
+        uint32_t lane = 0;
+        std::memcpy(&lane, &c->ps_registers[224].v[i], 4);
+        EXPECT_EQ(lane, mask.value) << i;
+    }
+    ASSERT_EQ(rec.draws().size(), 1u);
+    EXPECT_EQ(rec.draws()[0].stride, 32u);  // the masked quad carries the mask coordinates
+    EffectFileManagerSlot() = savedFiles;
 }
 
 // Scene pass 13 draws its glow source black (its materials add their own light), and its end hook puts the
