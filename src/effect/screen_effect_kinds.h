@@ -93,6 +93,7 @@ public:
 
     float previousEye[3] = {};
     float previousLookAt[3] = {};
+    float previousViewProjection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float blurVector[4] = {};
     float swing = 0.0f;
     float swingGate = 0.0f;

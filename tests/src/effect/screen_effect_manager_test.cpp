@@ -14,7 +14,10 @@
 #include "port/graphics_settings.h"
 #include "src/action/action_manager.h"
 #include "src/action/framework_actions.h"
+#include "src/camera/camera_first_person.h"
+#include "src/camera/camera_manager.h"
 #include "src/effect/effect_file_manager.h"
+#include "src/msg/ccc.h"
 #include "src/msg/language_index.h"
 #include "src/mission/mission_flags.h"
 #include "src/scene/scene_coverage.h"
@@ -593,11 +596,14 @@ TEST_F(ScreenEffects, FocusLayersLieAtTheirPlanesViewDepths) {
 
 // A grading drawn through a mask reads the grading constants and the mask's value side by side: the value
 // must not take the place of the first constant.
+// The grading's look-up texture and mask 0 have arrived.
+class MaskFiles : public CEffectFileManager {
+public:
+    bool IsLoaded(int32_t row, int32_t column) const override { return (row == 9 || row == 22) && column == 0; }
+};
+
 TEST_F(ScreenEffects, AMaskedGradingGetsTheMasksValueBesideItsConstants) {
-    class GradingFiles : public CEffectFileManager {
-    public:
-        bool IsLoaded(int32_t row, int32_t column) const override { return (row == 9 || row == 22) && column == 0; }
-    } files;
+    MaskFiles files;
     CEffectFileManager* savedFiles = EffectFileManagerSlot();
     EffectFileManagerSlot() = &files;
     ColorCorrectParams look;
@@ -627,6 +633,62 @@ TEST_F(ScreenEffects, AMaskedGradingGetsTheMasksValueBesideItsConstants) {
     EffectFileManagerSlot() = savedFiles;
 }
 
+// A blur restricted by a mask hands the shaders the mask's value and gives every vertex its place in the
+// mask; a blur restricted by depth reads its range beside the blur vector and no mask.
+TEST_F(ScreenEffects, ABlurIsRestrictedByItsMaskOrByDepth) {
+    MaskFiles files;
+    CEffectFileManager* savedFiles = EffectFileManagerSlot();
+    EffectFileManagerSlot() = &files;
+    ScreenMask mask;
+    mask.scale = 1.0f;
+    mask.value = 0x40A00000u;
+    struct Case {
+        uint32_t mode;
+        int32_t zMask;
+        bool masked;
+        uint32_t stride;
+        float range[2];  // the second effect constant
+    };
+    const Case cases[] = {
+        {0, 0, true, 32, {0, 0}},          // the ghost through the mask
+        {3, 1, false, 24, {0.5f, 0.25f}},  // the pan blur kept off what is nearer than its range
+    };
+    for (const Case& c : cases) {
+        manager.DestroyEffect(kScreenEffectBlur);
+        BlurParams p;
+        p.mode = c.mode;
+        p.alpha = 128;
+        p.shiftX = 10.0f;
+        p.zMask = c.zMask;
+        p.zMaskA = 32.0f;
+        p.zMaskB = 16.0f;
+        if (c.masked) {
+            ScreenEffectTiming timing;
+            timing.flags = kScreenEffectTimingMask;
+            const int32_t n = manager.Request(kScreenEffectBlur, timing, &p, 0.0f, 10.0f);
+            ASSERT_GE(n, 0);
+            manager.SetCurveAndMask(kScreenEffectBlur, n, nullptr, &mask);
+            manager.Update();
+            manager.SetParam(kScreenEffectBlur, n, 5.0f);
+        } else {
+            manager.Start(kScreenEffectBlur, &p);
+            manager.Update();
+        }
+        zelk_test::recording_context rec;
+        manager.DrawEffect(kScreenEffectBlur);
+        const vqd::render_context* ctx = rec.context();
+        const auto draws = rec.draws();
+        ASSERT_EQ(draws.size(), 1u) << c.mode;
+        EXPECT_EQ(draws[0].stride, c.stride) << c.mode;
+        uint32_t lane = 0;
+        std::memcpy(&lane, &ctx->ps_registers[224].v[0], 4);
+        EXPECT_EQ(lane, c.masked ? mask.value : 0u) << c.mode;
+        EXPECT_FLOAT_EQ(ctx->ps_registers[209].v[0], c.range[0]) << c.mode;
+        EXPECT_FLOAT_EQ(ctx->ps_registers[209].v[1], c.range[1]) << c.mode;
+    }
+    EffectFileManagerSlot() = savedFiles;
+}
+
 // Scene pass 13 draws its glow source black (its materials add their own light), and its end hook puts the
 // colour back, hands the shaders the colour words in register 10 and down-samples with a one-row step.
 TEST_F(ScreenEffects, TheGlowPassDrawsBlackAndItsEndRestoresTheColourAndStepsOneRow) {
@@ -643,6 +705,45 @@ TEST_F(ScreenEffects, TheGlowPassDrawsBlackAndItsEndRestoresTheColourAndStepsOne
     EXPECT_FLOAT_EQ(c->ps_registers[208].v[0], 0.0f);
     EXPECT_FLOAT_EQ(c->ps_registers[208].v[1], 1.0f / 100.0f);  // the fixture's render height
     EXPECT_EQ(CurrentScreenGlowRecord().active, 0);
+}
+
+// In the first-person view's free look the blur and the focus blur follow the view with masks of their own,
+// which narrow while the conversation asks the view to zoom in; the look-back views have none.
+TEST_F(ScreenEffects, TheFirstPersonFreeLookNarrowsItsMasksWhileTheTalkAsksForTheZoom) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(116, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
+    auto* first = new CCameraFirstPerson();  // the camera manager owns its cameras
+    cameras->SetCurrentCamera(int32_t(cameras->AddCamera(first)), 0);
+    ASSERT_EQ(cameras->GetCurrentCamera(), first);
+    CCameraFirstPerson& camera = *first;
+    struct Case {
+        int32_t lookMode, zoom;
+        int32_t subjective;
+        float blurScale, swing, focusScale;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 1270.0f, 0.0f, 1540.0f},   // toward 1900 by a tenth
+        {0, 1, 1, 1200.0f, -0.03f, 1470.0f},  // toward 1200; the swing leans to -0.3
+        {1, 1, 0, 1200.0f, 0.0f, 1500.0f},    // looking back: no mask of its own
+    };
+    for (const Case& c : cases) {
+        manager.DestroyEffect(kScreenEffectBlur);
+        manager.DestroyEffect(kScreenEffectFocusBlur);
+        manager.EnsureEffect(kScreenEffectBlur);
+        manager.EnsureEffect(kScreenEffectFocusBlur);
+        camera.m_lookMode = c.lookMode;
+        talk->m_lookZoomRequest = c.zoom;
+        manager.LateUpdate();
+        const auto* blur = static_cast<const CScreenEffectBlur*>(manager.Effect(kScreenEffectBlur));
+        const auto* focus = static_cast<const CScreenEffectFocusBlur*>(manager.Effect(kScreenEffectFocusBlur));
+        EXPECT_EQ(blur->subjectiveCamera, c.subjective) << c.lookMode << c.zoom;
+        EXPECT_EQ(focus->subjectiveCamera, c.subjective) << c.lookMode << c.zoom;
+        EXPECT_FLOAT_EQ(blur->subjectiveMask.scale, c.blurScale) << c.lookMode << c.zoom;
+        EXPECT_FLOAT_EQ(blur->swing, c.swing) << c.lookMode << c.zoom;
+        EXPECT_FLOAT_EQ(focus->ownMask.scale, c.focusScale) << c.lookMode << c.zoom;
+    }
 }
 
 // ---- 2-D pictures and the fade
