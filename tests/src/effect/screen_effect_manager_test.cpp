@@ -496,6 +496,27 @@ TEST_F(AoComposite, TheGlowPublishesWhetherItIsActive) {
     EXPECT_FALSE(IsAoComposite());
 }
 
+// The glow's second source is what scene pass 13 collected this frame, unless the tones switch the picture
+// off; the pass's flag is taken by the glow, so a frame whose pass does not run adds nothing stale.
+TEST_F(AoComposite, TheGlowAddsWhatPassThirteenCollectedOnlyOnFramesItRan) {
+    struct Case {
+        int32_t flag;
+        float scA;
+        int32_t source;
+    };
+    const Case cases[] = {{1, 0.0f, 12}, {0, 0.0f, -1}, {1, -1.0f, -1}};  // -1: the four scA sum to -1
+    for (const Case& c : cases) {
+        CScreenEffectColorCorrect cc;
+        cc.working.tone[0].scA = c.scA;
+        CurrentScreenGlowRecord().flag = c.flag;
+        EXPECT_EQ(cc.GlowCollectedSource(), c.source) << c.flag << " " << c.scA;
+        zelk_test::recording_context rec;
+        cc.DrawGlow();
+        EXPECT_EQ(CurrentScreenGlowRecord().flag, 0);
+        EXPECT_EQ(cc.GlowCollectedSource(), -1) << "the next frame starts with nothing collected";
+    }
+}
+
 TEST(ScreenMask, CoordinatesUndoTheMasksPlacementAndStayFiniteForAZeroScale) {
     struct Case {
         ScreenMask mask;
