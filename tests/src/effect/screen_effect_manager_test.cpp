@@ -15,6 +15,8 @@
 #include "src/action/action_manager.h"
 #include "src/action/framework_actions.h"
 #include "src/camera/camera_first_person.h"
+#include "src/file/file_stage_area.h"
+#include "src/stage/stage_area.h"
 #include "src/camera/camera_manager.h"
 #include "src/effect/effect_file_manager.h"
 #include "src/msg/ccc.h"
@@ -26,6 +28,8 @@
 #include "src/scene/shadow_map.h"
 #include "src/stage/stage_action.h"
 #include "tests/support/ccr_block_writer.h"
+#include "tests/support/stage_area_writer.h"
+#include "tests/support/empty_stage_area_io.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/drawn_quads.h"
@@ -320,6 +324,66 @@ TEST_F(ScreenEffects, BadBlocksAndRegionsAreRefused) {
     EXPECT_EQ(manager.SetColorCorrectData(1, nullptr, 284), -1);
     for (const uint8_t* r : manager.ColorCorrect()->regions) EXPECT_EQ(r, nullptr);
     EXPECT_EQ(manager.haveStageColorCorrect, 0);
+}
+
+// The look follows the stage area the camera is in: moving from area 3 into area 5 lands the transition
+// still under way and starts one toward block 5 over its own fade, from the look now on screen.
+TEST_F(ScreenEffects, TheLookFollowsTheCameraFromOneRegionIntoTheNext) {
+    CActionStage* stage = LoadedStage();
+    ASSERT_NE(stage, nullptr);
+    const std::string image = zelk_test::StageAreaFile({zelk_test::AreaSetSpec{
+        {zelk_test::AreaRecordSpec::Box(3, 0, 10, 0, 10), zelk_test::AreaRecordSpec::Box(5, 10, 20, 0, 10)}}});
+    CFileStageArea file(nullptr, 2, 0, 0);
+    ASSERT_TRUE(file.Parse(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
+    stage->streaming.areaFile = &file;
+    for (const char* name : {"AR03/ar03.txt", "AR05/ar05.txt"}) {
+        stage::StageProfileEntry entry;
+        entry.name = name;
+        stage->streaming.AddArea(std::make_unique<stage::CStageArea>(
+            &stage->streaming, "ST_TEST", entry, nullptr, std::make_unique<zelk_test::EmptyStageAreaIo>(), "STID_ST_TEST"));
+    }
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(116, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* camera = new CCameraStatic();
+    cameras->SetCurrentCamera(int32_t(cameras->AddCamera(camera)), 0);
+    ASSERT_EQ(cameras->GetCurrentCamera(), camera);
+    std::vector<uint8_t> blocks[3];
+    const int32_t regions[3] = {0, 3, 5};
+    for (int i = 0; i < 3; ++i) {
+        zelk_test::CcrBlock b;
+        b.params.scAmount = 0.1f * float(regions[i]);
+        b.params.regionFade = 10.0f * float(regions[i]);
+        blocks[i] = zelk_test::WriteCcrBlock(b, 2);
+        ASSERT_EQ(manager.SetColorCorrectData(regions[i], blocks[i].data(), uint32_t(blocks[i].size())), 0);
+    }
+    CScreenEffectColorCorrect* cc = manager.ColorCorrect();
+    auto slots = [&] {
+        int32_t n = 0;
+        for (const CScreenEffectAnimation* a = cc->head; a != nullptr; a = a->next) ++n;
+        return n;
+    };
+    const float inThree[3] = {5.0f, 1.0f, 5.0f};
+    camera->SetEye(inThree);
+    manager.LateUpdate();
+    EXPECT_EQ(cc->GetCurrentRegion(), 3);
+    ASSERT_EQ(slots(), 1);
+    EXPECT_EQ(cc->head->timing.fadeIn, 30u);
+    for (int i = 0; i < 10; ++i) manager.Update();  // a third of the way to block 3
+    const float halfway = cc->working.scAmount;
+    EXPECT_GT(halfway, 0.0f);
+    EXPECT_LT(halfway, 0.3f);
+    manager.LateUpdate();  // still in area 3: nothing new
+    EXPECT_EQ(slots(), 1);
+    const float inFive[3] = {15.0f, 1.0f, 5.0f};
+    camera->SetEye(inFive);
+    manager.LateUpdate();
+    EXPECT_EQ(cc->GetCurrentRegion(), 5);
+    ASSERT_EQ(slots(), 1);  // the unfinished transition landed and gave its slot up
+    EXPECT_EQ(cc->head->timing.fadeIn, 50u);
+    EXPECT_FLOAT_EQ(cc->base.scAmount, halfway) << "the new transition starts from the look on screen";
+    EXPECT_FLOAT_EQ(manager.stageColorCorrect.scAmount, 0.3f) << "the landed look is the stage's to come back to";
+    EXPECT_FLOAT_EQ(static_cast<const CScreenEffectAnimationOf<ColorCorrectParams>*>(cc->head)->params.scAmount, 0.5f);
+    stage->streaming.areaFile = nullptr;
 }
 
 TEST_F(ScreenEffects, CoverageAboveTheThresholdShowsBlockTwelveUntilItFallsTwentyBelow) {
