@@ -77,6 +77,9 @@ bool SetScreenCopyPixelProgram(const char* pixelProgram) {
     return true;
 }
 
+void SetScreenColourShaders() { SetIndices(vqd::kSys2dVertexShader, kScreenColourPixelStage); }
+void SetScreenTextureShaders() { SetIndices(vqd::kSys2dVertexShader, kScreenTexturePixelStage); }
+
 void SetTexture(uint32_t slot, int32_t texture) { vqd::gs_set_texture_unit(slot, texture); }
 
 void SetDrawConstants(const float (*rows)[4], uint32_t count) {

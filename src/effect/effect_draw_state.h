@@ -43,6 +43,13 @@ int32_t FindPixelSlot(const char* name);
 // the program is missing (the state is left as it was).
 bool SetScreenCopyPixelProgram(const char* pixelProgram);
 
+// The built-in 2-D vertex stage with the built-in pixel stage that draws the vertex colour alone, or the one
+// that multiplies the texture of slot 0 by it.
+constexpr uint16_t kScreenColourPixelStage = 3;   // "sys_diffuse"
+constexpr uint16_t kScreenTexturePixelStage = 1;  // "sys_modulatealpha"
+void SetScreenColourShaders();
+void SetScreenTextureShaders();
+
 }  // namespace effect_draw
 
 // Copies the three rows of a draw-parameter record (sample offsets, then the weights InitEffectDrawParams

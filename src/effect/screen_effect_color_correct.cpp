@@ -7,6 +7,7 @@
 #include "engine/gs/gs_immediate.h"
 #include "engine/gs/gs_texture_2d.h"
 #include "engine/gs/state_packets.h"
+#include "engine/gs/texture_handle.h"
 #include "engine/gs/transform_state.h"
 #include "engine/gs/immediate_draw.h"
 #include "port/ao_composite.h"
@@ -432,6 +433,8 @@ void CScreenEffectColorCorrect::Draw() {
     const uint32_t mask = ComputeColorGradingConstants(working, c);
     effect_draw::SetEffectConstants(c, 16);
     const int32_t lut = files->GetResourceId(kCcLookUpRow, 0);
+    vqd::gs_set_texture_filter(lut, 1);
+    vqd::gs_set_texture_address(lut, 1, 0, 0);
     vqd::gs_set_texture_unit(1, lut);
     CRenderTarget::SetTextureFilter(kCcSceneTarget, 1);
     CRenderTarget::SetTexture(kCcSceneTarget, 0);

@@ -9,6 +9,7 @@
 #include "engine/gs/gs_texture_2d.h"
 #include "engine/gs/immediate_draw.h"
 #include "engine/gs/texture_description.h"
+#include "engine/gs/texture_handle.h"
 #include "engine/gs/transform_state.h"
 #include "port/letterbox.h"
 #include "src/action/action_manager.h"
@@ -873,6 +874,7 @@ CScreenEffectAnimation* CScreenEffectFade::NewAnimation() { return new CScreenEf
 void CScreenEffectFade::Draw() {
     effect_draw::SetDepthMode(3);
     vqd::gs_set_blend_mode(3);
+    effect_draw::SetScreenColourShaders();
     vqd::gs_set_texture_unit(0, -1);
     for (const CScreenEffectAnimation* a = head; a != nullptr; a = a->next) {
         const FadeParams& r = RecordOf(a);
@@ -917,11 +919,14 @@ void BlendBands(GradationBands& x, const GradationBands& to, float t) {
     x.bandEnd = ScreenEffectBlend(x.bandEnd, to.bandEnd, t);
 }
 
+// Each layer sets its own pixel stage, so a modulated layer does not leave its shader to the next one.
 void SetBlendStyle(int32_t flags) {
     if ((flags & 0x8) != 0) {
         vqd::gs_set_blend_mode(3);
+        effect_draw::SetScreenColourShaders();
         effect_draw::SetScreenCopyPixelProgram("ps_diffuse_modulate_alpha");
     } else {
+        effect_draw::SetScreenColourShaders();
         vqd::gs_set_blend_mode((flags & 0x2) != 0 ? 2 : ((flags & 0x4) != 0 ? 5 : 1));
     }
 }
@@ -988,6 +993,7 @@ void DrawFrameLayer(const GradationFrame& f, int32_t flags, float w, float h) {
 
 void CScreenEffectGradation::Draw() {
     vqd::gs_set_blend_mode(3);
+    effect_draw::SetScreenColourShaders();
     vqd::gs_set_texture_unit(0, -1);
     const float w = CRenderTarget::GetCurrentWidth();
     const float h = CRenderTarget::GetCurrentHeight();
@@ -1020,7 +1026,10 @@ void CScreenEffectGradation::Draw() {
         const uint32_t c1e = BandColour(r.from.colour1, 0);
         const uint32_t c2 = BandColour(r.from.colour2, r.from.colour2[0]);
         const uint32_t c2e = BandColour(r.from.colour2, 0);
-        const float angle = r.from.angle * 3.14159265f / 180.0f;
+        // The angle turns through the 16-bit angle units the rest of the program uses.
+        const float degrees = r.from.angle == r.from.angle ? std::fmod(r.from.angle, 360.0f) : 0.0f;
+        const uint16_t units = uint16_t(int32_t(degrees * (65536.0f / 360.0f)));
+        const float angle = float(units) * (6.28318531f / 65536.0f);
         const float cs = std::cos(angle), sn = std::sin(angle);
         auto place = [&](float x, float y, uint32_t c) {
             const float rx = x * cs - y * sn;
@@ -1156,9 +1165,12 @@ void CScreenEffect2dDisp::Draw() {
                 s.height = 136.53334f;
             }
         }
+        vqd::gs_set_texture_address(texture, 0, -1, -1);
+        vqd::gs_set_texture_filter(texture, 1);
         vqd::gs_set_texture_unit(0, texture);
         vqd::gs_set_blend_mode(3);
         effect_draw::SetDepthMode(3);
+        effect_draw::SetScreenTextureShaders();
         float cx = kLayoutWidth * s.centreX, cy = kLayoutHeight * s.centreY;
         float sx = s.width * 1.25f, sy = s.height * 0.9375f;
         float tl = s.texLeft, tt = s.texTop, tr = s.texRight, tb = s.texBottom;

@@ -1060,6 +1060,36 @@ TEST_F(ScreenEffectDraws, GradationBandsStartInvisibleAndFramesLeaveTheirCentreC
     }
 }
 
+// The 2-D effects choose their own shaders instead of drawing with whatever the pass's last node left bound:
+// the fade and the gradation the vertex colour alone, the pictures their texture times it.
+TEST_F(ScreenEffectDraws, TheTwoDEffectsDrawWithTheirOwnShaders) {
+    constexpr uint16_t kLeftOver = 99;
+    const FadeParams fade;
+    GradationParams frames;
+    frames.flags = 0x10 | 0x200;
+    frames.layers[0].layerFlags = 0x8;  // a modulated first layer: the later ones still draw plain colour
+    DispParams picture;
+    picture.texture = 20;
+    files.loaded.insert(20);
+    struct Case {
+        int32_t kind;
+        const void* record;
+        uint16_t pixel;
+    };
+    const Case cases[] = {{kScreenEffectFade, &fade, 3}, {kScreenEffectGradation, &frames, 3}, {kScreenEffect2dDisp, &picture, 1}};
+    SceneCameras.currentPass = 21;
+    for (const Case& c : cases) {
+        ASSERT_GE(manager.RequestStatic(c.kind, c.record), 0) << c.kind;
+        manager.Update();
+        zelk_test::recording_context rec;
+        rec.context()->ps_index = kLeftOver;
+        manager.DrawEffect(c.kind);
+        EXPECT_FALSE(rec.draws().empty()) << c.kind;
+        EXPECT_EQ(rec.context()->ps_index, c.pixel) << c.kind;
+        EXPECT_EQ(rec.context()->vs_index, vqd::kSys2dVertexShader) << c.kind;
+    }
+}
+
 // ---- weather switches and the driving actions
 
 TEST_F(ScreenEffects, ARainNumberLastsUntilTheNextLateUpdate) {
