@@ -774,6 +774,46 @@ TEST_F(ScreenEffects, ABlurIsRestrictedByItsMaskOrByDepth) {
     EffectFileManagerSlot() = savedFiles;
 }
 
+// A dolly blur that follows the camera takes its strength from how far the look-at moved along the view
+// since the last frame; one that does not keeps the fixed 0.01.
+TEST_F(ScreenEffects, AFollowingDollyBlurStrengthensWithTheLookAtsMoveAlongTheView) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(116, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* camera = new CCameraStatic();
+    cameras->SetCurrentCamera(int32_t(cameras->AddCamera(camera)), 0);
+    ASSERT_EQ(cameras->GetCurrentCamera(), camera);
+    struct Case {
+        int32_t follow;
+        float strength;
+    };
+    for (const Case& c : {Case{0, 0.01f}, Case{1, 0.03f}}) {
+        manager.DestroyEffect(kScreenEffectBlur);
+        BlurParams p;
+        p.mode = 4;
+        p.alpha = 128;
+        p.followCamera = c.follow;
+        manager.Start(kScreenEffectBlur, &p);
+        const float eye[3] = {0.0f, 1.0f, 10.0f};
+        const float near[3] = {0.0f, 1.0f, 0.0f};
+        const float far[3] = {0.0f, 1.0f, -1.0f};  // one unit further along the view
+        camera->SetEye(eye);
+        camera->SetTarget(near);
+        camera->UpdateView();
+        manager.Update();
+        {
+            zelk_test::recording_context rec;
+            manager.DrawEffect(kScreenEffectBlur);  // the first frame only remembers the camera
+        }
+        camera->SetTarget(far);
+        camera->UpdateView();
+        manager.Update();
+        zelk_test::recording_context rec;
+        manager.DrawEffect(kScreenEffectBlur);
+        ASSERT_EQ(rec.draws().size(), 1u) << c.follow;
+        EXPECT_NEAR(rec.context()->ps_registers[208].v[3], c.strength, 1e-5) << c.follow;
+    }
+}
+
 // Scene pass 13 draws its glow source black (its materials add their own light), and its end hook puts the
 // colour back, hands the shaders the colour words in register 10 and down-samples with a one-row step.
 TEST_F(ScreenEffects, TheGlowPassDrawsBlackAndItsEndRestoresTheColourAndStepsOneRow) {
