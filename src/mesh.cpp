@@ -59,7 +59,7 @@ const char* SharedMeshName(uint32_t i, char out[16]) {
 
 vqd::gs_anim_constant_record* MeshPulseEntry(uint32_t lightSet) { return &mesh_core::g_pulse[lightSet % vqd::kGsLightSets]; }
 
-void ClearScreenEffectSwitch() {
+void SwitchOffMeshPulses() {
     for (vqd::gs_anim_constant_record& r : mesh_core::g_pulse) r.active = 0;
 }
 

@@ -200,5 +200,5 @@ struct gs_anim_constant_record;
 }
 // The pulse constant entry of a light set.
 vqd::gs_anim_constant_record* MeshPulseEntry(uint32_t lightSet);
-// Switches the screen effect's pulse constant off for every light set: materials stop feeding it.
-void ClearScreenEffectSwitch();
+// Switches the pulse constant off for every light set: materials stop feeding it.
+void SwitchOffMeshPulses();

@@ -77,6 +77,9 @@ bool SetScreenCopyPixelProgram(const char* pixelProgram) {
     return true;
 }
 
+void SetScreenColourShaders() { SetIndices(vqd::kSys2dVertexShader, kScreenColourPixelStage); }
+void SetScreenTextureShaders() { SetIndices(vqd::kSys2dVertexShader, kScreenTexturePixelStage); }
+
 void SetTexture(uint32_t slot, int32_t texture) { vqd::gs_set_texture_unit(slot, texture); }
 
 void SetDrawConstants(const float (*rows)[4], uint32_t count) {
@@ -85,6 +88,13 @@ void SetDrawConstants(const float (*rows)[4], uint32_t count) {
 
 void SetEffectConstants(const float (*rows)[4], uint32_t count) {
     vqd::gs_write_ps_registers(vqd::gs_current_render_context(), kEffectConstantRegister, &rows[0][0], count);
+}
+
+void SetMaskValue(uint32_t value) {
+    const uint32_t lanes[4] = {value, value, value, value};
+    float row[4];
+    std::memcpy(row, lanes, sizeof row);
+    vqd::gs_write_ps_registers(vqd::gs_current_render_context(), kMaskValueRegister, row, 1);
 }
 
 }  // namespace effect_draw

@@ -464,7 +464,9 @@ size_t CEffectFileManager::GetMepDataSize(int32_t row, int32_t column) const {
 
 int32_t CEffectFileManager::GetResourceId(int32_t row, int32_t column) const {
     if (EffectFileRowKind(row) != kEffectFileKindTexture || !IsLoaded(row, column)) return -1;
+    // IsLoaded may be answered by a subclass; only an entry that exists has a texture.
     const EffectFileEntry* e = Entry(row, column);
+    if (e == nullptr) return -1;
     if (e->state == kEffectEntryLoading) return static_cast<const CEffectFileTexture*>(e->loader)->texture;
     return e->texture;
 }

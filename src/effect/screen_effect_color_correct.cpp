@@ -4,7 +4,11 @@
 
 #include "engine/gs/constant_groups.h"
 #include "engine/gs/gs_render.h"
+#include "engine/gs/gs_immediate.h"
 #include "engine/gs/gs_texture_2d.h"
+#include "engine/gs/state_packets.h"
+#include "engine/gs/texture_handle.h"
+#include "engine/gs/transform_state.h"
 #include "engine/gs/immediate_draw.h"
 #include "port/ao_composite.h"
 #include "src/action/action_manager.h"
@@ -28,7 +32,10 @@ constexpr int32_t kCcLookUpRow = 9;
 constexpr int32_t kCcMaskRow = 22;
 constexpr int32_t kCcSceneTarget = 40;
 constexpr int32_t kAoCompositeTarget = 6;  // the scene image kept before the occlusion pass
-constexpr int32_t kGlowQuietSource = 12;
+constexpr int32_t kGlowQuietSource = 12;  // also where scene pass 13 leaves what it collected
+constexpr int32_t kGlowTarget = 14;       // 512 x 256, then the levels 15-18 and the intermediates 19-22
+constexpr float kGlowWidth = 512.0f;
+constexpr float kGlowHeight = 256.0f;
 
 const CActionStage* CcStage() { return dynamic_cast<const CActionStage*>(GetActionById(kStageActionId)); }
 bool StageLoaded() {
@@ -404,6 +411,10 @@ int32_t CScreenEffectColorCorrect::GradingFallbackSource() {
     return IsAoComposite() ? kAoCompositeTarget : kCcSceneTarget;
 }
 
+int32_t CScreenEffectColorCorrect::GlowCollectedSource() const {
+    return CurrentScreenGlowRecord().flag != 0 && AreTonesOff() == 0 ? kGlowQuietSource : -1;
+}
+
 int32_t CScreenEffectColorCorrect::GlowSource() const {
     if (glowActive == 0) return kGlowQuietSource;
     return IsAoComposite() ? kAoCompositeTarget : kCcSceneTarget;
@@ -422,6 +433,8 @@ void CScreenEffectColorCorrect::Draw() {
     const uint32_t mask = ComputeColorGradingConstants(working, c);
     effect_draw::SetEffectConstants(c, 16);
     const int32_t lut = files->GetResourceId(kCcLookUpRow, 0);
+    vqd::gs_set_texture_filter(lut, 1);
+    vqd::gs_set_texture_address(lut, 1, 0, 0);
     vqd::gs_set_texture_unit(1, lut);
     CRenderTarget::SetTextureFilter(kCcSceneTarget, 1);
     CRenderTarget::SetTexture(kCcSceneTarget, 0);
@@ -430,10 +443,8 @@ void CScreenEffectColorCorrect::Draw() {
     const ScreenMask* m = FindAnimationMask();
     if (m != nullptr && files->IsLoaded(kCcMaskRow, int32_t(m->texture))) {
         effect_draw::SetShaderPair("fx_ccr_hls_sc_gm_gi_of_mask");
-        const int32_t value[4] = {int32_t(m->value), int32_t(m->value), int32_t(m->value), int32_t(m->value)};
-        float lanes[1][4];
-        std::memcpy(lanes, value, sizeof value);
-        effect_draw::SetEffectConstants(lanes, 1);
+        // Beside the grading constants, which the masked shader reads too.
+        effect_draw::SetMaskValue(m->value);
         vqd::gs_set_texture_unit(2, files->GetResourceId(kCcMaskRow, int32_t(m->texture)));
         struct MaskVertex {
             float x, y, z;
@@ -476,9 +487,26 @@ void CScreenEffectColorCorrect::DrawGlow() {
     vqd::gs_set_blend_mode(3);
     effect_draw::SetDepthMode(3);
     effect_draw::SetScreenCopyPixelProgram("ps_glow_pass0");
-    const int32_t previous = CRenderTarget::Select(14);
-    CRenderTarget::SetTexture(GlowSource(), 0);
-    CRenderTarget::DrawFull(0xFFFFFFFFu);
+    const int32_t previous = CRenderTarget::Select(kGlowTarget);
+    // The thresholded source, and in slot 1 what scene pass 13 collected (a plain texture when it drew nothing
+    // or the tones switch the picture off).
+    const int32_t source = GlowSource();
+    if (source != kGlowQuietSource) {
+        CRenderTarget::SetTextureFilter(source, 1);
+        CRenderTarget::SetTextureAddress(source, 0, 0, 0);
+    }
+    CRenderTarget::SetTexture(source, 0);
+    // The pass's flag is taken once: a frame whose pass 13 is skipped before its set-up has nothing collected.
+    const int32_t second = GlowCollectedSource();
+    CurrentScreenGlowRecord().flag = 0;
+    if (second == kGlowQuietSource) {
+        CRenderTarget::SetTextureAddress(kGlowQuietSource, 0, 0, 0);
+        CRenderTarget::SetTextureFilter(kGlowQuietSource, 1);
+        CRenderTarget::SetTexture(kGlowQuietSource, 1);
+    } else {
+        vqd::gs_set_texture_unit(1, int32_t(DefaultTextures[1]));
+    }
+    CRenderTarget::DrawQuadEx(0.0f, 0.0f, kGlowWidth, kGlowHeight, 0xFFFFFFFFu, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f);
     float w[3];
     for (int i = 0; i < 3; ++i) w[i] = std::exp(-float(i * i) / (2.0f * sigma * sigma));
     const float sum = 2.0f * (w[0] + w[1] + w[2]);
@@ -487,20 +515,34 @@ void CScreenEffectColorCorrect::DrawGlow() {
         for (int j = 0; j < 4; ++j) weights[i][j] = w[i] / sum;
     effect_draw::SetEffectConstants(weights, 3);
     effect_draw::SetPrograms("vs_glow_pass1", "ps_glow_pass1");
+    for (uint32_t slot = 0; slot < 5; ++slot) vqd::gs_set_sampler_border_color(slot, 0);
+    // Four levels, each blurred across into its half-width intermediate and down into the next level.
     for (int level = 0; level < 4; ++level) {
+        const float lw = kGlowWidth / float(1 << level), lh = kGlowHeight / float(1 << level);
+        const float across[1][4] = {{1.0f / lw, 0.0f, 0.0f, 0.0f}};
+        effect_draw::SetDrawConstants(across, 1);
         CRenderTarget::Select(19 + level);
+        CRenderTarget::SetTextureAddress(14 + level, 2, 2, 2);
+        CRenderTarget::SetTextureFilter(14 + level, 1);
         CRenderTarget::SetTexture(14 + level, 0);
-        CRenderTarget::DrawFull(0xFFFFFFFFu);
+        CRenderTarget::DrawQuadEx(0.0f, 0.0f, lw * 0.5f, lh, 0xFFFFFFFFu, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f);
+        CRenderTarget::SetTextureAddress(14 + level, 0, 0, 0);
+        const float down[1][4] = {{0.0f, 1.0f / lh, 0.0f, 0.0f}};
+        effect_draw::SetDrawConstants(down, 1);
         CRenderTarget::Select(15 + level);
+        CRenderTarget::SetTextureAddress(19 + level, 2, 2, 2);
+        CRenderTarget::SetTextureFilter(19 + level, 1);
         CRenderTarget::SetTexture(19 + level, 0);
-        CRenderTarget::DrawFull(0xFFFFFFFFu);
+        CRenderTarget::DrawQuadEx(0.0f, 0.0f, lw * 0.5f, lh * 0.5f, 0xFFFFFFFFu, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f);
+        CRenderTarget::SetTextureAddress(19 + level, 0, 0, 0);
     }
     CRenderTarget::Select(previous);
+    vqd::gs_set_2d_screen_size(3.40282347e38f, 3.40282347e38f);
     vqd::gs_set_blend_mode(3);
     effect_draw::SetScreenCopyPixelProgram("ps_glow_pass2");
     float combine[1][4] = {{working.glowCombine[0], working.glowCombine[1], working.glowCombine[2],
                             working.glowCombine[3]}};
     effect_draw::SetEffectConstants(combine, 1);
-    for (int32_t slot = 0; slot < 5; ++slot) CRenderTarget::SetTexture(14 + slot, slot);
+    for (int32_t slot = 0; slot < 5; ++slot) CRenderTarget::SetTexture(kGlowTarget + slot, slot);
     CRenderTarget::DrawFull(0xFFFFFFFFu);
 }

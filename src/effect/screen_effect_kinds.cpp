@@ -9,10 +9,12 @@
 #include "engine/gs/gs_texture_2d.h"
 #include "engine/gs/immediate_draw.h"
 #include "engine/gs/texture_description.h"
+#include "engine/gs/texture_handle.h"
 #include "engine/gs/transform_state.h"
 #include "port/letterbox.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_base.h"
+#include "src/camera/camera_first_person.h"
 #include "src/camera/camera_manager.h"
 #include "src/effect/effect_draw_state.h"
 #include "src/effect/effect_file_manager.h"
@@ -20,6 +22,7 @@
 #include "src/effect/effect_play_screen.h"
 #include "src/effect/effect_rain.h"
 #include "src/effect/screen_effect_manager.h"
+#include "src/msg/ccc.h"
 #include "src/msg/language_index.h"
 #include "src/render_target/render_target.h"
 #include "src/scene/scene_pass.h"
@@ -68,9 +71,38 @@ uint32_t ColourWord(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
     return (a & 0xFFu) << 24 | (r & 0xFFu) << 16 | (g & 0xFFu) << 8 | (b & 0xFFu);
 }
 
+// The first-person camera in its free look (its look-back views are sub-modes 1 and 2).
 bool SubjectiveCamera() {
     const CCameraBase* c = Camera();
-    return c != nullptr && c->GetKind() == kCameraKindFirstPerson;
+    if (c == nullptr || c->GetKind() != kCameraKindFirstPerson) return false;
+    const auto* first = dynamic_cast<const CCameraFirstPerson*>(c);
+    return first == nullptr || first->m_lookMode == 0;
+}
+
+// The conversation's request that the first-person view zoom in on its target.
+bool SubjectiveZoom() {
+    const auto* talk = dynamic_cast<const CCCC*>(GetActionById(kCCCCActionId));
+    return talk != nullptr && talk->m_lookZoomRequest != 0;
+}
+
+// The camera's view times its projection (row vectors).
+void ViewProjection(const CCameraBase& c, float (&out)[16]) {
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) {
+            float v = 0.0f;
+            for (int i = 0; i < 4; ++i) v += c.m_view[4 * r + i] * c.m_projection[4 * i + k];
+            out[4 * r + k] = v;
+        }
+}
+
+// A world point through a row-vector matrix.
+void Transform(const float* p, const float (&m)[16], float (&out)[4]) {
+    for (int k = 0; k < 4; ++k) out[k] = p[0] * m[k] + p[1] * m[4 + k] + p[2] * m[8 + k] + m[12 + k];
+}
+
+// The distance of a world point in front of the camera, through its view matrix.
+float ViewDepth(const CCameraBase& c, const float* p) {
+    return -(p[0] * c.m_view[2] + p[1] * c.m_view[6] + p[2] * c.m_view[10] + c.m_view[14]);
 }
 
 float ViewDistance(const float* point) {
@@ -85,9 +117,50 @@ float ViewDistance(const float* point) {
     return ((point[0] - eye[0]) * d[0] + (point[1] - eye[1]) * d[1] + (point[2] - eye[2]) * d[2]) / len;
 }
 
+// The blur's vertices, with second coordinates into the mask when one is loaded: M^-1 (vertex - centre) + 0.5
+// in the layout scale of the target.
+struct BlurMaskVertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v, mu, mv;
+};
+static_assert(sizeof(BlurMaskVertex) == 32);
+
+void DrawBlurVertices(bool fan, const ScreenVertex* v, uint32_t n, const ScreenMask* mask) {
+    const float w = CRenderTarget::GetCurrentWidth();
+    const float h = CRenderTarget::GetCurrentHeight();
+    if (mask == nullptr) {
+        void* out = fan ? vqd::gs_begin_triangle_fan(n, sizeof(ScreenVertex)) : vqd::gs_begin_quads(n, sizeof(ScreenVertex));
+        if (out == nullptr) return;
+        std::memcpy(out, v, sizeof(ScreenVertex) * n);
+    } else {
+        void* raw = fan ? vqd::gs_begin_triangle_fan(n, sizeof(BlurMaskVertex)) : vqd::gs_begin_quads(n, sizeof(BlurMaskVertex));
+        if (raw == nullptr) return;
+        auto* out = static_cast<BlurMaskVertex*>(raw);
+        for (uint32_t i = 0; i < n; ++i) {
+            out[i] = {v[i].x, v[i].y, v[i].z, v[i].colour, v[i].u, v[i].v, 0.0f, 0.0f};
+            ScreenMaskCoordinates(*mask, w, h, true, v[i].x, v[i].y, out[i].mu, out[i].mv);
+        }
+    }
+    if (fan)
+        vqd::gs_end_triangle_fan();
+    else
+        vqd::gs_end_quads();
+}
+
+void DrawBlurQuad(uint32_t colour, const ScreenMask* mask) {
+    const float w = CRenderTarget::GetCurrentWidth();
+    const float h = CRenderTarget::GetCurrentHeight();
+    const ScreenVertex v[4] = {{0, 0, 0, colour, 0, 0},
+                               {0, h, 0, colour, 0, 1},
+                               {w, h, 0, colour, 1, 1},
+                               {w, 0, 0, colour, 1, 0}};
+    DrawBlurVertices(false, v, 4, mask);
+}
+
 // The zoom fan of the blur: the centre and the four corners of the target (moved by the shift and scaled
 // about the centre by the strength for the zoom trail), closed on the first corner.
-void DrawZoomFan(const BlurParams& p, bool scaled, uint32_t colour) {
+void DrawZoomFan(const BlurParams& p, bool scaled, uint32_t colour, const ScreenMask* mask) {
     const float w = CRenderTarget::GetCurrentWidth();
     const float h = CRenderTarget::GetCurrentHeight();
     const float cx = w * p.centreU, cy = h * p.centreV;
@@ -100,14 +173,13 @@ void DrawZoomFan(const BlurParams& p, bool scaled, uint32_t colour) {
             c[1] = cy + (c[1] - cy) * p.strength;
         }
     static constexpr float kUv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-    auto* out = static_cast<ScreenVertex*>(vqd::gs_begin_triangle_fan(6, sizeof(ScreenVertex)));
-    if (out == nullptr) return;
-    out[0] = {cx, cy, 0, colour, p.centreU, p.centreV};
+    ScreenVertex v[6];
+    v[0] = {cx, cy, 0, colour, p.centreU, p.centreV};
     for (int i = 0; i < 5; ++i) {
         const int k = i % 4;
-        out[1 + i] = {corners[k][0], corners[k][1], 0, colour, kUv[k][0], kUv[k][1]};
+        v[1 + i] = {corners[k][0], corners[k][1], 0, colour, kUv[k][0], kUv[k][1]};
     }
-    vqd::gs_end_triangle_fan();
+    DrawBlurVertices(true, v, 6, mask);
 }
 
 void DestroyAction(int32_t id) {
@@ -177,8 +249,13 @@ void CScreenEffectBlur::Apply(CScreenEffectAnimation* animation) {
 void CScreenEffectBlur::LateUpdate() {
     subjectiveCamera = SubjectiveCamera() ? 1 : 0;
     if (subjectiveCamera == 0) return;
-    swing *= 0.9f;
-    const float target = 1900.0f;
+    float target = 1900.0f;
+    if (SubjectiveZoom()) {
+        swing -= (swing + 0.3f) * 0.1f;
+        target = 1200.0f;
+    } else {
+        swing *= 0.9f;
+    }
     subjectiveStrength += (target - subjectiveStrength) * 0.1f;
     // A mask scale at or below 0 has no inverse; keep it above 0.
     subjectiveMask.scale = std::max(subjectiveStrength, 1.0f);
@@ -204,10 +281,12 @@ const ScreenMask* CScreenEffectBlur::FindMask() const {
 
 void CScreenEffectBlur::Draw() {
     const CCameraBase* camera = Camera();
+    bool keepEye = false;
     auto remember = [&] {
         if (camera == nullptr) return;
-        std::memcpy(previousEye, camera->GetEye(), sizeof previousEye);
+        if (!keepEye) std::memcpy(previousEye, camera->GetEye(), sizeof previousEye);
         std::memcpy(previousLookAt, camera->GetTarget(), sizeof previousLookAt);
+        ViewProjection(*camera, previousViewProjection);
     };
     if (IsVisible() == 0) {
         remember();
@@ -217,6 +296,7 @@ void CScreenEffectBlur::Draw() {
     const ScreenMask* mask = FindMask();
     vqd::gs_set_blend_mode(3);
     effect_draw::SetDepthMode(3);
+    vqd::gs_set_world_default();
     if (camera != nullptr && previousEye[0] != 0.0f && previousEye[1] != 0.0f) {
         const float* eye = camera->GetEye();
         const float* at = camera->GetTarget();
@@ -232,6 +312,35 @@ void CScreenEffectBlur::Draw() {
             std::memset(blurVector, 0, sizeof blurVector);
         }
     }
+    // The mask's value goes to the shaders; its texture, once loaded, to slot 1 with the coordinates into it.
+    const ScreenMask* drawMask = nullptr;
+    if (mask != nullptr) {
+        effect_draw::SetMaskValue(mask->value);
+        CEffectFileManager* files = GetEffectFileManager();
+        if (files != nullptr && files->IsLoaded(kMaskRow, int32_t(mask->texture))) {
+            vqd::gs_set_texture_unit(1, files->GetResourceId(kMaskRow, int32_t(mask->texture)));
+            drawMask = mask;
+        }
+    }
+    // The depth mask of the pan and dolly blurs reads the scene depth in slot 1 in place of a mask.
+    // The blur vector is the first effect constant, the depth mask's range the second.
+    auto depthMask = [&] {
+        const float rows[2][4] = {{blurVector[0], blurVector[1], blurVector[2], blurVector[3]},
+                                  {1.0f - working.zMaskA / 64.0f, working.zMaskB / 64.0f, 0.0f, 0.0f}};
+        effect_draw::SetEffectConstants(rows, 2);
+        CRenderTarget::SetTexture(3, 1);
+        drawMask = nullptr;
+    };
+    // Zoom geometry: a world point may give the centre.
+    auto zoomCentre = [&] {
+        if (working.projectPoint != 1 || camera == nullptr) return;
+        float vp[16], clip[4];
+        ViewProjection(*camera, vp);
+        Transform(working.point, vp, clip);
+        if (clip[3] == 0.0f) return;
+        working.centreU = (clip[0] / clip[3] + 1.0f) * 0.5f;
+        working.centreV = (clip[1] / clip[3] - 1.0f) * -0.5f;
+    };
     const uint32_t colour = ColourWord(working.alpha, working.red, working.green, working.blue);
     switch (working.mode) {
         case 0:
@@ -239,37 +348,71 @@ void CScreenEffectBlur::Draw() {
             if (mask == nullptr || !effect_draw::SetShaderPair("fx_multiple_exposure_mask"))
                 effect_draw::SetScreenCopyPixelProgram("ps_texture");
             CRenderTarget::SetTexture(41, 0);
-            if (working.mode == 0)
-                DrawFullTargetQuad(colour);
-            else
-                DrawZoomFan(working, true, colour);
+            if (working.mode == 0) {
+                DrawBlurQuad(colour, drawMask);
+            } else {
+                zoomCentre();
+                DrawZoomFan(working, true, colour, drawMask);
+            }
             break;
         case 3: {
             const float wt = CRenderTarget::GetWidth(2) > 0.0f ? CRenderTarget::GetWidth(2) : 1.0f;
             const float ht = CRenderTarget::GetHeight(2) > 0.0f ? CRenderTarget::GetHeight(2) : 1.0f;
-            blurVector[0] = working.shiftX / wt;
-            blurVector[1] = working.shiftY / ht;
+            float vx = working.shiftX, vy = working.shiftY;
+            if (changed != 0 && working.followCamera != 0 && camera != nullptr) {
+                // The camera's own motion since the last frame, seen through this frame's view.
+                if (previousEye[0] == 0.0f && previousEye[1] == 0.0f && previousEye[2] == 0.0f) break;
+                float vp[16], e0[4], l0[4];
+                ViewProjection(*camera, vp);
+                Transform(previousEye, vp, e0);
+                Transform(previousLookAt, vp, l0);
+                const float ew = e0[3] != 0.0f ? e0[3] : 1.0f, lw = l0[3] != 0.0f ? l0[3] : 1.0f;
+                vx = working.shiftX * (10.0f * l0[0] / lw - e0[0] / ew);
+                vy = working.shiftY * (10.0f * -l0[1] / lw + e0[1] / ew);
+                const float* eye = camera->GetEye();
+                const float* at = camera->GetTarget();
+                for (int i = 0; i < 3; ++i) previousEye[i] = eye[i] + (at[i] - eye[i]) * 0.1f;
+                keepEye = true;
+            }
+            blurVector[0] = vx / wt;
+            blurVector[1] = vy / ht;
+            blurVector[2] = blurVector[3] = 0.0f;
             if (blurVector[0] == 0.0f && blurVector[1] == 0.0f) break;
             float row[1][4] = {{blurVector[0], blurVector[1], 0.0f, 0.0f}};
             effect_draw::SetEffectConstants(row, 1);
-            effect_draw::SetShaderPair(working.zMask != 0 ? "fx_pan_blur_z_mask"
-                                                          : (mask != nullptr ? "fx_pan_blur_mask" : "fx_pan_blur"));
+            if (working.zMask != 0) {
+                effect_draw::SetShaderPair("fx_pan_blur_z_mask");
+                depthMask();
+            } else {
+                effect_draw::SetShaderPair(mask != nullptr ? "fx_pan_blur_mask" : "fx_pan_blur");
+            }
             CRenderTarget::SetTexture(2, 0);
-            DrawFullTargetQuad(colour);
+            DrawBlurQuad(colour, drawMask);
             break;
         }
         case 4: {
+            zoomCentre();
             if (working.centreU == 0.0f && working.centreV == 0.0f) break;
-            const float s = 0.01f * working.strength;
-            float row[1][4] = {{working.centreU, working.centreV, 0.0f, s}};
+            float s = 0.01f * working.strength;
+            if (changed != 0 && working.followCamera != 0 && camera != nullptr)
+                s = 0.03f * working.strength * (ViewDepth(*camera, camera->GetTarget()) - ViewDepth(*camera, previousLookAt));
+            blurVector[0] = working.centreU;
+            blurVector[1] = working.centreV;
+            blurVector[2] = 0.0f;
+            blurVector[3] = s;
+            float row[1][4] = {{blurVector[0], blurVector[1], blurVector[2], blurVector[3]}};
             effect_draw::SetEffectConstants(row, 1);
-            effect_draw::SetShaderPair(working.zMask != 0 ? "fx_dolly_blur_z_mask"
-                                                          : (mask != nullptr ? "fx_dolly_blur_mask" : "fx_dolly_blur"));
+            if (working.zMask != 0) {
+                effect_draw::SetShaderPair("fx_dolly_blur_z_mask");
+                depthMask();
+            } else {
+                effect_draw::SetShaderPair(mask != nullptr ? "fx_dolly_blur_mask" : "fx_dolly_blur");
+            }
             CRenderTarget::SetTexture(2, 0);
-            DrawZoomFan(working, false, colour);
+            DrawZoomFan(working, false, colour, drawMask);
             break;
         }
-        default: break;  // mode 2 draws nothing
+        default: break;  // mode 2 draws nothing; mode 5 needs the face-blur condition's neighbours
     }
     remember();
 }
@@ -491,7 +634,7 @@ void CScreenEffectFocusBlur::LateUpdate() {
     working.focusMode = 0;
     std::memset(working.focusPoint, 0, sizeof working.focusPoint);
     working.layerValue = 1.0f;
-    maskScale += (1900.0f - maskScale) * 0.1f;
+    maskScale += ((SubjectiveZoom() ? 1200.0f : 1900.0f) - maskScale) * 0.1f;
     ownMask.scale = std::max(maskScale, 1.0f);
 }
 
@@ -520,6 +663,63 @@ void FocusBlurFactors(const FocusBlurParams& p, float focusDistance, float& c, f
     b = std::clamp(d - p.farStart, 0.0f, 1.0f);
 }
 
+namespace screen_effect_kinds {
+namespace {
+
+// A triangle that covers the whole target (corners (0, 0), (2W, 0), (0, 2H)) at one depth, with texture
+// coordinates running 0 to 2 along its legs.
+void DrawCoverTriangle(float w, float h, float z) {
+    auto* out = static_cast<ScreenVertex*>(vqd::gs_begin_triangles(3, sizeof(ScreenVertex)));
+    if (out == nullptr) return;
+    out[0] = {0.0f, 0.0f, z, 0xFFFFFFFFu, 0.0f, 0.0f};
+    out[1] = {2.0f * w, 0.0f, z, 0xFFFFFFFFu, 2.0f, 0.0f};
+    out[2] = {0.0f, 2.0f * h, z, 0xFFFFFFFFu, 0.0f, 2.0f};
+    vqd::gs_end_triangles();
+}
+
+void DrawTargetQuadAt(float z) {
+    const float w = CRenderTarget::GetCurrentWidth();
+    const float h = CRenderTarget::GetCurrentHeight();
+    const ScreenVertex v[4] = {{0, 0, z, 0xFFFFFFFFu, 0, 0},
+                               {0, h, z, 0xFFFFFFFFu, 0, 1},
+                               {w, h, z, 0xFFFFFFFFu, 1, 1},
+                               {w, 0, z, 0xFFFFFFFFu, 1, 0}};
+    DrawScreenQuad(v);
+}
+
+// A quad over the target at one depth whose second coordinates map the screen into a mask.
+void DrawMaskedTargetQuadAt(const ScreenMask& mask, float z) {
+    struct MaskVertex {
+        float x, y, z;
+        uint32_t colour;
+        float u, v, mu, mv;
+    };
+    const float w = CRenderTarget::GetCurrentWidth();
+    const float h = CRenderTarget::GetCurrentHeight();
+    const float corners[4][4] = {{0, 0, 0, 0}, {0, h, 0, 1}, {w, h, 1, 1}, {w, 0, 1, 0}};
+    auto* out = static_cast<MaskVertex*>(vqd::gs_begin_quads(4, sizeof(MaskVertex)));
+    if (out == nullptr) return;
+    for (int i = 0; i < 4; ++i) {
+        MaskVertex& q = out[i];
+        q = {corners[i][0], corners[i][1], z, 0xFFFFFFFFu, corners[i][2], corners[i][3], 0.0f, 0.0f};
+        ScreenMaskCoordinates(mask, w, h, true, q.x, q.y, q.mu, q.mv);
+    }
+    vqd::gs_end_quads();
+}
+
+// The depth the current projection gives a point on the view axis at a view distance.
+float DepthAtViewDistance(float distance) {
+    const float point[4] = {0.0f, 0.0f, -distance, 1.0f};
+    float out[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    vqd::gs_project_view_to_screen(point, out);
+    return out[3] == out[3] ? out[3] : 0.0f;
+}
+
+float Reciprocal(float v) { return v > 0.0f ? 1.0f / v : 0.0f; }
+
+}  // namespace
+}  // namespace screen_effect_kinds
+
 void CScreenEffectFocusBlur::Draw() {
     if (g_pActionManager != nullptr && g_pActionManager->m_gameMode == 12) return;
     if (working.nearAlpha == 0 && working.farAlpha == 0) return;
@@ -531,25 +731,38 @@ void CScreenEffectFocusBlur::Draw() {
         sum += i == 0 ? w[i] : 2.0f * w[i];
     }
     for (int i = 0; i < 8; ++i) weights[i] = i < 6 ? w[i] / sum : 0.0f;
-    int32_t previous = CRenderTarget::Select(11);
+    // Down-sample the scene into target 11.
+    const int32_t previous = CRenderTarget::Select(11);
     vqd::gs_set_blend_mode(3);
     effect_draw::SetScreenCopyPixelProgram("ps_sample");
     CRenderTarget::SetTextureFilter(kSceneTarget, 1);
     CRenderTarget::SetTexture(kSceneTarget, 0);
-    DrawFullTargetQuad(0xFFFFFFFFu);
+    DrawCoverTriangle(CRenderTarget::GetCurrentWidth(), CRenderTarget::GetCurrentHeight(), 0.5f);
+    // Blur it in two passes, 11 into 12 down the columns and 12 into 14 along the rows.
     const float(*rows)[4] = reinterpret_cast<const float(*)[4]>(weights);
     effect_draw::SetEffectConstants(rows, 2);
     effect_draw::SetPrograms("vs_shadowmap_blur", "ps_focus_blur_pass1");
+    const float down[1][4] = {{0.0f, Reciprocal(CRenderTarget::GetHeight(11)), 0.0f, 0.0f}};
+    effect_draw::SetDrawConstants(down, 1);
     CRenderTarget::Select(12);
+    CRenderTarget::SetTextureFilter(11, 1);
     CRenderTarget::SetTexture(11, 0);
-    DrawFullTargetQuad(0xFFFFFFFFu);
+    DrawTargetQuadAt(0.5f);
+    const float across[1][4] = {{Reciprocal(CRenderTarget::GetWidth(12)), 0.0f, 0.0f, 0.0f}};
+    effect_draw::SetDrawConstants(across, 1);
     CRenderTarget::Select(14);
+    CRenderTarget::SetTextureFilter(12, 1);
     CRenderTarget::SetTexture(12, 0);
-    DrawFullTargetQuad(0xFFFFFFFFu);
+    DrawTargetQuadAt(0.5f);
+    // Lay the blurred copy over the scene as a near and a far layer, each a plane at its own view distance
+    // so that the depth test keeps it to the pixels on its side.
     CRenderTarget::Select(kSceneTarget);
+    effect_draw::SetDepthMode(1);
+    CRenderTarget::SetTextureFilter(14, 1);
     CRenderTarget::SetTexture(14, 0);
     CRenderTarget::SetTexture(3, 1);
     if (working.focusMode == 3) {
+        effect_draw::SetDepthMode(3);
         DrawFullTargetQuad(0xFFFFFFFFu);
         CRenderTarget::Select(previous);
         return;
@@ -565,10 +778,22 @@ void CScreenEffectFocusBlur::Draw() {
     const ScreenMask* mask = subjectiveCamera != 0 ? &ownMask : FindAnimationMask();
     CEffectFileManager* files = GetEffectFileManager();
     const bool masked = mask != nullptr && files != nullptr && files->IsLoaded(kMaskRow, int32_t(mask->texture));
-    if (masked)
+    if (masked) {
         effect_draw::SetPrograms("vs_focus_blur_pass2_mask", "ps_focus_blur_pass2_mask");
-    else
+        effect_draw::SetMaskValue(mask->value);
+        vqd::gs_set_texture_unit(2, files->GetResourceId(kMaskRow, int32_t(mask->texture)));
+    } else {
         effect_draw::SetPrograms("vs_focus_blur_pass2", "ps_focus_blur_pass2");
+    }
+    const float tw = CRenderTarget::GetCurrentWidth();
+    const float th = CRenderTarget::GetCurrentHeight();
+    auto layer = [&](float distance) {
+        const float z = DepthAtViewDistance(distance);
+        if (masked)
+            DrawMaskedTargetQuadAt(*mask, z);
+        else
+            DrawCoverTriangle(tw, th, z);
+    };
     float layerValue;
     std::memcpy(&layerValue, &working.layerValue, 4);
     if (working.nearAlpha != 0) {
@@ -578,14 +803,15 @@ void CScreenEffectFocusBlur::Draw() {
         float row[1][4] = {{k, power, float(working.nearAlpha) / 255.0f, layerValue}};
         effect_draw::SetEffectConstants(row, 1);
         vqd::gs_set_blend_mode(1);
-        DrawFullTargetQuad(0xFFFFFFFFu);
+        layer(64.0f * c);
     }
     if (working.farAlpha != 0) {
         float row[1][4] = {{(1.0f - b) * (1.0f - b), -working.farPower, float(working.farAlpha) / 255.0f, layerValue}};
         effect_draw::SetEffectConstants(row, 1);
         vqd::gs_set_blend_mode(5);
-        DrawFullTargetQuad(0xFFFFFFFFu);
+        layer(64.0f * b);
     }
+    effect_draw::SetDepthMode(3);
     CRenderTarget::Select(previous);
 }
 
@@ -648,6 +874,7 @@ CScreenEffectAnimation* CScreenEffectFade::NewAnimation() { return new CScreenEf
 void CScreenEffectFade::Draw() {
     effect_draw::SetDepthMode(3);
     vqd::gs_set_blend_mode(3);
+    effect_draw::SetScreenColourShaders();
     vqd::gs_set_texture_unit(0, -1);
     for (const CScreenEffectAnimation* a = head; a != nullptr; a = a->next) {
         const FadeParams& r = RecordOf(a);
@@ -692,11 +919,14 @@ void BlendBands(GradationBands& x, const GradationBands& to, float t) {
     x.bandEnd = ScreenEffectBlend(x.bandEnd, to.bandEnd, t);
 }
 
+// Each layer sets its own pixel stage, so a modulated layer does not leave its shader to the next one.
 void SetBlendStyle(int32_t flags) {
     if ((flags & 0x8) != 0) {
         vqd::gs_set_blend_mode(3);
+        effect_draw::SetScreenColourShaders();
         effect_draw::SetScreenCopyPixelProgram("ps_diffuse_modulate_alpha");
     } else {
+        effect_draw::SetScreenColourShaders();
         vqd::gs_set_blend_mode((flags & 0x2) != 0 ? 2 : ((flags & 0x4) != 0 ? 5 : 1));
     }
 }
@@ -763,6 +993,7 @@ void DrawFrameLayer(const GradationFrame& f, int32_t flags, float w, float h) {
 
 void CScreenEffectGradation::Draw() {
     vqd::gs_set_blend_mode(3);
+    effect_draw::SetScreenColourShaders();
     vqd::gs_set_texture_unit(0, -1);
     const float w = CRenderTarget::GetCurrentWidth();
     const float h = CRenderTarget::GetCurrentHeight();
@@ -795,7 +1026,10 @@ void CScreenEffectGradation::Draw() {
         const uint32_t c1e = BandColour(r.from.colour1, 0);
         const uint32_t c2 = BandColour(r.from.colour2, r.from.colour2[0]);
         const uint32_t c2e = BandColour(r.from.colour2, 0);
-        const float angle = r.from.angle * 3.14159265f / 180.0f;
+        // The angle turns through the 16-bit angle units the rest of the program uses.
+        const float degrees = r.from.angle == r.from.angle ? std::fmod(r.from.angle, 360.0f) : 0.0f;
+        const uint16_t units = uint16_t(int32_t(degrees * (65536.0f / 360.0f)));
+        const float angle = float(units) * (6.28318531f / 65536.0f);
         const float cs = std::cos(angle), sn = std::sin(angle);
         auto place = [&](float x, float y, uint32_t c) {
             const float rx = x * cs - y * sn;
@@ -845,7 +1079,7 @@ void CScreenEffectClip::ApplyToCamera(bool rebuild) const {
 // ---- 2-D pictures
 
 void SetScreenEffectSwitch() { g_pictureSwitch = 1; }
-void ResetScreenEffectSwitch() { g_pictureSwitch = 0; }
+void ClearScreenEffectSwitch() { g_pictureSwitch = 0; }
 uint8_t GetScreenEffectSwitch() { return g_pictureSwitch; }
 
 CScreenEffect2dDisp::CScreenEffect2dDisp() {
@@ -931,9 +1165,12 @@ void CScreenEffect2dDisp::Draw() {
                 s.height = 136.53334f;
             }
         }
+        vqd::gs_set_texture_address(texture, 0, -1, -1);
+        vqd::gs_set_texture_filter(texture, 1);
         vqd::gs_set_texture_unit(0, texture);
         vqd::gs_set_blend_mode(3);
         effect_draw::SetDepthMode(3);
+        effect_draw::SetScreenTextureShaders();
         float cx = kLayoutWidth * s.centreX, cy = kLayoutHeight * s.centreY;
         float sx = s.width * 1.25f, sy = s.height * 0.9375f;
         float tl = s.texLeft, tt = s.texTop, tr = s.texRight, tb = s.texBottom;

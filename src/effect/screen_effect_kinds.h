@@ -50,6 +50,9 @@ public:
     // The glow's first source: target 12 while the glow is quiet; else the main target, or target 6 while
     // ambient occlusion is composited.
     int32_t GlowSource() const;
+    // The glow's second source: target 12, where scene pass 13 collected this frame's glow, or -1 for the
+    // engine's plain texture when the pass did not run or the tones switch the picture off.
+    int32_t GlowCollectedSource() const;
     // A record of region n (defaults, then the block body), false when the slot is empty.
     bool RegionRecord(int32_t n, ColorCorrectParams& out, uint32_t flags) const;
 
@@ -93,6 +96,7 @@ public:
 
     float previousEye[3] = {};
     float previousLookAt[3] = {};
+    float previousViewProjection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float blurVector[4] = {};
     float swing = 0.0f;
     float swingGate = 0.0f;
@@ -246,7 +250,7 @@ public:
 // The picture switch: while set, picture rectangles stay in the 1280 x 720 layout.
 void SetScreenEffectSwitch();
 uint8_t GetScreenEffectSwitch();
-void ResetScreenEffectSwitch();
+void ClearScreenEffectSwitch();
 
 // ---- tone mapping
 

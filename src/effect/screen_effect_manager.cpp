@@ -4,12 +4,16 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "engine/gs/constant_groups.h"
 #include "engine/gs/gs_render.h"
+#include "engine/gs/light_constants.h"
 #include "engine/gs/post_process.h"
 #include "engine/gs/target_packets.h"
 #include "src/action/action_manager.h"
+#include "src/effect/effect_draw_state.h"
 #include "src/effect/effect_haze.h"
 #include "src/effect/effect_rain.h"
+#include "src/effect/weather_managers.h"
 #include "src/hact/hact_manager.h"
 #include "src/light_manager/light_manager.h"
 #include "engine/gs/render_context.h"
@@ -27,6 +31,7 @@ constexpr int32_t kThunderActionId = 54;
 constexpr int32_t kGlowSourceTarget = 42;
 constexpr int32_t kGlowResultTarget = 12;
 constexpr int32_t kAntiAliasTarget = 4;
+constexpr uint32_t kGlowColourRegister = 10;
 
 bool g_madeHere = false;
 
@@ -290,7 +295,7 @@ void CScreenEffectManager::DestroyEffect(int32_t k) {
 
 void CScreenEffectManager::DestroyAll() {
     for (int32_t k = 0; k < kScreenEffectKindCount; ++k) DestroyEffect(k);
-    for (int32_t id : {kActionIdRainManager, kActionIdHazeManager, kThunderActionId})
+    for (int32_t id : {kActionIdRainManager, kActionIdRain2Manager, kActionIdHazeManager, kThunderActionId})
         if (CActionBase* a = GetActionById(id)) a->DestroyNow();
 }
 
@@ -490,19 +495,27 @@ int32_t CScreenEffectManager::ScreenGlowPassBegin() {
     r.constant = 1.0f;
     for (float& c : r.colour) c = 1.0f;
     vqd::gs_clear(1, 0xFF000000u);
-    // The glow source is drawn unlit.
+    // The glow source is drawn unlit and black unless a material gives it light of its own.
     if (lights != nullptr) lights->SetLightSet(0);
+    vqd::gs_set_color_rgb(0xFF000000u);
     return 1;
 }
 
 void CScreenEffectManager::ScreenGlowPassEnd() {
     ScreenGlowRecord& r = CurrentScreenGlowRecord();
+    vqd::gs_set_color_rgb(0xFFFFFFFFu);
     for (float& c : r.colour) c = 1.0f;
+    vqd::gs_write_ps_registers(vqd::gs_current_render_context(), kGlowColourRegister, r.colour, 1);
     r.active = 0;
     if (CActLightManager* lights = GetLightManager()) lights->SetLightSet(r.savedLighting);
+    // Down-sample the glow source into the target the colour correction's glow reads.
     CRenderTarget::SetTextureAddress(kGlowSourceTarget, 0, 0, 0);
+    const float h = g_ScreenSizes.renderSize[1];
+    const float step[1][4] = {{0.0f, h > 0.0f ? 1.0f / h : 0.0f, 0.0f, 0.0f}};
+    effect_draw::SetEffectConstants(step, 1);
     const int32_t previous = CRenderTarget::Select(kGlowResultTarget);
     vqd::gs_set_blend_mode(3);
+    effect_draw::SetScreenCopyPixelProgram("ps_down_sample");
     CRenderTarget::SetTextureFilter(kGlowSourceTarget, 1);
     CRenderTarget::SetTexture(kGlowSourceTarget, 0);
     CRenderTarget::DrawFull(0xFFFFFFFFu);

@@ -387,7 +387,7 @@ void CScenarioState::LiveSet(uint32_t group, uint32_t bit, uint32_t value) {
     else if (group == 334 && bit == 182)
         SetScreenEffectSwitch();
     else
-        ResetScreenEffectSwitch();
+        ClearScreenEffectSwitch();
     if (notifyEnabled != 0) EvaluateConditions();
     if (hooksEnabled != 0) {
         RefreshStep();

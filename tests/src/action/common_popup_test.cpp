@@ -13,7 +13,7 @@
 #include "src/cse/font.h"
 #include "src/input_device_manager.h"
 #include "src/main/system_state.h"
-#include "src/mesh.h"
+#include "src/effect/screen_effect_kinds.h"
 #include "port/graphics_settings.h"
 #include "src/menu/pause_root.h"
 #include "src/sixaxis_slot.h"
@@ -46,6 +46,7 @@ protected:
     void TearDown() override {
         manager.DestroyAll();
         g_PopupShellCalls = PopupShellCalls{};
+        ClearScreenEffectSwitch();
         g_pActionManager = nullptr;
     }
     CActionCommonPopup* Push(int32_t type = kCommonPopupId, CActionCommonPopupCallback* callback = nullptr,
@@ -298,15 +299,14 @@ TEST_F(CommonPopupTest, TheBlockingFlagStaysUpWhileAnotherBlockingPopupIsOpen) {
 
 TEST_F(CommonPopupTest, ReturningToTheTitleSwitchesTheScreenEffectsOffOnlyOnYes) {
     for (const int32_t answer : {0, 1}) {
-        MeshPulseEntry(0)->active = 1;
+        SetScreenEffectSwitch();
         CActionCommonPopup* p = Push();
         ASSERT_NE(p, nullptr);
         p->Open(19, 1, 0);
         p->Answer(answer);
         Close(p);
-        EXPECT_EQ(MeshPulseEntry(0)->active, answer == 1 ? 0 : 1) << answer;
+        EXPECT_EQ(GetScreenEffectSwitch(), answer == 1 ? 0 : 1) << answer;
     }
-    MeshPulseEntry(0)->active = 0;
 }
 
 TEST_F(CommonPopupTest, ATextInputTakesAtMostTwelveCharactersAndLetsTheGamepadInputShow) {

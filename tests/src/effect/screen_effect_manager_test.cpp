@@ -8,11 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/gs/render_context.h"
+#include "engine/gs/transform_state.h"
 #include "port/ao_composite.h"
 #include "port/graphics_settings.h"
 #include "src/action/action_manager.h"
 #include "src/action/framework_actions.h"
+#include "src/camera/camera_first_person.h"
+#include "src/file/file_stage_area.h"
+#include "src/stage/stage_area.h"
+#include "src/camera/camera_manager.h"
 #include "src/effect/effect_file_manager.h"
+#include "src/msg/ccc.h"
 #include "src/msg/language_index.h"
 #include "src/mission/mission_flags.h"
 #include "src/scene/scene_coverage.h"
@@ -21,6 +28,8 @@
 #include "src/scene/shadow_map.h"
 #include "src/stage/stage_action.h"
 #include "tests/support/ccr_block_writer.h"
+#include "tests/support/stage_area_writer.h"
+#include "tests/support/empty_stage_area_io.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/drawn_quads.h"
@@ -317,6 +326,66 @@ TEST_F(ScreenEffects, BadBlocksAndRegionsAreRefused) {
     EXPECT_EQ(manager.haveStageColorCorrect, 0);
 }
 
+// The look follows the stage area the camera is in: moving from area 3 into area 5 lands the transition
+// still under way and starts one toward block 5 over its own fade, from the look now on screen.
+TEST_F(ScreenEffects, TheLookFollowsTheCameraFromOneRegionIntoTheNext) {
+    CActionStage* stage = LoadedStage();
+    ASSERT_NE(stage, nullptr);
+    const std::string image = zelk_test::StageAreaFile({zelk_test::AreaSetSpec{
+        {zelk_test::AreaRecordSpec::Box(3, 0, 10, 0, 10), zelk_test::AreaRecordSpec::Box(5, 10, 20, 0, 10)}}});
+    CFileStageArea file(nullptr, 2, 0, 0);
+    ASSERT_TRUE(file.Parse(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
+    stage->streaming.areaFile = &file;
+    for (const char* name : {"AR03/ar03.txt", "AR05/ar05.txt"}) {
+        stage::StageProfileEntry entry;
+        entry.name = name;
+        stage->streaming.AddArea(std::make_unique<stage::CStageArea>(
+            &stage->streaming, "ST_TEST", entry, nullptr, std::make_unique<zelk_test::EmptyStageAreaIo>(), "STID_ST_TEST"));
+    }
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(116, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* camera = new CCameraStatic();
+    cameras->SetCurrentCamera(int32_t(cameras->AddCamera(camera)), 0);
+    ASSERT_EQ(cameras->GetCurrentCamera(), camera);
+    std::vector<uint8_t> blocks[3];
+    const int32_t regions[3] = {0, 3, 5};
+    for (int i = 0; i < 3; ++i) {
+        zelk_test::CcrBlock b;
+        b.params.scAmount = 0.1f * float(regions[i]);
+        b.params.regionFade = 10.0f * float(regions[i]);
+        blocks[i] = zelk_test::WriteCcrBlock(b, 2);
+        ASSERT_EQ(manager.SetColorCorrectData(regions[i], blocks[i].data(), uint32_t(blocks[i].size())), 0);
+    }
+    CScreenEffectColorCorrect* cc = manager.ColorCorrect();
+    auto slots = [&] {
+        int32_t n = 0;
+        for (const CScreenEffectAnimation* a = cc->head; a != nullptr; a = a->next) ++n;
+        return n;
+    };
+    const float inThree[3] = {5.0f, 1.0f, 5.0f};
+    camera->SetEye(inThree);
+    manager.LateUpdate();
+    EXPECT_EQ(cc->GetCurrentRegion(), 3);
+    ASSERT_EQ(slots(), 1);
+    EXPECT_EQ(cc->head->timing.fadeIn, 30u);
+    for (int i = 0; i < 10; ++i) manager.Update();  // a third of the way to block 3
+    const float halfway = cc->working.scAmount;
+    EXPECT_GT(halfway, 0.0f);
+    EXPECT_LT(halfway, 0.3f);
+    manager.LateUpdate();  // still in area 3: nothing new
+    EXPECT_EQ(slots(), 1);
+    const float inFive[3] = {15.0f, 1.0f, 5.0f};
+    camera->SetEye(inFive);
+    manager.LateUpdate();
+    EXPECT_EQ(cc->GetCurrentRegion(), 5);
+    ASSERT_EQ(slots(), 1);  // the unfinished transition landed and gave its slot up
+    EXPECT_EQ(cc->head->timing.fadeIn, 50u);
+    EXPECT_FLOAT_EQ(cc->base.scAmount, halfway) << "the new transition starts from the look on screen";
+    EXPECT_FLOAT_EQ(manager.stageColorCorrect.scAmount, 0.3f) << "the landed look is the stage's to come back to";
+    EXPECT_FLOAT_EQ(static_cast<const CScreenEffectAnimationOf<ColorCorrectParams>*>(cc->head)->params.scAmount, 0.5f);
+    stage->streaming.areaFile = nullptr;
+}
+
 TEST_F(ScreenEffects, CoverageAboveTheThresholdShowsBlockTwelveUntilItFallsTwentyBelow) {
     ASSERT_NE(LoadedStage(), nullptr);
     zelk_test::CcrBlock base;
@@ -491,6 +560,27 @@ TEST_F(AoComposite, TheGlowPublishesWhetherItIsActive) {
     EXPECT_FALSE(IsAoComposite());
 }
 
+// The glow's second source is what scene pass 13 collected this frame, unless the tones switch the picture
+// off; the pass's flag is taken by the glow, so a frame whose pass does not run adds nothing stale.
+TEST_F(AoComposite, TheGlowAddsWhatPassThirteenCollectedOnlyOnFramesItRan) {
+    struct Case {
+        int32_t flag;
+        float scA;
+        int32_t source;
+    };
+    const Case cases[] = {{1, 0.0f, 12}, {0, 0.0f, -1}, {1, -1.0f, -1}};  // -1: the four scA sum to -1
+    for (const Case& c : cases) {
+        CScreenEffectColorCorrect cc;
+        cc.working.tone[0].scA = c.scA;
+        CurrentScreenGlowRecord().flag = c.flag;
+        EXPECT_EQ(cc.GlowCollectedSource(), c.source) << c.flag << " " << c.scA;
+        zelk_test::recording_context rec;
+        cc.DrawGlow();
+        EXPECT_EQ(CurrentScreenGlowRecord().flag, 0);
+        EXPECT_EQ(cc.GlowCollectedSource(), -1) << "the next frame starts with nothing collected";
+    }
+}
+
 TEST(ScreenMask, CoordinatesUndoTheMasksPlacementAndStayFiniteForAZeroScale) {
     struct Case {
         ScreenMask mask;
@@ -550,6 +640,235 @@ TEST(FocusBlur, ASelfTimedAnimationShowsItsRecordWithOpacitiesScaledByItsWeight)
     EXPECT_EQ(focus.working.nearAlpha, 100u);
     EXPECT_EQ(focus.working.farAlpha, 50u);
     EXPECT_FLOAT_EQ(focus.working.nearStart, 0.6f);
+}
+
+// The depth of field lays its near and far layers as planes at their view distances (64 C and 64 B), so
+// that the depth test keeps each to its side of the focus; a layer at the screen's own depth would blur the
+// whole picture.
+TEST_F(ScreenEffects, FocusLayersLieAtTheirPlanesViewDepths) {
+    FocusBlurParams p;  // fixed focus: C and B are the offsets themselves
+    p.nearStart = 0.5f;
+    p.farStart = 0.25f;
+    p.nearAlpha = 215;
+    p.farAlpha = 100;
+    manager.Start(kScreenEffectFocusBlur, &p);
+    manager.Update();
+    zelk_test::recording_context rec;
+    constexpr float kNear = 1.0f, kFar = 1000.0f;
+    vqd::gs_set_perspective_radians(1.0f, kNear, kFar, 1.0f);
+    manager.DrawEffect(kScreenEffectFocusBlur);
+    // The depth a plane at view distance d gets from that projection (the backend's depth runs from 1 at the
+    // near plane to 0 at the far one).
+    auto depth = [](float d) { return 1.0f - kFar / (kFar - kNear) * (1.0f - kNear / d); };
+    std::vector<float> depths;
+    for (const auto& d : rec.draws()) {
+        if (d.count != 3 || d.stride != 24) continue;
+        float v[3][6];
+        std::memcpy(v, d.vertices.data(), sizeof v);
+        // One triangle over the whole target: (0, 0), (2W, 0) and (0, 2H), in the order the batch keeps.
+        std::set<std::pair<bool, bool>> corners;
+        for (const auto& q : v) corners.insert({q[0] > 0.0f, q[1] > 0.0f});
+        EXPECT_EQ(corners, (std::set<std::pair<bool, bool>>{{false, false}, {true, false}, {false, true}}));
+        EXPECT_FLOAT_EQ(v[0][2], v[1][2]);
+        EXPECT_FLOAT_EQ(v[0][2], v[2][2]);
+        depths.push_back(v[0][2]);
+    }
+    ASSERT_EQ(depths.size(), 3u);  // the down-sample, the near layer, the far layer
+    EXPECT_FLOAT_EQ(depths[0], 0.5f);
+    EXPECT_NEAR(depths[1], depth(64.0f * 0.5f), 1e-4);
+    EXPECT_NEAR(depths[2], depth(64.0f * 0.25f), 1e-4);
+}
+
+// A grading drawn through a mask reads the grading constants and the mask's value side by side: the value
+// must not take the place of the first constant.
+// The grading's look-up texture and mask 0 have arrived.
+class MaskFiles : public CEffectFileManager {
+public:
+    bool IsLoaded(int32_t row, int32_t column) const override { return (row == 9 || row == 22) && column == 0; }
+};
+
+TEST_F(ScreenEffects, AMaskedGradingGetsTheMasksValueBesideItsConstants) {
+    MaskFiles files;
+    CEffectFileManager* savedFiles = EffectFileManagerSlot();
+    EffectFileManagerSlot() = &files;
+    ColorCorrectParams look;
+    look.Reset();
+    look.hlsShift = 0.5f;
+    ScreenEffectTiming timing;
+    timing.flags = kScreenEffectTimingMask;
+    const int32_t n = manager.Request(kScreenEffectColorCorrect, timing, &look, 0.0f, 10.0f);
+    ASSERT_GE(n, 0);
+    ScreenMask mask;
+    mask.scale = 1.0f;
+    mask.value = 0x40A00000u;  // 5.0f
+    manager.SetCurveAndMask(kScreenEffectColorCorrect, n, nullptr, &mask);
+    manager.Update();
+    manager.SetParam(kScreenEffectColorCorrect, n, 5.0f);
+    zelk_test::recording_context rec;
+    manager.DrawColorGrading();
+    const vqd::render_context* c = rec.context();
+    EXPECT_FLOAT_EQ(c->ps_registers[208].v[0], 0.5f);  // c0: the hls shift
+    for (int i = 0; i < 4; ++i) {
+        uint32_t lane = 0;
+        std::memcpy(&lane, &c->ps_registers[224].v[i], 4);
+        EXPECT_EQ(lane, mask.value) << i;
+    }
+    ASSERT_EQ(rec.draws().size(), 1u);
+    EXPECT_EQ(rec.draws()[0].stride, 32u);  // the masked quad carries the mask coordinates
+    EffectFileManagerSlot() = savedFiles;
+}
+
+// A blur restricted by a mask hands the shaders the mask's value and gives every vertex its place in the
+// mask; a blur restricted by depth reads its range beside the blur vector and no mask.
+TEST_F(ScreenEffects, ABlurIsRestrictedByItsMaskOrByDepth) {
+    MaskFiles files;
+    CEffectFileManager* savedFiles = EffectFileManagerSlot();
+    EffectFileManagerSlot() = &files;
+    ScreenMask mask;
+    mask.scale = 1.0f;
+    mask.value = 0x40A00000u;
+    struct Case {
+        uint32_t mode;
+        int32_t zMask;
+        bool masked;
+        uint32_t stride;
+        float range[2];  // the second effect constant
+    };
+    const Case cases[] = {
+        {0, 0, true, 32, {0, 0}},          // the ghost through the mask
+        {3, 1, false, 24, {0.5f, 0.25f}},  // the pan blur kept off what is nearer than its range
+    };
+    for (const Case& c : cases) {
+        manager.DestroyEffect(kScreenEffectBlur);
+        BlurParams p;
+        p.mode = c.mode;
+        p.alpha = 128;
+        p.shiftX = 10.0f;
+        p.zMask = c.zMask;
+        p.zMaskA = 32.0f;
+        p.zMaskB = 16.0f;
+        if (c.masked) {
+            ScreenEffectTiming timing;
+            timing.flags = kScreenEffectTimingMask;
+            const int32_t n = manager.Request(kScreenEffectBlur, timing, &p, 0.0f, 10.0f);
+            ASSERT_GE(n, 0);
+            manager.SetCurveAndMask(kScreenEffectBlur, n, nullptr, &mask);
+            manager.Update();
+            manager.SetParam(kScreenEffectBlur, n, 5.0f);
+        } else {
+            manager.Start(kScreenEffectBlur, &p);
+            manager.Update();
+        }
+        zelk_test::recording_context rec;
+        manager.DrawEffect(kScreenEffectBlur);
+        const vqd::render_context* ctx = rec.context();
+        const auto draws = rec.draws();
+        ASSERT_EQ(draws.size(), 1u) << c.mode;
+        EXPECT_EQ(draws[0].stride, c.stride) << c.mode;
+        uint32_t lane = 0;
+        std::memcpy(&lane, &ctx->ps_registers[224].v[0], 4);
+        EXPECT_EQ(lane, c.masked ? mask.value : 0u) << c.mode;
+        EXPECT_FLOAT_EQ(ctx->ps_registers[209].v[0], c.range[0]) << c.mode;
+        EXPECT_FLOAT_EQ(ctx->ps_registers[209].v[1], c.range[1]) << c.mode;
+    }
+    EffectFileManagerSlot() = savedFiles;
+}
+
+// A dolly blur that follows the camera takes its strength from how far the look-at moved along the view
+// since the last frame; one that does not keeps the fixed 0.01.
+TEST_F(ScreenEffects, AFollowingDollyBlurStrengthensWithTheLookAtsMoveAlongTheView) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(116, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* camera = new CCameraStatic();
+    cameras->SetCurrentCamera(int32_t(cameras->AddCamera(camera)), 0);
+    ASSERT_EQ(cameras->GetCurrentCamera(), camera);
+    struct Case {
+        int32_t follow;
+        float strength;
+    };
+    for (const Case& c : {Case{0, 0.01f}, Case{1, 0.03f}}) {
+        manager.DestroyEffect(kScreenEffectBlur);
+        BlurParams p;
+        p.mode = 4;
+        p.alpha = 128;
+        p.followCamera = c.follow;
+        manager.Start(kScreenEffectBlur, &p);
+        const float eye[3] = {0.0f, 1.0f, 10.0f};
+        const float near[3] = {0.0f, 1.0f, 0.0f};
+        const float far[3] = {0.0f, 1.0f, -1.0f};  // one unit further along the view
+        camera->SetEye(eye);
+        camera->SetTarget(near);
+        camera->UpdateView();
+        manager.Update();
+        {
+            zelk_test::recording_context rec;
+            manager.DrawEffect(kScreenEffectBlur);  // the first frame only remembers the camera
+        }
+        camera->SetTarget(far);
+        camera->UpdateView();
+        manager.Update();
+        zelk_test::recording_context rec;
+        manager.DrawEffect(kScreenEffectBlur);
+        ASSERT_EQ(rec.draws().size(), 1u) << c.follow;
+        EXPECT_NEAR(rec.context()->ps_registers[208].v[3], c.strength, 1e-5) << c.follow;
+    }
+}
+
+// Scene pass 13 draws its glow source black (its materials add their own light), and its end hook puts the
+// colour back, hands the shaders the colour words in register 10 and down-samples with a one-row step.
+TEST_F(ScreenEffects, TheGlowPassDrawsBlackAndItsEndRestoresTheColourAndStepsOneRow) {
+    zelk_test::recording_context rec;
+    vqd::render_context* c = rec.context();
+    actions.m_framePassLists[13].count = 1;  // something to glow
+    ASSERT_EQ(manager.ScreenGlowPassBegin(), 1);
+    EXPECT_EQ(c->colour.rgb_key, 0xFF000000u);
+    EXPECT_EQ(c->colour.rgb[0] + c->colour.rgb[1] + c->colour.rgb[2], 0.0f);
+    manager.ScreenGlowPassEnd();
+    actions.m_framePassLists[13].count = 0;
+    EXPECT_EQ(c->colour.rgb_key, 0xFFFFFFFFu);
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(c->ps_registers[10].v[i], 1.0f) << i;
+    EXPECT_FLOAT_EQ(c->ps_registers[208].v[0], 0.0f);
+    EXPECT_FLOAT_EQ(c->ps_registers[208].v[1], 1.0f / 100.0f);  // the fixture's render height
+    EXPECT_EQ(CurrentScreenGlowRecord().active, 0);
+}
+
+// In the first-person view's free look the blur and the focus blur follow the view with masks of their own,
+// which narrow while the conversation asks the view to zoom in; the look-back views have none.
+TEST_F(ScreenEffects, TheFirstPersonFreeLookNarrowsItsMasksWhileTheTalkAsksForTheZoom) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(116, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
+    auto* first = new CCameraFirstPerson();  // the camera manager owns its cameras
+    cameras->SetCurrentCamera(int32_t(cameras->AddCamera(first)), 0);
+    ASSERT_EQ(cameras->GetCurrentCamera(), first);
+    CCameraFirstPerson& camera = *first;
+    struct Case {
+        int32_t lookMode, zoom;
+        int32_t subjective;
+        float blurScale, swing, focusScale;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 1270.0f, 0.0f, 1540.0f},   // toward 1900 by a tenth
+        {0, 1, 1, 1200.0f, -0.03f, 1470.0f},  // toward 1200; the swing leans to -0.3
+        {1, 1, 0, 1200.0f, 0.0f, 1500.0f},    // looking back: no mask of its own
+    };
+    for (const Case& c : cases) {
+        manager.DestroyEffect(kScreenEffectBlur);
+        manager.DestroyEffect(kScreenEffectFocusBlur);
+        manager.EnsureEffect(kScreenEffectBlur);
+        manager.EnsureEffect(kScreenEffectFocusBlur);
+        camera.m_lookMode = c.lookMode;
+        talk->m_lookZoomRequest = c.zoom;
+        manager.LateUpdate();
+        const auto* blur = static_cast<const CScreenEffectBlur*>(manager.Effect(kScreenEffectBlur));
+        const auto* focus = static_cast<const CScreenEffectFocusBlur*>(manager.Effect(kScreenEffectFocusBlur));
+        EXPECT_EQ(blur->subjectiveCamera, c.subjective) << c.lookMode << c.zoom;
+        EXPECT_EQ(focus->subjectiveCamera, c.subjective) << c.lookMode << c.zoom;
+        EXPECT_FLOAT_EQ(blur->subjectiveMask.scale, c.blurScale) << c.lookMode << c.zoom;
+        EXPECT_FLOAT_EQ(blur->swing, c.swing) << c.lookMode << c.zoom;
+        EXPECT_FLOAT_EQ(focus->ownMask.scale, c.focusScale) << c.lookMode << c.zoom;
+    }
 }
 
 // ---- 2-D pictures and the fade
@@ -781,6 +1100,36 @@ TEST_F(ScreenEffectDraws, GradationBandsStartInvisibleAndFramesLeaveTheirCentreC
     }
 }
 
+// The 2-D effects choose their own shaders instead of drawing with whatever the pass's last node left bound:
+// the fade and the gradation the vertex colour alone, the pictures their texture times it.
+TEST_F(ScreenEffectDraws, TheTwoDEffectsDrawWithTheirOwnShaders) {
+    constexpr uint16_t kLeftOver = 99;
+    const FadeParams fade;
+    GradationParams frames;
+    frames.flags = 0x10 | 0x200;
+    frames.layers[0].layerFlags = 0x8;  // a modulated first layer: the later ones still draw plain colour
+    DispParams picture;
+    picture.texture = 20;
+    files.loaded.insert(20);
+    struct Case {
+        int32_t kind;
+        const void* record;
+        uint16_t pixel;
+    };
+    const Case cases[] = {{kScreenEffectFade, &fade, 3}, {kScreenEffectGradation, &frames, 3}, {kScreenEffect2dDisp, &picture, 1}};
+    SceneCameras.currentPass = 21;
+    for (const Case& c : cases) {
+        ASSERT_GE(manager.RequestStatic(c.kind, c.record), 0) << c.kind;
+        manager.Update();
+        zelk_test::recording_context rec;
+        rec.context()->ps_index = kLeftOver;
+        manager.DrawEffect(c.kind);
+        EXPECT_FALSE(rec.draws().empty()) << c.kind;
+        EXPECT_EQ(rec.context()->ps_index, c.pixel) << c.kind;
+        EXPECT_EQ(rec.context()->vs_index, vqd::kSys2dVertexShader) << c.kind;
+    }
+}
+
 // ---- weather switches and the driving actions
 
 TEST_F(ScreenEffects, ARainNumberLastsUntilTheNextLateUpdate) {
@@ -791,6 +1140,18 @@ TEST_F(ScreenEffects, ARainNumberLastsUntilTheNextLateUpdate) {
     EXPECT_EQ(kind->working.number, 3);
     manager.LateUpdate();
     EXPECT_EQ(kind->working.number, -1);
+}
+
+// The boot action's shutdown takes the weather actions the screen effects drive down with the manager.
+TEST_F(ScreenEffects, ShuttingTheManagerDownEndsEveryWeatherAction) {
+    constexpr int32_t kWeatherActions[] = {47, 48, 52, 54};
+    ScreenEffectManagerSlot() = nullptr;
+    CreateScreenEffectManager();
+    ASSERT_NE(GetScreenEffectManager(), nullptr);
+    for (int32_t id : kWeatherActions) ASSERT_NE(CreateAction(id, nullptr), nullptr) << id;
+    DestroyScreenEffectManager();
+    EXPECT_EQ(GetScreenEffectManager(), nullptr);
+    for (int32_t id : kWeatherActions) EXPECT_EQ(GetActionById(id), nullptr) << id;
 }
 
 TEST_F(ScreenEffects, TheTopActionAdvancesTheEffectsOnlyOnTickingFrames) {

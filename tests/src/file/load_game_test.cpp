@@ -19,7 +19,7 @@
 #include "src/main/system_state.h"
 #include "src/map/action_map_manager.h"
 #include "src/menu/menu_deco_manager.h"
-#include "src/mesh.h"
+#include "src/effect/screen_effect_kinds.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_resume.h"
 #include "src/mission/mission_stack.h"
@@ -79,6 +79,7 @@ protected:
         c->input_device_count = 0;
         ClearSystemState();
         ScreenFadeReset();
+        ClearScreenEffectSwitch();
         g_pActionManager = nullptr;
         g_pSaveData = nullptr;
         g_pFont = nullptr;
@@ -389,7 +390,7 @@ TEST_F(LoadGameTest, ALoadFromThePauseOptionsHandsTheTitleItsRequest) {
     ASSERT_NE(map, nullptr);
     SetTalkResultFlagA();
     SetTalkResultFlagC();
-    MeshPulseEntry(2)->active = 1;
+    SetScreenEffectSwitch();  // the running game keeps its pictures in the 1280 x 720 layout
     screen = dynamic_cast<CActionLoadGame*>(CreateAction(kLoadGameActionId, nullptr));
     ASSERT_NE(screen, nullptr);
     screen->Begin(0, 0, 0, 0, 0, /*fromPauseOptions=*/1);
@@ -408,7 +409,7 @@ TEST_F(LoadGameTest, ALoadFromThePauseOptionsHandsTheTitleItsRequest) {
     EXPECT_EQ(map->GetRefreshCount(), 1);
     EXPECT_EQ(GetTalkResultFlagA(), 0);
     EXPECT_EQ(GetTalkResultFlagC(), 0);
-    EXPECT_EQ(MeshPulseEntry(2)->active, 0);
+    EXPECT_EQ(GetScreenEffectSwitch(), 0);
 }
 
 // Closing without a load leaves the title's request and the mission alone.

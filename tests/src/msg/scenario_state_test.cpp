@@ -96,7 +96,7 @@ TEST_F(ScenarioStateTest, OnlyGroup334Bit182TurnsThePictureSwitchOnAndAnyOtherCh
     d.groups.push_back({"PICTURE", std::vector<std::string>(183, "")});
     for (int b = 0; b < 183; ++b) d.groups.back().flags[size_t(b)] = "P" + std::to_string(b);
     ASSERT_NE(Load(d), nullptr);
-    ResetScreenEffectSwitch();
+    ClearScreenEffectSwitch();
     CScenarioState::SetFlag(334, 181, 1);
     EXPECT_EQ(GetScreenEffectSwitch(), 0);
     CScenarioState::SetFlag(334, 182, 1);
