@@ -55,9 +55,10 @@ TEST_F(PtcManagerTest, AreaListLoadsEachCodeOnceIntoConsecutiveSlots) {
         {"abc,abc,def", 11, {"abc", "def"}},
         {"abc;def", 3, {"abc"}},
         {"ab", 0, {}},         // a code shorter than three characters ends the list
-        {"abc,de", 4, {"abc"}},
+        {"abc,de", 3, {"abc"}},
+        {"abc,", 3, {"abc"}},
         {"", 0, {}},
-        {"a00,a01,a02,a03,a04,a05,a06,a07,a08,a09,a10", 40,
+        {"a00,a01,a02,a03,a04,a05,a06,a07,a08,a09,a10", 39,
          {"a00", "a01", "a02", "a03", "a04", "a05", "a06", "a07", "a08", "a09"}},
     };
     for (const Case& c : cases) {
