@@ -234,7 +234,7 @@ void CPtcIns::AdvanceTime(int32_t ticks) {
                 }
             }
     if ((!loops && (m_insFlags & (kPtcInsHeld | kPtcInsRepeat)) == 0) || emittersDone) {
-        if (allEnded() && (m_insFlags & kPtcInsAttachedLights) == 0) m_insFlags |= kPtcInsFinished;
+        if (allEnded() && !HasLiveAttachedLight()) m_insFlags |= kPtcInsFinished;
         return;
     }
     if ((m_insFlags & kPtcInsRepeat) != 0 && !loops && allEnded())
@@ -245,7 +245,14 @@ bool CPtcIns::HasEnded() const {
     if (!AreBodiesLoaded()) return false;
     for (int32_t i = 0; i < m_bodyCount; ++i)
         if (int64_t(m_localTime[i]) < int64_t(m_bodies[i]->endTime) + m_extraEndTime) return false;
-    return (m_insFlags & kPtcInsAttachedLights) == 0;
+    return !HasLiveAttachedLight();
+}
+
+bool CPtcIns::HasLiveAttachedLight() const {
+    if ((m_insFlags & kPtcInsAttachedLights) == 0) return false;
+    for (const FlashHandle& link : m_lightLinks)
+        if (link.Get() != nullptr) return true;
+    return false;
 }
 
 // ---- body queries

@@ -238,6 +238,8 @@ public:
     bool HasWaterMaskB() const;
     bool IsFarSorted() const;
     bool HasEnded() const;
+    // Whether a light the instance carries along (flag 0x8000000) still shines: the instance waits for it.
+    bool HasLiveAttachedLight() const;
     bool IsStopping() const { return (m_insFlags & kPtcInsStopping) != 0; }
     bool IsCutin() const { return (m_insFlags & kPtcInsCutin) != 0; }
     // The sort depth of the instance's draw nodes for a view-space z of its position.

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "src/action/action_base.h"
+#include "src/action/action_manager.h"
+#include "src/effect/effect_flash.h"
 #include "src/colosseum/arena.h"
 #include "src/file/file_archive_kinds.h"
 #include "src/ptc/ptc_body_file.h"
@@ -566,3 +568,32 @@ TEST_F(PtcManagerTest, UpdateInstanceMakesATimelineParticleFollowItsParentAsItsF
 }
 
 }  // namespace
+
+TEST_F(PtcManagerTest, AnEffectCarryingItsLightLivesUntilTheLightHasGoneAndThenGoes) {
+    CActionManager actions;
+    CActionManager* previous = g_pActionManager;
+    g_pActionManager = &actions;
+    zelk_test::PibBody b;
+    b.id = 400;
+    b.endTime = 100;                              // two frames of 50 ticks
+    b.headerFlags = 0x20;                         // the light follows the instance
+    const uint8_t colour[4] = {255, 128, 0, 255};  // byte 31 set: the body has a light
+    std::memcpy(b.lightColour, colour, 4);
+    b.lightIntensity = 2.0f;
+    b.lightRadius = 3.0f;
+    b.lightTime = 20.0f;
+    b.emitters.emplace_back();
+    const std::string bytes = zelk_test::write_pib(b);
+    man->AddSource(bytes.data(), uint32_t(bytes.size()), 4);
+    CPtcInstance* p = man->Play(400);
+    ASSERT_NE(p, nullptr);
+    EffectFlash* flash = p->LightLink(0).Get();
+    ASSERT_NE(flash, nullptr);
+    for (int frame = 0; frame < 6; ++frame) man->Update();
+    EXPECT_EQ(man->CountInstancesById(400), 1) << "past its end time, its light still shines";
+    delete flash;  // the light's life is over
+    for (int frame = 0; frame < 2; ++frame) man->Update();
+    EXPECT_EQ(man->CountInstancesById(400), 0);
+    actions.DestroyAll();
+    g_pActionManager = previous;
+}
