@@ -176,12 +176,16 @@ void CPtcIns::DrawPass(PtcPass pass, PtcViewParams* view) {
     for (int32_t b = 0; b < m_bodyCount; ++b) {
         CPtcBody* body = m_bodies[b];
         if (m_rawTime[b] < m_startDelay[b]) continue;
-        // The main pass draws the bodies marked for it, the entity node the others; the rest draw all.
+        // The main pass draws the bodies marked for it, the entity node the others; the rest draw all. The
+        // main pass still fades and screens every body: the other draws of the frame reuse what it found.
         const bool mainBody = (body->flags & kPtcBodyMainPass) != 0;
+        if (main) {
+            m_fade[b] = ComputeFade(b, view->cameraPosition);
+            body->UpdateSuppression();
+        }
         if (main && !mainBody) continue;
         if (pass == PtcPass::Entity && mainBody) continue;
         view->bodyIndex = b;
-        if (main) m_fade[b] = ComputeFade(b, view->cameraPosition);
         view->fade = m_fade[b];
         float m[16];
         PtcMulRows(m, body->bodyMatrix, m_bodyMatrix[b]);
@@ -195,7 +199,6 @@ void CPtcIns::DrawPass(PtcPass pass, PtcViewParams* view) {
         ComputeBodyScale(b, view);
         const bool shifted = m_depthShift[b] != 0.0f;
         if (shifted) vqd::gs_set_depth_bias(m_depthShift[b], 0.0f);
-        if (main) body->UpdateSuppression();
         const bool drew = DrawBodyClass(b, emitClass, view);
         maskDrawn = maskDrawn || (drew && (emitClass == PtcEmitClass::WaterMaskA || emitClass == PtcEmitClass::WaterMaskB));
         if (shifted) vqd::gs_set_depth_bias(0.0f, 0.0f);
