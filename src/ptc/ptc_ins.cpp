@@ -6,6 +6,9 @@
 #include <new>
 
 #include "engine/base/angle.h"
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+#include "engine/gs/target_packets.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/model/matrix_stack.h"
 #include "src/fighter/fighter_math.h"
@@ -487,7 +490,15 @@ void LookAt(float out[16], const float eye[3], const float target[3], const floa
 void CPtcIns::StartCutin(int32_t width, int32_t height, float distance) {
     if (m_cutinTexture == nullptr) {
         const float side = float(CutinTextureSide(width, height));
+        vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
         m_cutinTexture = new CRenderTexture(side, side, kRenderTargetFormat, 0, 0, "ptc_cutin");
+        vqd::heap_pop_category();
+        // A new texture starts clear, so that nothing shows it before its first draw with stale memory.
+        if (m_cutinTexture->m_colourId >= 0) {
+            const uint64_t previous = PtcBindOwnTarget(m_cutinTexture->m_colourId);
+            vqd::gs_clear(1 | 2 | 4, 0);
+            PtcRestoreBinding(previous);
+        }
     }
     const float eye[3] = {0.0f, 0.0f, distance};
     const float target[3] = {0.0f, 0.0f, 0.0f};

@@ -8,6 +8,7 @@
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/state_packets.h"
+#include "engine/gs/target_packets.h"
 #include "engine/gs/transform_state.h"
 #include "engine/gs/gs_render.h"
 #include "src/action/cutin_view_filter.h"
@@ -54,6 +55,21 @@ const CCameraBase* PtcCurrentCamera() {
 
 }  // namespace
 
+uint64_t PtcBindOwnTarget(int32_t texture) {
+    const vqd::render_context* c = vqd::gs_current_render_context();
+    const uint64_t previous = c != nullptr ? c->bound_target_key : ~uint64_t{0};
+    vqd::gs_bind_render_target(texture, 0);
+    return previous;
+}
+
+void PtcRestoreBinding(uint64_t binding) {
+    // A context that had bound nothing draws to the back buffer (target 0).
+    if (binding == ~uint64_t{0})
+        vqd::gs_bind_render_target(0, 0);
+    else
+        vqd::gs_bind_render_target(int32_t(binding >> 32), int32_t(binding & 0xFFFFFFFFu));
+}
+
 PtcEmitClass PtcClassOf(uint32_t f) {
     if (f & kPtcEmitWaterMaskA) return PtcEmitClass::WaterMaskA;
     if (f & kPtcEmitWaterMaskB) return PtcEmitClass::WaterMaskB;
@@ -82,7 +98,10 @@ void CPtcIns::BeginCutinBracket(bool clear) {
         std::memcpy(m_savedView, c->transform.view.m, sizeof m_savedView);
         std::memcpy(m_savedProjection, c->transform.projection.m, sizeof m_savedProjection);
     }
-    m_savedTarget = CRenderTarget::Select(m_cutinTexture->m_colourId);
+    // The cut-in texture is no entry of the render-target table: it is bound by its own texture id, and
+    // whatever was bound comes back afterwards.
+    m_savedTarget = CRenderTarget::GetCurrent();
+    m_savedBinding = PtcBindOwnTarget(m_cutinTexture->m_colourId);
     if (clear) vqd::gs_clear(1 | 2 | 4, 0);
     vqd::gs_set_blend_mode(1);
     vqd::gs_set_view_matrix(m_cutinView);
@@ -91,7 +110,7 @@ void CPtcIns::BeginCutinBracket(bool clear) {
 
 void CPtcIns::EndCutinBracket() {
     if (m_savedTarget == kPtcNoTarget) return;
-    CRenderTarget::Select(m_savedTarget);
+    PtcRestoreBinding(m_savedBinding);
     m_savedTarget = kPtcNoTarget;
     vqd::gs_set_view_matrix(m_savedView);
     vqd::gs_set_projection_matrix(m_savedProjection);

@@ -16,6 +16,7 @@
 #include "src/ptc/ptc_file.h"
 #include "src/ptc/ptc_ins.h"
 #include "src/ptc/ptc_manager.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/pib_writer.h"
 #include "tests/support/ptc_test_bodies.h"
 #include "tests/support/recording_context.h"
@@ -221,6 +222,40 @@ TEST(PtcDrawPass, TheOpaquePassFadesAndScreensTheBodiesEveryOtherDrawReuses) {
         man->DrawLatePass(0);
     }
     delete man;
+}
+
+
+// A source that records which render target its draws go to.
+struct BindingSource : CPtcSrc {
+    std::vector<uint64_t>* bound;
+    explicit BindingSource(std::vector<uint64_t>* out) : bound(out) {}
+    size_t Parse(const uint8_t*, size_t, const PtcEmitValues&) override { return 0; }
+    void Draw() override { bound->push_back(vqd::gs_current_render_context()->bound_target_key); }
+};
+
+TEST(PtcDrawPass, ACutinDrawsIntoItsOwnTextureAndGivesTheTargetBackAfterwards) {
+    zelk_test::ScopedGraphics graphics;
+    std::vector<uint64_t> bound;
+    PassFixture f(kPtcBodyMainPass, kPtcInsNeverCulled);
+    f.body->emitters[0]->ClearSources();
+    f.body->emitters[0]->AddSource(new BindingSource(&bound));
+    f.ins->StartCutin(128, 128, 10.0f);
+    const int32_t texture = f.ins->GetCutinTextureId();
+    ASSERT_GE(texture, 0);
+    vqd::render_context* c = vqd::gs_current_render_context();
+    ASSERT_NE(c, nullptr);
+    // What was bound comes back (a context that had bound nothing gets the back buffer, target 0).
+    const uint64_t restored = c->bound_target_key == ~uint64_t{0} ? 0u : c->bound_target_key;
+    for (PtcPass pass : {PtcPass::Main, PtcPass::Glare}) {
+        bound.clear();
+        PtcViewParams view;
+        f.ins->DrawPass(pass, &view);
+        if (pass == PtcPass::Main) {
+            ASSERT_EQ(bound.size(), 1u);
+            EXPECT_EQ(bound[0] >> 32, uint64_t(uint32_t(texture))) << "the cut-in's particles land in its texture";
+        }
+        EXPECT_EQ(c->bound_target_key, restored) << "pass " << int(pass);
+    }
 }
 
 
