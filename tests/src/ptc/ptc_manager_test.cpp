@@ -15,7 +15,10 @@
 #include "src/mission/mission_flags.h"
 #include "src/reactive_object/file_arms_parameter.h"
 #include "engine/gs/matrix_stack_heap.h"
+#include "src/ptc/ptc_fighter_context.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/reactive_object/reactive_object.h"
+#include "tests/support/rop_writer.h"
 #include "tests/support/pcd_writer.h"
 #include "tests/support/pib_writer.h"
 #include "tests/support/ptc_test_bodies.h"
@@ -596,4 +599,44 @@ TEST_F(PtcManagerTest, AnEffectCarryingItsLightLivesUntilTheLightHasGoneAndThenG
     EXPECT_EQ(man->CountInstancesById(400), 0);
     actions.DestroyAll();
     g_pActionManager = previous;
+}
+
+TEST_F(PtcManagerTest, HeldObjectIdsPlayTheEffectOfTheObjectInTheFightersHand) {
+    // The row's effect entries: kind 4 with no effect, then kind 4, kind 5 and kind 6.
+    ArmsParameter row = zelk_test::rop_row("TESTER");
+    const int32_t kinds[4] = {4, 4, 5, 6};
+    const int32_t ids[4] = {-1, 7700004, 7700005, 7700006};
+    for (int32_t i = 0; i < 4; ++i) {
+        row.effect_slots[2 * i] = kinds[i];
+        row.effect_ids[i] = ids[i];
+    }
+    zelk_test::add_ptc_bodies(*man, {7700004, 7700005, 7700006});
+    const float q[4] = {0, 0, 0, 1};
+    struct Case {
+        int32_t hand;
+        int32_t id;       // held-object ids: 161600001-9 type 0, 10-19 type 1, 20 type 2, 21-23 types 3-5
+        int32_t played;   // body id, 0 for none
+    };
+    const Case cases[] = {{0, 161600001, 7700004}, {1, 161600015, 7700005}, {0, 161600020, 7700006},
+                          {1, 161600021, 0},       {0, 161600023, 0}};
+    for (const Case& c : cases) {
+        reactive_object object(EntityVec4{0, 0, 0, 1}, q, row.name_key, &row, -1, 0, 0, 0);
+        {
+            Fighter fighter;
+            WeaponParamRecord params;
+            ASSERT_TRUE(fighter.m_arms.Take(&object, &params, -1, c.hand, 0, 0));
+            CPtcInstance* p = PlayForFighter(man, uint32_t(c.id), &fighter);
+            if (c.played == 0) {
+                EXPECT_EQ(p, nullptr) << c.id;
+            } else {
+                ASSERT_NE(p, nullptr) << c.id;
+                EXPECT_EQ(p->GetBody(0)->id, c.played) << c.id;
+            }
+            man->KillAll();
+            fighter.m_arms.Release(c.hand, 0);
+        }
+        object.ReleaseAttachments();
+    }
+    Fighter emptyHanded;
+    EXPECT_EQ(PlayForFighter(man, 161600001, &emptyHanded), nullptr);
 }
