@@ -95,6 +95,16 @@ int32_t gs_create_texture_from_file_buffer(const void* data, size_t size, int32_
     return id;
 }
 
+int32_t gs_create_texture_from_file_buffer(const char* path, uint32_t registry) {
+    if (g_gs_context == nullptr || path == nullptr || path[0] == '\0') return -1;
+    const uint32_t flags = (registry & 0xFu) << 28;
+    // A texture another holder made keeps the sampler word its holders gave it.
+    if (const uint32_t found = cgs_texture_find(cgs_texture_path_key(path), flags)) return texture_handle_detail::id_of(found);
+    const int32_t id = texture_handle_detail::id_of(cgs_texture_load(path, flags, 0));
+    gs_set_texture_sampler_word(id, gs_texture_file_sampler_word(id));
+    return id;
+}
+
 int32_t gs_create_texture_from_memory(const void* data, size_t size, const char* name, int32_t, uint32_t registry) {
     if (g_gs_context == nullptr || data == nullptr || size == 0) return -1;
     // Keyed by the name's base name, as textures loaded by path are.

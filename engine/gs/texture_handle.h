@@ -54,6 +54,10 @@ int32_t gs_create_texture_2d(uint32_t width, uint32_t height, uint32_t format, u
 // From a loaded texture file (or found by its name key in registry 0-15); the sampler word follows the
 // file's hints.
 int32_t gs_create_texture_from_file_buffer(const void* data, size_t size, int32_t ignored, uint32_t registry);
+// The texture of a file path (a path buffer): the one registered under the path's name key in the registry
+// (0-15) when there is one, else made from the file read through the virtual file tree and registered
+// there. The caller holds a reference either way; -1 when the file cannot be read or made a texture.
+int32_t gs_create_texture_from_file_buffer(const char* path, uint32_t registry);
 int32_t gs_create_texture_from_memory(const void* data, size_t size, const char* name, int32_t ignored,
                                       uint32_t registry);
 // The id of the texture registered under the 32-byte name key, or -1; no reference is taken for the caller.

@@ -7,6 +7,7 @@
 #include "engine/gs/gs_context.h"
 #include "engine/gs/texture.h"
 #include "engine/gs/texture_handle.h"
+#include "src/file/file_texture.h"
 #include "src/ptc/ptc_file.h"
 
 namespace {
@@ -145,7 +146,8 @@ size_t CPtcEmit::Parse(const uint8_t* record, size_t size, int32_t bodyId, int32
     if (embedded != 0) {
         char name[kPtcPathSize];
         std::snprintf(name, sizeof name, "%07d-%d", bodyId, index);
-        embeddedTexture = vqd::gs_create_texture_from_memory(record + kPtcEmitFixedSize, embedded, name, 0, 0);
+        // Made as the file loaders make their textures: in the instance heap with its 16-byte block code.
+        embeddedTexture = FileCreateTexture(record + kPtcEmitFixedSize, embedded, name, 0);
         if (embeddedTexture >= 0) {
             vqd::gs_set_texture_filter(embeddedTexture, 0);
             vqd::gs_set_texture_address(embeddedTexture, 0, 0, 0);
@@ -167,16 +169,14 @@ size_t CPtcEmit::Parse(const uint8_t* record, size_t size, int32_t bodyId, int32
             const int written = std::snprintf(path, sizeof path, "%s%s", folder, texName);
             int32_t handle = -1;
             if (written > 0 && size_t(written) < sizeof path && texName[0] != '\0') {
-                // A named texture is one the archive's texture loads already made: it is found by its
-                // path key and the emitter takes a reference of its own.
-                const vqd::gs_name_key key = vqd::cgs_texture_path_key(path);
-                handle = vqd::gs_find_resource_by_key(key.bytes, kTextureRegistryFlags);
-                if (handle >= 0) {
-                    vqd::gs_addref_texture(handle);
+                // The texture sits beside the body in its pack (the folder is the pack's mount path): an
+                // emitter of another body may have made it already, else it is read from the pack now.
+                // Either way the emitter holds a reference of its own.
+                handle = vqd::gs_create_texture_from_file_buffer(path, kTextureRegistryFlags);
+                if (handle >= 0)
                     vqd::gs_set_texture_filter(handle, 2);
-                } else {
+                else
                     handle = -1;
-                }
             }
             *slots[slot + int32_t(n)] = handle;
         }

@@ -1,7 +1,7 @@
 // A fighter as the particle selection rules see it: what the selection asks is answered from the fighter's
 // own state where the fighter keeps it (abilities, the player's visible aura, the fighter kind, the target
-// slot and the fighter there); the hit class, grade, alternate and slot of the hit being played and the
-// held-object effects are not kept by the fighter and answer the neutral values.
+// slot and the fighter there, the object in its hands); the hit class, grade, alternate and slot of the hit
+// being played are not kept by the fighter and answer the neutral values.
 #pragma once
 
 #include <memory>
@@ -9,6 +9,8 @@
 #include "src/fighter/fighter.h"
 #include "src/ptc/ptc_id.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/reactive_object/arms_slots.h"
+#include "src/reactive_object/reactive_object.h"
 
 class PtcFighterContext final : public PtcSelectContext {
 public:
@@ -19,6 +21,20 @@ public:
     }
     int32_t GetFighterType() const override { return m_fighter != nullptr ? m_fighter->GetFighterKind() : 0; }
     int32_t GetTargetIndex() const override { return m_fighter != nullptr ? m_fighter->GetTargetSlot() : -1; }
+    // The effect the object in the fighter's hand (hand 0 first) has for held-object types 0-2: its effect
+    // entries of kinds 4, 5 and 6. Types 3-5 ask about what the player holds in a heat action the player
+    // leads, which the heat-action manager cannot tell yet: they answer none.
+    int32_t GetHeldObjectEffectId(int32_t type) const override {
+        static constexpr int32_t kKindOfType[3] = {4, 5, 6};
+        if (m_fighter == nullptr || type < 0 || type > 2) return -1;
+        const HumanArmsSlots* hands = m_fighter->GetHands();
+        if (hands == nullptr) return -1;
+        const uint32_t held = hands->GetHeldMask();
+        const reactive_object* object = (held & 1u) != 0   ? hands->GetHeldObject(0)
+                                        : (held & 2u) != 0 ? hands->GetHeldObject(1)
+                                                           : nullptr;
+        return reactive_object::GetEffectIdOfTrigger(object, kKindOfType[type]);
+    }
     const PtcSelectContext* GetTarget() const override {
         const int32_t slot = GetTargetIndex();
         const Fighter* target = slot >= 0 ? GetFighterBySlot(slot) : nullptr;

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
 #include "engine/gs/gs_render.h"
 #include "engine/gs/constant_groups.h"
 #include "engine/gs/immediate_draw.h"
@@ -186,8 +188,26 @@ void PtcApplyBodyHeader(CPtcBody* body, const uint8_t* h) {
     body->nearFadeStart = PtcBeF32(h + 168);
 }
 
+namespace {
+
+CPtcBody* LoadBodyInCategory(const uint8_t* data, size_t size, const char* textureFolder, PtcIdTakenFn idTaken,
+                             void* context);
+
+}  // namespace
+
 CPtcBody* PtcLoadBody(const uint8_t* data, size_t size, const char* textureFolder, PtcIdTakenFn idTaken,
                       void* context) {
+    // Bodies, emitters and sources live in the effect heap, whoever hands the member over.
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
+    CPtcBody* body = LoadBodyInCategory(data, size, textureFolder, idTaken, context);
+    vqd::heap_pop_category();
+    return body;
+}
+
+namespace {
+
+CPtcBody* LoadBodyInCategory(const uint8_t* data, size_t size, const char* textureFolder, PtcIdTakenFn idTaken,
+                             void* context) {
     if (data == nullptr || size < kPibEmittersOffset) return nullptr;
     const uint8_t* header = data + kPibPrefixSize;
     const int32_t id = PtcBeI32(header);
@@ -233,3 +253,5 @@ CPtcBody* PtcLoadBody(const uint8_t* data, size_t size, const char* textureFolde
     }
     return body;
 }
+
+}  // namespace

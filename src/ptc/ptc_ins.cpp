@@ -6,6 +6,9 @@
 #include <new>
 
 #include "engine/base/angle.h"
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+#include "engine/gs/target_packets.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/model/matrix_stack.h"
 #include "src/fighter/fighter_math.h"
@@ -234,7 +237,7 @@ void CPtcIns::AdvanceTime(int32_t ticks) {
                 }
             }
     if ((!loops && (m_insFlags & (kPtcInsHeld | kPtcInsRepeat)) == 0) || emittersDone) {
-        if (allEnded() && (m_insFlags & kPtcInsAttachedLights) == 0) m_insFlags |= kPtcInsFinished;
+        if (allEnded() && !HasLiveAttachedLight()) m_insFlags |= kPtcInsFinished;
         return;
     }
     if ((m_insFlags & kPtcInsRepeat) != 0 && !loops && allEnded())
@@ -245,7 +248,14 @@ bool CPtcIns::HasEnded() const {
     if (!AreBodiesLoaded()) return false;
     for (int32_t i = 0; i < m_bodyCount; ++i)
         if (int64_t(m_localTime[i]) < int64_t(m_bodies[i]->endTime) + m_extraEndTime) return false;
-    return (m_insFlags & kPtcInsAttachedLights) == 0;
+    return !HasLiveAttachedLight();
+}
+
+bool CPtcIns::HasLiveAttachedLight() const {
+    if ((m_insFlags & kPtcInsAttachedLights) == 0) return false;
+    for (const FlashHandle& link : m_lightLinks)
+        if (link.Get() != nullptr) return true;
+    return false;
 }
 
 // ---- body queries
@@ -480,7 +490,15 @@ void LookAt(float out[16], const float eye[3], const float target[3], const floa
 void CPtcIns::StartCutin(int32_t width, int32_t height, float distance) {
     if (m_cutinTexture == nullptr) {
         const float side = float(CutinTextureSide(width, height));
+        vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
         m_cutinTexture = new CRenderTexture(side, side, kRenderTargetFormat, 0, 0, "ptc_cutin");
+        vqd::heap_pop_category();
+        // A new texture starts clear, so that nothing shows it before its first draw with stale memory.
+        if (m_cutinTexture->m_colourId >= 0) {
+            const uint64_t previous = PtcBindOwnTarget(m_cutinTexture->m_colourId);
+            vqd::gs_clear(1 | 2 | 4, 0);
+            PtcRestoreBinding(previous);
+        }
     }
     const float eye[3] = {0.0f, 0.0f, distance};
     const float target[3] = {0.0f, 0.0f, 0.0f};

@@ -101,6 +101,10 @@ enum class PtcPass : uint8_t { Main, Entity, WaterMaskA, WaterMaskB, Glare, Refr
 enum class PtcEmitClass : uint8_t { Normal, WaterMaskA, WaterMaskB, Glare, Refraction };
 // The emitter class of an emitter's flags.
 PtcEmitClass PtcClassOf(uint32_t emitterFlags);
+// Binds a texture of one's own (a cut-in texture) as the render target by its texture id; the binding it
+// replaced, for PtcRestoreBinding.
+uint64_t PtcBindOwnTarget(int32_t texture);
+void PtcRestoreBinding(uint64_t binding);
 
 constexpr uint32_t kPtcInsRenderPassMask = 4096;  // pass 12
 
@@ -238,6 +242,8 @@ public:
     bool HasWaterMaskB() const;
     bool IsFarSorted() const;
     bool HasEnded() const;
+    // Whether a light the instance carries along (flag 0x8000000) still shines: the instance waits for it.
+    bool HasLiveAttachedLight() const;
     bool IsStopping() const { return (m_insFlags & kPtcInsStopping) != 0; }
     bool IsCutin() const { return (m_insFlags & kPtcInsCutin) != 0; }
     // The sort depth of the instance's draw nodes for a view-space z of its position.
@@ -325,6 +331,8 @@ protected:
     float m_echoFraction[kPtcInsBodies] = {};
     CRenderTexture* m_cutinTexture = nullptr;
     int32_t m_savedTarget = 43;
+    // The render context's binding while a cut-in draws into its own texture (put back exactly afterwards).
+    uint64_t m_savedBinding = ~uint64_t{0};
     float m_cutinView[16] = {};
     float m_cutinProjection[16] = {};
     float m_insColour[4] = {1, 1, 1, 1};

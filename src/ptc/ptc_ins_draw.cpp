@@ -8,6 +8,7 @@
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/state_packets.h"
+#include "engine/gs/target_packets.h"
 #include "engine/gs/transform_state.h"
 #include "engine/gs/gs_render.h"
 #include "src/action/cutin_view_filter.h"
@@ -54,6 +55,21 @@ const CCameraBase* PtcCurrentCamera() {
 
 }  // namespace
 
+uint64_t PtcBindOwnTarget(int32_t texture) {
+    const vqd::render_context* c = vqd::gs_current_render_context();
+    const uint64_t previous = c != nullptr ? c->bound_target_key : ~uint64_t{0};
+    vqd::gs_bind_render_target(texture, 0);
+    return previous;
+}
+
+void PtcRestoreBinding(uint64_t binding) {
+    // A context that had bound nothing draws to the back buffer (target 0).
+    if (binding == ~uint64_t{0})
+        vqd::gs_bind_render_target(0, 0);
+    else
+        vqd::gs_bind_render_target(int32_t(binding >> 32), int32_t(binding & 0xFFFFFFFFu));
+}
+
 PtcEmitClass PtcClassOf(uint32_t f) {
     if (f & kPtcEmitWaterMaskA) return PtcEmitClass::WaterMaskA;
     if (f & kPtcEmitWaterMaskB) return PtcEmitClass::WaterMaskB;
@@ -82,7 +98,10 @@ void CPtcIns::BeginCutinBracket(bool clear) {
         std::memcpy(m_savedView, c->transform.view.m, sizeof m_savedView);
         std::memcpy(m_savedProjection, c->transform.projection.m, sizeof m_savedProjection);
     }
-    m_savedTarget = CRenderTarget::Select(m_cutinTexture->m_colourId);
+    // The cut-in texture is no entry of the render-target table: it is bound by its own texture id, and
+    // whatever was bound comes back afterwards.
+    m_savedTarget = CRenderTarget::GetCurrent();
+    m_savedBinding = PtcBindOwnTarget(m_cutinTexture->m_colourId);
     if (clear) vqd::gs_clear(1 | 2 | 4, 0);
     vqd::gs_set_blend_mode(1);
     vqd::gs_set_view_matrix(m_cutinView);
@@ -91,7 +110,7 @@ void CPtcIns::BeginCutinBracket(bool clear) {
 
 void CPtcIns::EndCutinBracket() {
     if (m_savedTarget == kPtcNoTarget) return;
-    CRenderTarget::Select(m_savedTarget);
+    PtcRestoreBinding(m_savedBinding);
     m_savedTarget = kPtcNoTarget;
     vqd::gs_set_view_matrix(m_savedView);
     vqd::gs_set_projection_matrix(m_savedProjection);
@@ -176,12 +195,16 @@ void CPtcIns::DrawPass(PtcPass pass, PtcViewParams* view) {
     for (int32_t b = 0; b < m_bodyCount; ++b) {
         CPtcBody* body = m_bodies[b];
         if (m_rawTime[b] < m_startDelay[b]) continue;
-        // The main pass draws the bodies marked for it, the entity node the others; the rest draw all.
+        // The main pass draws the bodies marked for it, the entity node the others; the rest draw all. The
+        // main pass still fades and screens every body: the other draws of the frame reuse what it found.
         const bool mainBody = (body->flags & kPtcBodyMainPass) != 0;
+        if (main) {
+            m_fade[b] = ComputeFade(b, view->cameraPosition);
+            body->UpdateSuppression();
+        }
         if (main && !mainBody) continue;
         if (pass == PtcPass::Entity && mainBody) continue;
         view->bodyIndex = b;
-        if (main) m_fade[b] = ComputeFade(b, view->cameraPosition);
         view->fade = m_fade[b];
         float m[16];
         PtcMulRows(m, body->bodyMatrix, m_bodyMatrix[b]);
@@ -195,7 +218,6 @@ void CPtcIns::DrawPass(PtcPass pass, PtcViewParams* view) {
         ComputeBodyScale(b, view);
         const bool shifted = m_depthShift[b] != 0.0f;
         if (shifted) vqd::gs_set_depth_bias(m_depthShift[b], 0.0f);
-        if (main) body->UpdateSuppression();
         const bool drew = DrawBodyClass(b, emitClass, view);
         maskDrawn = maskDrawn || (drew && (emitClass == PtcEmitClass::WaterMaskA || emitClass == PtcEmitClass::WaterMaskB));
         if (shifted) vqd::gs_set_depth_bias(0.0f, 0.0f);

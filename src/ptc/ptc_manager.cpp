@@ -142,6 +142,7 @@ int32_t CActionPtcMan::LoadAreaArchives(const char* list) {
     char taken[kAreaArchiveCount][4] = {};
     int32_t count = 0;
     int32_t i = 0;
+    int32_t separator = 0;  // where the last code read ends
     while (count < kAreaArchiveCount) {
         // Three code characters, then a separator; a shorter code (the text ends inside it) ends the list
         // instead of reading past the text.
@@ -157,10 +158,11 @@ int32_t CActionPtcMan::LoadAreaArchives(const char* list) {
             ++count;
         }
         i += 3;
+        separator = i;
         if (list[i] != ',') break;
         ++i;
     }
-    return i;
+    return separator;
 }
 
 int32_t CActionPtcMan::ReleaseAreaArchives() {

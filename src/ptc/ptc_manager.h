@@ -419,13 +419,6 @@ public:
     int32_t m_killAllCalls = 0;
     int32_t m_unloadedGroup = -1;
     int32_t m_groupUnloads = 0;
-    // The stage's particle archive name (a stage-data block sets the empty name before it registers).
-    void SetStageArchiveName(const char* name) {
-        const char* n = name != nullptr ? name : "";
-        const size_t len = strnlen(n, sizeof m_stageArchiveName - 1);
-        std::memcpy(m_stageArchiveName, n, len);
-        m_stageArchiveName[len] = '\0';
-    }
     // The placed-set data a stage-data block ("PTCIOE") has handed over: registered (at most 16 at once;
     // false when full or absent), removed, and switched on or off with its block. The sets themselves play
     // under their owner groups (PlayPlacedSet, SetOwnerHidden, ReleaseOwner).
@@ -475,7 +468,6 @@ public:
     };
     static constexpr size_t kEmitterDataSlots = 16;
     EmitterData m_emitters[kEmitterDataSlots] = {};
-    char m_stageArchiveName[64] = {};
 
     // The override pair the timelines set, and the flag that tells it is set.
     void SetOverridePair(float first, float second) {

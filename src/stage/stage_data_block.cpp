@@ -808,7 +808,8 @@ void CStageData::UpdateDisplay() {
 void CStageData::RegisterParticleData() {
     CActionPtcMan* particles = GetPtcManager();
     if (particles == nullptr) return;
-    particles->SetStageArchiveName("");
+    // The stage data names its particle textures by their own paths: no pack folder goes in front.
+    particles->SetTextureFolder("");
     for (const Item& item : lists[kKindPtcPib])
         if (item.file && item.file->buffer != nullptr) particles->AddSource(item.file->buffer, item.file->size, 1);
     for (const Item& item : lists[kKindPtcIoe])

@@ -10,11 +10,14 @@
 #include "engine/gs/render_context.h"
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
+#include "src/mission/scenario_state.h"
 #include "src/ptc/ptc_body.h"
 #include "src/ptc/ptc_emitter.h"
 #include "src/ptc/ptc_file.h"
 #include "src/ptc/ptc_ins.h"
 #include "src/ptc/ptc_manager.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/pib_writer.h"
 #include "tests/support/ptc_test_bodies.h"
 #include "tests/support/recording_context.h"
 
@@ -180,6 +183,79 @@ TEST(PtcDrawPass, AnImmediateDrawShowsAHiddenInstanceForItsEntityDrawOnly) {
     EXPECT_EQ(f.log, Labels{"normal"});
     EXPECT_EQ(f.ins->m_insFlags & kPtcInsHidden, 0u);
     delete man;
+}
+
+
+TEST(PtcDrawPass, TheOpaquePassFadesAndScreensTheBodiesEveryOtherDrawReuses) {
+    zelk_test::recording_context rec;
+    auto* man = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) man->m_view.camera[r][k] = r == k ? 1.0f : 0.0f;
+    constexpr int32_t kBloodId = 21075000;  // in the range the scenario can turn off
+    struct Case {
+        const char* name;
+        uint32_t headerFlags;  // 0x40: drawn in the main pass itself
+    };
+    for (const Case& c : {Case{"body of the entity pass", 0}, Case{"body of the main pass", 0x40}}) {
+        man->KillAll();
+        man->UnloadAllBodies();
+        zelk_test::PibBody b;
+        b.id = kBloodId;
+        b.endTime = 1 << 30;
+        b.headerFlags = c.headerFlags;
+        b.farFadeStart = 10.0f;
+        b.farFadeLength = 5.0f;
+        b.emitters.emplace_back();
+        const std::string bytes = zelk_test::write_pib(b);
+        man->AddBody(bytes.data(), uint32_t(bytes.size()), 4);
+        CPtcInstance* p = man->Play(uint32_t(kBloodId));
+        ASSERT_NE(p, nullptr) << c.name;
+        const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 12.5f, 1};
+        p->SetMatrix(at);
+        CScenarioState::SetNamedFlag(1134, 1);  // the scenario turns blood off
+        man->DrawOpaquePass();
+        EXPECT_FLOAT_EQ(p->GetFade(0), 0.5f) << c.name;
+        EXPECT_TRUE(p->GetBody(0)->IsSuppressed()) << c.name;
+        CScenarioState::SetNamedFlag(1134, 0);
+        man->DrawOpaquePass();
+        EXPECT_FALSE(p->GetBody(0)->IsSuppressed()) << c.name;
+        man->DrawLatePass(0);
+    }
+    delete man;
+}
+
+
+// A source that records which render target its draws go to.
+struct BindingSource : CPtcSrc {
+    std::vector<uint64_t>* bound;
+    explicit BindingSource(std::vector<uint64_t>* out) : bound(out) {}
+    size_t Parse(const uint8_t*, size_t, const PtcEmitValues&) override { return 0; }
+    void Draw() override { bound->push_back(vqd::gs_current_render_context()->bound_target_key); }
+};
+
+TEST(PtcDrawPass, ACutinDrawsIntoItsOwnTextureAndGivesTheTargetBackAfterwards) {
+    zelk_test::ScopedGraphics graphics;
+    std::vector<uint64_t> bound;
+    PassFixture f(kPtcBodyMainPass, kPtcInsNeverCulled);
+    f.body->emitters[0]->ClearSources();
+    f.body->emitters[0]->AddSource(new BindingSource(&bound));
+    f.ins->StartCutin(128, 128, 10.0f);
+    const int32_t texture = f.ins->GetCutinTextureId();
+    ASSERT_GE(texture, 0);
+    vqd::render_context* c = vqd::gs_current_render_context();
+    ASSERT_NE(c, nullptr);
+    // What was bound comes back (a context that had bound nothing gets the back buffer, target 0).
+    const uint64_t restored = c->bound_target_key == ~uint64_t{0} ? 0u : c->bound_target_key;
+    for (PtcPass pass : {PtcPass::Main, PtcPass::Glare}) {
+        bound.clear();
+        PtcViewParams view;
+        f.ins->DrawPass(pass, &view);
+        if (pass == PtcPass::Main) {
+            ASSERT_EQ(bound.size(), 1u);
+            EXPECT_EQ(bound[0] >> 32, uint64_t(uint32_t(texture))) << "the cut-in's particles land in its texture";
+        }
+        EXPECT_EQ(c->bound_target_key, restored) << "pass " << int(pass);
+    }
 }
 
 

@@ -7,12 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/gs/texture.h"
+#include "engine/gs/texture_handle.h"
+#include "src/action/action_manager.h"
 #include "src/effect/blood_scenario.h"
 #include "src/ptc/ptc_body.h"
 #include "src/ptc/ptc_emitter.h"
 #include "src/ptc/ptc_file.h"
 #include "src/ptc/ptc_manager.h"
+#include "tests/src/file/file_fixture.h"
 #include "tests/support/graphics_fixture.h"
+#include "tests/support/layout_tex_writer.h"
+#include "tests/support/par_writer.h"
 #include "tests/support/pcd_writer.h"
 #include "tests/support/pib_writer.h"
 #include "tests/support/recording_context.h"
@@ -239,7 +245,7 @@ TEST(PtcFile, BodyFlagsFromEmittersAndSourceKinds) {
     b.emitters = {loop, model, upright};
     auto body = Load(zelk_test::write_pib(b));
     ASSERT_NE(body, nullptr);
-    ASSERT_EQ(body->emitterCount, 3);
+    ASSERT_EQ(int(body->emitterCount), 3);
     EXPECT_EQ(body->flags, kPtcBodyLoops | kPtcBodyWaterMaskA | kPtcBodySamplesLights | kPtcBodyRefracts |
                                kPtcBodyTinted | kPtcBodyLit | kPtcBodyUpright | kPtcBodyWaterMaskB);
     EXPECT_EQ(body->echoCountMax, 5);
@@ -488,4 +494,91 @@ TEST(PtcFile, BillboardScreenCompositeSetsItsConstantsShadersAndDrawsOneScreenQu
         EXPECT_EQ(got.u, want[i].u);
         EXPECT_EQ(got.v, want[i].v);
     }
+}
+
+namespace {
+
+// The particle packs as the game loads them: the area pack "data/effect/ptc_arc/tst.par" lies in a pack
+// mounted in memory, the particle manager is action 35 of a live action manager, and the graphics layer runs.
+class PtcPackTextures : public file_test::Loaders {
+protected:
+    void SetUp() override {
+        Loaders::SetUp();
+        actions = new CActionManager();
+        g_pActionManager = actions;
+        graphics = std::make_unique<zelk_test::ScopedGraphics>(false);
+        ptc = static_cast<CActionPtcMan*>(CreateAction(kActionIdPtcMan, nullptr));
+        ASSERT_NE(ptc, nullptr);
+    }
+    void TearDown() override {
+        actions->DestroyAll();
+        graphics.reset();
+        delete actions;
+        g_pActionManager = nullptr;
+        Loaders::TearDown();
+    }
+    // Mounts the area pack holding the members and loads it as the area list "tst".
+    void LoadAreaPack(const std::vector<zelk_test::ParMember>& members) {
+        outer = zelk_test::write_par({{"tst.par", zelk_test::write_par(members)}});
+        ASSERT_NE(MountInMemory("data/effect/ptc_arc", outer), 0u);
+        ptc->LoadAreaArchives("tst");
+        Pump();
+    }
+    static PibEmitter Named(std::vector<std::string> first, std::vector<std::string> second,
+                            std::vector<std::string> third) {
+        PibEmitter e;
+        e.names[0] = std::move(first);
+        e.names[1] = std::move(second);
+        e.names[2] = std::move(third);
+        return e;
+    }
+    CActionManager* actions = nullptr;
+    std::unique_ptr<zelk_test::ScopedGraphics> graphics;
+    CActionPtcMan* ptc = nullptr;
+    std::string outer;
+};
+
+}  // namespace
+
+TEST_F(PtcPackTextures, NamedTexturesAreReadFromTheBodysPackIntoTheirSlots) {
+    PibBody b;
+    b.id = 300;
+    b.emitters = {Named({"t0.dds", "absent.dds"}, {"t2.dds"}, {"t3.dds"}), Named({}, {}, {}),
+                  Named({"t3.dds"}, {}, {})};
+    LoadAreaPack({{"fx.pib", zelk_test::write_pib(b)},
+                  {"t0.dds", zelk_test::small_dds(1)},
+                  {"t2.dds", zelk_test::small_dds(2)},
+                  {"t3.dds", zelk_test::small_dds(3)}});
+    const CPtcBody* body = ptc->FindBody(300);
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(int(body->emitterCount), 3);
+    const CPtcEmit& first = *body->emitters[0];
+    EXPECT_GE(first.textures[0], 0) << "list 1, first name";
+    EXPECT_EQ(first.textures[1], -1) << "a name the pack does not hold";
+    EXPECT_GE(first.thirdTexture, 0) << "list 2";
+    EXPECT_GE(first.compositeTexture, 0) << "list 3";
+    EXPECT_NE(first.textures[0], first.thirdTexture);
+    EXPECT_NE(first.thirdTexture, first.compositeTexture);
+    for (int32_t id : {first.textures[0], first.thirdTexture, first.compositeTexture})
+        EXPECT_EQ(vqd::gs_texture_sampler_word(id) & 7u, 6u) << "filter entry 2, texture " << id;
+    // A name made once is found again: the later emitter shares the texture.
+    EXPECT_EQ(body->emitters[1]->textures[0], -1);
+    EXPECT_EQ(body->emitters[2]->textures[0], first.compositeTexture);
+    EXPECT_EQ(body->GetTextureId(0), first.textures[0]);
+    EXPECT_EQ(body->GetTextureId(1), first.compositeTexture);
+}
+
+TEST_F(PtcPackTextures, TheEmbeddedTextureIsNamedByBodyAndEmitter) {
+    PibBody b;
+    b.id = 301;
+    b.emitters = {PibEmitter{}, PibEmitter{}};
+    b.emitters[1].embedded = zelk_test::small_dds(4);
+    LoadAreaPack({{"fx.pib", zelk_test::write_pib(b)}});
+    const CPtcBody* body = ptc->FindBody(301);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->emitters[0]->embeddedTexture, -1);
+    const int32_t embedded = body->emitters[1]->embeddedTexture;
+    ASSERT_GE(embedded, 0);
+    EXPECT_EQ(vqd::gs_find_resource_by_key(vqd::cgs_texture_path_key("0000301-1").bytes, 0), embedded);
+    EXPECT_EQ(vqd::gs_texture_sampler_word(embedded) & 7u, 0u) << "filter entry 0";
 }

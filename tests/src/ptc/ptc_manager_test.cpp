@@ -7,13 +7,18 @@
 #include <vector>
 
 #include "src/action/action_base.h"
+#include "src/action/action_manager.h"
+#include "src/effect/effect_flash.h"
 #include "src/colosseum/arena.h"
 #include "src/file/file_archive_kinds.h"
 #include "src/ptc/ptc_body_file.h"
 #include "src/mission/mission_flags.h"
 #include "src/reactive_object/file_arms_parameter.h"
 #include "engine/gs/matrix_stack_heap.h"
+#include "src/ptc/ptc_fighter_context.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/reactive_object/reactive_object.h"
+#include "tests/support/rop_writer.h"
 #include "tests/support/pcd_writer.h"
 #include "tests/support/pib_writer.h"
 #include "tests/support/ptc_test_bodies.h"
@@ -55,9 +60,10 @@ TEST_F(PtcManagerTest, AreaListLoadsEachCodeOnceIntoConsecutiveSlots) {
         {"abc,abc,def", 11, {"abc", "def"}},
         {"abc;def", 3, {"abc"}},
         {"ab", 0, {}},         // a code shorter than three characters ends the list
-        {"abc,de", 4, {"abc"}},
+        {"abc,de", 3, {"abc"}},
+        {"abc,", 3, {"abc"}},
         {"", 0, {}},
-        {"a00,a01,a02,a03,a04,a05,a06,a07,a08,a09,a10", 40,
+        {"a00,a01,a02,a03,a04,a05,a06,a07,a08,a09,a10", 39,
          {"a00", "a01", "a02", "a03", "a04", "a05", "a06", "a07", "a08", "a09"}},
     };
     for (const Case& c : cases) {
@@ -565,3 +571,72 @@ TEST_F(PtcManagerTest, UpdateInstanceMakesATimelineParticleFollowItsParentAsItsF
 }
 
 }  // namespace
+
+TEST_F(PtcManagerTest, AnEffectCarryingItsLightLivesUntilTheLightHasGoneAndThenGoes) {
+    CActionManager actions;
+    CActionManager* previous = g_pActionManager;
+    g_pActionManager = &actions;
+    zelk_test::PibBody b;
+    b.id = 400;
+    b.endTime = 100;                              // two frames of 50 ticks
+    b.headerFlags = 0x20;                         // the light follows the instance
+    const uint8_t colour[4] = {255, 128, 0, 255};  // byte 31 set: the body has a light
+    std::memcpy(b.lightColour, colour, 4);
+    b.lightIntensity = 2.0f;
+    b.lightRadius = 3.0f;
+    b.lightTime = 20.0f;
+    b.emitters.emplace_back();
+    const std::string bytes = zelk_test::write_pib(b);
+    man->AddSource(bytes.data(), uint32_t(bytes.size()), 4);
+    CPtcInstance* p = man->Play(400);
+    ASSERT_NE(p, nullptr);
+    EffectFlash* flash = p->LightLink(0).Get();
+    ASSERT_NE(flash, nullptr);
+    for (int frame = 0; frame < 6; ++frame) man->Update();
+    EXPECT_EQ(man->CountInstancesById(400), 1) << "past its end time, its light still shines";
+    delete flash;  // the light's life is over
+    for (int frame = 0; frame < 2; ++frame) man->Update();
+    EXPECT_EQ(man->CountInstancesById(400), 0);
+    actions.DestroyAll();
+    g_pActionManager = previous;
+}
+
+TEST_F(PtcManagerTest, HeldObjectIdsPlayTheEffectOfTheObjectInTheFightersHand) {
+    // The row's effect entries: kind 4 with no effect, then kind 4, kind 5 and kind 6.
+    ArmsParameter row = zelk_test::rop_row("TESTER");
+    const int32_t kinds[4] = {4, 4, 5, 6};
+    const int32_t ids[4] = {-1, 7700004, 7700005, 7700006};
+    for (int32_t i = 0; i < 4; ++i) {
+        row.effect_slots[2 * i] = kinds[i];
+        row.effect_ids[i] = ids[i];
+    }
+    zelk_test::add_ptc_bodies(*man, {7700004, 7700005, 7700006});
+    const float q[4] = {0, 0, 0, 1};
+    struct Case {
+        int32_t hand;
+        int32_t id;       // held-object ids: 161600001-9 type 0, 10-19 type 1, 20 type 2, 21-23 types 3-5
+        int32_t played;   // body id, 0 for none
+    };
+    const Case cases[] = {{0, 161600001, 7700004}, {1, 161600015, 7700005}, {0, 161600020, 7700006},
+                          {1, 161600021, 0},       {0, 161600023, 0}};
+    for (const Case& c : cases) {
+        reactive_object object(EntityVec4{0, 0, 0, 1}, q, row.name_key, &row, -1, 0, 0, 0);
+        {
+            Fighter fighter;
+            WeaponParamRecord params;
+            ASSERT_TRUE(fighter.m_arms.Take(&object, &params, -1, c.hand, 0, 0));
+            CPtcInstance* p = PlayForFighter(man, uint32_t(c.id), &fighter);
+            if (c.played == 0) {
+                EXPECT_EQ(p, nullptr) << c.id;
+            } else {
+                ASSERT_NE(p, nullptr) << c.id;
+                EXPECT_EQ(p->GetBody(0)->id, c.played) << c.id;
+            }
+            man->KillAll();
+            fighter.m_arms.Release(c.hand, 0);
+        }
+        object.ReleaseAttachments();
+    }
+    Fighter emptyHanded;
+    EXPECT_EQ(PlayForFighter(man, 161600001, &emptyHanded), nullptr);
+}

@@ -453,7 +453,7 @@ TEST_F(BlockFiles, ParticleDataIsRegisteredAtSetUpFollowsTheBlockAndGoesAtReleas
     g_pActionManager = &manager;
     auto* particles = dynamic_cast<CActionPtcMan*>(CreateAction(kActionIdPtcMan, nullptr));
     ASSERT_NE(particles, nullptr);
-    particles->SetStageArchiveName("old");
+    particles->SetTextureFolder("data/effect/ptc_arc/old/");  // the folder of an archive loaded earlier
     MountArea({{"fx/a.pib", "pib"}, {"fx/a.ioe", "ioe"}});
     CStageData& b = Block(StageProfileWriter()
                               .Tag("PTCIOE").Entry("fx/a.ioe").Entry("fx/missing.ioe")
@@ -462,7 +462,7 @@ TEST_F(BlockFiles, ParticleDataIsRegisteredAtSetUpFollowsTheBlockAndGoesAtReleas
     SetUpBlock(b);
     const void* emitter = b.Loader(stage::kKindPtcIoe, 0)->buffer;
     ASSERT_NE(emitter, nullptr);
-    EXPECT_STREQ(particles->m_stageArchiveName, "");
+    EXPECT_STREQ(particles->GetTextureFolder(), "") << "stage bodies name their textures by themselves";
     EXPECT_EQ(particles->m_sourcesAdded, 1);
     EXPECT_EQ(particles->m_lastOwnerKind, 1);
     EXPECT_TRUE(particles->HasEmitterData(emitter));
