@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 // Seeds() is called only when some corpus folder is empty.
 template <typename MakeSeeds>
@@ -26,4 +27,20 @@ void WriteSeedsIntoEmptyCorpora(int argc, char** argv, MakeSeeds Seeds) {
             out.write(reinterpret_cast<const char*>(seeds[k].data()), static_cast<std::streamsize>(seeds[k].size()));
         }
     }
+}
+
+// A target whose inputs are larger than libFuzzer's default limit (4,096 bytes without a corpus) names its
+// own: "-max_len=<bytes>" is added to the command line unless one is given there. Call it from
+// LLVMFuzzerInitialize, which may replace the arguments before libFuzzer reads them.
+inline void AddDefaultMaxLen(int* argc, char*** argv, size_t bytes) {
+    for (int i = 1; i < *argc; ++i)
+        if (std::string((*argv)[i]).rfind("-max_len=", 0) == 0) return;
+    static std::string flag;
+    static std::vector<char*> args;
+    flag = "-max_len=" + std::to_string(bytes);
+    args.assign(*argv, *argv + *argc);
+    args.insert(args.begin() + (*argc > 0 ? 1 : 0), flag.data());
+    args.push_back(nullptr);
+    *argc += 1;
+    *argv = args.data();
 }

@@ -120,10 +120,18 @@ std::string folder_locked(const State& s) {
 }
 
 // Plain names only: no folders, nothing that leaves the storage folder.
+// A name may hold folders ("save/system.sys"), separated by '/'; every part must be a plain name, so
+// that no name reaches outside the storage folder.
 bool valid_name(const char* name) {
     if (!name || !name[0] || std::strlen(name) > 255) return false;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
-    return std::strpbrk(name, "/\\") == nullptr;
+    if (std::strchr(name, '\\') != nullptr) return false;
+    for (const char* part = name;;) {
+        const char* end = std::strchr(part, '/');
+        const size_t n = end != nullptr ? size_t(end - part) : std::strlen(part);
+        if (n == 0 || (n == 1 && part[0] == '.') || (n == 2 && part[0] == '.' && part[1] == '.')) return false;
+        if (end == nullptr) return true;
+        part = end + 1;
+    }
 }
 
 std::string remote_path(const State& s, const char* name) {

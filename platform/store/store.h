@@ -89,7 +89,9 @@ public:
     int input_type_for_handle(uint64_t handle) const;
 };
 
-// Files of the user's remote storage: plain names (no folders). Reads and writes are whole files.
+// Files of the user's remote storage: names of plain parts, folders separated by '/' ("save/system.sys");
+// a name that is empty, absolute, or holds "." or ".." parts or a backslash is refused. Reads and writes are
+// whole files.
 class RemoteStorage {
 public:
     bool file_exists(const char* name) const;

@@ -10,6 +10,7 @@
 #include "src/hud/hud_timer.h"
 #include "src/mission/scenario_state.h"
 #include "src/onigokko/chase_event.h"
+#include "src/save_data/achievements.h"
 #include "src/save_data/save_data.h"
 
 namespace {
@@ -204,5 +205,5 @@ void CActionChase::RecordTime() {
     timer->Stop();
     if (!Named(kWon)) return;
     if (g_pSaveData != nullptr) g_pSaveData->RecordChaseTime(GetRecordName(), timer->m_count);
-    if (ChaseSceneKind() == kSceneTimeTrial && !Named(kRaceWon)) SetNamed(kRaceWon, 1);
+    if (ChaseSceneKind() == kSceneTimeTrial) SetStoryFlagOnce(kRaceWon);
 }

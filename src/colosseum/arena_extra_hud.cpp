@@ -5,6 +5,7 @@
 #include "src/fighter/fighter.h"
 #include "src/hud/hud_timer.h"
 #include "src/msg/scenario_state.h"
+#include "src/save_data/achievements.h"
 #include "src/scene/draw_node.h"
 
 namespace {
@@ -73,8 +74,7 @@ void CActionColosseumExtra::PauseTimer() {
 
 void CActionColosseumExtra::OnCleared() {
     if (timer != nullptr) timer->Stop();
-    const int32_t flag = arena_extra::kClearedFlagBase + level;
-    if (CScenarioState::TestNamedFlag(flag, 1) == 0) CScenarioState::SetNamedFlag(flag, 1);
+    SetStoryFlagOnce(arena_extra::kClearedFlagBase + level);
 }
 
 void CActionColosseumExtra::Update() {

@@ -472,15 +472,16 @@ constexpr int32_t GrkChaseSeconds[3][4][3] = {
     {{45, 50, 55}, {40, 45, 50}, {60, 70, 80}, {65, 75, 85}},
 };
 constexpr const char* GrkEmptyRecord = "empty";
-// The built-in formations' names are texts of the game; the records keep these until they are set.
-const char* Grg_builtInFormations[3] = {"", "", ""};
+constexpr int32_t GrkBuiltInFormations = 3;
+constexpr int32_t GrkRewardFormations = 4;
 
 uint8_t* GrChaseRecord(uint8_t* s, int32_t r) { return s + kRecordsAt + kRecordBytes * uint32_t(r); }
 const uint8_t* GrChaseRecord(const uint8_t* s, int32_t r) { return s + kRecordsAt + kRecordBytes * uint32_t(r); }
-// The record's name equals `name` (a loaded name without terminator is compared within its 64 bytes).
+// The record's name equals `name` (a loaded name without terminator is compared within its 64 bytes). An
+// empty name names no record: a chase whose name could not be formed must not take a formation's times.
 bool GrNameIs(const uint8_t* record, const char* name) {
     const size_t n = std::strlen(name);
-    return n < 64 && std::memcmp(record, name, n + 1) == 0;
+    return n > 0 && n < 64 && std::memcmp(record, name, n + 1) == 0;
 }
 uint8_t* GrTime(uint8_t* record, int32_t difficulty, int32_t rank) {
     return record + kTimesAt + 12 * uint32_t(difficulty) + 4 * uint32_t(rank);
@@ -494,7 +495,8 @@ void ResetChaseRecords(uint8_t* s) {
     GrSet32(s, int32_t(game_data::kSectionInfo[9].version));
     for (int32_t r = 0; r < kRecords; ++r) {
         uint8_t* record = GrChaseRecord(s, r);
-        GrCopy(reinterpret_cast<char*>(record), 64, r < 3 ? Grg_builtInFormations[r] : GrkEmptyRecord);
+        const char* builtIn = r < GrkBuiltInFormations ? ChaseFormationShortTexts[r] : GrkEmptyRecord;
+        GrCopy(reinterpret_cast<char*>(record), 64, builtIn != nullptr ? builtIn : "");
         for (int32_t difficulty = 0; difficulty < 4; ++difficulty)
             for (int32_t rank = 0; rank < 3; ++rank)
                 GrSet32(GrTime(record, difficulty, rank), r < 3 ? GrkChaseSeconds[r][difficulty][rank] * 60 : kNoTime);
@@ -531,7 +533,8 @@ int32_t GetChaseRecordTime(const uint8_t* s, int32_t difficulty, const char* nam
 }
 
 int32_t RecordChaseTime(uint8_t* s, int32_t difficulty, const char* name, int32_t time) {
-    if (s == nullptr || name == nullptr || !GrDifficultyValid(difficulty) || std::strlen(name) >= 64) return -1;
+    if (s == nullptr || name == nullptr || name[0] == '\0' || !GrDifficultyValid(difficulty) || std::strlen(name) >= 64)
+        return -1;
     uint8_t* record = nullptr;
     for (int32_t r = 0; r < kRecords && record == nullptr; ++r)
         if (GrNameIs(GrChaseRecord(s, r), name)) record = GrChaseRecord(s, r);
@@ -553,11 +556,14 @@ int32_t RecordChaseTime(uint8_t* s, int32_t difficulty, const char* name, int32_
         // cast here would pull the whole chase into every program that links the save data.
         if (CActionBase* chase = g_pActionManager != nullptr ? g_pActionManager->GetById(kChaseActionId) : nullptr)
             static_cast<CActionChase*>(chase)->newBest = 1;
-        for (const ChaseFormationReward& reward : g_ChaseFormationRewards) {
-            if (reward.formation == nullptr || reward.flagName == nullptr || std::strcmp(reward.formation, name) != 0)
-                continue;
+        // The story flag of a formation carries the formation's name; a name the story state does not know
+        // sets nothing.
+        for (int32_t f = 0; f < GrkRewardFormations; ++f) {
+            const char* formation = ChaseFormationTexts[f];
+            if (formation == nullptr || formation[0] == '\0' || std::strcmp(formation, name) != 0) continue;
             int32_t group = 0, bit = 0;
-            if (CScenarioState::FindFlagByName(reward.flagName, &group, &bit)) CScenarioState::SetFlag(group, bit, 1);
+            if (CScenarioState::FindFlagByName(formation, &group, &bit)) CScenarioState::SetFlag(group, bit, 1);
+            break;
         }
     }
     for (int32_t k = 2; k > rank; --k) GrSet32(GrTime(record, difficulty, k), GrGet32(GrTime(record, difficulty, k - 1)));

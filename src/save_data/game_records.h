@@ -126,23 +126,20 @@ constexpr uint32_t kTimesAt = 64;
 constexpr int32_t kNoTime = 359999;
 }  // namespace chase_records
 
+// Records 0-2 take the three built-in formations of the string table (ChaseFormationShortTexts) with their
+// built-in times; records 3-9 are "empty".
 void ResetChaseRecords(uint8_t* section);
 // Tally at section offset 4 + 4 i (i 0-7) + 1, never above 9,999.
 void CountTally(uint8_t* section, int32_t i);
 int32_t GetTally(const uint8_t* section, int32_t i);
 // The money the results screen pays for a finished story by difficulty (0 for unknown difficulties).
 int32_t GetClearReward(int32_t difficulty, int32_t easyContinues);
+// The time of the record with the name (an empty name names no record); 359,999 when none has it.
 int32_t GetChaseRecordTime(const uint8_t* section, int32_t difficulty, const char* name, int32_t rank);
-// Enters a time for the difficulty; the rank it took (0-2), or -1 when it beat none or no record was free.
-// A new best marks the running chase and sets the story flag of a built-in formation.
+// Enters a time for the difficulty; the rank it took (0-2), or -1 when it beat none, no record was free or
+// the name is empty. A new best marks the running chase and, for one of the four formations of the string
+// table (ChaseFormationTexts), sets the story flag of the formation's name.
 int32_t RecordChaseTime(uint8_t* section, int32_t difficulty, const char* name, int32_t time);
-// The built-in formation names and the story flag that a new best time of each sets (texts of the game:
-// empty until the game's texts set them).
-struct ChaseFormationReward {
-    const char* formation;
-    const char* flagName;
-};
-inline ChaseFormationReward g_ChaseFormationRewards[4] = {};
 
 // ---- section 19: darts
 int32_t GetDartsBest(const uint8_t* section);

@@ -10,13 +10,14 @@
 #include "src/msg/language_index.h"
 #include "src/save_data/save_data.h"
 #include "src/save_data/save_data_objects.h"
+#include "src/snd_sys_adx2/sound_core.h"
 
 namespace {
 
 namespace system_file {
 constexpr size_t kMilestonesAt = 4;
 constexpr size_t kGalleryAt = 8;
-constexpr int32_t kGalleryWords = 16;
+constexpr int32_t kGalleryWords = kSystemViewedWords;
 constexpr size_t kOptionsAt = 72;
 constexpr int32_t kOptions = 43;
 constexpr size_t kChallengesAt = 116;
@@ -29,9 +30,11 @@ constexpr size_t kMinigamesAt = 796;
 constexpr int32_t kReadRounds = 3;
 
 // The range each option may hold; a file's value outside it is clamped (the controls page indexes its game-mode
-// and device lists with bytes 15 and 16).
+// and device lists with bytes 15 and 16). A fresh file's value stands even where the options page would not
+// offer it (option 39 starts at 0 below its page's 50-200), so that the defaults read back as written.
 struct OptionRange {
     uint8_t low, high;
+    uint8_t fresh = 0;
 };
 constexpr OptionRange kOptionRanges[kOptions] = {
     {0, 1},   {0, 1}, {0, 1}, {0, 100}, {0, 100}, {0, 1}, {0, 1}, {0, 200}, {0, 2},  {0, 255}, {0, 1},
@@ -75,6 +78,11 @@ void CSystemData::SetDefaults() {
 
 int32_t CSystemData::ApplyOptions() {
     using namespace system_file;
+    // The four volume factors: master (13), music (3), effects (4) and cut-scenes (14).
+    g_MasterVolumeFactor = float(m_options[13]) / 100.0f;
+    snd_cue::Core().volumes.stream[0] = float(m_options[3]) / 100.0f;
+    snd_cue::Core().volumes.se = float(m_options[4]) / 100.0f;
+    snd_cue::Core().volumes.stream[1] = float(m_options[14]) / 100.0f;
     TakeMouseValues(m_options);
     if (InputMouse* mouse = g_pInputMouse.load()) mouse->m_optionSwitch = m_options[20] == 1 ? 1 : 0;
     SetKeyboardRepeat(m_options[24]);
@@ -133,7 +141,8 @@ bool CSystemData::ReadImage(const uint8_t* image, size_t size) {
     for (int32_t i = 0; i < kGalleryWords; ++i) m_viewed[i] = GetU32(image + kGalleryAt + 4 * size_t(i));
     for (int32_t n = 0; n < kOptions; ++n) {
         const uint8_t v = image[kOptionsAt + size_t(n)];
-        m_options[n] = v < kOptionRanges[n].low ? kOptionRanges[n].low : v > kOptionRanges[n].high ? kOptionRanges[n].high : v;
+        const OptionRange& r = kOptionRanges[n];
+        m_options[n] = v == r.fresh ? v : v < r.low ? r.low : v > r.high ? r.high : v;
     }
     std::memcpy(m_challenges, image + kChallengesAt, sizeof m_challenges);
     std::memcpy(m_titleOpened, image + kTitleOpenedAt, sizeof m_titleOpened);

@@ -12,7 +12,8 @@
 
 constexpr int32_t kSystemOptionCount = 64;
 constexpr int32_t kSystemOptionGameCursor = 23;  // set: the game's own cursor instead of the arrow
-constexpr int32_t kSystemViewedWords = 64;
+// The gallery keeps one viewed word per scenario group of kind 4, as many as the system file holds.
+constexpr int32_t kSystemViewedWords = 16;
 constexpr int32_t kSystemWatchedWords = 32;
 
 class CSystemData {
@@ -135,6 +136,6 @@ inline void ClearSystemBits() {
 inline bool IsTitleRequestPending() { return IsHandOverRecordValid(0) != 0; }
 
 inline CSystemData* g_pSystemData = nullptr;
-// The system file's name in the remote storage, which keeps plain names without folders.
-constexpr const char* kSystemFileName = "system.sys";
+// The system file's name in the remote storage.
+constexpr const char* kSystemFileName = "save/system.sys";
 constexpr uint32_t kSystemFormatWord = 0x0C020000u;

@@ -228,19 +228,33 @@ public:
             if (g.number == (id >> 16)) return (id & 0xFFFF) < g.scenarios.size() ? &g.scenarios[id & 0xFFFF] : nullptr;
         return nullptr;
     }
+    // The third word of the scenario's entry (its mission type); 0 when absent.
     uint32_t GetScenarioWord2(uint32_t id) const {
+        if (HasScenarioData()) return uint32_t(GetMissionType(id));
         const Scenario* s = FindModelScenario(id);
         return s != nullptr ? s->word2 : 0;
     }
+    // Whether the scenario is open to the player (its availability).
     int32_t IsScenarioOpen(uint32_t id) const {
+        if (HasScenarioData()) return IsScenarioAvailable(id);
         const Scenario* s = FindModelScenario(id);
         return s != nullptr && s->open ? 1 : 0;
     }
+    // The story state of the named scenario rebuilt: JumpToScenario.
     void AdvanceToScenario(const char* chapter, const char* scenario) {
         m_advances.emplace_back(chapter != nullptr ? chapter : "", scenario != nullptr ? scenario : "");
+        if (HasScenarioData()) JumpToScenario(chapter, scenario);
     }
-    void CompleteUpTo(uint32_t from, uint32_t to) { m_completions.emplace_back(from, to); }
-    void StartScenario(int32_t n) { m_startedScenarios.push_back(n); }
+    // The scenarios from `from` replayed up to `to`, which is entered: AdvanceTo.
+    void CompleteUpTo(uint32_t from, uint32_t to) {
+        m_completions.emplace_back(from, to);
+        if (HasScenarioData()) AdvanceTo(from, to);
+    }
+    // Scenario n made current and started: SelectScenario.
+    void StartScenario(int32_t n) {
+        m_startedScenarios.push_back(n);
+        if (HasScenarioData()) SelectScenario(n);
+    }
 
     // ---- what the mission system asks: answered from scenario.bin once it has loaded, else from the model
     // above (the calls are recorded either way).

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
@@ -140,12 +141,15 @@ TEST_F(Store, RemoteStorageRoundTripsFilesOnDisk) {
     EXPECT_FALSE(rs->file_delete("savegame3.sav"));
 }
 
-TEST_F(Store, RemoteStorageRefusesFolderNamesAndAFullStore) {
+TEST_F(Store, RemoteStorageRefusesNamesOutsideItAndAFullStore) {
     ASSERT_TRUE(ps::init());
     ps::RemoteStorage* rs = ps::remote_storage();
     const char byte = 'x';
-    for (const char* name : {"", "..", "../escape.sav", "a/b.sav", "a\\b.sav"})
+    for (const char* name : {"", "..", "../escape.sav", "a/../../b.sav", "/abs.sav", "a//b.sav", "a/", "./a.sav",
+                             "a\\b.sav"}) {
         EXPECT_FALSE(rs->file_write(name, &byte, 1)) << name;
+        EXPECT_FALSE(rs->file_exists(name)) << name;
+    }
     EXPECT_FALSE(rs->file_write(nullptr, &byte, 1));
     EXPECT_FALSE(rs->file_write("ok.sav", nullptr, 1));
     EXPECT_FALSE(rs->file_write("ok.sav", &byte, -1));
@@ -156,6 +160,22 @@ TEST_F(Store, RemoteStorageRefusesFolderNamesAndAFullStore) {
     EXPECT_TRUE(rs->file_write("ok.sav", &byte, 1));
     EXPECT_TRUE(rs->file_write("empty.sav", nullptr, 0));
     EXPECT_TRUE(rs->file_exists("empty.sav"));
+}
+
+TEST_F(Store, RemoteStorageKeepsAFileInsideAFolder) {
+    ASSERT_TRUE(ps::init());
+    ps::RemoteStorage* rs = ps::remote_storage();
+    const std::vector<uint8_t> data = {1, 2, 3, 4, 5};
+    ASSERT_TRUE(rs->file_write("save/system.sys", data.data(), int32_t(data.size())));
+    EXPECT_TRUE(rs->file_exists("save/system.sys"));
+    EXPECT_FALSE(rs->file_exists("system.sys"));
+    EXPECT_EQ(rs->file_size("save/system.sys"), 5);
+    std::vector<uint8_t> back(5);
+    EXPECT_EQ(rs->file_read("save/system.sys", back.data(), 5), 5);
+    EXPECT_EQ(back, data);
+    EXPECT_TRUE(std::filesystem::is_regular_file(ps::control().folder() + "/remote/save/system.sys"));
+    EXPECT_TRUE(rs->file_delete("save/system.sys"));
+    EXPECT_FALSE(rs->file_exists("save/system.sys"));
 }
 
 TEST_F(Store, AchievementsArriveAfterTheRequestAndPersistInTheFile) {

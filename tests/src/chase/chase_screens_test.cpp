@@ -101,15 +101,16 @@ TEST_F(ChaseSelectPanel, TimedChasesShowTheirBestTimesAndOtherRankedChasesDashes
         bool ranked;
         const char* times[3];
     };
-    // chase_a has a record, chase_c none; chase_b and chase_d are ranked without a time column.
+    // The three timed chases are the built-in records 0-2 of a new game (difficulty 1); chase_a has a new best
+    // on top of its built-in times, chase_c keeps them; chase_b and chase_d are ranked without a time column.
     save.ResetGameData();
-    ASSERT_EQ(save.RecordChaseTime("chase_a", 4000), 0);
-    ASSERT_EQ(save.RecordChaseTime("chase_a", 3601), 0);
+    ASSERT_EQ(save.RecordChaseTime("chase_a", 1801), 2);
+    ASSERT_EQ(save.RecordChaseTime("chase_a", 1201), 0);
     const Case cases[] = {
-        {"chase_", "a", true, {" 01:00:01 ", " 01:06:66 ", " 99:59:98 "}},
-        {"chase_", "c", true, {" 99:59:98 ", " 99:59:98 ", " 99:59:98 "}},
+        {"chase_", "a", true, {" 00:20:01 ", " 00:25:00 ", " 00:30:00 "}},
+        {"chase_", "c", true, {" 00:40:00 ", " 00:45:00 ", " 00:50:00 "}},
         {"", "chase_b", true, {"--:--:--", "--:--:--", "--:--:--"}},
-        {"", "chase_x", false, {" 99:59:98 ", " 99:59:98 ", " 99:59:98 "}},  // timed but not ranked
+        {"", "chase_x", false, {" 00:40:00 ", " 00:45:00 ", " 00:50:00 "}},  // timed but not ranked
         {"other_", "a", false, {"--:--:--", "--:--:--", "--:--:--"}},
     };
     for (const Case& c : cases) {

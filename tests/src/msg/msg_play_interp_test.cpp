@@ -41,14 +41,17 @@ class MsgInterp : public MsgWorld {
 protected:
     void SetUp() override {
         MsgWorld::SetUp();
+        savedProtagonist = ProtagonistStandIn;
         ProtagonistStandIn = 0;
     }
     void TearDown() override {
+        ProtagonistStandIn = savedProtagonist;
         CProtagonistRecord::ResetAll();
         g_GameTimeOfDay = 1;
         g_GameWeather = 0;
         MsgWorld::TearDown();
     }
+    int32_t savedProtagonist = 0;
     // The step the instruction proposes on a fresh step.
     uint8_t Proposed(SMsgInstr in) {
         player.nextStep = kMsgNoStep;

@@ -525,6 +525,69 @@ TEST_F(GameRecordsTest, CarryOverKeepsTheFinishedPlayThroughsProgress) {
     EXPECT_EQ(GetCostumeChoice(small, 4), 255);
 }
 
+// The formation names of the string table, bound for one test and put back after it.
+struct FormationTextsScope {
+    const char* formations[4];
+    const char* builtIn[3];
+    FormationTextsScope() {
+        std::memcpy(formations, ChaseFormationTexts, sizeof formations);
+        std::memcpy(builtIn, ChaseFormationShortTexts, sizeof builtIn);
+        ChaseFormationTexts[0] = "RouteA";
+        ChaseFormationTexts[1] = "RouteB";
+        ChaseFormationTexts[2] = "RouteC";
+        ChaseFormationTexts[3] = "RouteD";
+        ChaseFormationShortTexts[0] = "RouteA";
+        ChaseFormationShortTexts[1] = "RouteB";
+        ChaseFormationShortTexts[2] = "RouteC";
+    }
+    ~FormationTextsScope() {
+        std::memcpy(ChaseFormationTexts, formations, sizeof formations);
+        std::memcpy(ChaseFormationShortTexts, builtIn, sizeof builtIn);
+    }
+};
+
+TEST_F(GameRecordsTest, ANewGameKeepsTheBuiltInFormationTimesUnderTheirNames) {
+    FormationTextsScope texts;
+    data->ResetGameData();
+    struct Case {
+        const char* name;
+        int32_t difficulty, rank, seconds;
+    };
+    for (const Case& c : {Case{"RouteA", 0, 0, 25}, Case{"RouteA", 2, 1, 55}, Case{"RouteB", 3, 2, 85},
+                          Case{"RouteC", 1, 0, 40}, Case{"RouteD", 0, 0, 359999 / 60}}) {
+        data->Record()[game_data::kDifficultyAt] = uint8_t(c.difficulty);
+        const int32_t want = c.seconds == 359999 / 60 ? 359999 : c.seconds * 60;
+        EXPECT_EQ(data->GetChaseRecordTime(c.name, c.rank), want) << c.name << " " << c.difficulty << " " << c.rank;
+    }
+    // A chase whose name could not be formed neither reads nor takes a formation's times.
+    data->Record()[game_data::kDifficultyAt] = 0;
+    EXPECT_EQ(data->GetChaseRecordTime("", 0), 359999);
+    EXPECT_EQ(data->RecordChaseTime("", 60), -1);
+    EXPECT_EQ(data->GetChaseRecordTime("RouteA", 0), 25 * 60);
+}
+
+TEST_F(GameRecordsTest, ABestTimeOfAFormationSetsTheStoryFlagOfItsName) {
+    FormationTextsScope texts;
+    zelk_test::ScenarioStateDesc d;
+    d.groups.push_back({"MAIN", {"START", "RouteB", "RouteD", "OTHER"}});
+    d.groups.push_back({"SPARE", {"S"}});
+    d.namedFlags.assign(20, {1, 0});  // the named flags a new game sets lie elsewhere
+    std::vector<uint8_t> image = zelk_test::write_scenario_state(d);
+    ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+    ASSERT_TRUE(CScenarioState::IsReady());
+    data->ResetGameData();
+    data->Record()[game_data::kDifficultyAt] = 1;
+    EXPECT_EQ(data->RecordChaseTime("RouteB", 41 * 60), 1);  // not a best time: no flag
+    EXPECT_EQ(CScenarioState::TestFlag(0, 1, 1), 0);
+    EXPECT_EQ(data->RecordChaseTime("RouteB", 30 * 60), 0);
+    EXPECT_EQ(CScenarioState::TestFlag(0, 1, 1), 1);
+    EXPECT_EQ(CScenarioState::TestFlag(0, 2, 1), 0);
+    EXPECT_EQ(data->GetChaseRecordTime("RouteB", 1), 40 * 60);  // the built-in best moved down
+    EXPECT_EQ(data->RecordChaseTime("Elsewhere", 60), 0);  // a formation outside the four sets nothing
+    EXPECT_EQ(CScenarioState::TestFlag(0, 3, 1), 0);
+    CScenarioState::Destroy();
+}
+
 TEST_F(GameRecordsTest, FreePlayStartsAtTheScenarioTheDayFlagTriggers) {
 #define PREMIUM(time) "COMMON_\x83v\x83\x8C\x83~\x83" "A\x83\x80\x83" "A\x83h\x83x\x83\x93\x83`\x83\x83\x81[" time
     zelk_test::ScenarioStateDesc d;

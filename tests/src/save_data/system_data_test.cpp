@@ -11,6 +11,7 @@
 #include "platform/os/message_box.h"
 #include "platform/store/store.h"
 #include "src/msg/language_index.h"
+#include "src/snd_sys_adx2/sound_core.h"
 #include "tests/support/system_file_writer.h"
 #include "tests/support/temp_dir.h"
 
@@ -248,6 +249,74 @@ TEST_F(SystemDataTest, OptionsReachTheMouseKeyboardAndPadKind) {
     g_pSystemData = savedData;
     g_pInputMouse.store(savedMouse);
     g_pInputKeyboard.store(savedKeyboard);
+}
+
+}  // namespace
+
+namespace {
+
+// The sound layer's volume factors, restored after a test that lets the system data set them.
+struct SavedVolumes {
+    float master = g_MasterVolumeFactor.load();
+    snd_cue::VolumeSettings volumes = snd_cue::Core().volumes;
+    ~SavedVolumes() {
+        g_MasterVolumeFactor = master;
+        snd_cue::Core().volumes = volumes;
+    }
+};
+
+TEST_F(SystemDataTest, StartUpReadsTheFileInItsSaveFolderAndAppliesItsVolumes) {
+    SavedVolumes saved;
+    CSystemData* savedData = g_pSystemData;
+    zelk_test::SystemFileDesc desc;
+    desc.options = {{3, 40}, {4, 60}, {13, 80}, {14, 20}, {39, 120}};
+    const std::vector<uint8_t> bytes = zelk_test::write_system_file(desc);
+    ASSERT_TRUE(ps::remote_storage()->file_write("save/system.sys", bytes.data(), int32_t(bytes.size())));
+    CSystemData data;
+    g_pSystemData = &data;
+    CSystemData::Init(1);
+    g_pSystemData = savedData;
+    EXPECT_EQ(data.m_options[3], 40);
+    EXPECT_EQ(data.m_options[39], 120);
+    EXPECT_EQ(data.m_writes, 0);  // the player's file was taken as it is
+    EXPECT_FALSE(ps::remote_storage()->file_exists("system.sys"));
+    EXPECT_FLOAT_EQ(g_MasterVolumeFactor.load(), 0.8f);
+    EXPECT_FLOAT_EQ(snd_cue::Core().volumes.stream[0], 0.4f);
+    EXPECT_FLOAT_EQ(snd_cue::Core().volumes.se, 0.6f);
+    EXPECT_FLOAT_EQ(snd_cue::Core().volumes.stream[1], 0.2f);
+}
+
+TEST_F(SystemDataTest, DefaultsWrittenAfterAFailedReadAreReadBackUnchanged) {
+    SavedVolumes saved;
+    CSystemData* savedData = g_pSystemData;
+    CSystemData data;
+    g_pSystemData = &data;
+    CSystemData::Init(1);  // no file yet: the defaults are written and read back
+    g_pSystemData = savedData;
+    CSystemData fresh;
+    fresh.SetDefaults();
+    const std::vector<uint8_t> stored = Stored();
+    ASSERT_EQ(stored.size(), CSystemData::kImageSize);
+    EXPECT_EQ(data.m_writes, 1);
+    for (int32_t n = 0; n < 43; ++n) {
+        EXPECT_EQ(stored[72 + size_t(n)], fresh.m_options[n]) << n;
+        EXPECT_EQ(data.m_options[n], fresh.m_options[n]) << n;
+    }
+    EXPECT_EQ(data.m_options[39], 0);
+}
+
+TEST(SystemDataImage, EveryGalleryWordInMemoryReachesTheFile) {
+    CSystemData data;
+    int32_t words = 0;
+    while (uint32_t* word = CSystemData::ViewedWord(&data, words)) *word = 0x80000000u >> (words++ % 32);
+    EXPECT_GT(words, 0);
+    std::vector<uint8_t> image(CSystemData::kImageSize);
+    data.WriteImage(image.data());
+    CSystemData back;
+    ASSERT_TRUE(back.ReadImage(image.data(), image.size()));
+    for (int32_t n = 0; n < words; ++n) EXPECT_EQ(*CSystemData::ViewedWord(&back, n), *CSystemData::ViewedWord(&data, n)) << n;
+    // The words end where the options begin.
+    EXPECT_EQ(words, (72 - 8) / 4);
 }
 
 }  // namespace

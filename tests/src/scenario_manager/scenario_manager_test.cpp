@@ -509,6 +509,43 @@ TEST_F(ScenarioManagerChanges, JumpingByNamesReplaysUpToTheNamedScenario) {
     EXPECT_EQ(CMissionStack::GetScenarioId(), 0x02000001u);
 }
 
+// The gallery, the movie window, the stage warp, the title and the continue screen ask in their own words;
+// once scenario.bin has loaded every one of them reaches the scenarios.
+TEST_F(ScenarioManagerChanges, TheOtherSubsystemsRequestsActOnTheLoadedScenarios) {
+    ScenarioFileSpec s;
+    std::vector<ScenarioEntrySpec> entries(4, Entry(0, 110));
+    for (int32_t i = 0; i < 4; ++i) {
+        entries[i].name = "S" + std::to_string(i);
+        entries[i].missionType = 120 + i;
+        entries[i].params = scenario_list({scenario_item(16, {4, i, 1}), scenario_item(56, {5, i, 1})});
+    }
+    ScenarioEntrySpec closed = TriggeredBy(2, 130);
+    closed.params = scenario_item(47, {2});
+    s.groups = {Group(0x0200, 2, entries, "CHAPTER"), Group(0x0300, 3, {closed, Entry(0, 131)}, "SIDE")};
+    Scenarios(s);
+
+    EXPECT_EQ(manager->GetScenarioWord2(0x02000002), 122u);  // the entry's third word
+    EXPECT_EQ(manager->GetScenarioWord2(0x02000009), 0u);
+    EXPECT_EQ(manager->IsScenarioOpen(0x03000000), 0);
+    EXPECT_EQ(manager->IsScenarioOpen(0x03000001), 1);
+
+    manager->CompleteUpTo(0x02000001, 0x02000003);  // the gallery's rebuild of a scene
+    EXPECT_EQ(Flag(5, 0), 0);
+    EXPECT_EQ(Flag(5, 1), 1);  // replayed
+    EXPECT_EQ(Flag(5, 2), 1);
+    EXPECT_EQ(Flag(4, 3), 1);  // entered
+    EXPECT_EQ(Flag(5, 3), 0);
+    EXPECT_EQ(CMissionStack::GetScenarioId(), 0x02000003u);
+
+    manager->AdvanceToScenario("CHAPTER", "S1");  // the movie window's jump
+    EXPECT_EQ(manager->GetOverride(), 0x02000001);
+    EXPECT_EQ(CMissionStack::GetScenarioId(), 0x02000001u);
+
+    manager->StartScenario(0x02000002);  // the stage warp's and the show pub's start
+    EXPECT_EQ(manager->GetOverride(), 0x02000002);
+    EXPECT_EQ(manager->GetCurrentScenario(), 0x02000002u);
+}
+
 TEST_F(ScenarioManagerChanges, RetriggeringSetsTheOppositeAndQueuesTheExpectedValue) {
     ScenarioFileSpec s;
     ScenarioEntrySpec e = Entry(0, 110);
