@@ -334,6 +334,10 @@ TEST_F(TitleTest, ANewGameWritesTheDifficultyAndAddsTheBonusItemsInOrder) {
     EXPECT_EQ(save.GetInventoryItem(0, 1), 863);
     EXPECT_EQ(save.GetInventoryItem(0, 2), 15);
     EXPECT_EQ(save.GetInventoryItem(0, 3), 15);
+    // The weapons come whole: without a weapon record the full durability is the unbreakable 0xFFFF, not 0.
+    const InventoryEntry* weapon = save.GetInventoryEntry(0, 2, 0, 4);
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_NE(weapon->durability, 0);
     // Notices 8 and 9 open popups; 10 and 11 open none.
     EXPECT_EQ(GetMenuActionList().count, 2);
 }
