@@ -49,12 +49,10 @@ int32_t ContinueDifficulty() {
     return g_pSaveData != nullptr ? g_pSaveData->m_image[game_data::kDifficultyAt] : 1;
 }
 
-// The scenario the first raised flag of the manager's flag list starts; -1 when none.
+// The scenario the first raised flag of the scenario data's trigger groups starts (as the title asks it);
+// -1 when none.
 int32_t FindContinueStartedScenario() {
-    if (g_pScenarioManager == nullptr) return -1;
-    for (const auto& [flag, scenario] : g_pScenarioManager->m_flagScenarios)
-        if (CScenarioState::TestFlag(flag.first, flag.second, 1) != 0) return scenario;
-    return -1;
+    return g_pScenarioManager != nullptr ? g_pScenarioManager->FindStartedScenario() : -1;
 }
 
 }  // namespace
@@ -318,8 +316,9 @@ bool CActionGameOver::PrepareReady() {
         }
         layoutReady = 1;
     }
-    // Without a layout there is nothing to show: the screen is ready once the music is dealt with.
-    if (layoutReady == 0 && layout != nullptr) return false;
+    // Without a layout (none, or one whose project could not be read) there is nothing to show: the screen is
+    // ready once the music is dealt with, so the mission waiting on it goes on.
+    if (layoutReady == 0 && layout != nullptr && !layout->HasFailed()) return false;
     // Without a music stream there is nothing to wait for: the battle music is stopped at once.
     const bool noMusic = !snd_stream::IsValidHandle(music);
     if ((noMusic || snd_stream::IsPlaying(music)) && bgmStopped == 0) {
@@ -329,7 +328,7 @@ bool CActionGameOver::PrepareReady() {
             bgm->StopBattleBgm(fps / 2);
         }
     }
-    return (layout == nullptr || layout->IsBuilt()) && bgmStopped != 0;
+    return (layout == nullptr || layout->IsBuilt() || layout->HasFailed()) && bgmStopped != 0;
 }
 
 int32_t CActionGameOver::Start() {
@@ -342,7 +341,7 @@ int32_t CActionGameOver::Start() {
 }
 
 bool CActionGameOver::IsFinished() const {
-    if (layout == nullptr) return true;
+    if (layout == nullptr || layout->HasFailed()) return true;
     const CSEObj* object = layout->GetObj(0);
     if (object == nullptr || object->m_record == nullptr) return false;
     const float end = float(object->m_record->GetAnimEnd(object->m_animIndex));

@@ -11,6 +11,7 @@
 #include "src/action/action_title_texts.h"
 #include "src/action/screen_fade.h"
 #include "src/file/load_game.h"
+#include "src/item_inventory.h"
 #include "src/main/system_message.h"
 #include "src/main/system_state.h"
 #include "src/menu/menu_deco_manager.h"
@@ -171,8 +172,9 @@ void CActionTitle::BonusItems() {
                 // A full list takes no bonus item rather than an item in no slot.
                 const int32_t slot = g_pSaveData->FindEmptyInventorySlot(0);
 
+                // The bonus weapons arrive whole and loaded (a and b 0 ask for the full values).
                 if (slot >= 0)
-                    g_pSaveData->AddInventoryItem(0, slot, static_cast<uint16_t>(game_start::kBonusItems[m_bonusStep]), 0, 0, 1, 4);
+                    AddInventoryItem(0, slot, static_cast<uint16_t>(game_start::kBonusItems[m_bonusStep]), 0, 0, 1, 4);
             }
             ShowSystemMessage(game_start::kBonusMessages[m_bonusStep]);
             if (g_pSaveData != nullptr) g_pSaveData->m_playTime = 0;

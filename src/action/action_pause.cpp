@@ -172,6 +172,7 @@ void CActionPauseRoot::Open() {
     m_openPage = 0;
     m_closeRequest = 0;
     m_pageBusy = 0;
+    SetUpLayout();
     ShowMenuObjects(true);
 }
 
@@ -230,7 +231,16 @@ void CActionPauseRoot::ForwardDisplayModeChanged() {
     if (m_options != nullptr) m_options->OnDisplayModeChanged();
 }
 
+// The resident "pjs_pause" layout is built here, once its project is in: hidden until the menu opens (its
+// objects carry the menu line and the pages' frames and texts).
+void CActionPauseRoot::SetUpLayout() {
+    CCSEObjAll* layout = GetPauseRootLayout();
+    if (layout == nullptr || layout->IsBuilt()) return;
+    if (layout->Setup(1) == 1) ShowMenuObjects(m_state != kStateIdle);
+}
+
 void CActionPauseRoot::Update() {
+    SetUpLayout();
     if (m_state == kStateIdle) return;
     // The opening frame reads no input: the press that opened the menu must not close it again.
     if (m_state == kStateOpening) {

@@ -130,6 +130,7 @@ private:
     // Lets go of the world, the music and the pad, and goes idle.
     void FinishClosing();
     void ShowMenuObjects(bool shown);
+    void SetUpLayout();
     void DrawMenu();
     CPauseBase* m_pages[kPauseRootPageCount + 1] = {};
     CPauseOption* m_options = nullptr;

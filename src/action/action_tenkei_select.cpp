@@ -78,6 +78,7 @@ void CActionTenkeiSelect::Reset() {
     requestedState = kTenkeiSelectNoRequest;
     cursor = 0;
     duration = elapsed = 0.0f;
+    picturesRequested = false;
     for (CFileTexture*& p : optionPicture) {
         delete p;
         p = nullptr;
@@ -85,12 +86,16 @@ void CActionTenkeiSelect::Reset() {
 }
 
 void CActionTenkeiSelect::LoadPictures(const char* name) {
+    picturesRequested = true;
     vqd::heap_push_category(tenkei_select::kPictureHeapCategory, 0);
     for (int32_t i = 0; i < kTenkeiSelectOptions; ++i) {
         char path[260];
         // A name that would overrun the loaders' path limit loads nothing rather than a cut path.
         const int n = std::snprintf(path, sizeof path, "%s%s%1d%1d.dds", tenkei_select::kPicturePrefix,
                                     name != nullptr ? name : "", GetRevelationTimeVariant(), i);
+        // A picture this replaces goes first; a path too long leaves the option without a picture.
+        delete optionPicture[i];
+        optionPicture[i] = nullptr;
         if (n < 0 || size_t(n) >= sizeof path) continue;
         optionPicture[i] = new CFileTexture(path, uint32_t(tenkei_select::kPictureHeapCategory), 7, true, 0, 0, 0, false);
     }
@@ -112,9 +117,17 @@ void CActionTenkeiSelect::SetOptionLabel(uint32_t n, const char* text) {
 }
 
 bool CActionTenkeiSelect::ArePicturesLoaded() const {
+    // A picture that failed (its load ended without a picture, or its path could not be made) counts as
+    // loaded and is drawn absent: the quiz waiting on the select must not wait for ever.
+    if (!picturesRequested) return false;
     for (const CFileTexture* p : optionPicture)
-        if (p == nullptr || !p->IsLoaded() || p->result == 0) return false;
+        if (p != nullptr && !p->IsLoaded()) return false;
     return true;
+}
+
+bool CActionTenkeiSelect::HasPicture(int32_t n) const {
+    const CFileTexture* p = OptionPicture(n);
+    return p != nullptr && p->IsLoaded() && p->result != 0 && p->texture >= 0;
 }
 
 float CActionTenkeiSelect::RemainingTime() const { return std::nearbyint(duration - elapsed); }
@@ -281,8 +294,10 @@ void CActionTenkeiSelect::Draw() {
             sprite.SetPosition(position[0], position[1], kPriority);
             sprite.SetSize(size[0], size[1]);
             sprite.SetColor4(node.alpha, node.red, node.green, node.blue);
-            sprite.SetTextureHandle(optionPicture[i]->texture);
-            sprite.Draw();
+            if (HasPicture(i)) {
+                sprite.SetTextureHandle(optionPicture[i]->texture);
+                sprite.Draw();
+            }
         }
         if (base != nullptr && g_pFont != nullptr) {
             base->SetupFontFromNode(kCaptionAnchor + uint32_t(i), 0);

@@ -41,6 +41,8 @@ public:
     void Start(float frames);
     void SetOptionLabel(uint32_t n, const char* text);
     bool ArePicturesLoaded() const;
+    // Option n's picture loaded with a texture (a failed one is drawn absent).
+    bool HasPicture(int32_t n) const;
     // The frames left, rounded to the nearest whole number (ties to even).
     float RemainingTime() const;
     const char* OptionLabel(int32_t n) const { return n >= 0 && n < kTenkeiSelectOptions ? optionLabel[n] : ""; }
@@ -68,6 +70,7 @@ private:
     CCSEObjAll* layout = nullptr;
     CSEObj* optionFrame[kTenkeiSelectOptions] = {};
     CFileTexture* optionPicture[kTenkeiSelectOptions] = {};
+    bool picturesRequested = false;  // LoadPictures ran since the last reset
     char* optionLabel[kTenkeiSelectOptions] = {};
 };
 

@@ -10,6 +10,7 @@
 #include "src/cse/cse_reload_base.h"
 
 class CCSEObjAll;
+class CSEObj;
 class CFileTexture;
 class CSIXAXISListener;
 class CScenarioTypeSelect;
@@ -24,6 +25,7 @@ public:
     ~CActionUltimateBox() override;
 
     void Update() override;
+    void Draw() override;
     void CreateDrawNode() override;
     void ReloadCse(int32_t value) override;
 
@@ -54,12 +56,22 @@ public:
     bool UnlockAnnounced() const { return m_unlockAnnounced; }
     uint8_t UnlockGroup() const { return m_unlockGroup; }
     uint8_t UnlockIndex() const { return m_unlockIndex; }
+    int32_t NotePhase() const { return m_notePhase; }
+    CCSEObjAll* MainLayout() const { return m_main; }
+    // The copies the main layout's set-up makes: a label per group, a label per challenge and a rank mark per
+    // challenge with a stored rank other than 5 (slots group x 10 + index; null where there is none).
+    CSEObj* GroupLabel(int32_t group) const { return group >= 0 && group < 5 ? m_groupLabels[group] : nullptr; }
+    CSEObj* ChallengeLabel(int32_t slot) const { return slot >= 0 && slot < 50 ? m_challengeLabels[slot] : nullptr; }
+    CSEObj* Mark(int32_t slot) const { return slot >= 0 && slot < 50 ? m_marks[slot] : nullptr; }
 
     bool m_choiceMade = false;  // done
     int32_t m_choice = -1;      // result scenario
 
 private:
     void SetUpLayouts();
+    void CreateMarks();
+    void PlaceCursors();
+    void MoveBanner(int32_t clearObject);
     void Timed(int32_t next);
     void Anim(CCSEObjAll* layout, int32_t object, int32_t anim, uint32_t flags = 0, bool show = false);
 
@@ -84,6 +96,11 @@ private:
     uint32_t m_timer = 0;
     uint8_t m_unlockGroup = 255;
     uint8_t m_unlockIndex = 255;
+    CSEObj* m_groupLabels[5] = {};
+    CSEObj* m_challengeLabels[50] = {};
+    CSEObj* m_marks[50] = {};
+    // The mark of the returned challenge waits hidden for its reveal (state 9).
+    int32_t m_pendingMark = -1;
     CFileTexture* m_backgroundPicture = nullptr;
     bool m_decorationUntouched = false;
 };

@@ -244,14 +244,21 @@ int32_t DispatchOneWindowMessage(uint32_t* endingMessage) {
 
 // What the common popups call when they close: the focus pause's popup ends the focus pause, and the quit
 // question's yes quits to the desktop.
-void OnFocusPopupClosed() { PauseForFocusLoss(0); }
+void OnFocusPopupClosed() {
+    PauseForFocusLoss(0);
+    // The frame forgets the closed popup, so the next focus loss opens a new one.
+    g_NoFocusPopupFlag = 1;
+}
 void QuitFromPopup() {
     g_GameQuitFlag = 1;
-    plat::window::post_quit_message(0);
+    // The quit record goes into the ring the loop reads, so the loop ends at its next pass.
+    Brix::post_quit_message();
 }
 
+void InstallPopupShellCalls() { g_PopupShellCalls = PopupShellCalls{&OnFocusPopupClosed, &QuitFromPopup}; }
+
 void GameLoop() {
-    g_PopupShellCalls = PopupShellCalls{&OnFocusPopupClosed, &QuitFromPopup};
+    InstallPopupShellCalls();
     uint32_t cookie = kHelpCookieUnset;
     plat::help::help_command(nullptr, nullptr, plat::help::kHelpInitialize, reinterpret_cast<uintptr_t>(&cookie));
     bool closeWindow = false;

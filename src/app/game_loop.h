@@ -38,6 +38,9 @@ extern int32_t g_PreviousPadCount;
 extern int32_t g_PadGraceCountdown;
 
 void GameLoop();
+// The shell's answers to the common popups: the focus pause's popup closing ends the focus pause (and lets
+// the next focus loss open a new popup); the quit question's yes quits to the desktop through the message ring.
+void InstallPopupShellCalls();
 // An observer of the frame tick (null: none): called on the main thread at the tick's start, before the
 // input is read (phase 0), and at its end, after the frame's work (phase 1). A driver that plays input
 // into the running game, or watches its state frame by frame, sets it before the loop starts.

@@ -254,7 +254,7 @@ int WinMain(Instance instance, Instance previousInstance, const char* commandLin
 
     plat::store::init();
     Brix::steam_big_picture_query = [] { return plat::store::utils() != nullptr && plat::store::utils()->big_picture_mode(); };
-    Brix::window_message_poster = [](uint32_t m, uint64_t w, uint64_t l) { QueueWindowMessage(m, reinterpret_cast<uint64_t>(GetMainWindowHandle()), w, l); };
+    InstallWindowMessagePoster();
     Brix::letterbox_frame_microseconds = [] { return uint64_t(g_FrameTimeUsec); };
     if (plat::store::Controller* controller = plat::store::controller()) controller->init();
     s_accelerators = load_accelerators(instance, kAcceleratorResource);
@@ -537,4 +537,10 @@ void AppTeardown() {
     vqd::heap_shutdown();
     g_DeviceMemoryBlock = nullptr;
     vqd::heap_release_tracking_table();
+}
+
+void InstallWindowMessagePoster() {
+    Brix::window_message_poster = [](uint32_t m, uint64_t w, uint64_t l) {
+        QueueWindowMessage(m, reinterpret_cast<uint64_t>(GetMainWindowHandle()), w, l);
+    };
 }

@@ -60,6 +60,8 @@ extern void* g_DeviceMemoryBlock;
 extern void* g_CollisionWorkBlock;
 
 plat::window::Window GetMainWindowHandle();
+// The engine side's way to post window records (the quit record among them) into the main window's ring.
+void InstallWindowMessagePoster();
 plat::window::Instance GetAppInstanceHandle();
 
 // ---- command line

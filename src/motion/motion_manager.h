@@ -171,3 +171,12 @@ private:
     char gmtNameText_[32] = {};
     char archiveNameText_[32] = {};
 };
+
+// 1 when the motions of `set` (a motion id; 0 counts as resident) are in memory; otherwise asks for them and
+// answers 0. Without a motion manager there is nothing to wait for: 1.
+inline int32_t EnsureMotionSetLoaded(int32_t set) {
+    MotionManager* m = MotionManager::Get();
+    if (m == nullptr || set == 0 || m->IsMotionSetResident(set) != 0) return 1;
+    if (!m->IsMotionLoadedOrPending(set)) m->RequestMotionSet(set);
+    return 0;
+}

@@ -25,6 +25,7 @@
 #include "src/motion/file_motion_set.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/talk_module.h"
+#include "src/menu/item_get_window.h"
 #include "src/msg/msg_camera.h"
 #include "src/mission/scenario_state.h"
 #include "src/msg/ccc.h"
@@ -99,6 +100,25 @@ float ColumnGain(uint16_t item, uint32_t column, float whole) {
 void SetSceneFlag(const EatSceneSource::Goods* record, int32_t value) {
     if (record != nullptr && record->sceneFlagGroup != 0xFFFF && record->sceneFlagBit != 0xFFFF)
         CScenarioState::SetFlag(record->sceneFlagGroup, record->sceneFlagBit, value);
+}
+TalkModule* PlayerTalkModule() {
+    Fighter* player = GetPlayerFighter();
+    return player != nullptr ? FindEntityModule<TalkModule>(player, kTalkModuleName) : nullptr;
+}
+// Plays a gesture motion through the player's talk module (stopping what it plays).
+void PlayPlayerGesture(int32_t motion) {
+    if (motion == 0) return;
+    if (TalkModule* talk = PlayerTalkModule()) {
+        talk->Stop();
+        talk->PlayBankMotion(motion, 0, 1);
+    }
+}
+// The player's motion collision while seated: off, without gravity; and back.
+void SetPlayerSeatedCollision(bool seated) {
+    Fighter* player = GetPlayerFighter();
+    if (player == nullptr || player->m_motion == nullptr) return;
+    player->m_motion->collision.SetEnabled(!seated);
+    player->m_motion->collision.SetNoGravity(seated);
 }
 void SetSecondSceneFlag(const EatSceneSource::Goods* record, int32_t value) {
     if (record != nullptr && record->secondFlagGroup != 0xFFFF && record->secondFlagBit != 0xFFFF)
@@ -208,6 +228,8 @@ CMsgShopEatBase::CMsgShopEatBase(int32_t halve, int32_t fade) : halveExperience(
         ScreenFadeStart(60, 1.0f, 0xFFFF);
         fadeActive = 1;
     }
+    // The shop window that sold the meal stops taking input while the scene plays.
+    if (CCCC* c = GetMsgConversation(); c != nullptr && c->shopWindow != nullptr) c->shopWindow->SetMenuMode(0);
 }
 
 bool CMsgShopEatBase::ConfirmPressed() const {
@@ -217,6 +239,7 @@ bool CMsgShopEatBase::ConfirmPressed() const {
 
 CMsgShopEatBase::~CMsgShopEatBase() {
     COwnedSIXAXISListener::Release(&m_listener);
+    if (collisionOff != 0) msg_eat::SetPlayerSeatedCollision(false);
     RemoveCamera();
     if (talkWindowOpened != 0) CloseTalkWindow();
     if (fadeActive != 0) ScreenFadeStart(fadeFromBlack != 0 ? 60 : 0, 0.0f, 0xFFFF);
@@ -258,6 +281,17 @@ void CMsgShopEatBase::CreateCamera() {
                 talk->Stop();
                 talk->PlayBankMotion(seatMotion, 0, 1);
             }
+        // Seated, the player neither collides nor falls, and keeps its heading in the talk.
+        msg_eat::SetPlayerSeatedCollision(true);
+        collisionOff = 1;
+        if (CCCC* c = GetMsgConversation()) {
+            TalkTargetSpec fixed;
+            fixed.targetId = -1;
+            fixed.turnMode = 5;
+            fixed.lookOn = 0;
+            fixed.refreshFacing = 0;
+            c->SetParticipantTarget(0, &fixed);
+        }
     }
     CActionCameraManager* cameras = msg_eat::Cameras();
     if (cameras == nullptr) return;
@@ -464,14 +498,16 @@ void CMsgShopEat::Update() {
         if (fileData->setTalkCamera != 0) SetTalkCameraB();
         msg_eat::SetSceneFlag(record, 1);
         ChooseEating(msg_eat::Purchase(0));
+        EnsureMotionSetLoaded(eatingGesture);
         state = 1;
         break;
     case 1:
-        if (fadeFromBlack == 0 || ScreenFadeIsDone()) {
+        if (EnsureMotionSetLoaded(eatingGesture) != 0 && (fadeFromBlack == 0 || ScreenFadeIsDone())) {
             if (eatingCue != 0) {
                 snd_cue::Play(eatingCue, &m_soundHandle, 0, 0);
                 eatingSound = 0;
             }
+            msg_eat::PlayPlayerGesture(eatingGesture);
             state = 2;
         }
         break;
@@ -509,7 +545,10 @@ void CMsgShopEat::Update() {
     }
     case 5:
         if (timer > fps * 2.0f || skip) {
-            if (CActionBase* window = GetActionById(kItemGetWindowActionId)) window->DestroyNow();
+            // The window goes once its layout has been built, so that it is not torn down while loading.
+            auto* window = dynamic_cast<CActionItemGetWindow*>(GetActionById(kItemGetWindowActionId));
+            if (window != nullptr && !window->IsLayoutReady()) break;
+            if (window != nullptr) window->DestroyNow();
             state = 4;
         }
         break;
@@ -585,6 +624,7 @@ void CMsgShopDrink::Update() {
         msg_eat::SetSceneFlag(record, 1);
         msg_eat::SetSecondSceneFlag(record, 0);
         ChooseEating(msg_eat::Purchase(0));
+        EnsureMotionSetLoaded(eatingGesture);
         OpenTalkWindow();
         if (fileData->pouringText != nullptr) msg_eat::TalkCommand(eMessageNamePlateOn);
         timer = 0.0f;
@@ -639,12 +679,14 @@ void CMsgShopDrink::Update() {
         break;
     }
     case 6:
+        if (EnsureMotionSetLoaded(eatingGesture) == 0) break;
         if (g_pActionManager != nullptr) g_pActionManager->PushRequest(0);
         menuModeOn = 1;
         if (eatingCue != 0) {
             snd_cue::Play(eatingCue, &m_soundHandle, 0, 0);
             eatingSound = 0;
         }
+        msg_eat::PlayPlayerGesture(eatingGesture);
         state = 7;
         break;
     case 7:
@@ -664,7 +706,10 @@ void CMsgShopDrink::Update() {
             snd_cue::Stop(m_soundHandle, 1);
             eatingSound = -1;
         }
-        if (timer > fps * 7.0f || skip) {
+        // The drink ends with the gesture (without a player or talk module only the time or a skip end it).
+        TalkModule* talk = msg_eat::PlayerTalkModule();
+        const bool gestureDone = talk != nullptr && talk->IsIdle() != 0;
+        if (gestureDone || timer > fps * 7.0f || skip) {
             SetCamera(fileData->cameraB);
             while (TakeNextItem() != 0) {
             }

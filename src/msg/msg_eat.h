@@ -131,6 +131,7 @@ public:
     int32_t fadeActive = 0;
     int32_t singleItem = 0;
     int32_t grantedExperience = 0;  // the total last granted
+    int32_t collisionOff = 0;       // the scene switched the player's motion collision off
 
 protected:
     bool ConfirmPressed() const;

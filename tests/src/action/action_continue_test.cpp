@@ -318,4 +318,20 @@ TEST_F(GameOverTest, WithoutALayoutItIsFinishedAtOnce) {
     EXPECT_TRUE(screen->PrepareReady());
 }
 
+// A game-over layout whose project cannot be read counts as no layout: the screen gets ready and finishes, so
+// the mission waiting on it does not wait for ever.
+TEST_F(GameOverTest, ALayoutThatFailsToLoadCountsAsNone) {
+    auto* screen = dynamic_cast<CActionGameOver*>(CreateAction(kGameOverActionId, nullptr));
+    ASSERT_NE(screen, nullptr);
+    delete screen->layout;
+    screen->layout = new CCSEObjAll("pjs_not_there", 0);
+    for (int i = 0; i < 5 && !screen->layout->HasFailed(); ++i) {
+        zelk_test::CseProjects::Pump();
+        screen->layout->Setup(1);
+    }
+    ASSERT_TRUE(screen->layout->HasFailed());
+    EXPECT_TRUE(screen->PrepareReady());
+    EXPECT_TRUE(screen->IsFinished());
+}
+
 }  // namespace

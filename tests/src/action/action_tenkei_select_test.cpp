@@ -121,5 +121,27 @@ TEST_F(TenkeiSelect, AStartedChoiceRunsUntilTheTimeIsUpAndPlaysOut) {
     EXPECT_EQ(s->OptionPicture(0), nullptr);
 }
 
+// Pictures that do not load still open the choice (drawn absent), so the quiz waiting on it goes on; loading
+// again without a reset replaces the pictures.
+TEST_F(TenkeiSelect, PicturesThatFailToLoadAreShownAbsentAndTheChoiceStillOpens) {
+    CActionTenkeiSelect* s = Make();
+    RevelationSelectReset();
+    RevelationSelectLoadPictures("missing");
+    RevelationSelectLoadPictures("missing");  // replaces the three loaders
+    RevelationSelectStart(60.0f);
+    for (int i = 0; i < 10 && s->state != kTenkeiSelectOpening; ++i) {
+        zelk_test::CseProjects::Pump();
+        s->PostUpdate();
+    }
+    EXPECT_EQ(s->state, kTenkeiSelectOpening) << "a failed picture does not hold the select in its wait";
+    for (int n = 0; n < 3; ++n) EXPECT_FALSE(s->HasPicture(n)) << n;
+    s->Draw();  // draws the captions, no picture
+    RevelationSelectReset();
+    RevelationSelectStart(60.0f);
+    s->PostUpdate();
+    s->PostUpdate();
+    EXPECT_EQ(s->state, kTenkeiSelectWaiting) << "without pictures asked for, the select waits for them";
+}
+
 }  // namespace tenkei_select_test
 }  // namespace

@@ -294,3 +294,152 @@ TEST(CompletionUnlock, OneRecordReachesTheOrderedListAndThePauseListsLastEntry) 
 }
 
 }  // namespace
+
+#include "src/cse/font.h"
+#include "src/cse/sprite.h"
+#include "src/scenario_manager/scenario_manager.h"
+#include "src/string_tbl/text_tables.h"
+#include "tests/support/cse_projects.h"
+
+namespace {
+namespace ultimate_box_screen {
+
+// Every object plays animations 0-3 and 6 (two frames each). Main object 2 holds the group rows (nodes 0x1D-0x21)
+// and the challenge cells (0x22-0x44), objects 8 and 9 the label patterns, objects 10 and 11 the rank marks.
+zelk_test::CsbProjectSpec Layout(int objects, int rowsObject) {
+    zelk_test::CsbProjectSpec p;
+    p.textures = {{CsbRect{0.0f, 0.0f, 1.0f, 1.0f}}};
+    std::vector<int> rows;
+    for (int n = 0x1D; n <= 0x44; ++n) rows.push_back(n);
+    for (int o = 0; o < objects; ++o) {
+        p.objects.push_back(zelk_test::csb_tree(o == rowsObject ? rows : std::vector<int>{1, 2, 3, 7, 9, 10, 12, 15}));
+        p.objects.back().anims.clear();
+        for (uint8_t id : {0, 1, 2, 3, 6}) p.objects.back().anims.push_back(zelk_test::CsbAnimSpec{id, 0, 2, {}});
+    }
+    return p;
+}
+
+// The three layouts mounted before the box is made, the ultimate table (one record that rates every value
+// 4) and the font the box prints with; the group names and numerals are named so that prints can be told apart.
+class UltimateBoxScreen : public UltimateBoxTest {
+protected:
+    void SetUp() override {
+        scenarios.ready_files[4] = &table;
+        record.kind = 4;
+        table.records = &record;
+        table.count = 1;
+        g_pScenarioManager = &scenarios;
+        g_pFont = &font;
+        for (int g = 0; g < 5; ++g) savedGroups[g] = UltimateSkillCategoryTexts[g], UltimateSkillCategoryTexts[g] = kGroups[g];
+        for (int i = 0; i < 10; ++i) savedNumerals[i] = PartNumeralTexts[i], PartNumeralTexts[i] = kNumerals[i];
+        UltimateBoxTest::SetUp();
+    }
+    void TearDown() override {
+        UltimateBoxTest::TearDown();
+        for (int g = 0; g < 5; ++g) UltimateSkillCategoryTexts[g] = savedGroups[g];
+        for (int i = 0; i < 10; ++i) PartNumeralTexts[i] = savedNumerals[i];
+        ClearSubmittedSpriteCommands();
+        g_pFont = nullptr;
+        table.records = nullptr;
+        g_pScenarioManager = nullptr;
+    }
+    // Updates (with the layouts' automatic pass) until the box reaches the state, at most n frames.
+    bool RunTo(int32_t state, int n = 400) {
+        for (int i = 0; i < n && box->State() != state; ++i) {
+            zelk_test::CseProjects::Pump();
+            box->Update();
+            zelk_test::CseProjects::Frames(1);
+        }
+        return box->State() == state;
+    }
+    std::vector<std::string> Prints() {
+        font.m_prints = 0;
+        box->Draw();
+        std::vector<std::string> out;
+        const int32_t n = font.m_prints < 8 ? font.m_prints : 8;
+        for (int32_t i = 0; i < n; ++i) out.emplace_back(font.m_recent[(font.m_prints - n + i) % 8].text);
+        return out;
+    }
+
+    static constexpr const char* kGroups[5] = {"G0", "G1", "G2", "G3", "G4"};
+    static constexpr const char* kNumerals[10] = {"N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8", "N9", "N10"};
+    const char* savedGroups[5] = {};
+    const char* savedNumerals[10] = {};
+    CFileUltimate table{"ultimate.bin", 0u, 0u, 0};
+    zelk_test::CseProjects projects{{{"pjs_kyukyokutougi", Layout(12, 2)},
+                                     {"pjs_kyukyokutougi_bg", Layout(4, -1)},
+                                     {"pjs_kyukyokutougi_clear", Layout(6, -1)}}};
+    CScenarioManager scenarios;
+    UltimateRecord record{};
+    CFont font;
+};
+
+TEST_F(UltimateBoxScreen, TheSetUpMakesTheLabelsAndAMarkForEveryRankButFiveAndTheDrawPrintsEveryRow) {
+    StoreUltimateResult(0, 0, 2, true, 10);                          // cleared: a mark of object 11
+    StoreUltimateResult(1, 0, kUltimateRankFailedStored, false, 0);  // failed: no mark
+    ASSERT_TRUE(RunTo(3));
+    for (int g = 0; g < kUltimateGroups; ++g) {
+        EXPECT_NE(box->GroupLabel(g), nullptr) << g;
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(box->ChallengeLabel(g * 10 + i) != nullptr, i < UltimateGroupCount(g)) << g << "/" << i;
+    }
+    ASSERT_NE(box->Mark(0), nullptr);
+    EXPECT_EQ(box->Mark(0)->GetIndex(), 11);
+    ASSERT_NE(box->Mark(1), nullptr);
+    EXPECT_EQ(box->Mark(1)->GetIndex(), 10) << "never played: the rank-0 mark";
+    EXPECT_EQ(box->Mark(10), nullptr);
+
+    // The group list: five names, thirty-five cells and the selected group's name as the heading.
+    box->Select(2, 0);
+    const std::vector<std::string> prints = Prints();
+    EXPECT_EQ(font.m_prints, 5 + 35 + 1);
+    ASSERT_FALSE(prints.empty());
+    EXPECT_EQ(prints.back(), "G2");
+    // The last cells are group 4's, all locked: the unknown text in grey 215.
+    EXPECT_EQ(font.m_recent[(font.m_prints - 2) % 8].colour & 0xFFFFFFu, 0xD7D7D7u);
+    // The selected group's label shows style 0 (selected in the group list), a closed group's style 2.
+    const CSENodeRecord* open = box->GroupLabel(2)->FindNode(0x80001);
+    const CSENodeRecord* closed = box->GroupLabel(4)->FindNode(0x80001);
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(closed, nullptr);
+    EXPECT_FLOAT_EQ(open->frame, 0.0f);
+    EXPECT_FLOAT_EQ(closed->frame, 2.0f);
+}
+
+TEST_F(UltimateBoxScreen, EveryUpdateSendsThePromptAndPutsTheCursorOnTheSelectedGroup) {
+    ASSERT_TRUE(RunTo(3));
+    ClearSubmittedSpriteCommands();
+    box->Select(1, 0);
+    box->Update();
+    const std::vector<SpriteCommandRecord>& sent = GetSubmittedSpriteCommands();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].words[0], 22);
+    EXPECT_EQ(sent[0].words[1], 15);
+    // Group 1's row node (number 0x1E) sits at (300, 150) of the rows object: the cursor (main object 6) is
+    // moved there by its node 0x60000.
+    CSEObj* cursor = box->MainLayout()->GetObj(6);
+    ASSERT_NE(cursor, nullptr);
+    float at[2] = {};
+    cursor->AttachNodePosition(0x60000, at, 1);
+    cursor->Evaluate();
+    EXPECT_FLOAT_EQ(at[0], 300.0f);
+    EXPECT_FLOAT_EQ(at[1], 150.0f);
+}
+
+TEST_F(UltimateBoxScreen, AnImprovedRankKeepsItsMarkHiddenUntilTheRevealAndDrawingDoesNotShowItEarly) {
+    StoreUltimateResult(0, 0, 2, true, 10);
+    PutUltimateHandOver(0, 0);  // returned with value 0: the table rates it 4
+    ASSERT_TRUE(RunTo(8));
+    EXPECT_TRUE(box->RankImproved());
+    ASSERT_NE(box->Mark(0), nullptr);
+    EXPECT_TRUE(box->Mark(0)->IsHidden());
+    Prints();
+    EXPECT_TRUE(box->Mark(0)->IsHidden()) << "the draw leaves the returned mark to its reveal";
+    EXPECT_FALSE(box->Mark(1)->IsHidden());
+    ASSERT_TRUE(RunTo(9));  // the update that enters state 9 reveals the mark with its animation 3
+    EXPECT_FALSE(box->Mark(0)->IsHidden());
+    EXPECT_EQ(box->Mark(0)->m_animIndex, 3);
+}
+
+}  // namespace ultimate_box_screen
+}  // namespace

@@ -640,7 +640,7 @@ protected:
         PauseMenu::SetUp();
         g_pFont = &font;
         PauseLayoutCreate();
-        ASSERT_TRUE(zelk_test::CseProjects::Build(*GetPauseRootLayout()));
+        zelk_test::CseProjects::Pump();
         for (int32_t i = 0; i < kPauseRootPageCount; ++i) {
             saved[i] = PauseMenuTexts[i];
             PauseMenuTexts[i] = kTexts[i];
@@ -665,6 +665,11 @@ protected:
 TEST_F(PauseRootDrawing, TheRootMenuPrintsTheCursorRowsDescriptionAtItsLineAndAPageDrawsInstead) {
     auto* root = dynamic_cast<CActionPauseRoot*>(CreateAction(kPauseRootId, nullptr));
     ASSERT_NE(root, nullptr);
+    // The root builds the resident layout itself while idle, its objects hidden until it opens.
+    ASSERT_FALSE(GetPauseRootLayout()->IsBuilt());
+    root->Update();
+    ASSERT_TRUE(GetPauseRootLayout()->IsBuilt());
+    EXPECT_TRUE(Part(0)->IsHidden());
     // Closed: nothing is drawn.
     root->Draw();
     EXPECT_EQ(font.m_prints, 0);

@@ -10,7 +10,10 @@
 #include "port/button_assignment.h"
 #include "src/action/action_common_popup.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_extra.h"
 #include "src/action/action_title_games.h"
+#include "src/action/action_ultimate_box.h"
+#include "src/action/gallery_scene_list.h"
 #include "src/action/action_title_cse.h"
 #include "src/action/screen_fade.h"
 #include "src/file/load_game.h"
@@ -331,6 +334,10 @@ TEST_F(TitleTest, ANewGameWritesTheDifficultyAndAddsTheBonusItemsInOrder) {
     EXPECT_EQ(save.GetInventoryItem(0, 1), 863);
     EXPECT_EQ(save.GetInventoryItem(0, 2), 15);
     EXPECT_EQ(save.GetInventoryItem(0, 3), 15);
+    // The weapons come whole: without a weapon record the full durability is the unbreakable 0xFFFF, not 0.
+    const InventoryEntry* weapon = save.GetInventoryEntry(0, 2, 0, 4);
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_NE(weapon->durability, 0);
     // Notices 8 and 9 open popups; 10 and 11 open none.
     EXPECT_EQ(GetMenuActionList().count, 2);
 }
@@ -359,6 +366,87 @@ TEST_F(TitleTest, WithoutAnOptionsPageTheForwardersDoNothingAndOnlyYesQuits) {
     EXPECT_EQ(quits, 0);
     ConfirmQuit(nullptr, 1);
     EXPECT_EQ(quits, 1);
+}
+
+// The entries that open a mode or a screen: each confirm opens its action and waits for it; a cancelled
+// ultimate box, a closed extras screen and an answered quit question come back to the menu on the same entry.
+TEST_F(TitleTest, TheModeAndScreenEntriesOpenTheirActionsAndComeBackToTheMenuOnTheSameEntry) {
+    system.m_clearMarks = 1;  // ten entries: ids equal rows
+    ASSERT_NE(Make(), nullptr);
+    ToLoopingPrompt();
+    Frame(kStart);
+    ASSERT_TRUE(RunUntil(&CActionTitle::TitleMenu, 100));
+    const auto toRow = [&](int32_t row) {
+        while (title->GetCursor() != row) Frame(kDown);
+        Frames(3);
+    };
+    struct Case {
+        int32_t row;
+        CActionTitle::State wait;
+        int32_t actionId;  // the action the entry opens (-1: none)
+    };
+    const Case cases[] = {
+        {4, &CActionTitle::WaitUltimateBox, kUltimateBoxActionId},
+        {5, &CActionTitle::WaitMovieGallery, kMovieWindowActionId},
+        {6, &CActionTitle::RunSpecialGames, -1},
+        {7, &CActionTitle::WaitExtras, kExtraActionId},
+        {8, &CActionTitle::RunOptions, -1},
+        {9, &CActionTitle::WaitQuitPopup, 244},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(RunUntil(&CActionTitle::TitleMenu, 400)) << c.row;
+        toRow(c.row);
+        Frame(Confirm());
+        ASSERT_TRUE(RunUntil(c.wait, 20)) << c.row;
+        if (c.actionId >= 0) EXPECT_NE(GetActionById(c.actionId), nullptr) << c.row;
+        if (c.row == 8) EXPECT_NE(title->GetOptionsPage(), nullptr);
+        // Close what the entry opened: the box cancels, the screens go; the gallery, the special games and
+        // the options are left to their own tests and the title is made afresh.
+        if (c.row == 4) {
+            auto* box = dynamic_cast<CActionUltimateBox*>(GetActionById(kUltimateBoxActionId));
+            ASSERT_NE(box, nullptr);
+            box->m_choice = -1;
+            box->m_choiceMade = true;
+        } else if (c.row == 7 || c.row == 9) {
+            GetActionById(c.actionId)->Kill();
+        } else {
+            title->Kill();
+            title = nullptr;
+            Frames(2);
+            ASSERT_NE(Make(), nullptr);
+            ToLoopingPrompt();
+            Frame(kStart);
+            continue;
+        }
+        ASSERT_TRUE(RunUntil(&CActionTitle::TitleMenu, 400)) << c.row;
+        EXPECT_EQ(title->GetCursor(), c.row);
+        if (c.actionId >= 0) EXPECT_EQ(GetActionById(c.actionId), nullptr) << c.row;
+    }
+}
+
+// A challenge chosen in the ultimate box hands its scenario to the mission framework and records the entry so
+// that the next title reopens on it.
+TEST_F(TitleTest, AChosenChallengeRecordsTheEntryAndFadesOutToTheHandOver) {
+    system.m_clearMarks = 1;
+    ASSERT_NE(Make(), nullptr);
+    ToLoopingPrompt();
+    Frame(kStart);
+    ASSERT_TRUE(RunUntil(&CActionTitle::TitleMenu, 100));
+    while (title->GetCursor() != 4) Frame(kDown);
+    Frames(3);
+    Frame(Confirm());
+    ASSERT_TRUE(RunUntil(&CActionTitle::WaitUltimateBox, 20));
+    auto* box = dynamic_cast<CActionUltimateBox*>(GetActionById(kUltimateBoxActionId));
+    ASSERT_NE(box, nullptr);
+    box->m_choice = 321;
+    box->m_choiceMade = true;
+    Frame();
+    EXPECT_TRUE(title->InState(&CActionTitle::FadeOut));
+    EXPECT_EQ(title->GetAfterFade(), &CActionTitle::HandOver);
+    uint32_t record[kHandOverRecordBytes / 4] = {};
+    ASSERT_NE(IsHandOverRecordValid(0), 0);
+    ASSERT_NE(TakeHandOverRecord(0, record), 0);
+    EXPECT_EQ(record[1], 4u);
 }
 
 // ---- the special-games menu

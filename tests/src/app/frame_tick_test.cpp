@@ -18,6 +18,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
 #include "src/action/screen_fade.h"
+#include "port/display_info_request.h"
 #include "src/app/game_loop.h"
 #include "src/app/message_ring.h"
 #include "src/app/startup.h"
@@ -167,10 +168,30 @@ TEST_F(FrameTickTest, AFocusLossOpensOneFocusPausePopupUntilItCloses) {
     g_FocusPauseRequest = 1;
     FrameTick();
     EXPECT_EQ(g_FocusLossPopup, popup);
-    // The popup reports its close through the flag; the frame forgets it.
-    g_NoFocusPopupFlag = 1;
-    FrameTick();
+    // Answered, the popup closes and the shell's close call lets the frame forget it: the next loss opens a
+    // new popup.
+    InstallPopupShellCalls();
+    popup->Answer(1);
+    for (int i = 0; i < 60 && g_FocusLossPopup != nullptr; ++i) FrameTick();
     EXPECT_EQ(g_FocusLossPopup, nullptr);
+    EXPECT_EQ(Popup(244), nullptr);
+    g_FocusPauseRequest = 1;
+    FrameTick();
+    EXPECT_NE(g_FocusLossPopup, nullptr) << "a later focus loss pauses again with a popup";
+    g_PopupShellCalls = PopupShellCalls{};
+}
+
+// The quit question's yes posts the quit record into the ring the loop reads: the next dispatch ends the loop.
+TEST_F(FrameTickTest, TheQuitAnswerEndsTheLoopThroughTheMessageRing) {
+    InstallWindowMessagePoster();
+    InstallPopupShellCalls();
+    ASSERT_NE(g_PopupShellCalls.quitGame, nullptr);
+    g_PopupShellCalls.quitGame();
+    EXPECT_EQ(g_GameQuitFlag, 1u);
+    uint32_t ending = 0;
+    EXPECT_EQ(DispatchOneWindowMessage(&ending), 1);
+    g_PopupShellCalls = PopupShellCalls{};
+    Brix::window_message_poster = nullptr;
 }
 
 TEST_F(FrameTickTest, ABusySelectPauseScreenTakesTheRequestWithoutAPopup) {

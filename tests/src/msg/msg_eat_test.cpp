@@ -9,6 +9,10 @@
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_manager.h"
 #include "src/file/file_item.h"
+#include "src/fighter/fighter.h"
+#include "src/menu/item_get_window.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/talk_module.h"
 #include "src/menu/completion_record.h"
 #include "src/msg/msg_eat.h"
 #include "src/msg/msg_eat_record.h"
@@ -18,6 +22,7 @@
 #include "src/msg/system_event.h"
 #include "src/save_data/protagonist_record.h"
 #include "tests/src/msg/msg_fixture.h"
+#include "tests/support/fighter_slots.h"
 #include "tests/support/msg_shop_file_writer.h"
 
 namespace {
@@ -68,6 +73,11 @@ protected:
         uint16_t v;
         std::memcpy(&v, save.Section(10) + 4 + 2 * i, 2);
         return v;
+    }
+    // The item-get window is an action of its own: the game's action manager steps it beside the scene.
+    void StepItemWindow() {
+        FileFrame();
+        if (CActionBase* w = GetActionById(kItemGetWindowActionId)) w->Update();
     }
     void InputFrame(uint32_t pressed) {
         pads[0].held = pads[0].pressed = pressed;
@@ -184,6 +194,7 @@ TEST_F(EatScenes, ARestaurantMealSeatsPlaysAndRecordsEveryDish) {
     while (production.phase != 2 && frames++ < 60 * 30) {
         InputFrame(0);
         ScreenFadeUpdate();
+        StepItemWindow();
         production.Update();
         if (production.scene != nullptr && eat->state == 2) {
             seated = true;
@@ -354,6 +365,7 @@ TEST_F(EatScenes, TheTalkEventRunsTheProductionAndTheMealShowsItsExperience) {
     for (int i = 0; i < 60 * 30 && conversation->eatProduction != nullptr; ++i) {
         InputFrame(0);
         ScreenFadeUpdate();
+        StepItemWindow();
         Frame();
         if (conversation->eatProduction != nullptr && CScenarioState::TestNamedFlag(847, 1) == 0) suspended = true;
         for (const auto& slot : conversation->popupSlots)
@@ -370,3 +382,75 @@ TEST_F(EatScenes, TheTalkEventRunsTheProductionAndTheMealShowsItsExperience) {
     EXPECT_TRUE(noticeShown);
     EXPECT_EQ(std::strncmp(g_LastExperienceNotice, "経験値 ", std::strlen("経験値 ")), 0);
 }
+
+namespace {
+
+// A talk module that keeps the motions it was told to play.
+class GestureTalkModule : public TalkModule {
+public:
+    void PlayBankMotion(int32_t motion, uint8_t, uint8_t) override { played.push_back(motion); }
+    void Stop() override { ++stops; }
+    int32_t IsIdle() override { return idle; }
+    std::vector<int32_t> played;
+    int32_t stops = 0;
+    int32_t idle = 0;
+};
+
+// A seated player: the scene switches its motion collision off (without gravity), fixes its talk facing, plays
+// the dish's gesture once its motions are ready, and gives the collision back when it ends; the item-get window
+// goes only once its layout is ready.
+TEST_F(EatScenes, TheSeatedPlayerLosesItsCollisionPlaysTheGestureAndTheItemWindowWaitsForItsLayout) {
+    Fighter player;
+    player.m_motion = new Motion::HumanMotion(&player, 0);
+    player.m_motion->collision.SetEnabled(true);
+    GestureTalkModule talk;
+    uint8_t key[32];
+    AttachEntityModule(&player, key, kTalkModuleName, &talk);
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    Dish(501, "20", "SUSHI");
+    Bought({501});  // a single dish: the gesture's single variant, 4958 + 1
+    EatSceneSource restaurant;
+    restaurant.goods[0].item = 501;
+    restaurant.goodsCount = 1;
+    g_EatSceneSources[0] = &restaurant;
+    ASSERT_NE(CreateAction(kCameraManagerActionId, nullptr), nullptr);
+    {
+        CMsgShopEat eat(0, 0);
+        EXPECT_FALSE(player.m_motion->collision.IsEnabled());
+        EXPECT_TRUE(player.m_motion->collision.HasNoGravity());
+        const TalkParticipant* me = conversation->FindTalkParticipant(0);
+        ASSERT_NE(me, nullptr);
+        EXPECT_EQ(me->turnMode, 5);
+        EXPECT_EQ(me->lookOn, 0);
+        for (int i = 0; i < 4 && eat.state < 3; ++i) {
+            InputFrame(0);
+            eat.Update();
+        }
+        ASSERT_EQ(talk.played.size(), 1u);
+        EXPECT_EQ(talk.played[0], 4959);
+        // To the item window; without its layout's update the scene stays on the dish.
+        for (int i = 0; i < 400 && eat.state != 5; ++i) {
+            InputFrame(0);
+            eat.Update();
+        }
+        ASSERT_EQ(eat.state, 5);
+        for (int i = 0; i < 300; ++i) {
+            InputFrame(0);
+            eat.Update();
+        }
+        EXPECT_EQ(eat.state, 5) << "the window is not torn down before its layout is ready";
+        ASSERT_NE(GetActionById(kItemGetWindowActionId), nullptr);
+        StepItemWindow();
+        InputFrame(0);
+        eat.Update();
+        EXPECT_EQ(eat.state, 4);
+    }
+    EXPECT_TRUE(player.m_motion->collision.IsEnabled()) << "the scene gives the collision back";
+    EXPECT_FALSE(player.m_motion->collision.HasNoGravity());
+    player.Modules().erase(&talk.m_node);
+    delete player.m_motion;
+    player.m_motion = nullptr;
+}
+
+}  // namespace

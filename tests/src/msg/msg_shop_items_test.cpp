@@ -247,6 +247,59 @@ TEST_F(ItemWindowTest, JunkIsAppraisedIntoItsFamilyAndPaidIntoCounterSix) {
     EXPECT_EQ(Storage(0)->item, 0);
 }
 
+// Without junk in the bag or the storage only the nothing-to-appraise text shows, with the protagonist's
+// name, and the window closes after it having paid nothing.
+TEST_F(ItemWindowTest, WithoutJunkTheAppraiserOnlySaysSoAndPaysNothing) {
+    SetItemText(97, 17, "Y");  // held, but not junk
+    PutBag(0, 97, 1);
+    zelk_test::JudgeFileSpec judge;
+    judge.texts = {"LEAVE", "LEAVE_DESC", "CHECKOUT", "CHECKOUT_DESC", "NO_JUNK", "%d pieces?", "Worth %d."};
+    WriteData("data/wdr_en/common/shop/judge.bin", zelk_test::write_judge_file(judge));
+    save.SetCounterFor(6, 0, 4);
+    CMsgShopBase* w = conversation->OpenShop(10, 0);
+    ASSERT_TRUE(RunToState(12));
+    EXPECT_STREQ(w->message, "NO_JUNK");
+    EXPECT_NE(w->secondMessage, nullptr);
+    EXPECT_EQ(w->rowCount, 0);
+    EXPECT_EQ(save.GetCounter(6), 0);
+    EXPECT_EQ(Bag(0)->item, 97);
+}
+
+// Declining the question changes nothing; confirming on the checkout row again selects every junk row once
+// more; a result whose sell price is empty is worth half its buy price.
+TEST_F(ItemWindowTest, DecliningTheAppraisalKeepsTheJunkAndAnEmptySellPriceIsHalfTheBuyPrice) {
+    SetItemText(280, 17, "G");
+    for (uint16_t r = 285; r <= 287; ++r) SetItemText(r, 11, "1001");  // no sell price: worth 500
+    PutBag(0, 280, 1);
+    PutBag(1, 280, 3);
+    zelk_test::JudgeFileSpec judge;
+    judge.texts = {"LEAVE", "LEAVE_DESC", "CHECKOUT", "CHECKOUT_DESC", "NO_JUNK", "%d pieces?", "Worth %d."};
+    WriteData("data/wdr_en/common/shop/judge.bin", zelk_test::write_judge_file(judge));
+    save.SetCounterFor(6, 0, 4);
+    CMsgShopBase* w = conversation->OpenShop(10, 0);
+    ASSERT_TRUE(RunToState(5));
+    ASSERT_EQ(w->rowCount, 4);  // leave, two slots, checkout
+    CursorTo(1);
+    ConfirmShop();
+    ConfirmShop();
+    ASSERT_EQ(w->state, 8);
+    w->choice = 0;  // no
+    ConfirmShop();
+    EXPECT_EQ(w->state, 5);
+    EXPECT_EQ(save.GetCounter(6), 0);
+    EXPECT_EQ(Bag(0)->item, 280);
+    EXPECT_EQ(Bag(1)->count, 3);
+    ConfirmShop();  // the checkout row again: everything once more
+    ASSERT_EQ(w->state, 8);
+    EXPECT_EQ(w->normalCount, 2);
+    w->choice = 1;
+    ConfirmShop();
+    ASSERT_EQ(w->state, 9);
+    EXPECT_EQ(save.GetCounter(6), 1000);
+    EXPECT_EQ(Bag(0)->item, 0);
+    EXPECT_EQ(Bag(1)->count, 2);
+}
+
 }  // namespace
 
 namespace {
