@@ -17,6 +17,7 @@
 #include "src/stage/stage_wind.h"
 
 constexpr int32_t ST_HAZURO = 0;
+constexpr int32_t ST_PACHINKO = 78;
 
 class CFileArchiveBase;
 class CFileStageFlag;
@@ -126,6 +127,10 @@ public:
     void RequestCurrentTexturePack() { texturePacks.RequestCurrentTexturePack(TexturePackContext()); }
     void ReleaseTexturePack() { texturePacks.ReleaseTexturePack(); }
     void ReleaseEventFile() { texturePacks.ReleaseEventFile(); }
+    // The field-left notice of an adventure's take-down; minimal for now: the stage keeps no pending area
+    // file of its own to close yet, so the notice is only counted.
+    void OnFieldLeft() { ++fieldLeftNotices; }
+    int32_t fieldLeftNotices = 0;
     void CountDownRestore() { texturePacks.CountDownRestore(); }
     StageTexturePackContext TexturePackContext() const;
 

@@ -5,6 +5,9 @@
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_range.h"
 #include "src/map/action_map.h"
+#include "src/motion/motion_manager.h"
+#include "src/motion/motion_tables.h"
+#include "src/msg/ccc.h"
 
 #include "src/action/action_home_window.h"
 #include "src/action/action_pause.h"
@@ -29,8 +32,25 @@ protected:
     }
     void TearDown() override {
         delete mission;
+        g_worldReady = worldReady;
         MissionGame::TearDown();
     }
+    // A motion manager with no archive on its way in (the two it asks for at its creation given back).
+    static MotionManager* MotionManagerAtRest() {
+        auto* motions = dynamic_cast<MotionManager*>(CreateAction(4, nullptr));
+        if (motions == nullptr) return nullptr;
+        motions->ReleaseArchive(Motion::kArchivePattern);
+        motions->ReleaseArchive(Motion::kArchiveCommon);
+        return motions;
+    }
+    // The conversation's start staged and the world culled: what handing control over waits for.
+    static CCCC* TalkStartedAndWorldReady() {
+        auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+        if (talk != nullptr) talk->startDone = 1;
+        g_worldReady = 1;
+        return talk;
+    }
+    const uint8_t worldReady = g_worldReady;
     // Makes the given scenario the current one; its id.
     int32_t UseScenario(const CScenarioManager::Scenario& s) {
         scenarios->m_groups.push_back(CScenarioManager::Group{7, 0, {s}});
@@ -250,6 +270,7 @@ TEST_F(AdventureGame, AFieldOpenedFromTheStartTakesTheFieldsHeatActionsAndItsEnd
     auto* hact = dynamic_cast<CActionHActManager*>(CreateAction(112, nullptr));
     ASSERT_NE(hact, nullptr);
     hact->ResetForBattle();  // a fight's modes left over
+    ASSERT_NE(MotionManagerAtRest(), nullptr);
     mission->m_openingMode = 1;
     mission->RequestPhase(7);
     Frames(1);
@@ -270,6 +291,7 @@ TEST_F(AdventureGame, HandingControlOverWarmsTheClothUpAndActivatesTheHeatAction
     const HActRangeBody body{};
     CHActRange range(nullptr, &body);
     ASSERT_EQ(range.listNode.list, 0) << "made inactive";
+    TalkStartedAndWorldReady();
     mission->RequestPhase(13);
     Frames(1);
     ASSERT_EQ(mission->m_requestedPhase, 14) << "control was handed over";
@@ -284,6 +306,7 @@ TEST_F(AdventureGame, TheFieldTellsTheMapItLeavesTheStageWhenThePlayerIsPlacedAn
     record.m_incoming.stageId = 6;
     record.m_outgoing.attributes = record.m_incoming.attributes = MISSION_ATTR_ADVENTURE;
     record.m_outgoing.type = record.m_incoming.type = 300;
+    ASSERT_NE(MotionManagerAtRest(), nullptr);
     mission->RequestPhase(7);
     Frames(1);
     ASSERT_EQ(mission->m_requestedPhase, 12) << "the player was placed";

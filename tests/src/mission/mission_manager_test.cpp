@@ -213,6 +213,10 @@ TEST_F(MissionGame, TheStartSequenceWaitsForTheHomeWindowToSettle) {
     CMission* mission = Manager().m_mainMission;
     mission->m_stateFlags |= kMissionSequenceRunning;
     mission->m_state = 10;
+    // The screen is covered, as the sequence has it by now.
+    ScreenFadeStart(1, 1.0f, kScreenFadeDefaultPriority);
+    for (int i = 0; i < 3; ++i) ScreenFadeUpdate();
+    ASSERT_TRUE(ScreenFadeIsDone());
     auto* home = dynamic_cast<CActionHomeWindow*>(CreateAction(kHomeWindowActionId, GetActionById(0)));
     ASSERT_NE(home, nullptr);
     for (int i = 0; i < 3; ++i) Manager().Step();
