@@ -10,6 +10,11 @@
 #include "src/msg/ccc.h"
 
 #include "src/action/action_home_window.h"
+#include "src/action/action_soundsys_manager.h"
+#include "src/action/sound_area_managers.h"
+#include "src/file/loading.h"
+#include "src/save_data/protagonist_record.h"
+#include "src/scene/scene_settings.h"
 #include "src/action/action_pause.h"
 #include "src/action/action_tenkei_select.h"
 #include "src/action/screen_fade.h"
@@ -317,6 +322,115 @@ TEST_F(AdventureGame, TheFieldTellsTheMapItLeavesTheStageWhenThePlayerIsPlacedAn
     map->EnterStage(5);
     mission->Shutdown();
     EXPECT_EQ(map->StageRefs(5), 0) << "the outgoing stage's map is let go";
+}
+
+}  // namespace
+
+namespace {
+
+// The settings phase puts the loading screen up behind the cover, and taking the stage over gives a
+// protagonist beaten to 0 in the last mission 1 health.
+TEST_F(AdventureGame, TheSettingsShowTheLoadingScreenAndTheTakeOverLiftsAHealthOfZeroToOne) {
+    UseScenario({});  // kind 35 absent: the start covers the screen
+    auto* loading = dynamic_cast<CActionLoading*>(CreateAction(kLoadingActionId, nullptr));
+    ASSERT_NE(loading, nullptr);
+    CProtagonistRecord* protagonist = save->GetProtagonistRecord(4);
+    ASSERT_NE(protagonist, nullptr);
+    protagonist->health = 0;
+    ASSERT_EQ(GetMissionVal()->handOver, 1);
+    mission->RequestPhase(1);
+    Frames(1);
+    EXPECT_NE(loading->GetLoadingFlags() & kLoadingFlagRequested, 0u);
+    EXPECT_EQ(mission->m_requestedPhase, 5) << "the stage was taken over at once";
+    EXPECT_EQ(protagonist->health, 1);
+}
+
+// The player is placed only once the motion archives asked for are in: a motion manager still loading its
+// archives, or none at all, holds the phase.
+TEST_F(AdventureGame, ThePlayerIsPlacedOnlyOnceTheMotionArchivesAreIn) {
+    UseScenario({});
+    mission->RequestPhase(7);
+    Frames(3);
+    EXPECT_EQ(mission->m_phase, 7) << "no motion manager";
+    EXPECT_EQ(mission->m_requestedPhase, -1);
+    auto* motions = dynamic_cast<MotionManager*>(CreateAction(4, nullptr));
+    ASSERT_NE(motions, nullptr);
+    Frames(2);
+    EXPECT_EQ(mission->m_requestedPhase, -1) << "the two archives of its creation are on their way in";
+    motions->ReleaseArchive(Motion::kArchivePattern);
+    motions->ReleaseArchive(Motion::kArchiveCommon);
+    Frames(1);
+    EXPECT_EQ(mission->m_requestedPhase, 12);
+}
+
+// Control passes to the player only once the conversation's start is staged and the world has been culled
+// again.
+TEST_F(AdventureGame, ControlIsHandedOverOnlyOnceTheTalkStartIsStagedAndTheWorldIsReady) {
+    UseScenario({});
+    struct Case {
+        uint32_t startDone;
+        uint8_t world;
+        bool handed;
+    };
+    for (const Case c : {Case{0, 1, false}, Case{1, 0, false}, Case{1, 1, true}}) {
+        CCCC* talk = TalkStartedAndWorldReady();
+        ASSERT_NE(talk, nullptr);
+        talk->startDone = c.startDone;
+        g_worldReady = c.world;
+        mission->m_requestedPhase = -1;
+        mission->RunPhase(13);
+        EXPECT_EQ(mission->m_requestedPhase == 14, c.handed) << c.startDone << " " << int(c.world);
+    }
+}
+
+// The music phase stages the conversation's start, has the world culled anew before control passes, asks
+// for the field's sound managers and puts the sound spheres into the field's mode.
+TEST_F(AdventureGame, TheMusicPhaseStagesTheTalkStartAndSetsTheFieldsSounds) {
+    CScenarioManager::Scenario s;
+    s.ints = {{35, 1}};  // no cover fade to wait for
+    UseScenario(s);
+    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
+    talk->state = 7;
+    talk->startDone = 0;
+    auto* spheres = dynamic_cast<CActionSoundSphereManager*>(CreateAction(kSoundSphereManagerActionId, nullptr));
+    ASSERT_NE(spheres, nullptr);
+    spheres->SetMode(1);
+    g_worldReady = 1;
+    mission->RunPhase(12);
+    ASSERT_EQ(mission->m_requestedPhase, 13);
+    EXPECT_EQ(talk->startDone, 1u);
+    EXPECT_EQ(g_worldReady, 0);
+    EXPECT_EQ(spheres->GetMode(), 0);
+    for (int32_t id : {124, 153, 184}) EXPECT_NE(GetActionById(id), nullptr) << id;
+}
+
+// The running phase lets the system sound manager out of the opening state an opening heat action put it in.
+TEST_F(AdventureGame, TheRunningStateLeavesTheSoundOpeningStateOnceTheOpeningHasPlayed) {
+    UseScenario({});
+    auto* sys = dynamic_cast<CActionSoundSysManager*>(CreateAction(kSoundSysManagerActionId, nullptr));
+    ASSERT_NE(sys, nullptr);
+    sys->EnterOpeningState();
+    mission->m_openingMode = 0;
+    mission->RunPhase(20);
+    EXPECT_EQ(mission->m_requestedPhase, 21);
+    EXPECT_FALSE(sys->IsInOpeningState());
+    EXPECT_EQ(mission->m_openingMode, -1);
+}
+
+// The take-down leaves the sound spheres in the field's mode and the scene at its normal scale.
+TEST_F(AdventureGame, TheTakeDownPutsTheSoundSpheresAndTheSceneScaleBack) {
+    UseScenario({});
+    auto* spheres = dynamic_cast<CActionSoundSphereManager*>(CreateAction(kSoundSphereManagerActionId, nullptr));
+    ASSERT_NE(spheres, nullptr);
+    spheres->SetMode(1);
+    const float scale = g_SceneSettings.scale;
+    g_SceneSettings.scale = 0.2f;
+    mission->Shutdown();
+    EXPECT_EQ(spheres->GetMode(), 0);
+    EXPECT_EQ(g_SceneSettings.scale, 1.0f);
+    EXPECT_EQ(mission->m_requestedPhase, 0);
+    g_SceneSettings.scale = scale;
 }
 
 }  // namespace
