@@ -12,6 +12,7 @@
 #include "src/action/action_home_window.h"
 #include "src/action/action_soundsys_manager.h"
 #include "src/action/sound_area_managers.h"
+#include "src/effect/blood_manager.h"
 #include "src/file/loading.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/scene/scene_settings.h"
@@ -431,6 +432,17 @@ TEST_F(AdventureGame, TheTakeDownPutsTheSoundSpheresAndTheSceneScaleBack) {
     EXPECT_EQ(g_SceneSettings.scale, 1.0f);
     EXPECT_EQ(mission->m_requestedPhase, 0);
     g_SceneSettings.scale = scale;
+}
+
+// The blood of the field does not outlast it.
+TEST_F(AdventureGame, TheTakeDownClearsTheBloodDecals) {
+    UseScenario({});
+    auto* blood = dynamic_cast<CActBloodManager*>(CreateAction(kActionIdBloodManager, nullptr));
+    ASSERT_NE(blood, nullptr);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ASSERT_GE(blood->Spawn(blood->records[0], identity), 0);
+    mission->Shutdown();
+    EXPECT_FALSE(blood->HasSplash());
 }
 
 }  // namespace

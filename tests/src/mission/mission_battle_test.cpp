@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "src/effect/blood_manager.h"
 #include "src/action/action_dispose_manager.h"
 #include "src/action/action_random_encount.h"
 #include "src/file/file_enemy_dispose.h"
@@ -498,6 +499,18 @@ TEST_F(BattleGame, TheEndOfAFightLetsTheStreetEncountersTalkAgain) {
     ASSERT_EQ(CScenarioState::TestNamedFlag(9, 1), 1);
     mission->Shutdown();
     EXPECT_EQ(CScenarioState::TestNamedFlag(9, 0), 1);
+}
+
+// The blood of a fight does not outlast it.
+TEST_F(BattleGame, TheEndOfAFightClearsTheBloodDecals) {
+    UseFight({});
+    auto* blood = dynamic_cast<CActBloodManager*>(CreateAction(kActionIdBloodManager, nullptr));
+    ASSERT_NE(blood, nullptr);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ASSERT_GE(blood->Spawn(blood->records[0], identity), 0);
+    ASSERT_TRUE(blood->HasSplash());
+    mission->Shutdown();
+    EXPECT_FALSE(blood->HasSplash());
 }
 
 TEST_F(BattleGame, TheEndOfAFightGivesBackThePlayLevelAnEasyRetryLowered) {
