@@ -16,6 +16,8 @@
 #include "src/file/loading.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/scene/scene_settings.h"
+#include "src/snd_sys_adx2/sound_core.h"
+#include "src/snd_sys_cue/snd_cue.h"
 #include "src/action/action_pause.h"
 #include "src/action/action_tenkei_select.h"
 #include "src/action/screen_fade.h"
@@ -443,6 +445,28 @@ TEST_F(AdventureGame, TheTakeDownClearsTheBloodDecals) {
     ASSERT_GE(blood->Spawn(blood->records[0], identity), 0);
     mission->Shutdown();
     EXPECT_FALSE(blood->HasSplash());
+}
+
+// Handing control over after a plain fade-in brings the volume up over 30 frames; after an opening heat
+// action the system sound manager enters its opening state instead and the volume stays where it is.
+TEST_F(AdventureGame, HandingControlOverRaisesTheVolumeOrEntersTheSoundOpeningState) {
+    UseScenario({});
+    auto* sys = dynamic_cast<CActionSoundSysManager*>(CreateAction(kSoundSysManagerActionId, nullptr));
+    ASSERT_NE(sys, nullptr);
+    const snd_cue::MasterFade saved = snd_cue::Core().fade;
+    for (const int32_t openingMode : {1, 0}) {
+        TalkStartedAndWorldReady();
+        sys->LeaveOpeningState();
+        SetMasterVolumeFade(0.0f, 0);
+        mission->m_openingMode = openingMode;
+        mission->m_requestedPhase = -1;
+        mission->RunPhase(13);
+        ASSERT_EQ(mission->m_requestedPhase, 14) << openingMode;
+        const snd_cue::MasterFade& fade = snd_cue::Core().fade;
+        EXPECT_EQ(fade.framesLeft, openingMode != 0 ? 30 : 0) << openingMode;
+        EXPECT_EQ(sys->IsInOpeningState(), openingMode == 0) << openingMode;
+    }
+    snd_cue::Core().fade = saved;
 }
 
 }  // namespace
