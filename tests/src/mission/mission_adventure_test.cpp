@@ -17,6 +17,8 @@
 #include "src/save_data/protagonist_record.h"
 #include "src/scene/scene_settings.h"
 #include "src/snd_sys_adx2/sound_core.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/action/action_pause.h"
 #include "src/action/action_tenkei_select.h"
@@ -421,15 +423,18 @@ TEST_F(AdventureGame, TheRunningStateLeavesTheSoundOpeningStateOnceTheOpeningHas
     EXPECT_EQ(mission->m_openingMode, -1);
 }
 
-// The take-down leaves the sound spheres in the field's mode and the scene at its normal scale.
+// The take-down tells the stage the field is left and leaves the sound spheres in the field's mode and the
+// scene at its normal scale.
 TEST_F(AdventureGame, TheTakeDownPutsTheSoundSpheresAndTheSceneScaleBack) {
     UseScenario({});
     auto* spheres = dynamic_cast<CActionSoundSphereManager*>(CreateAction(kSoundSphereManagerActionId, nullptr));
     ASSERT_NE(spheres, nullptr);
     spheres->SetMode(1);
+    auto* stage = new CActionStage(kStageActionId, 10, 2, kActionNoParent);
     const float scale = g_SceneSettings.scale;
     g_SceneSettings.scale = 0.2f;
     mission->Shutdown();
+    EXPECT_EQ(stage->fieldLeftNotices, 1) << "the stage was told the field is left";
     EXPECT_EQ(spheres->GetMode(), 0);
     EXPECT_EQ(g_SceneSettings.scale, 1.0f);
     EXPECT_EQ(mission->m_requestedPhase, 0);
