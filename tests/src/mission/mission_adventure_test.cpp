@@ -19,6 +19,8 @@
 #include "src/snd_sys_adx2/sound_core.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
+#include "src/hud/start_caption.h"
+#include "tests/support/caption_record_writer.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/action/action_pause.h"
 #include "src/action/action_tenkei_select.h"
@@ -472,6 +474,23 @@ TEST_F(AdventureGame, HandingControlOverRaisesTheVolumeOrEntersTheSoundOpeningSt
         EXPECT_EQ(sys->IsInOpeningState(), openingMode == 0) << openingMode;
     }
     snd_cue::Core().fade = saved;
+}
+
+// A retried field shows its caption again as it restarts.
+TEST_F(AdventureGame, ARetryShowsTheFieldsCaptionAgain) {
+    UseScenario({});
+    auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId));
+    if (caption == nullptr) caption = dynamic_cast<CActionStartCaption*>(CreateAction(kStartCaptionActionId, nullptr));
+    ASSERT_NE(caption, nullptr);
+    const std::string file = zelk_test::write_caption_records({{0, 0, "field", "Tester street", "cap_field"}});
+    ASSERT_TRUE(caption->LoadRecords(file.data(), file.size()));
+    ASSERT_EQ(caption->GetShowState(), CActionStartCaption::kIdle);
+    mission->m_resumeScenarioId = int32_t(7u << 16);
+    mission->RequestPhase(34);
+    for (int32_t i = 0; i < 60 && mission->m_state != eMissionStarting; ++i) Frames(1);
+    ASSERT_EQ(mission->m_state, eMissionStarting);
+    EXPECT_NE(caption->GetShowState(), CActionStartCaption::kIdle);
+    EXPECT_EQ(caption->GetText(), "Tester street");
 }
 
 }  // namespace
