@@ -837,6 +837,11 @@ void CMissionMacroBattle::Shutdown() {
     }
     ReleaseAction(kBattleSnowActionId);
     if (IsSurvivalRun()) ReleaseAction(kBattleSurvivalManagerActionId);
+    // A fight in the field gives its followers back their walk beside the player and takes its fence down.
+    if (m_inFieldFight != 0) {
+        if (auto* stalkers = dynamic_cast<CActStalkerManager*>(GetActionById(kStalkerManagerActionId))) stalkers->StartStalking();
+        if (auto* wall = dynamic_cast<CActBattleAreaLimitWall*>(GetActionById(kBattleAreaWallActionId))) wall->ClearWalls();
+    }
     if (GetActionById(kBattleSuperstarActionId) != nullptr) ReleaseAction(kBattleSuperstarActionId);
     if (GetActionById(kBattleArenaManagerActionId) != nullptr) ReleaseAction(kBattleArenaManagerActionId);
     ReleaseAction(kBattleSpecialCounterActionId);
