@@ -13,6 +13,8 @@ class CCameraCoinLocker;
 struct HideoutReturnPosition;
 
 constexpr int32_t kHomeWindowActionId = 78;
+// Bit 28 of the state word: the home window lets a mission's start sequence go on.
+constexpr uint32_t kHomeWindowSettledBit = 0x10000000u;
 // The home menu's camera sways over this many frames.
 constexpr int32_t kHideoutCameraCycle = 3000;
 

@@ -94,6 +94,13 @@ public:
     }
     int32_t m_firstFrameReruns = 0;
 
+    // The opening state of a field start: while it holds, the stream-range manager stays silent; leaving it
+    // gives the ranges their sound back.
+    void EnterOpeningState();
+    void LeaveOpeningState();
+    bool IsInOpeningState() const { return m_opening != 0; }
+    uint8_t m_opening = 0;
+
 private:
     void PlaceListener();
 };

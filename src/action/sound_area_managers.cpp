@@ -362,6 +362,10 @@ int32_t CActionSoundSphereManager::DeleteAllEntities() {
     return count;
 }
 
+void SetSoundSphereMode(int32_t mode) {
+    if (auto* spheres = dynamic_cast<CActionSoundSphereManager*>(GetActionById(kSoundSphereManagerActionId))) spheres->SetMode(mode);
+}
+
 void CActionSoundSphereManager::SetPaused(int32_t flag) {
     m_paused = uint8_t(flag);
     if (flag != 1) return;

@@ -111,6 +111,10 @@ public:
 
     void SetPaused(int32_t flag);
     void ReleaseAllSounds();
+    // The spheres' mode (0 the field's, 1 a chase's); minimal for now: the mode is kept for the sphere
+    // sounds to follow.
+    void SetMode(int32_t mode) { m_mode = mode; }
+    int32_t GetMode() const { return m_mode; }
 
     uint64_t ActiveSlotCount() const { return m_active.count(); }
     uint64_t FreeSlotCount() const { return m_free.count(); }
@@ -126,7 +130,12 @@ private:
     otl::ilist<Slot> m_active;
     otl::weak_ref<Entity> m_special[3];
     uint8_t m_paused = 0;
+    int32_t m_mode = 0;
 };
+
+constexpr int32_t kSoundSphereManagerActionId = 167;
+// Switches the live sound-sphere manager (action 167) to a mode; nothing without one.
+void SetSoundSphereMode(int32_t mode);
 
 // The below-ground rule: a sphere above -1 heard by a player below 0 fades by 1/8 per unit, to 0 at -8.
 float SoundSphereDepthVolume(float playerHeight, float sphereHeight);

@@ -294,7 +294,9 @@ const SMissionDesc* CMissionManager::FindDesc(int32_t type) const {
 }
 
 bool CMissionManager::RequestMission(int32_t type) {
-    if (m_mainMission != nullptr && m_mainMission->m_state != eMissionRunning) return true;
+    // A request that is not stored is dropped: the caller learns so (the main mission is starting,
+    // stopping or in its start sequence, or a switch is already under way).
+    if (m_mainMission != nullptr && m_mainMission->m_state != eMissionRunning) return false;
     if (m_switchState != 0) return false;
     // A type without a row would be dropped by the switch: say so at once instead of answering true.
     if (FindDesc(type) == nullptr) return false;

@@ -22,6 +22,7 @@
 #include "src/mission/mission_val.h"
 #include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
+#include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
 #include "src/hud/press_notice.h"
 #include "src/snd_sys_cue/snd_cue.h"
@@ -29,6 +30,18 @@
 #include "src/human_preload.h"
 #include "src/hud/start_caption.h"
 #include "src/action/action_continue.h"
+#include "src/action/action_sound_bgm_manager.h"
+#include "src/action/action_soundsys_manager.h"
+#include "src/action/action_visible_manager.h"
+#include "src/action/sound_area_managers.h"
+#include "src/effect/blood_manager.h"
+#include "src/fighter/fighter.h"
+#include "src/msg/ccc.h"
+#include "src/scene/scene_settings.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
+#include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/path_manager.h"
 
 namespace {
 
@@ -44,6 +57,8 @@ constexpr int32_t kAdvSurviveType = 304;
 constexpr int32_t kAdvLoadingMeshBudget = 10000;
 constexpr int32_t kAdvPlayingMeshBudget = 2000;
 constexpr int32_t kAdvFieldMotionArchive = 0;
+constexpr int32_t kAdvChaseEventActionId = 189;
+constexpr float kAdvOpeningVolumeFrames = 30.0f;
 
 // Named flag slots the adventure reads and clears.
 constexpr int32_t kAdvFlagEnded = 10;
@@ -90,6 +105,11 @@ bool CMissionMacroAdventure::HasRule(int32_t kind) {
     if (g_pScenarioManager == nullptr) return false;
     const auto* rules = g_pScenarioManager->GetRules(static_cast<int32_t>(AdventureCurrentScenario()), kind);
     return rules != nullptr && !rules->empty() && rules->front().group != 0 && rules->front().group != -1;
+}
+
+bool CMissionMacroAdventure::StageChanges() const {
+    const CMissionParam* record = GetMissionParam(this);
+    return record != nullptr && record->GetDesc(0)->stageId != record->GetDesc(1)->stageId;
 }
 
 bool CMissionMacroAdventure::IsEscapeOrPursuit() const {
@@ -257,13 +277,17 @@ void CMissionMacroAdventure::Settings() {
         float position[4];
         CMissionStack::GetSavedPosition(position);
         m_command->WarpPlayer(position, CMissionStack::GetSavedHeading());
+        if (Fighter* player = GetPlayerFighter()) player->ReturnToNeutral(0);
     }
     StoreResumeData();
     m_restartWord = 0;
     if (g.loadedGame == 0 && m_command != nullptr) m_command->BlockTalk(0);
     g.loadedGame = 0;
     m_resumeScenarioId = static_cast<int32_t>(CMissionStack::GetScenarioId());
-    if ((ParamInt(35) != 1 || m_startedFromLoad != 0) && g_pActionManager != nullptr) g_pActionManager->PushRequest(0);
+    if (ParamInt(35) != 1 || m_startedFromLoad != 0) {
+        if (g_pActionManager != nullptr) g_pActionManager->PushRequest(0);
+        if (m_command != nullptr) m_command->ShowLoadingScreen(1);
+    }
     RequestPhase(4);
     if (g.handOver != 0) TakeOverStage();
 }
@@ -271,6 +295,10 @@ void CMissionMacroAdventure::Settings() {
 void CMissionMacroAdventure::TakeOverStage() {
     CMissionVal& g = MissionGlobals();
     if (m_retrying == 0 && g.handOver == 0) return;
+    // A protagonist beaten to 0 in the last mission walks the field with 1.
+    if (CProtagonistRecord* protagonist = g_pSaveData != nullptr ? g_pSaveData->GetProtagonistRecord(4) : nullptr;
+        protagonist != nullptr && protagonist->health == 0)
+        protagonist->health = 1;
     CMissionParam* record = GetMissionParam(this);
     const bool fromEscape = record != nullptr && record->GetDesc(0)->type == 301 && record->GetDesc(1)->type == 300;
     if ((TestChange(kChangePendingModel) || fromEscape) && m_command != nullptr) {
@@ -316,6 +344,7 @@ void CMissionMacroAdventure::StageRequested() {
 
 void CMissionMacroAdventure::Characters() {
     if (m_command != nullptr && !m_command->IsStagePreloadReady()) return;
+    if (m_compare != nullptr && !m_compare->IsSeManagerReady()) return;
     if (m_command != nullptr) {
         if (m_openingMode != 0) m_command->ForceBlackScreen();
         if (m_retrying == 0 && g_pScenarioManager != nullptr)
@@ -329,7 +358,9 @@ void CMissionMacroAdventure::Characters() {
 }
 
 void CMissionMacroAdventure::PlacePlayer() {
-    if (m_compare == nullptr || !m_compare->IsStartCaptionReady() || !IsKindLoaded()) return;
+    // The player is placed only once the field's sounds are in.
+    if (m_compare == nullptr || !m_compare->IsStartCaptionReady() || !m_compare->AreSeCuesLoaded() || !IsKindLoaded())
+        return;
     if (m_command != nullptr) {
         if (m_openingMode != 0) m_command->ForceBlackScreen();
         if (g_pFileManager != nullptr) g_pFileManager->m_frameBudgetMs = 1;
@@ -357,21 +388,38 @@ void CMissionMacroAdventure::Music() {
     if (m_command != nullptr) {
         m_command->SelectProtagonistHud(GetMissionParam(this));
         if (MissionGlobals().hideoutReturn == 0 && !IsEscapeOrPursuit()) m_command->ShowStartCaption();
-        if (g_pScenarioManager != nullptr)
-            m_command->PlayBgmStream(g_pScenarioManager->GetScenarioParamText(uint32_t(GetBgmScenarioId()), 1, 0), 1, 0, 0);
     }
-    if (m_retrying == 0 && !IsEscapeOrPursuit()) {
-        RequestAction(kAdvSoundGayaActionId, kNoActionId);
-        RequestAction(kAdvSoundReloadPackActionId, kNoActionId);
-        RequestAction(kAdvSoundTalkPackActionId, kNoActionId);
+    // The conversation's start is staged; the world counts as ready again only once it has been culled anew.
+    if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) talk->startDone = 1;
+    g_worldReady = 0;
+    if (GetActionById(kAdvChaseEventActionId) == nullptr) {
+        CActWandererPathGroupManager* paths = GetPathGroupManager();
+        auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+        if (paths != nullptr && paths->GetDefaultGroup() != nullptr && wanderers != nullptr) wanderers->Restart();
+    }
+    if (m_command != nullptr && g_pScenarioManager != nullptr)
+        m_command->PlayBgmStream(g_pScenarioManager->GetScenarioParamText(uint32_t(GetBgmScenarioId()), 1, 0), 1, 0, 0);
+    ::SetMasterVolumeFade(0.0f, 0);
+    if (m_retrying == 0) {
+        if (IsEscapeOrPursuit()) {
+            SetSoundSphereMode(1);
+        } else {
+            RequestAction(kAdvSoundGayaActionId, kNoActionId);
+            RequestAction(kAdvSoundReloadPackActionId, kNoActionId);
+            RequestAction(kAdvSoundTalkPackActionId, kNoActionId);
+            SetSoundSphereMode(0);
+        }
     }
     RequestPhase(13);
 }
 
 void CMissionMacroAdventure::GiveControl() {
-    if (m_compare == nullptr || !m_compare->IsBattleReady() || !m_compare->IsProtagonistHudLoaded(GetMissionParam(this)) ||
-        !m_compare->IsBgmReady())
+    if (m_compare == nullptr || !m_compare->IsBattleReady() || !m_compare->IsProtagonistHudLoaded(GetMissionParam(this)))
         return;
+    if (CMissionStack::GetStageId() == ST_PACHINKO && !m_compare->AreMotionArchivesLoaded()) return;
+    auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    if ((talk == nullptr || talk->startDone == 0) && !IsQuickStart()) return;
+    if (g_worldReady == 0 || !m_compare->IsBgmReady()) return;
     if (m_command != nullptr) m_command->ShowLoadingScreen(0);
     if (m_command != nullptr) m_command->EnableTalks();
     OnControlGiven();
@@ -379,8 +427,20 @@ void CMissionMacroAdventure::GiveControl() {
     // Heat-action ranges made while a fight was on wait inactive; in the field every one can be searched.
     if (CActionHActManager* hact = GetHActManager()) hact->ActivateAllRanges();
     if ((ParamInt(35) != 1 || m_startedFromLoad != 0) && g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
-    if (MissionGlobals().hideoutReturn == 0 && m_openingMode != 0 && m_command != nullptr) m_command->FadeScreen(0, 60.0f, 0, 0);
-    if (m_command != nullptr) m_command->ResumeFieldBgm();
+    // A talk that is already waiting to open before the caption has shown keeps the screen and the music as
+    // they are: it uncovers and starts them itself.
+    const bool talkWaiting = talk != nullptr && talk->IsNearTalkPending() && m_compare->IsTalkDataOpen() &&
+                             MissionGlobals().battleWordE == 0;
+    if (!talkWaiting) {
+        if (MissionGlobals().hideoutReturn == 0 && m_openingMode != 0 && m_command != nullptr) m_command->FadeScreen(0, 60.0f, 0, 0);
+        if (m_command != nullptr) m_command->ResumeFieldBgm();
+        if (m_openingMode != 0) {
+            ::SetMasterVolumeFade(1.0f, int32_t(kAdvOpeningVolumeFrames));
+        } else {
+            if (CActionSoundSysManager* sys = GetSoundSysManager()) sys->EnterOpeningState();
+            if (CActionSoundBGMManager* bgm = GetBgmManager()) bgm->StartHeldStreams();
+        }
+    }
     if (m_openingMode != 0) {
         if (m_command != nullptr) m_command->BlockTalk(1);
     } else if (CActionHActManager* hact = GetHActManager(); hact != nullptr && m_openingHeatAction != -1 &&
@@ -457,6 +517,7 @@ void CMissionMacroAdventure::EnterRunning() {
     }
     if (CActionHActManager* hact = GetHActManager(); hact != nullptr && hact->IsPlaying()) return;
     m_openingMode = -1;
+    if (CActionSoundSysManager* sys = GetSoundSysManager()) sys->LeaveOpeningState();
     RequestPhase(21);
 }
 
@@ -474,8 +535,12 @@ void CMissionMacroAdventure::Shutdown() {
     if (m_command != nullptr) {
         m_command->NotifyMapEntering(GetMissionParam(this));
         m_command->StopMissionSound();
-        m_command->StopBgm(60, TestChange(kChangeType) ? 1 : 0, 0);
-        if (!IsPlainReload()) m_command->ResetTalk(TestChange(kChangeRebuildHigh) ? 1 : 0);
+        m_command->StopBgm(60, TestChange(kChangeType) ? 1 : 0, StageChanges() ? 1 : 0);
+        if (IsPlainReload()) {
+            if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) talk->EndArea(1);
+        } else {
+            m_command->ResetTalk(TestChange(kChangeRebuildHigh) ? 1 : 0);
+        }
     }
     ReleaseKindActions();
     if (CActionHActManager* hact = GetHActManager()) hact->ResetPlayState();
@@ -487,6 +552,7 @@ void CMissionMacroAdventure::Shutdown() {
     if (TestChange(kChangeAttributes)) ReleaseMotionArchives(kAdvAttributeArchives);
     ReleaseKindMotion();
     OnShutdown();
+    ClearBlood();
     if (CScreenEffectManager* effects = GetScreenEffectManager()) effects->ResetWeather();
     if (m_command != nullptr)
         m_command->EndPreBattleCamera();
@@ -496,8 +562,11 @@ void CMissionMacroAdventure::Shutdown() {
         ReleaseAction(kAdvSoundGayaActionId);
         ReleaseAction(kAdvSoundReloadPackActionId);
         ReleaseAction(kAdvSoundTalkPackActionId);
+        SetSoundSphereMode(0);
     }
     MissionGlobals().continueCount = 0;
+    if (auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId))) stage->OnFieldLeft();
+    g_SceneSettings.scale = 1.0f;
     RequestPhase(0);
 }
 
@@ -562,7 +631,7 @@ void CMissionMacroAdventure::AwaitGameOverExitToTitle() {
 void CMissionMacroAdventure::Retry() {
     if (m_command != nullptr) {
         m_command->FadeScreen(1, 30.0f, 0, 0);
-        m_command->StopBgm(30, 0, 0);
+        m_command->StopBgm(30, TestChange(kChangeType) ? 1 : 0, StageChanges() ? 1 : 0);
     }
     RequestPhase(35);
     AdventureHudHide(0);
@@ -596,6 +665,7 @@ void CMissionMacroAdventure::RestartAfterRetry() {
     }
     m_retrying = 1;
     if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
+    if (!IsEscapeOrPursuit() && m_command != nullptr) m_command->ShowStartCaption();
     if (m_command != nullptr) m_command->KillTimeLimit();
     Notify(eMissionStarting);
     m_state = eMissionStarting;

@@ -90,6 +90,8 @@ protected:
     bool TestChange(uint32_t mask) const;
     // Scenario parameter 35 is 1 (the mission reloads in place) and the world is kept.
     bool IsPlainReload() const;
+    // Whether the switch record's outgoing and incoming descriptors name different stages.
+    bool StageChanges() const;
     // The current scenario has a rule of the kind whose first value is neither 0 nor -1.
     static bool HasRule(int32_t kind);
     static int32_t ParamInt(int32_t kind);

@@ -20,6 +20,7 @@
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/action/action_continue.h"
 #include "src/action/screen_fade.h"
+#include "src/effect/blood_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_compare.h"
@@ -301,6 +302,11 @@ void CMissionMacroBattle::Settings() {
     m_scenarioId = static_cast<int32_t>(CMissionStack::GetScenarioId());
     m_battleOpening = ScenarioInt(40);
     m_openingUncovered = 0;
+    if (m_retrying == 0) {
+        const CMissionParam* record = GetMissionParam(this);
+        if (record == nullptr || !record->TestChange(kChangeAttributes))
+            if (Fighter* player = GetPlayerFighter()) player->ReturnToNeutral(0);
+    }
     if (m_retrying != 0 && m_battleOpening == 0) m_battleOpening = -1;
     // The fight mode makes the heat actions of the fight searchable; an opening heat action that is still
     // to be shown keeps it off until the opening is over.
@@ -800,10 +806,13 @@ int32_t CMissionMacroBattle::GetLoseNextPhase() {
             }
             return 0;
         }
-        if (m_command != nullptr) {
-            if (BattleCurrentInt(28) != 1) m_command->ResetTalk(1);
-            m_command->FlagPlayerRebuild();
-        }
+        if (m_command != nullptr && BattleCurrentInt(28) != 1) m_command->ResetTalk(1);
+        // A heat action that was playing when the fight was lost leaves the player mid-motion.
+        const bool heatActive = IsHActActive();
+        if (CActionHActManager* hact = GetHActManager()) hact->ResetPlayState();
+        if (m_command != nullptr) m_command->FlagPlayerRebuild();
+        if (heatActive)
+            if (Fighter* player = GetPlayerFighter()) player->ReturnToNeutral(0);
         return 25;
     }
     if (auto* survival = dynamic_cast<CActionSurvivalBattleManager*>(GetActionById(kBattleSurvivalManagerActionId)))
@@ -828,6 +837,11 @@ void CMissionMacroBattle::Shutdown() {
     }
     ReleaseAction(kBattleSnowActionId);
     if (IsSurvivalRun()) ReleaseAction(kBattleSurvivalManagerActionId);
+    // A fight in the field gives its followers back their walk beside the player and takes its fence down.
+    if (m_inFieldFight != 0) {
+        if (auto* stalkers = dynamic_cast<CActStalkerManager*>(GetActionById(kStalkerManagerActionId))) stalkers->StartStalking();
+        if (auto* wall = dynamic_cast<CActBattleAreaLimitWall*>(GetActionById(kBattleAreaWallActionId))) wall->ClearWalls();
+    }
     if (GetActionById(kBattleSuperstarActionId) != nullptr) ReleaseAction(kBattleSuperstarActionId);
     if (GetActionById(kBattleArenaManagerActionId) != nullptr) ReleaseAction(kBattleArenaManagerActionId);
     ReleaseAction(kBattleSpecialCounterActionId);
@@ -860,6 +874,7 @@ void CMissionMacroBattle::Shutdown() {
         m_command->SetupMissionParticles();
         m_command->ReleaseHumanEventEffects();
     }
+    ClearBlood();
     const CMissionParam* record = GetMissionParam(this);
     auto changed = [record](uint32_t mask) { return record != nullptr && record->TestChange(mask); };
     if ((m_desc.attributes & MISSION_ATTR_BATTLE) == 0) {

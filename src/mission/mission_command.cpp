@@ -20,6 +20,7 @@
 #include "src/sound/sound_story_phase.h"
 #include "src/stage/human_event_effect.h"
 #include "src/story/chapter_record.h"
+#include "src/action/action_home_window.h"
 #include "src/action/action_manager.h"
 #include "src/action/effect_action_reset.h"
 #include "src/action/action_random_encount.h"
@@ -700,5 +701,8 @@ bool CMissionCommand::IsStagePreloadReady() const {
     return g_pStageHumanPreload == nullptr || g_pStageHumanPreload->IsDone();
 }
 
-// The home window publishes no state word yet; the start sequence does not wait on it.
-bool CMissionCommand::IsHomeWindowSettled() const { return true; }
+// The home window holds the start sequence until it raises bit 28 of its state word.
+bool CMissionCommand::IsHomeWindowSettled() const {
+    const auto* home = dynamic_cast<const CActionHomeWindow*>(GetActionById(kHomeWindowActionId));
+    return home == nullptr || (home->GetAttributes() & kHomeWindowSettledBit) != 0;
+}

@@ -14,6 +14,16 @@
 // mission's descriptor; the empty name for any other field or without a mission.
 const char* GetMissionDescriptorName(int32_t field);
 
+// The model of a protagonist as the minigames ask it: the descriptor's player model for the mission's own
+// protagonist, null for person 4, otherwise the protagonist's chosen special costume or, in the own clothes,
+// the default model (costume 0).
+inline const char* GetProtagonistModelName(int32_t protagonist) {
+    if (protagonist == GetCurrentProtagonist()) return GetMissionDescriptorName(0);
+    if (protagonist < 0 || protagonist >= 4) return nullptr;
+    const char* special = GetSavedCostumeModel(protagonist);
+    return special != nullptr ? special : GetCostumeTableEntry(protagonist, 0);
+}
+
 // The model of the person's current costume: the descriptor's field 0 for the mission's own protagonist,
 // null for person 4, otherwise the saved costume.
 inline const char* GetProtagonistCostumeModel(int32_t person) {

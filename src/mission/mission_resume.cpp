@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "src/action/action_encount_mission.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
@@ -31,6 +32,10 @@ bool CurrentCameraPosition(float* out) {
     std::memcpy(out, &p, 16);
     return true;
 }
+
+// Marks of the protagonist's story-entry list that a resume turns over.
+constexpr uint32_t kStoryEntryNew = 0x04000000u;
+constexpr uint32_t kStoryEntrySeen = 0x20000000u;
 
 bool IsResumableType(int32_t type) {
     return type == 102 || type == 106 || type == 234 || type == 300 || type == 301 || type == 302;
@@ -98,8 +103,25 @@ int32_t LoadResumePoint(const CMission* mission, int32_t keepCaption) {
         for (int32_t p = 0; p < r.pursuerCount; ++p) stalkers->PlaceNearPlayer(r.pursuers[p], 0, p);
     CMissionStack::SetMissionType(r.missionType);
     if (auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId))) {
+        caption->SetState(0);
         if (keepCaption == 0) caption->Reset();
     }
+    // The protagonist's new entries count as seen after a resume; seen ones lose their mark.
+    if (g_pSaveData != nullptr) {
+        const int32_t rows = g_pSaveData->GetMailCount();
+        for (int32_t row = 0; row < rows; ++row) {
+            const uint32_t flags = g_pSaveData->GetMailFlags(row);
+            if ((flags & kStoryEntryNew) == 0) continue;
+            if ((flags & kStoryEntrySeen) == 0) {
+                g_pSaveData->ChangeMailFlags(row, kStoryEntrySeen, true);
+                g_pSaveData->ChangeMailFlags(row, kStoryEntryNew, false);
+            } else {
+                g_pSaveData->ChangeMailFlags(row, kStoryEntrySeen, false);
+            }
+        }
+    }
+    // The street assignments are chosen again from the flags the resume brought back.
+    if (auto* encounters = dynamic_cast<CActionEncountMission*>(GetActionById(kEncountMissionActionId))) encounters->OnGameRestart();
     ClearFlag294();
     return r.missionType;
 }

@@ -17,6 +17,7 @@
 #include "src/stage/stage_wind.h"
 
 constexpr int32_t ST_HAZURO = 0;
+constexpr int32_t ST_PACHINKO = 78;
 
 class CFileArchiveBase;
 class CFileStageFlag;
@@ -130,6 +131,10 @@ public:
     // Minimal for now: nothing sets it until the cut-scene's stage hooks are built.
     void ClearEventWord() { eventWord = 0; }
     int32_t eventWord = 0;
+    // The field-left notice of an adventure's take-down; minimal for now: the stage keeps no pending area
+    // file of its own to close yet, so the notice is only counted.
+    void OnFieldLeft() { ++fieldLeftNotices; }
+    int32_t fieldLeftNotices = 0;
     void CountDownRestore() { texturePacks.CountDownRestore(); }
     StageTexturePackContext TexturePackContext() const;
 

@@ -176,6 +176,11 @@ public:
     void ClearResult() { m_result.clear(); }
     // The start-up phase: the first 9 frames with spawn candidates after the walkers were (re)built.
     bool InStartupPhase() const { return m_startFrames <= 8; }
+    // Runs the start-up population again (the walkers of a new field are placed as at a stage start).
+    void Restart() {
+        m_startFrames = 0;
+        m_startPopulated = 0;
+    }
 
     // ---- services for missions, conversations, heat actions and encounters (manager_services.cpp)
     // Shows (1) or hides (0) every wanderer of lists 1, 3 and 5.

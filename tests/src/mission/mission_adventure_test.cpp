@@ -5,8 +5,23 @@
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_range.h"
 #include "src/map/action_map.h"
+#include "src/motion/motion_manager.h"
+#include "src/motion/motion_tables.h"
+#include "src/msg/ccc.h"
 
 #include "src/action/action_home_window.h"
+#include "src/action/action_soundsys_manager.h"
+#include "src/action/sound_area_managers.h"
+#include "src/effect/blood_manager.h"
+#include "src/file/loading.h"
+#include "src/save_data/protagonist_record.h"
+#include "src/scene/scene_settings.h"
+#include "src/snd_sys_adx2/sound_core.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
+#include "src/hud/start_caption.h"
+#include "tests/support/caption_record_writer.h"
+#include "src/snd_sys_cue/snd_cue.h"
 #include "src/action/action_pause.h"
 #include "src/action/action_tenkei_select.h"
 #include "src/action/screen_fade.h"
@@ -29,8 +44,25 @@ protected:
     }
     void TearDown() override {
         delete mission;
+        g_worldReady = worldReady;
         MissionGame::TearDown();
     }
+    // A motion manager with no archive on its way in (the two it asks for at its creation given back).
+    static MotionManager* MotionManagerAtRest() {
+        auto* motions = dynamic_cast<MotionManager*>(CreateAction(4, nullptr));
+        if (motions == nullptr) return nullptr;
+        motions->ReleaseArchive(Motion::kArchivePattern);
+        motions->ReleaseArchive(Motion::kArchiveCommon);
+        return motions;
+    }
+    // The conversation's start staged and the world culled: what handing control over waits for.
+    static CCCC* TalkStartedAndWorldReady() {
+        auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+        if (talk != nullptr) talk->startDone = 1;
+        g_worldReady = 1;
+        return talk;
+    }
+    const uint8_t worldReady = g_worldReady;
     // Makes the given scenario the current one; its id.
     int32_t UseScenario(const CScenarioManager::Scenario& s) {
         scenarios->m_groups.push_back(CScenarioManager::Group{7, 0, {s}});
@@ -250,6 +282,7 @@ TEST_F(AdventureGame, AFieldOpenedFromTheStartTakesTheFieldsHeatActionsAndItsEnd
     auto* hact = dynamic_cast<CActionHActManager*>(CreateAction(112, nullptr));
     ASSERT_NE(hact, nullptr);
     hact->ResetForBattle();  // a fight's modes left over
+    ASSERT_NE(MotionManagerAtRest(), nullptr);
     mission->m_openingMode = 1;
     mission->RequestPhase(7);
     Frames(1);
@@ -270,6 +303,7 @@ TEST_F(AdventureGame, HandingControlOverWarmsTheClothUpAndActivatesTheHeatAction
     const HActRangeBody body{};
     CHActRange range(nullptr, &body);
     ASSERT_EQ(range.listNode.list, 0) << "made inactive";
+    TalkStartedAndWorldReady();
     mission->RequestPhase(13);
     Frames(1);
     ASSERT_EQ(mission->m_requestedPhase, 14) << "control was handed over";
@@ -284,6 +318,7 @@ TEST_F(AdventureGame, TheFieldTellsTheMapItLeavesTheStageWhenThePlayerIsPlacedAn
     record.m_incoming.stageId = 6;
     record.m_outgoing.attributes = record.m_incoming.attributes = MISSION_ATTR_ADVENTURE;
     record.m_outgoing.type = record.m_incoming.type = 300;
+    ASSERT_NE(MotionManagerAtRest(), nullptr);
     mission->RequestPhase(7);
     Frames(1);
     ASSERT_EQ(mission->m_requestedPhase, 12) << "the player was placed";
@@ -294,6 +329,150 @@ TEST_F(AdventureGame, TheFieldTellsTheMapItLeavesTheStageWhenThePlayerIsPlacedAn
     map->EnterStage(5);
     mission->Shutdown();
     EXPECT_EQ(map->StageRefs(5), 0) << "the outgoing stage's map is let go";
+}
+
+}  // namespace
+
+namespace {
+
+// The settings phase puts the loading screen up behind the cover, and taking the stage over gives a
+// protagonist beaten to 0 in the last mission 1 health.
+TEST_F(AdventureGame, TheSettingsShowTheLoadingScreenAndTheTakeOverLiftsAHealthOfZeroToOne) {
+    UseScenario({});  // kind 35 absent: the start covers the screen
+    auto* loading = dynamic_cast<CActionLoading*>(CreateAction(kLoadingActionId, nullptr));
+    ASSERT_NE(loading, nullptr);
+    CProtagonistRecord* protagonist = save->GetProtagonistRecord(4);
+    ASSERT_NE(protagonist, nullptr);
+    protagonist->health = 0;
+    ASSERT_EQ(GetMissionVal()->handOver, 1);
+    mission->RequestPhase(1);
+    Frames(1);
+    EXPECT_NE(loading->GetLoadingFlags() & kLoadingFlagRequested, 0u);
+    EXPECT_EQ(mission->m_requestedPhase, 5) << "the stage was taken over at once";
+    EXPECT_EQ(protagonist->health, 1);
+}
+
+// Control passes to the player only once the conversation's start is staged and the world has been culled
+// again.
+TEST_F(AdventureGame, ControlIsHandedOverOnlyOnceTheTalkStartIsStagedAndTheWorldIsReady) {
+    UseScenario({});
+    struct Case {
+        uint32_t startDone;
+        uint8_t world;
+        bool handed;
+    };
+    for (const Case c : {Case{0, 1, false}, Case{1, 0, false}, Case{1, 1, true}}) {
+        CCCC* talk = TalkStartedAndWorldReady();
+        ASSERT_NE(talk, nullptr);
+        talk->startDone = c.startDone;
+        g_worldReady = c.world;
+        mission->m_requestedPhase = -1;
+        mission->RunPhase(13);
+        EXPECT_EQ(mission->m_requestedPhase == 14, c.handed) << c.startDone << " " << int(c.world);
+    }
+}
+
+// The music phase stages the conversation's start, has the world culled anew before control passes, asks
+// for the field's sound managers and puts the sound spheres into the field's mode.
+TEST_F(AdventureGame, TheMusicPhaseStagesTheTalkStartAndSetsTheFieldsSounds) {
+    CScenarioManager::Scenario s;
+    s.ints = {{35, 1}};  // no cover fade to wait for
+    UseScenario(s);
+    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
+    talk->state = 7;
+    talk->startDone = 0;
+    auto* spheres = dynamic_cast<CActionSoundSphereManager*>(CreateAction(kSoundSphereManagerActionId, nullptr));
+    ASSERT_NE(spheres, nullptr);
+    spheres->SetMode(1);
+    g_worldReady = 1;
+    mission->RunPhase(12);
+    ASSERT_EQ(mission->m_requestedPhase, 13);
+    EXPECT_EQ(talk->startDone, 1u);
+    EXPECT_EQ(g_worldReady, 0);
+    EXPECT_EQ(spheres->GetMode(), 0);
+    for (int32_t id : {124, 153, 184}) EXPECT_NE(GetActionById(id), nullptr) << id;
+}
+
+// The running phase lets the system sound manager out of the opening state an opening heat action put it in.
+TEST_F(AdventureGame, TheRunningStateLeavesTheSoundOpeningStateOnceTheOpeningHasPlayed) {
+    UseScenario({});
+    auto* sys = dynamic_cast<CActionSoundSysManager*>(CreateAction(kSoundSysManagerActionId, nullptr));
+    ASSERT_NE(sys, nullptr);
+    sys->EnterOpeningState();
+    mission->m_openingMode = 0;
+    mission->RunPhase(20);
+    EXPECT_EQ(mission->m_requestedPhase, 21);
+    EXPECT_FALSE(sys->IsInOpeningState());
+    EXPECT_EQ(mission->m_openingMode, -1);
+}
+
+// The take-down tells the stage the field is left and leaves the sound spheres in the field's mode and the
+// scene at its normal scale.
+TEST_F(AdventureGame, TheTakeDownPutsTheSoundSpheresAndTheSceneScaleBack) {
+    UseScenario({});
+    auto* spheres = dynamic_cast<CActionSoundSphereManager*>(CreateAction(kSoundSphereManagerActionId, nullptr));
+    ASSERT_NE(spheres, nullptr);
+    spheres->SetMode(1);
+    auto* stage = new CActionStage(kStageActionId, 10, 2, kActionNoParent);
+    const float scale = g_SceneSettings.scale;
+    g_SceneSettings.scale = 0.2f;
+    mission->Shutdown();
+    EXPECT_EQ(stage->fieldLeftNotices, 1) << "the stage was told the field is left";
+    EXPECT_EQ(spheres->GetMode(), 0);
+    EXPECT_EQ(g_SceneSettings.scale, 1.0f);
+    EXPECT_EQ(mission->m_requestedPhase, 0);
+    g_SceneSettings.scale = scale;
+}
+
+// The blood of the field does not outlast it.
+TEST_F(AdventureGame, TheTakeDownClearsTheBloodDecals) {
+    UseScenario({});
+    auto* blood = dynamic_cast<CActBloodManager*>(CreateAction(kActionIdBloodManager, nullptr));
+    ASSERT_NE(blood, nullptr);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ASSERT_GE(blood->Spawn(blood->records[0], identity), 0);
+    mission->Shutdown();
+    EXPECT_FALSE(blood->HasSplash());
+}
+
+// Handing control over after a plain fade-in brings the volume up over 30 frames; after an opening heat
+// action the system sound manager enters its opening state instead and the volume stays where it is.
+TEST_F(AdventureGame, HandingControlOverRaisesTheVolumeOrEntersTheSoundOpeningState) {
+    UseScenario({});
+    auto* sys = dynamic_cast<CActionSoundSysManager*>(CreateAction(kSoundSysManagerActionId, nullptr));
+    ASSERT_NE(sys, nullptr);
+    const snd_cue::MasterFade saved = snd_cue::Core().fade;
+    for (const int32_t openingMode : {1, 0}) {
+        TalkStartedAndWorldReady();
+        sys->LeaveOpeningState();
+        SetMasterVolumeFade(0.0f, 0);
+        mission->m_openingMode = openingMode;
+        mission->m_requestedPhase = -1;
+        mission->RunPhase(13);
+        ASSERT_EQ(mission->m_requestedPhase, 14) << openingMode;
+        const snd_cue::MasterFade& fade = snd_cue::Core().fade;
+        EXPECT_EQ(fade.framesLeft, openingMode != 0 ? 30 : 0) << openingMode;
+        EXPECT_EQ(sys->IsInOpeningState(), openingMode == 0) << openingMode;
+    }
+    snd_cue::Core().fade = saved;
+}
+
+// A retried field shows its caption again as it restarts.
+TEST_F(AdventureGame, ARetryShowsTheFieldsCaptionAgain) {
+    UseScenario({});
+    auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId));
+    if (caption == nullptr) caption = dynamic_cast<CActionStartCaption*>(CreateAction(kStartCaptionActionId, nullptr));
+    ASSERT_NE(caption, nullptr);
+    const std::string file = zelk_test::write_caption_records({{0, 0, "field", "Tester street", "cap_field"}});
+    ASSERT_TRUE(caption->LoadRecords(file.data(), file.size()));
+    ASSERT_EQ(caption->GetShowState(), CActionStartCaption::kIdle);
+    mission->m_resumeScenarioId = int32_t(7u << 16);
+    mission->RequestPhase(34);
+    for (int32_t i = 0; i < 60 && mission->m_state != eMissionStarting; ++i) Frames(1);
+    ASSERT_EQ(mission->m_state, eMissionStarting);
+    EXPECT_NE(caption->GetShowState(), CActionStartCaption::kIdle);
+    EXPECT_EQ(caption->GetText(), "Tester street");
 }
 
 }  // namespace

@@ -3,6 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/collision/collision_world.h"
+
+#include "src/effect/blood_manager.h"
+#include "src/entity/wall.h"
+#include "src/wanderer/path_graph.h"
 #include "src/action/action_dispose_manager.h"
 #include "src/action/action_random_encount.h"
 #include "src/file/file_enemy_dispose.h"
@@ -498,6 +503,48 @@ TEST_F(BattleGame, TheEndOfAFightLetsTheStreetEncountersTalkAgain) {
     ASSERT_EQ(CScenarioState::TestNamedFlag(9, 1), 1);
     mission->Shutdown();
     EXPECT_EQ(CScenarioState::TestNamedFlag(9, 0), 1);
+}
+
+// The blood of a fight does not outlast it.
+TEST_F(BattleGame, TheEndOfAFightClearsTheBloodDecals) {
+    UseFight({});
+    auto* blood = dynamic_cast<CActBloodManager*>(CreateAction(kActionIdBloodManager, nullptr));
+    ASSERT_NE(blood, nullptr);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ASSERT_GE(blood->Spawn(blood->records[0], identity), 0);
+    ASSERT_TRUE(blood->HasSplash());
+    mission->Shutdown();
+    EXPECT_FALSE(blood->HasSplash());
+}
+
+// The fence of a fight in the field comes down with the fight; a staged fight leaves the walls alone.
+TEST_F(BattleGame, TheEndOfAFightInTheFieldTakesItsFenceDown) {
+    UseFight({});
+    // A path graph crossed by the fence at two points.
+    PathGraph graph;
+    PathCrossingNode nodes[2];
+    nodes[0].position = {0, 0, -20, 0};
+    nodes[1].position = {0, 0, 20, 0};
+    PathCrossingEdge edge;
+    edge.ends[0] = &nodes[0];
+    edge.ends[1] = &nodes[1];
+    edge.forward = {0, 0, 1, 0};
+    edge.length = 40;
+    edge.width[0] = edge.width[1] = 0.2f;
+    for (float z : {10.0f, -10.0f}) graph.m_crossings.push_back({{0, 0, z, 0}, &edge});
+    WandererPathGraphSlot() = &graph;
+    ct::reset_world(0);
+    auto* wall = dynamic_cast<CActBattleAreaLimitWall*>(CreateAction(kBattleAreaWallActionId, nullptr));
+    ASSERT_NE(wall, nullptr);
+    for (const int32_t inField : {0, 1}) {
+        wall->BuildWalls(EntityVec4{0.0f, 0.0f, 0.0f, 0.0f}, 30.0f);
+        ASSERT_GT(wall->WallCount(), 0u);
+        mission->m_inFieldFight = inField;
+        mission->Shutdown();
+        EXPECT_EQ(wall->WallCount() == 0, inField == 1) << inField;
+        wall->ClearWalls();
+    }
+    WandererPathGraphSlot() = nullptr;
 }
 
 TEST_F(BattleGame, TheEndOfAFightGivesBackThePlayLevelAnEasyRetryLowered) {

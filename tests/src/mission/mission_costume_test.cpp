@@ -70,4 +70,16 @@ TEST_F(WornCostume, OtherProtagonistsWearTheSavedChoice) {
     EXPECT_FALSE(IsProtagonistInCostume(1, 0));
 }
 
+// The model name of a protagonist: the mission's own model for the current one, the chosen costume or the
+// default model for the others, none for the girl.
+TEST_F(WornCostume, AProtagonistsModelNameIsTheMissionsTheChosenCostumeOrTheDefault) {
+    zelk_test::WornCostumeScope worn("c_cm_hodan_mask");
+    SetSavedCostume(1, 2);
+    EXPECT_STREQ(GetProtagonistModelName(0), "c_cm_hodan_mask");
+    EXPECT_STREQ(GetProtagonistModelName(1), GetCostumeTableEntry(1, 2));
+    EXPECT_STREQ(GetProtagonistModelName(2), GetCostumeTableEntry(2, 0));
+    EXPECT_EQ(GetProtagonistModelName(4), nullptr);
+    EXPECT_EQ(GetProtagonistModelName(-1), nullptr);
+}
+
 }  // namespace

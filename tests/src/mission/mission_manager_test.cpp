@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "src/action/action_home_window.h"
 #include "src/action/action_visible_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/hud/start_caption.h"
@@ -86,7 +87,8 @@ TEST_F(MissionGame, ARequestIsAcceptedWhileIdleRefusedWhileTheSwitchRunsAndIgnor
     Manager().Step();
     EXPECT_EQ(Manager().m_switchState, 3);
     EXPECT_EQ(Manager().m_mainMission->m_state, eMissionStopping);
-    EXPECT_TRUE(Manager().RequestMission(104));  // ignored: the main mission is stopping
+    // Dropped while the main mission is stopping: the answer says so and nothing is stored.
+    EXPECT_FALSE(Manager().RequestMission(104));
     EXPECT_EQ(Manager().m_requestedType, 124);
     EXPECT_GT(StepUntilIdle(), 0);
     EXPECT_EQ(Manager().m_currentType, 124);
@@ -204,6 +206,25 @@ TEST_F(MissionGame, ARestartRunsTheStartSequenceOfTheRunningMissionAndAWaitHasNo
     EXPECT_EQ(mission->m_state, 8);
     for (int i = 0; i < 20; ++i) Manager().Step();
     EXPECT_EQ(mission->m_state, 8);  // waits for the stage's areas, which never come
+}
+
+// The home window holds the arrival of the start sequence until it raises its settled bit.
+TEST_F(MissionGame, TheStartSequenceWaitsForTheHomeWindowToSettle) {
+    CMission* mission = Manager().m_mainMission;
+    mission->m_stateFlags |= kMissionSequenceRunning;
+    mission->m_state = 10;
+    // The screen is covered, as the sequence has it by now.
+    ScreenFadeStart(1, 1.0f, kScreenFadeDefaultPriority);
+    for (int i = 0; i < 3; ++i) ScreenFadeUpdate();
+    ASSERT_TRUE(ScreenFadeIsDone());
+    auto* home = dynamic_cast<CActionHomeWindow*>(CreateAction(kHomeWindowActionId, GetActionById(0)));
+    ASSERT_NE(home, nullptr);
+    for (int i = 0; i < 3; ++i) Manager().Step();
+    EXPECT_EQ(mission->m_state, 10);
+    home->m_attributes |= kHomeWindowSettledBit;
+    Manager().Step();
+    EXPECT_EQ(mission->m_state, 11);
+    home->DestroyNow();
 }
 
 TEST_F(MissionGame, AnInPlaceRestartKeepsTheWorldAndEndsRunningWithTheCountsBack) {

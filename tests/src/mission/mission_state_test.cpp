@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "src/fighter/name_key.h"
+#include "src/hud/start_caption.h"
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_costume.h"
 #include "src/mission/mission_resume.h"
@@ -189,6 +190,30 @@ TEST_F(MissionGame, LoadingTheResumePointRestoresTheStackOnlyForResumableTypes) 
     g_missionStack->Reset();
     EXPECT_EQ(LoadResumePoint(Manager().m_mainMission, 0), 0);
     EXPECT_EQ(CMissionStack::GetStageId(), -1);
+}
+
+// A resume turns the protagonist's new story entries into seen ones, takes the mark off entries that were
+// both, and puts the start caption's state back even when its display is kept.
+TEST_F(MissionGame, LoadingTheResumePointTurnsOverTheStoryEntriesAndResetsTheCaptionState) {
+    save->m_resumeBlockOffset = 1000;
+    ResumeBlock b;
+    b.missionType = 300;
+    b.stageId = 33;
+    zelk_test::place_resume_block(save->m_image, CSaveData::kImageSize, 1000, zelk_test::write_resume_block(b));
+    struct Case {
+        uint32_t id, before, after;
+    };
+    constexpr uint32_t kNew = 0x04000000u, kSeen = 0x20000000u;
+    const Case cases[] = {{11, kNew, kSeen}, {12, kNew | kSeen, kNew}, {13, kSeen, kSeen}, {14, 0x1u, 0x1u}};
+    for (const Case& c : cases) save->AddProtagonistValue(c.id, c.before);
+    ASSERT_EQ(save->GetMailCount(), 4);
+    auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId));
+    if (caption == nullptr) caption = dynamic_cast<CActionStartCaption*>(CreateAction(kStartCaptionActionId, GetActionById(0)));
+    ASSERT_NE(caption, nullptr);
+    caption->SetState(kStartCaptionHActState);
+    EXPECT_EQ(LoadResumePoint(Manager().m_mainMission, 1), 300);
+    for (int32_t row = 0; row < 4; ++row) EXPECT_EQ(save->GetMailFlags(row), cases[row].after) << cases[row].id;
+    EXPECT_EQ(caption->GetState(), 0);
 }
 
 TEST_F(MissionGame, StoringTheResumePointWritesTheStackWithoutAPlayer) {
