@@ -15,6 +15,7 @@
 #include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
 #include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
 #include "src/scene/scene_frame.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/sound/sound_story_phase.h"
@@ -267,7 +268,7 @@ void CSndShowPubControler::StepState() {
                     break;
                 case kShowPubIdleAfter:
                     if (m_frameCounter >= snd_showpub::kIdleFrames) m_frameCounter = 0.0f;
-                    if (CCCC* talk = snd_showpub::Conversation(); talk != nullptr && talk->m_messagePlayer == nullptr)
+                    if (CCCC* talk = snd_showpub::Conversation(); talk != nullptr && talk->talkPlayer == nullptr)
                         m_state = CScenarioState::TestNamedFlag(kShowPubFlag, 0) ? kShowPubWaitForFinish
                                                                                 : kShowPubFinishPlaying;
                     break;
@@ -294,8 +295,8 @@ void CSndShowPubControler::StepState() {
         case kShowPubFinishPlaying:
             m_fade.Set(CShowPubFade::kFadeOut, 1.0f, 30.0f);
             if (m_playingType == kShowPubIdleBefore) {
-                if (CCCC* talk = snd_showpub::Conversation(); talk != nullptr && talk->m_messagePlayer != nullptr)
-                    talk->m_messagePlayer->waitSignal = 1;
+                if (CCCC* talk = snd_showpub::Conversation(); talk != nullptr && talk->talkPlayer != nullptr)
+                    talk->talkPlayer->releaseFlag = 1;
             }
             m_state = kShowPubFading;
             break;

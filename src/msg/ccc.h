@@ -445,11 +445,6 @@ public:
     uint32_t m_lookTargetId = 0;
     int32_t m_lookZoomRequest = 0;
     int32_t m_lookOnTarget = 0;
-    // The message player's wait signal as the wanderer and show scripts see it.
-    struct MessagePlayer {
-        int32_t waitSignal = 0;
-    };
-    MessagePlayer* m_messagePlayer = nullptr;
     // Holds the wanderer conversations while a screen covers the game (the save window): raised by 1,
     // lowered by 0, paused while positive.
     void SetPaused(int32_t on) {

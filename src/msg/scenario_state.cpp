@@ -194,7 +194,7 @@ CFileScenarioState::CFileScenarioState(const char* p, CScenarioState* o)
     : CFileBase(p, vqd::eHEAP_CATEGORY_MSG, kFileLoadAllocFlagged, 0), owner(o) {}
 
 void CFileScenarioState::OnLoaded(uint32_t, int32_t, uint32_t) {
-    if (result != 1) vqd::debug_print("CScenarioState: %s could not be read\n", path);
+    if (result != 1) vqd::debug_print("CScenarioState: %s could not be read; no story can start without it\n", path);
     if (result != 1 || buffer == nullptr || owner == nullptr) return;
     owner->PrepareData(static_cast<uint8_t*>(buffer), size);
 }
@@ -231,9 +231,8 @@ bool CScenarioState::Ready() const {
 
 bool CScenarioState::IsReady() {
     if (s_instance == nullptr) return s_ready;
-    // A boot without the file at all (a data-less tool or test world) keeps the detached store.
-    const CFileScenarioState* f = s_instance->file;
-    if (f != nullptr && f->IsLoaded() && f->result != 1) return s_ready;
+    // A state whose file failed to load or was refused is not ready: its flags would live nowhere that a
+    // save keeps, so nothing may start on it.
     return s_instance->Ready();
 }
 
@@ -264,7 +263,7 @@ const char* CScenarioState::FlagName(uint32_t g, uint32_t bit) const {
 void CScenarioState::PrepareData(uint8_t* buffer, uint32_t size) {
     if (data != nullptr && Header()->converted == 1) return;
     if (!PrepareScenarioStateImage(buffer, size)) {
-        vqd::debug_print("CScenarioState: scenario_state.bin refused (%u bytes)\n", size);
+        vqd::debug_print("CScenarioState: scenario_state.bin refused (%u bytes); no story can start without it\n", size);
         return;
     }
     data = buffer;

@@ -301,7 +301,7 @@ void AIChip_CoupleMember::Exit() {
 
 int32_t AIChip_ButukariLeader::Update() {
     auto* cccc = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
-    if (cccc != nullptr && cccc->m_messagePlayer != nullptr) {
+    if (cccc != nullptr && cccc->talkPlayer != nullptr) {
         AIChip::Abandon(&m_walk);
         ReactBody& body = GetReactBody();
         if (MotionModule* module = CoupleMotionModule(m_owner)) {

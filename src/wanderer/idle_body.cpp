@@ -89,7 +89,7 @@ uint32_t ChipPoseBody::ConversationPartnerId() {
 }
 bool ChipPoseBody::ConversationRunning() {
     CCCC* c = IdleBodyConversation();
-    return c != nullptr && c->m_messagePlayer != nullptr;
+    return c != nullptr && c->talkPlayer != nullptr;
 }
 
 ChipPoseBody& GetChipPoseBody() { return *g_idleBody; }

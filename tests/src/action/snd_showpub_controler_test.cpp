@@ -195,12 +195,15 @@ TEST_F(ShowPubTest, AnIdleShowWaitsForTheFreeCameraAndTheFadeThenTalks) {
     auto* fixed = dynamic_cast<CCameraFixed*>(cameras->FindCamera(show->m_fixedCamera));
     EXPECT_FLOAT_EQ(fixed->m_pointEye[0][1], 2.0f);
     EXPECT_FLOAT_EQ(fixed->m_pointEye[0][2], -0.56f);
-    CCCC::MessagePlayer player;
-    talk->m_messagePlayer = &player;
+    // The talk the show opened waits for the show's end: finishing releases its player.
+    talk->OpenSmokingTalk();
+    CMsgPlay* player = talk->talkPlayer;
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(player->releaseFlag, 0);
     ASSERT_TRUE(RunTo(kShowPubFinishPlaying, 300));
     Frames(1);
-    EXPECT_EQ(player.waitSignal, 1);
-    talk->m_messagePlayer = nullptr;
+    EXPECT_EQ(player->releaseFlag, 1);
+    talk->EndTalk();
 }
 
 TEST_F(ShowPubTest, AnInterruptWhilePreparingOrPlayingFadesOutAndHandsOverToTheScenario) {

@@ -188,12 +188,12 @@ TEST_F(AdventureKindGame, TheTagGameReadsItsResultAfterTheCaughtScreen) {
             ASSERT_NE(GetSurvivalTagAction(), nullptr);
             GetSurvivalTagAction()->result = c.result;
         }
-        CScenarioState::s_queued = 0;
+        CScenarioState::DiscardQueuedFlags();
         tag->RequestPhase(33);
         Frames(1);
         EXPECT_EQ(tag->m_requestedPhase, c.next) << c.manager << " " << c.result;
         EXPECT_EQ(NamedByText(kExtraEndedFlagName), c.next == 0);
-        EXPECT_EQ(CScenarioState::s_queued != 0, c.next == 0) << "the escaped flag is queued";
+        EXPECT_EQ(CScenarioState::QueuedCount() != 0, c.next == 0) << "the escaped flag is queued";
         mission.reset();
         for (auto& entry : CScenarioState::s_names) entry[0] = '\0';
         scenarios->m_groups.clear();

@@ -1,5 +1,6 @@
-// A game with an action manager, a scenario manager, the save data and a mission manager whose bootstrap
-// mission runs; the scenario fixture answers what the mission system asks of the scenario data.
+// A game with an action manager, a scenario manager, the save data, a story state prepared from a written
+// story file and a mission manager whose bootstrap mission runs; the scenario fixture answers what the
+// mission system asks of the scenario data.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,12 +22,14 @@
 #include "src/save_data/save_data.h"
 #include "tests/support/arena_state_scope.h"
 #include "tests/support/scenario_tables_scope.h"
+#include "tests/support/written_story_state.h"
 
 class MissionGame : public ::testing::Test {
 protected:
     // The story flags start empty; they and the arena state (the arena missions count its rounds) are put back.
     zelk_test::ScenarioTablesScope tables{true};
     zelk_test::ArenaStateScope arena;
+    zelk_test::WrittenStoryState story;
 
     void SetUp() override {
         actions = new CActionManager();
@@ -38,6 +41,9 @@ protected:
         g_pSaveData = save;
         CreateMissionManager();
         ASSERT_NE(g_pMissionManager, nullptr);
+        // The world boots without a data tree: the story comes from a written file, so that the game is
+        // ready only as it is with one.
+        ASSERT_TRUE(story.Install());
     }
     void TearDown() override {
         ShutdownMissions();

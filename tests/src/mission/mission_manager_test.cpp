@@ -4,6 +4,7 @@
 #include "src/action/action_visible_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/hud/start_caption.h"
+#include "src/msg/scenario_state.h"
 #include "src/msg/talk_state.h"
 #include "src/msg/ccc.h"
 #include "src/mission/mission_desc.h"
@@ -126,6 +127,24 @@ TEST_F(MissionGame, TheFirstRequestWaitsForTheScenarioDataThenSwitchesThroughThe
     ASSERT_GT(StepUntilIdle(), 0);
     EXPECT_EQ(Manager().m_currentType, 129);
     EXPECT_EQ(scenarios->m_indexSelections.size(), 1u);
+}
+
+// A boot whose story file could not be read holds before the first mission: a story started then would keep
+// its flags where no save holds them. The file read later lets the boot go on.
+TEST_F(MissionGame, TheFirstRequestWaitsForALoadedStoryFile) {
+    CScenarioState::Destroy();
+    CScenarioState::Create();  // no file manager here: the story file's read fails at once
+    ASSERT_NE(CScenarioState::Get(), nullptr);
+    ASSERT_TRUE(CScenarioState::Get()->file->IsLoaded());
+    RequestStartMission(-1);
+    for (int32_t i = 0; i < 5; ++i) Manager().Step();
+    EXPECT_EQ(Manager().m_switchState, 1);
+    EXPECT_EQ(Manager().m_firstRequestDone, 0);
+    EXPECT_TRUE(scenarios->m_indexSelections.empty());
+    ASSERT_TRUE(story.Install());
+    Manager().Step();
+    EXPECT_EQ(Manager().m_firstRequestDone, 1);
+    EXPECT_EQ(scenarios->m_indexSelections, std::vector<int32_t>{142});
 }
 
 TEST_F(MissionGame, ListenersHearTheSwitchEventsInOrderWithTheSwitchRecord) {

@@ -10,6 +10,7 @@
 #include "src/effect/screen_effect_kinds.h"
 #include "src/mission/mission_flags.h"
 #include "src/menu/completion_record.h"
+#include "src/item_inventory.h"
 #include "src/map/action_map.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_play.h"
@@ -317,6 +318,30 @@ TEST_F(ScenarioStateTest, TheStockFlagsBringTheKeptStockBack) {
     EXPECT_EQ(own->item, 100);
     EXPECT_EQ(own->count, 3);
     EXPECT_TRUE(save->IsItemObtained(100));
+}
+
+// Named flag 4 makes the four protagonists' counters one set and then brings the kept item stock back into
+// the now shared item-kind list; with named flag 2 (the stock already given back) only the counters merge.
+TEST_F(ScenarioStateTest, TheSharedCountersFlagMergesTheCountersAndThenRestoresTheKeptStock) {
+    for (const bool stockKept : {false, true}) {
+        ScenarioStateDesc d = BaseDesc();
+        d.namedFlags.resize(860, {0, 0});
+        d.groups.push_back({"SHARED", {"ONE_SET"}});  // group 8
+        d.namedFlags[2] = {0, 3};
+        d.namedFlags[4] = {8, 0};
+        Load(d);
+        save->ResetGameData();
+        if (stockKept) CScenarioState::SetFlag(0, 3, 1);
+        for (int32_t p = 0; p < 4; ++p) save->SetCounterFor(1, p + 1, p);
+        InventoryEntry* stock = reinterpret_cast<InventoryEntry*>(save->Section(45) + 4);
+        stock[0] = InventoryEntry{100, 0xFFFF, 0xFFFF, 3};
+        ASSERT_EQ(FindInventoryItem(kInventoryKindList, 100, 4), nullptr);
+        CScenarioState::SetFlag(8, 0, 1);
+        EXPECT_EQ(save->GetCounterFor(1, 0), 10) << stockKept;
+        const InventoryEntry* back = FindInventoryItem(kInventoryKindList, 100, 4);
+        EXPECT_EQ(back != nullptr, !stockKept);
+        if (back != nullptr) EXPECT_EQ(back->count, 3);
+    }
 }
 
 TEST_F(ScenarioStateTest, TheFourthSideStoryUnlocksItsAchievementAndAllOfThemTheLast) {

@@ -13,6 +13,7 @@
 #include "src/file/file_manager.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
+#include "src/msg/scenario_state.h"
 #include "engine/system/debug_output.h"
 #include "tests/src/scenario_manager/scenario_fixture.h"
 #include "tests/support/bin_table_writer.h"
@@ -253,6 +254,24 @@ TEST_F(ScenarioFilesMissing, EachMissingFileIsToldOnceAndTheFilesAreNotReady) {
     CFileScenarioState state("data/scenario_en/scenario_state.bin", nullptr);
     state.WaitLoaded();
     EXPECT_EQ(vqd::debug_texts_written() - before, 1u) << "the story flags' file";
+    ASSERT_EQ(chdir(saved), 0);
+}
+
+// The story state whose file is missing is told once and is not ready: nothing may start on a state that
+// keeps no flags in the game data.
+TEST_F(ScenarioFilesMissing, TheStoryStateWithoutItsFileIsNotReady) {
+    zelk_test::TempDir temp;
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir(temp.path().c_str()), 0);
+    const uint64_t before = vqd::debug_texts_written();
+    CScenarioState::Create();
+    ASSERT_NE(CScenarioState::Get(), nullptr);
+    CScenarioState::Get()->file->WaitLoaded();
+    EXPECT_TRUE(CScenarioState::Get()->file->IsLoaded());
+    EXPECT_EQ(vqd::debug_texts_written() - before, 1u);
+    EXPECT_FALSE(CScenarioState::IsReady());
+    CScenarioState::Destroy();
     ASSERT_EQ(chdir(saved), 0);
 }
 

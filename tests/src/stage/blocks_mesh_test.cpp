@@ -41,7 +41,10 @@
 #include "engine/model/motion_ctrl.h"
 #include "src/motion/simple_motion.h"
 #include "src/stage/stage_prop_anim.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
 #include "src/scene/water.h"
+#include "tests/support/scenario_state_writer.h"
 #include "src/stage_parts/stage_parts_car.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "tests/engine/gs/gs_small_config.h"
@@ -567,6 +570,54 @@ TEST_F(BlockMeshes, AStageThatFoundABlocksPropForgetsItWhenTheBlockGoes) {
     stageAction->specialProps.count = 1;
     blocks.clear();  // an area streamed out while the stage runs
     EXPECT_EQ(stageAction->specialProps.slots[0], nullptr);
+}
+
+// A story flag of a stage's animated prop starts its motion when set and stops it when cleared, on that
+// stage only.
+TEST_F(BlockMeshes, AStoryFlagOfAStagePropPlaysAndStopsItsMotion) {
+    MountArea({{"manhole_anm.gmd", PropModel("manhole")}, {"manhole_anm.gmt", WallMotions(1)}});
+    auto* stageAction = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+    ASSERT_NE(stageAction, nullptr);
+    CStageData& b = Block(StageProfileWriter().Tag("MDLANM").Entry("manhole_anm.gmd").Text(), stageAction);
+    SetUpBlock(b);
+    CStageAnimation* prop = b.Animation(0);
+    ASSERT_NE(prop, nullptr);
+    ASSERT_NE(prop->motion, nullptr);
+    vqd::cgs_motion_ctrl* controller = prop->motion->GetController();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_GT(controller->layer_count, 0u);
+    stageAction->specialProps.slots[0] = prop;
+    stageAction->specialProps.count = 1;
+    CSaveData save;
+    // The story state and the game data go back however the test ends.
+    struct Restore {
+        CSaveData* data = g_pSaveData;
+        ~Restore() {
+            CScenarioState::Destroy();
+            g_pSaveData = data;
+        }
+    } restore;
+    g_pSaveData = &save;
+    zelk_test::ScenarioStateDesc d;
+    d.groups = {{"PROPS", {"START", "OPEN"}}};
+    d.namedFlags.assign(900, {0, 0});
+    d.namedFlags[889] = {0, 1};
+    std::vector<uint8_t> image = zelk_test::write_scenario_state(d);
+    ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+    struct Case {
+        int32_t stage;
+        uint32_t value;
+        float speed;
+    };
+    // Another stage's flag leaves the prop alone; stage 58's flag plays it, and its clear stops it.
+    for (const Case c : {Case{57, 1, 0.5f}, Case{58, 1, 1.0f}, Case{58, 0, 0.0f}}) {
+        stageAction->m_stageId = c.stage;
+        controller->layers[0].speed = 0.5f;
+        CScenarioState::SetFlag(0, 1, c.value);
+        EXPECT_FLOAT_EQ(controller->layers[0].speed, c.speed) << c.stage << " " << c.value;
+        if (c.stage != 58) CScenarioState::SetFlag(0, 1, 0);
+    }
+    stageAction->specialProps.count = 0;
 }
 
 TEST_F(BlockMeshes, ALightReloadRePicksTheMeshLightsOfActiveBlocksOnThreeStagesOnly) {

@@ -10,9 +10,12 @@
 #include "engine/base/angle.h"
 #include "platform/os/message_box.h"
 #include "src/effect/light_anim_data.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/light_manager/light_manager_fixture.h"
 #include "tests/support/light_anim_writer.h"
+#include "tests/support/scenario_state_writer.h"
 
 namespace {
 namespace stagefx_light_anim {
@@ -353,6 +356,32 @@ TEST_F(StageFxLightAnimationTest, PausedLightsWaitUntilResumed) {
     anim->ResumeAll();
     for (int f = 0; f < 5; ++f) Frame();
     EXPECT_EQ(e->State().colour.counter, before + 5);
+}
+
+// The story flag that lights the lamps again resumes every paused light when it is set.
+TEST_F(StageFxLightAnimationTest, TheLampsStoryFlagResumesPausedLights) {
+    const int32_t id = Add(TwoKeyColour(100), kLightAnimColourRuns);
+    CAnimLightEntity* e = anim->Find(id);
+    ASSERT_NE(e, nullptr);
+    e->State().mode |= kLightAnimPaused;
+    CSaveData save;
+    // The story state and the game data go back however the test ends.
+    struct Restore {
+        CSaveData* data = g_pSaveData;
+        ~Restore() {
+            CScenarioState::Destroy();
+            g_pSaveData = data;
+        }
+    } restore;
+    g_pSaveData = &save;
+    zelk_test::ScenarioStateDesc d;
+    d.groups = {{"LAMPS", {"START", "LIT"}}};
+    d.namedFlags.assign(1300, {0, 0});
+    d.namedFlags[1277] = {0, 1};
+    std::vector<uint8_t> image = zelk_test::write_scenario_state(d);
+    ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+    CScenarioState::SetFlag(0, 1, 1);
+    EXPECT_EQ(e->State().mode & kLightAnimPaused, 0u);
 }
 
 TEST_F(StageFxLightAnimationTest, ShortOrMissingRecordsGiveAStillLight) {

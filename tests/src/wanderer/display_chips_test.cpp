@@ -112,11 +112,11 @@ TEST_F(DisplayChips, TheHeadSignFloatsAboveTheHeadAndHidesDuringATalk) {
     EXPECT_FLOAT_EQ(instance->m_matrix[13], head.y + 0.4f);
     EXPECT_FLOAT_EQ(instance->m_matrix[14], head.z);
     EXPECT_EQ(instance->m_visible, 1);
-    CCCC::MessagePlayer talk;
-    cccc->m_messagePlayer = &talk;
+    cccc->OpenSmokingTalk();  // a talk under way
+    ASSERT_NE(cccc->talkPlayer, nullptr);
     Step();
     EXPECT_EQ(instance->m_visible, 0);
-    cccc->m_messagePlayer = nullptr;
+    cccc->EndTalk();
     Step();
     EXPECT_EQ(instance->m_visible, 1);
     const size_t live = ptc->LiveCount();
@@ -226,12 +226,12 @@ TEST_F(DisplayChips, TheDefaultPoseBodyReadsTheConversationData) {
     EXPECT_FALSE(pose.ConversationRunning());
     cccc->m_conversationState = kConversationStateTalking;
     cccc->m_partnerId = 0x01000009;
-    CCCC::MessagePlayer talk;
-    cccc->m_messagePlayer = &talk;
+    cccc->OpenSmokingTalk();
     EXPECT_EQ(pose.ConversationState(), kConversationStateTalking);
     EXPECT_EQ(pose.ConversationPartnerId(), 0x01000009u);
     EXPECT_TRUE(pose.ConversationRunning());
-    cccc->m_messagePlayer = nullptr;
+    cccc->EndTalk();
+    EXPECT_FALSE(pose.ConversationRunning());
     EXPECT_TRUE(pose.ActionExists(kCCCCActionId));
     EXPECT_FALSE(pose.ActionExists(143));
 }

@@ -255,12 +255,13 @@ TEST_F(TeamsCoupleTest, TheBumpingLeaderWalksUntilATalkPlays) {
     AIChip* walk = leader->m_walk.chip;
     AIChipRunner::Step(&t->Root());
     EXPECT_EQ(leader->m_walk.chip, walk);  // one walk at a time
-    CCCC::MessagePlayer player;
-    talk->m_messagePlayer = &player;
+    talk->OpenSmokingTalk();  // a talk under way
+    ASSERT_NE(talk->talkPlayer, nullptr);
     AIChipRunner::Step(&t->Root());
     EXPECT_EQ(leader->m_walk.chip, nullptr);
     EXPECT_EQ(leader->m_walk.result, kAIChipAbandoned);
-    talk->m_messagePlayer = nullptr;
+    talk->EndTalk();
+    ASSERT_EQ(talk->talkPlayer, nullptr);
     AIChipRunner::Step(&t->Root());
     AIChipRunner::Step(&t->Root());
     EXPECT_NE(leader->m_walk.chip, nullptr);  // walks again after the talk
