@@ -182,10 +182,11 @@ uint32_t DrawBodySections(CHumanDraw* draw, const BodySectionStyle& style) {
             }
             if (style.vertexShader != nullptr) effect_draw::SetVertexProgram(style.vertexShader);
             if (style.textureSlot >= 0) {
-                const int32_t handle = texture < m->texture_count && m->texture_handles != nullptr
-                                           ? int32_t(m->texture_handles[texture])
-                                           : 0;
-                effect_draw::SetTexture(uint32_t(style.textureSlot), handle);
+                // Model texture handles are one above the texture id a slot takes (handle 0: none).
+                const uint32_t handle = texture < m->texture_count && m->texture_handles != nullptr
+                                            ? m->texture_handles[texture]
+                                            : 0;
+                effect_draw::SetTexture(uint32_t(style.textureSlot), handle != 0 ? int32_t(handle) - 1 : -1);
             }
             if (style.coverage != nullptr) {
                 // One register per palette bone from 224: a palette longer than the register window cannot be

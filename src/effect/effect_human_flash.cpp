@@ -65,7 +65,9 @@ int32_t TextureHandle(const vqd::cgs_model* m, const vqd::cgs_model_part* p, uin
     if (p == nullptr || p->texture_slots <= slot) return fallback;
     const uint32_t index = p->textures[slot];
     if (index > 32766 || m->texture_handles == nullptr || index >= m->texture_count) return fallback;
-    return int32_t(m->texture_handles[index]);
+    // Model texture handles are one above the texture id a slot takes (handle 0: none).
+    const uint32_t handle = m->texture_handles[index];
+    return handle != 0 ? int32_t(handle) - 1 : fallback;
 }
 
 // One cloth object under the flash's programs: a cloth with a draw record binds its kind-0 texture at slot 0

@@ -75,7 +75,9 @@ int32_t EffectPartTexture(const vqd::cgs_model* model, const vqd::cgs_model_part
     if (model == nullptr || entry >= 8 || model->texture_handles == nullptr) return kEffectNoModelTexture;
     const uint32_t index = part.textures[entry];
     if (index >= effect_model_sections::kNoTextureIndex || index >= model->texture_count) return kEffectNoModelTexture;
-    return int32_t(model->texture_handles[index]);
+    // The model keeps texture handles, one above the texture id a slot takes (handle 0: none).
+    const uint32_t handle = model->texture_handles[index];
+    return handle != 0 ? int32_t(handle) - 1 : kEffectNoModelTexture;
 }
 
 void EffectDrawPartSections(const vqd::cgs_model* model, const vqd::cgs_model_part& part, const float (*nodes)[16]) {

@@ -36,7 +36,7 @@ public:
             for (uint16_t& t : parts[i].textures) t = 0x7FFF;
         }
         parts[0].textures[0] = 1;
-        textures[0] = 40, textures[1] = 41;
+        textures[0] = 40, textures[1] = 51;  // handles: texture ids 39 and 50
         model.parts = parts;
         model.part_count = 3;
         model.meshes = sections;
@@ -145,14 +145,14 @@ TEST_F(GlassTest, VisibleGlassDrawsItsGlassSectionsAndHiddenGlassDrawsNothing) {
     EXPECT_EQ(m->anyVisible, 0);
     EXPECT_EQ(a->visible, 0u);
     EXPECT_EQ(record.draws, 0u);
-    EXPECT_NE(recording.context()->ps_textures[0], 40u);
+    EXPECT_NE(recording.context()->ps_textures[0], 50u);
 
     a->model = &inView;
     EffectGlassMngr::DrawRefraction();
     EXPECT_EQ(m->anyVisible, 1);
     EXPECT_EQ(a->visible, 1u);
     EXPECT_EQ(record.draws, 2u) << "the third material is in no glass format";
-    EXPECT_EQ(recording.context()->ps_textures[0], 41u) << "texture entry 0 names model texture 1";
+    EXPECT_EQ(recording.context()->ps_textures[0], 50u) << "texture entry 0 names model texture 1: its id, one below its handle";
 
     // Draw group 7 draws by the flags of the last pass 13.
     record.draws = 0;
