@@ -400,11 +400,25 @@ void HideTalkWindowForExchange(int32_t hidden) {
 
 CActionItemExchangeWindow::~CActionItemExchangeWindow() {
     if (m_fromTalk != 0) HideTalkWindowForExchange(0);
+    ReleaseSpeedRequest();
+}
+
+// Opened from a talk the window holds the world (speed 0) until it closes.
+void CActionItemExchangeWindow::ReleaseSpeedRequest() {
+    if (m_speedRequest == 0) return;
+    m_speedRequest = 0;
+    if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
 }
 
 void CActionItemExchangeWindow::Open(int32_t fromTalk) {
     if (m_state != kClosed && m_state != kClosing) return;
-    if (fromTalk != 0 && m_fromTalk == 0) HideTalkWindowForExchange(1);
+    if (fromTalk != 0 && m_fromTalk == 0) {
+        HideTalkWindowForExchange(1);
+        if (m_speedRequest == 0 && g_pActionManager != nullptr) {
+            g_pActionManager->PushRequest(0);
+            m_speedRequest = 1;
+        }
+    }
     m_fromTalk = fromTalk != 0 ? 1 : 0;
     m_state = kOpening;
 }
@@ -433,6 +447,7 @@ void CActionItemExchangeWindow::Update() {
             m_state = kClosed;
             if (m_fromTalk != 0) {
                 HideTalkWindowForExchange(0);
+                ReleaseSpeedRequest();
                 m_fromTalk = 0;
                 Kill();
             }

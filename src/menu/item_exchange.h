@@ -22,6 +22,7 @@ public:
     // Opens the window; from a talk (fromTalk 1) the talk window is hidden until it closes.
     void Open(int32_t fromTalk);
     void Close();
+    void ReleaseSpeedRequest();
 
     // Home-menu window.
     void Setup(int32_t mode) override;
@@ -46,6 +47,7 @@ public:
 
     int32_t m_state = kClosed;
     int32_t m_fromTalk = 0;
+    int32_t m_speedRequest = 0;  // the speed-0 request pushed while opened from a talk
     int32_t m_closeFrames = 0;
     int32_t m_lastInput = 0;
 };

@@ -251,12 +251,15 @@ TEST_F(ItemWindows, TheExchangeWindowOpensOnceUnderTheRootAndHidesTheTalkWhileOp
     OpenItemExchangeWindow();
     EXPECT_EQ(talk->m_commandCounts[eMessageHide], 1) << "hidden once: a second request finds the open window";
     manager->RunFrame();
+    EXPECT_EQ(manager->m_gameSpeed, 0u) << "opened from a talk, the window holds the world";
     EXPECT_EQ(w->GetState(), CActionItemExchangeWindow::kOpen);
     EXPECT_EQ(w->IsClosed(), 0);
     w->ForwardInput(0, nullptr, 0);
     for (int32_t i = 0; i < CActionItemExchangeWindow::kClosingFrames + 2; ++i) manager->RunFrame();
     EXPECT_EQ(talk->m_commandCounts[eMessageHide], 2) << "shown again as it closes";
     EXPECT_EQ(GetActionById(kItemExchangeActionId), nullptr);
+    manager->RunFrame();
+    EXPECT_EQ(manager->m_gameSpeed, 1u) << "and lets it go when it closes";
 }
 
 TEST_F(ItemWindows, TheExchangeWindowIsAPauseWindowWithFourAttachedSlots) {
