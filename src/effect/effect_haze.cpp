@@ -42,8 +42,8 @@ const HazeSettings kHazeDefaults = {32, 32, {255, 255, 255}, 10.0f, 0.0f, 0.5f, 
 bool ReadHazeSettings(HazeSettings& out, const void* data, uint32_t bytes) {
     out = kHazeDefaults;
     if (data == nullptr) return false;
-    // A file longer than one record holds it in its second half.
-    const uint32_t start = bytes > kHazeSettingsBytes ? bytes / 2 : 0;
+    // A file of two records or more holds the one to use in its second half.
+    const uint32_t start = bytes >= 2 * kHazeSettingsBytes ? bytes / 2 : 0;
     const uint32_t n = std::min(bytes - start, kHazeSettingsBytes) / 4;
     uint32_t words[16];
     std::memcpy(words, &out, sizeof words);

@@ -154,9 +154,13 @@ void SetReflectionParamFromData(const void* block, size_t size) {
         EffectReflection::Create(kReflectionRequestStage);
 }
 
+// The stage lets go of its request; the manager goes only when no water pool still asks for it.
 void ReleaseStageReflection() {
     if (effect_reflection::CurrentDefault().stageReflection == 0) return;
-    if (EffectReflection* m = EffectReflection::GetInstance()) m->Release();
+    if (EffectReflection* m = EffectReflection::GetInstance()) {
+        m->requests &= ~kReflectionRequestStage;
+        if ((m->requests & kReflectionRequestSurfaces) == 0) m->Release();
+    }
 }
 
 void RequestStageReflection() {

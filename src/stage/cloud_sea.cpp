@@ -97,9 +97,12 @@ void CActEffectSea::Draw() {
 
 CActEffectSea* AcquireSeaAction() {
     if (CActEffectSea* sea = CActEffectSea::Instance()) {
-        if (sea->m_useCount == 0) return nullptr;
-        ++sea->m_useCount;
-        return sea;
+        // A sea whose last user left this frame waits for its deferred deletion: a new user gets a new
+        // action (it takes over the id and the instance) rather than none.
+        if (sea->m_useCount != 0) {
+            ++sea->m_useCount;
+            return sea;
+        }
     }
     if (g_pActionManager == nullptr) return nullptr;
     CreateAction(kSeaActionId, GetActionById(kStageActionId));

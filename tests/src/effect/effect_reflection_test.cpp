@@ -102,6 +102,18 @@ TEST_F(ReflectionTest, TheStageAndThePoolsHoldTheManagerThroughTheirBits) {
     SetReflectionParamFromData(bytes.data(), bytes.size());
     EXPECT_NE(EffectReflection::GetInstance(), nullptr) << "applying the record creates it";
     EXPECT_EQ(EffectReflection::GetInstance()->requests, kReflectionRequestStage);
+
+    // The stage's teardown while a pool still draws: the stage's request goes, the manager stays for the pool
+    // and goes with it.
+    {
+        ReflectionSurface pool;
+        const float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+        ReflectionSurface::Register(&pool, nullptr, m);
+        ReleaseStageReflection();
+        ASSERT_NE(EffectReflection::GetInstance(), nullptr) << "a pool still holds it";
+        EXPECT_EQ(EffectReflection::GetInstance()->requests, kReflectionRequestSurfaces);
+    }
+    EXPECT_EQ(EffectReflection::GetInstance(), nullptr);
 }
 
 TEST_F(ReflectionTest, TheRippleMapLivesByTheRecordAndKeepsItsRipplesWhileTheRecordStands) {

@@ -32,10 +32,10 @@ TEST(HazeSettings, ALongFileHoldsItsRecordInTheSecondHalfAndNothingIsReadPastThe
         int32_t count;
         float extentZ;
     };
-    // 64 bytes are the record; a longer file holds it from size / 2 on (a 100-byte file from byte 50, whose
-    // 50 bytes end before word 13); a shorter file is read from 0 and only as far as it goes.
-    const Case cases[] = {{0, 0, 17, 9.0f},   {64, 0, 17, 9.0f}, {100, 200, 17, 9.0f}, {64, 100, int32_t(fillerWord), 3.0f},
-                          {50, 100, 17, 3.0f}, {0, 8, 17, 3.0f},   {0, 2, 32, 3.0f}};
+    // 64 bytes are the record; from 128 bytes on it starts at size / 2; a shorter file is read from 0 and
+    // only as far as it goes.
+    const Case cases[] = {{0, 0, 17, 9.0f},   {64, 0, 17, 9.0f}, {100, 200, 17, 9.0f}, {64, 100, int32_t(fillerWord), filler},
+                          {0, 8, 17, 3.0f},   {0, 2, 32, 3.0f}};
     for (const Case& c : cases) {
         std::vector<uint8_t> file = HazeFile(words, c.front);
         if (c.total != 0) file.resize(c.total, 0xEE);

@@ -189,6 +189,16 @@ TEST_F(FxCloudSeaTest, TheSeaActionIsSharedAndCountsItsUsers) {
     ASSERT_NE(sea, nullptr);
     EXPECT_EQ(sea->GetParent(), nullptr);
     EXPECT_EQ(sea->UseCount(), 1);
+    // Released and asked for again in one frame: the dying action is not handed out, a new one is.
+    ReleaseSeaAction(sea);
+    CActEffectSea* again = AcquireSeaAction();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, sea);
+    EXPECT_EQ(again->UseCount(), 1);
+    EXPECT_EQ(CActEffectSea::Instance(), again);
+    manager->FlushDestroyQueue();
+    EXPECT_EQ(CActEffectSea::Instance(), again) << "the old action's deletion leaves the new one";
+    EXPECT_EQ(GetActionById(kSeaActionId), again);
 }
 
 TEST_F(FxCloudSeaTest, TheSeaIsDrawnInTheSortedPassAtTheDepthOfPassOne) {
