@@ -284,7 +284,10 @@ TEST_F(SeaClock, TheSeaGivesBackItsUseOfTheSeaAction) {
     ReleaseSeaAction(action);
     EXPECT_EQ(action->UseCount(), 0);
     EXPECT_NE(action->GetFlags() & kActionFlagKilled, 0u) << "the last use ends the action";
-    EXPECT_EQ(AcquireSeaAction(), nullptr) << "an ending action gives no use";
+    CActEffectSea* fresh = AcquireSeaAction();
+    EXPECT_NE(fresh, nullptr) << "an ending action gives way to a new one";
+    EXPECT_NE(fresh, action);
+    ReleaseSeaAction(fresh);
 }
 
 TEST_F(SeaClock, TideMovesOnlyThePlaneTerm) {
