@@ -34,6 +34,7 @@ constexpr int32_t kDrawCentreX = 640;
 constexpr int32_t kDrawMessageY = 330;
 constexpr int32_t kDrawChoiceY = 420;
 constexpr int32_t kDrawTextSize = 24;
+constexpr int32_t kDrawLineStep = 40;
 
 std::vector<CActionCommonPopup*>& PopupStack() {
     static std::vector<CActionCommonPopup*> stack;
@@ -257,9 +258,73 @@ void CActionCommonPopup::SetTexts(const char* first, const char* second) {
     std::snprintf(m_text[1], kTextCapacity, "%s", second != nullptr ? second : "");
 }
 
+namespace {
+namespace common_popup_text {
+
+// The length of the longest prefix of text, at most `limit` bytes, that ends on a whole UTF-8 character.
+size_t WholePrefix(const char* text, size_t limit) {
+    size_t n = 0;
+    while (n < limit && text[n] != '\0') ++n;
+    if (n == 0 || text[n] == '\0') return n;
+    // Cut inside a character: back off to its lead byte.
+    size_t cut = n;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0u) == 0x80u) --cut;
+    return cut;
+}
+
+// One UTF-16 unit of the basic plane as UTF-8 (surrogates give nothing); the byte count.
+int32_t EncodeUtf8(uint16_t c, char* out) {
+    if (c < 0x80) {
+        out[0] = char(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = char(0xC0 | (c >> 6));
+        out[1] = char(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) return 0;
+    out[0] = char(0xE0 | (c >> 12));
+    out[1] = char(0x80 | ((c >> 6) & 0x3F));
+    out[2] = char(0x80 | (c & 0x3F));
+    return 3;
+}
+
+}  // namespace common_popup_text
+}  // namespace
+
 void CActionCommonPopup::SetTextInput(char* out, int32_t maxLength) {
     m_result = out;
     m_maxLength = std::clamp(maxLength, 0, int32_t(kTextInputLimit));
+    // The entry starts from the text the buffer holds, so confirming without typing keeps it.
+    m_entered[0] = '\0';
+    if (out != nullptr) {
+        const size_t n = common_popup_text::WholePrefix(out, size_t(m_maxLength));
+        std::memcpy(m_entered, out, n);
+        m_entered[n] = '\0';
+    }
+}
+
+// A character the window procedure recorded goes into the entry: backspace takes the last character away,
+// other control characters are ignored, and a character that would pass the limit is refused.
+void CActionCommonPopup::TakeTypedCharacter() {
+    InputKeyboard* keyboard = g_pInputKeyboard.load();
+    if (keyboard == nullptr || keyboard->m_lastCharacter == 0) return;
+    const uint16_t c = keyboard->m_lastCharacter;
+    keyboard->m_lastCharacter = 0;
+    size_t n = std::strlen(m_entered);
+    if (c == 8) {
+        while (n > 0 && (static_cast<unsigned char>(m_entered[n - 1]) & 0xC0u) == 0x80u) --n;
+        if (n > 0) --n;
+        m_entered[n] = '\0';
+        return;
+    }
+    if (c < 0x20 || c == 0x7F) return;
+    char bytes[4];
+    const int32_t k = common_popup_text::EncodeUtf8(c, bytes);
+    if (k == 0 || n + size_t(k) > size_t(m_maxLength)) return;
+    std::memcpy(m_entered + n, bytes, size_t(k));
+    m_entered[n + size_t(k)] = '\0';
 }
 
 void CActionCommonPopup::SetEnteredText(const char* text) {
@@ -303,9 +368,9 @@ void CActionCommonPopup::Answer(int32_t answer) {
     if (m_state != kStateShown && m_state != kStateTextInput) return;
     m_answer = answer;
     if (m_kind == kPopupTextInputKind && answer == 1 && m_result != nullptr) {
-        // At most the input limit's characters, always terminated.
-        const int32_t n = std::min<int32_t>(int32_t(std::strlen(m_entered)), m_maxLength);
-        std::memcpy(m_result, m_entered, size_t(n));
+        // At most the input limit's bytes, never half a character, always terminated.
+        const size_t n = common_popup_text::WholePrefix(m_entered, size_t(m_maxLength));
+        std::memcpy(m_result, m_entered, n);
         m_result[n] = 0;
     }
     m_state = kStateAnswered;
@@ -343,6 +408,7 @@ void CActionCommonPopup::Update() {
                 return;
             }
         }
+        if (m_state == kStateTextInput) TakeTypedCharacter();
         const PadButtonState* pad = m_listener != nullptr ? m_listener->GetInputState() : nullptr;
         if (pad == nullptr || (m_kind == 24 && PadLostNoticeHeld())) return;
         if (PadTestButtons(pad, 1u << ConfirmButtonIndex) != 0)
@@ -365,7 +431,7 @@ void CActionCommonPopup::Update() {
     }
 }
 
-void DrawCentredMessage(const char* message, const char* second) {
+void DrawCentredMessage(const char* message, const char* second, const char* third) {
     CFont* font = g_pFont;
     if (font == nullptr) return;
     const CFontDrawState saved = *font;
@@ -379,16 +445,22 @@ void DrawCentredMessage(const char* message, const char* second) {
         font->m_y = kDrawChoiceY;
         font->DrawText(second);
     }
+    if (third != nullptr) {
+        font->m_y = kDrawChoiceY + kDrawLineStep;
+        font->DrawText(third);
+    }
     static_cast<CFontDrawState&>(*font) = saved;
 }
 
 void CActionCommonPopup::Draw() {
     if (m_state != kStateShown && m_state != kStateTextInput) return;
+    if (m_state == kStateTextInput) {
+        // The title, the prompt and the entry so far.
+        DrawCentredMessage(m_text[0], m_text[1], m_entered);
+        return;
+    }
     const char* second = nullptr;
-    if (m_state == kStateTextInput)
-        second = m_entered;
-    else if (IsQuestion(m_kind))
-        second = m_cursorYes != 0 ? "> はい     いいえ" : "  はい   > いいえ";
+    if (IsQuestion(m_kind)) second = m_cursorYes != 0 ? "> はい     いいえ" : "  はい   > いいえ";
     DrawCentredMessage(m_message[0] != 0 ? m_message : m_text[0], second);
 }
 

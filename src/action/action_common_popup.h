@@ -68,6 +68,7 @@ public:
     void SetTextInput(char* out, int32_t maxLength);
     // The text typed so far into a text-input popup (the keyboard path; the gamepad path reads the store's).
     void SetEnteredText(const char* text);
+    void TakeTypedCharacter();
 
     // Answers and starts closing (1 yes, 0 no); nothing once answered.
     void Answer(int32_t answer);
@@ -115,7 +116,7 @@ private:
 
 // Draws a message in the middle of the screen and, when given, a second line under it (a choice or an
 // entry); the font's draw state is left as it was. Nothing without the font.
-void DrawCentredMessage(const char* message, const char* second);
+void DrawCentredMessage(const char* message, const char* second, const char* third = nullptr);
 
 // The menu-action list: the actions PushMenuAction created, with their data and flags, most recent last. An
 // entry leaves the list when its action is destroyed.

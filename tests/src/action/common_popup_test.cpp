@@ -447,3 +447,48 @@ TEST_F(CommonPopupTest, TheBindingResetsTakeTheButtonLayoutOnYesOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Outside the store's big-picture mode the entry is typed: it starts from the text the buffer holds (so a
+// confirm without typing keeps a stored name), takes the characters the window procedure records, backspace
+// takes the last whole character away, and a character past the limit is refused; the result never holds
+// half a character.
+TEST_F(CommonPopupTest, ATextEntryIsTypedFromTheKeyboardAndStartsFromTheStoredText) {
+    InputKeyboard keyboard(0);
+    InputKeyboard* const saved = g_pInputKeyboard.exchange(&keyboard);
+    const auto type = [&](CActionCommonPopup* p, uint16_t c) {
+        keyboard.m_lastCharacter = c;
+        p->Update();
+    };
+    char stored[128] = "Tester";
+    {
+        CActionCommonPopup* p = Push();
+        ASSERT_NE(p, nullptr);
+        p->SetTexts("title", "prompt");
+        p->SetTextInput(stored, 12);
+        p->Open(kPopupTextInputKind, 2, 7);
+        p->Update();
+        p->Answer(1);
+        Close(p);
+        EXPECT_STREQ(stored, "Tester") << "a confirm without typing keeps the stored name";
+    }
+    CActionCommonPopup* p = Push();
+    ASSERT_NE(p, nullptr);
+    p->SetTexts("title", "prompt");
+    p->SetTextInput(stored, 12);
+    p->Open(kPopupTextInputKind, 2, 7);
+    type(p, 'A');
+    type(p, 'B');
+    type(p, 8);                   // backspace
+    type(p, 0x3042);              // a three-byte character: 10 bytes
+    type(p, 13);                  // control characters are not text
+    type(p, 0x3044);              // 13 bytes: refused
+    EXPECT_EQ(keyboard.m_lastCharacter, 0) << "each character is taken once";
+    p->Answer(1);
+    Close(p);
+    EXPECT_STREQ(stored, "TesterA\xE3\x81\x82");
+    g_pInputKeyboard.store(saved);
+}
+
+}  // namespace
