@@ -230,7 +230,9 @@ void CActionUltimateResult::Update() {
         Stop(game, 1);
         Hide(game, 1, 1);
         state = (state & ~kUltimateCloseRequested) | kUltimateClosingStep;
-    } else if (state & kUltimateClosingStep) {
+    }
+    // The closing step follows the request in the same update.
+    if (state & kUltimateClosingStep) {
         Anim(background, 0, 1);
         Anim(game, 0, 0);
         state = (state & ~kUltimateClosingStep) | kUltimateFinished;
@@ -251,10 +253,11 @@ void CActionUltimateResult::PostUpdate() {
     if (backgroundReady && gameReady)
         if (CSEObj* anchor = Obj(background, 0)) {
             // The banners sit where node 4 of the background's first object stands.
-            const std::vector<CSENodeState>& nodes = anchor->Nodes();
-            if (nodes.size() > 4)
-                for (int32_t i = 1; i <= 2; ++i)
-                    if (CSEObj* o = Obj(game, i)) o->SetPosition(nodes[4].x, nodes[4].y);
+            float at[2] = {0.0f, 0.0f};
+            anchor->AttachNodePosition(CseNodeId(0, 0, 4), at, 1);
+            anchor->Evaluate();
+            for (int32_t i = 1; i <= 2; ++i)
+                if (CSEObj* o = Obj(game, i)) o->SetPosition(at[0], at[1]);
         }
 }
 
@@ -326,8 +329,10 @@ void CActionUltimateResult::Draw() {
             g_pFont->m_z = kCounterTextPriority;
             // The panel stretches to the text: node 0x20002 scales, node 0x20003 follows its right edge.
             const float w = g_pFont->GetTextWidth(text) - 52.0f;
-            const std::vector<CSENodeState>& nodes = panel->Nodes();
-            const float s = nodes.size() > 2 ? nodes[2].width : 0.0f;
+            float size[2] = {0.0f, 0.0f};
+            panel->AttachNodeSize(0x20002, size, 1);
+            panel->Evaluate();
+            const float s = size[0];
             if (s > 0.0f) {
                 panel->SetNodeScale(0x20002, w / s, 1.0f);
                 panel->SetNodeOffset(0x20003, s - w, 0.0f);

@@ -187,14 +187,12 @@ TEST_F(UltimateResult, QuittingFromTheSelectMenuHidesTheOverlayAndHandsTheBoxAFa
     CScenarioState::s_namedPairs[5] = savedPair;
 }
 
-TEST_F(UltimateResult, AFinishClosesOverTwoUpdatesAndTheOverlayGoes) {
+TEST_F(UltimateResult, AFinishClosesInTheNextUpdateAndTheOverlayGoes) {
     CActionUltimateResult* a = Open();
     a->Update();
     FinishUltimateChallenge();
-    a->Update();
-    EXPECT_NE(a->state & kUltimateClosingStep, 0u);
-    EXPECT_EQ(a->state & kUltimateFinished, 0u);
-    a->Update();
+    a->Update();  // the request and the closing step in one update
+    EXPECT_EQ(a->state & (kUltimateCloseRequested | kUltimateClosingStep), 0u);
     EXPECT_NE(a->state & kUltimateFinished, 0u);
     manager.FlushDestroyQueue();
     EXPECT_EQ(GetActionById(kUltimateResultActionId), nullptr);
