@@ -88,9 +88,10 @@ int32_t RevelationStatueModel(const char* name) {
 CActionTenkeiBlog::CActionTenkeiBlog(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
     SetModeMask((GetModeMask() & ~0x10u) | 0x1FD7EFu);
+    // The talk behind the screen is frozen (it neither advances nor draws) until the screen goes.
     if (CMsgPlay* player = GetCurrentMsgPlay()) {
-        player->SetSuspended(0);
-        m_frozePlayer = true;
+        player->active = 0;
+        player->SetTextShown(0);
     }
     m_listener = new CSIXAXISListener();
     CActInputDeviceManager::AttachListener(0, m_listener, revelation::kListenerRow);
@@ -107,8 +108,9 @@ CActionTenkeiBlog::~CActionTenkeiBlog() {
     CActInputDeviceManager::DetachListener(m_listener);
     delete m_listener;
     SetPauseLock(false);
-    if (m_frozePlayer) {
-        if (CMsgPlay* player = GetCurrentMsgPlay()) player->SetSuspended(1);
+    if (CMsgPlay* player = GetCurrentMsgPlay()) {
+        player->active = 1;
+        player->SetTextShown(1);
     }
     if (CActionBase* window = GetActionById(kItemModelWindowActionId)) window->DestroyNow();
 }

@@ -84,6 +84,5 @@ private:
     bool m_pictureRequested = false;
     bool m_refused = false;
     bool m_lockSet = false;  // this screen set the pause lock word and has not cleared it yet
-    bool m_frozePlayer = false;
     char m_picturePath[260] = {};
 };

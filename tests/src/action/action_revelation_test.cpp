@@ -209,3 +209,26 @@ TEST_F(RevelationTest, ThePauseLockOfAnotherOwnerIsLeftAlone) {
 }
 
 }  // namespace
+
+#include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
+
+namespace {
+
+// The talk behind the screen is frozen: it neither advances nor draws until the screen goes, and then plays on.
+TEST_F(RevelationTest, TheTalkBehindTheScreenNeitherAdvancesNorDrawsUntilItGoes) {
+    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
+    CMsgPlay player;
+    talk->talkPlayer = &player;
+    CActionTenkeiBlog* screen = Make();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(player.active, 0) << "frozen";
+    EXPECT_EQ(player.visible, 0) << "hidden";
+    screen->DestroyNow();
+    EXPECT_EQ(player.active, 1);
+    EXPECT_EQ(player.visible, 1);
+    talk->talkPlayer = nullptr;
+}
+
+}  // namespace
