@@ -58,6 +58,9 @@ public:
     int8_t FadeCount() const { return m_fadeCount; }
     float FadeAlpha() const { return m_fadeAlpha; }
     float CornerX() const { return m_cornerX; }
+    int32_t FitMode() const { return m_fitMode; }
+    float SpineX() const { return m_spineX; }
+    float PageTop() const { return m_pageTop; }
     float CornerY() const { return m_cornerY; }
     uint32_t SlotCount() const { return m_slotCount; }
     CFileTexture* Slot(uint32_t i) const { return m_pageSlots != nullptr && i < m_slotCount ? m_pageSlots[i] : nullptr; }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "src/action/action_turn_page.h"
+
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/minigame/04Darts/darts_award.h"
@@ -291,6 +293,14 @@ TEST_F(DartsGame, RulePicturesAreChosenByRuleIndex) {
     for (const Case& c : cases) {
         RuleSequence rules(c.game, c.variant, c.full);
         EXPECT_EQ(rules.GetRuleIndex(), c.rule) << c.game << "/" << c.variant;
+        // The sheet sits on the screen: centred at (640, 360), fitted to its textures.
+        if (auto* viewer = dynamic_cast<CActionTurnPage*>(GetActionById(kTurnPageActionId))) {
+            EXPECT_EQ(viewer->FitMode(), 1);
+            EXPECT_FLOAT_EQ(viewer->SpineX(), 640.0f + 512.0f);
+            EXPECT_FLOAT_EQ(viewer->PageTop(), 360.0f - 256.0f);
+        } else {
+            ADD_FAILURE() << "no page viewer";
+        }
     }
     EXPECT_STREQ(kDartsRulePictures[6].prefix, "data/2d/picture/rule_dasrt_countup_");
 }
