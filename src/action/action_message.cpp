@@ -393,12 +393,14 @@ void CActionMessage::NameNode(int32_t* object, uint32_t* node) const {
 }
 
 void CActionMessage::Area(int32_t object, uint32_t node, float wide, float* x, float* y, float* width, float* ratio) {
-    *width = wide;
     CSEObj* o = built != 0 ? Obj(object) : nullptr;
+    // Before the layout is in every area is the wide one: the narrow styles only narrow a built window.
     if (o == nullptr) {
+        *width = kMessageWideTextWidth;
         *ratio = 0.0f;
         return;
     }
+    *width = wide;
     float pos[2] = {*x, *y};
     o->AttachNodePosition(TalkNode(node), pos, 1);
     o->Evaluate();

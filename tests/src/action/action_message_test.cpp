@@ -97,6 +97,14 @@ TEST_F(TalkWindowTest, BeforeTheLayoutLoadsQueriesAnswerTheWideAreaAndNoText) {
     EXPECT_FALSE(w->IsArrowShown());
     w->Control(eMessagePageEndOn);
     EXPECT_FALSE(w->IsArrowShown());
+    // The narrow styles narrow only a built window: before the layout every area is the wide one.
+    for (int32_t style = 1; style <= 4; ++style) {
+        w->style = style;
+        w->GetTextArea(&x, &y, &width, &ratio);
+        EXPECT_EQ(width, kMessageWideTextWidth) << style;
+        w->GetNameArea(&x, &y, &width, &ratio);
+        EXPECT_EQ(width, kMessageWideTextWidth) << style;
+    }
 }
 
 TEST_F(TalkWindowTest, TextAndNameAreasFollowTheStyle) {
