@@ -112,6 +112,12 @@ struct WorldConditionRecord {
     int32_t second = 1;
 };
 inline WorldConditionRecord g_WorldCondition;
+// The world condition and the game's weather and time-of-day words return to clear weather by day.
+inline void ResetWorldCondition() {
+    g_WorldCondition = WorldConditionRecord{};
+    g_GameWeather = 0;
+    g_GameTimeOfDay = 1;
+}
 
 
 // The character chosen for player slot 0 or 1 (0 for other slots) and the model of a player slot.

@@ -17,6 +17,7 @@
 #include "src/file/file_pause_item.h"
 #include "src/file/file_wdraccessory.h"
 #include "src/file/install.h"
+#include "src/hud/gauge.h"
 #include "src/main/system_state.h"
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_flags.h"
@@ -206,6 +207,10 @@ void CMissionMacroOneSheet::PhaseHandler(int32_t phase) {
             RequestAction(kOneSheetActionId, kFrontRootAction);
             if (m_command != nullptr) m_command->ApplyStackedScenarioRules(17, 1);
             if (CActionOneSheet* sheet = OneSheet()) sheet->Start(m_desc.type);
+            // The notice shown over the game brings the player's gauges up to their present values.
+            if (m_desc.type == 116) {
+                if (auto* gauges = dynamic_cast<CActionGaugeManager*>(GetActionById(kGaugeManagerActionId))) gauges->SnapAll();
+            }
             RequestPhase(60);
             break;
         case 60: {
@@ -362,6 +367,11 @@ void CMissionMacroHostKind::PhaseHandler(int32_t phase) {
             RequestPhase(0);
             break;
         case 21: AwaitActionGone(); break;
+        case 24:
+            // The install screen is the last one drawn over the boot logo: the logo's texture goes with it.
+            if (IsInstall() && IsStageReady()) BootLogoRelease();
+            CMissionMacroOneShot::PhaseHandler(phase);
+            break;
         default: CMissionMacroOneShot::PhaseHandler(phase); break;
     }
 }
@@ -433,6 +443,7 @@ void CMissionMacroAutoInstall::PhaseHandler(int32_t phase) {
         case 24:
             if (!IsStageReady()) return;
             RaiseHandOver();
+            BootLogoRelease();
             ReleaseAction(kInstallAction);
             ReleaseAction(kInstallDisplayAction);
             ReleaseAction(kCutSceneAction);

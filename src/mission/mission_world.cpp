@@ -201,6 +201,10 @@ void CMissionCommand::ArriveWorld(const CMissionParam* record) {
     if (Has(record, kChangeRebuildLow)) {
         if (CActionItem* item = ItemAction()) item->ReapplyEquipment();
     }
+    // A player kept across a switch within the world does not re-enter the state he was in before it.
+    if (!Has(record, kChangeWorld)) {
+        if (Fighter* player = GetPlayerFighter()) player->stateFlags &= ~kStateFlagReenter;
+    }
     if (auto* camera = dynamic_cast<CActionCamera*>(GetActionById(kCameraActionId))) camera->ReturnToFreeCamera();
     if (CCCC* talk = TalkData()) talk->worldResume = 1;
     if (auto* home = dynamic_cast<CActionHomeWindow*>(GetActionById(kHomeWindowActionId))) home->RestoreCamera();
@@ -417,6 +421,8 @@ void CMissionCommand::ResetWorldState() {
     if (g_pSaveData != nullptr) g_pSaveData->ResetGameData();
     if (g_missionStack != nullptr) g_missionStack->Reset();
     ResetMissionVal();
+    // The next game starts in clear weather by day, as a new game does.
+    ResetWorldCondition();
     if (auto* button = dynamic_cast<CActionButton*>(GetActionById(kButtonActionId))) button->Reset();
     if (CActionDisposeManager* placements = Placements()) placements->Release();
     if (CActionRandomEncount* encounters = Encounters()) encounters->Reset();

@@ -382,18 +382,18 @@ TEST_F(MissionWorldSteps, EnteringTheWorldStoresTheIncomingProtagonistAndResetsT
     in.protagonist = 2;
     Manager().m_param->m_incoming = in;
     CCCC* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    if (talk == nullptr) talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, GetActionById(0)));
+    ASSERT_NE(talk, nullptr);
     Flag(kChangeRebuild);
     command->EnterWorld(Manager().m_param);
     EXPECT_EQ(Manager().m_protagonist, 2);
     EXPECT_EQ(GetCurrentProtagonist(), 2);
-    if (talk != nullptr) {
-        EXPECT_EQ(talk->state, 8);
-        EXPECT_EQ(talk->areaActive, 0u);
-        // The rebuilt world's area starts again (built at once when its stage has no placement file).
-        command->RestartTalk(1);
-        EXPECT_EQ(talk->areaActive, 1u);
-        EXPECT_TRUE(talk->state == kCCCCStateWaitPlacement || talk->state == kCCCCStateBuilt) << talk->state;
-    }
+    EXPECT_EQ(talk->state, 8);
+    EXPECT_EQ(talk->areaActive, 0u);
+    // The rebuilt world's area starts again (built at once when its stage has no placement file).
+    command->RestartTalk(1);
+    EXPECT_EQ(talk->areaActive, 1u);
+    EXPECT_TRUE(talk->state == kCCCCStateWaitPlacement || talk->state == kCCCCStateBuilt) << talk->state;
 }
 
 }  // namespace

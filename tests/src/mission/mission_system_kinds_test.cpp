@@ -25,6 +25,7 @@
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/system_data.h"
 #include "src/file/file_item.h"
+#include "src/hud/gauge.h"
 #include "src/hud/start_caption.h"
 #include "src/action/action_one_sheet.h"
 #include "src/story/title.h"
@@ -413,6 +414,28 @@ TEST_F(SystemMissions, OneSheetsOfTheNoticeTypesSelectTheBootEntryAndTheOthersHa
     }
 }
 
+// The notice put up over the game (type 116) brings the three gauges to their values at once; the other
+// sheets leave them moving as they were.
+TEST_F(SystemMissions, TheNoticeSheetShowsTheGaugesAtTheirPresentValues) {
+    auto* gauges = dynamic_cast<CActionGaugeManager*>(CreateAction(kGaugeManagerActionId, nullptr));
+    ASSERT_NE(gauges, nullptr);
+    for (int32_t type : {116, 145}) {
+        for (int32_t n = 0; n < kGaugeCount; ++n) {
+            gauges->GetGauge(n)->m_target = 80.0f;
+            gauges->GetGauge(n)->m_shown = 10.0f;
+        }
+        auto* sheet = Build<CMissionMacroOneSheet>(type);
+        ASSERT_NE(sheet, nullptr);
+        CoverScreenNow();
+        Run(sheet, 59);
+        for (int32_t n = 0; n < kGaugeCount; ++n)
+            EXPECT_EQ(gauges->GetGauge(n)->m_shown, type == 116 ? 80.0f : 10.0f) << type << " gauge " << n;
+        sheet->ReleaseAllActions();
+        missions.clear();
+    }
+    gauges->DestroyNow();
+}
+
 TEST_F(SystemMissions, TheBootSheetStaysUpUntilTheBootLoadersHaveLoaded) {
     scenarios->m_nextTypes[scenarios->m_currentScenario] = 103;
     auto* sheet = Build<CMissionMacroOneSheet>(114);
@@ -503,6 +526,25 @@ TEST_F(SystemMissions, TheAutoInstallPlaysItsEventToTheFieldMusicAndEndsItWhenTh
     ASSERT_EQ(host->m_requestedPhase, 21);
     EXPECT_EQ(event->startFlags & 0x4u, 0x4u) << "the event plays to its end";
     EXPECT_EQ(display->GetProgress(), 0);
+}
+
+// The install screens are the last drawn over the boot logo: stopping either lets its texture go, and a
+// screen of another host kind leaves it held.
+TEST_F(SystemMissions, StoppingAnInstallScreenReleasesTheBootLogo) {
+    struct Case {
+        int32_t type;
+        bool releases;
+    };
+    constexpr Case kCases[] = {{141, true}, {129, true}, {140, false}};
+    for (const Case& c : kCases) {
+        auto* host = Build<CMissionImpBase>(c.type);
+        ASSERT_NE(host, nullptr);
+        g_BootLogoLive = 1;
+        EXPECT_EQ(Run(host, 24), (std::vector<int32_t>{24, 0})) << c.type;
+        EXPECT_EQ(g_BootLogoLive == 0, c.releases) << c.type;
+        g_BootLogoLive = 0;
+        host->ReleaseAllActions();
+    }
 }
 
 // ------------------------------------------------------------------------------ result and staff roll

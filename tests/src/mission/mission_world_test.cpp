@@ -32,6 +32,7 @@
 #include "src/scene/scene_settings.h"
 #include "tests/src/mission/mission_fixture.h"
 #include "tests/support/caption_record_writer.h"
+#include "tests/support/fighter_slots.h"
 
 namespace {
 
@@ -152,6 +153,21 @@ TEST_F(WorldSwitch, ArrivingClearsTheReadyFlagAndReappliesTheEquipmentOfARebuilt
         EXPECT_EQ((item->m_flags & CActionItem::kFlagReapplyEquipment) != 0, changes != 0) << changes;
         if (talk != nullptr) EXPECT_EQ(talk->worldResume, 1);
     }
+}
+
+// A player kept through a switch inside the world arrives without the re-entry of the state he was in; a
+// new world leaves the player as it finds him.
+TEST_F(WorldSwitch, ArrivingInTheSameWorldDropsThePlayersPendingReentry) {
+    Fighter player;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    ASSERT_EQ(GetPlayerFighter(), &player);
+    for (uint32_t changes : {kChangeAttributes, kChangeWorld}) {
+        player.RequestReenter();
+        command->ArriveWorld(&Switch(1, 2, changes));
+        EXPECT_EQ((player.stateFlags & kStateFlagReenter) != 0, changes == kChangeWorld) << std::hex << changes;
+    }
+    slots.Reset();
 }
 
 TEST_F(WorldSwitch, StartingFadesInUnlessATalkHoldsTheFadeUntilItsCaptionEnds) {
@@ -448,7 +464,14 @@ TEST_F(WorldSwitch, TheWorldResetSkipsOnlyThePreloadStepWithoutACharacterPreload
             CHumanPreload::AddByName(preload, MakeNameKey(key, "c_cm_someone"));
             mission->m_preload = preload;
         }
+        g_WorldCondition = WorldConditionRecord{1, 2};
+        g_GameWeather = 1;
+        g_GameTimeOfDay = 2;
         command->ResetWorldState();
+        EXPECT_EQ(g_WorldCondition.first, 0) << withPreload;
+        EXPECT_EQ(g_WorldCondition.second, 1) << withPreload;
+        EXPECT_EQ(g_GameWeather, 0) << withPreload;
+        EXPECT_EQ(g_GameTimeOfDay, 1) << withPreload;
         EXPECT_EQ(g_arenaSelectFlag, 0) << withPreload;
         EXPECT_EQ(g_SceneSettings.scale, 1.0f) << withPreload;
         EXPECT_EQ(GetMissionVal()->fightMode, 0) << withPreload;
