@@ -445,7 +445,9 @@ void CScreenEffectColorCorrect::Draw() {
         effect_draw::SetShaderPair("fx_ccr_hls_sc_gm_gi_of_mask");
         // Beside the grading constants, which the masked shader reads too.
         effect_draw::SetMaskValue(m->value);
-        vqd::gs_set_texture_unit(2, files->GetResourceId(kCcMaskRow, int32_t(m->texture)));
+        const int32_t maskTexture = files->GetResourceId(kCcMaskRow, int32_t(m->texture));
+        vqd::gs_set_texture_address(maskTexture, 0, 0, 0);
+        vqd::gs_set_texture_unit(2, maskTexture);
         struct MaskVertex {
             float x, y, z;
             uint32_t colour;

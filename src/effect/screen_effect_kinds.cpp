@@ -876,13 +876,16 @@ void CScreenEffectFade::Draw() {
     vqd::gs_set_blend_mode(3);
     effect_draw::SetScreenColourShaders();
     vqd::gs_set_texture_unit(0, -1);
+    // The animations chain through a copy: a frozen game draws this again without a new `working`, and
+    // blending into `working` itself would push the colour further on every such frame.
+    FadeParams shown = working;
     for (const CScreenEffectAnimation* a = head; a != nullptr; a = a->next) {
         const FadeParams& r = RecordOf(a);
-        working.alpha = uint32_t(int64_t(float(working.alpha) + (float(r.alpha) - float(working.alpha)) * (1.0f - a->weight)));
-        working.blue = r.blue;
-        working.green = r.green;
-        working.red = r.red;
-        DrawFullTargetQuad(ColourWord(working.alpha, working.red, working.green, working.blue));
+        shown.alpha = uint32_t(int64_t(float(shown.alpha) + (float(r.alpha) - float(shown.alpha)) * (1.0f - a->weight)));
+        shown.blue = r.blue;
+        shown.green = r.green;
+        shown.red = r.red;
+        DrawFullTargetQuad(ColourWord(shown.alpha, shown.red, shown.green, shown.blue));
     }
 }
 
@@ -1073,7 +1076,8 @@ void CScreenEffectClip::ApplyToCamera(bool rebuild) const {
     camera->SetFarClip(working.farClip);
     if (!rebuild) return;
     camera->UpdateView();
-    if (g_pActionCameraManager != nullptr) g_pActionCameraManager->UpdateViewOnly(camera);
+    // The render state gets the new distances now, not at the camera manager's next update.
+    if (g_pActionCameraManager != nullptr) g_pActionCameraManager->PublishCurrentMatrices();
 }
 
 // ---- 2-D pictures

@@ -18,6 +18,7 @@
 #include "src/light_manager/light_manager.h"
 #include "engine/gs/render_context.h"
 #include "src/render_target/render_target.h"
+#include "src/scene/shadow_map.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_data_block.h"
 #include "src/stage/stage_draw_nodes.h"
@@ -471,7 +472,9 @@ void CScreenEffectManager::RecordSharpening() {
     const uint32_t a = uint32_t(CRenderTarget::GetTextureId(4) + 1);
     const uint32_t b = uint32_t(CRenderTarget::GetTextureId(2) + 1);
     const uint32_t c = uint32_t(CRenderTarget::GetTextureId(5) + 1);
-    vqd::gs_sharpen(0, a, b, c, vqd::g_postfx.cas_ready != 0 ? 1u : 0u);
+    // An upscaled picture goes to target 5 only for a small window, which the 2-D pass then copies into
+    // target 2; on a full-size window the pass composes nothing into 2 and the result must land there.
+    vqd::gs_sharpen(0, a, b, c, g_ScreenSizes.smallWindow != 0 ? 1u : 0u);
 }
 
 ScreenGlowRecord& CurrentScreenGlowRecord() {
@@ -495,6 +498,8 @@ int32_t CScreenEffectManager::ScreenGlowPassBegin() {
     r.constant = 1.0f;
     for (float& c : r.colour) c = 1.0f;
     vqd::gs_clear(1, 0xFF000000u);
+    // The glow source takes no screen-space shadow on this thread.
+    if (g_pShadowMap != nullptr && slot < kShadowMapSlots) g_pShadowMap->m_screenShadowActive[slot] = 0;
     // The glow source is drawn unlit and black unless a material gives it light of its own.
     if (lights != nullptr) lights->SetLightSet(0);
     vqd::gs_set_color_rgb(0xFF000000u);

@@ -19,6 +19,7 @@
 #include "src/stage/stage_area.h"
 #include "src/camera/camera_manager.h"
 #include "src/effect/effect_file_manager.h"
+#include "src/effect/effect_haze.h"
 #include "src/msg/ccc.h"
 #include "src/msg/language_index.h"
 #include "src/mission/mission_flags.h"
@@ -563,8 +564,12 @@ TEST_F(AoComposite, TheGlowPublishesWhetherItIsActive) {
 // The glow's second source is what scene pass 13 collected this frame, unless the tones switch the picture
 // off; the pass's flag is taken by the glow, so a frame whose pass does not run adds nothing stale.
 TEST_F(AoComposite, TheGlowAddsWhatPassThirteenCollectedOnlyOnFramesItRan) {
+    CActionManager actions;
+    CActionManager* savedActions = g_pActionManager;
+    g_pActionManager = &actions;
+    CScreenEffectManager effects;
     struct Case {
-        int32_t flag;
+        uint32_t nodes;  // draw nodes in scene pass 13
         float scA;
         int32_t source;
     };
@@ -572,13 +577,16 @@ TEST_F(AoComposite, TheGlowAddsWhatPassThirteenCollectedOnlyOnFramesItRan) {
     for (const Case& c : cases) {
         CScreenEffectColorCorrect cc;
         cc.working.tone[0].scA = c.scA;
-        CurrentScreenGlowRecord().flag = c.flag;
-        EXPECT_EQ(cc.GlowCollectedSource(), c.source) << c.flag << " " << c.scA;
         zelk_test::recording_context rec;
+        actions.m_framePassLists[13].count = c.nodes;
+        if (effects.ScreenGlowPassBegin() != 0) effects.ScreenGlowPassEnd();
+        EXPECT_EQ(cc.GlowCollectedSource(), c.source) << c.nodes << " " << c.scA;
         cc.DrawGlow();
         EXPECT_EQ(CurrentScreenGlowRecord().flag, 0);
         EXPECT_EQ(cc.GlowCollectedSource(), -1) << "the next frame starts with nothing collected";
     }
+    actions.m_framePassLists[13].count = 0;
+    g_pActionManager = savedActions;
 }
 
 TEST(ScreenMask, CoordinatesUndoTheMasksPlacementAndStayFiniteForAZeroScale) {
@@ -814,13 +822,108 @@ TEST_F(ScreenEffects, AFollowingDollyBlurStrengthensWithTheLookAtsMoveAlongTheVi
     }
 }
 
+// A pan blur that follows the camera blurs along the camera's own turn, seen through this frame's view; the
+// first frame after a cut has no motion to follow and draws nothing. One that does not follow keeps its shift.
+TEST_F(ScreenEffects, AFollowingPanBlurBlursAlongTheCamerasTurn) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(116, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* camera = new CCameraStatic();
+    cameras->SetCurrentCamera(int32_t(cameras->AddCamera(camera)), 0);
+    struct Case {
+        int32_t follow;
+        size_t firstDraws;
+    };
+    for (const Case& c : {Case{0, 1}, Case{1, 0}}) {
+        manager.DestroyEffect(kScreenEffectBlur);
+        BlurParams p;
+        p.mode = 3;
+        p.alpha = 128;
+        p.shiftX = 10.0f;
+        p.followCamera = c.follow;
+        manager.Start(kScreenEffectBlur, &p);
+        const float eye[3] = {0.0f, 1.0f, 10.0f};
+        const float ahead[3] = {0.0f, 1.0f, 0.0f};
+        const float right[3] = {0.5f, 1.0f, 0.0f};  // the view turns a little to the right
+        camera->SetEye(eye);
+        camera->SetTarget(ahead);
+        camera->UpdateView();
+        manager.Update();
+        {
+            zelk_test::recording_context rec;
+            manager.DrawEffect(kScreenEffectBlur);
+            EXPECT_EQ(rec.draws().size(), c.firstDraws) << c.follow;
+        }
+        camera->SetTarget(right);
+        camera->UpdateView();
+        manager.Update();
+        zelk_test::recording_context rec;
+        manager.DrawEffect(kScreenEffectBlur);
+        ASSERT_EQ(rec.draws().size(), 1u) << c.follow;
+        const float* v = rec.context()->ps_registers[208].v;
+        const auto* blur = static_cast<const CScreenEffectBlur*>(manager.Effect(kScreenEffectBlur));
+        if (c.follow == 0) {
+            const float width = CRenderTarget::GetWidth(2) > 0.0f ? CRenderTarget::GetWidth(2) : 1.0f;
+            EXPECT_FLOAT_EQ(v[0] * width, 10.0f);  // the shift over target 2's width
+            EXPECT_FLOAT_EQ(blur->previousEye[2], 10.0f);
+        } else {
+            EXPECT_LT(v[0], 0.0f) << "last frame's look-at lies left of the new view's centre";
+            EXPECT_NEAR(v[1], 0.0f, 1e-5);
+            // The next frame follows from a point a tenth of the way toward the look-at.
+            EXPECT_NEAR(blur->previousEye[0], 0.05f, 1e-5);
+            EXPECT_NEAR(blur->previousEye[2], 9.0f, 1e-5);
+        }
+    }
+}
+
+// A dolly blur given a world point centres on where that point is seen.
+TEST_F(ScreenEffects, ADollyBlurCentresOnItsProjectedPoint) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(116, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* camera = new CCameraStatic();
+    cameras->SetCurrentCamera(int32_t(cameras->AddCamera(camera)), 0);
+    const float eye[3] = {0.0f, 1.0f, 10.0f};
+    const float ahead[3] = {0.0f, 1.0f, 0.0f};
+    camera->SetEye(eye);
+    camera->SetTarget(ahead);
+    camera->UpdateView();
+    struct Case {
+        float point[3];
+        int sideU, sideV;  // -1 below 0.5, 0 at it, 1 above
+    };
+    const Case cases[] = {
+        {{0.0f, 1.0f, 0.0f}, 0, 0},    // the look-at: the middle of the screen
+        {{2.0f, 3.0f, 0.0f}, 1, -1},   // right and up: right of the middle and toward the top
+        {{-2.0f, -1.0f, 0.0f}, -1, 1}, // left and down
+    };
+    auto side = [](float x) { return std::fabs(x - 0.5f) < 1e-4f ? 0 : (x > 0.5f ? 1 : -1); };
+    for (const Case& c : cases) {
+        manager.DestroyEffect(kScreenEffectBlur);
+        BlurParams p;
+        p.mode = 4;
+        p.alpha = 128;
+        p.centreU = p.centreV = 0.0f;  // not drawn unless the point gives a centre
+        p.projectPoint = 1;
+        std::memcpy(p.point, c.point, sizeof p.point);
+        manager.Start(kScreenEffectBlur, &p);
+        manager.Update();
+        zelk_test::recording_context rec;
+        manager.DrawEffect(kScreenEffectBlur);
+        ASSERT_EQ(rec.draws().size(), 1u) << c.point[0];
+        const float* v = rec.context()->ps_registers[208].v;
+        EXPECT_EQ(side(v[0]), c.sideU) << c.point[0] << " " << v[0];
+        EXPECT_EQ(side(v[1]), c.sideV) << c.point[0] << " " << v[1];
+    }
+}
+
 // Scene pass 13 draws its glow source black (its materials add their own light), and its end hook puts the
 // colour back, hands the shaders the colour words in register 10 and down-samples with a one-row step.
 TEST_F(ScreenEffects, TheGlowPassDrawsBlackAndItsEndRestoresTheColourAndStepsOneRow) {
     zelk_test::recording_context rec;
     vqd::render_context* c = rec.context();
     actions.m_framePassLists[13].count = 1;  // something to glow
+    g_pShadowMap->m_screenShadowActive[0] = 1;
     ASSERT_EQ(manager.ScreenGlowPassBegin(), 1);
+    EXPECT_EQ(g_pShadowMap->m_screenShadowActive[0], 0u) << "the glow source takes no screen shadow";
     EXPECT_EQ(c->colour.rgb_key, 0xFF000000u);
     EXPECT_EQ(c->colour.rgb[0] + c->colour.rgb[1] + c->colour.rgb[2], 0.0f);
     manager.ScreenGlowPassEnd();
@@ -1033,6 +1136,23 @@ TEST_F(ScreenEffectDraws, AFadeDrawsItsColourWhereItsWeightIsLow) {
     }
 }
 
+// A frozen game draws pass 21 without updating the effects: every such frame shows the same fade.
+TEST_F(ScreenEffectDraws, AFrozenFadeDrawsTheSameColourEveryFrame) {
+    manager.ResetEffect(kScreenEffectFade);
+    const FadeParams red{255, 0, 0, 255};
+    ASSERT_EQ(manager.FadeIn(kScreenEffectFade, &red, 0.0f, 4.0f, 0), 0);
+    manager.Update();
+    manager.Update();
+    ASSERT_FLOAT_EQ(manager.GetWeight(kScreenEffectFade, 0), 0.5f);
+    for (int frame = 0; frame < 3; ++frame) {
+        zelk_test::recording_context rec;
+        manager.Draw2dEffects();
+        const auto quads = zelk_test::immediate_quads(rec);
+        ASSERT_EQ(quads.size(), 1u) << frame;
+        EXPECT_EQ(quads[0].colour[0], 0x7FFF0000u) << frame;
+    }
+}
+
 TEST_F(ScreenEffectDraws, TheBlurDrawsOnlyWhatItsModeAndAlphaLetItShow) {
     struct Case {
         uint32_t mode, alpha;
@@ -1140,6 +1260,54 @@ TEST_F(ScreenEffects, ARainNumberLastsUntilTheNextLateUpdate) {
     EXPECT_EQ(kind->working.number, 3);
     manager.LateUpdate();
     EXPECT_EQ(kind->working.number, -1);
+}
+
+// The haze switch brings the haze action up once and hands it the number on every late update; off, the
+// action goes.
+TEST_F(ScreenEffects, AHazeNumberReachesTheHazeActionAndOffRemovesIt) {
+    const SwitchParams haze{2};
+    const int32_t n = manager.RequestStatic(kScreenEffectHaze, &haze);
+    ASSERT_GE(n, 0);
+    manager.Update();
+    manager.LateUpdate();
+    auto* action = dynamic_cast<CActHazeManager*>(GetActionById(52));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->m_hazeType, 2);
+    manager.Update();
+    manager.LateUpdate();
+    EXPECT_EQ(GetActionById(52), action) << "made once";
+    EXPECT_EQ(action->m_hazeType, 2);
+    manager.DestroyEffect(kScreenEffectHaze);
+    EXPECT_EQ(GetActionById(52), nullptr);
+}
+
+// A clip animation gives the current camera its distances and the render state the camera's new projection
+// at once, not at the camera manager's next update.
+TEST_F(ScreenEffects, AClipAnimationSetsTheCamerasDistancesAndItsProjectionAtOnce) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(116, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* camera = new CCameraStatic();
+    cameras->SetCurrentCamera(int32_t(cameras->AddCamera(camera)), 0);
+    ASSERT_EQ(cameras->GetCurrentCamera(), camera);
+    const float eye[3] = {0.0f, 1.0f, 10.0f};
+    const float ahead[3] = {0.0f, 1.0f, 0.0f};
+    camera->SetEye(eye);
+    camera->SetTarget(ahead);
+    camera->UpdateView();
+    float before[16];
+    std::memcpy(before, camera->m_projection, sizeof before);
+    const ClipParams clip{0.5f, 50.0f};
+    const int32_t n = manager.Request(kScreenEffectClip, ScreenEffectTiming(), &clip, 0.0f, 10.0f);
+    ASSERT_GE(n, 0);
+    zelk_test::recording_context rec;
+    manager.Update();
+    manager.SetParam(kScreenEffectClip, n, 5.0f);
+    EXPECT_FLOAT_EQ(camera->m_near, 0.5f);
+    EXPECT_FLOAT_EQ(camera->m_far, 50.0f);
+    EXPECT_NE(std::memcmp(before, camera->m_projection, sizeof before), 0) << "the camera rebuilt its projection";
+    const vqd::render_context* c = rec.context();
+    EXPECT_EQ(std::memcmp(&c->transform.projection, camera->m_projection, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&c->transform.view, camera->m_view, sizeof before), 0);
 }
 
 // The boot action's shutdown takes the weather actions the screen effects drive down with the manager.

@@ -19,6 +19,7 @@
 #include "src/render_target/render_target.h"
 #include "engine/system/job.h"
 #include "src/effect/effect_waterface.h"
+#include "src/effect/screen_effect_manager.h"
 #include "src/scene/draw_job_context.h"
 #include "src/scene/shadow_map.h"
 #include "src/scene/scene_pass.h"
@@ -149,6 +150,51 @@ TEST_F(ScenePassTargetsTest, PostEffectAndCompositionDrawIntoTheirTargetsAndRest
     EXPECT_NE(std::find(bound.begin(), bound.end(), CRenderTarget::GetTextureId(2)), bound.end());
     EXPECT_GE(Count(packets, vqd::kPacketDrawUp), 1u);
     EXPECT_EQ(CRenderTarget::GetCurrent(), kRenderTargetMain);
+}
+
+// Pass 21 hands the anti-aliasing target 4 in place, and the sharpening its upscaled picture into target 2
+// on a full-size window (where nothing else composes target 2) or into target 5 for a small window, which
+// the pass then copies into target 2.
+TEST_F(ScenePassTargetsTest, TwoDDepthPassHandsItsTargetsToAntiAliasingAndSharpening) {
+    CScreenEffectManager effects;
+    CScreenEffectManager* savedEffects = ScreenEffectManagerSlot();
+    ScreenEffectManagerSlot() = &effects;
+    Brix::graphics_settings& settings = Brix::graphics_settings::instance();
+    const uint8_t savedAvailable = Brix::cas_available;
+    const int32_t savedType = settings.get_cas_type(false);
+    const int32_t savedScale = settings.get_temp_render_scale();
+    const uint8_t savedSmall = g_ScreenSizes.smallWindow;
+    Brix::cas_available = 1;
+    settings.set_cas_type(1, false);
+    settings.set_temp_render_scale(75);
+    CSceneDraw2dDepth compose(21);
+    const uint32_t t2 = uint32_t(CRenderTarget::GetTextureId(2) + 1);
+    const uint32_t t4 = uint32_t(CRenderTarget::GetTextureId(4) + 1);
+    const uint32_t t5 = uint32_t(CRenderTarget::GetTextureId(5) + 1);
+    for (uint8_t small : {0, 1}) {
+        g_ScreenSizes.smallWindow = small;
+        const std::vector<Recorded> packets = Record([&] { compose.Render(); });
+        const vqd::cpacket_cmd_aa_execute* aa = nullptr;
+        const vqd::cpacket_cmd_fidelity_fx_execute* cas = nullptr;
+        for (const Recorded& r : packets) {
+            if (r.kind == vqd::kPacketAaExecute) aa = static_cast<const vqd::cpacket_cmd_aa_execute*>(r.packet);
+            if (r.kind == vqd::kPacketFidelityFxExecute)
+                cas = static_cast<const vqd::cpacket_cmd_fidelity_fx_execute*>(r.packet);
+        }
+        ASSERT_NE(aa, nullptr) << int(small);
+        EXPECT_EQ(aa->source, t4);
+        EXPECT_EQ(aa->target, t4);
+        ASSERT_NE(cas, nullptr) << int(small);
+        EXPECT_EQ(cas->source, t4);
+        EXPECT_EQ(cas->target, t2);
+        EXPECT_EQ(cas->alt_target, t5);
+        EXPECT_EQ(cas->use_alt, uint32_t(small)) << "the upscaled picture goes to target 5 only for a small window";
+    }
+    g_ScreenSizes.smallWindow = savedSmall;
+    settings.set_temp_render_scale(savedScale);
+    settings.set_cas_type(savedType, false);
+    Brix::cas_available = savedAvailable;
+    ScreenEffectManagerSlot() = savedEffects;
 }
 
 TEST_F(ScenePassTargetsTest, ARippleStepDrawsTheFieldTheNewDiscsAndTheBorderIntoTheCurrentTexture) {
