@@ -155,13 +155,7 @@ void CCCC::UpdateServices() {
         }
     }
     if (shopWindow == nullptr) OpenPendingGift();
-    if (switchTrigger != 0) {
-        ApplyEntitySwitches();
-        switchTrigger = 0;
-        switchCooldown = 10;
-    } else if (switchCooldown > 0) {
-        --switchCooldown;
-    }
+    // The entity switches and their cooldown belong to the talk driving (once a frame), not to the services.
 }
 
 void CCCC::DrawServices() {

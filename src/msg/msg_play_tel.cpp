@@ -252,10 +252,10 @@ void CMsgPlayTelBase::Draw() {
     }
 }
 
-void CMsgPlayTelBase::NotifyFirst(int32_t event) {
-    if (event == 0x30000 || event == 0x30023) OnPhoneTaken();
-    else if (event == 0x30001 || event == 0x30024) OnPhoneStowed();
-}
+// The speaker's talk module turns its motion's phone events into the player's notices: the first when the
+// phone is taken (events 0x30000 and 0x30023), the second when it is put away (0x30001 and 0x30024).
+void CMsgPlayTelBase::NotifyFirst(int32_t) { OnPhoneTaken(); }
+void CMsgPlayTelBase::NotifySecond(int32_t) { OnPhoneStowed(); }
 
 void CMsgPlayTelBase::StopRing() { ringOver = 1; }
 void CMsgPlayTelBase::OnPhoneTaken() {}

@@ -45,6 +45,7 @@ public:
     int32_t EndModeHook() override;
     void PostUpdate() override;
     void NotifyFirst(int32_t event) override;
+    void NotifySecond(int32_t event) override;
 
     virtual void StopRing();                 // 30
     virtual void OnPhoneTaken();             // 31

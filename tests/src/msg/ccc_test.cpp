@@ -1304,3 +1304,24 @@ TEST_F(ConversationAction, TheCameraPhaseMarksTheTalkShownFocusesTheCameraAndFra
 }
 
 }  // namespace
+
+namespace {
+
+// Applied switches hold talk requests off for ten frames of the conversation's update.
+TEST_F(ConversationAction, TheSwitchCooldownLastsTenFrames) {
+    stage->m_stageId = 200;
+    conversation->StartArea(1);
+    conversation->talksEnabled = 1;
+    Frame();
+    ASSERT_EQ(conversation->state, kCCCCStateReady);
+    conversation->switchTrigger = 1;
+    Frame();
+    EXPECT_EQ(conversation->switchTrigger, 0);
+    EXPECT_EQ(conversation->switchCooldown, 10);
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(conversation->switchCooldown, 5) << "counted down once a frame";
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(conversation->switchCooldown, 0);
+}
+
+}  // namespace

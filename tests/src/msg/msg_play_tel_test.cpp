@@ -2,6 +2,8 @@
 // and its kept text, the caller pictures, the sentence's choice and the smoking text's close.
 #include <gtest/gtest.h>
 
+#include "src/motion/talk_module.h"
+
 #include <cstring>
 #include <string>
 
@@ -95,7 +97,7 @@ TEST_F(MsgPlayTelTest, RingingRepeatsEveryHundredEightyFramesUntilAnswered) {
     for (int32_t i = 0; i < 360; ++i) Frame();
     EXPECT_EQ(p->ringPlays, 3);
     EXPECT_EQ(icon->m_animPlays[2], 3);
-    p->NotifyFirst(0x30000);  // the speaker takes the phone
+    p->NotifyFirst(0);  // the speaker's talk module: the phone is taken (its first notice, with 0)
     EXPECT_EQ(p->ringOver, 1);
     EXPECT_EQ(icon->m_animPlays[3], 1);
     EXPECT_EQ(FramesOnStep(p), 1);  // the ring step ends at once once answered
@@ -239,6 +241,23 @@ TEST_F(MsgPlayTelTest, TheSmokingChipsNoticesCloseTheTextAndFinishTheRunningSmok
     for (int32_t i = 0; i < 30 && !Finished(p); ++i) Frame();
     EXPECT_TRUE(Finished(p));
     g_ObjectiveTextSource = CurrentObjectiveText;
+}
+
+}  // namespace
+
+namespace {
+
+// The speaker's talk module hands the phone events on as the player's notices; a phone talk in a call state
+// takes them as the phone taken (its ring ends) and put away.
+TEST_F(MsgPlayTelTest, ThePhoneEventsOfTheTalkModuleAnswerTheRing) {
+    CMsgPlayTel* p = Call({MsgStepSpec{"ring", -1, {EndCondition(11, 0, 4)}}, MsgStepSpec{"hello", -1, {}}}, 0);
+    ASSERT_NE(p, nullptr);
+    for (int32_t state : {4, 5}) {
+        p->ringOver = 0;
+        p->state = state;  // the talk module passes events only in the call states
+        AdvTalkModule::PassPhoneEvent(p, 0x30023);
+        EXPECT_EQ(p->ringOver, 1) << state;
+    }
 }
 
 }  // namespace
