@@ -30,6 +30,7 @@
 #include "src/mission/scenario_state.h"
 #include "src/msg/ccc.h"
 #include "src/msg/language_index.h"
+#include "src/msg/experience_notice.h"
 #include "src/msg/msg_eat_record.h"
 #include "src/msg/msg_play.h"
 #include "src/msg/msg_shop_craft_production.h"
@@ -453,11 +454,7 @@ void CMsgShopEatBase::GrantExperience() {
     grantedExperience = total;
     if (CProtagonistRecord* record = g_pSaveData != nullptr ? g_pSaveData->GetProtagonistRecord(4) : nullptr)
         record->AddPoints(uint32_t(total));
-    if (GetLanguageIndex() == 3) {
-        std::snprintf(g_LastExperienceNotice, sizeof g_LastExperienceNotice, "経験値 %s ", FormatWithCommas(total));
-    } else {
-        std::snprintf(g_LastExperienceNotice, sizeof g_LastExperienceNotice, "経験値 %d ", total);
-    }
+    FormatExperienceNotice(g_LastExperienceNotice, sizeof g_LastExperienceNotice, total);
     ShowTalkNotice(g_LastExperienceNotice, kExperienceNoticeSeconds, kExperienceNoticeValue);
     if (g_pSaveData != nullptr) {
         uint8_t* meal = g_pSaveData->Section(msg_eat::kLastMealSection);

@@ -2,6 +2,9 @@
 // over a whole talk (apply at once, prepare, release).
 #include "src/msg/talk_event.h"
 
+#include "src/msg/experience_notice.h"
+#include "src/msg/msg_camera.h"
+
 #include "src/file/file_item.h"
 
 #include <algorithm>
@@ -133,6 +136,8 @@ void Code2(SMsgInstr* e) {
 void TalkEndCommon() {
     CCCC* c = GetTalkConversation();
     if (c == nullptr) return;
+    // The talk camera stops following its participants while the scene changes.
+    if (CMsgCamera* camera = c->GetTalkCamera()) camera->refreshParticipants = 0;
     c->talkCooldown = 1.0f;
 }
 
@@ -276,7 +281,7 @@ void Code39(SMsgInstr* e) {
         std::snprintf(g_TalkNoticeText, sizeof g_TalkNoticeText, "%s\xE3\x82\x92\xE6\x89\x8B\xE3\x81\xAB\xE5\x85\xA5\xE3\x82\x8C\xE3\x81\x9F", name);
     }
     if (e->f != 0)
-        if (CCCC* c = GetTalkConversation()) c->ShowPopupText(g_TalkNoticeText, -1, 0);
+        if (CCCC* c = GetTalkConversation()) c->ShowPopupText(g_TalkNoticeText, -1.0f, -1, int32_t(e->y));
     if (e->t != 0 && a >= 0) snd_cue::Play(kItemObtainedCue, nullptr, 16, 18);
 }
 
@@ -329,8 +334,8 @@ void Code42(SMsgInstr* e) {
 
 void Code43(SMsgInstr* e) {
     TalkGaugeView();
-    std::snprintf(g_TalkNoticeText, sizeof g_TalkNoticeText, "\xE7\xB5\x8C\xE9\xA8\x93\xE5\x80\xA4 %d ", int32_t(e->z));
-    TalkShowNotice();
+    FormatExperienceNotice(g_TalkNoticeText, sizeof g_TalkNoticeText, int32_t(e->z));
+    if (CCCC* c = GetTalkConversation()) c->ShowPopupText(g_TalkNoticeText, -1.0f, -1, 0);
     if (g_pSaveData != nullptr)
         if (CProtagonistRecord* r = g_pSaveData->GetProtagonistRecord(4)) r->AddPoints(e->z);
 }
@@ -540,12 +545,15 @@ void Code82(SMsgInstr* e) {
 
 constexpr uint32_t kPlayerStateFlag26 = 1u << 26;
 
-// The talk music's volume over x frames (a 0); a 1 asks for a volume scale the music manager does not keep.
+// The talk music's volume over x frames (a 0), or the music manager's volume scale over its streams (a 1).
 void Code51(SMsgInstr* e) {
     float frames = 0.0f;
     std::memcpy(&frames, &e->x, sizeof frames);
-    if (e->a != 0) return;
-    if (CActionSoundBGMManager* bgm = GetBgmManager()) bgm->SetTalkBgmVolume(TalkZFloat(e), int32_t(frames));
+    CActionSoundBGMManager* bgm = GetBgmManager();
+    if (bgm == nullptr) return;
+    // a 0: the talk music's own volume; a 1: the manager's volume scale over its streams.
+    if (e->a == 0) bgm->SetTalkBgmVolume(TalkZFloat(e), int32_t(frames));
+    else if (e->a == 1) bgm->SetDuckFactor(TalkZFloat(e), int32_t(frames));
 }
 
 void Code53(SMsgInstr* e) {

@@ -775,3 +775,51 @@ TEST_F(TalkEventTest, ThePlacementTalkCommandReachesTheEnemyPlacementManager) {
     g_BattleResult.resultWord = 0;
 }
 }  // namespace
+
+#include "src/action/action_sound_bgm_manager.h"
+#include "src/msg/msg_camera.h"
+#include "src/msg/msg_popup.h"
+
+namespace {
+
+// The newest notice popup of the conversation (null without one).
+CMsgPopup* LastNotice(CCCC* c) {
+    CMsgPopup* found = nullptr;
+    for (const auto& slot : c->popupSlots)
+        if (slot.popup != nullptr && slot.popup->IsNotice()) found = slot.popup;
+    return found;
+}
+
+// Code 39 shows its notice with the value y; code 43 shows the experience from the text table's format, the
+// points grouped with commas in English; codes 3 and 4 stop the talk camera following its participants.
+TEST_F(TalkEventTest, ItemAndExperienceNoticesTakeTheirValueAndFormatAndSceneEndsStopTheTalkCamera) {
+    SMsgInstr give = Event3(39, 0, 0, 1, 15, 0x2000);
+    DispatchTalkEvent(&give);
+    CMsgPopup* item = LastNotice(conversation);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->request.priority, 0x2000);
+
+    const char* savedFormat = ExperiencePointsFormatText;
+    ExperiencePointsFormatText = "EXP %d!";
+    const int savedLanguage = g_LanguageIndex;
+    g_LanguageIndex = 3;
+    SMsgInstr points = Event3(43, 0, 0, 0, 0, 0, 12345);
+    DispatchTalkEvent(&points);
+    EXPECT_STREQ(g_TalkNoticeText, "EXP 12,345!");
+    g_LanguageIndex = savedLanguage;
+    ExperiencePointsFormatText = savedFormat;
+
+    CMsgCamera camera;
+    CMsgCamera* const savedCamera = conversation->talkCamera;
+    conversation->talkCamera = &camera;
+    for (uint8_t code : {uint8_t(3), uint8_t(4)}) {
+        camera.refreshParticipants = 1;
+        SMsgInstr end = Event3(code, 0, 0, 0, 0, 0xFFFE);
+        DispatchTalkEvent(&end);
+        EXPECT_EQ(camera.refreshParticipants, 0) << int(code);
+        if (CActionBase* preload = GetActionById(171)) preload->DestroyNow();
+    }
+    conversation->talkCamera = savedCamera;
+}
+
+}  // namespace
