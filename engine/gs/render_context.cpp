@@ -36,6 +36,7 @@ void gs_context_reset(render_context* c) {
     c->pending_upload_capacity = kPendingUploadCapacity;
     c->context_kind = 0;
     c->reversed_depth = 1;
+    c->draw_texture = -1;
 }
 
 render_context* gs_current_render_context() { return render_context_detail::t_current_context; }

@@ -156,6 +156,12 @@ struct alignas(64) render_context {
     uint8_t uv_anim_key[128];
     float uv_anim_value[8];
     float uv_block_key[8];
+    // Per-draw words of the effect shaders: the shader option bits, the shader selection, the per-draw
+    // texture register (-1 for none) and the two state words taken from the engine state table.
+    uint32_t shader_option_word;
+    uint32_t shader_selection_word;
+    int32_t draw_texture;
+    uint16_t state_words[2];
 
     // Everything above is the drawing state that a worker draw context copies from its opener.
     uint8_t* frame_base;

@@ -465,6 +465,15 @@ void CActionHActManager::CancelOtherFighters() {
 
 // ---- Requests
 
+Fighter* CActionHActManager::GetFirstLiveParticipant() const {
+    for (const HActActorSlot& slot : m_actorSlots) {
+        if (slot.requirement == nullptr || slot.fighterSlot < 0) continue;
+        Fighter* f = GetFighterBySlot(slot.fighterSlot);
+        if (f != nullptr && f->IsDead() == 0) return f;
+    }
+    return nullptr;
+}
+
 int32_t CActionHActManager::ClaimLeader(Fighter* fighter) {
     if (fighter == nullptr) return 0;
     Fighter* leader = GetFighterBySlot(m_leader);

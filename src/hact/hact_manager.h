@@ -130,6 +130,9 @@ public:
     CHActPlayData* GetPlayData() const { return m_playData; }
     int32_t GetEntryIndex() const { return m_entryIndex; }
     int32_t GetLeader() const { return m_leader; }
+    // The first participant of the heat action (actor slots in order) whose fighter is still there and not
+    // dead; null when none is.
+    Fighter* GetFirstLiveParticipant() const;
     int32_t GetLightBinding() const { return m_lightBinding; }
 
     // ---- Commands used by effects, elements, play data and fighters

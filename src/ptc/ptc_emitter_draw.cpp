@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/gs/constant_groups.h"
+#include "engine/gs/gs_draw_state.h"
 #include "engine/gs/gs_render.h"
 #include "engine/gs/gs_texture_2d.h"
 #include "engine/gs/material_blocks.h"
@@ -40,6 +41,9 @@ constexpr int32_t kSceneColourTarget = 10;
 constexpr int32_t kCompositeSceneTarget = 11;
 constexpr uint32_t kLitColourBlock[4] = {0x00010008u, 0u, 0xFFFFFFFFu, 0x00FFFFFFu};
 constexpr uint32_t kCompositeRectFlags = 7;
+constexpr uint32_t kPtcShaderOptionEnabled = 0x10;
+constexpr uint32_t kPtcShaderOptionBits = 0x3F0;  // enabled and the five shader options
+constexpr uint32_t kPtcCompositeShaderSelection = 7;
 
 struct CompositeVertex {
     float x, y, z;
@@ -122,6 +126,13 @@ void CPtcEmit::Draw(int32_t m, CPtcIns* instance, const CPtcBody* body, PtcViewP
     if (IsRefraction() && !RefractionRequested()) return;
     if (view->fade <= 0.0f) return;
     BeginOffscreen();
+    // The shader option bits: 0x10 for an enabled emitter, 0x20-0x200 for its shader options 1 to 5;
+    // the word's other bits belong to other draws.
+    uint32_t options = vqd::gs_shader_option_word() & ~kPtcShaderOptionBits;
+    if (enabled != 0) options |= kPtcShaderOptionEnabled;
+    for (int i = 0; i < 5; ++i)
+        if (shaderOptions[i] != 0) options |= kPtcShaderOptionEnabled << (i + 1);
+    vqd::gs_set_shader_option_word(options);
 
     const int32_t p = GetPeriod(), q = GetLoopLength();
     int32_t* counters = instance->CycleCounters(view->bodyIndex);
@@ -198,10 +209,12 @@ void CPtcEmit::Draw(int32_t m, CPtcIns* instance, const CPtcBody* body, PtcViewP
     // screen) in place of the plain mode (0 with flag 0x2000, else 1) the same bits would hold.
     vqd::gs_set_blend_mode(IsOffscreen() ? compositeBlendIndex : blendIndex);
 
-    if (embeddedTexture != -1) vqd::gs_set_texture_unit(0, embeddedTexture);
+    // The embedded texture has its own register, so the list textures in slots 0 and 1 leave it alone.
+    if (embeddedTexture != -1) vqd::gs_set_draw_texture(embeddedTexture);
     if (textures[0] != -1) vqd::gs_set_texture_unit(0, textures[0]);
     if (textures[1] != -1) vqd::gs_set_texture_unit(1, textures[1]);
     if ((flags & kPtcEmitThirdTexture) && thirdTexture != -1) vqd::gs_set_texture_unit(4, thirdTexture);
+    vqd::gs_set_state_word(1, vqd::gs_engine_state_word(stateIndex));
 
     instance->UploadSpawnHistory(view->bodyIndex, m);
     if (instance->Trails(view->bodyIndex) != nullptr && HasTrail()) instance->UploadTrail(view->bodyIndex, m);
@@ -334,6 +347,7 @@ void CPtcEmit::Composite(CPtcIns* instance, const CPtcBody* /*body*/, const PtcV
     // The composite blends by the emitter's own blend index (it takes the place of the composite mode 3:
     // both are the low four bits of the blend word).
     vqd::gs_set_blend_mode(blendIndex);
+    vqd::gs_set_shader_selection_word(kPtcCompositeShaderSelection);
     // The body's depth shift placed its particles in the off-screen target; the composite is a screen draw.
     const float shift = instance != nullptr && view != nullptr ? instance->GetDepthShift(view->bodyIndex) : 0.0f;
     if (shift != 0.0f) vqd::gs_set_depth_bias(0.0f, 0.0f);
@@ -348,6 +362,8 @@ void CPtcEmit::Composite(CPtcIns* instance, const CPtcBody* /*body*/, const PtcV
         if (flags & kPtcEmitCompositeCamera) WriteCameraRows(kRegPixel + 1, *view);
         if (flags & kPtcEmitCompositeScene) CRenderTarget::SetTexture(kCompositeSceneTarget, 1);
     }
+    vqd::gs_set_state_word(0, vqd::gs_engine_composite_state_word());
+    vqd::gs_set_state_word(1, vqd::gs_engine_state_word(compositeStateIndex));
     if ((flags & kPtcEmitCompositeCamera) && compositeTexture != -1) vqd::gs_set_texture_unit(4, compositeTexture);
     CRenderTarget::SetTexture(kOffscreenTarget, 0);
 

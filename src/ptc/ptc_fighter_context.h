@@ -7,10 +7,17 @@
 #include <memory>
 
 #include "src/fighter/fighter.h"
+#include "src/hact/hact_manager.h"
 #include "src/ptc/ptc_id.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/reactive_object/arms_slots.h"
+#include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/reactive_object.h"
+
+// The effect an object plays while it is held: the second of its row's effect ids.
+inline int32_t GetHeldEffectId(const reactive_object* object) {
+    return object != nullptr && object->param != nullptr ? object->param->effect_ids[1] : -1;
+}
 
 class PtcFighterContext final : public PtcSelectContext {
 public:
@@ -21,18 +28,30 @@ public:
     }
     int32_t GetFighterType() const override { return m_fighter != nullptr ? m_fighter->GetFighterKind() : 0; }
     int32_t GetTargetIndex() const override { return m_fighter != nullptr ? m_fighter->GetTargetSlot() : -1; }
-    // The effect the object in the fighter's hand (hand 0 first) has for held-object types 0-2: its effect
-    // entries of kinds 4, 5 and 6. Types 3-5 ask about what the player holds in a heat action the player
-    // leads, which the heat-action manager cannot tell yet: they answer none.
+    // The effect of the object in the fighter's hand (hand 0 first): types 0-4 its first effect entry of
+    // kinds 4, 5, 6, 0 and 1, type 5 its held effect. Types 3-5 speak for the player while a heat action
+    // plays whose first live participant is the player, whoever the effect is played for, and answer none
+    // at any other time.
     int32_t GetHeldObjectEffectId(int32_t type) const override {
-        static constexpr int32_t kKindOfType[3] = {4, 5, 6};
-        if (m_fighter == nullptr || type < 0 || type > 2) return -1;
-        const HumanArmsSlots* hands = m_fighter->GetHands();
+        static constexpr int32_t kKindOfType[5] = {4, 5, 6, 0, 1};
+        if (type < 0 || type > 5) return -1;
+        const Fighter* holder = m_fighter;
+        if (type >= 3) {
+            const CActionHActManager* heat = GetHActManager();
+            Fighter* player = GetPlayerFighter();
+            if (heat == nullptr || !heat->IsPlaying() || player == nullptr ||
+                heat->GetFirstLiveParticipant() != player)
+                return -1;
+            holder = player;
+        }
+        if (holder == nullptr) return -1;
+        const HumanArmsSlots* hands = holder->GetHands();
         if (hands == nullptr) return -1;
         const uint32_t held = hands->GetHeldMask();
         const reactive_object* object = (held & 1u) != 0   ? hands->GetHeldObject(0)
                                         : (held & 2u) != 0 ? hands->GetHeldObject(1)
                                                            : nullptr;
+        if (type == 5) return GetHeldEffectId(object);
         return reactive_object::GetEffectIdOfTrigger(object, kKindOfType[type]);
     }
     const PtcSelectContext* GetTarget() const override {

@@ -83,6 +83,9 @@ void SideVectors(const float camera[4][4], float tilt[4], float side[4]) {
 CActionPtcMan::CActionPtcMan(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : EntityManagementMethod(id, priority, heapCategory, parentId) {
     ClearTables();
+    // Particles keep running in the world's modes and also while a popup (mode 3) or the pause (mode 4)
+    // holds the world, so effects already playing finish under the menus.
+    SetModeMask(kPtcManActionFlags);
     // The common bodies are read before anything can play them: the loader runs synchronously, its members
     // reaching AddBody through this action's slot in the id array.
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0);

@@ -18,6 +18,7 @@
 
 constexpr int32_t kActionIdPtcMan = 35;
 constexpr uint32_t kPtcEntityKind = 6;
+// The game modes the manager updates in: 0, 1, 3, 4, 14, 15 and 20.
 constexpr uint32_t kPtcManActionFlags = 0x10C01B;
 constexpr int32_t kPtcDefaultHitId = 50960001;
 // Instance groups the manager gives.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/gs/draw_packets.h"
+#include "engine/gs/gs_draw_state.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/gs/packet.h"
 #include "engine/gs/render_context.h"
@@ -31,6 +32,10 @@ struct RecordingSource : CPtcSrc {
     std::vector<float>* fades;
     uint32_t blend = 0;
     vqd::matrix4 world = {};
+    uint32_t options = 0;
+    int32_t drawTexture = -1;
+    uint32_t slot0 = 0;
+    uint16_t states[2] = {};
     RecordingSource(std::vector<float>* t, std::vector<float>* f) : times(t), fades(f) {}
     size_t Parse(const uint8_t*, size_t, const PtcEmitValues&) override { return 0; }
     void Draw() override {
@@ -39,6 +44,11 @@ struct RecordingSource : CPtcSrc {
         fades->push_back(c->vs_registers[238].v[3]);
         blend = uint32_t(c->blend_key & 0xF);
         world = c->transform.world;
+        options = c->shader_option_word;
+        drawTexture = c->draw_texture;
+        slot0 = c->ps_textures[0];
+        states[0] = c->state_words[0];
+        states[1] = c->state_words[1];
     }
 };
 
@@ -114,6 +124,36 @@ TEST(PtcEmitterState, SlotsBetweenSamplesFollowTheStraightPath) {
     EXPECT_EQ(f.History().slot, 0);
     EXPECT_FLOAT_EQ(f.SlotX(0), 1.0f);
     EXPECT_NEAR(f.SlotX(31), 1.0f, 1e-5f);
+}
+
+TEST(PtcEmitterState, CameraRelativeCopyTurnsEveryOrientationByTheCameraFromTheLeft) {
+    Fixture f(3000, kPtcEmitCameraRelative);
+    ASSERT_NE(f.ins->CameraSpawnHistories(0), nullptr);
+    const float s = std::sqrt(0.5f);
+    // The emitter turned a quarter about z, the camera a quarter about x.
+    const float m[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 4, 0, 0, 1};
+    f.ins->SetMatrix(m);
+    PtcViewParams view;
+    const float camera[4] = {s, 0, 0, s};
+    std::memcpy(view.cameraQuat, camera, sizeof camera);
+    f.ins->AdvanceTime(4500);
+    f.ins->UpdateSpawnHistory(0, view);
+    const PtcSpawnHistory& h = f.History();
+    const PtcSpawnHistory& cam = f.ins->CameraSpawnHistories(0)[0];
+    // World orientation (0, 0, z, s) with z = +-s; camera x emitter is (0.5, -0.5, 0.5, 0.5) for z = s and
+    // (0.5, 0.5, -0.5, 0.5) for z = -s (the other order would give the y and z signs swapped round).
+    const float z = h.vectors[1][2];
+    ASSERT_NEAR(std::fabs(z), s, 1e-5f);
+    const float want[4] = {0.5f, z > 0 ? -0.5f : 0.5f, z > 0 ? 0.5f : -0.5f, 0.5f};
+    for (int32_t k : {0, 7, 16, 31}) {
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(cam.vectors[3 + 2 * k][i], want[i], 1e-5f) << k << " " << i;
+            EXPECT_FLOAT_EQ(cam.vectors[2 + 2 * k][i], h.vectors[2 + 2 * k][i]) << "positions are copied " << k;
+        }
+    }
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(cam.vectors[1][i], want[i], 1e-5f) << i;
+    EXPECT_EQ(cam.slot, h.slot);
+    EXPECT_FLOAT_EQ(cam.remainder, h.remainder);
 }
 
 TEST(PtcEmitterState, ZeroPeriodSkipsTheHistoryInsteadOfDividing) {
@@ -411,3 +451,84 @@ TEST_F(PtcLitEmitterTest, ALitEmitterBindsTheStageLightsItsInstanceSampledOrTheD
 }
 
 }  // namespace
+
+namespace {
+
+// Registers a state table for one test and gives the program's back afterwards.
+struct StateTableScope {
+    vqd::EngineStateTable saved = vqd::gs_engine_state_table();
+    StateTableScope() {
+        vqd::EngineStateTable t = {};
+        for (uint32_t i = 0; i < vqd::kEngineStateWords; ++i) t.words[i] = uint16_t(0x100 + i);
+        t.compositeWord = 0xC0DE;
+        vqd::gs_set_engine_state_table(t);
+    }
+    ~StateTableScope() { vqd::gs_set_engine_state_table(saved); }
+};
+
+}  // namespace
+
+TEST(PtcEmitterDraw, ShaderOptionBitsFollowTheEmitterAndKeepTheWordsOtherBits) {
+    zelk_test::recording_context rec;
+    struct Case {
+        int32_t enabled;
+        int32_t options[5];
+        uint32_t bits;
+    };
+    const Case cases[] = {
+        {1, {0, 0, 0, 0, 0}, 0x010},
+        {1, {1, 0, 1, 0, 1}, 0x2B0},
+        {0, {0, 1, 0, 1, 0}, 0x140},
+        {1, {1, 1, 1, 1, 1}, 0x3F0},
+    };
+    for (const Case& c : cases) {
+        Fixture f(3000);
+        f.emitter->enabled = c.enabled;
+        std::memcpy(f.emitter->shaderOptions, c.options, sizeof c.options);
+        vqd::gs_set_shader_option_word(0x80000001u | 0x3F0u);  // someone else's bits, and stale options
+        PtcViewParams view;
+        f.emitter->Draw(0, f.ins.get(), f.body.get(), &view);
+        ASSERT_EQ(f.times.size(), 1u);
+        EXPECT_EQ(f.source->options, 0x80000001u | c.bits) << c.bits;
+    }
+}
+
+TEST(PtcEmitterDraw, EmbeddedTextureKeepsItsOwnRegisterBesideTheListTexturesAndTheStateWordComesFromTheTable) {
+    zelk_test::recording_context rec;
+    StateTableScope table;
+    Fixture f(3000);
+    f.emitter->embeddedTexture = 41;
+    f.emitter->textures[0] = 42;
+    f.emitter->stateIndex = 3;
+    PtcViewParams view;
+    f.emitter->Draw(0, f.ins.get(), f.body.get(), &view);
+    ASSERT_EQ(f.times.size(), 1u);
+    EXPECT_EQ(f.source->drawTexture, 41) << "a list texture in slot 0 does not replace it";
+    EXPECT_EQ(f.source->slot0, 42u);
+    EXPECT_EQ(f.source->states[1], 0x103);
+    // A state index outside the table reads 0.
+    f.emitter->stateIndex = 4000;
+    f.emitter->Draw(0, f.ins.get(), f.body.get(), &view);
+    EXPECT_EQ(f.source->states[1], 0);
+}
+
+TEST(PtcEmitterDraw, CompositeSelectsShaderSevenAndTheCompositeStateWords) {
+    zelk_test::recording_context rec;
+    SetCompositeCamera(rec.context());
+    StateTableScope table;
+    Fixture f(3000, kPtcEmitOffscreen);
+    f.emitter->box[2] = -9.0f;
+    f.emitter->halfExtents[0] = f.emitter->halfExtents[1] = f.emitter->halfExtents[2] = 1.0f;
+    f.emitter->stateIndex = 2;
+    f.emitter->compositeStateIndex = 9;
+    f.Place(0.0f);
+    PtcViewParams view;
+    f.emitter->Draw(0, f.ins.get(), f.body.get(), &view);
+    ASSERT_EQ(f.times.size(), 1u);
+    EXPECT_EQ(f.source->states[1], 0x102) << "the particles draw with the emitter's state word";
+    ASSERT_EQ(rec.draws().size(), 1u);
+    const vqd::render_context* c = rec.context();
+    EXPECT_EQ(c->shader_selection_word, 7u);
+    EXPECT_EQ(c->state_words[0], 0xC0DE);
+    EXPECT_EQ(c->state_words[1], 0x109);
+}

@@ -89,6 +89,23 @@ TEST_F(PtcFrameTest, FinishedInstancesGoWithoutAdvancingAndPausedModesHoldAllBut
     EXPECT_EQ(held->GetRawTime(0), 50);
 }
 
+TEST_F(PtcFrameTest, TheActionFrameRunsTheManagerUnderAPopupAndThePauseButNotInOtherHeldModes) {
+    struct Case {
+        uint32_t mode;
+        bool runs;
+    };
+    const Case cases[] = {{0, true}, {3, true}, {4, true}, {12, false}, {17, false}, {20, true}};
+    for (const Case& c : cases) {
+        CPtcInstance* p = PlayBody(1);
+        p->m_insFlags |= kPtcInsUpdatesInPause;
+        actions->SetGameMode(c.mode);
+        actions->RunFrame();
+        EXPECT_EQ(p->GetRawTime(0) > 0, c.runs) << c.mode;
+        man->KillAll();
+    }
+    actions->SetGameMode(0);
+}
+
 TEST_F(PtcFrameTest, DrawListSortsShownInstancesByDepthAndTheLatePassAlwaysEmptiesIt) {
     CPtcInstance* far = PlayBody(1);
     CPtcInstance* near = PlayBody(1);

@@ -10,6 +10,8 @@
 #include "src/action/action_manager.h"
 #include "src/effect/effect_flash.h"
 #include "src/colosseum/arena.h"
+#include "src/hact/hact_manager.h"
+#include "src/hact/hact_table.h"
 #include "src/file/file_archive_kinds.h"
 #include "src/ptc/ptc_body_file.h"
 #include "src/mission/mission_flags.h"
@@ -18,6 +20,7 @@
 #include "src/ptc/ptc_fighter_context.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/reactive_object/reactive_object.h"
+#include "tests/support/fighter_slots.h"
 #include "tests/support/rop_writer.h"
 #include "tests/support/pcd_writer.h"
 #include "tests/support/pib_writer.h"
@@ -617,6 +620,7 @@ TEST_F(PtcManagerTest, HeldObjectIdsPlayTheEffectOfTheObjectInTheFightersHand) {
         int32_t id;       // held-object ids: 161600001-9 type 0, 10-19 type 1, 20 type 2, 21-23 types 3-5
         int32_t played;   // body id, 0 for none
     };
+    // Types 3-5 speak only for the player in a heat action the player leads; none plays here.
     const Case cases[] = {{0, 161600001, 7700004}, {1, 161600015, 7700005}, {0, 161600020, 7700006},
                           {1, 161600021, 0},       {0, 161600023, 0}};
     for (const Case& c : cases) {
@@ -639,4 +643,65 @@ TEST_F(PtcManagerTest, HeldObjectIdsPlayTheEffectOfTheObjectInTheFightersHand) {
     }
     Fighter emptyHanded;
     EXPECT_EQ(PlayForFighter(man, 161600001, &emptyHanded), nullptr);
+}
+
+TEST_F(PtcManagerTest, HeatActionHeldIdsPlayWhatThePlayerHoldsWhileThePlayerIsTheFirstLiveParticipant) {
+    CActionManager actions;
+    CActionManager* previous = g_pActionManager;
+    g_pActionManager = &actions;
+    // Entries: kind 0, an unused kind 9 (its id is the row's held effect), kind 1.
+    ArmsParameter row = zelk_test::rop_row("TESTER");
+    const int32_t kinds[4] = {0, 9, 1, -1};
+    const int32_t ids[4] = {7700010, 7700012, 7700011, -1};
+    for (int32_t i = 0; i < 4; ++i) {
+        row.effect_slots[2 * i] = kinds[i];
+        row.effect_ids[i] = ids[i];
+    }
+    zelk_test::add_ptc_bodies(*man, {7700010, 7700011, 7700012});
+    const float q[4] = {0, 0, 0, 1};
+    reactive_object object(EntityVec4{0, 0, 0, 1}, q, row.name_key, &row, -1, 0, 0, 0);
+    Fighter player, other;
+    WeaponParamRecord params;
+    ASSERT_TRUE(player.m_arms.Take(&object, &params, -1, 0, 0, 0));
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player, 0);
+    slots.Place(1, &other);
+    auto* heat = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);
+    const HActActorReq requirement{};
+    struct Case {
+        bool playing;
+        int32_t firstSlot;  // fighter of actor slot 0; slot 1 holds the other one
+        bool firstDead;
+        int32_t id;
+        int32_t played;  // body id, 0 for none
+    };
+    const Case cases[] = {
+        {true, 0, false, 161600021, 7700010},  // type 3: kind 0
+        {true, 0, false, 161600022, 7700011},  // type 4: kind 1
+        {true, 0, false, 161600023, 7700012},  // type 5: the held effect
+        {false, 0, false, 161600023, 0},       // no heat action plays
+        {true, 1, false, 161600022, 0},        // another fighter leads the actors
+        {true, 1, true, 161600023, 7700012},   // ... but is dead: the player is the first live one
+    };
+    for (const Case& c : cases) {
+        heat->m_state = c.playing ? eHActPlay : eHActIdle;
+        heat->m_actorSlots[0] = {&requirement, nullptr, c.firstSlot, nullptr};
+        heat->m_actorSlots[1] = {&requirement, nullptr, 1 - c.firstSlot, nullptr};
+        Fighter* first = c.firstSlot == 0 ? &player : &other;
+        first->stateFlags = c.firstDead ? (first->stateFlags | kStateFlagDead) : (first->stateFlags & ~kStateFlagDead);
+        // Played for the other fighter, who holds nothing: the player's hands answer.
+        CPtcInstance* p = PlayForFighter(man, uint32_t(c.id), &other);
+        if (c.played == 0) {
+            EXPECT_EQ(p, nullptr) << c.id << " " << c.playing << " " << c.firstSlot;
+        } else {
+            ASSERT_NE(p, nullptr) << c.id << " " << c.firstSlot;
+            EXPECT_EQ(p->GetBody(0)->id, c.played) << c.id << " " << c.firstSlot;
+        }
+        man->KillAll();
+        first->stateFlags &= ~kStateFlagDead;
+    }
+    player.m_arms.Release(0, 0);
+    object.ReleaseAttachments();
+    actions.DestroyAll();
+    g_pActionManager = previous;
 }

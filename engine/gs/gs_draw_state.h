@@ -1,0 +1,32 @@
+// The per-draw words of the effect shaders on the calling thread's render context, and the engine state
+// table those draws take their state words from.
+#pragma once
+
+#include <cstdint>
+
+namespace vqd {
+
+// The shader option word (bits chosen by the effect's shader options) and the shader selection word
+// beside it.
+void gs_set_shader_option_word(uint32_t word);
+void gs_set_shader_selection_word(uint32_t word);
+uint32_t gs_shader_option_word();
+// The per-draw texture register; written only when the texture differs from the one there.
+void gs_set_draw_texture(int32_t texture);
+// State word 0 (first) or 1 (second); other indices are ignored.
+void gs_set_state_word(uint32_t which, uint16_t word);
+
+// The engine state table: 16-bit state words indexed by an effect's state index, and the fixed word
+// used for the off-screen composite. The render backend registers its table; until it does, every index
+// reads 0, as does an index outside the table.
+constexpr uint32_t kEngineStateWords = 256;
+struct EngineStateTable {
+    uint16_t words[kEngineStateWords];
+    uint16_t compositeWord;
+};
+void gs_set_engine_state_table(const EngineStateTable& table);
+const EngineStateTable& gs_engine_state_table();
+uint16_t gs_engine_state_word(int32_t index);
+uint16_t gs_engine_composite_state_word();
+
+}  // namespace vqd
