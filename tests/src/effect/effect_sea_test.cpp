@@ -701,6 +701,15 @@ TEST_F(SeaRender, DivisorsOfTheAbsorptionAndTheConstantsStayAboveZero) {
     // The height range is kept at 0.001 at least.
     EXPECT_NEAR(calm.FirstRun()[14][0], 1000.0f, 0.5f);
     EXPECT_NEAR(calm.SecondRun()[12][3], 0.001f, 1e-6f);
+    // Shading value B reaches the shader as its reciprocal; a file's 0 gives none rather than infinity.
+    for (const float b : {0.1f, 0.0f, -0.0f, -0.5f}) {
+        BareSea sea;
+        SeaParams q = GetDefaultSeaParams();
+        q.Set(47, b);
+        sea.Use(q);
+        sea.SetShaderConstants(view);
+        EXPECT_EQ(sea.SecondRun()[14][1], b == 0.0f ? 0.0f : 1.0f / b) << b;
+    }
 }
 
 // A sea-top stage part's mesh: its model, and a count of the plain part draws it was asked for.
