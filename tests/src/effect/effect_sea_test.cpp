@@ -240,7 +240,10 @@ protected:
         previous = g_pActionManager;
         g_pActionManager = &actions;
     }
-    void TearDown() override { g_pActionManager = previous; }
+    void TearDown() override {
+        actions.DestroyAll();
+        g_pActionManager = previous;
+    }
     CActionManager actions;
     CActionManager* previous = nullptr;
 };
