@@ -194,10 +194,11 @@ int32_t CEffectPlayScreenEffect::Update(float t, const void*, const float* matri
         position[3] = 1.0f;
         float screen[4] = {};
         vqd::gs_project_to_screen(position, screen);
-        EffectScreenPoint[0] = screen[0] - 0.5f;
-        EffectScreenPoint[1] = screen[1] - 0.5f;
-        EffectScreenPoint[2] = screen[2];
-        EffectScreenPoint[3] = screen[3];
+        float* anchor = EffectScreenAnchor();
+        anchor[0] = screen[0] - 0.5f;
+        anchor[1] = screen[1] - 0.5f;
+        anchor[2] = screen[2];
+        anchor[3] = screen[3];
         return 0;
     }
     const Kind* kind = KindOf(m_typeId);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "src/effect/effect_play_cmn.h"
+#include "src/effect/effect_startup_data.h"
 #include "src/effect/screen_effect_params.h"
 
 constexpr uint32_t kGradationParamBytes = 344;
@@ -16,9 +17,10 @@ constexpr uint32_t kGradationParamBytes = 344;
 // Program-wide shadow switches the scene reads: far shadows drawn, stage shadows off.
 inline int32_t g_EffectFarShadowSwitch = 0;
 inline int32_t g_EffectStageShadowOff = 0;
-// The screen point the screen-position element (1028) sets: the projected position of its matrix less
-// (0.5, 0.5), then the projection's depth and w.
-inline float EffectScreenPoint[4] = {};
+// The screen anchor of the start-up data under the name the screen gradation reads it by: the
+// screen-position element (1028) sets it to the projected position of its matrix less (0.5, 0.5), then the
+// projection's depth and w.
+inline float (&EffectScreenPoint)[4] = g_EffectScreenAnchor;
 
 // Fills the defaulted words of a gradation block (the caller clears it first).
 void ResetGradationParams(uint8_t* block);

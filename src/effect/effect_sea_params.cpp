@@ -45,44 +45,6 @@ uint32_t ReadBe32(const uint8_t* p) {
 // Stage ids that have a sea file; -1 is named "invalid".
 constexpr int32_t kSeaStages[] = {5, 34, 74, 10, -1};
 
-// ---- visibility boxes
-constexpr SeaBox Box(float cx, float cz, float ex, float ez) {
-    // The bounding radius starts as the length of the half extents; UpdateSeaBoxes sets the vertical values.
-    return SeaBox{{cx, 0.0f, cz, 0.0f}, {ex, 0.0f, ez, 0.0f}};
-}
-SeaBox g_boxesS[6] = {Box(-75.0f, 235.0f, 5.0f, 165.0f),         Box(-67.55f, 233.5f, 2.5499992f, 166.5f),
-                      Box(-60.05f, 231.25f, 5.049999f, 168.75f), Box(-50.55f, 229.0f, 4.549999f, 171.0f),
-                      Box(-38.55f, 226.0f, 7.549999f, 174.0f),   Box(24.45f, 222.5f, 55.55f, 177.5f)};
-SeaBox g_boxesF0[3] = {Box(-203.7f, -1.0f, 196.3f, 97.0f), Box(-198.75f, -148.0f, 201.25f, 50.0f),
-                       Box(-198.75f, 146.0f, 201.25f, 50.0f)};
-SeaBox g_boxesF1[1] = {Box(-203.7f, -1.0f, 196.3f, 97.0f)};
-SeaBoxGroup g_groupS = {-1, 6, g_boxesS};
-SeaBoxGroup g_groupF0 = {-1, 3, g_boxesF0};
-SeaBoxGroup g_groupF1 = {-1, 1, g_boxesF1};
-
-const SeaAreaEntry kSeasideAreas[] = {{-1, &g_groupS}};
-const SeaAreaEntry kFishingAreas[] = {{0, &g_groupF0}, {1, &g_groupF1}, {2, nullptr}, {3, nullptr}, {10, nullptr}};
-const SeaAreaEntry kPrisonAreas[] = {{12, nullptr}};
-const SeaAreaList kSeasideList = {1, kSeasideAreas};
-const SeaAreaList kFishingList = {5, kFishingAreas};
-const SeaAreaList kPrisonList = {1, kPrisonAreas};
-const SeaBoxTableEntry kBoxTable[3] = {
-    {5, {&kSeasideList, &kSeasideList}},
-    {34, {&kFishingList, nullptr}},
-    {74, {&kPrisonList, nullptr}},
-};
-
-void InitBoxRadii() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    for (SeaBoxGroup* g : {&g_groupS, &g_groupF0, &g_groupF1})
-        for (int32_t i = 0; i < g->count; ++i) {
-            SeaBox& b = g->boxes[i];
-            b.centre[3] = std::sqrt(b.extent[0] * b.extent[0] + b.extent[1] * b.extent[1] + b.extent[2] * b.extent[2]);
-        }
-}
-
 int32_t g_boxStamp = 0;
 
 // ---- program-wide lists, newest first
@@ -140,8 +102,13 @@ void BuildSeaPath(char (&out)[kSeaPathChars], int32_t stageId, int32_t timeOfDay
 }
 
 const SeaBoxTableEntry* FindSeaBoxTableEntry(int32_t stageId) {
-    sea_params::InitBoxRadii();
-    for (const SeaBoxTableEntry& e : sea_params::kBoxTable)
+    // The seaside stage's areas decide with and without a frame play; the other stages' only without one.
+    static const SeaBoxTableEntry kTable[3] = {
+        {5, {FindSeaBoundaryAreas(5), FindSeaBoundaryAreas(5)}},
+        {34, {FindSeaBoundaryAreas(34), nullptr}},
+        {74, {FindSeaBoundaryAreas(74), nullptr}},
+    };
+    for (const SeaBoxTableEntry& e : kTable)
         if (e.stageId == stageId) return &e;
     return nullptr;
 }
@@ -153,17 +120,17 @@ void UpdateSeaBoxes(const SeaBoxTableEntry* entry, const SeaParams& block, float
     for (const SeaAreaList* list : entry->lists) {
         if (list == nullptr) continue;
         for (int32_t i = 0; i < list->count; ++i) {
-            SeaBoxGroup* g = list->entries[i].group;
-            if (g == nullptr || g->stamp == stamp) continue;
-            g->stamp = stamp;
+            SeaBoxGroup* g = list->areas[i].set;
+            if (g == nullptr || g->appliedLevelKey == stamp) continue;
+            g->appliedLevelKey = stamp;
             for (int32_t k = 0; k < g->count; ++k) {
-                SeaBox& b = g->boxes[k];
-                const float bottom = std::fmin(b.centre[1] - b.extent[1], -d);
+                float* centre = g->segments[k].start;
+                float* extent = g->segments[k].direction;
+                const float bottom = std::fmin(centre[1] - extent[1], -d);
                 const float top = crest - d;
-                b.extent[1] = (top - bottom) * 0.5f;
-                b.centre[1] = (top + bottom) * 0.5f;
-                b.centre[3] =
-                    std::sqrt(b.extent[0] * b.extent[0] + b.extent[1] * b.extent[1] + b.extent[2] * b.extent[2]);
+                extent[1] = (top - bottom) * 0.5f;
+                centre[1] = (top + bottom) * 0.5f;
+                centre[3] = std::sqrt(extent[0] * extent[0] + extent[1] * extent[1] + extent[2] * extent[2]);
             }
         }
     }
@@ -174,16 +141,16 @@ bool IsSeaVisible(const SeaBoxTableEntry* entry, int32_t areaId, bool framePlay,
     const SeaAreaList* list = entry->lists[framePlay ? 1 : 0];
     if (list == nullptr) return true;
     for (int32_t i = 0; i < list->count; ++i) {
-        const SeaAreaEntry& a = list->entries[i];
-        if (a.areaId != areaId) continue;
-        if (a.group == nullptr) return false;
+        const SeaBoundaryArea& a = list->areas[i];
+        if (a.areaKey != areaId) continue;
+        if (a.set == nullptr) return false;
         if (view == nullptr) return true;
         static const float kIdentity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
         EffectMatrix v;
         std::memcpy(v, view, sizeof v);
-        for (int32_t k = 0; k < a.group->count; ++k) {
-            const SeaBox& b = a.group->boxes[k];
-            if (IsBoxVisibleInView(nullptr, b.centre, b.extent, kIdentity, v) != 0) return true;
+        for (int32_t k = 0; k < a.set->count; ++k) {
+            const SeaBox& b = a.set->segments[k];
+            if (IsBoxVisibleInView(nullptr, b.start, b.direction, kIdentity, v) != 0) return true;
         }
         return false;
     }

@@ -8,6 +8,7 @@
 
 #include "src/action/action_event_sea_frame.h"
 #include "src/effect/effect_event_player.h"
+#include "src/effect/effect_startup_data.h"
 #include "src/otl/link.h"
 
 constexpr int32_t kSeaParamsVersion = 11;
@@ -40,23 +41,11 @@ bool ReadSeaParams(SeaParams* out, const void* data, size_t size);
 void BuildSeaPath(char (&out)[kSeaPathChars], int32_t stageId, int32_t timeOfDay);
 
 // ---- per-stage visibility boxes
-struct SeaBox {
-    float centre[4];  // x, y, z, bounding radius
-    float extent[4];  // half extents x, y, z; the fourth is not read
-};
-struct SeaBoxGroup {
-    int32_t stamp;
-    int32_t count;
-    SeaBox* boxes;
-};
-struct SeaAreaEntry {
-    int32_t areaId;
-    SeaBoxGroup* group;  // null: the sea is not drawn in this area
-};
-struct SeaAreaList {
-    int32_t count;
-    const SeaAreaEntry* entries;
-};
+// The boxes are the sea boundary segments of the start-up data (a segment's start is a box's centre with its
+// bounding radius in w, its direction the half extents), grouped by the stage's areas.
+using SeaBox = SeaBoundarySegment;
+using SeaBoxGroup = SeaBoundarySet;
+using SeaAreaList = SeaBoundaryAreas;
 struct SeaBoxTableEntry {
     int32_t stageId;
     const SeaAreaList* lists[2];  // without, and while, a frame play runs; null: always visible

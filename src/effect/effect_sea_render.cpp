@@ -555,7 +555,9 @@ void EffectSea::SetShaderConstants(const float (*V)[4]) {
     const float s10[4] = {m_absorptionDepth, m_absorptionInverse, m_brightness, 0.0f};
     const float s11[4] = {w.W(36), w.W(37), w.W(18), w.W(26)};
     const float s12[4] = {w.W(42), w.W(43) - w.W(42), low, range};
-    const float s14[4] = {w.W(46), 1.0f / w.W(47), w.W(48), w.W(53)};
+    // A file whose shading value B is 0 (or too small to invert) gets no reciprocal, not an infinite constant.
+    const float b = w.W(47);
+    const float s14[4] = {w.W(46), std::fabs(b) > kEpsilon ? 1.0f / b : 0.0f, w.W(48), w.W(53)};
     std::memcpy(m_run2[9], s9, sizeof s9);
     std::memcpy(m_run2[10], s10, sizeof s10);
     std::memcpy(m_run2[11], s11, sizeof s11);

@@ -11,9 +11,24 @@ namespace startup_data {
 MaterialTintRecord g_tints[kMaterialTintRecordCount] = {
     {0, 0, 0.0f, 0, {1, 1, 1, 1}, {1, 1, 1, 1}},
 };
-float g_screenAnchor[4] = {};
+float g_depthKeyScale[4] = {1024.0f, 1024.0f, 1024.0f, 1024.0f};
 
-constexpr float kWaterColours[2][4] = {{0.4f, 0.5f, 0.6f, 0.0f}, {0.04f, 0.05f, 0.06f, 0.0f}};
+const float kWaterColours[2][4] = {{0.4f, 0.5f, 0.6f, 0.0f}, {0.04f, 0.05f, 0.06f, 0.0f}};
+
+constexpr const char* kBoneNames[kWaterSurfaceBoneCount] = {
+    "asi2_r_n", "asi4_r_n", "asi2_l_n", "asi4_l_n", "kosi_n",   "kubi_n",
+    "ude1_r_n", "ude2_r_n", "ude3_r_n", "ude1_l_n", "ude2_l_n", "ude3_l_n"};
+struct BoneKeys {
+    uint8_t keys[kWaterSurfaceBoneCount][kNameKeyBytes];
+    BoneKeys() {
+        for (int32_t i = 0; i < kWaterSurfaceBoneCount; ++i) MakeNameKey(keys[i], kBoneNames[i]);
+    }
+};
+
+float g_shading[2][4][4] = {
+    {{0.1f, 0.1f, 0.1f, 0}, {0, 0, 0, 0}, {1, 1, 1, 0}, {2, 2, 2, 0}},
+    {{0.1f, 0.1f, 0.1f, 0}, {0.1f, 0, 0, 0}, {0.4f, 0.2f, 0.2f, 0}, {2.0f, 0.8f, 0.6f, 0}},
+};
 
 // Start x, z and direction x, z of each segment; y is 0 and the length is computed.
 struct SegmentSource {
@@ -42,36 +57,43 @@ SegmentStore<6> g_setA(kSetA);
 SegmentStore<3> g_setB(kSetB);
 SegmentStore<1> g_setC(kSetC);
 
-struct AreaRow {
-    int32_t stageId;
-    int32_t areaKey;
-    SeaBoundarySet* set;
-};
 // Areas listed without a set have no boundary.
-const AreaRow kAreas[] = {
-    {5, -1, &g_setA.set}, {34, 0, &g_setB.set}, {34, 1, &g_setC.set}, {34, 2, nullptr},
-    {34, 3, nullptr},     {34, 10, nullptr},    {74, 12, nullptr},
+const SeaBoundaryArea kSeasideAreas[] = {{-1, &g_setA.set}};
+const SeaBoundaryArea kFishingAreas[] = {
+    {0, &g_setB.set}, {1, &g_setC.set}, {2, nullptr}, {3, nullptr}, {10, nullptr}};
+const SeaBoundaryArea kPrisonAreas[] = {{12, nullptr}};
+struct StageRow {
+    int32_t stageId;
+    SeaBoundaryAreas areas;
+};
+const StageRow kStages[] = {
+    {5, {1, kSeasideAreas}},
+    {34, {5, kFishingAreas}},
+    {74, {1, kPrisonAreas}},
 };
 
 }  // namespace startup_data
 }  // namespace
 
+float g_EffectScreenAnchor[4] = {};
+
+float* DepthKeyScale() { return startup_data::g_depthKeyScale; }
+
 MaterialTintRecord* MaterialTintRecords() { return startup_data::g_tints; }
 
-float* EffectScreenAnchor() { return startup_data::g_screenAnchor; }
+float* EffectScreenAnchor() { return g_EffectScreenAnchor; }
 
 const float (*WaterSurfaceColours(int32_t attributeKind))[4] {
     return attributeKind == 16 || attributeKind == 27 ? startup_data::kWaterColours : nullptr;
 }
 
-const char* const kWaterSurfaceParticleBones[kWaterSurfaceBoneCount] = {
-    "asi2_r_n", "asi4_r_n", "asi2_l_n", "asi4_l_n", "kosi_n",   "kubi_n",
-    "ude1_r_n", "ude2_r_n", "ude3_r_n", "ude1_l_n", "ude2_l_n", "ude3_l_n"};
+uint8_t (*WaterSurfaceParticleBoneKeys())[32] {
+    // Made on first use, so that a reader running during another unit's start-up finds them too.
+    static startup_data::BoneKeys bones;
+    return bones.keys;
+}
 
-const float kWaterSurfaceShading[2][4][4] = {
-    {{0.1f, 0.1f, 0.1f, 0}, {0, 0, 0, 0}, {1, 1, 1, 0}, {2, 2, 2, 0}},
-    {{0.1f, 0.1f, 0.1f, 0}, {0.1f, 0, 0, 0}, {0.4f, 0.2f, 0.2f, 0}, {2.0f, 0.8f, 0.6f, 0}},
-};
+float (*WaterSurfaceShading())[4][4] { return startup_data::g_shading; }
 
 const SeaCubeTextureEntry kSeaCubeTextures[kSeaCubeTextureCount] = {
     {1, "sea_cube_d_always"}, {2, "sea_cube_e_always"}, {0, "sea_cube_n_always"}, {5, "sea_cube_always"},
@@ -90,8 +112,16 @@ int32_t FindSeaCubeTexture(int32_t timeOfDay, SeaCubeFinder find) {
     return kSeaCubeFallbackTexture;
 }
 
+const SeaBoundaryAreas* FindSeaBoundaryAreas(int32_t stageId) {
+    for (const startup_data::StageRow& row : startup_data::kStages)
+        if (row.stageId == stageId) return &row.areas;
+    return nullptr;
+}
+
 SeaBoundarySet* FindSeaBoundarySet(int32_t stageId, int32_t areaKey) {
-    for (const startup_data::AreaRow& row : startup_data::kAreas)
-        if (row.stageId == stageId && row.areaKey == areaKey) return row.set;
+    const SeaBoundaryAreas* areas = FindSeaBoundaryAreas(stageId);
+    if (areas == nullptr) return nullptr;
+    for (int32_t i = 0; i < areas->count; ++i)
+        if (areas->areas[i].areaKey == areaKey) return areas->areas[i].set;
     return nullptr;
 }

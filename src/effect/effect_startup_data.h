@@ -6,8 +6,8 @@
 #include <cstdint>
 
 // ---- render side
-// Multiplies a bound's view-space depth before it is truncated to an occlusion depth key.
-inline constexpr float kDepthKeyScale[4] = {1024.0f, 1024.0f, 1024.0f, 1024.0f};
+// Multiplies a bound's view-space depth before it is truncated to an occlusion depth key (1024 in every lane).
+float* DepthKeyScale();
 // The identity world matrix of the vertex-transform jobs.
 inline constexpr float kEffectIdentityTransform[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 
@@ -24,17 +24,19 @@ struct MaterialTintRecord {
 constexpr int32_t kMaterialTintRecordCount = 12;
 MaterialTintRecord* MaterialTintRecords();
 
-// The screen position (less 0.5 in x and y) an effect-play command leaves for the screen gradation.
+// The screen position (less 0.5 in x and y) an effect-play command leaves for the screen gradation; zero
+// at start.
 float* EffectScreenAnchor();
+extern float g_EffectScreenAnchor[4];  // the storage behind EffectScreenAnchor()
 
 // ---- water surface
 // The colour pair of the ground kinds that are water (collision attribute kinds 16 and 27), else null.
 const float (*WaterSurfaceColours(int32_t attributeKind))[4];
 constexpr int32_t kWaterSurfaceBoneCount = 12;
-// The bones of a human the water-surface particles compare, in this order.
-extern const char* const kWaterSurfaceParticleBones[kWaterSurfaceBoneCount];
-// Record 0 or 1 of the water-surface draw: four vectors each.
-extern const float kWaterSurfaceShading[2][4][4];
+// The name keys of the bones of a human the water-surface particles compare, in this order.
+uint8_t (*WaterSurfaceParticleBoneKeys())[32];
+// Record 0 or 1 of the water-surface mask composite: four vectors each.
+float (*WaterSurfaceShading())[4][4];
 
 // ---- sea
 struct SeaCubeTextureEntry {
@@ -61,5 +63,17 @@ struct SeaBoundarySet {
     int32_t count;
     SeaBoundarySegment* segments;
 };
+// The sea reads a segment as a visibility box: the start is the box's centre with its bounding radius in w,
+// the direction its half extents; the applied key is the stamp of the last resize.
+struct SeaBoundaryArea {
+    int32_t areaKey;
+    SeaBoundarySet* set;  // null: the area has no boundary (the sea is not drawn there)
+};
+struct SeaBoundaryAreas {
+    int32_t count;
+    const SeaBoundaryArea* areas;
+};
+// The areas of a stage that name their boundary (with or without a set), or null for a stage without any.
+const SeaBoundaryAreas* FindSeaBoundaryAreas(int32_t stageId);
 // The boundary set of a stage and area, or null (the segments' heights are rewritten by the sea).
 SeaBoundarySet* FindSeaBoundarySet(int32_t stageId, int32_t areaKey);

@@ -17,14 +17,9 @@ constexpr int32_t kWaterfaceKeepAlive = 120;
 constexpr int32_t kWaterfaceDrawGroup = 9;
 constexpr int32_t kWaterfaceUpdateKind = 1;
 
-// The water's colour: two constant registers handed to the shaders.
-struct WaterColourRecord {
-    float rows[2][4];
-};
-inline constexpr WaterColourRecord kWaterColourRecord = {{{0.4f, 0.5f, 0.6f, 0.0f}, {0.04f, 0.05f, 0.06f, 0.0f}}};
-
-// The record of water found under a point (collision materials 16 and 27), or null.
-const WaterColourRecord* FindWaterKind(const float* point, float waterLevel);
+// The water's colour pair (two constant registers handed to the shaders) of the ground found under a point
+// (collision materials 16 and 27), or null.
+const float (*FindWaterKind(const float* point, float waterLevel))[4];
 
 class EffectWaterface : public Singleton<EffectWaterface>, public EffectUpdater {
 public:
@@ -59,7 +54,7 @@ public:
 
     int32_t keepAlive = 0;
     WaterMapRender* waterMap = nullptr;
-    const WaterColourRecord* waterKind = nullptr;
+    const float (*waterKind)[4] = nullptr;  // two colours
     float plane[4] = {0.0f, 1.0f, 0.0f, 0.0f};
     float flowOffset[4] = {};
     float drift[4] = {};

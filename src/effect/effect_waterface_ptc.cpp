@@ -12,6 +12,7 @@
 #include "engine/model/model_instance.h"
 #include "src/effect/effect_ground_dust.h"
 #include "src/effect/effect_manager.h"
+#include "src/effect/effect_startup_data.h"
 #include "src/effect/effect_waterface.h"
 #include "src/fighter/name_key.h"
 #include "src/human.h"
@@ -102,8 +103,8 @@ uint32_t FindSplashBones(EffectWaterfacePtcGen* g, const void* modelData) {
         return 0;
     const vqd::cgs_name_table* names = model->node_names;
     const uint32_t count = model->bone_count < names->count ? model->bone_count : names->count;
-    uint8_t keys[kSplashBones][32];
-    for (int i = 0; i < kSplashBones; ++i) MakeNameKey(keys[i], kGroundDustBoneNames[i]);
+    static_assert(kSplashBones == kWaterSurfaceBoneCount);
+    const uint8_t (*keys)[32] = WaterSurfaceParticleBoneKeys();
     bool standard = count >= splash::kStandardSkeletonBones;
     for (int i = 0; i < kSplashBones && standard; ++i)
         standard = std::memcmp(&names->names[kGroundDustStandardBones[i]], keys[i], 32) == 0;

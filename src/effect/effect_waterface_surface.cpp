@@ -15,6 +15,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/effect/effect_draw_state.h"
 #include "src/effect/effect_manager.h"
+#include "src/effect/effect_startup_data.h"
 #include "src/effect/effect_waterface.h"
 #include "src/hact/hact_manager.h"
 #include "src/render_target/render_target.h"
@@ -46,7 +47,7 @@ void DrawQuad(const float (*corners)[3]) {
 }  // namespace water_surface
 }  // namespace
 
-const WaterColourRecord* FindWaterKind(const float* point, float waterLevel) {
+const float (*FindWaterKind(const float* point, float waterLevel))[4] {
     if (point == nullptr) return nullptr;
     const Brix::vec4 from{point[0], waterLevel, point[2], 1.0f};
     const Brix::vec4 to{point[0], waterLevel - 100.0f, point[2], 1.0f};
@@ -55,7 +56,7 @@ const WaterColourRecord* FindWaterKind(const float* point, float waterLevel) {
     CheckLineCollision(&hitFlag, from, to, 8, &hit);
     if (hitFlag == 0) return nullptr;
     const uint32_t material = hit.attribute >> 8 & 0xFF;
-    return material == 16 || material == 27 ? &kWaterColourRecord : nullptr;
+    return WaterSurfaceColours(int32_t(material));
 }
 
 EffectWaterface::EffectWaterface() = default;
@@ -201,7 +202,7 @@ void EffectWaterface::RunPass(int32_t) {
     for (int r = 0; r < 3; ++r)
         for (int k = 0; k < 4; ++k) constants[1 + r][k] = k < 3 ? V[k][r] : V[3][r];
     std::memcpy(constants[4], flowOffset, sizeof flowOffset);
-    std::memcpy(constants[5], waterKind->rows, sizeof waterKind->rows);
+    std::memcpy(constants[5], waterKind, 2 * sizeof waterKind[0]);
     effect_draw::SetEffectConstants(constants, 7);
     effect_draw::SetShaderPair("fx_waterface_under");
     effect_draw::SetCullMode(2);
@@ -227,12 +228,6 @@ void EffectWaterface::RunPass(int32_t) {
 namespace {
 namespace water_mask {
 
-// Per mask: three floats and one that is not read, then three rows of four floats.
-struct MaskParams {
-    float head[4];
-    float rows[3][4];
-};
-constexpr MaskParams kMaskParams[2] = {{{0.1f, 0.1f, 0.1f, 0.0f}, {}}, {{0.1f, 0.1f, 0.1f, 0.0f}, {}}};
 constexpr int32_t kTargetWork3d = 42;
 
 struct MaskVertex {
@@ -246,15 +241,16 @@ struct MaskVertex {
 
 void EffectWaterface::ApplyWaterMask(int32_t which) {
     if (maskDrawn == 0 || (which != 0 && which != 1)) return;
-    const water_mask::MaskParams& m = water_mask::kMaskParams[which];
+    // The entry: three floats and one that is not read, then three rows of four floats.
+    const float (*m)[4] = WaterSurfaceShading()[which];
     CRenderTarget::Select(water_surface::kTargetMain);
     effect_draw::SetDepthMode(0);
     CRenderTarget::Copy(water_surface::kTargetMain, water_surface::kTargetWorkL, 0, 0);
-    const float registers[5][4] = {{m.head[0], m.head[1], 0.0f, 0.0f},
-                                   {0.0029296875f, 0.0029296875f, m.head[2], 0.0f},
-                                   {m.rows[0][0], m.rows[0][1], m.rows[0][2], m.rows[0][3]},
-                                   {m.rows[1][0], m.rows[1][1], m.rows[1][2], 0.0f},
-                                   {m.rows[2][0], m.rows[2][1], m.rows[2][2], 0.0f}};
+    const float registers[5][4] = {{m[0][0], m[0][1], 0.0f, 0.0f},
+                                   {0.0029296875f, 0.0029296875f, m[0][2], 0.0f},
+                                   {m[1][0], m[1][1], m[1][2], m[1][3]},
+                                   {m[2][0], m[2][1], m[2][2], 0.0f},
+                                   {m[3][0], m[3][1], m[3][2], 0.0f}};
     effect_draw::SetEffectConstants(registers, 5);
     effect_draw::SetScreenCopyPixelProgram("ps_watermask");
     const int32_t mask = CRenderTarget::GetTextureId(water_mask::kTargetWork3d);

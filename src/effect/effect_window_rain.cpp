@@ -281,7 +281,10 @@ void EffectWindowRain::Draw() {
 EffectWindowRainEx::EffectWindowRainEx(const vqd::cgs_model* model, const float matrix[4][4])
     : EffectWindowRain(model, matrix) {}
 
-EffectWindowRainEx::~EffectWindowRainEx() { delete[] palette; }
+EffectWindowRainEx::~EffectWindowRainEx() {
+    delete[] palette;
+    delete[] nodeMatrices;
+}
 
 EffectWindowRainEx* EffectWindowRainEx::Create(const vqd::cgs_model* model, const float matrix[4][4], float wave,
                                                int32_t boneCount, const float (*bones)[16]) {
@@ -306,7 +309,8 @@ bool EffectWindowRainEx::Init(float wave, int32_t boneCount, const float (*bones
     const int32_t count = model != nullptr && model->node_count > 0 ? int32_t(model->node_count) : boneCount;
     if (count <= 0) return true;
     palette = new (std::nothrow) float[size_t(count)][16]();
-    if (palette == nullptr) return false;
+    nodeMatrices = new (std::nothrow) float[size_t(count)][16]();
+    if (palette == nullptr || nodeMatrices == nullptr) return false;
     paletteCount = count;
     for (int32_t i = 0; i < count; ++i)
         for (int k = 0; k < 16; k += 5) palette[i][k] = 1.0f;
@@ -339,21 +343,17 @@ void EffectWindowRainEx::Draw() {
     effect_draw::SetDrawConstants(wave, 1);
     const vqd::gs_model_draw_tables* t = model->draw_tables;
     const uint32_t nodes = model->node_count;
-    if (t != nullptr && nodes > 0 && uint32_t(paletteCount) >= nodes) {
-        float (*computed)[16] = new (std::nothrow) float[nodes][16];
-        if (computed != nullptr) {
-            vqd::gs_model_calc_node_matrices(model, computed, palette);
-            for (uint32_t i = 0; i < t->mesh_count; ++i) {
-                const vqd::gs_mesh_record& mesh = t->meshes[i];
-                // The pane's own texture goes to the third slot; the surface shader and the distortion and
-                // scene copy of the first two slots stay the effect's.
-                const uint16_t x = mesh.texture_count > 0 ? mesh.textures[0] : vqd::kGsTextureIndexNone;
-                effect_draw::SetTexture(2, x < vqd::kGsTextureIndexNone ? vqd::gs_model_texture_id(model, x) : 0);
-                for (uint32_t k = 0; k < mesh.section_count; ++k)
-                    if (window_rain::SectionFitsPalette(*t, mesh.first_section + k, nodes))
-                        vqd::gs_mesh_draw_sections_plain_skinned(&mesh, computed, k, 1);
-            }
-            delete[] computed;
+    if (t != nullptr && nodes > 0 && uint32_t(paletteCount) >= nodes && nodeMatrices != nullptr) {
+        vqd::gs_model_calc_node_matrices(model, nodeMatrices, palette);
+        for (uint32_t i = 0; i < t->mesh_count; ++i) {
+            const vqd::gs_mesh_record& mesh = t->meshes[i];
+            // The pane's own texture goes to the third slot; the surface shader and the distortion and scene
+            // copy of the first two slots stay the effect's.
+            const uint16_t x = mesh.texture_count > 0 ? mesh.textures[0] : vqd::kGsTextureIndexNone;
+            effect_draw::SetTexture(2, x < vqd::kGsTextureIndexNone ? vqd::gs_model_texture_id(model, x) : 0);
+            for (uint32_t k = 0; k < mesh.section_count; ++k)
+                if (window_rain::SectionFitsPalette(*t, mesh.first_section + k, nodes))
+                    vqd::gs_mesh_draw_sections_plain_skinned(&mesh, nodeMatrices, k, 1);
         }
     }
     const float reset[1][4] = {{1.0f, 0.0f, 0.0f, 0.0f}};

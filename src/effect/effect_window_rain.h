@@ -92,6 +92,8 @@ public:
     float waveFactor = -3.4028235e38f;
     float (*palette)[16] = nullptr;
     int32_t paletteCount = 0;
+    // The node matrices the draw computes from the palette, one per palette entry, kept between draws.
+    float (*nodeMatrices)[16] = nullptr;
 };
 
 class EffectWindowRainMngr : public Singleton<EffectWindowRainMngr>, public EffectUpdater {

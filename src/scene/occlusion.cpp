@@ -8,12 +8,12 @@
 #include "engine/gs/render_context.h"
 #include "engine/system/debug_output.h"
 #include "src/action/action_manager.h"
+#include "src/effect/effect_startup_data.h"
 #include "src/scene/culling.h"
 
 namespace {
 namespace occluders {
 
-constexpr float kDepthScale = 1024.0f;
 constexpr float kCornerPush = 0.02f;
 constexpr float kDefaultNearDistance = 0.1f;
 constexpr float kMinScreenSize = 0.012f;
@@ -87,7 +87,7 @@ void SortNearestFirst(Candidate* items, int32_t count) {
 template <typename Hidden>
 int32_t WalkPacked(const PackedView& v, const float* lo, const float* hi, bool point, Hidden hidden) {
     const int32_t q = point ? QuadrantMask(lo[0], lo[1], lo[0], lo[1]) : QuadrantMask(lo[0], lo[1], hi[0], hi[1]);
-    const int32_t farKey = static_cast<int32_t>(kDepthScale * lo[2]);
+    const int32_t farKey = static_cast<int32_t>(DepthKeyScale()[2] * lo[2]);
     for (int32_t s = 0; s < v.count && v.keys[s][0] >= farKey; ++s) {
         if ((q & ~v.keys[s][1]) != 0) continue;
         if (hidden(s)) return 0;
@@ -148,7 +148,7 @@ void Occluder::Update(const float (*v)[4]) {
         }
     }
     quadrantMask = QuadrantMask(lo[0], lo[1], hi[0], hi[1]);
-    depthKey = static_cast<int32_t>(kDepthScale * hi[2]);
+    depthKey = static_cast<int32_t>(DepthKeyScale()[2] * hi[2]);
 }
 
 void OccluderSet::Create() {

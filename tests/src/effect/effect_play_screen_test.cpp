@@ -7,14 +7,19 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/gs/render_context.h"
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_thread.h"
 #include "src/action/action_manager.h"
+#include "src/effect/effect_startup_data.h"
+#include "src/effect/screen_effect_kinds.h"
 #include "src/effect/screen_effect_manager.h"
+#include "src/render_target/render_target.h"
 #include "tests/support/ccr_block_writer.h"
+#include "tests/support/recording_context.h"
 #include "tests/support/recording_screen_effects.h"
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
@@ -298,9 +303,42 @@ TEST_F(ScreenElement, TheScreenPointIsTheProjectedPositionLessAHalf) {
     point.Frame(1.0f);
     stack->pop();
     vqd::gs_set_current_render_context(previous);
-    EXPECT_NEAR(EffectScreenPoint[0], 0.1f, 1e-6f);
-    EXPECT_NEAR(EffectScreenPoint[1], -0.2f, 1e-6f);
+    EXPECT_NEAR(EffectScreenAnchor()[0], 0.1f, 1e-6f);
+    EXPECT_NEAR(EffectScreenAnchor()[1], -0.2f, 1e-6f);
     EXPECT_EQ(manager.m_requests, 0u);
+    std::memset(EffectScreenAnchor(), 0, 4 * sizeof(float));
+}
+
+// A gradation with its shift flag moves its vignette by the start-up screen anchor, scaled to half the
+// target: the anchor the screen-point element writes.
+TEST(ScreenAnchor, TheGradationShiftsByTheStartupAnchor) {
+    CScreenEffectManager screens;
+    CScreenEffectManager*& slot = ScreenEffectManagerSlot();
+    CScreenEffectManager* previous = slot;
+    slot = &screens;
+    GradationParams frame;
+    frame.flags = 0x10 | 0x80;  // one vignette layer, shifted by the anchor
+    ASSERT_GE(screens.RequestStatic(kScreenEffectGradation, &frame), 0);
+    screens.Update();
+    auto firstX = [&](float ax, float ay) {
+        float* anchor = EffectScreenAnchor();
+        anchor[0] = ax, anchor[1] = ay;
+        zelk_test::recording_context recording;
+        screens.DrawEffect(kScreenEffectGradation);
+        const std::vector<zelk_test::recorded_draw> draws = recording.draws();
+        float xy[2] = {};
+        if (!draws.empty() && draws[0].vertices.size() >= 8) std::memcpy(xy, draws[0].vertices.data(), sizeof xy);
+        return std::pair<float, float>(xy[0], xy[1]);
+    };
+    const std::pair<float, float> still = firstX(0.0f, 0.0f);
+    const std::pair<float, float> moved = firstX(0.1f, -0.2f);
+    std::memset(EffectScreenAnchor(), 0, 4 * sizeof(float));
+    const float w = CRenderTarget::GetCurrentWidth(), h = CRenderTarget::GetCurrentHeight();
+    ASSERT_GT(w, 0.0f);
+    EXPECT_FLOAT_EQ(moved.first - still.first, 0.5f * w * 0.1f);
+    EXPECT_FLOAT_EQ(moved.second - still.second, 0.5f * h * -0.2f);
+    screens.StopAll(kScreenEffectGradation);
+    slot = previous;
 }
 
 }  // namespace effect_play_screen_test

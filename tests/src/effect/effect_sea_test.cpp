@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <iterator>
@@ -19,6 +22,7 @@
 #include "src/effect/effect_draw_state.h"
 #include "src/file/file_base.h"
 #include "src/light_manager/light_manager.h"
+#include "src/scene/culling.h"
 #include "src/shader_set/shader_set.h"
 #include "src/stage/cloud_sea.h"
 #include "src/stage/water_map.h"
@@ -236,7 +240,10 @@ protected:
         previous = g_pActionManager;
         g_pActionManager = &actions;
     }
-    void TearDown() override { g_pActionManager = previous; }
+    void TearDown() override {
+        actions.DestroyAll();
+        g_pActionManager = previous;
+    }
     CActionManager actions;
     CActionManager* previous = nullptr;
 };
@@ -342,7 +349,32 @@ TEST(SeaOverrides, NewestInForceAndVersionZeroRefused) {
     EXPECT_FALSE(refused.Begin(shortElement.Params()));
 }
 
+// Keeps the start-up boundary sets the sea's boxes are, and puts them back: resizing writes into them.
+class SavedBoundarySets {
+public:
+    SavedBoundarySets() {
+        for (size_t i = 0; i < kSets.size(); ++i) {
+            SeaBoundarySet* set = FindSeaBoundarySet(kSets[i].first, kSets[i].second);
+            keys_[i] = set->appliedLevelKey;
+            segments_[i].assign(set->segments, set->segments + set->count);
+        }
+    }
+    ~SavedBoundarySets() {
+        for (size_t i = 0; i < kSets.size(); ++i) {
+            SeaBoundarySet* set = FindSeaBoundarySet(kSets[i].first, kSets[i].second);
+            set->appliedLevelKey = keys_[i];
+            std::copy(segments_[i].begin(), segments_[i].end(), set->segments);
+        }
+    }
+
+private:
+    static constexpr std::array<std::pair<int32_t, int32_t>, 3> kSets = {{{5, -1}, {34, 0}, {34, 1}}};
+    std::array<int32_t, 3> keys_{};
+    std::array<std::vector<SeaBoundarySegment>, 3> segments_;
+};
+
 TEST(SeaBoxes, FishingAreasAndTheFramePlayList) {
+    SavedBoundarySets saved;
     const SeaBoxTableEntry* fishing = FindSeaBoxTableEntry(34);
     ASSERT_NE(fishing, nullptr);
     EXPECT_EQ(FindSeaBoxTableEntry(0), nullptr);
@@ -361,10 +393,52 @@ TEST(SeaBoxes, FishingAreasAndTheFramePlayList) {
     SeaParams p = GetDefaultSeaParams();
     p.Set(7, -0.5f);
     UpdateSeaBoxes(fishing, p, 1.0f);
-    const SeaBox& box = fishing->lists[0]->entries[0].group->boxes[0];
-    EXPECT_FLOAT_EQ(box.centre[1] - box.extent[1], 0.0f) << "min(0 - 0, 0.5)";
-    EXPECT_FLOAT_EQ(box.centre[1] + box.extent[1], 1.5f);
-    EXPECT_FLOAT_EQ(box.centre[3], std::sqrt(196.3f * 196.3f + 0.75f * 0.75f + 97.0f * 97.0f));
+    const SeaBox& box = fishing->lists[0]->areas[0].set->segments[0];
+    EXPECT_FLOAT_EQ(box.start[1] - box.direction[1], 0.0f) << "min(0 - 0, 0.5)";
+    EXPECT_FLOAT_EQ(box.start[1] + box.direction[1], 1.5f);
+    EXPECT_FLOAT_EQ(box.start[3], std::sqrt(196.3f * 196.3f + 0.75f * 0.75f + 97.0f * 97.0f));
+}
+
+// The boxes are the start-up boundary segments: a segment changed there is what the sea resizes and tests.
+TEST(SeaBoxes, TheBoxesAreTheStartupBoundarySegments) {
+    SavedBoundarySets saved;
+    struct Case {
+        int32_t stage, area;
+        bool framePlay;
+    } const cases[] = {{34, 0, false}, {34, 1, false}, {5, -1, false}, {5, -1, true}};
+    int32_t lastKey = 0;
+    for (const Case& c : cases) {
+        const SeaBoxTableEntry* entry = FindSeaBoxTableEntry(c.stage);
+        ASSERT_NE(entry, nullptr) << c.stage;
+        SeaBoundarySet* set = FindSeaBoundarySet(c.stage, c.area);
+        set->segments[0].start[1] = 0.0f;
+        set->segments[0].direction[0] = 3.0f;
+        set->segments[0].direction[1] = 0.0f;
+        set->segments[0].direction[2] = 4.0f;
+        SeaParams p = GetDefaultSeaParams();
+        p.Set(7, 0.0f);
+        UpdateSeaBoxes(entry, p, 24.0f);
+        EXPECT_GT(set->appliedLevelKey, lastKey) << c.stage << "/" << c.area << ": resized with this call's stamp";
+        lastKey = set->appliedLevelKey;
+        EXPECT_FLOAT_EQ(set->segments[0].direction[1], 12.0f) << c.stage << "/" << c.area;
+        EXPECT_FLOAT_EQ(set->segments[0].start[3], 13.0f) << c.stage << "/" << c.area << ": |(3, 12, 4)|";
+        // Set far behind a camera at the origin looking along -z, the only box hides the sea of its area.
+        const float view[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+        CCullingFOV fov;
+        fov.SetPerspective(0x4000, 1.0f, 1000.0f, 1.0f);
+        CCullingFOV* previous = g_pCullingFOV;
+        g_pCullingFOV = &fov;
+        const int32_t count = set->count;
+        set->count = 1;
+        set->segments[0].start[0] = 0.0f, set->segments[0].start[2] = 2.0f;
+        set->segments[0].direction[0] = set->segments[0].direction[2] = 0.5f;
+        set->segments[0].start[1] = 0.0f, set->segments[0].direction[1] = 0.5f;
+        EXPECT_FALSE(IsSeaVisible(entry, c.area, c.framePlay, view)) << c.stage << "/" << c.area;
+        set->segments[0].start[2] = -20.0f;
+        EXPECT_TRUE(IsSeaVisible(entry, c.area, c.framePlay, view)) << c.stage << "/" << c.area;
+        set->count = count;
+        g_pCullingFOV = previous;
+    }
 }
 
 TEST(SeaDraw, ViewDistanceOfALevelCameraAndOfOneLookingDown) {
@@ -630,6 +704,15 @@ TEST_F(SeaRender, DivisorsOfTheAbsorptionAndTheConstantsStayAboveZero) {
     // The height range is kept at 0.001 at least.
     EXPECT_NEAR(calm.FirstRun()[14][0], 1000.0f, 0.5f);
     EXPECT_NEAR(calm.SecondRun()[12][3], 0.001f, 1e-6f);
+    // Shading value B reaches the shader as its reciprocal; a file's 0 gives none rather than infinity.
+    for (const float b : {0.1f, 0.0f, -0.0f, -0.5f}) {
+        BareSea sea;
+        SeaParams q = GetDefaultSeaParams();
+        q.Set(47, b);
+        sea.Use(q);
+        sea.SetShaderConstants(view);
+        EXPECT_EQ(sea.SecondRun()[14][1], b == 0.0f ? 0.0f : 1.0f / b) << b;
+    }
 }
 
 // A sea-top stage part's mesh: its model, and a count of the plain part draws it was asked for.

@@ -11,6 +11,7 @@
 #include "src/action/action_manager.h"
 #include "src/effect/effect_file_manager.h"
 #include "src/effect/effect_sea.h"
+#include "src/fighter/name_key.h"
 #include "tests/support/graphics_fixture.h"
 
 namespace {
@@ -133,8 +134,10 @@ TEST(EffectStartupDataTest, WaterColoursAnswerOnlyWaterGroundAndTintRecordZeroSt
     EXPECT_EQ(tints[0].tint[3], 1.0f);
     EXPECT_EQ(tints[0].vector[0], 1.0f);
     EXPECT_EQ(tints[11].tint[0], 0.0f);
-    EXPECT_EQ(std::string(kWaterSurfaceParticleBones[4]), "kosi_n");
-    EXPECT_FLOAT_EQ(kWaterSurfaceShading[1][3][1], 0.8f);
+    uint8_t kosi[32];
+    MakeNameKey(kosi, "kosi_n");
+    EXPECT_EQ(std::memcmp(WaterSurfaceParticleBoneKeys()[4], kosi, sizeof kosi), 0);
+    EXPECT_FLOAT_EQ(WaterSurfaceShading()[1][3][1], 0.8f);
 }
 
 }  // namespace effect_startup_data_test

@@ -2,12 +2,15 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/collision/collision_world.h"
 #include "src/action/action_manager.h"
 #include "src/effect/effect_ground_dust.h"
+#include "src/effect/effect_startup_data.h"
 #include "src/effect/effect_waterface.h"
+#include "src/fighter/name_key.h"
 #include "src/scene/water.h"
 #include "tests/support/ground_dust_skeleton_writer.h"
 #include "tests/support/kctd_writer.h"
@@ -94,6 +97,38 @@ TEST_F(ModelSplashes, CreationMapsTheBonesToTheMatricesAndMarksAbsentOnes) {
     zelk_test::ground_dust_skeleton unnamed(4, true);  // only the thigh: no segment has both its bones
     poses.assign(4, {});
     EXPECT_EQ(CreateWaterfacePtcGenHumanDraw(unnamed.model(), Poses()), nullptr);
+}
+
+// The generator looks its bones up by the start-up keys: a key changed there moves the bone it finds.
+TEST_F(ModelSplashes, TheBonesAreFoundByTheStartupKeys) {
+    uint8_t (*keys)[32] = WaterSurfaceParticleBoneKeys();
+    uint8_t saved[32];
+    std::memcpy(saved, keys[kFoot], sizeof saved);
+    MakeNameKey(keys[kFoot], "kubi_n");  // the foot's slot now names the neck
+    zelk_test::ground_dust_skeleton s(12, false);
+    Pose(s);
+    EffectWaterfacePtcGenHumanDraw* g = CreateWaterfacePtcGenHumanDraw(s.model(), Poses());
+    std::memcpy(keys[kFoot], saved, sizeof saved);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->matrixIndex[kFoot], int32_t(s.index[5]));
+    EXPECT_EQ(g->matrixIndex[5], int32_t(s.index[5]));
+    delete g;
+}
+
+// The water under a point answers the start-up colour pair of the water ground kinds.
+TEST_F(ModelSplashes, TheWaterUnderAPointAnswersTheStartupColours) {
+    const struct Case {
+        uint32_t material;
+        bool water;
+    } cases[] = {{16, true}, {27, true}, {3, false}};
+    for (const Case& c : cases) {
+        LayFloor(c.material);
+        const float point[3] = {0.0f, 0.0f, 0.0f};
+        const float (*colours)[4] = FindWaterKind(point, 0.0f);
+        EXPECT_EQ(colours, c.water ? WaterSurfaceColours(int32_t(c.material)) : nullptr) << c.material;
+        ct::remove(floorSet);
+        floorSet = ct::kInvalidHandle;
+    }
 }
 
 // The foot drops through the surface between two frames; whether it splashes depends on the ground under

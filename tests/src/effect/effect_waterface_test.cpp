@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "src/action/action_manager.h"
+#include "src/effect/effect_draw_state.h"
+#include "src/effect/effect_startup_data.h"
 #include "src/scene/water.h"
 #include "src/stage/effect_update.h"
 #include "src/wanderer/random15.h"
@@ -324,6 +326,36 @@ TEST(WaterSurface, AMaskDrawnInItsPassIsAppliedOnceAtTheEnd) {
     EXPECT_EQ(w->maskDrawn, 0);
     EXPECT_EQ(w->maskSteps[0], 1u);
     EXPECT_EQ(w->maskSteps[1], 1u);
+    DestroyWaterfaceEffect();
+    g_pActionManager = previous;
+}
+
+// The composite reads the start-up shading record of its mask: a value changed there reaches the registers.
+TEST(WaterSurface, TheMaskCompositeTakesTheStartupShadingRecordOfItsMask) {
+    CActionManager* previous = g_pActionManager;
+    g_pActionManager = nullptr;
+    EffectWaterface* w = CreateWaterfaceEffect();
+    ASSERT_NE(w, nullptr);
+    float (*shading)[4][4] = WaterSurfaceShading();
+    float saved[2][4][4];
+    std::memcpy(saved, shading, sizeof saved);
+    for (int32_t which = 0; which < 2; ++which) {
+        shading[which][3][1] = 5.0f + float(which);
+        zelk_test::recording_context recording;
+        w->BeginWaterMaskPass(0);
+        w->maskDrawn = 1;
+        w->MaskStep(which);
+        const auto* r = &recording.context()->ps_registers[effect_draw::kEffectConstantRegister];
+        EXPECT_FLOAT_EQ(r[0].v[0], 0.1f) << which;
+        EXPECT_FLOAT_EQ(r[1].v[2], 0.1f) << which;
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(r[2].v[k], saved[which][1][k]) << which << " " << k;
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(r[3].v[k], saved[which][2][k]) << which << " " << k;
+        EXPECT_EQ(r[4].v[0], saved[which][3][0]) << which;
+        EXPECT_EQ(r[4].v[1], 5.0f + float(which)) << which;
+        EXPECT_EQ(r[4].v[3], 0.0f) << which;
+    }
+    EXPECT_FLOAT_EQ(saved[1][2][0], 0.4f) << "mask B's third row";
+    std::memcpy(shading, saved, sizeof saved);
     DestroyWaterfaceEffect();
     g_pActionManager = previous;
 }

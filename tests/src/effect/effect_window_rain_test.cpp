@@ -290,6 +290,17 @@ TEST_F(WindowRainManager, AMeshSurfaceKeepsTheWindowShaderAndTexturesItsPane) {
                 indices += reinterpret_cast<const vqd::cpacket_draw_indexed_vb*>(p)->index_count;
         EXPECT_EQ(indices, 600u) << "both sections are drawn";
     }
+    // Every draw computes the node matrices into the surface's own buffer, the same from draw to draw.
+    float (*kept)[16] = mesh->nodeMatrices;
+    ASSERT_NE(kept, nullptr);
+    for (int32_t i = 0; i < mesh->paletteCount; ++i)
+        for (float& x : kept[i]) x = 99.0f;
+    {
+        zelk_test::recording_context recording;
+        mesh->Draw();
+    }
+    EXPECT_EQ(mesh->nodeMatrices, kept);
+    for (int32_t i = 0; i < mesh->paletteCount; ++i) EXPECT_NE(kept[i][0], 99.0f) << "node " << i;
     delete mesh;
     vqd::cgs_model_release(model);
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
+#include "src/effect/effect_startup_data.h"
 #include "src/scene/culling.h"
 
 namespace {
@@ -120,6 +122,25 @@ TEST_F(OcclusionTest, NearDistanceReturnsToDefaultOutsideCutscenes) {
     Install(list);
     EXPECT_FLOAT_EQ(g_pOccluderSet->nearDistance, 0.1f);
     EXPECT_EQ(fov.m_nearOverridden, 0) << "the rebuild restores the view volume's near plane";
+}
+
+// The depth keys are scaled by the start-up depth key scale; a wall keeps hiding what is behind it whatever
+// the scale, as the occluders and the tested shapes share it.
+TEST_F(OcclusionTest, DepthKeysFollowTheStartupScale) {
+    float* scale = DepthKeyScale();
+    float saved[4];
+    std::memcpy(saved, scale, sizeof saved);
+    EXPECT_EQ(saved[2], 1024.0f);
+    for (float s : {1024.0f, 100.0f}) {
+        for (int k = 0; k < 4; ++k) scale[k] = s;
+        std::vector<Occluder> list = {Square(-10, 5)};
+        Install(list);
+        EXPECT_EQ(list[0].depthKey, int32_t(s * (-10.0f - 0.02f))) << s;
+        const float behind[3] = {0, 0, -20}, front[3] = {0, 0, -5};
+        EXPECT_EQ(OcclusionTestPoint(behind), 0) << s;
+        EXPECT_EQ(OcclusionTestPoint(front), 1) << s;
+    }
+    std::memcpy(scale, saved, sizeof saved);
 }
 
 }  // namespace
