@@ -2,6 +2,7 @@
 // health, the input record and a queued hit.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class Fighter;
@@ -56,26 +57,52 @@ constexpr uint32_t kStateFlagChasingAtSetup = 1u << 4;
 constexpr uint32_t kStateFlagCarriedRelease = 1u << 3;
 constexpr uint32_t kStateFlagSceneEnd = 1u << 1;
 
-// The status record (176 bytes) that holds a fighter's health; the protagonist's lives in the game data.
+// The status record (176 bytes) that holds a fighter's health, heat and meter. It has the layout of the
+// protagonist records of the game data: a non-player fighter keeps one of its own, and the player's fighter
+// works on the game data's record of the protagonist being played (CProtagonistRecord), so what the fighter
+// spends and what shops, talks and level-ups give meet in one place and are saved with the game. The
+// fighter's own values (heat stocks, chase gauge, status bits) sit in bytes the record leaves free.
 struct FighterStatusRecord {
-    uint8_t protagonist = 0;
-    uint8_t pad1 = 0;
-    uint16_t hp = 0;
-    uint16_t maxHp = 0;
-    uint16_t pad6 = 0;
+    uint32_t version = 0;
+    uint8_t index = 0;  // protagonist index
+    uint8_t pad5 = 0;
+    union {  // the fighters call it hp, the game data health
+        uint16_t hp = 0;
+        uint16_t health;
+    };
+    union {
+        uint16_t maxHp = 0;
+        uint16_t maxHealth;
+    };
+    uint16_t pad10 = 0;
     float heat = 0.0f;
     float maxHeat = 0.0f;
-    uint32_t statusWord = 0;
+    uint32_t heatBonusBits = 0;  // bits 0-4
+    uint8_t level = 0;
+    uint8_t pad25[3] = {};
+    uint32_t experience = 0;
+    uint32_t levelExperience = 0;
     uint16_t meter = 0;  // 0..1,000
+    uint8_t byte38 = 0;
+    uint8_t byte39 = 0;
+    uint8_t pad40[4] = {};
+    uint8_t abilityPoints = 0;
+    uint8_t pad45[3] = {};
+    // The fighter's own values.
+    uint32_t statusWord = 0;
     uint16_t heatStocks = 0;
     uint16_t chaseStamina = 0;
     uint16_t chaseStaminaMax = 0;
-    uint8_t rest[148] = {};
+    uint8_t rest[118] = {};
 
     // Clears the record and gives it `baseHp` of health and of chase gauge.
     void Reset(uint16_t baseHp);
 };
 static_assert(sizeof(FighterStatusRecord) == 176);
+static_assert(offsetof(FighterStatusRecord, hp) == 6 && offsetof(FighterStatusRecord, maxHp) == 8);
+static_assert(offsetof(FighterStatusRecord, heat) == 12 && offsetof(FighterStatusRecord, heatBonusBits) == 20);
+static_assert(offsetof(FighterStatusRecord, level) == 24 && offsetof(FighterStatusRecord, meter) == 36);
+static_assert(offsetof(FighterStatusRecord, abilityPoints) == 44 && offsetof(FighterStatusRecord, statusWord) == 48);
 
 // One entry of the input record and of its history: stick magnitude, relative and absolute stick angle,
 // pressed and held command bits.

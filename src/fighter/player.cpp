@@ -199,20 +199,20 @@ void Player::OnSetup() {
     AttachOwnHumanGeometry<PlayerGeometry>(this);
     const int32_t p = GetProtagonistIndex();
     status = CProtagonistRecord::Get(kProtagonistCurrent);
+    if (status == nullptr) status = &ownStatus;
     ApplyProtagonistModel();
     Fighter::OnSetup();
     // The player's motion plays from the moveset's action set.
     if (m_motion != nullptr) m_motion->SetActionSet(moveset);
     SetInputMode(2);
+    // The player's health, heat and meter are those of the game data's record of the protagonist being
+    // played: what the fighter spends is saved with the game, and level-ups and shops change what it has.
     status = CProtagonistRecord::Get(kProtagonistCurrent);
     if (status == nullptr) status = &ownStatus;
-    // A block never filled (a fresh game data) takes the record's base health like a fighter's own record.
+    // A record without health limits (a stand-in store never filled) takes the fighter file's base health,
+    // and the chase gauge, which the record leaves to the fighter, starts full.
     if (status->maxHp == 0) status->hp = status->maxHp = spawnRecord.baseValueA;
     if (status->chaseStaminaMax == 0) status->chaseStamina = status->chaseStaminaMax = spawnRecord.baseValueA;
-    // Its heat gauge likewise takes the size the game data's record of the protagonist gives (by level).
-    if (status->maxHeat <= 0.0f && g_pSaveData != nullptr)
-        if (const CProtagonistRecord* record = g_pSaveData->GetProtagonistRecord(kProtagonistCurrent))
-            status->maxHeat = record->maxHeat;
     // A protagonist saved at 0 HP would start the battle dead; like every fighter it starts with 1 HP.
     if (status->hp == 0) {
         status->hp = 1;

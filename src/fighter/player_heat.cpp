@@ -234,10 +234,10 @@ void Player::UpdateMeter() {
         --meterTimer;
         return;
     }
-    if (status == CProtagonistRecord::Get(kProtagonistCurrent))
-        CProtagonistRecord::AddMeter(kProtagonistCurrent, -1);
+    if (CProtagonistRecord* record = CProtagonistRecord::Get(kProtagonistCurrent); record == status)
+        record->AddMeter(-1);
     else
-        --status->meter;  // a player without a protagonist block keeps its own record
+        --status->meter;  // a player without a protagonist record keeps its own
     lastMeter = status->meter;
     meterTimer = uint16_t(period - 1);
 }

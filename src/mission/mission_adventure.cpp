@@ -643,6 +643,9 @@ void CMissionMacroAdventure::RestartAfterRetry() {
     const bool easy = TookEasyRetry();
     ReleaseAction(kGameOverActionId);
     ReleaseAction(kContinueActionId);
+    // Flag changes queued before the game over belong to the play being thrown away: the next flush must
+    // not apply them over the restored story.
+    CScenarioState::DiscardQueuedFlags();
     if (g_pSaveData != nullptr) g_pSaveData->RestoreSnapshot(0);
     SnapGauges();
     CountRetry(true, easy);

@@ -86,13 +86,17 @@ void CSearchPointManager::Forget(CSearchPoint* p) {
                 c.points[--c.count] = nullptr;
                 break;
             }
-    for (Searcher& s : searchers)
-        for (int32_t i = 0; i < kSearcherHistory; ++i)
+    // Entry 0 stays the searcher's current point: a deleted current point leaves it empty, so an older point
+    // (which another searcher may hold now) never moves up into it and gets its taken mark cleared later.
+    for (Searcher& s : searchers) {
+        if (s.recent[0] == p) s.recent[0] = nullptr;
+        for (int32_t i = 1; i < kSearcherHistory; ++i)
             if (s.recent[i] == p) {
                 for (int32_t j = i + 1; j < kSearcherHistory; ++j) s.recent[j - 1] = s.recent[j];
                 s.recent[kSearcherHistory - 1] = nullptr;
                 --i;
             }
+    }
 }
 
 int32_t CSearchPointManager::DeleteEntity(Entity* entity) {

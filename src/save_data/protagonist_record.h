@@ -1,7 +1,5 @@
-// The protagonist records of the game data, and beside them the blocks the fighters still use: one status
-// record per protagonist (health, heat, the meter, heat stocks, chase stamina), the walked distance, the
-// protection values of the equipment groups and the trophy unlocks. The fighters' blocks and values are plain
-// process-wide storage until the fighter reads the game data's records.
+// The protagonist records of the game data, and beside them the player's values still kept outside it: the
+// walked distance, the protection values of the equipment groups and the per-protagonist counters.
 #pragma once
 
 #include <cstdint>
@@ -15,32 +13,13 @@ constexpr int32_t kProtagonistCurrent = 4;
 constexpr uint16_t kProtagonistMeterMax = 1000;
 
 // One protagonist's 176-byte record in the game data: health, heat, level, experience, ability points and
-// the meter. Values are stored already clamped.
-class CProtagonistRecord {
+// the meter. Values are stored already clamped. The player's fighter takes this record as its status record,
+// so it shares the fighter's layout (FighterStatusRecord) and adds the game data's operations.
+class CProtagonistRecord : public FighterStatusRecord {
 public:
     static constexpr uint32_t kExperienceCap = 248000;
     static constexpr uint8_t kLevelMax = 20;
     static constexpr float kHeatBonus = 1200.0f;
-
-    uint32_t version;
-    uint8_t index;
-    uint8_t pad5;
-    uint16_t health;
-    uint16_t maxHealth;
-    uint16_t pad10;
-    float heat;
-    float maxHeat;
-    uint32_t heatBonusBits;
-    uint8_t level;
-    uint8_t pad25[3];
-    uint32_t experience;
-    uint32_t levelExperience;
-    uint16_t meter;
-    uint8_t byte38;
-    uint8_t byte39;
-    uint8_t pad40[4];
-    uint8_t abilityPoints;
-    uint8_t rest[131];
 
     void Reset();
     void SetIndex(uint8_t n) { index = n; }
@@ -58,28 +37,25 @@ public:
     float GetMeterRatio() const { return float(meter) / 1000.0f; }
     void AddHeatBonus(uint32_t bit);
 
-    // ---- the fighters' status blocks, kept apart until the fighter reads the game data's records
-    // The block of protagonist n (0-3, 4 the current one); null for any other n.
-    static FighterStatusRecord* Get(int32_t n) {
+    // The record of protagonist n (0-3, 4 the one being played) in the game data; null for any other n.
+    // Without a game data (tools and tests that make none) a plain store stands in for the four records.
+    static CProtagonistRecord* Get(int32_t n) {
+        if (g_pSaveData != nullptr) return g_pSaveData->GetProtagonistRecord(n);
         if (n == kProtagonistCurrent) n = GetCurrentProtagonist();
-        return n >= 0 && n < 4 ? &s_blocks[n] : nullptr;
+        return n >= 0 && n < 4 ? &s_detached[n] : nullptr;
     }
     // Adds to protagonist n's meter, kept within 0-1,000.
     static void AddMeter(int32_t n, int32_t amount) {
-        FighterStatusRecord* r = Get(n);
-        if (r == nullptr) return;
-        int32_t v = int32_t(r->meter) + amount;
-        if (v < 0) v = 0;
-        if (v > kProtagonistMeterMax) v = kProtagonistMeterMax;
-        r->meter = uint16_t(v);
+        if (CProtagonistRecord* r = Get(n)) r->AddMeter(amount);
     }
-    // Clears every block (a new game).
+    // Clears the stand-in store used while no game data exists.
     static void ResetAll() {
-        for (FighterStatusRecord& b : s_blocks) b = FighterStatusRecord{};
+        for (CProtagonistRecord& r : s_detached) r = CProtagonistRecord{};
     }
-    static inline FighterStatusRecord s_blocks[4] = {};
+    static CProtagonistRecord s_detached[4];
 };
 static_assert(sizeof(CProtagonistRecord) == 176);
+inline CProtagonistRecord CProtagonistRecord::s_detached[4] = {};
 
 inline uint32_t GetExperienceCap() { return CProtagonistRecord::kExperienceCap; }
 

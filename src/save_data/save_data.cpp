@@ -323,6 +323,8 @@ void CSaveData::ResetGameData() {
     // The stores kept beside the record in the image start fresh with it.
     std::memset(m_image + kRecordSize, 0, kImageSize - kRecordSize);
     for (int32_t i = 0; i < kSections; ++i) std::memset(Section(i), 0, kSectionInfo[i].size);
+    // The play time counts in a copy the next save writes over the record's: it starts again with the record.
+    m_playTime = 0;
     for (int32_t i = 0; i < kSections; ++i) Put32(Section(i), kSectionInfo[i].version);
     for (int32_t k = 0; k < 4; ++k) GetProtagonistRecord(k)->SetIndex(uint8_t(k));
     m_image[kDifficultyAt] = 1;

@@ -76,7 +76,7 @@ protected:
         g_playerTestStops.clear();
         MissionAttributeStandIn = kMissionBattle;
         CProtagonistRecord::ResetAll();
-        for (FighterStatusRecord& b : CProtagonistRecord::s_blocks) {
+        for (FighterStatusRecord& b : CProtagonistRecord::s_detached) {
             b.hp = 100;
             b.maxHp = 100;
             b.maxHeat = 9200.0f;

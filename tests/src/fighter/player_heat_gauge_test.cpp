@@ -14,7 +14,7 @@ TEST_F(PlayerTest, AFreshStatusBlockTakesItsHeatGaugeFromTheProtagonistsRecord) 
     CProtagonistRecord* record = g_pSaveData->GetProtagonistRecord(kProtagonistCurrent);
     ASSERT_NE(record, nullptr);
     ASSERT_GT(record->maxHeat, 0.0f);
-    for (FighterStatusRecord& b : CProtagonistRecord::s_blocks) b.maxHeat = 0.0f;
+    for (FighterStatusRecord& b : CProtagonistRecord::s_detached) b.maxHeat = 0.0f;
     Player* p = MakePlayer();
     EXPECT_FLOAT_EQ(p->GetMaxHeat(), record->maxHeat);
     // A gauge of that size can be filled, so a heat action that asks for a full one can be offered.

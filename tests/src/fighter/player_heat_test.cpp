@@ -227,7 +227,7 @@ TEST_F(PlayerHeat, TheOdometerStopsAtTheCapAndUnlocksTheTrophyOnce) {
 }
 
 TEST_F(PlayerHeat, APlayerSavedWithNoHealthStartsWithOne) {
-    CProtagonistRecord::s_blocks[0].hp = 0;
+    CProtagonistRecord::s_detached[0].hp = 0;
     Hodan* p = MakePlayer();
     EXPECT_EQ(p->GetHealth(), 1);
     EXPECT_FALSE(p->IsDead());
@@ -246,8 +246,8 @@ TEST_F(PlayerBlocks, AFreshProtagonistBlockTakesTheRecordsBaseHealthAndAFilledOn
     EXPECT_EQ(p->GetMaxHealth(), 100);
     EXPECT_EQ(p->GetHealth(), 100);
     ClearFighters();
-    CProtagonistRecord::s_blocks[0].hp = 40;
-    CProtagonistRecord::s_blocks[0].maxHp = 300;
+    CProtagonistRecord::s_detached[0].hp = 40;
+    CProtagonistRecord::s_detached[0].maxHp = 300;
     p = MakePlayer();
     EXPECT_EQ(p->GetHealth(), 40);
     EXPECT_EQ(p->GetMaxHealth(), 300);

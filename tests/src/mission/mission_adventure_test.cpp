@@ -193,6 +193,19 @@ TEST_F(AdventureGame, ARetryRestoresTheSnapshotAndStartsAgainWithRetryingSet) {
     EXPECT_EQ(CMissionStack::GetScenarioId(), 7u << 16);
 }
 
+TEST_F(AdventureGame, ARetryDropsTheFlagChangesQueuedBeforeTheGameOver) {
+    UseScenario({});
+    save->TakeSnapshot(0);
+    CScenarioState::QueueFlag(3, 5, 1);  // a talk of the lost play queued it; no flush came before the defeat
+    mission->m_resumeScenarioId = int32_t(7u << 16);
+    mission->RequestPhase(34);
+    for (int32_t i = 0; i < 60 && mission->m_state != eMissionStarting; ++i) Frames(1);
+    ASSERT_EQ(mission->m_state, eMissionStarting);
+    EXPECT_EQ(CScenarioState::QueuedCount(), 0);
+    CScenarioState::FlushQueuedFlags();  // the next mission change or talk end
+    EXPECT_EQ(CScenarioState::TestFlag(3, 5, 1), 0) << "the restored story keeps the flag as it was saved";
+}
+
 TEST_F(AdventureGame, StartCoversTheScreenUnlessItReloadsInPlaceAndRetainsTheFieldActions) {
     CScenarioManager::Scenario s;
     s.ints[35] = 1;

@@ -667,15 +667,15 @@ TEST(ChapterNames, TheJingleFallsBackToTheSharedChapterJingleAndTheIntroMovieFol
 TEST_F(SystemMissions, AChapterWhoseJingleCouldNotBePreparedPlaysTheCardWithoutWaitingForIt) {
     AddScenario(2, {CScenarioManager::Scenario{}});
     CMissionStack::SetScenarioId(0x20000);
-    CProtagonistRecord::s_blocks[0].hp = 10;
-    CProtagonistRecord::s_blocks[0].maxHp = 300;
+    CProtagonistRecord* hero = save->GetProtagonistRecord(kProtagonistCurrent);
+    hero->health = 10;
     auto* chapter = Build<CMissionMacroChapter>(106);
     ASSERT_NE(chapter, nullptr);
     chapter->Start();
     CoverScreenNow();
     chapter->RequestPhase(52);
     chapter->Update();
-    EXPECT_EQ(CProtagonistRecord::s_blocks[0].hp, 300) << "the chapter begins at full health";
+    EXPECT_EQ(hero->health, hero->maxHealth) << "the chapter begins at full health";
     EXPECT_EQ(chapter->m_streamHandle, CMissionMacroChapter::kNoStream);  // no stream system here
     EXPECT_EQ(chapter->m_requestedPhase, 53);
     auto* card = dynamic_cast<CActionChapter*>(GetActionById(66));
@@ -687,7 +687,6 @@ TEST_F(SystemMissions, AChapterWhoseJingleCouldNotBePreparedPlaysTheCardWithoutW
     card->DestroyNow();
     chapter->Update();
     EXPECT_EQ(chapter->m_requestedPhase, 0);
-    CProtagonistRecord::ResetAll();
 }
 
 TEST_F(SystemMissions, AReplayedEventEndsTheReplayAtItsLastEntryAndGivesTheGameDataBack) {

@@ -20,6 +20,10 @@
 #include "src/save_data/save_data.h"
 #include "tests/support/scenario_state_writer.h"
 #include "tests/support/bare_conversation.h"
+#include "tests/support/msg_script_writer.h"
+#include "src/entity/entity_registry.h"
+#include "src/human.h"
+#include "src/msg/msg_play_script.h"
 
 namespace {
 
@@ -221,18 +225,27 @@ TEST_F(ScenarioTimerTest, TimersHoldOutsideStoryTimeAndFollowTheirOptions) {
     MissionAttributeStandIn = 1u << 29;  // an event
     step(2, 3, 2);
     MissionAttributeStandIn = 1u << 31;
-    // An open talk holds the timers that do not count during talks; a smoking talk holds none.
+    // A talk opened with a person holds the timers that do not count during talks; a smoking talk holds none.
     {
-        CMsgPlay player;
+        CActEntityManager registry;
+        g_pEntityManager = &registry;
+        Human person;
+        person.SetIdFromValue(0x501);
+        registry.RegisterId(&person);
+        const std::string image = zelk_test::write_msg_image(zelk_test::one_talk_image({{"hi", -1, {}, false}}));
+        std::vector<uint8_t> bytes(image.begin(), image.end());
+        ASSERT_TRUE(ConvertMsgImage(bytes.data(), bytes.size(), true));
+        SMsgTalk* talk = reinterpret_cast<SMsgHeader*>(bytes.data())->Message(0)->Talk(0);
         direct = true;
-        cccc->talkPlayer = &player;
-        cccc->talkKind = kTalkKindConversation;
+        ASSERT_EQ(cccc->OpenTalk(nullptr, 0x501, 0, talk, 0), 1);
         step(2, 3, 3);
-        cccc->talkKind = kTalkKindSmoking;
+        cccc->EndTalk();
+        cccc->OpenSmokingTalk();
+        ASSERT_NE(cccc->talkPlayer, nullptr);
         step(3, 4, 4);
-        cccc->talkPlayer = nullptr;
-        cccc->talkKind = kTalkKindNone;
+        cccc->EndTalk();
         direct = false;
+        g_pEntityManager = nullptr;
     }
     // A coin-locker key hunt holds story time.
     CActionBase* hunt = CreateAction(84, nullptr);

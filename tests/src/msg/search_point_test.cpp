@@ -111,4 +111,29 @@ TEST_F(SearchPointTest, ADeletedPointLeavesItsCategoryAndEveryHistory) {
     EXPECT_EQ(points->categories[2].count, 0u);
 }
 
+TEST_F(SearchPointTest, DeletingASearchersCurrentPointLeavesItWithoutOneAndAnotherSearchersPointHeld) {
+    // Only category 6: every pick comes from its points, whatever the draws.
+    CSearchPoint* older = Add(6);
+    const int32_t a = points->AllocSearcher(), b = points->AllocSearcher(), c = points->AllocSearcher();
+    ASSERT_EQ(points->PickSearchPoint(a), older);
+    CSearchPoint* current = Add(6);
+    ASSERT_EQ(points->PickSearchPoint(a), current);  // older is now in a's history, free for others
+    ASSERT_EQ(points->PickSearchPoint(b), older);
+    points->DeleteEntity(current);
+    EXPECT_EQ(points->CurrentPoint(a), nullptr) << "the older point does not become a's current point";
+    EXPECT_EQ(points->CurrentPoint(b), older);
+    points->ReleaseSearcher(a);
+    EXPECT_EQ(older->taken, 1) << "b still holds its point";
+    EXPECT_EQ(points->PickSearchPoint(c), nullptr) << "no second searcher gets b's point";
+    // The deleted point also left the history behind the current entry.
+    const int32_t d = points->AllocSearcher();
+    CSearchPoint* next = Add(6);
+    ASSERT_EQ(points->PickSearchPoint(d), next);
+    CSearchPoint* last = Add(6);
+    ASSERT_EQ(points->PickSearchPoint(d), last);
+    points->DeleteEntity(next);
+    EXPECT_EQ(points->CurrentPoint(d), last);
+    for (int32_t i = 1; i < kSearcherHistory; ++i) EXPECT_EQ(points->searchers[d].recent[i], nullptr) << i;
+}
+
 }  // namespace

@@ -55,6 +55,7 @@ protected:
 
 TEST_F(SaveDataTest, ResetGivesEverySectionItsVersionAndTheNewGameValues) {
     data->m_image[0] = 3;
+    data->m_playTime = 90000;  // counted by the missions; the next save writes it into the record
     data->m_image[22188] = 0xAB;  // the gap between sections 1 and 2 is no section's
     data->ResetGameData();
     EXPECT_EQ(Word(*data, 0), 3u);
@@ -65,6 +66,8 @@ TEST_F(SaveDataTest, ResetGivesEverySectionItsVersionAndTheNewGameValues) {
     EXPECT_EQ(data->m_sectionTable[43], 81256);
     EXPECT_EQ(data->m_image[kDifficultyAt], 1);
     EXPECT_EQ(data->m_image[kStartDifficultyAt], 1);
+    EXPECT_EQ(Word(*data, kPlayTimeAt), 0u);
+    EXPECT_EQ(data->GetPlayTime(), 0u) << "a restarted story saves a play time of its own";
     const int32_t money[4] = {40000, 60000, 15000, 40000};
     for (int p = 0; p < 4; ++p) EXPECT_EQ(data->GetCounterFor(0, p), money[p]);
     // Sections 15 and 31 hold only their version.
