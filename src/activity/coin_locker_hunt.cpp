@@ -18,6 +18,7 @@
 #include "src/menu/completion_record.h"
 #include "src/menu/item_get_window.h"
 #include "src/msg/ccc.h"
+#include "src/msg/msg_shop_windows.h"
 #include "src/msg/language_index.h"
 #include "src/msg/msg_play.h"
 #include "src/msg/scenario_state.h"
@@ -334,7 +335,12 @@ void CActionCoinLockerBase::RunState() {
         case kLockerOffer:
             if (CActionItemGetWindow* window = ItemWindow()) window->Kill();
             if (SelectPauseUp()) break;
-            if (CCCC* talk = GetMsgConversation()) talk->OpenShop(kShopSendKind, 0);
+            // The send window takes the locker's item as its incoming row, and is quiet at once: the player
+            // may cancel it and keep the item in the locker.
+            if (CCCC* talk = GetMsgConversation()) {
+                const uint16_t item = FindItemIdByName(GetItemName(uint16_t(m_item)));
+                if (item != kItemIdNone && talk->OpenShop(kShopSendKind, item) != nullptr) SetShopWindowQuiet(1);
+            }
             m_wait = kOfferFrames;
             m_nextState = kLockerAnswer;
             break;

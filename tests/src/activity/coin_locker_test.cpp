@@ -247,3 +247,40 @@ TEST_F(CoinLockerHunt, EachStatesTextIsPrintedCentredInTheTalkWindowsTextArea) {
 }
 
 }  // namespace
+
+#include <vector>
+
+#include "src/file/file_item.h"
+#include "src/item_inventory.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_shop.h"
+#include "src/msg/msg_shop_windows.h"
+
+namespace {
+
+// With the bag full the locker's item is offered through a send window: its incoming row is the locker's item
+// and the window is quiet at once, so the player may cancel and the item stays in the locker.
+TEST_F(CoinLockerHunt, TheOfferSendsTheLockersItemThroughAQuietSendWindow) {
+    std::vector<const char*> texts(1200 * CFileItem::kTextColumnsStandIn, nullptr);
+    texts[15 * CFileItem::kTextColumnsStandIn + kItemColName] = "TesterItem";
+    CFileItem::TextsStandIn = texts.data();
+    CFileItem::TextRowsStandIn = 1200;
+    CFileItem items{"item.bin", 0, 2};
+    g_pFileItem = &items;
+    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
+    CActionCoinLockerBase* hunt = Start(kCoinLockerHazuroActionId);
+    ASSERT_NE(hunt, nullptr);
+    hunt->m_item = 15;
+    hunt->m_nextState = kLockerOffer;
+    Frame(hunt);
+    Frame(hunt);
+    ASSERT_NE(talk->shopWindow, nullptr);
+    EXPECT_EQ(talk->shopWindow->shopNumber, 15) << "the incoming row is the locker's item";
+    EXPECT_EQ(IsShopWindowQuiet(), 1);
+    g_pFileItem = nullptr;
+    CFileItem::TextsStandIn = nullptr;
+    CFileItem::TextRowsStandIn = 0;
+}
+
+}  // namespace
