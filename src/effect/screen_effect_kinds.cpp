@@ -13,6 +13,7 @@
 #include "engine/gs/transform_state.h"
 #include "port/letterbox.h"
 #include "src/action/action_manager.h"
+#include "src/camera/camera_area_ranges.h"
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_first_person.h"
 #include "src/camera/camera_manager.h"
@@ -1075,6 +1076,8 @@ void CScreenEffectClip::ApplyToCamera(bool rebuild) const {
     camera->SetNearClip(working.nearClip);
     camera->SetFarClip(working.farClip);
     if (!rebuild) return;
+    // New clip distances count as a camera change for the frame (the stage's clip set-up reads it).
+    StageCameraCutFlag = 1;
     camera->UpdateView();
     // The render state gets the new distances now, not at the camera manager's next update.
     if (g_pActionCameraManager != nullptr) g_pActionCameraManager->PublishCurrentMatrices();

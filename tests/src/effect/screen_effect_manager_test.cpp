@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "src/camera/camera_area_ranges.h"
+
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -1301,7 +1303,10 @@ TEST_F(ScreenEffects, AClipAnimationSetsTheCamerasDistancesAndItsProjectionAtOnc
     ASSERT_GE(n, 0);
     zelk_test::recording_context rec;
     manager.Update();
+    StageCameraCutFlag = 0;
     manager.SetParam(kScreenEffectClip, n, 5.0f);
+    EXPECT_EQ(StageCameraCutFlag, 1) << "new distances count as a camera change";
+    StageCameraCutFlag = 0;
     EXPECT_FLOAT_EQ(camera->m_near, 0.5f);
     EXPECT_FLOAT_EQ(camera->m_far, 50.0f);
     EXPECT_NE(std::memcmp(before, camera->m_projection, sizeof before), 0) << "the camera rebuilt its projection";
