@@ -45,6 +45,8 @@ protected:
     static void SnapGauges();
     // The play level lowered for a retry holds for that mission only: the chosen level comes back.
     static void RestoreChosenPlayLevel();
+    // Lifts the conversation's exclusive-talk lock, so that talks with any partner are allowed again.
+    static void ClearTalkLock();
     // Hands the motion archives back through the mission's command (nothing without one).
     void ReleaseMotionArchives(std::initializer_list<int32_t> archives);
 
