@@ -165,6 +165,12 @@ TEST_F(BattleGame, ALostSurvivalFightEndsTheRunThroughItsResultScreenAndPopsTheS
     g_missionStack->Push();
     g_missionStack->Push();
     const int32_t depth = g_missionStack->Top();
+    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
+    talk->talkLockSpeaker = 77;
+    auto* encounters = dynamic_cast<CActionRandomEncount*>(CreateAction(kRandomEncountActionId, nullptr));
+    ASSERT_NE(encounters, nullptr);
+    encounters->m_flags &= ~CActionRandomEncount::kRefreshBit;  // settled, as after its first frame
     mission->RunPhase(30);
     EXPECT_EQ(mission->m_requestedPhase, 44) << "the run's result instead of the title";
     mission->Update();
@@ -174,6 +180,8 @@ TEST_F(BattleGame, ALostSurvivalFightEndsTheRunThroughItsResultScreenAndPopsTheS
     EXPECT_EQ(mission->m_phase, 46);
     EXPECT_EQ(g_missionStack->Top(), depth - 2);
     EXPECT_EQ(mission->m_requestedPhase, 0);
+    EXPECT_EQ(talk->talkLockSpeaker, 0) << "talks with any partner are allowed after the run";
+    EXPECT_NE(encounters->m_flags & CActionRandomEncount::kRefreshBit, 0u) << "the street encounters start afresh";
     CScenarioState::SetNamedFlag(772, 0);
 }
 
@@ -669,7 +677,10 @@ TEST_F(BattleGame, AGameLoadedOverTheRunningFightResetsTheStreetEncounters) {
         int32_t screenMode;  // -1: no load-game screen
         int32_t resets;
     };
+    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
     for (const Case& c : {Case{"no screen", -1, 0}, Case{"the save screen", 1, 0}, Case{"the load screen", 0, 1}}) {
+        talk->talkLockSpeaker = 77;
         if (c.screenMode >= 0) {
             auto* load = dynamic_cast<CActionLoadGame*>(CreateAction(kLoadGameActionId, nullptr));
             ASSERT_NE(load, nullptr) << c.what;
@@ -678,6 +689,7 @@ TEST_F(BattleGame, AGameLoadedOverTheRunningFightResetsTheStreetEncounters) {
         const int32_t before = encounters->m_resets;
         mission->RunPhase(21);
         EXPECT_EQ(encounters->m_resets - before, c.resets) << c.what;
+        EXPECT_EQ(talk->talkLockSpeaker, c.resets != 0 ? 0 : 77) << c.what << ": the exclusive talk";
         if (CActionBase* load = GetActionById(kLoadGameActionId)) load->DestroyNow();
     }
 }
