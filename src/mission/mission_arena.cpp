@@ -34,7 +34,6 @@ constexpr int32_t kArenaCseTexActionId = 208;
 constexpr int32_t kFtBattleManagerActionId = 309;
 constexpr int32_t kAllStarResultActionId = 225;
 constexpr int32_t kTutorialRetryActionId = 227;
-constexpr int32_t kArenaMissionActionId = 1;
 constexpr int32_t kArenaFinishClearedFlags[] = {307, 837, 838, 839, 1614, 1615, 1616};
 constexpr int32_t kExtraFightFlag = 1459;
 constexpr int32_t kTutorialFlag = 638;
@@ -311,7 +310,7 @@ int32_t CMissionMacroColosseum::GetLoseNextPhase() {
 void CMissionMacroColosseum::ShowTournamentResult() {
     if (m_command != nullptr) m_command->FadeScreen(1, 30.0f, 0, 0);
     CScenarioState::FlushQueuedFlags();
-    RequestAction(kAllStarResultActionId, kNoActionId);
+    CreateUnderMission(kAllStarResultActionId);
     RequestPhase(45);
     if (m_command != nullptr) m_command->StopBgm(30, 1, 1);
 }
@@ -488,10 +487,8 @@ void CMissionMacroTutorial::PhaseHandler(int32_t phase) {
             if (retryDelay != 0) return;
             retryOffered = 1;
             ReleaseAction(kTutorialActionId);
-            // Made fresh for every offer and not counted by the mission's action records: the question ends
-            // itself once answered, and a counted record would outlive it and stop the next offer.
-            if (auto* question = dynamic_cast<CActionTutorialRetryYesNo*>(
-                    CreateAction(kTutorialRetryActionId, GetActionById(kArenaMissionActionId))))
+            // Made fresh for every offer: the question ends itself once answered.
+            if (auto* question = dynamic_cast<CActionTutorialRetryYesNo*>(CreateUnderMission(kTutorialRetryActionId)))
                 question->Ask(0, &retryAnswer);
             RequestPhase(45);
             break;

@@ -994,7 +994,7 @@ void CMissionMacroBattle::RetryRestart() {
 
 void CMissionMacroBattle::ShowSurvivalResult() {
     if (m_command != nullptr) m_command->FadeScreen(1, 30.0f, 0, 0);
-    RequestAction(kBattleSurvivalResultActionId, kNoActionId);
+    CreateUnderMission(kBattleSurvivalResultActionId);
     RequestPhase(45);
 }
 

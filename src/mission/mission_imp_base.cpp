@@ -32,6 +32,11 @@ void ResetEncounters() {
 
 CMissionImpBase::CMissionImpBase(const SMissionDesc* desc) : CMission(desc) {}
 
+CActionBase* CMissionImpBase::CreateUnderMission(int32_t id) {
+    constexpr int32_t kMissionRootActionId = 1;
+    return CreateAction(id, GetActionById(kMissionRootActionId));
+}
+
 void CMissionImpBase::ClearTalkLock() {
     if (CCCC* talk = GetCCCC()) talk->talkLockSpeaker = 0;
 }
