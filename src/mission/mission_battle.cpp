@@ -980,6 +980,8 @@ void CMissionMacroBattle::RetryRestart() {
         m_command->DropParticles(1, 0, 0);
         m_command->ApplyStageLights();
     }
+    // The lost fight's blood leaves with it.
+    ClearBlood();
     BattleHudHide(1);
     m_retrying = 1;
     m_fightBegun = 0;

@@ -525,6 +525,21 @@ TEST_F(BattleGame, TheEndOfAFightClearsTheBloodDecals) {
     EXPECT_FALSE(blood->HasSplash());
 }
 
+TEST_F(BattleGame, ARetryClearsTheBloodDecalsOfTheLostFight) {
+    UseFight({});
+    auto* blood = dynamic_cast<CActBloodManager*>(CreateAction(kActionIdBloodManager, nullptr));
+    ASSERT_NE(blood, nullptr);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ASSERT_GE(blood->Spawn(blood->records[0], identity), 0);
+    mission->RequestPhase(34);
+    mission->Update();
+    for (int32_t i = 0; i < 40; ++i) ScreenFadeUpdate();
+    mission->Update();
+    ASSERT_EQ(mission->m_retrying, 1);
+    EXPECT_FALSE(blood->HasSplash());
+    CScenarioState::SetNamedFlag(1601, 0);
+}
+
 // The fence of a fight in the field comes down with the fight; a staged fight leaves the walls alone.
 TEST_F(BattleGame, TheEndOfAFightInTheFieldTakesItsFenceDown) {
     UseFight({});
