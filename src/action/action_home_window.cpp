@@ -159,6 +159,9 @@ void CActionHomeWindow::Close() {
 
 void CActionHomeWindow::Update() {
     StepCamera();
+    // From its first frame on the menu stands with its camera in place: a start sequence waiting for it
+    // may go on.
+    m_attributes |= kHomeWindowSettledBit;
     m_frame = (m_frame + 1) % kHideoutCameraCycle;
     if (m_open != -1) {
         CActionHomeMenuBase* w = Window(m_open);

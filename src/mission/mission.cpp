@@ -666,7 +666,7 @@ bool CanRequestMission() {
 }
 
 CMission* RequestMissionRestartAt(const float* position, int32_t heading, int32_t stage) {
-    CMission* active = g_pMissionManager != nullptr ? g_pMissionManager->GetActiveMission() : nullptr;
+    CMission* active = GetCurrentMission();
     if (active == nullptr) return nullptr;
     if (position != nullptr) CMissionStack::SetSavedPlace(position, heading, stage);
     active->m_stateFlags |= kMissionSequenceRunning;
@@ -691,14 +691,6 @@ int32_t IsMissionFlagBit29() { return AttributeBit(29); }
 int32_t IsMissionFlagBit30() { return AttributeBit(30); }
 int32_t IsMissionFlagBit31() { return AttributeBit(31); }
 bool IsWorldMission() { return (ActiveAttributes() & MISSION_ATTR_WORLD) != 0; }
-
-CMission* RequestMissionRelocate() {
-    CMission* mission = GetCurrentMission();
-    if (mission == nullptr) return nullptr;
-    mission->m_stateFlags |= kMissionSequenceRunning;
-    mission->m_state = 5;
-    return mission;
-}
 
 CMission* GetCurrentMission() {
     return g_pMissionManager != nullptr ? g_pMissionManager->GetActiveMission() : CurrentMissionStandIn;

@@ -173,7 +173,7 @@ void CMissionMacroAdventureSurvive::AwaitCaughtExit() {
 void CMissionMacroAdventureSurvive::ShowTagResult() {
     KindsHudHide(1);
     if (m_command != nullptr) m_command->FadeScreen(1, 30.0f, 0, 0);
-    RequestAction(kSurvivalTagResultActionId, kNoActionId);
+    CreateUnderMission(kSurvivalTagResultActionId);
     RequestPhase(45);
 }
 

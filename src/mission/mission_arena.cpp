@@ -310,7 +310,7 @@ int32_t CMissionMacroColosseum::GetLoseNextPhase() {
 void CMissionMacroColosseum::ShowTournamentResult() {
     if (m_command != nullptr) m_command->FadeScreen(1, 30.0f, 0, 0);
     CScenarioState::FlushQueuedFlags();
-    RequestAction(kAllStarResultActionId, kNoActionId);
+    CreateUnderMission(kAllStarResultActionId);
     RequestPhase(45);
     if (m_command != nullptr) m_command->StopBgm(30, 1, 1);
 }
@@ -487,8 +487,8 @@ void CMissionMacroTutorial::PhaseHandler(int32_t phase) {
             if (retryDelay != 0) return;
             retryOffered = 1;
             ReleaseAction(kTutorialActionId);
-            RequestAction(kTutorialRetryActionId, kNoActionId);
-            if (auto* question = dynamic_cast<CActionTutorialRetryYesNo*>(GetActionById(kTutorialRetryActionId)))
+            // Made fresh for every offer: the question ends itself once answered.
+            if (auto* question = dynamic_cast<CActionTutorialRetryYesNo*>(CreateUnderMission(kTutorialRetryActionId)))
                 question->Ask(0, &retryAnswer);
             RequestPhase(45);
             break;

@@ -1,4 +1,5 @@
 #include "src/mission/mission_battle.h"
+#include "src/action/action_visible_manager.h"
 
 #include "src/action/action_dispose_manager.h"
 #include "src/colosseum/ft_btl_manager.h"
@@ -136,6 +137,19 @@ void RefreshEncounterFighters(int32_t battleOpening) {
 void RecordBattleStart() {
     if (auto* dispose = dynamic_cast<CActionDisposeManager*>(GetActionById(kDisposeManagerActionId))) dispose->SaveAllFighters(0);
     if (auto* encounters = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId))) encounters->CountBattleStart();
+}
+
+
+// Stops the music as a mission switch has it: only the battle's own music when the switch changes the mission
+// type, and with the story's music check when it changes the stage.
+void StopSwitchMusic(const CMission* mission, CMissionCommand* command, int32_t frames) {
+    if (command == nullptr) return;
+    const CMissionParam* record = GetMissionParam(mission);
+    const bool typeChanges = record != nullptr && record->TestChange(kChangeType);
+    const SMissionDesc* from = record != nullptr ? record->GetDesc(0) : nullptr;
+    const SMissionDesc* to = record != nullptr ? record->GetDesc(1) : nullptr;
+    const bool stageChanges = from != nullptr && to != nullptr && from->stageId != to->stageId;
+    command->StopBgm(frames, typeChanges ? 1 : 0, stageChanges ? 1 : 0);
 }
 
 }  // namespace
@@ -611,7 +625,7 @@ void CMissionMacroBattle::AwaitTalkStart() {
 
 void CMissionMacroBattle::UncoverAndGo() {
     if (m_compare == nullptr || !m_compare->IsPreBattleCameraDone() || !m_compare->IsStartCaptionReady() ||
-        !m_compare->IsProtagonistHudLoaded(GetMissionParam(this)))
+        !m_compare->IsProtagonistHudLoaded(GetMissionParam(this)) || g_worldReady == 0)
         return;
     if (m_command != nullptr) {
         if (!(m_inFieldFight != 0 && m_encounterKind == 0)) m_command->ResetBattleArea();
@@ -702,8 +716,10 @@ void CMissionMacroBattle::Running() {
     }
     // A game loaded over the fight (the pause menu's load screen) finds the street encounters afresh.
     if (const auto* load = dynamic_cast<const CActionLoadGame*>(GetActionById(kLoadGameActionId));
-        load != nullptr && load->GetMode() == kBattleLoadScreenLoadMode && m_command != nullptr)
-        m_command->ResetEncounterState();
+        load != nullptr && load->GetMode() == kBattleLoadScreenLoadMode) {
+        if (m_command != nullptr) m_command->ResetEncounterState();
+        ClearTalkLock();
+    }
 }
 
 void CMissionMacroBattle::WatchLoss() {
@@ -859,7 +875,7 @@ void CMissionMacroBattle::Shutdown() {
         if (CActionItem* item = BattleItemAction()) item->m_fightMode = 0;
     if (m_command != nullptr) {
         m_command->StopMissionSound();
-        m_command->StopBgm(60, 0, 0);
+        StopSwitchMusic(this, m_command, 60);
         const CMissionParam* record = GetMissionParam(this);
         m_command->ResetTalk(record != nullptr && record->TestChange(kChangeRebuildHigh) ? 1 : 0);
     }
@@ -918,14 +934,14 @@ void CMissionMacroBattle::Finish(bool success) {
 void CMissionMacroBattle::OnSwitchRequested() {
     const snd_stream::SystemState& streams = snd_stream::State();
     if (streams.currentConfig == 0 || streams.state != 8) return;
-    if (m_command != nullptr) m_command->StopBgm(60, 0, 0);
+    StopSwitchMusic(this, m_command, 60);
     snd_stream::StopAll(60);
 }
 
 void CMissionMacroBattle::RetryCover() {
     if (m_command != nullptr) {
         m_command->FadeScreen(1, 30.0f, 0, 0);
-        m_command->StopBgm(30, 0, 0);
+        StopSwitchMusic(this, m_command, 30);
     }
     RequestPhase(35);
 }
@@ -964,6 +980,8 @@ void CMissionMacroBattle::RetryRestart() {
         m_command->DropParticles(1, 0, 0);
         m_command->ApplyStageLights();
     }
+    // The lost fight's blood leaves with it.
+    ClearBlood();
     BattleHudHide(1);
     m_retrying = 1;
     m_fightBegun = 0;
@@ -978,7 +996,7 @@ void CMissionMacroBattle::RetryRestart() {
 
 void CMissionMacroBattle::ShowSurvivalResult() {
     if (m_command != nullptr) m_command->FadeScreen(1, 30.0f, 0, 0);
-    RequestAction(kBattleSurvivalResultActionId, kNoActionId);
+    CreateUnderMission(kBattleSurvivalResultActionId);
     RequestPhase(45);
 }
 
@@ -993,7 +1011,10 @@ void CMissionMacroBattle::EndSurvivalRun() {
         m_command->PopMissionStack();
     }
     ReleaseAction(kBattleSurvivalManagerActionId);
-    if (auto* encounters = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId))) encounters->Reset();
+    ClearTalkLock();
+    // The street encounters start afresh on their next frame, not in the middle of this one.
+    if (auto* encounters = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId)))
+        encounters->RequestRefresh();
     if (m_command != nullptr) m_command->ResumeStackedMission();
     RequestPhase(0);
 }

@@ -1,6 +1,10 @@
 #include "src/mission/mission_compare.h"
 
 #include "src/action/action_base.h"
+#include "src/action/action_fighter_manager.h"
+#include "src/action/action_ultimate_result.h"
+#include "src/item_inventory.h"
+#include "src/save_data/save_data.h"
 #include "src/action/action_dispose_manager.h"
 #include "src/action/action_event.h"
 #include "src/action/action_movie.h"
@@ -161,14 +165,43 @@ int32_t FightMode() {
     return val != nullptr ? val->fightMode : 0;
 }
 
+// Whether any fighter of the fighter manager is holding a block.
+bool AnyFighterBlocking() {
+    const CActionFighterManager* fighters = GetFighterManager();
+    if (fighters == nullptr) return false;
+    for (int32_t slot = 0; slot < kFighterSlots; ++slot)
+        if (const Fighter* f = fighters->GetFighter(slot); f != nullptr && f->IsBlockingHit() != 0) return true;
+    return false;
+}
+
+// One of the current protagonist's three weapon slots holds a broken weapon.
+bool AnyEquippedWeaponBroken() {
+    constexpr int32_t kWeaponSlots = 3;
+    constexpr int32_t kCurrentProtagonist = 4;
+    for (int32_t slot = 0; slot < kWeaponSlots; ++slot)
+        if (CheckItemSlot(GetProtagonistEquipEntry(g_pSaveData, slot, kCurrentProtagonist))) return true;
+    return false;
+}
+
 }  // namespace
 
 bool EvaluateCompareCondition(int32_t index) {
     if (GetCurrentMission() == nullptr) return false;
     switch (index) {
         case 0:
-        case 3:
+            if (AnyFighterBlocking()) return false;
             return HeatSnapshot();
+        case 3: {
+            const Fighter* player = GetPlayerFighter();
+            if (player != nullptr && player->IsBlockingHit() == 0) return false;
+            return HeatSnapshot();
+        }
+        case 9:
+        case 10:
+            // The challenge's overlay has reached the limit its record sets.
+            return IsUltimateTimeUp() != 0;
+        case 11:
+            return AnyEquippedWeaponBroken();
         case 7:
             return FightMode() == 1;
         case 8:
@@ -178,7 +211,7 @@ bool EvaluateCompareCondition(int32_t index) {
             // The tutorial window's done query (1: its record was done, 0: it was cancelled).
             return FindTutorialWindow() != nullptr && CheckTutorialDone(index == 5 ? 1 : 0) != 0;
         default:
-            // 1, 2 and 4 are false; the ultimate-result and equipment conditions (9-11) answer false too.
+            // 1, 2 and 4 are false.
             return false;
     }
 }

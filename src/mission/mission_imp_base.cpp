@@ -6,6 +6,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_random_encount.h"
 #include "src/action/screen_fade.h"
+#include "src/msg/ccc.h"
 #include "src/menu/action_ability.h"
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_compare.h"
@@ -30,6 +31,15 @@ void ResetEncounters() {
 }  // namespace
 
 CMissionImpBase::CMissionImpBase(const SMissionDesc* desc) : CMission(desc) {}
+
+CActionBase* CMissionImpBase::CreateUnderMission(int32_t id) {
+    constexpr int32_t kMissionRootActionId = 1;
+    return CreateAction(id, GetActionById(kMissionRootActionId));
+}
+
+void CMissionImpBase::ClearTalkLock() {
+    if (CCCC* talk = GetCCCC()) talk->talkLockSpeaker = 0;
+}
 
 void CMissionImpBase::StepPhase() {
     if (m_requestedPhase != -1) {
@@ -152,6 +162,7 @@ void CMissionImpBase::AwaitGameOverExit() {
 
 void CMissionImpBase::ReturnToTitle() {
     ResetEncounters();
+    ClearTalkLock();
     AddHudHideCount(0);
     if (g_pScenarioManager != nullptr) {
         g_pScenarioManager->SetCurrentScenarioByIndex(kTitleScenarioIndex);
@@ -163,6 +174,7 @@ void CMissionImpBase::ReturnToTitle() {
 void CMissionImpBase::ContinueFromLoadedGame() {
     if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
     ResetEncounters();
+    ClearTalkLock();
     if (const auto* screen = dynamic_cast<const CActionContinue*>(GetActionById(kContinueActionId)))
         SetMissionParam(screen->restartValue);
     ReleaseAction(kContinueActionId);

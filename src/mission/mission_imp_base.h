@@ -45,6 +45,11 @@ protected:
     static void SnapGauges();
     // The play level lowered for a retry holds for that mission only: the chosen level comes back.
     static void RestoreChosenPlayLevel();
+    // Lifts the conversation's exclusive-talk lock, so that talks with any partner are allowed again.
+    static void ClearTalkLock();
+    // Makes a screen of the mission's own (a result screen, a question) under the mission action. It is not
+    // counted in the mission's action records: such a screen ends itself, and a record would outlive it.
+    static CActionBase* CreateUnderMission(int32_t id);
     // Hands the motion archives back through the mission's command (nothing without one).
     void ReleaseMotionArchives(std::initializer_list<int32_t> archives);
 

@@ -24,7 +24,3 @@ inline void RequestMissionCommand(int32_t n) {
 // Value n of the current mission's value table: compare condition n of the current mission, 1 when it holds
 // (0 without a mission or for an index outside the table).
 inline int32_t GetMissionValue(int32_t n) { return EvaluateCompareCondition(n) ? 1 : 0; }
-// The current mission is asked to move the player to the mission start: it runs its start sequence again
-// from state 5 (its request bit set). The mission, or null without one.
-class CMission;
-CMission* RequestMissionRelocate();

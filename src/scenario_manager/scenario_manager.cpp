@@ -934,7 +934,10 @@ void CScenarioManager::SetPlayerStart(int32_t n) {
 
 void CScenarioManager::PlacePlayerStart(int32_t n) {
     SetPlayerStart(n);
-    RequestMissionRelocate();
+    // Where the player stands the world stays up: the start sequence takes its in-place path.
+    if (n == 1)
+        if (CMissionVal* val = GetMissionVal()) val->restartInPlace = 1;
+    RequestMissionRestart();
 }
 
 int32_t CScenarioManager::ApplyPlayerStartParam(uint32_t id, int32_t kind) {

@@ -19,6 +19,7 @@
 #include "tests/src/file/db_text_fixture.h"
 #include "tests/support/challenge_record.h"
 #include "tests/support/cse_projects.h"
+#include "src/mission/mission_compare.h"
 
 namespace {
 namespace ultimate_result_test {
@@ -118,6 +119,21 @@ TEST_F(UltimateResult, ATimedChallengeCountsDownAndIsUpAtItsLimit) {
     EXPECT_EQ(GetUltimateCurrentValue(), 0);
     StopUltimateClock();
     EXPECT_EQ(IsUltimateTimeUp(), 0);
+}
+
+// The mission conditions 9 and 10 of the scenario data hold once the challenge's clock has reached the limit
+// of its record (the scenario manager's checks ask them through the compare-condition table).
+TEST_F(UltimateResult, TheChallengeConditionsHoldOnceTheLimitIsReached) {
+    EXPECT_FALSE(EvaluateCompareCondition(9)) << "no overlay";
+    record.kind = 1;
+    record.timeLimit = 2;
+    CActionUltimateResult* a = Open();
+    a->Update();
+    StartUltimateClock();
+    for (const int32_t c : {9, 10}) EXPECT_FALSE(EvaluateCompareCondition(c)) << c << ": the clock just started";
+    for (int32_t i = 0; i < 10 && IsUltimateTimeUp() == 0; ++i) a->Update();
+    ASSERT_EQ(IsUltimateTimeUp(), 1);
+    for (const int32_t c : {9, 10}) EXPECT_TRUE(EvaluateCompareCondition(c)) << c << ": the limit is reached";
 }
 
 TEST_F(UltimateResult, ClocksOfCountersDoNotStartAndPausedPlayHoldsTheClock) {

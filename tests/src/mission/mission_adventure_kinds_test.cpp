@@ -229,7 +229,7 @@ TEST_F(AdventureKindGame, TheTagGameResultScreenEndsThePopOfTheStack) {
     ASSERT_NE(GetActionById(kSurvivalTagResultActionId), nullptr);
     Frames(2);
     EXPECT_EQ(tag->m_phase, 45) << "waits for the result screen";
-    tag->ReleaseAction(kSurvivalTagResultActionId);
+    GetActionById(kSurvivalTagResultActionId)->DestroyNow();  // the player leaves the result screen
     Frames(3);
     EXPECT_EQ(tag->m_phase, 0);
     EXPECT_EQ(actions->m_hudHideCount, 0);

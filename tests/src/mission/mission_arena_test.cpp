@@ -214,6 +214,39 @@ TEST_F(ArenaGame, TheTutorialsRetryQuestionDecidesBetweenAWinAndTheBattleRetry) 
     }
 }
 
+TEST_F(ArenaGame, EveryRetryOfferInOneTutorialAsksTheQuestionAgain) {
+    auto* tutorial = Make<CMissionMacroTutorial>(404);
+    ASSERT_NE(tutorial, nullptr);
+    // Each round: the fight is set up, the pages are not finished, and the question closes itself once the
+    // player answers (the mission never releases it by hand).
+    const auto offer = [&](int32_t yes) {
+        tutorial->RunPhase(4);
+        tutorial->RequestPhase(tutorial->GetWinNextPhase());
+        for (int32_t i = 0; i < 100 && tutorial->m_phase != 45; ++i) {
+            tutorial->Update();
+            ScreenFadeUpdate();
+        }
+        auto* question = dynamic_cast<CActionTutorialRetryYesNo*>(GetActionById(227));
+        if (question == nullptr) return -1;
+        question->Decide(yes);
+        for (int32_t i = 0; i < 200 && GetActionById(227) != nullptr; ++i) {
+            GetActionById(227)->Update();
+            actions->FlushDestroyQueue();
+        }
+        for (int32_t i = 0; i < 70 && tutorial->m_phase != 46; ++i) {
+            tutorial->Update();
+            ScreenFadeUpdate();
+        }
+        return tutorial->m_phase == 46 ? tutorial->m_requestedPhase : -2;
+    };
+    EXPECT_EQ(offer(0), 35) << "first offer, retry chosen";
+    EXPECT_FALSE(tutorial->CountsRetry());
+    EXPECT_EQ(offer(0), 35) << "second offer in the same mission, retry chosen";
+    EXPECT_EQ(offer(1), 22) << "third offer, leave chosen: the fight counts as won";
+    tutorial->Shutdown();
+    ScreenFadeReset();
+}
+
 TEST_F(ArenaGame, TheExtraFightLivesAsLongAsItsMission) {
     CScenarioState::SetNamedFlag(1256, 1);
     auto* extra = Make<CMissionMacroColosseumExtra>(414);

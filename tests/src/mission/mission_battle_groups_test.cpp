@@ -25,12 +25,14 @@ protected:
         // The running mission is a battle: the player's placement goes through the placement manager.
         active = Manager().m_mainMission;
         attributes = active->m_desc.attributes;
+        worldReady = g_worldReady;
         active->m_desc.attributes = MISSION_ATTR_BATTLE;
         active->m_stateFlags = 0;
         UseFight({});
     }
     void TearDown() override {
         if (active != nullptr) active->m_desc.attributes = attributes;
+        g_worldReady = worldReady;
         BattleMissionGame::TearDown();
     }
     // The fight's disposition: the player and one enemy of group 0 (the group-1 member comes later, if at all).
@@ -51,8 +53,13 @@ protected:
         if (fenced) mission->RunPhase(11);
         Manager().m_param->m_changes = kChangeRebuild;  // the player is built anew
         mission->m_command->PlacePlayerForMission(nullptr, 0);
-        mission->RunPhase(16);
+        Uncover();
         return __builtin_popcount(fighters->pendingMask & ~before);
+    }
+    // The uncovering, once the world the player's placement rebuilt is up again.
+    void Uncover() {
+        g_worldReady = 1;
+        mission->RunPhase(16);
     }
     // The fight's end: its placements leave with it.
     void EndBattle() { mission->m_command->ResetPlacements(); }
@@ -61,6 +68,7 @@ protected:
     CActionDisposeManager* placements = nullptr;
     CMission* active = nullptr;
     uint32_t attributes = 0;
+    uint8_t worldReady = 0;
 };
 
 TEST_F(BattleGroups, EveryBattleOfASessionBringsInItsFirstGroupOnce) {
@@ -83,6 +91,21 @@ TEST_F(BattleGroups, EveryBattleOfASessionBringsInItsFirstGroupOnce) {
     }
 }
 
+TEST_F(BattleGroups, TheUncoveringWaitsUntilTheWorldIsUp) {
+    mission->m_retrying = 0;
+    AdoptDisposition();
+    Manager().m_param->m_changes = kChangeRebuild;
+    mission->m_command->PlacePlayerForMission(nullptr, 0);
+    g_worldReady = 0;
+    MissionGlobals().battleWordB = 0;
+    mission->m_requestedPhase = -1;
+    for (int32_t frame = 0; frame < 3; ++frame) mission->RunPhase(16);
+    EXPECT_EQ(mission->m_requestedPhase, -1) << "still waiting";
+    EXPECT_EQ(MissionGlobals().battleWordB, 0) << "nothing uncovered yet";
+    Uncover();
+    EXPECT_EQ(mission->m_requestedPhase, 13) << "a staged fight goes on to its camera";
+}
+
 TEST_F(BattleGroups, ARetryPlacesNoGroupOfItsOwn) {
     // The first attempt brought its enemy in; on the retry his fighter comes back with the player's
     // placement (the fight's snapshot), so the staging places no second one.
@@ -91,7 +114,7 @@ TEST_F(BattleGroups, ARetryPlacesNoGroupOfItsOwn) {
     mission->m_retrying = 1;
     const uint32_t before = fighters->pendingMask;
     mission->RunPhase(11);
-    mission->RunPhase(16);
+    Uncover();
     EXPECT_EQ(fighters->pendingMask, before);
 }
 
@@ -107,7 +130,7 @@ TEST_F(BattleGroups, AGroupTheStoryAskedForIsNotPlacedAgain) {
     placements->GenerateGroup(0, false);
     ASSERT_EQ(__builtin_popcount(fighters->pendingMask & ~before), 1);
     before = fighters->pendingMask;
-    mission->RunPhase(16);
+    Uncover();
     EXPECT_EQ(fighters->pendingMask, before);
 }
 

@@ -165,6 +165,12 @@ TEST_F(BattleGame, ALostSurvivalFightEndsTheRunThroughItsResultScreenAndPopsTheS
     g_missionStack->Push();
     g_missionStack->Push();
     const int32_t depth = g_missionStack->Top();
+    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
+    talk->talkLockSpeaker = 77;
+    auto* encounters = dynamic_cast<CActionRandomEncount*>(CreateAction(kRandomEncountActionId, nullptr));
+    ASSERT_NE(encounters, nullptr);
+    encounters->m_flags &= ~CActionRandomEncount::kRefreshBit;  // settled, as after its first frame
     mission->RunPhase(30);
     EXPECT_EQ(mission->m_requestedPhase, 44) << "the run's result instead of the title";
     mission->Update();
@@ -174,6 +180,8 @@ TEST_F(BattleGame, ALostSurvivalFightEndsTheRunThroughItsResultScreenAndPopsTheS
     EXPECT_EQ(mission->m_phase, 46);
     EXPECT_EQ(g_missionStack->Top(), depth - 2);
     EXPECT_EQ(mission->m_requestedPhase, 0);
+    EXPECT_EQ(talk->talkLockSpeaker, 0) << "talks with any partner are allowed after the run";
+    EXPECT_NE(encounters->m_flags & CActionRandomEncount::kRefreshBit, 0u) << "the street encounters start afresh";
     CScenarioState::SetNamedFlag(772, 0);
 }
 
@@ -517,6 +525,21 @@ TEST_F(BattleGame, TheEndOfAFightClearsTheBloodDecals) {
     EXPECT_FALSE(blood->HasSplash());
 }
 
+TEST_F(BattleGame, ARetryClearsTheBloodDecalsOfTheLostFight) {
+    UseFight({});
+    auto* blood = dynamic_cast<CActBloodManager*>(CreateAction(kActionIdBloodManager, nullptr));
+    ASSERT_NE(blood, nullptr);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ASSERT_GE(blood->Spawn(blood->records[0], identity), 0);
+    mission->RequestPhase(34);
+    mission->Update();
+    for (int32_t i = 0; i < 40; ++i) ScreenFadeUpdate();
+    mission->Update();
+    ASSERT_EQ(mission->m_retrying, 1);
+    EXPECT_FALSE(blood->HasSplash());
+    CScenarioState::SetNamedFlag(1601, 0);
+}
+
 // The fence of a fight in the field comes down with the fight; a staged fight leaves the walls alone.
 TEST_F(BattleGame, TheEndOfAFightInTheFieldTakesItsFenceDown) {
     UseFight({});
@@ -669,7 +692,10 @@ TEST_F(BattleGame, AGameLoadedOverTheRunningFightResetsTheStreetEncounters) {
         int32_t screenMode;  // -1: no load-game screen
         int32_t resets;
     };
+    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
     for (const Case& c : {Case{"no screen", -1, 0}, Case{"the save screen", 1, 0}, Case{"the load screen", 0, 1}}) {
+        talk->talkLockSpeaker = 77;
         if (c.screenMode >= 0) {
             auto* load = dynamic_cast<CActionLoadGame*>(CreateAction(kLoadGameActionId, nullptr));
             ASSERT_NE(load, nullptr) << c.what;
@@ -678,6 +704,7 @@ TEST_F(BattleGame, AGameLoadedOverTheRunningFightResetsTheStreetEncounters) {
         const int32_t before = encounters->m_resets;
         mission->RunPhase(21);
         EXPECT_EQ(encounters->m_resets - before, c.resets) << c.what;
+        EXPECT_EQ(talk->talkLockSpeaker, c.resets != 0 ? 0 : 77) << c.what << ": the exclusive talk";
         if (CActionBase* load = GetActionById(kLoadGameActionId)) load->DestroyNow();
     }
 }

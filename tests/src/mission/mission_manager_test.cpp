@@ -227,7 +227,7 @@ TEST_F(MissionGame, ARestartRunsTheStartSequenceOfTheRunningMissionAndAWaitHasNo
     EXPECT_EQ(mission->m_state, 8);  // waits for the stage's areas, which never come
 }
 
-// The home window holds the arrival of the start sequence until it raises its settled bit.
+// The home window holds the arrival of the start sequence until it has settled (its first frame).
 TEST_F(MissionGame, TheStartSequenceWaitsForTheHomeWindowToSettle) {
     CMission* mission = Manager().m_mainMission;
     mission->m_stateFlags |= kMissionSequenceRunning;
@@ -239,23 +239,24 @@ TEST_F(MissionGame, TheStartSequenceWaitsForTheHomeWindowToSettle) {
     auto* home = dynamic_cast<CActionHomeWindow*>(CreateAction(kHomeWindowActionId, GetActionById(0)));
     ASSERT_NE(home, nullptr);
     for (int i = 0; i < 3; ++i) Manager().Step();
-    EXPECT_EQ(mission->m_state, 10);
-    home->m_attributes |= kHomeWindowSettledBit;
+    EXPECT_EQ(mission->m_state, 10) << "the window has not run a frame yet";
+    home->Update();
     Manager().Step();
-    EXPECT_EQ(mission->m_state, 11);
+    EXPECT_EQ(mission->m_state, 11) << "the window's first frame settles it";
     home->DestroyNow();
 }
 
 TEST_F(MissionGame, AnInPlaceRestartKeepsTheWorldAndEndsRunningWithTheCountsBack) {
     CMission* mission = Manager().m_mainMission;
-    GetMissionVal()->restartInPlace = 1;
     g_HumansReady = 1;
     // The start caption of this game has no layout to load: without it the caption counts as ready.
     if (CActionBase* caption = GetActionById(kStartCaptionActionId)) caption->DestroyNow();
     // The world's conversation area is up, as the mission's first start left it.
     if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) talk->StartArea(1);
     const int32_t talkBlock = GetTalkBlockCount();
-    ASSERT_EQ(RequestMissionRestart(), mission);
+    // The scenario data moves the player to place 1, where the player stands.
+    scenarios->PlacePlayerStart(1);
+    ASSERT_EQ(mission->m_state, 5);
     Manager().Step();
     EXPECT_EQ(mission->m_state, 6);
     EXPECT_EQ(actions->m_hudHideCount, 1);

@@ -6,6 +6,7 @@
 #include "src/mission/mission_imp_base.h"
 #include "src/mission/mission_kinds.h"
 #include "src/action/action_continue.h"
+#include "src/msg/ccc.h"
 #include "tests/src/mission/mission_fixture.h"
 
 namespace {
@@ -154,6 +155,19 @@ TEST_F(ContinueSequence, ALoadedGameHandsItsMissionToTheManagerAndEndsIdle) {
     EXPECT_EQ(mission->m_phase, 0);
     EXPECT_EQ(Manager().m_requestedType, 300);
     EXPECT_EQ(Manager().m_switchState, 1);
+}
+
+TEST_F(ContinueSequence, LeavingForTheTitleOrALoadedGameLiftsTheExclusiveTalk) {
+    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
+    for (const int32_t phase : {30, 31}) {
+        talk->talkLockSpeaker = 77;
+        mission->RequestPhase(phase);
+        Frames(2);
+        EXPECT_EQ(mission->m_phase, 0) << phase;
+        EXPECT_EQ(talk->talkLockSpeaker, 0) << "phase " << phase << " leaves talks locked to one partner";
+    }
+    actions->DestroyAction(talk);
 }
 
 TEST_F(ContinueSequence, AGameOverScreenThatIsGoneCountsAsEnded) {

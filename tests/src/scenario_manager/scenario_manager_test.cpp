@@ -14,7 +14,11 @@
 #include "src/mission/title_services.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/file/file_caption.h"
+#include "src/fighter/fighter.h"
+#include "src/item_inventory.h"
 #include "tests/src/scenario_manager/scenario_fixture.h"
+#include "tests/support/fighter_slots.h"
+#include "tests/support/item_table_texts.h"
 #include "tests/support/story_table_writer.h"
 
 namespace {
@@ -238,6 +242,69 @@ TEST_F(ScenarioManagerQueries, MissionValuesCombineByTheOperatorsBetweenThem) {
     EXPECT_EQ(manager->CombineMissionValues(0x02000001, 6), 1) << "0 XOR 1";
     EXPECT_EQ(manager->CombineMissionValues(0x02000001, 5), 0) << "none of the kind: condition 2, never true";
     EXPECT_EQ(manager->CombineMissionValues(0x02000000, 6), 0) << "condition 4, never true";
+}
+
+// A fighter whose block the test sets.
+class ConditionFighter : public Fighter {
+public:
+    int32_t IsBlockingHit() const override { return blocking; }
+    int32_t blocking = 0;
+};
+
+// The mission values of the fight and equipment conditions, each asked through a scenario whose kind-5
+// condition names it.
+TEST_F(ScenarioManagerQueries, MissionValuesAskTheFightersAndTheProtagonistsWeapons) {
+    constexpr int32_t kConditions[] = {0, 3, 9, 10, 11};
+    ScenarioFileSpec s;
+    std::vector<ScenarioEntrySpec> entries;
+    for (const int32_t c : kConditions) {
+        ScenarioEntrySpec e = Entry(1, 110);
+        e.params = scenario_list({scenario_item(5, {c})});
+        entries.push_back(e);
+    }
+    s.groups = {Group(0x0200, 2, entries)};
+    Scenarios(s);
+    FightModeMission fight(0);
+    constexpr uint16_t kBat = 30;
+    zelk_test::ItemTableTexts items;
+    items.Item(kBat, "Tester bat", "手");
+    CSaveData* save = items.Save();
+    InventoryEntry* bat = AddInventoryItem(kInventoryBag, 0, kBat, 0, 0, 1, 4);
+    ASSERT_NE(bat, nullptr);
+    ConditionFighter player, enemy;
+    zelk_test::TestFighterSlots slots;
+    struct Case {
+        const char* what;
+        bool withPlayer;
+        int32_t playerBlocks, enemyBlocks;
+        int32_t batSlot;  // -1: not equipped
+        uint16_t durability;
+        int32_t expected[5];  // conditions 0, 3, 9, 10, 11
+    };
+    const Case cases[] = {
+        {"nobody blocks, a whole bat in hand", true, 0, 0, 0, 300, {1, 0, 0, 0, 0}},
+        {"an enemy blocks", true, 0, 1, -1, 0, {0, 0, 0, 0, 0}},
+        {"the player blocks", true, 1, 0, -1, 0, {0, 1, 0, 0, 0}},
+        {"no fighters at all", false, 0, 0, -1, 0, {1, 1, 0, 0, 0}},
+        {"a broken bat in the third weapon slot", true, 0, 0, 2, 0, {1, 0, 0, 0, 1}},
+        {"a broken bat in the body slot", true, 0, 0, 3, 0, {1, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        slots.Reset();
+        if (c.withPlayer) {
+            slots.SetPlayer(&player, 0);
+            slots.Place(1, &enemy);
+        }
+        player.blocking = c.playerBlocks;
+        enemy.blocking = c.enemyBlocks;
+        for (int32_t slot = 0; slot < 6; ++slot) save->ClearEquipSlot(slot, 4);
+        if (c.batSlot >= 0) save->SetEquipSlot(c.batSlot, bat, 4);
+        bat->durability = c.durability;
+        for (uint32_t i = 0; i < 5; ++i)
+            EXPECT_EQ(manager->CombineMissionValues(0x02000000 + i, 5), c.expected[i])
+                << c.what << ": condition " << kConditions[i];
+    }
+    slots.Reset();
 }
 
 class ScenarioManagerChain : public scenario_test::ScenarioManagerTest {};
