@@ -13,10 +13,13 @@
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
+#include "src/msg/ccc.h"
 #include "src/msg/language_index.h"
+#include "src/msg/msg_popup.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/story/tutorial_window.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/tutorial_ultimate_writer.h"
@@ -170,6 +173,40 @@ TEST_F(TutorialTest, FinishingRecordThreeWithTheFightersClearAddsTheBonusRecord)
     AdvanceTutorial();
     EXPECT_EQ(Points() - before, 400u + 500u);
     EXPECT_EQ(IsTutorialSucceeded(), 1);  // the bonus credit, without a result value
+}
+
+TEST_F(TutorialTest, ThePointsNoticeShowsTheExperienceTextForFourSecondsWithTheLanguagesNumber) {
+    struct Case {
+        int language;
+        const char* expected;
+    };
+    // The text and the language go back as they were, however the test ends.
+    struct Restore {
+        const char* format = ExperiencePointsFormatText;
+        int language = GetLanguageIndex();
+        ~Restore() {
+            ExperiencePointsFormatText = format;
+            SetLanguageIndex(language);
+        }
+    } restore;
+    ExperiencePointsFormatText = "Tester gains %d EXP (100%%)";
+    for (const Case& c : {Case{0, "Tester gains 1500 EXP (100%)"}, Case{3, "Tester gains 1,500 EXP (100%)"}}) {
+        SetLanguageIndex(c.language);
+        ASSERT_NE(CreateAction(kCCCCActionId, nullptr), nullptr);
+        CActionTutorial* w = Open({Task(2, 0, 1, 1500)});
+        CScenarioState::SetFlag(5, 2, 1);
+        Until(w, 10, [](CActionTutorial* t) { return t->IsShowing(); });
+        ASSERT_TRUE(w->IsShowing());
+        AdvanceTutorial();  // the fighters' report of the one counted action
+        const CMsgPopup* notice = nullptr;
+        for (const CCCC::PopupSlot& s : GetCCCC()->popupSlots)
+            if (s.popup != nullptr && s.popup->IsNotice()) notice = s.popup;
+        ASSERT_NE(notice, nullptr) << c.language;
+        EXPECT_STREQ(notice->textBuffer, c.expected);
+        EXPECT_FLOAT_EQ(notice->request.duration, 4.0f);
+        manager.DestroyAll();
+        CScenarioState::SetFlag(5, 2, 0);
+    }
 }
 
 TEST_F(TutorialTest, WithoutAWindowTheFunctionsAnswerTheirDefaults) {
