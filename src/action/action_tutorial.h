@@ -70,6 +70,7 @@ public:
     int32_t PointsAwarded() const { return m_pointsAwarded; }
     bool PointsDeferred() const { return m_pointsDeferred != 0; }
     CFileTutorial* Table() const { return m_table; }
+    CCSEObjAll* Layout() const { return m_layout; }
     // The text a record's field shows (the looked-up text of the table's key), or null.
     static const char* LookUp(const char* key);
 

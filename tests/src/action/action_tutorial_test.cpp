@@ -13,6 +13,8 @@
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
 #include "src/msg/ccc.h"
 #include "src/msg/language_index.h"
 #include "src/msg/msg_popup.h"
@@ -26,12 +28,35 @@
 
 namespace {
 
+// Each object has four top-level groups (node ids 0x00000, 0x10000, 0x20000, 0x30000, at half alpha) with
+// the numbered nodes the window addresses under each: boxes 2 and 3 (200 wide), text and marker nodes 4, 5,
+// 15 and 16.
+constexpr float kBoxWidth = 200.0f;
+constexpr int32_t kGroupAlpha = 0x80;
+
 zelk_test::CsbProjectSpec TutorialLayout(int objects) {
     zelk_test::CsbProjectSpec p;
     p.textures = {{CsbRect{0.0f, 0.0f, 1.0f, 1.0f}}};
     for (int o = 0; o < objects; ++o) {
-        p.objects.push_back(zelk_test::csb_tree({1}));
-        for (uint8_t a : {0, 1, 3}) p.objects.back().anims.push_back(zelk_test::CsbAnimSpec{a, 0, 2, {}});
+        zelk_test::CsbObjectSpec object;
+        for (int sibling = 0; sibling < 4; ++sibling) {
+            zelk_test::CsbNodeSpec group;
+            group.kind = kCsbNodeGroup;
+            group.colour = uint32_t(kGroupAlpha) << 24 | 0xFFFFFFu;
+            const int16_t parent = int16_t(object.nodes.size());
+            object.nodes.push_back(group);
+            for (uint8_t number : {2, 3, 4, 5, 15, 16}) {
+                zelk_test::CsbNodeSpec n;
+                n.parent = parent;
+                n.number = number;
+                n.kind = number <= 3 ? kCsbNodePicture : kCsbNodeText;
+                n.width = number <= 3 ? kBoxWidth : 16.0f;
+                n.x = 10.0f * number;
+                object.nodes.push_back(n);
+            }
+        }
+        for (uint8_t a : {0, 1, 3}) object.anims.push_back(zelk_test::CsbAnimSpec{a, 0, 2, {}});
+        p.objects.push_back(object);
     }
     return p;
 }
@@ -206,6 +231,58 @@ TEST_F(TutorialTest, ThePointsNoticeShowsTheExperienceTextForFourSecondsWithTheL
         EXPECT_FLOAT_EQ(notice->request.duration, 4.0f);
         manager.DestroyAll();
         CScenarioState::SetFlag(5, 2, 0);
+    }
+}
+
+// The width a box node has as its object evaluates it.
+float BoxWidth(CSEObj* o, uint32_t node) {
+    float size[2] = {0.0f, 0.0f};
+    o->AttachNodeSize(node, size, 1);
+    o->Evaluate();
+    return size[0];
+}
+
+TEST_F(TutorialTest, OpeningFitsTheBoxesToTheirTextsAndTheTextsTakeTheLayoutsAlpha) {
+    struct Case {
+        int language;
+        float mainShare;  // the part of the main text's width its box takes
+    };
+    CFont font;
+    struct Restore {
+        int language = GetLanguageIndex();
+        ~Restore() {
+            g_pFont = nullptr;
+            SetLanguageIndex(language);
+        }
+    } restore;
+    g_pFont = &font;
+    const char* kMain = "Tester presses the button to go on";
+    for (const Case& c : {Case{0, 1.0f}, Case{2, 0.95f}}) {
+        SetLanguageIndex(c.language);
+        zelk_test::TutorialRow row = Task(4, 0, 2, 0);
+        row.mainText = kMain;
+        CActionTutorial* w = Open({row});
+        CScenarioState::SetFlag(5, 4, 1);
+        Until(w, 10, [](CActionTutorial* t) { return t->IsShowing(); });
+        ASSERT_TRUE(w->IsShowing());
+        CSEObj* mainBox = w->Layout()->GetObj(2);
+        CSEObj* counterBox = w->Layout()->GetObj(1);
+        mainBox->SetupFontFromNode(0x20004, 0);
+        const float mainWidth = float(int32_t((font.GetTextWidthAnyDevice(kMain) - 52.0f) * c.mainShare));
+        counterBox->SetupFontFromNode(0x10005, 0);
+        const float countWidth = font.GetTextWidth("left 2") - 52.0f;
+        ASSERT_GT(mainWidth, 0.0f);
+        EXPECT_NEAR(BoxWidth(mainBox, 0x20002), mainWidth, 1.0f) << c.language;
+        EXPECT_NEAR(BoxWidth(counterBox, 0x10002), countWidth, 0.01f) << c.language;
+        // The box's end follows its right edge.
+        EXPECT_NEAR(mainBox->FindNode(0x20003)->offsetX, kBoxWidth - mainWidth, 1.0f) << c.language;
+
+        font.m_alpha = 255;
+        w->Draw();
+        EXPECT_EQ(font.m_alpha, kGroupAlpha) << "the counter line is drawn at the main box's alpha";
+        EXPECT_STREQ(font.m_lastText, "left 2");
+        manager.DestroyAll();
+        CScenarioState::SetFlag(5, 4, 0);
     }
 }
 
