@@ -7,12 +7,14 @@
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
 #include "port/letterbox.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_ultimate.h"
 #include "src/action/screen_fade.h"
 #include "src/cse/cse_resident.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/fighter/fighter.h"
 #include "src/file/file_tutorial.h"
 #include "src/hact/hact_manager.h"
 #include "src/hud/hud_timer.h"
@@ -99,6 +101,18 @@ bool IsCountFormat(const char* text) {
 }
 
 }  // namespace tutorial_window
+
+bool FighterStatesClear() {
+    const CActionFighterManager* m = GetFighterManager();
+    if (m == nullptr) return true;
+    const uint32_t tracked = m->activeMask | m->activeNpcMask;
+    for (int32_t slot = 0; slot < kFighterSlots; ++slot) {
+        if ((tracked & SlotBit(slot)) == 0) continue;
+        const Fighter* f = m->GetFighter(slot);
+        if (f != nullptr && (f->GetState() == kStateAttack || f->GetState() == kStateDown)) return false;
+    }
+    return true;
+}
 
 CActionTutorial* FindTutorialWindow() { return dynamic_cast<CActionTutorial*>(GetActionById(kTutorialActionId)); }
 

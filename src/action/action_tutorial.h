@@ -22,10 +22,9 @@ constexpr int32_t kTutorialNoticeLead = 40;
 
 // The scenario counter that times the tutorials (-1 none); the game's parameter block names it.
 inline int32_t g_TutorialTimerCounter = -1;
-// Whether the fighters let a task without a count finish (no fighter in a blocking slot state). Minimal for
-// now: waits on the fighter manager's slot states (subsystem 16); the battle code sets it.
-inline bool g_FighterStatesClear = true;
-inline bool FighterStatesClear() { return g_FighterStatesClear; }
+// Whether the fighters let a task without a count finish: true without a fighter manager; false while a
+// fighter taking part in the scene (its active fighters or its active townspeople) is attacking or down.
+bool FighterStatesClear();
 
 class CActionTutorial final : public CActionCseReloadBase {
 public:

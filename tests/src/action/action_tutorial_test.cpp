@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_tutorial.h"
+#include "src/fighter/fighter.h"
 #include "src/file/file_tutorial.h"
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission.h"
@@ -68,7 +70,6 @@ protected:
         g_pSaveData = &save;
         mission.m_state = eMissionRunning;
         CurrentMissionStandIn = &mission;
-        g_FighterStatesClear = false;
         std::memset(CScenarioState::s_flags, 0, sizeof CScenarioState::s_flags);
         CScenarioState::s_exists = true;
         CScenarioState::DiscardQueuedFlags();
@@ -79,7 +80,6 @@ protected:
         CurrentMissionStandIn = nullptr;
         g_pSaveData = nullptr;
         g_pActionManager = nullptr;
-        g_FighterStatesClear = true;
         std::memset(CScenarioState::s_flags, 0, sizeof CScenarioState::s_flags);
     }
     // Writes the table as the language's tutorial file, makes the window and runs it until it is ready.
@@ -190,8 +190,7 @@ TEST_F(TutorialTest, CountStepsCompleteTheTaskOnceAndPayItsPointsOnce) {
 TEST_F(TutorialTest, FinishingRecordThreeWithTheFightersClearAddsTheBonusRecord) {
     std::vector<zelk_test::TutorialRow> rows;
     for (int32_t n = 0; n < 5; ++n) rows.push_back(Task(n, 0, 1, 100 * (n + 1)));
-    CActionTutorial* w = Open(rows);
-    g_FighterStatesClear = true;
+    CActionTutorial* w = Open(rows);  // no fighter manager: the fighters are clear
     CScenarioState::SetFlag(5, 3, 1);
     Until(w, 10, [](CActionTutorial* t) { return t->IsShowing(); });
     const uint32_t before = Points();
@@ -232,6 +231,28 @@ TEST_F(TutorialTest, ThePointsNoticeShowsTheExperienceTextForFourSecondsWithTheL
         manager.DestroyAll();
         CScenarioState::SetFlag(5, 2, 0);
     }
+}
+
+TEST_F(TutorialTest, ATaskWithoutACountEndsOnTheFirstUpdateWithNoFighterAttackingOrDown) {
+    auto* fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+    FighterSpawnRecord record;
+    record.slot = 1;
+    auto* opponent = new Fighter(record, fighters);
+    fighters->aliveMask |= SlotBit(1);
+    fighters->activeMask |= SlotBit(1);
+    CActionTutorial* w = Open({Task(5, 0, 0, 0)});
+    CScenarioState::SetFlag(5, 5, 1);
+    for (int32_t blocking : {int32_t(kStateAttack), int32_t(kStateDown)}) {
+        opponent->state = blocking;
+        for (int i = 0; i < 5; ++i) Frame(w);
+        EXPECT_TRUE(w->IsShowing()) << blocking;
+        EXPECT_EQ(CanFinishTutorial(), 0) << blocking;
+    }
+    opponent->state = kStateNeutral;
+    Frame(w);
+    EXPECT_EQ(w->State(), 2);  // closing
+    Until(w, 20, [](CActionTutorial* t) { return t->State() == 0; });
+    EXPECT_EQ(CScenarioState::TestFlag(6, 5, 1), 1);  // the finish flag
 }
 
 // The width a box node has as its object evaluates it.
