@@ -26,6 +26,7 @@
 #include "src/string_tbl/text_tables.h"
 #include "src/story/tutorial_window.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/scenario_state_writer.h"
 #include "tests/support/tutorial_ultimate_writer.h"
 
 namespace {
@@ -253,6 +254,46 @@ TEST_F(TutorialTest, ATaskWithoutACountEndsOnTheFirstUpdateWithNoFighterAttackin
     EXPECT_EQ(w->State(), 2);  // closing
     Until(w, 20, [](CActionTutorial* t) { return t->State() == 0; });
     EXPECT_EQ(CScenarioState::TestFlag(6, 5, 1), 1);  // the finish flag
+}
+
+TEST_F(TutorialTest, ATimedOutTaskWithStepsLeftCountsAsFailedAndNoLaterTriggerRestoresIt) {
+    // A prepared story state with the timers; the window is told which counter times the tutorials.
+    zelk_test::ScenarioStateDesc desc;
+    for (int g = 0; g < 7; ++g) desc.groups.push_back({"G" + std::to_string(g), {"A", "B", "C", "D"}});
+    desc.timers = {{"T0"}, {"T1"}, {"T2"}};
+    std::vector<uint8_t> image = zelk_test::write_scenario_state(desc);
+    ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+    struct Restore {
+        ~Restore() {
+            g_TutorialTimerCounter = -1;
+            CScenarioState::Destroy();
+        }
+    } restore;
+    constexpr int32_t kTimer = 2, kLimit = 10;
+    g_TutorialTimerCounter = kTimer;
+    zelk_test::TutorialRow timed = Task(0, 0, 3, 100);
+    timed.timeLimit = kLimit;
+    CActionTutorial* w = Open({timed, Task(1, 0, 1, 0)});
+    CScenarioState::SetFlag(5, 0, 1);
+    Until(w, 10, [](CActionTutorial* t) { return t->IsShowing(); });
+    ASSERT_TRUE(w->IsShowing());
+    EXPECT_EQ(CScenarioState::IsTimerRunning(kTimer), 1);  // the opening starts the timer
+    AdvanceTutorial();  // one of three steps done
+    CScenarioState::SetValue32(kTimer, 2 * kLimit - 1);
+    Frame(w);
+    EXPECT_EQ(GetTutorialTextCount(), 2) << "not yet timed out";
+    CScenarioState::SetValue32(kTimer, 2 * kLimit);
+    Frame(w);
+    EXPECT_EQ(GetTutorialTextCount(), 0) << "timed out";
+    EXPECT_EQ(CScenarioState::IsTimerRunning(kTimer), 0);
+    EXPECT_EQ(w->NotFailed(), 0);
+    EXPECT_EQ(IsTutorialSucceeded(), 0);
+    // A later trigger and a reset leave the failure as it is.
+    CScenarioState::SetFlag(5, 1, 1);
+    ResetTutorial();
+    Until(w, 10, [](CActionTutorial* t) { return t->IsShowing(); });
+    AdvanceTutorial();
+    EXPECT_EQ(IsTutorialSucceeded(), 0);
 }
 
 // The width a box node has as its object evaluates it.
