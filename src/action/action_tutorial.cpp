@@ -7,12 +7,14 @@
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
 #include "port/letterbox.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_ultimate.h"
 #include "src/action/screen_fade.h"
 #include "src/cse/cse_resident.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/fighter/fighter.h"
 #include "src/file/file_tutorial.h"
 #include "src/hact/hact_manager.h"
 #include "src/hud/hud_timer.h"
@@ -26,6 +28,7 @@
 #include "src/save_data/save_data.h"
 #include "src/scene/draw_node.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/util/number_text.h"
 
 namespace tutorial_window {
@@ -39,8 +42,42 @@ constexpr int32_t kGameModeHidden = 3;
 constexpr int32_t kGameModeHeld = 4;
 constexpr int32_t kMaxCount = 127;
 constexpr const char* kPlaceholderText = "未実装です。○を押して先に進んでください。";
-// The points notice; the string table's binding gives its text (one %d).
-const char* g_experienceFormat = "%d";
+constexpr float kPointsPopupSeconds = 4.0f;
+constexpr int32_t kPointsPopupValue = 0x4000;
+constexpr int32_t kPointsAmountKind = 16;
+
+// The points notice: the experience text with its one conversion replaced by the amount (the plain number,
+// or in the western language the number with thousands separators, which the text takes as a string). The
+// text comes from data, so it is never used as a format itself; a text without a conversion shows as it is.
+void FormatPointsText(char* out, size_t size, const char* format, int32_t points) {
+    char amount[32];
+    if (GetLanguageIndex() == 3)
+        FormatLargeNumberWestern(amount, sizeof amount, points, kPointsAmountKind, false);
+    else
+        std::snprintf(amount, sizeof amount, "%d", points);
+    size_t n = 0;
+    auto put = [&](char c) {
+        if (n + 1 < size) out[n++] = c;
+    };
+    bool replaced = false;
+    for (const char* p = format != nullptr ? format : ""; *p != '\0'; ++p) {
+        if (*p != '%') {
+            put(*p);
+            continue;
+        }
+        if (p[1] == '%') {
+            put('%');
+            ++p;
+        } else if (!replaced && (p[1] == 'd' || p[1] == 's')) {
+            for (const char* a = amount; *a != '\0'; ++a) put(*a);
+            replaced = true;
+            ++p;
+        } else {
+            put(*p);
+        }
+    }
+    if (size != 0) out[n] = '\0';
+}
 
 bool MissionOutOfPlay() { return IsMissionNotInState3() != 0 || ScreenFadeIsActive(); }
 
@@ -64,6 +101,18 @@ bool IsCountFormat(const char* text) {
 }
 
 }  // namespace tutorial_window
+
+bool FighterStatesClear() {
+    const CActionFighterManager* m = GetFighterManager();
+    if (m == nullptr) return true;
+    const uint32_t tracked = m->activeMask | m->activeNpcMask;
+    for (int32_t slot = 0; slot < kFighterSlots; ++slot) {
+        if ((tracked & SlotBit(slot)) == 0) continue;
+        const Fighter* f = m->GetFighter(slot);
+        if (f != nullptr && (f->GetState() == kStateAttack || f->GetState() == kStateDown)) return false;
+    }
+    return true;
+}
 
 CActionTutorial* FindTutorialWindow() { return dynamic_cast<CActionTutorial*>(GetActionById(kTutorialActionId)); }
 
@@ -156,6 +205,7 @@ void CActionTutorial::OnFlagSet(int32_t group, int32_t bit) {
 
 void CActionTutorial::ShowNotice() {
     if (CSEObj* o = m_layout != nullptr ? m_layout->GetObj(3) : nullptr) {
+        o->m_flags &= ~kCseHeld;
         o->SetHidden(0);
         o->SetAnim(0, 0);
     }
@@ -164,23 +214,109 @@ void CActionTutorial::ShowNotice() {
     m_noticeShown = 1;
 }
 
+namespace tutorial_window {
+
+constexpr float kTextMargin = 52.0f;
+constexpr float kNarrowLanguageScale = 0.95f;
+constexpr int32_t kNarrowLanguage = 2;
+
+// The letterbox bars the window moves by: their size when the display does not letterbox itself.
+void BarOffset(float* bx, float* by) {
+    *bx = 0.0f;
+    *by = 0.0f;
+    if (!Brix::letterbox_needed()) Brix::get_letterbox_size(bx, by, true);
+}
+
+// The scaled width of a node as the object evaluates it now (0 when the object lacks it).
+float NodeWidth(CSEObj* o, uint32_t node) {
+    float size[2] = {0.0f, 0.0f};
+    o->AttachNodeSize(node, size, 1);
+    o->Evaluate();
+    return size[0];
+}
+
+// Stretches a text box to a text of width t: the box node scales by t / w and the end node follows its
+// right edge. Answers the box's width before the stretch.
+float FitBox(CSEObj* o, uint32_t box, uint32_t end, float t) {
+    const float w = NodeWidth(o, box);
+    if (w > 0.0f) {
+        o->SetNodeScale(box, t / w, 1.0f);
+        o->SetNodeOffset(end, w - t, 0.0f);
+    }
+    return w;
+}
+
+// The alpha of a node as the layout evaluates it; 0 without the object or the node.
+int32_t NodeAlpha(CSEObj* o, uint32_t node) {
+    if (o == nullptr) return 0;
+    CSENodeState state{};
+    o->AttachNodeState(node, &state, 1);
+    o->Evaluate();
+    return state.alpha;
+}
+
+// Writes the counter line: the counter text with its one %d replaced by the count; a text that is not such a
+// format (it comes from data) shows as it stands.
+void CountLine(char* out, size_t size, const char* text, int32_t count) {
+    if (IsCountFormat(text))
+        std::snprintf(out, size, text, count);
+    else
+        std::snprintf(out, size, "%s", text != nullptr ? text : "");
+}
+
+}  // namespace tutorial_window
+
 void CActionTutorial::Open() {
+    using namespace tutorial_window;
     const TutorialRecord* r = Record(m_currentRecord);
     if (r == nullptr) return;
     if (r->timeLimit != 0) {
         ShowTimeLimit(1, g_TutorialTimerCounter, 0, 20, r->timeLimit);
         CScenarioState::StartCounting(g_TutorialTimerCounter);
     }
-    const bool hasMain = r->MainText() != nullptr;
+    CFont* font = g_pFont;
     CSEObj* main = m_layout != nullptr ? m_layout->GetObj(2) : nullptr;
-    if (hasMain && main != nullptr) main->SetAnim(1, 0);
-    if (m_remainingCount > 0 && r->CountText() != nullptr) {
-        if (CSEObj* row = m_layout != nullptr ? m_layout->GetObj(hasMain ? 1 : 2) : nullptr) row->SetAnim(1, 0);
-        if (hasMain && !Quiet(*r)) {
-            if (CSEObj* icon = m_layout != nullptr ? m_layout->GetObj(4) : nullptr) {
-                icon->SetHidden(0);
-                icon->SetAnim(1, 0);
+    // The main text box is laid out only when the record has a main text and the layout its object.
+    const bool mainLaidOut = r->MainText() != nullptr && main != nullptr;
+    if (mainLaidOut) {
+        main->SetAnim(1, 0);
+        main->SetupFontFromNode(0x20004, 0);
+        if (font != nullptr) {
+            float t = font->GetTextWidthAnyDevice(LookUp(r->MainText())) - kTextMargin;
+            if (GetLanguageIndex() == kNarrowLanguage) t = float(int32_t(t * kNarrowLanguageScale));
+            FitBox(main, 0x20002, 0x20003, t);
+        }
+    }
+    if (m_remainingCount > 0 && r->CountText() != nullptr && m_layout != nullptr) {
+        CSEObj* row = m_layout->GetObj(mainLaidOut ? 1 : 2);
+        const uint32_t box = mainLaidOut ? 0x10002 : 0x20002, end = mainLaidOut ? 0x10003 : 0x20003,
+                       text = mainLaidOut ? 0x10005 : 0x20004;
+        float w = 0.0f;
+        if (row != nullptr) {
+            row->SetAnim(1, 0);
+            row->SetupFontFromNode(text, 0);
+            if (font != nullptr) {
+                char line[256];
+                CountLine(line, sizeof line, LookUp(r->CountText()), r->requiredCount);
+                w = FitBox(row, box, end, font->GetTextWidth(line) - kTextMargin);
             }
+            float bx, by;
+            BarOffset(&bx, &by);
+            row->SetTransform(bx, by, 1.0f, 1.0f);
+        }
+        CSEObj* icon = m_layout->GetObj(4);
+        CSEObj* counter = m_layout->GetObj(1);
+        if (mainLaidOut && !Quiet(*r) && icon != nullptr && counter != nullptr) {
+            icon->m_flags &= ~kCseHeld;
+            icon->SetHidden(0);
+            icon->SetAnim(1, 0);
+            float p[2] = {icon->m_x, icon->m_y};
+            counter->AttachNodePosition(0x10004, p, 1);
+            counter->Evaluate();
+            const float w2 = NodeWidth(counter, end);
+            float bx, by;
+            BarOffset(&bx, &by);
+            icon->SetPosition(p[0] - 2.0f * w - w2 + bx, p[1] - by);
         }
     }
     if (!Quiet(*r)) {
@@ -202,15 +338,10 @@ void CActionTutorial::Award(int32_t points) {
     CProtagonistRecord* record = g_pSaveData != nullptr ? g_pSaveData->GetProtagonistRecord(4) : nullptr;
     // Without a protagonist record there is nobody to pay.
     if (record == nullptr) return;
-    char text[128];
-    if (GetLanguageIndex() == 3) {
-        char number[32];
-        FormatLargeNumberWestern(number, sizeof number, points, 16, false);
-        std::snprintf(text, sizeof text, "%s", number);
-    } else {
-        std::snprintf(text, sizeof text, tutorial_window::g_experienceFormat, points);
-    }
-    if (CCCC* talk = GetCCCC()) talk->ShowPopupText(text, -1, 0);
+    char text[256];
+    tutorial_window::FormatPointsText(text, sizeof text, ExperiencePointsFormatText, points);
+    if (CCCC* talk = GetCCCC())
+        talk->ShowPopupText(text, tutorial_window::kPointsPopupSeconds, -1, tutorial_window::kPointsPopupValue);
     record->AddPoints(uint32_t(points));
     m_pointsAwarded += points;
 }
@@ -460,23 +591,28 @@ void CActionTutorial::StateStep() {
 }
 
 void CActionTutorial::Draw() {
-    if (tutorial_window::GameMode() == tutorial_window::kGameModeHidden || !IsReady()) return;
+    using namespace tutorial_window;
+    if (GameMode() == kGameModeHidden || !IsReady()) return;
     const TutorialRecord* r = Record(m_currentRecord);
     CFont* font = g_pFont;
     if (r == nullptr || font == nullptr) return;
     font->ResetDrawState();
     font->SetSize(24);
+    float bx, by;
+    BarOffset(&bx, &by);
     CSEObj* main = m_layout->GetObj(2);
     if (r->MainText() != nullptr) {
         if (main != nullptr) {
+            main->SetTransform(bx, by, 1.0f, 1.0f);
             main->SetupFontFromNode(0x20004, 0);
         } else {
             font->m_x = 1152;
             font->m_y = 672;
             font->m_align = 36;
         }
-        const char* text = m_currentRecord == kTutorialPlaceholderRecord ? tutorial_window::kPlaceholderText : LookUp(r->MainText());
-        if (GetLanguageIndex() == 2) font->m_scaleX = font->m_scaleY = 0.95f;
+        const char* text = m_currentRecord == kTutorialPlaceholderRecord ? kPlaceholderText : LookUp(r->MainText());
+        if (GetLanguageIndex() == kNarrowLanguage) font->m_scaleX = font->m_scaleY = kNarrowLanguageScale;
+        font->m_alpha = NodeAlpha(main, 0x20000);
         font->m_z = 20480.0f;
         font->Printf("%s", text != nullptr ? text : "");
     }
@@ -485,29 +621,33 @@ void CActionTutorial::Draw() {
         if (shown != nullptr && shown->MainText() != nullptr)
             if (CSEObj* notice = m_layout->GetObj(3)) {
                 notice->SetupFontFromNode(0x30010, 0);
+                font->m_alpha = NodeAlpha(notice, 0x3000f);
                 font->m_z = 20480.0f;
                 font->Printf("%s", LookUp(shown->MainText()));
             }
     }
+    const bool afterMain = r->MainText() != nullptr;
+    CSEObj* row = m_layout->GetObj(afterMain ? 1 : 2);
+    if (row != nullptr) {
+        row->SetTransform(bx, by, 1.0f, 1.0f);
+        if (CSEObj* icon = m_layout->GetObj(4)) {
+            float p[2] = {icon->m_x, icon->m_y};
+            row->AttachNodePosition(0x10004, p, 1);
+            row->Evaluate();
+            icon->SetPosition(p[0], p[1]);
+        }
+        row->SetupFontFromNode(afterMain ? 0x10005 : 0x20004, 0);
+    } else {
+        font->m_x = 1152;
+        font->m_y = 640;
+        font->m_align = 36;
+    }
     if (r->CountText() != nullptr) {
-        CSEObj* row = m_layout->GetObj(r->MainText() != nullptr ? 1 : 2);
-        if (row != nullptr) {
-            row->SetupFontFromNode(r->MainText() != nullptr ? 0x10005 : 0x20004, 0);
-        } else {
-            font->m_x = 1152;
-            font->m_y = 640;
-            font->m_align = 36;
-        }
+        font->m_alpha = NodeAlpha(main, 0x20000);
         font->m_z = 20480.0f;
-        const char* count = LookUp(r->CountText());
-        // The counter text comes from data: it is a format only when it holds exactly one %d.
-        if (tutorial_window::IsCountFormat(count)) {
-            char line[256];
-            std::snprintf(line, sizeof line, count, int32_t(m_remainingCount));
-            font->Printf("%s", line);
-        } else {
-            font->Printf("%s", count);
-        }
+        char line[256];
+        CountLine(line, sizeof line, LookUp(r->CountText()), int32_t(m_remainingCount));
+        font->Printf("%s", line);
     }
 }
 

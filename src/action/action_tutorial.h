@@ -22,10 +22,9 @@ constexpr int32_t kTutorialNoticeLead = 40;
 
 // The scenario counter that times the tutorials (-1 none); the game's parameter block names it.
 inline int32_t g_TutorialTimerCounter = -1;
-// Whether the fighters let a task without a count finish (no fighter in a blocking slot state). Minimal for
-// now: waits on the fighter manager's slot states (subsystem 16); the battle code sets it.
-inline bool g_FighterStatesClear = true;
-inline bool FighterStatesClear() { return g_FighterStatesClear; }
+// Whether the fighters let a task without a count finish: true without a fighter manager; false while a
+// fighter taking part in the scene (its active fighters or its active townspeople) is attacking or down.
+bool FighterStatesClear();
 
 class CActionTutorial final : public CActionCseReloadBase {
 public:
@@ -70,6 +69,7 @@ public:
     int32_t PointsAwarded() const { return m_pointsAwarded; }
     bool PointsDeferred() const { return m_pointsDeferred != 0; }
     CFileTutorial* Table() const { return m_table; }
+    CCSEObjAll* Layout() const { return m_layout; }
     // The text a record's field shows (the looked-up text of the table's key), or null.
     static const char* LookUp(const char* key);
 

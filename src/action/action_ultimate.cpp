@@ -227,7 +227,9 @@ float GetUltimateRecoveryRate() {
     if (table == nullptr) return 0.0f;
     const uint8_t g = GetUltimateChallengeGroup();
     const int32_t n = g == kUltimateNone ? 0 : GetUltimateChallengeNumber(g, GetUltimateChallengeIndex());
-    return float(table->GetRecord(uint32_t(n)).recoveryPercent) * 0.01f;
+    // Divided rather than multiplied by 0.01, which is not exact in single precision: a third of a percent
+    // less would cost a point of health after truncation (33% of 1000 gives 330, not 329).
+    return float(table->GetRecord(uint32_t(n)).recoveryPercent) / 100.0f;
 }
 
 UltimateHandOver* SetUltimateResultValue(int32_t value) {

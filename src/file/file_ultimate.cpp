@@ -92,11 +92,6 @@ CFileUltimate* GetUltimateTable() {
     return file != nullptr && file->IsReady() ? file : nullptr;
 }
 
-float GetUltimateHealFraction() {
-    const CFileUltimate* table = GetUltimateTable();
-    return table != nullptr ? float(table->GetCurrentRecord().recoveryPercent) / 100.0f : 0.0f;
-}
-
 bool IsUltimateTutorialRow() {
     const CFileUltimate* table = GetUltimateTable();
     return table != nullptr && table->GetCurrentRecord().missionValue != 0;

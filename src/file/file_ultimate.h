@@ -74,8 +74,5 @@ public:
 
 // The table the scenario manager holds, when it has loaded with a valid file; null otherwise.
 CFileUltimate* GetUltimateTable();
-// The share of the maximum health the running challenge's fights give back (its health recovery percent
-// over 100); 0 without the table.
-float GetUltimateHealFraction();
 // The running challenge's fights run the tutorial beside them; false without the table.
 bool IsUltimateTutorialRow();

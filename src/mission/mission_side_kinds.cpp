@@ -24,6 +24,7 @@
 #include "src/save_data/save_data.h"
 #include "src/action/action_survival_caption.h"
 #include "src/story/tutorial.h"
+#include "src/action/action_ultimate.h"
 #include "src/action/action_ultimate_result.h"
 #include "src/action/action_dispose_manager.h"
 #include "src/file/file_ultimate.h"
@@ -439,7 +440,7 @@ void CMissionMacroUltimateBattle::SetUpChallengeFight() {
         CMissionStack::SetStageId(g_pScenarioManager->GetScenarioParamInt(CMissionStack::GetScenarioId(), 11, 0));
     CMissionMacroBattle::PhaseHandler(2);
     if (CProtagonistRecord* record = CurrentProtagonistRecord()) {
-        const int32_t healed = int32_t(record->health) + int32_t(GetUltimateHealFraction() * float(record->maxHealth));
+        const int32_t healed = int32_t(record->health) + int32_t(GetUltimateRecoveryRate() * float(record->maxHealth));
         record->health = uint16_t(healed > int32_t(record->maxHealth) ? record->maxHealth : healed);
     }
     if (IsUltimateTutorialRow()) {
