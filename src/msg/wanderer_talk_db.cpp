@@ -360,6 +360,14 @@ bool TalkRecordPosition(const CCCC& c, const SCCCDisposeRecord* record, float ou
     return true;
 }
 
+bool TalkRecordHeading(const CCCC& c, const SCCCDisposeRecord* record, int32_t* out) {
+    *out = 0;
+    const uint8_t* p = talk_db::Params(c, record, 14);
+    if (p == nullptr) return false;
+    *out = int16_t(talk_db::Be16(p + 12));
+    return true;
+}
+
 WandererTalkEntry* GetTalkEntry(WandererTalkDb* db, uint32_t index) {
     return db != nullptr && index < db->entryCount ? &db->entries[index] : nullptr;
 }

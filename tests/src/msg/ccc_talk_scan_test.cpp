@@ -1,6 +1,9 @@
 // The talk trigger's scan over the conversation's people: the talk button opening the nearest person's
 // talk, prompt-only talks applied at once, the name markers and the talk indicators.
+#include <bit>
+#include <cstring>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "src/fighter/fighter.h"
@@ -9,6 +12,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/msg/talk_event.h"
 #include "src/msg/talk_trigger.h"
+#include "src/msg/ccc.h"
 #include "src/msg/wanderer_talk_db.h"
 #include "tests/src/msg/conversation_fixture.h"
 #include "tests/support/ccc_data_writer.h"
@@ -124,6 +128,7 @@ protected:
         uint32_t id;
         float x, z;
         zelk_test::MsgImageSpec image;
+        std::string params = {};  // the record's parameter block (empty: none)
     };
     void Bring(const std::vector<Person>& people) {
         std::vector<zelk_test::PlacementRecordSpec> records(people.size());
@@ -131,6 +136,7 @@ protected:
             records[i].id = people[i].id;
             records[i].hasImage = true;
             records[i].image = people[i].image;
+            records[i].params = people[i].params;
         }
         WritePlacement(records);
         for (const Person& p : people) AddPerson(p.id)->SetPositionRaw({p.x, 0.0f, p.z, 1.0f});
@@ -249,5 +255,109 @@ TEST_F(TalkScan, IndicatorTalksShowWithinThirtyThreeUnitsWhetherOrNotTheirAreaHo
     Scan();
     EXPECT_TRUE(arrow->FrameRequests().empty());
     arrow->DestroyNow();
+}
+TEST_F(TalkScan, ATalkIsReachedOnlyWhileThePlayerFacesThePersonWhereverItsAreaStands) {
+    struct Case {
+        const char* name;
+        uint8_t onPerson, facing, second;  // byte 14 bit 0, byte 13 bit 3, the circle's forward offset
+        float ahead;                       // how far ahead of the player (along +z) the person stands
+    };
+    const Case cases[] = {
+        {"area on the person, facing asked", 1, 1, 0, 1.5f},
+        {"area on the player, facing asked", 0, 1, 0, 1.5f},
+        // The player's circle reaches 1 m farther ahead of him: the person 2.9 m ahead is inside only while
+        // the player turns towards him.
+        {"area on the player, moved forward", 0, 0, 50, 2.9f},
+    };
+    std::vector<Person> people;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        zelk_test::MsgImageSpec image = ButtonTalk();
+        zelk_test::MsgTalkSpec& t = image.messages[0].talks[0];
+        t.fields[8] = cases[i].onPerson;
+        t.fields[5] = cases[i].facing;  // byte 13 bits 3-5: bit 3 the facing test
+        t.number11 = cases[i].second;
+        people.push_back({uint32_t(0x101 + i), 100.0f * float(i), cases[i].ahead, image});
+    }
+    Bring(people);
+    // An area on the person belongs to a talk that starts by itself; a button talk's area is on the player.
+    auto reached = [&] { return conversation->talkPlayer != nullptr ? conversation->talkSpeaker : conversation->offeredSpeaker; };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        player.SetPositionRaw({100.0f * float(i), 0.0f, 0.0f, 1.0f});
+        for (int32_t heading : {0x8000, 0}) {
+            player.SetAngle(heading);
+            Scan();
+            EXPECT_EQ(reached(), heading == 0 ? int32_t(0x101 + i) : -1)
+                << cases[i].name << (heading == 0 ? ", facing the person" : ", facing away");
+        }
+        conversation->EndTalk();
+        conversation->autoTalkDelay = conversation->talkCooldown = 0.0f;
+    }
+}
+
+std::string PlacementAt(float x, float y, float z) {
+    std::string s(16, '\0');
+    const float v[3] = {x, y, z};
+    for (int k = 0; k < 3; ++k) zelk_test::ccc_put_be32(s, size_t(4 * k), std::bit_cast<uint32_t>(v[k]));
+    return s;  // heading 0 at 12
+}
+
+TEST_F(TalkScan, TheNearTalkCheckMeasuresThePlayerFromThePersonsPlacement) {
+    zelk_test::MsgImageSpec image = ButtonTalk();
+    image.messages[0].talks[0].fields[8] = 1;  // an area talk on the person (slot 1)
+    Bring({{0x101, 50.0f, 50.0f, image, PlacementAt(50.0f, 0.0f, 50.0f)}});
+    WandererTalkEntry* e = FindTalkEntryById(conversation->talkDb, 0x101);
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(e->SlotTalk(1), nullptr);
+    conversation->talkDb->Move(e, 2);
+    player.SetPositionRaw({50.0f, 0.0f, 51.0f, 1.0f});
+    EXPECT_TRUE(HasNearTalk(*conversation)) << "1 m from the placement";
+    player.SetPositionRaw({700.0f, 0.0f, 700.0f, 1.0f});
+    EXPECT_FALSE(HasNearTalk(*conversation)) << "far from the placement";
+}
+
+TEST_F(TalkScan, AStreetEncounterThatStartsOnSightWaitsOutTheEncounterDelay) {
+    zelk_test::MsgImageSpec image = Talks(2);
+    image.messages[0].talks[0].number10 = 8;  // the button talk, 2 m
+    zelk_test::MsgTalkSpec& sight = image.messages[0].talks[1];
+    sight.fields[8] = 1;   // slot 1, starting by its area
+    sight.number10 = 1;    // 0.25 m: the player is not in it
+    sight.attrs = {{47, {0, 0, 0, 0}}};  // the talk-start setting 0
+    Bring({{0x101, 0.0f, 1.5f, image}});
+    WandererTalkEntry* e = FindTalkEntryById(conversation->talkDb, 0x101);
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(e->SlotTalk(1), nullptr);
+    e->modeAndKind |= 0x80;  // a random-encounter member
+    conversation->encounterDelay = 60.0f;
+    Scan();
+    EXPECT_EQ(conversation->offeredSpeaker, -1);
+    conversation->encounterDelay = 0.0f;
+    Scan();
+    EXPECT_EQ(conversation->offeredSpeaker, 0x101);
+}
+
+TEST_F(TalkScan, AnIndicatorTalkOffersThePlainPersonItsAttributeNames) {
+    struct Case {
+        uint32_t named;
+        int32_t offered;
+    };
+    // Attribute 32 names the speaker only when it is a plain person (kind byte 0).
+    const Case cases[] = {{0x00000310, 0x310}, {0x01000010, 0x101}};
+    for (const Case& c : cases) {
+        zelk_test::MsgImageSpec image = ButtonTalk();
+        image.messages[0].talks[0].fields[15] = 1;  // shows a talk indicator
+        image.messages[0].talks[0].attrs = {{32, {uint8_t(c.named >> 24), uint8_t(c.named >> 16), uint8_t(c.named >> 8), uint8_t(c.named), 0, 0}}};
+        if (c.offered == 0x310) {
+            Bring({{0x101, 1.0f, 0.0f, image}});
+        } else {
+            // The image is the person's own: rewrite the converted attribute in place.
+            WandererTalkEntry* e = FindTalkEntryById(conversation->talkDb, 0x101);
+            ASSERT_NE(e, nullptr);
+            SMsgTalkAttr* a = const_cast<SMsgTalkAttr*>(e->SlotTalk(0)->Attrs());
+            const int32_t id = int32_t(c.named);
+            std::memcpy(a[0].payload, &id, 4);
+        }
+        Scan();
+        EXPECT_EQ(conversation->offeredSpeaker, c.offered) << std::hex << c.named;
+    }
 }
 }  // namespace
