@@ -1,6 +1,7 @@
 // The talk trigger's scan over the conversation's people: the talk button opening the nearest person's
 // talk, prompt-only talks applied at once, the name markers and the talk indicators.
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <cstdint>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "src/fighter/fighter.h"
 #include "src/hud/press_notice.h"
+#include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/msg/talk_event.h"
@@ -359,5 +361,47 @@ TEST_F(TalkScan, AnIndicatorTalkOffersThePlainPersonItsAttributeNames) {
         Scan();
         EXPECT_EQ(conversation->offeredSpeaker, c.offered) << std::hex << c.named;
     }
+}
+TEST_F(TalkScan, AnAutomaticTalkStartsOnceThePlayerHasPushedTowardsThePersonForHalfASecond) {
+    zelk_test::MsgImageSpec image = ButtonTalk();
+    image.messages[0].talks[0].fields[8] = 1;  // an area talk on the person (slot 1)
+    image.messages[0].talks[0].fields[3] = 1;  // automatic
+    Bring({{0x101, 0.0f, 1.5f, image}});
+    struct MissionGuard {
+        CMission mission;
+        MissionGuard() { CurrentMissionStandIn = &mission; }
+        ~MissionGuard() { CurrentMissionStandIn = nullptr; }
+    } guard;
+    CScenarioState::FlushQueuedFlags();  // the flag the mission queues as it is made
+    Entity* person = FindTalkPerson(0x101);
+    ASSERT_NE(person, nullptr);
+    const float step = conversation->GetTimeFactor() > 0.0f ? conversation->GetTimeFactor() : 1.0f;
+    const int32_t needed = int32_t(std::ceil(30.0f / step));  // half of 60 frames a second
+    // Scans with the stick pushed (or not) until the talk opens; -1 when it does not within 200.
+    auto scansUntilOpen = [&](float stick) {
+        for (int32_t n = 1; n <= 200; ++n) {
+            pads[0].left_y = stick;
+            Scan();
+            pads[0].left_y = 0.0f;
+            if (conversation->talkPlayer != nullptr) return n;
+        }
+        return -1;
+    };
+    struct Case {
+        const char* name;
+        int32_t personHeading;
+        float stick;
+        int32_t scans;
+    };
+    const Case cases[] = {
+        {"the person looks the same way as the player", 0, -1.0f, -1},
+        {"the stick at rest", 0x8000, 0.0f, -1},
+        {"pushing towards the person, face to face", 0x8000, -1.0f, needed},
+    };
+    for (const Case& c : cases) {
+        person->SetAngle(c.personHeading);
+        EXPECT_EQ(scansUntilOpen(c.stick), c.scans) << c.name;
+    }
+    EXPECT_EQ(conversation->talkSpeaker, 0x101);
 }
 }  // namespace
