@@ -1,5 +1,6 @@
 // The talk trigger's scan over the conversation's people: the talk button opening the nearest person's
 // talk, prompt-only talks applied at once, the name markers and the talk indicators.
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -7,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "src/action/action_manager.h"
+#include "src/camera/camera_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/hud/press_notice.h"
 #include "src/mission/mission.h"
@@ -403,5 +406,58 @@ TEST_F(TalkScan, AnAutomaticTalkStartsOnceThePlayerHasPushedTowardsThePersonForH
         EXPECT_EQ(scansUntilOpen(c.stick), c.scans) << c.name;
     }
     EXPECT_EQ(conversation->talkSpeaker, 0x101);
+}
+TEST_F(TalkScan, ALookAtTalkHoldsWhileItsTargetIsSeenAndOffersTheTarget) {
+    zelk_test::MsgImageSpec lookAt = ButtonTalk();
+    lookAt.messages[0].talks[0].fields[9] = 1;  // byte 14 bit 1: bound to a look-at target
+    lookAt.messages[0].talks[0].attrs = {{28, {0, 0, 0x03, 0x00, 0, 0, 0, 0}}};  // entity 0x300, byte 10 = 0
+    Bring({{0x101, 0.0f, 1.0f, lookAt}, {0x102, 100.0f, 5.0f, ButtonTalk()}});
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    CCameraBase* camera = cameras->GetCurrentCamera();
+    const float eye[4] = {0.0f, 1.0f, -2.0f, 1.0f}, target[4] = {0.0f, 1.0f, 10.0f, 1.0f};
+    camera->SetEye(eye);
+    camera->SetTarget(target);
+    camera->SetFovDegrees(50.0f);
+    Human* seen = AddPerson(0x300);
+    struct Case {
+        const char* name;
+        float z;
+        bool hidden;
+        uint8_t byte10;
+        int32_t offered;
+    };
+    const Case cases[] = {
+        {"the target in view", 5.0f, false, 0, 0x300},
+        {"the target behind the camera", -5.0f, false, 0, -1},
+        {"the target hidden", 5.0f, true, 0, -1},
+        {"a first-person-only target", 5.0f, false, 1, -1},
+    };
+    SMsgTalkAttr* attr = const_cast<SMsgTalkAttr*>(FindTalkEntryById(conversation->talkDb, 0x101)->SlotTalk(0)->Attrs());
+    for (const Case& c : cases) {
+        seen->SetPositionRaw({0.0f, 1.0f, c.z, 1.0f});
+        seen->SetFlags(c.hidden ? (seen->GetFlags() | kEntityFlagHidden) : (seen->GetFlags() & ~kEntityFlagHidden));
+        attr[0].payload[6] = c.byte10;
+        Scan();
+        EXPECT_EQ(conversation->offeredSpeaker, c.offered) << c.name;
+        if (c.offered != -1) {
+            EXPECT_EQ(conversation->offeredLookAt, 1u) << c.name;
+            EXPECT_EQ(conversation->offeredVisible, 1u) << c.name << ": a look-at offer counts as seen";
+        }
+    }
+    // A plain person's offer is seen when the person is on the screen.
+    struct Seen {
+        float x, z;
+        uint32_t visible;
+    };
+    for (const Seen& v : {Seen{100.0f, 5.0f, 1u}, Seen{100.0f, -5.0f, 0u}}) {
+        FindTalkPerson(0x102)->SetPositionRaw({v.x, 0.0f, v.z, 1.0f});
+        player.SetPositionRaw({v.x, 0.0f, v.z - 1.0f, 1.0f});
+        camera->SetEye(std::array<float, 4>{v.x, 1.0f, -2.0f, 1.0f}.data());
+        camera->SetTarget(std::array<float, 4>{v.x, 1.0f, 10.0f, 1.0f}.data());
+        Scan();
+        EXPECT_EQ(conversation->offeredSpeaker, 0x102) << v.z;
+        EXPECT_EQ(conversation->offeredVisible, v.visible) << v.z;
+    }
 }
 }  // namespace
