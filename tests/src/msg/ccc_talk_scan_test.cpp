@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "src/action/action_manager.h"
+#include "src/camera/camera_first_person.h"
 #include "src/camera/camera_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/hud/press_notice.h"
@@ -459,5 +460,37 @@ TEST_F(TalkScan, ALookAtTalkHoldsWhileItsTargetIsSeenAndOffersTheTarget) {
         EXPECT_EQ(conversation->offeredSpeaker, 0x102) << v.z;
         EXPECT_EQ(conversation->offeredVisible, v.visible) << v.z;
     }
+}
+TEST_F(TalkScan, InTheFirstPersonViewTheCameraTargetReachesAndPromptsTwoAndFiveComeFirst) {
+    zelk_test::MsgImageSpec plain = ButtonTalk(), preferred = ButtonTalk();
+    plain.messages[0].talks[0].fields[1] = 1;      // prompt 1
+    preferred.messages[0].talks[0].fields[1] = 2;  // prompt 2
+    Bring({{0x101, 0.5f, 1.5f, plain}, {0x102, 0.0f, 2.5f, preferred}});
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto place = [](CCameraBase* camera) {
+        const float eye[4] = {0.0f, 1.5f, -3.0f, 1.0f}, target[4] = {0.0f, 1.0f, 1.0f, 1.0f};
+        camera->SetEye(eye);
+        camera->SetTarget(target);
+        camera->SetFovDegrees(50.0f);
+    };
+    place(cameras->GetCurrentCamera());
+    // The ordinary view: the player stands at the point the camera looks at; the nearer person is offered.
+    player.SetPositionRaw({0.0f, 0.0f, 1.0f, 1.0f});
+    Scan();
+    EXPECT_EQ(conversation->offeredSpeaker, 0x101);
+    EXPECT_EQ(conversation->promptIndex, 1);
+    // The first-person view: the player is far off, the camera's target reaches both, and the talk of
+    // prompt 2 is taken over the nearer one.
+    auto* firstPerson = new CCameraFirstPerson;
+    const uint32_t id = cameras->AddCamera(firstPerson);
+    ASSERT_NE(id, kCameraIdFailure);
+    cameras->SwitchNow(int32_t(id), 0);
+    ASSERT_TRUE(IsFirstPersonView());
+    place(firstPerson);
+    player.SetPositionRaw({0.0f, 0.0f, -50.0f, 1.0f});
+    Scan();
+    EXPECT_EQ(conversation->offeredSpeaker, 0x102);
+    EXPECT_EQ(conversation->promptIndex, 2);
 }
 }  // namespace
