@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "src/action/action_manager.h"
+#include "src/action/action_random_encount.h"
 #include "src/camera/camera_first_person.h"
 #include "src/camera/camera_manager.h"
 #include "src/fighter/fighter.h"
@@ -492,5 +493,30 @@ TEST_F(TalkScan, InTheFirstPersonViewTheCameraTargetReachesAndPromptsTwoAndFiveC
     Scan();
     EXPECT_EQ(conversation->offeredSpeaker, 0x102);
     EXPECT_EQ(conversation->promptIndex, 2);
+}
+TEST_F(TalkScan, AnAlertedStreetEncounterReachesAMetreFarther) {
+    zelk_test::MsgImageSpec image = ButtonTalk();
+    zelk_test::MsgTalkSpec& sight = image.messages[0].talks[0];
+    sight.fields[0] = 3;   // no window: its effects are applied at once
+    sight.fields[8] = 1;   // slot 1, starting by its area on the person
+    sight.fields[16] = 1;  // applying it marks it shown
+    sight.number10 = 4;    // 1 m
+    sight.number11 = 50;   // its circle moved half its range forward, away from the player
+    sight.steps[0].events = {FlagEvent(2, 9)};
+    Bring({{0x101, 0.0f, 1.5f, image}});
+    FindTalkPerson(0x101)->SetAngle(0);  // looking away from the player at the origin
+    WandererTalkEntry* e = FindTalkEntryById(conversation->talkDb, 0x101);
+    ASSERT_NE(e, nullptr);
+    e->modeAndKind |= 0x80;  // a random-encounter member
+    auto* encounters = new CActionRandomEncount(kRandomEncountActionId, 11, 6, kActionNoParent);
+    ASSERT_TRUE(encounters->AddMember(0x101, 3));
+    Scan();
+    EXPECT_EQ(CScenarioState::TestFlag(2, 9, 1), 0) << "1.5 m from the person, the circle reaches 1 m behind him";
+    encounters->AddMember(0x101, 10);  // the member record now says alerted
+    Scan();
+    EXPECT_EQ(CScenarioState::TestFlag(2, 9, 1), 1) << "alerted: 2 m around the person himself";
+    EXPECT_EQ(e->SlotTalk(1)->number10, 4) << "the raise is for the test only";
+    EXPECT_EQ(e->SlotTalk(1)->number11, 50);
+    encounters->DestroyNow();
 }
 }  // namespace
