@@ -450,7 +450,9 @@ bool HasNearTalk(CCCC& c) {
     const float ref[3] = {pp.x, pp.y, pp.z};
     for (uint32_t list : {1u, 2u}) {
         for (WandererTalkEntry* e : db->Snapshot(list)) {
-            if (!talk_trigger::Candidate(e)) continue;
+            // The scan's candidate test: a talk lock in free roam and the encounter delay hold it back too.
+            if (!talk_trigger::Candidate(e) || talk_trigger::HeldBackByEncounterDelay(c, e)) continue;
+            if (IsMissionFlagBit31() != 0 && c.talkLockSpeaker != 0 && int32_t(e->Id()) != c.talkLockSpeaker) continue;
             SMsgTalk* t = e->SlotTalk(1);
             if (!talk_trigger::Testable(t, c.missionModeLevel)) continue;
             const int32_t kind = t->fields[0] & 15;

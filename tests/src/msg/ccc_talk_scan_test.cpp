@@ -320,6 +320,11 @@ TEST_F(TalkScan, TheNearTalkCheckMeasuresThePlayerFromThePersonsPlacement) {
     EXPECT_TRUE(HasNearTalk(*conversation)) << "1 m from the placement";
     player.SetPositionRaw({700.0f, 0.0f, 700.0f, 1.0f});
     EXPECT_FALSE(HasNearTalk(*conversation)) << "far from the placement";
+    // In free roam a talk lock on another speaker leaves it out, as the scan does.
+    player.SetPositionRaw({50.0f, 0.0f, 51.0f, 1.0f});
+    conversation->talkLockSpeaker = 0x999;
+    EXPECT_FALSE(HasNearTalk(*conversation)) << "locked to another speaker";
+    conversation->talkLockSpeaker = 0;
 }
 
 TEST_F(TalkScan, AStreetEncounterThatStartsOnSightWaitsOutTheEncounterDelay) {
