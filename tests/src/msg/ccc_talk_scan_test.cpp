@@ -322,6 +322,7 @@ TEST_F(TalkScan, TheNearTalkCheckMeasuresThePlayerFromThePersonsPlacement) {
     EXPECT_FALSE(HasNearTalk(*conversation)) << "far from the placement";
     // In free roam a talk lock on another speaker leaves it out, as the scan does.
     player.SetPositionRaw({50.0f, 0.0f, 51.0f, 1.0f});
+    MissionAttributeStandIn = 1u << 31;  // free roam
     conversation->talkLockSpeaker = 0x999;
     EXPECT_FALSE(HasNearTalk(*conversation)) << "locked to another speaker";
     conversation->talkLockSpeaker = 0;
@@ -339,6 +340,7 @@ TEST_F(TalkScan, AStreetEncounterThatStartsOnSightWaitsOutTheEncounterDelay) {
     ASSERT_NE(e, nullptr);
     ASSERT_NE(e->SlotTalk(1), nullptr);
     e->modeAndKind |= 0x80;  // a random-encounter member
+    MissionAttributeStandIn = 1u << 31;  // free roam
     conversation->encounterDelay = 60.0f;
     Scan();
     EXPECT_EQ(conversation->offeredSpeaker, -1);
