@@ -20,6 +20,7 @@
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/action/action_message.h"
+#include "engine/input/input_mouse.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -27,6 +28,9 @@ namespace msg_choice {
 
 constexpr float kRowPitch = 40.0f;
 constexpr float kWindowPad = 36.0f;
+// The select window and its arrows (0xFF00FFFF, opaque) stand at depth 0x7000.
+constexpr uint32_t kArrowPriority = 0x7000;
+constexpr uint32_t kArrowColour = 0xFF00FFFFu;
 
 float FramesPerSecond() { return g_pActionManager != nullptr ? float(g_pActionManager->m_framesPerSecond) : 60.0f; }
 
@@ -155,7 +159,50 @@ bool CMsgChoice::TakeCancel() {
     return true;
 }
 
+void CMsgChoice::ScrollBy(int32_t n) {
+    const int32_t rows = m_shownCount < m_visibleRows ? m_shownCount : m_visibleRows;
+    const int32_t maxFirst = m_shownCount > rows ? m_shownCount - rows : 0;
+    int32_t first = m_firstRow + n;
+    first = first < 0 ? 0 : first > maxFirst ? maxFirst : first;
+    if (first == m_firstRow) return;
+    m_firstRow = first;
+    // The cursor stays on a row that is shown.
+    if (m_cursor >= 0 && m_cursor < m_firstRow) m_cursor = m_firstRow;
+    if (m_cursor >= m_firstRow + rows) m_cursor = m_firstRow + rows - 1;
+    LayOutRows();
+}
+
+bool CMsgChoice::TakeMouse() {
+    InputMouse* mouse = g_pInputMouse.load();
+    if (mouse == nullptr || mouse->m_changed == 0 || m_shownCount == 0) return false;
+    const int32_t rows = m_shownCount < m_visibleRows ? m_shownCount : m_visibleRows;
+    const int32_t pitch = int32_t(msg_choice::kRowPitch);
+    const int32_t left = int32_t(m_windowX - m_windowW / 2.0f), width = int32_t(m_windowW);
+    const int32_t top = int32_t(m_windowY + m_rowY[0]) - pitch / 2;
+    bool moved = false;
+    int32_t hovered = m_cursor >= 0 ? m_cursor - m_firstRow : -1;
+    if (mouse->HitTestList(top, left, width, pitch, 0, rows, &hovered) && hovered >= 0) {
+        m_cursor = m_firstRow + hovered;
+        moved = true;
+    }
+    if (mouse->GetButtonTrigger(0) != 0) {
+        if (mouse->IsCursorInRect(top, left, width, rows * pitch)) {
+            if (m_cursor >= 0) m_mouseConfirm = 1;
+        } else if (m_shownCount - rows > 4) {
+            if (mouse->IsCursorInRect(top - pitch, left, width, pitch)) ScrollBy(-1);
+            else if (mouse->IsCursorInRect(top + rows * pitch, left, width, pitch)) ScrollBy(1);
+        }
+    }
+    if (mouse->WheelUp() > 0.0f) ScrollBy(-1);
+    else if (mouse->WheelDown() > 0.0f) ScrollBy(1);
+    return moved;
+}
+
 int32_t CMsgChoice::MoveCursor() {
+    if (TakeMouse()) {
+        m_movedByInput = m_movedByMouse = 1;
+        return 1;
+    }
     if (TakeCancel()) return 0;
     if (PressedPrev() != 0 || PressedNext() != 0 || HeldPrev() != 0 || HeldNext() != 0) {
         m_movedByInput = 1;
@@ -190,10 +237,11 @@ void CMsgChoice::Update() {
         return;
     }
     const int32_t before = m_cursor;
-    m_movedByInput = 0;
+    m_movedByInput = m_movedByMouse = 0;
     const int32_t result = MoveCursor();
     if (m_cursor != before) {
-        if (before == -1) m_cursor = m_request.initialCursor >= 0 && m_request.initialCursor < m_shownCount ? m_request.initialCursor : 0;
+        // The first pad move lands on the initial option; the pointer keeps the row it is on.
+        if (before == -1 && m_movedByMouse == 0) m_cursor = m_request.initialCursor >= 0 && m_request.initialCursor < m_shownCount ? m_request.initialCursor : 0;
         int32_t first = m_firstRow;
         if (m_cursor < first) first = m_cursor;
         if (m_cursor >= first + m_visibleRows) first = m_cursor - m_visibleRows + 1;
@@ -223,9 +271,26 @@ void CMsgChoice::Update() {
     }
 }
 
+void CMsgChoice::DrawArrow(float baseY, float tipY) {
+    // Strips narrowing from the base (points 624 and 656) to the tip (640).
+    constexpr int32_t kStrips = 8;
+    const float step = (tipY - baseY) / float(kStrips);
+    CSprite strip;
+    for (int32_t k = 0; k < kStrips; ++k) {
+        strip.Reset();
+        strip.SetPosition(640.0f, baseY + step * (float(k) + 0.5f), msg_choice::kArrowPriority);
+        strip.SetSize(32.0f * (1.0f - (float(k) + 0.5f) / float(kStrips)), std::fabs(step));
+        strip.SetColor(msg_choice::kArrowColour);
+        strip.Draw();
+    }
+}
+
 void CMsgChoice::DrawList() {
     if (m_isShown == 0 || g_pFont == nullptr) return;
     const int32_t rows = m_shownCount < m_visibleRows ? m_shownCount : m_visibleRows;
+    m_frame.SetPosition(m_windowX, m_windowY, msg_choice::kArrowPriority);
+    m_frame.SetSize(m_windowW, m_windowH);
+    m_frame.Draw();
     for (int32_t i = 0; i < rows; ++i) {
         const SMsgChoiceOption* o = m_shown[m_firstRow + i];
         if (o == nullptr || o->text == nullptr) continue;
@@ -238,7 +303,11 @@ void CMsgChoice::DrawList() {
     // The arrows blink: shown in the first half of every second while rows are hidden on their side.
     const float fps = msg_choice::FramesPerSecond();
     const bool blinkOn = fps > 0.0f && std::fmod(m_elapsed, fps) < fps / 2.0f;
-    (void)blinkOn;
+    if (blinkOn && rows > 0) {
+        const float firstY = m_windowY + m_rowY[0], lastY = m_windowY + m_rowY[rows - 1];
+        if (m_arrowAbove != 0) DrawArrow(firstY - 28.0f, firstY - 44.0f);
+        if (m_arrowBelow != 0) DrawArrow(lastY + 28.0f, lastY + 44.0f);
+    }
     const SMsgChoiceOption* under = m_cursor >= 0 && m_cursor < m_shownCount ? m_shown[m_cursor] : nullptr;
     if (under != nullptr && under->description != nullptr) {
         g_pFont->ResetDrawState();

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "src/cse/sprite_window.h"
+
 class CActionPicSel;
 class CFileArchiveBase;
 class CFileTexture;
@@ -120,6 +122,8 @@ public:
     int32_t m_arrowAbove = 0, m_arrowBelow = 0;
     int32_t m_lastCue = 0;
     int32_t m_movedByInput = 0;
+    int32_t m_movedByMouse = 0;
+    CSprPopupWindow m_frame{0, 1};
 
 protected:
     void LayOutRows();
@@ -127,6 +131,12 @@ protected:
     uint32_t Repeated(uint32_t mask) const;
     // The cancel button was pressed: the cursor goes where the cancel mode says.
     bool TakeCancel();
+    // The mouse while it is in use: the row under the pointer takes the cursor (true), a click on it
+    // confirms, a click just above or below a long list and the wheel scroll it by a row.
+    bool TakeMouse();
+    void ScrollBy(int32_t rows);
+    // An arrow triangle 32 wide from its base line to its tip, in the arrows' colour.
+    static void DrawArrow(float baseY, float tipY);
     CSIXAXISListener* m_listener = nullptr;
 };
 

@@ -24,6 +24,7 @@ namespace msg_interp {
 // Operands used as indices: scenario timers, scenario counters, result slots and record values.
 constexpr int32_t kTimerLimit = 128;
 constexpr int32_t kCounterLimit = 512;
+constexpr uint32_t kPayCounterFlags = 0x10000000u;
 
 bool Relation(uint32_t code, int64_t v, int64_t r) {
     switch (code) {
@@ -95,7 +96,8 @@ void Run(CMsgPlay* p, CCCC* c, SMsgInstr* in) {
         if (y <= 4 && Relation(uint32_t(y), v, r)) {
             const bool accepted = p->nextStep == kMsgNoStep && in->t != kMsgNoStep;
             p->Propose(in->t);
-            if (accepted && in->a != 0 && g_pSaveData != nullptr) g_pSaveData->AddCounter(protagonist, x, -r);
+            // Paid with the money-board notice, as a shop payment is.
+            if (accepted && in->a != 0 && g_pSaveData != nullptr) g_pSaveData->AddCounter(x, -r, kPayCounterFlags, 0, 4);
         } else {
             p->Propose(in->f);
         }

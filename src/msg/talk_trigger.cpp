@@ -65,6 +65,11 @@ constexpr float kIndicatorReach = 33.0f;
 constexpr int32_t kIndicatorNameAttribute = 32;
 constexpr int32_t kIndicatorCounterAttribute = 33;
 constexpr uint32_t kEntityStateBit22 = 1u << 22;
+// Attribute 28 names the look-at target of an area, attribute 47 the talk's start and end settings.
+constexpr int32_t kLookAtAttribute = 28;
+constexpr int32_t kTalkSettingAttribute = 47;
+// A random-encounter member in this state reaches 1 m farther and with a plain circle.
+constexpr int32_t kEncounterAlertState = 10;
 
 const SMsgTalkAttr* FindAttr(const SMsgTalk* t, int32_t code) {
     const SMsgTalkAttr* attrs = t->Attrs();
@@ -146,9 +151,35 @@ void ShowTalkIndicators(const CCCC& c, const IndicatorList& list, const EntityVe
 
 int32_t TestTriggerArea(SMsgTalk* talk, const float rel[3], int32_t heading, float distanceSq, float distanceLimit,
                         float scale, int32_t facing) {
+    return TestTriggerArea(nullptr, talk, rel, heading, distanceSq, distanceLimit, scale, facing);
+}
+
+int32_t TestTriggerArea(Entity* person, SMsgTalk* talk, const float rel[3], int32_t heading, float distanceSq,
+                        float distanceLimit, float scale, int32_t facing) {
     if (talk == nullptr) return 0;
     const uint8_t b13 = talk->fields[1], b14 = talk->fields[2];
     if ((b14 & 4) != 0) return 1;
+    // Seen from the first-person view the area doubles for a look-at target, and the target (or else the
+    // person) must be on the screen.
+    float cameraFactor = 1.0f;
+    const bool firstPerson = IsFirstPersonView();
+    if ((b14 & 2) != 0) {
+        const SMsgTalkAttr* look = talk_trigger::FindAttr(talk, talk_trigger::kLookAtAttribute);
+        Entity* target = look != nullptr ? FindTalkPerson(uint32_t(talk_trigger::AttrS32(*look))) : nullptr;
+        if (target == nullptr || (target->GetFlags() & kEntityFlagHidden) != 0) return 0;
+        float height = 0.0f;
+        if (firstPerson) {
+            height = float(look->payload[4]) * 0.01f;
+            cameraFactor = 2.0f;
+        } else if (look->payload[6] != 0) {
+            return 0;
+        }
+        if (!IsOnScreen(target, height, look->payload[7])) return 0;
+    } else if ((b13 & 1) == 0 && firstPerson && person != nullptr) {
+        const uint32_t kind = person->GetId() >> 24;
+        if ((person->GetFlags() & kEntityFlagHidden) != 0 || (kind != 0 && kind != 6) || !IsOnScreen(person, 1.0f, 0))
+            return 0;
+    }
     if (distanceLimit >= 0.0f && distanceSq >= distanceLimit) return 0;
     bool inside;
     const float r = talk->number10;
@@ -162,13 +193,13 @@ int32_t TestTriggerArea(SMsgTalk* talk, const float rel[3], int32_t heading, flo
             inside = dot >= 0.75f;
         }
         if (inside) {
-            const float w = r * 0.25f * scale;
+            const float w = r * 0.25f * scale * cameraFactor;
             const float s = talk->number11;
             const float sn = talk_trigger::Dir(heading, 0), cs = talk_trigger::Dir(heading, 2);
             if ((b13 & 0x20) != 0) {
                 const float side = rel[0] * cs - rel[2] * sn;
                 const float depth = rel[0] * sn + rel[2] * cs;
-                inside = std::fabs(rel[1]) <= 0.5f && std::fabs(side) <= w / 2 && std::fabs(depth) <= (s * 0.25f * scale) / 2;
+                inside = std::fabs(rel[1]) <= 0.5f && std::fabs(side) <= w / 2 && std::fabs(depth) <= (s * 0.25f * scale * cameraFactor) / 2;
             } else {
                 const float shift = s * 0.01f * w;
                 const float dx = rel[0] - sn * shift, dz = rel[2] - cs * shift;
@@ -340,23 +371,99 @@ CMsgPopup* ShowInterestPopup(CCCC& c, Entity* entity) {
     return ShowSpeakerLine(c, int32_t(entity->GetId()), GetAiPopupLine(c, row, 0, -1));
 }
 
+namespace {
+namespace talk_trigger {
+// The area of a talk between the player (or the reference point standing for him) and a person: on the
+// person (byte 14 bit 0), oriented by the person's heading, with the player inside; else on the player,
+// oriented by the player's heading, with the person inside. Either way the facing test asks the player to
+// face the person.
+int32_t TestTalkArea(Entity* person, SMsgTalk* t, const float at[3], int32_t personHeading, const float ref[3],
+                     int32_t playerHeading, float distanceSq, float limit, float scale) {
+    float rel[3];
+    int32_t heading, facing;
+    if ((t->fields[2] & 1) != 0) {
+        for (int k = 0; k < 3; ++k) rel[k] = ref[k] - at[k];
+        heading = personHeading;
+        facing = (playerHeading + 0x8000) & 0xFFFF;  // from the person back to the player
+    } else {
+        for (int k = 0; k < 3; ++k) rel[k] = at[k] - ref[k];
+        heading = playerHeading;
+        facing = playerHeading;
+    }
+    return TestTriggerArea(person, t, rel, heading, distanceSq, limit, scale, facing);
+}
+
+bool IsPreferredPrompt(int32_t prompt) { return prompt == 2 || prompt == 5; }
+
+float FrameTime(const CCCC& c) { return c.GetTimeFactor() > 0.0f ? c.GetTimeFactor() : 1.0f; }
+
+// An automatic talk holds once the player has pushed towards its person long enough: the count is the
+// person's own, and it starts again whenever there is no mission, the mission is finishing, the stick is at
+// rest, or the player does not face against the person.
+bool AutomaticTalkHeld(CCCC& c, const WandererTalkEntry* e, Entity* person, Fighter* player) {
+    if (c.autoTalkSpeaker != int32_t(e->Id())) {
+        c.autoTalkSpeaker = int32_t(e->Id());
+        c.autoTalkTime = 0.0f;
+    }
+    const PadButtonState* pad = c.padListener != nullptr ? c.padListener->GetInputState() : nullptr;
+    const bool stickAtRest = pad == nullptr || (pad->left_x == 0.0f && pad->left_y == 0.0f);
+    const int32_t ph = player->GetAngle(), eh = person->GetAngle();
+    const float dot = Dir(ph, 0) * Dir(eh, 0) + Dir(ph, 2) * Dir(eh, 2);
+    if (GetCurrentMission() == nullptr || IsMissionNotFinishing() != 0 || stickAtRest || dot >= 0.0f) {
+        c.autoTalkTime = 0.0f;
+        return false;
+    }
+    c.autoTalkTime += FrameTime(c);
+    const float delay = g_pActionManager != nullptr ? float(g_pActionManager->m_framesPerSecond) : 60.0f;
+    return c.autoTalkTime >= delay / 2.0f;
+}
+
+// The person the offered talk speaks for: a talk with an indicator or a look-at target names it by its
+// attribute 32 (a plain person) and attribute 28, the later one winning.
+int32_t OfferedSpeakerOf(const WandererTalkEntry* e, const SMsgTalk* t) {
+    int32_t speaker = int32_t(e->Id());
+    if ((t->fields[3] & kIndicatorTalkBit) == 0 && (t->fields[2] & 2) == 0) return speaker;
+    if (const SMsgTalkAttr* named = FindAttr(t, kIndicatorNameAttribute))
+        if ((uint32_t(AttrS32(*named)) >> 24) == 0) speaker = AttrS32(*named);
+    if (const SMsgTalkAttr* look = FindAttr(t, kLookAtAttribute)) speaker = AttrS32(*look);
+    return speaker;
+}
+
+// A street-encounter member that has just been through a fight or a heat action keeps its start-of-talk
+// encounters back while the delay runs.
+bool HeldBackByEncounterDelay(const CCCC& c, const WandererTalkEntry* e) {
+    if (IsMissionFlagBit31() == 0 || !(c.encounterDelay > 0.0f) || !e->IsEncounterMember()) return false;
+    const SMsgTalk* t1 = e->SlotTalk(1);
+    const SMsgTalkAttr* setting = t1 != nullptr ? FindAttr(t1, kTalkSettingAttribute) : nullptr;
+    return setting != nullptr && AttrS32(*setting) == 0;
+}
+}  // namespace talk_trigger
+}  // namespace
+
 bool HasNearTalk(CCCC& c) {
     WandererTalkDb* db = c.talkDb;
     if (db == nullptr) return false;
+    Fighter* player = GetPlayerFighter();
+    if (player == nullptr) return false;
+    EntityVec4 pp{};
+    player->GetPosition(&pp);
+    const float ref[3] = {pp.x, pp.y, pp.z};
     for (uint32_t list : {1u, 2u}) {
         for (WandererTalkEntry* e : db->Snapshot(list)) {
-            if (!talk_trigger::Candidate(e)) continue;
+            // The scan's candidate test: a talk lock in free roam and the encounter delay hold it back too.
+            if (!talk_trigger::Candidate(e) || talk_trigger::HeldBackByEncounterDelay(c, e)) continue;
+            if (IsMissionFlagBit31() != 0 && c.talkLockSpeaker != 0 && int32_t(e->Id()) != c.talkLockSpeaker) continue;
             SMsgTalk* t = e->SlotTalk(1);
             if (!talk_trigger::Testable(t, c.missionModeLevel)) continue;
             const int32_t kind = t->fields[0] & 15;
             if (kind == 3 || (t->fields[1] & 2) != 0) continue;
-            // The placement position and heading are in the record's parameter block; without a player the
-            // area is measured from the placement itself.
-            Fighter* player = GetPlayerFighter();
-            if (player == nullptr) continue;
-            const float rel[3] = {0.0f, 0.0f, 0.0f};
+            // The person need not exist yet: its placement stands for it.
+            float at[4];
+            int32_t heading = 0;
+            if (!TalkRecordPosition(c, e->record, at)) continue;
+            TalkRecordHeading(c, e->record, &heading);
             const uint8_t saved = t->fields[1];
-            const int32_t inside = TestTriggerArea(t, rel, 0, 0.0f, -1.0f, 1.0f, 0);
+            const int32_t inside = talk_trigger::TestTalkArea(nullptr, t, at, heading, ref, player->GetAngle(), 0.0f, -1.0f, 1.0f);
             t->fields[1] = saved;  // the test must not spend a one-shot talk
             if (inside != 0) return true;
         }
@@ -365,7 +472,7 @@ bool HasNearTalk(CCCC& c) {
 }
 
 int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton) {
-    UpdatePlayerStateTimes(c, c.GetTimeFactor() > 0.0f ? c.GetTimeFactor() : 1.0f);
+    UpdatePlayerStateTimes(c, talk_trigger::FrameTime(c));
     g_TalkEvents.battleLatch = g_TalkEvents.sceneLatch = g_TalkEvents.heatLatch = 0;
     Fighter* player = GetPlayerFighter();
     if (c.talkDb == nullptr || c.talkDbReady == 0 || !c.CanStartTalk() || player == nullptr) return 0;
@@ -374,19 +481,34 @@ int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton) {
     if (c.talkPlayer != nullptr || c.talkPhase != 0) return 0;
     c.promptIndex = -1;
     c.offeredSpeaker = -1;
+    c.offeredVisible = 0;
     // The name markers are rebuilt by every scan that walks the people.
     c.ClearTalkMarkers();
     talk_trigger::IndicatorList indicators;
     SMsgTalk* offeredTalk = nullptr;
-    EntityVec4 ref{};
-    player->GetPosition(&ref);
+    // The player's position, or in the first-person view the point the camera looks at.
+    const bool firstPerson = IsFirstPersonView();
+    EntityVec4 refPos{};
+    player->GetPosition(&refPos);
+    if (firstPerson) {
+        if (const CCameraBase* camera = g_pActionCameraManager->GetCurrentCamera()) {
+            const float* target = camera->GetTarget();
+            refPos = EntityVec4{target[0], target[1], target[2], 1.0f};
+        }
+    }
+    const EntityVec4& ref = refPos;
+    const float refXyz[3] = {ref.x, ref.y, ref.z};
+    const int32_t playerHeading = player->GetAngle();
     const int32_t level = c.talkLockSpeaker != 0 ? 0 : c.missionModeLevel;
     WandererTalkEntry* candidate = nullptr;
     SMsgTalk* candidateTalk = nullptr;
     int32_t candidateIndex = 0;
     float slotLimit[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
     bool appliedPromptOnly = false;
+    int32_t lastHeldPrompt = -1;  // prompt of the last button talk that held in this scan
+    int32_t foundSpeaker = -1;    // the speaker found for the offer, kept for the visibility test
     const bool talkButton = TalkButtonPressed(c);
+    const auto* encounters = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId));
     // Street encounters notice the player from farther or nearer by what he wears and does.
     const bool inState1or2 = s_playerTalkStateQuery != nullptr && (s_playerTalkStateQuery(player, 1) || s_playerTalkStateQuery(player, 2));
     const float encounterScale = EncounterRangeScale(IsPlayerItemEquipped(uint16_t(kItemFarTalk)) != 0,
@@ -396,19 +518,35 @@ int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton) {
             if (!c.CanStartTalk()) break;
             if (!talk_trigger::Candidate(e)) continue;
             if (IsMissionFlagBit31() != 0 && c.talkLockSpeaker != 0 && int32_t(e->Id()) != c.talkLockSpeaker) continue;
+            if (talk_trigger::HeldBackByEncounterDelay(c, e)) continue;
             if (talk_trigger::Skipped(e->Id())) continue;
             Entity* person = FindTalkPerson(e->Id());
             if (person == nullptr) continue;
-            EntityVec4 at{};
-            person->GetPosition(&at);
-            const float rel[3] = {ref.x - at.x, ref.y - at.y, ref.z - at.z};
-            const float distSq = rel[0] * rel[0] + rel[2] * rel[2];
+            EntityVec4 pos{};
+            person->GetPosition(&pos);
+            const float at[3] = {pos.x, pos.y, pos.z};
+            const float dx = ref.x - pos.x, dz = ref.z - pos.z;
+            const float distSq = dx * dx + dz * dz;
             const int32_t heading = person->GetAngle();
+            const bool alerted = e->IsEncounterMember() && encounters != nullptr &&
+                                 encounters->GetMemberMode(e->Id()) == talk_trigger::kEncounterAlertState;
+            auto area = [&](SMsgTalk* t, float limit, float scale) {
+                if (!alerted) return talk_trigger::TestTalkArea(person, t, at, heading, refXyz, playerHeading, distSq, limit, scale);
+                // The raise is for this test only.
+                const uint8_t range = t->number10, second = t->number11;
+                t->number10 = uint8_t(std::min(255, range + 4));
+                t->number11 = 0;
+                const int32_t inside = talk_trigger::TestTalkArea(person, t, at, heading, refXyz, playerHeading, distSq, limit, scale);
+                t->number10 = range;
+                t->number11 = second;
+                return inside;
+            };
             for (int32_t slot : {1, 3}) {
                 SMsgTalk* t = e->SlotTalk(slot);
                 if (!talk_trigger::Testable(t, level)) continue;
                 c.AddTalkMarker(person, e, t);
-                if (TestTriggerArea(t, rel, heading, distSq, slotLimit[slot], 1.0f, player->GetAngle()) == 0) continue;
+                if (area(t, slotLimit[slot], 1.0f) == 0) continue;
+                if ((t->fields[1] & 2) != 0 && !talk_trigger::AutomaticTalkHeld(c, e, person, player)) continue;
                 if ((t->fields[0] & 15) == 3) {
                     c.ApplyTalkEffects(e, int32_t(e->Id()), t, 1);
                     appliedPromptOnly = true;
@@ -421,25 +559,37 @@ int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton) {
                 break;
             }
             SMsgTalk* t2 = e->SlotTalk(2);
-            if (talk_trigger::Testable(t2, level) && TestTriggerArea(t2, rel, heading, distSq, -1.0f, e->IsEncounterMember() ? encounterScale : 1.0f, player->GetAngle()) != 0) {
+            if (talk_trigger::Testable(t2, level) && area(t2, -1.0f, e->IsEncounterMember() ? encounterScale : 1.0f) != 0) {
                 if (c.OpenTalk(e, int32_t(e->Id()), e->talkSlots[2], t2, 0) != 0) return 1;
             }
             SMsgTalk* t0 = e->SlotTalk(0);
             if (mayStartByButton == 0 || c.autoTalkDelay > 0.0f || IsMissionNotFinishing() != 0 || !talk_trigger::Testable(t0, level))
                 continue;
             c.AddTalkMarker(person, e, t0);
-            if (TestTriggerArea(t0, rel, heading, distSq, slotLimit[0], 1.0f, player->GetAngle()) != 0) {
+            const int32_t prompt = t0->fields[0] >> 4;
+            float limit0 = slotLimit[0];
+            bool takeable = true;
+            if (firstPerson && lastHeldPrompt >= 0) {
+                // Seen from the first-person view the talks of prompts 2 and 5 come first.
+                const bool preferred = talk_trigger::IsPreferredPrompt(prompt);
+                const bool lastPreferred = talk_trigger::IsPreferredPrompt(lastHeldPrompt);
+                if (preferred && !lastPreferred) limit0 = -1.0f;
+                if (!preferred && lastPreferred) takeable = false;
+            }
+            if (takeable && area(t0, limit0, 1.0f) != 0) {
                 slotLimit[0] = distSq;
+                lastHeldPrompt = prompt;
                 if (talkButton) {
                     // The nearest person the button reaches is the one talked to.
                     candidate = e;
                     candidateTalk = t0;
                     candidateIndex = e->talkSlots[0];
                 } else {
-                    c.promptIndex = t0->fields[0] >> 4;
-                    c.offeredSpeaker = int32_t(e->Id());
+                    c.promptIndex = prompt;
+                    c.offeredSpeaker = talk_trigger::OfferedSpeakerOf(e, t0);
                     c.offeredLookAt = (t0->fields[2] & 2) != 0 ? 1 : 0;
                     offeredTalk = t0;
+                    foundSpeaker = c.offeredSpeaker;
                 }
             }
             // A button talk that shows an indicator is collected whether or not its area holds.
@@ -447,6 +597,12 @@ int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton) {
         }
     }
     talk_trigger::ShowTalkIndicators(c, indicators, ref, offeredTalk);
+    // A screen effect dims the world around an offered speaker that cannot be seen.
+    if (foundSpeaker != -1) {
+        const uint32_t kind = uint32_t(foundSpeaker) >> 24;
+        Entity* speaker = (kind == 0 || kind == 6) ? FindTalkPerson(uint32_t(foundSpeaker)) : nullptr;
+        c.offeredVisible = c.offeredLookAt != 0 || (speaker != nullptr && IsOnScreen(speaker, 0.1f, 0)) ? 1 : 0;
+    }
     if (!c.CanStartTalk()) return AnyTalkLatchSet();
     if (candidate != nullptr && c.OpenTalk(candidate, int32_t(candidate->Id()), uint16_t(candidateIndex), candidateTalk, 0) != 0)
         return 1;

@@ -23,6 +23,12 @@ constexpr uint32_t kItemNearTalk = 903;
 // orients the area, `facing` is the heading the facing test uses. A negative distance limit is none.
 int32_t TestTriggerArea(SMsgTalk* talk, const float rel[3], int32_t heading, float distanceSq, float distanceLimit,
                         float scale, int32_t facing);
+// The same for a person (null when it need not exist yet): in the first-person view a look-at target of the
+// talk (attribute 28) doubles the area and must be on the screen; without one the person must be.
+int32_t TestTriggerArea(Entity* person, SMsgTalk* talk, const float rel[3], int32_t heading, float distanceSq,
+                        float distanceLimit, float scale, int32_t facing);
+// The current camera is the first-person view.
+bool IsFirstPersonView();
 // The range scale of random-encounter slot-2 talks: 2.0 with item 905 equipped, 0.5 with item 903 or outside
 // player states 1 and 2, else 1.0.
 float EncounterRangeScale(bool item905, bool item903, bool inState1or2);

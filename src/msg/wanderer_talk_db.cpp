@@ -360,6 +360,14 @@ bool TalkRecordPosition(const CCCC& c, const SCCCDisposeRecord* record, float ou
     return true;
 }
 
+bool TalkRecordHeading(const CCCC& c, const SCCCDisposeRecord* record, int32_t* out) {
+    *out = 0;
+    const uint8_t* p = talk_db::Params(c, record, 14);
+    if (p == nullptr) return false;
+    *out = int16_t(talk_db::Be16(p + 12));
+    return true;
+}
+
 WandererTalkEntry* GetTalkEntry(WandererTalkDb* db, uint32_t index) {
     return db != nullptr && index < db->entryCount ? &db->entries[index] : nullptr;
 }
@@ -717,19 +725,34 @@ void ReevaluateTalkDb(CCCC& c) {
 
 namespace {
 namespace talk_db {
+// A placement whose parameter block names an attribute block (a non-zero offset at 40) keeps its talks
+// through a chase; the others are switched, and so is every present person whose placement refers to one of
+// them (the id at 16).
+bool HasAttributeBlock(const CCCC& c, const WandererTalkEntry* e) {
+    const uint8_t* p = Params(c, e->record, 44);
+    return p != nullptr && Be32(p + 40) != 0;
+}
+
+void SetDisabled(WandererTalkEntry* e, bool disable) { e->flags = disable ? uint8_t(e->flags | 2) : uint8_t(e->flags & ~2); }
+
 void SetAllDisabled(CCCC& c, bool disable) {
     WandererTalkDb* db = c.talkDb;
     if (db == nullptr) return;
     uint32_t ids[kTalkDbCollectLimit];
     uint32_t collected = 0;
     for (WandererTalkEntry* e : db->Snapshot(0)) {
-        if (collected < uint32_t(kTalkDbCollectLimit)) ids[collected++] = e->Id();
-        e->flags = disable ? uint8_t(e->flags | 2) : uint8_t(e->flags & ~2);
+        if (HasAttributeBlock(c, e)) continue;
+        if (collected >= uint32_t(kTalkDbCollectLimit)) break;  // the rest keep their state
+        ids[collected++] = e->Id();
+        SetDisabled(e, disable);
     }
     for (uint32_t list : {1u, 2u}) {
         for (WandererTalkEntry* e : db->Snapshot(list)) {
+            const uint8_t* p = Params(c, e->record, 20);
+            if (p == nullptr) continue;
+            const uint32_t refers = Be32(p + 16);
             for (uint32_t k = 0; k < collected; ++k)
-                if (e->Id() == ids[k]) e->flags = disable ? uint8_t(e->flags | 2) : uint8_t(e->flags & ~2);
+                if (refers == ids[k]) SetDisabled(e, disable);
         }
     }
     // The re-evaluation refreshes the mission-mode level and runs the talk pass; the condition pass waits for

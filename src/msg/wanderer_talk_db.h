@@ -87,6 +87,8 @@ WandererTalkEntry* GetTalkEntry(WandererTalkDb* db, uint32_t index);
 // Where a record's talk stands: the first three words of its parameter block (big-endian floats, as the
 // database reads its blocks); false, with the origin, when the record has no such block.
 bool TalkRecordPosition(const CCCC& c, const SCCCDisposeRecord* record, float out[4]);
+// The heading (16-bit angle at 12 of the parameter block) a placement record gives its person.
+bool TalkRecordHeading(const CCCC& c, const SCCCDisposeRecord* record, int32_t* out);
 bool IsEntryAvailable(const CCCC& c, const WandererTalkEntry* entry);
 bool IsTalkSlotOrdinary(const WandererTalkEntry* entry, int32_t slot);
 

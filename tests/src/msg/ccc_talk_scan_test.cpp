@@ -1,14 +1,25 @@
 // The talk trigger's scan over the conversation's people: the talk button opening the nearest person's
 // talk, prompt-only talks applied at once, the name markers and the talk indicators.
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "src/action/action_manager.h"
+#include "src/action/action_random_encount.h"
+#include "src/camera/camera_first_person.h"
+#include "src/camera/camera_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/hud/press_notice.h"
+#include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/msg/talk_event.h"
 #include "src/msg/talk_trigger.h"
+#include "src/msg/ccc.h"
 #include "src/msg/wanderer_talk_db.h"
 #include "tests/src/msg/conversation_fixture.h"
 #include "tests/support/ccc_data_writer.h"
@@ -124,6 +135,7 @@ protected:
         uint32_t id;
         float x, z;
         zelk_test::MsgImageSpec image;
+        std::string params = {};  // the record's parameter block (empty: none)
     };
     void Bring(const std::vector<Person>& people) {
         std::vector<zelk_test::PlacementRecordSpec> records(people.size());
@@ -131,6 +143,7 @@ protected:
             records[i].id = people[i].id;
             records[i].hasImage = true;
             records[i].image = people[i].image;
+            records[i].params = people[i].params;
         }
         WritePlacement(records);
         for (const Person& p : people) AddPerson(p.id)->SetPositionRaw({p.x, 0.0f, p.z, 1.0f});
@@ -249,5 +262,268 @@ TEST_F(TalkScan, IndicatorTalksShowWithinThirtyThreeUnitsWhetherOrNotTheirAreaHo
     Scan();
     EXPECT_TRUE(arrow->FrameRequests().empty());
     arrow->DestroyNow();
+}
+TEST_F(TalkScan, ATalkIsReachedOnlyWhileThePlayerFacesThePersonWhereverItsAreaStands) {
+    struct Case {
+        const char* name;
+        uint8_t onPerson, facing, second;  // byte 14 bit 0, byte 13 bit 3, the circle's forward offset
+        float ahead;                       // how far ahead of the player (along +z) the person stands
+    };
+    const Case cases[] = {
+        {"area on the person, facing asked", 1, 1, 0, 1.5f},
+        {"area on the player, facing asked", 0, 1, 0, 1.5f},
+        // The player's circle reaches 1 m farther ahead of him: the person 2.9 m ahead is inside only while
+        // the player turns towards him.
+        {"area on the player, moved forward", 0, 0, 50, 2.9f},
+    };
+    std::vector<Person> people;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        zelk_test::MsgImageSpec image = ButtonTalk();
+        zelk_test::MsgTalkSpec& t = image.messages[0].talks[0];
+        t.fields[8] = cases[i].onPerson;
+        t.fields[5] = cases[i].facing;  // byte 13 bits 3-5: bit 3 the facing test
+        t.number11 = cases[i].second;
+        people.push_back({uint32_t(0x101 + i), 100.0f * float(i), cases[i].ahead, image});
+    }
+    Bring(people);
+    // An area on the person belongs to a talk that starts by itself; a button talk's area is on the player.
+    auto reached = [&] { return conversation->talkPlayer != nullptr ? conversation->talkSpeaker : conversation->offeredSpeaker; };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        player.SetPositionRaw({100.0f * float(i), 0.0f, 0.0f, 1.0f});
+        for (int32_t heading : {0x8000, 0}) {
+            player.SetAngle(heading);
+            Scan();
+            EXPECT_EQ(reached(), heading == 0 ? int32_t(0x101 + i) : -1)
+                << cases[i].name << (heading == 0 ? ", facing the person" : ", facing away");
+        }
+        conversation->EndTalk();
+        conversation->autoTalkDelay = conversation->talkCooldown = 0.0f;
+    }
+}
+
+std::string PlacementAt(float x, float y, float z) {
+    std::string s(16, '\0');
+    const float v[3] = {x, y, z};
+    for (int k = 0; k < 3; ++k) zelk_test::ccc_put_be32(s, size_t(4 * k), std::bit_cast<uint32_t>(v[k]));
+    return s;  // heading 0 at 12
+}
+
+TEST_F(TalkScan, TheNearTalkCheckMeasuresThePlayerFromThePersonsPlacement) {
+    zelk_test::MsgImageSpec image = ButtonTalk();
+    image.messages[0].talks[0].fields[8] = 1;  // an area talk on the person (slot 1)
+    Bring({{0x101, 50.0f, 50.0f, image, PlacementAt(50.0f, 0.0f, 50.0f)}});
+    WandererTalkEntry* e = FindTalkEntryById(conversation->talkDb, 0x101);
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(e->SlotTalk(1), nullptr);
+    conversation->talkDb->Move(e, 2);
+    player.SetPositionRaw({50.0f, 0.0f, 51.0f, 1.0f});
+    EXPECT_TRUE(HasNearTalk(*conversation)) << "1 m from the placement";
+    player.SetPositionRaw({700.0f, 0.0f, 700.0f, 1.0f});
+    EXPECT_FALSE(HasNearTalk(*conversation)) << "far from the placement";
+    // In free roam a talk lock on another speaker leaves it out, as the scan does.
+    player.SetPositionRaw({50.0f, 0.0f, 51.0f, 1.0f});
+    MissionAttributeStandIn = 1u << 31;  // free roam
+    conversation->talkLockSpeaker = 0x999;
+    EXPECT_FALSE(HasNearTalk(*conversation)) << "locked to another speaker";
+    conversation->talkLockSpeaker = 0;
+}
+
+TEST_F(TalkScan, AStreetEncounterThatStartsOnSightWaitsOutTheEncounterDelay) {
+    zelk_test::MsgImageSpec image = Talks(2);
+    image.messages[0].talks[0].number10 = 8;  // the button talk, 2 m
+    zelk_test::MsgTalkSpec& sight = image.messages[0].talks[1];
+    sight.fields[8] = 1;   // slot 1, starting by its area
+    sight.number10 = 1;    // 0.25 m: the player is not in it
+    sight.attrs = {{47, {0, 0, 0, 0}}};  // the talk-start setting 0
+    Bring({{0x101, 0.0f, 1.5f, image}});
+    WandererTalkEntry* e = FindTalkEntryById(conversation->talkDb, 0x101);
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(e->SlotTalk(1), nullptr);
+    e->modeAndKind |= 0x80;  // a random-encounter member
+    MissionAttributeStandIn = 1u << 31;  // free roam
+    conversation->encounterDelay = 60.0f;
+    Scan();
+    EXPECT_EQ(conversation->offeredSpeaker, -1);
+    conversation->encounterDelay = 0.0f;
+    Scan();
+    EXPECT_EQ(conversation->offeredSpeaker, 0x101);
+}
+
+TEST_F(TalkScan, AnIndicatorTalkOffersThePlainPersonItsAttributeNames) {
+    struct Case {
+        uint32_t named;
+        int32_t offered;
+    };
+    // Attribute 32 names the speaker only when it is a plain person (kind byte 0).
+    const Case cases[] = {{0x00000310, 0x310}, {0x01000010, 0x101}};
+    for (const Case& c : cases) {
+        zelk_test::MsgImageSpec image = ButtonTalk();
+        image.messages[0].talks[0].fields[15] = 1;  // shows a talk indicator
+        image.messages[0].talks[0].attrs = {{32, {uint8_t(c.named >> 24), uint8_t(c.named >> 16), uint8_t(c.named >> 8), uint8_t(c.named), 0, 0}}};
+        if (c.offered == 0x310) {
+            Bring({{0x101, 1.0f, 0.0f, image}});
+        } else {
+            // The image is the person's own: rewrite the converted attribute in place.
+            WandererTalkEntry* e = FindTalkEntryById(conversation->talkDb, 0x101);
+            ASSERT_NE(e, nullptr);
+            SMsgTalkAttr* a = const_cast<SMsgTalkAttr*>(e->SlotTalk(0)->Attrs());
+            const int32_t id = int32_t(c.named);
+            std::memcpy(a[0].payload, &id, 4);
+        }
+        Scan();
+        EXPECT_EQ(conversation->offeredSpeaker, c.offered) << std::hex << c.named;
+    }
+}
+TEST_F(TalkScan, AnAutomaticTalkStartsOnceThePlayerHasPushedTowardsThePersonForHalfASecond) {
+    zelk_test::MsgImageSpec image = ButtonTalk();
+    image.messages[0].talks[0].fields[8] = 1;  // an area talk on the person (slot 1)
+    image.messages[0].talks[0].fields[3] = 1;  // automatic
+    Bring({{0x101, 0.0f, 1.5f, image}});
+    struct MissionGuard {
+        CMission mission;
+        MissionGuard() { CurrentMissionStandIn = &mission; }
+        ~MissionGuard() { CurrentMissionStandIn = nullptr; }
+    } guard;
+    CScenarioState::FlushQueuedFlags();  // the flag the mission queues as it is made
+    Entity* person = FindTalkPerson(0x101);
+    ASSERT_NE(person, nullptr);
+    const float step = conversation->GetTimeFactor() > 0.0f ? conversation->GetTimeFactor() : 1.0f;
+    const int32_t needed = int32_t(std::ceil(30.0f / step));  // half of 60 frames a second
+    // Scans with the stick pushed (or not) until the talk opens; -1 when it does not within 200.
+    auto scansUntilOpen = [&](float stick) {
+        for (int32_t n = 1; n <= 200; ++n) {
+            pads[0].left_y = stick;
+            Scan();
+            pads[0].left_y = 0.0f;
+            if (conversation->talkPlayer != nullptr) return n;
+        }
+        return -1;
+    };
+    struct Case {
+        const char* name;
+        int32_t personHeading;
+        float stick;
+        int32_t scans;
+    };
+    const Case cases[] = {
+        {"the person looks the same way as the player", 0, -1.0f, -1},
+        {"the stick at rest", 0x8000, 0.0f, -1},
+        {"pushing towards the person, face to face", 0x8000, -1.0f, needed},
+    };
+    for (const Case& c : cases) {
+        person->SetAngle(c.personHeading);
+        EXPECT_EQ(scansUntilOpen(c.stick), c.scans) << c.name;
+    }
+    EXPECT_EQ(conversation->talkSpeaker, 0x101);
+}
+TEST_F(TalkScan, ALookAtTalkHoldsWhileItsTargetIsSeenAndOffersTheTarget) {
+    zelk_test::MsgImageSpec lookAt = ButtonTalk();
+    lookAt.messages[0].talks[0].fields[9] = 1;  // byte 14 bit 1: bound to a look-at target
+    lookAt.messages[0].talks[0].attrs = {{28, {0, 0, 0x03, 0x00, 0, 0, 0, 0}}};  // entity 0x300, byte 10 = 0
+    Bring({{0x101, 0.0f, 1.0f, lookAt}, {0x102, 100.0f, 5.0f, ButtonTalk()}});
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    CCameraBase* camera = cameras->GetCurrentCamera();
+    const float eye[4] = {0.0f, 1.0f, -2.0f, 1.0f}, target[4] = {0.0f, 1.0f, 10.0f, 1.0f};
+    camera->SetEye(eye);
+    camera->SetTarget(target);
+    camera->SetFovDegrees(50.0f);
+    Human* seen = AddPerson(0x300);
+    struct Case {
+        const char* name;
+        float z;
+        bool hidden;
+        uint8_t byte10;
+        int32_t offered;
+    };
+    const Case cases[] = {
+        {"the target in view", 5.0f, false, 0, 0x300},
+        {"the target behind the camera", -5.0f, false, 0, -1},
+        {"the target hidden", 5.0f, true, 0, -1},
+        {"a first-person-only target", 5.0f, false, 1, -1},
+    };
+    SMsgTalkAttr* attr = const_cast<SMsgTalkAttr*>(FindTalkEntryById(conversation->talkDb, 0x101)->SlotTalk(0)->Attrs());
+    for (const Case& c : cases) {
+        seen->SetPositionRaw({0.0f, 1.0f, c.z, 1.0f});
+        seen->SetFlags(c.hidden ? (seen->GetFlags() | kEntityFlagHidden) : (seen->GetFlags() & ~kEntityFlagHidden));
+        attr[0].payload[6] = c.byte10;
+        Scan();
+        EXPECT_EQ(conversation->offeredSpeaker, c.offered) << c.name;
+        if (c.offered != -1) {
+            EXPECT_EQ(conversation->offeredLookAt, 1u) << c.name;
+            EXPECT_EQ(conversation->offeredVisible, 1u) << c.name << ": a look-at offer counts as seen";
+        }
+    }
+    // A plain person's offer is seen when the person is on the screen.
+    struct Seen {
+        float x, z;
+        uint32_t visible;
+    };
+    for (const Seen& v : {Seen{100.0f, 5.0f, 1u}, Seen{100.0f, -5.0f, 0u}}) {
+        FindTalkPerson(0x102)->SetPositionRaw({v.x, 0.0f, v.z, 1.0f});
+        player.SetPositionRaw({v.x, 0.0f, v.z - 1.0f, 1.0f});
+        camera->SetEye(std::array<float, 4>{v.x, 1.0f, -2.0f, 1.0f}.data());
+        camera->SetTarget(std::array<float, 4>{v.x, 1.0f, 10.0f, 1.0f}.data());
+        Scan();
+        EXPECT_EQ(conversation->offeredSpeaker, 0x102) << v.z;
+        EXPECT_EQ(conversation->offeredVisible, v.visible) << v.z;
+    }
+}
+TEST_F(TalkScan, InTheFirstPersonViewTheCameraTargetReachesAndPromptsTwoAndFiveComeFirst) {
+    zelk_test::MsgImageSpec plain = ButtonTalk(), preferred = ButtonTalk();
+    plain.messages[0].talks[0].fields[1] = 1;      // prompt 1
+    preferred.messages[0].talks[0].fields[1] = 2;  // prompt 2
+    Bring({{0x101, 0.5f, 1.5f, plain}, {0x102, 0.0f, 2.5f, preferred}});
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto place = [](CCameraBase* camera) {
+        const float eye[4] = {0.0f, 1.5f, -3.0f, 1.0f}, target[4] = {0.0f, 1.0f, 1.0f, 1.0f};
+        camera->SetEye(eye);
+        camera->SetTarget(target);
+        camera->SetFovDegrees(50.0f);
+    };
+    place(cameras->GetCurrentCamera());
+    // The ordinary view: the player stands at the point the camera looks at; the nearer person is offered.
+    player.SetPositionRaw({0.0f, 0.0f, 1.0f, 1.0f});
+    Scan();
+    EXPECT_EQ(conversation->offeredSpeaker, 0x101);
+    EXPECT_EQ(conversation->promptIndex, 1);
+    // The first-person view: the player is far off, the camera's target reaches both, and the talk of
+    // prompt 2 is taken over the nearer one.
+    auto* firstPerson = new CCameraFirstPerson;
+    const uint32_t id = cameras->AddCamera(firstPerson);
+    ASSERT_NE(id, kCameraIdFailure);
+    cameras->SwitchNow(int32_t(id), 0);
+    ASSERT_TRUE(IsFirstPersonView());
+    place(firstPerson);
+    player.SetPositionRaw({0.0f, 0.0f, -50.0f, 1.0f});
+    Scan();
+    EXPECT_EQ(conversation->offeredSpeaker, 0x102);
+    EXPECT_EQ(conversation->promptIndex, 2);
+}
+TEST_F(TalkScan, AnAlertedStreetEncounterReachesAMetreFarther) {
+    zelk_test::MsgImageSpec image = ButtonTalk();
+    zelk_test::MsgTalkSpec& sight = image.messages[0].talks[0];
+    sight.fields[0] = 3;   // no window: its effects are applied at once
+    sight.fields[8] = 1;   // slot 1, starting by its area on the person
+    sight.fields[16] = 1;  // applying it marks it shown
+    sight.number10 = 4;    // 1 m
+    sight.number11 = 50;   // its circle moved half its range forward, away from the player
+    sight.steps[0].events = {FlagEvent(2, 9)};
+    Bring({{0x101, 0.0f, 1.5f, image}});
+    FindTalkPerson(0x101)->SetAngle(0);  // looking away from the player at the origin
+    WandererTalkEntry* e = FindTalkEntryById(conversation->talkDb, 0x101);
+    ASSERT_NE(e, nullptr);
+    e->modeAndKind |= 0x80;  // a random-encounter member
+    auto* encounters = new CActionRandomEncount(kRandomEncountActionId, 11, 6, kActionNoParent);
+    ASSERT_TRUE(encounters->AddMember(0x101, 3));
+    Scan();
+    EXPECT_EQ(CScenarioState::TestFlag(2, 9, 1), 0) << "1.5 m from the person, the circle reaches 1 m behind him";
+    encounters->AddMember(0x101, 10);  // the member record now says alerted
+    Scan();
+    EXPECT_EQ(CScenarioState::TestFlag(2, 9, 1), 1) << "alerted: 2 m around the person himself";
+    EXPECT_EQ(e->SlotTalk(1)->number10, 4) << "the raise is for the test only";
+    EXPECT_EQ(e->SlotTalk(1)->number11, 50);
+    encounters->DestroyNow();
 }
 }  // namespace

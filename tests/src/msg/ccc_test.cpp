@@ -223,6 +223,49 @@ TEST_F(ConversationAction, DisablingWandererTalksRulesTheWaitingPeopleOutUntilTh
     EXPECT_EQ(e->List(1), 10u);
 }
 
+TEST_F(ConversationAction, DisablingWandererTalksSparesPlacementsWithAnAttributeBlockAndFollowsReferences) {
+    // Parameter blocks of 44 bytes: the id a placement refers to at 16, an attribute block's offset at 40.
+    auto block = [](uint32_t refers, uint32_t attributeBlock) {
+        std::string s(44, '\0');
+        zelk_test::ccc_put_be32(s, 16, refers);
+        zelk_test::ccc_put_be32(s, 40, attributeBlock);
+        return s;
+    };
+    struct Case {
+        uint32_t id;
+        uint32_t refers, attributeBlock;
+        uint32_t list;  // link 0
+        bool disabled;
+    };
+    const Case cases[] = {
+        {0x201, 0, 0, 0, true},        // waiting, no attribute block
+        {0x202, 0, 8, 0, false},       // waiting, with one
+        {0x203, 0x201, 8, 2, true},    // present, refers to a switched placement
+        {0x204, 0x202, 0, 1, false},   // wanted, refers to a spared one
+    };
+    std::vector<zelk_test::PlacementRecordSpec> records;
+    for (const Case& c : cases) {
+        zelk_test::PlacementRecordSpec r;
+        r.id = c.id;
+        r.hasImage = true;
+        r.image = Talks(1);
+        r.image.messages[0].field1 = 1;  // talk kind 1: waits in list 0
+        r.params = block(c.refers, c.attributeBlock);
+        records.push_back(r);
+    }
+    WritePlacement(records);
+    BringUp();
+    for (const Case& c : cases) {
+        WandererTalkEntry* e = FindTalkEntryById(conversation->talkDb, c.id);
+        ASSERT_NE(e, nullptr);
+        conversation->talkDb->Move(e, c.list);
+    }
+    DisableAllWandererTalks(*conversation);
+    for (const Case& c : cases) EXPECT_EQ(FindTalkEntryById(conversation->talkDb, c.id)->Disabled(), c.disabled) << std::hex << c.id;
+    EnableAllWandererTalks(*conversation);
+    for (const Case& c : cases) EXPECT_FALSE(FindTalkEntryById(conversation->talkDb, c.id)->Disabled()) << std::hex << c.id;
+}
+
 TEST_F(ConversationAction, TheMissionModeLevelPassesOverLevelZeroTalksUnderAnEscape) {
     struct Case {
         int32_t escape;

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
 
+#include "engine/input/input_mouse.h"
 #include "src/file/file_texture.h"
 #include "src/menu/action_pic_sel.h"
 #include "src/msg/ccc.h"
@@ -168,6 +170,98 @@ TEST_F(MsgChoices, DrawsTheRowsAndTheDescriptionUnderTheCursor) {
     Press(kMsgChoiceDown);
     EXPECT_GT(font.m_prints, before);
     EXPECT_STREQ(font.m_lastText, "about one");
+}
+
+// The choice with the mouse in use: the pointer at a point of the 1280 x 720 screen, the left button
+// clicked or the wheel turned in the frame.
+class MsgChoicesWithMouse : public MsgChoices {
+protected:
+    void SetUp() override {
+        MsgChoices::SetUp();
+        saved = g_pInputMouse.exchange(&mouse);
+    }
+    void TearDown() override {
+        g_pInputMouse.store(saved);
+        MsgChoices::TearDown();
+    }
+    void Point(int32_t x, int32_t y, int32_t click = 0, float wheelDown = 0.0f) {
+        mouse.m_cursorX = x;
+        mouse.m_cursorY = y;
+        mouse.m_clicks[0] = click;
+        mouse.m_wheelDown = wheelDown;
+        mouse.m_changed = 1;
+        Frame();
+        mouse.m_clicks[0] = 0;
+        mouse.m_wheelDown = 0.0f;
+        mouse.m_changed = 0;
+    }
+    InputMouse mouse;
+    InputMouse* saved = nullptr;
+};
+
+TEST_F(MsgChoicesWithMouse, ThePointersRowTakesTheCursorAndAClickOnItChoosesIt) {
+    conversation->OpenChoice(Request(3));  // rows centred at y 275, 315 and 355 of the window at x 465-815
+    struct Step {
+        int32_t x, y;
+        int32_t cursor;
+    };
+    const Step steps[] = {{640, 320, 1}, {500, 280, 0}, {800, 350, 2}, {900, 350, 2} /* beside the window */};
+    for (const Step& st : steps) {
+        Point(st.x, st.y);
+        EXPECT_EQ(conversation->m_choice->m_cursor, st.cursor) << st.x << "," << st.y;
+    }
+    EXPECT_EQ(conversation->m_choice->m_lastCue, int32_t(kMsgChoiceCueMove));
+    Point(640, 280, 1);  // a click on the first row
+    Frame();
+    EXPECT_EQ(result.calls, 1);
+    EXPECT_EQ(result.index, 0);
+    EXPECT_EQ(conversation->m_choice, nullptr);
+}
+
+TEST_F(MsgChoicesWithMouse, TheWheelAndClicksPastALongListScrollItByARow) {
+    conversation->OpenChoice(Request(14));  // 8 of 14 rows shown: 6 hidden
+    CMsgChoice* choice = conversation->m_choice;
+    Point(640, 315);  // the pointer takes a row first
+    ASSERT_GE(choice->m_cursor, 0);
+    Point(640, 315, 0, 1.0f);
+    EXPECT_EQ(choice->m_firstRow, 1);
+    const float lastRowY = choice->m_windowY + choice->m_rowY[kMsgChoiceVisibleRows - 1];
+    Point(640, int32_t(lastRowY) + 40, 1);  // a click just below the list
+    EXPECT_EQ(choice->m_firstRow, 2);
+    EXPECT_EQ(result.calls, 0) << "a click beside the rows chooses nothing";
+    EXPECT_GE(choice->m_cursor, choice->m_firstRow) << "the cursor stays on a shown row";
+}
+
+TEST_F(MsgChoices, ALongListDrawsItsFrameAndBlinksTheArrowsOnTheSidesWithHiddenRows) {
+    conversation->OpenChoice(Request(12));
+    CMsgChoice* choice = conversation->m_choice;
+    auto arrows = [&](float* top) {
+        zelk_test::ScopedBatchList batch;
+        choice->DrawList();
+        int32_t n = 0, frames = 0;
+        *top = 1e9f;
+        for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads()) {
+            if (q.colour[0] == 0xFF00FFFFu) {
+                ++n;
+                *top = std::min(*top, q.top());
+            }
+            if (std::fabs(q.width() - 350.0f) < 0.01f) ++frames;
+        }
+        EXPECT_GE(frames, 1) << "the select window's frame";
+        return n;
+    };
+    const float firstY = choice->m_windowY + choice->m_rowY[0];
+    const float lastY = choice->m_windowY + choice->m_rowY[kMsgChoiceVisibleRows - 1];
+    float top = 0.0f;
+    ASSERT_GT(arrows(&top), 0) << "rows hidden below: the lower arrow, in the first half of the second";
+    EXPECT_NEAR(top, lastY + 28.0f, 0.01f);
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(arrows(&top), 0) << "the second half of the second";
+    // Scrolled to the end, only the upper arrow is left.
+    choice->SetCursor(11, -1);
+    for (int i = 0; i < 30; ++i) Frame();
+    ASSERT_GT(arrows(&top), 0);
+    EXPECT_NEAR(top, firstY - 44.0f, 0.01f);
 }
 
 TEST_F(MsgChoices, AnOpenChoiceIsReturnedAndAnUnknownKindOpensNothing) {

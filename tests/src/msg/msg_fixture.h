@@ -27,6 +27,7 @@
 #include "src/wanderer/random15.h"
 #include "tests/support/file_system_fixture.h"
 #include "tests/support/scenario_tables_scope.h"
+#include "src/mission/mission_flags.h"
 #include "tests/support/msg_script_writer.h"
 #include "tests/support/temp_dir.h"
 
@@ -36,6 +37,8 @@ class MsgWorld : public zelk_test::FileSystemTest {
 protected:
     void SetUp() override {
         FileSystemTest::SetUp();
+        // A test that plays in another kind of mission leaves the next one in the kind it found.
+        savedMissionAttributes = MissionAttributeStandIn;
         files = new CFileManager(64);
         files->m_loadingMode = 1;
         files->m_stepsPerFrame = kFileManagerNoStepLimit;
@@ -77,7 +80,9 @@ protected:
         g_pFileManager = nullptr;
         FileSystemTest::TearDown();
         tables.reset();
+        MissionAttributeStandIn = savedMissionAttributes;
     }
+    uint32_t savedMissionAttributes = 0;
 
     // Writes the script of a uid where the game reads it.
     void WriteScript(uint32_t uid, const std::string& bytes) {

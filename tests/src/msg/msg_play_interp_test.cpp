@@ -1,3 +1,4 @@
+#include "src/hud/money_board.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -163,12 +164,16 @@ TEST_F(MsgInterp, WorldTimeWeatherAndLevelTests) {
 }
 
 TEST_F(MsgInterp, PaysAndConsumesOnlyWhenItsOwnProposalIsTaken) {
+    auto* board = new CActionBoard(kBoardActionId, 11, 2, kActionNoParent);
     save.AddCounter(0, 0, 500);
+    ASSERT_FALSE(IsMoneyBoardAnimating());
     SMsgInstr pay = Instr(24, 0, 1, 1, 4, 5, 300);  // money >= 300: t, pay
     player.nextStep = kMsgNoStep;
     RunMsgInstruction(&player, &pay);
     EXPECT_EQ(player.nextStep, 4);
     EXPECT_EQ(save.GetCounter(0, 0), 200);
+    EXPECT_TRUE(IsMoneyBoardAnimating()) << "the payment shows on the money board";
+    board->DestroyNow();
     SMsgInstr again = Instr(24, 0, 3, 1, 6, 7, 100);  // passes again but the step already has a proposal
     RunMsgInstruction(&player, &again);
     EXPECT_EQ(player.nextStep, 4);
