@@ -593,6 +593,9 @@ TEST_F(ScenarioManagerChanges, Kind23FlagsTakeTheCallersValueAndRefreshTheTalks)
     } actions;
     auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
     ASSERT_NE(talk, nullptr);
+    // The flags already hold the caller's value: nothing changes, and the talks are looked at again all the same.
+    CScenarioState::SetFlag(6, 1, 1);
+    CScenarioState::SetFlag(6, 2, 1);
     talk->talkDbDirty = 0;
     manager->SetKind23Flags(0x02000000, 1);
     EXPECT_EQ(Flag(6, 1), 1);
