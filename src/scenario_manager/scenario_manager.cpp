@@ -507,6 +507,8 @@ void CScenarioManager::FollowEncounterScenario(int32_t id) {
 
 void CScenarioManager::StartSelected(uint32_t id) {
     m_override = int32_t(id);
+    // Not yet: while the escape or pursuit mission runs, the street caption follows the override here once the
+    // game has a caption window.
     const ScenarioEntry* e = FindScenario(id);
     if (e == nullptr) return;
     int32_t type = e->missionType;
@@ -893,6 +895,7 @@ int32_t CScenarioManager::JumpToScenario(const char* groupNameIn, const char* sc
     }
     m_override = int32_t(b);
     CMissionStack::SetScenarioId(b);
+    // Not yet: the chapter caption shows the new chapter here once the game has a caption window.
     return int32_t(b);
 }
 
@@ -1018,6 +1021,7 @@ void CScenarioManager::OnFlagSet(int32_t group, int32_t bit) {
         else if (CMissionStack::GetSecondScenarioId() == 0 && previous != kNoScenario && (e != nullptr ? e->missionType : 0) != 108)
             CMissionStack::SetSecondScenarioId(int32_t(previous));
     }
+    // Not yet: the street caption follows the new scenario here once the game has a caption window.
 }
 
 void CScenarioManager::GoToNextScenario() {
