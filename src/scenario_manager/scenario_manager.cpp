@@ -739,11 +739,7 @@ void CScenarioManager::ApplyItemParams(uint32_t id) {
         if ((item.kind != 15 && item.kind != 57) || item.count < 3) continue;
         // A fourth argument names the item; its id in the file is then only a placeholder.
         uint16_t itemId = uint16_t(item.args[0]);
-        if (item.count == 4) {
-            const char* name = ScenarioItemText(item, 3);
-            if (name == nullptr) continue;
-            itemId = GetItemIdByName(name);
-        }
+        if (const char* name = item.count == 4 ? ScenarioItemText(item, 3) : nullptr) itemId = GetItemIdByName(name);
         if (itemId == 0 || itemId == kItemIdNone) continue;
         const bool give = item.args[1] != 0;
         const int32_t who = item.args[2];
