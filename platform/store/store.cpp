@@ -1,8 +1,11 @@
 #include "platform/store/store.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -119,7 +122,6 @@ std::string folder_locked(const State& s) {
     return roaming.empty() ? std::string() : roaming + "/zelk4/store";
 }
 
-// Plain names only: no folders, nothing that leaves the storage folder.
 // A name may hold folders ("save/system.sys"), separated by '/'; every part must be a plain name, so
 // that no name reaches outside the storage folder.
 bool valid_name(const char* name) {
@@ -139,25 +141,50 @@ std::string remote_path(const State& s, const char* name) {
     return base.empty() ? std::string() : base + "/remote/" + name;
 }
 
-// Writes a file whole: into a temporary file first, then renamed over the old one.
+// Writes all of size bytes to the open descriptor, across short writes and interruptions.
+bool write_all(int fd, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// Makes a rename inside the folder durable; a folder that cannot be opened or synced is not an error of the
+// write itself (the new file is complete either way).
+void sync_folder(const std::string& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Writes a file whole: into a temporary file first, which reaches the disk before it is renamed over the old
+// one, so that a crash or power loss leaves either the old file or the new one, never a part of either.
 bool write_whole(const std::string& path, const void* data, size_t size) {
     std::error_code ec;
+    const std::string folder = std::filesystem::path(path).parent_path().string();
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        if (size) out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = write_all(fd, data, size) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        std::filesystem::remove(temp, ec);
+        return false;
     }
     std::filesystem::rename(temp, path, ec);
-    if (ec) std::filesystem::remove(temp, ec);
-    return !ec;
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    sync_folder(folder);
+    return true;
 }
 
 bool valid_achievement(const char* name) {

@@ -33,7 +33,7 @@ inline void StartScenarioSlot(int32_t slot) {
     if (id == -1) return;
     g_pScenarioManager->SetCurrentScenario(id);
     g_pScenarioManager->ApplyScenarioStart(static_cast<uint32_t>(id));
-    g_pScenarioManager->SelectScenario(id);
+    g_pScenarioManager->SelectScenarioByNamedFlag(slot);
 }
 
 // The scenario id started by the first raised flag of the scenario data's trigger groups, -1 when none.

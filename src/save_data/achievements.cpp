@@ -67,8 +67,9 @@ CSteamAchievements::~CSteamAchievements() {
 
 void CSteamAchievements::Report(const char* line, bool failure) {
     CopyCut(m_report, sizeof m_report, line);
-    // The debug output carries what could not be done; the store's confirmations are only kept.
-    if (failure) vqd::debug_print("%s", m_report);
+    // The debug output carries the store's confirmations as well as what could not be done.
+    (void)failure;
+    vqd::debug_print("%s", m_report);
 }
 
 bool CSteamAchievements::IsAchieved(int32_t n) const {

@@ -205,7 +205,8 @@ bool CSaveData::SlotFileName(int32_t kind, int32_t slot, char* out, size_t size)
 }
 
 int32_t CSaveData::WriteSlot(int32_t kind, int32_t slot) {
-    m_slotWrites.push_back(kind);
+    ++m_slotWriteCount;
+    m_lastSlotWriteKind = kind;
     // The range comes first, and the old file is not deleted beforehand: a write that fails keeps it.
     char name[kSlotNameChars];
     if (!SlotFileName(kind, slot, name, sizeof(name))) return -1;

@@ -407,7 +407,9 @@ public:
         m_image[game_data::kBowlingFirstPracticeAt] = 1;
         return true;
     }
-    std::vector<int32_t> m_slotWrites;  // the kind of every write, in order
+    // The writes asked for so far and the kind of the last one (a count, so that a long session keeps no list).
+    uint32_t m_slotWriteCount = 0;
+    int32_t m_lastSlotWriteKind = -1;
 
 private:
     struct Snapshot {

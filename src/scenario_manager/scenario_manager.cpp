@@ -6,6 +6,8 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "engine/base/text_encoding.h"
+#include "engine/base/utf8_check.h"
 #include "engine/system/debug_output.h"
 #include "src/file/file_caption.h"
 #include "src/file/file_player_pos.h"
@@ -21,9 +23,11 @@
 #include "src/mission/mission_val.h"
 #include "src/mission/scenario_manager.h"
 #include "src/msg/language_index.h"
+#include "src/msg/message_refresh.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
+#include "src/item_inventory.h"
 #include "src/action/action_encount_preload.h"
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
@@ -503,6 +507,8 @@ void CScenarioManager::FollowEncounterScenario(int32_t id) {
 
 void CScenarioManager::StartSelected(uint32_t id) {
     m_override = int32_t(id);
+    // Not yet: while the escape or pursuit mission runs, the street caption follows the override here once the
+    // game has a caption window.
     const ScenarioEntry* e = FindScenario(id);
     if (e == nullptr) return;
     int32_t type = e->missionType;
@@ -706,7 +712,11 @@ void CScenarioManager::ApplyCurrentFlagParams(int32_t kind, bool immediate) {
     if (kind == 17 || kind == 18 || kind == 19) ApplyFlagItems(CMissionStack::GetScenarioId(), kind, immediate);
 }
 
-void CScenarioManager::SetKind23Flags(uint32_t id, int32_t value) { ApplyFlagItems(id, 23, true, value); }
+void CScenarioManager::SetKind23Flags(uint32_t id, int32_t value) {
+    ApplyFlagItems(id, 23, true, value);
+    // The talks on offer depend on these flags: the conversation action looks at its lists again.
+    MarkMsgWindowDirty();
+}
 
 void CScenarioManager::RetriggerConditions(uint32_t id) {
     const ScenarioEntry* e = FindScenario(id);
@@ -727,25 +737,33 @@ void CScenarioManager::ApplyItemParams(uint32_t id) {
     for (uint32_t pos = NextScenarioListItem(e->Params(), e->paramCount, 0, &item); item.kind >= 0;
          pos = NextScenarioListItem(e->Params(), e->paramCount, pos, &item)) {
         if ((item.kind != 15 && item.kind != 57) || item.count < 3) continue;
-        const uint16_t itemId = uint16_t(item.args[0]);
+        // A fourth argument names the item; its id in the file is then only a placeholder.
+        uint16_t itemId = uint16_t(item.args[0]);
+        if (const char* name = item.count == 4 ? ScenarioItemText(item, 3) : nullptr) itemId = GetItemIdByName(name);
+        if (itemId == 0 || itemId == kItemIdNone) continue;
         const bool give = item.args[1] != 0;
         const int32_t who = item.args[2];
         if (who < 0 || who > 4) continue;
-        // 4 means each of the four protagonists here, not the one being played.
-        for (int32_t p = who == 4 ? 0 : who; p <= (who == 4 ? 3 : who); ++p) {
-            const int32_t capacity = g_pSaveData->GetInventoryCapacity(kInventoryBag, 0, 0);
-            for (int32_t slot = 0; slot < capacity; ++slot) {
-                InventoryEntry* entry = g_pSaveData->GetInventoryEntry(kInventoryBag, uint32_t(slot), 0, p);
-                if (entry == nullptr) continue;
-                if (give && entry->item == 0) {
-                    g_pSaveData->AddInventoryItem(kInventoryBag, slot, itemId, 0xFFFF, 0xFFFF, 1, p);
-                    break;
-                }
-                if (!give && entry->item == itemId) {
-                    g_pSaveData->SetInventoryEntry(entry, 0, 0, 0);
-                    break;
-                }
+        // Valuables live in the item-kind list, everything else in the bag.
+        const int32_t list = ItemHasAttr16(itemId) != 0 ? kInventoryKindList : kInventoryBag;
+        // 4 means each of the four protagonists here, not the one being played; the item-kind list is one list
+        // for all four, so it is changed once.
+        const int32_t first = who == 4 ? 0 : who;
+        const int32_t last = who == 4 && list == kInventoryBag ? 3 : first;
+        for (int32_t p = first; p <= last; ++p) {
+            if (give) {
+                const int32_t slot = FindEmptyInventorySlot(list, p);
+                if (slot >= 0) AddInventoryItem(list, slot, itemId, 0, 0, 1, p);
+                continue;
             }
+            InventoryEntry* entry = FindInventoryItem(list, itemId, p);
+            if (entry == nullptr) continue;
+            // The removal unequips the protagonist being played; the others' equipment must not keep pointing
+            // at the emptied entry either, or the next item put there would be worn unasked.
+            if (list == kInventoryBag && p != GetCurrentProtagonist())
+                for (int32_t s = 0; s < 6; ++s)
+                    if (g_pSaveData->GetProtagonistEquip(s, p) == entry) g_pSaveData->ClearEquipSlot(s, p);
+            RemoveInventoryItem(entry, 1, 0);
         }
     }
 }
@@ -808,9 +826,24 @@ void CScenarioManager::AdvanceTo(uint32_t from, uint32_t to) {
     }
 }
 
-int32_t CScenarioManager::JumpToScenario(const char* groupName, const char* scenarioName) {
+namespace scenario_manager_names {
+// The name as scenario.bin spells it: a UTF-8 name (the callers' literals) converted to Shift-JIS into `out`;
+// a name that is already Shift-JIS is used as it is.
+const char* ScenarioFileSpelling(const char* name, char (&out)[256]) {
+    if (name == nullptr || !IsValidUtf8(name)) return name;
+    out[0] = '\0';
+    vqd::utf8_to_sjis(out, int(sizeof(out) - 1), name);
+    out[sizeof(out) - 1] = '\0';
+    return out;
+}
+}  // namespace scenario_manager_names
+
+int32_t CScenarioManager::JumpToScenario(const char* groupNameIn, const char* scenarioNameIn) {
     const CFileScenarioData* data = ScenarioData();
-    if (data == nullptr || groupName == nullptr) return kTitleMissionType;
+    if (data == nullptr || groupNameIn == nullptr) return kTitleMissionType;
+    char groupSpelling[256], scenarioSpelling[256];
+    const char* groupName = scenario_manager_names::ScenarioFileSpelling(groupNameIn, groupSpelling);
+    const char* scenarioName = scenario_manager_names::ScenarioFileSpelling(scenarioNameIn, scenarioSpelling);
     uint32_t found = data->GetGroupCount();
     for (uint32_t n = 0; n < data->GetGroupCount(); ++n) {
         const char* name = data->GetGroup(n)->Name();
@@ -858,6 +891,7 @@ int32_t CScenarioManager::JumpToScenario(const char* groupName, const char* scen
     }
     m_override = int32_t(b);
     CMissionStack::SetScenarioId(b);
+    // Not yet: the chapter caption shows the new chapter here once the game has a caption window.
     return int32_t(b);
 }
 
@@ -986,6 +1020,7 @@ void CScenarioManager::OnFlagSet(int32_t group, int32_t bit) {
         else if (CMissionStack::GetSecondScenarioId() == 0 && previous != kNoScenario && (e != nullptr ? e->missionType : 0) != 108)
             CMissionStack::SetSecondScenarioId(int32_t(previous));
     }
+    // Not yet: the street caption follows the new scenario here once the game has a caption window.
 }
 
 void CScenarioManager::GoToNextScenario() {

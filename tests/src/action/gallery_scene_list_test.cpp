@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -10,7 +11,12 @@
 #include "src/mission/mission_globals.h"
 #include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
+#include "src/save_data/save_data.h"
 #include "src/save_data/system_data.h"
+#include "src/mission/mission_stack.h"
+#include "src/msg/scenario_state.h"
+#include "tests/support/scenario_data_install.h"
+#include "tests/support/scenario_state_writer.h"
 
 namespace {
 
@@ -157,6 +163,52 @@ TEST_F(GallerySceneListTest, ViewedRecordsSurviveASaveAndLoadRoundTrip) {
         {0x4000000u, 0x3010000u}, {0x3010001u, 0x3010002u}, {0x4010000u, 0x3020000u}};
     EXPECT_EQ(scenarios.m_completions, want);
     EXPECT_EQ(scenarios.m_bulkFlag, 0);
+}
+
+// With the story tables loaded, a watched scene rebuilds the story state it plays in: the movies before it
+// in its group are replayed and it is entered.
+TEST_F(GallerySceneListTest, AWatchedSceneRebuildsItsStoryStateFromTheStoryTables) {
+    zelk_test::ScenarioStateDesc flags;
+    for (int g = 0; g < 6; ++g) {
+        zelk_test::ScenarioStateDesc::Group group;
+        group.name = "GROUP" + std::to_string(g);
+        for (int b = 0; b < 4; ++b) group.flags.push_back("G" + std::to_string(g) + "_" + std::to_string(b));
+        flags.groups.push_back(group);
+    }
+    std::vector<uint8_t> stateImage = zelk_test::write_scenario_state(flags);
+    CSaveData save;
+    save.ResetGameData();
+    struct Story {
+        CSaveData* saved = g_pSaveData;
+        explicit Story(CSaveData* data) { g_pSaveData = data; }
+        ~Story() {
+            CScenarioState::Destroy();
+            CMissionStack::SetScenarioId(kNoScenario);
+            g_pSaveData = saved;
+        }
+    } story(&save);
+    ASSERT_NE(CScenarioState::CreateFromImage(stateImage.data(), uint32_t(stateImage.size())), nullptr);
+    zelk_test::ScenarioFileSpec spec;
+    zelk_test::ScenarioGroupSpec movies;
+    movies.number = 0x0400;
+    movies.kind = kGalleryGroupKind;
+    for (int32_t k = 0; k < 3; ++k) {
+        zelk_test::ScenarioEntrySpec e;
+        e.kind = kMovieScenarioKind;
+        e.params = zelk_test::scenario_list({zelk_test::scenario_item(16, {4, k, 1}), zelk_test::scenario_item(56, {5, k, 1})});
+        movies.entries.push_back(e);
+    }
+    spec.groups = {movies};
+    zelk_test::InstalledScenarioData tables(scenarios, spec);
+    ASSERT_TRUE(tables.Converted());
+    system.m_viewed[0] = 1u << (31 - 2);  // the third movie was watched
+    ApplyViewedBitsToScenario();
+    auto flag = [](int32_t g, int32_t b) { return CScenarioState::TestFlag(g, b, 1); };
+    EXPECT_EQ(flag(5, 0), 1);  // replayed
+    EXPECT_EQ(flag(5, 1), 1);
+    EXPECT_EQ(flag(4, 2), 1);  // entered
+    EXPECT_EQ(flag(5, 2), 0);
+    EXPECT_EQ(CMissionStack::GetScenarioId(), 0x04000002u);
 }
 
 TEST_F(GallerySceneListTest, NewScenesAreThoseWhoseWatchedBitIsClear) {

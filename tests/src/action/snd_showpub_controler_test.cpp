@@ -10,11 +10,13 @@
 #include "src/camera/camera_fixed.h"
 #include "src/camera/camera_free.h"
 #include "src/camera/camera_manager.h"
+#include "src/mission/mission.h"
 #include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
 #include "src/msg/ccc.h"
 #include "tests/support/stream_fixture.h"
 #include "tests/support/bare_conversation.h"
+#include "tests/support/scenario_data_install.h"
 
 namespace {
 
@@ -207,8 +209,18 @@ TEST_F(ShowPubTest, AnIdleShowWaitsForTheFreeCameraAndTheFadeThenTalks) {
 }
 
 TEST_F(ShowPubTest, AnInterruptWhilePreparingOrPlayingFadesOutAndHandsOverToTheScenario) {
+    zelk_test::ScenarioFileSpec spec;
+    spec.groups = {zelk_test::SingleScenarioGroup(0, 0, kShowPubInterruptScenario, 141)};
+    zelk_test::InstalledScenarioData tables(scenarios, spec);
+    ASSERT_TRUE(tables.Converted());
+    CMission mission;
+    struct Current {
+        explicit Current(CMission* m) { CurrentMissionStandIn = m; }
+        ~Current() { CurrentMissionStandIn = nullptr; }
+    } current(&mission);
     for (int32_t interruptIn : {kShowPubPreparing, kShowPubPlaying}) {
-        scenarios.m_startedScenarios.clear();
+        scenarios.SetCurrentScenario(-1);
+        mission.m_param = 0;
         show->Begin(1);
         show->m_running = 1;
         ASSERT_TRUE(RunTo(interruptIn));
@@ -218,13 +230,15 @@ TEST_F(ShowPubTest, AnInterruptWhilePreparingOrPlayingFadesOutAndHandsOverToTheS
         EXPECT_EQ(show->m_state, kShowPubFinishPlaying) << interruptIn;
         ASSERT_TRUE(RunTo(kShowPubWaitForFinish, 100));
         Frames(2);
-        EXPECT_TRUE(scenarios.m_startedScenarios.empty());
+        EXPECT_EQ(scenarios.GetOverride(), -1) << "no scenario started yet";
+        EXPECT_EQ(mission.m_param, 0);
         CScenarioState::SetNamedFlag(kShowPubFlag, 1);
         Frames(1);
         EXPECT_EQ(CScenarioState::TestNamedFlag(kShowPubFlag, 0), 1);
         EXPECT_EQ(CScenarioState::TestNamedFlag(kShowPubInterruptedFlag, 1), 1);
-        ASSERT_EQ(scenarios.m_startedScenarios.size(), 1u);
-        EXPECT_EQ(scenarios.m_startedScenarios[0], kShowPubInterruptScenario);
+        // The interrupt's scenario is the story's current one, and its mission is asked for.
+        EXPECT_EQ(scenarios.GetOverride(), kShowPubInterruptScenario) << interruptIn;
+        EXPECT_EQ(mission.m_param, 141) << interruptIn;
         show->Stop();
         EXPECT_EQ(show->m_state, kShowPubFinalizing);
         show->m_running = 0;

@@ -106,8 +106,9 @@ TEST(BootRun, AGeneratedDataTreeBootsThroughTheBootLoadWithEveryResidentFile) {
     });
     const std::string log = boot_run::ReadText(temp.file("stderr.txt"));
     EXPECT_EQ(code, 0) << log;
-    // Nothing the boot and the first frames read is missing or refused: the run says nothing at all.
-    EXPECT_EQ(log, "");
+    // Nothing the boot and the first frames read is missing or refused: the run says nothing but the store's
+    // confirmation that the user's achievements arrived.
+    EXPECT_EQ(log, "Received stats and achievements from Steam\n");
 }
 
 TEST(BootRun, WithoutDataTheBootSaysSoAndTheRunStopsCleanly) {

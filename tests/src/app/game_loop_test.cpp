@@ -35,11 +35,13 @@ TEST_F(SystemState, BothSaveRequestsAreServedInTwoFramesKindZeroFirst) {
     g_pSaveData = saveData;
     SetSystemRequestBits(kSaveRequestKind0 | kSaveRequestKind1, true);
     EXPECT_EQ(ServiceSaveRequest(), 0);
-    EXPECT_EQ(saveData->m_slotWrites, (std::vector<int32_t>{0}));
+    EXPECT_EQ(saveData->m_slotWriteCount, 1u);
+    EXPECT_EQ(saveData->m_lastSlotWriteKind, 0);
     EXPECT_EQ(ServiceSaveRequest(), 1);
-    EXPECT_EQ(saveData->m_slotWrites, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(saveData->m_slotWriteCount, 2u);
+    EXPECT_EQ(saveData->m_lastSlotWriteKind, 1);
     EXPECT_EQ(ServiceSaveRequest(), -1);
-    EXPECT_EQ(saveData->m_slotWrites.size(), 2u);
+    EXPECT_EQ(saveData->m_slotWriteCount, 2u);
     EXPECT_EQ(GetSystemRequestBits(0xFFFFFFFF), 0u);
     g_pSaveData = nullptr;
     delete saveData;

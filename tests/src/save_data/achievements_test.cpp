@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/system/debug_output.h"
+#include "engine/base/library_context.h"
 #include "platform/store/store.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/achievements.h"
@@ -62,10 +64,16 @@ protected:
 TEST_F(AchievementsTest, StatsArrivalNamesRecordsCopiesAttributesAndUnlocksReachTheStore) {
     ps::control().set_achievement_attribute("ACHIEVEMENT_17", "name", std::string(200, 'n'));
     ps::control().set_achievement_attribute("ACHIEVEMENT_17", "desc", "after hours");
+    const uint32_t debugWas = vqd::g_library_context->debug_flag;
+    vqd::debug_set_enabled(1);
+    testing::internal::CaptureStderr();
     Trophy::CSteamAchievements* a = Start();
+    const std::string printed = testing::internal::GetCapturedStderr();
+    vqd::debug_set_enabled(debugWas);
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(a->IsInitialised());
     EXPECT_STREQ(a->LastReport(), "Received stats and achievements from Steam\n");
+    EXPECT_NE(printed.find("Received stats and achievements from Steam"), std::string::npos) << printed;
     EXPECT_STREQ(a->Record(0)->platformName, "ACHIEVEMENT_0");
     EXPECT_STREQ(a->Record(46)->platformName, "ACHIEVEMENT_46");
     EXPECT_EQ(std::strlen(a->Record(17)->displayName), 127u);  // cut to the field

@@ -9,7 +9,9 @@
 #include "src/save_data/save_data.h"
 #include "src/sound/gallery_unlocks.h"
 #include "src/save_data/system_data.h"
+#include "src/msg/scenario_state.h"
 #include "tests/support/save_record_writer.h"
+#include "tests/support/scenario_state_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/gallery_scenarios.h"
 
@@ -145,6 +147,31 @@ TEST_F(SaveSlotTest, WhatTheMissionsAndTheRecordsListKeepComesBackFromTheSlot) {
     EXPECT_EQ(other.GetLoweredRetries(), 0);
     EXPECT_EQ(other.GetBowlingGamesPlayed(), 0);
     EXPECT_FLOAT_EQ(other.GetOdometer(), 0.0f);
+}
+
+// The flags of the group that named flag 597 belongs to last for one play only: a load clears them all and
+// leaves every other group as the slot holds it.
+TEST_F(SaveSlotTest, ALoadClearsTheGroupOfTheOnePlayFlags) {
+    zelk_test::ScenarioStateDesc desc;
+    for (int g = 0; g < 3; ++g) {
+        zelk_test::ScenarioStateDesc::Group group;
+        group.name = "GROUP" + std::to_string(g);
+        for (int b = 0; b < 4; ++b) group.flags.push_back("G" + std::to_string(g) + "_" + std::to_string(b));
+        desc.groups.push_back(group);
+    }
+    desc.namedFlags.assign(600, {0, 0});
+    desc.namedFlags[597] = {1, 2};
+    std::vector<uint8_t> image = zelk_test::write_scenario_state(desc);
+    ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+    struct Story {
+        ~Story() { CScenarioState::Destroy(); }
+    } story;
+    for (int g = 0; g < 3; ++g)
+        for (int b = 0; b < 4; ++b) CScenarioState::SetFlag(g, b, 1);
+    ASSERT_EQ(data->WriteSlot(0, 7), 0);
+    ASSERT_EQ(data->LoadSlot(0, 0, 7), 0);
+    for (int g = 0; g < 3; ++g)
+        for (int b = 0; b < 4; ++b) EXPECT_EQ(CScenarioState::TestFlag(g, b, 1), g == 1 ? 0 : 1) << g << " " << b;
 }
 
 TEST_F(SaveSlotTest, ALoadFillsTheUnsetDressColoursOnly) {

@@ -20,6 +20,10 @@
 #include "tests/support/fighter_slots.h"
 #include "tests/support/item_table_texts.h"
 #include "tests/support/story_table_writer.h"
+#include "tests/support/item_table_texts.h"
+#include "src/item_inventory.h"
+#include "src/msg/ccc.h"
+#include "engine/base/text_encoding.h"
 
 namespace {
 
@@ -576,6 +580,32 @@ TEST_F(ScenarioManagerChanges, JumpingByNamesReplaysUpToTheNamedScenario) {
     EXPECT_EQ(CMissionStack::GetScenarioId(), 0x02000001u);
 }
 
+// The movie window names the ending in the program's own UTF-8 text; scenario.bin spells its names in
+// Shift-JIS, and the jump must still find them.
+TEST_F(ScenarioManagerChanges, TheMovieWindowsJumpFindsShiftJisNames) {
+    auto sjis = [](const char* utf8) {
+        char out[256] = {};
+        vqd::utf8_to_sjis(out, int(sizeof out), utf8);
+        return std::string(out);
+    };
+    ScenarioFileSpec s;
+    std::vector<ScenarioEntrySpec> entries(3, Entry(0, 110));
+    const char* names[3] = {"始まり", "エンディング１", "エンディング２"};
+    for (int32_t i = 0; i < 3; ++i) {
+        entries[i].name = sjis(names[i]);
+        entries[i].category = 2;
+        entries[i].params = scenario_item(16, {4, i, 1});
+    }
+    const std::string chapter = sjis("最終章");
+    s.groups = {Group(0x0200, 2, entries, chapter.c_str())};
+    Scenarios(s);
+    manager->AdvanceToScenario("最終章", "エンディング２");
+    EXPECT_EQ(manager->GetOverride(), 0x02000002);
+    EXPECT_EQ(CMissionStack::GetScenarioId(), 0x02000002u);
+    EXPECT_EQ(Flag(4, 1), 1);  // the scenarios before the ending were replayed
+    EXPECT_EQ(manager->JumpToScenario(sjis("最終章").c_str(), sjis("エンディング１").c_str()), 0x02000001);
+}
+
 // The gallery, the movie window, the stage warp, the title and the continue screen ask in their own words;
 // once scenario.bin has loaded every one of them reaches the scenarios.
 TEST_F(ScenarioManagerChanges, TheOtherSubsystemsRequestsActOnTheLoadedScenarios) {
@@ -611,6 +641,34 @@ TEST_F(ScenarioManagerChanges, TheOtherSubsystemsRequestsActOnTheLoadedScenarios
     manager->StartScenario(0x02000002);  // the stage warp's and the show pub's start
     EXPECT_EQ(manager->GetOverride(), 0x02000002);
     EXPECT_EQ(manager->GetCurrentScenario(), 0x02000002u);
+}
+
+TEST_F(ScenarioManagerChanges, Kind23FlagsTakeTheCallersValueAndRefreshTheTalks) {
+    ScenarioFileSpec s;
+    ScenarioEntrySpec e = Entry(0, 110);
+    e.params = scenario_list({scenario_item(23, {6, 1, 0}), scenario_item(23, {6, 2, 0}), scenario_item(17, {6, 3, 1})});
+    s.groups = {Group(0x0200, 2, {e})};
+    Scenarios(s);
+    struct Actions {
+        CActionManager manager;
+        CActionManager* saved = g_pActionManager;
+        Actions() { g_pActionManager = &manager; }
+        ~Actions() {
+            manager.DestroyAll();
+            g_pActionManager = saved;
+        }
+    } actions;
+    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
+    // The flags already hold the caller's value: nothing changes, and the talks are looked at again all the same.
+    CScenarioState::SetFlag(6, 1, 1);
+    CScenarioState::SetFlag(6, 2, 1);
+    talk->talkDbDirty = 0;
+    manager->SetKind23Flags(0x02000000, 1);
+    EXPECT_EQ(Flag(6, 1), 1);
+    EXPECT_EQ(Flag(6, 2), 1);
+    EXPECT_EQ(Flag(6, 3), 0) << "only kind 23";
+    EXPECT_NE(talk->talkDbDirty, 0u);
 }
 
 TEST_F(ScenarioManagerChanges, RetriggeringSetsTheOppositeAndQueuesTheExpectedValue) {
@@ -650,6 +708,43 @@ TEST_F(ScenarioManagerChanges, ItemItemsGiveToOneOrAllFourAndTake) {
     manager->ApplyItemParams(0x02000001);
     EXPECT_EQ(count(1, 300), 0);
     EXPECT_EQ(count(0, 300), 1);
+}
+
+// The replay of a scenario hands out and takes back its items as the story state stands: an item named by its
+// fourth argument is that item, a valuable goes to the item-kind list, and a take leaves nobody wearing the
+// emptied entry.
+TEST_F(ScenarioManagerChanges, ItemItemsFindNamedItemsValuablesAndUnequipOnTake) {
+    zelk_test::ItemTableTexts items;
+    items.Item(400, "Tester Blade", "手");
+    items.Item(401, "Tester Token");
+    items.Valuable(401);
+    ScenarioFileSpec s;
+    ScenarioEntrySpec give = Entry(0, 110), take = Entry(0, 111);
+    give.params = scenario_list({scenario_item(15, {7, 1, 4, "Tester Blade"}), scenario_item(15, {401, 1, 4}),
+                                 scenario_item(15, {7, 1, 2, "No Such Item"})});
+    take.params = scenario_item(57, {7, 0, 4, "Tester Blade"});
+    s.groups = {Group(0x0200, 2, {give, take, Entry(0, 112)})};
+    Scenarios(s);
+    CSaveData* data = g_pSaveData;
+    struct Played {
+        Played() { ProtagonistStandIn = 1; }
+        ~Played() { ProtagonistStandIn = 0; }
+    } played;
+    manager->ApplyScenarioStart(0x02000001);  // a load replays the scenarios before the saved one
+    for (int32_t p = 0; p < 4; ++p) {
+        EXPECT_NE(FindInventoryItem(kInventoryBag, 400, p), nullptr) << p;
+        EXPECT_EQ(FindInventoryItem(kInventoryBag, 7, p), nullptr) << p;
+        EXPECT_EQ(FindInventoryItem(kInventoryBag, 401, p), nullptr) << p;
+    }
+    EXPECT_EQ(CountItemInList(kInventoryKindList, 401), 1) << "one shared list, one token";
+    // The one being played and another protagonist both wear the blade.
+    for (int32_t p : {1, 3}) data->SetEquipSlot(0, FindInventoryItem(kInventoryBag, 400, p), p);
+    ASSERT_EQ(data->GetProtagonistEquip(0, 3)->item, 400);
+    manager->AdvanceTo(0x02000001, 0x02000002);
+    for (int32_t p = 0; p < 4; ++p) {
+        EXPECT_EQ(FindInventoryItem(kInventoryBag, 400, p), nullptr) << p;
+        EXPECT_EQ(data->GetProtagonistEquip(0, p), data->Bag(game_data::kEmptySlotEntry)) << p;
+    }
 }
 
 TEST_F(ScenarioManagerChanges, StartParamsRefillHealthAndClearHeatAndMeter) {

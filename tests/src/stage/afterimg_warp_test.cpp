@@ -15,6 +15,7 @@
 #include "src/entity/entity.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_event_idle.h"
+#include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_requests.h"
 #include "src/mission/scenario_manager.h"
@@ -22,6 +23,7 @@
 #include "src/stage/stage_warp.h"
 #include "tests/support/fighter_slots.h"
 #include "tests/support/kctd_writer.h"
+#include "tests/support/scenario_data_install.h"
 
 namespace {
 
@@ -132,6 +134,32 @@ TEST_F(StageWarp, RunsFiveUpdatesThenIsGoneWithTheScenarioStarted) {
     EXPECT_EQ(talkCamera.pending, 0);
     EXPECT_FLOAT_EQ(GetTalkState().coolDown, 1.0f);
     EXPECT_TRUE(ActiveMissionRequestsStandIn().empty());
+}
+
+// With the story tables loaded, the warp's last update starts its scenario: it becomes the manager's
+// current scenario and its mission is asked for.
+TEST_F(StageWarp, TheFinishedWarpStartsItsScenarioFromTheStoryTables) {
+    zelk_test::ScenarioFileSpec spec;
+    spec.groups = {zelk_test::SingleScenarioGroup(0, 0, 321, 140)};
+    zelk_test::InstalledScenarioData tables(scenarios, spec);
+    ASSERT_TRUE(tables.Converted());
+    CMission mission;
+    struct Current {
+        explicit Current(CMission* m) { CurrentMissionStandIn = m; }
+        ~Current() { CurrentMissionStandIn = nullptr; }
+    } current(&mission);
+    const auto i = Instruction(321, 0);
+    ASSERT_EQ(CActionStageWarpEx::RunInstruction(i.data()), 1);
+    CActionStageWarpEx* w = Warp();
+    ASSERT_NE(w, nullptr);
+    for (int u = 1; u <= 4; ++u) w->Update();
+    EXPECT_EQ(scenarios.GetOverride(), -1) << "nothing is started before the last update";
+    EXPECT_EQ(mission.m_param, 0);
+    w->Update();
+    EXPECT_EQ(Warp(), nullptr);
+    EXPECT_EQ(scenarios.GetOverride(), 321);
+    EXPECT_EQ(scenarios.GetCurrentScenario(), 321u);
+    EXPECT_EQ(mission.m_param, 140);
 }
 
 TEST_F(StageWarp, InstructionRefusesNoScenarioAndIgnoresASecondWarp) {
