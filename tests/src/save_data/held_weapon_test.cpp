@@ -202,6 +202,7 @@ TEST_F(HeldWeapon, NamedFlag847GivesAndTakesThePlayersTalkProp) {
     EXPECT_NE(emotion->propMask & HumanTalkEmotion::PropBit(4), 0u);
     CScenarioState::SetFlag(0, 1, 0);
     EXPECT_EQ(emotion->propMask & HumanTalkEmotion::PropBit(4), 0u) << "a cleared flag takes the prop back";
+    RemoveEntityModule(&player, kHumanTalkEmotionName);
 }
 
 }  // namespace held_weapon_test
