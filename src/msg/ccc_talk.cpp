@@ -1001,8 +1001,13 @@ void CCCC::OpenSmokingTalk() {
     if (FindTalkEntity(0) != nullptr) AddTalkParticipant(0);
     ++hudHideCount;
     smokeResult = SmokeResult(free, busy, placeOk, smokeFlag, false);
-    // The player's controller takes the result as its smoking event.
-    if (fighter != nullptr) fighter->TranslatorCommand(12, &smokeResult);
+    // The player's controller takes the result as its smoking event, in the first word of a command block
+    // (the translator reads every command's parameters as one).
+    if (fighter != nullptr) {
+        WandererCommandBlock block{};
+        block.w[0] = uint32_t(smokeResult);
+        fighter->TranslatorCommand(12, &block);
+    }
 }
 
 CMsgPlay* CCCC::OpenSentenceTalk(const SentenceRequest& request) {
