@@ -168,6 +168,19 @@ constexpr float kTalkEndFadeFrames = 60.0f;
 void CloseEncounterPopup() {
     if (auto* encounter = dynamic_cast<CActionEncountMission*>(GetActionById(140))) encounter->ClosePopupWindow();
 }
+// The wanderer manager's spot test at the player's feet: free when nobody but the player stands within
+// a metre of him.
+bool NobodyElseAt(CActionWandererManager& wanderers, Entity* player) {
+    if (player == nullptr) return true;
+    EntityVec4 at{};
+    player->GetPosition(&at);
+    HumanList& found = wanderers.FindAnyNear(at, 1.0f);
+    bool free = true;
+    for (HumanListLink* l = found.first; l != found.Head(); l = l->next)
+        if (l->owner != nullptr && l->owner != player) free = false;
+    wanderers.EmptyQueryList();
+    return free;
+}
 bool HeatActionActive() {
     auto* hact = dynamic_cast<CActionHActManager*>(GetActionById(kHActManagerAction));
     return hact != nullptr && hact->IsActive();
@@ -998,11 +1011,8 @@ void CCCC::OpenSmokingTalk() {
     talkPhase = 7;
     // The player may light up only where smoking is allowed and nobody stands in the way.
     bool placeOk = IsSmokingPlace();
-    if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)); placeOk && wanderers != nullptr) {
-        EntityVec4 at{};
-        if (Entity* player = FindTalkEntity(0)) player->GetPosition(&at);
-        placeOk = wanderers->IsSpotFree(at) != 0;
-    }
+    if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)); placeOk && wanderers != nullptr)
+        placeOk = ccc_talk::NobodyElseAt(*wanderers, FindTalkEntity(0));
     ccc_talk::BgmTalkMode(true);
     const bool smokeFlag = CScenarioState::TestNamedFlag(847, 1) != 0;
     Fighter* fighter = GetPlayerFighter();
