@@ -7,6 +7,7 @@
 
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
+#include "src/light_manager/light_manager.h"
 #include "src/action/action_encount_mission.h"
 #include "src/action/action_random_encount.h"
 #include "src/hud/start_caption.h"
@@ -927,6 +928,8 @@ void CCCC::EndTalk() {
     if (CActWandererPathGroupManager* groups = GetPathGroupManager()) groups->m_areaWallTestsOff = 0;
     // So does the street's usual crowd, when the talk asked for a fuller one.
     if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId))) wanderers->crowdBoost = 0;
+    // The light the talk's camera shone on its people goes out with the talk.
+    if (CActLightManager* lights = GetLightManager()) lights->DisableCharaOverrideLight();
     NotifyTalkEnded();
 }
 

@@ -1552,3 +1552,20 @@ TEST_F(ConversationAction, TheDetectorCueCountsWhileTheMissionRunsNormallyAndRes
     conversation->detectorFlags[0] = 0;
 }
 }  // namespace
+
+namespace {
+TEST_F(ConversationAction, TheEndOfATalkSwitchesOffTheLightItsCameraShoneOnItsPeople) {
+    auto* lights = new CActLightManager(kLightManagerActionId, 11, 6, kActionNoParent);
+    const float eye[3] = {0.0f, 1.6f, -2.0f}, target[3] = {0.0f, 1.4f, 0.0f};
+    lights->SetCharaOverrideLight(eye, target, 0.8f);
+    auto anyOn = [lights] {
+        for (int32_t on : lights->overrideOn)
+            if (on != 0) return true;
+        return false;
+    };
+    ASSERT_TRUE(anyOn());
+    conversation->EndTalk();
+    EXPECT_FALSE(anyOn());
+    lights->DestroyNow();
+}
+}  // namespace
