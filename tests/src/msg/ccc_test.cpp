@@ -29,6 +29,10 @@
 #include "tests/support/ccc_data_writer.h"
 #include "tests/support/fighter_slots.h"
 #include "tests/support/loadout_save.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/hud_layout_writer.h"
+#include "tests/support/caption_record_writer.h"
+#include "src/hud/start_caption.h"
 #include "src/wanderer/turn_chips.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/action/action_soundsys_manager.h"
@@ -1567,5 +1571,34 @@ TEST_F(ConversationAction, TheEndOfATalkSwitchesOffTheLightItsCameraShoneOnItsPe
     conversation->EndTalk();
     EXPECT_FALSE(anyOn());
     lights->DestroyNow();
+}
+}  // namespace
+
+namespace {
+TEST_F(ConversationAction, NoTalkStartsWhileTheBattleCaptionPlays) {
+    stage->m_stageId = 200;
+    conversation->StartArea(1);
+    conversation->talksEnabled = 1;
+    Frame();
+    Frame();
+    ASSERT_EQ(conversation->state, kCCCCStateReady);
+    conversation->talkDbDirty = 0;  // the lists were evaluated: talks may start
+    ASSERT_TRUE(conversation->CanStartTalk());
+    zelk_test::CseProjects projects{zelk_test::HudProjectSpecs()};
+    auto* caption = dynamic_cast<CActionStartCaption*>(CreateAction(kStartCaptionActionId, nullptr));
+    ASSERT_NE(caption, nullptr);
+    const std::string file = zelk_test::write_caption_records({{0, 0, "battle", "Fight", "cap_battle"}});
+    ASSERT_TRUE(caption->LoadRecords(file.data(), file.size()));
+    caption->Start(0);
+    for (int i = 0; i < 3 && IsStartCaptionPlaying() == 0; ++i) {
+        zelk_test::CseProjects::Pump();
+        caption->Update();
+        zelk_test::CseProjects::Frames(1);
+    }
+    ASSERT_EQ(IsStartCaptionPlaying(), 1);
+    EXPECT_FALSE(conversation->CanStartTalk());
+    EXPECT_TRUE(conversation->CanStartTalkAnyState()) << "the any-state test leaves the caption out";
+    caption->DestroyNow();
+    EXPECT_TRUE(conversation->CanStartTalk());
 }
 }  // namespace
