@@ -73,6 +73,8 @@ public:
     void Abort();
     void Unblock();
     void DropTitle(bool clearPending);
+    // A talk taking the screen closes the ticker's popup window; what it showed stays recorded.
+    void ClosePopupWindow() { DropTitle(false); }
 
     // Steps, open for their callers and tests.
     bool Init();

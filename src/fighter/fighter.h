@@ -185,6 +185,9 @@ public:
     // the mode or the bit, so every fighter answers mode 0, not busy.
     virtual int32_t GetPlayerMode() const { return 0; }
     virtual int32_t IsBusyForMode() const { return 0; }
+    // Whether a smoking break at a free smoking place lights up in full (result 6 rather than 5). No
+    // description says which fighter answers yes, so every fighter answers no unless its class says otherwise.
+    virtual int32_t IsSmokeReady() const { return 0; }
     int32_t GetRequestedState() const { return requestedState; }
     int32_t GetPosture() const { return posture; }
     int32_t GetTargetSlot() const { return targetSlot; }

@@ -53,6 +53,16 @@ void CallChildManagerSlot(int32_t actionId, int32_t slot, int32_t reset) {
     if (talk != nullptr) SyncStagePlacement(*talk);
 }
 
+// Calls slot 34 (bring one entity id in line with the placement) of an entity manager.
+void CallChildManagerSlotById(int32_t actionId, int32_t id, int32_t flag) {
+    auto* manager = dynamic_cast<EntityManagementMethod*>(GetActionById(actionId));
+    if (manager == nullptr) return;
+    CCCC* talk = GetCCCC();
+    if (talk != nullptr) SyncStagePlacement(*talk);
+    manager->SyncById(uint32_t(id), flag);
+    if (talk != nullptr) SyncStagePlacement(*talk);
+}
+
 CCCC::CCCC(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
     m_flags |= kCCCCActionFlags;

@@ -581,11 +581,10 @@ public:
     EntitySwitch switches[8] = {};
     uint8_t switchTrigger = 0;
     int32_t switchCooldown = 0;
-    // Each applied switch goes to this hook of the entity managers (id -1: the whole lists); none installed
-    // while the managers do not take them.
-    static inline void (*s_applyEntitySwitch)(int32_t id, int32_t option) = nullptr;
+    // Each applied switch goes to the world's entity managers (id -1: their whole lists).
     void AddEntitySwitch(int32_t bit, int32_t id, int32_t option);
     void ApplyEntitySwitches();
+    void ApplyEntitySwitch(int32_t id, int32_t option);
 
     // The talk mode the running mission gives every talk (1 during a survival run, else 0).
     // Minimal for now: kept here until the message files' mode stamping is built.
@@ -681,6 +680,8 @@ public:
 CCCC* GetCCCC();
 // Slot 35 (apply pending placement changes) or 36 (apply removals) of a child entity manager.
 void CallChildManagerSlot(int32_t actionId, int32_t slot, int32_t reset);
+// Slot 34 (apply the placement of one entity id) of an entity manager; nothing when it does not exist.
+void CallChildManagerSlotById(int32_t actionId, int32_t id, int32_t flag);
 // Talk id 0 the player, 1 the speaker of the running talk, else an entity id; null when absent.
 Entity* FindTalkEntity(int32_t id);
 // Sets talkDbDirty on the conversation action (after item, money, counter and flag changes).

@@ -8,6 +8,7 @@
 #include "src/file/file_base.h"
 #include "src/file/file_item.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/cse/sprite.h"
 #include "src/hact/hact_manager.h"
 #include "src/hud/press_notice.h"
@@ -214,6 +215,21 @@ void CCCC::AddEntitySwitch(int32_t bit, int32_t id, int32_t option) {
     switches[switchCount++] = EntitySwitch{0, uint8_t(1u << bit), id, uint8_t(option)};
 }
 
+// One switch goes to the world's entity managers: one id is brought in line with the placement by each
+// manager, id -1 has every list applied. Option 0 also refreshes the people already present.
+void CCCC::ApplyEntitySwitch(int32_t id, int32_t option) {
+    const int32_t refresh = option == 0 ? 1 : 0;
+    if (id != -1) {
+        for (int32_t manager : {30, 29, 28, 112}) CallChildManagerSlotById(manager, id, 0);
+        for (int32_t manager : {31, 32, 35, 40, 160, 167}) CallChildManagerSlotById(manager, id, refresh);
+        return;
+    }
+    CallChildManagerSlot(160, 35, refresh);
+    for (int32_t manager : {30, 29, 28}) CallChildManagerSlot(manager, 36, 0);
+    for (int32_t manager : {28, 29, 30, 112}) CallChildManagerSlot(manager, 35, 0);
+    for (int32_t manager : {40, 31, 32, 35}) CallChildManagerSlot(manager, 35, refresh);
+}
+
 void CCCC::ApplyEntitySwitches() {
     bool pending = false;
     for (uint32_t i = 0; i < switchCount && i < 8; ++i) {
@@ -223,7 +239,7 @@ void CCCC::ApplyEntitySwitches() {
             pending = true;
             continue;
         }
-        if (s_applyEntitySwitch != nullptr) s_applyEntitySwitch(e.id, e.option);
+        ApplyEntitySwitch(e.id, e.option);
         e.applied = 1;
     }
     if (!pending) {
@@ -234,7 +250,14 @@ void CCCC::ApplyEntitySwitches() {
 
 // ---- HUD
 
-void CCCC::AddHudHide(int32_t raise) { hudHideCount += raise != 0 ? 1 : -1; }
+// The fighter manager keeps the HUD hidden while the count is above 0. A lowering with nothing raised
+// leaves the count at 0, so that an unmatched talk end cannot cancel the next talk's hiding.
+void CCCC::AddHudHide(int32_t raise) {
+    if (raise != 0) ++hudHideCount;
+    else if (hudHideCount > 0) --hudHideCount;
+    const bool managerHides = g_pActionManager != nullptr && g_pActionManager->m_hudHideCount > 0;
+    SetFighterManagerLocked(hudHideCount > 0 || managerHides ? 1 : 0);
+}
 
 // ---- talk image and participants
 

@@ -71,7 +71,8 @@ CMsgPopup* ShowTalkNotice(const char* text, float seconds, uint16_t value) {
 
 void CCCC::ResetHudHide() {
     hudHideCount = 0;
-    SetFighterManagerLocked(0);
+    // The action manager's own hiding keeps the fighters locked.
+    SetFighterManagerLocked(g_pActionManager != nullptr && g_pActionManager->m_hudHideCount > 0 ? 1 : 0);
     talkBlockCount = 0;
     talkLockSpeaker = 0;
 }
@@ -156,7 +157,7 @@ void CCCC::ScanDetectorTargets() {
 
 void CCCC::UpdateDetectorCue() {
     Fighter* player = GetPlayerFighter();
-    if (player == nullptr || IsPlayerItemEquipped(kDetectorItem) == 0 || IsMissionNotFinishing() == 0 ||
+    if (player == nullptr || IsPlayerItemEquipped(kDetectorItem) == 0 || IsMissionNotFinishing() != 0 ||
         talkPlayer != nullptr || !CanStartTalk() || !CanStartTalkAnyState()) {
         detectorTimer = 0.0f;
         return;

@@ -7,7 +7,10 @@
 
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
+#include "src/light_manager/light_manager.h"
+#include "src/action/action_encount_mission.h"
 #include "src/action/action_random_encount.h"
+#include "src/hud/start_caption.h"
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/camera/camera_manager.h"
 #include "src/onigokko/chase_event.h"
@@ -36,6 +39,7 @@
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_manager.h"
 #include "src/msg/ccc.h"
+#include "src/msg/talk_result.h"
 #include "src/msg/file_ccc.h"
 #include "src/msg/msg_choice.h"
 #include "src/msg/msg_play.h"
@@ -158,6 +162,26 @@ void AdvanceStagedTalkGroups() {
 }
 // The speakers whose talk motion is played standing on the ground.
 constexpr int32_t kGroundMotionSpeakers[] = {0x0191029B, 0x01910387, 0x01910390};
+// The message whose cancel raises the cancelled-talk result flag.
+constexpr uint32_t kCancelFlagMessage = 0x010200EF;
+// The frames over which the screen comes back clear at the end of a talk that faded it.
+constexpr float kTalkEndFadeFrames = 60.0f;
+void CloseEncounterPopup() {
+    if (auto* encounter = dynamic_cast<CActionEncountMission*>(GetActionById(140))) encounter->ClosePopupWindow();
+}
+// The wanderer manager's spot test at the player's feet: free when nobody but the player stands within
+// a metre of him.
+bool NobodyElseAt(CActionWandererManager& wanderers, Entity* player) {
+    if (player == nullptr) return true;
+    EntityVec4 at{};
+    player->GetPosition(&at);
+    HumanList& found = wanderers.FindAnyNear(at, 1.0f);
+    bool free = true;
+    for (HumanListLink* l = found.first; l != found.Head(); l = l->next)
+        if (l->owner != nullptr && l->owner != player) free = false;
+    wanderers.EmptyQueryList();
+    return free;
+}
 bool HeatActionActive() {
     auto* hact = dynamic_cast<CActionHActManager*>(GetActionById(kHActManagerAction));
     return hact != nullptr && hact->IsActive();
@@ -171,7 +195,9 @@ bool CCCC::CanStartTalkAnyState() const {
     return talkBlockCount <= 0 && talkCooldown <= 0.0f && CScenarioState::QueuedCount() == 0 && talkDbDirty == 0;
 }
 
-bool CCCC::CanStartTalk() const { return state == kCCCCStateReady && CanStartTalkAnyState() && !ccc_talk::HeatActionActive(); }
+bool CCCC::CanStartTalk() const {
+    return state == kCCCCStateReady && CanStartTalkAnyState() && !ccc_talk::HeatActionActive() && IsStartCaptionPlaying() == 0;
+}
 
 void CCCC::ResetRequest() {
     ++m_requestResets;
@@ -320,6 +346,7 @@ int32_t CCCC::OpenTalk(WandererTalkEntry* node, int32_t speaker, uint16_t talkIn
                 }
         }
     }
+    ccc_talk::CloseEncounterPopup();
     return 1;
 }
 
@@ -393,7 +420,7 @@ void CCCC::RunPhase2() {
             player->EnterTalkState(pose ? 1 : 0, 0);
         }
     }
-    ++hudHideCount;
+    AddHudHide(1);
     const SMsgTalkAttr* attrs = talkRecord != nullptr ? talkRecord->Attrs() : nullptr;
     for (int32_t i = 0; attrs != nullptr && i < talkRecord->attrCount; ++i) {
         const SMsgTalkAttr& a = attrs[i];
@@ -775,6 +802,7 @@ void CCCC::DriveTalk() {
         ccc_talk::PopRequest();
         requestValue = 0;
     }
+    down(talkFadeFrames);
     if (soundSysTimer > 0.0f) {
         down(soundSysTimer);
         if (soundSysTimer <= 0.0f) SetSoundSysSwitch(1, 0.0f, 0);
@@ -819,6 +847,8 @@ bool CCCC::HandTalkCameraBack() {
 
 void CCCC::CancelTalk(int32_t speaker) {
     if (talkPlayer == nullptr) return;
+    // This message's scene keeps its letterbox bars after a cancel, until the screen that ends it.
+    if (talkPlayer->uid == ccc_talk::kCancelFlagMessage) SetTalkResultFlagA();
     if (talkPlayer->uid == uint32_t(speaker)) {
         if (talkPlayer->state > 1) EndTalk();
         else cancelRequest = speaker;
@@ -848,6 +878,13 @@ void CCCC::EndTalk() {
         if (hideWanderers != 0)
             if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId))) wanderers->SetListVisible(1, 1);
         if (talkHandOver == 0) RemoveTalkCamera();
+        // A talk that faded the screen gives it back clear over a second, unless a script holds the fade.
+        if (!ccc_talk::HeatActionActive() && (IsMissionFlagBit31() != 0 || IsMissionFlagBit30() != 0) && fadeBlock == 0 &&
+            (talkFadeLevel != 0.0f || talkFadeFrames != 0.0f)) {
+            talkFadeLevel = 0.0f;
+            talkFadeFrames = ccc_talk::kTalkEndFadeFrames;
+            ScreenFadeStart(int32_t(ccc_talk::kTalkEndFadeFrames), 0.0f, 0xFFFF);
+        }
     }
     ClearTalkParticipants();
     if (CCameraFirstPerson* firstPerson = ccc_talk::CurrentFirstPersonCamera()) firstPerson->m_frozen = 0;
@@ -882,7 +919,7 @@ void CCCC::EndTalk() {
         motions->RequestModeArchives(0);
     talkCooldown = 1.0f;
     autoTalkDelay = encounterDelay = 60.0f;
-    if (hudHideCount > 0) --hudHideCount;
+    AddHudHide(0);
     // People the talk's events hid or showed for its end take that visibility now.
     for (uint32_t i = 0; i < hiddenCount && i < 8; ++i)
         if (Entity* e = FindTalkEntity(hiddenIds[i])) e->SetHidden(hiddenStates[i]);
@@ -891,6 +928,8 @@ void CCCC::EndTalk() {
     if (CActWandererPathGroupManager* groups = GetPathGroupManager()) groups->m_areaWallTestsOff = 0;
     // So does the street's usual crowd, when the talk asked for a fuller one.
     if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId))) wanderers->crowdBoost = 0;
+    // The light the talk's camera shone on its people goes out with the talk.
+    if (CActLightManager* lights = GetLightManager()) lights->DisableCharaOverrideLight();
     NotifyTalkEnded();
 }
 
@@ -938,6 +977,7 @@ void CCCC::TearDownTalk() {
     ReleasePauseA();
     ReleasePauseB();
     SetSoundSysSwitch(1, 0.0f, 1);
+    ccc_talk::CloseEncounterPopup();
 }
 
 bool IsSmokingPlace() {
@@ -973,7 +1013,9 @@ void CCCC::OpenSmokingTalk() {
     promptIndex = -1;
     talkPhase = 7;
     // The player may light up only where smoking is allowed and nobody stands in the way.
-    const bool placeOk = IsSmokingPlace();
+    bool placeOk = IsSmokingPlace();
+    if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)); placeOk && wanderers != nullptr)
+        placeOk = ccc_talk::NobodyElseAt(*wanderers, FindTalkEntity(0));
     ccc_talk::BgmTalkMode(true);
     const bool smokeFlag = CScenarioState::TestNamedFlag(847, 1) != 0;
     Fighter* fighter = GetPlayerFighter();
@@ -999,8 +1041,8 @@ void CCCC::OpenSmokingTalk() {
     const bool busy = human != nullptr && human->IsMotionBusy();
     ClearTalkParticipants();
     if (FindTalkEntity(0) != nullptr) AddTalkParticipant(0);
-    ++hudHideCount;
-    smokeResult = SmokeResult(free, busy, placeOk, smokeFlag, false);
+    AddHudHide(1);
+    smokeResult = SmokeResult(free, busy, placeOk, smokeFlag, fighter != nullptr && fighter->IsSmokeReady() != 0);
     // The player's controller takes the result as its smoking event, in the first word of a command block
     // (the translator reads every command's parameters as one).
     if (fighter != nullptr) {
@@ -1008,6 +1050,7 @@ void CCCC::OpenSmokingTalk() {
         block.w[0] = uint32_t(smokeResult);
         fighter->TranslatorCommand(12, &block);
     }
+    ccc_talk::CloseEncounterPopup();
 }
 
 CMsgPlay* CCCC::OpenSentenceTalk(const SentenceRequest& request) {
@@ -1036,7 +1079,7 @@ CMsgPlay* CCCC::OpenSentenceTalk(const SentenceRequest& request) {
     }
     ClearTalkParticipants();
     if (FindTalkEntity(0) != nullptr) AddTalkParticipant(0);
-    ++hudHideCount;
+    AddHudHide(1);
     return talkPlayer;
 }
 
