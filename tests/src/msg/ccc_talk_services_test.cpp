@@ -1,0 +1,344 @@
+// The conversation action's talk services frame by frame: the entity-switch cooldown, the HUD hiding, the
+// switches reaching the entity managers, the smoking break's light, a cancelled talk, the encounter ticker,
+// the fade back, the detector cue, the talk light and the battle caption.
+#include <cmath>
+#include <memory>
+
+#include "src/camera/camera_manager.h"
+#include "src/effect/entity_module.h"
+#include "src/effect/human_talk_emotion.h"
+#include "src/entity/entity_management_method.h"
+#include "src/entity/safety_range.h"
+#include "src/msg/msg_camera.h"
+#include "src/hud/press_notice.h"
+#include "src/entity/entity_registry.h"
+#include "src/human.h"
+#include "src/light_manager/light_manager.h"
+#include "src/msg/talk_event.h"
+#include "src/motion/talk_module.h"
+#include "src/msg/file_ccc.h"
+#include "src/msg/language_index.h"
+#include "src/msg/msg_choice.h"
+#include "src/msg/msg_play_tel.h"
+#include "src/msg/talk_state.h"
+#include "src/msg/talk_trigger.h"
+#include "src/msg/wanderer_talk_db.h"
+#include "src/snd_stream_port_adx2/adv_voice_talk.h"
+#include "src/mission/mission_flags.h"
+#include "src/stage/stage_action.h"
+#include "tests/src/msg/conversation_fixture.h"
+#include "tests/support/ccc_data_writer.h"
+#include "tests/src/msg/commanded_player.h"
+#include "tests/support/fighter_slots.h"
+#include "tests/support/loadout_save.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/hud_layout_writer.h"
+#include "tests/support/caption_record_writer.h"
+#include "src/hud/start_caption.h"
+#include "src/wanderer/turn_chips.h"
+#include "src/wanderer/action_wanderer_manager.h"
+#include "src/action/action_soundsys_manager.h"
+#include "tests/support/scenario_state_writer.h"
+#include "src/msg/scenario_state.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/look_solver.h"
+#include "src/motion/motion_tables.h"
+#include "src/msg/placement_set.h"
+#include "src/fighter/fighter.h"
+#include "src/action/action_manager.h"
+#include "src/msg/msg_play.h"
+#include "src/msg/talk_result.h"
+#include "src/action/screen_fade.h"
+#include "src/action/action_encount_mission.h"
+#include "src/action/action_fighter_manager.h"
+
+namespace {
+using msg_test::ConversationAction;
+}  // namespace
+
+namespace {
+
+// Applied switches hold talk requests off for ten frames of the conversation's update.
+TEST_F(ConversationAction, TheSwitchCooldownLastsTenFrames) {
+    stage->m_stageId = 200;
+    conversation->StartArea(1);
+    conversation->talksEnabled = 1;
+    Frame();
+    ASSERT_EQ(conversation->state, kCCCCStateReady);
+    conversation->switchTrigger = 1;
+    Frame();
+    EXPECT_EQ(conversation->switchTrigger, 0);
+    EXPECT_EQ(conversation->switchCooldown, 10);
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(conversation->switchCooldown, 5) << "counted down once a frame";
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(conversation->switchCooldown, 0);
+}
+
+}  // namespace
+
+namespace {
+// A player whose own test lets a smoking break light up in full.
+class SmokeReadyPlayer final : public Fighter {
+public:
+    int32_t IsSmokeReady() const override { return 1; }
+    int32_t TranslatorCommand(int32_t /*index*/, const void* /*parameters*/) override { return 1; }
+};
+
+TEST_F(ConversationAction, ATalkHidesTheHudFromItsAttributePhaseToItsEndWithoutUndoingTheActionManagersHiding) {
+    Fighter player;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    AddPerson(0x00000501);
+    std::vector<uint8_t> bytes;
+    SMsgHeader* image = Converted(Talks(1), bytes);
+    ASSERT_NE(image, nullptr);
+    struct Case {
+        const char* name;
+        int32_t managerHides;  // the action manager's own hiding held across the talk
+    };
+    for (const Case& c : {Case{"the talk alone", 0}, Case{"the action manager hides too", 1}}) {
+        if (c.managerHides != 0) g_pActionManager->AddHudHide(1);
+        MissionAttributeStandIn = 0;  // the set-up runs at once
+        ASSERT_EQ(conversation->OpenTalk(nullptr, 0x501, 0, image->Message(0)->Talk(0), 0), 1) << c.name;
+        MissionAttributeStandIn = 0xFFFFFFFFu;
+        EXPECT_TRUE(IsFighterManagerLocked()) << c.name;
+        conversation->EndTalk();
+        EXPECT_EQ(IsFighterManagerLocked(), c.managerHides != 0) << c.name;
+        EXPECT_EQ(conversation->hudHideCount, 0) << c.name;
+        if (c.managerHides != 0) g_pActionManager->AddHudHide(0);
+        EXPECT_FALSE(IsFighterManagerLocked()) << c.name;
+    }
+}
+
+// A child manager that records which entity ids it is asked to bring in line, and its whole-list calls.
+struct SwitchCall {
+    int32_t manager, slot;
+    uint32_t id;
+    int32_t flag;
+    bool operator==(const SwitchCall&) const = default;
+};
+std::vector<SwitchCall> g_switchCalls;
+class SwitchRecordingManager final : public EntityManagementMethod {
+public:
+    using EntityManagementMethod::EntityManagementMethod;
+    void SyncById(uint32_t id, int32_t flag) override { g_switchCalls.push_back({GetId(), 34, id, flag}); }
+    void SyncAll(int32_t flag) override { g_switchCalls.push_back({GetId(), 35, 0, flag}); }
+    void SyncDeletions(int32_t flag) override { g_switchCalls.push_back({GetId(), 36, 0, flag}); }
+};
+
+TEST_F(ConversationAction, AnEntitySwitchReachesTheWorldsEntityManagersOnTheFrameItsBitIsRaised) {
+    stage->m_stageId = 200;
+    conversation->StartArea(1);
+    conversation->talksEnabled = 1;
+    Frame();
+    ASSERT_EQ(conversation->state, kCCCCStateReady);
+    // The world's managers are recording ones of the same ids (167 stands for one outside the table).
+    while (CActionBase* child = conversation->GetFirstChild()) child->DestroyNow();
+    for (int32_t id : {28, 29, 30, 31, 32, 35, 40, 112, 160, 167}) new SwitchRecordingManager(id, 10, 2, kCCCCActionId);
+    struct Case {
+        int32_t id, option;
+        std::vector<SwitchCall> want;
+    };
+    const uint32_t one = 0x06000123u;
+    const Case cases[] = {
+        {int32_t(one), 0, {{30, 34, one, 0}, {29, 34, one, 0}, {28, 34, one, 0}, {112, 34, one, 0}, {31, 34, one, 1},
+                           {32, 34, one, 1}, {35, 34, one, 1}, {40, 34, one, 1}, {160, 34, one, 1}, {167, 34, one, 1}}},
+        {int32_t(one), 1, {{30, 34, one, 0}, {29, 34, one, 0}, {28, 34, one, 0}, {112, 34, one, 0}, {31, 34, one, 0},
+                           {32, 34, one, 0}, {35, 34, one, 0}, {40, 34, one, 0}, {160, 34, one, 0}, {167, 34, one, 0}}},
+        {-1, 0, {{160, 35, 0, 1}, {30, 36, 0, 0}, {29, 36, 0, 0}, {28, 36, 0, 0}, {28, 35, 0, 0}, {29, 35, 0, 0},
+                 {30, 35, 0, 0}, {112, 35, 0, 0}, {40, 35, 0, 1}, {31, 35, 0, 1}, {32, 35, 0, 1}, {35, 35, 0, 1}}},
+    };
+    for (const Case& c : cases) {
+        g_switchCalls.clear();
+        conversation->AddEntitySwitch(3, c.id, c.option);
+        Frame();
+        EXPECT_TRUE(g_switchCalls.empty()) << "bit 3 not raised yet: " << c.id;
+        conversation->switchTrigger = 1u << 3;
+        Frame();
+        EXPECT_EQ(g_switchCalls, c.want) << c.id << " option " << c.option;
+        EXPECT_EQ(conversation->switchCount, 0u) << "applied, the list is cleared";
+    }
+    g_switchCalls.clear();
+}
+
+TEST_F(ConversationAction, ASmokingBreakLightsUpInFullOnlyWhereNobodyStandsAndThePlayersOwnTestAgrees) {
+    stage->stageStateFlags |= CActionStage::kStageLoaded;
+    struct Case {
+        const char* name;
+        bool ready;
+        bool crowded;
+        int32_t result;
+    };
+    for (const Case& c : {Case{"ready, free spot", true, false, 6}, Case{"not ready, free spot", false, false, 5},
+                          Case{"ready, somebody there", true, true, 2}}) {
+        SmokeReadyPlayer ready;
+        CommandedPlayer plain;
+        Fighter* player = c.ready ? static_cast<Fighter*>(&ready) : &plain;
+        zelk_test::TestFighterSlots slots;
+        slots.SetPlayer(player);
+        auto* wanderers = new CActionWandererManager(kWandererManagerActionId, 14, 6, kActionNoParent);
+        // The player stands at the origin among the registered people; a crowded spot has one more there.
+        player->SetIdFromValue(0x01000001u);
+        registry.RegisterId(player);
+        player->SetSpatialKey(HashGridCellOfPosition(EntityVec4{0.0f, 0.0f, 0.0f, 1.0f}));
+        registry.SpatialInsert(player);
+        Human* standing = c.crowded ? AddPerson(0x06000777u) : nullptr;
+        if (standing != nullptr) {
+            standing->SetPosition(EntityVec4{0.5f, 0.0f, 0.0f, 1.0f});
+            standing->SetSpatialKey(HashGridCellOfPosition(EntityVec4{0.5f, 0.0f, 0.0f, 1.0f}));
+            registry.SpatialInsert(standing);
+        }
+        conversation->OpenSmokingTalk();
+        EXPECT_EQ(conversation->smokeResult, c.result) << c.name;
+        conversation->EndTalk();
+        wanderers->DestroyNow();
+        registry.SpatialRemove(player);
+        registry.UnregisterId(player);
+        if (standing != nullptr) {
+            registry.SpatialRemove(standing);
+            registry.UnregisterId(standing);
+        }
+    }
+}
+
+TEST_F(ConversationAction, CancellingTheRunningTalkOfOneMessageRaisesTheCancelledTalkFlag) {
+    for (uint32_t uid : {0x010200EFu, 0x00000501u}) {
+        ClearTalkResultFlagA();
+        conversation->talkPlayer = new CMsgPlay(uid, 0);
+        conversation->talkKind = kTalkKindConversation;
+        conversation->talkPlayer->state = 2;
+        conversation->CancelTalk(int32_t(uid));
+        EXPECT_EQ(conversation->talkPlayer, nullptr) << "past state 1 the talk ends at once";
+        EXPECT_EQ(GetTalkResultFlagA() != 0, uid == 0x010200EFu) << std::hex << uid;
+    }
+    ClearTalkResultFlagA();
+}
+
+TEST_F(ConversationAction, TheTalkTeardownAndASmokingBreakCloseTheEncounterTickerButKeepWhatItShowed) {
+    auto* encounter = new CActionEncountMission(140, 14, 2, kActionNoParent);
+    for (int pass = 0; pass < 2; ++pass) {
+        encounter->ShowText("Tester ahead", 0, 2);
+        ASSERT_NE(encounter->title, nullptr);
+        if (pass == 0) conversation->TearDownTalk();
+        else conversation->OpenSmokingTalk();
+        EXPECT_EQ(encounter->title, nullptr) << pass;
+        EXPECT_STREQ(encounter->pendingText, "Tester ahead") << pass;
+        conversation->EndTalk();
+    }
+    encounter->DestroyNow();
+}
+
+TEST_F(ConversationAction, AStoryTalkThatFadedTheScreenGivesItBackClearOverSixtyFrames) {
+    stage->m_stageId = 200;
+    conversation->StartArea(1);
+    conversation->talksEnabled = 1;
+    Frame();
+    ASSERT_EQ(conversation->state, kCCCCStateReady);
+    struct Case {
+        const char* name;
+        uint32_t attributes;
+        int32_t fadeBlock;
+        bool fades;
+    };
+    for (const Case& c : {Case{"story talk", 1u << 31, 0, true}, Case{"free roam", 0, 0, false},
+                          Case{"the script holds the fade", 1u << 30, 1, false}}) {
+        ScreenFadeReset();
+        ScreenFadeSetAlpha(1.0f);  // the talk left the screen dark
+        MissionAttributeStandIn = c.attributes;
+        conversation->fadeBlock = c.fadeBlock;
+        conversation->talkFadeLevel = 1.0f;
+        conversation->talkFadeFrames = 0.0f;
+        conversation->EndTalk();
+        EXPECT_EQ(ScreenFadeIsActive(), c.fades) << c.name;
+        EXPECT_EQ(conversation->talkFadeFrames, c.fades ? 60.0f : 0.0f) << c.name;
+        if (c.fades) {
+            EXPECT_EQ(conversation->talkFadeLevel, 0.0f);
+            Frame();
+            EXPECT_LT(conversation->talkFadeFrames, 60.0f) << "counted down by the frame step";
+        }
+        conversation->fadeBlock = 0;
+        conversation->talkFadeLevel = 0.0f;
+        conversation->talkFadeFrames = 0.0f;
+    }
+    MissionAttributeStandIn = 0xFFFFFFFFu;
+    ScreenFadeReset();
+}
+}  // namespace
+
+namespace {
+TEST_F(ConversationAction, TheDetectorCueCountsWhileTheMissionRunsNormallyAndRestsWhileItFinishes) {
+    stage->m_stageId = 200;
+    conversation->StartArea(1);
+    conversation->talksEnabled = 1;
+    Frame();
+    Frame();
+    ASSERT_EQ(conversation->state, kCCCCStateReady);
+    conversation->talkDbDirty = 0;  // the lists were evaluated: talks may start
+    ASSERT_TRUE(conversation->CanStartTalk());
+    zelk_test::LoadoutSave save;
+    save.Equip(0, 926);
+    Fighter player;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    Human* target = AddPerson(0x06000321u);
+    target->SetPosition(EntityVec4{2.0f, 0.0f, 0.0f, 1.0f});
+    conversation->detectorTargetIds[0] = 0x06000321u;
+    for (int32_t finishing : {0, 1}) {
+        MissionFinishingStandIn = finishing;
+        conversation->detectorFlags[0] = 1;
+        conversation->detectorTimer = 0.0f;
+        conversation->UpdateDetectorCue();
+        EXPECT_EQ(conversation->detectorTimer > 0.0f, finishing == 0) << "finishing " << finishing;
+    }
+    MissionFinishingStandIn = 0;
+    conversation->detectorTargetIds[0] = 0;
+    conversation->detectorFlags[0] = 0;
+}
+}  // namespace
+
+namespace {
+TEST_F(ConversationAction, TheEndOfATalkSwitchesOffTheLightItsCameraShoneOnItsPeople) {
+    auto* lights = new CActLightManager(kLightManagerActionId, 11, 6, kActionNoParent);
+    const float eye[3] = {0.0f, 1.6f, -2.0f}, target[3] = {0.0f, 1.4f, 0.0f};
+    lights->SetCharaOverrideLight(eye, target, 0.8f);
+    auto anyOn = [lights] {
+        for (int32_t on : lights->overrideOn)
+            if (on != 0) return true;
+        return false;
+    };
+    ASSERT_TRUE(anyOn());
+    conversation->EndTalk();
+    EXPECT_FALSE(anyOn());
+    lights->DestroyNow();
+}
+}  // namespace
+
+namespace {
+TEST_F(ConversationAction, NoTalkStartsWhileTheBattleCaptionPlays) {
+    stage->m_stageId = 200;
+    conversation->StartArea(1);
+    conversation->talksEnabled = 1;
+    Frame();
+    Frame();
+    ASSERT_EQ(conversation->state, kCCCCStateReady);
+    conversation->talkDbDirty = 0;  // the lists were evaluated: talks may start
+    ASSERT_TRUE(conversation->CanStartTalk());
+    zelk_test::CseProjects projects{zelk_test::HudProjectSpecs()};
+    auto* caption = dynamic_cast<CActionStartCaption*>(CreateAction(kStartCaptionActionId, nullptr));
+    ASSERT_NE(caption, nullptr);
+    const std::string file = zelk_test::write_caption_records({{0, 0, "battle", "Fight", "cap_battle"}});
+    ASSERT_TRUE(caption->LoadRecords(file.data(), file.size()));
+    caption->Start(0);
+    for (int i = 0; i < 3 && IsStartCaptionPlaying() == 0; ++i) {
+        zelk_test::CseProjects::Pump();
+        caption->Update();
+        zelk_test::CseProjects::Frames(1);
+    }
+    ASSERT_EQ(IsStartCaptionPlaying(), 1);
+    EXPECT_FALSE(conversation->CanStartTalk());
+    EXPECT_TRUE(conversation->CanStartTalkAnyState()) << "the any-state test leaves the caption out";
+    caption->DestroyNow();
+    EXPECT_TRUE(conversation->CanStartTalk());
+}
+}  // namespace
