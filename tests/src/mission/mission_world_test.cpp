@@ -435,6 +435,65 @@ TEST_F(BattlePlacement, PlacingThePlayerChoosesTheBattleEventOutsideAFightAndRef
     }
 }
 
+// The fights of an ultimate challenge follow each other on one stage with one placement set: leaving a fight
+// for the next one takes its fighters away but keeps the set, and arriving starts the next fight from the
+// set's first member. A switch to another kind of fight, or to another stage, leaves the set alone.
+TEST_F(BattlePlacement, TheNextFightOfAChallengeKeepsThePlacementSetAndStartsFromItsFirstMember) {
+    struct Case {
+        const char* what;
+        int32_t incomingType, incomingStage;
+        bool kept, restored;
+    };
+    CMissionParam& record = *Manager().m_param;
+    const int32_t savedType = record.m_incoming.type;
+    float savedPlace[4];
+    CMissionStack::GetSavedPosition(savedPlace);
+    for (const Case& c : {Case{"the next fight of a challenge", 409, 5, true, true},
+                          Case{"another kind of fight", 401, 5, false, false},
+                          Case{"a challenge fight on another stage", 409, 6, true, false}}) {
+        // Two members, each a player and one enemy of the first group; the second stands nearer the stack's place.
+        zelk_test::DisposeFileSpec near, far;
+        near.records.resize(2);
+        near.records[1].bytes92[2] = kRoleEnemy;
+        near.records[0].position = {9.0f, 0.0f, 9.0f, 0.0f};
+        far = near;
+        far.records[0].position = {-9.0f, 0.0f, -9.0f, 0.0f};
+        placements->Release();  // each case is the first fight of its game
+        placements->pack = zelk_test::load_enemy_dispose_pack({far, near}, 1);
+        placements->isPack = 1;
+        placements->loadRequested = 1;
+        const float place[4] = {8.0f, 0.0f, 8.0f, 0.0f};
+        CMissionStack::SetSavedPosition(place);
+        ASSERT_TRUE(placements->IsDispositionReady(0));
+        ASSERT_EQ(placements->GetCurrentFile(), placements->pack->GetMember(1)) << c.what;
+
+        mission->m_stateFlags = 0;
+        Switch(5, c.incomingStage, 0);
+        record.m_incoming.type = c.incomingType;
+        command->PlacePlayerForMission(nullptr, 0);
+        const int32_t enemy = placements->GetFighterSlots() != nullptr ? placements->GetFighterSlots()[1] : -1;
+        ASSERT_GE(enemy, 0) << c.what;
+        ASSERT_NE(fighters->pendingMask & SlotBit(enemy), 0u) << c.what;
+
+        // The start sequence runs the world steps.
+        mission->m_stateFlags = kMissionSequenceRunning;
+        command->LeaveWorld(&record);
+        EXPECT_EQ((fighters->pendingMask & SlotBit(enemy)) == 0, c.kept) << c.what << ": the fight's enemy leaves";
+        EXPECT_NE(placements->pack, nullptr) << c.what << ": the set stays";
+        const uint32_t before = fighters->pendingMask;
+        command->ArriveWorld(&record);
+        placements->PostUpdate();
+        EXPECT_EQ(placements->GetCurrentFile(), placements->pack->GetMember(c.restored ? 0 : 1)) << c.what;
+        EXPECT_EQ(__builtin_popcount(fighters->pendingMask & ~before), c.restored ? 1 : 0)
+            << c.what << ": the first member's enemy comes in";
+        mission->m_stateFlags = 0;
+        for (int32_t s = 0; s < kFighterSlots; ++s)
+            if (fighters->pendingMask & SlotBit(s)) fighters->RequestRemoval(s);
+    }
+    record.m_incoming.type = savedType;
+    CMissionStack::SetSavedPosition(savedPlace);
+}
+
 TEST_F(WorldSwitch, TheIncomingPlayerModelIsPreloadedButNotTheStandInModel) {
     CMission* mission = Manager().m_mainMission;
     auto* preload = new CHumanPreload();
