@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include "src/file/file_manager.h"
+#include "tests/support/stage_flag_writer.h"
+#include "src/file/file_stage_flag.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 
 #include <cstring>
 #include <memory>
@@ -787,6 +792,50 @@ TEST_F(SystemMissions, ACutSceneEventTellsTheSceneOfAReplayAndHoldsItUntilItEnds
     EXPECT_EQ(event->m_requestedPhase, 22);
     EXPECT_EQ(cut->hold, 0);
     event->ReleaseAllActions();
+}
+
+// An event's scene waits for the stage's event textures: the pack its scenario names starts loading with the
+// scene, and the scene starts only once that pack has come in.
+TEST_F(SystemMissions, AnEventSceneStartsOnlyOnceTheStagesEventTexturesHaveLoaded) {
+    CFileManager files(8);  // reads the pack when stepped
+    g_pFileManager = &files;
+    std::vector<zelk_test::StageFlagSpec> records(4);
+    for (int32_t i = 0; i < 4; ++i) records[size_t(i)].packStage = i;
+    const std::string image = zelk_test::StageFlagFile(records);
+    CFileStageFlag flags{nullptr, 2, 0, 0};
+    ASSERT_TRUE(flags.Parse(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
+    auto* stage = new CActionStage(kStageActionId, 10, 2, kActionNoParent);
+    stage->stageFlags = &flags;
+    CScenarioManager::Scenario scene;
+    scene.texts[12] = "c0100";
+    scene.ints[22] = 2;  // the event's texture pack
+    AddScenario(7, {scene});
+    scenarios->m_currentScenario = 0x70000;
+    CMissionStack::SetScenarioId(0x70000);
+    auto* event = Build<CMissionMacroEvent>(103);
+    ASSERT_NE(event, nullptr);
+    event->RequestPhase(6);
+    event->Update();
+    ASSERT_EQ(event->m_requestedPhase, 18);
+    auto* pack = static_cast<CFileBase*>(stage->texturePacks.texturePack);
+    ASSERT_NE(pack, nullptr) << "the event's pack is asked for";
+    ASSERT_FALSE(pack->IsLoaded());
+    auto* cut = dynamic_cast<CActionEvent*>(GetActionById(kActionIdEvent));
+    ASSERT_NE(cut, nullptr);
+    cut->state = kEventStateReady;  // the scene has loaded
+    CoverScreenNow();
+    event->Update();
+    EXPECT_EQ(event->m_phase, 18);
+    EXPECT_EQ(event->m_requestedPhase, -1) << "the pack is still loading";
+    for (int32_t frame = 0; frame < 100 && files.HasPendingRequests(); ++frame) files.Update();
+    ASSERT_TRUE(pack->IsLoaded()) << "the pack's read has ended (there is no such file here)";
+    event->Update();
+    EXPECT_EQ(event->m_requestedPhase, 0) << "the scene has started";
+    event->ReleaseAllActions();
+    stage->ReleaseTexturePack();
+    stage->stageFlags = nullptr;
+    actions->DestroyAction(stage);
+    g_pFileManager = nullptr;
 }
 
 // A scripted event loads the motions of the scene that follows it while it loads its stage, and waits for
