@@ -31,6 +31,7 @@
 #include "src/msg/ccc.h"
 #include "src/scene/scene_settings.h"
 #include "tests/src/mission/mission_fixture.h"
+#include "tests/support/bare_conversation.h"
 #include "tests/support/caption_record_writer.h"
 #include "tests/support/fighter_slots.h"
 
@@ -65,6 +66,11 @@ protected:
         spec.records[2].bytes92[2] = kRoleEnemy;
         spec.records[2].wave = 1;                  // a later group
         placements->AdoptFile(zelk_test::load_enemy_dispose(spec));
+    }
+    // The talk data, made (without its child managers) when the world has none yet.
+    CCCC* Talk() {
+        if (auto* live = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) return live;
+        return zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, GetActionById(0)); });
     }
     CMissionCommand* command = nullptr;
 };
@@ -141,17 +147,18 @@ TEST_F(WorldSwitch, TheMapIsToldOfEnteringAndLeavingOnlyAcrossFieldsAndEvents) {
 
 TEST_F(WorldSwitch, ArrivingClearsTheReadyFlagAndReappliesTheEquipmentOfARebuiltWorld) {
     auto* item = Make<CActionItem>(kItemActionId);
-    CCCC* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    CCCC* talk = Talk();
     ASSERT_NE(item, nullptr);
+    ASSERT_NE(talk, nullptr);
     for (uint32_t changes : {0u, kChangeRebuild}) {
         item->m_flags &= ~CActionItem::kFlagReapplyEquipment;
-        if (talk != nullptr) talk->worldResume = 0;
+        talk->worldResume = 0;
         g_worldReady = 1;
         CMissionParam& record = Switch(1, 2, changes);
         command->ArriveWorld(&record);
         EXPECT_EQ(g_worldReady, 0);
         EXPECT_EQ((item->m_flags & CActionItem::kFlagReapplyEquipment) != 0, changes != 0) << changes;
-        if (talk != nullptr) EXPECT_EQ(talk->worldResume, 1);
+        EXPECT_EQ(talk->worldResume, 1) << "the talk data resumes, " << changes;
     }
 }
 
@@ -548,7 +555,8 @@ TEST_F(WorldSwitch, TheWorldResetSkipsOnlyThePreloadStepWithoutACharacterPreload
 TEST_F(WorldSwitch, AFullTalkResetResetsTheEffectsKeepingThePlacedParticlesUnlessTheStageChanges) {
     auto* particles = Make<CActionPtcMan>(kActionIdPtcMan);
     ASSERT_NE(particles, nullptr);
-    CCCC* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    CCCC* talk = Talk();
+    ASSERT_NE(talk, nullptr);
     struct Case {
         int32_t full;
         uint32_t changes;
@@ -557,11 +565,12 @@ TEST_F(WorldSwitch, AFullTalkResetResetsTheEffectsKeepingThePlacedParticlesUnles
     for (const Case& c : {Case{1, kChangeWorld | kChangeRebuild, 1, 0}, Case{1, kChangeAttributes, 0, 1},
                           Case{1, 0, 0, 1}, Case{0, kChangeWorld, 0, 0}}) {
         Switch(1, 2, c.changes);
+        talk->state = kCCCCStateReady;  // a talk area built and running
         const int32_t killAll = particles->m_killAllCalls, trimmed = particles->m_ungroupedKills;
         command->ResetTalk(c.full);
         EXPECT_EQ(particles->m_killAllCalls - killAll, c.killAll) << c.full << " " << c.changes;
         EXPECT_EQ(particles->m_ungroupedKills - trimmed, c.trimmed) << c.full << " " << c.changes;
-        if (talk != nullptr && c.full != 0) EXPECT_EQ(talk->state, kCCCCStateClosed);
+        if (c.full != 0) EXPECT_EQ(talk->state, kCCCCStateClosed) << c.changes;
     }
 }
 
