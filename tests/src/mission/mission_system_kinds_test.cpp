@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include "src/file/file_wdraccessory.h"
+#include "src/file/file_pause_item.h"
+#include "src/file/file_human_model.h"
+#include "src/file/file_explanation.h"
+#include "src/file/file_environment.h"
+#include "src/file/first_load.h"
 #include "src/file/file_manager.h"
 #include "tests/support/stage_flag_writer.h"
 #include "src/file/file_stage_flag.h"
@@ -441,7 +447,12 @@ TEST_F(SystemMissions, TheNoticeSheetShowsTheGaugesAtTheirPresentValues) {
     gauges->DestroyNow();
 }
 
+// The boot sheet hands over only once the boot load has brought every loader the game needs from its first
+// frame: the six boot tables and the completion tables. The boot load runs here for real, one read a frame,
+// over a data tree that lacks the files (a finished read counts, failed or not).
 TEST_F(SystemMissions, TheBootSheetStaysUpUntilTheBootLoadersHaveLoaded) {
+    CFileManager files;
+    g_pFileManager = &files;
     scenarios->m_nextTypes[scenarios->m_currentScenario] = 103;
     auto* sheet = Build<CMissionMacroOneSheet>(114);
     ASSERT_NE(sheet, nullptr);
@@ -450,19 +461,46 @@ TEST_F(SystemMissions, TheBootSheetStaysUpUntilTheBootLoadersHaveLoaded) {
     auto* screen = dynamic_cast<CActionOneSheet*>(GetActionById(kOneSheetActionId));
     ASSERT_NE(screen, nullptr);
     screen->Open();
-    CFileItem* const items = g_pFileItem;
-    g_pFileItem = nullptr;  // one boot loader is still missing
+    sheet->RequestPhase(21);
+    sheet->Update();
+    EXPECT_EQ(sheet->m_phase, 21) << "no boot load yet";
+    auto* boot = dynamic_cast<CActionFirstLoad*>(CreateAction(kFirstLoadActionId, nullptr));
+    ASSERT_NE(boot, nullptr);
+    const auto bootTablesIn = [] {
+        const CFileBase* loaders[] = {g_pFileEnvironment, g_pFileExplanation, g_pFileItem,
+                                      g_pFileHumanModel,  g_pFileWdraccessory, g_pFilePauseItem};
+        for (const CFileBase* f : loaders)
+            if (f == nullptr || !f->IsLoaded()) return false;
+        return true;
+    };
+    // The boot tables come in before the completion tables: the sheet waits for those too.
+    int32_t frames = 0;
+    files.m_stepsPerFrame = 1;  // the boot load opens the manager up; here it reads one file a frame
+    for (; frames < 1000 && !bootTablesIn(); ++frames) files.Update();
+    ASSERT_TRUE(bootTablesIn());
+    ASSERT_NE(boot->FindResident("data/boot/complete_police.bin"), nullptr);
+    ASSERT_FALSE(boot->FindResident("data/boot/complete_police.bin")->IsLoaded());
+    // What the boot load's start asked of the mission objects is not the sheet's doing.
+    ForgetRequest();
     sheet->RequestPhase(21);
     for (int32_t frame = 0; frame < 3; ++frame) sheet->Update();
     EXPECT_EQ(sheet->m_phase, 21);
-    EXPECT_EQ(Manager().m_switchState, 0);
+    EXPECT_EQ(Manager().m_requestedType, -1) << "the completion tables are still loading";
+    for (; frames < 1000 && files.HasPendingRequests(); ++frames) files.Update();
+    ASSERT_TRUE(boot->AreCompletionTablesLoaded());
+    // One boot table missing holds the sheet as well.
+    CFileItem* const items = g_pFileItem;
+    g_pFileItem = nullptr;
+    sheet->Update();
+    EXPECT_EQ(Manager().m_requestedType, -1) << "the item table is missing";
     g_pFileItem = items;
-    if (items != nullptr && items->IsLoaded()) {
-        sheet->Update();
-        EXPECT_EQ(Manager().m_requestedType, 103);
-        ForgetRequest();
-    }
+    sheet->Update();
+    EXPECT_EQ(Manager().m_requestedType, 103);
+    ForgetRequest();
     sheet->ReleaseAllActions();
+    boot->DestroyNow();
+    actions->FlushDestroyQueue();
+    g_pFileManager = nullptr;
 }
 
 TEST_F(SystemMissions, TheChallengeListReturnsToTheTitleWithoutAChoiceAndTheMovieReviewKeepsAskingForIt) {
