@@ -433,6 +433,7 @@ TEST_F(MissionCommands, TheStagePrepPackIsTheScenariosPackForThePresentTimeOfDay
     CFileStageFlag flags{nullptr, 2, 0, 0};
     ASSERT_TRUE(flags.Parse(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
     auto* stage = new CActionStage(kStageActionId, 10, 2, kActionNoParent);
+    CFileStageFlag* const ownFlags = stage->stageFlags;  // the stage's own table goes with the stage
     stage->stageFlags = &flags;
     const int32_t savedTime = g_GameTimeOfDay;
     g_GameTimeOfDay = 0;
@@ -446,7 +447,7 @@ TEST_F(MissionCommands, TheStagePrepPackIsTheScenariosPackForThePresentTimeOfDay
     EXPECT_EQ(stage->texturePacks.texturePackStage, -1) << "no scenario pack (and no loaded stage to reapply)";
     g_GameTimeOfDay = savedTime;
     stage->ReleaseTexturePack();
-    stage->stageFlags = nullptr;
+    stage->stageFlags = ownFlags;
     actions->DestroyAction(stage);
 }
 

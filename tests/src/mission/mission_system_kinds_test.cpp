@@ -843,6 +843,7 @@ TEST_F(SystemMissions, AnEventSceneStartsOnlyOnceTheStagesEventTexturesHaveLoade
     CFileStageFlag flags{nullptr, 2, 0, 0};
     ASSERT_TRUE(flags.Parse(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
     auto* stage = new CActionStage(kStageActionId, 10, 2, kActionNoParent);
+    CFileStageFlag* const ownFlags = stage->stageFlags;  // the stage's own table goes with the stage
     stage->stageFlags = &flags;
     CScenarioManager::Scenario scene;
     scene.texts[12] = "c0100";
@@ -871,7 +872,7 @@ TEST_F(SystemMissions, AnEventSceneStartsOnlyOnceTheStagesEventTexturesHaveLoade
     EXPECT_EQ(event->m_requestedPhase, 0) << "the scene has started";
     event->ReleaseAllActions();
     stage->ReleaseTexturePack();
-    stage->stageFlags = nullptr;
+    stage->stageFlags = ownFlags;
     actions->DestroyAction(stage);
     g_pFileManager = nullptr;
 }
