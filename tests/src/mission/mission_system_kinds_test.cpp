@@ -835,8 +835,6 @@ TEST_F(SystemMissions, ACutSceneEventTellsTheSceneOfAReplayAndHoldsItUntilItEnds
 // An event's scene waits for the stage's event textures: the pack its scenario names starts loading with the
 // scene, and the scene starts only once that pack has come in.
 TEST_F(SystemMissions, AnEventSceneStartsOnlyOnceTheStagesEventTexturesHaveLoaded) {
-    CFileManager files(8);  // reads the pack when stepped
-    g_pFileManager = &files;
     std::vector<zelk_test::StageFlagSpec> records(4);
     for (int32_t i = 0; i < 4; ++i) records[size_t(i)].packStage = i;
     const std::string image = zelk_test::StageFlagFile(records);
@@ -845,6 +843,8 @@ TEST_F(SystemMissions, AnEventSceneStartsOnlyOnceTheStagesEventTexturesHaveLoade
     auto* stage = new CActionStage(kStageActionId, 10, 2, kActionNoParent);
     CFileStageFlag* const ownFlags = stage->stageFlags;  // the stage's own table goes with the stage
     stage->stageFlags = &flags;
+    CFileManager files(8);  // reads the pack when stepped
+    g_pFileManager = &files;
     CScenarioManager::Scenario scene;
     scene.texts[12] = "c0100";
     scene.ints[22] = 2;  // the event's texture pack
@@ -873,8 +873,8 @@ TEST_F(SystemMissions, AnEventSceneStartsOnlyOnceTheStagesEventTexturesHaveLoade
     event->ReleaseAllActions();
     stage->ReleaseTexturePack();
     stage->stageFlags = ownFlags;
-    actions->DestroyAction(stage);
     g_pFileManager = nullptr;
+    actions->DestroyAction(stage);
 }
 
 // A scripted event loads the motions of the scene that follows it while it loads its stage, and waits for
