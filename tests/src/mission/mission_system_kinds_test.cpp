@@ -451,6 +451,9 @@ TEST_F(SystemMissions, TheNoticeSheetShowsTheGaugesAtTheirPresentValues) {
 // frame: the six boot tables and the completion tables. The boot load runs here for real, one read a frame,
 // over a data tree that lacks the files (a finished read counts, failed or not).
 TEST_F(SystemMissions, TheBootSheetStaysUpUntilTheBootLoadersHaveLoaded) {
+    // The root's boot load ran without a file manager (everything failed at once): it runs again with one.
+    if (CActionBase* earlier = GetActionById(kFirstLoadActionId)) earlier->DestroyNow();
+    actions->FlushDestroyQueue();
     CFileManager files;
     g_pFileManager = &files;
     scenarios->m_nextTypes[scenarios->m_currentScenario] = 103;
