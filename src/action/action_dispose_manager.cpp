@@ -177,6 +177,7 @@ void CActionDisposeManager::PreloadDisposition(const char* name, int32_t withPar
             // The pack owns its members: a current disposition taken from it goes with it.
             if (dispose_manager::InPack(pack, currentFile)) currentFile = nullptr;
             delete pack;
+            keptStage = -1;
             pack = new CFileArchiveEnemyDispose(path, vqd::eHEAP_CATEGORY_INSTANCE, 1, withParticipants, kFileLoadAlloc);
         } else {
             pendingFile = new CFileEnemyDispose(path, vqd::eHEAP_CATEGORY_INSTANCE, 1, withParticipants, kFileLoadAlloc, 0);
@@ -248,6 +249,7 @@ void CActionDisposeManager::Unload() {
         delete pack;
         pack = nullptr;
         isPack = 0;
+        keptStage = -1;
     }
 }
 
@@ -273,7 +275,22 @@ void CActionDisposeManager::DropPlacements() {
     if (auto* encount = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId))) encount->ClearBattleBits();
 }
 
+void CActionDisposeManager::KeepStageSet(int32_t stage) {
+    DropPlacements();
+    rebuildPending = 0;
+    keptStage = pack != nullptr ? stage : -1;
+}
+
+bool CActionDisposeManager::RestoreStageSet(int32_t stage) {
+    if (stage < 0 || stage != keptStage || pack == nullptr || !pack->IsLoaded()) return false;
+    SelectFirstPackMember();
+    rebuildPending = currentFile != nullptr ? 1 : 0;
+    return rebuildPending != 0;
+}
+
 void CActionDisposeManager::Release() {
+    keptStage = -1;
+    rebuildPending = 0;
     Unload();
     delete pendingFile;
     pendingFile = nullptr;
@@ -606,6 +623,10 @@ void CActionDisposeManager::ResetGenerateFlags() {
 }
 
 void CActionDisposeManager::PostUpdate() {
+    if (rebuildPending != 0) {
+        rebuildPending = 0;
+        if (currentFile != nullptr && currentFile->IsLoaded()) GenerateGroup(0, false);
+    }
     if (releasePendingWhenLoaded != 0) {
         if (pendingFile == nullptr) {
             releasePendingWhenLoaded = 0;

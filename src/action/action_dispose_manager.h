@@ -87,6 +87,12 @@ public:
     // participants start afresh, and the random-encounter action forgets its battle.
     void DropPlacements();
     void Release();
+    // A chain of fights on one stage keeps its placement set across the switch: the fighters of the outgoing
+    // fight leave, the set stays in the store under the stage.
+    void KeepStageSet(int32_t stage);
+    // When the store holds the stage's set, its first member becomes current and the fighters are rebuilt at
+    // the next post-update; false (nothing changed) when the store holds another stage or no loaded set.
+    bool RestoreStageSet(int32_t stage);
     void PreloadModels();
     void BuildArenaRecords(int32_t bout, int32_t variant);
     // The street-encounter records, made from the engaged group; only a disposition naming the encounter table
@@ -170,6 +176,8 @@ public:
     uint32_t adopted = 0;
     uint32_t releasePendingWhenLoaded = 0;
     int32_t* fighterSlots = nullptr;
+    int32_t keptStage = -1;       // the stage whose set the store holds, -1 none
+    uint32_t rebuildPending = 0;  // the restored set's fighters are placed at the next post-update
 
 private:
     // Group numbers of 128 and more count as group 0.

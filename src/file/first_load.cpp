@@ -464,6 +464,16 @@ CFileBase* CActionFirstLoad::FindResident(const char* path) const {
     return nullptr;
 }
 
+bool CActionFirstLoad::AreCompletionTablesLoaded() const {
+    int32_t tables = 0;
+    for (const CFileBase* f : m_resident) {
+        if (dynamic_cast<const CFileComplete*>(f) == nullptr) continue;
+        if (!f->IsLoaded()) return false;
+        ++tables;
+    }
+    return tables > 0;
+}
+
 void CActionFirstLoad::Unload() {
     EffectSlashParamTable::Destroy();
     MissionCallbackStateReset();

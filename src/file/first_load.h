@@ -74,6 +74,8 @@ public:
     int32_t ResidentLoaderCount() const { return static_cast<int32_t>(m_resident.size()); }
     // The resident loader of the path (null when none).
     CFileBase* FindResident(const char* path) const;
+    // The resident completion tables exist and have all finished loading.
+    bool AreCompletionTablesLoaded() const;
     int32_t PictureCount() const;
     // One of the nine resident packs (pause, layout, picture, first-load picture, first-load, common
     // texture, effect, save data, arena), or null.

@@ -4,6 +4,7 @@
 #include "platform/window/window.h"
 #include "src/action/action_base.h"
 #include "src/action/action_event.h"
+#include "src/file/first_load.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_movie_window.h"
 #include "src/action/action_sound_bgm_manager.h"
@@ -82,7 +83,9 @@ bool BootLoadersReady() {
                                   g_pFileHumanModel,  g_pFileWdraccessory, g_pFilePauseItem};
     for (const CFileBase* f : loaders)
         if (f == nullptr || !f->IsLoaded()) return false;
-    return true;
+    // The completion tables are kept by the boot load itself.
+    const auto* boot = dynamic_cast<const CActionFirstLoad*>(GetActionById(kFirstLoadActionId));
+    return boot != nullptr && boot->AreCompletionTablesLoaded();
 }
 
 }  // namespace

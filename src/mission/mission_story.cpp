@@ -324,6 +324,10 @@ void CMissionMacroEvent::AwaitPlayersReady() {
     if (movie != nullptr && movie->IsReady() == 0) return;
     if (cut != nullptr && cut->GetStatus() < kEventStatusReady) return;
     if (!ScreenFadeIsDone()) return;
+    // The scene draws with the stage's event textures: it waits for the pack that brings them.
+    if (const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(kStoryStageAction));
+        stage != nullptr && !stage->IsEventFileLoaded())
+        return;
     if (!Replaying()) ApplyEntryData(Stacked());
     if (movie != nullptr) {
         StoryFade(this, 0, 60.0f);

@@ -65,6 +65,7 @@ bool Has(const CMissionParam* record, uint32_t mask) { return record != nullptr 
 
 int32_t IncomingStage(const CMissionParam* record) { return record != nullptr ? record->GetDesc(1)->stageId : -1; }
 int32_t OutgoingStage(const CMissionParam* record) { return record != nullptr ? record->GetDesc(0)->stageId : -1; }
+int32_t IncomingType(const CMissionParam* record) { return record != nullptr ? record->GetDesc(1)->type : -1; }
 
 CActionStage* StageAction() { return dynamic_cast<CActionStage*>(GetActionById(kStageActionId)); }
 CActionMap* MapAction() { return dynamic_cast<CActionMap*>(GetActionById(kActionMapId)); }
@@ -160,6 +161,10 @@ void CMissionCommand::LeaveWorld(const CMissionParam* record) {
     StopMissionSound();
     if (IsMissionFlagBit30() != 0) {
         if (CMissionVal* val = GetMissionVal()) val->resetWord = 0;
+        // The next fight of an ultimate challenge keeps the placement set; only its fighters leave.
+        if (IncomingType(record) == kStartSequenceUltimateType) {
+            if (CActionDisposeManager* placements = Placements()) placements->KeepStageSet(OutgoingStage(record));
+        }
     }
     if (CActionMap* map = MapAction()) map->LeaveStage(OutgoingStage(record));
     if (stageChanges) {
@@ -197,6 +202,9 @@ void CMissionCommand::EnterWorld(const CMissionParam* record) {
 
 void CMissionCommand::ArriveWorld(const CMissionParam* record) {
     g_worldReady = 0;
+    if (IsMissionFlagBit30() != 0 && IncomingType(record) == kStartSequenceUltimateType) {
+        if (CActionDisposeManager* placements = Placements()) placements->RestoreStageSet(IncomingStage(record));
+    }
     PlacePlayerForMission(nullptr, 0);
     if (Has(record, kChangeRebuildLow)) {
         if (CActionItem* item = ItemAction()) item->ReapplyEquipment();

@@ -136,6 +136,7 @@ public:
     void OnFieldLeft() { ++fieldLeftNotices; }
     int32_t fieldLeftNotices = 0;
     void CountDownRestore() { texturePacks.CountDownRestore(); }
+    bool IsEventFileLoaded() const { return texturePacks.IsEventFileLoaded(); }
     StageTexturePackContext TexturePackContext() const;
 
     // ---- fields of the loaded stage

@@ -30,6 +30,9 @@ public:
         p->WaitLoaded();
         delete p;
     }
+    bool IsLoaded(const void* pack) const override {
+        return pack == nullptr || static_cast<const CFileArchiveTex*>(pack)->IsLoaded();
+    }
 };
 
 uint32_t TimeBits(const CFileStageFlag* flags, int32_t stageId) {
@@ -127,6 +130,8 @@ void CStageTexturePacks::CountDownRestore() {
     if (texturePackSuppress == 0) return;
     if (--texturePackSuppress == 0) pendingTexturePackStage = texturePackStage;
 }
+
+bool CStageTexturePacks::IsEventFileLoaded() const { return texturePack == nullptr || io_.IsLoaded(texturePack); }
 
 void CStageTexturePacks::UpdateReload(const StageTexturePackContext& ctx) {
     if (pendingTexturePackStage == -1 || IsTalkBusy() != 0) return;

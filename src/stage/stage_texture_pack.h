@@ -16,6 +16,8 @@ public:
     virtual void* Start(const char* path) = 0;
     // Cancels, waits for and deletes the pack.
     virtual void Release(void* pack) = 0;
+    // The pack has finished loading (a failed load has finished too).
+    virtual bool IsLoaded(const void* pack) const = 0;
 };
 // The archive-backed form.
 IStageTexturePackIo& StageTexturePackArchiveIo();
@@ -50,6 +52,9 @@ public:
     void ReleaseTexturePack();
     void ReleaseEventFile();
     void CountDownRestore();
+    // False only while a requested pack is still loading; a pack held back or never asked for is nothing to
+    // wait for.
+    bool IsEventFileLoaded() const;
     // The stage update's step: a pack held back comes again once the talk state is idle.
     void UpdateReload(const StageTexturePackContext& ctx);
 

@@ -433,7 +433,7 @@ TEST_F(MissionCommands, TheStagePrepPackIsTheScenariosPackForThePresentTimeOfDay
     CFileStageFlag flags{nullptr, 2, 0, 0};
     ASSERT_TRUE(flags.Parse(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
     auto* stage = new CActionStage(kStageActionId, 10, 2, kActionNoParent);
-    CFileStageFlag* const ownFlags = stage->stageFlags;  // the stage's own loader, given back before it goes
+    CFileStageFlag* const ownFlags = stage->stageFlags;  // the stage's own table goes with the stage
     stage->stageFlags = &flags;
     const int32_t savedTime = g_GameTimeOfDay;
     g_GameTimeOfDay = 0;

@@ -1,4 +1,15 @@
 #include <gtest/gtest.h>
+#include "src/file/file_wdraccessory.h"
+#include "src/file/file_pause_item.h"
+#include "src/file/file_human_model.h"
+#include "src/file/file_explanation.h"
+#include "src/file/file_environment.h"
+#include "src/file/first_load.h"
+#include "src/file/file_manager.h"
+#include "tests/support/stage_flag_writer.h"
+#include "src/file/file_stage_flag.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 
 #include <cstring>
 #include <memory>
@@ -436,7 +447,15 @@ TEST_F(SystemMissions, TheNoticeSheetShowsTheGaugesAtTheirPresentValues) {
     gauges->DestroyNow();
 }
 
+// The boot sheet hands over only once the boot load has brought every loader the game needs from its first
+// frame: the six boot tables and the completion tables. The boot load runs here for real, one read a frame,
+// over a data tree that lacks the files (a finished read counts, failed or not).
 TEST_F(SystemMissions, TheBootSheetStaysUpUntilTheBootLoadersHaveLoaded) {
+    // The root's boot load ran without a file manager (everything failed at once): it runs again with one.
+    if (CActionBase* earlier = GetActionById(kFirstLoadActionId)) earlier->DestroyNow();
+    actions->FlushDestroyQueue();
+    CFileManager files;
+    g_pFileManager = &files;
     scenarios->m_nextTypes[scenarios->m_currentScenario] = 103;
     auto* sheet = Build<CMissionMacroOneSheet>(114);
     ASSERT_NE(sheet, nullptr);
@@ -445,19 +464,46 @@ TEST_F(SystemMissions, TheBootSheetStaysUpUntilTheBootLoadersHaveLoaded) {
     auto* screen = dynamic_cast<CActionOneSheet*>(GetActionById(kOneSheetActionId));
     ASSERT_NE(screen, nullptr);
     screen->Open();
-    CFileItem* const items = g_pFileItem;
-    g_pFileItem = nullptr;  // one boot loader is still missing
+    sheet->RequestPhase(21);
+    sheet->Update();
+    EXPECT_EQ(sheet->m_phase, 21) << "no boot load yet";
+    auto* boot = dynamic_cast<CActionFirstLoad*>(CreateAction(kFirstLoadActionId, nullptr));
+    ASSERT_NE(boot, nullptr);
+    const auto bootTablesIn = [] {
+        const CFileBase* loaders[] = {g_pFileEnvironment, g_pFileExplanation, g_pFileItem,
+                                      g_pFileHumanModel,  g_pFileWdraccessory, g_pFilePauseItem};
+        for (const CFileBase* f : loaders)
+            if (f == nullptr || !f->IsLoaded()) return false;
+        return true;
+    };
+    // The boot tables come in before the completion tables: the sheet waits for those too.
+    int32_t frames = 0;
+    files.m_stepsPerFrame = 1;  // the boot load opens the manager up; here it reads one file a frame
+    for (; frames < 1000 && !bootTablesIn(); ++frames) files.Update();
+    ASSERT_TRUE(bootTablesIn());
+    ASSERT_NE(boot->FindResident("data/boot/complete_police.bin"), nullptr);
+    ASSERT_FALSE(boot->FindResident("data/boot/complete_police.bin")->IsLoaded());
+    // What the boot load's start asked of the mission objects is not the sheet's doing.
+    ForgetRequest();
     sheet->RequestPhase(21);
     for (int32_t frame = 0; frame < 3; ++frame) sheet->Update();
     EXPECT_EQ(sheet->m_phase, 21);
-    EXPECT_EQ(Manager().m_switchState, 0);
+    EXPECT_EQ(Manager().m_requestedType, -1) << "the completion tables are still loading";
+    for (; frames < 1000 && files.HasPendingRequests(); ++frames) files.Update();
+    ASSERT_TRUE(boot->AreCompletionTablesLoaded());
+    // One boot table missing holds the sheet as well.
+    CFileItem* const items = g_pFileItem;
+    g_pFileItem = nullptr;
+    sheet->Update();
+    EXPECT_EQ(Manager().m_requestedType, -1) << "the item table is missing";
     g_pFileItem = items;
-    if (items != nullptr && items->IsLoaded()) {
-        sheet->Update();
-        EXPECT_EQ(Manager().m_requestedType, 103);
-        ForgetRequest();
-    }
+    sheet->Update();
+    EXPECT_EQ(Manager().m_requestedType, 103);
+    ForgetRequest();
     sheet->ReleaseAllActions();
+    boot->DestroyNow();
+    actions->FlushDestroyQueue();
+    g_pFileManager = nullptr;
 }
 
 TEST_F(SystemMissions, TheChallengeListReturnsToTheTitleWithoutAChoiceAndTheMovieReviewKeepsAskingForIt) {
@@ -787,6 +833,51 @@ TEST_F(SystemMissions, ACutSceneEventTellsTheSceneOfAReplayAndHoldsItUntilItEnds
     EXPECT_EQ(event->m_requestedPhase, 22);
     EXPECT_EQ(cut->hold, 0);
     event->ReleaseAllActions();
+}
+
+// An event's scene waits for the stage's event textures: the pack its scenario names starts loading with the
+// scene, and the scene starts only once that pack has come in.
+TEST_F(SystemMissions, AnEventSceneStartsOnlyOnceTheStagesEventTexturesHaveLoaded) {
+    std::vector<zelk_test::StageFlagSpec> records(4);
+    for (int32_t i = 0; i < 4; ++i) records[size_t(i)].packStage = i;
+    const std::string image = zelk_test::StageFlagFile(records);
+    CFileStageFlag flags{nullptr, 2, 0, 0};
+    ASSERT_TRUE(flags.Parse(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
+    auto* stage = new CActionStage(kStageActionId, 10, 2, kActionNoParent);
+    CFileStageFlag* const ownFlags = stage->stageFlags;  // the stage's own table goes with the stage
+    stage->stageFlags = &flags;
+    CFileManager files(8);  // reads the pack when stepped
+    g_pFileManager = &files;
+    CScenarioManager::Scenario scene;
+    scene.texts[12] = "c0100";
+    scene.ints[22] = 2;  // the event's texture pack
+    AddScenario(7, {scene});
+    scenarios->m_currentScenario = 0x70000;
+    CMissionStack::SetScenarioId(0x70000);
+    auto* event = Build<CMissionMacroEvent>(103);
+    ASSERT_NE(event, nullptr);
+    event->RequestPhase(6);
+    event->Update();
+    ASSERT_EQ(event->m_requestedPhase, 18);
+    auto* pack = static_cast<CFileBase*>(stage->texturePacks.texturePack);
+    ASSERT_NE(pack, nullptr) << "the event's pack is asked for";
+    ASSERT_FALSE(pack->IsLoaded());
+    auto* cut = dynamic_cast<CActionEvent*>(GetActionById(kActionIdEvent));
+    ASSERT_NE(cut, nullptr);
+    cut->state = kEventStateReady;  // the scene has loaded
+    CoverScreenNow();
+    event->Update();
+    EXPECT_EQ(event->m_phase, 18);
+    EXPECT_EQ(event->m_requestedPhase, -1) << "the pack is still loading";
+    for (int32_t frame = 0; frame < 100 && files.HasPendingRequests(); ++frame) files.Update();
+    ASSERT_TRUE(pack->IsLoaded()) << "the pack's read has ended (there is no such file here)";
+    event->Update();
+    EXPECT_EQ(event->m_requestedPhase, 0) << "the scene has started";
+    event->ReleaseAllActions();
+    stage->ReleaseTexturePack();
+    stage->stageFlags = ownFlags;
+    g_pFileManager = nullptr;
+    actions->DestroyAction(stage);
 }
 
 // A scripted event loads the motions of the scene that follows it while it loads its stage, and waits for

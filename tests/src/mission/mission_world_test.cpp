@@ -31,6 +31,7 @@
 #include "src/msg/ccc.h"
 #include "src/scene/scene_settings.h"
 #include "tests/src/mission/mission_fixture.h"
+#include "tests/support/bare_conversation.h"
 #include "tests/support/caption_record_writer.h"
 #include "tests/support/fighter_slots.h"
 
@@ -65,6 +66,11 @@ protected:
         spec.records[2].bytes92[2] = kRoleEnemy;
         spec.records[2].wave = 1;                  // a later group
         placements->AdoptFile(zelk_test::load_enemy_dispose(spec));
+    }
+    // The talk data, made (without its child managers) when the world has none yet.
+    CCCC* Talk() {
+        if (auto* live = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) return live;
+        return zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, GetActionById(0)); });
     }
     CMissionCommand* command = nullptr;
 };
@@ -141,17 +147,18 @@ TEST_F(WorldSwitch, TheMapIsToldOfEnteringAndLeavingOnlyAcrossFieldsAndEvents) {
 
 TEST_F(WorldSwitch, ArrivingClearsTheReadyFlagAndReappliesTheEquipmentOfARebuiltWorld) {
     auto* item = Make<CActionItem>(kItemActionId);
-    CCCC* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    CCCC* talk = Talk();
     ASSERT_NE(item, nullptr);
+    ASSERT_NE(talk, nullptr);
     for (uint32_t changes : {0u, kChangeRebuild}) {
         item->m_flags &= ~CActionItem::kFlagReapplyEquipment;
-        if (talk != nullptr) talk->worldResume = 0;
+        talk->worldResume = 0;
         g_worldReady = 1;
         CMissionParam& record = Switch(1, 2, changes);
         command->ArriveWorld(&record);
         EXPECT_EQ(g_worldReady, 0);
         EXPECT_EQ((item->m_flags & CActionItem::kFlagReapplyEquipment) != 0, changes != 0) << changes;
-        if (talk != nullptr) EXPECT_EQ(talk->worldResume, 1);
+        EXPECT_EQ(talk->worldResume, 1) << "the talk data resumes, " << changes;
     }
 }
 
@@ -435,6 +442,65 @@ TEST_F(BattlePlacement, PlacingThePlayerChoosesTheBattleEventOutsideAFightAndRef
     }
 }
 
+// The fights of an ultimate challenge follow each other on one stage with one placement set: leaving a fight
+// for the next one takes its fighters away but keeps the set, and arriving starts the next fight from the
+// set's first member. A switch to another kind of fight, or to another stage, leaves the set alone.
+TEST_F(BattlePlacement, TheNextFightOfAChallengeKeepsThePlacementSetAndStartsFromItsFirstMember) {
+    struct Case {
+        const char* what;
+        int32_t incomingType, incomingStage;
+        bool kept, restored;
+    };
+    CMissionParam& record = *Manager().m_param;
+    const int32_t savedType = record.m_incoming.type;
+    float savedPlace[4];
+    CMissionStack::GetSavedPosition(savedPlace);
+    for (const Case& c : {Case{"the next fight of a challenge", 409, 5, true, true},
+                          Case{"another kind of fight", 401, 5, false, false},
+                          Case{"a challenge fight on another stage", 409, 6, true, false}}) {
+        // Two members, each a player and one enemy of the first group; the second stands nearer the stack's place.
+        zelk_test::DisposeFileSpec near, far;
+        near.records.resize(2);
+        near.records[1].bytes92[2] = kRoleEnemy;
+        near.records[0].position = {9.0f, 0.0f, 9.0f, 0.0f};
+        far = near;
+        far.records[0].position = {-9.0f, 0.0f, -9.0f, 0.0f};
+        placements->Release();  // each case is the first fight of its game
+        placements->pack = zelk_test::load_enemy_dispose_pack({far, near}, 1);
+        placements->isPack = 1;
+        placements->loadRequested = 1;
+        const float place[4] = {8.0f, 0.0f, 8.0f, 0.0f};
+        CMissionStack::SetSavedPosition(place);
+        ASSERT_TRUE(placements->IsDispositionReady(0));
+        ASSERT_EQ(placements->GetCurrentFile(), placements->pack->GetMember(1)) << c.what;
+
+        mission->m_stateFlags = 0;
+        Switch(5, c.incomingStage, 0);
+        record.m_incoming.type = c.incomingType;
+        command->PlacePlayerForMission(nullptr, 0);
+        const int32_t enemy = placements->GetFighterSlots() != nullptr ? placements->GetFighterSlots()[1] : -1;
+        ASSERT_GE(enemy, 0) << c.what;
+        ASSERT_NE(fighters->pendingMask & SlotBit(enemy), 0u) << c.what;
+
+        // The start sequence runs the world steps.
+        mission->m_stateFlags = kMissionSequenceRunning;
+        command->LeaveWorld(&record);
+        EXPECT_EQ((fighters->pendingMask & SlotBit(enemy)) == 0, c.kept) << c.what << ": the fight's enemy leaves";
+        EXPECT_NE(placements->pack, nullptr) << c.what << ": the set stays";
+        const uint32_t before = fighters->pendingMask;
+        command->ArriveWorld(&record);
+        placements->PostUpdate();
+        EXPECT_EQ(placements->GetCurrentFile(), placements->pack->GetMember(c.restored ? 0 : 1)) << c.what;
+        EXPECT_EQ(__builtin_popcount(fighters->pendingMask & ~before), c.restored ? 1 : 0)
+            << c.what << ": the first member's enemy comes in";
+        mission->m_stateFlags = 0;
+        for (int32_t s = 0; s < kFighterSlots; ++s)
+            if (fighters->pendingMask & SlotBit(s)) fighters->RequestRemoval(s);
+    }
+    record.m_incoming.type = savedType;
+    CMissionStack::SetSavedPosition(savedPlace);
+}
+
 TEST_F(WorldSwitch, TheIncomingPlayerModelIsPreloadedButNotTheStandInModel) {
     CMission* mission = Manager().m_mainMission;
     auto* preload = new CHumanPreload();
@@ -489,7 +555,8 @@ TEST_F(WorldSwitch, TheWorldResetSkipsOnlyThePreloadStepWithoutACharacterPreload
 TEST_F(WorldSwitch, AFullTalkResetResetsTheEffectsKeepingThePlacedParticlesUnlessTheStageChanges) {
     auto* particles = Make<CActionPtcMan>(kActionIdPtcMan);
     ASSERT_NE(particles, nullptr);
-    CCCC* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    CCCC* talk = Talk();
+    ASSERT_NE(talk, nullptr);
     struct Case {
         int32_t full;
         uint32_t changes;
@@ -498,11 +565,12 @@ TEST_F(WorldSwitch, AFullTalkResetResetsTheEffectsKeepingThePlacedParticlesUnles
     for (const Case& c : {Case{1, kChangeWorld | kChangeRebuild, 1, 0}, Case{1, kChangeAttributes, 0, 1},
                           Case{1, 0, 0, 1}, Case{0, kChangeWorld, 0, 0}}) {
         Switch(1, 2, c.changes);
+        talk->state = kCCCCStateReady;  // a talk area built and running
         const int32_t killAll = particles->m_killAllCalls, trimmed = particles->m_ungroupedKills;
         command->ResetTalk(c.full);
         EXPECT_EQ(particles->m_killAllCalls - killAll, c.killAll) << c.full << " " << c.changes;
         EXPECT_EQ(particles->m_ungroupedKills - trimmed, c.trimmed) << c.full << " " << c.changes;
-        if (talk != nullptr && c.full != 0) EXPECT_EQ(talk->state, kCCCCStateClosed);
+        if (c.full != 0) EXPECT_EQ(talk->state, kCCCCStateClosed) << c.changes;
     }
 }
 

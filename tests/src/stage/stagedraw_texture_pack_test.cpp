@@ -28,8 +28,10 @@ public:
         return reinterpret_cast<void*>(uintptr_t(started.size()));
     }
     void Release(void* pack) override { released.push_back(uintptr_t(pack)); }
+    bool IsLoaded(const void* pack) const override { return uintptr_t(pack) <= loadedUpTo; }
     std::vector<std::string> started;
     std::vector<uintptr_t> released;
+    uintptr_t loadedUpTo = 0;  // the packs started so far that have finished loading
 };
 
 constexpr uint32_t kDay = 1u << 8, kEve = 1u << 9, kNight = 1u << 10, kSpecial = 1u << 11;
@@ -162,6 +164,21 @@ TEST_F(TexturePack, TwoReleasesNeedTwoCountDownsAndAnIdleTalkStateBeforeThePackC
     EXPECT_EQ(packs.pendingTexturePackStage, -1);
     packs.CountDownRestore();  // not below 0
     EXPECT_EQ(packs.texturePackSuppress, 0);
+}
+
+// The event file is waited for only while a requested pack is loading: none asked for, one held back by an
+// event or one that has come in is nothing to wait for.
+TEST_F(TexturePack, TheEventFileIsLoadedUnlessARequestedPackIsStillComingIn) {
+    CStageTexturePacks packs(io);
+    EXPECT_TRUE(packs.IsEventFileLoaded()) << "no pack";
+    packs.RequestTexturePack(ctx, 0, 1);
+    EXPECT_FALSE(packs.IsEventFileLoaded()) << "loading";
+    io.loadedUpTo = 1;
+    EXPECT_TRUE(packs.IsEventFileLoaded()) << "loaded";
+    packs.RequestTexturePack(ctx, 0, 0);
+    EXPECT_FALSE(packs.IsEventFileLoaded()) << "another time's pack loading";
+    packs.ReleaseEventFile();
+    EXPECT_TRUE(packs.IsEventFileLoaded()) << "held back";
 }
 
 TEST_F(TexturePack, ARequestWhileSuppressedRecordsStageAndTimeWithoutLoading) {
