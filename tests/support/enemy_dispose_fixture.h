@@ -23,7 +23,7 @@ inline CFileEnemyDispose* load_enemy_dispose(const DisposeFileSpec& spec,
     return file;
 }
 
-// A loaded pack of dispositions, one member per spec in order, as a pack read from memory leaves it (the
+// A loaded pack of dispositions, one member per description in order, as a pack read from memory leaves it (the
 // caller owns it, or hands it to the placement manager).
 // A generated pack picks the member nearest a place; another always its first.
 inline CFileArchiveEnemyDispose* load_enemy_dispose_pack(const std::vector<DisposeFileSpec>& specs, int32_t generated = 0,
