@@ -43,6 +43,9 @@ ArenaTournamentTitle GetArenaTournamentTitle(int32_t kind, bool allStar) {
         return {single ? "2d_mn_col_dlc_allstar.dds" : "2d_mn_col_dlc_allstartag.dds", ArenaTextOrEmpty(FighterAllStarTournamentTexts[single ? 0 : 1]), false};
     }
     if (kind >= 1 && kind <= 12) return {arena_cse_tex::kPictures[kind - 1], ArenaTextOrEmpty(FighterTournamentNameTexts[kind]), false};
+    // The fighter-training kinds share the exhibition's picture and name, as the caption shows them: only
+    // kind 0 and kinds nobody knows are the title match.
+    if (kind >= 13 && kind <= 28) return {arena_cse_tex::kPictures[11], ArenaTextOrEmpty(FighterTournamentNameTexts[12]), false};
     return {"2d_mn_col_titlematch.dds", ArenaTextOrEmpty(FighterTournamentNameTexts[arena_cse_tex::kTitleMatchName]), true};
 }
 

@@ -55,7 +55,9 @@ TEST_F(ArenaScreens, TheTournamentNamesItsPictureAndCaption) {
         {1, 0, "2d_mn_col_maximam.dds", "マキシマムGP\n一回戦"},
         {12, 1, "2d_mn_col_exisivision.dds", "エキシビションT\n準決勝"},
         {0, 0, "2d_mn_col_titlematch.dds", "タイトルマッチ\n決勝"},
-        {20, 1, "2d_mn_col_titlematch.dds", "タイトルマッチ\n決勝"},
+        {13, 0, "2d_mn_col_exisivision.dds", "エキシビションT\n一回戦"},
+        {28, 1, "2d_mn_col_exisivision.dds", "エキシビションT\n準決勝"},
+        {29, 1, "2d_mn_col_titlematch.dds", "タイトルマッチ\n決勝"},
         {30, 2, "2d_mn_col_dlc_allstar.dds", "オールスターＴ．\n決勝"},
         {31, 0, "2d_mn_col_dlc_allstartag.dds", "オールスタータッグＴ．\n一回戦"},
     };
@@ -64,6 +66,7 @@ TEST_F(ArenaScreens, TheTournamentNamesItsPictureAndCaption) {
         ASSERT_NE(t->picture, nullptr);
         EXPECT_NE(std::strstr(t->picture->path, c.picture), nullptr) << t->picture->path;
         EXPECT_STREQ(t->caption, c.caption) << c.kind;
+        EXPECT_EQ(t->titleMatch, std::strcmp(c.picture, "2d_mn_col_titlematch.dds") == 0) << c.kind;
         t->DestroyNow();
     }
 }
