@@ -378,6 +378,8 @@ void CActionTougijyoAllStarResult::Step(bool confirm) {
     }
     if (!allStarTable->IsReady() || !allStarTagTable->IsReady()) return;
     if (step == 5) {
+        // The total stays on screen for a whole step before confirm is read, as every line before it did.
+        if (++stepFrames <= arena_allstar::kStepFrames) return;
         if (confirm) {
             Kill();
             arena_allstar::AllStarCue(arena_allstar::kCueDecide);

@@ -225,6 +225,11 @@ TEST_F(AllStarResult, ALostFirstRoundGoesStraightToPopularityAndTheMoneyIsAddedO
     EXPECT_EQ(r->step, 4);
     Until(r, 5);
     EXPECT_TRUE(r->moneyAdded);
+    // Confirm is read only once the total has been shown for 61 frames.
+    for (int frame = 1; frame <= 60; ++frame) {
+        r->Step(true);
+        ASSERT_EQ(r->step, 5) << frame;
+    }
     r->Step(true);
     EXPECT_EQ(r->step, 6);
     EXPECT_NE(r->GetFlags() & kActionFlagKilled, 0u);
