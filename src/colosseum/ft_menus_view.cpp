@@ -18,6 +18,7 @@
 #include "src/cse/training_icons.h"
 #include "src/save_data/farm_save_block.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/string_tbl/str_tbl_text.h"
 #include "src/string_tbl/text_tables.h"
 
 namespace {
@@ -30,6 +31,7 @@ constexpr uint16_t kMvFrameOrder = 0x5000, kMvCursorOrder = 0x3000, kMvPanelOrde
 constexpr uint32_t kMvRowAnchor = 0xF002B, kMvCursorAnchor = 0xF0024, kMvPanelAnchor = 0xF0034;
 constexpr uint32_t kMvBarTop = 0xF0032, kMvBarBottom = 0xF0033;
 constexpr uint32_t kMvRowText = 0x120002, kMvRowIcon = 0x120001, kMvPanelName = 0x100008, kMvPanelWins = 0x100007;
+constexpr int32_t kMvWinsColumn = 123;  // string table 14, row 1: the wins of a match kind, "value" the count
 constexpr int32_t kMvAnimClose = 2, kMvAnimCursorOut = 3;
 constexpr int32_t kMvRowsX = 792, kMvRowsY = 102, kMvRowW = 383, kMvRowH = 58, kMvRowGap = 1;
 
@@ -248,12 +250,9 @@ std::string CActionFT_SpecialMenu::MatchWinsText(int32_t kind) {
         for (int32_t d = 0; d < farm_block::kDisciples; ++d) wins += block.GetWord(d, kFdOpponentWins0 + kind - 13);
     char value[24];
     std::snprintf(value, sizeof value, "%lld", static_cast<long long>(wins));
-    const char* bound = MvText(PointUnitText1, "");
-    // A template takes the count by name; a bare unit follows the count.
-    if (std::strstr(bound, "${value}") == nullptr) return std::string(value) + bound;
     MsgParamList params;
     params.Set("value", value);
     char text[256];
-    FormatMsgParams(text, sizeof text, bound, params);
+    FormatMsgParams(text, sizeof text, GetStrTbl14Text(1, kMvWinsColumn), params);
     return text;
 }

@@ -10,6 +10,7 @@
 #include "src/cse/training_icons.h"
 #include "src/msg/language_index.h"
 #include "tests/src/colosseum/dojo_fixture.h"
+#include "tests/src/file/db_text_fixture.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/training_icon_layout.h"
 
@@ -149,11 +150,21 @@ TEST_F(FtMenusView, MatchRowsShowTheirPanelInsteadOfTheLabel) {
     EXPECT_TRUE(list.m_matchPanels[2]->IsHidden());
     EXPECT_EQ(list.m_icons[0]->GetIndex(), TrainingMenuIconObject(kTrainingIconSpecial, 0, kTrainingIconList));
     // Each panel counts the whole dojo's wins over its kind.
+    zelk_test::ScopedDbTextTables texts({{{1, 123}, "${value}"}});
     Block().SetWord(0, kFdOpponentWins0 + 5, 3);
     Block().SetWord(4, kFdOpponentWins0 + 5, 4);
     EXPECT_NE(CActionFT_SpecialMenu::MatchWinsText(18).find('7'), std::string::npos);
     EXPECT_EQ(CActionFT_SpecialMenu::MatchWinsText(17).find('7'), std::string::npos);
     EXPECT_EQ(CActionFT_SpecialMenu::MatchWinsText(99).find('7'), std::string::npos);
+}
+
+TEST_F(FtMenusView, TheWinsOfAMatchKindAreTheTextTablesTemplateFilledWithTheDojosCount) {
+    zelk_test::ScopedDbTextTables texts({{{1, 123}, "wins ${value}!"}, {{1, 122}, "other"}});
+    ASSERT_TRUE(texts.Ready());
+    Block().SetWord(1, kFdOpponentWins0 + 2, 5);
+    Block().SetWord(3, kFdOpponentWins0 + 2, 6);
+    EXPECT_EQ(CActionFT_SpecialMenu::MatchWinsText(15), "wins 11!");
+    EXPECT_EQ(CActionFT_SpecialMenu::MatchWinsText(16), "wins 0!");
 }
 
 }  // namespace ft_menus_view_test
