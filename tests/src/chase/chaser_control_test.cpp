@@ -127,6 +127,10 @@ TEST_F(ChaserControlTest, SuppressedInputAndThePlayerControlAnswerZero) {
     EXPECT_EQ(player.GetLeadSlot(), 3);
     EXPECT_FLOAT_EQ(player.GetBodyRadius(), 0.35f);
     EXPECT_EQ(player.movementType, kChaseRunAway);
+    // A player given a chase slot (status bit 28) goes after the opponent.
+    p->chaseFlags |= 1u << 28;
+    CChaserControlPlayer pursuer(p, nullptr);
+    EXPECT_EQ(pursuer.movementType, kChaseGoAfter);
 }
 
 // The factory: the player gets its protagonist's class whatever kind it stores; kinds above 39 make none.
