@@ -14,15 +14,6 @@
 namespace effect_draw {
 namespace {
 
-int32_t FindName(const char* name, uint32_t count, const char* (*nameOf)(uint32_t)) {
-    if (name == nullptr) return -1;
-    for (uint32_t slot = 0; slot < count; ++slot) {
-        const char* n = nameOf(slot);
-        if (n != nullptr && std::strcmp(n, name) == 0) return int32_t(slot);
-    }
-    return -1;
-}
-
 void SetIndices(int32_t vertex, int32_t pixel) {
     vqd::render_context* c = vqd::gs_current_render_context();
     if (c == nullptr) return;
@@ -33,9 +24,9 @@ void SetIndices(int32_t vertex, int32_t pixel) {
 
 }  // namespace
 
-int32_t FindEffectSlot(const char* name) { return FindName(name, kShaderSetEffects, &ShaderSetEffectName); }
-int32_t FindVertexSlot(const char* name) { return FindName(name, kShaderSetVertexShaders, &ShaderSetVertexName); }
-int32_t FindPixelSlot(const char* name) { return FindName(name, kShaderSetPixelShaders, &ShaderSetPixelName); }
+int32_t FindEffectSlot(const char* name) { return ShaderSetFindSlot(0, name); }
+int32_t FindVertexSlot(const char* name) { return ShaderSetFindSlot(1, name); }
+int32_t FindPixelSlot(const char* name) { return ShaderSetFindSlot(2, name); }
 
 void SetShadingType(uint32_t type) {
     if (vqd::render_context* c = vqd::gs_current_render_context()) c->draw_params[2] = type;

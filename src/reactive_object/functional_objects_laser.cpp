@@ -112,13 +112,7 @@ void ForwardOf(const float m[4][4], float out[4]) {
 
 // The slot of the shader-set entry the beam draws with (found once by name), or -1.
 int32_t LaserShaderSlot() {
-    static const int32_t slot = [] {
-        for (uint32_t i = 0; i < kShaderSetEffects; ++i) {
-            const char* name = ShaderSetEffectName(i);
-            if (name != nullptr && std::strcmp(name, kLaserShaderEntry) == 0) return int32_t(i);
-        }
-        return -1;
-    }();
+    static const int32_t slot = ShaderSetFindSlot(0, kLaserShaderEntry);
     return slot;
 }
 

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 
 #include "engine/gs/constant_groups.h"
 #include "engine/gs/gs_facade.h"
@@ -142,42 +141,25 @@ struct shader_slots {
     int32_t blurVertex, blurPixel4, blurPixel6, copyPixel, volumeVertex;
 };
 
-// The slots of a table of shader names, found in one pass: naming a slot can mean formatting its name, so
-// searching the whole table again for each name looked up costs far more than the pass.
-class slot_names {
-public:
-    slot_names(uint32_t count, const char* (*name_of)(uint32_t)) {
-        for (uint32_t s = 0; s < count; ++s)
-            if (const char* n = name_of(s)) by_name_.emplace(n, int32_t(s));  // the first slot of a name wins
-    }
-    int32_t operator[](const char* name) const {
-        const auto it = by_name_.find(name);
-        return it != by_name_.end() ? it->second : -1;
-    }
-
-private:
-    std::unordered_map<std::string, int32_t> by_name_;
-};
-
 const shader_slots& slots() {
     static const shader_slots table = [] {
-        const slot_names vertex_slot(kShaderSetVertexShaders, ShaderSetVertexName);
-        const slot_names pixel_slot(kShaderSetPixelShaders, ShaderSetPixelName);
+        const auto vertex_slot = [](const char* name) { return ShaderSetFindSlot(1, name); };
+        const auto pixel_slot = [](const char* name) { return ShaderSetFindSlot(2, name); };
         shader_slots t{};
         for (int r = 0; r < 24; ++r) {
             const int32_t skin = r % 3;
-            t.rowPixel[r] = pixel_slot[kShadowShaderRows[r].pixel];
-            t.rowRigid[r] = vertex_slot[kShadowShaderRows[r].rigid];
-            t.rowSkinned[r] = vertex_slot[kShadowShaderRows[r].skinned[skin]];
+            t.rowPixel[r] = pixel_slot(kShadowShaderRows[r].pixel);
+            t.rowRigid[r] = vertex_slot(kShadowShaderRows[r].rigid);
+            t.rowSkinned[r] = vertex_slot(kShadowShaderRows[r].skinned[skin]);
         }
-        t.layerVertexNormal = vertex_slot["vs_shadowmap_normal"];
-        t.layerVertexSkin = vertex_slot["vs_shadowmap_skin"];
-        t.layerPixel = pixel_slot["ps_shadowmap[fp32]"];
-        t.blurVertex = vertex_slot["vs_shadowmap_blur"];
-        t.blurPixel4 = pixel_slot["ps_shadowmap_blur_sd"];
-        t.blurPixel6 = pixel_slot["ps_shadowmap_blur"];
-        t.copyPixel = pixel_slot["ps_texture_reg24"];
-        t.volumeVertex = vertex_slot["vs_shadow_volume"];
+        t.layerVertexNormal = vertex_slot("vs_shadowmap_normal");
+        t.layerVertexSkin = vertex_slot("vs_shadowmap_skin");
+        t.layerPixel = pixel_slot("ps_shadowmap[fp32]");
+        t.blurVertex = vertex_slot("vs_shadowmap_blur");
+        t.blurPixel4 = pixel_slot("ps_shadowmap_blur_sd");
+        t.blurPixel6 = pixel_slot("ps_shadowmap_blur");
+        t.copyPixel = pixel_slot("ps_texture_reg24");
+        t.volumeVertex = vertex_slot("vs_shadow_volume");
         return t;
     }();
     return table;

@@ -32,6 +32,9 @@ constexpr uint32_t kPsDownSample = 161;
 const char* ShaderSetEffectName(uint32_t slot);
 const char* ShaderSetVertexName(uint32_t slot);  // writes generated particle names into a per-thread buffer
 const char* ShaderSetPixelName(uint32_t slot);
+// The slot named `name` of the effects (kind 0), vertex shaders (1) or pixel shaders (2); -1 when none is.
+// The names are fixed, so the tables are built once, on the first look-up.
+int32_t ShaderSetFindSlot(int32_t kind, const char* name);
 
 class CShaderSet {
 public:

@@ -1,5 +1,8 @@
 // The slot names of the shader set.
 #include <cstdio>
+#include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "src/shader_set/shader_set.h"
 
@@ -144,4 +147,59 @@ const char* ShaderSetPixelName(uint32_t slot) {
         return ssn::t_name;
     }
     return slot < kShaderSetPixelShaders ? ssn::kMainPixelTail[slot - 102] : nullptr;
+}
+
+namespace {
+namespace shader_set_names {
+
+uint64_t NameHash(const char* name) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (const char* c = name; *c != 0; ++c) h = (h ^ uint8_t(*c)) * 1099511628211ull;
+    return h;
+}
+
+const char* SlotName(int32_t kind, uint32_t slot) {
+    return kind == 0 ? ShaderSetEffectName(slot) : kind == 1 ? ShaderSetVertexName(slot) : ShaderSetPixelName(slot);
+}
+
+// The named slots of one table ordered by the hash of their names (then by slot). Fixed arrays, no heap: the
+// table outlives the game's heap, whose release comes before the exit-time destructors.
+struct SlotIndex {
+    struct Entry {
+        uint64_t hash;
+        int32_t slot;
+    };
+    std::array<Entry, kShaderSetVertexShaders> entries{};
+    uint32_t count = 0;
+
+    explicit SlotIndex(int32_t kind) {
+        const uint32_t slots = kind == 0 ? kShaderSetEffects : kind == 1 ? kShaderSetVertexShaders : kShaderSetPixelShaders;
+        for (uint32_t slot = 0; slot < slots; ++slot)
+            if (const char* n = SlotName(kind, slot)) entries[count++] = {NameHash(n), int32_t(slot)};
+        std::sort(entries.begin(), entries.begin() + count, [](const Entry& a, const Entry& b) {
+            return a.hash != b.hash ? a.hash < b.hash : a.slot < b.slot;
+        });
+    }
+    // The first slot of the name: equal hashes are confirmed by the name itself.
+    int32_t Find(int32_t kind, const char* name) const {
+        const uint64_t h = NameHash(name);
+        const Entry* end = entries.data() + count;
+        const Entry* e = std::lower_bound(entries.data(), end, h, [](const Entry& a, uint64_t v) { return a.hash < v; });
+        for (; e != end && e->hash == h; ++e) {
+            const char* n = SlotName(kind, uint32_t(e->slot));
+            if (n != nullptr && std::strcmp(n, name) == 0) return e->slot;
+        }
+        return -1;
+    }
+};
+
+}  // namespace shader_set_names
+}  // namespace
+
+int32_t ShaderSetFindSlot(int32_t kind, const char* name) {
+    if (name == nullptr || kind < 0 || kind > 2) return -1;
+    // The names are fixed, so each table is indexed once, on its first look-up.
+    static const shader_set_names::SlotIndex effects(0), vertex(1), pixel(2);
+    const shader_set_names::SlotIndex& index = kind == 0 ? effects : kind == 1 ? vertex : pixel;
+    return index.Find(kind, name);
 }

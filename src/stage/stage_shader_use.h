@@ -13,11 +13,8 @@
 // when there is none.
 inline uint32_t StageShaderSlot(const char* name, int kind) {
     const uint32_t count = kind == 0 ? kShaderSetEffects : kind == 1 ? kShaderSetVertexShaders : kShaderSetPixelShaders;
-    for (uint32_t i = 0; i < count; ++i) {
-        const char* n = kind == 0 ? ShaderSetEffectName(i) : kind == 1 ? ShaderSetVertexName(i) : ShaderSetPixelName(i);
-        if (n != nullptr && std::strcmp(n, name) == 0) return i;
-    }
-    return count;
+    const int32_t slot = ShaderSetFindSlot(kind, name);
+    return slot >= 0 ? uint32_t(slot) : count;
 }
 
 // Sets the vertex and pixel stages for the next draws of the calling thread.

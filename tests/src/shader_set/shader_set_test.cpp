@@ -120,6 +120,28 @@ TEST(ShaderSetNames, FollowTheSlotRules) {
     EXPECT_EQ(pixel, 27u);
 }
 
+// Every named slot is found by its name, generated names included; unknown names and kinds find none.
+TEST(ShaderSetNames, EveryNamedSlotIsFoundByItsName) {
+    const uint32_t counts[3] = {kShaderSetEffects, kShaderSetVertexShaders, kShaderSetPixelShaders};
+    for (int32_t kind = 0; kind < 3; ++kind)
+        for (uint32_t slot = 0; slot < counts[kind]; ++slot) {
+            const char* n = kind == 0 ? ShaderSetEffectName(slot) : kind == 1 ? ShaderSetVertexName(slot) : ShaderSetPixelName(slot);
+            if (n == nullptr) continue;
+            const std::string name = n;
+            const int32_t found = ShaderSetFindSlot(kind, name.c_str());
+            ASSERT_GE(found, 0) << name;
+            // A name given to two slots finds the first.
+            EXPECT_LE(uint32_t(found), slot) << name;
+        }
+    EXPECT_EQ(ShaderSetFindSlot(1, "vs_ptc_bill_mr_xx_f_x_k_x"), 245);
+    EXPECT_EQ(ShaderSetFindSlot(2, "ps_ccr________________"), 101);
+    EXPECT_EQ(ShaderSetFindSlot(0, "fx_mgttennis_gauge"), 104);
+    EXPECT_EQ(ShaderSetFindSlot(1, "ps_texture"), -1);  // a pixel shader's name among the vertex shaders
+    EXPECT_EQ(ShaderSetFindSlot(2, "no_such_shader"), -1);
+    EXPECT_EQ(ShaderSetFindSlot(3, "ps_texture"), -1);
+    EXPECT_EQ(ShaderSetFindSlot(2, nullptr), -1);
+}
+
 TEST_F(ShaderSet, LoadsBothArchivesIntoTheirSlotsAndReleasesThem) {
     WriteMain();
     WriteParticle();
