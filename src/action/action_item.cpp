@@ -60,6 +60,14 @@ void ShowHeldItemIcon(int32_t heldMask) {
     g_ItemStateWord |= kItemStateHeldIconPending;
 }
 
+void SetBattleHudItemShown(int32_t shown) {
+    if (auto* item = dynamic_cast<CActionItem*>(GetActionById(kItemActionId))) item->m_battleItemShown = shown;
+}
+
+void SetArenaStyleIndicator(int32_t style) {
+    if (auto* item = dynamic_cast<CActionItem*>(GetActionById(kItemActionId))) item->m_arenaStyle = style;
+}
+
 int32_t CActionItem::HeldIconOf(int32_t heldMask) {
     switch (heldMask) {
         case 0x4000: return 1;
@@ -100,7 +108,7 @@ void CActionItem::FormatWeaponCount(char* out, size_t size) const {
 
 void CActionItem::Draw() {
     if (!m_layout.IsBuilt()) return;
-    const bool weaponShown = weaponName[0] != '\0' && (m_flags & kFlagHeatActionHud) == 0;
+    const bool weaponShown = weaponName[0] != '\0' && m_battleItemShown != 0 && (m_flags & kFlagHeatActionHud) == 0;
     m_layout.SetHidden(kWeaponObject, weaponShown ? 0 : 1);
     m_layout.SetHidden(kNameObject, m_shown.name[0] != '\0' ? 0 : 1);
     if (weaponShown) {
