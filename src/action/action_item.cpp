@@ -15,6 +15,7 @@
 #include "src/menu/item_get_window.h"
 #include "src/menu/item_small_windows.h"
 #include "src/menu/item_window.h"
+#include "src/pause/pause_item_rules.h"
 #include "src/pause/pause_layout.h"
 #include "src/action/action_message.h"
 #include "src/sixaxis_listener.h"
@@ -304,10 +305,15 @@ void CActionItemWindow::Confirm() {
         if (slot < 0 || !bag_window::FitsSlot(record->item, slot)) return;
         if (IsEquipmentLocked() || IsEquipmentChangeBarred()) return;
         InventoryEntry* former = GetInventorySlot(kInventoryEquip, slot, 4);
+        const bool formerEmpty = former == nullptr || former->item == 0;
         const int32_t worn = bag_window::SlotOfRecord(record);
         if (worn == slot) return;
+        // The battle style keeps to a wielded weapon as when the page places one.
+        const uint32_t style = GetPlayerBattleStyle();
+        const uint32_t after = StyleAfterPlace(style, slot, worn, formerEmpty, false);
         EquipPlayerItem(slot, record, 0);
-        if (worn >= 0) EquipPlayerItem(worn, former != nullptr && former->item != 0 ? former : nullptr, 0);
+        if (worn >= 0) EquipPlayerItem(worn, formerEmpty ? nullptr : former, 0);
+        if (after != style) SetPlayerBattleStyle(after);
         held = former;
         exchangeDone = 1;
         iconMoveFrom = slot;

@@ -578,6 +578,42 @@ TEST_F(ItemPageWithBag, AnItemChosenInTheBagForAPickedSlotIsWornThereUnlessTheSt
     }
 }
 
+TEST_F(ItemPageWithBag, AWeaponTheBagPutsIntoASlotKeepsTheBattleStyleToAWieldedWeapon) {
+    struct Case {
+        const char* what;
+        uint32_t style;
+        int32_t wornSlot;   // where the club is worn before (the style's slot)
+        int32_t pickedSlot;  // the slot the page picks
+        uint16_t chosen;     // what confirm in the bag takes: the knife from the bag or the club itself
+        uint32_t want;
+    };
+    const Case cases[] = {
+        {"a bag weapon into the wielded slot", kStyleSlot0, 0, 0, kKnife, 0x2000},
+        {"the wielded weapon into an empty slot", kStyleSlot1, 1, 2, kClub, 0x2000},
+        {"a bag weapon into another slot", kStyleSlot0, 0, 1, kKnife, kStyleSlot0},
+    };
+    for (const Case& c : cases) {
+        ClearCarried();
+        Equip(c.wornSlot, 0, kClub);
+        Carry(1, kKnife);
+        SetPlayerBattleStyle(c.style);
+        OpenPage();
+        page->m_column = c.pickedSlot % 3;
+        page->m_row = c.pickedSlot / 3;
+        PauseInput confirm;
+        confirm.confirm = true;
+        Frame(confirm);
+        ASSERT_EQ(Bag()->focus, 1) << c.what;
+        Bag()->column = c.chosen == kClub ? 0 : 1;
+        BagFrame(ConfirmPress());
+        ASSERT_EQ(CPauseItem::SlotRecord(c.pickedSlot)->item, c.chosen) << c.what;
+        EXPECT_EQ(GetPlayerBattleStyle(), c.want) << c.what;
+        page.reset();
+        manager.DestroyAll();
+    }
+    SetPlayerBattleStyle(0x2000);
+}
+
 TEST_F(ItemPageWithBag, ThePauseButtonLeavesThePageWhicheverSideHasFocus) {
     for (const int32_t bagFocus : {0, 1}) {
         OpenPage();
