@@ -223,6 +223,7 @@ TEST_F(ItemWindows, ConfirmPicksAnEquippableItemThenEquipsItWhereItFits) {
 
     // The page picked an empty slot (its number in the target slot): into a weapon slot the ring does not
     // fit; into accessory slot 4 it does.
+    g_pSaveData->ClearEquipSlot(4, 4);
     w->FocusCell(0, 0, GetInventorySlot(kInventoryEquip, 4, 4));
     w->targetSlot = 0;
     w->Confirm();
