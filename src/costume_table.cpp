@@ -21,7 +21,8 @@ const char* GetCostumeTableEntry(int32_t person, int32_t costume) {
 
 namespace {
 uint8_t* CostumeChoice(int32_t person) {
-    if (g_pSaveData == nullptr || person < 0 || person >= 4) return nullptr;
+    // Costume slot p is byte 68 + p of the section; the table's persons are slots 0-4 (4 the partner).
+    if (g_pSaveData == nullptr || person < 0 || person >= kCostumePersons) return nullptr;
     uint8_t* section = g_pSaveData->Section(kCostumeChoiceSection);
     return section != nullptr ? section + kCostumeChoiceAt + uint32_t(person) : nullptr;
 }

@@ -15,7 +15,7 @@ const char* GetCostumeTableEntry(int32_t person, int32_t costume);
 constexpr int32_t kCostumeChoiceSection = 10;
 constexpr uint32_t kCostumeChoiceAt = 68;
 constexpr uint8_t kCostumeDefault = 255;
-// The model of the costume chosen for the person (0-3), or null for the default, without save data, or for a
+// The model of the costume chosen for the person (0-4), or null for the default, without save data, or for a
 // chosen index past the table's costumes, which is reset to the default.
 const char* GetSavedCostumeModel(int32_t person);
 // Stores the person's choice (kCostumeDefault for the own clothes); nothing without save data.

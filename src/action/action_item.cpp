@@ -2,9 +2,12 @@
 // window.
 #include "src/menu/action_item.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
+#include "src/action/player_loadout.h"
 #include "src/action/static_values.h"
 #include "src/cse/cse_resident.h"
 #include "src/item_inventory.h"
@@ -12,11 +15,13 @@
 #include "src/menu/item_get_window.h"
 #include "src/menu/item_small_windows.h"
 #include "src/menu/item_window.h"
+#include "src/pause/pause_item_rules.h"
 #include "src/pause/pause_layout.h"
 #include "src/action/action_message.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "port/button_assignment.h"
+#include "src/save_data/game_data.h"
 #include "src/save_data/save_data.h"
 #include "src/scene/draw_node.h"
 #include "src/util/number_text.h"
@@ -54,6 +59,14 @@ void ShowHeldItemIcon(int32_t heldMask) {
     }
     g_PendingHeldMask = heldMask;
     g_ItemStateWord |= kItemStateHeldIconPending;
+}
+
+void SetBattleHudItemShown(int32_t shown) {
+    if (auto* item = dynamic_cast<CActionItem*>(GetActionById(kItemActionId))) item->m_battleItemShown = shown;
+}
+
+void SetArenaStyleIndicator(int32_t style) {
+    if (auto* item = dynamic_cast<CActionItem*>(GetActionById(kItemActionId))) item->m_arenaStyle = style;
 }
 
 int32_t CActionItem::HeldIconOf(int32_t heldMask) {
@@ -96,7 +109,7 @@ void CActionItem::FormatWeaponCount(char* out, size_t size) const {
 
 void CActionItem::Draw() {
     if (!m_layout.IsBuilt()) return;
-    const bool weaponShown = weaponName[0] != '\0' && (m_flags & kFlagHeatActionHud) == 0;
+    const bool weaponShown = weaponName[0] != '\0' && m_battleItemShown != 0 && (m_flags & kFlagHeatActionHud) == 0;
     m_layout.SetHidden(kWeaponObject, weaponShown ? 0 : 1);
     m_layout.SetHidden(kNameObject, m_shown.name[0] != '\0' ? 0 : 1);
     if (weaponShown) {
@@ -229,6 +242,8 @@ void CActionItemWindow::Move(int32_t dx, int32_t dy) {
     if (focus == 0) return;
     const int32_t c = column + dx, r = row + dy;
     if (c < 0 || c >= kColumns) {
+        // An item being moved within the bag stays in it.
+        if ((modeFlags & kModeRearrangeHeld) != 0) return;
         exitFlags |= c < 0 ? kExitLeft : kExitRight;
         focus = 0;
         return;
@@ -239,32 +254,120 @@ void CActionItemWindow::Move(int32_t dx, int32_t dy) {
     PlayItemCue(kItemCueCursor);
 }
 
+namespace {
+namespace bag_window {
+// The equipment slot (0-5) that holds a filled record, or -1.
+int32_t SlotOfRecord(const InventoryEntry* record) {
+    if (record == nullptr || record->item == 0) return -1;
+    const int32_t slot = FindEquipSlotOfEntry(record);
+    return slot == kEquipSlotNone ? -1 : slot;
+}
+bool FitsSlot(uint16_t item, int32_t slot) {
+    if (slot >= 0 && slot <= 2) return IsWeaponItem(item);
+    if (slot == 3) return IsBodyArmourItem(item);
+    return (slot == 4 || slot == 5) && IsAccessoryItem(item);
+}
+// Two carried cells trade their entries; an equipment slot that pointed at one of them follows its item.
+void SwapBagCells(int32_t a, int32_t b) {
+    InventoryEntry* first = GetInventorySlot(kInventoryBag, a, 4);
+    InventoryEntry* second = GetInventorySlot(kInventoryBag, b, 4);
+    if (first == nullptr || second == nullptr || first == second || g_pSaveData == nullptr) return;
+    int32_t slotOfFirst[kLoadoutEquipSlots], slotOfSecond[kLoadoutEquipSlots];
+    for (int32_t s = 0; s < kLoadoutEquipSlots; ++s) {
+        const InventoryEntry* e = g_pSaveData->GetProtagonistEquip(s, 4);
+        slotOfFirst[s] = e == first ? 1 : 0;
+        slotOfSecond[s] = e == second ? 1 : 0;
+    }
+    const InventoryEntry kept = *first;
+    *first = *second;
+    *second = kept;
+    for (int32_t s = 0; s < kLoadoutEquipSlots; ++s) {
+        if (slotOfFirst[s] != 0) g_pSaveData->SetEquipSlot(s, second, 4);
+        if (slotOfSecond[s] != 0) g_pSaveData->SetEquipSlot(s, first, 4);
+    }
+}
+}  // namespace bag_window
+}  // namespace
+
 void CActionItemWindow::Confirm() {
     if (focus == 0) return;
     InventoryEntry* record = GetCursorRecord();
     const int32_t cell = row * kColumns + column;
-    if ((modeFlags & (kModeEmptyCell | kModeItemCell)) != 0 && targetSlot >= 0 && record != nullptr &&
-        record->item != 0) {
-        // Equip (or exchange with) the chosen slot when the item fits it.
-        const bool fits = targetSlot <= 2 ? IsWeaponItem(record->item)
-                          : targetSlot == 3 ? IsBodyArmourItem(record->item)
-                                            : IsAccessoryItem(record->item);
-        if (!fits || IsEquipmentLocked()) return;
-        if (g_pSaveData != nullptr) g_pSaveData->SetEquipSlot(targetSlot, record, 4);
+    if ((modeFlags & kModeRearrangeHeld) != 0) {
+        PlaceRearranged();
+        return;
+    }
+    if ((modeFlags & (kModeEmptyCell | kModeItemCell)) != 0) {
+        // The page chose a slot: an empty one (its number in the target slot) or a filled one (its record
+        // held). A fitting carried item goes into it; one worn elsewhere trades places with the slot's item.
+        if (listBase >= kValuablesBase || record == nullptr || record->item == 0) return;
+        const int32_t slot = (modeFlags & kModeItemCell) != 0 ? bag_window::SlotOfRecord(held) : targetSlot;
+        if (slot < 0 || !bag_window::FitsSlot(record->item, slot)) return;
+        if (IsEquipmentLocked() || IsEquipmentChangeBarred()) return;
+        InventoryEntry* former = GetInventorySlot(kInventoryEquip, slot, 4);
+        const bool formerEmpty = former == nullptr || former->item == 0;
+        const int32_t worn = bag_window::SlotOfRecord(record);
+        if (worn == slot) return;
+        // The battle style keeps to a wielded weapon as when the page places one.
+        const uint32_t style = GetPlayerBattleStyle();
+        const uint32_t after = StyleAfterPlace(style, slot, worn, formerEmpty, false);
+        EquipPlayerItem(slot, record, 0);
+        if (worn >= 0) EquipPlayerItem(worn, formerEmpty ? nullptr : former, 0);
+        if (after != style) SetPlayerBattleStyle(after);
+        held = former;
         exchangeDone = 1;
-        iconMoveFrom = cell;
-        iconMoveTo = targetSlot;
+        iconMoveFrom = slot;
+        iconMoveTo = worn;
         iconsChanged = 1;
         modeFlags &= ~kModeMask;
         PlayItemCue(kItemCueDecide);
         return;
     }
-    if (listBase < kValuablesBase && record != nullptr && IsEquippableItem(record->item)) {
+    if ((modeFlags & kModeMask & ~kModeEquipPick) == 0 && listBase < kValuablesBase && record != nullptr &&
+        IsEquippableItem(record->item)) {
         modeFlags = (modeFlags & ~kModeMask) | kModeEquipPick;
         held = record;
         heldBagIndex = cell;
         PlayItemCue(kItemCueDecide);
     }
+}
+
+void CActionItemWindow::Rearrange() {
+    if (focus == 0) return;
+    if ((modeFlags & kModeRearrangeHeld) != 0) {
+        PlaceRearranged();
+        return;
+    }
+    InventoryEntry* record = GetCursorRecord();
+    if ((modeFlags & kModeMask) != 0 || listBase >= kValuablesBase || record == nullptr || record->item == 0) return;
+    // The carried item under the cursor is picked up and waits for the cell it moves to.
+    modeFlags |= kModeRearrange | kModeRearrangeHeld;
+    held = record;
+    heldBagIndex = row * kColumns + column;
+    PlayItemCue(kItemCueDecide);
+}
+
+void CActionItemWindow::PlaceRearranged() {
+    const int32_t cell = row * kColumns + column;
+    if (heldBagIndex >= 0 && heldBagIndex != cell) bag_window::SwapBagCells(heldBagIndex, cell);
+    modeFlags &= ~kModeMask;
+    held = GetCursorRecord();
+    heldBagIndex = cell;
+    iconsChanged = 1;
+    PlayItemCue(kItemCueDecide);
+}
+
+void CActionItemWindow::StepList(int32_t step) {
+    if (focus == 0 || (modeFlags & kModeMask) != 0) return;
+    // The carried list, then the valuables a page of cells at a time.
+    const int32_t last = kValuablesBase + (kValuablesCount - 1) / kCells * kCells;
+    int32_t base = listBase;
+    if (step > 0) base = base < kValuablesBase ? kValuablesBase : std::min(base + kCells, last);
+    else if (step < 0) base = base <= kValuablesBase ? 0 : base - kCells;
+    if (base == listBase) return;
+    listBase = base;
+    lastCue = int32_t(kItemCueCursor);
+    PlayItemCue(kItemCueCursor);
 }
 
 void CActionItemWindow::Cancel() {
@@ -292,6 +395,8 @@ void CActionItemWindow::Update() {
     }
     RefreshIcons();
     PlaceCursor();
+    // The pause button asks the item page to close the pause menu, whichever of the two has focus.
+    if (ListenerPressed(listener, kPadStartButton) != 0) RequestClose();
     if (focus == 0) return;
     const uint32_t moves = ListenerPressed(listener, kPadMenuUp | kPadMenuDown | kPadMenuLeft | kPadMenuRight);
     if ((moves & kPadMenuLeft) != 0)
@@ -307,6 +412,10 @@ void CActionItemWindow::Update() {
         Confirm();
     else if (ListenerButton(listener, CancelButtonIndex) != 0)
         Cancel();
+    else if (ListenerPressed(listener, kBagRearrangeButton) != 0)
+        Rearrange();
+    else if (ListenerPressed(listener, kBagPreviousListButton | kBagNextListButton) != 0)
+        StepList(ListenerPressed(listener, kBagNextListButton) != 0 ? 1 : -1);
 }
 
 // ---- item-get window

@@ -9,6 +9,7 @@
 #include "src/effect/human_aura_effect.h"
 #include "src/fighter/player.h"
 #include "src/hact/hact_manager.h"
+#include "src/menu/action_item.h"
 #include "src/mission/battle_result.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
@@ -62,6 +63,7 @@ void Player::HandleStyleInput() {
             styleSwitchCooldown = kArenaStyleCooldown;
             battleStyleIndex = uint8_t(pick);
             arenaStyleIndicator = player_combat::kArenaIndicator[pick];
+            SetArenaStyleIndicator(arenaStyleIndicator);
         }
         return;
     }

@@ -10,6 +10,7 @@
 #include "src/fighter/player.h"
 #include "src/fighter/superstar_events.h"
 #include "src/hact/hact_manager.h"
+#include "src/menu/action_item.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/ptc/ptc_fighter_context.h"
@@ -94,6 +95,7 @@ void Player::BeginFrame() {
     heatGainWeighted = 0.0f;
     frameEventCount = 0;
     battleHudItemShown = IsMissionFlagBit30() && state == 24 ? 0 : 1;
+    SetBattleHudItemShown(battleHudItemShown);
 }
 
 void Player::StartOverlayEffect() {

@@ -36,7 +36,8 @@ public:
     CActionItem(int32_t id, int32_t priority, int32_t heap, int32_t parent);
     void Update() override;
     void CreateDrawNode() override;
-    // The weapon panel while a weapon is held and no heat action hides the HUD, and the name display.
+    // The weapon panel while a weapon is held, the battle HUD's item flag is set and no heat action hides the
+    // HUD, and the name display.
     void Draw() override;
     bool IsLayoutReady() const { return m_layoutReady; }
     // The weapon panel's durability text: "%d/%d" uses when counted, else the durability shown.
@@ -69,7 +70,7 @@ public:
     uint32_t m_flags = 0;
     int32_t m_fightMode = 0;  // 0 or 1, written by the mission
     int32_t m_fightFlag = 0;
-    int32_t m_battleItemShown = 0;  // the battle HUD's item flag
+    int32_t m_battleItemShown = 1;  // the battle HUD's item flag: 0 hides the weapon panel
     int32_t m_arenaStyle = 0;       // 3, 2, 1 or 0
     int32_t m_directionStyle = 0;
     int32_t m_heldIcon = 3;
@@ -87,3 +88,7 @@ inline void ItemWindowShowText(const char* name, int32_t v0, int32_t v1, int32_t
 }
 // Selects the HUD icon of the held hand slot; remembered while the action does not exist.
 void ShowHeldItemIcon(int32_t heldMask);
+// What the player tells the item HUD each frame: the battle HUD's item flag (0 hidden, 1 shown) and, when
+// the arena style switches, the style indicator (3, 2, 1 or 0). Nothing while the item action does not exist.
+void SetBattleHudItemShown(int32_t shown);
+void SetArenaStyleIndicator(int32_t style);

@@ -22,6 +22,11 @@ public:
     static constexpr int32_t kRows = 4;
     static constexpr int32_t kCells = kColumns * kRows;
     static constexpr int32_t kValuablesBase = 80;
+    static constexpr int32_t kValuablesCount = 250;
+    // Pad buttons of the window: the third face button picks up and puts down a carried item; the shoulder
+    // pair turns from the carried list to the valuables' pages and back.
+    static constexpr uint32_t kBagRearrangeButton = 0x4;
+    static constexpr uint32_t kBagPreviousListButton = 0x40, kBagNextListButton = 0x80;
     // Mode flags.
     static constexpr uint32_t kModeRearrange = 0x2000000;
     static constexpr uint32_t kModeEmptyCell = 0x8000000;
@@ -62,8 +67,15 @@ public:
     // The pad steps the item page hands on while the window has focus: a direction (-1/+1 in x or y), confirm,
     // cancel, and the request to close the pause menu.
     void Move(int32_t dx, int32_t dy);
+    // Confirm: with a slot chosen on the page, equips the fitting item under the cursor there; with no mode,
+    // holds an equippable carried item for the page to place; while moving an item, puts it down.
     void Confirm();
     void Cancel();
+    // The third face button: picks up the carried item under the cursor (modes 0x40000000 and 0x2000000), or
+    // puts the one picked up down on the cursor cell, the two cells trading their items.
+    void Rearrange();
+    // One list page on (step 1) or back (-1): the carried list, then the valuables 20 at a time.
+    void StepList(int32_t step);
     void RequestClose() { closeRequest = 1; }
 
     int32_t listBase = 0;
@@ -94,4 +106,5 @@ public:
 private:
     void RefreshIcons();
     void PlaceCursor();
+    void PlaceRearranged();
 };

@@ -350,7 +350,7 @@ TEST_F(ItemInventory, SavedCostumeIndexPastTheTableIsResetToTheDefault) {
             EXPECT_STREQ(model, c.model) << int(c.choice);
         EXPECT_EQ(g_pSaveData->Section(10)[68 + 1], c.after) << int(c.choice);
     }
-    EXPECT_EQ(GetSavedCostumeModel(4), nullptr);
+    EXPECT_EQ(GetSavedCostumeModel(kCostumePersons), nullptr) << "no person past the table";
     EXPECT_EQ(GetSavedCostumeModel(-1), nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 namespace matrix_affine_test {
@@ -23,6 +24,34 @@ TEST(MatrixAffine, TheProductRotatesTheFirstRowsAndAddsTheSecondTranslation) {
     ExpectNear(out, want);
     vqd::MulMatrixAffine(out, kIdentity, b);  // in place of a second copy
     ExpectNear(out, b);
+}
+
+TEST(MatrixAffine, TheProductIsTheSameWhenTheOutputIsEitherInput) {
+    enum class Into { kFresh, kA, kB };
+    const float turn[4][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {10, 20, 30, 1}};
+    const float scaled[4][4] = {{2, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 4, 0}, {1, 2, 3, 1}};
+    const float moveOnly[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {5, -6, 7, 1}};
+    struct Case {
+        const float (*a)[4];
+        const float (*b)[4];
+        Into into;
+        float want[4][4];
+    };
+    const Case cases[] = {
+        {scaled, turn, Into::kFresh, {{0, 2, 0, 0}, {-3, 0, 0, 0}, {0, 0, 4, 0}, {8, 21, 33, 1}}},
+        {scaled, turn, Into::kA, {{0, 2, 0, 0}, {-3, 0, 0, 0}, {0, 0, 4, 0}, {8, 21, 33, 1}}},
+        {scaled, turn, Into::kB, {{0, 2, 0, 0}, {-3, 0, 0, 0}, {0, 0, 4, 0}, {8, 21, 33, 1}}},
+        {scaled, moveOnly, Into::kB, {{2, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 4, 0}, {6, -4, 10, 1}}},
+        {turn, turn, Into::kA, {{-1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, 1, 0}, {-10, 30, 60, 1}}},
+    };
+    for (const Case& c : cases) {
+        float a[4][4], b[4][4], fresh[4][4];
+        std::memcpy(a, c.a, sizeof a);
+        std::memcpy(b, c.b, sizeof b);
+        float (*out)[4] = c.into == Into::kA ? a : c.into == Into::kB ? b : fresh;
+        vqd::MulMatrixAffine(out, a, b);
+        ExpectNear(out, c.want);
+    }
 }
 
 TEST(MatrixAffine, QuarterTurnsAboutYAgreeBetweenTheAngleAndTheQuaternion) {

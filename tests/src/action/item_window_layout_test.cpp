@@ -153,8 +153,14 @@ TEST_F(ItemWindowLayouts, TheItemHudShowsTheWeaponPanelUnlessAHeatActionHidesIt)
     hud->Draw();
     EXPECT_EQ(Printed(), (std::vector<std::string>{"パン"}));
     EXPECT_TRUE(hud->m_layout.Obj(CActionItem::kWeaponObject)->IsHidden());
-    hud->SetWeaponGauge("", 0, 0, 0, 0);
     hud->m_flags = 0;
+    // The player's battle HUD item flag hides the weapon panel too (player state 24 in a battle).
+    SetBattleHudItemShown(0);
+    hud->Draw();
+    EXPECT_EQ(Printed(), (std::vector<std::string>{"パン"}));
+    EXPECT_TRUE(hud->m_layout.Obj(CActionItem::kWeaponObject)->IsHidden());
+    SetBattleHudItemShown(1);
+    hud->SetWeaponGauge("", 0, 0, 0, 0);
     hud->SetWeaponGauge("木刀", 25, 0, 0, 0);
     hud->Draw();
     EXPECT_EQ(Printed(), (std::vector<std::string>{"木刀", "25", "パン"})) << "uncounted: the durability";

@@ -221,16 +221,18 @@ TEST_F(ItemWindows, ConfirmPicksAnEquippableItemThenEquipsItWhereItFits) {
     w->Cancel();
     EXPECT_EQ(w->modeFlags, 0u);
 
-    // Into a weapon slot the ring does not fit; into accessory slot 4 it does.
-    w->FocusCell(0, 0, ring);
+    // The page picked an empty slot (its number in the target slot): into a weapon slot the ring does not
+    // fit; into accessory slot 4 it does.
+    g_pSaveData->ClearEquipSlot(4, 4);
+    w->FocusCell(0, 0, GetInventorySlot(kInventoryEquip, 4, 4));
     w->targetSlot = 0;
     w->Confirm();
     EXPECT_EQ(w->exchangeDone, 0);
     w->targetSlot = 4;
     w->Confirm();
     EXPECT_EQ(w->exchangeDone, 1);
-    EXPECT_EQ(w->iconMoveFrom, 0);
-    EXPECT_EQ(w->iconMoveTo, 4);
+    EXPECT_EQ(w->iconMoveFrom, 4) << "the slot the item went to";
+    EXPECT_EQ(w->iconMoveTo, -1) << "it was worn nowhere else";
     EXPECT_EQ(w->iconsChanged, 1);
     EXPECT_EQ(g_pSaveData->GetProtagonistEquip(4, 0), ring);
     w->ShowItemPreview(kSword);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/action/act_arms_dispose.h"
+#include "src/menu/action_item.h"
 
 #include "src/mission/scenario_state.h"
 #include "src/onigokko/chase_event.h"
@@ -238,6 +239,32 @@ TEST_F(PlayerCombat, TheArenaSwitchAcceptsAStyleOnceEvery181Frames) {
     EXPECT_EQ(accepted[2] - accepted[1], 181);
     EXPECT_EQ(p->GetBattleStyleIndex(), 2);
     EXPECT_EQ(p->arenaStyleIndicator, 1);
+}
+
+TEST_F(PlayerCombat, ThePlayerTellsTheItemHudItsItemFlagAndTheArenaStyle) {
+    auto* hud = dynamic_cast<CActionItem*>(CreateAction(kItemActionId, nullptr));
+    ASSERT_NE(hud, nullptr);
+    Hodan* p = MakePlayer();
+    struct Case {
+        uint32_t attributes;
+        int32_t state;
+        int32_t shown;
+    };
+    const Case cases[] = {{player_test::kMissionBattle, 24, 0}, {player_test::kMissionBattle, 4, 1}, {0, 24, 1}};
+    for (const Case& c : cases) {
+        MissionAttributeStandIn = c.attributes;
+        p->state = c.state;
+        hud->m_battleItemShown = 1 - c.shown;
+        p->BeginFrame();
+        EXPECT_EQ(hud->m_battleItemShown, c.shown) << c.attributes << " " << c.state;
+    }
+    CMission arena;
+    arena.m_number = 403;
+    CurrentMissionStandIn = &arena;
+    g_ArenaTournamentKind = 4;
+    p->inputRecord.held = 1u << 10;
+    p->HandleStyleInput();
+    EXPECT_EQ(hud->m_arenaStyle, 1) << "style 0x4000 shows indicator 1";
 }
 
 TEST_F(PlayerCombat, GuardingNeedsANearOpponentInFrontAndInSight) {

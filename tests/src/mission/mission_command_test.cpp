@@ -593,13 +593,14 @@ protected:
     void SetUp() override {
         MissionCommands::SetUp();
         // Every protagonist in his own clothes: no chosen costume stands before the table.
-        for (int32_t p = 0; p < 4; ++p) SetSavedCostume(p, kCostumeDefault);
+        for (int32_t p = 0; p < kCostumePersons; ++p) SetSavedCostume(p, kCostumeDefault);
         bytes_ = zelk_test::write_human_model_table({{"STID_TE_0019", "c_cm_hodan_o", "c_ck_other", "SEKIMON"}}, false);
         ASSERT_TRUE(BinaryTablePrepare(bytes_.data(), uint32_t(bytes_.size())));
         table_.table = bytes_.data();
         g_pFileHumanModel = &table_;
     }
     void TearDown() override {
+        for (int32_t p = 0; p < kCostumePersons; ++p) SetSavedCostume(p, kCostumeDefault);
         g_pFileHumanModel = nullptr;
         MissionCommands::TearDown();
     }
@@ -607,6 +608,18 @@ protected:
     std::string bytes_;
     CFileHumanModel table_{nullptr, 2, kFileLoadAlloc};
 };
+
+TEST_F(StageModels, ThePartnersChosenCostumeStandsBeforeTheStagesModel) {
+    struct Case {
+        uint8_t choice;  // costume slot 4 of the save data
+        const char* model;
+    };
+    const Case cases[] = {{kCostumeDefault, "c_ck_other"}, {2, "c_ck_tamsel12_k"}, {0, "c_ck_tamsel13_fuyu"}};
+    for (const Case& c : cases) {
+        g_pSaveData->Section(kCostumeChoiceSection)[kCostumeChoiceAt + 4] = c.choice;
+        EXPECT_STREQ(command->GetPartnerModelName(kFirstStage), c.model) << int(c.choice);
+    }
+}
 
 TEST_F(StageModels, TheStagesRowNamesTheModelsAndTheProtagonistAndAStageWithoutOneTakesTheDefaults) {
     EXPECT_STREQ(command->GetStagePlayerModelName(kFirstStage, 1), "c_cm_hodan_o");

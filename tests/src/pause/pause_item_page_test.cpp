@@ -7,7 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/library_context.h"
+#include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/action/player_loadout.h"
 #include "src/action/action_pause.h"
 #include "src/cse/cse_resident.h"
 #include "src/cse/font.h"
@@ -16,6 +19,7 @@
 #include "src/file/file_pause_item.h"
 #include "src/hud/gauge.h"
 #include "src/hud/hud_misc.h"
+#include "src/input_device_manager.h"
 #include "src/item_inventory.h"
 #include "src/menu/item_small_windows.h"
 #include "src/menu/item_window.h"
@@ -25,6 +29,7 @@
 #include "src/pause/pause_sound.h"
 #include "src/save_data/save_data.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/fighter_slots.h"
 #include "tests/support/item_table_texts.h"
 #include "tests/support/pause_layouts.h"
 
@@ -483,6 +488,195 @@ TEST_F(ItemPageLayout, TheCursorSlotsItemIsDescribedOnThePauseRootsLayout) {
     EXPECT_TRUE(description);
     EXPECT_STREQ(font.m_lastText, "<Action:Button_DPad_All>") << "the d-pad prompt comes last";
     EXPECT_EQ(font.m_size, 24);
+}
+
+
+// The item page with the bag window reading a pad, and the player fighter that wears what is equipped.
+class ItemPageWithBag : public ItemPageLayout {
+protected:
+    void SetUp() override {
+        ItemPageLayout::SetUp();
+        context = vqd::g_library_context;
+        ASSERT_NE(context, nullptr);
+        context->input_device_table = pads;
+        context->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        fighterSlots.SetPlayer(&fighter);
+        ClearCarried();
+    }
+    void TearDown() override {
+        ClearCarried();
+        CScenarioState::SetNamedFlag(5, 0);
+        ItemPageLayout::TearDown();
+        fighterSlots.Reset();
+        delete g_pInputDeviceManager;
+        context->input_device_table = nullptr;
+        context->input_device_count = 0;
+    }
+    // The save data is the process's: every carried cell, slot and valuable a test uses starts empty.
+    static void ClearCarried() {
+        for (int32_t s = 0; s < CPauseItem::kSlots; ++s) g_pSaveData->ClearEquipSlot(s, 4);
+        for (int32_t c = 0; c < CActionItemWindow::kCells; ++c) *GetInventorySlot(kInventoryBag, c, 4) = InventoryEntry{};
+        for (int32_t v = 0; v < 40; ++v)
+            if (InventoryEntry* e = GetInventorySlot(kInventoryKindList, v, 4)) *e = InventoryEntry{};
+    }
+    static InventoryEntry* Carry(int32_t cell, uint16_t item) {
+        InventoryEntry* e = GetInventorySlot(kInventoryBag, cell, 4);
+        *e = InventoryEntry{item, 0xFFFF, 0xFFFE, 1};
+        return e;
+    }
+    // One frame of the bag window with these buttons pressed on the pad, then one of the page.
+    void BagFrame(uint32_t pressed) {
+        pads[0].held = pads[0].pressed = pressed;
+        g_pInputDeviceManager->PreUpdate();
+        if (CActionItemWindow* bag = Bag()) bag->Update();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+        Frame();
+    }
+    static uint32_t ConfirmPress() { return 1u << ConfirmButtonIndex; }
+
+    vqd::library_context* context = nullptr;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    zelk_test::TestFighterSlots fighterSlots;
+    Fighter fighter;
+};
+
+TEST_F(ItemPageWithBag, AnItemChosenInTheBagForAPickedSlotIsWornThereUnlessTheStoryBarsIt) {
+    struct Case {
+        const char* what;
+        bool slotFilled;  // slot 4 holds a bracelet: confirm on it asks the bag for an exchange
+        bool barAfterPick;
+        bool worn;
+    };
+    const Case cases[] = {
+        {"an empty slot", false, false, true},
+        {"a filled slot", true, false, true},
+        {"the bar raised once the bag has focus", false, true, false},
+    };
+    for (const Case& c : cases) {
+        ClearCarried();
+        fighter.m_lastAttachItem = 0;
+        InventoryEntry* ring = Carry(0, kRing);
+        InventoryEntry* bracelet = c.slotFilled ? Equip(4, 5, kBracelet) : nullptr;
+        OpenPage();
+        page->m_column = 1;
+        page->m_row = 1;  // slot 4
+        PauseInput confirm;
+        confirm.confirm = true;
+        Frame(confirm);
+        ASSERT_EQ(Bag()->focus, 1) << c.what;
+        if (c.barAfterPick) CScenarioState::SetNamedFlag(5, 1);
+        BagFrame(ConfirmPress());
+        EXPECT_EQ(CPauseItem::SlotRecord(4) == ring, c.worn) << c.what;
+        EXPECT_EQ(fighter.m_lastAttachItem, c.worn ? kRing : 0) << c.what << ": the worn accessory is on the model";
+        if (c.worn) EXPECT_STREQ(page->m_slotIconPath[4], paths[kRing].c_str()) << c.what;
+        if (bracelet != nullptr) EXPECT_EQ(FindEquipSlotOfEntry(bracelet), kEquipSlotNone) << "the bracelet went back";
+        CScenarioState::SetNamedFlag(5, 0);
+        page.reset();
+        manager.DestroyAll();
+    }
+}
+
+TEST_F(ItemPageWithBag, AWeaponTheBagPutsIntoASlotKeepsTheBattleStyleToAWieldedWeapon) {
+    struct Case {
+        const char* what;
+        uint32_t style;
+        int32_t wornSlot;   // where the club is worn before (the style's slot)
+        int32_t pickedSlot;  // the slot the page picks
+        uint16_t chosen;     // what confirm in the bag takes: the knife from the bag or the club itself
+        uint32_t want;
+    };
+    const Case cases[] = {
+        {"a bag weapon into the wielded slot", kStyleSlot0, 0, 0, kKnife, 0x2000},
+        {"the wielded weapon into an empty slot", kStyleSlot1, 1, 2, kClub, 0x2000},
+        {"a bag weapon into another slot", kStyleSlot0, 0, 1, kKnife, kStyleSlot0},
+    };
+    for (const Case& c : cases) {
+        ClearCarried();
+        Equip(c.wornSlot, 0, kClub);
+        Carry(1, kKnife);
+        SetPlayerBattleStyle(c.style);
+        OpenPage();
+        page->m_column = c.pickedSlot % 3;
+        page->m_row = c.pickedSlot / 3;
+        PauseInput confirm;
+        confirm.confirm = true;
+        Frame(confirm);
+        ASSERT_EQ(Bag()->focus, 1) << c.what;
+        Bag()->column = c.chosen == kClub ? 0 : 1;
+        BagFrame(ConfirmPress());
+        ASSERT_EQ(CPauseItem::SlotRecord(c.pickedSlot)->item, c.chosen) << c.what;
+        EXPECT_EQ(GetPlayerBattleStyle(), c.want) << c.what;
+        page.reset();
+        manager.DestroyAll();
+    }
+    SetPlayerBattleStyle(0x2000);
+}
+
+TEST_F(ItemPageWithBag, ThePauseButtonLeavesThePageWhicheverSideHasFocus) {
+    for (const int32_t bagFocus : {0, 1}) {
+        OpenPage();
+        Bag()->focus = bagFocus;
+        ASSERT_EQ(page->GetResult(), 0);
+        BagFrame(kPadStartButton);
+        EXPECT_EQ(Bag()->closeRequest, 1) << bagFocus;
+        EXPECT_EQ(page->GetResult(), 1) << "the page leaves and the root closes after it; bag focus " << bagFocus;
+        page.reset();
+        manager.DestroyAll();
+    }
+}
+
+TEST_F(ItemPageWithBag, TheShoulderButtonsTurnTheBagToTheValuablesPagesAndTheDimmedPanel) {
+    Carry(0, kClub);
+    GetInventorySlot(kInventoryKindList, 0, 4)->item = kCoat;
+    GetInventorySlot(kInventoryKindList, 20, 4)->item = kKnife;
+    OpenPage();
+    for (int i = 0; i < 12; ++i) Frame();
+    PauseInput left;
+    left.pressed = kPadMenuLeft;
+    Frame(left);  // from column 0 into the bag's last column
+    ASSERT_EQ(Bag()->focus, 1);
+    Bag()->column = 0;
+    constexpr uint32_t kBack = CActionItemWindow::kBagPreviousListButton, kOn = CActionItemWindow::kBagNextListButton;
+    struct Step {
+        uint32_t press;
+        int32_t base;
+        uint16_t firstItem;
+    };
+    const Step steps[] = {{kOn, 80, kCoat}, {kOn, 100, kKnife}, {kBack, 80, kCoat}, {kBack, 0, kClub}, {kBack, 0, kClub}};
+    for (const Step& st : steps) {
+        BagFrame(st.press);
+        EXPECT_EQ(Bag()->listBase, st.base) << st.press;
+        const InventoryEntry* first = Bag()->CellRecord(0);
+        EXPECT_EQ(first != nullptr ? first->item : 0, st.firstItem) << st.base;
+        if (st.base == 80 && st.press == kOn) EXPECT_EQ(page->Layout()->GetObj(CPauseItem::kObjPanel)->m_animId, 3);
+    }
+    for (int i = 0; i < 20; ++i) BagFrame(kOn);
+    EXPECT_EQ(Bag()->listBase, 80 + 240) << "the last page holds valuables 240-249";
+}
+
+TEST_F(ItemPageWithBag, ACarriedItemPickedUpInTheBagMovesToAnotherCellAndItsSlotFollowsIt) {
+    Equip(0, 2, kClub);
+    Carry(3, kCoat);
+    OpenPage();
+    Bag()->FocusCell(2, 0, nullptr);
+    BagFrame(CActionItemWindow::kBagRearrangeButton);
+    const uint32_t moving = CActionItemWindow::kModeRearrange | CActionItemWindow::kModeRearrangeHeld;
+    ASSERT_EQ(Bag()->modeFlags & CActionItemWindow::kModeMask, moving);
+    EXPECT_EQ(Bag()->held->item, kClub);
+    EXPECT_TRUE(page->HeldIndicator()->IsHidden()) << "no slot is held while a bag item moves";
+    for (int i = 0; i < 3; ++i) BagFrame(kPadMenuLeft);
+    EXPECT_EQ(Bag()->column, 0);
+    EXPECT_EQ(Bag()->focus, 1) << "an item being moved does not leave the bag";
+    EXPECT_EQ(Bag()->exitFlags, 0u);
+    for (int i = 0; i < 3; ++i) BagFrame(kPadMenuRight);
+    BagFrame(CActionItemWindow::kBagRearrangeButton);
+    EXPECT_EQ(GetInventorySlot(kInventoryBag, 3, 4)->item, kClub);
+    EXPECT_EQ(GetInventorySlot(kInventoryBag, 2, 4)->item, kCoat);
+    EXPECT_EQ(CPauseItem::SlotRecord(0), GetInventorySlot(kInventoryBag, 3, 4)) << "slot 0 still wears the club";
+    EXPECT_EQ(Bag()->modeFlags & CActionItemWindow::kModeMask, 0u);
+    EXPECT_EQ(Bag()->iconsChanged, 0) << "the page took the changed icons";
 }
 
 }  // namespace item_page_test
