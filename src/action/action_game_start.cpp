@@ -39,6 +39,7 @@ constexpr int32_t kPremiumKind = 300;
 constexpr uint32_t kHardClearFlag = 4;
 constexpr int32_t kBonusItems[4] = {928, 863, 15, 15};
 constexpr int32_t kBonusMessages[4] = {8, 9, 10, 11};
+constexpr int32_t kBonusProtagonist = 1;
 // (bonus bit, named-flag slot) of the unlocks a cleared game carries into a new game.
 constexpr int32_t kTitleUnlocks[23][2] = {
     {0, 1556},  {1, 1557},  {2, 1558},  {3, 1559},  {4, 1560},  {5, 796},   {6, 797},  {7, 800},
@@ -168,14 +169,13 @@ void CActionTitle::BonusItems() {
     if (m_bonusStep < 4) {
         if (TestSystemStateFlags(game_start::kNoticeBit) != 0) return;
         if (m_flowEntry == eTitleNewGame) {
-            if (g_pSaveData != nullptr) {
-                // A full list takes no bonus item rather than an item in no slot.
-                const int32_t slot = g_pSaveData->FindEmptyInventorySlot(0);
-
-                // The bonus weapons arrive whole and loaded (a and b 0 ask for the full values).
-                if (slot >= 0)
-                    AddInventoryItem(0, slot, static_cast<uint16_t>(game_start::kBonusItems[m_bonusStep]), 0, 0, 1, 4);
-            }
+            // The bonus items belong to the new game's first protagonist, whoever was played before the title;
+            // they arrive whole and loaded (a and b 0 ask for the full values). A full list takes no bonus item
+            // rather than an item in no slot.
+            const int32_t slot = FindEmptyInventorySlot(0, game_start::kBonusProtagonist);
+            if (slot >= 0)
+                AddInventoryItem(0, slot, static_cast<uint16_t>(game_start::kBonusItems[m_bonusStep]), 0, 0, 1,
+                                 game_start::kBonusProtagonist);
             ShowSystemMessage(game_start::kBonusMessages[m_bonusStep]);
             if (g_pSaveData != nullptr) g_pSaveData->m_playTime = 0;
         }

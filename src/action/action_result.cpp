@@ -81,6 +81,8 @@ constexpr int32_t kWesternLanguage = 3;
 constexpr int32_t kNumberOnly = 16;
 constexpr uint32_t kRewardAmounts[4] = {100, 200, 300, 500};  // units of 10,000
 constexpr char kRewardFailedText[] = "失敗";
+constexpr float kRewardIconSide = 192.0f;
+constexpr uint32_t kRewardIconPriority = 0x6000;
 
 void PlayCue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, kSoundCategory); }
 
@@ -483,8 +485,19 @@ void CActionResult::Draw() {
                 const float x = 640.0f - 20.0f * vqd::angle16_sin(int32_t(w * 49152.0f + 16384.0f));
                 const float y = 240.0f - 20.0f * vqd::angle16_sin(int32_t(w * 32768.0f));
                 const int32_t alpha = int32_t(uint8_t(25 * int32_t(m_rewardFrames))) < 255 ? int32_t(uint8_t(25 * int32_t(m_rewardFrames))) : 255;
-                picture->SetColour(0x00FFFFFFu | uint32_t(alpha) << 24);
-                picture->DrawIcon(float(int32_t(x)), float(int32_t(y)), 192.0f * (2.5f - 1.5f * w), 0x6000);
+                // The icon turns once backwards while it swings in and shrinks to its own size. A picture still
+                // loading has no texture yet and is not drawn.
+                if (picture->texture >= 0) {
+                    CSprite icon;
+                    icon.Reset();
+                    icon.SetSize(kRewardIconSide, kRewardIconSide);
+                    icon.SetPosition(float(int32_t(x)), float(int32_t(y)), kRewardIconPriority);
+                    icon.SetDrawOption(-int32_t(std::floor(w * 65535.0f)));
+                    icon.SetScale(2.5f - 1.5f * w, 2.5f - 1.5f * w);
+                    icon.SetColor(0x00FFFFFFu | uint32_t(alpha) << 24);
+                    icon.SetTextureHandle(picture->texture);
+                    icon.Draw();
+                }
             }
             char text[260];
             if (picture != nullptr) {

@@ -40,6 +40,8 @@ constexpr float kCharTextPriority = 16384.0f;
 constexpr int32_t kKeyboardMouseDevice = 1;
 constexpr int32_t kQuizPosition = 2;
 constexpr int32_t kMaxVisibleRows = 7;
+// The registered mouse region of the versus and karaoke lists (whatever their number of rows).
+constexpr int32_t kListRegion = 7;
 constexpr int32_t kCharacters = 4;
 constexpr uint32_t kFirstSong = 1015;
 constexpr int32_t kSecondSongBit = 17;
@@ -407,7 +409,8 @@ void SpecialGamesMenu::VersusInput() {
     InputMouse* mouse = g_pInputMouse.load();
     if (mouse != nullptr && mouse->m_pointerMode.load() != 0) {
         int32_t index = m_versusRow;
-        if (mouse->HitTestRegion(n < special_games::kMaxVisibleRows ? n : special_games::kMaxVisibleRows, &index, 0) && index != m_versusRow &&
+        if (mouse->HitTestRegion(n < special_games::kMaxVisibleRows ? n : special_games::kMaxVisibleRows, &index,
+                                special_games::kListRegion) && index != m_versusRow &&
             index >= 0 && index < n) {
             special_games::Cue(special_games::kCueCursor);
             m_versusRow = index;
@@ -467,7 +470,8 @@ void SpecialGamesMenu::KaraokeInput() {
     InputMouse* mouse = g_pInputMouse.load();
     if (mouse != nullptr && mouse->m_pointerMode.load() != 0) {
         int32_t index = m_karaokeRow;
-        if (mouse->HitTestRegion(n < special_games::kMaxVisibleRows ? n : special_games::kMaxVisibleRows, &index, 0) && index != m_karaokeRow &&
+        if (mouse->HitTestRegion(n < special_games::kMaxVisibleRows ? n : special_games::kMaxVisibleRows, &index,
+                                special_games::kListRegion) && index != m_karaokeRow &&
             index >= 0 && index < n) {
             special_games::Cue(special_games::kCueCursor);
             m_karaokeRow = index;

@@ -18,9 +18,9 @@ inline int32_t& ScenarioResumeFlag = g_resumedFromSave;
 inline uint8_t* MissionVersusCharacters() { return MissionGlobals().playerSlotChoice; }
 
 // Applies a just-loaded game to the scenario and mission state: the loaded game's scenario kind, or 0
-// when nothing resumable was loaded.
-inline int32_t ApplyLoadedGame(const CMission* mission, int32_t /*fromClearedData*/) {
-    return LoadResumePoint(mission, 0);
+// when nothing resumable was loaded. A game from cleared data keeps the start caption it brought.
+inline int32_t ApplyLoadedGame(const CMission* mission, int32_t fromClearedData) {
+    return LoadResumePoint(mission, fromClearedData != 0 ? 1 : 0);
 }
 
 // Makes the scenario that the named flag of the slot starts current, applies its start data and starts it:

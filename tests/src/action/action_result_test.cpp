@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -26,6 +27,11 @@
 #include "tests/src/file/db_text_fixture.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/gallery_scenarios.h"
+#include "src/file/file_item.h"
+#include "src/file/file_pause_item.h"
+#include "tests/support/drawn_quads.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/layout_tex_writer.h"
 
 namespace {
 
@@ -95,7 +101,8 @@ protected:
         return text;
     }
     static constexpr const char* kGrades[10] = {"G0", "G1", "G2", "G3", "G4", "G5", "G6", "G7", "G8", "G9"};
-    zelk_test::CseProjects projects{{{kResultLayout, ResultLayout()}}};
+    // The icon picture of the clear bonus's item, for the tests that give the item an icon path.
+    zelk_test::CseProjects projects{{{kResultLayout, ResultLayout()}}, {zelk_test::ParMember{"icon.dds", zelk_test::small_dds(), 0, -1}}};
     CActionManager manager;
     CSaveData save;
     CSystemData system;
@@ -266,6 +273,59 @@ TEST_F(ResultTest, AFirstClearOnHardAddsTheNewDifficultyOnce) {
     EXPECT_EQ(r->GetState(), 7);
     for (int i = 0; i < 3; ++i) Frame(r, 1u << ConfirmButtonIndex);
     EXPECT_EQ(r->GetState(), 8);
+}
+
+// The clear bonus's icon swings in turning and shrinking, and comes to rest upright at its own size on
+// (640, 240).
+TEST_F(ResultTest, TheRewardIconTurnsAsItSwingsInAndRestsUpright) {
+    zelk_test::ScopedGraphics graphics(false);
+    zelk_test::ScopedBatchList batch;
+    const char* paths[490] = {};
+    paths[489] = "data/2d/cse/icon.dds";  // the item that stands for the bonus
+    const char* const* savedPaths = CFileItem::IconPathsStandIn;
+    const uint32_t savedCount = CFileItem::IconPathCountStandIn;
+    CFileItem::IconPathsStandIn = paths;
+    CFileItem::IconPathCountStandIn = 490;
+    struct Restore {
+        const char* const* paths;
+        uint32_t count;
+        ~Restore() {
+            CFileItem::IconPathsStandIn = paths;
+            CFileItem::IconPathCountStandIn = count;
+        }
+    } restore{savedPaths, savedCount};
+    SetDifficulty(save, 0);
+    CSystemData::SetClearFlag(&system, 1, true);
+    OpenGameResult();
+    auto* r = dynamic_cast<CActionResult*>(GetActionById(kResultActionId));
+    ASSERT_NE(r, nullptr);
+    zelk_test::CseProjects::Pump();
+    ASSERT_NE(r->GetRewardPicture(), nullptr);
+    ASSERT_GE(r->GetRewardPicture()->texture, 0);
+    for (int i = 0; i < 400 && r->GetState() != 3; ++i) Frame(r, 1u << ConfirmButtonIndex);
+    ASSERT_EQ(r->GetState(), 3);
+    const auto icon = [&]() -> zelk_test::DrawnQuad {
+        batch.clear();
+        r->Draw();
+        for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
+            if (q.texture == r->GetRewardPicture()->texture) return q;
+        ADD_FAILURE() << "no icon drawn";
+        return {};
+    };
+    // Three frames into the swing: turned off the upright (its left edge is not vertical) and still larger.
+    for (int i = 0; i < 3; ++i) Frame(r);
+    const zelk_test::DrawnQuad swinging = icon();
+    EXPECT_EQ(swinging.priority, 0x6000);
+    EXPECT_GT(std::fabs(swinging.x[0] - swinging.x[1]), 1.0f) << "the icon turns while it swings in";
+    const float edge = std::hypot(swinging.x[1] - swinging.x[0], swinging.y[1] - swinging.y[0]);
+    EXPECT_GT(edge, 192.0f);
+    // From the tenth frame on: upright, 192 wide, centred where it swung to.
+    for (int i = 0; i < 8; ++i) Frame(r);
+    const zelk_test::DrawnQuad rest = icon();
+    EXPECT_NEAR(rest.x[0], rest.x[1], 0.5f);
+    EXPECT_NEAR(rest.width(), 192.0f, 0.5f);
+    EXPECT_NEAR(rest.centreX(), 640.0f, 1.0f);
+    EXPECT_NEAR(rest.centreY(), 240.0f, 1.0f);
 }
 
 }  // namespace

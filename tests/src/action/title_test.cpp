@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/library_context.h"
+#include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "src/action/action_common_popup.h"
 #include "src/action/action_manager.h"
@@ -37,6 +38,9 @@
 #include "tests/support/scenario_state_writer.h"
 #include "tests/support/title_layouts.h"
 #include "src/mission/mission_val.h"
+#include "src/hud/start_caption.h"
+#include "src/mission/mission_resume.h"
+#include "tests/support/resume_block_writer.h"
 
 namespace {
 namespace title_test {
@@ -313,6 +317,13 @@ TEST_F(TitleTest, TheDifficultyListsMouseRowsAreCentred) {
 TEST_F(TitleTest, ANewGameWritesTheDifficultyAndAddsTheBonusItemsInOrder) {
     save.ResetGameData();
     ASSERT_EQ(save.FindEmptyInventorySlot(0), 0);
+    // The title is reached after playing another protagonist: the bonus still goes to protagonist 1's bag.
+    const int32_t played = ProtagonistStandIn;
+    ProtagonistStandIn = 2;
+    struct Restore {
+        int32_t v;
+        ~Restore() { ProtagonistStandIn = v; }
+    } restore{played};
     Reopen(0);
     ASSERT_NE(Make(), nullptr);
     title->StartFlow();
@@ -330,12 +341,15 @@ TEST_F(TitleTest, ANewGameWritesTheDifficultyAndAddsTheBonusItemsInOrder) {
     EXPECT_EQ(GetMenuActionList().count, 0);
     ASSERT_TRUE(RunUntil(&CActionTitle::StartGame, 200));
     SetLanguageIndex(3);
-    EXPECT_EQ(save.GetInventoryItem(0, 0), 928);
-    EXPECT_EQ(save.GetInventoryItem(0, 1), 863);
-    EXPECT_EQ(save.GetInventoryItem(0, 2), 15);
-    EXPECT_EQ(save.GetInventoryItem(0, 3), 15);
+    const uint16_t bonus[4] = {928, 863, 15, 15};
+    for (uint32_t i = 0; i < 4; ++i) {
+        const InventoryEntry* first = save.GetInventoryEntry(0, i, 0, 1);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->item, bonus[i]) << i;
+        EXPECT_EQ(save.GetInventoryItem(0, int32_t(i)), 0) << "the protagonist played before gets nothing";
+    }
     // The weapons come whole: without a weapon record the full durability is the unbreakable 0xFFFF, not 0.
-    const InventoryEntry* weapon = save.GetInventoryEntry(0, 2, 0, 4);
+    const InventoryEntry* weapon = save.GetInventoryEntry(0, 2, 0, 1);
     ASSERT_NE(weapon, nullptr);
     EXPECT_NE(weapon->durability, 0);
     // Notices 8 and 9 open popups; 10 and 11 open none.
@@ -658,6 +672,42 @@ TEST_F(SpecialGamesFlow, AHandOverRecordOutsideTheListsIsNotRestored) {
     }
 }
 
+// The versus and karaoke lists are hit-tested against the lists' own registered region, whatever their
+// number of rows; the regions registered for lists of that many rows (other screens') are not theirs.
+TEST_F(SpecialGamesFlow, ThePointerPicksRowsOfTheListRegion) {
+    system.m_clearMarks = 1;  // versus: 4 rows; karaoke: 2 songs
+    InputMouse mouse;
+    InputMouse* savedMouse = g_pInputMouse.load();
+    g_pInputMouse.store(&mouse);
+    struct Restore {
+        InputMouse* mouse;
+        ~Restore() { g_pInputMouse.store(mouse); }
+    } restore{savedMouse};
+    mouse.m_regions[7] = MouseListRegion{100, 300, 500, 40, 10};
+    mouse.m_regions[4] = MouseListRegion{600, 0, 100, 10, 0};
+    mouse.m_cursorX = 0;
+    mouse.m_cursorY = 0;
+    struct Case {
+        int32_t list, row;
+    };
+    for (const Case c : {Case{0, 2}, Case{1, 1}}) {
+        Open();
+        ASSERT_TRUE(MenuUntil(&SpecialGamesMenu::TopListInput));
+        if (c.list == 1) MenuFrame(kDown);
+        MenuFrame(Confirm());
+        ASSERT_TRUE(MenuUntil(c.list == 1 ? &SpecialGamesMenu::KaraokeInput : &SpecialGamesMenu::VersusInput)) << c.list;
+        ASSERT_EQ(menu->GetRow(c.list), 0);
+        mouse.m_cursorX = 320;
+        mouse.m_cursorY = 100 + c.row * 50 + 5;
+        MenuFrame();
+        EXPECT_EQ(menu->GetRow(c.list), c.row) << c.list;
+        EXPECT_EQ(menu->GetLayoutPart()->m_rowCursor, c.row) << c.list;
+        mouse.m_cursorX = mouse.m_cursorY = 0;
+        menu.reset();
+        ScreenFadeReset();
+    }
+}
+
 TEST_F(SpecialGamesFlow, CancelFromTheTopListFinishesWithNoResult) {
     Open();
     ASSERT_TRUE(MenuUntil(&SpecialGamesMenu::TopListInput));
@@ -718,6 +768,36 @@ TEST_F(TitleTest, ALoadScreenClosedFromThePremiumSubMenuReturnsToIt) {
     ASSERT_TRUE(RunUntil(&CActionTitle::TitleMenu, 20));
     EXPECT_EQ(title->GetLayout()->GetSubItemCount(), 0);
     EXPECT_EQ(title->GetLayout()->GetPlateCount(), 10);
+}
+
+// A game loaded from cleared data (new game from cleared data, premium adventure) keeps the start caption it
+// brought; a plain load lets it go.
+TEST_F(TitleTest, ALoadFromClearedDataKeepsTheStartCaption) {
+    system.m_clearMarks = 1;  // ten entries: ids equal rows
+    struct Case {
+        int32_t entry;
+        bool kept;
+    };
+    for (const Case c : {Case{1, false}, Case{2, true}, Case{3, true}}) {
+        ResumeBlock block;
+        block.missionType = 300;  // a premium adventure's resume point: resumable
+        ASSERT_TRUE(zelk_test::place_resume_block(save.m_image, CSaveData::kImageSize, save.m_resumeBlockOffset,
+                                                  zelk_test::write_resume_block(block)));
+        auto* caption = dynamic_cast<CActionStartCaption*>(CreateAction(kStartCaptionActionId, nullptr));
+        ASSERT_NE(caption, nullptr);
+        caption->ShowByName("Tester", nullptr, 0);
+        Reopen(c.entry);
+        ASSERT_NE(Make(), nullptr);
+        title->StartFlow();
+        // The slot file has been read: the title applies what it loaded.
+        title->AfterLoadSlot();
+        EXPECT_NE(title->GetMissionValue(), 0) << c.entry;
+        EXPECT_EQ(caption->GetText(), c.kept ? "Tester" : "") << c.entry;
+        title->DestroyNow();
+        title = nullptr;
+        caption->DestroyNow();
+        Frames(2);
+    }
 }
 
 }  // namespace title_test
