@@ -516,13 +516,22 @@ void CActionSelectPause::Update() {
         }
         return;
     }
-    // The menu: continue (cursor 0) or quit (cursor 1); the cursor moves while the second word allows.
-    if (m_menuFlag != 0 && ListenerPressed(m_listener, kPadMenuUp | kPadMenuDown) != 0)
-        m_cursor = m_cursor != 0 ? 0 : 1;
-    if (ListenerButton(m_listener, ConfirmButtonIndex) != 0) {
+    // The menu: continue (cursor 0) or quit (cursor 1); the cursor moves while the second word allows. Both
+    // players' pads work it (the second once it has joined), each only while its player setting allows.
+    const bool settings = pause_menu::PlayerSettingsApply();
+    CSIXAXISListener* pads[2] = {m_listener, m_listener2};
+    bool move = false, confirm = false, cancel = false;
+    for (int32_t player = 0; player < 2; ++player) {
+        if (settings && m_playerOn[player] == 0) continue;
+        move = move || ListenerPressed(pads[player], kPadMenuUp | kPadMenuDown) != 0;
+        confirm = confirm || ListenerButton(pads[player], ConfirmButtonIndex) != 0;
+        cancel = cancel || ListenerButton(pads[player], CancelButtonIndex) != 0;
+    }
+    if (m_menuFlag != 0 && move) m_cursor = m_cursor != 0 ? 0 : 1;
+    if (confirm) {
         if (m_cursor == 1) Quit();
         else CloseMenu();
-    } else if (ListenerButton(m_listener, CancelButtonIndex) != 0) {
+    } else if (cancel) {
         CloseMenu();
     }
 }

@@ -228,7 +228,9 @@ public:
     // The player's quit through the screen: the mission retires and the quit is recorded.
     void Quit();
     void SetMode(int32_t mode, int32_t subMode);
+    // The second player's pad joins the first in working the menu.
     void SetUse2PController();
+    // While one of named flags 622-626 is set, a player's pad works the menu only while this is on.
     void SetPlayerOn(int32_t player, int32_t value);
 
     int32_t m_menuKind = 1;  // first enable word: the menu may open

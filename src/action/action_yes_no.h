@@ -1,7 +1,7 @@
 // Yes/no dialogs of the pause layer: the base question (id 106) and the questions built on it (87, 88, 221,
-// 227; 107 behaves as the base). A question writes its answer (1 yes, 0 no) through the address it was
-// given, plays the decide or cancel cue, and then closes over at most 180 frames and ends itself: input is
-// ignored for the first 60 of those frames, and a confirm or cancel press ends the rest.
+// 227), and the pause screen 107 beside them. A question writes its answer (1 yes, 0 no) through the address
+// it was given, plays the decide or cancel cue, and then closes over at most 180 frames and ends itself:
+// input is ignored for the first 60 of those frames, and a confirm or cancel press ends the rest.
 #pragma once
 
 #include <cstdint>
@@ -81,7 +81,8 @@ class CActionTutorialRetryYesNo final : public CActionPauseItemYesNo {
 public:
     using CActionPauseItemYesNo::CActionPauseItemYesNo;
 };
-class CActionPauseItemNoUse final : public CActionPauseItemYesNo {
+// A pause screen of its own (id 107), not a question: it has the pause base's behaviour.
+class CActionPauseItemNoUse final : public CActionPauseBase {
 public:
-    using CActionPauseItemYesNo::CActionPauseItemYesNo;
+    using CActionPauseBase::CActionPauseBase;
 };

@@ -141,3 +141,55 @@ TEST_F(TypeTableBases, TheLayoutScreensOfTheMenusTakeTheLayoutReload) {
 }
 
 }  // namespace
+
+#include "src/action/action_common_popup.h"
+#include "src/action/action_pause.h"
+#include "src/action/action_yes_no.h"
+
+namespace {
+
+using PauseTypeTable = ActionManagerTest;
+
+// The pause and popup actions, as the factory builds them: their update priority and heap decide when they
+// run and where they live, and their bases decide which protocol they answer (a pause screen, a yes/no
+// question, a common popup, a pause page).
+TEST_F(PauseTypeTable, ThePauseAndPopupActionsTakeTheirPriorityHeapAndBases) {
+    enum Base : uint32_t { kPauseScreen = 1, kQuestion = 2, kPopup = 4, kPage = 8 };
+    struct Case {
+        int32_t id, priority, category;
+        uint32_t bases;
+    };
+    constexpr int32_t kInstance = vqd::eHEAP_CATEGORY_INSTANCE, k2D = vqd::eHEAP_CATEGORY_2D;
+    const Case cases[] = {
+        {42, 26, kInstance, 0},
+        {87, 18, k2D, kPauseScreen | kQuestion},
+        {88, 18, k2D, kPauseScreen | kQuestion},
+        {102, 27, kInstance, 0},
+        {104, 26, kInstance, kPage},
+        {105, 26, kInstance, kPauseScreen},
+        {106, 26, kInstance, kPauseScreen | kQuestion},
+        {107, 26, kInstance, kPauseScreen},  // a pause screen, not a question
+        {221, 18, k2D, kPauseScreen | kQuestion},
+        {227, 18, k2D, kPauseScreen | kQuestion},
+        {241, 8, kInstance, 0},
+        {244, 2, kInstance, kPopup},
+        {245, 2, kInstance, kPopup},
+        {246, 2, kInstance, kPopup},
+        {247, 2, kInstance, kPopup},
+    };
+    for (const Case& c : cases) {
+        CActionBase* a = CreateAction(c.id, nullptr);
+        ASSERT_NE(a, nullptr) << c.id;
+        EXPECT_EQ(a->GetPriority(), c.priority) << c.id;
+        EXPECT_EQ(a->GetHeapCategory(), c.category) << c.id;
+        uint32_t bases = 0;
+        if (dynamic_cast<CActionPauseBase*>(a) != nullptr) bases |= kPauseScreen;
+        if (dynamic_cast<CActionPauseItemYesNo*>(a) != nullptr) bases |= kQuestion;
+        if (dynamic_cast<CActionCommonPopupBase*>(a) != nullptr) bases |= kPopup;
+        if (dynamic_cast<CPauseBase*>(a) != nullptr) bases |= kPage;
+        EXPECT_EQ(bases, c.bases) << c.id;
+        a->DestroyNow();
+    }
+}
+
+}  // namespace

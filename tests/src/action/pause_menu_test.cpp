@@ -15,6 +15,7 @@
 #include "src/minigame/02CabaIkusei/cabaiku_manager.h"
 #include "src/minigame/14Klimbo/mini14_klimbo.h"
 #include "src/mission/mission_flags.h"
+#include "src/msg/scenario_state.h"
 #include "src/pause/pause_mail.h"
 #include "src/pause/pause_option.h"
 #include "engine/input/input_keyboard.h"
@@ -264,9 +265,17 @@ TEST_F(PauseMenu, TheOptionsPageAsksForItsDefaultsPopup) {
     options->SetInput(in);
     options->Update();
     EXPECT_EQ(options->m_requestedPopup, pause_option::kPopupAudioDefaults);
-    if (CActionCommonPopup* popup = GetTopPopup()) {
-        EXPECT_EQ(popup->m_kind, pause_option::kPopupAudioDefaults);
-    }
+    CActionCommonPopup* popup = GetTopPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->m_kind, pause_option::kPopupAudioDefaults);
+    // Its answer comes back to the page through the root (no title is up).
+    popup->Answer(0);
+    for (int i = 0; i < 3 && IsPopupOpen(); ++i) manager->RunFrame();
+    EXPECT_FALSE(IsPopupOpen());
+    EXPECT_EQ(root->m_forwardedKind, pause_option::kPopupAudioDefaults);
+    EXPECT_EQ(options->m_lastPopupKind, pause_option::kPopupAudioDefaults);
+    EXPECT_EQ(options->m_lastPopupAnswer, 0);
+    EXPECT_EQ(options->m_requestedPopup, -1);
     options->Close();  // the layout goes before its files
 }
 
@@ -374,24 +383,59 @@ TEST_F(PauseMenu, TheSelectPauseOpensOnlyWhileAllowedAndItsModePairLeavesTheMode
     EXPECT_EQ(select->m_menuFlag, 0);
 }
 
-TEST_F(PauseMenu, TheMailNoticeShowsItsMailThroughTheMailPageAndEndsWithIt) {
-    // The page's result (ready and finished) implies its state (finished): both end the notice.
-    for (const bool byResult : {false, true}) {
-        auto* notice = dynamic_cast<CActionMailDisplay*>(CreateAction(kMailDisplayActionId, nullptr));
-        ASSERT_NE(notice, nullptr);
-        notice->SetMailNumber(12);
-        Frame();  // first frame: the page is made and opened on the mail
-        ASSERT_NE(notice->m_mail, nullptr);
-        EXPECT_EQ(notice->m_mail->m_directMode, 1);
-        EXPECT_EQ(notice->m_mail->m_directMail, 12);
-        EXPECT_EQ(notice->m_mail->m_open, 1);
+// The select menu in a two-player game: the second pad works it once it has joined, and while one of the
+// per-player flags is set a player whose setting is off cannot.
+TEST_F(PauseMenu, TheSelectMenuTakesTheSecondPadOnceItJoinsAndHonoursThePlayerSettings) {
+    auto* select = dynamic_cast<CActionSelectPause*>(CreateAction(kSelectPauseActionId, nullptr));
+    ASSERT_NE(select, nullptr);
+    Frame();
+    constexpr int32_t kSecondPad = 8;
+    struct Case {
+        bool joined;
+        int32_t flag;  // a per-player flag set, or 0
+        int32_t playerOn[2];
+        int32_t pad;
+        bool closes;
+    };
+    const Case cases[] = {
+        {false, 0, {1, 1}, kSecondPad, false},  // the second pad has not joined
+        {true, 0, {1, 1}, kSecondPad, true},
+        {true, 0, {1, 0}, kSecondPad, true},    // the settings count only under the flags
+        {true, 622, {1, 0}, kSecondPad, false},
+        {true, 626, {1, 0}, 0, true},
+        {true, 624, {0, 1}, 0, false},
+        {true, 624, {0, 1}, kSecondPad, true},
+    };
+    for (const Case& c : cases) {
+        if (c.joined) select->SetUse2PController();
+        if (c.flag != 0) CScenarioState::SetNamedFlag(c.flag, 1);
+        select->SetPlayerOn(0, c.playerOn[0]);
+        select->SetPlayerOn(1, c.playerOn[1]);
+        select->OpenMenu();
         Frame();
-        EXPECT_EQ(manager->GetById(kMailDisplayActionId), notice);
-        notice->m_mail->m_finished = 1;
-        Frame();
-        Frame();
-        EXPECT_EQ(manager->GetById(kMailDisplayActionId), nullptr) << byResult;
+        Frame(Confirm(), c.pad);  // confirm on "continue" closes the menu
+        EXPECT_EQ(!select->IsBusy(), c.closes) << c.joined << c.flag << c.playerOn[0] << c.playerOn[1] << c.pad;
+        select->CloseMenu();
+        if (c.flag != 0) CScenarioState::SetNamedFlag(c.flag, 0);
     }
+}
+
+TEST_F(PauseMenu, TheMailNoticeShowsItsMailThroughTheMailPageAndEndsWithIt) {
+    auto* notice = dynamic_cast<CActionMailDisplay*>(CreateAction(kMailDisplayActionId, nullptr));
+    ASSERT_NE(notice, nullptr);
+    notice->SetMailNumber(12);
+    Frame();  // first frame: the page is made and opened on the mail
+    ASSERT_NE(notice->m_mail, nullptr);
+    EXPECT_EQ(notice->m_mail->m_directMode, 1);
+    EXPECT_EQ(notice->m_mail->m_directMail, 12);
+    EXPECT_EQ(notice->m_mail->m_open, 1);
+    Frame();
+    EXPECT_EQ(manager->GetById(kMailDisplayActionId), notice);
+    // The page finishes (its result and its state): the notice ends with it.
+    notice->m_mail->m_finished = 1;
+    Frame();
+    Frame();
+    EXPECT_EQ(manager->GetById(kMailDisplayActionId), nullptr);
 }
 
 }  // namespace
