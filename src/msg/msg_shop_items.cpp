@@ -117,13 +117,16 @@ bool SaleModeLists(int32_t mode, uint16_t item) {
 }  // namespace
 
 int32_t (*g_ShopRecordDurability)(uint16_t item) = GetItemDurability;
+int32_t (*g_ShopRecordCapacity)(uint16_t item) = GetItemCapacity;
 
 namespace {
+// A broken weapon sells at a tenth; one whose durability or second value (its charges) is short of its
+// weapon record's full values at half.
 float SalePriceFactor(const InventoryEntry& e) {
     if (e.durability == 0) return 0.1f;
     const uint16_t full = uint16_t(g_ShopRecordDurability(e.item));
     const bool durabilityFull = e.durability == 0xFFFF || full == 0xFFFF || e.durability == uint32_t(full) * 10u;
-    const bool valueFull = e.value > 0xFFFD;
+    const bool valueFull = e.value > 0xFFFD || e.value == uint32_t(g_ShopRecordCapacity(e.item));
     return durabilityFull && valueFull ? 1.0f : 0.5f;
 }
 }  // namespace
@@ -461,6 +464,16 @@ void CMsgPresent::StateCreateFile() {
     SetState(1);
 }
 
+const char* CMsgPresent::PresentText(uint32_t at) const {
+    const int32_t index = int32_t(at - shop_file::kPresentTextsAt) / 4;
+    return index >= 0 && index < 7 && m_isReplaced[index] ? m_replaced[index] : FileText(at);
+}
+
+void CMsgPresent::ShowPresentText(uint32_t at) {
+    message = PresentText(at);
+    messageColour = int32_t(GetUiColor(6));
+}
+
 void CMsgPresent::SetHeaderText(int32_t index, const char* text) {
     if (fileData == nullptr || index < 0 || index >= 7) return;
     m_replaced[index] = text;
@@ -470,10 +483,6 @@ void CMsgPresent::SetHeaderText(int32_t index, const char* text) {
 int32_t CMsgPresent::BuildRows() {
     shopFlags = ShopKindTable[15].flags;
     currencyCounter = 0;
-    auto text = [this](uint32_t at) {
-        const int32_t index = int32_t(at - shop_file::kPresentTextsAt) / 4;
-        return m_isReplaced[index] ? m_replaced[index] : FileText(at);
-    };
     const char wanted[2] = {char(letter), '\0'};
     const int32_t capacity = ListCapacity(kInventoryBag) + ListCapacity(kInventoryKindList);
     if (AllocateRows(capacity) == nullptr) return 13;
@@ -490,10 +499,10 @@ int32_t CMsgPresent::BuildRows() {
     messageColour = int32_t(GetUiColor(6));
     if (n == 0) {
         FreeRows();
-        message = text(kNothingToGive);
+        message = PresentText(kNothingToGive);
         return 12;
     }
-    message = text(kIntro);
+    message = PresentText(kIntro);
     if (directMode != 0 || letter == 'T') {
         message = nullptr;
         return 3;

@@ -2,7 +2,9 @@
 
 #include "src/item_inventory.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "src/msg/ccc.h"
 #include "src/msg/msg_popup.h"
 #include "src/msg/msg_shop_windows.h"
+#include "src/msg/system_event.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/msg/msg_shop_fixture.h"
 #include "tests/support/drawn_quads.h"
@@ -104,6 +107,42 @@ TEST_F(ItemWindowTest, SaleModesFilterAndWornOrBrokenWeaponsSellForLess) {
         conversation->CloseShop();
     }
     g_ShopRecordDurability = GetItemDurability;
+}
+
+// A weapon whose durability and charges are its weapon record's full values sells at the full price, one
+// short of either at half, a broken one at a tenth.
+TEST_F(ItemWindowTest, AWeaponSellsAtFullPriceOnlyWithItsFullDurabilityAndCharges) {
+    const uint16_t kGun = 64;
+    SetItemText(kGun, 25, "手");
+    SetItemText(kGun, 12, "1000");
+    struct RecordHooks {
+        RecordHooks() {
+            g_ShopRecordDurability = [](uint16_t) -> int32_t { return 50; };
+            g_ShopRecordCapacity = [](uint16_t) -> int32_t { return 12; };
+        }
+        ~RecordHooks() {
+            g_ShopRecordDurability = GetItemDurability;
+            g_ShopRecordCapacity = GetItemCapacity;
+        }
+    } hooks;
+    struct Case {
+        uint16_t durability, charges;
+        int32_t price;
+    };
+    const Case cases[] = {{500, 12, 1000}, {500, 5, 500}, {499, 12, 500}, {0, 12, 100}, {0xFFFF, 0xFFFF, 1000}};
+    for (uint32_t i = 0; i < std::size(cases); ++i) {
+        save.AddInventoryItem(0, int32_t(i), kGun, 500, 12, 1, 4);
+        InventoryEntry* e = save.GetInventoryEntry(0, i, 0, 4);
+        ASSERT_NE(e, nullptr);
+        e->durability = cases[i].durability;
+        e->value = cases[i].charges;
+    }
+    WriteSale(8);
+    CMsgShopBase* w = conversation->OpenShop(3, 1 << 16 | 8);
+    ASSERT_TRUE(RunToState(5));
+    ASSERT_EQ(w->rowCount, int32_t(std::size(cases)) + 2);
+    for (uint32_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(w->rows[i + 1].price, cases[i].price) << cases[i].durability << " " << cases[i].charges;
 }
 
 TEST_F(ItemWindowTest, NothingToSellShowsTheTextAndCloses) {
@@ -208,6 +247,37 @@ TEST_F(ItemWindowTest, ThePresentWindowsFixedUsesReplaceTheirTextsOnceLoaded) {
     w->onLoaded = &SetItemPlacementTexts;
     ASSERT_TRUE(RunToState(12));  // nothing of letter N is held
     EXPECT_STREQ(w->message, "置けそうな物は持っていない。");
+}
+
+// The use variant opened by its system event asks its own question, not the file's, once the player has
+// chosen an item.
+TEST_F(ItemWindowTest, TheUseVariantAsksItsOwnQuestion) {
+    const uint16_t kDrink = 98;
+    SetItemText(kDrink, 17, "H");
+    PutBag(0, kDrink, 2);
+    WriteList("present.bin", true);
+    RunSystemEvent(109);
+    CMsgShopBase* w = Shop();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(RunToState(2));
+    EXPECT_STREQ(w->message, "何を使おうか。");
+    ConfirmShop();
+    ASSERT_TRUE(RunToState(5));
+    CursorTo(0);
+    ConfirmShop();
+    if (w->state == 5) ConfirmShop();
+    ASSERT_EQ(w->state, 8);
+    const int32_t from = font.m_prints;
+    ShopFrame();
+    const std::string question = "本当に使っていいですか？";
+    bool asked = false, fileQuestion = false;
+    for (int32_t n = std::max(from, font.m_prints - 8); n < font.m_prints; ++n) {
+        const std::string printed = font.m_recent[n % 8].text;
+        asked = asked || (!printed.empty() && question.compare(0, printed.size(), printed) == 0);
+        fileQuestion = fileQuestion || printed == "GIVE?";
+    }
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(fileQuestion);
 }
 
 TEST_F(ItemWindowTest, JunkIsAppraisedIntoItsFamilyAndPaidIntoCounterSix) {
