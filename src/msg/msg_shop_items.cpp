@@ -13,6 +13,7 @@
 #include "src/item_inventory.h"
 #include "src/mission/scenario_state.h"
 #include "src/msg/ccc.h"
+#include "src/msg/msg_shop_arms.h"
 #include "src/msg/msg_shop_file.h"
 #include "src/msg/msg_shop_inventory.h"
 #include "src/msg/msg_shop_windows.h"
@@ -24,11 +25,6 @@ using namespace shop_items;
 constexpr int32_t kHeldRowCapacity = 880;
 // The flag reference whose group's queued changes make a throw window quiet (and that leaving drops).
 constexpr int32_t kGiftFlagReference = 292;
-// The message module's texts the item windows show.
-constexpr const char* kThrowRefusalText = "（これは捨てるには惜しいな……）";
-constexpr const char* kThrowWeaponRefusalText = "（この武器は捨てるには惜しいな……）";
-constexpr const char* kThrownNotice = "%s を捨てました";
-constexpr const char* kSentNotice = "%s をアイテムボックスに送りました";
 // Junk: families of five, three results each.
 constexpr uint16_t kJunkFirst = 280;
 constexpr uint16_t kJunkResultBase[5] = {285, 288, 291, 294, 297};
@@ -239,9 +235,15 @@ void IncomingRow(ShopRow& r, uint16_t item) {
     r.rowKind = kShopRowSpecial;
 }
 // The talk side shows it as one of its notices, for two seconds.
+// The format comes from the string table: its "%s" takes the name, and it is never handed to a format of
+// its own.
 void ShowShopNotice(const char* format, const char* name) {
     char text[256];
-    std::snprintf(text, sizeof text, format, name != nullptr ? name : "");
+    const char* at = std::strstr(format, "%s");
+    if (at != nullptr)
+        std::snprintf(text, sizeof text, "%.*s%s%s", int(at - format), format, name != nullptr ? name : "", at + 2);
+    else
+        std::snprintf(text, sizeof text, "%s", format);
     ShowTalkNotice(text, 2.0f, 0);
 }
 // Confirming the send or throw intro closes the notices still showing.
@@ -313,7 +315,7 @@ void CMsgSend::TransferItems() {
             if (slot >= 0 && !IsHandItem(incoming)) LoadBagIcon(slot);
         }
     }
-    if (quiet == 0 && sentName != nullptr) ShowShopNotice(kSentNotice, sentName);
+    if (quiet == 0 && sentName != nullptr) ShowShopNotice(GetMsgShopText(kShopTextSentNotice), sentName);
 }
 
 void CMsgSend::OnLeave() {
@@ -386,7 +388,7 @@ int32_t CMsgThrow::BeginConfirm() {
     ShopRow* row = CursorRow();
     if (row != nullptr && row->greyed != 0) {
         Cue(kShopCueRefuse);
-        message = IsHandEquipment(row->itemId) ? kThrowWeaponRefusalText : kThrowRefusalText;
+        message = GetMsgShopText(IsHandEquipment(row->itemId) ? kShopTextWeaponDiscardRefusal : kShopTextDiscardRefusal);
         messageColour = int32_t(GetUiColor(6));
         return 5;
     }
@@ -422,7 +424,7 @@ void CMsgThrow::TransferItems() {
         const int32_t slot = AddOne(lastList, incoming);
         if (slot >= 0 && lastList == kInventoryBag) LoadBagIcon(slot);
     }
-    if (quiet == 0 && thrownName != nullptr) ShowShopNotice(kThrownNotice, thrownName);
+    if (quiet == 0 && thrownName != nullptr) ShowShopNotice(GetMsgShopText(kShopTextThrownNotice), thrownName);
 }
 
 void CMsgThrow::OnLeave() {

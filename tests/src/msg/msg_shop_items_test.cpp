@@ -11,6 +11,7 @@
 #include "src/menu/item_queries.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_popup.h"
+#include "src/msg/msg_shop_arms.h"
 #include "src/msg/msg_shop_windows.h"
 #include "src/msg/system_event.h"
 #include "src/wanderer/random15.h"
@@ -206,6 +207,44 @@ TEST_F(ItemWindowTest, ThrowingAStackRemovesItAllAndTheIncomingItemTakesTheSlot)
     EXPECT_EQ(Bag(0)->item, kIncoming);
     EXPECT_EQ(Bag(0)->count, 1);
     EXPECT_EQ(CountHeld(kInventoryBag, kHeld), 0);
+}
+
+// The throw window's refusal and its notice are entries of the message module's text table: once the string
+// table has bound them, the window shows the bound texts, the notice with the thrown item's name filled in
+// (and nothing else of the text taken as a format).
+TEST_F(ItemWindowTest, TheThrowWindowShowsTheBoundTextsOfTheMessageTable) {
+    const uint16_t kKept = 84, kHeld = 86;
+    SetItemText(kKept, 15, "1");
+    NameItem(kHeld, "Stone");
+    LeaveBagFree(0, kHeld);
+    for (int32_t s = 0; s < 200; ++s) PutStorage(s, 83, 1);
+    struct Bound {
+        Bound() {
+            BindMsgShopText(kShopTextDiscardRefusal, "Tester keeps it");
+            BindMsgShopText(kShopTextThrownNotice, "Tester threw %s %d away");
+        }
+        ~Bound() {
+            BindMsgShopText(kShopTextDiscardRefusal, nullptr);
+            BindMsgShopText(kShopTextThrownNotice, nullptr);
+        }
+    } bound;
+    WriteList("throw.bin", false);
+    CMsgShopBase* w = conversation->OpenShop(5, kKept);
+    ASSERT_TRUE(RunToState(2));
+    ConfirmShop();
+    ASSERT_TRUE(RunToState(5));
+    ASSERT_EQ(w->rows[0].greyed, 1);  // the incoming item may not be thrown away
+    CursorTo(0);
+    ConfirmShop();
+    if (w->state == 5 && w->message == nullptr) ConfirmShop();
+    EXPECT_EQ(w->state, 5);
+    EXPECT_STREQ(w->message, "Tester keeps it");
+    ChooseRowAndAgree(1);
+    const CMsgPopup* notice = nullptr;
+    for (const CCCC::PopupSlot& s : conversation->popupSlots)
+        if (s.popup != nullptr) notice = s.popup;
+    ASSERT_NE(notice, nullptr);
+    EXPECT_STREQ(notice->textBuffer, "Tester threw Stone %d away");
 }
 
 TEST_F(ItemWindowTest, KeptItemsAreGreyedUnlessTheIncomingKeptItemIsAlreadyHeld) {
