@@ -33,7 +33,7 @@ MsgEventSpec EndCondition(uint8_t kind, uint16_t value, uint16_t at) {
 }
 
 // A presentation setting (kind 2): code 7 names the speaker (x: talk name), code 8 sets the window style (a).
-MsgEventSpec Setting(uint8_t code, uint8_t a, uint16_t x = 0) {
+MsgEventSpec TelSetting(uint8_t code, uint8_t a, uint16_t x = 0) {
     MsgEventSpec e;
     e.kind = 2;
     e.code = code;
@@ -225,8 +225,8 @@ TEST_F(MsgPlayTelTest, AConnectedCallDrawsBothSidesWithTheirNamesOnceTheWindowIs
     BuildWindowLayout();
     conversation->m_talkNames[3] = "Tester";
     conversation->m_talkNames[4] = "Caller";
-    CMsgPlayTel* p = Call({MsgStepSpec{"left words", -1, {Setting(7, 0, 3), SystemEvent(12, 0)}},
-                           MsgStepSpec{"right words", -1, {Setting(7, 0, 4)}}},
+    CMsgPlayTel* p = Call({MsgStepSpec{"left words", -1, {TelSetting(7, 0, 3), SystemEvent(12, 0)}},
+                           MsgStepSpec{"right words", -1, {TelSetting(7, 0, 4)}}},
                           1, 1);
     // Where the window puts each text (style 0): text node 10 and name node 4 of the main window and its
     // name plate, caption node 7 and caller-name node 8 of the phone panel.
@@ -275,7 +275,7 @@ TEST_F(MsgPlayTelTest, AConnectedCallDrawsBothSidesWithTheirNamesOnceTheWindowIs
 // it does not stay on screen, and opening again does not stack its count.
 TEST_F(MsgPlayTelTest, AStepThatClosesTheWindowClosesTheSecondWindowToo) {
     CMsgPlayTel* p = Call({MsgStepSpec{"left", -1, {SystemEvent(12, 0)}}, MsgStepSpec{"right", -1, {}},
-                           MsgStepSpec{"aside", -1, {Setting(8, 0)}}, MsgStepSpec{"back", -1, {Setting(8, 1)}}},
+                           MsgStepSpec{"aside", -1, {TelSetting(8, 0)}}, MsgStepSpec{"back", -1, {TelSetting(8, 1)}}},
                           1, 1);
     ASSERT_TRUE(RunUntil(p, 6));
     for (int32_t i = 0; i < 400 && p->stepIndex == 0; ++i) Confirm();
