@@ -23,8 +23,7 @@ namespace {
 namespace shop_arms {
 
 const char* const kDefaultTexts[kShopTextCount] = {
-    "（これは捨てるには惜しいな……）", "（この武器は捨てるには惜しいな……）", nullptr, nullptr, nullptr, nullptr,
-    "%s を捨てました", "%s をアイテムボックスに送りました", nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     "威力", "耐久", "防御力", "刃物", "銃弾", "作れるものがありません。",
     nullptr, nullptr,
     "（修理が必要な武器は持っていないな……）", "（補充が必要な武器は持っていないな……）",

@@ -41,10 +41,6 @@ constexpr int32_t kShopMessageRefusal = 6;
 // The message module's texts these windows show, by entry, with their built-in defaults; the string table
 // replaces them when it is bound.
 enum : int32_t {
-    kShopTextDiscardRefusal = 0,
-    kShopTextWeaponDiscardRefusal = 1,
-    kShopTextThrownNotice = 6,
-    kShopTextSentNotice = 7,
     kShopTextPower = 10,
     kShopTextDurability = 11,
     kShopTextDefence = 12,

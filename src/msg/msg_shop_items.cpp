@@ -13,11 +13,11 @@
 #include "src/item_inventory.h"
 #include "src/mission/scenario_state.h"
 #include "src/msg/ccc.h"
-#include "src/msg/msg_shop_arms.h"
 #include "src/msg/msg_shop_file.h"
 #include "src/msg/msg_shop_inventory.h"
 #include "src/msg/msg_shop_windows.h"
 #include "src/save_data/save_data.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -29,6 +29,15 @@ constexpr int32_t kGiftFlagReference = 292;
 constexpr uint16_t kJunkFirst = 280;
 constexpr uint16_t kJunkResultBase[5] = {285, 288, 291, 294, 297};
 constexpr int32_t kJunkCounter = 6;
+// The throw window's refusals and the two windows' notices, as built in; the string table's texts take their
+// place once it is bound.
+constexpr const char* kThrowRefusalText = "（これは捨てるには惜しいな……）";
+constexpr const char* kThrowWeaponRefusalText = "（この武器は捨てるには惜しいな……）";
+constexpr const char* kThrownNotice = "%s を捨てました";
+constexpr const char* kSentNotice = "%s をアイテムボックスに送りました";
+const char* BoundOrBuiltIn(const char* bound, const char* builtIn) {
+    return bound != nullptr && bound[0] != '\0' ? bound : builtIn;
+}
 
 CMsgItemWindow* OpenItemWindow() {
     auto* c = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
@@ -234,9 +243,8 @@ void IncomingRow(ShopRow& r, uint16_t item) {
     FillHeldRow(r, item, 1, kShopRowSpecial, 0, nullptr);
     r.rowKind = kShopRowSpecial;
 }
-// The talk side shows it as one of its notices, for two seconds.
-// The format comes from the string table: its "%s" takes the name, and it is never handed to a format of
-// its own.
+// The talk side shows it as one of its notices, for two seconds. The format may come from the string table:
+// its "%s" takes the name, and it is never handed to a format of its own.
 void ShowShopNotice(const char* format, const char* name) {
     char text[256];
     const char* at = std::strstr(format, "%s");
@@ -315,7 +323,7 @@ void CMsgSend::TransferItems() {
             if (slot >= 0 && !IsHandItem(incoming)) LoadBagIcon(slot);
         }
     }
-    if (quiet == 0 && sentName != nullptr) ShowShopNotice(GetMsgShopText(kShopTextSentNotice), sentName);
+    if (quiet == 0 && sentName != nullptr) ShowShopNotice(BoundOrBuiltIn(DiscardResultFormatTexts[1], kSentNotice), sentName);
 }
 
 void CMsgSend::OnLeave() {
@@ -388,7 +396,8 @@ int32_t CMsgThrow::BeginConfirm() {
     ShopRow* row = CursorRow();
     if (row != nullptr && row->greyed != 0) {
         Cue(kShopCueRefuse);
-        message = GetMsgShopText(IsHandEquipment(row->itemId) ? kShopTextWeaponDiscardRefusal : kShopTextDiscardRefusal);
+        message = IsHandEquipment(row->itemId) ? BoundOrBuiltIn(DiscardRefusalTexts[1], kThrowWeaponRefusalText)
+                                               : BoundOrBuiltIn(DiscardRefusalTexts[0], kThrowRefusalText);
         messageColour = int32_t(GetUiColor(6));
         return 5;
     }
@@ -424,7 +433,7 @@ void CMsgThrow::TransferItems() {
         const int32_t slot = AddOne(lastList, incoming);
         if (slot >= 0 && lastList == kInventoryBag) LoadBagIcon(slot);
     }
-    if (quiet == 0 && thrownName != nullptr) ShowShopNotice(GetMsgShopText(kShopTextThrownNotice), thrownName);
+    if (quiet == 0 && thrownName != nullptr) ShowShopNotice(BoundOrBuiltIn(DiscardResultFormatTexts[0], kThrownNotice), thrownName);
 }
 
 void CMsgThrow::OnLeave() {

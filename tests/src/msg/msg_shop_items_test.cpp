@@ -11,9 +11,9 @@
 #include "src/menu/item_queries.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_popup.h"
-#include "src/msg/msg_shop_arms.h"
 #include "src/msg/msg_shop_windows.h"
 #include "src/msg/system_event.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/msg/msg_shop_fixture.h"
 #include "tests/support/drawn_quads.h"
@@ -209,23 +209,26 @@ TEST_F(ItemWindowTest, ThrowingAStackRemovesItAllAndTheIncomingItemTakesTheSlot)
     EXPECT_EQ(CountHeld(kInventoryBag, kHeld), 0);
 }
 
-// The throw window's refusal and its notice are entries of the message module's text table: once the string
-// table has bound them, the window shows the bound texts, the notice with the thrown item's name filled in
-// (and nothing else of the text taken as a format).
+// The throw window's refusal and its notice come from the string table once it has bound them: the window
+// shows the bound texts, the notice with the thrown item's name filled in (and nothing else of the text
+// taken as a format).
 TEST_F(ItemWindowTest, TheThrowWindowShowsTheBoundTextsOfTheMessageTable) {
     const uint16_t kKept = 84, kHeld = 86;
     SetItemText(kKept, 15, "1");
     NameItem(kHeld, "Stone");
     LeaveBagFree(0, kHeld);
     for (int32_t s = 0; s < 200; ++s) PutStorage(s, 83, 1);
+    // The two elements as the string table's binding leaves them.
     struct Bound {
+        const char* refusal = DiscardRefusalTexts[0];
+        const char* notice = DiscardResultFormatTexts[0];
         Bound() {
-            BindMsgShopText(kShopTextDiscardRefusal, "Tester keeps it");
-            BindMsgShopText(kShopTextThrownNotice, "Tester threw %s %d away");
+            DiscardRefusalTexts[0] = "Tester keeps it";
+            DiscardResultFormatTexts[0] = "Tester threw %s %d away";
         }
         ~Bound() {
-            BindMsgShopText(kShopTextDiscardRefusal, nullptr);
-            BindMsgShopText(kShopTextThrownNotice, nullptr);
+            DiscardRefusalTexts[0] = refusal;
+            DiscardResultFormatTexts[0] = notice;
         }
     } bound;
     WriteList("throw.bin", false);
