@@ -537,17 +537,22 @@ void CMsgPresent::TransferItems() {
 }
 
 namespace {
+// The texts of the use and place variants, as built in; the string table's take their place once bound.
 const char* const kItemUseTexts[3] = {"使える物は持っていない。", "何を使おうか。", "本当に使っていいですか？"};
 const char* const kItemPlaceTexts[3] = {"置けそうな物は持っていない。", "何を置こうか。", "本当に置いていいですか？"};
-void ReplacePresentTexts(const char* const (&texts)[3]) {
+void ReplacePresentTexts(const char* const (&builtIn)[3], const char* const (&bound)[3]) {
     CCCC* c = ItemConversation();
     if (c == nullptr || c->shopWindow == nullptr) return;
-    for (int32_t i = 0; i < 3; ++i) c->shopWindow->SetHeaderText(4 + i, texts[i]);
+    for (int32_t i = 0; i < 3; ++i) c->shopWindow->SetHeaderText(4 + i, BoundOrBuiltIn(bound[i], builtIn[i]));
 }
 }  // namespace
 
-void SetItemUseTexts() { ReplacePresentTexts(kItemUseTexts); }
-void SetItemPlacementTexts() { ReplacePresentTexts(kItemPlaceTexts); }
+void SetItemUseTexts() {
+    ReplacePresentTexts(kItemUseTexts, {NoUsableItemText, UseWhichItemText, ConfirmUseItemText});
+}
+void SetItemPlacementTexts() {
+    ReplacePresentTexts(kItemPlaceTexts, {NoPlaceableItemText, PlaceWhichItemText, ConfirmPlaceItemText});
+}
 
 // ---- junk appraisal
 

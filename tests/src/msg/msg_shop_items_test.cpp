@@ -292,34 +292,47 @@ TEST_F(ItemWindowTest, ThePresentWindowsFixedUsesReplaceTheirTextsOnceLoaded) {
 }
 
 // The use variant opened by its system event asks its own question, not the file's, once the player has
-// chosen an item.
+// chosen an item: the built-in one, or the string table's once it has bound it.
 TEST_F(ItemWindowTest, TheUseVariantAsksItsOwnQuestion) {
     const uint16_t kDrink = 98;
     SetItemText(kDrink, 17, "H");
-    PutBag(0, kDrink, 2);
-    WriteList("present.bin", true);
-    RunSystemEvent(109);
-    CMsgShopBase* w = Shop();
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(RunToState(2));
-    EXPECT_STREQ(w->message, "何を使おうか。");
-    ConfirmShop();
-    ASSERT_TRUE(RunToState(5));
-    CursorTo(0);
-    ConfirmShop();
-    if (w->state == 5) ConfirmShop();
-    ASSERT_EQ(w->state, 8);
-    const int32_t from = font.m_prints;
-    ShopFrame();
-    const std::string question = "本当に使っていいですか？";
-    bool asked = false, fileQuestion = false;
-    for (int32_t n = std::max(from, font.m_prints - 8); n < font.m_prints; ++n) {
-        const std::string printed = font.m_recent[n % 8].text;
-        asked = asked || (!printed.empty() && question.compare(0, printed.size(), printed) == 0);
-        fileQuestion = fileQuestion || printed == "GIVE?";
+    struct Case {
+        const char* bound;  // ConfirmUseItemText as the string table's binding leaves it
+        std::string question;
+    };
+    const Case cases[] = {{"", "本当に使っていいですか？"}, {"Tester, use it?", "Tester, use it?"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        struct Bound {
+            const char* saved = ConfirmUseItemText;
+            explicit Bound(const char* text) { ConfirmUseItemText = text; }
+            ~Bound() { ConfirmUseItemText = saved; }
+        } bound(c.bound);
+        PutBag(0, kDrink, 2);
+        WriteList("present.bin", true);
+        RunSystemEvent(109);
+        CMsgShopBase* w = Shop();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(RunToState(2));
+        EXPECT_STREQ(w->message, "何を使おうか。");
+        ConfirmShop();
+        ASSERT_TRUE(RunToState(5));
+        CursorTo(0);
+        ConfirmShop();
+        if (w->state == 5) ConfirmShop();
+        ASSERT_EQ(w->state, 8);
+        const int32_t from = font.m_prints;
+        ShopFrame();
+        bool asked = false, fileQuestion = false;
+        for (int32_t n = std::max(from, font.m_prints - 8); n < font.m_prints; ++n) {
+            const std::string printed = font.m_recent[n % 8].text;
+            asked = asked || (!printed.empty() && c.question.compare(0, printed.size(), printed) == 0);
+            fileQuestion = fileQuestion || printed == "GIVE?";
+        }
+        EXPECT_TRUE(asked);
+        EXPECT_FALSE(fileQuestion);
+        conversation->CloseShop();
     }
-    EXPECT_TRUE(asked);
-    EXPECT_FALSE(fileQuestion);
 }
 
 TEST_F(ItemWindowTest, JunkIsAppraisedIntoItsFamilyAndPaidIntoCounterSix) {
