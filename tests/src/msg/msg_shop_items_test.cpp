@@ -212,7 +212,7 @@ TEST_F(ItemWindowTest, ThrowingAStackRemovesItAllAndTheIncomingItemTakesTheSlot)
 // The throw window's refusal and its notice come from the string table once it has bound them: the window
 // shows the bound texts, the notice with the thrown item's name filled in (and nothing else of the text
 // taken as a format).
-TEST_F(ItemWindowTest, TheThrowWindowShowsTheBoundTextsOfTheMessageTable) {
+TEST_F(ItemWindowTest, TheThrowWindowShowsTheStringTablesTextsOnceBound) {
     const uint16_t kKept = 84, kHeld = 86;
     SetItemText(kKept, 15, "1");
     NameItem(kHeld, "Stone");
