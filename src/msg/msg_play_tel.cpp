@@ -45,6 +45,24 @@ int32_t TelShiftJisChars(const char* s) {
     return n;
 }
 
+// The text a window keeps from its side's last step is drawn at half opacity while the other side speaks.
+constexpr int32_t kTelDimmedAlpha = 128;
+constexpr uint32_t kTelWhite = 0xFFFFFFFFu;
+constexpr uint32_t kTelGameModeEvent = 15;
+
+// The automatic-play hint of a talk played in the event mode: shown for three seconds of the talk, then
+// fading out over the next three, drawn as every talk window draws it.
+void TelDrawAutoPlayHint(const CMsgPlay* p) {
+    g_pFont->SetSize(24);
+    const float T = g_pActionManager != nullptr ? float(g_pActionManager->m_framesPerSecond) : 60.0f;
+    const bool eventMode = g_pActionManager != nullptr && g_pActionManager->m_gameMode == kTelGameModeEvent;
+    if (!eventMode || p->activeFrames >= 5.0f * T) return;
+    const float f = std::clamp(1.0f - (p->activeFrames - 3.0f * T) / (3.0f * T), 0.0f, 1.0f);
+    g_pFont->m_alpha = int32_t(255.0f * f);
+    const char* label = p->autoShown == 0 ? g_MsgAutoPlayLabels[0] : p->autoPlay != 0 ? g_MsgAutoPlayLabels[1] : g_MsgAutoPlayLabels[2];
+    if (label != nullptr) g_pFont->DrawText(label);
+}
+
 }  // namespace
 
 const char* const CallerPictureNames[kCallerPictureNames] = {
@@ -186,12 +204,9 @@ int32_t CMsgPlayTelBase::IsWindowOpen() { return CMsgPlay::IsWindowOpen() != 0 |
 void CMsgPlayTelBase::ShowWindow(int32_t open, int32_t reset) {
     if (TelWindow() == nullptr) return;
     if (open == 0) {
-        if (reset != 0) {
-            TelControl(eMessageReset);
-        } else {
-            TelControl(eMessageClose);
-            TelControl(kSecondWindowClose);
-        }
+        // The reset leaves the second window's count alone: it is closed on its own either way.
+        TelControl(reset != 0 ? eMessageReset : eMessageClose);
+        TelControl(kSecondWindowClose);
         rightWindowOpen = 0;
         return;
     }
@@ -228,28 +243,38 @@ void CMsgPlayTelBase::Draw() {
         CMsgPlay::Draw();
         return;
     }
-    if (visible == 0 || windowStyle == 0) return;
+    if (visible == 0 || windowStyle == 0 || g_pFont == nullptr) return;
     CActionMessage* w = TelWindow();
-    if (w == nullptr || w->IsOpen() == 0) return;
-    const bool live = state == 6;
-    if (side == 0) {
-        if (live) drawnLeft = text, drawnLeftAlpha = 255;
-        drawnRight = keptText, drawnRightAlpha = 128;
-    } else {
-        drawnLeft = keptText, drawnLeftAlpha = 128;
-        if (live) drawnRight = text, drawnRightAlpha = 255;
+    if (w == nullptr || IsWindowOpen() == 0) return;
+    if (IsTalkWindowSteady()) {
+        // Each window shows its side's text: typed out while that side speaks (in the display state only),
+        // else what it said last, dimmed.
+        const bool live = state == 6;
+        char shown[kMsgTextBytes];
+        CopyVisibleText(this, shown, sizeof shown);
+        const char* leftShown = side == 0 ? (live ? shown : nullptr) : keptText;
+        const char* leftFull = side == 0 ? (live ? text : nullptr) : keptText;
+        const char* rightShown = side == 1 ? (live ? shown : nullptr) : keptText;
+        drawnLeft = leftFull;
+        drawnLeftAlpha = leftShown == nullptr ? 0 : side == 0 ? 255 : kTelDimmedAlpha;
+        drawnRight = side == 1 ? (live ? text : nullptr) : keptText;
+        drawnRightAlpha = rightShown == nullptr ? 0 : side == 1 ? 255 : kTelDimmedAlpha;
+        DrawTalkText(this, leftName, leftShown, leftFull, uint32_t(leftColour), drawnLeftAlpha);
+        if (rightShown != nullptr) {
+            g_pFont->ResetDrawState();
+            w->SetupPhoneCaptionFont(kTelWhite);
+            g_pFont->m_colour = kTelWhite;
+            g_pFont->m_alpha = drawnRightAlpha;
+            g_pFont->DrawText(rightShown);
+        }
+        if (rightName != nullptr) {
+            g_pFont->ResetDrawState();
+            w->SetupPhoneNameFont(kTelWhite);
+            g_pFont->DrawText(SubstituteSpeakerName(this, rightName));
+        }
+        g_pFont->m_colour = kTelWhite;
     }
-    if (g_pFont == nullptr) return;
-    if (drawnLeft != nullptr) {
-        w->SetupTextFont(leftColour != -1 ? uint32_t(leftColour) : 0xFFFFFFFFu);
-        g_pFont->m_alpha = drawnLeftAlpha;
-        g_pFont->Printf("%s", drawnLeft);
-    }
-    if (drawnRight != nullptr) {
-        w->SetupSubTextFont(0xFFFFFFFFu);
-        g_pFont->m_alpha = drawnRightAlpha;
-        g_pFont->Printf("%s", drawnRight);
-    }
+    TelDrawAutoPlayHint(this);
 }
 
 // The speaker's talk module turns its motion's phone events into the player's notices: the first when the
@@ -373,8 +398,8 @@ int32_t CMsgPlaySentence::SetUpStep() {
 int32_t CMsgPlaySentence::CheckAdvance(int32_t* fast) {
     if (request.choiceCount != 0 && request.revealFlag == 0) {
         if (fast != nullptr) *fast = 0;
-        CActionMessage* w = TelWindow();
-        return w != nullptr && w->IsOpen() != 0 ? 1 : 0;
+        // The choice follows the text as soon as the window has fully opened, without a press.
+        return IsTalkWindowSteady() ? 1 : 0;
     }
     return CMsgPlay::CheckAdvance(fast);
 }

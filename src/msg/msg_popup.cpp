@@ -295,7 +295,7 @@ void CMsgPopup::Draw() {
         sw->SetAlpha(appear * a);
         sw->Draw();
     }
-    if (request.tailFlag != 0 && hasTail != 0 && textClock < 240.0f) DrawTail(x, y, w, h, appear * a);
+    if (request.tailFlag != 0 && hasTail != 0 && textClock < 240.0f) DrawTail(x, y, w, h, appear * a, a);
     if (appear >= 1.0f && g_pFont != nullptr) {
         CFont* f = g_pFont;
         f->SetSize(request.fontSize);
@@ -308,15 +308,17 @@ void CMsgPopup::Draw() {
     }
 }
 
-void CMsgPopup::DrawTail(float wx, float wy, float ww, float wh, float windowAlpha) {
+void CMsgPopup::DrawTail(float wx, float wy, float ww, float wh, float windowAlpha, float popupAlpha) {
     float point[2] = {};
     float depth = 1.0f;
     if (!SpeakerScreenPoint(point, &depth)) return;
     if (depth <= 0.0f) return;
     if (point[0] >= wx && point[0] <= wx + ww && point[1] >= wy && point[1] <= wy + wh) return;
     if (point[0] < -2560.0f || point[0] > 3840.0f || point[1] < -1440.0f || point[1] > 2160.0f) return;
+    // While the window grows the tail takes the window's alpha; then the popup's own (its fade-out
+    // included), and it fades away between ticks 96 and 156.
     float a = windowAlpha;
-    if (textClock >= 36.0f) a = textClock < 96.0f ? baseAlpha : baseAlpha * (156.0f - textClock) / 60.0f;
+    if (textClock >= 36.0f) a = textClock < 96.0f ? popupAlpha : popupAlpha * (156.0f - textClock) / 60.0f;
     a = Clamp01(a);
     if (point[0] < -1280.0f) a *= Clamp01(1.0f - (-1280.0f - point[0]) / 1280.0f);
     if (point[0] > 2560.0f) a *= Clamp01(1.0f - (point[0] - 2560.0f) / 1280.0f);

@@ -94,7 +94,7 @@ protected:
     void RunTextEvents(int32_t n);
     void ReleaseWindow();
     void SetEmotion(int32_t on);
-    void DrawTail(float windowX, float windowY, float width, float height, float windowAlpha);
+    void DrawTail(float windowX, float windowY, float width, float height, float windowAlpha, float popupAlpha);
     // The speaker's head point on the 1280 x 720 layout (false without a speaker entity); depth in view
     // space, for the tail.
     bool SpeakerScreenPoint(float* out, float* depth) const;

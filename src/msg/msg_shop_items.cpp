@@ -17,6 +17,7 @@
 #include "src/msg/msg_shop_inventory.h"
 #include "src/msg/msg_shop_windows.h"
 #include "src/save_data/save_data.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -24,15 +25,19 @@ using namespace shop_items;
 constexpr int32_t kHeldRowCapacity = 880;
 // The flag reference whose group's queued changes make a throw window quiet (and that leaving drops).
 constexpr int32_t kGiftFlagReference = 292;
-// The message module's texts the item windows show.
-constexpr const char* kThrowRefusalText = "（これは捨てるには惜しいな……）";
-constexpr const char* kThrowWeaponRefusalText = "（この武器は捨てるには惜しいな……）";
-constexpr const char* kThrownNotice = "%s を捨てました";
-constexpr const char* kSentNotice = "%s をアイテムボックスに送りました";
 // Junk: families of five, three results each.
 constexpr uint16_t kJunkFirst = 280;
 constexpr uint16_t kJunkResultBase[5] = {285, 288, 291, 294, 297};
 constexpr int32_t kJunkCounter = 6;
+// The throw window's refusals and the two windows' notices, as built in; the string table's texts take their
+// place once it is bound.
+constexpr const char* kThrowRefusalText = "（これは捨てるには惜しいな……）";
+constexpr const char* kThrowWeaponRefusalText = "（この武器は捨てるには惜しいな……）";
+constexpr const char* kThrownNotice = "%s を捨てました";
+constexpr const char* kSentNotice = "%s をアイテムボックスに送りました";
+const char* BoundOrBuiltIn(const char* bound, const char* builtIn) {
+    return bound != nullptr && bound[0] != '\0' ? bound : builtIn;
+}
 
 CMsgItemWindow* OpenItemWindow() {
     auto* c = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
@@ -117,13 +122,16 @@ bool SaleModeLists(int32_t mode, uint16_t item) {
 }  // namespace
 
 int32_t (*g_ShopRecordDurability)(uint16_t item) = GetItemDurability;
+int32_t (*g_ShopRecordCapacity)(uint16_t item) = GetItemCapacity;
 
 namespace {
+// A broken weapon sells at a tenth; one whose durability or second value (its charges) is short of its
+// weapon record's full values at half.
 float SalePriceFactor(const InventoryEntry& e) {
     if (e.durability == 0) return 0.1f;
     const uint16_t full = uint16_t(g_ShopRecordDurability(e.item));
     const bool durabilityFull = e.durability == 0xFFFF || full == 0xFFFF || e.durability == uint32_t(full) * 10u;
-    const bool valueFull = e.value > 0xFFFD;
+    const bool valueFull = e.value > 0xFFFD || e.value == uint32_t(g_ShopRecordCapacity(e.item));
     return durabilityFull && valueFull ? 1.0f : 0.5f;
 }
 }  // namespace
@@ -235,10 +243,15 @@ void IncomingRow(ShopRow& r, uint16_t item) {
     FillHeldRow(r, item, 1, kShopRowSpecial, 0, nullptr);
     r.rowKind = kShopRowSpecial;
 }
-// The talk side shows it as one of its notices, for two seconds.
+// The talk side shows it as one of its notices, for two seconds. The format may come from the string table:
+// its "%s" takes the name, and it is never handed to a format of its own.
 void ShowShopNotice(const char* format, const char* name) {
     char text[256];
-    std::snprintf(text, sizeof text, format, name != nullptr ? name : "");
+    const char* at = std::strstr(format, "%s");
+    if (at != nullptr)
+        std::snprintf(text, sizeof text, "%.*s%s%s", int(at - format), format, name != nullptr ? name : "", at + 2);
+    else
+        std::snprintf(text, sizeof text, "%s", format);
     ShowTalkNotice(text, 2.0f, 0);
 }
 // Confirming the send or throw intro closes the notices still showing.
@@ -310,7 +323,7 @@ void CMsgSend::TransferItems() {
             if (slot >= 0 && !IsHandItem(incoming)) LoadBagIcon(slot);
         }
     }
-    if (quiet == 0 && sentName != nullptr) ShowShopNotice(kSentNotice, sentName);
+    if (quiet == 0 && sentName != nullptr) ShowShopNotice(BoundOrBuiltIn(DiscardResultFormatTexts[1], kSentNotice), sentName);
 }
 
 void CMsgSend::OnLeave() {
@@ -383,7 +396,8 @@ int32_t CMsgThrow::BeginConfirm() {
     ShopRow* row = CursorRow();
     if (row != nullptr && row->greyed != 0) {
         Cue(kShopCueRefuse);
-        message = IsHandEquipment(row->itemId) ? kThrowWeaponRefusalText : kThrowRefusalText;
+        message = IsHandEquipment(row->itemId) ? BoundOrBuiltIn(DiscardRefusalTexts[1], kThrowWeaponRefusalText)
+                                               : BoundOrBuiltIn(DiscardRefusalTexts[0], kThrowRefusalText);
         messageColour = int32_t(GetUiColor(6));
         return 5;
     }
@@ -419,7 +433,7 @@ void CMsgThrow::TransferItems() {
         const int32_t slot = AddOne(lastList, incoming);
         if (slot >= 0 && lastList == kInventoryBag) LoadBagIcon(slot);
     }
-    if (quiet == 0 && thrownName != nullptr) ShowShopNotice(kThrownNotice, thrownName);
+    if (quiet == 0 && thrownName != nullptr) ShowShopNotice(BoundOrBuiltIn(DiscardResultFormatTexts[0], kThrownNotice), thrownName);
 }
 
 void CMsgThrow::OnLeave() {
@@ -461,6 +475,16 @@ void CMsgPresent::StateCreateFile() {
     SetState(1);
 }
 
+const char* CMsgPresent::PresentText(uint32_t at) const {
+    const int32_t index = int32_t(at - shop_file::kPresentTextsAt) / 4;
+    return index >= 0 && index < 7 && m_isReplaced[index] ? m_replaced[index] : FileText(at);
+}
+
+void CMsgPresent::ShowPresentText(uint32_t at) {
+    message = PresentText(at);
+    messageColour = int32_t(GetUiColor(6));
+}
+
 void CMsgPresent::SetHeaderText(int32_t index, const char* text) {
     if (fileData == nullptr || index < 0 || index >= 7) return;
     m_replaced[index] = text;
@@ -470,10 +494,6 @@ void CMsgPresent::SetHeaderText(int32_t index, const char* text) {
 int32_t CMsgPresent::BuildRows() {
     shopFlags = ShopKindTable[15].flags;
     currencyCounter = 0;
-    auto text = [this](uint32_t at) {
-        const int32_t index = int32_t(at - shop_file::kPresentTextsAt) / 4;
-        return m_isReplaced[index] ? m_replaced[index] : FileText(at);
-    };
     const char wanted[2] = {char(letter), '\0'};
     const int32_t capacity = ListCapacity(kInventoryBag) + ListCapacity(kInventoryKindList);
     if (AllocateRows(capacity) == nullptr) return 13;
@@ -490,10 +510,10 @@ int32_t CMsgPresent::BuildRows() {
     messageColour = int32_t(GetUiColor(6));
     if (n == 0) {
         FreeRows();
-        message = text(kNothingToGive);
+        message = PresentText(kNothingToGive);
         return 12;
     }
-    message = text(kIntro);
+    message = PresentText(kIntro);
     if (directMode != 0 || letter == 'T') {
         message = nullptr;
         return 3;
@@ -517,17 +537,22 @@ void CMsgPresent::TransferItems() {
 }
 
 namespace {
+// The texts of the use and place variants, as built in; the string table's take their place once bound.
 const char* const kItemUseTexts[3] = {"使える物は持っていない。", "何を使おうか。", "本当に使っていいですか？"};
 const char* const kItemPlaceTexts[3] = {"置けそうな物は持っていない。", "何を置こうか。", "本当に置いていいですか？"};
-void ReplacePresentTexts(const char* const (&texts)[3]) {
+void ReplacePresentTexts(const char* const (&builtIn)[3], const char* const (&bound)[3]) {
     CCCC* c = ItemConversation();
     if (c == nullptr || c->shopWindow == nullptr) return;
-    for (int32_t i = 0; i < 3; ++i) c->shopWindow->SetHeaderText(4 + i, texts[i]);
+    for (int32_t i = 0; i < 3; ++i) c->shopWindow->SetHeaderText(4 + i, BoundOrBuiltIn(bound[i], builtIn[i]));
 }
 }  // namespace
 
-void SetItemUseTexts() { ReplacePresentTexts(kItemUseTexts); }
-void SetItemPlacementTexts() { ReplacePresentTexts(kItemPlaceTexts); }
+void SetItemUseTexts() {
+    ReplacePresentTexts(kItemUseTexts, {NoUsableItemText, UseWhichItemText, ConfirmUseItemText});
+}
+void SetItemPlacementTexts() {
+    ReplacePresentTexts(kItemPlaceTexts, {NoPlaceableItemText, PlaceWhichItemText, ConfirmPlaceItemText});
+}
 
 // ---- junk appraisal
 

@@ -189,10 +189,13 @@ public:
     bool IsNoMoneyShop() override { return directMode != 0; }
     bool HasScrollBar() override { return directMode == 0; }
     void TransferItems() override;
-    void ShowNoSpace() override { ShowFileText(kNothingToGive); }
-    const char* GetNoSpaceText() override { return FileText(kNothingToGive); }
-    void ShowNothingSelected() override { ShowFileText(kIntro); }
-    const char* GetConfirmQuestion(CActionShop*) override { return FileText(kQuestion); }
+    void ShowNoSpace() override { ShowPresentText(kNothingToGive); }
+    const char* GetNoSpaceText() override { return PresentText(kNothingToGive); }
+    void ShowNothingSelected() override { ShowPresentText(kIntro); }
+    const char* GetConfirmQuestion(CActionShop*) override { return PresentText(kQuestion); }
+    // A header text of the present file, or the text that replaced it.
+    const char* PresentText(uint32_t at) const;
+    void ShowPresentText(uint32_t at);
     void SetMenuMode(int32_t on) override {
         if (directMode == 0) CMsgShopBase::SetMenuMode(on);
     }
@@ -229,6 +232,8 @@ public:
     char resultText[256] = {};
 };
 
+// The weapon record's full second value (charges) of an item, for the buyer's price of a worn weapon.
+extern int32_t (*g_ShopRecordCapacity)(uint16_t item);
 // The present window's two fixed uses: their on-loaded callbacks replace three of its texts.
 void SetItemUseTexts();
 void SetItemPlacementTexts();

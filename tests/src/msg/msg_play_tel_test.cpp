@@ -4,15 +4,18 @@
 
 #include "src/motion/talk_module.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "src/cse/layout.h"
 #include "src/msg/action_cellular.h"
 #include "src/msg/msg_choice.h"
 #include "src/msg/msg_play_tel.h"
 #include "src/wanderer/stalker_chip.h"
 #include "src/msg/system_event.h"
 #include "tests/src/msg/msg_fixture.h"
+#include "tests/support/cse_projects.h"
 
 namespace {
 
@@ -27,6 +30,36 @@ MsgEventSpec EndCondition(uint8_t kind, uint16_t value, uint16_t at) {
     e.x = value;
     e.at = at;
     return e;
+}
+
+// A presentation setting (kind 2): code 7 names the speaker (x: talk name), code 8 sets the window style (a).
+MsgEventSpec TelSetting(uint8_t code, uint8_t a, uint16_t x = 0) {
+    MsgEventSpec e;
+    e.kind = 2;
+    e.code = code;
+    e.a = a;
+    e.x = x;
+    return e;
+}
+
+// "pjs_window_talk" with every object a group at (100 o, 0) holding the text nodes the talk window places
+// text on, node n at (10 n, 5 n) inside it, and animations 0-3.
+zelk_test::CsbProjectSpec TelWindowLayout() {
+    zelk_test::CsbProjectSpec p = zelk_test::simple_csb(0);
+    for (int32_t o = 0; o < kMessageObjects; ++o) {
+        zelk_test::CsbObjectSpec object =
+            zelk_test::csb_tree({4, 5, 7, 8, 9, 10, 11, 12, 18, 19, 20, 21}, kCsbNodeText, 10);
+        object.nodes[0].x = 100.0f * float(o);
+        object.anims.clear();
+        for (uint8_t a = 0; a < 4; ++a) {
+            zelk_test::CsbAnimSpec anim;
+            anim.id = a;
+            anim.end = 10;
+            object.anims.push_back(anim);
+        }
+        p.objects.push_back(object);
+    }
+    return p;
 }
 
 MsgEventSpec SystemEvent(uint32_t z, uint16_t at = 0) {
@@ -54,6 +87,39 @@ protected:
         conversation->talkKind = 4;
         return p;
     }
+    void TearDown() override {
+        manager.DestroyAll();
+        layouts.reset();
+        MsgWorld::TearDown();
+    }
+    // The talk window with its layout loaded and built.
+    void BuildWindowLayout() {
+        layouts.emplace(std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{{"pjs_window_talk", TelWindowLayout()}});
+        delete window->layout;
+        window->layout = new CCSEObjAll("pjs_window_talk", 1);
+        zelk_test::CseProjects::Pump();
+        window->PostUpdate();
+        ASSERT_EQ(window->built, 1);
+    }
+    // The window's update starts the frame's opening; then the layout's steady animation follows it.
+    void FinishOpening() {
+        window->PostUpdate();
+        const int32_t frame = CActionMessage::FrameObjectOfStyle(window->style);
+        window->layout->GetObj(frame < 0 ? 0 : frame)->SetAnim(1, 0);
+    }
+    // The texts of the font's prints since print `from` (at most the last eight), with their x.
+    std::vector<std::pair<std::string, int32_t>> PrintsSince(int32_t from) const {
+        std::vector<std::pair<std::string, int32_t>> out;
+        for (int32_t n = std::max(from, font.m_prints - 8); n < font.m_prints; ++n)
+            out.emplace_back(font.m_recent[n % 8].text, font.m_recent[n % 8].x);
+        return out;
+    }
+    bool Printed(int32_t from, const std::string& text, int32_t x) const {
+        for (const auto& [t, at] : PrintsSince(from))
+            if (t == text && at == x) return true;
+        return false;
+    }
+    std::optional<zelk_test::CseProjects> layouts;
     // Frames until the player leaves its current step (or the limit).
     int32_t FramesOnStep(CMsgPlay* p, int32_t limit = 2000) {
         const int32_t step = p->stepIndex;
@@ -128,6 +194,7 @@ TEST_F(MsgPlayTelTest, CallModesConnectAtOnceOrPlayTheToneWithoutTheIcon) {
 }
 
 TEST_F(MsgPlayTelTest, ASideSwitchWaitsForTheStepEndAndKeepsTheOldText) {
+    BuildWindowLayout();
     CMsgPlayTel* p = Call({MsgStepSpec{"left words", -1, {SystemEvent(12, 0)}}, MsgStepSpec{"right words", -1, {}}}, 1, 1);
     ASSERT_TRUE(RunUntil(p, 6));
     EXPECT_EQ(p->side, 0);
@@ -143,10 +210,86 @@ TEST_F(MsgPlayTelTest, ASideSwitchWaitsForTheStepEndAndKeepsTheOldText) {
     EXPECT_STREQ(p->keptText, "left words");
     EXPECT_EQ(window->m_commandCounts[kSecondWindowOpen], 1);
     ASSERT_TRUE(RunUntil(p, 6));
+    FinishOpening();
     p->Draw();
     EXPECT_STREQ(p->drawnLeft, "left words");
     EXPECT_EQ(p->drawnLeftAlpha, 128);
     EXPECT_EQ(p->drawnRightAlpha, 255);
+}
+
+// In a connected call each window shows its own side: the speaking side's text types out in its window while
+// the other window keeps its side's last text, dimmed; the main window's name plate and the phone panel's
+// caller line name the two speakers. Nothing is drawn before the window has fully opened, and a talk that
+// turned into the event mode shows the automatic-play hint.
+TEST_F(MsgPlayTelTest, AConnectedCallDrawsBothSidesWithTheirNamesOnceTheWindowIsFullyOpen) {
+    BuildWindowLayout();
+    conversation->m_talkNames[3] = "Tester";
+    conversation->m_talkNames[4] = "Caller";
+    CMsgPlayTel* p = Call({MsgStepSpec{"left words", -1, {TelSetting(7, 0, 3), SystemEvent(12, 0)}},
+                           MsgStepSpec{"right words", -1, {TelSetting(7, 0, 4)}}},
+                          1, 1);
+    // Where the window puts each text (style 0): text node 10 and name node 4 of the main window and its
+    // name plate, caption node 7 and caller-name node 8 of the phone panel.
+    const int32_t mainText = 100, mainName = 140, secondText = 270, secondName = 280;
+    ASSERT_TRUE(RunUntil(p, 6));
+    ASSERT_EQ(p->side, 0);
+    window->PostUpdate();  // the frame starts opening
+    int32_t from = font.m_prints;
+    p->Draw();
+    EXPECT_EQ(font.m_prints, from) << "nothing while the frame still opens";
+    FinishOpening();
+    from = font.m_prints;
+    p->Draw();
+    EXPECT_TRUE(Printed(from, "Tester", mainName));
+    EXPECT_FALSE(Printed(from, "left words", mainText)) << "the text types out, it does not appear whole";
+    manager.m_gameMode = 15;  // the talk turned into the event mode after it began
+    from = font.m_prints;
+    p->Draw();
+    manager.m_gameMode = 0;
+    bool hint = false;
+    for (const auto& [text, x] : PrintsSince(from))
+        for (const char* label : g_MsgAutoPlayLabels)
+            hint = hint || (label != nullptr && std::string(label).substr(0, text.size()) == text && !text.empty());
+    EXPECT_TRUE(hint) << "the automatic-play hint";
+    for (int32_t i = 0; i < 120; ++i) Frame();
+    from = font.m_prints;
+    p->Draw();
+    EXPECT_TRUE(Printed(from, "left words", mainText));
+
+    for (int32_t i = 0; i < 400 && p->stepIndex == 0; ++i) Confirm();
+    ASSERT_EQ(p->stepIndex, 1);
+    ASSERT_TRUE(RunUntil(p, 6));
+    for (int32_t i = 0; i < 120; ++i) Frame();
+    FinishOpening();
+    from = font.m_prints;
+    p->Draw();
+    EXPECT_TRUE(Printed(from, "left words", mainText)) << "the main window keeps its side's text";
+    EXPECT_TRUE(Printed(from, "Tester", mainName));
+    EXPECT_TRUE(Printed(from, "right words", secondText)) << "the second side speaks in the phone panel";
+    EXPECT_TRUE(Printed(from, "Caller", secondName));
+    EXPECT_EQ(p->drawnLeftAlpha, 128);
+    EXPECT_EQ(p->drawnRightAlpha, 255);
+}
+
+// A step that closes the talk window (window style 0) in a connected call closes the second window as well:
+// it does not stay on screen, and opening again does not stack its count.
+TEST_F(MsgPlayTelTest, AStepThatClosesTheWindowClosesTheSecondWindowToo) {
+    CMsgPlayTel* p = Call({MsgStepSpec{"left", -1, {SystemEvent(12, 0)}}, MsgStepSpec{"right", -1, {}},
+                           MsgStepSpec{"aside", -1, {TelSetting(8, 0)}}, MsgStepSpec{"back", -1, {TelSetting(8, 1)}}},
+                          1, 1);
+    ASSERT_TRUE(RunUntil(p, 6));
+    for (int32_t i = 0; i < 400 && p->stepIndex == 0; ++i) Confirm();
+    ASSERT_EQ(p->stepIndex, 1);
+    EXPECT_EQ(window->IsPhonePanelOpen(), 1);
+    for (int32_t i = 0; i < 400 && p->stepIndex == 1; ++i) Confirm();
+    ASSERT_EQ(p->stepIndex, 2);
+    ASSERT_TRUE(RunUntil(p, 6));
+    EXPECT_EQ(window->IsOpen(), 0);
+    EXPECT_EQ(window->IsPhonePanelOpen(), 0);
+    for (int32_t i = 0; i < 400 && p->stepIndex == 2; ++i) Confirm();
+    ASSERT_EQ(p->stepIndex, 3);
+    ASSERT_TRUE(RunUntil(p, 6));
+    EXPECT_EQ(window->phoneCount, 1) << "opened once again, not twice";
 }
 
 TEST_F(MsgPlayTelTest, CallerPicturesLoadOncePerIdStopAtSixteenAndIgnoreUnknownIds) {
@@ -187,10 +330,18 @@ TEST_F(MsgPlayTelTest, ASentenceWithTwoChoicesOpensThemOnceTheWindowIsOpenAndSto
     r.choiceCount = 2;
     r.choiceTexts = choices;
     r.result = &result;
+    BuildWindowLayout();
     auto* p = new CMsgPlaySentence(r);
     conversation->talkPlayer = p;
     conversation->talkKind = 6;
-    for (int32_t i = 0; i < 60 && conversation->m_choice == nullptr; ++i) Frame();
+    // While the window's frame still opens the choice waits; it follows, without a press, once it is open.
+    for (int32_t i = 0; i < 60 && window->IsOpen() == 0; ++i) Frame();
+    ASSERT_EQ(window->IsOpen(), 1);
+    window->PostUpdate();
+    for (int32_t i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(conversation->m_choice, nullptr);
+    FinishOpening();
+    for (int32_t i = 0; i < 5 && conversation->m_choice == nullptr; ++i) Frame();
     ASSERT_NE(conversation->m_choice, nullptr);
     EXPECT_EQ(conversation->m_choice->m_request.count, 2);
     EXPECT_EQ(window->m_commandCounts[eMessagePageEndOn], 0);

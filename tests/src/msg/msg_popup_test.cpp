@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/gs/render_context.h"
 #include "src/action/action_popup_manager.h"
+#include "src/entity/entity.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/msg_popup.h"
+#include "src/msg/talk_state.h"
 #include "tests/src/msg/msg_fixture.h"
 #include "tests/support/drawn_quads.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 
@@ -218,6 +222,51 @@ TEST_F(MsgPopupTest, ANoticeDrawsItsWindowAtItsRowOnceGrownAndNothingWithoutAnAn
     const int32_t anchor = p->anchorIndex;
     conversation->ClosePopup(p);
     EXPECT_EQ(popups->IsAnchorTaken(anchor), 0);
+}
+
+// A balloon's tail points at its speaker; once the balloon has grown it takes the balloon's own alpha, so it
+// fades out together with the window (here the balloon fades because no player is there to hear it).
+TEST_F(MsgPopupTest, ABalloonsTailFadesOutWithItsWindow) {
+    zelk_test::recording_context rc;
+    // A camera that maps the unit point (x, y) to the screen pixel (640 + 640 x, 360 + 360 y), in front.
+    vqd::render_transform_block& t = rc.context()->transform;
+    t.view_projection = {};
+    t.view_projection.m[0][0] = -1.0f;
+    t.view_projection.m[1][1] = 1.0f;
+    t.view_projection.m[3][3] = -1.0f;
+    t.screen_size_2d = {{1280.0f, 720.0f, 0.0f, 0.0f}};
+    t.viewport_origin = {};
+    static Entity* s_speaker;
+    Entity speaker;
+    speaker.SetPositionRaw(EntityVec4{0.8f, 0.0f, 0.0f, 1.0f});
+    s_speaker = &speaker;
+    struct Lookup {
+        Lookup() { TalkEntityLookupStandIn = [](int32_t id) { return id == 7 ? s_speaker : nullptr; }; }
+        ~Lookup() { TalkEntityLookupStandIn = nullptr; }
+    } lookup;
+    PopupRequest r;
+    r.kind = 0;
+    r.text = "Hello";
+    r.duration = 10.0f;
+    r.speakerId = 7;
+    r.tailFlag = 1;
+    CMsgPopup* p = conversation->OpenPopup(&r, 0);
+    ASSERT_NE(p, nullptr);
+    auto tailAlpha = [&]() -> int32_t {
+        rc.clear();
+        p->Draw();
+        for (const zelk_test::recorded_draw& d : rc.draws())
+            if (d.kind == 4 && d.count == 3 && d.vertices.size() >= 16) return d.vertices[15];
+        return -1;
+    };
+    for (int32_t i = 0; i < 60; ++i) p->Update();  // grown, before the fade
+    ASSERT_EQ(p->endingFlag, 0);
+    ASSERT_EQ(tailAlpha(), 0xD0) << "the tail is drawn, at its full alpha";
+    ASSERT_GT(UpdatesUntilFading(p), 0);
+    for (int32_t i = 0; i < 40; ++i) p->Update();  // two thirds of the fade-out
+    const int32_t faded = tailAlpha();
+    EXPECT_NEAR(faded, 0xD0 / 3, 2);
+    EXPECT_NEAR(p->drawnAlpha, 1.0f / 3.0f, 0.01f);
 }
 
 TEST_F(MsgPopupTest, PopupsFadeTowardZeroWhileATalkRunsAndBack) {

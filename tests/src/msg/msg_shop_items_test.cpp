@@ -2,7 +2,9 @@
 
 #include "src/item_inventory.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "src/msg/ccc.h"
 #include "src/msg/msg_popup.h"
 #include "src/msg/msg_shop_windows.h"
+#include "src/msg/system_event.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/msg/msg_shop_fixture.h"
 #include "tests/support/drawn_quads.h"
@@ -106,6 +110,42 @@ TEST_F(ItemWindowTest, SaleModesFilterAndWornOrBrokenWeaponsSellForLess) {
     g_ShopRecordDurability = GetItemDurability;
 }
 
+// A weapon whose durability and charges are its weapon record's full values sells at the full price, one
+// short of either at half, a broken one at a tenth.
+TEST_F(ItemWindowTest, AWeaponSellsAtFullPriceOnlyWithItsFullDurabilityAndCharges) {
+    const uint16_t kGun = 64;
+    SetItemText(kGun, 25, "手");
+    SetItemText(kGun, 12, "1000");
+    struct RecordHooks {
+        RecordHooks() {
+            g_ShopRecordDurability = [](uint16_t) -> int32_t { return 50; };
+            g_ShopRecordCapacity = [](uint16_t) -> int32_t { return 12; };
+        }
+        ~RecordHooks() {
+            g_ShopRecordDurability = GetItemDurability;
+            g_ShopRecordCapacity = GetItemCapacity;
+        }
+    } hooks;
+    struct Case {
+        uint16_t durability, charges;
+        int32_t price;
+    };
+    const Case cases[] = {{500, 12, 1000}, {500, 5, 500}, {499, 12, 500}, {0, 12, 100}, {0xFFFF, 0xFFFF, 1000}};
+    for (uint32_t i = 0; i < std::size(cases); ++i) {
+        save.AddInventoryItem(0, int32_t(i), kGun, 500, 12, 1, 4);
+        InventoryEntry* e = save.GetInventoryEntry(0, i, 0, 4);
+        ASSERT_NE(e, nullptr);
+        e->durability = cases[i].durability;
+        e->value = cases[i].charges;
+    }
+    WriteSale(8);
+    CMsgShopBase* w = conversation->OpenShop(3, 1 << 16 | 8);
+    ASSERT_TRUE(RunToState(5));
+    ASSERT_EQ(w->rowCount, int32_t(std::size(cases)) + 2);
+    for (uint32_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(w->rows[i + 1].price, cases[i].price) << cases[i].durability << " " << cases[i].charges;
+}
+
 TEST_F(ItemWindowTest, NothingToSellShowsTheTextAndCloses) {
     WriteSale(5);
     CMsgShopBase* w = conversation->OpenShop(3, 5);
@@ -169,6 +209,47 @@ TEST_F(ItemWindowTest, ThrowingAStackRemovesItAllAndTheIncomingItemTakesTheSlot)
     EXPECT_EQ(CountHeld(kInventoryBag, kHeld), 0);
 }
 
+// The throw window's refusal and its notice come from the string table once it has bound them: the window
+// shows the bound texts, the notice with the thrown item's name filled in (and nothing else of the text
+// taken as a format).
+TEST_F(ItemWindowTest, TheThrowWindowShowsTheStringTablesTextsOnceBound) {
+    const uint16_t kKept = 84, kHeld = 86;
+    SetItemText(kKept, 15, "1");
+    NameItem(kHeld, "Stone");
+    LeaveBagFree(0, kHeld);
+    for (int32_t s = 0; s < 200; ++s) PutStorage(s, 83, 1);
+    // The two elements as the string table's binding leaves them.
+    struct Bound {
+        const char* refusal = DiscardRefusalTexts[0];
+        const char* notice = DiscardResultFormatTexts[0];
+        Bound() {
+            DiscardRefusalTexts[0] = "Tester keeps it";
+            DiscardResultFormatTexts[0] = "Tester threw %s %d away";
+        }
+        ~Bound() {
+            DiscardRefusalTexts[0] = refusal;
+            DiscardResultFormatTexts[0] = notice;
+        }
+    } bound;
+    WriteList("throw.bin", false);
+    CMsgShopBase* w = conversation->OpenShop(5, kKept);
+    ASSERT_TRUE(RunToState(2));
+    ConfirmShop();
+    ASSERT_TRUE(RunToState(5));
+    ASSERT_EQ(w->rows[0].greyed, 1);  // the incoming item may not be thrown away
+    CursorTo(0);
+    ConfirmShop();
+    if (w->state == 5 && w->message == nullptr) ConfirmShop();
+    EXPECT_EQ(w->state, 5);
+    EXPECT_STREQ(w->message, "Tester keeps it");
+    ChooseRowAndAgree(1);
+    const CMsgPopup* notice = nullptr;
+    for (const CCCC::PopupSlot& s : conversation->popupSlots)
+        if (s.popup != nullptr) notice = s.popup;
+    ASSERT_NE(notice, nullptr);
+    EXPECT_STREQ(notice->textBuffer, "Tester threw Stone %d away");
+}
+
 TEST_F(ItemWindowTest, KeptItemsAreGreyedUnlessTheIncomingKeptItemIsAlreadyHeld) {
     const uint16_t kKept = 90;
     SetItemText(kKept, 15, "1");
@@ -208,6 +289,50 @@ TEST_F(ItemWindowTest, ThePresentWindowsFixedUsesReplaceTheirTextsOnceLoaded) {
     w->onLoaded = &SetItemPlacementTexts;
     ASSERT_TRUE(RunToState(12));  // nothing of letter N is held
     EXPECT_STREQ(w->message, "置けそうな物は持っていない。");
+}
+
+// The use variant opened by its system event asks its own question, not the file's, once the player has
+// chosen an item: the built-in one, or the string table's once it has bound it.
+TEST_F(ItemWindowTest, TheUseVariantAsksItsOwnQuestion) {
+    const uint16_t kDrink = 98;
+    SetItemText(kDrink, 17, "H");
+    struct Case {
+        const char* bound;  // ConfirmUseItemText as the string table's binding leaves it
+        std::string question;
+    };
+    const Case cases[] = {{"", "本当に使っていいですか？"}, {"Tester, use it?", "Tester, use it?"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        struct Bound {
+            const char* saved = ConfirmUseItemText;
+            explicit Bound(const char* text) { ConfirmUseItemText = text; }
+            ~Bound() { ConfirmUseItemText = saved; }
+        } bound(c.bound);
+        PutBag(0, kDrink, 2);
+        WriteList("present.bin", true);
+        RunSystemEvent(109);
+        CMsgShopBase* w = Shop();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(RunToState(2));
+        EXPECT_STREQ(w->message, "何を使おうか。");
+        ConfirmShop();
+        ASSERT_TRUE(RunToState(5));
+        CursorTo(0);
+        ConfirmShop();
+        if (w->state == 5) ConfirmShop();
+        ASSERT_EQ(w->state, 8);
+        const int32_t from = font.m_prints;
+        ShopFrame();
+        bool asked = false, fileQuestion = false;
+        for (int32_t n = std::max(from, font.m_prints - 8); n < font.m_prints; ++n) {
+            const std::string printed = font.m_recent[n % 8].text;
+            asked = asked || (!printed.empty() && c.question.compare(0, printed.size(), printed) == 0);
+            fileQuestion = fileQuestion || printed == "GIVE?";
+        }
+        EXPECT_TRUE(asked);
+        EXPECT_FALSE(fileQuestion);
+        conversation->CloseShop();
+    }
 }
 
 TEST_F(ItemWindowTest, JunkIsAppraisedIntoItsFamilyAndPaidIntoCounterSix) {
