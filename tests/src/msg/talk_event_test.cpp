@@ -21,6 +21,7 @@
 #include "src/msg/talk_state.h"
 #include "src/mission/mission_flags.h"
 #include "src/action/action_common_popup.h"
+#include "src/hud/gauge.h"
 #include "src/hud/hud_misc.h"
 #include "src/hud/hud_timer.h"
 #include "src/minigame/01Cabaret/cabaret_records.h"
@@ -551,18 +552,30 @@ TEST_F(TalkEventTest, TheTimeLimitIsShownAndStartedAndAShownOneRemovedByTZero) {
 // Codes 40, 41 and 43 show the gauges for a while: the gauge view is made under the mission action, and a
 // later one starts its count again so that the gauges hide 180 frames after the last.
 TEST_F(TalkEventTest, TheGaugeCodesMakeTheGaugeViewOrRestartItsCount) {
+    auto* gauges = dynamic_cast<CActionGaugeManager*>(CreateAction(kGaugeManagerActionId, nullptr));
+    ASSERT_NE(gauges, nullptr);
     for (uint8_t code : {40, 41, 43}) {
+        gauges->ShowGaugeManager(0, 0);
         SMsgInstr first = Event3(code, 9);
         DispatchTalkEvent(&first);
         auto* view = dynamic_cast<CActionGaugeView*>(GetActionById(kGaugeViewActionId));
         ASSERT_NE(view, nullptr) << int(code);
         EXPECT_EQ(view->GetParent(), GetActionById(kGaugeViewParentId)) << int(code);
-        for (int i = 0; i < 50; ++i) view->Update();
+        view->Update();
+        EXPECT_TRUE(gauges->IsShown()) << "the view shows the gauges, code " << int(code);
+        for (int i = 0; i < 49; ++i) view->Update();
         ASSERT_EQ(view->GetFrames(), 50) << int(code);
         SMsgInstr again = Event3(code, 9);
         DispatchTalkEvent(&again);
         EXPECT_EQ(GetActionById(kGaugeViewActionId), view) << int(code);
         EXPECT_EQ(view->GetFrames(), 0) << int(code);
+        // Once the count has run out the gauges are gone; the next code brings them back for another count.
+        for (int i = 0; i < kGaugeViewHideFrames; ++i) view->Update();
+        ASSERT_FALSE(gauges->IsShown()) << int(code);
+        SMsgInstr later = Event3(code, 9);
+        DispatchTalkEvent(&later);
+        view->Update();
+        EXPECT_TRUE(gauges->IsShown()) << "a restarted count shows the gauges again, code " << int(code);
         view->DestroyNow();
     }
 }
