@@ -135,6 +135,8 @@ public:
 
 protected:
     bool ConfirmPressed() const;
+    // The confirm button held together with the fast button (held-mask bit 7).
+    bool ConfirmHeldFast() const;
     uint32_t m_soundHandle = 0;
     CSIXAXISListener* m_listener = nullptr;
 };
