@@ -34,6 +34,12 @@
 #include "src/action/action_encount_preload.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/stage/stage_warp.h"
+#include "src/action/act_arms_dispose.h"
+#include "src/effect/human_talk_emotion.h"
+#include "src/human_hands.h"
+#include "src/msg/placement_set.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
 #include "tests/src/msg/msg_fixture.h"
 
 namespace {
@@ -836,3 +842,91 @@ TEST_F(TalkEventTest, ItemAndExperienceNoticesTakeTheirValueAndFormatAndSceneEnd
 }
 
 }  // namespace
+
+namespace {
+namespace held_prop_test {
+
+// Objects made for the held-prop code keep the name key they were asked for.
+reactive_object* MakeProp(const uint8_t key[16], const EntityVec4& position, const float*, int32_t mode, int32_t,
+                          int32_t, int32_t) {
+    auto* o = new reactive_object();
+    std::memcpy(o->params.key, key, 16);
+    o->SetPosition(position);
+    o->request_mode = mode;
+    return o;
+}
+
+std::string HeldName(const Human& human, int32_t hand) {
+    const reactive_object* o = human.GetHands()->GetObjectInHand(hand);
+    if (o == nullptr) return "";
+    char name[17];
+    ReadNameKey16(o->params.key, name);
+    return name;
+}
+
+// A placement record whose payload (at byte 16) names held objects 1 and 2 in prop slots 1 and 2.
+struct HeldPropPlacement {
+    std::vector<uint8_t> data = std::vector<uint8_t>(16 + 160, 0);
+    PlacementRecord record{};
+    HeldPropPlacement(const char* first, const char* second) {
+        const int32_t payloadAt = 8;
+        std::memcpy(data.data() + 8, &payloadAt, 4);
+        Name(1, 100, first);
+        Name(2, 120, second);
+        record.header = data.data();
+        record.extent = data.size();
+    }
+    void Name(int32_t slot, size_t at, const char* name) {
+        uint8_t* payload = data.data() + 16;
+        std::memcpy(payload + at, name, std::strlen(name) + 1);
+        const int32_t offset = int32_t(at) - int32_t(kHumanPropNameField + 4 * size_t(slot));
+        std::memcpy(payload + kHumanPropNameField + 4 * size_t(slot), &offset, 4);
+    }
+};
+
+}  // namespace held_prop_test
+}  // namespace
+
+// Code 28 with t set puts the prop its placement names into the hand: held-object name 1 into hand 0 for a 1,
+// name 2 into hand 1 for a 2, after letting go of both hands when that hand already holds something; t 0
+// drops the prop of the hand. A person not built from a placement gets nothing.
+TEST_F(TalkEventTest, TheHeldPropCodePutsThePlacementsPropIntoTheHandAndDropsIt) {
+    using namespace held_prop_test;
+    g_ReactiveObjectFactory = &MakeProp;
+    ASSERT_NE(new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent), nullptr);
+    HeldPropPlacement placement("ACYAM5300", "ACYAM0300");
+    Human placed, bare;
+    HumanTalkEmotion placedTalk, bareTalk;
+    uint8_t placedKey[32], bareKey[32];
+    AttachEntityModule(&placed, placedKey, kHumanTalkEmotionName, &placedTalk);
+    AttachEntityModule(&bare, bareKey, kHumanTalkEmotionName, &bareTalk);
+    placed.SetPlacementRecord(&placement.record);
+    s_entities = {{9, &placed}, {10, &bare}};
+    struct Step {
+        uint8_t a, t;
+        uint32_t who;
+        const char* hand0;
+        const char* hand1;
+    };
+    const Step kSteps[] = {
+        {1, 1, 9, "ACYAM5300", ""},           // name 1 into hand 0
+        {2, 1, 9, "ACYAM5300", "ACYAM0300"},  // name 2 into hand 1; hand 0 is left alone
+        {1, 1, 9, "ACYAM5300", ""},           // hand 0 held: both hands let go, then name 1 again
+        {1, 0, 9, "", ""},                    // t 0 drops hand 0's prop
+        {3, 1, 9, "", ""},                    // other a: nothing
+    };
+    for (const Step& s : kSteps) {
+        SMsgInstr e = Event3(28, s.a, s.t, 0, 0, 0, s.who);
+        DispatchTalkEvent(&e);
+        EXPECT_EQ(HeldName(placed, 0), s.hand0) << int(s.a) << "/" << int(s.t);
+        EXPECT_EQ(HeldName(placed, 1), s.hand1) << int(s.a) << "/" << int(s.t);
+    }
+    SMsgInstr bareProp = Event3(28, 1, 1, 0, 0, 0, 10);
+    DispatchTalkEvent(&bareProp);
+    EXPECT_EQ(bare.GetHands()->GetHeldMask(), 0u) << "no placement, no prop";
+    placed.HoldObject(nullptr, 0, 1);
+    placed.SetPlacementRecord(nullptr);
+    placed.RemoveModuleByName(kHumanTalkEmotionName);
+    bare.RemoveModuleByName(kHumanTalkEmotionName);
+    g_ReactiveObjectFactory = nullptr;
+}
