@@ -213,6 +213,18 @@ float GetTasteFactor(uint16_t item, int32_t protagonist) {
     return 1.0f;
 }
 
+DishEffect GetDishEffect(uint16_t item) {
+    DishEffect effect;
+    const float f = GetTasteFactor(item, GetCurrentProtagonist());
+    const Fighter* player = GetPlayerFighter();
+    const float maxHealth = player != nullptr ? float(player->GetMaxHealth()) : 0.0f;
+    const float maxHeat = player != nullptr ? player->GetMaxHeat() : 0.0f;
+    effect.health = int32_t(msg_eat::ColumnGain(item, 18, maxHealth) * f);
+    effect.heat = int32_t(msg_eat::ColumnGain(item, 20, maxHeat) * f);
+    effect.meter = int32_t(float(msg_eat::ItemNumber(item, 23)) * f);
+    return effect;
+}
+
 // ---------------------------------------------------------------- camera
 
 CMsgShopEatCamera::CMsgShopEatCamera() {

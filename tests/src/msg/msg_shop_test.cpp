@@ -14,6 +14,9 @@
 #include "src/msg/msg_shop_windows.h"
 #include "src/save_data/achievements.h"
 #include "src/save_data/system_data.h"
+#include "src/fighter/fighter.h"
+#include "src/hud/gauge.h"
+#include "tests/support/fighter_slots.h"
 #include "tests/src/msg/msg_fixture.h"
 #include "tests/src/msg/msg_shop_fixture.h"
 #include "tests/support/msg_shop_file_writer.h"
@@ -550,6 +553,42 @@ TEST_F(ShopWindowTest, TheTotalIsGreyWhileItCannotBePaidButNotInTheQuestion) {
         ASSERT_GE(font.m_prints, 2);
         EXPECT_EQ(font.m_recent[(font.m_prints - 1) % 8].colour, c.colour) << c.state;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A restaurant's eating check and gauge previews count a dish's gain as the meal will give it: a gain written
+// as a percentage is that share of the player's maximum health. With 900 of 1,000 health, a chosen dish of
+// "10%" (100) fills the gauge, so a second dish with a health gain can no longer be chosen.
+TEST_F(ShopWindowTest, ARestaurantCountsPercentageGainsOfTheMaximumHealth) {
+    FighterStatusRecord status{};
+    status.hp = 900;
+    status.maxHp = 1000;
+    Fighter player;
+    player.status = &status;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    auto* gauges = dynamic_cast<CActionGaugeManager*>(CreateAction(kGaugeManagerActionId, nullptr));
+    ASSERT_NE(gauges, nullptr);
+    SetItemText(980, 18, "10%");
+    SetItemText(981, 18, "5");
+    // Kind 7: leave and checkout rows, counts, one unit a row, prices, food.
+    WriteData("data/wdr_en/shop/restaurant0001.bin",
+              zelk_test::write_shop_goods_file(ShopSpec(7, {Goods(980, 10), Goods(981, 10)}, 1)));
+    CMsgShopBase* w = conversation->OpenShop(1, 1);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(RunToState(5));
+    CursorTo(1);
+    EXPECT_FLOAT_EQ(gauges->GetPreview(kGaugeHealth, 0), 100.0f) << "the cursor row's gain: 10% of 1,000";
+    ShopFrame(kShopPadRight);
+    ASSERT_EQ(w->rows[1].count, 1);
+    EXPECT_FLOAT_EQ(gauges->GetPreview(kGaugeHealth, 1), 100.0f) << "the chosen dishes' gain";
+    CursorTo(2);
+    ShopFrame(kShopPadRight);
+    EXPECT_EQ(w->rows[2].count, 0) << "900 + 100 fills the gauge: no more health can be eaten";
+    slots.Reset();
 }
 
 }  // namespace
