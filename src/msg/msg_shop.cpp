@@ -830,7 +830,10 @@ void CMsgShopBase::ShowNotEnoughMoney() {
 void CMsgShopBase::ShowNoSpace() { ShowNotEnoughMoney(); }
 void CMsgShopBase::ShowCannotUse() { ShowNotEnoughMoney(); }
 void CMsgShopBase::ShowNothingSelected() { ShowNotEnoughMoney(); }
-const char* CMsgShopBase::GetAlreadyOwnedText() { return kAlreadyOwnedText; }
+const char* CMsgShopBase::GetAlreadyOwnedText() {
+    // The string table's text, or the built-in one while the table holds none.
+    return AlreadyOwnedText != nullptr && AlreadyOwnedText[0] != '\0' ? AlreadyOwnedText : kAlreadyOwnedText;
+}
 void CMsgShopBase::ShowAlreadyOwned() {
     message = GetAlreadyOwnedText();
     messageColour = int32_t(GetUiColor(6));
