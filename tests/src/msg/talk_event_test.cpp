@@ -40,6 +40,7 @@
 #include "src/msg/placement_set.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/chase/chase_screens.h"
 #include "tests/src/msg/msg_fixture.h"
 
 namespace {
@@ -929,4 +930,26 @@ TEST_F(TalkEventTest, TheHeldPropCodePutsThePlacementsPropIntoTheHandAndDropsIt)
     placed.RemoveModuleByName(kHumanTalkEmotionName);
     bare.RemoveModuleByName(kHumanTalkEmotionName);
     g_ReactiveObjectFactory = nullptr;
+}
+
+// Code 68 opens the chase select under the root with the talk's name x; while it is open another name changes
+// nothing; "END" closes it and a second "END" finds nothing to close.
+TEST_F(TalkEventTest, TheChaseSelectCodeOpensOnceKeepsItsNameAndEndCloses) {
+    MsgImageSpec spec = zelk_test::one_talk_image({MsgStepSpec{"x", -1, {}}});
+    spec.names = {"RaceA", "RaceB", "END"};
+    Bind(spec);
+    SMsgInstr open = Event3(68, 0, 0, 0, 0), other = Event3(68, 0, 0, 0, 1), end = Event3(68, 0, 0, 0, 2);
+    DispatchTalkEvent(&open);
+    auto* select = dynamic_cast<CActionChaseSelect*>(GetActionById(195));
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(select->GetParent(), GetActionById(0));
+    EXPECT_STREQ(select->GetNamePrefix(), "RaceA");
+    DispatchTalkEvent(&other);
+    EXPECT_EQ(GetActionById(195), select);
+    EXPECT_STREQ(select->GetNamePrefix(), "RaceA") << "an open chase select keeps its name";
+    DispatchTalkEvent(&end);
+    EXPECT_NE(select->GetFlags() & kActionFlagKilled, 0u);
+    select->DestroyNow();
+    DispatchTalkEvent(&end);
+    EXPECT_EQ(GetActionById(195), nullptr);
 }
