@@ -356,7 +356,12 @@ void CMsgShopEatBase::SetCamera(const EatSceneSource::Camera& setting) {
         camera->m_eye[i] = setting.eye[i];
         camera->m_target[i] = setting.lookAt[i];
     }
-    camera->fovDegrees = setting.fovDegrees;
+    // A field of view of 0 in the file keeps the talk camera's.
+    float fov = setting.fovDegrees;
+    if (fov == 0.0f)
+        if (CCCC* c = GetMsgConversation(); c != nullptr && c->GetTalkCamera() != nullptr)
+            fov = c->GetTalkCamera()->GetFovDegrees();
+    camera->fovDegrees = fov;
 }
 
 void CMsgShopEatBase::SetTalkCameraB() {

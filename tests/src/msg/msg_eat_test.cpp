@@ -14,6 +14,7 @@
 #include "src/motion/human_motion.h"
 #include "src/motion/talk_module.h"
 #include "src/menu/completion_record.h"
+#include "src/msg/msg_camera.h"
 #include "src/msg/msg_eat.h"
 #include "src/msg/msg_eat_record.h"
 #include "src/msg/msg_popup.h"
@@ -509,3 +510,34 @@ TEST_F(EatScenes, TheSeatedPlayerLosesItsCollisionPlaysTheGestureAndTheItemWindo
 }
 
 }  // namespace
+
+// A file camera whose field of view is 0 frames the seat with the talk camera's field of view; one with its
+// own keeps that.
+TEST_F(EatScenes, AFileCameraWithoutAFieldOfViewTakesTheTalkCamerasOne) {
+    Dish(501, "20", "SUSHI");
+    Bought({501});
+    ASSERT_NE(CreateAction(kCameraManagerActionId, nullptr), nullptr);
+    CMsgCamera talk;
+    talk.SetFovDegrees(62.0f);
+    conversation->talkCamera = &talk;
+    struct Unset {
+        CCCC* c;
+        ~Unset() { c->talkCamera = nullptr; }
+    } unset{conversation};
+    struct Case {
+        float fileFov;
+        float want;
+    };
+    for (const Case& c : {Case{0.0f, 62.0f}, Case{40.0f, 40.0f}}) {
+        EatSceneSource restaurant;
+        restaurant.goods[0].item = 501;
+        restaurant.goodsCount = 1;
+        restaurant.cameraA = {{1.0f, 2.0f, 3.0f, 0.0f}, {1.0f, 2.0f, 5.0f, 0.0f}, c.fileFov};
+        g_EatSceneSources[0] = &restaurant;
+        CMsgShopEat eat(0, 0);
+        InputFrame(0);
+        eat.Update();
+        ASSERT_NE(eat.SceneCamera(), nullptr);
+        EXPECT_NEAR(eat.SceneCamera()->fovDegrees, c.want, 0.01f) << c.fileFov;
+    }
+}
