@@ -369,7 +369,8 @@ constexpr float kLookGrid[9][3] = {{1, 1, 1.2f},  {0, 1, 1.2f},  {-1, 1, 1.2f}, 
 
 void Code24(SMsgInstr* e) {
     CCCC* c = GetTalkConversation();
-    Entity* who = ResolveTalkEntity(int32_t(e->z));
+    // Only a loaded human looks and turns.
+    Human* who = LoadedHuman(int32_t(e->z));
     if (c == nullptr || who == nullptr) return;
     const bool wasParticipant = c->IsTalkParticipant(int32_t(e->z));
     StageAddParticipant(int32_t(e->z));

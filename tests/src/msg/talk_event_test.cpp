@@ -362,9 +362,23 @@ TEST_F(TalkEventTest, AWalkMarksItsExtensionDoneEvenWhenNothingResolvesAndNeedsO
     EXPECT_EQ(g_TalkLastCommand.calls, 1);
 }
 
+// A person whose motion the staging can drive: a motion part and the active flag.
+struct LoadedPerson {
+    Human human;
+    LoadedPerson() {
+        human.m_motion = new Motion::HumanMotion(&human, 0);
+        human.SetFlags(human.GetFlags() | kEntityFlagActive);
+    }
+    ~LoadedPerson() {
+        delete human.m_motion;
+        human.m_motion = nullptr;
+    }
+};
+
 TEST_F(TalkEventTest, LooksReleaseOrEngageAndTargetsCarryTheirTurnModes) {
-    Entity human;
-    s_entities = {{9, &human}};
+    LoadedPerson person;
+    Entity thing;  // no human: code 24 does nothing with it
+    s_entities = {{9, &person.human}, {10, &thing}};
     StartUid(0x42);
     struct Case {
         uint8_t a, t;
@@ -395,6 +409,16 @@ TEST_F(TalkEventTest, LooksReleaseOrEngageAndTargetsCarryTheirTurnModes) {
         }
     }
     EXPECT_TRUE(conversation->IsTalkParticipant(9));
+    g_TalkParticipantCalls = TalkParticipantCalls{};
+    SMsgInstr notHuman{};
+    notHuman.kind = 3;
+    notHuman.code = 24;
+    notHuman.a = 3;
+    notHuman.t = 2;
+    notHuman.z = 10;
+    DispatchTalkEvent(&notHuman);
+    EXPECT_EQ(g_TalkParticipantCalls.targetCalls, 0);
+    EXPECT_FALSE(conversation->IsTalkParticipant(10));
 }
 
 TEST_F(TalkEventTest, TalkMotionNamesGetTheirPrefixOnceAndUnknownGesturesPlay95) {
@@ -640,18 +664,6 @@ TEST_F(TalkEventTest, TheNameEntryWritesStoredNameAOfTheGameDataAndRefusesNamesP
 
 namespace {
 
-// A person whose motion the staging can drive: a motion part and the active flag.
-struct LoadedPerson {
-    Human human;
-    LoadedPerson() {
-        human.m_motion = new Motion::HumanMotion(&human, 0);
-        human.SetFlags(human.GetFlags() | kEntityFlagActive);
-    }
-    ~LoadedPerson() {
-        delete human.m_motion;
-        human.m_motion = nullptr;
-    }
-};
 
 // A talk module that keeps what the staging handed it.
 class StagingTalkModule : public TalkModule {
