@@ -18,6 +18,9 @@ void SetAlcoholGaugeHidden(int32_t hidden) {
 }
 
 void CActionGaugeView::Update() {
+    // A count that starts (the view was made, or a talk event started it again) shows the gauges; they go
+    // when it reaches its end.
+    if (m_frames == 0) ShowGaugeManager(1, 0);
     if (m_frames < kGaugeViewHideFrames && ++m_frames == kGaugeViewHideFrames) ShowGaugeManager(0, 0);
 }
 

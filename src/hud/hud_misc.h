@@ -37,7 +37,7 @@ void SetAlcoholGaugeHidden(int32_t hidden);
 class CActionGaugeView final : public CActionBase {
 public:
     using CActionBase::CActionBase;
-    // Counts frames from 0; at 180 the gauges are hidden.
+    // Counts frames from 0: the gauges are shown as a count starts and hidden at 180.
     void Update() override;
     void ResetCount() { m_frames = 0; }
     int32_t GetFrames() const { return m_frames; }

@@ -47,6 +47,8 @@
 
 namespace {
 constexpr int32_t kStandUpGesture = 95;
+// Held with the confirm button, the button of bit 7 moves the bar lines on as a press does.
+constexpr uint32_t kEatFastButton = 1u << 7;
 constexpr float kExperienceNoticeSeconds = 4.0f;
 constexpr uint16_t kExperienceNoticeValue = 0x4000;
 namespace msg_eat {
@@ -120,6 +122,17 @@ void SetPlayerSeatedCollision(bool seated) {
     if (player == nullptr || player->m_motion == nullptr) return;
     player->m_motion->collision.SetEnabled(!seated);
     player->m_motion->collision.SetNoGravity(seated);
+}
+// Puts the font at the talk window's main (or second) text area in the colour, at the window's draw order;
+// without a window only the colour is set.
+void PlaceTalkText(CActionMessage* window, bool second, uint32_t colour) {
+    g_pFont->m_colour = colour;
+    if (window == nullptr) return;
+    if (second)
+        window->SetupSubTextFont(colour);
+    else
+        window->SetupTextFont(colour);
+    g_pFont->m_z = float(window->GetTextPriority());
 }
 void SetSecondSceneFlag(const EatSceneSource::Goods* record, int32_t value) {
     if (record != nullptr && record->secondFlagGroup != 0xFFFF && record->secondFlagBit != 0xFFFF)
@@ -200,6 +213,18 @@ float GetTasteFactor(uint16_t item, int32_t protagonist) {
     return 1.0f;
 }
 
+DishEffect GetDishEffect(uint16_t item) {
+    DishEffect effect;
+    const float f = GetTasteFactor(item, GetCurrentProtagonist());
+    const Fighter* player = GetPlayerFighter();
+    const float maxHealth = player != nullptr ? float(player->GetMaxHealth()) : 0.0f;
+    const float maxHeat = player != nullptr ? player->GetMaxHeat() : 0.0f;
+    effect.health = int32_t(msg_eat::ColumnGain(item, 18, maxHealth) * f);
+    effect.heat = int32_t(msg_eat::ColumnGain(item, 20, maxHeat) * f);
+    effect.meter = int32_t(float(msg_eat::ItemNumber(item, 23)) * f);
+    return effect;
+}
+
 // ---------------------------------------------------------------- camera
 
 CMsgShopEatCamera::CMsgShopEatCamera() {
@@ -236,6 +261,13 @@ CMsgShopEatBase::CMsgShopEatBase(int32_t halve, int32_t fade) : halveExperience(
 bool CMsgShopEatBase::ConfirmPressed() const {
     const int32_t b = ConfirmButtonIndex >= 0 && ConfirmButtonIndex < 32 ? ConfirmButtonIndex : 0;
     return m_listener != nullptr && PadTestButtons(m_listener->GetInputState(), 1u << b) != 0;
+}
+
+bool CMsgShopEatBase::ConfirmHeldFast() const {
+    const int32_t b = ConfirmButtonIndex >= 0 && ConfirmButtonIndex < 32 ? ConfirmButtonIndex : 0;
+    const PadButtonState* pad = m_listener != nullptr ? m_listener->GetInputState() : nullptr;
+    const uint32_t both = 1u << b | kEatFastButton;
+    return pad != nullptr && (pad->held & both) == both;
 }
 
 CMsgShopEatBase::~CMsgShopEatBase() {
@@ -324,7 +356,12 @@ void CMsgShopEatBase::SetCamera(const EatSceneSource::Camera& setting) {
         camera->m_eye[i] = setting.eye[i];
         camera->m_target[i] = setting.lookAt[i];
     }
-    camera->fovDegrees = setting.fovDegrees;
+    // A field of view of 0 in the file keeps the talk camera's.
+    float fov = setting.fovDegrees;
+    if (fov == 0.0f)
+        if (CCCC* c = GetMsgConversation(); c != nullptr && c->GetTalkCamera() != nullptr)
+            fov = c->GetTalkCamera()->GetFovDegrees();
+    camera->fovDegrees = fov;
 }
 
 void CMsgShopEatBase::SetTalkCameraB() {
@@ -572,7 +609,7 @@ void CMsgShopEat::Update() {
 
 void CMsgShopEat::Draw() {
     if (state != 5 || comment == nullptr || timer <= msg_eat::Fps() * 0.1f || g_pFont == nullptr) return;
-    g_pFont->m_colour = GetUiColor(6);
+    msg_eat::PlaceTalkText(msg_eat::TalkWindow(), false, GetUiColor(6));
     g_pFont->Printf("%s", comment);
 }
 
@@ -655,20 +692,22 @@ void CMsgShopDrink::Update() {
         timer = 0.0f;
         break;
     case 5: {
-        const int32_t length = line != nullptr ? int32_t(std::strlen(line)) : 0;
+        // The line types in by its visible characters (a Japanese character is several bytes, a tag none).
+        const int32_t length = CountChars(line);
         const int32_t shown = int32_t(timer / 2.0f);
+        const bool advance = confirm || ConfirmHeldFast();
         if (shown < length) {
             msg_eat::TalkCommand(eMessagePageEndOff);
             // The file's typing sound: an index into the message cue table, which has twelve entries.
             const int32_t cue = fileData->typingCueIndex;
             if (int32_t(timer) % 4 == 0 && cue >= 0 && cue < 12) snd_cue::Play(GetTypingCueTable()[cue], nullptr, 0, 0);
-            if (confirm) {
+            if (advance) {
                 timer = float(2 * length);
                 snd_cue::Play(0x10000, nullptr, 0, 0);
             }
         } else {
             msg_eat::TalkCommand(eMessagePageEndOn);
-            if (confirm && timer / 2.0f > float(length) + fps * 0.1f) {
+            if (advance && timer / 2.0f > float(length) + fps * 0.1f) {
                 snd_cue::Play(0x10020, nullptr, 0, 0);
                 state = 4;
             }
@@ -746,14 +785,19 @@ void CMsgShopDrink::Update() {
 
 void CMsgShopDrink::Draw() {
     if ((state != 4 && state != 5) || g_pFont == nullptr) return;
-    g_pFont->m_colour = GetUiColor(1);
-    if (fileData != nullptr && fileData->pouringText != nullptr && (state == 5 || lineIndex < lastLine))
+    CActionMessage* window = msg_eat::TalkWindow();
+    if (fileData != nullptr && fileData->pouringText != nullptr && (state == 5 || lineIndex < lastLine)) {
+        msg_eat::PlaceTalkText(window, true, GetUiColor(1));
         g_pFont->Printf("%s", fileData->pouringText);
+    }
     if (state == 5 && line != nullptr) {
-        const int32_t length = int32_t(std::strlen(line));
-        int32_t shown = int32_t(timer / 2.0f);
-        if (shown > length) shown = length;
-        g_pFont->Printf("%.*s", shown, line);
+        // The first timer / 2 visible characters, whole.
+        // The font's own formatter takes no precision: the shown part is copied out first.
+        const char* end = SkipChars(line, int32_t(timer / 2.0f));
+        char shown[sizeof wrapped];
+        std::snprintf(shown, sizeof shown, "%.*s", int32_t(end - line), line);
+        msg_eat::PlaceTalkText(window, false, GetUiColor(1));
+        g_pFont->Printf("%s", shown);
     }
 }
 

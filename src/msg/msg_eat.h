@@ -20,6 +20,16 @@ int32_t GetEatingGesture(int32_t dishKind, int32_t seatVariant, int32_t single);
 uint32_t GetEatingCue(int32_t place, int32_t dishKind, int32_t single);
 // The taste factor of an item for a protagonist (column 53 + protagonist): S 1.5, A 1.25, C 0.75, else 1.
 float GetTasteFactor(uint16_t item, int32_t protagonist);
+// What one unit of a dish does for the protagonist being played, as the scene gives it: the health gain (the
+// low end of its range, column 18), the heat gain (column 20) and the meter load (column 23), each times the
+// taste factor. A gain written with "%" is that share of the player's maximum health or heat (0 without a
+// player).
+struct DishEffect {
+    int32_t health = 0;
+    int32_t heat = 0;
+    int32_t meter = 0;
+};
+DishEffect GetDishEffect(uint16_t item);
 
 
 // What a scene reads of the restaurant or bar file that sold the first bought item and of that item's goods
@@ -135,6 +145,8 @@ public:
 
 protected:
     bool ConfirmPressed() const;
+    // The confirm button held together with the fast button (held-mask bit 7).
+    bool ConfirmHeldFast() const;
     uint32_t m_soundHandle = 0;
     CSIXAXISListener* m_listener = nullptr;
 };

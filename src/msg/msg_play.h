@@ -238,6 +238,8 @@ void CopyChars(char* out, const char* source, int32_t n);
 const char* NextChar(const char* p);
 // Visible characters: tags count nothing, "<Sign" tags one.
 int32_t CountChars(const char* text);
+// Just past the first n visible characters of the text (counted as CountChars counts them).
+const char* SkipChars(const char* text, int32_t n);
 void StripTags(char* out, size_t capacity, const char* source);
 void CopyCharsUpTo(char* out, size_t capacity, const char* source, int32_t n);
 void RemoveAngleTags(char* out, size_t capacity, const char* source);

@@ -134,6 +134,22 @@ int32_t CountChars(const char* text) {
     return n;
 }
 
+const char* SkipChars(const char* text, int32_t n) {
+    if (text == nullptr) return nullptr;
+    const bool sj = msg_text::ShiftJis(text);
+    const char* p = text;
+    for (int32_t shown = 0; *p != '\0' && shown < n;) {
+        if (*p == '<') {
+            if (msg_text::IsSignTag(p)) ++shown;
+            p = msg_text::TagEnd(p);
+            continue;
+        }
+        p += MsgCharBytes(p, sj);
+        ++shown;
+    }
+    return p;
+}
+
 void StripTags(char* out, size_t capacity, const char* source) {
     size_t used = 0;
     if (capacity == 0) return;

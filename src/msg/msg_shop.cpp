@@ -18,6 +18,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/msg/ccc.h"
+#include "src/msg/msg_eat.h"
 #include "src/msg/msg_play.h"
 #include "src/msg/msg_shop_inventory.h"
 #include "src/save_data/protagonist_record.h"
@@ -45,10 +46,6 @@ constexpr uint32_t kMenuModeOffRequest = 0x7FFFFFFD;
 constexpr const char* kAlreadyOwnedText = "\xEF\xBC\x88\xE3\x81\x93\xE3\x82\x8C\xE3\x81\xAF\xE6\x97\xA2\xE3\x81\xAB"
                                           "\xE6\x8C\x81\xE3\x81\xA3\xE3\x81\xA6\xE3\x81\x84\xE3\x82\x8B\xE3\x81\xAA"
                                           "\xE2\x80\xA6\xE2\x80\xA6\xEF\xBC\x89";  // "（これは既に持っているな……）"
-// Item-table columns of a dish's effects.
-constexpr uint32_t kDishHealthColumn = 18;
-constexpr uint32_t kDishHeatColumn = 20;
-constexpr uint32_t kDishMeterColumn = 23;
 
 float ShopFramesPerSecond() {
     return g_pActionManager != nullptr ? float(g_pActionManager->m_framesPerSecond) : 60.0f;
@@ -68,18 +65,16 @@ bool MouseIn(int32_t top, int32_t left, int32_t width, int32_t height) {
     return MouseActive() && m->IsCursorInRect(top, left, width, height);
 }
 int32_t ClampCount(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
-int32_t DishValue(uint32_t column, uint16_t item) {
-    const char* t = shop_items::ItemText(column, item);
-    return t != nullptr ? std::atoi(t) : 0;
-}
+// The effects of dishes as the eating scene will give them (a "%" gain is a share of the player's maximum).
 struct DishSums {
     int32_t health = 0;
     int32_t heat = 0;
     int32_t meter = 0;
     void Add(uint16_t item, int32_t units) {
-        health += DishValue(kDishHealthColumn, item) * units;
-        heat += DishValue(kDishHeatColumn, item) * units;
-        meter += DishValue(kDishMeterColumn, item) * units;
+        const DishEffect e = GetDishEffect(item);
+        health += e.health * units;
+        heat += e.heat * units;
+        meter += e.meter * units;
     }
 };
 void SetFoodPreview(int32_t gauge, float amount, int32_t flag) {
@@ -835,7 +830,10 @@ void CMsgShopBase::ShowNotEnoughMoney() {
 void CMsgShopBase::ShowNoSpace() { ShowNotEnoughMoney(); }
 void CMsgShopBase::ShowCannotUse() { ShowNotEnoughMoney(); }
 void CMsgShopBase::ShowNothingSelected() { ShowNotEnoughMoney(); }
-const char* CMsgShopBase::GetAlreadyOwnedText() { return kAlreadyOwnedText; }
+const char* CMsgShopBase::GetAlreadyOwnedText() {
+    // The string table's text, or the built-in one while the table holds none.
+    return AlreadyOwnedText != nullptr && AlreadyOwnedText[0] != '\0' ? AlreadyOwnedText : kAlreadyOwnedText;
+}
 void CMsgShopBase::ShowAlreadyOwned() {
     message = GetAlreadyOwnedText();
     messageColour = int32_t(GetUiColor(6));

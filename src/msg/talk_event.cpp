@@ -461,7 +461,9 @@ void Code68(SMsgInstr* e) {
         if (a != nullptr) a->Kill();
         return;
     }
-    if (a == nullptr) a = CreateAction(kChaseSelectActionId, GetActionById(0));
+    // A chase select that is open already keeps its name.
+    if (a != nullptr) return;
+    a = CreateAction(kChaseSelectActionId, GetActionById(0));
     if (auto* panel = dynamic_cast<CActionChaseSelect*>(a)) panel->SetNamePrefix(name);
 }
 

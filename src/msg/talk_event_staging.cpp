@@ -10,6 +10,7 @@
 #include "src/entity/entity.h"
 #include "src/file/gesture_names.h"
 #include "src/human.h"
+#include "src/human_hands.h"
 #include "src/light_manager/light_manager.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_module.h"
@@ -18,6 +19,7 @@
 #include "src/motion/talk_module.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_camera.h"
+#include "src/msg/placement_set.h"
 #include "src/msg/msg_play.h"
 #include "src/msg/msg_play_tel.h"
 #include "src/msg/talk_event.h"
@@ -281,8 +283,20 @@ void Code25(SMsgInstr* e) {
     }
 }
 
-// A held prop: a 1 the first hand, a 2 the second; t != 0 lets go of what the hands hold, t 0 drops the prop
-// of that hand.
+// The held-object name n (1 or 2) of the placement the human was built from; null without a record, for an
+// empty slot or for a name that does not end inside the record.
+const char* PlacementHeldObjectName(const Human* human, int32_t n) {
+    const PlacementRecord* record = human->HasPlacementRecord() != 0 ? human->GetPlacementRecord() : nullptr;
+    if (record == nullptr) return nullptr;
+    const uint8_t* name = ResolvePayloadOffset(record, kHumanPropNameField + 4 * size_t(n), 1);
+    if (name == nullptr) return nullptr;
+    const size_t left = record->extent - size_t(name - record->header);
+    return std::memchr(name, '\0', left) != nullptr ? reinterpret_cast<const char*>(name) : nullptr;
+}
+
+// A held prop: a 1 the first hand with the placement's held-object name 1, a 2 the second hand with name 2;
+// t != 0 lets go of what the hands hold and puts the placement's prop into the hand, t 0 drops the prop of
+// that hand.
 void Code28(SMsgInstr* e) {
     auto* human = dynamic_cast<Human*>(ResolveTalkEntity(int32_t(e->z)));
     if (human == nullptr || FindEntityModule(human, kHumanTalkEmotionName) == nullptr) return;
@@ -291,6 +305,7 @@ void Code28(SMsgInstr* e) {
     HumanArmsSlots* hands = human->Hands();
     if (e->t != 0) {
         if (hands->GetHeldObject(hand) != nullptr) human->HoldObject(nullptr, 0, 1);
+        if (const char* name = PlacementHeldObjectName(human, e->a)) human->SpawnHeldObject(name, hand, 0);
     } else {
         hands->Drop(hand, 1);
     }
@@ -354,7 +369,8 @@ constexpr float kLookGrid[9][3] = {{1, 1, 1.2f},  {0, 1, 1.2f},  {-1, 1, 1.2f}, 
 
 void Code24(SMsgInstr* e) {
     CCCC* c = GetTalkConversation();
-    Entity* who = ResolveTalkEntity(int32_t(e->z));
+    // Only a loaded human looks and turns.
+    Human* who = LoadedHuman(int32_t(e->z));
     if (c == nullptr || who == nullptr) return;
     const bool wasParticipant = c->IsTalkParticipant(int32_t(e->z));
     StageAddParticipant(int32_t(e->z));

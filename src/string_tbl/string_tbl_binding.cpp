@@ -1,6 +1,7 @@
 #include "src/string_tbl/string_tbl_binding.h"
 
 #include <cstring>
+#include <vector>
 
 #include "src/string_tbl/text_catalogue.h"
 #include "src/string_tbl/text_tables.h"
@@ -8,6 +9,9 @@
 namespace {
 
 const void* g_boundStringTable = nullptr;
+// Which elements of the direct binding list the binding wrote (by position in the list): the release points
+// only those at the notice, the others keep their built-in text.
+std::vector<uint8_t> g_written;
 
 int32_t ReadSelfRelative(const uint8_t* field) {
     int32_t v;
@@ -60,11 +64,15 @@ uint32_t BindStringTable(const void* image) {
     if (image == nullptr) return 0;
     const auto* base = static_cast<const uint8_t*>(image);
     uint32_t fed = 0;
-    for (const TextDirectBinding& b : TextDirectBindings()) {
+    const auto& bindings = TextDirectBindings();
+    g_written.assign(bindings.size(), 0);
+    for (size_t i = 0; i < bindings.size(); ++i) {
+        const TextDirectBinding& b = bindings[i];
         const char* text = FindStringTableImageText(base, b.fileTable, b.string);
         // A missing text, or one its readers would format with other arguments, keeps the built-in text.
         if (text == nullptr || !ConversionsMatch(text, b.conversions)) continue;
         *b.element = text;
+        g_written[i] = 1;
         ++fed;
     }
     for (const TextCopyBinding& c : TextCopyBindings()) *c.element = *c.source;
@@ -73,7 +81,10 @@ uint32_t BindStringTable(const void* image) {
 }
 
 void ReleaseStringTable() {
-    for (const TextDirectBinding& b : TextDirectBindings()) *b.element = StringTableReleasedText;
+    const auto& bindings = TextDirectBindings();
+    for (size_t i = 0; i < bindings.size() && i < g_written.size(); ++i)
+        if (g_written[i] != 0) *bindings[i].element = StringTableReleasedText;
+    g_written.clear();
     for (const TextCopyBinding& c : TextCopyBindings()) *c.element = StringTableReleasedText;
     g_boundStringTable = nullptr;
 }

@@ -15,9 +15,9 @@ TEST_F(HudTest, TheGaugeViewHidesTheGaugesAfterItsCountAndTheTalkEventsResetOrMa
     auto* view = dynamic_cast<CActionGaugeView*>(GetActionById(kGaugeViewActionId));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetPriority(), 26);
-    gauges->ShowGaugeManager(1, 0);
+    gauges->ShowGaugeManager(0, 0);
     for (int i = 0; i < kGaugeViewHideFrames - 1; ++i) view->Update();
-    EXPECT_TRUE(gauges->IsShown());
+    EXPECT_TRUE(gauges->IsShown()) << "the view shows the gauges while it counts";
     TouchGaugeView();  // it exists: the count starts again
     EXPECT_EQ(view->GetFrames(), 0);
     for (int i = 0; i < kGaugeViewHideFrames; ++i) view->Update();

@@ -14,6 +14,7 @@
 #include "src/motion/human_motion.h"
 #include "src/motion/talk_module.h"
 #include "src/menu/completion_record.h"
+#include "src/msg/msg_camera.h"
 #include "src/msg/msg_eat.h"
 #include "src/msg/msg_eat_record.h"
 #include "src/msg/msg_popup.h"
@@ -281,6 +282,61 @@ TEST_F(EatScenes, BarLinesTypeInCompleteOnConfirmAndANoLineBarGoesStraightToTheD
     EXPECT_EQ(quiet.line, nullptr);
 }
 
+// A bar line types in by visible characters: a Japanese character (three bytes) shows whole, the line is
+// complete after one character per two frames, and a press then moves on. Its text is drawn at the talk
+// window, at the window's draw order. Holding the confirm button with the fast button moves on as well.
+TEST_F(EatScenes, BarLinesTypeByCharactersAtTheTalkWindowAndTheFastButtonMovesThemOn) {
+    Dish(600, "5", "BEER");
+    Bought({600});
+    EatSceneSource bar;
+    bar.shopKind = 12;
+    bar.goods[0].item = 600;
+    bar.goods[0].lines[0] = "\xE3\x81\x84\xE3\x82\x8D\xE3\x81\xAF";  // three characters, nine bytes
+    bar.goods[0].lines[1] = "next";
+    bar.goods[0].lines[2] = "last";
+    bar.goodsCount = 1;
+    g_EatSceneSources[0] = &bar;
+    CMsgShopDrink drink(0, 0);
+    for (int i = 0; i < 10 && drink.state != 5; ++i) {
+        InputFrame(0);
+        drink.Update();
+    }
+    ASSERT_EQ(drink.state, 5);
+    while (drink.timer < 2.0f) {
+        InputFrame(0);
+        drink.Update();
+    }
+    font.m_z = -1.0f;
+    drink.Draw();
+    EXPECT_STREQ(font.m_lastText, "\xE3\x81\x84") << "the first character, whole";
+    EXPECT_EQ(font.m_z, float(window->GetTextPriority()));
+    // Complete after three characters; a press once the short pause (six characters' time) has gone moves on.
+    while (drink.timer < 19.0f) {
+        InputFrame(0);
+        drink.Update();
+    }
+    drink.Draw();
+    EXPECT_STREQ(font.m_lastText, bar.goods[0].lines[0]);
+    InputFrame(1u << ConfirmButtonIndex);
+    drink.Update();
+    ASSERT_EQ(drink.state, 4) << "a complete line of three characters moves on at timer 20";
+    InputFrame(0);
+    drink.Update();
+    ASSERT_STREQ(drink.line, "next");
+    // Confirm held with the fast button: no press after the first frame, and still the line moves on.
+    const uint32_t fast = 1u << ConfirmButtonIndex | 1u << 7;
+    for (int i = 0; i < 40 && drink.state == 5; ++i) {
+        pads[0].held = fast;
+        pads[0].pressed = i == 0 ? fast : 0;
+        g_pInputDeviceManager->PreUpdate();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].previous = fast;
+        drink.Update();
+    }
+    pads[0].held = pads[0].pressed = pads[0].previous = 0;
+    EXPECT_EQ(drink.state, 4) << "the held pair moves a complete line on";
+}
+
 }  // namespace
 
 namespace {
@@ -454,3 +510,34 @@ TEST_F(EatScenes, TheSeatedPlayerLosesItsCollisionPlaysTheGestureAndTheItemWindo
 }
 
 }  // namespace
+
+// A file camera whose field of view is 0 frames the seat with the talk camera's field of view; one with its
+// own keeps that.
+TEST_F(EatScenes, AFileCameraWithoutAFieldOfViewTakesTheTalkCamerasOne) {
+    Dish(501, "20", "SUSHI");
+    Bought({501});
+    ASSERT_NE(CreateAction(kCameraManagerActionId, nullptr), nullptr);
+    CMsgCamera talk;
+    talk.SetFovDegrees(62.0f);
+    conversation->talkCamera = &talk;
+    struct Unset {
+        CCCC* c;
+        ~Unset() { c->talkCamera = nullptr; }
+    } unset{conversation};
+    struct Case {
+        float fileFov;
+        float want;
+    };
+    for (const Case& c : {Case{0.0f, 62.0f}, Case{40.0f, 40.0f}}) {
+        EatSceneSource restaurant;
+        restaurant.goods[0].item = 501;
+        restaurant.goodsCount = 1;
+        restaurant.cameraA = {{1.0f, 2.0f, 3.0f, 0.0f}, {1.0f, 2.0f, 5.0f, 0.0f}, c.fileFov};
+        g_EatSceneSources[0] = &restaurant;
+        CMsgShopEat eat(0, 0);
+        InputFrame(0);
+        eat.Update();
+        ASSERT_NE(eat.SceneCamera(), nullptr);
+        EXPECT_NEAR(eat.SceneCamera()->fovDegrees, c.want, 0.01f) << c.fileFov;
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@
 #include "src/msg/msg_shop_windows.h"
 #include "src/save_data/achievements.h"
 #include "src/save_data/system_data.h"
+#include "src/fighter/fighter.h"
+#include "src/hud/gauge.h"
+#include "tests/support/fighter_slots.h"
+#include "src/string_tbl/text_tables.h"
 #include "tests/src/msg/msg_fixture.h"
 #include "tests/src/msg/msg_shop_fixture.h"
 #include "tests/support/msg_shop_file_writer.h"
@@ -549,6 +554,99 @@ TEST_F(ShopWindowTest, TheTotalIsGreyWhileItCannotBePaidButNotInTheQuestion) {
         // The total is the last print; its colour is kept in the print record.
         ASSERT_GE(font.m_prints, 2);
         EXPECT_EQ(font.m_recent[(font.m_prints - 1) % 8].colour, c.colour) << c.state;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A restaurant's eating check and gauge previews count a dish's gain as the meal will give it: a gain written
+// as a percentage is that share of the player's maximum health. With 900 of 1,000 health, a chosen dish of
+// "10%" (100) fills the gauge, so a second dish with a health gain can no longer be chosen.
+TEST_F(ShopWindowTest, ARestaurantCountsPercentageGainsOfTheMaximumHealth) {
+    FighterStatusRecord status{};
+    status.hp = 900;
+    status.maxHp = 1000;
+    Fighter player;
+    player.status = &status;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    auto* gauges = dynamic_cast<CActionGaugeManager*>(CreateAction(kGaugeManagerActionId, nullptr));
+    ASSERT_NE(gauges, nullptr);
+    SetItemText(980, 18, "10%");
+    SetItemText(981, 18, "5");
+    // Kind 7: leave and checkout rows, counts, one unit a row, prices, food.
+    WriteData("data/wdr_en/shop/restaurant0001.bin",
+              zelk_test::write_shop_goods_file(ShopSpec(7, {Goods(980, 10), Goods(981, 10)}, 1)));
+    CMsgShopBase* w = conversation->OpenShop(1, 1);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(RunToState(5));
+    CursorTo(1);
+    EXPECT_FLOAT_EQ(gauges->GetPreview(kGaugeHealth, 0), 100.0f) << "the cursor row's gain: 10% of 1,000";
+    ShopFrame(kShopPadRight);
+    ASSERT_EQ(w->rows[1].count, 1);
+    EXPECT_FLOAT_EQ(gauges->GetPreview(kGaugeHealth, 1), 100.0f) << "the chosen dishes' gain";
+    CursorTo(2);
+    ShopFrame(kShopPadRight);
+    EXPECT_EQ(w->rows[2].count, 0) << "900 + 100 fills the gauge: no more health can be eaten";
+    slots.Reset();
+}
+
+}  // namespace
+
+namespace {
+
+// The list's own words come from the string table when it feeds them: "無料" (free), "所持数" (owned) and the
+// already-owned refusal; without a fed text the built-in one stays.
+TEST_F(ShopWindowTest, TheListsWordsComeFromTheStringTable) {
+    struct Fed {
+        const char** element;
+        const char* saved;
+    };
+    Fed fed[] = {{&FreeText, FreeText}, {&HeldCountLabelText, HeldCountLabelText}, {&AlreadyOwnedText, AlreadyOwnedText}};
+    struct Restore {
+        Fed* begin;
+        Fed* end;
+        ~Restore() {
+            for (Fed* f = begin; f != end; ++f) *f->element = f->saved;
+        }
+    } restore{std::begin(fed), std::end(fed)};
+    struct Case {
+        const char* free;
+        const char* held;
+        const char* owned;
+        const char* wantFree;
+        const char* wantHeld;
+    };
+    const Case kCases[] = {
+        {"Free", "Held", "Owned already", "Free", "Held"},
+        {"", "", "", "無料", "所持数"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.wantFree);
+        FreeText = c.free;
+        HeldCountLabelText = c.held;
+        AlreadyOwnedText = c.owned;
+        // Item 201 goes to the item-kind list and is held already.
+        SetItemText(201, 16, "V");
+        save.AddInventoryItem(3, 0, 201, 0xFFFF, 0xFFFF, 1, 4);
+        CMsgShopBase* w = OpenShopList(ShopSpec(0, {Goods(201, 0)}));
+        ASSERT_NE(w, nullptr);
+        CActionShop* layout = Layout();
+        ASSERT_NE(layout, nullptr);
+        font.m_prints = 0;
+        w->DrawRows(layout, 0);
+        std::vector<std::string> printed;
+        for (int32_t i = 0; i < font.m_prints && i < 8; ++i) printed.push_back(font.m_recent[i].text);
+        EXPECT_NE(std::find(printed.begin(), printed.end(), std::string(c.wantFree)), printed.end());
+        EXPECT_EQ(printed.empty() ? std::string() : printed.back(), c.wantHeld);
+        CursorTo(1);
+        ShopFrame(kShopPadRight);
+        ASSERT_NE(w->message, nullptr);
+        EXPECT_STREQ(w->message, c.owned[0] != '\0' ? c.owned : "（これは既に持っているな……）");
+        conversation->CloseShop();
+        *save.GetInventoryEntry(kInventoryKindList, 0, 0, 4) = InventoryEntry{};
     }
 }
 

@@ -21,6 +21,7 @@
 #include "src/msg/talk_state.h"
 #include "src/mission/mission_flags.h"
 #include "src/action/action_common_popup.h"
+#include "src/hud/gauge.h"
 #include "src/hud/hud_misc.h"
 #include "src/hud/hud_timer.h"
 #include "src/minigame/01Cabaret/cabaret_records.h"
@@ -33,6 +34,13 @@
 #include "src/action/action_encount_preload.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/stage/stage_warp.h"
+#include "src/action/act_arms_dispose.h"
+#include "src/effect/human_talk_emotion.h"
+#include "src/human_hands.h"
+#include "src/msg/placement_set.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
+#include "src/chase/chase_screens.h"
 #include "tests/src/msg/msg_fixture.h"
 
 namespace {
@@ -354,9 +362,23 @@ TEST_F(TalkEventTest, AWalkMarksItsExtensionDoneEvenWhenNothingResolvesAndNeedsO
     EXPECT_EQ(g_TalkLastCommand.calls, 1);
 }
 
+// A person whose motion the staging can drive: a motion part and the active flag.
+struct LoadedPerson {
+    Human human;
+    LoadedPerson() {
+        human.m_motion = new Motion::HumanMotion(&human, 0);
+        human.SetFlags(human.GetFlags() | kEntityFlagActive);
+    }
+    ~LoadedPerson() {
+        delete human.m_motion;
+        human.m_motion = nullptr;
+    }
+};
+
 TEST_F(TalkEventTest, LooksReleaseOrEngageAndTargetsCarryTheirTurnModes) {
-    Entity human;
-    s_entities = {{9, &human}};
+    LoadedPerson person;
+    Entity thing;  // no human: code 24 does nothing with it
+    s_entities = {{9, &person.human}, {10, &thing}};
     StartUid(0x42);
     struct Case {
         uint8_t a, t;
@@ -387,6 +409,16 @@ TEST_F(TalkEventTest, LooksReleaseOrEngageAndTargetsCarryTheirTurnModes) {
         }
     }
     EXPECT_TRUE(conversation->IsTalkParticipant(9));
+    g_TalkParticipantCalls = TalkParticipantCalls{};
+    SMsgInstr notHuman{};
+    notHuman.kind = 3;
+    notHuman.code = 24;
+    notHuman.a = 3;
+    notHuman.t = 2;
+    notHuman.z = 10;
+    DispatchTalkEvent(&notHuman);
+    EXPECT_EQ(g_TalkParticipantCalls.targetCalls, 0);
+    EXPECT_FALSE(conversation->IsTalkParticipant(10));
 }
 
 TEST_F(TalkEventTest, TalkMotionNamesGetTheirPrefixOnceAndUnknownGesturesPlay95) {
@@ -551,18 +583,30 @@ TEST_F(TalkEventTest, TheTimeLimitIsShownAndStartedAndAShownOneRemovedByTZero) {
 // Codes 40, 41 and 43 show the gauges for a while: the gauge view is made under the mission action, and a
 // later one starts its count again so that the gauges hide 180 frames after the last.
 TEST_F(TalkEventTest, TheGaugeCodesMakeTheGaugeViewOrRestartItsCount) {
+    auto* gauges = dynamic_cast<CActionGaugeManager*>(CreateAction(kGaugeManagerActionId, nullptr));
+    ASSERT_NE(gauges, nullptr);
     for (uint8_t code : {40, 41, 43}) {
+        gauges->ShowGaugeManager(0, 0);
         SMsgInstr first = Event3(code, 9);
         DispatchTalkEvent(&first);
         auto* view = dynamic_cast<CActionGaugeView*>(GetActionById(kGaugeViewActionId));
         ASSERT_NE(view, nullptr) << int(code);
         EXPECT_EQ(view->GetParent(), GetActionById(kGaugeViewParentId)) << int(code);
-        for (int i = 0; i < 50; ++i) view->Update();
+        view->Update();
+        EXPECT_TRUE(gauges->IsShown()) << "the view shows the gauges, code " << int(code);
+        for (int i = 0; i < 49; ++i) view->Update();
         ASSERT_EQ(view->GetFrames(), 50) << int(code);
         SMsgInstr again = Event3(code, 9);
         DispatchTalkEvent(&again);
         EXPECT_EQ(GetActionById(kGaugeViewActionId), view) << int(code);
         EXPECT_EQ(view->GetFrames(), 0) << int(code);
+        // Once the count has run out the gauges are gone; the next code brings them back for another count.
+        for (int i = 0; i < kGaugeViewHideFrames; ++i) view->Update();
+        ASSERT_FALSE(gauges->IsShown()) << int(code);
+        SMsgInstr later = Event3(code, 9);
+        DispatchTalkEvent(&later);
+        view->Update();
+        EXPECT_TRUE(gauges->IsShown()) << "a restarted count shows the gauges again, code " << int(code);
         view->DestroyNow();
     }
 }
@@ -620,18 +664,6 @@ TEST_F(TalkEventTest, TheNameEntryWritesStoredNameAOfTheGameDataAndRefusesNamesP
 
 namespace {
 
-// A person whose motion the staging can drive: a motion part and the active flag.
-struct LoadedPerson {
-    Human human;
-    LoadedPerson() {
-        human.m_motion = new Motion::HumanMotion(&human, 0);
-        human.SetFlags(human.GetFlags() | kEntityFlagActive);
-    }
-    ~LoadedPerson() {
-        delete human.m_motion;
-        human.m_motion = nullptr;
-    }
-};
 
 // A talk module that keeps what the staging handed it.
 class StagingTalkModule : public TalkModule {
@@ -823,3 +855,113 @@ TEST_F(TalkEventTest, ItemAndExperienceNoticesTakeTheirValueAndFormatAndSceneEnd
 }
 
 }  // namespace
+
+namespace {
+namespace held_prop_test {
+
+// Objects made for the held-prop code keep the name key they were asked for.
+reactive_object* MakeProp(const uint8_t key[16], const EntityVec4& position, const float*, int32_t mode, int32_t,
+                          int32_t, int32_t) {
+    auto* o = new reactive_object();
+    std::memcpy(o->params.key, key, 16);
+    o->SetPosition(position);
+    o->request_mode = mode;
+    return o;
+}
+
+std::string HeldName(const Human& human, int32_t hand) {
+    const reactive_object* o = human.GetHands()->GetObjectInHand(hand);
+    if (o == nullptr) return "";
+    char name[17];
+    ReadNameKey16(o->params.key, name);
+    return name;
+}
+
+// A placement record whose payload (at byte 16) names held objects 1 and 2 in prop slots 1 and 2.
+struct HeldPropPlacement {
+    std::vector<uint8_t> data = std::vector<uint8_t>(16 + 160, 0);
+    PlacementRecord record{};
+    HeldPropPlacement(const char* first, const char* second) {
+        const int32_t payloadAt = 8;
+        std::memcpy(data.data() + 8, &payloadAt, 4);
+        Name(1, 100, first);
+        Name(2, 120, second);
+        record.header = data.data();
+        record.extent = data.size();
+    }
+    void Name(int32_t slot, size_t at, const char* name) {
+        uint8_t* payload = data.data() + 16;
+        std::memcpy(payload + at, name, std::strlen(name) + 1);
+        const int32_t offset = int32_t(at) - int32_t(kHumanPropNameField + 4 * size_t(slot));
+        std::memcpy(payload + kHumanPropNameField + 4 * size_t(slot), &offset, 4);
+    }
+};
+
+}  // namespace held_prop_test
+}  // namespace
+
+// Code 28 with t set puts the prop its placement names into the hand: held-object name 1 into hand 0 for a 1,
+// name 2 into hand 1 for a 2, after letting go of both hands when that hand already holds something; t 0
+// drops the prop of the hand. A person not built from a placement gets nothing.
+TEST_F(TalkEventTest, TheHeldPropCodePutsThePlacementsPropIntoTheHandAndDropsIt) {
+    using namespace held_prop_test;
+    g_ReactiveObjectFactory = &MakeProp;
+    ASSERT_NE(new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent), nullptr);
+    HeldPropPlacement placement("ACYAM5300", "ACYAM0300");
+    Human placed, bare;
+    HumanTalkEmotion placedTalk, bareTalk;
+    uint8_t placedKey[32], bareKey[32];
+    AttachEntityModule(&placed, placedKey, kHumanTalkEmotionName, &placedTalk);
+    AttachEntityModule(&bare, bareKey, kHumanTalkEmotionName, &bareTalk);
+    placed.SetPlacementRecord(&placement.record);
+    s_entities = {{9, &placed}, {10, &bare}};
+    struct Step {
+        uint8_t a, t;
+        uint32_t who;
+        const char* hand0;
+        const char* hand1;
+    };
+    const Step kSteps[] = {
+        {1, 1, 9, "ACYAM5300", ""},           // name 1 into hand 0
+        {2, 1, 9, "ACYAM5300", "ACYAM0300"},  // name 2 into hand 1; hand 0 is left alone
+        {1, 1, 9, "ACYAM5300", ""},           // hand 0 held: both hands let go, then name 1 again
+        {1, 0, 9, "", ""},                    // t 0 drops hand 0's prop
+        {3, 1, 9, "", ""},                    // other a: nothing
+    };
+    for (const Step& s : kSteps) {
+        SMsgInstr e = Event3(28, s.a, s.t, 0, 0, 0, s.who);
+        DispatchTalkEvent(&e);
+        EXPECT_EQ(HeldName(placed, 0), s.hand0) << int(s.a) << "/" << int(s.t);
+        EXPECT_EQ(HeldName(placed, 1), s.hand1) << int(s.a) << "/" << int(s.t);
+    }
+    SMsgInstr bareProp = Event3(28, 1, 1, 0, 0, 0, 10);
+    DispatchTalkEvent(&bareProp);
+    EXPECT_EQ(bare.GetHands()->GetHeldMask(), 0u) << "no placement, no prop";
+    placed.HoldObject(nullptr, 0, 1);
+    placed.SetPlacementRecord(nullptr);
+    placed.RemoveModuleByName(kHumanTalkEmotionName);
+    bare.RemoveModuleByName(kHumanTalkEmotionName);
+    g_ReactiveObjectFactory = nullptr;
+}
+
+// Code 68 opens the chase select under the root with the talk's name x; while it is open another name changes
+// nothing; "END" closes it and a second "END" finds nothing to close.
+TEST_F(TalkEventTest, TheChaseSelectCodeOpensOnceKeepsItsNameAndEndCloses) {
+    MsgImageSpec spec = zelk_test::one_talk_image({MsgStepSpec{"x", -1, {}}});
+    spec.names = {"RaceA", "RaceB", "END"};
+    Bind(spec);
+    SMsgInstr open = Event3(68, 0, 0, 0, 0), other = Event3(68, 0, 0, 0, 1), end = Event3(68, 0, 0, 0, 2);
+    DispatchTalkEvent(&open);
+    auto* select = dynamic_cast<CActionChaseSelect*>(GetActionById(195));
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(select->GetParent(), GetActionById(0));
+    EXPECT_STREQ(select->GetNamePrefix(), "RaceA");
+    DispatchTalkEvent(&other);
+    EXPECT_EQ(GetActionById(195), select);
+    EXPECT_STREQ(select->GetNamePrefix(), "RaceA") << "an open chase select keeps its name";
+    DispatchTalkEvent(&end);
+    EXPECT_NE(select->GetFlags() & kActionFlagKilled, 0u);
+    select->DestroyNow();
+    DispatchTalkEvent(&end);
+    EXPECT_EQ(GetActionById(195), nullptr);
+}

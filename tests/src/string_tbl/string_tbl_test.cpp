@@ -227,6 +227,13 @@ TEST_F(StringTable, MissingOrMismatchedTextsKeepTheirBuiltInText) {
     int32_t second;
     std::memcpy(&second, entry + 4 + arrayRel + 4, 4);
     EXPECT_EQ(second, 0);
+    // Releasing turns what the binding wrote into the notice; the texts it left alone keep their built-in text.
+    loader_.reset();
+    EXPECT_EQ(YesNoTexts[0], StringTableReleasedText);
+    EXPECT_EQ(TimesCountPaddedFormatText, StringTableReleasedText);
+    EXPECT_EQ(TimesCountFormatText, times);
+    EXPECT_EQ(YesNoTexts[1], no);
+    EXPECT_EQ(ArenaWeaponNameTexts[4], weapon);
 }
 
 TEST_F(StringTable, LoaderGoneBeforeItsReadBindsNothing) {
