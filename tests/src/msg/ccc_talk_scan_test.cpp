@@ -15,6 +15,8 @@
 #include "src/fighter/fighter.h"
 #include "src/hud/press_notice.h"
 #include "src/mission/mission.h"
+#include "src/mission/mission_adventure_chase.h"
+#include "src/mission/mission_stack.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/msg/talk_event.h"
@@ -525,5 +527,89 @@ TEST_F(TalkScan, AnAlertedStreetEncounterReachesAMetreFarther) {
     EXPECT_EQ(e->SlotTalk(1)->number10, 4) << "the raise is for the test only";
     EXPECT_EQ(e->SlotTalk(1)->number11, 50);
     encounters->DestroyNow();
+}
+
+// A placement waiting for its talk (talk kind 1, in list 0) and a person present with a button talk in reach
+// whose placement refers to it (the id at 16 of its parameter block).
+class ChaseTalks : public TalkScan {
+protected:
+    void SetUp() override {
+        TalkScan::SetUp();
+        if (HasFatalFailure()) return;
+        zelk_test::MsgImageSpec waiting = Talks(1);
+        waiting.messages[0].field1 = 1;  // talk kind 1: waits in list 0
+        zelk_test::MsgAttrSpec unset;    // story flag (1, 1) must be set, and is not
+        unset.code = 3;
+        unset.payload[1] = 1;
+        unset.payload[3] = 1;
+        unset.payload[7] = 1;
+        waiting.messages[0].talks[0].attrs = {unset};
+        std::string refers(20, '\0');
+        zelk_test::ccc_put_be32(refers, 16, kWaiting);
+        std::vector<zelk_test::PlacementRecordSpec> records(2);
+        records[0].id = kWaiting;
+        records[0].hasImage = true;
+        records[0].image = waiting;
+        records[1].id = kPresent;
+        records[1].hasImage = true;
+        records[1].image = ButtonTalk();
+        records[1].params = refers;
+        WritePlacement(records);
+        AddPerson(kPresent)->SetPositionRaw({1.0f, 0.0f, 0.0f, 1.0f});
+        BringUp();
+        WriteScript(kPresent, zelk_test::write_msg_image(ButtonTalk()));
+        present = FindTalkEntryById(conversation->talkDb, kPresent);
+        ASSERT_NE(present, nullptr);
+        ASSERT_EQ(FindTalkEntryById(conversation->talkDb, kWaiting)->List(0), 0u);
+        conversation->talkDb->Move(present, 2);   // the person is there
+        conversation->talkDb->Move(present, 12);  // with a talk offered
+        slots.SetPlayer(&player);
+        player.SetPositionRaw({0.0f, 0.0f, 0.0f, 1.0f});
+    }
+    int32_t PressTalkButton() {
+        const uint32_t button = 1u << TalkButtonIndex();
+        pads[0].held = pads[0].pressed = button;
+        g_pInputDeviceManager->PreUpdate();
+        const int32_t started = TalkTriggerScan(*conversation, 1);
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+        return started;
+    }
+    static constexpr uint32_t kWaiting = 0x201, kPresent = 0x101;
+    WandererTalkEntry* present = nullptr;
+};
+
+TEST_F(ChaseTalks, DisablingTheWandererTalksTakesAPersonWhosePlacementRefersToADisabledOneOutOfReachAtOnce) {
+    DisableAllWandererTalks();
+    ASSERT_TRUE(present->Disabled());
+    EXPECT_EQ(present->List(0), 5u) << "ruled out, so that its entity manager deletes it";
+    EXPECT_EQ(present->List(1), 8u);
+    EXPECT_EQ(PressTalkButton(), 0);
+    EXPECT_EQ(conversation->talkPlayer, nullptr) << "no talk with a disabled person";
+    EXPECT_EQ(conversation->offeredSpeaker, -1);
+    EnableAllWandererTalks();
+    EXPECT_FALSE(present->Disabled());
+    Frame();
+    EXPECT_EQ(present->List(0), 1u) << "enabled again, the person is wanted back";
+}
+
+TEST_F(ChaseTalks, AChaseMissionSwitchesTheWandererTalksOffWhenItsChaseBeginsAndOnWhenItStops) {
+    struct StageScope {
+        int32_t before = CMissionStack::GetStageId();
+        ~StageScope() { CMissionStack::SetStageId(before); }
+    } stageScope;
+    CMissionStack::SetStageId(ST_HAZURO + 1);  // away from the district, the chase starts without waiting for paths
+    SMissionDesc desc{};
+    desc.type = 301;
+    CMissionMacroAdventureChase chase(&desc);
+    chase.chaseStartDelay = 1;
+    chase.PhaseHandler(13);  // control given: the chase begins
+    EXPECT_TRUE(present->Disabled());
+    EXPECT_EQ(PressTalkButton(), 0);
+    EXPECT_EQ(conversation->talkPlayer, nullptr) << "no street talk during the chase";
+    chase.StopKindEvent();  // the mission ends its chase
+    EXPECT_FALSE(present->Disabled());
+    Frame();
+    EXPECT_EQ(present->List(0), 1u);
 }
 }  // namespace
