@@ -503,6 +503,45 @@ TEST_F(TalkScan, InTheFirstPersonViewTheCameraTargetReachesAndPromptsTwoAndFiveC
     EXPECT_EQ(conversation->offeredSpeaker, 0x102);
     EXPECT_EQ(conversation->promptIndex, 2);
 }
+TEST_F(TalkScan, TheFirstPersonViewOffersAndOpensTalksOnlyWithItsCamerasPermission) {
+    Bring({{0x101, 0.0f, 1.5f, ButtonTalk()}});
+    WriteScript(0x101, zelk_test::write_msg_image(ButtonTalk()));
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* firstPerson = new CCameraFirstPerson;
+    const uint32_t id = cameras->AddCamera(firstPerson);
+    ASSERT_NE(id, kCameraIdFailure);
+    cameras->SwitchNow(int32_t(id), 0);
+    ASSERT_TRUE(IsFirstPersonView());
+    const float eye[4] = {0.0f, 1.5f, -3.0f, 1.0f}, target[4] = {0.0f, 1.0f, 1.0f, 1.0f};
+    firstPerson->SetEye(eye);
+    firstPerson->SetTarget(target);  // the camera looks at a point 0.5 m from the person
+    firstPerson->SetFovDegrees(50.0f);
+    const uint32_t button = 1u << TalkButtonIndex();
+    struct Case {
+        const char* name;
+        uint32_t allowed, pressed;
+        int32_t offered, prompt;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"refused, no button", 0, 0, -1, -1, false},
+        {"refused, button", 0, button, -1, -1, false},
+        {"allowed, no button", 1, 0, 0x101, 0, false},
+        {"allowed, button", 1, button, -1, -1, true},
+    };
+    for (const Case& k : cases) {
+        conversation->firstPersonTalkAllowed = k.allowed;
+        pads[0].held = pads[0].pressed = k.pressed;
+        g_pInputDeviceManager->PreUpdate();
+        EXPECT_EQ(TalkTriggerScan(*conversation, 1), k.opens ? 1 : 0) << k.name;
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+        EXPECT_EQ(conversation->offeredSpeaker, k.offered) << k.name;
+        EXPECT_EQ(conversation->promptIndex, k.prompt) << k.name;
+        EXPECT_EQ(conversation->talkPlayer != nullptr, k.opens) << k.name;
+    }
+}
 TEST_F(TalkScan, AnAlertedStreetEncounterReachesAMetreFarther) {
     zelk_test::MsgImageSpec image = ButtonTalk();
     zelk_test::MsgTalkSpec& sight = image.messages[0].talks[0];
