@@ -353,7 +353,16 @@ CMsgPopup* ShowSpeakerLine(CCCC& c, int32_t speaker, const char* text) {
         CheckLineCollision(&hit, Brix::vec4{eye[0], eye[1], eye[2], 1.0f}, Brix::vec4{head.x, head.y, head.z, 1.0f}, 4u, nullptr);
         if (hit != 0) return nullptr;
     }
-    return c.ShowPopupText(text, -1.0f, speaker, 0);
+    // A passer-by's balloon: the balloon font (24, not the notices' 28), grown in over 0.6 seconds and shown
+    // for 2 seconds plus a tenth of a second a byte.
+    PopupRequest r;
+    r.kind = 0;
+    r.text = text;
+    r.duration = 2.0f + 0.1f * float(std::strlen(text));
+    r.appearTime = 0.6f;
+    r.speakerId = speaker;
+    r.fontSize = 24;
+    return c.OpenPopup(&r, 0);
 }
 }  // namespace
 

@@ -22,6 +22,8 @@
 #include "src/msg/talk_event.h"
 #include "src/msg/talk_trigger.h"
 #include "src/msg/ccc.h"
+#include "src/msg/file_ccc.h"
+#include "src/msg/msg_popup.h"
 #include "src/msg/wanderer_talk_db.h"
 #include "tests/src/msg/conversation_fixture.h"
 #include "tests/support/ccc_data_writer.h"
@@ -541,6 +543,35 @@ TEST_F(TalkScan, TheFirstPersonViewOffersAndOpensTalksOnlyWithItsCamerasPermissi
         EXPECT_EQ(conversation->promptIndex, k.prompt) << k.name;
         EXPECT_EQ(conversation->talkPlayer != nullptr, k.opens) << k.name;
     }
+}
+TEST_F(TalkScan, AStreetMemberWhoseEncounterStateChangesSaysALineOfItsRowInABalloon) {
+    Bring({{0x101, 0.0f, 1.5f, ButtonTalk()}});
+    std::vector<std::vector<zelk_test::PopupCellSpec>> rows(24, std::vector<zelk_test::PopupCellSpec>(7));
+    rows[21][0].lines = {"idle line"};
+    rows[22][0].lines = {"engaged line"};
+    rows[23][0].lines = {"waiting line"};
+    const std::string bytes = zelk_test::write_ai_popup(rows);
+    std::vector<uint8_t> table(bytes.begin(), bytes.end());
+    ASSERT_TRUE(ConvertCCCPopup(table.data(), table.size()));
+    struct TableScope {
+        CCCC* c;
+        ~TableScope() { c->popupData = nullptr; }
+    } tableScope{conversation};
+    conversation->popupData = reinterpret_cast<SCCCPopup*>(table.data());
+    auto* encounters = new CActionRandomEncount(kRandomEncountActionId, 11, 6, kActionNoParent);
+    ASSERT_TRUE(encounters->AddMember(0x101, 3));
+    encounters->SetMemberMode(0x101, 2);  // the member's state changes: row 22
+    const CMsgPopup* balloon = nullptr;
+    for (const auto& slot : conversation->popupSlots)
+        if (slot.popup != nullptr) balloon = slot.popup;
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_EQ(balloon->request.kind, 0) << "a balloon";
+    EXPECT_STREQ(balloon->request.text, "engaged line");
+    EXPECT_EQ(balloon->request.speakerId, 0x101);
+    EXPECT_EQ(balloon->request.fontSize, 24) << "the balloon size of passers-by, not the notices' 28";
+    EXPECT_FLOAT_EQ(balloon->request.appearTime, 0.6f);
+    EXPECT_FLOAT_EQ(balloon->request.duration, 2.0f + 0.1f * 12.0f);
+    encounters->DestroyNow();
 }
 TEST_F(TalkScan, AnAlertedStreetEncounterReachesAMetreFarther) {
     zelk_test::MsgImageSpec image = ButtonTalk();
