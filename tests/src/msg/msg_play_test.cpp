@@ -165,6 +165,28 @@ TEST_F(MsgPlayer, RevealsTypesAndDrawsTheVisiblePart) {
     Brix::clear_letterbox_request();
 }
 
+TEST_F(MsgPlayer, TheTypingSoundPlaysForPunctuationButNotForBlanks) {
+    struct Case {
+        const char* name;
+        const char* text;
+        bool typed;
+    };
+    const Case cases[] = {
+        {"ideographic commas", "\xE3\x80\x81\xE3\x80\x81\xE3\x80\x81\xE3\x80\x81\xE3\x80\x81\xE3\x80\x81", true},
+        {"ideographic full stops", "\xE3\x80\x82\xE3\x80\x82\xE3\x80\x82\xE3\x80\x82\xE3\x80\x82\xE3\x80\x82", true},
+        {"ellipses", "\xE2\x80\xA6\xE2\x80\xA6\xE2\x80\xA6\xE2\x80\xA6\xE2\x80\xA6\xE2\x80\xA6", true},
+        {"ideographic spaces", "\xE3\x80\x80\xE3\x80\x80\xE3\x80\x80\xE3\x80\x80\xE3\x80\x80\xE3\x80\x80", false},
+        {"spaces", "      ", false},
+    };
+    for (const Case& c : cases) {
+        CMsgPlay* p = Start(zelk_test::one_talk_image({{c.text, 6, {}}}));
+        ASSERT_TRUE(RunUntil(p, 6)) << c.name;
+        for (int i = 0; i < 20 && p->revealed < p->total; ++i) Frame();
+        EXPECT_EQ(p->typingSounds > 0, c.typed) << c.name;
+        conversation->EndTalk();
+    }
+}
+
 TEST_F(MsgPlayer, AutomaticPlayInEventModeAdvancesAfterTheCloseDelay) {
     CMsgPlay* p = Start(zelk_test::one_talk_image({{"a", -1, {}}, {"b", -1, {}}}));
     ASSERT_TRUE(RunUntil(p, 6));
