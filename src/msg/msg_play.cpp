@@ -5,6 +5,9 @@
 #include <new>
 
 #include "engine/base/heap.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
+#include "platform/window/input.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
@@ -754,8 +757,12 @@ int32_t CMsgPlay::CheckAdvance(int32_t* fast) {
     const int32_t confirm = ConfirmButtonIndex >= 0 && ConfirmButtonIndex < 32 ? ConfirmButtonIndex : 0;
     const int32_t cancel = CancelButtonIndex >= 0 && CancelButtonIndex < 32 ? CancelButtonIndex : 1;
     if (PadTestButtons(pad, 1u << confirm | 1u << cancel) != 0) return 1;
+    // A mouse click is the confirm command (the right button the cancel one): either advances.
+    if (const InputMouse* mouse = g_pInputMouse.load(); mouse != nullptr && (mouse->GetButtonTrigger(0) != 0 || mouse->GetButtonTrigger(1) != 0))
+        return 1;
     const uint32_t both = 1u << confirm | msg_play::kFastButton;
-    if ((pad->held & both) == both) {
+    const bool ctrl = IsKeyboardMouseActive() && (plat::window::get_async_key_state(plat::window::kVkLControl) & 0x8000) != 0;
+    if ((pad->held & both) == both || ctrl) {
         if (fast != nullptr) *fast = 1;
         return 1;
     }

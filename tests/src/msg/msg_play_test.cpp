@@ -4,6 +4,9 @@
 #include <functional>
 #include <string>
 
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
+#include "platform/window/control.h"
 #include "src/motion/motion_module.h"
 #include "src/motion/talk_module.h"
 #include "src/msg/msg_choice.h"
@@ -183,6 +186,50 @@ TEST_F(MsgPlayer, TheTypingSoundPlaysForPunctuationButNotForBlanks) {
         ASSERT_TRUE(RunUntil(p, 6)) << c.name;
         for (int i = 0; i < 20 && p->revealed < p->total; ++i) Frame();
         EXPECT_EQ(p->typingSounds > 0, c.typed) << c.name;
+        conversation->EndTalk();
+    }
+}
+
+TEST_F(MsgPlayer, AMouseClickOrTheLeftCtrlKeyAdvancesTheTextAsThePadDoes) {
+    InputKeyboard keyboard(0);
+    InputMouse mouse;
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.exchange(&keyboard);
+    InputMouse* savedMouse = g_pInputMouse.exchange(&mouse);
+    struct Restore {
+        InputKeyboard* keyboard;
+        InputMouse* mouse;
+        ~Restore() {
+            plat::window::control().key_up(plat::window::kVkLControl);
+            g_pInputKeyboard.store(keyboard);
+            g_pInputMouse.store(mouse);
+        }
+    } restore{savedKeyboard, savedMouse};
+    struct Case {
+        const char* name;
+        int32_t button;  // mouse button clicked, -1 none
+        bool ctrl, keyboardActive;
+        bool advances, fast;
+    };
+    const Case cases[] = {
+        {"nothing", -1, false, true, false, false},
+        {"left click", 0, false, true, true, false},
+        {"right click", 1, false, true, true, false},
+        {"left Ctrl with the keyboard active", -1, true, true, true, true},
+        {"left Ctrl while a pad is active", -1, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        CMsgPlay* p = Start(zelk_test::one_talk_image({{"abcdefghijklmnop", -1, {}}}));
+        ASSERT_TRUE(RunUntil(p, 6)) << c.name;
+        keyboard.SetActiveDevice(c.keyboardActive ? kInputDeviceKeyboardMouse : kInputDeviceGamepad);
+        if (c.button >= 0) mouse.m_clicks[c.button] = 1;
+        if (c.ctrl) plat::window::control().key_down(plat::window::kVkLControl);
+        int32_t fast = 0;
+        EXPECT_EQ(p->CheckAdvance(&fast) != 0, c.advances) << c.name;
+        EXPECT_EQ(fast != 0, c.fast) << c.name;
+        Frame();
+        EXPECT_EQ(p->revealed >= p->total, c.advances) << c.name << ": the reveal is skipped";
+        mouse.m_clicks[0] = mouse.m_clicks[1] = 0;
+        plat::window::control().key_up(plat::window::kVkLControl);
         conversation->EndTalk();
     }
 }
