@@ -9,6 +9,7 @@
 #include "src/mission/mission_stack.h"
 #include "src/mission/mission_val.h"
 #include "src/mission/scenario_state.h"
+#include "src/msg/wanderer_talk_db.h"
 #include "src/onigokko/chase_event.h"
 #include "src/stage/stage_action.h"
 #include "src/wanderer/path_manager.h"
@@ -108,6 +109,8 @@ void CMissionMacroAdventureChase::StopKindEvent() {
 }
 
 void CMissionMacroAdventureChase::StartChase() {
+    // Nobody in the street is talked to while the chase runs.
+    DisableAllWandererTalks();
     CActionChase* chase = GetChaseAction();
     if (chase == nullptr) return;
     SetChaseSceneFlag(1);
@@ -116,6 +119,7 @@ void CMissionMacroAdventureChase::StartChase() {
 }
 
 void CMissionMacroAdventureChase::StopChase() {
+    EnableAllWandererTalks();
     sequence.Stop(GetChaseAction());
     // A retry loads the chase afresh into a new chase action.
     sequence = CChaseMissionSequence{};

@@ -203,6 +203,9 @@ public:
     int32_t offeredSpeaker = -1;
     uint32_t offeredLookAt = 0;
     uint32_t offeredVisible = 0;
+    // The first-person camera's permission to talk: while it is clear the first-person view offers no talk
+    // and the talk button opens none. The camera sets and clears it while it is current.
+    uint32_t firstPersonTalkAllowed = 1;
     int32_t autoTalkSpeaker = 0;
     float autoTalkTime = 0.0f;
     float playerStateTimes[3] = {};

@@ -5,6 +5,9 @@
 #include <new>
 
 #include "engine/base/heap.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
+#include "platform/window/input.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
@@ -12,6 +15,10 @@
 #include "src/hud/money_board.h"
 #include "src/mission/mission_flags.h"
 #include "src/motion/motion_manager.h"
+#include "src/motion/motion_module.h"
+#include "src/motion/talk_module.h"
+#include "src/hact/hact_manager.h"
+#include "src/stage/stage_action.h"
 #include "src/mission/scenario_state.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_choice.h"
@@ -42,6 +49,7 @@ constexpr uint32_t kGameModeEvent = 15;
 constexpr float kSkipLock = 6.0f;
 constexpr float kCloseDelay = 8.0f;
 constexpr int32_t kEndWaitLimit = 900;
+constexpr int32_t kStageAction = 7;
 // Screens a talk opened that go with it.
 constexpr int32_t kTalkScreens[] = {195, 130, 131, 134, 138};
 // Button bit of the automatic-play toggle and of the fast-forward modifier.
@@ -69,6 +77,22 @@ float FrameFactor() {
     if (m > 2) m = 2;
     const float doubling = g_pActionManager != nullptr && g_pActionManager->IsFrameRateHalved() ? 2.0f : 1.0f;
     return float(m) / 2.0f * doubling;
+}
+
+// A person plays a motion while its motion module runs a motion command or has commands waiting.
+bool PlaysMotion(Entity* e) {
+    auto* motion = FindEntityModule<MotionModule>(e, kMotionModuleName);
+    if (motion == nullptr) return false;
+    const MotionModule::CommandStatus* current = motion->GetCurrentCommand();
+    const bool running = current != nullptr && current->kind == MotionModule::kMotion && current->state == MotionModule::kRunning;
+    return running || motion->QueueCount() != 0;
+}
+
+bool AnyParticipantPlaysMotion() {
+    const CCCC* c = GetMsgConversation();
+    for (int32_t i = 0; c != nullptr && i < c->participantCount && i < kTalkParticipantSlots; ++i)
+        if (PlaysMotion(FindTalkEntity(c->participants[i].entityId))) return true;
+    return false;
 }
 
 bool IsDeferredSystemEvent(const SMsgInstr* e) { return e->code == 1 && (e->z == 68 || e->z == 90 || e->z == 116); }
@@ -500,6 +524,8 @@ int32_t CMsgPlay::EvaluateEndCondition() {
     if (e == nullptr) return 1;
     const int32_t def = e->x != 0 ? 2 : 1;
     const bool timerReached = endTimer >= float(e->x);
+    // The waits on motions, talk modules and the stage's areas give up after 900 units.
+    const bool withinLimit = endTimer <= float(msg_play::kEndWaitLimit);
     switch (e->a) {
     case 0: return def;
     case 1: return timerReached ? 1 : 0;
@@ -510,19 +536,22 @@ int32_t CMsgPlay::EvaluateEndCondition() {
             return 3;
         }
         return 0;
-    case 3:
-    case 5:
-    case 6:
-        // Motion and talk-module waits: no participant reports a running motion while the talk side is
-        // minimal, so only the 900-unit limit could hold them.
-        return def;
-    case 4: return 2;
+    case 3: return withinLimit && msg_play::PlaysMotion(FindTalkEntity(int32_t(e->z))) ? 0 : def;
+    case 4: return msg_play::PlaysMotion(FindTalkEntity(int32_t(e->z))) ? 1 : 2;
+    case 5: return withinLimit && msg_play::AnyParticipantPlaysMotion() ? 0 : def;
+    case 6: {
+        auto* module = FindEntityModule<TalkModule>(FindTalkEntity(int32_t(e->z)), kTalkModuleName);
+        return withinLimit && module != nullptr && module->IsIdle() == 0 ? 0 : def;
+    }
     case 7: {
         CCCC* c = GetMsgConversation();
         return c != nullptr && c->m_participantsReady == 0 ? 0 : def;
     }
-    case 8:
-    case 9: return def;
+    case 8: return IsHActActive() ? 0 : def;
+    case 9: {
+        const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(msg_play::kStageAction));
+        return withinLimit && stage != nullptr && stage->AreAllAreasReady() == 0 ? 0 : def;
+    }
     case 10: return 3;
     case 11: return EndModeHook();
     case 12: return releaseFlag != 0 ? def : 0;
@@ -728,8 +757,12 @@ int32_t CMsgPlay::CheckAdvance(int32_t* fast) {
     const int32_t confirm = ConfirmButtonIndex >= 0 && ConfirmButtonIndex < 32 ? ConfirmButtonIndex : 0;
     const int32_t cancel = CancelButtonIndex >= 0 && CancelButtonIndex < 32 ? CancelButtonIndex : 1;
     if (PadTestButtons(pad, 1u << confirm | 1u << cancel) != 0) return 1;
+    // A mouse click is the confirm command (the right button the cancel one): either advances.
+    if (const InputMouse* mouse = g_pInputMouse.load(); mouse != nullptr && (mouse->GetButtonTrigger(0) != 0 || mouse->GetButtonTrigger(1) != 0))
+        return 1;
     const uint32_t both = 1u << confirm | msg_play::kFastButton;
-    if ((pad->held & both) == both) {
+    const bool ctrl = IsKeyboardMouseActive() && (plat::window::get_async_key_state(plat::window::kVkLControl) & 0x8000) != 0;
+    if ((pad->held & both) == both || ctrl) {
         if (fast != nullptr) *fast = 1;
         return 1;
     }

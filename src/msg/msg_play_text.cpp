@@ -71,6 +71,13 @@ int32_t ProtagonistOfName(const char* name) {
     return -1;
 }
 
+// The typing sound skips only blanks: a space, a line break, the end of the text and the ideographic space.
+bool IsTypedChar(const char* c) {
+    if (c[0] == '\0' || c[0] == ' ' || c[0] == '\r' || c[0] == '\n') return false;
+    return std::strncmp(c, kIdeographicSpace, std::strlen(kIdeographicSpace)) != 0;
+}
+
+// The mouth also rests on the ideographic comma and full stop and on the ellipsis.
 bool IsSpokenChar(const char* c) {
     if (c[0] == '\0' || c[0] == ' ' || c[0] == '\r' || c[0] == '\n') return false;
     for (const char* quiet : {kIdeographicSpace, kIdeographicComma, kIdeographicStop, kEllipsis})
@@ -386,7 +393,7 @@ void UpdateTypingAndMouth(CMsgPlay* player, float revealedBefore) {
     const bool grew = player->revealed > revealedBefore;
     CopyVisibleText(player, visible, sizeof visible);
     if (grew && GameMode() != kGameModeEvent && player->windowStyle == 1 && player->typingCue != 0 &&
-        IsSpokenChar(player->lastChar) && player->revealed >= player->lastTypingPos + 2.0f) {
+        IsTypedChar(player->lastChar) && player->revealed >= player->lastTypingPos + 2.0f) {
         snd_cue::Play(player->typingCue, nullptr, 0, 0);
         ++player->typingSounds;
         player->lastTypingPos = player->revealed;

@@ -353,7 +353,16 @@ CMsgPopup* ShowSpeakerLine(CCCC& c, int32_t speaker, const char* text) {
         CheckLineCollision(&hit, Brix::vec4{eye[0], eye[1], eye[2], 1.0f}, Brix::vec4{head.x, head.y, head.z, 1.0f}, 4u, nullptr);
         if (hit != 0) return nullptr;
     }
-    return c.ShowPopupText(text, -1.0f, speaker, 0);
+    // A passer-by's balloon: the balloon font (24, not the notices' 28), grown in over 0.6 seconds and shown
+    // for 2 seconds plus a tenth of a second a byte.
+    PopupRequest r;
+    r.kind = 0;
+    r.text = text;
+    r.duration = 2.0f + 0.1f * float(std::strlen(text));
+    r.appearTime = 0.6f;
+    r.speakerId = speaker;
+    r.fontSize = 24;
+    return c.OpenPopup(&r, 0);
 }
 }  // namespace
 
@@ -508,6 +517,7 @@ int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton) {
     int32_t lastHeldPrompt = -1;  // prompt of the last button talk that held in this scan
     int32_t foundSpeaker = -1;    // the speaker found for the offer, kept for the visibility test
     const bool talkButton = TalkButtonPressed(c);
+    const bool talkAllowed = !firstPerson || c.firstPersonTalkAllowed != 0;
     const auto* encounters = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId));
     // Street encounters notice the player from farther or nearer by what he wears and does.
     const bool inState1or2 = s_playerTalkStateQuery != nullptr && (s_playerTalkStateQuery(player, 1) || s_playerTalkStateQuery(player, 2));
@@ -579,17 +589,19 @@ int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton) {
             if (takeable && area(t0, limit0, 1.0f) != 0) {
                 slotLimit[0] = distSq;
                 lastHeldPrompt = prompt;
-                if (talkButton) {
+                if (talkButton && talkAllowed) {
                     // The nearest person the button reaches is the one talked to.
                     candidate = e;
                     candidateTalk = t0;
                     candidateIndex = e->talkSlots[0];
                 } else {
-                    c.promptIndex = prompt;
-                    c.offeredSpeaker = talk_trigger::OfferedSpeakerOf(e, t0);
+                    foundSpeaker = talk_trigger::OfferedSpeakerOf(e, t0);
                     c.offeredLookAt = (t0->fields[2] & 2) != 0 ? 1 : 0;
                     offeredTalk = t0;
-                    foundSpeaker = c.offeredSpeaker;
+                    // Without the first-person camera's permission the offer is withdrawn; the speaker found
+                    // still decides what the screen shows.
+                    c.promptIndex = talkAllowed ? prompt : -1;
+                    c.offeredSpeaker = talkAllowed ? foundSpeaker : -1;
                 }
             }
             // A button talk that shows an indicator is collected whether or not its area holds.

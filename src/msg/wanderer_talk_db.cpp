@@ -733,18 +733,24 @@ bool HasAttributeBlock(const CCCC& c, const WandererTalkEntry* e) {
     return p != nullptr && Be32(p + 40) != 0;
 }
 
-void SetDisabled(WandererTalkEntry* e, bool disable) { e->flags = disable ? uint8_t(e->flags | 2) : uint8_t(e->flags & ~2); }
+// True when the entry's disabled bit changed.
+bool SetDisabled(WandererTalkEntry* e, bool disable) {
+    const uint8_t before = e->flags;
+    e->flags = disable ? uint8_t(e->flags | 2) : uint8_t(e->flags & ~2);
+    return e->flags != before;
+}
 
 void SetAllDisabled(CCCC& c, bool disable) {
     WandererTalkDb* db = c.talkDb;
     if (db == nullptr) return;
     uint32_t ids[kTalkDbCollectLimit];
     uint32_t collected = 0;
+    bool changed = false;
     for (WandererTalkEntry* e : db->Snapshot(0)) {
         if (HasAttributeBlock(c, e)) continue;
         if (collected >= uint32_t(kTalkDbCollectLimit)) break;  // the rest keep their state
         ids[collected++] = e->Id();
-        SetDisabled(e, disable);
+        changed = SetDisabled(e, disable) || changed;
     }
     for (uint32_t list : {1u, 2u}) {
         for (WandererTalkEntry* e : db->Snapshot(list)) {
@@ -752,22 +758,42 @@ void SetAllDisabled(CCCC& c, bool disable) {
             if (p == nullptr) continue;
             const uint32_t refers = Be32(p + 16);
             for (uint32_t k = 0; k < collected; ++k)
-                if (refers == ids[k]) SetDisabled(e, disable);
+                if (refers == ids[k]) changed = SetDisabled(e, disable) || changed;
         }
     }
-    // The re-evaluation refreshes the mission-mode level and runs the talk pass; the condition pass waits for
-    // the next change that marks the database.
+    // Only the condition pass reads the disabled bit: a switched entry marks the database, so that the
+    // re-evaluation below rules it out (or brings it back) at once instead of at the next unrelated change.
+    if (changed) c.talkDbDirty = 1;
     c.missionModeLevel = ComputeMissionModeLevel();
     ReevaluateTalkDb(c);
 }
 }  // namespace talk_db
 }  // namespace
 
-void EnableAllWandererTalks(CCCC& c) { talk_db::SetAllDisabled(c, false); }
+void EnableAllWandererTalks(CCCC& c) {
+    WandererTalkDb* db = c.talkDb;
+    if (db == nullptr) return;
+    // Disabling ruled its entries out into list 5 at its own re-evaluation, where the list-0 walk of the
+    // switch would no longer find them: every entry that carries the bit gets it back (only disabling sets it).
+    bool changed = false;
+    for (uint32_t i = 0; i < db->entryCount; ++i)
+        if (db->entries[i].Disabled()) changed = talk_db::SetDisabled(&db->entries[i], false) || changed;
+    if (changed) c.talkDbDirty = 1;
+    c.missionModeLevel = ComputeMissionModeLevel();
+    ReevaluateTalkDb(c);
+}
 
 void DisableAllWandererTalks(CCCC& c) {
     talk_db::SetAllDisabled(c, true);
     for (int32_t id : {30, 29, 28}) CallChildManagerSlot(id, 36, 0);
+}
+
+void EnableAllWandererTalks() {
+    if (CCCC* c = GetCCCC()) EnableAllWandererTalks(*c);
+}
+
+void DisableAllWandererTalks() {
+    if (CCCC* c = GetCCCC()) DisableAllWandererTalks(*c);
 }
 
 void RefreshWandererPoses(CCCC&) {

@@ -107,6 +107,9 @@ bool TestTalkAttributes(CCCC& c, const WandererTalkEntry* entry, const SMsgTalk*
 bool TestTalkAttribute(CCCC& c, const WandererTalkEntry* entry, const SMsgTalk* talk, const struct SMsgTalkAttr& a);
 void EnableAllWandererTalks(CCCC& c);
 void DisableAllWandererTalks(CCCC& c);
+// The same on the conversation action; nothing without it (the chase missions call these).
+void EnableAllWandererTalks();
+void DisableAllWandererTalks();
 void RefreshWandererPoses(CCCC& c);
 void DespawnSweep(CCCC& c);
 // Expands the group record at index `group` into group-member entries; refuses cycles and indices past the

@@ -15,11 +15,15 @@
 #include "src/fighter/fighter.h"
 #include "src/hud/press_notice.h"
 #include "src/mission/mission.h"
+#include "src/mission/mission_adventure_chase.h"
+#include "src/mission/mission_stack.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/msg/talk_event.h"
 #include "src/msg/talk_trigger.h"
 #include "src/msg/ccc.h"
+#include "src/msg/file_ccc.h"
+#include "src/msg/msg_popup.h"
 #include "src/msg/wanderer_talk_db.h"
 #include "tests/src/msg/conversation_fixture.h"
 #include "tests/support/ccc_data_writer.h"
@@ -501,6 +505,74 @@ TEST_F(TalkScan, InTheFirstPersonViewTheCameraTargetReachesAndPromptsTwoAndFiveC
     EXPECT_EQ(conversation->offeredSpeaker, 0x102);
     EXPECT_EQ(conversation->promptIndex, 2);
 }
+TEST_F(TalkScan, TheFirstPersonViewOffersAndOpensTalksOnlyWithItsCamerasPermission) {
+    Bring({{0x101, 0.0f, 1.5f, ButtonTalk()}});
+    WriteScript(0x101, zelk_test::write_msg_image(ButtonTalk()));
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* firstPerson = new CCameraFirstPerson;
+    const uint32_t id = cameras->AddCamera(firstPerson);
+    ASSERT_NE(id, kCameraIdFailure);
+    cameras->SwitchNow(int32_t(id), 0);
+    ASSERT_TRUE(IsFirstPersonView());
+    const float eye[4] = {0.0f, 1.5f, -3.0f, 1.0f}, target[4] = {0.0f, 1.0f, 1.0f, 1.0f};
+    firstPerson->SetEye(eye);
+    firstPerson->SetTarget(target);  // the camera looks at a point 0.5 m from the person
+    firstPerson->SetFovDegrees(50.0f);
+    const uint32_t button = 1u << TalkButtonIndex();
+    struct Case {
+        const char* name;
+        uint32_t allowed, pressed;
+        int32_t offered, prompt;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"refused, no button", 0, 0, -1, -1, false},
+        {"refused, button", 0, button, -1, -1, false},
+        {"allowed, no button", 1, 0, 0x101, 0, false},
+        {"allowed, button", 1, button, -1, -1, true},
+    };
+    for (const Case& k : cases) {
+        conversation->firstPersonTalkAllowed = k.allowed;
+        pads[0].held = pads[0].pressed = k.pressed;
+        g_pInputDeviceManager->PreUpdate();
+        EXPECT_EQ(TalkTriggerScan(*conversation, 1), k.opens ? 1 : 0) << k.name;
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+        EXPECT_EQ(conversation->offeredSpeaker, k.offered) << k.name;
+        EXPECT_EQ(conversation->promptIndex, k.prompt) << k.name;
+        EXPECT_EQ(conversation->talkPlayer != nullptr, k.opens) << k.name;
+    }
+}
+TEST_F(TalkScan, AStreetMemberWhoseEncounterStateChangesSaysALineOfItsRowInABalloon) {
+    Bring({{0x101, 0.0f, 1.5f, ButtonTalk()}});
+    std::vector<std::vector<zelk_test::PopupCellSpec>> rows(24, std::vector<zelk_test::PopupCellSpec>(7));
+    rows[21][0].lines = {"idle line"};
+    rows[22][0].lines = {"engaged line"};
+    rows[23][0].lines = {"waiting line"};
+    const std::string bytes = zelk_test::write_ai_popup(rows);
+    std::vector<uint8_t> table(bytes.begin(), bytes.end());
+    ASSERT_TRUE(ConvertCCCPopup(table.data(), table.size()));
+    struct TableScope {
+        CCCC* c;
+        ~TableScope() { c->popupData = nullptr; }
+    } tableScope{conversation};
+    conversation->popupData = reinterpret_cast<SCCCPopup*>(table.data());
+    auto* encounters = new CActionRandomEncount(kRandomEncountActionId, 11, 6, kActionNoParent);
+    ASSERT_TRUE(encounters->AddMember(0x101, 3));
+    encounters->SetMemberMode(0x101, 2);  // the member's state changes: row 22
+    const CMsgPopup* balloon = nullptr;
+    for (const auto& slot : conversation->popupSlots)
+        if (slot.popup != nullptr) balloon = slot.popup;
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_EQ(balloon->request.kind, 0) << "a balloon";
+    EXPECT_STREQ(balloon->request.text, "engaged line");
+    EXPECT_EQ(balloon->request.speakerId, 0x101);
+    EXPECT_EQ(balloon->request.fontSize, 24) << "the balloon size of passers-by, not the notices' 28";
+    EXPECT_FLOAT_EQ(balloon->request.appearTime, 0.6f);
+    EXPECT_FLOAT_EQ(balloon->request.duration, 2.0f + 0.1f * 12.0f);
+    encounters->DestroyNow();
+}
 TEST_F(TalkScan, AnAlertedStreetEncounterReachesAMetreFarther) {
     zelk_test::MsgImageSpec image = ButtonTalk();
     zelk_test::MsgTalkSpec& sight = image.messages[0].talks[0];
@@ -525,5 +597,89 @@ TEST_F(TalkScan, AnAlertedStreetEncounterReachesAMetreFarther) {
     EXPECT_EQ(e->SlotTalk(1)->number10, 4) << "the raise is for the test only";
     EXPECT_EQ(e->SlotTalk(1)->number11, 50);
     encounters->DestroyNow();
+}
+
+// A placement waiting for its talk (talk kind 1, in list 0) and a person present with a button talk in reach
+// whose placement refers to it (the id at 16 of its parameter block).
+class ChaseTalks : public TalkScan {
+protected:
+    void SetUp() override {
+        TalkScan::SetUp();
+        if (HasFatalFailure()) return;
+        zelk_test::MsgImageSpec waiting = Talks(1);
+        waiting.messages[0].field1 = 1;  // talk kind 1: waits in list 0
+        zelk_test::MsgAttrSpec unset;    // story flag (1, 1) must be set, and is not
+        unset.code = 3;
+        unset.payload[1] = 1;
+        unset.payload[3] = 1;
+        unset.payload[7] = 1;
+        waiting.messages[0].talks[0].attrs = {unset};
+        std::string refers(20, '\0');
+        zelk_test::ccc_put_be32(refers, 16, kWaiting);
+        std::vector<zelk_test::PlacementRecordSpec> records(2);
+        records[0].id = kWaiting;
+        records[0].hasImage = true;
+        records[0].image = waiting;
+        records[1].id = kPresent;
+        records[1].hasImage = true;
+        records[1].image = ButtonTalk();
+        records[1].params = refers;
+        WritePlacement(records);
+        AddPerson(kPresent)->SetPositionRaw({1.0f, 0.0f, 0.0f, 1.0f});
+        BringUp();
+        WriteScript(kPresent, zelk_test::write_msg_image(ButtonTalk()));
+        present = FindTalkEntryById(conversation->talkDb, kPresent);
+        ASSERT_NE(present, nullptr);
+        ASSERT_EQ(FindTalkEntryById(conversation->talkDb, kWaiting)->List(0), 0u);
+        conversation->talkDb->Move(present, 2);   // the person is there
+        conversation->talkDb->Move(present, 12);  // with a talk offered
+        slots.SetPlayer(&player);
+        player.SetPositionRaw({0.0f, 0.0f, 0.0f, 1.0f});
+    }
+    int32_t PressTalkButton() {
+        const uint32_t button = 1u << TalkButtonIndex();
+        pads[0].held = pads[0].pressed = button;
+        g_pInputDeviceManager->PreUpdate();
+        const int32_t started = TalkTriggerScan(*conversation, 1);
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+        return started;
+    }
+    static constexpr uint32_t kWaiting = 0x201, kPresent = 0x101;
+    WandererTalkEntry* present = nullptr;
+};
+
+TEST_F(ChaseTalks, DisablingTheWandererTalksTakesAPersonWhosePlacementRefersToADisabledOneOutOfReachAtOnce) {
+    DisableAllWandererTalks();
+    ASSERT_TRUE(present->Disabled());
+    EXPECT_EQ(present->List(0), 5u) << "ruled out, so that its entity manager deletes it";
+    EXPECT_EQ(present->List(1), 8u);
+    EXPECT_EQ(PressTalkButton(), 0);
+    EXPECT_EQ(conversation->talkPlayer, nullptr) << "no talk with a disabled person";
+    EXPECT_EQ(conversation->offeredSpeaker, -1);
+    EnableAllWandererTalks();
+    EXPECT_FALSE(present->Disabled());
+    Frame();
+    EXPECT_EQ(present->List(0), 1u) << "enabled again, the person is wanted back";
+}
+
+TEST_F(ChaseTalks, AChaseMissionSwitchesTheWandererTalksOffWhenItsChaseBeginsAndOnWhenItStops) {
+    struct StageScope {
+        int32_t before = CMissionStack::GetStageId();
+        ~StageScope() { CMissionStack::SetStageId(before); }
+    } stageScope;
+    CMissionStack::SetStageId(ST_HAZURO + 1);  // away from the district, the chase starts without waiting for paths
+    SMissionDesc desc{};
+    desc.type = 301;
+    CMissionMacroAdventureChase chase(&desc);
+    chase.chaseStartDelay = 1;
+    chase.PhaseHandler(13);  // control given: the chase begins
+    EXPECT_TRUE(present->Disabled());
+    EXPECT_EQ(PressTalkButton(), 0);
+    EXPECT_EQ(conversation->talkPlayer, nullptr) << "no street talk during the chase";
+    chase.StopKindEvent();  // the mission ends its chase
+    EXPECT_FALSE(present->Disabled());
+    Frame();
+    EXPECT_EQ(present->List(0), 1u);
 }
 }  // namespace

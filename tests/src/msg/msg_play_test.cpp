@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
+#include "platform/window/control.h"
+#include "src/motion/motion_module.h"
+#include "src/motion/talk_module.h"
 #include "src/msg/msg_choice.h"
+#include "src/stage/stage_action.h"
+#include "tests/src/msg/conversation_fixture.h"
 #include "src/util/letterbox_request.h"
 #include "tests/src/msg/msg_fixture.h"
 
@@ -160,6 +168,72 @@ TEST_F(MsgPlayer, RevealsTypesAndDrawsTheVisiblePart) {
     Brix::clear_letterbox_request();
 }
 
+TEST_F(MsgPlayer, TheTypingSoundPlaysForPunctuationButNotForBlanks) {
+    struct Case {
+        const char* name;
+        const char* text;
+        bool typed;
+    };
+    const Case cases[] = {
+        {"ideographic commas", "\xE3\x80\x81\xE3\x80\x81\xE3\x80\x81\xE3\x80\x81\xE3\x80\x81\xE3\x80\x81", true},
+        {"ideographic full stops", "\xE3\x80\x82\xE3\x80\x82\xE3\x80\x82\xE3\x80\x82\xE3\x80\x82\xE3\x80\x82", true},
+        {"ellipses", "\xE2\x80\xA6\xE2\x80\xA6\xE2\x80\xA6\xE2\x80\xA6\xE2\x80\xA6\xE2\x80\xA6", true},
+        {"ideographic spaces", "\xE3\x80\x80\xE3\x80\x80\xE3\x80\x80\xE3\x80\x80\xE3\x80\x80\xE3\x80\x80", false},
+        {"spaces", "      ", false},
+    };
+    for (const Case& c : cases) {
+        CMsgPlay* p = Start(zelk_test::one_talk_image({{c.text, 6, {}}}));
+        ASSERT_TRUE(RunUntil(p, 6)) << c.name;
+        for (int i = 0; i < 20 && p->revealed < p->total; ++i) Frame();
+        EXPECT_EQ(p->typingSounds > 0, c.typed) << c.name;
+        conversation->EndTalk();
+    }
+}
+
+TEST_F(MsgPlayer, AMouseClickOrTheLeftCtrlKeyAdvancesTheTextAsThePadDoes) {
+    InputKeyboard keyboard(0);
+    InputMouse mouse;
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.exchange(&keyboard);
+    InputMouse* savedMouse = g_pInputMouse.exchange(&mouse);
+    struct Restore {
+        InputKeyboard* keyboard;
+        InputMouse* mouse;
+        ~Restore() {
+            plat::window::control().key_up(plat::window::kVkLControl);
+            g_pInputKeyboard.store(keyboard);
+            g_pInputMouse.store(mouse);
+        }
+    } restore{savedKeyboard, savedMouse};
+    struct Case {
+        const char* name;
+        int32_t button;  // mouse button clicked, -1 none
+        bool ctrl, keyboardActive;
+        bool advances, fast;
+    };
+    const Case cases[] = {
+        {"nothing", -1, false, true, false, false},
+        {"left click", 0, false, true, true, false},
+        {"right click", 1, false, true, true, false},
+        {"left Ctrl with the keyboard active", -1, true, true, true, true},
+        {"left Ctrl while a pad is active", -1, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        CMsgPlay* p = Start(zelk_test::one_talk_image({{"abcdefghijklmnop", -1, {}}}));
+        ASSERT_TRUE(RunUntil(p, 6)) << c.name;
+        keyboard.SetActiveDevice(c.keyboardActive ? kInputDeviceKeyboardMouse : kInputDeviceGamepad);
+        if (c.button >= 0) mouse.m_clicks[c.button] = 1;
+        if (c.ctrl) plat::window::control().key_down(plat::window::kVkLControl);
+        int32_t fast = 0;
+        EXPECT_EQ(p->CheckAdvance(&fast) != 0, c.advances) << c.name;
+        EXPECT_EQ(fast != 0, c.fast) << c.name;
+        Frame();
+        EXPECT_EQ(p->revealed >= p->total, c.advances) << c.name << ": the reveal is skipped";
+        mouse.m_clicks[0] = mouse.m_clicks[1] = 0;
+        plat::window::control().key_up(plat::window::kVkLControl);
+        conversation->EndTalk();
+    }
+}
+
 TEST_F(MsgPlayer, AutomaticPlayInEventModeAdvancesAfterTheCloseDelay) {
     CMsgPlay* p = Start(zelk_test::one_talk_image({{"a", -1, {}}, {"b", -1, {}}}));
     ASSERT_TRUE(RunUntil(p, 6));
@@ -220,4 +294,101 @@ TEST_F(MsgPlayer, EncounterLinesLoadFromTheirOwnFiles) {
     EXPECT_STREQ(p->currentStep->Text(), "hey");
 }
 
+
+// A person whose motion module and talk module the end conditions of a step can wait for.
+class TalkModuleBusy : public TalkModule {
+public:
+    int32_t IsIdle() override { return busy ? 0 : 1; }
+    bool busy = false;
+};
+class MsgPlayerWaits : public msg_test::PeopleWorld {
+protected:
+    void SetUp() override {
+        PeopleWorld::SetUp();
+        if (HasFatalFailure()) return;
+        person = AddPerson(kPerson);
+        AttachEntityModule(person, motionKey, kMotionModuleName, &motion);
+    }
+    // The talk module is the person's own only while a case holds it (a participant's is the talk's).
+    void AttachTalkModule() {
+        AttachEntityModule(person, talkKey, kTalkModuleName, &talkModule);
+        talkModuleAttached = true;
+    }
+    void DetachOwnTalkModule() {
+        if (talkModuleAttached) person->Modules().erase(&talkModule.m_node);
+        talkModuleAttached = false;
+    }
+    void TearDown() override {
+        motion.ClearCommands();
+        person->Modules().erase(&motion.m_node);
+        DetachOwnTalkModule();
+        if (stage != nullptr) stage->DestroyNow();
+        stage = nullptr;
+        PeopleWorld::TearDown();
+    }
+    // A step that ends by itself (x = 1) once the end condition of `mode` on the person lets it.
+    CMsgPlay* StartWaiting(uint8_t mode) {
+        MsgEventSpec end = Script(1, mode, 0, 0, 1);
+        end.z = kPerson;
+        return Start(zelk_test::one_talk_image({{"a", -1, {end}}, {"b", -1, {}}}));
+    }
+    static constexpr uint32_t kPerson = 0x101;
+    Human* person = nullptr;
+    MotionModule motion;
+    TalkModuleBusy talkModule;
+    bool talkModuleAttached = false;
+    uint8_t motionKey[32] = {}, talkKey[32] = {};
+    CActionStage* stage = nullptr;
+};
+
+TEST_F(MsgPlayerWaits, AStepWaitsForTheMotionsTalkModuleOrStageItsEndConditionNames) {
+    struct Case {
+        const char* name;
+        uint8_t mode;
+        std::function<void()> hold, release;
+    };
+    const Case cases[] = {
+        {"3: the person's motion", 3, [&] { motion.PushMotion(1, 0); }, [&] { motion.ClearCommands(); }},
+        {"4: the person's motion", 4, [&] { motion.PushMotion(1, 0); }, [&] { motion.ClearCommands(); }},
+        {"5: a participant's motion", 5,
+         [&] {
+             conversation->AddTalkParticipant(int32_t(kPerson));
+             motion.PushMotion(1, 0);
+         },
+         [&] { motion.ClearCommands(); }},
+        {"6: the person's talk module", 6,
+         [&] {
+             AttachTalkModule();
+             talkModule.busy = true;
+         },
+         [&] { talkModule.busy = false; }},
+        {"9: the stage's areas", 9, [&] { stage = new CActionStage(7, 2, 2, kActionNoParent); },
+         [&] { stage->stageStateFlags |= CActionStage::kStageLoaded; }},
+    };
+    for (const Case& c : cases) {
+        CMsgPlay* p = StartWaiting(c.mode);
+        ASSERT_TRUE(RunUntil(p, 6)) << c.name;
+        c.hold();
+        for (int i = 0; i < 60; ++i) Frame();
+        EXPECT_EQ(p->stepIndex, 0) << c.name << ": held";
+        c.release();
+        for (int i = 0; i < 10 && p->stepIndex == 0; ++i) Frame();
+        EXPECT_EQ(p->stepIndex, 1) << c.name << ": released, it goes on by itself";
+        DetachOwnTalkModule();
+        conversation->EndTalk();
+        conversation->ClearTalkParticipants();
+        if (stage != nullptr) stage->DestroyNow();
+        stage = nullptr;
+    }
+}
+
+TEST_F(MsgPlayerWaits, AMotionThatNeverEndsHoldsTheStepForNineHundredUnitsOnly) {
+    CMsgPlay* p = StartWaiting(3);
+    ASSERT_TRUE(RunUntil(p, 6));
+    motion.PushMotion(1, 0);
+    int32_t frames = 0;
+    for (; frames < 4000 && p->stepIndex == 0; ++frames) Frame();
+    EXPECT_EQ(p->stepIndex, 1);
+    EXPECT_NEAR(float(frames) * 0.5f, 900.0f, 2.0f) << "the end timer grows by half a unit a frame here";
+}
 }  // namespace
