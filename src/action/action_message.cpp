@@ -462,6 +462,9 @@ bool IsTalkWindowSteady() {
     const auto* w = dynamic_cast<const CActionMessage*>(GetActionById(kMessageActionId));
     if (w == nullptr || w->openCount <= 0) return false;
     const int32_t n = CActionMessage::FrameObjectOfStyle(w->style);
-    const CSEObj* frame = w->layout != nullptr && w->layout->IsBuilt() ? w->layout->GetObj(n < 0 ? 0 : n) : nullptr;
+    // A frameless window (style 5) has no opening to wait for: object 0 stays stopped there, so waiting for its
+    // steady animation would keep a phone text hidden and a sentence's choice waiting for ever.
+    if (n < 0) return true;
+    const CSEObj* frame = w->layout != nullptr && w->layout->IsBuilt() ? w->layout->GetObj(n) : nullptr;
     return frame != nullptr && frame->m_animId == kTalkAnimSteady;
 }

@@ -163,6 +163,19 @@ TEST_F(TalkWindowTest, TextShowsOnlyOnceTheFrameHasOpenedAndUntilItIsGone) {
     EXPECT_EQ(ratio(), 0.0f);
 }
 
+TEST_F(TalkWindowTest, AFramelessWindowIsSteadyOnceOpen) {
+    CActionMessage* w = Built();
+    ASSERT_NE(w, nullptr);
+    w->SetStyle(5);
+    EXPECT_FALSE(IsTalkWindowSteady());  // not open
+    w->Control(eMessageOpen);
+    Frames(w, 30);
+    EXPECT_TRUE(IsTalkWindowSteady());
+    w->Control(eMessageClose);
+    Frames(w, 30);
+    EXPECT_FALSE(IsTalkWindowSteady());
+}
+
 TEST_F(TalkWindowTest, ClosingDuringTheOpeningClosesAtOnceAndReopeningWaitsForTheEnd) {
     CActionMessage* w = Built();
     ASSERT_NE(w, nullptr);
