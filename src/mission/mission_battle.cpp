@@ -950,6 +950,8 @@ void CMissionMacroBattle::RetryRestart() {
     if (!ScreenFadeIsDone()) return;
     BattleHudHide(0);
     SetArmsBattleFlag(0);
+    // The lost fight's heat-action state goes, and the fight's heat actions are armed again for the retry.
+    if (CActionHActManager* hact = GetHActManager()) hact->ResetForBattle();
     MissionGlobals().battleWordA = 0;
     const bool easy = TookEasyRetry();
     ReleaseAction(kContinueActionId);
