@@ -91,6 +91,9 @@ uint32_t gs_copy_ps_bank(render_context* c, uint32_t group) {
 }
 
 void gs_fill_packet_state(render_context* c, cpacket_base* p, uint32_t excluded, bool write_buffers) {
+    // The glow bit belongs to this one draw; the additive state stays until it is set back.
+    p->draw_flags = uint8_t((c->glow_bit != 0 ? kDrawFlagGlow : 0) | (c->additive_state != 0 ? kDrawFlagAdditive : 0));
+    c->glow_bit = 0;
     uint32_t m = static_cast<uint32_t>(c->dirty) & ~excluded;
     uint64_t r = 0;
     if (m != 0) {

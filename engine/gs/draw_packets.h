@@ -16,6 +16,10 @@ struct cgs_gpu_texture;
 
 // The draw-state snapshot: which fields are present is state_mask (bit n = dirty bit n of the context;
 // bits 32 + g vertex constant group g, 40 + g pixel constant group g).
+// Per-draw flags of a draw packet: the render state's glow bit (raised for one draw) and its additive state.
+constexpr uint8_t kDrawFlagGlow = 0x1;
+constexpr uint8_t kDrawFlagAdditive = 0x2;
+
 struct cpacket_base {
     cpacket header;
     uint64_t raster_key;         // bit 0
@@ -26,7 +30,7 @@ struct cpacket_base {
     uint8_t stencil_ref;         // bit 3
     uint8_t primitive_kind;      // 1-5 device topologies, 128 fan, 129 quads
     uint8_t vertex_stride;
-    uint8_t reserved;
+    uint8_t draw_flags;          // kDrawFlag bits the draw was recorded with
     uint64_t vertex_format;       // bits 4 or 6: a vertex format object (0 = the vertex shader's own)
     uint16_t ps_sampler_words[16];  // bits 12-27
     uint16_t ps_textures[16];       // bits 12-27: texture handle (id + 1)

@@ -35,6 +35,14 @@ void gs_set_state_word(uint32_t which, uint16_t word) {
     c->state_words[which] = word;
 }
 
+void gs_raise_glow_bit() {
+    if (render_context* c = gs_current_render_context()) c->glow_bit = 1;
+}
+
+void gs_set_additive_state(bool on) {
+    if (render_context* c = gs_current_render_context()) c->additive_state = on ? 1 : 0;
+}
+
 void gs_set_engine_state_table(const EngineStateTable& table) { gs_draw_state::g_table = table; }
 const EngineStateTable& gs_engine_state_table() { return gs_draw_state::g_table; }
 

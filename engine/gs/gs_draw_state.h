@@ -16,6 +16,11 @@ void gs_set_draw_texture(int32_t texture);
 // State word 0 (first) or 1 (second); other indices are ignored.
 void gs_set_state_word(uint32_t which, uint16_t word);
 
+// The glow bit of the render state, raised for the next draw only.
+void gs_raise_glow_bit();
+// The additive state of the render state, kept for every draw until it is set back.
+void gs_set_additive_state(bool on);
+
 // The engine state table: 16-bit state words indexed by an effect's state index, and the fixed word
 // used for the off-screen composite. The render backend registers its table; until it does, every index
 // reads 0, as does an index outside the table.

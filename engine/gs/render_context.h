@@ -162,6 +162,10 @@ struct alignas(64) render_context {
     uint32_t shader_selection_word;
     int32_t draw_texture;
     uint16_t state_words[2];
+    // The glow bit (raised for the next draw only: that draw carries it and lowers it) and the additive
+    // state (held until it is set back), both handed to each draw packet.
+    uint8_t glow_bit;
+    uint8_t additive_state;
 
     // Everything above is the drawing state that a worker draw context copies from its opener.
     uint8_t* frame_base;

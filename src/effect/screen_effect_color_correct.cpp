@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/gs/constant_groups.h"
+#include "engine/gs/gs_draw_state.h"
 #include "engine/gs/gs_render.h"
 #include "engine/gs/gs_immediate.h"
 #include "engine/gs/gs_texture_2d.h"
@@ -508,6 +509,8 @@ void CScreenEffectColorCorrect::DrawGlow() {
     } else {
         vqd::gs_set_texture_unit(1, int32_t(DefaultTextures[1]));
     }
+    // The thresholding draw tells the backend that the glow is on; the bit goes with that one draw.
+    if (glowActive != 0) vqd::gs_raise_glow_bit();
     CRenderTarget::DrawQuadEx(0.0f, 0.0f, kGlowWidth, kGlowHeight, 0xFFFFFFFFu, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f);
     float w[3];
     for (int i = 0; i < 3; ++i) w[i] = std::exp(-float(i * i) / (2.0f * sigma * sigma));
@@ -540,6 +543,8 @@ void CScreenEffectColorCorrect::DrawGlow() {
     }
     CRenderTarget::Select(previous);
     vqd::gs_set_2d_screen_size(3.40282347e38f, 3.40282347e38f);
+    // The levels are added back onto the scene: the additive state holds for this pass only.
+    vqd::gs_set_additive_state(true);
     vqd::gs_set_blend_mode(3);
     effect_draw::SetScreenCopyPixelProgram("ps_glow_pass2");
     float combine[1][4] = {{working.glowCombine[0], working.glowCombine[1], working.glowCombine[2],
@@ -547,4 +552,5 @@ void CScreenEffectColorCorrect::DrawGlow() {
     effect_draw::SetEffectConstants(combine, 1);
     for (int32_t slot = 0; slot < 5; ++slot) CRenderTarget::SetTexture(kGlowTarget + slot, slot);
     CRenderTarget::DrawFull(0xFFFFFFFFu);
+    vqd::gs_set_additive_state(false);
 }

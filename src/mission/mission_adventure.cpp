@@ -358,8 +358,9 @@ void CMissionMacroAdventure::Characters() {
 }
 
 void CMissionMacroAdventure::PlacePlayer() {
-    // The player is placed only once the field's sounds are in.
-    if (m_compare == nullptr || !m_compare->IsStartCaptionReady() || !m_compare->AreSeCuesLoaded() || !IsKindLoaded())
+    // The player is placed only once the field's sounds and every motion archive asked for are in.
+    if (m_compare == nullptr || !m_compare->IsStartCaptionReady() || !m_compare->AreSeCuesLoaded() ||
+        !m_compare->AreMotionArchivesLoaded() || !IsKindLoaded())
         return;
     if (m_command != nullptr) {
         if (m_openingMode != 0) m_command->ForceBlackScreen();

@@ -627,6 +627,9 @@ void CMissionMacroBattle::UncoverAndGo() {
     if (m_compare == nullptr || !m_compare->IsPreBattleCameraDone() || !m_compare->IsStartCaptionReady() ||
         !m_compare->IsProtagonistHudLoaded(GetMissionParam(this)) || g_worldReady == 0)
         return;
+    // An opening heat action requested in phase 12 plays out before the fight is uncovered.
+    if (m_battleOpening == 1)
+        if (const CActionHActManager* hact = GetHActManager(); hact != nullptr && hact->IsActiveOrReserved()) return;
     if (m_command != nullptr) {
         if (!(m_inFieldFight != 0 && m_encounterKind == 0)) m_command->ResetBattleArea();
         MissionGlobals().battleWordB = 1;
@@ -950,6 +953,8 @@ void CMissionMacroBattle::RetryRestart() {
     if (!ScreenFadeIsDone()) return;
     BattleHudHide(0);
     SetArmsBattleFlag(0);
+    // The lost fight's heat-action state goes, and the fight's heat actions are armed again for the retry.
+    if (CActionHActManager* hact = GetHActManager()) hact->ResetForBattle();
     MissionGlobals().battleWordA = 0;
     const bool easy = TookEasyRetry();
     ReleaseAction(kContinueActionId);

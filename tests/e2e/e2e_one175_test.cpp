@@ -368,7 +368,8 @@ TEST(E2eOne, OneRecordingTakesTheNewGameThroughTheBattleTheStreetASaveAndALoadAn
     const int64_t leader = zelk_test::kBootEncounterLeader;
     const Snapshot* meeting = FirstWhere(run, [&](const Snapshot& s) { return s.Get("talk.speaker") == leader; }, field->frame);
     ASSERT_NE(meeting, nullptr) << "the talk button never opened the leader's talk";
-    const int64_t halfWidth = int64_t(zelk_test::kStreetHalfWidth * 1000.0f);
+    // A walker keeps to the street's width, but for the metre it steps aside to pass another.
+    const int64_t streetReach = int64_t((zelk_test::kStreetHalfWidth + zelk_test::kStreetPassingReach) * 1000.0f);
     uint32_t framesWithWalkers = 0, framesWithMovement = 0, walkFrames = 0;
     const auto street = Between(run, field, meeting);
     for (size_t i = 1; i < street.size(); ++i) {
@@ -382,7 +383,7 @@ TEST(E2eOne, OneRecordingTakesTheNewGameThroughTheBattleTheStreetASaveAndALoadAn
             const int64_t off = now.Get(at + "offEdge_mm", -2);
             if (off == -2) break;
             EXPECT_GE(off, 0) << "frame " << now.frame << ": walker " << n << " finds no edge";
-            EXPECT_LE(off, halfWidth + 50) << "frame " << now.frame << ": walker " << n << " is off the street";
+            EXPECT_LE(off, streetReach + 50) << "frame " << now.frame << ": walker " << n << " is off the street";
             if (now.Get(at + "x_mm") != before.Get(at + "x_mm", INT64_MIN) || now.Get(at + "z_mm") != before.Get(at + "z_mm", INT64_MIN))
                 moved = true;
         }

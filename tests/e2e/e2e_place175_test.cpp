@@ -78,9 +78,11 @@ TEST(E2eStreet, PassersBySpawnOnTheStagesPathGraphAndWalkAlongItsEdgesTheSameWay
     const e2e::Snapshot& last = *field.back();
     EXPECT_GE(last.Get("street.walkers"), 2) << "the street fills";
 
-    // Every walker stands on a street edge (within the street's half-width of the nearest edge), and from
-    // the first frame two walkers are out, walkers move every frame.
+    // Every walker stands on a street edge (within the street's half-width of the nearest edge, and the metre
+    // beyond it that a walker passing another steps aside), and from the first frame two walkers are out,
+    // walkers move every frame.
     const int64_t halfWidth = int64_t(zelk_test::kStreetHalfWidth * 1000.0f);
+    const int64_t streetReach = int64_t((zelk_test::kStreetHalfWidth + zelk_test::kStreetPassingReach) * 1000.0f);
     constexpr int64_t kTurnSwing_mm = 50;
     uint32_t framesWithWalkers = 0, framesWithMovement = 0, seen = 0;
     for (size_t i = 1; i < field.size(); ++i) {
@@ -93,7 +95,7 @@ TEST(E2eStreet, PassersBySpawnOnTheStagesPathGraphAndWalkAlongItsEdgesTheSameWay
             ++seen;
             EXPECT_GE(off, 0) << "frame " << now.frame << ": walker " << n << " finds no edge";
             // A walker close to the street's side swings out a little as it turns off the crossing.
-            EXPECT_LE(off, halfWidth + kTurnSwing_mm) << "frame " << now.frame << ": walker " << n << " is off the street";
+            EXPECT_LE(off, streetReach + kTurnSwing_mm) << "frame " << now.frame << ": walker " << n << " is off the street";
             if (now.Get(Walker(n, "x_mm")) != before.Get(Walker(n, "x_mm"), INT64_MIN) ||
                 now.Get(Walker(n, "z_mm")) != before.Get(Walker(n, "z_mm"), INT64_MIN))
                 moved = true;

@@ -16,6 +16,9 @@ namespace zelk_test {
 // kStreetArm metres, the arms' ends joined in a ring.
 constexpr float kStreetArm = 20.0f;
 constexpr float kStreetHalfWidth = 2.0f;
+// The street's edges keep no walker inside their corridor: a walker about to meet another steers through the
+// point one metre beside the other's predicted position, so it may pass up to this far outside the half-width.
+constexpr float kStreetPassingReach = 1.0f;
 // The model the street group's walkers wear, and the action set the human-kind table gives its class:
 // it holds the neutral stand, walk and run.
 constexpr const char* kStreetWalkerModel = "c_am_man";

@@ -68,7 +68,7 @@ std::vector<recorded_draw> recording_context::draws() const {
     for (const vqd::cpacket* h : packets()) {
         if (vqd::gs_packet_kind_of(h) != vqd::kPacketDrawUp) continue;
         const auto* d = reinterpret_cast<const vqd::cpacket_draw_up*>(h);
-        recorded_draw r{d->base.primitive_kind, d->base.vertex_stride, d->vertex_count, {}};
+        recorded_draw r{d->base.primitive_kind, d->base.vertex_stride, d->vertex_count, {}, d->base.draw_flags};
         const uint8_t* v = context_->data_buffer + d->vertex_offset;
         r.vertices.assign(v, v + size_t(r.count) * r.stride);
         out.push_back(std::move(r));

@@ -14,12 +14,14 @@ struct cpacket;
 
 namespace zelk_test {
 
-// One frame-memory draw as recorded: primitive kind, stride, vertex count and the vertex bytes.
+// One frame-memory draw as recorded: primitive kind, stride, vertex count, the vertex bytes and the
+// per-draw flags it was recorded with (vqd::kDrawFlag bits).
 struct recorded_draw {
     uint32_t kind;
     uint32_t stride;
     uint32_t count;
     std::vector<uint8_t> vertices;
+    uint8_t flags = 0;
 };
 
 class recording_context {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gs/draw_packets.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/transform_state.h"
 #include "port/ao_composite.h"
@@ -935,6 +936,38 @@ TEST_F(ScreenEffects, TheGlowPassDrawsBlackAndItsEndRestoresTheColourAndStepsOne
     EXPECT_FLOAT_EQ(c->ps_registers[208].v[0], 0.0f);
     EXPECT_FLOAT_EQ(c->ps_registers[208].v[1], 1.0f / 100.0f);  // the fixture's render height
     EXPECT_EQ(CurrentScreenGlowRecord().active, 0);
+}
+
+// Of the post effects' draws, the glow's thresholding draw (512 x 256, the first) carries the render state's
+// glow bit, and only while a colour animation turns the glow on; the combine draw, which adds the five levels
+// back onto the scene, is the one draw made in the additive state, and the state does not outlive it.
+TEST_F(ScreenEffects, TheGlowMarksItsThresholdDrawAndAddsItsLevelsBackInTheAdditiveState) {
+    constexpr uint32_t kGlowDraws = 10;  // threshold, four levels of two blurs, combine
+    for (bool glowing : {true, false}) {
+        manager.ResetAll();
+        if (glowing) {
+            ColorCorrectParams look;
+            look.flags = 0x40;  // the glow group
+            ASSERT_GE(manager.RequestStatic(kScreenEffectColorCorrect, &look), 0);
+        }
+        manager.Update();
+        zelk_test::recording_context rec;
+        manager.DrawPostEffects();
+        const std::vector<zelk_test::recorded_draw> draws = rec.draws();
+        ASSERT_GE(draws.size(), kGlowDraws) << glowing;
+        const auto quads = zelk_test::immediate_quads(rec);
+        ASSERT_FALSE(quads.empty());
+        EXPECT_FLOAT_EQ(quads[0].width(), 512.0f);
+        EXPECT_FLOAT_EQ(quads[0].height(), 256.0f);
+        for (uint32_t i = 0; i < draws.size(); ++i) {
+            const bool glowBit = (draws[i].flags & vqd::kDrawFlagGlow) != 0;
+            const bool additive = (draws[i].flags & vqd::kDrawFlagAdditive) != 0;
+            EXPECT_EQ(glowBit, glowing && i == 0) << glowing << " draw " << i;
+            EXPECT_EQ(additive, i == kGlowDraws - 1) << glowing << " draw " << i;
+        }
+        EXPECT_EQ(rec.context()->glow_bit, 0);
+        EXPECT_EQ(rec.context()->additive_state, 0);
+    }
 }
 
 // In the first-person view's free look the blur and the focus blur follow the view with masks of their own,

@@ -365,6 +365,24 @@ TEST_F(AdventureGame, TheSettingsShowTheLoadingScreenAndTheTakeOverLiftsAHealthO
     EXPECT_EQ(protagonist->health, 1);
 }
 
+// The player is placed only once the motion archives asked for are in: a motion manager still loading its
+// archives, or none at all, holds the phase.
+TEST_F(AdventureGame, ThePlayerIsPlacedOnlyOnceTheMotionArchivesAreIn) {
+    UseScenario({});
+    mission->RequestPhase(7);
+    Frames(3);
+    EXPECT_EQ(mission->m_phase, 7) << "no motion manager";
+    EXPECT_EQ(mission->m_requestedPhase, -1);
+    auto* motions = dynamic_cast<MotionManager*>(CreateAction(4, nullptr));
+    ASSERT_NE(motions, nullptr);
+    Frames(2);
+    EXPECT_EQ(mission->m_requestedPhase, -1) << "the two archives of its creation are on their way in";
+    motions->ReleaseArchive(Motion::kArchivePattern);
+    motions->ReleaseArchive(Motion::kArchiveCommon);
+    Frames(1);
+    EXPECT_EQ(mission->m_requestedPhase, 12);
+}
+
 // Control passes to the player only once the conversation's start is staged and the world has been culled
 // again.
 TEST_F(AdventureGame, ControlIsHandedOverOnlyOnceTheTalkStartIsStagedAndTheWorldIsReady) {

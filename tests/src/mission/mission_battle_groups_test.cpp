@@ -5,6 +5,7 @@
 #include "src/action/action_dispose_manager.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter_spawn_record.h"
+#include "src/hact/hact_manager.h"
 #include "src/mission/mission_battle.h"
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_flags.h"
@@ -104,6 +105,34 @@ TEST_F(BattleGroups, TheUncoveringWaitsUntilTheWorldIsUp) {
     EXPECT_EQ(MissionGlobals().battleWordB, 0) << "nothing uncovered yet";
     Uncover();
     EXPECT_EQ(mission->m_requestedPhase, 13) << "a staged fight goes on to its camera";
+}
+
+// A fight that opens with a heat action is uncovered only once that heat action has played out: while it
+// waits to start or plays, phase 16 holds; a fight without that opening does not wait for heat actions.
+TEST_F(BattleGroups, TheUncoveringWaitsForTheOpeningHeatActionToPlayOut) {
+    auto* hact = dynamic_cast<CActionHActManager*>(CreateAction(112, nullptr));
+    ASSERT_NE(hact, nullptr);
+    mission->m_retrying = 0;
+    AdoptDisposition();
+    Manager().m_param->m_changes = kChangeRebuild;
+    mission->m_command->PlacePlayerForMission(nullptr, 0);
+    g_worldReady = 1;
+    struct Case {
+        int32_t battleOpening;
+        bool heatActionPending;
+        bool uncovers;
+    };
+    const Case cases[] = {{1, true, false}, {1, false, true}, {-1, true, true}, {0, true, true}};
+    for (const Case& c : cases) {
+        mission->m_battleOpening = c.battleOpening;
+        hact->m_flags = c.heatActionPending ? kHActFlagStartAwaited : 0u;
+        MissionGlobals().battleWordB = 0;
+        mission->m_requestedPhase = -1;
+        mission->RunPhase(16);
+        EXPECT_EQ(mission->m_requestedPhase != -1, c.uncovers) << c.battleOpening << " " << c.heatActionPending;
+        EXPECT_EQ(MissionGlobals().battleWordB != 0, c.uncovers) << c.battleOpening << " " << c.heatActionPending;
+    }
+    hact->m_flags = 0;
 }
 
 TEST_F(BattleGroups, ARetryPlacesNoGroupOfItsOwn) {

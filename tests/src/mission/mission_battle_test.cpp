@@ -540,6 +540,24 @@ TEST_F(BattleGame, ARetryClearsTheBloodDecalsOfTheLostFight) {
     CScenarioState::SetNamedFlag(1601, 0);
 }
 
+// A retry drops what the heat-action manager kept of the lost fight and puts it back into its fight mode.
+TEST_F(BattleGame, ARetryRestartsTheHeatActionManagersFightState) {
+    UseFight({});
+    auto* hact = dynamic_cast<CActionHActManager*>(CreateAction(112, nullptr));
+    ASSERT_NE(hact, nullptr);
+    hact->m_flags = kHActFlagKind7Ended;  // the lost fight's state, and no fight mode
+    hact->m_leader = 2;
+    mission->RequestPhase(34);
+    mission->Update();
+    for (int32_t i = 0; i < 40; ++i) ScreenFadeUpdate();
+    mission->Update();
+    ASSERT_EQ(mission->m_retrying, 1);
+    EXPECT_NE(hact->m_flags & kHActFlagKind0, 0u) << "the retried fight has its heat actions";
+    EXPECT_EQ(hact->m_flags & kHActFlagKind7Ended, 0u);
+    EXPECT_EQ(hact->GetLeader(), -1);
+    CScenarioState::SetNamedFlag(1601, 0);
+}
+
 // The fence of a fight in the field comes down with the fight; a staged fight leaves the walls alone.
 TEST_F(BattleGame, TheEndOfAFightInTheFieldTakesItsFenceDown) {
     UseFight({});
