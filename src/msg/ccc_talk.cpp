@@ -813,6 +813,7 @@ void CCCC::DriveTalk() {
     m_participantsReady = AreParticipantsReady() ? 1 : 0;
     if (talkPlayer != nullptr) {
         UpdateTalkPhase();
+        UpdateTalkVoice();
         talkPlayer->Update();
         if (talkPlayer != nullptr && talkPlayer->state != 7) talkPlayer->RunQueuedEvents();
         if (talkPlayer != nullptr && talkPlayer->state == 7) {
@@ -870,7 +871,19 @@ void CCCC::EndTalk() {
     if (Fighter* player = GetPlayerFighter()) {
         if (smokingEnded && externalPlayerStance != 0) player->LeaveTalkState(1);
         ccc_talk::StopFighterChips(player);
-        if (externalPlayerStance == 0 && !ccc_talk::HeatActionActive()) player->LeaveTalkState(restore && !smokingEnded ? 0 : 1);
+        if (CheckCharaGameDataFlags() != 0) {
+            // The talk of an encounter scenario leads into its fight: the player keeps his stance for it and
+            // his face is his own again, even when the scene holds.
+            player->LeaveTalkState(1);
+            if (auto* emotion = FindEntityModule<HumanTalkEmotion>(player, kHumanTalkEmotionName)) emotion->SetHold(false);
+        } else if (externalPlayerStance == 0 && !ccc_talk::HeatActionActive()) {
+            player->LeaveTalkState(restore && !smokingEnded ? 0 : 1);
+        }
+        // In a mission fight the things in his hands take their poses again.
+        if (IsMissionFlagBit30() != 0) {
+            player->RefreshHand0();
+            player->RefreshHand1();
+        }
     }
     externalPlayerStance = 0;
     if (restore) {
