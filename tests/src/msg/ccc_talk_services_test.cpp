@@ -540,3 +540,30 @@ TEST_F(ConversationVoice, ALineIsPlayedWhenItsSetHasItReadyAndEndsTheStepsVoiceW
     conversation->StopTalkVoices();
 }
 }  // namespace
+
+namespace {
+// The people of a talk hold still in their motions while they take part: the talk's set-up raises the talk
+// bits of the speaker's motion and the end of the talk lowers them again.
+TEST_F(ConversationAction, TheSpeakersMotionCarriesTheTalkBitsFromTheSetUpToTheEnd) {
+    Fighter player;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    Human* speaker = AddPerson(0x00000501);
+    Motion::HumanMotion motion(speaker, 41);
+    speaker->m_motion = &motion;
+    constexpr uint32_t kTalkBits = (1u << 26) | (1u << 27);
+    motion.optionFlags &= ~kTalkBits;
+    std::vector<uint8_t> bytes;
+    SMsgHeader* image = Converted(Talks(1), bytes);
+    ASSERT_NE(image, nullptr);
+    MissionAttributeStandIn = 0;  // the set-up runs at once
+    ASSERT_EQ(conversation->OpenTalk(nullptr, 0x501, 0, image->Message(0)->Talk(0), 0), 1);
+    MissionAttributeStandIn = 0xFFFFFFFFu;
+    ASSERT_TRUE(conversation->IsTalkParticipant(0x501));
+    EXPECT_EQ(motion.optionFlags & kTalkBits, kTalkBits);
+    conversation->EndTalk();
+    EXPECT_FALSE(conversation->IsTalkParticipant(0x501));
+    EXPECT_EQ(motion.optionFlags & kTalkBits, 0u);
+    speaker->m_motion = nullptr;
+}
+}  // namespace
