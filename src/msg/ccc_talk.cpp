@@ -21,6 +21,8 @@
 #include "src/util/letterbox_request.h"
 #include "src/effect/entity_module.h"
 #include "src/effect/human_talk_emotion.h"
+#include "src/effect/body_effect_modules.h"
+#include "src/human_draw.h"
 #include "src/entity/entity.h"
 #include "src/entity/safety_range.h"
 #include "src/fighter/fighter.h"
@@ -439,6 +441,11 @@ void CCCC::RunPhase2() {
                 }
             } else if (sub == 1) {
                 talkLockSpeaker = 0;
+                // After the fight the speaker talks with a clean face and his glasses back on.
+                if (auto* speaker = dynamic_cast<Human*>(FindTalkEntity(talkSpeaker))) {
+                    RemoveEntityModule(speaker, kHumanBodyDamageName);
+                    if (speaker->m_humanDraw != nullptr) speaker->m_humanDraw->PutOnGlasses();
+                }
                 callbackMode = 2;
                 AddTalkCallback(placeCallbacks, TalkAreaEndCallback);
                 RestoreFreeCamera();

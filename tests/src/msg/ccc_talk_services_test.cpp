@@ -7,6 +7,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/effect/entity_module.h"
 #include "src/effect/human_talk_emotion.h"
+#include "src/effect/body_effect_modules.h"
 #include "src/entity/entity_management_method.h"
 #include "src/entity/safety_range.h"
 #include "src/msg/msg_camera.h"
@@ -565,5 +566,36 @@ TEST_F(ConversationAction, TheSpeakersMotionCarriesTheTalkBitsFromTheSetUpToTheE
     EXPECT_FALSE(conversation->IsTalkParticipant(0x501));
     EXPECT_EQ(motion.optionFlags & kTalkBits, 0u);
     speaker->m_motion = nullptr;
+}
+}  // namespace
+
+namespace {
+// A talk that ends a staged street scene (attribute 47 with 1) gives its speaker a clean face: the body-damage
+// look the fight left goes. Another talk leaves it.
+TEST_F(ConversationAction, TheTalkThatEndsAStagedSceneTakesTheFightOffItsSpeakersFace) {
+    Fighter player;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    Human* speaker = AddPerson(0x00000501);
+    struct Case {
+        const char* name;
+        std::vector<zelk_test::MsgAttrSpec> attrs;
+        bool lookGone;
+    };
+    const Case cases[] = {{"the scene's end", {{47, {0, 0, 0, 1, 0, 0, 0, 0}}}, true}, {"an ordinary talk", {}, false}};
+    for (const Case& c : cases) {
+        ASSERT_NE(EnsureEntityModule<HumanBodyDamage>(speaker, kHumanBodyDamageName), nullptr) << c.name;
+        zelk_test::MsgImageSpec spec = Talks(1);
+        spec.messages[0].talks[0].attrs = c.attrs;
+        std::vector<uint8_t> bytes;
+        SMsgHeader* image = Converted(spec, bytes);
+        ASSERT_NE(image, nullptr) << c.name;
+        MissionAttributeStandIn = 0;  // the set-up runs at once
+        ASSERT_EQ(conversation->OpenTalk(nullptr, 0x501, 0, image->Message(0)->Talk(0), 0), 1) << c.name;
+        MissionAttributeStandIn = 0xFFFFFFFFu;
+        EXPECT_EQ(FindEntityModule(speaker, kHumanBodyDamageName) == nullptr, c.lookGone) << c.name;
+        conversation->EndTalk();
+        RemoveEntityModule(speaker, kHumanBodyDamageName);
+    }
 }
 }  // namespace
