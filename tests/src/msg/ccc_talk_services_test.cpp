@@ -540,6 +540,34 @@ TEST_F(ConversationVoice, ALineIsPlayedWhenItsSetHasItReadyAndEndsTheStepsVoiceW
     EXPECT_EQ(conversation->m_voiceDone, 1);
     conversation->StopTalkVoices();
 }
+
+// While the line plays, the speaker's mouth follows its loudness: open at a tenth of full level, shut in a
+// silence.
+TEST_F(ConversationVoice, TheSpeakersMouthFollowsThePlayingLinesLoudness) {
+    conversation->StartTalkVoices(1, "set_a");
+    CSndADVVoiceTalkControler& voices = GetAdvVoiceTalk();
+    voices.Init("set_a", 0);  // loose stream files, as above
+    ASSERT_EQ(voices.Start(), 1);
+    conversation->AddTalkVoice("set_a/line01");
+    conversation->StartTalkVoice("bin/sound/voice_adv/set_a/line01.ahx");
+    for (int i = 0; i < 10 && conversation->m_voicePlaying == 0; ++i) {
+        StreamFrames(1);
+        conversation->UpdateTalkVoice();
+    }
+    ASSERT_EQ(conversation->m_voicePlaying, 1);
+    CMsgPlay player(0x123, 0);
+    player.emotionEnabled = 1;
+    struct Case {
+        int16_t sample;
+        int32_t mouth;
+    };
+    for (const Case& c : {Case{3277, 1}, Case{0, 0}, Case{16000, 1}}) {
+        ASSERT_TRUE(plat::sound::control().feed_samples(voices.GetPort(voices.GetCurrentIndex())->GetKitPlayer(), {{c.sample}}));
+        UpdateTypingAndMouth(&player, player.revealed);
+        EXPECT_EQ(player.mouthState, c.mouth) << c.sample;
+    }
+    conversation->StopTalkVoices();
+}
 }  // namespace
 
 namespace {
