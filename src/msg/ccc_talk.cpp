@@ -615,6 +615,11 @@ void CCCC::RunPhase5() {
     talkHandOver = 0;
     for (int32_t i = 0; i < n; ++i) {
         const SMsgTalkAttr& a = attrs[i];
+        if (a.code == 43 && talkCamera != nullptr && a.payload[0] == 0) {
+            // The camera's own placement: the keys queued so far go.
+            talkCamera->ClearKeys();
+            continue;
+        }
         if (a.code == 43 && talkCamera != nullptr) {
             float eye[4] = {0.0f, 0.0f, 0.0f, 1.0f}, target[4] = {0.0f, 0.0f, 0.0f, 1.0f};
             int32_t eyeValue = 0, unused = 0;

@@ -627,3 +627,41 @@ TEST_F(ConversationAction, TheTalkThatEndsAStagedSceneTakesTheFightOffItsSpeaker
     }
 }
 }  // namespace
+
+namespace {
+// A talk's camera key attributes, in order: a key (mode 1) queues a move to the image's points; mode 0 puts
+// the camera back on its own placement, so the keys queued before it go.
+TEST_F(ConversationAction, ACameraKeyOfModeZeroClearsTheKeysQueuedBeforeIt) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    Fighter player;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    AddPerson(0x00000501);
+    const zelk_test::MsgAttrSpec key{43, {1, 0, 0, 30, 0, 0, 0, 1}};  // curve 0, 30 frames, eye point 0, target 1
+    const zelk_test::MsgAttrSpec own{43, {0, 0, 0, 0, 0, 0, 0, 0}};
+    struct Case {
+        const char* name;
+        std::vector<zelk_test::MsgAttrSpec> attrs;
+        bool keys;
+    };
+    const Case cases[] = {{"a key", {key}, true}, {"a key, then the camera's own placement", {key, own}, false}};
+    for (const Case& c : cases) {
+        zelk_test::MsgImageSpec spec = Talks(1);
+        spec.messages[0].talks[0].attrs = c.attrs;
+        spec.table = {0x40A00000u, 0x3FC00000u, 0x40A00000u, 0, 0, 0x3FC00000u, 0, 0};  // (5, 1.5, 5), (0, 1.5, 0)
+        std::vector<uint8_t> bytes;
+        SMsgHeader* image = Converted(spec, bytes);
+        ASSERT_NE(image, nullptr) << c.name;
+        WandererTalkEntry node;  // the speaker's entry: its image holds the points
+        node.image = image;
+        MissionAttributeStandIn = 0;  // the set-up runs at once
+        ASSERT_EQ(conversation->OpenTalk(&node, 0x501, 0, image->Message(0)->Talk(0), 0), 1) << c.name;
+        MissionAttributeStandIn = 0xFFFFFFFFu;
+        ASSERT_NE(conversation->talkCamera, nullptr) << c.name;
+        EXPECT_EQ(conversation->talkCamera->HasKeyPair(), c.keys) << c.name;
+        conversation->EndTalk();
+        cameras->Update();
+    }
+}
+}  // namespace
