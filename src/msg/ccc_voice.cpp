@@ -212,6 +212,12 @@ namespace {
 namespace ccc_voice {
 // A voice the active path never gets ready (a missing file) stops holding the step after this many frames.
 constexpr int32_t kVoiceReadyWaitLimit = 300;
+// Whether the active path can play at all: the cue-sheet path needs the controller's two ports (it has none
+// without a sound output); the stream path needs its list.
+bool PathCanPlay(const CCCC& c) {
+    if (c.voiceMode == 1) return GetAdvVoiceTalk().GetPort(0) != nullptr && GetAdvVoiceTalk().GetPort(1) != nullptr;
+    return c.voiceList != nullptr;
+}
 }  // namespace ccc_voice
 }  // namespace
 
@@ -253,7 +259,7 @@ void CCCC::UpdateTalkVoice() {
             m_voicePending[0] = '\0';
             m_voicePlaying = 1;
             m_voiceHeard = 0;
-        } else if (voicesPrepared == 0 || ++m_voiceWait > ccc_voice::kVoiceReadyWaitLimit) {
+        } else if (voicesPrepared == 0 || !ccc_voice::PathCanPlay(*this) || ++m_voiceWait > ccc_voice::kVoiceReadyWaitLimit) {
             m_voicePending[0] = '\0';
             m_voiceDone = 1;
         }

@@ -465,10 +465,9 @@ TEST_F(ConversationAction, AHeatActionsWindDownHoldsTheTalksBackByItsFollowUpNum
 }  // namespace
 
 namespace {
-// A voiced step waits for its line on the voice set the talk opened, through the talk's frame step: the line
-// is not playing until the set has it ready, and a line that never gets ready (here there is no sound output)
-// stops holding the step after 300 frames.
-TEST_F(ConversationAction, AVoicedStepWaitsForItsLineAndALineThatNeverComesLetsItGo) {
+// A voiced step waits for its line on the voice set the talk opened, through the talk's frame step; without a
+// sound output the set has no ports, so the line can never play and lets the step go on the first frame.
+TEST_F(ConversationAction, AVoicedStepsLineThatCannotPlayLetsTheStepGoAtOnce) {
     zelk_test::MsgImageSpec spec = Talks(1);
     spec.names = {"set_a/line01"};
     CMsgPlay* p = Start(spec);
@@ -480,15 +479,12 @@ TEST_F(ConversationAction, AVoicedStepWaitsForItsLineAndALineThatNeverComesLetsI
     conversation->ApplyVoiceAttribute(image, 0);  // the talk's voice set (its attribute 52)
     ASSERT_EQ(conversation->voicesPrepared, 1);
     conversation->StartTalkVoice("bin/sound/voice_adv/set_a/line01.ahx");
-    int frames = 0;
-    for (; frames < 400 && conversation->m_voiceDone == 0 && conversation->talkPlayer == p; ++frames) {
-        EXPECT_EQ(conversation->m_voicePlaying, 0) << frames;
-        Frame();
-    }
+    EXPECT_EQ(conversation->m_voicePlaying, 0) << "not playing before the set has it ready";
+    EXPECT_EQ(conversation->m_voiceDone, 0);
+    Frame();
     ASSERT_EQ(conversation->talkPlayer, p) << "the talk still runs";
+    EXPECT_EQ(conversation->m_voicePlaying, 0);
     EXPECT_EQ(conversation->m_voiceDone, 1);
-    EXPECT_GE(frames, 300);
-    EXPECT_LE(frames, 302);
     conversation->EndTalk();
     EXPECT_EQ(conversation->voicesPrepared, 0);
 }
@@ -538,6 +534,25 @@ TEST_F(ConversationVoice, ALineIsPlayedWhenItsSetHasItReadyAndEndsTheStepsVoiceW
     EXPECT_EQ(conversation->m_voiceDone, 0) << "the step reveals its text on this frame";
     conversation->UpdateTalkVoice();
     EXPECT_EQ(conversation->m_voiceDone, 1);
+    conversation->StopTalkVoices();
+}
+
+// A line whose file is not there never gets ready: it holds its step for 300 frames and then lets it go.
+TEST_F(ConversationVoice, ALineThatNeverGetsReadyLetsItsStepGoAfterThreeHundredFrames) {
+    conversation->StartTalkVoices(1, "set_a");
+    CSndADVVoiceTalkControler& voices = GetAdvVoiceTalk();
+    voices.Init("set_a", 0);  // loose stream files, as above
+    ASSERT_EQ(voices.Start(), 1);
+    conversation->StartTalkVoice("bin/sound/voice_adv/set_a/missing.ahx");
+    int frames = 0;
+    for (; frames < 400 && conversation->m_voiceDone == 0; ++frames) {
+        EXPECT_EQ(conversation->m_voicePlaying, 0) << frames;
+        StreamFrames(1);
+        conversation->UpdateTalkVoice();
+    }
+    EXPECT_EQ(conversation->m_voiceDone, 1);
+    EXPECT_GE(frames, 300);
+    EXPECT_LE(frames, 302);
     conversation->StopTalkVoices();
 }
 
