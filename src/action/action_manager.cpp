@@ -437,7 +437,8 @@ void CActionManager::AddHudHide(int32_t raise) {
         ++m_hudHideCount;
     else if (m_hudHideCount > 0)
         --m_hudHideCount;
-    SetFighterManagerLocked(m_hudHideCount > 0 ? 1 : 0);
+    // A talk that still hides the HUD keeps it hidden when the action manager's own hiding ends.
+    SetFighterManagerLocked(m_hudHideCount > 0 || GetTalkHudHideCount() > 0 ? 1 : 0);
 }
 
 void CActionManager::ResetHudHide() {

@@ -27,6 +27,7 @@
 #include "src/hact/hact_table.h"
 #include "src/hud/press_notice.h"
 #include "src/mission/mission_flags.h"
+#include "src/msg/ccc.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_stream_port_adx2/stream_preload.h"
@@ -507,8 +508,14 @@ void CActionHActManager::UpdateFinishState() {
     m_tutorial.Release();
     if (m_keepPause == 0) ReleasePause();
     m_keepPause = 0;
-    // A follow-up number would post one of the conversation action's two end requests and set its timing
-    // value to 60; the conversation action keeps neither, so the number is only cleared.
+    // The follow-up number holds the talks back behind the heat action: 8003, 8004 and 31000 through the
+    // conversation action's pause hook B (kept until a script or the teardown lets it go), any other through
+    // hook A (a short hold), which a seamless exit does without. Street encounters wait a second either way.
+    if (CCCC* talks = GetCCCC()) {
+        if (m_followUpValue == 8003 || m_followUpValue == 8004 || m_followUpValue == 31000) talks->RequestPauseB();
+        else if (m_followUpValue != 0 && m_seamlessExit == 0) talks->RequestPauseA();
+        talks->encounterDelay = 60.0f;
+    }
     m_followUpValue = 0;
     m_noSkip = 0;
     m_nextState = eHActIdle;

@@ -500,17 +500,18 @@ public:
     void DispatchTalkEvent(CMsgPlay* player, SMsgInstr* event);
     SMsgInstr* m_talkEvents[16] = {};
     int32_t m_talkEventCount = 0;
-    // The message player's voice: started and stopped by path; it plays until stopped.
-    void StartTalkVoice(const char* path) {
-        m_voicePlaying = path != nullptr && path[0] != '\0' ? 1 : 0;
-        m_voiceDone = m_voicePlaying != 0 ? 0 : 1;
-    }
-    void StopTalkVoice() {
-        m_voicePlaying = 0;
-        m_voiceDone = 1;
-    }
+    // The message player's voice of a step, by path: with a voice path active it is handed to that path once
+    // it is ready and plays until it ends or is stopped; without one it counts as playing until stopped.
+    // UpdateTalkVoice (every frame of the talk driving) follows it.
+    void StartTalkVoice(const char* path);
+    void StopTalkVoice();
+    void UpdateTalkVoice();
     int32_t m_voicePlaying = 0;
     int32_t m_voiceDone = 1;
+    char m_voicePending[256] = {};  // the voice waiting to be ready on the active path
+    int32_t m_voiceWait = 0;        // frames it has waited
+    int32_t m_voiceHeard = 0;       // the path has reported it busy since it was played
+    int32_t m_voiceEnded = 0;       // it ended by itself on the last frame
     // Which talks of an image apply now (four talk indices, 255 = none), chosen as the database chooses.
     void ChooseTalks(const SMsgHeader* image, uint8_t out[4]) const;
     int32_t m_noTalkApplies = 0;

@@ -46,6 +46,10 @@ constexpr uint16_t kTurnStep = 2560;
 constexpr float kLookBlendValue = 1.0f;
 
 constexpr uint32_t kPosedFighterKind = 0x36;
+// The talk bits of a person's motion while it takes part (the bits talk event 25 sets too): its sway is held
+// within its limit and its second look weight follows the look.
+constexpr uint32_t kTalkMotionBits = (1u << 26) | (1u << 27);
+constexpr int32_t kClubManagementActionId = 143;
 uint32_t KindOf(const Entity* entity) { return entity->GetId() >> 24; }
 
 // A placed person goes back to the motion set its placement names (under "ADV/"), or to its kind's ordinary
@@ -155,6 +159,10 @@ TalkParticipant* CCCC::AddTalkParticipant(int32_t id) {
     if (entity == nullptr || (id > 1 && !ccc_participants::AllowedKind(id))) return nullptr;
     if (TalkParticipant* existing = FindTalkParticipant(id)) return existing;
     if (participantCount >= kTalkParticipantLimit) return nullptr;
+    // A person of the talk holds still in its motion; the club's own scenes keep their motions as they are.
+    if (auto* human = dynamic_cast<Human*>(entity);
+        human != nullptr && human->m_motion != nullptr && GetActionById(ccc_participants::kClubManagementActionId) == nullptr)
+        human->m_motion->optionFlags |= ccc_participants::kTalkMotionBits;
     entity->SetFlags(entity->GetFlags() | ccc_participants::kInTalkFlag);
     // A fighter of kind 54 stands in its neutral pose while it takes part.
     auto* fighter = dynamic_cast<Fighter*>(entity);
@@ -194,8 +202,10 @@ void CCCC::RemoveTalkParticipant(int32_t id) {
                 fighter->LeaveTalkState(0);
             // The talk's gesture module leaves with the person.
             DetachTalkModule(entity);
-            if (auto* human = dynamic_cast<Human*>(entity); human != nullptr && human->m_motion != nullptr)
+            if (auto* human = dynamic_cast<Human*>(entity); human != nullptr && human->m_motion != nullptr) {
+                human->m_motion->optionFlags &= ~ccc_participants::kTalkMotionBits;
                 ccc_participants::ReselectPlacedMotionSet(human);
+            }
         }
         for (int32_t k = i; k + 1 < participantCount; ++k) participants[k] = participants[k + 1];
         --participantCount;

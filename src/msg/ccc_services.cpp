@@ -13,6 +13,7 @@
 #include "src/hact/hact_manager.h"
 #include "src/hud/press_notice.h"
 #include "src/msg/ccc.h"
+#include "src/msg/talk_state.h"
 #include "src/msg/msg_eat.h"
 #include "src/msg/msg_play.h"
 #include "src/msg/msg_play_tel.h"
@@ -257,6 +258,11 @@ void CCCC::AddHudHide(int32_t raise) {
     else if (hudHideCount > 0) --hudHideCount;
     const bool managerHides = g_pActionManager != nullptr && g_pActionManager->m_hudHideCount > 0;
     SetFighterManagerLocked(hudHideCount > 0 || managerHides ? 1 : 0);
+}
+
+int32_t GetTalkHudHideCount() {
+    const CCCC* c = GetCCCC();
+    return c != nullptr ? c->hudHideCount : 0;
 }
 
 // ---- talk image and participants

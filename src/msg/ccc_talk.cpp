@@ -21,6 +21,8 @@
 #include "src/util/letterbox_request.h"
 #include "src/effect/entity_module.h"
 #include "src/effect/human_talk_emotion.h"
+#include "src/effect/body_effect_modules.h"
+#include "src/human_draw.h"
 #include "src/entity/entity.h"
 #include "src/entity/safety_range.h"
 #include "src/fighter/fighter.h"
@@ -439,6 +441,11 @@ void CCCC::RunPhase2() {
                 }
             } else if (sub == 1) {
                 talkLockSpeaker = 0;
+                // After the fight the speaker talks with a clean face and his glasses back on.
+                if (auto* speaker = dynamic_cast<Human*>(FindTalkEntity(talkSpeaker))) {
+                    RemoveEntityModule(speaker, kHumanBodyDamageName);
+                    if (speaker->m_humanDraw != nullptr) speaker->m_humanDraw->PutOnGlasses();
+                }
                 callbackMode = 2;
                 AddTalkCallback(placeCallbacks, TalkAreaEndCallback);
                 RestoreFreeCamera();
@@ -608,6 +615,11 @@ void CCCC::RunPhase5() {
     talkHandOver = 0;
     for (int32_t i = 0; i < n; ++i) {
         const SMsgTalkAttr& a = attrs[i];
+        if (a.code == 43 && talkCamera != nullptr && a.payload[0] == 0) {
+            // The camera's own placement: the keys queued so far go.
+            talkCamera->ClearKeys();
+            continue;
+        }
         if (a.code == 43 && talkCamera != nullptr) {
             float eye[4] = {0.0f, 0.0f, 0.0f, 1.0f}, target[4] = {0.0f, 0.0f, 0.0f, 1.0f};
             int32_t eyeValue = 0, unused = 0;
@@ -813,6 +825,7 @@ void CCCC::DriveTalk() {
     m_participantsReady = AreParticipantsReady() ? 1 : 0;
     if (talkPlayer != nullptr) {
         UpdateTalkPhase();
+        UpdateTalkVoice();
         talkPlayer->Update();
         if (talkPlayer != nullptr && talkPlayer->state != 7) talkPlayer->RunQueuedEvents();
         if (talkPlayer != nullptr && talkPlayer->state == 7) {
@@ -870,7 +883,19 @@ void CCCC::EndTalk() {
     if (Fighter* player = GetPlayerFighter()) {
         if (smokingEnded && externalPlayerStance != 0) player->LeaveTalkState(1);
         ccc_talk::StopFighterChips(player);
-        if (externalPlayerStance == 0 && !ccc_talk::HeatActionActive()) player->LeaveTalkState(restore && !smokingEnded ? 0 : 1);
+        if (CheckCharaGameDataFlags() != 0) {
+            // The talk of an encounter scenario leads into its fight: the player keeps his stance for it and
+            // his face is his own again, even when the scene holds.
+            player->LeaveTalkState(1);
+            if (auto* emotion = FindEntityModule<HumanTalkEmotion>(player, kHumanTalkEmotionName)) emotion->SetHold(false);
+        } else if (externalPlayerStance == 0 && !ccc_talk::HeatActionActive()) {
+            player->LeaveTalkState(restore && !smokingEnded ? 0 : 1);
+        }
+        // In a mission fight the things in his hands take their poses again.
+        if (IsMissionFlagBit30() != 0) {
+            player->RefreshHand0();
+            player->RefreshHand1();
+        }
     }
     externalPlayerStance = 0;
     if (restore) {

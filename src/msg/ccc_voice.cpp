@@ -32,6 +32,16 @@ void PlayScenarioBgm() {
     const char* name = g_pScenarioManager->GetScenarioParamText(CMissionStack::GetScenarioId(), 1, 0);
     if (name != nullptr && name[0] != '\0') bgm->PlayTalkBgm(name, 0);
 }
+// Whether a port's name (the stream path the controller made of a line: ".../line.adx" or "ARCHIVE:line.ahx")
+// names the line of this file part.
+bool PortHolds(const char* held, const char* part) {
+    if (held == nullptr || part == nullptr || part[0] == '\0') return false;
+    const char* slash = std::strrchr(held, '/');
+    const char* colon = std::strrchr(held, ':');
+    const char* name = slash != nullptr && (colon == nullptr || slash > colon) ? slash + 1 : colon != nullptr ? colon + 1 : held;
+    const size_t n = std::strlen(part);
+    return std::strncmp(name, part, n) == 0 && (name[n] == '.' || name[n] == '\0');
+}
 void VoiceArchiveName(const char* name, char* out, size_t capacity) {
     char part[128];
     FilePart(name, part, sizeof part);
@@ -133,8 +143,8 @@ bool CCCC::IsTalkVoiceReady(const char* name, int32_t a, int32_t b) {
         ccc_voice::FilePart(name, part, sizeof part);
         std::snprintf(file, sizeof file, "%s.ahx", part);
         const int32_t idle = voices.GetOtherIndex();
-        const char* held = voices.GetPortName(idle);
-        if (held == nullptr || std::strcmp(held, file) != 0) {
+        // The controller names a port by the stream path it made of the line.
+        if (!ccc_voice::PortHolds(voices.GetPortName(idle), part)) {
             (void)a;
             (void)b;
             if (voices.PrepareOnPort(file, idle) == kStreamNoHandle) return false;
@@ -194,4 +204,73 @@ bool CCCC::AreTalkCuesLoaded() const {
         if (talkCues[i] != 0 && snd_cue::FindCueIndex(talkCues[i], &index) == 0) return false;
     }
     return true;
+}
+
+// ---- the message player's voice of a step
+
+namespace {
+namespace ccc_voice {
+// A voice the active path never gets ready (a missing file) stops holding the step after this many frames.
+constexpr int32_t kVoiceReadyWaitLimit = 300;
+// Whether the active path can play at all: the cue-sheet path needs the controller's two ports (it has none
+// without a sound output); the stream path needs its list.
+bool PathCanPlay(const CCCC& c) {
+    if (c.voiceMode == 1) return GetAdvVoiceTalk().GetPort(0) != nullptr && GetAdvVoiceTalk().GetPort(1) != nullptr;
+    return c.voiceList != nullptr;
+}
+}  // namespace ccc_voice
+}  // namespace
+
+void CCCC::StartTalkVoice(const char* path) {
+    m_voicePending[0] = '\0';
+    m_voiceWait = m_voiceHeard = m_voiceEnded = 0;
+    if (path == nullptr || path[0] == '\0') {
+        m_voicePlaying = 0;
+        m_voiceDone = 1;
+        return;
+    }
+    m_voiceDone = 0;
+    if (voicesPrepared == 0) {
+        m_voicePlaying = 1;
+        return;
+    }
+    std::snprintf(m_voicePending, sizeof m_voicePending, "%s", path);
+    m_voicePlaying = 0;
+}
+
+void CCCC::StopTalkVoice() {
+    if (voicesPrepared != 0 && m_voicePlaying != 0) StopTalkVoice(0);
+    m_voicePending[0] = '\0';
+    m_voicePlaying = 0;
+    m_voiceEnded = 0;
+    m_voiceDone = 1;
+}
+
+void CCCC::UpdateTalkVoice() {
+    if (m_voiceEnded != 0) {
+        // The step has seen the voice end: from now on it is finished.
+        m_voiceEnded = 0;
+        m_voiceDone = 1;
+        return;
+    }
+    if (m_voicePending[0] != '\0') {
+        if (voicesPrepared != 0 && IsTalkVoiceReady(m_voicePending, 0, 0)) {
+            PlayTalkVoice(m_voicePending);
+            m_voicePending[0] = '\0';
+            m_voicePlaying = 1;
+            m_voiceHeard = 0;
+        } else if (voicesPrepared == 0 || !ccc_voice::PathCanPlay(*this) || ++m_voiceWait > ccc_voice::kVoiceReadyWaitLimit) {
+            m_voicePending[0] = '\0';
+            m_voiceDone = 1;
+        }
+        return;
+    }
+    if (m_voicePlaying == 0 || voicesPrepared == 0) return;
+    if (IsTalkVoiceBusy()) {
+        m_voiceHeard = 1;
+    } else if (m_voiceHeard != 0) {
+        // It played out: the step reveals its text on this frame and finishes it on the next.
+        m_voicePlaying = 0;
+        m_voiceEnded = 1;
+    }
 }

@@ -1,4 +1,5 @@
 #include "src/msg/msg_play.h"
+#include "src/msg/msg_camera.h"
 
 #include <cstdio>
 #include <cstring>
@@ -364,7 +365,11 @@ int32_t CMsgPlay::BeginStep(int32_t next) {
             skipLock = 0.0f;
         }
     }
-    if (CCCC* c = GetMsgConversation()) c->m_cameraSpeaker = speakerId;
+    if (CCCC* c = GetMsgConversation()) {
+        c->m_cameraSpeaker = speakerId;
+        // The talk camera turns to whoever speaks this step.
+        if (c->talkCamera != nullptr) c->talkCamera->PickShot(speakerId, 0);
+    }
     return next;
 }
 

@@ -401,7 +401,9 @@ void UpdateTypingAndMouth(CMsgPlay* player, float revealedBefore) {
     if (player->emotionEnabled == 0) return;
     CCCC* c = GetMsgConversation();
     if (c != nullptr && c->m_voicePlaying != 0) {
-        SetMouth(player, 1);
+        // A voice that really plays moves the mouth with its loudness; a line voiced only by its text keeps
+        // it moving.
+        SetMouth(player, c->voicesPrepared == 0 || c->IsTalkVoiceAudible() ? 1 : 0);
         return;
     }
     const int32_t remaining = int32_t(player->total - player->revealed);

@@ -36,6 +36,9 @@ void AddTalkBlock(int32_t flag);
 int32_t GetTalkBlockCount();
 // Zeroes the talk block (the action manager's HUD reset).
 void ResetTalkBlock();
+// The conversation action's HUD-hiding count (0 without it): the action manager keeps the HUD hidden while a
+// talk still hides it.
+int32_t GetTalkHudHideCount();
 // No new talk starts for the next cool-down (1.0).
 void StartTalkCoolDown();
 // When the message player's first end flag is set, its second is set too.

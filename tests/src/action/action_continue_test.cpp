@@ -20,6 +20,10 @@
 #include "src/sixaxis_slot.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/drawn_quads.h"
+#include "platform/store/store.h"
+#include "src/mission/mission_resume.h"
+#include "tests/support/resume_block_writer.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -334,4 +338,51 @@ TEST_F(GameOverTest, ALayoutThatFailsToLoadCountsAsNone) {
     EXPECT_TRUE(screen->IsFinished());
 }
 
+}  // namespace
+
+namespace {
+// A load that the game takes back up: the slot the load screen chose is read, the resumed kind (300) is
+// accepted, and the screen finishes as a load with the kind as its restart value, the mission values reset
+// and the screen counted, and the game marked as loaded from the continue screen.
+TEST_F(ContinueTest, AnAcceptedLoadFinishesAsALoadWithTheResumedKind) {
+    namespace ps = plat::store;
+    zelk_test::TempDir dir;
+    ps::control().reset();
+    ps::control().set_folder(dir.path());
+    ps::init();
+    save.ResetGameData();
+    ResumeBlock block;
+    block.missionType = 300;
+    block.stageId = 33;
+    ASSERT_TRUE(zelk_test::place_resume_block(save.m_image, CSaveData::kImageSize, save.m_resumeBlockOffset,
+                                              zelk_test::write_resume_block(block)));
+    ASSERT_EQ(save.WriteSlot(0, 3), 0);
+    // What is in memory now is not resumable: only the slot's record can make the load an accepted one.
+    ResumeBlock unresumable;
+    ASSERT_TRUE(zelk_test::place_resume_block(save.m_image, CSaveData::kImageSize, save.m_resumeBlockOffset,
+                                              zelk_test::write_resume_block(unresumable)));
+    CActionContinue* screen = Open(0, 4);
+    ASSERT_NE(screen, nullptr);
+    Frame(screen, kPadMenuDown);
+    Frame(screen, Confirm());
+    Settle(screen);
+    auto* load = dynamic_cast<CActionLoadGame*>(GetActionById(kLoadGameActionId));
+    ASSERT_NE(load, nullptr);
+    // The player chooses slot 3 there; the screen writes the slot as it closes and reports the choice when
+    // it goes.
+    load->Confirm();
+    screen->loadSlot = 3;
+    load->DestroyNow();
+    ASSERT_EQ(screen->loadConfirmed, 1);
+    for (int i = 0; i < 12 && !screen->IsLoadDone(); ++i) Frame(screen);
+    EXPECT_TRUE(screen->IsLoadDone());
+    EXPECT_FALSE(screen->IsRetryChosen());
+    EXPECT_EQ(screen->restartValue, 300) << "no scenario runs: the kind itself";
+    Frame(screen);  // the screen's finish
+    EXPECT_EQ(MissionGlobals().continueCount, 1) << "reset by the load, then this screen counted";
+    EXPECT_EQ(MissionGlobals().loadedGame, 1);
+    EXPECT_EQ(screen->padListener, nullptr);
+    ps::shutdown();
+    ps::control().reset();
+}
 }  // namespace

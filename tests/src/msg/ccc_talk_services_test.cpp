@@ -7,6 +7,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/effect/entity_module.h"
 #include "src/effect/human_talk_emotion.h"
+#include "src/effect/body_effect_modules.h"
 #include "src/entity/entity_management_method.h"
 #include "src/entity/safety_range.h"
 #include "src/msg/msg_camera.h"
@@ -51,6 +52,14 @@
 #include "src/action/screen_fade.h"
 #include "src/action/action_encount_mission.h"
 #include "src/action/action_fighter_manager.h"
+#include "src/file/file_manager.h"
+#include "tests/support/stream_fixture.h"
+#include "tests/support/bare_conversation.h"
+#include "src/hact/hact_manager.h"
+#include "src/hact/hact_table.h"
+#include "src/mission/scenario_manager.h"
+#include "tests/support/hact_csv_writer.h"
+#include "tests/support/hact_table_fixture.h"
 
 namespace {
 using msg_test::ConversationAction;
@@ -95,14 +104,24 @@ TEST_F(ConversationAction, ATalkHidesTheHudFromItsAttributePhaseToItsEndWithoutU
     ASSERT_NE(image, nullptr);
     struct Case {
         const char* name;
-        int32_t managerHides;  // the action manager's own hiding held across the talk
+        int32_t managerHides;   // the action manager's own hiding held across the talk
+        int32_t managerShowsMid;  // the action manager ends its own hiding while the talk runs
     };
-    for (const Case& c : {Case{"the talk alone", 0}, Case{"the action manager hides too", 1}}) {
+    for (const Case& c : {Case{"the talk alone", 0, 0}, Case{"the action manager hides too", 1, 0},
+                          Case{"the action manager stops hiding during the talk", 1, 1}}) {
         if (c.managerHides != 0) g_pActionManager->AddHudHide(1);
         MissionAttributeStandIn = 0;  // the set-up runs at once
         ASSERT_EQ(conversation->OpenTalk(nullptr, 0x501, 0, image->Message(0)->Talk(0), 0), 1) << c.name;
         MissionAttributeStandIn = 0xFFFFFFFFu;
         EXPECT_TRUE(IsFighterManagerLocked()) << c.name;
+        if (c.managerShowsMid != 0) {
+            g_pActionManager->AddHudHide(0);
+            EXPECT_TRUE(IsFighterManagerLocked()) << c.name << ": the talk still hides the HUD";
+            conversation->EndTalk();
+            EXPECT_FALSE(IsFighterManagerLocked()) << c.name;
+            EXPECT_EQ(conversation->hudHideCount, 0) << c.name;
+            continue;
+        }
         conversation->EndTalk();
         EXPECT_EQ(IsFighterManagerLocked(), c.managerHides != 0) << c.name;
         EXPECT_EQ(conversation->hudHideCount, 0) << c.name;
@@ -340,5 +359,324 @@ TEST_F(ConversationAction, NoTalkStartsWhileTheBattleCaptionPlays) {
     EXPECT_TRUE(conversation->CanStartTalkAnyState()) << "the any-state test leaves the caption out";
     caption->DestroyNow();
     EXPECT_TRUE(conversation->CanStartTalk());
+}
+}  // namespace
+
+namespace {
+// The end of a talk that leads into an encounter scenario's fight: the player leaves the talk ready for it and
+// his face is let go, even though the talk's events hold the scene; in a mission fight his hands' things
+// take their poses again. Any other talk that holds the scene keeps the face held.
+TEST_F(ConversationAction, AnEncounterScenariosTalkLetsThePlayersFaceGoAtItsEnd) {
+    Fighter player;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    auto* emotion = EnsureEntityModule<HumanTalkEmotion>(&player, kHumanTalkEmotionName);
+    ASSERT_NE(emotion, nullptr);
+    AddPerson(0x00000501);
+    std::vector<uint8_t> bytes;
+    SMsgHeader* image = Converted(Talks(1), bytes);
+    ASSERT_NE(image, nullptr);
+    CScenarioManager scenarios;
+    CScenarioManager* savedScenarios = g_pScenarioManager;
+    g_pScenarioManager = &scenarios;
+    struct Case {
+        const char* name;
+        int32_t p35;         // 1: an encounter scenario (kind 1, parameter 28 is 1)
+        uint32_t attributes;  // the mission's attribute word while the talk ends
+        bool faceFree;
+        uint32_t handRefreshes;
+    };
+    const Case cases[] = {{"an encounter scenario", 1, 0, true, 0},
+                          {"an encounter scenario in a mission fight", 1, 1u << 30, true, 1},
+                          {"an ordinary scenario", 0, 0, false, 0}};
+    for (const Case& c : cases) {
+        CScenarioManager::Group group;
+        group.scenarios.resize(1);
+        group.scenarios[0].kind = 1;
+        group.scenarios[0].ints = {{28, 1}, {35, c.p35}};
+        scenarios.m_groups = {group};
+        scenarios.m_currentScenario = 0;
+        player.handRefreshes[0] = player.handRefreshes[1] = 0;
+        MissionAttributeStandIn = 0;  // the set-up runs at once
+        ASSERT_EQ(conversation->OpenTalk(nullptr, 0x501, 0, image->Message(0)->Talk(0), 0), 1) << c.name;
+        ASSERT_NE(conversation->talkPlayer, nullptr);
+        ASSERT_NE(emotion->flags & HumanTalkEmotion::kHold, 0u) << c.name << ": the talk holds his face";
+        ASSERT_TRUE(player.IsInTalkState()) << c.name;
+        conversation->talkPlayer->holdFlagsA = 1;  // the talk's events led into a battle
+        MissionAttributeStandIn = c.attributes;
+        conversation->EndTalk();
+        EXPECT_EQ((emotion->flags & HumanTalkEmotion::kHold) == 0, c.faceFree) << c.name;
+        EXPECT_FALSE(player.IsInTalkState()) << c.name;
+        EXPECT_EQ(player.talkReturnState, 1) << c.name << ": not stood down";
+        EXPECT_EQ(player.handRefreshes[0], c.handRefreshes) << c.name;
+        EXPECT_EQ(player.handRefreshes[1], c.handRefreshes) << c.name;
+        emotion->SetHold(false);
+    }
+    MissionAttributeStandIn = 0xFFFFFFFFu;
+    g_pScenarioManager = savedScenarios;
+    RemoveEntityModule(&player, kHumanTalkEmotionName);
+}
+
+// A heat action's wind-down holds the talks back through the conversation action: its follow-up number picks
+// pause hook B (8003, 8004, 31000) or A (any other, not on a seamless exit), and the street encounters wait.
+TEST_F(ConversationAction, AHeatActionsWindDownHoldsTheTalksBackByItsFollowUpNumber) {
+    struct Case {
+        const char* name;
+        int32_t archiveNo;
+        uint32_t flags;
+        int32_t seamless;
+        int32_t hookA, hookB;
+    };
+    const Case cases[] = {{"8003", 8003, kHActEntryFollowUpArchive, 0, 0, 1},
+                          {"31000", 31000, kHActEntryFollowUpArchive, 0, 0, 1},
+                          {"another number", 9000, kHActEntryFollowUpArchive, 0, 1, 0},
+                          {"another number, seamless exit", 9000, kHActEntryFollowUpArchive, 1, 0, 0},
+                          {"no follow-up number", 9000, 0, 0, 0, 0}};
+    for (const Case& c : cases) {
+        zelk_test::HActCsvSpec spec;
+        zelk_test::HActCsvEntry e;
+        e.name = "tester";
+        e.archiveNo = c.archiveNo;
+        e.kind = 2;
+        e.flags = c.flags;
+        spec.entries.push_back(e);
+        std::string table = zelk_test::write_hact_table(spec);
+        auto* manager = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);
+        ASSERT_TRUE(zelk_test::InstallHActTable(manager, table)) << c.name;
+        conversation->encounterDelay = 0.0f;
+        manager->m_entryIndex = 0;
+        manager->EnterLoadState();
+        // The heat action's archive is not there: its load ends (failed) before the heat action winds down.
+        if (g_pFileManager != nullptr) g_pFileManager->WaitAll();
+        ASSERT_NE(manager->m_playData, nullptr) << c.name;
+        manager->m_seamlessExit = c.seamless;
+        manager->EnterFinishState();
+        manager->m_nextState = eHActFinish;
+        manager->UpdateFinishState();
+        EXPECT_EQ(manager->m_nextState, eHActIdle) << c.name;
+        EXPECT_EQ(conversation->pauseRequestA, c.hookA) << c.name;
+        EXPECT_EQ(conversation->pauseRequestB, c.hookB) << c.name;
+        EXPECT_EQ(conversation->encounterDelay, 60.0f) << c.name;
+        delete manager;
+        conversation->ReleasePauseA();
+        conversation->ReleasePauseB();
+    }
+}
+}  // namespace
+
+namespace {
+// A voiced step waits for its line on the voice set the talk opened, through the talk's frame step; without a
+// sound output the set has no ports, so the line can never play and lets the step go on the first frame.
+TEST_F(ConversationAction, AVoicedStepsLineThatCannotPlayLetsTheStepGoAtOnce) {
+    zelk_test::MsgImageSpec spec = Talks(1);
+    spec.names = {"set_a/line01"};
+    CMsgPlay* p = Start(spec);
+    ASSERT_TRUE(RunUntil(p, 6));
+    ASSERT_EQ(conversation->talkPlayer, p);
+    std::vector<uint8_t> bytes;
+    SMsgHeader* image = Converted(spec, bytes);
+    ASSERT_NE(image, nullptr);
+    conversation->ApplyVoiceAttribute(image, 0);  // the talk's voice set (its attribute 52)
+    ASSERT_EQ(conversation->voicesPrepared, 1);
+    conversation->StartTalkVoice("bin/sound/voice_adv/set_a/line01.ahx");
+    EXPECT_EQ(conversation->m_voicePlaying, 0) << "not playing before the set has it ready";
+    EXPECT_EQ(conversation->m_voiceDone, 0);
+    Frame();
+    ASSERT_EQ(conversation->talkPlayer, p) << "the talk still runs";
+    EXPECT_EQ(conversation->m_voicePlaying, 0);
+    EXPECT_EQ(conversation->m_voiceDone, 1);
+    conversation->EndTalk();
+    EXPECT_EQ(conversation->voicesPrepared, 0);
+}
+
+// The same line with a sound output: the voice set prepares it, the talk plays it when it is ready, and when
+// it has played out the step sees it end (not playing) and then finished.
+class ConversationVoice : public zelk_test::StreamTest {
+protected:
+    void SetUp() override {
+        StreamTest::SetUp();
+        AddStream("data/snda2/stream/adv_voice_talk/line01.adx", 500);
+        snd_stream::Start(snd_stream::kConfigNormal);
+        g_pActionManager = &actions;
+        conversation = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+        ASSERT_NE(conversation, nullptr);
+    }
+    void TearDown() override {
+        actions.DestroyAll();
+        g_pActionManager = nullptr;
+        StreamTest::TearDown();
+    }
+    CActionManager actions;
+    CCCC* conversation = nullptr;
+};
+
+TEST_F(ConversationVoice, ALineIsPlayedWhenItsSetHasItReadyAndEndsTheStepsVoiceWhenItHasPlayedOut) {
+    conversation->StartTalkVoices(1, "set_a");
+    CSndADVVoiceTalkControler& voices = GetAdvVoiceTalk();
+    // No voice archive here: the set reads its lines as loose stream files.
+    voices.Init("set_a", 0);
+    ASSERT_EQ(voices.Start(), 1);
+    conversation->AddTalkVoice("set_a/line01");
+    conversation->StartTalkVoice("bin/sound/voice_adv/set_a/line01.ahx");
+    int frames = 0;
+    for (; frames < 10 && conversation->m_voicePlaying == 0; ++frames) {
+        StreamFrames(1);
+        conversation->UpdateTalkVoice();
+    }
+    ASSERT_EQ(conversation->m_voicePlaying, 1) << "the prepared line plays";
+    EXPECT_EQ(voices.IsStarted(), 1);
+    EXPECT_EQ(conversation->m_voiceDone, 0);
+    for (frames = 0; frames < 120 && conversation->m_voicePlaying != 0; ++frames) {
+        StreamFrames(1);
+        conversation->UpdateTalkVoice();
+    }
+    EXPECT_EQ(conversation->m_voicePlaying, 0) << "it played out";
+    EXPECT_EQ(conversation->m_voiceDone, 0) << "the step reveals its text on this frame";
+    conversation->UpdateTalkVoice();
+    EXPECT_EQ(conversation->m_voiceDone, 1);
+    conversation->StopTalkVoices();
+}
+
+// A line whose file is not there never gets ready: it holds its step for 300 frames and then lets it go.
+TEST_F(ConversationVoice, ALineThatNeverGetsReadyLetsItsStepGoAfterThreeHundredFrames) {
+    conversation->StartTalkVoices(1, "set_a");
+    CSndADVVoiceTalkControler& voices = GetAdvVoiceTalk();
+    voices.Init("set_a", 0);  // loose stream files, as above
+    ASSERT_EQ(voices.Start(), 1);
+    conversation->StartTalkVoice("bin/sound/voice_adv/set_a/missing.ahx");
+    int frames = 0;
+    for (; frames < 400 && conversation->m_voiceDone == 0; ++frames) {
+        EXPECT_EQ(conversation->m_voicePlaying, 0) << frames;
+        StreamFrames(1);
+        conversation->UpdateTalkVoice();
+    }
+    EXPECT_EQ(conversation->m_voiceDone, 1);
+    EXPECT_GE(frames, 300);
+    EXPECT_LE(frames, 302);
+    conversation->StopTalkVoices();
+}
+
+// While the line plays, the speaker's mouth follows its loudness: open at a tenth of full level, shut in a
+// silence.
+TEST_F(ConversationVoice, TheSpeakersMouthFollowsThePlayingLinesLoudness) {
+    conversation->StartTalkVoices(1, "set_a");
+    CSndADVVoiceTalkControler& voices = GetAdvVoiceTalk();
+    voices.Init("set_a", 0);  // loose stream files, as above
+    ASSERT_EQ(voices.Start(), 1);
+    conversation->AddTalkVoice("set_a/line01");
+    conversation->StartTalkVoice("bin/sound/voice_adv/set_a/line01.ahx");
+    for (int i = 0; i < 10 && conversation->m_voicePlaying == 0; ++i) {
+        StreamFrames(1);
+        conversation->UpdateTalkVoice();
+    }
+    ASSERT_EQ(conversation->m_voicePlaying, 1);
+    CMsgPlay player(0x123, 0);
+    player.emotionEnabled = 1;
+    struct Case {
+        int16_t sample;
+        int32_t mouth;
+    };
+    for (const Case& c : {Case{3277, 1}, Case{0, 0}, Case{16000, 1}}) {
+        ASSERT_TRUE(plat::sound::control().feed_samples(voices.GetPort(voices.GetCurrentIndex())->GetKitPlayer(), {{c.sample}}));
+        UpdateTypingAndMouth(&player, player.revealed);
+        EXPECT_EQ(player.mouthState, c.mouth) << c.sample;
+    }
+    conversation->StopTalkVoices();
+}
+}  // namespace
+
+namespace {
+// The people of a talk hold still in their motions while they take part: the talk's set-up raises the talk
+// bits of the speaker's motion and the end of the talk lowers them again.
+TEST_F(ConversationAction, TheSpeakersMotionCarriesTheTalkBitsFromTheSetUpToTheEnd) {
+    Fighter player;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    Human* speaker = AddPerson(0x00000501);
+    Motion::HumanMotion motion(speaker, 41);
+    speaker->m_motion = &motion;
+    constexpr uint32_t kTalkBits = (1u << 26) | (1u << 27);
+    motion.optionFlags &= ~kTalkBits;
+    std::vector<uint8_t> bytes;
+    SMsgHeader* image = Converted(Talks(1), bytes);
+    ASSERT_NE(image, nullptr);
+    MissionAttributeStandIn = 0;  // the set-up runs at once
+    ASSERT_EQ(conversation->OpenTalk(nullptr, 0x501, 0, image->Message(0)->Talk(0), 0), 1);
+    MissionAttributeStandIn = 0xFFFFFFFFu;
+    ASSERT_TRUE(conversation->IsTalkParticipant(0x501));
+    EXPECT_EQ(motion.optionFlags & kTalkBits, kTalkBits);
+    conversation->EndTalk();
+    EXPECT_FALSE(conversation->IsTalkParticipant(0x501));
+    EXPECT_EQ(motion.optionFlags & kTalkBits, 0u);
+    speaker->m_motion = nullptr;
+}
+}  // namespace
+
+namespace {
+// A talk that ends a staged street scene (attribute 47 with 1) gives its speaker a clean face: the body-damage
+// look the fight left goes. Another talk leaves it.
+TEST_F(ConversationAction, TheTalkThatEndsAStagedSceneTakesTheFightOffItsSpeakersFace) {
+    Fighter player;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    Human* speaker = AddPerson(0x00000501);
+    struct Case {
+        const char* name;
+        std::vector<zelk_test::MsgAttrSpec> attrs;
+        bool lookGone;
+    };
+    const Case cases[] = {{"the scene's end", {{47, {0, 0, 0, 1, 0, 0, 0, 0}}}, true}, {"an ordinary talk", {}, false}};
+    for (const Case& c : cases) {
+        ASSERT_NE(EnsureEntityModule<HumanBodyDamage>(speaker, kHumanBodyDamageName), nullptr) << c.name;
+        zelk_test::MsgImageSpec spec = Talks(1);
+        spec.messages[0].talks[0].attrs = c.attrs;
+        std::vector<uint8_t> bytes;
+        SMsgHeader* image = Converted(spec, bytes);
+        ASSERT_NE(image, nullptr) << c.name;
+        MissionAttributeStandIn = 0;  // the set-up runs at once
+        ASSERT_EQ(conversation->OpenTalk(nullptr, 0x501, 0, image->Message(0)->Talk(0), 0), 1) << c.name;
+        MissionAttributeStandIn = 0xFFFFFFFFu;
+        EXPECT_EQ(FindEntityModule(speaker, kHumanBodyDamageName) == nullptr, c.lookGone) << c.name;
+        conversation->EndTalk();
+        RemoveEntityModule(speaker, kHumanBodyDamageName);
+    }
+}
+}  // namespace
+
+namespace {
+// A talk's camera key attributes, in order: a key (mode 1) queues a move to the image's points; mode 0 puts
+// the camera back on its own placement, so the keys queued before it go.
+TEST_F(ConversationAction, ACameraKeyOfModeZeroClearsTheKeysQueuedBeforeIt) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    Fighter player;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    AddPerson(0x00000501);
+    const zelk_test::MsgAttrSpec key{43, {1, 0, 0, 30, 0, 0, 0, 1}};  // curve 0, 30 frames, eye point 0, target 1
+    const zelk_test::MsgAttrSpec own{43, {0, 0, 0, 0, 0, 0, 0, 0}};
+    struct Case {
+        const char* name;
+        std::vector<zelk_test::MsgAttrSpec> attrs;
+        bool keys;
+    };
+    const Case cases[] = {{"a key", {key}, true}, {"a key, then the camera's own placement", {key, own}, false}};
+    for (const Case& c : cases) {
+        zelk_test::MsgImageSpec spec = Talks(1);
+        spec.messages[0].talks[0].attrs = c.attrs;
+        spec.table = {0x40A00000u, 0x3FC00000u, 0x40A00000u, 0, 0, 0x3FC00000u, 0, 0};  // (5, 1.5, 5), (0, 1.5, 0)
+        std::vector<uint8_t> bytes;
+        SMsgHeader* image = Converted(spec, bytes);
+        ASSERT_NE(image, nullptr) << c.name;
+        WandererTalkEntry node;  // the speaker's entry: its image holds the points
+        node.image = image;
+        MissionAttributeStandIn = 0;  // the set-up runs at once
+        ASSERT_EQ(conversation->OpenTalk(&node, 0x501, 0, image->Message(0)->Talk(0), 0), 1) << c.name;
+        MissionAttributeStandIn = 0xFFFFFFFFu;
+        ASSERT_NE(conversation->talkCamera, nullptr) << c.name;
+        EXPECT_EQ(conversation->talkCamera->HasKeyPair(), c.keys) << c.name;
+        conversation->EndTalk();
+        cameras->Update();
+    }
 }
 }  // namespace

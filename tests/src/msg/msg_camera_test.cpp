@@ -255,3 +255,29 @@ TEST_F(MsgCameraTest, TheRollTurnsTheUpVector) {
 }
 
 }  // namespace
+
+namespace {
+// The message player turns the talk camera to each step's speaker as the step begins: the camera focuses the
+// participant who speaks.
+TEST_F(MsgCameraTest, AStepThatBeginsTurnsTheTalkCameraToItsSpeaker) {
+    Entity a, b;
+    s_entities = {{0, &a}, {0x10, &b}};
+    conversation->AddTalkParticipant(0);
+    conversation->AddTalkParticipant(0x10);
+    CMsgCamera cam;
+    cam.Start(3, "1234_Player", 0);
+    ASSERT_EQ(cam.focused, 0) << "the first speaker is the player";
+    conversation->talkCamera = &cam;
+    zelk_test::MsgEventSpec speaker;
+    speaker.kind = 2;
+    speaker.code = 7;  // the step's speaker: the person 0x10
+    speaker.z = 0x10;
+    const zelk_test::MsgImageSpec spec = zelk_test::one_talk_image({{"line", -1, {speaker}, false}});
+    CMsgPlay* p = Start(spec);
+    ASSERT_TRUE(RunUntil(p, 6));
+    EXPECT_EQ(p->speakerId, 0x10);
+    EXPECT_EQ(cam.focused, 1);
+    conversation->talkCamera = nullptr;
+    conversation->EndTalk();
+}
+}  // namespace
