@@ -98,6 +98,32 @@ TEST_F(ArenaMatch, RatingNoticesAreBonusEventsAtTheRoundsPrizeClass) {
 
 // ------------------------------------------------------------------------------------------- announcer
 
+// The match opening's action (id 190) owns its layout and builds its objects hidden and held once the file
+// has loaded; it never shows them itself.
+TEST_F(ArenaMatch, TheStartActionBuildsItsOpeningLayoutHidden) {
+    zelk_test::CseProjects projects({{"pjs_tougijyou_start", zelk_test::simple_csb(3)}});
+    auto* start = Create<CActionColosseumStart>(kColosseumStartActionId);
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(start->layout, nullptr);
+    start->Update();  // the file has not arrived yet
+    EXPECT_FALSE(start->layout->IsBuilt());
+    zelk_test::CseProjects::Pump();
+    for (int32_t frame = 0; frame < 3; ++frame) start->Update();
+    ASSERT_TRUE(start->layout->IsBuilt());
+    for (int32_t n = 0; n < 3; ++n) {
+        ASSERT_NE(start->layout->GetObj(n), nullptr) << n;
+        EXPECT_TRUE(start->layout->GetObj(n)->IsHidden()) << n;
+    }
+    start->CreateDrawNode();
+    int32_t nodes = 0;
+    for (otl::link<CDrawBase>* l = start->DrawList().next_link(); l != nullptr && l->owner() != nullptr; l = l->next_link()) {
+        ++nodes;
+        EXPECT_EQ(l->owner()->GetPassMask(), 0x400000u);
+        EXPECT_EQ(l->owner()->GetVisible(), nullptr);
+    }
+    EXPECT_EQ(nodes, 1);
+}
+
 TEST_F(ArenaMatch, AFirstRoundAnnouncesThePlayerTheFixedLineTheOpponentAndTheClosing) {
     ProtagonistStandIn = 1;
     auto* se = Create<CActionColosseumSE>(kColosseumSEActionId);
