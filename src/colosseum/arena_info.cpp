@@ -451,8 +451,9 @@ void CActionColosseumTagInfo::OpenDetail() {
     for (CSEObj* b : badges) Leave(b);
     DeletePreview();
     preview = new ArenaFighterPreview(singleTable);
-    preview->Spawn(kArenaTagPairTable[selection][0], false, false);
-    preview->Spawn(kArenaTagPairTable[selection][1], true, false);
+    // A pair turns sideways, facing each other, so the two figures stand apart.
+    preview->Spawn(kArenaTagPairTable[selection][0], false, true);
+    preview->Spawn(kArenaTagPairTable[selection][1], true, true);
     arena_info::ShowObj(objects[10]);
     if (CountArenaTagWinsVs(selection) != 0) FlagArenaTagPairSeen(selection);
 }

@@ -452,9 +452,10 @@ void CActionColosseumSelect::StepPartnerList(const ArenaSelectInput& in) {
 }
 
 void CActionColosseumSelect::StepPartnerConfirm(const ArenaSelectInput& in) {
+    // Left or right flips the two-option box, whichever option it is on.
     const uint32_t dir = in.pressed | in.repeat;
     if ((dir & (kLeft | kRight)) != 0) {
-        m_confirmYes = (dir & kLeft) != 0 ? 1 : 0;
+        m_confirmYes = m_confirmYes != 0 ? 0 : 1;
         PlayCue(kCueCursor);
     }
     PointConfirmBox();

@@ -230,6 +230,45 @@ TEST_F(ArenaInfo, OneFrameDrawsTheDetailFigureOnceThroughThePreviewNode) {
     slots.Reset();
 }
 
+// A pair's detail asks the fighter manager for both figures turned sideways, facing each other, and the
+// preview node draws them side by side rather than one inside the other.
+TEST_F(ArenaInfo, ThePairDetailStandsItsTwoFiguresApartFacingEachOther) {
+    zelk_test::ScopedBatchList batch;
+    zelk_test::TestFighterSlots slots;
+    CActionFighterManager* fighters = slots.Manager();
+    ArenaTest::Record(1, kTagWinsAt, 5, 0, 1, 40);  // pair 0 fought and beaten: its detail opens
+    auto* s = Open<CActionColosseumTagInfo>(kColosseumTagInfoActionId);
+    s->CreateDrawNode();
+    s->selection = 0;
+    s->Step(Confirm());
+    ASSERT_EQ(s->page, CArenaInfoScreen::kDetail);
+    ASSERT_NE(s->preview, nullptr);
+    const int32_t slotA = s->preview->fighterA, slotB = s->preview->fighterB;
+    ASSERT_GE(slotA, 0);
+    ASSERT_GE(slotB, 0);
+    ASSERT_NE(fighters->pendingMask & SlotBit(slotA), 0u);
+    ASSERT_NE(fighters->pendingMask & SlotBit(slotB), 0u);
+    EXPECT_EQ(static_cast<const FighterSpawnRecord*>(fighters->fighters[slotA])->heading, 0x4000);
+    EXPECT_EQ(static_cast<const FighterSpawnRecord*>(fighters->fighters[slotB])->heading, 0xC000);
+    // The fighter manager builds the two figures in the slots it gave out.
+    fighter_test::Probe first(fighter_test::Record(kRoleMannequin), nullptr);
+    fighter_test::Probe second(fighter_test::Record(kRoleMannequin), nullptr);
+    fighters->RequestRemoval(slotA);
+    fighters->RequestRemoval(slotB);
+    slots.Place(slotA, &first, kRoleMannequin);
+    slots.Place(slotB, &second, kRoleMannequin);
+    DrawOneFrame(s);
+    EntityVec4 a, b;
+    first.GetPosition(&a);
+    second.GetPosition(&b);
+    EXPECT_NEAR(a.x, 0.25f, 1e-4f);
+    EXPECT_NEAR(b.x, -0.25f, 1e-4f);
+    EXPECT_NEAR(a.z, -100.0f, 1e-4f);
+    EXPECT_NEAR(b.z, -100.0f, 1e-4f);
+    s->DestroyNow();
+    slots.Reset();
+}
+
 }  // namespace
 
 #include "src/cse/font.h"

@@ -17,6 +17,9 @@
 #include "tests/src/colosseum/arena_fixture.h"
 #include "src/cse/font.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/csb_writer.h"
+#include "tests/support/fighter_slots.h"
+#include "tests/src/fighter/fighter_fixture.h"
 #include "tests/support/tougijyo_writer.h"
 
 namespace {
@@ -94,6 +97,32 @@ TEST_F(ArenaMatch, RatingNoticesAreBonusEventsAtTheRoundsPrizeClass) {
 }
 
 // ------------------------------------------------------------------------------------------- announcer
+
+// The match opening's action (id 190) owns its layout and builds its objects hidden and held once the file
+// has loaded; it never shows them itself.
+TEST_F(ArenaMatch, TheStartActionBuildsItsOpeningLayoutHidden) {
+    zelk_test::CseProjects projects({{"pjs_tougijyou_start", zelk_test::simple_csb(3)}});
+    auto* start = Create<CActionColosseumStart>(kColosseumStartActionId);
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(start->layout, nullptr);
+    start->Update();  // the file has not arrived yet
+    EXPECT_FALSE(start->layout->IsBuilt());
+    zelk_test::CseProjects::Pump();
+    for (int32_t frame = 0; frame < 3; ++frame) start->Update();
+    ASSERT_TRUE(start->layout->IsBuilt());
+    for (int32_t n = 0; n < 3; ++n) {
+        ASSERT_NE(start->layout->GetObj(n), nullptr) << n;
+        EXPECT_TRUE(start->layout->GetObj(n)->IsHidden()) << n;
+    }
+    start->CreateDrawNode();
+    int32_t nodes = 0;
+    for (otl::link<CDrawBase>* l = start->DrawList().next_link(); l != nullptr && l->owner() != nullptr; l = l->next_link()) {
+        ++nodes;
+        EXPECT_EQ(l->owner()->GetPassMask(), 0x400000u);
+        EXPECT_EQ(l->owner()->GetVisible(), nullptr);
+    }
+    EXPECT_EQ(nodes, 1);
+}
 
 TEST_F(ArenaMatch, AFirstRoundAnnouncesThePlayerTheFixedLineTheOpponentAndTheClosing) {
     ProtagonistStandIn = 1;
@@ -328,6 +357,83 @@ TEST_F(ArenaMatch, TheKillCounterShowsItsDigitsAndHidesInPause) {
     EXPECT_EQ(hud->timer->m_state, CActionTimer::kStopped);
     EXPECT_EQ(CScenarioState::TestNamedFlag(979, 1), 1);
     touchedFlags.push_back(979);
+}
+
+// A player that reports a number of defeats credited to it this frame.
+class Scorer : public Fighter {
+public:
+    using Fighter::Fighter;
+    int32_t defeats = 0;
+    int32_t GetFrameEventCount() const override { return defeats; }
+};
+
+// The counter adds the player's defeats of every frame once started, up to 99999, and shows the digits
+// the count needs.
+TEST_F(ArenaMatch, TheKillCounterAddsThePlayersDefeatsOfEachFrame) {
+    zelk_test::CseProjects projects({{"pjs_kill_counter", zelk_test::simple_csb(2, 4, 4)}});
+    zelk_test::TestFighterSlots slots;
+    Scorer player(fighter_test::Record(kRolePlayer), nullptr);
+    slots.SetPlayer(&player);
+    auto* hud = Create<CActionColosseumExtra>(kColosseumExtraActionId);
+    zelk_test::CseProjects::Pump();
+    player.defeats = 4;
+    hud->Update();
+    ASSERT_EQ(hud->counterBuilt, 1);
+    EXPECT_EQ(hud->kills, 0);  // nothing counts before the start
+    hud->Start();
+    for (int32_t frame = 0; frame < 3; ++frame) hud->Update();
+    EXPECT_EQ(hud->kills, 12);
+    int32_t shown = 0;
+    for (CSEObj* d : hud->digits) shown += d->IsHidden() ? 0 : 1;
+    EXPECT_EQ(shown, 2);
+    player.defeats = 60000;
+    hud->Update();
+    hud->Update();
+    EXPECT_EQ(hud->kills, 99999);
+    hud->DestroyNow();
+    slots.Reset();
+}
+
+// The timer shows minutes mod 60, seconds and hundredths in its six digit nodes, and hides in the pause mode.
+TEST_F(ArenaMatch, TheTimerShowsMinutesModSixtySecondsAndHundredths) {
+    zelk_test::CsbProjectSpec layout;
+    layout.textures = {{CsbRect{0.0f, 0.0f, 1.0f, 1.0f}}};
+    layout.objects.push_back(zelk_test::csb_tree({7, 8, 9, 10, 11, 12}));
+    zelk_test::CseProjects projects({{"pjs_timer", layout}});
+    Flag(1259);
+    auto* hud = Create<CActionColosseumExtra>(kColosseumExtraActionId);
+    ASSERT_EQ(hud->timed, 1);
+    zelk_test::CseProjects::Pump();
+    hud->Update();
+    ASSERT_EQ(hud->timerBuilt, 1);
+    CSEObj* face = hud->timerLayout->GetObj(0);
+    ASSERT_NE(face, nullptr);
+    struct Case {
+        int32_t frames;
+        float digits[6];
+    } cases[] = {
+        {0, {0, 0, 0, 0, 0, 0}},
+        {(61 * 60 + 5) * 60 + 30, {0, 1, 0, 5, 5, 0}},     // 61:05 and half a second: the minutes wrap
+        {(59 * 60 + 59) * 60 + 59, {5, 9, 5, 9, 9, 8}},   // 59:59.98
+        {(12 * 60 + 34) * 60 + 3, {1, 2, 3, 4, 0, 5}},
+    };
+    for (const Case& c : cases) {
+        hud->timer->m_count = c.frames;
+        hud->Update();
+        for (uint32_t i = 0; i < 6; ++i) {
+            const CSENodeRecord* r = face->FindNode(7 + i);
+            ASSERT_NE(r, nullptr) << i;
+            EXPECT_NE(r->flags & kCseNodeFrozen, 0u) << c.frames << " " << i;
+            EXPECT_FLOAT_EQ(r->frame, c.digits[i]) << c.frames << " " << i;
+        }
+    }
+    EXPECT_FALSE(face->IsHidden());
+    manager.m_gameMode = 3;
+    hud->Update();
+    EXPECT_TRUE(face->IsHidden());
+    manager.m_gameMode = 0;
+    hud->Update();
+    EXPECT_FALSE(face->IsHidden());
 }
 
 }  // namespace

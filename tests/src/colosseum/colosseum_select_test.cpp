@@ -204,6 +204,45 @@ TEST_F(ArenaSelect, ATagConfirmLeadsToThePartnerListAndThePartnerIsStored) {
     ArenaTagPartner = 45;
 }
 
+// The partner confirm starts on its right option (no); left and right each flip it, whichever side it is on.
+TEST_F(ArenaSelect, ThePartnerConfirmFlipsWithEitherDirection) {
+    Flag(1150);
+    ArenaModeActive = 1;
+    ArenaTournamentKind = 4;
+    screen->m_state = CActionColosseumSelect::kBracketConfirm;
+    screen->m_entry = kArenaConfirmEntry;
+    Press(kLeft);
+    Settle();
+    screen->Step({0, 0, true, false});
+    ASSERT_EQ(screen->m_state, CActionColosseumSelect::kPartnerList);
+    ASSERT_EQ(screen->m_partnerCount, 1);
+    Settle();
+    screen->Step({0, 0, true, false});
+    ASSERT_EQ(screen->m_state, CActionColosseumSelect::kPartnerConfirm);
+    struct Case {
+        uint32_t dir;
+        int32_t yes;
+    } cases[] = {{kRight, 1}, {kRight, 0}, {kLeft, 1}, {kLeft, 0}};
+    for (const Case& c : cases) {
+        Press(c.dir);
+        EXPECT_EQ(screen->m_confirmYes, c.yes) << c.dir;
+        EXPECT_EQ(screen->m_lastCue, 0x10001u);
+    }
+    // On the right option decide goes back to the list; flipped to the left one it stores the partner.
+    Settle();
+    screen->Step({0, 0, true, false});
+    ASSERT_EQ(screen->m_state, CActionColosseumSelect::kPartnerList);
+    Settle();
+    screen->Step({0, 0, true, false});
+    ASSERT_EQ(screen->m_state, CActionColosseumSelect::kPartnerConfirm);
+    Press(kRight);
+    Settle();
+    screen->Step({0, 0, true, false});
+    EXPECT_TRUE(screen->m_ended);
+    EXPECT_EQ(ArenaTagPartner, 46);
+    ArenaTagPartner = 45;
+}
+
 TEST_F(ArenaSelect, TheWeaponChoiceStoresItsItemAfterTheBlink) {
     ArenaTournamentKind = 6;
     screen->m_state = CActionColosseumSelect::kBracketConfirm;
