@@ -3,13 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "src/file/file_base.h"
 
 class CFilePauseItem : public CFileBase {
 public:
     CFilePauseItem(const char* path, uint32_t heapCategory, uint32_t loadMode)
-        : CFileBase(path, heapCategory, loadMode, 0) {}
+        : CFileBase(path, heapCategory, loadMode, 0) {
+        std::snprintf(requested, sizeof requested, "%s", path != nullptr ? path : "");
+    }
+    // True when the loader was made for this path (as its maker gave it).
+    bool IsPath(const char* other) const { return other != nullptr && std::strcmp(requested, other) == 0; }
     // Releases the texture.
     ~CFilePauseItem() override;
     CFilePauseItem(const CFilePauseItem&) = delete;
@@ -30,6 +36,7 @@ public:
     IconDraw lastDraw = {};
     int32_t draws = 0;
     int32_t texture = -1;
+    char requested[vqd::kPathChars] = {};  // the path the maker asked for
 };
 
 // The default item picture the boot load creates; null until then and after its unload.

@@ -233,7 +233,6 @@ void CPauseItem::ReleaseIconCache() {
         if (icons != nullptr) icons->AddIconFile(m_iconLoaders[i]);
         else delete m_iconLoaders[i];
         m_iconLoaders[i] = nullptr;
-        m_iconLoaderPath[i][0] = '\0';
     }
     for (int32_t& index : m_slotIconLoader) index = -1;
 }
@@ -256,7 +255,7 @@ void CPauseItem::Close() {
 int32_t CPauseItem::FindCachedIcon(const char* path) const {
     if (path == nullptr) return -1;
     for (int32_t i = 0; i < kIconCacheSize; ++i)
-        if (m_iconLoaders[i] != nullptr && std::strcmp(m_iconLoaderPath[i], path) == 0) return i;
+        if (m_iconLoaders[i] != nullptr && m_iconLoaders[i]->IsPath(path)) return i;
     return -1;
 }
 
@@ -281,10 +280,7 @@ void CPauseItem::RefreshIconCache() {
             else delete m_iconLoaders[entry];
             m_iconLoaders[entry] = nullptr;
         }
-        if (m_iconLoaders[entry] == nullptr) {
-            m_iconLoaders[entry] = new CFilePauseItem(m_slotIconPath[slot], 7, 0);
-            std::memcpy(m_iconLoaderPath[entry], m_slotIconPath[slot], kIconPathBytes);
-        }
+        if (m_iconLoaders[entry] == nullptr) m_iconLoaders[entry] = new CFilePauseItem(m_slotIconPath[slot], 7, 0);
         m_slotIconLoader[slot] = entry;
     }
 }

@@ -77,10 +77,8 @@ public:
     int32_t m_opened = 0;
     uint32_t m_stateBits = 0;
     int32_t m_moveSlotA = -1, m_moveSlotB = -1;
-    // The icon cache: loaders and the path each was made for; per slot the cache index (-1 none) and the
-    // slot's icon path (null none).
+    // The icon cache: its loaders; per slot the cache index (-1 none) and the slot's icon path (null none).
     CFilePauseItem* m_iconLoaders[kIconCacheSize] = {};
-    char m_iconLoaderPath[kIconCacheSize][kIconPathBytes] = {};
     int32_t m_slotIconLoader[kSlots] = {-1, -1, -1, -1, -1, -1};
     char* m_slotIconPath[kSlots] = {};
     // The cell of the panel or bag grid the mouse was last over (-1 none; bag cells count from 100).

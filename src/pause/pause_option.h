@@ -77,11 +77,15 @@ class CCSEObjAll;
 class CSEObj;
 class CFileTexture;
 class CPauseOption;
+class CSprPopupWindow;
 // The options page alive now (the latest made), or null: the frame tick cancels its key capture when it
 // raises the controller-lost popup.
 inline CPauseOption* g_pCurrentPauseOption = nullptr;
 // 1 while an options page edits a row's value or captures a key.
 inline int32_t g_OptionEditInProgress = 0;
+// The named story-flag slot that, while set, locks the binding row of label id 24 on the controls page;
+// -1 while the scenario data names none.
+inline int32_t g_ControlsStoryLockFlag = -1;
 
 class CPauseOption : public CPauseBase {
 public:
@@ -102,6 +106,7 @@ public:
         if ((m_flags & pause_option::kFlagInPauseMenu) != 0) ApplyOptionBlock();
         if (m_editing != 0) g_OptionEditInProgress = 0;
         if (g_pCurrentPauseOption == this) g_pCurrentPauseOption = nullptr;
+        DestroyCapturePopup();
     }
 
     void Open() override {
@@ -119,6 +124,7 @@ public:
     }
     void Close() override {
         m_open = 0;
+        DestroyCapturePopup();
         ReleaseLayout();
     }
     int32_t IsFinished() override { return m_finished; }
@@ -566,8 +572,10 @@ public:
     void DrawControlsPage();
     // The cursor row's help text in the owner's help part, squeezed into the help width.
     void DrawHelp(const char* text) const;
-    // A text at a node of the rows part squeezed into width (0: as it is); colour 0 keeps the node's.
-    void PrintAtNode(uint32_t node, const char* text, float width, uint32_t colour, float priority) const;
+    // A text at a node of the rows part squeezed into width (0: as it is); colour 0 keeps the node's. Draw
+    // mode 1 draws at once (over the minigame the pause stands on), 2 queues into the 2-D list.
+    void PrintAtNode(uint32_t node, const char* text, float width, uint32_t colour, float priority,
+                     int32_t drawMode = 2) const;
     void SetRowGroupHidden(int32_t slot, int32_t hidden) const;
     // The list entry shown in a display slot, or -1.
     int32_t SlotEntry(int32_t slot) const;
@@ -667,6 +675,16 @@ public:
     int32_t m_capturedKey = kInputKeyNone;
     int32_t m_capturePad = 0;
     int32_t m_captureArmed = 0;
+    // The window that asks for a key while a capture runs (state 1), made on its first frame and gone
+    // once the state leaves 1.
+    CSprPopupWindow* m_capturePopup = nullptr;
+    void SyncCapturePopup();
+    void DrawCapturePopup();
+    void DestroyCapturePopup();
+    // The text the popup asks with.
+    static const char* CapturePromptText();
+    // Which player's pad (0 or 1) the last input came from in two-controller mode; -1 for neither.
+    static int32_t LastInputPad();
     int32_t m_escapeHold = 0;
     int32_t m_gameModeMax = 30;
 

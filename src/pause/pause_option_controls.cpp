@@ -1,6 +1,7 @@
 // The controls page of the options screen: for one game mode and one device, the actions of the mode with
 // their key or pad button; a binding row is rebound by pressing the new key or button, and a key another
 // action of the same mode used goes to that action in exchange.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,8 @@
 #include "engine/input/input_keyboard.h"
 #include "src/cse/font.h"
 #include "src/cse/sprite.h"
+#include "src/cse/sprite_window.h"
+#include "src/msg/scenario_state.h"
 #include "src/pause/pause_option.h"
 #include "src/string_tbl/str_tbl_text.h"
 #include "src/string_tbl/text_tables.h"
@@ -22,6 +25,14 @@ constexpr int32_t kWheelUp = 257, kWheelDown = 258;
 constexpr int32_t kMouseButtonFirst = 259, kMouseButtonLast = 262;
 constexpr int32_t kLockedPadFirst = 16, kLockedPadLast = 23;
 constexpr int32_t kNoMode = 37;
+// The capture popup: centred on the screen over the page, the prompt inside it.
+constexpr float kPopupX = 640.0f, kPopupY = 360.0f;
+constexpr uint32_t kPopupPriority = 8192;
+constexpr uint32_t kPopupColour = 0xF5000000u;
+constexpr float kPopupMargin = 60.0f;
+constexpr int32_t kPromptSize = 18;
+// The prompt while its string slot is unbound.
+constexpr const char* kCapturePromptDefault = "このアクションに割り当てたいキーを押してください";
 
 InputKeyboard* Keyboard() { return g_pInputKeyboard.load(); }
 
@@ -149,6 +160,9 @@ const KeyConfigRow* CPauseOption::BindingRow(int32_t k) const {
 bool CPauseOption::IsBindingRowLocked(int32_t k) const {
     const KeyConfigRow* row = BindingRow(k);
     if (row == nullptr || row->editable == 0) return true;
+    if (row->label == pause_option::kStoryLockedLabel && g_ControlsStoryLockFlag >= 0 &&
+        CScenarioState::TestNamedFlag(g_ControlsStoryLockFlag, 1) != 0)
+        return true;
     const uint8_t* block = const_cast<CPauseOption*>(this)->Block();
     const InputBinding* b = FindAction(m_assignments.get(), block[15], row->action);
     const int32_t key = b != nullptr ? b->key : 0;
@@ -209,12 +223,14 @@ void CPauseOption::CaptureStep(const OptionInput& in) {
             if ((in.held & in.confirm) != 0 && (in.triggered & in.confirm) == 0) return;
             const KeyConfigRow* row = BindingRow(CursorRow() - m_rowCount);
             m_captureAction = row != nullptr ? row->action : kInputActionNone;
-            m_capturePad = in.fromSecondPad;
+            // In two-controller mode the capture belongs to the pad that asked for it.
+            m_capturePad = keyboard != nullptr && keyboard->m_twoPlayerGame != 0 ? std::max(LastInputPad(), 0) : 0;
             m_captureMode = block[15];
             if (keyboard != nullptr) keyboard->BeginCapture(m_captureMode);
             m_capturedPadButton = kInputPadButtonNone;
             m_capturedKey = kInputKeyNone;
             m_captureState = 1;
+            SyncCapturePopup();
             return;
         }
         case 1: {
@@ -235,7 +251,8 @@ void CPauseOption::CaptureStep(const OptionInput& in) {
             const bool gamepad = block[16] == kDeviceGamepad;
             const bool got = gamepad ? keyboard->m_lastPadButton != kInputPadButtonNone : IsKeyAssignable(keyboard->m_capturedKey);
             if (got) {
-                if (keyboard->m_twoPlayerGame != 0 && in.fromSecondPad != m_capturePad) return;
+                // The other player's pad is not listened to.
+                if (keyboard->m_twoPlayerGame != 0 && LastInputPad() != m_capturePad) return;
                 m_capturedPadButton = gamepad ? keyboard->m_lastPadButton : kInputPadButtonNone;
                 m_capturedKey = gamepad ? kInputKeyNone : keyboard->m_capturedKey;
             } else if (keyboard->m_capturedKey == kEscapeKey) {
@@ -262,6 +279,7 @@ void CPauseOption::CommitCapture(int32_t padButton, int32_t key) {
     m_captureMode = kNoMode;
     SetEditing(0);
     m_flags |= pause_option::kFlagLeaveEdit;
+    SyncCapturePopup();
 }
 
 void CPauseOption::CancelCapture() {
@@ -272,6 +290,59 @@ void CPauseOption::CancelCapture() {
     SetEditing(0);
     m_captureMode = kNoMode;
     m_flags |= pause_option::kFlagLeaveEdit;
+    SyncCapturePopup();
+}
+
+int32_t CPauseOption::LastInputPad() {
+    const InputKeyboard* keyboard = Keyboard();
+    const InputDeviceStatus* status = g_pInputDeviceStatus;
+    if (keyboard == nullptr || status == nullptr || status->m_activePadState < 0) return -1;
+    for (int32_t p = 0; p < 2; ++p)
+        if (keyboard->m_playerPadState[p] == status->m_activePadState) return p;
+    return -1;
+}
+
+const char* CPauseOption::CapturePromptText() {
+    const char* text = pause_option::Bound(PressKeyToBindText);
+    return text != nullptr ? text : kCapturePromptDefault;
+}
+
+void CPauseOption::SyncCapturePopup() {
+    if (m_captureState == 1) {
+        if (m_capturePopup == nullptr) m_capturePopup = new CSprPopupWindow(0, 1);
+    } else {
+        DestroyCapturePopup();
+    }
+}
+
+void CPauseOption::DestroyCapturePopup() {
+    delete m_capturePopup;
+    m_capturePopup = nullptr;
+}
+
+void CPauseOption::DrawCapturePopup() {
+    SyncCapturePopup();
+    if (m_capturePopup == nullptr || g_pFont == nullptr) return;
+    const char* prompt = CapturePromptText();
+    g_pFont->SetSize(kPromptSize);
+    const float width = g_pFont->GetTextWidth(prompt);
+    m_capturePopup->SetPosition(kPopupX, kPopupY, kPopupPriority);
+    m_capturePopup->SetColor(kPopupColour);
+    // The window is as wide as the prompt with a margin; its height is one line with the same margin.
+    m_capturePopup->SetSize(width + kPopupMargin, float(kPromptSize) + kPopupMargin);
+    m_capturePopup->Draw();
+    g_pFont->m_x = int32_t(kPopupX);
+    g_pFont->m_y = int32_t(kPopupY);
+    g_pFont->m_z = float(kPopupPriority);
+    // The prompt stands in the middle of its window.
+    const int32_t align = g_pFont->m_align;
+    g_pFont->m_align = kFontAlignCentreX | kFontAlignCentreY;
+    if (m_inMinigame != 0)
+        g_pFont->PrintfMode1("%s", prompt);
+    else
+        g_pFont->Printf("%s", prompt);
+    g_pFont->m_align = align;
+    g_pFont->ResetDrawState();
 }
 
 void CPauseOption::SwapKeyBinding(int32_t action, int32_t key) {
@@ -288,6 +359,8 @@ void CPauseOption::DrawControlsPage() {
     using namespace pause_option;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0);
     const uint8_t* block = Block();
+    // Over a minigame the labels are drawn at once, above the game's own 2-D list.
+    const int32_t drawMode = m_inMinigame != 0 ? 1 : 2;
     for (int32_t slot = 0; slot < kVisibleSlots; ++slot) {
         const int32_t entry = SlotEntry(slot);
         if (entry < 0) {
@@ -297,7 +370,7 @@ void CPauseOption::DrawControlsPage() {
         if (entry < m_rowCount) {
             // The game-mode row is fixed to the running game in a minigame pause.
             const int32_t row = m_rows[entry];
-            PrintAtNode(LabelNode(slot), Bound(row == 0 ? GameModeText : DeviceText), m_labelWidth, 0, kLabelPriority);
+            PrintAtNode(LabelNode(slot), Bound(row == 0 ? GameModeText : DeviceText), m_labelWidth, 0, kLabelPriority, drawMode);
             const char* value = row == 0 ? GameModeName(block[15]) : block[16] != 0 ? KeyboardMouseText : GamepadText;
             const uint32_t colour = row == 0 && m_inMinigame != 0 ? GetUiColor(kLockedColour) : 0;
             PrintAtNode(ValueNode(slot), Bound(value), m_valueWidth, colour, kLabelPriority);
@@ -311,7 +384,7 @@ void CPauseOption::DrawControlsPage() {
         }
         const bool locked = IsBindingRowLocked(k);
         const uint32_t colour = GetUiColor(locked ? kLockedColour : kEditableColour);
-        PrintAtNode(LabelNode(slot), Bound(ActionLabelText(row->label)), m_labelWidth, colour, kBindingLabelPriority);
+        PrintAtNode(LabelNode(slot), Bound(ActionLabelText(row->label)), m_labelWidth, colour, kBindingLabelPriority, drawMode);
         // The button or key as the glyph markup of the action in its mode, drawn in the glyphs of the row's
         // device; the active glyph kind comes back afterwards.
         const InputKeyboard* keyboard = Keyboard();

@@ -294,7 +294,8 @@ void CPauseOption::SetRowGroupHidden(int32_t slot, int32_t hidden) const {
     if (CSEObj* rows = Part(kPartRows)) rows->SetNodeHidden(pause_option::RowGroupNode(slot), hidden);
 }
 
-void CPauseOption::PrintAtNode(uint32_t node, const char* text, float width, uint32_t colour, float priority) const {
+void CPauseOption::PrintAtNode(uint32_t node, const char* text, float width, uint32_t colour, float priority,
+                               int32_t drawMode) const {
     CSEObj* rows = Part(kPartRows);
     if (rows == nullptr || g_pFont == nullptr || text == nullptr) return;
     rows->SetupFontFromNode(node, 0);
@@ -305,7 +306,10 @@ void CPauseOption::PrintAtNode(uint32_t node, const char* text, float width, uin
         const float w = g_pFont->GetTextWidth(text);
         if (w > width) g_pFont->m_scaleX *= width / w;
     }
-    g_pFont->Printf("%s", text);
+    if (drawMode == 1)
+        g_pFont->PrintfMode1("%s", text);
+    else
+        g_pFont->Printf("%s", text);
     g_pFont->ResetDrawState();
 }
 
@@ -352,6 +356,7 @@ void CPauseOption::DrawBody() {
         case kPageControls: DrawControlsPage(); break;
         default: break;
     }
+    DrawCapturePopup();
     const bool fontReady = g_pFont != nullptr && IsFontReady();
     if (fontReady && TotalRows() > VisibleRows() && TotalRows() > 0) {
         // The bar between the two track nodes: the track in nine steps, the knob as long as the visible

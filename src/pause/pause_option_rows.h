@@ -135,6 +135,9 @@ inline int32_t BindingGlyphOverrideColumn(int32_t mode, int32_t label, int32_t g
     return glyphKind == 1 ? 536 : 537;
 }
 
+// The binding row of this label id is locked while the story flag of the scenario says so.
+constexpr int32_t kStoryLockedLabel = 24;
+
 // The knob's frame for a value: 0 at the right end of the track, 16 at the left.
 inline float KnobFrame(int32_t slider, int32_t value) {
     if (slider == 0) return float(200 - value) / 20.0f * 1.6f;

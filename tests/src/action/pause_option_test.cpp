@@ -20,6 +20,8 @@
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/language_index.h"
+#include "src/msg/scenario_state.h"
+#include "src/cse/sprite_window.h"
 #include "src/string_tbl/text_tables.h"
 #include "src/snd_sys_adx2/sound_core.h"
 #include "tests/support/option_layout.h"
@@ -782,8 +784,15 @@ protected:
         keyboard = std::make_unique<InputKeyboard>(0);
         savedKeyboard = g_pInputKeyboard.load();
         g_pInputKeyboard.store(keyboard.get());
+        savedStatus = g_pInputDeviceStatus;
+        g_pInputDeviceStatus = &status;
+        savedLockFlag = g_ControlsStoryLockFlag;
+        std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
     }
     void TearDown() override {
+        std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
+        g_ControlsStoryLockFlag = savedLockFlag;
+        g_pInputDeviceStatus = savedStatus;
         g_pInputKeyboard.store(savedKeyboard);
         keyboard.reset();
         g_pInputBindingConfig = savedConfig;
@@ -803,10 +812,32 @@ protected:
                 }
         }
     }
+    // The first editable binding row of the page whose action has a pad button, and that button.
+    static int32_t FirstPaddedRow(CPauseOption& page, int32_t* pad) {
+        for (int32_t k = 0;; ++k) {
+            const KeyConfigRow* row = page.BindingRow(k);
+            if (row == nullptr) return -1;
+            if (page.IsBindingRowLocked(k)) continue;
+            for (const InputBinding& b : page.m_assignments->entries[page.Block()[15]].bindings)
+                if (b.action == row->action && b.pad != kInputPadButtonNone) {
+                    *pad = b.pad;
+                    return k;
+                }
+        }
+    }
+    // The pad button the input system has for an action of a mode.
+    int32_t ActivePad(int32_t mode, int32_t action) const {
+        for (const InputBinding& b : config->ActiveTable().entries[mode].bindings)
+            if (b.action == action) return b.pad;
+        return -1;
+    }
     std::unique_ptr<InputBindingConfig> config;
     std::unique_ptr<InputKeyboard> keyboard;
     InputBindingConfig* savedConfig = nullptr;
     InputKeyboard* savedKeyboard = nullptr;
+    InputDeviceStatus status;
+    InputDeviceStatus* savedStatus = nullptr;
+    int32_t savedLockFlag = -1;
 };
 
 TEST_F(PauseOptionControls, SavedGameModeAndDeviceBytesOutOfRangeAreBroughtIntoRange) {
@@ -1045,6 +1076,130 @@ TEST_F(PauseOptionControls, EscapeEndsACaptureWithoutChangingABinding) {
     EXPECT_TRUE(config->ActiveTable() == before);
     Frame(page, 0);  // disarms
     EXPECT_EQ(page.m_captureArmed, 0);
+}
+
+TEST_F(PauseOptionControls, WithTwoControllersACaptureListensOnlyToThePadThatStartedIt) {
+    // The two players' pads are pad states 1 and 2; the capture starts from one and the other presses first.
+    struct Case {
+        int32_t startState, otherState, wantPad;
+    } const cases[] = {{1, 2, 0}, {2, 1, 1}};
+    keyboard->m_twoPlayerGame = 1;
+    keyboard->m_playerPadState[0] = 1;
+    keyboard->m_playerPadState[1] = 2;
+    for (const Case& c : cases) {
+        CPauseOption page(kPageTopMenu, 0);
+        Enter(page, 1);
+        page.Block()[15] = 0;
+        page.Block()[16] = 0;  // gamepad
+        page.SelectBindingList();
+        int32_t oldPad = 0;
+        const int32_t k = FirstPaddedRow(page, &oldPad);
+        ASSERT_GE(k, 0);
+        ASSERT_LT(k, 7);
+        const int32_t action = page.BindingRow(k)->action;
+        const int32_t newPad = oldPad == 5 ? 6 : 5;
+        page.m_cursor = uint32_t(2 + k);
+        status.m_activePadState = c.startState;
+        Frame(page, kConfirm);
+        Frame(page, 0);  // confirm let go: capturing
+        ASSERT_EQ(page.m_captureState, 1) << c.startState;
+        EXPECT_EQ(page.m_capturePad, c.wantPad) << c.startState;
+        // The other player's button is not taken.
+        status.m_activePadState = c.otherState;
+        keyboard->m_lastPadButton = newPad;
+        Frame(page, 0);
+        EXPECT_EQ(page.m_capturedPadButton, kInputPadButtonNone) << c.startState;
+        // The starting player's is, and it is bound once released.
+        status.m_activePadState = c.startState;
+        Frame(page, 0);
+        EXPECT_EQ(page.m_capturedPadButton, newPad) << c.startState;
+        Frame(page, 0);  // the register is cleared for the release
+        Frame(page, 0);  // released: committed
+        EXPECT_EQ(page.m_captureState, 2) << c.startState;
+        EXPECT_EQ(ActivePad(0, action), newPad) << c.startState;
+    }
+}
+
+TEST_F(PauseOptionControls, WhileAKeyIsAwaitedAPopupAsksForItAndGoesWithTheCapture) {
+    CFont font;
+    g_pFont = &font;
+    const char* savedLabel = GameModeText;
+    GameModeText = "Tester mode";
+    // The page of the pause menu queues its texts; over a minigame it draws them at once.
+    struct Case {
+        int32_t inMinigame, wantMode;
+    } const cases[] = {{0, 2}, {1, 1}};
+    for (const Case& c : cases) {
+        CPauseOption page(c.inMinigame != 0 ? kPageControls : kPageTopMenu, c.inMinigame);
+        if (c.inMinigame != 0) {
+            OpenShown(page);
+            for (int32_t f = 0; f < kMinigameInputDelay; ++f) Frame(page, 0);
+        } else {
+            Enter(page, 1);
+        }
+        page.Block()[16] = 1;  // keyboard and mouse
+        page.SelectBindingList();
+        int32_t key = 0;
+        const int32_t k = FirstKeyedRow(page, &key);
+        ASSERT_GE(k, 0);
+        ASSERT_LT(k, 7);
+        page.m_cursor = uint32_t(2 + k);
+        Frame(page, kConfirm);
+        const int32_t before = font.m_prints;
+        page.Draw();
+        EXPECT_EQ(page.m_capturePopup, nullptr) << "no popup before the confirm is let go";
+        // The game-mode row's label is the page's first text.
+        ASSERT_GT(font.m_prints, before);
+        EXPECT_STREQ(font.m_recent[before % 8].text, "Tester mode");
+        EXPECT_EQ(font.m_recent[before % 8].mode, c.wantMode) << "the fixed row's label";
+        Frame(page, 0);  // capturing
+        ASSERT_EQ(page.m_captureState, 1);
+        page.Draw();
+        ASSERT_NE(page.m_capturePopup, nullptr) << c.inMinigame;
+        EXPECT_STREQ(font.m_lastText, "このアクションに割り当てたいキーを押してください");
+        EXPECT_EQ(font.m_lastMode, c.wantMode);
+        const CSpriteWindowPart& fill = page.m_capturePopup->m_fill;
+        EXPECT_FLOAT_EQ(fill.m_x, 640.0f);
+        EXPECT_FLOAT_EQ(fill.m_y, 360.0f);
+        EXPECT_EQ(fill.m_priority, 8192u);
+        font.SetSize(18);
+        EXPECT_FLOAT_EQ(fill.m_width, font.GetTextWidth("このアクションに割り当てたいキーを押してください") + 60.0f)
+            << "as wide as the prompt with its margin";
+        font.ResetDrawState();
+        keyboard->m_capturedKey = 27;  // Escape ends the capture and the popup with it
+        Frame(page, 0);
+        EXPECT_EQ(page.m_capturePopup, nullptr);
+    }
+    GameModeText = savedLabel;
+    g_pFont = nullptr;
+}
+
+TEST_F(PauseOptionControls, TheStoryFlagLocksTheBindingRowOfLabel24) {
+    constexpr int32_t kLockSlot = 40;
+    g_ControlsStoryLockFlag = kLockSlot;
+    struct Case {
+        int32_t label;
+        bool flag, locked;
+    } const cases[] = {{24, true, true}, {24, false, false}, {23, true, false}};
+    for (const Case& c : cases) {
+        CPauseOption page(kPageTopMenu, 0);
+        Enter(page, 1);
+        page.Block()[15] = 0;
+        page.Block()[16] = 1;
+        page.SelectBindingList();
+        int32_t key = 0;
+        const int32_t k = FirstKeyedRow(page, &key);
+        ASSERT_GE(k, 0);
+        ASSERT_LT(k, 7);
+        // The input system's list names this row with the case's label.
+        page.m_displayLists->pages[1][0].rows[size_t(k)].label = c.label;
+        CScenarioState::SetNamedFlag(kLockSlot, c.flag ? 1 : 0);
+        EXPECT_EQ(page.IsBindingRowLocked(k), c.locked) << c.label << c.flag;
+        page.m_cursor = uint32_t(2 + k);
+        Frame(page, kConfirm);
+        EXPECT_EQ(page.m_captureArmed, c.locked ? 0 : 1) << "a locked row takes no capture";
+        if (page.m_captureArmed != 0) page.CancelCapture();
+    }
 }
 
 }  // namespace pause_option_controls_test

@@ -288,7 +288,7 @@ TEST_F(ItemPageLayout, AnExchangeTheBagWindowReportsGivesTheCursorSlotTheIconOfT
     Frame();
     EXPECT_EQ(page->m_moveSlotA, -1) << "no move action runs: the icons are drawn again";
     ASSERT_NE(page->SlotIcon(0), nullptr);
-    EXPECT_STREQ(page->m_iconLoaderPath[page->m_slotIconLoader[0]], paths[kKnife].c_str()) << "the cache follows";
+    EXPECT_TRUE(page->SlotIcon(0)->IsPath(paths[kKnife].c_str())) << "the cache follows";
 }
 
 TEST_F(ItemPageLayout, CancelLeavesThroughTheRootsPageStepsTheBagWindowGoesAndTheIconsAreGivenAway) {
@@ -323,14 +323,15 @@ TEST_F(ItemPageLayout, TheIconCacheGivesEachNewSlotIconItsOwnEntryEvenWhenTheCac
     for (int32_t k = 0; k < CPauseItem::kSlots; ++k) EXPECT_EQ(page->m_slotIconLoader[k], -1) << "no entry before the refresh";
     // Every entry is taken by icons no slot shows.
     for (int32_t i = 0; i < CPauseItem::kIconCacheSize; ++i) {
-        page->m_iconLoaders[i] = new CFilePauseItem("data/pause/item/other.dds", 7, 0);
-        std::snprintf(page->m_iconLoaderPath[i], CPauseItem::kIconPathBytes, "data/pause/item/o%d.dds", i);
+        char other[CPauseItem::kIconPathBytes];
+        std::snprintf(other, sizeof other, "data/pause/item/o%d.dds", i);
+        page->m_iconLoaders[i] = new CFilePauseItem(other, 7, 0);
     }
     Frame();
     for (int32_t k = 0; k < CPauseItem::kSlots; ++k) {
         const int32_t e = page->m_slotIconLoader[k];
         ASSERT_GE(e, 0) << k;
-        EXPECT_STREQ(page->m_iconLoaderPath[e], page->m_slotIconPath[k]) << "slot " << k << " kept its own icon";
+        EXPECT_TRUE(page->m_iconLoaders[e]->IsPath(page->m_slotIconPath[k])) << "slot " << k << " kept its own icon";
         for (int32_t j = 0; j < k; ++j)
             if (std::strcmp(page->m_slotIconPath[j], page->m_slotIconPath[k]) != 0) {
                 EXPECT_NE(page->m_slotIconLoader[j], e);

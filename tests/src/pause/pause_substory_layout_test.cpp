@@ -18,6 +18,7 @@
 #include "src/sixaxis_slot.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/pause_layouts.h"
+#include "tests/support/scenario_state_writer.h"
 
 namespace {
 namespace substory_layout_test {
@@ -50,6 +51,7 @@ protected:
     }
     void TearDown() override {
         page.reset();
+        if (!scenario.empty()) CScenarioState::Destroy();
         for (uint32_t k = 0; k < kSubstoryCategories; ++k) {
             table->lists[k] = nullptr;
             table->entryCounts[k] = table->completedCounts[k] = 0;
@@ -91,6 +93,7 @@ protected:
     std::vector<std::string> titles;
     std::vector<SubstoryEntry> entries;
     std::unique_ptr<CPauseSubstory> page;
+    std::vector<uint8_t> scenario;  // the scenario state's image, while a test made one
 };
 
 TEST_F(SubstoryLayout, RowsCursorAndArrowsArePlacedAtTheirNodesAndTheArrowsShowWhereTheListGoes) {
@@ -152,6 +155,51 @@ TEST_F(SubstoryLayout, CancelPlaysTheClosingAnimations) {
     EXPECT_EQ(page->Row(0)->m_animId, 3);
     EXPECT_EQ(Obj(3)->m_animId, 4);
     EXPECT_EQ(GetPauseRootLayout()->GetObj(0)->m_animId, 2);
+}
+
+// The scenario data bounds each protagonist group's side stories with two named flags (the groups between
+// them): group 0 has 3 stories, group 1 2, groups 2 and 3 one each, 7 in all.
+std::vector<uint8_t> SideStoryRangesImage() {
+    zelk_test::ScenarioStateDesc d;
+    for (int g = 0; g < 45; ++g) d.groups.push_back({"G" + std::to_string(g), {"F"}});
+    d.namedFlags.assign(60, {0, 0});
+    d.namedFlags[58] = {10, 0};
+    d.namedFlags[59] = {14, 0};
+    d.namedFlags[52] = {20, 0};
+    d.namedFlags[53] = {23, 0};
+    d.namedFlags[54] = {30, 0};
+    d.namedFlags[55] = {32, 0};
+    d.namedFlags[56] = {40, 0};
+    d.namedFlags[57] = {42, 0};
+    return zelk_test::write_scenario_state(d);
+}
+
+TEST_F(SubstoryLayout, TabsAndBadgesShowAGroupCompleteAndEveryStoryCleared) {
+    scenario = SideStoryRangesImage();
+    ASSERT_NE(CScenarioState::CreateFromImage(scenario.data(), uint32_t(scenario.size())), nullptr);
+    // Cleared stories per group 0-3; the tab frames of tabs 0-3 (groups 1, 2, 3, 0; the chosen tab 0 at
+    // 1, or 3 when complete; the others at 0, or 2); whether the tab badge and the overall badge show.
+    struct Case {
+        uint32_t cleared[4];
+        int frames[4];
+        bool tabBadge, allBadge;
+    } const cases[] = {
+        {{0, 0, 0, 0}, {1, 0, 0, 0}, false, false},
+        {{2, 2, 0, 0}, {3, 0, 0, 2}, true, false},   // group 0 counts complete one story short
+        {{1, 1, 1, 1}, {1, 2, 2, 0}, false, false},
+        {{3, 2, 1, 1}, {3, 2, 2, 2}, true, true},    // every story: the overall badge
+        {{2, 2, 1, 1}, {3, 2, 2, 2}, true, false},   // one short overall: no overall badge
+    };
+    OpenWith(2);
+    for (const Case& c : cases) {
+        for (uint32_t k = 0; k < kSubstoryCategories; ++k) table->completedCounts[k] = c.cleared[k];
+        Frame();
+        const uint32_t tabNodes[4] = {42, 41, 40, 39};
+        for (int t = 0; t < 4; ++t)
+            EXPECT_EQ(int(FixedFrame(Obj(0), Node(0, tabNodes[t]))), c.frames[t]) << "tab " << t << ", case " << &c - cases;
+        EXPECT_EQ(!page->Badge(0)->IsHidden(), c.tabBadge) << &c - cases;
+        EXPECT_EQ(!page->Badge(1)->IsHidden(), c.allBadge) << &c - cases;
+    }
 }
 
 }  // namespace substory_layout_test
