@@ -32,7 +32,7 @@ TEST(ChaseChaserSection, TheCreationRecordTakesTheChaserFields) {
     w.Chaser(0x1234, {1, 2, 3, 0}, "display_name_16c", "c_am_runner", 172, 5, 9, 0xABCD8001, 0x36000001,
              "a longer second name");
     Held<CFileChaseProjectChaser> h(w);
-    const auto* r = reinterpret_cast<const ChaseChaserRecord*>(h.section.GetRecord(0));
+    const auto* r = reinterpret_cast<const ChaserRecord*>(h.section.GetRecord(0));
     ASSERT_NE(r, nullptr);
     const FighterSpawnRecord c = MakeChaserCreationRecord(*r);
     EXPECT_EQ(std::string(c.displayName), "display_name_16c");  // all 16 bytes, ended
@@ -85,7 +85,7 @@ TEST(ChaseShutterSection, WallsStandOnTheRecordFacingBothWays) {
         w.Shutter(1, {10, 1, 20, 0}, c.halfWidth, c.yaw);
         Held<CFileChaseProjectShutter> h(w);
         float q[2][5][4];
-        ChaseShutterQuadrangles(*reinterpret_cast<const ChaseShutterRecord*>(h.section.GetRecord(0)), q);
+        ChaseShutterQuadrangles(*reinterpret_cast<const ShutterRecord*>(h.section.GetRecord(0)), q);
         const float t = c.yaw * 3.14159265358979f / 180.0f;
         EXPECT_NEAR(q[0][0][0], std::cos(t), 1e-5f);
         EXPECT_NEAR(q[0][0][2], -std::sin(t), 1e-5f);
@@ -112,7 +112,7 @@ TEST(ChaseShutterSection, PlaceAddsTwoWallsAndReleaseTakesThemAway) {
     uint32_t active = 0, inactive = 0, free = 0;
     ct::primitive_counts(&active, &inactive, &free);
     EXPECT_EQ(active, 2u);
-    const auto* r = reinterpret_cast<const ChaseShutterRecord*>(h.section.GetRecord(0));
+    const auto* r = reinterpret_cast<const ShutterRecord*>(h.section.GetRecord(0));
     EXPECT_NE(r->handles[0], 0u);
     EXPECT_NE(r->handles[1], 0u);
     h.section.Release(nullptr);
