@@ -128,8 +128,11 @@ void CFileChaseProjectChaser::Release(ChaseEntityNumberPool*) {
     if (m == nullptr) return;
     ForEachChaseRecord<ChaserRecord>(this, kChaseChaserRecord, [&](ChaserRecord* r, uint32_t) {
         if (r->head.word3 == -1) return;
+        // A chaser whose creation is still queued is cancelled too, so that no chaser turns up after the
+        // chase it belonged to has gone.
         const int32_t slot = r->head.word3;
-        if (slot >= 0 && slot < kFighterSlots && m->IsLive(slot)) RemoveFighterBySlot(slot);
+        if (slot >= 0 && slot < kFighterSlots && (m->IsLive(slot) || (m->pendingMask & SlotBit(slot)) != 0))
+            RemoveFighterBySlot(slot);
         r->head.word3 = -1;
     });
     ReleaseChaseVoiceSheets(this);
