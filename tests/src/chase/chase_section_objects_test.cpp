@@ -10,6 +10,7 @@
 #include "engine/collision/primitive_pool.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/chase_section_writer.h"
+#include "tests/support/fighter_slots.h"
 
 namespace {
 
@@ -54,16 +55,35 @@ TEST(ChaseChaserSection, TheCreationRecordTakesTheChaserFields) {
     EXPECT_STREQ(c.eventMotionName, "eMID_NONE");
 }
 
-TEST(ChaseChaserSection, AnswersEntityIdsBySlotAndReleasesNothingWithoutAManager) {
+TEST(ChaseChaserSection, PlaceTakesTheFreeSlotsAndAChaserWithoutOneIsNotWaitedFor) {
     ChaseSectionWriter w;
     w.Chaser(1, {}, "a", "m", 0, 0, 0, 0, 0x36000077, "n").Chaser(2, {}, "b", "m", 0, 0, 0, 0, 0x36000088, "n");
+    {
+        // Without a fighter manager no chaser gets a slot, and the release has nothing to do.
+        Held<CFileChaseProjectChaser> h(w);
+        h.section.Place(nullptr);
+        EXPECT_EQ(h.section.GetRecord(0)->word3, -1);
+        EXPECT_EQ(h.section.IsReady(), 1);
+        h.section.Release(nullptr);
+    }
+    zelk_test::TestFighterSlots slots;
+    CActionFighterManager* fighters = slots.Manager();
+    FighterCreationRecord other{};
+    other.role = kRoleEnemy;
+    for (int32_t i = 0; i < kFighterSlots - 1; ++i) ASSERT_GE(RequestFighterSpawn(other), 0);
+    const uint32_t othersQueued = fighters->pendingMask;
     Held<CFileChaseProjectChaser> h(w);
-    h.section.GetRecord(1)->word3 = 4;
-    EXPECT_EQ(h.section.GetChaserEntityId(4), 0x36000088u);
-    EXPECT_EQ(h.section.GetChaserEntityId(3), 0u);
-    EXPECT_EQ(h.section.IsReady(), 0);  // the fighter of slot 4 is missing
-    h.section.GetRecord(1)->word3 = -1;
-    EXPECT_EQ(h.section.IsReady(), 1);  // a chaser that found no slot is not waited for
+    h.section.Place(nullptr);
+    const int32_t slot = h.section.GetRecord(0)->word3;
+    ASSERT_GE(slot, 0);  // the last free slot
+    EXPECT_EQ(h.section.GetRecord(1)->word3, -1);  // none left
+    EXPECT_EQ(h.section.GetChaserEntityId(uint8_t(slot)), 0x36000077u);
+    EXPECT_EQ(h.section.GetChaserEntityId(uint8_t(slot == 0 ? 1 : 0)), 0u);
+    EXPECT_EQ(h.section.IsReady(), 0);  // the first chaser's fighter is not made yet
+    h.section.Release(nullptr);
+    EXPECT_EQ(fighters->pendingMask, othersQueued);  // only the chaser's own creation is cancelled
+    EXPECT_EQ(h.section.GetRecord(0)->word3, -1);
+    EXPECT_EQ(h.section.IsReady(), 1);
 }
 
 TEST(ChaseChaserSection, ARandomLineOfAKindNoRecordHasLeavesTheGeneratorAlone) {
