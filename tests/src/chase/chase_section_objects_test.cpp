@@ -8,6 +8,12 @@
 
 #include "engine/collision/collision_world.h"
 #include "engine/collision/primitive_pool.h"
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_manager.h"
+#include "src/entity/entity_registry.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
+#include "tests/src/reactive_object/robj_test_model.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/chase_section_writer.h"
 #include "tests/support/fighter_slots.h"
@@ -141,6 +147,75 @@ TEST(ChaseShutterSection, PlaceAddsTwoWallsAndReleaseTakesThemAway) {
     ct::primitive_counts(&active, &inactive, &free);
     EXPECT_EQ(active, 0u);
     h.section.Release(nullptr);  // a second release does nothing
+}
+
+// ---- arms
+
+// An object of the weapons-in-the-world manager that keeps the kind key it was asked for.
+reactive_object* MakeKeyedObject(const uint8_t* key, const EntityVec4& position, const float*, int32_t, int32_t,
+                                 int32_t, int32_t) {
+    auto* o = new reactive_object();
+    o->SetPosition(position);
+    std::memcpy(o->params.key, key, sizeof o->params.key);
+    return o;
+}
+
+class ChaseArmSection : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pActionManager = &actions;
+        g_pEntityManager = &registry;
+        g_ReactiveObjectFactory = &MakeKeyedObject;
+        arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    }
+    void TearDown() override {
+        actions.DestroyAll();
+        g_ReactiveObjectFactory = nullptr;
+        g_pEntityManager = nullptr;
+        g_pActionManager = nullptr;
+    }
+    reactive_object* Placed(const ChaseRecordHeader* r) {
+        return r->word3 != 0 ? dynamic_cast<reactive_object*>(registry.FindById(uint32_t(r->word3))) : nullptr;
+    }
+
+    CActionManager actions;
+    CActEntityManager registry;
+    CActArmsDispose* arms = nullptr;
+};
+
+TEST_F(ChaseArmSection, EarlyArmsComeAtPlaceTheOthersAtBuildEachOnceAndReleaseTakesThemAway) {
+    ChaseSectionWriter w;
+    w.Arm(1, {1, 2, 3, 0}, "crate", 1).Arm(2, {4, 5, 6, 0}, "a_name_of_twenty_chs", 0);
+    Held<CFileChaseProjectArm> h(w);
+    h.section.Place(nullptr);
+    reactive_object* early = Placed(h.section.GetRecord(0));
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(h.section.GetRecord(1)->word3, 0);  // waits for the build
+    EntityVec4 at{};
+    early->GetPosition(&at);
+    EXPECT_EQ(at.x, 1.0f);
+    EXPECT_EQ(at.z, 3.0f);
+    uint8_t key[16];
+    MakeUpperNameKey16("crate", key);
+    EXPECT_EQ(std::memcmp(early->params.key, key, 16), 0);
+    EXPECT_EQ(h.section.IsReady(), 0);  // its geometry does not exist yet
+
+    h.section.Place(nullptr);
+    h.section.Build(nullptr);
+    EXPECT_EQ(Placed(h.section.GetRecord(0)), early);  // not placed twice
+    reactive_object* late = Placed(h.section.GetRecord(1));
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(arms->GetObjectCount(), 2u);
+    MakeUpperNameKey16("a_name_of_twent", key);  // the first 15 characters
+    EXPECT_EQ(std::memcmp(late->params.key, key, 16), 0);
+
+    const uint32_t ids[2] = {uint32_t(h.section.GetRecord(0)->word3), uint32_t(h.section.GetRecord(1)->word3)};
+    h.section.Release(nullptr);
+    EXPECT_EQ(h.section.GetRecord(0)->word3, 0);
+    EXPECT_EQ(h.section.GetRecord(1)->word3, 0);
+    EXPECT_EQ(arms->GetObjectCount(), 0u);
+    EXPECT_EQ(registry.FindById(ids[0]), nullptr);
+    EXPECT_EQ(registry.FindById(ids[1]), nullptr);
 }
 
 }  // namespace
