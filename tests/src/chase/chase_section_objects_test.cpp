@@ -8,6 +8,14 @@
 
 #include "engine/collision/collision_world.h"
 #include "engine/collision/primitive_pool.h"
+#include "src/chase/chase_string.h"
+#include "src/onigokko/chase_event.h"
+#include "src/snd_sys_adx2/sound_core.h"
+#include "src/snd_sys_cue/snd_cue.h"
+#include "src/snd_sys_port/sheet_slots.h"
+#include "src/snd_sys_port/sheet_table.h"
+#include "tests/support/chase_string_writer.h"
+#include "tests/support/sound_data_writer.h"
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_manager.h"
 #include "src/entity/entity_registry.h"
@@ -216,6 +224,82 @@ TEST_F(ChaseArmSection, EarlyArmsComeAtPlaceTheOthersAtBuildEachOnceAndReleaseTa
     EXPECT_EQ(arms->GetObjectCount(), 0u);
     EXPECT_EQ(registry.FindById(ids[0]), nullptr);
     EXPECT_EQ(registry.FindById(ids[1]), nullptr);
+}
+
+// ---- voice-line cue sheets
+
+// A chase action whose voice-line table names cues of three sheets, with the sound core queueing sheet loads
+// so that every request and release can be counted.
+class ChaseVoiceSheets : public ::testing::Test {
+protected:
+    static constexpr uint32_t kSheetA = 1571, kSheetB = 1572;
+    void SetUp() override {
+        StartUpSoundCore();
+        const std::string bytes = zelk_test::write_sound_def({{kSheetA, "tester_a"}, {kSheetB, "tester_b"}});
+        table.assign((bytes.size() + 3) / 4, 0);
+        std::memcpy(table.data(), bytes.data(), bytes.size());
+        ASSERT_EQ(snd_cue::InstallSheetTable(table.data(), uint32_t(bytes.size())), 1);
+        snd_cue::SetDeferredLoading(1);
+        g_pActionManager = &actions;
+        chase = new CActionChase(kChaseActionId, 22, 2, kActionNoParent);
+        lines = zelk_test::ChaseStringWriter()
+                    .Line(int32_t(kSheetA << 16 | 3), "line_a")
+                    .Line(-1, "silent")
+                    .Line(int32_t(kSheetB << 16 | 1), "line_b")
+                    .Build(false);
+        chase->stringFile = new CFileChaseString("voice.bin");
+        ASSERT_TRUE(PrepareChaseStringImage(lines.data(), lines.size(), &chase->stringFile->entries));
+    }
+    void TearDown() override {
+        actions.DestroyAll();
+        g_pActionManager = nullptr;
+        snd_cue::ResetDeferredQueue();
+        ShutdownSoundMemory();
+        snd_cue::ClearSheetTable();
+        snd_cue::Core().initialised = 0;
+    }
+    // The loads of a sheet still held (every load counts, every release gives one back).
+    static uint32_t Requests(uint32_t sheet) {
+        for (int32_t i = 0; i < snd_cue::GetDeferredCount(); ++i)
+            if (snd_cue::GetDeferredEntries()[i].sheetId == sheet) return snd_cue::GetDeferredEntries()[i].count;
+        return 0;
+    }
+
+    CActionManager actions;
+    CActionChase* chase = nullptr;
+    std::vector<uint32_t> table;
+    std::vector<uint8_t> lines;
+};
+
+TEST_F(ChaseVoiceSheets, ChaserAndPopupSectionsHoldOneLoadPerLineFromPlaceToRelease) {
+    ChaseSectionWriter w;
+    // Lines 0 and 2 have cues; line 1 has none, line 7 is past the table and -1 names no line.
+    w.VoiceLine(1, 0, 5).VoiceLine(2, 0, 6).VoiceLine(3, 1, 5).VoiceLine(4, 2, 5).VoiceLine(5, 7, 5).VoiceLine(6, -1, 5);
+    zelk_test::TestFighterSlots slots;
+    slots.Manager();  // the chaser section's release works on the fighter manager
+    Held<CFileChaseProjectChaser> chasers(w);
+    Held<CFileChaseProjectPopup> popups(w);
+    chasers.section.Place(nullptr);
+    EXPECT_EQ(Requests(kSheetA), 2u);
+    EXPECT_EQ(Requests(kSheetB), 1u);
+    const int32_t held[6] = {1, 1, 0, 1, 0, 0};
+    for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(chasers.section.GetRecord(i)->word3, held[i]) << i;
+    EXPECT_EQ(chasers.section.IsReady(), 0);  // the sheets are only queued
+    chasers.section.Place(nullptr);           // a line already held is not asked for again
+    EXPECT_EQ(Requests(kSheetA), 2u);
+    popups.section.Place(nullptr);
+    EXPECT_EQ(Requests(kSheetA), 4u);
+    EXPECT_EQ(popups.section.IsReady(), 0);
+
+    chasers.section.Release(nullptr);
+    EXPECT_EQ(Requests(kSheetA), 2u);
+    EXPECT_EQ(Requests(kSheetB), 1u);
+    for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(chasers.section.GetRecord(i)->word3, 0) << i;
+    chasers.section.Release(nullptr);  // a second release gives nothing back
+    EXPECT_EQ(Requests(kSheetA), 2u);
+    popups.section.Release(nullptr);
+    EXPECT_EQ(Requests(kSheetA), 0u);
+    EXPECT_EQ(Requests(kSheetB), 0u);
 }
 
 }  // namespace
