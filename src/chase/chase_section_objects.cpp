@@ -87,7 +87,7 @@ bool AreChaseVoiceSheetsReady(CFileChaseProject* section) {
     bool ready = true;
     ForEachChaseRecord<VoiceLineRecord>(section, kChaseVoiceLineRecord, [&](VoiceLineRecord* r, uint32_t) {
         const int32_t cue = ChaseVoiceLineCue(*r);
-        if (cue != -1 && r->head.word3 != 0 && snd_cue::IsCueReady(uint32_t(cue)) == 0) ready = false;
+        if (cue != -1 && r->head.word3 != 0 && snd_cue::IsSheetOfCueReady(uint32_t(cue)) == 0) ready = false;
     });
     return ready;
 }
