@@ -745,6 +745,10 @@ int32_t RequestFighter(const FighterSpawnRecord& record) {
     CActionFighterManager* m = GetFighterManager();
     return m != nullptr ? m->RequestFighter(record) : -1;
 }
+int32_t RequestFighterSpawn(const FighterCreationRecord& record) { return RequestFighter(record); }
+void RemoveFighterBySlot(int32_t slot) {
+    if (CActionFighterManager* m = GetFighterManager()) m->RequestRemoval(slot);
+}
 uint32_t GetFighterRole(int32_t slot) {
     CActionFighterManager* m = GetFighterManager();
     return m != nullptr && slot >= 0 && slot < kFighterSlots ? m->roles[slot] : 0;

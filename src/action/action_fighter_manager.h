@@ -197,6 +197,10 @@ private:
 CActionFighterManager* GetFighterManager();
 // The same services on the live manager; -1, null, 0 or true without one as each says.
 int32_t RequestFighter(const FighterSpawnRecord& record);
+// The chase sections' names: reserve a slot for a creation record (-1 when none is free), and remove the
+// fighter of a slot (a live one is flagged for removal, a queued creation is cancelled).
+int32_t RequestFighterSpawn(const FighterCreationRecord& record);
+void RemoveFighterBySlot(int32_t slot);
 uint32_t GetFighterRole(int32_t slot);
 int32_t CountActiveFighters();
 bool AreEnemiesGone();

@@ -179,7 +179,7 @@ bool IsChaseHeatActionForbidden() {
     return (s & kChaseStateRun) == 0 || (s & (kChaseStateDecided | kChaseStateHold)) != 0;
 }
 
-ChaseChaserRecord* ChaseFindChaserRecord(int32_t id) {
+ChaserRecord* ChaseFindChaserRecord(int32_t id) {
     CActionChase* chase = GetChaseAction();
     CChaseProjectManager* project = chase != nullptr ? chase->GetProjectManager() : nullptr;
     // A fighter's id carries the chaser kind in its top byte; the record holds the number only.
@@ -362,7 +362,7 @@ void CActionChase::PlaceChasers() {
                 CMissionStack::GetSavedPosition(kept);
                 f->SetPosition(EntityVec4{kept[0], kept[1], kept[2], 0.0f});
                 f->SetAngle(int32_t(CMissionStack::GetSavedHeading()));
-            } else if (const ChaseChaserRecord* r = ChaseFindChaserRecord(int32_t(f->GetId()))) {
+            } else if (const ChaserRecord* r = ChaseFindChaserRecord(int32_t(f->GetId()))) {
                 f->SetPosition(EntityVec4{r->head.position[0], r->head.position[1], r->head.position[2], 0.0f});
                 f->SetAngle(int32_t(r->heading & 0xFFFFu));
             }

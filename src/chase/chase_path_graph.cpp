@@ -32,7 +32,7 @@ bool CChasePathNode::HasSuccessor(const CChasePathNode* node) const {
     return false;
 }
 
-CChasePathEdge::CChasePathEdge(ChasePathLinkRecord* linkRecord, PathNode* end0, PathNode* end1)
+CChasePathEdge::CChasePathEdge(PathLinkRecord* linkRecord, PathNode* end0, PathNode* end1)
     : PathEdge(end0, end1), record(linkRecord) {
     const EntityVec4& a = end0->Position();
     const EntityVec4& b = end1->Position();
@@ -91,7 +91,7 @@ CChasePathEdge* MakeChainedEdge(PathGroup* group, CChasePathNode* from, CChasePa
 }
 
 // An edge numbered from the pool; null (nothing made) when the pool is empty.
-CChasePathEdge* MakePooledEdge(PathGroup* group, ChasePathLinkRecord* record, PathNode* a, PathNode* b,
+CChasePathEdge* MakePooledEdge(PathGroup* group, PathLinkRecord* record, PathNode* a, PathNode* b,
                                ChaseEntityNumberPool* pool) {
     uint16_t number = 0;
     if (pool == nullptr || !pool->Take(&number)) return nullptr;
@@ -186,13 +186,13 @@ bool AnyObjectBox(const float centre[3], float radius, int32_t includeFlagged, b
 bool IsChaseStartCandidate(const ChaseRecordHeader* record) {
     if (record == nullptr) return false;
     if (record->type == kChasePathPointRecord)
-        return (reinterpret_cast<const ChasePathPointRecord*>(record)->flags & 1u) != 0;
+        return (reinterpret_cast<const PathPointRecord*>(record)->flags & 1u) != 0;
     if (record->type == kChaseFreePathPointRecord)
-        return (reinterpret_cast<const ChaseFreePathPointRecord*>(record)->flags & 1u) != 0;
+        return (reinterpret_cast<const FreePathPointRecord*>(record)->flags & 1u) != 0;
     return false;
 }
 
-bool IsInsideChaseArea(const float* position, const ChaseAreaRecord& area) {
+bool IsInsideChaseArea(const float* position, const AreaRecord& area) {
     const float yaw = area.yawDegrees * 3.14159265358979f / 180.0f;
     const float dx = position[0] - area.head.position[0], dy = position[1] - area.head.position[1],
                 dz = position[2] - area.head.position[2];
@@ -203,7 +203,7 @@ bool IsInsideChaseArea(const float* position, const ChaseAreaRecord& area) {
            std::fabs(lz) <= area.halfExtents[2];
 }
 
-bool ChaseCorridorBlockedByObject(const PathNode* a, const PathNode* b, int32_t includeFlagged) {
+bool PathNode::IsCorridorBlockedByObject(const PathNode* a, const PathNode* b, int32_t includeFlagged) {
     using namespace chase_graph_impl;
     if (a == nullptr || b == nullptr) return false;
     const EntityVec4& pa = a->Position();
@@ -216,7 +216,7 @@ bool ChaseCorridorBlockedByObject(const PathNode* a, const PathNode* b, int32_t 
                         [&capsule](const ct::orbox& box) { return ct::test_capsule_obb(box, capsule) != 0; });
 }
 
-bool ChaseNodeTouchingObject(const PathNode* node, int32_t includeFlagged) {
+bool PathNode::IsTouchingObject(const PathNode* node, int32_t includeFlagged) {
     using namespace chase_graph_impl;
     if (node == nullptr) return false;
     const EntityVec4& p = node->Position();
@@ -232,7 +232,7 @@ void CFileChaseProjectPath::Build(ChaseEntityNumberPool* pool) {
     using namespace chase_graph_impl;
     if (builtOnce) return;
     builtOnce = true;
-    auto* definition = reinterpret_cast<ChasePathDefinitionRecord*>(FindFirstRecord(kChasePathDefinitionRecord));
+    auto* definition = reinterpret_cast<PathDefinitionRecord*>(FindFirstRecord(kChasePathDefinitionRecord));
     if (definition == nullptr) return;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
     group = NewGraphEntity<PathGroup>();
@@ -271,7 +271,7 @@ void CFileChaseProjectPath::Build(ChaseEntityNumberPool* pool) {
     }
 
     // Explicit links join two nodes of this graph only.
-    ForEachChaseRecord<ChasePathLinkRecord>(this, kChasePathLinkRecord, [&](ChasePathLinkRecord* link, uint32_t) {
+    ForEachChaseRecord<PathLinkRecord>(this, kChasePathLinkRecord, [&](PathLinkRecord* link, uint32_t) {
         if (g_pEntityManager == nullptr) return;
         auto* a = dynamic_cast<CChasePathNode*>(g_pEntityManager->FindById(link->endIds[0]));
         auto* b = dynamic_cast<CChasePathNode*>(g_pEntityManager->FindById(link->endIds[1]));
@@ -297,7 +297,7 @@ void CFileChaseProjectPath::BuildAutomaticEdges(ChaseEntityNumberPool* pool, CCh
         if (r == nullptr || nodeOfRecord[i] == nullptr) continue;
         bool inside = !anyArea;
         if (anyArea)
-            ForEachChaseRecord<ChaseAreaRecord>(this, kChaseAreaRecord, [&](ChaseAreaRecord* area, uint32_t) {
+            ForEachChaseRecord<AreaRecord>(this, kChaseAreaRecord, [&](AreaRecord* area, uint32_t) {
                 inside = inside || IsInsideChaseArea(r->position, *area);
             });
         if (inside) candidates.push_back(uint8_t(i));
@@ -314,7 +314,7 @@ void CFileChaseProjectPath::BuildAutomaticEdges(ChaseEntityNumberPool* pool, CCh
         CChasePathNode* b = nodeOfRecord[p.j];
         if (a->FindEdgeTo(b) != nullptr) continue;
         if (SightBlocked(a, b)) continue;
-        if (ChaseCorridorBlockedByObject(a, b, 0)) continue;
+        if (PathNode::IsCorridorBlockedByObject(a, b, 0)) continue;
         bool nearOther = false;
         for (uint8_t c : candidates)
             if (c != p.i && c != p.j && PassesNearCandidate(a->record->position, b->record->position, nodeOfRecord[c])) {
@@ -348,7 +348,7 @@ uint32_t CFileChaseProjectPath::GetRandomStartNodeId() {
     uint32_t candidates = 0;
     for (uint32_t i = 0, n = GetRecordCount(); i < n; ++i) candidates += IsChaseStartCandidate(GetRecord(i)) ? 1 : 0;
     if (candidates == 0) return 0;
-    uint32_t pick = uint32_t(Random15()) % candidates;
+    uint32_t pick = uint32_t(SharedRandom15()) % candidates;
     for (uint32_t i = 0, n = GetRecordCount(); i < n; ++i) {
         const ChaseRecordHeader* r = GetRecord(i);
         if (!IsChaseStartCandidate(r)) continue;

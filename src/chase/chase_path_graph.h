@@ -43,9 +43,9 @@ public:
 class CChasePathEdge : public PathEdge {
 public:
     // Joins the two nodes; the edge stands at their midpoint.
-    CChasePathEdge(ChasePathLinkRecord* linkRecord, PathNode* end0, PathNode* end1);
+    CChasePathEdge(PathLinkRecord* linkRecord, PathNode* end0, PathNode* end1);
 
-    ChasePathLinkRecord* record = nullptr;
+    PathLinkRecord* record = nullptr;
     int32_t stop = 0;
     uint16_t forwardMask = 0xFFFF;
     uint16_t backwardMask = 0xFFFF;
@@ -81,8 +81,4 @@ void DestroyChasePathGroup(PathGroup* group, ChaseEntityNumberPool* pool);
 // Whether a path point record (types 0 and 15) is a start candidate.
 bool IsChaseStartCandidate(const ChaseRecordHeader* record);
 // Whether a position lies inside an area record's box turned by the area's yaw (boundary included).
-bool IsInsideChaseArea(const float* position, const ChaseAreaRecord& area);
-// True when an object stands in the corridor between two nodes (radius the larger node radius).
-bool ChaseCorridorBlockedByObject(const PathNode* a, const PathNode* b, int32_t includeFlagged);
-// True when the node's sphere (its position and radius) touches an object.
-bool ChaseNodeTouchingObject(const PathNode* node, int32_t includeFlagged);
+bool IsInsideChaseArea(const float* position, const AreaRecord& area);

@@ -260,19 +260,19 @@ CChasePathNode* FindNearestChaseNode(PathGroup* group, const float* p, int32_t f
 
 Entity* CChasePathNode::GetLinkedEntity() const {
     if (record == nullptr || record->type != kChasePathPointRecord) return nullptr;
-    const auto* r = reinterpret_cast<const ChasePathPointRecord*>(record);
+    const auto* r = reinterpret_cast<const PathPointRecord*>(record);
     if (r->linkedEntityId == 0 || g_pEntityManager == nullptr) return nullptr;
     return g_pEntityManager->FindById(r->linkedEntityId);
 }
 
 uint32_t CChasePathNode::HasLinkFlag100() const {
     if (record == nullptr || record->type != kChaseFreePathPointRecord) return 0;
-    return reinterpret_cast<const ChaseFreePathPointRecord*>(record)->flags & 0x100u;
+    return reinterpret_cast<const FreePathPointRecord*>(record)->flags & 0x100u;
 }
 
 bool IsChaseEscapePoint(const CChasePathNode* node) { return node != nullptr && node->HasLinkFlag100() != 0; }
 
 uint32_t ChaseEscapePointNumber(const CChasePathNode* node) {
     if (!IsChaseEscapePoint(node)) return 999;
-    return reinterpret_cast<const ChaseFreePathPointRecord*>(node->record)->escapeNumber;
+    return reinterpret_cast<const FreePathPointRecord*>(node->record)->escapeNumber;
 }

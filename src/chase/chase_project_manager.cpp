@@ -183,13 +183,15 @@ void CChaseProjectManager::PlayRandomVoiceLine(Fighter* fighter, uint32_t kind) 
     for (uint32_t i = 0; i < count; ++i) sections[i]->PlayRandomVoiceLine(fighter, kind);
 }
 
-ChaseChaserRecord* CChaseProjectManager::FindChaserRecord(int32_t id) {
+ChaserRecord* CChaseProjectManager::FindChaserRecord(int32_t id) {
+    // A chaser fighter's id carries its kind (0x36) in the top byte; the record holds the number below it.
+    const uint32_t number = uint32_t(id) & 0xFFFFFFu;
     for (uint32_t i = 0; i < count; ++i) {
         CFileChaseProject* s = sections[i];
         for (uint32_t r = 0, n = s->GetRecordCount(); r < n; ++r) {
             ChaseRecordHeader* h = s->GetRecord(r);
-            if (h != nullptr && h->type == kChaseChaserRecord && int32_t(h->id) == id)
-                return reinterpret_cast<ChaseChaserRecord*>(h);
+            if (h != nullptr && h->type == kChaseChaserRecord && (h->id & 0xFFFFFFu) == number)
+                return reinterpret_cast<ChaserRecord*>(h);
         }
     }
     return nullptr;

@@ -54,7 +54,7 @@ public:
     void DrawAll();
     void StartAll();
     void PlayRandomVoiceLine(Fighter* fighter, uint32_t kind);
-    ChaseChaserRecord* FindChaserRecord(int32_t id);
+    ChaserRecord* FindChaserRecord(int32_t id);
     uint32_t GetChaserEntityId(uint8_t fighterSlot);
     uint32_t GetRandomStartNodeId();
 

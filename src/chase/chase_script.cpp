@@ -30,7 +30,10 @@ void SetClass(ChaseRecordHeader* r, uint8_t c) { r->word2 = (r->word2 & ~0xFFu) 
 void SetPrecedence(ChaseRecordHeader* r, uint8_t p) { r->word2 = (r->word2 & ~0xFF00u) | uint32_t(p) << 8; }
 void SetRight(ChaseRecordHeader* r, bool right) { r->word2 = (r->word2 & ~0xFF0000u) | (right ? 0x10000u : 0u); }
 
-const char* TextOf(const ChaseRecordHeader* r) { return reinterpret_cast<const ChaseTextTokenRecord*>(r)->text; }
+const char* TextOf(const ChaseRecordHeader* r) {
+    return r->type == kChaseNameTokenRecord ? reinterpret_cast<const NameTokenRecord*>(r)->text
+                                            : reinterpret_cast<const StringTokenRecord*>(r)->text;
+}
 
 enum ValueKind : int32_t { kNumber = 0, kString = 1, kEmpty = 2 };
 struct Value {
@@ -59,7 +62,7 @@ void EntityPosition(const ChaseRecordHeader* arg, float out[3]) {
         if (player == nullptr) return;
         player->GetPosition(&p);
     } else if (IsRecord(arg, kChaseNumberTokenRecord)) {
-        const int32_t id = reinterpret_cast<const ChaseNumberTokenRecord*>(arg)->value;
+        const int32_t id = reinterpret_cast<const NumberTokenRecord*>(arg)->value;
         Entity* e = g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(id)) : nullptr;
         if (e == nullptr) return;
         e->GetPosition(&p);
@@ -90,7 +93,7 @@ void CFileChaseProjectScript::Place(ChaseEntityNumberPool*) {
         if (r == nullptr) continue;
         switch (r->type) {
             case kChaseFlagTokenRecord: {
-                auto* flag = reinterpret_cast<ChaseFlagTokenRecord*>(r);
+                auto* flag = reinterpret_cast<FlagTokenRecord*>(r);
                 char name[sizeof flag->groupName + 1] = {};
                 std::memcpy(name, flag->groupName, sizeof flag->groupName);
                 int32_t group = 0, bit = 0;
@@ -110,7 +113,7 @@ void CFileChaseProjectScript::Place(ChaseEntityNumberPool*) {
                 SetClass(r, kChaseTokenOperand);
                 break;
             case kChaseOperatorTokenRecord: {
-                const uint32_t op = reinterpret_cast<ChaseOperatorTokenRecord*>(r)->op;
+                const uint32_t op = reinterpret_cast<OperatorTokenRecord*>(r)->op;
                 SetPrecedence(r, 0);
                 SetRight(r, false);
                 if (op == kChaseOpOpen) {
@@ -191,7 +194,7 @@ int32_t CFileChaseProjectScript::Evaluate() {
             return i + 1 < compiledCount ? compiled[++i] : nullptr;
         };
         if (r->type == kChaseFlagTokenRecord) {
-            const auto* flag = reinterpret_cast<const ChaseFlagTokenRecord*>(r);
+            const auto* flag = reinterpret_cast<const FlagTokenRecord*>(r);
             const bool holds = IsResolved(r) && CScenarioState::TestFlag(int32_t(flag->group), int32_t(flag->bit),
                                                                           int32_t(flag->expected)) != 0;
             stack.PushNumber(holds ? 1 : 0);
@@ -199,7 +202,7 @@ int32_t CFileChaseProjectScript::Evaluate() {
         }
         if (ClassOf(r) == kChaseTokenOperator) {
             if (r->type != kChaseOperatorTokenRecord) continue;
-            const uint32_t op = reinterpret_cast<const ChaseOperatorTokenRecord*>(r)->op;
+            const uint32_t op = reinterpret_cast<const OperatorTokenRecord*>(r)->op;
             if (op != kChaseOpEqual && op != kChaseOpNotEqual) continue;
             if (stack.count < 2) continue;  // an operator needs two values
             const Value right = stack.entries[--stack.count];
@@ -239,7 +242,7 @@ int32_t CFileChaseProjectScript::Evaluate() {
                 EntityPosition(first, p);
                 float centre[3] = {}, half[3] = {};
                 if (IsRecord(second, kChaseAreaRecord)) {
-                    const auto* area = reinterpret_cast<const ChaseAreaRecord*>(second);
+                    const auto* area = reinterpret_cast<const AreaRecord*>(second);
                     for (int k = 0; k < 3; ++k) {
                         centre[k] = area->head.position[k];
                         half[k] = area->halfExtents[k];
@@ -252,7 +255,7 @@ int32_t CFileChaseProjectScript::Evaluate() {
         } else if (r->type == kChaseStringTokenRecord) {
             stack.Push(Value{kString, 0, TextOf(r)});
         } else if (r->type == kChaseNumberTokenRecord) {
-            stack.PushNumber(reinterpret_cast<const ChaseNumberTokenRecord*>(r)->value);
+            stack.PushNumber(reinterpret_cast<const NumberTokenRecord*>(r)->value);
         }
     }
     return stack.count > 0 && stack.entries[0].kind == kNumber && stack.entries[0].number != 0 ? 1 : 0;

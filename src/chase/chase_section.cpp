@@ -158,7 +158,7 @@ bool PrepareChaseSectionImage(uint8_t* data, size_t size) {
 const ChaseRecordHeader* ChaseSectionRecord(const uint8_t* prepared, uint32_t index) {
     if (prepared == nullptr) return nullptr;
     uint32_t count;
-    std::memcpy(&count, prepared + 16, 4);
+    std::memcpy(&count, prepared + offsetof(ChaseSectionHeader, recordCount), 4);
     if (index >= count) return nullptr;
     const uint8_t* entry = prepared + kChaseSectionHeaderBytes + size_t(index) * 4u;
     int32_t relative;
@@ -200,7 +200,7 @@ void CFileChaseProject::OnLoaded(uint32_t loadedSize, int32_t loadResult, uint32
 uint32_t CFileChaseProject::GetRecordCount() const {
     if (header == nullptr) return 0;
     uint32_t count;
-    std::memcpy(&count, header + 16, 4);
+    std::memcpy(&count, header + offsetof(ChaseSectionHeader, recordCount), 4);
     return count;
 }
 

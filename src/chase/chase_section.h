@@ -51,6 +51,19 @@ enum ChaseSectionKind : int32_t {
 };
 constexpr int32_t kChaseSectionKindCount = 7;
 
+// The 96-byte start of every section file (host order after preparation).
+struct ChaseSectionHeader {
+    uint8_t notRead0[5];
+    uint8_t bigEndian;  // non-zero: the file was written big-endian
+    uint8_t notRead6[2];
+    uint32_t words8[2];
+    uint32_t recordCount;
+    uint32_t words20[3];
+    char linkName[kChaseLinkNameBytes];  // another section of the project; empty for none
+};
+static_assert(sizeof(ChaseSectionHeader) == kChaseSectionHeaderBytes);
+static_assert(offsetof(ChaseSectionHeader, recordCount) == 16 && offsetof(ChaseSectionHeader, linkName) == kChaseLinkNameAt);
+
 // The start of every record (host order after preparation).
 struct ChaseRecordHeader {
     uint32_t type;
@@ -61,47 +74,47 @@ struct ChaseRecordHeader {
 };
 static_assert(sizeof(ChaseRecordHeader) == kChaseRecordHeaderBytes);
 
-struct ChasePathPointRecord {
+struct PathPointRecord {
     ChaseRecordHeader head;
     uint32_t word32;
     uint32_t flags;  // bit 0: start candidate
     uint32_t linkedEntityId;
     uint32_t word44;
 };
-struct ChaseAreaRecord {
+struct AreaRecord {
     ChaseRecordHeader head;
     float halfExtents[3];
     float yawDegrees;
 };
-struct ChaseShutterRecord {
+struct ShutterRecord {
     ChaseRecordHeader head;
     float halfWidth;
     float yawDegrees;
     uint32_t handles[2];  // the two collision quadrangles while placed
 };
-struct ChaseArmRecord {
+struct ArmRecord {
     ChaseRecordHeader head;  // word 3: entity id of the placed object, 0 none
     float rotation[4];
     char name[16];
     uint32_t flags;  // bit 0: placed in the Place step
 };
-struct ChaseWalkerSettingRecord {
+struct WalkerSettingRecord {
     ChaseRecordHeader head;
     uint32_t seed;
     uint32_t flags;  // bits 0-1: path source
     uint32_t entityId;
 };
-struct ChaseWalkerRecord {
+struct WalkerRecord {
     ChaseRecordHeader head;  // word 3: entity id of the spawned walker, 0 none
     char name[32];
     uint32_t word64;
 };
-struct ChasePathDefinitionRecord {
+struct PathDefinitionRecord {
     ChaseRecordHeader head;
     uint32_t flags;   // bits 0-1: 0 one-way, else two-way
     uint32_t loopId;  // the path point that closes the loop, 0 open
 };
-struct ChaseChaserRecord {
+struct ChaserRecord {
     ChaseRecordHeader head;  // word 2: role number; word 3: fighter slot, -1 none
     char displayName[16];
     char modelName[32];
@@ -115,46 +128,50 @@ struct ChaseChaserRecord {
     char name[1];  // zero-terminated, as long as the file gives it
 };
 constexpr uint32_t kChaseChaserNameAt = 112;
-struct ChaseVoiceLineRecord {
+struct VoiceLineRecord {
     ChaseRecordHeader head;  // word 3: 1 while the section holds the line's cue sheet
     int32_t lineIndex;       // -1 none
     uint32_t kind;
 };
-struct ChaseFlagTokenRecord {
+struct FlagTokenRecord {
     ChaseRecordHeader head;
     char groupName[64];
     uint32_t expected;
     uint32_t group;
     uint32_t bit;
 };
-struct ChaseOperatorTokenRecord {
+struct OperatorTokenRecord {
     ChaseRecordHeader head;
     uint32_t op;  // 0-22; 21 opening, 22 closing parenthesis
 };
-struct ChaseNumberTokenRecord {
+struct NumberTokenRecord {
     ChaseRecordHeader head;
     int32_t value;
 };
-struct ChaseTextTokenRecord {  // string and name tokens
+struct StringTokenRecord {
     ChaseRecordHeader head;
     char text[1];  // zero-terminated
 };
-struct ChaseFreePathPointRecord {
+struct NameTokenRecord {
+    ChaseRecordHeader head;
+    char text[1];  // zero-terminated: "difficulty", "set_sflag", "get_sflag" or "intersect"
+};
+struct FreePathPointRecord {
     ChaseRecordHeader head;
     uint32_t flags;  // bit 0: start candidate; 0x100: escape point
     uint32_t escapeNumber;
 };
-struct ChasePathLinkRecord {
+struct PathLinkRecord {
     ChaseRecordHeader head;
     uint32_t endIds[2];
     uint32_t attributes;
     uint16_t masks[2];  // travel from end 0, from end 1
 };
-static_assert(offsetof(ChaseArmRecord, name) == 48 && offsetof(ChaseArmRecord, flags) == 64);
-static_assert(offsetof(ChaseChaserRecord, value80) == 80 && offsetof(ChaseChaserRecord, controlEntityId) == 88 &&
-              offsetof(ChaseChaserRecord, name) == kChaseChaserNameAt);
-static_assert(offsetof(ChaseFlagTokenRecord, expected) == 96 && offsetof(ChaseFlagTokenRecord, bit) == 104);
-static_assert(offsetof(ChasePathLinkRecord, masks) == 44);
+static_assert(offsetof(ArmRecord, name) == 48 && offsetof(ArmRecord, flags) == 64);
+static_assert(offsetof(ChaserRecord, value80) == 80 && offsetof(ChaserRecord, controlEntityId) == 88 &&
+              offsetof(ChaserRecord, name) == kChaseChaserNameAt);
+static_assert(offsetof(FlagTokenRecord, expected) == 96 && offsetof(FlagTokenRecord, bit) == 104);
+static_assert(offsetof(PathLinkRecord, masks) == 44);
 
 // The bytes a record of the type holds before any open-ended text (0 for an unknown type).
 uint32_t ChaseRecordFixedBytes(uint32_t type);
@@ -204,6 +221,9 @@ public:
     ChaseSectionKind GetKind() const { return kind; }
 
     char name[kChaseSectionNameBytes] = {};
+    // The prepared image viewed as its header; null while missing or refused.
+    const ChaseSectionHeader* GetHeader() const { return reinterpret_cast<const ChaseSectionHeader*>(header); }
+
     uint8_t* header = nullptr;  // the prepared image, null while missing or refused
     const char* linkName = nullptr;
     CFileChaseProject* linked = nullptr;

@@ -31,9 +31,9 @@ void CopyText(char* out, size_t outSize, const char* text) { CopyField(out, outS
 }  // namespace chase_objects_impl
 }  // namespace
 
-FighterSpawnRecord MakeChaserCreationRecord(const ChaseChaserRecord& record) {
+FighterCreationRecord MakeChaserCreationRecord(const ChaserRecord& record) {
     using namespace chase_objects_impl;
-    FighterSpawnRecord c{};
+    FighterCreationRecord c{};
     // The record's own defaults first (a nameless default model that plays no motion) ...
     MakeNameKey(c.modelKey, "c_em_default");
     CopyText(c.eventMotionName, sizeof c.eventMotionName, "eMID_NONE");
@@ -66,7 +66,7 @@ FighterSpawnRecord MakeChaserCreationRecord(const ChaseChaserRecord& record) {
     return c;
 }
 
-int32_t ChaseVoiceLineCue(const ChaseVoiceLineRecord& record) {
+int32_t ChaseVoiceLineCue(const VoiceLineRecord& record) {
     if (record.lineIndex == -1) return -1;
     CActionChase* chase = GetChaseAction();
     const CFileChaseString* table = chase != nullptr ? chase->GetStringFile() : nullptr;
@@ -75,7 +75,7 @@ int32_t ChaseVoiceLineCue(const ChaseVoiceLineRecord& record) {
 }
 
 void RequestChaseVoiceSheets(CFileChaseProject* section) {
-    ForEachChaseRecord<ChaseVoiceLineRecord>(section, kChaseVoiceLineRecord, [](ChaseVoiceLineRecord* r, uint32_t) {
+    ForEachChaseRecord<VoiceLineRecord>(section, kChaseVoiceLineRecord, [](VoiceLineRecord* r, uint32_t) {
         const int32_t cue = ChaseVoiceLineCue(*r);
         if (cue == -1 || r->head.word3 != 0) return;
         r->head.word3 = 1;
@@ -85,15 +85,15 @@ void RequestChaseVoiceSheets(CFileChaseProject* section) {
 
 bool AreChaseVoiceSheetsReady(CFileChaseProject* section) {
     bool ready = true;
-    ForEachChaseRecord<ChaseVoiceLineRecord>(section, kChaseVoiceLineRecord, [&](ChaseVoiceLineRecord* r, uint32_t) {
+    ForEachChaseRecord<VoiceLineRecord>(section, kChaseVoiceLineRecord, [&](VoiceLineRecord* r, uint32_t) {
         const int32_t cue = ChaseVoiceLineCue(*r);
-        if (cue != -1 && r->head.word3 != 0 && snd_cue::IsCueReady(uint32_t(cue)) == 0) ready = false;
+        if (cue != -1 && r->head.word3 != 0 && snd_cue::IsSheetOfCueReady(uint32_t(cue)) == 0) ready = false;
     });
     return ready;
 }
 
 void ReleaseChaseVoiceSheets(CFileChaseProject* section) {
-    ForEachChaseRecord<ChaseVoiceLineRecord>(section, kChaseVoiceLineRecord, [](ChaseVoiceLineRecord* r, uint32_t) {
+    ForEachChaseRecord<VoiceLineRecord>(section, kChaseVoiceLineRecord, [](VoiceLineRecord* r, uint32_t) {
         if (r->head.word3 != 1) return;
         const int32_t cue = ChaseVoiceLineCue(*r);
         if (cue != -1) snd_cue::ReleaseSheetOfCue(uint32_t(cue), 1);
@@ -104,9 +104,9 @@ void ReleaseChaseVoiceSheets(CFileChaseProject* section) {
 // ---- chasers
 
 void CFileChaseProjectChaser::Place(ChaseEntityNumberPool*) {
-    ForEachChaseRecord<ChaseChaserRecord>(this, kChaseChaserRecord, [](ChaseChaserRecord* r, uint32_t) {
-        const FighterSpawnRecord creation = MakeChaserCreationRecord(*r);
-        r->head.word3 = RequestFighter(creation);
+    ForEachChaseRecord<ChaserRecord>(this, kChaseChaserRecord, [](ChaserRecord* r, uint32_t) {
+        const FighterCreationRecord creation = MakeChaserCreationRecord(*r);
+        r->head.word3 = RequestFighterSpawn(creation);
     });
     RequestChaseVoiceSheets(this);
 }
@@ -114,7 +114,7 @@ void CFileChaseProjectChaser::Place(ChaseEntityNumberPool*) {
 int32_t CFileChaseProjectChaser::IsReady() {
     CActionFighterManager* m = GetFighterManager();
     bool ready = true;
-    ForEachChaseRecord<ChaseChaserRecord>(this, kChaseChaserRecord, [&](ChaseChaserRecord* r, uint32_t) {
+    ForEachChaseRecord<ChaserRecord>(this, kChaseChaserRecord, [&](ChaserRecord* r, uint32_t) {
         // A chaser that found no free slot has no fighter to wait for.
         if (r->head.word3 < 0) return;
         Fighter* f = m != nullptr ? m->GetFighter(r->head.word3) : nullptr;
@@ -126,9 +126,13 @@ int32_t CFileChaseProjectChaser::IsReady() {
 void CFileChaseProjectChaser::Release(ChaseEntityNumberPool*) {
     CActionFighterManager* m = GetFighterManager();
     if (m == nullptr) return;
-    ForEachChaseRecord<ChaseChaserRecord>(this, kChaseChaserRecord, [&](ChaseChaserRecord* r, uint32_t) {
+    ForEachChaseRecord<ChaserRecord>(this, kChaseChaserRecord, [&](ChaserRecord* r, uint32_t) {
         if (r->head.word3 == -1) return;
-        if (r->head.word3 >= 0 && r->head.word3 < kFighterSlots && m->IsLive(r->head.word3)) m->RequestRemoval(r->head.word3);
+        // A chaser whose creation is still queued is cancelled too, so that no chaser turns up after the
+        // chase it belonged to has gone.
+        const int32_t slot = r->head.word3;
+        if (slot >= 0 && slot < kFighterSlots && (m->IsLive(slot) || (m->pendingMask & SlotBit(slot)) != 0))
+            RemoveFighterBySlot(slot);
         r->head.word3 = -1;
     });
     ReleaseChaseVoiceSheets(this);
@@ -136,7 +140,7 @@ void CFileChaseProjectChaser::Release(ChaseEntityNumberPool*) {
 
 uint32_t CFileChaseProjectChaser::GetChaserEntityId(uint8_t fighterSlot) {
     uint32_t id = 0;
-    ForEachChaseRecord<ChaseChaserRecord>(this, kChaseChaserRecord, [&](ChaseChaserRecord* r, uint32_t) {
+    ForEachChaseRecord<ChaserRecord>(this, kChaseChaserRecord, [&](ChaserRecord* r, uint32_t) {
         if (id == 0 && r->head.word3 == int32_t(fighterSlot)) id = r->controlEntityId;
     });
     return id;
@@ -146,12 +150,12 @@ void CFileChaseProjectChaser::PlayRandomVoiceLine(Fighter* speaker, uint32_t kin
     CActionChase* chase = GetChaseAction();
     if (chase == nullptr) return;
     uint32_t count = 0;
-    ForEachChaseRecord<ChaseVoiceLineRecord>(this, kChaseVoiceLineRecord, [&](ChaseVoiceLineRecord* r, uint32_t) {
+    ForEachChaseRecord<VoiceLineRecord>(this, kChaseVoiceLineRecord, [&](VoiceLineRecord* r, uint32_t) {
         count += r->kind == kind ? 1 : 0;
     });
     if (count == 0) return;
-    uint32_t pick = (uint32_t(Random15()) >> 5) % count;
-    ForEachChaseRecord<ChaseVoiceLineRecord>(this, kChaseVoiceLineRecord, [&](ChaseVoiceLineRecord* r, uint32_t) {
+    uint32_t pick = (uint32_t(SharedRandom15()) >> 5) % count;
+    ForEachChaseRecord<VoiceLineRecord>(this, kChaseVoiceLineRecord, [&](VoiceLineRecord* r, uint32_t) {
         if (r->kind != kind) return;
         if (pick-- == 0) chase->PlayChaserLine(speaker, r->lineIndex);
     });
@@ -162,7 +166,7 @@ void CFileChaseProjectChaser::PlayRandomVoiceLine(Fighter* speaker, uint32_t kin
 void CFileChaseProjectArm::PlaceArms(bool early) {
     CActArmsDispose* arms = GetArmsDispose();
     if (arms == nullptr) return;
-    ForEachChaseRecord<ChaseArmRecord>(this, kChaseArmRecord, [&](ChaseArmRecord* r, uint32_t) {
+    ForEachChaseRecord<ArmRecord>(this, kChaseArmRecord, [&](ArmRecord* r, uint32_t) {
         if (((r->flags & 1u) != 0) != early || r->head.word3 != 0) return;
         char name[sizeof r->name] = {};
         std::memcpy(name, r->name, sizeof r->name - 1);  // at most 15 characters
@@ -182,7 +186,7 @@ void CFileChaseProjectArm::PlaceArms(bool early) {
 
 int32_t CFileChaseProjectArm::IsReady() {
     bool ready = true;
-    ForEachChaseRecord<ChaseArmRecord>(this, kChaseArmRecord, [&](ChaseArmRecord* r, uint32_t) {
+    ForEachChaseRecord<ArmRecord>(this, kChaseArmRecord, [&](ArmRecord* r, uint32_t) {
         if (r->head.word3 == 0 || g_pEntityManager == nullptr) return;
         auto* object = dynamic_cast<reactive_object*>(g_pEntityManager->FindById(uint32_t(r->head.word3)));
         if (object != nullptr && object->RenderRecord() == nullptr) ready = false;
@@ -192,7 +196,7 @@ int32_t CFileChaseProjectArm::IsReady() {
 
 void CFileChaseProjectArm::Release(ChaseEntityNumberPool*) {
     CActArmsDispose* arms = GetArmsDispose();
-    ForEachChaseRecord<ChaseArmRecord>(this, kChaseArmRecord, [&](ChaseArmRecord* r, uint32_t) {
+    ForEachChaseRecord<ArmRecord>(this, kChaseArmRecord, [&](ArmRecord* r, uint32_t) {
         if (r->head.word3 == 0) return;
         Entity* object = g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(r->head.word3)) : nullptr;
         if (arms != nullptr && object != nullptr) arms->DeleteEntity(object);
@@ -202,7 +206,7 @@ void CFileChaseProjectArm::Release(ChaseEntityNumberPool*) {
 
 // ---- shutters
 
-void ChaseShutterQuadrangles(const ChaseShutterRecord& record, float quads[2][5][4]) {
+void ChaseShutterQuadrangles(const ShutterRecord& record, float quads[2][5][4]) {
     const float theta = record.yawDegrees * 3.14159265358979f / 180.0f;
     const float s = std::sin(theta), c = std::cos(theta);
     const float h = record.halfWidth;
@@ -226,7 +230,7 @@ void ChaseShutterQuadrangles(const ChaseShutterRecord& record, float quads[2][5]
 }
 
 void CFileChaseProjectShutter::Place(ChaseEntityNumberPool*) {
-    ForEachChaseRecord<ChaseShutterRecord>(this, kChaseShutterRecord, [](ChaseShutterRecord* r, uint32_t) {
+    ForEachChaseRecord<ShutterRecord>(this, kChaseShutterRecord, [](ShutterRecord* r, uint32_t) {
         float quads[2][5][4];
         ChaseShutterQuadrangles(*r, quads);
         for (int q = 0; q < 2; ++q) {
@@ -242,7 +246,7 @@ void CFileChaseProjectShutter::Place(ChaseEntityNumberPool*) {
 }
 
 void CFileChaseProjectShutter::Release(ChaseEntityNumberPool*) {
-    ForEachChaseRecord<ChaseShutterRecord>(this, kChaseShutterRecord, [](ChaseShutterRecord* r, uint32_t) {
+    ForEachChaseRecord<ShutterRecord>(this, kChaseShutterRecord, [](ShutterRecord* r, uint32_t) {
         for (uint32_t& handle : r->handles)
             if (handle != 0) {
                 ct::remove_primitive(handle);

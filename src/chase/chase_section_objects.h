@@ -18,12 +18,12 @@ constexpr uint32_t kChaseShutterMask = uint32_t(-173);
 constexpr uint32_t kChaseShutterTag = 0xF0000000u;
 
 // The fighter creation record of a chaser record.
-FighterSpawnRecord MakeChaserCreationRecord(const ChaseChaserRecord& record);
+FighterCreationRecord MakeChaserCreationRecord(const ChaserRecord& record);
 // The cue of a voice-line record, or -1 (no line, no table entry, or an entry without a cue).
-int32_t ChaseVoiceLineCue(const ChaseVoiceLineRecord& record);
+int32_t ChaseVoiceLineCue(const VoiceLineRecord& record);
 // The two wall quadrangles of a shutter record (each side's normal, then four corners; the first corner
 // carries the plane distance).
-void ChaseShutterQuadrangles(const ChaseShutterRecord& record, float quads[2][5][4]);
+void ChaseShutterQuadrangles(const ShutterRecord& record, float quads[2][5][4]);
 
 // Requests and releases the cue sheets of a section's voice lines; word 3 marks a held request.
 void RequestChaseVoiceSheets(CFileChaseProject* section);

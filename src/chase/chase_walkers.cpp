@@ -34,8 +34,8 @@ T* NewEntity(Args&&... args) {
     return entity;
 }
 
-bool InsideAny(const float* position, const std::vector<const ChaseAreaRecord*>& areas) {
-    for (const ChaseAreaRecord* a : areas)
+bool InsideAny(const float* position, const std::vector<const AreaRecord*>& areas) {
+    for (const AreaRecord* a : areas)
         if (IsInsideChaseArea(position, *a)) return true;
     return false;
 }
@@ -54,7 +54,7 @@ struct CopyFrame {
 // copy joined to the node it was reached from. Iterative, and bounded by the visited list.
 class GraphCopy {
 public:
-    GraphCopy(PathGroup* group, ChaseEntityNumberPool* pool, const std::vector<const ChaseAreaRecord*>& areas,
+    GraphCopy(PathGroup* group, ChaseEntityNumberPool* pool, const std::vector<const AreaRecord*>& areas,
               std::vector<uint32_t>* visited)
         : group_(group), pool_(pool), areas_(areas), visited_(visited) {}
 
@@ -97,7 +97,7 @@ private:
             f.edgeAt = l;
             PathEdge* e = static_cast<PathEdgeEnd*>(l->owner)->edge;
             if (e == nullptr) continue;
-            if (ChaseCorridorBlockedByObject(e->GetEndNode(0), e->GetEndNode(1), 1)) continue;
+            if (PathNode::IsCorridorBlockedByObject(e->GetEndNode(0), e->GetEndNode(1), 1)) continue;
             bool seen = false;
             for (uint32_t id : *visited_) seen = seen || id == e->GetId();
             if (seen) continue;
@@ -113,7 +113,7 @@ private:
     }
 
     CChasePathNode* MakeNode(PathNode* pedestrian) {
-        if (ChaseNodeTouchingObject(pedestrian, 1)) return nullptr;
+        if (PathNode::IsTouchingObject(pedestrian, 1)) return nullptr;
         uint16_t number = 0;
         if (pool_ == nullptr || !pool_->Take(&number)) return nullptr;
         auto* node = NewEntity<CChasePathNode>(pedestrian->Position(), pedestrian->m_radius);
@@ -147,7 +147,7 @@ private:
 
     PathGroup* group_;
     ChaseEntityNumberPool* pool_;
-    const std::vector<const ChaseAreaRecord*>& areas_;
+    const std::vector<const AreaRecord*>& areas_;
     std::vector<uint32_t>* visited_;
     bool reportedFull_ = false;
 };
@@ -166,10 +166,10 @@ CFileChaseProjectWalker::~CFileChaseProjectWalker() {
 
 void CFileChaseProjectWalker::Build(ChaseEntityNumberPool* pool) {
     using namespace chase_walkers_impl;
-    auto* settings = reinterpret_cast<ChaseWalkerSettingRecord*>(FindFirstRecord(kChaseWalkerSettingRecord));
+    auto* settings = reinterpret_cast<WalkerSettingRecord*>(FindFirstRecord(kChaseWalkerSettingRecord));
     if (settings == nullptr || (settings->flags & 3u) != 0 || walkerGroup != nullptr) return;
-    std::vector<const ChaseAreaRecord*> areas;
-    ForEachChaseRecord<ChaseAreaRecord>(this, kChaseAreaRecord, [&](ChaseAreaRecord* a, uint32_t) { areas.push_back(a); });
+    std::vector<const AreaRecord*> areas;
+    ForEachChaseRecord<AreaRecord>(this, kChaseAreaRecord, [&](AreaRecord* a, uint32_t) { areas.push_back(a); });
     if (areas.empty()) return;
     CActWandererPathGroupManager* paths = GetPathGroupManager();
     PathGroup* pedestrians = paths != nullptr ? paths->GetDefaultGroup() : nullptr;
@@ -232,7 +232,7 @@ void CFileChaseProjectWalker::ShufflePlacementPoints(std::vector<std::vector<flo
 
 void CFileChaseProjectWalker::SpawnWalkers(ChaseEntityNumberPool* pool) {
     using namespace chase_walkers_impl;
-    auto* settings = reinterpret_cast<ChaseWalkerSettingRecord*>(FindFirstRecord(kChaseWalkerSettingRecord));
+    auto* settings = reinterpret_cast<WalkerSettingRecord*>(FindFirstRecord(kChaseWalkerSettingRecord));
     if (settings == nullptr) return;
     PathGroup* group = nullptr;
     const uint32_t source = settings->flags & 3u;
@@ -252,7 +252,7 @@ void CFileChaseProjectWalker::SpawnWalkers(ChaseEntityNumberPool* pool) {
     }
     ShufflePlacementPoints(&points, settings->seed);
     uint32_t w = 0;
-    ForEachChaseRecord<ChaseWalkerRecord>(this, kChaseWalkerRecord, [&](ChaseWalkerRecord* record, uint32_t r) {
+    ForEachChaseRecord<WalkerRecord>(this, kChaseWalkerRecord, [&](WalkerRecord* record, uint32_t r) {
         const std::vector<float>& p = points[w % count];
         ++w;
         const float shift = kChaseWalkerShift * float(r / count);
@@ -293,7 +293,7 @@ void CFileChaseProjectWalker::Release(ChaseEntityNumberPool* pool) {
     using namespace chase_walkers_impl;
     CActionWandererManager* wanderers = Wanderers();
     if (header != nullptr)
-        ForEachChaseRecord<ChaseWalkerRecord>(this, kChaseWalkerRecord, [&](ChaseWalkerRecord* record, uint32_t) {
+        ForEachChaseRecord<WalkerRecord>(this, kChaseWalkerRecord, [&](WalkerRecord* record, uint32_t) {
             const uint32_t id = uint32_t(record->head.word3);
             if (id == 0) return;
             record->head.word3 = 0;

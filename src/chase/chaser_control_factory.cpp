@@ -90,7 +90,7 @@ int32_t CChaserControlPoliceRoof::ComputeMove(FighterInputRecord* input) {
     if (opponent == nullptr || chase == nullptr) return 0;
     if (state == 0) {
         int32_t next = 10;
-        if (const ChaseChaserRecord* r = ChaseFindChaserRecord(int32_t(owner->GetId()))) {
+        if (const ChaserRecord* r = ChaseFindChaserRecord(int32_t(owner->GetId()))) {
             const uint32_t role = r->head.word2;
             if (role >= 4 && role <= 8) next = CScenarioState::TestNamedFlag(int32_t(842 + role - 4), 1) != 0 ? 1 : 0;
         }

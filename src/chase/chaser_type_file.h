@@ -15,6 +15,10 @@ public:
         target->Clear();
         if (result == 1 && buffer != nullptr) target->Parse(static_cast<const uint8_t*>(buffer), size);
     }
+    // The prepared rows: a record (null past the count) and the count (0 before the data is prepared).
+    const ChaserTypeRow* GetRecord(int32_t index) const { return target != nullptr ? target->GetRecord(index) : nullptr; }
+    uint32_t GetRecordCount() const { return target != nullptr ? target->GetRecordCount() : 0; }
+
     ChaserTypeTable* target = nullptr;
 };
 

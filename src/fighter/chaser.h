@@ -8,7 +8,7 @@
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/chase_chips.h"
 
-struct ChaseChaserRecord;
+struct ChaserRecord;
 struct ChaseSharedRecord;
 
 // Re-plays the fighter's current motion as a scripted motion of duration 0 (the player's hand-over to the
@@ -68,7 +68,7 @@ public:
     void PushInputHistory() override;
     void UpdateThink() override;
 
-    ChaseChaserRecord* projectRecord = nullptr;
+    ChaserRecord* projectRecord = nullptr;
     IChaserControl* control = nullptr;  // owned
     int32_t ownMoveset = kChaserOwnMoveset;
     ChaseSharedRecord* sharedRecord = nullptr;

@@ -53,6 +53,8 @@ struct alignas(16) FighterSpawnRecord {
     uint8_t pad172[4] = {};
 };
 static_assert(sizeof(FighterSpawnRecord) == kDisposeRecordBytes);
+// The creation record under the name the chase sections use.
+using FighterCreationRecord = FighterSpawnRecord;
 static_assert(offsetof(FighterSpawnRecord, baseValueA) == offsetof(EnemyDisposeRecord, hp));
 static_assert(offsetof(FighterSpawnRecord, modelKey) == offsetof(EnemyDisposeRecord, model_key));
 static_assert(offsetof(FighterSpawnRecord, role) == offsetof(EnemyDisposeRecord, side));

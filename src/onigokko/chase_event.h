@@ -121,7 +121,7 @@ class CFileArchive;
 class CFileChaseString;
 class CFileChaserType;
 class CSpriteCursor;
-struct ChaseChaserRecord;
+struct ChaserRecord;
 
 // State bits of the chase-event action.
 constexpr uint8_t kChaseStateLoading = 0x01;
@@ -327,7 +327,7 @@ bool IsChaseHeatActionForbidden();
 void ChaseSetKnockedDownSlot(int32_t slot);
 
 // The chaser record of the running chase's project whose id word equals the id, or null.
-ChaseChaserRecord* ChaseFindChaserRecord(int32_t id);
+ChaserRecord* ChaseFindChaserRecord(int32_t id);
 
 // The chase scene-flag tests by the fighter manager's scene kind (9: slots 928-929, 6: slots 930-932), and
 // the same or scene kinds 12 and 15.

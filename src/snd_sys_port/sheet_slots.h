@@ -50,6 +50,8 @@ void StepSheetSlots();
 
 int32_t IsSheetReady(uint32_t sheetId);
 int32_t IsCueReady(uint32_t cueId);
+// The same test under the name the chase sections use: whether the sheet of a cue can be played from.
+inline int32_t IsSheetOfCueReady(uint32_t cueId) { return IsCueReady(cueId); }
 int32_t IsSheetInSlots(uint32_t sheetId);
 int32_t IsSheetQueued(uint32_t sheetId);
 int32_t FindCueIndex(uint32_t cueId, uint32_t* outIndex);

@@ -85,6 +85,10 @@ public:
     // The first edge found in this node's and the other node's edge-end lists (this node's order outside).
     PathEdge* FindEdgeTo(PathNode* other);
     const EntityVec4& Position() const { return m_position; }
+    // Whether a reactive object stands in the corridor between two nodes (radius the larger node radius),
+    // or touches a node's sphere; the chase graphs keep clear of such objects (defined with them).
+    static bool IsCorridorBlockedByObject(const PathNode* a, const PathNode* b, int32_t includeFlagged);
+    static bool IsTouchingObject(const PathNode* node, int32_t includeFlagged);
 
     PathLink m_managerLink;
     PathLink m_groupLink;

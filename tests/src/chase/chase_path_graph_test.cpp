@@ -258,8 +258,8 @@ TEST_F(ChaseObjects, ACorridorIsBlockedByABoxItsCapsuleMeets) {
     for (const Case& c : cases) {
         reactive_object* o = Box(c.x, 0.0f, c.z, c.hx, 0.5f, c.hz, c.yaw);
         ASSERT_NE(o, nullptr);
-        EXPECT_EQ(ChaseCorridorBlockedByObject(&a, &b, 0), c.blocked) << "box at x " << c.x << " z " << c.z;
-        EXPECT_EQ(ChaseCorridorBlockedByObject(&b, &a, 0), c.blocked) << "either way round";
+        EXPECT_EQ(PathNode::IsCorridorBlockedByObject(&a, &b, 0), c.blocked) << "box at x " << c.x << " z " << c.z;
+        EXPECT_EQ(PathNode::IsCorridorBlockedByObject(&b, &a, 0), c.blocked) << "either way round";
         o->state |= kObjDisposeRequested;  // out of the next case's way
     }
 }
@@ -317,8 +317,8 @@ TEST_F(ChaseObjects, ObjectsThatCannotStandInTheWayAreIgnored) {
         o->state |= c.flags;
         o->params.kind = c.kind;
         o->params.flags = c.kindFlags;
-        EXPECT_EQ(ChaseCorridorBlockedByObject(&a, &b, 0), c.blocked) << c.what;
-        EXPECT_EQ(ChaseCorridorBlockedByObject(&a, &b, 1), c.blockedIncluding) << c.what << ", included";
+        EXPECT_EQ(PathNode::IsCorridorBlockedByObject(&a, &b, 0), c.blocked) << c.what;
+        EXPECT_EQ(PathNode::IsCorridorBlockedByObject(&a, &b, 1), c.blockedIncluding) << c.what << ", included";
         o->state |= kObjDisposeRequested;
     }
 }
@@ -342,8 +342,8 @@ TEST_F(ChaseObjects, ANodeTouchesOnlyFixedObjectsUnlessTheCallerIncludesTheRest)
         reactive_object* o = Box(c.x, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, c.yaw);
         ASSERT_NE(o, nullptr);
         o->state |= c.flags;
-        EXPECT_EQ(ChaseNodeTouchingObject(&node, 0), c.touching) << "x " << c.x << " yaw " << c.yaw;
-        EXPECT_EQ(ChaseNodeTouchingObject(&node, 1), c.touchingIncluding) << "x " << c.x << " yaw " << c.yaw;
+        EXPECT_EQ(PathNode::IsTouchingObject(&node, 0), c.touching) << "x " << c.x << " yaw " << c.yaw;
+        EXPECT_EQ(PathNode::IsTouchingObject(&node, 1), c.touchingIncluding) << "x " << c.x << " yaw " << c.yaw;
         o->state |= kObjDisposeRequested;
     }
 }
@@ -351,11 +351,11 @@ TEST_F(ChaseObjects, ANodeTouchesOnlyFixedObjectsUnlessTheCallerIncludesTheRest)
 TEST_F(ChaseObjects, WithoutTheManagerNothingStandsInTheWay) {
     Box(0.0f, 0.0f, 5.0f, 0.5f, 0.5f, 0.5f)->state |= kObjRestricted;
     PathNode a(EntityVec4{0, 0, 0, 0}, 1.0f), b(EntityVec4{0, 0, 10, 0}, 1.0f), c(EntityVec4{0, 0, 5, 0}, 1.0f);
-    EXPECT_TRUE(ChaseCorridorBlockedByObject(&a, &b, 0));
-    EXPECT_TRUE(ChaseNodeTouchingObject(&c, 0));
+    EXPECT_TRUE(PathNode::IsCorridorBlockedByObject(&a, &b, 0));
+    EXPECT_TRUE(PathNode::IsTouchingObject(&c, 0));
     actions.DestroyAll();
-    EXPECT_FALSE(ChaseCorridorBlockedByObject(&a, &b, 0));
-    EXPECT_FALSE(ChaseNodeTouchingObject(&c, 0));
+    EXPECT_FALSE(PathNode::IsCorridorBlockedByObject(&a, &b, 0));
+    EXPECT_FALSE(PathNode::IsTouchingObject(&c, 0));
 }
 
 TEST_F(ChaseObjects, AnObjectInTheCorridorKeepsTheAutomaticEdgeAway) {

@@ -13,6 +13,7 @@
 #include "tests/src/file/table_fixture.h"
 #include "tests/support/bin_table_writer.h"
 #include "tests/support/chase_section_writer.h"
+#include "tests/support/fighter_slots.h"
 
 namespace {
 
@@ -142,6 +143,53 @@ TEST_F(ChaseProjectLoad, LoadsTheHoldingRowsOfTheDifficultyAndLinksThem) {
     ASSERT_NE(graph->GetGroup(), nullptr);
     EXPECT_EQ(graph->GetGroup()->m_nodes.Count(), 2u);
     EXPECT_EQ(manager.FindChaserRecord(5), nullptr);
+}
+
+// The chaser section asks the fighter manager for its chasers at Place, answers the fighter-facing queries by
+// slot and id, waits for the fighters, and at Release takes back every chaser it asked for, also those whose
+// creation is still queued.
+TEST_F(ChaseProjectLoad, ChasersAreRequestedAtPlaceAndAllTakenBackAtRelease) {
+    using zelk_test::bin_term;
+    std::vector<std::vector<std::string>> rows = {{"", "c2_chaser.bin"}};
+    auto columns = zelk_test::bin_text_grid(rows, 2);
+    columns[0] = zelk_test::bin_conditions({{bin_term(0, table_test::kAlways, false)}});
+    const std::string table = dir.write("data/boot/chase_project_table.bin", zelk_test::write_bin_table(columns, 1, true));
+    g_pFileChaseProjectTable = new CFileChaseProjectTable(table.c_str(), 2u, 1u);
+    Pump();
+    zelk_test::ChaseSectionWriter chasers;
+    chasers.Chaser(0x11, {1, 0, 2, 0}, "Tester", "c_am_runner", 170, 0, 0, 0x4000, 0x07000005, "tester")
+        .Chaser(0x12, {3, 0, 4, 0}, "Tester two", "c_am_runner", 175, 0, 0, 0x8000, 0x07000006, "tester2");
+    WriteSection("c2_chaser.bin", chasers);
+
+    zelk_test::TestFighterSlots slots;
+    CActionFighterManager* fighters = slots.Manager();
+    CChaseProjectManager manager;
+    manager.LoadProjects();
+    Pump();
+    ASSERT_TRUE(manager.AreAllLoaded());
+    manager.LinkSections();
+    manager.PlaceAll();
+
+    // The fighters' ids carry the chaser kind above the record number.
+    const ChaserRecord* first = manager.FindChaserRecord(int32_t(kChaserEntityKind << 24 | 0x11));
+    const ChaserRecord* second = manager.FindChaserRecord(int32_t(kChaserEntityKind << 24 | 0x12));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(manager.FindChaserRecord(0x11), first);
+    ASSERT_GE(first->head.word3, 0);
+    ASSERT_GE(second->head.word3, 0);
+    EXPECT_NE(first->head.word3, second->head.word3);
+    EXPECT_EQ(fighters->pendingMask, SlotBit(first->head.word3) | SlotBit(second->head.word3));
+    EXPECT_EQ(manager.GetChaserEntityId(uint8_t(second->head.word3)), 0x07000006u);
+    EXPECT_FALSE(manager.AreAllReady());  // the fighters are not made yet
+
+    manager.ReleaseAll();
+    EXPECT_EQ(fighters->pendingMask, 0u);  // no chaser turns up after the chase
+    EXPECT_EQ(first->head.word3, -1);
+    EXPECT_EQ(second->head.word3, -1);
+    EXPECT_EQ(manager.GetChaserEntityId(0), 0u);
+    manager.ReleaseAll();  // a second release finds nothing to do
+    EXPECT_EQ(fighters->pendingMask, 0u);
 }
 
 }  // namespace

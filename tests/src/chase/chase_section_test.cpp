@@ -45,7 +45,7 @@ TEST(ChaseSectionImage, BigAndLittleEndianFilesPrepareToTheSameRecords) {
     big[5] = little[5];  // the byte-order flag itself
     EXPECT_EQ(big, little);
 
-    const auto* chaser = reinterpret_cast<const ChaseChaserRecord*>(ChaseSectionRecord(little.data(), 6));
+    const auto* chaser = reinterpret_cast<const ChaserRecord*>(ChaseSectionRecord(little.data(), 6));
     ASSERT_NE(chaser, nullptr);
     EXPECT_EQ(chaser->head.type, uint32_t(kChaseChaserRecord));
     EXPECT_EQ(chaser->head.word3, -1);  // the file's 7 is replaced at load
@@ -54,11 +54,11 @@ TEST(ChaseSectionImage, BigAndLittleEndianFilesPrepareToTheSameRecords) {
     EXPECT_EQ(chaser->heading, 0x12344000u);
     EXPECT_EQ(chaser->controlEntityId, 0x36000018u);
     EXPECT_STREQ(chaser->name, "tail name");
-    const auto* link = reinterpret_cast<const ChasePathLinkRecord*>(ChaseSectionRecord(big.data(), 14));
+    const auto* link = reinterpret_cast<const PathLinkRecord*>(ChaseSectionRecord(big.data(), 14));
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->masks[0], 0x10);
     EXPECT_EQ(link->masks[1], 0x20);
-    const auto* area = reinterpret_cast<const ChaseAreaRecord*>(ChaseSectionRecord(big.data(), 1));
+    const auto* area = reinterpret_cast<const AreaRecord*>(ChaseSectionRecord(big.data(), 1));
     EXPECT_EQ(area->yawDegrees, 30.0f);
     EXPECT_EQ(area->head.position[2], 6.0f);
 }

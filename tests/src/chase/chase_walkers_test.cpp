@@ -208,7 +208,7 @@ TEST_F(ChaseWalkerSpawn, WalkersShareTooFewPointsShiftedByTheirRecordIndexAndLea
     s.section.SpawnWalkers(&s.pool);
     std::vector<Wanderer*> walkers;
     for (uint32_t r = 2; r < 7; ++r) {
-        const auto* record = reinterpret_cast<const ChaseWalkerRecord*>(s.section.GetRecord(r));
+        const auto* record = reinterpret_cast<const WalkerRecord*>(s.section.GetRecord(r));
         ASSERT_NE(record->head.word3, 0) << r;
         auto* walker = dynamic_cast<Wanderer*>(g_pEntityManager->FindById(uint32_t(record->head.word3)));
         ASSERT_NE(walker, nullptr) << r;
@@ -229,7 +229,7 @@ TEST_F(ChaseWalkerSpawn, WalkersShareTooFewPointsShiftedByTheirRecordIndexAndLea
     const uint64_t inUse = s.pool.InUse();
     s.section.Release(&s.pool);
     for (uint32_t r = 2; r < 7; ++r)
-        EXPECT_EQ(reinterpret_cast<const ChaseWalkerRecord*>(s.section.GetRecord(r))->head.word3, 0);
+        EXPECT_EQ(reinterpret_cast<const WalkerRecord*>(s.section.GetRecord(r))->head.word3, 0);
     EXPECT_EQ(wanderers->InstanceCount(), 0);
     EXPECT_EQ(s.pool.InUse(), 0u);
     EXPECT_GT(inUse, 0u);

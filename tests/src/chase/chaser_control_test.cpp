@@ -513,7 +513,7 @@ TEST_F(ChaserControlTest, TheEdgeAheadAsksForItsMoveOrAStopWhenClaimed) {
     int32_t slot = 1;
     for (const Case& c : cases) {
         CChasePathNode a(EntityVec4{0, 0, 0, 0}, 1.0f), b(EntityVec4{0, 0, 10, 0}, 1.0f);
-        ChasePathLinkRecord link{};
+        PathLinkRecord link{};
         link.attributes = c.attributes;
         CChasePathEdge edge(&link, &a, &b);
         edge.SetIdFromValue(0x09000100u + uint32_t(slot));
