@@ -35,6 +35,8 @@
 #include "src/mission/scenario_state.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_module.h"
+#include "src/msg/caption_lookup.h"
+#include "src/msg/ccc.h"
 #include "src/msg/talk_busy.h"
 #include "src/onigokko/chase_event.h"
 #include "src/reactive_object/arms_slots.h"
@@ -64,6 +66,9 @@ constexpr uint32_t kHudWeaponHint = 128;
 constexpr int32_t kSceneTimeTrial = 28;
 // The guide searches with its own mover kind, apart from the chasers' and navigators' kind 1.
 constexpr uint32_t kChaseGuideKindMask = 2;
+// A chaser's spoken line shows its caption (string table 4, this group) for four seconds over the speaker.
+constexpr int32_t kChaserLineCaptionGroup = 160;
+constexpr float kChaserLineCaptionSeconds = 4.0f;
 
 // The columns of the chase row.
 enum : uint32_t {
@@ -648,12 +653,21 @@ void CActionChase::ReportNearestDistance(const float* position, int32_t value) {
 
 void CActionChase::PlayChaserLine(Fighter* fighter, int32_t line) {
     if (!(stateByte & kChaseStatePlaced) || (stateByte & kChaseStateDecided) || fighter == nullptr) return;
+    using namespace chase_action_impl;
     const ChaseVoiceLine* entry = stringFile != nullptr ? stringFile->GetEntry(line) : nullptr;
-    if (entry == nullptr || entry->cueId == -1 || snd_cue::IsCueReady(uint32_t(entry->cueId)) == 0) return;
-    EntityVec4 root{};
-    fighter->GetRootPoint(&root);
-    const float position[4] = {root.x, root.y, root.z, 0.0f};
-    snd_cue::PlayAtPosition(uint32_t(entry->cueId), position, nullptr, 0, 0);
+    if (entry == nullptr) return;
+    if (entry->cueId != -1 && snd_cue::IsCueReady(uint32_t(entry->cueId)) != 0) {
+        EntityVec4 root{};
+        fighter->GetRootPoint(&root);
+        const float position[4] = {root.x, root.y, root.z, 0.0f};
+        snd_cue::PlayAtPosition(uint32_t(entry->cueId), position, nullptr, 0, 0);
+    }
+    // The caption shows over the speaker whether the line has a voice or not, unless a talk holds the screen.
+    CCCC* talk = GetCCCC();
+    if (talk == nullptr || talk->IsTalkBusy() || !talk->CanStartTalk()) return;
+    const char* caption = FindStrTbl4Text(kChaserLineCaptionGroup, entry->captionKey, 0);
+    if (caption == nullptr || caption[0] == '\0') return;
+    talk->ShowPopupText(caption, kChaserLineCaptionSeconds, int32_t(fighter->GetId()), 0);
 }
 
 void CActionChase::PlayRandomVoiceLine(Fighter* fighter, uint32_t kind) {

@@ -20,6 +20,12 @@
 #include "tests/src/fighter/chase_fixture.h"
 #include "tests/src/reactive_object/robj_test_model.h"
 #include "tests/support/chase_section_writer.h"
+#include "src/chase/chase_string.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_popup.h"
+#include "tests/src/file/db_text_fixture.h"
+#include "tests/support/bare_conversation.h"
+#include "tests/support/chase_string_writer.h"
 
 namespace {
 
@@ -627,6 +633,53 @@ TEST_F(ChaserControlTest, TheObstacleScanVaultsOrFlagsABoxInTheWay) {
     }
     g_ReactiveObjectFactory = nullptr;
     ctt::empty_collision_world();
+}
+
+}  // namespace
+
+namespace {
+
+// A line the chaser is told to say fires when its delay runs out: its caption shows over the chaser for four
+// seconds, also when the line has no voice; while a talk holds the screen no caption opens.
+TEST_F(ChaserControlTest, AScheduledLineShowsItsCaptionOverTheChaser) {
+    zelk_test::ScopedDbTextTables tables({}, {{160, "tester_line", "Tester shouts"}});
+    ASSERT_TRUE(tables.Ready());
+    CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+    ASSERT_NE(talk, nullptr);
+    talk->state = kCCCCStateReady;
+    std::vector<uint8_t> image = zelk_test::ChaseStringWriter().Line(-1, "tester_line").Build(true);
+    auto* lines = new CFileChaseString(kChaseStringPath);
+    ASSERT_TRUE(PrepareChaseStringImage(image.data(), image.size(), &lines->entries));
+    delete chase->stringFile;
+    chase->stringFile = lines;
+    chase->stateByte |= kChaseStatePlaced;
+    Chaser* c = Place<Chaser>(1, kRoleChaser, 0, 0, 6);
+    std::unique_ptr<IChaserControl> control(CreateChaserControl(c, nullptr, nullptr));
+    ASSERT_NE(control, nullptr);
+
+    struct Case {
+        const char* what;
+        bool busy;
+        bool shown;
+    };
+    const Case cases[] = {{"a talk holds the screen", true, false}, {"the screen is free", false, true}};
+    for (const Case& k : cases) {
+        talk->pauseRequestA = k.busy ? 1 : 0;
+        control->ScheduleAction(0, 1);
+        control->Think();
+        CMsgPopup* popup = talk->popupSlots[0].popup;
+        ASSERT_EQ(popup != nullptr, k.shown) << k.what;
+        if (popup == nullptr) continue;
+        EXPECT_STREQ(popup->request.text, "Tester shouts") << k.what;
+        EXPECT_EQ(popup->request.speakerId, int32_t(c->GetId())) << k.what;
+        EXPECT_FLOAT_EQ(popup->request.duration, 4.0f) << k.what;
+        EXPECT_FLOAT_EQ(popup->request.appearTime, 0.6f) << k.what;
+    }
+    talk->pauseRequestA = 0;
+    talk->CloseAllPopups();
+    control.reset();
+    delete chase->stringFile;  // before the tables' file manager goes
+    chase->stringFile = nullptr;
 }
 
 }  // namespace
