@@ -1,9 +1,13 @@
 // The role classes of the enemy control, the per-character classes built on them and the factory keyed by
 // the fighter's chase kind (0-39).
 #include <cmath>
+#include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "engine/base/heap.h"
+#include "src/action/act_arms_dispose.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/chase/chase_fighter_view.h"
 #include "engine/collision/hit_result.h"
@@ -26,6 +30,10 @@ namespace {
 namespace chaser_factory_impl {
 
 constexpr float kScale05 = kChaseSpeedScale * 0.5f;
+// Kind 9: the reach of the weapon it grabs for while it runs, and its strike back.
+constexpr float kWeaponNearby = 3.0f;
+constexpr float kStrikeGap = 1.5f;
+constexpr int32_t kStrikeCooldown = 120;
 
 // A role class or per-character class that only tunes the speed scale, the motion set and the movement type.
 class Tuned : public CChaserControlEnemy {
@@ -460,7 +468,55 @@ public:
     int32_t lowOverride = -1;
     float rateOverride = -1.0f;
     bool freed = false;  // the flee saw the chaser run free since it began
+    int32_t attackCooldown = 0;
+
+private:
+    bool WeaponNearby() const;
+    bool StrikeBack(FighterInputRecord* input, Fighter* opponent);
 };
+
+// A weapon lies in the world within 3 units (horizontally) that this chaser does not hold.
+bool CChaserControlEscapePoint9::WeaponNearby() const {
+    CActArmsDispose* arms = GetArmsDispose();
+    if (arms == nullptr) return false;
+    const ct::vec4 me = ChaseFighterPosition(owner);
+    const float centre[3] = {me.x, me.y, me.z};
+    std::vector<reactive_object*> objects;
+    arms->CollectObjectsInSphere(&objects, centre, kWeaponNearby, 0);
+    const int32_t slot = owner->GetSlotIndex();
+    for (reactive_object* o : objects) {
+        if (o == nullptr || (o->state & kObjWeapon) == 0) continue;
+        if ((o->state & kObjHeld) != 0 && o->HolderFighterSlot() == slot) continue;
+        EntityVec4 p;
+        o->GetPosition(&p);
+        const float dx = p.x - me.x, dz = p.z - me.z;
+        if (dx * dx + dz * dz <= kWeaponNearby * kWeaponNearby) return true;
+    }
+    return false;
+}
+
+// Between its runs the chaser strikes back at a pursuer close in front of it, at most every 120 frames: a
+// free pursuer within a quarter turn while it runs (state 3), otherwise within an eighth.
+bool CChaserControlEscapePoint9::StrikeBack(FighterInputRecord* input, Fighter* opponent) {
+    if (attackCooldown > 0 || opponent == nullptr || owner->state != 0) return false;
+    if (opponent->state == 23 || opponent->specialKind != 2) return false;
+    if (std::fabs(owner->GetPathDistance()) > kStrikeGap) return false;
+    const ct::vec4 me = ChaseFighterPosition(owner), you = ChaseFighterPosition(opponent);
+    const int32_t want = int32_t(std::lround(std::atan2(you.x - me.x, you.z - me.z) * (32768.0f / 3.14159265f)));
+    const int32_t off = std::abs(int32_t(int16_t(uint16_t(want - int32_t(owner->m_angle)))));
+    uint16_t move = 0;
+    if (state == 3) {
+        if (off > 0x4000 || opponent->state != 0 || (opponent->facingWallHistory & 1u) != 0) return false;
+        move = 0x600;
+    } else {
+        if (off > 8192) return false;
+        move = 0x500;
+    }
+    input->pressed |= kChaseActSpecial;
+    input->held |= move;
+    attackCooldown = kStrikeCooldown;
+    return true;
+}
 
 int32_t CChaserControlEscapePoint9::ComputeMove(FighterInputRecord* input) {
     behaviour &= ~((1u << 26) | (1u << 27) | (1u << 28) | (1u << 29));
@@ -473,6 +529,7 @@ int32_t CChaserControlEscapePoint9::ComputeMove(FighterInputRecord* input) {
     }
     lowOverride = -1;
     rateOverride = -1.0f;
+    if (attackCooldown > 0) --attackCooldown;
     Fighter* opponent = ChaseOpponentOf(owner);
     const ct::vec4 me = ChaseFighterPosition(owner);
     const ct::vec4 you = opponent != nullptr ? ChaseFighterPosition(opponent) : me;
@@ -522,7 +579,12 @@ int32_t CChaserControlEscapePoint9::ComputeMove(FighterInputRecord* input) {
         behaviour |= (1u << 26) | (1u << 27) | (1u << 28);
         rateOverride = float(cycles) * 0.025f + 0.825f;
         if (timer > 0) --timer;
-        if (IsAtGoal() || timer == 0) state = 4;
+        if (IsAtGoal() || timer == 0) {
+            state = 4;
+        } else if (WeaponNearby()) {
+            input->pressed |= kChaseActSpecial;
+            input->held |= 0x900;
+        }
         break;
     case 4: {
         behaviour |= 1u << 27;
@@ -559,6 +621,7 @@ int32_t CChaserControlEscapePoint9::ComputeMove(FighterInputRecord* input) {
         return 1;
     default: break;
     }
+    if (StrikeBack(input, opponent)) return 1;
     return CChaserControlEscapePoint::ComputeMove(input);
 }
 

@@ -683,3 +683,110 @@ TEST_F(ChaserControlTest, AScheduledLineShowsItsCaptionOverTheChaser) {
 }
 
 }  // namespace
+
+namespace {
+
+// Kind 9 at rest strikes back at a pursuer close in front of it whose last special action was of kind 2,
+// then waits 120 frames before it strikes again; a pursuer behind it, too far along the path, or whose last
+// special was another one is left alone.
+TEST_F(ChaserControlTest, TheEscapePointFighterStrikesBackAtAClosePursuer) {
+    ctt::empty_collision_world();
+    struct Case {
+        const char* what;
+        float opponentZ, gap;
+        uint32_t lastSpecial;
+        bool strikes;
+    };
+    const Case cases[] = {
+        {"close in front", 1.0f, 1.0f, 2, true},
+        {"behind", -1.0f, 1.0f, 2, false},
+        {"too far along the path", 1.0f, 2.0f, 2, false},
+        {"another special last", 1.0f, 1.0f, 0, false},
+    };
+    int32_t slot = 0;
+    for (const Case& k : cases) {
+        const float x = 100.0f * float(slot);
+        Chaser* f = Place<Chaser>(slot++, kRoleChaser, x, 0, 9);
+        Chaser* pursuer = Place<Chaser>(slot++, kRoleChaser, x, k.opponentZ);
+        FighterStatusRecord status{};
+        status.chaseStamina = status.chaseStaminaMax = 5000;  // fresh: it stays at rest
+        f->status = &status;
+        f->state = 0;
+        f->m_angle = 0;
+        f->pathDistance = k.gap;
+        f->chaseTarget = uint16_t(pursuer->GetSlotIndex());
+        pursuer->state = 0;
+        pursuer->specialKind = k.lastSpecial;
+        std::unique_ptr<IChaserControl> control(CreateChaserControl(f, nullptr, nullptr));
+        ASSERT_NE(control, nullptr) << k.what;
+        auto strikes = [&] {
+            FighterInputRecord in{};
+            control->GetMoveInput(&in);
+            return (in.pressed & kChaseActSpecial) != 0 && (in.held & 0x500) == 0x500;
+        };
+        EXPECT_EQ(strikes(), k.strikes) << k.what;
+        if (k.strikes) {
+            int32_t quiet = 0;
+            while (quiet < 200 && !strikes()) ++quiet;
+            EXPECT_EQ(quiet, 119) << k.what;  // the next strike on the 120th frame after
+        }
+        control.reset();
+        f->status = nullptr;
+    }
+}
+
+// Kind 9 runs after catching its breath (state 3); while it runs it reaches for a weapon lying within 3
+// units that it does not hold itself (special move 0x900).
+TEST_F(ChaserControlTest, TheEscapePointFighterReachesForAWeaponWhileItRuns) {
+    ctt::empty_collision_world();
+    g_ReactiveObjectFactory = &MakeVaultObject;
+    auto* arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    uint8_t key[16];
+    MakeUpperNameKey16("WEAPON", key);
+    const float q[4] = {0, 0, 0, 1};
+    reactive_object* weapon = arms->SpawnObjectAt(key, EntityVec4{0, 0, 0, 0}, q, 0, 1, 1, nullptr);
+    ASSERT_NE(weapon, nullptr);
+    struct Case {
+        const char* what;
+        float weaponX;
+        bool heldByItself;
+        bool reaches;
+    };
+    const Case cases[] = {
+        {"a weapon 2.5 away", 2.5f, false, true},
+        {"a weapon 4 away", 4.0f, false, false},
+        {"its own weapon", 1.0f, true, false},
+    };
+    int32_t slot = 0;
+    for (const Case& k : cases) {
+        const float x = 100.0f * float(slot);
+        Chaser* f = Place<Chaser>(slot, kRoleChaser, x, 0, 9);
+        Chaser* pursuer = Place<Chaser>(slot + 1, kRoleChaser, x, 40);
+        weapon->SetPosition(EntityVec4{x + k.weaponX, 0, 0, 0});
+        weapon->state = (weapon->state & ~(kObjHeld | kObjWeapon)) | kObjWeapon | (k.heldByItself ? kObjHeld : 0u);
+        weapon->SetHolderSlot(k.heldByItself ? uint32_t(slot) : 0x80u);
+        slot += 2;
+        FighterStatusRecord status{};
+        status.chaseStaminaMax = 5000;
+        status.chaseStamina = 1000;  // spent: it flees, catches its breath, then runs
+        f->status = &status;
+        f->state = 0;
+        f->pathDistance = 40.0f;
+        f->chaseTarget = uint16_t(pursuer->GetSlotIndex());
+        std::unique_ptr<IChaserControl> control(CreateChaserControl(f, nullptr, nullptr));
+        ASSERT_NE(control, nullptr) << k.what;
+        int32_t reachedAt = -1;
+        for (int32_t frame = 0; frame < 700 && reachedAt < 0; ++frame) {
+            FighterInputRecord in{};
+            control->GetMoveInput(&in);
+            if ((in.pressed & kChaseActSpecial) != 0 && (in.held & 0x900) == 0x900) reachedAt = frame;
+        }
+        EXPECT_EQ(reachedAt >= 0, k.reaches) << k.what;
+        if (k.reaches) EXPECT_GT(reachedAt, 480) << k.what;  // only once the flee and the pause are over
+        control.reset();
+        f->status = nullptr;
+    }
+    g_ReactiveObjectFactory = nullptr;
+}
+
+}  // namespace
