@@ -44,6 +44,9 @@ constexpr float kCorridorHalf = 0.35f;
 constexpr float kCorridorHeight = 1.15f;
 constexpr int32_t kFighterResetState = 3;
 constexpr int32_t kFighterHeldState = 20;
+constexpr int32_t kFighterJumpState = 21;
+// The motion part whose window holds a jumping chaser's heading.
+constexpr int32_t kHoldHeadingPart = 26;
 constexpr int32_t kBlockedMoveResult = 6;
 constexpr float kVaultLookAhead = 2.5f;
 constexpr float kVaultGroundRise = 0.5f;
@@ -408,6 +411,9 @@ void CChaserControlEnemy::SteerHeading(FighterInputRecord* input, int32_t headin
     const int32_t current16 = int32_t(std::lround(headingCurrent * 65536.0f)) & 0xFFFF;
     int32_t turn = int16_t(uint16_t(uint16_t(owner->m_angle) - uint16_t(current16)));
     if (c) turn = std::clamp(turn, -0x3FFF, 0x3FFF);
+    // In the air the heading holds while the jump's motion says so.
+    if (owner->state == kFighterJumpState && (owner->fightMotion.IsPartOn(kHoldHeadingPart) || owner->bodyMotion.part[kHoldHeadingPart] != 0))
+        turn = 0;
     if (std::abs(turn) > 0x3FFF) stuckTimer = kChaseStuckTimer;
     if ((controlBits & kSnapSpeed) || snap || IsWornOut()) {
         controlBits &= uint8_t(~kSnapSpeed);

@@ -790,3 +790,43 @@ TEST_F(ChaserControlTest, TheEscapePointFighterReachesForAWeaponWhileItRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// A jumping chaser (fighter state 21) keeps its heading while its motion holds part 26; otherwise it turns
+// toward the steering point.
+TEST_F(ChaserControlTest, AJumpingChaserTurnsOnlyWhileItsMotionAllowsIt) {
+    ctt::empty_collision_world();
+    struct Case {
+        const char* what;
+        int32_t state;
+        bool holdPart;
+        bool turns;
+    };
+    const Case cases[] = {
+        {"jumping, part 26 on", 21, true, false},
+        {"jumping, part 26 off", 21, false, true},
+        {"running, part 26 on", 0, true, true},
+    };
+    int32_t slot = 0;
+    for (const Case& k : cases) {
+        const float x = 100.0f * float(slot);
+        Chaser* f = Place<Chaser>(slot++, kRoleChaser, x, 0, 6);
+        Chaser* pursuer = Place<Chaser>(slot++, kRoleChaser, x, -30);
+        f->chaseTarget = uint16_t(pursuer->GetSlotIndex());
+        f->pathDistance = 30.0f;
+        f->m_angle = 0;
+        f->bodyMotion.part[26] = k.holdPart ? 1 : 0;
+        auto* control = new VaultProbe(f, nullptr, kChaseRunAway, nullptr);
+        f->control = control;
+        control->SetBehaviour(1u << 30);  // no obstacle scan
+        control->navigator->steeringPoint = ct::vec4{x + 10.0f, 0, 0, 0};  // a quarter turn to the side
+        f->state = k.state;
+        FighterInputRecord in{};
+        control->GetMoveInput(&in);
+        EXPECT_EQ(in.relativeAngle != 0, k.turns) << k.what;
+        f->bodyMotion.part[26] = 0;
+    }
+}
+
+}  // namespace
