@@ -544,7 +544,8 @@ bool CChaserControlEnemy::VaultScan(FighterInputRecord* input, Fighter* opponent
         o->GetPosition(&p);
         if (p.y + 2.0f * mesh->LocalBox().halfExtents.y > from.y + kCorridorHeight) continue;
         if (!WorldObjectBoxHitsSegment(o, seg)) continue;
-        if (owner->state != kFighterHeldState && IsInRange() != 0) {
+        // Exhausted: not held for the intro and low on vitality.
+        if (owner->IsInChaseIntro() == 0 && IsInRange() != 0) {
             *input = FighterInputRecord{};
             *result = 0;
             return true;

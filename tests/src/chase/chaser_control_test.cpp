@@ -590,6 +590,7 @@ TEST_F(ChaserControlTest, TheObstacleScanVaultsOrFlagsABoxInTheWay) {
         bool found;
         int32_t result;
         uint16_t pressed, held;
+        bool introHold = false;
     };
     const Case cases[] = {
         {"opponent behind, wide gap", -5, 8, 0x400, 0, 0, true, 1, kChaseActJump, 0x200},
@@ -601,6 +602,7 @@ TEST_F(ChaserControlTest, TheObstacleScanVaultsOrFlagsABoxInTheWay) {
         {"never vault, opponent beyond", 10, 8, 0x400, 1u << 25, 0, false, 0, 0, 0},
         {"worn out", -5, 8, 0x400, 0, 30, true, 0, 0, 0},
         {"not vaultable", -5, 8, 0, 0, 0, false, 0, 0, 0},
+        {"low but held for the intro", -5, 8, 0x400, 0, 30, true, 1, kChaseActJump, 0x200, true},
     };
     int32_t slot = 0;
     for (const Case& c : cases) {
@@ -618,6 +620,7 @@ TEST_F(ChaserControlTest, TheObstacleScanVaultsOrFlagsABoxInTheWay) {
         control->navigator->steeringPoint = ct::vec4{0, 0, 10, 0};
         control->SetBehaviour(c.behaviour);
         control->ForceVitalityLow(c.forceLow);
+        f->SetChaseIntro(c.introHold ? 1 : 0);
         FighterInputRecord in{};
         in.stick = 0.5f;
         int32_t result = -1;
@@ -626,7 +629,7 @@ TEST_F(ChaserControlTest, TheObstacleScanVaultsOrFlagsABoxInTheWay) {
         EXPECT_EQ(in.pressed, c.pressed) << c.what;
         EXPECT_EQ(in.held, c.held) << c.what;
         EXPECT_EQ(uint32_t(control->GetStateValue()), c.pressed == kChaseActJump ? box->GetId() : 0u) << c.what;
-        if (c.forceLow != 0) EXPECT_EQ(in.stick, 0.0f) << c.what;
+        if (c.forceLow != 0 && !c.introHold) EXPECT_EQ(in.stick, 0.0f) << c.what;
         f->SetPosition(EntityVec4{500.0f * float(slot), 0, 0, 0});  // out of the next case's way
         opponent->SetPosition(EntityVec4{500.0f * float(slot) + 100.0f, 0, 0, 0});
         f->status = nullptr;
