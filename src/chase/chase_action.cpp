@@ -592,7 +592,9 @@ void CActionChase::Update() {
 bool CActionChase::IsRankedRun() const {
     const uint32_t mode = g_pActionManager != nullptr ? g_pActionManager->m_gameMode : 0;
     if (mode == 3 || mode == 4 || notRanked) return false;
-    if (IsTalkBusy() != 0 || IsHActActive()) return false;
+    // The conversation action must be there and free: without it no talk can confirm a record.
+    const CCCC* talk = GetCCCC();
+    if (talk == nullptr || talk->IsTalkBusy() || IsHActActive()) return false;
     const CMission* mission = GetCurrentMission();
     // Ranked while the mission is not finishing.
     return mission == nullptr || (IsMissionNotFinishing(mission) == 1 && (mission->m_stateFlags & 0x80000000u) == 0);
