@@ -34,6 +34,8 @@ constexpr float kScale05 = kChaseSpeedScale * 0.5f;
 constexpr float kWeaponNearby = 3.0f;
 constexpr float kStrikeGap = 1.5f;
 constexpr int32_t kStrikeCooldown = 120;
+// Kind 14: the special action of its leap at the pursuer.
+constexpr uint32_t kLeapSpecial = 5;
 
 // A role class or per-character class that only tunes the speed scale, the motion set and the movement type.
 class Tuned : public CChaserControlEnemy {
@@ -720,7 +722,8 @@ int32_t CChaserControlEnemy14::ComputeMove(FighterInputRecord* input) {
             }
             break;
         case 6:
-            if (owner->state == 23) {
+            // It turns to its pursuer only during its own leap (special action 5).
+            if (owner->state == 23 && owner->specialKind == kLeapSpecial) {
                 const int32_t want = int32_t(std::lround(std::atan2(dx, dz) * (32768.0f / 3.14159265f)));
                 owner->SetAngle(want);
             } else {

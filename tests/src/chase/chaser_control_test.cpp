@@ -833,3 +833,50 @@ TEST_F(ChaserControlTest, AJumpingChaserTurnsOnlyWhileItsMotionAllowsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Kind 14 leaps at its pursuer once it is near: it jumps, and while its leap (special action 5) runs it
+// turns to face the pursuer; any other special action sends it back to waiting without a turn.
+TEST_F(ChaserControlTest, TheLeapingChaserFacesItsPursuerOnlyDuringItsLeap) {
+    ctt::empty_collision_world();
+    chase->stateByte |= kChaseStatePlaced;
+    struct Case {
+        const char* what;
+        uint32_t special;
+        bool faces;
+    };
+    const Case cases[] = {{"its leap", 5, true}, {"another special action", 2, false}};
+    int32_t slot = 0;
+    for (const Case& k : cases) {
+        const float x = 100.0f * float(slot);
+        Chaser* f = Place<Chaser>(slot++, kRoleChaser, x, 0, 14);
+        Chaser* pursuer = Place<Chaser>(slot++, kRoleChaser, x + 5.0f, 0);  // a quarter turn to the side
+        f->chaseTarget = uint16_t(pursuer->GetSlotIndex());
+        f->pathDistance = 5.0f;
+        f->m_angle = 0;
+        f->state = 0;
+        std::unique_ptr<IChaserControl> control(CreateChaserControl(f, nullptr, nullptr));
+        ASSERT_NE(control, nullptr) << k.what;
+        auto* base = dynamic_cast<CChaserControlBase*>(control.get());
+        ASSERT_NE(base, nullptr);
+        // It waits, then jumps at the near pursuer.
+        bool jumped = false;
+        for (int32_t frame = 0; frame < 400 && !jumped; ++frame) {
+            FighterInputRecord in{};
+            base->ComputeMove(&in);
+            jumped = (in.pressed & kChaseActJump) != 0;
+        }
+        ASSERT_TRUE(jumped) << k.what;
+        f->state = 23;
+        f->specialKind = k.special;
+        FighterInputRecord in{};
+        base->ComputeMove(&in);  // the special action runs
+        f->m_angle = 0;
+        base->ComputeMove(&in);
+        EXPECT_EQ(f->m_angle != 0, k.faces) << k.what;
+        control.reset();
+    }
+}
+
+}  // namespace
