@@ -25,6 +25,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/util/pad_vibration.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/snd_sys_cue/snd_cue.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -45,6 +46,8 @@ constexpr float kCorridorHeight = 1.15f;
 constexpr int32_t kFighterResetState = 3;
 constexpr int32_t kFighterHeldState = 20;
 constexpr int32_t kFighterJumpState = 21;
+// The panting of a tired chaser (system sheet 1).
+constexpr uint32_t kBreathCueId = 0x00010009;
 // The motion part whose window holds a jumping chaser's heading.
 constexpr int32_t kHoldHeadingPart = 26;
 constexpr int32_t kBlockedMoveResult = 6;
@@ -315,10 +318,21 @@ CChaserControlEnemy::~CChaserControlEnemy() {
 }
 
 void CChaserControlEnemy::SetBreathEffect(bool on) {
-    if (on)
+    using namespace chaser_control_impl;
+    if (on == ((controlBits & kBreathRunning) != 0)) return;
+    if (on) {
         controlBits |= kBreathRunning;
-    else
+        // The panting is heard from the chaser's root.
+        EntityVec4 root{};
+        if (owner != nullptr) owner->GetRootPoint(&root);
+        const float position[4] = {root.x, root.y, root.z, 0.0f};
+        breathCue = snd_cue::kNoHandle;
+        snd_cue::PlayAtPosition(kBreathCueId, position, &breathCue, 0, 0);
+    } else {
         controlBits &= uint8_t(~kBreathRunning);
+        if (breathCue != snd_cue::kNoHandle) snd_cue::Stop(breathCue, 0);
+        breathCue = snd_cue::kNoHandle;
+    }
 }
 
 void CChaserControlEnemy::ScheduleReaction(int32_t value, int32_t delay) {

@@ -155,6 +155,7 @@ public:
     uint32_t behaviour = 0;
     int32_t eventValue = 47, eventParameter = 7, eventDelay = 0;
     int32_t forceLowCountdown = 0, giveUpCountdown = 0;
+    uint32_t breathCue = 0xFFFFFFFFu;  // the panting cue while it plays
 
 protected:
     bool VaultScan(FighterInputRecord* input, Fighter* opponent, int32_t* result);

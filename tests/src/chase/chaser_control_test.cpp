@@ -24,7 +24,6 @@
 #include "src/msg/ccc.h"
 #include "src/msg/msg_popup.h"
 #include "tests/src/file/db_text_fixture.h"
-#include "tests/support/bare_conversation.h"
 #include "tests/support/chase_string_writer.h"
 
 namespace {
@@ -647,8 +646,8 @@ namespace {
 TEST_F(ChaserControlTest, AScheduledLineShowsItsCaptionOverTheChaser) {
     zelk_test::ScopedDbTextTables tables({}, {{160, "tester_line", "Tester shouts"}});
     ASSERT_TRUE(tables.Ready());
-    CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
-    ASSERT_NE(talk, nullptr);
+    CCCC* talk = cccc;  // the world's conversation action, its area up
+    ASSERT_EQ(GetCCCC(), talk);
     talk->state = kCCCCStateReady;
     std::vector<uint8_t> image = zelk_test::ChaseStringWriter().Line(-1, "tester_line").Build(true);
     auto* lines = new CFileChaseString(kChaseStringPath);
