@@ -25,6 +25,8 @@
 #include "src/msg/scenario_state.h"
 #include "src/util/pad_vibration.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/look_solver.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/wanderer/random15.h"
 
@@ -48,6 +50,10 @@ constexpr int32_t kFighterHeldState = 20;
 constexpr int32_t kFighterJumpState = 21;
 // The panting of a tired chaser (system sheet 1).
 constexpr uint32_t kBreathCueId = 0x00010009;
+// The look back: the head solver of the fighter's motion, aimed at the other's head bone.
+constexpr int32_t kHeadLookSolver = 1;
+constexpr int32_t kHeadBone = 13;
+constexpr float kLookBackGap = 3.0f;
 // The motion part whose window holds a jumping chaser's heading.
 constexpr int32_t kHoldHeadingPart = 26;
 constexpr int32_t kBlockedMoveResult = 6;
@@ -94,6 +100,16 @@ int32_t MoveResult(const Fighter* f) { return (f->facingWallHistory & 1u) != 0 ?
 bool Sees(Fighter* f, Fighter* o) {
     const float a[4] = {f->m_position.x, f->m_position.y, f->m_position.z, 0}, b[4] = {o->m_position.x, o->m_position.y, o->m_position.z, 0};
     return ChaseSightBlocked(a, b, kCorridorHeight, kChaseOpponentSightMask) == 0;
+}
+
+// Turns the fighter's head toward the other fighter's head.
+void LookAtHead(Fighter* f, Fighter* other) {
+    Motion::ILookSolver* head = f->m_motion != nullptr ? f->m_motion->lookSolvers[kHeadLookSolver] : nullptr;
+    if (head == nullptr) return;
+    float p[4] = {};
+    other->GetBonePosition(kHeadBone, p);
+    p[3] = 1.0f;
+    head->SetTarget(p);
 }
 
 CChasePathNode* NodeById(uint32_t id) {
@@ -597,6 +613,9 @@ int32_t CChaserControlEnemy::ComputeMove(FighterInputRecord* input) {
                 if ((controlBits & kAwake) && owner->IsInChaseIntro() == 0) ScheduleReaction(1, lookDuration / 2);
             }
         } else if (lookDuration > 0) {
+            // A runner looks back over its shoulder; a pursuer right on its runner's heels keeps its eyes ahead.
+            if (Sees(owner, opponent) && (!ChaseHasChaseSlot(owner) || std::fabs(owner->GetPathDistance()) >= kLookBackGap))
+                LookAtHead(owner, opponent);
             --lookDuration;
             if (lookDuration == 0) lookCountdown = Random15() % 180;
         } else {

@@ -22,6 +22,8 @@
 #include "tests/support/chase_section_writer.h"
 #include "src/chase/chase_string.h"
 #include "src/msg/ccc.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/look_solver.h"
 #include "src/msg/msg_popup.h"
 #include "tests/src/file/db_text_fixture.h"
 #include "tests/support/chase_string_writer.h"
@@ -876,6 +878,69 @@ TEST_F(ChaserControlTest, TheLeapingChaserFacesItsPursuerOnlyDuringItsLeap) {
         EXPECT_EQ(f->m_angle != 0, k.faces) << k.what;
         control.reset();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A head look solver that keeps the last point it was aimed at.
+class HeadProbe : public Motion::ILookSolver {
+public:
+    void SetTarget(const float* point) override {
+        for (int i = 0; i < 4; ++i) target[i] = point[i];
+        ++aims;
+    }
+    float target[4] = {};
+    int32_t aims = 0;
+};
+
+// A runner looks back at its pursuer now and then while it can see it; with the line of sight blocked, and
+// for a pursuer on its runner's heels, the head keeps ahead.
+TEST_F(ChaserControlTest, ARunnerLooksBackAtAPursuerItCanSee) {
+    ctt::empty_collision_world();
+    struct Case {
+        const char* what;
+        bool sightBlocked;
+        bool pursuer;
+        float gap;
+        bool looks;
+    };
+    const Case cases[] = {
+        {"a runner that sees", false, false, 8.0f, true},
+        {"a runner whose sight is blocked", true, false, 8.0f, false},
+        {"a pursuer on the heels", false, true, 2.0f, false},
+        {"a pursuer farther back", false, true, 4.0f, true},
+    };
+    int32_t slot = 0;
+    for (const Case& k : cases) {
+        const float x = 100.0f * float(slot);
+        Chaser* f = Place<Chaser>(slot++, kRoleChaser, x, 0, 6);
+        Chaser* other = Place<Chaser>(slot++, kRoleChaser, x, -6);
+        f->chaseTarget = uint16_t(other->GetSlotIndex());
+        f->pathDistance = k.gap;
+        f->state = 0;
+        if (k.pursuer) f->chaseFlags |= 1u << 28;
+        Motion::HumanMotion motion(nullptr, -1);
+        HeadProbe head;
+        motion.lookSolvers[1] = &head;
+        f->m_motion = &motion;
+        SetFighterLineQuery(k.sightBlocked ? [](const float*, const float*, uint32_t) { return true; }
+                                           : [](const float*, const float*, uint32_t) { return false; });
+        auto* control = new VaultProbe(f, nullptr, kChaseRunAway, nullptr);
+        f->control = control;
+        control->SetBehaviour(1u << 30);  // no obstacle scan
+        for (int32_t frame = 0; frame < 400; ++frame) {
+            FighterInputRecord in{};
+            control->GetMoveInput(&in);
+        }
+        EXPECT_EQ(head.aims > 0, k.looks) << k.what;
+        if (head.aims > 0) EXPECT_FLOAT_EQ(head.target[2], -6.0f) << k.what;
+        motion.lookSolvers[1] = nullptr;
+        f->m_motion = nullptr;
+        f->chaseFlags &= ~(1u << 28);
+    }
+    SetFighterLineQuery([](const float*, const float*, uint32_t) { return false; });
 }
 
 }  // namespace
