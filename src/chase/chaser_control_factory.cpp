@@ -48,8 +48,28 @@ public:
     float speedScale;
 };
 
-// The escape role classes leave the path when the fighter's leave-path test allows it; the fighters have no
-// such test yet, so the enemy move runs.
+// The escape role classes leave the path when the fighter's leave-path test allows it, else run the enemy
+// move.
+template <int32_t Type>
+class CChaserControlEscapeRole : public Tuned {
+public:
+    CChaserControlEscapeRole(Fighter* o, PathGroup* g, CChaserManager* m, float scale = kChaseSpeedScale)
+        : Tuned(o, g, Type, m, scale, -1) {}
+    int32_t ComputeMove(FighterInputRecord* input) override {
+        if (owner != nullptr && owner->TestLeavePath() != 0) {
+            input->pressed |= kChaseActLeavePath;
+            return 1;
+        }
+        return CChaserControlEnemy::ComputeMove(input);
+    }
+};
+class CChaserControlEscapeFree : public CChaserControlEscapeRole<kChaseRunAway> {
+    using CChaserControlEscapeRole::CChaserControlEscapeRole;
+};
+class CChaserControlEscapeOneWay : public CChaserControlEscapeRole<kChaseRunAwayOneWay> {
+    using CChaserControlEscapeRole::CChaserControlEscapeRole;
+};
+
 class CChaserControlEscapePoint : public Tuned {
 public:
     CChaserControlEscapePoint(Fighter* o, PathGroup* g, CChaserManager* m, int32_t motionSet = -1)
@@ -163,7 +183,12 @@ int32_t CChaserControlPoliceRoof::ComputeMove(FighterInputRecord* input) {
             state = 11;
             continue;
         case 11: {
-            // Leaving the path waits on the fighter's leave-path test, which the fighters do not offer yet.
+            // Once the knock-down pause is over, a free policeman leaves the path where the fighter allows it.
+            const int32_t countdown = manager != nullptr ? manager->startCountdown : 0;
+            if (owner->IsInChaseIntro() == 0 && owner->state == 0 && owner->TestLeavePath() != 0 && countdown == 0) {
+                input->pressed |= kChaseActLeavePath;
+                return 1;
+            }
             if (IsEnabled() == 0 || (chase->stateByte & kChaseStateDecided) != 0) {
                 SteerToward(input, navigator->steeringPoint, 0.0f, true);
                 return 1;
@@ -635,25 +660,34 @@ public:
     CChaserControlRole(Fighter* o, PathGroup* g, CChaserManager* m)
         : Tuned(o, g, Type, m, float(ScaleThousandths) / 1000.0f, MotionSet) {}
 };
-class CChaserControlEscapeFree : public CChaserControlRole<kChaseRunAway> { using CChaserControlRole::CChaserControlRole; };
-class CChaserControlEscapeOneWay : public CChaserControlRole<kChaseRunAwayOneWay> { using CChaserControlRole::CChaserControlRole; };
 class CChaserControlPursuitFree : public CChaserControlRole<kChaseGoAfter> { using CChaserControlRole::CChaserControlRole; };
 class CChaserControlPolice : public CChaserControlRole<kChaseGoAfter> { using CChaserControlRole::CChaserControlRole; };
 class CChaserControlMannequin : public CChaserControlRole<kChaseRunAway> { using CChaserControlRole::CChaserControlRole; };
 class CChaserControlTutorial : public CChaserControlRole<kChaseRunAway> { using CChaserControlRole::CChaserControlRole; };
 class CChaserControlEnemy10 : public CChaserControlRole<kChaseRunAwayOneWay, 350, 128> { using CChaserControlRole::CChaserControlRole; };
 class CChaserControlEnemy15 : public CChaserControlRole<kChaseRunAwayOneWay, 259> { using CChaserControlRole::CChaserControlRole; };
-class CChaserControlEnemy16 : public CChaserControlEscapeOneWay { using CChaserControlEscapeOneWay::CChaserControlEscapeOneWay; };
-class CChaserControlEnemy18 : public CChaserControlEscapeOneWay { using CChaserControlEscapeOneWay::CChaserControlEscapeOneWay; };
-class CChaserControlEscapeOneWay19 : public CChaserControlRole<kChaseRunAwayOneWay, 259> {
+// Kinds 16 and 18 run one way on the plain enemy move.
+class CChaserControlEnemy16 : public CChaserControlRole<kChaseRunAwayOneWay> { using CChaserControlRole::CChaserControlRole; };
+class CChaserControlEnemy18 : public CChaserControlRole<kChaseRunAwayOneWay> { using CChaserControlRole::CChaserControlRole; };
+constexpr float kScale074 = kChaseSpeedScale * 0.74f;
+class CChaserControlEscapeOneWay19 : public CChaserControlEscapeOneWay {
 public:
-    CChaserControlEscapeOneWay19(Fighter* o, PathGroup* g, CChaserManager* m) : CChaserControlRole(o, g, m) {
+    CChaserControlEscapeOneWay19(Fighter* o, PathGroup* g, CChaserManager* m) : CChaserControlEscapeOneWay(o, g, m, kScale074) {
         if (owner != nullptr) owner->SetMovesetForKind(15, 126);
     }
 };
-class CChaserControlEscapeOneWay21 : public CChaserControlRole<kChaseRunAwayOneWay, 259> { using CChaserControlRole::CChaserControlRole; };
-class CChaserControlEscapeOneWay29 : public CChaserControlRole<kChaseRunAwayOneWay, 259> { using CChaserControlRole::CChaserControlRole; };
-class CChaserControlNozokiHigh : public CChaserControlRole<kChaseRunAway, 175> { using CChaserControlRole::CChaserControlRole; };
+class CChaserControlEscapeOneWay21 : public CChaserControlEscapeOneWay {
+public:
+    CChaserControlEscapeOneWay21(Fighter* o, PathGroup* g, CChaserManager* m) : CChaserControlEscapeOneWay(o, g, m, kScale074) {}
+};
+class CChaserControlEscapeOneWay29 : public CChaserControlEscapeOneWay {
+public:
+    CChaserControlEscapeOneWay29(Fighter* o, PathGroup* g, CChaserManager* m) : CChaserControlEscapeOneWay(o, g, m, kScale074) {}
+};
+class CChaserControlNozokiHigh : public CChaserControlEscapeFree {
+public:
+    CChaserControlNozokiHigh(Fighter* o, PathGroup* g, CChaserManager* m) : CChaserControlEscapeFree(o, g, m, kScale05) {}
+};
 // Story characters that run one way like the role class (kinds 22-26, 28, 31-39).
 class CChaserControlNinsou : public CChaserControlEscapeOneWay { using CChaserControlEscapeOneWay::CChaserControlEscapeOneWay; };
 class CChaserControlVarnel : public CChaserControlEscapeOneWay { using CChaserControlEscapeOneWay::CChaserControlEscapeOneWay; };

@@ -944,3 +944,42 @@ TEST_F(ChaserControlTest, ARunnerLooksBackAtAPursuerItCanSee) {
 }
 
 }  // namespace
+
+namespace {
+
+// A chaser whose fighter allows it to leave the path.
+class LeavingChaser final : public Chaser {
+public:
+    using Chaser::Chaser;
+    int32_t TestLeavePath() override { return 1; }
+};
+
+// Where the fighter allows it, the escaping chasers (escape freely, escape one way and the characters built on
+// them) and the free roof policeman leave the path (action bit 0x02); the plain one-way runners and the
+// pursuers stay on it.
+TEST_F(ChaserControlTest, EscapingChasersLeaveThePathWhereTheFighterAllowsIt) {
+    ctt::empty_collision_world();
+    struct Case {
+        uint8_t kind;
+        bool leaves;
+    };
+    const Case cases[] = {{6, true}, {7, true}, {19, true}, {27, true}, {37, true}, {11, true},
+                          {16, false}, {15, false}, {5, false}, {13, false}};
+    int32_t slot = 0;
+    for (const Case& k : cases) {
+        const float x = 100.0f * float(slot);
+        LeavingChaser* f = Place<LeavingChaser>(slot++, kRoleChaser, x, 0, k.kind);
+        Chaser* other = Place<Chaser>(slot++, kRoleChaser, x, -6);
+        f->chaseTarget = uint16_t(other->GetSlotIndex());
+        f->pathDistance = 6.0f;
+        f->state = 0;
+        std::unique_ptr<IChaserControl> control(CreateChaserControl(f, nullptr, nullptr));
+        ASSERT_NE(control, nullptr) << int(k.kind);
+        FighterInputRecord in{};
+        control->GetMoveInput(&in);
+        EXPECT_EQ((in.pressed & kChaseActLeavePath) != 0, k.leaves) << "kind " << int(k.kind);
+        control.reset();
+    }
+}
+
+}  // namespace
