@@ -393,6 +393,8 @@ void CActionChase::PlaceChasers() {
     }
     introCameraId = int32_t(id);
     cameras->RequestSwitch(introCameraId, 1, 0);
+    // The opening rolls from its first shot on: the camera advances along its path every frame from now.
+    introCamera->m_advance = 1;
     // It opens facing the player from the front: toward the player's heading turned half round.
     introCamera->SetHeadingControl(1);
     introCamera->TurnToHeading(int32_t((int32_t(CMissionStack::GetSavedHeading()) - 0x8000) & 0xFFFF));
