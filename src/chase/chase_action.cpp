@@ -98,10 +98,15 @@ int32_t ParseInt(const char* text) {
 CActionFighterManager* Fighters() { return GetFighterManager(); }
 
 // A chase may have moved the stage to another boundary set; the stage goes back to its first one, and the
-// streaming sees the change through its area-changed flag.
+// streaming sees the change through its area-changed flag. A stage without an area file goes back to no
+// area: the empty area name.
 void ResetStageAreaSet() {
     auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
-    if (stage == nullptr || stage->streaming.areaFile == nullptr) return;
+    if (stage == nullptr) return;
+    if (stage->streaming.areaFile == nullptr) {
+        stage->m_currentAreaName[0] = '\0';
+        return;
+    }
     // The streaming only reads the file it points at; the stage's data block owns it and allows the switch.
     const_cast<CFileStageArea*>(stage->streaming.areaFile)->SelectSet(0, &stage->streaming.areaSetChanged);
 }

@@ -209,13 +209,15 @@ TEST_F(ChaseOutcome, TheChaseEndReturnsTheStageToItsFirstAreaSet) {
     chase = nullptr;
     EXPECT_EQ(areas.CurrentSet(), 0u);
     EXPECT_EQ(stage->streaming.areaSetChanged, 1);
-    // Without an area file nothing is touched.
+    // Without an area file the stage goes back to no area (the empty area name), and no set changes.
     stage->streaming.areaFile = nullptr;
     stage->streaming.areaSetChanged = 0;
+    std::strcpy(stage->m_currentAreaName, "tester_area");
     chase = new CActionChase(kChaseActionId, 22, 2, kActionNoParent);
     chase->DestroyNow();
     chase = new CActionChase(kChaseActionId, 22, 2, kActionNoParent);
     EXPECT_EQ(stage->streaming.areaSetChanged, 0);
+    EXPECT_STREQ(stage->GetCurrentAreaName(), "");
     stage->DestroyNow();
 }
 
