@@ -44,7 +44,7 @@ public:
         : CChaserControlEnemy(o, g, type, m), speedScale(scale) {
         if (motionSet >= 0 && owner != nullptr) owner->SetMovesetForKind(0, motionSet);
     }
-    float GetBodyRadius() override { return speedScale; }
+    float GetSpeedScale() override { return speedScale; }
     float speedScale;
 };
 
@@ -487,7 +487,7 @@ class CChaserControlEscapePoint9 final : public CChaserControlEscapePoint {
 public:
     using CChaserControlEscapePoint::CChaserControlEscapePoint;
     int32_t GetExtraValue() override { return 1; }
-    int32_t IsInRange() override { return lowOverride >= 0 ? lowOverride : CChaserControlEscapePoint::IsInRange(); }
+    int32_t IsVitalityLow() override { return lowOverride >= 0 ? lowOverride : CChaserControlEscapePoint::IsVitalityLow(); }
     float GetRunSpeedRate() override { return rateOverride >= 0.0f ? rateOverride : CChaserControlEscapePoint::GetRunSpeedRate(); }
     int32_t ComputeMove(FighterInputRecord* input) override;
 

@@ -132,7 +132,7 @@ TEST_F(ChaserControlTest, SuppressedInputAndThePlayerControlAnswerZero) {
     EXPECT_EQ(in.stick, 0.0f);
     EXPECT_EQ(player.IsGivingUp(), 1);
     EXPECT_EQ(player.GetLeadSlot(), 3);
-    EXPECT_FLOAT_EQ(player.GetBodyRadius(), 0.35f);
+    EXPECT_FLOAT_EQ(player.GetSpeedScale(), 0.35f);
     EXPECT_EQ(player.movementType, kChaseRunAway);
     // A player given a chase slot (status bit 28) goes after the opponent.
     p->chaseFlags |= 1u << 28;
@@ -162,7 +162,7 @@ TEST_F(ChaserControlTest, TheFactoryMakesAControlByChaseKind) {
         auto* base = dynamic_cast<CChaserControlBase*>(made.get());
         ASSERT_NE(base, nullptr);
         EXPECT_EQ(base->movementType, c.movementType) << int(c.kind);
-        EXPECT_NEAR(made->GetBodyRadius(), c.scale, 1e-6f) << int(c.kind);
+        EXPECT_NEAR(made->GetSpeedScale(), c.scale, 1e-6f) << int(c.kind);
         EXPECT_NE(dynamic_cast<CChaserControlEnemy*>(made.get()), nullptr);
     }
     Player* p = Place<Player>(0, kRolePlayer, 0, 0, 33);
@@ -629,7 +629,7 @@ TEST_F(ChaserControlTest, TheObstacleScanVaultsOrFlagsABoxInTheWay) {
         if (c.found) EXPECT_EQ(result, c.result) << c.what;
         EXPECT_EQ(in.pressed, c.pressed) << c.what;
         EXPECT_EQ(in.held, c.held) << c.what;
-        EXPECT_EQ(uint32_t(control->GetStateValue()), c.pressed == kChaseActJump ? box->GetId() : 0u) << c.what;
+        EXPECT_EQ(uint32_t(control->GetVaultTargetId()), c.pressed == kChaseActJump ? box->GetId() : 0u) << c.what;
         if (c.forceLow != 0 && !c.introHold) EXPECT_EQ(in.stick, 0.0f) << c.what;
         f->SetPosition(EntityVec4{500.0f * float(slot), 0, 0, 0});  // out of the next case's way
         opponent->SetPosition(EntityVec4{500.0f * float(slot) + 100.0f, 0, 0, 0});
