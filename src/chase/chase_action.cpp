@@ -35,6 +35,8 @@
 #include "src/mission/scenario_state.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_module.h"
+#include "src/msg/caption_lookup.h"
+#include "src/msg/ccc.h"
 #include "src/msg/talk_busy.h"
 #include "src/onigokko/chase_event.h"
 #include "src/reactive_object/arms_slots.h"
@@ -64,6 +66,9 @@ constexpr uint32_t kHudWeaponHint = 128;
 constexpr int32_t kSceneTimeTrial = 28;
 // The guide searches with its own mover kind, apart from the chasers' and navigators' kind 1.
 constexpr uint32_t kChaseGuideKindMask = 2;
+// A chaser's spoken line shows its caption (string table 4, this group) for four seconds over the speaker.
+constexpr int32_t kChaserLineCaptionGroup = 160;
+constexpr float kChaserLineCaptionSeconds = 4.0f;
 
 // The columns of the chase row.
 enum : uint32_t {
@@ -93,10 +98,15 @@ int32_t ParseInt(const char* text) {
 CActionFighterManager* Fighters() { return GetFighterManager(); }
 
 // A chase may have moved the stage to another boundary set; the stage goes back to its first one, and the
-// streaming sees the change through its area-changed flag.
+// streaming sees the change through its area-changed flag. A stage without an area file goes back to no
+// area: the empty area name.
 void ResetStageAreaSet() {
     auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
-    if (stage == nullptr || stage->streaming.areaFile == nullptr) return;
+    if (stage == nullptr) return;
+    if (stage->streaming.areaFile == nullptr) {
+        stage->m_currentAreaName[0] = '\0';
+        return;
+    }
     // The streaming only reads the file it points at; the stage's data block owns it and allows the switch.
     const_cast<CFileStageArea*>(stage->streaming.areaFile)->SelectSet(0, &stage->streaming.areaSetChanged);
 }
@@ -388,6 +398,8 @@ void CActionChase::PlaceChasers() {
     }
     introCameraId = int32_t(id);
     cameras->RequestSwitch(introCameraId, 1, 0);
+    // The opening rolls from its first shot on: the camera advances along its path every frame from now.
+    introCamera->m_advance = 1;
     // It opens facing the player from the front: toward the player's heading turned half round.
     introCamera->SetHeadingControl(1);
     introCamera->TurnToHeading(int32_t((int32_t(CMissionStack::GetSavedHeading()) - 0x8000) & 0xFFFF));
@@ -587,7 +599,9 @@ void CActionChase::Update() {
 bool CActionChase::IsRankedRun() const {
     const uint32_t mode = g_pActionManager != nullptr ? g_pActionManager->m_gameMode : 0;
     if (mode == 3 || mode == 4 || notRanked) return false;
-    if (IsTalkBusy() != 0 || IsHActActive()) return false;
+    // The conversation action must be there and free: without it no talk can confirm a record.
+    const CCCC* talk = GetCCCC();
+    if (talk == nullptr || talk->IsTalkBusy() || IsHActActive()) return false;
     const CMission* mission = GetCurrentMission();
     // Ranked while the mission is not finishing.
     return mission == nullptr || (IsMissionNotFinishing(mission) == 1 && (mission->m_stateFlags & 0x80000000u) == 0);
@@ -648,12 +662,21 @@ void CActionChase::ReportNearestDistance(const float* position, int32_t value) {
 
 void CActionChase::PlayChaserLine(Fighter* fighter, int32_t line) {
     if (!(stateByte & kChaseStatePlaced) || (stateByte & kChaseStateDecided) || fighter == nullptr) return;
+    using namespace chase_action_impl;
     const ChaseVoiceLine* entry = stringFile != nullptr ? stringFile->GetEntry(line) : nullptr;
-    if (entry == nullptr || entry->cueId == -1 || snd_cue::IsCueReady(uint32_t(entry->cueId)) == 0) return;
-    EntityVec4 root{};
-    fighter->GetRootPoint(&root);
-    const float position[4] = {root.x, root.y, root.z, 0.0f};
-    snd_cue::PlayAtPosition(uint32_t(entry->cueId), position, nullptr, 0, 0);
+    if (entry == nullptr) return;
+    if (entry->cueId != -1 && snd_cue::IsCueReady(uint32_t(entry->cueId)) != 0) {
+        EntityVec4 root{};
+        fighter->GetRootPoint(&root);
+        const float position[4] = {root.x, root.y, root.z, 0.0f};
+        snd_cue::PlayAtPosition(uint32_t(entry->cueId), position, nullptr, 0, 0);
+    }
+    // The caption shows over the speaker whether the line has a voice or not, unless a talk holds the screen.
+    CCCC* talk = GetCCCC();
+    if (talk == nullptr || talk->IsTalkBusy() || !talk->CanStartTalk()) return;
+    const char* caption = FindStrTbl4Text(kChaserLineCaptionGroup, entry->captionKey, 0);
+    if (caption == nullptr || caption[0] == '\0') return;
+    talk->ShowPopupText(caption, kChaserLineCaptionSeconds, int32_t(fighter->GetId()), 0);
 }
 
 void CActionChase::PlayRandomVoiceLine(Fighter* fighter, uint32_t kind) {

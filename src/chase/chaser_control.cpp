@@ -25,6 +25,9 @@
 #include "src/msg/scenario_state.h"
 #include "src/util/pad_vibration.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/look_solver.h"
+#include "src/snd_sys_cue/snd_cue.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -44,6 +47,15 @@ constexpr float kCorridorHalf = 0.35f;
 constexpr float kCorridorHeight = 1.15f;
 constexpr int32_t kFighterResetState = 3;
 constexpr int32_t kFighterHeldState = 20;
+constexpr int32_t kFighterJumpState = 21;
+// The panting of a tired chaser (system sheet 1).
+constexpr uint32_t kBreathCueId = 0x00010009;
+// The look back: the head solver of the fighter's motion, aimed at the other's head bone.
+constexpr int32_t kHeadLookSolver = 1;
+constexpr int32_t kHeadBone = 13;
+constexpr float kLookBackGap = 3.0f;
+// The motion part whose window holds a jumping chaser's heading.
+constexpr int32_t kHoldHeadingPart = 26;
 constexpr int32_t kBlockedMoveResult = 6;
 constexpr float kVaultLookAhead = 2.5f;
 constexpr float kVaultGroundRise = 0.5f;
@@ -88,6 +100,16 @@ int32_t MoveResult(const Fighter* f) { return (f->facingWallHistory & 1u) != 0 ?
 bool Sees(Fighter* f, Fighter* o) {
     const float a[4] = {f->m_position.x, f->m_position.y, f->m_position.z, 0}, b[4] = {o->m_position.x, o->m_position.y, o->m_position.z, 0};
     return ChaseSightBlocked(a, b, kCorridorHeight, kChaseOpponentSightMask) == 0;
+}
+
+// Turns the fighter's head toward the other fighter's head.
+void LookAtHead(Fighter* f, Fighter* other) {
+    Motion::ILookSolver* head = f->m_motion != nullptr ? f->m_motion->lookSolvers[kHeadLookSolver] : nullptr;
+    if (head == nullptr) return;
+    float p[4] = {};
+    other->GetBonePosition(kHeadBone, p);
+    p[3] = 1.0f;
+    head->SetTarget(p);
 }
 
 CChasePathNode* NodeById(uint32_t id) {
@@ -171,7 +193,7 @@ CChasePathNode* CChaserControlBase::GetNearerEdgeNode() {
     return ChaseSegmentParameter(pa, pb, pp) < 0.5f ? cur : next;
 }
 
-int32_t CChaserControlBase::IsInRange() { return owner != nullptr && owner->GetChaseStamina() < kChaseVitalityLow ? 1 : 0; }
+int32_t CChaserControlBase::IsVitalityLow() { return owner != nullptr && owner->GetChaseStamina() < kChaseVitalityLow ? 1 : 0; }
 
 bool CChaserControlBase::IsAtGoal() const {
     if (goal == nullptr || owner == nullptr || goal->GetId() != owner->GetPathNodeId()) return false;
@@ -312,10 +334,21 @@ CChaserControlEnemy::~CChaserControlEnemy() {
 }
 
 void CChaserControlEnemy::SetBreathEffect(bool on) {
-    if (on)
+    using namespace chaser_control_impl;
+    if (on == ((controlBits & kBreathRunning) != 0)) return;
+    if (on) {
         controlBits |= kBreathRunning;
-    else
+        // The panting is heard from the chaser's root.
+        EntityVec4 root{};
+        if (owner != nullptr) owner->GetRootPoint(&root);
+        const float position[4] = {root.x, root.y, root.z, 0.0f};
+        breathCue = snd_cue::kNoHandle;
+        snd_cue::PlayAtPosition(kBreathCueId, position, &breathCue, 0, 0);
+    } else {
         controlBits &= uint8_t(~kBreathRunning);
+        if (breathCue != snd_cue::kNoHandle) snd_cue::Stop(breathCue, 0);
+        breathCue = snd_cue::kNoHandle;
+    }
 }
 
 void CChaserControlEnemy::ScheduleReaction(int32_t value, int32_t delay) {
@@ -330,7 +363,7 @@ void CChaserControlEnemy::ScheduleAction(int32_t line, int32_t delay) {
     eventDelay = std::max(delay, 1);
 }
 
-int32_t CChaserControlEnemy::IsInRange() { return forceLowCountdown > 0 ? 1 : CChaserControlBase::IsInRange(); }
+int32_t CChaserControlEnemy::IsVitalityLow() { return forceLowCountdown > 0 ? 1 : CChaserControlBase::IsVitalityLow(); }
 
 int32_t CChaserControlEnemy::HasClearShot() {
     return (owner->GetChaseParams()->GetFlags() & 0x01u) && !IsWornOut() && (behaviour & (1u << 28)) == 0 ? 1 : 0;
@@ -357,7 +390,7 @@ void CChaserControlEnemy::Think() {
 
 int32_t CChaserControlEnemy::CanAct() {
     if (behaviour & (1u << 26)) return 0;
-    const bool exhausted = owner->IsInChaseIntro() == 0 && IsInRange() != 0;
+    const bool exhausted = owner->IsInChaseIntro() == 0 && IsVitalityLow() != 0;
     if (!IsWornOut() && owner->GetPathDistance() >= 5.0f && (owner->GetChaseParams()->GetFlags() & kChaserTypeActAnyGap) == 0 &&
         !exhausted)
         return 0;
@@ -408,6 +441,9 @@ void CChaserControlEnemy::SteerHeading(FighterInputRecord* input, int32_t headin
     const int32_t current16 = int32_t(std::lround(headingCurrent * 65536.0f)) & 0xFFFF;
     int32_t turn = int16_t(uint16_t(uint16_t(owner->m_angle) - uint16_t(current16)));
     if (c) turn = std::clamp(turn, -0x3FFF, 0x3FFF);
+    // In the air the heading holds while the jump's motion says so.
+    if (owner->state == kFighterJumpState && (owner->fightMotion.IsPartOn(kHoldHeadingPart) || owner->bodyMotion.part[kHoldHeadingPart] != 0))
+        turn = 0;
     if (std::abs(turn) > 0x3FFF) stuckTimer = kChaseStuckTimer;
     if ((controlBits & kSnapSpeed) || snap || IsWornOut()) {
         controlBits &= uint8_t(~kSnapSpeed);
@@ -451,7 +487,7 @@ void CChaserControlEnemy::GetMoveInput(FighterInputRecord* record) {
         } else if (breathTimer > 0) {
             --breathTimer;
         }
-        SetBreathEffect(breathTimer > 0 && IsInRange() == 0 && (owner->GetChaseParams()->GetFlags() & kChaserTypeBreath) != 0);
+        SetBreathEffect(breathTimer > 0 && IsVitalityLow() == 0 && (owner->GetChaseParams()->GetFlags() & kChaserTypeBreath) != 0);
     }
     if (owner->state == kFighterHeldState) return;
     // Blocking.
@@ -538,7 +574,8 @@ bool CChaserControlEnemy::VaultScan(FighterInputRecord* input, Fighter* opponent
         o->GetPosition(&p);
         if (p.y + 2.0f * mesh->LocalBox().halfExtents.y > from.y + kCorridorHeight) continue;
         if (!WorldObjectBoxHitsSegment(o, seg)) continue;
-        if (owner->state != kFighterHeldState && IsInRange() != 0) {
+        // Exhausted: not held for the intro and low on vitality.
+        if (owner->IsInChaseIntro() == 0 && IsVitalityLow() != 0) {
             *input = FighterInputRecord{};
             *result = 0;
             return true;
@@ -576,6 +613,9 @@ int32_t CChaserControlEnemy::ComputeMove(FighterInputRecord* input) {
                 if ((controlBits & kAwake) && owner->IsInChaseIntro() == 0) ScheduleReaction(1, lookDuration / 2);
             }
         } else if (lookDuration > 0) {
+            // A runner looks back over its shoulder; a pursuer right on its runner's heels keeps its eyes ahead.
+            if (Sees(owner, opponent) && (!ChaseHasChaseSlot(owner) || std::fabs(owner->GetPathDistance()) >= kLookBackGap))
+                LookAtHead(owner, opponent);
             --lookDuration;
             if (lookDuration == 0) lookCountdown = Random15() % 180;
         } else {

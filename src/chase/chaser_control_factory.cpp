@@ -1,9 +1,13 @@
 // The role classes of the enemy control, the per-character classes built on them and the factory keyed by
 // the fighter's chase kind (0-39).
 #include <cmath>
+#include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "engine/base/heap.h"
+#include "src/action/act_arms_dispose.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/chase/chase_fighter_view.h"
 #include "engine/collision/hit_result.h"
@@ -26,6 +30,12 @@ namespace {
 namespace chaser_factory_impl {
 
 constexpr float kScale05 = kChaseSpeedScale * 0.5f;
+// Kind 9: the reach of the weapon it grabs for while it runs, and its strike back.
+constexpr float kWeaponNearby = 3.0f;
+constexpr float kStrikeGap = 1.5f;
+constexpr int32_t kStrikeCooldown = 120;
+// Kind 14: the special action of its leap at the pursuer.
+constexpr uint32_t kLeapSpecial = 5;
 
 // A role class or per-character class that only tunes the speed scale, the motion set and the movement type.
 class Tuned : public CChaserControlEnemy {
@@ -34,12 +44,32 @@ public:
         : CChaserControlEnemy(o, g, type, m), speedScale(scale) {
         if (motionSet >= 0 && owner != nullptr) owner->SetMovesetForKind(0, motionSet);
     }
-    float GetBodyRadius() override { return speedScale; }
+    float GetSpeedScale() override { return speedScale; }
     float speedScale;
 };
 
-// The escape role classes leave the path when the fighter's leave-path test allows it; the fighters have no
-// such test yet, so the enemy move runs.
+// The escape role classes leave the path when the fighter's leave-path test allows it, else run the enemy
+// move.
+template <int32_t Type>
+class CChaserControlEscapeRole : public Tuned {
+public:
+    CChaserControlEscapeRole(Fighter* o, PathGroup* g, CChaserManager* m, float scale = kChaseSpeedScale)
+        : Tuned(o, g, Type, m, scale, -1) {}
+    int32_t ComputeMove(FighterInputRecord* input) override {
+        if (owner != nullptr && owner->TestLeavePath() != 0) {
+            input->pressed |= kChaseActLeavePath;
+            return 1;
+        }
+        return CChaserControlEnemy::ComputeMove(input);
+    }
+};
+class CChaserControlEscapeFree : public CChaserControlEscapeRole<kChaseRunAway> {
+    using CChaserControlEscapeRole::CChaserControlEscapeRole;
+};
+class CChaserControlEscapeOneWay : public CChaserControlEscapeRole<kChaseRunAwayOneWay> {
+    using CChaserControlEscapeRole::CChaserControlEscapeRole;
+};
+
 class CChaserControlEscapePoint : public Tuned {
 public:
     CChaserControlEscapePoint(Fighter* o, PathGroup* g, CChaserManager* m, int32_t motionSet = -1)
@@ -153,7 +183,12 @@ int32_t CChaserControlPoliceRoof::ComputeMove(FighterInputRecord* input) {
             state = 11;
             continue;
         case 11: {
-            // Leaving the path waits on the fighter's leave-path test, which the fighters do not offer yet.
+            // Once the knock-down pause is over, a free policeman leaves the path where the fighter allows it.
+            const int32_t countdown = manager != nullptr ? manager->startCountdown : 0;
+            if (owner->IsInChaseIntro() == 0 && owner->state == 0 && owner->TestLeavePath() != 0 && countdown == 0) {
+                input->pressed |= kChaseActLeavePath;
+                return 1;
+            }
             if (IsEnabled() == 0 || (chase->stateByte & kChaseStateDecided) != 0) {
                 SteerToward(input, navigator->steeringPoint, 0.0f, true);
                 return 1;
@@ -452,7 +487,7 @@ class CChaserControlEscapePoint9 final : public CChaserControlEscapePoint {
 public:
     using CChaserControlEscapePoint::CChaserControlEscapePoint;
     int32_t GetExtraValue() override { return 1; }
-    int32_t IsInRange() override { return lowOverride >= 0 ? lowOverride : CChaserControlEscapePoint::IsInRange(); }
+    int32_t IsVitalityLow() override { return lowOverride >= 0 ? lowOverride : CChaserControlEscapePoint::IsVitalityLow(); }
     float GetRunSpeedRate() override { return rateOverride >= 0.0f ? rateOverride : CChaserControlEscapePoint::GetRunSpeedRate(); }
     int32_t ComputeMove(FighterInputRecord* input) override;
 
@@ -460,7 +495,55 @@ public:
     int32_t lowOverride = -1;
     float rateOverride = -1.0f;
     bool freed = false;  // the flee saw the chaser run free since it began
+    int32_t attackCooldown = 0;
+
+private:
+    bool WeaponNearby() const;
+    bool StrikeBack(FighterInputRecord* input, Fighter* opponent);
 };
+
+// A weapon lies in the world within 3 units (horizontally) that this chaser does not hold.
+bool CChaserControlEscapePoint9::WeaponNearby() const {
+    CActArmsDispose* arms = GetArmsDispose();
+    if (arms == nullptr) return false;
+    const ct::vec4 me = ChaseFighterPosition(owner);
+    const float centre[3] = {me.x, me.y, me.z};
+    std::vector<reactive_object*> objects;
+    arms->CollectObjectsInSphere(&objects, centre, kWeaponNearby, 0);
+    const int32_t slot = owner->GetSlotIndex();
+    for (reactive_object* o : objects) {
+        if (o == nullptr || (o->state & kObjWeapon) == 0) continue;
+        if ((o->state & kObjHeld) != 0 && o->HolderFighterSlot() == slot) continue;
+        EntityVec4 p;
+        o->GetPosition(&p);
+        const float dx = p.x - me.x, dz = p.z - me.z;
+        if (dx * dx + dz * dz <= kWeaponNearby * kWeaponNearby) return true;
+    }
+    return false;
+}
+
+// Between its runs the chaser strikes back at a pursuer close in front of it, at most every 120 frames: a
+// free pursuer within a quarter turn while it runs (state 3), otherwise within an eighth.
+bool CChaserControlEscapePoint9::StrikeBack(FighterInputRecord* input, Fighter* opponent) {
+    if (attackCooldown > 0 || opponent == nullptr || owner->state != 0) return false;
+    if (opponent->state == 23 || opponent->specialKind != 2) return false;
+    if (std::fabs(owner->GetPathDistance()) > kStrikeGap) return false;
+    const ct::vec4 me = ChaseFighterPosition(owner), you = ChaseFighterPosition(opponent);
+    const int32_t want = int32_t(std::lround(std::atan2(you.x - me.x, you.z - me.z) * (32768.0f / 3.14159265f)));
+    const int32_t off = std::abs(int32_t(int16_t(uint16_t(want - int32_t(owner->m_angle)))));
+    uint16_t move = 0;
+    if (state == 3) {
+        if (off > 0x4000 || opponent->state != 0 || (opponent->facingWallHistory & 1u) != 0) return false;
+        move = 0x600;
+    } else {
+        if (off > 8192) return false;
+        move = 0x500;
+    }
+    input->pressed |= kChaseActSpecial;
+    input->held |= move;
+    attackCooldown = kStrikeCooldown;
+    return true;
+}
 
 int32_t CChaserControlEscapePoint9::ComputeMove(FighterInputRecord* input) {
     behaviour &= ~((1u << 26) | (1u << 27) | (1u << 28) | (1u << 29));
@@ -473,6 +556,7 @@ int32_t CChaserControlEscapePoint9::ComputeMove(FighterInputRecord* input) {
     }
     lowOverride = -1;
     rateOverride = -1.0f;
+    if (attackCooldown > 0) --attackCooldown;
     Fighter* opponent = ChaseOpponentOf(owner);
     const ct::vec4 me = ChaseFighterPosition(owner);
     const ct::vec4 you = opponent != nullptr ? ChaseFighterPosition(opponent) : me;
@@ -522,7 +606,12 @@ int32_t CChaserControlEscapePoint9::ComputeMove(FighterInputRecord* input) {
         behaviour |= (1u << 26) | (1u << 27) | (1u << 28);
         rateOverride = float(cycles) * 0.025f + 0.825f;
         if (timer > 0) --timer;
-        if (IsAtGoal() || timer == 0) state = 4;
+        if (IsAtGoal() || timer == 0) {
+            state = 4;
+        } else if (WeaponNearby()) {
+            input->pressed |= kChaseActSpecial;
+            input->held |= 0x900;
+        }
         break;
     case 4: {
         behaviour |= 1u << 27;
@@ -559,6 +648,7 @@ int32_t CChaserControlEscapePoint9::ComputeMove(FighterInputRecord* input) {
         return 1;
     default: break;
     }
+    if (StrikeBack(input, opponent)) return 1;
     return CChaserControlEscapePoint::ComputeMove(input);
 }
 
@@ -570,25 +660,34 @@ public:
     CChaserControlRole(Fighter* o, PathGroup* g, CChaserManager* m)
         : Tuned(o, g, Type, m, float(ScaleThousandths) / 1000.0f, MotionSet) {}
 };
-class CChaserControlEscapeFree : public CChaserControlRole<kChaseRunAway> { using CChaserControlRole::CChaserControlRole; };
-class CChaserControlEscapeOneWay : public CChaserControlRole<kChaseRunAwayOneWay> { using CChaserControlRole::CChaserControlRole; };
 class CChaserControlPursuitFree : public CChaserControlRole<kChaseGoAfter> { using CChaserControlRole::CChaserControlRole; };
 class CChaserControlPolice : public CChaserControlRole<kChaseGoAfter> { using CChaserControlRole::CChaserControlRole; };
 class CChaserControlMannequin : public CChaserControlRole<kChaseRunAway> { using CChaserControlRole::CChaserControlRole; };
 class CChaserControlTutorial : public CChaserControlRole<kChaseRunAway> { using CChaserControlRole::CChaserControlRole; };
 class CChaserControlEnemy10 : public CChaserControlRole<kChaseRunAwayOneWay, 350, 128> { using CChaserControlRole::CChaserControlRole; };
 class CChaserControlEnemy15 : public CChaserControlRole<kChaseRunAwayOneWay, 259> { using CChaserControlRole::CChaserControlRole; };
-class CChaserControlEnemy16 : public CChaserControlEscapeOneWay { using CChaserControlEscapeOneWay::CChaserControlEscapeOneWay; };
-class CChaserControlEnemy18 : public CChaserControlEscapeOneWay { using CChaserControlEscapeOneWay::CChaserControlEscapeOneWay; };
-class CChaserControlEscapeOneWay19 : public CChaserControlRole<kChaseRunAwayOneWay, 259> {
+// Kinds 16 and 18 run one way on the plain enemy move.
+class CChaserControlEnemy16 : public CChaserControlRole<kChaseRunAwayOneWay> { using CChaserControlRole::CChaserControlRole; };
+class CChaserControlEnemy18 : public CChaserControlRole<kChaseRunAwayOneWay> { using CChaserControlRole::CChaserControlRole; };
+constexpr float kScale074 = kChaseSpeedScale * 0.74f;
+class CChaserControlEscapeOneWay19 : public CChaserControlEscapeOneWay {
 public:
-    CChaserControlEscapeOneWay19(Fighter* o, PathGroup* g, CChaserManager* m) : CChaserControlRole(o, g, m) {
+    CChaserControlEscapeOneWay19(Fighter* o, PathGroup* g, CChaserManager* m) : CChaserControlEscapeOneWay(o, g, m, kScale074) {
         if (owner != nullptr) owner->SetMovesetForKind(15, 126);
     }
 };
-class CChaserControlEscapeOneWay21 : public CChaserControlRole<kChaseRunAwayOneWay, 259> { using CChaserControlRole::CChaserControlRole; };
-class CChaserControlEscapeOneWay29 : public CChaserControlRole<kChaseRunAwayOneWay, 259> { using CChaserControlRole::CChaserControlRole; };
-class CChaserControlNozokiHigh : public CChaserControlRole<kChaseRunAway, 175> { using CChaserControlRole::CChaserControlRole; };
+class CChaserControlEscapeOneWay21 : public CChaserControlEscapeOneWay {
+public:
+    CChaserControlEscapeOneWay21(Fighter* o, PathGroup* g, CChaserManager* m) : CChaserControlEscapeOneWay(o, g, m, kScale074) {}
+};
+class CChaserControlEscapeOneWay29 : public CChaserControlEscapeOneWay {
+public:
+    CChaserControlEscapeOneWay29(Fighter* o, PathGroup* g, CChaserManager* m) : CChaserControlEscapeOneWay(o, g, m, kScale074) {}
+};
+class CChaserControlNozokiHigh : public CChaserControlEscapeFree {
+public:
+    CChaserControlNozokiHigh(Fighter* o, PathGroup* g, CChaserManager* m) : CChaserControlEscapeFree(o, g, m, kScale05) {}
+};
 // Story characters that run one way like the role class (kinds 22-26, 28, 31-39).
 class CChaserControlNinsou : public CChaserControlEscapeOneWay { using CChaserControlEscapeOneWay::CChaserControlEscapeOneWay; };
 class CChaserControlVarnel : public CChaserControlEscapeOneWay { using CChaserControlEscapeOneWay::CChaserControlEscapeOneWay; };
@@ -657,7 +756,8 @@ int32_t CChaserControlEnemy14::ComputeMove(FighterInputRecord* input) {
             }
             break;
         case 6:
-            if (owner->state == 23) {
+            // It turns to its pursuer only during its own leap (special action 5).
+            if (owner->state == 23 && owner->specialKind == kLeapSpecial) {
                 const int32_t want = int32_t(std::lround(std::atan2(dx, dz) * (32768.0f / 3.14159265f)));
                 owner->SetAngle(want);
             } else {

@@ -124,7 +124,7 @@ int32_t Chaser::GetMapIconKind() const { return control != nullptr ? control->Ge
 
 int32_t Chaser::UseHurtMoveset() {
     if (!IsChasing() || IsInChaseIntro()) return 0;
-    if (control != nullptr) return control->IsInRange() != 0 ? 1 : 0;
+    if (control != nullptr) return control->IsVitalityLow() != 0 ? 1 : 0;
     return GetChaseStamina() < 2 ? 1 : 0;
 }
 
@@ -192,7 +192,7 @@ void Chaser::EnterChaseMode(uint32_t pathId, bool pursuer) {
     control = CreateChaserControl(GetChaserType(), this, pathEntityId, sharedRecord);
     if (m_motion != nullptr) {
         Motion::CollisionParam p = savedCollision;
-        p.radius = control != nullptr ? control->GetBodyRadius() : Motion::kDefaultRadius;
+        p.radius = control != nullptr ? control->GetSpeedScale() : Motion::kDefaultRadius;
         p.group = uint16_t(chaser_impl::kChaserGroupBase + slot);
         p.kind = 0;
         p.flags = (p.flags | Motion::kCollisionEnabled) & ~Motion::kCollisionCylinderFlag;
@@ -323,7 +323,7 @@ bool Chaser::RunChaseMoves() {
             return false;
         }
         if (b2) {
-            if (control != nullptr) RequestChaseSpecial(9, uint32_t(control->GetStateValue()));
+            if (control != nullptr) RequestChaseSpecial(9, uint32_t(control->GetVaultTargetId()));
             return false;
         }
         // Button 3: the guard, when the moveset has its loop; otherwise the fighter thinks normally.

@@ -26,7 +26,7 @@ constexpr int32_t kChaserTiredMoveset = 240;
 constexpr int32_t kChaserTutorialType = 4;
 constexpr int32_t kChaserHeatDelay = 10;
 
-class Chaser final : public Fighter {
+class Chaser : public Fighter {
 public:
     using Fighter::Fighter;
     ~Chaser() override;

@@ -404,7 +404,7 @@ void Fighter::UpdateChaseInput() {
             for (int32_t s = 0; s < 32; ++s) {
                 Fighter* f = manager->GetFighter(s);
                 IChaserControl* c = IsLive(f) ? f->GetChaseControl() : nullptr;
-                if (c != nullptr && c->GetParamA() == 0) {
+                if (c != nullptr && c->GetOrder() == 0) {
                     targetSlot = uint8_t(s);
                     break;
                 }

@@ -45,21 +45,20 @@ public:
     virtual void GetPathPointAhead(float* out, float frames) = 0;
     virtual void Think() = 0;
     virtual void GetMoveInput(FighterInputRecord* record) = 0;
-    virtual int32_t GetStateValue() = 0;
+    virtual int32_t GetVaultTargetId() = 0;
     virtual int32_t GetReactionKind() = 0;
     virtual int32_t IsReactingAndEnabled() = 0;
     virtual int32_t IsGivingUp() = 0;
-    virtual float GetBodyRadius() { return 0.35f; }
-    virtual int32_t GetParamA() = 0;
+    virtual float GetSpeedScale() { return 0.35f; }
+    virtual int32_t GetOrder() = 0;
     virtual void SetMode(uint32_t value) = 0;
     virtual uint32_t GetMode() = 0;
-    virtual int32_t IsInRange() = 0;
+    virtual int32_t IsVitalityLow() = 0;
     virtual void ScheduleReaction(int32_t reaction, int32_t delay) = 0;
     virtual int32_t HasClearShot() = 0;
 
-    // ---- the rest of the chase controls' operations. The ones above are, in the controls' own terms: the
-    // vault target id (GetStateValue), the speed scale (GetBodyRadius), the order (GetParamA) and the
-    // low-vitality test (IsInRange). A control that has no answer of its own keeps these defaults.
+    // ---- the rest of the chase controls' operations. A control that has no answer of its own keeps these
+    // defaults.
     virtual void GetTargetPosition(float* out) {
         for (int i = 0; i < 4; ++i) out[i] = 0.0f;
     }

@@ -4,11 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "src/action/action_manager.h"
 #include "src/cse/sprite_window.h"
 #include "src/file/file_chase.h"
+#include "src/msg/ccc.h"
 #include "src/onigokko/chase_event.h"
 #include "src/string_tbl/text_tables.h"
 #include "tests/src/file/table_fixture.h"
+#include "tests/support/bare_conversation.h"
 #include "tests/support/bin_table_writer.h"
 
 namespace {
@@ -53,12 +56,27 @@ TEST_P(ChaseActionRow, ReadsModeOptionsAndAGapLimitOfZeroAsFifty) {
         ASSERT_NE(cursor, nullptr);
         EXPECT_EQ(cursor->m_cursorFlag, 0);
     }
-    // The ranking condition is read every frame; while it fails the run is not ranked.
+    // The ranking condition is read every frame; while it fails the run is not ranked. A run is ranked only
+    // while the conversation action is there and free.
+    CActionManager* saved = g_pActionManager;
+    CActionManager manager;
+    g_pActionManager = &manager;
     chase->Update();
     EXPECT_FALSE(chase->IsRankedRun());
     Flag(4, 1, true);
     chase->Update();
+    EXPECT_FALSE(chase->IsRankedRun()) << "no conversation action";
+    CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+    EXPECT_NE(talk, nullptr);
+    chase->Update();
     EXPECT_TRUE(chase->IsRankedRun());
+    if (talk != nullptr) {
+        talk->pauseRequestA = 1;  // a talk holds the game
+        EXPECT_FALSE(chase->IsRankedRun());
+        talk->pauseRequestA = 0;
+    }
+    manager.DestroyAll();
+    g_pActionManager = saved;
 }
 
 TEST_P(ChaseActionRow, WithoutARowTheChaseRunsPlainAndUnranked) {

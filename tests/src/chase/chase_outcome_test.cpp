@@ -11,6 +11,7 @@
 #include "src/camera/camera_free.h"
 #include "src/effect/entity_module.h"
 #include "src/camera/camera_manager.h"
+#include "src/camera/camera_rolling.h"
 #include "src/hact/hact_manager.h"
 #include "src/motion/motion_module.h"
 #include "src/reactive_object/arms_slots.h"
@@ -208,13 +209,15 @@ TEST_F(ChaseOutcome, TheChaseEndReturnsTheStageToItsFirstAreaSet) {
     chase = nullptr;
     EXPECT_EQ(areas.CurrentSet(), 0u);
     EXPECT_EQ(stage->streaming.areaSetChanged, 1);
-    // Without an area file nothing is touched.
+    // Without an area file the stage goes back to no area (the empty area name), and no set changes.
     stage->streaming.areaFile = nullptr;
     stage->streaming.areaSetChanged = 0;
+    std::strcpy(stage->m_currentAreaName, "tester_area");
     chase = new CActionChase(kChaseActionId, 22, 2, kActionNoParent);
     chase->DestroyNow();
     chase = new CActionChase(kChaseActionId, 22, 2, kActionNoParent);
     EXPECT_EQ(stage->streaming.areaSetChanged, 0);
+    EXPECT_STREQ(stage->GetCurrentAreaName(), "");
     stage->DestroyNow();
 }
 
@@ -426,6 +429,25 @@ TEST_F(ChaseOutcome, TheFreeCameraCarriesTheChaseFlagAndGetsItsDistancesBackAtTh
     EXPECT_EQ(free->m_chaseFlag, 0);
     stage->DestroyNow();
     chase = new CActionChase(kChaseActionId, 22, 2, kActionNoParent);
+}
+
+// A row that names an intro camera gets a rolling camera when the chasers are placed, and it rolls on with
+// every frame of the chase until the run starts and removes it.
+TEST_F(ChaseOutcome, TheIntroCameraRollsFromThePlacementOn) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    cameras->SetCurrentCamera(static_cast<int32_t>(cameras->AddCamera(new CCameraFree())));
+    chase->introCameraName = "simple";  // as the row names it
+    chase->introYaw = 90;
+    chase->PlaceChasers();
+    CCameraRolling* rolling = chase->introCamera;
+    ASSERT_NE(rolling, nullptr);
+    EXPECT_GE(chase->introCameraId, 0);
+    for (int i = 0; i < 30; ++i) chase->Update();
+    EXPECT_FLOAT_EQ(rolling->m_elapsed, 30.0f);
+    chase->StartRun();
+    EXPECT_EQ(chase->introCameraId, -1);
+    EXPECT_EQ(chase->introCamera, nullptr);
 }
 
 // The player starts where the mission kept its position and heading; a chaser stays where it is without a

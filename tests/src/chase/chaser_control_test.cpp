@@ -20,6 +20,13 @@
 #include "tests/src/fighter/chase_fixture.h"
 #include "tests/src/reactive_object/robj_test_model.h"
 #include "tests/support/chase_section_writer.h"
+#include "src/chase/chase_string.h"
+#include "src/msg/ccc.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/look_solver.h"
+#include "src/msg/msg_popup.h"
+#include "tests/src/file/db_text_fixture.h"
+#include "tests/support/chase_string_writer.h"
 
 namespace {
 
@@ -125,7 +132,7 @@ TEST_F(ChaserControlTest, SuppressedInputAndThePlayerControlAnswerZero) {
     EXPECT_EQ(in.stick, 0.0f);
     EXPECT_EQ(player.IsGivingUp(), 1);
     EXPECT_EQ(player.GetLeadSlot(), 3);
-    EXPECT_FLOAT_EQ(player.GetBodyRadius(), 0.35f);
+    EXPECT_FLOAT_EQ(player.GetSpeedScale(), 0.35f);
     EXPECT_EQ(player.movementType, kChaseRunAway);
     // A player given a chase slot (status bit 28) goes after the opponent.
     p->chaseFlags |= 1u << 28;
@@ -155,7 +162,7 @@ TEST_F(ChaserControlTest, TheFactoryMakesAControlByChaseKind) {
         auto* base = dynamic_cast<CChaserControlBase*>(made.get());
         ASSERT_NE(base, nullptr);
         EXPECT_EQ(base->movementType, c.movementType) << int(c.kind);
-        EXPECT_NEAR(made->GetBodyRadius(), c.scale, 1e-6f) << int(c.kind);
+        EXPECT_NEAR(made->GetSpeedScale(), c.scale, 1e-6f) << int(c.kind);
         EXPECT_NE(dynamic_cast<CChaserControlEnemy*>(made.get()), nullptr);
     }
     Player* p = Place<Player>(0, kRolePlayer, 0, 0, 33);
@@ -584,6 +591,7 @@ TEST_F(ChaserControlTest, TheObstacleScanVaultsOrFlagsABoxInTheWay) {
         bool found;
         int32_t result;
         uint16_t pressed, held;
+        bool introHold = false;
     };
     const Case cases[] = {
         {"opponent behind, wide gap", -5, 8, 0x400, 0, 0, true, 1, kChaseActJump, 0x200},
@@ -595,6 +603,7 @@ TEST_F(ChaserControlTest, TheObstacleScanVaultsOrFlagsABoxInTheWay) {
         {"never vault, opponent beyond", 10, 8, 0x400, 1u << 25, 0, false, 0, 0, 0},
         {"worn out", -5, 8, 0x400, 0, 30, true, 0, 0, 0},
         {"not vaultable", -5, 8, 0, 0, 0, false, 0, 0, 0},
+        {"low but held for the intro", -5, 8, 0x400, 0, 30, true, 1, kChaseActJump, 0x200, true},
     };
     int32_t slot = 0;
     for (const Case& c : cases) {
@@ -612,6 +621,7 @@ TEST_F(ChaserControlTest, TheObstacleScanVaultsOrFlagsABoxInTheWay) {
         control->navigator->steeringPoint = ct::vec4{0, 0, 10, 0};
         control->SetBehaviour(c.behaviour);
         control->ForceVitalityLow(c.forceLow);
+        f->SetChaseIntro(c.introHold ? 1 : 0);
         FighterInputRecord in{};
         in.stick = 0.5f;
         int32_t result = -1;
@@ -619,14 +629,357 @@ TEST_F(ChaserControlTest, TheObstacleScanVaultsOrFlagsABoxInTheWay) {
         if (c.found) EXPECT_EQ(result, c.result) << c.what;
         EXPECT_EQ(in.pressed, c.pressed) << c.what;
         EXPECT_EQ(in.held, c.held) << c.what;
-        EXPECT_EQ(uint32_t(control->GetStateValue()), c.pressed == kChaseActJump ? box->GetId() : 0u) << c.what;
-        if (c.forceLow != 0) EXPECT_EQ(in.stick, 0.0f) << c.what;
+        EXPECT_EQ(uint32_t(control->GetVaultTargetId()), c.pressed == kChaseActJump ? box->GetId() : 0u) << c.what;
+        if (c.forceLow != 0 && !c.introHold) EXPECT_EQ(in.stick, 0.0f) << c.what;
         f->SetPosition(EntityVec4{500.0f * float(slot), 0, 0, 0});  // out of the next case's way
         opponent->SetPosition(EntityVec4{500.0f * float(slot) + 100.0f, 0, 0, 0});
         f->status = nullptr;
     }
     g_ReactiveObjectFactory = nullptr;
     ctt::empty_collision_world();
+}
+
+}  // namespace
+
+namespace {
+
+// A line the chaser is told to say fires when its delay runs out: its caption shows over the chaser for four
+// seconds, also when the line has no voice; while a talk holds the screen no caption opens.
+TEST_F(ChaserControlTest, AScheduledLineShowsItsCaptionOverTheChaser) {
+    zelk_test::ScopedDbTextTables tables({}, {{160, "tester_line", "Tester shouts"}});
+    ASSERT_TRUE(tables.Ready());
+    CCCC* talk = cccc;  // the world's conversation action, its area up
+    ASSERT_EQ(GetCCCC(), talk);
+    talk->state = kCCCCStateReady;
+    std::vector<uint8_t> image = zelk_test::ChaseStringWriter().Line(-1, "tester_line").Build(true);
+    auto* lines = new CFileChaseString(kChaseStringPath);
+    ASSERT_TRUE(PrepareChaseStringImage(image.data(), image.size(), &lines->entries));
+    delete chase->stringFile;
+    chase->stringFile = lines;
+    chase->stateByte |= kChaseStatePlaced;
+    Chaser* c = Place<Chaser>(1, kRoleChaser, 0, 0, 6);
+    std::unique_ptr<IChaserControl> control(CreateChaserControl(c, nullptr, nullptr));
+    ASSERT_NE(control, nullptr);
+
+    struct Case {
+        const char* what;
+        bool busy;
+        bool shown;
+    };
+    const Case cases[] = {{"a talk holds the screen", true, false}, {"the screen is free", false, true}};
+    for (const Case& k : cases) {
+        talk->pauseRequestA = k.busy ? 1 : 0;
+        control->ScheduleAction(0, 1);
+        control->Think();
+        CMsgPopup* popup = talk->popupSlots[0].popup;
+        ASSERT_EQ(popup != nullptr, k.shown) << k.what;
+        if (popup == nullptr) continue;
+        EXPECT_STREQ(popup->request.text, "Tester shouts") << k.what;
+        EXPECT_EQ(popup->request.speakerId, int32_t(c->GetId())) << k.what;
+        EXPECT_FLOAT_EQ(popup->request.duration, 4.0f) << k.what;
+        EXPECT_FLOAT_EQ(popup->request.appearTime, 0.6f) << k.what;
+    }
+    talk->pauseRequestA = 0;
+    talk->CloseAllPopups();
+    control.reset();
+    delete chase->stringFile;  // before the tables' file manager goes
+    chase->stringFile = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Kind 9 at rest strikes back at a pursuer close in front of it whose last special action was of kind 2,
+// then waits 120 frames before it strikes again; a pursuer behind it, too far along the path, or whose last
+// special was another one is left alone.
+TEST_F(ChaserControlTest, TheEscapePointFighterStrikesBackAtAClosePursuer) {
+    ctt::empty_collision_world();
+    struct Case {
+        const char* what;
+        float opponentZ, gap;
+        uint32_t lastSpecial;
+        bool strikes;
+    };
+    const Case cases[] = {
+        {"close in front", 1.0f, 1.0f, 2, true},
+        {"behind", -1.0f, 1.0f, 2, false},
+        {"too far along the path", 1.0f, 2.0f, 2, false},
+        {"another special last", 1.0f, 1.0f, 0, false},
+    };
+    int32_t slot = 0;
+    for (const Case& k : cases) {
+        const float x = 100.0f * float(slot);
+        Chaser* f = Place<Chaser>(slot++, kRoleChaser, x, 0, 9);
+        Chaser* pursuer = Place<Chaser>(slot++, kRoleChaser, x, k.opponentZ);
+        FighterStatusRecord status{};
+        status.chaseStamina = status.chaseStaminaMax = 5000;  // fresh: it stays at rest
+        f->status = &status;
+        f->state = 0;
+        f->m_angle = 0;
+        f->pathDistance = k.gap;
+        f->chaseTarget = uint16_t(pursuer->GetSlotIndex());
+        pursuer->state = 0;
+        pursuer->specialKind = k.lastSpecial;
+        std::unique_ptr<IChaserControl> control(CreateChaserControl(f, nullptr, nullptr));
+        ASSERT_NE(control, nullptr) << k.what;
+        auto strikes = [&] {
+            FighterInputRecord in{};
+            control->GetMoveInput(&in);
+            return (in.pressed & kChaseActSpecial) != 0 && (in.held & 0x500) == 0x500;
+        };
+        EXPECT_EQ(strikes(), k.strikes) << k.what;
+        if (k.strikes) {
+            int32_t quiet = 0;
+            while (quiet < 200 && !strikes()) ++quiet;
+            EXPECT_EQ(quiet, 119) << k.what;  // the next strike on the 120th frame after
+        }
+        control.reset();
+        f->status = nullptr;
+    }
+}
+
+// Kind 9 runs after catching its breath (state 3); while it runs it reaches for a weapon lying within 3
+// units that it does not hold itself (special move 0x900).
+TEST_F(ChaserControlTest, TheEscapePointFighterReachesForAWeaponWhileItRuns) {
+    ctt::empty_collision_world();
+    g_ReactiveObjectFactory = &MakeVaultObject;
+    auto* arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    uint8_t key[16];
+    MakeUpperNameKey16("WEAPON", key);
+    const float q[4] = {0, 0, 0, 1};
+    reactive_object* weapon = arms->SpawnObjectAt(key, EntityVec4{0, 0, 0, 0}, q, 0, 1, 1, nullptr);
+    ASSERT_NE(weapon, nullptr);
+    struct Case {
+        const char* what;
+        float weaponX;
+        bool heldByItself;
+        bool reaches;
+    };
+    const Case cases[] = {
+        {"a weapon 2.5 away", 2.5f, false, true},
+        {"a weapon 4 away", 4.0f, false, false},
+        {"its own weapon", 1.0f, true, false},
+    };
+    int32_t slot = 0;
+    for (const Case& k : cases) {
+        const float x = 100.0f * float(slot);
+        Chaser* f = Place<Chaser>(slot, kRoleChaser, x, 0, 9);
+        Chaser* pursuer = Place<Chaser>(slot + 1, kRoleChaser, x, 40);
+        weapon->SetPosition(EntityVec4{x + k.weaponX, 0, 0, 0});
+        weapon->state = (weapon->state & ~(kObjHeld | kObjWeapon)) | kObjWeapon | (k.heldByItself ? kObjHeld : 0u);
+        weapon->SetHolderSlot(k.heldByItself ? uint32_t(slot) : 0x80u);
+        slot += 2;
+        FighterStatusRecord status{};
+        status.chaseStaminaMax = 5000;
+        status.chaseStamina = 1000;  // spent: it flees, catches its breath, then runs
+        f->status = &status;
+        f->state = 0;
+        f->pathDistance = 40.0f;
+        f->chaseTarget = uint16_t(pursuer->GetSlotIndex());
+        std::unique_ptr<IChaserControl> control(CreateChaserControl(f, nullptr, nullptr));
+        ASSERT_NE(control, nullptr) << k.what;
+        int32_t reachedAt = -1;
+        for (int32_t frame = 0; frame < 700 && reachedAt < 0; ++frame) {
+            FighterInputRecord in{};
+            control->GetMoveInput(&in);
+            if ((in.pressed & kChaseActSpecial) != 0 && (in.held & 0x900) == 0x900) reachedAt = frame;
+        }
+        EXPECT_EQ(reachedAt >= 0, k.reaches) << k.what;
+        if (k.reaches) EXPECT_GT(reachedAt, 480) << k.what;  // only once the flee and the pause are over
+        control.reset();
+        f->status = nullptr;
+    }
+    g_ReactiveObjectFactory = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A jumping chaser (fighter state 21) keeps its heading while its motion holds part 26; otherwise it turns
+// toward the steering point.
+TEST_F(ChaserControlTest, AJumpingChaserTurnsOnlyWhileItsMotionAllowsIt) {
+    ctt::empty_collision_world();
+    struct Case {
+        const char* what;
+        int32_t state;
+        bool holdPart;
+        bool turns;
+    };
+    const Case cases[] = {
+        {"jumping, part 26 on", 21, true, false},
+        {"jumping, part 26 off", 21, false, true},
+        {"running, part 26 on", 0, true, true},
+    };
+    int32_t slot = 0;
+    for (const Case& k : cases) {
+        const float x = 100.0f * float(slot);
+        Chaser* f = Place<Chaser>(slot++, kRoleChaser, x, 0, 6);
+        Chaser* pursuer = Place<Chaser>(slot++, kRoleChaser, x, -30);
+        f->chaseTarget = uint16_t(pursuer->GetSlotIndex());
+        f->pathDistance = 30.0f;
+        f->m_angle = 0;
+        f->bodyMotion.part[26] = k.holdPart ? 1 : 0;
+        auto* control = new VaultProbe(f, nullptr, kChaseRunAway, nullptr);
+        f->control = control;
+        control->SetBehaviour(1u << 30);  // no obstacle scan
+        control->navigator->steeringPoint = ct::vec4{x + 10.0f, 0, 0, 0};  // a quarter turn to the side
+        f->state = k.state;
+        FighterInputRecord in{};
+        control->GetMoveInput(&in);
+        EXPECT_EQ(in.relativeAngle != 0, k.turns) << k.what;
+        f->bodyMotion.part[26] = 0;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Kind 14 leaps at its pursuer once it is near: it jumps, and while its leap (special action 5) runs it
+// turns to face the pursuer; any other special action sends it back to waiting without a turn.
+TEST_F(ChaserControlTest, TheLeapingChaserFacesItsPursuerOnlyDuringItsLeap) {
+    ctt::empty_collision_world();
+    chase->stateByte |= kChaseStatePlaced;
+    struct Case {
+        const char* what;
+        uint32_t special;
+        bool faces;
+    };
+    const Case cases[] = {{"its leap", 5, true}, {"another special action", 2, false}};
+    int32_t slot = 0;
+    for (const Case& k : cases) {
+        const float x = 100.0f * float(slot);
+        Chaser* f = Place<Chaser>(slot++, kRoleChaser, x, 0, 14);
+        Chaser* pursuer = Place<Chaser>(slot++, kRoleChaser, x + 5.0f, 0);  // a quarter turn to the side
+        f->chaseTarget = uint16_t(pursuer->GetSlotIndex());
+        f->pathDistance = 5.0f;
+        f->m_angle = 0;
+        f->state = 0;
+        std::unique_ptr<IChaserControl> control(CreateChaserControl(f, nullptr, nullptr));
+        ASSERT_NE(control, nullptr) << k.what;
+        auto* base = dynamic_cast<CChaserControlBase*>(control.get());
+        ASSERT_NE(base, nullptr);
+        // It waits, then jumps at the near pursuer.
+        bool jumped = false;
+        for (int32_t frame = 0; frame < 400 && !jumped; ++frame) {
+            FighterInputRecord in{};
+            base->ComputeMove(&in);
+            jumped = (in.pressed & kChaseActJump) != 0;
+        }
+        ASSERT_TRUE(jumped) << k.what;
+        f->state = 23;
+        f->specialKind = k.special;
+        FighterInputRecord in{};
+        base->ComputeMove(&in);  // the special action runs
+        f->m_angle = 0;
+        base->ComputeMove(&in);
+        EXPECT_EQ(f->m_angle != 0, k.faces) << k.what;
+        control.reset();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A head look solver that keeps the last point it was aimed at.
+class HeadProbe : public Motion::ILookSolver {
+public:
+    void SetTarget(const float* point) override {
+        for (int i = 0; i < 4; ++i) target[i] = point[i];
+        ++aims;
+    }
+    float target[4] = {};
+    int32_t aims = 0;
+};
+
+// A runner looks back at its pursuer now and then while it can see it; with the line of sight blocked, and
+// for a pursuer on its runner's heels, the head keeps ahead.
+TEST_F(ChaserControlTest, ARunnerLooksBackAtAPursuerItCanSee) {
+    ctt::empty_collision_world();
+    struct Case {
+        const char* what;
+        bool sightBlocked;
+        bool pursuer;
+        float gap;
+        bool looks;
+    };
+    const Case cases[] = {
+        {"a runner that sees", false, false, 8.0f, true},
+        {"a runner whose sight is blocked", true, false, 8.0f, false},
+        {"a pursuer on the heels", false, true, 2.0f, false},
+        {"a pursuer farther back", false, true, 4.0f, true},
+    };
+    int32_t slot = 0;
+    for (const Case& k : cases) {
+        const float x = 100.0f * float(slot);
+        Chaser* f = Place<Chaser>(slot++, kRoleChaser, x, 0, 6);
+        Chaser* other = Place<Chaser>(slot++, kRoleChaser, x, -6);
+        f->chaseTarget = uint16_t(other->GetSlotIndex());
+        f->pathDistance = k.gap;
+        f->state = 0;
+        if (k.pursuer) f->chaseFlags |= 1u << 28;
+        Motion::HumanMotion motion(nullptr, -1);
+        HeadProbe head;
+        motion.lookSolvers[1] = &head;
+        f->m_motion = &motion;
+        SetFighterLineQuery(k.sightBlocked ? [](const float*, const float*, uint32_t) { return true; }
+                                           : [](const float*, const float*, uint32_t) { return false; });
+        auto* control = new VaultProbe(f, nullptr, kChaseRunAway, nullptr);
+        f->control = control;
+        control->SetBehaviour(1u << 30);  // no obstacle scan
+        for (int32_t frame = 0; frame < 400; ++frame) {
+            FighterInputRecord in{};
+            control->GetMoveInput(&in);
+        }
+        EXPECT_EQ(head.aims > 0, k.looks) << k.what;
+        if (head.aims > 0) EXPECT_FLOAT_EQ(head.target[2], -6.0f) << k.what;
+        motion.lookSolvers[1] = nullptr;
+        f->m_motion = nullptr;
+        f->chaseFlags &= ~(1u << 28);
+    }
+    SetFighterLineQuery([](const float*, const float*, uint32_t) { return false; });
+}
+
+}  // namespace
+
+namespace {
+
+// A chaser whose fighter allows it to leave the path.
+class LeavingChaser final : public Chaser {
+public:
+    using Chaser::Chaser;
+    int32_t TestLeavePath() override { return 1; }
+};
+
+// Where the fighter allows it, the escaping chasers (escape freely, escape one way and the characters built on
+// them) and the free roof policeman leave the path (action bit 0x02); the plain one-way runners and the
+// pursuers stay on it.
+TEST_F(ChaserControlTest, EscapingChasersLeaveThePathWhereTheFighterAllowsIt) {
+    ctt::empty_collision_world();
+    struct Case {
+        uint8_t kind;
+        bool leaves;
+    };
+    const Case cases[] = {{6, true}, {7, true}, {19, true}, {27, true}, {37, true}, {11, true},
+                          {16, false}, {15, false}, {5, false}, {13, false}};
+    int32_t slot = 0;
+    for (const Case& k : cases) {
+        const float x = 100.0f * float(slot);
+        LeavingChaser* f = Place<LeavingChaser>(slot++, kRoleChaser, x, 0, k.kind);
+        Chaser* other = Place<Chaser>(slot++, kRoleChaser, x, -6);
+        f->chaseTarget = uint16_t(other->GetSlotIndex());
+        f->pathDistance = 6.0f;
+        f->state = 0;
+        std::unique_ptr<IChaserControl> control(CreateChaserControl(f, nullptr, nullptr));
+        ASSERT_NE(control, nullptr) << int(k.kind);
+        FighterInputRecord in{};
+        control->GetMoveInput(&in);
+        EXPECT_EQ((in.pressed & kChaseActLeavePath) != 0, k.leaves) << "kind " << int(k.kind);
+        control.reset();
+    }
 }
 
 }  // namespace
