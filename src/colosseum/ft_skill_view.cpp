@@ -7,6 +7,7 @@
 #include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
 #include "src/colosseum/ft_dojo_screens.h"
+#include "src/colosseum/ft_skills.h"
 #include "src/colosseum/ft_status.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
@@ -121,7 +122,7 @@ void CActionFT_SkillWindow::Draw() {
             g_pFont->m_colour = kKvGrey;
             g_pFont->Printf("%s", "--");
         } else {
-            g_pFont->Printf("%s", KvText(FighterSkillNameTexts[m_skills[i]], ""));
+            g_pFont->Printf("%s", FtSkillName(m_skills[i]));
         }
     }
     const bool moveEmpty = KvEmpty(m_move);
@@ -132,7 +133,7 @@ void CActionFT_SkillWindow::Draw() {
             g_pFont->m_colour = kKvGrey;
             g_pFont->Printf("%s", "--");
         } else {
-            g_pFont->Printf("%s", KvText(FighterSpecialMoveNameTexts[m_move], ""));
+            g_pFont->Printf("%s", FtSpecialMoveName(m_move));
         }
     }
     const bool moves = m_slot == 3;
@@ -148,7 +149,7 @@ void CActionFT_SkillWindow::Draw() {
             }
             const bool equipped = moves ? m_move == e : (m_skills[0] == e || m_skills[1] == e || m_skills[2] == e);
             if (equipped) g_pFont->m_colour = kKvEquipped;
-            g_pFont->Printf("%s", KvText(moves ? FighterSpecialMoveNameTexts[e] : FighterSkillNameTexts[e], ""));
+            g_pFont->Printf("%s", moves ? FtSpecialMoveName(e) : FtSkillName(e));
         }
         m_listPanel->SetupFontFromNode(kKvListTitle, 0);
         g_pFont->Printf("%s", KvText(SkillListTitleTexts[moves ? 1 : 0], kKvTitles[moves ? 1 : 0]));

@@ -167,6 +167,7 @@ public:
         char text[32];
         int32_t x, y;
         uint32_t colour;
+        int32_t option;  // the option word the text was drawn with
     };
     char m_lastText[kTextCapacity] = {};
     int32_t m_lastX = 0;

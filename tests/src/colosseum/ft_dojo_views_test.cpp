@@ -502,6 +502,8 @@ TEST_F(FtHumanView, TheFrameShowsThePeriodAndGreysEmptySlots) {
     EXPECT_STREQ(fonts.Text(6), "--");
     EXPECT_STREQ(fonts.Text(7), "--");
     EXPECT_NE(fonts.font.m_recent[4].colour, 0x80808080u);
+    // The held skill by its built-in name: the string table is not bound here.
+    EXPECT_STREQ(fonts.Text(4), "スタートダッシュ");
     CSEObj* frame = human->m_frameObj;
     EXPECT_FALSE(NodeHidden(frame, 0xE0024));
     EXPECT_TRUE(NodeHidden(frame, 0xE0025));
