@@ -9,6 +9,7 @@
 #include "src/colosseum/ft_dojo_screens.h"
 #include "src/colosseum/ft_skills.h"
 #include "src/colosseum/ft_status.h"
+#include "src/colosseum/ft_window_parts.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
@@ -156,7 +157,8 @@ void CActionFT_SkillWindow::Draw() {
         float top[2] = {}, bottom[2] = {};
         KvNodeAt(m_listPanel, kKvBarTop, top);
         KvNodeAt(m_listPanel, kKvBarBottom, bottom);
-        DrawSpriteBox(top[0], top[1], bottom[0], bottom[1], 0x4000, m_listTop, kKvVisible, kKvEntries, 1.0f);
+        DrawSpriteBox(top[0], top[1], bottom[0], bottom[1], 0x4000, m_listTop, kKvVisible, kKvEntries, 1.0f,
+                      ft_parts::kScrollBarPieces);
     }
     // The free-slot text takes one number; a table text that asks for anything else is not used.
     const char* format = FtCheckedFormat(EquipSlotsLeftFormatText, kKvFreeFormat, "%d");
