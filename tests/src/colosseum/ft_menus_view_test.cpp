@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <string>
 #include <vector>
 
@@ -9,13 +7,11 @@
 #include "src/colosseum/ft_dojo_screens.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
-#include "src/cse/sprite_manager.h"
 #include "src/cse/training_icons.h"
 #include "src/msg/language_index.h"
 #include "tests/src/colosseum/dojo_fixture.h"
 #include "tests/src/file/db_text_fixture.h"
 #include "tests/support/cse_projects.h"
-#include "tests/support/drawn_quads.h"
 #include "tests/support/training_icon_layout.h"
 
 namespace {
@@ -133,25 +129,13 @@ TEST_F(FtMenusView, TheListDrawsItsVisibleRowsWithIconsOnThem) {
 
 // Both training lists draw their scroll bar from the dojo's six sprite pieces.
 TEST_F(FtMenusView, TheScrollBarIsDrawnFromTheSpritePieces) {
-    CSpriteManager sprites;
-    CSpriteManager* const saved = g_pSpriteManager;
-    g_pSpriteManager = &sprites;
-    const uint32_t pieces[6] = {74, 76, 75, 71, 73, 72};
-    for (int32_t i = 0; i < 6; ++i) sprites.SetTexture(pieces[i], 300 + i);
-    zelk_test::ScopedBatchList batch;
     CActionFT_RegularMenu regular(298, 8, 2, kActionNoParent);
     CActionFT_SpecialMenu special(302, 8, 2, kActionNoParent);
     for (CFtMenuList* list : {static_cast<CFtMenuList*>(&regular), static_cast<CFtMenuList*>(&special)}) {
         Open(*list);
-        batch.clear();
-        list->Draw();
-        std::vector<int32_t> textures;
-        for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
-            if (q.texture >= 300 && q.texture < 306) textures.push_back(q.texture);
-        std::sort(textures.begin(), textures.end());
-        EXPECT_EQ(textures, (std::vector<int32_t>{300, 301, 302, 303, 304, 305})) << list->GetId();
+        EXPECT_EQ(zelk_test::ScrollBarPieceTextures([list] { list->Draw(); }), zelk_test::kScrollBarPieceTextures)
+            << list->GetId();
     }
-    g_pSpriteManager = saved;
 }
 
 TEST_F(FtMenusView, MatchRowsShowTheirPanelInsteadOfTheLabel) {

@@ -113,6 +113,8 @@ TEST_F(FtSkillView, SlotsListAndCountsAreDrawn) {
     EXPECT_NE(window->m_skillPanel->FindNode(27)->flags & kCseNodeForcedHidden, 0u);
     EXPECT_EQ(window->m_skillPanel->FindNode(28)->flags & kCseNodeForcedHidden, 0u);
     EXPECT_EQ(window->m_movePanel->FindNode(0x1001D)->flags & kCseNodeForcedHidden, 0u);
+    // The list's scroll bar is drawn from the dojo's sprite pieces.
+    EXPECT_EQ(zelk_test::ScrollBarPieceTextures([this] { window->Draw(); }), zelk_test::kScrollBarPieceTextures);
     // The last print is the move slot's free count: one move slot free.
     EXPECT_NE(std::string(font.m_lastText).find('1'), std::string::npos);
     // With the list open the remove prompt joins.
