@@ -7,6 +7,7 @@
 #include "port/letterbox.h"
 #include "src/colosseum/fighter_training_main.h"
 #include "src/colosseum/ft_dojo_screens.h"
+#include "src/colosseum/ft_skills.h"
 #include "src/colosseum/ft_status.h"
 #include "src/colosseum/ft_window_parts.h"
 #include "src/cse/cse_services.h"
@@ -311,10 +312,10 @@ void CActionFT_HumanWindow::DrawDetails() {
     };
     for (int32_t k = 0; k < 3; ++k) {
         const int32_t e = d < 0 ? -1 : FhvEntry(block.GetEquippedSkill(d, k));
-        slot(m_skillNodes[k], m_skillNodes[k], e, e < 0 ? "" : FighterSkillNameTexts[e]);
+        slot(m_skillNodes[k], m_skillNodes[k], e, FtSkillName(e));
     }
     const int32_t move = d < 0 ? -1 : FhvEntry(block.GetEquippedSpecialMove(d));
-    slot(kFhvMoveTextNode, kFhvMoveNode, move, move < 0 ? "" : FighterSpecialMoveNameTexts[move]);
+    slot(kFhvMoveTextNode, kFhvMoveNode, move, FtSpecialMoveName(move));
 }
 
 void CActionFT_HumanWindow::Draw() {

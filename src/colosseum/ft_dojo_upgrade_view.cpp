@@ -288,7 +288,7 @@ void CActionFT_FarmUpdate::Draw() {
     ft_parts::NodePosition(m_panel, kFuvBoxFrom, a);
     ft_parts::NodePosition(m_panel, kFuvBoxTo, b);
     // The list position: seven of the nine rows in view from the top one.
-    DrawSpriteBox(a[0], a[1], b[0], b[1], 0, m_top, kFuvVisibleRows, 9, 1.0f, 6);
+    DrawSpriteBox(a[0], a[1], b[0], b[1], 0, m_top, kFuvVisibleRows, 9, 1.0f, ft_parts::kScrollBarPieces);
     ft_parts::Print(m_panel, kFuvTitleNode, ft_parts::Text(FacilityUpgradeMenuText, "施設強化メニュー"), kFontStyleShadow, kFuvTitleDepth);
     if (m_prices == nullptr || !m_prices->IsReady()) return;
     const FarmSaveBlock block = GetFarmSaveBlock();

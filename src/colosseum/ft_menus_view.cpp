@@ -11,6 +11,7 @@
 #include "src/colosseum/fighter_training_main.h"
 #include "src/colosseum/ft_dojo_screens.h"
 #include "src/colosseum/ft_message_window.h"
+#include "src/colosseum/ft_window_parts.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/msg_params.h"
@@ -162,7 +163,8 @@ void CFtMenuList::Draw() {
         float top[2] = {}, bottom[2] = {};
         MvNodeAt(m_frame, kMvBarTop, top);
         MvNodeAt(m_frame, kMvBarBottom, bottom);
-        DrawSpriteBox(top[0], top[1], bottom[0], bottom[1], kMvFrameOrder, m_top, kMvVisible, kMvEntries, 1.0f);
+        DrawSpriteBox(top[0], top[1], bottom[0], bottom[1], kMvFrameOrder, m_top, kMvVisible, kMvEntries, 1.0f,
+                      ft_parts::kScrollBarPieces);
     }
     for (CSEObj* icon : m_icons)
         if (icon != nullptr) icon->SetHidden(1);

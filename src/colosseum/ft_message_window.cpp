@@ -22,9 +22,18 @@ constexpr uint32_t kMwMoneyLabelNode = 0x70007, kMwMoneyAmountNode = 0x70008, kM
 constexpr int32_t kMwOutAnim = 2;
 constexpr uint32_t kMwOutAnimFlags = 4;
 constexpr float kMwRankLabelDepth = 45056.0f;
+constexpr int32_t kMwLabelFlagWord = 1;  // the two labels are printed with the font's flag (option) word at 1
 constexpr float kMwRollFrames = 60.0f;  // one second
 constexpr int32_t kMwOpponentRows = 15;
 constexpr int32_t kMwOpponentRowBase = 13;
+
+// A label printed with the font's flag word at 1; the shared font keeps the word it had for the next print.
+void FtmPrintLabel(const char* text) {
+    const int32_t saved = g_pFont->m_option;
+    g_pFont->m_option = kMwLabelFlagWord;
+    g_pFont->Printf("%s", text);
+    g_pFont->m_option = saved;
+}
 
 // The string table's text, or the built-in default until the table is bound.
 const char* FtmTextOr(const char* text, const char* fallback) { return text != nullptr && text[0] != '\0' ? text : fallback; }
@@ -217,7 +226,7 @@ void CActionFT_MoneyWindow::Draw() {
     if (m_hidden != 0 || g_pFont == nullptr) return;
     if (m_moneyPanel != nullptr) {
         m_moneyPanel->SetupFontFromNode(kMwMoneyLabelNode, 0);
-        g_pFont->Printf("%s", FtmTextOr(DojoStatusLabelTexts[0], "道場資金"));
+        FtmPrintLabel(FtmTextOr(DojoStatusLabelTexts[0], "道場資金"));
         char amount[64];
         FormatLargeNumber(amount, sizeof amount, int32_t(GetShownAmount()), kAmountMoney, false);
         m_moneyPanel->SetupFontFromNode(kMwMoneyAmountNode, 0);
@@ -226,6 +235,6 @@ void CActionFT_MoneyWindow::Draw() {
     if (m_rankPanel != nullptr) {
         m_rankPanel->SetupFontFromNode(kMwRankLabelNode, 0);
         g_pFont->m_z = kMwRankLabelDepth;
-        g_pFont->Printf("%s", FtmTextOr(DojoStatusLabelTexts[1], "道場ランク"));
+        FtmPrintLabel(FtmTextOr(DojoStatusLabelTexts[1], "道場ランク"));
     }
 }

@@ -7,7 +7,9 @@
 #include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
 #include "src/colosseum/ft_dojo_screens.h"
+#include "src/colosseum/ft_skills.h"
 #include "src/colosseum/ft_status.h"
+#include "src/colosseum/ft_window_parts.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
@@ -121,7 +123,7 @@ void CActionFT_SkillWindow::Draw() {
             g_pFont->m_colour = kKvGrey;
             g_pFont->Printf("%s", "--");
         } else {
-            g_pFont->Printf("%s", KvText(FighterSkillNameTexts[m_skills[i]], ""));
+            g_pFont->Printf("%s", FtSkillName(m_skills[i]));
         }
     }
     const bool moveEmpty = KvEmpty(m_move);
@@ -132,7 +134,7 @@ void CActionFT_SkillWindow::Draw() {
             g_pFont->m_colour = kKvGrey;
             g_pFont->Printf("%s", "--");
         } else {
-            g_pFont->Printf("%s", KvText(FighterSpecialMoveNameTexts[m_move], ""));
+            g_pFont->Printf("%s", FtSpecialMoveName(m_move));
         }
     }
     const bool moves = m_slot == 3;
@@ -148,14 +150,15 @@ void CActionFT_SkillWindow::Draw() {
             }
             const bool equipped = moves ? m_move == e : (m_skills[0] == e || m_skills[1] == e || m_skills[2] == e);
             if (equipped) g_pFont->m_colour = kKvEquipped;
-            g_pFont->Printf("%s", KvText(moves ? FighterSpecialMoveNameTexts[e] : FighterSkillNameTexts[e], ""));
+            g_pFont->Printf("%s", moves ? FtSpecialMoveName(e) : FtSkillName(e));
         }
         m_listPanel->SetupFontFromNode(kKvListTitle, 0);
         g_pFont->Printf("%s", KvText(SkillListTitleTexts[moves ? 1 : 0], kKvTitles[moves ? 1 : 0]));
         float top[2] = {}, bottom[2] = {};
         KvNodeAt(m_listPanel, kKvBarTop, top);
         KvNodeAt(m_listPanel, kKvBarBottom, bottom);
-        DrawSpriteBox(top[0], top[1], bottom[0], bottom[1], 0x4000, m_listTop, kKvVisible, kKvEntries, 1.0f);
+        DrawSpriteBox(top[0], top[1], bottom[0], bottom[1], 0x4000, m_listTop, kKvVisible, kKvEntries, 1.0f,
+                      ft_parts::kScrollBarPieces);
     }
     // The free-slot text takes one number; a table text that asks for anything else is not used.
     const char* format = FtCheckedFormat(EquipSlotsLeftFormatText, kKvFreeFormat, "%d");

@@ -19,7 +19,9 @@ namespace ft_skills {
 // Built-in names until the string table is bound.
 constexpr const char* kFskSkillNames[kFtSkillCount] = {"男の意地", "ラストスパート", "スタートダッシュ", "気分屋", "雑草魂",
                                                        "カラ元気", "エンターテイナー", "一人立ち", "きっとChange myself", "信念"};
-constexpr const char* kFskMoveNames[kFtSpecialMoveCount] = {"", "", "", "", "", "", "", "", "", ""};
+constexpr const char* kFskMoveNames[kFtSpecialMoveCount] = {"タイガー・スラム", "タイガー・ジャーマンＳＰ", "タイガー・スロウ", "タイガー・ニーラッシュ",
+                                                          "突き破りの極み", "顔面追い討ちの極み", "パワーラリアットの極み", "金網おろしの極み",
+                                                          "剛力の極み", "タイガー・クラッシュ"};
 
 // Per disciple 0-4: the regular-menu count (or sparring, special moves) that skills 0-6 need.
 struct FskCountCondition {

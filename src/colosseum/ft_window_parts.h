@@ -8,12 +8,15 @@
 #include "engine/input/input_mouse.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/cse/sprite.h"
 #include "src/snd_sys_cue/snd_cue.h"
 
 namespace ft_parts {
 
 constexpr int32_t kSoundCategory = 18;
 constexpr int32_t kAnimOut = 2;
+// The sprite pieces every dojo list's scroll bar is drawn from.
+inline constexpr SpriteBoxPieces kScrollBarPieces{{74, 76, 75, 71, 73, 72}};
 
 inline void Hide(CSEObj* o) {
     if (o != nullptr) o->SetHidden(1);

@@ -168,6 +168,7 @@ public:
         int32_t x, y;
         uint32_t colour;
         int32_t mode;
+        int32_t option;  // the option word the text was drawn with
     };
     char m_lastText[kTextCapacity] = {};
     int32_t m_lastX = 0;

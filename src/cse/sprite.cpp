@@ -41,14 +41,14 @@ void Corners(const float* rect, float ax, float ay, int32_t angle, float* out) {
     }
 }
 
-// A plain quad of one colour in the batch.
-void Box(float left, float top, float right, float bottom, uint32_t colour, uint16_t priority) {
+// A quad of one colour in the batch, plain or with a texture over its whole face.
+void Box(float left, float top, float right, float bottom, uint32_t colour, uint16_t priority, int32_t texture = -1) {
     const float rect[4] = {left, top, right, bottom};
     float corners[8];
     Corners(rect, left, top, 0, corners);
     const uint32_t colours[4] = {colour, colour, colour, colour};
     const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    cse_system::BatchQuad(corners, colours, -1, uv, priority, 0, true);
+    cse_system::BatchQuad(corners, colours, texture, uv, priority, 0, true);
 }
 
 uint32_t WithAlpha(uint32_t argb, float alpha) {
@@ -229,9 +229,13 @@ void HandSubmittedSpriteCommands() {
     sprite_draw::Commands().clear();
 }
 
-void DrawSpriteBox(float x1, float y1, float x2, float y2, uint32_t priority, int32_t first, int32_t visible,
-                   int32_t total, float alpha, int32_t pieces) {
-    using namespace sprite_draw;
+namespace {
+namespace sprite_draw {
+
+// The six parts of a scroll-bar box (track, thumb, top, bottom, left and right edges), each drawn with its
+// texture when it has one (white, so the picture shows as it is), else in its plain colour.
+void SpriteBoxParts(float x1, float y1, float x2, float y2, uint32_t priority, int32_t first, int32_t visible,
+                    int32_t total, float alpha, int32_t parts, const int32_t* textures) {
     constexpr float kEdge = 2.0f;
     constexpr uint32_t kTrack = 0x80000000u, kThumb = 0xFFC0C0C0u, kFrame = 0xFFFFFFFFu;
     const float left = std::min(x1, x2), right = std::max(x1, x2), top = std::min(y1, y2), bottom = std::max(y1, y2);
@@ -248,8 +252,27 @@ void DrawSpriteBox(float x1, float y1, float x2, float y2, uint32_t priority, in
                                {right - kEdge, top, right, bottom}};
     const uint32_t colours[6] = {kTrack, kThumb, kFrame, kFrame, kFrame, kFrame};
     const uint16_t priorities[6] = {back, front, front, front, front, front};
-    for (int32_t i = 0; i < std::min(pieces, 6); ++i)
-        Box(boxes[i][0], boxes[i][1], boxes[i][2], boxes[i][3], WithAlpha(colours[i], alpha), priorities[i]);
+    for (int32_t i = 0; i < std::min(parts, 6); ++i) {
+        const int32_t texture = textures != nullptr ? textures[i] : -1;
+        const uint32_t colour = texture >= 0 ? 0xFFFFFFFFu : colours[i];
+        Box(boxes[i][0], boxes[i][1], boxes[i][2], boxes[i][3], WithAlpha(colour, alpha), priorities[i], texture);
+    }
+}
+
+}  // namespace sprite_draw
+}  // namespace
+
+void DrawSpriteBox(float x1, float y1, float x2, float y2, uint32_t priority, int32_t first, int32_t visible,
+                   int32_t total, float alpha, int32_t pieces) {
+    sprite_draw::SpriteBoxParts(x1, y1, x2, y2, priority, first, visible, total, alpha, pieces, nullptr);
+}
+
+void DrawSpriteBox(float x1, float y1, float x2, float y2, uint32_t priority, int32_t first, int32_t visible,
+                   int32_t total, float alpha, const SpriteBoxPieces& pieces) {
+    const CSpriteManager* manager = GetSpriteManager();
+    int32_t textures[6];
+    for (int32_t i = 0; i < 6; ++i) textures[i] = manager != nullptr ? manager->GetTextureById(pieces.ids[i]) : CSpriteManager::kNoTexture;
+    sprite_draw::SpriteBoxParts(x1, y1, x2, y2, priority, first, visible, total, alpha, 6, textures);
 }
 
 void DrawSpriteBoxFilled(float x, float y, uint32_t priority, float width, float height, int32_t first,

@@ -142,6 +142,15 @@ void HandSubmittedSpriteCommands();
 // of four edge pieces, the track and a thumb of at least 32 pixels; six quads.
 void DrawSpriteBox(float x1, float y1, float x2, float y2, uint32_t priority, int32_t first, int32_t visible,
                    int32_t total, float alpha = 1.0f, int32_t pieces = 6);
+// The six sprite pieces a scroll-bar box is drawn from: sprite-manager texture ids, in the order of the box's
+// parts (the track, the thumb, then the frame's top, bottom, left and right edges).
+struct SpriteBoxPieces {
+    uint32_t ids[6];
+};
+// The same box with each part drawn from its piece's texture (white at the alpha); a piece whose texture the
+// sprite manager does not hold (yet) is drawn as the plain part.
+void DrawSpriteBox(float x1, float y1, float x2, float y2, uint32_t priority, int32_t first, int32_t visible,
+                   int32_t total, float alpha, const SpriteBoxPieces& pieces);
 // A filled scroll bar: the fill colour over the box, its thumb in the border colour.
 void DrawSpriteBoxFilled(float x, float y, uint32_t priority, float width, float height, int32_t first,
                          int32_t count, int32_t total, int32_t flag, uint32_t fill, uint32_t border);

@@ -4,16 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "src/action/action_manager.h"
 #include "src/colosseum/arena.h"
 #include "src/colosseum/fighter_training.h"
+#include "src/cse/sprite_manager.h"
 #include "src/file/file_tougijyo.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/farm_save_block.h"
 #include "tests/src/colosseum/arena_fixture.h"
+#include "tests/support/drawn_quads.h"
 
 namespace zelk_test {
 
@@ -25,6 +30,27 @@ inline void DeliverTable(CFileTougijyoTable& t, std::string& bytes) {
     t.loaded = true;
     t.OnLoaded(t.size, 1, 0);
 }
+// The scroll-bar pieces a draw used: the six dojo pieces (74, 76, 75, 71, 73, 72) get the textures 300-305 in
+// a sprite manager of their own; the result is the sorted textures of those among the quads drawn.
+inline std::vector<int32_t> ScrollBarPieceTextures(const std::function<void()>& draw) {
+    CSpriteManager sprites;
+    CSpriteManager* const saved = g_pSpriteManager;
+    g_pSpriteManager = &sprites;
+    const uint32_t pieces[6] = {74, 76, 75, 71, 73, 72};
+    for (int32_t i = 0; i < 6; ++i) sprites.SetTexture(pieces[i], 300 + i);
+    std::vector<int32_t> textures;
+    {
+        ScopedBatchList batch;
+        draw();
+        for (const DrawnQuad& q : batched_quads())
+            if (q.texture >= 300 && q.texture < 306) textures.push_back(q.texture);
+    }
+    g_pSpriteManager = saved;
+    std::sort(textures.begin(), textures.end());
+    return textures;
+}
+inline const std::vector<int32_t> kScrollBarPieceTextures = {300, 301, 302, 303, 304, 305};
+
 // A load that completed without data.
 inline void FailLoad(CFileBase& f) {
     f.result = 0;

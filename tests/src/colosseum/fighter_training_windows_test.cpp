@@ -653,6 +653,11 @@ TEST_F(FtDraw, TheMoneyWindowDrawsItsLabelsAndTheShownAmount) {
     EXPECT_STREQ(font.m_recent[0].text, "道場資金");
     EXPECT_STREQ(font.m_recent[1].text, amount);
     EXPECT_STREQ(font.m_lastText, "道場ランク");
+    // Both labels carry the font's flag word 1; the amount does not, and the font keeps its own word after.
+    EXPECT_EQ(font.m_recent[0].option, 1);
+    EXPECT_EQ(font.m_recent[1].option, 0);
+    EXPECT_EQ(font.m_recent[2].option, 1);
+    EXPECT_EQ(font.m_option, 0);
     money.ApplyStateMask(FtStateMask(kFtStateRegularMenu));  // not one of its states
     money.Draw();
     EXPECT_EQ(font.m_prints, 3);

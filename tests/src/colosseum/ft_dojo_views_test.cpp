@@ -370,6 +370,9 @@ TEST_F(FtUpgradeView, RowsShowTheNextLevelAndItsPriceOrTheMaxedText) {
     FormatLargeNumber(price, sizeof price, 7000, kAmountMoney, false);
     EXPECT_STREQ(fonts.Text(10), price);
     EXPECT_STREQ(fonts.Text(13), "");  // maxed: the string table's text (none here)
+    // The list's scroll bar is drawn from the dojo's sprite pieces.
+    EXPECT_EQ(zelk_test::ScrollBarPieceTextures([this] { shop->Draw(); }), zelk_test::kScrollBarPieceTextures);
+    fonts.font.m_prints = 15;
     // Without the price table only the box and the title are drawn.
     shop->m_prices->result = 0;
     shop->Draw();
@@ -502,6 +505,8 @@ TEST_F(FtHumanView, TheFrameShowsThePeriodAndGreysEmptySlots) {
     EXPECT_STREQ(fonts.Text(6), "--");
     EXPECT_STREQ(fonts.Text(7), "--");
     EXPECT_NE(fonts.font.m_recent[4].colour, 0x80808080u);
+    // The held skill by its built-in name: the string table is not bound here.
+    EXPECT_STREQ(fonts.Text(4), "スタートダッシュ");
     CSEObj* frame = human->m_frameObj;
     EXPECT_FALSE(NodeHidden(frame, 0xE0024));
     EXPECT_TRUE(NodeHidden(frame, 0xE0025));

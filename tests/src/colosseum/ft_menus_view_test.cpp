@@ -127,6 +127,17 @@ TEST_F(FtMenusView, TheListDrawsItsVisibleRowsWithIconsOnThem) {
     for (CSEObj* icon : list.m_icons) EXPECT_TRUE(icon->IsHidden());
 }
 
+// Both training lists draw their scroll bar from the dojo's six sprite pieces.
+TEST_F(FtMenusView, TheScrollBarIsDrawnFromTheSpritePieces) {
+    CActionFT_RegularMenu regular(298, 8, 2, kActionNoParent);
+    CActionFT_SpecialMenu special(302, 8, 2, kActionNoParent);
+    for (CFtMenuList* list : {static_cast<CFtMenuList*>(&regular), static_cast<CFtMenuList*>(&special)}) {
+        Open(*list);
+        EXPECT_EQ(zelk_test::ScrollBarPieceTextures([list] { list->Draw(); }), zelk_test::kScrollBarPieceTextures)
+            << list->GetId();
+    }
+}
+
 TEST_F(FtMenusView, MatchRowsShowTheirPanelInsteadOfTheLabel) {
     CActionFT_SpecialMenu list(302, 8, 2, kActionNoParent);
     Open(list);

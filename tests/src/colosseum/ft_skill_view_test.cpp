@@ -7,6 +7,7 @@
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/msg/language_index.h"
+#include "src/string_tbl/text_tables.h"
 #include "tests/src/colosseum/dojo_fixture.h"
 #include "tests/support/cse_projects.h"
 
@@ -112,6 +113,8 @@ TEST_F(FtSkillView, SlotsListAndCountsAreDrawn) {
     EXPECT_NE(window->m_skillPanel->FindNode(27)->flags & kCseNodeForcedHidden, 0u);
     EXPECT_EQ(window->m_skillPanel->FindNode(28)->flags & kCseNodeForcedHidden, 0u);
     EXPECT_EQ(window->m_movePanel->FindNode(0x1001D)->flags & kCseNodeForcedHidden, 0u);
+    // The list's scroll bar is drawn from the dojo's sprite pieces.
+    EXPECT_EQ(zelk_test::ScrollBarPieceTextures([this] { window->Draw(); }), zelk_test::kScrollBarPieceTextures);
     // The last print is the move slot's free count: one move slot free.
     EXPECT_NE(std::string(font.m_lastText).find('1'), std::string::npos);
     // With the list open the remove prompt joins.
@@ -129,6 +132,30 @@ TEST_F(FtSkillView, HidingClosesPanelsHighlightsAndTheCursor) {
     for (CSEObj* obj : {window->m_skillPanel, window->m_movePanel, window->m_listPanel}) EXPECT_EQ(obj->m_animId, 2);
     for (CSEObj* obj : {window->m_skillHighlight, window->m_moveHighlight}) EXPECT_EQ(obj->m_animId, 5);
     EXPECT_EQ(window->m_listCursor->m_animId, 3);
+}
+
+}  // namespace ft_skill_view_test
+}  // namespace
+
+namespace {
+namespace ft_skill_view_test {
+
+// Until the string table is bound the slots show the built-in names of the skill and the move they hold.
+TEST_F(FtSkillView, EquippedNamesAreTheBuiltInOnesBeforeTheStringTableIsBound) {
+    const char* savedSkill = FighterSkillNameTexts[2];
+    const char* savedMove = FighterSpecialMoveNameTexts[1];
+    FighterSkillNameTexts[2] = "";
+    FighterSpecialMoveNameTexts[1] = "";
+    Block().SetWord(1, kFdEquippedSpecialMove, 1);
+    window->OnVisibilityChanged(0, 0);
+    window->m_switchDelay = 4;  // the list is not drawn: the slot prints are the first four
+    font.m_prints = 0;
+    window->Draw();
+    FighterSkillNameTexts[2] = savedSkill;
+    FighterSpecialMoveNameTexts[1] = savedMove;
+    auto recorded = [](const char* name) { return std::string(name).substr(0, sizeof(CFont::PrintRecord::text) - 1); };
+    EXPECT_EQ(std::string(font.m_recent[0].text), recorded("スタートダッシュ"));
+    EXPECT_EQ(std::string(font.m_recent[3].text), recorded("タイガー・ジャーマンＳＰ"));
 }
 
 }  // namespace ft_skill_view_test

@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "src/colosseum/ft_skills.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_choice.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/msg/scenario_state.h"
 #include "tests/src/colosseum/dojo_fixture.h"
 
@@ -125,6 +128,26 @@ TEST_F(FtSkills, TheChoiceTeachesOnlyAnEntryOfItsList) {
     CActionFT_LearnHactSelect::OnChosen(1, 0, nullptr);
     EXPECT_EQ(Block().GetUnlockByte(1, 7), 0);
     EXPECT_EQ(SkFlagOn(1202), 1);
+}
+
+// The talk's choice window lists the moves on offer by name, the built-in ones until the string table is bound.
+TEST_F(FtSkills, TheChoiceListsTheOfferedMovesByName) {
+    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
+    Block().SetCurrentDisciple(1);
+    Lessons(1, {2, 0, 0, 0, 0, 0, 0, 1, 0, 0});
+    const char* saved[2] = {FighterSpecialMoveNameTexts[0], FighterSpecialMoveNameTexts[7]};
+    FighterSpecialMoveNameTexts[0] = FighterSpecialMoveNameTexts[7] = "";
+    auto* choice = dynamic_cast<CActionFT_LearnHactSelect*>(CreateAction(kFtLearnHactSelectActionId, nullptr));
+    FighterSpecialMoveNameTexts[0] = saved[0];
+    FighterSpecialMoveNameTexts[7] = saved[1];
+    ASSERT_NE(choice, nullptr);
+    ASSERT_NE(talk->m_choice, nullptr);
+    ASSERT_EQ(talk->m_choice->m_request.count, 2);
+    EXPECT_STREQ(talk->m_choice->m_request.options[0].text, "タイガー・スラム");
+    EXPECT_STREQ(talk->m_choice->m_request.options[1].text, "金網おろしの極み");
+    choice->DestroyNow();
+    talk->DestroyNow();
 }
 
 }  // namespace

@@ -148,6 +148,47 @@ TEST_F(Sprites, ScrollBarBoxesKeepTheirThumbInsideTheTrackAndAtLeast32High) {
     EXPECT_FLOAT_EQ(q[1].height(), 32.0f);
 }
 
+// A box given its sprite pieces draws each part from its piece's texture, white at the alpha; a piece the
+// sprite manager holds no texture for keeps the plain part, and the geometry is that of the plain box.
+TEST_F(Sprites, ScrollBarBoxesDrawEachPartFromItsSpritePiece) {
+    CSpriteManager sprites;
+    CSpriteManager* const saved = g_pSpriteManager;
+    g_pSpriteManager = &sprites;
+    const SpriteBoxPieces pieces{{74, 76, 75, 71, 73, 72}};
+    struct Case {
+        bool registered;
+        int32_t texture;
+        uint32_t colour;
+    };
+    // Parts in drawing order: track, thumb, top, bottom, left and right edges; the thumb's piece is absent.
+    const Case cases[6] = {{true, 40, 0x80FFFFFFu}, {false, -1, 0x80C0C0C0u}, {true, 42, 0x80FFFFFFu},
+                           {true, 43, 0x80FFFFFFu}, {true, 44, 0x80FFFFFFu}, {true, 45, 0x80FFFFFFu}};
+    for (int32_t i = 0; i < 6; ++i)
+        if (cases[i].registered) sprites.SetTexture(pieces.ids[i], cases[i].texture);
+    batch.clear();
+    DrawSpriteBox(0.0f, 0.0f, 20.0f, 204.0f, 0x5000, 5, 5, 10, 128.0f / 255.0f);
+    const std::vector<zelk_test::DrawnQuad> plain = zelk_test::batched_quads();
+    batch.clear();
+    DrawSpriteBox(0.0f, 0.0f, 20.0f, 204.0f, 0x5000, 5, 5, 10, 128.0f / 255.0f, pieces);
+    const std::vector<zelk_test::DrawnQuad> q = zelk_test::batched_quads();
+    g_pSpriteManager = saved;
+    ASSERT_EQ(q.size(), 6u);
+    ASSERT_EQ(plain.size(), 6u);
+    // The plain box's quads come in part order (the track behind, the rest in the order drawn); the pieced
+    // box's are found by their rectangle, as textures take part in the batch's order.
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(plain[i].texture, -1) << i;
+        const zelk_test::DrawnQuad* same = nullptr;
+        for (const zelk_test::DrawnQuad& d : q)
+            if (d.left() == plain[i].left() && d.top() == plain[i].top() && d.right() == plain[i].right() &&
+                d.bottom() == plain[i].bottom())
+                same = &d;
+        ASSERT_NE(same, nullptr) << i;
+        EXPECT_EQ(same->texture, cases[i].texture) << i;
+        EXPECT_EQ(same->colour[0], cases[i].colour) << i;
+    }
+}
+
 TEST(SpriteColours, LerpRoundsAndClampsEachChannel) {
     struct Case {
         uint32_t a, b;
