@@ -326,6 +326,9 @@ TEST_F(ResultTest, TheRewardIconTurnsAsItSwingsInAndRestsUpright) {
     EXPECT_NEAR(rest.width(), 192.0f, 0.5f);
     EXPECT_NEAR(rest.centreX(), 640.0f, 1.0f);
     EXPECT_NEAR(rest.centreY(), 240.0f, 1.0f);
+    // The screen's picture goes back while the graphics that made its texture still stand.
+    manager.DestroyAll();
+    manager.FlushDestroyQueue();
 }
 
 }  // namespace
