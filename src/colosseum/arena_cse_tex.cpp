@@ -70,19 +70,15 @@ void CActionTougijyoCseTex::CreateDrawNode() {
         CActionTougijyoCseTex* m_tex;
     };
     new ScreenNode(this);
-    // The subtitle's node: its draw is the caption overlay.
-    class CaptionNode final : public CDrawBase {
-    public:
-        CaptionNode(CActionTougijyoCseTex* owner) : CDrawBase(owner, nullptr, arena_cse_tex::kCseTexPassMask, 1), m_tex(owner) {
-            m_sortKey2D = 0;
-        }
-        void Draw() override { m_tex->DrawCaption(); }
-
-    private:
-        CActionTougijyoCseTex* m_tex;
-    };
-    new CaptionNode(this);
+    new CDrawTougijyoCseTex(this);
 }
+
+CDrawTougijyoCseTex::CDrawTougijyoCseTex(CActionTougijyoCseTex* owner)
+    : CDrawBase(owner, nullptr, arena_cse_tex::kCseTexPassMask, 1), m_tex(owner) {
+    m_sortKey2D = 0;
+}
+
+void CDrawTougijyoCseTex::Draw() { m_tex->DrawCaption(); }
 
 void CActionTougijyoCseTex::SetRound(int32_t r) { round = r < 0 ? 0 : (r > 2 ? 2 : r); }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "src/action/action_base.h"
+#include "src/scene/draw_node.h"
 
 class CCSEObjAll;
 class CFileTexture;
@@ -56,4 +57,14 @@ public:
     int32_t noCaption = 0;
     bool pictureLoaded = false;
     bool layoutBound = false;
+};
+
+// The subtitle's draw node (draw-order word 0): its draw is the caption overlay.
+class CDrawTougijyoCseTex final : public CDrawBase {
+public:
+    explicit CDrawTougijyoCseTex(CActionTougijyoCseTex* owner);
+    void Draw() override;
+
+private:
+    CActionTougijyoCseTex* m_tex;
 };

@@ -484,7 +484,8 @@ void BuildArenaFighterEntry(EnemyDisposeRecord* entry, int32_t round, int32_t si
 
 void BuildDiscipleEntry(EnemyDisposeRecord* entry) {
     if (entry == nullptr) return;
-    int32_t kind = 163;
+    // With no style flag the disciple takes one whole row of the partner table (kind and motion set together).
+    int32_t kind = 164;
     const char* motion = "e_btlst_VRNS_02";
     for (int32_t i = 0; i < 5; ++i)
         if (CScenarioState::TestNamedFlag(880 + i, 1) != 0) {

@@ -16,6 +16,7 @@
 #include "src/string_tbl/text_tables.h"
 #include "src/util/number_text.h"
 #include "src/cse/layout.h"
+#include "src/cse/sprite.h"
 #include "src/file/file_texture.h"
 #include "src/file/file_tougijyo.h"
 #include "src/hud/money_board.h"
@@ -71,11 +72,25 @@ void FormatPoints(char* out, size_t size, int32_t points) {
     }
 }
 
-void PrintAtNode(CSEObj* object, uint32_t node, const char* text) {
+// A colour of 0 keeps the node's own.
+void PrintAtNode(CSEObj* object, uint32_t node, const char* text, uint32_t colour = 0) {
     if (object == nullptr || g_pFont == nullptr || text == nullptr) return;
     object->SetupFontFromNode(node, 0);
+    // The colour is this text's alone: the next print must not inherit it, even from a node that is missing.
+    const uint32_t own = g_pFont->m_colour;
+    if (colour != 0) g_pFont->m_colour = colour;
     g_pFont->Printf("%s", text);
+    g_pFont->m_colour = own;
 }
+
+// The texts that stand out: the championship and a penalty, the defeats, the points still needed.
+constexpr uint32_t kChampionColour = 0xFF8080FFu, kPenaltyColour = 0xFF8080FFu, kDefeatColour = 0xFFFFBA00u,
+                   kPointsNeededColour = 0xFFDDDD3Du;
+// The faces of the opponents met: a singles face fills its square; a tag member shows the band of its cell
+// from 3/8 to 7/8 of the height.
+constexpr uint32_t kFacePriority = 0x9000;
+constexpr float kFaceSize = 60.0f, kTagFaceHeight = 30.0f, kTagBandTop = 3.0f / 8.0f, kTagBandBottom = 7.0f / 8.0f;
+constexpr uint32_t kSingleFaceNode = 110, kTagFaceNode = 113;
 
 }  // namespace arena_result
 }  // namespace
@@ -114,7 +129,8 @@ bool CActionTougijyoResult::TagTournament() const { return ArenaTournamentKind =
 bool CActionTougijyoResult::TournamentWon() const { return finalWon || titleWon; }
 
 bool CActionTougijyoResult::FilesReady() const {
-    return tournaments->IsReady() && fighters->IsReady() && tags->IsReady() && faces->IsLoaded() && faces->result == 1;
+    // A face atlas that failed has still arrived: the faces are left out, the screen goes on.
+    return tournaments->IsReady() && fighters->IsReady() && tags->IsReady() && faces->IsLoaded();
 }
 
 void CActionTougijyoResult::Update() {
@@ -126,14 +142,7 @@ void CActionTougijyoResult::Update() {
 
 void CActionTougijyoResult::Step(bool confirm) {
     switch (state) {
-        case 0:
-            SetupScreen();
-            if (layoutReady != 0 && FilesReady()) {
-                if (faces->texture != -1) vqd::gs_set_texture_address(faces->texture, 0, 0, 0);
-                SettleOutcome();
-                state = 1;
-            }
-            break;
+        case 0: Setup(); break;
         case 1: RevealRows(); break;
         case 2: RollFame(); break;
         case 3: WaitConfirm(confirm); break;
@@ -194,7 +203,15 @@ void CActionTougijyoResult::Step(bool confirm) {
     }
 }
 
-void CActionTougijyoResult::SetupScreen() {
+void CActionTougijyoResult::Setup() {
+    SetupLayout();
+    if (layoutReady == 0 || !FilesReady()) return;
+    if (faces->texture != -1) vqd::gs_set_texture_address(faces->texture, 0, 0, 0);
+    SettleOutcome();
+    state = 1;
+}
+
+void CActionTougijyoResult::SetupLayout() {
     if (layoutReady != 0 || layout == nullptr || layout->Setup(0) != 1) return;
     for (int32_t i = 0; i < 6; ++i) objects[i] = layout->GetObj(i);
     for (int32_t i : {0, 1, 2})
@@ -464,7 +481,34 @@ void CActionTougijyoResult::PauseRollSound(bool pause) {
 }
 
 void CActionTougijyoResult::Draw() {
-    if (state < 1 || state > 4 || objects[0] == nullptr) return;
+    if (state < 1 || state > 4) return;
+    DrawResult();
+    UpdateGaugePercent();
+}
+
+void CActionTougijyoResult::UpdateGaugePercent() {
+    if (objects[2] != nullptr) objects[2]->m_time = GaugePercent();
+}
+
+bool CActionTougijyoResult::FacesDrawable() const { return faces != nullptr && faces->result == 1 && faces->texture != -1; }
+
+void CActionTougijyoResult::DrawFace(int32_t id, uint32_t node, float height, float bandTop, float bandBottom) const {
+    float at[2] = {0.0f, 0.0f};
+    objects[0]->AttachNodePosition(node, at, 1);
+    objects[0]->Evaluate();
+    const ArenaFaceRect cell = GetArenaFaceCell(id, false, false);
+    const float span = cell.bottom - cell.top;
+    CSprite s;
+    s.SetPosition(at[0], at[1], arena_result::kFacePriority);
+    s.SetSize(arena_result::kFaceSize, height);
+    s.SetUvMode(kSpriteUvCentred);
+    s.SetUv(cell.left, cell.top + span * bandTop, cell.right, cell.top + span * bandBottom);
+    s.SetTextureHandle(faces->texture);
+    s.Draw();
+}
+
+void CActionTougijyoResult::DrawResult() {
+    if (objects[0] == nullptr) return;
     CSEObj* panel = objects[0];
     char text[256];
     const int32_t shown = (semiFinalWon || finalWon) ? 3 : (firstRoundWon ? 2 : 1);
@@ -472,6 +516,16 @@ void CActionTougijyoResult::Draw() {
         arena_result::PrintAtNode(panel, uint32_t(135 + i), ArenaRoundTexts[i]);
         const uint32_t row = uint32_t(GetRoundOpponent(i));
         arena_result::PrintAtNode(panel, uint32_t(139 + i), TagTournament() ? tags->GetCell(0, row) : fighters->GetCell(0, row));
+        if (!FacesDrawable()) continue;
+        if (!TagTournament()) {
+            DrawFace(int32_t(row), arena_result::kSingleFaceNode + uint32_t(i), arena_result::kFaceSize, 0.0f, 1.0f);
+            continue;
+        }
+        int32_t first = 0, second = 0;
+        if (!GetArenaTagPairMembers(int32_t(row), &first, &second)) continue;
+        const uint32_t node = arena_result::kTagFaceNode + 2 * uint32_t(i);
+        DrawFace(first, node, arena_result::kTagFaceHeight, arena_result::kTagBandTop, arena_result::kTagBandBottom);
+        DrawFace(second, node + 1, arena_result::kTagFaceHeight, arena_result::kTagBandTop, arena_result::kTagBandBottom);
     }
     arena_result::PrintAtNode(panel, 143, FormatArenaRecordLine(71, matches, wins, losses, -1, 999).c_str());
     if (matches != 0) {
@@ -484,10 +538,15 @@ void CActionTougijyoResult::Draw() {
     int64_t total = 0;
     for (int32_t i = 0; i < rowsRevealed && i < rowCount; ++i) {
         const TougijyoResultRow& row = rows[i];
+        uint32_t colour = 0;
         switch (row.kind) {
             case 0:
-                if (outcome == 3 || titleWon) std::snprintf(text, sizeof text, "%s", FtCheckedFormat(ChampionText, "優　勝", ""));
-                else std::snprintf(text, sizeof text, FtCheckedFormat(WinLossFormatText, "%d勝%d敗", "%d %d"), outcome, 1);
+                if (outcome == 3 || titleWon) {
+                    std::snprintf(text, sizeof text, "%s", FtCheckedFormat(ChampionText, "優　勝", ""));
+                    colour = arena_result::kChampionColour;
+                } else {
+                    std::snprintf(text, sizeof text, FtCheckedFormat(WinLossFormatText, "%d勝%d敗", "%d %d"), outcome, 1);
+                }
                 break;
             case 1:
             case 2:
@@ -495,16 +554,24 @@ void CActionTougijyoResult::Draw() {
                 std::snprintf(text, sizeof text, FtCheckedFormat(BattleRatingDetailTexts[row.kind], arena_result::kCountRowTexts[row.kind - 1], "%d"),
                               row.count);
                 break;
-            case 4: std::snprintf(text, sizeof text, "%s", FtCheckedFormat(BattleRatingDetailTexts[4], "惨敗", "")); break;
-            default: std::snprintf(text, sizeof text, "%s", FtCheckedFormat(BattleRatingDetailTexts[5], "完全敗北", "")); break;
+            case 4:
+                std::snprintf(text, sizeof text, "%s", FtCheckedFormat(BattleRatingDetailTexts[4], "惨敗", ""));
+                colour = arena_result::kDefeatColour;
+                break;
+            default:
+                std::snprintf(text, sizeof text, "%s", FtCheckedFormat(BattleRatingDetailTexts[5], "完全敗北", ""));
+                colour = arena_result::kDefeatColour;
+                break;
         }
-        arena_result::PrintAtNode(panel, uint32_t(147 + i), text);
+        arena_result::PrintAtNode(panel, uint32_t(147 + i), text, colour);
         arena_result::FormatPoints(text, sizeof text, row.points);
         arena_result::PrintAtNode(panel, uint32_t(154 + i), text);
         total += row.points;
     }
-    arena_result::PrintAtNode(panel, 153, total < 0 ? FtCheckedFormat(BattleRatingDetailTexts[7], "名声レベルペナルティ", "")
-                                                    : FtCheckedFormat(BattleRatingDetailTexts[6], "名声レベルボーナス", ""));
+    if (total < 0)
+        arena_result::PrintAtNode(panel, 153, FtCheckedFormat(BattleRatingDetailTexts[7], "名声レベルペナルティ", ""), arena_result::kPenaltyColour);
+    else
+        arena_result::PrintAtNode(panel, 153, FtCheckedFormat(BattleRatingDetailTexts[6], "名声レベルボーナス", ""));
     std::snprintf(text, sizeof text, "x%s", arena_result::kMultiplierTexts[startLevel]);
     arena_result::PrintAtNode(panel, 160, text);
     arena_result::FormatPoints(text, sizeof text, ComputeDelta());
@@ -512,8 +579,7 @@ void CActionTougijyoResult::Draw() {
     arena_result::PrintAtNode(panel, 163, GetCurrentProtagonist() == 0 ? ArenaTopTitleText : ArenaTitleNameTexts[displayedLevel]);
     if (startLevel == 9) std::snprintf(text, sizeof text, "%s", GetLanguageIndex() == 3 ? "0 pt" : "0pt");
     else arena_result::FormatPoints(text, sizeof text, int32_t(GetNextFameThreshold(displayedPoints) - displayedPoints));
-    arena_result::PrintAtNode(panel, 164, text);
+    arena_result::PrintAtNode(panel, 164, text, arena_result::kPointsNeededColour);
     arena_result::PrintAtNode(objects[1], 2, "<Action:Button_Cross,UI>");
     for (int32_t i = 0; i < 10; ++i) panel->SetNodeTime(uint32_t(166 + i), i <= displayedLevel ? 1.0f : 0.0f);
-    if (objects[2] != nullptr) objects[2]->m_time = GaugePercent();
 }

@@ -85,7 +85,15 @@ public:
 
 private:
     bool FilesReady() const;
-    void SetupScreen();
+    // State 0: the layout, then the four files; then the outcome is settled and the rows start.
+    void Setup();
+    void SetupLayout();
+    // The screen of states 1-4 (opponents, record, evaluation, fame) and the gauge fill.
+    void DrawResult();
+    void UpdateGaugePercent();
+    bool FacesDrawable() const;
+    // One face of the atlas at a node of the main panel, 60 wide, showing the band bandTop-bandBottom of its cell.
+    void DrawFace(int32_t id, uint32_t node, float height, float bandTop, float bandBottom) const;
     void RevealRows();
     void RollFame();
     void WaitConfirm(bool confirm);

@@ -1,6 +1,7 @@
 #include "src/colosseum/fighter_training.h"
 
 #include "src/save_data/farm_save_block.h"
+#include "src/save_data/game_records.h"
 
 void SyncTrainingRecords() {
     const FarmSaveBlock block = GetFarmSaveBlock();
@@ -20,4 +21,9 @@ void SyncTrainingRecords() {
         for (int32_t k = 0; k < 15; ++k) r.kindEntries[k] = block.GetWord(d, kFdOpponentWins0 + k) != 0 ? 1 : 0;
         r.kindEntries[15] = 0;
     }
+}
+
+void DecayTrainingRecords() {
+    if (uint8_t* farm = GetFarmSaveBlock().Data()) ApplyDecline(farm);
+    SyncTrainingRecords();
 }

@@ -32,7 +32,6 @@ struct FighterTrainingState {
     TrainingStats records[kDisciples];
     int32_t current = 0;  // the current disciple 0-4
     int32_t pendingMatch = 0;
-    int32_t decaySteps = 0;
 };
 inline FighterTrainingState& GetFighterTrainingState() {
     static FighterTrainingState state;
@@ -47,4 +46,6 @@ inline TrainingStats* GetTrainingRecord(int32_t disciple) {
 // Copies the save block's five disciples (abilities, condition, morale, vitality and the kinds won) and the
 // current disciple into the records; nothing without save data.
 void SyncTrainingRecords();
-inline void DecayTrainingRecords() { ++GetFighterTrainingState().decaySteps; }
+// The decline of the current disciple between visits: the save block's decay step, then the records follow
+// the block.
+void DecayTrainingRecords();

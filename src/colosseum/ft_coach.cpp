@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/heap.h"
 #include "port/button_assignment.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
@@ -231,7 +232,12 @@ CActionFT_BTLManager::CActionFT_BTLManager(int32_t id, int32_t priority, int32_t
     : CActionBase(id, priority, heapCategory, parentId) {
     if (CActionBase* hud = CreateAction(kFtBattleHudActionId, this)) hudId = hud->GetId();
     if (CActionCameraManager* cameras = FcCameras()) {
+        // The camera comes from the instance heap (the camera classes align themselves to 16) and is known
+        // to the entity registry by its class name.
+        vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
         auto* camera = new CCameraIF7();
+        vqd::heap_pop_category();
+        camera->SetNameAndRegister("CCameraIF7");
         const uint32_t got = cameras->AddCamera(camera);
         if (got == kCameraIdFailure) delete camera;
         else cameraId = int32_t(got);

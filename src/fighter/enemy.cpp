@@ -10,6 +10,8 @@
 #include "src/action/action_manager.h"
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
+#include "src/colosseum/arena_records.h"
+#include "src/colosseum/arena_state.h"
 #include "src/enemy/enemy_control.h"
 #include "src/enemy/enemy_difficulty.h"
 #include "src/enemy/enemy_hidden_boss.h"
@@ -242,6 +244,8 @@ int32_t Enemy::HasSkill(int32_t n) const {
     if (n == 11 && (attributeFlags & (1u << 21))) return 1;
     if (n == 63 && skill63Flag != 0) return 1;
     const int32_t k = kind;
+    // A trained fighter in a training match owns what its training earned, not its kind's list.
+    if (k >= 162 && k <= 166 && IsArenaKind13To28()) return EvalDiscipleSkillCondition(n) ? 1 : 0;
     auto owns = [&](std::initializer_list<int32_t> skills) { return InList(n, skills) ? 1 : 0; };
     if (InList(k, {34, 43, 152})) return owns({1, 2, 7});
     if (InList(k, {35, 37, 39, 157, 158})) return owns({6});

@@ -1,5 +1,6 @@
 #include "src/mission/arena_globals.h"
 
+#include "src/colosseum/arena_records.h"
 #include "src/mission/mission_stack.h"
 #include "src/mission/scenario_state.h"
 
@@ -23,7 +24,8 @@ int32_t GetArenaStage() {
 
 bool IsFinalArenaRound() {
     const ArenaGlobals& a = g_ArenaGlobals;
-    return a.arenaRound == 3 || a.arenaRound + 1 == GetArenaRoundCount(a.arenaKind) || (a.arenaKind == 0 && a.arenaRound == 1);
+    // The tournament's round count is the arena's match limit of its kind.
+    return a.arenaRound == 3 || a.arenaRound + 1 == GetArenaMatchLimit() || (a.arenaKind == 0 && a.arenaRound == 1);
 }
 
 void ResetArenaRounds() {

@@ -26,9 +26,6 @@ inline ArenaGlobals g_ArenaGlobals;
 constexpr int32_t kArenaTournamentFlagFirst = 1224;
 constexpr int32_t kArenaTournamentFlagCount = 13;
 
-// The round count of a tournament kind: 1 for kinds 13 to 27, 4 for every other kind.
-inline int32_t GetArenaRoundCount(int32_t kind) { return kind >= 13 && kind <= 27 ? 1 : 4; }
-
 // The current round (read by the fighters, the sound and the particle code).
 inline int32_t GetBattleMissionCounter() { return g_ArenaGlobals.arenaRound; }
 // The entry of the current round; 0 outside the entries.

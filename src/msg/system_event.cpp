@@ -31,6 +31,7 @@
 #include "src/action/action_survival_caption.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/colosseum/arena_allstar.h"
+#include "src/colosseum/arena_records.h"
 #include "src/colosseum/arena_rules.h"
 #include "src/colosseum/arena_state.h"
 #include "src/colosseum/ft_status.h"
@@ -538,9 +539,7 @@ int32_t RunSystemEvent(int32_t z) {
         if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)))
             wanderers->crowdBoost = 1;
         break;
-    case 118:
-        if (uint8_t* farm = GetFarmSaveBlock().Data()) ApplyDecline(farm);
-        break;
+    case 118: DecayDiscipleStats(); break;  // the trained disciples' decline
     case 121:
     case 122:
     case 123:

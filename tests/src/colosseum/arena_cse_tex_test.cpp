@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "src/action/action_manager.h"
+#include "src/cse/font.h"
+#include "src/msg/language_index.h"
 #include "src/effect/effect_discoball.h"
 #include "src/file/file_texture.h"
 #include "src/string_tbl/text_tables.h"
@@ -139,6 +141,47 @@ TEST_F(ArenaScreens, APictureThatFailsLeavesTheStageScreensAlone) {
     for (int32_t i = 0; i < 3; ++i) t->Update();
     EXPECT_FALSE(t->layoutBound);
     EXPECT_EQ(t->screen, nullptr);
+}
+
+// The subtitle reaches the screen through its own draw node, first in the 2-D order, and only while it is shown.
+TEST_F(ArenaScreens, TheSubtitleNodeDrawsTheCaptionWhileItIsShown) {
+    zelk_test::CseProjects projects({{"pjs_tougijyou_csetex", zelk_test::simple_csb(3, 1, 4)}});
+    CFont font;
+    g_pFont = &font;
+    const int savedLanguage = g_LanguageIndex;
+    auto* t = Make(0, 2);
+    zelk_test::CseProjects::Pump();
+    t->picture->loaded = true;
+    t->picture->result = 1;
+    t->Update();
+    ASSERT_TRUE(t->layoutBound);
+    t->CreateDrawNode();
+    CDrawTougijyoCseTex* node = nullptr;
+    int32_t nodes = 0;
+    for (otl::link<CDrawBase>* l = t->DrawList().next_link(); l != nullptr && l->owner() != nullptr; l = l->next_link()) {
+        ++nodes;
+        if (auto* n = dynamic_cast<CDrawTougijyoCseTex*>(l->owner())) node = n;
+    }
+    EXPECT_EQ(nodes, 2);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->m_sortKey2D, 0);
+    struct Case {
+        int32_t language;
+        float clock;
+        bool drawn;
+    } cases[] = {{1, 2.0f, true}, {2, 2.0f, true}, {0, 2.0f, false}, {1, 5.0f, false}};
+    for (const Case& c : cases) {
+        g_LanguageIndex = c.language;
+        t->clock = c.clock;
+        font.m_prints = 0;
+        node->Draw();
+        EXPECT_EQ(font.m_prints, c.drawn ? 1 : 0) << c.language << " " << c.clock;
+        if (c.drawn) {
+            EXPECT_STREQ(font.m_lastText, t->caption);
+        }
+    }
+    g_LanguageIndex = savedLanguage;
+    g_pFont = nullptr;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "src/action/action_manager.h"
 #include "src/colosseum/fighter_training.h"
+#include "src/file/file_enemy_dispose.h"
 #include "tests/src/colosseum/arena_fixture.h"
 
 namespace {
@@ -235,6 +237,33 @@ TEST_F(ArenaTest, EncounterEntriesTakeTheRoundsKindsAndThePartnersCarriedHp) {
     ArenaTagPartner = savedPartner;
     ArenaOpponentKinds[0][1] = 0;
     t = saved;
+}
+
+// A training bout's disciple (record 2 of the bout the placement file builds) takes its style from the first
+// set flag of 880-884; with none set it is one whole row of the partner table.
+TEST_F(ArenaTest, ATrainingBoutsDiscipleTakesItsStyleFromTheFirstSetFlag) {
+    CActionManager manager;
+    g_pActionManager = &manager;
+    struct Case {
+        int32_t flag;  // 0 none
+        int32_t kind;
+        const char* motionSet;
+    };
+    const Case cases[] = {{0, 164, "e_btlst_VRNS_02"}, {880, 163, "e_btlst_MIN_01"}, {882, 162, "e_btlst_GAI_02"}, {884, 166, "e_btlst_SMO_01"}};
+    ArenaModeActive = 1;
+    ArenaTournamentKind = 14;
+    for (const Case& c : cases) {
+        for (int32_t n = 880; n <= 884; ++n) Flag(n, 0);
+        if (c.flag != 0) Flag(c.flag);
+        CFileEnemyDispose d(nullptr, 2, 0, 1, kFileLoadAlloc, 0);
+        d.BuildArenaBattle(0, 0);
+        ASSERT_EQ(d.count, 3u) << c.flag;
+        EXPECT_EQ(d.GetRecord(2)->side, 3) << c.flag;
+        EXPECT_EQ(d.GetRecord(2)->fighter_kind, c.kind) << c.flag;
+        EXPECT_STREQ(d.GetRecord(2)->init_motion, c.motionSet) << c.flag;
+    }
+    manager.DestroyAll();
+    g_pActionManager = nullptr;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "src/msg/language_index.h"
 #include "src/string_tbl/text_tables.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/drawn_quads.h"
 #include "tests/support/tougijyo_writer.h"
 
 namespace {
@@ -287,6 +288,110 @@ TEST_F(ArenaResult, TheEvaluationPrintsTheBoundTextsThatFitTheirConversions) {
     const std::vector<std::string> two = lastPrints(2);
     EXPECT_EQ(two[0], "ヒートアクション×2");
     EXPECT_EQ(two[2], "Bonus");
+    g_LanguageIndex = savedLanguage;
+    g_pFont = nullptr;
+}
+
+// The screen with its layout and tables, the face atlas arrived with the given result, stepped into the
+// row reveal.
+class ArenaResultScreen : public ArenaResult {
+protected:
+    CActionTougijyoResult* OpenScreen(int32_t faceResult) {
+        auto* r = dynamic_cast<CActionTougijyoResult*>(CreateAction(kTougijyoResultActionId, nullptr));
+        EXPECT_NE(r, nullptr);
+        zelk_test::CseProjects::Pump();
+        DeliverArenaTable(*r->tournaments, tournamentBytes);
+        DeliverArenaTable(*r->fighters, emptyBytes);
+        DeliverArenaTable(*r->tags, tagBytes);
+        r->faces->loaded = true;
+        r->faces->result = faceResult;
+        r->faces->texture = faceResult == 1 ? 3 : -1;
+        r->Step(false);
+        return r;
+    }
+    zelk_test::CseProjects projects{{{"pjs_mg_tougijyou_result", zelk_test::simple_csb(6, 3, 4)}}};
+};
+
+// The opponents met are shown with their faces from the atlas: a singles face whole and square, both members
+// of a tag pair as half-height bands of their cells. A face atlas that failed leaves the faces out and the
+// screen goes on.
+TEST_F(ArenaResultScreen, TheOpponentsMetShowTheirFacesAndAFailedAtlasLeavesThemOut) {
+    struct Case {
+        int32_t kind;
+        int32_t wonFlag;  // the last round flag won
+        int32_t faceResult;
+        std::vector<int32_t> faces;  // the fighter ids drawn, in order
+    };
+    const Case cases[] = {
+        {2, 839, 1, {4, 5, 6}},        // a won final: all three opponents
+        {2, 837, 1, {4, 5}},           // out in the semi-final: the first two
+        {4, 837, 1, {2, 4, 3, 19}},    // tag: pairs 1 and 2, both members each
+        {2, 839, 0, {}},               // the atlas failed: no faces, but the screen runs
+    };
+    for (const Case& c : cases) {
+        zelk_test::ScopedBatchList batch;
+        ArenaTournamentKind = c.kind;
+        const uint8_t ids[3] = {uint8_t(c.kind == 4 ? 1 : 4), uint8_t(c.kind == 4 ? 2 : 5), uint8_t(c.kind == 4 ? 3 : 6)};
+        SetArenaOpponents(ids);
+        Flag(c.wonFlag);
+        CActionTougijyoResult* r = OpenScreen(c.faceResult);
+        ASSERT_EQ(r->state, 1) << c.kind << " " << c.faceResult;
+        batch.clear();
+        r->Draw();
+        const std::vector<zelk_test::DrawnQuad> quads = zelk_test::batched_quads();
+        ASSERT_EQ(quads.size(), c.faces.size()) << c.kind << " " << c.faceResult;
+        for (size_t i = 0; i < quads.size(); ++i) {
+            const ArenaFaceRect cell = GetArenaFaceCell(c.faces[i], false, false);
+            const float span = cell.bottom - cell.top;
+            const bool tag = c.kind == 4;
+            EXPECT_EQ(quads[i].texture, 3) << i;
+            EXPECT_FLOAT_EQ(quads[i].uv[0], cell.left) << i;
+            EXPECT_FLOAT_EQ(quads[i].uv[1], tag ? cell.top + span * 3.0f / 8.0f : cell.top) << i;
+            EXPECT_FLOAT_EQ(quads[i].uv[3], tag ? cell.top + span * 7.0f / 8.0f : cell.bottom) << i;
+            EXPECT_NEAR(quads[i].height() * (tag ? 2.0f : 1.0f), quads[i].width(), 0.01f) << i;
+        }
+        r->Kill();
+        manager.DestroyAll();
+        ClearArenaBonus();
+        for (int32_t n : {837, 838, 839}) Flag(n, 0);
+    }
+}
+
+// The evaluation's texts that stand out keep their colours: the championship, the defeats and a penalty, and
+// the fame still needed.
+TEST_F(ArenaResultScreen, TheChampionshipTheDefeatsAndThePenaltyPrintInTheirColours) {
+    CFont font;
+    g_pFont = &font;
+    const int savedLanguage = g_LanguageIndex;
+    g_LanguageIndex = 0;
+    struct Case {
+        bool won;
+        std::string label;  // the last row's label
+        uint32_t labelColour;
+        bool penalty;
+    };
+    const Case cases[] = {{true, "優　勝", 0xFF8080FFu, false}, {false, "惨敗", 0xFFFFBA00u, true}};
+    for (const Case& c : cases) {
+        if (c.won) Flag(839);
+        else AddArenaBonus(5, 0);  // a crushing defeat
+        CActionTougijyoResult* r = OpenScreen(1);
+        ASSERT_EQ(r->state, 1);
+        r->rowsRevealed = r->rowCount;
+        font.m_prints = 0;
+        r->Draw();
+        std::vector<CFont::PrintRecord> last;
+        for (int32_t i = font.m_prints - 8; i < font.m_prints; ++i) last.push_back(font.m_recent[i % 8]);
+        const uint32_t plain = last[7].colour;  // the prompt keeps the node's colour
+        EXPECT_STREQ(last[0].text, c.label.c_str());
+        EXPECT_EQ(last[0].colour, c.labelColour) << c.label;
+        EXPECT_EQ(last[2].colour, c.penalty ? 0xFF8080FFu : plain) << last[2].text;
+        EXPECT_EQ(last[6].colour, 0xFFDDDD3Du) << last[6].text;  // the fame still needed
+        EXPECT_NE(plain, 0xFFDDDD3Du);
+        r->Kill();
+        manager.DestroyAll();
+        ClearArenaBonus();
+        Flag(839, 0);
+    }
     g_LanguageIndex = savedLanguage;
     g_pFont = nullptr;
 }

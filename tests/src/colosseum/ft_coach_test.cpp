@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "src/camera/camera_if7.h"
+#include "src/camera/camera_manager.h"
 #include "src/colosseum/fighter_training.h"
 #include "src/colosseum/ft_coach.h"
 #include "src/colosseum/ft_skills.h"
@@ -201,6 +203,18 @@ TEST_F(FtCoach, TheHudTrailsTheVitalityAndPrintsTheSkillsAndPrompts) {
     EXPECT_EQ(printed[6], "<Action:Battle_Dodge@Combat>");
     coach->DestroyNow();
     g_pFont = nullptr;
+}
+
+// The coach makes its match camera, named by its class, and registers it with the camera manager.
+TEST_F(FtCoach, TheMatchCameraIsNamedByItsClassAndRegistered) {
+    ASSERT_NE(CreateAction(kCameraManagerActionId, nullptr), nullptr);
+    auto* cameras = dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId));
+    ASSERT_NE(cameras, nullptr);
+    CActionFT_BTLManager* coach = Coach(45, true);
+    ASSERT_NE(coach->cameraId, -1);
+    auto* camera = dynamic_cast<CCameraIF7*>(cameras->FindCamera(coach->cameraId));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_STREQ(camera->GetName(), "CCameraIF7");
 }
 
 }  // namespace

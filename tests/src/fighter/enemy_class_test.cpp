@@ -13,6 +13,8 @@
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
 #include "src/colosseum/arena.h"
+#include "src/colosseum/fighter_training.h"
+#include "tests/support/arena_state_scope.h"
 #include "src/enemy/enemy_difficulty.h"
 #include "src/fighter/enemy_points.h"
 #include "src/human_hands.h"
@@ -388,6 +390,43 @@ TEST(EnemyTables, MovesetsByHeldKind) {
     e.SetMovesetForHeld(9, 142);
     EXPECT_EQ(e.GetMoveset(), 142);
     e.m_arms.m_held[1] = nullptr;
+}
+
+// In a training match a trained fighter's skills come from its training (its abilities against the three
+// thresholds); outside one, and for every other kind, the kind's own list decides.
+TEST(EnemyTables, ATrainedFighterInATrainingMatchOwnsTheSkillsItsTrainingEarned) {
+    zelk_test::ArenaStateScope arena;
+    FighterTrainingState& training = GetFighterTrainingState();
+    const TrainingStats savedLive = training.live;
+    ArenaTrainedThresholds[0] = ArenaTrainedThresholds[1] = 70;
+    ArenaOpponentParams[0][3] = 70;
+    struct Case {
+        uint8_t kind;
+        int32_t arenaKind;  // -1 no arena match
+        uint8_t a, b, c;
+        int32_t skill, owned;
+    } cases[] = {
+        {163, -1, 70, 70, 70, 1, 1},   // the kind's list: skill 1
+        {163, -1, 70, 70, 70, 39, 0},
+        {163, 14, 70, 70, 70, 39, 1},  // A at 100 % of its threshold
+        {163, 14, 70, 70, 70, 1, 1},   // A and C above 70 %
+        {163, 14, 30, 70, 70, 1, 0},   // A at 42 %: not owned, whatever the list says
+        {166, 20, 70, 40, 70, 48, 1},  // B at 57 %
+        {166, 20, 70, 30, 70, 48, 0},
+        {163, 2, 70, 70, 70, 39, 0},   // a regular tournament: the list again
+        {4, 14, 70, 70, 70, 39, 0},    // not a trained fighter
+    };
+    for (const Case& c : cases) {
+        ArenaModeActive = c.arenaKind >= 0 ? 1 : 0;
+        ArenaTournamentKind = c.arenaKind >= 0 ? c.arenaKind : 0;
+        training.live.a = c.a;
+        training.live.b = c.b;
+        training.live.c = c.c;
+        Enemy e(Rec(c.kind));
+        e.OnSetup();
+        EXPECT_EQ(e.HasSkill(c.skill), c.owned) << int(c.kind) << " in " << c.arenaKind << " skill " << c.skill;
+    }
+    training.live = savedLive;
 }
 
 TEST(EnemyTables, SkillsByKindAndFlags) {

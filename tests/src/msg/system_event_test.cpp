@@ -28,6 +28,8 @@
 #include "src/action/action_random_encount.h"
 #include "src/activity/coin_locker_hunt.h"
 #include "src/colosseum/arena_state.h"
+#include "src/colosseum/fighter_training.h"
+#include "src/save_data/farm_save_block.h"
 #include "src/effect/entity_module.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/player.h"
@@ -530,3 +532,30 @@ TEST_F(SystemEventTest, TheChaseStartIsOfferedAtThePartnersPlacementWithTheViewA
     conversation->talkSpeaker = 0;
     g_pEntityManager = nullptr;
 }
+
+namespace {
+
+// The disciples' decline between visits: the save block's current disciple declines, and the trained-fighter
+// records that the arena's fighters are built from follow it.
+TEST_F(SystemEventTest, TheDeclineEventLowersTheCurrentDiscipleAndTheArenaRecordsFollow) {
+    struct Restore {
+        FighterTrainingState saved = GetFighterTrainingState();
+        ~Restore() { GetFighterTrainingState() = saved; }
+    } restore;
+    save.ResetGameData();
+    FarmSaveBlock block = GetFarmSaveBlock();
+    ASSERT_TRUE(block.IsValid());
+    block.SetCurrentDisciple(1);
+    block.SetWord(1, kFdStatA, 100);
+    block.SetWord(1, kFdStatB, 50);
+    SyncTrainingRecords();
+    ASSERT_EQ(GetTrainingRecord(1)->a, 100);
+    EXPECT_EQ(RunSystemEvent(118), 1);
+    EXPECT_EQ(block.GetWord(1, kFdStatA), 90);
+    EXPECT_EQ(block.GetWord(1, kFdStatB), 45);
+    EXPECT_EQ(GetTrainingRecord(1)->a, 90);
+    EXPECT_EQ(GetTrainingRecord(1)->b, 45);
+    EXPECT_EQ(GetTrainingRecord(5), GetTrainingRecord(1));  // the current one
+}
+
+}  // namespace
