@@ -327,8 +327,8 @@ TEST_F(ResultTest, TheRewardIconTurnsAsItSwingsInAndRestsUpright) {
     EXPECT_NEAR(rest.centreX(), 640.0f, 1.0f);
     EXPECT_NEAR(rest.centreY(), 240.0f, 1.0f);
     // The screen's picture goes back while the graphics that made its texture still stand.
-    manager.DestroyAll();
-    manager.FlushDestroyQueue();
+    batch.clear();
+    r->DestroyNow();
 }
 
 }  // namespace
