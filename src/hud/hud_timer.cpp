@@ -89,12 +89,14 @@ void CActionTimeLimit::Follow(int32_t counter, int32_t limit) {
     if (m_layout == nullptr) m_layout = OpenHudLayout(kHudTimeLimitLayout);
 }
 
-void CActionTimeLimit::StartRun(int32_t run, int32_t style, int32_t frames) {
+void CActionTimeLimit::StartRun(int32_t run, int32_t style, int32_t a, int32_t f, int32_t frames) {
     if (run == 0) {
         m_running = false;
         return;
     }
     m_style = style;
+    m_startA = a;
+    m_startF = f;
     // A run started with a time counts its own frames.
     Follow(-1, frames);
 }

@@ -58,14 +58,18 @@ public:
     // ticks: the time left is 2 x limit less the counter. A negative counter: the limit is a number of
     // frames that the display counts down itself.
     void Follow(int32_t counter, int32_t limit);
-    // The start operation: run 0 stops it.
-    void StartRun(int32_t run, int32_t style, int32_t frames);
+    // The start operation: run 0 stops it; any other run counts `frames` down in `style`. The two values a and
+    // f come with the start and are kept as given: nothing in the display reads them.
+    void StartRun(int32_t run, int32_t style, int32_t a, int32_t f, int32_t frames);
     // Stops following, sets done and plays animation 3; with no time left the digits stay at frame 0.
     void Finish();
     bool IsDone() const { return m_done; }
     bool IsRunning() const { return m_running; }
     int32_t GetFramesLeft() const { return m_left; }
     int32_t GetCounter() const { return m_counter; }
+    int32_t GetStyle() const { return m_style; }
+    int32_t GetStartValueA() const { return m_startA; }
+    int32_t GetStartValueF() const { return m_startF; }
 
 private:
     // The time left from the followed counter; false when it follows none.
@@ -76,6 +80,8 @@ private:
     int32_t m_limit = 0;
     int32_t m_left = 0;
     int32_t m_style = 0;
+    int32_t m_startA = 0;
+    int32_t m_startF = 0;
     bool m_running = false;
     bool m_done = false;
 };

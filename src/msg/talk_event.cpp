@@ -413,7 +413,7 @@ void Code60(SMsgInstr* e) {
 }
 
 // The time limit display: t 0 removes a shown one; otherwise it is shown (made under action 1 when absent)
-// and started with style x over z frames, or stopped for t 0.
+// and started with style x over z frames (with the values a and f), or stopped for t 0.
 void Code61(SMsgInstr* e) {
     CActionBase* shown = GetActionById(kTimeLimitActionId);
     if (shown != nullptr && e->t == 0) {
@@ -421,7 +421,7 @@ void Code61(SMsgInstr* e) {
         return;
     }
     if (auto* limit = dynamic_cast<CActionTimeLimit*>(TalkOpenUnder1(kTimeLimitActionId)))
-        limit->StartRun(e->t, e->x, int32_t(e->z));
+        limit->StartRun(e->t, e->x, e->a, e->f, int32_t(e->z));
 }
 
 // The club visit's talk command: kind a with the signed value t, f and the low bytes of x and y.

@@ -77,11 +77,22 @@ void StagePosition(Entity* e, float out[4]) {
     out[3] = 0.0f;
 }
 
-void StageSendCommand(Entity* e, int32_t command, const TalkCommandBlock& block) {
+void StageRecordCommand(int32_t command, const TalkCommandBlock& block) {
     g_TalkLastCommand.calls += 1;
     g_TalkLastCommand.command = command;
     g_TalkLastCommand.block = block;
+}
+
+// The command replaces what the entity's controller does now.
+void StageSendCommand(Entity* e, int32_t command, const TalkCommandBlock& block) {
+    StageRecordCommand(command, block);
     e->TranslatorCommand(command, &block);
+}
+
+// The command waits in the controller's queue behind what it does now.
+void StageQueueCommand(Entity* e, int32_t command, const TalkCommandBlock& block) {
+    StageRecordCommand(command, block);
+    e->TranslatorCommandQueued(command, &block);
 }
 
 // A human with its motion part that may enter the active list: the people whose motion the staging drives.
@@ -129,7 +140,7 @@ void Code11(SMsgInstr* e) {
         m->PlayBankMotion(motion, 0, 0);
 }
 
-// The entity becomes the AI-chip owner and its controller takes code 8 with x, y and a.
+// The entity becomes the AI-chip owner and its controller queues code 8 with x, y and a.
 void Code13(SMsgInstr* e) {
     Entity* who = ResolveTalkEntity(int32_t(e->z));
     if (who == nullptr) return;
@@ -137,7 +148,7 @@ void Code13(SMsgInstr* e) {
     TalkCommandBlock block{};
     const int32_t values[3] = {int32_t(e->x), int32_t(e->y), int32_t(e->a)};
     std::memcpy(block.bytes, values, sizeof values);
-    StageSendCommand(who, kOwnerCommand, block);
+    StageQueueCommand(who, kOwnerCommand, block);
 }
 
 void Code12(SMsgInstr* e) {
@@ -379,8 +390,9 @@ void Code24(SMsgInstr* e) {
         if (turnByHeading) StageTurnY(d, float(who->GetAngle()) * kAngle16ToRadians);
         StageTurnY(d, float(int16_t(e->x)) * kDegreesToAngle16 * kAngle16ToRadians);
         StageTurnX(d, float(int16_t(e->y)) * kDegreesToAngle16 * kAngle16ToRadians);
+        // Aimed from the neck, so that a level look meets the eyes of a person standing opposite.
         float p[4];
-        StagePosition(who, p);
+        who->GetKeyBonePosition(p);
         out[0] = p[0] + d[0];
         out[1] = p[1] + 0.1f + d[1];
         out[2] = p[2] + d[2];
@@ -399,6 +411,7 @@ void Code24(SMsgInstr* e) {
     } else if (e->a == 3) {
         if (e->t == 4 && e->x == 0 && e->y == 0) {
             ++g_TalkStagingRecord.lookReleases;
+            who->ReleaseHeadLook();
             spec.point[2] = 1.0f;
             spec.targetId = -1;
             spec.turnMode = 5;

@@ -80,7 +80,7 @@ TEST_F(HudTest, TheTimeLimitIsMadeUnderTheMissionCountsDownAndFinishes) {
     ASSERT_NE(limit, nullptr);
     EXPECT_EQ(GetActionById(kTimeLimitActionId), limit);
     EXPECT_EQ(ShowTimeLimit(1, -1, 0, 20, 3), limit);  // one at a time
-    limit->StartRun(1, 0, 3);  // a run with a time of its own counts its frames
+    limit->StartRun(1, 0, 0, 0, 3);  // a run with a time of its own counts its frames
     EXPECT_TRUE(limit->IsRunning());
     Frame(limit, 3);
     EXPECT_TRUE(limit->IsDone());

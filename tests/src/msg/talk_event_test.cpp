@@ -11,6 +11,8 @@
 #include "src/action/screen_fade.h"
 #include "src/mission/battle_result.h"
 #include "src/entity/entity.h"
+#include "src/entity/translator.h"
+#include "src/motion/look_solver.h"
 #include "src/file/gesture_names.h"
 #include "src/motion/motion_tables.h"
 #include "src/mission/mission_flags.h"
@@ -524,8 +526,26 @@ TEST_F(TalkEventTest, SoundAndEffectCodesReachTheirManagers) {
     }
 }
 
-TEST_F(TalkEventTest, CodeThirteenMakesThePersonTheChipOwnerAndTellsItsController) {
+// A controller that notes how each command reached it: replacing (Set), in front (Push) or queued (Append).
+struct NotedController : translator {
+    bool Set(int32_t command, const void* parameters) override { return Note('S', command, parameters); }
+    bool Push(int32_t command, const void* parameters) override { return Note('P', command, parameters); }
+    bool Append(int32_t command, const void* parameters) override { return Note('A', command, parameters); }
+    bool Note(char how, int32_t command, const void* parameters) {
+        calls += how;
+        lastCommand = command;
+        if (parameters != nullptr) std::memcpy(values, parameters, sizeof values);
+        return true;
+    }
+    std::string calls;
+    int32_t lastCommand = -1;
+    int32_t values[3] = {};
+};
+
+TEST_F(TalkEventTest, CodeThirteenMakesThePersonTheChipOwnerAndQueuesItsControllerCommand) {
     Entity other, human;
+    auto* controller = new NotedController;
+    human.SetTranslator(controller);  // the entity deletes it
     s_entities = {{9, &human}};
     AIChipRunner::SetCurrentOwner(&other);
     SMsgInstr e{};
@@ -535,19 +555,17 @@ TEST_F(TalkEventTest, CodeThirteenMakesThePersonTheChipOwnerAndTellsItsControlle
     e.x = 4;
     e.y = 5;
     e.a = 6;
-    const int32_t calls = g_TalkLastCommand.calls;
     DispatchTalkEvent(&e);
     EXPECT_EQ(AIChipRunner::CurrentOwnerEntity(), &human);
-    ASSERT_EQ(g_TalkLastCommand.calls, calls + 1);
-    EXPECT_EQ(g_TalkLastCommand.command, 8);
-    int32_t values[3];
-    std::memcpy(values, g_TalkLastCommand.block.bytes, sizeof values);
-    EXPECT_EQ(values[0], 4);
-    EXPECT_EQ(values[1], 5);
-    EXPECT_EQ(values[2], 6);
+    // The command waits behind what the person does now; it does not replace it.
+    EXPECT_EQ(controller->calls, "A");
+    EXPECT_EQ(controller->lastCommand, 8);
+    EXPECT_EQ(controller->values[0], 4);
+    EXPECT_EQ(controller->values[1], 5);
+    EXPECT_EQ(controller->values[2], 6);
     e.z = 77;  // resolves to nobody
     DispatchTalkEvent(&e);
-    EXPECT_EQ(g_TalkLastCommand.calls, calls + 1);
+    EXPECT_EQ(controller->calls, "A");
     AIChipRunner::SetCurrentOwner(nullptr);
 }
 
@@ -567,14 +585,62 @@ SMsgInstr Event3(uint8_t code, uint8_t a = 0, uint8_t t = 0, uint8_t f = 0, uint
     return e;
 }
 
+// A head look that counts the times it was let go.
+struct CountedHeadLook : Motion::ILookSolver {
+    void Release() override { ++releases; }
+    int32_t releases = 0;
+};
+
+// The look events aim from the person's neck, not from the feet; the release lets the head look solver go.
+TEST_F(TalkEventTest, LooksAimFromTheNeckAndAReleaseLetsTheHeadLookGo) {
+    struct RestoreServices {
+        HumanMotionServices saved = g_HumanMotionServices;
+        ~RestoreServices() { g_HumanMotionServices = saved; }
+    } restore;
+    // The neck (bone 7) stands at (0.5, 1.45, -0.25); the person's feet are at the origin.
+    g_HumanMotionServices.boneWorldPosition = [](Motion::HumanMotion*, int32_t bone, float out[4]) {
+        if (bone != 7) return false;
+        out[0] = 0.5f, out[1] = 1.45f, out[2] = -0.25f, out[3] = 1.0f;
+        return true;
+    };
+    LoadedPerson person;
+    person.human.m_neckBone = 7;
+    auto* head = new CountedHeadLook;
+    delete person.human.m_motion->lookSolvers[1];
+    person.human.m_motion->lookSolvers[1] = head;  // the motion deletes it
+    s_entities = {{9, &person.human}};
+    StartUid(0x42);
+
+    SMsgInstr look = Event3(24, 4, 4, 0, 0, 0, 9);  // a 4: the drawn look toward the straight-ahead grid point
+    DispatchTalkEvent(&look);
+    const TalkParticipant* p = conversation->FindTalkParticipant(9);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->drawLookOn, 1);
+    EXPECT_NEAR(p->drawLookPoint[0], 0.5f, 1e-4f);
+    EXPECT_NEAR(p->drawLookPoint[1], 1.55f, 1e-4f);  // the neck, 0.1 higher
+    EXPECT_NEAR(p->drawLookPoint[2], -0.25f + 1.2f, 1e-4f);
+
+    SMsgInstr release = Event3(24, 3, 4, 0, 0, 0, 9);
+    DispatchTalkEvent(&release);
+    EXPECT_EQ(head->releases, 1);
+    EXPECT_EQ(p->turnMode, 5);
+    SMsgInstr turn = Event3(24, 3, 2, 0, 0, 0, 9);  // any other look keeps the head look
+    DispatchTalkEvent(&turn);
+    EXPECT_EQ(head->releases, 1);
+}
+
 TEST_F(TalkEventTest, TheTimeLimitIsShownAndStartedAndAShownOneRemovedByTZero) {
-    SMsgInstr start = Event3(61, 0, 1, 0, 2, 0, 600);
+    SMsgInstr start = Event3(61, 7, 1, 3, 2, 0, 600);
     DispatchTalkEvent(&start);
     auto* limit = dynamic_cast<CActionTimeLimit*>(GetActionById(kTimeLimitActionId));
     ASSERT_NE(limit, nullptr);
     EXPECT_EQ(limit->GetParent(), GetActionById(1));
     EXPECT_TRUE(limit->IsRunning());
     EXPECT_EQ(limit->GetFramesLeft(), 600);
+    // The start takes all five values: run t, style x, a, f and the time z.
+    EXPECT_EQ(limit->GetStyle(), 2);
+    EXPECT_EQ(limit->GetStartValueA(), 7);
+    EXPECT_EQ(limit->GetStartValueF(), 3);
     SMsgInstr remove = Event3(61);
     DispatchTalkEvent(&remove);
     EXPECT_NE(limit->GetFlags() & kActionFlagKilled, 0u);
