@@ -203,6 +203,7 @@ CActionCommonPopup::CActionCommonPopup(int32_t id, int32_t priority, int32_t hea
     // could never be answered.
     SetModeMask(GetModeMask() | (1u << kGameModePopup));
     PopupStack().push_back(this);
+    m_entry.SetCapacity(kNameEntryCapacity);
 }
 
 CActionCommonPopup::~CActionCommonPopup() {
@@ -243,13 +244,15 @@ void CActionCommonPopup::Open(int32_t kind, int32_t value, int32_t flags) {
     m_answer = kPopupNoAnswer;
     if (kind == 12) m_countdown = kPopupCountdownSeconds;
     m_state = kind == kPopupTextInputKind ? kStateTextInput : kStateShown;
+    // A name entry begins with the text it holds shown and selected for replacement.
+    if (kind == kPopupTextInputKind) m_entry.state = TextEntryField::kBegin;
     FormatMessage();
     COwnedSIXAXISListener::Attach(&m_listener, 0, kListenerRow);
     Hold();
     // In the store's big-picture mode a text entry asks with the store's own gamepad keyboard.
     if (kind == kPopupTextInputKind && Brix::steam_big_picture_query != nullptr && Brix::steam_big_picture_query()) {
         if (plat::store::Utils* utils = plat::store::utils())
-            utils->show_gamepad_text_input(0, 0, m_text[0], uint32_t(std::clamp(m_maxLength, 0, kTextInputLimit)), m_entered);
+            utils->show_gamepad_text_input(0, 0, m_text[0], uint32_t(std::clamp(m_maxLength, 0, kTextInputLimit)), m_entry.text);
     }
 }
 
@@ -272,22 +275,13 @@ size_t WholePrefix(const char* text, size_t limit) {
     return cut;
 }
 
-// One UTF-16 unit of the basic plane as UTF-8 (surrogates give nothing); the byte count.
-int32_t EncodeUtf8(uint16_t c, char* out) {
-    if (c < 0x80) {
-        out[0] = char(c);
-        return 1;
-    }
-    if (c < 0x800) {
-        out[0] = char(0xC0 | (c >> 6));
-        out[1] = char(0x80 | (c & 0x3F));
-        return 2;
-    }
-    if (c >= 0xD800 && c <= 0xDFFF) return 0;
-    out[0] = char(0xE0 | (c >> 12));
-    out[1] = char(0x80 | ((c >> 6) & 0x3F));
-    out[2] = char(0x80 | (c & 0x3F));
-    return 3;
+// Puts a text into the entry as its current and its last confirmed text.
+void LoadEntry(TextEntryField& entry, const char* text, size_t n) {
+    std::memset(entry.text, 0, sizeof entry.text);
+    std::memcpy(entry.text, text, n);
+    std::memcpy(entry.savedText, entry.text, sizeof entry.savedText);
+    std::memcpy(entry.shownText, entry.text, sizeof entry.shownText);
+    entry.length = entry.savedLength = int32_t(n);
 }
 
 }  // namespace common_popup_text
@@ -296,39 +290,18 @@ int32_t EncodeUtf8(uint16_t c, char* out) {
 void CActionCommonPopup::SetTextInput(char* out, int32_t maxLength) {
     m_result = out;
     m_maxLength = std::clamp(maxLength, 0, int32_t(kTextInputLimit));
+    m_entry.SetCapacity(m_maxLength + 1);
     // The entry starts from the text the buffer holds, so confirming without typing keeps it.
-    m_entered[0] = '\0';
-    if (out != nullptr) {
-        const size_t n = common_popup_text::WholePrefix(out, size_t(m_maxLength));
-        std::memcpy(m_entered, out, n);
-        m_entered[n] = '\0';
-    }
-}
-
-// A character the window procedure recorded goes into the entry: backspace takes the last character away,
-// other control characters are ignored, and a character that would pass the limit is refused.
-void CActionCommonPopup::TakeTypedCharacter() {
-    InputKeyboard* keyboard = g_pInputKeyboard.load();
-    if (keyboard == nullptr || keyboard->m_lastCharacter == 0) return;
-    const uint16_t c = keyboard->m_lastCharacter;
-    keyboard->m_lastCharacter = 0;
-    size_t n = std::strlen(m_entered);
-    if (c == 8) {
-        while (n > 0 && (static_cast<unsigned char>(m_entered[n - 1]) & 0xC0u) == 0x80u) --n;
-        if (n > 0) --n;
-        m_entered[n] = '\0';
-        return;
-    }
-    if (c < 0x20 || c == 0x7F) return;
-    char bytes[4];
-    const int32_t k = common_popup_text::EncodeUtf8(c, bytes);
-    if (k == 0 || n + size_t(k) > size_t(m_maxLength)) return;
-    std::memcpy(m_entered + n, bytes, size_t(k));
-    m_entered[n + size_t(k)] = '\0';
+    const size_t n = out != nullptr ? common_popup_text::WholePrefix(out, size_t(m_maxLength)) : 0;
+    common_popup_text::LoadEntry(m_entry, out != nullptr ? out : "", n);
 }
 
 void CActionCommonPopup::SetEnteredText(const char* text) {
-    std::snprintf(m_entered, kTextCapacity, "%s", text != nullptr ? text : "");
+    char kept[TextEntryField::kTextSize] = {};
+    size_t n = 0;
+    for (const char* c = text != nullptr ? text : ""; *c != '\0' && n < size_t(m_maxLength); ++c)
+        if (IsNameChar(*c)) kept[n++] = *c;
+    common_popup_text::LoadEntry(m_entry, kept, n);
 }
 
 void CActionCommonPopup::FormatMessage() {
@@ -369,8 +342,8 @@ void CActionCommonPopup::Answer(int32_t answer) {
     m_answer = answer;
     if (m_kind == kPopupTextInputKind && answer == 1 && m_result != nullptr) {
         // At most the input limit's bytes, never half a character, always terminated.
-        const size_t n = common_popup_text::WholePrefix(m_entered, size_t(m_maxLength));
-        std::memcpy(m_result, m_entered, n);
+        const size_t n = common_popup_text::WholePrefix(m_entry.text, size_t(m_maxLength));
+        std::memcpy(m_result, m_entry.text, n);
         m_result[n] = 0;
     }
     m_state = kStateAnswered;
@@ -408,8 +381,17 @@ void CActionCommonPopup::Update() {
                 return;
             }
         }
-        if (m_state == kStateTextInput) TakeTypedCharacter();
         const PadButtonState* pad = m_listener != nullptr ? m_listener->GetInputState() : nullptr;
+        if (m_state == kStateTextInput) {
+            // The entry takes the typed characters and its own confirm and cancel (keys, mouse or pad).
+            if (m_entry.state == TextEntryField::kBegin || m_entry.state == TextEntryField::kEditing)
+                m_entry.Update(pad);
+            if (m_entry.state == TextEntryField::kConfirmed)
+                Answer(1);
+            else if (m_entry.state == TextEntryField::kCancelled)
+                Answer(0);
+            return;
+        }
         if (pad == nullptr || (m_kind == 24 && PadLostNoticeHeld())) return;
         if (PadTestButtons(pad, 1u << ConfirmButtonIndex) != 0)
             Answer(IsQuestion(m_kind) ? m_cursorYes : 1);
@@ -456,7 +438,7 @@ void CActionCommonPopup::Draw() {
     if (m_state != kStateShown && m_state != kStateTextInput) return;
     if (m_state == kStateTextInput) {
         // The title, the prompt and the entry so far.
-        DrawCentredMessage(m_text[0], m_text[1], m_entered);
+        DrawCentredMessage(m_text[0], m_text[1], m_entry.shownText);
         return;
     }
     const char* second = nullptr;

@@ -11,6 +11,7 @@
 
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
+#include "port/input_guide/text_entry_field.h"
 
 class CSIXAXISListener;
 
@@ -48,6 +49,8 @@ class CActionCommonPopup : public CActionCommonPopupBase {
 public:
     static constexpr int32_t kTextCapacity = 256;
     static constexpr int32_t kTextInputLimit = 12;
+    // The name entry's capacity: twelve one-byte name characters and the terminator.
+    static constexpr int32_t kNameEntryCapacity = kTextInputLimit + 1;
     // States: made, shown and waiting, answered, closing (the answer is given on the way out), text input.
     static constexpr uint32_t kStateMade = 0;
     static constexpr uint32_t kStateShown = 1;
@@ -64,11 +67,12 @@ public:
     void SetMessage(int32_t kind, int32_t value, int32_t flags) { Open(kind, value, flags); }
     // The two texts a text-input popup shows.
     void SetTexts(const char* first, const char* second);
-    // Where a text-input popup puts the confirmed text, and how many characters it takes (at most 12).
+    // Where a text-input popup puts the confirmed text, and how many characters it takes (at most 12); the
+    // entry starts from the text the buffer holds.
     void SetTextInput(char* out, int32_t maxLength);
-    // The text typed so far into a text-input popup (the keyboard path; the gamepad path reads the store's).
+    // A name that came in by other means than the entry (the store's gamepad keyboard): only its name
+    // characters are kept, at most the input limit of them.
     void SetEnteredText(const char* text);
-    void TakeTypedCharacter();
 
     // Answers and starts closing (1 yes, 0 no); nothing once answered.
     void Answer(int32_t answer);
@@ -98,7 +102,8 @@ public:
     char m_text[2][kTextCapacity] = {};
     // The message as shown (kind 12 carries the whole seconds left).
     char m_message[kTextCapacity] = {};
-    char m_entered[kTextCapacity] = {};
+    // The name entry of a text-input popup (kind 22), driven each frame while it is open.
+    TextEntryField m_entry;
     char* m_result = nullptr;
     int32_t m_maxLength = 0;
     // The pushed flags of the menu-action list (bit 1 raises the blocking-popup flag).

@@ -74,6 +74,15 @@ public:
         m_prev_owner = m_next_owner = nullptr;
     }
 
+    // A link used only for the length of one call: unlinks it (joining its neighbours, if any) and clears
+    // its owner, so nothing refers to it or through it afterwards.
+    void Reset() {
+        unlink();
+        m_owner = nullptr;
+    }
+    // Takes the link out of whatever list holds it; nothing when it is in none.
+    void LinkUnlink() { unlink(); }
+
 private:
     T* m_owner = nullptr;
     T* m_prev_owner = nullptr;

@@ -572,6 +572,11 @@ void CPtcIns::StartLights() {
         desc.fadeBRate = b->lightTime != 0.0f ? std::fabs(b->lightIntensity / b->lightTime) : 0.0f;
         desc.fadeBTarget = 0.0f;
         desc.lifetimeFlags = kPtcLightRemoval;
+        // The light is added together with a one-shot link that lasts only for the call: the manager's own
+        // record carries the light from then on, and the instance keeps no hold on it.
+        otl::link<SOneshotPLight> oneshot;
         lights->AddPointLight(desc);
+        oneshot.Reset();
+        oneshot.LinkUnlink();
     }
 }

@@ -7,6 +7,7 @@
 
 #include "engine/base/library_context.h"
 #include "engine/input/input_device.h"
+#include "engine/input/input_mouse.h"
 #include "platform/store/store.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
@@ -359,6 +360,56 @@ TEST_F(CommonPopupTest, AnOpenQuestionDrawsItsMessageAndChoiceAndLeavesTheFontAs
     g_pFont = nullptr;
 }
 
+// With a pad active the name entry takes the pad's confirm and cancel through the popup's listener; when
+// both are pressed on one frame, cancel wins.
+TEST_F(CommonPopupTest, ATextEntryTakesThePadsButtonsAndCancelWins) {
+    vqd::library_context* context = vqd::g_library_context;
+    ASSERT_NE(context, nullptr);
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    context->input_device_table = pads;
+    context->input_device_count = vqd::kPadStateCount;
+    new CActInputDeviceManager();
+    InputKeyboard keyboard(0);
+    InputKeyboard* const savedKeyboard = g_pInputKeyboard.exchange(&keyboard);
+    keyboard.SetActiveDevice(kInputDeviceGamepad);
+    const auto frame = [&](CActionCommonPopup* p, uint32_t buttons) {
+        pads[0].held = pads[0].pressed = buttons;
+        g_pInputDeviceManager->PreUpdate();
+        p->Update();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+    };
+    struct Case {
+        uint32_t buttons;
+        int32_t answer;
+    };
+    const Case cases[] = {
+        {1u << ConfirmButtonIndex, 1},
+        {1u << CancelButtonIndex, 0},
+        {(1u << ConfirmButtonIndex) | (1u << CancelButtonIndex), 0},
+    };
+    for (const Case& c : cases) {
+        char stored[32] = "Tester";
+        Answers answers;
+        CActionCommonPopup* p = Push(kCommonPopupId, &answers);
+        ASSERT_NE(p, nullptr);
+        p->SetTextInput(stored, 12);
+        p->Open(kPopupTextInputKind, 2, 7);
+        frame(p, 0);  // the entry begins
+        frame(p, c.buttons);
+        EXPECT_EQ(p->m_state, CActionCommonPopup::kStateAnswered) << c.buttons;
+        frame(p, 0);
+        frame(p, 0);
+        manager.FlushDestroyQueue();
+        EXPECT_EQ(answers.last, c.answer) << c.buttons;
+        EXPECT_STREQ(stored, "Tester");
+    }
+    g_pInputKeyboard.store(savedKeyboard);
+    delete g_pInputDeviceManager;
+    context->input_device_table = nullptr;
+    context->input_device_count = 0;
+}
+
 TEST_F(CommonPopupTest, ThePadAnswersThroughThePopupsListener) {
     vqd::library_context* context = vqd::g_library_context;
     ASSERT_NE(context, nullptr);
@@ -450,10 +501,10 @@ TEST_F(CommonPopupTest, TheBindingResetsTakeTheButtonLayoutOnYesOnly) {
 
 namespace {
 
-// Outside the store's big-picture mode the entry is typed: it starts from the text the buffer holds (so a
-// confirm without typing keeps a stored name), takes the characters the window procedure records, backspace
-// takes the last whole character away, and a character past the limit is refused; the result never holds
-// half a character.
+// Outside the store's big-picture mode the name is typed into the popup's entry: it starts from the text the
+// buffer holds (so Enter without typing keeps a stored name), the first typed character replaces that text,
+// only one-byte name characters are taken (no '@', no kana, no control code), at most twelve of them, and
+// Enter confirms through the entry itself; the title, the prompt and the entry with its cursor are drawn.
 TEST_F(CommonPopupTest, ATextEntryIsTypedFromTheKeyboardAndStartsFromTheStoredText) {
     InputKeyboard keyboard(0);
     InputKeyboard* const saved = g_pInputKeyboard.exchange(&keyboard);
@@ -463,32 +514,101 @@ TEST_F(CommonPopupTest, ATextEntryIsTypedFromTheKeyboardAndStartsFromTheStoredTe
     };
     char stored[128] = "Tester";
     {
-        CActionCommonPopup* p = Push();
+        Answers answers;
+        CActionCommonPopup* p = Push(kCommonPopupId, &answers);
         ASSERT_NE(p, nullptr);
         p->SetTexts("title", "prompt");
         p->SetTextInput(stored, 12);
         p->Open(kPopupTextInputKind, 2, 7);
         p->Update();
-        p->Answer(1);
+        type(p, 13);
+        EXPECT_EQ(p->m_state, CActionCommonPopup::kStateAnswered);
         Close(p);
+        EXPECT_EQ(answers.last, 1);
         EXPECT_STREQ(stored, "Tester") << "a confirm without typing keeps the stored name";
     }
-    CActionCommonPopup* p = Push();
+    CFont font;
+    g_pFont = &font;
+    Answers answers;
+    CActionCommonPopup* p = Push(kCommonPopupId, &answers);
     ASSERT_NE(p, nullptr);
     p->SetTexts("title", "prompt");
     p->SetTextInput(stored, 12);
     p->Open(kPopupTextInputKind, 2, 7);
-    type(p, 'A');
+    p->Update();  // the entry begins
+    type(p, 'A');  // replaces the stored text
     type(p, 'B');
-    type(p, 8);                   // backspace
-    type(p, 0x3042);              // a three-byte character: 10 bytes
-    type(p, 13);                  // control characters are not text
-    type(p, 0x3044);              // 13 bytes: refused
+    type(p, 8);    // backspace
+    p->Draw();
+    ASSERT_GE(font.m_prints, 3);
+    EXPECT_STREQ(font.m_recent[(font.m_prints - 3) % 8].text, "title");
+    EXPECT_STREQ(font.m_recent[(font.m_prints - 2) % 8].text, "prompt");
+    const std::string shown = font.m_recent[(font.m_prints - 1) % 8].text;
+    EXPECT_TRUE(shown == "A_" || shown == "A ") << shown;
+    for (const uint16_t refused : {uint16_t(0x3042), uint16_t('@'), uint16_t(0x7F), uint16_t(0x09), uint16_t(0xE9)})
+        type(p, refused);
     EXPECT_EQ(keyboard.m_lastCharacter, 0) << "each character is taken once";
-    p->Answer(1);
+    for (const char c : std::string("bcdefghijklmn")) type(p, uint16_t(c));  // the 13th and 14th are refused
+    type(p, 13);
+    EXPECT_EQ(p->m_state, CActionCommonPopup::kStateAnswered);
     Close(p);
-    EXPECT_STREQ(stored, "TesterA\xE3\x81\x82");
+    EXPECT_EQ(answers.last, 1);
+    EXPECT_STREQ(stored, "Abcdefghijkl");
+    g_pFont = nullptr;
     g_pInputKeyboard.store(saved);
+}
+
+// Escape, or the mouse's second button while the keyboard and mouse are active, cancels: the popup answers
+// no and the buffer keeps its text; the mouse's first button confirms what was typed. A mouse that did
+// nothing this frame is not read.
+TEST_F(CommonPopupTest, ATextEntryIsConfirmedOrCancelledByKeysAndMouse) {
+    InputKeyboard keyboard(0);
+    InputKeyboard* const savedKeyboard = g_pInputKeyboard.exchange(&keyboard);
+    InputMouse mouse;
+    InputMouse* const savedMouse = g_pInputMouse.exchange(&mouse);
+    keyboard.SetActiveDevice(kInputDeviceKeyboardMouse);
+    struct Case {
+        int32_t mouseButton;  // -1: Escape typed
+        bool mouseActive;
+        int32_t answer;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {-1, false, 0, "Tester"},
+        {1, true, 0, "Tester"},
+        {0, true, 1, "Q"},
+        {0, false, -100, "Tester"},  // not read: still open
+    };
+    for (const Case& c : cases) {
+        char stored[32] = "Tester";
+        Answers answers;
+        CActionCommonPopup* p = Push(kCommonPopupId, &answers);
+        ASSERT_NE(p, nullptr);
+        p->SetTextInput(stored, 12);
+        p->Open(kPopupTextInputKind, 2, 7);
+        p->Update();
+        keyboard.m_lastCharacter = 'Q';
+        p->Update();
+        if (c.mouseButton < 0) {
+            keyboard.m_lastCharacter = 27;
+        } else {
+            mouse.m_clicks[c.mouseButton] = 1;
+            mouse.m_changed = c.mouseActive ? 1 : 0;
+        }
+        p->Update();
+        mouse.m_clicks[0] = mouse.m_clicks[1] = 0;
+        mouse.m_changed = 0;
+        if (c.answer == -100) {
+            EXPECT_EQ(p->m_state, CActionCommonPopup::kStateTextInput) << c.mouseButton;
+            p->DestroyNow();
+        } else {
+            Close(p);
+        }
+        EXPECT_EQ(answers.last, c.answer) << c.mouseButton << c.mouseActive;
+        EXPECT_STREQ(stored, c.stored) << c.mouseButton << c.mouseActive;
+    }
+    g_pInputMouse.store(savedMouse);
+    g_pInputKeyboard.store(savedKeyboard);
 }
 
 }  // namespace

@@ -69,4 +69,32 @@ TEST(Link, OwnedHeadIsThePreviousOwnerOfTheFirstElement) {
     EXPECT_EQ(child.node.prev_owner(), &parent);
 }
 
+// A link used for one call only is reset and unlinked afterwards: whatever list it was put in walks on
+// without it, and it refers to nothing, so it can go out of scope or be reused without touching the list.
+TEST(Link, ResetAndLinkUnlinkLeaveNothingReferringToATemporaryLink) {
+    otl::link<Item> head;
+    Item a(1), c(3);
+    a.node.push_back(head);
+    c.node.push_back(head);
+    Item b(2);
+    otl::link<Item>& temporary = b.node;
+    temporary.insert_after(a.node);
+    ASSERT_EQ(Walk(head), (std::vector<int>{1, 2, 3}));
+    temporary.Reset();
+    EXPECT_EQ(Walk(head), (std::vector<int>{1, 3}));
+    EXPECT_EQ(a.node.next_owner(), &c);
+    EXPECT_EQ(c.node.prev_owner(), &a);
+    EXPECT_EQ(temporary.owner(), nullptr);
+    EXPECT_FALSE(temporary.is_linked());
+    temporary.LinkUnlink();  // in no list: nothing changes
+    EXPECT_EQ(Walk(head), (std::vector<int>{1, 3}));
+    // Taken out of a list with the owner kept.
+    temporary.set_owner(&b);
+    temporary.push_back(head);
+    temporary.LinkUnlink();
+    EXPECT_EQ(Walk(head), (std::vector<int>{1, 3}));
+    EXPECT_EQ(temporary.owner(), &b);
+    EXPECT_EQ(c.node.next_owner(), nullptr);
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "src/wanderer/random15.h"
+#include "tests/src/light_manager/light_manager_fixture.h"
 
 namespace {
 
@@ -316,4 +317,37 @@ TEST(PtcIns, AnAttachedLightIsAFlashThatFollowsTheInstanceAndStageOneHundredTwoK
     }
     manager.DestroyAll();
     g_pActionManager = previous;
+}
+
+namespace {
+using PtcInsOneshotLightTest = light_manager_test::LightManagerTest;
+}  // namespace
+
+// A body's light that is not attached is handed to the light manager as a one-shot light: the manager's
+// record carries it (colour, radius, decay over the light time), the instance keeps no link to it, and it
+// lives on after the instance is gone.
+TEST_F(PtcInsOneshotLightTest, AOneShotLightLivesOnItsOwnAfterTheInstance) {
+    auto body = MakeBody(100);
+    body->flags |= kPtcBodyPointLight;
+    body->lightIntensity = 2.0f;
+    body->lightTime = 20.0f;
+    body->lightRadius = 3.0f;
+    const uint8_t colour[4] = {10, 20, 30, 255};
+    std::memcpy(body->lightColour, colour, 4);
+    {
+        Instance i(body.get());
+        i.ins->SetPosition(EntityVec4{1.0f, 2.0f, 3.0f, 1.0f});
+        i.ins->StartLights();
+        EXPECT_EQ(i.ins->LightLink(0).Get(), nullptr);
+        EXPECT_EQ(i.ins->m_insFlags & kPtcInsAttachedLights, 0u);
+        ASSERT_EQ(lights->oneshotCount, 1u);
+    }
+    ASSERT_EQ(lights->oneshotCount, 1u);
+    const SOneshotPLight* light = lights->oneshotLights.next_owner();
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->node.next_owner(), nullptr);
+    EXPECT_FLOAT_EQ(light->desc.point.light.radius, 3.0f);
+    EXPECT_FLOAT_EQ(light->desc.point.light.position[1], 2.0f);
+    EXPECT_EQ(std::memcmp(light->desc.point.light.colour, colour, 4), 0);
+    EXPECT_FLOAT_EQ(light->desc.fadeBRate, 0.1f);
 }
