@@ -34,6 +34,15 @@ namespace talk_db {
 
 uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 uint16_t Be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+void PutBe32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+// The placement flag word of a person's parameter block, and its ground-collision flag.
+constexpr size_t kPoseFlagWordAt = 32;
+constexpr uint32_t kPoseGroundFlag = 0x40000000u;
 
 int32_t AttrS32(const SMsgTalkAttr& a, int32_t at) {
     int32_t v;
@@ -796,8 +805,26 @@ void DisableAllWandererTalks() {
     if (CCCC* c = GetCCCC()) DisableAllWandererTalks(*c);
 }
 
-void RefreshWandererPoses(CCCC&) {
-    // The stand poses belong to the random-encounter action, which holds no people yet.
+void RefreshWandererPoses(CCCC& c) {
+    const auto* encounters = dynamic_cast<const CActionRandomEncount*>(GetActionById(kRandomEncountActionId));
+    WandererTalkDb* db = c.talkDb;
+    if (encounters == nullptr || db == nullptr) return;
+    for (uint32_t i = 0; i < db->entryCount; ++i) {
+        WandererTalkEntry& e = db->entries[i];
+        // Only the encounter people whose talks are open now stand for the street.
+        if (!e.IsEncounterMember() || e.ModeMask() == 0) continue;
+        if (talk_db::Params(c, e.record, talk_db::kPoseFlagWordAt + 4) == nullptr) continue;
+        uint8_t* word = e.record->Params() + talk_db::kPoseFlagWordAt;
+        uint32_t flags = talk_db::Be32(word);
+        // A leader whose group waits for the player stands in his talking pose without the ground collision;
+        // anyone else stands idle with it. Which block fields take the pose name and its motion is not
+        // settled, so only the flag word is written.
+        if (encounters->GetLeaderState(int32_t(e.Id())) == kEncounterWaiting)
+            flags &= ~talk_db::kPoseGroundFlag;
+        else
+            flags |= talk_db::kPoseGroundFlag;
+        talk_db::PutBe32(word, flags);
+    }
 }
 
 void DespawnSweep(CCCC& c) {
