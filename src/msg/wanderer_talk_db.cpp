@@ -10,6 +10,7 @@
 #include "src/action/action_dispose_manager.h"
 #include "src/action/action_encount_mission.h"
 #include "src/action/action_random_encount.h"
+#include "src/action/action_crowd_manager.h"
 #include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
@@ -192,6 +193,24 @@ Members ReadMembers(const CCCC& c, const SCCCDisposeRecord* record) {
     m.table = base + at;
     m.count = count;
     return m;
+}
+
+// A crowd record's block has the generic placement layout: its place (three floats, the 16-bit heading at
+// 12) and the placement-string indices of its model (16) and motion-set (20) names. The crowd manager, when
+// there is one, places it; a block cut short or a name missing from the strings places nothing.
+void HandPlacementCrowd(const CCCC& c, const SCCCDisposeRecord* record) {
+    CActionCrowdManager* crowds = GetCrowdManager();
+    const uint8_t* p = Params(c, record, kEncounterPointBlockBytes);
+    if (crowds == nullptr || p == nullptr || c.disposeStringData == nullptr) return;
+    const char* model = c.disposeStringData->String(Be32(p + 0x10));
+    const char* motionSet = c.disposeStringData->String(Be32(p + 0x14));
+    if (model == nullptr || motionSet == nullptr) return;
+    float at[3];
+    for (int k = 0; k < 3; ++k) {
+        const uint32_t bits = Be32(p + 4 * k);
+        std::memcpy(&at[k], &bits, 4);
+    }
+    crowds->RegisterPlacementCrowd(model, motionSet, at, Be16(p + 12));
 }
 
 void DisableEncounterTalk(CCCC& c, WandererTalkEntry* e) {
@@ -419,6 +438,7 @@ void TalkDbBuildStep(CCCC& c, int32_t step) {
             talk_db::TakeMasks(e, image, e.record->Kind());
             // A random-encounter record's talks all get level 1.
             if (e.record->Kind() == 12 && image != nullptr) SetTalkImageLevel(image, 1);
+            if (e.record->Kind() == 15) talk_db::HandPlacementCrowd(c, e.record);
         }
         break;
     case 2: {
