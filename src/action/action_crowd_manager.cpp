@@ -293,6 +293,7 @@ CActionCrowdManager::~CActionCrowdManager() {
     }
     firstChunk = lastChunk = nullptr;
     chunkCount = 0;
+    placementCrowdCount = 0;  // those were in the chunks
     for (CCrowdMotion*& m : s_motions) {
         delete m;
         m = nullptr;
@@ -323,10 +324,8 @@ void CActionCrowdManager::BuildMotions() {
     vqd::heap_pop_category();
 }
 
-void CActionCrowdManager::AddSpectators(const char* modelName, const char* motionSetName, const float* p,
-                                        int32_t heading) {
+float* const* CActionCrowdManager::PickMotionBones(const char* modelName, const char* motionSetName, const float* p) {
     BuildMotions();
-    vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
     const bool seated = crowd_manager::IsSeatedSet(motionSetName);
     float product = p[0] * p[2];
     uint32_t h;
@@ -336,32 +335,84 @@ void CActionCrowdManager::AddSpectators(const char* modelName, const char* motio
         slot = seated ? 36 + (h & 3) : 20 + (h & 15);
     else
         slot = seated ? 16 + (h & 3) : (h & 15);
-    float* const* boneBuffer = s_motions[slot] != nullptr ? &s_motions[slot]->bones : nullptr;
+    return s_motions[slot] != nullptr ? &s_motions[slot]->bones : nullptr;
+}
+
+CCrowd* CActionCrowdManager::PlaceCrowd(const char* modelName, float* const* boneBuffer, const float* at, int32_t a) {
+    auto* c = new (std::nothrow) CCrowd(modelName, boneBuffer, at, a);
+    if (c == nullptr) return nullptr;
+    CCrowdChunk* chunk = nullptr;
+    for (CCrowdChunk* k = firstChunk; k != nullptr && chunk == nullptr; k = k->next)
+        if (k->bones == boneBuffer && CrowdHeadingOctant(k->heading) == CrowdHeadingOctant(a)) chunk = k;
+    if (chunk == nullptr) {
+        chunk = new (std::nothrow) CCrowdChunk(boneBuffer, a);
+        if (chunk == nullptr) {
+            delete c;
+            return nullptr;
+        }
+        chunk->owner = this;
+        chunk->prev = lastChunk;
+        if (lastChunk != nullptr)
+            lastChunk->next = chunk;
+        else
+            firstChunk = chunk;
+        lastChunk = chunk;
+        ++chunkCount;
+    }
+    chunk->Append(c);
+    return c;
+}
+
+void CActionCrowdManager::AddSpectators(const char* modelName, const char* motionSetName, const float* p,
+                                        int32_t heading) {
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
+    float* const* boneBuffer = PickMotionBones(modelName, motionSetName, p);
     for (int32_t side = 0; side < 2; ++side) {
         const float at[3] = {side == 0 ? p[0] : -p[0], p[1], side == 0 ? p[2] : -p[2]};
         const int32_t a = int32_t(uint32_t(heading + (side == 0 ? 0 : 0x8000)) & 0xFFFF);
-        auto* c = new (std::nothrow) CCrowd(modelName, boneBuffer, at, a);
-        if (c == nullptr) continue;
-        CCrowdChunk* chunk = nullptr;
-        for (CCrowdChunk* k = firstChunk; k != nullptr && chunk == nullptr; k = k->next)
-            if (k->bones == boneBuffer && CrowdHeadingOctant(k->heading) == CrowdHeadingOctant(a)) chunk = k;
-        if (chunk == nullptr) {
-            chunk = new (std::nothrow) CCrowdChunk(boneBuffer, a);
-            if (chunk == nullptr) {
-                delete c;
-                continue;
-            }
-            chunk->owner = this;
-            chunk->prev = lastChunk;
-            if (lastChunk != nullptr)
-                lastChunk->next = chunk;
-            else
-                firstChunk = chunk;
-            lastChunk = chunk;
-            ++chunkCount;
-        }
-        chunk->Append(c);
+        PlaceCrowd(modelName, boneBuffer, at, a);
     }
+    vqd::heap_pop_category();
+}
+
+CCrowd* CActionCrowdManager::RegisterPlacementCrowd(const char* modelName, const char* motionSetName, const float* p,
+                                                    int32_t heading) {
+    if (placementCrowdCount >= kPlacementCrowds) return nullptr;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
+    CCrowd* c = PlaceCrowd(modelName, PickMotionBones(modelName, motionSetName, p), p, int32_t(uint32_t(heading) & 0xFFFF));
+    vqd::heap_pop_category();
+    if (c != nullptr) placementCrowds[placementCrowdCount++] = c;
+    return c;
+}
+
+void CActionCrowdManager::DropPlacementCrowds() {
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
+    for (uint32_t i = 0; i < placementCrowdCount; ++i) {
+        CCrowd* c = placementCrowds[i];
+        placementCrowds[i] = nullptr;
+        CCrowdChunk* chunk = c->owner;
+        if (chunk != nullptr) {
+            // Out of its chunk; a chunk left empty goes too.
+            if (c->prev != nullptr) c->prev->next = c->next;
+            else chunk->first = c->next;
+            if (c->next != nullptr) c->next->prev = c->prev;
+            else chunk->last = c->prev;
+            --chunk->count;
+            if (chunk->count == 0) {
+                if (chunk->prev != nullptr) chunk->prev->next = chunk->next;
+                else firstChunk = chunk->next;
+                if (chunk->next != nullptr) chunk->next->prev = chunk->prev;
+                else lastChunk = chunk->prev;
+                --chunkCount;
+                chunk->first = chunk->last = nullptr;
+                delete chunk;
+            }
+        }
+        c->next = c->prev = nullptr;
+        c->owner = nullptr;
+        delete c;
+    }
+    placementCrowdCount = 0;
     vqd::heap_pop_category();
 }
 

@@ -126,6 +126,14 @@ public:
     // Places two spectators for a crowd record: at its position and mirrored through the arena's centre.
     void AddSpectators(const char* modelName, const char* motionSetName, const float* position, int32_t heading);
     static void SetExcitement(int32_t level);
+    // A crowd the conversation data places (a kind-15 record of its placement file): one spectator at the
+    // block's place and heading, drawn with the others and kept in the list of placement-bound crowds. Null
+    // when it cannot be made or the list is full.
+    CCrowd* RegisterPlacementCrowd(const char* modelName, const char* motionSetName, const float* position, int32_t heading);
+    // Deletes every placement-bound crowd; run before a new placement file is taken in.
+    void DropPlacementCrowds();
+    uint32_t PlacementCrowdCount() const { return placementCrowdCount; }
+    static constexpr uint32_t kPlacementCrowds = 256;
     // The scene-data loader's entry for a crowd record payload (record type 15): read and placed on the
     // crowd manager when it exists; false for a bad record or without the manager.
     static bool AddCrowdRecord(const uint8_t* payload, size_t size);
@@ -141,6 +149,10 @@ public:
         return 1;
     }
     void BuildMotions();
+    // The bone buffer of the shared motion a spectator plays: by the model's sex, seated or not, and its place.
+    float* const* PickMotionBones(const char* modelName, const char* motionSetName, const float* position);
+    // One spectator, appended to the chunk of its motion and heading octant (a new chunk when none matches).
+    CCrowd* PlaceCrowd(const char* modelName, float* const* boneBuffer, const float* position, int32_t heading);
 
     CCrowdChunk* firstChunk = nullptr;
     CCrowdChunk* lastChunk = nullptr;
@@ -151,6 +163,9 @@ public:
     uint8_t ready = 0;
     // The draws drawn by the last Draw (opaque and sorted pass each).
     uint32_t drawnLastFrame = 0;
+    // The placement-bound crowds (owned by their chunks, like every spectator).
+    CCrowd* placementCrowds[kPlacementCrowds] = {};
+    uint32_t placementCrowdCount = 0;
 
     // Module-wide: the forty motions, the two archive loaders and the clip-pick counters by sex and mode.
     static CCrowdMotion* s_motions[kCrowdMotionCount];

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "src/action/action_crowd_manager.h"
 #include "src/action/action_manager.h"
 #include "src/entity/entity_management_method.h"
 #include "src/entity/entity_registry.h"
@@ -164,6 +165,8 @@ void CCCC::FreeTalkDb() {
 
 bool CCCC::TakePlacement(void* image, size_t size) {
     auto* data = static_cast<SCCCDispose*>(image);
+    // The crowds the last placement file placed go before the new file's records are read.
+    if (CActionCrowdManager* crowds = GetCrowdManager()) crowds->DropPlacementCrowds();
     FreeTalkDb();
     placementData = data;
     placementSize = size;

@@ -30,6 +30,7 @@
 #include "src/msg/msg_camera.h"
 #include "src/util/collision_query.h"
 #include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/interest_manager.h"
 #include "src/wanderer/turn_chips.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/ai_chip.h"
@@ -570,6 +571,12 @@ void TalkAreaPlacementCallback(CCCC* owner, Entity* player, Entity* speaker) {
                                      human->m_managerLinks.links[1].list_number() != HumanListLink::kNoList))
                 wanderers->MoveWanderer(human, 8);
         }
+    // The fight draws onlookers: a crowd spot of three rings gathers round the player where he now stands.
+    if (auto* interests = dynamic_cast<CActInterestManager*>(GetActionById(kInterestManagerActionId)); interests != nullptr && player != nullptr) {
+        EntityVec4 at{};
+        player->GetPosition(&at);
+        interests->AddDynamicCrowd(at, 3);
+    }
 }
 
 void TalkAreaClearingCallback(CCCC* owner, Entity*, Entity*) {

@@ -39,6 +39,7 @@
 #include "src/entity/translator.h"
 #include "src/motion/motion_tables.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/motion_module.h"
 #include "src/motion/motion_manager.h"
 #include "src/msg/ccc.h"
 #include "src/msg/talk_result.h"
@@ -883,10 +884,14 @@ void CCCC::EndTalk() {
     if (Fighter* player = GetPlayerFighter()) {
         if (smokingEnded && externalPlayerStance != 0) player->LeaveTalkState(1);
         ccc_talk::StopFighterChips(player);
+        // He walks off as his stance has him (carrying, a heavy build), not in the talk's set.
+        if (auto* motion = FindEntityModule<MotionModule>(player, kMotionModuleName)) motion->ApplyStanceActionSet(false);
         if (CheckCharaGameDataFlags() != 0) {
             // The talk of an encounter scenario leads into its fight: the player keeps his stance for it and
-            // his face is his own again, even when the scene holds.
+            // his face is his own again, even when the scene holds. His feet settle on the ground in the fine
+            // step, so that the fight does not open with a visible drop.
             player->LeaveTalkState(1);
+            if (player->m_motion != nullptr) player->m_motion->optionFlags |= Motion::kOptionGroundAdjustFine;
             if (auto* emotion = FindEntityModule<HumanTalkEmotion>(player, kHumanTalkEmotionName)) emotion->SetHold(false);
         } else if (externalPlayerStance == 0 && !ccc_talk::HeatActionActive()) {
             player->LeaveTalkState(restore && !smokingEnded ? 0 : 1);

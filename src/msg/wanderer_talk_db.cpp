@@ -10,6 +10,7 @@
 #include "src/action/action_dispose_manager.h"
 #include "src/action/action_encount_mission.h"
 #include "src/action/action_random_encount.h"
+#include "src/action/action_crowd_manager.h"
 #include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
@@ -34,6 +35,15 @@ namespace talk_db {
 
 uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 uint16_t Be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+void PutBe32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+// The placement flag word of a person's parameter block, and its ground-collision flag.
+constexpr size_t kPoseFlagWordAt = 32;
+constexpr uint32_t kPoseGroundFlag = 0x40000000u;
 
 int32_t AttrS32(const SMsgTalkAttr& a, int32_t at) {
     int32_t v;
@@ -183,6 +193,24 @@ Members ReadMembers(const CCCC& c, const SCCCDisposeRecord* record) {
     m.table = base + at;
     m.count = count;
     return m;
+}
+
+// A crowd record's block has the generic placement layout: its place (three floats, the 16-bit heading at
+// 12) and the placement-string indices of its model (16) and motion-set (20) names. The crowd manager, when
+// there is one, places it; a block cut short or a name missing from the strings places nothing.
+void HandPlacementCrowd(const CCCC& c, const SCCCDisposeRecord* record) {
+    CActionCrowdManager* crowds = GetCrowdManager();
+    const uint8_t* p = Params(c, record, kEncounterPointBlockBytes);
+    if (crowds == nullptr || p == nullptr || c.disposeStringData == nullptr) return;
+    const char* model = c.disposeStringData->String(Be32(p + 0x10));
+    const char* motionSet = c.disposeStringData->String(Be32(p + 0x14));
+    if (model == nullptr || motionSet == nullptr) return;
+    float at[3];
+    for (int k = 0; k < 3; ++k) {
+        const uint32_t bits = Be32(p + 4 * k);
+        std::memcpy(&at[k], &bits, 4);
+    }
+    crowds->RegisterPlacementCrowd(model, motionSet, at, Be16(p + 12));
 }
 
 void DisableEncounterTalk(CCCC& c, WandererTalkEntry* e) {
@@ -410,6 +438,7 @@ void TalkDbBuildStep(CCCC& c, int32_t step) {
             talk_db::TakeMasks(e, image, e.record->Kind());
             // A random-encounter record's talks all get level 1.
             if (e.record->Kind() == 12 && image != nullptr) SetTalkImageLevel(image, 1);
+            if (e.record->Kind() == 15) talk_db::HandPlacementCrowd(c, e.record);
         }
         break;
     case 2: {
@@ -796,8 +825,26 @@ void DisableAllWandererTalks() {
     if (CCCC* c = GetCCCC()) DisableAllWandererTalks(*c);
 }
 
-void RefreshWandererPoses(CCCC&) {
-    // The stand poses belong to the random-encounter action, which holds no people yet.
+void RefreshWandererPoses(CCCC& c) {
+    const auto* encounters = dynamic_cast<const CActionRandomEncount*>(GetActionById(kRandomEncountActionId));
+    WandererTalkDb* db = c.talkDb;
+    if (encounters == nullptr || db == nullptr) return;
+    for (uint32_t i = 0; i < db->entryCount; ++i) {
+        WandererTalkEntry& e = db->entries[i];
+        // Only the encounter people whose talks are open now stand for the street.
+        if (!e.IsEncounterMember() || e.ModeMask() == 0) continue;
+        if (talk_db::Params(c, e.record, talk_db::kPoseFlagWordAt + 4) == nullptr) continue;
+        uint8_t* word = e.record->Params() + talk_db::kPoseFlagWordAt;
+        uint32_t flags = talk_db::Be32(word);
+        // A leader whose group waits for the player stands in his talking pose without the ground collision;
+        // anyone else stands idle with it. Which block fields take the pose name and its motion is not
+        // settled, so only the flag word is written.
+        if (encounters->GetLeaderState(int32_t(e.Id())) == kEncounterWaiting)
+            flags &= ~talk_db::kPoseGroundFlag;
+        else
+            flags |= talk_db::kPoseGroundFlag;
+        talk_db::PutBe32(word, flags);
+    }
 }
 
 void DespawnSweep(CCCC& c) {

@@ -188,9 +188,8 @@ public:
     int64_t FullCount() const { return m_full.count; }
     int32_t Phase() const { return m_phase; }
 
-    // Dynamic crowd spots, stepped by the update. Minimal for now: their caller, the message scripts'
-    // encounter player that adds a 3-ring spot at the player when an encounter fight draws onlookers, is not
-    // built yet.
+    // Dynamic crowd spots, stepped by the update. The staged street talk adds a 3-ring spot at the player when
+    // its fight draws onlookers.
     DynamicCrowdSpot* AddDynamicCrowd(const EntityVec4& centre, int32_t rings);
     // Ends a spot whose fight is over (its places are forgotten).
     void RemoveDynamicCrowd(DynamicCrowdSpot* spot);

@@ -42,6 +42,7 @@
 #include "tests/support/scenario_state_writer.h"
 #include "src/msg/scenario_state.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/motion_module.h"
 #include "src/motion/look_solver.h"
 #include "src/motion/motion_tables.h"
 #include "src/msg/placement_set.h"
@@ -415,6 +416,54 @@ TEST_F(ConversationAction, AnEncounterScenariosTalkLetsThePlayersFaceGoAtItsEnd)
     MissionAttributeStandIn = 0xFFFFFFFFu;
     g_pScenarioManager = savedScenarios;
     RemoveEntityModule(&player, kHumanTalkEmotionName);
+}
+
+// The end of a talk gives the player the action set of his stance back (a heavy build on motion bank 23 walks
+// in set 14), whatever the talk set in its pose; only a talk that leads into an encounter scenario's fight
+// puts his motion's ground adjustment on the fine step.
+TEST_F(ConversationAction, ATalksEndGivesThePlayerHisStancesSetAndAFightsTalkTheFineGroundStep) {
+    Fighter player;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    player.m_motion = new Motion::HumanMotion(&player, 23);
+    MotionModule module;
+    module.Attach(&player, player.m_motion);
+    module.characterFlags = 0x20000;  // a heavy build
+    uint8_t key[32] = {};
+    AttachEntityModule(&player, key, kMotionModuleName, &module);
+    AddPerson(0x00000501);
+    std::vector<uint8_t> bytes;
+    SMsgHeader* image = Converted(Talks(1), bytes);
+    ASSERT_NE(image, nullptr);
+    CScenarioManager scenarios;
+    CScenarioManager* savedScenarios = g_pScenarioManager;
+    g_pScenarioManager = &scenarios;
+    struct Case {
+        const char* name;
+        int32_t p35;  // 1: an encounter scenario (kind 1, parameter 28 is 1)
+        bool fineStep;
+    };
+    for (const Case& c : {Case{"an ordinary scenario", 0, false}, Case{"an encounter scenario", 1, true}}) {
+        CScenarioManager::Group group;
+        group.scenarios.resize(1);
+        group.scenarios[0].kind = 1;
+        group.scenarios[0].ints = {{28, 1}, {35, c.p35}};
+        scenarios.m_groups = {group};
+        scenarios.m_currentScenario = 0;
+        player.m_motion->optionFlags = 0;
+        MissionAttributeStandIn = 0;  // the set-up runs at once
+        ASSERT_EQ(conversation->OpenTalk(nullptr, 0x501, 0, image->Message(0)->Talk(0), 0), 1) << c.name;
+        ASSERT_TRUE(player.IsInTalkState()) << c.name;
+        player.m_motion->actionSet = 7;  // the talk's own set
+        conversation->EndTalk();
+        EXPECT_EQ(player.m_motion->actionSet, 14) << c.name;
+        EXPECT_EQ((player.m_motion->optionFlags & Motion::kOptionGroundAdjustFine) != 0, c.fineStep) << c.name;
+    }
+    MissionAttributeStandIn = 0xFFFFFFFFu;
+    g_pScenarioManager = savedScenarios;
+    player.Modules().erase(&module.m_node);
+    delete player.m_motion;
+    player.m_motion = nullptr;
 }
 
 // A heat action's wind-down holds the talks back through the conversation action: its follow-up number picks

@@ -44,6 +44,7 @@
 #include "src/motion/motion_tables.h"
 #include "src/msg/placement_set.h"
 #include "src/fighter/fighter.h"
+#include "src/wanderer/interest_manager.h"
 #include "src/action/action_manager.h"
 #include "src/msg/msg_play.h"
 #include "src/msg/talk_result.h"
@@ -704,6 +705,38 @@ TEST_F(ConversationAction, AStagedStreetTalkBringsBothIntoTheNearestStagingAreaO
     player->GetPosition(&at);
     EXPECT_EQ(at.x, 11.0f);
     ranges->DestroyNow();
+}
+
+// A staged street talk's fight draws onlookers: the placement step of its set-up opens one crowd spot at the
+// player with the interest manager; a talk that stages nothing opens none.
+TEST_F(ConversationAction, AStagedStreetTalksPlacementGathersOnlookersAtThePlayer) {
+    Fighter player;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    player.SetPositionRaw({3.0f, 0.0f, 4.0f, 1.0f});
+    AddPerson(0x00000501);
+    auto* interests = new CActInterestManager(kInterestManagerActionId, 11, 6, kActionNoParent);
+    struct Case {
+        const char* name;
+        bool staged;  // the talk has attribute 47 with sub-command 0
+    };
+    for (const Case& c : {Case{"a staged talk", true}, Case{"an ordinary talk", false}}) {
+        zelk_test::MsgImageSpec spec = Talks(1);
+        if (c.staged) spec.messages[0].talks[0].attrs = {{47, {0, 0, 0, 0, 0, 0, 0, 0}}};
+        std::vector<uint8_t> bytes;
+        SMsgHeader* image = Converted(spec, bytes);
+        ASSERT_NE(image, nullptr) << c.name;
+        MissionAttributeStandIn = 0;  // the set-up runs at once
+        ASSERT_EQ(conversation->OpenTalk(nullptr, 0x501, 0, image->Message(0)->Talk(0), 0), 1) << c.name;
+        EXPECT_GE(conversation->talkPhase, 4) << c.name << ": placed";
+        EXPECT_EQ(interests->CrowdListCount(0), c.staged ? 1 : 0) << c.name;
+        conversation->EndTalk();
+        MissionAttributeStandIn = 0xFFFFFFFFu;
+        interests->DeleteAllDynamicCrowds();
+        for (TalkCallback& cb : conversation->sceneCallbacks) cb.function = nullptr;
+        conversation->talkLockSpeaker = 0;
+    }
+    interests->DestroyNow();
 }
 
 TEST_F(ConversationAction, ASentenceEndsTheRunningTalkButWaitsForTheConversationData) {

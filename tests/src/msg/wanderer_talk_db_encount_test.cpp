@@ -364,5 +364,58 @@ TEST_F(EncounterPointsFromTheTalkData, AnAreaStartedWithAnAreaArgumentRestartsTh
     }
 }
 
+// The encounter people whose talks are open stand for the street as the random-encounter action has them: a
+// leader whose group waits for the player loses the ground-collision flag (bit 30) of his placement flag word,
+// and gets it back once his group is no longer waiting, when the area restarts. People whose encounter talks
+// are shut, ordinary passers-by and blocks too short to hold the flag word are left as they are.
+TEST_F(EncounterPointsFromTheTalkData, AnOpenLeadersPlacementFlagsFollowTheStateOfHisGroup) {
+    CActEntityManager registry;
+    g_pEntityManager = &registry;
+    Human leader;
+    leader.SetIdFromValue(0x203);
+    registry.RegisterId(&leader);
+    constexpr uint32_t kGround = 0x40000000u, kOther = 0x5u;
+    auto withFlags = [](PlacementRecordSpec r, uint32_t flags) {
+        r.params.resize(44, '\0');
+        zelk_test::ccc_put_be32(r.params, 32, flags);
+        return r;
+    };
+    char path[260];
+    ASSERT_TRUE(BuildPlacementPath(path, sizeof path, 0));
+    dir.write(path, zelk_test::write_pac_placement({Point(0x0C000010, {1, 2}), withFlags(Person(0x201, 5.0f), kGround | kOther),
+                                                    Person(0x202, 6.0f), Point(0x0C000011, {4}),
+                                                    withFlags(Person(0x203, 40.0f), kGround | kOther),
+                                                    withFlags(Person(0x101, 1.0f), kOther)}));
+    Build(0);
+    WandererTalkDb* db = conversation->talkDb;
+    auto flagsOf = [&](uint32_t id) {
+        const uint8_t* p = FindTalkEntryById(db, id)->record->Params() + 32;
+        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    };
+    const EncounterSlot* group = encounters->GetSlotByTalk(0x203);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->state, kEncounterWaiting);
+    ASSERT_EQ(FindTalkEntryById(db, 0x203)->ModeMask(), 3) << "the far leader's talk is open";
+    EXPECT_EQ(flagsOf(0x203), kOther) << "the waiting leader stands without the ground collision";
+    ASSERT_EQ(FindTalkEntryById(db, 0x201)->ModeMask(), 0);
+    EXPECT_EQ(flagsOf(0x201), kGround | kOther) << "a shut encounter talk leaves the block alone";
+    EXPECT_EQ(flagsOf(0x101), kOther) << "not an encounter person";
+
+    // The player meets him: his group is engaged; the restarted area stands him on the ground again.
+    conversation->talksEnabled = 1;
+    Frame();
+    Frame();
+    WandererTalkEntry* entry = FindTalkEntryById(db, 0x203);
+    ASSERT_NE(entry->SlotTalk(0), nullptr);
+    ASSERT_EQ(conversation->OpenTalk(entry, 0x203, entry->talkSlots[0], entry->SlotTalk(0), 0), 1);
+    conversation->EndTalk();
+    ASSERT_EQ(group->state, kEncounterEngaged);
+    ASSERT_NE(entry->ModeMask(), 0);
+    conversation->RestartArea();
+    EXPECT_EQ(flagsOf(0x203), kGround | kOther);
+    EXPECT_EQ(flagsOf(0x201), kGround | kOther);
+    g_pEntityManager = nullptr;
+}
+
 }  // namespace talk_db_encount_test
 }  // namespace
