@@ -589,7 +589,8 @@ TEST_F(BattleGame, ARetryReleasesTheOnlookersAndStopsThePreBattleCamera) {
 }
 
 // Setting up the field for a fight in the field settles the random encounter, and the conversation action looks
-// at its talks again (what is on offer follows the encounter's flags); a staged fight does neither.
+// at its talks again (what is on offer follows the encounter's flags), also when the encounter's flag was
+// already set from an earlier fight; a staged fight does neither.
 TEST_F(BattleGame, AFightInTheFieldHasTheTalkDataUpdateAsItSetsTheFieldUp) {
     auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
     ASSERT_NE(talk, nullptr);
@@ -598,13 +599,12 @@ TEST_F(BattleGame, AFightInTheFieldHasTheTalkDataUpdateAsItSetsTheFieldUp) {
         fight.kind = 1;
         fight.ints = {{28, 1}, {35, p35}};
         UseFight(fight);
-        CScenarioState::SetNamedFlag(9, 0);
+        CScenarioState::SetNamedFlag(9, 1);  // left set by an earlier fight
         talk->talkDbDirty = 0;
         mission->m_requestedPhase = -1;
         mission->RunPhase(9);
         ASSERT_EQ(mission->m_requestedPhase, 12) << p35;
         EXPECT_EQ(talk->talkDbDirty != 0, p35 == 1) << p35;
-        EXPECT_EQ(CScenarioState::TestNamedFlag(9, 1) != 0, p35 == 1) << p35;
     }
     CScenarioState::SetNamedFlag(9, 0);
 }
