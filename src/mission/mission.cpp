@@ -23,6 +23,7 @@
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_compare.h"
 #include "src/mission/mission_flags.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/mission/mission_param.h"
 #include "src/mission/mission_stack.h"
 #include "src/mission/mission_val.h"
@@ -697,6 +698,11 @@ CMission* GetCurrentMission() {
 }
 
 int32_t GetCurrentProtagonist() { return g_pMissionManager != nullptr ? g_pMissionManager->m_protagonist : ProtagonistStandIn; }
+
+const char* GetCurrentProtagonistName() {
+    const int32_t p = GetCurrentProtagonist();
+    return p >= 0 && p < 4 && ProtagonistNameTexts[p] != nullptr ? ProtagonistNameTexts[p] : "";
+}
 
 bool IsMissionNotInState3(const CMission* mission) { return mission == nullptr || mission->m_state != eMissionRunning; }
 int32_t IsMissionNotInState3() { return IsMissionNotInState3(GetCurrentMission()) ? 1 : 0; }

@@ -102,6 +102,12 @@ void CMissionMacroAdventureSurvive::OnKindEnd() {
     SetScenarioFlagByName(kExtraEndedFlagName, 1);
 }
 
+// The tag game starts with empty mailboxes; the player's own mail comes back from the snapshot at its end.
+void CMissionMacroAdventureSurvive::StoreResumeData() {
+    CMissionMacroAdventure::StoreResumeData();
+    if (g_pSaveData != nullptr) g_pSaveData->ResetMailboxBlock();
+}
+
 bool CMissionMacroAdventureSurvive::CheckClearFlag() {
     if (CScenarioState::TestNamedFlag(12, 1) == 0) return false;
     ClearPressSlots();

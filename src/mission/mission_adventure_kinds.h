@@ -37,6 +37,7 @@ public:
     void OnKindEnd() override;
     bool CheckClearFlag() override;
     void CheckEndFlag() override;
+    void StoreResumeData() override;
 
 protected:
     void AwaitCaughtCover();   // 32

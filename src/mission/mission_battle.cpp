@@ -45,6 +45,8 @@
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/story/chapter_record.h"
 #include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/interest_manager.h"
+#include "src/camera/pre_battle_camera.h"
 #include "src/action/action_camera.h"
 #include "src/colosseum/arena_match.h"
 #include "src/fighter/stalker_manager.h"
@@ -555,7 +557,14 @@ void CMissionMacroBattle::PlayerSetUp() {
     }
 }
 
-void CMissionMacroBattle::FieldFight() { RequestPhase(m_retrying != 0 ? 16 : 9); }
+void CMissionMacroBattle::FieldFight() {
+    // A fight in the field starts with the passers-by's points of interest free again (a retry in the field
+    // keeps them, unless its encounter was one that placed the player).
+    if (m_inFieldFight != 0 && (m_retrying == 0 || m_encounterKind == 1))
+        if (auto* interests = dynamic_cast<CActInterestManager*>(GetActionById(kInterestManagerActionId)))
+            interests->ResetAll();
+    RequestPhase(m_retrying != 0 ? 16 : 9);
+}
 
 void CMissionMacroBattle::FieldSetUp() {
     if (m_command != nullptr) {
@@ -990,6 +999,11 @@ void CMissionMacroBattle::RetryRestart() {
     BattleHudHide(1);
     m_retrying = 1;
     m_fightBegun = 0;
+    // The onlookers of the lost fight go back to idling, and its opening camera, if still up, goes.
+    if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)))
+        wanderers->ReIdle();
+    if (CActionBase* camera = GetActionById(kPreBtlCamAutoId)) camera->DestroyNow();
+    else if (CActionBase* motion = GetActionById(kPreBtlCamMotionId)) motion->DestroyNow();
     if (CActionItem* item = BattleItemAction()) item->m_fightMode = 1;
     SnapGauges();
     ClearPressSlots();

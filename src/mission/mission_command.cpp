@@ -627,6 +627,8 @@ void CMissionCommand::WarpPlayerToScenario(int32_t scenario) {
 void CMissionCommand::ResetRandomEncounters(int32_t /*finishFighter*/) {
     if (auto* encounters = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId))) encounters->SetRememberedFlag();
     CScenarioState::SetNamedFlag(9, 1);
+    // The talks on offer follow the encounter's flags: the conversation action looks at its lists again.
+    MarkMsgWindowDirty();
 }
 
 void CMissionCommand::ResetPlacements() {

@@ -38,6 +38,7 @@
 #include "src/msg/ccc.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/sound/sound_story_phase.h"
+#include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
 
@@ -104,8 +105,16 @@ bool CMissionCompare::WaitBgmChange(int32_t keepA, int32_t keepB) const {
     auto* bgm = Live<CActionSoundBGMManager>(kBgmManagerActionId);
     if (bgm == nullptr) return true;
     if (IsStoryPhaseWindow() && IsMissionFlagBit30() != 0 && keepA == 0 && keepB == 0) return true;
-    // The music may change once every stream has settled.
-    return bgm->IsAixReady() && bgm->IsAdxReady();
+    // The bowling alley holds its music over the mission's end; once the game has ended its music, the
+    // hold goes and the next music may come at once.
+    if (bgm->m_bowlingHold != 0 && bgm->m_bowlingActive == 0) {
+        bgm->m_bowlingHold = 0;
+        return true;
+    }
+    // The music changes once every stream is idle; streams still playing when the quiet countdown has run
+    // out (or was never started) are cut at once rather than waited on.
+    if (!snd_stream::AllPortsIdle() && bgm->m_quietCountdown < 0) snd_stream::StopAll(0);
+    return snd_stream::AllPortsIdle();
 }
 
 bool CMissionCompare::IsStageSwitchReady(const CMissionParam* record) const {

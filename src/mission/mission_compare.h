@@ -29,7 +29,8 @@ public:
     bool IsFadeDone() const;
     bool TouchPlayer() const;
     bool IsLoadingScreenBit28() const;
-    // Whether the music may change: Algorithms of the music wait.
+    // Whether the music may change: a bowling hold whose game has ended is released at once; otherwise every
+    // stream must be idle, and streams still busy once the quiet countdown has run out are cut.
     bool WaitBgmChange(int32_t keepA, int32_t keepB) const;
     bool IsStageSwitchReady(const CMissionParam* record) const;
     bool AreAllStageAreasReady() const;

@@ -32,6 +32,8 @@ int32_t IsMissionFlagBit31();
 // Any of the adventure, battle, event and minigame bits (true without a manager).
 bool IsWorldMission();
 int32_t GetCurrentProtagonist();
+// The built-in name text of the protagonist being played ("" for an index outside 0-3).
+const char* GetCurrentProtagonistName();
 // The active mission: the next one once it has taken the stage over, else the main mission.
 CMission* GetCurrentMission();
 

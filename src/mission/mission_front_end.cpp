@@ -77,8 +77,14 @@ void CentreCursorOnGameWindow() {
     win::set_cursor_pos(centre.x, centre.y);
 }
 
-// The boot sheet stays up until the boot loaders the game needs from the first frame have loaded.
+// The model data set loads with the boot loaders; the game keeps no such set of its own, so there is
+// nothing to wait for and the set counts as loaded.
+bool IsModelDataLoaded() { return true; }
+
+// The boot sheet stays up until the model data and the boot loaders the game needs from the first frame have
+// loaded.
 bool BootLoadersReady() {
+    if (!IsModelDataLoaded()) return false;
     const CFileBase* loaders[] = {g_pFileEnvironment, g_pFileExplanation, g_pFileItem,
                                   g_pFileHumanModel,  g_pFileWdraccessory, g_pFilePauseItem};
     for (const CFileBase* f : loaders)

@@ -604,8 +604,7 @@ const char* GetDartsEntryName(const uint8_t* s, int32_t k) {
         const char* name = reinterpret_cast<const char*>(s + GrkDartsEntriesAt + 32 * uint32_t(k));
         if (name[0] != '\0' && std::memchr(name, 0, 32) != nullptr) return name;
     }
-    const int32_t p = GetCurrentProtagonist();
-    return p >= 0 && p < 4 ? ProtagonistNameTexts[p] : "";
+    return GetCurrentProtagonistName();
 }
 
 float GetDartsAverage(const uint8_t* s, int32_t kind) {

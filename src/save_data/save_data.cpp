@@ -352,6 +352,12 @@ void CSaveData::ResetGameData() {
     std::memset(Section(45) + 4, 0, 2048);
 }
 
+void CSaveData::ResetMailboxBlock() {
+    constexpr int32_t kMailSection = 12;
+    std::memset(Section(kMailSection), 0, kSectionInfo[kMailSection].size);
+    Put32(Section(kMailSection), kSectionInfo[kMailSection].version);
+}
+
 CProtagonistRecord* CSaveData::GetProtagonistRecord(int32_t protagonist) {
     const int32_t p = Protagonist(protagonist);
     if (p < 0 || p > 3) return nullptr;

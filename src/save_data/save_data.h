@@ -219,6 +219,8 @@ public:
     uint32_t GetMailFlags(int32_t row) const;
     void ChangeMailFlags(int32_t row, uint32_t bits, bool set);
     void ChangeMailFlagsById(uint32_t id, uint32_t bits, bool set);
+    // The four protagonists' mail lists back to their first state: no mail, every count zero.
+    void ResetMailboxBlock();
 
     // ---- arena record blocks (section 13, or 44 while protagonist 2 is played)
     uint8_t* GetArenaBlock(int32_t protagonist);

@@ -8,6 +8,7 @@
 #include "src/action/sound_area_managers.h"
 #include "src/colosseum/arena_tournament.h"
 #include "src/file/file_base.h"
+#include "src/mission/mission_compare.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
@@ -486,6 +487,27 @@ TEST_F(BgmManagerTest, LockedOrBowlingHeldRequestsAreRefused) {
     bgm->m_bowlingActive = 1;
     bgm->PlayBattleBgm("battle.aix", 0);
     EXPECT_EQ(bgm->m_musicRequested, 1);
+}
+
+// The missions' music wait: music still playing with no quiet countdown running is cut at once, while music
+// that is fading out after a stop is waited for.
+TEST_F(BgmManagerTest, TheMissionsMusicWaitCutsMusicLeftPlayingAndWaitsOutAFade) {
+    CMissionCompare compare(nullptr);
+    bgm->PlayBattleBgm("battle.adx", 0);
+    Run(3);
+    ASSERT_TRUE(Started(bgm->m_adx.handle));
+    EXPECT_TRUE(compare.WaitBgmChange(0, 0));
+    EXPECT_TRUE(snd_stream::AllPortsIdle()) << "the streams were cut";
+
+    bgm->PlayBattleBgm("battle.adx", 0);
+    Run(3);
+    ASSERT_TRUE(Started(bgm->m_adx.handle));
+    bgm->StopBattleBgm(30);
+    Run(1);
+    EXPECT_FALSE(compare.WaitBgmChange(0, 0)) << "the fade-out is waited for";
+    EXPECT_FALSE(snd_stream::AllPortsIdle()) << "a fading stream is not cut";
+    Run(60);
+    EXPECT_TRUE(compare.WaitBgmChange(0, 0));
 }
 
 TEST_F(BgmManagerTest, TalkMusicEndsOverFifteenFramesAndTheAmbienceReturns) {

@@ -200,6 +200,29 @@ TEST_F(AdventureKindGame, TheTagGameReadsItsResultAfterTheCaughtScreen) {
     }
 }
 
+// The tag game's settings keep the game data as it was, then start the protagonists' mailboxes empty; its end
+// gives the player's own mail back.
+TEST_F(AdventureKindGame, TheTagGameStartsWithEmptyMailboxesAndGivesTheMailBackAtItsEnd) {
+    CScenarioManager::Scenario s;
+    s.rules[38] = {{5, "", 1, 1}};  // a scenario that can be lost keeps a resume point
+    UseScenario(s);
+    save->AddProtagonistValue(0x100, 0xC4000000u);
+    save->AddProtagonistValue(0x101, 0x28000000u);
+    ASSERT_EQ(save->GetMailCount(), 2);
+    auto* tag = Make<CMissionMacroAdventureSurvive>(304);
+    ASSERT_NE(tag, nullptr);
+    tag->RequestPhase(1);
+    Frames(1);
+    EXPECT_EQ(save->GetMailCount(), 0);
+    EXPECT_EQ(save->FindProtagonistValue(0x100), 0u);
+    uint32_t version = 0;
+    std::memcpy(&version, save->Section(12), sizeof version);
+    EXPECT_EQ(version, 2u) << "the mail lists keep their version";
+    tag->OnKindEnd();
+    EXPECT_EQ(save->GetMailCount(), 2);
+    EXPECT_EQ(save->FindProtagonistValue(0x101), 0x28000000u);
+}
+
 TEST_F(AdventureKindGame, ACaughtTagGameAnswersOnlyToTheEndRule) {
     for (const bool rule : {false, true}) {
         CScenarioManager::Scenario s;

@@ -35,6 +35,8 @@
 #include "src/menu/action_item.h"
 #include "src/action/action_visible_manager.h"
 #include "src/motion/motion_manager.h"
+#include "src/camera/pre_battle_camera.h"
+#include "src/wanderer/action_wanderer_manager.h"
 #include "tests/src/mission/mission_fixture.h"
 #include "tests/support/fighter_slots.h"
 
@@ -556,6 +558,55 @@ TEST_F(BattleGame, ARetryRestartsTheHeatActionManagersFightState) {
     EXPECT_EQ(hact->m_flags & kHActFlagKind7Ended, 0u);
     EXPECT_EQ(hact->GetLeader(), -1);
     CScenarioState::SetNamedFlag(1601, 0);
+}
+
+// A retry sends the lost fight's onlookers back to idling and takes down the opening camera still up: the
+// automatic one when it is there, else the motion one.
+TEST_F(BattleGame, ARetryReleasesTheOnlookersAndStopsThePreBattleCamera) {
+    UseFight({});
+    auto* wanderers = dynamic_cast<CActionWandererManager*>(CreateAction(kWandererManagerActionId, nullptr));
+    ASSERT_NE(wanderers, nullptr);
+    struct Case {
+        bool automatic;
+        bool motionStays;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        ASSERT_NE(CreateAction(kPreBtlCamMotionId, nullptr), nullptr);
+        if (c.automatic) ASSERT_NE(CreateAction(kPreBtlCamAutoId, nullptr), nullptr);
+        ASSERT_TRUE(wanderers->AddReIdleId(0x2A000001u));  // an onlooker of the fight, as its chip lists it
+        mission->m_retrying = 0;
+        mission->RequestPhase(34);
+        mission->Update();
+        for (int32_t i = 0; i < 40; ++i) ScreenFadeUpdate();
+        mission->Update();
+        ASSERT_EQ(mission->m_retrying, 1) << c.automatic;
+        EXPECT_EQ(wanderers->ReIdleCount(), 0u) << c.automatic;
+        EXPECT_EQ(GetActionById(kPreBtlCamAutoId), nullptr) << c.automatic;
+        EXPECT_EQ(GetActionById(kPreBtlCamMotionId) != nullptr, c.motionStays) << c.automatic;
+        if (CActionBase* motion = GetActionById(kPreBtlCamMotionId)) motion->DestroyNow();
+        CScenarioState::SetNamedFlag(1601, 0);
+    }
+}
+
+// Setting up the field for a fight in the field settles the random encounter, and the conversation action looks
+// at its talks again (what is on offer follows the encounter's flags), also when the encounter's flag was
+// already set from an earlier fight; a staged fight does neither.
+TEST_F(BattleGame, AFightInTheFieldHasTheTalkDataUpdateAsItSetsTheFieldUp) {
+    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
+    for (const int32_t p35 : {1, 0}) {
+        CScenarioManager::Scenario fight;
+        fight.kind = 1;
+        fight.ints = {{28, 1}, {35, p35}};
+        UseFight(fight);
+        CScenarioState::SetNamedFlag(9, 1);  // left set by an earlier fight
+        talk->talkDbDirty = 0;
+        mission->m_requestedPhase = -1;
+        mission->RunPhase(9);
+        ASSERT_EQ(mission->m_requestedPhase, 12) << p35;
+        EXPECT_EQ(talk->talkDbDirty != 0, p35 == 1) << p35;
+    }
+    CScenarioState::SetNamedFlag(9, 0);
 }
 
 // The fence of a fight in the field comes down with the fight; a staged fight leaves the walls alone.

@@ -11,6 +11,7 @@
 #include "src/minigame/02CabaIkusei/cabaiku_manager.h"
 #include "src/motion/motion_manager.h"
 #include "src/msg/ccc.h"
+#include "src/mission/mission_adventure.h"
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_kinds.h"
 #include "src/mission/mission_minigame.h"
@@ -207,6 +208,38 @@ TEST_F(MinigameGame, StoppingReleasesTheGameAndTheBowlingKeepsItsMusic) {
     EXPECT_FALSE(Holds(game, 257)) << "the game action is released";
     EXPECT_FALSE(Holds(game, kPauseManagerId));
     EXPECT_EQ(GetMissionVal()->handOver, 1);
+}
+
+// The bowling alley holds the music over its mission's end; once its game has ended its music, the next
+// mission's wait for the music releases the hold, so that mission's fight music is not refused.
+TEST_F(MinigameGame, AfterABowlingGameTheNextMissionsMusicIsAccepted) {
+    auto* bgm = dynamic_cast<CActionSoundBGMManager*>(CreateAction(kBgmManagerActionId, nullptr));
+    ASSERT_NE(bgm, nullptr);
+    CMissionMacroMiniGame* game = Begin(209);
+    ASSERT_NE(game, nullptr);
+    // The game plays the alley's music and ends it, as the bowling game does.
+    bgm->BeginBowlingMusic(209);
+    bgm->EndBowlingMusic();
+    game->Notify(eMissionStopping);
+    ASSERT_TRUE(RunUntil(game, 0, 5));
+    mission.reset();
+
+    auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    ASSERT_NE(talk, nullptr);
+    talk->state = kCCCCStateReady;
+    SMissionDesc next{};
+    next.type = 300;
+    next.attributes = MISSION_ATTR_ADVENTURE;
+    auto adventure = std::make_unique<CMissionMacroAdventure>(&next);
+    AttachMissionObjects(adventure.get());
+    adventure->RequestPhase(12);  // its music phase
+    for (int32_t i = 0; i < 120 && adventure->m_phase != 13; ++i) {  // the screen fade may still run
+        adventure->Update();
+        ScreenFadeUpdate();
+    }
+    EXPECT_EQ(adventure->m_phase, 13) << "the wait for the music passed";
+    EXPECT_EQ(bgm->m_musicRequested, 1) << "the field's music was taken";
+    EXPECT_EQ(bgm->m_bowlingHold, 0);
 }
 
 TEST_F(MinigameGame, TheTimedGamesClearTheGaugeTimerBeforeTheyFinish) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "src/mission/mission_battle.h"
 #include "src/mission/mission_flags.h"
 #include "src/wanderer/interest_chip.h"
 #include "src/wanderer/interest_group.h"
@@ -371,6 +372,30 @@ TEST_F(TeamsInterestTest, ResettingDissolvesAndRenewsTheTeamsOfSmokersAndQueues)
     teams->Update();
     EXPECT_EQ(o->m_subject, nullptr);
     LeaveTeam(o);
+}
+
+// A fight that breaks out in the field frees the passers-by's points of interest as it sets the field up; a
+// staged fight, and a retry of one whose encounter did not place the player, leave them as they are.
+TEST_F(TeamsInterestTest, AFightInTheFieldResetsThePointsOfInterest) {
+    struct Case {
+        int32_t inField, retrying, encounterKind;
+        bool reset;
+    };
+    const Case cases[] = {{1, 0, 0, true}, {1, 1, 1, true}, {1, 1, 0, false}, {0, 0, 0, false}};
+    auto* crowd = dynamic_cast<InterestCrowd*>(Place(1, Spec(8, 3)));
+    ASSERT_NE(crowd, nullptr);
+    for (const Case& c : cases) {
+        SMissionDesc desc{};
+        desc.type = 401;
+        desc.attributes = MISSION_ATTR_BATTLE;
+        CMissionMacroBattle battle(&desc);
+        battle.m_inFieldFight = c.inField;
+        battle.m_retrying = c.retrying;
+        battle.m_encounterKind = c.encounterKind;
+        crowd->m_teamId = 0x60005;  // a crowd gathered there
+        battle.RunPhase(8);
+        EXPECT_EQ(crowd->m_teamId == -1, c.reset) << c.inField << c.retrying << c.encounterKind;
+    }
 }
 
 TEST_F(TeamsInterestTest, AutomaticDoorsSeeTheInStorePlaces) {
