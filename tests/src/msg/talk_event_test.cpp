@@ -372,6 +372,8 @@ struct LoadedPerson {
         human.SetFlags(human.GetFlags() | kEntityFlagActive);
     }
     ~LoadedPerson() {
+        // A talk module the staging gave the person stops against the motion: it goes first.
+        while (EntityModule* module = human.RemoveModuleByName(kTalkModuleName)) delete module;
         delete human.m_motion;
         human.m_motion = nullptr;
     }
