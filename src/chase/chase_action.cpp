@@ -407,8 +407,8 @@ void CActionChase::PlaceChasers() {
 
 void CActionChase::StepFreeCameraFlag() {
     using namespace chase_action_impl;
-    if (CCameraFree* free = FreeCamera()) free->m_chaseFlag = OnDistrictStage() || !cameraRequest ? 1 : 0;
-    cameraRequest = true;
+    if (CCameraFree* free = FreeCamera()) free->m_chaseFlag = OnDistrictStage() || talkMode == 0 ? 1 : 0;
+    talkMode = 1;
 }
 
 void CActionChase::RemoveIntroCamera() {
@@ -425,7 +425,6 @@ void CActionChase::StartRun() {
 }
 
 void CActionChase::SetHoldFlag(int32_t value) {
-    holdMode = value != 0;
     stateByte = value != 0 ? stateByte | kChaseStateHold : stateByte & ~kChaseStateHold;
 }
 
@@ -608,18 +607,6 @@ bool CActionChase::IsRankedRun() const {
 }
 
 bool CActionChase::TestSceneFlags() const { return TestChaseSceneFlags(); }
-
-void CActionChase::OfferStart(const float* point, int32_t heading, int32_t flag) {
-    offerFlag = flag;
-    Fighter* player = GetPlayerFighter();
-    if (point == nullptr || player == nullptr) return;
-    const float dx = point[0] - player->m_position.x, dy = point[1] - player->m_position.y,
-                dz = point[2] - player->m_position.z;
-    const float d = dx * dx + dy * dy + dz * dz;
-    if (offerDistance >= 0.0f && d >= offerDistance) return;
-    offerDistance = d;
-    offerHeading = heading;
-}
 
 const char* CActionChase::GetRecordName() {
     using namespace chase_action_impl;

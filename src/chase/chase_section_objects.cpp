@@ -10,6 +10,7 @@
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/name_key.h"
+#include "src/motion/human_motion.h"
 #include "src/onigokko/chase_event.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
@@ -131,8 +132,12 @@ void CFileChaseProjectChaser::Release(ChaseEntityNumberPool*) {
         // A chaser whose creation is still queued is cancelled too, so that no chaser turns up after the
         // chase it belonged to has gone.
         const int32_t slot = r->head.word3;
-        if (slot >= 0 && slot < kFighterSlots && (m->IsLive(slot) || (m->pendingMask & SlotBit(slot)) != 0))
+        if (slot >= 0 && slot < kFighterSlots && (m->IsLive(slot) || (m->pendingMask & SlotBit(slot)) != 0)) {
+            // A live chaser's motion stops before it goes, so that it plays no further frame on the way out.
+            Fighter* f = m->IsLive(slot) ? m->GetFighter(slot) : nullptr;
+            if (f != nullptr && f->m_motion != nullptr) f->m_motion->SetSuspended(1);
             RemoveFighterBySlot(slot);
+        }
         r->head.word3 = -1;
     });
     ReleaseChaseVoiceSheets(this);

@@ -150,6 +150,8 @@ struct ChaseCarryOver {
 };
 inline ChaseCarryOver g_ChaseCarryOver;
 
+bool TestChaseSceneFlagsOrMode();
+
 class CActionChase final : public CActionBase {
 public:
     CActionChase(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
@@ -191,12 +193,14 @@ public:
     void RefreshGoalNode();
     void RemoveIntroCamera();
     // Step 4 of the update: the free camera's chase flag (every frame on the district stage, elsewhere only
-    // on the frame after a message-script command cleared the request flag); the request flag is set again.
+    // on the frame after a message-script command cleared the talk mode); the talk mode is set again.
     void StepFreeCameraFlag();
     CChaseProjectManager* GetProjectManager() const { return projectManager; }
     CFileChaseString* GetStringFile() const { return stringFile; }
 
-    bool IsHoldMode() const { return holdMode; }
+    // True while the chase is held: the fighter manager's scene kind 12 or 15, or a chase scene flag of its
+    // kind; the chasers are unkillable meanwhile.
+    bool IsHoldMode() const { return TestChaseSceneFlagsOrMode(); }
     bool IsHudActive() const { return hudActive; }
     void SetThrowPromptShown(bool shown) { throwPromptShown = shown; }
     void FlipGuide() {
@@ -214,7 +218,6 @@ public:
     uint16_t savedGaugeMax = 0;
     ChaseSharedRecord sharedRecord;
     bool guideToggle = false;
-    bool holdMode = false;
     bool hudActive = true;
     bool throwPromptShown = false;
     ChaseHud hud;
@@ -233,14 +236,12 @@ public:
         const char* name = GetRecordName();
         return name != nullptr && name[0] != '\0' ? name : nullptr;
     }
-    // A talk offers a start point: the flag is recorded, and the point's heading becomes the start heading
-    // when the point is nearer to the player than every offer so far.
-    void OfferStart(const float* point, int32_t heading, int32_t flag);
-    int32_t offerFlag = 0;
-    int32_t offerHeading = 0;
-    float offerDistance = -1.0f;  // squared; below 0 while nothing was offered
-    // Set by the talk that offered the start; the talk rows that judge the view clear it.
-    int32_t talkMode = 0;
+    // A talk offers a start point: the first nearest-point report, with the heading as the reporter's id
+    // and the flag as its value (the nearest offer's heading becomes the start heading).
+    void OfferStart(const float* point, int32_t heading, int32_t flag) { ReportNearestPoint(point, heading, flag); }
+    // The camera request: set by the talk that offers a chase start; the talk rows that judge the view clear
+    // it, which gives the free camera its chase flag for the next frame; the chase's frame sets it again.
+    int32_t talkMode = 1;
 
     // ---- the row and the run
     int32_t row = -1;
@@ -279,7 +280,6 @@ public:
     int32_t reportedValue[2] = {};
     bool notRanked = true;
     bool timerShown = false;
-    bool cameraRequest = true;
     // The free camera's orbit and target distances as the chase found them, put back when it ends.
     float freeCameraDistances[2] = {0.0f, 0.0f};
     bool freeCameraDistancesKept = false;

@@ -30,6 +30,6 @@ public:
     uint32_t GetRowValue(int32_t row) const override;
     uint32_t GetRowPart(int32_t row) const override;
     int32_t GetRowCount() const override { return kRowCount; }
-    uint32_t GetTitleNode() const override { return 0; }
-    uint32_t GetSoundId() const { return 0x2001E; }
+    // The title's text node in object 2, next to the rows' nodes.
+    uint32_t GetTitleNode() const override { return 0x2001E; }
 };

@@ -409,10 +409,10 @@ TEST_F(ChaseOutcome, TheFreeCameraCarriesTheChaseFlagAndGetsItsDistancesBackAtTh
     chase = new CActionChase(kChaseActionId, 22, 2, kActionNoParent);
     chase->Update();
     EXPECT_EQ(free->m_chaseFlag, 0) << "another stage, no request";
-    chase->cameraRequest = false;  // a message-script command asks for one frame
+    chase->talkMode = 0;  // a message-script command asks for one frame
     chase->Update();
     EXPECT_EQ(free->m_chaseFlag, 1);
-    EXPECT_TRUE(chase->cameraRequest);
+    EXPECT_EQ(chase->talkMode, 1);
     chase->Update();
     EXPECT_EQ(free->m_chaseFlag, 0);
     stage->m_stageId = 0;

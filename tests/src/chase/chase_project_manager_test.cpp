@@ -10,6 +10,7 @@
 #include "src/chase/chase_path_graph.h"
 #include "src/enemy/enemy_difficulty.h"
 #include "src/file/file_chase.h"
+#include "src/motion/human_motion.h"
 #include "tests/src/file/table_fixture.h"
 #include "tests/support/bin_table_writer.h"
 #include "tests/support/chase_section_writer.h"
@@ -190,6 +191,53 @@ TEST_F(ChaseProjectLoad, ChasersAreRequestedAtPlaceAndAllTakenBackAtRelease) {
     EXPECT_EQ(manager.GetChaserEntityId(0), 0u);
     manager.ReleaseAll();  // a second release finds nothing to do
     EXPECT_EQ(fighters->pendingMask, 0u);
+}
+
+// A chaser that is live when the chase ends has its motion stopped before the fighter manager takes it away;
+// one still queued has no fighter and is only cancelled.
+TEST_F(ChaseProjectLoad, ReleaseStopsALiveChasersMotionBeforeRemovingIt) {
+    using zelk_test::bin_term;
+    std::vector<std::vector<std::string>> rows = {{"", "c3_chaser.bin"}};
+    auto columns = zelk_test::bin_text_grid(rows, 2);
+    columns[0] = zelk_test::bin_conditions({{bin_term(0, table_test::kAlways, false)}});
+    const std::string table = dir.write("data/boot/chase_project_table.bin", zelk_test::write_bin_table(columns, 1, true));
+    g_pFileChaseProjectTable = new CFileChaseProjectTable(table.c_str(), 2u, 1u);
+    Pump();
+    zelk_test::ChaseSectionWriter chasers;
+    chasers.Chaser(0x21, {1, 0, 2, 0}, "Tester", "c_am_runner", 170, 0, 0, 0x4000, 0x07000007, "tester")
+        .Chaser(0x22, {3, 0, 4, 0}, "Tester two", "c_am_runner", 175, 0, 0, 0x8000, 0x07000008, "tester2");
+    WriteSection("c3_chaser.bin", chasers);
+
+    zelk_test::TestFighterSlots slots;
+    CActionFighterManager* fighters = slots.Manager();
+    CChaseProjectManager manager;
+    manager.LoadProjects();
+    Pump();
+    ASSERT_TRUE(manager.AreAllLoaded());
+    manager.LinkSections();
+    manager.PlaceAll();
+    const ChaserRecord* live = manager.FindChaserRecord(0x21);
+    const ChaserRecord* queued = manager.FindChaserRecord(0x22);
+    ASSERT_NE(live, nullptr);
+    ASSERT_NE(queued, nullptr);
+    const int32_t slot = live->head.word3;
+    ASSERT_GE(slot, 0);
+
+    // The first chaser's creation has gone through: its fighter stands in the slot.
+    fighters->pendingMask &= ~SlotBit(slot);
+    Fighter chaser(FighterSpawnRecord{}, fighters);
+    auto motion = std::make_unique<Motion::HumanMotion>(&chaser, 0);
+    chaser.m_motion = motion.get();
+    slots.Place(slot, &chaser, kRoleChaser);
+    ASSERT_FALSE(motion->IsSuspended());
+
+    manager.ReleaseAll();
+    EXPECT_TRUE(motion->IsSuspended());
+    EXPECT_EQ(live->head.word3, -1);
+    EXPECT_EQ(queued->head.word3, -1);
+    EXPECT_EQ(fighters->pendingMask, 0u);
+    chaser.m_motion = nullptr;
+    slots.Reset();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -262,14 +263,31 @@ TEST_F(ChaserTest, BlockedInputOrALockedManagerStopsTheMovesOutsideTheIntro) {
     EXPECT_EQ(c->heatDelay, 9);
 }
 
+// The chase holds its chasers unkillable while the fighter manager's scene kind is 12 or 15, or while a chase
+// scene flag of kind 9 or 6 is up; the chaser asks at the start of each frame.
 TEST_F(ChaserTest, HoldModeMakesAChasingChaserUnkillable) {
+    struct Case {
+        int32_t kind;
+        int32_t flag;  // 0: none
+        bool unkillable;
+    };
+    const Case cases[] = {{12, 0, true}, {15, 0, true}, {9, 928, true}, {6, 931, true},
+                          {9, 0, false}, {9, 930, false}, {3, 928, false}, {0, 0, false}};
     Chaser* c = Place<Chaser>(2, kRoleChaser, 0, 0, 5);
+    fm->battleEventIndex = 12;
     c->BeginFrame();
-    EXPECT_EQ(c->protectFlags & 2u, 0u);
+    EXPECT_EQ(c->protectFlags & 2u, 0u) << "not chasing";
     c->EnterChaseMode(0, true);
-    chase->holdMode = true;
-    c->BeginFrame();
-    EXPECT_EQ(c->protectFlags & 2u, 2u);
+    for (const Case& k : cases) {
+        std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
+        if (k.flag != 0) CScenarioState::SetNamedFlag(k.flag, 1);
+        fm->battleEventIndex = k.kind;
+        c->protectFlags = 0;
+        c->BeginFrame();
+        EXPECT_EQ((c->protectFlags & 2u) != 0, k.unkillable) << k.kind << " " << k.flag;
+    }
+    std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
+    fm->battleEventIndex = 0;
 }
 
 // Repositioning puts the chaser at the point a distance along the path from the node nearest its target,

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "src/action/action_sound_bgm_manager.h"
+#include "src/camera/camera_free.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/msg_picture.h"
 #include "src/msg/msg_shop.h"
@@ -485,14 +486,14 @@ TEST_F(SystemEventTest, TheDistrictTextIsHereOnTheStreetAndTheDistrictsNameElsew
 
 // The chase start at the talk partner's placement: from the partner (49) at the half turn, or judged by the
 // free camera's view of the player against the placement's heading (47, 48; 48 leaves the talk mode when the
-// view is more than a quarter turn off).
+// view is more than a quarter turn off). Leaving the talk mode hands the free camera the chase flag for the
+// chase's next frame off the district stage.
 TEST_F(SystemEventTest, TheChaseStartIsOfferedAtThePartnersPlacementWithTheViewAgainstItsHeading) {
     CActEntityManager registry;
     g_pEntityManager = &registry;
     auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
     ASSERT_NE(cameras, nullptr);
-    auto* free = new CCameraStage();
-    free->m_kind = kCameraKindFree;
+    auto* free = new CCameraFree();
     ASSERT_NE(cameras->AddCamera(free), kCameraIdFailure);
     const float eye[4] = {0.0f, 1.0f, -5.0f, 0.0f};
     free->SetEye(eye);
@@ -513,22 +514,31 @@ TEST_F(SystemEventTest, TheChaseStartIsOfferedAtThePartnersPlacementWithTheViewA
     conversation->talkSpeaker = 0x601;
 
     RunSystemEvent(49);
-    EXPECT_EQ(chase->offerHeading, 0x8000);
+    EXPECT_EQ(chase->nearestId, 0x8000);
+    EXPECT_FLOAT_EQ(chase->nearestDistance[0], 5.0f);
+    EXPECT_EQ(chase->reportedValue[0], 1);
     EXPECT_EQ(chase->talkMode, 1);
-    chase->offerDistance = -1.0f;
+    chase->Update();
+    EXPECT_EQ(free->m_chaseFlag, 0) << "the talk mode stays: no chase flag";
+    chase->nearestDistance[0] = 10000.0f;  // a new talk's offers
     RunSystemEvent(48);
-    EXPECT_EQ(chase->offerHeading, AngleDiff16(0, 0x1000));
+    EXPECT_EQ(chase->nearestId, AngleDiff16(0, 0x1000));
     EXPECT_EQ(chase->talkMode, 1) << "within an eighth of a turn the talk mode stays";
     const uint16_t quarter = 0x4000;
     std::memcpy(rec.data.data() + 16 + 12, &quarter, sizeof quarter);
-    chase->offerDistance = -1.0f;
+    chase->nearestDistance[0] = 10000.0f;
     RunSystemEvent(48);
-    EXPECT_EQ(chase->offerHeading, AngleDiff16(0, 0x4000));
+    EXPECT_EQ(chase->nearestId, AngleDiff16(0, 0x4000));
     EXPECT_EQ(chase->talkMode, 0);
-    chase->talkMode = 1;
-    chase->offerDistance = -1.0f;
+    chase->Update();
+    EXPECT_EQ(free->m_chaseFlag, 1);
+    EXPECT_EQ(chase->talkMode, 1) << "the chase's frame asks again";
+    chase->Update();
+    EXPECT_EQ(free->m_chaseFlag, 0);
     RunSystemEvent(50);
     EXPECT_EQ(chase->talkMode, 0);
+    chase->Update();
+    EXPECT_EQ(free->m_chaseFlag, 1);
     conversation->talkSpeaker = 0;
     g_pEntityManager = nullptr;
 }

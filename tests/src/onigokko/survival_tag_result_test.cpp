@@ -13,6 +13,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/onigokko/survival_tag.h"
 #include "src/save_data/save_data.h"
+#include "src/string_tbl/text_tables.h"
 #include "tests/support/cse_projects.h"
 
 namespace {
@@ -102,6 +103,29 @@ TEST_F(SurvivalTagResult, TheRowsAreDrawnWhileTheTagGameRuns) {
     EXPECT_EQ(font.m_prints, all - 2);
     const std::vector<std::string> tail = Printed(0);
     EXPECT_EQ(tail.back(), "0円");  // the total, counted up from 0
+}
+
+// The screen's draw puts the title at its own text node of object 2 (at the layout's top corner it would sit
+// over nothing).
+TEST_F(SurvivalTagResult, TheTitleIsDrawnAtItsNode) {
+    zelk_test::CseProjects projects({{kSurvivalResultLayout, TagResultLayout()}});
+    auto* r = dynamic_cast<CActionSurvivalOnigokkoResult*>(CreateAction(kSurvivalTagResultActionId, nullptr));
+    ASSERT_NE(r, nullptr);
+    zelk_test::CseProjects::Pump();
+    for (int i = 0; i < 3 && (r->GetLayoutProject() == nullptr || !r->GetLayoutProject()->IsBuilt()); ++i) r->Update();
+    ASSERT_NE(r->GetLayout(), nullptr);
+    r->GetLayout()->SetupFontFromNode(0x2001E, 0);
+    const int32_t x = font.m_x, y = font.m_y;
+    ASSERT_FALSE(x == 0 && y == 0) << "the fixture's title node sits away from the corner";
+    const char* savedTitle = SurvivalResultTitleText;
+    SurvivalResultTitleText = "Tester title";
+    font.m_prints = 0;
+    r->Draw();  // no tag game: the title alone
+    SurvivalResultTitleText = savedTitle;
+    ASSERT_EQ(font.m_prints, 1);
+    EXPECT_STREQ(font.m_recent[0].text, "Tester title");
+    EXPECT_EQ(font.m_recent[0].x, x);
+    EXPECT_EQ(font.m_recent[0].y, y);
 }
 
 }  // namespace
