@@ -216,8 +216,9 @@ public:
     virtual void HoldObject(reactive_object* object, int32_t hand, int32_t flag);
     // The take itself: the object's weapon record is filled from its kind and it goes into a hand for the
     // holder slot (-1 none) through the hands record's take, displacing what that hand holds (hand 3: hand 1
-    // for a kind gripped that way, else hand 0); false when the object did not end up in a hand.
-    bool TakeIntoHands(reactive_object* object, int32_t hand, int32_t holderSlot, int32_t flag);
+    // for a kind gripped that way, else hand 0; with clearBoth, hand 3 lets go of both hands); false when the
+    // object did not end up in a hand.
+    bool TakeIntoHands(reactive_object* object, int32_t hand, int32_t holderSlot, int32_t flag, int32_t clearBoth = 0);
     // Lets go of the object of the first occupied hand (hand 0, else hand 1) where it is and returns it.
     virtual reactive_object* ReleaseHeldObject();
     void DropHeldObjects() { HoldObject(nullptr, 3, 1); }

@@ -46,7 +46,7 @@ bool HandWorldMatrix(Motion::HumanMotion* motion, int32_t hand, float out[4][4])
 }  // namespace human_hands
 }  // namespace
 
-bool Human::TakeIntoHands(reactive_object* object, int32_t hand, int32_t holderSlot, int32_t flag) {
+bool Human::TakeIntoHands(reactive_object* object, int32_t hand, int32_t holderSlot, int32_t flag, int32_t clearBoth) {
     if (object == nullptr) return false;
     // What the hands read of the object while it is held comes from its kind.
     object->weapon.kind = uint8_t(object->params.kind);
@@ -56,24 +56,10 @@ bool Human::TakeIntoHands(reactive_object* object, int32_t hand, int32_t holderS
     object->weapon.extent = object->params.extent;
     // Held by id through the record's take: its hooks, the grip, the last free pose, a pair's second piece,
     // a nunchaku's chain and a laser pointer's beam come with it. The flag is the drop flag of whatever it
-    // displaces.
-    // Either hand means a free one, hand 1 first, except that a two-handed kind always goes to hand 0 (the hands
-    // read a two-handed grip from hand 0); with both taken the record's own rule picks and lets go of what that
-    // hand holds.
+    // displaces. Either hand is the record's own choice by the kind's grip (hand 1 for a kind gripped that
+    // way, else hand 0), letting go of what that hand holds, or of both hands when clearBoth is set.
     HumanArmsSlots* hands = Hands();
-    if (hand == HumanArmsSlots::kEitherHand) {
-        const uint32_t held = hands->GetHeldMask();
-        const bool twoHanded = object->param != nullptr && object->param->grip_hands == kGripModeTwoHandedKind;
-        if (twoHanded) {
-            // Never beside another object in hand 0: the record's rule takes hand 0, letting go of what it holds.
-            if ((held & 1u) == 0) hand = 0;
-        } else if ((held & 2u) == 0) {
-            hand = 1;
-        } else if ((held & 1u) == 0) {
-            hand = 0;
-        }
-    }
-    hands->Take(object, uint8_t(holderSlot), hand, flag, 0);
+    hands->Take(object, uint8_t(holderSlot), hand, flag, clearBoth);
     return hands->GetObjectInHand(0) == object || hands->GetObjectInHand(1) == object;
 }
 

@@ -394,7 +394,8 @@ void Fighter::PickUpUpdate() {
         object->Release(1, 0, 0);
         if (object->state & (1u << 3)) ++object->reseats;
     }
-    HoldObject(take, 3, 1);
+    // A pick-up lets go of everything the hands hold.
+    TakeIntoHands(take, HumanArmsSlots::kEitherHand, slot, 1, 1);
 }
 
 void Fighter::PickUpLateUpdate() {

@@ -113,8 +113,14 @@ geomRigidMesh* reactive_object::RenderRecord() const {
 }
 
 void reactive_object::CreateRender(CMesh* resource) {
-    // The material animation length of a kind's model is not read by the mesh loader: no animated start.
-    CreateRenderFromModel(resource != nullptr ? resource->model : nullptr, 0);
+    // A model whose materials animate starts at a random point of its longest animation, so that objects
+    // of one kind do not all move in step.
+    if (resource == nullptr || resource->model == nullptr) {
+        CreateRenderFromModel(nullptr, 0);
+        return;
+    }
+    const int32_t frames = resource->GetMaterialAnimFrames();
+    CreateRenderFromModel(resource->model, frames > 0 ? uint32_t(frames) : 0);
 }
 
 void reactive_object::CreateRenderFromModel(vqd::cgs_model* model, uint32_t animationFrames) {

@@ -91,8 +91,8 @@ TEST_F(HumanHands, APlainHumanTakesObjectsIntoItsOwnHandsAndLetsThemGo) {
     Human h;
     reactive_object* cup = Spawn("ACYAM0300");
     reactive_object* bag = Spawn("ACYAM5300");
-    h.HoldObject(cup, 3, 1);  // the record chooses hand 1 first
-    h.HoldObject(bag, 3, 1);
+    h.HoldObject(cup, 1, 1);
+    h.HoldObject(bag, 3, 1);  // a kind without the hand-1 grip mode: the record takes hand 0
     const HumanArmsSlots* hands = h.GetHands();
     ASSERT_EQ(hands, &h.m_hands);
     EXPECT_EQ(hands->GetObjectInHand(1), cup);
@@ -150,9 +150,9 @@ TEST_F(HumanHands, AFighterHoldsThroughTheHumansRecordTaggedWithItsSlot) {
     EXPECT_EQ(&fighter->m_arms, &human->m_hands);
     reactive_object* bat = Spawn("ACYAM0300");
     human->HoldObject(bat, 3, 1);  // the fighter's own take runs
-    EXPECT_EQ(fighter->m_arms.GetObjectInHand(1), bat);
+    EXPECT_EQ(fighter->m_arms.GetObjectInHand(0), bat) << "no hand-1 grip mode: hand 0";
     EXPECT_EQ(bat->HolderFighterSlot(), 3);
-    EXPECT_EQ(human->GetHands()->GetHeldMask(), 2u);
+    EXPECT_EQ(human->GetHands()->GetHeldMask(), 1u);
     human->DropHeldObjects();
     EXPECT_EQ(fighter->m_arms.GetHeldMask(), 0u);
     delete fighters;
@@ -269,9 +269,9 @@ TEST_F(HumanHands, SpawningAPropByNameFollowsItsKindAndTheResourceCheck) {
     const Case kCases[] = {
         {nullptr, 3, 0, false, -1, false, false},
         {"", 3, 1, false, -1, false, false},
-        {"acyam0300", 3, 0, true, 1, true, false},   // names are upper-cased
-        {"ACYAM5300", 0, 0, true, 0, false, false},  // the one kind that stays visible
-        {"ACBIG0001", 3, 0, true, 1, true, true},    // kind 12: a large prop
+        {"acyam0300", 3, 0, true, 0, true, false},   // names are upper-cased; no hand-1 grip mode: hand 0
+        {"ACYAM5300", 1, 0, true, 1, false, false},  // the one kind that stays visible
+        {"ACBIG0001", 3, 0, true, 0, true, true},    // kind 12: a large prop
         {"ACBUSY0001", 3, 0, false, -1, false, false},
         {"ACBUSY0001", 0, 1, true, 0, true, false},  // the check skipped
     };
@@ -335,18 +335,18 @@ TEST_F(HumanHands, CrowdPropsGoIntoTheirHandsUnlessTheirSlotFlagIsSet) {
     {
         Human h;
         EXPECT_EQ(h.SpawnWandererProps(payload.bytes.data(), payload.bytes.size()), 3);
-        // Prop 0 into either hand (hand 1 first), prop 1 into hand 0; with no hand free prop 3 takes the place
-        // of what hand 0 holds.
-        EXPECT_EQ(KeyName(h.GetHands()->GetObjectInHand(1)), "ACYAM0300");
+        // Prop 0 into either hand, prop 1 into hand 0, prop 3 into either hand. These kinds have no hand-1
+        // grip mode, so either hand is hand 0: each prop takes the place of the one before it.
         EXPECT_EQ(KeyName(h.GetHands()->GetObjectInHand(0)), "ACBIG0001");
+        EXPECT_EQ(h.GetHands()->GetObjectInHand(1), nullptr);
     }
     {
         Human h;
         h.m_stateFlagsA = kHumanPropSlotFlag[0];
         h.m_placementFlags = kHumanPropSlotFlag[1];
         EXPECT_EQ(h.SpawnWandererProps(payload.bytes.data(), payload.bytes.size()), 1);
-        EXPECT_EQ(KeyName(h.GetHands()->GetObjectInHand(1)), "ACBIG0001");
-        EXPECT_EQ(h.GetHands()->GetObjectInHand(0), nullptr);
+        EXPECT_EQ(KeyName(h.GetHands()->GetObjectInHand(0)), "ACBIG0001");
+        EXPECT_EQ(h.GetHands()->GetObjectInHand(1), nullptr);
     }
 }
 
@@ -378,7 +378,8 @@ TEST_F(HumanHands, ARecordsPayloadNamesTheProps) {
     record.extent = data.size();
     Human h;
     EXPECT_EQ(h.SpawnRecordObjects(&record), 1);
-    EXPECT_EQ(KeyName(h.GetHands()->GetObjectInHand(1)), "ACYAM5300");
+    ASSERT_NE(h.GetHands()->GetObjectInHand(0), nullptr) << "prop 0 into either hand: hand 0 for this kind";
+    EXPECT_EQ(KeyName(h.GetHands()->GetObjectInHand(0)), "ACYAM5300");
     EXPECT_EQ(h.SpawnRecordObjects(nullptr), 0);
 }
 

@@ -513,7 +513,7 @@ TEST_F(GuardAndSpecial, ThePickUpActionTakesTheItemOnceOnlyInEscapeOrPursuitMiss
         EXPECT_EQ(f->m_arms.GetHeldMask(), 0u);
         f->bodyMotion.part[6] = 2;
         f->SpecialUpdate();
-        EXPECT_EQ(f->m_arms.GetObjectInHand(1) == item, c.taken) << c.escape << " " << c.itemKind;
+        EXPECT_EQ(f->m_arms.GetObjectInHand(0) == item, c.taken) << c.escape << " " << c.itemKind;
         EXPECT_EQ(f->phaseB, 2);
         f->DropHeldObjects();
         f->SpecialUpdate();  // once only

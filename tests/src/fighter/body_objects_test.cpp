@@ -100,7 +100,7 @@ protected:
 TEST_F(BodyObjects, HoldingAnObjectChangesTheMovesetThroughTheHandsNotice) {
     reactive_object* bat = Spawn("WEBAT", 5);
     fighter->HoldObject(bat, 3, 1);
-    EXPECT_EQ(fighter->m_arms.GetObjectInHand(1), bat);
+    EXPECT_EQ(fighter->m_arms.GetObjectInHand(0), bat) << "no hand-1 grip mode: hand 0";
     EXPECT_EQ(fighter->m_arms.GetHeldKind(), 5);
     EXPECT_EQ(fighter->humanHeldKind, 0) << "the before-change hook saw empty hands";
     EXPECT_EQ(fighter->storedHeldKind, 5);
@@ -160,7 +160,7 @@ TEST_F(BodyObjects, PickingUpABagTakesTheObjectInside) {
         EXPECT_EQ(fighter->bodyMotion.code, 424);
         fighter->bodyMotion.part[6] = 2;
         fighter->PickUpUpdate();
-        EXPECT_EQ(fighter->m_arms.GetObjectInHand(1), c.innerTaken ? inside : bag) << c.paramFlags;
+        EXPECT_EQ(fighter->m_arms.GetObjectInHand(0), c.innerTaken ? inside : bag) << c.paramFlags;
         EXPECT_EQ(bag->releases, c.outerReleases);
         fighter->bodyMotion.done = 1;
         fighter->PickUpLateUpdate();
@@ -168,6 +168,25 @@ TEST_F(BodyObjects, PickingUpABagTakesTheObjectInside) {
         fighter_test::Frame(*fighter);
         fighter->DropHeldObjects();
     }
+}
+
+TEST_F(BodyObjects, APickUpLetsGoOfEverythingTheHandsHold) {
+    reactive_object* left = Spawn("CAN", 1);
+    reactive_object* right = Spawn("CAN", 1);
+    fighter->HoldObject(left, 0, 1);
+    fighter->HoldObject(right, 1, 1);
+    ASSERT_EQ(fighter->m_arms.GetHeldMask(), 3u);
+    reactive_object* bottle = Spawn("BOTTLE", 1, 0, 1);
+    fighter->RequestPickUp(int32_t(bottle->GetId()));
+    fighter_test::Frame(*fighter);
+    ASSERT_EQ(fighter->GetState(), kStatePickUp);
+    fighter->bodyMotion.part[6] = 2;
+    fighter->PickUpUpdate();
+    EXPECT_EQ(fighter->m_arms.GetObjectInHand(0), bottle);
+    EXPECT_EQ(fighter->m_arms.GetObjectInHand(1), nullptr) << "hand 1 is let go of too";
+    EXPECT_EQ(left->state & kObjHeld, 0u);
+    EXPECT_EQ(right->state & kObjHeld, 0u);
+    fighter->DropHeldObjects();
 }
 
 TEST_F(BodyObjects, AnObjectThatVanishedBeforeThePickUpIsNotTaken) {

@@ -31,6 +31,7 @@ ArmsParameter Row(const char* name, uint8_t weaponType, int32_t model = -1) {
     r.weapon_class = weaponType;
     r.durability = 5;
     r.charges = 9;
+    r.grip_hands = 1;  // one-handed kinds are stored with grip mode 1: either hand means hand 1
     return r;
 }
 
@@ -121,7 +122,7 @@ TEST_F(FighterHeld, APairedKindTakenByAFighterFillsBothHandsWithItsSecondPiece) 
     ASSERT_NE(first, nullptr);
     first->durability = 33;
     victim->HoldObject(first, 3, 1);
-    ASSERT_EQ(victim->m_arms.GetObjectInHand(1), first) << "either hand: a free one, hand 1 first";
+    ASSERT_EQ(victim->m_arms.GetObjectInHand(1), first) << "either hand: hand 1 for a kind of that grip mode";
     reactive_object* second = victim->m_arms.GetObjectInHand(0);
     ASSERT_NE(second, nullptr) << "the second piece";
     EXPECT_NE(second, first);
@@ -146,7 +147,7 @@ TEST_F(FighterHeld, ATwoHandedKindTakenWithEitherHandSitsInHandZeroWhereItsGripI
     reactive_object* bat = Spawn("webat");
     ASSERT_NE(bat, nullptr);
     victim->HoldObject(bat, 3, 1);
-    EXPECT_EQ(victim->m_arms.GetObjectInHand(1), bat) << "a one-handed kind still goes to hand 1 first";
+    EXPECT_EQ(victim->m_arms.GetObjectInHand(1), bat) << "a one-handed kind goes to hand 1";
     // With hand 0 taken, a two-handed kind still takes hand 0, letting go of what it held.
     victim->DropHeldObjects();
     reactive_object* held = Spawn("webat");
@@ -159,6 +160,25 @@ TEST_F(FighterHeld, ATwoHandedKindTakenWithEitherHandSitsInHandZeroWhereItsGripI
     EXPECT_EQ(victim->m_arms.GetObjectInHand(0), second);
     EXPECT_NE(victim->m_arms.GetObjectInHand(1), second);
     EXPECT_TRUE(victim->m_arms.IsTwoHanded());
+}
+
+// Either hand never looks for a free hand: a one-handed kind takes hand 1, letting go of what hand 1 held,
+// whether or not hand 0 is free; what hand 0 holds stays.
+TEST_F(FighterHeld, AOneHandedKindTakenWithEitherHandDisplacesHandOnesObjectAndLeavesHandZero) {
+    for (const bool handZeroHolds : {false, true}) {
+        reactive_object* kept = handZeroHolds ? Spawn("webat") : nullptr;
+        if (kept != nullptr) victim->HoldObject(kept, 0, 1);
+        reactive_object* old = Spawn("webat");
+        ASSERT_NE(old, nullptr);
+        victim->HoldObject(old, 1, 1);
+        reactive_object* fresh = Spawn("webat");
+        ASSERT_NE(fresh, nullptr);
+        victim->HoldObject(fresh, 3, 1);
+        EXPECT_EQ(victim->m_arms.GetObjectInHand(1), fresh) << handZeroHolds;
+        EXPECT_EQ(victim->m_arms.GetObjectInHand(0), kept) << handZeroHolds;
+        EXPECT_EQ(old->state & kObjHeld, 0u) << "hand 1's object is let go: " << handZeroHolds;
+        victim->DropHeldObjects();
+    }
 }
 
 TEST_F(FighterHeld, ANunchakuBringsItsChainAndALaserPointerItsBeam) {

@@ -118,7 +118,7 @@ TEST_F(FighterSetupObjects, AStartingObjectIsSpawnedAboveTheFighterAndHeld) {
     EntityVec4 p;
     o->GetPosition(&p);
     EXPECT_FLOAT_EQ(p.y, 2.1f);
-    EXPECT_EQ(fighter->m_arms.GetObjectInHand(1), o);
+    EXPECT_EQ(fighter->m_arms.GetObjectInHand(0), o) << "a kind without the hand-1 grip mode goes to hand 0";
     EXPECT_EQ(fighter->startingObjectId, int32_t(o->GetId()));
     EXPECT_EQ(fighters->ownedObjectCount, 0) << "only the protagonist's object is recorded";
 }

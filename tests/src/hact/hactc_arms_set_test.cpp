@@ -186,7 +186,7 @@ TEST_F(HActcArmsSet, TakenWeaponWithHandBackReturnsToTheFighterWithItsRestrictBi
         w->state &= ~0x8000u;
         w->equip_slot = 7;
     }  // the set ends the weapon's use
-    EXPECT_EQ(player->m_arms.GetObjectInHand(1), w);
+    EXPECT_EQ(player->m_arms.GetObjectInHand(0), w) << "back into either hand: hand 0 for a kind without the hand-1 grip";
     EXPECT_NE(w->state & 0x8000u, 0u);
     EXPECT_EQ(w->equip_slot, 2);
 }

@@ -65,7 +65,7 @@ TEST_F(TemplateHold, ASpawnedHumanTakesTheObjectOfTheGivenId) {
     Run(21, int32_t(prop->GetId() + 1));  // no such entity: nothing
     EXPECT_EQ(actor.GetHands()->GetHeldMask(), 0u);
     Run(21, int32_t(prop->GetId()));
-    EXPECT_EQ(actor.GetHands()->GetObjectInHand(1), prop);
+    EXPECT_EQ(actor.GetHands()->GetObjectInHand(0), prop) << "either hand: hand 0 for a kind without the hand-1 grip";
     EXPECT_EQ(HActActorHands(&actor), &actor.m_hands);
     actor.DropHeldObjects();
 }
@@ -73,7 +73,7 @@ TEST_F(TemplateHold, ASpawnedHumanTakesTheObjectOfTheGivenId) {
 TEST_F(TemplateHold, ASpawnedHumanHoldsTheWeaponItIsGivenAndDropsItWithTheSet) {
     slot.spawnedHuman = &actor;
     Run(22, 0, 1, "BAT");
-    const reactive_object* held = actor.GetHands()->GetObjectInHand(1);
+    const reactive_object* held = actor.GetHands()->GetObjectInHand(0);  // no hand-1 grip mode: hand 0
     ASSERT_NE(held, nullptr);
     uint8_t key[16];
     MakeUpperNameKey16("BAT", key);

@@ -30,7 +30,10 @@
 #include "src/vosk_physics/actor_shape.h"
 #include "tests/src/reactive_object/robj_layer_fixture.h"
 #include "tests/src/reactive_object/robj_test_model.h"
+#include "engine/base/half_float.h"
+#include "src/wanderer/random15.h"
 #include "tests/support/actor_shape_desc_writer.h"
+#include "tests/support/gmd_writer.h"
 #include "tests/support/rbb_writer.h"
 #include "tests/support/wcs_writer.h"
 
@@ -765,6 +768,53 @@ TEST_F(ReactiveRender, TheLightSetReachesTheRenderRecord) {
     o->SetLightSet(1);
     EXPECT_EQ(o->state & kObjLightSet0, 0u);
     EXPECT_EQ(g->m_lightBank, 1u);
+}
+
+// A kind whose model carries a sprite sheet of 12 frames at 4 a second (3 s: 180 frames at 60 a second)
+// starts the animation of each of its objects at a point drawn from the shared generator; a kind whose model
+// does not animate starts none.
+TEST_F(ReactiveRender, TheSetUpStartsAnAnimatedModelAtARandomPointOfItsLongestMaterialAnimation) {
+    zelk_test::gmd_spec sheet;
+    sheet.name = "flag";
+    zelk_test::gmd_material material;
+    material.flags = 0x8;  // layer 0 is a sprite sheet
+    material.mesh_count = 1;
+    const uint16_t layer[8] = {4, 2, 0, 11, vqd::float_to_half(4.0f), 0, 0, 0};
+    std::memcpy(material.groups[0], layer, sizeof layer);
+    sheet.materials = {material};
+    const std::vector<uint8_t> flagModel = zelk_test::gmd_build_file(sheet);
+    RopSpec spec;
+    spec.rows = {rop_row("FLAG", 0), rop_row("CRATE", 1)};
+    spec.models = {robj_test::NamedModel("flag"), robj_test::NamedModel("crate")};
+    Start(spec, false, {"crate"}, {}, {{"object/flag.gmd", std::string(flagModel.begin(), flagModel.end())}});
+
+    arms->Update();  // the owner's mode is settled before anything is placed
+    // Spawned while the kinds' files are still loading: the frame step finishes their set-up in order.
+    reactive_object* first = Spawn("flag");
+    reactive_object* second = Spawn("flag");
+    reactive_object* crate = Spawn("crate");
+    ASSERT_TRUE(first != nullptr && second != nullptr && crate != nullptr);
+    ASSERT_TRUE(first->IsLoading() && second->IsLoading() && crate->IsLoading());
+    Settle();
+    const uint32_t savedSeed = g_Random15State;
+    g_Random15State = 1000;
+    arms->Update();
+    const uint32_t x1 = (1000u * 85u + 127u) & 0x7FFFu, x2 = (x1 * 85u + 127u) & 0x7FFFu;
+    struct Case {
+        reactive_object* object;
+        bool animated;
+        float start;
+    };
+    const Case cases[] = {{first, true, float(x1 % 180u) / 60.0f}, {second, true, float(x2 % 180u) / 60.0f},
+                          {crate, false, 0.0f}};
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.object->IsLoading()) << (c.object == first ? 1 : c.object == second ? 2 : 3);
+        geomRigidMesh* g = c.object->RenderRecord();
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ((g->m_options & kMeshOptTimeOffset) != 0, c.animated) << c.start;
+        EXPECT_FLOAT_EQ(g->m_timeOffset, c.start);
+    }
+    g_Random15State = savedSeed;
 }
 
 }  // namespace robj_render_test
