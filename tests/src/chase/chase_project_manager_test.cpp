@@ -224,7 +224,7 @@ TEST_F(ChaseProjectLoad, ReleaseStopsALiveChasersMotionBeforeRemovingIt) {
     ASSERT_GE(slot, 0);
 
     // The first chaser's creation has gone through: its fighter stands in the slot.
-    fighters->pendingMask &= ~SlotBit(slot);
+    fighters->RequestRemoval(slot);  // the queued record is taken, as the creation would take it
     Fighter chaser(FighterSpawnRecord{}, fighters);
     auto motion = std::make_unique<Motion::HumanMotion>(&chaser, 0);
     chaser.m_motion = motion.get();
@@ -237,7 +237,7 @@ TEST_F(ChaseProjectLoad, ReleaseStopsALiveChasersMotionBeforeRemovingIt) {
     EXPECT_EQ(queued->head.word3, -1);
     EXPECT_EQ(fighters->pendingMask, 0u);
     chaser.m_motion = nullptr;
-    slots.Reset();
+    // The slots (and the fighter manager they made) go last, after the fighter that stands in one.
 }
 
 }  // namespace
