@@ -6,28 +6,9 @@
 #include "src/cse/layout.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/drawn_quads.h"
+#include "tests/support/talk_window_layout.h"
 
 namespace {
-
-// "pjs_window_talk" for the tests: seven objects, each a group at (100 o, 0) with text nodes 4, 5, 7-12 and
-// 18-21 at (10 n, 5 n) inside it, and animations 0 to 3 of 10 frames each.
-zelk_test::CsbProjectSpec TalkWindowProject() {
-    zelk_test::CsbProjectSpec p = zelk_test::simple_csb(0);
-    for (int o = 0; o < kMessageObjects; ++o) {
-        zelk_test::CsbObjectSpec object =
-            zelk_test::csb_tree({4, 5, 7, 8, 9, 10, 11, 12, 18, 19, 20, 21}, kCsbNodeText, 10);
-        object.nodes[0].x = 100.0f * float(o);
-        object.anims.clear();
-        for (uint8_t a = 0; a < 4; ++a) {
-            zelk_test::CsbAnimSpec anim;
-            anim.id = a;
-            anim.end = 10;
-            object.anims.push_back(anim);
-        }
-        p.objects.push_back(object);
-    }
-    return p;
-}
 
 class TalkWindowTest : public ::testing::Test {
 protected:
@@ -53,7 +34,7 @@ protected:
         }
     }
     CActionManager manager;
-    zelk_test::CseProjects projects{{{"pjs_window_talk", TalkWindowProject()}}};
+    zelk_test::CseProjects projects{{{"pjs_window_talk", zelk_test::TalkWindowLayout()}}};
 };
 
 TEST_F(TalkWindowTest, CountsNeverGoBelowZero) {

@@ -16,6 +16,7 @@
 #include "src/msg/system_event.h"
 #include "tests/src/msg/msg_fixture.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/talk_window_layout.h"
 
 namespace {
 
@@ -40,26 +41,6 @@ MsgEventSpec TelSetting(uint8_t code, uint8_t a, uint16_t x = 0) {
     e.a = a;
     e.x = x;
     return e;
-}
-
-// "pjs_window_talk" with every object a group at (100 o, 0) holding the text nodes the talk window places
-// text on, node n at (10 n, 5 n) inside it, and animations 0-3.
-zelk_test::CsbProjectSpec TelWindowLayout() {
-    zelk_test::CsbProjectSpec p = zelk_test::simple_csb(0);
-    for (int32_t o = 0; o < kMessageObjects; ++o) {
-        zelk_test::CsbObjectSpec object =
-            zelk_test::csb_tree({4, 5, 7, 8, 9, 10, 11, 12, 18, 19, 20, 21}, kCsbNodeText, 10);
-        object.nodes[0].x = 100.0f * float(o);
-        object.anims.clear();
-        for (uint8_t a = 0; a < 4; ++a) {
-            zelk_test::CsbAnimSpec anim;
-            anim.id = a;
-            anim.end = 10;
-            object.anims.push_back(anim);
-        }
-        p.objects.push_back(object);
-    }
-    return p;
 }
 
 MsgEventSpec SystemEvent(uint32_t z, uint16_t at = 0) {
@@ -94,7 +75,7 @@ protected:
     }
     // The talk window with its layout loaded and built.
     void BuildWindowLayout() {
-        layouts.emplace(std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{{"pjs_window_talk", TelWindowLayout()}});
+        layouts.emplace(std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{{"pjs_window_talk", zelk_test::TalkWindowLayout()}});
         delete window->layout;
         window->layout = new CCSEObjAll("pjs_window_talk", 1);
         zelk_test::CseProjects::Pump();
