@@ -100,6 +100,27 @@ protected:
         const std::vector<uint8_t> bytes = w.Build(true);
         dir.write("data/chase/projects/" + name, std::string(bytes.begin(), bytes.end()));
     }
+    // A project table whose one project is the chaser section `file` with two chasers (records a and b, fighter
+    // ids idA and idB), loaded, linked and placed by the manager: the fighter manager must stand already.
+    void PlaceTwoChasers(CChaseProjectManager& manager, const char* file, uint32_t a, uint32_t b, uint32_t idA,
+                         uint32_t idB) {
+        using zelk_test::bin_term;
+        std::vector<std::vector<std::string>> rows = {{"", file}};
+        auto columns = zelk_test::bin_text_grid(rows, 2);
+        columns[0] = zelk_test::bin_conditions({{bin_term(0, table_test::kAlways, false)}});
+        const std::string table = dir.write("data/boot/chase_project_table.bin", zelk_test::write_bin_table(columns, 1, true));
+        g_pFileChaseProjectTable = new CFileChaseProjectTable(table.c_str(), 2u, 1u);
+        Pump();
+        zelk_test::ChaseSectionWriter chasers;
+        chasers.Chaser(a, {1, 0, 2, 0}, "Tester", "c_am_runner", 170, 0, 0, 0x4000, idA, "tester")
+            .Chaser(b, {3, 0, 4, 0}, "Tester two", "c_am_runner", 175, 0, 0, 0x8000, idB, "tester2");
+        WriteSection(file, chasers);
+        manager.LoadProjects();
+        Pump();
+        ASSERT_TRUE(manager.AreAllLoaded());
+        manager.LinkSections();
+        manager.PlaceAll();
+    }
     std::filesystem::path saved;
     uint8_t savedDifficulty = 1;
 };
@@ -150,26 +171,11 @@ TEST_F(ChaseProjectLoad, LoadsTheHoldingRowsOfTheDifficultyAndLinksThem) {
 // slot and id, waits for the fighters, and at Release takes back every chaser it asked for, also those whose
 // creation is still queued.
 TEST_F(ChaseProjectLoad, ChasersAreRequestedAtPlaceAndAllTakenBackAtRelease) {
-    using zelk_test::bin_term;
-    std::vector<std::vector<std::string>> rows = {{"", "c2_chaser.bin"}};
-    auto columns = zelk_test::bin_text_grid(rows, 2);
-    columns[0] = zelk_test::bin_conditions({{bin_term(0, table_test::kAlways, false)}});
-    const std::string table = dir.write("data/boot/chase_project_table.bin", zelk_test::write_bin_table(columns, 1, true));
-    g_pFileChaseProjectTable = new CFileChaseProjectTable(table.c_str(), 2u, 1u);
-    Pump();
-    zelk_test::ChaseSectionWriter chasers;
-    chasers.Chaser(0x11, {1, 0, 2, 0}, "Tester", "c_am_runner", 170, 0, 0, 0x4000, 0x07000005, "tester")
-        .Chaser(0x12, {3, 0, 4, 0}, "Tester two", "c_am_runner", 175, 0, 0, 0x8000, 0x07000006, "tester2");
-    WriteSection("c2_chaser.bin", chasers);
-
     zelk_test::TestFighterSlots slots;
     CActionFighterManager* fighters = slots.Manager();
     CChaseProjectManager manager;
-    manager.LoadProjects();
-    Pump();
-    ASSERT_TRUE(manager.AreAllLoaded());
-    manager.LinkSections();
-    manager.PlaceAll();
+    PlaceTwoChasers(manager, "c2_chaser.bin", 0x11, 0x12, 0x07000005, 0x07000006);
+    if (HasFatalFailure()) return;
 
     // The fighters' ids carry the chaser kind above the record number.
     const ChaserRecord* first = manager.FindChaserRecord(int32_t(kChaserEntityKind << 24 | 0x11));
@@ -196,26 +202,11 @@ TEST_F(ChaseProjectLoad, ChasersAreRequestedAtPlaceAndAllTakenBackAtRelease) {
 // A chaser that is live when the chase ends has its motion stopped before the fighter manager takes it away;
 // one still queued has no fighter and is only cancelled.
 TEST_F(ChaseProjectLoad, ReleaseStopsALiveChasersMotionBeforeRemovingIt) {
-    using zelk_test::bin_term;
-    std::vector<std::vector<std::string>> rows = {{"", "c3_chaser.bin"}};
-    auto columns = zelk_test::bin_text_grid(rows, 2);
-    columns[0] = zelk_test::bin_conditions({{bin_term(0, table_test::kAlways, false)}});
-    const std::string table = dir.write("data/boot/chase_project_table.bin", zelk_test::write_bin_table(columns, 1, true));
-    g_pFileChaseProjectTable = new CFileChaseProjectTable(table.c_str(), 2u, 1u);
-    Pump();
-    zelk_test::ChaseSectionWriter chasers;
-    chasers.Chaser(0x21, {1, 0, 2, 0}, "Tester", "c_am_runner", 170, 0, 0, 0x4000, 0x07000007, "tester")
-        .Chaser(0x22, {3, 0, 4, 0}, "Tester two", "c_am_runner", 175, 0, 0, 0x8000, 0x07000008, "tester2");
-    WriteSection("c3_chaser.bin", chasers);
-
     zelk_test::TestFighterSlots slots;
     CActionFighterManager* fighters = slots.Manager();
     CChaseProjectManager manager;
-    manager.LoadProjects();
-    Pump();
-    ASSERT_TRUE(manager.AreAllLoaded());
-    manager.LinkSections();
-    manager.PlaceAll();
+    PlaceTwoChasers(manager, "c3_chaser.bin", 0x21, 0x22, 0x07000007, 0x07000008);
+    if (HasFatalFailure()) return;
     const ChaserRecord* live = manager.FindChaserRecord(0x21);
     const ChaserRecord* queued = manager.FindChaserRecord(0x22);
     ASSERT_NE(live, nullptr);
