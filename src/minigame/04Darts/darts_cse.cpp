@@ -268,16 +268,9 @@ DartsCseObjRef MGDartsCse::MakeObjRef(int32_t index, bool clone) {
 
 void MGDartsCse::AppendObjRefs(DartsCseObjList* list, int32_t index, int32_t count, bool cloneFirst) {
     if (GetObj(index) == nullptr) return;
-    for (int32_t i = 0; i < count && list->count < kDartsAwardRows; ++i) {
-        DartsCseObjRef ref;
-        if (i == 0 && !cloneFirst) {
-            ref.obj = GetObj(index);
-        } else {
-            ref.obj = new CSEObj(GetSlot(), index, 1);
-            ref.owned = 1;
-        }
-        list->Append(ref);
-    }
+    // Clones start hidden and held, as every clone of the family does: a row shows only once the result
+    // display gives it an award.
+    for (int32_t i = 0; i < count && list->count < kDartsAwardRows; ++i) list->Append(MakeObjRef(index, i != 0 || cloneFirst));
 }
 
 void MGDartsCse::ReleaseObjRef(DartsCseObjRef* ref) {

@@ -523,6 +523,36 @@ TEST_F(Darts01Screen, ResumeBringsBackWhatSuspendHidButNeitherTheResultNorTheAwa
     EXPECT_TRUE(awards->nameRows.items[0].obj->IsHidden());
 }
 
+TEST_F(Darts01Screen, AwardRowsStayOffTheBoardUntilTheResultGivesThemAnAward) {
+    struct Case {
+        int32_t solo;
+        int32_t players;
+    };
+    const Case cases[] = {{1, 1}, {0, 2}};
+    for (const Case& c : cases) {
+        MGDartsCse01 screen(c.solo);
+        Ready(screen);
+        screen.ShowGameBoard();
+        for (int32_t p = 0; p < c.players; ++p) {
+            const DartsCsePlayerAwards* awards = screen.GetAwardRows(p);
+            ASSERT_NE(awards, nullptr);
+            ASSERT_EQ(awards->nameRows.count, MGDartsCse01::kAwardRows);
+            for (int32_t k = 0; k < awards->nameRows.count; ++k) {
+                EXPECT_TRUE(awards->nameRows.items[k].obj->IsHidden()) << c.solo << " player " << p << " row " << k;
+                EXPECT_TRUE(awards->countRows.items[k].obj->IsHidden()) << c.solo << " player " << p << " row " << k;
+            }
+        }
+        // The result brings up exactly the rows of the awards earned.
+        DartsGameResult result;
+        result.awards[c.players - 1][2] = 3;
+        screen.ShowResult(result);
+        const DartsCsePlayerAwards* awards = screen.GetAwardRows(c.players - 1);
+        EXPECT_FALSE(awards->nameRows.items[0].obj->IsHidden());
+        EXPECT_FALSE(awards->countRows.items[0].obj->IsHidden());
+        EXPECT_TRUE(awards->nameRows.items[1].obj->IsHidden());
+    }
+}
+
 TEST_F(Darts01Screen, TheTwoPlayerResultShowsTheLeadOfTheWinnerAndItsBanner) {
     MGDartsCse01 screen(0);
     Ready(screen);
