@@ -86,9 +86,9 @@ RuleSequence::RuleSequence(int32_t game, int32_t cricketVariant, bool fullCricke
         fullCricketSet && game == kGameCricket ? kDartsFullCricketPictures : kDartsRulePictures[m_rule];
     m_viewer = dynamic_cast<CActionTurnPage*>(CreateAction(kTurnPageActionId, nullptr));
     if (m_viewer != nullptr)
-        // The page sheet of 1024 x 512 centred on the 1280 x 720 layout, fitted to its textures, as every
-        // rule screen shows it.
-        m_viewer->Setup(1, 1, 640.0f, 360.0f, 1024.0f, 512.0f, pictures.prefix, uint32_t(pictures.pages), pictures.mode,
+        // One page at a time, the 1024 x 512 sheet centred on the 1280 x 720 layout, each picture stretched
+        // over the whole sheet.
+        m_viewer->Setup(1, 0, 640.0f, 360.0f, 1024.0f, 512.0f, pictures.prefix, uint32_t(pictures.pages), pictures.mode,
                         0, pictures.firstPage);
 }
 

@@ -293,9 +293,9 @@ TEST_F(DartsGame, RulePicturesAreChosenByRuleIndex) {
     for (const Case& c : cases) {
         RuleSequence rules(c.game, c.variant, c.full);
         EXPECT_EQ(rules.GetRuleIndex(), c.rule) << c.game << "/" << c.variant;
-        // The sheet sits on the screen: centred at (640, 360), fitted to its textures.
+        // The sheet sits on the screen: centred at (640, 360), each picture stretched over it.
         if (auto* viewer = dynamic_cast<CActionTurnPage*>(GetActionById(kTurnPageActionId))) {
-            EXPECT_EQ(viewer->FitMode(), 1);
+            EXPECT_EQ(viewer->FitMode(), 0);
             EXPECT_FLOAT_EQ(viewer->SpineX(), 640.0f + 512.0f);
             EXPECT_FLOAT_EQ(viewer->PageTop(), 360.0f - 256.0f);
         } else {
