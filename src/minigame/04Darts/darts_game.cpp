@@ -810,6 +810,8 @@ void GameSequence::Step() {
         if (m_dartFlying != 0 && (dart.m_landedNow != 0 || dart.m_stuck != 0)) {
             m_dartFlying = 0;
             ScoreDart(ClassifyLanding(m_landing));
+            // The dart goes in with the thud of its throw's power, after the cue of what it scored.
+            PlayCue(kHitCues[m_powerLevel >= 0 && m_powerLevel <= 2 ? m_powerLevel : 1]);
         }
         if (m_dartFlying != 0 || m_flightTimer <= 59) break;
         if (m_common != nullptr) m_common->HidePopup(8);

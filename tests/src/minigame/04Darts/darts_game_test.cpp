@@ -345,6 +345,13 @@ TEST_F(DartsGame, ThePullGestureSetsThePowerAndItsWaitBeforeTheLaunch) {
         }
         EXPECT_EQ(game.CurrentDart().m_flying, 1);
         EXPECT_EQ(game.CurrentDart().m_flightFrames, kFlightFrames[c.level]);
+        // The dart goes into the board with the thud of its power level, and only that one.
+        darts.m_sound.ClearLog();
+        for (int32_t k = 0; k < 90 && game.GetState() == 33; ++k) game.Update();
+        EXPECT_EQ(game.GetState(), 34) << c.peak;
+        for (int32_t level = 0; level < 3; ++level)
+            EXPECT_EQ(darts.m_sound.Count(MGDartsSound::kCue, int32_t(kHitCues[level])), level == c.level ? 1 : 0)
+                << c.peak << " level " << level;
         listener.m_slot = nullptr;
     }
 }
