@@ -610,11 +610,12 @@ void GameSequence::Step() {
     case 12: {
         const int32_t rule = DartsRuleIndex(m_gameType, m_cricketVariant);
         const int32_t explained = kRuleExplainedFlags[rule];
-        if (explained < 0 || CScenarioState::TestNamedFlag(explained, 1) != 0 || m_talkHost == nullptr ||
-            !m_talkHost->CanStartTalk()) {
+        if (explained < 0 || CScenarioState::TestNamedFlag(explained, 1) != 0 || m_talkHost == nullptr) {
             m_state = 16;
             break;
         }
+        // A rule still to explain waits for the bar's talk host to be free rather than going unexplained.
+        if (!m_talkHost->CanStartTalk()) break;
         RequestTalk(kRuleMessages[rule], 0);
         m_state = 13;
         break;

@@ -42,6 +42,7 @@
 #include <vector>
 #include "src/cse/font.h"
 #include "src/wanderer/random15.h"
+#include "tests/support/bare_conversation.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/recording_context.h"
 #include "engine/gs/debug_font.h"
@@ -221,6 +222,37 @@ TEST_F(DartsGame, TheGameEndHoldIsSkippedOnlyAgainstTheCpu) {
         game.Step();
         EXPECT_EQ(game.GetState(), c.next) << c.what;
     }
+}
+
+TEST_F(DartsGame, AnUnexplainedRuleWaitsForTheTalkHostAndIsExplainedOnce) {
+    CCCC* host = zelk_test::BareConversation([] { return CreateAction(kTalkHostActionId, nullptr); });
+    ASSERT_NE(host, nullptr);
+    host->state = kCCCCStateReady;
+    host->talkBlockCount = 1;  // another talk holds the host
+    DartsManager darts;
+    darts.m_gameType = kGameZeroOne;
+    darts.m_solo = 1;
+    GameSequence game(&darts, kNextLeave);
+    ASSERT_EQ(game.m_talkHost, host);
+    game.SetState(12);
+    for (int32_t i = 0; i < 5; ++i) game.Step();
+    EXPECT_EQ(game.GetState(), 12);  // still to explain: it waits
+    EXPECT_EQ(host->m_talkRequests, 0);
+    host->talkBlockCount = 0;
+    game.Step();
+    EXPECT_EQ(game.GetState(), 13);
+    EXPECT_EQ(host->m_talkRequests, 1);
+    EXPECT_EQ(host->m_lastTalk.number, kRuleMessages[0]);
+    game.Step();  // the talk is over
+    game.Step();
+    EXPECT_EQ(game.GetState(), 16);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kRuleExplainedFlags[0], 1), 1);
+    // Explained once: the next game goes straight on, even with the host held.
+    host->talkBlockCount = 1;
+    game.SetState(12);
+    game.Step();
+    EXPECT_EQ(game.GetState(), 16);
+    EXPECT_EQ(host->m_talkRequests, 1);
 }
 
 TEST_F(DartsGame, ARefusedHeatActionSceneIsGivenUpAfterItsTimeout) {
