@@ -270,7 +270,8 @@ void MGDartsCse::AppendObjRefs(DartsCseObjList* list, int32_t index, int32_t cou
     if (GetObj(index) == nullptr) return;
     // Clones start hidden and held, as every clone of the family does: a row shows only once the result
     // display gives it an award.
-    for (int32_t i = 0; i < count && list->count < kDartsAwardRows; ++i) list->Append(MakeObjRef(index, i != 0 || cloneFirst));
+    for (int32_t i = 0; i < count && list->count < kDartsAwardRows; ++i)
+        list->Append(MakeObjRef(index, i != 0 || cloneFirst));
 }
 
 void MGDartsCse::ReleaseObjRef(DartsCseObjRef* ref) {
