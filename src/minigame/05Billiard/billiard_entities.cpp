@@ -4,7 +4,12 @@
 #include <cstring>
 
 #include "engine/base/matrix_affine.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/state_packets.h"
+#include "engine/gs/transform_state.h"
 #include "src/action/action_manager.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
 #include "src/scene/shadow_map.h"
 #include "src/stage/stage_action.h"
 #include "src/stage_parts/stage_parts_draw.h"
@@ -17,6 +22,38 @@ namespace {
 // The material variant the render state keeps in the low bits of its material flags; reported to the draw
 // trace so the order of a draw can be followed.
 void SelectMaterialVariant(int32_t variant) { StagePartsTraceEvent("material variant", variant); }
+
+// The table sits at the origin of its stage: every billiard object is lit by the point lights nearest it.
+void BindTableLights() {
+    const float origin[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    uint16_t ids[2];
+    const int32_t count = StagePartsFindNearestLights(origin, ids);
+    StagePartsBindLights(origin, ids, count);
+}
+
+// The shadow map is drawn from the view of the manager's camera 1; the view found is put back afterwards.
+class CameraOneView {
+public:
+    CameraOneView() {
+        const vqd::render_context* c = vqd::gs_current_render_context();
+        if (c == nullptr) return;
+        const auto* cameras = dynamic_cast<const CActionCameraManager*>(GetActionById(kCameraManagerActionId));
+        const CCameraBase* camera = cameras != nullptr ? cameras->GetCurrentCamera(1) : nullptr;
+        if (camera == nullptr) return;
+        std::memcpy(m_saved, &c->transform.view.m[0][0], sizeof m_saved);
+        m_restore = true;
+        vqd::gs_set_view_matrix(camera->m_view);
+    }
+    ~CameraOneView() {
+        if (m_restore) vqd::gs_set_view_matrix(m_saved);
+    }
+    CameraOneView(const CameraOneView&) = delete;
+    CameraOneView& operator=(const CameraOneView&) = delete;
+
+private:
+    float m_saved[16] = {};
+    bool m_restore = false;
+};
 
 bool MeshHas(IStagePartMesh* mesh, uint32_t bits) {
     for (uint32_t p = 0; p < mesh->PartCount(); ++p)
@@ -90,9 +127,12 @@ void CStagePartsBilliardGeometry::ClipSetup() {
 
 void CStagePartsBilliardGeometry::DrawShadow() {
     if (!Shown() || m_mesh == nullptr) return;
+    const CameraOneView view;
     float world[4][4];
     GetLayerMatrix(world);
     StagePartsSetWorldMatrix(world);
+    // The first shadow-map layer's bias pair, which the layer set-up wrote before the casters drew.
+    if (g_pShadowMap != nullptr) vqd::gs_set_depth_bias(g_pShadowMap->m_depthBias[0][0], g_pShadowMap->m_depthBias[0][1]);
     const StagePartsNodePaletteScope nodes(m_mesh, world);
     SelectMaterialVariant(0);
     DrawParts(0x11, false);
@@ -130,8 +170,7 @@ void CStagePartsBilliardGeometry::DrawOpaque() {
     if (!Shown() || m_mesh == nullptr) return;
     float world[4][4];
     GetLayerMatrix(world);
-    const uint16_t noLights[2] = {0, 0};
-    StagePartsBindLights(world[3], noLights, 0);
+    BindTableLights();
     StagePartsSetWorldMatrix(world);
     const StagePartsNodePaletteScope nodes(m_mesh, world);
     StagePartsSetBlendMode(0);
@@ -142,8 +181,7 @@ void CStagePartsBilliardGeometry::DrawSort() {
     if (!Shown() || m_mesh == nullptr) return;
     float world[4][4];
     GetLayerMatrix(world);
-    const uint16_t noLights[2] = {0, 0};
-    StagePartsBindLights(world[3], noLights, 0);
+    BindTableLights();
     StagePartsSetWorldMatrix(world);
     const StagePartsNodePaletteScope nodes(m_mesh, world);
     struct Sub {
@@ -180,8 +218,7 @@ void CStagePartsBilliardGeometry::DrawGlare() {
 
 void CStagePartsArrowGeometry::DrawSort() {
     if (m_mesh == nullptr) return;
-    const uint16_t noLights[2] = {0, 0};
-    StagePartsBindLights(matrix[3], noLights, 0);
+    BindTableLights();
     SelectMaterialVariant(1);
     StagePartsSetWorldMatrix(matrix);
     const StagePartsNodePaletteScope nodes(m_mesh, matrix);

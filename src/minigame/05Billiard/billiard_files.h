@@ -39,6 +39,7 @@ bool ParseBilliardCpu(const uint8_t* data, size_t size, std::vector<CBilliardCpu
 }  // namespace mng_billiard
 
 constexpr const char* kBilliardCpuPath = "data/minigame/billiard/cpu.bin";
+constexpr const char* kBilliardPocketChoiceModelPath = "data/minigame/billiard/pocketchoice_mark.gmd";
 constexpr const char* kBilliardSETablePath = "data/minigame/billiard/se_table.bin";
 constexpr const char* kBilliardTutorialInputFormat = "data/minigame/billiard/tutorial%02d.inp";
 

@@ -14,6 +14,7 @@
 #include "src/action/act_arms_dispose.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
+#include "src/mesh.h"
 #include "src/motion/human_motion.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
@@ -22,6 +23,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/snd_sys_port/sheet_slots.h"
+#include "src/stage/stage_block_part_mesh.h"
 
 namespace {
 namespace billiard_scene {
@@ -139,7 +141,10 @@ CBilliardScene::CBilliardScene(int32_t opponent) : m_opponent(opponent) {
     // The three layout projects, then the screens built on them, and the hall's entities.
     for (int32_t i = 0; i < kBilliardProjectCount; ++i) m_projects[i] = new CBilliardCSEProject(kBilliardProjectNames[i]);
     m_screens = new CBilliardCSEManager(m_projects);
-    m_entities = new CBilliardSceneEntities;
+    // A mark that fails to load gives a marker with no model, which draws nothing.
+    m_pocketChoiceModel = new CMesh(kBilliardPocketChoiceModelPath, 0, 0, nullptr);
+    if (m_pocketChoiceModel->model != nullptr) m_pocketChoiceView = new stage::CStageBlockPartMesh(m_pocketChoiceModel);
+    m_entities = new CBilliardSceneEntities(m_pocketChoiceView);
     mng_billiard::FillBilliardEntityGeometries(*m_entities, m_entityGeometries);
     // The cue prop the result's figures hold, lying hidden in the world until then.
     if (CActArmsDispose* arms = GetArmsDispose()) {
@@ -199,6 +204,10 @@ CBilliardScene::~CBilliardScene() {
     m_propId = 0;
     delete m_entities;
     m_entities = nullptr;
+    delete m_pocketChoiceView;
+    m_pocketChoiceView = nullptr;
+    delete m_pocketChoiceModel;
+    m_pocketChoiceModel = nullptr;
     delete m_screens;
     m_screens = nullptr;
     for (mng_billiard::CBilliardCSEProject*& project : m_projects) {

@@ -10,15 +10,18 @@
 #include "src/minigame/05Billiard/billiard_files.h"
 #include "src/minigame/05Billiard/billiard_input.h"
 #include "src/minigame/05Billiard/billiard_match_settings.h"
+#include "src/minigame/05Billiard/billiard_model.h"
+#include "src/minigame/05Billiard/billiard_screens.h"
 #include "src/minigame/05Billiard/billiard_sound.h"
-#include "src/minigame/05Billiard/billiard_standins.h"
 #include "src/minigame/05Billiard/billiard_task.h"
 #include "src/minigame/05Billiard/billiard_window.h"
 #include "src/mission/mt_random.h"
 #include "src/ptc/ptc_instance.h"
 
 class CCameraBase;
+class CMesh;
 class Human;
+class IStagePartMesh;
 class reactive_object;
 
 namespace mng_billiard {
@@ -143,6 +146,9 @@ public:
     mng_billiard::CBilliardCSEProject* m_projects[mng_billiard::kBilliardProjectCount] = {};
     mng_billiard::CBilliardCSEManager* m_screens = nullptr;
     mng_billiard::CBilliardSceneEntities* m_entities = nullptr;
+    // The pocket-choice mark and the part view the marker entity draws it through (both owned).
+    CMesh* m_pocketChoiceModel = nullptr;
+    IStagePartMesh* m_pocketChoiceView = nullptr;
     mng_billiard::CBilliardSoundSets* m_sounds = nullptr;
     mng_billiard::CFreeModeCuesheetManager* m_freeModeSheets = nullptr;
     // The geometries of the table entities, filled by the entities when they are built.

@@ -230,6 +230,16 @@ uint32_t KaraokeSongWord(const uint8_t* block, int32_t song) {
     return KsGet32(block + 4 * uint32_t(1 + song));
 }
 
+const char* KaraokeSongRecordText(uint32_t word, char* out, size_t size) {
+    if (out == nullptr || size == 0) return out;
+    const uint32_t times = word & 0xFFu;
+    if (times == 0)
+        std::snprintf(out, size, "歌唱回数:0回 前回得点:なし 最高得点:なし");
+    else
+        std::snprintf(out, size, "歌唱回数:%d回 前回得点:%d 最高得点:%d", int(times), int(word >> 8 & 0xFFFu), int(word >> 20));
+    return out;
+}
+
 KaraokeRankingRow KaraokeRankingAt(const uint8_t* block, int32_t row) {
     if (block == nullptr || row < 0 || row >= 10) return {0, -1, 0};
     const uint8_t* r = block + 4 * (kRankingWord + uint32_t(row));

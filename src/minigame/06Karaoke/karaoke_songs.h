@@ -70,6 +70,9 @@ struct KaraokeRankingRow {
     int32_t score;
 };
 uint32_t KaraokeSongWord(const uint8_t* block, int32_t song);
+// The developer's line for a song word: times sung, last score and best score ("none" scores before the
+// first time). Returns out.
+const char* KaraokeSongRecordText(uint32_t word, char* out, size_t size);
 KaraokeRankingRow KaraokeRankingAt(const uint8_t* block, int32_t row);
 uint32_t KaraokeFlashbackMask(const uint8_t* block);
 void SetKaraokeFlashbackBit(uint8_t* block, int32_t performance);

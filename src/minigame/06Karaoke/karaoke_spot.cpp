@@ -97,6 +97,8 @@ void MiniGameKaraoke::FadeSpot(int32_t toWhite) {
     if (fader != nullptr) fader->Start(toWhite != 0 ? 1 : 2, toWhite != 0 ? kSpotWhite : 0u);
 }
 
+void MiniGameKaraoke::FinishSpotHeatAction() { SpotFinishPlaying(GetHActManager()); }
+
 // ---- the song's spot performance
 
 void MiniGameKaraoke::SpotStep() {

@@ -359,6 +359,7 @@ void MiniGameKaraoke::SingingExit() {
         timingBar->SetDuetIcons(0);
     }
     DropSheet(&songCueSheet);
+    FinishSpotHeatAction();
     ReleaseSong();
     if (ambienceStream != kKaraokeNoStream) KaraokeSound().StartStream(ambienceStream, 100, 30);
     if (marker != nullptr) marker->Hide();
@@ -416,6 +417,8 @@ void MiniGameKaraoke::ScoringUpdate() {
 void MiniGameKaraoke::ScoringExit() {
     delete judgeStage;
     judgeStage = nullptr;
+    delete fader;
+    fader = nullptr;
     delete layoutJudge;
     layoutJudge = nullptr;
     for (KaraokeCSETimingBarBack* back : timingBacks)
@@ -643,6 +646,14 @@ void MiniGameKaraoke::AfterTalkDuetUpdate() {
     if (FadeRamping() || !FontPagesLoaded()) return;
     ScreenFadeStart(kVisitAmbienceFade, 0.0f, kScreenFadeDefaultPriority);
     requested = eKaraokeLeave;
+}
+
+void MiniGameKaraoke::AfterTalkExit() {
+    if (!FadeRamping()) ScreenFadeStart(kVisitAmbienceFade, 0.0f, kScreenFadeDefaultPriority);
+}
+
+void MiniGameKaraoke::AfterTalkDuetExit() {
+    if (!FadeRamping() && FontPagesLoaded()) ScreenFadeStart(kVisitAmbienceFade, 0.0f, kScreenFadeDefaultPriority);
 }
 
 void MiniGameKaraoke::LeaveEnter() {

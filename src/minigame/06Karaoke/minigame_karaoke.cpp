@@ -109,8 +109,8 @@ const KaraokeStateEntry kKaraokeStates[eKaraokeStateCount] = {
     {&G::ScoringEnter, &G::ScoringUpdate, &G::ScoringExit, nullptr, 2},   // Scoring
     {&G::ResultEnter, &G::ResultUpdate, &G::ResultExit, &G::ResultDraw, 2},  // Result
     {&G::RankingEnter, &G::RankingUpdate, &G::RankingExit, &G::RankingDraw, 2},  // Ranking
-    {&G::AfterTalkEnter, &G::AfterTalkUpdate, &G::Idle, nullptr, -1},     // AfterTalk
-    {&G::AfterTalkDuetEnter, &G::AfterTalkDuetUpdate, &G::Idle, nullptr, -1},  // AfterTalkDuet
+    {&G::AfterTalkEnter, &G::AfterTalkUpdate, &G::AfterTalkExit, nullptr, -1},     // AfterTalk
+    {&G::AfterTalkDuetEnter, &G::AfterTalkDuetUpdate, &G::AfterTalkDuetExit, nullptr, -1},  // AfterTalkDuet
     {&G::LeaveEnter, &G::LeaveUpdate, nullptr, nullptr, -1},              // Leave
     {&G::ExitEnter, &G::ExitUpdate, nullptr, nullptr, -1},                // Exit
     {nullptr, &G::Idle, nullptr, nullptr, 0},                             // Finished

@@ -159,6 +159,8 @@ public:
     bool SpotZoneShown() const;
     // The screen-tint fader to white (1) or back (0).
     void FadeSpot(int32_t toWhite);
+    // Ends a spot performance's heat action that still plays (a song ended from the pause prompt).
+    void FinishSpotHeatAction();
 
     // ---- states whose screens come with the menus (their bodies are below the song step's)
     void SetupEnter();
@@ -187,6 +189,9 @@ public:
     void ScoringEnter();
     void ScoringUpdate();
     void ScoringExit();
+    // The talks after a song leave through a fade in once the fade out has ended.
+    void AfterTalkExit();
+    void AfterTalkDuetExit();
     void ResultEnter();
     void ResultUpdate();
     void ResultExit();

@@ -5,8 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/gs/render_context.h"
+#include "engine/gs/state_packets.h"
+#include "engine/gs/transform_state.h"
+#include "src/action/action_manager.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
+#include "src/light_manager/light_records.h"
+#include "src/scene/shadow_map.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "tests/src/light_manager/light_manager_fixture.h"
 
 namespace {
 
@@ -181,6 +190,89 @@ TEST_F(BilliardEntitiesTest, TheSceneSetCreatesItsEntitiesInOrderWithTheRewardPl
     EXPECT_EQ(set.rewardPlanes[1]->GetFlags() & kEntityFlagHidden, 0u);
     set.ShowRewardPlane(0);
     EXPECT_NE(set.rewardPlanes[1]->GetFlags() & kEntityFlagHidden, 0u);
+}
+
+// With a light manager, a camera manager and the shadow map: what the lit and the shadow passes bind.
+class BilliardEntitiesLit : public light_manager_test::LightManagerTest {
+protected:
+    struct StillCamera : CCameraBase {
+        void Update() override {}
+    };
+    struct Seen {
+        float viewX = 0.0f;    // row 3, x of the view while the items draw
+        uint64_t raster = 0;  // the raster key's depth-bias bits
+    };
+    void SetUp() override {
+        LightManagerTest::SetUp();
+        previous = SetStageMeshLookup(&LookUp);
+        g_mesh = &mesh;
+        SetStagePartsDrawTrace(&BilliardEntitiesLit::Record, this);
+        ASSERT_NE(CreateAction(kCameraManagerActionId, nullptr), nullptr);
+        camera = new StillCamera();
+        const uint32_t id = g_pActionCameraManager->AddCamera(camera);
+        ASSERT_NE(id, kCameraIdFailure);
+        g_pActionCameraManager->SwitchNow(int32_t(id), 0);
+        camera->m_view[12] = 7.0f;  // a view moved along x
+    }
+    void TearDown() override {
+        SetStagePartsDrawTrace(nullptr, nullptr);
+        SetStageMeshLookup(previous);
+        g_mesh = nullptr;
+        LightManagerTest::TearDown();
+    }
+    static void Record(void* user, const char* e, int32_t v) {
+        auto* self = static_cast<BilliardEntitiesLit*>(user);
+        self->log.Record(&self->log, e, v);
+        if (std::string(e) == "items") {
+            const vqd::render_context* c = vqd::gs_current_render_context();
+            self->seen.push_back({c->transform.view.m[3][0], c->raster_key & (uint64_t{0xFFFFFF} << 8 | uint64_t{0xFFFF} << 48)});
+        }
+    }
+    StageMeshLookup previous = nullptr;
+    BilliardTestMesh mesh{{0x11, 0x22}};
+    DrawLog log;
+    std::vector<Seen> seen;
+    CCameraBase* camera = nullptr;
+};
+
+TEST_F(BilliardEntitiesLit, TheLitPassesBindThePointLightsNearestTheTable) {
+    ASSERT_EQ(lights->AddBankLight(light_manager_test::PointLight(3, 0, 0, -2, 10, kPointLightStage)), 3);
+    lights->SetLightSet(1);
+    CBilliardEntityBall ball(1);
+    CStagePartsBilliardGeometry& g = *ball.GetBilliardGeometry();
+    g.layers[0].visible = 1;
+    g.layers[0].rotation[3] = 1.0f;
+    g.layers[0].position[0] = 50.0f;  // far from the light: the table's origin decides
+    g.DrawOpaque();
+    g.DrawSort();
+    CBilliardEntityMesh marker(&mesh);
+    marker.GetBilliardGeometry()->DrawSort();
+    std::string bound;
+    for (const std::string& e : log.events)
+        if (e.rfind("lights", 0) == 0) bound += (bound.empty() ? "" : " ") + e;
+    EXPECT_EQ(bound, "lights:1 lights:1 lights:1");
+    ball.ReleaseAttachments();
+    marker.ReleaseAttachments();
+}
+
+TEST_F(BilliardEntitiesLit, TheShadowPassDrawsFromCameraOneWithTheLayersBiasAndPutsTheViewBack) {
+    CShadowMap::Create();
+    ASSERT_NE(g_pShadowMap, nullptr);
+    g_pShadowMap->m_depthBias[0][0] = 0.5f;
+    g_pShadowMap->m_depthBias[0][1] = 2.0f;
+    vqd::gs_set_depth_bias(0.0f, 0.0f);
+    const float before[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -3, 0, 0, 1};
+    vqd::gs_set_view_matrix(before);
+    CBilliardEntityBall ball(1);
+    CStagePartsBilliardGeometry& g = *ball.GetBilliardGeometry();
+    g.layers[0].visible = 1;
+    g.layers[0].rotation[3] = 1.0f;
+    g.DrawShadow();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].viewX, 7.0f) << "camera 1's view";
+    EXPECT_NE(seen[0].raster, 0u) << "the first layer's bias pair";
+    EXPECT_EQ(vqd::gs_current_render_context()->transform.view.m[3][0], -3.0f) << "the earlier view is back";
+    ball.ReleaseAttachments();
 }
 
 }  // namespace

@@ -28,7 +28,10 @@
 #include "src/motion/motion_tables.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
+#include "src/mesh.h"
+#include "src/stage/stage_block_part_mesh.h"
 #include "tests/src/human_motion_fixture.h"
+#include "tests/src/mesh_fixture.h"
 #include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
 #include "tests/src/motion/human_fixture.h"
 
@@ -67,6 +70,48 @@ TEST_F(BilliardScene, IsTheCurrentSceneWhileItLivesAndClearsTheVisitFlagWhatever
         CBilliardScene scene(0);  // torn down at once, before anything loaded
     }
     EXPECT_FALSE(IsSet(427));
+}
+
+// With graphics up: the scene loads the pocket-choice mark, and the marker draws it.
+class BilliardSceneMark : public mesh_fixture::MeshGraphics {
+protected:
+    void SetUp() override {
+        MeshGraphics::SetUp();
+        savedData = g_pSaveData;
+        data = std::make_unique<CSaveData>();
+        data->ResetGameData();
+        g_pSaveData = data.get();
+        savedManager = g_pActionManager;
+        g_pActionManager = &manager;
+    }
+    void TearDown() override {
+        manager.FlushDestroyQueue();
+        g_pActionManager = savedManager;
+        g_pSaveData = savedData;
+        MeshGraphics::TearDown();
+    }
+    CActionManager manager;
+    std::unique_ptr<CSaveData> data;
+    CSaveData* savedData = nullptr;
+    CActionManager* savedManager = nullptr;
+};
+
+TEST_F(BilliardSceneMark, TheMarkerDrawsThePocketChoiceModelLoadedWithTheScene) {
+    mesh_fixture::ModelBuilder mark;
+    mark.spec.name = "data/minigame/billiard/pocketchoice_mark.gmd";
+    mark.Material("mark_shader");
+    const int32_t handle = Build(mark.spec);  // already resident: the scene's load finds it by its path
+    ASSERT_GT(handle, 0);
+    {
+        CBilliardScene scene(3);
+        ASSERT_NE(scene.m_pocketChoiceModel, nullptr);
+        EXPECT_EQ(scene.m_pocketChoiceModel->model, vqd::gs_model_from_handle(uint32_t(handle)));
+        ASSERT_NE(scene.m_entities, nullptr);
+        auto* view = dynamic_cast<stage::CStageBlockPartMesh*>(scene.m_entities->marker->GetBilliardGeometry()->m_mesh);
+        ASSERT_NE(view, nullptr) << "the marker draws the mark";
+        EXPECT_EQ(view->Mesh(), scene.m_pocketChoiceModel);
+    }
+    ReleaseModelHandle(handle);
 }
 
 TEST_F(BilliardScene, FreePlayHoldsTheFourOpponentsSheetsOtherVisitsDoNot) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "src/cse/layout.h"
+#include "src/minigame/06Karaoke/karaoke_flashback.h"
 #include "src/minigame/06Karaoke/karaoke_judge.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/06Karaoke/karaoke_fixture.h"
@@ -297,9 +298,11 @@ TEST_F(KaraokeAfterSong, ScoringShowsTheJudgesThenTheResultLeadsToTheRanking) {
     EXPECT_EQ(game->requested, eKaraokeScoring);
     game->ScoringUpdate();
     EXPECT_EQ(game->requested, eKaraokeResult);
+    game->fader = new KaraokeFader();  // the song's screen-tint fader
     game->ScoringExit();
     EXPECT_EQ(game->judgeStage, nullptr);
     EXPECT_EQ(game->layoutJudge, nullptr);
+    EXPECT_EQ(game->fader, nullptr);
     game->ResultEnter();
     ASSERT_NE(game->result, nullptr);
     EXPECT_EQ(game->result->share[0], 33);
@@ -308,6 +311,24 @@ TEST_F(KaraokeAfterSong, ScoringShowsTheJudgesThenTheResultLeadsToTheRanking) {
     game->ResultUpdate();
     EXPECT_EQ(game->requested, eKaraokeRanking);
     EXPECT_EQ(game->result, nullptr);
+}
+
+TEST_F(KaraokeAfterSong, LeavingFromATalkAfterTheSongFadesTheDarkRoomBackIn) {
+    for (const eKaraokeState talk : {eKaraokeAfterTalk, eKaraokeAfterTalkDuet}) {
+        MakeGame();
+        delete game->packLoader;  // the language pack plays no part here
+        game->packLoader = nullptr;
+        game->current = talk;
+        game->requested = eKaraokeLeave;
+        game->fontMode = -1;
+        ScreenFadeReset();
+        ScreenFadeSetAlpha(1.0f);  // the fade out before leaving has ended
+        game->FrameUpdate();
+        EXPECT_EQ(game->current, eKaraokeLeave) << talk;
+        EXPECT_EQ(g_ScreenFade.target, 0.0f) << talk;
+        EXPECT_GT(g_ScreenFade.remaining, 0) << "a fade in runs: " << talk;
+        mng_karaoke::MiniGameKaraoke::DeleteInstance(&game);
+    }
 }
 
 TEST_F(KaraokeAfterSong, AJudgesLayoutThatCannotBeReadEndsTheVisit) {

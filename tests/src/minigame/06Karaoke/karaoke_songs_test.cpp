@@ -182,6 +182,16 @@ TEST(KaraokeRecord, StoredRankingRowsAreReadWithinTheirRanges) {
     EXPECT_EQ(KaraokeFlashbackMask(block.data()), 0x80000000u);
 }
 
+TEST(KaraokeRecords, TheDeveloperLineShowsTimesLastAndBestOrNoneBeforeTheFirstSong) {
+    char text[96];
+    EXPECT_STREQ(KaraokeSongRecordText(3u | 720u << 8 | 950u << 20, text, sizeof text),
+                 "歌唱回数:3回 前回得点:720 最高得点:950");
+    EXPECT_STREQ(KaraokeSongRecordText(0u, text, sizeof text), "歌唱回数:0回 前回得点:なし 最高得点:なし");
+    char shortText[8];
+    KaraokeSongRecordText(255u, shortText, sizeof shortText);
+    EXPECT_EQ(shortText[sizeof shortText - 1], '\0') << "cut to the buffer";
+}
+
 class KaraokeVisit : public zelk_test::KaraokeTest {
 protected:
     void SetUp() override {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "src/hact/hact_manager.h"
+#include "src/hact/hact_play_data.h"
 #include "src/minigame/06Karaoke/karaoke_flashback.h"
 #include "tests/src/minigame/06Karaoke/karaoke_fixture.h"
 
@@ -132,6 +133,24 @@ TEST_F(KaraokeSpotStep, APerformanceKeptInTheZoneToItsEndCounts) {
     Frames(30);
     EXPECT_EQ(game->spotState, 0);
     EXPECT_TRUE(game->spotCompleted);
+}
+
+TEST_F(KaraokeSpotStep, ASongEndedInTheMiddleOfAPerformanceFinishesItsHeatAction) {
+    BeginPerformance();
+    CHActPlayData play(0, nullptr, hact);
+    hact->m_playData = &play;
+    hact->m_flags &= ~kHActFlagClockJump;
+    // The pause prompt ends the song: the game leaves the song for the judges' panel (the language pack
+    // plays no part here).
+    delete game->packLoader;
+    game->packLoader = nullptr;
+    game->current = eKaraokeSinging;
+    game->requested = eKaraokeScoring;
+    for (int i = 0; i < 3 && game->current != eKaraokeScoring; ++i) game->FrameUpdate();
+    EXPECT_EQ(game->current, eKaraokeScoring);
+    EXPECT_NE(hact->m_flags & kHActFlagClockJump, 0u) << "the heat action jumps to its end";
+    hact->m_playData = nullptr;
+    hact->m_state = eHActIdle;
 }
 
 TEST_F(KaraokeSpotStep, OnlyOwnVisitsAndTwoSongsOfTheFirstFreeVisitHaveASpotStep) {
