@@ -305,6 +305,7 @@ protected:
         t.number = number;
         t.multiplier = multiplier;
         t.isBull = number == 25 ? 1 : 0;
+        t.isInnerBull = number == 25 && multiplier == 2 ? 1 : 0;
         t.counted = counted;
         return t;
     }
@@ -514,6 +515,47 @@ TEST_F(DartsCricketScreen, TheGameRulesDriveTheMirrorThroughTheirScoring) {
     EXPECT_EQ(screen.Marks(0, target), 2);
     EXPECT_EQ(Shown(screen.MarkSymbol(0, target), cseCricket::kSymbolNode), 1);
     EXPECT_EQ(screen.DartsShown(), 1);
+}
+
+// The game stores in the record the marks a dart counted, so a hidden target's first triple arrives as 4
+// and a bull that counted nothing as 0: the screen still shows a triple's three marks and the bull it hit.
+TEST_F(DartsCricketScreen, ARecordCountingMoreThanATripleShowsThreeMarksAndABullKeepsItsLabel) {
+    MGDartsCseCricket screen(0);
+    Ready(screen);
+    DartsGameRules rules;
+    rules.SetupGame(kGameCricket, 0, 2, 0, -1);
+    rules.m_screen = &screen;
+    rules.DrawCricketTargets();
+    // Seven hidden numbers, 14 to 20: the bull is no target in this game.
+    for (int32_t i = 0; i < kCricketTargets; ++i) rules.m_targets[i] = 19 - i;
+    screen.SetCricketVariant(2);
+    screen.SetCricketTargets(rules.m_targets, kCricketTargets);
+    screen.ShowGameBoard();
+    screen.SetInning(0, 1, 20);
+    const int32_t number = 17;
+    auto land = [&](int32_t n, int32_t multiplier) {
+        DartsThrow t;
+        t.number = n;
+        t.multiplier = multiplier;
+        t.isBull = n == 25 ? 1 : 0;
+        t.isInnerBull = n == 25 && multiplier == 2 ? 1 : 0;
+        const DartsThrow stored = rules.ScoreDart(t);
+        rules.AdvanceTurn();
+        return stored;
+    };
+    EXPECT_EQ(land(number, 3).multiplier, 4);  // the hidden target's first hit
+    CSEObj* display = screen.DartDisplay(0, 0);
+    for (int32_t k = 0; k < 6; ++k) EXPECT_EQ(Hidden(display, cseCricket::kDartLabels[k]), k != 2) << k;
+    EXPECT_EQ(land(number, 1).multiplier, 1);
+    // The inning row comes up with the second dart: its first cell shows three marks, not "none".
+    CSEObj* row = screen.InningRow(0);
+    ASSERT_FALSE(row->IsHidden());
+    EXPECT_EQ(Shown(row, cseCricket::kRowCells[0]), 2);
+    EXPECT_EQ(Shown(row, cseCricket::kRowCells[1]), 0);
+    // An inner bull counts nothing here and still reads as an inner bull.
+    EXPECT_EQ(land(25, 2).multiplier, 0);
+    display = screen.DartDisplay(0, 2);
+    for (int32_t k = 0; k < 6; ++k) EXPECT_EQ(Hidden(display, cseCricket::kDartLabels[k]), k != 4) << k;
 }
 
 // ---- the shoot-out screen
