@@ -423,10 +423,10 @@ void MGDartsCseCricket::ShowCricketThrow(int32_t p, int32_t d, const DartsThrow*
         c = std::min(c, 3);
         if (m_variant == 2) {
             if (own == 0 && opp == 0) {
-                // The first hit of a hidden target reveals it and counts one mark more.
+                // The first hit of a hidden target reveals it. Its extra mark is already in the marks the game
+                // counted (a triple arrives as 4): adding one more here would show a first single as closed.
                 mine.revealed = 1;
-                mine.marks = 1;
-                c = std::min(m + 1, 3);
+                c = std::min(m, 3);
             }
             for (uint32_t base : cseCricket::kHiddenCoverBase)
                 SetNodeHidden(GetObj(int32_t(base >> 16)), base + uint32_t(e), 1);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -325,9 +326,10 @@ TEST_F(DartsCricketScreen, AHiddenTargetsFirstHitCountsAMarkMoreAndRevealsIt) {
     screen.SetCricketVariant(2);
     StandardTargets(screen);
     screen.SetInning(0, 1, 20);
-    // Display position 0 (the 20) is stored at 5 in the hidden variant.
-    const DartsThrow triple = Hit(20, 3);
-    screen.ShowCricketThrow(0, 0, &triple, 3);
+    // Display position 0 (the 20) is stored at 5 in the hidden variant. The game hands over the marks it
+    // counted, the first hit's extra mark included: a triple arrives as 4.
+    const DartsThrow triple = Hit(20, 4);
+    screen.ShowCricketThrow(0, 0, &triple, 4);
     EXPECT_EQ(screen.Marks(0, 5), 4);
     EXPECT_EQ(screen.Revealed(0, 5), 1);
     EXPECT_EQ(screen.ThrowMarks(0, 0), 3);
@@ -336,8 +338,8 @@ TEST_F(DartsCricketScreen, AHiddenTargetsFirstHitCountsAMarkMoreAndRevealsIt) {
     EXPECT_TRUE(Hidden(screen.GetObj(8), cseCricket::kHiddenCoverBase[0]));
     EXPECT_TRUE(Hidden(screen.GetObj(20), cseCricket::kHiddenCoverBase[1]));
     // The opponent's first hit on another target reveals that one for them.
-    const DartsThrow single = Hit(19, 1);
-    screen.ShowCricketThrow(1, 0, &single, 1);
+    const DartsThrow single = Hit(19, 2);
+    screen.ShowCricketThrow(1, 0, &single, 2);
     EXPECT_EQ(screen.Marks(1, 4), 2);
     EXPECT_EQ(screen.ThrowMarks(1, 0), 2);
     // A later single of the first player on the revealed 20 counts one.
@@ -556,6 +558,40 @@ TEST_F(DartsCricketScreen, ARecordCountingMoreThanATripleShowsThreeMarksAndABull
     EXPECT_EQ(land(25, 2).multiplier, 0);
     display = screen.DartDisplay(0, 2);
     for (int32_t k = 0; k < 6; ++k) EXPECT_EQ(Hidden(display, cseCricket::kDartLabels[k]), k != 4) << k;
+}
+
+// The screen's marks follow the game's through the game's own scoring: the first hit of a hidden target counts
+// one mark more than its ring, once; a first single leaves the target open with two marks.
+TEST_F(DartsCricketScreen, AHiddenTargetsFirstHitShowsTheMarksTheGameCounted) {
+    struct Case {
+        int32_t multiplier;
+    };
+    for (const Case& c : {Case{1}, Case{2}, Case{3}}) {
+        MGDartsCseCricket screen(0);
+        Ready(screen);
+        DartsGameRules rules;
+        rules.SetupGame(kGameCricket, 0, 2, 0, -1);
+        rules.m_screen = &screen;
+        rules.DrawCricketTargets();
+        screen.SetCricketVariant(2);
+        screen.SetCricketTargets(rules.m_targets, kCricketTargets);
+        screen.ShowGameBoard();
+        screen.SetInning(0, 1, 20);
+        const int32_t code = rules.m_targets[0];
+        DartsThrow t;
+        t.number = code == cseCricket::kBullCode ? 25 : code + 1;
+        t.multiplier = code == cseCricket::kBullCode ? std::min(c.multiplier, 2) : c.multiplier;
+        t.isBull = code == cseCricket::kBullCode ? 1 : 0;
+        t.isInnerBull = t.isBull != 0 && t.multiplier == 2 ? 1 : 0;
+        rules.ScoreDart(t);
+        const int32_t counted = t.multiplier + 1;
+        EXPECT_EQ(rules.m_marks[0][0], std::min(counted, 3)) << c.multiplier;
+        EXPECT_EQ(screen.Marks(0, 5), counted) << c.multiplier;
+        EXPECT_EQ(screen.Revealed(0, 5), 1) << c.multiplier;
+        EXPECT_EQ(Shown(screen.MarkSymbol(0, 0), cseCricket::kSymbolNode), std::min(counted, 3) - 1) << c.multiplier;
+        EXPECT_EQ(MarksFrame(screen, 0, 0), std::min(counted, 3) - 1) << c.multiplier;
+        EXPECT_EQ(screen.ThrowMarks(0, 0), std::min(counted, 3)) << c.multiplier;
+    }
 }
 
 // ---- the shoot-out screen
