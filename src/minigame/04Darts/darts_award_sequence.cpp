@@ -21,10 +21,11 @@ void StartCrossFade(float frames) {
     if (g_pActionManager != nullptr) g_pActionManager->StartCameraCrossFade(1, frames, 0);
 }
 
-// The pause screens keep their menus shut while the cut-in runs.
+// The select-pause screen keeps its menu shut while the cut-in runs; the pause manager's menu is shut only on
+// a mission that asks for it (attribute bit 27), and opened again on the way out whatever the mission.
 void SetPauseMenus(bool open) {
     if (auto* pause = dynamic_cast<CActionPauseMan*>(GetActionById(kPauseManagerId)))
-        if (!open || IsMissionFlagBit27() != 0) pause->SetMenuBlocked(open ? 0 : 1);
+        if (open || IsMissionFlagBit27() != 0) pause->SetMenuBlocked(open ? 0 : 1);
     if (auto* select = dynamic_cast<CActionSelectPause*>(GetActionById(kSelectPauseActionId))) {
         if (open)
             select->m_menuKind = 1;

@@ -27,7 +27,7 @@ class MGDartsCamera : public CCameraBase {
 public:
     MGDartsCamera() = default;
     ~MGDartsCamera() override = default;
-    void SetDefaults(int32_t /*argument*/) override {}
+    void Enter() override {}
     void Update() override;
 
     void SetMode(int32_t mode) { m_mode = mode; }
@@ -39,7 +39,7 @@ public:
     // The eye, look-at point and field of view (degrees) of the current mode, without applying them.
     void Compute(float eye[4], float target[4], float* fovDegrees) const;
 
-    int32_t m_registeredId = -1;
+    int32_t m_cameraId = -1;  // the camera manager's id, -1 before registration
     DartsManager* m_owner = nullptr;
     int32_t m_mode = 0;
     int32_t m_modeStack[kDartsCameraModeStack] = {};

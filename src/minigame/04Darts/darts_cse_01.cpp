@@ -1,5 +1,6 @@
 #include "src/minigame/04Darts/darts_cse_01.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -708,7 +709,10 @@ void MGDartsCseCountUp::ShowResult(const DartsGameResult& result) {
             ShowNumber3(obj, std::abs(result.score[0] - result.score[1]), cu::kLead[result.winner]);
         SetNodesHidden(obj, cu::kDraw, 2, result.winner == 2 ? 0 : 1);
         for (int32_t p = 0; p < 2; ++p) {
-            ShowDigits(obj, result.score[p], kTwoScore[p], 4);
+            const auto& rows = cu::kTwoScore[p];
+            for (int32_t r = 0; r < 4; ++r) SetNodesHidden(obj, rows[r], r + 1, 1);
+            const int32_t places = std::min(CountDigits(result.score[p], nullptr), 4);
+            ShowDigits(obj, result.score[p], rows[places - 1], places);
             ShowDecimal(obj, result.rating[p], cu::kTwoRating[p]);
         }
     }

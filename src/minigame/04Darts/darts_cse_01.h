@@ -187,6 +187,18 @@ constexpr MGDartsCse::DecimalNodes kOneRating = {{cse01::Node(5, 0x06), cse01::N
 constexpr uint32_t kLead[2][3] = {{cse01::Node(6, 0x01), cse01::Node(6, 0x02), cse01::Node(6, 0x03)},
                                   {cse01::Node(6, 0x04), cse01::Node(6, 0x05), cse01::Node(6, 0x06)}};
 constexpr uint32_t kDraw[2] = {cse01::Node(6, 0x1d), cse01::Node(6, 0x1e)};
+// Two-player result: each player's score on the node row of its digit count, one to four places (least
+// significant first), so that a short score stays centred; unused places are -1.
+constexpr uint32_t kNoNode = 0xFFFFFFFFu;
+constexpr uint32_t kTwoScore[2][4][4] = {
+    {{cse01::Node(6, 0x07), kNoNode, kNoNode, kNoNode},
+     {cse01::Node(6, 0x08), cse01::Node(6, 0x09), kNoNode, kNoNode},
+     {cse01::Node(6, 0x0a), cse01::Node(6, 0x0b), cse01::Node(6, 0x0c), kNoNode},
+     {cse01::Node(6, 0x0d), cse01::Node(6, 0x0e), cse01::Node(6, 0x0f), cse01::Node(6, 0x10)}},
+    {{cse01::Node(6, 0x11), kNoNode, kNoNode, kNoNode},
+     {cse01::Node(6, 0x12), cse01::Node(6, 0x13), kNoNode, kNoNode},
+     {cse01::Node(6, 0x14), cse01::Node(6, 0x15), cse01::Node(6, 0x16), kNoNode},
+     {cse01::Node(6, 0x17), cse01::Node(6, 0x18), cse01::Node(6, 0x19), cse01::Node(6, 0x1a)}}};
 constexpr MGDartsCse::DecimalNodes kTwoRating[2] = {
     {{cse01::Node(6, 0x21), cse01::Node(6, 0x22), cse01::Node(6, 0x23)},
      {cse01::Node(6, 0x24), cse01::Node(6, 0x25)},

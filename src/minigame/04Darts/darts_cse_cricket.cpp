@@ -55,6 +55,12 @@ int32_t CricketMarksFrame(int32_t marks) { return marks > 0 ? std::min(marks, 3)
 
 int32_t CricketTargetCode(int32_t number) { return std::clamp(number - 1, 0, cseCricket::kBullCode); }
 
+// The record's multiplier holds the marks the dart counted, which a hidden target's first hit raises past the
+// three rings (a triple counts 4): the screen shows at most a triple's three marks.
+int32_t CricketShownMultiplier(const DartsThrow& r) { return std::min(r.multiplier, 3); }
+// A bull's label and marker frame follow the bull it hit, whatever marks it counted.
+int32_t CricketBullKind(const DartsThrow& r) { return r.isInnerBull != 0 ? 1 : 0; }
+
 }  // namespace
 
 MGDartsCseCricket::MGDartsCseCricket(int32_t solo) : MGDartsCse(1, solo), m_players(solo != 0 ? 1 : 2) {}
@@ -352,7 +358,7 @@ void MGDartsCseCricket::ShowDartDisplay(int32_t p, int32_t d, const DartsThrow& 
     PlayObjAnim(display, 1);
     const bool none = r.counted == 0 || m == 0;
     if (r.isBull != 0) {
-        SelectNode(display, cseCricket::kDartLabels, 6, r.multiplier + 2);
+        SelectNode(display, cseCricket::kDartLabels, 6, 3 + CricketBullKind(r));
         SetNodeHidden(display, cseCricket::kDartNumber, 1);
         CricketFrameOrHide(display, cseCricket::kDartMarks, none ? 3 : c - 1);
     } else if (r.number <= 0) {
@@ -360,7 +366,7 @@ void MGDartsCseCricket::ShowDartDisplay(int32_t p, int32_t d, const DartsThrow& 
         SetNodeHidden(display, cseCricket::kDartNumber, 1);
         SetNodeHidden(display, cseCricket::kDartMarks, 1);
     } else {
-        SelectNode(display, cseCricket::kDartLabels, 6, r.multiplier - 1);
+        SelectNode(display, cseCricket::kDartLabels, 6, CricketShownMultiplier(r) - 1);
         SetNodeHidden(display, cseCricket::kDartNumber, 0);
         SetNodeFrame(display, cseCricket::kDartNumber, r.number - 1);
         CricketFrameOrHide(display, cseCricket::kDartMarks, none ? 3 : c - 1);
@@ -390,7 +396,7 @@ void MGDartsCseCricket::ShowDartMarker(int32_t d, const DartsThrow& r) {
     for (const auto& pair : cseCricket::kMarkerPairs) SetNodesHidden(marker, pair, 2, 1);
     if (r.isBull != 0) {
         SetNodesHidden(marker, cseCricket::kMarkerPairs[3], 2, 0);
-        SetNodesFrame(marker, cseCricket::kMarkerPairs[3], 2, r.multiplier - 1);
+        SetNodesFrame(marker, cseCricket::kMarkerPairs[3], 2, CricketBullKind(r));
     } else if (r.number <= 0) {
         SetNodeHidden(marker, cseCricket::kMarkerPairs[0][1], 0);
         SetNodeFrame(marker, cseCricket::kMarkerPairs[0][1], 5);
@@ -398,7 +404,7 @@ void MGDartsCseCricket::ShowDartMarker(int32_t d, const DartsThrow& r) {
         const int32_t pair = std::clamp(r.multiplier, 1, 3) - 1;
         SetNodesHidden(marker, cseCricket::kMarkerPairs[pair], 2, 0);
         SetNodeFrame(marker, cseCricket::kMarkerPairs[pair][0], r.number);
-        SetNodeFrame(marker, cseCricket::kMarkerPairs[pair][1], r.multiplier - 1);
+        SetNodeFrame(marker, cseCricket::kMarkerPairs[pair][1], CricketShownMultiplier(r) - 1);
     }
 }
 
@@ -417,10 +423,10 @@ void MGDartsCseCricket::ShowCricketThrow(int32_t p, int32_t d, const DartsThrow*
         c = std::min(c, 3);
         if (m_variant == 2) {
             if (own == 0 && opp == 0) {
-                // The first hit of a hidden target reveals it and counts one mark more.
+                // The first hit of a hidden target reveals it. Its extra mark is already in the marks the game
+                // counted (a triple arrives as 4): adding one more here would show a first single as closed.
                 mine.revealed = 1;
-                mine.marks = 1;
-                c = std::min(m + 1, 3);
+                c = std::min(m, 3);
             }
             for (uint32_t base : cseCricket::kHiddenCoverBase)
                 SetNodeHidden(GetObj(int32_t(base >> 16)), base + uint32_t(e), 1);
@@ -443,7 +449,7 @@ void MGDartsCseCricket::ShowCricketThrow(int32_t p, int32_t d, const DartsThrow*
         StopObj(row);
         SetObjHidden(row, m_dartsShown < 2 ? 1 : 0);
         SetNodeHidden(row, cseCricket::kRowCells[d], 0);
-        SetNodeFrame(row, cseCricket::kRowCells[d], r->counted != 0 ? r->multiplier - 1 : 3);
+        SetNodeFrame(row, cseCricket::kRowCells[d], r->counted != 0 ? CricketShownMultiplier(*r) - 1 : 3);
     }
     // The throw list keeps what each dart counted (a dart that did not count: 0).
     const int32_t listed = r->counted != 0 ? c : 0;

@@ -666,8 +666,12 @@ void GameSequence::Step() {
         const int32_t row = HactRowOfFigure(figure != nullptr ? figure->GetKind() : -1);
         m_hactPending[m_player] = 0;
         if (m_twoPlayer != 0) SetBothPauseModes(m_player == 0 ? 1 : 0, m_player == 1 ? 1 : 0);
-        if (CActionHActManager* hact = GetHActManager(); hact != nullptr && m_twoPlayer != 0)
-            hact->SetPlayOption(m_player == 1 && m_listeners[1] == m_ownListener && m_ownListener != nullptr ? 8 : 0);
+        if (CActionHActManager* hact = GetHActManager()) {
+            if (m_twoPlayer != 0)
+                hact->SetPlayOption(m_player == 1 && m_listeners[1] == m_ownListener && m_ownListener != nullptr ? 8 : 0);
+            // The start scene plays on the thrower's own model.
+            if (figure != nullptr) hact->SetNameSlot(DartsFigure::GetModelName(figure->GetKind()), 0);
+        }
         for (DartsFigure* f : m_throwFigure)
             if (f != nullptr) f->SetVisible(0);
         DeleteChild();

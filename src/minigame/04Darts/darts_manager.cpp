@@ -109,7 +109,7 @@ void DartsManager::RegisterCamera() {
     m_cameraId = int32_t(id);
     m_camera = dynamic_cast<MGDartsCamera*>(g_pActionCameraManager->FindCamera(m_cameraId));
     if (m_camera != nullptr) {
-        m_camera->m_registeredId = m_cameraId;
+        m_camera->m_cameraId = m_cameraId;
         m_camera->m_owner = this;
         g_pActionCameraManager->RequestSwitch(m_cameraId, 1, 0);
     }

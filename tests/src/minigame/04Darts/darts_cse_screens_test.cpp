@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -305,6 +306,7 @@ protected:
         t.number = number;
         t.multiplier = multiplier;
         t.isBull = number == 25 ? 1 : 0;
+        t.isInnerBull = number == 25 && multiplier == 2 ? 1 : 0;
         t.counted = counted;
         return t;
     }
@@ -324,9 +326,10 @@ TEST_F(DartsCricketScreen, AHiddenTargetsFirstHitCountsAMarkMoreAndRevealsIt) {
     screen.SetCricketVariant(2);
     StandardTargets(screen);
     screen.SetInning(0, 1, 20);
-    // Display position 0 (the 20) is stored at 5 in the hidden variant.
-    const DartsThrow triple = Hit(20, 3);
-    screen.ShowCricketThrow(0, 0, &triple, 3);
+    // Display position 0 (the 20) is stored at 5 in the hidden variant. The game hands over the marks it
+    // counted, the first hit's extra mark included: a triple arrives as 4.
+    const DartsThrow triple = Hit(20, 4);
+    screen.ShowCricketThrow(0, 0, &triple, 4);
     EXPECT_EQ(screen.Marks(0, 5), 4);
     EXPECT_EQ(screen.Revealed(0, 5), 1);
     EXPECT_EQ(screen.ThrowMarks(0, 0), 3);
@@ -335,8 +338,8 @@ TEST_F(DartsCricketScreen, AHiddenTargetsFirstHitCountsAMarkMoreAndRevealsIt) {
     EXPECT_TRUE(Hidden(screen.GetObj(8), cseCricket::kHiddenCoverBase[0]));
     EXPECT_TRUE(Hidden(screen.GetObj(20), cseCricket::kHiddenCoverBase[1]));
     // The opponent's first hit on another target reveals that one for them.
-    const DartsThrow single = Hit(19, 1);
-    screen.ShowCricketThrow(1, 0, &single, 1);
+    const DartsThrow single = Hit(19, 2);
+    screen.ShowCricketThrow(1, 0, &single, 2);
     EXPECT_EQ(screen.Marks(1, 4), 2);
     EXPECT_EQ(screen.ThrowMarks(1, 0), 2);
     // A later single of the first player on the revealed 20 counts one.
@@ -514,6 +517,81 @@ TEST_F(DartsCricketScreen, TheGameRulesDriveTheMirrorThroughTheirScoring) {
     EXPECT_EQ(screen.Marks(0, target), 2);
     EXPECT_EQ(Shown(screen.MarkSymbol(0, target), cseCricket::kSymbolNode), 1);
     EXPECT_EQ(screen.DartsShown(), 1);
+}
+
+// The game stores in the record the marks a dart counted, so a hidden target's first triple arrives as 4
+// and a bull that counted nothing as 0: the screen still shows a triple's three marks and the bull it hit.
+TEST_F(DartsCricketScreen, ARecordCountingMoreThanATripleShowsThreeMarksAndABullKeepsItsLabel) {
+    MGDartsCseCricket screen(0);
+    Ready(screen);
+    DartsGameRules rules;
+    rules.SetupGame(kGameCricket, 0, 2, 0, -1);
+    rules.m_screen = &screen;
+    rules.DrawCricketTargets();
+    // Seven hidden numbers, 14 to 20: the bull is no target in this game.
+    for (int32_t i = 0; i < kCricketTargets; ++i) rules.m_targets[i] = 19 - i;
+    screen.SetCricketVariant(2);
+    screen.SetCricketTargets(rules.m_targets, kCricketTargets);
+    screen.ShowGameBoard();
+    screen.SetInning(0, 1, 20);
+    const int32_t number = 17;
+    auto land = [&](int32_t n, int32_t multiplier) {
+        DartsThrow t;
+        t.number = n;
+        t.multiplier = multiplier;
+        t.isBull = n == 25 ? 1 : 0;
+        t.isInnerBull = n == 25 && multiplier == 2 ? 1 : 0;
+        const DartsThrow stored = rules.ScoreDart(t);
+        rules.AdvanceTurn();
+        return stored;
+    };
+    EXPECT_EQ(land(number, 3).multiplier, 4);  // the hidden target's first hit
+    CSEObj* display = screen.DartDisplay(0, 0);
+    for (int32_t k = 0; k < 6; ++k) EXPECT_EQ(Hidden(display, cseCricket::kDartLabels[k]), k != 2) << k;
+    EXPECT_EQ(land(number, 1).multiplier, 1);
+    // The inning row comes up with the second dart: its first cell shows three marks, not "none".
+    CSEObj* row = screen.InningRow(0);
+    ASSERT_FALSE(row->IsHidden());
+    EXPECT_EQ(Shown(row, cseCricket::kRowCells[0]), 2);
+    EXPECT_EQ(Shown(row, cseCricket::kRowCells[1]), 0);
+    // An inner bull counts nothing here and still reads as an inner bull.
+    EXPECT_EQ(land(25, 2).multiplier, 0);
+    display = screen.DartDisplay(0, 2);
+    for (int32_t k = 0; k < 6; ++k) EXPECT_EQ(Hidden(display, cseCricket::kDartLabels[k]), k != 4) << k;
+}
+
+// The screen's marks follow the game's through the game's own scoring: the first hit of a hidden target counts
+// one mark more than its ring, once; a first single leaves the target open with two marks.
+TEST_F(DartsCricketScreen, AHiddenTargetsFirstHitShowsTheMarksTheGameCounted) {
+    struct Case {
+        int32_t multiplier;
+    };
+    for (const Case& c : {Case{1}, Case{2}, Case{3}}) {
+        MGDartsCseCricket screen(0);
+        Ready(screen);
+        DartsGameRules rules;
+        rules.SetupGame(kGameCricket, 0, 2, 0, -1);
+        rules.m_screen = &screen;
+        rules.DrawCricketTargets();
+        screen.SetCricketVariant(2);
+        screen.SetCricketTargets(rules.m_targets, kCricketTargets);
+        screen.ShowGameBoard();
+        screen.SetInning(0, 1, 20);
+        const int32_t code = rules.m_targets[0];
+        DartsThrow t;
+        t.number = code == cseCricket::kBullCode ? 25 : code + 1;
+        t.multiplier = code == cseCricket::kBullCode ? std::min(c.multiplier, 2) : c.multiplier;
+        t.isBull = code == cseCricket::kBullCode ? 1 : 0;
+        t.isInnerBull = t.isBull != 0 && t.multiplier == 2 ? 1 : 0;
+        rules.ScoreDart(t);
+        const int32_t counted = t.multiplier + 1;
+        EXPECT_EQ(rules.m_marks[0][0], std::min(counted, 3)) << c.multiplier;
+        EXPECT_EQ(screen.Marks(0, 5), counted) << c.multiplier;
+        EXPECT_EQ(screen.Revealed(0, 5), 1) << c.multiplier;
+        EXPECT_EQ(Shown(screen.MarkSymbol(0, 0), cseCricket::kSymbolNode), std::min(counted, 3) - 1) << c.multiplier;
+        EXPECT_EQ(MarksFrame(screen, 0, 0), std::min(counted, 3) - 1) << c.multiplier;
+        EXPECT_EQ(screen.ThrowMarks(0, 0), std::min(counted, 3)) << c.multiplier;
+    }
 }
 
 // ---- the shoot-out screen

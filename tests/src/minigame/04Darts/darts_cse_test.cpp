@@ -804,9 +804,40 @@ TEST_F(DartsCountUpScreen, ATwoPlayerResultShowsTheLeadOnTheWinnersSetOrTheDrawN
             for (int32_t i = 0; i < 3; ++i)
                 EXPECT_EQ(ShownFrame(obj, cseCountUp::kLead[side][i]), c.lead[side][i]) << c.winner << " " << i;
         EXPECT_EQ(ShownFrame(obj, cseCountUp::kDraw[0]) != -1, c.winner == 2) << c.winner;
-        EXPECT_EQ(ShownFrame(obj, cse01::kTwoScore[0][2]), c.first >= 100 ? (c.first / 100) % 10 : -1) << c.winner;
+        EXPECT_EQ(ShownFrame(obj, cseCountUp::kTwoScore[0][2][2]), c.first >= 100 ? (c.first / 100) % 10 : -1)
+            << c.winner;
         // From 100 the rating takes three integer places and the long separator.
         EXPECT_EQ(ShownFrame(obj, cseCountUp::kTwoRating[1].three[0]), 1) << c.winner;
         EXPECT_NE(ShownFrame(obj, cseCountUp::kTwoRating[1].longSeparator), -1) << c.winner;
+    }
+}
+
+// Each final score of a two-player result takes the node row of its own digit count, the other rows stay
+// hidden: 7 on the one-place row, 42 on the two-place row, and so on up to four places.
+TEST_F(DartsCountUpScreen, ATwoPlayerResultShowsEachScoreOnTheRowOfItsDigitCount) {
+    MGDartsCseCountUp screen(0);
+    Ready(screen);
+    CSEObj* obj = screen.GetObj(cse01::kTwoResult);
+    struct Case {
+        int32_t first, second;
+    };
+    for (const Case& c : {Case{7, 42}, Case{501, 1234}, Case{42, 0}}) {
+        DartsGameResult result;
+        result.winner = c.first > c.second ? 0 : 1;
+        result.score[0] = c.first;
+        result.score[1] = c.second;
+        screen.ShowResult(result);
+        for (int32_t p = 0; p < 2; ++p) {
+            const int32_t score = result.score[p];
+            const int32_t places = score >= 1000 ? 4 : score >= 100 ? 3 : score >= 10 ? 2 : 1;
+            for (int32_t row = 0; row < 4; ++row) {
+                int32_t rest = score;
+                for (int32_t i = 0; i <= row; ++i, rest /= 10) {
+                    const int32_t want = row == places - 1 ? rest % 10 : -1;
+                    EXPECT_EQ(ShownFrame(obj, cseCountUp::kTwoScore[p][row][i]), want)
+                        << "score " << score << " row " << row << " place " << i;
+                }
+            }
+        }
     }
 }

@@ -5,6 +5,8 @@
 #include "src/action/action_turn_page.h"
 
 #include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
+#include "src/mission/mission_flags.h"
 #include "src/action/screen_fade.h"
 #include "src/minigame/04Darts/darts_award.h"
 #include "src/minigame/04Darts/darts_camera.h"
@@ -1058,6 +1060,46 @@ TEST_F(DartsGame, TheAwardCutInReplaysTheDartUnderItsCameraAndMovieAndPutsBothBa
     delete camera;
 }
 
+// The award cut-in shuts the pause menus only on a mission that asks for it (attribute bit 27); both menus
+// open again when the cut-in ends, whatever the mission.
+TEST_F(DartsGame, TheAwardCutInShutsThePauseMenusOnlyAsTheMissionAsksAndOpensThemAfter) {
+    auto* pause = new CActionPauseMan(kPauseManagerId, 0, 0, kActionNoParent);
+    auto* select = new CActionSelectPause(kSelectPauseActionId, 0, 0, kActionNoParent);
+    struct AttributeScope {
+        uint32_t saved = MissionAttributeStandIn;
+        ~AttributeScope() { MissionAttributeStandIn = saved; }
+    } scope;
+    struct Case {
+        const char* what;
+        uint32_t attributes;
+        uint8_t blockedDuring;
+    };
+    const Case cases[] = {{"a mission with attribute bit 27", 1u << 27, 1}, {"a mission without it", 0u, 0}};
+    for (const Case& c : cases) {
+        MissionAttributeStandIn = c.attributes;
+        pause->SetMenuBlocked(0);
+        select->m_menuKind = 1;
+        DartsManager darts;
+        DartsTestPad pad;
+        GameSequence game(&darts, kNextLeave);
+        game.m_listeners[0] = &pad.listener;
+        game.m_player = 0;
+        game.m_award = kAwardTon80;
+        game.SetState(39);
+        game.Step();
+        ASSERT_NE(dynamic_cast<AwardSequence*>(game.m_child), nullptr) << c.what;
+        EXPECT_EQ(pause->m_menuBlocked, c.blockedDuring) << c.what;
+        EXPECT_EQ(select->m_menuKind, c.blockedDuring != 0 ? 0 : 1) << c.what;
+        pad.Press(1u << (ConfirmButtonIndex & 31));  // the player skips the cut-in
+        for (int32_t i = 0; i < 5 && game.GetState() == 40; ++i) game.Step();
+        EXPECT_EQ(game.GetState(), 34) << c.what;
+        EXPECT_EQ(game.m_child, nullptr) << c.what;
+        EXPECT_EQ(pause->m_menuBlocked, 0) << c.what;
+        EXPECT_EQ(select->m_menuKind, 1) << c.what;
+        game.m_listeners[0] = nullptr;
+    }
+}
+
 // While aiming, pad bit 8 opens the rule pictures and pad bit 4 the score detail, except where they are not
 // offered.
 TEST_F(DartsGame, AimingOpensTheRulePicturesOrTheScoreDetailOnlyWhereTheyAreOffered) {
@@ -1119,6 +1161,35 @@ TEST_F(DartsGame, AHostessOpponentPutsHerModelIntoTheHeatActionNameSlot) {
         GameSequence game(&darts, kNextLeave);
         EXPECT_STREQ(heat->GetNameSlot(1), c.slot != nullptr ? c.slot : "untouched") << c.what;
         EXPECT_EQ(game.m_hactIndex, c.slot != nullptr ? 4 : kNoHact) << c.what;
+    }
+}
+
+// Before a thrower's start scene the heat-action manager's name slot 0 takes that thrower's own model.
+TEST_F(DartsGame, TheStartSceneNamesTheThrowersModelInTheFirstHeatActionSlot) {
+    auto* heat = new CActionHActManager(112, 0, 0, kActionNoParent);
+    ASSERT_EQ(GetHActManager(), heat);
+    struct Case {
+        const char* what;
+        int32_t solo, player, kind;
+    };
+    const Case cases[] = {{"alone, the third protagonist", 1, 0, 2},
+                          {"against an opponent, the second thrower in the alternate dress", 0, 1, 23}};
+    for (const Case& c : cases) {
+        DartsManager darts;
+        darts.m_gameType = kGameZeroOne;
+        darts.m_solo = c.solo;
+        darts.m_opponent = 0;
+        GameSequence game(&darts, kNextLeave);
+        delete game.m_hactFigure[c.player];
+        game.m_hactFigure[c.player] = new DartsFigure(c.kind);
+        heat->SetNameSlot("untouched", 0);
+        game.m_player = c.player;
+        game.SetState(21);
+        game.Step();
+        EXPECT_EQ(game.GetState(), 22) << c.what;
+        EXPECT_STREQ(heat->GetNameSlot(0), DartsFigure::GetModelName(c.kind)) << c.what;
+        ASSERT_NE(dynamic_cast<HactSequence*>(game.m_child), nullptr) << c.what;
+        EXPECT_EQ(static_cast<HactSequence*>(game.m_child)->m_row, HactRowOfFigure(c.kind)) << c.what;
     }
 }
 
