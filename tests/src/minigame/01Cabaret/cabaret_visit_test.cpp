@@ -631,7 +631,7 @@ TEST_F(CabaretVisit, ResettingToTheSceneCameraDropsTheTalkCamerasScriptedMove) {
     ASSERT_NE(talk, nullptr);
     CMsgCamera talkCamera;
     talk->talkCamera = &talkCamera;
-    const float eye[3] = {1.0f, 1.5f, 2.0f}, target[3] = {0.0f, 1.2f, -1.0f};
+    const float eye[4] = {1.0f, 1.5f, 2.0f, 0.0f}, target[4] = {0.0f, 1.2f, -1.0f, 0.0f};
     talkCamera.AddKey(0, 30.0f, eye, target, 0);
     ASSERT_TRUE(talkCamera.HasKeyPair());
     m->sceneCamera = 16;
