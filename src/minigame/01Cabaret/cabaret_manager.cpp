@@ -99,9 +99,9 @@ CActCabaretManager::CActCabaretManager(int32_t id, int32_t priority, int32_t hea
     if (Motion::ResourceManager* motions = MotionManager::Get()) motions->RequestArchive(kClubMotionArchive, false, false);
     if (CActionPtcMan* particles = GetPtcManager()) particles->LoadStageArchive(kClubParticleArchive);
     COwnedSIXAXISListener::Attach(&listener, kClubPadSlot, kClubPadRow);
-    CabaretLoadProtagonistVoice(*this);
+    LoadPlayerVoiceSheet();
     CabaretRequestPropResources();
-    CabaretStartAmbience(*this);
+    StartAmbience();
     g_CabaretVisitBill.talkCounter = 0;
     g_CabaretVisitBill.nominationFee = 0;
     g_CabaretVisitBill.foodAndDrink = 0;
@@ -114,7 +114,7 @@ CActCabaretManager::CActCabaretManager(int32_t id, int32_t priority, int32_t hea
         SelectCurrentHostess();
         CreateAction(kCabaretHeartActionId, nullptr);
     }
-    CabaretStartScreenEffect(*this);
+    StartClubScreenEffect();
     CabaretRegisterCamera(*this);
     DressRaisedHostesses();
     // The club's flag of a pending story event: the first hostess of this club and of the protagonist's type.
@@ -183,21 +183,26 @@ void CActCabaretManager::CreateDrawNode() { new CDrawBase(this, nullptr, kManage
 void CActCabaretManager::Draw() {
     if ((flags & kCabaretReady) == 0) return;
     const int32_t pass = SceneCameras.currentPass;
-    if (pass == 4 || pass == 5 || pass == 10 || pass == 12) CabaretDrawTableProps(*this, pass);
-    if (pass == 22) CabaretDrawReceipt(*this);
+    if (pass == 4 || pass == 5 || pass == 10 || pass == 12) DrawTableProps(pass);
+    if (pass == 22) DrawReceipt();
 }
 
 void CActCabaretManager::PostUpdate() {
     if ((flags & kCabaretReady) == 0 || halt != 0) return;
-    CabaretUpdateLookSolvers(*this);
-    CabaretUpdateCamera(*this);
+    UpdateActorLooks();
+    UpdateCamera();
     if (auto* gaze = dynamic_cast<CActCabaretHeatEyes*>(GetActionById(kCabaretHeatEyesActionId)))
         gaze->UpdateHostessLook();
-    if (phase == 0 || phase == 8) CabaretRestoreTalkEmotions(*this);
+    if (phase == 0 || phase == 8) RestoreTalkEmotions();
     // The actors hold still while a scene settles, during the gaze test and on the way out.
     if (phase != 2 && phase != 6 && phase != 8) {
-        if (TalkOpen()) CabaretStoreTalkEmotions(*this);
-        CabaretUpdateActorMotions(*this);
+        ChainActorMotions();
+        TrackMotionEvents();
+        ReapplyMotionLooks();
+        if (TalkOpen()) StoreTalkEmotions();
+        PlaceHandProps();
+        FollowHandProps();
+        MoveHostessToPlayer();
     }
     if (FadeAtClear()) {
         if (currentScene != kSceneSelectHostess && currentScene != kScenePaymentTalk &&
@@ -280,7 +285,7 @@ bool CActCabaretManager::StartSceneFaded() {
     }
     currentScene = nextScene;
     ApplyPendingHostessChange();
-    if (!SceneActorsExist() || !CabaretSetUpSceneActors(*this)) {
+    if (!SceneActorsExist() || !SetUpSceneActors()) {
         // Ask the wanderer manager and the entity manager to bring back the actors they dropped; the next
         // frame tries again.
         for (int32_t owner : {kClubWandererManagerId, kClubEntityManagerId})
@@ -289,7 +294,7 @@ bool CActCabaretManager::StartSceneFaded() {
     }
     if (!PlaceSceneActors()) return false;
     ChooseSceneTalk();
-    if (!CabaretSetSceneCamera(*this)) return false;
+    if (!SetSceneCamera()) return false;
     for (CabaretActorRecord& a : actors) {
         a.eyeYaw = a.eyePitch = a.headYaw = a.headPitch = 0;
         a.talkStartEmotion = a.currentEmotion = 5;
@@ -297,11 +302,11 @@ bool CActCabaretManager::StartSceneFaded() {
         a.settleCounter = 0;
     }
     flags &= ~kCabaretMotionsB;
-    CabaretStartSceneMotions(*this);
-    CabaretLoadHostessVoice(*this);
-    CabaretPlaceTableProps(*this);
-    CabaretApplyTalkStartEmotions(*this);
-    CabaretSelectSceneLightSet(*this);
+    StartSceneMotions();
+    LoadHostessVoiceSheet();
+    PlaceTableProps();
+    ApplyTalkEmotions();
+    SelectSceneLights();
     if (CActCabaretHeart* heart = Heart()) heart->gauge.display = heart->gauge.target;
     flags &= ~(kCabaretTalkCamera | kCabaretOrderRolled);
     if ((flags & kCabaretEntryTalkAsked) == 0 && currentScene != kSceneSelectHostess) {
@@ -327,12 +332,12 @@ bool CActCabaretManager::SceneActorsExist() const {
 bool CActCabaretManager::StartSceneCut() {
     currentScene = nextScene;
     ApplyPendingHostessChange();
-    if (!SceneActorsExist() || !CabaretSetUpSceneActors(*this) || !PlaceSceneActors()) return false;
+    if (!SceneActorsExist() || !SetUpSceneActors() || !PlaceSceneActors()) return false;
     ChooseSceneTalk();
     flags &= ~kCabaretMotionsB;
-    CabaretLoadHostessVoice(*this);
-    CabaretPlaceTableProps(*this);
-    CabaretApplyTalkStartEmotions(*this);
+    LoadHostessVoiceSheet();
+    PlaceTableProps();
+    ApplyTalkEmotions();
     nextScene = kCabaretSceneNone;
     return true;
 }
@@ -392,7 +397,7 @@ bool CActCabaretManager::PlaceSceneActors() {
 }
 
 bool CActCabaretManager::IsSceneSettled() {
-    if (!CabaretAreActorsSettled(*this) || !CabaretAreCueSheetsLoaded(*this)) return false;
+    if (!AreActorsSettled() || !CabaretAreCueSheetsLoaded(*this)) return false;
     // The new scene starts without what the previous one left playing.
     if (!FadeRunning())
         if (CActionPtcMan* particles = GetPtcManager()) particles->KillAll();
@@ -421,7 +426,7 @@ bool CActCabaretManager::StartSceneTalk() {
     if (talk == nullptr || !talk->HasTalk(speakerId, uint16_t(variant), talkNumber, listenerId)) return false;
     if (talk->RequestTalk(speakerId, uint16_t(variant), talkNumber, listenerId, 1) == 0) return false;
     CabaretHandViewToTalkCamera(*this);
-    CabaretApplyTalkStartEmotions(*this);
+    ApplyTalkEmotions();
     return true;
 }
 

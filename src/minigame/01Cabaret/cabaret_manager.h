@@ -99,6 +99,53 @@ public:
     CActCabaretHeart* Heart() const;
     bool IsFreeVisit() const;
 
+    // ---- the visit's presentation (club_presentation.cpp)
+    // Scene actors: each scene actor entry's motion played, chained and settled; looks and talk emotions.
+    bool SetUpSceneActors();
+    void StartSceneMotions();
+    void StartActorMotion(const CabaretSceneActor& entry);
+    // The motion an actor of the role plays for a scene's motion name: a started motion goes on in its loop,
+    // the hostess keeps her sofa posture.
+    const char* ResolveSceneMotion(int32_t role, const char* motionName);
+    void ApplyMotionLooks(int32_t role, const char* motionName);
+    bool AreActorsSettled();
+    void ChainActorMotions();
+    void TrackMotionEvents();
+    void ReapplyMotionLooks();
+    void UpdateActorLooks();
+    void ApplyTalkEmotions();
+    void StoreTalkEmotions();
+    void RestoreTalkEmotions();
+    // Props: hand props from the actors' motions, table props at their slots.
+    void PlaceHandProps();
+    // What the actor holds is dropped and disposed of, the new kinds are spawned into its hands (glasses
+    // with their drink); nothing when the kinds are unchanged or the actor is missing.
+    void SetHandProps(int32_t role, int32_t left, int32_t right);
+    void RemoveHandProp(int32_t role, bool right);
+    void PlaceTableProps();
+    // Each frame: the glass the help hostess carries and the ashtrays the waiter changes follow their hands.
+    void FollowHandProps();
+    // The visible table props in scene pass 10 (opaque parts) and 12 (the sorted parts in three groups).
+    void DrawTableProps(int32_t pass);
+    // Sub-command 13: under a black screen the hostess moves beside the player, then the screen clears.
+    void MoveHostessToPlayer();
+    // Camera, light sets and the club's screen effect.
+    bool SetSceneCamera();
+    void UpdateCamera();
+    // The cabaret command's camera choices (sub-commands 4, 14, 15) and light sets (21, values 0-2).
+    void ResetToSceneCamera();
+    void SelectPanCamera(int32_t value);
+    void SelectPairCamera(int32_t value);
+    void SetLightSet(int32_t value);
+    void SelectSceneLights();
+    void StartClubScreenEffect();
+    // Voices and ambience.
+    void LoadPlayerVoiceSheet();
+    void LoadHostessVoiceSheet();
+    void StartAmbience();
+    // The receipt of the payment talk (scene pass 22).
+    void DrawReceipt();
+
     CCabaretParam param;
     CabaretActorRecord actors[kCabaretRoles];
     int32_t phase = 4;

@@ -853,19 +853,15 @@ int32_t CabaretCommand(int32_t sub, int32_t value, int32_t a, int32_t b, int32_t
         if (sub == 2) CabaretSetScriptEyeLook(*m, value, int8_t(a), int8_t(b), int8_t(c));
         else CabaretSetScriptHeadLook(*m, value, int8_t(a), int8_t(b));
         break;
-    case 4: CabaretResetTalkCamera(*m); break;
+    case 4: m->ResetToSceneCamera(); break;
     case 5: m->choice = int16_t(value); break;
     case 6: m->forcedNextScene = kSceneGaze; break;
     case 7: m->forcedNextScene = kSceneRumourIn; break;
     case 8: m->PayBill(); break;
     case 12: m->forcedNextScene = kSceneNull; break;
     case 13: m->flags |= kCabaretMoveToPlayer; break;
-    case 14:
-        if (value >= -1 && value <= 2) CabaretPanCamera(*m, value < 0 ? -1 : 22 + 2 * value);
-        break;
-    case 15:
-        if (value >= -1 && value <= 2) CabaretPairedCamera(*m, value < 0 ? -1 : 16 + 2 * value);
-        break;
+    case 14: m->SelectPanCamera(value); break;
+    case 15: m->SelectPairCamera(value); break;
     case 16:
         if (value >= 0 && value < 32) m->scriptBytes[value] = int8_t(a);
         break;
@@ -880,9 +876,7 @@ int32_t CabaretCommand(int32_t sub, int32_t value, int32_t a, int32_t b, int32_t
         if (const CabaretHostessParam* p = m->CurrentHostessParam(); p != nullptr && value >= 0 && value < 8)
             m->image = p->extra[value];
         break;
-    case 21:
-        if (value >= 0 && value <= 2) CabaretSetLightSet(*m, 3000 + value);
-        break;
+    case 21: m->SetLightSet(value); break;
     default: break;
     }
     return 1;

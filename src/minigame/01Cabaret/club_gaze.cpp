@@ -364,7 +364,7 @@ void CActCabaretHeatEyes::UpdateCamera() {
             camera_->m_eye[i] = cameraEye[i];
             camera_->m_target[i] = cameraTarget[i];
         }
-        camera_->m_fov = core.fov * kGazeDegreesToAngle;
+        camera_->SetFovDegrees(core.fov);
     }
 }
 
@@ -479,7 +479,7 @@ void CActCabaretHeatEyes::StepState() {
                     talkCamera->m_eye[i] = cameraEye[i];
                     talkCamera->m_target[i] = cameraTarget[i];
                 }
-                talkCamera->m_fov = core.fov * kGazeDegreesToAngle;
+                talkCamera->SetFovDegrees(core.fov);
                 talkCamera->mode = kGazeTalkCameraFree;
                 talkCamera->SetFocus(0, 128, 0.0f);
             }
@@ -493,7 +493,7 @@ void CActCabaretHeatEyes::StepState() {
                     camera_->m_eye[i] = current->m_eye[i];
                     camera_->m_target[i] = current->m_target[i];
                 }
-                camera_->m_fov = current->m_fov;
+                camera_->SetFov(current->GetFov());
             }
         if (!talkRunning) {
             done = true;

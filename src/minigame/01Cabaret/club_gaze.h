@@ -90,6 +90,8 @@ public:
     void UpdateHostessLook();
     void SetupCamera();
     void UpdateCamera();
+    // The test's own camera (null when it could not be made).
+    const CCameraStatic* Camera() const { return camera_; }
     // Points the scene's character light from beside the player at the hostess.
     void UpdateGazeLight();
 

@@ -54,6 +54,9 @@
 #include "src/string_tbl/str_tbl_text.h"
 #include "src/string_tbl/text_tables.h"
 #include "src/util/number_text.h"
+#include "src/wanderer/ai_chip.h"
+#include "src/cloth_human.h"
+#include "src/cloth_obj.h"
 
 namespace {
 
@@ -142,7 +145,58 @@ bool PresActorBoneWorld(CActCabaretManager& m, int32_t role, Human* h, CabaretAc
 void CabaretBuildMotionTable(CActCabaretManager& m) { m.presentation.motions.Build(ResolveMotionIdByName); }
 void CabaretFreeMotionTable(CActCabaretManager& m) { m.presentation.motions.Free(); }
 
-bool CabaretSetUpSceneActors(CActCabaretManager& m) {
+namespace club_cloth {
+
+// The cloth part kinds a scene retunes: hair, skirts and the two spring kinds.
+constexpr int32_t kHair = 6, kSkirt = 10, kSpringA = 11, kSpringB = 12;
+constexpr const char* kPlayerModel = "c_am_minegawa_185";
+
+struct ClothPose {
+    float p[4];
+    uint8_t on;
+};
+// A skirt hangs free while its hostess stands and is held to her lap while she sits.
+constexpr ClothPose kSkirtStanding = {{0.2f, 0.75f, 0.0f, 0.0f}, 0};
+constexpr ClothPose kSkirtSeated = {{0.0f, 0.0f, 0.04f, 0.04f}, 1};
+// The springs of kinds 11 and 12 by part order (the last row serves every later part): stiff enough that
+// ribbons and sleeves settle in a few frames in the sofa and the standing poses.
+constexpr float kSprings[3][4] = {{0.3f, 0.3f, 0.1f, 0.1f}, {0.25f, 0.25f, 0.08f, 0.08f}, {0.2f, 0.2f, 0.06f, 0.06f}};
+
+void SetPose(CClothObjChara* part, const ClothPose& pose) {
+    for (int32_t i = 0; i < 4; ++i) part->m_poseParams[i] = pose.p[i];
+    part->m_poseSwitch = pose.on;
+}
+
+// The scenes in which the actors stand: choosing the hostess, the greeting and leaving the club.
+bool StandingScene(int32_t scene) { return scene == kSceneSelectHostess || scene == kSceneGreeting || scene == kSceneLeaveShop; }
+
+// Tunes a scene actor's cloth for the pose it holds in the scene.
+void Retune(Human* h, bool woman, int32_t scene) {
+    CClothHuman* cloth = h->m_humanDraw != nullptr ? h->m_humanDraw->m_cloth : nullptr;
+    if (cloth == nullptr) return;
+    const bool standing = StandingScene(scene);
+    if (woman) {
+        for (int32_t n = 0; CClothObjChara* skirt = cloth->GetCloth(kSkirt, n); ++n)
+            SetPose(skirt, standing ? kSkirtStanding : kSkirtSeated);
+        for (const int32_t kind : {kSpringA, kSpringB})
+            for (int32_t n = 0; CClothObjChara* part = cloth->GetCloth(kind, n); ++n)
+                for (int32_t i = 0; i < 4; ++i) part->m_poseParams[i] = kSprings[n < 2 ? n : 2][i];
+        return;
+    }
+    uint8_t player[32];
+    MakeNameKey(player, kPlayerModel);
+    if (std::memcmp(h->m_humanDraw->m_modelKey, player, sizeof player) != 0) return;
+    const float hair = standing ? 0.34f : 0.385f;
+    for (int32_t n = 0; CClothObjChara* part = cloth->GetCloth(kHair, n); ++n)
+        part->m_poseParams[2] = part->m_poseParams[3] = hair;
+}
+
+}  // namespace club_cloth
+
+bool CActCabaretManager::SetUpSceneActors() {
+    CActCabaretManager& m = *this;
+    // Every scene actor takes up its first motion's looks afresh.
+    for (int32_t& id : m.presentation.looksMotionId) id = -1;
     const CabaretSceneSetting* scene = PresScene(m);
     // The held props' kinds are looked up again for the new scene.
     for (int32_t& kind : m.presentation.heldPropKinds) kind = -1;
@@ -173,6 +227,7 @@ bool CabaretSetUpSceneActors(CActCabaretManager& m) {
         const bool woman = role == kPresRoleHostess || role == kPresRoleHelp;
         const int32_t heightClass = h->m_humanDraw != nullptr ? h->m_humanDraw->m_heightClass : -1;
         h->SetScale(CabaretActorScale(woman, m.currentScene, heightClass));
+        club_cloth::Retune(h, woman, m.currentScene);
     }
     return true;
 }
@@ -195,7 +250,8 @@ int32_t CabaretRestartLead(const Motion::MotionRecord* record) {
     return 0;
 }
 
-void CabaretApplyMotionLooks(CActCabaretManager& m, int32_t role, const char* motionName) {
+void CActCabaretManager::ApplyMotionLooks(int32_t role, const char* motionName) {
+    CActCabaretManager& m = *this;
     if (role < 0 || role >= kCabaretRoles) return;
     const int32_t index = m.presentation.motions.FindName(motionName);
     const CabaretMotionEntry* e = m.presentation.motions.Entry(index);
@@ -284,7 +340,8 @@ void CabaretResetHostessCloth(CActCabaretManager& m) {
             CHumanDraw::ResetCloth(h->m_humanDraw);
 }
 
-void CabaretRemoveHandProp(CActCabaretManager& m, int32_t role, bool right) {
+void CActCabaretManager::RemoveHandProp(int32_t role, bool right) {
+    CActCabaretManager& m = *this;
     if (role < 0 || role >= kCabaretRoles) return;
     int32_t& kind = right ? m.actors[role].rightProp : m.actors[role].leftProp;
     if (kind >= 0 && kind < kCabaretPropKinds) {
@@ -298,15 +355,16 @@ void CabaretRemoveHandProp(CActCabaretManager& m, int32_t role, bool right) {
     kind = kCabaretNoPropKind;
 }
 
-void CabaretSetHandProps(CActCabaretManager& m, int32_t role, int32_t left, int32_t right) {
+void CActCabaretManager::SetHandProps(int32_t role, int32_t left, int32_t right) {
+    CActCabaretManager& m = *this;
     if (role < 0 || role >= kCabaretRoles) return;
     CabaretActorRecord& a = m.actors[role];
     if (a.leftProp == left && a.rightProp == right) return;
     Human* h = PresActor(m, role);
     if (h == nullptr) return;
     h->DropHeldObjects();
-    CabaretRemoveHandProp(m, role, true);
-    CabaretRemoveHandProp(m, role, false);
+    m.RemoveHandProp(role, true);
+    m.RemoveHandProp(role, false);
     for (const bool second : {false, true}) {
         const int32_t kind = second ? right : left;
         if (kind < 0 || kind >= kCabaretPropKinds || m.presentation.propLinks[kind] != 0) continue;
@@ -325,20 +383,46 @@ void CabaretSetHandProps(CActCabaretManager& m, int32_t role, int32_t left, int3
 
 namespace {
 
-void StartActorMotion(CActCabaretManager& m, const CabaretSceneActor& entry) {
-    Human* h = PresActor(m, entry.role);
-    const CabaretMotionEntry* e = m.presentation.motions.Entry(entry.motion);
-    if (h == nullptr || h->m_motion == nullptr || e == nullptr) return;
-    const char* name = m.presentation.motions.Resolve(PresMotionId(h), e->name, entry.role == kPresRoleHostess,
-                                                      m.currentScene, m.param.club, m.flags);
+// The scene role of a human (-1 for one that is none of the visit's actors).
+int32_t PresRoleOf(const CActCabaretManager& m, const Human* h) {
+    for (int32_t role = 0; h != nullptr && role < kCabaretRoles; ++role)
+        if (PresActor(m, role) == h) return role;
+    return -1;
+}
+
+// Plays a motion by name on a human, which becomes the current AI-chip owner first (the motion request
+// goes to the chips of the one that plays it); the id it asked for, 0 for a name without one.
+int32_t PresPlayMotion(const CActCabaretManager& m, Human* h, const char* name) {
+    AIChipRunner::SetCurrentOwner(h);
     const int32_t index = m.presentation.motions.FindName(name);
     const int32_t id = index >= 0 ? m.presentation.motions.Id(index) : ResolveMotionIdByName(name);
     if (id > 0 && id < 0x8000) h->m_motion->RequestMotion(id);
-    CabaretApplyMotionLooks(m, entry.role, name);
+    return id;
+}
+
+}  // namespace
+
+const char* CActCabaretManager::ResolveSceneMotion(int32_t role, const char* motionName) {
+    const bool hostess = role == kPresRoleHostess && param.currentHostess != kCabaretNoHostess;
+    return presentation.motions.Resolve(PresMotionId(PresActor(*this, role)), motionName, hostess, currentScene,
+                                        param.club, flags);
+}
+
+void CActCabaretManager::StartActorMotion(const CabaretSceneActor& entry) {
+    if (entry.role < 0 || entry.role >= kCabaretRoles) return;
+    Human* h = PresActor(*this, entry.role);
+    const CabaretMotionEntry* e = presentation.motions.Entry(entry.motion);
+    if (h == nullptr || h->m_motion == nullptr || e == nullptr) return;
+    const char* name = ResolveSceneMotion(entry.role, e->name);
+    const int32_t id = PresPlayMotion(*this, h, name);
+    ApplyMotionLooks(entry.role, name);
+    // The looks of this motion are in: the per-frame re-apply leaves it alone once it plays.
+    presentation.looksMotionId[entry.role] = id;
 }
 
 // The hand props of every actor from the motion it plays.
-void PlaceHandProps(CActCabaretManager& m) {
+void CActCabaretManager::PlaceHandProps() {
+    CActCabaretManager& m = *this;
     for (int32_t role = 0; role < kCabaretRoles; ++role) {
         const Human* h = PresActor(m, role);
         if (h == nullptr) continue;
@@ -347,11 +431,9 @@ void PlaceHandProps(CActCabaretManager& m) {
         int32_t left = kCabaretNoPropKind, right = kCabaretNoPropKind;
         CabaretChooseHandProps(role, index, int32_t(frame), (m.flags & kCabaretSeated) != 0, m.param.club, left,
                                right);
-        CabaretSetHandProps(m, role, left, right);
+        m.SetHandProps(role, left, right);
     }
 }
-
-}  // namespace
 
 uint32_t CabaretSceneEventFlags(int32_t scene, int32_t talkCounter) {
     if (scene == kSceneFreeTalk1_2) return 0x2000;
@@ -388,11 +470,10 @@ uint32_t CabaretMotionEventFlags(uint32_t flags, int32_t motion, float frame, in
     return flags;
 }
 
-namespace {
-
 // The help hostess pours or wipes and the waiter changes the ashtray when the scene asked for it; then the
 // flags of the motions being played.
-void TrackMotionEvents(CActCabaretManager& m) {
+void CActCabaretManager::TrackMotionEvents() {
+    CActCabaretManager& m = *this;
     struct Pending {
         uint32_t flag;
         int32_t role, motion;
@@ -407,13 +488,15 @@ void TrackMotionEvents(CActCabaretManager& m) {
             CabaretSceneActor entry;
             entry.role = p.role;
             entry.motion = p.motion;
-            StartActorMotion(m, entry);
+            m.StartActorMotion(entry);
         }
         m.flags &= ~p.flag;
         break;
     }
-    for (int32_t role = 0; role < kCabaretRoles; ++role) {
-        const Human* h = PresActor(m, role);
+    // Only the scene's own actors: one that the scene leaves out stands hidden in whatever it last played.
+    const CabaretSceneSetting* scene = PresScene(m);
+    for (int32_t i = 0; scene != nullptr && i < scene->actorCount && i < kCabaretSceneActors; ++i) {
+        const Human* h = PresActor(m, scene->actors[i].role);
         if (h == nullptr || h->m_motion == nullptr) continue;
         const int32_t motion = m.presentation.motions.FindId(PresMotionId(h));
         bool second = false;
@@ -423,34 +506,36 @@ void TrackMotionEvents(CActCabaretManager& m) {
     }
 }
 
-}  // namespace
-
-void CabaretStartSceneMotions(CActCabaretManager& m) {
+void CActCabaretManager::StartSceneMotions() {
+    CActCabaretManager& m = *this;
     m.flags &= ~kCabaretPostureB;
     const CabaretSceneSetting* scene = PresScene(m);
     for (int32_t i = 0; scene != nullptr && i < scene->actorCount && i < kCabaretSceneActors; ++i)
-        StartActorMotion(m, scene->actors[i]);
+        m.StartActorMotion(scene->actors[i]);
     m.flags |= CabaretSceneEventFlags(m.currentScene, g_CabaretVisitBill.talkCounter);
-    PlaceHandProps(m);
+    m.PlaceHandProps();
 }
 
 void PlayCabaretGesture(CActCabaretManager* m, Human* human, const char* motionName, bool force) {
     if (human == nullptr || human->m_motion == nullptr || motionName == nullptr) return;
-    const char* name = motionName;
-    if (m != nullptr) {
-        const int32_t now = m->presentation.motions.FindId(PresMotionId(human));
-        if (!force && (now == 32 || now == 33 || now == 36)) return;
-        const bool isHostess = m->param.GetActorEntityId(kPresRoleHostess) != 0 &&
-                               PresActor(*m, kPresRoleHostess) == human;
-        name = m->presentation.motions.Resolve(PresMotionId(human), motionName, isHostess, m->currentScene,
-                                               m->param.club, m->flags);
+    if (m == nullptr) {
+        // Outside a club visit the gesture plays as it is named.
+        AIChipRunner::SetCurrentOwner(human);
+        const int32_t id = ResolveMotionIdByName(motionName);
+        if (id > 0 && id < 0x8000) human->m_motion->RequestMotion(id);
+        return;
     }
-    const int32_t index = m != nullptr ? m->presentation.motions.FindName(name) : -1;
-    const int32_t id = index >= 0 ? m->presentation.motions.Id(index) : ResolveMotionIdByName(name);
-    if (id > 0 && id < 0x8000) human->m_motion->RequestMotion(id);
+    const int32_t now = m->presentation.motions.FindId(PresMotionId(human));
+    if (!force && (now == 32 || now == 33 || now == 36)) return;
+    const int32_t role = PresRoleOf(*m, human);
+    const char* name = role >= 0 ? m->ResolveSceneMotion(role, motionName)
+                                 : m->presentation.motions.Resolve(PresMotionId(human), motionName, false,
+                                                                   m->currentScene, m->param.club, m->flags);
+    PresPlayMotion(*m, human, name);
 }
 
-void CabaretMoveHostessToPlayer(CActCabaretManager& m) {
+void CActCabaretManager::MoveHostessToPlayer() {
+    CActCabaretManager& m = *this;
     if ((m.flags & kCabaretMoveToPlayer) == 0) return;
     if (PresFadeRunning()) return;
     if (g_ScreenFade.alpha < 1.0f) {
@@ -476,7 +561,8 @@ void CabaretMoveHostessToPlayer(CActCabaretManager& m) {
     }
 }
 
-bool CabaretAreActorsSettled(CActCabaretManager& m) {
+bool CActCabaretManager::AreActorsSettled() {
+    CActCabaretManager& m = *this;
     const CabaretSceneSetting* scene = PresScene(m);
     if (scene == nullptr) return true;
     uint8_t counters[kCabaretSceneActors] = {};
@@ -499,7 +585,8 @@ bool CabaretAreActorsSettled(CActCabaretManager& m) {
     return settled;
 }
 
-void CabaretUpdateActorMotions(CActCabaretManager& m) {
+void CActCabaretManager::ChainActorMotions() {
+    CActCabaretManager& m = *this;
     const CabaretSceneSetting* scene = PresScene(m);
     for (int32_t i = 0; scene != nullptr && i < scene->actorCount && i < kCabaretSceneActors; ++i) {
         const CabaretSceneActor& entry = scene->actors[i];
@@ -507,7 +594,7 @@ void CabaretUpdateActorMotions(CActCabaretManager& m) {
         if (h == nullptr || h->m_motion == nullptr) continue;
         // A motion that stands at its end starts again (continuing into its loop when it has one).
         if ((h->m_motion->mainStatus & 0x8000u) != 0) {
-            StartActorMotion(m, entry);
+            m.StartActorMotion(entry);
             continue;
         }
         const int32_t now = PresMotionId(h);
@@ -518,18 +605,28 @@ void CabaretUpdateActorMotions(CActCabaretManager& m) {
         // The scene's motion starts again before it runs into its blend-out, so the actor never drops out of it.
         const CabaretMotionEntry* e = m.presentation.motions.Entry(entry.motion);
         if (e == nullptr) continue;
-        const char* name = m.presentation.motions.Resolve(now, e->name, entry.role == kPresRoleHostess,
-                                                          m.currentScene, m.param.club, m.flags);
+        const char* name = m.ResolveSceneMotion(entry.role, e->name);
         const int32_t wanted = m.presentation.motions.FindName(name);
         const int32_t wantedId = wanted >= 0 ? m.presentation.motions.Id(wanted) : ResolveMotionIdByName(name);
         if (wantedId <= 0 || wantedId != now) continue;
         const int32_t lead = CabaretRestartLead(Motion::BoneMotion::RecordOf(now));
-        if (h->m_motion->GetMotionLength() - h->m_motion->GetFrame() < float(lead)) StartActorMotion(m, entry);
+        if (h->m_motion->GetMotionLength() - h->m_motion->GetFrame() < float(lead)) m.StartActorMotion(entry);
     }
-    TrackMotionEvents(m);
-    PlaceHandProps(m);
-    CabaretFollowHandProps(m);
-    CabaretMoveHostessToPlayer(m);
+}
+
+void CActCabaretManager::ReapplyMotionLooks() {
+    // A motion that an actor took up without a scene start (a talk gesture, a start motion going on in its
+    // loop) brings its own looks; looks a script holds are left to the script.
+    const CabaretSceneSetting* scene = PresScene(*this);
+    for (int32_t i = 0; scene != nullptr && i < scene->actorCount && i < kCabaretSceneActors; ++i) {
+        const int32_t role = scene->actors[i].role;
+        if (role < 0 || role >= kCabaretRoles) continue;
+        const int32_t now = PresMotionId(PresActor(*this, role));
+        if (now < 0 || now == presentation.looksMotionId[role]) continue;
+        presentation.looksMotionId[role] = now;
+        if (const CabaretMotionEntry* e = presentation.motions.Entry(presentation.motions.FindId(now)))
+            ApplyMotionLooks(role, e->name);
+    }
 }
 
 namespace {
@@ -553,25 +650,29 @@ void ForEachEmotionActor(CActCabaretManager& m, bool hostessOnlySeated, F f) {
 
 }  // namespace
 
-void CabaretApplyTalkStartEmotions(CActCabaretManager& m) {
+void CActCabaretManager::ApplyTalkEmotions() {
+    CActCabaretManager& m = *this;
     ForEachEmotionActor(m, false, [&m](int32_t role, HumanTalkEmotion* module) {
         if (role == kPresRoleHostess) m.actors[role].talkStartEmotion = 4;
         if (module != nullptr) module->SetEmotion(m.actors[role].talkStartEmotion);
     });
 }
 
-void CabaretStoreTalkEmotions(CActCabaretManager& m) {
+void CActCabaretManager::StoreTalkEmotions() {
+    CActCabaretManager& m = *this;
     ForEachEmotionActor(m, true, [&m](int32_t role, HumanTalkEmotion* module) {
         if (module != nullptr) m.actors[role].currentEmotion = uint16_t(module->emotion);
     });
 }
 
-void CabaretRestoreTalkEmotions(CActCabaretManager& m) {
+void CActCabaretManager::RestoreTalkEmotions() {
+    CActCabaretManager& m = *this;
     ForEachEmotionActor(m, true, [&m](int32_t role, HumanTalkEmotion* module) {
         if (module != nullptr) module->SetEmotion(m.actors[role].currentEmotion);
     });
 }
-void CabaretUpdateLookSolvers(CActCabaretManager& m) {
+void CActCabaretManager::UpdateActorLooks() {
+    CActCabaretManager& m = *this;
     constexpr float kDegreesToAngle = 182.04445f;
     constexpr int32_t kCabaretLookWeightKind = 1;
     const CabaretSceneSetting* scene = PresScene(m);
@@ -721,7 +822,8 @@ void CabaretDestroyGlassEffects(CActCabaretManager& m) {
     }
 }
 
-void CabaretPlaceTableProps(CActCabaretManager& m) {
+void CActCabaretManager::PlaceTableProps() {
+    CActCabaretManager& m = *this;
     CabaretPresentationState& p = m.presentation;
     const int32_t s = m.currentScene;
     const bool atTable = s == kSceneNormalTalk || (g_CabaretVisitBill.talkCounter != 0 && s != kSceneLeaveShop) ||
@@ -815,7 +917,8 @@ bool HeldFrame(CActCabaretManager& m, int32_t role, CabaretActorBone bone, Cabar
 }  // namespace club_follow
 }  // namespace
 
-void CabaretFollowHandProps(CActCabaretManager& m) {
+void CActCabaretManager::FollowHandProps() {
+    CActCabaretManager& m = *this;
     CabaretPresentationState& p = m.presentation;
     if ((m.flags & kCabaretCarryGlass) != 0) {
         // The help hostess carries the player's glass while she pours or wipes; its liquid goes with it.
@@ -850,8 +953,8 @@ void CabaretFollowHandProps(CActCabaretManager& m) {
 void CabaretRemoveHandProps(CActCabaretManager& m) {
     for (int32_t role = 0; role < kCabaretRoles; ++role) {
         if (Human* h = PresActor(m, role)) h->DropHeldObjects();
-        CabaretRemoveHandProp(m, role, true);
-        CabaretRemoveHandProp(m, role, false);
+        m.RemoveHandProp(role, true);
+        m.RemoveHandProp(role, false);
     }
 }
 
@@ -901,7 +1004,8 @@ int32_t CabaretDrawTableModel(const vqd::cgs_model* model, const float matrix[16
     return 3;
 }
 
-void CabaretDrawTableProps(CActCabaretManager& m, int32_t pass) {
+void CActCabaretManager::DrawTableProps(int32_t pass) {
+    CActCabaretManager& m = *this;
     using namespace club_table_props;
     if (pass != 10 && pass != 12) return;
     CActLightManager* lights = GetLightManager();
@@ -978,8 +1082,8 @@ float PanFrames(const CActCabaretManager& m, int32_t setup) {
 // The talk camera takes the manager camera's view and holds it (free mode, no blend of its own), unless a
 // talk script keeps it to itself.
 void GiveTalkCameraView(CMsgCamera* talkCamera, const CCameraStatic& camera) {
-    CabaretSetCameraEyeTarget(talkCamera, camera.m_eye, camera.m_target);
-    talkCamera->m_fov = camera.m_fov;
+    SetCameraEyeTarget(talkCamera, camera.m_eye, camera.m_target);
+    talkCamera->SetFov(camera.GetFov());
     if (talkCamera->mode != kPresTalkCameraScripted) talkCamera->mode = kPresTalkCameraFree;
     talkCamera->SetFocus(0, 128, 0.0f);
 }
@@ -987,8 +1091,9 @@ void GiveTalkCameraView(CMsgCamera* talkCamera, const CCameraStatic& camera) {
 void ApplyView(CActCabaretManager& m, const CabaretCameraView& v) {
     CCameraStatic* camera = m.presentation.camera;
     if (camera == nullptr) return;
-    CabaretSetCameraEyeTarget(camera, v.eye, v.target);
-    camera->m_fov = v.fovDegrees / kPresDegreesPerAngle;
+    SetCameraEyeTarget(camera, v.eye, v.target);
+    // The set-up's field of view goes to the camera as a 16-bit angle (the camera keeps radians).
+    camera->SetFovAngle16(int32_t(std::lround(v.fovDegrees / kPresDegreesPerAngle)));
     // A talk camera that films the scene follows the manager's view.
     CCCC* talk = GetCCCC();
     CMsgCamera* talkCamera = talk != nullptr ? talk->GetTalkCamera() : nullptr;
@@ -1010,7 +1115,7 @@ bool FollowTalkCamera(CActCabaretManager& m) {
     if (current != nullptr && m.presentation.camera != nullptr && current != m.presentation.camera) {
         std::memcpy(m.presentation.camera->m_eye, current->m_eye, sizeof current->m_eye);
         std::memcpy(m.presentation.camera->m_target, current->m_target, sizeof current->m_target);
-        m.presentation.camera->m_fov = current->m_fov;
+        m.presentation.camera->SetFov(current->GetFov());
     }
     return true;
 }
@@ -1029,7 +1134,7 @@ bool PairView(const CActCabaretManager& m, int32_t k, float t, CabaretCameraView
 
 }  // namespace
 
-void CabaretSetCameraEyeTarget(CCameraBase* camera, const float eye[3], const float target[3]) {
+void SetCameraEyeTarget(CCameraBase* camera, const float eye[3], const float target[3]) {
     if (camera == nullptr) return;
     bool usable = eye[0] != target[0] || eye[1] != target[1] || eye[2] != target[2];
     for (int32_t i = 0; i < 3; ++i) usable = usable && std::isfinite(eye[i]) && std::isfinite(target[i]);
@@ -1065,7 +1170,8 @@ void CabaretRemoveCamera(CActCabaretManager& m) {
     m.presentation.camera = nullptr;
 }
 
-bool CabaretSetSceneCamera(CActCabaretManager& m) {
+bool CActCabaretManager::SetSceneCamera() {
+    CActCabaretManager& m = *this;
     const CabaretSceneSetting* scene = PresScene(m);
     int32_t setup = scene != nullptr ? scene->cameraSetup : kCabaretCameraNone;
     if ((m.flags & kCabaretEntryTalkAsked) != 0 && m.GetSpeakerRole() == kPresRoleHostess && m.talkNumber < 32) {
@@ -1090,7 +1196,8 @@ bool CabaretSetSceneCamera(CActCabaretManager& m) {
     return true;
 }
 
-void CabaretUpdateCamera(CActCabaretManager& m) {
+void CActCabaretManager::UpdateCamera() {
+    CActCabaretManager& m = *this;
     if (GetActionById(kCabaretHeatEyesActionId) != nullptr) return;
     if (FollowTalkCamera(m)) return;
     CabaretPresentationState& p = m.presentation;
@@ -1128,8 +1235,9 @@ void CabaretUpdateCamera(CActCabaretManager& m) {
     if (m.cutInCamera != kCabaretCameraNone) {
         CabaretCameraView a, c;
         if (SetupView(m, m.currentCamera, a) && SetupView(m, m.cutInCamera, c)) {
+            // The cut-in moves from the current set-up's own view to the waiter's set-up and back.
             const float b = CabaretSmoothStep(std::fmax(0.0f, std::fmin(1.0f, p.cameraTimer / 300.0f)));
-            view = CabaretBlendViews(have ? view : a, c, b);
+            view = CabaretBlendViews(a, c, b);
             have = true;
         }
         p.cameraTimer += p.cutInReturning ? -step : step;
@@ -1150,37 +1258,59 @@ void CabaretHandViewToTalkCamera(CActCabaretManager& m) {
     GiveTalkCameraView(talkCamera, *camera);
 }
 
-void CabaretResetTalkCamera(CActCabaretManager& m) {
-    m.currentCamera = m.sceneCamera;
-    m.presentation.cameraTimer = 0.0f;
+void CActCabaretManager::ResetToSceneCamera() {
+    // A talk camera that a script moved drops its keys and clip and frames the talk afresh.
+    CCCC* talk = GetCCCC();
+    if (CMsgCamera* talkCamera = talk != nullptr ? talk->GetTalkCamera() : nullptr) {
+        talkCamera->ClearKeys();
+        talkCamera->StopMotionClip();
+        talkCamera->Reframe();
+    }
+    currentCamera = sceneCamera;
+    presentation.cameraTimer = 0.0f;
 }
 
-void CabaretPanCamera(CActCabaretManager& m, int32_t setup) {
-    if (setup == -1) m.currentCamera = m.sceneCamera;
-    else if (setup == 22 || setup == 24 || setup == 26) m.currentCamera = setup;
-    m.presentation.cameraTimer = 0.0f;
+void CActCabaretManager::SelectPanCamera(int32_t value) {
+    switch (value) {
+    case -1: currentCamera = sceneCamera; break;
+    case 0: currentCamera = 22; break;
+    case 1: currentCamera = 24; break;
+    case 2: currentCamera = 26; break;
+    default: break;  // any other value only restarts the pan
+    }
+    presentation.cameraTimer = 0.0f;
 }
 
-void CabaretPairedCamera(CActCabaretManager& m, int32_t setup) {
-    if (m.pairedCamera != kCabaretCameraNone) m.currentCamera = m.pairedCamera;
-    if (setup == 16 || setup == 18 || setup == 20) m.pairedCamera = setup;
-    else if (setup == -1) m.pairedCamera = m.sceneCamera;
-    m.presentation.cameraTimer = 0.0f;
+void CActCabaretManager::SelectPairCamera(int32_t value) {
+    // A blend still on its way is finished at once before the next one starts.
+    if (pairedCamera != kCabaretCameraNone) currentCamera = pairedCamera;
+    if (value >= 0 && value <= 2) pairedCamera = 16 + 2 * value;
+    else if (uint8_t(value) == 255) pairedCamera = sceneCamera;  // the script's byte 255 (-1 signed)
+    presentation.cameraTimer = 0.0f;
 }
 
-void CabaretSetLightSet(CActCabaretManager& m, int32_t lightSet) {
-    if (lightSet != 3000 && lightSet != 3001 && lightSet != 3002) return;
+namespace {
+
+// Switches the light manager to a light file set and blends into it when it switched.
+void SwitchClubLightSet(CActCabaretManager& m, int32_t lightSet) {
     m.lightSet = lightSet;
     CActLightManager* lights = GetLightManager();
     if (lights != nullptr && lights->SwitchLightFiles(lightSet, lightSet, 1) == 1) lights->StartLightBlend();
 }
 
-void CabaretSelectSceneLightSet(CActCabaretManager& m) {
-    const int32_t set = CabaretLightSetOfSetup(m.sceneCamera);
-    if (set != 0) CabaretSetLightSet(m, set);
+}  // namespace
+
+void CActCabaretManager::SetLightSet(int32_t value) {
+    if (value >= 0 && value <= 2) SwitchClubLightSet(*this, 3000 + value);
 }
 
-void CabaretStartScreenEffect(CActCabaretManager& m) {
+void CActCabaretManager::SelectSceneLights() {
+    const int32_t set = CabaretLightSetOfSetup(sceneCamera);
+    if (set != 0) SwitchClubLightSet(*this, set);
+}
+
+void CActCabaretManager::StartClubScreenEffect() {
+    CActCabaretManager& m = *this;
     CScreenEffectManager* effects = GetScreenEffectManager();
     if (effects == nullptr) return;
     if (m.screenEffects[0] >= 0) effects->StopRequest(kClubScreenEffectKind, m.screenEffects[0]);
@@ -1225,12 +1355,14 @@ const char* CabaretAmbienceStream(int32_t club) {
     return club >= 0 && club < kCabaretClubs ? kStreams[club] : nullptr;
 }
 
-void CabaretLoadProtagonistVoice(CActCabaretManager& m) {
+void CActCabaretManager::LoadPlayerVoiceSheet() {
+    CActCabaretManager& m = *this;
     m.cueSheets[0] = int32_t(CabaretProtagonistSheet(GetCurrentProtagonist()));
     if (m.cueSheets[0] != 0) snd_cue::LoadSheet(uint32_t(m.cueSheets[0]), nullptr, 0, 0);
 }
 
-void CabaretLoadHostessVoice(CActCabaretManager& m) {
+void CActCabaretManager::LoadHostessVoiceSheet() {
+    CActCabaretManager& m = *this;
     if (m.param.currentHostess == kCabaretNoHostess) return;
     const int32_t sheet = int32_t(CabaretHostessSheet(m.param.currentHostess));
     const int32_t old = m.cueSheets[1];
@@ -1260,7 +1392,8 @@ bool CabaretAreCueSheetsLoaded(const CActCabaretManager& m) {
     return true;
 }
 
-void CabaretStartAmbience(CActCabaretManager& m) {
+void CActCabaretManager::StartAmbience() {
+    CActCabaretManager& m = *this;
     const char* stream = CabaretAmbienceStream(m.param.club);
     if (stream == nullptr) return;
     const uint32_t handle = snd_stream::PlayAixFade(stream, 0, 100, 0, 0, 0, 0);
@@ -1308,7 +1441,8 @@ bool CabaretReceiptWanted(int32_t scene, bool talkOpen, bool fadeRunning, bool b
            !(billPaid && !moneyRolling);
 }
 
-void CabaretDrawReceipt(CActCabaretManager& m) {
+void CActCabaretManager::DrawReceipt() {
+    CActCabaretManager& m = *this;
     CabaretPresentationState& p = m.presentation;
     if (p.receipt == nullptr) p.receipt = new CCSEObjAll(kReceiptProject, 0);
     if (p.receipt->Setup(0) == 0 || !p.receipt->IsBuilt()) return;

@@ -22,28 +22,16 @@ struct CabaretVisitBill;
 // ---- scene actors: motions, looks and talk emotions
 void CabaretBuildMotionTable(CActCabaretManager& m);
 void CabaretFreeMotionTable(CActCabaretManager& m);
-// True when every actor of the current scene exists and has been set up for it.
-bool CabaretSetUpSceneActors(CActCabaretManager& m);
 // The scale of a scene actor: the men 1.0, the hostesses their height class's scale in the greeting and 0.89
 // in every other scene.
 float CabaretActorScale(bool woman, int32_t scene, int32_t heightClass);
 // The frames before its end at which a scene motion is started again: the end frame of the motion's first
 // blend event (type 1, kinds 3, 4, 9, 10); 0 for none and for an endless motion.
 int32_t CabaretRestartLead(const Motion::MotionRecord* record);
-void CabaretStartSceneMotions(CActCabaretManager& m);
-void CabaretApplyTalkStartEmotions(CActCabaretManager& m);
-void CabaretRestoreTalkEmotions(CActCabaretManager& m);
-void CabaretStoreTalkEmotions(CActCabaretManager& m);
-void CabaretUpdateLookSolvers(CActCabaretManager& m);
-// Chains the actors' motions, tracks motion events, re-applies the looks, places and updates the hand props.
-void CabaretUpdateActorMotions(CActCabaretManager& m);
-bool CabaretAreActorsSettled(CActCabaretManager& m);
 // A script's look for an actor role: eye (weight, yaw, pitch) or head (yaw, pitch); a non-zero look is held
 // against motion changes, a zero one releases the hold.
 void CabaretSetScriptEyeLook(CActCabaretManager& m, int32_t role, int32_t weight, int32_t yaw, int32_t pitch);
 void CabaretSetScriptHeadLook(CActCabaretManager& m, int32_t role, int32_t yaw, int32_t pitch);
-// Applies the looks of a motion to an actor's record (see the club's motion rules).
-void CabaretApplyMotionLooks(CActCabaretManager& m, int32_t role, const char* motionName);
 
 // The manager flags a frame of an actor's motion sets (the pour and wipe of the help hostess, the waiter's
 // ashtray change) and the cut-in it asks for: returns the new flag word; cutIn becomes 7 from frame 50 of
@@ -54,8 +42,6 @@ uint32_t CabaretMotionEventFlags(uint32_t flags, int32_t motionIndex, float fram
                                  bool& showSecondAshtray);
 // The flags a scene start sets for the help hostess's and waiter's motions.
 uint32_t CabaretSceneEventFlags(int32_t scene, int32_t talkCounter);
-// Sub-command 13: under a black screen the hostess moves beside the player, then the screen clears.
-void CabaretMoveHostessToPlayer(CActCabaretManager& m);
 
 // A hostess's talk gesture: nothing while she pours, wipes or changes the ashtray (motions 32, 33, 36)
 // unless forced; the name goes through the club's motion rules when a visit runs, as it is otherwise.
@@ -74,14 +60,7 @@ float CabaretGlassFill(int32_t scene, int32_t talkCounter);
 // its local axes and turned by the extra 16-bit angle about its vertical axis.
 void CabaretAnchorFrame(const float position[3], int32_t heading, float x, float y, float z, int32_t turn,
                         float out[16]);
-// Changes an actor's hand props: what it holds is dropped and disposed of, the new kinds are spawned into
-// its hands (glasses with their drink); nothing when the kinds are unchanged or the actor is missing.
-void CabaretSetHandProps(CActCabaretManager& m, int32_t role, int32_t left, int32_t right);
-void CabaretRemoveHandProp(CActCabaretManager& m, int32_t role, bool right);
-void CabaretPlaceTableProps(CActCabaretManager& m);
 void CabaretRemoveHandProps(CActCabaretManager& m);
-// Each frame: the glass the help hostess carries and the ashtrays the waiter changes follow their hands.
-void CabaretFollowHandProps(CActCabaretManager& m);
 // Destroys the liquids of the two table glasses.
 void CabaretDestroyGlassEffects(CActCabaretManager& m);
 // A bone's world frame (row layout: the bone's model matrix, then the human's world matrix); false when the
@@ -94,31 +73,20 @@ void CabaretRequestPropResources();
 void CabaretReleasePropResources();
 // Asks the cloth of the hostess and the help hostess to start from rest in their new pose.
 void CabaretResetHostessCloth(CActCabaretManager& m);
-// Draws the visible table props in scene pass 10 (opaque parts) and 12 (the sorted parts in three groups).
-void CabaretDrawTableProps(CActCabaretManager& m, int32_t pass);
 // One table prop's model at a slot transform in a scene pass; the number of part groups asked for.
 int32_t CabaretDrawTableModel(const vqd::cgs_model* model, const float matrix[16], int32_t pass);
 
 // ---- camera, light sets and screen effect
 void CabaretRegisterCamera(CActCabaretManager& m);
 void CabaretRemoveCamera(CActCabaretManager& m);
-bool CabaretSetSceneCamera(CActCabaretManager& m);
-void CabaretUpdateCamera(CActCabaretManager& m);
-void CabaretSelectSceneLightSet(CActCabaretManager& m);
-void CabaretStartScreenEffect(CActCabaretManager& m);
 void CabaretStopScreenEffect(CActCabaretManager& m);
 // A starting talk's camera takes the manager camera's eye, target and field of view, free to move, unblended.
 void CabaretHandViewToTalkCamera(CActCabaretManager& m);
-void CabaretResetTalkCamera(CActCabaretManager& m);
-// Set-up -1 returns to the scene camera.
-void CabaretPanCamera(CActCabaretManager& m, int32_t setup);
-void CabaretPairedCamera(CActCabaretManager& m, int32_t setup);
-void CabaretSetLightSet(CActCabaretManager& m, int32_t lightSet);
 // Sets a camera's eye and target (fourth components cleared). A pair with a component that is not finite,
 // or an eye on the target, would leave the camera without a view: it keeps eye (0, 0.5, 2) and target
 // (0, 0, 0) instead.
 class CCameraBase;
-void CabaretSetCameraEyeTarget(CCameraBase* camera, const float eye[3], const float target[3]);
+void SetCameraEyeTarget(CCameraBase* camera, const float eye[3], const float target[3]);
 // The light file set of a scene camera set-up (0: none).
 int32_t CabaretLightSetOfSetup(int32_t setup);
 
@@ -141,12 +109,9 @@ uint32_t CabaretProtagonistSheet(int32_t protagonist);
 uint32_t CabaretHostessSheet(int32_t hostess);
 // The club's ambience stream; nullptr for a stage that is none of the three clubs.
 const char* CabaretAmbienceStream(int32_t club);
-void CabaretLoadProtagonistVoice(CActCabaretManager& m);
-void CabaretLoadHostessVoice(CActCabaretManager& m);
 void CabaretLoadFreeHostessVoice(CActCabaretManager& m, int32_t hostess);
 void CabaretReleaseVoices(CActCabaretManager& m);
 bool CabaretAreCueSheetsLoaded(const CActCabaretManager& m);
-void CabaretStartAmbience(CActCabaretManager& m);
 bool CabaretIsAmbiencePlaying(const CActCabaretManager& m);
 void CabaretStopAmbience(CActCabaretManager& m, int32_t fadeFrames);
 
@@ -157,4 +122,3 @@ void CabaretReceiptAmounts(const CabaretVisitBill& bill, int32_t (&rows)[5]);
 void CabaretReceiptLabel(int32_t row, bool discount, char* out, size_t size);
 // Whether the receipt is wanted in this frame.
 bool CabaretReceiptWanted(int32_t scene, bool talkOpen, bool fadeRunning, bool billPaid, bool moneyRolling);
-void CabaretDrawReceipt(CActCabaretManager& m);

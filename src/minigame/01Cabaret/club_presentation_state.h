@@ -45,4 +45,6 @@ struct CabaretPresentationState {
     // The held props' object kinds (-1 not found yet) and the time of day they were found for.
     int32_t heldPropKinds[kCabaretHeldProps] = {-1, -1};
     int32_t heldPropTimeOfDay = -1;
+    // Per role: the motion id whose looks the actor's record holds (-1 none yet).
+    int32_t looksMotionId[4] = {-1, -1, -1, -1};
 };

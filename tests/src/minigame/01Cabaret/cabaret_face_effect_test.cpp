@@ -209,17 +209,17 @@ TEST_F(CabaretFaceEffect, TheSeatedHostessTurnsHerHeadByHerHeadLookUnlessTheGaze
     scene.actors[0].role = 1;
     m->actors[1].headYaw = 10;
     m->actors[1].headPitch = -5;
-    CabaretUpdateLookSolvers(*m);
+    m->UpdateActorLooks();
     EXPECT_EQ(human_->m_humanDraw->m_headYaw, 0) << "not before she is seated";
     m->flags |= kCabaretSeated;
-    CabaretUpdateLookSolvers(*m);
+    m->UpdateActorLooks();
     EXPECT_EQ(human_->m_humanDraw->m_headYaw, 1820);  // degrees to 16-bit angles
     EXPECT_EQ(human_->m_humanDraw->m_headPitch, -910);
     // While the gaze test runs it turns her head itself.
     CActionBase* gaze = CreateAction(kCabaretHeatEyesActionId, m);
     ASSERT_NE(gaze, nullptr);
     m->actors[1].headYaw = 20;
-    CabaretUpdateLookSolvers(*m);
+    m->UpdateActorLooks();
     EXPECT_EQ(human_->m_humanDraw->m_headYaw, 1820);
     gaze->DestroyNow();
     m->DestroyNow();

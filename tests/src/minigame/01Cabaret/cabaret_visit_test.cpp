@@ -579,15 +579,16 @@ TEST_F(CabaretVisit, AStartingTalkCameraTakesTheClubViewFreeAndUnblendedUnlessIt
     talk->talkCamera = &talkCamera;
     CCameraStatic clubCamera;
     const float eye[3] = {1.0f, 1.5f, 2.0f}, target[3] = {0.0f, 1.2f, -1.0f};
-    CabaretSetCameraEyeTarget(&clubCamera, eye, target);
-    clubCamera.m_fov = 0.6f;
+    SetCameraEyeTarget(&clubCamera, eye, target);
+    clubCamera.SetFovDegrees(34.0f);
     m->presentation.camera = &clubCamera;
     for (int32_t before : {0, 9}) {
         talkCamera.mode = before;
         talkCamera.SetFocus(2, 40, 10.0f);
         CabaretHandViewToTalkCamera(*m);
         EXPECT_EQ(talkCamera.mode, before == 9 ? 9 : 1);
-        EXPECT_FLOAT_EQ(talkCamera.m_fov, 0.6f);
+        EXPECT_NEAR(talkCamera.GetFovDegrees(), 34.0f, 1e-4f);
+        EXPECT_FLOAT_EQ(talkCamera.m_tanHalfFov, clubCamera.m_tanHalfFov) << "the lens follows the angle";
         for (int i = 0; i < 3; ++i) {
             EXPECT_FLOAT_EQ(talkCamera.m_eye[i], eye[i]);
             EXPECT_FLOAT_EQ(talkCamera.m_target[i], target[i]);
@@ -600,6 +601,49 @@ TEST_F(CabaretVisit, AStartingTalkCameraTakesTheClubViewFreeAndUnblendedUnlessIt
     talk->talkCamera = nullptr;
 }
 
+TEST_F(CabaretVisit, TheCabaretCommandsCameraChoicesRestartTheBlendWhateverTheValue) {
+    CActCabaretManager* m = Visit(0);
+    m->sceneCamera = 16;
+    struct Case {
+        int32_t sub, value, current, paired, wantCurrent, wantPaired;
+    };
+    const Case cases[] = {
+        {14, -1, 22, 29, 16, 29}, {14, 0, 16, 29, 22, 29}, {14, 2, 16, 29, 26, 29},
+        {14, 5, 24, 29, 24, 29},   // any other value only restarts the pan
+        {15, 1, 16, 29, 16, 18}, {15, -1, 18, 29, 18, 16},  // 255 in the script's byte: the scene set-up
+        {15, 0, 16, 20, 20, 16},   // a blend still on its way is finished first
+        {15, 9, 16, 20, 20, 20},   // any other value: the promotion and the timer only
+    };
+    for (const Case& c : cases) {
+        m->currentCamera = c.current;
+        m->pairedCamera = c.paired;
+        m->presentation.cameraTimer = 77.0f;
+        EXPECT_EQ(CabaretCommand(c.sub, c.value, 0, 0, 0), 1);
+        EXPECT_EQ(m->currentCamera, c.wantCurrent) << c.sub << " " << c.value;
+        EXPECT_EQ(m->pairedCamera, c.wantPaired) << c.sub << " " << c.value;
+        EXPECT_EQ(m->presentation.cameraTimer, 0.0f) << c.sub << " " << c.value;
+    }
+}
+
+TEST_F(CabaretVisit, ResettingToTheSceneCameraDropsTheTalkCamerasScriptedMove) {
+    CActCabaretManager* m = Visit(0);
+    CCCC* talk = zelk_test::BareConversation([] { return new CCCC(kCCCCActionId, 10, 11, kActionNoParent); });
+    ASSERT_NE(talk, nullptr);
+    CMsgCamera talkCamera;
+    talk->talkCamera = &talkCamera;
+    const float eye[4] = {1.0f, 1.5f, 2.0f, 0.0f}, target[4] = {0.0f, 1.2f, -1.0f, 0.0f};
+    talkCamera.AddKey(0, 30.0f, eye, target, 0);
+    ASSERT_TRUE(talkCamera.HasKeyPair());
+    m->sceneCamera = 16;
+    m->currentCamera = 22;
+    m->presentation.cameraTimer = 40.0f;
+    EXPECT_EQ(CabaretCommand(4, 0, 0, 0, 0), 1);
+    EXPECT_FALSE(talkCamera.HasKeyPair());
+    EXPECT_EQ(m->currentCamera, 16);
+    EXPECT_EQ(m->presentation.cameraTimer, 0.0f);
+    talk->talkCamera = nullptr;
+}
+
 TEST_F(CabaretVisit, TheCutInTimerCountsSixtyHertzFramesAtEitherFrameRate) {
     CActCabaretManager* m = Visit(0);
     const float saved = g_FrameRateRatioInverse;
@@ -608,10 +652,10 @@ TEST_F(CabaretVisit, TheCutInTimerCountsSixtyHertzFramesAtEitherFrameRate) {
         m->cutInCamera = 7;
         m->presentation.cutInReturning = false;
         m->presentation.cameraTimer = 10.0f;
-        CabaretUpdateCamera(*m);
+        m->UpdateCamera();
         EXPECT_FLOAT_EQ(m->presentation.cameraTimer, 10.0f + inverse);
         m->presentation.cutInReturning = true;
-        CabaretUpdateCamera(*m);
+        m->UpdateCamera();
         EXPECT_FLOAT_EQ(m->presentation.cameraTimer, 10.0f);
     }
     g_FrameRateRatioInverse = saved;

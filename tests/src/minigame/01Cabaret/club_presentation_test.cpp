@@ -263,12 +263,12 @@ TEST_F(ClubVisitPresentation, SameHostessKeepsHerSheet) {
     auto* m = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
     ASSERT_NE(m, nullptr);
     m->param.currentHostess = 3;
-    CabaretLoadHostessVoice(*m);
+    m->LoadHostessVoiceSheet();
     EXPECT_EQ(m->cueSheets[1], 1342);
-    CabaretLoadHostessVoice(*m);
+    m->LoadHostessVoiceSheet();
     EXPECT_EQ(m->cueSheets[1], 1342);
     m->param.currentHostess = kCabaretNoHostess;
-    CabaretLoadHostessVoice(*m);
+    m->LoadHostessVoiceSheet();
     EXPECT_EQ(m->cueSheets[1], 1342);
     m->DestroyNow();
 }
@@ -299,10 +299,10 @@ TEST_F(ClubVisitPresentation, ScriptLooksHoldUntilReleased) {
     ASSERT_NE(m, nullptr);
     m->currentScene = kSceneNormalTalk;
     CabaretSetScriptEyeLook(*m, 1, -80, 10, 5);
-    CabaretApplyMotionLooks(*m, 1, "F_cab_sitsofa_tlk_he_kamae");
+    m->ApplyMotionLooks(1, "F_cab_sitsofa_tlk_he_kamae");
     EXPECT_EQ(m->actors[1].eyeYaw, 10);  // held against the motion change
     CabaretSetScriptEyeLook(*m, 1, -80, 0, 0);
-    CabaretApplyMotionLooks(*m, 1, "F_cab_sitsofa_tlk_he_kamae");
+    m->ApplyMotionLooks(1, "F_cab_sitsofa_tlk_he_kamae");
     EXPECT_EQ(m->actors[1].eyeYaw, -40);
     EXPECT_EQ(m->actors[1].eyePitch, -25);
     EXPECT_EQ(m->actors[1].headYaw, -7);
@@ -437,14 +437,14 @@ TEST(ClubProps, AnchorFramesMoveAlongTheAnchorsLocalAxes) {
 TEST(ClubCamera, EyeTargetPairWithoutAViewFallsBack) {
     CCameraStatic camera;
     const float eye[3] = {1, 2, 3}, target[3] = {4, 5, 6};
-    CabaretSetCameraEyeTarget(&camera, eye, target);
+    SetCameraEyeTarget(&camera, eye, target);
     EXPECT_FLOAT_EQ(camera.m_eye[2], 3.0f);
     EXPECT_FLOAT_EQ(camera.m_target[0], 4.0f);
     EXPECT_FLOAT_EQ(camera.m_eye[3], 0.0f);
     const float nan = std::nanf("");
     const float bad[][3] = {{nan, 0, 0}, {INFINITY, 0, 0}, {4, 5, 6}};
     for (const auto& b : bad) {
-        CabaretSetCameraEyeTarget(&camera, b, target);
+        SetCameraEyeTarget(&camera, b, target);
         EXPECT_FLOAT_EQ(camera.m_eye[1], 0.5f);
         EXPECT_FLOAT_EQ(camera.m_eye[2], 2.0f);
         EXPECT_FLOAT_EQ(camera.m_target[0], 0.0f);
@@ -454,10 +454,10 @@ TEST(ClubCamera, EyeTargetPairWithoutAViewFallsBack) {
 TEST_F(ClubVisitPresentation, HandPropsOfAMissingActorStayAsTheyWere) {
     auto* m = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
     ASSERT_NE(m, nullptr);
-    CabaretSetHandProps(*m, 1, 5, 1);
+    m->SetHandProps(1, 5, 1);
     EXPECT_EQ(m->actors[1].leftProp, kCabaretNoPropKind);
     EXPECT_EQ(m->actors[1].rightProp, kCabaretNoPropKind);
-    CabaretSetHandProps(*m, 7, 5, 1);  // no such role: nothing
+    m->SetHandProps(7, 5, 1);  // no such role: nothing
     CabaretRemoveHandProps(*m);
     for (uint32_t link : m->presentation.propLinks) EXPECT_EQ(link, 0u);
     m->DestroyNow();
@@ -622,6 +622,23 @@ TEST_F(ClubVisitPresentation, TheGazeDrawsInItsPassesAndTheMouseLooksAroundWithi
     }
     g_pInputMouse.store(savedMouse);
     g_pInputKeyboard.store(savedKeyboard);
+    gaze->DestroyNow();
+    m->DestroyNow();
+}
+
+TEST_F(ClubVisitPresentation, TheGazeCameraKeepsItsFieldOfViewInDegreesAsTheLensUses) {
+    auto* m = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
+    ASSERT_NE(m, nullptr);
+    auto* gaze = dynamic_cast<CActCabaretHeatEyes*>(CreateAction(kCabaretHeatEyesActionId, m));
+    ASSERT_NE(gaze, nullptr);
+    const CCameraBase* camera = gaze->Camera();
+    ASSERT_NE(camera, nullptr);
+    // The construction points the camera at the hostess with its 30-degree view.
+    EXPECT_NEAR(camera->GetFovDegrees(), 30.0f, 1e-3f);
+    EXPECT_NEAR(camera->m_tanHalfFov, std::tan(15.0f * 3.14159265f / 180.0f), 1e-4f);
+    gaze->core.fov = 25.0f;
+    gaze->UpdateCamera();
+    EXPECT_NEAR(camera->GetFovDegrees(), 25.0f, 1e-3f);
     gaze->DestroyNow();
     m->DestroyNow();
 }

@@ -107,7 +107,7 @@ TEST_F(ClubGlasses, TheTwoTableGlassesHoldTheOrderedDrinkWhileTheTalkIsAtTheTabl
 
     m->orderedItem = 387;
     m->currentScene = kSceneNormalTalk;
-    CabaretPlaceTableProps(*m);
+    m->PlaceTableProps();
     for (int32_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         EffectGlassWaterElem* liquid = m->presentation.glassEffects[i];
@@ -122,18 +122,18 @@ TEST_F(ClubGlasses, TheTwoTableGlassesHoldTheOrderedDrinkWhileTheTalkIsAtTheTabl
     // The next placement moves the same liquids and refills them for the free talk.
     EffectGlassWaterElem* first = m->presentation.glassEffects[0];
     m->currentScene = 40;
-    CabaretPlaceTableProps(*m);
+    m->PlaceTableProps();
     EXPECT_EQ(m->presentation.glassEffects[0], first);
     EXPECT_FLOAT_EQ(first->GetLevel(), 0.7f);
 
     // Away from the table both go; back at it they come again, and the visit's end takes them.
     m->currentScene = kSceneSelectHostess;
-    CabaretPlaceTableProps(*m);
+    m->PlaceTableProps();
     EXPECT_EQ(m->presentation.glassEffects[0], nullptr);
     EXPECT_EQ(m->presentation.glassEffects[1], nullptr);
     EXPECT_EQ(FindGlassWater(mesh->model), nullptr);
     m->currentScene = kSceneNormalTalk;
-    CabaretPlaceTableProps(*m);
+    m->PlaceTableProps();
     ASSERT_NE(FindGlassWater(mesh->model), nullptr);
     const auto* model = mesh->model;  // the mesh goes with the visit's props
     m->DestroyNow();

@@ -4,7 +4,16 @@
 
 #include <memory>
 
+#include <cmath>
+#include <cstring>
+
 #include "src/action/action_manager.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
+#include "src/cloth_human.h"
+#include "src/cloth_obj.h"
+#include "src/fighter/name_key.h"
+#include "src/human_draw.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
@@ -13,6 +22,7 @@
 #include "src/motion/human_motion.h"
 #include "src/motion/human_motion_services.h"
 #include "src/motion/look_solver.h"
+#include "src/wanderer/ai_chip.h"
 #include "tests/src/human_motion_fixture.h"
 
 namespace {
@@ -28,6 +38,8 @@ protected:
         g_pEntityManager = &registry;
         LiveHumanList = {nullptr, nullptr, 0};
         g_pActionManager = &actions;
+        cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+        ASSERT_NE(cameras, nullptr);
         cabaret = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
         ASSERT_NE(cabaret, nullptr);
         cabaret->param.club = 0;
@@ -43,7 +55,13 @@ protected:
         cabaret->param.clubRoles[0][2] = int32_t(0x640011u);
     }
     void TearDown() override {
+        AIChipRunner::SetCurrentOwner(nullptr);
+        g_FrameRateRatioInverse = savedFrameRatio_;
         actions.DestroyAll();
+        for (Entity*& e : anchors_) {
+            delete e;
+            e = nullptr;
+        }
         g_pActionManager = nullptr;
         for (Human*& h : actors) {
             delete h;
@@ -62,7 +80,42 @@ protected:
         cabaret->currentScene = scene;
     }
     static bool Shown(const Human* h) { return (h->GetFlags() & kEntityFlagHidden) == 0; }
+    // An anchor the club stage places: a registered entity at a position with a 16-bit heading.
+    int32_t Anchor(float x, float y, float z, int32_t heading) {
+        auto* e = new Entity();
+        e->SetPosition(EntityVec4{x, y, z, 1});
+        e->SetAngle(heading);
+        const uint32_t id = 0x640100u + uint32_t(anchorCount_);
+        e->SetIdFromValue(id);
+        registry.RegisterId(e);
+        anchors_[anchorCount_++] = e;
+        return int32_t(id);
+    }
+    // A sofa or pan set-up (8 and above belong to the current hostess): eye and target anchors, the target's
+    // heading its field of view, the eye's heading (read in degrees) its pair's pan time in seconds.
+    void PlaceSetup(int32_t setup, const float eye[3], const float target[3], float fovDegrees, float panSeconds) {
+        const auto angle = [](float degrees) { return int32_t(std::lround(degrees * 65536.0f / 360.0f)); };
+        const int32_t e = Anchor(eye[0], eye[1], eye[2], angle(panSeconds));
+        const int32_t t = Anchor(target[0], target[1], target[2], angle(fovDegrees));
+        if (setup < 8) {
+            cabaret->param.clubCameraEye[0][setup] = e;
+            cabaret->param.clubCameraTarget[0][setup] = t;
+        } else {
+            cabaret->param.hostessCameraEye[0][setup - 8] = e;
+            cabaret->param.hostessCameraTarget[0][setup - 8] = t;
+        }
+    }
+    // A frame of the club visit's loop while a scene runs (a phase without work of its own).
+    void VisitFrame() {
+        cabaret->flags |= kCabaretReady;
+        cabaret->phase = 3;
+        cabaret->PostUpdate();
+    }
 
+    float savedFrameRatio_ = g_FrameRateRatioInverse;
+    Entity* anchors_[8] = {};
+    int32_t anchorCount_ = 0;
+    CActionCameraManager* cameras = nullptr;
     HumanMotionServices saved_;
     CActEntityManager registry;
     CActionManager actions;
@@ -79,7 +132,7 @@ TEST_F(ClubActorsOnStage, TheScenesActorsAreShownTheOthersHiddenAndNoOldRequestC
     player->m_motion->pendingId = 3;
     waiter->m_motion->pendingId = 3;
     SceneOf(kSceneNormalTalk, {0});
-    ASSERT_TRUE(CabaretSetUpSceneActors(*cabaret));
+    ASSERT_TRUE(cabaret->SetUpSceneActors());
     EXPECT_TRUE(Shown(player));
     EXPECT_FALSE(Shown(waiter)) << "an actor the scene leaves out is switched off";
     EXPECT_EQ(player->m_motion->requestFlags & (Motion::kRequestCut | Motion::kRequestSubBlend), 0u);
@@ -88,12 +141,12 @@ TEST_F(ClubActorsOnStage, TheScenesActorsAreShownTheOthersHiddenAndNoOldRequestC
 
     // The next scene takes the waiter in and leaves the player out.
     SceneOf(kSceneOrderBoy, {2});
-    ASSERT_TRUE(CabaretSetUpSceneActors(*cabaret));
+    ASSERT_TRUE(cabaret->SetUpSceneActors());
     EXPECT_FALSE(Shown(player));
     EXPECT_TRUE(Shown(waiter));
     // A scene that names an actor who is not there cannot be set up.
     SceneOf(kSceneNormalTalk, {0, 3});
-    EXPECT_FALSE(CabaretSetUpSceneActors(*cabaret));
+    EXPECT_FALSE(cabaret->SetUpSceneActors());
 }
 
 TEST_F(ClubActorsOnStage, TheLookWeightReachesTheMotionsUpperController) {
@@ -120,6 +173,178 @@ TEST_F(ClubActorsOnStage, TheLookWeightReachesTheMotionsUpperController) {
         player->SetMotionBlendValue(1, weight);
         EXPECT_FLOAT_EQ(head->stiffness, weight / 8.0f) << weight;
     }
+}
+
+TEST_F(ClubActorsOnStage, TheSceneCameraTakesItsSetUpsFieldOfViewAsAnAngleAndPansToThePairedSetUp) {
+    g_FrameRateRatioInverse = 1.0f;
+    cabaret->param.currentHostess = 0;
+    const float eyeA[3] = {0.0f, 1.0f, 5.0f}, targetA[3] = {0.0f, 1.0f, 0.0f};
+    const float eyeB[3] = {2.0f, 1.0f, 5.0f}, targetB[3] = {2.0f, 1.0f, 0.0f};
+    PlaceSetup(8, eyeA, targetA, 40.0f, 0.0f);
+    PlaceSetup(9, eyeB, targetB, 60.0f, 1.0f);  // the pair pans over one second
+    SceneOf(kSceneNormalTalk, {0});
+    cabaret->param.scenes[kSceneNormalTalk].cameraSetup = 8;
+    const CCameraBase* camera = cabaret->presentation.camera;
+    ASSERT_NE(camera, nullptr) << "the manager films with a camera of its own";
+    ASSERT_TRUE(cabaret->SetSceneCamera());
+    EXPECT_NEAR(camera->GetFovDegrees(), 40.0f, 0.01f);
+    EXPECT_NEAR(camera->m_tanHalfFov, std::tan(20.0f * 3.14159265f / 180.0f), 1e-4f);
+    EXPECT_FLOAT_EQ(camera->m_eye[2], 5.0f);
+
+    // Half way through the pan the view stands between the two set-ups, the field of view included.
+    for (int32_t frame = 0; frame <= 30; ++frame) VisitFrame();
+    EXPECT_NEAR(camera->GetFovDegrees(), 50.0f, 0.05f);
+    EXPECT_NEAR(camera->m_tanHalfFov, std::tan(25.0f * 3.14159265f / 180.0f), 1e-3f);
+    EXPECT_NEAR(camera->m_eye[0], 1.0f, 1e-3f);
+    EXPECT_NEAR(camera->m_target[0], 1.0f, 1e-3f);
+}
+
+TEST_F(ClubActorsOnStage, TheWaitersCutInMovesFromTheCurrentSetUpsOwnView) {
+    g_FrameRateRatioInverse = 1.0f;
+    cabaret->param.currentHostess = 0;
+    const float eyeA[3] = {0.0f, 1.0f, 5.0f}, eyeB[3] = {4.0f, 1.0f, 5.0f}, eyeC[3] = {0.0f, 3.0f, 5.0f};
+    const float target[3] = {0.0f, 1.0f, 0.0f};
+    PlaceSetup(8, eyeA, target, 40.0f, 0.0f);
+    PlaceSetup(9, eyeB, target, 40.0f, 1.0f);
+    PlaceSetup(7, eyeC, target, 40.0f, 0.0f);  // "HAIZARA", the waiter's set-up
+    SceneOf(kSceneNormalTalk, {0});
+    cabaret->param.scenes[kSceneNormalTalk].cameraSetup = 8;
+    ASSERT_TRUE(cabaret->SetSceneCamera());
+    // Half way into the cut-in, long after the pan of set-up 8 would have reached 9 (the pan moves the one
+    // camera timer on by a frame first).
+    cabaret->cutInCamera = 7;
+    cabaret->presentation.cameraTimer = 150.0f;
+    VisitFrame();
+    const float b = CabaretSmoothStep(151.0f / 300.0f);
+    const CCameraBase* camera = cabaret->presentation.camera;
+    EXPECT_NEAR(camera->m_eye[0], 0.0f, 1e-4f) << "the cut-in leaves from set-up 8 itself, not from the pan";
+    EXPECT_NEAR(camera->m_eye[1], 1.0f + 2.0f * b, 1e-4f);
+}
+
+namespace club_motions {
+// The motion property data of the test bank knows the club's motions under these ids.
+int32_t Ids(const char* name) {
+    static constexpr struct {
+        const char* name;
+        int32_t id;
+    } kIds[] = {{"P_sitsofaR_tlk_yes", 4}, {"F_cab_sitsofa_tlk_he_kamae", 1}, {"M_stand_tlk_haizara", 2}};
+    for (const auto& e : kIds)
+        if (std::strcmp(e.name, name) == 0) return e.id;
+    return 0;
+}
+}  // namespace club_motions
+
+TEST_F(ClubActorsOnStage, AGestureBringsItsMotionsLooksAndEveryMotionIsPlayedAsItsActorsChips) {
+    Human* player = actors[0];
+    Human* waiter = actors[1];
+    cabaret->presentation.motions.Build(club_motions::Ids);
+    SceneOf(kSceneNormalTalk, {0, 2});
+    cabaret->param.scenes[kSceneNormalTalk].actors[0].motion = 2;  // "P_sitsofaR_tlk_yes", no looks
+    cabaret->param.scenes[kSceneNormalTalk].actors[1].motion = 2;
+    ASSERT_TRUE(cabaret->SetUpSceneActors());
+    cabaret->StartSceneMotions();
+    EXPECT_EQ(AIChipRunner::CurrentOwner(), waiter) << "the last actor started owns the chips";
+    Frame(player->m_motion);
+    ASSERT_EQ(player->m_motion->GetMotionId(), 4);
+    EXPECT_EQ(cabaret->actors[0].eyeYaw, 0);
+
+    // A talk gesture plays another motion of the table, whose looks come with it on the next frame.
+    PlayCabaretGesture(cabaret, player, "F_cab_sitsofa_tlk_he_kamae", false);
+    EXPECT_EQ(AIChipRunner::CurrentOwner(), player);
+    Frame(player->m_motion);
+    ASSERT_EQ(player->m_motion->GetMotionId(), 1);
+    VisitFrame();
+    EXPECT_EQ(cabaret->actors[0].eyeYaw, -40);
+    EXPECT_EQ(cabaret->actors[0].eyePitch, -25);
+    EXPECT_EQ(cabaret->actors[0].headYaw, -7);
+
+    // A look a script holds stays through the motion change.
+    CabaretSetScriptHeadLook(*cabaret, 0, 20, 0);
+    PlayCabaretGesture(cabaret, player, "P_sitsofaR_tlk_yes", false);
+    Frame(player->m_motion);
+    VisitFrame();
+    EXPECT_EQ(cabaret->actors[0].headYaw, 20);
+    EXPECT_EQ(cabaret->actors[0].eyeYaw, 0) << "the eye look was free and follows the motion";
+}
+
+TEST_F(ClubActorsOnStage, OnlyTheScenesActorsMotionsRaiseTheirEvents) {
+    Human* waiter = actors[1];
+    cabaret->presentation.motions.Build(club_motions::Ids);
+    for (const bool waiterInScene : {false, true}) {
+        const bool ashtray = waiterInScene;
+        // The waiter changes the ashtray (motion 36) whether or not the scene has him.
+        waiter->m_motion->RequestMotion(2);
+        Frame(waiter->m_motion);
+        ASSERT_EQ(waiter->m_motion->GetMotionId(), 2);
+        if (waiterInScene) SceneOf(kSceneNormalTalk, {0, 2});
+        else SceneOf(kSceneNormalTalk, {0});
+        for (int32_t i = 0; i < cabaret->param.scenes[kSceneNormalTalk].actorCount; ++i)
+            cabaret->param.scenes[kSceneNormalTalk].actors[i].motion = 36;
+        cabaret->flags &= ~kCabaretAshtrayFlags;
+        cabaret->presentation.tableSlots[4].visible = false;
+        VisitFrame();
+        EXPECT_EQ(cabaret->presentation.tableSlots[4].visible, ashtray) << waiterInScene;
+        EXPECT_EQ((cabaret->flags & 0x10000u) != 0, ashtray) << waiterInScene;
+    }
+}
+
+// A cloth part of a given kind with nothing to simulate.
+class ClubClothPart : public CClothObjChara {
+public:
+    explicit ClubClothPart(int32_t kind) : CClothObjChara(ClothSimParam{}), kind_(kind) {}
+    int32_t GetKind() override { return kind_; }
+
+private:
+    int32_t kind_;
+};
+
+TEST_F(ClubActorsOnStage, TheScenesPoseTunesTheHostesssSkirtAndSpringsAndThePlayersHair) {
+    Human* hostess = new Human(EntityVec4{2, 0, 0, 1}, 0, 1, "c_em_a", 0, -1);
+    hostess->CreateRenderPasses();
+    hostess->SetIdFromValue(0x640012u);
+    registry.RegisterId(hostess);
+    cabaret->param.currentHostess = 0;
+    cabaret->param.castA[0] = int32_t(0x640012u);
+    Human* player = actors[0];
+    ASSERT_NE(hostess->m_humanDraw, nullptr);
+    ASSERT_NE(player->m_humanDraw, nullptr);
+    CClothHuman* cloth = hostess->m_humanDraw->GetCloth();
+    CClothHuman* playerCloth = player->m_humanDraw->GetCloth();
+    ASSERT_NE(cloth, nullptr);
+    ASSERT_NE(playerCloth, nullptr);
+    auto* skirt = new ClubClothPart(10);
+    auto* spring = new ClubClothPart(11);
+    auto* hair = new ClubClothPart(6);
+    ASSERT_TRUE(cloth->Add(skirt));
+    ASSERT_TRUE(cloth->Add(spring));
+    ASSERT_TRUE(playerCloth->Add(hair));
+    MakeNameKey(player->m_humanDraw->m_modelKey, "c_am_minegawa_185");
+    struct Case {
+        int32_t scene;
+        float skirt[4];
+        uint8_t on;
+        float hair;
+    };
+    const Case cases[] = {{kSceneGreeting, {0.2f, 0.75f, 0, 0}, 0, 0.34f},
+                          {kSceneNormalTalk, {0, 0, 0.04f, 0.04f}, 1, 0.385f},
+                          {kSceneLeaveShop, {0.2f, 0.75f, 0, 0}, 0, 0.34f}};
+    for (const Case& c : cases) {
+        SceneOf(c.scene, {0, 1});
+        ASSERT_TRUE(cabaret->SetUpSceneActors()) << c.scene;
+        for (int32_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(skirt->m_poseParams[i], c.skirt[i]) << c.scene << " p" << i;
+        EXPECT_EQ(skirt->m_poseSwitch, c.on) << c.scene;
+        EXPECT_GT(spring->m_poseParams[0], 0.0f) << "the spring part takes its row of the table";
+        EXPECT_FLOAT_EQ(hair->m_poseParams[2], c.hair) << c.scene;
+        EXPECT_FLOAT_EQ(hair->m_poseParams[3], c.hair) << c.scene;
+    }
+    // Another man's model keeps his hair as it is.
+    hair->m_poseParams[2] = 0.0f;
+    MakeNameKey(player->m_humanDraw->m_modelKey, "c_em_a");
+    SceneOf(kSceneNormalTalk, {0, 1});
+    ASSERT_TRUE(cabaret->SetUpSceneActors());
+    EXPECT_FLOAT_EQ(hair->m_poseParams[2], 0.0f);
+    actions.DestroyAll();
+    delete hostess;
 }
 
 }  // namespace
