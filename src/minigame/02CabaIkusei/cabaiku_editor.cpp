@@ -793,7 +793,8 @@ void CCabaikuEdit::UpdateHeatActionShow() {
     const float end = play != nullptr ? play->GetCurrentStepValue() : 0.0f;
     if ((m_flags & kHeatActionEnded) == 0) {
         if (frame == 0.0f) {
-            if (m_human != nullptr) m_human->m_show = 1;
+            // The heat action brings its own hostess: the edit figure steps out of the picture.
+            if (m_human != nullptr) m_human->SetHidden(true);
             cabaiku_editor::SetEditLights(false);
         }
         if (playing && frame >= end - 1.0f) {

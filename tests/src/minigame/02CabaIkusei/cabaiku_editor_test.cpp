@@ -26,6 +26,13 @@
 #include "src/minigame/02CabaIkusei/cabaiku_effects.h"
 #include "src/minigame/02CabaIkusei/cabaiku_figure.h"
 #include "src/cse/font.h"
+#include "src/entity/entity_registry.h"
+#include "src/file/file_hact_archive.h"
+#include "src/hact/hact_manager.h"
+#include "src/hact/hact_play_data.h"
+#include "src/hact/hact_table.h"
+#include "src/minigame/02CabaIkusei/cabaiku_edit_human.h"
+#include "src/minigame/02CabaIkusei/cabaiku_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game_menu.h"
 #include "src/minigame/02CabaIkusei/cabaiku_office_hooks.h"
 #include "src/minigame/cabaret_selection.h"
@@ -38,6 +45,8 @@
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/drawn_quads.h"
+#include "tests/support/hact_csv_writer.h"
+#include "tests/support/hact_table_fixture.h"
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/par_writer.h"
 
@@ -1026,6 +1035,84 @@ TEST_F(CabaikuEditor, TheBeforeAfterShowPosesHerAndThenShowsTheNoChangeReaction)
     EXPECT_TRUE(posed);
     EXPECT_TRUE(reacted) << "the no-change reaction follows the pose";
     EXPECT_NE(edit.m_flags & kFinished, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// An edit that raises a style closes with one of the four heat actions; the heat action brings its own hostess,
+// so the edit figure leaves the picture when it starts.
+class CabaikuEditorHeatAction : public CabaikuEditor {
+protected:
+    std::vector<zelk_test::CabaikuItemRow> Items() const override {
+        zelk_test::CabaikuItemRow neat = Dress("700");
+        neat.style[0] = "200";  // 200 x 40: a neat look far above the start
+        return {Dress("0"), neat};
+    }
+    void SetUp() override {
+        CabaikuEditor::SetUp();
+        new IActEntityManager(kEntityRegistryActionId, 11, 2, kActionNoParent);
+        zelk_test::HActCsvSpec spec;
+        for (int32_t v = 0; v < 4; ++v) {
+            zelk_test::HActCsvEntry e;
+            e.archiveNo = GetCabaikuEventNumber(v);
+            e.name = "TO_" + std::to_string(e.archiveNo);
+            spec.entries.push_back(e);
+        }
+        table = zelk_test::write_hact_table(spec);
+        heat = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);
+    }
+    // The table as its loader delivers it, once the frames' file steps have settled its own request.
+    void InstallTable() {
+        ASSERT_TRUE(zelk_test::InstallHActTable(heat, table));
+        heat->m_state = eHActIdle;  // the manager has started and waits for a request
+        heat->m_flags |= kHActFlagEnabled;
+    }
+    void TearDown() override {
+        actions.DestroyAll();
+        CabaikuEditor::TearDown();
+    }
+    std::string table;
+    CActionHActManager* heat = nullptr;
+};
+
+TEST_F(CabaikuEditorHeatAction, TheFigureIsHiddenWhenTheClosingHeatActionStarts) {
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    InstallTable();
+    Funds(1000);
+    Frame(edit, Decide());  // the dress list
+    Frames(edit, 60);
+    Frame(edit, kDown);  // the neat dress
+    Frames(edit, 12);
+    Frame(edit, Decide());
+    Frames(edit, 60);
+    for (int32_t k = 0; k < 5; ++k) {  // to the finish row
+        Frame(edit, kDown);
+        Frames(edit, 11);
+    }
+    ASSERT_EQ(edit.m_category, kTopFinish);
+    Frame(edit, Decide());
+    Frames(edit, 60);
+    Frame(edit, kDown);  // yes
+    Frames(edit, 11);
+    Frame(edit, Decide());
+    ASSERT_EQ(edit.m_flags & (kBeforeAfter | kNoStyleChange | kAllStylesLow), 0u) << "a changed look";
+    const int32_t archive = GetCabaikuEventNumber(edit.m_variant);
+    HActArchiveSlot* slot = heat->GetResources()->FindSlot(archive);
+    ASSERT_NE(slot, nullptr) << "the variant's archive is asked for";
+    ASSERT_NE(slot->loader, nullptr);
+    slot->loader->loaded = true;
+    slot->loader->result = 1;
+    for (int32_t f = 0; f < 80 && (edit.m_flags & kHeatAction) == 0; ++f) Frame(edit);
+    ASSERT_NE(edit.m_flags & kHeatAction, 0u) << "the heat action is requested";
+    ASSERT_NE(edit.m_human, nullptr);
+    EXPECT_EQ(edit.m_human->m_hidden, 0) << "still on show while the heat action sets up";
+    heat->m_state = eHActPlay;
+    heat->m_playData = new CHActPlayData(0, heat->GetActorSlots(), heat);  // at its frame 0
+    Frame(edit);
+    EXPECT_NE(edit.m_human->m_hidden, 0);
 }
 
 }  // namespace
