@@ -1002,39 +1002,67 @@ TEST_F(CabaikuEditor, TheEverydayClothesCanBeNeitherChosenNorFinishedIn) {
 
 namespace {
 
-// An edit that changes nothing closes with the before-after display, in which she poses and then reacts.
-TEST_F(CabaikuEditor, TheBeforeAfterShowPosesHerAndThenShowsTheNoChangeReaction) {
-    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
-    Open(edit);
-    for (int32_t k = 0; k < 5; ++k) {  // to the finish row (no hair styles)
-        Frame(edit, kDown);
-        Frames(edit, 11);
+// An edit that changes nothing, or leaves every style low, closes with the before-after display: she poses,
+// then shows the reaction of the outcome.
+class CabaikuEditorLowStyle : public CabaikuEditor {
+protected:
+    std::vector<zelk_test::CabaikuItemRow> Items() const override {
+        zelk_test::CabaikuItemRow neat = Dress("700");
+        neat.style[0] = "60";  // 60 x 40: a neat look that stays below 5000 after its training
+        return {Dress("0"), neat};
     }
-    ASSERT_EQ(edit.m_category, kTopFinish);
-    Frame(edit, Decide());
-    Frames(edit, 60);
-    Frame(edit, kDown);  // answer yes
-    Frames(edit, 11);
-    ASSERT_EQ(edit.m_answer, 0);
-    Frame(edit, Decide());
-    ASSERT_NE(edit.m_flags & kNoStyleChange, 0u);
-    ASSERT_NE(edit.m_flags & kBeforeAfter, 0u);
-    bool posed = false, reacted = false;
-    for (int32_t f = 0; f < 20 * ActionStandardFadeFrames && (edit.m_flags & kFinished) == 0; ++f) {
-        Frame(edit);
-        const CCabaikuFace& face = *edit.m_face;
-        ASSERT_LE(face.m_expression, 5u) << "the draw only has patterns 0-5";
-        if (face.m_event == 11 && !reacted) {
-            posed = true;
-            EXPECT_NE(face.m_flags & kCabFacePosing, 0u);
-            EXPECT_EQ(face.m_expression, 1u);
+};
+
+TEST_F(CabaikuEditorLowStyle, TheBeforeAfterShowPosesHerAndThenReactsToTheOutcome) {
+    struct Case {
+        bool changeDress;
+        uint64_t outcome;  // the editor bit the commit sets
+        uint32_t reaction;  // the face's event after the pose
+    };
+    const Case cases[] = {{false, kNoStyleChange, 12}, {true, kAllStylesLow, 13}};
+    for (const Case& c : cases) {
+        GetCurrentCabaikuGirl().Bytes()[98] = 0;
+        CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+        Open(edit);
+        Funds(1000);
+        if (c.changeDress) {
+            Frame(edit, Decide());  // the dress list
+            Frames(edit, 60);
+            Frame(edit, kDown);
+            Frames(edit, 12);
+            Frame(edit, Decide());
+            Frames(edit, 60);
         }
-        if (face.m_event == 12) reacted = true;
-        EXPECT_NE(face.m_event, 13u) << "the reaction of a changed look";
+        for (int32_t k = 0; k < 5; ++k) {  // to the finish row (no hair styles)
+            Frame(edit, kDown);
+            Frames(edit, 11);
+        }
+        ASSERT_EQ(edit.m_category, kTopFinish) << c.reaction;
+        Frame(edit, Decide());
+        Frames(edit, 60);
+        Frame(edit, kDown);  // answer yes
+        Frames(edit, 11);
+        ASSERT_EQ(edit.m_answer, 0);
+        Frame(edit, Decide());
+        ASSERT_NE(edit.m_flags & c.outcome, 0u) << c.reaction;
+        ASSERT_NE(edit.m_flags & kBeforeAfter, 0u) << c.reaction;
+        bool posed = false, reacted = false;
+        for (int32_t f = 0; f < 20 * ActionStandardFadeFrames && (edit.m_flags & kFinished) == 0; ++f) {
+            Frame(edit);
+            const CCabaikuFace& face = *edit.m_face;
+            ASSERT_LE(face.m_expression, 5u) << "the draw only has patterns 0-5";
+            if (face.m_event == 11 && !reacted) {
+                posed = true;
+                EXPECT_NE(face.m_flags & kCabFacePosing, 0u);
+                EXPECT_EQ(face.m_expression, 1u);
+            }
+            if (face.m_event == c.reaction) reacted = true;
+            EXPECT_NE(face.m_event, 25u - c.reaction) << "the other outcome's reaction";
+        }
+        EXPECT_TRUE(posed) << c.reaction;
+        EXPECT_TRUE(reacted) << c.reaction << ": the outcome's reaction follows the pose";
+        EXPECT_NE(edit.m_flags & kFinished, 0u);
     }
-    EXPECT_TRUE(posed);
-    EXPECT_TRUE(reacted) << "the no-change reaction follows the pose";
-    EXPECT_NE(edit.m_flags & kFinished, 0u);
 }
 
 }  // namespace
