@@ -20,6 +20,7 @@ constexpr uint32_t kCabaikuItemDescriptionBytes = 512;
 enum CabaikuItemKind : int32_t { kCabaikuKindDress = 0, kCabaikuKindHair = 1, kCabaikuKindAccessory = 2 };
 extern const char* const kCabaikuAccessoryKeys[kCabaikuAccessorySlots];
 constexpr int32_t kCabaikuNailSlot = 4;
+constexpr int32_t kCabaikuHairAccessorySlot = 0, kCabaikuEarringSlot = 2;
 constexpr int32_t kCabaikuNecklaceSlot = 3;
 
 struct CabaikuItemEntry {

@@ -65,8 +65,6 @@ public:
     vqd::cgs_local_pose* m_pose = nullptr;
     uint32_t m_poseCount = 0;
     int32_t m_rebuildCounter = 0;
-    // Set when the closing heat action has started.
-    int32_t m_show = 0;
 
 private:
     void CreateMotion();

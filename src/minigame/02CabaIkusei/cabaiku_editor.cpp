@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/base/heap.h"
 #include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
@@ -183,7 +184,7 @@ CCabaikuEdit::~CCabaikuEdit() {
 
 int32_t CCabaikuEdit::Step() const { return FrameDoubleStep != 0 ? 2 : 1; }
 
-void CCabaikuEdit::BuildCatalogue() {
+void CCabaikuEdit::BuildItemEntries() {
     CabaikuCatalogueOptions options;
     options.everydayRow = !cabaiku_editor::Named(650);
     options.badges = cabaiku_editor::Named(765);
@@ -195,7 +196,10 @@ void CCabaikuEdit::BuildCatalogue() {
     if (!cabaiku_editor::Named(1267))
         for (int32_t i = 0; i < 10; ++i)
             if ((held[i] = cabaiku_editor::Named(753 + i))) CScenarioState::SetNamedFlag(753 + i, 0);
+    // The entry arrays belong to the game's heap category 2.
+    vqd::heap_push_category(2, 0);
     m_catalogue.Build(*m_items, options, cabaiku_editor::AvailableWithoutLatest, nullptr);
+    vqd::heap_pop_category();
     for (int32_t i = 0; i < 10; ++i)
         if (held[i]) CScenarioState::SetNamedFlag(753 + i, 1);
 }
@@ -290,12 +294,16 @@ void CCabaikuEdit::CommitEdit() {
         else
             m_flags |= kBeforeAfter;  // no heat actions to play: the display closes the edit instead
     }
-    if (state.IsValid() && m_owner != nullptr) {
-        CabaikuBits128 owned = CabaikuReadBits128(state.Bytes() + cabaiku_block::kOwnedItemsAt);
-        CabaikuBits128 colours = CabaikuReadBits128(state.Bytes() + cabaiku_block::kOwnedColoursAt);
-        if (CabaikuAllDressesOwned(m_catalogue, owned, colours))
-            m_owner->SetFlags(m_owner->GetFlags() | kCabaikuAllDressesOwned);
-    }
+    CheckAllDresses();
+}
+
+void CCabaikuEdit::CheckAllDresses() {
+    CabaikuTrainingState state = GetCabaikuTrainingState();
+    if (!state.IsValid() || m_owner == nullptr) return;
+    const CabaikuBits128 owned = CabaikuReadBits128(state.Bytes() + cabaiku_block::kOwnedItemsAt);
+    const CabaikuBits128 colours = CabaikuReadBits128(state.Bytes() + cabaiku_block::kOwnedColoursAt);
+    if (CabaikuAllDressesOwned(m_catalogue, owned, colours))
+        m_owner->SetFlags(m_owner->GetFlags() | kCabaikuAllDressesOwned);
 }
 
 void CCabaikuEdit::LoadPreset(int32_t slot) {
@@ -474,7 +482,7 @@ void CCabaikuEdit::Update() {
     if (m_items == nullptr || !m_items->loaded || m_items->table == nullptr) return;
     if (m_icons == nullptr || !m_icons->loaded || m_icons->result != 1) return;
     if ((m_flags & kCatalogueBuilt) == 0) {
-        BuildCatalogue();
+        BuildItemEntries();
         InitOwnership();
         m_flags |= kCatalogueBuilt;
     }
@@ -697,6 +705,7 @@ void CCabaikuEdit::UpdateDressList() {
                 m_flags |= kInCategory | kSubLevel;
                 m_category = kTopAccessories;
                 m_slot = kCabaikuNecklaceSlot;
+                m_cse->MoveSlotCursor(kCabaikuNecklaceSlot);
             } else {
                 m_flags |= kInCategory;
                 m_category = kTopFinish;
@@ -784,7 +793,8 @@ void CCabaikuEdit::UpdateHeatActionShow() {
     const float end = play != nullptr ? play->GetCurrentStepValue() : 0.0f;
     if ((m_flags & kHeatActionEnded) == 0) {
         if (frame == 0.0f) {
-            if (m_human != nullptr) m_human->m_show = 1;
+            // The heat action brings its own hostess: the edit figure steps out of the picture.
+            if (m_human != nullptr) m_human->SetHidden(true);
             cabaiku_editor::SetEditLights(false);
         }
         if (playing && frame >= end - 1.0f) {
@@ -807,7 +817,8 @@ void CCabaikuEdit::UpdateFinish() {
         m_showTimer = 11 * fade;
         if (m_camera != nullptr) m_camera->MoveToPreset(19, 20, 3 * fade);
         if (m_effect != nullptr) m_effect->Play(18, -1);
-        if (m_face != nullptr) m_face->m_expression = 11;
+        // She strikes a pose for the before view.
+        if (m_face != nullptr) m_face->m_pendingEvent = 11;
         m_cse->HidePanels(true);
         return;
     }
@@ -815,7 +826,8 @@ void CCabaikuEdit::UpdateFinish() {
         m_camera->SnapToPreset(21);
         m_camera->BlendToPreset(22, 0.01f);
     }
-    if (m_showTimer == 4 * fade && m_face != nullptr) m_face->m_expression = (m_flags & kNoStyleChange) != 0 ? 12 : 13;
+    // And reacts to the after view: one way when nothing changed, another when every style stayed low.
+    if (m_showTimer == 4 * fade && m_face != nullptr) m_face->m_pendingEvent = (m_flags & kNoStyleChange) != 0 ? 12 : 13;
     if (m_showTimer == 0 && m_endTimer == 0 && (m_flags & kFinished) == 0 && !ScreenFadeIsActive()) StartEndFade(false);
 }
 
@@ -1019,7 +1031,14 @@ void CCabaikuEdit::UpdateAccessoryList() {
         m_listCursor = c;
         SetCabaikuDressOption(m_slot, c >= 0 && c < count ? list[size_t(c)].number : -1);
         m_cse->MoveListCursor(c);
-        if (c >= 0 && m_effect != nullptr) m_effect->Play(kAccessoryEffect[m_slot], -1);
+        if (c >= 0 && m_effect != nullptr) {
+            // The first hair accessory has its own sparkle; the second and third earrings sit a little lower
+            // and higher than the first.
+            int32_t effect = kAccessoryEffect[m_slot], variant = -1;
+            if (m_slot == kCabaikuHairAccessorySlot && c == 0) effect = 8;
+            if (m_slot == kCabaikuEarringSlot && (c == 1 || c == 2)) variant = c;
+            m_effect->Play(effect, variant);
+        }
         RefreshFace();
     }
 }

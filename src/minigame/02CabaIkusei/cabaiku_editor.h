@@ -123,9 +123,11 @@ public:
     void DecideCategory(bool snapshot);
     void CancelCategory(bool restore);
 
-    void BuildCatalogue();
+    void BuildItemEntries();
     void InitOwnership();
     void CommitEdit();
+    // After a commit: raises the owner's all-dresses flag once every dress is owned with a colour.
+    void CheckAllDresses();
     void ApplyStyleTraining();
     void ComputeStyleValues(const uint8_t* appearance, float (&out)[4]) const;
     void LoadPreset(int32_t slot);

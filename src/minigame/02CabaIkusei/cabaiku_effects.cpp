@@ -85,6 +85,7 @@ void CCabaikuEditEffect::Play(int32_t type, int32_t variant) {
     vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
     if (stack == nullptr) return;
     const CabEffPlacement& p = kCabEffPlacements[type];
+    m_lastType = type;
     const float dy = type == 10 ? (m_variant == 1 ? -0.012f : (m_variant == 2 ? 0.012f : 0.0f)) : 0.0f;
     const int32_t angle = p.turn != kCabEffNone ? Random15() : 0;
     CabEffPlace(stack, p, dy, angle, m_lastPlacement);
@@ -125,14 +126,18 @@ void CCabaikuInfo::ShowInfo(const char* text) {
 
 void CCabaikuInfo::CloseInfo() {
     CSEObj* box = s_layout != nullptr && s_layout->IsBuilt() ? s_layout->GetObj(50) : nullptr;
-    if (box != nullptr && box->m_animIndex != 2) box->SetAnim(2, 0x10);
-    // The box plays its closing animation empty; the screens waiting on a shown text go on.
-    s_text[0] = '\0';
+    // The text goes with the box once its closing animation has ended (the draw sees it stop); without a box
+    // to close there is nothing to wait for.
+    if (box == nullptr) {
+        s_text[0] = '\0';
+        return;
+    }
+    if (box->m_animId != 2) box->SetAnim(2, 0x10);
 }
 
 bool CCabaikuInfo::IsInfoClosing() {
     CSEObj* box = s_layout != nullptr && s_layout->IsBuilt() ? s_layout->GetObj(50) : nullptr;
-    return box != nullptr && box->m_animIndex == 2;
+    return box != nullptr && box->m_animId == 2;
 }
 
 void CCabaikuInfo::Draw() {

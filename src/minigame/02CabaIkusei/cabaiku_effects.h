@@ -20,8 +20,10 @@ public:
     PtcLink m_particleA;
     PtcLink m_particleB;
     int32_t m_variant = 0;
-    // The placement last given to the matrix stack (for the second particle of a pair, its own).
+    // The placement last given to the matrix stack (for the second particle of a pair, its own), and the
+    // type last played (-1 before the first).
     float m_lastPlacement[16] = {};
+    int32_t m_lastType = -1;
 
 private:
     void KillParticles();

@@ -24,18 +24,29 @@
 #include "src/input_device_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_camera.h"
 #include "src/minigame/02CabaIkusei/cabaiku_effects.h"
+#include "src/minigame/02CabaIkusei/cabaiku_figure.h"
 #include "src/cse/font.h"
+#include "src/entity/entity_registry.h"
+#include "src/file/file_hact_archive.h"
+#include "src/hact/hact_manager.h"
+#include "src/hact/hact_play_data.h"
+#include "src/hact/hact_table.h"
+#include "src/minigame/02CabaIkusei/cabaiku_edit_human.h"
+#include "src/minigame/02CabaIkusei/cabaiku_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game_menu.h"
 #include "src/minigame/02CabaIkusei/cabaiku_office_hooks.h"
 #include "src/minigame/cabaret_selection.h"
 #include "src/minigame/club_hostess.h"
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/save_data/save_data.h"
 #include "tests/src/minigame/02CabaIkusei/cabaiku_fixture.h"
 #include "tests/support/cabaiku_table_writer.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/drawn_quads.h"
+#include "tests/support/hact_csv_writer.h"
+#include "tests/support/hact_table_fixture.h"
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/par_writer.h"
 
@@ -854,6 +865,282 @@ TEST_F(CabaikuEditIcons, TheLanguageThreeLayoutSwitchesItsGlyphNodeByTheButtonAs
         if (c.appInfo) ReleaseAppInfo();
     }
     SetLanguageIndex(savedLanguage);
+}
+
+}  // namespace
+
+namespace {
+
+// Two hair accessories, three earrings and a necklace beside the two dresses.
+class CabaikuEditorAccessories : public CabaikuEditor {
+protected:
+    std::vector<zelk_test::CabaikuItemRow> Items() const override {
+        return {Dress("0"),           Dress("700"),         ItemOf("HAIRACC", "10"), ItemOf("HAIRACC", "20"),
+                ItemOf("EARRING", "30"), ItemOf("EARRING", "40"), ItemOf("EARRING", "50"), ItemOf("NECKLACE", "60")};
+    }
+    void TearDown() override {
+        actions.DestroyAll();
+        CabaikuEditor::TearDown();
+    }
+    static uint32_t Cancel() { return 1u << CancelButtonIndex; }
+};
+
+TEST_F(CabaikuEditorAccessories, TheFirstHairAccessoryAndTheEarringsPlayTheirOwnSparkle) {
+    ASSERT_NE(CreateAction(kActionIdPtcMan, nullptr), nullptr);
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    for (int32_t k = 0; k < 2; ++k) {  // dresses -> make-up (no hair styles) -> accessories
+        Frame(edit, kDown);
+        Frames(edit, 11);
+    }
+    ASSERT_EQ(edit.m_category, kTopAccessories);
+    Frame(edit, Decide());
+    Frames(edit, 60);
+    ASSERT_EQ(edit.m_slot, 0) << "the hair accessories lead";
+    struct Case {
+        int32_t slot;
+        int32_t entry;
+        int32_t type;
+        int32_t variant;
+        float height;  // of the sparkle's placement
+    };
+    const Case cases[] = {
+        {0, 0, 8, 0, 1.85f},   {0, 1, 7, 0, 1.85f},   // effect 8 only on the first hair accessory
+        {2, 0, 10, 0, 1.65f},  {2, 1, 10, 1, 1.638f}, {2, 2, 10, 2, 1.662f},  // the earrings' variants
+    };
+    int32_t openSlot = -1;
+    for (const Case& c : cases) {
+        if (c.slot != openSlot) {
+            if (openSlot >= 0) {  // back to the slot menu and down to the next slot
+                Frame(edit, Cancel());
+                Frames(edit, 30);
+                Frame(edit, kDown);
+                Frames(edit, 11);
+            }
+            ASSERT_EQ(edit.m_slot, c.slot);
+            Frame(edit, Decide());
+            Frames(edit, 60);
+            ASSERT_NE(edit.m_flags & kSubLevel, 0u);
+            ASSERT_EQ(edit.m_listCursor, -1) << "the list opens on the none row";
+            openSlot = c.slot;
+        }
+        Frame(edit, kDown);
+        ASSERT_EQ(edit.m_listCursor, c.entry);
+        EXPECT_EQ(edit.m_effect->m_lastType, c.type) << c.slot << " " << c.entry;
+        EXPECT_EQ(edit.m_effect->m_variant, c.variant) << c.slot << " " << c.entry;
+        EXPECT_NEAR(edit.m_effect->m_lastPlacement[13], c.height, 1e-5f) << c.slot << " " << c.entry;
+        Frames(edit, 21);
+    }
+}
+
+TEST_F(CabaikuEditorAccessories, TheFourthHostessGoesOnToTheNecklaceAndMustWearAnAccessory) {
+    Flag(650, 0);  // the first dress-up
+    GetCabaikuTrainingState().Bytes()[cabaiku_block::kCurrentHostessAt] = 3;
+    ASSERT_TRUE(IsCabaikuFourthHostess());
+    uint8_t* girl = GetCurrentCabaikuGirl().Bytes();
+    girl[98] = 0;  // dress 0, owned
+    girl[99] = 0;
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    Funds(1000);
+    ASSERT_NE(edit.m_flags & kFirstDressUp, 0u);
+    Frame(edit, Decide());  // keep dress 0
+    EXPECT_EQ(edit.m_category, kTopAccessories);
+    EXPECT_EQ(edit.m_slot, 3);
+    EXPECT_EQ(edit.m_cse->m_slotCursor, 3) << "the layout's slot menu stands on the necklace";
+    Frames(edit, 60);
+    ASSERT_NE(edit.m_flags & kSubLevel, 0u) << "straight into the necklace list";
+    Frame(edit, Decide());  // nothing worn
+    EXPECT_STREQ(CCabaikuInfo::Text(), "アクセサリーを選択して下さい");
+    EXPECT_NE(edit.m_flags & kSubLevel, 0u) << "refused: the list stays";
+    EXPECT_NE(edit.m_flags & kFirstDressUp, 0u);
+    Frames(edit, 2);
+    Frame(edit, Decide());  // closes the message
+    Frames(edit, 12);
+    Frame(edit, kDown);  // the necklace
+    Frames(edit, 21);
+    Frame(edit, Decide());
+    EXPECT_EQ(edit.m_flags & kFirstDressUp, 0u) << "leaving the list commits the edit";
+    EXPECT_EQ(edit.m_category, kTopFinish);
+    EXPECT_EQ(g_pSaveData->GetCounter(kFundsCounter), 940) << "the necklace is paid";
+}
+
+TEST_F(CabaikuEditor, TheEverydayClothesCanBeNeitherChosenNorFinishedIn) {
+    // The first dress-up's list leads with the everyday clothes, which cannot be confirmed.
+    Flag(650, 0);
+    {
+        CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+        Open(edit);
+        Frame(edit, 1u << 28);  // up to the everyday row
+        ASSERT_EQ(edit.m_listCursor, -1);
+        EXPECT_EQ(int8_t(edit.Appearance()[98]), -1);
+        Frames(edit, 11);
+        Frame(edit, Decide());
+        EXPECT_STREQ(CCabaikuInfo::Text(), "普段着に着替える事は\n出来ません");
+        EXPECT_NE(edit.m_flags & kInCategory, 0u);
+        EXPECT_NE(edit.m_flags & kFirstDressUp, 0u) << "nothing committed";
+        EXPECT_EQ(edit.m_category, kTopDresses);
+    }
+    // Past the first dress-up, a save that still wears them cannot finish.
+    CCabaikuInfo::CloseInfo();
+    Flag(650, 1);
+    GetCurrentCabaikuGirl().Bytes()[98] = uint8_t(-1);
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    Funds(100000);
+    for (int32_t k = 0; k < 5; ++k) {  // to the finish row (no hair styles)
+        Frame(edit, kDown);
+        Frames(edit, 11);
+    }
+    ASSERT_EQ(edit.m_category, kTopFinish);
+    Frame(edit, Decide());
+    EXPECT_STREQ(CCabaikuInfo::Text(), "衣装選択で普段着から\n着替えてください");
+    EXPECT_EQ(edit.m_flags & (kConfirm | kInCategory), 0u) << "refused before the confirmation opens";
+}
+
+}  // namespace
+
+namespace {
+
+// An edit that changes nothing, or leaves every style low, closes with the before-after display: she poses,
+// then shows the reaction of the outcome.
+class CabaikuEditorLowStyle : public CabaikuEditor {
+protected:
+    std::vector<zelk_test::CabaikuItemRow> Items() const override {
+        zelk_test::CabaikuItemRow neat = Dress("700");
+        neat.style[0] = "60";  // 60 x 40: a neat look that stays below 5000 after its training
+        return {Dress("0"), neat};
+    }
+};
+
+TEST_F(CabaikuEditorLowStyle, TheBeforeAfterShowPosesHerAndThenReactsToTheOutcome) {
+    struct Case {
+        bool changeDress;
+        uint64_t outcome;  // the editor bit the commit sets
+        uint32_t reaction;  // the face's event after the pose
+    };
+    const Case cases[] = {{false, kNoStyleChange, 12}, {true, kAllStylesLow, 13}};
+    for (const Case& c : cases) {
+        GetCurrentCabaikuGirl().Bytes()[98] = 0;
+        CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+        Open(edit);
+        Funds(1000);
+        if (c.changeDress) {
+            Frame(edit, Decide());  // the dress list
+            Frames(edit, 60);
+            Frame(edit, kDown);
+            Frames(edit, 12);
+            Frame(edit, Decide());
+            Frames(edit, 60);
+        }
+        for (int32_t k = 0; k < 5; ++k) {  // to the finish row (no hair styles)
+            Frame(edit, kDown);
+            Frames(edit, 11);
+        }
+        ASSERT_EQ(edit.m_category, kTopFinish) << c.reaction;
+        Frame(edit, Decide());
+        Frames(edit, 60);
+        Frame(edit, kDown);  // answer yes
+        Frames(edit, 11);
+        ASSERT_EQ(edit.m_answer, 0);
+        Frame(edit, Decide());
+        ASSERT_NE(edit.m_flags & c.outcome, 0u) << c.reaction;
+        ASSERT_NE(edit.m_flags & kBeforeAfter, 0u) << c.reaction;
+        bool posed = false, reacted = false;
+        for (int32_t f = 0; f < 20 * ActionStandardFadeFrames && (edit.m_flags & kFinished) == 0; ++f) {
+            Frame(edit);
+            const CCabaikuFace& face = *edit.m_face;
+            ASSERT_LE(face.m_expression, 5u) << "the draw only has patterns 0-5";
+            if (face.m_event == 11 && !reacted) {
+                posed = true;
+                EXPECT_NE(face.m_flags & kCabFacePosing, 0u);
+                EXPECT_EQ(face.m_expression, 1u);
+            }
+            if (face.m_event == c.reaction) reacted = true;
+            EXPECT_NE(face.m_event, 25u - c.reaction) << "the other outcome's reaction";
+        }
+        EXPECT_TRUE(posed) << c.reaction;
+        EXPECT_TRUE(reacted) << c.reaction << ": the outcome's reaction follows the pose";
+        EXPECT_NE(edit.m_flags & kFinished, 0u);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An edit that raises a style closes with one of the four heat actions; the heat action brings its own hostess,
+// so the edit figure leaves the picture when it starts.
+class CabaikuEditorHeatAction : public CabaikuEditor {
+protected:
+    std::vector<zelk_test::CabaikuItemRow> Items() const override {
+        zelk_test::CabaikuItemRow neat = Dress("700");
+        neat.style[0] = "200";  // 200 x 40: a neat look far above the start
+        return {Dress("0"), neat};
+    }
+    void SetUp() override {
+        CabaikuEditor::SetUp();
+        new IActEntityManager(kEntityRegistryActionId, 11, 2, kActionNoParent);
+        zelk_test::HActCsvSpec spec;
+        for (int32_t v = 0; v < 4; ++v) {
+            zelk_test::HActCsvEntry e;
+            e.archiveNo = GetCabaikuEventNumber(v);
+            e.name = "TO_" + std::to_string(e.archiveNo);
+            spec.entries.push_back(e);
+        }
+        table = zelk_test::write_hact_table(spec);
+        heat = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);
+    }
+    // The table as its loader delivers it, once the frames' file steps have settled its own request.
+    void InstallTable() {
+        ASSERT_TRUE(zelk_test::InstallHActTable(heat, table));
+        heat->m_state = eHActIdle;  // the manager has started and waits for a request
+        heat->m_flags |= kHActFlagEnabled;
+    }
+    void TearDown() override {
+        actions.DestroyAll();
+        CabaikuEditor::TearDown();
+    }
+    std::string table;
+    CActionHActManager* heat = nullptr;
+};
+
+TEST_F(CabaikuEditorHeatAction, TheFigureIsHiddenWhenTheClosingHeatActionStarts) {
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    InstallTable();
+    Funds(1000);
+    Frame(edit, Decide());  // the dress list
+    Frames(edit, 60);
+    Frame(edit, kDown);  // the neat dress
+    Frames(edit, 12);
+    Frame(edit, Decide());
+    Frames(edit, 60);
+    for (int32_t k = 0; k < 5; ++k) {  // to the finish row
+        Frame(edit, kDown);
+        Frames(edit, 11);
+    }
+    ASSERT_EQ(edit.m_category, kTopFinish);
+    Frame(edit, Decide());
+    Frames(edit, 60);
+    Frame(edit, kDown);  // yes
+    Frames(edit, 11);
+    Frame(edit, Decide());
+    ASSERT_EQ(edit.m_flags & (kBeforeAfter | kNoStyleChange | kAllStylesLow), 0u) << "a changed look";
+    const int32_t archive = GetCabaikuEventNumber(edit.m_variant);
+    HActArchiveSlot* slot = heat->GetResources()->FindSlot(archive);
+    ASSERT_NE(slot, nullptr) << "the variant's archive is asked for";
+    ASSERT_NE(slot->loader, nullptr);
+    slot->loader->loaded = true;
+    slot->loader->result = 1;
+    for (int32_t f = 0; f < 80 && (edit.m_flags & kHeatAction) == 0; ++f) Frame(edit);
+    ASSERT_NE(edit.m_flags & kHeatAction, 0u) << "the heat action is requested";
+    ASSERT_NE(edit.m_human, nullptr);
+    EXPECT_EQ(edit.m_human->m_hidden, 0) << "still on show while the heat action sets up";
+    heat->m_state = eHActPlay;
+    heat->m_playData = new CHActPlayData(0, heat->GetActorSlots(), heat);  // at its frame 0
+    Frame(edit);
+    EXPECT_NE(edit.m_human->m_hidden, 0);
 }
 
 }  // namespace

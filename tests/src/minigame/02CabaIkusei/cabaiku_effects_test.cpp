@@ -7,10 +7,14 @@
 #include <string>
 
 #include "src/action/action_manager.h"
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game_data.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/save_data/save_data.h"
 #include "src/wanderer/random15.h"
+#include "tests/support/csb_writer.h"
+#include "tests/support/cse_projects.h"
 
 namespace {
 
@@ -121,6 +125,49 @@ TEST_F(CabaikuSparkles, TypeTenMovesWithItsVariant) {
     const uint32_t before = g_Random15State;
     effect.Play(20, -1);
     EXPECT_EQ(g_Random15State, before) << "a type outside 0-19 plays nothing";
+}
+
+// A box on a layout keeps its text through its closing animation, so a screen holding on the text waits for
+// the box to go; the text goes when the box stops.
+class CabaikuInfoBoxLayout : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(zelk_test::CseProjects::Build(layout));
+        g_pFont = &font;
+    }
+    void TearDown() override {
+        CCabaikuInfo::CloseInfo();
+        g_pFont = nullptr;
+    }
+    bool Printed(const char* text) const {
+        for (const auto& r : font.m_recent)
+            if (std::strcmp(r.text, text) == 0) return true;
+        return false;
+    }
+    zelk_test::CseProjects projects{{{"pjs_kyabaikusei_edit", zelk_test::simple_csb(51, 3, 10)}}};
+    CCSEObjAll layout{"pjs_kyabaikusei_edit", 0};
+    CFont font;
+};
+
+TEST_F(CabaikuInfoBoxLayout, TheTextStaysWhileTheBoxClosesAndGoesWhenItStops) {
+    CCabaikuInfo info(&layout);
+    CCabaikuInfo::ShowInfo("Tester note");
+    zelk_test::CseProjects::Frames(12);
+    info.Draw();
+    EXPECT_TRUE(Printed("Tester note")) << "the open box shows its text past its opening";
+    CCabaikuInfo::CloseInfo();
+    EXPECT_TRUE(CCabaikuInfo::IsInfoShown()) << "a screen holding on the text waits";
+    EXPECT_TRUE(CCabaikuInfo::IsInfoClosing());
+    zelk_test::CseProjects::Frames(4);
+    const int32_t before = font.m_prints;
+    info.Draw();
+    EXPECT_GT(font.m_prints, before) << "the closing box still shows the text";
+    zelk_test::CseProjects::Frames(12);
+    info.Draw();
+    EXPECT_FALSE(CCabaikuInfo::IsInfoShown()) << "the text goes with the box";
+    CCabaikuInfo::ShowInfo("Tester again");
+    EXPECT_FALSE(CCabaikuInfo::IsInfoClosing()) << "a new text reopens the box";
+    EXPECT_TRUE(CCabaikuInfo::IsInfoShown());
 }
 
 }  // namespace
