@@ -19,7 +19,7 @@
 #include "tests/e2e/game_driver.h"
 #include "tests/e2e/one_recording.h"
 #include "tests/e2e/run_script.h"
-#include "tests/support/boot_data_one3.h"
+#include "tests/support/boot_data_whole_story.h"
 #include "tests/support/boot_data_tree.h"
 #include "tests/support/temp_dir.h"
 
@@ -96,7 +96,7 @@ int RemoveTheSlotFile(const std::string& folder) {
 void BM_WholeGameOneRecording(benchmark::State& state) {
     zelk_test::TempDir temp;
     std::string error;
-    if (!zelk_test::write_one3_tree(temp.path(), &error)) {
+    if (!zelk_test::write_whole_story_tree(temp.path(), &error)) {
         state.SkipWithError(error.c_str());
         return;
     }

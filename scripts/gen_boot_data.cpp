@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "tests/support/boot_data_one3.h"
+#include "tests/support/boot_data_whole_story.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string error;
-    if (!zelk_test::write_one3_tree(argv[1], &error)) {
+    if (!zelk_test::write_whole_story_tree(argv[1], &error)) {
         std::fprintf(stderr, "zelk4_gen_data: %s\n", error.c_str());
         return 1;
     }

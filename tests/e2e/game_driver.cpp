@@ -85,7 +85,7 @@
 #include "src/entity/entity_registry.h"
 #include "src/file/file_enemy_dispose.h"
 #include "src/action/action_camera.h"
-#include "tests/support/boot_data_enc175.h"
+#include "tests/support/boot_data_street_encounter.h"
 #include "src/entity/entity_management_method.h"
 #include "src/action/action_dispose_manager.h"
 #include "src/file/file_enemy_dispose.h"
@@ -352,7 +352,7 @@ void TakeSnapshot() {
         put("caption.ready", caption->IsReady() ? 1 : 0);
         put("caption.texture", caption->GetTexturePath().empty() ? 0 : 1);
     }
-    // ---- hook3: the battle's start caption (started as the battle's caption, its mode, shown), the mission
+    // ---- staged battle start: the battle's start caption (started as the battle's caption, its mode, shown), the mission
     // stack's saved place, and the models the current disposition asked the character preload for.
     if (const auto* caption = dynamic_cast<const CActionStartCaption*>(GetActionById(kStartCaptionActionId))) {
         put("caption.battle", caption->IsBattleCaption() ? 1 : 0);
@@ -371,7 +371,7 @@ void TakeSnapshot() {
         put("dispose.preloadPending", file != nullptr ? file->preloadPending : -1);
         put("dispose.preloaded", file != nullptr && file->preload != nullptr ? int64_t(file->preload->count) : -1);
     }
-    // ---- end hook3
+    // ---- end staged battle start
     // The generator's position and its next word: a replay that draws differently shows here first.
     put("random.index", g_pMtRandom != nullptr ? g_pMtRandom->index : -1);
     put("random.word", g_pMtRandom != nullptr ? int64_t(g_pMtRandom->mt[g_pMtRandom->index]) : -1);
@@ -465,7 +465,7 @@ void TakeSnapshot() {
             const WandererTalkEntry* entry = conversation != nullptr ? FindTalkEntryById(conversation->talkDb, uint32_t(leader)) : nullptr;
             put("encount.leaderList", entry != nullptr ? int64_t(entry->List(0)) : -1);
         }
-        // ---- enc3: the first possible leader in the world (his person, made from his record of the stage's
+        // ---- encounter stage: the first possible leader in the world (his person, made from his record of the stage's
         // live placement set, and where he stands); the engaged group; the street encounter's disposition
         // (the street-encounter table's, pending from the encounter scenario's start, then in use), its
         // participants and the records built from the group; the fighter made from the leader; the
@@ -547,7 +547,7 @@ void TakeSnapshot() {
             put("encount.leaderShown", person != nullptr && (person->GetFlags() & kEntityFlagHidden) == 0 ? 1 : 0);
         }
         // ---- end enc6
-        // ---- end enc3
+        // ---- end encounter stage
     }
     // The street: the path graph the placement set built and the passers-by walking it (the first four
     // walkers' positions and how far each stands off the nearest street edge, in millimetres).
@@ -674,7 +674,7 @@ void TakeSnapshot() {
         put("battle.fightMode", MissionGlobals().fightMode);
         put("battle.decided", MissionGlobals().battleWordA);
         if (const CActionHActManager* hact = GetHActManager()) put("hact.state", hact->m_state);
-        // ---- hact2: the heat action (its offer, its run and the heat gauge that opens it)
+        // ---- heat action: the heat action (its offer, its run and the heat gauge that opens it)
         if (const CActionHActManager* hact = GetHActManager()) {
             put("hact.entry", hact->GetEntryIndex());
             put("hact.leader", hact->GetLeader());
@@ -690,8 +690,8 @@ void TakeSnapshot() {
             put("hact.engaged", module != nullptr && module->IsEngaged() ? 1 : 0);
             put("hact.offered", module != nullptr && module->CanStart() ? 1 : 0);
         }
-        // ---- end hact2
-        // ---- model3: the fighters' character models (their draw's parts, the parts whose mesh has loaded,
+        // ---- end heat action
+        // ---- character models: the fighters' character models (their draw's parts, the parts whose mesh has loaded,
         // the draw's load state and skeleton, and the part draws the frame's passes submitted)
         for (int32_t slot = 0; slot < 2; ++slot) {
             Fighter* f = GetFighterBySlot(slot);
@@ -745,15 +745,15 @@ void TakeSnapshot() {
                     }
             s.fields.push_back(Field{at + "drawn", drawn});
         }
-        // ---- end model3
+        // ---- end character models
         // The fighters of the fight's disposition.
         if (const auto* dispose = dynamic_cast<const CActionDisposeManager*>(GetActionById(kDisposeManagerActionId)))
             put("dispose.fighters", dispose->GetBattleFighterCount());
     }
-    // ---- one3: the story's flags: the new game's start flag (group 0, bit 1), which opens the first battle
+    // ---- whole story: the story's flags: the new game's start flag (group 0, bit 1), which opens the first battle
     // and which a save carries
     if (CScenarioState::IsReady()) put("flags.newGame", CScenarioState::TestFlag(0, 1, 1) != 0 ? 1 : 0);
-    // ---- end one3
+    // ---- end whole story
     // ---- one4: the street encounter's start flag (group 0, bit 3), which the leader's talk raises
     if (CScenarioState::IsReady()) put("flags.encounterStart", CScenarioState::TestFlag(0, 3, 1) != 0 ? 1 : 0);
     // ---- end one4
@@ -829,7 +829,7 @@ void OnFrameTick(int32_t phase) {
         if (InputRecorder* recorder = GetInputRecorder()) recorder->Step(reinterpret_cast<uint8_t*>(&s_pad));
         plat::pad::control().set_gamepad(0, ToGamepad(s_pad));
         HoldFrameFileStep();
-        // ---- model3: the frame's section draws are logged afresh (the snapshot looks for the fighters' meshes)
+        // ---- character models: the frame's section draws are logged afresh (the snapshot looks for the fighters' meshes)
         vqd::gs_clear_mesh_draws();
         return;
     }

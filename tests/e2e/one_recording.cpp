@@ -6,9 +6,9 @@
 
 #include "src/action/action_title.h"
 #include "src/file/load_game.h"
-#include "tests/support/boot_data_enc175.h"
-#include "tests/support/boot_data_one3.h"
-#include "tests/support/boot_data_save175.h"
+#include "tests/support/boot_data_street_encounter.h"
+#include "tests/support/boot_data_whole_story.h"
+#include "tests/support/boot_data_save_and_load.h"
 
 namespace e2e_one {
 
@@ -25,7 +25,7 @@ bool FightRunning(const Snapshot& s) {
     return s.Get("mission.type") == kBattleMission && s.Get("missions.switch") == 0 && s.Get("missions.mainPhase") == kBattleRunningPhase;
 }
 bool EncounterFightRunning(const Snapshot& s) {
-    return FightRunning(s) && s.Get("scenario") == int64_t(zelk_test::kOne3EncounterScenario);
+    return FightRunning(s) && s.Get("scenario") == int64_t(zelk_test::kWholeStoryEncounterScenario);
 }
 bool LeaderOut(const Snapshot& s) { return s.Get("encount.leaderHp", 1) == 0 || s.Get("battle.decided") == 1; }
 bool TitleUp(const Snapshot& s) {

@@ -1,5 +1,5 @@
 // The one recording through the whole story so far, shared by its end-to-end test and its benchmark: the
-// author that plays it on the tree `zelk_test::write_one3_tree` writes (boot, the title, New Game, the first
+// author that plays it on the tree `zelk_test::write_whole_story_tree` writes (boot, the title, New Game, the first
 // chapter's battle, the field and its street, the street encounter's fight with a guard, punches and the heat
 // action, a save, the pause menu's return to the title, the title's Load, back in the stage), the rule that
 // ends it, and the states and predicates both read.

@@ -11,13 +11,13 @@
 #include "src/file/db_registry.h"
 #include "src/shader_set/shader_set.h"
 #include "tests/support/bin_table_writer.h"
-#include "tests/support/boot_data_enc175.h"
-#include "tests/support/boot_data_place175.h"
-#include "tests/support/boot_data_fight175.h"
-#include "tests/support/boot_data_hact2.h"
-#include "tests/support/boot_data_model3.h"
+#include "tests/support/boot_data_street_encounter.h"
+#include "tests/support/boot_data_street_placement.h"
+#include "tests/support/boot_data_street_fight.h"
+#include "tests/support/boot_data_heat_action.h"
+#include "tests/support/boot_data_character_models.h"
 #include "tests/support/ccc_data_writer.h"
-#include "tests/support/boot_data_save175.h"
+#include "tests/support/boot_data_save_and_load.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/hud_layout_writer.h"
 #include "tests/support/font_writer.h"
@@ -116,8 +116,8 @@ std::string LayoutPack() {
                                       ParMember{"pjs_title.csb", write_csb(simple_csb(2, 4, 30)), 0, -1},
                                       ParMember{"pjs_title_sel.csb", write_csb(simple_csb(23, 2, 10)), 0, -1}};
     for (const auto& [name, spec] : HudProjectSpecs()) members.push_back(ParMember{name + ".csb", write_csb(spec), 0, -1});
-    save175_layout_members(members);
-    for (ParMember& member : fight175_layout_members()) members.push_back(std::move(member));
+    save_and_load_layout_members(members);
+    for (ParMember& member : street_fight_layout_members()) members.push_back(std::move(member));
     return write_par(members);
 }
 
@@ -137,7 +137,7 @@ ShaderFiles ShaderArchives() {
         if (const char* n = ShaderSetVertexName(i)) particle.vertex.push_back(n);
     for (uint32_t i = 0; i < kShaderSetParticlePixel; ++i)
         if (const char* n = ShaderSetPixelName(i)) particle.pixel.push_back(n);
-    const ShaderArchiveNames materials{{"c_o1d[low]", "a_o1d[low]", "c_o1dz[low]", "a_o1dz[low]", kModel3SkinEffect}, {}, {}};
+    const ShaderArchiveNames materials{{"c_o1d[low]", "a_o1d[low]", "c_o1dz[low]", "a_o1dz[low]", kCharacterModelsSkinEffect}, {}, {}};
     uint32_t tag = 1;
     ShaderFiles files;
     files.main = write_shader_archive(main, tag, &tag);
@@ -158,7 +158,7 @@ void CharacterFiles(std::vector<std::pair<std::string, std::string>>& files) {
         records[i].value4 = 0xFFFF;
     }
     std::vector<ColourListEntry> colours = {{0, 1, 0}, {1, 2, 1}};
-    add_model3_characters(names, records, colours);
+    add_character_models_characters(names, records, colours);
     files.emplace_back("data/chara_common/info.bin", write_human_info(records, names, false));
     files.emplace_back("data/chara_common/list.par",
                        write_par({ParMember{"grp_walker.bin", write_human_list({{0, 1.0f}, {1, 2.0f}}, 2.0f, false), 0, -1},
@@ -232,7 +232,7 @@ void MotionFiles(std::vector<std::pair<std::string, std::string>>& files) {
         property.data_names.push_back(move.name);
         common.push_back(ParMember{std::string(move.name) + ".gmt", NeutralMotionData(move), 0, -1});
     }
-    for (FightMotion& move : fight175_motions()) {
+    for (FightMotion& move : street_fight_motions()) {
         move.property.alternatives[0].value = uint16_t(property.data_names.size());
         property.data_names.push_back(move.property.name);
         common.push_back(ParMember{move.property.name + ".gmt", std::move(move.data), 0, -1});
@@ -247,7 +247,7 @@ void MotionFiles(std::vector<std::pair<std::string, std::string>>& files) {
     files.emplace_back("data/motion/property.bin", write_motion_property(property, false));
     action_set_spec sets;
     sets.keys = {"neutral"};
-    const std::vector<FightActionSetEntry> fightEntries = fight175_action_set_entries();
+    const std::vector<FightActionSetEntry> fightEntries = street_fight_action_set_entries();
     for (uint16_t set = 0; set < kActionSetCount; ++set) {
         sets.sets.push_back("set" + std::to_string(set));
         for (uint16_t moveset : kPlayerMovesets)
@@ -435,7 +435,7 @@ void ScenarioFiles(std::vector<std::pair<std::string, std::string>>& files) {
     // Its player start is the named position 0, on the world stage.
     firstStage.params = scenario_list({scenario_item(0, {0})});
     group.entries = {boot, title, firstStage};
-    save175_scenario_entries(kGroup, group.entries);
+    save_and_load_scenario_entries(kGroup, group.entries);
     scenario.groups = {group};
     scenario.triggerGroups = {0};
     const std::string scenarioBin = write_scenario_data(scenario);
@@ -501,7 +501,7 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
     std::vector<ParMember> bootMembers;
     for (const std::string& name : boot_pack_tables())
         bootMembers.push_back(ParMember{name, name == "string_tbl.bin"    ? StringTable()
-                                             : name == "human_model.bin" ? model3_human_model_table()
+                                             : name == "human_model.bin" ? character_models_human_model_table()
                                                                          : StoryTable(name), 0, -1});
     // The pause-item picture: a file of its own kind the boot load only holds.
     bootMembers.push_back(ParMember{"default.dds", std::string("DDS ") + std::string(124, '\0'), 0, -1});
@@ -514,7 +514,7 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
         files.emplace_back("data/2d/firstload" + s + ".par", SmallPack("about.txt"));
         files.emplace_back("data/2d/tex_common" + s + ".par", SmallPack("about.txt"));
         files.emplace_back("data/2d/cse" + s + ".par", LayoutPack());
-        files.emplace_back("data/2d/picture" + s + ".par", save175_picture_pack());
+        files.emplace_back("data/2d/picture" + s + ".par", save_and_load_picture_pack());
         files.emplace_back("data/2d/sprite" + s + ".par", SmallPack("about.txt"));
         files.emplace_back("data/pausepar/pause" + s + ".par", SmallPack("about.txt"));
     }
@@ -543,7 +543,7 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
     // The system sheet the boot loads: a few short cues.
     files.emplace_back("data/snda2/console_system.acb", write_test_cue_sheet(numbered_cues(8)));
     std::vector<SoundDefSheet> sheets = {SoundDefSheet{1, "console_system"}, SoundDefSheet{2, "stage_common"}};
-    for (const SoundDefSheet& sheet : fight175_sound_sheets()) sheets.push_back(sheet);
+    for (const SoundDefSheet& sheet : street_fight_sound_sheets()) sheets.push_back(sheet);
     files.emplace_back("data/snda2/sound_def.bin", write_sound_def(sheets));
     // The title music, for a game with no cleared save and for one with one: ten minutes of silence each (the
     // stream player reads "data/sound/..." streams from the "data/snda2/..." folder).
@@ -579,9 +579,9 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
     GraphicsPresets(files);
     DatabaseFiles(files);
     ScenarioFiles(files);
-    add_fight175_files(files);
-    add_hact2_files(files);
-    add_model3_files(files);
+    add_street_fight_files(files);
+    add_heat_action_files(files);
+    add_character_models_files(files);
     ShaderFiles shaders = ShaderArchives();
     files.emplace_back(kShaderSetArchive, std::move(shaders.main));
     files.emplace_back(kShaderSetParticleArchive, std::move(shaders.particle));
@@ -612,7 +612,7 @@ void first_stage_wanderer_records(std::vector<PlacementRecordSpec>& records, std
         records.push_back(r);
     }
     AddBootEncounterRecords(records, standing);
-    save175_placement_records(records, standing, files);
+    save_and_load_placement_records(records, standing, files);
 }
 
 }  // namespace zelk_test

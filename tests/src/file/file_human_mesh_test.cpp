@@ -9,7 +9,7 @@
 #include "engine/model/model_instance.h"
 #include "src/face_table.h"
 #include "tests/src/file/human_fixture.h"
-#include "tests/support/boot_data_model3.h"
+#include "tests/support/boot_data_character_models.h"
 #include "tests/support/human_data_writer.h"
 
 namespace {
@@ -113,8 +113,8 @@ class CharacterModelPack : public file_test::HumanData {};
 // The generated tree's character model: its texture and its model, which keeps the skeleton's bones and
 // its one section.
 TEST_F(CharacterModelPack, ItsModelLoadsWithItsBonesSectionAndTexture) {
-    vqd::gs_create_effect_from_stages(vqd::gs_make_name_key(zelk_test::kModel3SkinEffect), 0, 0);
-    const std::string path = dir.write("c_cm_hodan/mesh.par", zelk_test::model3_mesh_pack("c_cm_hodan"));
+    vqd::gs_create_effect_from_stages(vqd::gs_make_name_key(zelk_test::kCharacterModelsSkinEffect), 0, 0);
+    const std::string path = dir.write("c_cm_hodan/mesh.par", zelk_test::character_models_mesh_pack("c_cm_hodan"));
     CFileHumanMeshASync m(path.c_str());
     Pump();
     ASSERT_TRUE(m.IsLoaded());
@@ -122,7 +122,7 @@ TEST_F(CharacterModelPack, ItsModelLoadsWithItsBonesSectionAndTexture) {
     const vqd::cgs_model* model = m.GetMesh()->model;
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->name, vqd::gs_make_name_key("c_cm_hodan"));
-    EXPECT_EQ(model->bone_count, zelk_test::kModel3Bones.size());
+    EXPECT_EQ(model->bone_count, zelk_test::kCharacterModelsBones.size());
     EXPECT_EQ(m.GetMesh()->SectionCount(), 1u);
     // The model is made without its textures; the draw takes them by the model's texture names from the
     // registry the pack's texture went to.

@@ -11,7 +11,7 @@
 #include "engine/gs/effect_file.h"
 #include "engine/model/model_instance.h"
 #include "src/mesh_human.h"
-#include "tests/support/boot_data_model3.h"
+#include "tests/support/boot_data_character_models.h"
 #include "tests/support/human_data_writer.h"
 
 namespace {
@@ -187,8 +187,8 @@ class CommonCharacterPack : public file_test::HumanData {};
 // The generated tree's common character pack: the model's container is created and filled by the pack,
 // with its skeleton's bones, its section and the texture its texture list names.
 TEST_F(CommonCharacterPack, FillsTheModelsContainerWithItsMeshAndTexture) {
-    vqd::gs_create_effect_from_stages(vqd::gs_make_name_key(zelk_test::kModel3SkinEffect), 0, 0);
-    const std::string path = dir.write("chara_arc/cmn1.par", zelk_test::model3_common_pack("c_am_man"));
+    vqd::gs_create_effect_from_stages(vqd::gs_make_name_key(zelk_test::kCharacterModelsSkinEffect), 0, 0);
+    const std::string path = dir.write("chara_arc/cmn1.par", zelk_test::character_models_common_pack("c_am_man"));
     auto* pack = new CFileHumanPackASync(path.c_str(), 12);
     Pump();
     ASSERT_TRUE(pack->IsLoaded());
@@ -198,7 +198,7 @@ TEST_F(CommonCharacterPack, FillsTheModelsContainerWithItsMeshAndTexture) {
     ASSERT_NE(c->loader, nullptr);
     CHumanMesh* mesh = c->loader->GetMesh();
     ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(mesh->model->bone_count, zelk_test::kModel3Bones.size());
+    EXPECT_EQ(mesh->model->bone_count, zelk_test::kCharacterModelsBones.size());
     EXPECT_EQ(mesh->SectionCount(), 1u);
     ASSERT_EQ(c->loader->textureHandles.count, 1u);
     EXPECT_EQ(c->loader->textureHandles.data[0], Texture("c_am_man"));

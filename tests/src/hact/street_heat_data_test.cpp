@@ -9,7 +9,7 @@
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_table.h"
 #include "src/hact/hact_template_effects_defs.h"
-#include "tests/support/boot_data_hact2.h"
+#include "tests/support/boot_data_heat_action.h"
 #include "tests/support/hact_csv_writer.h"
 #include "tests/support/hact_table_fixture.h"
 
@@ -32,12 +32,12 @@ struct Rig {
 };
 
 TEST(StreetHeatData, TheTablesRowLoadsWithItsActorsAndEffects) {
-    Rig rig(zelk_test::hact2_table());
+    Rig rig(zelk_test::heat_action_table());
     ASSERT_TRUE(zelk_test::InstallHActTable(rig.manager, rig.bytes));
     const HACT::ResourceManager* res = rig.manager->GetResources();
     const HActTableView view = res->GetTableView();
     ASSERT_EQ(view.GetEntryCount(), 1u);
-    EXPECT_EQ(rig.manager->GetArchiveNoByName(zelk_test::kHact2Name), zelk_test::kHact2Archive);
+    EXPECT_EQ(rig.manager->GetArchiveNoByName(zelk_test::kHeatActionName), zelk_test::kHeatActionArchive);
     const HActEntry* e = view.GetEntry(0);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->kind, 0);
@@ -55,15 +55,15 @@ TEST(StreetHeatData, TheTablesRowLoadsWithItsActorsAndEffects) {
     const HActEffectDefFields cost = EffectDefFieldsOf(&defs[1]);
     EXPECT_STREQ(blow.name, "blow");
     EXPECT_EQ(blow.type, 0);
-    EXPECT_EQ(blow.ParamInt(1), zelk_test::kHact2Damage);
+    EXPECT_EQ(blow.ParamInt(1), zelk_test::kHeatActionDamage);
     EXPECT_STREQ(cost.name, "cost");
     EXPECT_EQ(cost.type, 2);
-    EXPECT_EQ(cost.ParamInt(1), -zelk_test::kHact2HeatCost);
+    EXPECT_EQ(cost.ParamInt(1), -zelk_test::kHeatActionHeatCost);
 }
 
 TEST(StreetHeatData, AnActorCountPastTheTableGivesNoActors) {
     zelk_test::HActCsvLayout layout;
-    std::string bytes = zelk_test::hact2_table(&layout);
+    std::string bytes = zelk_test::heat_action_table(&layout);
     zelk_test::hact_table_put(bytes, layout.entries + 68, 100000);
     Rig rig(bytes);
     if (!zelk_test::InstallHActTable(rig.manager, rig.bytes)) return;  // refused whole: nothing to read

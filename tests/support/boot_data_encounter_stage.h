@@ -26,13 +26,13 @@ constexpr uint16_t kEncounterOpeningTalk = 0, kEncounterClosingTalk = 1;
 
 // The street encounter's scenario entry of the encounter stage's chain (its battle, started by the flag the
 // leader's talk raises).
-ScenarioEntrySpec enc3_street_encounter_entry();
+ScenarioEntrySpec encounter_stage_entry();
 
 // Rewrites the tree at root (written by write_boot_data_tree) so that the new game's field is the encounter
 // stage, and the scenario chain holds the street encounter's scenario; the leader's encounter talk (his
 // script in every language's encounter folder) raises its flag and hands over to the battle, and his
 // closing talk after the fight hands over the reward. False with error set when a file could not be read or
 // written.
-bool write_enc3_encounter_stage(const std::string& root, std::string* error = nullptr);
+bool write_encounter_stage(const std::string& root, std::string* error = nullptr);
 
 }  // namespace zelk_test

@@ -11,7 +11,7 @@
 
 #include "tests/e2e/game_driver.h"
 #include "tests/e2e/run_script.h"
-#include "tests/support/boot_data_place175.h"
+#include "tests/support/boot_data_street_placement.h"
 #include "tests/support/boot_data_tree.h"
 #include "tests/support/temp_dir.h"
 

@@ -15,7 +15,7 @@
 
 #include "tests/e2e/game_driver.h"
 #include "tests/e2e/run_script.h"
-#include "tests/support/boot_data_fight175.h"
+#include "tests/support/boot_data_street_fight.h"
 #include "tests/support/boot_data_tree.h"
 #include "tests/support/temp_dir.h"
 
@@ -108,7 +108,7 @@ struct Author {
 
 // Whether a motion id is one the fight's motion of that name is played under.
 bool IsMotionOf(const char* name, int64_t motion) {
-    for (const zelk_test::FightMotion& m : zelk_test::fight175_motions())
+    for (const zelk_test::FightMotion& m : zelk_test::street_fight_motions())
         if (m.property.name == name)
             for (uint16_t id : m.ids)
                 if (id == motion) return true;
@@ -137,7 +137,7 @@ TEST(E2eFight, TheNewGameOpensOnTheFirstChaptersBattleWhichStagesTheFightAndRuns
     zelk_test::TempDir temp;
     std::string error;
     ASSERT_FALSE(zelk_test::write_boot_data_tree(temp.path(), &error).empty()) << error;
-    ASSERT_TRUE(zelk_test::write_fight175_story_chain(temp.path(), &error)) << error;
+    ASSERT_TRUE(zelk_test::write_street_fight_story_chain(temp.path(), &error)) << error;
 
     e2e::RunPlan author;
     author.author = Author{};

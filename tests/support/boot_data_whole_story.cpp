@@ -1,4 +1,4 @@
-#include "tests/support/boot_data_one3.h"
+#include "tests/support/boot_data_whole_story.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/boot_data_enc175.h"
-#include "tests/support/boot_data_enc3.h"
-#include "tests/support/boot_data_fight175.h"
-#include "tests/support/boot_data_place175.h"
-#include "tests/support/boot_data_save175.h"
+#include "tests/support/boot_data_street_encounter.h"
+#include "tests/support/boot_data_encounter_stage.h"
+#include "tests/support/boot_data_street_fight.h"
+#include "tests/support/boot_data_street_placement.h"
+#include "tests/support/boot_data_save_and_load.h"
 #include "tests/support/boot_data_tree.h"
 #include "tests/support/ccc_data_writer.h"
 #include "tests/support/par_writer.h"
@@ -21,7 +21,7 @@
 
 namespace zelk_test {
 namespace {
-namespace one3_tree {
+namespace whole_story_tree {
 
 constexpr uint32_t kGroup = 1;
 
@@ -31,9 +31,9 @@ std::string StoryChain() {
     ScenarioGroupSpec group;
     group.name = std::string("system");
     group.number = kGroup;
-    fight175_scenario_entries(kGroup, group.entries);
-    save175_scenario_entries(kGroup, group.entries);
-    group.entries.push_back(enc3_street_encounter_entry());
+    street_fight_scenario_entries(kGroup, group.entries);
+    save_and_load_scenario_entries(kGroup, group.entries);
+    group.entries.push_back(encounter_stage_entry());
     ScenarioFileSpec scenario;
     scenario.groups = {group};
     scenario.triggerGroups = {0};
@@ -46,13 +46,13 @@ bool Fail(std::string* error, const std::string& what) {
 }
 
 // The encounter stage's placement: the first stage's records with a second encounter point after the first
-// (the first stays the talk data's point 0), whose one possible leader stands idle at kOne3NearLeaderAt.
+// (the first stays the talk data's point 0), whose one possible leader stands idle at kWholeStoryNearLeaderAt.
 std::string NearGangPlacement(std::vector<std::pair<std::string, std::string>>& files) {
     std::vector<PlacementRecordSpec> records;
     std::vector<std::pair<uint32_t, PlacedPasserbySpec>> standing;
     std::vector<std::pair<std::string, std::string>> firstStageFiles;  // already in the tree
     first_stage_wanderer_records(records, standing, firstStageFiles);
-    AddEncounterPointRecords(records, standing, kOne3NearPoint, kOne3NearLeader, kOne3NearLeaderAt, "What are you staring at?");
+    AddEncounterPointRecords(records, standing, kWholeStoryNearPoint, kWholeStoryNearLeader, kWholeStoryNearLeaderAt, "What are you staring at?");
     return first_stage_street(records, files, standing);
 }
 
@@ -63,14 +63,14 @@ std::string LeaderScript(const std::string& wdr, uint32_t talkId) {
     return wdr + name;
 }
 
-}  // namespace one3_tree
+}  // namespace whole_story_tree
 }  // namespace
 
-bool write_one3_tree(const std::string& root, std::string* error) {
+bool write_whole_story_tree(const std::string& root, std::string* error) {
     if (write_boot_data_tree(root, error).empty()) return false;
     // The field on the encounter stage; its chain gives way to the one story's.
-    if (!write_enc3_encounter_stage(root, error)) return false;
-    using namespace one3_tree;
+    if (!write_encounter_stage(root, error)) return false;
+    using namespace whole_story_tree;
     const std::string chain = StoryChain();
     std::vector<std::pair<std::string, std::string>> files;
     const std::string placement = NearGangPlacement(files);
@@ -81,7 +81,7 @@ bool write_one3_tree(const std::string& root, std::string* error) {
         files.emplace_back(std::string("data/wdr") + suffix + "/pac/pac_STID_" + kEncounterStageFolder + ".bin", placement);
         // The near gang's leader talks as the first gang's does.
         std::error_code ec;
-        std::filesystem::copy_file(LeaderScript(wdr, kBootEncounterLeader), LeaderScript(wdr, kOne3NearLeader),
+        std::filesystem::copy_file(LeaderScript(wdr, kBootEncounterLeader), LeaderScript(wdr, kWholeStoryNearLeader),
                                    std::filesystem::copy_options::overwrite_existing, ec);
         if (ec) return Fail(error, "cannot copy " + LeaderScript(wdr, kBootEncounterLeader) + ": " + ec.message());
     }

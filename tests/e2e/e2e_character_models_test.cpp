@@ -11,12 +11,12 @@
 
 #include "tests/e2e/game_driver.h"
 #include "tests/e2e/run_script.h"
-#include "tests/support/boot_data_fight175.h"
+#include "tests/support/boot_data_street_fight.h"
 #include "tests/support/boot_data_tree.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-namespace e2e_model3 {
+namespace e2e_character_models {
 
 constexpr int64_t kBattleMission = 401;
 constexpr int64_t kBattleRunningPhase = 21;
@@ -73,11 +73,11 @@ void ExpectReplaysIdentical(const std::string& tree, const e2e::RunResult& recor
     EXPECT_EQ(e2e::FirstDivergence(first.snapshots, second.snapshots), "") << second.log;
 }
 
-}  // namespace e2e_model3
+}  // namespace e2e_character_models
 }  // namespace
 
-TEST(E2eModel3, InTheFieldThePlayerIsDrawnWithTheModelTheHumanModelTableNamesForTheStage) {
-    using namespace e2e_model3;
+TEST(E2eCharacterModels, InTheFieldThePlayerIsDrawnWithTheModelTheHumanModelTableNamesForTheStage) {
+    using namespace e2e_character_models;
     zelk_test::TempDir temp;
     std::string error;
     ASSERT_FALSE(zelk_test::write_boot_data_tree(temp.path(), &error).empty()) << error;
@@ -120,12 +120,12 @@ TEST(E2eModel3, InTheFieldThePlayerIsDrawnWithTheModelTheHumanModelTableNamesFor
     ExpectReplaysIdentical(temp.path(), recorded);
 }
 
-TEST(E2eModel3, InTheStoryBattleThePlayerAndTheEnemyAreEachDrawnWithTheirOwnModel) {
-    using namespace e2e_model3;
+TEST(E2eCharacterModels, InTheStoryBattleThePlayerAndTheEnemyAreEachDrawnWithTheirOwnModel) {
+    using namespace e2e_character_models;
     zelk_test::TempDir temp;
     std::string error;
     ASSERT_FALSE(zelk_test::write_boot_data_tree(temp.path(), &error).empty()) << error;
-    ASSERT_TRUE(zelk_test::write_fight175_story_chain(temp.path(), &error)) << error;
+    ASSERT_TRUE(zelk_test::write_street_fight_story_chain(temp.path(), &error)) << error;
 
     // Through the title into the battle; there the pad is left alone while the enemy comes up.
     e2e::RunPlan author;

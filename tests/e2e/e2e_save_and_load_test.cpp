@@ -17,7 +17,7 @@
 #include "src/save_data/save_data.h"
 #include "tests/e2e/game_driver.h"
 #include "tests/e2e/run_script.h"
-#include "tests/support/boot_data_save175.h"
+#include "tests/support/boot_data_save_and_load.h"
 #include "tests/support/boot_data_tree.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "tests/support/boot_data_model3.h"
+#include "tests/support/boot_data_character_models.h"
 
 #include <cstdint>
 #include <cstring>
@@ -10,10 +10,10 @@
 
 namespace zelk_test {
 
-const std::vector<std::string> kModel3Bones = {"center_n", "kosi", "mune"};
+const std::vector<std::string> kCharacterModelsBones = {"center_n", "kosi", "mune"};
 
 namespace {
-namespace model3_tree {
+namespace character_models_tree {
 
 // The folders the models' names put them in: a "c_c..." model among the common models, a "c_a..." one among
 // the cut-scene models.
@@ -25,9 +25,9 @@ std::string ModelFolder(const std::string& model) {
 std::string TextureName(const std::string& model) { return model; }
 
 std::vector<uint8_t> ModelData(const std::string& model) {
-    gmd_spec spec = gmd_skeleton(model, kModel3Bones, true);
+    gmd_spec spec = gmd_skeleton(model, kCharacterModelsBones, true);
     spec.textures = {TextureName(model)};
-    spec.effects = {kModel3SkinEffect};
+    spec.effects = {kCharacterModelsSkinEffect};
     gmd_material material;
     material.shader = 0;
     material.first_mesh = 0;
@@ -62,13 +62,13 @@ std::vector<uint8_t> ModelData(const std::string& model) {
     return gmd_build_file(spec);
 }
 
-}  // namespace model3_tree
+}  // namespace character_models_tree
 }  // namespace
 
-void add_model3_characters(std::vector<std::string>& names, std::vector<HumanInfoRecord>& records,
+void add_character_models_characters(std::vector<std::string>& names, std::vector<HumanInfoRecord>& records,
                            std::vector<ColourListEntry>& colours) {
     const uint16_t index = uint16_t(names.size());
-    names.push_back(kModel3PlayerModel);
+    names.push_back(kCharacterModelsPlayerModel);
     HumanInfoRecord record;
     record.name_index = index;
     record.value2 = 0xFFFF;  // no first part
@@ -77,19 +77,19 @@ void add_model3_characters(std::vector<std::string>& names, std::vector<HumanInf
     colours.push_back({index, 1, 0});
 }
 
-std::string model3_human_model_table() {
-    return write_human_model_table({{"STID_TE_0019", kModel3PlayerModel, "", kModel3Protagonist}});
+std::string character_models_human_model_table() {
+    return write_human_model_table({{"STID_TE_0019", kCharacterModelsPlayerModel, "", kCharacterModelsProtagonist}});
 }
 
-std::string model3_mesh_pack(const std::string& model) {
-    using namespace model3_tree;
+std::string character_models_mesh_pack(const std::string& model) {
+    using namespace character_models_tree;
     const std::vector<uint8_t> data = ModelData(model);
     return write_par({ParMember{TextureName(model) + ".dds", small_dds(3), 0, -1},
                       ParMember{model + ".gmd", std::string(data.begin(), data.end()), 0, -1}});
 }
 
-std::string model3_common_pack(const std::string& model) {
-    using namespace model3_tree;
+std::string character_models_common_pack(const std::string& model) {
+    using namespace character_models_tree;
     const std::vector<uint8_t> data = ModelData(model);
     // The pack's folders: the textures, and the model's folder under its kind's ("adv/" or "auth/").
     const std::string folder = ModelFolder(model).substr(std::string("data/chara/").size()) + model + "/";
@@ -98,13 +98,13 @@ std::string model3_common_pack(const std::string& model) {
                       ParMember{folder + "99_model.thl", write_name_key_list({TextureName(model)}, false), 0, -1}});
 }
 
-void add_model3_files(std::vector<std::pair<std::string, std::string>>& files) {
-    using namespace model3_tree;
+void add_character_models_files(std::vector<std::pair<std::string, std::string>>& files) {
+    using namespace character_models_tree;
     // The protagonist's model is read from its own pack when his draw asks for it.
-    files.emplace_back(ModelFolder(kModel3PlayerModel) + kModel3PlayerModel + "/mesh.par", model3_mesh_pack(kModel3PlayerModel));
+    files.emplace_back(ModelFolder(kCharacterModelsPlayerModel) + kCharacterModelsPlayerModel + "/mesh.par", character_models_mesh_pack(kCharacterModelsPlayerModel));
     // The enemy's model comes with the city's first common character pack, which every story mission keeps
     // loaded; the second names nobody the run meets.
-    files.emplace_back("data/chara_arc/stid_st_hazuro_cmn1.par", model3_common_pack(kModel3EnemyModel));
+    files.emplace_back("data/chara_arc/stid_st_hazuro_cmn1.par", character_models_common_pack(kCharacterModelsEnemyModel));
     files.emplace_back("data/chara_arc/stid_st_hazuro_cmn2.par",
                        write_par({ParMember{"about.txt", "the district's second common character pack\n", 0, -1}}));
 }

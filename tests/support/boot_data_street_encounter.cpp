@@ -1,8 +1,8 @@
-#include "tests/support/boot_data_enc175.h"
+#include "tests/support/boot_data_street_encounter.h"
 
 #include <string>
 
-#include "tests/support/boot_data_place175.h"
+#include "tests/support/boot_data_street_placement.h"
 #include "tests/support/msg_script_writer.h"
 
 namespace zelk_test {

@@ -57,7 +57,7 @@ struct FightMotion {
     std::vector<uint16_t> ids;
 };
 // The fight's motions: the attacks, the guard, the hit and down reactions.
-std::vector<FightMotion> fight175_motions();
+std::vector<FightMotion> street_fight_motions();
 // The action-set entries of the fight: (set, motion name, key); the enemies' set also takes the
 // neutral moves the tree writes ("m_stand", "m_walk", "m_run") under their keys.
 struct FightActionSetEntry {
@@ -65,25 +65,25 @@ struct FightActionSetEntry {
     std::string motion;
     uint16_t key;
 };
-std::vector<FightActionSetEntry> fight175_action_set_entries();
+std::vector<FightActionSetEntry> street_fight_action_set_entries();
 
 // The cue sheets a battle of the first protagonist loads besides the stage's common sheet (the sheet table
 // names them; their files are among the fight's files).
-std::vector<SoundDefSheet> fight175_sound_sheets();
+std::vector<SoundDefSheet> street_fight_sound_sheets();
 
 // The members the fight adds to the 2-D layout pack: the start caption's records.
-std::vector<ParMember> fight175_layout_members();
+std::vector<ParMember> street_fight_layout_members();
 
 // Adds the fight's files to a tree being written (paths relative to its root).
-void add_fight175_files(std::vector<std::pair<std::string, std::string>>& files);
+void add_street_fight_files(std::vector<std::pair<std::string, std::string>>& files);
 
 // Adds to the system group of a scenario chain (group number `group`, empty so far) the fight's story
 // chain: the boot, the title, the first chapter's battle (started by the new game's start flag) and the
 // first stage's field its win hands over to (entries 0-3, the field kFightFieldScenario in group 1).
-void fight175_scenario_entries(uint32_t group, std::vector<ScenarioEntrySpec>& entries);
+void street_fight_scenario_entries(uint32_t group, std::vector<ScenarioEntrySpec>& entries);
 
 // Rewrites the scenario chain of the tree at root (every language's "scenario.bin") so that the new game's
 // start flag starts the first chapter's battle; false with error set when a file could not be written.
-bool write_fight175_story_chain(const std::string& root, std::string* error = nullptr);
+bool write_street_fight_story_chain(const std::string& root, std::string* error = nullptr);
 
 }  // namespace zelk_test

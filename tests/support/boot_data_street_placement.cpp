@@ -1,4 +1,4 @@
-#include "tests/support/boot_data_place175.h"
+#include "tests/support/boot_data_street_placement.h"
 
 
 namespace zelk_test {

@@ -14,23 +14,23 @@
 namespace zelk_test {
 
 // The heat action's name in the table, its archive number and the health its blow takes.
-constexpr const char* kHact2Name = "h_street_blow";
-constexpr int32_t kHact2Archive = 1700;
-constexpr int32_t kHact2Damage = 50;
-constexpr int32_t kHact2HeatCost = 2400;  // the heat the heat action spends, as it begins
+constexpr const char* kHeatActionName = "h_street_blow";
+constexpr int32_t kHeatActionArchive = 1700;
+constexpr int32_t kHeatActionDamage = 50;
+constexpr int32_t kHeatActionHeatCost = 2400;  // the heat the heat action spends, as it begins
 // The reach (metres, horizontal) within which the enemy can be taken, and the heat action's length in frames.
-constexpr float kHact2Reach = 6.0f;
-constexpr float kHact2Frames = 40.0f;
+constexpr float kHeatActionReach = 6.0f;
+constexpr float kHeatActionFrames = 40.0f;
 // The clock frame of the blow in the heat action's timeline.
-constexpr float kHact2BlowFrame = 20.0f;
+constexpr float kHeatActionBlowFrame = 20.0f;
 
 // The table bytes ("data/hact/hact_csv.bin"; layout, when given, tells where its parts went) and the archive
 // bytes.
-std::string hact2_table(HActCsvLayout* layout = nullptr);
-std::string hact2_archive();
+std::string heat_action_table(HActCsvLayout* layout = nullptr);
+std::string heat_action_archive();
 
 // Puts the heat action's files into a tree being written (paths relative to its root): the table takes the
 // place of any table already listed.
-void add_hact2_files(std::vector<std::pair<std::string, std::string>>& files);
+void add_heat_action_files(std::vector<std::pair<std::string, std::string>>& files);
 
 }  // namespace zelk_test

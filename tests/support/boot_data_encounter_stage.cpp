@@ -1,4 +1,4 @@
-#include "tests/support/boot_data_enc3.h"
+#include "tests/support/boot_data_encounter_stage.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -8,8 +8,8 @@
 #include <system_error>
 #include <vector>
 
-#include "tests/support/boot_data_enc175.h"
-#include "tests/support/boot_data_fight175.h"
+#include "tests/support/boot_data_street_encounter.h"
+#include "tests/support/boot_data_street_fight.h"
 #include "tests/support/boot_data_tree.h"
 #include "tests/support/ccc_data_writer.h"
 #include "tests/support/msg_script_writer.h"
@@ -19,7 +19,7 @@
 
 namespace zelk_test {
 namespace {
-namespace enc3_tree {
+namespace encounter_stage_tree {
 
 const char* const kLanguageSuffixes[] = {"_ja", "_zh", "_ko", "_en"};
 constexpr const char* kFirstStageFolder = "TE_0019";
@@ -76,7 +76,7 @@ std::string ScenarioChain() {
     field.flagBit = 1;
     field.conditions = scenario_list({scenario_item(16, {0, 1, 1})});
     field.params = scenario_list({scenario_item(0, {0})});
-    group.entries = {boot, title, field, enc3_street_encounter_entry()};
+    group.entries = {boot, title, field, encounter_stage_entry()};
     ScenarioFileSpec scenario;
     scenario.groups = {group};
     scenario.triggerGroups = {0};
@@ -124,14 +124,14 @@ MsgImageSpec LeaderTalk() {
     return image;
 }
 
-}  // namespace enc3_tree
+}  // namespace encounter_stage_tree
 }  // namespace
 
 // A battle scenario (kind 1) that is a street encounter (parameters 35 and 28 both 1): its disposition is the
 // street-encounter table, its camera scene "rnd" (no pre-battle motion camera), on the encounter stage; won
 // once the fight state says so (condition 7), lost when the player's side is down (8). It is a detour: the
 // field's mission comes back after it. The battle shows the first battle's start caption.
-ScenarioEntrySpec enc3_street_encounter_entry() {
+ScenarioEntrySpec encounter_stage_entry() {
     ScenarioEntrySpec encounter;
     encounter.kind = 1;
     encounter.name = std::string("street_encounter");
@@ -146,8 +146,8 @@ ScenarioEntrySpec enc3_street_encounter_entry() {
     return encounter;
 }
 
-bool write_enc3_encounter_stage(const std::string& root, std::string* error) {
-    using namespace enc3_tree;
+bool write_encounter_stage(const std::string& root, std::string* error) {
+    using namespace encounter_stage_tree;
     namespace fs = std::filesystem;
     std::error_code ec;
     // The areas' loose files (boundaries, floor, collision, lights).

@@ -15,13 +15,13 @@
 #include "src/action/action_random_encount.h"
 #include "tests/e2e/game_driver.h"
 #include "tests/e2e/run_script.h"
-#include "tests/support/boot_data_enc175.h"
-#include "tests/support/boot_data_enc3.h"
+#include "tests/support/boot_data_street_encounter.h"
+#include "tests/support/boot_data_encounter_stage.h"
 #include "tests/support/boot_data_tree.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-namespace e2e_enc175 {
+namespace e2e_street_encounter {
 
 using e2e::ActionLive;
 using e2e::FieldRunning;
@@ -55,7 +55,7 @@ TEST(E2eStreetEncounter, TheFirstStagesTalkDataHandsItsEncounterPointOverAndTheW
     ASSERT_FALSE(zelk_test::write_boot_data_tree(temp.path(), &error).empty()) << error;
     e2e::RunPlan plan;
     plan.author = WalkToTheLeader{};
-    plan.recordName = "enc175";
+    plan.recordName = "street_encounter";
     plan.stop = StopAfterTheWalk{};
     const e2e::RunResult recorded = e2e::RunGame(temp.path(), plan);
     ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
@@ -139,10 +139,10 @@ TEST(E2eStreetEncounter, OnTheEncounterStageTheWalkMeetsTheWaitingLeaderAndHisTa
     zelk_test::TempDir temp;
     std::string error;
     ASSERT_FALSE(zelk_test::write_boot_data_tree(temp.path(), &error).empty()) << error;
-    ASSERT_TRUE(zelk_test::write_enc3_encounter_stage(temp.path(), &error)) << error;
+    ASSERT_TRUE(zelk_test::write_encounter_stage(temp.path(), &error)) << error;
     e2e::RunPlan plan;
     plan.author = MeetTheLeader{};
-    plan.recordName = "enc3";
+    plan.recordName = "encounter_stage";
     plan.stop = StopOnceTheFightRuns{};
     const e2e::RunResult recorded = e2e::RunGame(temp.path(), plan);
     ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
@@ -284,7 +284,7 @@ TEST(E2eStreetEncounter, ThePlayerPunchesTheLeaderDownAndTheWonFightGivesTheFiel
     zelk_test::TempDir temp;
     std::string error;
     ASSERT_FALSE(zelk_test::write_boot_data_tree(temp.path(), &error).empty()) << error;
-    ASSERT_TRUE(zelk_test::write_enc3_encounter_stage(temp.path(), &error)) << error;
+    ASSERT_TRUE(zelk_test::write_encounter_stage(temp.path(), &error)) << error;
     e2e::RunPlan plan;
     plan.author = FightTheLeaderDown{};
     plan.recordName = "enc4";
@@ -359,5 +359,5 @@ TEST(E2eStreetEncounter, ThePlayerPunchesTheLeaderDownAndTheWonFightGivesTheFiel
     EXPECT_EQ(e2e::FirstDivergence(recorded.snapshots, again.snapshots), "") << again.log;
 }
 
-}  // namespace e2e_enc175
+}  // namespace e2e_street_encounter
 }  // namespace

@@ -1,4 +1,4 @@
-#include "tests/support/boot_data_fight175.h"
+#include "tests/support/boot_data_street_fight.h"
 
 #include <cstdint>
 
@@ -111,7 +111,7 @@ motion_list_entry GuardWindow(uint16_t frames) {
 }  // namespace fight_tree
 }  // namespace
 
-std::vector<FightMotion> fight175_motions() {
+std::vector<FightMotion> street_fight_motions() {
     using namespace fight_tree;
     std::vector<FightMotion> motions = {AttackMotion("m_punch", 24, 6, 12, kFightAttackReach, {StrikeWindow(6, 12, kLightWord)}),
                                         AttackMotion("m_kick", 30, 8, 16, kFightAttackReach, {StrikeWindow(8, 16, kHeavyWord)})};
@@ -137,7 +137,7 @@ std::vector<FightMotion> fight175_motions() {
     return motions;
 }
 
-std::vector<FightActionSetEntry> fight175_action_set_entries() {
+std::vector<FightActionSetEntry> street_fight_action_set_entries() {
     std::vector<FightActionSetEntry> entries;
     for (uint16_t set : {kFightPlayerMoveset, kFightEnemyMoveset}) {
         entries.push_back({set, "m_punch", kFightPunchKey});
@@ -150,24 +150,24 @@ std::vector<FightActionSetEntry> fight175_action_set_entries() {
     return entries;
 }
 
-std::vector<SoundDefSheet> fight175_sound_sheets() { return {SoundDefSheet{9, "battle_hodan"}, SoundDefSheet{1109, "battle_hodan_voice"}}; }
+std::vector<SoundDefSheet> street_fight_sound_sheets() { return {SoundDefSheet{9, "battle_hodan"}, SoundDefSheet{1109, "battle_hodan_voice"}}; }
 
-std::vector<ParMember> fight175_layout_members() {
+std::vector<ParMember> street_fight_layout_members() {
     using namespace fight_tree;
     // The pack is mounted over "data/2d/cse": the caption records lie in its caption folder.
     return {ParMember{"caption/caption.bin", write_caption_records({CaptionRecord{kBattleCaption, 0, "first_battle", "Fight!", ""}}), 0, -1}};
 }
 
-void add_fight175_files(std::vector<std::pair<std::string, std::string>>& files) {
+void add_street_fight_files(std::vector<std::pair<std::string, std::string>>& files) {
     using namespace fight_tree;
     // The battle's cue sheets: the stage's common sheet and the protagonist's battle sheets, a few short cues each.
     files.emplace_back("data/snda2/stage_common.acb", write_test_cue_sheet(numbered_cues(8)));
-    for (const SoundDefSheet& sheet : fight175_sound_sheets())
+    for (const SoundDefSheet& sheet : street_fight_sound_sheets())
         files.emplace_back("data/snda2/" + sheet.name + ".acb", write_test_cue_sheet(numbered_cues(8)));
     files.emplace_back(std::string("data/enemy_dispose/") + kFightDisposition + ".bin", FirstBattleDisposition());
 }
 
-void fight175_scenario_entries(uint32_t group, std::vector<ScenarioEntrySpec>& entries) {
+void street_fight_scenario_entries(uint32_t group, std::vector<ScenarioEntrySpec>& entries) {
     using namespace fight_tree;
     ScenarioEntrySpec boot;
     boot.name = std::string("boot");
@@ -199,12 +199,12 @@ void fight175_scenario_entries(uint32_t group, std::vector<ScenarioEntrySpec>& e
     entries.insert(entries.end(), {boot, title, battle, field});
 }
 
-bool write_fight175_story_chain(const std::string& root, std::string* error) {
+bool write_street_fight_story_chain(const std::string& root, std::string* error) {
     using namespace fight_tree;
     ScenarioGroupSpec group;
     group.name = std::string("system");
     group.number = kGroup;
-    fight175_scenario_entries(kGroup, group.entries);
+    street_fight_scenario_entries(kGroup, group.entries);
     ScenarioFileSpec scenario;
     scenario.groups = {group};
     scenario.triggerGroups = {0};

@@ -13,13 +13,13 @@
 
 #include "tests/e2e/game_driver.h"
 #include "tests/e2e/run_script.h"
-#include "tests/support/boot_data_fight175.h"
-#include "tests/support/boot_data_hact2.h"
+#include "tests/support/boot_data_street_fight.h"
+#include "tests/support/boot_data_heat_action.h"
 #include "tests/support/boot_data_tree.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-namespace e2e_hact2 {
+namespace e2e_heat_action {
 
 constexpr int64_t kBattleMission = 401;
 constexpr int64_t kBattleRunningPhase = 21;
@@ -101,15 +101,15 @@ struct StopAfterTheHeatAction {
 
 using e2e::FirstWhere;
 
-}  // namespace e2e_hact2
+}  // namespace e2e_heat_action
 }  // namespace
 
 TEST(E2eHact, AFullGaugeByTheEnemyOffersTheHeatActionWhoseRunTakesTheEnemysHealthAndHandsControlBack) {
-    using namespace e2e_hact2;
+    using namespace e2e_heat_action;
     zelk_test::TempDir temp;
     std::string error;
     ASSERT_FALSE(zelk_test::write_boot_data_tree(temp.path(), &error).empty()) << error;
-    ASSERT_TRUE(zelk_test::write_fight175_story_chain(temp.path(), &error)) << error;
+    ASSERT_TRUE(zelk_test::write_street_fight_story_chain(temp.path(), &error)) << error;
 
     e2e::RunPlan author;
     author.author = Author{};
@@ -135,7 +135,7 @@ TEST(E2eHact, AFullGaugeByTheEnemyOffersTheHeatActionWhoseRunTakesTheEnemysHealt
     EXPECT_GT(offered->Get("player.maxHeat"), 0);
     const int64_t health = offered->Get("fighter.1.hp");
     EXPECT_LT(health, zelk_test::kFightEnemyHealth) << "offered once the punches had landed";
-    EXPECT_GT(health, zelk_test::kHact2Damage);
+    EXPECT_GT(health, zelk_test::kHeatActionDamage);
     EXPECT_GE(ExpectTheGaugeRoseOnlyThroughHits(run), zelk_test::kFightPunchesToFill);
 
     // The press: the player enters its heat-action state and the manager walks the states in order, each
@@ -172,10 +172,10 @@ TEST(E2eHact, AFullGaugeByTheEnemyOffersTheHeatActionWhoseRunTakesTheEnemysHealt
     }
     ASSERT_NE(hit, nullptr) << "the blow never landed";
     EXPECT_GT(hit->frame, playing->frame);
-    EXPECT_GE(hit->Get("hact.clock"), int64_t(zelk_test::kHact2BlowFrame));
-    EXPECT_EQ(hit->Get("fighter.1.hp"), health - zelk_test::kHact2Damage);
-    EXPECT_GE(maxClock, int64_t(zelk_test::kHact2Frames) - 2);
-    EXPECT_EQ(over->Get("player.heat"), offered->Get("player.maxHeat") - zelk_test::kHact2HeatCost);
+    EXPECT_GE(hit->Get("hact.clock"), int64_t(zelk_test::kHeatActionBlowFrame));
+    EXPECT_EQ(hit->Get("fighter.1.hp"), health - zelk_test::kHeatActionDamage);
+    EXPECT_GE(maxClock, int64_t(zelk_test::kHeatActionFrames) - 2);
+    EXPECT_EQ(over->Get("player.heat"), offered->Get("player.maxHeat") - zelk_test::kHeatActionHeatCost);
 
     // Control back: the player leaves its heat-action state, the heat action counts as played, and with the
     // gauge no longer full it is not offered again; the enemy keeps the health the blow left.
@@ -187,7 +187,7 @@ TEST(E2eHact, AFullGaugeByTheEnemyOffersTheHeatActionWhoseRunTakesTheEnemysHealt
     EXPECT_EQ(last.Get("hact.state"), kIdle);
     EXPECT_EQ(last.Get("hact.offered"), 0);
     EXPECT_EQ(last.Get("fighter.0.state"), 0);
-    EXPECT_EQ(last.Get("fighter.1.hp"), health - zelk_test::kHact2Damage);
+    EXPECT_EQ(last.Get("fighter.1.hp"), health - zelk_test::kHeatActionDamage);
     EXPECT_LT(last.frame, author.frameLimit);
     ASSERT_EQ(recorded.recording, "save/record_data/hact_00000000.rec");
 
@@ -202,14 +202,14 @@ TEST(E2eHact, AFullGaugeByTheEnemyOffersTheHeatActionWhoseRunTakesTheEnemysHealt
 }
 
 namespace {
-namespace e2e_hact2_again {
+namespace e2e_heat_action_again {
 
-using e2e_hact2::ExpectTheGaugeRoseOnlyThroughHits;
-using e2e_hact2::FightRunning;
-using e2e_hact2::kIdle;
-using e2e_hact2::kPlay;
-using e2e_hact2::kPadHeat;
-using e2e_hact2::Punch;
+using e2e_heat_action::ExpectTheGaugeRoseOnlyThroughHits;
+using e2e_heat_action::FightRunning;
+using e2e_heat_action::kIdle;
+using e2e_heat_action::kPlay;
+using e2e_heat_action::kPadHeat;
+using e2e_heat_action::Punch;
 
 // The heat actions the run has played so far, counted on the manager's way back to idle from playing.
 struct Plays {
@@ -246,19 +246,19 @@ struct StopAfterTheSecond {
     bool operator()(const e2e::Snapshot& s) {
         plays.See(s);
         if (plays.over == 2 && overAt == 0) overAt = s.frame;
-        return overAt != 0 && s.frame >= overAt + e2e_hact2::kAfterFrames;
+        return overAt != 0 && s.frame >= overAt + e2e_heat_action::kAfterFrames;
     }
 };
 
-}  // namespace e2e_hact2_again
+}  // namespace e2e_heat_action_again
 }  // namespace
 
 TEST(E2eHact, ASecondHeatActionRunsItsWholeClockAndItsBlowLandsAgain) {
-    using namespace e2e_hact2_again;
+    using namespace e2e_heat_action_again;
     zelk_test::TempDir temp;
     std::string error;
     ASSERT_FALSE(zelk_test::write_boot_data_tree(temp.path(), &error).empty()) << error;
-    ASSERT_TRUE(zelk_test::write_fight175_story_chain(temp.path(), &error)) << error;
+    ASSERT_TRUE(zelk_test::write_street_fight_story_chain(temp.path(), &error)) << error;
 
     e2e::RunPlan author;
     author.author = Author{};
@@ -280,7 +280,7 @@ TEST(E2eHact, ASecondHeatActionRunsItsWholeClockAndItsBlowLandsAgain) {
     std::vector<Run> runs;
     for (const e2e::Snapshot& s : run) {
         const int64_t st = s.Get("hact.state");
-        if (st == e2e_hact2::kPlay && (runs.empty() || runs.back().to != nullptr)) runs.push_back(Run{&s});
+        if (st == e2e_heat_action::kPlay && (runs.empty() || runs.back().to != nullptr)) runs.push_back(Run{&s});
         if (runs.empty() || runs.back().to != nullptr) continue;
         runs.back().maxClock = std::max(runs.back().maxClock, s.Get("hact.clock"));
         if (st == kIdle) runs.back().to = &s;
@@ -288,8 +288,8 @@ TEST(E2eHact, ASecondHeatActionRunsItsWholeClockAndItsBlowLandsAgain) {
     ASSERT_EQ(runs.size(), 2u) << "the heat action did not run twice; the last frame: " << run.back().frame;
     for (size_t i = 0; i < runs.size(); ++i) {
         ASSERT_NE(runs[i].to, nullptr) << "run " << i << " never ended";
-        EXPECT_GE(runs[i].maxClock, int64_t(zelk_test::kHact2Frames) - 2) << "run " << i << " ran its clock to the end";
-        EXPECT_EQ(runs[i].to->Get("fighter.1.hp"), runs[i].from->Get("fighter.1.hp") - zelk_test::kHact2Damage)
+        EXPECT_GE(runs[i].maxClock, int64_t(zelk_test::kHeatActionFrames) - 2) << "run " << i << " ran its clock to the end";
+        EXPECT_EQ(runs[i].to->Get("fighter.1.hp"), runs[i].from->Get("fighter.1.hp") - zelk_test::kHeatActionDamage)
             << "run " << i << "'s blow landed";
         EXPECT_GT(runs[i].to->Get("fighter.1.hp"), 0) << "the enemy stood through run " << i;
         EXPECT_EQ(runs[i].to->Get("fighter.0.state"), 0) << "control back after run " << i;

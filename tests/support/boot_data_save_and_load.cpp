@@ -1,8 +1,8 @@
-#include "tests/support/boot_data_save175.h"
+#include "tests/support/boot_data_save_and_load.h"
 
 #include <cstdio>
 
-#include "tests/support/boot_data_place175.h"
+#include "tests/support/boot_data_street_placement.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/msg_script_writer.h"
@@ -11,7 +11,7 @@
 
 namespace zelk_test {
 
-void save175_layout_members(std::vector<ParMember>& members) {
+void save_and_load_layout_members(std::vector<ParMember>& members) {
     // Objects 0 (the information line), 3 (the rows and the scroll-bar ends), 5 (the frame texts) and 12
     // (the arrows) carry the nodes the slot screen reads; the others only play and hide.
     constexpr int kSlotScreenObjects = 16;
@@ -19,7 +19,7 @@ void save175_layout_members(std::vector<ParMember>& members) {
     members.push_back(ParMember{"pjs_option.csb", write_csb(OptionLayoutSpec()), 0, -1});
 }
 
-void save175_scenario_entries(uint32_t group, std::vector<ScenarioEntrySpec>& entries) {
+void save_and_load_scenario_entries(uint32_t group, std::vector<ScenarioEntrySpec>& entries) {
     constexpr int32_t kNoticeSheetMission = 102;
     constexpr int32_t kTitleEntry = 1;
     ScenarioEntrySpec notice;
@@ -29,7 +29,7 @@ void save175_scenario_entries(uint32_t group, std::vector<ScenarioEntrySpec>& en
     entries.push_back(notice);
 }
 
-void save175_placement_records(std::vector<PlacementRecordSpec>& records,
+void save_and_load_placement_records(std::vector<PlacementRecordSpec>& records,
                                std::vector<std::pair<uint32_t, PlacedPasserbySpec>>& standing,
                                std::vector<std::pair<std::string, std::string>>& files) {
     MsgEventSpec save;
@@ -61,6 +61,6 @@ void save175_placement_records(std::vector<PlacementRecordSpec>& records,
     standing.emplace_back(kSavePointRecord, person);
 }
 
-std::string save175_picture_pack() { return write_par({ParMember{"2d_cf_calibration.dds", small_dds(7), 0, -1}}); }
+std::string save_and_load_picture_pack() { return write_par({ParMember{"2d_cf_calibration.dds", small_dds(7), 0, -1}}); }
 
 }  // namespace zelk_test

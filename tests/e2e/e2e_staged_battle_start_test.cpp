@@ -9,12 +9,12 @@
 
 #include "tests/e2e/game_driver.h"
 #include "tests/e2e/run_script.h"
-#include "tests/support/boot_data_hook3.h"
+#include "tests/support/boot_data_staged_battle_start.h"
 #include "tests/support/boot_data_tree.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-namespace e2e_hook3 {
+namespace e2e_staged_battle_start {
 
 constexpr int64_t kBattleMission = 401;
 constexpr int64_t kRunningPhase = 21;
@@ -46,15 +46,15 @@ struct StopWhenRunning {
 
 using e2e::FirstWhere;
 
-}  // namespace e2e_hook3
+}  // namespace e2e_staged_battle_start
 }  // namespace
 
 TEST(E2eBattleStart, TheStagedBattleStartsAtItsDispositionsPlaceAndShowsItsStartCaptionBeforeTheHandOver) {
-    using namespace e2e_hook3;
+    using namespace e2e_staged_battle_start;
     zelk_test::TempDir temp;
     std::string error;
     ASSERT_FALSE(zelk_test::write_boot_data_tree(temp.path(), &error).empty()) << error;
-    ASSERT_TRUE(zelk_test::write_hook3_battle_start(temp.path(), &error)) << error;
+    ASSERT_TRUE(zelk_test::write_staged_battle_start(temp.path(), &error)) << error;
 
     e2e::RunPlan author;
     author.author = &Author;
@@ -72,13 +72,13 @@ TEST(E2eBattleStart, TheStagedBattleStartsAtItsDispositionsPlaceAndShowsItsStart
 
     // Between the disposition's arrival and the player's placement the stack already holds the battle's
     // start: the disposition put it there, not the placement.
-    const int64_t startX = int64_t(zelk_test::kHook3PlayerStart[0] * 1000.0f);
-    const int64_t startZ = int64_t(zelk_test::kHook3PlayerStart[2] * 1000.0f);
+    const int64_t startX = int64_t(zelk_test::kStagedBattlePlayerStart[0] * 1000.0f);
+    const int64_t startZ = int64_t(zelk_test::kStagedBattlePlayerStart[2] * 1000.0f);
     const e2e::Snapshot* staged = FirstWhere(run, [](const e2e::Snapshot& s) { return InBattle(s) && Phase(s) >= 4 && Phase(s) <= 6; });
     ASSERT_NE(staged, nullptr) << "the staging never passed the disposition's wait";
     EXPECT_EQ(staged->Get("stack.x_mm"), startX);
     EXPECT_EQ(staged->Get("stack.z_mm"), startZ);
-    EXPECT_EQ(staged->Get("stack.heading"), zelk_test::kHook3PlayerHeading);
+    EXPECT_EQ(staged->Get("stack.heading"), zelk_test::kStagedBattlePlayerHeading);
     // The enemy's model, and not the protagonist's, went to the character preload.
     EXPECT_EQ(staged->Get("dispose.preloadPending"), 0);
     EXPECT_EQ(staged->Get("dispose.preloaded"), 1);

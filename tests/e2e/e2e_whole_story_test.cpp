@@ -25,13 +25,13 @@
 #include "tests/e2e/game_driver.h"
 #include "tests/e2e/one_recording.h"
 #include "tests/e2e/run_script.h"
-#include "tests/support/boot_data_fight175.h"
-#include "tests/support/boot_data_enc175.h"
-#include "tests/support/boot_data_enc3.h"
-#include "tests/support/boot_data_hact2.h"
-#include "tests/support/boot_data_one3.h"
-#include "tests/support/boot_data_place175.h"
-#include "tests/support/boot_data_save175.h"
+#include "tests/support/boot_data_street_fight.h"
+#include "tests/support/boot_data_street_encounter.h"
+#include "tests/support/boot_data_encounter_stage.h"
+#include "tests/support/boot_data_heat_action.h"
+#include "tests/support/boot_data_whole_story.h"
+#include "tests/support/boot_data_street_placement.h"
+#include "tests/support/boot_data_save_and_load.h"
 #include "tests/support/temp_dir.h"
 
 namespace e2e_one {
@@ -70,7 +70,7 @@ bool OnTheStreet(int64_t x_mm, int64_t z_mm) {
 bool CheckBlow(const Snapshot& striking, uint32_t frame, int64_t before, int64_t now, int64_t& punches, int64_t& heatBlows) {
     if (striking.Get("fighter.0.state") == kStateHeat) {
         ++heatBlows;
-        EXPECT_EQ(before - now, std::min<int64_t>(before, zelk_test::kHact2Damage)) << "the heat action's blow, frame " << frame;
+        EXPECT_EQ(before - now, std::min<int64_t>(before, zelk_test::kHeatActionDamage)) << "the heat action's blow, frame " << frame;
         return true;
     }
     ++punches;
@@ -163,7 +163,7 @@ void CheckTheFight(const std::vector<Snapshot>& run, const Snapshot*& knockOut) 
     ASSERT_NE(over, nullptr) << "the heat action never ended";
     EXPECT_EQ(over->Get("hact.played0"), 1);
     EXPECT_EQ(over->Get("hact.offered"), 0);
-    EXPECT_EQ(over->Get("player.heat"), offered->Get("player.heat") - zelk_test::kHact2HeatCost);
+    EXPECT_EQ(over->Get("player.heat"), offered->Get("player.heat") - zelk_test::kHeatActionHeatCost);
 
     // The knock-out: the enemy down for good, the fight state won on that frame with only the player left in
     // the fight, the battle decided and its win shown.
@@ -210,7 +210,7 @@ void CheckTheStreetEncounter(const std::vector<Snapshot>& run, const Snapshot& f
     // hook's preload of the street-encounter table with the leader as participant, the battle mission
     // adopting it and the builder's records (the player and the leader), the leader's fighter, the
     // automatic pre-battle camera, and the fight running with the two of them.
-    const Snapshot* scene = FirstWhere(run, [](const Snapshot& s) { return s.Get("scenario") == int64_t(zelk_test::kOne3EncounterScenario); }, meeting->frame);
+    const Snapshot* scene = FirstWhere(run, [](const Snapshot& s) { return s.Get("scenario") == int64_t(zelk_test::kWholeStoryEncounterScenario); }, meeting->frame);
     ASSERT_NE(scene, nullptr) << "the encounter's scenario never became current";
     EXPECT_EQ(scene->Get("encount.participants"), 1);
     EXPECT_EQ(scene->Get("encount.participant0"), leader);
@@ -304,7 +304,7 @@ void CheckTheStreetEncounter(const std::vector<Snapshot>& run, const Snapshot& f
     const Snapshot* over = HeatActionRun(Between(run, firstBlow));
     ASSERT_NE(over, nullptr) << "the heat action against the leader never ended";
     EXPECT_EQ(over->Get("hact.offered"), 0);
-    EXPECT_EQ(over->Get("player.heat"), beforePressed.Get("player.heat") - zelk_test::kHact2HeatCost);
+    EXPECT_EQ(over->Get("player.heat"), beforePressed.Get("player.heat") - zelk_test::kHeatActionHeatCost);
     EXPECT_GT(leaderDown->frame, over->frame) << "punched down after the heat action";
     EXPECT_EQ(leaderDown->Get("encount.leaderDead"), 1);
     const Snapshot* won = FirstWhere(run, [](const Snapshot& s) { return s.Get("battle.fightMode") == 1; }, leaderDown->frame - 1);
@@ -330,7 +330,7 @@ TEST(E2eOne, OneRecordingTakesTheNewGameThroughTheBattleTheStreetASaveAndALoadAn
     using namespace e2e_one;
     zelk_test::TempDir temp;
     std::string error;
-    ASSERT_TRUE(zelk_test::write_one3_tree(temp.path(), &error)) << error;
+    ASSERT_TRUE(zelk_test::write_whole_story_tree(temp.path(), &error)) << error;
 
     const e2e::RunPlan author = AuthorPlan("one");
     const e2e::RunResult recorded = e2e::RunGame(temp.path(), author);
@@ -449,7 +449,7 @@ TEST(E2eOne, OneRecordingTakesTheNewGameThroughTheBattleTheStreetASaveAndALoadAn
     EXPECT_EQ(title->Get("pause.open"), 0);
     EXPECT_EQ(title->Get("stage.id", -1), -1);
     EXPECT_EQ(title->Get("fighters"), 0);
-    EXPECT_NE(FirstWhere(run, [](const Snapshot& s) { return s.Get("stack.scenario") == int64_t(zelk_test::kOne3NoticeScenario); }, asked->frame),
+    EXPECT_NE(FirstWhere(run, [](const Snapshot& s) { return s.Get("stack.scenario") == int64_t(zelk_test::kWholeStoryNoticeScenario); }, asked->frame),
               nullptr)
         << "the notice sheet's scenario, after the field's";
     EXPECT_EQ(title->Get("resume.missionType"), 0);
