@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/library_context.h"
+#include "engine/input/input_keyboard.h"
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
@@ -626,6 +627,33 @@ TEST_F(MassageRun, TheFinishGaugeDrawsItsFillUpToTheProgressAndTheStickPrompts) 
     EXPECT_STREQ(font.m_recent[uint32_t(printed + 1) % 8u].text, "<Action:Button_R3,Default>");
     for (uint32_t node : {0xC0005u, 0xC0006u})
         EXPECT_EQ(gauge->FindNode(node)->flags & kCseNodeForcedHidden, 0u) << "the pad pictures are shown";
+
+    // With the keyboard the four keys blink in turn and the pad pictures go.
+    InputKeyboard keyboard(0);
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    keyboard.SetActiveDevice(1);
+    const int32_t before = font.m_prints;
+    game->Draw();
+    const uint32_t a = uint32_t(int32_t(game->m_finishGauge->m_promptAlpha));
+    ASSERT_EQ(font.m_prints - before, 4);
+    struct Prompt {
+        const char* text;
+        uint32_t alpha;
+    };
+    const Prompt keys[4] = {{"<Action:Button_LS_Left,Default>", a},
+                            {"<Action:Button_DPad_Right,Default>", a},
+                            {"<Action:Button_LS_Right,Default>", 255 - a},
+                            {"<Action:Button_DPad_Left,Default>", 255 - a}};
+    for (int32_t i = 0; i < 4; ++i) {
+        const CFont::PrintRecord& r = font.m_recent[uint32_t(before + i) % 8u];
+        // The font keeps the first 31 characters of each print.
+        EXPECT_EQ(std::string(r.text), std::string(keys[i].text).substr(0, sizeof r.text - 1));
+        EXPECT_EQ(r.colour, keys[i].alpha << 24 | 0xFFFFFFu) << keys[i].text;
+    }
+    for (uint32_t node : {0xC0005u, 0xC0006u})
+        EXPECT_NE(gauge->FindNode(node)->flags & kCseNodeForcedHidden, 0u) << "no pad pictures with the keyboard";
+    g_pInputKeyboard.store(savedKeyboard);
     g_pFont = nullptr;
 }
 
