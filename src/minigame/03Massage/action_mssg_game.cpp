@@ -284,7 +284,8 @@ void CActionMssgGame::UpdateFinish() {
         CScreenEffectManager* effects = GetScreenEffectManager();
         if (m_finishEffectTime < 30.0f) {
             if (effects != nullptr) effects->SetParam(kMssgFinishEffect, m_finishEffect, m_finishEffectTime);
-            m_finishEffectTime += g_pActionManager != nullptr ? g_pActionManager->GetScaledDeltaTime(GetTimeGroup()) : 1.0f;
+            m_finishEffectTime +=
+                g_pActionManager != nullptr ? g_pActionManager->GetScaledDeltaTime(GetTimeGroup()) : 1.0f;
         } else {
             StopEffect(kMssgFinishEffect, &m_finishEffect);
         }
