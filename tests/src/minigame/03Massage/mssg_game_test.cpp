@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/library_context.h"
+#include "engine/input/input_binding_config.h"
 #include "engine/input/input_keyboard.h"
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
@@ -169,6 +170,33 @@ TEST_F(MassageGame, ButtonsTiltByHalfAStepAndDriftActsWhenNoneIsPressed) {
         g_pInputDeviceManager->PostUpdate();
         EXPECT_EQ(gauge.m_tilt, c.tilt) << c.buttons;
     }
+}
+
+TEST_F(MassageGame, InTheMenuContextTheTiltButtonsCountOnTheirRelease) {
+    CActionMssgGame* game = Game();
+    ASSERT_NE(game, nullptr);
+    CMssgStandGauge& gauge = *game->m_standGauge;
+    gauge.Prime(0.0f, 1274, 0);
+    InputKeyboard keyboard(0);
+    InputKeyboard* saved = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    keyboard.SetActiveDevice(0);
+    keyboard.m_context = kInputContextUI;
+    struct Case {
+        uint32_t pressed, released;
+        int32_t tilt;
+    };
+    for (const Case c : {Case{2u, 0u, 0x4000}, Case{0u, 2u, 0x4000 + 637}, Case{0u, 1u, 0x4000 - 637}}) {
+        gauge.m_tilt = 0x4000;
+        pads[0].pressed = c.pressed;
+        pads[0].released = c.released;
+        g_pInputDeviceManager->PreUpdate();
+        gauge.Step(game->m_listener);
+        g_pInputDeviceManager->PostUpdate();
+        EXPECT_EQ(gauge.m_tilt, c.tilt) << c.pressed << " " << c.released;
+    }
+    pads[0].pressed = pads[0].released = 0;
+    g_pInputKeyboard.store(saved);
 }
 
 TEST_F(MassageGame, APushTakesHoldAfterItsDelay) {
