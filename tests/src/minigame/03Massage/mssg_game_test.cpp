@@ -494,6 +494,8 @@ protected:
     }
     void TearDown() override {
         CurrentMissionStandIn = nullptr;
+        // A mission queues its edition flag when it is made; the queue would hold up the next test's talks.
+        CScenarioState::DiscardQueuedFlags();
         ScreenFadeReset();
         MassageGame::TearDown();
         if (madeEffects) DestroyScreenEffectManager();
