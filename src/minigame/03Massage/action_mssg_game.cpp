@@ -36,6 +36,23 @@ constexpr uint32_t kMssg2DPassMask = 0x400000;
 constexpr int32_t kMssgPauseManagerId = 42;
 constexpr uint32_t kMssgHActEndedFlag = 0x8000000u;
 
+// The start effect is a white fade; the finish effect a white gradation whose bands reach across the screen.
+FadeParams MssgStartEffectRecord() {
+    FadeParams fade;
+    fade.alpha = fade.blue = fade.green = fade.red = 255;
+    return fade;
+}
+
+GradationParams MssgFinishEffectRecord() {
+    GradationParams g;
+    g.flags = 3;
+    for (GradationBands* bands : {&g.from, &g.to}) {
+        bands->bandStart = 2000.0f;
+        bands->bandEnd = 2000.0f;
+    }
+    return g;
+}
+
 CActionMssgMan* MssgManager() { return GetMssgManager(); }
 
 const MassageCourseRecord* MssgCourseRecord() {
@@ -84,6 +101,7 @@ CActionMssgGame::CActionMssgGame(int32_t id, int32_t priority, int32_t heapCateg
 }
 
 CActionMssgGame::~CActionMssgGame() {
+    if (CActionHActManager* hact = GetHActManager()) hact->m_wholeFrame = 0;
     COwnedSIXAXISListener::Release(&m_listener);
     delete m_standGauge;
     delete m_heart;
@@ -154,7 +172,8 @@ void CActionMssgGame::StartMassage() {
     if (CScreenEffectManager* effects = GetScreenEffectManager()) {
         ScreenEffectTiming timing;
         timing.fadeIn = 1;
-        m_startEffect = effects->Request(kMssgStartEffect, timing, nullptr, 0.0f, 1.0f);
+        const FadeParams record = MssgStartEffectRecord();
+        m_startEffect = effects->Request(kMssgStartEffect, timing, &record, 0.0f, 1.0f);
         if (m_startEffect >= 0) effects->SetParam(kMssgStartEffect, m_startEffect, 0.0f);
     }
     m_picAlpha = 0.0f;
@@ -230,7 +249,8 @@ void CActionMssgGame::StartFinish() {
     if (CScreenEffectManager* effects = GetScreenEffectManager()) {
         ScreenEffectTiming timing;
         timing.fadeIn = 30;
-        m_finishEffect = effects->Request(kMssgFinishEffect, timing, nullptr, 0.0f, 30.0f);
+        const GradationParams record = MssgFinishEffectRecord();
+        m_finishEffect = effects->Request(kMssgFinishEffect, timing, &record, 0.0f, 30.0f);
     }
     m_finishEffectTime = 0.0f;
     if (CActionHActManager* hact = MssgHAct()) {
@@ -264,7 +284,8 @@ void CActionMssgGame::UpdateFinish() {
         CScreenEffectManager* effects = GetScreenEffectManager();
         if (m_finishEffectTime < 30.0f) {
             if (effects != nullptr) effects->SetParam(kMssgFinishEffect, m_finishEffect, m_finishEffectTime);
-            m_finishEffectTime += 1.0f;
+            m_finishEffectTime +=
+                g_pActionManager != nullptr ? g_pActionManager->GetScaledDeltaTime(GetTimeGroup()) : 1.0f;
         } else {
             StopEffect(kMssgFinishEffect, &m_finishEffect);
         }

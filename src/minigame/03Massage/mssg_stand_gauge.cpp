@@ -102,7 +102,7 @@ void CMssgStandGauge::Step(CSIXAXISListener* listener) {
     m_delta = int32_t(std::lround(vqd::angle16_sin(m_tilt + 0x4000) * m_strength));
     m_level = MssgClamp(m_level + m_delta / 2, 0, kMssgLevelMax);
     if (listener != nullptr) {
-        const uint32_t pressed = mssg::Pressed(listener);
+        const uint32_t pressed = mssg::Pressed(listener, 3u);
         if ((pressed & 2u) != 0) {
             m_tilt += m_step / 2;
             m_pressUp = std::min(m_pressUp + 8, 30);

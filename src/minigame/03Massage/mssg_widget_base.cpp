@@ -34,11 +34,9 @@ void Hide(CSEObj* item) {
 
 void PlayCue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, 0); }
 
-uint32_t Pressed(CSIXAXISListener* listener) {
+uint32_t Pressed(CSIXAXISListener* listener, uint32_t mask) {
     const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
-    if (pad == nullptr) return 0;
-    const uint32_t enable = pad->reader != nullptr ? uint32_t(pad->reader->buttons) : 0xFFFFFFFFu;
-    return pad->pressed & enable;
+    return pad != nullptr ? PadTestButtons(pad, mask) : 0;
 }
 
 float FadeAlpha(float alpha, int32_t mode, float rate) {

@@ -29,7 +29,38 @@ constexpr uint32_t kMssgCueRubEnd = 0x410000A;
 constexpr uint32_t kMssgCueTick = 0x4100005;
 constexpr uint32_t kMssgCueNewBest = 0x4100001;
 constexpr uint32_t kMssgCueConfirm = 0x10003;
-constexpr int32_t kMssgFinishItems[4] = {12, 14, 13, 15};
+
+// The finish gauge's art of each protagonist in the play layout: the gauge item, the item whose play state
+// looks the fill sprite up, the fill sprite (texture << 16 | rectangle), the fill's top and bottom anchor
+// nodes, and the item holding the prompt nodes. The prompt items follow the protagonists in order while the
+// gauge items do not; both are as the layout has them.
+struct MssgFinishArt {
+    int32_t gaugeItem, lookupItem;
+    uint32_t fillSprite;
+    uint32_t fillTop, fillBottom;
+    uint32_t promptItem;
+};
+constexpr MssgFinishArt kMssgFinishArt[4] = {
+    {12, 16, 0x70034, 0xC000F, 0xC0010, 12},
+    {14, 18, 0x70036, 0xE000F, 0xE0010, 13},
+    {13, 17, 0x70035, 0xD000F, 0xD0010, 14},
+    {15, 19, 0x70037, 0xF000F, 0xF0010, 15},
+};
+// Prompt nodes inside the prompt item: four keyboard prompts, two pad prompts, two pad pictures.
+constexpr uint32_t kMssgKeyPromptNodes[4] = {0x8, 0x9, 0xA, 0xB};
+constexpr uint32_t kMssgPadPromptNodes[2] = {0xC, 0xD};
+constexpr uint32_t kMssgPadPictureNodes[2] = {0x5, 0x6};
+constexpr const char* kMssgKeyPrompts[4] = {"<Action:Button_LS_Left,Default>", "<Action:Button_DPad_Right,Default>",
+                                            "<Action:Button_LS_Right,Default>", "<Action:Button_DPad_Left,Default>"};
+constexpr const char* kMssgPadPrompts[2] = {"<Action:Button_L3,Default>", "<Action:Button_R3,Default>"};
+constexpr uint32_t kMssgFillPriority = 0xFFFF;
+constexpr int32_t kMssgFillUvMode = 10;  // anchored at its bottom-right corner
+constexpr float kMssgFillEdgeHeight = 4.0f;
+constexpr uint32_t kMssgFillEdgeColour = 0x00FFFFFFu;
+constexpr uint32_t kMssgFillEdgeCorners = 5;
+
+// A node id names its item in the high 16 bits.
+CSEObj* MssgNodeItem(uint32_t node) { return mssg::Item(0, int32_t(node >> 16)); }
 
 struct MssgPicture {
     int32_t layout, item;
@@ -142,7 +173,7 @@ void CMssgFinishGauge::StopRubbing() {
 
 void CMssgFinishGauge::Start() {
     if (CActionMssgMan* manager = GetMssgManager()) m_protagonist = manager->m_protagonist & 3;
-    if (CSEObj* gauge = mssg::Item(0, kMssgFinishItems[m_protagonist])) {
+    if (CSEObj* gauge = mssg::Item(0, kMssgFinishArt[m_protagonist & 3].gaugeItem)) {
         gauge->Restart(0);
         gauge->SetAnim(0, 4);
         gauge->SetManualUpdate(1);
@@ -223,24 +254,82 @@ void CMssgFinishGauge::Step(CSIXAXISListener* listener) {
 }
 
 void CMssgFinishGauge::Draw() {
-    CSEObj* gauge = mssg::Item(0, kMssgFinishItems[m_protagonist & 3]);
+    const MssgFinishArt& art = kMssgFinishArt[m_protagonist & 3];
+    CSEObj* gauge = mssg::Item(0, art.gaugeItem);
     if (gauge == nullptr) return;
     const uint32_t mode = g_pActionManager != nullptr ? g_pActionManager->m_gameMode : 0;
     if (mode == 3 || mode == 4) {
         gauge->SetHidden(1);
-        return;
-    }
-    gauge->SetHidden(0);
-    if (m_promptsOn != 0) {
-        const float moved = m_promptAlpha + (m_promptRising != 0 ? 36.0f : -36.0f);
-        if (moved > 254.9f || moved < 0.1f) m_promptHold += 1.0f;
-        if (m_promptHold > 4.0f) {
-            m_promptHold = 0.0f;
-            m_promptRising = m_promptRising != 0 ? 0 : 1;
+    } else {
+        gauge->SetHidden(0);
+        if (m_promptsOn != 0) {
+            const float moved = m_promptAlpha + (m_promptRising != 0 ? 36.0f : -36.0f);
+            if (moved > 254.9f || moved < 0.1f) m_promptHold += 1.0f;
+            if (m_promptHold > 4.0f) {
+                m_promptHold = 0.0f;
+                m_promptRising = m_promptRising != 0 ? 0 : 1;
+            }
+            m_promptAlpha = moved < 0.0f ? 0.0f : (moved > 255.0f ? 255.0f : moved);
         }
-        m_promptAlpha = moved < 0.0f ? 0.0f : (moved > 255.0f ? 255.0f : moved);
     }
+    if (m_promptsOn != 0) DrawPrompts(art.promptItem);
+    DrawFill(gauge, art.lookupItem, art.fillSprite, art.fillTop, art.fillBottom);
+}
+
+void CMssgFinishGauge::DrawPrompts(uint32_t promptItem) {
+    const uint32_t base = promptItem << 16;
+    const bool keyboard = MssgKeyboardActive();
+    for (uint32_t node : kMssgPadPictureNodes)
+        if (CSEObj* item = MssgNodeItem(base | node)) item->SetNodeHidden(base | node, keyboard ? 1 : 0);
+    if (g_pFont == nullptr) return;
+    auto print = [](uint32_t node, const char* text, int32_t alpha) {
+        CSEObj* item = MssgNodeItem(node);
+        if (item == nullptr) return;
+        item->SetupFontFromNode(node, 0);
+        if (alpha >= 0) g_pFont->m_colour = uint32_t(alpha) << 24 | 0xFFFFFFu;
+        g_pFont->DrawText(text);
+    };
+    if (keyboard) {
+        // The left and right keys blink in turn.
+        const int32_t a = int32_t(m_promptAlpha);
+        for (int32_t i = 0; i < 4; ++i) print(base | kMssgKeyPromptNodes[i], kMssgKeyPrompts[i], i < 2 ? a : 255 - a);
+    } else {
+        for (int32_t i = 0; i < 2; ++i) print(base | kMssgPadPromptNodes[i], kMssgPadPrompts[i], -1);
+    }
+}
+
+void CMssgFinishGauge::DrawFill(CSEObj* gauge, int32_t lookupItem, uint32_t fillSprite, uint32_t topNode,
+                                uint32_t bottomNode) {
+    float top[2] = {}, bottom[2] = {};
+    gauge->AttachNodePosition(topNode, top, 1);
+    gauge->AttachNodePosition(bottomNode, bottom, 1);
     gauge->Update();
+    const float r = float(m_progress) / float(kMssgFinishFull);
+    float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    CSEObj* lookup = mssg::Item(0, lookupItem);
+    const int32_t texture = lookup != nullptr ? lookup->GetSprite(uv, fillSprite) : -1;
+    const float width = std::fabs(bottom[0] - top[0]);
+    const float span = std::fabs(bottom[1] - top[1]);
+    const float height = r * span;
+    // The fill shows the lower fraction r of its picture; the edge above it the rows just over the cut.
+    const float vRange = uv[3] - uv[1];
+    const float cut = uv[3] - r * vRange;
+    const float edgeRows = span > 0.0f ? kMssgFillEdgeHeight / span * vRange : 0.0f;
+    CSprite fill;
+    fill.SetUvMode(kMssgFillUvMode);
+    fill.SetPosition(bottom[0], bottom[1], kMssgFillPriority);
+    fill.SetSize(width, height);
+    fill.SetTextureHandle(texture);
+    fill.SetUv(uv[0], cut, uv[2], uv[3]);
+    fill.Draw();
+    CSprite edge;
+    edge.SetUvMode(kMssgFillUvMode);
+    edge.SetPosition(bottom[0], bottom[1] - height, kMssgFillPriority);
+    edge.SetSize(width, kMssgFillEdgeHeight);
+    edge.SetTextureHandle(texture);
+    edge.SetUv(uv[0], cut - edgeRows, uv[2], cut);
+    edge.SetCornerColor(kMssgFillEdgeColour, kMssgFillEdgeCorners);
+    edge.Draw();
 }
 
 // ---- finish timer

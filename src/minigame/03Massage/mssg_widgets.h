@@ -71,6 +71,11 @@ public:
 
 private:
     void StopRubbing();
+    // The prompts of the protagonist's prompt item: the four keys while the keyboard is active, else the two
+    // sticks and their pictures.
+    void DrawPrompts(uint32_t promptItem);
+    // Updates the gauge item by hand and draws the fill up to the progress, with a soft edge on top.
+    void DrawFill(CSEObj* gauge, int32_t lookupItem, uint32_t fillSprite, uint32_t topNode, uint32_t bottomNode);
 };
 
 class CMssgFinishTimer {

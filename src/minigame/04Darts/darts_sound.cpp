@@ -21,14 +21,10 @@ constexpr int32_t kAwardVoiceKinds[12] = {3, 10, 10, 3, 8, 9, 10, 3, 3, 3, 3, 3}
 
 }  // namespace
 
-const char* kDartsAmbienceStream = "";
-
 MGDartsSound::MGDartsSound() {
-    if (kDartsAmbienceStream != nullptr && kDartsAmbienceStream[0] != '\0') {
-        const uint32_t handle = snd_stream::PlayAixFade(kDartsAmbienceStream, 0, 100, 1, 0, 0, 0);
-        m_ambience = int32_t(handle);
-        if (m_ambience != -1) m_ambienceVolume = snd_stream::GetVolume(handle);
-    }
+    const uint32_t handle = snd_stream::PlayAixFade(kDartsAmbienceStream, 0, 100, 1, 0, 0, 0);
+    m_ambience = int32_t(handle);
+    if (m_ambience != -1) m_ambienceVolume = snd_stream::GetVolume(handle);
 }
 
 MGDartsSound::~MGDartsSound() {

@@ -1,16 +1,16 @@
 // The darts sound object: cues, turn, result and award voices, the voice sheets of the opponent and the
 // bar's ambience. Cues and voices play through the cue layer; every request is also kept in a short log.
 // The game's three cue sheets (effects and both voice sheets) are taken by SetupVoices and released with the
-// object; the game music plays over a dimmed ambience. The ambience stream's file is not named, so the
-// constructor starts it only when one is configured (kDartsAmbienceStream).
+// object; the game music plays over a dimmed ambience. The bar's ambience starts with the object and runs for
+// the whole visit (the manager stops it with a fade).
 #pragma once
 
 #include <cstdint>
 
 namespace MGDarts {
 
-// The bar's ambience stream under data/sound/stream/; empty: no ambience.
-extern const char* kDartsAmbienceStream;
+// The bar's ambience stream: the same stream the bar's own area plays.
+constexpr const char* kDartsAmbienceStream = "data/sound/stream/amb_bar.aix";
 constexpr int32_t kDartsEffectSheet = 631;
 constexpr uint32_t kDartsMusicCue = 0x2770042;
 constexpr int32_t kDartsMusicFade = 120;

@@ -3,15 +3,25 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/library_context.h"
+#include "engine/input/input_binding_config.h"
+#include "engine/input/input_keyboard.h"
 #include "engine/input/pad_state.h"
+#include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
+#include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/effect/screen_effect_base.h"
+#include "src/effect/screen_effect_manager.h"
+#include "src/effect/screen_effect_params.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/03Massage/mini03_massage.h"
 #include "src/minigame/03Massage/mssg_manager.h"
 #include "src/minigame/03Massage/mssg_stand_gauge.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/save_data/massage_records.h"
@@ -19,6 +29,7 @@
 #include "src/sixaxis_slot.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
+#include "tests/support/drawn_quads.h"
 #include "tests/support/mssg_course_writer.h"
 #include "tests/support/ptc_test_bodies.h"
 
@@ -26,6 +37,20 @@ namespace {
 
 // Course values: points per beat, bonus per second, finish seconds, stroke tiers, evaluation thresholds.
 constexpr zelk_test::MssgCourseValues kStandard = {7, 100, 10, 100, 200, 300, 1000, 2000, 3000, 4000, 0, 0};
+
+// The fill picture of the first protagonist's finish gauge: texture 7, rectangle 0x34.
+constexpr CsbRect kFillRect = {0.25f, 0.2f, 0.75f, 1.0f};
+
+// The play layout: 25 plain items, the first protagonist's finish gauge (item 12) with its pad pictures,
+// prompt nodes and fill anchors (node n at (10 n, 5 n)), and the fill picture's texture.
+zelk_test::CsbProjectSpec MassagePlayLayout() {
+    zelk_test::CsbProjectSpec spec = zelk_test::simple_csb(25);
+    spec.objects[12] = zelk_test::csb_tree({0x5, 0x6, 0x8, 0x9, 0xA, 0xB, 0xC, 0xD, 0xF, 0x10});
+    spec.textures.resize(8, spec.textures[0]);
+    spec.textures[7].assign(0x35, CsbRect{0.0f, 0.0f, 1.0f, 1.0f});
+    spec.textures[7][0x34] = kFillRect;
+    return spec;
+}
 
 class MassageGame : public ::testing::Test {
 protected:
@@ -77,7 +102,7 @@ protected:
     vqd::library_context* context = nullptr;
     vqd::PadState pads[vqd::kPadStateCount] = {};
     zelk_test::CseProjects projects{
-        {{"pjs_mg_massage", zelk_test::simple_csb(25)}, {"pjs_mg_massage_finish", zelk_test::simple_csb(4)}}};
+        {{"pjs_mg_massage", MassagePlayLayout()}, {"pjs_mg_massage_finish", zelk_test::simple_csb(4)}}};
     CActionMssgMan* manager = nullptr;
 };
 
@@ -145,6 +170,33 @@ TEST_F(MassageGame, ButtonsTiltByHalfAStepAndDriftActsWhenNoneIsPressed) {
         g_pInputDeviceManager->PostUpdate();
         EXPECT_EQ(gauge.m_tilt, c.tilt) << c.buttons;
     }
+}
+
+TEST_F(MassageGame, InTheMenuContextTheTiltButtonsCountOnTheirRelease) {
+    CActionMssgGame* game = Game();
+    ASSERT_NE(game, nullptr);
+    CMssgStandGauge& gauge = *game->m_standGauge;
+    gauge.Prime(0.0f, 1274, 0);
+    InputKeyboard keyboard(0);
+    InputKeyboard* saved = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    keyboard.SetActiveDevice(0);
+    keyboard.m_context = kInputContextUI;
+    struct Case {
+        uint32_t pressed, released;
+        int32_t tilt;
+    };
+    for (const Case c : {Case{2u, 0u, 0x4000}, Case{0u, 2u, 0x4000 + 637}, Case{0u, 1u, 0x4000 - 637}}) {
+        gauge.m_tilt = 0x4000;
+        pads[0].pressed = c.pressed;
+        pads[0].released = c.released;
+        g_pInputDeviceManager->PreUpdate();
+        gauge.Step(game->m_listener);
+        g_pInputDeviceManager->PostUpdate();
+        EXPECT_EQ(gauge.m_tilt, c.tilt) << c.pressed << " " << c.released;
+    }
+    pads[0].pressed = pads[0].released = 0;
+    g_pInputKeyboard.store(saved);
 }
 
 TEST_F(MassageGame, APushTakesHoldAfterItsDelay) {
@@ -409,3 +461,230 @@ TEST_F(MassageGame, EachQueuedPushShowsItsParticleInTheDriftsColourUntilTheGauge
     gauge.Reset();
     for (const PtcLink& link : gauge.m_particles) EXPECT_EQ(link.get(), nullptr);
 }
+
+namespace {
+
+// Records how the mission was finished instead of running the mission stack.
+class RecordingMission : public CMission {
+public:
+    void Finish(bool success) override {
+        ++finishes;
+        lastSuccess = success;
+    }
+    int32_t finishes = 0;
+    bool lastSuccess = false;
+};
+
+// The massage heat action ends at once (an idle heat-action manager), then the player swings the left stick
+// from side to side until the finish gauge is full.
+class MassageRun : public MassageGame {
+protected:
+    void SetUp() override {
+        MassageGame::SetUp();
+        madeEffects = GetScreenEffectManager() == nullptr;
+        if (madeEffects) CreateScreenEffectManager();
+        CurrentMissionStandIn = &mission;
+        // Stroke tiers at 0: every stroke adds the strongest speed, whatever the score.
+        zelk_test::MssgCourseValues course = kStandard;
+        course[3] = course[4] = course[5] = 0;
+        const std::string member = zelk_test::write_mssg_course_member({course, course, course, course});
+        ASSERT_TRUE(manager->SetCourseTable(member.data(), member.size()));
+        hact = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);
+        ScreenFadeReset();
+    }
+    void TearDown() override {
+        CurrentMissionStandIn = nullptr;
+        // A mission queues its edition flag when it is made; the queue would hold up the next test's talks.
+        CScenarioState::DiscardQueuedFlags();
+        ScreenFadeReset();
+        MassageGame::TearDown();
+        if (madeEffects) DestroyScreenEffectManager();
+    }
+    void StickFrame(CActionMssgGame* game, float leftX) {
+        pads[0].left_x = leftX;
+        Frame(game);
+        pads[0].left_x = 0.0f;
+    }
+    // Runs the game into its finish phase.
+    CActionMssgGame* IntoFinish() {
+        CActionMssgGame* game = Game();
+        game->RequestStart();
+        for (int32_t f = 0; f < 3 && game->m_state != 3; ++f) Frame(game);
+        return game;
+    }
+    // Swings the stick until the gauge has at least `progress`, or the phase ends.
+    void Rub(CActionMssgGame* game, int32_t progress) {
+        float x = -1.0f;
+        for (int32_t f = 0; f < 600 && game->m_state == 3 && game->m_finishGauge->m_progress < progress; ++f) {
+            StickFrame(game, x);
+            x = -x;
+        }
+    }
+
+    bool madeEffects = false;
+    RecordingMission mission;
+    CActionHActManager* hact = nullptr;
+};
+
+TEST_F(MassageRun, AMassageRunToItsEndIsFinishedByStrokesAndEndsTheMissionAfterTheResult) {
+    BuildLayouts();
+    CActionMssgGame* game = IntoFinish();
+    ASSERT_EQ(game->m_state, 3) << "the heat action ended: the finish phase follows, not the result";
+    EXPECT_EQ(game->m_outcome, kMssgRanToEnd);
+    Rub(game, kMssgFinishFull);
+    ASSERT_EQ(game->m_state, 4) << "a full gauge succeeds";
+    EXPECT_EQ(CScenarioState::TestNamedFlag(564, 1), 1);
+    const int32_t secondsLeft = game->m_finishTimer->GetRemainingSeconds();
+    EXPECT_GT(secondsLeft, 0);
+    for (int32_t f = 0; f < 181; ++f) Frame(game);
+    ASSERT_EQ(game->m_state, 6) << "the success picture shows for 181 frames";
+    EXPECT_EQ(game->m_result->m_bonus, (secondsLeft + 1) * kStandard[kMssgBonusPerSecond]);
+    for (int32_t f = 0; f < 60 && game->m_state == 6; ++f) Frame(game, 1u << ConfirmButtonIndex);
+    ASSERT_EQ(game->m_state, 7);
+    for (int32_t f = 0; f < 60 && mission.finishes == 0; ++f) Frame(game);
+    EXPECT_EQ(mission.finishes, 1) << "the exit fade ends the mission";
+    EXPECT_TRUE(mission.lastSuccess);
+    for (int32_t f = 0; f < 5; ++f) Frame(game);
+    EXPECT_EQ(mission.finishes, 1) << "once";
+}
+
+TEST_F(MassageRun, TheStartAndFinishEffectsCarryTheirOwnLooks) {
+    CScreenEffectManager* effects = GetScreenEffectManager();
+    ASSERT_NE(effects, nullptr);
+    CActionMssgGame* game = Game();
+    game->RequestStart();
+    Frame(game);
+    Frame(game);  // the start
+    ASSERT_GE(game->m_startEffect, 0);
+    FadeParams fade;
+    effects->Effect(7)->Slot(game->m_startEffect)->GetParams(&fade);
+    EXPECT_EQ(fade.alpha, 255u);
+    EXPECT_EQ(fade.red, 255u) << "a white fade";
+    EXPECT_EQ(fade.green, 255u);
+    EXPECT_EQ(fade.blue, 255u);
+    Frame(game);  // the heat action has ended: the finish starts
+    ASSERT_EQ(game->m_state, 3);
+    ASSERT_GE(game->m_finishEffect, 0);
+    GradationParams g;
+    effects->Effect(8)->Slot(game->m_finishEffect)->GetParams(&g);
+    EXPECT_EQ(g.flags, 3);
+    for (const GradationBands* bands : {&g.from, &g.to}) {
+        EXPECT_FLOAT_EQ(bands->bandStart, 2000.0f);
+        EXPECT_FLOAT_EQ(bands->bandEnd, 2000.0f);
+        EXPECT_EQ(bands->colour1[0], 255);
+    }
+}
+
+TEST_F(MassageRun, TheFinishEffectLastsThirtyFramesOfTheGamesTime) {
+    struct Case {
+        float timeScale;
+        int32_t frames;  // finish frames until the effect has stopped
+    };
+    for (const Case c : {Case{1.0f, 31}, Case{2.0f, 16}}) {
+        actions.m_groupScale[0] = c.timeScale;
+        CActionMssgGame* game = IntoFinish();
+        ASSERT_EQ(game->m_state, 3);
+        ASSERT_GE(game->m_finishEffect, 0);
+        int32_t frames = 0;
+        while (frames < 60 && game->m_finishEffect >= 0) {
+            Frame(game);
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.frames) << c.timeScale;
+        game->DestroyNow();
+        actions.m_groupScale[0] = 1.0f;
+    }
+}
+
+TEST_F(MassageRun, TheGameLeavesTheHeatActionCountingRealFrames) {
+    hact->m_wholeFrame = 1;
+    Game()->DestroyNow();
+    EXPECT_EQ(hact->m_wholeFrame, 0);
+}
+
+TEST_F(MassageRun, TheFinishGaugeDrawsItsFillUpToTheProgressAndTheStickPrompts) {
+    BuildLayouts();
+    CFont font;
+    g_pFont = &font;
+    zelk_test::ScopedBatchList batch;
+    CActionMssgGame* game = IntoFinish();
+    ASSERT_EQ(game->m_state, 3);
+    Rub(game, 5000);
+    ASSERT_EQ(game->m_state, 3);
+    const int32_t progress = game->m_finishGauge->m_progress;
+    ASSERT_GT(progress, 0);
+    ASSERT_LT(progress, kMssgFinishFull);
+    CSEObj* gauge = manager->GetLayout(0)->GetObj(12);
+    ASSERT_NE(gauge, nullptr);
+    for (uint32_t node : {0xC0005u, 0xC0006u}) gauge->SetNodeHidden(node, 1);
+    batch.clear();
+    const int32_t printed = font.m_prints;
+    game->Draw();
+
+    std::vector<zelk_test::DrawnQuad> fill;
+    for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
+        if (q.uv[0] == kFillRect.left && q.uv[2] == kFillRect.right) fill.push_back(q);
+    ASSERT_EQ(fill.size(), 2u) << "the fill and its soft top edge";
+    auto clearCorners = [](const zelk_test::DrawnQuad& q) {
+        int32_t n = 0;
+        for (uint32_t c : q.colour) n += c == 0x00FFFFFFu ? 1 : 0;
+        return n;
+    };
+    // The edge is the quad that fades out: two of its corners are transparent white.
+    const zelk_test::DrawnQuad& edge = clearCorners(fill[0]) != 0 ? fill[0] : fill[1];
+    const zelk_test::DrawnQuad& body = &edge == &fill[0] ? fill[1] : fill[0];
+    EXPECT_EQ(clearCorners(edge), 2);
+    EXPECT_EQ(clearCorners(body), 0);
+    const float r = float(progress) / float(kMssgFinishFull);
+    // The fill's anchors: nodes 0xF (top) and 0x10 (bottom), 10 apart across and 5 down.
+    float top[2] = {}, bottom[2] = {};
+    gauge->AttachNodePosition(0xC000F, top, 1);
+    gauge->AttachNodePosition(0xC0010, bottom, 1);
+    gauge->Evaluate();
+    ASSERT_NEAR(bottom[0] - top[0], 10.0f, 1e-3f);
+    EXPECT_NEAR(body.width(), bottom[0] - top[0], 1e-3f);
+    EXPECT_NEAR(body.height(), r * (bottom[1] - top[1]), 1e-3f);
+    EXPECT_NEAR(body.bottom(), bottom[1], 1e-3f);
+    EXPECT_NEAR(body.right(), bottom[0], 1e-3f);
+    EXPECT_NEAR(body.uv[1], kFillRect.bottom - r * (kFillRect.bottom - kFillRect.top), 1e-5f) << "the lower fraction r";
+    EXPECT_FLOAT_EQ(body.uv[3], kFillRect.bottom);
+    EXPECT_NEAR(edge.height(), 4.0f, 1e-3f);
+    EXPECT_NEAR(edge.bottom(), body.top(), 1e-3f);
+    EXPECT_FLOAT_EQ(edge.uv[3], body.uv[1]) << "the rows just above the cut";
+
+    ASSERT_EQ(font.m_prints - printed, 2) << "with a pad, the two stick prompts";
+    EXPECT_STREQ(font.m_recent[uint32_t(printed) % 8u].text, "<Action:Button_L3,Default>");
+    EXPECT_STREQ(font.m_recent[uint32_t(printed + 1) % 8u].text, "<Action:Button_R3,Default>");
+    for (uint32_t node : {0xC0005u, 0xC0006u})
+        EXPECT_EQ(gauge->FindNode(node)->flags & kCseNodeForcedHidden, 0u) << "the pad pictures are shown";
+
+    // With the keyboard the four keys blink in turn and the pad pictures go.
+    InputKeyboard keyboard(0);
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    keyboard.SetActiveDevice(1);
+    const int32_t before = font.m_prints;
+    game->Draw();
+    const uint32_t a = uint32_t(int32_t(game->m_finishGauge->m_promptAlpha));
+    ASSERT_EQ(font.m_prints - before, 4);
+    struct Prompt {
+        const char* text;
+        uint32_t alpha;
+    };
+    const Prompt keys[4] = {{"<Action:Button_LS_Left,Default>", a},
+                            {"<Action:Button_DPad_Right,Default>", a},
+                            {"<Action:Button_LS_Right,Default>", 255 - a},
+                            {"<Action:Button_DPad_Left,Default>", 255 - a}};
+    for (int32_t i = 0; i < 4; ++i) {
+        const CFont::PrintRecord& r = font.m_recent[uint32_t(before + i) % 8u];
+        // The font keeps the first 31 characters of each print.
+        EXPECT_EQ(std::string(r.text), std::string(keys[i].text).substr(0, sizeof r.text - 1));
+        EXPECT_EQ(r.colour, keys[i].alpha << 24 | 0xFFFFFFu) << keys[i].text;
+    }
+    for (uint32_t node : {0xC0005u, 0xC0006u})
+        EXPECT_NE(gauge->FindNode(node)->flags & kCseNodeForcedHidden, 0u) << "no pad pictures with the keyboard";
+    g_pInputKeyboard.store(savedKeyboard);
+    g_pFont = nullptr;
+}
+
+}  // namespace

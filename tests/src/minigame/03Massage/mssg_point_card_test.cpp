@@ -10,15 +10,25 @@
 #include "src/action/action_manager.h"
 #include "src/cse/layout.h"
 #include "src/input_device_manager.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/achievements.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
+#include "tests/support/bare_conversation.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/scenario_state_writer.h"
 
 namespace {
+
+// The card (item 0) with its ten places, nodes 18 to 27, node n at (10 n, 5 n); the stamp template (item 1).
+zelk_test::CsbProjectSpec PointCardLayout() {
+    zelk_test::CsbProjectSpec spec = zelk_test::simple_csb(2);
+    spec.objects[0] = zelk_test::csb_tree({18, 19, 20, 21, 22, 23, 24, 25, 26, 27});
+    return spec;
+}
 
 class MassagePointCard : public ::testing::Test {
 protected:
@@ -67,7 +77,7 @@ protected:
     std::vector<uint8_t> image;
     vqd::library_context* context = nullptr;
     vqd::PadState pads[vqd::kPadStateCount] = {};
-    zelk_test::CseProjects projects{{{"pjs_mg_massage_pointcard", zelk_test::simple_csb(2)}}};
+    zelk_test::CseProjects projects{{{"pjs_mg_massage_pointcard", PointCardLayout()}}};
 };
 
 TEST_F(MassagePointCard, AConfirmStampsAFreePlaceAndAFullCardOnlyCloses) {
@@ -123,6 +133,41 @@ TEST_F(MassagePointCard, WithoutAConfirmTheCardWaits) {
     ASSERT_NE(card->m_stamps[2], nullptr);
     EXPECT_FALSE(card->m_stamps[2]->IsHidden()) << "the new stamp is pressed on";
     EXPECT_EQ(card->m_stamps[3], nullptr);
+}
+
+TEST_F(MassagePointCard, TheNewStampLandsOnItsPlaceAndTheWaitingTalkGoesOnOnceTheCardHasClosed) {
+    CCCC* conversation = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+    ASSERT_NE(conversation, nullptr);
+    CMsgPlay talk;
+    conversation->talkPlayer = &talk;
+    struct Case {
+        int32_t stamps;
+        uint32_t place;  // the node the new stamp lands on
+    };
+    for (const Case c : {Case{0, 18}, Case{3, 21}, Case{9, 27}}) {
+        talk.releaseFlag = 0;
+        CActionMssgPointCard* card = Open(c.stamps);
+        ASSERT_NE(card, nullptr);
+        for (int32_t f = 0; f < 40 && !(card->m_state == 3 && card->m_frameCount > 5); ++f) Frame(card, false);
+        ASSERT_EQ(card->m_state, 3) << c.stamps;
+        CSEObj* stamp = card->m_stamps[c.stamps];
+        ASSERT_NE(stamp, nullptr);
+        EXPECT_FALSE(stamp->IsHidden());
+        CSEObj* place = card->m_layout->GetObj(0);
+        float at[2] = {};
+        place->AttachNodePosition(c.place, at, 1);
+        place->Evaluate();
+        EXPECT_FLOAT_EQ(stamp->m_x, at[0] - card->m_stampBase[0]) << c.stamps;
+        EXPECT_FLOAT_EQ(stamp->m_y, at[1] - card->m_stampBase[1]) << c.stamps;
+        for (int32_t f = 0; f < 40 && card->m_state != 5; ++f) Frame(card, true);
+        ASSERT_EQ(card->m_state, 5);
+        EXPECT_EQ(talk.releaseFlag, 0) << "the talk waits while the card closes";
+        for (int32_t f = 0; f < 5; ++f) Frame(card, false);
+        EXPECT_EQ(card->m_state, 6);
+        EXPECT_EQ(talk.releaseFlag, 1) << c.stamps;
+        card->DestroyNow();
+    }
+    conversation->talkPlayer = nullptr;
 }
 
 }  // namespace

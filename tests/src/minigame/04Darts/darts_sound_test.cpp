@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "src/mission/mission_flags.h"
+#include "src/mission/mission_val.h"
+#include "src/snd_stream_port_adx2/snd_stream.h"
+#include "tests/support/stream_fixture.h"
 
 using namespace MGDarts;
 
@@ -28,8 +31,15 @@ TEST(DartsSound, ThisSideAndTwoPlayerGamesSpeakWithAProtagonistsSheet) {
     ASSERT_GT(sheet, 0);
     EXPECT_EQ(MGDartsSound::VoiceCue(9, 0, 1, 0), uint32_t(sheet) << 16 | 1);
     EXPECT_EQ(MGDartsSound::VoiceCue(1, 0, 1, 0), 0u);  // kind 1 is not a protagonist's
-    const int32_t slot1 = MGDartsSound::ProtagonistSheet(GetPlayerSlotChoice(1));
-    if (slot1 > 0) EXPECT_EQ(MGDartsSound::VoiceCue(13, 1, 1, 1), uint32_t(slot1) << 16 | 5);
+    // Two players: the other side is player slot 1's protagonist, this side slot 0's.
+    CMissionVal val;
+    CMissionVal* saved = g_missionVal;
+    g_missionVal = &val;
+    val.playerSlotChoice[0] = 2;
+    val.playerSlotChoice[1] = 3;
+    EXPECT_EQ(MGDartsSound::VoiceCue(13, 1, 1, 1), 1362u << 16 | 5);
+    EXPECT_EQ(MGDartsSound::VoiceCue(13, 0, 1, 1), 1361u << 16 | 5);
+    g_missionVal = saved;
     EXPECT_EQ(MGDartsSound::ProtagonistSheet(4), -1);
     EXPECT_EQ(MGDartsSound::OpponentSheet(7), 1450);
     EXPECT_EQ(MGDartsSound::OpponentSheet(13), 1450);
@@ -75,12 +85,48 @@ TEST(DartsSound, AGameTakesTheEffectSheetAndTheVoiceSheetsOfItsSpeakers) {
     }
 }
 
-TEST(DartsSound, MusicWithoutAnAmbienceStreamStopsCleanly) {
+namespace {
+
+// A started stream system with the bar's ambience stream on disc (read from its "snda2" twin).
+class DartsSoundStream : public zelk_test::StreamTest {
+protected:
+    void SetUp() override {
+        StreamTest::SetUp();
+        AddStream("data/snda2/stream/amb_bar.adx", 0);
+        ASSERT_EQ(snd_stream::Start(snd_stream::kConfigNormal), 1);
+    }
+};
+
+}  // namespace
+
+TEST_F(DartsSoundStream, TheBarsAmbiencePlaysForTheVisitAndDimsUnderTheMusic) {
     MGDartsSound sound;
-    EXPECT_EQ(sound.m_ambience, -1);  // no ambience stream is configured
-    sound.StopMusic();                // without StartMusic: nothing to stop
-    EXPECT_EQ(sound.m_music, -1);
+    ASSERT_NE(sound.m_ambience, -1) << "the ambience starts with the sound object";
+    const uint32_t ambience = uint32_t(sound.m_ambience);
+    StreamFrames(5);
+    EXPECT_TRUE(snd_stream::IsActive(ambience));
+    EXPECT_EQ(sound.m_ambienceVolume, 100);
     sound.StartMusic();
+    StreamFrames(kDartsMusicFade + 10);
+    EXPECT_EQ(snd_stream::GetVolume(ambience), 0) << "the music plays over a silent ambience";
     sound.StopMusic();
+    StreamFrames(kDartsMusicFade + 10);
+    EXPECT_EQ(snd_stream::GetVolume(ambience), 100);
+    EXPECT_EQ(sound.m_music, -1);
+    sound.StopAmbience(0);
+    StreamFrames(5);
+    EXPECT_FALSE(snd_stream::IsActive(ambience));
+}
+
+TEST_F(DartsSoundStream, StoppingMusicThatNeverStartedBringsBackTheVolumeOfTheStart) {
+    MGDartsSound sound;
+    ASSERT_NE(sound.m_ambience, -1);
+    const uint32_t ambience = uint32_t(sound.m_ambience);
+    snd_stream::SetVolume(ambience, 40, 0);
+    StreamFrames(5);
+    ASSERT_EQ(snd_stream::GetVolume(ambience), 40);
+    sound.StopMusic();
+    StreamFrames(kDartsMusicFade + 10);
+    EXPECT_EQ(snd_stream::GetVolume(ambience), 100);
     EXPECT_EQ(sound.m_music, -1);
 }
