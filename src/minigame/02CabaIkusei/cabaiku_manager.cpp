@@ -252,8 +252,9 @@ int32_t CActionCabaikuManager::RollServiceEvent(int32_t probe) {
     const float h = float(luck) / 10000.0f + 1.0f;
     const bool goodLooking =
         CabaikuLevel(v.Looks()) >= 2 && CabaikuLevel(v.Intelligence()) >= 2 && CabaikuLevel(v.Conversation()) >= 2;
-    m_serviceEvent = kCabaikuNoServiceEvent;
+    // A probe leaves the chosen event alone: it only asks what a roll would give.
     if (probe == 0) {
+        m_serviceEvent = kCabaikuNoServiceEvent;
         m_flags &= ~(kCbmPresentReceived | kCbmCustomerAngry | kCbmCustomerPleased);
         for (int32_t n : {751, 767, 769}) SetNamed(n, 0);
     }
@@ -293,7 +294,8 @@ int32_t CActionCabaikuManager::RollServiceEvent(int32_t probe) {
             CScenarioState::SetNamedFlag(751, 1);
         }
     }
-    if (m_serviceEvent != kCabaikuNoServiceEvent || !goodLooking) return 0;
+    // An event of this roll ends it (a probe chooses none and goes on to the good branch).
+    if ((probe == 0 && m_serviceEvent != kCabaikuNoServiceEvent) || !goodLooking) return 0;
     if (m == kCabaikuValueMax && m_requestsMetNow > 3) {
         if (Passes(h * 0.25f)) {
             if (probe == 0) {
