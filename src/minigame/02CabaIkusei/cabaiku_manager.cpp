@@ -17,6 +17,7 @@
 #include "src/hact/hact_table.h"
 #include "src/human.h"
 #include "src/human_info.h"
+#include "src/minigame/02CabaIkusei/cabaiku_office_hooks.h"
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/ccc.h"
@@ -97,11 +98,17 @@ const char* CabaikuHostessModelNames[4] = {"", "", "", ""};
 CActionCabaikuManager::CActionCabaikuManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
     g_pCabaikuManager = this;
+    // The raised hostesses are drawn and voiced from the game data wherever they appear, not only once the
+    // office has been opened.
+    InstallCabaikuHooks();
 }
 
 CActionCabaikuManager::~CActionCabaikuManager() {
     Close();
-    if (g_pCabaikuManager == this) g_pCabaikuManager = nullptr;
+    if (g_pCabaikuManager == this) {
+        g_pCabaikuManager = nullptr;
+        RemoveCabaikuHooks();
+    }
 }
 
 void CActionCabaikuManager::CreateDrawNode() { new CDrawBase(this, nullptr, cabaiku_manager::kPassMask2d, 1); }

@@ -146,3 +146,11 @@ void InstallCabaikuHooks() {
     g_CabaikuStoryHooks.pickEvent = cabaiku_hooks::PickEvent;
     g_CabaikuStoryHooks.evaluateNight = cabaiku_hooks::EvaluateNight;
 }
+
+void RemoveCabaikuHooks() {
+    g_ClubTrainingEditorQuery = nullptr;
+    g_ClubSavedDressSource = nullptr;
+    g_ClubEditorRecordSource = nullptr;
+    g_CabaretSelectionQuery = nullptr;
+    g_CabaikuStoryHooks = CabaikuStoryHooks{};
+}
