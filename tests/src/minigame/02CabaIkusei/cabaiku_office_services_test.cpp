@@ -105,6 +105,23 @@ TEST_F(CabaikuInWorld, TheOfficeStaysCoveredUntilTheHostesssCharactersHaveLoaded
     EXPECT_NE(office->GetFlags() & kCabaikuReadyShown, 0u);
 }
 
+TEST_F(CabaikuInWorld, TheOfficeStaysCoveredUntilThePeopleCanBeShown) {
+    zelk_test::CseProjects projects{
+        {{kCabaikuOfficeLayoutName, zelk_test::simple_csb(71, 3)}, {kCabaikuTimeLayoutName, zelk_test::simple_csb(8, 3)}}};
+    std::string girlDef = zelk_test::write_cabaiku_girl_def({{{"h0", "5000", "2000"}}});
+    std::string dressup = zelk_test::write_cabaiku_dressup_value({{"EYEBLOW", "10", "20", "30", "1", {"1", "2", "3", "4"}}});
+    auto office = std::make_unique<CCabaiku>();
+    zelk_test::CseProjects::Pump();
+    Deliver(office->GetGirlDef(), girlDef);
+    Deliver(office->GetDressupValues(), dressup);
+    g_worldReady = 0;  // the visibility pass has not shown the scene yet
+    for (int32_t f = 0; f < 3; ++f) office->Update(0);
+    EXPECT_EQ(office->GetFlags() & kCabaikuReadyShown, 0u) << "covered until the scene's people can be shown";
+    g_worldReady = 1;
+    office->Update(0);
+    EXPECT_NE(office->GetFlags() & kCabaikuReadyShown, 0u);
+}
+
 // The club floor at night: the entity registry, the heat actions with the table of the service event's heat
 // action, the conversation action and the action-button prompt.
 class CabaikuServiceEvent : public CabaikuInWorld {
