@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
 #include "port/button_assignment.h"
 #include "src/action/screen_fade.h"
 #include "src/cse/font.h"
@@ -60,7 +62,9 @@ void CCabaikuResultCse::Update() {
     if (m_built || m_layout == nullptr || !m_layout->IsBuilt()) return;
     if (CSEObj* badge = m_layout->GetObj(kCabResultBadgeItem)) {
         badge->SetHidden(1);
+        vqd::heap_push_category(vqd::eHEAP_CATEGORY_2D, 0);
         for (CSEObj*& clone : m_badges) clone = new CSEObj(badge->GetSlot(), badge->GetIndex(), 0);
+        vqd::heap_pop_category();
     }
     m_built = true;
 }
