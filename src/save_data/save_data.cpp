@@ -77,6 +77,8 @@ void ResetMinigames(CSaveData& d) {
         Put16(training + 121 + 192 * g, 0xFFFF);
     }
     for (uint32_t at : {946u, 1098u, 1250u, 1402u, 1554u, 1706u, 1858u, 817u}) training[at] = 255;
+    // A new game's hostesses wear their default make-up colours from the start, as a loaded game does.
+    ApplyDefaultDressColours(training);
     Put32(d.Section(19) + 232, 0xFFFFFFFFu);
     static const uint8_t kSongs[10] = {7, 5, 8, 6, 1, 4, 2, 0, 9, 10};
     static const uint16_t kScores[10] = {970, 950, 930, 900, 880, 850, 820, 800, 760, 720};

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
 #include "engine/gs/immediate_draw.h"
 #include "engine/gs/sprite_list.h"
 #include "port/letterbox.h"
@@ -52,11 +54,13 @@ CCabaikuCse::CCabaikuCse(CCSEObjAll* layout) : m_layout(layout) {
     for (int32_t n : {kGaugeOriginal, kSmallArrowOriginal, kHiddenOriginal})
         if (CSEObj* obj = Obj(n)) obj->SetHidden(1);
     const int32_t slot = layout != nullptr ? layout->GetSlot() : -1;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_2D, 0);
     for (int32_t i = 0; i < 3; ++i) {
         m_gauges[i] = new CSEObj(slot, kGaugeOriginal, 0);
         m_smallArrows[i] = new CSEObj(slot, kSmallArrowOriginal, 0);
         m_largeArrows[i] = new CSEObj(slot, kLargeArrowOriginal, 0);
     }
+    vqd::heap_pop_category();
 }
 
 CCabaikuCse::~CCabaikuCse() {

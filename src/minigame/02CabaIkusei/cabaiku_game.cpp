@@ -10,7 +10,9 @@
 #include "src/action/action_pause.h"
 #include "src/action/screen_fade.h"
 #include "src/cse/font.h"
+#include "src/entity/entity_registry.h"
 #include "src/file/file_cabaiku.h"
+#include "src/human.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game_data.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game_menu.h"
 #include "src/minigame/02CabaIkusei/cabaiku_manager.h"
@@ -171,6 +173,17 @@ int32_t CCabaikuTraining::LessonCount() const {
 
 void CCabaikuTraining::Draw() { m_menu->Draw(); }
 
+// The lessons' talks play with the hostesses of the club: each of them that is in the world is shown at full
+// opacity, whatever fade she was left with.
+void CCabaikuTraining::ShowHostesses() {
+    if (g_pEntityManager == nullptr) return;
+    for (uint32_t id : kCabaikuHostessEntities)
+        if (auto* hostess = dynamic_cast<Human*>(g_pEntityManager->FindById(id))) {
+            hostess->m_fade = 1.0f;
+            hostess->m_alpha = 1.0f;
+        }
+}
+
 void CCabaikuTraining::Fade(int32_t frames, float target) { ScreenFadeStart(frames, target, -1); }
 
 void CCabaikuTraining::RequestNextTalk() {
@@ -228,6 +241,7 @@ void CCabaikuTraining::Update() {
     if ((m_flags & kCabTrainTableRead) == 0) {
         m_flags |= kCabTrainTableRead;
         CabaikuReadTrainingEffects(m_param->table, m_effects);
+        ShowHostesses();
         return;
     }
     if ((m_flags & kCabTrainFadeStarted) == 0) {

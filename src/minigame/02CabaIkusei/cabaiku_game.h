@@ -98,6 +98,7 @@ public:
 
 private:
     void RequestNextTalk();
+    void ShowHostesses();
     void Fade(int32_t frames, float target);
     void MoveCursor(int32_t step);
     // The cursor on a lesson (wrapped into the menu): a short input pause, the menu's cursor follows, a cue.

@@ -25,6 +25,7 @@ enum : uint32_t {
     kLooksAt = 164,
     kIntelligenceAt = 166,
     kTalkAt = 168,
+    kDominantStyleAt = 171,  // the style the last finished dress-up left dominant, 0-3
     kNeatAt = 172,
     kGorgeousAt = 174,
     kIdolAt = 176,

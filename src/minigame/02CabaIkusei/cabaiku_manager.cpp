@@ -17,6 +17,7 @@
 #include "src/hact/hact_table.h"
 #include "src/human.h"
 #include "src/human_info.h"
+#include "src/minigame/02CabaIkusei/cabaiku_office_hooks.h"
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/ccc.h"
@@ -97,11 +98,17 @@ const char* CabaikuHostessModelNames[4] = {"", "", "", ""};
 CActionCabaikuManager::CActionCabaikuManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
     g_pCabaikuManager = this;
+    // The raised hostesses are drawn and voiced from the game data wherever they appear, not only once the
+    // office has been opened.
+    InstallCabaikuHooks();
 }
 
 CActionCabaikuManager::~CActionCabaikuManager() {
     Close();
-    if (g_pCabaikuManager == this) g_pCabaikuManager = nullptr;
+    if (g_pCabaikuManager == this) {
+        g_pCabaikuManager = nullptr;
+        RemoveCabaikuHooks();
+    }
 }
 
 void CActionCabaikuManager::CreateDrawNode() { new CDrawBase(this, nullptr, cabaiku_manager::kPassMask2d, 1); }
@@ -252,8 +259,9 @@ int32_t CActionCabaikuManager::RollServiceEvent(int32_t probe) {
     const float h = float(luck) / 10000.0f + 1.0f;
     const bool goodLooking =
         CabaikuLevel(v.Looks()) >= 2 && CabaikuLevel(v.Intelligence()) >= 2 && CabaikuLevel(v.Conversation()) >= 2;
-    m_serviceEvent = kCabaikuNoServiceEvent;
+    // A probe leaves the chosen event alone: it only asks what a roll would give.
     if (probe == 0) {
+        m_serviceEvent = kCabaikuNoServiceEvent;
         m_flags &= ~(kCbmPresentReceived | kCbmCustomerAngry | kCbmCustomerPleased);
         for (int32_t n : {751, 767, 769}) SetNamed(n, 0);
     }
@@ -293,7 +301,8 @@ int32_t CActionCabaikuManager::RollServiceEvent(int32_t probe) {
             CScenarioState::SetNamedFlag(751, 1);
         }
     }
-    if (m_serviceEvent != kCabaikuNoServiceEvent || !goodLooking) return 0;
+    // An event of this roll ends it (a probe chooses none and goes on to the good branch).
+    if ((probe == 0 && m_serviceEvent != kCabaikuNoServiceEvent) || !goodLooking) return 0;
     if (m == kCabaikuValueMax && m_requestsMetNow > 3) {
         if (Passes(h * 0.25f)) {
             if (probe == 0) {

@@ -15,6 +15,7 @@
 #include "src/action/action_frame_double_step.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
+#include "src/action/action_visible_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/app/shell_facade.h"
 #include "src/camera/camera_manager.h"
@@ -163,8 +164,10 @@ void CCabaiku::ShowMenu() {
 void CCabaiku::Update(int32_t notReady) {
     const bool tablesLoaded = TableReady(m_girlDef) && TableReady(m_dressupValue);
     const bool charactersLoaded = m_preload == nullptr || m_preload->IsDone();
-    bool r = notReady != 0 || !charactersLoaded || !tablesLoaded || m_layout == nullptr || !m_layout->IsBuilt() ||
-             (g_pFont != nullptr && g_pFont->IsPageSetLoaded(0) == 0);
+    // The visibility pass raises the world-ready flag once it has culled the scene and its people can be shown.
+    const bool peopleShown = g_worldReady != 0;
+    bool r = notReady != 0 || !charactersLoaded || !peopleShown || !tablesLoaded || m_layout == nullptr ||
+             !m_layout->IsBuilt() || (g_pFont != nullptr && g_pFont->IsPageSetLoaded(0) == 0);
     if (tablesLoaded && (m_flags & kCabaikuTablesRead) == 0) {
         LoadDressupValues();
         PackDressupBytes();
@@ -180,7 +183,7 @@ void CCabaiku::Update(int32_t notReady) {
             m_cse = new CCabaikuCse(m_layout);
             m_info = CreateCabaikuInfo(m_layout);
             if (m_state == kCabaikuStateMenu) ShowMenu();
-            r = notReady != 0 || !charactersLoaded || !tablesLoaded ||
+            r = notReady != 0 || !charactersLoaded || !peopleShown || !tablesLoaded ||
                 (g_pFont != nullptr && g_pFont->IsPageSetLoaded(0) == 0);
         }
     }

@@ -42,12 +42,13 @@ int32_t EditorOpen() { return IsCabaikuEditing() ? 1 : 0; }
 const uint8_t* SavedDress(int32_t n) { return GetCabaikuGirlRecord(n).Bytes(); }
 const uint8_t* EditorRecord() { return GetCurrentCabaikuGirl().Bytes(); }
 // The hostess being raised while the manager shows its time panel.
-int32_t Selection() {
-    return g_pCabaikuManager != nullptr && g_pCabaikuManager->IsTimeDisplayOn() ? GetCabaikuCurrentHostess() : 4;
-}
+int32_t Selection() { return GetCabaikuVoiceHostess(); }
 
-// Whether tonight's service event applies, asked without choosing it (the generator moves on only).
-int32_t PickEvent(int32_t) { return g_pCabaikuManager != nullptr ? g_pCabaikuManager->RollServiceEvent(1) : 0; }
+// Tonight's service event, chosen by the story's evaluation of the day's last part (a non-zero mode only
+// asks whether a good one would apply). The office leaves the roll to the evaluation on that visit.
+int32_t PickEvent(int32_t mode) {
+    return g_pCabaikuManager != nullptr ? g_pCabaikuManager->RollServiceEvent(mode) : 0;
+}
 
 int32_t EvaluateNight(int32_t mode) {
     return CabaikuEvaluateNight(mode == 1 ? 1 : 0, mode == 2 ? 1 : 0, mode == 3 ? 1 : 0, nullptr);
@@ -144,4 +145,12 @@ void InstallCabaikuHooks() {
     g_CabaikuStoryHooks.countRequests = cabaiku_hooks::CountRequests;
     g_CabaikuStoryHooks.pickEvent = cabaiku_hooks::PickEvent;
     g_CabaikuStoryHooks.evaluateNight = cabaiku_hooks::EvaluateNight;
+}
+
+void RemoveCabaikuHooks() {
+    g_ClubTrainingEditorQuery = nullptr;
+    g_ClubSavedDressSource = nullptr;
+    g_ClubEditorRecordSource = nullptr;
+    g_CabaretSelectionQuery = nullptr;
+    g_CabaikuStoryHooks = CabaikuStoryHooks{};
 }

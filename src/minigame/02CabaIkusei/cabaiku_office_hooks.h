@@ -55,6 +55,10 @@ int32_t CabaikuUpdateDayFlags(int32_t nested);
 // The accessory number worn in a slot (0-7) of the appearance (null: the current hostess's), -1 when none.
 int32_t GetWornAccessory(int32_t slot, const uint8_t* appearance);
 
-// Points the story evaluation at the manager's request count and the night evaluation, and answers the
-// stage parts' question whether the dress-up editor is open.
+// Points the story evaluation at the manager's request count and the night evaluation, the human draw at the
+// raised hostesses' saved looks, the sound code at the hostess being raised, and answers the stage parts'
+// question whether the dress-up editor is open. The club-training manager installs them as it is made (it
+// lives from the first load on), the office again as it starts.
 void InstallCabaikuHooks();
+// Takes the hooks away again (the manager, when it goes): the lower layers answer their plain values.
+void RemoveCabaikuHooks();

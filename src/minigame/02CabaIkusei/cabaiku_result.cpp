@@ -4,12 +4,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
 #include "port/button_assignment.h"
 #include "src/action/screen_fade.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/effect/screen_effect_manager.h"
+#include "src/minigame/02CabaIkusei/cabaiku_camera.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game_data.h"
+#include "src/minigame/02CabaIkusei/cabaiku_names.h"
 #include "src/mission/mission_flags.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_listener.h"
@@ -28,6 +32,7 @@ constexpr const char* kCabResultLabels[kCabaikuResultLines] = {"店の総売上"
                                                                "合計", "資金増", "資金残高"};
 constexpr const char* kCabResultSalesSuffix = "嬢売り上げ";
 constexpr int32_t kCabResultFundsCounter = 5;
+constexpr int32_t kCabResultCameraPreset = 23;
 
 int16_t CabResultHostessSales() {
     return cabaiku_data::Get16(cabaiku_data::Hostess(), cabaiku_data::kSalesAt);
@@ -57,7 +62,9 @@ void CCabaikuResultCse::Update() {
     if (m_built || m_layout == nullptr || !m_layout->IsBuilt()) return;
     if (CSEObj* badge = m_layout->GetObj(kCabResultBadgeItem)) {
         badge->SetHidden(1);
+        vqd::heap_push_category(vqd::eHEAP_CATEGORY_2D, 0);
         for (CSEObj*& clone : m_badges) clone = new CSEObj(badge->GetSlot(), badge->GetIndex(), 0);
+        vqd::heap_pop_category();
     }
     m_built = true;
 }
@@ -98,6 +105,10 @@ void CCabaikuResultCse::FormatSalesLabel(const char* name, char* out, size_t siz
     std::snprintf(out, size, "%s%s", name != nullptr ? name : "", kCabResultSalesSuffix);
 }
 
+void CCabaikuResultCse::FormatCurrentSalesLabel(char* out, size_t size) {
+    FormatSalesLabel(GetCabaikuGirlName(uint32_t(cabaiku_data::HostessIndex())), out, size);
+}
+
 void CCabaikuResultCse::FormatValue(int32_t line, char* out, size_t size) const {
     if (out == nullptr || size == 0) return;
     out[0] = '\0';
@@ -128,10 +139,7 @@ void CCabaikuResultCse::Draw() {
     CSEObj* board = Board();
     if (board == nullptr || board->IsHidden() || !board->IsPlaying() || g_pFont == nullptr) return;
     char label[512];
-    const char* name = reinterpret_cast<const char*>(cabaiku_data::Hostess());
-    char nameText[33] = {};
-    if (name != nullptr) std::memcpy(nameText, name + cabaiku_data::kNameAt, 32);
-    FormatSalesLabel(nameText, label, sizeof label);
+    FormatCurrentSalesLabel(label, sizeof label);
     for (int32_t i = 0; i < kCabaikuResultLines; ++i) {
         board->SetupFontFromNode(CabResultNode(4 + uint32_t(i)), 0);
         g_pFont->DrawText(i == 1 ? label : kCabResultLabels[i]);
@@ -145,9 +153,10 @@ void CCabaikuResultCse::Draw() {
 
 // ---- screen
 
-CCabaikuResult::CCabaikuResult(void* camera, CCSEObjAll* layout, const CabaikuNightResult* result)
+CCabaikuResult::CCabaikuResult(CCameraCabaiku* camera, CCSEObjAll* layout, const CabaikuNightResult* result)
     : m_camera(camera), m_board(new CCabaikuResultCse(layout, result)) {
     COwnedSIXAXISListener::Attach(&m_listener, 0, 7);
+    if (m_camera != nullptr) m_camera->SetPreset(kCabResultCameraPreset);
     if (CScreenEffectManager* effects = GetScreenEffectManager()) {
         uint32_t block[16] = {};
         const float floats[7] = {4.0f, 0.002f, 2.0f, 0.0f, 1.0f, 2.0f, 0.0f};

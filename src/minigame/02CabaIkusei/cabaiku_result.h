@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class CCameraCabaiku;
 class CCSEObjAll;
 class CSEObj;
 class CSIXAXISListener;
@@ -34,6 +35,8 @@ public:
     void FormatValue(int32_t line, char* out, size_t size) const;
     // The label of line 1: the hostess's name and the sales suffix, cut to fit the 512-byte buffer.
     static void FormatSalesLabel(const char* name, char* out, size_t size);
+    // That label for the current hostess: her own name, or her built-in one while she has none.
+    static void FormatCurrentSalesLabel(char* out, size_t size);
 
     CCSEObjAll* m_layout;
     CSEObj* m_badges[kCabaikuResultLines] = {};
@@ -57,8 +60,8 @@ enum : uint32_t {
 
 class CCabaikuResult {
 public:
-    // The club camera is not owned; its preset belongs to the club-training game.
-    CCabaikuResult(void* camera, CCSEObjAll* layout, const CabaikuNightResult* result);
+    // The club camera is not owned; the board puts it on the result view.
+    CCabaikuResult(CCameraCabaiku* camera, CCSEObjAll* layout, const CabaikuNightResult* result);
     virtual ~CCabaikuResult();
     // True on the frame the last line is shown or the reveal is skipped.
     virtual bool Update();
@@ -69,6 +72,6 @@ public:
     int32_t m_prevReveal = 0;
     int32_t m_reveal = 0;
     uint32_t m_flags = 0;
-    void* m_camera;
+    CCameraCabaiku* m_camera;
     CCabaikuResultCse* m_board;
 };

@@ -32,7 +32,7 @@ bool PhaseA() { return IsSet(1634) && !IsSet(1635); }
 bool PhaseB() { return IsSet(1635) && !IsSet(1636); }
 
 void SetChallengeBits(uint32_t bits) { cabaiku_data::Put32(cabaiku_data::State(), cabaiku_data::kChallengeBitsAt, bits); }
-void GiveChallenge(int32_t n) { SetChallengeBits(CabaikuChallengeBits() | 1u << n); }
+void GiveChallenge(int32_t n) { SetCabaikuTrainingFlag(n); }
 
 uint8_t StateByte(uint32_t at) {
     const uint8_t* s = cabaiku_data::State();
@@ -80,6 +80,7 @@ CabaikuStoryStats CabaikuReadStoryStats() {
     s.style[3] = Get16(h, kGalAt);
     s.ranking = Get16(h, kRankingAt);
     s.day = h[kDayAt];
+    s.styleByte = h[kDominantStyleAt];
     return s;
 }
 
@@ -102,8 +103,7 @@ void PickCabaikuStyleChallenge(int32_t mode, const CabaikuStoryStats& stats) {
     Random15();
     int32_t s = (a - 1) & 3;
     if (mode == 0) {
-        const uint32_t given = CabaikuChallengeBits();
-        for (int32_t i = 0; i < 3 && (given & (1u << s)) != 0; ++i) s = (s + 1) & 3;
+        for (int32_t i = 0; i < 3 && TestCabaikuTrainingFlag(s); ++i) s = (s + 1) & 3;
     } else if (mode == 1 && s == stats.styleByte) {
         s = a & 3;
     }
@@ -118,8 +118,7 @@ void PickCabaikuSkillChallenge(int32_t mode, const CabaikuStoryStats& stats) {
         else if (stats.intelligence < stats.looks)
             k = 1;
     } else if (mode == 0) {
-        const uint32_t given = CabaikuChallengeBits();
-        for (int32_t i = 0; i < 3 && (given & (1u << (k + 4))) != 0; ++i) k = (k + 1) % 3;
+        for (int32_t i = 0; i < 3 && TestCabaikuTrainingFlag(k + 4); ++i) k = (k + 1) % 3;
     }
     StartCabaikuSkillChallenge(k);
 }

@@ -10,7 +10,7 @@ struct CabaikuStoryStats {
     int16_t motivation = 0, stress = 0, looks = 0, intelligence = 0, talk = 0;
     int16_t style[4] = {};  // neat, gorgeous, idol, gal
     int16_t ranking = 0;    // 1 best to 30
-    uint8_t styleByte = 0xFF;
+    uint8_t styleByte = 0xFF;  // the hostess's dominant style; 0xFF matches no style
     uint8_t day = 0;
 };
 

@@ -33,6 +33,23 @@ TEST_F(CabaikuSave, TheBlockSitsWhereTheGameDataKeepsIt) {
     EXPECT_EQ(GetCabaikuGirlRecord(2).Bytes()[187], 0x01);
 }
 
+// A new game's hostesses have their default make-up colours before any game is loaded.
+TEST_F(CabaikuSave, ANewGameFillsTheDefaultColours) {
+    data->ResetGameData();
+    struct Case {
+        int32_t hostess, row;
+        int16_t entry[4];
+    };
+    const Case cases[] = {
+        {0, 0, {1622, 6673, 2085, 16684}},
+        {2, 4, {231, 12513, 5422, 8342}},
+        {3, 10, {1853, 1668, 2919, 16684}},
+    };
+    for (const Case& c : cases)
+        for (int32_t k = 0; k < 4; ++k)
+            EXPECT_EQ(GetCabaikuGirlRecord(c.hostess).Colour(c.row, k), c.entry[k]) << c.hostess << " " << c.row << " " << k;
+}
+
 TEST_F(CabaikuSave, AStoredHostessOutsideTheFourReadsAsTheFirst) {
     for (const auto& [stored, want] : {std::pair{2, 2}, {3, 3}, {4, 0}, {-1, 0}, {0x10000, 0}}) {
         GetCabaikuTrainingState().SetCurrentHostess(stored);

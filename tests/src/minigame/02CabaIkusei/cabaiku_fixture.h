@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "src/action/action_visible_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/file/file_csv.h"
 #include "src/minigame/02CabaIkusei/cabaiku_manager.h"
@@ -30,6 +31,9 @@ protected:
         // The office and editor fade the screen; the fade is game-wide and nothing here steps it to its end.
         savedFade = g_ScreenFade;
         ScreenFadeReset();
+        // The world's people are ready to be shown, as the visibility pass reports in the game.
+        savedWorldReady = g_worldReady;
+        g_worldReady = 1;
         manager = new CActionCabaikuManager();
     }
     void TearDown() override {
@@ -37,6 +41,7 @@ protected:
         g_pSaveData = savedData;
         g_Random15State = savedRandom;
         g_ScreenFade = savedFade;
+        g_worldReady = savedWorldReady;
         ResetStory();
     }
     static void ResetStory() {
@@ -62,6 +67,7 @@ protected:
     CSaveData* savedData = nullptr;
     uint32_t savedRandom = 0;
     ScreenFadeState savedFade{};
+    uint8_t savedWorldReady = 0;
     CActionCabaikuManager* manager = nullptr;
 };
 

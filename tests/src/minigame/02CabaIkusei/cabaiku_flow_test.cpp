@@ -13,6 +13,7 @@
 #include "src/effect/effect_hostess_variant.h"
 #include "src/file/file_cabaiku.h"
 #include "src/input_device_manager.h"
+#include "src/minigame/02CabaIkusei/cabaiku_camera.h"
 #include "src/minigame/02CabaIkusei/cabaiku_cse.h"
 #include "src/minigame/02CabaIkusei/cabaiku_editor.h"
 #include "src/minigame/02CabaIkusei/cabaiku_office.h"
@@ -160,6 +161,52 @@ TEST_F(CabaikuGame, LeavingTheOfficeRollsTheNightEventAndFinishesTheVisit) {
     EXPECT_EQ(manager->GetServiceEvent(), kCabaikuNoServiceEvent) << "no request met: no event";
     Frame(game, Decide());
     EXPECT_EQ(office->GetState(), kCabaikuStateWaiting) << "a used item cannot be chosen again, and nothing runs now";
+}
+
+// The visit that ends the day's last part leaves the roll to the story's evaluation: it chooses the event the
+// club floor plays that night, and the office rolls nothing over it.
+TEST_F(CabaikuGame, LeavingAfterTheDaysLastPartChoosesTonightsServiceEvent) {
+    Flag(651);  // this visit is the day's last part before the night
+    Flag(725);  // a request the hostess has met
+    for (uint32_t at : {kLooksAt, kIntelligenceAt, kConversationAt, kMotivationAt}) Girl().Set(at, 10000);
+    CActionMini02CabaIkusei* game = Open();
+    ASSERT_NE(game, nullptr);
+    CCabaiku* office = game->GetOffice();
+    Frames(game, ActionStandardFadeFrames + 2);
+    ASSERT_EQ(office->GetState(), kCabaikuStateMenu);
+    ASSERT_TRUE(IsSet(652));
+    Girl().Set(kLuckAt, 10000);  // the table set luck from its (empty) column; lucky enough that a good event comes
+    g_Random15State = 0;
+    Frame(game, kPadMenuUp);
+    ASSERT_EQ(office->GetMenuChoice(), 3);
+    Frame(game, Decide());
+    Frames(game, 15 + 60);
+    ASSERT_EQ(office->GetState(), kCabaikuStateWaiting);
+    EXPECT_EQ(manager->GetRequestsMet(), 1);
+    const uint8_t event = manager->GetServiceEvent();
+    EXPECT_TRUE(event >= 9 && event <= 15) << "a motivated hostess gets a good event, got " << int32_t(event);
+    EXPECT_EQ(manager->GetGoodLevel(), 2);
+    // On the club floor the chosen event is armed.
+    manager->SetTimeDisplayOn(1);
+    Flag(734);
+    manager->UpdateServiceEvent();
+    EXPECT_NE(manager->m_flags & kCbmEventArmed, 0u);
+}
+
+// The visit after the day's last part is the night: its result board turns the office camera to the result view
+// until the board closes.
+TEST_F(CabaikuGame, TheNightsResultBoardTurnsTheCameraToTheResultView) {
+    Flag(651);
+    Flag(652);
+    CActionMini02CabaIkusei* game = Open();
+    ASSERT_NE(game, nullptr);
+    CCabaiku* office = game->GetOffice();
+    ASSERT_EQ(office->GetState(), kCabaikuStateResult);
+    ASSERT_NE(office->GetCamera(), nullptr);
+    for (int32_t k = 0; k < 3; ++k) {
+        EXPECT_FLOAT_EQ(office->GetCamera()->m_eye[k], CabaikuCameraPreset[23].eye[k]) << k;
+        EXPECT_FLOAT_EQ(office->GetCamera()->m_target[k], CabaikuCameraPreset[23].target[k]) << k;
+    }
 }
 
 TEST_F(CabaikuGame, TheScreenStaysCoveredUntilTheFirstReadyFrame) {

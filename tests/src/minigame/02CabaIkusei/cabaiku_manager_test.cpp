@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "src/minigame/02CabaIkusei/cabaiku_office_hooks.h"
+#include "src/minigame/cabaret_selection.h"
+#include "src/minigame/club_hostess.h"
 #include "tests/src/minigame/02CabaIkusei/cabaiku_fixture.h"
 
 namespace {
@@ -22,6 +25,23 @@ protected:
         manager->m_requestsMetNow = now;
     }
 };
+
+// The manager lives from the first load on: with it alone (no office opened yet) the human draw finds the
+// raised hostesses' saved looks and the sound code the hostess being raised; when it goes they answer plainly.
+TEST_F(CabaikuManager, TheManagerAloneLetsTheDrawAndTheSoundsReachTheRaisedHostesses) {
+    delete manager;
+    RemoveCabaikuHooks();
+    manager = new CActionCabaikuManager();
+    for (int32_t n = 0; n < 4; ++n) EXPECT_EQ(GetClubSavedDress(n), GetCabaikuGirlRecord(n).Bytes()) << n;
+    GetCabaikuTrainingState().SetCurrentHostess(1);
+    EXPECT_EQ(GetCabaretSelection(), 4) << "no time panel";
+    manager->StartTimeDisplay();
+    EXPECT_EQ(GetCabaretSelection(), 1);
+    delete manager;
+    manager = nullptr;
+    EXPECT_EQ(GetClubSavedDress(0), ClubSavedDress[0]);
+    EXPECT_EQ(GetCabaretSelection(), CabaretSelectionStandIn);
+}
 
 TEST_F(CabaikuManager, CountsEachRequestFlagOnceAndWhatIsNewlyMet) {
     Flag(667);

@@ -105,6 +105,23 @@ TEST_F(CabaikuInWorld, TheOfficeStaysCoveredUntilTheHostesssCharactersHaveLoaded
     EXPECT_NE(office->GetFlags() & kCabaikuReadyShown, 0u);
 }
 
+TEST_F(CabaikuInWorld, TheOfficeStaysCoveredUntilThePeopleCanBeShown) {
+    zelk_test::CseProjects projects{
+        {{kCabaikuOfficeLayoutName, zelk_test::simple_csb(71, 3)}, {kCabaikuTimeLayoutName, zelk_test::simple_csb(8, 3)}}};
+    std::string girlDef = zelk_test::write_cabaiku_girl_def({{{"h0", "5000", "2000"}}});
+    std::string dressup = zelk_test::write_cabaiku_dressup_value({{"EYEBLOW", "10", "20", "30", "1", {"1", "2", "3", "4"}}});
+    auto office = std::make_unique<CCabaiku>();
+    zelk_test::CseProjects::Pump();
+    Deliver(office->GetGirlDef(), girlDef);
+    Deliver(office->GetDressupValues(), dressup);
+    g_worldReady = 0;  // the visibility pass has not shown the scene yet
+    for (int32_t f = 0; f < 3; ++f) office->Update(0);
+    EXPECT_EQ(office->GetFlags() & kCabaikuReadyShown, 0u) << "covered until the scene's people can be shown";
+    g_worldReady = 1;
+    office->Update(0);
+    EXPECT_NE(office->GetFlags() & kCabaikuReadyShown, 0u);
+}
+
 // The club floor at night: the entity registry, the heat actions with the table of the service event's heat
 // action, the conversation action and the action-button prompt.
 class CabaikuServiceEvent : public CabaikuInWorld {
@@ -233,8 +250,9 @@ TEST_F(CabaikuServiceEvent, APleasedCustomerNeedsNoPrompts) {
     EXPECT_EQ(talk->promptBit, 0);
 }
 
-// The story only asks whether tonight's event would apply: the roll that chooses it is the visit's end.
-TEST_F(CabaikuServiceEvent, TheStoryAsksTheManagerWithoutChoosingTonightsEvent) {
+// The story's evaluation of the day's last part picks tonight's event through the office's hook; asked with a
+// non-zero mode it only answers whether a good one would apply and leaves the chosen event as it is.
+TEST_F(CabaikuServiceEvent, TheStoryPicksTonightsEventAndAProbeLeavesItAlone) {
     auto office = std::make_unique<CCabaiku>();  // the office installs the club's hooks
     ASSERT_NE(g_CabaikuStoryHooks.pickEvent, nullptr);
     for (uint32_t at : {kLooksAt, kIntelligenceAt, kConversationAt}) Girl().Set(at, 10000);
@@ -243,12 +261,16 @@ TEST_F(CabaikuServiceEvent, TheStoryAsksTheManagerWithoutChoosingTonightsEvent) 
     Girl().Set(kLuckAt, 10000);
     manager->m_requestsMet = 2;
     g_Random15State = 0;
-    EXPECT_EQ(g_CabaikuStoryHooks.pickEvent(0), 1) << "the probe answers what would be chosen";
-    EXPECT_EQ(manager->GetServiceEvent(), kCabaikuNoServiceEvent) << "and chooses nothing";
-    EXPECT_EQ(manager->RollServiceEvent(0), 1);
-    EXPECT_NE(manager->GetServiceEvent(), kCabaikuNoServiceEvent) << "the visit's roll chooses tonight's event";
+    EXPECT_EQ(g_CabaikuStoryHooks.pickEvent(0), 1);
+    const uint8_t chosen = manager->GetServiceEvent();
+    EXPECT_NE(chosen, kCabaikuNoServiceEvent) << "mode 0 chooses tonight's event";
+    const uint8_t good = manager->GetGoodLevel();
+    EXPECT_EQ(g_CabaikuStoryHooks.pickEvent(1), 1) << "the probe answers what would be chosen";
+    EXPECT_EQ(manager->GetServiceEvent(), chosen) << "and keeps the event";
+    EXPECT_EQ(manager->GetGoodLevel(), good);
     manager->m_requestsMet = 0;
     EXPECT_EQ(g_CabaikuStoryHooks.pickEvent(0), 0) << "no request met: nothing";
+    EXPECT_EQ(manager->GetServiceEvent(), kCabaikuNoServiceEvent);
 }
 
 // The talk scripts reach the club-training game through their system events.

@@ -11,6 +11,7 @@
 #include "src/action/action_manager.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game_data.h"
+#include "src/minigame/02CabaIkusei/cabaiku_names.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
 #include "src/util/number_text.h"
@@ -125,6 +126,32 @@ TEST_F(CabaikuResultBoard, ALongNameIsCutToTheLabelBuffer) {
     EXPECT_EQ(std::strlen(label), 511u);
     CCabaikuResultCse::FormatSalesLabel("Aiko", label, sizeof label);
     EXPECT_EQ(std::string(label), "Aiko嬢売り上げ");
+}
+
+// The sales line names the hostess as the game knows her: her own name, or her built-in one while she has none.
+TEST_F(CabaikuResultBoard, TheSalesLineNamesTheHostessEvenWithoutAName) {
+    const std::string suffix = "嬢売り上げ";
+    struct Case {
+        int32_t hostess;
+        const char* typed;
+        std::string label;
+    };
+    const Case cases[] = {
+        {0, "", std::string(CabaikuGirlDefaultName(0)) + suffix},
+        {2, "", std::string(CabaikuGirlDefaultName(2)) + suffix},
+        {1, "Tester", "Tester" + suffix},
+    };
+    for (const Case& c : cases) {
+        uint8_t* state = cabaiku_data::State();
+        ASSERT_NE(state, nullptr);
+        cabaiku_data::Put32(state, cabaiku_data::kHostessIndexAt, uint32_t(c.hostess));
+        uint8_t* hostess = cabaiku_data::Hostess();
+        std::memset(hostess + cabaiku_data::kNameAt, 0, 32);
+        std::memcpy(hostess + cabaiku_data::kNameAt, c.typed, std::strlen(c.typed));
+        char label[512];
+        CCabaikuResultCse::FormatCurrentSalesLabel(label, sizeof label);
+        EXPECT_EQ(std::string(label), c.label) << c.hostess;
+    }
 }
 
 }  // namespace

@@ -89,6 +89,29 @@ TEST_F(CabaikuStory, WithEveryStyleGivenModeZeroStopsAfterThreeSteps) {
     EXPECT_FALSE(IsSet(662) || IsSet(676) || IsSet(669));
 }
 
+// The first challenge of a hostess is a style other than the one her last dress-up left dominant.
+TEST_F(CabaikuStory, TheFirstStyleChallengeStepsOffTheHostesssOwnStyle) {
+    struct Case {
+        uint32_t generator;
+        uint8_t dominant;
+        int32_t activeFlag;
+    };
+    const Case cases[] = {
+        {1, 0, 676},  // (1 - 1) & 3 = neat is hers: 1 & 3 = gorgeous
+        {1, 2, 662},  // neat is not hers: neat
+        {3, 2, 683},  // (3 - 1) & 3 = idol is hers: 3 & 3 = gal
+    };
+    for (const Case& c : cases) {
+        for (int32_t n = 0; n < 1800; ++n) CScenarioState::SetNamedFlag(n, 0);
+        cabaiku_data::Hostess()[cabaiku_data::kDominantStyleAt] = c.dominant;
+        g_Random15State = c.generator;
+        EvaluateCabaikuTurn(0);  // no challenge started yet: the first is picked
+        EXPECT_TRUE(IsSet(650));
+        for (int32_t flag : {662, 676, 669, 683})
+            EXPECT_EQ(IsSet(flag), flag == c.activeFlag) << c.generator << " " << int32_t(c.dominant) << " " << flag;
+    }
+}
+
 TEST_F(CabaikuStory, TheEventLevelNeverWrapsBelowZeroAndStopsAtThree) {
     struct Case {
         int32_t stressEx;

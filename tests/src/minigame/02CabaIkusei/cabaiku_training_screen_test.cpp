@@ -10,7 +10,9 @@
 #include "engine/system/par_archive.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/entity/entity_registry.h"
 #include "src/file/file_manager.h"
+#include "src/human.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game_data.h"
@@ -77,6 +79,31 @@ protected:
     vqd::PadState pads[vqd::kPadStateCount] = {};
     uint32_t previous = 0;
 };
+
+// The screen shows every club hostess that is in the world at full opacity once its table is read; other
+// people keep their fade.
+TEST_F(CabaikuLessonScreen, TheHostessesInTheWorldAreShownAtFullOpacity) {
+    new IActEntityManager(kEntityRegistryActionId, 11, 2, kActionNoParent);
+    ASSERT_NE(g_pEntityManager, nullptr);
+    {
+        Human hostess, other;
+        hostess.SetIdFromValue(kCabaikuHostessEntities[1]);
+        other.SetIdFromValue(0xEE0001);
+        for (Human* h : {&hostess, &other}) {
+            h->m_fade = 0.25f;
+            h->m_alpha = 0.5f;
+        }
+        {
+            CCabaikuTraining screen(nullptr, nullptr, nullptr);
+            Open(screen);
+        }
+        EXPECT_FLOAT_EQ(hostess.m_fade, 1.0f);
+        EXPECT_FLOAT_EQ(hostess.m_alpha, 1.0f);
+        EXPECT_FLOAT_EQ(other.m_fade, 0.25f);
+        EXPECT_FLOAT_EQ(other.m_alpha, 0.5f);
+    }
+    actions.DestroyAll();  // the registry goes after the people it lists
+}
 
 TEST_F(CabaikuLessonScreen, AChosenLessonChangesTheHostessThroughItsTableEntry) {
     CCameraCabaiku camera;
