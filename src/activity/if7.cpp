@@ -10,7 +10,6 @@
 #include "src/action/action_manager.h"
 #include "src/activity/if7_gauges.h"
 #include "src/camera/camera_if7.h"
-#include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
 #include "src/effect/effect_event_play.h"
 #include "src/entity/entity_management_method.h"
@@ -553,17 +552,18 @@ void CActionIF7::KeepEffectsInView() {
     const float* eye = camera->GetEye();
     const float* target = camera->GetTarget();
     const float direction[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
-    float matrix[16];
-    bool made = false;
-    for (PtcLink& link : m_effects) {
-        CPtcInstance* p = link.get();
-        if (p == nullptr) continue;
-        if (!made) {
-            LoadPositionAndDirection(eye, direction, matrix);
-            made = true;
-        }
-        p->SetMatrix(matrix);
-    }
+    // The eye, turned by the yaw and pitch of the line of sight so that the z row points along it (built here
+    // rather than on the thread's matrix stack, which belongs to whoever draws).
+    const float horizontal = direction[0] * direction[0] + direction[2] * direction[2];
+    const float yaw = horizontal >= 1e-5f ? std::atan2(direction[0], direction[2]) : 0.0f;
+    const float pitch = std::atan2(-direction[1], std::sqrt(horizontal));
+    const float cy = std::cos(yaw), sy = std::sin(yaw), cp = std::cos(pitch), sp = std::sin(pitch);
+    const float matrix[16] = {cy,      0.0f, -sy,     0.0f,  //
+                              sp * sy, cp,   sp * cy, 0.0f,  //
+                              cp * sy, -sp,  cp * cy, 0.0f,  //
+                              eye[0],  eye[1], eye[2], 1.0f};
+    for (PtcLink& link : m_effects)
+        if (CPtcInstance* p = link.get()) p->SetMatrix(matrix);
 }
 
 void CActionIF7::ToggleSwap() {
