@@ -152,7 +152,12 @@ public:
     void SetupCamera() { StartBattle(); }
     void SetRunning() { StartTimer(); }
     bool IsReady() const { return true; }
-    void Start() { m_started = true; }
+    // Starts the game once: its opening banner and cue run, and the fight is handed over when they are done.
+    void Start() {
+        if (m_started) return;
+        m_started = true;
+        ShowFinish();
+    }
     bool IsStarted() const { return m_started; }
     bool IsFinished() const { return IsFinishShown(); }
     void BeginPlay() { ShowFinish(); }
