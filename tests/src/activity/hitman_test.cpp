@@ -7,6 +7,7 @@
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/file/file_hitman.h"
+#include "src/file/file_texture.h"
 #include "src/input_device_manager.h"
 #include "src/action/action_pause.h"
 #include "src/pause/pause_pages.h"
@@ -114,6 +115,7 @@ TEST_F(WantedList, DecideOpensTheDetailViewAndCancelReturnsToTheList) {
     EXPECT_EQ(board->m_requestedView, 2);
     EXPECT_EQ(board->m_viewChanged, 1);
     ASSERT_NE(board->GetPicture(), nullptr);
+    EXPECT_EQ(board->GetPicture()->textureFlags, 7u) << "the picture is made with texture flags 7";
     // The page follows: shows view 2, raises view changed and input on once it has switched.
     board->m_shownView = 2;
     zelk_test::CseProjects::Pump();
