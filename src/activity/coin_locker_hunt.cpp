@@ -132,6 +132,7 @@ CActionCoinLockerBase::CActionCoinLockerBase(int32_t id, int32_t priority, int32
         vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
         auto* camera = new CCameraCoinLocker();
         vqd::heap_pop_category();
+        camera->SetNameAndRegister(kCoinLockerCameraName);
         const uint32_t cameraId = cameras->AddCamera(camera);
         if (cameraId == kCameraIdFailure) delete camera;
         else m_cameraId = int32_t(cameraId);
@@ -269,16 +270,20 @@ void CActionCoinLockerBase::RunState() {
     switch (m_state) {
         case kLockerEnter: {
             CActionCameraManager* cameras = Cameras();
+            auto* own = cameras != nullptr && m_cameraId != -1
+                            ? dynamic_cast<CCameraCoinLocker*>(cameras->FindCamera(m_cameraId))
+                            : nullptr;
             if (CCameraBase* current = cameras != nullptr ? cameras->GetCurrentCamera() : nullptr) {
                 std::copy(current->GetEye(), current->GetEye() + 4, m_startEye);
                 std::copy(current->GetTarget(), current->GetTarget() + 4, m_startTarget);
                 m_startFov = current->GetFovDegrees();
-                if (CCameraBase* own = m_cameraId != -1 ? cameras->FindCamera(m_cameraId) : nullptr) {
+                if (own != nullptr && own != current) {
                     own->SetEye(m_startEye);
                     own->SetTarget(m_startTarget);
                     own->SetFovAngle16(current->GetFovAngle16());
                 }
             }
+            if (own != nullptr) own->SetBlendParams(0.0f, 1.0f);
             if (cameras != nullptr && m_cameraId != -1) cameras->RequestSwitch(m_cameraId, 1, 0);
             m_entryBlend = 1;
             m_entryStep = 0.0f;

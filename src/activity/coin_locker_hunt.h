@@ -20,6 +20,7 @@ constexpr int32_t kCoinLockerAnyBankId = 315;
 constexpr int32_t kCoinLockerDoorsPerBank = 50;
 constexpr int32_t kCoinLockerColumns = 10, kCoinLockerRows = 5;
 constexpr const char* kCoinLockerTablePath = "data/scenario%s/coinlocker.bin";
+constexpr const char* kCoinLockerCameraName = "CCameraCoinLocker";
 constexpr int32_t kCoinLockerAchievement = 15;
 constexpr int32_t kCoinLockerAchievementLockers = 5;
 constexpr int32_t kCoinLockerCompletionId = 796;

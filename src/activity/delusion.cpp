@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 
 #include "engine/gs/gs_model_draw.h"
@@ -35,6 +36,8 @@ constexpr int32_t kListenerRow = 7;
 constexpr int32_t kSoundCategory = 18;
 constexpr int32_t kEffectGroup = 21;
 constexpr int32_t kArchiveGroup = 14;
+constexpr int32_t kCutinSide = 256;
+constexpr float kCutinDistance = 288.0f;
 constexpr float kPhaseStep = 546.1333f;  // 65536 / 120: one wave every 120 frames
 constexpr float kFadeStep = 255.0f / 60.0f;
 constexpr float kColourLength = 120.0f;
@@ -106,7 +109,8 @@ void CActionDelusion::Begin() {
     m_state = 3;
     KillEffect();
     if (CActionPtcMan* ptc = GetPtcManager()) {
-        if (CPtcInstance* p = ptc->PlayWithParam(kDelusionEffectId, kEffectGroup)) {
+        // A cut-in: drawn into a texture of its own that the movie sprite is drawn under, kept running.
+        if (CPtcInstance* p = ptc->PlayCutin(kDelusionEffectId, kCutinSide, kCutinSide, kCutinDistance, 1)) {
             const float colour[4] = {m_intensity, m_intensity, m_intensity, 1.0f};
             p->SetColour(colour);
             p->m_factor = m_parameter;
@@ -161,7 +165,8 @@ void CActionDelusion::Draw() {
 
 CActionDelusionCtrl::CActionDelusionCtrl(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
-    m_colourParams = ColorCorrectParams();
+    // The record starts zeroed; the set-up reads the correction in force into it.
+    std::memset(static_cast<void*>(&m_colourParams), 0, sizeof m_colourParams);
     Setup();
 }
 

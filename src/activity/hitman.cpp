@@ -83,7 +83,7 @@ void CActionHitman::OpenPicture() {
     std::snprintf(path, sizeof(path), kHitmanPicturePath, m_list->GetPicture(uint32_t(Selected())));
     // A loader from an earlier decide is let go first, so none is left behind.
     DeletePicture();
-    m_picture = new CFileTexture(path, vqd::eHEAP_CATEGORY_2D, 0, true, 0, 0, 0, false);
+    m_picture = new CFileTexture(path, vqd::eHEAP_CATEGORY_2D, kHitmanPictureFlags, true, 0, 0, 0, false);
 }
 
 void CActionHitman::Update() {

@@ -20,6 +20,8 @@ constexpr int32_t kHitmanActionId = 194;
 constexpr int32_t kHitmanPageRows = 6;
 constexpr const char* kHitmanLayoutName = "pj3_otazunemono";
 constexpr const char* kHitmanPicturePath = "data/2d/cse/hitman/2d_cf_%s.dds";
+// The texture flags the target's picture is created with.
+constexpr uint32_t kHitmanPictureFlags = 7;
 
 class CActionHitman final : public CActionBase {
 public:

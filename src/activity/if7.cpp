@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/heap.h"
+
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
@@ -198,7 +200,9 @@ Fighter* CActionIF7::FirstFightingOpponent(bool notDown) const {
 
 void CActionIF7::SetupBattle() {
     using namespace if7_battle;
-    m_row = FindIF7BattleRow(m_opponentId);
+    // The fighter manager's battle index names the opponent of this battle.
+    const CActionFighterManager* fighters = GetFighterManager();
+    m_row = FindIF7BattleRow(fighters != nullptr ? fighters->battleEventIndex : -1);
     for (int32_t r = 0; r < kIF7BattleRows; ++r) {
         const char* text = GetStrTbl14Text(kFirstNameRow + r, kNameColumn);
         if (text != nullptr) g_rows[r].name = text;
@@ -245,7 +249,10 @@ void CActionIF7::PrepareCamera() {
     if (CActionIF7Effect* effect = GetEffect()) effect->Snapshot();
     CActionCameraManager* cameras = Cameras();
     if (m_cameraId == -1 && cameras != nullptr) {
+        vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
         auto* made = new CCameraIF7();
+        vqd::heap_pop_category();
+        made->SetNameAndRegister(kIF7CameraName);
         const uint32_t id = cameras->AddCamera(made);
         if (id == kCameraIdFailure) delete made;
         else m_cameraId = int32_t(id);
@@ -340,9 +347,15 @@ void CActionIF7::ReadOpponentRecord() {
         m_displaySeen = m_mode.displayOn;
         FadeOpponent(m_displaySeen ? 0 : 1);
     }
-    if (m_mode.armSlot >= 0) {
-        ArmEnemy(m_mode.armSlot);
-        m_mode.armSlot = -1;
+    // The enemy that starts its armed phase reports its slot: it is armed once.
+    if (m_mode.reportedSlot >= 0) {
+        ArmEnemy(m_mode.reportedSlot);
+        m_mode.reportedSlot = -1;
+    }
+    // A reaction of the opponent (its counter to the player's attack) is the teleport behind the player.
+    if (m_mode.reactions != m_reactionsSeen) {
+        m_reactionsSeen = m_mode.reactions;
+        BeginTeleport();
     }
     if (m_mode.trailRestarts != m_trailRestartsSeen) {
         m_trailRestartsSeen = m_mode.trailRestarts;
@@ -487,6 +500,7 @@ void CActionIF7::LateUpdate() {
     if (m_fade.value != 1.0f)
         if (Fighter* opponent = FirstFightingOpponent(false)) opponent->m_fade = m_fade.value;
     StepTeleport();
+    KeepEffectsInView();
     if (CActEffectEventPlay* events = Events(); events != nullptr && !events->IsPlaying(kEventLoop) &&
                                                  (m_if7Flags & kIF7BattleStarted) != 0)
         events->Play(kEventLoop, false);
@@ -528,6 +542,28 @@ void CActionIF7::LateUpdate() {
         }
         if (gauges != nullptr) gauges->SetTime(m_timeLeft);
     }
+}
+
+void CActionIF7::KeepEffectsInView() {
+    // Each live particle of the links sits at the eye of the camera in use, turned along its line of sight.
+    CActionCameraManager* cameras = if7_battle::Cameras();
+    const CCameraBase* camera = cameras != nullptr ? cameras->GetCurrentCamera() : nullptr;
+    if (camera == nullptr) return;
+    const float* eye = camera->GetEye();
+    const float* target = camera->GetTarget();
+    const float direction[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
+    // The eye, turned by the yaw and pitch of the line of sight so that the z row points along it (built here
+    // rather than on the thread's matrix stack, which belongs to whoever draws).
+    const float horizontal = direction[0] * direction[0] + direction[2] * direction[2];
+    const float yaw = horizontal >= 1e-5f ? std::atan2(direction[0], direction[2]) : 0.0f;
+    const float pitch = std::atan2(-direction[1], std::sqrt(horizontal));
+    const float cy = std::cos(yaw), sy = std::sin(yaw), cp = std::cos(pitch), sp = std::sin(pitch);
+    const float matrix[16] = {cy,      0.0f, -sy,     0.0f,  //
+                              sp * sy, cp,   sp * cy, 0.0f,  //
+                              cp * sy, -sp,  cp * cy, 0.0f,  //
+                              eye[0],  eye[1], eye[2], 1.0f};
+    for (PtcLink& link : m_effects)
+        if (CPtcInstance* p = link.get()) p->SetMatrix(matrix);
 }
 
 void CActionIF7::ToggleSwap() {

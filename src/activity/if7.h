@@ -22,6 +22,7 @@ constexpr int32_t kIF7LowTimeFrames = 1860;
 constexpr int32_t kIF7GaugeDelay = 30;
 constexpr uint32_t kIF7CueSheet = 1057;
 constexpr uint32_t kIF7FinishCue = 0x4210000;
+constexpr const char* kIF7CameraName = "CCameraIF7";
 
 // Flag bits.
 constexpr uint32_t kIF7ClockStartDone = 0x1;
@@ -151,7 +152,12 @@ public:
     void SetupCamera() { StartBattle(); }
     void SetRunning() { StartTimer(); }
     bool IsReady() const { return true; }
-    void Start() { m_started = true; }
+    // Starts the game once: its opening banner and cue run, and the fight is handed over when they are done.
+    void Start() {
+        if (m_started) return;
+        m_started = true;
+        ShowFinish();
+    }
     bool IsStarted() const { return m_started; }
     bool IsFinished() const { return IsFinishShown(); }
     void BeginPlay() { ShowFinish(); }
@@ -179,16 +185,17 @@ public:
     int32_t m_teleportTimer = 0;
     int32_t m_teleportSlot = -1;
     float m_teleportPoint[3] = {};
-    // The opponent id that picks the battle row (-1: none, row 0); set by whoever starts the battle.
-    int32_t m_opponentId = -1;
     // The afterimage trails of the player (0) and the opponent (1).
     IF7Trail m_trails[2];
     IF7SwapTimer m_swapTimer;
     int32_t m_trailRestartsSeen = 0;
+    int32_t m_reactionsSeen = 0;
 
 private:
     void TrackTarget();
     void StepTeleport();
+    // Keeps the particles of the three links on the line of sight of the camera in use.
+    void KeepEffectsInView();
     void ReadOpponentRecord();
     void SpawnProps();
     void RemoveProps();

@@ -49,4 +49,10 @@ public:
 class CCameraCoinLocker : public CCameraBase {
 public:
     void Update() override {}
+    // The two blend parameters its owner gives it when the hunt switches to it.
+    void SetBlendParams(float first, float second) {
+        m_blendParams[0] = first;
+        m_blendParams[1] = second;
+    }
+    float m_blendParams[2] = {};
 };

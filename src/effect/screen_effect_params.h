@@ -68,10 +68,25 @@ struct ColorCorrectParams {
     float regionFade = 0.0f;
     float coverageThreshold = -1.0f;
     float coverageFade = 0.0f;
+    // A new record holds the defaults with every group selected.
+    ColorCorrectParams() { Reset(); }
     // Back to the defaults with every group selected.
     void Reset() {
-        *this = ColorCorrectParams();
         flags = 0xFFFFFFFFu;
+        hlsShift = 0.0f;
+        scAmount = 0.0f;
+        for (ColorTone& t : tone) t = ColorTone();
+        glowSigma = 12.0f;
+        for (int32_t i = 0; i < 4; ++i) {
+            glowThreshold[i] = 6;
+            glowIntensity[i] = 1.0f;
+            glowCombine[i] = 2.0f;
+            glowScale[i] = 1.0f;
+        }
+        probeBlend = 0.0f;
+        regionFade = 0.0f;
+        coverageThreshold = -1.0f;
+        coverageFade = 0.0f;
     }
 };
 static_assert(sizeof(ColorCorrectParams) == 320);

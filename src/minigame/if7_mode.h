@@ -1,5 +1,5 @@
 // The IF7 side mode as the duel opponents see it: its permission word, its display switch, its down effect, its
-// reaction step and the slot of the enemy that starts its armed phase. The live battle controller keeps one
+// reaction step (the opponent's teleport) and the slot of the enemy that starts its armed phase (armed once). The live battle controller keeps one
 // such record and reads it back each frame; without a controller a stand-in record can be made live (tests).
 #pragma once
 
@@ -13,9 +13,7 @@ struct IF7Mode {
     int32_t downEffects = 0;
     int32_t reactions = 0;
     int32_t reportedSlot = -1;
-    // Requests to the controller: the slot of an opponent to arm (-1 none), a count of trail restarts and
-    // whether the swap timer runs.
-    int32_t armSlot = -1;
+    // Requests to the controller: a count of trail restarts and whether the swap timer runs.
     int32_t trailRestarts = 0;
     bool swapTimerOn = false;
 };
@@ -53,9 +51,6 @@ inline void IF7SetDisplay(IF7Mode* mode, int32_t /*ignored*/, bool on) {
     if (mode == nullptr) return;
     mode->displayValue = on ? 0.0f : 1.0f;
     mode->displayOn = on;
-}
-inline void IF7ArmEnemy(IF7Mode* mode, int32_t slot) {
-    if (mode != nullptr) mode->armSlot = slot;
 }
 inline void IF7RestartTrails(IF7Mode* mode) {
     if (mode != nullptr) ++mode->trailRestarts;

@@ -712,7 +712,8 @@ void CScenarioState::SetCounter(int32_t n, int32_t value) {
     }
     if (n < 0 || uint32_t(n) >= s->Header()->counterCount) return;
     const ScenarioCounterEntry& limit = ScenarioRel<ScenarioCounterEntry>(s->Header()->counterTable)[n];
-    int32_t v = int16_t(value);
+    // Clamped in 32 bits first: a sum past 32,767 lands on the maximum instead of wrapping.
+    int32_t v = value;
     if (v < limit.minimum) v = limit.minimum;
     if (v > limit.maximum) v = limit.maximum;
     const int32_t before = s->Counters()[n];

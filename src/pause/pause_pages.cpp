@@ -4,6 +4,7 @@
 #include "src/pause/pause_mail.h"
 #include "src/pause/pause_map.h"
 #include "src/pause/pause_substory.h"
+#include "src/pause/pause_substory_hitman.h"
 #include "src/pause/pause_tips.h"
 
 CPauseBase* MakePausePage(int32_t page) {
@@ -11,6 +12,7 @@ CPauseBase* MakePausePage(int32_t page) {
     case kPausePageItems: return new CPauseItem();
     case kPausePageMail: return new CPauseMail();
     case kPausePageTips: return new CPauseTips();
+    case kPausePageHitman: return new CPauseSubstoryHitman();
     case kPausePageMap: return new CPauseMap();
     case kPausePageSubstory: return new CPauseSubstory();
     default: return nullptr;

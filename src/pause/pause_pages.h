@@ -11,6 +11,8 @@ constexpr int32_t kPausePageMail = 4;
 constexpr int32_t kPausePageMap = 5;
 constexpr int32_t kPausePageSubstory = 6;
 constexpr int32_t kPausePageTips = 7;
+// The hitman activity's wanted-target board.
+constexpr int32_t kPausePageHitman = 8;
 
 // The page for a root page number, or null for a page that is not made here.
 CPauseBase* MakePausePage(int32_t page);

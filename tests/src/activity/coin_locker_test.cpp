@@ -284,3 +284,211 @@ TEST_F(CoinLockerHunt, TheOfferSendsTheLockersItemThroughAQuietSendWindow) {
 }
 
 }  // namespace
+
+#include <filesystem>
+
+#include "src/camera/camera_cliff.h"
+#include "src/camera/camera_manager.h"
+#include "src/file/file_coin_locker.h"
+#include "src/msg/language_index.h"
+#include "tests/src/file/table_fixture.h"
+#include "tests/support/story_table_writer.h"
+
+namespace {
+
+// A whole opening through the hunt's frames: the locker table is read from its file, the key is a story flag,
+// the emptied count is a story counter. Locker 3 of the street bank holds item 15 and sets flag (2, 0) when
+// it is emptied; every other locker is empty.
+class CoinLockerOpening : public table_test::Tables {
+protected:
+    static constexpr int32_t kLocker = 3;
+    static constexpr uint16_t kItem = 15, kFiller = 16;
+
+    void SetUp() override {
+        Tables::SetUp();
+        savedPath = std::filesystem::current_path();
+        std::filesystem::current_path(dir.file(""));
+        std::vector<std::array<int32_t, 4>> records(kCoinLockerCount, {int32_t(kCoinLockerNoItem), -1, -1, 0});
+        records[kLocker] = {kItem, 2, 0, 1};
+        dir.write(std::string("data/scenario") + GetLanguageSuffix() + "/coinlocker.bin",
+                  zelk_test::write_coin_lockers(records));
+
+        g_pActionManager = &manager;
+        g_pSaveData = &save;
+        savedProtagonist = ProtagonistStandIn;
+        ProtagonistStandIn = 0;
+        zelk_test::ScenarioStateDesc d;
+        d.groups.push_back({"MAIN", {"START", "SHARED", "OWN"}});
+        std::vector<std::string> keys;
+        for (int i = 0; i < 100; ++i) keys.push_back("KEY" + std::to_string(i));
+        d.groups.push_back({"KEYS", keys});
+        d.groups.push_back({"LOCKER", {"EMPTIED"}});
+        d.namedFlags.assign(300, {0, 0});
+        d.namedFlags[kCoinLockerSharedKeysFlag] = {0, 1};
+        d.namedFlags[kCoinLockerOwnKeysFlag] = {0, 2};
+        d.namedFlags[kCoinLockerKeyGroupFlag] = {1, 0};
+        d.counters = {{"C_STREET", 0, 32767}, {"C_ARCADE", 0, 32767}};
+        d.namedCounters.assign(57, {0, 0});
+        d.namedCounters[56] = {1, 0};
+        image = zelk_test::write_scenario_state(d);
+        ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+
+        texts.assign(1200 * CFileItem::kTextColumnsStandIn, nullptr);
+        texts[kItem * CFileItem::kTextColumnsStandIn + kItemColName] = "TesterItem";
+        texts[kFiller * CFileItem::kTextColumnsStandIn + kItemColName] = "TesterFiller";
+        CFileItem::TextsStandIn = texts.data();
+        CFileItem::TextRowsStandIn = 1200;
+        g_pFileItem = &items;
+
+        context = vqd::g_library_context;
+        ASSERT_NE(context, nullptr);
+        context->input_device_table = pads;
+        context->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        ASSERT_NE(CreateAction(kCameraManagerActionId, nullptr), nullptr);
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        manager.FlushDestroyQueue();
+        delete g_pInputDeviceManager;
+        context->input_device_table = nullptr;
+        context->input_device_count = 0;
+        g_pFileItem = nullptr;
+        CFileItem::TextsStandIn = nullptr;
+        CFileItem::TextRowsStandIn = 0;
+        CScenarioState::Destroy();
+        ProtagonistStandIn = savedProtagonist;
+        g_pSaveData = nullptr;
+        g_pActionManager = nullptr;
+        std::filesystem::current_path(savedPath);
+        Tables::TearDown();
+    }
+    void Frame(CActionCoinLockerBase* hunt, uint32_t buttons = 0) {
+        files->Update();
+        pads[0].held = pads[0].pressed = buttons;
+        g_pInputDeviceManager->PreUpdate();
+        hunt->Update();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+        g_pInputDeviceManager->PreUpdate();
+    }
+    // The hunt at the street bank, choosing, with the cursor on the locker.
+    CActionCoinLockerBase* Choosing() {
+        auto* hunt = dynamic_cast<CActionCoinLockerBase*>(CreateCoinLockerHunt(kCoinLockerHazuroActionId, 1));
+        if (hunt == nullptr) return nullptr;
+        for (int i = 0; i < 120 && hunt->m_state != kLockerChoose; ++i) Frame(hunt);
+        for (int i = 0; i < kLocker; ++i) {
+            Frame(hunt, kPadMenuRight);
+            Frame(hunt);
+        }
+        return hunt;
+    }
+    // Decide on the locker, then frames until the hunt is back to choosing (or a bound runs out).
+    void OpenAndTake(CActionCoinLockerBase* hunt, std::vector<int32_t>* states) {
+        Frame(hunt, 1u << ConfirmButtonIndex);
+        for (int i = 0; i < 800; ++i) {
+            Frame(hunt);
+            if (states->empty() || states->back() != hunt->m_state) states->push_back(hunt->m_state);
+            if (hunt->m_state == kLockerChoose) return;
+        }
+    }
+    void Fill(int32_t list) {
+        while (FindEmptyInventorySlot(list, 4) >= 0)
+            AddInventoryItem(list, FindEmptyInventorySlot(list, 4), kFiller, 0, 0, 1, 4);
+    }
+    bool Opened() const { return save.TestBit(kLocker) != 0; }
+    bool HasKey() const { return save.TestProtagonistFlag(kLocker, GetCoinLockerKeyOwner()) != 0; }
+
+    CActionManager manager;
+    CSaveData save;
+    std::vector<uint8_t> image;
+    std::vector<const char*> texts;
+    CFileItem items{"item.bin", 0, 2};
+    int32_t savedProtagonist = 0;
+    std::filesystem::path savedPath;
+    vqd::library_context* context = nullptr;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+};
+
+TEST_F(CoinLockerOpening, TheKeysLockerGivesItsItemIntoTheBagAndCountsAsEmptied) {
+    CScenarioState::SetFlag(1, kLocker, 1);  // the key is found in the story
+    ASSERT_TRUE(HasKey());
+    CScenarioState::SetCounter(0, 32767);
+    CActionCoinLockerBase* hunt = Choosing();
+    ASSERT_NE(hunt, nullptr);
+    ASSERT_EQ(hunt->m_state, kLockerChoose);
+    ASSERT_EQ(hunt->Locker(), kLocker);
+    std::vector<int32_t> states;
+    OpenAndTake(hunt, &states);
+    EXPECT_EQ(states, (std::vector<int32_t>{kLockerOpen, kLockerTake, kLockerBack, kLockerChoose}));
+    EXPECT_EQ(CountItemInList(0, kItem), 1);
+    EXPECT_TRUE(Opened());
+    EXPECT_EQ(CScenarioState::TestFlag(2, 0, 1), 1) << "the locker's story flag";
+    EXPECT_EQ(CScenarioState::GetCounter(0), 32767) << "the emptied count stays at its maximum";
+    // An opened locker does not open again.
+    states.clear();
+    Frame(hunt, 1u << ConfirmButtonIndex);
+    Frame(hunt);
+    EXPECT_EQ(hunt->m_state, kLockerChoose);
+}
+
+TEST_F(CoinLockerOpening, WithBagAndItemBoxFullTheItemGoesBackAndTheKeyStays) {
+    CScenarioState::SetFlag(1, kLocker, 1);
+    Fill(0);
+    Fill(2);
+    CActionCoinLockerBase* hunt = Choosing();
+    ASSERT_NE(hunt, nullptr);
+    ASSERT_EQ(hunt->Locker(), kLocker);
+    std::vector<int32_t> states;
+    OpenAndTake(hunt, &states);
+    EXPECT_EQ(states, (std::vector<int32_t>{kLockerOpen, kLockerTake, kLockerReturned, kLockerBack, kLockerChoose}));
+    EXPECT_FALSE(Opened());
+    EXPECT_TRUE(HasKey());
+    EXPECT_EQ(CountItemInList(0, kItem), 0);
+    EXPECT_EQ(CScenarioState::TestFlag(2, 0, 1), 0);
+    EXPECT_EQ(CScenarioState::GetCounter(0), 0);
+}
+
+// With the bag full but room in the item box the item is offered through the send window: leaving it
+// returns the item, an accepted send empties the locker.
+TEST_F(CoinLockerOpening, WithTheBagFullTheSendWindowDecidesWhetherTheLockerIsEmptied) {
+    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
+    CScenarioState::SetFlag(1, kLocker, 1);
+    Fill(0);
+    for (const bool leave : {true, false}) {
+        CActionCoinLockerBase* hunt = Choosing();
+        ASSERT_NE(hunt, nullptr);
+        ASSERT_EQ(hunt->Locker(), kLocker);
+        Frame(hunt, 1u << ConfirmButtonIndex);
+        for (int i = 0; i < 400 && hunt->m_state != kLockerAnswer; ++i) Frame(hunt);
+        ASSERT_EQ(hunt->m_state, kLockerAnswer) << leave;
+        ASSERT_NE(talk->shopWindow, nullptr);
+        EXPECT_EQ(talk->shopWindow->shopNumber, kItem) << "the incoming row is the locker's item";
+        EXPECT_EQ(IsShopWindowQuiet(), 1);
+        if (leave) talk->shopWindow->OnLeave();  // the player leaves the window without sending
+        std::vector<int32_t> states;
+        for (int i = 0; i < 400 && hunt->m_state != kLockerChoose; ++i) {
+            Frame(hunt);
+            if (states.empty() || states.back() != hunt->m_state) states.push_back(hunt->m_state);
+        }
+        const int32_t answered = leave ? kLockerReturned : kLockerSent;
+        EXPECT_EQ(states, (std::vector<int32_t>{kLockerAnswer, answered, kLockerBack, kLockerChoose})) << leave;
+        EXPECT_EQ(Opened(), !leave);
+        EXPECT_EQ(CScenarioState::GetCounter(0), leave ? 0 : 1);
+        talk->CloseShop();
+        hunt->DestroyNow();
+    }
+}
+
+TEST_F(CoinLockerOpening, TheHuntsCameraIsNamedAndEnteredWithItsBlendParameters) {
+    CActionCoinLockerBase* hunt = Choosing();
+    ASSERT_NE(hunt, nullptr);
+    auto* camera = dynamic_cast<CCameraCoinLocker*>(g_pActionCameraManager->FindCamera(uint32_t(hunt->m_cameraId)));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_STREQ(camera->GetName(), kCoinLockerCameraName);
+    EXPECT_FLOAT_EQ(camera->m_blendParams[0], 0.0f);
+    EXPECT_FLOAT_EQ(camera->m_blendParams[1], 1.0f);
+}
+
+}  // namespace

@@ -119,18 +119,25 @@ TEST_F(DelusionScene, PressingEveryFrameFillsTheGaugeButNeverPastFull) {
     GetActionById(kMovieActionId)->DestroyNow();
     Frame(ctrl);
     ctrl->m_nextState = ctrl->m_state = 3;
-    ctrl->m_gauge = 0.5f;  // far from empty: the scene stays in the mashing state
     ctrl->m_gauge = 0.2f;
     float most = 0.0f;
+    int32_t switches = 0;
     for (int i = 0; i < 900 && ctrl->m_state == 3; ++i) {
         // Press whichever button is wanted; every switch moves it to another one.
         const int32_t before = ctrl->m_button;
+        const bool switchDue = ctrl->m_switchTimer == 0;
         const uint32_t masks[4] = {0x2, 0x1, 0x8, 0x4};
         Frame(ctrl, masks[ctrl->m_button]);
-        if (ctrl->m_switchTimer > 0 && ctrl->m_button != before) EXPECT_NE(ctrl->m_button, before);
+        if (switchDue) {
+            ++switches;
+            EXPECT_NE(ctrl->m_button, before) << "a switch at frame " << i;
+        } else {
+            EXPECT_EQ(ctrl->m_button, before) << "no switch at frame " << i;
+        }
         EXPECT_LE(ctrl->m_energy, 0.003f);
         most = std::max(most, ctrl->m_gauge);
     }
+    EXPECT_GE(switches, 1);
     EXPECT_FLOAT_EQ(most, 1.0f);
     EXPECT_EQ(ctrl->m_state, 3);  // no movie: the middle is never reached, and the gauge stays up
 }
@@ -169,6 +176,11 @@ TEST_F(DelusionScene, ThePlayingMovieCoversTheScreenUnderTheParticlesAttachmentA
     scene->Begin();
     CPtcInstance* effect = scene->m_effect.get();
     ASSERT_NE(effect, nullptr);
+    // The effect is a cut-in into a 256 x 256 texture, kept running, in the group the control clears.
+    EXPECT_TRUE(effect->IsCutin());
+    ASSERT_NE(effect->GetCutinTexture(), nullptr);
+    EXPECT_NE(effect->m_insFlags & kPtcInsUpdatesInPause, 0u);
+    EXPECT_EQ(effect->m_group, 21);
     effect->m_attachId = 77;
     GetSharedRenderState().blendState = 3;
     vqd::gs_set_render_state(0, 0);

@@ -7,7 +7,10 @@
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/file/file_hitman.h"
+#include "src/file/file_texture.h"
 #include "src/input_device_manager.h"
+#include "src/action/action_pause.h"
+#include "src/pause/pause_pages.h"
 #include "src/pause/pause_substory_hitman.h"
 #include "src/sixaxis_slot.h"
 #include "tests/support/cse_projects.h"
@@ -112,6 +115,7 @@ TEST_F(WantedList, DecideOpensTheDetailViewAndCancelReturnsToTheList) {
     EXPECT_EQ(board->m_requestedView, 2);
     EXPECT_EQ(board->m_viewChanged, 1);
     ASSERT_NE(board->GetPicture(), nullptr);
+    EXPECT_EQ(board->GetPicture()->textureFlags, 7u) << "the picture is made with texture flags 7";
     // The page follows: shows view 2, raises view changed and input on once it has switched.
     board->m_shownView = 2;
     zelk_test::CseProjects::Pump();
@@ -197,6 +201,29 @@ TEST_F(WantedList, ClosingThePageTakesTheBoardAway) {
         page.Open();
         ASSERT_NE(GetActionById(kHitmanActionId), nullptr);
     }
+    EXPECT_EQ(GetActionById(kHitmanActionId), nullptr);
+}
+
+// The pause root makes the hitman page with its other pages; opening it puts the board up, and the board's
+// close request brings the root back to its menu.
+TEST_F(WantedList, ThePauseRootsHitmanPageOpensAndClosesTheBoard) {
+    auto* root = dynamic_cast<CActionPauseRoot*>(CreateAction(kPauseRootId, nullptr));
+    ASSERT_NE(root, nullptr);
+    auto* page = dynamic_cast<CPauseSubstoryHitman*>(root->Page(kPausePageHitman));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(GetActionById(kHitmanActionId), nullptr);
+    ASSERT_TRUE(root->OpenPage(kPausePageHitman));
+    CActionHitman* board = page->GetController();
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(GetActionById(kHitmanActionId), board);
+    // The list is empty: the page shows the message that any button dismisses, and the board closes.
+    zelk_test::CseProjects::Pump();
+    Frame(board);
+    page->Update();
+    Frame(board, Cancel());
+    EXPECT_EQ(board->m_closeRequested, 1);
+    page->Update();
+    EXPECT_EQ(DrivePausePage(page, false, true), PausePageStep::kPageClosed);
     EXPECT_EQ(GetActionById(kHitmanActionId), nullptr);
 }
 

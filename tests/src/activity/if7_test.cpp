@@ -47,10 +47,11 @@ TEST_F(IF7Battle, TheOpponentPicksItsRowAndEveryRowGivesOneHundredAndFiftySecond
     struct Case {
         int32_t id, row;
     };
-    for (const Case c : {Case{17, 0}, Case{20, 3}, Case{26, 9}, Case{99, 0}, Case{-1, 0}}) {
+    auto* fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+    for (const Case c : {Case{17, 0}, Case{20, 3}, Case{26, 9}, Case{99, 0}, Case{0, 0}}) {
         CActionIF7* battle = Make();
         ASSERT_NE(battle, nullptr);
-        battle->m_opponentId = c.id;
+        fighters->battleEventIndex = c.id;  // chosen from the story at the mission's start
         battle->SetupBattle();
         EXPECT_EQ(battle->GetBattleRow(), c.row) << c.id;
         EXPECT_EQ(battle->m_timeLeft, 9059);
@@ -320,13 +321,15 @@ TEST_F(IF7Fighters, ArmingAnOpponentMarksItsPropAndPutsTheMatchingNewOneInItsFre
         reactive_object* held = Give(opponent, "WEHELD", c.heldKind);
         ASSERT_EQ(opponent->m_arms.GetObjectInHand(1), held);
         CActionIF7* battle = Battle();
-        IF7ArmEnemy(&battle->m_mode, 1);
+        IF7ReportSlot(&battle->m_mode, 1);  // the gunman starts its armed phase
         battle->LateUpdate();
         EXPECT_NE(held->state & kIF7ArmedBit, 0u);
         reactive_object* armed = opponent->m_arms.GetObjectInHand(0);
         ASSERT_NE(armed, nullptr) << c.heldKind;
         EXPECT_TRUE(HasKey(armed, c.spawned)) << c.spawned;
-        EXPECT_EQ(battle->m_mode.armSlot, -1);  // taken once
+        EXPECT_EQ(battle->m_mode.reportedSlot, -1);  // taken once
+        battle->LateUpdate();
+        EXPECT_EQ(opponent->m_arms.GetObjectInHand(0), armed);
         battle->DestroyNow();
     }
 }
@@ -628,6 +631,76 @@ TEST_F(IF7Fighters, TheSecondGaugeFollowsTheFightingOpponentAndShowsNothingWitho
     EXPECT_EQ(battle->GetTarget(), nullptr);
     EXPECT_EQ(gauges->m_opponentHealth, 0);
     EXPECT_EQ(gauges->m_opponentMaximum, 1);
+}
+
+}  // namespace
+
+#include "src/camera/camera_if7.h"
+#include "src/camera/camera_manager.h"
+
+namespace {
+
+// The id-18 battle (row 1) puts its two props into the world; the other battles none.
+TEST_F(IF7Fighters, TheBattleOfIdEighteenSpawnsItsTwoProps) {
+    for (const int32_t id : {18, 17}) {
+        fighters->battleEventIndex = id;
+        CActionIF7* battle = Battle();
+        ASSERT_NE(battle, nullptr);
+        EXPECT_EQ(battle->GetBattleRow(), id == 18 ? 1 : 0);
+        for (const uint32_t prop : battle->m_props) EXPECT_EQ(prop != 0u, id == 18) << id;
+        battle->DestroyNow();
+    }
+}
+
+// The opponent's reaction (its counter to the player's attack) fades it out and, twelve frames later, puts it
+// four units past the player on the line from it through him, facing him, and fades it back in.
+TEST_F(IF7Fighters, TheOpponentsReactionTeleportsItBehindThePlayer) {
+    player->SetPosition(EntityVec4{0.0f, 0.0f, 0.0f, 1.0f});
+    opponent->SetPosition(EntityVec4{0.0f, 0.0f, -2.0f, 1.0f});
+    CActionIF7* battle = Battle();
+    IF7React(&battle->m_mode, 1);
+    battle->LateUpdate();
+    EXPECT_FLOAT_EQ(battle->m_fade.target, 0.0f);
+    for (int32_t frame = 1; frame < 12; ++frame) battle->LateUpdate();
+    EntityVec4 at{};
+    opponent->GetPosition(&at);
+    EXPECT_NEAR(at.z, 4.0f, 1e-4f);
+    EXPECT_NEAR(at.x, 0.0f, 1e-4f);
+    EXPECT_EQ(opponent->GetAngle() & 0xFFFF, 0x8000) << "turned toward the player";
+    EXPECT_FLOAT_EQ(battle->m_fade.target, 1.0f);
+    // The same reaction count teleports nothing more.
+    opponent->SetPosition(EntityVec4{1.0f, 0.0f, 1.0f, 1.0f});
+    for (int32_t frame = 0; frame < 20; ++frame) battle->LateUpdate();
+    opponent->GetPosition(&at);
+    EXPECT_FLOAT_EQ(at.x, 1.0f);
+}
+
+// The battle's camera is made under the instance heap with its entity name; the start effect stays at the eye
+// of the camera in use, along its line of sight.
+TEST_F(IF7Battle, TheCameraIsNamedAndTheEffectsFollowTheLineOfSight) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+    zelk_test::add_ptc_bodies(*ptc, {122320001});
+    CActionIF7* battle = Make();
+    battle->SetupBattle();
+    battle->PrepareCamera();
+    ASSERT_NE(battle->GetCamera(), nullptr);
+    EXPECT_STREQ(battle->GetCamera()->GetName(), kIF7CameraName);
+    battle->StartBattle();
+    CPtcInstance* effect = battle->m_effects[0].get();
+    ASSERT_NE(effect, nullptr);
+    CCameraBase* current = cameras->GetCurrentCamera();
+    ASSERT_NE(current, nullptr);
+    const float eye[4] = {3.0f, 2.0f, 1.0f, 1.0f}, target[4] = {3.0f, 2.0f, 6.0f, 1.0f};
+    current->SetEye(eye);
+    current->SetTarget(target);
+    battle->LateUpdate();
+    const float* m = effect->GetWorldMatrix();
+    EXPECT_FLOAT_EQ(m[12], 3.0f);
+    EXPECT_FLOAT_EQ(m[13], 2.0f);
+    EXPECT_FLOAT_EQ(m[14], 1.0f);
+    EXPECT_NEAR(m[10], 1.0f, 1e-5f) << "its z axis along the line of sight";
 }
 
 }  // namespace

@@ -1410,3 +1410,22 @@ TEST_F(ScreenEffects, ATimelineEntryDrivesItsSlotWithItsCurveAndMask) {
 }
 
 }  // namespace
+
+namespace {
+
+// The side activities hand over a record they only partly fill: a new one already holds the defaults with
+// every group selected, exactly as a reset one does.
+TEST(ColorCorrectRecord, ANewRecordSelectsEveryGroupAndHoldsTheResetDefaults) {
+    const ColorCorrectParams fresh;
+    EXPECT_EQ(fresh.flags, 0xFFFFFFFFu);
+    ColorCorrectParams reset;
+    std::memset(static_cast<void*>(&reset), 0x5A, sizeof reset);
+    reset.Reset();
+    EXPECT_EQ(std::memcmp(&fresh, &reset, sizeof fresh), 0);
+    EXPECT_FLOAT_EQ(fresh.glowSigma, 12.0f);
+    EXPECT_FLOAT_EQ(fresh.coverageThreshold, -1.0f);
+    EXPECT_EQ(fresh.glowThreshold[3], 6);
+    EXPECT_FLOAT_EQ(fresh.tone[3].gain[0], 1.0f);
+}
+
+}  // namespace

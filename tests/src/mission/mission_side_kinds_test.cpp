@@ -8,6 +8,7 @@
 #include "src/menu/item_get_window.h"
 #include "src/fighter/fighter.h"
 #include "src/activity/if7.h"
+#include "src/activity/if7_gauges.h"
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_kinds.h"
@@ -94,6 +95,32 @@ TEST_F(SideKindGame, TheIF7StartDelayRunsDownOnlyWithoutAFadeInPhase13AndOnEvery
     fight->RunPhase(17);
     EXPECT_EQ(fight->startDelay, 58);
     ScreenFadeReset();
+}
+
+// Once started, the IF7 game runs its opening banner; when that has run its course the fight is handed over.
+TEST_F(SideKindGame, TheStartedIF7GameHandsTheFightOverOnceItsOpeningHasRun) {
+    auto* fight = Make<CMissionMacroIF7Battle>(412);
+    ASSERT_NE(fight, nullptr);
+    GetMissionVal()->handOver = 1;
+    fight->RunPhase(2);
+    ASSERT_NE(fight->if7Action, nullptr);
+    fight->startDelay = 0;
+    MissionGlobals().battleWordE = 1;
+    fight->m_requestedPhase = -1;
+    fight->RunPhase(17);
+    ASSERT_TRUE(fight->if7Action->IsStarted());
+    CActionBase* gauges = GetActionById(kIF7GaugeManagerActionId);
+    ASSERT_NE(gauges, nullptr);
+    int32_t frames = 0;
+    for (; frames < 120 && fight->m_requestedPhase == -1; ++frames) {
+        gauges->Update();
+        fight->RunPhase(17);
+    }
+    EXPECT_EQ(fight->m_requestedPhase, 0) << "handed over after " << frames << " frames";
+    EXPECT_EQ(frames, kIF7FinishFrames);
+    MissionGlobals().battleWordE = 0;
+    fight->Shutdown();
+    mission.reset();
 }
 
 // Without an opening heat action the IF7 game waits for the fight's sounds, its reactive meshes and the

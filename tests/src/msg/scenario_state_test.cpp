@@ -95,6 +95,24 @@ TEST_F(ScenarioStateTest, ResetAppliesCounterLimitsAndSetsNamedFlagZero) {
     EXPECT_EQ(CScenarioState::IsCounterAtLeast(1, 50), 1);
 }
 
+// A named counter's sum is formed in 32 bits and clamped there: adding past 32,767 lands on the maximum.
+TEST_F(ScenarioStateTest, ANamedCounterAddedPastItsMaximumStaysAtTheMaximum) {
+    ScenarioStateDesc d = BaseDesc();
+    d.counters.push_back({"C_WIDE", 0, 30000});
+    d.namedCounters.push_back({3, 0});
+    ASSERT_NE(Load(d), nullptr);
+    struct Case {
+        int32_t start, amount, expected;
+    };
+    for (const Case c : {Case{20000, 20000, 30000}, Case{29999, 65535, 30000}, Case{100, 200, 300}}) {
+        CScenarioState::SetCounter(3, c.start);
+        CScenarioState::AddNamedCounter(1, c.amount);
+        EXPECT_EQ(CScenarioState::GetCounter(3), c.expected) << c.start << " + " << c.amount;
+    }
+    CScenarioState::SetCounter(3, 40000);
+    EXPECT_EQ(CScenarioState::GetCounter(3), 30000);
+}
+
 TEST_F(ScenarioStateTest, OnlyGroup334Bit182TurnsThePictureSwitchOnAndAnyOtherChangeTurnsItOff) {
     ScenarioStateDesc d = BaseDesc();
     while (d.groups.size() < 334) d.groups.push_back({"G" + std::to_string(d.groups.size()), {"A"}});
