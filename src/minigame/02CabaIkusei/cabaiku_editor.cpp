@@ -90,7 +90,9 @@ void StartEditScreenEffect() {
 bool AvailableWithoutLatest(const CFileCabaikuItem& t, uint32_t row, void*) {
     CabaikuTrainingState state = GetCabaikuTrainingState();
     const int32_t step = state.IsValid() ? state.Bytes()[cabaiku_block::kUnlockStepAt] : 0;
-    const int32_t flag = 753 + std::clamp(step, 0, 9);
+    // 255: no event was chosen this turn, so nothing is newly unlocked.
+    if (step < 0 || step > 9) return t.IsAvailable(row) != 0;
+    const int32_t flag = 753 + step;
     const bool was = Named(flag);
     CScenarioState::SetNamedFlag(flag, 0);
     const bool available = t.IsAvailable(row) != 0;

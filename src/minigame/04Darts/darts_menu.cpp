@@ -87,9 +87,9 @@ RuleSequence::RuleSequence(int32_t game, int32_t cricketVariant, bool fullCricke
     m_viewer = dynamic_cast<CActionTurnPage*>(CreateAction(kTurnPageActionId, nullptr));
     if (m_viewer != nullptr)
         // One page at a time, the 1024 x 512 sheet centred on the 1280 x 720 layout, each picture stretched
-        // over the whole sheet.
+        // over the whole sheet, with the rule screens' button guide under it.
         m_viewer->Setup(1, 0, 640.0f, 360.0f, 1024.0f, 512.0f, pictures.prefix, uint32_t(pictures.pages), pictures.mode,
-                        0, pictures.firstPage);
+                        1, pictures.firstPage);
 }
 
 RuleSequence::~RuleSequence() {

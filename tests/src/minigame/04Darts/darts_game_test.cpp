@@ -332,6 +332,7 @@ TEST_F(DartsGame, RulePicturesAreChosenByRuleIndex) {
             EXPECT_EQ(viewer->FitMode(), 0);
             EXPECT_FLOAT_EQ(viewer->SpineX(), 640.0f + 512.0f);
             EXPECT_FLOAT_EQ(viewer->PageTop(), 360.0f - 256.0f);
+            EXPECT_NE(viewer->ButtonPicture(), nullptr) << "the button guide under the pages";
         } else {
             ADD_FAILURE() << "no page viewer";
         }
