@@ -721,7 +721,7 @@ void CScenarioState::SetCounter(int32_t n, int32_t value) {
     if (s->hooksEnabled != 0) s->CounterReaction(uint32_t(n), v, before);
 }
 
-void CScenarioState::AddCounter(int32_t n, int32_t delta) { SetCounter(n, int16_t(GetCounter(n) + delta)); }
+void CScenarioState::AddCounter(int32_t n, int32_t delta) { SetCounter(n, GetCounter(n) + delta); }
 
 int32_t CScenarioState::IsCounterAtLeast(int32_t n, int32_t value) {
     return int16_t(GetCounter(n)) >= int16_t(value) ? 1 : 0;

@@ -95,8 +95,9 @@ TEST_F(ScenarioStateTest, ResetAppliesCounterLimitsAndSetsNamedFlagZero) {
     EXPECT_EQ(CScenarioState::IsCounterAtLeast(1, 50), 1);
 }
 
-// A named counter's sum is formed in 32 bits and clamped there: adding past 32,767 lands on the maximum.
-TEST_F(ScenarioStateTest, ANamedCounterAddedPastItsMaximumStaysAtTheMaximum) {
+// A counter's sum, by name or by number, is formed in 32 bits and clamped there: adding past 32,767 lands on
+// the maximum.
+TEST_F(ScenarioStateTest, ACounterAddedPastItsMaximumStaysAtTheMaximum) {
     ScenarioStateDesc d = BaseDesc();
     d.counters.push_back({"C_WIDE", 0, 30000});
     d.namedCounters.push_back({3, 0});
@@ -108,6 +109,9 @@ TEST_F(ScenarioStateTest, ANamedCounterAddedPastItsMaximumStaysAtTheMaximum) {
         CScenarioState::SetCounter(3, c.start);
         CScenarioState::AddNamedCounter(1, c.amount);
         EXPECT_EQ(CScenarioState::GetCounter(3), c.expected) << c.start << " + " << c.amount;
+        CScenarioState::SetCounter(3, c.start);
+        CScenarioState::AddCounter(3, c.amount);
+        EXPECT_EQ(CScenarioState::GetCounter(3), c.expected) << "by number: " << c.start << " + " << c.amount;
     }
     CScenarioState::SetCounter(3, 40000);
     EXPECT_EQ(CScenarioState::GetCounter(3), 30000);
