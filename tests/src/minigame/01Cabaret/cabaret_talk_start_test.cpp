@@ -86,4 +86,21 @@ TEST_P(ClubSceneTalk, TheScenesTalkNumberIsFoundInTheVariantsListAndTheSeeOutKee
     EXPECT_EQ(conversation->fadeBlock, c.fadeBlock);
 }
 
+TEST_F(ClubTalkStart, TheFirstSceneWithTheHostessAsksForHerEntryTalkOnce) {
+    CActCabaretManager* m = Visit(112);
+    ASSERT_NE(m, nullptr);
+    g_ScreenFade.alpha = 1.0f;
+    g_ScreenFade.target = 1.0f;
+    m->nextScene = kSceneGreeting;
+    ASSERT_TRUE(m->StartSceneFaded());
+    EXPECT_NE(m->flags & kCabaretEntryTalkAsked, 0u);
+    EXPECT_EQ(conversation->talkSpeaker, m->param.GetActorEntityId(1));
+    EXPECT_NE(conversation->talkPlayer, nullptr);
+    const int32_t requests = conversation->m_talkRequests;
+    m->DecideNextScene();
+    m->nextScene = kSceneGreeting;
+    ASSERT_TRUE(m->StartSceneFaded());
+    EXPECT_EQ(conversation->m_talkRequests, requests);
+}
+
 }  // namespace
