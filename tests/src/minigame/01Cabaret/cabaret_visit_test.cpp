@@ -18,6 +18,8 @@
 #include "src/msg/ccc.h"
 #include "src/msg/msg_camera.h"
 #include "src/msg/scenario_state.h"
+#include "src/msg/talk_event.h"
+#include "src/msg/msg_play_script.h"
 #include "src/msg/talk_state.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
@@ -751,4 +753,28 @@ TEST_F(CabaretVisit, TheReceiptLayoutStartsLoadingWithTheVisit) {
     CActCabaretManager* m = Visit(-1);
     EXPECT_NE(m->presentation.receipt, nullptr);
     m->DestroyNow();
+}
+
+TEST_F(CabaretVisit, TalkEvent62HandsTheScriptsBytesToTheCabaretCommand) {
+    CActCabaretManager* m = Visit(0);
+    const auto event = [](uint8_t sub, uint8_t value, uint8_t a, uint16_t b, uint16_t c) {
+        SMsgInstr e{};
+        e.kind = 3;
+        e.code = 62;
+        e.a = sub;
+        e.t = value;
+        e.f = a;
+        e.x = b;
+        e.y = c;
+        DispatchTalkEvent(&e);
+    };
+    // Byte 3 the sub-command, byte 4 the value (signed), byte 5 a, the low bytes of the fields at 8 and 10.
+    event(5, 0xFF, 0, 0, 0);
+    EXPECT_EQ(m->choice, -1);
+    event(16, 3, 0xFB, 0, 0);
+    EXPECT_EQ(m->scriptBytes[3], -5);
+    event(2, 1, 250, 0x010A, 0x02C8);
+    EXPECT_FLOAT_EQ(m->actors[1].lookWeight, 0.94f);
+    EXPECT_EQ(m->actors[1].eyeYaw, 10);
+    EXPECT_EQ(m->actors[1].eyePitch, -56);
 }
