@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "engine/base/heap.h"
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
+#include "src/cse/layout.h"
 #include "src/entity/entity.h"
 #include "src/entity/entity_management_method.h"
 #include "src/entity/entity_registry.h"
@@ -29,12 +31,14 @@ constexpr int32_t kClubMotionArchive = 9;
 constexpr int32_t kClubWandererManagerId = 40;
 constexpr int32_t kClubEntityManagerId = 31;
 constexpr int32_t kClubParticleArchive = 10;
+constexpr const char* kManagerReceiptLayout = "pjs_kyaba_receipt";
+constexpr int32_t kManagerCameraHeap = 2;
 // The pad listener: input slot 0, row 7 of its listener order.
 constexpr uint32_t kClubPadSlot = 0;
 constexpr uint32_t kClubPadRow = 7;
 constexpr uint32_t kManagerPassMask = 0x401430;  // scene passes 4, 5, 10, 12 and 22
 constexpr int32_t kLeaveFadeDelay = 60;
-constexpr int32_t kEntryTalk = 111;
+constexpr uint16_t kEntryTalk = 111;
 constexpr int32_t kTalkVariantHostess = 16;
 constexpr int32_t kTalkVariantCast = 17;
 // Named flags cleared when a visit ends.
@@ -98,6 +102,8 @@ CActCabaretManager::CActCabaretManager(int32_t id, int32_t priority, int32_t hea
     CabaretBuildMotionTable(*this);
     if (Motion::ResourceManager* motions = MotionManager::Get()) motions->RequestArchive(kClubMotionArchive, false, false);
     if (CActionPtcMan* particles = GetPtcManager()) particles->LoadStageArchive(kClubParticleArchive);
+    // The receipt's layout loads with the visit, so that it is built by the time the waiter brings the bill.
+    presentation.receipt = new CCSEObjAll(kManagerReceiptLayout, 0);
     COwnedSIXAXISListener::Attach(&listener, kClubPadSlot, kClubPadRow);
     LoadPlayerVoiceSheet();
     CabaretRequestPropResources();
@@ -115,7 +121,9 @@ CActCabaretManager::CActCabaretManager(int32_t id, int32_t priority, int32_t hea
         CreateAction(kCabaretHeartActionId, nullptr);
     }
     StartClubScreenEffect();
+    vqd::heap_push_category(kManagerCameraHeap, 0);
     CabaretRegisterCamera(*this);
+    vqd::heap_pop_category();
     DressRaisedHostesses();
     // The club's flag of a pending story event: the first hostess of this club and of the protagonist's type.
     for (int32_t h = 0; h < kCabaretHostesses; ++h) {
@@ -292,8 +300,8 @@ bool CActCabaretManager::StartSceneFaded() {
             if (auto* m = dynamic_cast<EntityManagementMethod*>(GetActionById(owner))) m->OnRecordedDelete(1);
         return false;
     }
+    ChooseSceneTalkOnce();
     if (!PlaceSceneActors()) return false;
-    ChooseSceneTalk();
     if (!SetSceneCamera()) return false;
     for (CabaretActorRecord& a : actors) {
         a.eyeYaw = a.eyePitch = a.headYaw = a.headPitch = 0;
@@ -312,13 +320,20 @@ bool CActCabaretManager::StartSceneFaded() {
     if ((flags & kCabaretEntryTalkAsked) == 0 && currentScene != kSceneSelectHostess) {
         CCCC* talk = Talk();
         const int32_t speaker = param.GetActorEntityId(1), player = param.GetActorEntityId(0);
-        if (talk != nullptr && talk->HasTalk(speaker, kTalkVariantHostess, kEntryTalk, player)) {
-            talk->RequestTalk(speaker, kTalkVariantHostess, kEntryTalk, player, 1);
+        // The talk system takes the talk number, then the talk list of the variant.
+        if (talk != nullptr && talk->HasTalk(speaker, kEntryTalk, kTalkVariantHostess, player)) {
+            talk->RequestTalk(speaker, kEntryTalk, kTalkVariantHostess, player, 1);
             flags |= kCabaretEntryTalkAsked;
         }
     }
     nextScene = kCabaretSceneNone;
     return true;
+}
+
+void CActCabaretManager::ChooseSceneTalkOnce() {
+    // A start that fails after the choice is tried again next frame: the talk's charges, counters and seen
+    // bits must not be taken twice. The choice comes before the placement, which the see-out talks steer.
+    if ((flags & kCabaretTalkChosen) == 0) ChooseSceneTalk();
 }
 
 bool CActCabaretManager::SceneActorsExist() const {
@@ -332,8 +347,9 @@ bool CActCabaretManager::SceneActorsExist() const {
 bool CActCabaretManager::StartSceneCut() {
     currentScene = nextScene;
     ApplyPendingHostessChange();
-    if (!SceneActorsExist() || !SetUpSceneActors() || !PlaceSceneActors()) return false;
-    ChooseSceneTalk();
+    if (!SceneActorsExist() || !SetUpSceneActors()) return false;
+    ChooseSceneTalkOnce();
+    if (!PlaceSceneActors()) return false;
     flags &= ~kCabaretMotionsB;
     LoadHostessVoiceSheet();
     PlaceTableProps();
@@ -423,10 +439,13 @@ bool CActCabaretManager::StartSceneTalk() {
                                                 speakerId == param.CastB(0, param.helpHostess));
     const int32_t variant = castSpeaker ? kTalkVariantCast : kTalkVariantHostess;
     CCCC* talk = Talk();
-    if (talk == nullptr || !talk->HasTalk(speakerId, uint16_t(variant), talkNumber, listenerId)) return false;
-    if (talk->RequestTalk(speakerId, uint16_t(variant), talkNumber, listenerId, 1) == 0) return false;
+    if (talk == nullptr || !talk->HasTalk(speakerId, talkNumber, variant, listenerId)) return false;
+    if (talk->RequestTalk(speakerId, talkNumber, variant, listenerId, 1) == 0) return false;
     CabaretHandViewToTalkCamera(*this);
     ApplyTalkEmotions();
+    // The hostess sees the player out under the black screen that the leave timer lifts while she talks:
+    // the talk neither waits for that fade nor fades the screen itself.
+    if (seeOut) talk->fadeBlock = 1;
     return true;
 }
 

@@ -73,6 +73,8 @@ public:
     // ---- scene rules and talk choice
     bool DecideNextScene();
     void ChooseSceneTalk();
+    // The talk of the scene being started, chosen once until the next decision clears the choice.
+    void ChooseSceneTalkOnce();
     uint16_t ChooseNormalTalkTopic();
     void ChooseFreeVisitHostesses();
     void ApplyPendingHostessChange();

@@ -156,19 +156,22 @@ bool CActCabaretManager::DecideNextScene() {
         return p != nullptr && p->type == GetCurrentProtagonist() && !HostessStoryHolds(freeCast[i], kStoryServedFree) &&
                freeSubstitute[i] == 0;
     };
-    if (forcedNextScene != kCabaretSceneNone) {
+    // A forced scene replaces the rules below, not the scenes that stand for the normal talk.
+    const bool forced = forcedNextScene != kCabaretSceneNone;
+    if (forced) {
         next = forcedNextScene;
         cut = next == kSceneRumourIn;
         forcedNextScene = kCabaretSceneNone;
-    } else {
-        if (currentScene == kSceneGaze || currentScene == kSceneRumour || currentScene == kSceneHostessOrder ||
-            currentScene == kSceneImageChangeIn)
-            currentScene = kSceneNormalTalk;
-        if (currentScene == kSceneRumourIn && choice == 100) {
-            currentScene = kSceneNormalTalk;
-            next = kSceneNormalTalk;
-            cut = false;
-        }
+    }
+    if (currentScene == kSceneGaze || currentScene == kSceneRumour || currentScene == kSceneHostessOrder ||
+        currentScene == kSceneImageChangeIn)
+        currentScene = kSceneNormalTalk;
+    if (currentScene == kSceneRumourIn && choice == 100) {
+        currentScene = kSceneNormalTalk;
+        next = kSceneNormalTalk;
+        cut = false;
+    }
+    if (!forced) {
         int32_t rule = currentScene;
         // Rules 2, 31, 35 and 33 fall through to one another.
         if (rule == kSceneSitGreeting) {
@@ -479,24 +482,29 @@ void CActCabaretManager::ChooseSceneTalk() {
         return -1;
     };
     const auto roll3 = [](uint16_t base) { return uint16_t(base + Random15() % 3); };
-    // Own and met tests of a free-visit hostess.
-    const auto isOwn = [this](int32_t i) {
-        const int32_t fh = freeCast[i];
+    // Own and met tests of a free-visit hostess, made for the hostess herself: the current one is the first
+    // of the free cast until the change of hostess makes her the third.
+    const auto castSlotOf = [this](int32_t fh) {
+        for (int32_t i = 0; i < 3; ++i)
+            if (freeCast[i] == fh) return i;
+        return -1;
+    };
+    const auto isOwn = [this](int32_t fh, int32_t slot) {
         const CabaretHostessParam* fp = param.Hostess(fh);
-        return fp != nullptr && fp->type == GetCurrentProtagonist() && freeSubstitute[i] == 0 &&
+        return fp != nullptr && fp->type == GetCurrentProtagonist() && (slot < 0 || freeSubstitute[slot] == 0) &&
                HostessStoryHolds(fh, kStoryOwn);
     };
     const auto isMet = [](int32_t fh) { return MetBit() != 0 && RecordOf(fh).Has(MetBit()); };
     const auto freeTalk = [&](int32_t line, int32_t row) {
-        const int32_t i = row == 0 ? 0 : 1;
         const int32_t fh = row == 0 ? h : param.helpHostess;
-        const int32_t kind = isOwn(i) ? 2 : isMet(fh) ? 1 : 0;
+        const int32_t slot = row == 0 ? castSlotOf(h) : 1;
+        const int32_t kind = isOwn(fh, slot) ? 2 : isMet(fh) ? 1 : 0;
         const uint16_t talk = kFreeTalks[ProtagonistRow()][line + 2 * row][kind];
         if (line == 1 && MetBit() != 0 && GetHostessRecordBytes(fh) != nullptr) RecordOf(fh).Set(MetBit());
         return talk;
     };
     const auto freeGreeting = [&](int32_t k) {
-        return uint16_t(isOwn(0) ? 3 * k + 2 : isMet(h) ? 3 * k + 1 : 3 * k);
+        return uint16_t(isOwn(h, castSlotOf(h)) ? 3 * k + 2 : isMet(h) ? 3 * k + 1 : 3 * k);
     };
     uint16_t talk = kCabaretNoTalk;
     switch (currentScene) {

@@ -39,6 +39,8 @@ protected:
                                          kCabaretFaceFallInClub});
         savedData = g_pSaveData;
         savedFade = g_ScreenFade;
+        // A fade another test finished would take the face particle the moment it starts.
+        ScreenFadeReset();
         data = std::make_unique<CSaveData>();
         data->ResetGameData();
         g_pSaveData = data.get();

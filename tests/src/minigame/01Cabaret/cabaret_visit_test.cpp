@@ -18,6 +18,8 @@
 #include "src/msg/ccc.h"
 #include "src/msg/msg_camera.h"
 #include "src/msg/scenario_state.h"
+#include "src/msg/talk_event.h"
+#include "src/msg/msg_play_script.h"
 #include "src/msg/talk_state.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
@@ -659,4 +661,120 @@ TEST_F(CabaretVisit, TheCutInTimerCountsSixtyHertzFramesAtEitherFrameRate) {
         EXPECT_FLOAT_EQ(m->presentation.cameraTimer, 10.0f);
     }
     g_FrameRateRatioInverse = saved;
+}
+
+TEST_F(CabaretVisit, AStartRetriedForAMissingCameraAnchorChoosesAndChargesTheTalkOnce) {
+    CActCabaretManager* m = Visit(0);
+    m->param.common.menu.Append({389, 10, 10});
+    // The scene is filmed from a club camera set-up whose anchors the stage has not placed yet.
+    m->param.scenes[kSceneDrinkReaction].cameraSetup = 0;
+    Choose({389});
+    GetTalkMenuChoices().totalPrice = 1200;
+    GetTalkMenuChoices().firstChosen = 389;
+    g_ScreenFade.alpha = 1.0f;
+    g_ScreenFade.target = 1.0f;
+    const int32_t before = Money();
+    m->nextScene = kSceneDrinkReaction;
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(m->StartSceneFaded());
+    EXPECT_EQ(m->currentScene, kSceneDrinkReaction);
+    EXPECT_EQ(m->talkNumber, 68);
+    EXPECT_EQ(g_CabaretVisitBill.foodAndDrink, 1200);
+    EXPECT_EQ(Money(), before - 1200);
+    EXPECT_EQ(m->meterGain, 10);
+    // The normal talk, retried likewise, counts one talk and takes one topic.
+    m->param.scenes[kSceneNormalTalk].cameraSetup = 0;
+    m->DecideNextScene();
+    m->nextScene = kSceneNormalTalk;
+    const uint32_t seenBefore = Record(0).SeenMask();
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(m->StartSceneFaded());
+    EXPECT_EQ(g_CabaretVisitBill.talkCounter, 1);
+    EXPECT_EQ(__builtin_popcount(Record(0).SeenMask() ^ seenBefore), 1);
+}
+
+TEST_F(CabaretVisit, AfterTheHostessChangeTheThirdFreeHostessIsJudgedOwnByHerOwnRecord) {
+    // Protagonist 0 in club 0: the free cast is hostesses 1, 2 and 3.
+    struct Case {
+        bool firstOwn, thirdOwn;
+        uint16_t greeting, talk;
+    };
+    for (const Case& c : {Case{false, true, 8, 14}, Case{true, false, 6, 10}}) {
+        SCOPED_TRACE(c.thirdOwn);
+        ClearNamedFlags();
+        CScenarioState::SetNamedFlag(kClubFlagFreeVisit, 1);
+        CActCabaretManager* m = Visit(-1);
+        m->param.hostesses[1].type = 0;  // the first can be the protagonist's own hostess too
+        SetHostessStory(1, kStoryOwn, c.firstOwn ? 1 : 0);
+        SetHostessStory(3, kStoryOwn, c.thirdOwn ? 1 : 0);
+        CabaretCommand(18, 0, 0, 0, 0);
+        ASSERT_EQ(m->param.currentHostess, 1);
+        // The help hostess's second talk hands the table to the third hostess at the next scene start.
+        m->currentScene = kSceneFreeTalk2_2;
+        m->DecideNextScene();
+        ASSERT_NE(m->flags & kCabaretHostessChange, 0u);
+        g_ScreenFade.alpha = 1.0f;
+        g_ScreenFade.target = 1.0f;
+        m->nextScene = kSceneFreeGreeting3;
+        ASSERT_TRUE(m->StartSceneFaded());
+        EXPECT_EQ(m->param.currentHostess, 3);
+        EXPECT_EQ(m->talkNumber, c.greeting);
+        m->DecideNextScene();
+        m->nextScene = kSceneFreeTalk3_1;
+        ASSERT_TRUE(m->StartSceneFaded());
+        EXPECT_EQ(m->talkNumber, c.talk);
+        m->DestroyNow();
+    }
+}
+
+TEST_F(CabaretVisit, AForcedSceneStillLetsTheDeclinedRumourReturnToTheNormalTalk) {
+    CActCabaretManager* m = Visit(0);
+    struct Case {
+        int32_t scene;
+        int16_t choice;
+        int32_t next, currentAfter;
+        bool cut;
+    };
+    // The rumour intro declined (choice 100) goes back to the normal talk, forced scene or not; a scene that
+    // stands for the normal talk is decided as one.
+    for (const Case& c : {Case{kSceneRumourIn, 100, kSceneNormalTalk, kSceneNormalTalk, false},
+                          Case{kSceneRumourIn, 0, kSceneGaze, kSceneRumourIn, false},
+                          Case{kSceneRumour, 0, kSceneGaze, kSceneNormalTalk, false}}) {
+        SCOPED_TRACE(c.scene);
+        m->currentScene = c.scene;
+        m->choice = c.choice;
+        CabaretCommand(6, 0, 0, 0, 0);
+        EXPECT_EQ(m->DecideNextScene(), c.cut);
+        EXPECT_EQ(m->nextScene, c.next);
+        EXPECT_EQ(m->currentScene, c.currentAfter);
+        EXPECT_EQ(m->forcedNextScene, kCabaretSceneNone);
+    }
+}
+
+TEST_F(CabaretVisit, TheReceiptLayoutStartsLoadingWithTheVisit) {
+    CActCabaretManager* m = Visit(-1);
+    EXPECT_NE(m->presentation.receipt, nullptr);
+    m->DestroyNow();
+}
+
+TEST_F(CabaretVisit, TalkEvent62HandsTheScriptsBytesToTheCabaretCommand) {
+    CActCabaretManager* m = Visit(0);
+    const auto event = [](uint8_t sub, uint8_t value, uint8_t a, uint16_t b, uint16_t c) {
+        SMsgInstr e{};
+        e.kind = 3;
+        e.code = 62;
+        e.a = sub;
+        e.t = value;
+        e.f = a;
+        e.x = b;
+        e.y = c;
+        DispatchTalkEvent(&e);
+    };
+    // Byte 3 the sub-command, byte 4 the value (signed), byte 5 a, the low bytes of the fields at 8 and 10.
+    event(5, 0xFF, 0, 0, 0);
+    EXPECT_EQ(m->choice, -1);
+    event(16, 3, 0xFB, 0, 0);
+    EXPECT_EQ(m->scriptBytes[3], -5);
+    event(2, 1, 250, 0x010A, 0x02C8);
+    EXPECT_FLOAT_EQ(m->actors[1].lookWeight, 0.94f);
+    EXPECT_EQ(m->actors[1].eyeYaw, 10);
+    EXPECT_EQ(m->actors[1].eyePitch, -56);
 }

@@ -14,6 +14,7 @@
 #include "src/cloth_obj.h"
 #include "src/fighter/name_key.h"
 #include "src/human_draw.h"
+#include "src/action/screen_fade.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
@@ -23,6 +24,8 @@
 #include "src/motion/human_motion_services.h"
 #include "src/motion/look_solver.h"
 #include "src/wanderer/ai_chip.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
 #include "tests/src/human_motion_fixture.h"
 
 namespace {
@@ -344,6 +347,58 @@ TEST_F(ClubActorsOnStage, TheScenesPoseTunesTheHostesssSkirtAndSpringsAndThePlay
     ASSERT_TRUE(cabaret->SetUpSceneActors());
     EXPECT_FLOAT_EQ(hair->m_poseParams[2], 0.0f);
     actions.DestroyAll();
+    delete hostess;
+}
+
+TEST_F(ClubActorsOnStage, TheHostessWhoSeesThePlayerOutStandsByTheStanceOfHerLeaveTalk) {
+    // The game data and the screen fade this test sets go back as they were, however it ends.
+    struct Restore {
+        CSaveData* data = g_pSaveData;
+        ScreenFadeState fade = g_ScreenFade;
+        ~Restore() {
+            g_pSaveData = data;
+            g_ScreenFade = fade;
+            CScenarioState::SetNamedFlag(HostessStoryTable[0][kStoryCurrent], 0);
+        }
+    } restore;
+    CSaveData data;
+    data.ResetGameData();
+    g_pSaveData = &data;
+    Human* hostess = new Human(EntityVec4{9, 0, 9, 1}, 0, 1, "c_et_cb01_001", 0, -1);
+    hostess->CreateRenderPasses();
+    hostess->SetIdFromValue(0x640012u);
+    registry.RegisterId(hostess);
+    cabaret->param.castA[0] = int32_t(0x640012u);
+    // The leave-shop anchors of the player and the hostess.
+    cabaret->param.positionAnchors[0][10] = Anchor(5, 0, 5, 0);
+    cabaret->param.positionAnchors[0][11] = Anchor(9, 0, 9, 0);
+    CabaretSceneSetting& s = cabaret->param.scenes[kSceneLeaveShop];
+    s.actorCount = 2;
+    s.actors[0] = {0, 10, 0, 0};
+    s.actors[1] = {1, 11, 17, 0};
+    CScenarioState::SetNamedFlag(HostessStoryTable[0][kStoryCurrent], 1);
+    cabaret->SelectCurrentHostess();
+    ASSERT_EQ(cabaret->param.currentHostess, 0);
+    HostessSaveRecord(GetHostessRecordBytes(0)).SetAffection(30);  // her leave talk is 99
+    // The payment talk came before: its talk number must not decide where she stands.
+    cabaret->currentScene = kScenePaymentTalk;
+    cabaret->ChooseSceneTalk();
+    cabaret->DecideNextScene();
+    cabaret->nextScene = kSceneLeaveShop;
+    g_ScreenFade.alpha = 1.0f;
+    g_ScreenFade.target = 1.0f;
+    g_ScreenFade.mode = 0;
+    ASSERT_TRUE(cabaret->StartSceneFaded());
+    EXPECT_EQ(cabaret->talkNumber, 99);
+    // Stance 0 of hostess 0: 1.2 in front of the player's anchor, facing him.
+    EntityVec4 p;
+    hostess->GetPosition(&p);
+    EXPECT_NEAR(p.x, 5.0f, 1e-4f);
+    EXPECT_NEAR(p.z, 6.2f, 1e-4f);
+    EXPECT_EQ(hostess->GetAngle() & 0xFFFF, 0x8000);
+
+    actions.DestroyAll();
+    registry.UnregisterId(hostess);
     delete hostess;
 }
 
