@@ -1154,6 +1154,7 @@ void CabaretRegisterCamera(CActCabaretManager& m) {
     CActionCameraManager* cameras = PresCameras();
     if (cameras == nullptr) return;
     auto* camera = new CCameraStatic();
+    camera->SetNameAndRegister("CCameraStatic");
     const uint32_t id = cameras->AddCamera(camera);
     if (id == kCameraIdFailure) {
         delete camera;

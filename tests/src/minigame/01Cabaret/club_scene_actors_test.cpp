@@ -189,6 +189,7 @@ TEST_F(ClubActorsOnStage, TheSceneCameraTakesItsSetUpsFieldOfViewAsAnAngleAndPan
     cabaret->param.scenes[kSceneNormalTalk].cameraSetup = 8;
     const CCameraBase* camera = cabaret->presentation.camera;
     ASSERT_NE(camera, nullptr) << "the manager films with a camera of its own";
+    EXPECT_STREQ(camera->GetName(), "CCameraStatic");
     ASSERT_TRUE(cabaret->SetSceneCamera());
     EXPECT_NEAR(camera->GetFovDegrees(), 40.0f, 0.01f);
     EXPECT_NEAR(camera->m_tanHalfFov, std::tan(20.0f * 3.14159265f / 180.0f), 1e-4f);
