@@ -18,10 +18,12 @@
 #include "src/minigame/06Karaoke/karaoke_menu_screens.h"
 #include "src/minigame/06Karaoke/karaoke_ranking.h"
 #include "src/msg/scenario_state.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/sixaxis_listener.h"
 #include "tests/src/minigame/06Karaoke/karaoke_fixture.h"
 #include "tests/support/drawn_quads.h"
 #include "tests/support/keyed_object_factory.h"
+#include "tests/support/ptc_test_bodies.h"
 #include "tests/support/recording_context.h"
 
 namespace {
@@ -99,26 +101,35 @@ TEST_F(KaraokeStates, SetupLeavesTheFourPropsHiddenInTheRoomAndASingerShowsTheOn
     g_ReactiveObjectFactory = nullptr;
 }
 
-TEST_F(KaraokeStates, NothingRunsWhileThePackIsMissingAndTheActionIsNotReadyWhileInSetup) {
-    // No pack on the file system: its load fails and the game never starts.
+TEST_F(KaraokeStates, APackThatCannotBeReadEndsTheVisitAndTheActionIsNotReadyBeforeSetupIsDone) {
+    // No pack on the file system: nothing of the room is set up, the failure ends the wait and the visit
+    // leaves through Exit, which fades out and then rests in Finished.
     layouts = new zelk_test::CseProjects(zelk_test::KaraokeLayouts());
     auto* action = dynamic_cast<CActionMini06Karaoke*>(CreateAction(kKaraokeActionId, nullptr));
     ASSERT_NE(action, nullptr);
-    for (int i = 0; i < 10; ++i) {
-        action->Update();
+    EXPECT_FALSE(action->IsReady());  // made in Finished, but the room is not there yet
+    action->Update();
+    EXPECT_EQ(action->game->current, eKaraokeFinished);  // the pack is still on its way: nothing runs
+    for (int i = 0; i < 3; ++i) {
         zelk_test::CseProjects::Pump();
+        action->Update();
     }
+    EXPECT_EQ(action->game->current, eKaraokeExit);
+    EXPECT_EQ(action->game->layoutMain, nullptr);  // Setup never ran
+    int frames = 0;
+    for (; frames < 400 && action->game->current != eKaraokeFinished; ++frames) action->Update();
     EXPECT_EQ(action->game->current, eKaraokeFinished);
-    EXPECT_TRUE(action->IsReady());  // above state 0: the mission does not wait for the game's own loading
     EXPECT_EQ(MiniGameKaraoke::Instance(), action->game);
     action->DestroyNow();
     EXPECT_EQ(MiniGameKaraoke::Instance(), nullptr);
     delete layouts;
     layouts = nullptr;
+    ScreenFadeReset();  // the leaving visit's fade out
 
     MountData();
     action = dynamic_cast<CActionMini06Karaoke*>(CreateAction(kKaraokeActionId, nullptr));
     ASSERT_NE(action, nullptr);
+    EXPECT_FALSE(action->IsReady());  // the pack is still loading
     bool readyInSetup = false;
     bool sawSetup = false;
     for (int i = 0; i < 50 && action->game->current != eKaraokeMainMenu; ++i) {
@@ -140,6 +151,25 @@ TEST_F(KaraokeStates, NothingRunsWhileThePackIsMissingAndTheActionIsNotReadyWhil
     EXPECT_EQ(action->GetKind(), kPauseNoOpinion);
     EXPECT_EQ(action->IsSelectMenuRequested(), 0);
     action->DestroyNow();
+}
+
+TEST_F(KaraokeStates, AVisitCutShortClearsTheEffectsItLeftAndAFinishedOneLeavesThemAlone) {
+    struct Case {
+        int32_t state;
+        uint32_t liveAfter;
+    } cases[] = {{eKaraokeSinging, 0u}, {eKaraokeMainMenu, 0u}, {eKaraokeFinished, 1u}};
+    auto* particles = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+    zelk_test::add_ptc_bodies(*particles, {7});
+    for (const Case& c : cases) {
+        ASSERT_NE(particles->Play(7), nullptr);
+        ASSERT_EQ(particles->LiveCount(), 1u);
+        auto* action = dynamic_cast<CActionMini06Karaoke*>(CreateAction(kKaraokeActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+        action->game->current = c.state;
+        action->DestroyNow();
+        EXPECT_EQ(particles->LiveCount(), c.liveAfter) << c.state;
+        particles->KillAll();
+    }
 }
 
 TEST_F(KaraokeStates, PauseHidesExactlyTheVisibleObjectsAndRestoresExactlyThose) {
