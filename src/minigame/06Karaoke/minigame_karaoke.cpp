@@ -502,6 +502,12 @@ constexpr uint32_t kPromptTextRow = 1;
 constexpr uint32_t kPromptTextFirst = 137;
 constexpr uint32_t kPromptTextSecond = 138;
 constexpr int32_t kPromptTextSize = 18;
+// Each plate is 256 x 64, placed by its centre.
+constexpr int32_t kPromptPlateUvMode = 5;
+constexpr float kPromptPlateY = 550.0f;
+constexpr uint32_t kPromptPlatePriority = 0x4000;
+constexpr float kPromptPlateWidth = 256.0f;
+constexpr float kPromptPlateHeight = 64.0f;
 
 CActionPauseRootMinigame* KaraokePauseMenu() {
     return g_pActionManager != nullptr
@@ -615,8 +621,13 @@ void CActionMini06Karaoke::DrawPrompt() {
     const float centres[2] = {490.0f, 790.0f};
     for (int32_t i = 0; i < 2; ++i) {
         const bool selected = open && promptChoice == (i == 0 ? 1 : 0);
-        DrawWipedTexture(centres[i] - 128.0f, 550.0f - 32.0f, 1.0f, 1.0f, plates->texture, selected ? pulse : kPromptDim,
-                         1.0f, 0.0f);
+        CSprite plate;
+        plate.SetTextureHandle(plates->texture);
+        plate.SetUvMode(kPromptPlateUvMode);
+        plate.SetPosition(centres[i], kPromptPlateY, kPromptPlatePriority);
+        plate.SetSize(kPromptPlateWidth, kPromptPlateHeight);
+        plate.SetColor(selected ? pulse : kPromptDim);
+        plate.DrawDirect(0);
         if (g_pFont != nullptr) {
             g_pFont->ResetDrawState();
             g_pFont->m_x = static_cast<int32_t>(centres[i]);

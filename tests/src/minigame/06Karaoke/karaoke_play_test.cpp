@@ -542,6 +542,7 @@ TEST_F(KaraokeSingingDraw, TheLanesLyricPictureFollowsTheDisplaysAspectAndSize) 
     sound.streams[0].seconds = 0.5f;
     game->SingingUpdate();
     const Brix::display_size_values saved = Brix::display_size;
+    const float savedAspect = Brix::display_aspect;
     // Row 0 of a solo song is the layout point (120, 50), drawn at 1.8 times on a 1280 x 720 display.
     struct Case {
         uint32_t width, height;
@@ -568,7 +569,8 @@ TEST_F(KaraokeSingingDraw, TheLanesLyricPictureFollowsTheDisplaysAspectAndSize) 
         EXPECT_NEAR(drawn[0].right(), expected[0].right(), 1e-3f) << c.width;
         EXPECT_NEAR(drawn[0].bottom(), expected[0].bottom(), 1e-3f) << c.width;
     }
-    Brix::record_display_size(static_cast<uint32_t>(saved.width), static_cast<uint32_t>(saved.height));
+    Brix::display_size = saved;
+    Brix::display_aspect = savedAspect;
 }
 
 TEST_F(KaraokeSingingDraw, TheArtworkCoversTheScreenUntilItsEndTime) {

@@ -8,6 +8,7 @@
 #include "engine/input/input_mouse.h"
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
+#include "port/display_info_request.h"
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_pause.h"
 #include "src/action/action_type_table.h"
@@ -307,6 +308,9 @@ TEST_F(KaraokePrompt, ConfirmingTheFirstPlateGoesToScoringAndTheSecondOrCancelOn
     // dimmed; the second plate is selected when the prompt opens.
     DrawFrame();
     menu->m_karaokePrompt = 1;
+    const Brix::display_size_values savedDisplay = Brix::display_size;
+    const float savedDisplayAspect = Brix::display_aspect;
+    Brix::record_display_size(1280, 720);  // the layout page as it is
     for (int selected : {1, 0}) {
         zelk_test::recording_context recorder;
         DrawFrame(0x40000000u);
@@ -314,7 +318,16 @@ TEST_F(KaraokePrompt, ConfirmingTheFirstPlateGoesToScoringAndTheSecondOrCancelOn
         ASSERT_EQ(quads.size(), 2u);
         EXPECT_EQ(quads[1 - selected].colour[0], 0xFF606060u) << selected;
         EXPECT_GE(quads[selected].colour[0] & 0xFF, 191u) << selected;
+        // Two 256 x 64 plates centred at (490, 550) and (790, 550), whatever the texture's own size.
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_FLOAT_EQ(quads[i].width(), 256.0f) << i;
+            EXPECT_FLOAT_EQ(quads[i].bottom() - quads[i].top(), 64.0f) << i;
+            EXPECT_FLOAT_EQ(quads[i].centreX(), i == 0 ? 490.0f : 790.0f) << i;
+            EXPECT_FLOAT_EQ(quads[i].centreY(), 550.0f) << i;
+        }
     }
+    Brix::display_size = savedDisplay;
+    Brix::display_aspect = savedDisplayAspect;
     // Outside the song the prompt is not there.
     action->game->current = eKaraokeMainMenu;
     action->game->requested = eKaraokeMainMenu;
