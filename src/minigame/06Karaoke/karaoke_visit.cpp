@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/base/heap.h"
+#include "engine/gs/texture_handle.h"
 #include "engine/system/debug_output.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
@@ -45,6 +46,7 @@ constexpr uint32_t kVisitDuetPartnerSpot = 0x1A90001;
 constexpr int32_t kVisitFirstVisitSlot = 602;
 constexpr int32_t kVisitLoadHoldFrames = 120;
 constexpr uint32_t kVisitArtworkPriority = 0x3000;
+constexpr int32_t kVisitAddressClamp = 0;
 constexpr int32_t kVisitAmbienceFade = 60;
 constexpr int32_t kVisitScoringFrames = 30;
 constexpr uint32_t kVisitLeaveSpot = 0x1630009;
@@ -310,6 +312,9 @@ void MiniGameKaraoke::SongLoadUpdate() {
         return;
     }
     if (++songLoadFrames <= kVisitLoadHoldFrames) return;
+    // The artwork covers the whole screen: its edges must not wrap round.
+    if (artwork != nullptr && artwork->texture != -1)
+        vqd::gs_set_texture_address(artwork->texture, kVisitAddressClamp, kVisitAddressClamp, -1);
     delete chartLoader;
     chartLoader = nullptr;
     requested = eKaraokeSinging;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/gs/texture_handle.h"
 #include "src/action/screen_fade.h"
 #include "src/cse/layout.h"
 #include "src/file/file_archive.h"
@@ -468,6 +469,9 @@ TEST_F(KaraokeVisit, SongLoadMakesTheSongsFilesAndAFileThatCannotBeReadEndsTheVi
         if (c.requested == eKaraokeSinging) {
             EXPECT_EQ(game->lineCount, 1u);
             EXPECT_GT(frames, 120);  // every file in, then the two-second hold
+            // The artwork that covers the screen as the song starts is clamped at its edges (address mode 3).
+            ASSERT_GE(game->artwork->texture, 0);
+            EXPECT_EQ((vqd::gs_texture_sampler_word(game->artwork->texture) >> 3) & 0x3F, 3u | 3u << 3);
             EXPECT_EQ(game->chartLoader, nullptr);
         }
         MiniGameKaraoke::DeleteInstance(&game);
