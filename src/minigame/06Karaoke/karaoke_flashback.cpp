@@ -12,6 +12,7 @@
 #include "src/minigame/06Karaoke/karaoke_menu_screens.h"
 #include "src/minigame/06Karaoke/karaoke_songs.h"
 #include "src/minigame/06Karaoke/karaoke_sound.h"
+#include "src/minigame/06Karaoke/minigame_karaoke.h"
 #include "src/render_target/render_target.h"
 #include "src/sixaxis_listener.h"
 
@@ -276,7 +277,7 @@ void KaraokeCSEFlashBack::Draw() {
     if (state == 1 && g_pFont != nullptr) {
         for (int32_t i = 0; i < kKaraokeFlashbackRows && top + i < count; ++i) {
             char name[128];
-            KaraokeContextDisplayName(entries[top + i][0], name, sizeof(name));
+            MiniGameKaraoke::SingerDisplayName(entries[top + i][0], name, sizeof(name));
             FlashPrint(objects[kFlashTexts], 0x230001u + static_cast<uint32_t>(i), name);
             FlashPrint(objects[kFlashTexts], 0x230101u + static_cast<uint32_t>(i), KaraokeSongTitle(entries[top + i][1]));
         }

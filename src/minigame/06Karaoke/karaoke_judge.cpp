@@ -332,7 +332,7 @@ void KaraokeCSEResult::Draw(int32_t recordContext) {
     ResultPrint(values, 0x450106, text);
     ResultPrint(values, 0x450107, rank >= 0 && rank < 5 ? KaraokeRankTitleTexts[rank] : nullptr);
     char name[128];
-    KaraokeContextDisplayName(recordContext, name, sizeof(name));
+    MiniGameKaraoke::SingerDisplayName(recordContext, name, sizeof(name));
     ResultPrint(objects[kResultPlate], 0x480007, name);
     ResultPrint(objects[kResultHelp], 0x470001, "<Action:Button_Cross,UI>");
 }

@@ -15,6 +15,7 @@
 #include "src/minigame/06Karaoke/karaoke_results.h"
 #include "src/minigame/06Karaoke/karaoke_songs.h"
 #include "src/minigame/06Karaoke/karaoke_sound.h"
+#include "src/minigame/06Karaoke/minigame_karaoke.h"
 #include "src/save_data/game_records.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
@@ -226,7 +227,7 @@ void KaraokeCSEWindow::Draw() {
     PauseHold(objects, kObjects);
     if (!FontReady()) return;
     char name[128];
-    KaraokeContextDisplayName(context, name, sizeof(name));
+    MiniGameKaraoke::SingerDisplayName(context, name, sizeof(name));
     PrintAt(objects[8], kWindowNameNode, name);
     if (objects[8] != nullptr && objects[8]->IsPlaying() && !objects[8]->IsHidden())
         PrintAt(objects[8], kWindowHelpNode, "<Action:Button_Cross,UI>");

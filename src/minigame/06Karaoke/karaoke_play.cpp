@@ -1,5 +1,6 @@
 // Song play: the song clock from the backing stream, the cursor along the current line, judging of presses
 // against the notes, and how grades move the score, the gauge and the singers.
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -7,6 +8,8 @@
 #include "engine/gs/render_context.h"
 #include "engine/gs/target_packets.h"
 #include "engine/gs/texture_handle.h"
+#include "port/display_info_request.h"
+#include "port/graphics_settings.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
 #include "src/file/file_texture.h"
@@ -38,6 +41,33 @@ constexpr int32_t kFilterLinear = 1;
 constexpr uint32_t kClearColour = 1;
 
 uint32_t ButtonBit(int32_t button) { return button >= 0 && button < 4 ? 1u << button : 0u; }
+
+constexpr float kLyricScale = 1.8f;
+
+// Where the lanes' lyric picture of a layout point lands on the display, and its scales: the point goes
+// through the page's aspect mapping and grows with the display width; on a display narrower than 1280 the
+// picture keeps its layout size where the page is letterboxed or pillarboxed.
+struct LyricPlacement {
+    float x, y, scaleX, scaleY;
+};
+LyricPlacement PlaceLyricPicture(float x1, float y1) {
+    Brix::graphics_settings* settings = Brix::get_graphics_settings();
+    const float q = settings->get_output_aspect(false) / Brix::get_render_aspect();
+    const float b = std::min(q, 1.0f);
+    const float r = std::max(q, 1.0f);
+    const float a = std::max(static_cast<float>(Brix::display_size.width), 800.0f) / 1280.0f * b;
+    settings->adjust_point_for_aspect(&x1, &y1);
+    LyricPlacement p{x1 * a / b, y1 * a * r, kLyricScale * a, kLyricScale * a};
+    if (a < 1.0f) {
+        if (b < 1.0f) p.y /= a;
+        if (r > 1.0f) {
+            p.x /= a;
+            p.scaleX = kLyricScale;
+            if (1.0f / r > 0.65f) p.y = p.y / a / r;
+        }
+    }
+    return p;
+}
 
 struct PlayCategory {
     PlayCategory() { vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0); }
@@ -557,8 +587,10 @@ void MiniGameKaraoke::SingingUpdate() {
         if (singers[1] != nullptr) singers[1]->SetMotionTime(f * q);
     }
     // 9. End of song.
-    if (!started) spotState = 0;
-    if (spotState == 0 && ((!started && page > 0) || failureCounter > kKaraokeFailEndFrame)) {
+    // The song waits for a spot performance's fade to finish: the results never open over a white screen.
+    const bool faderIdle = fader == nullptr || fader->state == 0;
+    if (faderIdle && !started) spotState = 0;
+    if (spotState == 0 && faderIdle && ((!started && page > 0) || failureCounter > kKaraokeFailEndFrame)) {
         if (timingBar != nullptr) timingBar->HideFollowers();
         if (songIndex == kKaraokeDuetSong) DuetVoices(false);
         requested = eKaraokeScoring;
@@ -620,7 +652,8 @@ void MiniGameKaraoke::SingingDraw() {
                 static constexpr uint32_t kByPart[3] = {0xFF8080FFu, 0xFFFF8080u, 0xFF40FF40u};
                 if (first->part >= 0 && first->part <= 2) colour = kByPart[first->part];
             }
-            DrawWipedTexture(x, kKaraokeRowOffset[line->row], 1.8f, 1.8f, line->picture->texture, colour, wipe, 0.0f);
+            const LyricPlacement at = PlaceLyricPicture(x, kKaraokeRowOffset[line->row]);
+            DrawWipedTexture(at.x, at.y, at.scaleX, at.scaleY, line->picture->texture, colour, wipe, 0.0f);
         }
     }
     // The artwork stays over the screen for the first moments of the song.

@@ -12,6 +12,7 @@
 #include "src/minigame/06Karaoke/karaoke_menu_screens.h"
 #include "src/minigame/06Karaoke/karaoke_songs.h"
 #include "src/minigame/06Karaoke/karaoke_sound.h"
+#include "src/minigame/06Karaoke/minigame_karaoke.h"
 #include "src/sixaxis_listener.h"
 
 namespace mng_karaoke {
@@ -280,7 +281,7 @@ void KaraokeCSERanking::Draw() {
         if (e.context < 0 || e.context >= kKaraokeContextCount || e.song < 0 || e.song >= kKaraokeSongCount) continue;
         const bool perfect = e.score >= 1000;
         char text[128];
-        KaraokeContextDisplayName(e.context, text, sizeof(text));
+        MiniGameKaraoke::SingerDisplayName(e.context, text, sizeof(text));
         BoardPrint(objects[kTexts], 0x320001u + static_cast<uint32_t>(i), text, perfect);
         BoardPrint(objects[kTexts], 0x320101u + static_cast<uint32_t>(i), KaraokeSongTitle(e.song), perfect);
         std::snprintf(text, sizeof(text), "%d", e.score);

@@ -208,7 +208,7 @@ void MiniGameKaraoke::FlashBackPlayEnter() {
     char path[kKaraokePathChars];
     if (spotVocal != -1) KaraokeSound().StopStream(spotVocal, 0);
     spotVocal = -1;
-    if (KaraokeSpotVocalPath(KaraokePerformanceIndex(flashbackContext, flashbackSong), path, sizeof(path)))
+    if (KaraokeSpotVocalPath(PerformanceIndex(flashbackContext, flashbackSong), path, sizeof(path)))
         spotVocal = KaraokeSound().PrepareStream(path);
     stateStep = 0;
     songTime = 0.0f;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/base/heap.h"
+#include "engine/gs/texture_handle.h"
 #include "engine/system/debug_output.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
@@ -45,6 +46,7 @@ constexpr uint32_t kVisitDuetPartnerSpot = 0x1A90001;
 constexpr int32_t kVisitFirstVisitSlot = 602;
 constexpr int32_t kVisitLoadHoldFrames = 120;
 constexpr uint32_t kVisitArtworkPriority = 0x3000;
+constexpr int32_t kVisitAddressClamp = 0;
 constexpr int32_t kVisitAmbienceFade = 60;
 constexpr int32_t kVisitScoringFrames = 30;
 constexpr uint32_t kVisitLeaveSpot = 0x1630009;
@@ -76,6 +78,12 @@ struct VisitCategory {
 
 // A loader is done once its request has completed, whether it delivered or failed.
 bool LoaderDone(const CFileBase* loader) { return loader == nullptr || loader->loaded; }
+// A loader whose request completed without delivering.
+bool LoadFailed(const CFileBase* loader) { return loader != nullptr && loader->loaded && loader->result != 1; }
+// A picture also fails when its data arrived but made no texture.
+bool LoadFailed(const CFileTexture* picture) {
+    return LoadFailed(static_cast<const CFileBase*>(picture)) || (picture != nullptr && picture->loaded && picture->texture == -1);
+}
 
 HACT::ResourceManager* HActResources() {
     CActionHActManager* hact = GetHActManager();
@@ -275,21 +283,38 @@ void MiniGameKaraoke::SongLoadEnter() {
     earlyCuePlayed = false;
 }
 
-// Waits for the chart, the artwork, the song's cue sheet, the lyric pictures and the backing stream. A chart or picture that fails
-// to load does not hold the song back: the song runs with what did load (a failed chart has no lines). A
-// backing stream that cannot be prepared leaves the song without a clock, so the visit ends instead.
+// Waits for the chart, the artwork, the song's cue sheet, the lyric pictures and the backing stream. A chart,
+// artwork or lyric picture whose load fails, or a backing stream that cannot be prepared, would leave the
+// game waiting for ever or singing without its song: the failure is reported and the visit ends instead. (A
+// chart that loads but holds no valid lines still plays, without notes.)
 void MiniGameKaraoke::SongLoadUpdate() {
     if (!LoaderDone(chartLoader) || !LoaderDone(artwork)) return;
+    const char* failed = LoadFailed(chartLoader) ? "chart" : (LoadFailed(artwork) ? "artwork" : nullptr);
+    if (failed != nullptr) {
+        vqd::debug_print("karaoke: the song's %s %s could not be read\n", failed,
+                         failed[0] == 'c' ? chartLoader->path : artwork->path);
+        requested = eKaraokeExit;
+        return;
+    }
     if (!SpotArchiveSettled(KaraokeSpotArchive(static_cast<int32_t>(context), static_cast<int32_t>(songIndex)))) return;
     if (songCueSheet != 0 && !KaraokeSound().IsSheetLoaded(songCueSheet)) return;
-    for (uint64_t i = 0; i < lineCount; ++i)
+    for (uint64_t i = 0; i < lineCount; ++i) {
         if (!LoaderDone(lines[i]->picture)) return;
+        if (LoadFailed(lines[i]->picture)) {
+            vqd::debug_print("karaoke: the lyric picture %s could not be read\n", lines[i]->picture->path);
+            requested = eKaraokeExit;
+            return;
+        }
+    }
     if (!KaraokeSound().IsStreamValid(backingStream)) {
         vqd::debug_print("karaoke: the song's backing stream could not be prepared\n");
         requested = eKaraokeExit;
         return;
     }
     if (++songLoadFrames <= kVisitLoadHoldFrames) return;
+    // The artwork covers the whole screen: its edges must not wrap round.
+    if (artwork != nullptr && artwork->texture != -1)
+        vqd::gs_set_texture_address(artwork->texture, kVisitAddressClamp, kVisitAddressClamp, -1);
     delete chartLoader;
     chartLoader = nullptr;
     requested = eKaraokeSinging;

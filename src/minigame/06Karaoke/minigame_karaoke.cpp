@@ -14,6 +14,7 @@
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
+#include "src/action/effect_action_reset.h"
 #include "src/cse/font.h"
 #include "src/entity/entity_registry.h"
 #include "src/cse/layout.h"
@@ -175,6 +176,8 @@ MiniGameKaraoke::MiniGameKaraoke() {
 MiniGameKaraoke::~MiniGameKaraoke() {
     if (CActionHActManager* hact = GetHActManager()) hact->m_wholeFrame = 0;
     if (g_pFont != nullptr) g_pFont->UpdateFaceVariant(-1);
+    // A visit cut short (not resting in Finished) leaves the effects of its song behind: clear them.
+    if (current != eKaraokeFinished) ResetEffectActions(0, 0);
     if (cueVoice != -1) KaraokeSound().StopCue(cueVoice);
     if (CActionStage* stage = Stage()) stage->ShowAllMeshParts();
     if (listener != nullptr) {
@@ -281,7 +284,15 @@ bool MiniGameKaraoke::IsMenuLayerOpen() {
 
 
 void MiniGameKaraoke::FrameUpdate() {
-    if (packLoader != nullptr && !(packLoader->loaded && packLoader->result == 1)) return;
+    if (packLoader != nullptr && !(packLoader->loaded && packLoader->result == 1)) {
+        if (!packLoader->loaded) return;
+        // A pack that cannot be read never delivers the room: say so once and leave the visit.
+        if (!packFailed) {
+            vqd::debug_print("karaoke: the pack %s could not be read\n", packLoader->path);
+            packFailed = true;
+            requested = eKaraokeExit;
+        }
+    }
     if (g_pFont != nullptr && g_pFont->IsPageSetLoaded(0) == 0) return;
     if (IsMenuLayerOpen()) return;
     if (requested != current) {
@@ -296,6 +307,7 @@ void MiniGameKaraoke::FrameUpdate() {
         if (requested >= 0 && requested < eKaraokeStateCount && kKaraokeStates[requested].enter != nullptr)
             (this->*kKaraokeStates[requested].enter)();
         current = requested;
+        if (current != eKaraokeSetup) pastSetup = true;
     }
     if (current >= 0 && current < eKaraokeStateCount && kKaraokeStates[current].update != nullptr)
         (this->*kKaraokeStates[current].update)();
@@ -490,6 +502,12 @@ constexpr uint32_t kPromptTextRow = 1;
 constexpr uint32_t kPromptTextFirst = 137;
 constexpr uint32_t kPromptTextSecond = 138;
 constexpr int32_t kPromptTextSize = 18;
+// Each plate is 256 x 64, placed by its centre.
+constexpr int32_t kPromptPlateUvMode = 5;
+constexpr float kPromptPlateY = 550.0f;
+constexpr uint32_t kPromptPlatePriority = 0x4000;
+constexpr float kPromptPlateWidth = 256.0f;
+constexpr float kPromptPlateHeight = 64.0f;
 
 CActionPauseRootMinigame* KaraokePauseMenu() {
     return g_pActionManager != nullptr
@@ -548,8 +566,9 @@ void CActionMini06Karaoke::CreateDrawNode() {
     prompt->order = 5;
 }
 
-// Above 0: the game has not yet entered Setup (it still rests in Finished, where it was made) or has left it.
-bool CActionMini06Karaoke::IsReady() { return game != nullptr && game->current > 0; }
+// Ready once the game has left Setup: the state it was made in (Finished) is above 0 too, but the room is not
+// there yet while the pack loads.
+bool CActionMini06Karaoke::IsReady() { return game != nullptr && game->pastSetup && game->current > 0; }
 
 int32_t CActionMini06Karaoke::IsSelectMenuRequested() {
     return game != nullptr && game->current == mng_karaoke::eKaraokeMainMenu ? 1 : 0;
@@ -602,8 +621,13 @@ void CActionMini06Karaoke::DrawPrompt() {
     const float centres[2] = {490.0f, 790.0f};
     for (int32_t i = 0; i < 2; ++i) {
         const bool selected = open && promptChoice == (i == 0 ? 1 : 0);
-        DrawWipedTexture(centres[i] - 128.0f, 550.0f - 32.0f, 1.0f, 1.0f, plates->texture, selected ? pulse : kPromptDim,
-                         1.0f, 0.0f);
+        CSprite plate;
+        plate.SetTextureHandle(plates->texture);
+        plate.SetUvMode(kPromptPlateUvMode);
+        plate.SetPosition(centres[i], kPromptPlateY, kPromptPlatePriority);
+        plate.SetSize(kPromptPlateWidth, kPromptPlateHeight);
+        plate.SetColor(selected ? pulse : kPromptDim);
+        plate.DrawDirect(0);
         if (g_pFont != nullptr) {
             g_pFont->ResetDrawState();
             g_pFont->m_x = static_cast<int32_t>(centres[i]);

@@ -122,6 +122,10 @@ public:
     static void SetHide2D(int32_t value);
     static bool IsHide2D();
     int32_t ScoreTier() const;
+    // The performance index 0-22 of (context, song), 23 for none.
+    static int32_t PerformanceIndex(int32_t context, int32_t song) { return KaraokePerformanceIndex(context, song); }
+    // The display name of a singer of the name table (by context; the raised hostesses by the player's names).
+    static void SingerDisplayName(int32_t index, char* out, size_t size) { KaraokeContextDisplayName(index, out, size); }
     uint32_t ContextForRecord(int32_t flag) const;
 
     // ---- chart
@@ -257,6 +261,10 @@ public:
     int32_t returnState = eKaraokeFinished;
     int32_t stateStep = 0;
     int32_t fontMode = -1;
+    // The state machine has gone on from Setup (or from where it was made straight to Exit).
+    bool pastSetup = false;
+    // The karaoke pack's load ended in failure; the visit is leaving.
+    bool packFailed = false;
 
     // ---- visit
     uint32_t context = 0;

@@ -9,6 +9,7 @@
 #include "src/map/action_map_manager.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_manager.h"
+#include "src/minigame/06Karaoke/minigame_karaoke.h"
 #include "src/motion/motion_manager.h"
 #include "src/msg/ccc.h"
 #include "src/mission/mission_adventure.h"
@@ -97,6 +98,10 @@ TEST_F(MinigameGame, OnlyTheGamesThatFadeInThemselvesSkipTheMissionsFadeIn) {
         // and the motion manager's frame answers the archive requests (no pack arrives here, so they end).
         if (auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId)))
             stage->stageStateFlags |= CActionStage::kStageLoaded;
+        // The karaoke room waits for its pack and font pages, which nothing loads here: it is made ready as its
+        // set-up would leave it.
+        if (auto* karaoke = dynamic_cast<CActionMini06Karaoke*>(GetActionById(game->GetActionId())))
+            karaoke->game->pastSetup = true;
         for (int32_t i = 0; i < 400 && game->m_requestedPhase != 14; ++i) {
             if (MotionManager* motions = MotionManager::Get()) motions->StepArchiveQueue();
             game->Update();

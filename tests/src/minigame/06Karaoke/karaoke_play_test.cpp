@@ -10,7 +10,9 @@
 #include "engine/gs/render_context.h"
 #include "engine/gs/target_packets.h"
 #include "src/cse/sprite.h"
+#include "port/display_info_request.h"
 #include "src/file/file_texture.h"
+#include "src/minigame/06Karaoke/karaoke_flashback.h"
 #include "tests/support/drawn_quads.h"
 #include "tests/support/recording_context.h"
 
@@ -241,6 +243,41 @@ TEST_F(KaraokePlay, NoNoteWeightGivesScoreScaleZero) {
         EXPECT_FALSE(std::isnan(game->score)) << c.what;
         EXPECT_EQ(report.problems != 0, c.spec.unitTicks == 0) << c.what;
     }
+}
+
+TEST_F(KaraokePlay, TheSongEndsOnlyOnceTheSpotFadeHasGivenTheScreenBack) {
+    KaraokeChartSpec spec = OneLine({{0, 0.5f, 0.0f, 1}});
+    KaraokeLineSpec second;
+    second.page = 1;
+    second.timings = {{24, 1000, 2000}};
+    second.showMs = 1000;
+    second.endMs = 2000;
+    spec.lines.push_back(second);
+    LoadChart(spec);
+    game->backingStream = sound.PrepareStream("data/sound/stream/karaoke/song.adx");
+    game->current = game->requested = eKaraokeSinging;
+    game->SingingEnter();
+    sound.streams[0].seconds = 1.5f;
+    game->SingingUpdate();
+    ASSERT_EQ(game->page, 1);
+    // The stream ends while a spot performance fades back from white.
+    game->spotState = 4;
+    ASSERT_NE(game->fader, nullptr);
+    game->fader->current = 0xFFFFFFFFu;
+    game->fader->Start(2, 0);
+    sound.StopStream(game->backingStream, 0);
+    delete game->packLoader;  // the frame step runs the song (no pack in this test)
+    game->packLoader = nullptr;
+    int frames = 0;
+    for (; frames < 60 && game->requested == eKaraokeSinging; ++frames) {
+        const int32_t faderBefore = game->fader->state;
+        Frame();
+        if (game->requested == eKaraokeSinging) EXPECT_NE(faderBefore, 0) << frames;
+    }
+    EXPECT_EQ(game->requested, eKaraokeScoring);
+    EXPECT_EQ(game->fader->state, 0);
+    EXPECT_EQ(game->spotState, 0);
+    EXPECT_GE(frames, 29);  // the 30-frame fade runs out first
 }
 
 // The karaoke room on a stage: the game holds the stage's event textures back while it runs, hands the lyrics
@@ -487,6 +524,53 @@ TEST_F(KaraokeSingingDraw, TheSungRowCarriesTheBarAndTheOthersTheirBacksAndPictu
     game->gauge = 0;
     game->SingingDraw();
     EXPECT_TRUE(zelk_test::immediate_quads(recorder).empty());
+}
+
+TEST_F(KaraokeSingingDraw, TheLanesLyricPictureFollowsTheDisplaysAspectAndSize) {
+    KaraokeChartSpec spec;
+    KaraokeLineSpec sung;
+    sung.notes = {{0, 0.8f, 0.0f, 1, 1}};
+    sung.timings = {{24, 0, 1000}};
+    sung.picture = "lyric_0";
+    spec.lines = {sung};
+    LoadChart(spec);
+    zelk_test::CseProjects::Pump();
+    ASSERT_NE(game->lines[0]->picture, nullptr);
+    game->lines[0]->picture->texture = 7;
+    game->backingStream = sound.PrepareStream("song.adx");
+    game->SingingEnter();
+    sound.streams[0].seconds = 0.5f;
+    game->SingingUpdate();
+    const Brix::display_size_values saved = Brix::display_size;
+    const float savedAspect = Brix::display_aspect;
+    // Row 0 of a solo song is the layout point (120, 50), drawn at 1.8 times on a 1280 x 720 display.
+    struct Case {
+        uint32_t width, height;
+        float x, y, scaleX, scaleY;
+    } cases[] = {
+        {1280, 720, 120.0f, 50.0f, 1.8f, 1.8f},
+        {1920, 1080, 180.0f, 75.0f, 2.7f, 2.7f},
+        {800, 600, 120.0f, 127.5f, 1.8f, 1.125f},       // letterboxed: the page is squeezed upright
+        {2560, 1080, 500.0f, 75.0f, 2.7f, 2.7f},        // pillarboxed
+        {1200, 600, 166.66667f, 50.0f, 1.5f, 1.5f},     // pillarboxed and small
+    };
+    for (const Case& c : cases) {
+        Brix::record_display_size(c.width, c.height);
+        zelk_test::recording_context recorder;
+        game->SingingDraw();
+        const std::vector<zelk_test::DrawnQuad> drawn = zelk_test::immediate_quads(recorder);
+        recorder.clear();
+        DrawWipedTexture(c.x, c.y, c.scaleX, c.scaleY, 7, 0xFFFF8080u, game->cursor, 0.0f);
+        const std::vector<zelk_test::DrawnQuad> expected = zelk_test::immediate_quads(recorder);
+        ASSERT_EQ(drawn.size(), 1u) << c.width;
+        ASSERT_EQ(expected.size(), 1u);
+        EXPECT_NEAR(drawn[0].left(), expected[0].left(), 1e-3f) << c.width;
+        EXPECT_NEAR(drawn[0].top(), expected[0].top(), 1e-3f) << c.width;
+        EXPECT_NEAR(drawn[0].right(), expected[0].right(), 1e-3f) << c.width;
+        EXPECT_NEAR(drawn[0].bottom(), expected[0].bottom(), 1e-3f) << c.width;
+    }
+    Brix::display_size = saved;
+    Brix::display_aspect = savedAspect;
 }
 
 TEST_F(KaraokeSingingDraw, TheArtworkCoversTheScreenUntilItsEndTime) {

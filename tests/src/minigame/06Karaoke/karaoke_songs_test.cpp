@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "engine/gs/texture_handle.h"
 #include "src/action/screen_fade.h"
 #include "src/cse/layout.h"
 #include "src/file/file_archive.h"
@@ -20,6 +22,8 @@
 #include "tests/src/minigame/06Karaoke/karaoke_fixture.h"
 #include "tests/support/bare_conversation.h"
 #include "tests/support/karaoke_record_writer.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/layout_tex_writer.h"
 
 namespace {
 
@@ -368,8 +372,12 @@ TEST_F(KaraokeVisit, TheRoomHoldsItsSheetsAndAmbienceAndWaitsForTheAwaitedSheetB
 }
 
 TEST_F(KaraokeVisit, ASongWaitsForItsSheetAndLetsItGoWhenTheSongEnds) {
-    MountData();
+    const std::vector<uint8_t> chart = zelk_test::write_karaoke_chart(zelk_test::KaraokeChartSpec{});
+    MountData({{"karaoke_tamsel.bin", std::string(chart.begin(), chart.end()), 0, -1},
+               {"artwork_back_tamsel.dds", zelk_test::small_dds(1), 0, -1}});
+    zelk_test::ScopedGraphics graphics(false);  // the artwork becomes a texture
     MakeGame();
+    zelk_test::CseProjects::Pump();  // the pack is mounted
     game->layoutMain = new CCSEObjAll("pjs_mg_karaoke", 0);
     ASSERT_TRUE(zelk_test::CseProjects::Build(*game->layoutMain, 0));
     game->context = 0;
@@ -410,33 +418,70 @@ TEST_F(KaraokeVisit, TheFirstFreeVisitHasOnlyThePlayerAndPassesTheIntroduction) 
     EXPECT_EQ(game->singers[0]->m_locator, 0x1630034u);
 }
 
-TEST_F(KaraokeVisit, SongLoadMakesTheSongsFilesAndAFailedChartDoesNotHoldTheSongBack) {
-    MountData();
-    MakeGame();
-    game->layoutMain = new CCSEObjAll("pjs_mg_karaoke", 0);
-    ASSERT_TRUE(zelk_test::CseProjects::Build(*game->layoutMain, 0));
-    game->context = 8;
-    game->songIndex = 3;
-    game->difficulty = 1;
-    game->SongLoadEnter();
-    ASSERT_NE(game->chartLoader, nullptr);
-    EXPECT_STREQ(game->chartLoader->path, "data/minigame/karaoke/karaoke_ballade.bin");
-    ASSERT_NE(game->artwork, nullptr);
-    ASSERT_EQ(sound.streams.size(), 2u);
-    EXPECT_EQ(sound.streams.back().path, "data/sound/stream/karaoke/ballade_kara.adx");  // the backing last
-    EXPECT_EQ(game->backingStream, 2);
-    EXPECT_NE(game->marker, nullptr);
-    // Neither file exists: both loads fail, and the song still starts once the hold is over.
-    zelk_test::CseProjects::Pump();
-    ASSERT_TRUE(game->chartLoader->loaded);
-    int frames = 0;
-    while (game->requested != eKaraokeSinging && frames < 200) {
-        game->SongLoadUpdate();
-        ++frames;
+TEST_F(KaraokeVisit, SongLoadMakesTheSongsFilesAndAFileThatCannotBeReadEndsTheVisit) {
+    // Context 8, song 3: its chart, its artwork and (in the chart) one lyric picture, each present or not.
+    struct Case {
+        const char* what;
+        bool chart, artwork, picture;
+        int32_t requested;
+    } cases[] = {
+        {"every file", true, true, true, eKaraokeSinging},
+        {"no chart", false, true, true, eKaraokeExit},
+        {"no artwork", true, false, true, eKaraokeExit},
+        {"no lyric picture", true, true, false, eKaraokeExit},
+    };
+    for (const Case& c : cases) {
+        zelk_test::KaraokeChartSpec spec;
+        zelk_test::KaraokeLineSpec line;
+        line.notes = {{0, 0.5f, 0.0f, 0, 0}};
+        line.timings = {{24, 0, 1000}};
+        line.picture = "lyric_0.dds";
+        spec.lines = {line};
+        const std::vector<uint8_t> chart = zelk_test::write_karaoke_chart(spec);
+        std::vector<zelk_test::ParMember> files;
+        if (c.chart) files.push_back({"karaoke_ballade.bin", std::string(chart.begin(), chart.end()), 0, -1});
+        if (c.artwork) files.push_back({"artwork_back_ballade.dds", zelk_test::small_dds(1), 0, -1});
+        if (c.picture) files.push_back({"lyric_0.dds", zelk_test::small_dds(2), 0, -1});
+        MountData(files);
+        auto graphics = std::make_unique<zelk_test::ScopedGraphics>(false);  // the pictures become textures
+        MakeGame();
+        zelk_test::CseProjects::Pump();  // the pack is mounted
+        game->layoutMain = new CCSEObjAll("pjs_mg_karaoke", 0);
+        ASSERT_TRUE(zelk_test::CseProjects::Build(*game->layoutMain, 0));
+        game->context = 8;
+        game->songIndex = 3;
+        game->difficulty = 1;
+        game->SongLoadEnter();
+        ASSERT_NE(game->chartLoader, nullptr);
+        EXPECT_STREQ(game->chartLoader->path, "data/minigame/karaoke/karaoke_ballade.bin");
+        ASSERT_NE(game->artwork, nullptr);
+        ASSERT_EQ(sound.streams.size(), 2u);
+        EXPECT_EQ(sound.streams.back().path, "data/sound/stream/karaoke/ballade_kara.adx");  // the backing last
+        EXPECT_EQ(game->backingStream, 2);
+        EXPECT_NE(game->marker, nullptr);
+        game->requested = eKaraokeSongLoad;
+        int frames = 0;
+        for (; game->requested == eKaraokeSongLoad && frames < 200; ++frames) {
+            zelk_test::CseProjects::Pump();
+            game->SongLoadUpdate();
+        }
+        EXPECT_EQ(game->requested, c.requested) << c.what;
+        if (c.requested == eKaraokeSinging) {
+            EXPECT_EQ(game->lineCount, 1u);
+            EXPECT_GT(frames, 120);  // every file in, then the two-second hold
+            // The artwork that covers the screen as the song starts is clamped at its edges (address mode 3).
+            ASSERT_GE(game->artwork->texture, 0);
+            EXPECT_EQ((vqd::gs_texture_sampler_word(game->artwork->texture) >> 3) & 0x3F, 3u | 3u << 3);
+            EXPECT_EQ(game->chartLoader, nullptr);
+        }
+        MiniGameKaraoke::DeleteInstance(&game);
+        graphics.reset();
+        sound.streams.clear();
+        vqd::archive_unmount(packMount);
+        packMount = 0;
+        delete layouts;
+        layouts = nullptr;
     }
-    EXPECT_EQ(game->requested, eKaraokeSinging);
-    EXPECT_EQ(frames, 121);
-    EXPECT_EQ(game->chartLoader, nullptr);
 }
 
 TEST_F(KaraokeVisit, ASongWithoutABackingStreamEndsTheVisitInsteadOfWaiting) {

@@ -8,6 +8,7 @@
 #include "engine/input/input_mouse.h"
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
+#include "port/display_info_request.h"
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_pause.h"
 #include "src/action/action_type_table.h"
@@ -18,10 +19,12 @@
 #include "src/minigame/06Karaoke/karaoke_menu_screens.h"
 #include "src/minigame/06Karaoke/karaoke_ranking.h"
 #include "src/msg/scenario_state.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/sixaxis_listener.h"
 #include "tests/src/minigame/06Karaoke/karaoke_fixture.h"
 #include "tests/support/drawn_quads.h"
 #include "tests/support/keyed_object_factory.h"
+#include "tests/support/ptc_test_bodies.h"
 #include "tests/support/recording_context.h"
 
 namespace {
@@ -99,26 +102,35 @@ TEST_F(KaraokeStates, SetupLeavesTheFourPropsHiddenInTheRoomAndASingerShowsTheOn
     g_ReactiveObjectFactory = nullptr;
 }
 
-TEST_F(KaraokeStates, NothingRunsWhileThePackIsMissingAndTheActionIsNotReadyWhileInSetup) {
-    // No pack on the file system: its load fails and the game never starts.
+TEST_F(KaraokeStates, APackThatCannotBeReadEndsTheVisitAndTheActionIsNotReadyBeforeSetupIsDone) {
+    // No pack on the file system: nothing of the room is set up, the failure ends the wait and the visit
+    // leaves through Exit, which fades out and then rests in Finished.
     layouts = new zelk_test::CseProjects(zelk_test::KaraokeLayouts());
     auto* action = dynamic_cast<CActionMini06Karaoke*>(CreateAction(kKaraokeActionId, nullptr));
     ASSERT_NE(action, nullptr);
-    for (int i = 0; i < 10; ++i) {
-        action->Update();
+    EXPECT_FALSE(action->IsReady());  // made in Finished, but the room is not there yet
+    action->Update();
+    EXPECT_EQ(action->game->current, eKaraokeFinished);  // the pack is still on its way: nothing runs
+    for (int i = 0; i < 3; ++i) {
         zelk_test::CseProjects::Pump();
+        action->Update();
     }
+    EXPECT_EQ(action->game->current, eKaraokeExit);
+    EXPECT_EQ(action->game->layoutMain, nullptr);  // Setup never ran
+    int frames = 0;
+    for (; frames < 400 && action->game->current != eKaraokeFinished; ++frames) action->Update();
     EXPECT_EQ(action->game->current, eKaraokeFinished);
-    EXPECT_TRUE(action->IsReady());  // above state 0: the mission does not wait for the game's own loading
     EXPECT_EQ(MiniGameKaraoke::Instance(), action->game);
     action->DestroyNow();
     EXPECT_EQ(MiniGameKaraoke::Instance(), nullptr);
     delete layouts;
     layouts = nullptr;
+    ScreenFadeReset();  // the leaving visit's fade out
 
     MountData();
     action = dynamic_cast<CActionMini06Karaoke*>(CreateAction(kKaraokeActionId, nullptr));
     ASSERT_NE(action, nullptr);
+    EXPECT_FALSE(action->IsReady());  // the pack is still loading
     bool readyInSetup = false;
     bool sawSetup = false;
     for (int i = 0; i < 50 && action->game->current != eKaraokeMainMenu; ++i) {
@@ -140,6 +152,25 @@ TEST_F(KaraokeStates, NothingRunsWhileThePackIsMissingAndTheActionIsNotReadyWhil
     EXPECT_EQ(action->GetKind(), kPauseNoOpinion);
     EXPECT_EQ(action->IsSelectMenuRequested(), 0);
     action->DestroyNow();
+}
+
+TEST_F(KaraokeStates, AVisitCutShortClearsTheEffectsItLeftAndAFinishedOneLeavesThemAlone) {
+    struct Case {
+        int32_t state;
+        uint32_t liveAfter;
+    } cases[] = {{eKaraokeSinging, 0u}, {eKaraokeMainMenu, 0u}, {eKaraokeFinished, 1u}};
+    auto* particles = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+    zelk_test::add_ptc_bodies(*particles, {7});
+    for (const Case& c : cases) {
+        ASSERT_NE(particles->Play(7), nullptr);
+        ASSERT_EQ(particles->LiveCount(), 1u);
+        auto* action = dynamic_cast<CActionMini06Karaoke*>(CreateAction(kKaraokeActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+        action->game->current = c.state;
+        action->DestroyNow();
+        EXPECT_EQ(particles->LiveCount(), c.liveAfter) << c.state;
+        particles->KillAll();
+    }
 }
 
 TEST_F(KaraokeStates, PauseHidesExactlyTheVisibleObjectsAndRestoresExactlyThose) {
@@ -277,6 +308,9 @@ TEST_F(KaraokePrompt, ConfirmingTheFirstPlateGoesToScoringAndTheSecondOrCancelOn
     // dimmed; the second plate is selected when the prompt opens.
     DrawFrame();
     menu->m_karaokePrompt = 1;
+    const Brix::display_size_values savedDisplay = Brix::display_size;
+    const float savedDisplayAspect = Brix::display_aspect;
+    Brix::record_display_size(1280, 720);  // the layout page as it is
     for (int selected : {1, 0}) {
         zelk_test::recording_context recorder;
         DrawFrame(0x40000000u);
@@ -284,7 +318,16 @@ TEST_F(KaraokePrompt, ConfirmingTheFirstPlateGoesToScoringAndTheSecondOrCancelOn
         ASSERT_EQ(quads.size(), 2u);
         EXPECT_EQ(quads[1 - selected].colour[0], 0xFF606060u) << selected;
         EXPECT_GE(quads[selected].colour[0] & 0xFF, 191u) << selected;
+        // Two 256 x 64 plates centred at (490, 550) and (790, 550), whatever the texture's own size.
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_FLOAT_EQ(quads[i].width(), 256.0f) << i;
+            EXPECT_FLOAT_EQ(quads[i].bottom() - quads[i].top(), 64.0f) << i;
+            EXPECT_FLOAT_EQ(quads[i].centreX(), i == 0 ? 490.0f : 790.0f) << i;
+            EXPECT_FLOAT_EQ(quads[i].centreY(), 550.0f) << i;
+        }
     }
+    Brix::display_size = savedDisplay;
+    Brix::display_aspect = savedDisplayAspect;
     // Outside the song the prompt is not there.
     action->game->current = eKaraokeMainMenu;
     action->game->requested = eKaraokeMainMenu;
