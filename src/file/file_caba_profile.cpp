@@ -1,5 +1,6 @@
 #include "src/file/file_caba_profile.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/system/debug_output.h"
@@ -29,26 +30,22 @@ const char* CFileCabaProfile::Substitute(const char* text, char* out) const {
         if (placeholder == nullptr || placeholder[0] == '\0' || std::strstr(text, placeholder) == nullptr) continue;
         const char* name = GetCabaikuGirlName(k);
         if (name == nullptr) return nullptr;
+        // The table keeps its placeholders: the name goes into a copy, which must hold the text before and
+        // after every replacement, so that nothing is cut.
         const size_t placeholderLength = std::strlen(placeholder);
         const size_t nameLength = std::strlen(name);
-        size_t n = 0;
-        for (const char* p = text; *p != '\0';) {
-            const bool here = std::strncmp(p, placeholder, placeholderLength) == 0;
-            const size_t take = here ? nameLength : 1;
-            if (n + take >= kCabaProfileTextBytes) {
-                vqd::debug_print("CFileCabaProfile: a text of %s with hostess %u's name does not fit %u bytes\n", path, k,
-                                 kCabaProfileTextBytes);
-                return nullptr;
-            }
-            if (here) {
-                std::memcpy(out + n, name, nameLength);
-                p += placeholderLength;
-            } else {
-                out[n] = *p++;
-            }
-            n += take;
+        const size_t length = std::strlen(text);
+        size_t occurrences = 0;
+        for (const char* p = std::strstr(text, placeholder); p != nullptr; p = std::strstr(p + placeholderLength, placeholder))
+            ++occurrences;
+        const size_t replaced = length - occurrences * placeholderLength + occurrences * nameLength;
+        if (std::max(length, replaced) >= kCabaProfileTextBytes) {
+            vqd::debug_print("CFileCabaProfile: a text of %s with hostess %u's name does not fit %u bytes\n", path, k,
+                             kCabaProfileTextBytes);
+            return nullptr;
         }
-        out[n] = '\0';
+        std::memcpy(out, text, length + 1);
+        CabaikuReplaceNamePlaceholder(k, out, kCabaProfileTextBytes, placeholder);
         return out;
     }
     return text;

@@ -85,7 +85,6 @@ constexpr int32_t kGiftItemFirst = 280;
 constexpr int32_t kGiftCounterNamed = 26;
 constexpr int32_t kRewardCounterNamed = 9;
 constexpr int32_t kTaxiCounterNamed = 10;
-constexpr int32_t kStakeCounterNamed = 57;
 constexpr int32_t kDartsSection = 19;
 constexpr int32_t kPartnerSignalCommand = 10;
 constexpr char kLapelGrabPlayerMotion[] = "P_stand_sync_btl_lapel_st";
@@ -265,8 +264,7 @@ void ProtagonistNameText(CCCC* c) {
 
 void StakeText(CCCC* c) {
     char text[CCCC::kParamTextBytes];
-    const int16_t units = int16_t(CScenarioState::GetNamedCounter(kStakeCounterNamed));
-    FormatLargeNumber(text, sizeof text, int32_t(units) * 10000, 0, true);
+    FormatLargeNumber(text, sizeof text, GetCabaikuNamedCounter() * 10000, 0, true);
     SysSetParamText(c, 0, text);
 }
 

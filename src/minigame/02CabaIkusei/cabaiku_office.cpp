@@ -305,10 +305,9 @@ void CCabaiku::UpdateEdit() {
     }
     DeleteCabaikuScreen(m_edit);
     if (m_camera != nullptr) m_camera->SnapToPreset(0);
-    if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) {
-        talk->m_conversationLoaded = 0;
-        std::memset(talk->m_talkState, 0, sizeof talk->m_talkState);
-    }
+    // A talk asked for while the editor was open is dropped. The talk data itself stays: the training
+    // sequence of this visit plays its lessons' talks from it.
+    if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) talk->ResetRequest();
     Flag(885 + GetCabaikuCurrentHostess(), 1);
     Flag(750, 1);
     if (Named(996)) {

@@ -74,7 +74,7 @@ void CActionMssgMan::Load() {
     char path[128];
     std::snprintf(path, sizeof path, kMssgBgmPath, info.suffix);
     m_bgm = snd_stream::PrepareAdx(path, 0, 0);
-    snd_cue::LoadSheet(kMssgCueSheet, nullptr, 0, 0);
+    snd_cue::LoadSheet(kMssgCueSheet, nullptr, 1, 0);
     if (m_pack == nullptr)
         m_pack = new CFileArchiveMgMssg(kMssgPackPath, vqd::eHEAP_CATEGORY_INSTANCE, nullptr, 2);
     m_protagonist = GetCurrentProtagonist();
@@ -127,7 +127,7 @@ void CActionMssgMan::Release() {
         layout = nullptr;
     }
     StopBgm();
-    snd_cue::ReleaseSheet(kMssgCueSheet, 0, 0);
+    snd_cue::ReleaseSheet(kMssgCueSheet, 0, 1);
     if (CActionBase* game = GetActionById(kActionIdMssgGame)) game->DestroyNow();
     if (CScenarioState::TestNamedFlag(mssg_flags::kSucceeded, 1) == 0 &&
         CScenarioState::TestNamedFlag(mssg_flags::kLevelEmpty, 1) == 0 &&

@@ -19,8 +19,10 @@
 #include "src/minigame/02CabaIkusei/cabaiku_office.h"
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/minigame/02CabaIkusei/mini02_caba_ikusei.h"
+#include "src/msg/ccc.h"
 #include "src/sixaxis_slot.h"
 #include "tests/src/minigame/02CabaIkusei/cabaiku_fixture.h"
+#include "tests/support/bare_conversation.h"
 #include "tests/support/cabaiku_table_writer.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
@@ -247,6 +249,31 @@ TEST_F(CabaikuGame, TheArrivalNoticeNamesTheLargestThresholdCrossed) {
     Frames(game, ActionStandardFadeFrames + 2);
     EXPECT_STREQ(manager->GetNoticeText(), "馴染み客が200人を\n越えました！");
     EXPECT_NE(office->GetFlags() & kCabaikuNoticeHandled, 0u);
+}
+
+TEST_F(CabaikuGame, ClosingTheEditorDropsATalkAskedForMeanwhileAndKeepsTheTalkData) {
+    CCCC* talk = zelk_test::BareConversation([] { return new CCCC(kCCCCActionId, 10, 11, kActionNoParent); });
+    ASSERT_NE(talk, nullptr);
+    CActionMini02CabaIkusei* game = Open();
+    ASSERT_NE(game, nullptr);
+    CCabaiku* office = game->GetOffice();
+    Frames(game, ActionStandardFadeFrames + 2);
+    manager->Update();
+    Frame(game, Decide());  // the dress-up editor
+    for (int32_t f = 0; f < 200 && office->GetEdit() == nullptr; ++f) Frame(game);
+    ASSERT_NE(office->GetEdit(), nullptr);
+    // A talk asked for while the editor is open has no talk data to start from: it waits as the pending one.
+    talk->RequestTalk(4, 7, 16, 5, 1);
+    ASSERT_EQ(talk->pendingTalk, 7);
+    const int32_t stateBefore = talk->state;
+    office->GetEdit()->m_flags |= cabaiku_edit::kFinished;  // the edit is done (its own tests run it through)
+    Frame(game);
+    EXPECT_EQ(office->GetEdit(), nullptr);
+    EXPECT_EQ(talk->pendingSpeaker, -1) << "the waiting talk does not start over the office screen";
+    EXPECT_EQ(talk->pendingPartner, -1);
+    EXPECT_EQ(talk->pendingTalk, 0xFFFF);
+    EXPECT_EQ(talk->state, stateBefore) << "the training sequence still plays its talks from the talk data";
+    EXPECT_NE(talk->state, kCCCCStateClosed);
 }
 
 }  // namespace
