@@ -886,6 +886,8 @@ BilliardShotFacts CBilliardTaskMatch::CollectShotFacts() const {
     for (int32_t k = 0; k < 3; ++k) f.technique[k] = m_rules.techniques[k] != 0;
     f.firstContact = table.HasFirstContact() ? int32_t(table.GetFirstContactBall()) : -1;
     f.anyCushion = table.HadCushionContact();
+    f.anyBallContact = table.HadBallContact();
+    f.cueIndex = uint32_t(table.CueIndex) & 15;
     // The first ball down leads; the others follow by number.
     const uint32_t first = table.Live.shot.FirstPocketedBall;
     if (first != 0 && first < 16 && f.PocketedByShot(first)) f.pocketOrder[f.pocketOrderCount++] = first;
