@@ -406,16 +406,16 @@ TEST_F(BilliardAimTest, TheSecondBallIsTheNearestCloseToTheDeflectedPath) {
     table->AimYaw = kAimTestPi;
     table->Turn.Mode = 2;
     ASSERT_EQ(table->PredictGuide(), 1);
-    const BVec4 d = table->Guide.result.direction;
+    const BVec4 d = table->Guide.GuideResult.direction;
     EXPECT_LT(d.z, 0.0f);
     // A ball right on the deflected path, then one only within the wider band.
-    const BVec4 p = table->Guide.result.contact;
+    const BVec4 p = table->Guide.GuideResult.contact;
     Put(3, p.x + d.x * 0.8f, p.z + d.z * 0.8f);
     ASSERT_EQ(table->PredictGuide(), 1);
-    EXPECT_EQ(table->Guide.result.secondBall, 3);
+    EXPECT_EQ(table->Guide.GuideResult.secondBall, 3);
     Put(3, p.x + d.x * 0.8f + d.z * 0.15f, p.z + d.z * 0.8f - d.x * 0.15f);
     ASSERT_EQ(table->PredictGuide(), 1);
-    EXPECT_EQ(table->Guide.result.secondBall, 3) << "within 0.232 when nothing lies within 0.058";
+    EXPECT_EQ(table->Guide.GuideResult.secondBall, 3) << "within 0.232 when nothing lies within 0.058";
 }
 
 TEST_F(BilliardAimTest, TheGuideDrawsTheGhostBallFullSizeAndTheDotsSmall) {
@@ -423,10 +423,10 @@ TEST_F(BilliardAimTest, TheGuideDrawsTheGhostBallFullSizeAndTheDotsSmall) {
     Put(0, -0.5f, 0.0f);
     Put(1, 0.5f, 0.0f);
     StartAiming(2);
-    table->GuideUpdate();
-    table->GuideUpdate();
+    table->UpdateGuide();
+    table->UpdateGuide();
     rec.clear();
-    table->GuideDraw();
+    table->DrawGuide();
     const std::vector<RecordedShape> drawn = RecordedShapes(rec);
     ASSERT_EQ(int32_t(drawn.size()), table->Guide.count);
     for (const RecordedShape& d : drawn) EXPECT_EQ(d.shape, uint32_t(vqd::kShapeSphere));
@@ -438,7 +438,7 @@ TEST_F(BilliardAimTest, TheGuideDrawsTheGhostBallFullSizeAndTheDotsSmall) {
     EXPECT_EQ(drawn[0].colour >> 24, uint32_t(std::lround(0.45f * 255.0f)));
     table->FreeLook = true;
     rec.clear();
-    table->GuideDraw();
+    table->DrawGuide();
     EXPECT_TRUE(RecordedShapes(rec).empty()) << "nothing is drawn in free look";
 }
 
