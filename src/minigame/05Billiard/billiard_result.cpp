@@ -350,7 +350,7 @@ void CBilliardTaskResult::CountPlayers() {
     m_playersShown = 0;
     for (int32_t p = 0; p < (alone ? 1 : 2); ++p)
         if (billiard_result::IsShownPlayer(s, p)) ++m_playersShown;
-    if (m_playersShown == 0 || (alone && GetBilliardPlayContext() != kBilliardChallengeB)) {
+    if (m_playersShown == 0 || (alone && mng_billiard::GetPlayContext() != kBilliardChallengeB)) {
         SetStateNow(&CBilliardTaskResult::ClosingTalk);
         return;
     }
@@ -411,7 +411,7 @@ void CBilliardTaskResult::Celebrate() {
         if (IsCelebrated(p)) Figure(p)->SetHidden(1);
     m_winScreen = -1;
     if (!alone && m_start.outcome.noWinner == 0) {
-        if (IsBilliardTwoPlayer()) m_winScreen = winner == 0 ? 2 : 3;
+        if (mng_billiard::IsVersusMode()) m_winScreen = winner == 0 ? 2 : 3;
         else m_winScreen = winner == 0 ? 0 : 1;
     }
     if (scene != nullptr && scene->m_screens != nullptr)
@@ -490,14 +490,14 @@ void CBilliardTaskResult::AfterReward() {
 }
 
 void CBilliardTaskResult::ClosingTalk() {
-    const int32_t context = GetBilliardPlayContext();
+    const int32_t context = mng_billiard::GetPlayContext();
     const uint8_t flags = BilliardContextRows[context >= 0 && context < 7 ? context : 0].flags;
     if ((flags & 0x4) == 0) {
         SetStateNow(&CBilliardTaskResult::FadeOut);
         return;
     }
     const int32_t variant =
-        IsBilliardTwoPlayer() ? 2 : (context == kBilliardHostess || context == kBilliardStoryMatch ? 6 : 3);
+        mng_billiard::IsVersusMode() ? 2 : (context == kBilliardHostess || context == kBilliardStoryMatch ? 6 : 3);
     if (RequestBilliardTalk(billiard_result::kClosingTalk, variant, billiard_result::kTalkKind)) SetState(&CBilliardTaskResult::WaitClosingTalk);
 }
 
