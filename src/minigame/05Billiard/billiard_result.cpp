@@ -11,6 +11,7 @@
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/minigame/05Billiard/billiard_screen_helpers.h"
 #include "src/minigame/05Billiard/billiard_screens.h"
+#include "src/minigame/05Billiard/billiard_sound.h"
 #include "src/minigame/05Billiard/billiard_task_main.h"
 #include "src/minigame/05Billiard/billiard_window.h"
 #include "src/msg/ccc.h"
@@ -231,6 +232,7 @@ void CBilliardTaskResult::Start(const BilliardResultStart& start) {
     m_start = start;
     m_continue = 0;
     m_winScreen = -1;
+    m_jingle = -1;
     m_talkRequested = 0;
     ++m_starts;
     HideCharacters();
@@ -416,6 +418,13 @@ void CBilliardTaskResult::Celebrate() {
     }
     if (scene != nullptr && scene->m_screens != nullptr)
         if (CBilliardCSEScene* screen = billiard_result::WinScreen(*scene->m_screens, m_winScreen)) screen->ShowAndReplay();
+    // The screen comes with its jingle: the lose jingle only for a player beaten by the CPU side; in versus
+    // play either winner gets the win jingle.
+    m_jingle = -1;
+    if (m_winScreen >= 0 && scene != nullptr && scene->m_sounds != nullptr && scene->m_sounds->m_game != nullptr) {
+        CBilliardSEGame& sounds = *scene->m_sounds->m_game;
+        m_jingle = m_winScreen == 1 ? sounds.PlayLossJingle() : sounds.PlayWinJingle();
+    }
     billiard_result::SetMusicVolume(66, 0);
     m_waitTimer = 30;
     SetState(&CBilliardTaskResult::StartWait);
