@@ -418,6 +418,46 @@ TEST_F(BilliardAimTest, TheSecondBallIsTheNearestCloseToTheDeflectedPath) {
     EXPECT_EQ(table->Guide.GuideResult.secondBall, 3) << "within 0.232 when nothing lies within 0.058";
 }
 
+// On the four-ball table a human shooter who asked for the longer guide sees the cue ball's path go on
+// along its new direction after the first ball, for as many dots as the opponent allows, and never after an
+// almost full hit.
+TEST_F(BilliardAimTest, TheFourBallGuideFollowsTheCueBallOnByTheOpponent) {
+    struct Case {
+        const char* name;
+        uint8_t opponent;
+        float cutZ;
+        int32_t follow;
+    };
+    const Case cases[] = {
+        {"opponent 11", 11, 0.03f, 0},         {"opponent 12", 12, 0.03f, 2}, {"opponent 13", 13, 0.03f, 4},
+        {"a numbered opponent", 5, 0.03f, 8},  {"no opponent", 0, 0.03f, 0},  {"an almost full hit", 5, 0.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBilliardScene scene(0);
+        BilliardMatchSettings& s = scene.m_matchSettings;
+        s.ruleSet = 3;
+        s.isCpu[0] = 0;
+        s.fourBallAid[0] = 1;
+        s.character[1] = c.opponent;
+        table->Turn.PlayerIndex = 0;
+        table->Turn.Mode = 2;
+        Put(0, -0.5f, 0.0f);
+        Put(1, 0.0f, c.cutZ);
+        table->AimYaw = kAimTestPi;
+        ASSERT_EQ(table->PredictGuide(), 1);
+        const BilliardGuide& g = table->Guide;
+        if (c.follow == 0) {
+            EXPECT_EQ(g.ContactPointIndex, -1) << "the guide ends at the ghost ball";
+            continue;
+        }
+        ASSERT_GE(g.ContactPointIndex, 0);
+        EXPECT_EQ(g.count - 1 - g.ContactPointIndex, c.follow) << "dots after the contact";
+        const BVec4 step = g.points[g.ContactPointIndex + 1] - g.points[g.ContactPointIndex];
+        EXPECT_NEAR(Dot3(Unit(step), g.GuideResult.direction), 1.0f, 1e-3f) << "along the new direction";
+    }
+}
+
 TEST_F(BilliardAimTest, TheGuideDrawsTheGhostBallFullSizeAndTheDotsSmall) {
     zelk_test::recording_context rec;
     Put(0, -0.5f, 0.0f);
