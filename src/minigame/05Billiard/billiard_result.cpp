@@ -81,10 +81,10 @@ void Colours(int32_t cmp, const char* out[2]) {
 }
 int32_t Compare(uint32_t a, uint32_t b) { return a > b ? 1 : (a < b ? -1 : 0); }
 
+// A press of confirm or cancel on the player's own input (a CPU player's input never presses).
 bool Pressed(int32_t player) {
-    CBilliardScene* scene = GetCurrentBilliardScene();
-    CBilliardInputPad* pad = scene != nullptr ? scene->m_pads[player & 1] : nullptr;
-    return pad != nullptr && pad->IsPressed(BilliardDecideMask() | BilliardCancelMask()) != 0;
+    CBilliardInputBase* input = GetPlayerInput(player & 1);
+    return input != nullptr && input->IsPressed(BilliardDecideMask() | BilliardCancelMask()) != 0;
 }
 // Human, or a CPU with a number: a player whose figure the result shows.
 bool IsShownPlayer(const BilliardMatchSettings& s, int32_t p) { return s.isCpu[p & 1] == 0 || HasCpuCharacter(&s, p); }

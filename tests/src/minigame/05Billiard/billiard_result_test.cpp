@@ -149,6 +149,26 @@ TEST_F(BilliardResultFlow, PracticeAloneShowsTheStatisticsThenGoesStraightToTheC
     EXPECT_EQ(result->GetBinding(kBindDraw10), nullptr);
 }
 
+// The statistics wait for the players' own inputs: a pad that nobody plays on in a game against the CPU does
+// not close them.
+TEST_F(BilliardResultFlow, TheStatisticsCloseOnlyFromAPlayersOwnInput) {
+    scene->m_matchSettings.versus = 1;
+    scene->m_matchSettings.isCpu[1] = 1;
+    scene->m_matchSettings.character[1] = 15;
+    BilliardResultStart start{};
+    start.shownPlayer = 1;  // a CPU without a number: no pose at the table end
+    result->Start(start);
+    for (int f = 0; f < 10 && !result->IsInState(&CBilliardTaskResult::WaitStatistics); ++f) result->Update();
+    ASSERT_TRUE(result->IsInState(&CBilliardTaskResult::WaitStatistics));
+    scene->m_pads[1]->Record(0, 0.0f, 0.0f, 0.0f, 0.0f);
+    scene->m_pads[1]->Record(BilliardDecideMask(), 0.0f, 0.0f, 0.0f, 0.0f);
+    result->Update();
+    EXPECT_TRUE(result->IsInState(&CBilliardTaskResult::WaitStatistics)) << "the second pad belongs to nobody";
+    Press();
+    result->Update();
+    EXPECT_FALSE(result->IsInState(&CBilliardTaskResult::WaitStatistics)) << "the first player's pad closes them";
+}
+
 TEST_F(BilliardResultFlow, WinScreenAndRewardByOpponentAndOutcome) {
     struct Case {
         int32_t isCpu1, character1, winner, noWinner;
