@@ -418,8 +418,8 @@ void CBilliardTaskResult::Celebrate() {
     }
     if (scene != nullptr && scene->m_screens != nullptr)
         if (CBilliardCSEScene* screen = billiard_result::WinScreen(*scene->m_screens, m_winScreen)) screen->ShowAndReplay();
-    // The screen comes with its jingle: the lose jingle only for a player beaten by the CPU side; in versus
-    // play either winner gets the win jingle.
+    // The screen comes with its jingle: the lose jingle with the you-lose screen, else the win jingle (in
+    // versus play for either winner).
     m_jingle = -1;
     if (m_winScreen >= 0 && scene != nullptr && scene->m_sounds != nullptr && scene->m_sounds->m_game != nullptr) {
         CBilliardSEGame& sounds = *scene->m_sounds->m_game;
