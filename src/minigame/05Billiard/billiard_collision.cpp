@@ -303,7 +303,7 @@ bool SegmentCrossesQuadrangle(const CQuadrangle& face, const CSegment& segment) 
 
 using CBilliardCollision::CPlane;
 
-void PushBallOutOfPlane(const CPlane& contact, CBilliardBall& ball) {
+void ResolvePenetration(const CPlane& contact, CBilliardBall& ball) {
     const BVec4 n = contact.normal;
     const BVec4 P = ball.position;
     const BVec4 L = P - n * ball.radius.x;
@@ -325,7 +325,7 @@ void DecaySpin(BVec4& spin, float friction, float magnitude, uint16_t steps, flo
 
 }  // namespace
 
-void ApplySurfaceContact(const CPlane& contact, CBilliardBall& ball) {
+void ApplyContactResponse(const CPlane& contact, CBilliardBall& ball) {
     const BVec4 n = contact.normal;
     const float ny = n.y;
     BVec4& v = ball.Velocity;

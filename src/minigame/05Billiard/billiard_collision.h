@@ -247,9 +247,9 @@ public:
 };
 
 // Pushes a penetrating ball out of the contact plane along its normal.
-void PushBallOutOfPlane(const CBilliardCollision::CPlane& contact, CBilliardBall& ball);
+void ResolvePenetration(const CBilliardCollision::CPlane& contact, CBilliardBall& ball);
 // The velocity, follow and side spin change of a contact with a table surface.
-void ApplySurfaceContact(const CBilliardCollision::CPlane& contact, CBilliardBall& ball);
+void ApplyContactResponse(const CBilliardCollision::CPlane& contact, CBilliardBall& ball);
 // Two overlapping balls: equal masses, the normal components exchanged, only A moved out of the overlap.
 void ResolveBallContact(CBilliardBall& a, CBilliardBall& b);
 

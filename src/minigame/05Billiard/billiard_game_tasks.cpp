@@ -184,7 +184,7 @@ void CBilliardTaskMatch::Play() {
             else if (kind == kGameFourBall) screens.m_fourballScore.SetName(p, GetPlayerName(p));
         }
     }
-    m_tutorial = settings != nullptr ? settings->tutorial : 0;
+    m_tutorial = IsTutorialMatch() ? 1 : 0;
     // The two story challenges are the story's challenge runs (the play contexts of flags 1361 and 1362).
     m_story.first = CScenarioState::TestNamedFlag(kBilliardChallengeFlags[0], 1) != 0;
     m_story.second = CScenarioState::TestNamedFlag(kBilliardChallengeFlags[1], 1) != 0;

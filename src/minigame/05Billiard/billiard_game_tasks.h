@@ -376,6 +376,7 @@ public:
     int32_t m_playersShown = 0;
     int32_t m_followed = 0;
     int32_t m_winScreen = -1;  // 0 you win, 1 you lose, 2 first player, 3 second player; -1 none shown
+    int32_t m_jingle = -1;     // the game sound's jingle played with the win screen; -1 none
     int32_t m_endSide = 0;     // the walkway side the deciding shot's aim leaves through
     int32_t m_talkRequested = 0;
     Human* m_posed = nullptr;  // the figure posed at the table end

@@ -32,7 +32,7 @@ bool MouseDrivesPad(uint8_t slot) {
     const InputMouse* mouse = g_pInputMouse.load();
     if (keyboard == nullptr || mouse == nullptr) return false;
     if (keyboard->GetActiveDevice() != kInputDeviceKeyboardMouse || mouse->m_pointerMode.load() == 0) return false;
-    if (!IsBilliardTwoPlayer()) return true;
+    if (!mng_billiard::IsVersusMode()) return true;
     const CBilliardScene* scene = GetCurrentBilliardScene();
     const bool twoPads = scene != nullptr && scene->m_matchSettings.twoPads != 0;
     const int32_t player = twoPads && slot == kSecondPadSlot ? 1 : 0;

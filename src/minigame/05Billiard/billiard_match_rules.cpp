@@ -44,43 +44,80 @@ bool AnyObjectLeft(const BilliardShotFacts& f) {
 
 }  // namespace
 
-uint32_t BilliardFoulTest(const BilliardRuleRow& row, const BilliardShotFacts& f, const BilliardEightBallShot& eight,
-                          uint32_t cueBall) {
+uint32_t JudgeCommonFouls(const BilliardShotFacts& f) {
     uint32_t bits = 0;
-    if (f.PocketedByShot(0)) bits |= FoulScratch;
+    if (f.PocketedByShot(0)) bits |= ShooterBallPocketed;
+    if (f.firstContact < 0) bits |= NoContact;
     for (uint32_t b = 0; b < 16; ++b)
-        if (f.inPlayAtStart[b] && f.leftTable[b]) bits |= FoulOffTable;
-    if (row.id <= 2) {
-        bool anyPocketed = false;
-        for (uint32_t b = 0; b < 16; ++b) anyPocketed = anyPocketed || f.PocketedByShot(b);
-        if (f.firstContact < 0) bits |= FoulNoHit;
-        else if (!f.anyCushion && !anyPocketed) bits |= FoulNoRail;
+        if (f.inPlayAtStart[b] && !f.pocketed[b] && f.leftTable[b]) bits |= BallOffTable;
+    bool anyPocketed = false;
+    for (uint32_t b = 0; b < 16; ++b) anyPocketed = anyPocketed || f.PocketedByShot(b);
+    if (f.anyBallContact && !f.anyCushion && !anyPocketed) bits |= NoRailAfterContact;
+    return bits;
+}
+
+namespace {
+// The first ball touched is not the lowest-numbered object ball in play (a shot that touched nothing
+// compares "none" with it and fails too).
+bool WrongFirstBall(const BilliardShotFacts& f) {
+    return f.firstContact < 0 || static_cast<uint32_t>(f.firstContact) != LowestAtStart(f);
+}
+}  // namespace
+
+uint32_t JudgeNineBall(const BilliardShotFacts& f) {
+    return JudgeCommonFouls(f) | (WrongFirstBall(f) ? WrongFirstBallNine : 0);
+}
+
+uint32_t JudgeRotation(const BilliardShotFacts& f) {
+    return JudgeCommonFouls(f) | (WrongFirstBall(f) ? WrongFirstBallRotation : 0);
+}
+
+uint32_t JudgeEightBall(const BilliardShotFacts& f, const BilliardJudgeRecord& record) {
+    uint32_t bits = JudgeCommonFouls(f);
+    const bool eightDown = f.PocketedByShot(8);
+    // On the eight only the 8 and its pocket count, break or not.
+    if ((record.flags & kJudgeOnEight) != 0) {
+        if (!eightDown) bits |= NoOwnBallPocketed;
+        else if (f.pocket[8] != record.calledPocket) bits |= EightWrongPocket;
+        return bits;
     }
-    const bool wrongLowest = f.firstContact < 0 || static_cast<uint32_t>(f.firstContact) != LowestAtStart(f);
-    if (row.id == 0 && wrongLowest) bits |= FoulWrongBallNine;
-    if (row.id == 1 && wrongLowest) bits |= FoulWrongBallRotation;
-    if (row.id == 2) {
-        const bool brk = (eight.flags & 0x01) != 0, money = (eight.flags & 0x02) != 0, open = (eight.flags & 0x04) != 0;
-        const bool eightDown = f.PocketedByShot(8);
-        if (money && eightDown && f.pocket[8] != eight.calledPocket) bits |= FoulWrongPocket;
-        if (!money && !brk && eightDown) bits |= FoulEightDown;
-        if (!open && !brk && !money && !InGroup(eight.group, f.firstContact)) bits |= FoulWrongGroup;
-        if (!brk) {
-            if (money && !eightDown) bits |= FoulNoOwnBall;
-            if (!open && !money && AnyObjectPocketed(f)) {
-                bool own = eightDown;
-                for (uint32_t b = 1; b < 16; ++b) own = own || (f.PocketedByShot(b) && InGroup(eight.group, b));
-                if (!own) bits |= FoulNoOwnBall;
-            }
+    if ((record.flags & kJudgeBreak) != 0) return bits;
+    if ((record.flags & kJudgeOpenTable) == 0) {
+        const int32_t first = f.firstContact;
+        const bool ownFirst = first >= 0 && (record.group == 0 ? first < 8 : first > 8);
+        if (!ownFirst) bits |= WrongGroupFirst;
+        if (AnyObjectPocketed(f)) {
+            // The 8 belongs to both groups here.
+            bool own = false;
+            const uint32_t from = record.group == 0 ? 1 : 8, to = record.group == 0 ? 8 : 15;
+            for (uint32_t b = from; b <= to; ++b) own = own || f.PocketedByShot(b);
+            if (!own) bits |= NoOwnBallPocketed;
         }
     }
-    if (row.id == 3 && cueBall < 16 && f.zone[cueBall] != kNoZone) {
-        int32_t together = 0;
-        for (uint32_t b = 0; b < 16; ++b)
-            if (b != cueBall && f.OnTableAfter(b) && !f.outOfZone[b] && f.zone[b] == f.zone[cueBall]) ++together;
-        if (together >= 2) bits |= FoulCornerZone;
-    }
+    if (eightDown) bits |= EightPocketed;
     return bits;
+}
+
+uint32_t JudgeFourBall(const BilliardShotFacts& f) {
+    uint32_t bits = JudgeCommonFouls(f) & ~(NoRailAfterContact | NoContact);
+    const uint32_t cue = f.cueIndex;
+    if (cue >= 16 || f.zone[cue] == kNoZone) return bits;
+    int32_t together = 0;
+    for (uint32_t b = 0; b < 16; ++b)
+        if (b != cue && f.inPlayAtStart[b] && !f.pocketed[b] && !f.outOfZone[b] && f.zone[b] == f.zone[cue]) ++together;
+    if (together >= 2) bits |= CornerRepeat;
+    return bits;
+}
+
+uint32_t JudgeShot(const BilliardShotFacts& f, const BilliardJudgeRecord& record) {
+    const BilliardRuleRow& row = record.row != nullptr ? *record.row : BilliardRuleSets[0];
+    switch (row.id) {
+    case 0: return JudgeNineBall(f);
+    case 1: return JudgeRotation(f);
+    case 2: return JudgeEightBall(f, record);
+    case 3: return JudgeFourBall(f);
+    default: return JudgeCommonFouls(f);
+    }
 }
 
 bool BilliardRespotPlace(uint32_t ball, const float point[2], const float positions[16][2], const bool inPlay[16],
@@ -154,13 +191,15 @@ void BilliardMatchRules::NewGame(uint32_t ruleSet, bool vs, bool cpu0, bool cpu1
     for (uint8_t& z : zones) z = kNoZone;
 }
 
-BilliardEightBallShot BilliardMatchRules::EightBallShot() const {
-    BilliardEightBallShot e;
+BilliardJudgeRecord BilliardMatchRules::JudgeRecord() const {
+    BilliardJudgeRecord e;
+    e.row = row;
     e.group = groups[current];
     e.isSecond = isSecond[current];
     e.calledPocket = static_cast<int32_t>(calledPocket);
-    e.flags = static_cast<uint8_t>(((shotFlags & BreakShot) != 0 ? 0x01 : 0) | ((shotFlags & OnMoneyBall) != 0 ? 0x02 : 0) |
-                                   (openTable != 0 ? 0x04 : 0) | ((shotFlags & Serve) != 0 ? 0x08 : 0));
+    e.flags = static_cast<uint8_t>(((shotFlags & BreakShot) != 0 ? kJudgeBreak : 0) |
+                                   ((shotFlags & OnMoneyBall) != 0 ? kJudgeOnEight : 0) |
+                                   (openTable != 0 ? kJudgeOpenTable : 0) | ((shotFlags & Serve) != 0 ? kJudgeServe : 0));
     return e;
 }
 
@@ -174,7 +213,8 @@ void BilliardMatchRules::Judge(const BilliardShotFacts& f, const BilliardStoryCh
     // The corner rule compares with the zones recorded at the end of the shooter's previous shot.
     BilliardShotFacts tested = f;
     for (uint32_t b = 0; b < 16; ++b) tested.zone[b] = zones[b];
-    foulBits = BilliardFoulTest(*row, tested, EightBallShot(), CueBall());
+    tested.cueIndex = CueBall();
+    foulBits = JudgeShot(tested, JudgeRecord());
     const bool foul = foulBits != 0;
     for (int i = 0; i < 3; ++i) techniques[i] = f.technique[i] ? 1 : 0;
 

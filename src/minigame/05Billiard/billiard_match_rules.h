@@ -22,18 +22,30 @@ extern const BilliardRuleRow BilliardRuleSets[kBilliardRuleSetCount];
 // The row of a rule-set number; numbers past the table give row 0.
 const BilliardRuleRow& BilliardRuleRowFor(uint32_t ruleSet);
 
-// Foul bits.
-constexpr uint32_t FoulScratch = 0x0001;
-constexpr uint32_t FoulOffTable = 0x0002;
-constexpr uint32_t FoulNoRail = 0x0004;
-constexpr uint32_t FoulNoHit = 0x0008;
-constexpr uint32_t FoulWrongBallNine = 0x0010;
-constexpr uint32_t FoulWrongBallRotation = 0x0040;
-constexpr uint32_t FoulWrongPocket = 0x0100;
-constexpr uint32_t FoulEightDown = 0x0200;
-constexpr uint32_t FoulWrongGroup = 0x0400;
-constexpr uint32_t FoulNoOwnBall = 0x0800;
-constexpr uint32_t FoulCornerZone = 0x2000;
+// The rule flags of the judge word, one bit per rule a shot broke.
+constexpr uint32_t ShooterBallPocketed = 0x0001;     // ball 0 went down
+constexpr uint32_t BallOffTable = 0x0002;            // a ball in play and not pocketed left the table
+constexpr uint32_t NoRailAfterContact = 0x0004;      // balls met, no cushion was touched, nothing went down
+constexpr uint32_t NoContact = 0x0008;               // the shooter's ball met no ball
+constexpr uint32_t WrongFirstBallNine = 0x0010;      // nine-ball: not the lowest object ball first
+constexpr uint32_t WrongFirstBallRotation = 0x0040;  // rotation: the same
+constexpr uint32_t EightWrongPocket = 0x0100;        // eight-ball, on the eight: the 8 fell elsewhere
+constexpr uint32_t EightPocketed = 0x0200;           // eight-ball: the 8 fell before its time
+constexpr uint32_t WrongGroupFirst = 0x0400;         // eight-ball: the first ball is not of the shooter's group
+constexpr uint32_t NoOwnBallPocketed = 0x0800;       // eight-ball: nothing of the shooter's went down
+constexpr uint32_t CornerRepeat = 0x2000;            // four-ball: two balls stayed with the shooter's in a corner
+// The same bits under the names the match uses for its fouls.
+constexpr uint32_t FoulScratch = ShooterBallPocketed;
+constexpr uint32_t FoulOffTable = BallOffTable;
+constexpr uint32_t FoulNoRail = NoRailAfterContact;
+constexpr uint32_t FoulNoHit = NoContact;
+constexpr uint32_t FoulWrongBallNine = WrongFirstBallNine;
+constexpr uint32_t FoulWrongBallRotation = WrongFirstBallRotation;
+constexpr uint32_t FoulWrongPocket = EightWrongPocket;
+constexpr uint32_t FoulEightDown = EightPocketed;
+constexpr uint32_t FoulWrongGroup = WrongGroupFirst;
+constexpr uint32_t FoulNoOwnBall = NoOwnBallPocketed;
+constexpr uint32_t FoulCornerZone = CornerRepeat;
 
 // shotFlags bits.
 constexpr uint8_t TurnChanged = 0x01;
@@ -80,22 +92,41 @@ struct BilliardShotFacts {
     uint8_t zone[16] = {};      // four-ball zones recorded at the end of the shooter's previous shot
     uint8_t zoneNow[16] = {};   // four-ball zones where the balls rest now
     bool outOfZone[16] = {};    // left all zones during the shot
+    uint32_t cueIndex = 0;      // the shooter's ball
+    bool anyBallContact = false;  // some ball touched another during the shot
 
     bool PocketedByShot(uint32_t b) const { return b < 16 && inPlayAtStart[b] && pocketed[b]; }
     bool OnTableAfter(uint32_t b) const { return b < 16 && inPlayAtStart[b] && !pocketed[b] && !leftTable[b]; }
 };
 
-// The eight-ball record the foul test reads.
-struct BilliardEightBallShot {
+// What the judge is told of a shot besides the table: the game-type row (its judge field picks the judge),
+// the shooter's group (0 solids, 1 stripes), whether the shooter is the second player, the pocket called
+// for the 8 and the shot's flags.
+constexpr uint8_t kJudgeBreak = 0x01;
+constexpr uint8_t kJudgeOnEight = 0x02;
+constexpr uint8_t kJudgeOpenTable = 0x04;
+constexpr uint8_t kJudgeServe = 0x08;  // not read by the judges
+struct BilliardJudgeRecord {
+    const BilliardRuleRow* row = nullptr;  // null: row 0
     int32_t group = 0;
     int32_t isSecond = 0;
     int32_t calledPocket = 0;
-    uint8_t flags = 0;  // bit 0 break, bit 1 on the money ball, bit 2 open table, bit 3 serve
+    uint8_t flags = 0;
 };
 
-// The foul bits of a shot under a rule row.
-uint32_t BilliardFoulTest(const BilliardRuleRow& row, const BilliardShotFacts& facts, const BilliardEightBallShot& eight,
-                          uint32_t cueBall);
+// The judges of one shot, on what the table saw of it (taken before the match takes the fallen balls out
+// of play). They read and change nothing else.
+// Ball 0 down, no contact, a ball off the table, balls met without a cushion and nothing down.
+uint32_t JudgeCommonFouls(const BilliardShotFacts& table);
+// The common word and the wrong first ball of nine-ball or rotation.
+uint32_t JudgeNineBall(const BilliardShotFacts& table);
+uint32_t JudgeRotation(const BilliardShotFacts& table);
+// The common word and the eight-ball rules of the shot's flags, group and called pocket.
+uint32_t JudgeEightBall(const BilliardShotFacts& table, const BilliardJudgeRecord& record);
+// The common word without the contact rules, and the corner rule of the shooter's ball.
+uint32_t JudgeFourBall(const BilliardShotFacts& table);
+// The judge the record's game-type row names.
+uint32_t JudgeShot(const BilliardShotFacts& table, const BilliardJudgeRecord& record);
 
 // The last 8 balls that went down on a player's shots, oldest dropped first.
 struct BilliardPocketHistory {
@@ -188,7 +219,8 @@ public:
     uint8_t zones[16] = {};  // four-ball: zones recorded for the next shot's corner test
 
     uint32_t CueBall() const { return row->kind == kGameFourBall ? static_cast<uint32_t>(isSecond[current]) : 0; }
-    BilliardEightBallShot EightBallShot() const;
+    // The judge record of the current shooter's shot.
+    BilliardJudgeRecord JudgeRecord() const;
 };
 
 }  // namespace mng_billiard

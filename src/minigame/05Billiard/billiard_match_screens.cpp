@@ -140,7 +140,7 @@ CTaskBallGuide::CTaskBallGuide() : CBilliardTask(kTaskBallGuideId, 3) {}
 CBilliardCSEManager::CMyBall* CTaskBallGuide::Marker(int32_t player) {
     CBilliardCSEManager* screens = billiard_match_screens::Screens();
     if (screens == nullptr) return nullptr;
-    if (IsBilliardTwoPlayer()) {
+    if (mng_billiard::IsVersusMode()) {
         if (player == 0) return &screens->m_1pBall;
         if (player == 1) return &screens->m_2pBall;
         return nullptr;

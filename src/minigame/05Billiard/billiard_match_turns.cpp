@@ -172,7 +172,7 @@ bool BilliardShotIsReplayed(const BilliardMatchRules& rules, bool pocketingRecor
 void CBilliardTaskMatch::BeginTurn() {
     const uint32_t shooter = m_rules.current & 1;
     m_turnStarted = 1;
-    SetActiveBilliardPad(int32_t(shooter));
+    mng_billiard::SetPauseOwner(int32_t(shooter));
     m_table->CueIndex = int32_t(m_rules.CueBall());
     if (m_rules.row->kind == kGameFourBall)
         for (uint32_t b = 0; b < 2; ++b) {
@@ -312,7 +312,7 @@ bool CBilliardTaskMatch::IsPlacementValid(BVec4 spot) const {
 void CBilliardTaskMatch::StartHumanPlacement() {
     const uint32_t shooter = m_rules.current & 1;
     const uint32_t cueBall = m_rules.CueBall();
-    SetActiveBilliardPad(int32_t(shooter));
+    mng_billiard::SetPauseOwner(int32_t(shooter));
     m_viewModeNow = 0;
     m_topView[shooter] = 0;
     m_table->PutBallInPlay(cueBall);
@@ -886,6 +886,8 @@ BilliardShotFacts CBilliardTaskMatch::CollectShotFacts() const {
     for (int32_t k = 0; k < 3; ++k) f.technique[k] = m_rules.techniques[k] != 0;
     f.firstContact = table.HasFirstContact() ? int32_t(table.GetFirstContactBall()) : -1;
     f.anyCushion = table.HadCushionContact();
+    f.anyBallContact = table.HadBallContact();
+    f.cueIndex = uint32_t(table.CueIndex) & 15;
     // The first ball down leads; the others follow by number.
     const uint32_t first = table.Live.shot.FirstPocketedBall;
     if (first != 0 && first < 16 && f.PocketedByShot(first)) f.pocketOrder[f.pocketOrderCount++] = first;

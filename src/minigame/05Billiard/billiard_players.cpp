@@ -16,11 +16,16 @@
 
 namespace mng_billiard {
 
-bool IsVersusMode() { return IsBilliardTwoPlayer(); }
+bool IsVersusMode() { return GetPlayContext() == kBilliardTwoPlayer; }
 
 bool IsRecordedInputActive() {
     const CBilliardScene* scene = GetCurrentBilliardScene();
     return scene != nullptr && (scene->m_sceneFlags & kBilliardSceneRecordedInput) != 0;
+}
+
+bool IsTutorialMatch() {
+    const CBilliardScene* scene = GetCurrentBilliardScene();
+    return scene != nullptr && scene->m_matchSettings.tutorial != 0;
 }
 
 bool GetAutoWatchFlag() {
@@ -81,7 +86,7 @@ int32_t GetCutInIndex(int32_t p) {
     const int32_t side = p != 0 ? 1 : 0;
     if (scene->m_matchSettings.isCpu[side] == 0) return 0;
     const int32_t number = scene->m_matchSettings.character[side];
-    return number >= 1 && number <= 10 ? number : kBilliardNoCutIn;
+    return IsCpuNumber(number) ? number : kBilliardNoCutIn;
 }
 
 const char* GetCutInName(int32_t index) {

@@ -17,6 +17,8 @@ constexpr uint8_t kBilliardSceneHumanInput = 0x8;
 bool IsVersusMode();
 // A tutorial recording is being played into the scene's recorded input.
 bool IsRecordedInputActive();
+// The match settings' tutorial flag: the match plays the two tutorial demonstrations.
+bool IsTutorialMatch();
 // The match settings' auto-watch flag (the table then turns the aim in free look as in the top view and
 // draws the guide whatever the view).
 bool GetAutoWatchFlag();

@@ -11,6 +11,7 @@
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/minigame/05Billiard/billiard_screen_helpers.h"
 #include "src/minigame/05Billiard/billiard_screens.h"
+#include "src/minigame/05Billiard/billiard_sound.h"
 #include "src/minigame/05Billiard/billiard_task_main.h"
 #include "src/minigame/05Billiard/billiard_window.h"
 #include "src/msg/ccc.h"
@@ -80,10 +81,10 @@ void Colours(int32_t cmp, const char* out[2]) {
 }
 int32_t Compare(uint32_t a, uint32_t b) { return a > b ? 1 : (a < b ? -1 : 0); }
 
+// A press of confirm or cancel on the player's own input (a CPU player's input never presses).
 bool Pressed(int32_t player) {
-    CBilliardScene* scene = GetCurrentBilliardScene();
-    CBilliardInputPad* pad = scene != nullptr ? scene->m_pads[player & 1] : nullptr;
-    return pad != nullptr && pad->IsPressed(BilliardDecideMask() | BilliardCancelMask()) != 0;
+    CBilliardInputBase* input = GetPlayerInput(player & 1);
+    return input != nullptr && input->IsPressed(BilliardDecideMask() | BilliardCancelMask()) != 0;
 }
 // Human, or a CPU with a number: a player whose figure the result shows.
 bool IsShownPlayer(const BilliardMatchSettings& s, int32_t p) { return s.isCpu[p & 1] == 0 || HasCpuCharacter(&s, p); }
@@ -231,6 +232,7 @@ void CBilliardTaskResult::Start(const BilliardResultStart& start) {
     m_start = start;
     m_continue = 0;
     m_winScreen = -1;
+    m_jingle = -1;
     m_talkRequested = 0;
     ++m_starts;
     HideCharacters();
@@ -350,7 +352,7 @@ void CBilliardTaskResult::CountPlayers() {
     m_playersShown = 0;
     for (int32_t p = 0; p < (alone ? 1 : 2); ++p)
         if (billiard_result::IsShownPlayer(s, p)) ++m_playersShown;
-    if (m_playersShown == 0 || (alone && GetBilliardPlayContext() != kBilliardChallengeB)) {
+    if (m_playersShown == 0 || (alone && mng_billiard::GetPlayContext() != kBilliardChallengeB)) {
         SetStateNow(&CBilliardTaskResult::ClosingTalk);
         return;
     }
@@ -411,11 +413,18 @@ void CBilliardTaskResult::Celebrate() {
         if (IsCelebrated(p)) Figure(p)->SetHidden(1);
     m_winScreen = -1;
     if (!alone && m_start.outcome.noWinner == 0) {
-        if (IsBilliardTwoPlayer()) m_winScreen = winner == 0 ? 2 : 3;
+        if (mng_billiard::IsVersusMode()) m_winScreen = winner == 0 ? 2 : 3;
         else m_winScreen = winner == 0 ? 0 : 1;
     }
     if (scene != nullptr && scene->m_screens != nullptr)
         if (CBilliardCSEScene* screen = billiard_result::WinScreen(*scene->m_screens, m_winScreen)) screen->ShowAndReplay();
+    // The screen comes with its jingle: the lose jingle with the you-lose screen, else the win jingle (in
+    // versus play for either winner).
+    m_jingle = -1;
+    if (m_winScreen >= 0 && scene != nullptr && scene->m_sounds != nullptr && scene->m_sounds->m_game != nullptr) {
+        CBilliardSEGame& sounds = *scene->m_sounds->m_game;
+        m_jingle = m_winScreen == 1 ? sounds.PlayLossJingle() : sounds.PlayWinJingle();
+    }
     billiard_result::SetMusicVolume(66, 0);
     m_waitTimer = 30;
     SetState(&CBilliardTaskResult::StartWait);
@@ -490,14 +499,14 @@ void CBilliardTaskResult::AfterReward() {
 }
 
 void CBilliardTaskResult::ClosingTalk() {
-    const int32_t context = GetBilliardPlayContext();
+    const int32_t context = mng_billiard::GetPlayContext();
     const uint8_t flags = BilliardContextRows[context >= 0 && context < 7 ? context : 0].flags;
     if ((flags & 0x4) == 0) {
         SetStateNow(&CBilliardTaskResult::FadeOut);
         return;
     }
     const int32_t variant =
-        IsBilliardTwoPlayer() ? 2 : (context == kBilliardHostess || context == kBilliardStoryMatch ? 6 : 3);
+        mng_billiard::IsVersusMode() ? 2 : (context == kBilliardHostess || context == kBilliardStoryMatch ? 6 : 3);
     if (RequestBilliardTalk(billiard_result::kClosingTalk, variant, billiard_result::kTalkKind)) SetState(&CBilliardTaskResult::WaitClosingTalk);
 }
 

@@ -124,7 +124,7 @@ CBilliardScene::CBilliardScene(int32_t opponent) : m_opponent(opponent) {
     m_recordedInput = new CBilliardInput;
     m_tableManager = new CBilliardTableManager;
     m_sounds = new CBilliardSoundSets;
-    if (GetBilliardPlayContext() == kBilliardFreePlay) m_freeModeSheets = new CFreeModeCuesheetManager;
+    if (mng_billiard::GetPlayContext() == kBilliardFreePlay) m_freeModeSheets = new CFreeModeCuesheetManager;
     SetOpponent(opponent, 1);
     m_sounds->CreateCompanionSets();
     for (CBilliardWindowSet*& set : m_windowSets) set = new CBilliardWindowSet(m_tasks);
@@ -253,7 +253,7 @@ void CBilliardScene::SetOpponent(int32_t opponent, int32_t load) {
     m_opponent = opponent;
     if (m_sounds == nullptr) return;
     // The free-play manager already holds the free-play opponents' sheets.
-    m_sounds->SetOpponent(mng_billiard::BilliardVoiceSetOfOpponent(opponent), GetPlayerSlotChoice(1), IsBilliardTwoPlayer(),
+    m_sounds->SetOpponent(mng_billiard::BilliardVoiceSetOfOpponent(opponent), GetPlayerSlotChoice(1), mng_billiard::IsVersusMode(),
                           m_freeModeSheets == nullptr ? 1 : 0, load == 0);
 }
 
@@ -279,7 +279,7 @@ void CBilliardScene::CreateHumans() {
     if (m_sounds != nullptr) m_sounds->BindCueTables();
     DeleteHumans();
     const char* models[2];
-    mng_billiard::BilliardFigureModels(m_opponent, IsBilliardTwoPlayer(), models);
+    mng_billiard::BilliardFigureModels(m_opponent, mng_billiard::IsVersusMode(), models);
     for (int32_t i = 0; i < 2; ++i) m_humans[i] = billiard_scene::MakeFigure(models[i]);
     if (m_entities != nullptr) {
         if (m_entities->arrow != nullptr) m_entities->arrow->SetHidden(0);

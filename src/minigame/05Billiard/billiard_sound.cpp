@@ -325,7 +325,7 @@ void CBilliardTaskPlayVoice::Done() {
 
 CBilliardSoundSets::CBilliardSoundSets() {
     m_game = new CBilliardSEGame;
-    m_player = new CBilliardSEPlayer(IsBilliardTwoPlayer() ? GetPlayerSlotChoice(0) : GetCurrentProtagonist());
+    m_player = new CBilliardSEPlayer(mng_billiard::IsVersusMode() ? GetPlayerSlotChoice(0) : GetCurrentProtagonist());
 }
 
 CBilliardSoundSets::~CBilliardSoundSets() {

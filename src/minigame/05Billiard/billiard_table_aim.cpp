@@ -57,7 +57,7 @@ CBilliardInputBase* CBilliardTaskTable::PlayerInput() const {
 }
 
 bool CBilliardTaskTable::IsOnLegalBall() const {
-    const uint8_t first = Guide.result.firstBall;
+    const uint8_t first = Guide.GuideResult.firstBall;
     return first != 255 && Turn.LegalBalls != nullptr && Turn.LegalBalls->Contains(first);
 }
 
@@ -288,8 +288,8 @@ void CBilliardTaskTable::StrokeSetup() {
             guide->Hide(1);
         }
     Bind(kBindDraw10, &CBilliardTaskTable::TipDebugDraw);
-    Bind(kBindDraw12, &CBilliardTaskTable::GuideDraw);
-    Bind(kBindPreUpdate, &CBilliardTaskTable::GuideUpdate);
+    Bind(kBindDraw12, &CBilliardTaskTable::DrawGuide);
+    Bind(kBindPreUpdate, &CBilliardTaskTable::UpdateGuide);
     SetStateNow(&CBilliardTaskTable::WaitCameraForStroke);
 }
 

@@ -385,6 +385,15 @@ BVec4 GetOrbitCameraPosition(BVec4 from, float yaw, float elevation) {
            (Dir(a) * std::cos(elevation) + BVec4{0.0f, std::sin(elevation), 0.0f}) * 2.5f;
 }
 
+void MakeViewFromAngles(BilliardCameraRecord& out, BVec4 position, float distance, float pitch, float yaw, float turn) {
+    out.eye = position + (Dir(yaw + turn) * std::cos(pitch) + BVec4{0.0f, std::sin(pitch), 0.0f}) * distance;
+    const float drop = out.eye.y - position.y;
+    out.lookAt = position;
+    if (drop > kBilliardEps) out.lookAt = out.eye + (position - out.eye) * (out.eye.y / drop);
+    out.up[0] = 0.0f, out.up[1] = 1.0f, out.up[2] = 0.0f;
+    out.fov = kGeomPi / 4.0f;
+}
+
 BVec4 RotateAroundY(BVec4 v, float a) {
     const __m128 sc = vqd::math_sincos_vec(a);
     float lanes[4];

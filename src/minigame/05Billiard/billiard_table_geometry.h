@@ -113,6 +113,9 @@ void MakeBehindCamera(BilliardCameraRecord& out, BVec4 position, float yaw, bool
 void MakeLowCamera(BilliardCameraRecord& out, BVec4 position, float yaw);
 void MakeTopCamera(BilliardCameraRecord& out);
 BVec4 GetOrbitCameraPosition(BVec4 from, float yaw, float elevation);
+// A camera `distance` from `position`, raised by `pitch` and turned to the heading yaw + turn, looking
+// through the position down to the plane y = 0 (at the position itself when the line never meets it).
+void MakeViewFromAngles(BilliardCameraRecord& out, BVec4 position, float distance, float pitch, float yaw, float turn);
 
 // Turns v about the vertical axis: (1, 0, 0) by a gives the direction of yaw a.
 BVec4 RotateAroundY(BVec4 v, float a);

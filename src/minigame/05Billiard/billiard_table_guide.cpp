@@ -56,7 +56,7 @@ int32_t CBilliardTaskTable::GuideFollowCount() const {
 
 int32_t CBilliardTaskTable::PredictGuide() {
     BilliardGuide& g = Guide;
-    g.result.firstBall = g.result.secondBall = 255;
+    g.GuideResult.firstBall = g.GuideResult.secondBall = 255;
     g.count = 0;
     g.ContactPointIndex = -1;
     const CBilliardModel* model = Model();
@@ -84,9 +84,9 @@ int32_t CBilliardTaskTable::PredictGuide() {
                 if (i == shooter || !b.Has(CBilliardBall::kInPlay)) continue;
                 if (kBallRadius + b.radius.x - Length3(b.position - ball.position) <= kBilliardEps) continue;
                 const BVec4 d = GetDeflection(before, b.position, step);
-                g.result.firstBall = uint8_t(i);
-                g.result.direction = d;
-                g.result.contact = ball.position;
+                g.GuideResult.firstBall = uint8_t(i);
+                g.GuideResult.direction = d;
+                g.GuideResult.contact = ball.position;
                 // The second ball: the nearest one close to the deflected path.
                 for (float width : {0.058f, 0.232f}) {
                     float best = 1e30f;
@@ -99,10 +99,10 @@ int32_t CBilliardTaskTable::PredictGuide() {
                         const float dist = Length3(c.position - ball.position);
                         if (dist < best) {
                             best = dist;
-                            g.result.secondBall = uint8_t(j);
+                            g.GuideResult.secondBall = uint8_t(j);
                         }
                     }
-                    if (g.result.secondBall != 255) break;
+                    if (g.GuideResult.secondBall != 255) break;
                 }
                 const float cut = Length3(Cross3(Unit(b.position - before), Unit(step)));
                 if (cut < 0.05f || followAfterContact == 0) {
@@ -129,8 +129,8 @@ int32_t CBilliardTaskTable::PredictGuide() {
                     ended = true;
                     break;
                 }
-                PushBallOutOfPlane(contact, ball);
-                ApplySurfaceContact(contact, ball);
+                ResolvePenetration(contact, ball);
+                ApplyContactResponse(contact, ball);
                 const float l = Length3(ball.Velocity);
                 if (l > kBilliardEps) step = ball.Velocity * (kGuideStep / l);
                 ++cushions;
@@ -155,10 +155,10 @@ int32_t CBilliardTaskTable::PredictGuide() {
         g.points[g.count - 2] = g.points[g.count - 1];
         --g.count;
     }
-    return g.result.firstBall == 255 ? -1 : g.result.firstBall;
+    return g.GuideResult.firstBall == 255 ? -1 : g.GuideResult.firstBall;
 }
 
-void CBilliardTaskTable::GuideUpdate() {
+void CBilliardTaskTable::UpdateGuide() {
     PredictGuide();
     BilliardGuide& g = Guide;
     ++g.lightCounter;
@@ -174,7 +174,7 @@ void CBilliardTaskTable::GuideUpdate() {
     if (g.lightCounter % 2 == 0 && lit < g.count) g.brightness[lit] = 1.0f;
 }
 
-void CBilliardTaskTable::GuideDraw() {
+void CBilliardTaskTable::DrawGuide() {
     const bool topView = Turn.ViewMode != nullptr && *Turn.ViewMode == 1;
     if (!GetAutoWatchFlag() && (!GuideVisible || (!topView && FreeLook))) return;
     const BilliardGuide& g = Guide;

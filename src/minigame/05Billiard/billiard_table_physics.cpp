@@ -238,8 +238,8 @@ void CBilliardTaskTable::CollideBallWithShape(CBilliardBall& ball, const CBillia
         BilliardPlayPocketDropSound(ball);
         ball.EventFlags = uint8_t(ball.EventFlags & ~CBilliardBall::kEventDropSound);
     }
-    PushBallOutOfPlane(contact, ball);
-    ApplySurfaceContact(contact, ball);
+    ResolvePenetration(contact, ball);
+    ApplyContactResponse(contact, ball);
 }
 
 void CBilliardTaskTable::HandlePairContact(CBilliardBall& a, CBilliardBall& b) {

@@ -52,8 +52,6 @@ constexpr int32_t kPreGameArchives[] = {23190, 23230, 23940, 23941, 23942, 23943
 constexpr int32_t kMenuOpponents[4] = {15, 14, 13, 12};
 constexpr int32_t kMenuOpponentFlags[4] = {423, 424, 425, 426};
 constexpr int32_t kFreeAloneFlag = 428;
-constexpr int32_t kStoryRuleFlags[3] = {420, 421, 422};  // eight-ball, nine-ball, rotation
-constexpr int32_t kStoryRuleSets[3] = {2, 0, 1};
 constexpr int32_t kClearedAtEnd[] = {428, 423, 424, 425, 426, 421, 420, 422};
 
 bool Flag(int32_t slot) { return CScenarioState::TestNamedFlag(slot, 1) != 0; }
@@ -66,7 +64,7 @@ CBilliardInputBase* MenuInput() {
     return scene != nullptr ? scene->m_pads[0] : nullptr;
 }
 const BilliardContextRow& ContextRow() {
-    const int32_t context = GetBilliardPlayContext();
+    const int32_t context = mng_billiard::GetPlayContext();
     return BilliardContextRows[context >= 0 && context < 7 ? context : 0];
 }
 
@@ -177,7 +175,7 @@ CBilliardTaskMain::CBilliardTaskMain() : CBilliardTask(kTaskMain, 5) {
     AddGameTask(new CBilliardTaskInputUpdater);
     if (g_pActionManager != nullptr && g_pActionManager->PushRequest(1) >= 0) pushedSpeed = 1;
     ShowRewardPlane(0);
-    SetHostessBilliardResult(0);
+    mng_billiard::RecordHostessResult(0);
     SetState(&CBilliardTaskMain::Begin);
 }
 
@@ -198,7 +196,7 @@ void CBilliardTaskMain::AddGameTask(CBilliardTaskBase* task) {
 
 CBilliardTaskMain::~CBilliardTaskMain() {
     using namespace billiard_main;
-    if (IsBilliardTwoPlayer()) RestoreBilliardPauseModes();
+    if (mng_billiard::IsVersusMode()) mng_billiard::SetVersusPauseMode();
     snd_stream::StopAll(30);
     if (CBilliardScene* scene = Scene(); scene != nullptr && scene->m_camera != nullptr)
         scene->m_camera->SetNearClip(savedNearClip);
@@ -287,13 +285,13 @@ void CBilliardTaskMain::PrepareVisit() {
         scene->m_camera->SetNearClip(kVisitNearClip);
     }
     SetFlag(569, 1);
-    if (IsBilliardTwoPlayer() && g_pSystemData != nullptr) g_pSystemData->SetMinigameCompletionBit(969);
+    if (mng_billiard::IsVersusMode() && g_pSystemData != nullptr) g_pSystemData->SetMinigameCompletionBit(969);
     if (uint8_t* record = GetBilliardRecord()) {
         if (record[kBilliardRecordVisitedAt] == 0) scene->m_sceneFlags |= kBilliardSceneFirstVisit;
         else scene->m_sceneFlags &= uint8_t(~kBilliardSceneFirstVisit);
         record[kBilliardRecordVisitedAt] = 1;
     }
-    const int32_t context = GetBilliardPlayContext();
+    const int32_t context = mng_billiard::GetPlayContext();
     if (context == kBilliardChallengeA || context == kBilliardChallengeB) {
         SetFlag(1394, 1);
         SetFlag(1393, 0);
@@ -310,7 +308,7 @@ void CBilliardTaskMain::PrepareVisit() {
         camera->SetView(lookAt, eye, up);
         camera->Start(1, 1, 0, 1);
     }
-    if (IsBilliardTwoPlayer()) UseSecondPadInBothPauses();
+    if (mng_billiard::IsVersusMode()) UseSecondPadInBothPauses();
     if (shownRack != 0) {
         shownRack = 4;
         ShowRack(0);
@@ -318,7 +316,7 @@ void CBilliardTaskMain::PrepareVisit() {
 }
 
 void CBilliardTaskMain::NewSeries() {
-    SetActiveBilliardPad(255);
+    mng_billiard::SetPauseOwner(255);
     CBilliardScene* scene = billiard_main::Scene();
     scene->lagCount = 0;
     scene->lastWinner = 0;
@@ -352,7 +350,7 @@ void CBilliardTaskMain::WaitFade() {
 }
 
 void CBilliardTaskMain::Greeting() {
-    if ((visitFlags & billiard_main::kVisitGreeted) == 0 && IsBilliardTwoPlayer()) {
+    if ((visitFlags & billiard_main::kVisitGreeted) == 0 && mng_billiard::IsVersusMode()) {
         if (!AskTalk(kTalkGreeting)) return;
         SetState(&CBilliardTaskMain::GreetingAnswer);
         return;
@@ -389,7 +387,7 @@ void CBilliardTaskMain::GreetingDone() {
     }
     // After another game chosen on the result the players keep their pads.
     const bool another = result != nullptr && result->m_continue != 0;
-    SetState(IsBilliardTwoPlayer() && !another ? &CBilliardTaskMain::AssignPads : &CBilliardTaskMain::ChooseMode);
+    SetState(mng_billiard::IsVersusMode() && !another ? &CBilliardTaskMain::AssignPads : &CBilliardTaskMain::ChooseMode);
 }
 
 void CBilliardTaskMain::AssignPads() {
@@ -461,7 +459,7 @@ void CBilliardTaskMain::PadsAssigned() {
 
 void CBilliardTaskMain::ChooseMode() {
     noPause = 1;
-    SetState(GetBilliardPlayContext() == kBilliardFreePlay ? &CBilliardTaskMain::OpenOpponentMenu
+    SetState(mng_billiard::GetPlayContext() == kBilliardFreePlay ? &CBilliardTaskMain::OpenOpponentMenu
                                                            : &CBilliardTaskMain::AfterOpponent);
 }
 
@@ -545,7 +543,7 @@ void CBilliardTaskMain::ChooseRule() {
     using namespace billiard_main;
     CBilliardScene* scene = Scene();
     BilliardMatchSettings& s = scene->m_matchSettings;
-    const int32_t context = GetBilliardPlayContext();
+    const int32_t context = mng_billiard::GetPlayContext();
     const BilliardContextRow& row = ContextRow();
     const bool alone = context == kBilliardFreePlay && opponentCursor.position == kFreePlayAloneItem;
     s.versus = context == kBilliardChallengeB || alone ? 0 : 1;
@@ -560,14 +558,7 @@ void CBilliardTaskMain::ChooseRule() {
         return;
     }
     int32_t ruleSet = row.ruleSet;
-    if ((row.flags & 0x8u) != 0) {
-        ruleSet = kBilliardRuleChosen;
-        for (int32_t i = 0; i < 3; ++i)
-            if (Flag(kStoryRuleFlags[i])) {
-                ruleSet = kStoryRuleSets[i];
-                break;
-            }
-    }
+    if ((row.flags & 0x8u) != 0) ruleSet = GetGameTypeFromStory();
     if (ruleSet < kBilliardRuleChosen) {
         s.ruleSet = static_cast<uint8_t>(ruleSet);
         SetState(&CBilliardTaskMain::AfterRule);
@@ -689,13 +680,13 @@ void CBilliardTaskMain::TutorialQuestion() {
         return;
     }
     uint8_t* record = GetBilliardRecord();
-    if (!IsBilliardTwoPlayer() && record != nullptr && record[kBilliardRecordTutorialAt] == 0) {
+    if (!mng_billiard::IsVersusMode() && record != nullptr && record[kBilliardRecordTutorialAt] == 0) {
         record[kBilliardRecordTutorialAt] = 1;
         tutorialAnswer = 1;
         SetState(&CBilliardTaskMain::StoreTutorial);
         return;
     }
-    if ((ContextRow().flags & 0x2u) == 0 || (visitFlags & kVisitTutorialAsked) != 0) {
+    if (!IsGreetingTalkEnabled() || (visitFlags & kVisitTutorialAsked) != 0) {
         tutorialAnswer = 0;
         SetState(&CBilliardTaskMain::StoreTutorial);
         return;
@@ -732,7 +723,7 @@ void CBilliardTaskMain::StartGame() {
     noPause = 0;
     PopBilliardTalkMode();
     if (s.isCpu[1] != 0) SetBilliardRecordBit(s.character[1], s.ruleSet + 4);
-    SetActiveBilliardPad(0);
+    mng_billiard::SetPauseOwner(0);
     if (!Flag(601)) {
         SetActionPauseFlags(GetActionById(kPauseManagerId), 2);
         SetFlag(601, 1);
@@ -770,9 +761,9 @@ void CBilliardTaskMain::ShowResult() {
         start.outcome = outcome;
         result->Start(start);
     }
-    if (!IsBilliardTwoPlayer() && outcome.noWinner == 0 && s.isCpu[winner] == 0 && s.versus != 0) {
-        SetHostessBilliardResult(1);
-        if (s.ruleSet == 0) CScenarioState::AddNamedCounter(12, 1);
+    if (!mng_billiard::IsVersusMode() && outcome.noWinner == 0 && s.isCpu[winner] == 0 && s.versus != 0) {
+        mng_billiard::RecordHostessResult(1);
+        if (s.ruleSet == 0) CountBilliardsGame();
         SetBilliardRecordBit(s.character[1], s.ruleSet);
     }
     SetStateNow(&CBilliardTaskMain::WaitResult);
@@ -824,8 +815,8 @@ void CBilliardTaskMain::RestoreMenu() { SetState(savedState); }
 
 // The pause screens follow the shooter in two-player play: the second player's own pad (mode 0, second pad)
 // while they shoot with it, else the first pad; 255 hands them to both, the second pad too when it is used.
-void SetActiveBilliardPad(int32_t player) {
-    if (!IsBilliardTwoPlayer()) return;
+void mng_billiard::SetPauseOwner(int32_t player) {
+    if (!mng_billiard::IsVersusMode()) return;
     const BilliardMatchSettings* s = mng_billiard::billiard_main::Scene() != nullptr ? &mng_billiard::billiard_main::Scene()->m_matchSettings : nullptr;
     bool pad2 = false;
     if (player == 255) pad2 = s != nullptr && s->twoPads != 0;
@@ -834,17 +825,11 @@ void SetActiveBilliardPad(int32_t player) {
     SetBothPauseModes(mode, pad2 ? 1 : 0);
 }
 
-void RestoreBilliardPauseModes() {
-    if (IsBilliardTwoPlayer()) SetBothPauseModes(1, 0);
+void mng_billiard::SetVersusPauseMode() {
+    if (mng_billiard::IsVersusMode()) SetBothPauseModes(1, 0);
 }
 
-void SetHostessBilliardResult(int32_t won) {
-    using namespace mng_billiard::billiard_main;
-    if (!Flag(103)) return;
-    SetFlag(104, won != 0 ? 1 : 0);
-    SetFlag(105, won != 0 ? 0 : 1);
-    SetFlag(106, 0);
-}
+bool mng_billiard::IsGreetingTalkEnabled() { return (mng_billiard::billiard_main::ContextRow().flags & 0x2u) != 0; }
 
 void ShowRewardPlane(int32_t n) {
     if (mng_billiard::CBilliardSceneEntities* entities = mng_billiard::GetBilliardSceneEntities()) entities->ShowRewardPlane(n);

@@ -148,16 +148,15 @@ private:
     void AddGameTask(CBilliardTaskBase* task);
 };
 
+// In versus play, hands the pause screens to the shooter (255: to both).
+void SetPauseOwner(int32_t player);
+// In versus play, both pause screens back to the first player.
+void SetVersusPauseMode();
+
 }  // namespace mng_billiard
 
-// In two-player play, hands the pause screens to the shooter (255: to both).
-void SetActiveBilliardPad(int32_t player);
-// In two-player play, both pause screens back to the first player.
-void RestoreBilliardPauseModes();
 // Pops the game mode a pre-game scene pushed (scene flag bit 0).
 void PopBilliardTalkMode();
-// In a hostess visit (named flag 103): flag 104 = won, 105 = not won, 106 cleared; nothing otherwise.
-void SetHostessBilliardResult(int32_t won);
 // Shows reward plane n (1-3) and hides the others; 0 hides all.
 void ShowRewardPlane(int32_t n);
 // The prize effects over the view: while a prize shot is played (not from a recording) and the effects are

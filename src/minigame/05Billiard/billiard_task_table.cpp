@@ -272,9 +272,9 @@ void CBilliardTaskTable::AimBegin() {
     // The first view of the aim is taken at once, unless the turn asks for it to blend in in the cue view.
     const bool topView = Turn.ViewMode != nullptr && *Turn.ViewMode == 1;
     PlaceCamera(Turn.BlendFirstCamera == 0 || topView, false);
-    Bind(kBindPreUpdate, &CBilliardTaskTable::GuideUpdate);
+    Bind(kBindPreUpdate, &CBilliardTaskTable::UpdateGuide);
     for (BilliardCueStroke& c : Live.shot.strokes) c.CueFlags = uint8_t(c.CueFlags & ~0x02);
-    Bind(kBindDraw12, &CBilliardTaskTable::GuideDraw);
+    Bind(kBindDraw12, &CBilliardTaskTable::DrawGuide);
     SetStateNow(&CBilliardTaskTable::WaitCameraForAim);
 }
 
@@ -324,8 +324,8 @@ void CBilliardTaskTable::AimReturn() {
     // Back to the aim at once: the aim waits for the camera.
     PlaceCamera(true, false);
     for (BilliardCueStroke& c : Live.shot.strokes) c.CueFlags = uint8_t(c.CueFlags & ~0x02);
-    Bind(kBindDraw12, &CBilliardTaskTable::GuideDraw);
-    Bind(kBindPreUpdate, &CBilliardTaskTable::GuideUpdate);
+    Bind(kBindDraw12, &CBilliardTaskTable::DrawGuide);
+    Bind(kBindPreUpdate, &CBilliardTaskTable::UpdateGuide);
     SetStateNow(&CBilliardTaskTable::WaitCameraForAim);
 }
 
@@ -348,7 +348,7 @@ void CBilliardTaskTable::FinishTurn() {
 // predictions, and balls 0, 1 and 2 when the guide has not predicted both.
 void CBilliardTaskTable::TrackShotBalls() {
     constexpr uint8_t kTracked = CBilliardBall::kEventCameraTracked;
-    const BilliardGuideResult& guess = Guide.result;
+    const BilliardGuideResult& guess = Guide.GuideResult;
     if (!IsCaromTable()) {
         Live.balls[0].EventFlags |= kTracked;
         const uint32_t first = guess.firstBall != 255 ? guess.firstBall : uint32_t(Turn.TargetBall);

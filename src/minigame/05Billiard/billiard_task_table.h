@@ -97,7 +97,7 @@ struct BilliardGuide {
     int32_t ContactPointIndex = -1;
     float brightness[kMaxPoints] = {};
     int32_t lightCounter = 0;
-    BilliardGuideResult result;
+    BilliardGuideResult GuideResult;
 };
 
 struct BilliardPairCorrection {
@@ -213,8 +213,8 @@ public:
     void PresentBalls();
     void AttachEntities(CBilliardSceneEntities* entities) { m_entities = entities; }
     // The guide, the cue models and the tip marker.
-    void GuideUpdate();
-    void GuideDraw();
+    void UpdateGuide();
+    void DrawGuide();
     // The cue models: in the stroke phase the shooter's cue at the tip point, pulled back by the power input;
     // while a shot plays each stroke slot's cue where its stroke has it (off once the stroke is done).
     void PlaceCueModels();

@@ -17,7 +17,7 @@
 
 CActionMini05Billiard::CActionMini05Billiard(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionMinigame(id, priority, heapCategory, parentId) {
-    const int32_t opponent = SelectBilliardOpponent();
+    const int32_t opponent = mng_billiard::GetOpponentNumber();
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0);
     m_scene = new CBilliardScene(opponent);
     m_mainTask = new mng_billiard::CBilliardTaskMain;

@@ -161,7 +161,7 @@ TEST(BilliardCollision, CushionKeepsEightyPercentBedDoesNotDamp) {
     cushion.restitution = 1.0f;
     CBilliardBall ball = BallAt(0.0f, 0.769f, 0.0f);
     ball.Velocity = {0.01f, 0.0f, 0.0f};
-    ApplySurfaceContact(cushion, ball);
+    ApplyContactResponse(cushion, ball);
     EXPECT_NEAR(ball.Velocity.x, -0.008f, 1e-8f);
 
     CPlane bed;
@@ -169,7 +169,7 @@ TEST(BilliardCollision, CushionKeepsEightyPercentBedDoesNotDamp) {
     bed.part = 0;
     bed.restitution = 1.0f;
     ball.Velocity = {0.01f, -0.001f, 0.0f};
-    ApplySurfaceContact(bed, ball);
+    ApplyContactResponse(bed, ball);
     EXPECT_NEAR(ball.Velocity.x, 0.01f, 1e-8f);
     EXPECT_NEAR(ball.Velocity.y, 0.001f, 1e-8f);
 }
@@ -182,7 +182,7 @@ TEST(BilliardCollision, SpinIsAddedOnTheBedAndSideSpinBendsAtTheWall) {
     ball.Spin = {0.001f, 0.0f, 0.0f};
     ball.SpinMagnitude = 0.001f;
     ball.SpinDecaySteps = 10;
-    ApplySurfaceContact(bed, ball);
+    ApplyContactResponse(bed, ball);
     EXPECT_NEAR(ball.Velocity.x, 0.001f, 1e-9f);
     EXPECT_NEAR(ball.Spin.x, 0.0009f, 1e-9f) << "shortened by magnitude / steps";
 
@@ -193,7 +193,7 @@ TEST(BilliardCollision, SpinIsAddedOnTheBedAndSideSpinBendsAtTheWall) {
     ball.Velocity = {0.0f, 0.0f, 0.01f};
     ball.Spin = {0.5f, 0.0f, 0.0f};
     ball.English = {0.02f, 0.0f, 0.0f};
-    ApplySurfaceContact(wall, ball);
+    ApplyContactResponse(wall, ball);
     EXPECT_EQ(ball.Spin.x, 0.0f) << "a wall removes the follow spin";
     EXPECT_EQ(ball.English.x, 0.0f);
     EXPECT_NEAR(Length3(ball.Velocity), 0.01f, 1e-7f) << "speed kept";

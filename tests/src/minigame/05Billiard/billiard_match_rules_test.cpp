@@ -234,7 +234,7 @@ TEST(BilliardFourBall, CornerZoneFoul) {
         f.cueTouched = 2;
         for (int b = 0; b < 4; ++b) f.zone[b] = k.zones[b];
         f.outOfZone[1] = k.outOfZone1;
-        EXPECT_EQ((BilliardFoulTest(BilliardRuleSets[3], f, {}, 0) & FoulCornerZone) != 0, k.foul) << k.name;
+        EXPECT_EQ((JudgeShot(f, {&BilliardRuleSets[3]}) & FoulCornerZone) != 0, k.foul) << k.name;
     }
 }
 

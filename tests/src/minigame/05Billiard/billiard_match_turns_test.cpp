@@ -1186,7 +1186,7 @@ TEST_F(BilliardMatchPhases, TheCornerRuleTakesTheTurnedBoxZonesOfWhereTheBallsRe
         BilliardShotFacts f = match->CollectShotFacts();
         for (uint32_t b = 0; b < 16; ++b) f.zone[b] = f.zoneNow[b];  // as recorded when the turn stays
         EXPECT_EQ(f.zoneNow[0], k.foul ? 2 : kNoZone) << k.name;
-        EXPECT_EQ((BilliardFoulTest(BilliardRuleSets[3], f, {}, 0) & FoulCornerZone) != 0, k.foul) << k.name;
+        EXPECT_EQ((JudgeShot(f, {&BilliardRuleSets[3]}) & FoulCornerZone) != 0, k.foul) << k.name;
     }
 }
 

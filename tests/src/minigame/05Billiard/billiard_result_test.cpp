@@ -120,6 +120,7 @@ protected:
             }
             result->Update();
             if (result->m_winScreen >= 0) winScreen = result->m_winScreen;
+            if (result->m_jingle >= 0) jingle = result->m_jingle;
             celebrated |= result->IsInState(&CBilliardTaskResult::WaitCelebration);
         }
     }
@@ -128,6 +129,7 @@ protected:
     CBilliardTaskResult* result = nullptr;
     CBilliardTaskReward* reward = nullptr;
     int32_t winScreen = -1;
+    int32_t jingle = -1;
     bool statisticsShown = false;
     bool celebrated = false;
 };
@@ -147,20 +149,46 @@ TEST_F(BilliardResultFlow, PracticeAloneShowsTheStatisticsThenGoesStraightToTheC
     EXPECT_EQ(result->GetBinding(kBindDraw10), nullptr);
 }
 
+// The statistics wait for the players' own inputs: a pad that nobody plays on in a game against the CPU does
+// not close them.
+TEST_F(BilliardResultFlow, TheStatisticsCloseOnlyFromAPlayersOwnInput) {
+    scene->m_matchSettings.versus = 1;
+    scene->m_matchSettings.isCpu[1] = 1;
+    scene->m_matchSettings.character[1] = 15;
+    BilliardResultStart start{};
+    start.shownPlayer = 1;  // a CPU without a number: no pose at the table end
+    result->Start(start);
+    for (int f = 0; f < 10 && !result->IsInState(&CBilliardTaskResult::WaitStatistics); ++f) result->Update();
+    ASSERT_TRUE(result->IsInState(&CBilliardTaskResult::WaitStatistics));
+    scene->m_pads[1]->Record(0, 0.0f, 0.0f, 0.0f, 0.0f);
+    scene->m_pads[1]->Record(BilliardDecideMask(), 0.0f, 0.0f, 0.0f, 0.0f);
+    result->Update();
+    EXPECT_TRUE(result->IsInState(&CBilliardTaskResult::WaitStatistics)) << "the second pad belongs to nobody";
+    Press();
+    result->Update();
+    EXPECT_FALSE(result->IsInState(&CBilliardTaskResult::WaitStatistics)) << "the first player's pad closes them";
+}
+
 TEST_F(BilliardResultFlow, WinScreenAndRewardByOpponentAndOutcome) {
     struct Case {
         int32_t isCpu1, character1, winner, noWinner;
         int32_t winScreen;
         bool reward;
+        int32_t jingle;  // 24 win, 25 lose
+        bool versus = false;
     };
     const Case cases[] = {
-        {1, 3, 0, 0, 0, true},     // beaten numbered opponent: you win, then the prize shot
-        {1, 3, 1, 0, 1, false},    // lost: you lose
-        {1, 3, 0, 1, -1, false},   // no winner: no win screen, no reward
-        {1, 15, 0, 0, 0, false},   // an opponent without a number gets no reward
-        {0, 0, 1, 0, 1, false},    // another human
+        {1, 3, 0, 0, 0, true, 24},     // beaten numbered opponent: you win, then the prize shot
+        {1, 3, 1, 0, 1, false, 25},    // lost: you lose
+        {1, 3, 0, 1, -1, false, -1},   // no winner: no win screen, no reward
+        {1, 15, 0, 0, 0, false, 24},   // an opponent without a number gets no reward
+        {0, 0, 1, 0, 1, false, 25},    // another human
+        {0, 0, 0, 0, 2, false, 24, true},  // versus: the first player's screen
+        {0, 0, 1, 0, 3, false, 24, true},  // versus: the second player wins with the win jingle too
     };
     for (const Case& c : cases) {
+        Flag(622, c.versus ? 1 : 0);
+        jingle = -1;
         scene->m_matchSettings.versus = 1;
         scene->m_matchSettings.isCpu[0] = 0;
         scene->m_matchSettings.isCpu[1] = uint8_t(c.isCpu1);
@@ -173,6 +201,7 @@ TEST_F(BilliardResultFlow, WinScreenAndRewardByOpponentAndOutcome) {
         result->Start(start);
         Run();
         EXPECT_EQ(winScreen, c.winScreen) << c.character1 << " " << c.winner << " " << c.noWinner;
+        EXPECT_EQ(jingle, c.jingle) << c.character1 << " " << c.winner << " " << c.noWinner << " " << c.versus;
         EXPECT_EQ(result->IsInState(&CBilliardTaskResult::WaitReward), c.reward) << c.character1 << " " << c.winner;
         if (c.reward) {
             EXPECT_FLOAT_EQ(reward->m_level, 0.5f);

@@ -165,9 +165,24 @@ TEST(BilliardContext, PlayContextAndOpponentFromTheStoryFlags) {
     for (const Case& c : kCases) {
         for (int32_t n : BilliardHallTest::kHallFlags) CScenarioState::SetNamedFlag(n, 0);
         for (int32_t n : c.flags) CScenarioState::SetNamedFlag(n, 1);
-        EXPECT_EQ(GetBilliardPlayContext(), c.context) << c.flags.size();
-        EXPECT_EQ(IsBilliardTwoPlayer(), c.context == 6);
-        EXPECT_EQ(SelectBilliardOpponent(), c.opponent) << c.context;
+        EXPECT_EQ(mng_billiard::GetPlayContext(), c.context) << c.flags.size();
+        EXPECT_EQ(mng_billiard::IsVersusMode(), c.context == 6);
+        EXPECT_EQ(mng_billiard::GetOpponentNumber(), c.opponent) << c.context;
+    }
+    for (int32_t n : BilliardHallTest::kHallFlags) CScenarioState::SetNamedFlag(n, 0);
+}
+
+// The story's game type: the first of flags 420, 421, 422 that is set, else the player chooses (4).
+TEST(BilliardContext, TheGameTypeTheStoryAsksFor) {
+    struct Case {
+        std::vector<int32_t> flags;
+        int32_t gameType;
+    };
+    const Case kCases[] = {{{}, 4}, {{420}, 2}, {{421}, 0}, {{422}, 1}, {{421, 420}, 2}, {{422, 421}, 0}};
+    for (const Case& c : kCases) {
+        for (int32_t n : BilliardHallTest::kHallFlags) CScenarioState::SetNamedFlag(n, 0);
+        for (int32_t n : c.flags) CScenarioState::SetNamedFlag(n, 1);
+        EXPECT_EQ(mng_billiard::GetGameTypeFromStory(), c.gameType) << c.flags.size();
     }
     for (int32_t n : BilliardHallTest::kHallFlags) CScenarioState::SetNamedFlag(n, 0);
 }
@@ -191,8 +206,8 @@ TEST(BilliardContext, TheActiveHostessDecidesOnlyOnAHostessVisit) {
         SetHostessStory(2, kStoryActive, 1);
         for (int32_t n : c.flags) CScenarioState::SetNamedFlag(n, 1);
         ASSERT_EQ(GetActiveHostessIndex(), 2);
-        EXPECT_EQ(GetBilliardPlayContext(), c.context) << c.flags.size();
-        EXPECT_EQ(SelectBilliardOpponent(), c.opponent) << c.context << " " << c.flags.size();
+        EXPECT_EQ(mng_billiard::GetPlayContext(), c.context) << c.flags.size();
+        EXPECT_EQ(mng_billiard::GetOpponentNumber(), c.opponent) << c.context << " " << c.flags.size();
     }
     SetHostessStory(2, kStoryActive, 0);
     for (int32_t n : BilliardHallTest::kHallFlags) CScenarioState::SetNamedFlag(n, 0);

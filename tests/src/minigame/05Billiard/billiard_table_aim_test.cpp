@@ -406,16 +406,56 @@ TEST_F(BilliardAimTest, TheSecondBallIsTheNearestCloseToTheDeflectedPath) {
     table->AimYaw = kAimTestPi;
     table->Turn.Mode = 2;
     ASSERT_EQ(table->PredictGuide(), 1);
-    const BVec4 d = table->Guide.result.direction;
+    const BVec4 d = table->Guide.GuideResult.direction;
     EXPECT_LT(d.z, 0.0f);
     // A ball right on the deflected path, then one only within the wider band.
-    const BVec4 p = table->Guide.result.contact;
+    const BVec4 p = table->Guide.GuideResult.contact;
     Put(3, p.x + d.x * 0.8f, p.z + d.z * 0.8f);
     ASSERT_EQ(table->PredictGuide(), 1);
-    EXPECT_EQ(table->Guide.result.secondBall, 3);
+    EXPECT_EQ(table->Guide.GuideResult.secondBall, 3);
     Put(3, p.x + d.x * 0.8f + d.z * 0.15f, p.z + d.z * 0.8f - d.x * 0.15f);
     ASSERT_EQ(table->PredictGuide(), 1);
-    EXPECT_EQ(table->Guide.result.secondBall, 3) << "within 0.232 when nothing lies within 0.058";
+    EXPECT_EQ(table->Guide.GuideResult.secondBall, 3) << "within 0.232 when nothing lies within 0.058";
+}
+
+// On the four-ball table a human shooter who asked for the longer guide sees the cue ball's path go on
+// along its new direction after the first ball, for as many dots as the opponent allows, and never after an
+// almost full hit.
+TEST_F(BilliardAimTest, TheFourBallGuideFollowsTheCueBallOnByTheOpponent) {
+    struct Case {
+        const char* name;
+        uint8_t opponent;
+        float cutZ;
+        int32_t follow;
+    };
+    const Case cases[] = {
+        {"opponent 11", 11, 0.03f, 0},         {"opponent 12", 12, 0.03f, 2}, {"opponent 13", 13, 0.03f, 4},
+        {"a numbered opponent", 5, 0.03f, 8},  {"no opponent", 0, 0.03f, 0},  {"an almost full hit", 5, 0.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBilliardScene scene(0);
+        BilliardMatchSettings& s = scene.m_matchSettings;
+        s.ruleSet = 3;
+        s.isCpu[0] = 0;
+        s.fourBallAid[0] = 1;
+        s.character[1] = c.opponent;
+        table->Turn.PlayerIndex = 0;
+        table->Turn.Mode = 2;
+        Put(0, -0.5f, 0.0f);
+        Put(1, 0.0f, c.cutZ);
+        table->AimYaw = kAimTestPi;
+        ASSERT_EQ(table->PredictGuide(), 1);
+        const BilliardGuide& g = table->Guide;
+        if (c.follow == 0) {
+            EXPECT_EQ(g.ContactPointIndex, -1) << "the guide ends at the ghost ball";
+            continue;
+        }
+        ASSERT_GE(g.ContactPointIndex, 0);
+        EXPECT_EQ(g.count - 1 - g.ContactPointIndex, c.follow) << "dots after the contact";
+        const BVec4 step = g.points[g.ContactPointIndex + 1] - g.points[g.ContactPointIndex];
+        EXPECT_NEAR(Dot3(Unit(step), g.GuideResult.direction), 1.0f, 1e-3f) << "along the new direction";
+    }
 }
 
 TEST_F(BilliardAimTest, TheGuideDrawsTheGhostBallFullSizeAndTheDotsSmall) {
@@ -423,10 +463,10 @@ TEST_F(BilliardAimTest, TheGuideDrawsTheGhostBallFullSizeAndTheDotsSmall) {
     Put(0, -0.5f, 0.0f);
     Put(1, 0.5f, 0.0f);
     StartAiming(2);
-    table->GuideUpdate();
-    table->GuideUpdate();
+    table->UpdateGuide();
+    table->UpdateGuide();
     rec.clear();
-    table->GuideDraw();
+    table->DrawGuide();
     const std::vector<RecordedShape> drawn = RecordedShapes(rec);
     ASSERT_EQ(int32_t(drawn.size()), table->Guide.count);
     for (const RecordedShape& d : drawn) EXPECT_EQ(d.shape, uint32_t(vqd::kShapeSphere));
@@ -438,7 +478,7 @@ TEST_F(BilliardAimTest, TheGuideDrawsTheGhostBallFullSizeAndTheDotsSmall) {
     EXPECT_EQ(drawn[0].colour >> 24, uint32_t(std::lround(0.45f * 255.0f)));
     table->FreeLook = true;
     rec.clear();
-    table->GuideDraw();
+    table->DrawGuide();
     EXPECT_TRUE(RecordedShapes(rec).empty()) << "nothing is drawn in free look";
 }
 

@@ -137,3 +137,26 @@ TEST(BilliardTableGeometry, LinesCrossUnlessParallelAndApart) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace mng_billiard;
+
+// A view from angles stands at its distance from the point and looks through it down to the floor plane.
+TEST(BilliardTableGeometry, AViewFromAnglesLooksThroughThePointToTheFloor) {
+    BilliardCameraRecord view;
+    const BVec4 at{0.2f, 0.74f, -0.1f, 0.0f};
+    MakeViewFromAngles(view, at, 2.0f, 0.5f, 0.3f, 0.1f);
+    EXPECT_NEAR(Length3(view.eye - at), 2.0f, 1e-5f);
+    EXPECT_NEAR(view.eye.y, 0.74f + 2.0f * std::sin(0.5f), 1e-5f);
+    EXPECT_NEAR(GetYaw(view.eye - at), 0.4f, 1e-5f) << "heading yaw + turn";
+    EXPECT_NEAR(view.lookAt.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(Length3(Cross3(Unit(view.lookAt - view.eye), Unit(at - view.eye))), 0.0f, 1e-4f) << "through the point";
+    EXPECT_FLOAT_EQ(view.up[1], 1.0f);
+    EXPECT_NEAR(view.fov, 0.7853982f, 1e-6f);
+    // Level with the point the line never reaches the floor: the view looks at the point.
+    MakeViewFromAngles(view, at, 2.0f, 0.0f, 0.3f, 0.0f);
+    EXPECT_NEAR(Length3(view.lookAt - at), 0.0f, 1e-6f);
+}
+
+}  // namespace

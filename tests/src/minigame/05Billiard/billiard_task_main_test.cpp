@@ -412,7 +412,7 @@ TEST_F(BilliardHallTest, InTwoPlayerPlayThePauseScreensFollowTheShooter) {
         Flag(622, c.twoPlayer ? 1 : 0);
         scene.m_matchSettings.twoPads = c.twoPads;
         pause->m_mode = pause->m_subMode = 7;  // outside two-player play nothing is handed over
-        SetActiveBilliardPad(c.shooter);
+        mng_billiard::SetPauseOwner(c.shooter);
         EXPECT_EQ(pause->m_mode, c.mode) << c.shooter << " " << int(c.twoPads);
         EXPECT_EQ(pause->m_subMode, c.pad2) << c.shooter << " " << int(c.twoPads);
     }
@@ -495,6 +495,62 @@ TEST_F(BilliardMain, TheLateUpdateBringsBothFiguresHeldObjectsToTheirHands) {
     EXPECT_EQ(figures[1].updates, 1);
     scene->m_humans[0] = kept[0];
     scene->m_humans[1] = kept[1];
+}
+
+}  // namespace
+
+namespace {
+
+// The hall with a live story state whose named counter 12 counts the games won.
+class BilliardGameCount : public BilliardMain {
+protected:
+    void SetUp() override {
+        BilliardMain::SetUp();
+        zelk_test::ScenarioStateDesc d;
+        zelk_test::ScenarioStateDesc::Group g;
+        g.name = "BILLIARD";
+        for (int i = 0; i < 1400; ++i) g.flags.push_back("F" + std::to_string(i));
+        d.groups.push_back(g);
+        for (uint16_t i = 0; i < 1400; ++i) d.namedFlags.push_back({0, i});
+        d.counters = {{"ANSWER", 0, 100}, {"GAMES", 0, 999}};
+        for (uint16_t i = 0; i < 13; ++i) d.namedCounters.push_back({uint16_t(i == 12 ? 1 : 0), 0});
+        image = zelk_test::write_scenario_state(d);
+        ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+    }
+    void TearDown() override {
+        BilliardMain::TearDown();
+        CScenarioState::Destroy();
+    }
+    std::vector<uint8_t> image;
+};
+
+// A nine-ball game won against the CPU counts once in the story, written with the story's reactions held
+// off and switched back on after it; other games and lost games do not count.
+TEST_F(BilliardGameCount, ANineBallWinAgainstTheCpuCountsOneGameWithTheReactionsSwitchedOnAfter) {
+    struct Case {
+        uint8_t ruleSet;
+        int32_t winner;
+        int32_t counted;
+    };
+    for (const Case& c : {Case{0, 0, 1}, Case{1, 0, 0}, Case{0, 1, 0}}) {
+        CScenarioState::SetCounter(1, 0);
+        Start();
+        Frame();
+        BilliardMatchSettings& s = scene->m_matchSettings;
+        s.versus = 1;
+        s.isCpu[1] = 1;
+        s.character[1] = 5;
+        s.ruleSet = c.ruleSet;
+        main->match->m_outcome = {0, c.winner, 0, 0};
+        CScenarioState::Get()->hooksEnabled = 0;  // as a story pass that left them off
+        main->SetState(&CBilliardTaskMain::ShowResult);
+        Frame();
+        EXPECT_EQ(CScenarioState::GetNamedCounter(12), c.counted) << int(c.ruleSet) << " " << c.winner;
+        if (c.counted != 0) EXPECT_EQ(CScenarioState::Get()->hooksEnabled, 1u) << "switched on after the count";
+        CScenarioState::Get()->hooksEnabled = 1;
+        action->DestroyNow();
+        action = nullptr;
+    }
 }
 
 }  // namespace

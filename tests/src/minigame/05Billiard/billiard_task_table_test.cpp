@@ -359,8 +359,8 @@ TEST_F(BilliardTableTest, TheShotCameraFollowsTheGuidesPredictedBalls) {
         turn.PlannedShot = c.planned ? &plan : nullptr;
         table->CueIndex = c.cueIndex;
         table->Turn = turn;
-        table->Guide.result.firstBall = c.first;
-        table->Guide.result.secondBall = c.second;
+        table->Guide.GuideResult.firstBall = c.first;
+        table->Guide.GuideResult.secondBall = c.second;
         ShotRequest request;
         table->TableFlags = 0x02;  // only the set-up, no simulation frame
         table->StartShot(request);
