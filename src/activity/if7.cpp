@@ -501,8 +501,8 @@ void CActionIF7::LateUpdate() {
         if (Fighter* opponent = FirstFightingOpponent(false)) opponent->m_fade = m_fade.value;
     StepTeleport();
     KeepEffectsInView();
-    if (CActEffectEventPlay* events = Events(); events != nullptr && !events->IsPlaying(kEventLoop) &&
-                                                 (m_if7Flags & kIF7BattleStarted) != 0)
+    // The looping event is kept running for as long as the battle has its row.
+    if (CActEffectEventPlay* events = Events(); events != nullptr && !events->IsPlaying(kEventLoop))
         events->Play(kEventLoop, false);
     if ((m_if7Flags & kIF7GaugeDelayRunning) != 0 && m_gaugeDelay > 0) {
         if (--m_gaugeDelay == 0) {

@@ -12,7 +12,9 @@ namespace {
 namespace money_input {
 
 constexpr int32_t kRootChildActionId = 1;
-constexpr uint32_t kMenuModeOn[2] = {12, 1};
+// While the input is open the game is in menu mode (12) and the window keeps the normal speed.
+constexpr uint32_t kMenuGameMode = 12;
+constexpr uint32_t kMenuGameSpeed = 1;
 
 void SetPlayerActive(int32_t value) {
     if (CMsgPlay* p = GetCurrentMsgPlay()) p->active = value;
@@ -34,14 +36,16 @@ CMsgMoneyInput::CMsgMoneyInput(int32_t id, int32_t priority, int32_t heapCategor
     m_flags |= kMoneyInputActionFlag;
     CreateAction(kMinigameBetActionId, GetActionById(money_input::kRootChildActionId));
     money_input::SetPlayerActive(0);
-    if (g_pActionManager != nullptr)
-        for (uint32_t r : money_input::kMenuModeOn) g_pActionManager->PushRequest(r);
+    if (g_pActionManager != nullptr) {
+        g_pActionManager->PushModeRequest(money_input::kMenuGameMode);
+        g_pActionManager->PushRequest(money_input::kMenuGameSpeed);
+    }
 }
 
 CMsgMoneyInput::~CMsgMoneyInput() {
     if (g_pActionManager != nullptr) {
         g_pActionManager->PushClearRequest();
-        g_pActionManager->PushRequest(kModePop);
+        g_pActionManager->PushModeRequest(kModePop);
     }
     money_input::SetPlayerActive(1);
 }

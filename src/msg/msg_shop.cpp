@@ -41,8 +41,10 @@ const ShopKindRow ShopKindTable[kShopKindCount] = {
 };
 
 namespace {
-constexpr uint32_t kMenuModeOnRequests[2] = {12, 1};
-constexpr uint32_t kMenuModeOffRequest = 0x7FFFFFFD;
+// Menu mode: the game enters mode 12 (the world and the side activities hold) and the window keeps the normal
+// speed on the speed stack; leaving pops both again.
+constexpr uint32_t kMenuGameMode = 12;
+constexpr uint32_t kMenuGameSpeed = 1;
 constexpr const char* kAlreadyOwnedText = "\xEF\xBC\x88\xE3\x81\x93\xE3\x82\x8C\xE3\x81\xAF\xE6\x97\xA2\xE3\x81\xAB"
                                           "\xE6\x8C\x81\xE3\x81\xA3\xE3\x81\xA6\xE3\x81\x84\xE3\x82\x8B\xE3\x81\xAA"
                                           "\xE2\x80\xA6\xE2\x80\xA6\xEF\xBC\x89";  // "（これは既に持っているな……）"
@@ -114,7 +116,7 @@ CMsgShopBase::~CMsgShopBase() {
     COwnedSIXAXISListener::Release(&listener);
     if (menuModeOn != 0 && (shopFlags & eSHOP_FLAG_NO_MONEY) == 0 && g_pActionManager != nullptr) {
         g_pActionManager->PushClearRequest();
-        g_pActionManager->PushRequest(kMenuModeOffRequest);
+        g_pActionManager->PushModeRequest(kModePop);
     }
     if (gaugeVisible == 0) {
         gaugeVisible = 1;
@@ -812,10 +814,11 @@ void CMsgShopBase::SetMenuMode(int32_t on) {
     if ((shopFlags & eSHOP_FLAG_NO_MONEY) != 0 || menuModeOn == on) return;
     if (g_pActionManager != nullptr) {
         if (on != 0) {
-            for (uint32_t r : kMenuModeOnRequests) g_pActionManager->PushRequest(r);
+            g_pActionManager->PushModeRequest(kMenuGameMode);
+            g_pActionManager->PushRequest(kMenuGameSpeed);
         } else {
             g_pActionManager->PushClearRequest();
-            g_pActionManager->PushRequest(kMenuModeOffRequest);
+            g_pActionManager->PushModeRequest(kModePop);
         }
     }
     menuModeOn = on;

@@ -481,6 +481,49 @@ TEST_F(CoinLockerOpening, WithTheBagFullTheSendWindowDecidesWhetherTheLockerIsEm
     }
 }
 
+// While the send window is up the game is in menu mode and the hunt is held: it reads the window's answer
+// only once the window has closed. The frames run the manager's speed and mode steps before the hunt's update,
+// as the game's frame does.
+TEST_F(CoinLockerOpening, TheHuntWaitsForTheSendWindowToCloseBeforeReadingItsAnswer) {
+    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
+    CScenarioState::SetFlag(1, kLocker, 1);
+    Fill(0);
+    auto frame = [&](CActionCoinLockerBase* hunt, uint32_t buttons = 0) {
+        manager.UpdateGameSpeed();
+        manager.UpdateGameModes();
+        Frame(hunt, buttons);
+    };
+    for (const bool leave : {true, false}) {
+        CActionCoinLockerBase* hunt = Choosing();
+        ASSERT_NE(hunt, nullptr);
+        ASSERT_EQ(hunt->Locker(), kLocker);
+        frame(hunt, 1u << ConfirmButtonIndex);
+        for (int i = 0; i < 400 && talk->shopWindow == nullptr; ++i) frame(hunt);
+        ASSERT_NE(talk->shopWindow, nullptr) << leave;
+        for (int i = 0; i < 120; ++i) frame(hunt);
+        EXPECT_EQ(manager.m_gameMode, 12u) << leave;
+        EXPECT_EQ(manager.m_gameSpeed, 1u) << leave;
+        EXPECT_EQ(hunt->m_state, kLockerOffer) << "held from the frame after it opened the window, " << leave;
+        EXPECT_FALSE(Opened());
+        EXPECT_EQ(CScenarioState::GetCounter(0), 0);
+        if (leave) talk->shopWindow->OnLeave();  // the player leaves the window without sending
+        talk->CloseShop();
+        std::vector<int32_t> states;
+        for (int i = 0; i < 400 && hunt->m_state != kLockerChoose; ++i) {
+            frame(hunt);
+            if (states.empty() || states.back() != hunt->m_state) states.push_back(hunt->m_state);
+        }
+        EXPECT_EQ(manager.m_gameMode, 0u) << leave;
+        EXPECT_EQ(manager.m_gameSpeed, 1u) << leave;
+        const int32_t answered = leave ? kLockerReturned : kLockerSent;
+        EXPECT_EQ(states, (std::vector<int32_t>{kLockerAnswer, answered, kLockerBack, kLockerChoose})) << leave;
+        EXPECT_EQ(Opened(), !leave);
+        EXPECT_EQ(CScenarioState::GetCounter(0), leave ? 0 : 1);
+        hunt->DestroyNow();
+    }
+}
+
 TEST_F(CoinLockerOpening, TheHuntsCameraIsNamedAndEnteredWithItsBlendParameters) {
     CActionCoinLockerBase* hunt = Choosing();
     ASSERT_NE(hunt, nullptr);

@@ -12,6 +12,7 @@
 #include "src/activity/if7_gauges.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/effect/effect_event_play.h"
 #include "src/effect/screen_effect_base.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/fighter/fighter.h"
@@ -701,6 +702,33 @@ TEST_F(IF7Battle, TheCameraIsNamedAndTheEffectsFollowTheLineOfSight) {
     EXPECT_FLOAT_EQ(m[13], 2.0f);
     EXPECT_FLOAT_EQ(m[14], 1.0f);
     EXPECT_NEAR(m[10], 1.0f, 1e-5f) << "its z axis along the line of sight";
+}
+
+}  // namespace
+
+namespace {
+
+// Once the battle row is set, the looping effect event is kept running from the next frame on, before the
+// battle has started as well as after: whenever it has stopped, the battle's frame starts it again.
+TEST_F(IF7Battle, TheLoopingEffectEventIsStartedAgainWheneverItStopsOnceTheRowIsSet) {
+    auto* events = dynamic_cast<CActEffectEventPlay*>(CreateAction(kEffectEventPlayActionId, nullptr));
+    ASSERT_NE(events, nullptr);
+    constexpr int32_t kLoopEvent = 28;
+    CActionIF7* battle = Make();
+    battle->LateUpdate();
+    EXPECT_FALSE(events->IsActive(kLoopEvent)) << "no battle row yet: nothing is started";
+    battle->SetupBattle();
+    ASSERT_GE(battle->GetBattleRow(), 0);
+    battle->LateUpdate();
+    EXPECT_TRUE(events->IsActive(kLoopEvent)) << "started before the battle starts";
+    events->Release(kLoopEvent);
+    ASSERT_FALSE(events->IsActive(kLoopEvent));
+    battle->LateUpdate();
+    EXPECT_TRUE(events->IsActive(kLoopEvent)) << "started again after it stopped";
+    battle->StartBattle();
+    events->Release(kLoopEvent);
+    battle->LateUpdate();
+    EXPECT_TRUE(events->IsActive(kLoopEvent)) << "and once the battle has started";
 }
 
 }  // namespace

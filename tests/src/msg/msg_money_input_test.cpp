@@ -86,6 +86,25 @@ TEST_F(MoneyInput, TheEnteredAmountGoesToTheRecordAndResultSlotZero) {
     }
 }
 
+// The money input puts the game in menu mode (12) at normal speed while it is open; once it goes the game has
+// the mode and the speed it had before. The manager's own speed and mode steps apply the requests.
+TEST_F(MoneyInput, EntersMenuModeWhileOpenAndGivesModeAndSpeedBack) {
+    const uint32_t modeBefore = manager.m_gameMode, speedBefore = manager.m_gameSpeed;
+    auto managerStep = [&] {
+        manager.UpdateGameSpeed();
+        manager.UpdateGameModes();
+    };
+    CMsgMoneyInput* input = Open(2, 100);
+    ASSERT_NE(input, nullptr);
+    managerStep();
+    EXPECT_EQ(manager.m_gameMode, 12u);
+    EXPECT_EQ(manager.m_gameSpeed, 1u);
+    manager.DestroyAction(input);
+    managerStep();
+    EXPECT_EQ(manager.m_gameMode, modeBefore);
+    EXPECT_EQ(manager.m_gameSpeed, speedBefore);
+}
+
 TEST_F(MoneyInput, HoldsTheTalkWhileOpen) {
     CMsgPlay* p = Start(zelk_test::one_talk_image({{"x", -1, {}}}));
     ASSERT_TRUE(RunUntil(p, 6));

@@ -209,6 +209,58 @@ TEST_F(ItemWindowTest, ThrowingAStackRemovesItAllAndTheIncomingItemTakesTheSlot)
     EXPECT_EQ(CountHeld(kInventoryBag, kHeld), 0);
 }
 
+// The send and throw windows put the game in menu mode (12) while they are up and keep the world at normal
+// speed; when they close the game is back in the mode and at the speed it had. The frames run the manager's
+// own speed and mode steps, as the game's frame does.
+TEST_F(ItemWindowTest, SendAndThrowWindowsHoldMenuModeWhileOpenAndGiveModeAndSpeedBack) {
+    struct Case {
+        int32_t kind;
+        const char* file;
+        int32_t row;  // the row sent or thrown; -1: a quiet window the player leaves
+    };
+    LeaveBagFree(0, 72);
+    for (const Case c : {Case{6, "send.bin", 0}, Case{6, "send.bin", -1}, Case{5, "throw.bin", 1}}) {
+        SCOPED_TRACE(c.kind * 10 + c.row);
+        WriteList(c.file, false);
+        const uint32_t modeBefore = manager.m_gameMode, speedBefore = manager.m_gameSpeed;
+        const int32_t modeDepth = manager.m_modeDepth, speedDepth = manager.m_speedDepth;
+        std::vector<uint32_t> modes, speeds;
+        auto step = [&] {
+            ShopFrame();
+            manager.UpdateGameSpeed();
+            manager.UpdateGameModes();
+            if (modes.empty() || modes.back() != manager.m_gameMode) modes.push_back(manager.m_gameMode);
+            if (speeds.empty() || speeds.back() != manager.m_gameSpeed) speeds.push_back(manager.m_gameSpeed);
+        };
+        CMsgShopBase* w = conversation->OpenShop(c.kind, 73);
+        ASSERT_NE(w, nullptr);
+        if (c.row < 0) SetShopWindowQuiet(1);
+        step();
+        EXPECT_EQ(manager.m_gameMode, 12u) << "menu mode from the window's first frame";
+        EXPECT_EQ(manager.m_gameSpeed, 1u);
+        for (int32_t i = 0; i < 200 && w->state != 2; ++i) step();
+        ASSERT_EQ(w->state, 2);
+        ConfirmShop();
+        for (int32_t i = 0; i < 200 && w->state != 5; ++i) step();
+        ASSERT_EQ(w->state, 5);
+        EXPECT_EQ(manager.m_gameMode, 12u) << "still in menu mode while browsing";
+        if (c.row >= 0) {
+            ChooseRowAndAgree(c.row);
+        } else {
+            CancelShop();  // back to the list's head
+            CancelShop();  // leave
+        }
+        for (int32_t i = 0; i < 400 && w->readyToClose == 0; ++i) step();
+        ASSERT_NE(w->readyToClose, 0);
+        conversation->CloseShop();
+        step();
+        EXPECT_EQ(modes, (std::vector<uint32_t>{12u, modeBefore}));
+        EXPECT_EQ(speeds, (std::vector<uint32_t>{speedBefore}));
+        EXPECT_EQ(manager.m_modeDepth, modeDepth);
+        EXPECT_EQ(manager.m_speedDepth, speedDepth);
+    }
+}
+
 // The throw window's refusal and its notice come from the string table once it has bound them: the window
 // shows the bound texts, the notice with the thrown item's name filled in (and nothing else of the text
 // taken as a format).
