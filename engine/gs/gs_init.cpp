@@ -278,6 +278,16 @@ int32_t gs_shutdown() {
     gs_shared_geometry_release();
     // The pool that held every graphics object goes away below: no registry may keep pointing into it.
     for (uint64_t& root : c->texture_roots) avl_clear(&root);
+    // Models and their shared parts (attribute blocks, vertex layouts, node maps, motion clips and resources)
+    // are made in the same pool: one whose last release is still queued would leave its node behind. Every
+    // remover looks its object up before erasing, so a later release of such an object finds nothing.
+    for (uint64_t& root : c->model_roots) avl_clear(&root);
+    avl_clear(&c->model_data1_root);
+    avl_clear(&c->model_data2_root);
+    avl_clear(&c->model_data3_root);
+    avl_clear(&c->model_data4_root);
+    avl_clear(&c->motion_clip_root);
+    avl_clear(&c->motion_resource_root);
     avl_clear(&c->name_table_root);
     c->gpu_timer_count = 0;
     gs_free(c->gpu_timers);

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/gs/gs_context.h"
 #include "engine/gs/texture.h"
 #include "tests/engine/gs/gs_fixture.h"
 #include "engine/base/half_float.h"
@@ -14,6 +15,7 @@
 #include "engine/gs/release_queue.h"
 #include "engine/gs/uv_anim.h"
 #include "tests/support/gmd_writer.h"
+#include "tests/support/leak_check.h"
 #include "tests/support/shader_block.h"
 #include "tests/support/temp_dir.h"
 
@@ -180,6 +182,29 @@ TEST_F(ModelInstance, TwoLoadsOfOnePathShareTheInstance) {
     EXPECT_EQ(a->reference_count, 2);
     cgs_model_release(a);
     cgs_model_release(b);
+}
+
+TEST_F(ModelInstance, ShutdownForgetsModelsStillResident) {
+    gmd_spec spec;
+    spec.name = "left_at_exit";
+    const std::vector<uint8_t> data = gmd_build(spec);
+    {
+        // The model is left to the shutdown on purpose, as a release still queued would leave it.
+        ZELK_LEAK_CHECK_OFF_IN_SCOPE;
+        ASSERT_NE(create(data), nullptr);
+    }
+    vqd::gs_shutdown();
+    const gs_context& c = gs_static_context();
+    for (uint64_t root : c.model_roots) EXPECT_EQ(root, 0u);
+    for (uint64_t root : {c.model_data1_root, c.model_data2_root, c.model_data3_root, c.model_data4_root,
+                          c.motion_clip_root, c.motion_resource_root})
+        EXPECT_EQ(root, 0u);
+    // A second start builds the model afresh instead of finding the old one in freed memory.
+    ASSERT_GE(vqd::gs_init(&config_), 0);
+    cgs_model* again = create(data);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->reference_count, 1);
+    cgs_model_release(again);
 }
 
 TEST_F(ModelInstance, ModelWithoutMeshesIsGeometryLess) {
