@@ -189,7 +189,7 @@ namespace {
 std::atomic<gs_model_release_function> g_model_release{nullptr};
 }  // namespace
 
-void gs_set_model_release(gs_model_release_function function) { g_model_release.store(function); }
+gs_model_release_function gs_set_model_release(gs_model_release_function function) { return g_model_release.exchange(function); }
 
 uint32_t cgs_model_release(void* model) {
     if (gs_model_release_function release = g_model_release.load()) return release(model);

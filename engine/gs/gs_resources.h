@@ -61,7 +61,7 @@ struct cgs_gpu_timer {
 // (graphics cannot call the model library); without one a model release only defers.
 uint32_t cgs_model_release(void* model);
 using gs_model_release_function = uint32_t (*)(void* model);
-void gs_set_model_release(gs_model_release_function function);
+gs_model_release_function gs_set_model_release(gs_model_release_function function);  // returns the one it replaces
 uint32_t cgs_vertex_buffer_release(void* buffer);
 uint32_t cgs_query_release(void* query);
 uint32_t cgs_index_buffer_release(void* buffer);

@@ -169,7 +169,7 @@ TEST_F(DeferredRelease, EveryKindWaitsForTheFrameEndAndIsReleasedByItsOwnOperati
     static_assert(vqd::kGsReleaseReadWriteBuffer == 4 && vqd::kGsReleaseConstantBuffer == 5);
     const uint32_t texture = make_texture();
     EXPECT_EQ(vqd::cgs_texture_release(texture), 1);
-    vqd::gs_set_model_release(counting_model_release);
+    const vqd::gs_model_release_function previousRelease = vqd::gs_set_model_release(counting_model_release);
     int model = 0;
     EXPECT_EQ(vqd::cgs_model_release(&model), 1u);
     const uint8_t bytes[64] = {};
@@ -206,6 +206,10 @@ TEST_F(DeferredRelease, EveryKindWaitsForTheFrameEndAndIsReleasedByItsOwnOperati
     // The last references go at once while deferral is off.
     vqd::gs_deferred_release_enable(false);
     vqd::gs_set_model_release(nullptr);
+    struct PutBack {
+        vqd::gs_model_release_function f;
+        ~PutBack() { vqd::gs_set_model_release(f); }
+    } putBack{previousRelease};
     EXPECT_EQ(vqd::cgs_vertex_buffer_release(vertices), 0u);
     EXPECT_EQ(vqd::cgs_index_buffer_release(indices), 0u);
     EXPECT_EQ(vqd::cgs_rw_buffer_release(rw), 0u);

@@ -108,11 +108,13 @@ protected:
         heldWidth_ = uint32_t(vqd::gs_render_size()[0]);
         heldHeight_ = uint32_t(vqd::gs_render_size()[1]);
         ASSERT_GE(vqd::gs_render_start(&record_, &config_), 0);
-        vqd::gs_set_model_release(count_model_release);
+        previousModelRelease_ = vqd::gs_set_model_release(count_model_release);
     }
     virtual void configure(vqd::gs_render_start_record&) {}
     void TearDown() override {
-        vqd::gs_set_model_release(nullptr);
+        // The model library's own hook goes back: without it a later test's deferred model releases would never
+        // reach the library and its models would outlive the graphics pool.
+        vqd::gs_set_model_release(previousModelRelease_);
         vqd::gs_render_shutdown();
         vqd::gs_set_render_size(heldWidth_, heldHeight_);
         vqd::gs_set_immediate_execution(0);
@@ -124,6 +126,7 @@ protected:
     vqd::gs_config config_;
     vqd::gs_render_start_record record_{};
     uint32_t heldWidth_ = 0, heldHeight_ = 0;
+    vqd::gs_model_release_function previousModelRelease_ = nullptr;
 };
 
 }  // namespace render_test

@@ -26,12 +26,13 @@ protected:
     void SetUp() override {
         vqd::render_release_queue_reset();
         for (auto& r : g_released) r.store(0);
-        vqd::gs_set_model_release(count_release);
+        previousRelease = vqd::gs_set_model_release(count_release);
     }
     void TearDown() override {
-        vqd::gs_set_model_release(nullptr);
+        vqd::gs_set_model_release(previousRelease);
         vqd::render_release_queue_reset();
     }
+    vqd::gs_model_release_function previousRelease = nullptr;
 };
 
 TEST_F(RenderReleaseQueue, WritersFromManyThreadsEachGetTheirOwnEntry) {

@@ -250,9 +250,9 @@ TEST_F(ItemWindowTest, SendAndThrowWindowsHoldMenuModeWhileOpenAndGiveModeAndSpe
             CancelShop();  // back to the list's head
             CancelShop();  // leave
         }
-        for (int32_t i = 0; i < 400 && w->readyToClose == 0; ++i) step();
-        ASSERT_NE(w->readyToClose, 0);
-        conversation->CloseShop();
+        // The conversation closes the window itself once it is ready to; w is gone from then on.
+        for (int32_t i = 0; i < 400 && conversation->shopWindow != nullptr; ++i) step();
+        ASSERT_EQ(conversation->shopWindow, nullptr);
         step();
         EXPECT_EQ(modes, (std::vector<uint32_t>{12u, modeBefore}));
         EXPECT_EQ(speeds, (std::vector<uint32_t>{speedBefore}));

@@ -399,6 +399,7 @@ TEST_F(KaraokeVisit, ASongWaitsForItsSheetAndLetsItGoWhenTheSongEnds) {
     game->SingingExit();
     EXPECT_EQ(game->songCueSheet, 0u);
     EXPECT_EQ(sound.SheetHolds(1458), 0);
+    MiniGameKaraoke::DeleteInstance(&game);  // its textures go while the graphics are up
 }
 
 TEST_F(KaraokeVisit, TheFirstFreeVisitHasOnlyThePlayerAndPassesTheIntroduction) {
