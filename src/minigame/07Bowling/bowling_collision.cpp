@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "src/minigame/07Bowling/bowling_deck_machine.h"
+#include "src/minigame/07Bowling/bowling_sandbox.h"
 
 namespace mng_bowling {
 
@@ -279,6 +280,44 @@ void CCollision_Object::BallVsStage(CBowlingBowl& ball) {
     }
     ball.RestoreState();
     if (storage.Count() > 0) ResolveAllBall(ball, *stage);
+}
+
+void CCollision_Object::BallVsGarden(CBowlingBowl& ball) {
+    storage.Clear();
+    if (garden == nullptr) return;
+    Predict(ball);
+    for (const CCollision::CQuad& face : garden->faces) {
+        if (!CCollision::IsMovingInto(ball.GetVelocity(), face.normal)) continue;
+        scratch = CObjColInfo{};
+        if (!CCollision::SphereVsQuadPlane(ball.sphere, face, &scratch)) continue;
+        scratch.restitution = garden->GetRestitution();
+        storage.Add(scratch);
+    }
+    ball.RestoreState();
+    if (storage.Count() > 0) ResolveAllBall(ball, *garden);
+}
+
+void CCollision_Object::PinVsGarden(CBowlingPin& pin) {
+    storage.Clear();
+    if (garden == nullptr) return;
+    Predict(pin);
+    pin.UpdateBounds();
+    bool shapesUpdated = false;
+    for (const CCollision::CQuad& face : garden->faces) {
+        if (!CCollision::SphereVsQuadPlane(pin.bounds, face, nullptr)) continue;
+        if (!shapesUpdated) {
+            pin.UpdateShapes();
+            shapesUpdated = true;
+        }
+        for (const CPinSphere& s : pin.spheres) {
+            scratch = CObjColInfo{};
+            if (!CCollision::SphereVsQuadPlane(s, face, &scratch)) continue;
+            scratch.restitution = garden->GetRestitution();
+            storage.Add(scratch);
+        }
+    }
+    pin.RestoreState();
+    ResolveAll(pin, *garden);
 }
 
 void CCollision_Object::Step(int32_t substeps) {

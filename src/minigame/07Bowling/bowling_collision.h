@@ -57,6 +57,10 @@ public:
     void PinVsRake(CBowlingPin& pin);
     void PinVsStage(CBowlingPin& pin);
     void BallVsStage(CBowlingBowl& ball);
+    // The bodies against the six faces of the miniature garden, for the physics test harness; the lane's
+    // step does not use them. A ball meets a face only while it moves into it.
+    void BallVsGarden(CBowlingBowl& ball);
+    void PinVsGarden(CBowlingPin& pin);
 
     CBowlingPinSet* pins = nullptr;
     CBowlingStage* stage = nullptr;

@@ -162,6 +162,8 @@ void CBowlingManager::Setup() {
         world->setter = &lane->setter;
         world->balls = &lane->ballSet;
     }
+    // The stage's collision shapes stand at the player's lane.
+    resources->stage.Build(GetLanePosition(CBowlingResourceMng::kPlayerLane));
     world->stage = &resources->stage;
     sequences->Start();
     if (g_pSaveData != nullptr) g_pSaveData->CountBowlingGame();

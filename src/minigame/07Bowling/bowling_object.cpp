@@ -353,7 +353,12 @@ void CGeometryObject::Draw() {
     const float q[4] = {orientation.x, orientation.y, orientation.z, orientation.w};
     stack->rotate_quat(q);
     stack->translate(-centreOfMassOffset.x, -centreOfMassOffset.y, -centreOfMassOffset.z);
-    if (m_geometry != nullptr) m_geometry->SetWorld(stack->top);
+    if (m_geometry != nullptr) {
+        m_geometry->SetWorld(stack->top);
+        // The geometry draws at the body's position: culling and the lit passes' choice of the nearest stage
+        // lights read it as the model's centre.
+        m_geometry->SetPosition(EntityVec4{position.x, position.y, position.z, 1.0f});
+    }
     stack->pop();
 }
 

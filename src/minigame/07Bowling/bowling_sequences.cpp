@@ -408,14 +408,14 @@ void CBowlingSeqMng::UpdateSplitSelect() {
     }
     if (seq.done == 0 || (hud->HasObject(20) && !hud->TestFlag4(20))) return;
     hud->CloseChallengeSelector();
-    m->splitLayoutInPlay = m->splitCursor;
     ChangeTo(Seq_SplitSet);
 }
 
 void CBowlingSeqMng::UpdateSplitSet() {
     CBowlingManager* m = m_manager;
     m->Score().SetCurrentThrow(0);
-    const int32_t chosen = m->splitLayoutInPlay;
+    // The layout under the cursor is racked; it becomes the layout in play only once a throw clears it.
+    const int32_t chosen = m->splitCursor;
     const uint32_t layout = chosen >= 0 && chosen < 10 ? kSplitLayouts[chosen] : kFullRack;
     m->Score().RecordThrow(0, layout);
     m->SetPins(layout, 0);

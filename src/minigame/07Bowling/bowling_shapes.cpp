@@ -99,6 +99,24 @@ CQuad& InitQuadFull(CQuad& q, Float4 a, Float4 b, Float4 c, Float4 d) {
     return SetQuadCorners(q, a, b, c, d);
 }
 
+CSegment& InitEmpty(CSegment& s, int32_t kind) { return InitTwoVectors(s, kind, Float4{}, Float4{}); }
+CPlane& InitEmpty(CPlane& p, int32_t kind) {
+    p.kind = kind;
+    p.point = p.normal = Float4{};
+    return p;
+}
+CTriangle& InitEmpty(CTriangle& t, int32_t kind) {
+    t.kind = kind;
+    t.a = t.b = t.c = t.normal = Float4{};
+    return t;
+}
+CQuad& InitEmpty(CQuad& q, int32_t kind) {
+    q.kind = kind;
+    q.a = q.b = q.c = q.d = q.normal = Float4{};
+    for (Float4& v : q.copy) v = Float4{};
+    return q;
+}
+
 Float4 TriangleNormal(Float4 a, Float4 b, Float4 c) {
     const Float4 n = Cross3(b - a, c - a);
     const float len = Length3(n);

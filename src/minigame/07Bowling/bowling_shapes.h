@@ -99,6 +99,11 @@ CPlane& InitPlaneFromQuad(CPlane& p, const CQuad& q);
 CTriangle& InitTriangle(CTriangle& t, int32_t kind, Float4 a, Float4 b, Float4 c);
 CQuad& InitQuad(CQuad& q, int32_t kind, Float4 a, Float4 b, Float4 c, Float4 d);
 CQuad& InitQuadFull(CQuad& q, Float4 a, Float4 b, Float4 c, Float4 d);
+// The kind and every vector 0: two vectors (segment, plane), four (triangle) or all of them (quad).
+CSegment& InitEmpty(CSegment& s, int32_t kind);
+CPlane& InitEmpty(CPlane& p, int32_t kind);
+CTriangle& InitEmpty(CTriangle& t, int32_t kind);
+CQuad& InitEmpty(CQuad& q, int32_t kind);
 
 // Queries and tests. Any contact argument may be null: the test then only answers.
 Float4 TriangleNormal(Float4 a, Float4 b, Float4 c);

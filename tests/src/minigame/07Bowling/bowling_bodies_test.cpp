@@ -5,6 +5,7 @@
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_thread.h"
 #include "src/minigame/07Bowling/bowling_ball.h"
+#include "src/minigame/07Bowling/bowling_lane.h"
 #include "src/minigame/07Bowling/bowling_pin.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
 #include "tests/src/minigame/07Bowling/bowling_stage_scene.h"
@@ -318,6 +319,34 @@ TEST(BowlingDraw, TheModelMatrixPutsTheCentreOfMassAtThePositionAndDrawsOnce) {
     pin.UpdateShapes();
     EXPECT_NEAR(top.y, pin.axis.b.y, 1e-5f);
     EXPECT_NEAR(top.z, pin.axis.b.z, 1e-5f);
+}
+
+// The lane's frame draw places each body's model where the body is: the geometry's centre, which the lit
+// passes bind the nearest stage lights for, follows the ball, the pins and the rake down the lane.
+TEST(BowlingDraw, TheLanesFrameDrawPutsEachModelsCentreAtItsBody) {
+    zelk_test::BowlingStageScene scene;
+    CLane lane;
+    ASSERT_EQ(lane.Create(kPlayerLaneIndex), 1);
+    CBowlingPin* pin = lane.pinSet.pins[4];
+    CBowlingBowl* ball = lane.ballSet.balls[0];
+    ASSERT_NE(pin->GetGeometry(), nullptr);
+    ASSERT_NE(ball->GetGeometry(), nullptr);
+    ASSERT_NE(lane.rake.GetGeometry(), nullptr);
+    pin->SetPosition({18.5f, 0.0f, -13.2f, 0});
+    ball->SetPosition({9.0f, 0.11f, -13.5f, 0});
+    lane.rake.CObject::SetPosition({17.6f, 0.4f, -13.4f, 0});
+    lane.Animate();
+    CObject* bodies[] = {pin, ball, &lane.rake};
+    CGeometryObject* models[] = {pin, ball, &lane.rake};
+    for (int32_t i = 0; i < 3; ++i) {
+        EntityVec4 centre{};
+        models[i]->GetGeometry()->GetCenter(&centre);
+        const Float4 at = bodies[i]->position;
+        EXPECT_NEAR(centre.x, at.x, 1e-5f) << "body " << i;
+        EXPECT_NEAR(centre.y, at.y, 1e-5f) << "body " << i;
+        EXPECT_NEAR(centre.z, at.z, 1e-5f) << "body " << i;
+    }
+    lane.Release();
 }
 
 TEST(BowlingDraw, TheHeldBallFollowsTheHandOnTheThreadStack) {

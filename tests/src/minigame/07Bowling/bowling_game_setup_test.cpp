@@ -309,7 +309,7 @@ TEST(BowlingGameSetup, TheChosenSplitLayoutIsRackedFromTheTable) {
     for (const Case& c : cases) {
         SetupRig r;
         r.m.gameMode = 2;
-        r.m.splitLayoutInPlay = c.layout;
+        r.m.splitCursor = c.layout;  // the layout the selection left under the cursor
         r.m.sequences->ChangeTo(Seq_SplitSet);
         r.m.sequences->Step();
         EXPECT_EQ(r.m.Score().GetFrame(0, 0)->standing[0], int32_t(c.mask)) << c.layout;

@@ -5,6 +5,7 @@
 #include "src/minigame/07Bowling/bowling_collision.h"
 #include "src/minigame/07Bowling/bowling_deck_machine.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
+#include "src/minigame/07Bowling/bowling_sandbox.h"
 #include "tests/support/bowling_sound_recorder.h"
 
 namespace {
@@ -242,6 +243,60 @@ TEST(BowlingCollision, TheSetterIsIntegratedOncePerFrameInFrameUnits) {
     lane.world.Step(kCollisionSubsteps);
     lane.world.Step(kCollisionSubsteps);
     EXPECT_EQ(setter.integratedFrames, 2.0f);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mng_bowling;
+
+// The harness's box: a ball bounces off a face it moves into and passes one it moves away from; a pin
+// falling onto the floor is pushed back up by its spheres; without a box nothing is touched.
+TEST(BowlingCollision, TheGardenFacesPushBodiesMovingIntoThem) {
+    struct Case {
+        const char* what;
+        bool garden;
+        bool pin;
+        float vy;
+        bool pushed;
+    };
+    const Case cases[] = {
+        {"ball into the floor", true, false, -1.0f, true},
+        {"ball leaving the floor", true, false, 1.0f, false},
+        {"pin onto the floor", true, true, -1.0f, true},
+        {"no garden", false, false, -1.0f, false},
+    };
+    for (const Case& c : cases) {
+        CMiniatureGarden garden;
+        CCollision_Object world;
+        if (c.garden) world.garden = &garden;
+        CBowlingBowl ball(1);
+        ball.SetMassAndRadius(5.4f, 0.11f);
+        CBowlingPin pin(0, 0);
+        CObject& body = c.pin ? static_cast<CObject&>(pin) : ball;
+        if (c.pin) {
+            pin.SetPosition({0.5f, -2.002f, 0.25f, 0});
+        } else {
+            ball.SetPosition({0.5f, -2.0f + 0.1f, 0.25f, 0});
+            ball.sphere.position = ball.position;
+        }
+        body.SetVelocity({0, c.vy, 0, 0});
+        if (c.pin) {
+            world.PinVsGarden(pin);
+        } else {
+            world.BallVsGarden(ball);
+        }
+        if (c.pushed) {
+            EXPECT_GT(body.velocity.y, 0.0f) << c.what;
+            EXPECT_GT(world.storage.Count(), 0u) << c.what;
+            EXPECT_FLOAT_EQ(world.storage.Get(0).restitution, garden.GetRestitution()) << c.what;
+        } else {
+            EXPECT_EQ(body.velocity.y, c.vy) << c.what;
+            EXPECT_EQ(world.storage.Count(), 0u) << c.what;
+        }
+        EXPECT_EQ(body.position.y, c.pin ? -2.002f + pin.centreOfMassOffset.y : -2.0f + 0.1f) << c.what;
+    }
 }
 
 }  // namespace

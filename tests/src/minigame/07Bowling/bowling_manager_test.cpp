@@ -352,9 +352,15 @@ TEST(BowlingManager, TheSplitChoiceWaitsForTheSelectorToFinishItsDecideAnimation
     }
     EXPECT_EQ(m.sequences->GetNext(), Seq_SplitSet);
     EXPECT_GE(frames, 10);  // the decide animation's length
-    EXPECT_EQ(m.splitLayoutInPlay, 3);
     EXPECT_TRUE(hud->IsInAnimation(20, 2));  // closed
     EXPECT_EQ(hud->selectorItems[3]->m_animId, 2);
+    // The chosen layout is racked as the frame's first throw, but no layout is in play before a throw has
+    // cleared it.
+    m.sequences->Step();
+    EXPECT_EQ(m.Score().GetResultCode(0, 0, 0), 0);
+    EXPECT_EQ(m.Score().GetFrame(0, 0)->standing[0], int32_t(kSplitLayouts[3]));
+    EXPECT_EQ(m.sequences->GetNext(), Seq_Stance);
+    EXPECT_EQ(m.splitLayoutInPlay, -1);
     m.Shutdown();
     CBowlingSoundManager::Set(nullptr);
 }

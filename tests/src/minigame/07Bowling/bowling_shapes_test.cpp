@@ -142,4 +142,32 @@ TEST(BowlingShapes, SphereAgainstSegmentAndQuadFace) {
     EXPECT_FALSE(SphereVsQuadFace(Ball({0.5f, 0.3f, 0.5f, 0}, 0.25f), quad, nullptr));
 }
 
+// A record reused for another shape is emptied: the kind is the new one and no vector of the old shape
+// survives.
+TEST(BowlingShapes, EmptyConstructorsClearEveryVectorOfAReusedRecord) {
+    const Float4 p{1, 2, 3, 4}, q{-5, 6, -7, 8};
+    const auto zero = [](Float4 v) { return v.x == 0 && v.y == 0 && v.z == 0 && v.w == 0; };
+    CSegment s;
+    InitTwoVectors(s, kShapeSegment, p, q);
+    EXPECT_EQ(&InitEmpty(s, kShapePoint), &s);
+    EXPECT_EQ(s.kind, kShapePoint);
+    EXPECT_TRUE(zero(s.a) && zero(s.b));
+    CPlane pl;
+    InitPlane(pl, p, q);
+    InitEmpty(pl, kShapePlane);
+    EXPECT_EQ(pl.kind, kShapePlane);
+    EXPECT_TRUE(zero(pl.point) && zero(pl.normal));
+    CTriangle t;
+    InitTriangle(t, kShapeTriangle, p, q, {0, 0, 9, 0});
+    InitEmpty(t, kShapeSegment);
+    EXPECT_EQ(t.kind, kShapeSegment);
+    EXPECT_TRUE(zero(t.a) && zero(t.b) && zero(t.c) && zero(t.normal));
+    CQuad qd;
+    InitQuadFull(qd, p, q, {0, 0, 9, 0}, {0, 9, 0, 0});
+    InitEmpty(qd, kShapeQuad);
+    EXPECT_EQ(qd.kind, kShapeQuad);
+    EXPECT_TRUE(zero(qd.a) && zero(qd.b) && zero(qd.c) && zero(qd.d) && zero(qd.normal));
+    for (const Float4& v : qd.copy) EXPECT_TRUE(zero(v));
+}
+
 }  // namespace
