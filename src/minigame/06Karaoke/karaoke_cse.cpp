@@ -331,6 +331,8 @@ void KaraokeCSETimingBar::SetCursor(float pos) {
     for (CSEObj* obj : {barBoth, barMain, barPartner}) {
         obj->m_time = 100.0f * pos;
         for (uint32_t node : {2u, 3u, 4u}) obj->SetNodeTime(node, 90.0f * pos);
+        // The cursor point as it stands at the new time, so that the follower does not trail a frame behind.
+        obj->Evaluate();
     }
     PlaceFollowers();
 }
