@@ -104,6 +104,27 @@ TEST_F(KaraokeBoardScreens, AnyConfirmOrCancelInputClosesEitherBoard) {
     }
 }
 
+// A close input that comes with a move: the song ranking moves and closes in that frame, the ten best only
+// move.
+TEST_F(KaraokeBoardScreens, ACloseInputWithAMoveClosesOnlyTheSongRanking) {
+    for (bool KaraokeMenuInput::*move : {&KaraokeMenuInput::down, &KaraokeMenuInput::wheelBack}) {
+        KaraokeCSERanking ranking(slot, 0);
+        KaraokeCSERequestRanking songs(slot, 1);
+        Open(ranking);
+        Open(songs);
+        KaraokeMenuInput in = Press(move);
+        in.confirm = true;
+        ranking.Step(in);
+        songs.Step(in);
+        EXPECT_EQ(ranking.top, 1);
+        EXPECT_EQ(songs.top, 1);
+        EXPECT_EQ(ranking.state, 1);
+        EXPECT_EQ(songs.state, 2);
+        ranking.Step(Press(&KaraokeMenuInput::confirm));
+        EXPECT_EQ(ranking.state, 2);
+    }
+}
+
 TEST_F(KaraokeBoardScreens, SongsSortByTimesSungAndEqualCountsKeepTheirOrder) {
     KaraokeCSERequestRanking board(slot, 1);
     // The listing order starts 6, 7, 8: counts 5, 0, 5 sort to 6, 8, 7.
@@ -133,8 +154,12 @@ TEST_F(KaraokeBoardScreens, ANewRecordSignMarksAPerfectScoreOrANewBestAndNeverFr
         Open(board);
         EXPECT_EQ(board.newRecord != nullptr, c.sign) << c.row << " " << c.score;
         if (board.newRecord != nullptr) {
-            CSENodeRecord* node = board.newRecord->FindNode(c.hiddenNode);
-            if (node != nullptr) EXPECT_NE(node->flags & kCseNodeForcedHidden, 0u);
+            // The variant that does not apply is hidden, the other one shows.
+            for (uint32_t variant : {0x41000cu, 0x41000fu}) {
+                CSENodeRecord* node = board.newRecord->FindNode(variant);
+                ASSERT_NE(node, nullptr);
+                EXPECT_EQ((node->flags & kCseNodeForcedHidden) != 0, variant == c.hiddenNode) << c.row << " " << variant;
+            }
         }
     }
 }
