@@ -62,6 +62,9 @@ void KaraokeShowObj(CSEObj* obj) {
 void KaraokeStopWithPause(CSEObj* obj) {
     if (obj != nullptr) obj->m_flags &= ~kCseRunPaused;
 }
+void KaraokePlayAnimOnce(CSEObj* obj, int32_t anim) {
+    if (obj != nullptr && obj->m_animId != anim) obj->SetAnim(anim, 0);
+}
 
 void KaraokeCSEBase::PauseHold(CSEObj* const* objects, int32_t count) {
     const bool paused = GamePaused();

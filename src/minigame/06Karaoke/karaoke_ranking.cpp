@@ -66,8 +66,8 @@ void BoardPrint(CSEObj* obj, uint32_t node, const char* text, bool perfect, int3
 }
 
 void Arrows(CSEObj* up, CSEObj* down, int32_t top) {
-    BoardAnim(up, top > 0 ? 1 : 9);
-    BoardAnim(down, top < kKaraokeBoardMaxTop ? 1 : 9);
+    KaraokePlayAnimOnce(up, top > 0 ? 1 : 9);
+    KaraokePlayAnimOnce(down, top < kKaraokeBoardMaxTop ? 1 : 9);
 }
 
 }  // namespace

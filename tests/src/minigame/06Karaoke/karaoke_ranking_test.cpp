@@ -74,6 +74,14 @@ TEST_F(KaraokeBoardScreens, TheBoardScrollsWithinFourPositionsAndOnlyAMoveSounds
     board.Step(Press(&KaraokeMenuInput::wheelForward));
     EXPECT_EQ(board.top, 2);
     EXPECT_EQ(board.state, 1);
+    // Both arrows show and their animations run on from one drawn frame to the next.
+    board.Draw();
+    zelk_test::CseProjects::Frames(3);
+    board.Draw();
+    for (CSEObj* arrow : {board.objects[12], board.objects[13]}) {
+        EXPECT_EQ(arrow->m_animId, 1);
+        EXPECT_GT(arrow->m_time, 0.0f);
+    }
 }
 
 TEST_F(KaraokeBoardScreens, AnyConfirmOrCancelInputClosesEitherBoard) {
