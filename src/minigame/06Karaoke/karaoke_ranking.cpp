@@ -53,7 +53,7 @@ bool Playing(const CSEObj* obj) { return obj != nullptr && obj->IsPlaying() && !
 void BoardPrint(CSEObj* obj, uint32_t node, const char* text, bool perfect, int32_t size = 0) {
     if (obj == nullptr || g_pFont == nullptr || text == nullptr) return;
     obj->SetupFontFromNode(node, 0);
-    if (size != 0) g_pFont->m_size = size;
+    if (size != 0) g_pFont->SetSize(size);
     g_pFont->m_style = 0;
     g_pFont->m_colour -= 0x01000000u;
     g_pFont->m_edgeColour = 255;

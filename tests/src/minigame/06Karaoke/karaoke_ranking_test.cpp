@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/minigame/06Karaoke/karaoke_menu_screens.h"
 #include "tests/src/minigame/06Karaoke/karaoke_fixture.h"
@@ -146,6 +148,26 @@ TEST_F(KaraokeBoardScreens, SongsSortByTimesSungAndEqualCountsKeepTheirOrder) {
     EXPECT_EQ(board.entries[0].song, 3);
     EXPECT_EQ(board.entries[0].count, 9);
     EXPECT_EQ(board.entries[1].song, 6);
+}
+
+// A count of 1000 or more prints at size 32: its glyphs too, not only its spacing.
+TEST_F(KaraokeBoardScreens, ACountOfAThousandPrintsAtSizeThirtyTwo) {
+    CFont font;
+    zelk_test::CseProjects::Pump();  // the face files are not there: the built-in face draws
+    font.UpdatePages();
+    EXPECT_EQ(font.IsPageSetLoaded(0), 1);
+    CFont* savedFont = g_pFont;
+    g_pFont = &font;
+    KaraokeCSERequestRanking board(slot, 1);
+    for (int32_t song = 0; song < 11; ++song) board.SetSongCount(song, 1000 + song);
+    Open(board);
+    for (int i = 0; i < 3; ++i) board.Step(Press(&KaraokeMenuInput::down));
+    board.objects[14]->SetHidden(1);  // no help text after the rows
+    board.Draw();
+    EXPECT_EQ(std::string(font.m_lastText), "1001");  // the last row: the tenth entry
+    EXPECT_EQ(font.m_size, 32);
+    EXPECT_EQ(font.m_glyphSize, 32);
+    g_pFont = savedFont;
 }
 
 TEST_F(KaraokeBoardScreens, ANewRecordSignMarksAPerfectScoreOrANewBestAndNeverFromTheMenu) {
