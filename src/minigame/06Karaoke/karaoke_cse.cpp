@@ -62,6 +62,9 @@ void KaraokeShowObj(CSEObj* obj) {
 void KaraokeStopWithPause(CSEObj* obj) {
     if (obj != nullptr) obj->m_flags &= ~kCseRunPaused;
 }
+void KaraokePlayAnimOnce(CSEObj* obj, int32_t anim) {
+    if (obj != nullptr && obj->m_animId != anim) obj->SetAnim(anim, 0);
+}
 
 void KaraokeCSEBase::PauseHold(CSEObj* const* objects, int32_t count) {
     const bool paused = GamePaused();
@@ -331,6 +334,8 @@ void KaraokeCSETimingBar::SetCursor(float pos) {
     for (CSEObj* obj : {barBoth, barMain, barPartner}) {
         obj->m_time = 100.0f * pos;
         for (uint32_t node : {2u, 3u, 4u}) obj->SetNodeTime(node, 90.0f * pos);
+        // The cursor point as it stands at the new time, so that the follower does not trail a frame behind.
+        obj->Evaluate();
     }
     PlaceFollowers();
 }

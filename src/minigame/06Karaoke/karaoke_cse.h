@@ -39,6 +39,9 @@ void KaraokeHoldHide(CSEObj* obj);
 void KaraokeShowObj(CSEObj* obj);
 // Stops the object from running on while the game is paused.
 void KaraokeStopWithPause(CSEObj* obj);
+// Starts an animation unless the object already plays it (a draw step that names the animation every frame
+// lets it run).
+void KaraokePlayAnimOnce(CSEObj* obj, int32_t anim);
 
 class KaraokeCSEBase {
 public:

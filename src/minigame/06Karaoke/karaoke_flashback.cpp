@@ -266,8 +266,8 @@ void KaraokeCSEFlashBack::Step(const KaraokeMenuInput& in) {
 
 void KaraokeCSEFlashBack::Draw() {
     PauseHold(objects, kObjects);
-    objects[kFlashUp]->SetAnim(top > 0 ? 1 : 9, 0);
-    objects[kFlashDown]->SetAnim(top < maxTop ? 1 : 9, 0);
+    KaraokePlayAnimOnce(objects[kFlashUp], top > 0 ? 1 : 9);
+    KaraokePlayAnimOnce(objects[kFlashDown], top < maxTop ? 1 : 9);
     float at[2] = {};
     CSEObj* row = objects[kFlashFirstRow + (cursor < kKaraokeFlashbackRows ? cursor : 0)];
     row->AttachNodePosition(0x1c000eu + static_cast<uint32_t>(cursor) * 0x10000u, at, 1);

@@ -360,11 +360,9 @@ KaraokeCSEMusicSelect::KaraokeCSEMusicSelect(int32_t slot, int32_t ctx, int32_t 
         rows[i] = new CSEObj(layout, 9, 1);
         rows[i]->SetPosition(rowAnchor[i][0], rowAnchor[i][1]);
     }
-    if (context == 15) {
+    if (count > 1) MenuNext(tiles[count - 1], 1);
+    if (context == 15)
         for (int32_t j = count; j < kKaraokeSongCount; ++j) MenuNext(tiles[j], 1);
-    } else if (count > 1) {
-        MenuNext(tiles[count - 1], 1);
-    }
     listener = KaraokeAttachListener();
     MenuAnim(rows[cursor], 4);
     MenuAnim(tiles[cursor], 4);

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/base/heap.h"
+#include "src/action/action_event.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
 #include "src/action/screen_fade.h"
@@ -308,6 +309,8 @@ void MiniGameKaraoke::SongSelectUpdate() {
         requested = eKaraokeMainMenu;
         return;
     }
+    // The confirmed choice's mark stays out of a cut-scene that plays over the list.
+    musicSelect->SetDecisionHidden(GetActionEvent() != nullptr ? 1 : 0);
     musicSelect->Update();
     if (musicSelect->state == 5) {
         const int32_t song = musicSelect->GetChosenSong();

@@ -53,7 +53,7 @@ bool Playing(const CSEObj* obj) { return obj != nullptr && obj->IsPlaying() && !
 void BoardPrint(CSEObj* obj, uint32_t node, const char* text, bool perfect, int32_t size = 0) {
     if (obj == nullptr || g_pFont == nullptr || text == nullptr) return;
     obj->SetupFontFromNode(node, 0);
-    if (size != 0) g_pFont->m_size = size;
+    if (size != 0) g_pFont->SetSize(size);
     g_pFont->m_style = 0;
     g_pFont->m_colour -= 0x01000000u;
     g_pFont->m_edgeColour = 255;
@@ -66,8 +66,8 @@ void BoardPrint(CSEObj* obj, uint32_t node, const char* text, bool perfect, int3
 }
 
 void Arrows(CSEObj* up, CSEObj* down, int32_t top) {
-    BoardAnim(up, top > 0 ? 1 : 9);
-    BoardAnim(down, top < kKaraokeBoardMaxTop ? 1 : 9);
+    KaraokePlayAnimOnce(up, top > 0 ? 1 : 9);
+    KaraokePlayAnimOnce(down, top < kKaraokeBoardMaxTop ? 1 : 9);
 }
 
 }  // namespace
@@ -148,12 +148,19 @@ bool KaraokeBoardBase::Scroll(const KaraokeMenuInput& in) {
             --top;
             KaraokeSound().PlayCue(kKaraokeMoveCue, nullptr);
         }
-    } else if (in.down || in.wheelBack) {
+        return true;
+    }
+    if (in.down || in.wheelBack) {
         if (top < kKaraokeBoardMaxTop) {
             ++top;
             KaraokeSound().PlayCue(kKaraokeMoveCue, nullptr);
         }
+        return true;
     }
+    return false;
+}
+
+bool KaraokeBoardBase::CloseInput(const KaraokeMenuInput& in) {
     return in.confirm || in.cancel || in.mouseLeft || in.mouseRight;
 }
 
@@ -233,7 +240,8 @@ void KaraokeCSERanking::Step(const KaraokeMenuInput& in) {
         return;
     }
     case 1:
-        if (!Scroll(in)) return;
+        // The ten best close only in a frame without an up or down input.
+        if (Scroll(in) || !CloseInput(in)) return;
         for (int32_t i = 0; i < kObjects; ++i) {
             if (i == kTexts || i == kRanks)
                 KaraokeHoldHide(objects[i]);
@@ -356,7 +364,9 @@ void KaraokeCSERequestRanking::Step(const KaraokeMenuInput& in) {
         state = 1;
         return;
     case 1:
-        if (!Scroll(in)) return;
+        // The song ranking takes a close input in the same frame as a move.
+        Scroll(in);
+        if (!CloseInput(in)) return;
         for (int32_t i = 0; i < kObjects; ++i) {
             if (i == kTexts || i == kRanks)
                 KaraokeHoldHide(objects[i]);

@@ -53,8 +53,10 @@ public:
 protected:
     void AttachListener();
     void DetachListener();
-    // Up and down within 0-3; true when a close input came this frame.
+    // Up and down within 0-3 (a move plays its cue); true when an up or down input came this frame.
     bool Scroll(const KaraokeMenuInput& in);
+    // A confirm or cancel button, or a left or right click.
+    static bool CloseInput(const KaraokeMenuInput& in);
 };
 
 class KaraokeCSERanking : public KaraokeBoardBase {

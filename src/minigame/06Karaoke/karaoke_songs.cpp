@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "src/minigame/02CabaIkusei/cabaiku_names.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/game_records.h"
 #include "src/save_data/save_data.h"
@@ -284,19 +285,23 @@ const char* KaraokeSongTitle(int32_t song) {
     return KaraokeSongTitleTexts[song];
 }
 
-const char* g_KaraokeContextNames[kKaraokeContextCount] = {};
-const char* g_KaraokeRaisedHostessNames[3] = {};
-int32_t g_KaraokeRaisedHostessContexts[3] = {-1, -1, -1};
+namespace {
+// Entries 8-10 of the name table stand for the hostesses raised in the club-training game, in order.
+constexpr int32_t kRaisedHostessFirstEntry = 8;
+constexpr int32_t kRaisedHostessEntries = 3;
+}  // namespace
 
-void KaraokeContextDisplayName(int32_t context, char* out, size_t size) {
+const char* KaraokeNameEntry(int32_t index) {
+    if (index < 0 || index >= kKaraokeNameEntries) return nullptr;
+    if (index >= kRaisedHostessFirstEntry && index < kRaisedHostessFirstEntry + kRaisedHostessEntries)
+        return GetCabaikuGirlName(static_cast<uint32_t>(index - kRaisedHostessFirstEntry));
+    return KaraokePerformerTexts[index];
+}
+
+void KaraokeDisplayName(int32_t index, char* out, size_t size) {
     if (out == nullptr || size == 0) return;
     out[0] = '\0';
-    if (context < 0 || context >= kKaraokeContextCount) return;
-    const char* name = g_KaraokeContextNames[context];
-    for (int32_t i = 0; i < 3; ++i)
-        if (g_KaraokeRaisedHostessContexts[i] == context && g_KaraokeRaisedHostessNames[i] != nullptr)
-            name = g_KaraokeRaisedHostessNames[i];
-    if (name != nullptr) std::snprintf(out, size, "%s", name);
+    if (const char* name = KaraokeNameEntry(index)) std::snprintf(out, size, "%s", name);
 }
 
 bool KaraokeDuetSpecial() { return CScenarioState::TestNamedFlag(3, 1) != 0; }
@@ -313,10 +318,17 @@ bool KaraokePerformancePair(int32_t performance, int32_t* context, int32_t* song
     return true;
 }
 
-const char* g_KaraokeResultLabels[11] = {};
 const char* KaraokeResultLabel(int32_t index) {
-    if (index < 0 || index >= 11 || g_KaraokeResultLabels[index] == nullptr) return "";
-    return g_KaraokeResultLabels[index];
+    // The label table runs through the string tables of the style names (0-1), the pitch names (2-3) and
+    // the score labels (4-10).
+    const char* text = nullptr;
+    if (index >= 0 && index < 2)
+        text = KaraokeStyleTexts[index];
+    else if (index >= 2 && index < 4)
+        text = KaraokePitchTexts[index - 2];
+    else if (index >= 4 && index < 11)
+        text = KaraokeScoreLabelTexts[index - 4];
+    return text != nullptr ? text : "";
 }
 
 int32_t KaraokeSystemOption(int32_t n) { return CSystemData::GetOption(g_pSystemData, n); }

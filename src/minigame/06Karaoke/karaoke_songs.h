@@ -93,14 +93,13 @@ constexpr int32_t kKaraokePerformanceCount = 23;
 const char* KaraokeArtworkTag(int32_t song);
 // The song's title from the string table ("" when it has none bound).
 const char* KaraokeSongTitle(int32_t song);
-// The display names of the contexts' partners (the free visits name the protagonist), bound from the string
-// table at start-up; the three names of the hostesses raised in the club training game are the player's own.
-extern const char* g_KaraokeContextNames[kKaraokeContextCount];
-extern const char* g_KaraokeRaisedHostessNames[3];
-// The contexts whose name is that of raised hostess 0, 1 or 2 (-1 none): content of the name table.
-extern int32_t g_KaraokeRaisedHostessContexts[3];
-// Writes the display name of a context's partner (empty outside the contexts or when none is bound).
-void KaraokeContextDisplayName(int32_t context, char* out, size_t size);
+// The game's name table (the string table's karaoke performer names, by context for entries 0-17); entries
+// 8-10 are the names of the hostesses raised in the club-training game (raised hostesses 0, 1 and 2), as the
+// player named them. Null outside the table.
+constexpr int32_t kKaraokeNameEntries = 28;
+const char* KaraokeNameEntry(int32_t index);
+// Writes the display name of entry `index` of the name table (empty outside it or when none is bound).
+void KaraokeDisplayName(int32_t index, char* out, size_t size);
 // The story-variant flag of the visit (named story slot 3), read by the song list as its duet-special flag.
 bool KaraokeDuetSpecial();
 // The named story slot of the song list's own scenario entry (-1: the content names none).
@@ -110,8 +109,7 @@ bool KaraokeSelectStoryFlag();
 bool KaraokePerformancePair(int32_t performance, int32_t* context, int32_t* song);
 
 // The result sheet's labels (0 and 1 the style names, 4 the style label, 5-7 the grades, 8-10 the score,
-// best-score and evaluation labels), bound from the string table; "" for one not bound.
-extern const char* g_KaraokeResultLabels[11];
+// best-score and evaluation labels) from the karaoke string tables; "" outside the table.
 const char* KaraokeResultLabel(int32_t index);
 // System option byte n (0 without system data).
 int32_t KaraokeSystemOption(int32_t n);

@@ -124,8 +124,9 @@ public:
     int32_t ScoreTier() const;
     // The performance index 0-22 of (context, song), 23 for none.
     static int32_t PerformanceIndex(int32_t context, int32_t song) { return KaraokePerformanceIndex(context, song); }
-    // The display name of a singer of the name table (by context; the raised hostesses by the player's names).
-    static void SingerDisplayName(int32_t index, char* out, size_t size) { KaraokeContextDisplayName(index, out, size); }
+    // The display name of entry `index` of the name table (the screens pass the visit context; the raised
+    // hostesses by the player's names for them).
+    static void SingerDisplayName(int32_t index, char* out, size_t size) { KaraokeDisplayName(index, out, size); }
     uint32_t ContextForRecord(int32_t flag) const;
 
     // ---- chart

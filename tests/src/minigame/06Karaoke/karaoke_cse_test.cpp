@@ -146,7 +146,8 @@ TEST_F(KaraokeScreens, TimingBarShowsThePartsBarAndRunsItsCursor) {
     bar.SetCursor(1.0f);
     EXPECT_FLOAT_EQ(bar.barMain->m_time, 100.0f);
     const CSENodeRecord* node = bar.barBoth->FindNode(2);
-    if (node != nullptr) EXPECT_FLOAT_EQ(node->frame, 90.0f);
+    ASSERT_NE(node, nullptr);
+    EXPECT_FLOAT_EQ(node->frame, 90.0f);
     // A flash shows only the follower of the part and ends by itself.
     bar.SetPart(1);
     bar.FlashFollower();
@@ -160,6 +161,32 @@ TEST_F(KaraokeScreens, TimingBarShowsThePartsBarAndRunsItsCursor) {
     ASSERT_NE(bar.duetIcons, nullptr);
     bar.SetDuetIcons(0);
     EXPECT_EQ(bar.duetIcons, nullptr);
+}
+
+// The followers stand on their bars' cursor points at the cursor just set, with no layout frame between.
+TEST_F(KaraokeScreens, TheFollowersStandAtTheCursorJustSet) {
+    KaraokeCSETimingBar bar(slot);
+    bar.Show();
+    bar.SetPosition(120.0f, 200.0f);
+    struct Pair {
+        CSEObj* bar;
+        CSEObj* follower;
+    };
+    const Pair pairs[] = {{bar.barBoth, bar.followBoth}, {bar.barMain, bar.followMain},
+                          {bar.barPartner, bar.followPartner}};
+    bar.SetCursor(0.25f);
+    float first[3];
+    for (int i = 0; i < 3; ++i) first[i] = pairs[i].follower->m_x;
+    bar.SetCursor(0.75f);
+    for (int i = 0; i < 3; ++i) {
+        // 50 frames further on, the cursor point has run 50 x its speed.
+        EXPECT_FLOAT_EQ(pairs[i].follower->m_x - first[i], 50.0f * zelk_test::kKaraokeCursorPointSpeed) << i;
+        float point[2] = {};
+        pairs[i].bar->AttachNodePosition(0x150015u, point, 1);
+        pairs[i].bar->Evaluate();
+        EXPECT_FLOAT_EQ(pairs[i].follower->m_x, point[0]) << i;
+        EXPECT_FLOAT_EQ(pairs[i].follower->m_y, point[1]) << i;
+    }
 }
 
 TEST_F(KaraokeScreens, MarkerShowsTheZoneAndRestartsTheCurrentOne) {

@@ -151,6 +151,14 @@ TEST_F(KaraokeGallery, AFullListScrollsToItsLastPageAndChoosingOrCancellingClose
     Open(0xFFFFFE00u);
     ASSERT_EQ(list->count, 23);
     EXPECT_EQ(list->maxTop, 16);
+    // The arrows' animations run on from one drawn frame to the next.
+    list->Draw();
+    zelk_test::CseProjects::Frames(3);
+    list->Draw();
+    EXPECT_EQ(list->objects[12]->m_animId, 1);  // more below
+    EXPECT_GT(list->objects[12]->m_time, 0.0f);
+    EXPECT_EQ(list->objects[11]->m_animId, 9);
+    EXPECT_GT(list->objects[11]->m_time, 0.0f);
     for (int i = 0; i < 40; ++i) Down();
     EXPECT_EQ(list->cursor, 6);
     EXPECT_EQ(list->top, 16);

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/minigame/02CabaIkusei/cabaiku_names.h"
 #include "src/msg/scenario_state.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/save_data/save_data.h"
 #include "tests/src/minigame/06Karaoke/karaoke_fixture.h"
 #include "tests/support/karaoke_record_writer.h"
@@ -134,6 +138,10 @@ protected:
 TEST_F(KaraokeMenuScreens, TheFreeVisitsListScrollsWithItsArrowsAndStopsAtItsEnds) {
     OpenSelect(15);
     ASSERT_EQ(select->count, 11);
+    // The last tile settles into its resting animation once its first one has played.
+    EXPECT_EQ(select->tiles[10]->m_animId, 0);
+    zelk_test::CseProjects::Frames(12);
+    EXPECT_EQ(select->tiles[10]->m_animId, 1);
     EXPECT_EQ(AnimOf(19), 9);  // nothing above
     EXPECT_EQ(AnimOf(20), 1);  // more below
     EXPECT_EQ(Previews(), std::vector<std::string>{"data/sound/stream/karaoke/select_tamsel.adx"});
@@ -316,6 +324,44 @@ TEST_F(KaraokeMenuScreens, TheMenuWindowOffersTheFlashbackAndLeavingOnlyInFreeVi
         EXPECT_EQ(w.IsAvailable(5), c.leave) << c.context;
         EXPECT_TRUE(w.IsAvailable(0) && w.IsAvailable(1) && w.IsAvailable(2) && w.IsAvailable(4));
     }
+}
+
+// The texts a font printed lately (its last eight).
+std::vector<std::string> RecentPrints(const CFont& font) {
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < std::min(font.m_prints, 8); ++i) texts.emplace_back(font.m_recent[i].text);
+    return texts;
+}
+
+TEST_F(KaraokeMenuScreens, TheMenuWindowNamesTheVisitsSingerFromTheNameTable) {
+    CFont font;
+    zelk_test::CseProjects::Pump();  // the face files are not there: the built-in face draws
+    font.UpdatePages();
+    EXPECT_EQ(font.IsPageSetLoaded(0), 1);
+    CFont* savedFont = g_pFont;
+    g_pFont = &font;
+    const char* saved[kKaraokeNameEntries];
+    std::copy(std::begin(KaraokePerformerTexts), std::end(KaraokePerformerTexts), saved);
+    KaraokePerformerTexts[0] = "Tester Partner";
+    KaraokePerformerTexts[15] = "Tester Singer";
+    KaraokePerformerTexts[9] = "Tester Placeholder";  // the raised hostess's entry shows her own name
+    struct Case {
+        int32_t context;
+        std::string name;
+    };
+    const Case cases[] = {{0, "Tester Partner"}, {15, "Tester Singer"}, {9, GetCabaikuGirlName(1)}};
+    for (const Case& c : cases) {
+        KaraokeCSEWindow w(slot, c.context);
+        w.Step({});
+        w.Step({});
+        const int32_t before = font.m_prints;
+        w.Draw();
+        EXPECT_GT(font.m_prints, before) << c.context;
+        const std::vector<std::string> texts = RecentPrints(font);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.name), texts.end()) << c.context;
+    }
+    std::copy(std::begin(saved), std::end(saved), KaraokePerformerTexts);
+    g_pFont = savedFont;
 }
 
 TEST_F(KaraokeMenuScreens, TheMenuWindowMovesWithinItsRowsAndIgnoresAnUnavailableChoice) {

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/minigame/06Karaoke/karaoke_menu_screens.h"
 #include "tests/src/minigame/06Karaoke/karaoke_fixture.h"
@@ -74,6 +76,14 @@ TEST_F(KaraokeBoardScreens, TheBoardScrollsWithinFourPositionsAndOnlyAMoveSounds
     board.Step(Press(&KaraokeMenuInput::wheelForward));
     EXPECT_EQ(board.top, 2);
     EXPECT_EQ(board.state, 1);
+    // Both arrows show and their animations run on from one drawn frame to the next.
+    board.Draw();
+    zelk_test::CseProjects::Frames(3);
+    board.Draw();
+    for (CSEObj* arrow : {board.objects[12], board.objects[13]}) {
+        EXPECT_EQ(arrow->m_animId, 1);
+        EXPECT_GT(arrow->m_time, 0.0f);
+    }
 }
 
 TEST_F(KaraokeBoardScreens, AnyConfirmOrCancelInputClosesEitherBoard) {
@@ -104,6 +114,27 @@ TEST_F(KaraokeBoardScreens, AnyConfirmOrCancelInputClosesEitherBoard) {
     }
 }
 
+// A close input that comes with a move: the song ranking moves and closes in that frame, the ten best only
+// move.
+TEST_F(KaraokeBoardScreens, ACloseInputWithAMoveClosesOnlyTheSongRanking) {
+    for (bool KaraokeMenuInput::*move : {&KaraokeMenuInput::down, &KaraokeMenuInput::wheelBack}) {
+        KaraokeCSERanking ranking(slot, 0);
+        KaraokeCSERequestRanking songs(slot, 1);
+        Open(ranking);
+        Open(songs);
+        KaraokeMenuInput in = Press(move);
+        in.confirm = true;
+        ranking.Step(in);
+        songs.Step(in);
+        EXPECT_EQ(ranking.top, 1);
+        EXPECT_EQ(songs.top, 1);
+        EXPECT_EQ(ranking.state, 1);
+        EXPECT_EQ(songs.state, 2);
+        ranking.Step(Press(&KaraokeMenuInput::confirm));
+        EXPECT_EQ(ranking.state, 2);
+    }
+}
+
 TEST_F(KaraokeBoardScreens, SongsSortByTimesSungAndEqualCountsKeepTheirOrder) {
     KaraokeCSERequestRanking board(slot, 1);
     // The listing order starts 6, 7, 8: counts 5, 0, 5 sort to 6, 8, 7.
@@ -117,6 +148,26 @@ TEST_F(KaraokeBoardScreens, SongsSortByTimesSungAndEqualCountsKeepTheirOrder) {
     EXPECT_EQ(board.entries[0].song, 3);
     EXPECT_EQ(board.entries[0].count, 9);
     EXPECT_EQ(board.entries[1].song, 6);
+}
+
+// A count of 1000 or more prints at size 32: its glyphs too, not only its spacing.
+TEST_F(KaraokeBoardScreens, ACountOfAThousandPrintsAtSizeThirtyTwo) {
+    CFont font;
+    zelk_test::CseProjects::Pump();  // the face files are not there: the built-in face draws
+    font.UpdatePages();
+    EXPECT_EQ(font.IsPageSetLoaded(0), 1);
+    CFont* savedFont = g_pFont;
+    g_pFont = &font;
+    KaraokeCSERequestRanking board(slot, 1);
+    for (int32_t song = 0; song < 11; ++song) board.SetSongCount(song, 1000 + song);
+    Open(board);
+    for (int i = 0; i < 3; ++i) board.Step(Press(&KaraokeMenuInput::down));
+    board.objects[14]->SetHidden(1);  // no help text after the rows
+    board.Draw();
+    EXPECT_EQ(std::string(font.m_lastText), "1001");  // the last row: the tenth entry
+    EXPECT_EQ(font.m_size, 32);
+    EXPECT_EQ(font.m_glyphSize, 32);
+    g_pFont = savedFont;
 }
 
 TEST_F(KaraokeBoardScreens, ANewRecordSignMarksAPerfectScoreOrANewBestAndNeverFromTheMenu) {
@@ -133,8 +184,12 @@ TEST_F(KaraokeBoardScreens, ANewRecordSignMarksAPerfectScoreOrANewBestAndNeverFr
         Open(board);
         EXPECT_EQ(board.newRecord != nullptr, c.sign) << c.row << " " << c.score;
         if (board.newRecord != nullptr) {
-            CSENodeRecord* node = board.newRecord->FindNode(c.hiddenNode);
-            if (node != nullptr) EXPECT_NE(node->flags & kCseNodeForcedHidden, 0u);
+            // The variant that does not apply is hidden, the other one shows.
+            for (uint32_t variant : {0x41000cu, 0x41000fu}) {
+                CSENodeRecord* node = board.newRecord->FindNode(variant);
+                ASSERT_NE(node, nullptr);
+                EXPECT_EQ((node->flags & kCseNodeForcedHidden) != 0, variant == c.hiddenNode) << c.row << " " << variant;
+            }
         }
     }
 }

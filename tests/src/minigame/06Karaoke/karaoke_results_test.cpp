@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string>
 #include <vector>
 
+#include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/minigame/06Karaoke/karaoke_songs.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/minigame/06Karaoke/karaoke_flashback.h"
 #include "src/minigame/06Karaoke/karaoke_judge.h"
 #include "src/wanderer/random15.h"
@@ -269,6 +273,49 @@ TEST_F(KaraokeAfterSong, TheSheetShowsTheBadgeWithItsRankUpSignAndClosesOnConfir
         delete sheet;
         sheet = nullptr;
     }
+}
+
+// The sheet's labels are the karaoke string tables' style names (0-1), pitch names (2-3) and score labels
+// (4-10), and its name plate the partner of the recorded context from the name table.
+TEST_F(KaraokeAfterSong, TheSheetTakesItsLabelsAndThePartnersNameFromTheStringTables) {
+    MountData();
+    const char* savedStyles[2] = {KaraokeStyleTexts[0], KaraokeStyleTexts[1]};
+    const char* savedPitches[2] = {KaraokePitchTexts[0], KaraokePitchTexts[1]};
+    const char* savedLabels[7];
+    std::copy(std::begin(KaraokeScoreLabelTexts), std::end(KaraokeScoreLabelTexts), savedLabels);
+    const char* savedName = KaraokePerformerTexts[4];
+    const char* const styles[2] = {"Tester Normal", "Tester Hard"};
+    const char* const pitches[2] = {"Tester Low", "Tester High"};
+    const char* const labels[7] = {"Tester Style", "GREAT!", "GOOD", "BAD", "Tester Score", "Tester Best", "Tester Rank"};
+    std::copy(std::begin(styles), std::end(styles), KaraokeStyleTexts);
+    std::copy(std::begin(pitches), std::end(pitches), KaraokePitchTexts);
+    std::copy(std::begin(labels), std::end(labels), KaraokeScoreLabelTexts);
+    KaraokePerformerTexts[4] = "Tester Partner";
+    struct Label {
+        int32_t index;
+        std::string text;
+    };
+    for (const Label& l : {Label{0, "Tester Normal"}, Label{1, "Tester Hard"}, Label{2, "Tester Low"},
+                           Label{4, "Tester Style"}, Label{5, "GREAT!"}, Label{6, "GOOD"}, Label{7, "BAD"},
+                           Label{10, "Tester Rank"}, Label{11, ""}, Label{-1, ""}})
+        EXPECT_EQ(std::string(KaraokeResultLabel(l.index)), l.text) << l.index;
+    CFont font;
+    zelk_test::CseProjects::Pump();  // the face files are not there: the built-in face draws
+    font.UpdatePages();
+    EXPECT_EQ(font.IsPageSetLoaded(0), 1);
+    CFont* savedFont = g_pFont;
+    g_pFont = &font;
+    sheet = new KaraokeCSEResult(WindowSlot(), 5, 1, 1, 0, 0, 2, 800, 700, 3);
+    sheet->Show();
+    sheet->Draw(4);
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < std::min(font.m_prints, 8); ++i) texts.emplace_back(font.m_recent[i].text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Tester Partner"), texts.end());
+    g_pFont = savedFont;
+    std::copy(std::begin(savedStyles), std::end(savedStyles), KaraokeStyleTexts);
+    std::copy(std::begin(savedPitches), std::end(savedPitches), KaraokePitchTexts);
+    std::copy(std::begin(savedLabels), std::end(savedLabels), KaraokeScoreLabelTexts);
+    KaraokePerformerTexts[4] = savedName;
 }
 
 TEST_F(KaraokeAfterSong, ScoringShowsTheJudgesThenTheResultLeadsToTheRanking) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/gs/texture_handle.h"
+#include "src/action/action_event.h"
 #include "src/action/screen_fade.h"
 #include "src/cse/layout.h"
 #include "src/file/file_archive.h"
@@ -713,6 +714,32 @@ TEST_F(KaraokeMenus, TheFirstChosenSongLoadsThePartnersSheetOnceForTheVisit) {
     EXPECT_EQ(sound.SheetHolds(1555), 1);
     MiniGameKaraoke::DeleteInstance(&game);
     EXPECT_EQ(sound.SheetHolds(1555), 0);
+}
+
+TEST_F(KaraokeMenus, TheSongListsDecisionMarkStaysHiddenWhileACutSceneRuns) {
+    game->context = 15;
+    game->SongSelectEnter();
+    KaraokeCSEMusicSelect* select = game->musicSelect;
+    ASSERT_NE(select, nullptr);
+    for (int i = 0; i < 50 && select->state == 0; ++i) {
+        game->SongSelectUpdate();
+        zelk_test::CseProjects::Pump();
+    }
+    ASSERT_EQ(select->state, 1);
+    KaraokeMenuInput confirm;
+    confirm.confirm = true;
+    select->Step(confirm);  // the song
+    select->Step(confirm);  // the style: the decision mark comes up
+    ASSERT_EQ(select->state, 2);
+    ASSERT_NE(select->decision, nullptr);
+    game->SongSelectUpdate();
+    EXPECT_FALSE(select->decision->IsHidden());
+    auto* scene = new CActionEvent(kActionIdEvent, 2, 2, kActionNoParent);
+    game->SongSelectUpdate();
+    EXPECT_TRUE(select->decision->IsHidden());
+    manager->DestroyAction(scene);
+    game->SongSelectUpdate();
+    EXPECT_FALSE(select->decision->IsHidden());
 }
 
 TEST_F(KaraokeMenus, AFreeVisitOffersTheFlashbackAndTheSongListHandsOverTheSongAndStyle) {
