@@ -74,7 +74,7 @@ int32_t CBowlingTestPhysics::Start() {
 }
 
 void CBowlingTestPhysics::Stop() {
-    if (resources == nullptr && world == nullptr && garden == nullptr) return;  // never started, or stopped
+    const bool started = resources != nullptr || world != nullptr || garden != nullptr;
     if (capture != nullptr) capture->Release();
     delete capture;
     capture = nullptr;
@@ -88,8 +88,9 @@ void CBowlingTestPhysics::Stop() {
     delete cameraController;
     cameraController = nullptr;
     pin0 = pin1 = nullptr;
-    // The shadows come back; the ping-pong request stays as the harness left it.
-    CShadowMap::SetMode(1);
+    // The shadows come back (once, not again for a second stop); the ping-pong request stays as the harness
+    // left it.
+    if (started) CShadowMap::SetMode(1);
 }
 
 void CBowlingTestPhysics::NudgePosition(const PadButtonState& input) {
