@@ -10,7 +10,6 @@ namespace mng_bowling {
 namespace {
 
 constexpr float kCaptureStepWidth = 0.068f;  // metres across the lane per position step
-constexpr uint32_t kCaptureStickLeft = 0x40000000u, kCaptureStickRight = 0x80000000u;
 
 void CaptureSe(int32_t se) {
     if (CBowlingSoundManager* snd = CBowlingSoundManager::Get()) snd->PlaySe(se);
@@ -208,9 +207,7 @@ void CBACapturingThrowParamControl::UpdateSpin() {
     if (moved < 0) hud->Play(17, 7);
     if (moved > 0) hud->Play(17, 8);
     if (b == nullptr || b->routine->padControlled != 0) {
-        const uint32_t held = m->input != nullptr ? m->input->held : 0;
-        if (held & kCaptureStickLeft) spinAccumulator -= 1.0f;
-        if (held & kCaptureStickRight) spinAccumulator += 1.0f;
+        spinAccumulator += float(HeldSpinStick(m->input));
     } else {
         const int32_t d = b->routine->SpinDelta(step);
         spinAccumulator += float(d > 0 ? 1 : d < 0 ? -1 : 0);

@@ -7,6 +7,8 @@
 #include "src/minigame/07Bowling/bowling_game_parts.h"
 #include "src/minigame/07Bowling/bowling_pin.h"
 #include "src/minigame/07Bowling/bowling_sandbox.h"
+#include "src/render_target/render_target.h"
+#include "src/scene/shadow_map.h"
 #include "src/sixaxis_slot.h"
 
 namespace mng_bowling {
@@ -40,6 +42,9 @@ CBowlingTestPhysics::~CBowlingTestPhysics() { Stop(); }
 
 int32_t CBowlingTestPhysics::Start() {
     if (g_pActionManager != nullptr) g_pActionManager->PushRequest(1);
+    // The lone lane is shown without the scene's shadows, on ping-pong targets as the capturing mode is.
+    CRenderTarget::SetPingPong(1);
+    CShadowMap::SetMode(0);
     resources = new CBowlingResourceMng;
     resources->Initialize();
     CLane* lane = resources->GetLane(CBowlingResourceMng::kPlayerLane);
@@ -69,6 +74,7 @@ int32_t CBowlingTestPhysics::Start() {
 }
 
 void CBowlingTestPhysics::Stop() {
+    const bool started = resources != nullptr || world != nullptr || garden != nullptr;
     if (capture != nullptr) capture->Release();
     delete capture;
     capture = nullptr;
@@ -82,6 +88,9 @@ void CBowlingTestPhysics::Stop() {
     delete cameraController;
     cameraController = nullptr;
     pin0 = pin1 = nullptr;
+    // The shadows come back (once, not again for a second stop); the ping-pong request stays as the harness
+    // left it.
+    if (started) CShadowMap::SetMode(1);
 }
 
 void CBowlingTestPhysics::NudgePosition(const PadButtonState& input) {

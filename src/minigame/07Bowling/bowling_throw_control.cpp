@@ -160,6 +160,14 @@ void ReleaseThrow(CBowlingBowl* ball, const CBowlingHuman* bowler, CBowlingScree
     if (ball != nullptr) ball->aimGuide.visible = 0;
 }
 
+int32_t HeldSpinStick(const PadButtonState* pad) {
+    if (pad == nullptr) return 0;
+    // A claim on the pad (a talk, a pause) takes the stick from the spin as it takes the buttons.
+    const uint32_t enabled = static_cast<uint32_t>(pad->reader != nullptr ? pad->reader->buttons : -1);
+    const uint32_t held = pad->held & enabled;
+    return ((held & kStickRight) != 0 ? 1 : 0) - ((held & kStickLeft) != 0 ? 1 : 0);
+}
+
 bool CBAThrowParamControl::PracticeTalkHolds(int32_t variant) {
     if (practiceTalkAsked == 0 && RequestBowlingTalk(kPracticeTalkId, variant) != 0) practiceTalkAsked = 1;
     return BowlingTalkRunning();
@@ -372,9 +380,7 @@ void CBAThrowParamControl::UpdateSpin() {
     if (ForPlayer() && moved > 0) hud->Play(17, 8);
     const bool pad = b == nullptr || b->routine->padControlled != 0;
     if (pad) {
-        const uint32_t held = m->input != nullptr ? m->input->held : 0;
-        if (held & kStickLeft) spinAccumulator -= 1.0f;
-        if (held & kStickRight) spinAccumulator += 1.0f;
+        spinAccumulator += float(HeldSpinStick(m->input));
     } else {
         spinAccumulator += float(Sign(b->routine->SpinDelta(step)));
     }

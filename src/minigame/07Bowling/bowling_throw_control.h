@@ -7,6 +7,8 @@
 
 #include "src/minigame/07Bowling/bowling_unify.h"
 
+struct PadButtonState;
+
 namespace mng_bowling {
 
 class CBowlingManager;
@@ -31,6 +33,9 @@ int32_t StepSpinGauge(int32_t& step, float& accumulator, float& value, const CBo
 // The ball leaves the hand: it keeps its height and distance and takes the lateral place of the position
 // step, the spin is applied, the bowler calls out and the gauges go out.
 void ReleaseThrow(CBowlingBowl* ball, const CBowlingHuman* bowler, CBowlingScreen* hud, int32_t position, float spin);
+// The spin's stick input of this frame from the held buttons the pad's reader lets through: -1 for the stick
+// held left, +1 for right (both together cancel), 0 without a pad.
+int32_t HeldSpinStick(const PadButtonState* pad);
 
 class CBAThrowParamControl : public CUnifyType<CBowlingManager> {
 public:

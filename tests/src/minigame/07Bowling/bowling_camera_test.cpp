@@ -96,6 +96,52 @@ TEST(BowlingCamera, ThrowShotsSetEveryMovingFlagAndFollowThePositionStep) {
     }
 }
 
+TEST(BowlingCamera, FixedShotsStartFromTheirMarks) {
+    auto near = [](Float4 a, Float4 b) {
+        return std::fabs(a.x - b.x) < 1e-5f && std::fabs(a.y - b.y) < 1e-5f && std::fabs(a.z - b.z) < 1e-5f;
+    };
+    struct Case {
+        int32_t shot;
+        int32_t mark;        // the mark of the eye
+        float fovNow, fovGoal;  // the field of view right after the start, and its goal
+        Float4 lookNow, lookGoal;
+        bool anchors;  // eye and look-at tied to the camera's two anchors
+        float stiffness;  // of all three springs
+    };
+    ShotRig r;
+    const CCameraMark& m0 = *GetCameraMark(0);
+    const CCameraMark& m5 = *GetCameraMark(5);
+    const CCameraMark& m6 = *GetCameraMark(6);
+    const CCameraMark& m8 = *GetCameraMark(8);
+    const Case cases[] = {
+        {1, 5, 0.06108652f, m5.fieldOfView, {18.258f, 0.347f, -13.423f, 0}, m5.Target(), false, 0.0625f},
+        {2, 6, m6.fieldOfView, 0.13962634f, m6.Target(), m6.Target(), false, 0.0625f},
+        {3, 0, m0.fieldOfView, m0.fieldOfView, m0.Target(), m0.Target(), true, 0.0625f},
+        {10, 8, m8.fieldOfView, m8.fieldOfView, m8.Target(), m8.Target(), false, 0.078125f},
+    };
+    CBowlingCamera& cam = *r.m.Camera();
+    for (const Case& c : cases) {
+        r.m.effectCameras->Start(6);  // a throw shot before: every moving flag set
+        r.m.effectCameras->Start(c.shot);
+        EXPECT_FALSE(cam.IsMoving()) << c.shot;
+        EXPECT_FLOAT_EQ(cam.fov.current, c.fovNow) << c.shot;
+        EXPECT_FLOAT_EQ(cam.fov.target, c.fovGoal) << c.shot;
+        EXPECT_TRUE(near(cam.eye, GetCameraMark(c.mark)->Eye())) << c.shot;
+        EXPECT_TRUE(near(cam.look, c.lookNow)) << c.shot;
+        EXPECT_TRUE(near(cam.lookGoal, c.lookGoal)) << c.shot;
+        EXPECT_EQ(cam.eyeTarget, c.anchors ? static_cast<CObject*>(&cam.eyeMark) : nullptr) << c.shot;
+        EXPECT_EQ(cam.lookTarget, c.anchors ? static_cast<CObject*>(&cam.lookMark) : nullptr) << c.shot;
+        EXPECT_FLOAT_EQ(cam.eyeSpring.x, c.stiffness) << c.shot;
+        EXPECT_FLOAT_EQ(cam.lookSpring.x, c.stiffness) << c.shot;
+        EXPECT_FLOAT_EQ(cam.fov.stiffness, c.stiffness == 0.0625f ? 0.03125f : c.stiffness) << c.shot;
+        // The opening 3.5-degree view of the result widens by the spring; the others stay put.
+        const Float4 eye = cam.eye;
+        for (int32_t i = 0; i < 10; ++i) cam.Update();
+        EXPECT_TRUE(near(cam.eye, eye)) << c.shot;
+        EXPECT_LE(std::fabs(cam.fov.current - c.fovGoal), 0.9f * std::fabs(c.fovNow - c.fovGoal) + 1e-6f) << c.shot;
+    }
+}
+
 TEST(BowlingCamera, TheRollShotTurnsToThePitOnlyPastFourteenAndAHalf) {
     ShotRig r;
     r.m.currentBall = nullptr;

@@ -210,6 +210,42 @@ TEST(BowlingGameSetup, APerfectGameShowsItsMarkOnTheLastStrikeAndUnlocksTheTroph
     }
 }
 
+// Each evaluated throw opens the result view (a 3.5-degree shot of the pins) and has the thrower answer its
+// result with a motion slot, an effect sound and a banner.
+TEST(BowlingGameSetup, TheThrowersAnswerFollowsTheResultOfItsThrow) {
+    struct Case {
+        uint32_t first, second;  // pins knocked by a first throw (0: none made) and by the evaluated one
+        int32_t slot, se, banner;  // se and banner -1: none
+    };
+    const Case cases[] = {
+        {0, 0, 4, 27, -1},          // a gutter ball
+        {0, 0x7F, 2, -1, -1},       // seven pins
+        {0x7F, 0x380, 3, 29, 25},   // the spare
+        {0, kFullRack, 3, 28, 24},  // a strike
+    };
+    for (const Case& c : cases) {
+        SetupRig r;
+        r.StartGame(0, 10);
+        bool over = false;
+        if (c.first != 0) r.Throw(c.first, &over);
+        r.ClearBanners();
+        r.sound.played.clear();
+        r.m.effectCameras->Start(6);  // the throw view, as the spin state leaves it
+        for (int32_t i = 0; i < 10; ++i)
+            if (c.second & (1u << i)) r.Lane().pinSet.pins[i]->SetActive(0);
+        r.m.EvaluateThrow();
+        CBowlingHuman* b = r.m.currentBowler;
+        EXPECT_EQ(b->currentSlot, c.slot) << c.second;
+        for (int32_t se : {27, 28, 29}) {
+            const bool heard = std::find(r.sound.played.begin(), r.sound.played.end(), se) != r.sound.played.end();
+            EXPECT_EQ(heard, se == c.se) << c.second << " sound " << se;
+        }
+        for (int32_t n : {24, 25, 26, 38}) EXPECT_EQ(r.Shown(n), n == c.banner) << c.second << " banner " << n;
+        EXPECT_FLOAT_EQ(r.m.Camera()->fov.current, 0.06108652f) << c.second;
+        EXPECT_FALSE(r.m.Camera()->IsMoving()) << c.second;
+    }
+}
+
 TEST(BowlingGameSetup, TheLastFrameRacksFreshAfterAStrikeOrASpareOnly) {
     struct Case {
         std::vector<uint32_t> balls;  // pins knocked by each ball of the last frame

@@ -7,9 +7,13 @@
 #include "engine/model/motion_thread.h"
 #include "src/action/listed_entity_managers.h"
 #include "src/entity/entity_registry.h"
+#include "src/item_inventory.h"
 #include "src/minigame/07Bowling/bowling_human.h"
+#include "src/mission/mission_flags.h"
+#include "src/save_data/save_data.h"
 #include "src/motion/bone_motion.h"
 #include "tests/src/human_motion_fixture.h"
+#include "tests/support/item_table_texts.h"
 
 namespace {
 
@@ -224,6 +228,29 @@ TEST(BowlingHuman, DisplayNamesOfRaisedHostessesComeFromTheClubTraining) {
     EXPECT_EQ(std::string(h.GetDisplayName()), std::string(GetCabaikuGirlName(1)));
     CBowlingHuman none(19, 1);
     EXPECT_EQ(none.GetDisplayName(), nullptr);
+}
+
+// The protagonists bowl the item ball once they have it equipped; every other bowler keeps its own.
+TEST(BowlingHuman, AProtagonistWithTheItemBallEquippedBowlsIt) {
+    const int32_t savedProtagonist = ProtagonistStandIn;
+    ProtagonistStandIn = 0;
+    {
+        zelk_test::ItemTableTexts items;
+        constexpr uint16_t kBall = 20;
+        items.Item(kBall, "Tester ball", "飾", "ZADOD4000");
+        struct Case {
+            int32_t character, own;
+        };
+        const Case cases[] = {{0, 5}, {1, 6}, {2, 7}, {3, 8}, {4, 1}, {6, 4}, {7, 0}, {9, 3}, {18, 3}};
+        for (const Case& c : cases) EXPECT_EQ(GetBallKind(c.character), c.own) << c.character << ": no item";
+        InventoryEntry* e = AddInventoryItem(kInventoryBag, 0, kBall, 0, 0, 1, 4);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(GetBallKind(0), 5) << "carried in the bag only";
+        g_pSaveData->SetEquipSlot(4, e, 0);
+        for (const Case& c : cases)
+            EXPECT_EQ(GetBallKind(c.character), c.character <= 3 ? 2 : c.own) << c.character << ": equipped";
+    }
+    ProtagonistStandIn = savedProtagonist;
 }
 
 }  // namespace

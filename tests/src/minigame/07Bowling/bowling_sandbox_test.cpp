@@ -6,7 +6,17 @@
 #include <cstring>
 #include <string>
 
+#include "engine/gs/render_context.h"
+#include "engine/gs/render_thread.h"
+#include "port/display_info_request.h"
 #include "src/minigame/07Bowling/bowling_camera.h"
+#include "src/minigame/07Bowling/bowling_capturing.h"
+#include "src/minigame/07Bowling/mini07_bowling.h"
+#include "src/render_target/render_target.h"
+#include "src/scene/shadow_map.h"
+#include "tests/engine/gs/render_fixture.h"
+#include "tests/support/bowling_layouts.h"
+#include "tests/support/bowling_sound_recorder.h"
 #include "src/minigame/07Bowling/bowling_pin.h"
 #include "src/minigame/07Bowling/bowling_resource.h"
 #include "src/minigame/07Bowling/bowling_collision.h"
@@ -205,6 +215,66 @@ TEST(BowlingTestPhysics, TheHarnessTakesTheLanesFirstPinAndItsButtonsMoveIt) {
     EXPECT_EQ(h.cameraController, nullptr);
     EXPECT_EQ(h.capture, nullptr);
     h.Stop();  // a second teardown finds nothing left
+}
+
+// On the headless render backend with the scene's render targets and shadow map.
+class BowlingDeveloperModes : public render_test::RenderBackend {
+protected:
+    void SetUp() override {
+        RenderBackend::SetUp();
+        render_test::wait_render_idle();
+        vqd::gs_set_render_thread_enabled(0);
+        vqd::gs_set_immediate_execution(1);
+        Brix::record_display_size(1280, 720);
+        RenderTargetCreate();
+        ShadowMapSetSize(512);
+        CShadowMap::Create();
+        CBowlingSoundManager::Set(&sound.manager);
+    }
+    void TearDown() override {
+        CBowlingSoundManager::Set(nullptr);
+        CShadowMap::Destroy();
+        ShadowMapSetSize(2048);
+        RenderTargetDestroy();
+        Brix::record_display_size(1920, 1080);
+        RenderBackend::TearDown();
+    }
+    zelk_test::BowlingSound sound;
+};
+
+// The physics harness and the capturing mode each show the lane on ping-pong targets without the scene's
+// shadows while they are in their slot; the bowling action's teardown ends them and the shadows come back.
+TEST_F(BowlingDeveloperModes, ShadowsAreOffWhileAModeIsInItsSlotAndComeBackWithTheActionsEnd) {
+    struct Case {
+        const char* mode;
+        void (*enter)();
+    };
+    const Case cases[] = {
+        {"harness",
+         [] {
+             auto* harness = new CBowlingTestPhysics;
+             ASSERT_EQ(harness->Start(), 1);
+             UnifySlot(kUnifyTestPhysics) = harness;
+         }},
+        {"capturing", [] { ASSERT_NE(CBowlingCapturingManager::Enter(), nullptr); }},
+    };
+    ASSERT_NE(g_pRenderTarget, nullptr);
+    ASSERT_NE(g_pShadowMap, nullptr);
+    for (const Case& c : cases) {
+        g_pRenderTarget->m_pingPongRequest = 0;
+        CShadowMap::SetMode(1);
+        {
+            zelk_test::CseProjects layouts(zelk_test::bowling_screen_projects());
+            CActionMini07Bowling action{kBowlingActionId, 9, 2, -1};
+            c.enter();
+            EXPECT_EQ(g_pRenderTarget->m_pingPongRequest, 1u) << c.mode;
+            EXPECT_EQ(g_pShadowMap->m_mode, 0u) << c.mode;
+        }
+        EXPECT_EQ(UnifySlot(kUnifyTestPhysics), nullptr) << c.mode;
+        EXPECT_EQ(CBowlingCapturingManager::Get(), nullptr) << c.mode;
+        EXPECT_EQ(g_pShadowMap->m_mode, 1u) << c.mode << ": shadows back once the mode has ended";
+        EXPECT_EQ(g_pRenderTarget->m_pingPongRequest, 1u) << c.mode << ": the ping-pong request is kept";
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "tests/support/bare_conversation.h"
 #include "tests/support/bowling_sound_recorder.h"
 #include "src/save_data/game_data.h"
+#include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 
 namespace {
@@ -154,6 +155,39 @@ TEST(BowlingThrowControl, SpinFollowsTheHeldStickAndTheReleaseAnswersOnce) {
     EXPECT_FALSE(r.Step());  // state 7 does nothing and never answers again
     EXPECT_EQ(r.c->GetState(), CBAThrowParamControl::kReleased);
     EXPECT_FALSE(r.Step());
+}
+
+// The stick counts only through the pad's reader: a claim that takes the direction bits (a talk, a pause
+// over the lane) leaves the spin where it is.
+TEST(BowlingThrowControl, TheSpinReadsTheStickThroughThePadsReader) {
+    struct Case {
+        int32_t readerButtons;
+        uint32_t held;
+        int32_t stepAfterSixFrames;
+    };
+    const Case cases[] = {
+        {-1, 0x80000000u, 4},
+        {-1, 0x40000000u, -4},
+        {-1, 0xC0000000u, 0},
+        {0x3FFFFFFF, 0x80000000u, 0},
+        {0x3FFFFFFF, 0x40000000u, 0},
+    };
+    for (const Case& c : cases) {
+        ControlRig r;
+        InputClaimPair claim;
+        claim.buttons = c.readerButtons;
+        r.pad.reader = &claim;
+        ASSERT_TRUE(r.StepTo(CBAThrowParamControl::kSpin, true));
+        for (int32_t i = 0; i < 500 && r.m.Camera()->IsMoving(); ++i) {
+            r.Step();
+            r.m.Camera()->Update();
+        }
+        r.Step();  // first update: the hold is released
+        r.pad.held = c.held;
+        for (int32_t i = 0; i < 6; ++i) r.Step();
+        EXPECT_EQ(r.c->step, c.stepAfterSixFrames) << std::hex << c.readerButtons << " " << c.held;
+        r.pad.reader = nullptr;
+    }
 }
 
 TEST(BowlingThrowControl, ARoutineWalksToItsPlannedPositionAndConfirmsItsPlans) {
