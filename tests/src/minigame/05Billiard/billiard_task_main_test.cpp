@@ -225,21 +225,46 @@ TEST_F(BilliardMain, AFreePlayOpponentIsRecordedAsStartedAndTheStoryFlagsCleared
 }
 
 TEST_F(BilliardMain, TheRulesScreenReturnsToTheMenuThatOpenedItWithItsCursors) {
-    Start();
-    ASSERT_GT(RunUntil(&CBilliardTaskMain::OpponentMenu), 0);
-    main->opponentCursor.position = 2;
-    main->ruleCursor.position = 3;
-    main->savedState = main->GetBinding(mng_billiard::kBindState);
-    main->SetState(&CBilliardTaskMain::Rules);
-    ASSERT_GT(RunUntil(&CBilliardTaskMain::WaitRules, 10), 0);
-    EXPECT_EQ(main->rule->m_starts, 1);
-    EXPECT_EQ(main->rule->m_set, 1) << "an opponent and four-ball under the cursors";
-    Frame();
-    EXPECT_NE(main->rule->m_viewer, nullptr) << "the book is open";
-    main->rule->SetStateNow(&mng_billiard::CBilliardTaskRule::Finish);  // the player has closed it
-    ASSERT_GT(RunUntil(&CBilliardTaskMain::OpponentMenu, 10), 0);
-    EXPECT_EQ(main->opponentCursor.position, 2);
-    EXPECT_EQ(main->ruleCursor.position, 3);
+    struct Case {
+        const char* what;
+        CBilliardTaskMain::Handler menu;
+        int32_t opponentItem;  // the opponent chosen before the rule menu, -1 staying in the opponent menu
+        int32_t ruleItem;
+        int32_t fourBall;      // the rules screen opens on four-ball
+    };
+    const Case kCases[] = {
+        {"from the opponent menu", &CBilliardTaskMain::OpponentMenu, -1, 3, 1},
+        {"from the rule menu", &CBilliardTaskMain::RuleMenu, 1, 3, 1},
+        {"from the rule menu on eight-ball", &CBilliardTaskMain::RuleMenu, 2, 2, 0},
+    };
+    constexpr uint32_t kRulesButton = 0x8;  // pad button bit 3
+    for (const Case& c : kCases) {
+        Start();
+        ASSERT_GT(RunUntil(&CBilliardTaskMain::OpponentMenu), 0) << c.what;
+        main->opponentCursor.position = 2;
+        if (c.opponentItem >= 0) {
+            main->opponentCursor.position = c.opponentItem;
+            main->SetState(&CBilliardTaskMain::OpponentChosen);
+            ASSERT_GT(RunUntil(&CBilliardTaskMain::RuleMenu), 0) << c.what;
+        }
+        main->ruleCursor.position = c.ruleItem;
+        const int32_t opponentItem = main->opponentCursor.position;
+        // The player presses the rules button while the menu runs.
+        scene->m_pads[0]->Record(kRulesButton, 0.0f, 0.0f, 0.0f, 0.0f);
+        main->Update();
+        ASSERT_TRUE(main->IsInState(&CBilliardTaskMain::Rules)) << c.what;
+        ASSERT_GT(RunUntil(&CBilliardTaskMain::WaitRules, 10), 0) << c.what;
+        EXPECT_EQ(main->rule->m_starts, 1) << c.what;
+        EXPECT_EQ(main->rule->m_set, c.fourBall) << c.what;
+        Frame();
+        EXPECT_NE(main->rule->m_viewer, nullptr) << c.what << ": the book is open";
+        main->rule->SetStateNow(&mng_billiard::CBilliardTaskRule::Finish);  // the player has closed it
+        EXPECT_GT(RunUntil(c.menu, 10), 0) << c.what << ": back in the menu that opened the rules screen";
+        EXPECT_EQ(main->opponentCursor.position, opponentItem) << c.what;
+        EXPECT_EQ(main->ruleCursor.position, c.ruleItem) << c.what;
+        if (action != nullptr) action->DestroyNow();
+        action = nullptr;
+    }
 }
 
 TEST_F(BilliardMain, TheTutorialQuestionFollowsTheStoryAndTheRecord) {
