@@ -14,6 +14,7 @@
 #include "src/minigame/05Billiard/billiard_window.h"
 #include "src/minigame/05Billiard/mini05_billiard.h"
 #include "src/msg/ccc.h"
+#include "src/sixaxis_slot.h"
 #include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
 #include "tests/support/bare_conversation.h"
 #include "tests/support/scenario_state_writer.h"
@@ -200,6 +201,36 @@ TEST_F(BilliardMain, TheFifthOpponentItemIsAGameAloneOnNineBallWithoutTheRuleMen
     EXPECT_EQ(scene->m_matchSettings.versus, 0);
     EXPECT_EQ(scene->m_matchSettings.ruleSet, 0);
     EXPECT_FALSE(scene->m_screens->m_settingShown);
+}
+
+// The menus open on their first item, and the pad's direction buttons move from there.
+TEST_F(BilliardMain, TheMenusOpenOnTheirFirstItemsAndThePadMovesTheCursors) {
+    const auto press = [this](uint32_t buttons) {
+        // Pressed this frame while the menu state runs; released again after.
+        scene->m_pads[0]->Record(buttons, 0.0f, 0.0f, 0.0f, 0.0f);
+        main->Update();
+        scene->m_pads[0]->Record(0, 0.0f, 0.0f, 0.0f, 0.0f);
+    };
+    Start();  // free play
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::OpponentMenu), 0);
+    EXPECT_EQ(main->opponentCursor.position, 0) << "the first opponent";
+    EXPECT_EQ(main->ruleCursor.position, 0) << "nine-ball, the rack the table shows";
+    EXPECT_EQ(main->table->m_previewRack, 0);
+    press(kPadMenuRight);
+    EXPECT_EQ(main->opponentCursor.position, 1);
+    press(kPadMenuLeft);
+    press(kPadMenuLeft);
+    EXPECT_EQ(main->opponentCursor.position, 4) << "left from the first item wraps to the game alone";
+    press(kPadMenuRight);
+    press(kPadMenuRight);
+    ASSERT_EQ(main->opponentCursor.position, 1);
+    main->SetState(&CBilliardTaskMain::OpponentChosen);  // decided
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::RuleMenu), 0);
+    EXPECT_EQ(scene->m_opponent, 14) << "the opponent under the cursor";
+    EXPECT_TRUE(IsSet(424));
+    press(kPadMenuDown);
+    EXPECT_EQ(main->ruleCursor.position, 2) << "eight-ball, under nine-ball";
+    EXPECT_EQ(main->table->m_previewRack, 2) << "its rack is shown";
 }
 
 TEST_F(BilliardMain, AFreePlayOpponentIsRecordedAsStartedAndTheStoryFlagsClearedAtTheEnd) {
