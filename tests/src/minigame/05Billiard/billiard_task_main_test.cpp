@@ -429,6 +429,42 @@ TEST_F(BilliardTalks, TwoPadsWithOnlyOneConnectedAsksTheGreetingAgain) {
     EXPECT_EQ(scene->m_matchSettings.twoPads, 0);
 }
 
+TEST_F(BilliardTalks, AnotherGameReturnsToTheMenusAndIsDecidedByALagAgain) {
+    Start();  // free play: the result asks by a talk whether another game is wanted
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::OpponentMenu), 0);
+    main->SetState(&CBilliardTaskMain::OpponentChosen);  // the first opponent decided
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::RuleMenu), 0);
+    main->SetState(&CBilliardTaskMain::CloseMenu);  // nine-ball decided
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::WaitMatch), 0);
+    EXPECT_EQ(main->match->m_decideByLag, 1);
+    EXPECT_EQ(main->decideByLag, 0);
+    main->match->m_outcome = BilliardMatchOutcome{};
+    main->match->SetStateNow(&CBilliardTaskMatch::EndGame);
+    CScenarioState::SetCounter(0, 1);  // "another game"
+    int frames = 0;
+    for (; frames < 600 && !main->IsInState(&CBilliardTaskMain::OpponentMenu); ++frames) {
+        ASSERT_FALSE(main->IsInState(nullptr)) << "the visit ended instead";
+        Frame();
+        mng_billiard::CBilliardTaskResult* result = main->result;
+        if (result->IsInState(&mng_billiard::CBilliardTaskResult::WaitStatistics) ||
+            (result->IsInState(&mng_billiard::CBilliardTaskResult::WaitCelebration) && result->m_frames > 180)) {
+            scene->m_pads[0]->Record(mng_billiard::BilliardDecideMask(), 0.0f, 0.0f, 0.0f, 0.0f);
+            result->Update();
+        }
+    }
+    ASSERT_TRUE(main->IsInState(&CBilliardTaskMain::OpponentMenu)) << "back in the opponent menu";
+    EXPECT_EQ(main->result->m_continue, 1);
+    EXPECT_EQ(main->decideByLag, 1);
+    EXPECT_EQ(main->firstPlayer, 0);
+    EXPECT_EQ(main->opponentCursor.position, 0) << "the menu keeps its cursor";
+    main->SetState(&CBilliardTaskMain::OpponentChosen);
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::RuleMenu), 0);
+    main->SetState(&CBilliardTaskMain::CloseMenu);
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::WaitMatch), 0);
+    EXPECT_EQ(main->match->m_starts, 2);
+    EXPECT_EQ(main->match->m_decideByLag, 1) << "the second game is decided by a lag too";
+}
+
 TEST_F(BilliardTalks, TheRuleSetOfAHostessVisitIsAskedByTalk) {
     Flag(103);
     Start();
