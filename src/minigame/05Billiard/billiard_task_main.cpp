@@ -598,8 +598,12 @@ void CBilliardTaskMain::RuleMenu() {
         PlayCue(kBilliardCueDecide);
         SetState(&CBilliardTaskMain::CloseMenu);
     } else if (CancelPressed()) {
-        PlayCue(kBilliardCueOpen);
-        SetState(&CBilliardTaskMain::ShowOpponentMenu);
+        // Only free play chose its opponent in a menu; a story match's opponent is the story's own and its
+        // rule choice has nothing to go back to.
+        if (mng_billiard::GetPlayContext() == kBilliardFreePlay) {
+            PlayCue(kBilliardCueOpen);
+            SetState(&CBilliardTaskMain::ShowOpponentMenu);
+        }
     } else if (RulesPressed()) {
         savedState = GetBinding(kBindState);
         SetState(&CBilliardTaskMain::Rules);

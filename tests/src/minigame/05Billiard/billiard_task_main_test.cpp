@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/library_context.h"
+#include "engine/input/pad_state.h"
 #include "src/action/action_pause.h"
+#include "src/input_device_manager.h"
 #include "src/human.h"
 #include "src/minigame/05Billiard/billiard_context.h"
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
@@ -231,6 +234,67 @@ TEST_F(BilliardMain, TheMenusOpenOnTheirFirstItemsAndThePadMovesTheCursors) {
     press(kPadMenuDown);
     EXPECT_EQ(main->ruleCursor.position, 2) << "eight-ball, under nine-ball";
     EXPECT_EQ(main->table->m_previewRack, 2) << "its rack is shown";
+}
+
+// The hall over a live input device manager whose first pad the test presses.
+class BilliardMenuPads : public BilliardMain {
+protected:
+    void SetUp() override {
+        BilliardMain::SetUp();
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = m_padStates;
+        c->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+    }
+    void TearDown() override {
+        BilliardMain::TearDown();  // the pads let go of their listeners first
+        delete g_pInputDeviceManager;
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = nullptr;
+        c->input_device_count = 0;
+    }
+    // One frame with the buttons pressed on the first pad, then one with them released.
+    void Press(uint32_t buttons) {
+        for (uint32_t b : {buttons, 0u}) {
+            m_padStates[0].held = b;
+            m_padStates[0].pressed = b;
+            g_pInputDeviceManager->PreUpdate();
+            g_pInputDeviceManager->PostUpdate();
+            Frame();
+        }
+    }
+    vqd::PadState m_padStates[vqd::kPadStateCount] = {};
+};
+
+// Cancel in the rule menu goes back to the opponent menu of free play; a story match, which has no opponent
+// menu, stays on its rule choice rather than offering the free-play opponents in place of its own.
+TEST_F(BilliardMenuPads, CancelInTheRuleMenuGoesBackOnlyToAnOpponentMenuThereIs) {
+    struct Case {
+        const char* what;
+        int32_t storyFlag;  // 0 free play
+        CBilliardTaskMain::Handler after;
+        int32_t opponent;  // the scene's opponent after the cancel
+    };
+    const Case kCases[] = {
+        {"free play", 0, &CBilliardTaskMain::OpponentMenu, 15},
+        {"story match", 1247, &CBilliardTaskMain::RuleMenu, 1},
+    };
+    for (const Case& c : kCases) {
+        for (int32_t n : kHallFlags) Flag(n, 0);
+        if (c.storyFlag != 0) Flag(c.storyFlag);
+        Start();
+        if (c.storyFlag == 0) {
+            ASSERT_GT(RunUntil(&CBilliardTaskMain::OpponentMenu), 0) << c.what;
+            Press(mng_billiard::BilliardDecideMask());  // the first opponent
+        }
+        ASSERT_GT(RunUntil(&CBilliardTaskMain::RuleMenu), 0) << c.what;
+        EXPECT_EQ(scene->m_opponent, c.opponent) << c.what;
+        Press(mng_billiard::BilliardCancelMask());
+        EXPECT_TRUE(main->IsInState(c.after)) << c.what;
+        EXPECT_EQ(scene->m_opponent, c.opponent) << c.what;
+        if (action != nullptr) action->DestroyNow();
+        action = nullptr;
+    }
 }
 
 TEST_F(BilliardMain, AFreePlayOpponentIsRecordedAsStartedAndTheStoryFlagsClearedAtTheEnd) {
