@@ -527,6 +527,8 @@ TEST_F(BilliardTalks, AnotherGameReturnsToTheMenusAndIsDecidedByALagAgain) {
     ASSERT_GT(RunUntil(&CBilliardTaskMain::WaitMatch), 0);
     EXPECT_EQ(main->match->m_starts, 2);
     EXPECT_EQ(main->match->m_decideByLag, 1) << "the second game is decided by a lag too";
+    EXPECT_NE(talk->m_lastTalk.variant, mng_billiard::kTalkTutorial) << "the tutorial is not offered twice a visit";
+    EXPECT_EQ(scene->m_matchSettings.tutorial, 0);
 }
 
 TEST_F(BilliardTalks, TheRuleSetOfAHostessVisitIsAskedByTalk) {
