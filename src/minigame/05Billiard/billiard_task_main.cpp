@@ -151,8 +151,10 @@ void CBilliardRectCursor::MoveDown() {
 // ---- the task
 
 CBilliardTaskMain::CBilliardTaskMain() : CBilliardTask(kTaskMain, 5) {
-    opponentCursor.SetLayout(0, 1);
-    ruleCursor.SetLayout(0, 1);
+    // The cursors start with no items in one column on position 0; they get their menus' layouts (and the
+    // clamp into them) with every return to the menus, so that each menu opens on its first item.
+    opponentCursor.count = ruleCursor.count = 0;
+    opponentCursor.columns = ruleCursor.columns = 1;
     table = new CBilliardTaskTable;
     AddGameTask(table);
     cpu = new CBilliardTaskCpu(table);
@@ -596,8 +598,12 @@ void CBilliardTaskMain::RuleMenu() {
         PlayCue(kBilliardCueDecide);
         SetState(&CBilliardTaskMain::CloseMenu);
     } else if (CancelPressed()) {
-        PlayCue(kBilliardCueOpen);
-        SetState(&CBilliardTaskMain::ShowOpponentMenu);
+        // Only free play chose its opponent in a menu; a story match's opponent is the story's own and its
+        // rule choice has nothing to go back to.
+        if (mng_billiard::GetPlayContext() == kBilliardFreePlay) {
+            PlayCue(kBilliardCueOpen);
+            SetState(&CBilliardTaskMain::ShowOpponentMenu);
+        }
     } else if (RulesPressed()) {
         savedState = GetBinding(kBindState);
         SetState(&CBilliardTaskMain::Rules);

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/library_context.h"
+#include "engine/input/pad_state.h"
 #include "src/action/action_pause.h"
+#include "src/input_device_manager.h"
 #include "src/human.h"
 #include "src/minigame/05Billiard/billiard_context.h"
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
@@ -14,6 +17,7 @@
 #include "src/minigame/05Billiard/billiard_window.h"
 #include "src/minigame/05Billiard/mini05_billiard.h"
 #include "src/msg/ccc.h"
+#include "src/sixaxis_slot.h"
 #include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
 #include "tests/support/bare_conversation.h"
 #include "tests/support/scenario_state_writer.h"
@@ -202,6 +206,97 @@ TEST_F(BilliardMain, TheFifthOpponentItemIsAGameAloneOnNineBallWithoutTheRuleMen
     EXPECT_FALSE(scene->m_screens->m_settingShown);
 }
 
+// The menus open on their first item, and the pad's direction buttons move from there.
+TEST_F(BilliardMain, TheMenusOpenOnTheirFirstItemsAndThePadMovesTheCursors) {
+    const auto press = [this](uint32_t buttons) {
+        // Pressed this frame while the menu state runs; released again after.
+        scene->m_pads[0]->Record(buttons, 0.0f, 0.0f, 0.0f, 0.0f);
+        main->Update();
+        scene->m_pads[0]->Record(0, 0.0f, 0.0f, 0.0f, 0.0f);
+    };
+    Start();  // free play
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::OpponentMenu), 0);
+    EXPECT_EQ(main->opponentCursor.position, 0) << "the first opponent";
+    EXPECT_EQ(main->ruleCursor.position, 0) << "nine-ball, the rack the table shows";
+    EXPECT_EQ(main->table->m_previewRack, 0);
+    press(kPadMenuRight);
+    EXPECT_EQ(main->opponentCursor.position, 1);
+    press(kPadMenuLeft);
+    press(kPadMenuLeft);
+    EXPECT_EQ(main->opponentCursor.position, 4) << "left from the first item wraps to the game alone";
+    press(kPadMenuRight);
+    press(kPadMenuRight);
+    ASSERT_EQ(main->opponentCursor.position, 1);
+    main->SetState(&CBilliardTaskMain::OpponentChosen);  // decided
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::RuleMenu), 0);
+    EXPECT_EQ(scene->m_opponent, 14) << "the opponent under the cursor";
+    EXPECT_TRUE(IsSet(424));
+    press(kPadMenuDown);
+    EXPECT_EQ(main->ruleCursor.position, 2) << "eight-ball, under nine-ball";
+    EXPECT_EQ(main->table->m_previewRack, 2) << "its rack is shown";
+}
+
+// The hall over a live input device manager whose first pad the test presses.
+class BilliardMenuPads : public BilliardMain {
+protected:
+    void SetUp() override {
+        BilliardMain::SetUp();
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = m_padStates;
+        c->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+    }
+    void TearDown() override {
+        BilliardMain::TearDown();  // the pads let go of their listeners first
+        delete g_pInputDeviceManager;
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = nullptr;
+        c->input_device_count = 0;
+    }
+    // One frame with the buttons pressed on the first pad, then one with them released.
+    void Press(uint32_t buttons) {
+        for (uint32_t b : {buttons, 0u}) {
+            m_padStates[0].held = b;
+            m_padStates[0].pressed = b;
+            g_pInputDeviceManager->PreUpdate();
+            g_pInputDeviceManager->PostUpdate();
+            Frame();
+        }
+    }
+    vqd::PadState m_padStates[vqd::kPadStateCount] = {};
+};
+
+// Cancel in the rule menu goes back to the opponent menu of free play; a story match, which has no opponent
+// menu, stays on its rule choice rather than offering the free-play opponents in place of its own.
+TEST_F(BilliardMenuPads, CancelInTheRuleMenuGoesBackOnlyToAnOpponentMenuThereIs) {
+    struct Case {
+        const char* what;
+        int32_t storyFlag;  // 0 free play
+        CBilliardTaskMain::Handler after;
+        int32_t opponent;  // the scene's opponent after the cancel
+    };
+    const Case kCases[] = {
+        {"free play", 0, &CBilliardTaskMain::OpponentMenu, 15},
+        {"story match", 1247, &CBilliardTaskMain::RuleMenu, 1},
+    };
+    for (const Case& c : kCases) {
+        for (int32_t n : kHallFlags) Flag(n, 0);
+        if (c.storyFlag != 0) Flag(c.storyFlag);
+        Start();
+        if (c.storyFlag == 0) {
+            ASSERT_GT(RunUntil(&CBilliardTaskMain::OpponentMenu), 0) << c.what;
+            Press(mng_billiard::BilliardDecideMask());  // the first opponent
+        }
+        ASSERT_GT(RunUntil(&CBilliardTaskMain::RuleMenu), 0) << c.what;
+        EXPECT_EQ(scene->m_opponent, c.opponent) << c.what;
+        Press(mng_billiard::BilliardCancelMask());
+        EXPECT_TRUE(main->IsInState(c.after)) << c.what;
+        EXPECT_EQ(scene->m_opponent, c.opponent) << c.what;
+        if (action != nullptr) action->DestroyNow();
+        action = nullptr;
+    }
+}
+
 TEST_F(BilliardMain, AFreePlayOpponentIsRecordedAsStartedAndTheStoryFlagsClearedAtTheEnd) {
     Start();
     ASSERT_GT(RunUntil(&CBilliardTaskMain::OpponentMenu), 0);
@@ -225,21 +320,46 @@ TEST_F(BilliardMain, AFreePlayOpponentIsRecordedAsStartedAndTheStoryFlagsCleared
 }
 
 TEST_F(BilliardMain, TheRulesScreenReturnsToTheMenuThatOpenedItWithItsCursors) {
-    Start();
-    ASSERT_GT(RunUntil(&CBilliardTaskMain::OpponentMenu), 0);
-    main->opponentCursor.position = 2;
-    main->ruleCursor.position = 3;
-    main->savedState = main->GetBinding(mng_billiard::kBindState);
-    main->SetState(&CBilliardTaskMain::Rules);
-    ASSERT_GT(RunUntil(&CBilliardTaskMain::WaitRules, 10), 0);
-    EXPECT_EQ(main->rule->m_starts, 1);
-    EXPECT_EQ(main->rule->m_set, 1) << "an opponent and four-ball under the cursors";
-    Frame();
-    EXPECT_NE(main->rule->m_viewer, nullptr) << "the book is open";
-    main->rule->SetStateNow(&mng_billiard::CBilliardTaskRule::Finish);  // the player has closed it
-    ASSERT_GT(RunUntil(&CBilliardTaskMain::OpponentMenu, 10), 0);
-    EXPECT_EQ(main->opponentCursor.position, 2);
-    EXPECT_EQ(main->ruleCursor.position, 3);
+    struct Case {
+        const char* what;
+        CBilliardTaskMain::Handler menu;
+        int32_t opponentItem;  // the opponent chosen before the rule menu, -1 staying in the opponent menu
+        int32_t ruleItem;
+        int32_t fourBall;      // the rules screen opens on four-ball
+    };
+    const Case kCases[] = {
+        {"from the opponent menu", &CBilliardTaskMain::OpponentMenu, -1, 3, 1},
+        {"from the rule menu", &CBilliardTaskMain::RuleMenu, 1, 3, 1},
+        {"from the rule menu on eight-ball", &CBilliardTaskMain::RuleMenu, 2, 2, 0},
+    };
+    constexpr uint32_t kRulesButton = 0x8;  // pad button bit 3
+    for (const Case& c : kCases) {
+        Start();
+        ASSERT_GT(RunUntil(&CBilliardTaskMain::OpponentMenu), 0) << c.what;
+        main->opponentCursor.position = 2;
+        if (c.opponentItem >= 0) {
+            main->opponentCursor.position = c.opponentItem;
+            main->SetState(&CBilliardTaskMain::OpponentChosen);
+            ASSERT_GT(RunUntil(&CBilliardTaskMain::RuleMenu), 0) << c.what;
+        }
+        main->ruleCursor.position = c.ruleItem;
+        const int32_t opponentItem = main->opponentCursor.position;
+        // The player presses the rules button while the menu runs.
+        scene->m_pads[0]->Record(kRulesButton, 0.0f, 0.0f, 0.0f, 0.0f);
+        main->Update();
+        ASSERT_TRUE(main->IsInState(&CBilliardTaskMain::Rules)) << c.what;
+        ASSERT_GT(RunUntil(&CBilliardTaskMain::WaitRules, 10), 0) << c.what;
+        EXPECT_EQ(main->rule->m_starts, 1) << c.what;
+        EXPECT_EQ(main->rule->m_set, c.fourBall) << c.what;
+        Frame();
+        EXPECT_NE(main->rule->m_viewer, nullptr) << c.what << ": the book is open";
+        main->rule->SetStateNow(&mng_billiard::CBilliardTaskRule::Finish);  // the player has closed it
+        EXPECT_GT(RunUntil(c.menu, 10), 0) << c.what << ": back in the menu that opened the rules screen";
+        EXPECT_EQ(main->opponentCursor.position, opponentItem) << c.what;
+        EXPECT_EQ(main->ruleCursor.position, c.ruleItem) << c.what;
+        if (action != nullptr) action->DestroyNow();
+        action = nullptr;
+    }
 }
 
 TEST_F(BilliardMain, TheTutorialQuestionFollowsTheStoryAndTheRecord) {
@@ -371,6 +491,44 @@ TEST_F(BilliardTalks, TwoPadsWithOnlyOneConnectedAsksTheGreetingAgain) {
     CScenarioState::SetCounter(0, 1);  // one pad
     ASSERT_GT(RunUntil(&CBilliardTaskMain::WaitOnly, 5), 0) << "one pad to assign";
     EXPECT_EQ(scene->m_matchSettings.twoPads, 0);
+}
+
+TEST_F(BilliardTalks, AnotherGameReturnsToTheMenusAndIsDecidedByALagAgain) {
+    Start();  // free play: the result asks by a talk whether another game is wanted
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::OpponentMenu), 0);
+    main->SetState(&CBilliardTaskMain::OpponentChosen);  // the first opponent decided
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::RuleMenu), 0);
+    main->SetState(&CBilliardTaskMain::CloseMenu);  // nine-ball decided
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::WaitMatch), 0);
+    EXPECT_EQ(main->match->m_decideByLag, 1);
+    EXPECT_EQ(main->decideByLag, 0);
+    main->match->m_outcome = BilliardMatchOutcome{};
+    main->match->SetStateNow(&CBilliardTaskMatch::EndGame);
+    CScenarioState::SetCounter(0, 1);  // "another game"
+    int frames = 0;
+    for (; frames < 600 && !main->IsInState(&CBilliardTaskMain::OpponentMenu); ++frames) {
+        ASSERT_FALSE(main->IsInState(nullptr)) << "the visit ended instead";
+        Frame();
+        mng_billiard::CBilliardTaskResult* result = main->result;
+        if (result->IsInState(&mng_billiard::CBilliardTaskResult::WaitStatistics) ||
+            (result->IsInState(&mng_billiard::CBilliardTaskResult::WaitCelebration) && result->m_frames > 180)) {
+            scene->m_pads[0]->Record(mng_billiard::BilliardDecideMask(), 0.0f, 0.0f, 0.0f, 0.0f);
+            result->Update();
+        }
+    }
+    ASSERT_TRUE(main->IsInState(&CBilliardTaskMain::OpponentMenu)) << "back in the opponent menu";
+    EXPECT_EQ(main->result->m_continue, 1);
+    EXPECT_EQ(main->decideByLag, 1);
+    EXPECT_EQ(main->firstPlayer, 0);
+    EXPECT_EQ(main->opponentCursor.position, 0) << "the menu keeps its cursor";
+    main->SetState(&CBilliardTaskMain::OpponentChosen);
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::RuleMenu), 0);
+    main->SetState(&CBilliardTaskMain::CloseMenu);
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::WaitMatch), 0);
+    EXPECT_EQ(main->match->m_starts, 2);
+    EXPECT_EQ(main->match->m_decideByLag, 1) << "the second game is decided by a lag too";
+    EXPECT_NE(talk->m_lastTalk.variant, mng_billiard::kTalkTutorial) << "the tutorial is not offered twice a visit";
+    EXPECT_EQ(scene->m_matchSettings.tutorial, 0);
 }
 
 TEST_F(BilliardTalks, TheRuleSetOfAHostessVisitIsAskedByTalk) {

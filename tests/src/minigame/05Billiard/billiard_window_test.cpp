@@ -9,6 +9,9 @@
 #include "src/sixaxis_slot.h"
 #include "src/action/action_manager.h"
 #include "src/cse/font.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
+#include "tests/support/bare_conversation.h"
 #include "tests/support/drawn_quads.h"
 
 namespace {
@@ -287,6 +290,41 @@ TEST(BilliardWindowDrawing, ShownWindowsDrawInTheTwoDimensionalPassOnly) {
     EXPECT_TRUE(zelk_test::batched_quads().empty());
     g_pFont = nullptr;
     g_pActionManager = nullptr;
+}
+
+// A message is not drawn over a running talk and comes back once the talk has ended.
+TEST(BilliardWindowDrawing, AMessageGivesWayToARunningTalk) {
+    CActionManager manager;
+    CActionManager* savedManager = g_pActionManager;
+    g_pActionManager = &manager;
+    CFont font;
+    g_pFont = &font;
+    zelk_test::ScopedBatchList batch;
+    CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+    ASSERT_NE(talk, nullptr);
+    Windows w;
+    w.set.SetMessage(&w.input, 0, 0, 0, "Help", 0, -1, 222, 252, 28, 16, 16, 0xD000);
+    w.set.OpenMessage();
+    w.Frame();
+    CMsgPlay player;
+    struct Case {
+        const char* what;
+        bool talking;
+        bool drawn;
+    };
+    for (const Case& c : {Case{"a talk runs", true, false}, Case{"the talk has ended", false, true}}) {
+        talk->talkPlayer = c.talking ? &player : nullptr;
+        font.m_lastText[0] = 0;
+        batch.clear();
+        w.list.Draw(22);
+        EXPECT_EQ(!zelk_test::batched_quads().empty(), c.drawn) << c.what;
+        EXPECT_EQ(std::strcmp(font.m_lastText, "Help") == 0, c.drawn) << c.what;
+    }
+    talk->talkPlayer = nullptr;
+    talk->DestroyNow();
+    manager.FlushDestroyQueue();
+    g_pFont = nullptr;
+    g_pActionManager = savedManager;
 }
 
 }  // namespace
