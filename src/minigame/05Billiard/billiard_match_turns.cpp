@@ -473,13 +473,17 @@ uint32_t CBilliardTaskMatch::ChooseTurnTarget() {
         }
         return nearest;
     }
-    if (m_viewMode[m_rules.current & 1] == 0 && m_camera != nullptr && m_camera->m_blend.length != 0) {
+    const uint32_t shooter = m_rules.current & 1;
+    if (m_topView[shooter] == 0 && m_camera != nullptr && m_camera->m_blend.length != 0) {
         const BilliardCameraPose& view = m_camera->m_blend.to;
         const BVec4 look{view.lookAt[0] - view.eye[0], 0.0f, view.lookAt[2] - view.eye[2], 0.0f};
+        // The shooter's legal balls as the table lies now.
+        CBallNumberIterator legal;
+        AppendTargetBalls(legal, table, kind, m_rules.openTable != 0, m_rules.groups[shooter] == 1, cueBall);
         uint32_t chosen = cueBall;
         float best = 0.0f;
-        for (m_targets.Reset(); m_targets.IsValid(); m_targets.Next()) {
-            const uint32_t b = m_targets.Get();
+        for (legal.Reset(); legal.IsValid(); legal.Next()) {
+            const uint32_t b = legal.Get();
             if (b >= 16 || b == cueBall || !table.IsBallOnTable(b)) continue;
             BVec4 d = table.GetBall(b).position - cue;
             d.y = 0.0f;
@@ -489,7 +493,6 @@ uint32_t CBilliardTaskMatch::ChooseTurnTarget() {
                 best = c;
             }
         }
-        m_targets.Reset();
         if (chosen != cueBall) return chosen;
     }
     const uint32_t best = ChooseTargetBall(table, kind, false, (m_rules.shotFlags & Serve) != 0, m_rules.openTable != 0,
