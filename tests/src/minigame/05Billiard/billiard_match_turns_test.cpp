@@ -805,6 +805,20 @@ TEST_F(BilliardMatchPhases, AGameStartsWithBothCuesHidden) {
         EXPECT_NE(cue->GetFlags() & kEntityFlagHidden, 0u);
 }
 
+// The views the players left on in the last game do not carry into the next: the first turn aims by the
+// camera again.
+TEST_F(BilliardMatchPhases, ANewGameStartsWithBothPlayersViewsOff) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->m_topView[0] = match->m_topView[1] = 1;
+    match->m_viewMode[0] = match->m_viewMode[1] = 1;
+    match->Start(2, 0, 0);
+    Frame();
+    for (int32_t p = 0; p < 2; ++p) {
+        EXPECT_EQ(match->m_topView[p], 0) << p;
+        EXPECT_EQ(match->m_viewMode[p], 0) << p;
+    }
+}
+
 }  // namespace
 
 namespace {
