@@ -88,7 +88,7 @@ int32_t CBilliardTaskMatch::GetViewFlag() const {
     switch (m_viewModeNow) {
     case 0: return m_topView[shooter];
     case 1: return m_pocketTopView;
-    case 2: return m_viewMode[shooter];
+    case 2: return m_aimView[shooter];
     default: return 0;
     }
 }
@@ -539,7 +539,7 @@ void CBilliardTaskMatch::PrepareAim() {
     m_turn.TargetBall = int32_t(ChooseTurnTarget());
     // Every ball starts the shot without the last one's motion, contacts and technique marks.
     table.ResetBallMotion();
-    m_turn.ViewMode = &m_viewMode[shooter];
+    m_turn.ViewMode = &m_aimView[shooter];
     m_turn.LegalBalls = &m_targets;
     m_turn.PlayerIndex = int32_t(shooter);
     m_turn.PlayerSound = PlayerSoundSet(shooter);
@@ -769,7 +769,7 @@ void CBilliardTaskMatch::HandTableTurn() {
     // On the 8 the shooter names the kind of pocket called: a side pocket (cursor 1 or 4) or a corner.
     if (m_rules.row->kind == kGameEightBall && (m_rules.shotFlags & OnMoneyBall) != 0)
         QueueLineIndex(PlayerSoundSet(shooter), m_pocketCursor == 1 || m_pocketCursor == 4 ? 28 : 29);
-    m_viewMode[shooter] = 0;
+    m_aimView[shooter] = 0;
     m_table->Start(m_turn);
     SetState(&CBilliardTaskMatch::WaitStroke);
 }

@@ -562,7 +562,7 @@ TEST_F(BilliardMatchPhases, TheTurnAimsAtTheNearestBallOnABreakElseAtTheLegalBal
     };
     // The aim view the shooter left on at the last aim does not count: only the top view does.
     for (const uint8_t aimView : {uint8_t(0), uint8_t(1)}) {
-        match->m_viewMode[shooter] = aimView;
+        match->m_aimView[shooter] = aimView;
         for (uint32_t want : {12u, 3u}) {
             const BVec4 w = lookThrough(want);
             const uint32_t chosen = match->ChooseTurnTarget();
@@ -570,7 +570,7 @@ TEST_F(BilliardMatchPhases, TheTurnAimsAtTheNearestBallOnABreakElseAtTheLegalBal
             EXPECT_NE(chosen, 8u) << "the 8 is not legal yet";
         }
     }
-    match->m_viewMode[shooter] = 0;
+    match->m_aimView[shooter] = 0;
     // The legal balls are the shooter's as the table lies now: once the shooter has the stripes the camera's
     // line through a solid picks no solid.
     match->m_rules.openTable = 0;
@@ -810,12 +810,12 @@ TEST_F(BilliardMatchPhases, AGameStartsWithBothCuesHidden) {
 TEST_F(BilliardMatchPhases, ANewGameStartsWithBothPlayersViewsOff) {
     Settings().isCpu[0] = Settings().isCpu[1] = 1;
     match->m_topView[0] = match->m_topView[1] = 1;
-    match->m_viewMode[0] = match->m_viewMode[1] = 1;
+    match->m_aimView[0] = match->m_aimView[1] = 1;
     match->Start(2, 0, 0);
     Frame();
     for (int32_t p = 0; p < 2; ++p) {
         EXPECT_EQ(match->m_topView[p], 0) << p;
-        EXPECT_EQ(match->m_viewMode[p], 0) << p;
+        EXPECT_EQ(match->m_aimView[p], 0) << p;
     }
 }
 
