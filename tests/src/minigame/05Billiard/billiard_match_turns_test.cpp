@@ -298,6 +298,22 @@ TEST_F(BilliardMatchPhases, ADoubleLagFaultIsAnnouncedAndLaggedAgainWithoutCount
     EXPECT_EQ(scene->lagCount, 1) << "the replayed lag is the same lag";
 }
 
+// The lag's announcements carry the match's own words when no string table has replaced them.
+TEST_F(BilliardMatchPhases, TheLagAnnouncesADoubleFaultAndTheBreakerInTheMatchsOwnWords) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(0, 1, 0);
+    ASSERT_TRUE(RunUntil([&] { return match->IsInState(&CBilliardTaskMatch::LagWaitSecond); }, 20000));
+    table->GetBall(0).Set(CBilliardBall::kPocketed);
+    table->GetBall(1).Set(CBilliardBall::kPocketed);
+    ASSERT_TRUE(RunUntil([&] { return match->IsInState(&CBilliardTaskMatch::LagWaitBothFoul); }, 20000));
+    const CBilliardTaskMsgWindow* window = scene->m_windowSets[0]->GetWindow(0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_STREQ(window->text, "両者ともにファールです。");
+    ASSERT_TRUE(RunUntil([&] { return match->IsInState(&CBilliardTaskMatch::LagWaitBreaker); }, 40000));
+    const std::string breaker = std::string(GetPlayerName(match->m_lagBreaker)) + "が先攻です。";
+    EXPECT_STREQ(window->text, breaker.c_str());
+}
+
 TEST_F(BilliardMatchPhases, WithoutALagTheStartRequestOrPracticeAloneDecidesTheBreaker) {
     struct Case {
         uint8_t versus;
