@@ -224,12 +224,12 @@ void CBilliardTaskCpu::SearchFrame() {
         }
         m_pocket = int32_t(m_pockets->Get());
         m_variant = int32_t(m_variants->Get());
-        m_cuePattern = GetCushionPath(m_cuePatterns->Get());
+        m_cuePattern = m_table->GetMirrorPattern(m_cuePatterns->Get());
         m_cueLength = PatternLength(m_cuePattern);
         m_cuePosition = m_table->GetBall(uint32_t(m_rules.cueBall)).position;
         m_cueMirrored = MirrorByPath(m_cuePosition, m_cuePattern, m_cueLength);
         m_firstBall = int32_t(m_firstBalls->Get());
-        m_objectPattern = GetCushionPath(m_objectPatterns->Get());
+        m_objectPattern = m_table->GetMirrorPattern(m_objectPatterns->Get());
         m_objectLength = PatternLength(m_objectPattern);
         m_firstPosition = m_table->GetBall(uint32_t(m_firstBall)).position;
         m_firstMirrored = MirrorByPath(m_firstPosition, m_objectPattern, m_objectLength);

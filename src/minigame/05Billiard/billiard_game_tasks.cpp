@@ -156,7 +156,8 @@ void CBilliardTaskMatch::Play() {
     }
     m_inputOpen = 0;
     CloseHelpWindows();
-    m_viewMode[0] = m_viewMode[1] = 0;
+    m_aimView[0] = m_aimView[1] = 0;
+    m_topView[0] = m_topView[1] = 0;
     m_viewModeNow = 3;
     m_tutorialDemos = 0;
     HidePocketIndicators(m_pocketIndicators);

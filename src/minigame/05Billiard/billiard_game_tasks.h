@@ -301,7 +301,7 @@ public:
     uint32_t m_cpuWait = 0;         // frames the match has waited for the CPU's plan
     bool m_thinkingShown = false;
     CBallNumberIterator m_targets;
-    uint8_t m_viewMode[2] = {};
+    uint8_t m_aimView[2] = {};  // per player: the aim view the table keeps while aiming (1: from above)
     bool m_inPlayAtStart[16] = {};
     BilliardStoryChallenges m_story;
     int32_t m_shotsPlayed = 0;

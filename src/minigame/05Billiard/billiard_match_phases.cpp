@@ -156,14 +156,14 @@ void CBilliardTaskMatch::LagWaitIntro() {
 void CBilliardTaskMatch::LagSetUpShot() {
     const uint32_t s = m_lagStep & 1;
     ++m_lagStep;
-    m_viewMode[s] = 0;
+    m_aimView[s] = 0;
     m_table->CueIndex = int32_t(s);
     if (!m_rules.isCpu[s] || m_cpu == nullptr) {
         m_lagTargets[s].Clear();
         m_turn = TableTurnParams{};
         m_turn.Mode = 0;
         m_turn.TargetBall = int32_t(s);
-        m_turn.ViewMode = &m_viewMode[s];
+        m_turn.ViewMode = &m_aimView[s];
         m_turn.LegalBalls = &m_lagTargets[s];
         m_turn.PlayerSound = PlayerSoundSet(s);
         m_turn.PlayerIndex = int32_t(s);

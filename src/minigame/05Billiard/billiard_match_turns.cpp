@@ -88,7 +88,7 @@ int32_t CBilliardTaskMatch::GetViewFlag() const {
     switch (m_viewModeNow) {
     case 0: return m_topView[shooter];
     case 1: return m_pocketTopView;
-    case 2: return m_viewMode[shooter];
+    case 2: return m_aimView[shooter];
     default: return 0;
     }
 }
@@ -473,13 +473,17 @@ uint32_t CBilliardTaskMatch::ChooseTurnTarget() {
         }
         return nearest;
     }
-    if (m_viewMode[m_rules.current & 1] == 0 && m_camera != nullptr && m_camera->m_blend.length != 0) {
+    const uint32_t shooter = m_rules.current & 1;
+    if (m_topView[shooter] == 0 && m_camera != nullptr && m_camera->m_blend.length != 0) {
         const BilliardCameraPose& view = m_camera->m_blend.to;
         const BVec4 look{view.lookAt[0] - view.eye[0], 0.0f, view.lookAt[2] - view.eye[2], 0.0f};
+        // The shooter's legal balls as the table lies now.
+        CBallNumberIterator legal;
+        AppendTargetBalls(legal, table, kind, m_rules.openTable != 0, m_rules.groups[shooter] == 1, cueBall);
         uint32_t chosen = cueBall;
         float best = 0.0f;
-        for (m_targets.Reset(); m_targets.IsValid(); m_targets.Next()) {
-            const uint32_t b = m_targets.Get();
+        for (legal.Reset(); legal.IsValid(); legal.Next()) {
+            const uint32_t b = legal.Get();
             if (b >= 16 || b == cueBall || !table.IsBallOnTable(b)) continue;
             BVec4 d = table.GetBall(b).position - cue;
             d.y = 0.0f;
@@ -489,7 +493,6 @@ uint32_t CBilliardTaskMatch::ChooseTurnTarget() {
                 best = c;
             }
         }
-        m_targets.Reset();
         if (chosen != cueBall) return chosen;
     }
     const uint32_t best = ChooseTargetBall(table, kind, false, (m_rules.shotFlags & Serve) != 0, m_rules.openTable != 0,
@@ -536,7 +539,7 @@ void CBilliardTaskMatch::PrepareAim() {
     m_turn.TargetBall = int32_t(ChooseTurnTarget());
     // Every ball starts the shot without the last one's motion, contacts and technique marks.
     table.ResetBallMotion();
-    m_turn.ViewMode = &m_viewMode[shooter];
+    m_turn.ViewMode = &m_aimView[shooter];
     m_turn.LegalBalls = &m_targets;
     m_turn.PlayerIndex = int32_t(shooter);
     m_turn.PlayerSound = PlayerSoundSet(shooter);
@@ -766,7 +769,7 @@ void CBilliardTaskMatch::HandTableTurn() {
     // On the 8 the shooter names the kind of pocket called: a side pocket (cursor 1 or 4) or a corner.
     if (m_rules.row->kind == kGameEightBall && (m_rules.shotFlags & OnMoneyBall) != 0)
         QueueLineIndex(PlayerSoundSet(shooter), m_pocketCursor == 1 || m_pocketCursor == 4 ? 28 : 29);
-    m_viewMode[shooter] = 0;
+    m_aimView[shooter] = 0;
     m_table->Start(m_turn);
     SetState(&CBilliardTaskMatch::WaitStroke);
 }

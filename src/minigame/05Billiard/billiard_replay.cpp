@@ -1,6 +1,8 @@
 // Recording and playback of a shot's replay.
 #include "src/minigame/05Billiard/billiard_replay.h"
 
+#include "src/minigame/05Billiard/billiard_live_view.h"
+
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/minigame/05Billiard/billiard_screens.h"
 #include "src/minigame/05Billiard/billiard_table_geometry.h"
@@ -177,7 +179,14 @@ void CBilliardTaskReplay::SetStepCamera(uint32_t ball, int32_t pocket) {
     }
 }
 
+void CBilliardTaskReplay::StopLiveView() {
+    CBilliardTaskLive* live = m_live != nullptr ? m_live : m_table != nullptr ? m_table->LiveTask : nullptr;
+    if (live != nullptr) live->StopLiveView();
+}
+
 void CBilliardTaskReplay::PlayReplayStep() {
+    // The view of the step before (or of the shot itself) ends, so this step's camera starts a view of its own.
+    StopLiveView();
     if (m_step >= GetReplayStepCount()) {
         SetStateNow(&CBilliardTaskReplay::EndReplay);
         return;
@@ -214,6 +223,8 @@ void CBilliardTaskReplay::WatchReplay() {
 void CBilliardTaskReplay::EndReplay() {
     if (CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && scene->m_screens != nullptr)
         scene->m_screens->m_replay.HideIfBuilt();
+    // A view left running would go on moving the camera the match puts back.
+    StopLiveView();
     if (m_table != nullptr) m_table->Unbind(kBindState);
     Unbind(kBindState);
     Unbind(kBindDraw10);

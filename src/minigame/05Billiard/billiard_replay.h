@@ -82,6 +82,7 @@ public:
 
 private:
     void SetStepCamera(uint32_t ball, int32_t pocket);
+    void StopLiveView();
 };
 
 }  // namespace mng_billiard

@@ -143,9 +143,10 @@ void CBilliardTaskInput::PlaybackStart() {
 }
 
 bool CBilliardTaskInput::SeekPlayableRun() {
-    // A file that is missing, refused or empty plays nothing.
+    // A file that is missing, refused or empty plays nothing; a run that lasts no frame is passed over.
     while (m_file != nullptr && m_runIndex < m_file->RunCount()) {
-        if (m_file->GetInputRun(m_runIndex) != nullptr) return true;
+        const BilliardInputRun* run = m_file->GetInputRun(m_runIndex);
+        if (run != nullptr && run->frames != 0) return true;
         ++m_runIndex;
         m_frameInRun = 0;
     }
@@ -159,8 +160,7 @@ void CBilliardTaskInput::Playing() {
     if (CBilliardInput* input = Target()) input->Record(run->buttons, run->leftX, run->leftY, run->rightX, run->rightY);
     ++m_frameInRun;
     ++m_totalFrames;
-    // Every run is fed at least once: a hold count of 0 lasts one frame, as 1 does.
-    if (m_frameInRun >= std::max<uint32_t>(run->frames, 1u)) {
+    if (m_frameInRun >= run->frames) {
         ++m_runIndex;
         m_frameInRun = 0;
         SeekPlayableRun();

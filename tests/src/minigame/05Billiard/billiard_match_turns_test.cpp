@@ -298,6 +298,22 @@ TEST_F(BilliardMatchPhases, ADoubleLagFaultIsAnnouncedAndLaggedAgainWithoutCount
     EXPECT_EQ(scene->lagCount, 1) << "the replayed lag is the same lag";
 }
 
+// The lag's announcements carry the match's own words when no string table has replaced them.
+TEST_F(BilliardMatchPhases, TheLagAnnouncesADoubleFaultAndTheBreakerInTheMatchsOwnWords) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(0, 1, 0);
+    ASSERT_TRUE(RunUntil([&] { return match->IsInState(&CBilliardTaskMatch::LagWaitSecond); }, 20000));
+    table->GetBall(0).Set(CBilliardBall::kPocketed);
+    table->GetBall(1).Set(CBilliardBall::kPocketed);
+    ASSERT_TRUE(RunUntil([&] { return match->IsInState(&CBilliardTaskMatch::LagWaitBothFoul); }, 20000));
+    const CBilliardTaskMsgWindow* window = scene->m_windowSets[0]->GetWindow(0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_STREQ(window->text, "両者ともにファールです。");
+    ASSERT_TRUE(RunUntil([&] { return match->IsInState(&CBilliardTaskMatch::LagWaitBreaker); }, 40000));
+    const std::string breaker = std::string(GetPlayerName(match->m_lagBreaker)) + "が先攻です。";
+    EXPECT_STREQ(window->text, breaker.c_str());
+}
+
 TEST_F(BilliardMatchPhases, WithoutALagTheStartRequestOrPracticeAloneDecidesTheBreaker) {
     struct Case {
         uint8_t versus;
@@ -543,25 +559,49 @@ TEST_F(BilliardMatchPhases, TheTurnAimsAtTheNearestBallOnABreakElseAtTheLegalBal
 
     // Off the break on an open table every ball but the 8 is legal: the camera's line picks one.
     match->m_rules.shotFlags = 0;
-    bool onTable[16] = {};
-    for (uint32_t b = 0; b < 16; ++b) onTable[b] = table->IsBallOnTable(b);
-    match->m_rules.BuildTargetList(match->m_rules.current, onTable, match->m_targets);
     ASSERT_NE(match->m_camera, nullptr);
-    for (uint32_t want : {12u, 3u}) {
+    const uint32_t shooter = match->m_rules.current & 1;
+    auto lookThrough = [&](uint32_t b) {
         BilliardCameraPose& view = match->m_camera->m_blend.to;
         match->m_camera->m_blend.length = 1;
-        const BVec4 ball = table->GetBall(want).position;
+        const BVec4 ball = table->GetBall(b).position;
         // Looking from behind the cue ball straight through the ball.
         view.eye[0] = cue.x - (ball.x - cue.x);
         view.eye[2] = cue.z - (ball.z - cue.z);
         view.lookAt[0] = ball.x;
         view.lookAt[2] = ball.z;
-        const uint32_t chosen = match->ChooseTurnTarget();
+        return ball - cue;
+    };
+    auto facing = [&](uint32_t chosen, BVec4 w) {
         const BVec4 d = table->GetBall(chosen).position - cue;
-        const BVec4 w = ball - cue;
-        EXPECT_GT(CosineBetween({d.x, 0.0f, d.z, 0.0f}, {w.x, 0.0f, w.z, 0.0f}), 0.99f) << want << " chose " << chosen;
-        EXPECT_NE(chosen, 8u) << "the 8 is not legal yet";
+        return CosineBetween({d.x, 0.0f, d.z, 0.0f}, {w.x, 0.0f, w.z, 0.0f});
+    };
+    // The aim view the shooter left on at the last aim does not count: only the top view does.
+    for (const uint8_t aimView : {uint8_t(0), uint8_t(1)}) {
+        match->m_aimView[shooter] = aimView;
+        for (uint32_t want : {12u, 3u}) {
+            const BVec4 w = lookThrough(want);
+            const uint32_t chosen = match->ChooseTurnTarget();
+            EXPECT_GT(facing(chosen, w), 0.9999f) << want << " chose " << chosen << " aim view " << int(aimView);
+            EXPECT_NE(chosen, 8u) << "the 8 is not legal yet";
+        }
     }
+    match->m_aimView[shooter] = 0;
+    // The legal balls are the shooter's as the table lies now: once the shooter has the stripes the camera's
+    // line through a solid picks no solid.
+    match->m_rules.openTable = 0;
+    match->m_rules.groups[shooter] = 1;
+    lookThrough(3);
+    EXPECT_GE(match->ChooseTurnTarget(), 9u) << "a stripe";
+    match->m_rules.openTable = 1;
+    // In the top view the camera looks down, so the best legal ball is taken whatever the camera's line.
+    match->m_topView[shooter] = 1;
+    const uint32_t best = ChooseTargetBall(*table, kGameEightBall, false, false, true, false, cueBall);
+    for (uint32_t want : {12u, 3u}) {
+        lookThrough(want);
+        EXPECT_EQ(match->ChooseTurnTarget(), best) << want;
+    }
+    match->m_topView[shooter] = 0;
 }
 
 }  // namespace
@@ -779,6 +819,20 @@ TEST_F(BilliardMatchPhases, AGameStartsWithBothCuesHidden) {
     Frame();
     for (CBilliardEntityCue* cue : scene->m_entities->cues)
         EXPECT_NE(cue->GetFlags() & kEntityFlagHidden, 0u);
+}
+
+// The views the players left on in the last game do not carry into the next: the first turn aims by the
+// camera again.
+TEST_F(BilliardMatchPhases, ANewGameStartsWithBothPlayersViewsOff) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->m_topView[0] = match->m_topView[1] = 1;
+    match->m_aimView[0] = match->m_aimView[1] = 1;
+    match->Start(2, 0, 0);
+    Frame();
+    for (int32_t p = 0; p < 2; ++p) {
+        EXPECT_EQ(match->m_topView[p], 0) << p;
+        EXPECT_EQ(match->m_aimView[p], 0) << p;
+    }
 }
 
 }  // namespace

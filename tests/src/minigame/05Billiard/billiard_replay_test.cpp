@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "src/minigame/05Billiard/billiard_camera.h"
+#include "src/minigame/05Billiard/billiard_live_view.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
 
@@ -161,6 +163,47 @@ TEST_F(BilliardHallTest, WithoutAMoneyBallTheReplayedBallIsDrawnFromTheDroppedOn
     EXPECT_GE(int(seen[2]) + int(seen[4]) + int(seen[6]), 2) << "the draw varies";
     row.moneyBall = 4;
     EXPECT_EQ(replay.PickReplayBall(), 4u) << "a dropped money ball is always the one shown";
+}
+
+// The scene's own table, camera and live view watch the re-runs: each step starts a view with its own camera
+// although the view of the step before has not finished, and the end of the replay, skipped or not, leaves no
+// view running to move the camera the match puts back.
+TEST_F(BilliardHallTest, EachReplayStepWatchesThroughItsOwnLiveViewAndTheEndStopsIt) {
+    CBilliardScene scene(0);
+    CBilliardCamera view;
+    auto* table = new CBilliardTaskTable;
+    table->Attach(nullptr, scene.m_tasks);
+    ASSERT_TRUE(scene.m_tasks->Add(table));
+    ASSERT_TRUE(scene.m_tasks->Add(new CBilliardTaskCamera(&view)));
+    auto* live = new CBilliardTaskLive;
+    ASSERT_TRUE(scene.m_tasks->Add(live));
+    auto* replay = new CBilliardTaskReplay(table);
+    ASSERT_TRUE(scene.m_tasks->Add(replay));
+
+    // Elevation of the eye of each step: behind the shooter's ball, over the replayed ball, over its pocket.
+    const float elevation[3] = {0.43633232f, 0.9599311f, 0.87266463f};
+    RecordShot(*replay, *table, 60, {{4, 20}, {9, 50}});
+    replay->Play(1);
+    for (uint32_t step = 0; step < 3; ++step) {
+        ASSERT_EQ(replay->m_step, step + 1);
+        EXPECT_FALSE(live->IsIdle()) << "step " << step;
+        EXPECT_FLOAT_EQ(live->m_settings.eyeElevation, elevation[step]) << "step " << step;
+        // The re-run is still rolling (nothing steps the table or its view) but the replayed ball lies in its
+        // pocket: the step ends once it has run long enough.
+        for (int32_t f = 0; f < 400 && replay->m_step == step + 1 && !replay->IsIdle(); ++f) {
+            table->GetBall(replay->m_currentBall).Set(CBilliardBall::kPocketed);
+            replay->Update();
+        }
+    }
+    ASSERT_TRUE(replay->IsIdle());
+    EXPECT_TRUE(live->IsIdle()) << "the last step's view goes with the replay";
+
+    RecordShot(*replay, *table, 60, {{4, 20}});
+    replay->Play(0);
+    ASSERT_FALSE(live->IsIdle());
+    replay->Skip();
+    EXPECT_TRUE(replay->IsIdle());
+    EXPECT_TRUE(live->IsIdle()) << "a skipped replay stops its view too";
 }
 
 }  // namespace

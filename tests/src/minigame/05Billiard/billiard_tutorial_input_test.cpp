@@ -112,18 +112,26 @@ TEST(BilliardTutorialInputPlayback, OneRunOfSixtyFramesPlaysExactlySixtyFrames) 
     EXPECT_EQ(rig.task.GetBinding(kBindDraw10), nullptr);
 }
 
-TEST(BilliardTutorialInputPlayback, ZeroFrameRunsAreFedOnceAndEmptyFilesEndAtOnce) {
-    PlaybackRig rig(write_billiard_tutorial_input({{0, 0x10u}, {2, 0x20u}, {0, 0x40u}}));
+TEST(BilliardTutorialInputPlayback, ZeroFrameRunsAreSkippedAndEmptyFilesEndAtOnce) {
+    PlaybackRig rig(write_billiard_tutorial_input({{0, 0x10u}, {2, 0x20u}, {0, 0x40u}, {1, 0x80u}, {0, 0x100u}}));
     rig.task.StartPlayback(0);
     rig.Frame();  // the start
-    const uint32_t kFed[] = {0x10u, 0x20u, 0x20u, 0x40u};  // a hold count of 0 lasts one frame, like 1
+    const uint32_t kFed[] = {0x20u, 0x20u, 0x80u};  // a run that lasts no frame feeds nothing
     for (uint32_t want : kFed) {
         ASSERT_FALSE(rig.task.IsIdle()) << rig.task.m_totalFrames;
         rig.Frame();
         EXPECT_EQ(rig.target.buttons, want) << rig.task.m_totalFrames;
     }
-    EXPECT_TRUE(rig.task.IsIdle()) << "every run was fed: the playback ends";
-    EXPECT_EQ(rig.task.m_totalFrames, 4u);
+    EXPECT_TRUE(rig.task.IsIdle()) << "the last runs last no frame: the playback ends with the last fed one";
+    EXPECT_EQ(rig.task.m_totalFrames, 3u);
+    // A file of runs that last no frame plays nothing.
+    PlaybackRig still(write_billiard_tutorial_input({{0, 0x10u}, {0, 0x20u}}));
+    still.task.StartPlayback(0);
+    still.Frame();
+    still.Frame();
+    EXPECT_TRUE(still.task.IsIdle());
+    EXPECT_EQ(still.task.m_totalFrames, 0u);
+    EXPECT_EQ(still.target.buttons, 0u);
 
     for (const std::string& image : {write_billiard_tutorial_input({}), std::string("bad")}) {
         PlaybackRig empty(image);
