@@ -431,6 +431,7 @@ public:
     void AfterGreeting();
     void ResetTable();
     void CutIn();
+    void ShowPrizeTable();
     void WaitCutIn();
     void ShowBoard();
     void WaitShot();
