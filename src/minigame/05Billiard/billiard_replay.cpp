@@ -1,6 +1,7 @@
 // Recording and playback of a shot's replay.
 #include "src/minigame/05Billiard/billiard_replay.h"
 
+#include "src/minigame/05Billiard/billiard_live_view.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/minigame/05Billiard/billiard_screens.h"
 #include "src/minigame/05Billiard/billiard_table_geometry.h"
@@ -178,6 +179,9 @@ void CBilliardTaskReplay::SetStepCamera(uint32_t ball, int32_t pocket) {
 }
 
 void CBilliardTaskReplay::PlayReplayStep() {
+    // The shot camera starts over for every step: a view still running from the step before would refuse
+    // the new step's camera.
+    if (m_live != nullptr) m_live->StopLiveView();
     if (m_step >= GetReplayStepCount()) {
         SetStateNow(&CBilliardTaskReplay::EndReplay);
         return;
@@ -214,6 +218,8 @@ void CBilliardTaskReplay::WatchReplay() {
 void CBilliardTaskReplay::EndReplay() {
     if (CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && scene->m_screens != nullptr)
         scene->m_screens->m_replay.HideIfBuilt();
+    // The replay's shot camera lets the table camera go.
+    if (m_live != nullptr) m_live->StopLiveView();
     if (m_table != nullptr) m_table->Unbind(kBindState);
     Unbind(kBindState);
     Unbind(kBindDraw10);
