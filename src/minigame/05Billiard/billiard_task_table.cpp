@@ -430,8 +430,9 @@ void CBilliardTaskTable::RuleBookDetour() {
 void CBilliardTaskTable::RuleBookOpen() {
     auto* rule = static_cast<CBilliardTaskRule*>(FindTask(kTaskRule));
     if (rule == nullptr) return;
-    // The rule book of the table that stands: the pocket games' pictures or the four-ball ones.
-    rule->Start(Turn.PlayerIndex, IsCaromTable() ? 1 : 0);
+    // The pictures of the game the match plays (without a match, those of the table that stands).
+    const auto* match = static_cast<const CBilliardTaskMatch*>(FindTask(kTaskMatch));
+    rule->Start(Turn.PlayerIndex, match != nullptr ? match->GetRulePictureSet() : IsCaromTable() ? 1 : 0);
     SetState(&CBilliardTaskTable::RuleBookWait);
 }
 
