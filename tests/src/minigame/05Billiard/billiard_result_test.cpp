@@ -363,8 +363,8 @@ namespace {
 // The prize shot played on a real table: the reward task starts the turn, the recorded input plays it.
 TEST_F(BilliardHallTest, ThePrizeShotIsAStraightLagStrokeDownTheTable) {
     CBilliardModel model(0);
-    CBilliardTaskList tasks;
     CBilliardCamera view;
+    CBilliardTaskList tasks;
     tasks.Add(new CBilliardTaskCamera(&view));
     CMtRandom random;
     CBilliardInput input;
