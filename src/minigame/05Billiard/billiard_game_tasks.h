@@ -105,6 +105,8 @@ public:
     // The judgement alone (with the outcome of a game it ends), and the change of turn with its respots.
     void JudgeOnly(const BilliardShotFacts& facts, const BilliardStoryChallenges& story);
     void ChangeTurnAfterShot(const BilliardShotFacts& facts);
+    // The rule book's picture set for the game played: 0 the pocket games, 1 four-ball.
+    int32_t GetRulePictureSet() const { return m_rules.row != nullptr ? int32_t(m_rules.row->tableModel) : 0; }
     // Shows the judged shot on the screens.
     void PresentShot(const BilliardShotFacts& facts);
     // Starts the replay of the last shot (and ends it) with the layers and the camera blend around it.
@@ -431,6 +433,7 @@ public:
     void AfterGreeting();
     void ResetTable();
     void CutIn();
+    void ShowPrizeTable();
     void WaitCutIn();
     void ShowBoard();
     void WaitShot();

@@ -442,7 +442,7 @@ void CBilliardTaskMatch::OpenRuleScreen() {
     auto* rule = scene != nullptr && scene->m_tasks != nullptr ? static_cast<CBilliardTaskRule*>(scene->m_tasks->Find(kTaskRule))
                                                                : nullptr;
     if (rule == nullptr) return;
-    rule->Start(int32_t(m_rules.current & 1), int32_t(m_rules.row->tableModel));
+    rule->Start(int32_t(m_rules.current & 1), GetRulePictureSet());
     SetState(&CBilliardTaskMatch::WaitRuleScreen);
 }
 

@@ -2,7 +2,6 @@
 #include "src/minigame/05Billiard/billiard_replay.h"
 
 #include "src/minigame/05Billiard/billiard_live_view.h"
-
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/minigame/05Billiard/billiard_screens.h"
 #include "src/minigame/05Billiard/billiard_table_geometry.h"

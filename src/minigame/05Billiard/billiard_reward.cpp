@@ -110,6 +110,9 @@ void CBilliardTaskReward::Start(float level) {
         if (CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && scene->m_tasks != nullptr)
             m_camera = static_cast<CBilliardTaskCamera*>(scene->m_tasks->Find(kTaskCamera));
     m_completed = 0;
+    // The prize shot is played without the players' guide extensions of four-ball.
+    if (CBilliardScene* scene = GetCurrentBilliardScene())
+        scene->m_matchSettings.fourBallAid[0] = scene->m_matchSettings.fourBallAid[1] = 0;
     m_level = level;
     m_prize = 0;
     m_talkRequested = 0;
@@ -172,7 +175,7 @@ void CBilliardTaskReward::ResetTable() {
 void CBilliardTaskReward::CutIn() {
     const int32_t index = GetCutInIndex(0);
     if (index == kBilliardNoCutIn || !PlayCutIn(0, index, 1)) {
-        ShowRewardPlane(GetRewardRow() + 1);
+        ShowPrizeTable();
         SetStateNow(&CBilliardTaskReward::ShowBoard);
         return;
     }
@@ -181,8 +184,16 @@ void CBilliardTaskReward::CutIn() {
     SetState(&CBilliardTaskReward::WaitCutIn);
 }
 
+// The prize board beside the table, and the pocket table it is played on (the game may have stood at the
+// carom table).
+void CBilliardTaskReward::ShowPrizeTable() {
+    ShowRewardPlane(GetRewardRow() + 1);
+    if (CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && scene->m_tableManager != nullptr)
+        scene->m_tableManager->SetTable(0);
+}
+
 void CBilliardTaskReward::WaitCutIn() {
-    if (m_frames++ == 0) ShowRewardPlane(GetRewardRow() + 1);
+    if (m_frames++ == 0) ShowPrizeTable();
     CActionHActManager* hact = g_pActionManager != nullptr ? GetHActManager() : nullptr;
     if (hact != nullptr && hact->IsPlaying()) return;
     ResetAfterShot();
@@ -204,7 +215,11 @@ void CBilliardTaskReward::ShowBoard() {
         }
     }
     if (m_table != nullptr) {
+        // The prize shot is a special lag turn: struck straight down the table from the head spot, with the
+        // lag's far camera, and the ball-guide screen left as it is.
         TableTurnParams turn;
+        turn.Mode = 0;
+        turn.SpecialTurn = 1;
         turn.PlayerIndex = 0;
         m_table->CueIndex = 0;
         m_table->Start(turn);

@@ -1,6 +1,8 @@
 // The shared screen helpers of the billiards tasks.
 #include "src/minigame/05Billiard/billiard_screen_helpers.h"
 
+#include <cmath>
+
 #include "engine/gs/immediate_draw.h"
 #include "src/action/action_manager.h"
 #include "src/cse/layout.h"
@@ -11,6 +13,7 @@
 #include "src/minigame/05Billiard/billiard_table_geometry.h"
 #include "src/motion/human_motion.h"
 #include "src/msg/ccc.h"
+#include "src/ptc/ptc_instance.h"
 #include "src/human.h"
 
 namespace mng_billiard {
@@ -186,6 +189,39 @@ void DrawCornerZone(int32_t zone) {
     v[1] = {cx - sx * kCornerZoneLeg, y, cz, kCornerZoneColour, 0.0f, 0.0f};
     v[2] = {cx, y, cz - sz * kCornerZoneLeg, kCornerZoneColour, 0.0f, 0.0f};
     vqd::gs_end_triangles();
+}
+
+void ShowRewardPlane(int32_t n) {
+    if (CBilliardSceneEntities* entities = GetBilliardSceneEntities()) entities->ShowRewardPlane(n);
+}
+
+void UpdateBonusEffects(int32_t side) {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    if (scene == nullptr) return;
+    const uint8_t flags = scene->m_sceneFlags;
+    const bool shown = IsBonusEffectEnabled() && (flags & kBilliardScenePrizeShot) != 0 &&
+                       (flags & kBilliardSceneRecordedInput) == 0;
+    side = side != 0 ? 1 : 0;
+    // Just short of the look-at toward the eye: nearer the look-at in the top view than behind the cue.
+    float at[3] = {};
+    if (const CBilliardCamera* camera = scene->m_camera) {
+        const float* eye = camera->m_wantEye;
+        const float* look = camera->m_wantLookAt;
+        const float d[3] = {eye[0] - look[0], eye[1] - look[1], eye[2] - look[2]};
+        const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        const float move = side != 0 ? 0.029f : 0.176f;
+        for (int32_t i = 0; i < 3; ++i) at[i] = look[i] + (length > 1e-6f ? d[i] / length * move : 0.0f);
+    }
+    for (int32_t i = 0; i < 2; ++i) {
+        CPtcInstance* effect = scene->m_particles[i].get();
+        if (effect == nullptr) continue;
+        if (shown) {
+            const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, at[0], at[1], at[2], 1};
+            effect->SetMatrix(m);
+        }
+        effect->SetFactor(0.5f, 1);
+        effect->SetVisible(shown && i == side ? 1 : 0);
+    }
 }
 
 uint32_t GetDebugColor(int32_t i) { return i >= 0 && i < 16 ? kDebugColors[i] : kDebugColors[0]; }

@@ -60,6 +60,13 @@ void HideBilliardCues();
 bool RequestBilliardTalk(int32_t id, int32_t variant, int32_t kind);
 bool IsBilliardTalkIdle();
 
+// The prize board: plane n (1-3) drawn, the others not; 0 hides all three.
+void ShowRewardPlane(int32_t n);
+// The prize effects over the view: while a prize shot is played (not from a recording) and the effects are
+// enabled, both stand just in front of the camera's look-at and only the one of the side (1 the top view,
+// 0 the cue view) shows; otherwise both are hidden. Each gets the factor 0.5 every frame.
+void UpdateBonusEffects(int32_t side);
+
 // Four-ball: the on-bed part of corner zone `zone` (0-3), a translucent blue right triangle just above the
 // bed whose two legs run from the zone's table corner along its two rails.
 constexpr uint32_t kCornerZoneColour = 0x800000FFu;

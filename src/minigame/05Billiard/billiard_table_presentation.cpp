@@ -113,6 +113,13 @@ void CBilliardTaskTable::PlaceCueModels() {
     }
 }
 
+void CBilliardTaskTable::HideCueModels() {
+    for (BilliardCueStroke& c : Live.shot.strokes) c.CueFlags = uint8_t(c.CueFlags & ~0x02);
+    CBilliardSceneEntities* entities = m_entities != nullptr ? m_entities : GetBilliardSceneEntities();
+    if (entities == nullptr) return;
+    for (CBilliardEntityCue* cue : entities->cues) HideCueModel(cue);
+}
+
 void CBilliardTaskTable::TipDebugDraw() {
     const bool topView = Turn.ViewMode != nullptr && *Turn.ViewMode == 1;
     if (topView || !IsInStrokePhase()) return;

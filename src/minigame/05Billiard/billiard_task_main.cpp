@@ -217,7 +217,7 @@ CBilliardTaskMain::~CBilliardTaskMain() {
 void CBilliardTaskMain::Update() {
     CBilliardTask::Update();
     if (CBilliardCSEManager* screens = billiard_main::Screens()) screens->Update();
-    UpdateBilliardViewEffects(match != nullptr ? match->GetViewFlag() : 0);
+    UpdateBonusEffects(match != nullptr ? match->GetViewFlag() : 0);
 }
 
 void CBilliardTaskMain::InvokeHandler(int32_t binding) {
@@ -836,39 +836,6 @@ void mng_billiard::SetVersusPauseMode() {
 }
 
 bool mng_billiard::IsGreetingTalkEnabled() { return (mng_billiard::billiard_main::ContextRow().flags & 0x2u) != 0; }
-
-void ShowRewardPlane(int32_t n) {
-    if (mng_billiard::CBilliardSceneEntities* entities = mng_billiard::GetBilliardSceneEntities()) entities->ShowRewardPlane(n);
-}
-
-void UpdateBilliardViewEffects(int32_t viewFlag) {
-    CBilliardScene* scene = GetCurrentBilliardScene();
-    if (scene == nullptr) return;
-    const uint8_t flags = scene->m_sceneFlags;
-    const bool shown = mng_billiard::IsBonusEffectEnabled() && (flags & mng_billiard::kBilliardScenePrizeShot) != 0 &&
-                       (flags & mng_billiard::kBilliardSceneRecordedInput) == 0;
-    const int32_t side = viewFlag != 0 ? 1 : 0;
-    // Just short of the look-at toward the eye: nearer the look-at in the top view than behind the cue.
-    float at[3] = {};
-    if (const mng_billiard::CBilliardCamera* camera = scene->m_camera) {
-        const float* eye = camera->m_wantEye;
-        const float* look = camera->m_wantLookAt;
-        const float d[3] = {eye[0] - look[0], eye[1] - look[1], eye[2] - look[2]};
-        const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-        const float move = side != 0 ? 0.029f : 0.176f;
-        for (int32_t i = 0; i < 3; ++i) at[i] = look[i] + (length > 1e-6f ? d[i] / length * move : 0.0f);
-    }
-    for (int32_t i = 0; i < 2; ++i) {
-        CPtcInstance* effect = scene->m_particles[i].get();
-        if (effect == nullptr) continue;
-        if (shown) {
-            const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, at[0], at[1], at[2], 1};
-            effect->SetMatrix(m);
-        }
-        effect->SetFactor(0.5f, 1);
-        effect->SetVisible(shown && i == side ? 1 : 0);
-    }
-}
 
 // The figure models of the ten club hostesses, by opponent id 1-10.
 constexpr const char* kBilliardHostessModels[10] = {

@@ -157,11 +157,5 @@ void SetVersusPauseMode();
 
 // Pops the game mode a pre-game scene pushed (scene flag bit 0).
 void PopBilliardTalkMode();
-// Shows reward plane n (1-3) and hides the others; 0 hides all.
-void ShowRewardPlane(int32_t n);
-// The prize effects over the view: while a prize shot is played (not from a recording) and the effects are
-// enabled, both stand just in front of the camera's look-at and only the one of the view (1 the top view,
-// 0 the cue view) shows; otherwise both are hidden. Each gets the factor 0.5 every frame.
-void UpdateBilliardViewEffects(int32_t viewFlag);
 // The figure model of a club hostess opponent (1-10), null for others.
 const char* GetBilliardHostessModelName(int32_t opponent);

@@ -273,7 +273,7 @@ void CBilliardTaskTable::AimBegin() {
     const bool topView = Turn.ViewMode != nullptr && *Turn.ViewMode == 1;
     PlaceCamera(Turn.BlendFirstCamera == 0 || topView, false);
     Bind(kBindPreUpdate, &CBilliardTaskTable::UpdateGuide);
-    for (BilliardCueStroke& c : Live.shot.strokes) c.CueFlags = uint8_t(c.CueFlags & ~0x02);
+    HideCueModels();
     Bind(kBindDraw12, &CBilliardTaskTable::DrawGuide);
     SetStateNow(&CBilliardTaskTable::WaitCameraForAim);
 }
@@ -316,6 +316,8 @@ void CBilliardTaskTable::WaitCameraForStroke() {
     Live.shot.strokes[0].CueFlags = uint8_t(Live.shot.strokes[0].CueFlags | 0x02);
     if (Turn.PlannedShot != nullptr) m_waitTimer = 15;
     SetState(&CBilliardTaskTable::StrokeHandler);
+    // The cue is at the ball as soon as the stroke view stands, not a frame later.
+    PlaceCueModels();
 }
 
 void CBilliardTaskTable::AimReturn() {
@@ -323,7 +325,7 @@ void CBilliardTaskTable::AimReturn() {
     CueView = false;
     // Back to the aim at once: the aim waits for the camera.
     PlaceCamera(true, false);
-    for (BilliardCueStroke& c : Live.shot.strokes) c.CueFlags = uint8_t(c.CueFlags & ~0x02);
+    HideCueModels();
     Bind(kBindDraw12, &CBilliardTaskTable::DrawGuide);
     Bind(kBindPreUpdate, &CBilliardTaskTable::UpdateGuide);
     SetStateNow(&CBilliardTaskTable::WaitCameraForAim);
@@ -331,7 +333,7 @@ void CBilliardTaskTable::AimReturn() {
 
 void CBilliardTaskTable::Fire() {
     MessageShown[0] = MessageShown[1] = 0;
-    for (BilliardCueStroke& c : Live.shot.strokes) c.CueFlags = uint8_t(c.CueFlags & ~0x02);
+    HideCueModels();
     Unbind(kBindPreUpdate);
     Unbind(kBindDraw10);
     Unbind(kBindDraw12);
@@ -428,8 +430,9 @@ void CBilliardTaskTable::RuleBookDetour() {
 void CBilliardTaskTable::RuleBookOpen() {
     auto* rule = static_cast<CBilliardTaskRule*>(FindTask(kTaskRule));
     if (rule == nullptr) return;
-    // The rule book of the table that stands: the pocket games' pictures or the four-ball ones.
-    rule->Start(Turn.PlayerIndex, IsCaromTable() ? 1 : 0);
+    // The pictures of the game the match plays (without a match, those of the table that stands).
+    const auto* match = static_cast<const CBilliardTaskMatch*>(FindTask(kTaskMatch));
+    rule->Start(Turn.PlayerIndex, match != nullptr ? match->GetRulePictureSet() : IsCaromTable() ? 1 : 0);
     SetState(&CBilliardTaskTable::RuleBookWait);
 }
 

@@ -218,6 +218,9 @@ public:
     // The cue models: in the stroke phase the shooter's cue at the tip point, pulled back by the power input;
     // while a shot plays each stroke slot's cue where its stroke has it (off once the stroke is done).
     void PlaceCueModels();
+    // Both cue models off: their strokes no longer show them and the entities are switched off at once,
+    // since outside a shot nothing else places or hides them.
+    void HideCueModels();
     // The tip marker: a small red sphere at the enlarged tip point while the cue view shows the stroke.
     void TipDebugDraw();
     // In the scene's debug mode: every ball in play (as it stood before the shot while that copy is kept)

@@ -207,3 +207,58 @@ TEST_F(BilliardHallTest, EachReplayStepWatchesThroughItsOwnLiveViewAndTheEndStop
 }
 
 }  // namespace
+
+namespace {
+
+// A replay in the scene with its live view: each step hands the live view its own camera, although a step
+// ends (ball down a second, 150 frames run) while the view of the step before still runs; the end of the
+// replay stops the view.
+TEST_F(BilliardHallTest, EveryReplayStepRestartsTheLiveViewWithItsCameraAndTheEndStopsIt) {
+    CBilliardScene scene(0);
+    auto* table = new CBilliardTaskTable;
+    auto* live = new CBilliardTaskLive;
+    auto* replay = new CBilliardTaskReplay(table);
+    ASSERT_TRUE(scene.m_tasks->Add(table));
+    ASSERT_TRUE(scene.m_tasks->Add(live));
+    ASSERT_TRUE(scene.m_tasks->Add(replay));
+    for (uint32_t b = 0; b <= 9; ++b) {
+        CBilliardBall& ball = table->GetBall(b);
+        ball.Number = uint8_t(b);
+        ball.Set(CBilliardBall::kInPlay);
+        ball.position = {-1.0f + 0.1f * float(b), kRestingY, 0.3f, 0.0f};
+    }
+    // Ball 5 lies in its pocket all through the re-run (the recording sees it drop on frame 5) while ball 3
+    // still rolls: the table is not settled when a step has shown the drop long enough.
+    table->GetBall(5).Set(CBilliardBall::kPocketed);
+    table->GetBall(3).Velocity = {0.0f, 0.0f, 0.02f, 0.0f};
+    table->RefreshSnapshot();
+    table->m_state.pocketed[5] = false;
+    replay->StartRecording(&BilliardRuleSets[0]);
+    for (uint32_t f = 1; f <= 30; ++f) {
+        table->m_state.pocketed[5] = f >= 5;
+        replay->Update();
+    }
+    replay->StopRecording();
+    ASSERT_EQ(replay->GetClip(5).valid, 1);
+
+    replay->StartReplay(1);
+    const float stepElevation[3] = {0.43633232f, 0.9599311f, 0.87266463f};
+    uint32_t checked = 0;
+    for (int32_t f = 0; f < 2000 && !replay->IsIdle(); ++f) {
+        const uint32_t step = replay->m_step;  // the steps begun so far
+        if (step >= 1 && step <= 3 && checked < step) {
+            EXPECT_FALSE(live->IsIdle()) << "step " << step;
+            EXPECT_FLOAT_EQ(live->m_settings.eyeElevation, stepElevation[step - 1]) << "step " << step;
+            checked = step;
+        }
+        replay->Update();
+        table->Update();
+        live->Update();
+    }
+    ASSERT_TRUE(replay->IsIdle());
+    EXPECT_EQ(checked, 3u);
+    EXPECT_EQ(table->m_replays, 3u);
+    EXPECT_TRUE(live->IsIdle()) << "the replay's camera is let go";
+}
+
+}  // namespace

@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
 #include "src/mission/mission_flags.h"
 #include "src/action/action_base.h"
 #include "src/hact/hact_manager.h"
+#include "port/button_assignment.h"
+#include "src/minigame/05Billiard/billiard_camera.h"
 #include "src/minigame/05Billiard/billiard_context.h"
+#include "src/minigame/05Billiard/billiard_input.h"
+#include "src/minigame/05Billiard/billiard_live_view.h"
+#include "src/minigame/05Billiard/billiard_model.h"
+#include "src/minigame/05Billiard/billiard_task_table.h"
+#include "src/mission/mt_random.h"
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
 #include "src/minigame/05Billiard/billiard_players.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
@@ -346,6 +354,72 @@ TEST_F(BilliardRewardCutIns, APoseWithoutAHeatActionEndsTheRewardUncompleted) {
     reward->SetStateNow(&CBilliardTaskReward::OpponentPose);
     EXPECT_TRUE(reward->IsInState(&CBilliardTaskReward::WaitPose)) << "opponent 1's pose cut-in is requested";
     EXPECT_TRUE(reward->IsInPoseSequence());
+}
+
+}  // namespace
+
+namespace {
+
+// The prize shot played on a real table: the reward task starts the turn, the recorded input plays it.
+TEST_F(BilliardHallTest, ThePrizeShotIsAStraightLagStrokeDownTheTable) {
+    CBilliardModel model(0);
+    CBilliardCamera view;
+    CBilliardTaskList tasks;
+    tasks.Add(new CBilliardTaskCamera(&view));
+    CMtRandom random;
+    CBilliardInput input;
+    CBilliardTaskTable table;
+    table.Attach(&model, &tasks, &random);
+    table.AttachInput(&input);
+    CBilliardTaskReward reward(&table);
+    reward.Start(0.0f);
+    auto frame = [&](uint32_t buttons, float lx, float ry) {
+        input.Record(buttons, lx, 0.0f, 0.0f, ry);
+        reward.Update();
+        table.Update();
+    };
+    for (int32_t k = 0; k < 20 && !table.IsInState(&CBilliardTaskTable::AimHandler); ++k) frame(0, 0.0f, 0.0f);
+    ASSERT_TRUE(table.IsInState(&CBilliardTaskTable::AimHandler)) << "the prize turn is aimed, not struck at once";
+    ASSERT_TRUE(reward.IsInState(&CBilliardTaskReward::WaitShot));
+    EXPECT_NEAR(table.GetBall(0).position.x, kHeadSpot.x, 1e-6f);
+    for (int32_t k = 0; k < 30; ++k) frame(0, 1.0f, 0.0f);
+    EXPECT_NEAR(std::remainder(table.AimYaw - 3.14159265f, 6.2831853f), 0.0f, 1e-5f)
+        << "the stick does not turn the prize shot off the table's long axis";
+    frame(1u << (ConfirmButtonIndex & 31), 0.0f, 0.0f);
+    for (int32_t k = 0; k < 20 && !table.IsInState(&CBilliardTaskTable::StrokeHandler); ++k) frame(0, 0.0f, 0.0f);
+    ASSERT_TRUE(table.IsInState(&CBilliardTaskTable::StrokeHandler));
+    for (int32_t k = 0; k < 20; ++k) frame(0, -1.0f, 0.15f);  // a gentle steady pull, the left stick aside
+    frame(0, 0.0f, 0.0f);                                    // let go
+    for (int32_t k = 0; k < 3000 && !reward.IsInState(&CBilliardTaskReward::OfferPrize) && !reward.IsIdle(); ++k)
+        frame(0, 0.0f, 0.0f);
+    ASSERT_TRUE(reward.IsInState(&CBilliardTaskReward::OfferPrize)) << "the shot was played and its zone read";
+    EXPECT_EQ(reward.m_shot.kind, 0) << "struck as a lag";
+    EXPECT_FLOAT_EQ(reward.m_shot.tipX, 0.0f) << "at the centre of the ball";
+    EXPECT_GT(table.GetBall(0).position.x, kHeadSpot.x + 0.1f);
+    EXPECT_EQ(reward.m_prize, BilliardRewardPrize(reward.GetRewardRow(), table.GetBall(0).position.x));
+    EXPECT_NEAR(table.GetBall(0).position.z, 0.0f, 1e-3f) << "straight down the table";
+}
+
+}  // namespace
+
+namespace {
+
+// A prize after a four-ball game: the board comes up at the pocket table, and the four-ball guide
+// extensions of the players do not carry into the prize shot.
+TEST_F(BilliardHallTest, ThePrizeShotStandsAtThePocketTableWithoutTheFourBallAids) {
+    CBilliardScene scene(0);
+    scene.m_tableManager->SetTable(1);
+    scene.m_matchSettings.fourBallAid[0] = scene.m_matchSettings.fourBallAid[1] = 1;
+    auto* reward = new CBilliardTaskReward(nullptr);
+    ASSERT_TRUE(scene.m_tasks->Add(reward));
+    reward->Start(0.0f);
+    EXPECT_EQ(scene.m_matchSettings.fourBallAid[0], 0);
+    EXPECT_EQ(scene.m_matchSettings.fourBallAid[1], 0);
+    for (int32_t k = 0; k < 20 && !reward->IsInState(&CBilliardTaskReward::WaitShot); ++k) reward->Update();
+    ASSERT_TRUE(reward->IsInState(&CBilliardTaskReward::WaitShot));
+    EXPECT_EQ(scene.m_tableManager->GetTableKind(), 0);
+    ASSERT_NE(scene.m_tableManager->GetModel(), nullptr);
+    EXPECT_EQ(scene.m_tableManager->GetModel()->tableType, 0);
 }
 
 }  // namespace

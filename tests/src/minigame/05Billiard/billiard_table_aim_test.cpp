@@ -505,6 +505,33 @@ TEST_F(BilliardAimTest, EachFrameMovesTheModelsTrailOnByOneLayer) {
     table->AttachEntities(nullptr);
 }
 
+TEST_F(BilliardAimTest, TheCueModelStandsAtTheBallForTheStrokeAndGoesWhenTheStrokeIsCancelled) {
+    CBilliardSceneEntities set;
+    table->AttachEntities(&set);
+    Put(0, -0.5f, 0.0f);
+    Put(1, 0.5f, 0.0f);
+    auto shown = [&](int32_t k) { return (set.cues[k]->GetFlags() & kEntityFlagHidden) == 0; };
+    for (CBilliardEntityCue* cue : set.cues) cue->SetHidden(1);  // left shown by an earlier turn
+    StartAiming(2);
+    EXPECT_FALSE(shown(0)) << "the aim shows no cue";
+    EXPECT_FALSE(shown(1));
+    Frame(1u << (ConfirmButtonIndex & 31), 0, 0, 0, 0);
+    Frame(0, 0, 0, 0, 0);
+    ASSERT_TRUE(table->IsInState(&CBilliardTaskTable::StrokeHandler));
+    EXPECT_TRUE(shown(0)) << "the cue stands at the ball once the stroke view is reached";
+    Frame(0, 0, 0, 0, 0);
+    ASSERT_TRUE(shown(0));
+    Frame(1u << (CancelButtonIndex & 31), 0, 0, 0, 0);
+    for (int32_t k = 0; k < 5; ++k) {
+        Frame(0, 0, 0, 0, 0);
+        table->InvokeHandler(kBindDraw10);
+        table->InvokeHandler(kBindDraw12);
+    }
+    ASSERT_TRUE(table->IsInState(&CBilliardTaskTable::AimHandler));
+    EXPECT_FALSE(shown(0)) << "back to aiming, the cue goes";
+    table->AttachEntities(nullptr);
+}
+
 TEST_F(BilliardAimTest, TheCueModelFollowsTheStrokePullsBackWithThePowerAndGoesOnceStruck) {
     CBilliardSceneEntities set;
     table->AttachEntities(&set);

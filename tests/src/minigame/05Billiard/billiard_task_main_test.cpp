@@ -612,7 +612,7 @@ TEST_F(BilliardHallTest, ThePrizeEffectOfTheViewStandsBeforeTheLookAtWhileAPrize
         Flag(622, c.versus ? 1 : 0);
         scene.m_sceneFlags = uint8_t((c.prizeShot ? mng_billiard::kBilliardScenePrizeShot : 0) |
                                      (c.recorded ? mng_billiard::kBilliardSceneRecordedInput : 0));
-        UpdateBilliardViewEffects(c.view);
+        mng_billiard::UpdateBonusEffects(c.view);
         for (int32_t i = 0; i < 2; ++i) {
             EXPECT_EQ(effects[i].m_visible, c.visible[i]) << c.view << i;
             EXPECT_FLOAT_EQ(effects[i].m_factor, 0.5f);
