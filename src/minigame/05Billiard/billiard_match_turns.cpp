@@ -264,7 +264,7 @@ void CBilliardTaskMatch::GroupsAnnouncement() {
         SetStateNow(&CBilliardTaskMatch::CaromResetStep);
         return;
     }
-    screens->m_msgBG.Open(m_messageText, 0);
+    screens->m_msgBG.Open(m_messageText, kMessageBoxTextSize);
     m_messageFrames = m_rules.isCpu[m_rules.current & 1] ? kGroupsMessageFramesCpu : kGroupsMessageFramesHuman;
     SetState(&CBilliardTaskMatch::WaitGroupsMessage);
 }

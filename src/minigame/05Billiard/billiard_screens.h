@@ -414,6 +414,10 @@ public:
     bool m_settingShown = false;
 };
 
+// The font sizes the message box is opened with: the match's messages, and the reward's prize text.
+constexpr int32_t kMessageBoxTextSize = 28;
+constexpr int32_t kRewardMessageBoxTextSize = 32;
+
 constexpr uint8_t kPanelNineball = 0x1;
 constexpr uint8_t kPanelRotation = 0x2;
 constexpr uint8_t kPanelEightball = 0x4;
