@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "engine/gs/transform_state.h"
+#include "port/graphics_settings.h"
+#include "port/letterbox.h"
 #include "src/camera/camera_manager.h"
 #include "src/cse/layout.h"
 #include "src/minigame/05Billiard/billiard_camera.h"
@@ -48,8 +50,14 @@ void WorldToLayout(const float world[4], float* x, float* y) {
     const float point[4] = {world[0], world[1], world[2], 1.0f};
     vqd::gs_project_to_screen(point, projected);
     vqd::gs_unit_to_screen(projected, screen);
-    // The 2-D screen is the 1,280 x 720 layout: one display unit per layout unit, render scale 1.
-    const float r = 1.0f, ax = 1.0f, ay = 1.0f;
+    // The projection lands in render pixels: take out the render scale and the display's units per layout
+    // unit about the centre of the 1,280 x 720 layout.
+    float r = Brix::get_graphics_settings()->get_render_scale_factor(false);
+    if (!(r > 0.0f)) r = 1.0f;
+    float ax = 1.0f, ay = 1.0f;
+    Brix::adjust_xy(&ax, &ay);
+    if (!(ax > 0.0f)) ax = 1.0f;
+    if (!(ay > 0.0f)) ay = 1.0f;
     *x = (screen[0] - 640.0f * r) / (ax * r) + 640.0f;
     *y = (screen[1] - 360.0f * r) / (ay * r) + 360.0f;
 }

@@ -91,13 +91,10 @@ void CStagePartsBilliardGeometry::AdvanceHistory() {
     for (uint32_t i = 0; i + 1 < count; ++i) layers[i] = layers[i + 1];
 }
 
-bool CStagePartsBilliardGeometry::Shown() const {
-    const uint32_t active = layerCount == 0 ? 0 : (layerCount - 1) & 3;
-    return layers[active].visible != 0;
-}
+bool CStagePartsBilliardGeometry::Shown() const { return ActiveLayer().visible != 0; }
 
 void CStagePartsBilliardGeometry::GetLayerMatrix(float out[4][4]) const {
-    const BilliardDrawLayer& l = layers[layerCount == 0 ? 0 : (layerCount - 1) & 3];
+    const BilliardDrawLayer& l = ActiveLayer();
     float m[4][4];
     std::memcpy(m, l.matrix, sizeof m);
     for (int c = 0; c < 4; ++c) m[3][c] += l.position[0] * m[0][c] + l.position[1] * m[1][c] + l.position[2] * m[2][c];
@@ -117,7 +114,7 @@ void CStagePartsBilliardGeometry::DrawParts(uint32_t bits, bool textureOnly) {
 
 void CStagePartsBilliardGeometry::ClipSetup() {
     if (!Shown()) return;
-    const BilliardDrawLayer& l = layers[(layerCount - 1) & 3];
+    const BilliardDrawLayer& l = ActiveLayer();
     const float centre[4] = {l.position[0], l.position[1], l.position[2],
                              std::sqrt(casterExtent[0] * casterExtent[0] + casterExtent[1] * casterExtent[1] +
                                        casterExtent[2] * casterExtent[2])};

@@ -30,7 +30,10 @@ public:
     // Uses k + 1 layers (8-bit); raising the count shifts the layers up so layer 0 keeps its values.
     void SetLayerCount(uint8_t k) override;
     uint8_t GetLayerCount() const override { return uint8_t(layerCount); }
-    BilliardDrawLayer& ActiveLayer() { return layers[layerCount == 0 ? 0 : (layerCount - 1) & 3]; }
+    BilliardDrawLayer& ActiveLayer() { return layers[ActiveIndex()]; }
+    const BilliardDrawLayer& ActiveLayer() const { return layers[ActiveIndex()]; }
+    // The layer drawn: the last one in use (layer 0 for a count that wrapped to 0).
+    uint32_t ActiveIndex() const { return layerCount == 0 ? 0 : (layerCount - 1) & 3; }
     // One frame of the trail: each layer in use takes the one after it, the oldest going first, so the
     // layers before the active one keep the frames before it; the count stays.
     void AdvanceHistory();

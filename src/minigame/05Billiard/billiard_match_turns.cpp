@@ -264,7 +264,7 @@ void CBilliardTaskMatch::GroupsAnnouncement() {
         SetStateNow(&CBilliardTaskMatch::CaromResetStep);
         return;
     }
-    screens->m_msgBG.Open(m_messageText, 0);
+    screens->m_msgBG.Open(m_messageText, kMessageBoxTextSize);
     m_messageFrames = m_rules.isCpu[m_rules.current & 1] ? kGroupsMessageFramesCpu : kGroupsMessageFramesHuman;
     SetState(&CBilliardTaskMatch::WaitGroupsMessage);
 }
@@ -764,8 +764,9 @@ void CBilliardTaskMatch::HandTableTurn() {
     m_outOfZone = 0;
     if (CBilliardCSEManager* screens = Screens()) screens->m_tech.ResetNotices();
     // A CPU about to play a shot that can end the game says so.
-    if (m_rules.isCpu[shooter] && m_turn.PlannedShot != nullptr && CpuShotCanEndGame())
-        QueueLineIndex(PlayerSoundSet(shooter), 30);
+    if (m_rules.isCpu[shooter] && m_turn.PlannedShot != nullptr && CpuShotCanEndGame()) {
+        if (CBilliardSEBase* voice = PlayerSoundSet(shooter)) voice->PlayOrQueue(30, 0);
+    }
     // On the 8 the shooter names the kind of pocket called: a side pocket (cursor 1 or 4) or a corner.
     if (m_rules.row->kind == kGameEightBall && (m_rules.shotFlags & OnMoneyBall) != 0)
         QueueLineIndex(PlayerSoundSet(shooter), m_pocketCursor == 1 || m_pocketCursor == 4 ? 28 : 29);

@@ -289,7 +289,7 @@ void CBilliardTaskReward::AfterPrize() {
     if (CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && scene->m_screens != nullptr) {
         char text[33];
         CopyScreenText(text, sizeof text, BilliardsBonusPoseText);
-        scene->m_screens->m_msgBG.Open(text, 28);
+        scene->m_screens->m_msgBG.Open(text, kRewardMessageBoxTextSize);
     }
     SetState(&CBilliardTaskReward::WaitPoseText);
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "src/action/action_manager.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
@@ -399,6 +400,8 @@ void CBilliardCSEManager::Update() {
 
 void CBilliardCSEManager::Draw() {
     if (!AreProjectsReady()) return;
+    // A talk window owns the screen: the hall's texts would print over it.
+    if (g_pActionManager != nullptr && g_pActionManager->HasOverlayWindow()) return;
     m_reward.Draw();
     if (m_hitokoto.IsBuilt()) m_hitokoto.DrawTextAtNode(0x40009, m_hitokoto.m_text);
     m_msgBG.Draw();

@@ -228,6 +228,67 @@ public:
         void PlayOut(int32_t play);
         int32_t m_active = 0;
     };
+    class CEightballNext01 : public CEightballNext {
+    public:
+        using CEightballNext::CEightballNext;
+    };
+    class CEightballNext02 : public CEightballNext {
+    public:
+        using CEightballNext::CEightballNext;
+    };
+    // Screens that need nothing beyond the family operations of the base.
+    class CRotationFrame : public Scene {
+    public:
+        using Scene::Scene;
+    };
+    class CNineball : public Scene {
+    public:
+        using Scene::Scene;
+    };
+    class CYouWin : public Scene {
+    public:
+        using Scene::Scene;
+    };
+    class CYouLose : public Scene {
+    public:
+        using Scene::Scene;
+    };
+    class CFoul : public Scene {
+    public:
+        using Scene::Scene;
+    };
+    class CBreakShot : public Scene {
+    public:
+        using Scene::Scene;
+    };
+    class CBankShot : public Scene {
+    public:
+        using Scene::Scene;
+    };
+    class CBreakAce : public Scene {
+    public:
+        using Scene::Scene;
+    };
+    class CBreakRunOut : public Scene {
+    public:
+        using Scene::Scene;
+    };
+    class CPointGet : public Scene {
+    public:
+        using Scene::Scene;
+    };
+    class CReplay : public Scene {
+    public:
+        using Scene::Scene;
+    };
+    class C1PWin : public Scene {
+    public:
+        using Scene::Scene;
+    };
+    class C2PWin : public Scene {
+    public:
+        using Scene::Scene;
+    };
     class CGetOnePoint : public Scene {
     public:
         using Scene::Scene;
@@ -323,35 +384,39 @@ public:
     CJyoumenParts m_jyoumenParts;
     CRotationScore m_rotationScore;
     CFourballScore m_fourballScore;
-    Scene m_rotationFrame;
+    CRotationFrame m_rotationFrame;
     CRotationBall m_rotationBall;
-    Scene m_nineball;
+    CNineball m_nineball;
     CNineballBall m_nineballBall;
     CEightballBack m_eightballBack;
-    CEightballNext m_eightballNext01;
-    CEightballNext m_eightballNext02;
+    CEightballNext01 m_eightballNext01;
+    CEightballNext02 m_eightballNext02;
     CEightballBall m_eightballBall;
-    Scene m_youWin;
-    Scene m_youLose;
-    Scene m_foul;
-    Scene m_breakShot;
-    Scene m_bankShot;
-    Scene m_breakAce;
-    Scene m_breakRunOut;
+    CYouWin m_youWin;
+    CYouLose m_youLose;
+    CFoul m_foul;
+    CBreakShot m_breakShot;
+    CBankShot m_bankShot;
+    CBreakAce m_breakAce;
+    CBreakRunOut m_breakRunOut;
     CSetting m_setting;
-    Scene m_pointGet;
+    CPointGet m_pointGet;
     CGetOnePoint m_getOnePoint;
     CPocket m_pocket;
     CTech m_tech;
-    Scene m_replay;
+    CReplay m_replay;
     CMsgBG m_msgBG;
     CResult m_result;
-    Scene m_1pWin;
-    Scene m_2pWin;
+    C1PWin m_1pWin;
+    C2PWin m_2pWin;
     uint8_t m_panelFlags = 0;  // bit 0 nine-ball, 1 rotation, 2 eight-ball, 3 four-ball board shown
 
     bool m_settingShown = false;
 };
+
+// The font sizes the message box is opened with: the match's messages, and the reward's prize text.
+constexpr int32_t kMessageBoxTextSize = 28;
+constexpr int32_t kRewardMessageBoxTextSize = 32;
 
 constexpr uint8_t kPanelNineball = 0x1;
 constexpr uint8_t kPanelRotation = 0x2;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/gs/render_context.h"
+#include "engine/gs/shadow_fit.h"
 #include "engine/gs/state_packets.h"
 #include "engine/gs/transform_state.h"
 #include "src/action/action_manager.h"
@@ -253,6 +255,41 @@ TEST_F(BilliardEntitiesLit, TheLitPassesBindThePointLightsNearestTheTable) {
     EXPECT_EQ(bound, "lights:1 lights:1 lights:1");
     ball.ReleaseAttachments();
     marker.ReleaseAttachments();
+}
+
+TEST_F(BilliardEntitiesLit, TheCasterBoxStandsAtTheLayerThatIsShown) {
+    CShadowMap::Create();
+    ASSERT_NE(g_pShadowMap, nullptr);
+    CBilliardEntityBall ball(1);
+    CStagePartsBilliardGeometry& g = *ball.GetBilliardGeometry();
+    g.casterExtent[0] = g.casterExtent[1] = g.casterExtent[2] = 0.029f;
+    g.casterExtent[3] = 0.0f;
+    g.SetLayerCount(3);  // four layers, then each given its own place
+    for (int32_t i = 0; i < 4; ++i) {
+        g.layers[i].visible = 1;
+        g.layers[i].position[0] = float(i + 1);
+    }
+    struct Case {
+        uint8_t k;  // SetLayerCount argument
+        float x;    // the shown layer's x
+    };
+    // Lowering the count only stores it; 255 wraps the count to 0, which draws layer 0.
+    for (const Case c : {Case{3, 4.0f}, Case{1, 2.0f}, Case{0, 1.0f}, Case{255, 1.0f}}) {
+        g.SetLayerCount(c.k);
+        vqd::gs_shadow_bounds_clear();
+        g.ClipSetup();
+        ASSERT_EQ(vqd::gs_shadow_bounds_registered(), 2u) << int(c.k) << ": one oriented box";
+        const float* box = vqd::gs_shadow_bounds_slot(0);
+        EXPECT_EQ(box[0], c.x) << int(c.k);
+        EXPECT_NEAR(box[3], 0.029f * std::sqrt(3.0f), 1e-6f) << "the box's radius";
+        EXPECT_EQ(box[4], 0.029f);
+        EXPECT_EQ(vqd::gs_shadow_bounds_slot(1)[3], 1.0f) << "no turn";
+    }
+    g.layers[0].visible = 0;
+    vqd::gs_shadow_bounds_clear();
+    g.ClipSetup();
+    EXPECT_EQ(vqd::gs_shadow_bounds_registered(), 0u) << "the shown layer is hidden";
+    ball.ReleaseAttachments();
 }
 
 TEST_F(BilliardEntitiesLit, TheShadowPassDrawsFromCameraOneWithTheLayersBiasAndPutsTheViewBack) {

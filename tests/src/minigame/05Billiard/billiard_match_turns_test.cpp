@@ -455,6 +455,19 @@ TEST_F(BilliardMatchPhases, PocketingTheEightEarlyLosesTheGameForTheShooter) {
     EXPECT_EQ(scene->visitStats[1].shots, 99999u) << "visit statistics stop at 99999";
 }
 
+TEST_F(BilliardMatchPhases, TheGroupsAShotDecidedAreAnnouncedInTheMessageBoxAtTheMatchsTextSize) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(2, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+    match->m_rules.shotFlags = GroupsDecided;
+    match->m_rules.groups[0] = 0;
+    match->m_rules.groups[1] = 1;
+    match->SetStateNow(&CBilliardTaskMatch::GroupsAnnouncement);
+    ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::WaitGroupsMessage));
+    const CBilliardCSEManager::CMsgBG& box = scene->m_screens->m_msgBG;
+    EXPECT_EQ(box.m_size, 28) << "a message printed at size 0 cannot be read";
+}
+
 TEST_F(BilliardMatchPhases, ALessonStartsItsDemonstrationsAndItsShotIsNotJudged) {
     auto* tutorial = new CBilliardTaskTutorial;
     ASSERT_TRUE(scene->m_tasks->Add(tutorial));

@@ -331,6 +331,15 @@ TEST_F(BilliardRewardCutIns, TheShootersCutInPlaysOnceWithTheProtagonistsModel) 
     EXPECT_STRNE(GetPlayerModelName(0), "PLAYER_AUTH");
 }
 
+TEST_F(BilliardRewardCutIns, ThePosePrizeIsNamedInTheMessageBoxAtTheRewardsTextSize) {
+    reward->m_idle = 0;
+    ASSERT_TRUE(reward->IsPosePrize());
+    reward->SetStateNow(&CBilliardTaskReward::AfterPrize);
+    EXPECT_TRUE(reward->IsInState(&CBilliardTaskReward::WaitPoseText));
+    const CBilliardCSEManager::CMsgBG& box = scene->m_screens->m_msgBG;
+    EXPECT_EQ(box.m_size, 32);
+}
+
 TEST_F(BilliardRewardCutIns, APoseWithoutAHeatActionEndsTheRewardUncompleted) {
     struct Case {
         uint8_t isCpu, number;

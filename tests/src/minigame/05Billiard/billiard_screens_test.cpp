@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/gs/render_context.h"
+#include "engine/gs/transform_state.h"
+#include "port/graphics_settings.h"
 #include "src/camera/camera_manager.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
@@ -22,6 +25,7 @@
 #include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
 #include "tests/support/billiard_layouts.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 
@@ -112,6 +116,23 @@ TEST_F(BilliardScreens, NothingIsDrawnBeforeTheProjectsAreReadyAndEmptyTextsDraw
     screens->Draw();
     EXPECT_EQ(Prints(), closed);
     EXPECT_EQ(Obj(screens->m_msgBG)->m_animIndex, 2);
+}
+
+TEST_F(BilliardScreens, ATalkWindowOverTheScreenKeepsTheHallsTextsUndrawn) {
+    Ready();
+    screens->m_msgBG.Open("Foul!", 28);
+    screens->m_reward.SetLine(0, "A prize");
+    screens->m_hitokoto.SetText("Nice shot");
+    const int32_t scores[2] = {3, 2};
+    screens->m_result.Open("Result", scores, 3);
+    int32_t window = 0;
+    manager.m_overlayWindow = reinterpret_cast<CActionBase*>(&window);  // only its presence is read
+    const int32_t before = Prints();
+    screens->Draw();
+    EXPECT_EQ(Prints(), before) << "nothing prints over the window";
+    manager.m_overlayWindow = nullptr;
+    screens->Draw();
+    EXPECT_EQ(Prints(), before + 6) << "message, reward line, remark, result text and its two scores";
 }
 
 TEST_F(BilliardScreens, TextsAreCutToTheirBuffers) {
@@ -407,6 +428,52 @@ TEST_F(BilliardScreens, BallMarkersKeepTheirSideAndPark) {
     marker.Update();
     EXPECT_EQ(Obj(marker)->m_x, 2560.0f) << "parked when its frames run out";
     EXPECT_EQ(Obj(marker)->m_y, 1600.0f);
+}
+
+// A render context whose view-projection shrinks the world by ten, over a 1,280 x 720 picture; the render
+// scale of the settings and of the screen mapping are put back afterwards.
+class ScaledPicture {
+public:
+    ScaledPicture() : savedScale_(Brix::graphics_settings::instance().get_render_scale(false)) {
+        vqd::render_context* c = rc_.context();
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) c->transform.view_projection.m[i][j] = i == j ? (i == 3 ? 1.0f : 0.1f) : 0.0f;
+        c->transform.screen_size_2d = vqd::float4{{1280.0f, 720.0f, 1.0f / 1280.0f, 1.0f / 720.0f}};
+        c->transform.viewport_origin = vqd::float4{{0.0f, 0.0f, 0.0f, 0.0f}};
+    }
+    ~ScaledPicture() {
+        vqd::gs_set_screen_hooks(nullptr);
+        Brix::graphics_settings::instance().set_render_scale(savedScale_, false);
+    }
+    // Renders at `percent` of the picture, as the shell does.
+    void SetRenderScale(int32_t percent) {
+        Brix::graphics_settings::instance().set_render_scale(percent, false);
+        static const vqd::gs_screen_hooks hooks{nullptr, nullptr,
+                                                [] { return Brix::graphics_settings::instance().get_render_scale_factor(false); }};
+        vqd::gs_set_screen_hooks(&hooks);
+    }
+
+private:
+    zelk_test::recording_context rc_;
+    int32_t savedScale_;
+};
+
+TEST_F(BilliardScreens, TheGuidedBallsMarkerKeepsItsLayoutSpotAtAnyRenderScale) {
+    Ready();
+    ScaledPicture picture;
+    CBilliardCSEManager::CMyBall& marker = screens->m_yourBall;
+    marker.SetShown(1, -1);
+    const float ball[4] = {0.3f, 0.769f, 0.1f, 0.0f};
+    picture.SetRenderScale(100);
+    marker.SetGuidePosition(ball, 0);
+    const float x = Obj(marker)->m_x, y = Obj(marker)->m_y;
+    ASSERT_NE(x, 2560.0f) << "the marker is placed, not parked";
+    for (int32_t percent : {50, 75}) {
+        picture.SetRenderScale(percent);
+        marker.SetGuidePosition(ball, 0);
+        EXPECT_FLOAT_EQ(Obj(marker)->m_x, x) << percent;
+        EXPECT_FLOAT_EQ(Obj(marker)->m_y, y) << percent;
+    }
 }
 
 TEST_F(BilliardScreens, TechniqueNoticesStackThreeAtMost) {
