@@ -289,9 +289,8 @@ void CBowlingCapturingSeqMng::UpdateRoll() {
     const Float4 p = m->ball->GetPosition();
     // The second anchor runs down the lane with the ball.
     if (m->Camera() != nullptr) {
-        Float4 anchor = m->Camera()->lookMark.GetPosition();
-        anchor.x = p.x;
-        m->Camera()->lookMark.SetPosition(anchor);
+        const Float4 anchor = m->Camera()->lookMark.GetPosition();
+        m->Camera()->lookMark.SetPosition(FollowPointAlong(anchor, Float4{1.0f, 0.0f, 0.0f, 0.0f}, p, 0.0f, 0.0f));
     }
     if (p.x > kCaptureRollToPinsX) ChangeTo(kCapturePinAction);
 }
