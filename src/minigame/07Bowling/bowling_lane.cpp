@@ -166,6 +166,10 @@ void CLane::Animate() {
     ballSet.DrawAll();
     setter.Draw();
     rake.Draw();
+    // The end models share their model ids across the lanes: each is shown at its own lane only through the
+    // world matrix its draw step hands its model.
+    for (CGeometryObject* m : endModels)
+        if (m != nullptr) m->Draw();
 }
 
 // ---- the lane manager
