@@ -22,7 +22,7 @@ struct GuideLineVertex {
 
 }  // namespace
 
-void CBowlingAimGuide::Setup(float l, float s, float c) {
+void CBowlingAimGuide::AimGuideSetup(float l, float s, float c) {
     length = l;
     spacing = s;
     const float q = l * s;
@@ -34,7 +34,7 @@ void CBowlingAimGuide::Setup(float l, float s, float c) {
     for (int32_t i = 0; i < dotCount; ++i) alpha[i] = 1.0f - float(i) * kAimGuideAlphaStep;
 }
 
-void CBowlingAimGuide::Step() {
+void CBowlingAimGuide::AimGuideStep() {
     if (visible == 0) return;
     for (int32_t i = 0; i <= dotCount && i <= kAimGuideMaxDots; ++i) {
         if (alpha[i] > 1.0f) continue;
@@ -43,7 +43,7 @@ void CBowlingAimGuide::Step() {
     }
 }
 
-void CBowlingAimGuide::SetDirection(Float4 v) {
+void CBowlingAimGuide::AimGuideSetDirection(Float4 v) {
     const float sq = v.x * v.x + v.y * v.y + v.z * v.z;
     if (!(sq > 0.0f)) {
         direction = Float4{};
@@ -74,7 +74,7 @@ int32_t CBowlingAimGuide::DrawTurn(Float4 viewAxis) const {
     return guide - view - kAimGuideTurnBias;
 }
 
-void CBowlingAimGuide::Draw(Float4 viewAxis) const {
+void CBowlingAimGuide::AimGuideDraw(Float4 viewAxis) const {
     const std::vector<Segment> segments = Segments();
     if (segments.empty()) return;
     vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();

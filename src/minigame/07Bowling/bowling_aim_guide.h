@@ -23,10 +23,10 @@ struct CBowlingAimGuide {
     };
 
     // n = truncate(L / (L x s)) dots (kept to the alpha table), each step L / n x 0.5 x c long.
-    void Setup(float length, float spacingArg, float scale);
+    void AimGuideSetup(float length, float spacingArg, float scale);
     // Each frame while visible: the dots' alphas grow and wrap to 0.45 past 1.
-    void Step();
-    void SetDirection(Float4 v);
+    void AimGuideStep();
+    void AimGuideSetDirection(Float4 v);
     // The n + 1 segments drawn, from the start point along the direction (none while hidden).
     std::vector<Segment> Segments() const;
     // The turn of each segment about (0, -1, 0): the angle from the camera's view axis to the guide
@@ -34,7 +34,7 @@ struct CBowlingAimGuide {
     int32_t DrawTurn(Float4 viewAxis) const;
     // Draws each segment as a line with the immediate drawing functions on a pushed, turned copy of the
     // thread's top matrix (scene pass 12); the thread's draw colour is put back afterwards.
-    void Draw(Float4 viewAxis) const;
+    void AimGuideDraw(Float4 viewAxis) const;
 
     float length = 0.0f;
     float spacing = 0.0f;

@@ -96,7 +96,7 @@ void CBowlingBowl::SetSpin(float spin) {
 }
 
 void CBowlingBowl::SetThrowDirection(float swing) {
-    aimGuide.SetDirection(LaneDirection(swing));
+    aimGuide.AimGuideSetDirection(LaneDirection(swing));
 }
 
 void CBowlingBowl::FollowHandPosition() {

@@ -139,7 +139,7 @@ std::string MountNameOf(const char* path) {
 }  // namespace
 
 CCaptureThrowActionArchive::CCaptureThrowActionArchive(const char* path)
-    : CFileArchive(path, vqd::eHEAP_CATEGORY_TEMP, MountNameOf(path).c_str(), 2, 0, false, true),
+    : CFileArchive(path, vqd::eHEAP_CATEGORY_TEMP, MountNameOf(path).c_str(), kFileLoadAlloc, 0, false, true),
       captures(new CCaptureThrowData[kCaptures]) {}
 
 CCaptureThrowActionArchive::~CCaptureThrowActionArchive() { delete[] captures; }
@@ -259,7 +259,7 @@ void CCaptureThrowActionFileManager::Release() {
 
 // ---- a single capture file
 
-CBowlingCaptureFile::CBowlingCaptureFile(const char* path) : CFileBase(path, vqd::eHEAP_CATEGORY_INSTANCE, 2, 0) {}
+CBowlingCaptureFile::CBowlingCaptureFile(const char* path) : CFileBase(path, vqd::eHEAP_CATEGORY_INSTANCE, kFileLoadAlloc, 0) {}
 
 void CBowlingCaptureFile::OnLoaded(uint32_t size, int32_t loadResult, uint32_t) {
     if (loadResult != 1 || buffer == nullptr) return;

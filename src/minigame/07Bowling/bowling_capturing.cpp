@@ -146,18 +146,18 @@ void CBowlingCapturingManager::Update() {
         lane->setter.Update();
         lane->rake.Update();
     }
-    if (ball != nullptr) ball->aimGuide.Step();
+    if (ball != nullptr) ball->aimGuide.AimGuideStep();
     resources->UpdateOtherLanes();
     const int32_t state = sequences->GetCurrent();
     if (state == kCaptureRoll || state == kCapturePinAction) resources->stage.UpdateRollingSound();
     if (state == kCapturePinAction && lane != nullptr) lane->pinSet.PlayPinHitCue(ball);
     resources->AnimateLanes();
-    if (ball != nullptr) ball->aimGuide.Step();
+    if (ball != nullptr) ball->aimGuide.AimGuideStep();
     if (CBowlingCamera* camera = Camera(); camera != nullptr && resources->cameraId < 0) camera->Update();
 }
 
 void CBowlingCapturingManager::DrawPass(int32_t scenePass) {
-    if (scenePass == 12 && ball != nullptr) ball->aimGuide.Draw(Camera() != nullptr ? Camera()->ViewAxis() : Float4{});
+    if (scenePass == 12 && ball != nullptr) ball->aimGuide.AimGuideDraw(Camera() != nullptr ? Camera()->ViewAxis() : Float4{});
 }
 
 void CBowlingCapturingManager::FadeIn(int32_t frames) { StartBowlingFade(fadeInRunning, frames, 0.0f); }
@@ -289,9 +289,8 @@ void CBowlingCapturingSeqMng::UpdateRoll() {
     const Float4 p = m->ball->GetPosition();
     // The second anchor runs down the lane with the ball.
     if (m->Camera() != nullptr) {
-        Float4 anchor = m->Camera()->lookMark.GetPosition();
-        anchor.x = p.x;
-        m->Camera()->lookMark.SetPosition(anchor);
+        const Float4 anchor = m->Camera()->lookMark.GetPosition();
+        m->Camera()->lookMark.SetPosition(FollowPointAlong(anchor, Float4{1.0f, 0.0f, 0.0f, 0.0f}, p, 0.0f, 0.0f));
     }
     if (p.x > kCaptureRollToPinsX) ChangeTo(kCapturePinAction);
 }

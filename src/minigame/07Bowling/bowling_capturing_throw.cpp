@@ -107,7 +107,7 @@ void CBACapturingThrowParamControl::EnterDirection() {
     spinAccumulator = 0.0f;
     value = 0.0f;
     if (CBowlingBowl* ball = m->ball) {
-        ball->aimGuide.Setup(8.0f, 0.05f, 0.15f);
+        ball->aimGuide.AimGuideSetup(8.0f, 0.05f, 0.15f);
         ball->aimGuide.visible = 1;
         ball->SetThrowDirection(value);
     }

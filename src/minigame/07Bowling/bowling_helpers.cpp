@@ -156,9 +156,10 @@ int32_t CountPins(uint32_t mask) { return std::popcount(mask & 0x3FFu); }
 
 int32_t PickOneOfTwo(int32_t a, int32_t b) { return (BowlingRandom().Next() & 1u) == 0 ? a : b; }
 
-void ShuffleInts(int32_t* values, int32_t count, int32_t swaps) {
+void ShuffleInts(int32_t* values, int32_t count, int32_t swaps) { ShuffleInts(values, count, swaps, BowlingRandom()); }
+
+void ShuffleInts(int32_t* values, int32_t count, int32_t swaps, CMtRandom& random) {
     if (values == nullptr || count <= 1) return;
-    CMtRandom& random = BowlingRandom();
     for (int32_t n = 0; n < swaps; ++n) {
         uint32_t i = 0, j = 0;
         do {

@@ -73,6 +73,9 @@ Float4 FollowPointOnLine(Float4 from, Float4 toward, Float4 target, float back, 
 Float4 FollowPointAlong(Float4 from, Float4 direction, Float4 target, float back, float rise);
 int32_t CountPins(uint32_t mask);
 int32_t PickOneOfTwo(int32_t a, int32_t b);
+// Swaps two different entries `swaps` times, both positions drawn again while they are the same; nothing
+// (and no draw) for fewer than two values. The first form draws from the game's generator.
 void ShuffleInts(int32_t* values, int32_t count, int32_t swaps);
+void ShuffleInts(int32_t* values, int32_t count, int32_t swaps, CMtRandom& random);
 
 }  // namespace mng_bowling

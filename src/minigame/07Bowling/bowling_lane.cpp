@@ -1,6 +1,7 @@
 #include "src/minigame/07Bowling/bowling_lane.h"
 
 #include "src/entity/entity.h"
+#include "src/minigame/07Bowling/bowling_helpers.h"
 #include "src/mission/mt_random.h"
 
 namespace mng_bowling {
@@ -165,6 +166,10 @@ void CLane::Animate() {
     ballSet.DrawAll();
     setter.Draw();
     rake.Draw();
+    // The end models share their model ids across the lanes: each is shown at its own lane only through the
+    // world matrix its draw step hands its model.
+    for (CGeometryObject* m : endModels)
+        if (m != nullptr) m->Draw();
 }
 
 // ---- the lane manager
@@ -193,14 +198,7 @@ void CLaneManager::PickLanesInUse(CMtRandom& random, int32_t firstLane) {
     const uint32_t k = random.Next() % 3u;
     int32_t order[6];
     for (int32_t i = 0; i < 6; ++i) order[i] = firstLane + i;
-    for (int32_t n = 0; n < 100; ++n) {
-        const uint32_t a = random.Next() % 6u;
-        uint32_t b = random.Next() % 6u;
-        while (b == a) b = random.Next() % 6u;
-        const int32_t t = order[a];
-        order[a] = order[b];
-        order[b] = t;
-    }
+    ShuffleInts(order, 6, 100, random);
     for (uint32_t i = 0; i < 6; ++i) lanes[order[i]].SetInUse(i < k + 2u ? 1 : 0);
 }
 

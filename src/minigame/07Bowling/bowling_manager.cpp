@@ -382,7 +382,7 @@ void CBowlingManager::Update() {
         lane->setter.Update();
         lane->rake.Update();
     }
-    if (currentBall != nullptr) currentBall->aimGuide.Step();
+    if (currentBall != nullptr) currentBall->aimGuide.AimGuideStep();
     resources->UpdateOtherLanes();
     if (seq == Seq_Roll || seq == Seq_PinAction) resources->stage.UpdateRollingSound();
     if (seq == Seq_PinAction)
@@ -409,7 +409,7 @@ void CBowlingManager::DrawSplitHud() {
 }
 
 void CBowlingManager::DrawAimGuide() {
-    if (currentBall != nullptr) currentBall->aimGuide.Draw(Camera() != nullptr ? Camera()->ViewAxis() : Float4{});
+    if (currentBall != nullptr) currentBall->aimGuide.AimGuideDraw(Camera() != nullptr ? Camera()->ViewAxis() : Float4{});
 }
 
 void CBowlingManager::DrawHud() {

@@ -312,6 +312,8 @@ CBowlingEntity::CBowlingEntity(int32_t modelId) : m_geometry(nullptr) {
     IStagePartMesh* mesh = FindStageMeshById(stage, uint16_t(modelId), nullptr);
     m_geometry = new CStagePartsBowlingGeometry(mesh, modelId);
     AttachStagePartGeometry(this, m_geometry);
+    // An entity made hidden keeps its model out of the culled set as well.
+    if ((GetFlags() & kEntityFlagHidden) != 0) m_geometry->m_hidden = 1;
     if (mesh == nullptr) return;
     if ((mesh->AttributeWord() & 0x11u) != 0) {
         AttachStagePartRender<CBowlingGeometryRender<1024, &CStagePartsBowlingGeometry::DrawLit>>(this);

@@ -51,13 +51,13 @@ CBowlingSoundManager::CBowlingSoundManager(CBowlingCueLayer* layer)
         for (uint32_t& h : row) h = snd_cue::kNoHandle;
     cues->LoadSheet(kBowlingSheet);
     // The alley's music; the music manager refuses it while other music is requested.
-    if (CActionSoundBGMManager* music = GetBgmManager()) music->BeginBowlingMusic(kBowlingMusicKind);
+    if (CActionSoundBGMManager* music = GetBgmManager()) music->StartMinigameBgm(kBowlingMusicKind);
     Set(this);
 }
 
 CBowlingSoundManager::~CBowlingSoundManager() {
     // Stops the alley's music only when it was started.
-    if (CActionSoundBGMManager* music = GetBgmManager()) music->EndBowlingMusic();
+    if (CActionSoundBGMManager* music = GetBgmManager()) music->StopMinigameBgm();
     for (int32_t c = 0; c < kBowlingVoiceCharacters; ++c)
         while (voiceSheetLoads[c] > 0) ReleaseVoiceSheets(c);
     cues->ReleaseSheet(kBowlingSheet);
@@ -86,10 +86,10 @@ int64_t CBowlingSoundManager::GetVoiceCue(int32_t c, int32_t k) {
     if (c == 6) {
         static constexpr int64_t kCues[6] = {CueOf(601, 4), CueOf(601, 5), CueOf(601, 2),
                                              CueOf(740, 6), CueOf(740, 4), CueOf(601, 5)};
-        return k == 0 ? CueOf(601, BowlingRandom().Next() & 1u) : kCues[k - 1];
+        return k == 0 ? PickOneOfTwo(int32_t(CueOf(601, 0)), int32_t(CueOf(601, 1))) : kCues[k - 1];
     }
     if (c == 7) {
-        if (k == 0) return CueOf(1648, BowlingRandom().Next() & 1u);
+        if (k == 0) return PickOneOfTwo(int32_t(CueOf(1648, 0)), int32_t(CueOf(1648, 1)));
         if (k <= 2) return CueOf(1648, 2);
         if (k <= 4) return CueOf(1648, 3);
         return -1;

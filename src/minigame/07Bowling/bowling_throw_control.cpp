@@ -4,6 +4,7 @@
 
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
+#include "src/minigame/07Bowling/bowling_helpers.h"
 #include "src/minigame/07Bowling/bowling_manager.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
 #include "src/msg/scenario_state.h"
@@ -101,11 +102,8 @@ void CBAThrowParamControl::EnterStart() {
 void PlaceBowlingCameraAnchors(CBowlingCamera* cam, int32_t step) {
     const CCameraMark* mark = GetCameraMark(0);
     if (cam == nullptr || mark == nullptr) return;
-    const float z = kPlayerLaneOrigin.z + kStepWidth * float(step);
-    Float4 eye = mark->Eye(), look = mark->Target();
-    eye.z = look.z = z;
-    cam->eyeMark.SetPosition(eye);
-    cam->lookMark.SetPosition(look);
+    cam->eyeMark.SetPosition(LanePoint(mark->Eye(), step));
+    cam->lookMark.SetPosition(LanePoint(mark->Target(), step));
     cam->SetEyeSpring(0.125f, 0.5f);
     cam->SetLookSpring(0.125f, 0.5f);
 }
@@ -149,9 +147,7 @@ int32_t StepSpinGauge(int32_t& step, float& accumulator, float& value, const CBo
 
 void ReleaseThrow(CBowlingBowl* ball, const CBowlingHuman* bowler, CBowlingScreen* hud, int32_t position, float spin) {
     if (ball != nullptr) {
-        Float4 p = ball->GetPosition();
-        p.z = kPlayerLaneOrigin.z + kStepWidth * float(position);
-        ball->SetPosition(p);
+        ball->SetPosition(LanePoint(ball->GetPosition(), position));
         ball->SetSpin(spin);
     }
     if (CBowlingSoundManager* snd = CBowlingSoundManager::Get(); snd != nullptr && bowler != nullptr)
@@ -254,7 +250,7 @@ void CBAThrowParamControl::EnterDirection() {
     value = 0.0f;
     if (CBowlingBowl* ball = m_manager->currentBall) {
         if (ForPlayer()) {
-            ball->aimGuide.Setup(8.0f, 0.05f, 0.15f);
+            ball->aimGuide.AimGuideSetup(8.0f, 0.05f, 0.15f);
             ball->aimGuide.visible = 1;
         }
         ball->SetThrowDirection(value);
@@ -342,10 +338,11 @@ void CBAThrowParamControl::EnterSpin() {
     m->ShowBall(true);
     CBowlingHuman* b = Bowler();
     const int32_t c = b != nullptr ? b->character : 19;
-    cameraKind = c == 7 ? 8 : c == 6 ? 9 : c >= 9 && c <= 18 ? 7 : 6;
+    const bool hostess = b != nullptr && IsHostess(*b);
+    cameraKind = c == 7 ? 8 : c == 6 ? 9 : hostess ? 7 : 6;
     if (m->effectCameras != nullptr) m->effectCameras->Start(cameraKind);
     if (b == nullptr) return;
-    if (c >= 9 && c <= 18) {
+    if (hostess) {
         b->PlaySlotNow(1);
     } else {
         b->PlaySlot(1, 1);

@@ -1,4 +1,5 @@
 #include "src/minigame/07Bowling/bowling_capture_file.h"
+#include "src/minigame/07Bowling/bowling_lane.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,9 @@
 
 #include "engine/system/debug_output.h"
 #include "src/mission/mt_random.h"
+#include "tests/src/file/file_fixture.h"
 #include "tests/support/bowling_capture_writer.h"
+#include "tests/support/par_writer.h"
 
 namespace {
 
@@ -231,5 +234,69 @@ TEST(BowlingCaptureFile, FullGroupsAndAnEmptyFirstBallGroupAreSafe) {
     ASSERT_NE(pair->second, nullptr);
     EXPECT_EQ(pair->second->StartMask(), 0x200u);
 }
+
+// The pack as the lane manager loads it: a ".par" on disk read by the file manager, every member handed to
+// the capture reader by the archive's walk, the index built once all fifteen have arrived.
+class CapturePackOnDisk : public file_test::Loaders, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CapturePackOnDisk, TheFifteenMembersArriveThroughTheArchiveAndFillTheIndex) {
+    const bool big = GetParam();
+    std::vector<zelk_test::ParMember> members;
+    for (int i = 0; i < 12; ++i)
+        members.push_back({"fst_" + std::to_string(i) + ".bin", write_bowling_capture(simple_bowling_capture(0x3FF, 0x11, big))});
+    for (int i = 0; i < 3; ++i)
+        members.push_back({"sec_" + std::to_string(i) + ".bin", write_bowling_capture(simple_bowling_capture(0x11, 0, big))});
+    zelk_test::ParOptions options;
+    options.big_endian = big;
+    const std::string path = dir.write("capture_throw_action.par", zelk_test::write_par(members, options));
+
+    CCaptureThrowActionFileManager files;
+    ASSERT_EQ(files.Load(path.c_str()), 1);
+    EXPECT_FALSE(files.IsReady()) << "nothing is ready before the pack has arrived";
+    Pump();
+    ASSERT_TRUE(files.IsReady());
+    EXPECT_EQ(files.archive->count, 15u);
+    EXPECT_EQ(files.index->firstBall[9].count, 12u);
+    EXPECT_EQ(files.index->secondBall[1].count, 3u);
+    const CCaptureThrowData* first = files.FirstBallEntry(10, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(std::strncmp(first->name, "fst_", 4), 0) << first->name;
+    EXPECT_EQ(first->EndMask(), 0x11u);
+    ASSERT_NE(first->ballSection, nullptr);
+    EXPECT_EQ(first->ballSection->TrackCount(), 1u);
+
+    CMtRandom random;
+    random.Seed(5);
+    const mng_bowling::CCaptureThrowPair* pair = files.ChooseThrowPair(random);
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(pair->oneBall, 0);
+    ASSERT_NE(pair->second, nullptr);
+    EXPECT_EQ(pair->second->StartMask(), 0x11u);
+
+    // The alley loads the same pack at set-up; once it has arrived its neighbour lanes start their frames.
+    mng_bowling::CLaneManager lanes;
+    ASSERT_EQ(lanes.Create(random, path.c_str()), 1);
+    Pump();
+    lanes.UpdateOtherLanes(random);
+    int32_t started = 0;
+    for (int32_t i = 0; i < mng_bowling::kLaneCount; ++i) started += lanes.GetLane(i)->play.idle == 0 ? 1 : 0;
+    EXPECT_GE(started, 4) << "two to four lanes on each side are in use";
+}
+
+// One capture file loaded by itself: its bytes arrive through the file manager and are read as in the pack;
+// name and kind stay unset.
+TEST_P(CapturePackOnDisk, ASingleCaptureFileReadsItsThrowOnceLoaded) {
+    const std::string path =
+        dir.write("one_fst.bin", write_bowling_capture(simple_bowling_capture(0x3FF, 0x11, GetParam())));
+    mng_bowling::CBowlingCaptureFile file(path.c_str());
+    Pump();
+    ASSERT_TRUE(file.IsLoaded());
+    EXPECT_EQ(file.capture.valid, 1);
+    EXPECT_EQ(file.capture.StartMask(), 0x3FFu);
+    EXPECT_EQ(file.capture.EndMask(), 0x11u);
+    EXPECT_EQ(file.capture.kind, mng_bowling::kCaptureNeither);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteOrder, CapturePackOnDisk, ::testing::Values(false, true));
 
 }  // namespace

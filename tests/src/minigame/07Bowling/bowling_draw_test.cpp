@@ -20,7 +20,9 @@
 #include "src/scene/shadow_map.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "tests/engine/gs/render_fixture.h"
+#include "src/minigame/07Bowling/bowling_lane.h"
 #include "src/minigame/07Bowling/bowling_object.h"
+#include "src/mission/mt_random.h"
 #include "tests/src/light_manager/light_manager_fixture.h"
 #include "tests/src/minigame/07Bowling/bowling_stage_scene.h"
 #include "tests/src/stage_parts/parts_fixture.h"
@@ -140,6 +142,29 @@ TEST(BowlingDraw, TheBodysTransformBecomesTheWorldMatrixOnAnIdentityStack) {
     body.Deactivate();
     EXPECT_EQ(body.IsGeometryShown(), 0);
     EXPECT_EQ(body.ForwardToFirstModule(), 0);
+}
+
+// The end models of every even lane show the same two models: the lanes' animation step puts each at its
+// own lane through its world matrix.
+TEST(BowlingDraw, EachLanesEndModelsAreDrawnAtTheirOwnLane) {
+    zelk_test::BowlingStageScene scene;
+    scene.world.AddMesh(110, AlleyMesh());
+    scene.world.AddMesh(111, AlleyMesh());
+    CMtRandom random;
+    random.Seed(9);
+    CLaneManager lanes;
+    ASSERT_EQ(lanes.Create(random, "data/none.par"), 1);
+    lanes.AnimateLanes();
+    for (int32_t lane : {0, 2, 14}) {
+        const Float4 at = GetEndModelPosition(lane);
+        for (CGeometryObject* m : lanes.GetLane(lane)->endModels) {
+            ASSERT_NE(m, nullptr);
+            ASSERT_NE(m->GetGeometry(), nullptr);
+            EXPECT_FLOAT_EQ(m->GetGeometry()->world[12], at.x) << lane;
+            EXPECT_FLOAT_EQ(m->GetGeometry()->world[13], at.y) << lane;
+            EXPECT_FLOAT_EQ(m->GetGeometry()->world[14], at.z) << lane;
+        }
+    }
 }
 
 // An alley mesh with a model of two nodes behind it: node 0 one unit up, node 1 two units along z.

@@ -11,6 +11,7 @@
 #include "src/minigame/07Bowling/bowling_capture_recorder.h"
 #include "src/action/listed_entity_managers.h"
 #include "src/entity/entity_registry.h"
+#include "src/minigame/07Bowling/bowling_helpers.h"
 #include "src/minigame/07Bowling/bowling_lane.h"
 #include "src/mission/mt_random.h"
 #include "engine/base/angle.h"
@@ -262,6 +263,27 @@ TEST(BowlingLanes, NeighbourLanesInUseAreChosenAnewOnEveryVisit) {
     EXPECT_TRUE(sawFour);
 }
 
+// The lanes in use follow the shared shuffle: for a generator state, k = next mod 3 and the first k + 2 of the
+// six lanes as ShuffleInts (100 swaps, both positions drawn again on a clash) leaves them.
+TEST(BowlingLanes, NeighbourLanesInUseComeFromTheSharedShuffle) {
+    for (uint32_t seed : {3u, 17u, 101u, 4242u}) {
+        CMtRandom random;
+        random.Seed(seed);
+        CLaneManager lanes;
+        lanes.Create(random);
+        CMtRandom replay;
+        replay.Seed(seed);
+        for (int32_t first : {0, 9}) {
+            const uint32_t k = replay.Next() % 3u;
+            int32_t order[6];
+            for (int32_t i = 0; i < 6; ++i) order[i] = first + i;
+            ShuffleInts(order, 6, 100, replay);
+            for (uint32_t i = 0; i < 6; ++i)
+                EXPECT_EQ(lanes.GetLane(order[i])->inUse, i < k + 2u ? 1 : 0) << "seed " << seed << " lane " << order[i];
+        }
+    }
+}
+
 struct PackMember {
     const char* path;
     CaptureDesc desc;
@@ -355,12 +377,12 @@ using mng_bowling::CBowlingAimGuide;
 
 TEST(BowlingAimGuide, DotsAreLaidOutAlongTheDirectionAndTheirAlphasCycle) {
     CBowlingAimGuide guide;
-    guide.Setup(8.0f, 0.05f, 0.15f);
+    guide.AimGuideSetup(8.0f, 0.05f, 0.15f);
     EXPECT_EQ(guide.dotCount, 20);
     EXPECT_FLOAT_EQ(guide.dotStep, 8.0f / 20 * 0.5f * 0.15f);
     EXPECT_FLOAT_EQ(guide.alpha[0], 1.0f);
     EXPECT_FLOAT_EQ(guide.alpha[19], 1.0f - 19 * mng_bowling::kAimGuideAlphaStep);
-    guide.SetDirection(mng_bowling::Float4{3.0f, 0.0f, -4.0f, 9.0f});
+    guide.AimGuideSetDirection(mng_bowling::Float4{3.0f, 0.0f, -4.0f, 9.0f});
     EXPECT_NEAR(guide.direction.x, 0.6f, 1e-6f);
     EXPECT_NEAR(guide.direction.z, -0.8f, 1e-6f);
     EXPECT_FLOAT_EQ(guide.direction.w, 0.0f);
@@ -372,15 +394,15 @@ TEST(BowlingAimGuide, DotsAreLaidOutAlongTheDirectionAndTheirAlphasCycle) {
     EXPECT_EQ(segments[0].colour, 0xFFFFFFFFu);
     EXPECT_EQ(segments[1].colour, 0xFFCC6600u);
     EXPECT_NEAR(segments[20].start.x, 1.0f + 8.0f * 0.6f, 1e-5f);
-    guide.Step();
+    guide.AimGuideStep();
     EXPECT_FLOAT_EQ(guide.alpha[0], 0.45f);  // past 1: wraps
     EXPECT_FLOAT_EQ(guide.alpha[1], 1.0f);
 
     CBowlingAimGuide empty;
     for (float spacing : {0.0f, 0.001f}) {
-        empty.Setup(0.0f, spacing, 1.0f);
+        empty.AimGuideSetup(0.0f, spacing, 1.0f);
         EXPECT_EQ(empty.dotCount, 0);
-        empty.Setup(8.0f, spacing, 1.0f);  // no spacing, or more dots than the guide holds
+        empty.AimGuideSetup(8.0f, spacing, 1.0f);  // no spacing, or more dots than the guide holds
         EXPECT_EQ(empty.dotCount, 0);
     }
 }
@@ -396,8 +418,8 @@ struct GuideVertex {
 
 TEST(BowlingAimGuide, EachSegmentIsALineOnATurnedCopyAndTheDrawColourComesBack) {
     mng_bowling::CBowlingAimGuide guide;
-    guide.Setup(2.0f, 0.25f, 1.0f);  // four dots: five segments
-    guide.SetDirection(mng_bowling::Float4{0.0f, 0.0f, 1.0f, 0.0f});
+    guide.AimGuideSetup(2.0f, 0.25f, 1.0f);  // four dots: five segments
+    guide.AimGuideSetDirection(mng_bowling::Float4{0.0f, 0.0f, 1.0f, 0.0f});
     guide.start = mng_bowling::Float4{1.0f, 0.0f, 0.0f, 0.0f};
     guide.visible = 1;
     // A camera looking down the guide turns the segments by the bias alone; a quarter turn adds it.
@@ -410,7 +432,7 @@ TEST(BowlingAimGuide, EachSegmentIsALineOnATurnedCopyAndTheDrawColourComesBack) 
     ASSERT_NE(stack, nullptr);
     const uint32_t depth = stack->depth;
     vqd::gs_set_draw_color(0x12345678u);
-    guide.Draw(mng_bowling::Float4{0.0f, 0.0f, 1.0f, 0.0f});
+    guide.AimGuideDraw(mng_bowling::Float4{0.0f, 0.0f, 1.0f, 0.0f});
     EXPECT_EQ(stack->depth, depth) << "every pushed copy is popped";
     EXPECT_EQ(vqd::gs_set_draw_color(0xFFA0A0A0u), 0x12345678u) << "the caller's draw colour is restored";
     const std::vector<zelk_test::recorded_draw> draws = rc.draws();
@@ -426,7 +448,7 @@ TEST(BowlingAimGuide, EachSegmentIsALineOnATurnedCopyAndTheDrawColourComesBack) 
     }
     rc.clear();
     guide.visible = 0;
-    guide.Draw(mng_bowling::Float4{0.0f, 0.0f, 1.0f, 0.0f});
+    guide.AimGuideDraw(mng_bowling::Float4{0.0f, 0.0f, 1.0f, 0.0f});
     EXPECT_TRUE(rc.draws().empty());
 }
 
