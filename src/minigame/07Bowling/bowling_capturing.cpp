@@ -287,10 +287,10 @@ void CBowlingCapturingSeqMng::UpdateRoll() {
     m->Hud()->ShowPower(m->throwControl->powerValue);
     if (m->ball == nullptr) return;
     const Float4 p = m->ball->GetPosition();
-    // The second anchor runs down the lane with the ball.
+    // The eye's anchor (the camera's second) runs down the lane with the ball; the camera looks at the ball.
     if (m->Camera() != nullptr) {
-        const Float4 anchor = m->Camera()->lookMark.GetPosition();
-        m->Camera()->lookMark.SetPosition(FollowPointAlong(anchor, Float4{1.0f, 0.0f, 0.0f, 0.0f}, p, 0.0f, 0.0f));
+        const Float4 anchor = m->Camera()->eyeMark.GetPosition();
+        m->Camera()->eyeMark.SetPosition(FollowPointAlong(anchor, Float4{1.0f, 0.0f, 0.0f, 0.0f}, p, 0.0f, 0.0f));
     }
     if (p.x > kCaptureRollToPinsX) ChangeTo(kCapturePinAction);
 }

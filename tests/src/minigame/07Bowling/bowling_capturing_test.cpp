@@ -147,6 +147,22 @@ TEST(BowlingCapturing, AGutterBallEndsThePinWaitAtOnce) {
     EXPECT_EQ(r.m->knocked, 0);
 }
 
+TEST(BowlingCapturing, WhileTheBallRollsTheEyesAnchorRunsDownTheLaneWithIt) {
+    CapturingRig r;
+    r.Throw(1.0f, 0.0f);
+    ASSERT_TRUE(r.RunUntil(kRoll));
+    CBowlingCamera* camera = r.m->Camera();
+    ASSERT_NE(camera, nullptr);
+    r.Frame();
+    const float start = camera->eyeMark.GetPosition().x;
+    for (int32_t i = 0; i < 20 && r.State() == kRoll; ++i) r.Frame();
+    ASSERT_EQ(r.State(), kRoll);
+    // The anchor takes the ball's place before the ball's own step: it trails it by one frame's roll.
+    EXPECT_GT(camera->eyeMark.GetPosition().x, start + 1.0f) << "the eye's anchor runs down the lane";
+    EXPECT_NEAR(camera->eyeMark.GetPosition().x, r.m->ball->GetPosition().x, 0.2f) << "alongside the ball";
+    EXPECT_EQ(camera->eyeTarget, static_cast<CObject*>(&camera->eyeMark)) << "and the camera's eye follows the anchor";
+}
+
 TEST(BowlingCapturing, ConfirmCutsTheResultShortButTheFadeOutStillRuns) {
     CapturingRig r;
     r.Throw(1.0f, 0.68f);
