@@ -68,10 +68,10 @@ void CBilliardTaskLive::SetCameraData(const BilliardShotCameraData& data) {
     settings.eyeElevation = data.angles[0];
     settings.minFieldOfView = data.angles[1];
     settings.followAll = data.notBreak;
-    if (data.notBreak == 0) {
-        settings.eyeHeading = data.startYaw;
-        settings.orbitCentre = data.start;
-    }
+    // The eye orbits the record's centre along its heading in every case (a replay step's view of a ball or a
+    // pocket too); an ordinary shot's record holds heading 0 and the origin.
+    settings.eyeHeading = data.startYaw;
+    settings.orbitCentre = data.start;
     StartLiveView(settings);
 }
 

@@ -162,6 +162,21 @@ TEST_F(BilliardLiveViewTest, TheTablesShotCameraStartsTheView) {
     EXPECT_NEAR(live->m_eye.z, 0.0f, 1e-3f);
 }
 
+TEST_F(BilliardLiveViewTest, AReplayStepsViewOrbitsItsOwnCentreAlongItsHeading) {
+    PutOnTable(0, 0.2f, 0.1f);
+    BilliardShotCameraData data;
+    data.notBreak = 1;  // a view that follows the balls, as every replay step's is
+    data.startYaw = 1.25f;
+    data.start = {0.4f, 0.769f, -0.3f, 0.0f};
+    data.angles[0] = 0.9599311f;
+    live->SetCameraData(data);
+    ASSERT_FALSE(live->IsIdle());
+    EXPECT_EQ(live->m_settings.followAll, 1);
+    EXPECT_FLOAT_EQ(live->m_settings.eyeHeading, 1.25f);
+    EXPECT_FLOAT_EQ(live->m_settings.orbitCentre.x, 0.4f);
+    EXPECT_FLOAT_EQ(live->m_settings.orbitCentre.z, -0.3f);
+}
+
 TEST(BilliardLiveViewOrbit, TheEyeLiesOnTheCircleTowardTheNearerCut) {
     struct Case {
         BVec4 centre;
