@@ -279,6 +279,12 @@ TEST(BowlingManager, APackThatFailedStillLetsTheSceneBecomeReady) {
     };
     // ready: the pack holds its fifteen captures; ended: its load has ended.
     const Case cases[] = {{1, 1, true}, {0, 1, true}, {0, 0, false}};
+    // The game's heat-action manager, whose archives the scene asks for.
+    CActionManager actions;
+    CActionManager* savedActions = g_pActionManager;
+    g_pActionManager = &actions;
+    auto* hact = dynamic_cast<CActionHActManager*>(CreateAction(kHActManagerAction, nullptr));
+    ASSERT_NE(hact, nullptr);
     for (const Case& c : cases) {
         CBowlingManager m;
         m.Setup();
@@ -300,6 +306,40 @@ TEST(BowlingManager, APackThatFailedStillLetsTheSceneBecomeReady) {
     EXPECT_EQ(m.resources->screen.loaded, 1);
     EXPECT_TRUE(m.resources->screen.HasFailed());
     m.Shutdown();
+    hact->DestroyNow();
+    g_pActionManager = savedActions;
+}
+
+// The load waits until the bowling heat actions have been asked for, which needs the game's heat-action
+// manager; it asks once, so a fade-out that keeps the load going does not reset that manager every frame.
+TEST(BowlingManager, TheLoadWaitsForTheHeatActionsAndAsksForThemOnce) {
+    BowlingGame g;
+    ASSERT_NE(g.ownHAct, nullptr);
+    g.ownHAct->DestroyNow();
+    g.ownHAct = nullptr;
+    ASSERT_TRUE(g.RunUntil(Seq_Load));
+    for (int32_t i = 0; i < 120; ++i) g.Frame();
+    EXPECT_EQ(g.Seq(), Seq_Load) << "no heat-action manager: the scene is never ready";
+
+    g.ownHAct = dynamic_cast<CActionHActManager*>(CreateAction(kHActManagerAction, nullptr));
+    ASSERT_NE(g.ownHAct, nullptr);
+    g_ScreenFade = ScreenFadeState{};
+    g.M()->FadeOut(30);
+    g.Frame();  // the scene is ready and the archives are asked for; the fade-out still runs
+    ASSERT_EQ(g.Seq(), Seq_Load);
+    // A bowler's heat action names its slot while the load still waits for the fade.
+    g.M()->HeatActions()->Request(1, 0);
+    ASSERT_NE(g.ownHAct->GetNameSlot(0), nullptr);
+    EXPECT_STREQ(g.ownHAct->GetNameSlot(0), "c_am_sekimon");
+    int32_t frames = 0;
+    for (; frames < 200; ++frames) {
+        g.Frame();
+        if (g.Seq() != Seq_Load) break;
+        ASSERT_NE(g.ownHAct->GetNameSlot(0), nullptr);
+        ASSERT_STREQ(g.ownHAct->GetNameSlot(0), "c_am_sekimon") << "the heat-action manager was reset again";
+    }
+    EXPECT_GT(frames, 5) << "the fade-out kept the load going for a while";
+    EXPECT_NE(g.Seq(), Seq_Load);
 }
 
 TEST(BowlingManager, SplitSelectionIgnoresAClearedLayout) {
@@ -575,9 +615,10 @@ TEST(BowlingManager, InTheSplitChallengeTheFrameSelectorFollowsTheCursorEachFram
     zelk_test::CseProjects layouts(zelk_test::bowling_screen_projects(10));
     struct Case {
         int32_t mode;
+        bool hidden;  // the selector frame hidden without a mark: it still counts as showing while it plays
         bool follows;
     };
-    for (const Case& c : {Case{2, true}, Case{0, false}}) {
+    for (const Case& c : {Case{2, false, true}, Case{0, false, false}, Case{2, true, true}}) {
         CBowlingManager m;
         m.Setup();
         CBowlingScreen* hud = m.Hud();
@@ -585,6 +626,7 @@ TEST(BowlingManager, InTheSplitChallengeTheFrameSelectorFollowsTheCursorEachFram
         hud->ResetChallengeSelector();
         hud->Play(20, 1);
         hud->ShowFrameSelector(0, 10, m.splitResults);  // item 1 sits right of the centre
+        if (c.hidden) hud->Hide(20);
         CSEObj* frame = hud->GetObject(20);
         float right[2], left[2];
         frame->AttachNodePosition(30, right, 1);
@@ -596,7 +638,7 @@ TEST(BowlingManager, InTheSplitChallengeTheFrameSelectorFollowsTheCursorEachFram
         m.gameMode = c.mode;
         m.splitCursor = 3;  // item 1 is now the leftmost of the window
         m.Update();
-        EXPECT_FLOAT_EQ(hud->selectorItems[1]->m_x, c.follows ? left[0] : right[0]) << c.mode;
+        EXPECT_FLOAT_EQ(hud->selectorItems[1]->m_x, c.follows ? left[0] : right[0]) << c.mode << " " << c.hidden;
         m.Shutdown();
     }
 }
