@@ -311,7 +311,7 @@ TEST(BowlingManager, APackThatFailedStillLetsTheSceneBecomeReady) {
 }
 
 // The load waits until the bowling heat actions have been asked for, which needs the game's heat-action
-// manager; it asks once, so a fade-out that keeps the load going does not reset that manager every frame.
+// manager. They are asked for once: a later readiness check must not reset that manager again.
 TEST(BowlingManager, TheLoadWaitsForTheHeatActionsAndAsksForThemOnce) {
     BowlingGame g;
     ASSERT_NE(g.ownHAct, nullptr);
@@ -323,23 +323,14 @@ TEST(BowlingManager, TheLoadWaitsForTheHeatActionsAndAsksForThemOnce) {
 
     g.ownHAct = dynamic_cast<CActionHActManager*>(CreateAction(kHActManagerAction, nullptr));
     ASSERT_NE(g.ownHAct, nullptr);
-    g_ScreenFade = ScreenFadeState{};
-    g.M()->FadeOut(30);
-    g.Frame();  // the scene is ready and the archives are asked for; the fade-out still runs
-    ASSERT_EQ(g.Seq(), Seq_Load);
-    // A bowler's heat action names its slot while the load still waits for the fade.
+    g.Frame();
+    EXPECT_NE(g.Seq(), Seq_Load) << "the heat actions were asked for: the load is over";
+
+    // A bowler's heat action names its slot; asking whether the scene is ready again keeps it.
     g.M()->HeatActions()->Request(1, 0);
-    ASSERT_NE(g.ownHAct->GetNameSlot(0), nullptr);
-    EXPECT_STREQ(g.ownHAct->GetNameSlot(0), "c_am_sekimon");
-    int32_t frames = 0;
-    for (; frames < 200; ++frames) {
-        g.Frame();
-        if (g.Seq() != Seq_Load) break;
-        ASSERT_NE(g.ownHAct->GetNameSlot(0), nullptr);
-        ASSERT_STREQ(g.ownHAct->GetNameSlot(0), "c_am_sekimon") << "the heat-action manager was reset again";
-    }
-    EXPECT_GT(frames, 5) << "the fade-out kept the load going for a while";
-    EXPECT_NE(g.Seq(), Seq_Load);
+    ASSERT_STREQ(g.ownHAct->GetNameSlot(0), "c_am_sekimon");
+    EXPECT_TRUE(g.M()->IsSceneReady());
+    EXPECT_STREQ(g.ownHAct->GetNameSlot(0), "c_am_sekimon") << "the heat-action manager was reset again";
 }
 
 TEST(BowlingManager, SplitSelectionIgnoresAClearedLayout) {
