@@ -643,7 +643,10 @@ void CBowlingScreen::SetRankingValue(int32_t v) {
 }
 
 // While the action manager's frame state is 3 or 4 the listed objects hold still; in any other state
-// every listed object loses its mark, whoever set it.
+// every listed object in sight loses its mark, whoever set it. A listed object that is marked and hidden
+// keeps the mark: it is a banner HideAll put out of sight, and the mark is what brings it back on its next
+// Show (Show plays animation 0 without unhiding). Clearing it there would leave every later strike, spare
+// or split banner hidden after the first HideAll.
 void CBowlingScreen::UpdateToggleList() {
     const int32_t state = g_pActionManager != nullptr ? g_pActionManager->m_frameState : 0;
     if (state == 3 || state == 4) {
@@ -651,7 +654,7 @@ void CBowlingScreen::UpdateToggleList() {
         return;
     }
     for (CSEObj* o : toggleList)
-        if (IsMarked(o)) o->m_flags &= ~kScreenMark;
+        if (IsMarked(o) && !o->IsHidden()) o->m_flags &= ~kScreenMark;
 }
 
 }  // namespace mng_bowling

@@ -333,6 +333,24 @@ TEST(BowlingManager, TheLoadWaitsForTheHeatActionsAndAsksForThemOnce) {
     EXPECT_STREQ(g.ownHAct->GetNameSlot(0), "c_am_sekimon") << "the heat-action manager was reset again";
 }
 
+// The HUD drawn every frame lets go of the toggle list's objects, yet a strike banner the end of a throw
+// put out of sight comes back with the next strike.
+TEST(BowlingManager, ABannerClearedAtTheEndOfAThrowComesBackAfterDrawnFrames) {
+    zelk_test::CseProjects layouts(zelk_test::bowling_screen_projects(10));
+    CBowlingManager m;
+    m.Setup();
+    CBowlingScreen* hud = m.Hud();
+    ASSERT_TRUE(zelk_test::load_bowling_screen(*hud));
+    hud->Show(24, 0);
+    hud->HideAll();
+    for (int32_t i = 0; i < 3; ++i) m.DrawHud();
+    EXPECT_FALSE(hud->IsShowing(24));
+    hud->Show(24, 0);  // the next strike
+    EXPECT_FALSE(hud->GetObject(24)->IsHidden());
+    EXPECT_TRUE(hud->IsShowing(24));
+    m.Shutdown();
+}
+
 TEST(BowlingManager, SplitSelectionIgnoresAClearedLayout) {
     CBowlingManager m;
     m.Setup();

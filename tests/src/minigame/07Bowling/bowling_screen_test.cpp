@@ -454,14 +454,8 @@ TEST_F(ScreenOnLayout, TheToggleListHoldsItsObjectsWhileTheFrameStateAsks) {
     EXPECT_EQ(O(31)->m_time, t);  // held
     actions.m_frameState = 0;
     screen.UpdateToggleList();
-    // Every listed object is let go, those HideAll marked as well; they stay hidden.
-    for (CSEObj* o : screen.toggleList) EXPECT_EQ(o->m_flags & kCseHeld, 0u);
-    EXPECT_TRUE(O(24)->IsHidden());
-    EXPECT_NE(O(1)->m_flags & kCseHeld, 0u) << "objects off the list keep HideAll's mark";
-    screen.HideAll();
-    screen.UpdateToggleList();  // outside states 3 and 4 without a hold of its own first
-    EXPECT_EQ(O(38)->m_flags & kCseHeld, 0u);
-    EXPECT_EQ(O(9)->m_flags & kCseHeld, 0u);
+    EXPECT_EQ(O(31)->m_flags & kCseHeld, 0u);
+    EXPECT_NE(O(24)->m_flags & kCseHeld, 0u);  // the clear's mark stays
     zelk_test::CseProjects::Frames(2);
     EXPECT_GT(O(31)->m_time, t);
     g_pActionManager = saved;
