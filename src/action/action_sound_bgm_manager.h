@@ -164,8 +164,8 @@ public:
     void PlayImageSong();
     void StartShopMusic(int32_t channel);
     void StopShopMusic();
-    void StartMinigameBgm(int32_t kind);
-    void StopMinigameBgm();
+    void BeginBowlingMusic(int32_t missionType);
+    void EndBowlingMusic();
     static void SwitchMinigameStreamConfig(int32_t missionType);
     void RestoreMinigameStreamConfig();
 

@@ -422,16 +422,16 @@ void CActionSoundBGMManager::StopShopMusic() {
     shop.Stop();
 }
 
-void CActionSoundBGMManager::StartMinigameBgm(int32_t kind) {
+void CActionSoundBGMManager::BeginBowlingMusic(int32_t missionType) {
     if (m_musicRequested != 0) return;
     m_bowlingActive = 1;
-    if (kind == 209) {
+    if (missionType == 209) {
         PlayBattleBgm(nullptr, 0);
         StartShopMusic(2);
     }
 }
 
-void CActionSoundBGMManager::StopMinigameBgm() {
+void CActionSoundBGMManager::EndBowlingMusic() {
     if (m_bowlingActive == 0) return;
     StopBattleBgm(10);
     StopShopMusic();

@@ -139,7 +139,7 @@ std::string MountNameOf(const char* path) {
 }  // namespace
 
 CCaptureThrowActionArchive::CCaptureThrowActionArchive(const char* path)
-    : CFileArchive(path, vqd::eHEAP_CATEGORY_TEMP, MountNameOf(path).c_str(), kFileLoadAlloc, 0, false, true),
+    : CFileArchive(path, vqd::eHEAP_CATEGORY_TEMP, MountNameOf(path).c_str(), kFileLoadAllocFlagged, 0, false, true),
       captures(new CCaptureThrowData[kCaptures]) {}
 
 CCaptureThrowActionArchive::~CCaptureThrowActionArchive() { delete[] captures; }

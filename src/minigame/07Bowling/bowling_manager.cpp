@@ -150,6 +150,7 @@ void CBowlingManager::Setup() {
     PushActionRequest();
     savedPingPong = CRenderTarget::SetPingPong(1);
     CShadowMap::SetMode(0);
+    heatActionsRequested = 0;
     sequences = new CBowlingSeqMng(this);
     effectCameras = new CBowlingEffectCameraMng(this);
     resources = new CBowlingResourceMng;
@@ -208,7 +209,12 @@ bool CBowlingManager::IsSceneReady() {
     // neighbour lanes stay idle.
     CCaptureThrowActionFileManager* captures = resources->Captures();
     if (captures != nullptr && !captures->AllowsScene()) return false;
-    if (CBowlingHActManager* h = HeatActions()) h->LoadArchives();
+    // The heat actions are asked for once; until that succeeds the scene is not ready.
+    if (heatActionsRequested == 0) {
+        CBowlingHActManager* h = HeatActions();
+        if (h == nullptr || h->LoadArchives() != 1) return false;
+        heatActionsRequested = 1;
+    }
     return true;
 }
 

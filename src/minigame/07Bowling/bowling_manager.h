@@ -297,6 +297,9 @@ public:
     const PadButtonState* input = nullptr;
     int32_t minigameEnded = 0;
     uint32_t lastThrowStanding = kFullRack;
+    // The heat-action archives have been asked for (once per game: asking again would reset the
+    // heat-action manager).
+    int32_t heatActionsRequested = 0;
 };
 
 }  // namespace mng_bowling

@@ -252,10 +252,10 @@ void CStagePartsBowlingGeometry::DrawShadowDepth() {
         CalcNodeMatrices();
         CShadowMap::ApplyDepthState();
         StagePartsTraceEvent("depthstate", 1);
-        // Two depth layers over every part.
-        for (int32_t kind : {17, 34}) {
-            StagePartsTraceEvent("depth", kind);
-            DrawParts(0xFFFFFFFFu);
+        // The depth layers of the lit node groups: the first group, then the second.
+        for (uint32_t group : {0x11u, 0x22u}) {
+            StagePartsTraceEvent("depth", int32_t(group));
+            DrawParts(group);
         }
     });
 }

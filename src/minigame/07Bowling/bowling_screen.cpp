@@ -264,7 +264,7 @@ void CBowlingScreen::Destroy() {
     layout = nullptr;
     for (CSEObj*& o : objects) o = nullptr;
     toggleList.clear();
-    loaded = failed = rankingReady = toggleHeld = 0;
+    loaded = failed = rankingReady = 0;
     currentPanel = subPanel = kNone;
     spinIconAngle = 0;
     sheetCellsUsed = 0;
@@ -280,10 +280,13 @@ bool CBowlingScreen::IsPlaying(int32_t n) const {
     return o->m_animId == kAnimOut && o->m_time < AnimEnd(o);
 }
 
-// The layout player draws no hidden object, marked or not.
+// Only an object put out of sight by a mark (held and hidden) counts as gone; one merely hidden still
+// answers by its animation.
 bool CBowlingScreen::IsShowing(int32_t n) const {
     const CSEObj* o = GetObject(n);
-    return o != nullptr && !o->IsHidden() && IsPlaying(n);
+    if (o == nullptr) return false;
+    if (IsMarked(o) && o->IsHidden()) return false;
+    return IsPlaying(n);
 }
 
 bool CBowlingScreen::IsInAnimation(int32_t n, int32_t a) const {
@@ -639,19 +642,19 @@ void CBowlingScreen::SetRankingValue(int32_t v) {
     ranking.ShowValue();
 }
 
-// While the action manager's frame state is 3 or 4 the listed objects hold still; the hold is lifted
-// again afterwards from the objects the list held itself, so marks made by HideAll stay.
+// While the action manager's frame state is 3 or 4 the listed objects hold still; in any other state
+// every listed object in sight loses its mark, whoever set it. A listed object that is marked and hidden
+// keeps the mark: it is a banner HideAll put out of sight, and the mark is what brings it back on its next
+// Show (Show plays animation 0 without unhiding). Clearing it there would leave every later strike, spare
+// or split banner hidden after the first HideAll.
 void CBowlingScreen::UpdateToggleList() {
     const int32_t state = g_pActionManager != nullptr ? g_pActionManager->m_frameState : 0;
     if (state == 3 || state == 4) {
         for (CSEObj* o : toggleList) o->m_flags |= kScreenMark;
-        toggleHeld = 1;
         return;
     }
-    if (toggleHeld == 0) return;
     for (CSEObj* o : toggleList)
-        if (!o->IsHidden()) o->m_flags &= ~kScreenMark;
-    toggleHeld = 0;
+        if (IsMarked(o) && !o->IsHidden()) o->m_flags &= ~kScreenMark;
 }
 
 }  // namespace mng_bowling

@@ -130,7 +130,6 @@ public:
     int32_t subPanel = kNone;
     int32_t failed = 0;     // the project could not be read: settled without objects
     int32_t rankingReady = 0;
-    int32_t toggleHeld = 0;  // the toggle list holds its objects (set by UpdateToggleList)
     int32_t sheetCellsUsed = 0;  // mark cells placed by the last sheet
 
 private:

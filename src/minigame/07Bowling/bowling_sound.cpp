@@ -51,13 +51,13 @@ CBowlingSoundManager::CBowlingSoundManager(CBowlingCueLayer* layer)
         for (uint32_t& h : row) h = snd_cue::kNoHandle;
     cues->LoadSheet(kBowlingSheet);
     // The alley's music; the music manager refuses it while other music is requested.
-    if (CActionSoundBGMManager* music = GetBgmManager()) music->StartMinigameBgm(kBowlingMusicKind);
+    if (CActionSoundBGMManager* music = GetBgmManager()) music->BeginBowlingMusic(kBowlingMusicKind);
     Set(this);
 }
 
 CBowlingSoundManager::~CBowlingSoundManager() {
     // Stops the alley's music only when it was started.
-    if (CActionSoundBGMManager* music = GetBgmManager()) music->StopMinigameBgm();
+    if (CActionSoundBGMManager* music = GetBgmManager()) music->EndBowlingMusic();
     for (int32_t c = 0; c < kBowlingVoiceCharacters; ++c)
         while (voiceSheetLoads[c] > 0) ReleaseVoiceSheets(c);
     cues->ReleaseSheet(kBowlingSheet);

@@ -223,8 +223,8 @@ TEST_F(MinigameGame, AfterABowlingGameTheNextMissionsMusicIsAccepted) {
     CMissionMacroMiniGame* game = Begin(209);
     ASSERT_NE(game, nullptr);
     // The game plays the alley's music and ends it, as the bowling game does.
-    bgm->StartMinigameBgm(209);
-    bgm->StopMinigameBgm();
+    bgm->BeginBowlingMusic(209);
+    bgm->EndBowlingMusic();
     game->Notify(eMissionStopping);
     ASSERT_TRUE(RunUntil(game, 0, 5));
     mission.reset();

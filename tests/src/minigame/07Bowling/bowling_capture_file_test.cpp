@@ -276,6 +276,9 @@ TEST_P(CapturePackOnDisk, TheFifteenMembersArriveThroughTheArchiveAndFillTheInde
     // The alley loads the same pack at set-up; once it has arrived its neighbour lanes start their frames.
     mng_bowling::CLaneManager lanes;
     ASSERT_EQ(lanes.Create(random, path.c_str()), 1);
+    ASSERT_NE(lanes.files, nullptr);
+    ASSERT_NE(lanes.files->archive, nullptr);
+    EXPECT_EQ(lanes.files->archive->loadMode, kFileLoadAllocFlagged) << "the pack's buffer is marked long-lived";
     Pump();
     lanes.UpdateOtherLanes(random);
     int32_t started = 0;

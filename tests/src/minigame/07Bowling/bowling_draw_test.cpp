@@ -96,8 +96,7 @@ TEST(BowlingDraw, TheNodesFollowTheMeshAndTheSwitchesGateEachPass) {
         {0, 1, "", ""},
         {1, 0, "world:0 material:0 items:0 shadowstate:1 material:1 items:1", ""},
         {1, 1, "world:0 material:0 items:0 shadowstate:1 material:1 items:1",
-         "world:0 depthstate:1 depth:17 material:0 items:0 material:1 items:1 material:2 items:2 material:3 items:3 "
-         "depth:34 material:0 items:0 material:1 items:1 material:2 items:2 material:3 items:3"},
+         "world:0 depthstate:1 depth:17 material:0 items:0 material:1 items:1 depth:34 material:2 items:2"},
     };
     for (const Case& c : cases) {
         lit.SetGeometryEnabled(c.enabled);
@@ -216,7 +215,7 @@ TEST(BowlingDraw, TheDepthAndLitPassesPoseTheModelsNodesUnderTheBodysWorld) {
         const char* trace;
     } cases[] = {
         {&CStagePartsBowlingGeometry::DrawShadowDepth,
-         "world:0 nodes:2 depthstate:1 depth:17 material:0 items:0 material:1 items:1 depth:34 material:0 items:0 material:1 items:1"},
+         "world:0 nodes:2 depthstate:1 depth:17 material:0 items:0 material:1 items:1 depth:34"},
         {&CStagePartsBowlingGeometry::DrawLit, "world:0 nodes:2 material:0 items:0 material:1 items:1"},
     };
     for (const Case& c : cases) {
@@ -341,7 +340,7 @@ TEST_F(BowlingDrawStates, EachGroupOfTheOtherPassesDrawsUnderItsOwnBlendMode) {
 }
 
 TEST_F(BowlingDrawStates, TheDepthPassDrawsWithTheShadowLayersShaders) {
-    scene->world.AddMesh(91, parts_test::PartsTestMesh::WithMaterials({0x1, 0x10}));
+    scene->world.AddMesh(91, parts_test::PartsTestMesh::WithMaterials({0x1, 0x10, 0x20, 0x100}));
     CBowlingEntity e(91);
     ASSERT_NE(e.GetGeometry(), nullptr);
     CStagePartsBowlingGeometry& g = *e.GetGeometry();
@@ -358,7 +357,8 @@ TEST_F(BowlingDrawStates, TheDepthPassDrawsWithTheShadowLayersShaders) {
     c_->ps_index = 0;
     g.DrawShadowDepth();
     const uint32_t b = uint32_t(c_->blend_key & 0xF);
-    EXPECT_EQ(drawn, (std::vector<Drawn>{{0, b, 31, 33}, {1, b, 31, 33}, {0, b, 31, 33}, {1, b, 31, 33}}));
+    // The first node group (parts 0 and 1), then the second (part 2); part 3 is in neither.
+    EXPECT_EQ(drawn, (std::vector<Drawn>{{0, b, 31, 33}, {1, b, 31, 33}, {2, b, 31, 33}}));
     CShadowMap::EndPass(2);
 }
 

@@ -3,9 +3,11 @@
 
 #include <memory>
 
+#include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
+#include "src/hact/hact_manager.h"
 #include "src/minigame/07Bowling/bowling_manager.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
 #include "src/minigame/07Bowling/mini07_bowling.h"
@@ -28,7 +30,19 @@ struct BowlingGame {
     // The screen's projects, loaded and animated frame by frame with the game.
     zelk_test::CseProjects layouts{zelk_test::bowling_screen_projects()};
     CActionMini07Bowling action{kBowlingActionId, 9, 2, -1};
+    // The game's heat-action manager: the scene is ready only once the bowling heat actions are asked for.
+    // A test that brought its own action manager or heat-action manager keeps them.
+    std::unique_ptr<CActionManager> ownActions;
+    CActionManager* previousActions = nullptr;
+    CActionHActManager* ownHAct = nullptr;
     BowlingGame() {
+        previousActions = g_pActionManager;
+        if (g_pActionManager == nullptr) {
+            ownActions = std::make_unique<CActionManager>();
+            g_pActionManager = ownActions.get();
+        }
+        if (GetHActManager() == nullptr)
+            ownHAct = dynamic_cast<CActionHActManager*>(CreateAction(kHActManagerAction, nullptr));
         // A test that set up its own save data (with the story state in it) keeps it.
         previousSave = g_pSaveData;
         if (g_pSaveData == nullptr) g_pSaveData = save.get();
@@ -38,6 +52,8 @@ struct BowlingGame {
         g_ScreenFade.alpha = 1.0f;  // the screen is black when the game starts
     }
     ~BowlingGame() {
+        if (ownHAct != nullptr) ownHAct->DestroyNow();
+        g_pActionManager = previousActions;
         g_pSaveData = previousSave;
         CBowlingSoundManager::Set(nullptr);
         g_ScreenFade = ScreenFadeState{};  // a game's fade must not hold later tests

@@ -279,6 +279,12 @@ TEST(BowlingManager, APackThatFailedStillLetsTheSceneBecomeReady) {
     };
     // ready: the pack holds its fifteen captures; ended: its load has ended.
     const Case cases[] = {{1, 1, true}, {0, 1, true}, {0, 0, false}};
+    // The game's heat-action manager, whose archives the scene asks for.
+    CActionManager actions;
+    CActionManager* savedActions = g_pActionManager;
+    g_pActionManager = &actions;
+    auto* hact = dynamic_cast<CActionHActManager*>(CreateAction(kHActManagerAction, nullptr));
+    ASSERT_NE(hact, nullptr);
     for (const Case& c : cases) {
         CBowlingManager m;
         m.Setup();
@@ -299,6 +305,49 @@ TEST(BowlingManager, APackThatFailedStillLetsTheSceneBecomeReady) {
     // The screen ran its set-up step, which settles a screen whose project cannot be read.
     EXPECT_EQ(m.resources->screen.loaded, 1);
     EXPECT_TRUE(m.resources->screen.HasFailed());
+    m.Shutdown();
+    hact->DestroyNow();
+    g_pActionManager = savedActions;
+}
+
+// The load waits until the bowling heat actions have been asked for, which needs the game's heat-action
+// manager. They are asked for once: a later readiness check must not reset that manager again.
+TEST(BowlingManager, TheLoadWaitsForTheHeatActionsAndAsksForThemOnce) {
+    BowlingGame g;
+    ASSERT_NE(g.ownHAct, nullptr);
+    g.ownHAct->DestroyNow();
+    g.ownHAct = nullptr;
+    ASSERT_TRUE(g.RunUntil(Seq_Load));
+    for (int32_t i = 0; i < 120; ++i) g.Frame();
+    EXPECT_EQ(g.Seq(), Seq_Load) << "no heat-action manager: the scene is never ready";
+
+    g.ownHAct = dynamic_cast<CActionHActManager*>(CreateAction(kHActManagerAction, nullptr));
+    ASSERT_NE(g.ownHAct, nullptr);
+    g.Frame();
+    EXPECT_NE(g.Seq(), Seq_Load) << "the heat actions were asked for: the load is over";
+
+    // A bowler's heat action names its slot; asking whether the scene is ready again keeps it.
+    g.M()->HeatActions()->Request(1, 0);
+    ASSERT_STREQ(g.ownHAct->GetNameSlot(0), "c_am_sekimon");
+    EXPECT_TRUE(g.M()->IsSceneReady());
+    EXPECT_STREQ(g.ownHAct->GetNameSlot(0), "c_am_sekimon") << "the heat-action manager was reset again";
+}
+
+// The HUD drawn every frame lets go of the toggle list's objects, yet a strike banner the end of a throw
+// put out of sight comes back with the next strike.
+TEST(BowlingManager, ABannerClearedAtTheEndOfAThrowComesBackAfterDrawnFrames) {
+    zelk_test::CseProjects layouts(zelk_test::bowling_screen_projects(10));
+    CBowlingManager m;
+    m.Setup();
+    CBowlingScreen* hud = m.Hud();
+    ASSERT_TRUE(zelk_test::load_bowling_screen(*hud));
+    hud->Show(24, 0);
+    hud->HideAll();
+    for (int32_t i = 0; i < 3; ++i) m.DrawHud();
+    EXPECT_FALSE(hud->IsShowing(24));
+    hud->Show(24, 0);  // the next strike
+    EXPECT_FALSE(hud->GetObject(24)->IsHidden());
+    EXPECT_TRUE(hud->IsShowing(24));
     m.Shutdown();
 }
 
@@ -575,9 +624,10 @@ TEST(BowlingManager, InTheSplitChallengeTheFrameSelectorFollowsTheCursorEachFram
     zelk_test::CseProjects layouts(zelk_test::bowling_screen_projects(10));
     struct Case {
         int32_t mode;
+        bool hidden;  // the selector frame hidden without a mark: it still counts as showing while it plays
         bool follows;
     };
-    for (const Case& c : {Case{2, true}, Case{0, false}}) {
+    for (const Case& c : {Case{2, false, true}, Case{0, false, false}, Case{2, true, true}}) {
         CBowlingManager m;
         m.Setup();
         CBowlingScreen* hud = m.Hud();
@@ -585,6 +635,7 @@ TEST(BowlingManager, InTheSplitChallengeTheFrameSelectorFollowsTheCursorEachFram
         hud->ResetChallengeSelector();
         hud->Play(20, 1);
         hud->ShowFrameSelector(0, 10, m.splitResults);  // item 1 sits right of the centre
+        if (c.hidden) hud->Hide(20);
         CSEObj* frame = hud->GetObject(20);
         float right[2], left[2];
         frame->AttachNodePosition(30, right, 1);
@@ -596,7 +647,7 @@ TEST(BowlingManager, InTheSplitChallengeTheFrameSelectorFollowsTheCursorEachFram
         m.gameMode = c.mode;
         m.splitCursor = 3;  // item 1 is now the leftmost of the window
         m.Update();
-        EXPECT_FLOAT_EQ(hud->selectorItems[1]->m_x, c.follows ? left[0] : right[0]) << c.mode;
+        EXPECT_FLOAT_EQ(hud->selectorItems[1]->m_x, c.follows ? left[0] : right[0]) << c.mode << " " << c.hidden;
         m.Shutdown();
     }
 }
