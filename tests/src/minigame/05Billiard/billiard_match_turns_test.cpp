@@ -1283,6 +1283,32 @@ TEST_F(BilliardMatchPhases, EachTurnsBallsStartWithoutTheLastShotsContactsAndTec
 
 namespace {
 
+// The break is aimed in the break view: centred across the table and framing the rack, though every ball
+// may be hit first. With the cue ball still in hand the first aim view blends in, unless the shooter placed
+// it from above.
+TEST_F(BilliardMatchPhases, TheBreakIsAimedInTheBreakViewBlendingInFromTheCueBallInHand) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(2, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return match->IsInState(&CBilliardTaskMatch::WaitStroke); }, 2000));
+    ASSERT_NE(match->m_rules.shotFlags & BreakShot, 0);
+    ASSERT_NE(match->m_rules.shotFlags & BallInHand, 0);
+    ASSERT_GE(match->m_targets.GetCount(), 2u) << "a break in eight-ball may hit any ball first";
+    ASSERT_NE(match->m_camera, nullptr);
+    const BilliardCameraBlend& blend = match->m_camera->m_blend;
+    EXPECT_NEAR(blend.to.lookAt[0], 0.0f, 1e-5f) << "the break view centres across the table";
+    EXPECT_NEAR(blend.to.fov, 0.7853982f, 1e-6f) << "the framing view, not the view behind the cue ball";
+    EXPECT_EQ(blend.length, 15u);
+    EXPECT_LT(blend.frame, blend.length) << "the first aim view blends in";
+
+    // The same turn from the top view of the placement: the first aim view is taken at once.
+    const uint32_t shooter = match->m_rules.current & 1;
+    match->m_topView[shooter] = 1;
+    match->HandTableTurn();
+    EXPECT_EQ(blend.frame, blend.length) << "taken at once";
+    EXPECT_NEAR(blend.to.lookAt[0], 0.0f, 1e-5f);
+    match->m_topView[shooter] = 0;
+}
+
 TEST_F(BilliardMatchPhases, ThePocketCallClearsTheTablesSecondHelpOnlyWhileItsViewRests) {
     Settings().isCpu[0] = 0;
     Settings().isCpu[1] = 1;
