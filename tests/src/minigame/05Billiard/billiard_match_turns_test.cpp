@@ -38,7 +38,8 @@ protected:
         model = std::make_unique<CBilliardModel>(0);
         tasks = std::make_unique<CBilliardTaskList>();
         cameraView = std::make_unique<CBilliardCamera>();
-        tasks->Add(new CBilliardTaskCamera(cameraView.get()));
+        camera = new CBilliardTaskCamera(cameraView.get());
+        tasks->Add(camera);
         tasks->Add(new CBilliardTaskLive);
         tasks->Add(new CBilliardTaskRule);
         table.Attach(model.get(), tasks.get(), &random);
@@ -58,6 +59,7 @@ protected:
         Step(*match);
         Step(cpu);
         table.Update();
+        camera->Update();  // the view blends on as the table asked
     }
     // Starts a game and plays the frames of its introduction until the first turn has begun.
     void StartGame(uint32_t ruleSet, int32_t firstPlayer) {
@@ -81,6 +83,7 @@ protected:
     std::unique_ptr<CBilliardModel> model;
     std::unique_ptr<CBilliardTaskList> tasks;
     std::unique_ptr<CBilliardCamera> cameraView;
+    CBilliardTaskCamera* camera = nullptr;  // owned by the task list
     CBilliardTaskTable table;
     CBilliardTaskCpu cpu{&table};
     std::unique_ptr<CBilliardTaskMatch> match = std::make_unique<CBilliardTaskMatch>(&table, &cpu);
@@ -92,8 +95,8 @@ TEST_F(BilliardMatchTurns, AHumanBreakIsAimedStruckPlayedAndJudgedThenTheCpuShoo
     EXPECT_FLOAT_EQ(table.GetBall(0).position.x, kHeadString) << "behind the head string";
     Frame(0, 0.0f);
     Frame(1u << (ConfirmButtonIndex & 31), 0.0f);  // the ball stays where it starts
-    Frame(0, 0.0f);
-    Frame(0, 0.0f);
+    // The first aim view blends in from the cue ball in hand before the aim takes the pad.
+    for (int32_t k = 0; k < 20 && !table.IsInState(&CBilliardTaskTable::AimHandler); ++k) Frame(0, 0.0f);
     ASSERT_TRUE(table.IsInState(&CBilliardTaskTable::AimHandler)) << "the break waits for the player";
     EXPECT_EQ(match->m_turn.Mode, 1);
     EXPECT_EQ(match->m_turn.PlannedShot, nullptr);
@@ -956,6 +959,8 @@ TEST_F(BilliardMatchTalkScenes, TheSettingsMomentPlaysThePlayersSceneAndTheMatch
         ASSERT_TRUE(RunUntil([&] { return InTurn() && !table->IsIdle(); }, 20000)) << "the game goes on to the first shot";
         match->EndGame();
         EndScene();
+        // The next case starts on a table that has let go of this game's first shot.
+        ASSERT_TRUE(RunUntil([&] { return table->IsIdle(); }, 2000));
     }
 }
 
