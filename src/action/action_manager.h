@@ -136,6 +136,12 @@ public:
     // own texts leave them out while it is set. Set and cleared by the window's owner.
     bool HasOverlayWindow() const { return m_overlayWindow != nullptr; }
     CActionBase* m_overlayWindow = nullptr;
+    // The heat-action display: the character a minigame's cut-in shows (the character index + 1; 0 for none).
+    // The minigame that plays the cut-in writes it and clears it once the shot is over.
+    struct HeatActionDisplay {
+        uint8_t character = 0;
+    };
+    HeatActionDisplay m_heatActionDisplay;
 
     // The view-focus record: two points and a direction a cut-in camera gives the frame to frame its subject.
     struct ViewFocus {

@@ -9,6 +9,7 @@
 
 #include "src/camera/camera_base.h"
 #include "src/minigame/05Billiard/billiard_task.h"
+#include "src/minigame/05Billiard/billiard_view_fit.h"
 
 // The screen the margins are measured on, in pixels.
 constexpr float kBilliardFitScreenWidth = 1280.0f;
@@ -20,59 +21,45 @@ constexpr float kBilliardFitNoPoints = 9999.0f;
 // picture: a vertical field of view of fov radians on the 16:9 screen, keeping margins pixels (left, top,
 // right, bottom) free. Returns the distance moved (negative: backward, away from the look point) and writes
 // the new eye; without points (or with eye and look point on top of each other) returns 9999 and the eye as
-// it was.
+// it was. The fit is the table view's own, with each point a ball of no radius.
 inline float FitCameraEyeToPoints(const float (*points)[4], uint32_t count, const float eye[4],
                                   const float look[4], float fov, const float margins[4], float outEye[4]) {
+    using mng_billiard::BVec4;
     for (int i = 0; i < 4; ++i) outEye[i] = eye[i];
-    float f[3] = {look[0] - eye[0], look[1] - eye[1], look[2] - eye[2]};
-    const float length = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+    const BVec4 e{eye[0], eye[1], eye[2], 0.0f};
+    const BVec4 t{look[0], look[1], look[2], 0.0f};
+    const BVec4 axis = t - e;
+    const float length = mng_billiard::Length3(axis);
     if (count == 0 || points == nullptr || !(length > 1e-6f) || !(fov > 0.0f)) return kBilliardFitNoPoints;
-    for (float& c : f) c /= length;
-    // Side and up axes of the view; a view straight up or down takes the x axis as its side.
-    float r[3] = {-f[2], 0.0f, f[0]};
-    const float side = std::sqrt(r[0] * r[0] + r[2] * r[2]);
-    if (side > 1e-6f) {
-        r[0] /= side;
-        r[2] /= side;
-    } else {
-        r[0] = 1.0f;
-        r[2] = 0.0f;
-    }
-    const float u[3] = {r[1] * f[2] - r[2] * f[1], r[2] * f[0] - r[0] * f[2], r[0] * f[1] - r[1] * f[0]};
-    const float focal = kBilliardFitScreenHeight * 0.5f / std::tan(fov * 0.5f);
-    // The room from the centre of the screen to each edge inside its margin, at least a pixel.
-    const float left = std::max(kBilliardFitScreenWidth * 0.5f - margins[0], 1.0f) / focal;
-    const float top = std::max(kBilliardFitScreenHeight * 0.5f - margins[1], 1.0f) / focal;
-    const float right = std::max(kBilliardFitScreenWidth * 0.5f - margins[2], 1.0f) / focal;
-    const float bottom = std::max(kBilliardFitScreenHeight * 0.5f - margins[3], 1.0f) / focal;
+    constexpr uint32_t kChunk = 64;
+    BVec4 spheres[kChunk];
+    const mng_billiard::ViewMargins m{int32_t(margins[0]), int32_t(margins[1]), int32_t(margins[2]),
+                                      int32_t(margins[3])};
+    // The nearest fit over every point: larger sets are fitted a chunk at a time.
     float move = 0.0f;
-    for (uint32_t i = 0; i < count; ++i) {
-        const float d[3] = {points[i][0] - eye[0], points[i][1] - eye[1], points[i][2] - eye[2]};
-        const float x = d[0] * r[0] + d[1] * r[1] + d[2] * r[2];
-        const float y = d[0] * u[0] + d[1] * u[1] + d[2] * u[2];
-        const float z = d[0] * f[0] + d[1] * f[1] + d[2] * f[2];
-        // The least depth at which the point stays inside both pairs of edges.
-        const float depth = std::max(x >= 0.0f ? x / right : -x / left, y >= 0.0f ? y / top : -y / bottom);
-        const float allowed = z - depth;
-        if (i == 0 || allowed < move) move = allowed;
+    for (uint32_t first = 0; first < count; first += kChunk) {
+        const uint32_t n = std::min(kChunk, count - first);
+        for (uint32_t i = 0; i < n; ++i) spheres[i] = {points[first + i][0], points[first + i][1], points[first + i][2], 0.0f};
+        const BVec4 fitted = mng_billiard::FitViewDistance(spheres, int32_t(n), e, t, fov, m);
+        const float d = mng_billiard::Dot3(fitted - e, axis) / length;
+        if (first == 0 || d < move) move = d;
     }
-    for (int i = 0; i < 3; ++i) outEye[i] = eye[i] + f[i] * move;
+    const BVec4 moved = e + axis * (move / length);
+    outEye[0] = moved.x, outEye[1] = moved.y, outEye[2] = moved.z;
     return move;
 }
 
 // Moves the point straight away from the centre until it lies at least the minimum distance from it; a
-// point on the centre goes up.
+// point on the centre has no way out of its own and goes up.
 inline void PushPointOut(float point[4], const float centre[4], float minimumDistance) {
-    float d[3] = {point[0] - centre[0], point[1] - centre[1], point[2] - centre[2]};
-    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    using mng_billiard::BVec4;
+    const BVec4 p{point[0], point[1], point[2], 0.0f};
+    const BVec4 c{centre[0], centre[1], centre[2], 0.0f};
+    const float length = mng_billiard::Length3(p - c);
     if (length >= minimumDistance) return;
-    if (!(length > 1e-6f)) {
-        d[0] = d[2] = 0.0f;
-        d[1] = 1.0f;
-    } else {
-        for (float& c : d) c /= length;
-    }
-    for (int i = 0; i < 3; ++i) point[i] = centre[i] + d[i] * minimumDistance;
+    const BVec4 out = length > 1e-6f ? mng_billiard::ClampMinDistance(p, c, minimumDistance)
+                                     : c + BVec4{0.0f, minimumDistance, 0.0f, 0.0f};
+    point[0] = out.x, point[1] = out.y, point[2] = out.z;
 }
 
 namespace mng_billiard {

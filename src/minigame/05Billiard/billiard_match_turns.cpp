@@ -771,6 +771,12 @@ void CBilliardTaskMatch::HandTableTurn() {
     if (m_rules.row->kind == kGameEightBall && (m_rules.shotFlags & OnMoneyBall) != 0)
         QueueLineIndex(PlayerSoundSet(shooter), m_pocketCursor == 1 || m_pocketCursor == 4 ? 28 : 29);
     m_aimView[shooter] = 0;
+    // While the cue ball may still be moved the first aim view blends in from the placement view; a break
+    // gets the break view, centred across the table.
+    const uint8_t flags = m_rules.shotFlags;
+    m_turn.BlendFirstCamera = (flags & BallInHand) != 0 && m_topView[shooter] == 0 ? 1 : 0;
+    m_turn.BreakCameraFlag = (flags & BreakShot) != 0 ? 1 : 0;
+    m_turn.Reserved = (flags & Serve) != 0 ? 1 : 0;
     m_table->Start(m_turn);
     SetState(&CBilliardTaskMatch::WaitStroke);
 }

@@ -109,14 +109,19 @@ bool PlayCutIn(int32_t isSecondPlayer, int32_t index, uint32_t requestValue) {
     }
     int32_t option = 0;
     if (index == 0) {
+        int32_t character = 0;
         if (!IsVersusMode()) {
             hact->SetNameSlot(kBilliardPlayerModel, 0);
+            character = GetCurrentProtagonist();
         } else {
             // The shooter in versus play is the character chosen for the player slot whose pad shoots.
             const int32_t slot = isSecondPlayer != 0 && GetPlayerPadNumber(1) == 1 ? 1 : 0;
             if (const char* model = GetPlayerModelName(slot)) hact->SetNameSlot(model, 0);
+            character = GetPlayerSlotChoice(slot);
             if (slot == 1) option = kSecondPadPlayOption;
         }
+        // The cut-in shows the shooter's own character; one outside the four shows none.
+        g_pActionManager->m_heatActionDisplay.character = character >= 0 && character < 4 ? uint8_t(character + 1) : 0;
     }
     hact->SetPlayOption(option);
     const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -126,6 +126,7 @@ void SetTableCameraNearClip() {
 }
 
 void ResetAfterShot() {
+    if (g_pActionManager != nullptr) g_pActionManager->m_heatActionDisplay.character = 0;
     SetTableCameraNearClip();
     if (const CBilliardScene* scene = GetCurrentBilliardScene()) scene->ShowProp(false);
     EndHudHide();

@@ -38,7 +38,8 @@ protected:
         model = std::make_unique<CBilliardModel>(0);
         tasks = std::make_unique<CBilliardTaskList>();
         cameraView = std::make_unique<CBilliardCamera>();
-        tasks->Add(new CBilliardTaskCamera(cameraView.get()));
+        camera = new CBilliardTaskCamera(cameraView.get());
+        tasks->Add(camera);
         tasks->Add(new CBilliardTaskLive);
         tasks->Add(new CBilliardTaskRule);
         table.Attach(model.get(), tasks.get(), &random);
@@ -58,6 +59,7 @@ protected:
         Step(*match);
         Step(cpu);
         table.Update();
+        camera->Update();  // the view blends on as the table asked
     }
     // Starts a game and plays the frames of its introduction until the first turn has begun.
     void StartGame(uint32_t ruleSet, int32_t firstPlayer) {
@@ -81,6 +83,7 @@ protected:
     std::unique_ptr<CBilliardModel> model;
     std::unique_ptr<CBilliardTaskList> tasks;
     std::unique_ptr<CBilliardCamera> cameraView;
+    CBilliardTaskCamera* camera = nullptr;  // owned by the task list
     CBilliardTaskTable table;
     CBilliardTaskCpu cpu{&table};
     std::unique_ptr<CBilliardTaskMatch> match = std::make_unique<CBilliardTaskMatch>(&table, &cpu);
@@ -92,8 +95,8 @@ TEST_F(BilliardMatchTurns, AHumanBreakIsAimedStruckPlayedAndJudgedThenTheCpuShoo
     EXPECT_FLOAT_EQ(table.GetBall(0).position.x, kHeadString) << "behind the head string";
     Frame(0, 0.0f);
     Frame(1u << (ConfirmButtonIndex & 31), 0.0f);  // the ball stays where it starts
-    Frame(0, 0.0f);
-    Frame(0, 0.0f);
+    // The first aim view blends in from the cue ball in hand before the aim takes the pad.
+    for (int32_t k = 0; k < 20 && !table.IsInState(&CBilliardTaskTable::AimHandler); ++k) Frame(0, 0.0f);
     ASSERT_TRUE(table.IsInState(&CBilliardTaskTable::AimHandler)) << "the break waits for the player";
     EXPECT_EQ(match->m_turn.Mode, 1);
     EXPECT_EQ(match->m_turn.PlannedShot, nullptr);
@@ -956,6 +959,8 @@ TEST_F(BilliardMatchTalkScenes, TheSettingsMomentPlaysThePlayersSceneAndTheMatch
         ASSERT_TRUE(RunUntil([&] { return InTurn() && !table->IsIdle(); }, 20000)) << "the game goes on to the first shot";
         match->EndGame();
         EndScene();
+        // The next case starts on a table that has let go of this game's first shot.
+        ASSERT_TRUE(RunUntil([&] { return table->IsIdle(); }, 2000));
     }
 }
 
@@ -1282,6 +1287,32 @@ TEST_F(BilliardMatchPhases, EachTurnsBallsStartWithoutTheLastShotsContactsAndTec
 }  // namespace
 
 namespace {
+
+// The break is aimed in the break view: centred across the table and framing the rack, though every ball
+// may be hit first. With the cue ball still in hand the first aim view blends in, unless the shooter placed
+// it from above.
+TEST_F(BilliardMatchPhases, TheBreakIsAimedInTheBreakViewBlendingInFromTheCueBallInHand) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(2, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return match->IsInState(&CBilliardTaskMatch::WaitStroke); }, 2000));
+    ASSERT_NE(match->m_rules.shotFlags & BreakShot, 0);
+    ASSERT_NE(match->m_rules.shotFlags & BallInHand, 0);
+    ASSERT_GE(match->m_targets.GetCount(), 2u) << "a break in eight-ball may hit any ball first";
+    ASSERT_NE(match->m_camera, nullptr);
+    const BilliardCameraBlend& blend = match->m_camera->m_blend;
+    EXPECT_NEAR(blend.to.lookAt[0], 0.0f, 1e-5f) << "the break view centres across the table";
+    EXPECT_NEAR(blend.to.fov, 0.7853982f, 1e-6f) << "the framing view, not the view behind the cue ball";
+    EXPECT_EQ(blend.length, 15u);
+    EXPECT_LT(blend.frame, blend.length) << "the first aim view blends in";
+
+    // The same turn from the top view of the placement: the first aim view is taken at once.
+    const uint32_t shooter = match->m_rules.current & 1;
+    match->m_topView[shooter] = 1;
+    match->HandTableTurn();
+    EXPECT_EQ(blend.frame, blend.length) << "taken at once";
+    EXPECT_NEAR(blend.to.lookAt[0], 0.0f, 1e-5f);
+    match->m_topView[shooter] = 0;
+}
 
 TEST_F(BilliardMatchPhases, ThePocketCallClearsTheTablesSecondHelpOnlyWhileItsViewRests) {
     Settings().isCpu[0] = 0;

@@ -331,6 +331,47 @@ TEST_F(BilliardRewardCutIns, TheShootersCutInPlaysOnceWithTheProtagonistsModel) 
     EXPECT_STRNE(GetPlayerModelName(0), "PLAYER_AUTH");
 }
 
+// The shooter's cut-in names its character on the heat-action display (index + 1, 0 for none) until the
+// shot is over; a CPU's cut-in leaves it as it is.
+TEST_F(BilliardRewardCutIns, TheShootersCutInShowsItsCharacterUntilTheShotIsOver) {
+    struct KeepStandIn {
+        int32_t value = ProtagonistStandIn;
+        ~KeepStandIn() { ProtagonistStandIn = value; }
+    } keep;
+    uint8_t& shown = manager.m_heatActionDisplay.character;
+    struct Case {
+        int32_t protagonist;
+        uint8_t want;
+    };
+    for (const Case c : {Case{2, 3}, Case{0, 1}, Case{3, 4}, Case{7, 0}}) {
+        SCOPED_TRACE(c.protagonist);
+        ProtagonistStandIn = c.protagonist;
+        heat->Reinitialize();
+        heat->ApplyStateChange();
+        shown = 99;
+        ASSERT_TRUE(PlayCutIn(0, 0, 1));
+        EXPECT_EQ(shown, c.want);
+        ResetAfterShot();
+        EXPECT_EQ(shown, 0) << "the shot is over";
+    }
+    // In versus play the character is the shooting slot's choice (the first slot's, 0, with one pad).
+    ProtagonistStandIn = 2;
+    Flag(622);
+    heat->Reinitialize();
+    heat->ApplyStateChange();
+    ASSERT_TRUE(PlayCutIn(1, 0, 1));
+    EXPECT_EQ(shown, GetPlayerSlotChoice(0) + 1);
+    EXPECT_NE(shown, 3) << "not the story's protagonist";
+    Flag(622, 0);
+    shown = 5;
+    heat->Reinitialize();
+    heat->ApplyStateChange();
+    ASSERT_TRUE(PlayCutIn(0, 1, 1)) << "a CPU's cut-in";
+    EXPECT_EQ(shown, 5);
+    ResetAfterShot();
+    EXPECT_EQ(shown, 0);
+}
+
 TEST_F(BilliardRewardCutIns, ThePosePrizeIsNamedInTheMessageBoxAtTheRewardsTextSize) {
     reward->m_idle = 0;
     ASSERT_TRUE(reward->IsPosePrize());
