@@ -442,6 +442,7 @@ public:
     void ReadZone();
     void OfferPrize();
     void AfterPrize();
+    void WaitTalkObject();
     void WaitPoseText();
     void CheckPrize();
     void SetPoseFlag();

@@ -273,6 +273,12 @@ void CBilliardTaskReward::OfferPrize() {
     SetState(&CBilliardTaskReward::AfterPrize);
 }
 
+// The talks that follow the prize need the action manager's talk object: the reward goes on once it is there.
+void CBilliardTaskReward::WaitTalkObject() {
+    if (GetActionById(kCCCCActionId) == nullptr) return;
+    SetState(&CBilliardTaskReward::CheckPrize);
+}
+
 void CBilliardTaskReward::AfterPrize() {
     if (!IsPosePrize()) {
         CActionItemGetWindow* window = billiard_reward::PrizeWindow();
@@ -282,7 +288,7 @@ void CBilliardTaskReward::AfterPrize() {
         }
         snd_cue::Play(billiard_reward::kPrizeCue, nullptr, 0, 0);
         ChangeItemCount(uint16_t(GetPrizeItem()), 1, 0, 0, 0);
-        SetState(&CBilliardTaskReward::CheckPrize);
+        SetState(&CBilliardTaskReward::WaitTalkObject);
         return;
     }
     // The pose prize is named on the message screen (its text cut to 32 bytes).

@@ -8,6 +8,7 @@
 #include "src/action/action_base.h"
 #include "src/hact/hact_manager.h"
 #include "port/button_assignment.h"
+#include "src/msg/ccc.h"
 #include "src/minigame/05Billiard/billiard_camera.h"
 #include "src/minigame/05Billiard/billiard_context.h"
 #include "src/minigame/05Billiard/billiard_input.h"
@@ -470,6 +471,30 @@ TEST_F(BilliardHallTest, ThePrizeShotStandsAtThePocketTableWithoutTheFourBallAid
     EXPECT_EQ(scene.m_tableManager->GetTableKind(), 0);
     ASSERT_NE(scene.m_tableManager->GetModel(), nullptr);
     EXPECT_EQ(scene.m_tableManager->GetModel()->tableType, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// An item prize given, the reward waits for the action manager's talk object before it checks the prize.
+TEST_F(BilliardHallTest, AfterAnItemPrizeTheRewardWaitsForTheTalkObject) {
+    CBilliardModel model(0);
+    CBilliardTaskList tasks;
+    CMtRandom random;
+    CBilliardTaskTable table;
+    table.Attach(&model, &tasks, &random);
+    CBilliardTaskReward reward(&table);
+    reward.m_prize = 1;  // an item, not the pose
+    ASSERT_FALSE(reward.IsPosePrize());
+    reward.SetStateNow(&CBilliardTaskReward::AfterPrize);  // no window left to confirm: the item is given
+    for (int32_t k = 0; k < 5; ++k) reward.Update();
+    EXPECT_TRUE(reward.IsInState(&CBilliardTaskReward::WaitTalkObject)) << "no talk object yet";
+    CActionBase* talk = CreateAction(kCCCCActionId, nullptr);
+    ASSERT_NE(talk, nullptr);
+    reward.Update();
+    EXPECT_FALSE(reward.IsInState(&CBilliardTaskReward::WaitTalkObject));
+    talk->DestroyNow();
 }
 
 }  // namespace
