@@ -106,6 +106,32 @@ int32_t lookup_locked(uint32_t* archive_out, uint32_t* file_out, const path_comp
     return kNotInArchive;
 }
 
+// A path with more components than the array holds (its first kVfsMaxComponents, all folders, are in
+// parts) cannot be served by an archive, but it must not reach the disk from below an archive that
+// shadows it: the walk goes as the lookup's does and ends the same way where the tree ends. A path that
+// still lies in the tree when the held components run out may lie below a mount too deep to name: it
+// is refused (with the last archive passed that is not transparent, if any).
+int32_t deep_lookup_locked(uint32_t* archive_out, const path_components& parts) {
+    auto* root = static_cast<mount_node*>(g_library_context->vfs_root);
+    if (root == nullptr) return kNotInArchive;
+    mount_node* node = root;
+    csl_archive* shadow = nullptr;
+    for (uint32_t i = 0; i < parts.count; ++i) {
+        csl_archive* archive = find_archive(node, parts.names[i]);
+        const bool opaque = archive != nullptr && !(archive->flags & kArchiveTransparent);
+        mount_node* child = find_child(node, parts.names[i]);
+        if (child == nullptr) {
+            if (!opaque) return kNotInArchive;
+            shadow = archive;
+            break;
+        }
+        if (opaque) shadow = archive;
+        node = child;
+    }
+    if (archive_out != nullptr) *archive_out = shadow != nullptr ? shadow->handle : 0;
+    return kBelowArchive;
+}
+
 }  // namespace
 
 // ---- lock
@@ -210,10 +236,11 @@ int32_t vfs_find(uint32_t* archive, uint32_t* file_index, const char* path) {
 int32_t vfs_lookup(uint32_t* archive, uint32_t* file_index, const char* path) {
     path_components parts;
     parts.count = 0;
-    // No component, or more than the array holds (no archive can be reached that deep): the disk.
-    if (path_split(&parts, path) <= 0) return kNotInArchive;
+    const int32_t count = path_split(&parts, path);
+    if (count == 0) return kNotInArchive;
     const bool recursive = archive_lock_shared();
-    const int32_t result = lookup_locked(archive, file_index, parts);
+    // More components than the array holds: no archive serves it, but one may refuse it.
+    const int32_t result = count < 0 ? deep_lookup_locked(archive, parts) : lookup_locked(archive, file_index, parts);
     archive_unlock_shared(recursive);
     return result;
 }

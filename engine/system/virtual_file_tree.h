@@ -51,7 +51,8 @@ bool path_record_build(path_record* record, const char* path);
 
 // 0: served by an archive (its handle and the file's index are stored); 1: below a mounted archive that
 // lacks it (the archive's handle is stored); -1: not in any archive. Either out pointer may be null. The
-// path is normalised first.
+// path is normalised first. A path of more components than kVfsMaxComponents is never served (0): it gives
+// 1 where its walk ends at an archive that is not transparent, or runs out of components inside the tree.
 int32_t vfs_find(uint32_t* archive, uint32_t* file_index, const char* path);
 // As vfs_find on a path that is already normal.
 int32_t vfs_lookup(uint32_t* archive, uint32_t* file_index, const char* path);

@@ -13,7 +13,10 @@
 #include "engine/base/library_context.h"
 #include "engine/system/file_access.h"
 #include "engine/system/file_async.h"
+#include "engine/system/par_archive.h"
+#include "engine/base/path.h"
 #include "tests/support/file_system_fixture.h"
+#include "tests/support/par_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -74,6 +77,55 @@ TEST_F(FileRequest, SynchronousCallsReadSeekAndSize) {
     EXPECT_EQ(vqd::file_get_size(f), -1);
     EXPECT_EQ(vqd::file_seek(f, 0, 0), -1);
     EXPECT_EQ(vqd::file_open_read(dir_.file("missing").c_str()), 0u);
+}
+
+// A path deeper than the tree's component array, lying on disk below a mounted pack: the pack refuses it
+// unless it was mounted transparent, and with nothing mounted the disk serves it.
+TEST_F(FileRequest, APathDeeperThanTheTreeHoldsIsRefusedBelowAPack) {
+    std::string below;
+    for (int i = 0; i < 34; ++i) below += "d/";
+    const std::string deep = dir_.write("pack/" + below + "f.bin", "on disk");
+    char mount_path[vqd::kPathChars];
+    vqd::path_normalize(mount_path, vqd::kPathChars, dir_.file("pack").c_str());
+    std::string pack = zelk_test::write_par({{"g.bin", "in pack"}});
+    std::vector<uint64_t> block((pack.size() + 7) / 8);
+    std::memcpy(block.data(), pack.data(), pack.size());
+
+    struct Case {
+        bool mounted;
+        uint32_t flags;
+        bool from_disk;
+    };
+    const Case cases[] = {{false, 0, true}, {true, 0, false}, {true, vqd::kArchiveTransparent, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mounted " << c.mounted << " flags " << c.flags);
+        uint32_t archive = 0;
+        if (c.mounted) {
+            archive = vqd::archive_mount(mount_path, block.data(), pack.size(), 0, vqd::kArchiveOnMemory | c.flags);
+            ASSERT_NE(archive, 0u);
+            ASSERT_TRUE(vqd::file_exists(dir_.file("pack/g.bin").c_str()));  // served by the pack
+        }
+        EXPECT_EQ(vqd::file_exists(deep.c_str()), c.from_disk);
+        const uint32_t f = vqd::file_open_read(deep.c_str());
+        EXPECT_EQ(f != 0, c.from_disk);
+        if (f != 0) {
+            EXPECT_EQ(vqd::file_close(f), 0u);
+        }
+        g_seen.count = 0;
+        const uint32_t a = vqd::file_request_open(deep.c_str(), &remember, 0, 0);
+        ASSERT_TRUE(eventually([] { return g_seen.count.load() == 1; }));
+        if (c.from_disk) {
+            EXPECT_EQ(g_seen.status.load(), 0x10100u);
+            ASSERT_NE(a, 0u);
+            vqd::file_request_close(a, nullptr, 0, 0);
+        } else {
+            EXPECT_EQ(a, 0u);
+            EXPECT_EQ(g_seen.status.load(), 65921u);  // not found below the pack, the disk untried
+        }
+        if (archive != 0) {
+            EXPECT_EQ(vqd::archive_unmount(archive), 0u);
+        }
+    }
 }
 
 TEST_F(FileRequest, WritingCreatesExistsAndRemoves) {

@@ -108,6 +108,48 @@ TEST_F(VirtualFileTree, AbsentPathBelowAnArchiveIsRefusedUnlessTransparent) {
     EXPECT_EQ(vqd::vfs_find(nullptr, nullptr, "data/stage/a/g.bin"), 0);
 }
 
+// A path of more components than the tree's array holds is never served; it is refused where the walk
+// ends at an archive that is not transparent, and goes to the disk where the walk leaves the tree.
+TEST_F(VirtualFileTree, APathTooDeepToHoldIsRefusedBelowAnOpaqueArchive) {
+    std::string deep;
+    for (int i = 0; i < 33; ++i) deep += "d/";
+    deep += "f.bin";
+    // The deepest mount a path can name: 32 folders (data, a and 30 of d) and its own name.
+    std::string deepest_mount = "data/a/";
+    for (int i = 0; i < 30; ++i) deepest_mount += "d/";
+    deepest_mount += "z";
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        std::string deeper_mount;  // a second mount below data/a, or empty
+        const char* below;         // what follows data/a/ in the path
+        int32_t want;
+    };
+    const Case cases[] = {
+        {"opaque", 0, "", "", 1},
+        {"transparent", vqd::kArchiveTransparent, "", "", -1},
+        {"the tree goes on elsewhere", 0, "data/a/x/b", "y/", -1},
+        {"the held components run out inside the tree", vqd::kArchiveTransparent, deepest_mount, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t a = mount("data/a", {{"d/f.bin", "x"}}, c.flags);
+        ASSERT_NE(a, 0u);
+        const uint32_t b = c.deeper_mount.empty() ? 0 : mount(c.deeper_mount, {{"g.bin", "y"}});
+        if (!c.deeper_mount.empty()) {
+            ASSERT_NE(b, 0u);
+        }
+        uint32_t archive = 99;
+        EXPECT_EQ(vqd::vfs_find(&archive, nullptr, ("data/a/" + std::string(c.below) + deep).c_str()), c.want);
+        if (c.want == 1) {
+            EXPECT_EQ(archive, c.flags == 0 ? a : 0u);
+        }
+        if (b != 0) unmount(b);
+        unmount(a);
+    }
+    EXPECT_EQ(vqd::vfs_find(nullptr, nullptr, ("data/a/" + deep).c_str()), -1);  // nothing mounted
+}
+
 TEST_F(VirtualFileTree, OuterArchiveServesFirstAndDeeperMountTakesWhatItLacks) {
     const uint32_t outer = mount("data/x", {{"y/z/f", "outer"}, {"y/only_outer", "o"}});
     const uint32_t inner = mount("data/x/y/z", {{"f", "inner"}, {"g", "inner"}});
