@@ -289,18 +289,27 @@ uint32_t shell_browse_folder(char* out_path, void* owner, const char* title, con
     call.title = title ? title : "";
     call.initial_folder = initial_folder ? initial_folder : "";
     call.flags = kBrowseFlags;
+    // With an initial folder the dialog opens on it: the callback selects it once the dialog is up.
+    if (initial_folder != nullptr) {
+        call.callback = &shell_browse_folder_callback;
+        call.callback_data = initial_folder;
+    }
     std::string chosen;
     if (!plat::os::shell_dialog(call, &chosen)) return kShellFail;
     copy_cut(out_path, kShellPathBytes, chosen);
     return 0;
 }
 
-// The dialog's own messages (select the initial folder, show the selection) have no receiver here.
+// Selects the initial folder when the dialog has started, and shows each selected folder's path in the
+// dialog's status line.
 int32_t shell_browse_folder_callback(void* dialog, uint32_t message, void* item, const char* data) {
-    (void)dialog;
-    (void)message;
-    (void)item;
-    (void)data;
+    if (message == plat::os::kBrowseInitialized) {
+        plat::os::dialog_send_message(dialog, plat::os::kBrowseSetSelection, 1, data);
+    } else if (message == plat::os::kBrowseSelChanged) {
+        std::string path;
+        if (plat::os::shell_item_path(item, &path) && path.size() < kShellPathBytes)
+            plat::os::dialog_send_message(dialog, plat::os::kBrowseSetStatusText, 0, path.c_str());
+    }
     return 0;
 }
 

@@ -53,7 +53,7 @@ void StorePath(const std::string& path, char16_t* out, uint32_t size) {
 template <typename Char>
 int32_t SystemFileDialog(OpenFileNameT<Char>* d, ShellDialogCall::Kind kind) {
     if (d == nullptr) return 0;
-    ShellDialogCall call{kind, Narrow(d->title), Narrow(d->initial_dir), {}, Narrow(d->default_ext), d->flags};
+    ShellDialogCall call{kind, Narrow(d->title), Narrow(d->initial_dir), {}, Narrow(d->default_ext), d->flags, nullptr, {}};
     std::string chosen;
     if (!shell_dialog(call, &chosen)) return 0;
     if (d->file != nullptr && d->max_file > 0) StorePath(chosen, d->file, d->max_file);

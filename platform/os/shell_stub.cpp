@@ -19,6 +19,7 @@ struct ShellState {
     std::mutex mutex;
     std::optional<std::string> dialog_answer;
     std::vector<ShellDialogCall> dialog_calls;
+    std::vector<DialogMessage> dialog_messages;
     std::map<std::pair<std::string, std::string>, std::string> versions;
     std::map<std::string, std::string> links;
     std::vector<TopLevelWindow> windows;
@@ -35,11 +36,33 @@ ShellState& shell_state() {
 
 bool shell_dialog(const ShellDialogCall& call, std::string* chosen) {
     ShellState& s = shell_state();
+    std::optional<std::string> answer;
+    {
+        std::lock_guard lock(s.mutex);
+        s.dialog_calls.push_back(call);
+        answer.swap(s.dialog_answer);
+    }
+    // The callback runs outside the lock: it sends its messages back to the dialog.
+    const bool browse = call.kind == ShellDialogCall::kBrowseFolder && call.callback != nullptr;
+    void* const dialog = &s;
+    if (browse) call.callback(dialog, kBrowseInitialized, nullptr, call.callback_data.c_str());
+    if (!answer) return false;
+    if (browse) call.callback(dialog, kBrowseSelChanged, const_cast<char*>(answer->c_str()), call.callback_data.c_str());
+    if (chosen) *chosen = *answer;
+    return true;
+}
+
+void dialog_send_message(void* dialog, uint32_t message, uintptr_t flag, const char* text) {
+    ShellState& s = shell_state();
     std::lock_guard lock(s.mutex);
-    s.dialog_calls.push_back(call);
-    if (!s.dialog_answer) return false;
-    if (chosen) *chosen = *s.dialog_answer;
-    s.dialog_answer.reset();
+    s.dialog_messages.push_back({dialog, message, flag, text ? text : ""});
+}
+
+// A folder dialog's items are the selected folders' paths.
+bool shell_item_path(const void* item, std::string* path) {
+    const char* text = static_cast<const char*>(item);
+    if (text == nullptr || text[0] == '\0') return false;
+    if (path) *path = text;
     return true;
 }
 
@@ -126,6 +149,11 @@ std::vector<ShellDialogCall> ShellControl::dialog_calls() const {
     return shell_state().dialog_calls;
 }
 
+std::vector<DialogMessage> ShellControl::dialog_messages() const {
+    std::lock_guard lock(shell_state().mutex);
+    return shell_state().dialog_messages;
+}
+
 void ShellControl::set_module_version(std::string module_file, std::string sub_block, std::string value) {
     std::lock_guard lock(shell_state().mutex);
     shell_state().versions[{std::move(module_file), std::move(sub_block)}] = std::move(value);
@@ -156,6 +184,7 @@ void ShellControl::clear() {
     std::lock_guard lock(s.mutex);
     s.dialog_answer.reset();
     s.dialog_calls.clear();
+    s.dialog_messages.clear();
     s.versions.clear();
     s.links.clear();
     s.windows.clear();

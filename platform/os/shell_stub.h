@@ -11,6 +11,15 @@
 
 namespace plat::os {
 
+// A folder dialog's callback: (dialog, message, item, data). It is told when the dialog has started
+// (kBrowseInitialized, no item) and when the selection changed (kBrowseSelChanged, the selected item).
+using BrowseCallback = int32_t (*)(void* dialog, uint32_t message, void* item, const char* data);
+constexpr uint32_t kBrowseInitialized = 1;
+constexpr uint32_t kBrowseSelChanged = 2;
+// Messages a folder dialog's callback sends to the dialog.
+constexpr uint32_t kBrowseSetStatusText = 1124;  // text: the status line
+constexpr uint32_t kBrowseSetSelection = 1127;   // flag TRUE, text: the folder to select
+
 // A folder or file dialog as it was asked for. The filter holds its terminators ('\0' between entries).
 struct ShellDialogCall {
     enum Kind { kBrowseFolder, kOpenFile, kSaveFile } kind;
@@ -19,10 +28,24 @@ struct ShellDialogCall {
     std::string filter;
     std::string default_extension;
     uint32_t flags;
+    BrowseCallback callback = nullptr;  // folder dialogs only
+    std::string callback_data;
 };
 
-// Runs a dialog modally: the chosen path, or false when cancelled (always, unless an answer is set).
+// Runs a dialog modally: the chosen path, or false when cancelled (always, unless an answer is set). A
+// folder dialog with a callback tells it of its start and, when a folder is chosen, of that selection.
 bool shell_dialog(const ShellDialogCall& call, std::string* chosen);
+
+// A message sent to a running dialog by its callback.
+struct DialogMessage {
+    void* dialog;
+    uint32_t message;
+    uintptr_t flag;
+    std::string text;
+};
+void dialog_send_message(void* dialog, uint32_t message, uintptr_t flag, const char* text);
+// The file-system path of a folder dialog's item; false when the item has none.
+bool shell_item_path(const void* item, std::string* path);
 
 // The version resource value at sub_block of a module file; false when there is none.
 bool module_version_value(std::string_view module_file, std::string_view sub_block, std::string* value);
@@ -60,6 +83,7 @@ public:
     // The next dialog returns this path instead of being cancelled (once).
     void answer_next_dialog(std::string path);
     std::vector<ShellDialogCall> dialog_calls() const;
+    std::vector<DialogMessage> dialog_messages() const;
     void set_module_version(std::string module_file, std::string sub_block, std::string value);
     void set_link_target(std::string link_path, std::string target);
     void add_window(void* window, std::string class_name);

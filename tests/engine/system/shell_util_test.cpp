@@ -302,6 +302,38 @@ TEST_F(ShellUtil, DialogsAreCancelledUnlessAnswered) {
     EXPECT_EQ(calls[2].kind, plat::os::ShellDialogCall::kBrowseFolder);
 }
 
+// A folder dialog given an initial folder opens on it, and shows the chosen folder in its status line;
+// without one it has no callback and is sent nothing.
+TEST_F(ShellUtil, FolderDialogSelectsTheInitialFolderAndShowsTheSelection) {
+    char out[260] = "";
+    plat::os::shell_control().answer_next_dialog("/data/picked");
+    EXPECT_EQ(vqd::shell_browse_folder(out, nullptr, "Pick", "/data/start"), 0u);
+    EXPECT_STREQ(out, "/data/picked");
+    const auto sent = plat::os::shell_control().dialog_messages();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].message, 1127u);  // select, by path
+    EXPECT_EQ(sent[0].flag, 1u);
+    EXPECT_EQ(sent[0].text, "/data/start");
+    EXPECT_EQ(sent[1].message, 1124u);  // status text
+    EXPECT_EQ(sent[1].text, "/data/picked");
+    EXPECT_NE(sent[0].dialog, nullptr);
+    EXPECT_EQ(sent[1].dialog, sent[0].dialog);
+
+    // Cancelled: the initial folder was still selected, no selection was shown.
+    EXPECT_EQ(vqd::shell_browse_folder(out, nullptr, "Pick", "/data/other"), vqd::kShellFail);
+    ASSERT_EQ(plat::os::shell_control().dialog_messages().size(), 3u);
+    EXPECT_EQ(plat::os::shell_control().dialog_messages()[2].text, "/data/other");
+
+    plat::os::shell_control().answer_next_dialog("/data/picked");
+    EXPECT_EQ(vqd::shell_browse_folder(out, nullptr, "Pick", nullptr), 0u);
+    EXPECT_EQ(plat::os::shell_control().dialog_messages().size(), 3u);
+
+    // An item without a file-system path shows nothing; other messages are ignored.
+    EXPECT_EQ(vqd::shell_browse_folder_callback(sent[0].dialog, 2, nullptr, "/data/start"), 0);
+    EXPECT_EQ(vqd::shell_browse_folder_callback(sent[0].dialog, 3, const_cast<char*>("/x"), "/data/start"), 0);
+    EXPECT_EQ(plat::os::shell_control().dialog_messages().size(), 3u);
+}
+
 TEST_F(ShellUtil, LinksResolveOnlyWhenKnown) {
     char out[260];
     EXPECT_EQ(vqd::shell_resolve_link_path(out, nullptr, "/x/game.lnk"), vqd::kShellFail);
