@@ -9,11 +9,13 @@
 
 #include "engine/base/library_context.h"
 #include "engine/system/file_object.h"
+#include "engine/system/pad_motor.h"
 #include "engine/system/par_archive.h"
 #include "engine/system/shell_hooks.h"
 #include "tests/support/file_system_fixture.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/temp_dir.h"
+#include "tests/engine/input/input_fixture.h"
 
 namespace {
 
@@ -101,6 +103,51 @@ TEST_F(Facade, ArchiveQueriesNameTheServingArchiveAndItsRecords) {
         vqd::archive_unmount(archive);
         EXPECT_EQ(vqd::archive_member_record(archive, 0, &data), nullptr);
     }
+}
+
+// The input update gives every pad's vibration wish to its output: a changed wish as a command, an
+// unchanged one as a turn without command (which ends a vibration that has been held long enough).
+using FacadeInput = input_test::InputTest;
+
+TEST_F(FacadeInput, TheUpdateSendsAPadsVibrationOnlyWhenItChanges) {
+    namespace pad = plat::pad;
+    pad::control().plug_gamepad(0);
+    ASSERT_GE(vqd::input_system_start(input_test::kFolders, 10, nullptr, input_test::g_window, 1), 0);
+    EXPECT_EQ(vqd::g_input_pad_count, 10u);
+    pad::Gamepad press;
+    press.buttons = pad::kPadA;
+    pad::control().set_gamepad(0, press);
+    input_test::g_now += 16667;
+    vqd::input_system_update(0);
+    ASSERT_EQ(Status().m_activePadState, 0);
+    vqd::PadState& first = State(0);
+
+    vqd::pad_vibration_on(&first);
+    vqd::pad_vibration_set_strength(&first, 90);
+    vqd::input_system_update(0);
+    EXPECT_EQ(pad::control().gamepad_vibration_calls(0), 1u);
+    EXPECT_EQ(pad::control().gamepad_vibration(0).left_speed, 0xFFFF);
+    EXPECT_EQ(first.sent_on, 1);
+    EXPECT_EQ(first.sent_strength, 90);
+
+    // Unchanged: no new command while the vibration is held, then the turn without command ends it.
+    input_test::g_now += 50000;
+    vqd::input_system_update(0);
+    EXPECT_EQ(pad::control().gamepad_vibration_calls(0), 1u);
+    EXPECT_EQ(first.vibrating, 1);
+    input_test::g_now += 60000;
+    vqd::input_system_update(0);
+    EXPECT_EQ(first.vibrating, 0);
+    EXPECT_EQ(pad::control().gamepad_vibration(0).left_speed, 0);
+    const uint32_t stopped = pad::control().gamepad_vibration_calls(0);
+
+    // A changed strength is sent again.
+    vqd::pad_vibration_set_strength(&first, 40);
+    vqd::input_system_update(0);
+    EXPECT_EQ(pad::control().gamepad_vibration_calls(0), stopped + 1);
+    EXPECT_EQ(first.vibrating, 1);
+    EXPECT_EQ(first.sent_strength, 40);
+    vqd::input_system_stop();
 }
 
 }  // namespace
