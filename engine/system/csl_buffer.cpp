@@ -212,7 +212,7 @@ bool read_whole(const char* path, uint32_t flags, isl_allocator* allocator, uint
     return true;
 }
 
-void notify_trampoline(engine_handle handle, int32_t result, uintptr_t owner_value, void*) {
+void csl_buffer_notify_trampoline(engine_handle handle, int32_t result, uintptr_t owner_value, void*) {
     auto* b = reinterpret_cast<csl_buffer*>(owner_value);
     if (b->callback != nullptr) b->callback(result, b, b->callback_argument);
     b->notification = 0;
@@ -220,7 +220,7 @@ void notify_trampoline(engine_handle handle, int32_t result, uintptr_t owner_val
 }
 
 // Ends a background load: the file closed, the waiters told, then state and phase set.
-void complete(csl_buffer* b, int32_t result) {
+void csl_buffer_complete(csl_buffer* b, int32_t result) {
     // The phase says "over" before the file is taken, so that the starter, which may still be about to
     // store the same file, sees it and does not keep a handle closed here.
     buffer_atomic(b->phase).store(kBufferPhaseCompleting);
@@ -310,7 +310,7 @@ csl_buffer::csl_buffer(uint32_t flags_in, isl_allocator* allocator_in, csl_buffe
     task_group_init(&waiters, reinterpret_cast<uintptr_t>(this));
     handle = handle_alloc(this, kHandleTypeBuffer);
     if ((flags & kBufferBackground) && callback != nullptr && handle != 0) {
-        notification = notification_create(&notify_trampoline, nullptr, nullptr);
+        notification = notification_create(&csl_buffer_notify_trampoline, nullptr, nullptr);
         if (notification != 0) task_group_attach(&waiters, notification);
     }
 }
@@ -508,17 +508,17 @@ void csl_buffer_on_file_event(uint32_t file, uint32_t status, uint64_t buffer_ha
         buffer_atomic(b->load_file).compare_exchange_strong(expected, file);
     }
     if (file_status_result(status) != 0 || (flags & kBufferAbandoned)) {
-        complete(b, -1);
+        csl_buffer_complete(b, -1);
     } else if (command == kFileCmdOpen) {
         const int64_t length = file_get_size(file);
         const char* name = file_path(file);
         const uint64_t path_length = (flags & kBufferNoPath) || name == nullptr ? 0 : std::strlen(name) + 1;
         uint8_t* block = length >= 0 && length <= 0xFFFFFFF0ll ? allocate_block(b->allocator, static_cast<uint64_t>(length), flags, path_length) : nullptr;
         if (block == nullptr) {
-            complete(b, -1);
+            csl_buffer_complete(b, -1);
         } else if (buffer_atomic(b->flags).load() & kBufferAbandoned) {
             b->allocator->free(block);
-            complete(b, -1);
+            csl_buffer_complete(b, -1);
         } else {
             b->size = static_cast<uint32_t>(length);
             swap_data(b, block);
@@ -556,9 +556,9 @@ void csl_buffer_on_file_event(uint32_t file, uint32_t status, uint64_t buffer_ha
         } else {
             b->path = nullptr;
         }
-        complete(b, ok ? 1 : -1);
+        csl_buffer_complete(b, ok ? 1 : -1);
     } else {
-        complete(b, -1);
+        csl_buffer_complete(b, -1);
     }
     csl_buffer_release(b);
 }

@@ -103,6 +103,9 @@ engine_handle thread_create(thread_entry_fn entry, uint64_t argument, const char
         return kNullHandle;
     }
     record->system_handle = static_cast<uint64_t>(system_thread);
+    // The engine's own name is the one in the record; the system gets a copy only so that debuggers,
+    // profilers and crash dumps can tell the engine's threads apart. Nothing reads it back, and a refusal
+    // (the system keeps 15 characters) changes nothing.
     char system_name[kSystemNameLength + 1] = {};
     std::memcpy(system_name, record->name, strnlen(record->name, kSystemNameLength));
     pthread_setname_np(system_thread, system_name);
