@@ -50,6 +50,7 @@ constexpr uint32_t kUncountedModes = 0x81818;      // 3, 4, 11, 12, 19
 constexpr uint32_t kUnpausedUncounted = 0x80800;   // 11, 19
 constexpr uint32_t kCrossFadeRunning = 0x2;
 constexpr uint32_t kCrossFadeDrawing = 0x1;
+constexpr uint32_t kPausedJitterColour = 0x20FFFFFF;  // white at an eighth of full cover
 
 bool SystemPaused() { return TestSystemStateFlags(kSystemPauseStateMask) != 0; }
 
@@ -75,11 +76,12 @@ bool CActionManager::IsDrawSkipped() const {
 
 // ---- the update passes
 
-// An action that waits in the destroy queue or whose first-frame set-up has not run yet takes no
-// per-frame step: a set-up must come before the first update.
+// An action that waits in the destroy queue, is suspended or unseen takes no per-frame step. The new flag
+// holds back only the first-frame step: an action created during a step and reached later in the same walk
+// takes that step (and the later ones) this frame, before its set-up in the next one.
 static bool TakesSteps(const CActionBase* action, uint32_t modeMask) {
     const uint32_t flags = action->GetFlags();
-    if (flags & (kActionFlagKilled | kActionFlagNew | kActionFlagUnseen | kActionFlagSuspended)) return false;
+    if (flags & (kActionFlagKilled | kActionFlagUnseen | kActionFlagSuspended)) return false;
     return (action->GetModeMask() & modeMask) != 0;
 }
 
@@ -157,10 +159,12 @@ void CActionManager::DrawPausedBackground() {
     const float h = CRenderTarget::GetHeight(2);
     CRenderTarget::SetTexture(41, 0);
     CRenderTarget::DrawQuad(0.0f, 0.0f, w, h, 41);
-    // A slight jitter of four faint copies keeps the frozen image from looking like a still.
+    // A slight jitter of four faint copies over it keeps the frozen image from looking like a still; they
+    // keep the texture and blend state of the opaque draw and differ only in their offset (x, y).
     const float d = (m_totalFrameCounter & 1) ? 2.0f : -2.0f;
     const float offsets[4][2] = {{-d, -d}, {-d, d}, {d, d}, {d, -d}};
-    for (const auto& o : offsets) CRenderTarget::DrawQuad(o[0], o[1], w, h, 41);
+    for (const auto& o : offsets)
+        CRenderTarget::DrawQuadEx(o[1], o[0], w, h, kPausedJitterColour, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f);
     CSprite sprite;
     sprite.SetScreenAdjust(1, 0);
     sprite.SetUvMode(0);

@@ -381,9 +381,15 @@ void CActionSoundSphereManager::Update() {
     CActionSoundBGMManager* bgm = GetBgmManager();
     if (IsMissionFlagBit30() != 0 || m_paused != 0 || (bgm != nullptr && bgm->m_started == 0)) return;
     CreatePending(26);
-    if (GetPlayerFighter() == nullptr) return;
+    // Without a player fighter there is no one to hear the spheres: the walk would run on distances of an
+    // earlier frame, so the update stops here.
+    Fighter* fighter = GetPlayerFighter();
+    if (fighter == nullptr) return;
 
-    const EntityVec4 player = PlayerPosition();
+    // Distances are measured from the fighter's root, where its motion has placed it this frame.
+    float root[4];
+    fighter->GetRootPosition(root);
+    const EntityVec4 player{root[0], root[1], root[2], 0};
     bool present[3] = {false, false, false};
     bool recordPresent = false;
     for (otl::ilist_node<Slot>* n = m_active.first(); n != nullptr; n = n->next) {

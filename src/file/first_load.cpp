@@ -44,6 +44,7 @@
 #include "src/human_preload.h"
 #include "src/mesh.h"
 #include "src/mesh_human.h"
+#include "src/action/screen_fade.h"
 #include "src/mission/mission_callback.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
@@ -327,6 +328,8 @@ void CActionFirstLoad::Load() {
         }
     }
     vqd::heap_pop_category();
+    // The current weather and time of day, which every mission start takes from the environment table.
+    CreateEnvironmentIndices();
     ColorAnimLayoutCreate();
 
     // A bad entry (an unknown kind, a repeat, the boot load itself) is refused with a clear line instead of
@@ -495,6 +498,7 @@ void CActionFirstLoad::Unload() {
         delete m_resident[i];
     }
     m_resident.clear();
+    FreeEnvironmentIndices();
     delete m_arrow;
     m_arrow = nullptr;
     if (m_roofTexture != 0) vqd::cgs_texture_release(m_roofTexture);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
+#include <vector>
+
 #include "engine/gs/display_manager.h"
 #include "engine/gs/material_blocks.h"
 #include "engine/gs/render_context.h"
@@ -59,17 +63,23 @@ TEST_F(Frame, FirstFrameSetUpThenTheThreeSteps) {
     EXPECT_EQ(manager->m_gameClock, 2u);
 }
 
-// A new action reached later in the same update step waits for its set-up in the next frame.
-TEST_F(Frame, NewActionGetsNoStepBeforeItsSetUp) {
-    auto* maker = new ProbeAction(1, 0);
+// A new action reached later in the same update step takes every step of this frame; its set-up follows in
+// the next frame's first-frame step, which alone waits for the new flag. One made behind the walk (a lower
+// priority value) is not reached by this update step but takes the later steps.
+TEST_F(Frame, NewActionReachedLaterInTheUpdateStepUpdatesBeforeItsSetUp) {
+    auto* maker = new ProbeAction(1, 3);
+    new ProbeAction(4, 4);  // the walk reads it as the next one before the maker's update
     maker->onUpdate = [maker] {
         maker->onUpdate = nullptr;
-        new ProbeAction(2, 5);
+        new ProbeAction(2, 5);  // ahead of the walk
+        new ProbeAction(3, 0);  // behind it
     };
     manager->RunFrame();
-    EXPECT_EQ(Steps(), (std::vector<std::string>{"F1", "U1", "Q1", "L1"}));
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"F1", "F4", "U1", "U4", "U2", "Q3", "Q1", "Q4", "Q2", "L3", "L1",
+                                                 "L4", "L2"}));
     manager->RunFrame();
-    EXPECT_EQ(Steps(), (std::vector<std::string>{"F2", "U1", "U2", "Q1", "Q2", "L1", "L2"}));
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"F3", "F2", "U3", "U1", "U4", "U2", "Q3", "Q1", "Q4", "Q2", "L3", "L1",
+                                                 "L4", "L2"}));
 }
 
 TEST_F(Frame, KilledActionTakesNoLaterStepAndIsDeletedNextFrame) {
@@ -253,6 +263,28 @@ TEST_F(Frame, PausedFramesStillUpdateActionsAndDrawThePausedOrder) {
     manager->RunFrame();
     EXPECT_EQ(manager->m_currentOrder, &manager->m_passOrders[ePassOrderNormal]);
     EXPECT_EQ(manager->m_currentOrder->count, 20);
+}
+
+// Over the frozen image a pause-like frame lays four faint copies, each shifted by two pixels along both
+// axes, so the still picture shimmers slightly instead of being covered by an opaque shifted copy.
+TEST_F(Frame, PausedBackgroundLaysFourFaintShiftedCopiesOverTheFrozenImage) {
+    zelk_test::recording_context rc;
+    manager->PushModeRequest(18);
+    manager->RunFrame();
+    ASSERT_EQ(manager->m_currentOrder, &manager->m_passOrders[ePassOrderPaused]);
+    std::vector<std::pair<float, float>> corners;
+    for (const zelk_test::recorded_draw& d : rc.draws()) {
+        if (d.stride != 24 || d.vertices.size() < 24) continue;
+        uint32_t colour;
+        std::memcpy(&colour, d.vertices.data() + 12, 4);
+        if (colour != 0x20FFFFFFu) continue;
+        float xy[2];
+        std::memcpy(xy, d.vertices.data(), 8);
+        corners.emplace_back(xy[0], xy[1]);
+    }
+    // First frame: the total frame count is even, so the shift is -2 first.
+    const std::vector<std::pair<float, float>> want = {{2.0f, 2.0f}, {2.0f, -2.0f}, {-2.0f, -2.0f}, {-2.0f, 2.0f}};
+    EXPECT_EQ(corners, want);
 }
 
 TEST_F(Frame, CameraManagerGetsPauseUpdateOnlyWhenTargetsWereRebuilt) {

@@ -282,10 +282,10 @@ protected:
         g_pEnvironmentIndices = savedEnvironment;
         SoundCoreTest::TearDown();
     }
-    static void SetPlayer(float x, float y, float z) {
-        PlayerPositionStandIn[0] = x;
-        PlayerPositionStandIn[1] = y;
-        PlayerPositionStandIn[2] = z;
+    // Moves the player fighter; the mission's idea of the player position (the stand-in) stays at the
+    // origin, since the spheres listen from the fighter's root.
+    void SetPlayer(float x, float y, float z) {
+        player.m_position = EntityVec4{x, y, z, 0};
     }
     void AddSphere(uint32_t id, const std::vector<uint8_t>& payload) {
         records.push_back(std::make_unique<TestRecord>(id, payload, uint8_t(0)));

@@ -12,6 +12,7 @@
 #include "platform/window/window.h"
 #include "src/action/action_manager.h"
 #include "src/action/player_loadout.h"
+#include "src/action/screen_fade.h"
 #include "src/cse/font.h"
 #include "src/file/file_environment.h"
 #include "src/file/file_complete.h"
@@ -188,6 +189,10 @@ TEST_F(FirstLoad, HoldsTheResidentPiecesOfOtherSubsystemsUntilItsUnload) {
     EXPECT_NE(ops::physics_world(0)->triangle_pool, nullptr);
     EXPECT_NE(Grue3Physics::actor_grid(), nullptr);
     EXPECT_EQ(g_PlayerLoadoutLive, 1);
+    // The weather and time-of-day pair that mission starts fill from the environment table: clear, day.
+    ASSERT_NE(g_pEnvironmentIndices, nullptr);
+    EXPECT_EQ(g_pEnvironmentIndices->weather, uint32_t(eWeatherClear));
+    EXPECT_EQ(g_pEnvironmentIndices->timeOfDay, uint32_t(eTimeDay));
     EXPECT_NE(GetArmsParameterFile(), nullptr);  // the reactive-object layer is started
     ASSERT_NE(GetMenuBgLayout(), nullptr);
     ASSERT_NE(GetPauseRootLayout(), nullptr);
@@ -214,6 +219,7 @@ TEST_F(FirstLoad, HoldsTheResidentPiecesOfOtherSubsystemsUntilItsUnload) {
     EXPECT_EQ(ops::physics_world(0)->triangle_pool, nullptr);
     EXPECT_EQ(Grue3Physics::actor_grid(), nullptr);
     EXPECT_EQ(g_PlayerLoadoutLive, 0);
+    EXPECT_EQ(g_pEnvironmentIndices, nullptr);
     EXPECT_EQ(GetArmsParameterFile(), nullptr);
     EXPECT_EQ(GetMenuBgLayout(), nullptr);
     EXPECT_EQ(GetPauseRootLayout(), nullptr);
