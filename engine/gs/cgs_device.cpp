@@ -60,7 +60,7 @@ cgs_device* owned(cgs_swap_chain* r) {
 }  // namespace
 
 int32_t cgs_swap_chain::create(cgs_swap_chain* r, gs_device_description* description) {
-    gs_device_description fallback{0, kGsDefaultModeWord, 3, 0x20120, 0, 1, 0};
+    gs_device_description fallback{0, kGsDefaultModeWord, 3, 0x20120, 0, 0, 0};
     gs_device_description* d = description != nullptr ? description : &fallback;
     cgs_device& device = gs_device_object();
     const int32_t res = gs_device_init(&device, d);
@@ -74,7 +74,7 @@ int32_t cgs_swap_chain::create(cgs_swap_chain* r, gs_device_description* descrip
         r->vendor_id = ad.vendor_id;
         adapter->release();
     }
-    r->output = d->output;
+    r->output = d->output_index;
     r->window = d->window;
     if (res < 0) destroy(r);
     return res;
@@ -148,6 +148,12 @@ void gs_present(cgs_swap_chain* r, uint32_t sync_interval) {
 }
 
 int32_t cgs_rasterizer_state_create(cgs_rasterizer_state* slot, uint64_t key) {
+    return gs_create_rasterizer_state(slot, key);
+}
+
+void cgs_rasterizer_state_object_release(cgs_rasterizer_state* slot) { gs_release_rasterizer_state(slot); }
+
+int32_t gs_create_rasterizer_state(cgs_rasterizer_state* slot, uint64_t key) {
     if (g_gs_context == nullptr || g_gs_context->swap_chain.device == nullptr) return kGsFail;
     gpu::rasterizer_desc d;
     d.fill_mode = key & 3;
@@ -170,7 +176,7 @@ int32_t cgs_rasterizer_state_create(cgs_rasterizer_state* slot, uint64_t key) {
     return res;
 }
 
-void cgs_rasterizer_state_object_release(cgs_rasterizer_state* slot) {
+void gs_release_rasterizer_state(cgs_rasterizer_state* slot) {
     if (slot->state != nullptr) slot->state->release();
     slot->state = nullptr;
     slot->key = 0;

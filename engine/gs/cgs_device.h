@@ -25,8 +25,8 @@ struct gs_device_description {
     uint32_t buffer_count;
     uint32_t flags;      // 0x20 BGRA, 0x2 debug layer, 0x100 windowed, association flags from bit 16
     uint64_t window;
-    uint32_t one;
-    uint32_t output;
+    uint32_t output_index;  // the output the game window is on (0 by default)
+    uint32_t reserved;
 };
 static_assert(sizeof(gs_device_description) == 32);
 
@@ -65,8 +65,12 @@ struct cgs_swap_chain {
 // Presents the frame with the sync interval.
 void gs_present(cgs_swap_chain* record, uint32_t sync_interval);
 
-// Rasterizer states: the device state made from a 64-bit rasterizer key (see rasterizer_cache.h).
+// Rasterizer states: the device state made from a 64-bit rasterizer word (see rasterizer_cache.h). On
+// success the object holds the state and the word; when the device refuses, it keeps its previous word.
+// The release drops the state and clears the word. The cgs_ forms are the same operations.
 struct cgs_rasterizer_state;
+int32_t gs_create_rasterizer_state(cgs_rasterizer_state* object, uint64_t word);
+void gs_release_rasterizer_state(cgs_rasterizer_state* object);
 int32_t cgs_rasterizer_state_create(cgs_rasterizer_state* slot, uint64_t key);
 void cgs_rasterizer_state_object_release(cgs_rasterizer_state* slot);
 

@@ -171,13 +171,15 @@ void cgs_deferred_context::execute(cgs_deferred_context* d) {
     gs_context* c = g_gs_context;
     if (c == nullptr || d == nullptr || d->recorded_frame != c->frame_counter) return;
     cgs_device_context* w = c->device_context;
-    if (w == nullptr || d->command_list == nullptr) return;
+    if (w == nullptr || w->immediate == nullptr || d->command_list == nullptr) return;
     cgs_state_snapshot s;
     w->save_state_and_targets(&s, 0);
     if (w->color_count != 0 || w->depth_target != nullptr) w->unbind_render_targets();
     w->immediate->execute_command_list(d->command_list, false);
     d->command_list->release();
     d->command_list = nullptr;
+    // The list leaves the device in its default state: nothing the wrapper applied before is bound any more.
+    w->reset_all_after_device_clear();
     w->restore_state_and_targets(s);
 }
 

@@ -157,7 +157,7 @@ bool gs_device_is_fullscreen(cgs_device* d) {
 }
 
 int32_t gs_device_init(cgs_device* d, gs_device_description* record) {
-    gs_device_description fallback{0, kGsDefaultModeWord, 3, 0x20120, own_window(), 1, 0};
+    gs_device_description fallback{0, kGsDefaultModeWord, 3, 0x20120, own_window(), 0, 0};
     gs_device_description* r = record != nullptr ? record : &fallback;
     r->flags |= 0x20000;
     Brix::display_info& info = get_display_info();

@@ -222,22 +222,6 @@ int32_t gs_execute_deferred_packet(cgs_device_context*, cpacket* packet) {
     return 0;
 }
 
-cgs_device_context* gs_create_deferred_device_context() {
-    gs_context* c = g_gs_context;
-    if (c == nullptr || c->swap_chain.device == nullptr) return nullptr;
-    plat::gpu::context* deferred = nullptr;
-    if (plat::gpu::failed(c->swap_chain.device->create_deferred_context(0, &deferred)) || deferred == nullptr)
-        return nullptr;
-    void* memory = c->current_allocator->allocate(kGsDeviceContextBytes, 64);
-    if (memory == nullptr) {
-        deferred->release();
-        return nullptr;
-    }
-    auto* w = new (memory) cgs_device_context();
-    w->init(deferred, 0, 0);
-    return w;
-}
-
 void gs_delete_device_context(cgs_device_context* w) {
     if (w == nullptr || g_gs_context == nullptr) return;
     plat::gpu::context* deferred = w->immediate;
@@ -272,25 +256,13 @@ void gs_deferred_context_end(uint32_t k) {
 }
 
 void gs_execute_deferred_command_list(uint32_t k) {
-    gs_context* c = g_gs_context;
     cgs_device_context* w = g_render.deferred_contexts[k];
-    if (c == nullptr || w == nullptr || w->finished_list == nullptr) return;
-    plat::gpu::command_list* list = w->finished_list;
+    if (g_gs_context == nullptr || w == nullptr || w->finished_list == nullptr) return;
+    cgs_deferred_context list{w->finished_list, draw_context_detail::g_deferred_stamp[k]};
     w->finished_list = nullptr;
-    plat::gpu::context* immediate = c->device_context != nullptr ? c->device_context->immediate : nullptr;
-    if (draw_context_detail::g_deferred_stamp[k] == c->frame_counter && immediate != nullptr) {
-        // The bound targets are taken off around the list and bound again afterwards.
-        plat::gpu::render_target_view* views[8] = {};
-        plat::gpu::depth_stencil_view* depth = nullptr;
-        immediate->om_get_render_targets(8, views, &depth);
-        immediate->om_set_render_targets(0, nullptr, nullptr);
-        immediate->execute_command_list(list, false);
-        immediate->om_set_render_targets(8, views, depth);
-        for (plat::gpu::render_target_view* v : views)
-            if (v != nullptr) v->release();
-        if (depth != nullptr) depth->release();
-    }
-    list->release();
+    cgs_deferred_context::execute(&list);
+    // A list begun in another frame is not played: it is dropped.
+    if (list.command_list != nullptr) list.command_list->release();
 }
 
 }  // namespace vqd

@@ -56,9 +56,8 @@ uint32_t gs_deferred_thread_main(uint64_t k);
 int32_t gs_execute_draw_context_packet(cgs_device_context* context, cpacket* packet);
 int32_t gs_execute_deferred_packet(cgs_device_context* context, cpacket* packet);
 
-// Deferred device-context state objects (one per deferred slot), and starting and ending a command list
-// on one; the list is executed only in the frame that recorded it.
-cgs_device_context* gs_create_deferred_device_context();
+// Deferred device-context state objects (one per deferred slot, made by gs_create_device_context), and
+// starting and ending a command list on one; the list is executed only in the frame that recorded it.
 void gs_delete_device_context(cgs_device_context* context);
 void gs_deferred_context_begin(uint32_t slot);
 void gs_deferred_context_end(uint32_t slot);

@@ -22,6 +22,7 @@
 #include "engine/gs/release_queue.h"
 #include "engine/gs/texture.h"
 #include "platform/gpu/device.h"
+#include "platform/gpu/interface_library.h"
 
 namespace vqd {
 
@@ -54,9 +55,23 @@ const default_texture kDefaults[6] = {
     {"dummy_depth", kFormatR32Float, {}},
 };
 
-// The optional platform graphics-interface library is an outside component that does not exist on this
-// system: loading it always reports it absent.
-void* load_platform_library(const char*) { return nullptr; }
+// The optional platform graphics-interface library: the first entry point found gives the interface; the
+// third and second versions take the platform option. A library without any entry point stays loaded with
+// no interface.
+void load_platform_library(gs_context* c, const gs_config& cfg) {
+    plat::gpu::interface_library library = plat::gpu::load_interface_library(kGsPlatformLibrary);
+    if (library == nullptr) return;
+    c->platform_library = library;
+    for (uint32_t i = 0; i < 3; ++i) {
+        const plat::gpu::interface_entry entry = plat::gpu::interface_library_entry(library, kGsPlatformEntryPoints[i]);
+        if (entry == nullptr) continue;
+        auto* platform = static_cast<gs_platform_interface*>(entry());
+        c->platform_interface = platform;
+        if (i == 0) c->platform_interface3 = platform;
+        if (i < 2 && cfg.platform_option != 0 && platform != nullptr) platform->set_option(1);
+        return;
+    }
+}
 
 uint32_t table_capacity(const gs_config& c, uint32_t table) {
     switch (table) {
@@ -184,7 +199,7 @@ int32_t gs_init(const gs_config* config) {
     c->mesh_variant = cfg.mesh_variant != 0;
     gs_key_array::reserve(&c->state_array, 64);
 
-    if (cfg.load_platform_library != 0) c->platform_library = load_platform_library(kGsPlatformLibrary);
+    if (cfg.load_platform_library != 0) load_platform_library(c, cfg);
 
     c->back_buffer_format_bits = cfg.back_buffer_format == 0x5000000   ? 0xC0000
                                  : cfg.back_buffer_format == 0x7000000 ? 0x40000
@@ -204,8 +219,9 @@ int32_t gs_init(const gs_config* config) {
         width = uint32_t(desk.right - desk.left);
         height = uint32_t(desk.bottom - desk.top);
     }
+    // The device is made on the first output; the display mode in force picks the output it shows on.
     gs_device_description desc{0, gs_make_mode_word(width, height, cfg.back_buffer_format), cfg.buffer_count,
-                               0x20u | (cfg.debug_layer ? 2u : 0u) | (cfg.windowed ? 0x100u : 0u), window, 1, 0};
+                               0x20u | (cfg.debug_layer ? 2u : 0u) | (cfg.windowed ? 0x100u : 0u), window, 0, 0};
 
     gs_deferred_release_start(cfg.deferred_release_thread);
 
@@ -327,6 +343,8 @@ int32_t gs_shutdown() {
         c->pool_storage = nullptr;
     }
     c->current_allocator = c->base_allocator = c->buffer_allocator = &c->default_allocator;
+    if (c->platform_library != nullptr)
+        plat::gpu::free_interface_library(static_cast<plat::gpu::interface_library>(c->platform_library));
     c->platform_library = nullptr;
     c->platform_interface = nullptr;
     c->platform_interface3 = nullptr;

@@ -39,6 +39,9 @@ struct gs_config {
 };
 
 constexpr const char* kGsPlatformLibrary = "libVqdGnm_dynamic.dll";
+// Its entry points, tried in this order; the first one found gives the interface.
+constexpr const char* kGsPlatformEntryPoints[3] = {"libVqdGnm_GetInterface3", "libVqdGnm_GetInterface2",
+                                                   "libVqdGnm_GetInterface"};
 constexpr const char16_t* kGsDummyWindowClass = u"vqd_dummy_window_class";
 constexpr uint32_t kGsDefaultTextureCount = 51;
 

@@ -17,6 +17,7 @@
 #include "engine/system/thread.h"
 #include "engine/system/thread_index.h"
 #include "engine/system/time.h"
+#include "platform/gpu/device.h"
 
 namespace vqd {
 
@@ -282,11 +283,18 @@ int32_t gs_update_display_mode(uint32_t argument) {
 
 cgs_device_context* gs_create_device_context(uint32_t a, uint32_t b) {
     gs_context* c = g_gs_context;
-    if (c == nullptr) return nullptr;
+    if (c == nullptr || c->swap_chain.device == nullptr) return nullptr;
+    // The wrapper records into a deferred context of its own; gs_delete_device_context releases it.
+    plat::gpu::context* deferred = nullptr;
+    if (plat::gpu::failed(c->swap_chain.device->create_deferred_context(0, &deferred)) || deferred == nullptr)
+        return nullptr;
     void* memory = c->current_allocator->allocate(kGsDeviceContextBytes, 64);
-    if (memory == nullptr) return nullptr;
+    if (memory == nullptr) {
+        deferred->release();
+        return nullptr;
+    }
     auto* w = new (memory) cgs_device_context();
-    w->init(nullptr, a, b);
+    w->init(deferred, a, b);
     return w;
 }
 

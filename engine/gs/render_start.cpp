@@ -18,6 +18,7 @@
 #include "engine/gs/render_globals.h"
 #include "engine/gs/render_heap.h"
 #include "engine/gs/render_release_queue.h"
+#include "engine/gs/release_queue.h"
 #include "engine/gs/render_thread.h"
 #include "engine/gs/target_packets.h"
 #include "engine/system/debug_output.h"
@@ -55,7 +56,7 @@ void destroy_semaphore(engine_handle& h) {
 bool start_deferred_slot(uint32_t k) {
     g_render.deferred_kick[k] = semaphore_create(0);
     g_render.deferred_done[k] = event_create(1);
-    g_render.deferred_contexts[k] = gs_create_deferred_device_context();
+    g_render.deferred_contexts[k] = gs_create_device_context(0, 0);
     if (g_render.deferred_kick[k] == kNullHandle || g_render.deferred_done[k] == kNullHandle ||
         g_render.deferred_contexts[k] == nullptr)
         return false;

@@ -273,9 +273,11 @@ void cgs_texture_leave_registry(cgs_texture* t) {
 }
 
 int32_t cgs_texture_release_object(cgs_texture* t) {
+    // Under the texture lock, as the release by id: a lookup must not find and revive a texture whose last
+    // reference is going.
+    exclusive_guard g(texture_lock());
     const int32_t left = std::atomic_ref<int32_t>(t->reference_count).fetch_sub(1) - 1;
     if (left == 0) {
-        exclusive_guard g(texture_lock());
         cgs_texture_destroy(t);
         free_texture(t);
     }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/gpu/gpu_internal.h"
+#include "platform/gpu/interface_library.h"
 
 namespace plat::gpu {
 namespace {
@@ -105,6 +106,7 @@ void gpu_control::reset() {
         d.unsupported.assign(kFormatCount, false);
         d.extension_app_name.clear();
     }
+    reset_interface_libraries();
     d.device_failure = ok;
     d.swap_chain_failure = ok;
     d.present_failure = ok;

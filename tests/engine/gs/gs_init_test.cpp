@@ -5,8 +5,10 @@
 #include "tests/support/leak_check.h"
 
 #include <cstring>
+#include <vector>
 
 #include "engine/gs/cgs_device_context.h"
+#include "engine/gs/display_manager.h"
 #include "engine/gs/effect_file.h"
 #include "engine/gs/gpu_texture.h"
 #include "engine/gs/gs_context.h"
@@ -16,6 +18,7 @@
 #include "engine/gs/upload_ring.h"
 #include "gs_fixture.h"
 #include "platform/gpu/device.h"
+#include "platform/gpu/interface_library.h"
 #include "tests/support/shader_block.h"
 
 namespace {
@@ -117,6 +120,12 @@ TEST_F(GsInit, ContextIsFilledFromTheConfiguration) {
     EXPECT_NE(ring->cpu_copy[0], nullptr);
     EXPECT_NE(g_gs_context->device_context->cb_pool, nullptr);
     EXPECT_EQ(vqd::g_gs_dummy_window != 0, true);
+    // The device description names the first output; the display information keeps a copy of it.
+    vqd::gs_device_description kept;
+    std::memcpy(&kept, get_display_info().init_record, sizeof kept);
+    EXPECT_EQ(kept.output_index, 0u);
+    EXPECT_EQ(kept.mode_word, vqd::gs_make_mode_word(320, 240, 0x5000000));
+    EXPECT_EQ(kept.flags & 0x20000u, 0x20000u);
 }
 
 TEST_F(GsInit, ShutdownReleasesOnlyTheDefaultTextures) {
@@ -231,6 +240,72 @@ TEST(GsInitSize, DisplayCurrentModeGivesTheBackBufferSize) {
     EXPECT_EQ(g_gs_context->back_buffer_height, 720u);
     vqd::gs_shutdown();
     get_display_info().current_mode() = {};
+    vqd::handle_table_release();
+}
+
+// A platform interface that answers a fixed texture size and remembers the option it was given.
+struct test_platform : vqd::gs_platform_interface {
+    uint64_t texture_size(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, bool) override { return 4242; }
+    void set_option(uint8_t on) override {
+        ++option_calls;
+        option = on;
+    }
+    int option_calls = 0;
+    uint8_t option = 0;
+};
+test_platform g_platform_v1, g_platform_v2, g_platform_v3;
+void* platform_v1() { return &g_platform_v1; }
+void* platform_v2() { return &g_platform_v2; }
+void* platform_v3() { return &g_platform_v3; }
+
+struct library_case {
+    bool v3, v2, v1;  // entry points the library exports
+    test_platform* want;
+    bool want_third;  // also the third-version interface
+    bool want_option;
+};
+
+TEST(GsInitOptions, PlatformLibraryEntryPointsAreTriedNewestFirst) {
+    constexpr library_case kCases[] = {
+        {true, true, true, &g_platform_v3, true, true},
+        {false, true, true, &g_platform_v2, false, true},
+        {false, false, true, &g_platform_v1, false, false},  // the first version takes no option
+        {false, false, false, nullptr, false, false},        // loaded all the same, without an interface
+    };
+    ASSERT_EQ(vqd::handle_table_init(64), 0u);
+    for (const library_case& k : kCases) {
+        plat::gpu::control().reset();
+        for (test_platform* p : {&g_platform_v1, &g_platform_v2, &g_platform_v3}) *p = test_platform{};
+        std::vector<plat::gpu::interface_library_export> exports;
+        if (k.v3) exports.push_back({"libVqdGnm_GetInterface3", platform_v3});
+        if (k.v2) exports.push_back({"libVqdGnm_GetInterface2", platform_v2});
+        if (k.v1) exports.push_back({"libVqdGnm_GetInterface", platform_v1});
+        exports.push_back({"unrelated", platform_v1});
+        plat::gpu::provide_interface_library("libVqdGnm_dynamic.dll", exports);
+        vqd::gs_config c = gs_test::small_config();
+        c.load_platform_library = 1;
+        c.platform_option = 1;
+        ASSERT_GE(vqd::gs_init(&c), 0);
+        EXPECT_NE(g_gs_context->platform_library, nullptr);
+        EXPECT_EQ(plat::gpu::interface_libraries_loaded(), 1);
+        EXPECT_EQ(g_gs_context->platform_interface, k.want) << k.v3 << k.v2 << k.v1;
+        EXPECT_EQ(g_gs_context->platform_interface3, k.want_third ? k.want : nullptr);
+        if (k.want != nullptr) {
+            EXPECT_EQ(k.want->option_calls, k.want_option ? 1 : 0);
+            EXPECT_EQ(k.want->option, k.want_option ? 1 : 0);
+            // The texture code asks the installed estimator for texture sizes.
+            EXPECT_EQ(vqd::cgs_texture_gpu_size(vqd::cgs_texture_get_gpu(1)), 4242u);
+        } else {
+            EXPECT_NE(vqd::cgs_texture_gpu_size(vqd::cgs_texture_get_gpu(1)), 4242u);
+        }
+        vqd::gs_shutdown();
+        EXPECT_EQ(plat::gpu::interface_libraries_loaded(), 0);
+        const vqd::gs_context& s = vqd::gs_static_context();
+        EXPECT_EQ(s.platform_library, nullptr);
+        EXPECT_EQ(s.platform_interface, nullptr);
+        EXPECT_EQ(s.platform_interface3, nullptr);
+    }
+    plat::gpu::control().reset();
     vqd::handle_table_release();
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/gs/cgs_device.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/rasterizer_cache.h"
 #include "gs_fixture.h"
@@ -135,6 +136,19 @@ TEST_F(RasterizerCache, KeyBitsBecomeTheDescription) {
     EXPECT_TRUE(d.front_counter_clockwise);
     EXPECT_FLOAT_EQ(d.depth_bias_clamp, 1.0f);
     EXPECT_FLOAT_EQ(d.slope_scaled_depth_bias, 2.0f);
+}
+
+TEST(RasterizerCacheNoDevice, ARefusedWordLeavesTheObjectItsWordAndTheReleaseClearsIt) {
+    vqd::gs_context* before = vqd::g_gs_context;
+    vqd::g_gs_context = &vqd::gs_static_context();  // a context without a device
+    vqd::cgs_rasterizer_state object{};
+    object.key = 191;
+    EXPECT_LT(vqd::gs_create_rasterizer_state(&object, 159), 0);
+    EXPECT_EQ(object.key, 191u);
+    EXPECT_EQ(object.state, nullptr);
+    vqd::gs_release_rasterizer_state(&object);
+    EXPECT_EQ(object.key, 0u);
+    vqd::g_gs_context = before;
 }
 
 TEST(RasterizerCacheNoDevice, RefusedStateIsNotCached) {

@@ -64,7 +64,7 @@ protected:
         get_display_info().current_mode() = {};
         get_display_info().set_half_rate(0);
         window_ = gs_window_create(kWsOverlappedWindow, 0, 640, 480);
-        gs_device_description record{0, kGsDefaultModeWord, 2, 0x20120, window_, 1, 0};
+        gs_device_description record{0, kGsDefaultModeWord, 2, 0x20120, window_, 0, 0};
         ASSERT_GE(gs_device_init(&device_, &record), 0);
     }
     uint32_t last_sync() const { return device_.chain->last_sync_interval(); }

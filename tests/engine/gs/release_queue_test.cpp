@@ -11,6 +11,7 @@
 #include "engine/gs/cgs_device_context.h"
 #include "engine/gs/debug_font.h"
 #include "engine/gs/device_create.h"
+#include "engine/gs/draw_context.h"
 #include "engine/gs/gpu_buffer.h"
 #include "engine/gs/gpu_texture.h"
 #include "engine/gs/gs_context.h"
@@ -346,12 +347,19 @@ TEST_F(FrameEnd, DeviceContextWrapperFromTheAllocator) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(w) % 64, 0u);
     EXPECT_EQ(w->arguments[0], 5u);
+    EXPECT_EQ(w->arguments[1], 6u);
+    // The wrapper records: its context is a deferred one of its own, whose list the immediate context plays.
+    ASSERT_NE(w->immediate, nullptr);
+    EXPECT_NE(w->immediate, g_gs_context->swap_chain.immediate);
+    plat::gpu::command_list* list = nullptr;
+    EXPECT_GE(w->immediate->finish_command_list(false, &list), 0);
+    ASSERT_NE(list, nullptr);
+    list->release();
     w->dirty_draw = 0;
     vqd::cgs_device_context::reset_rasterizer_key(w);
     EXPECT_EQ(w->raster_key, 159u);
     EXPECT_EQ(w->dirty_draw & 1, 1u);
-    w->shutdown();
-    vqd::gs_free(w);
+    vqd::gs_delete_device_context(w);
 }
 
 }  // namespace

@@ -303,6 +303,32 @@ TEST_F(RenderFrames, ADeferredPassPlaysOnADeferredThreadAndLandsAtItsPacket) {
     EXPECT_EQ(immediate->counters().command_lists_executed, 1u);
 }
 
+// The list leaves the device with nothing bound: the immediate wrapper must apply all of its state again,
+// and a list begun in an earlier frame is dropped without being played.
+TEST_F(RenderFrames, ADeferredListPlaysOnlyInItsFrameAndLeavesTheImmediateStateToBeApplied) {
+    vqd::gs_set_render_thread_enabled(0);
+    vqd::cgs_device_context* w = vqd::g_gs_context->device_context;
+    plat::gpu::context* immediate = w->immediate;
+    immediate->reset_counters();
+
+    vqd::gs_deferred_context_begin(0);
+    vqd::gs_deferred_context_end(0);
+    ++vqd::g_gs_context->frame_counter;  // the frame moves on before the list is played
+    vqd::gs_execute_deferred_command_list(0);
+    EXPECT_EQ(immediate->counters().command_lists_executed, 0u);
+    EXPECT_EQ(vqd::g_render.deferred_contexts[0]->finished_list, nullptr);
+
+    vqd::gs_deferred_context_begin(0);
+    vqd::gs_deferred_context_end(0);
+    w->dirty_draw = 0;  // everything applied
+    w->dirty_compute = 0;
+    vqd::gs_execute_deferred_command_list(0);
+    EXPECT_EQ(immediate->counters().command_lists_executed, 1u);
+    EXPECT_NE(w->dirty_draw & vqd::kDcDirtyRaster, 0u);
+    EXPECT_NE(w->dirty_draw & vqd::kDcDirtyVertexShader, 0u);
+    EXPECT_NE(w->dirty_compute, 0u);
+}
+
 TEST_F(RenderFrames, AFifthDeferredPassStaysInTheMainList) {
     vqd::gs_set_render_thread_enabled(0);
     for (uint32_t i = 0; i < 5; ++i) {
