@@ -362,6 +362,25 @@ uint32_t gs_twiddle_spread(uint32_t v) {
     return out;
 }
 
+int32_t cgs_pvr_image::convert_palette16(uint8_t* out, const uint8_t* indices, uint32_t w, uint32_t h,
+                                         const uint16_t* palette, uint32_t entries, uint32_t pixel_format) {
+    if (out == nullptr || indices == nullptr || palette == nullptr || pixel_format > 2) return kGsFail;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t index = indices[size_t(y) * w + x];
+            if (index >= entries) return kGsFail;
+            const uint32_t v = palette[index];
+            uint8_t* p = out + (size_t(h - 1 - y) * w + x) * 4;
+            if (pixel_format == 0)
+                argb1555(p, v, true);
+            else if (pixel_format == 1)
+                rgb565(p, v);
+            else
+                argb4444(p, v, true);
+        }
+    return 0;
+}
+
 int32_t cgs_pvr_image::decode(const uint8_t* d, size_t size) {
     if (size < 12) return kGsFail;
     size_t at = 0;

@@ -66,6 +66,11 @@ class cgs_pvr_image : public cgs_image_base {
 public:
     explicit cgs_pvr_image(isl_allocator* a) : cgs_image_base(a) {}
     int32_t decode(const uint8_t* data, size_t size);
+    // Byte indices through a palette of 16-bit colours (pixel format 0 ARGB1555, 1 RGB565, 2 ARGB4444)
+    // into width x height 32-bit pixels, stored row j becoming output row height - 1 - j. 0, or E_FAIL for
+    // another pixel format or an index past the palette. No decode path uses it.
+    static int32_t convert_palette16(uint8_t* out, const uint8_t* indices, uint32_t width, uint32_t height,
+                                     const uint16_t* palette, uint32_t palette_entries, uint32_t pixel_format);
 };
 
 // Null when the data is refused.

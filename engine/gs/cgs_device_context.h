@@ -406,6 +406,18 @@ void cgs_merge_sampler_override(cgs_sampler_key* key, uint32_t entry);
 // Empties an override list (count 0, the empty list's version).
 void gs_override_list_clear(gs_sampler_set* list);
 
+// The render-state resets and the viewport set-up of a render context, under the names its callers use:
+// viewports and scissors together (count 1-4; null rectangles cover the whole target), the blend and
+// depth-stencil words back to their defaults for the bound targets, and the 16 sampler slots of one
+// stage (0 pixel, 1 vertex, 2 geometry, 3 hull, 4 domain, 5 compute) back to the default sampler word.
+inline void gs_state_set_viewports(cgs_device_context* state, const gs_rect* rects, const gs_rect* clips,
+                                   const float (*offsets)[2], uint32_t count) {
+    state->set_viewports(rects, clips, offsets, count);
+}
+inline void gs_state_reset_blend(cgs_device_context* state) { state->reset_blend(); }
+inline void gs_state_reset_depth_stencil(cgs_device_context* state) { state->reset_depth(); }
+inline void gs_state_reset_samplers(cgs_device_context* state, uint32_t stage) { state->reset_samplers(stage); }
+
 // A deferred context's wrapper: its finished command list and the frame that recorded it.
 struct cgs_deferred_context {
     plat::gpu::command_list* command_list;

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "engine/gs/cgs_device_context.h"
+#include "engine/gs/constant_bank.h"
+#include "engine/gs/gs_constant_bank.h"
 #include "engine/gs/debug_draw.h"
 #include "engine/gs/geometry_packets.h"
 #include "engine/gs/gpu_buffer.h"
@@ -45,23 +47,52 @@ cpacket_primitive_draw* record(uint32_t shape, const void* parameters, const flo
     return p;
 }
 
+// The executing device context and the drawer's state, which the calls below are given as context.
+struct shape_target {
+    cgs_device_context* dc;
+    gs_debug_draw_state* state;
+};
+
+cgs_device_context* wrapper_of(void* context) { return static_cast<shape_target*>(context)->dc; }
+
+constexpr uint64_t kGeometryFlagsLocation = kBankKeyGeometryFlags << 16;
+
+// The first word of the geometry stage's flag row: bits 0 and 1 tell a line effect which faces to cull.
+uint32_t geometry_flags(cgs_device_context* dc) {
+    if (dc->constant_bank == nullptr) return 0;
+    uint32_t word;
+    std::memcpy(&word, gs_bank_slot_address(dc->constant_bank, kGeometryFlagsLocation), 4);
+    return word;
+}
+
+// A flag word the drawer changed goes into the bank before the draw that needs it.
+void send_geometry_flags(shape_target& t) {
+    gs_debug_draw_state* s = t.state;
+    if (s->constants_dirty == 0 || t.dc->constant_bank == nullptr) return;
+    s->constants_dirty = 0;
+    float row[4];
+    std::memcpy(row, gs_bank_slot_address(t.dc->constant_bank, kGeometryFlagsLocation), sizeof row);
+    std::memcpy(&row[0], &s->stage_flags, 4);
+    gs_write_bank_constants(t.dc->constant_bank, kGeometryFlagsLocation, row, 1);
+}
+
 // The drawer's calls on the executing device context.
 // The effect's stages are selected on the wrapper, whose state application binds them (with the vertex
 // stage's own declaration and input layout) at the draw.
 void set_effect(void* context, uint64_t effect) {
-    auto* w = static_cast<cgs_device_context*>(context);
+    auto* w = wrapper_of(context);
     w->vs_index = static_cast<uint16_t>(effect & 0xFFFF);
     w->ps_index = static_cast<uint16_t>((effect >> 16) & 0xFFFF);
     w->vertex_format = nullptr;
     w->dirty_draw |= kDcDirtyVertexShader | kDcDirtyPixelShader | kDcDirtyVertexFormat;
 }
 void set_topology(void* context, uint32_t topology) {
-    auto* w = static_cast<cgs_device_context*>(context);
+    auto* w = wrapper_of(context);
     w->immediate->ia_set_primitive_topology(plat::gpu::primitive_topology(topology));
     w->topology = topology;
 }
 void set_vertex_buffer(void* context, const void* buffer, uint32_t stride) {
-    auto* w = static_cast<cgs_device_context*>(context);
+    auto* w = wrapper_of(context);
     const auto* b = static_cast<const cgs_buffer*>(buffer);
     plat::gpu::buffer* gb = b != nullptr ? b->buffer : nullptr;
     const uint32_t offset = 0;
@@ -70,17 +101,17 @@ void set_vertex_buffer(void* context, const void* buffer, uint32_t stride) {
     w->vb_offset[0] = 0;
 }
 void draw_up(void* context, const void* vertices, uint32_t count, uint32_t stride) {
-    gs_dc_draw_up(static_cast<cgs_device_context*>(context), vertices, count, stride);
+    send_geometry_flags(*static_cast<shape_target*>(context));
+    gs_dc_draw_up(wrapper_of(context), vertices, count, stride);
 }
 void draw_instanced_up(void* context, uint32_t vertices, const void* instances, uint32_t count, uint32_t stride) {
-    gs_dc_draw_instanced_up(static_cast<cgs_device_context*>(context), instances, vertices, count, 0, stride);
+    send_geometry_flags(*static_cast<shape_target*>(context));
+    gs_dc_draw_instanced_up(wrapper_of(context), instances, vertices, count, 0, stride);
 }
-void set_ps_texture(void* context, uint32_t slot, uint32_t texture) {
-    static_cast<cgs_device_context*>(context)->bind_ps_texture(slot, texture);
-}
+void set_ps_texture(void* context, uint32_t slot, uint32_t texture) { wrapper_of(context)->bind_ps_texture(slot, texture); }
 // Into the per-draw block of the wrapper's constant bank, uploaded with the draw.
 void set_draw_constants(void* context, const void* data, uint32_t bytes) {
-    static_cast<cgs_device_context*>(context)->set_user_block_vs(data, bytes);
+    wrapper_of(context)->set_user_block_vs(data, bytes);
 }
 
 constexpr gs_debug_draw_ops kOps = {set_effect, set_topology, set_vertex_buffer, draw_up, draw_instanced_up,
@@ -148,9 +179,11 @@ int32_t gs_execute_debug_shape(cgs_device_context* dc, cpacket* packet) {
     dc->set_world(camera + 32);
     dc->apply_draw_state();
     gs_debug_draw_state state{};
-    state.context = dc;
+    debug_shapes::shape_target target{dc, &state};
+    state.context = &target;
     state.ops = &debug_shapes::kOps;
     state.rasterizer_word = dc->raster_key;
+    state.stage_flags = debug_shapes::geometry_flags(dc);
     state.topology = dc->topology;
     state.depth_stencil_word = dc->depth_key;
     state.depth_mode = dc->depth_mode;

@@ -79,14 +79,37 @@ void gs_shared_geometry_release() { gs_release_debug_geometry(); }
 namespace {
 namespace frame_text {
 
-// The render context the frame-end text draws on: the wrapper, and whether the selected effect could be
-// applied to its device context.
+// The render context the frame-end text draws on: the wrapper, the draw state the text changes, and
+// whether the selected effect could be applied to its device context.
 struct target {
     cgs_device_context* wrapper;
+    gs_debug_draw_state* state;
     bool drawable;
 };
 
 target& of(void* context) { return *static_cast<target*>(context); }
+
+// Hands the depth and blend changes of the text draw to the wrapper, so that the draw about to be sent
+// goes out with them (depth off, alpha blending) rather than with the state left by the frame.
+void sync_state(target& t) {
+    gs_debug_draw_state* s = t.state;
+    cgs_device_context* w = t.wrapper;
+    if (s->depth_stencil_dirty != 0) {
+        w->depth_key = s->depth_stencil_word;
+        w->depth_mode = s->depth_mode;
+        w->dirty_draw |= kDcDirtyDepth;
+        s->depth_stencil_dirty = 0;
+    }
+    if (s->blend_dirty != 0) {
+        uint64_t key = w->blend_key;
+        const uint64_t mode = s->blend_mode & 0xF;
+        // Leaving the custom mode gives the per-target bytes back their plain write masks.
+        if ((key & 0xF) == 14 && mode != 14) key = (key & ~(0xFFFFFFFFFFFFull << 8)) | (0xF0F0F0F0F0F0ull << 8);
+        w->blend_key = (key & ~uint64_t{0xF}) | mode;
+        w->dirty_draw |= kDcDirtyBlend;
+        s->blend_dirty = 0;
+    }
+}
 
 // Selects the vertex and pixel stages of an effect handle on the wrapper; its state application binds them
 // with the vertex stage's own declaration and input layout at the draw. A vertex stage that reads vertices
@@ -116,11 +139,15 @@ void set_vertex_buffer(void* context, const void* buffer, uint32_t stride) {
 }
 
 void draw_up(void* context, const void* vertices, uint32_t count, uint32_t stride) {
-    if (of(context).drawable) gs_dc_draw_up(of(context).wrapper, vertices, count, stride);
+    target& t = of(context);
+    sync_state(t);
+    if (t.drawable) gs_dc_draw_up(t.wrapper, vertices, count, stride);
 }
 
 void draw_instanced_up(void* context, uint32_t vertices, const void* instances, uint32_t count, uint32_t stride) {
-    if (of(context).drawable) gs_dc_draw_instanced_up(of(context).wrapper, instances, vertices, count, 0, stride);
+    target& t = of(context);
+    sync_state(t);
+    if (t.drawable) gs_dc_draw_instanced_up(t.wrapper, instances, vertices, count, 0, stride);
 }
 
 void set_ps_texture(void* context, uint32_t slot, uint32_t texture) {
@@ -147,22 +174,18 @@ void gs_debug_font_draw() {
         gs_debug_text_clear();
         return;
     }
-    frame_text::target target{w, false};
     gs_debug_draw_state state{};
+    frame_text::target target{w, &state, false};
     state.context = &target;
     state.ops = &frame_text::kOps;
     state.topology = w->topology;
     state.ps_texture = w->pass.ps_texture0;
     state.depth_stencil_word = w->depth_key;
     state.depth_mode = w->depth_mode;
+    state.blend_mode = uint32_t(w->blend_key & 0xF);
     state.rects = c->rect_sets[0];
     gs_debug_text_flush(&state);
-    if (state.depth_stencil_dirty != 0) {
-        w->depth_key = state.depth_stencil_word;
-        w->depth_mode = state.depth_mode;
-        w->dirty_draw |= kDcDirtyDepth;
-    }
-    if (state.blend_dirty != 0) w->dirty_draw |= kDcDirtyBlend;
+    frame_text::sync_state(target);
 }
 
 int32_t gs_state_array_clear() {

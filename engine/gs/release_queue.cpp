@@ -213,9 +213,11 @@ void gs_frame_end() {
     gs_context* c = g_gs_context;
     if (c == nullptr) return;
     cgs_device_context* w = c->device_context;
-    if (c->debug_text.enabled != 0 && w != nullptr) {
+    // The back buffer is bound for the text only when there is text to draw.
+    const uint32_t queued = std::atomic_ref<uint32_t>(c->debug_text.record_count).load(std::memory_order_relaxed);
+    if (c->debug_text.enabled != 0 && queued != 0 && w != nullptr) {
         if (w->target_count != 0 && w->targets[0] == 0) {
-            w->set_viewports(nullptr, nullptr, nullptr, 1);
+            gs_state_set_viewports(w, nullptr, nullptr, nullptr, 1);
         } else {
             const int32_t back_buffer = 0;
             w->set_render_targets(&back_buffer, 1, -1);

@@ -300,6 +300,29 @@ TEST(PvrImage, RowsFlipForSixteenBitButNotForPalettes) {
     image->release();
 }
 
+TEST(PvrImage, SixteenBitPaletteIndicesFlipRowsAndStayInThePalette) {
+    const uint16_t palette[3] = {0x0000, 0xF800, 0xF00F};
+    const uint8_t indices[2] = {1, 2};  // a 1 x 2 image: stored row 0, then row 1
+    struct Case {
+        uint32_t pixel_format;
+        uint8_t bottom[4], top[4];  // output row 1 (from stored row 0) and row 0 (from stored row 1)
+    };
+    const Case cases[] = {
+        {0, {246, 0, 0, 255}, {228, 0, 127, 255}},  // ARGB1555, bit 15 set: opaque
+        {1, {255, 0, 0, 255}, {246, 0, 127, 255}},  // RGB565
+        {2, {136, 0, 0, 255}, {0, 0, 255, 255}},    // ARGB4444
+    };
+    for (const Case& c : cases) {
+        uint8_t out[8] = {};
+        ASSERT_EQ(vqd::cgs_pvr_image::convert_palette16(out, indices, 1, 2, palette, 3, c.pixel_format), 0);
+        EXPECT_EQ(std::memcmp(out + 4, c.bottom, 4), 0) << c.pixel_format;
+        EXPECT_EQ(std::memcmp(out, c.top, 4), 0) << c.pixel_format;
+    }
+    uint8_t out[8] = {};
+    EXPECT_NE(vqd::cgs_pvr_image::convert_palette16(out, indices, 1, 2, palette, 2, 0), 0);  // index 2 of 2
+    EXPECT_NE(vqd::cgs_pvr_image::convert_palette16(out, indices, 1, 2, palette, 3, 6), 0);  // not 16-bit
+}
+
 TEST(PvrImage, TwiddledSquare) {
     EXPECT_EQ(vqd::gs_twiddle_to_linear(1, 2), 2u);  // bit 0 is a row bit
     EXPECT_EQ(vqd::gs_twiddle_to_linear(2, 2), 1u);

@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/gs/cgs_device_context.h"
 #include "engine/gs/debug_draw.h"
+#include "engine/gs/gs_resources.h"
 #include "engine/gs/release_queue.h"
 #include "engine/gs/texture.h"
 #include "engine/system/kvlz.h"
 #include "gs_fixture.h"
+#include "platform/gpu/device.h"
 
 namespace {
 
@@ -194,6 +197,38 @@ TEST_F(DebugFontFrameEnd, FrameEndEmptiesTheWholeQueue) {
     vqd::gs_debug_text_record r;
     std::memcpy(&r, q.buffer, sizeof r);
     EXPECT_EQ(r.link & 0x3FFF, vqd::kDebugTextNoPrevious);  // the first record again
+}
+
+}  // namespace
+
+namespace {
+
+// The frame end's text step sends the queued text with depth off and alpha blending, whatever state
+// the frame left: here it ends in the custom blend mode with depth tests and writes on. (After the
+// step the frame end resets the wrapper, so the step is looked at on its own.)
+TEST_F(DebugFontFrameEnd, QueuedTextIsDrawnWithoutDepthAndWithAlphaBlending) {
+    vqd::cgs_device_context* w = vqd::g_gs_context->device_context;
+    ASSERT_NE(w, nullptr);
+    plat::gpu::context* device = vqd::g_gs_context->swap_chain.immediate;
+    const int32_t back_buffer = 0;
+    w->set_render_targets(&back_buffer, 1, -1);
+    w->reset_blend();
+    w->blend_key |= 14;  // custom: leaving it gives the per-target bytes their plain write masks back
+    w->blend_key = (w->blend_key & ~(0xFFFFFFFFFFFFull << 8)) | (0x010203040506ull << 8);
+    w->reset_depth();
+    w->depth_key = (w->depth_key & ~0x3Full) | 0x13;  // depth test and writes on, less-or-equal
+    w->depth_mode = 0;
+    ASSERT_TRUE(vqd::gs_debug_text_append(4, 4, {8.0f, 0xFFFFFFFFu, 0}, "Tester"));
+    const uint64_t draws = device->counters().draws;
+    vqd::gs_debug_font_draw();
+    ASSERT_EQ(device->counters().draws, draws + 1);  // one run of six characters
+    // What the wrapper sent with that draw.
+    EXPECT_EQ(w->applied_depth & 0x3F, 0x20u);  // no depth test, no writes, function always
+    EXPECT_EQ(w->applied_depth_mode, 3u);
+    EXPECT_EQ(w->applied_blend & 0xF, 1u);      // alpha blending
+    EXPECT_EQ((w->applied_blend >> 8) & 0xFFFFFFFFFFFFull, 0xF0F0F0F0F0F0ull);
+    EXPECT_EQ(w->applied_blend, w->blend_key);
+    EXPECT_EQ(vqd::g_gs_context->debug_text.record_count, 0u);
 }
 
 }  // namespace

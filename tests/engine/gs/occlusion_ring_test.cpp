@@ -11,6 +11,7 @@
 #include "engine/system/thread_index.h"
 #include "platform/gpu/device.h"
 #include "tests/engine/gs/gs_fixture.h"
+#include "tests/support/gpu_container.h"
 
 namespace {
 
@@ -22,12 +23,20 @@ protected:
         gs_test::Graphics::SetUp();
         ctx_ = g_gs_context->swap_chain.immediate;
         g_gs_context->swap_chain.max_frame_latency = 3;
+        // A vertex stage without inputs and a point topology: enough for the test draws to pass.
+        zelk_test::GpuContainerSpec spec;
+        spec.outputs = {{"SV_Position", 0, 0, 1}};
+        const std::vector<uint8_t> bytes = zelk_test::BuildGpuContainer(spec);
+        ASSERT_EQ(g_gs_context->swap_chain.device->create_vertex_shader(bytes.data(), bytes.size(), &vs_),
+                  plat::gpu::ok);
     }
     void TearDown() override {
         for (cgs_occlusion_ring* r : rings_) {
             gs_destroy_occlusion_ring(r);
             gs_free(r);
         }
+        ctx_->set_shader(plat::gpu::shader_stage::vertex, nullptr);
+        if (vs_ != nullptr) vs_->release();
         gs_test::Graphics::TearDown();
     }
     cgs_occlusion_ring* make() {
@@ -35,13 +44,18 @@ protected:
         if (r != nullptr) rings_.push_back(r);
         return r;
     }
+    // n frames; frame i (from 1) brackets i test draws, so each slot's answer names the frame that used it.
     void frames(cgs_occlusion_ring* r, int n) {
-        for (int i = 0; i < n; ++i) {
+        ctx_->set_shader(plat::gpu::shader_stage::vertex, vs_);
+        ctx_->ia_set_primitive_topology(plat::gpu::primitive_topology::point_list);
+        for (int i = 1; i <= n; ++i) {
             gs_occlusion_ring_begin(r, ctx_);
+            for (int d = 0; d < i; ++d) ctx_->draw(1, 0);
             gs_occlusion_ring_end(r, ctx_);
         }
     }
     plat::gpu::context* ctx_ = nullptr;
+    plat::gpu::shader* vs_ = nullptr;
     std::vector<cgs_occlusion_ring*> rings_;
 };
 
@@ -56,10 +70,14 @@ TEST_F(OcclusionRings, PollReadsTheOldestSlotsOutsideTheWindow) {
     const uint8_t want[8] = {kGsQueryWaiting, kGsQueryWaiting, kGsQueryEnded, kGsQueryEnded,
                              kGsQueryEnded,   kGsQueryEnded,   kGsQueryWaiting, kGsQueryWaiting};
     for (uint32_t s = 0; s < 8; ++s) EXPECT_EQ(r->pool.entries[s].state, want[s]) << s;
+    EXPECT_EQ(r->result, 0u);   // nothing has answered yet
     gs_occlusion_ring_poll(r);  // the second look finds the answers of 6, 7, 0 and 1
     EXPECT_EQ(r->pool.entries[1].state, kGsQueryRead);
     EXPECT_EQ(r->pool.entries[2].state, kGsQueryEnded);
-    EXPECT_EQ(r->result, 0u);
+    // Slots 6, 7, 0 and 1 were last used by frames 6, 7, 8 and 9: read oldest first, the newest answer
+    // (frame 9's nine draws) is the one kept.
+    EXPECT_EQ(r->result, 9u);
+    ASSERT_EQ(plat::gpu::control().error_count(), 0u);
 }
 
 TEST_F(OcclusionRings, WindowFollowsTheFrameLatency) {
@@ -115,6 +133,10 @@ TEST_F(OcclusionRings, TheFrameEndPollsEveryRing) {
     EXPECT_EQ(r->pool.entries[1].state, kGsQueryRead);
     EXPECT_EQ(r->pool.entries[2].state, kGsQueryEnded);
     EXPECT_EQ(r->pool.entries[0].state, kGsQueryIdle);
+    EXPECT_EQ(r->result, 1u);  // frame 1's one draw, the only answer old enough to be asked
+    frames(r, 3);              // frames of 1, 2 and 3 draws in slots 6, 7 and 0; current 0
+    gs_frame_end();            // asks 1 (read already), 2, 3 and 4, stopping before 5
+    EXPECT_EQ(r->result, 4u);
 }
 
 TEST_F(OcclusionRings, RingsComeAndGoFromManyThreadsWhileFramesPoll) {

@@ -312,6 +312,22 @@ TEST_F(FrameEnd, QueuedDebugTextIsDrawnOnTheBackBuffer) {
     }
 }
 
+TEST_F(FrameEnd, AnEmptyTextQueueLeavesTheBoundTargetAlone) {
+    plat::gpu::context* immediate = g_gs_context->swap_chain.immediate;
+    const vqd::gs_target_record* record = vqd::gs_target_record_of(immediate);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(g_gs_context->debug_text.record_count, 0u);
+    ASSERT_NE(g_gs_context->debug_text.enabled, 0u);
+    vqd::cgs_render_target other{};
+    ASSERT_EQ(vqd::cgs_render_target::create_2d(&other, 16, 16, 0x8110ED57, 0, 0x2800, 0), 0);
+    vqd::gs_set_target(immediate, &other, nullptr, nullptr, 0, 0);
+    const uint64_t draws = immediate->counters().draws;
+    vqd::gs_frame_end();
+    EXPECT_EQ(record->colour[0], other.view);  // no back buffer bound for text that is not there
+    EXPECT_EQ(immediate->counters().draws, draws);
+    vqd::cgs_render_target::release_resources(&other);
+}
+
 TEST_F(FrameEnd, SyncIntervalAndResize) {
     vqd::gs_set_sync_interval(1);  // a known start: the render thread's tests leave the context's value behind
     EXPECT_EQ(vqd::gs_set_sync_interval(7), 1u);

@@ -214,6 +214,95 @@ TEST_F(TargetState, DepthKeyFollowsTheBoundDepthTarget) {
     dc_->unbind_render_targets();
 }
 
+// Viewports are kept as given; their scissors are clamped into the target and then into the clip
+// rectangles, and the device gets both; slots past the count are cleared.
+TEST_F(TargetState, ViewportsKeepTheirRectanglesAndScissorsAreClamped) {
+    const int32_t back_buffer = 0;
+    dc_->set_render_targets(&back_buffer, 1, -1);
+    const int32_t W = int32_t(dc_->target_size[0]), H = int32_t(dc_->target_size[1]);
+    ASSERT_GT(W, 200);
+    ASSERT_GT(H, 50);
+    const plat::gpu::detail::bound_state& device = *ctx_->state().bound;
+    // Four slots in use first, so that a smaller count has something to clear.
+    const vqd::gs_rect four[4] = {{0, 0, 8, 8}, {1, 1, 9, 9}, {2, 2, 10, 10}, {3, 3, 11, 11}};
+    vqd::gs_state_set_viewports(dc_, four, nullptr, nullptr, 4);
+    ASSERT_EQ(dc_->viewport_count, 4u);
+
+    struct Case {
+        const char* what;
+        std::vector<vqd::gs_rect> rects;  // empty: none given
+        std::vector<vqd::gs_rect> clips;  // empty: none given
+        uint32_t count;
+        vqd::gs_rect viewport0, scissor0;
+    };
+    const Case cases[] = {
+        {"no rectangles: the whole target", {}, {}, 1, {0, 0, W, H}, {0, 0, W, H}},
+        {"partly outside: the scissor is clamped, the viewport is not",
+         {{-10, 5, W + 20, H - 5}}, {}, 1, {-10, 5, W + 20, H - 5}, {0, 5, W, H - 5}},
+        {"a clip wholly left of the viewport: zero width at its left edge",
+         {{100, 0, 200, 50}}, {{10, 0, 50, 50}}, 1, {100, 0, 200, 50}, {100, 0, 100, 50}},
+        {"a clip inside the viewport is kept", {{100, 0, 200, 50}}, {{120, 10, 150, 40}}, 1, {100, 0, 200, 50},
+         {120, 10, 150, 40}},
+        {"count 2", {{0, 0, 40, 30}, {40, 0, 80, 30}}, {}, 2, {0, 0, 40, 30}, {0, 0, 40, 30}},
+    };
+    auto same = [](const vqd::gs_rect& a, const vqd::gs_rect& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    for (const Case& c : cases) {
+        vqd::gs_state_set_viewports(dc_, c.rects.empty() ? nullptr : c.rects.data(),
+                                    c.clips.empty() ? nullptr : c.clips.data(), nullptr, c.count);
+        EXPECT_EQ(dc_->viewport_count, c.count) << c.what;
+        EXPECT_TRUE(same(dc_->viewports[0], c.viewport0)) << c.what;
+        EXPECT_TRUE(same(dc_->scissors[0], c.scissor0)) << c.what;
+        for (uint32_t i = c.count; i < 4; ++i) {
+            EXPECT_TRUE(same(dc_->viewports[i], vqd::gs_rect{})) << c.what << " slot " << i;
+            EXPECT_TRUE(same(dc_->scissors[i], vqd::gs_rect{})) << c.what << " slot " << i;
+        }
+        EXPECT_FLOAT_EQ(dc_->viewport_scale[0], float(c.viewport0.right - c.viewport0.left)) << c.what;
+        EXPECT_FLOAT_EQ(dc_->viewport_scale[1], float(c.viewport0.bottom - c.viewport0.top)) << c.what;
+        // The device has the viewports as given and the clamped scissors.
+        ASSERT_EQ(device.viewport_count, c.count) << c.what;
+        EXPECT_FLOAT_EQ(device.viewports[0].top_left_x, float(c.viewport0.left)) << c.what;
+        EXPECT_FLOAT_EQ(device.viewports[0].width, float(c.viewport0.right - c.viewport0.left)) << c.what;
+        ASSERT_EQ(device.scissor_count, c.count) << c.what;
+        EXPECT_EQ(device.scissors[0].left, c.scissor0.left) << c.what;
+        EXPECT_EQ(device.scissors[0].right, c.scissor0.right) << c.what;
+        EXPECT_EQ(device.scissors[0].top, c.scissor0.top) << c.what;
+        EXPECT_EQ(device.scissors[0].bottom, c.scissor0.bottom) << c.what;
+    }
+}
+
+// A stage's sampler reset puts the default word into its 16 slots and marks one 16-bit lane of one
+// dirty word: stages 0 and 1 in the draw word, geometry, hull and domain in the stage word, compute in
+// the compute word; no other stage's lane is touched.
+TEST_F(TargetState, SamplerResetMarksTheLaneOfItsStage) {
+    struct Case {
+        uint32_t stage;
+        uint64_t vqd::cgs_device_context::*word;
+        uint32_t shift;
+    };
+    const Case cases[] = {
+        {0, &vqd::cgs_device_context::dirty_draw, 16},    {1, &vqd::cgs_device_context::dirty_draw, 32},
+        {2, &vqd::cgs_device_context::dirty_stage, 16},   {3, &vqd::cgs_device_context::dirty_stage, 32},
+        {4, &vqd::cgs_device_context::dirty_stage, 48},   {5, &vqd::cgs_device_context::dirty_compute, 16},
+    };
+    for (const Case& c : cases) {
+        dc_->dirty_draw = dc_->dirty_stage = dc_->dirty_compute = 0;
+        for (auto& key : dc_->sampler_key[c.stage]) key = vqd::cgs_sampler_key{{1, 2, 3, 4}};
+        vqd::gs_state_reset_samplers(dc_, c.stage);
+        EXPECT_EQ(dc_->*c.word, 0xFFFFull << c.shift) << c.stage;
+        const uint64_t others = dc_->dirty_draw + dc_->dirty_stage + dc_->dirty_compute - dc_->*c.word;
+        EXPECT_EQ(others, 0u) << c.stage;
+        for (uint32_t slot = 0; slot < 16; ++slot) {
+            const vqd::cgs_sampler_key& k = dc_->sampler_key[c.stage][slot];
+            // 0xF000000000024907 (maximum LOD 15) and the companion word 7.
+            EXPECT_EQ(uint64_t(k.w[1]) << 32 | k.w[0], 0xF000000000024907ull) << c.stage << " " << slot;
+            EXPECT_EQ(k.w[2], 7u) << c.stage << " " << slot;
+            EXPECT_NE(dc_->applied_sampler[c.stage][slot].w[0] & vqd::kGsSamplerKeyInvalid, 0u);
+        }
+    }
+}
+
 TEST_F(TargetState, FullResetMakesTheFirstApplySendEveryKey) {
     // A fresh object's requested keys equal its applied copies: nothing goes out.
     auto* fresh = new vqd::cgs_device_context();

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "engine/gs/cgs_device_context.h"
+#include "engine/gs/constant_bank.h"
 #include "engine/gs/debug_shapes.h"
+#include "engine/gs/gs_constant_bank.h"
 #include "engine/gs/geometry_packets.h"
 #include "engine/gs/gpu_buffer.h"
 #include "engine/gs/gs_context.h"
@@ -456,6 +458,37 @@ TEST_F(VbDraw, ExecutedShapesReachTheShapeDrawers) {
     EXPECT_EQ(named(all, "draw_instanced").size(), 1u);
     EXPECT_EQ(named(all, "draw").size(), 1u);
     EXPECT_EQ(vqd::gs_corrupt_packet_count(), corrupt);
+}
+
+
+// A wireframe box tells its line effect which faces the raster key culls through bits 0 and 1 of the
+// geometry stage's flag row; a solid box leaves the row alone.
+TEST_F(VbDraw, WireframeShapesPutTheCullModeIntoTheGeometryFlags) {
+    vqd::gs_set_immediate_execution(1);
+    ASSERT_NE(dc_->constant_bank, nullptr);
+    const float box[8] = {0, 0, 0, 1, 1, 1, 1, 0};
+    struct Case {
+        const char* what;
+        uint32_t fill, cull;  // raster key bits 0-1 and 2-3
+        uint32_t want;        // flag bits 0-1 after the draw
+    };
+    const Case kCases[] = {
+        {"wireframe, back faces culled", 2, 3, 1},
+        {"wireframe, front faces culled", 2, 2, 2},
+        {"wireframe, nothing culled", 2, 1, 0},
+        {"solid", 3, 3, 0},
+    };
+    for (const Case& k : kCases) {
+        // Start from the opposite bits so that a row never written shows.
+        uint32_t start[4] = {k.want ^ 3u, 0, 0, 0};
+        std::memcpy(vqd::gs_bank_slot_address(dc_->constant_bank, vqd::kBankKeyGeometryFlags << 16), start, 16);
+        c_->raster_key = (c_->raster_key & ~uint64_t{0xF}) | k.fill | k.cull << 2;
+        c_->dirty |= 1;
+        vqd::gs_draw_debug_aabox(box);
+        uint32_t word;
+        std::memcpy(&word, vqd::gs_bank_slot_address(dc_->constant_bank, vqd::kBankKeyGeometryFlags << 16), 4);
+        EXPECT_EQ(word & 3, k.fill == 2 ? k.want : (k.want ^ 3u)) << k.what;
+    }
 }
 
 }  // namespace
