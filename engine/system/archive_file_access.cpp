@@ -181,11 +181,13 @@ int64_t csl_file_access_archive::read(uint32_t file, void*, uint32_t count) {
     if (a == nullptr) return -1;
     const int64_t got = a->read_stream(file, count);
     a->release();
+    // The file may have been closed while its member was read: then there is no position to move.
     if (got >= 0) {
-        file_object* o = file_object_get(file);
-        rw_lock_write(&o->lock);
-        if (o->handle == file) o->position += static_cast<uint64_t>(got);
-        rw_unlock_write(&o->lock);
+        if (file_object* o = file_object_get(file)) {
+            rw_lock_write(&o->lock);
+            if (o->handle == file) o->position += static_cast<uint64_t>(got);
+            rw_unlock_write(&o->lock);
+        }
     }
     return got;
 }

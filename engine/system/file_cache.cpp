@@ -27,6 +27,8 @@ constexpr uint32_t kCacheBlock = 0x10000;
 constexpr uint32_t kCacheEntryBytes = 304;
 constexpr uint32_t kCacheChunkBytes = 64;
 constexpr uint32_t kCacheNameBytes = 260;
+// Entry blocks carved from the data block of a chunk retired for them.
+constexpr uint32_t kCacheBlocksPerRetiredChunk = 214;
 
 // A coded name: length and byte sum, then the lower-cased path.
 struct filecache_name {
@@ -176,7 +178,7 @@ void* alloc_block() {
     filecache_chunk* c = alloc_chunk();
     if (c == nullptr) return nullptr;
     uint8_t* data = data_of(c);
-    for (uint32_t i = 0; i + kCacheEntryBytes <= kCacheBlock; i += kCacheEntryBytes) block_pool_free(entry_pool(), data + i);
+    for (uint32_t i = 0; i < kCacheBlocksPerRetiredChunk; ++i) block_pool_free(entry_pool(), data + i * kCacheEntryBytes);
     return block_pool_alloc(entry_pool(), kCacheEntryBytes);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/base/string_func.h"
 #include "engine/base/text_encoding.h"
 #include "engine/system/native_path.h"
+#include "engine/system/small_container.h"
 
 namespace vqd {
 
@@ -230,27 +231,34 @@ void wexpand(char16_t* out, const char16_t* format, va_list args) {
     if (format) vsnwprintf_bytes(out, kFullPathChars * 2, format, args);
 }
 
-// Directory creation with the missing parents, on an absolute UTF-8 path.
-bool dir_make_absolute(char* path) {
-    // Every '/' that ends a missing parent, from the longest parent to the shortest.
-    int cuts[kNativePathBytes];
-    int count = 0;
-    for (int i = static_cast<int>(std::strlen(path)) - 1; i >= 0; --i) {
-        if (path[i] != '/') continue;
-        if (i == 0) break;  // the root always exists
-        path[i] = '\0';
-        const bool exists = path_exists(path);
-        path[i] = '/';
-        if (exists) break;
-        cuts[count++] = i;
+// Directory creation with the missing parents, on an absolute UTF-8 path. The missing parents are
+// remembered from the longest to the shortest as packed strings cut from the path, and made from the
+// shortest on.
+bool dir_make_absolute(const char* path) {
+    packed_string whole;
+    whole.create_new(path);
+    if (whole.empty_handle()) return false;
+    packed_string_array parents{};
+    bool ok = true;
+    for (int i = static_cast<int>(whole.length()) - 1; i > 0; --i) {
+        if (whole.text()[i] != '/') continue;
+        packed_string parent;
+        packed_string_substr(&whole, &parent, 0, static_cast<uint32_t>(i));
+        if (parent.empty_handle()) {
+            ok = false;  // no memory for the parent's text
+            break;
+        }
+        if (path_exists(parent.text())) {
+            parent.release_b();
+            break;
+        }
+        packed_string_array_push(&parents, &parent);
     }
-    for (int k = count - 1; k >= 0; --k) {
-        path[cuts[k]] = '\0';
-        const bool made = dir_make(path, false);
-        path[cuts[k]] = '/';
-        if (!made) return false;
-    }
-    return dir_make(path, false);
+    for (uint32_t k = parents.count; ok && k-- > 0;) ok = dir_make(parents.items[k].text(), false);
+    while (parents.count != 0) packed_string_array_pop(&parents);
+    ::operator delete(parents.items);
+    whole.release_b();
+    return ok && dir_make(path, false);
 }
 
 }  // namespace

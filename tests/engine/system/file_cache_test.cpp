@@ -134,6 +134,36 @@ TEST_F(FileCache, FullCacheEvictsTheLeastRecentlyUsedBlockOfAnyFile) {
     EXPECT_EQ(loads, 1u);
 }
 
+// Entry blocks come from the cache's metadata area (214 of them with eight blocks of cache); when those
+// run out, a chunk is retired for good and its data block becomes 214 more. Entries thus cost data blocks:
+// here 429 held entries leave five of the seven chunks for data.
+TEST_F(FileCache, EntriesBeyondTheMetadataAreaRetireOneDataBlockPer214) {
+    const std::string bytes = zelk_test::pattern_bytes(6 * kBlock, 3);
+    const std::string path = dir.write("six.bin", bytes);
+    const uint32_t f = vqd::file_open_read(path.c_str());  // its entry is the first
+    ASSERT_NE(f, 0u);
+    std::vector<vqd::filecache_entry*> held;
+    for (int i = 1; i < 429; ++i) {
+        held.push_back(vqd::filecache_acquire(("held/" + std::to_string(i)).c_str()));
+        ASSERT_NE(held.back(), nullptr) << i;
+    }
+    // Block loads of the file's six blocks and of its first block again.
+    auto read_block = [&](uint64_t index) {
+        const size_t before = recording->calls().size();
+        EXPECT_EQ(vqd::file_seek(f, static_cast<int64_t>(index * kBlock), 0), static_cast<int64_t>(index * kBlock));
+        std::string out(16, '\0');
+        EXPECT_EQ(vqd::file_read(f, out.data(), 16), 16);
+        EXPECT_EQ(out, bytes.substr(index * kBlock, 16));
+        return recording->calls().size() - before;
+    };
+    for (uint64_t b = 0; b < 5; ++b) EXPECT_EQ(read_block(b), 1u) << b;
+    EXPECT_EQ(read_block(0), 0u);  // five chunks hold five blocks
+    EXPECT_EQ(read_block(5), 1u);  // the sixth block takes the least recent one: block 1
+    EXPECT_EQ(read_block(1), 1u);
+    vqd::file_close(f);
+    for (vqd::filecache_entry* e : held) vqd::filecache_release_entry(e);
+}
+
 TEST_F(FileCache, FlushDropsEveryBlock) {
     const std::string path = dir.write("x.bin", std::string(100, 'x'));
     read_at(path, 0, 10);
