@@ -27,6 +27,7 @@
 #include "src/file/file_manager.h"
 #include "src/cse/font.h"
 #include "src/input_device_manager.h"
+#include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
 #include "src/main/system_state.h"
 #include "src/action/action_common_popup.h"
