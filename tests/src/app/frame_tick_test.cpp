@@ -329,13 +329,30 @@ TEST_F(FrameTickTest, InAMinigameTheOichokabuTableKeepsThePointerOnlyWhileItMayN
     keyboard->m_contextOverride = savedOverride;
 }
 
-// In pause mode 0 the pointer is hidden, except while the message player shows a choice to pick with it.
+namespace {
+
+// The message window while it waits for the player (it refuses the pause).
+class WaitingMessageWindow final : public CActionBase {
+public:
+    WaitingMessageWindow() : CActionBase(75, 26, 2, kActionNoParent) {}
+    int32_t GetKind() override { return kPauseBlocked; }
+};
+
+}  // namespace
+
+// In an adventure mission a waiting message window makes the pause mode 0, which hides the pointer, except
+// while the message player shows a choice to pick with it.
 TEST_F(FrameTickTest, InModeZeroAMessageChoiceKeepsThePointer) {
+    CreateMissionManager();
+    ASSERT_NE(g_pMissionManager->m_mainMission, nullptr);
+    g_pMissionManager->m_mainMission->m_desc.type = 300;
+    ASSERT_EQ(g_pMissionManager->GetPauseType(), 0);
     auto* messages = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
     ASSERT_NE(messages, nullptr);
+    auto* window = new WaitingMessageWindow();
     const ScreenFadeState savedFade = g_ScreenFade;
     g_ScreenFade.alpha = 0.0f;
-    auto* answer = new PauseModeAnswer(0);
+    ASSERT_EQ(g_pActionManager->GetPauseMode(0), 0);
     g_CursorVisible = 1;
     FrameTick();
     EXPECT_EQ(g_CursorVisible.load(), 0u) << "no choice";
@@ -349,9 +366,10 @@ TEST_F(FrameTickTest, InModeZeroAMessageChoiceKeepsThePointer) {
     ASSERT_NE(messages->m_choice, nullptr);
     EXPECT_EQ(g_CursorVisible.load(), 1u) << "a choice is open";
     messages->CloseChoice();
-    answer->DestroyNow();
+    window->DestroyNow();
     messages->DestroyNow();
     g_ScreenFade = savedFade;
+    DestroyMissionManager();
 }
 
 // A focus loss taken from the message ring pauses the boat chase's sounds with the rest; the focus coming
