@@ -65,6 +65,7 @@ protected:
         vqd::engine_start(kEngineStartScratch);
         ResetFrameTickState();
         ResetWindowState();
+        ScreenFadeReset();  // a fade left running would hide the pointer as it reaches black
         g_SoundSystem = SoundSystemRecord{};  // the ticks count the sound calls from a fresh record
         plat::os::set_known_folder_root(temp.path());  // "input.ini" goes there
         plat::pad::control().reset();
@@ -84,6 +85,7 @@ protected:
         plat::os::set_known_folder_root("");
         ResetFrameTickState();
         ResetWindowState();
+        ScreenFadeReset();
         g_SoundSystem = savedSound;
         plat::window::control().reset();  // the ticks counted presented frames
         vqd::engine_stop();
@@ -304,8 +306,6 @@ TEST_F(FrameTickTest, InAMinigameTheOichokabuTableKeepsThePointerOnlyWhileItMayN
     InputKeyboard* keyboard = g_pInputKeyboard.load();
     const int32_t savedOverride = keyboard->m_contextOverride;
     keyboard->m_contextOverride = 0;
-    const ScreenFadeState savedFade = g_ScreenFade;
-    g_ScreenFade.alpha = 0.0f;
     struct Case {
         const char* what;
         int32_t table;  // -1 none, else its pause answer
@@ -325,7 +325,6 @@ TEST_F(FrameTickTest, InAMinigameTheOichokabuTableKeepsThePointerOnlyWhileItMayN
         answer->DestroyNow();
         if (table != nullptr) table->DestroyNow();
     }
-    g_ScreenFade = savedFade;
     keyboard->m_contextOverride = savedOverride;
 }
 
@@ -350,8 +349,6 @@ TEST_F(FrameTickTest, InModeZeroAMessageChoiceKeepsThePointer) {
     auto* messages = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
     ASSERT_NE(messages, nullptr);
     auto* window = new WaitingMessageWindow();
-    const ScreenFadeState savedFade = g_ScreenFade;
-    g_ScreenFade.alpha = 0.0f;
     ASSERT_EQ(g_pActionManager->GetPauseMode(0), 0);
     g_CursorVisible = 1;
     FrameTick();
@@ -368,7 +365,6 @@ TEST_F(FrameTickTest, InModeZeroAMessageChoiceKeepsThePointer) {
     messages->CloseChoice();
     window->DestroyNow();
     messages->DestroyNow();
-    g_ScreenFade = savedFade;
     DestroyMissionManager();
 }
 
