@@ -195,7 +195,6 @@ class CActionCorrelationDiagram final : public CActionCseReloadBase { public: us
 class CActionTaxiMap final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShogiEnemySelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShogiPresent final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMgBcGame final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfPresent final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalTagHelp final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfGearSelect final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
+#include "engine/gs/immediate_draw.h"
 #include "engine/gs/transform_state.h"
 #include "engine/system/time.h"
+#include "src/cse/font.h"
 #include "src/cse/sprite.h"
 #include "src/main/system_state.h"
 #include "src/mission/mission_flags.h"
@@ -34,6 +36,11 @@ inline void DrawSystemOverlay() {
         CRenderTarget::ClearColour(0);
         CRenderTarget::Copy(40, 2, 0, 0);
         vqd::gs_set_2d_screen_size(1280.0f, 720.0f);
+        // The font layer goes over the refreshed picture again: the text lines the paused frame keeps
+        // (the after-2-D draw holds them while the system state asks for the overlay) stay readable.
+        if (g_pFont != nullptr) g_pFont->DrawDebugLines();
+        vqd::gs_draw_batch_list();
+        vqd::gs_reset_batch_list();
     }
     if (TestSystemStateFlags(kSystemOverlayUndimmedBits) != 0) return;
     const CMission* mission = GetCurrentMission();

@@ -39,6 +39,9 @@
 #include "src/menu/select_pause.h"
 #include "src/pause/pause_option.h"
 #include "src/minigame/04Darts/mini04_darts.h"
+#include "src/minigame/minigame_base.h"
+#include "src/msg/ccc.h"
+#include "src/minigame/32BoatChase/mgbc_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
 #include "src/save_data/save_data.h"
@@ -70,9 +73,6 @@ namespace {
 
 FrameTickObserver s_frameTickObserver = nullptr;
 
-// A 32-bit status word nothing writes; the hard-disk check asks it.
-uint32_t s_systemStatus = 0;
-
 // Ids of the actions during which the focus pause must not open (shops, menus, popups and the like).
 // The pause root lives on between openings: it blocks only while it is open.
 constexpr int32_t kFocusPauseBlockers[] = {77, 78, 80, 84, 85, 105, 132, 133, 134, 135, 226, 243, 244, 245, 246, 247};
@@ -91,6 +91,7 @@ constexpr int32_t kPopupOpenFlags = 7;
 constexpr int32_t kHeapCategorySoundId = 7;
 constexpr int32_t kPadGraceFrames = 60;
 constexpr int32_t kPadGraceFramesHalved = 30;
+constexpr int32_t kOichokabuActionId = 272;
 // Intro movies during which the focus pause never opens.
 constexpr const char* kIntroMovies[] = {"ci_us.usm", "ci_jp.usm"};
 
@@ -131,10 +132,24 @@ void StepFocusPause() {
     if (g_FocusLossPopup != nullptr && g_NoFocusPopupFlag != 0) g_FocusLossPopup = nullptr;
 }
 
-bool DartsInScoreDetail() {
+// A darts game that is not showing its score detail (no darts game: nothing to hide the pointer for).
+bool DartsHidesCursor() {
     CActionBase* action = g_pActionManager != nullptr ? g_pActionManager->GetById(kMini04DartsActionId) : nullptr;
     const auto* darts = dynamic_cast<const CActionMini04Darts*>(action);
-    return darts != nullptr && darts->IsInScoreDetail();
+    return darts != nullptr && !darts->IsInScoreDetail();
+}
+
+// The oichokabu table lets the pointer be hidden unless it answers that its game may not pause (its turn
+// is the player's); without the table nothing holds the pointer on screen.
+bool OichokabuHidesCursor() {
+    auto* table = dynamic_cast<CActionMinigame*>(GetActionById(kOichokabuActionId));
+    return table == nullptr || table->CanPause();
+}
+
+// A choice window of the message player is open: the player may choose with the pointer.
+bool MessageChoiceOpen() {
+    const CCCC* messages = GetCCCC();
+    return messages != nullptr && messages->m_choice != nullptr;
 }
 
 // Whether the cursor is to be shown this frame, from the pause mode m and the active input device.
@@ -150,8 +165,8 @@ void StepCursorVisibility() {
         // A minigame's context override (2: none).
         const int32_t inputMode = keyboard != nullptr ? keyboard->m_contextOverride : kInputNoOverride;
         const bool hide = (ScreenFadeIsBlack() && ScreenFadeIsOpaque()) ||
-                          (m == 0 && !Exists(147) && !Exists(148)) || (m == 1 && !Exists(62)) ||
-                          (bit27 && m != 2 && inputMode != 2 && m != 35 && !Exists(277) && !Exists(272)) ||
+                          (m == 0 && !MessageChoiceOpen() && !Exists(147) && !Exists(148)) || (m == 1 && !Exists(62)) ||
+                          (bit27 && m != 2 && inputMode != 2 && m != 35 && !Exists(277) && OichokabuHidesCursor()) ||
                           m == 28 || !mouse || m == 11;
         visible = hide ? 0 : 1;
         if (mouse && (IsPopupOpen() || Exists(141) || SelectPauseBusy())) visible = 1;
@@ -159,8 +174,8 @@ void StepCursorVisibility() {
     if (bit27 && (m == 11 || m == 12 || m == 15 || m == 36) && mouse) visible = 1;
     if (Exists(62) && mouse) visible = 1;
     if (bit27 && (m == 20 || m == 23)) visible = 0;
-    // Mode 24 keeps the pointer only for the rule pictures' page viewer and the darts score detail.
-    if (bit27 && m == 24 && !Exists(kTurnPageActionId) && !DartsInScoreDetail()) visible = 0;
+    // Mode 24 hides the pointer in a darts game, except for the rule pictures' page viewer and the score detail.
+    if (bit27 && m == 24 && !Exists(kTurnPageActionId) && DartsHidesCursor()) visible = 0;
     if (m != kNoPauseOpinion && m != g_LastPauseMode) {
         if (keyboard != nullptr) keyboard->SetContext(m);
         g_LastPauseMode = m;
@@ -199,9 +214,8 @@ void StepPadLostPopup() {
     if (needed && g_PadPopupShown == 0 && g_PadLostPopup == nullptr && !commonPopup && g_PadGraceCountdown == 0) {
         g_PadLostPopup = OpenCommonPopup(kPadLostPopupType, kPopupKindPadLost);
         if (g_PadLostPopup != nullptr) g_PadPopupShown = 1;
-        // A key capture on the options page would wait for a button of the lost pad.
-        if (g_PadLostPopup != nullptr && g_pCurrentPauseOption != nullptr && g_pCurrentPauseOption->IsCapturing())
-            g_pCurrentPauseOption->CancelCapture();
+        // The options page leaves as if cancelled: a key capture there would wait for a button of the lost pad.
+        if (g_PadLostPopup != nullptr && g_pCurrentPauseOption != nullptr) g_pCurrentPauseOption->Cancel();
     }
     if (g_PadLostPopup != nullptr && twoPlayer && g_PadPopupShown != 0 && assigning == 0) {
         const int32_t player = pads->m_playerLost[0] != 0 ? 0 : (pads->m_playerLost[1] != 0 ? 1 : -1);
@@ -304,10 +318,12 @@ int32_t FrameTick() {
     plat::store::run_callbacks();
     // Pads are not read while the store's gamepad text entry has them.
     vqd::pad_set_read_suspended(g_GamepadTextInputFlag != 0 ? 1 : 0);
-    vqd::mouse_update();
+    // The mouse, the devices' outputs and the mouse buttons are read only while the window is active and
+    // not being moved or sized.
     if (IsAppActive() && g_SizeMoveCopy.load() == 0) {
         if (InputMouse* mouse = g_pInputMouse.load()) mouse->Update();
         vqd::input_system_update(0);
+        vqd::mouse_update();
     }
     if (g_pInputDeviceManager != nullptr) g_pInputDeviceManager->PreUpdate();
     UpdatePadVibration();
@@ -332,18 +348,21 @@ int32_t FrameTick() {
 }
 
 void PauseForFocusLoss(uint8_t pause) {
+    // The credits hold their scroll while the application is paused, also over the title.
+    if (auto* roll = dynamic_cast<CActionStaffroll*>(GetActionById(kStaffrollActionId))) roll->SetPaused(pause != 0 ? 1 : 0);
     // The title's press-start prompt and its music are left running: the title neither pauses nor resumes.
     if (auto* title = dynamic_cast<CActionTitle*>(GetActionById(kTitleActionId))) {
         if (title->IsPressStartShowing() || title->IsMusicStarted()) return;
     }
-    // The credits hold their scroll while the application is paused.
-    if (auto* roll = dynamic_cast<CActionStaffroll*>(GetActionById(kStaffrollActionId))) roll->SetPaused(pause != 0 ? 1 : 0);
     vqd::heap_push_category(kHeapCategorySoundId, 0);
     SoundSetSystemPause(pause != 0);
     vqd::heap_pop_category();
     vqd::heap_push_category(kHeapCategorySoundId, 0);
     SoundStreamSetPause(pause != 0, 0);
     vqd::heap_pop_category();
+    // The boats of a boat chase and the arena result's gauge-roll sound pause and resume with the focus.
+    if (auto* chase = dynamic_cast<CActionMgBcGame*>(GetActionById(kActionIdMgBcGame))) chase->PauseSounds(pause != 0);
+    if (auto* result = dynamic_cast<CActionTougijyoResult*>(GetActionById(kTougijyoResultActionId))) result->PauseRollSound(pause != 0);
     // The voice player keeps its own pause: a resume only undoes the pause taken here.
     if (!SoundVoiceIsPaused() && pause == 1) {
         SoundVoiceSetPaused(true);
@@ -357,8 +376,6 @@ void PauseForFocusLoss(uint8_t pause) {
                 g_pActionManager != nullptr ? g_pActionManager->GetById(kBgmManagerActionId) : nullptr))
             bgm->Resume();
     }
-    // ---- the arena result's gauge-roll sound pauses and resumes with the focus
-    if (auto* result = dynamic_cast<CActionTougijyoResult*>(GetActionById(kTougijyoResultActionId))) result->PauseRollSound(pause != 0);
 }
 
 bool IsPauseOnFocusLossAllowed(uint8_t record) {
@@ -412,12 +429,20 @@ int32_t ServiceSaveRequest() {
 }
 
 bool IsSaveIdle() { return true; }
-bool IsSystemStatus5() { return s_systemStatus == 5; }
-bool IsSystemStatus2() { return s_systemStatus == 2; }
-bool IsSystemStatus4() { return s_systemStatus == 4; }
+// The one system status word (nothing on this platform writes it); the hard-disk check waits on 4.
+bool IsSystemStatus5() { return GetStorageState() == 5; }
+bool IsSystemStatus2() { return GetStorageState() == 2; }
+bool IsSystemStatus4() { return GetStorageState() == 4; }
 
-void EnterSoundSystemPause() { SetSystemStateBits(kSoundPauseStateBits, true); }
-void LeaveSoundSystemPause() { SetSystemStateBits(kSoundPauseStateBits, false); }
+// The system pause of the sound layer: the state bits and the sound categories go together.
+void EnterSoundSystemPause() {
+    SetSystemStateBits(kSoundPauseStateBits, true);
+    SoundSetSystemPause(true);
+}
+void LeaveSoundSystemPause() {
+    SetSystemStateBits(kSoundPauseStateBits, false);
+    SoundSetSystemPause(false);
+}
 
 void ResetFrameTickState() {
     g_LastPauseMode = kNoPauseOpinion;

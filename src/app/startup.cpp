@@ -15,6 +15,7 @@
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/gs/mouse_state.h"
 #include "engine/gs/render_start.h"
+#include "engine/gs/state_packets.h"
 #include "engine/gs/transform_state.h"
 #include "engine/input/input_binding_config.h"
 #include "engine/input/input_device.h"
@@ -106,6 +107,7 @@ constexpr int32_t kCategoryInstance = vqd::eHEAP_CATEGORY_INSTANCE;
 constexpr int32_t kCategoryPhysics = vqd::eHEAP_CATEGORY_PHYSICS;
 constexpr int32_t kTaskParticipants = 4;
 constexpr uint32_t kCollisionWorkAlignment = 128;
+constexpr uint32_t kSamplerSlotCount = 16;
 
 
 // The input layer forms its settings folder from the first two names.
@@ -381,6 +383,9 @@ int32_t CreateGraphicsDevice() {
         // The batched 2-D primitive list lives in the graphics context's memory until the teardown.
         if (s_graphicsStarted) vqd::gs_create_batch_list(vqd::kBatchListRecords);
         if (s_graphicsStarted) InstallRenderScreenHooks();
+        // Every sampler starts without a level-of-detail bias.
+        if (s_graphicsStarted)
+            for (uint32_t slot = 0; slot < kSamplerSlotCount; ++slot) vqd::gs_set_sampler_lod_bias(slot, 0.0f);
     }
     if (result == 0) return 0;
 

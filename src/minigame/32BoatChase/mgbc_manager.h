@@ -15,6 +15,18 @@ public:
     int32_t m_paramTakes = 0;
 };
 
+// The boat chase's game action (181), made by the manager. Minimal for now: no boats run yet, so its sound
+// pause only remembers what the application shell asked.
+constexpr int32_t kActionIdMgBcGame = 181;
+
+class CActionMgBcGame final : public CActionBase {
+public:
+    using CActionBase::CActionBase;
+    // The application shell's global sound pause (focus loss) holds and releases the boats' sounds.
+    void PauseSounds(bool paused) { m_soundsPaused = paused; }
+    bool m_soundsPaused = false;
+};
+
 // The course data of a two-digit ".bcd" member; a null buffer is ignored.
 inline void MgBcTakeCourse(CActionMgBcMan* manager, const void* buffer) {
     if (manager != nullptr && buffer != nullptr) ++manager->m_courseTakes;

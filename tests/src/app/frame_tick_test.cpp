@@ -8,6 +8,7 @@
 #include "engine/input/input_device.h"
 #include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
+#include "engine/gs/mouse_state.h"
 #include "engine/system/facade.h"
 #include "platform/os/known_folder.h"
 #include "platform/pad/control.h"
@@ -26,6 +27,7 @@
 #include "src/file/file_manager.h"
 #include "src/cse/font.h"
 #include "src/input_device_manager.h"
+#include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
 #include "src/main/system_state.h"
 #include "src/action/action_common_popup.h"
@@ -34,6 +36,10 @@
 #include "src/minigame/04Darts/darts_game.h"
 #include "src/minigame/04Darts/darts_manager.h"
 #include "src/minigame/04Darts/mini04_darts.h"
+#include "src/minigame/32BoatChase/mgbc_manager.h"
+#include "src/minigame/minigame_base.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_choice.h"
 #include "src/sound/sound_system.h"
 #include "tests/support/temp_dir.h"
 
@@ -59,6 +65,7 @@ protected:
         vqd::engine_start(kEngineStartScratch);
         ResetFrameTickState();
         ResetWindowState();
+        ScreenFadeReset();  // a fade left running would hide the pointer as it reaches black
         g_SoundSystem = SoundSystemRecord{};  // the ticks count the sound calls from a fresh record
         plat::os::set_known_folder_root(temp.path());  // "input.ini" goes there
         plat::pad::control().reset();
@@ -78,6 +85,7 @@ protected:
         plat::os::set_known_folder_root("");
         ResetFrameTickState();
         ResetWindowState();
+        ScreenFadeReset();
         g_SoundSystem = savedSound;
         plat::window::control().reset();  // the ticks counted presented frames
         vqd::engine_stop();
@@ -98,9 +106,14 @@ TEST_F(FrameTickTest, ReadsTheMouseAndDevicesOnlyWhileActiveAndNotSizing) {
     constexpr Case kCases[] = {{1, 0, 1}, {0, 0, 0}, {1, 1, 0}};
     auto* listener = new CountingListener();
     CActInputDeviceManager::AttachListener(0, listener, 7);
+    ASSERT_EQ(vqd::mouse_start(0), 0);
+    int32_t cursorX = 100;
     for (const Case& c : kCases) {
         g_AppActive = c.active;
         g_SizeMoveCopy.store(c.sizeMove);
+        // The cursor moves before each tick: the mouse-button update takes its position only when it runs.
+        cursorX += 37;
+        plat::window::control().move_mouse(cursorX, 50);
         // Each pad update stamps its time; the mouse update drops its window rectangle without a window.
         const uint64_t stamp = vqd::g_library_context->input_last_change_time;
         g_pInputMouse.load()->m_rectValid = 1;
@@ -109,10 +122,12 @@ TEST_F(FrameTickTest, ReadsTheMouseAndDevicesOnlyWhileActiveAndNotSizing) {
         EXPECT_EQ(vqd::g_library_context->input_last_change_time != stamp, c.wantReads != 0)
             << c.active << int(c.sizeMove);
         EXPECT_EQ(g_pInputMouse.load()->m_rectValid == 0, c.wantReads != 0);
+        EXPECT_EQ(vqd::mouse_record(0)->cursor_x == cursorX, c.wantReads != 0) << c.active << int(c.sizeMove);
         // The input device manager runs around every frame.
         EXPECT_EQ(listener->polls, polls + 1);
         EXPECT_EQ(listener->frames, frames + 1);
     }
+    vqd::mouse_stop();
     delete listener;
 }
 
@@ -261,8 +276,111 @@ TEST_F(FrameTickTest, CursorModeTwentyFourKeepsThePointerOnlyForTheScoreDetailOr
         answer->DestroyNow();
         if (viewer != nullptr) viewer->DestroyNow();
     }
-    g_ScreenFade = savedFade;
+    // Without a darts game mode 24 hides nothing: the pointer stays as the other rules leave it.
     darts->DestroyNow();
+    g_ScreenFade.alpha = 0.0f;
+    auto* answer = new PauseModeAnswer(24);
+    g_CursorVisible = 0;
+    FrameTick();
+    EXPECT_EQ(g_CursorVisible.load(), 1u) << "no darts game";
+    answer->DestroyNow();
+    g_ScreenFade = savedFade;
+}
+
+namespace {
+
+// The oichokabu table, answering its pause question as the test says (its pause answer stays "no opinion").
+class OichokabuTable final : public CActionMinigame {
+public:
+    explicit OichokabuTable(bool canPause) : CActionMinigame(272, 9, 2, kActionNoParent), m_canPause(canPause) {}
+    bool CanPause() override { return m_canPause; }
+    bool m_canPause;
+};
+
+}  // namespace
+
+// In a minigame (mission bit 27) whose input context is overridden, the pointer is hidden unless the
+// oichokabu table says its game may not pause now (the player's turn at the table).
+TEST_F(FrameTickTest, InAMinigameTheOichokabuTableKeepsThePointerOnlyWhileItMayNotPause) {
+    ASSERT_NE(IsMissionFlagBit27(), 0);
+    InputKeyboard* keyboard = g_pInputKeyboard.load();
+    const int32_t savedOverride = keyboard->m_contextOverride;
+    keyboard->m_contextOverride = 0;
+    struct Case {
+        const char* what;
+        int32_t table;  // -1 none, else its pause answer
+        uint32_t visible;
+    };
+    const Case cases[] = {
+        {"no table", -1, 0},
+        {"a table that may pause", 1, 0},
+        {"a table that may not pause", 0, 1},
+    };
+    for (const Case& c : cases) {
+        auto* answer = new PauseModeAnswer(25);
+        OichokabuTable* table = c.table >= 0 ? new OichokabuTable(c.table != 0) : nullptr;
+        g_CursorVisible = 1 - c.visible;
+        FrameTick();
+        EXPECT_EQ(g_CursorVisible.load(), c.visible) << c.what;
+        answer->DestroyNow();
+        if (table != nullptr) table->DestroyNow();
+    }
+    keyboard->m_contextOverride = savedOverride;
+}
+
+namespace {
+
+// The message window while it waits for the player (it refuses the pause).
+class WaitingMessageWindow final : public CActionBase {
+public:
+    WaitingMessageWindow() : CActionBase(75, 26, 2, kActionNoParent) {}
+    int32_t GetKind() override { return kPauseBlocked; }
+};
+
+}  // namespace
+
+// In an adventure mission a waiting message window makes the pause mode 0, which hides the pointer, except
+// while the message player shows a choice to pick with it.
+TEST_F(FrameTickTest, InModeZeroAMessageChoiceKeepsThePointer) {
+    CreateMissionManager();
+    ASSERT_NE(g_pMissionManager->m_mainMission, nullptr);
+    g_pMissionManager->m_mainMission->m_desc.type = 300;
+    ASSERT_EQ(g_pMissionManager->GetPauseType(), 0);
+    auto* messages = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(messages, nullptr);
+    auto* window = new WaitingMessageWindow();
+    ASSERT_EQ(g_pActionManager->GetPauseMode(0), 0);
+    g_CursorVisible = 1;
+    FrameTick();
+    EXPECT_EQ(g_CursorVisible.load(), 0u) << "no choice";
+    SMsgChoiceRequest request;
+    InitChoiceRequest(&request);
+    request.options[0].text = "yes";
+    request.options[1].text = "no";
+    request.count = 2;
+    ASSERT_NE(messages->OpenChoice(request), nullptr);
+    FrameTick();
+    ASSERT_NE(messages->m_choice, nullptr);
+    EXPECT_EQ(g_CursorVisible.load(), 1u) << "a choice is open";
+    messages->CloseChoice();
+    window->DestroyNow();
+    messages->DestroyNow();
+    DestroyMissionManager();
+}
+
+// A focus loss taken from the message ring pauses the boat chase's sounds with the rest; the focus coming
+// back releases them.
+TEST_F(FrameTickTest, AFocusLossRecordPausesTheBoatChaseSounds) {
+    auto* chase = dynamic_cast<CActionMgBcGame*>(CreateAction(kActionIdMgBcGame, nullptr));
+    ASSERT_NE(chase, nullptr);
+    QueueWindowMessage(plat::window::kWmKillFocus, 0, 0, 0);
+    EXPECT_EQ(DispatchOneWindowMessage(nullptr), 0);
+    EXPECT_TRUE(chase->m_soundsPaused);
+    EXPECT_TRUE(g_SoundSystem.categoriesPaused);
+    QueueWindowMessage(plat::window::kWmSetFocus, 0, 0, 0);
+    EXPECT_EQ(DispatchOneWindowMessage(nullptr), 0);
+    EXPECT_FALSE(chase->m_soundsPaused);
+    chase->DestroyNow();
 }
 
 TEST_F(FrameTickTest, ARefusedPauseStaysDeferredWhileItIsNotAllowed) {
@@ -299,18 +417,29 @@ TEST_F(FrameTickTest, PadLostPopupWaitsSixtyFramesAfterTheLastCommonPopup) {
     EXPECT_EQ(g_PadLostPopup, Popup(247));
 }
 
+// The options page leaves as if cancelled when the pad-lost popup opens, whether or not it was capturing a
+// key (a capture would wait for a button of the lost pad).
 TEST_F(FrameTickTest, ThePadLostPopupCancelsAKeyCaptureOfTheOptionsPage) {
-    CPauseOption page(pause_option::kPageTopMenu, 0);
-    ASSERT_EQ(g_pCurrentPauseOption, &page);
-    page.m_captureArmed = 1;
-    page.m_captureState = 1;
-    page.m_editing = 1;
-    g_PadGraceCountdown = 0;
-    g_pInputDeviceStatus->m_activePadLost = 1;
-    FrameTick();
-    ASSERT_NE(Popup(247), nullptr);
-    EXPECT_EQ(page.m_captureState, 2);
-    EXPECT_EQ(page.m_editing, 0);
+    for (const bool capturing : {true, false}) {
+        ResetFrameTickState();
+        CPauseOption page(pause_option::kPageTopMenu, 0);
+        ASSERT_EQ(g_pCurrentPauseOption, &page);
+        if (capturing) {
+            page.m_captureArmed = 1;
+            page.m_captureState = 1;
+            page.m_editing = 1;
+        }
+        g_PadGraceCountdown = 0;
+        g_pInputDeviceStatus->m_activePadLost = 1;
+        FrameTick();
+        ASSERT_NE(Popup(247), nullptr) << capturing;
+        EXPECT_EQ(page.m_captureState, 2) << capturing;
+        EXPECT_EQ(page.m_editing, 0) << capturing;
+        EXPECT_EQ(page.IsFinished(), 1) << capturing;
+        EXPECT_EQ(page.m_lastCue, pause_option::kCueCancel) << capturing;
+        g_pInputDeviceStatus->m_activePadLost = 0;
+        Popup(247)->DestroyNow();
+    }
 }
 
 TEST_F(FrameTickTest, ASecondPlayersLostPadStartsThatPlayersAssignmentOnceThePopupIsUp) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "src/sound/sound_system.h"
+
 #include <cstring>
 
 #include "src/action/action_manager.h"
@@ -72,12 +74,27 @@ TEST_F(SystemState, AlternateModeLeavesBit0x80OutOfTests) {
     EXPECT_EQ(TestSystemStateFlags(kSystemPauseMask), 0u);
 }
 
+// The sound layer's system pause goes with its state bits: the categories pause and resume with them.
 TEST_F(SystemState, SoundPauseRaisesAndLowersItsBitsInBothWords) {
+    const SoundSystemRecord saved = g_SoundSystem;
+    g_SoundSystem = SoundSystemRecord{};
     EnterSoundSystemPause();
     EXPECT_EQ(g_SystemState.current & kSoundPauseStateBits, kSoundPauseStateBits);
     EXPECT_EQ(g_SystemState.pending & kSoundPauseStateBits, kSoundPauseStateBits);
+    EXPECT_TRUE(g_SoundSystem.categoriesPaused);
     LeaveSoundSystemPause();
     EXPECT_EQ(g_SystemState.current | g_SystemState.pending, 0u);
+    EXPECT_FALSE(g_SoundSystem.categoriesPaused);
+    g_SoundSystem = saved;
+}
+
+// The hard-disk check and the shell read one status word.
+TEST_F(SystemState, TheStatusQueriesReadTheStorageState) {
+    const int32_t saved = g_StorageState;
+    g_StorageState = 4;
+    EXPECT_TRUE(IsSystemStatus4());
+    EXPECT_FALSE(IsSystemStatus2());
+    g_StorageState = saved;
 }
 
 TEST_F(SystemState, PostedMessageIsKeptWithItsBits) {

@@ -257,5 +257,41 @@ TEST_F(Draw2D, TheForegroundDimsTheScreenWhileTheSystemStateAsksForIt) {
     SetSystemAlternateMode(0);
 }
 
+// While the system state refreshes the picture, the overlay draws the kept text lines again over it (and
+// keeps them for the next paused frame); a pause state that does not refresh draws no text.
+TEST_F(Draw2D, TheRefreshingOverlayRedrawsTheKeptTextLines) {
+    action->CreateDrawNode();
+    CDrawBase* foreground = Node(0x400000, 2);
+    ASSERT_NE(foreground, nullptr);
+    struct Case {
+        const char* what;
+        uint32_t state;
+        int32_t linesDrawn;
+    };
+    const Case cases[] = {
+        {"a refreshing pause", 0x2, 2},
+        {"bit 0x80 alone", 0x80, 0},
+    };
+    for (const Case& c : cases) {
+        font.ClearDebugLines();
+        font.m_debugLinesDrawn = 0;
+        font.DebugPrintf("Tester");
+        font.DebugPrintf("line");
+        ClearSystemState();
+        SetSystemStateBits(c.state, true);
+        recorder.clear();
+        foreground->Draw();
+        EXPECT_EQ(font.m_debugLinesDrawn, c.linesDrawn) << c.what;
+        EXPECT_EQ(font.DebugLineCount(), 2) << c.what;
+        if (c.linesDrawn == 0) continue;
+        // The text is on screen under the dimming quad, which comes last.
+        const std::vector<zelk_test::DrawnQuad> drawn = DirectQuads();
+        ASSERT_GE(drawn.size(), 2u) << c.what;
+        EXPECT_EQ(drawn.back().width(), CRenderTarget::GetWidth(2)) << c.what;
+        EXPECT_EQ(drawn.back().colour[0] & 0x00FFFFFFu, 0u) << c.what;
+    }
+    font.ClearDebugLines();
+}
+
 }  // namespace twod_draw2d
 }  // namespace
