@@ -173,15 +173,43 @@ bin_index bin_at_least(uint64_t d) {
     return bin_of(d + step_size - 1);
 }
 
+uintptr_t address_of(const heap_block* b) { return reinterpret_cast<uintptr_t>(b); }
+
+bool same_bin(uint64_t a, uint64_t b) {
+    const bin_index x = bin_of(a), y = bin_of(b);
+    return x.level == y.level && x.step == y.step;
+}
+
+void mark_bin(block_heap* h, bin_index i) {
+    h->step_bits[i.level] = static_cast<uint8_t>(h->step_bits[i.level] | (1u << i.step));
+    h->level_bits |= 1u << i.level;
+}
+
+// Files b in the bin of its size at its address position. Most blocks are freed near one end of their
+// bin's range, so the walk starts from the nearer end.
 void bin_insert(block_heap* h, heap_block* b) {
     const bin_index i = bin_of(b->size & kSizeMask);
     heap_block*& head = h->bins[i.level][i.step];
-    b->prev_free = nullptr;
-    b->next_free = head;
-    if (head != nullptr) head->prev_free = b;
-    head = b;
-    h->step_bits[i.level] = static_cast<uint8_t>(h->step_bits[i.level] | (1u << i.step));
-    h->level_bits |= 1u << i.level;
+    heap_block*& tail = h->bin_tails[i.level][i.step];
+    const uintptr_t at = address_of(b);
+    heap_block* after = nullptr;  // the block of the bin that b follows, null when b becomes the head
+    if (tail != nullptr && address_of(tail) < at) {
+        after = tail;
+    } else if (head != nullptr && address_of(head) < at) {
+        if (at - address_of(head) < address_of(tail) - at) {
+            after = head;
+            while (address_of(after->next_free) < at) after = after->next_free;  // ends before the tail
+        } else {
+            heap_block* before = tail;
+            while (address_of(before->prev_free) > at) before = before->prev_free;  // ends after the head
+            after = before->prev_free;
+        }
+    }
+    b->prev_free = after;
+    b->next_free = after != nullptr ? after->next_free : head;
+    if (b->next_free != nullptr) b->next_free->prev_free = b; else tail = b;
+    if (after != nullptr) after->next_free = b; else head = b;
+    mark_bin(h, i);
     ++h->free_blocks;
 }
 
@@ -190,7 +218,7 @@ void bin_remove(block_heap* h, heap_block* b) {
     const bin_index i = bin_of(b->size & kSizeMask);
     heap_block*& head = h->bins[i.level][i.step];
     if (b->prev_free != nullptr) b->prev_free->next_free = b->next_free; else head = b->next_free;
-    if (b->next_free != nullptr) b->next_free->prev_free = b->prev_free;
+    if (b->next_free != nullptr) b->next_free->prev_free = b->prev_free; else h->bin_tails[i.level][i.step] = b->prev_free;
     b->next_free = b->prev_free = nullptr;
     if (head == nullptr) {
         h->step_bits[i.level] = static_cast<uint8_t>(h->step_bits[i.level] & ~(1u << i.step));
@@ -199,15 +227,26 @@ void bin_remove(block_heap* h, heap_block* b) {
     --h->free_blocks;
 }
 
-// The head of the first non-empty bin at or after `from`, or null.
-heap_block* first_block_from(const block_heap* h, bin_index from) {
-    if (from.level >= kHeapBinLevels) return nullptr;
-    const uint32_t steps = h->step_bits[from.level] & (~0u << from.step) & 0xFu;
-    if (steps != 0) return h->bins[from.level][__builtin_ctz(steps)];
-    const uint32_t levels = from.level + 1 < kHeapBinLevels ? h->level_bits & (~0u << (from.level + 1)) : 0;
-    if (levels == 0) return nullptr;
-    const uint32_t level = static_cast<uint32_t>(__builtin_ctz(levels));
-    return h->bins[level][__builtin_ctz(h->step_bits[level])];
+// fresh takes old's place in old's bin (its size must file it in the same bin). The caller guarantees
+// that no other free block of the bin lies between the two addresses, so the bin stays in address order.
+void bin_replace(block_heap* h, heap_block* old, heap_block* fresh) {
+    const bin_index i = bin_of(old->size & kSizeMask);
+    fresh->prev_free = old->prev_free;
+    fresh->next_free = old->next_free;
+    if (fresh->prev_free != nullptr) fresh->prev_free->next_free = fresh; else h->bins[i.level][i.step] = fresh;
+    if (fresh->next_free != nullptr) fresh->next_free->prev_free = fresh; else h->bin_tails[i.level][i.step] = fresh;
+    old->next_free = old->prev_free = nullptr;
+}
+
+// Gives free block b the size d: refiled only when the size moves it to another bin.
+void bin_resize(block_heap* h, heap_block* b, uint64_t d) {
+    if (same_bin(b->size & kSizeMask, d)) {
+        b->size = static_cast<uint32_t>(d);
+        return;
+    }
+    bin_remove(h, b);
+    b->size = static_cast<uint32_t>(d);
+    bin_insert(h, b);
 }
 
 // ---------------------------------------------------------------- block list
@@ -225,8 +264,9 @@ void block_list_remove(block_heap* h, heap_block* b) {
     if (b->next != nullptr) b->next->prev = b->prev;
 }
 
-void* hand_out(heap_block* b, uint64_t padding) {
+void* hand_out(heap_block* b, uint64_t padding, bool from_top) {
     b->size |= kHeapInUse;
+    b->from_top = from_top ? 1 : 0;
     b->padding = static_cast<uint32_t>(padding);
     char* user = bytes(b) + kHeaderSize + padding;
     const uint32_t back = static_cast<uint32_t>(padding + kHeaderSize);
@@ -239,6 +279,7 @@ void clear_bins(block_heap* h) {
     h->level_bits = 0;
     std::memset(h->step_bits, 0, sizeof h->step_bits);
     std::memset(h->bins, 0, sizeof h->bins);
+    std::memset(h->bin_tails, 0, sizeof h->bin_tails);
 }
 
 void build_sub_heap(block_heap* h, char* base, uint64_t size, uint64_t requested_granularity, uint32_t extra) {
@@ -284,28 +325,41 @@ int fits_top(const heap_block* p, uint64_t need, uint64_t a) {
     return need + a + kHeaderSize < d ? 2 : 0;
 }
 
-// Free blocks of the bin that holds `need` are looked at one by one (they may be a little too small);
-// this many at most, before a bin whose blocks all fit is taken.
-constexpr uint32_t kBinScan = 8;
-
-// Finds a free block for need bytes at alignment a: the smallest bins first. Null when none fits.
+// Finds the free block for need bytes at alignment a: the lowest block that fits for an allocation from
+// the bottom, the highest for one from the top, so that what is allocated from the top (loader objects)
+// and what is allocated from the bottom (long-lived data) stay at their own ends of the sub-heap. Every
+// block of the bins from `sure` on fits, so the lowest (highest) of each such bin is its head (tail); in
+// the bins below, blocks may be a little too small and are looked at one by one, but only those that lie
+// beyond the best block found so far. Null when none fits.
 heap_block* find_fit(const block_heap* h, uint64_t need, uint64_t a, bool from_top) {
-    auto fits = [&](const heap_block* p) { return from_top ? fits_top(p, need, a) : fits_bottom(p, need, a); };
     const bin_index own = bin_of(need);
-    uint32_t scanned = 0;
-    for (heap_block* p = h->bins[own.level][own.step]; p != nullptr && scanned < kBinScan; p = p->next_free, ++scanned)
-        if (fits(p) != 0) return p;
-    // Every block from this bin on fits: the worst padding is a - 8 and a split needs a header more.
-    const uint64_t sure = need + (from_top ? a : a - 8) + kHeaderSize + 8;
-    if (heap_block* p = first_block_from(h, bin_at_least(sure))) return p;
-    // Nearly full: look at every free block that could still fit.
-    for (uint32_t level = own.level; level < kHeapBinLevels; ++level) {
-        if (!(h->level_bits & (1u << level))) continue;
-        for (uint32_t step = 0; step < kHeapBinSteps; ++step)
-            for (heap_block* p = h->bins[level][step]; p != nullptr; p = p->next_free)
-                if (fits(p) != 0) return p;
+    // The worst padding is a - 8 and a split needs a header more.
+    const bin_index sure = bin_at_least(need + (from_top ? a : a - 8) + kHeaderSize + 8);
+    heap_block* best = nullptr;
+    auto better = [&](const heap_block* p) {
+        return best == nullptr || (from_top ? address_of(p) > address_of(best) : address_of(p) < address_of(best));
+    };
+    for (uint32_t levels = h->level_bits & (~0u << own.level); levels != 0; levels &= levels - 1) {
+        const uint32_t level = static_cast<uint32_t>(__builtin_ctz(levels));
+        for (uint32_t steps = h->step_bits[level]; steps != 0; steps &= steps - 1) {
+            const uint32_t step = static_cast<uint32_t>(__builtin_ctz(steps));
+            if (level == own.level && step < own.step) continue;
+            const bool certain = level > sure.level || (level == sure.level && step >= sure.step);
+            if (certain) {
+                heap_block* p = from_top ? h->bin_tails[level][step] : h->bins[level][step];
+                if (better(p)) best = p;
+                continue;
+            }
+            if (from_top) {
+                for (heap_block* p = h->bin_tails[level][step]; p != nullptr && better(p); p = p->prev_free)
+                    if (fits_top(p, need, a) != 0) { best = p; break; }
+            } else {
+                for (heap_block* p = h->bins[level][step]; p != nullptr && better(p); p = p->next_free)
+                    if (fits_bottom(p, need, a) != 0) { best = p; break; }
+            }
+        }
     }
-    return nullptr;
+    return best;
 }
 
 void* alloc_bottom(block_heap* h, uint64_t n, uint64_t a) {
@@ -314,15 +368,25 @@ void* alloc_bottom(block_heap* h, uint64_t n, uint64_t a) {
     if (p == nullptr) return nullptr;
     const uint64_t d = p->size & kSizeMask;
     const uint64_t padding = padding_for(reinterpret_cast<uintptr_t>(p) + kHeaderSize, a);
-    bin_remove(h, p);
-    if (padding + need == d) return hand_out(p, padding);
+    if (padding + need == d) {
+        bin_remove(h, p);
+        return hand_out(p, padding, false);
+    }
+    // The rest becomes a free block right after the allocation, taking p's place.
     heap_block* rest = block_at(bytes(p) + kHeaderSize + padding + need);
     std::memset(rest, 0, sizeof(heap_block));
-    rest->size = static_cast<uint32_t>(d - padding - need - kHeaderSize);
+    const uint64_t rest_size = d - padding - need - kHeaderSize;
+    if (same_bin(d, rest_size)) {
+        bin_replace(h, p, rest);
+        rest->size = static_cast<uint32_t>(rest_size);
+    } else {
+        bin_remove(h, p);
+        rest->size = static_cast<uint32_t>(rest_size);
+        bin_insert(h, rest);
+    }
     block_list_insert_after(p, rest);
-    bin_insert(h, rest);
     p->size = static_cast<uint32_t>(padding + need);
-    return hand_out(p, padding);
+    return hand_out(p, padding, false);
 }
 
 // Carves the block from the top end of a free block, so that it ends where that block ended.
@@ -332,15 +396,16 @@ void* alloc_top(block_heap* h, uint64_t n, uint64_t a) {
     if (p == nullptr) return nullptr;
     const uint64_t d = p->size & kSizeMask;
     const uint64_t padding = padding_for(reinterpret_cast<uintptr_t>(p) + kHeaderSize, a);
-    bin_remove(h, p);
-    if (padding + need == d) return hand_out(p, padding);
+    if (padding + need == d) {
+        bin_remove(h, p);
+        return hand_out(p, padding, true);
+    }
     heap_block* s = block_at(bytes(p) + d - need - a);
     std::memset(s, 0, sizeof(heap_block));
     s->size = static_cast<uint32_t>(need + a);
-    p->size = static_cast<uint32_t>(d - need - a - kHeaderSize);
-    bin_insert(h, p);
+    bin_resize(h, p, d - need - a - kHeaderSize);
     block_list_insert_after(p, s);
-    return hand_out(s, padding_for(reinterpret_cast<uintptr_t>(s) + kHeaderSize, a));
+    return hand_out(s, padding_for(reinterpret_cast<uintptr_t>(s) + kHeaderSize, a), true);
 }
 
 bool can_alloc(const block_heap* h, uint64_t n, uint64_t a, bool from_top) {
@@ -402,16 +467,31 @@ void free_in(block_heap* h, void* block) {
     heap_block* next = b->next;
     heap_block* prev = b->prev;
     b->size &= kSizeMask;
-    if (next != nullptr && is_free(next)) {
-        bin_remove(h, next);
-        b->size += next->size + static_cast<uint32_t>(kHeaderSize);
-        block_list_remove(h, next);
-    }
-    if (prev != nullptr && is_free(prev)) {
-        bin_remove(h, prev);
-        prev->size += b->size + static_cast<uint32_t>(kHeaderSize);
+    b->from_top = 0;
+    const bool next_free = next != nullptr && is_free(next);
+    const bool prev_free = prev != nullptr && is_free(prev);
+    if (prev_free) {
+        // prev absorbs b (and the free block after it): prev keeps its address.
+        uint64_t merged = (prev->size & kSizeMask) + b->size + kHeaderSize;
+        if (next_free) {
+            merged += next->size + kHeaderSize;
+            bin_remove(h, next);
+            block_list_remove(h, next);
+        }
         block_list_remove(h, b);
-        bin_insert(h, prev);
+        bin_resize(h, prev, merged);
+    } else if (next_free) {
+        // b takes the place of the free block right after it; no free block lies between the two.
+        const uint64_t merged = uint64_t(b->size) + next->size + kHeaderSize;
+        if (same_bin(next->size, merged)) {
+            bin_replace(h, next, b);
+        } else {
+            bin_remove(h, next);
+            b->size = static_cast<uint32_t>(merged);
+            bin_insert(h, b);
+        }
+        b->size = static_cast<uint32_t>(merged);
+        block_list_remove(h, next);
     } else {
         bin_insert(h, b);
     }
@@ -865,6 +945,9 @@ bool keep_freed(block_heap* h, void* block) {
     if (b == nullptr) return true;  // no block of this heap: dropped
     const uint32_t size = b->size;
     if ((size & kHeapInUse) == 0) return true;  // freed already
+    // A block from the top goes back to its sub-heap at once: kept, it would be handed out again to an
+    // allocation from the bottom.
+    if (b->from_top != 0) return false;
     const uint64_t g = relaxed_load(h->granularity);
     const uint64_t usable = (size & kSizeMask) - b->padding;
     const uint64_t span = usable + kHeaderSize;

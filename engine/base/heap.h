@@ -29,11 +29,13 @@ struct heap_block {
     uint32_t size;          // bits 0-30 the bytes after the header, bit 31 in use
     uint32_t padding;       // bytes between the header's end and the user pointer
     uint32_t kept;          // kHeapKeptMark while a thread keeps the freed block for quick reuse
-    uint8_t reserved[20];
+    uint8_t from_top;       // 1 while the block is in use from the top end of its sub-heap
+    uint8_t reserved[19];
 };
 static_assert(sizeof(heap_block) == 64, "block arithmetic counts on a 64-byte header");
 
 // Free blocks are filed by size: bin (f, s) holds the sizes from 2^f up, in quarters of the power of two.
+// Each bin is kept in address order, so that the lowest and the highest fitting block are found at once.
 constexpr uint32_t kHeapBinLevels = 32;
 constexpr uint32_t kHeapBinSteps = 4;
 
@@ -55,7 +57,8 @@ struct block_heap {
     uint32_t free_blocks = 0;  // how many blocks are free
     uint32_t level_bits = 0;                  // bit f: some bin of level f holds a block
     uint8_t step_bits[kHeapBinLevels] = {};   // bit s: bin (f, s) holds a block
-    heap_block* bins[kHeapBinLevels][kHeapBinSteps] = {};
+    heap_block* bins[kHeapBinLevels][kHeapBinSteps] = {};       // the lowest block of each bin
+    heap_block* bin_tails[kHeapBinLevels][kHeapBinSteps] = {};  // the highest block of each bin
 
     // Empties the sub-heap: granularity 32, no blocks. Returns 0.
     int reset();

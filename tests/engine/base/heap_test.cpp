@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <random>
 #include <thread>
 #include <vector>
@@ -65,6 +66,7 @@ void check_heap(const block_heap& h) {
             heap_block* before = nullptr;
             for (heap_block* f = h.bins[level][step]; f != nullptr; f = f->next_free) {
                 ASSERT_EQ(f->prev_free, before);
+                ASSERT_TRUE(before == nullptr || before < f) << "bin out of address order";
                 const uint32_t size = f->size & 0x7FFFFFFF;
                 ASSERT_GE(size, (4u << level) / 4 + step * ((1u << level) / 4)) << "block in too high a bin";
                 if (step + 1 < vqd::kHeapBinSteps) {
@@ -75,6 +77,7 @@ void check_heap(const block_heap& h) {
                 binned.push_back(f);
                 before = f;
             }
+            ASSERT_EQ(h.bin_tails[level][step], before) << "bin tail " << level << "/" << step;
         }
         ASSERT_EQ((h.level_bits >> level) & 1u, h.step_bits[level] != 0 ? 1u : 0u) << level;
     }
@@ -231,6 +234,115 @@ TEST_F(GameHeap, FromTheTopWhileTheFlagIsSetAndAlwaysForTheAltEntryPoints) {
     EXPECT_LE(static_cast<char*>(top) + 200, h.end);
     check_heap(h);
     for (void* p : {top, bottom, alt, bottom2}) vqd::heap_free(p);
+    check_heap(h);
+    EXPECT_EQ(free_count(h), 1);
+}
+
+// A sub-heap whose low end is cut into small holes: 400-byte blocks of which every other one is freed,
+// with the blocks the thread keeps given back, so that the holes are free blocks of the sub-heap.
+struct Fragmented {
+    block_heap* h;
+    std::vector<void*> live;
+    char* low_end;  // the end of the highest live block at the bottom
+};
+
+Fragmented fragment(block_heap& h) {
+    Fragmented f{&h, {}, nullptr};
+    std::vector<void*> blocks;
+    for (int i = 0; i < 32; ++i) {
+        blocks.push_back(vqd::heap_alloc_any_thread(400));
+        vqd::heap_flush_thread_cache();  // the blocks the thread took beside it go back: no gaps between
+    }
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        EXPECT_NE(blocks[i], nullptr);
+        if (i % 2 == 0) vqd::heap_free(blocks[i]); else f.live.push_back(blocks[i]);
+    }
+    vqd::heap_flush_thread_cache();
+    f.low_end = static_cast<char*>(*std::max_element(f.live.begin(), f.live.end())) + 400;
+    return f;
+}
+
+// Allocations from the top are carved from the highest free block that fits, not from a small hole low
+// in the sub-heap, whichever entry point asks for them.
+TEST_F(GameHeap, FromTheTopTakesTheHighestBlockOfAFragmentedSubHeap) {
+    struct Case {
+        const char* name;
+        void* (*allocate)();
+    };
+    const Case cases[] = {
+        {"tagged alt", [] { return vqd::heap_alloc_tagged_alt(200, "here.cpp", 1); }},
+        {"aligned tagged alt", [] { return vqd::heap_alloc_aligned_tagged_alt(200, 256, "here.cpp", 2); }},
+        {"any thread under the flag",
+         [] {
+             vqd::bool_stack_push(1);
+             void* p = vqd::heap_alloc_any_thread(200);
+             vqd::bool_stack_pop();
+             return p;
+         }},
+        {"operator new on the main thread under the flag",
+         [] {
+             // Only around the call: the test's own allocations stay out of the sub-heap it looks at.
+             vqd::g_library_context->main_thread_id = this_thread_id();
+             vqd::bool_stack_push(1);
+             void* p = ::operator new(200, std::nothrow);
+             vqd::bool_stack_pop();
+             vqd::g_library_context->main_thread_id = 0;
+             return p;
+         }},
+    };
+    block_heap& h = fresh_sub_heap(1 << 16);
+    Fragmented f = fragment(h);
+    ASSERT_EQ(free_count(h), 17);  // 16 holes and the rest of the sub-heap
+    check_heap(h);
+    for (const Case& c : cases) {
+        void* p = c.allocate();
+        ASSERT_NE(p, nullptr) << c.name;
+        EXPECT_GT(static_cast<char*>(p), f.low_end) << c.name << ": not above the bottom blocks";
+        EXPECT_GE(static_cast<char*>(p), h.end - 1024) << c.name << ": not at the top end";
+        EXPECT_LE(static_cast<char*>(p) + 200, h.end) << c.name;
+        check_heap(h);
+        vqd::heap_free(p);
+        check_heap(h);
+    }
+    for (void* p : f.live) vqd::heap_free(p);
+    EXPECT_EQ(free_count(h), 1);
+}
+
+// Allocations from the bottom take the lowest block that fits, even where a hole of a better size lies
+// among the blocks allocated from the top; and a block allocated from the top and freed goes back to the
+// sub-heap instead of being kept for the next allocation from the bottom.
+TEST_F(GameHeap, FromTheBottomStaysBelowWhatWasAllocatedFromTheTop) {
+    block_heap& h = fresh_sub_heap(1 << 16);
+    Fragmented f = fragment(h);
+
+    // Ends where the sub-heap ends, so its user pointer and its end are aligned: a block of the size of
+    // a 300-byte request, which the thread could keep.
+    void* t0 = vqd::heap_alloc_tagged_alt(252, "here.cpp", 1);
+    ASSERT_NE(t0, nullptr);
+    EXPECT_EQ(static_cast<char*>(t0) + 320, h.end);
+    vqd::heap_free(t0);
+    void* r = vqd::heap_alloc_any_thread(300);
+    ASSERT_NE(r, nullptr);
+    EXPECT_NE(r, t0) << "a freed top block was handed to a bottom allocation";
+    EXPECT_LT(static_cast<char*>(r), f.low_end) << "not in the lowest hole";
+    check_heap(h);
+
+    void* t1 = vqd::heap_alloc_tagged_alt(200, "here.cpp", 2);
+    void* t2 = vqd::heap_alloc_tagged_alt(1000, "here.cpp", 3);
+    void* t3 = vqd::heap_alloc_tagged_alt(200, "here.cpp", 4);
+    ASSERT_TRUE(t1 && t2 && t3);
+    ASSERT_LT(t3, t2);
+    ASSERT_LT(t2, t1);
+    vqd::heap_free(t2);  // a hole of about 1000 bytes among the top blocks
+    check_heap(h);
+    void* q = vqd::heap_alloc_any_thread(600);  // too large for the low holes
+    ASSERT_NE(q, nullptr);
+    EXPECT_GT(static_cast<char*>(q), f.low_end - 400);
+    EXPECT_LT(static_cast<char*>(q) + 600, static_cast<char*>(t3)) << "a bottom allocation took the hole among the top blocks";
+    check_heap(h);
+
+    for (void* p : {q, r, t1, t3}) vqd::heap_free(p);
+    for (void* p : f.live) vqd::heap_free(p);
     check_heap(h);
     EXPECT_EQ(free_count(h), 1);
 }
