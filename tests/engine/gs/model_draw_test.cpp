@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "engine/gs/cgs_device_context.h"
+#include "engine/gs/constant_bank.h"
 #include "engine/gs/geometry_packets.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/material_blocks.h"
@@ -275,6 +279,33 @@ TEST_F(ModelDraw, ExecutionSideBindsTexturesAndSharedMaterialConstantsOnlyOnChan
     EXPECT_EQ(dc->texture_handle[vqd::kBindPixel][1], 0u);  // id -1: handle 0, a null view
     EXPECT_EQ(dc->texture_object[vqd::kBindPixel][1], nullptr);
     EXPECT_EQ(std::count(resource_slots.begin(), resource_slots.end(), 0u), 1);  // slot 0 bound once
+}
+
+// A palette sized to exactly its nodes, ending where an inaccessible page begins: drawing the section of
+// the last node loads that node's three rows as the world matrix and touches nothing after them.
+TEST_F(ModelDraw, ExecutionSideWorldOfTheLastNodeReadsOnlyItsThreeRows) {
+    zelk_test::gmd_spec s = model_draw_test::model_spec(1);
+    s.nodes.resize(3);
+    s.mesh_list[0].node = 2;
+    vqd::cgs_model* m = make(s);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->draw_tables, nullptr);
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    void* region = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(region, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<uint8_t*>(region) + page, page, PROT_NONE), 0);
+    constexpr size_t kNodes = 3;
+    auto* palette = reinterpret_cast<float(*)[12]>(static_cast<uint8_t*>(region) + page - kNodes * 48);
+    for (size_t n = 0; n < kNodes; ++n)
+        for (size_t i = 0; i < 12; ++i) palette[n][i] = float(n * 100 + i);
+    vqd::cgs_device_context* dc = vqd::g_gs_context->device_context;
+    ASSERT_NE(dc->constant_bank, nullptr);
+    vqd::gs_model_render_mesh_range_skinned(m, dc, palette, 0, 1);
+    const uint8_t* world = dc->constant_bank->data + size_t(vqd::gs_bank_key_row(vqd::kBankKeyWorld)) * 16;
+    EXPECT_EQ(std::memcmp(world, palette[2], 48), 0);
+    EXPECT_EQ(dc->constant_bank->world[3][3], 1.0f);
+    EXPECT_EQ(dc->constant_bank->world[3][0], 203.0f);  // the record's first row ends with x's translation
+    munmap(region, 2 * page);
 }
 
 TEST_F(ModelDraw, CreationHookDerivesTheBoundsAroundTheRotatedBox) {

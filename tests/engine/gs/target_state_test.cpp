@@ -10,6 +10,7 @@
 #include "engine/gs/cgs_device_context.h"
 #include "engine/gs/constant_bank.h"
 #include "engine/gs/draw_packets.h"
+#include "engine/gs/gpu_buffer.h"
 #include "engine/gs/gpu_texture.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/render_context.h"
@@ -21,6 +22,7 @@
 #include "engine/gs/texture_handle.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/gpu_internal.h"
+#include "tests/engine/gs/gs_buffer_fixture.h"
 #include "tests/engine/gs/render_fixture.h"
 
 namespace {
@@ -361,6 +363,31 @@ TEST_F(TargetState, ConstantBankFlagsOnlyWhatChanged) {
     EXPECT_FLOAT_EQ(mapping[1], -0.02f);
     dc_->upload_constant_bank();
     EXPECT_EQ(bank->dirty[0] | bank->dirty[1], 0u);
+    // A reset sends the defaults and the zeroed stage flags, each slot from its own rows of the image, to its
+    // own register of each of its stages.
+    const float stage_flags[4] = {1, 2, 3, 4};
+    for (uint64_t key : {vqd::kBankKeyVertexFlags, vqd::kBankKeyPixelFlags, vqd::kBankKeyGeometryFlags})
+        std::memcpy(bank->data + size_t(vqd::gs_bank_key_row(key)) * 16, stage_flags, 16);
+    dc_->reset_all();
+    dc_->upload_constant_bank();
+    struct sent_case {
+        uint32_t stage, reg;
+        std::vector<float> rows;
+    };
+    const std::vector<float> zero(4, 0.0f);
+    const sent_case kSent[] = {
+        {vqd::kBindVertex, 5, {0, 0, 0, 0, 0, 0, 1, 1}}, {vqd::kBindPixel, 5, {0, 0, 0, 0, 0, 0, 1, 1}},
+        {vqd::kBindVertex, 6, {1, 1, 1, 1, 1, 1, 1, 1}}, {vqd::kBindPixel, 6, {1, 1, 1, 1, 1, 1, 1, 1}},
+        {vqd::kBindVertex, 13, zero},                    {vqd::kBindPixel, 13, zero},
+        {vqd::kBindGeometry, 13, zero},
+    };
+    for (const sent_case& c : kSent) {
+        const vqd::cgs_constant_buffer* b = dc_->cb_object[c.stage][c.reg];
+        ASSERT_NE(b, nullptr) << c.stage << " " << c.reg;
+        const std::vector<uint8_t> bytes = gs_test::read_buffer(b->inner.buffer);
+        ASSERT_GE(bytes.size(), c.rows.size() * sizeof(float)) << c.stage << " " << c.reg;
+        EXPECT_EQ(std::memcmp(bytes.data(), c.rows.data(), c.rows.size() * sizeof(float)), 0) << c.stage << " " << c.reg;
+    }
 }
 
 TEST_F(TargetState, TheCameraBlockHoldsTransposedMatricesAndTheEye) {
