@@ -198,6 +198,32 @@ TEST_F(TargetState, TwoColourTargetsCarryTheirCountInTheBlendKey) {
     vqd::gs_release_texture(b);
 }
 
+// A target handed over as a record is bound alone at the record's size, carries the depth flags its
+// record names, and starts from the reset state with whole-target viewports.
+TEST_F(TargetState, ASwapTargetRecordBindsOneTargetWithItsSizeAndDepthFlags) {
+    const int32_t a = vqd::gs_create_render_texture(16, 16, nullptr, 0, 1, "swap");
+    ASSERT_GE(a, 0);
+    struct swap_case {
+        uint32_t flags, depth_flags;
+    };
+    constexpr swap_case kCases[] = {{0, 0}, {1, 0x40000}, {2, 0xC0000}, {3, 0xC0000}};
+    for (const swap_case& c : kCases) {
+        dc_->raster_key = 0x9B;
+        dc_->bind_swap_target(vqd::cgs_swap_target{uint32_t(a) + 1, 40, 30, c.flags});
+        EXPECT_EQ(dc_->color_count, 1) << c.flags;
+        EXPECT_EQ(dc_->color_target[0].handle, uint32_t(a) + 1) << c.flags;
+        EXPECT_EQ(dc_->target_size[0], 40u) << c.flags;
+        EXPECT_EQ(dc_->target_size[1], 30u) << c.flags;
+        EXPECT_EQ(dc_->depth_flags, c.depth_flags) << c.flags;
+        EXPECT_EQ(dc_->raster_key & 0xFF, 0x9Fu) << c.flags;  // the reset key
+        EXPECT_EQ(dc_->viewport_count, 1u) << c.flags;
+        EXPECT_EQ(dc_->viewports[0].right, 40) << c.flags;
+        EXPECT_EQ(dc_->viewport_scale[1], 30.0f) << c.flags;
+    }
+    dc_->unbind_render_targets();
+    vqd::gs_release_texture(a);
+}
+
 TEST_F(TargetState, DepthKeyFollowsTheBoundDepthTarget) {
     const vqd::cgs_target_binding display{0, 0};
     dc_->set_render_targets(&display, 1, nullptr, 0);
