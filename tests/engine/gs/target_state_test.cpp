@@ -391,9 +391,11 @@ TEST_F(TargetState, ConstantBankFlagsOnlyWhatChanged) {
     EXPECT_EQ(bank->dirty[0] | bank->dirty[1], 0u);
     // A reset sends the defaults and the zeroed stage flags, each slot from its own rows of the image, to its
     // own register of each of its stages.
-    const float stage_flags[4] = {1, 2, 3, 4};
+    const float junk[2][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
     for (uint64_t key : {vqd::kBankKeyVertexFlags, vqd::kBankKeyPixelFlags, vqd::kBankKeyGeometryFlags})
-        std::memcpy(bank->data + size_t(vqd::gs_bank_key_row(key)) * 16, stage_flags, 16);
+        std::memcpy(bank->data + size_t(vqd::gs_bank_key_row(key)) * 16, junk[0], 16);
+    for (uint64_t key : {vqd::kBankKeyDefaults0, vqd::kBankKeyDefaults1})
+        std::memcpy(bank->data + size_t(vqd::gs_bank_key_row(key)) * 16, junk, sizeof junk);
     dc_->reset_all();
     dc_->upload_constant_bank();
     struct sent_case {
