@@ -34,6 +34,7 @@ struct cgs_render_surface;
 struct cgs_gpu_texture;
 struct cgs_texture;
 struct cgs_vertex_decl;
+struct cgs_model;
 struct cgs_vertex_shader;
 struct cgs_pixel_shader;
 struct cgs_shader_stage;
@@ -123,6 +124,13 @@ constexpr uint8_t kDcDepthModeTable[4] = {0x13, 0x11, 0x23, 0x20};
 struct cgs_target_binding {
     uint32_t handle;
     uint32_t sub;
+};
+// A single colour target handed over as a record: its texture handle (0 = the display), its size and
+// flags telling what depth buffer goes with it (1: depth, 2: depth with stencil).
+struct cgs_swap_target {
+    uint32_t handle;
+    uint32_t width, height;
+    uint32_t flags;
 };
 // The display's depth buffer as a depth target.
 inline cgs_render_surface* const kDcDisplayDepth = reinterpret_cast<cgs_render_surface*>(~uintptr_t(0));
@@ -258,6 +266,12 @@ public:
     const void* effect_cache;
     float effect_cache_time;
     uint8_t effect_parameters[32];
+    // The execution-side model draws take this one model's shader words (by format) and texture ids (by
+    // texture index) from these tables instead of the model's own, while a table is set.
+    const cgs_model* shader_override_model;
+    const uint64_t* shader_override_table;
+    const cgs_model* texture_override_model;
+    const int32_t* texture_override_table;
 
     // Device-level record of the bound views (attached to the device context as private data) and a
     // deferred context's finished list.
@@ -368,6 +382,8 @@ public:
     int32_t copy_texture(uint32_t destination, uint32_t source, uint32_t destination_sub, uint32_t source_sub,
                          uint32_t flags);
     bool is_bound_target(uint32_t handle) const;
+    // Binds the record's target alone, with the record's size and depth flags, and resets the state.
+    void bind_swap_target(const cgs_swap_target& target);
     // Viewports: count (1-4) rectangles as given (null = the whole target), scissors clamped into them and
     // the target, origin offsets kept when none are given; then the viewport constants.
     void set_viewports(const gs_rect* rects, const gs_rect* scissor_rects, const float (*offsets)[2], uint32_t count);

@@ -222,9 +222,9 @@ void cgs_device_context::set_world_identity() {
 void cgs_device_context::set_world_3x4(const float* rows) {
     cgs_constant_bank* bank = constant_bank;
     if (bank == nullptr) return;
-    const gs_mat4 t = gs_mat4_load(rows);  // only the three rows are read below
-    gs_mat4 full = t;
-    full.m[3][0] = full.m[3][1] = full.m[3][2] = 0.0f;
+    // The record holds three rows (48 bytes), often the last one of a palette: no fourth row is read.
+    gs_mat4 full{};
+    std::memcpy(full.m, rows, 48);
     full.m[3][3] = 1.0f;
     const gs_mat4 row_form = gs_mat4_transpose(full);
     std::memcpy(bank->world, row_form.m, sizeof bank->world);

@@ -335,6 +335,17 @@ void cgs_device_context::restore_state_and_targets(const cgs_state_snapshot& s) 
     restore_state(s);
 }
 
+void cgs_device_context::bind_swap_target(const cgs_swap_target& t) {
+    const cgs_target_binding binding{t.handle, 0};
+    release_targets(false);
+    bind_targets(&binding, 1, nullptr, 0, nullptr);  // resets every state record after the binding
+    target_size[0] = t.width;
+    target_size[1] = t.height;
+    depth_flags = (t.flags & 2) ? 0xC0000u : ((t.flags & 1) ? 0x40000u : 0u);
+    dc_targets::reset_viewports_to_target(this);
+    set_viewport_constants(viewport_scale[0], viewport_scale[1], 0.0f, 0.0f);
+}
+
 bool cgs_device_context::is_bound_target(uint32_t handle) const {
     for (int32_t i = 0; i < color_count; ++i)
         if (color_target[i].handle == handle) return true;

@@ -13,6 +13,7 @@
 #include "engine/gs/cgs_device.h"
 #include "engine/gs/cb_pool.h"
 #include "engine/gs/cgs_device_context.h"
+#include "engine/gs/constant_bank.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_resources.h"
 #include "engine/gs/input_layout.h"
@@ -105,9 +106,9 @@ bool make_pools(gs_context* c, const gs_config& cfg) {
         gs_object_stack_push(&c->dynamic_geometry_stack, ring, kGsUploadRingLinkOffset);
     }
     for (uint32_t i = 0; i < n; ++i) {
-        void* m = a->allocate(kGsRenderStateBlockBytes + cfg.render_state_extra_bytes, 16);
+        void* m = a->allocate(sizeof(cgs_constant_bank) + cfg.render_state_extra_bytes, 16);
         if (m == nullptr) return false;
-        gs_render_state_block_init(m, cfg.render_state_extra_bytes, cfg.render_state_user_value);
+        cgs_constant_bank_init(m, cfg.render_state_extra_bytes, cfg.render_state_reset_hook);
         gs_object_stack_push(&c->render_state_stack, m);
     }
     return true;

@@ -8,6 +8,7 @@
 namespace vqd {
 
 class isl_allocator;
+struct cgs_constant_bank;
 
 struct gs_config {
     isl_allocator* allocator = nullptr;
@@ -24,8 +25,9 @@ struct gs_config {
     uint32_t debug_text_capacity = 8192;
     uint32_t use_pool = 1;
     uint32_t extra_contexts = 0xFFFFFFFFu;  // the library context's processor count when left so
+    // Each pooled constant bank: the size of its user area and the hook its resets end with.
     uint32_t render_state_extra_bytes = 0;
-    uint64_t render_state_user_value = 0;
+    void (*render_state_reset_hook)(cgs_constant_bank* bank, void* user_area) = nullptr;
     uint32_t windowed = 1;
     uint64_t window = ~0ull;  // -1: create the hidden device window
     uint32_t width = 0, height = 0;

@@ -54,16 +54,6 @@ uint32_t cgs_buffer_release(cgs_buffer* b) {
     return static_cast<uint32_t>(left);
 }
 
-void gs_render_state_block_init(void* block, uint32_t extra, uint64_t user) {
-    auto* p = static_cast<uint8_t*>(block);
-    std::memset(p, 0, kGsRenderStateBlockBytes + extra);
-    std::memcpy(p + 8 + 768 + 8, &extra, 4);
-    std::memcpy(p + 8 + 768 + 16, &user, 8);
-    // The default rectangle (0, 0, 1, 1) and two vectors of ones at the head of the state area.
-    const float rects[12] = {0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-    std::memcpy(p + 8 + 768 + 24 + 256, rects, sizeof rects);
-}
-
 // A non-zero option leaves the "default" effect slot empty. A refused image leaves its slot empty too:
 // start-up goes on without it, as the caller has nothing to act on.
 void gs_builtin_shaders_create(uint32_t option) { gs_register_builtin_shaders(option != 0); }

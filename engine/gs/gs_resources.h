@@ -29,9 +29,6 @@ cgs_buffer* cgs_buffer_create(uint32_t size, uint32_t code, uint32_t stride, con
 uint32_t cgs_buffer_release(cgs_buffer* buffer);
 constexpr uint32_t kGsBufferImmutableConstant = 0x401;
 
-constexpr size_t kGsRenderStateBlockBytes = 17200;
-// Fills a render-state block of 17,200 + extra bytes.
-void gs_render_state_block_init(void* block, uint32_t extra_bytes, uint64_t user_value);
 
 void gs_builtin_shaders_create(uint32_t option);
 void gs_builtin_shaders_release();

@@ -126,7 +126,10 @@ void bind_mesh_dc(const gs_model_draw_tables* t, const gs_mesh_record* m, cgs_de
         return;
     }
     // The shader word: vertex shader, pixel shader and (bits 48-63) the stage program.
-    const uint64_t w = m->format < t->format_count ? t->format_shader_words[m->format] : 0;
+    const uint64_t* words = dc->shader_override_table != nullptr && dc->shader_override_model == m->model
+                                ? dc->shader_override_table
+                                : t->format_shader_words;
+    const uint64_t w = m->format < t->format_count ? words[m->format] : 0;
     dc->vs_index = uint16_t(w);
     dc->ps_index = uint16_t(w >> 16);
     dc->stage_program_index = uint16_t(w >> 48);
@@ -366,8 +369,12 @@ void gs_mesh_bind_textures_dc(const gs_mesh_record* m, cgs_device_context* dc) {
     for (uint32_t i = 0; i < slots; ++i) {
         const uint16_t x = m->textures[i];
         if (x >= kGsTextureIndexNone) continue;
-        // Handle = id + 1: a texture entry of -1 binds a null view.
-        dc->bind_texture(kBindPixel, i, uint32_t(gs_model_texture_id(m->model, x) + 1));
+        // Handle = id + 1: a texture entry of -1 binds a null view. The override table holds ids for every
+        // texture index of its model.
+        const bool overridden = dc->texture_override_table != nullptr && dc->texture_override_model == m->model &&
+                                m->model != nullptr && x < m->model->texture_count;
+        const int32_t id = overridden ? dc->texture_override_table[x] : gs_model_texture_id(m->model, x);
+        dc->bind_texture(kBindPixel, i, uint32_t(id + 1));
     }
 }
 

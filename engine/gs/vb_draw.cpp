@@ -1,5 +1,7 @@
 #include "engine/gs/vb_draw.h"
 
+#include "engine/gs/vertex_format_handles.h"
+
 #include <cstring>
 
 #include "engine/gs/cgs_device_context.h"
@@ -205,15 +207,17 @@ int32_t gs_vb_update(cgs_vertex_buffer* vb, const void* data, uint64_t data_form
     const uint64_t bytes = uint64_t(count) * vb->stride;
     // The copy stays inside the buffer (and so inside its block).
     if (begin + bytes > vb->size) return kGsFail;
-    // Converting between vertex formats belongs to the shader helpers; a different layout is refused.
-    if (data_format != 0 && data_format != vb->format) {
+    auto* block = static_cast<uint8_t*>(gs_vb_update_begin(vb));
+    if (block == nullptr) return kGsFail;
+    if (data_format == 0 || data_format == vb->format) {
+        std::memcpy(block + begin, data, bytes);
+    } else if (gs_convert_vertices(block + begin, vb->format, data, data_format, count) != count) {
+        // Vertices the buffer's format cannot take are not uploaded half-converted.
+        gs_pending_upload_take(c, vb);
         debug_print("render: vertex update in format %llx for a buffer of format %llx refused\n",
                     static_cast<unsigned long long>(data_format), static_cast<unsigned long long>(vb->format));
         return kGsFail;
     }
-    auto* block = static_cast<uint8_t*>(gs_vb_update_begin(vb));
-    if (block == nullptr) return kGsFail;
-    std::memcpy(block + begin, data, bytes);
     gs_pending_upload_take(c, vb);
     const bool whole = begin == 0 && bytes == vb->size;
     vb_draw::record_vb_update(c, vb, block, whole ? 0 : static_cast<uint32_t>(begin),

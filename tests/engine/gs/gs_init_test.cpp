@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/gs/cgs_device_context.h"
+#include "engine/gs/constant_bank.h"
 #include "engine/gs/display_manager.h"
 #include "engine/gs/effect_file.h"
 #include "engine/gs/gpu_texture.h"
@@ -126,6 +127,73 @@ TEST_F(GsInit, ContextIsFilledFromTheConfiguration) {
     EXPECT_EQ(kept.output_index, 0u);
     EXPECT_EQ(kept.mode_word, vqd::gs_make_mode_word(320, 240, 0x5000000));
     EXPECT_EQ(kept.flags & 0x20000u, 0x20000u);
+}
+
+namespace bank_pool_test {
+
+struct hook_call {
+    vqd::cgs_constant_bank* bank;
+    void* user_area;
+};
+std::vector<hook_call> g_calls;
+
+void record_reset(vqd::cgs_constant_bank* bank, void* user_area) { g_calls.push_back({bank, user_area}); }
+
+const float* row_of(const vqd::cgs_constant_bank* bank, uint32_t row) {
+    return reinterpret_cast<const float*>(bank->data + size_t(row) * 16);
+}
+
+}  // namespace bank_pool_test
+
+// The start-up settings carry a user area and a reset hook for every pooled constant bank.
+class GsInitBankPool : public Graphics {
+protected:
+    void configure(vqd::gs_config& c) override {
+        c.render_state_extra_bytes = 48;
+        c.render_state_reset_hook = bank_pool_test::record_reset;
+        bank_pool_test::g_calls.clear();
+    }
+    void TearDown() override {
+        bank_pool_test::g_calls.clear();
+        Graphics::TearDown();
+    }
+};
+
+// A bank as start-up leaves it in the pool, before any state cache has taken and reset it: the defaults
+// sit in slots 5 and 6, the stage-flag rows are zero, nothing is flagged, and the user area and hook are
+// the configured ones.
+TEST_F(GsInitBankPool, PooledBanksHoldTheirDefaultsInSlotsFiveAndSix) {
+    using bank_pool_test::row_of;
+    auto* bank = static_cast<vqd::cgs_constant_bank*>(vqd::gs_object_stack_pop(&g_gs_context->render_state_stack));
+    ASSERT_NE(bank, nullptr);
+    struct row_case {
+        uint64_t key;
+        uint32_t row;
+        float want[4];
+    };
+    const row_case kRows[] = {
+        {vqd::kBankKeyDefaults0, 0, {0, 0, 0, 0}}, {vqd::kBankKeyDefaults0, 1, {0, 0, 1, 1}},
+        {vqd::kBankKeyDefaults1, 0, {1, 1, 1, 1}}, {vqd::kBankKeyDefaults1, 1, {1, 1, 1, 1}},
+        {vqd::kBankKeyVertexFlags, 0, {0, 0, 0, 0}}, {vqd::kBankKeyPixelFlags, 0, {0, 0, 0, 0}},
+        {vqd::kBankKeyGeometryFlags, 0, {0, 0, 0, 0}}, {vqd::kBankKeyComputeFlags, 0, {0, 0, 0, 0}},
+    };
+    for (const row_case& r : kRows) {
+        const uint32_t row = vqd::gs_bank_key_row(r.key) + r.row;
+        EXPECT_EQ(std::memcmp(row_of(bank, row), r.want, 16), 0) << "data row " << row;
+    }
+    EXPECT_EQ(vqd::gs_bank_key_row(vqd::kBankKeyDefaults0), 813u);
+    EXPECT_EQ(vqd::gs_bank_key_row(vqd::kBankKeyDefaults1), 815u);
+    EXPECT_EQ(bank->dirty[0] | bank->dirty[1], 0u);
+    EXPECT_EQ(bank->user_size, 48u);
+    const std::vector<uint8_t> zeros(48, 0);
+    EXPECT_EQ(std::memcmp(bank->user_area(), zeros.data(), 48), 0);
+    // The reset ends with the configured hook, handed the bank and its user area.
+    const size_t before = bank_pool_test::g_calls.size();  // the immediate context's bank was reset at start-up
+    vqd::cgs_constant_bank_reset(bank);
+    ASSERT_EQ(bank_pool_test::g_calls.size(), before + 1);
+    EXPECT_EQ(bank_pool_test::g_calls.back().bank, bank);
+    EXPECT_EQ(bank_pool_test::g_calls.back().user_area, bank->user_area());
+    vqd::gs_object_stack_push(&g_gs_context->render_state_stack, bank);
 }
 
 TEST_F(GsInit, ShutdownReleasesOnlyTheDefaultTextures) {

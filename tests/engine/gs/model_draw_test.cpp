@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "engine/gs/cgs_device_context.h"
+#include "engine/gs/constant_bank.h"
 #include "engine/gs/geometry_packets.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/material_blocks.h"
@@ -22,6 +26,8 @@
 #include "engine/model/model_instance.h"
 #include "tests/engine/gs/render_fixture.h"
 #include "tests/support/gmd_writer.h"
+#include "tests/support/shader_block.h"
+#include "engine/gs/effect_file.h"
 
 namespace {
 namespace model_draw_test {
@@ -275,6 +281,93 @@ TEST_F(ModelDraw, ExecutionSideBindsTexturesAndSharedMaterialConstantsOnlyOnChan
     EXPECT_EQ(dc->texture_handle[vqd::kBindPixel][1], 0u);  // id -1: handle 0, a null view
     EXPECT_EQ(dc->texture_object[vqd::kBindPixel][1], nullptr);
     EXPECT_EQ(std::count(resource_slots.begin(), resource_slots.end(), 0u), 1);  // slot 0 bound once
+}
+
+// A palette sized to exactly its nodes, ending where an inaccessible page begins: drawing the section of
+// the last node loads that node's three rows as the world matrix and touches nothing after them.
+TEST_F(ModelDraw, ExecutionSideWorldOfTheLastNodeReadsOnlyItsThreeRows) {
+    zelk_test::gmd_spec s = model_draw_test::model_spec(1);
+    s.nodes.resize(3);
+    s.mesh_list[0].node = 2;
+    vqd::cgs_model* m = make(s);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->draw_tables, nullptr);
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    void* region = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(region, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<uint8_t*>(region) + page, page, PROT_NONE), 0);
+    constexpr size_t kNodes = 3;
+    auto* palette = reinterpret_cast<float(*)[12]>(static_cast<uint8_t*>(region) + page - kNodes * 48);
+    for (size_t n = 0; n < kNodes; ++n)
+        for (size_t i = 0; i < 12; ++i) palette[n][i] = float(n * 100 + i);
+    vqd::cgs_device_context* dc = vqd::g_gs_context->device_context;
+    ASSERT_NE(dc->constant_bank, nullptr);
+    vqd::gs_model_render_mesh_range_skinned(m, dc, palette, 0, 1);
+    const uint8_t* world = dc->constant_bank->data + size_t(vqd::gs_bank_key_row(vqd::kBankKeyWorld)) * 16;
+    EXPECT_EQ(std::memcmp(world, palette[2], 48), 0);
+    EXPECT_EQ(dc->constant_bank->world[3][3], 1.0f);
+    EXPECT_EQ(dc->constant_bank->world[3][0], 203.0f);  // the record's first row ends with x's translation
+    munmap(region, 2 * page);
+}
+
+// While the wrapper names a model with override tables, the execution-side draws of that model take its
+// shader words and texture ids from them; other models and a cleared table go back to the model's own.
+TEST_F(ModelDraw, ExecutionSideOverrideTablesReplaceTheNamedModelsShadersAndTextures) {
+    zelk_test::gmd_spec s = model_draw_test::model_spec(1);
+    s.textures = {"a"};
+    s.effects = {"tester_effect"};
+    {
+        zelk_test::StageBlockSpec vs;
+        vs.kind = 'V';
+        vs.identity = 0xC3;
+        vs.container = zelk_test::VertexContainer();
+        vs.elements = {1, 33 | 1 << 16};
+        zelk_test::StageBlockSpec ps;
+        ps.kind = 'P';
+        ps.identity = 0xC3;
+        ps.container = zelk_test::PixelContainer();
+        zelk_test::EffectSpec e;
+        e.name = "tester_effect";
+        e.vertex = zelk_test::BuildStageBlock(vs);
+        e.pixel = zelk_test::BuildStageBlock(ps);
+        const std::vector<uint8_t> image = zelk_test::BuildEffect(e);
+        ASSERT_NE(vqd::gs_create_effect(image.data(), image.size()), 0u);
+    }
+    s.materials[0].texture_slots = 1;
+    s.materials[0].textures[0] = 0;
+    vqd::cgs_model* m = make(s, vqd::kModelNoTextures);
+    vqd::cgs_model* other = make(s, vqd::kModelNoTextures);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(m->draw_tables, nullptr);
+    ASSERT_NE(other->draw_tables, nullptr);
+    vqd::cgs_device_context* dc = vqd::g_gs_context->device_context;
+    ASSERT_EQ(m->draw_tables->format_count, 1u);
+    const uint64_t shader_words[1] = {0x0000000000090007ull};  // vertex stage 7, pixel stage 9
+    const int32_t texture_ids[1] = {5};
+    dc->shader_override_model = m;
+    dc->shader_override_table = shader_words;
+    dc->texture_override_model = m;
+    dc->texture_override_table = texture_ids;
+    struct draw_case {
+        const vqd::cgs_model* model;
+        bool cleared, overridden;
+    };
+    const draw_case kCases[] = {{m, false, true}, {other, false, false}, {m, true, false}};
+    for (const draw_case& c : kCases) {
+        if (c.cleared) dc->shader_override_table = nullptr, dc->texture_override_table = nullptr;
+        vqd::gs_model_render_mesh_range_rigid(c.model, dc, 0, 1);
+        const uint64_t own = c.model->draw_tables->format_shader_words[0];
+        EXPECT_EQ(dc->vs_index, c.overridden ? 7u : uint16_t(own)) << c.cleared;
+        EXPECT_EQ(dc->ps_index, c.overridden ? 9u : uint16_t(own >> 16)) << c.cleared;
+        EXPECT_EQ(dc->texture_handle[vqd::kBindPixel][0],
+                  c.overridden ? 6u : uint32_t(vqd::gs_model_texture_id(c.model, 0) + 1))
+            << c.cleared;
+    }
+    dc->shader_override_model = dc->texture_override_model = nullptr;
+    for (vqd::cgs_model* x : models_) vqd::cgs_model_release(x);
+    models_.clear();
+    vqd::gs_release_effect_by_key(vqd::gs_make_name_key("tester_effect"));
 }
 
 TEST_F(ModelDraw, CreationHookDerivesTheBoundsAroundTheRotatedBox) {

@@ -10,6 +10,7 @@
 #include "engine/gs/cgs_device_context.h"
 #include "engine/gs/constant_bank.h"
 #include "engine/gs/draw_packets.h"
+#include "engine/gs/gpu_buffer.h"
 #include "engine/gs/gpu_texture.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/render_context.h"
@@ -21,6 +22,7 @@
 #include "engine/gs/texture_handle.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/gpu_internal.h"
+#include "tests/engine/gs/gs_buffer_fixture.h"
 #include "tests/engine/gs/render_fixture.h"
 
 namespace {
@@ -196,6 +198,32 @@ TEST_F(TargetState, TwoColourTargetsCarryTheirCountInTheBlendKey) {
     vqd::gs_release_texture(b);
 }
 
+// A target handed over as a record is bound alone at the record's size, carries the depth flags its
+// record names, and starts from the reset state with whole-target viewports.
+TEST_F(TargetState, ASwapTargetRecordBindsOneTargetWithItsSizeAndDepthFlags) {
+    const int32_t a = vqd::gs_create_render_texture(16, 16, nullptr, 0, 1, "swap");
+    ASSERT_GE(a, 0);
+    struct swap_case {
+        uint32_t flags, depth_flags;
+    };
+    constexpr swap_case kCases[] = {{0, 0}, {1, 0x40000}, {2, 0xC0000}, {3, 0xC0000}};
+    for (const swap_case& c : kCases) {
+        dc_->raster_key = 0x9B;
+        dc_->bind_swap_target(vqd::cgs_swap_target{uint32_t(a) + 1, 40, 30, c.flags});
+        EXPECT_EQ(dc_->color_count, 1) << c.flags;
+        EXPECT_EQ(dc_->color_target[0].handle, uint32_t(a) + 1) << c.flags;
+        EXPECT_EQ(dc_->target_size[0], 40u) << c.flags;
+        EXPECT_EQ(dc_->target_size[1], 30u) << c.flags;
+        EXPECT_EQ(dc_->depth_flags, c.depth_flags) << c.flags;
+        EXPECT_EQ(dc_->raster_key & 0xFF, 0x9Fu) << c.flags;  // the reset key
+        EXPECT_EQ(dc_->viewport_count, 1u) << c.flags;
+        EXPECT_EQ(dc_->viewports[0].right, 40) << c.flags;
+        EXPECT_EQ(dc_->viewport_scale[1], 30.0f) << c.flags;
+    }
+    dc_->unbind_render_targets();
+    vqd::gs_release_texture(a);
+}
+
 TEST_F(TargetState, DepthKeyFollowsTheBoundDepthTarget) {
     const vqd::cgs_target_binding display{0, 0};
     dc_->set_render_targets(&display, 1, nullptr, 0);
@@ -361,6 +389,33 @@ TEST_F(TargetState, ConstantBankFlagsOnlyWhatChanged) {
     EXPECT_FLOAT_EQ(mapping[1], -0.02f);
     dc_->upload_constant_bank();
     EXPECT_EQ(bank->dirty[0] | bank->dirty[1], 0u);
+    // A reset sends the defaults and the zeroed stage flags, each slot from its own rows of the image, to its
+    // own register of each of its stages.
+    const float junk[2][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+    for (uint64_t key : {vqd::kBankKeyVertexFlags, vqd::kBankKeyPixelFlags, vqd::kBankKeyGeometryFlags})
+        std::memcpy(bank->data + size_t(vqd::gs_bank_key_row(key)) * 16, junk[0], 16);
+    for (uint64_t key : {vqd::kBankKeyDefaults0, vqd::kBankKeyDefaults1})
+        std::memcpy(bank->data + size_t(vqd::gs_bank_key_row(key)) * 16, junk, sizeof junk);
+    dc_->reset_all();
+    dc_->upload_constant_bank();
+    struct sent_case {
+        uint32_t stage, reg;
+        std::vector<float> rows;
+    };
+    const std::vector<float> zero(4, 0.0f);
+    const sent_case kSent[] = {
+        {vqd::kBindVertex, 5, {0, 0, 0, 0, 0, 0, 1, 1}}, {vqd::kBindPixel, 5, {0, 0, 0, 0, 0, 0, 1, 1}},
+        {vqd::kBindVertex, 6, {1, 1, 1, 1, 1, 1, 1, 1}}, {vqd::kBindPixel, 6, {1, 1, 1, 1, 1, 1, 1, 1}},
+        {vqd::kBindVertex, 13, zero},                    {vqd::kBindPixel, 13, zero},
+        {vqd::kBindGeometry, 13, zero},
+    };
+    for (const sent_case& c : kSent) {
+        const vqd::cgs_constant_buffer* b = dc_->cb_object[c.stage][c.reg];
+        ASSERT_NE(b, nullptr) << c.stage << " " << c.reg;
+        const std::vector<uint8_t> bytes = gs_test::read_buffer(b->inner.buffer);
+        ASSERT_GE(bytes.size(), c.rows.size() * sizeof(float)) << c.stage << " " << c.reg;
+        EXPECT_EQ(std::memcmp(bytes.data(), c.rows.data(), c.rows.size() * sizeof(float)), 0) << c.stage << " " << c.reg;
+    }
 }
 
 TEST_F(TargetState, TheCameraBlockHoldsTransposedMatricesAndTheEye) {

@@ -20,6 +20,7 @@
 #include "engine/gs/ib_upload.h"
 #include "engine/gs/model_hooks.h"
 #include "engine/model/model_instance.h"
+#include "engine/model/vertex_format.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/render_globals.h"
 #include "engine/gs/upload_ring.h"
@@ -251,6 +252,29 @@ TEST_F(VbDraw, APartialUpdateKeepsTheRestOfTheBuffer) {
     bytes = gs_test::read_buffer(vb->inner.buffer);
     std::memcpy(got.data(), bytes.data(), 64);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(got[i], float(i)) << i;
+}
+
+// Vertices given in another format reach the buffer converted into the buffer's own.
+TEST_F(VbDraw, AnUpdateInAnotherFormatIsConvertedIntoTheBuffersFormat) {
+    vqd::gs_set_immediate_execution(1);
+    constexpr uint64_t kPositions = 3;  // three floats
+    const uint64_t with_normal = kPositions | vqd::kVfNormal | 1ull << vqd::kVfSetCountShift;
+    const uint32_t stride = vqd::vertex_format_stride(with_normal);
+    ASSERT_GT(stride, 12u);
+    std::vector<uint8_t> source(2 * stride, 0);
+    const float positions[2][3] = {{1, 2, 3}, {4, 5, 6}};
+    for (int v = 0; v < 2; ++v) std::memcpy(source.data() + v * stride, positions[v], 12);
+    vqd::cgs_vertex_buffer* vb = vqd::cgs_vertex_buffer_create(kPositions, 2, vqd::kGsVertexBufferCreationFlags, 0, nullptr);
+    ASSERT_NE(vb, nullptr);
+    vbs_.push_back(vb);
+    ASSERT_EQ(vqd::gs_vb_update(vb, source.data(), with_normal, 2, 0), 0);
+    const std::vector<uint8_t> bytes = gs_test::read_buffer(vb->inner.buffer);
+    ASSERT_GE(bytes.size(), sizeof positions);
+    EXPECT_EQ(std::memcmp(bytes.data(), positions, sizeof positions), 0);
+    // No pending block is left behind: a later end records nothing.
+    const uint8_t* before = c_->cursor;
+    vqd::gs_vb_update_end(vb);
+    EXPECT_EQ(c_->cursor, before);
 }
 
 TEST_F(VbDraw, EndingAnUpdateThatWasNeverBegunRecordsNothing) {
