@@ -11,6 +11,7 @@
 #include "engine/gs/render_context.h"
 #include "engine/gs/render_backend_hooks.h"
 #include "engine/gs/render_globals.h"
+#include "engine/gs/target_bind.h"
 #include "engine/system/debug_output.h"
 #include "engine/system/event.h"
 #include "engine/system/lock_word.h"
@@ -225,26 +226,23 @@ int32_t gs_execute_deferred_packet(cgs_device_context*, cpacket* packet) {
 cgs_device_context* gs_create_deferred_device_context() {
     gs_context* c = g_gs_context;
     if (c == nullptr || c->swap_chain.device == nullptr) return nullptr;
-    plat::gpu::context* deferred = nullptr;
-    if (plat::gpu::failed(c->swap_chain.device->create_deferred_context(0, &deferred)) || deferred == nullptr)
-        return nullptr;
     void* memory = c->current_allocator->allocate(kGsDeviceContextBytes, 64);
-    if (memory == nullptr) {
-        deferred->release();
+    if (memory == nullptr) return nullptr;
+    auto* w = new (memory) cgs_device_context();
+    // The deferred context is made with the wrapper's target record attached as its private data.
+    if (plat::gpu::failed(gs_create_deferred_context(w)) || w->immediate == nullptr) {
+        c->current_allocator->free(memory);
         return nullptr;
     }
-    auto* w = new (memory) cgs_device_context();
-    w->init(deferred, 0, 0);
+    w->init(w->immediate, 0, 0);
     return w;
 }
 
 void gs_delete_device_context(cgs_device_context* w) {
     if (w == nullptr || g_gs_context == nullptr) return;
-    plat::gpu::context* deferred = w->immediate;
-    if (w->finished_list != nullptr) w->finished_list->release();
-    w->finished_list = nullptr;
     w->shutdown();
-    if (deferred != nullptr) deferred->release();
+    // Drops an unexecuted command list, the private data and the deferred context itself.
+    gs_destroy_context(w);
     g_gs_context->current_allocator->free(w);
 }
 
