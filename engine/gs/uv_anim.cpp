@@ -11,7 +11,9 @@
 #include "engine/gs/constant_bank.h"
 #include "engine/gs/gs_constant_bank.h"
 #include "engine/gs/gs_context.h"
+#include "engine/gs/gs_resources.h"
 #include "engine/system/lock_word.h"
+#include "platform/gpu/device.h"
 
 namespace vqd {
 
@@ -57,6 +59,7 @@ float pulse(const float* p, float t) { return cosine_turns((t + p[3]) * p[2]) * 
 // The two animation vectors sit in the bank's slot 5 block (bound at register 5 of the vertex and pixel
 // stages); the wrapper keeps a copy of the last written pair.
 constexpr uint64_t kUvAnimLocation = kBankKeyDefaults0 << 16;
+constexpr uint32_t kUvAnimRegister = kBankKeyDefaults0 & 0xF;
 
 // A cached time no frame reaches: the next application writes whatever the set and time.
 constexpr float kUvAnimNoCachedTime = FLT_MAX;
@@ -178,7 +181,28 @@ void gs_apply_uv_anim_offset(const cgs_uv_anim* set, cgs_device_context* context
 
 void gs_reset_uv_anim(cgs_device_context* context) {
     if (context == nullptr) return;
-    write_result(context, kUvAnimDefaults);
+    const auto* fallback = g_gs_context != nullptr ? static_cast<const cgs_buffer*>(g_gs_context->constant_buffer) : nullptr;
+    if (fallback == nullptr || fallback->buffer == nullptr || context->immediate == nullptr) {
+        // Without the context's default buffer the defaults go up through the bank like any other values.
+        write_result(context, kUvAnimDefaults);
+    } else {
+        // The context's default buffer holds the defaults: bound at slot 5, the bank block need not go up.
+        const uint64_t id = reinterpret_cast<uintptr_t>(fallback);
+        constexpr uint32_t kStages[2] = {kBindVertex, kBindPixel};
+        constexpr plat::gpu::shader_stage kDevice[2] = {plat::gpu::shader_stage::vertex, plat::gpu::shader_stage::pixel};
+        for (uint32_t i = 0; i < 2; ++i) {
+            if (context->cb_id[kStages[i]][kUvAnimRegister] == id) continue;
+            plat::gpu::buffer* b = fallback->buffer;
+            context->immediate->set_constant_buffers(kDevice[i], kUvAnimRegister, 1, &b);
+            context->cb_id[kStages[i]][kUvAnimRegister] = id;
+            context->cb_object[kStages[i]][kUvAnimRegister] = nullptr;
+        }
+        std::memcpy(context->effect_parameters, kUvAnimDefaults.values, sizeof kUvAnimDefaults.values);
+        if (cgs_constant_bank* bank = context->constant_bank) {
+            std::memcpy(gs_bank_slot_address(bank, kUvAnimLocation), kUvAnimDefaults.values, sizeof kUvAnimDefaults.values);
+            gs_bank_dirty_word(bank, kUvAnimLocation) &= ~gs_bank_dirty_bit(kUvAnimLocation);
+        }
+    }
     // The defaults stand for "no set" at this time: further unanimated materials write nothing.
     context->effect_cache = nullptr;
     context->effect_cache_time = context->effect_time;

@@ -64,8 +64,10 @@ void gs_uv_anim_evaluate(const cgs_uv_anim* set, float time, cgs_uv_anim_result*
 void gs_apply_uv_anim(const cgs_uv_anim* set, cgs_device_context* context);
 // The same with eight per-draw offsets added to the result (to the defaults without a set).
 void gs_apply_uv_anim_offset(const cgs_uv_anim* set, cgs_device_context* context, const float* offsets);
-// Writes the defaults into the animation constants (the block is flagged for upload only when it held
-// other values, so that slot 5 carries the defaults again) and forgets the cached set.
+// Binds the graphics context's default constant buffer (which holds the defaults) at slot 5 of the vertex
+// and pixel stages unless it is bound there, writes the defaults into the animation constants, leaves
+// their block clean and forgets the cached set. Without that buffer the defaults are written compared and
+// go up with the bank.
 void gs_reset_uv_anim(cgs_device_context* context);
 
 }  // namespace vqd

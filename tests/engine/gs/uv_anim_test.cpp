@@ -4,12 +4,16 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/gs/cgs_device_context.h"
 #include "engine/gs/constant_bank.h"
 #include "engine/gs/gs_constant_bank.h"
+#include "engine/gs/gs_resources.h"
+#include "platform/gpu/device.h"
+#include "platform/gpu/gpu_internal.h"
 #include "gs_fixture.h"
 
 namespace {
@@ -176,19 +180,44 @@ TEST_F(UvAnimApply, OffsetsAreAddedAndForceTheNextWrite) {
     EXPECT_FLOAT_EQ(vectors()[6], 8.0f);
 }
 
-TEST_F(UvAnimApply, NoSetPutsTheDefaultsBackAndForgetsTheSet) {
+TEST_F(UvAnimApply, NoSetBindsTheDefaultBufferAndLeavesTheBlockClean) {
+    plat::gpu::context* ctx = dc_->immediate;
+    const auto* fallback = static_cast<const cgs_buffer*>(g_gs_context->constant_buffer);
+    ASSERT_NE(fallback, nullptr);
+    auto bound = [&](plat::gpu::shader_stage s) {
+        return ctx->state().bound->stages[static_cast<uint32_t>(s)].cb[5].get();
+    };
     dc_->effect_time = 1.0f;
     gs_apply_uv_anim(&set_, dc_);
-    clean();
+    dc_->apply_draw_state();  // the animated pair goes up and is bound at slot 5
+    ASSERT_NE(bound(plat::gpu::shader_stage::vertex), nullptr);
+    ASSERT_NE(bound(plat::gpu::shader_stage::vertex), fallback->buffer);
+
     gs_apply_uv_anim(nullptr, dc_);
+    EXPECT_EQ(bound(plat::gpu::shader_stage::vertex), fallback->buffer);
+    EXPECT_EQ(bound(plat::gpu::shader_stage::pixel), fallback->buffer);
     EXPECT_EQ(vectors()[0], 0.0f);
     EXPECT_EQ(vectors()[6], 1.0f);
     EXPECT_EQ(vectors()[7], 1.0f);
-    EXPECT_TRUE(flagged());  // slot 5 held the animated pair: the defaults must reach it
-    EXPECT_EQ(dc_->effect_cache, nullptr);
-    clean();
-    gs_reset_uv_anim(dc_);  // already the defaults: the block stays clean
     EXPECT_FALSE(flagged());
+    EXPECT_EQ(dc_->effect_cache, nullptr);
+
+    // The default buffer already bound is not bound again.
+    ctx->enable_call_log(true);
+    ctx->clear_call_log();
+    dc_->effect_time = 2.0f;
+    gs_reset_uv_anim(dc_);
+    size_t binds = 0;
+    for (size_t i = 0; i < ctx->call_log_size(); ++i) binds += std::string(ctx->call_log_entry(i)) == "set_constant_buffers";
+    ctx->enable_call_log(false);
+    EXPECT_EQ(binds, 0u);
+
+    // Animated again: its values go up and replace the default buffer.
+    gs_apply_uv_anim(&set_, dc_);
+    EXPECT_TRUE(flagged());
+    dc_->apply_draw_state();
+    EXPECT_NE(bound(plat::gpu::shader_stage::vertex), nullptr);
+    EXPECT_NE(bound(plat::gpu::shader_stage::vertex), fallback->buffer);
 }
 
 }  // namespace
