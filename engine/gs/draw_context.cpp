@@ -11,6 +11,7 @@
 #include "engine/gs/render_context.h"
 #include "engine/gs/render_backend_hooks.h"
 #include "engine/gs/render_globals.h"
+#include "engine/gs/target_bind.h"
 #include "engine/system/debug_output.h"
 #include "engine/system/event.h"
 #include "engine/system/lock_word.h"
@@ -224,11 +225,9 @@ int32_t gs_execute_deferred_packet(cgs_device_context*, cpacket* packet) {
 
 void gs_delete_device_context(cgs_device_context* w) {
     if (w == nullptr || g_gs_context == nullptr) return;
-    plat::gpu::context* deferred = w->immediate;
-    if (w->finished_list != nullptr) w->finished_list->release();
-    w->finished_list = nullptr;
     w->shutdown();
-    if (deferred != nullptr) deferred->release();
+    // Drops an unexecuted command list, the private data and the deferred context itself.
+    gs_destroy_context(w);
     g_gs_context->current_allocator->free(w);
 }
 

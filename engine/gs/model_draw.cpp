@@ -380,13 +380,8 @@ void gs_mesh_bind_textures_dc(const gs_mesh_record* m, cgs_device_context* dc) {
 
 void cgs_mesh_bind_uv_animation_dc(const gs_mesh_record* m, cgs_device_context* dc) {
     if (m == nullptr || dc == nullptr) return;
-    const cgs_uv_anim* set = m->uv != nullptr ? m->uv->set : nullptr;
-    if (dc->effect_cache == set && dc->effect_cache_time == dc->effect_time) return;
-    cgs_uv_anim_result r = kUvAnimDefaults;
-    if (set != nullptr) gs_uv_anim_evaluate(set, dc->effect_time, &r);
-    std::memcpy(dc->effect_parameters, r.values, sizeof dc->effect_parameters);
-    dc->effect_cache = set;
-    dc->effect_cache_time = dc->effect_time;
+    // Evaluated at the wrapper's effect time into its constant bank; a mesh without a set resets them.
+    gs_apply_uv_anim(m->uv != nullptr ? m->uv->set : nullptr, dc);
 }
 
 void cgs_mesh_bind_material_constants_dc(const gs_mesh_record* m, cgs_device_context* dc) {

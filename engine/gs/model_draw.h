@@ -112,8 +112,8 @@ void gs_model_render_groups_layout_rigid(const cgs_model* model, cgs_device_cont
                                          uint32_t count);
 // Binds the mesh's textures on the wrapper's pixel slots.
 void gs_mesh_bind_textures_dc(const gs_mesh_record* mesh, cgs_device_context* dc);
-// Evaluates the mesh's UV animation at the wrapper's effect time into its effect parameters (the defaults
-// without one); nothing when the set and time are the ones last evaluated.
+// Evaluates the mesh's UV animation at the wrapper's effect time into the animation constants of its
+// constant bank (the defaults without one); nothing when the set and time are the ones last written.
 void cgs_mesh_bind_uv_animation_dc(const gs_mesh_record* mesh, cgs_device_context* dc);
 // Binds the mesh's material constant buffer to vertex and pixel constant-buffer slot 7.
 void cgs_mesh_bind_material_constants_dc(const gs_mesh_record* mesh, cgs_device_context* dc);

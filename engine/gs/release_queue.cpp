@@ -10,6 +10,7 @@
 #include "engine/gs/gpu_buffer.h"
 #include "engine/gs/gs_resources.h"
 #include "engine/gs/occlusion_ring.h"
+#include "engine/gs/target_bind.h"
 #include "engine/gs/texture.h"
 #include "engine/system/debug_output.h"
 #include "engine/system/lock_word.h"
@@ -286,17 +287,16 @@ int32_t gs_update_display_mode(uint32_t argument) {
 cgs_device_context* gs_create_device_context(uint32_t a, uint32_t b) {
     gs_context* c = g_gs_context;
     if (c == nullptr || c->swap_chain.device == nullptr) return nullptr;
-    // The wrapper records into a deferred context of its own; gs_delete_device_context releases it.
-    plat::gpu::context* deferred = nullptr;
-    if (plat::gpu::failed(c->swap_chain.device->create_deferred_context(0, &deferred)) || deferred == nullptr)
-        return nullptr;
     void* memory = c->current_allocator->allocate(kGsDeviceContextBytes, 64);
-    if (memory == nullptr) {
-        deferred->release();
+    if (memory == nullptr) return nullptr;
+    auto* w = new (memory) cgs_device_context();
+    // The wrapper records into a deferred context of its own, made with the wrapper's target record attached as
+    // its private data; gs_delete_device_context releases both.
+    if (plat::gpu::failed(gs_create_deferred_context(w)) || w->immediate == nullptr) {
+        c->current_allocator->free(memory);
         return nullptr;
     }
-    auto* w = new (memory) cgs_device_context();
-    w->init(deferred, a, b);
+    w->init(w->immediate, a, b);
     return w;
 }
 

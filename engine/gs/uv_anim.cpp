@@ -1,14 +1,19 @@
 #include "engine/gs/uv_anim.h"
 
 #include <atomic>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <new>
 
 #include "engine/base/angle.h"
+#include "engine/gs/cgs_device_context.h"
+#include "engine/gs/constant_bank.h"
 #include "engine/gs/gs_constant_bank.h"
 #include "engine/gs/gs_context.h"
+#include "engine/gs/gs_resources.h"
 #include "engine/system/lock_word.h"
+#include "platform/gpu/device.h"
 
 namespace vqd {
 
@@ -51,18 +56,28 @@ float cosine_turns(float turns) { return angle16_sin(turns_to_angle(turns) + 0x4
 
 float pulse(const float* p, float t) { return cosine_turns((t + p[3]) * p[2]) * p[0] + p[1]; }
 
-void write_result(gs_uv_anim_context* context, const cgs_uv_anim_result& r) {
-    gs_write_bank_constants(context->bank, context->slot, r.values, 2);
+// The two animation vectors sit in the bank's slot 5 block (bound at register 5 of the vertex and pixel
+// stages); the wrapper keeps a copy of the last written pair.
+constexpr uint64_t kUvAnimLocation = kBankKeyDefaults0 << 16;
+constexpr uint32_t kUvAnimRegister = kBankKeyDefaults0 & 0xF;
+
+// A cached time no frame reaches: the next application writes whatever the set and time.
+constexpr float kUvAnimNoCachedTime = FLT_MAX;
+
+void write_result(cgs_device_context* context, const cgs_uv_anim_result& r) {
+    static_assert(sizeof context->effect_parameters == sizeof r.values);
+    std::memcpy(context->effect_parameters, r.values, sizeof r.values);
+    if (context->constant_bank != nullptr) gs_write_bank_constants(context->constant_bank, kUvAnimLocation, r.values, 2);
 }
 
-void apply(const cgs_uv_anim* set, gs_uv_anim_context* context, const float* offsets) {
-    context->cached_set = set;
-    context->cached_time = context->time;
-    context->offsets_pending = offsets != nullptr;
+void apply(const cgs_uv_anim* set, cgs_device_context* context, const float* offsets) {
     cgs_uv_anim_result r;
-    gs_uv_anim_evaluate(set, context->time, &r);
+    gs_uv_anim_evaluate(set, context->effect_time, &r);
     if (offsets != nullptr)
         for (int i = 0; i < 8; ++i) r.values[i] += offsets[i];
+    context->effect_cache = set;
+    // A per-draw offset stays pending until the next plain application rewrites the vectors.
+    context->effect_cache_time = offsets != nullptr ? kUvAnimNoCachedTime : context->effect_time;
     write_result(context, r);
 }
 
@@ -141,35 +156,56 @@ void gs_uv_anim_evaluate(const cgs_uv_anim* set, float t, cgs_uv_anim_result* re
     if (flags & kUvAnimPulseB) result->values[7] = pulse(set->desc.pulse_b, t);
 }
 
-void gs_apply_uv_anim(const cgs_uv_anim* set, gs_uv_anim_context* context) {
+void gs_apply_uv_anim(const cgs_uv_anim* set, cgs_device_context* context) {
+    if (context == nullptr) return;
+    if (set == context->effect_cache && context->effect_time == context->effect_cache_time) return;
     if (set == nullptr) {
         gs_reset_uv_anim(context);
         return;
     }
-    if (set == context->cached_set && context->time == context->cached_time && !context->offsets_pending) return;
     apply(set, context, nullptr);
 }
 
-void gs_apply_uv_anim_offset(const cgs_uv_anim* set, gs_uv_anim_context* context, const float* offsets) {
+void gs_apply_uv_anim_offset(const cgs_uv_anim* set, cgs_device_context* context, const float* offsets) {
+    if (context == nullptr || offsets == nullptr) return;
     if (set != nullptr) {
         apply(set, context, offsets);
         return;
     }
     cgs_uv_anim_result r = kUvAnimDefaults;
     for (int i = 0; i < 8; ++i) r.values[i] += offsets[i];
-    context->cached_set = nullptr;
-    context->offsets_pending = 1;
+    context->effect_cache = nullptr;
+    context->effect_cache_time = kUvAnimNoCachedTime;
     write_result(context, r);
 }
 
-void gs_reset_uv_anim(gs_uv_anim_context* context) {
-    for (const void*& bound : context->bound_buffers)
-        if (bound != context->default_buffer) bound = context->default_buffer;
-    uint8_t* target = gs_bank_slot_address(context->bank, context->slot);
-    std::memcpy(target, kUvAnimDefaults.values, sizeof kUvAnimDefaults.values);
-    context->cached_set = nullptr;
-    context->offsets_pending = 0;
-    gs_bank_dirty_word(context->bank, context->slot) &= ~gs_bank_dirty_bit(context->slot);
+void gs_reset_uv_anim(cgs_device_context* context) {
+    if (context == nullptr) return;
+    const auto* fallback = g_gs_context != nullptr ? static_cast<const cgs_buffer*>(g_gs_context->constant_buffer) : nullptr;
+    if (fallback == nullptr || fallback->buffer == nullptr || context->immediate == nullptr) {
+        // Without the context's default buffer the defaults go up through the bank like any other values.
+        write_result(context, kUvAnimDefaults);
+    } else {
+        // The context's default buffer holds the defaults: bound at slot 5, the bank block need not go up.
+        const uint64_t id = reinterpret_cast<uintptr_t>(fallback);
+        constexpr uint32_t kStages[2] = {kBindVertex, kBindPixel};
+        constexpr plat::gpu::shader_stage kDevice[2] = {plat::gpu::shader_stage::vertex, plat::gpu::shader_stage::pixel};
+        for (uint32_t i = 0; i < 2; ++i) {
+            if (context->cb_id[kStages[i]][kUvAnimRegister] == id) continue;
+            plat::gpu::buffer* b = fallback->buffer;
+            context->immediate->set_constant_buffers(kDevice[i], kUvAnimRegister, 1, &b);
+            context->cb_id[kStages[i]][kUvAnimRegister] = id;
+            context->cb_object[kStages[i]][kUvAnimRegister] = nullptr;
+        }
+        std::memcpy(context->effect_parameters, kUvAnimDefaults.values, sizeof kUvAnimDefaults.values);
+        if (cgs_constant_bank* bank = context->constant_bank) {
+            std::memcpy(gs_bank_slot_address(bank, kUvAnimLocation), kUvAnimDefaults.values, sizeof kUvAnimDefaults.values);
+            gs_bank_dirty_word(bank, kUvAnimLocation) &= ~gs_bank_dirty_bit(kUvAnimLocation);
+        }
+    }
+    // The defaults stand for "no set" at this time: further unanimated materials write nothing.
+    context->effect_cache = nullptr;
+    context->effect_cache_time = context->effect_time;
 }
 
 }  // namespace vqd

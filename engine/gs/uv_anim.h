@@ -10,8 +10,7 @@
 
 namespace vqd {
 
-struct cgs_constant_bank;
-using gs_constant_bank = cgs_constant_bank;
+class cgs_device_context;
 
 constexpr uint32_t kUvAnimScrollBits = 0x7;          // bits 0-2: layer i scrolls
 constexpr uint32_t kUvAnimSheetBits = 0x38;          // bits 3-5: layer i steps through a sprite sheet
@@ -46,19 +45,6 @@ struct cgs_uv_anim_result {
 };
 extern const cgs_uv_anim_result kUvAnimDefaults;  // (0, 0, 0, 0, 0, 0, 1, 1)
 
-// The render context's share of the animation: its bank and the slot of the two animation vectors, its
-// time, the cached set and time, and the constant buffers bound at slot 5 of the vertex and pixel stages.
-struct gs_uv_anim_context {
-    gs_constant_bank* bank;
-    uint64_t slot;
-    float time;
-    const cgs_uv_anim* cached_set;
-    float cached_time;
-    uint32_t offsets_pending;
-    const void* default_buffer;
-    const void* bound_buffers[2];
-};
-
 // The set with an equal description, one reference added, or a new set with count 1; null when no
 // memory is left.
 cgs_uv_anim* gs_uv_anim_acquire(const cgs_uv_anim_desc& desc);
@@ -68,13 +54,20 @@ uint32_t gs_uv_anim_release(cgs_uv_anim* set);
 cgs_uv_anim* gs_uv_anim_find(const cgs_uv_anim_desc& desc);
 void gs_uv_anim_evaluate(const cgs_uv_anim* set, float time, cgs_uv_anim_result* result);
 
+// The device-context wrapper of the executing thread is the render context here: its effect time is the
+// time evaluated at, its one-entry cache (effect_cache, effect_cache_time) the set and time last written,
+// and the two vectors go to its constant bank's animation constants (slot 5 of the vertex and pixel
+// stages), each only when it changed.
+//
 // Evaluates the material's set at the context's time into the bank; nothing when set and time are the
 // cached ones and no offset write came between. Without a set the animation state is reset.
-void gs_apply_uv_anim(const cgs_uv_anim* set, gs_uv_anim_context* context);
+void gs_apply_uv_anim(const cgs_uv_anim* set, cgs_device_context* context);
 // The same with eight per-draw offsets added to the result (to the defaults without a set).
-void gs_apply_uv_anim_offset(const cgs_uv_anim* set, gs_uv_anim_context* context, const float* offsets);
-// Binds the default constant buffer at slot 5 when another is bound, writes the defaults, forgets the
-// cached set and leaves the animation constants clean.
-void gs_reset_uv_anim(gs_uv_anim_context* context);
+void gs_apply_uv_anim_offset(const cgs_uv_anim* set, cgs_device_context* context, const float* offsets);
+// Binds the graphics context's default constant buffer (which holds the defaults) at slot 5 of the vertex
+// and pixel stages unless it is bound there, writes the defaults into the animation constants, leaves
+// their block clean and forgets the cached set. Without that buffer the defaults are written compared and
+// go up with the bank.
+void gs_reset_uv_anim(cgs_device_context* context);
 
 }  // namespace vqd

@@ -14,6 +14,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "engine/base/half_float.h"
 #include "engine/gs/cgs_device_context.h"
 #include "engine/gs/constant_bank.h"
 #include "engine/gs/geometry_packets.h"
@@ -24,6 +25,7 @@
 #include "engine/gs/texture_handle.h"
 #include "engine/gs/vb_draw.h"
 #include "engine/model/model_instance.h"
+#include "platform/gpu/gpu_internal.h"
 #include "tests/engine/gs/render_fixture.h"
 #include "tests/support/gmd_writer.h"
 #include "tests/support/shader_block.h"
@@ -368,6 +370,52 @@ TEST_F(ModelDraw, ExecutionSideOverrideTablesReplaceTheNamedModelsShadersAndText
     for (vqd::cgs_model* x : models_) vqd::cgs_model_release(x);
     models_.clear();
     vqd::gs_release_effect_by_key(vqd::gs_make_name_key("tester_effect"));
+}
+
+// The pair of vectors in the constant buffer bound at register 5 of a stage (the animation constants).
+std::vector<float> register5(plat::gpu::context* ctx, plat::gpu::shader_stage stage) {
+    const plat::gpu::buffer* b = ctx->state().bound->stages[static_cast<uint32_t>(stage)].cb[5].get();
+    if (b == nullptr || b->store().memory.size() < 32) return {};
+    std::vector<float> v(8);
+    std::memcpy(v.data(), b->store().memory.data(), 32);
+    return v;
+}
+
+TEST_F(ModelDraw, ExecutionSideUploadsTheUvAnimationIntoRegisterFive) {
+    // Mesh 0 of a scrolling material (u speed 0.25), mesh 1 of a still one.
+    zelk_test::gmd_spec s = model_draw_test::model_spec(2, {0, 1});
+    s.materials[0].flags = 0x1;
+    s.materials[0].groups[0][0] = vqd::float_to_half(0.25f);
+    vqd::cgs_model* m = make(s, vqd::kModelNoTextures);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->draw_tables, nullptr);
+    ASSERT_NE(m->parts[0].uv_anim, nullptr);
+    ASSERT_EQ(m->parts[1].uv_anim, nullptr);
+    vqd::cgs_device_context* dc = vqd::g_gs_context->device_context;
+    plat::gpu::context* ctx = dc->immediate;
+    using stage = plat::gpu::shader_stage;
+
+    dc->effect_time = 3.0f;  // u = 0.75
+    vqd::gs_model_render_mesh_range_rigid(m, dc, 0, 1);
+    std::vector<float> vs = register5(ctx, stage::vertex), ps = register5(ctx, stage::pixel);
+    ASSERT_EQ(vs.size(), 8u);
+    EXPECT_FLOAT_EQ(vs[0], 0.75f);
+    EXPECT_EQ(vs[1], 0.0f);
+    EXPECT_EQ(vs[6], 1.0f);  // the pulses keep their defaults
+    EXPECT_EQ(ps, vs);
+
+    // The still mesh puts the defaults back before its draw.
+    vqd::gs_model_render_mesh_range_rigid(m, dc, 1, 1);
+    vs = register5(ctx, stage::vertex);
+    ASSERT_EQ(vs.size(), 8u);
+    EXPECT_EQ(vs, (std::vector<float>{0, 0, 0, 0, 0, 0, 1, 1}));
+
+    // A later frame time moves the animated mesh on.
+    dc->effect_time = 3.5f;
+    vqd::gs_model_render_mesh_range_rigid(m, dc, 0, 1);
+    vs = register5(ctx, stage::vertex);
+    ASSERT_EQ(vs.size(), 8u);
+    EXPECT_NEAR(vs[0], 0.875f, 1e-6f);
 }
 
 TEST_F(ModelDraw, CreationHookDerivesTheBoundsAroundTheRotatedBox) {

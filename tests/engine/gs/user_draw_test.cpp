@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/gs/cgs_device_context.h"
@@ -68,6 +69,14 @@ protected:
         for (size_t i = 0; i < ctx_->call_log_size(); ++i) n += std::string(ctx_->call_log_entry(i)) == name;
         return n;
     }
+    // The (index count, base vertex) of every indexed draw logged so far, in order.
+    std::vector<std::pair<uint32_t, int32_t>> indexed_draws() const {
+        std::vector<std::pair<uint32_t, int32_t>> out;
+        for (size_t i = 0; i < ctx_->call_log_size(); ++i)
+            if (std::string(ctx_->call_log_entry(i)) == "draw_indexed")
+                out.emplace_back(ctx_->call_log_arg(i, 0), static_cast<int32_t>(ctx_->call_log_arg(i, 3)));
+        return out;
+    }
     const gpu::detail::bound_state& state() { return *ctx_->state().bound; }
     uint64_t draws() const { return ctx_->counters().draws; }
 
@@ -100,20 +109,25 @@ TEST_F(UserDraws, FansDrawThreeIndicesPerTriangleAndRefuseBadCounts) {
 }
 
 TEST_F(UserDraws, QuadListsAreCutAt768Vertices) {
+    using chunks = std::vector<std::pair<uint32_t, int32_t>>;
     const uint64_t before = draws();
     gs_dc_draw_quads_up(w_, vertices_.data(), 1000, sizeof(vertex));
-    EXPECT_EQ(draws(), before + 2);  // 768 (1152 indices), then 232 (348 indices)
+    EXPECT_EQ(draws(), before + 2);
+    // 768 vertices (1152 indices), then 232 (348 indices), each chunk copied to the ring on its own.
+    EXPECT_EQ(indexed_draws(), (chunks{{1152, 0}, {348, 0}}));
     EXPECT_EQ(ring_.vertex_count, 232u);
     EXPECT_EQ(ring_.vertex_start, 768u * 16);
     EXPECT_EQ(w_->vertex_offset, 768u * 16);
     EXPECT_EQ(calls("map"), 2u);
 
     // The batch form draws both chunks from one block, the second with base vertex 768.
+    ctx_->clear_call_log();
     auto* p = static_cast<vertex*>(gs_dc_begin_triangles(w_, 1000, sizeof(vertex)));
     ASSERT_NE(p, nullptr);
     std::copy(vertices_.begin(), vertices_.end(), p);
     gs_dc_end_quads(w_);
     EXPECT_EQ(draws(), before + 4);
+    EXPECT_EQ(indexed_draws(), (chunks{{1152, 0}, {348, 768}}));
     EXPECT_EQ(ring_.vertices->lock, 0u);
     EXPECT_EQ(ctx_->counters().rejected_draws, 0u);
     EXPECT_EQ(plat::gpu::control().error_count(), 0u);

@@ -4,10 +4,16 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/gs/cgs_device_context.h"
+#include "engine/gs/constant_bank.h"
 #include "engine/gs/gs_constant_bank.h"
+#include "engine/gs/gs_resources.h"
+#include "platform/gpu/device.h"
+#include "platform/gpu/gpu_internal.h"
 #include "gs_fixture.h"
 
 namespace {
@@ -119,67 +125,99 @@ TEST_F(UvAnim, AcquireAndReleaseFromManyThreads) {
     EXPECT_EQ(g_gs_context->uv_anim_root & 0x0000FFFFFFFFFFFFull, 0u);
 }
 
-class UvAnimApply : public ::testing::Test {
+// The executing thread's wrapper of a started graphics layer: its effect time, its one-entry cache and the
+// animation constants (slot 5, two rows) of its constant bank.
+class UvAnimApply : public gs_test::Graphics {
 protected:
     void SetUp() override {
-        bank_ = std::make_unique<gs_constant_bank>();
-        std::memset(bank_.get(), 0, sizeof *bank_);
-        context_ = {};
-        context_.bank = bank_.get();
-        context_.slot = (uint64_t(813) << 44) | (uint64_t(5) << 16);  // block 5
-        context_.default_buffer = &default_buffer_;
+        gs_test::Graphics::SetUp();
+        dc_ = g_gs_context->device_context;
+        ASSERT_NE(dc_, nullptr);
+        ASSERT_NE(dc_->constant_bank, nullptr);
         set_ = {1, {}, desc_with(0x1)};
         set_.desc.layers[0][0] = 0.25f;
+        clean();
     }
-    const float* vectors() const { return reinterpret_cast<const float*>(bank_->data + 813 * 16); }
-    uint64_t dirty() const { return bank_->dirty[0] & (1ull << 58); }
+    const float* vectors() const {
+        return reinterpret_cast<const float*>(dc_->constant_bank->data + gs_bank_key_row(kBankKeyDefaults0) * 16);
+    }
+    bool flagged() const { return cgs_constant_bank_pending(dc_->constant_bank, kBankKeyDefaults0 & 0xFF); }
+    void clean() { cgs_constant_bank_clear_pending(dc_->constant_bank, kBankKeyDefaults0 & 0xFF); }
 
-    std::unique_ptr<gs_constant_bank> bank_;
-    gs_uv_anim_context context_;
+    cgs_device_context* dc_ = nullptr;
     cgs_uv_anim set_;
-    int default_buffer_ = 0;
 };
 
 TEST_F(UvAnimApply, WritesOnceForTheSameSetAndTime) {
-    context_.time = 1.0f;
-    gs_apply_uv_anim(&set_, &context_);
+    dc_->effect_time = 1.0f;
+    gs_apply_uv_anim(&set_, dc_);
     EXPECT_FLOAT_EQ(vectors()[0], 0.25f);
     EXPECT_EQ(vectors()[6], 1.0f);
-    EXPECT_NE(dirty(), 0u);
-    bank_->dirty[0] = 0;
-    gs_apply_uv_anim(&set_, &context_);
-    EXPECT_EQ(dirty(), 0u);
-    context_.time = 5.0f;  // 1.25 -> 0.25 again: evaluated, but the values did not change
-    gs_apply_uv_anim(&set_, &context_);
-    EXPECT_EQ(context_.cached_time, 5.0f);
-    EXPECT_EQ(dirty(), 0u);
+    EXPECT_TRUE(flagged());
+    clean();
+    gs_apply_uv_anim(&set_, dc_);
+    EXPECT_FALSE(flagged());
+    dc_->effect_time = 5.0f;  // 1.25 -> 0.25 again: evaluated, but the values did not change
+    gs_apply_uv_anim(&set_, dc_);
+    EXPECT_EQ(dc_->effect_cache_time, 5.0f);
+    EXPECT_FALSE(flagged());
+    dc_->effect_time = 2.0f;  // 0.5: a changed vector flags the block
+    gs_apply_uv_anim(&set_, dc_);
+    EXPECT_FLOAT_EQ(vectors()[0], 0.5f);
+    EXPECT_TRUE(flagged());
 }
 
 TEST_F(UvAnimApply, OffsetsAreAddedAndForceTheNextWrite) {
     const float offsets[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    context_.time = 1.0f;
-    gs_apply_uv_anim_offset(&set_, &context_, offsets);
+    dc_->effect_time = 1.0f;
+    gs_apply_uv_anim_offset(&set_, dc_, offsets);
     EXPECT_FLOAT_EQ(vectors()[0], 1.25f);
     EXPECT_FLOAT_EQ(vectors()[7], 9.0f);
-    gs_apply_uv_anim(&set_, &context_);  // same set and time, but an offset came between
+    gs_apply_uv_anim(&set_, dc_);  // same set and time, but an offset came between
     EXPECT_FLOAT_EQ(vectors()[0], 0.25f);
-    gs_apply_uv_anim_offset(nullptr, &context_, offsets);
+    gs_apply_uv_anim_offset(nullptr, dc_, offsets);
     EXPECT_FLOAT_EQ(vectors()[0], 1.0f);
     EXPECT_FLOAT_EQ(vectors()[6], 8.0f);
 }
 
-TEST_F(UvAnimApply, NoSetResetsToDefaultsAndLeavesTheBlockClean) {
-    int other = 0;
-    context_.bound_buffers[0] = &other;
-    context_.time = 1.0f;
-    gs_apply_uv_anim(&set_, &context_);
-    gs_apply_uv_anim(nullptr, &context_);
+TEST_F(UvAnimApply, NoSetBindsTheDefaultBufferAndLeavesTheBlockClean) {
+    plat::gpu::context* ctx = dc_->immediate;
+    const auto* fallback = static_cast<const cgs_buffer*>(g_gs_context->constant_buffer);
+    ASSERT_NE(fallback, nullptr);
+    auto bound = [&](plat::gpu::shader_stage s) {
+        return ctx->state().bound->stages[static_cast<uint32_t>(s)].cb[5].get();
+    };
+    dc_->effect_time = 1.0f;
+    gs_apply_uv_anim(&set_, dc_);
+    dc_->apply_draw_state();  // the animated pair goes up and is bound at slot 5
+    ASSERT_NE(bound(plat::gpu::shader_stage::vertex), nullptr);
+    ASSERT_NE(bound(plat::gpu::shader_stage::vertex), fallback->buffer);
+
+    gs_apply_uv_anim(nullptr, dc_);
+    EXPECT_EQ(bound(plat::gpu::shader_stage::vertex), fallback->buffer);
+    EXPECT_EQ(bound(plat::gpu::shader_stage::pixel), fallback->buffer);
     EXPECT_EQ(vectors()[0], 0.0f);
     EXPECT_EQ(vectors()[6], 1.0f);
-    EXPECT_EQ(dirty(), 0u);
-    EXPECT_EQ(context_.cached_set, nullptr);
-    EXPECT_EQ(context_.bound_buffers[0], &default_buffer_);
-    EXPECT_EQ(context_.bound_buffers[1], &default_buffer_);
+    EXPECT_EQ(vectors()[7], 1.0f);
+    EXPECT_FALSE(flagged());
+    EXPECT_EQ(dc_->effect_cache, nullptr);
+
+    // The default buffer already bound is not bound again.
+    ctx->enable_call_log(true);
+    ctx->clear_call_log();
+    dc_->effect_time = 2.0f;
+    gs_reset_uv_anim(dc_);
+    size_t binds = 0;
+    for (size_t i = 0; i < ctx->call_log_size(); ++i) binds += std::string(ctx->call_log_entry(i)) == "set_constant_buffers";
+    ctx->enable_call_log(false);
+    EXPECT_EQ(binds, 0u);
+
+    // Animated again: its values go up and replace the default buffer.
+    gs_apply_uv_anim(&set_, dc_);
+    EXPECT_TRUE(flagged());
+    dc_->apply_draw_state();
+    EXPECT_NE(bound(plat::gpu::shader_stage::vertex), nullptr);
+    EXPECT_NE(bound(plat::gpu::shader_stage::vertex), fallback->buffer);
 }
 
 }  // namespace
