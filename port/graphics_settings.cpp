@@ -121,7 +121,7 @@ void base_settings::build_path() {
         if (!file_exists_utf8(path)) create_directory_utf8(path, nullptr);
     }
     append(path, "/");
-    append(path, kGraphicsSettingsFile);
+    append(path, file_name());
     for (char* p = path; *p != 0; ++p)
         if (*p == '\\') *p = '/';
 }
@@ -152,20 +152,20 @@ void base_settings::set_string(const char* section, const char* key, const char*
     if (document != nullptr) vqd::ini_set_string(document, section, key, text, save);
 }
 
-void graphics_settings::save_version() {
+void base_settings::save_version() {
     if (document == nullptr) return;
     vqd::ini_set_int(document, kSystemSection, kVersionNumberKey, version(), false);
     vqd::ini_document_save(document);
 }
 
-void graphics_settings::close() {
+void base_settings::close() {
     if (document == nullptr) return;
     save_version();
     vqd::ini_document_release(document);
     document = nullptr;
 }
 
-void graphics_settings::load() {
+void base_settings::load() {
     build_path();
     const bool existed = file_exists_utf8(path);
     if (document != nullptr) close();
@@ -226,6 +226,8 @@ void graphics_settings::read_key(uint32_t k) {
 
 int32_t graphics_settings::load_startup() {
     temp_heap_guard heap;
+    // The start-up values go in as the options menu puts them, with the clamps and writes of set_value.
+    i_settings_menu_controller& menu = *this;
     mode_change_guard guard;
     build_path();
     vqd::ini_document* doc = vqd::ini_document_create(path, 0, settings_allocator());
@@ -272,25 +274,25 @@ int32_t graphics_settings::load_startup() {
     applied[kFullscreenMode] = v[kFullscreenMode] != 0;
     write(kFullscreenMode, applied[kFullscreenMode]);
 
-    set_value(kAdapterId, 0);
-    set_value(kOutputId, output);
-    set_value(kWindowLeft, left);
-    set_value(kWindowTop, top);
-    set_value(kResolutionX, res_x);
-    set_value(kResolutionY, res_y);
-    set_value(kWindowMode, mode);
-    set_value(kRefreshRateNum, v[kRefreshRateNum]);
-    set_value(kRefreshRateDenom, v[kRefreshRateDenom]);
-    set_value(kWindowWidth, width);
-    set_value(kWindowHeight, height);
+    menu.set_value(kAdapterId, 0);
+    menu.set_value(kOutputId, output);
+    menu.set_value(kWindowLeft, left);
+    menu.set_value(kWindowTop, top);
+    menu.set_value(kResolutionX, res_x);
+    menu.set_value(kResolutionY, res_y);
+    menu.set_value(kWindowMode, mode);
+    menu.set_value(kRefreshRateNum, v[kRefreshRateNum]);
+    menu.set_value(kRefreshRateDenom, v[kRefreshRateDenom]);
+    menu.set_value(kWindowWidth, width);
+    menu.set_value(kWindowHeight, height);
     for (uint32_t k : {kVSync, kTextureFiltering, kTextureQuality, kGeometryQuality, kShadowQuality, kAntiAliasingType,
                        kFpsMode, kTattoosEnabled, kGraphicsQualityLevel, kNpcDensity, kSsaoQuality})
-        set_value(k, v[k]);
+        menu.set_value(k, v[k]);
     applied[kCasType] = v[kCasType] != 0 && cas_available != 0;
     applied[kCasSharpeningLevel] = clamp_cas_level(v[kCasSharpeningLevel]);
     write(kCasType, applied[kCasType]);
     write(kCasSharpeningLevel, applied[kCasSharpeningLevel]);
-    set_value(kRenderScale, v[kRenderScale]);
+    menu.set_value(kRenderScale, v[kRenderScale]);
     temp_render_scale = clamp_render_scale(v[kRenderScale]);
     apply_quality_preset(v[kGraphicsQualityLevel], false);
     save_version();
@@ -306,10 +308,10 @@ int32_t graphics_settings::load_startup() {
         result = int32_t(info.find_exact_mode(adapter, uint32_t(output), want, &found));
         if (result != 0) result = int32_t(info.find_closest_mode(adapter, uint32_t(output), want, &found));
         if (result == 0) {
-            set_value(kRefreshRateNum, int32_t(found.refresh_numerator));
-            set_value(kRefreshRateDenom, int32_t(found.refresh_denominator));
-            set_value(kResolutionX, int32_t(found.width));
-            set_value(kResolutionY, int32_t(found.height));
+            menu.set_value(kRefreshRateNum, int32_t(found.refresh_numerator));
+            menu.set_value(kRefreshRateDenom, int32_t(found.refresh_denominator));
+            menu.set_value(kResolutionX, int32_t(found.width));
+            menu.set_value(kResolutionY, int32_t(found.height));
             found.kind = 0;
             result = change_display_mode(found, false, false);
         }
@@ -698,7 +700,14 @@ void load_preset(system_profile* profile, int32_t level) {
 
 void graphics_settings::apply_preset_record(const settings_record& r, int32_t level, bool to_pending) {
     if (to_pending) {
-        for (uint32_t k : kPresetKeys) store(k, r[k], true);
+        // The pending record takes the values the applied path would store, without publishing any.
+        for (uint32_t k : kPresetKeys) {
+            int32_t v = r[k];
+            if (k == kRenderScale) v = clamp_render_scale(v);
+            if (k == kCasType) v = v != 0 && cas_available != 0;
+            if (k == kCasSharpeningLevel) v = clamp_cas_level(v);
+            store(k, v, true);
+        }
         return;
     }
     set_render_scale(r[kRenderScale], false);
