@@ -1,6 +1,7 @@
 #include "port/graphics_settings.h"
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -59,6 +60,13 @@ struct mode_change_guard {
 };
 
 int32_t clamp_to(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// A float from a file truncated toward zero. NaN and values outside the 32-bit range give INT32_MIN, what the
+// processor's truncating conversion gives them, so the unsigned limits that follow take them to the top.
+int32_t truncate_to_int(float f) {
+    if (!(f >= -2147483648.0f && f < 2147483648.0f)) return INT32_MIN;
+    return int32_t(f);
+}
 
 constexpr float kLodScales[4] = {0.5f, 1.0f, 4.0f, 8.0f};
 constexpr float kDetailScales[4] = {1.0f, 4.0f, 8.0f, 16.0f};
@@ -218,7 +226,7 @@ void graphics_settings::read_key(uint32_t k) {
         applied[k] = uint32_t(v) > 2 ? 2 : v;
     } else if (k == kCasSharpeningLevel) {
         const float f = get_float(kGraphicSettingsSection, kSettingsKeyNames[k], float(default_table[k]));
-        applied[k] = clamp_cas_level(int32_t(f));
+        applied[k] = clamp_cas_level(truncate_to_int(f));
     }
 }
 
@@ -416,16 +424,16 @@ void graphics_settings::set_ui_offset(float x, float y, bool p) {
     settings_record& r = p ? pending : applied;
     r.set_float(kUiOffsetX, x);
     r.set_float(kUiOffsetY, y);
-    write(kUiOffsetX, int32_t(x));
-    write(kUiOffsetY, int32_t(y));
+    write(kUiOffsetX, truncate_to_int(x));
+    write(kUiOffsetY, truncate_to_int(y));
 }
 
 void graphics_settings::set_ui_scale(float x, float y, bool p) {
     settings_record& r = p ? pending : applied;
     r.set_float(kUiScaleX, x);
     r.set_float(kUiScaleY, y);
-    write(kUiScaleX, int32_t(x));
-    write(kUiScaleY, int32_t(y));
+    write(kUiScaleX, truncate_to_int(x));
+    write(kUiScaleY, truncate_to_int(y));
 }
 
 // ---- getters
@@ -681,7 +689,7 @@ bool load_preset_file(const char* file, settings_record* r) {
     for (uint32_t k : kPresetKeys) {
         const char* name = kSettingsKeyNames[k];
         (*r)[k] = k == kRenderScale
-                      ? int32_t(vqd::ini_get_float(doc, kGraphicSettingsSection, name, float(default_table[k])))
+                      ? truncate_to_int(vqd::ini_get_float(doc, kGraphicSettingsSection, name, float(default_table[k])))
                       : vqd::ini_get_int(doc, kGraphicSettingsSection, name, default_table[k]);
     }
     (*r)[kGraphicsQualityLevel] = vqd::ini_get_int(doc, kGraphicSettingsSection, "graphics_quality_level",

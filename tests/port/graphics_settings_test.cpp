@@ -380,6 +380,29 @@ TEST_F(GraphicsSettings, StartUpKeepsSharpeningOnlyWhereThePassExists) {
     }
 }
 
+// Keys read as floats and truncated take the upper limit for a value beyond the 32-bit range, like the
+// negative ones, instead of an undefined conversion.
+TEST_F(GraphicsSettings, FloatKeysBeyondTheIntegerRangeTakeTheirUpperLimit) {
+    struct Case {
+        const char* text;
+        int32_t level;
+    };
+    for (const Case c : {Case{"99999999999999999999", 100}, Case{"-3000000000", 100}, Case{"99.9", 99},
+                         Case{"-1", 100}}) {
+        fresh();
+        write_settings(std::string("[System]\nversion_number=1\n[GraphicSettings]\ncas_sharpening_level=") +
+                       c.text + "\n");
+        settings().init();
+        EXPECT_EQ(settings().get_cas_sharpening_level(false), c.level) << c.text;
+        settings().close();
+    }
+    dir_.write("data/profile_ultra.cfg", "[GraphicSettings]\nrender_scale=5000000000.5\n");
+    fresh();
+    settings().init();
+    settings().apply_quality_preset(3, false);
+    EXPECT_EQ(settings().get_render_scale(false), 400);
+}
+
 TEST(SuggestQualityLevel, FollowsVideoMemoryAndProcessors) {
     struct Case {
         uint64_t memory_mb;
