@@ -12,7 +12,7 @@
 #include "engine/base/library_context.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_window.h"
-#include "platform/os/known_folder.h"
+#include "port/input_guide/app_data_folder.h"
 #include "port/display_info_request.h"
 #include "port/utf8_file.h"
 #include "src/scene/scene_frame.h"
@@ -121,12 +121,10 @@ void base_settings::build_path() {
     if (path_built != 0) return;
     path_built = 1;
     path[0] = 0;
-    const std::string folder = plat::os::known_folder_path(plat::os::KnownFolder::RoamingAppData);
-    append(path, folder.c_str());
-    for (const char* sub : kSettingsFolders) {
-        append(path, "/");
-        append(path, sub);
-        if (!file_exists_utf8(path)) create_directory_utf8(path, nullptr);
+    // Without the game's folder the path stays empty, so no document opens and every key keeps its default.
+    if (!GetAppDataFolder(int32_t(folder_kind), path, sizeof path)) {
+        path[0] = 0;
+        return;
     }
     append(path, "/");
     append(path, file_name());

@@ -35,7 +35,6 @@ constexpr const char* kGraphicSettingsSection = "GraphicSettings";
 constexpr const char* kSystemSection = "System";
 constexpr const char* kVersionNumberKey = "version_number";
 constexpr const char* kGraphicsSettingsFile = "graphics.ini";
-constexpr const char* kSettingsFolders[2] = {"Orvo", "Varnel4"};
 constexpr const char* kPresetFiles[4] = {"data/profile_low.cfg", "data/profile_medium.cfg",
                                          "data/profile_high.cfg", "data/profile_ultra.cfg"};
 

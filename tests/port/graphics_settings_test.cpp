@@ -55,6 +55,7 @@ protected:
         s.close();
         s.applied = s.pending = s.backup = default_settings_record();
         s.path_built = 0;
+        s.folder_kind = 2;
         s.temp_render_scale = 100;
         default_table = default_settings_record();
     }
@@ -130,6 +131,29 @@ TEST_F(GraphicsSettings, AMissingFileIsCreatedAndACurrentOneIsRead) {
     EXPECT_EQ(settings().load_startup(), 0);
     EXPECT_EQ(settings().get_render_scale(false), 400);
     EXPECT_EQ(settings().get_temp_render_scale(), 400);
+}
+
+// The settings file lives in the game's folder under the known folder that the object's folder kind names:
+// kind 2 (the constructor's) the roaming folder, kind 0 the local one.
+TEST_F(GraphicsSettings, TheFileLivesUnderTheKnownFolderOfItsKind) {
+    EXPECT_EQ(settings().folder_kind, 2u);
+    settings().init();
+    EXPECT_STREQ(settings().path, settings_file().c_str());
+    EXPECT_TRUE(file_exists_utf8(settings_file().c_str()));
+    settings().close();
+    fresh();
+    settings().folder_kind = 0;
+    settings().init();
+    const std::string local = dir_.path() + "/data/Orvo/Varnel4/graphics.ini";
+    EXPECT_STREQ(settings().path, local.c_str());
+    EXPECT_TRUE(file_exists_utf8(local.c_str()));
+    // Without a known folder of that kind there is no file, and the settings keep their defaults.
+    settings().close();
+    fresh();
+    settings().folder_kind = 9;
+    settings().init();
+    EXPECT_EQ(settings().document, nullptr);
+    EXPECT_EQ(settings().load_startup(), 1);
 }
 
 TEST_F(GraphicsSettings, SetValueClampsAndWritesAtOnce) {
