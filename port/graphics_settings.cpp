@@ -13,6 +13,7 @@
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_window.h"
 #include "port/input_guide/app_data_folder.h"
+#include "platform/store/store.h"
 #include "port/display_info_request.h"
 #include "port/utf8_file.h"
 #include "src/scene/scene_frame.h"
@@ -246,7 +247,7 @@ int32_t graphics_settings::load_startup() {
     int32_t width = read(kWindowWidth), height = read(kWindowHeight);
     int32_t res_x = read(kResolutionX), res_y = read(kResolutionY);
     int32_t mode;
-    if (steam_big_picture_query != nullptr && steam_big_picture_query()) {
+    if (const plat::store::Utils* utils = steam_utils_context(); utils != nullptr && utils->big_picture_mode()) {
         applied[kWindowMode] = applied[kFullscreenMode] = 0;
         write(kWindowMode, 0);
         write(kFullscreenMode, 0);

@@ -79,7 +79,8 @@ extern uint8_t SceneAmbientOcclusionSwitch;
 // The process-wide default table.
 extern settings_record default_table;
 
-// Whether the store's utilities report the big-picture mode; null while there is no store to ask.
+// Installed by the shell for the popups: whether the store reports the big-picture mode; null while there is
+// no store to ask. The start-up read asks steam_utils_context itself.
 extern bool (*steam_big_picture_query)();
 
 // A settings file: its location, its open document and the typed access to it. What the file holds,

@@ -9,6 +9,7 @@
 #include "engine/base/ini_document.h"
 #include "platform/gpu/control.h"
 #include "platform/os/known_folder.h"
+#include "platform/store/store.h"
 #include "port/display_info_request.h"
 #include "port/utf8_file.h"
 #include "src/scene/scene_frame.h"
@@ -42,7 +43,7 @@ protected:
     void TearDown() override {
         settings().close();
         fresh();
-        steam_big_picture_query = nullptr;
+        plat::store::control().reset();
         cas_available = 0;
         get_display_info().clear();
         gpu::control().reset();
@@ -259,8 +260,16 @@ TEST_F(GraphicsSettings, StartUpLimitsWindowModeAndOutput) {
     EXPECT_EQ(get_display_info().selected_output, 1u);
 }
 
+// The store's utilities report the big-picture mode; without a running store nothing changes.
 TEST_F(GraphicsSettings, BigPictureStartsInExclusiveFullScreen) {
-    steam_big_picture_query = [] { return true; };
+    plat::store::control().set_big_picture_mode(true);
+    write_settings("[System]\nversion_number=1\n[GraphicSettings]\nwindow_mode=1\n");
+    settings().init();
+    EXPECT_EQ(settings().load_startup(), 0);
+    EXPECT_EQ(settings().get_window_mode(false), 1);  // the store is not running
+    settings().close();
+    fresh();
+    ASSERT_TRUE(plat::store::init());
     write_settings("[System]\nversion_number=1\n[GraphicSettings]\nwindow_mode=1\nfullscreen_mode=1\n"
                    "resolution_x=1280\nresolution_y=720\nrefresh_rate_num=60\nrefresh_rate_denom=1\n");
     settings().init();
