@@ -10,6 +10,7 @@
 #include "engine/system/event.h"
 #include "engine/system/handle.h"
 #include "platform/os/event.h"
+#include "platform/store/store.h"
 #include "platform/window/input.h"
 #include "port/graphics_settings.h"
 #include "src/scene/render_target_table.h"
@@ -32,6 +33,8 @@ void wait_for_render_frame() {
 void post_quit_message() {
     if (window_message_poster != nullptr) window_message_poster(kWindowQuitMessage, 0, 0);
 }
+
+plat::store::Utils* steam_utils_context() { return plat::store::utils(); }
 
 void set_render_switch(int32_t flag) { vqd::gs_set_render_switch(flag != 0); }
 RenderTargetTable* render_target_table() { return &g_RenderTargetTable; }

@@ -9,6 +9,9 @@
 #include "engine/gs/display_manager.h"
 
 struct RenderTargetTable;
+namespace plat::store {
+class Utils;
+}
 
 namespace Brix {
 
@@ -101,6 +104,10 @@ void post_quit_message();
 // window-message ring under the ring's mutex. Nothing is posted while it is not installed.
 extern void (*window_message_poster)(uint32_t message, uint64_t wparam, uint64_t lparam);
 constexpr uint32_t kWindowQuitMessage = 18;
+
+// The store's utilities interface through which the port layer asks for the big-picture mode and the
+// gamepad text entry; null while the store is not running.
+plat::store::Utils* steam_utils_context();
 
 // Passes the flag on to the render backend's switch.
 void set_render_switch(int32_t flag);

@@ -1,6 +1,7 @@
 #include "port/graphics_settings.h"
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -11,7 +12,8 @@
 #include "engine/base/library_context.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_window.h"
-#include "platform/os/known_folder.h"
+#include "port/input_guide/app_data_folder.h"
+#include "platform/store/store.h"
 #include "port/display_info_request.h"
 #include "port/utf8_file.h"
 #include "src/scene/scene_frame.h"
@@ -59,6 +61,13 @@ struct mode_change_guard {
 };
 
 int32_t clamp_to(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// A float from a file truncated toward zero. NaN and values outside the 32-bit range give INT32_MIN, what the
+// processor's truncating conversion gives them, so the unsigned limits that follow take them to the top.
+int32_t truncate_to_int(float f) {
+    if (!(f >= -2147483648.0f && f < 2147483648.0f)) return INT32_MIN;
+    return int32_t(f);
+}
 
 constexpr float kLodScales[4] = {0.5f, 1.0f, 4.0f, 8.0f};
 constexpr float kDetailScales[4] = {1.0f, 4.0f, 8.0f, 16.0f};
@@ -113,15 +122,13 @@ void base_settings::build_path() {
     if (path_built != 0) return;
     path_built = 1;
     path[0] = 0;
-    const std::string folder = plat::os::known_folder_path(plat::os::KnownFolder::RoamingAppData);
-    append(path, folder.c_str());
-    for (const char* sub : kSettingsFolders) {
-        append(path, "/");
-        append(path, sub);
-        if (!file_exists_utf8(path)) create_directory_utf8(path, nullptr);
+    // Without the game's folder the path stays empty, so no document opens and every key keeps its default.
+    if (!GetAppDataFolder(int32_t(folder_kind), path, sizeof path)) {
+        path[0] = 0;
+        return;
     }
     append(path, "/");
-    append(path, kGraphicsSettingsFile);
+    append(path, file_name());
     for (char* p = path; *p != 0; ++p)
         if (*p == '\\') *p = '/';
 }
@@ -152,20 +159,20 @@ void base_settings::set_string(const char* section, const char* key, const char*
     if (document != nullptr) vqd::ini_set_string(document, section, key, text, save);
 }
 
-void graphics_settings::save_version() {
+void base_settings::save_version() {
     if (document == nullptr) return;
     vqd::ini_set_int(document, kSystemSection, kVersionNumberKey, version(), false);
     vqd::ini_document_save(document);
 }
 
-void graphics_settings::close() {
+void base_settings::close() {
     if (document == nullptr) return;
     save_version();
     vqd::ini_document_release(document);
     document = nullptr;
 }
 
-void graphics_settings::load() {
+void base_settings::load() {
     build_path();
     const bool existed = file_exists_utf8(path);
     if (document != nullptr) close();
@@ -218,7 +225,7 @@ void graphics_settings::read_key(uint32_t k) {
         applied[k] = uint32_t(v) > 2 ? 2 : v;
     } else if (k == kCasSharpeningLevel) {
         const float f = get_float(kGraphicSettingsSection, kSettingsKeyNames[k], float(default_table[k]));
-        applied[k] = clamp_cas_level(int32_t(f));
+        applied[k] = clamp_cas_level(truncate_to_int(f));
     }
 }
 
@@ -226,6 +233,8 @@ void graphics_settings::read_key(uint32_t k) {
 
 int32_t graphics_settings::load_startup() {
     temp_heap_guard heap;
+    // The start-up values go in as the options menu puts them, with the clamps and writes of set_value.
+    i_settings_menu_controller& menu = *this;
     mode_change_guard guard;
     build_path();
     vqd::ini_document* doc = vqd::ini_document_create(path, 0, settings_allocator());
@@ -238,7 +247,7 @@ int32_t graphics_settings::load_startup() {
     int32_t width = read(kWindowWidth), height = read(kWindowHeight);
     int32_t res_x = read(kResolutionX), res_y = read(kResolutionY);
     int32_t mode;
-    if (steam_big_picture_query != nullptr && steam_big_picture_query()) {
+    if (const plat::store::Utils* utils = steam_utils_context(); utils != nullptr && utils->big_picture_mode()) {
         applied[kWindowMode] = applied[kFullscreenMode] = 0;
         write(kWindowMode, 0);
         write(kFullscreenMode, 0);
@@ -272,25 +281,25 @@ int32_t graphics_settings::load_startup() {
     applied[kFullscreenMode] = v[kFullscreenMode] != 0;
     write(kFullscreenMode, applied[kFullscreenMode]);
 
-    set_value(kAdapterId, 0);
-    set_value(kOutputId, output);
-    set_value(kWindowLeft, left);
-    set_value(kWindowTop, top);
-    set_value(kResolutionX, res_x);
-    set_value(kResolutionY, res_y);
-    set_value(kWindowMode, mode);
-    set_value(kRefreshRateNum, v[kRefreshRateNum]);
-    set_value(kRefreshRateDenom, v[kRefreshRateDenom]);
-    set_value(kWindowWidth, width);
-    set_value(kWindowHeight, height);
+    menu.set_value(kAdapterId, 0);
+    menu.set_value(kOutputId, output);
+    menu.set_value(kWindowLeft, left);
+    menu.set_value(kWindowTop, top);
+    menu.set_value(kResolutionX, res_x);
+    menu.set_value(kResolutionY, res_y);
+    menu.set_value(kWindowMode, mode);
+    menu.set_value(kRefreshRateNum, v[kRefreshRateNum]);
+    menu.set_value(kRefreshRateDenom, v[kRefreshRateDenom]);
+    menu.set_value(kWindowWidth, width);
+    menu.set_value(kWindowHeight, height);
     for (uint32_t k : {kVSync, kTextureFiltering, kTextureQuality, kGeometryQuality, kShadowQuality, kAntiAliasingType,
                        kFpsMode, kTattoosEnabled, kGraphicsQualityLevel, kNpcDensity, kSsaoQuality})
-        set_value(k, v[k]);
+        menu.set_value(k, v[k]);
     applied[kCasType] = v[kCasType] != 0 && cas_available != 0;
     applied[kCasSharpeningLevel] = clamp_cas_level(v[kCasSharpeningLevel]);
     write(kCasType, applied[kCasType]);
     write(kCasSharpeningLevel, applied[kCasSharpeningLevel]);
-    set_value(kRenderScale, v[kRenderScale]);
+    menu.set_value(kRenderScale, v[kRenderScale]);
     temp_render_scale = clamp_render_scale(v[kRenderScale]);
     apply_quality_preset(v[kGraphicsQualityLevel], false);
     save_version();
@@ -306,10 +315,10 @@ int32_t graphics_settings::load_startup() {
         result = int32_t(info.find_exact_mode(adapter, uint32_t(output), want, &found));
         if (result != 0) result = int32_t(info.find_closest_mode(adapter, uint32_t(output), want, &found));
         if (result == 0) {
-            set_value(kRefreshRateNum, int32_t(found.refresh_numerator));
-            set_value(kRefreshRateDenom, int32_t(found.refresh_denominator));
-            set_value(kResolutionX, int32_t(found.width));
-            set_value(kResolutionY, int32_t(found.height));
+            menu.set_value(kRefreshRateNum, int32_t(found.refresh_numerator));
+            menu.set_value(kRefreshRateDenom, int32_t(found.refresh_denominator));
+            menu.set_value(kResolutionX, int32_t(found.width));
+            menu.set_value(kResolutionY, int32_t(found.height));
             found.kind = 0;
             result = change_display_mode(found, false, false);
         }
@@ -414,16 +423,16 @@ void graphics_settings::set_ui_offset(float x, float y, bool p) {
     settings_record& r = p ? pending : applied;
     r.set_float(kUiOffsetX, x);
     r.set_float(kUiOffsetY, y);
-    write(kUiOffsetX, int32_t(x));
-    write(kUiOffsetY, int32_t(y));
+    write(kUiOffsetX, truncate_to_int(x));
+    write(kUiOffsetY, truncate_to_int(y));
 }
 
 void graphics_settings::set_ui_scale(float x, float y, bool p) {
     settings_record& r = p ? pending : applied;
     r.set_float(kUiScaleX, x);
     r.set_float(kUiScaleY, y);
-    write(kUiScaleX, int32_t(x));
-    write(kUiScaleY, int32_t(y));
+    write(kUiScaleX, truncate_to_int(x));
+    write(kUiScaleY, truncate_to_int(y));
 }
 
 // ---- getters
@@ -679,7 +688,7 @@ bool load_preset_file(const char* file, settings_record* r) {
     for (uint32_t k : kPresetKeys) {
         const char* name = kSettingsKeyNames[k];
         (*r)[k] = k == kRenderScale
-                      ? int32_t(vqd::ini_get_float(doc, kGraphicSettingsSection, name, float(default_table[k])))
+                      ? truncate_to_int(vqd::ini_get_float(doc, kGraphicSettingsSection, name, float(default_table[k])))
                       : vqd::ini_get_int(doc, kGraphicSettingsSection, name, default_table[k]);
     }
     (*r)[kGraphicsQualityLevel] = vqd::ini_get_int(doc, kGraphicSettingsSection, "graphics_quality_level",
@@ -698,7 +707,14 @@ void load_preset(system_profile* profile, int32_t level) {
 
 void graphics_settings::apply_preset_record(const settings_record& r, int32_t level, bool to_pending) {
     if (to_pending) {
-        for (uint32_t k : kPresetKeys) store(k, r[k], true);
+        // The pending record takes the values the applied path would store, without publishing any.
+        for (uint32_t k : kPresetKeys) {
+            int32_t v = r[k];
+            if (k == kRenderScale) v = clamp_render_scale(v);
+            if (k == kCasType) v = v != 0 && cas_available != 0;
+            if (k == kCasSharpeningLevel) v = clamp_cas_level(v);
+            store(k, v, true);
+        }
         return;
     }
     set_render_scale(r[kRenderScale], false);

@@ -35,7 +35,6 @@ constexpr const char* kGraphicSettingsSection = "GraphicSettings";
 constexpr const char* kSystemSection = "System";
 constexpr const char* kVersionNumberKey = "version_number";
 constexpr const char* kGraphicsSettingsFile = "graphics.ini";
-constexpr const char* kSettingsFolders[2] = {"Orvo", "Varnel4"};
 constexpr const char* kPresetFiles[4] = {"data/profile_low.cfg", "data/profile_medium.cfg",
                                          "data/profile_high.cfg", "data/profile_ultra.cfg"};
 
@@ -80,10 +79,12 @@ extern uint8_t SceneAmbientOcclusionSwitch;
 // The process-wide default table.
 extern settings_record default_table;
 
-// Whether the store's utilities report the big-picture mode; null while there is no store to ask.
+// Installed by the shell for the popups: whether the store reports the big-picture mode; null while there is
+// no store to ask. The start-up read asks steam_utils_context itself.
 extern bool (*steam_big_picture_query)();
 
-// The settings file's location, its document and the typed access to it.
+// A settings file: its location, its open document and the typed access to it. What the file holds,
+// how it is read and how a new one is filled is the derived object's.
 class base_settings {
 public:
     uint32_t folder_kind = 2;  // the roaming application-data folder
@@ -91,7 +92,26 @@ public:
     uint8_t path_built = 0;
     char path[260] = {};
 
+    base_settings() = default;
+    virtual ~base_settings() = default;
+    base_settings(const base_settings&) = delete;
+    base_settings& operator=(const base_settings&) = delete;
+
+    virtual const char* file_name() const = 0;
+    // Reads every key from the document.
+    virtual void read_all() = 0;
+    // Fills and writes the defaults of a new file.
+    virtual void create_defaults() = 0;
+    // The "version_number" a current file holds.
+    virtual int32_t version() const = 0;
+
     void build_path();
+    // Opens the document, or replaces a missing or outdated file by one with the defaults.
+    void load();
+    // Writes "version_number" and saves the document; nothing without one.
+    void save_version();
+    // As save_version, then releases the document.
+    void close();
     int32_t get_int(const char* section, const char* key, int32_t default_value) const;
     float get_float(const char* section, const char* key, float default_value) const;
     size_t get_string(const char* section, const char* key, char* buffer, size_t size, const char* def) const;
@@ -102,12 +122,35 @@ public:
     void set_string(const char* section, const char* key, const char* text, bool save);
 };
 
-class graphics_settings : public base_settings {
+// What the options menu asks of a settings object, in slot order. Only set_value does anything here; the
+// other slots are kept so that the order stays the one the menu was built against.
+class i_settings_menu_controller {
+public:
+    virtual void menu_slot_1() {}
+    virtual void menu_slot_2() {}
+    // Stores one key with its clamps and writes it.
+    virtual void set_value(uint32_t key, int32_t value) = 0;
+    virtual void menu_slot_4() {}
+    virtual void menu_slot_5() {}
+    virtual void menu_slot_6() {}
+    virtual void menu_slot_7() {}
+    virtual void menu_slot_8() {}
+    virtual void menu_slot_9() {}
+    virtual int32_t menu_slot_10() { return 0; }
+    virtual int32_t menu_slot_11() { return 0; }
+    virtual int32_t menu_slot_12() { return 0; }
+    virtual int32_t menu_slot_13() { return 0; }
+
+protected:
+    ~i_settings_menu_controller() = default;
+};
+
+class graphics_settings : public base_settings, public i_settings_menu_controller {
 public:
     graphics_settings() : applied(default_settings_record()), pending(applied), backup(applied), spare{} {
         vqd::g_gs_applied_settings = applied.slots;
     }
-    ~graphics_settings() {
+    ~graphics_settings() override {
         if (vqd::g_gs_applied_settings == applied.slots) vqd::g_gs_applied_settings = nullptr;
     }
     graphics_settings(const graphics_settings&) = delete;
@@ -116,19 +159,16 @@ public:
     // The object of an existing caller that knows it by this name.
     static graphics_settings& instance();
 
-    static const char* file_name() { return kGraphicsSettingsFile; }
-    static int32_t version() { return 1; }
-    void read_all();
-    void create_defaults() { detect_default_settings(); }
+    const char* file_name() const override { return kGraphicsSettingsFile; }
+    void read_all() override;
+    void create_defaults() override { detect_default_settings(); }
+    int32_t version() const override { return 1; }
 
-    void load();
-    void save_version();
-    void close();
     void init();
     int32_t load_startup();
     void read_key(uint32_t key);
     // Stores one key into the applied record with its clamps and writes it.
-    void set_value(uint32_t key, int32_t value);
+    void set_value(uint32_t key, int32_t value) override;
 
     void commit_pending();
     void commit_pending_quality();

@@ -9,6 +9,7 @@
 #include "engine/base/ini_document.h"
 #include "platform/gpu/control.h"
 #include "platform/os/known_folder.h"
+#include "platform/store/store.h"
 #include "port/display_info_request.h"
 #include "port/utf8_file.h"
 #include "src/scene/scene_frame.h"
@@ -42,7 +43,7 @@ protected:
     void TearDown() override {
         settings().close();
         fresh();
-        steam_big_picture_query = nullptr;
+        plat::store::control().reset();
         cas_available = 0;
         get_display_info().clear();
         gpu::control().reset();
@@ -55,6 +56,7 @@ protected:
         s.close();
         s.applied = s.pending = s.backup = default_settings_record();
         s.path_built = 0;
+        s.folder_kind = 2;
         s.temp_render_scale = 100;
         default_table = default_settings_record();
     }
@@ -130,6 +132,29 @@ TEST_F(GraphicsSettings, AMissingFileIsCreatedAndACurrentOneIsRead) {
     EXPECT_EQ(settings().load_startup(), 0);
     EXPECT_EQ(settings().get_render_scale(false), 400);
     EXPECT_EQ(settings().get_temp_render_scale(), 400);
+}
+
+// The settings file lives in the game's folder under the known folder that the object's folder kind names:
+// kind 2 (the constructor's) the roaming folder, kind 0 the local one.
+TEST_F(GraphicsSettings, TheFileLivesUnderTheKnownFolderOfItsKind) {
+    EXPECT_EQ(settings().folder_kind, 2u);
+    settings().init();
+    EXPECT_STREQ(settings().path, settings_file().c_str());
+    EXPECT_TRUE(file_exists_utf8(settings_file().c_str()));
+    settings().close();
+    fresh();
+    settings().folder_kind = 0;
+    settings().init();
+    const std::string local = dir_.path() + "/data/Orvo/Varnel4/graphics.ini";
+    EXPECT_STREQ(settings().path, local.c_str());
+    EXPECT_TRUE(file_exists_utf8(local.c_str()));
+    // Without a known folder of that kind there is no file, and the settings keep their defaults.
+    settings().close();
+    fresh();
+    settings().folder_kind = 9;
+    settings().init();
+    EXPECT_EQ(settings().document, nullptr);
+    EXPECT_EQ(settings().load_startup(), 1);
 }
 
 TEST_F(GraphicsSettings, SetValueClampsAndWritesAtOnce) {
@@ -235,8 +260,16 @@ TEST_F(GraphicsSettings, StartUpLimitsWindowModeAndOutput) {
     EXPECT_EQ(get_display_info().selected_output, 1u);
 }
 
+// The store's utilities report the big-picture mode; without a running store nothing changes.
 TEST_F(GraphicsSettings, BigPictureStartsInExclusiveFullScreen) {
-    steam_big_picture_query = [] { return true; };
+    plat::store::control().set_big_picture_mode(true);
+    write_settings("[System]\nversion_number=1\n[GraphicSettings]\nwindow_mode=1\n");
+    settings().init();
+    EXPECT_EQ(settings().load_startup(), 0);
+    EXPECT_EQ(settings().get_window_mode(false), 1);  // the store is not running
+    settings().close();
+    fresh();
+    ASSERT_TRUE(plat::store::init());
     write_settings("[System]\nversion_number=1\n[GraphicSettings]\nwindow_mode=1\nfullscreen_mode=1\n"
                    "resolution_x=1280\nresolution_y=720\nrefresh_rate_num=60\nrefresh_rate_denom=1\n");
     settings().init();
@@ -281,6 +314,126 @@ TEST_F(GraphicsSettings, PresetToPendingLeavesTheAppliedRecord) {
     EXPECT_EQ(settings().pending[kTextureQuality], 0);
     EXPECT_EQ(settings().pending[kGeometryQuality], 0);
     for (uint32_t k = 0; k < kSettingsKeyCount; ++k) EXPECT_EQ(settings().applied[k], before[k]) << k;
+}
+
+// A preset chosen on the options page fills the pending record with what the applied path would store:
+// a render scale within 50..400, sharpening only where the pass exists, a sharpening level of at most 100.
+TEST_F(GraphicsSettings, PresetToPendingKeepsTheLimitsOfTheAppliedPath) {
+    dir_.write("data/profile_low.cfg",
+               "[GraphicSettings]\nrender_scale=1000\ncas_type=1\ncas_sharpening_level=250\nssao_quality=1\n");
+    struct Case {
+        uint8_t sharpening;
+        int32_t cas_type;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 1}}) {
+        fresh();
+        cas_available = c.sharpening;
+        settings().init();
+        settings().apply_quality_preset(0, true);
+        EXPECT_EQ(settings().pending[kRenderScale], 400) << int(c.sharpening);
+        EXPECT_EQ(settings().pending[kCasType], c.cas_type) << int(c.sharpening);
+        EXPECT_EQ(settings().pending[kCasSharpeningLevel], 100) << int(c.sharpening);
+        EXPECT_EQ(settings().pending[kSsaoQuality], 1);
+        EXPECT_EQ(document_value("cas_type"), c.cas_type);
+        EXPECT_EQ(document_value("cas_sharpening_level"), 100);
+        // Committed as the options page commits, the applied record holds the same.
+        settings().commit_pending();
+        EXPECT_LE(settings().get_cas_sharpness(false), 1.0f);
+        EXPECT_EQ(settings().get_cas_type(false), c.cas_type);
+        clear_display_mode_requests();
+        settings().close();
+    }
+}
+
+// The start-up read goes through the options menu's interface and the file's life through the settings
+// file's own operations, as the menu and the start-up reach them.
+TEST_F(GraphicsSettings, StartUpAndTheFileWorkThroughTheirInterfaces) {
+    write_settings("[System]\nversion_number=1\n[GraphicSettings]\nfps_mode=2\nwindow_mode=1\n");
+    base_settings& file = settings();
+    EXPECT_STREQ(file.file_name(), "graphics.ini");
+    EXPECT_EQ(file.version(), 1);
+    file.load();
+    EXPECT_EQ(settings().get_fps_mode(false), 2);
+    i_settings_menu_controller& menu = settings();
+    menu.set_value(kRenderScale, -5);
+    EXPECT_EQ(settings().get_render_scale(false), 400);
+    EXPECT_EQ(document_value("render_scale"), 400);
+    file.close();
+    EXPECT_EQ(settings().document, nullptr);
+    EXPECT_EQ(file_value("GraphicSettings", "render_scale"), 400);
+    EXPECT_EQ(file_value("System", "version_number"), 1);
+}
+
+// Exclusive full screen starts in the output's mode of the file's size and rate, or the closest one, and
+// keeps the mode it took.
+TEST_F(GraphicsSettings, ExclusiveFullScreenStartsInTheExactOrClosestMode) {
+    struct Case {
+        int32_t width, height, num, den;
+    };
+    for (const Case c : {Case{1280, 720, 60, 1}, Case{1366, 770, 59, 1}}) {
+        fresh();
+        write_settings("[System]\nversion_number=1\n[GraphicSettings]\nwindow_mode=0\nresolution_x=" +
+                       std::to_string(c.width) + "\nresolution_y=" + std::to_string(c.height) +
+                       "\nrefresh_rate_num=" + std::to_string(c.num) + "\nrefresh_rate_denom=" +
+                       std::to_string(c.den) + "\n");
+        settings().init();
+        const display_mode want{uint32_t(c.width), uint32_t(c.height), uint32_t(c.num), uint32_t(c.den), 0, 0, 0};
+        display_mode found{};
+        if (get_display_info().find_exact_mode(0, 0, want, &found) != 0)
+            ASSERT_EQ(get_display_info().find_closest_mode(0, 0, want, &found), 0u);
+        EXPECT_EQ(settings().load_startup(), 0);
+        int32_t x = 0, y = 0;
+        settings().get_resolution(&x, &y, false);
+        EXPECT_EQ(x, int32_t(found.width)) << c.width;
+        EXPECT_EQ(y, int32_t(found.height)) << c.width;
+        EXPECT_EQ(settings().get_refresh_rate_num(false), int32_t(found.refresh_numerator)) << c.width;
+        EXPECT_EQ(settings().get_refresh_rate_denom(false), int32_t(found.refresh_denominator)) << c.width;
+        // Written into the document, so the next save keeps the mode taken.
+        EXPECT_EQ(document_value("resolution_y"), int32_t(found.height)) << c.width;
+        EXPECT_EQ(document_value("refresh_rate_num"), int32_t(found.refresh_numerator)) << c.width;
+        EXPECT_EQ(settings().get_window_mode(false), 0);
+        settings().close();
+    }
+    EXPECT_EQ(get_display_info().mode_update_flag, 0u);
+}
+
+// Sharpening stays on from one run to the next only where the renderer has the pass.
+TEST_F(GraphicsSettings, StartUpKeepsSharpeningOnlyWhereThePassExists) {
+    for (const uint8_t sharpening : {uint8_t(0), uint8_t(1)}) {
+        fresh();
+        cas_available = sharpening;
+        write_settings("[System]\nversion_number=1\n[GraphicSettings]\ncas_type=1\ncas_sharpening_level=-1\n"
+                       "window_mode=1\ngraphics_quality_level=4\n");
+        settings().init();
+        EXPECT_EQ(settings().load_startup(), 0);
+        EXPECT_EQ(settings().get_cas_type(false), sharpening);
+        EXPECT_EQ(file_value("GraphicSettings", "cas_type"), sharpening);
+        EXPECT_EQ(file_value("GraphicSettings", "cas_sharpening_level"), 100);
+        settings().close();
+    }
+}
+
+// Keys read as floats and truncated take the upper limit for a value beyond the 32-bit range, like the
+// negative ones, instead of an undefined conversion.
+TEST_F(GraphicsSettings, FloatKeysBeyondTheIntegerRangeTakeTheirUpperLimit) {
+    struct Case {
+        const char* text;
+        int32_t level;
+    };
+    for (const Case c : {Case{"99999999999999999999", 100}, Case{"-3000000000", 100}, Case{"99.9", 99},
+                         Case{"-1", 100}}) {
+        fresh();
+        write_settings(std::string("[System]\nversion_number=1\n[GraphicSettings]\ncas_sharpening_level=") +
+                       c.text + "\n");
+        settings().init();
+        EXPECT_EQ(settings().get_cas_sharpening_level(false), c.level) << c.text;
+        settings().close();
+    }
+    dir_.write("data/profile_ultra.cfg", "[GraphicSettings]\nrender_scale=5000000000.5\n");
+    fresh();
+    settings().init();
+    settings().apply_quality_preset(3, false);
+    EXPECT_EQ(settings().get_render_scale(false), 400);
 }
 
 TEST(SuggestQualityLevel, FollowsVideoMemoryAndProcessors) {
