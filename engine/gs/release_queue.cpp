@@ -286,17 +286,17 @@ int32_t gs_update_display_mode(uint32_t argument) {
 cgs_device_context* gs_create_device_context(uint32_t a, uint32_t b) {
     gs_context* c = g_gs_context;
     if (c == nullptr || c->swap_chain.device == nullptr) return nullptr;
-    // The wrapper records into a deferred context of its own; gs_delete_device_context releases it.
-    plat::gpu::context* deferred = nullptr;
-    if (plat::gpu::failed(c->swap_chain.device->create_deferred_context(0, &deferred)) || deferred == nullptr)
-        return nullptr;
     void* memory = c->current_allocator->allocate(kGsDeviceContextBytes, 64);
-    if (memory == nullptr) {
-        deferred->release();
+    if (memory == nullptr) return nullptr;
+    auto* w = new (memory) cgs_device_context();
+    w->arguments[0] = a;
+    w->arguments[1] = b;
+    // Attached without a device context: the object makes its holder and the deferred context in it, and
+    // takes its pooled objects only while a list is being recorded (begin_deferred to end_deferred).
+    if (w->attach(nullptr) < 0) {
+        c->current_allocator->free(w);
         return nullptr;
     }
-    auto* w = new (memory) cgs_device_context();
-    w->init(deferred, a, b);
     return w;
 }
 
