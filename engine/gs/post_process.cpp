@@ -220,6 +220,8 @@ void gs_release_assao_resources() {
     ppi::drop_texture(g_postfx.assao_normals);
     for (uint32_t& t : g_postfx.assao_ping_pong) ppi::drop_texture(t);
     ppi::drop_texture(g_postfx.assao_results);
+    for (auto& levels : g_postfx.assao_half_depth_levels)
+        for (uint32_t& t : levels) ppi::drop_texture(t);
     for (uint32_t& t : g_postfx.assao_half_depths) ppi::drop_texture(t);
     g_postfx.assao_ready = 0;
 }
@@ -286,10 +288,18 @@ void gs_create_postfx_targets() {
         char name[32];
         std::snprintf(name, sizeof name, "assao_halfDepthsMipViews%u", i);
         g_postfx.assao_half_depths[i] = ppi::make_texture(z.half_width, z.half_height, kPostFormatHalfDepth, 4, name);
+        // The depth mips read the level above the one they draw, and only that level.
+        for (uint32_t level = 0; level < 3; ++level)
+            g_postfx.assao_half_depth_levels[i][level] =
+                g_postfx.assao_half_depths[i] != 0
+                    ? gs_render_texture_create_level_view(g_postfx.assao_half_depths[i], level, 0, cgs_texture_unique_key())
+                    : 0;
     }
     g_postfx.assao_ready &= g_postfx.assao_normals != 0 && g_postfx.assao_results != 0 ? 1u : 0u;
     for (uint32_t t : g_postfx.assao_ping_pong) g_postfx.assao_ready &= t != 0 ? 1u : 0u;
     for (uint32_t t : g_postfx.assao_half_depths) g_postfx.assao_ready &= t != 0 ? 1u : 0u;
+    for (const auto& levels : g_postfx.assao_half_depth_levels)
+        for (uint32_t t : levels) g_postfx.assao_ready &= t != 0 ? 1u : 0u;
     if (g_postfx.assao_ready == 0) {
         g_postfx.assao_ready = 1;
         gs_release_assao_resources();
@@ -544,7 +554,7 @@ int32_t gs_execute_assao(cgs_device_context* dc, cpacket* packet) {
     if (quality > 1) {
         for (uint32_t mip = 1; mip <= 3; ++mip) {
             ppi::bind_targets(dc, g_postfx.assao_half_depths, 4, mip);
-            for (uint32_t i = 0; i < 4; ++i) dc->bind_ps_texture(i, g_postfx.assao_half_depths[i]);
+            for (uint32_t i = 0; i < 4; ++i) dc->bind_ps_texture(i, g_postfx.assao_half_depth_levels[i][mip - 1]);
             ppi::set_pixel_shader(dc, g_postfx.assao_shaders[5]);
             upload();
             ppi::full_screen_quad(dc, fw, fh);

@@ -174,6 +174,22 @@ TEST_F(PostProcess, AmbientOcclusionPassesSampleWithTheirOwnOverrides) {
     EXPECT_EQ(dc_->override_list[vqd::kSamplerPixel].hash, vqd::g_render.sampler_overrides[0].hash);
 }
 
+// Each depth mip is drawn from the level above it: the half-depth textures are read through views of
+// that level alone, so no draw reads the level it writes and the device refuses none of the passes.
+TEST_F(PostProcess, AmbientOcclusionDepthMipsReadTheLevelAbove) {
+    Prepare(640, 360, vqd::gs_postfx_settings{});
+    ASSERT_EQ(vqd::g_postfx.assao_ready, 1u);
+    vqd::cpacket_cmd_assao_execute p{};
+    p.target = vqd::g_render.display_texture;
+    p.depth = vqd::g_postfx.fxaa_target;
+    const float projection[16] = {1.5f, 0, 0, 0, 0, 2.0f, 0, 0, 0, 0, 0, -1, 0, 0, 0.1f, 0};
+    std::memcpy(p.projection, projection, sizeof projection);
+    dc_->immediate->reset_counters();
+    vqd::gs_execute_assao(dc_, &p);
+    EXPECT_EQ(dc_->immediate->counters().draws, 1u + 3u + 4u * 7u + 1u);
+    EXPECT_EQ(dc_->immediate->counters().rejected_draws, 0u);
+}
+
 TEST(PostAssao, ConstantsOfTheFixedSettings) {
     vqd::gs_assao_constants c;
     const float projection[16] = {1.5f, 0, 0, 0, 0, 2.0f, 0, 0, 0, 0, 0.5f, -1, 0, 0, 0.1f, 0};
