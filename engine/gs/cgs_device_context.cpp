@@ -127,6 +127,14 @@ void cgs_device_context::end_deferred() {
     device_context_detail::give_pooled(this);
 }
 
+plat::gpu::command_list* gs_take_deferred_command_list(cgs_device_context* w) {
+    auto* h = w != nullptr ? static_cast<device_context_detail::deferred_holder*>(w->deferred_holder) : nullptr;
+    if (h == nullptr) return nullptr;
+    plat::gpu::command_list* list = h->list;
+    h->list = nullptr;
+    return list;
+}
+
 void cgs_device_context::shutdown() {
     auto* h = static_cast<device_context_detail::deferred_holder*>(deferred_holder);
     if (immediate != nullptr) gs_attach_target_record(immediate, nullptr);

@@ -434,6 +434,9 @@ inline void gs_state_reset_blend(cgs_device_context* state) { state->reset_blend
 inline void gs_state_reset_depth_stencil(cgs_device_context* state) { state->reset_depth(); }
 inline void gs_state_reset_samplers(cgs_device_context* state, uint32_t stage) { state->reset_samplers(stage); }
 
+// The command list a deferred object finished into its holder, handed to the caller (null when none).
+plat::gpu::command_list* gs_take_deferred_command_list(cgs_device_context* context);
+
 // A deferred context's wrapper: its finished command list and the frame that recorded it.
 struct cgs_deferred_context {
     plat::gpu::command_list* command_list;

@@ -11,7 +11,6 @@
 #include "engine/gs/render_context.h"
 #include "engine/gs/render_backend_hooks.h"
 #include "engine/gs/render_globals.h"
-#include "engine/gs/target_bind.h"
 #include "engine/system/debug_output.h"
 #include "engine/system/event.h"
 #include "engine/system/lock_word.h"
@@ -32,8 +31,6 @@ constexpr uint32_t kWorkerAreaBytes = kWorkerCommandBytes + kWorkerDataBytes;
 // The free list's links, one per context (kept beside the contexts, so that a thread that read a stale
 // head never reads a context another thread is already drawing with).
 std::atomic<uint64_t> g_links[kRenderContextCount];
-// The frame stamp of each deferred slot's command list.
-uint32_t g_deferred_stamp[kDeferredSlotCount];
 // 0: no deferred pass open; 1: one is open; 2: an open one was refused (its end does nothing).
 uint32_t g_pass_state = 0;
 
@@ -96,7 +93,6 @@ void gs_draw_contexts_reset() {
     for (uint32_t i = 1; i < kRenderContextCount; ++i) draw_context_detail::push_free(&g_render_contexts[i]);
     g_render.open_draw_contexts.store(0, std::memory_order_relaxed);
     draw_context_detail::g_pass_state = 0;
-    for (uint32_t& stamp : draw_context_detail::g_deferred_stamp) stamp = ~0u;
 }
 
 render_context* gs_begin_draw_context(uint32_t kind) {
@@ -225,40 +221,32 @@ int32_t gs_execute_deferred_packet(cgs_device_context*, cpacket* packet) {
 
 void gs_delete_device_context(cgs_device_context* w) {
     if (w == nullptr || g_gs_context == nullptr) return;
+    // The holder, its deferred context and any list never executed go with it; so do pooled objects.
     w->shutdown();
-    // Drops an unexecuted command list, the private data and the deferred context itself.
-    gs_destroy_context(w);
     g_gs_context->current_allocator->free(w);
 }
 
 void gs_deferred_context_begin(uint32_t k) {
     cgs_device_context* w = g_render.deferred_contexts[k];
     if (w == nullptr || g_gs_context == nullptr) return;
-    if (w->finished_list != nullptr) {
-        // A list of an earlier frame that was never executed.
-        w->finished_list->release();
-        w->finished_list = nullptr;
-    }
-    draw_context_detail::g_deferred_stamp[k] = g_gs_context->frame_counter;
-    // Every list starts from the full reset, with the slot's default sampler overrides.
-    w->reset_all();
+    // Frame stamp, the holder's deferred context, pooled objects, the full reset and the effect time; a
+    // list of an earlier frame that was never executed is dropped.
+    w->begin_deferred();
     gs_apply_sampler_overrides(w, k + 1);
 }
 
 void gs_deferred_context_end(uint32_t k) {
     cgs_device_context* w = g_render.deferred_contexts[k];
-    if (w == nullptr || w->immediate == nullptr) return;
-    // Copies held back by the list's targets run inside the list.
-    w->unbind_render_targets();
-    plat::gpu::command_list* list = nullptr;
-    if (plat::gpu::succeeded(w->immediate->finish_command_list(false, &list))) w->finished_list = list;
+    if (w == nullptr) return;
+    // Copies held back by the list's targets run inside the list; the pooled objects go back.
+    w->end_deferred();
 }
 
 void gs_execute_deferred_command_list(uint32_t k) {
     cgs_device_context* w = g_render.deferred_contexts[k];
-    if (g_gs_context == nullptr || w == nullptr || w->finished_list == nullptr) return;
-    cgs_deferred_context list{w->finished_list, draw_context_detail::g_deferred_stamp[k]};
-    w->finished_list = nullptr;
+    if (g_gs_context == nullptr || w == nullptr) return;
+    cgs_deferred_context list{gs_take_deferred_command_list(w), w->frame_stamp};
+    if (list.command_list == nullptr) return;
     cgs_deferred_context::execute(&list);
     // A list begun in another frame is not played: it is dropped.
     if (list.command_list != nullptr) list.command_list->release();

@@ -68,6 +68,17 @@ const gs_packet_class* checked_class(const cpacket* p, const uint8_t* begin, con
     return p->next_offset == c->size ? c : nullptr;
 }
 
+// Runs one packet; a raised exception counts as the packet failing, so that it ends its list like a
+// reported failure instead of ending the executing thread.
+int32_t run_guarded(const gs_packet_class* c, cgs_device_context* dc, cpacket* p) {
+    if (c->execute == nullptr) return 0;
+    try {
+        return c->execute(dc, p);
+    } catch (...) {
+        return -1;
+    }
+}
+
 // The area of frame memory (a command or data buffer) that holds p: [begin, end), or false.
 bool frame_area_of(const cpacket* p, const uint8_t** begin, const uint8_t** end) {
     const uint8_t* base = g_render.frame_base;
@@ -186,7 +197,7 @@ bool gs_execute_packet_range(cgs_device_context* dc, cpacket* first, const void*
     bool ok = true;
     for (cpacket* p = first; p != nullptr;) {
         const gs_packet_class* c = packet_exec::checked_class(p, begin, end);
-        if (c == nullptr || (c->execute != nullptr && c->execute(dc, p) < 0)) {
+        if (c == nullptr || packet_exec::run_guarded(c, dc, p) < 0) {
             packet_exec::report(n, last);
             ok = false;
             break;

@@ -6,7 +6,7 @@
 // Packet kinds are rows of one table: the kind number stands in the header's class word, and the row
 // gives the kind's name, its size and its execute operation. The executor checks every packet against
 // the table (kind, size, chain inside the buffer) before it runs it and refuses the rest of a list at the
-// first packet that does not pass, or whose execute reports a failure.
+// first packet that does not pass, or whose execute reports a failure or raises.
 #pragma once
 
 #include <cstddef>

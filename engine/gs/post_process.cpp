@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/gs/cb_pool.h"
 #include "engine/gs/cgs_device_context.h"
@@ -11,6 +12,7 @@
 #include "engine/gs/gpu_buffer.h"
 #include "engine/gs/gpu_texture.h"
 #include "engine/gs/gs_context.h"
+#include "engine/gs/render_context.h"
 #include "engine/gs/render_globals.h"
 #include "engine/gs/render_surface.h"
 #include "engine/gs/render_thread.h"
@@ -30,6 +32,13 @@ namespace post_process_impl {
 
 constexpr uint32_t kFullScreenVertexShader = 7;
 constexpr uint32_t kAssaoConstantSlotKey = 16;
+// Sampler-override entries of the ASSAO passes: point and clamped in sampler slot 0 (prepare depths),
+// point and mirrored in slot 2 with point and clamped in slot 3 (generate), linear and clamped in slot 1
+// (apply).
+constexpr uint32_t kAssaoPointClampSlot0 = 0x16D80;
+constexpr uint32_t kAssaoPointMirrorSlot2 = 0x14902;
+constexpr uint32_t kAssaoPointClampSlot3 = 0x16D83;
+constexpr uint32_t kAssaoLinearClampSlot1 = 0x16DF1;
 
 // ---- resources
 
@@ -106,6 +115,25 @@ void set_pixel_shader(cgs_device_context* dc, uint32_t handle) {
     dc->stage_program_index = 0;
     dc->ps_index = uint16_t(handle >> 16);
     dc->dirty_draw |= kDcDirtyVertexShader | kDcDirtyPixelShader | kDcDirtyStageProgram;
+}
+
+// The pixel stage's sampler-override list of a pass: the given entries (bits 0-3 name the slot).
+void set_pixel_overrides(cgs_device_context* dc, std::initializer_list<uint32_t> entries) {
+    gs_sampler_set list{};
+    for (uint32_t e : entries) {
+        list.words[list.count++] = e;
+        list.slot_mask = uint16_t(list.slot_mask | 1u << (e & 15));
+    }
+    list.rehash();
+    dc->override_list[kSamplerPixel] = list;
+    dc->dirty_draw |= kDcDirtyPixelOverrides;
+}
+
+// The list the packets of the executing thread keep, back once a pass of its own is done.
+void restore_pixel_overrides(cgs_device_context* dc) {
+    const uint32_t slot = gs_execution_slot();
+    dc->override_list[kSamplerPixel] = g_render.sampler_overrides[slot < kExecutionSlotCount ? slot : 0];
+    dc->dirty_draw |= kDcDirtyPixelOverrides;
 }
 
 // A full-screen quad of (w, h) as a four-vertex strip of 12-byte vertices.
@@ -192,6 +220,8 @@ void gs_release_assao_resources() {
     ppi::drop_texture(g_postfx.assao_normals);
     for (uint32_t& t : g_postfx.assao_ping_pong) ppi::drop_texture(t);
     ppi::drop_texture(g_postfx.assao_results);
+    for (auto& levels : g_postfx.assao_half_depth_levels)
+        for (uint32_t& t : levels) ppi::drop_texture(t);
     for (uint32_t& t : g_postfx.assao_half_depths) ppi::drop_texture(t);
     g_postfx.assao_ready = 0;
 }
@@ -258,10 +288,18 @@ void gs_create_postfx_targets() {
         char name[32];
         std::snprintf(name, sizeof name, "assao_halfDepthsMipViews%u", i);
         g_postfx.assao_half_depths[i] = ppi::make_texture(z.half_width, z.half_height, kPostFormatHalfDepth, 4, name);
+        // The depth mips read the level above the one they draw, and only that level.
+        for (uint32_t level = 0; level < 3; ++level)
+            g_postfx.assao_half_depth_levels[i][level] =
+                g_postfx.assao_half_depths[i] != 0
+                    ? gs_render_texture_create_level_view(g_postfx.assao_half_depths[i], level, 0, cgs_texture_unique_key())
+                    : 0;
     }
     g_postfx.assao_ready &= g_postfx.assao_normals != 0 && g_postfx.assao_results != 0 ? 1u : 0u;
     for (uint32_t t : g_postfx.assao_ping_pong) g_postfx.assao_ready &= t != 0 ? 1u : 0u;
     for (uint32_t t : g_postfx.assao_half_depths) g_postfx.assao_ready &= t != 0 ? 1u : 0u;
+    for (const auto& levels : g_postfx.assao_half_depth_levels)
+        for (uint32_t t : levels) g_postfx.assao_ready &= t != 0 ? 1u : 0u;
     if (g_postfx.assao_ready == 0) {
         g_postfx.assao_ready = 1;
         gs_release_assao_resources();
@@ -509,13 +547,14 @@ int32_t gs_execute_assao(cgs_device_context* dc, cpacket* packet) {
     ppi::bind_targets(dc, g_postfx.assao_half_depths, 4);
     dc->bind_ps_texture(0, p->depth);
     ppi::set_pixel_shader(dc, g_postfx.assao_shaders[1]);
+    ppi::set_pixel_overrides(dc, {ppi::kAssaoPointClampSlot0});
     upload();
     ppi::full_screen_quad(dc, fw, fh);
     // Depth mips.
     if (quality > 1) {
         for (uint32_t mip = 1; mip <= 3; ++mip) {
             ppi::bind_targets(dc, g_postfx.assao_half_depths, 4, mip);
-            for (uint32_t i = 0; i < 4; ++i) dc->bind_ps_texture(i, g_postfx.assao_half_depths[i]);
+            for (uint32_t i = 0; i < 4; ++i) dc->bind_ps_texture(i, g_postfx.assao_half_depth_levels[i][mip - 1]);
             ppi::set_pixel_shader(dc, g_postfx.assao_shaders[5]);
             upload();
             ppi::full_screen_quad(dc, fw, fh);
@@ -531,6 +570,7 @@ int32_t gs_execute_assao(cgs_device_context* dc, cpacket* packet) {
         ppi::set_pixel_shader(dc, generate);
         dc->bind_ps_texture(0, g_postfx.assao_half_depths[pass]);
         dc->bind_ps_texture(1, g_postfx.assao_normals);
+        ppi::set_pixel_overrides(dc, {ppi::kAssaoPointMirrorSlot2, ppi::kAssaoPointClampSlot3});
         upload();
         ppi::full_screen_quad(dc, fw, fh);
         uint32_t written = g_postfx.assao_ping_pong[0];
@@ -552,6 +592,7 @@ int32_t gs_execute_assao(cgs_device_context* dc, cpacket* packet) {
     ppi::bind_targets(dc, &p->target, 1);
     dc->bind_ps_texture(4, g_postfx.assao_results);
     ppi::set_pixel_shader(dc, g_postfx.assao_shaders[7]);
+    ppi::set_pixel_overrides(dc, {ppi::kAssaoLinearClampSlot1});
     const uint64_t saved = dc->blend_key;
     dc->blend_key = (saved & ~0x00FFFFFFFFFFFF0Full) | 0xE | uint64_t(0x050103010101ull) << 8;
     dc->dirty_draw |= kDcDirtyBlend;
@@ -560,6 +601,7 @@ int32_t gs_execute_assao(cgs_device_context* dc, cpacket* packet) {
     dc->blend_key = saved;
     dc->dirty_draw |= kDcDirtyBlend;
     ppi::bind_targets(dc, &p->target, 1);
+    ppi::restore_pixel_overrides(dc);
     cgs_device_context::end_event();
     return 0;
 }

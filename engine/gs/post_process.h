@@ -137,6 +137,7 @@ struct gs_postfx_state {
     uint32_t assao_ping_pong[2];
     uint32_t assao_results;         // the final-results array
     uint32_t assao_half_depths[4];
+    uint32_t assao_half_depth_levels[4][3];  // each half-depth texture seen at level 0, 1 or 2 alone
     uint32_t cas_ready;
     uint32_t cas_shaders[2];        // upscale, sharpen only
     uint32_t cas_result;            // "<csa_result>"

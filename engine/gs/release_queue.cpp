@@ -10,7 +10,6 @@
 #include "engine/gs/gpu_buffer.h"
 #include "engine/gs/gs_resources.h"
 #include "engine/gs/occlusion_ring.h"
-#include "engine/gs/target_bind.h"
 #include "engine/gs/texture.h"
 #include "engine/system/debug_output.h"
 #include "engine/system/lock_word.h"
@@ -290,13 +289,14 @@ cgs_device_context* gs_create_device_context(uint32_t a, uint32_t b) {
     void* memory = c->current_allocator->allocate(kGsDeviceContextBytes, 64);
     if (memory == nullptr) return nullptr;
     auto* w = new (memory) cgs_device_context();
-    // The wrapper records into a deferred context of its own, made with the wrapper's target record attached as
-    // its private data; gs_delete_device_context releases both.
-    if (plat::gpu::failed(gs_create_deferred_context(w)) || w->immediate == nullptr) {
-        c->current_allocator->free(memory);
+    w->arguments[0] = a;
+    w->arguments[1] = b;
+    // Attached without a device context: the object makes its holder and the deferred context in it, and
+    // takes its pooled objects only while a list is being recorded (begin_deferred to end_deferred).
+    if (w->attach(nullptr) < 0) {
+        c->current_allocator->free(w);
         return nullptr;
     }
-    w->init(w->immediate, a, b);
     return w;
 }
 

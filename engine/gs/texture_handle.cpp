@@ -226,10 +226,16 @@ int32_t gs_release_texture(int32_t id) {
     cgs_texture* t = texture_handle_detail::texture_of(id);
     if (t == nullptr) return 0;
     // The render side may still sample the texture in the frame being recorded: with the backend running,
-    // the last reference goes after that frame has executed.
-    if (t->reference_count > 1 || !gs_render_started() ||
-        !render_release_queue_push_value(kRenderReleaseTexture, uint64_t(id) + 1))
-        cgs_texture_release(uint32_t(id) + 1);
+    // the last reference goes after that frame has executed. Its name goes at once, so that a load of the
+    // same name in this frame makes a new texture instead of finding the one on its way out.
+    if (t->reference_count <= 1 && gs_render_started()) {
+        uint32_t* lock = g_gs_context->lock(kGsLockTexture);
+        spin_lock_recursive(lock);
+        if (t->reference_count <= 1) cgs_texture_leave_registry(t);
+        spin_unlock_recursive(lock);
+        if (render_release_queue_push_value(kRenderReleaseTexture, uint64_t(id) + 1)) return 0;
+    }
+    cgs_texture_release(uint32_t(id) + 1);
     return 0;
 }
 

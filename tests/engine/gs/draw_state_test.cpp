@@ -616,6 +616,31 @@ TEST_F(DrawState, TexturesFromFileBytesAreFoundAgainByNameAndReleasedAfterTheFra
     EXPECT_EQ(vqd::gs_find_resource_by_key(&key, 2), -1);
 }
 
+// A texture given up by its last holder leaves its name at once: a look-up in the same frame finds
+// nothing and a load of the name makes a new texture, while the old object lasts until its frame ran.
+TEST_F(DrawState, ALastReleaseFreesTheNameBeforeTheFrameRuns) {
+    gs_test::bytes file = gs_test::dds_header(1, 1, 1, 0, 16, {0xF800, 0x7E0, 0x1F, 0}, 0x40);
+    file.u16(0x001F);
+    const int32_t id = vqd::gs_create_texture_from_memory(file.v.data(), file.v.size(), "maps/Tester.dds", -1, 2);
+    ASSERT_GE(id, 0);
+    const vqd::gs_name_key key = vqd::cgs_texture_path_key("tester.dds");
+    ASSERT_EQ(vqd::gs_find_resource_by_key(&key, 2), id);
+    EXPECT_EQ(vqd::gs_release_texture(id), 0);
+    EXPECT_NE(vqd::cgs_texture_get(static_cast<uint32_t>(id) + 1), nullptr);
+    EXPECT_EQ(vqd::gs_find_resource_by_key(&key, 2), -1);
+    const int32_t again = vqd::gs_create_texture_from_memory(file.v.data(), file.v.size(), "maps/Tester.dds", -1, 2);
+    ASSERT_GE(again, 0);
+    EXPECT_NE(again, id);
+    EXPECT_EQ(vqd::gs_find_resource_by_key(&key, 2), again);
+    vqd::gs_flip();
+    render_test::wait_render_idle();
+    EXPECT_EQ(vqd::cgs_texture_get(static_cast<uint32_t>(id) + 1), nullptr);
+    // The new texture keeps the name.
+    EXPECT_EQ(vqd::gs_find_resource_by_key(&key, 2), again);
+    EXPECT_TRUE(vqd::gs_texture_is_ready(again));
+    vqd::gs_release_texture(again);
+}
+
 // Attaches and lookups of render-texture depth surfaces, and depth-copy marks, from several threads at
 // once: every reference an attachment takes is accounted for.
 TEST_F(DrawState, AttachmentsAndDepthCopyMarksFromSeveralThreads) {

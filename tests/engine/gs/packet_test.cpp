@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@
 
 namespace {
 
-// A packet that logs its number when it runs, and fails when asked to.
+// A packet that logs its number when it runs, and fails when asked to: 1 by its result, 2 by raising.
 struct probe_packet {
     vqd::cpacket header;
     uint32_t number;
@@ -24,6 +25,7 @@ std::vector<uint32_t> g_ran;
 int32_t run_probe(vqd::cgs_device_context*, vqd::cpacket* p) {
     auto* probe = reinterpret_cast<probe_packet*>(p);
     g_ran.push_back(probe->number);
+    if (probe->fail == 2) throw std::runtime_error("probe raised");
     return probe->fail != 0 ? -1 : 0;
 }
 
@@ -50,11 +52,12 @@ protected:
         context_.data_cursor = context_.data_buffer = data_;
         context_.data_buffer_size = sizeof data_;
     }
-    probe_packet* probe(uint32_t number, bool fail = false) {
+    probe_packet* probe(uint32_t number, bool fail = false) { return probe_failing(number, fail ? 1 : 0); }
+    probe_packet* probe_failing(uint32_t number, uint32_t how) {
         auto* p = reinterpret_cast<probe_packet*>(vqd::gs_record_packet_on(&context_, probe_kind()));
         if (p != nullptr) {
             p->number = number;
-            p->fail = fail ? 1 : 0;
+            p->fail = how;
         }
         return p;
     }
@@ -120,6 +123,28 @@ TEST_F(Packets, AFailingThirdPacketReportsTwoAndTheSecondPacketsAddress) {
     std::snprintf(want, sizeof want, "*** Corrupted packet 2 - %llx!\n",
                   static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(second)));
     EXPECT_EQ(last_report(), want);
+}
+
+// A packet that raises is caught and reported like one that fails: the rest of its list is dropped, the
+// caller carries on, and the next list runs from its first packet.
+TEST_F(Packets, ARaisingThirdPacketIsCaughtReportedAndEndsOnlyItsList) {
+    probe(1);
+    probe_packet* second = probe(2);
+    probe_failing(3, 2);
+    probe(4);
+    vqd::gs_terminate_list_on(&context_);
+    probe_packet* next = probe(5);
+    vqd::gs_terminate_list_on(&context_);
+    const uint32_t failures = vqd::gs_corrupt_packet_count();
+    EXPECT_FALSE(run(buffer_));
+    EXPECT_EQ(g_ran, (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(vqd::gs_corrupt_packet_count(), failures + 1);
+    char want[64];
+    std::snprintf(want, sizeof want, "*** Corrupted packet 2 - %llx!\n",
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(second)));
+    EXPECT_EQ(last_report(), want);
+    EXPECT_TRUE(run(next));
+    EXPECT_EQ(g_ran, (std::vector<uint32_t>{1, 2, 3, 5}));
 }
 
 TEST_F(Packets, AFailingFirstPacketReportsZeroAndNoAddress) {

@@ -147,6 +147,49 @@ TEST_F(PostProcess, AmbientOcclusionSkipsWithoutDepthAndDrawsItsPasses) {
     EXPECT_EQ(Calls("draw") + Calls("draw_indexed"), 1u + 3u + 4u * 7u + 1u);
 }
 
+// Each ASSAO pass samples with its own override entries; every target bind resets the sampler keys, so
+// what the passes asked for shows in the device samplers the state cache was asked to make.
+TEST_F(PostProcess, AmbientOcclusionPassesSampleWithTheirOwnOverrides) {
+    Prepare(640, 360, vqd::gs_postfx_settings{});
+    ASSERT_EQ(vqd::g_postfx.assao_ready, 1u);
+    auto made = [](uint64_t word) {
+        const vqd::gs_key_array& a = vqd::g_gs_context->state_array;
+        for (uint32_t i = 0; i < a.count; ++i)
+            if (a.storage[i].key == word) return true;
+        return false;
+    };
+    // Sampler words: LOD 0-15 above, comparison "never", then address W, V, U and the filter bits.
+    constexpr uint64_t kPointClamp = 0xF00000000002DB00ull;   // prepare depths (slot 0), generate (slot 3)
+    constexpr uint64_t kPointMirror = 0xF000000000029200ull;  // generate (slot 2)
+    constexpr uint64_t kLinearClamp = 0xF00000000002DB07ull;  // apply (slot 1)
+    for (uint64_t w : {kPointClamp, kPointMirror, kLinearClamp}) ASSERT_FALSE(made(w)) << std::hex << w;
+    vqd::cpacket_cmd_assao_execute p{};
+    p.target = vqd::g_render.display_texture;
+    p.depth = vqd::g_postfx.fxaa_target;
+    const float projection[16] = {1.5f, 0, 0, 0, 0, 2.0f, 0, 0, 0, 0, 0, -1, 0, 0, 0.1f, 0};
+    std::memcpy(p.projection, projection, sizeof projection);
+    vqd::gs_execute_assao(dc_, &p);
+    for (uint64_t w : {kPointClamp, kPointMirror, kLinearClamp}) EXPECT_TRUE(made(w)) << std::hex << w;
+    // The packets' own list is back for the draws that follow.
+    EXPECT_EQ(dc_->override_list[vqd::kSamplerPixel].hash, vqd::g_render.sampler_overrides[0].hash);
+}
+
+// Each depth mip is drawn from the level above it: the half-depth textures are read through views of
+// that level alone, so no draw reads the level it writes and the device refuses none of the passes.
+TEST_F(PostProcess, AmbientOcclusionDepthMipsReadTheLevelAbove) {
+    Prepare(640, 360, vqd::gs_postfx_settings{});
+    ASSERT_EQ(vqd::g_postfx.assao_ready, 1u);
+    vqd::cpacket_cmd_assao_execute p{};
+    p.target = vqd::g_render.display_texture;
+    p.depth = vqd::g_postfx.fxaa_target;
+    const float projection[16] = {1.5f, 0, 0, 0, 0, 2.0f, 0, 0, 0, 0, 0, -1, 0, 0, 0.1f, 0};
+    std::memcpy(p.projection, projection, sizeof projection);
+    dc_->immediate->reset_counters();
+    vqd::gs_execute_assao(dc_, &p);
+    EXPECT_EQ(dc_->immediate->counters().draws, 1u + 3u + 4u * 7u + 1u);
+    EXPECT_EQ(dc_->immediate->counters().rejected_draws, 0u);
+}
+
 TEST(PostAssao, ConstantsOfTheFixedSettings) {
     vqd::gs_assao_constants c;
     const float projection[16] = {1.5f, 0, 0, 0, 0, 2.0f, 0, 0, 0, 0, 0.5f, -1, 0, 0, 0.1f, 0};

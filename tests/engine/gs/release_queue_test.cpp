@@ -364,12 +364,18 @@ TEST_F(FrameEnd, DeviceContextWrapperFromTheAllocator) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(w) % 64, 0u);
     EXPECT_EQ(w->arguments[0], 5u);
     EXPECT_EQ(w->arguments[1], 6u);
-    // The wrapper records: its context is a deferred one of its own, whose list the immediate context plays.
+    // Between lists the wrapper has no device context; a list records on a deferred context of its own,
+    // and the finished list waits in its holder for the immediate context to play it.
+    EXPECT_EQ(w->immediate, nullptr);
+    w->begin_deferred();
     ASSERT_NE(w->immediate, nullptr);
     EXPECT_NE(w->immediate, g_gs_context->swap_chain.immediate);
-    plat::gpu::command_list* list = nullptr;
-    EXPECT_GE(w->immediate->finish_command_list(false, &list), 0);
+    EXPECT_EQ(w->frame_stamp, g_gs_context->frame_counter);
+    w->end_deferred();
+    EXPECT_EQ(w->immediate, nullptr);
+    plat::gpu::command_list* list = vqd::gs_take_deferred_command_list(w);
     ASSERT_NE(list, nullptr);
+    EXPECT_EQ(vqd::gs_take_deferred_command_list(w), nullptr);
     list->release();
     w->dirty_draw = 0;
     vqd::cgs_device_context::reset_rasterizer_key(w);

@@ -329,6 +329,37 @@ TEST_F(RenderFrames, ADeferredListPlaysOnlyInItsFrameAndLeavesTheImmediateStateT
     EXPECT_NE(w->dirty_compute, 0u);
 }
 
+// A packet that notes the effect time its executing object evaluates effects at.
+std::atomic<float> g_seen_effect_time{-1.0f};
+int32_t note_effect_time(vqd::cgs_device_context* dc, vqd::cpacket*) {
+    g_seen_effect_time.store(dc->effect_time);
+    return 0;
+}
+const vqd::gs_packet_class kEffectTimeClass = {"effect time probe", 24, 0, note_effect_time};
+
+// A deferred list starts from the graphics context's current effect time, and its object gives its
+// pooled buffers, ring and bank back when the list is finished.
+TEST_F(RenderFrames, ADeferredListEvaluatesEffectsAtTheCurrentTimeAndGivesItsPoolsBack) {
+    const uint32_t kind = vqd::gs_packet_register_kind(&kEffectTimeClass);
+    ASSERT_NE(kind, 0u);
+    g_seen_effect_time.store(-1.0f);
+    vqd::cgs_device_context* immediate = vqd::g_gs_context->device_context;
+    const float previous = immediate->effect_time;
+    immediate->effect_time = 2.5f;
+    vqd::gs_begin_deferred_pass();
+    EXPECT_NE(vqd::gs_record_packet(kind), nullptr);
+    vqd::gs_end_deferred_pass();
+    vqd::gs_flip();
+    render_test::wait_render_idle();
+    EXPECT_EQ(g_seen_effect_time.load(), 2.5f);
+    const vqd::cgs_device_context* deferred = vqd::g_render.deferred_contexts[0];
+    EXPECT_EQ(deferred->cb_pool, nullptr);
+    EXPECT_EQ(deferred->upload_ring, nullptr);
+    EXPECT_EQ(deferred->constant_bank, nullptr);
+    immediate->effect_time = previous;
+    vqd::gs_packet_unregister_kind(kind);
+}
+
 TEST_F(RenderFrames, AFifthDeferredPassStaysInTheMainList) {
     vqd::gs_set_render_thread_enabled(0);
     for (uint32_t i = 0; i < 5; ++i) {

@@ -16,6 +16,7 @@
 #include "engine/gs/gs_constant_bank.h"
 #include "engine/gs/geometry_packets.h"
 #include "engine/gs/gpu_buffer.h"
+#include "engine/gs/draw_context.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/ib_upload.h"
 #include "engine/gs/model_hooks.h"
@@ -353,9 +354,12 @@ TEST_F(VbDraw, IndexUploadsOnSeveralExecutingThreadsKeepEveryCopyWhole) {
     for (uint32_t t = 0; t < kThreads; ++t)
         writers.emplace_back([&, t] {
             vqd::cgs_device_context* dc = vqd::g_render.deferred_contexts[t];
+            // Each writer records into its deferred context, as its deferred thread would.
+            vqd::gs_deferred_context_begin(t);
             for (uint32_t r = 0; r < kRounds; ++r)
                 for (uint32_t b = t * kBuffers; b < (t + 1) * kBuffers; ++b)
                     vqd::gs_execute_ib_update(dc, &packets[b * 2 + (r & 1)].header);
+            vqd::gs_deferred_context_end(t);
         });
     for (std::thread& w : writers) w.join();
     stop.store(true);
