@@ -156,11 +156,17 @@ void transform_point_record(void* out, const void* matrix_record, const void* in
 namespace {
 namespace sctd_block {
 uint32_t g_shutdowns = 0;
+bool g_followed_world = false;
 }  // namespace sctd_block
 }  // namespace
 
-void sctd_shutdown() { ++sctd_block::g_shutdowns; }
+void sctd_shutdown() {
+    ++sctd_block::g_shutdowns;
+    sctd_block::g_followed_world = world_records(nullptr) == nullptr;
+}
 
 uint32_t sctd_shutdown_count() { return sctd_block::g_shutdowns; }
+
+bool sctd_shutdown_followed_world() { return sctd_block::g_followed_world; }
 
 }  // namespace ct

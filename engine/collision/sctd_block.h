@@ -40,8 +40,11 @@ void transform_plane_record(float out[16], const float in[16], const float m[16]
 void transform_point_record(void* out, const void* matrix_record, const void* in);
 
 // Teardown hook after the collision system's own; the blocks hold nothing of their own to release, so it
-// only counts its calls (which the shell's run checks).
+// only counts its calls and notes whether the collision system was already down (which the shell's run
+// checks: the order is part of the teardown).
 void sctd_shutdown();
 uint32_t sctd_shutdown_count();
+// True when the last sctd_shutdown ran with the collision system's work block already given up.
+bool sctd_shutdown_followed_world();
 
 }  // namespace ct

@@ -573,10 +573,15 @@ void* heap_move_impl(cgs_heap* heap, void* payload, uint32_t flags) {
     return to;
 }
 
+void free_list_sort_impl(cgs_heap* heap, uint32_t size_class) {
+    if (heap == nullptr || size_class >= kCgsHeapClassCount) return;
+    heap_guard guard(heap);
+    sort_free_list(heap->lists[size_class]);
+}
+
 void heap_sort_large_impl(cgs_heap* heap) {
     if (heap == nullptr || (heap->flags & kCgsHeapUnordered) == 0) return;
-    heap_guard guard(heap);
-    sort_free_list(heap->lists[kCgsHeapClassCount - 1]);
+    free_list_sort_impl(heap, kCgsHeapClassCount - 1);
 }
 
 uint32_t heap_list_length_impl(cgs_heap* heap, uint32_t size_class) {
@@ -616,6 +621,9 @@ int32_t cgs_heap_walk(cgs_heap* heap, cgs_heap_stats* stats) { return render_hea
 int32_t cgs_heap_check(cgs_heap* heap) { return render_heap_detail::heap_check_impl(heap); }
 void* cgs_heap_move(cgs_heap* heap, void* payload, uint32_t flags) {
     return render_heap_detail::heap_move_impl(heap, payload, flags);
+}
+void cgs_free_list_sort(cgs_heap* heap, uint32_t size_class) {
+    render_heap_detail::free_list_sort_impl(heap, size_class);
 }
 void cgs_heap_sort_large(cgs_heap* heap) { render_heap_detail::heap_sort_large_impl(heap); }
 uint32_t cgs_heap_list_length(cgs_heap* heap, uint32_t size_class) {

@@ -74,6 +74,9 @@ int32_t cgs_heap_check(cgs_heap* heap);
 // kCgsHeapTop, directly above it (highest); the new payload, or the old one when that neighbour is not
 // free or too small.
 void* cgs_heap_move(cgs_heap* heap, void* payload, uint32_t align_flags);
+// Sorts free list `size_class` by address and relinks it in ascending order, so that bottom placement
+// takes its lowest block first.
+void cgs_free_list_sort(cgs_heap* heap, uint32_t size_class);
 // Sorts the largest class's free list by address (heaps with unordered lists only).
 void cgs_heap_sort_large(cgs_heap* heap);
 

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "engine/collision/collision_world.h"
 #include "engine/collision/primitive_pool.h"
+#include "tests/engine/collision/collision_world_fixture.h"
+#include "tests/engine/collision/shape_builders.h"
 #include "tests/support/sctd_writer.h"
 
 namespace {
@@ -165,6 +168,40 @@ TEST(SctdHandles, ReleasingAPrimitiveTwiceFreesItOnceAndTheGetterSeesOnlySpheres
     ct::release_handle(ct::kInvalidHandle);
     ct::release_handle(again);
     ct::release_handle(box);
+}
+
+using SctdRelease = ctt::CollisionWorldTest;
+
+// A second release of a block or node handle does nothing: the node goes to the free list once (every
+// node can be taken again, each once), and a stale handle leaves the slot's new owner alone.
+TEST_F(SctdRelease, BlockAndNodeHandlesReleasedTwiceActOnce) {
+    const uint32_t set = add_set(floor_block(0, 0));
+    ASSERT_NE(set, ct::kInvalidHandle);
+    const uint32_t node = ct::add_instance(set, ctt::v3(1, 0, 0), ctt::identity_quat());
+    ASSERT_NE(node, ct::kInvalidHandle);
+    ct::release_handle(node);
+    EXPECT_EQ(ct::instance_of_handle(node), nullptr);
+    ct::release_handle(node);
+    std::vector<uint32_t> taken;
+    for (int i = 0; i <= ct::kInstanceNodes; ++i) {
+        const uint32_t h = ct::add_instance(set, ctt::v3(float(i), 0, 0), ctt::identity_quat());
+        if (h == ct::kInvalidHandle) break;
+        taken.push_back(h);
+    }
+    EXPECT_EQ(taken.size(), size_t(ct::kInstanceNodes));
+    std::vector<uint32_t> slots;
+    for (uint32_t h : taken) slots.push_back(ct::handle_slot(h));
+    std::sort(slots.begin(), slots.end());
+    EXPECT_EQ(std::adjacent_find(slots.begin(), slots.end()), slots.end());
+
+    ct::release_handle(set);
+    EXPECT_EQ(ct::set_of_handle(set), nullptr);
+    ct::release_handle(set);
+    const uint32_t again = add_set(floor_block(8, 8));
+    ASSERT_NE(again, ct::kInvalidHandle);
+    ASSERT_EQ(ct::handle_slot(again), ct::handle_slot(set));
+    ct::release_handle(set);
+    EXPECT_NE(ct::set_of_handle(again), nullptr);
 }
 
 TEST(SctdTransforms, PlaneAndPointRecordsMoveByTheMatrix) {

@@ -251,6 +251,24 @@ TEST_F(RenderHeap, SortingTheLargeClassOrdersItsList) {
     EXPECT_EQ(vqd::cgs_heap_check(heap_), 0);
 }
 
+TEST_F(RenderHeap, ASortedSmallClassHandsOutItsLowestBlockFirst) {
+    make(65536, vqd::kCgsHeapUnordered);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 6; ++i) {
+        blocks.push_back(vqd::cgs_heap_alloc(heap_, 64, 0));
+        blocks.push_back(vqd::cgs_heap_alloc(heap_, 16, 0));  // keeps the 64-byte blocks apart
+    }
+    for (int i : {4, 0, 8, 2}) vqd::cgs_heap_free(blocks[i]);
+    const uint32_t c = vqd::cgs_heap_size_class(64);
+    ASSERT_FALSE(vqd::cgs_heap_list_sorted(heap_, c));  // unordered lists push at the head
+    vqd::cgs_free_list_sort(heap_, c);
+    EXPECT_TRUE(vqd::cgs_heap_list_sorted(heap_, c));
+    EXPECT_EQ(vqd::cgs_heap_list_length(heap_, c), 4u);
+    EXPECT_EQ(vqd::cgs_heap_check(heap_), 0);
+    EXPECT_EQ(vqd::cgs_heap_alloc(heap_, 64, 0), blocks[0]);
+    EXPECT_EQ(vqd::cgs_heap_alloc(heap_, 64, 0), blocks[2]);
+}
+
 TEST_F(RenderHeap, CheckFindsABrokenLink) {
     make(4096);
     auto* a = static_cast<uint8_t*>(vqd::cgs_heap_alloc(heap_, 64, 0));

@@ -234,6 +234,7 @@ TEST_F(StartupRun, WholeRunStopsCleanlyAfterTheHeadlessFrames) {
             return 112;
         // The collision data blocks' teardown ran once, after the collision system's.
         if (ct::sctd_shutdown_count() != 1) return 113;
+        if (!ct::sctd_shutdown_followed_world()) return 114;
         std::exit(0);
     });
     EXPECT_EQ(code, 0);
