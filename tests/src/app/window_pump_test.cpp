@@ -109,7 +109,7 @@ TEST_F(WindowProcTest, MinimizedSizeChangesLastSizeButQueuesNothing) {
 TEST_F(WindowProcTest, ScreenSizeConstantsNeverDivideByAZeroSize) {
     vqd::engine_start(0x400000);
     {
-        zelk_test::ScopedGraphics graphics;
+        zelk_test::ScopedGraphics graphics(false);  // on the engine's handle table
         struct Case {
             bool exitSizeMove;
             uint32_t width, height;
