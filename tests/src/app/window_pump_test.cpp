@@ -107,6 +107,8 @@ TEST_F(WindowProcTest, MinimizedSizeChangesLastSizeButQueuesNothing) {
 // A size of 0 (a size-move or a size record ending on a minimised window) gives a back buffer of 1 and
 // screen-size constants of 1, never a division by zero; a real size comes through unchanged.
 TEST_F(WindowProcTest, ScreenSizeConstantsNeverDivideByAZeroSize) {
+    const Brix::display_size_values savedSize = Brix::display_size;
+    const float savedAspect = Brix::display_aspect;
     vqd::engine_start(0x400000);
     {
         zelk_test::ScopedGraphics graphics(false);  // on the engine's handle table
@@ -140,6 +142,8 @@ TEST_F(WindowProcTest, ScreenSizeConstantsNeverDivideByAZeroSize) {
     }
     ClearWindowMessages();
     vqd::engine_stop();
+    Brix::display_size = savedSize;
+    Brix::display_aspect = savedAspect;
 }
 
 // A size record resizes the render targets to the new display size once the game is ready and no
