@@ -347,7 +347,9 @@ uint8_t OnExitSizeMove(intptr_t*, Window window, uint32_t, uintptr_t, intptr_t) 
     if (vqd::g_gs_context->back_buffer_width == width && vqd::g_gs_context->back_buffer_height == height) return 1;
     WaitRenderFrameDone();
     ResizeBackBuffer(width, height);
-    Brix::record_display_size(width, height);
+    // A size-move that ended on a minimised window leaves a pending size of 0, which the screen-size
+    // constants cannot divide by: like the back buffer they take 1 there.
+    Brix::record_display_size(width < 2 ? 1 : width, height < 2 ? 1 : height);
     if (window == GetMainWindowHandle() && g_LoopRunning.load() != 0 && AppliedWindowMode() == 1) {
         Settings().set_window_width(static_cast<int32_t>(width), false);
         Settings().set_window_height(static_cast<int32_t>(height), false);

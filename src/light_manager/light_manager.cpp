@@ -275,8 +275,9 @@ void CActLightManager::ShadowStrengthChanged(bool clamp) {
     if (!CShadowMap::Exists()) return;
     using light_manager_core::ClampShadowParam;
     if (clamp) {
+        // Parameter C goes as it is: a negative value asks the shadow map for its default.
         CShadowMap::SetStrength(shadowDensity[0], shadowDensity[1], ClampShadowParam(shadowParamA),
-                                ClampShadowParam(shadowParamB), ClampShadowParam(shadowParamC));
+                                ClampShadowParam(shadowParamB), shadowParamC);
     } else {
         CShadowMap::SetStrength(shadowDensity[0], shadowDensity[1], shadowParamA, shadowParamB, shadowParamC);
     }

@@ -8,6 +8,8 @@
 #include "engine/gs/render_context.h"
 #include "engine/system/debug_output.h"
 #include "src/action/action_manager.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
 #include "src/effect/effect_startup_data.h"
 #include "src/scene/culling.h"
 
@@ -231,8 +233,13 @@ void OccluderSet::Rebuild(const float (*view)[4]) {
     }
     std::memcpy(p.view, view, sizeof p.view);
     p.count = 0;
-    // The projection scale 1 / tan(half the vertical angle), read back from the top side plane (0, 1, t).
-    const float scale = (fov != nullptr && fov->m_planeZ[3] != 0.0f) ? fov->m_planeY[3] / fov->m_planeZ[3] : 1.0f;
+    // The current camera's projection scale, 1 / tan(half its vertical angle). The view volume's angle may
+    // be wider (narrow displays), so it is read back from the volume's top plane (0, 1, t) only when no
+    // camera is current.
+    float scale = (fov != nullptr && fov->m_planeZ[3] != 0.0f) ? fov->m_planeY[3] / fov->m_planeZ[3] : 1.0f;
+    if (g_pActionCameraManager != nullptr)
+        if (const CCameraBase* camera = g_pActionCameraManager->GetCurrentCamera())
+            if (camera->m_cotHalfFov > 0.0f) scale = camera->m_cotHalfFov;
     for (int i = 0; i < 4; ++i) {
         p.negScreenScale[i] = -scale;
         p.minScreenSize[i] = kMinScreenSize;

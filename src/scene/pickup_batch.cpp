@@ -287,5 +287,16 @@ void ClosePickupBatch() {
     g_batch.refusals.store(0);
 }
 
+void ResetPickupBatch() {
+    using namespace pickup_batch;
+    g_batch.generation = 1;
+    g_batch.ticketBase = 1u << 16;
+    g_batch.queryCount.store(0);
+    g_batch.refusals.store(0);
+    g_batch.fighterCount = 0;
+    g_batch.write = 0;
+    g_batch.closedGeneration = 0;
+}
+
 uint32_t PickupBatchGeneration() { return pickup_batch::g_batch.generation; }
 int32_t PickupQueryCount() { return pickup_batch::g_batch.queryCount.load(); }

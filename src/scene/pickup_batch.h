@@ -49,6 +49,10 @@ void RunPickupBatch(uint8_t* const* queries, int32_t count);
 // At the frame close: the open batch's results become readable and a new generation begins.
 void ClosePickupBatch();
 
+// Back to the start state (generation 1, ticket base 0x10000, no query open, nothing readable); run when
+// the frame task table starts.
+void ResetPickupBatch();
+
 // The batch state, for the frame's diagnostics and tests.
 uint32_t PickupBatchGeneration();
 int32_t PickupQueryCount();

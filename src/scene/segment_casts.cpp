@@ -17,6 +17,7 @@
 #include "engine/system/debug_output.h"
 #include "engine/system/job.h"
 #include "engine/system/time.h"
+#include "src/scene/pickup_batch.h"
 
 namespace {
 namespace segment_ring {
@@ -112,6 +113,8 @@ bool SegmentCastRing::Init() {
     g_ring.running.store(0);
     g_ring.batchCursor.store(0);
     g_ring.refusalsReported.store(0);
+    // The pick-up batch shares the frame's start: it begins closed at its first generation.
+    ResetPickupBatch();
     return true;
 }
 

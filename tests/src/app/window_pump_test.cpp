@@ -11,11 +11,13 @@
 #include "engine/input/input_keyboard.h"
 #include "engine/system/facade.h"
 #include "platform/os/known_folder.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "platform/os/event.h"
 #include "platform/window/control.h"
 #include "src/sound/sound_system.h"
 #include "platform/window/input.h"
+#include "port/display_info_request.h"
 #include "port/graphics_settings.h"
 #include "src/app/game_loop.h"
 #include "src/app/message_ring.h"
@@ -100,6 +102,48 @@ TEST_F(WindowProcTest, MinimizedSizeChangesLastSizeButQueuesNothing) {
     EXPECT_EQ(WindowMessageCount(), 0u);
     MainWndProc(window, kWmSize, kSizeMaximized, (300 << 16) | 400);
     EXPECT_EQ(WindowMessageCount(), 1u);
+}
+
+// A size of 0 (a size-move or a size record ending on a minimised window) gives a back buffer of 1 and
+// screen-size constants of 1, never a division by zero; a real size comes through unchanged.
+TEST_F(WindowProcTest, ScreenSizeConstantsNeverDivideByAZeroSize) {
+    const Brix::display_size_values savedSize = Brix::display_size;
+    const float savedAspect = Brix::display_aspect;
+    vqd::engine_start(0x400000);
+    {
+        zelk_test::ScopedGraphics graphics(false);  // on the engine's handle table
+        struct Case {
+            bool exitSizeMove;
+            uint32_t width, height;
+            float expectWidth, expectHeight;
+        };
+        const Case cases[] = {
+            {true, 0, 0, 1, 1},       {true, 0, 500, 1, 500},     {true, 640, 360, 640, 360},
+            {false, 0, 0, 1, 1},      {false, 700, 0, 700, 1},    {false, 800, 450, 800, 450},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.exitSizeMove << " " << c.width << "x" << c.height);
+            intptr_t slot = 0;
+            const intptr_t size = intptr_t((uintptr_t(c.height) << 16) | c.width);
+            if (c.exitSizeMove) {
+                // The pending size is what the window procedure recorded at the last WM_SIZE.
+                OnEnterSizeMove(&slot, window, kWmEnterSizeMove, 0, 0);
+                MainWndProc(window, kWmSize, kSizeMinimized, size);
+                OnExitSizeMove(&slot, window, kWmExitSizeMove, 0, 0);
+            } else {
+                OnWindowSize(&slot, window, kWmSize, kSizeRestored, size);
+            }
+            EXPECT_EQ(Brix::display_size.width, c.expectWidth);
+            EXPECT_EQ(Brix::display_size.height, c.expectHeight);
+            EXPECT_EQ(Brix::display_size.inverse_width, 1.0f / c.expectWidth);
+            EXPECT_EQ(Brix::display_size.inverse_height, 1.0f / c.expectHeight);
+            EXPECT_EQ(Brix::display_aspect, c.expectWidth / c.expectHeight);
+        }
+    }
+    ClearWindowMessages();
+    vqd::engine_stop();
+    Brix::display_size = savedSize;
+    Brix::display_aspect = savedAspect;
 }
 
 // A size record resizes the render targets to the new display size once the game is ready and no

@@ -20,7 +20,9 @@
 #include "src/camera/camera_free.h"
 #include "src/camera/camera_test.h"
 #include "src/camera/main_camera_view.h"
+#include "port/display_info_request.h"
 #include "src/scene/culling.h"
+#include "src/scene/occlusion.h"
 #include "src/scene/scene_frame.h"
 #include "src/scene/scene_pass.h"
 #include "src/scene/water.h"
@@ -234,6 +236,34 @@ TEST_F(Manager, TheMainCameraSeesWhatIsInTheCurrentCamerasViewVolume) {
     const float ahead[3] = {0, 0, 0};
     EXPECT_FALSE(IsSphereSeenByMainCamera(ahead, 1.0f));  // no view volume: nothing is seen
     g_pCullingFOV = saved;
+}
+
+// On a display narrower than the output the view volume is widened, but the size test of the visibility
+// kernels keeps the current camera's own projection scale: the camera's view set-up packs that one.
+TEST_F(Manager, OnANarrowDisplayTheSizeTestKeepsTheCamerasOwnProjectionScale) {
+    CCullingFOV volume;
+    CCullingFOV* savedVolume = g_pCullingFOV;
+    g_pCullingFOV = &volume;
+    const bool ownSet = g_pOccluderSet == nullptr;
+    if (ownSet) OccluderSet::Create();
+    const Brix::display_size_values savedSize = Brix::display_size;
+    Brix::display_size = {1000.0f, 1000.0f, 0.001f, 0.001f};
+    ASSERT_LT(Brix::get_render_aspect(), Brix::graphics_settings::instance().get_output_aspect(false));
+    auto* a = new Counting();
+    const int32_t ia = Add(a);
+    const float eye[4] = {0, 0, 5, 0}, target[4] = {0, 0, 0, 0};
+    a->SetEye(eye);
+    a->SetTarget(target);
+    cameras->SetCurrentCamera(ia, 0);
+    Frame();
+    ASSERT_NE(g_pPackedView, nullptr);
+    const float cameraScale = 1.0f / std::tan(a->GetFov() * 0.5f);
+    const float volumeScale = volume.m_planeY[3] / volume.m_planeZ[3];
+    EXPECT_LT(volumeScale, cameraScale - 0.01f) << "the volume is the wider";
+    EXPECT_NEAR(g_pPackedView->negScreenScale[0], -cameraScale, 1e-4f);
+    Brix::display_size = savedSize;
+    if (ownSet) OccluderSet::Destroy();
+    g_pCullingFOV = savedVolume;
 }
 
 // p x m (row vector on the left, row layout), w = 1.

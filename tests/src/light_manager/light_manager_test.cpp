@@ -96,6 +96,35 @@ TEST_F(LightManagerTest, ShadowSettersClampTheParametersOnlyThroughTheirOwnSette
     EXPECT_EQ(lights->shadowParamB, 0.1f);
 }
 
+// Parameter C reaches the shadow map unclamped through every shadow setter, so that its -1 (no value of
+// its own) takes the shadow map's default, the second density; A and B are clamped as before.
+TEST_F(LightManagerTest, ShadowParameterCIsSentUnclampedSoMinusOneTakesTheDefault) {
+    CShadowMap::Create();
+    lights->SetShadowDensity(0, 0.5f);
+    lights->SetShadowDensity(1, 0.6f);
+    struct Case {
+        float c;
+        void (*after)(CActLightManager*);
+        float sent;  // row C, third lane
+    };
+    const Case cases[] = {
+        {-1.0f, nullptr, 0.6f},
+        {0.3f, nullptr, 0.3f},
+        {-1.0f, [](CActLightManager* l) { l->SetShadowParamA(0.2f); }, 0.6f},
+        {-1.0f, [](CActLightManager* l) { l->SetShadowParamB(0.7f); }, 0.6f},
+        {-1.0f, [](CActLightManager* l) { l->SetShadowDensity(1, 0.9f); }, 0.9f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.c);
+        lights->SetShadowDensity(1, 0.6f);
+        lights->SetShadowParamC(c.c);
+        if (c.after != nullptr) c.after(lights);
+        EXPECT_FLOAT_EQ(g_pShadowMap->m_constants[2][2], c.sent);
+        EXPECT_EQ(lights->shadowParamC, c.c);
+    }
+    CShadowMap::Destroy();
+}
+
 // Two files of lighting scene 5 handed over while the game asks for another scene.
 class LightSceneTest : public LightManagerTest {
 protected:

@@ -172,6 +172,22 @@ TEST_F(PickupBatchTest, TwelveJobsOnTheWorkersGiveWhatTheCallingThreadGives) {
     vqd::handle_table_release();
 }
 
+// Starting the frame task table again puts the pick-up batch back at its start: generation 1, no query
+// open, and nothing of an earlier batch readable.
+TEST_F(PickupBatchTest, StartingTheFrameTasksStartsTheBatchAfresh) {
+    const std::vector<uint32_t> old = RunFrame({{1.0f, 1.0f, 0.0f, 7}}, {At(0, 0)});
+    ASSERT_EQ(old.size(), 1u);
+    EXPECT_NE(GetPickupResult(old[0])->reach, 0u) << "readable in the frame after its batch";
+    const float p[3] = {2.0f, 1.0f, 0.0f};
+    EXPECT_NE(AddPickupQuery(p, 8, 0.5f), 0u);  // a batch left open
+    ASSERT_EQ(FrameTasksInit(kFrameTaskCapacity), 0u);
+    EXPECT_EQ(PickupBatchGeneration(), 1u);
+    EXPECT_EQ(PickupQueryCount(), 0);
+    EXPECT_EQ(GetPickupResult(old[0])->reach, 0u);
+    EXPECT_EQ(GetPickupCandidates(kSlot)[0].entityId, -1);
+    EXPECT_EQ(AddPickupQuery(p, 8, 0.5f), 0x10000u);
+}
+
 TEST(FrameTaskGenerationTest, WrapsFrom255To1) {
     ASSERT_EQ(FrameTasksInit(16), 0u);
     while (FrameTaskGeneration() != 254) FrameJobsClose();
