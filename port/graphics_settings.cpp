@@ -11,8 +11,8 @@
 #include "engine/base/library_context.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_window.h"
-#include "platform/os/known_folder.h"
 #include "port/display_info_request.h"
+#include "port/settings_folder.h"
 #include "port/utf8_file.h"
 #include "src/scene/scene_frame.h"
 
@@ -113,13 +113,8 @@ void base_settings::build_path() {
     if (path_built != 0) return;
     path_built = 1;
     path[0] = 0;
-    const std::string folder = plat::os::known_folder_path(plat::os::KnownFolder::RoamingAppData);
-    append(path, folder.c_str());
-    for (const char* sub : kSettingsFolders) {
-        append(path, "/");
-        append(path, sub);
-        if (!file_exists_utf8(path)) create_directory_utf8(path, nullptr);
-    }
+    // No folder, no file: an empty path opens nothing, where a path without its folder would name the root.
+    if (!get_settings_folder(int32_t(folder_kind), path, sizeof path)) return;
     append(path, "/");
     append(path, kGraphicsSettingsFile);
     for (char* p = path; *p != 0; ++p)

@@ -55,6 +55,7 @@ protected:
         s.close();
         s.applied = s.pending = s.backup = default_settings_record();
         s.path_built = 0;
+        s.folder_kind = 2;
         s.temp_render_scale = 100;
         default_table = default_settings_record();
     }
@@ -130,6 +131,27 @@ TEST_F(GraphicsSettings, AMissingFileIsCreatedAndACurrentOneIsRead) {
     EXPECT_EQ(settings().load_startup(), 0);
     EXPECT_EQ(settings().get_render_scale(false), 400);
     EXPECT_EQ(settings().get_temp_render_scale(), 400);
+}
+
+// The settings object's folder kind picks the known folder the file lives below; a kind the table does not
+// hold gives no file at all.
+TEST_F(GraphicsSettings, TheFolderKindChoosesTheKnownFolder) {
+    const struct {
+        uint32_t kind;
+        const char* root;
+    } cases[] = {{2, "config"}, {1, "config"}, {4, "config"}, {0, "data"}, {5, "data"}};
+    for (const auto& c : cases) {
+        fresh();
+        settings().folder_kind = c.kind;
+        settings().init();
+        const std::string expected = dir_.path() + "/" + c.root + "/Orvo/Varnel4/graphics.ini";
+        EXPECT_EQ(std::string(settings().path), expected) << c.kind;
+        EXPECT_TRUE(file_exists_utf8(expected.c_str())) << c.kind;
+    }
+    fresh();
+    settings().folder_kind = 6;
+    settings().init();
+    EXPECT_EQ(settings().path[0], '\0');
 }
 
 TEST_F(GraphicsSettings, SetValueClampsAndWritesAtOnce) {
