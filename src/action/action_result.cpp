@@ -9,6 +9,7 @@
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/result_text_format.h"
+#include "src/action/shared_helpers.h"
 #include "src/action/story_screen_texts.h"
 #include "src/cse/cse_resident.h"
 #include "src/cse/font.h"
@@ -112,8 +113,7 @@ CActionResult::CActionResult(int32_t id, int32_t priority, int32_t heapCategory,
 }
 
 CActionResult::~CActionResult() {
-    delete m_layout;
-    m_layout = nullptr;
+    DeleteAndClear(&m_layout);
     CActInputDeviceManager::DetachListener(m_padListener);
     delete m_padListener;
     m_padListener = nullptr;
@@ -365,8 +365,7 @@ void CActionResult::PostUpdate() {
             const CSEObj* o = m_layout != nullptr ? m_layout->GetObj(0) : nullptr;
             // Without its object (a layout that could not be built) there is no animation to wait for.
             if (m_layout != nullptr && (o == nullptr || o->HasReachedEnd() || !o->IsPlaying())) {
-                delete m_layout;
-                m_layout = nullptr;
+                DeleteAndClear(&m_layout);
                 m_state = 9;
             }
             break;

@@ -63,7 +63,7 @@ const StaticVec4 StageCameraTargetOffsets[5] = {
     {0.0f, 1.3f, 0.0f, 0.0f}, {0.0f, 1.5f, 0.0f, 0.0f},
 };
 
-WaterMapChainNode WaterMapRenderChain = {nullptr, nullptr, nullptr, nullptr};
+otl::link<WaterMapRender> WaterMapRenderChain;
 
 void EmptyLiveHumanList() {
     // The humans themselves are not destroyed: only the list lets go of them.
@@ -76,16 +76,9 @@ void EmptyLiveHumanList() {
     LiveHumanList.last = nullptr;
 }
 
-void UnlinkWaterMapRenderChain() {
-    WaterMapChainNode& anchor = WaterMapRenderChain;
-    if (anchor.next != nullptr) anchor.next->prev = anchor.prev;
-    if (anchor.prev != nullptr) {
-        anchor.prev->next = anchor.next;
-        anchor.prev->nextOwner = anchor.next != nullptr ? anchor.next->owner : nullptr;
-    }
-    anchor.nextOwner = nullptr;
-    anchor.prev = anchor.next = nullptr;
-}
+// The anchor forgets its first member and both neighbours; the member behind it is joined to the one
+// before it (nothing, for the anchor at the head).
+void UnlinkWaterMapRenderChain() { WaterMapRenderChain.unlink(); }
 
 namespace {
 

@@ -5,8 +5,10 @@
 #include <cstdint>
 
 #include "platform/os/known_folder.h"
+#include "src/otl/link.h"
 
 struct ItemWindowRequest;
+class WaterMapRender;
 
 struct StaticVec4 {
     float x, y, z, w;
@@ -61,14 +63,9 @@ extern const StaticVec4 CameraUnsetPosition;
 // Height of the stage camera's look-at point above the followed character, per follow preset.
 extern const StaticVec4 StageCameraTargetOffsets[5];
 
-// A node of the chain of procedural water-map renders; the chain's anchor is a node without owner.
-struct WaterMapChainNode {
-    void* owner;
-    void* nextOwner;  // the owner of the next node, cached
-    WaterMapChainNode* prev;
-    WaterMapChainNode* next;
-};
-extern WaterMapChainNode WaterMapRenderChain;
+// The anchor of the chain of procedural water-map renders: each new render links itself in front of the
+// chain (right behind the anchor).
+extern otl::link<WaterMapRender> WaterMapRenderChain;
 
 // The clean-ups registered for exit (run in the reverse order: the human list, then the chain).
 void EmptyLiveHumanList();

@@ -10,6 +10,7 @@
 
 #include "src/action/action_manager.h"
 #include "src/action/action_movie.h"
+#include "src/action/static_values.h"
 #include "src/cse/sprite.h"
 #include "src/effect/screen_effect_base.h"
 #include "src/effect/screen_effect_manager.h"
@@ -39,7 +40,6 @@ constexpr int32_t kArchiveGroup = 14;
 constexpr int32_t kCutinSide = 256;
 constexpr float kCutinDistance = 288.0f;
 constexpr float kPhaseStep = 546.1333f;  // 65536 / 120: one wave every 120 frames
-constexpr float kFadeStep = 255.0f / 60.0f;
 constexpr float kColourLength = 120.0f;
 constexpr float kSwitchRange = 300.0f;
 constexpr float kPressEnergy = 0.002f, kEnergyDecay = 0.00015f, kEnergyMin = -0.002f, kEnergyMax = 0.003f;
@@ -377,7 +377,7 @@ void CActionDelusionCtrl::Update() {
         }
         case 3: Mash(); break;
         case 4:
-            m_energy -= kFadeStep;
+            m_energy -= DelusionFadeStep;
             if (scene != nullptr) scene->SetAlpha(std::max(0, int32_t(std::lround(m_energy))));
             SetColourParam(float(++m_count));
             if (m_energy <= 0.0f) Finish();

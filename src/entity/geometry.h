@@ -14,6 +14,8 @@ public:
     geometry();
     ~geometry() override;
 
+    // The culling pass's question for the camera being culled, answered by IsVisible.
+    int32_t UpdateVisibility() override;
     // The visibility answer for the camera being culled (0 = main camera); 1 in the base.
     virtual int32_t IsVisible(int32_t cameraIndex);
     virtual EntityVec4* GetPosition(EntityVec4* out);

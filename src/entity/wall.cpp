@@ -402,8 +402,10 @@ void CActBattleAreaLimitWall::BuildWalls(const EntityVec4& centre, float radius)
         int32_t heading = edge->heading;
         PathCrossingNode* e0 = edge->ends[0];
         PathCrossingNode* e1 = edge->ends[1];
-        if (e0 != nullptr && e1 != nullptr && e0->linked != nullptr && e1->linked != nullptr) {
-            if (e1->linked == e0) heading = edge->heading - 0x8000;
+        // Linked ends name the way out themselves; any other edge turns by its direction to the centre.
+        const bool linkedBack = e0 != nullptr && e1 != nullptr && e0->linked != nullptr && e1->linked == e0;
+        if (linkedBack) {
+            heading = edge->heading - 0x8000;
         } else {
             const float dot = edge->forward.x * (centre.x - point.x) + edge->forward.y * (centre.y - point.y) +
                               edge->forward.z * (centre.z - point.z);

@@ -4,6 +4,7 @@
 
 #include "engine/gs/gs_model_draw.h"
 #include "engine/model/motion_ctrl.h"
+#include "src/action/static_values.h"
 #include "src/motion/simple_motion.h"
 #include "src/stage/stage_prop_anim.h"
 
@@ -11,9 +12,6 @@ namespace {
 namespace special_props_impl {
 
 constexpr int32_t kSuiteStage = 54;
-constexpr float kSuitePoint[2] = {-1.0f, 3.0f};
-constexpr float kSuiteRadius = 1.5f;
-const float kSuiteScale = std::sin(0.004363323f);
 float g_suiteOffset[4] = {};
 
 struct StageProps {
@@ -110,11 +108,12 @@ void StageUpdateSpecialProp(const StageSpecialProps& props, int32_t stageId, boo
 const float* StageTestSuitePoint(int32_t stageId, bool flag825, const float pos[4]) {
     using namespace special_props_impl;
     if (stageId != kSuiteStage || flag825 || pos == nullptr) return nullptr;
-    const float dx = pos[0] - kSuitePoint[0], dz = pos[2] - kSuitePoint[1];
-    if (!(std::sqrt(dx * dx + dz * dz) < kSuiteRadius)) return nullptr;
-    g_suiteOffset[0] = dx * kSuiteScale;
+    const SuiteStagePointConstantsType& k = SuiteStagePointConstants;
+    const float dx = pos[0] - k.centre.x, dz = pos[2] - k.centre.z;
+    if (!(std::sqrt(dx * dx + dz * dz) < k.radius)) return nullptr;
+    g_suiteOffset[0] = dx * k.factor;
     g_suiteOffset[1] = 0.0f;
-    g_suiteOffset[2] = dz * kSuiteScale;
+    g_suiteOffset[2] = dz * k.factor;
     g_suiteOffset[3] = 0.0f;
     return g_suiteOffset;
 }

@@ -9,20 +9,12 @@
 #include "engine/gs/target_packets.h"
 #include "engine/gs/texture_handle.h"
 #include "src/action/action_manager.h"
+#include "src/action/static_values.h"
 #include "src/effect/effect_cloud.h"
 #include "src/render_target/render_target.h"
 #include "src/scene/draw_node.h"
 #include "src/stage/stage_shader_use.h"
 #include "src/wanderer/random15.h"
-
-namespace {
-namespace water_map {
-
-// The head of the process-wide list of live maps.
-otl::link<WaterMapRender> g_maps;
-
-}  // namespace water_map
-}  // namespace
 
 void InitWaterMapParams(WaterMapParams* params) {
     if (params == nullptr) return;
@@ -35,7 +27,7 @@ bool WaterMapParamsMatch(const WaterMapParams& a, const WaterMapParams& b) {
 
 // ---- the map
 
-WaterMapRender* WaterMapRender::First() { return water_map::g_maps.next_owner(); }
+WaterMapRender* WaterMapRender::First() { return WaterMapRenderChain.next_owner(); }
 
 WaterMapRender::WaterMapRender() = default;
 
@@ -75,7 +67,7 @@ bool WaterMapRender::Init(const WaterMapParams& params) {
 
     m_clock = 0.0f;
     m_speed = params.speed;
-    m_globalLink.insert_after(water_map::g_maps);
+    m_globalLink.insert_after(WaterMapRenderChain);
     return true;
 }
 

@@ -43,7 +43,7 @@ TEST(StaticValues, SuiteStageConstantsAndTables) {
     EXPECT_EQ(AreaConnectionHeldFlag, 0);
 }
 
-TEST(StaticValues, ExitCleanUpsLetGoOfHumansAndTheChainAnchor) {
+TEST(StaticValues, ExitCleanUpLetsGoOfTheLiveHumans) {
     Human a, b;
     a.m_nextLive = &b;
     b.m_prevLive = &a;
@@ -53,15 +53,6 @@ TEST(StaticValues, ExitCleanUpsLetGoOfHumansAndTheChainAnchor) {
     EXPECT_EQ(LiveHumanList.first, nullptr);
     EXPECT_EQ(a.m_nextLive, nullptr);
     EXPECT_EQ(b.m_prevLive, nullptr);
-
-    int owner = 0;
-    WaterMapChainNode first = {&owner, nullptr, &WaterMapRenderChain, nullptr};
-    WaterMapRenderChain.next = &first;
-    WaterMapRenderChain.nextOwner = &owner;
-    UnlinkWaterMapRenderChain();
-    EXPECT_EQ(WaterMapRenderChain.next, nullptr);
-    EXPECT_EQ(WaterMapRenderChain.nextOwner, nullptr);
-    EXPECT_EQ(first.prev, nullptr);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/gs/shadow_fit.h"
 #include "src/light_manager/light_manager.h"
 #include "src/scene/scene_frame.h"
+#include "src/scene/scene_pass.h"
 #include "tests/src/entity/entity_fixture.h"
 
 namespace {
@@ -216,6 +217,40 @@ TEST_F(RigidMeshTest, ViewDepthReachesEveryAttachedRendererOfAVisibleMesh) {
     depth = -3.0f;
     EXPECT_EQ(g->IsVisible(0), 0);
     EXPECT_EQ(a.m_cameraDepth[0], -12.0f);  // not written when unseen
+}
+
+// What the frame does before it draws: forget last frame's answers, then cull.
+void CullLikeTheFrame() {
+    for (CVisibleBase* v = g_pActionManager->VisibleList().next_owner(); v != nullptr; v = v->ManagerLink().next_owner())
+        v->m_seenMask = v->m_askedMask = 0;
+    for (CDrawBase* n = g_pActionManager->DrawList().next_owner(); n != nullptr; n = n->ManagerLink().next_owner())
+        if (n->GetVisible() != nullptr) n->m_nodeMask = 0;
+    CullDrawNodes();
+}
+
+// The culling step reaches the mesh's own answer: its fade, its depth and its hidden flag decide where its
+// renderer draws, not the registry action that owns the node.
+TEST_F(RigidMeshTest, TheCullingStepAsksTheMeshItself) {
+    geomRigidMesh* g = Mesh();
+    g->m_nearOpacity = 0.5f;
+    render r(g);
+    r.Register();
+    const uint32_t main = SceneCameras.cameraMask[0] & kRenderPassMask;
+    ASSERT_NE(main, 0u);
+    depth = -0.75f;
+    CullLikeTheFrame();
+    EXPECT_EQ(r.m_nodeMask & main, main);
+    EXPECT_EQ(r.m_cameraDepth[0], -0.75f);
+    EXPECT_NEAR(g->m_opacity, 0.5f, 1e-6f);
+    g->m_hidden = 1;
+    CullLikeTheFrame();
+    EXPECT_EQ(r.m_nodeMask & main, 0u);
+    g->m_hidden = 0;
+    g->m_options |= kMeshOptHideOneFrame;
+    CullLikeTheFrame();
+    EXPECT_EQ(r.m_nodeMask & main, 0u);
+    CullLikeTheFrame();
+    EXPECT_EQ(r.m_nodeMask & main, main) << "hidden for one frame only";
 }
 
 TEST_F(RigidMeshTest, LightsArePickedWhenSeenAndBoundPerBankWhileLightingIsOn) {

@@ -179,6 +179,33 @@ TEST_F(WallTest, NarrowEdgesGiveOpenWallsThatFaceTheCentre) {
     EXPECT_EQ(battle->AreaHalfExtents().y, 3.4028235e38f);
 }
 
+// A wall faces the centre: ends whose second one links back to the first turn it outright; every other
+// edge, linked or not, turns by whether it points away from the centre.
+TEST_F(WallTest, BattleWallsTurnByLinkedEndsOrTowardTheCentre) {
+    PathCrossingNode elsewhere;
+    const struct {
+        const char* name;
+        bool link0, link1Back, link1Elsewhere;
+        float centreZ;
+        int32_t heading;
+    } cases[] = {
+        {"unlinked, edge away from the centre", false, false, false, 0, -0x8000},
+        {"unlinked, edge toward the centre", false, false, false, 20, 0},
+        {"linked back, edge toward the centre", true, true, false, 20, -0x8000},
+        {"linked elsewhere, edge away from the centre", true, false, true, 0, -0x8000},
+        {"linked elsewhere, edge toward the centre", true, false, true, 20, 0},
+    };
+    for (const auto& c : cases) {
+        Graph g(0.2f, 0.2f, 0, 1);
+        g.nodes[0].linked = c.link0 ? &g.nodes[1] : nullptr;
+        g.nodes[1].linked = c.link1Back ? &g.nodes[0] : c.link1Elsewhere ? &elsewhere : nullptr;
+        battle->BuildWalls({0, 0, c.centreZ, 0}, 10);
+        ASSERT_EQ(battle->WallCount(), 1u) << c.name;
+        EXPECT_EQ(battle->WallAt(0)->GetAngle(), c.heading) << c.name;
+        battle->ClearWalls();
+    }
+}
+
 TEST_F(WallTest, WideEdgesSpanTheirWidthAndSetTheAreaBox) {
     Graph g(3, 3, 0x20000, 1);
     battle->BuildWalls({0, 0, 0, 0}, 10);

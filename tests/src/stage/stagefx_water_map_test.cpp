@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/action/action_manager.h"
+#include "src/action/static_values.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/graphics_fixture.h"
 
@@ -72,6 +73,26 @@ TEST_F(StageFxWaterMapTest, MapsAreSharedBySeedKindCapacityAndLevels) {
     first->Release();
     EXPECT_EQ(WaterMapRender::First(), nullptr);
     EXPECT_EQ(Action(), nullptr);  // the last map takes the action with it
+}
+
+// New maps chain in front of the program's water-map anchor, and the exit clean-up lets go of them there.
+TEST_F(StageFxWaterMapTest, MapsChainBehindTheAnchorThatTheExitUnlinks) {
+    WaterMapParams p;
+    InitWaterMapParams(&p);
+    p.seed = 3;
+    WaterMapRender* older = GetWaterMap(p);
+    p.seed = 4;
+    WaterMapRender* newer = GetWaterMap(p);
+    ASSERT_NE(older, nullptr);
+    ASSERT_NE(newer, nullptr);
+    EXPECT_EQ(WaterMapRender::First(), newer);
+    EXPECT_EQ(newer->Next(), older);
+    UnlinkWaterMapRenderChain();
+    EXPECT_EQ(WaterMapRender::First(), nullptr);
+    EXPECT_EQ(newer->Next(), older) << "the members stay joined to each other";
+    newer->Release();
+    older->Release();
+    EXPECT_EQ(WaterMapRender::First(), nullptr);
 }
 
 TEST_F(StageFxWaterMapTest, ANewMapHasItsTexturesAndNoMapIdUntilRendered) {
