@@ -331,8 +331,6 @@ void CRenderTarget::BeginFrame(bool clearToolTargets, bool flip) {
         for (int32_t id : {29, 30, 31}) {
             if (IsValid(id) == 0) continue;
             Select(id);
-            vqd::gs_set_viewport(nullptr);
-            vqd::gs_set_screen_rect(nullptr, 7);
             vqd::gs_clear(7, 0);
         }
     }
@@ -354,11 +352,7 @@ void CRenderTarget::BeginFrame(bool clearToolTargets, bool flip) {
         t->m_currentId = kRenderTargetMain;
     };
     bind_main();
-    if (main != nullptr) {
-        vqd::gs_set_viewport(nullptr);
-        vqd::gs_set_screen_rect(nullptr, 7);
-        vqd::gs_clear(7, t->m_clearColour);
-    }
+    if (main != nullptr) vqd::gs_clear(7, t->m_clearColour);
     if (CShadowMap::Exists()) CShadowMap::BeginFrame();
     t->m_clearColour = 0xFF000000;
     bind_main();

@@ -14,7 +14,6 @@
 #include "engine/gs/target_packets.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/render_globals.h"
-#include "engine/gs/transform_state.h"
 #include "port/display_info_request.h"
 #include "port/graphics_settings.h"
 #include "src/scene/render_target_table.h"
@@ -173,21 +172,6 @@ TEST_F(RenderTargets, AFrameStartClearsTheReflectionAndTheMainTargetAndTheResolv
     // The next frame start latches the request again (0): entry 7 is the main target once more.
     CRenderTarget::BeginFrame(false, false);
     EXPECT_EQ(CRenderTarget::GetTarget(40), CRenderTarget::GetTarget(7));
-}
-
-// Whatever the last frame left set, the frame start clears and leaves the main target with a viewport
-// over all of it.
-TEST_F(RenderTargets, AFrameStartClearsTheMainTargetOverItsWholeViewport) {
-    Build(1280, 720);
-    vqd::render_context* c = vqd::gs_current_render_context();
-    CRenderTarget::Select(2);
-    const int32_t corner[4] = {0, 0, 64, 32};
-    vqd::gs_set_viewport(corner);
-    ASSERT_FLOAT_EQ(c->transform.viewport_size.v[0], 64.0f);
-    CRenderTarget::BeginFrame(false, false);
-    EXPECT_EQ(CRenderTarget::GetCurrent(), kRenderTargetMain);
-    EXPECT_FLOAT_EQ(c->transform.viewport_size.v[0], CRenderTarget::GetWidth(kRenderTargetMain));
-    EXPECT_FLOAT_EQ(c->transform.viewport_size.v[1], CRenderTarget::GetHeight(kRenderTargetMain));
 }
 
 TEST_F(RenderTargets, SelectBindsOnlyWhatExistsAndChanged) {
