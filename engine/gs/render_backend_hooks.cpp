@@ -18,14 +18,18 @@
 
 namespace vqd {
 
-// The constant groups, then the post-processing members of the system shader set (the 2-D, debug and
-// utility stages are registered with the graphics context).
+// The constant groups, the system shader table (sharing the stages the graphics context has already
+// registered, making the rest), then its post-processing members.
 void gs_create_system_shaders() {
     gs_init_constant_groups();
     gs_register_builtin_shader_constants();
+    gs_create_system_shader_table();
     gs_create_postfx_shaders();
 }
-void gs_release_system_shaders() { gs_release_postfx_shaders(); }
+void gs_release_system_shaders() {
+    gs_release_system_shader_table();
+    gs_release_postfx_shaders();
+}
 
 // The start-up drawing state of the main thread's context, set through the setters that own each value so
 // that the banks, their dirty bits and the setters' change copies agree.

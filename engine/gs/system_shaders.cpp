@@ -4,6 +4,7 @@
 
 #include "engine/gs/compute_shader.h"
 #include "engine/gs/constant_groups.h"
+#include "engine/gs/effect_file.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/post_process.h"
 #include "engine/gs/shader_stage.h"
@@ -19,8 +20,25 @@ const char* const kPostfxComputeNames[kPostfxComputeCount] = {
     "sys_cmaa2_deferredcolorapply2x2", "sys_cas_shader", "sys_cas_shader_sharpen_only",
 };
 
+const char* const kSystemVertexShaderNames[kSystemVertexShaderCount] = {
+    "sys_2d", "sys_2d0", "sys_nvtx", "sys_dvtx", "sys_dvtx0", "sys_nvtx0", "sys_vtx0", "sys_wivtx0",
+    "sys_2d_no_color", "sys_vtx", "sys_wivtx",
+};
+const char* const kSystemPixelShaderNames[kSystemPixelShaderCount] = {
+    "sys_modulatealpha", "sys_diffuse", "sys_material_diffuse", "sys_none", "depth24_to_color_fp32_",
+    "depth_to_image_fp32_", "sys_decal", "sys_depth_to_rgb", "sys_modulatealpha_lanczos",
+};
+gs_system_shader_set g_system_shaders = {};
+
 namespace {
 namespace system_shaders_impl {
+
+// The built-in stage of that name (its 1-based slot), or 0 when the built-in set has none.
+uint32_t builtin_slot(const char* const* names, uint32_t count, const char* name) {
+    for (uint32_t i = 0; i < count; ++i)
+        if (std::strcmp(names[i], name) == 0) return i + 1;
+    return 0;
+}
 
 // The post-processing block's slot of each ASSAO pixel shader (table order: wide blur, prepare depths,
 // depth mips, generate q1-q3, blur, apply).
@@ -54,6 +72,56 @@ void gs_create_postfx_shaders() {
         *ssi::compute_slot(i) = bytes != nullptr ? gs_create_compute_shader(bytes, size, kPostfxComputeNames[i]) : 0;
     }
     g_gs_context->current_allocator->free(scratch);
+}
+
+void gs_create_system_shader_table() {
+    using namespace system_shaders_impl;
+    gs_release_system_shader_table();
+    if (g_gs_context == nullptr) return;
+    auto* scratch = static_cast<uint8_t*>(g_gs_context->current_allocator->allocate(kBuiltinUnpackBytes, 16));
+    if (scratch == nullptr) return;
+    uint32_t extra = 0;
+    for (uint32_t i = 0; i < kSystemVertexShaderCount; ++i) {
+        const char* name = kSystemVertexShaderNames[i];
+        uint64_t h = builtin_slot(kBuiltinVertexStageNames, kBuiltinVertexStages, name);
+        if (h != 0) {
+            h = gs_add_vertex_shader_ref(h) != 0 ? h : 0;
+        } else if (extra < 1) {
+            size_t size = 0;
+            const uint8_t* bytes = gs_builtin_image_unpack(kSystemExtraVertexImages[extra++], scratch, &size);
+            h = bytes != nullptr ? gs_create_vertex_shader(bytes, size, name) : 0;
+            if (h != 0) gs_register_shader_constants(h);
+        }
+        g_system_shaders.vertex[i] = h;
+    }
+    extra = 0;
+    for (uint32_t i = 0; i < kSystemPixelShaderCount; ++i) {
+        const char* name = kSystemPixelShaderNames[i];
+        uint64_t h = uint64_t(builtin_slot(kBuiltinPixelStageNames, kBuiltinPixelStages, name)) << 16;
+        if (h != 0) {
+            h = gs_add_pixel_shader_ref(h) != 0 ? h : 0;
+        } else if (extra < 4) {
+            size_t size = 0;
+            const uint8_t* bytes = gs_builtin_image_unpack(kSystemExtraPixelImages[extra++], scratch, &size);
+            h = bytes != nullptr ? gs_create_pixel_shader(bytes, size, name) : 0;
+            if (h != 0) gs_register_shader_constants(h);
+        }
+        g_system_shaders.pixel[i] = h;
+    }
+    g_gs_context->current_allocator->free(scratch);
+    if (void* e = g_gs_context->builtin_programs[0]) {
+        const uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(e));
+        if (gs_add_effect_ref(h) != 0) g_system_shaders.effect = h;
+    }
+}
+
+void gs_release_system_shader_table() {
+    if (g_system_shaders.effect != 0) gs_release_effect(g_system_shaders.effect);
+    for (uint64_t h : g_system_shaders.vertex)
+        if (h != 0) gs_release_vertex_shader(h);
+    for (uint64_t h : g_system_shaders.pixel)
+        if (h != 0) gs_release_pixel_shader(h);
+    g_system_shaders = {};
 }
 
 void gs_release_postfx_shaders() {

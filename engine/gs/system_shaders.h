@@ -13,6 +13,26 @@ namespace vqd {
 constexpr uint32_t kPostfxPixelCount = 9;    // "sys_fxaa", then the eight ASSAO shaders
 constexpr uint32_t kPostfxComputeCount = 6;  // four CMAA2 shaders, then the two CAS shaders
 
+// The system shader table: eleven vertex and nine pixel shaders for 2-D, debug and utility drawing, and
+// one effect. Those the graphics context's built-in set carries under the same name are shared with it
+// (one more reference each); the others are made from images of their own. Handle 0: not made.
+constexpr uint32_t kSystemVertexShaderCount = 11;
+constexpr uint32_t kSystemPixelShaderCount = 9;
+extern const char* const kSystemVertexShaderNames[kSystemVertexShaderCount];
+extern const char* const kSystemPixelShaderNames[kSystemPixelShaderCount];
+extern const gs_builtin_image kSystemExtraVertexImages[1];
+extern const gs_builtin_image kSystemExtraPixelImages[4];
+struct gs_system_shader_set {
+    uint64_t vertex[kSystemVertexShaderCount];
+    uint64_t pixel[kSystemPixelShaderCount];
+    uint64_t effect;  // the built-in set's nameless default effect
+};
+extern gs_system_shader_set g_system_shaders;
+// Makes the table's shaders (after the constant groups) and registers the groups of those it made;
+// releases every one of them.
+void gs_create_system_shader_table();
+void gs_release_system_shader_table();
+
 extern const char* const kPostfxPixelNames[kPostfxPixelCount];
 extern const char* const kPostfxComputeNames[kPostfxComputeCount];
 extern const gs_builtin_image kPostfxPixelImages[kPostfxPixelCount];

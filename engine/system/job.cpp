@@ -38,7 +38,7 @@ constexpr int64_t kServerWatchNs = 300000;
 constexpr int64_t kStallNs = 2000000;
 
 // The job system's state object (static storage).
-struct job_state {
+struct job_system {
     uint32_t generation = 0;
     uint32_t generation_bits = 0;
     // Counts table resets (never wraps in practice): a thread's arena chunk of an older count is void.
@@ -67,7 +67,7 @@ struct job_state {
     uint8_t barrier[csl_job::kCapacity] = {};  // 1 for a barrier job's slot: it is always taken alone
 };
 
-job_state g_jobs;
+job_system g_jobs;
 alignas(16) unsigned char g_arena[csl_job::kArenaBytes];
 
 // The run of slots the calling thread has taken and not run yet, and the jobs it finished that are not

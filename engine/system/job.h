@@ -124,6 +124,9 @@ public:
     using function_t = t_dynamic_function<void(), functor_allocator_t>;
 };
 
+// One entry of the job table: a job functor's address and size in one word, 0 when empty.
+using job_slot = csl_job::function_t;
+
 // Creates the wake semaphore and starts the six workers "vqd::job_func(%d)" and the server
 // "vqd::server_job"; 0, or 0x80004005 when a thread or the semaphore cannot be had (nothing is left
 // running then). The frame state starts empty with generation 0.
@@ -136,9 +139,9 @@ uint32_t job_system_running();
 
 // Takes one slot: its ticket and the slot word to assign the functor into. When the table is full the
 // slot is refused (reported): null, and a ticket that names no job.
-csl_job::function_t* job_alloc_slot(uint32_t* ticket);
+job_slot* job_alloc_slot(uint32_t* ticket);
 // Takes n (1 to 255) consecutive slots; the first slot word, or null as above.
-csl_job::function_t* job_alloc_slots(uint32_t* ticket, uint32_t n);
+job_slot* job_alloc_slots(uint32_t* ticket, uint32_t n);
 // Announces one job whose functor is in its slot.
 void job_add_pending_wake();
 // Announces the jobs of a ticket.

@@ -291,7 +291,9 @@ uint32_t CActionManager::RunFrame() {
         RunPendingSegmentCasts();
         if (physicsRan) ops::StageObjectJobsWait();
 
-        if (!systemPause) {
+        // Visibility is decided once a frame: the second world draw of a cross-fade keeps the answers of
+        // the first, so no visible node is asked twice for one camera.
+        if (!systemPause && m_sweepIndex == 0) {
             for (CVisibleBase* v = m_visibleList.next_owner(); v != nullptr; v = v->ManagerLink().next_owner())
                 v->m_seenMask = v->m_askedMask = 0;
             for (CDrawBase* n = m_drawList.next_owner(); n != nullptr; n = n->ManagerLink().next_owner())

@@ -125,6 +125,7 @@ CRenderTexture::CRenderTexture(float width, float height, uint32_t format, uint3
     char depthName[80];
     std::snprintf(depthName, sizeof depthName, "%s_CRenderTexture_m_depth_tex_id", name);
     m_depthId = vqd::gs_create_depth_texture(w, h, 0, 0, depthName);
+    m_ownsDepth = m_depthId >= 0 ? 1 : 0;
     char surfaceName[112];
     std::snprintf(surfaceName, sizeof surfaceName, "%s_CRenderTexture_m_depth", depthName);
     m_depthSurface = m_depthId >= 0 ? vqd::gs_create_depth_surface_for_texture(m_depthId, surfaceName) : nullptr;
@@ -135,7 +136,7 @@ CRenderTexture::CRenderTexture(float width, float height, uint32_t format, uint3
 
 CRenderTexture::~CRenderTexture() {
     if (m_colourId != -1) vqd::gs_release_texture(m_colourId);
-    if (m_depthId != -1) vqd::gs_release_texture(m_depthId);
+    if (m_depthId != -1 && m_ownsDepth != 0) vqd::gs_release_texture(m_depthId);
 }
 
 // ---- the table
@@ -181,7 +182,9 @@ void CRenderTarget::ShareDepth(int32_t id, int32_t from) {
     if (to == nullptr || source == nullptr || source->m_depthSurface == nullptr) return;
     if (to->m_depthSurface == source->m_depthSurface) return;
     to->m_depthSurface = source->m_depthSurface;
-    // The record keeps the shared depth texture's id for depth resolves, without owning a reference.
+    // The record keeps the shared depth texture's id for the depth resolves into it (the main pair's
+    // second half resolves its depth there), without owning a reference.
+    if (to->m_ownsDepth == 0) to->m_depthId = source->m_depthId;
     if (to->m_colourId >= 0) vqd::gs_attach_depth_surface(to->m_colourId, source->m_depthSurface);
 }
 
@@ -266,7 +269,12 @@ void CRenderTarget::SetTexture(int32_t id, int32_t slot) {
         if (slot == 0) vqd::gs_set_texture_unit(0, -1);
         return;
     }
-    vqd::gs_set_texture_unit(uint32_t(slot), GetTextureId(id));
+    // The engine's texture units cover slots 0-7; the higher pixel slots (reflection 12, screen shadow
+    // 13 ...) are set on the render state directly.
+    if (slot >= 0 && slot < 8)
+        vqd::gs_set_texture_unit(uint32_t(slot), GetTextureId(id));
+    else if (slot >= 8 && slot < 16)
+        BindPixelTexture(id, uint32_t(slot));
     t->m_textureId = id;
 }
 

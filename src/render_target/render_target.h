@@ -49,8 +49,10 @@ public:
     int32_t m_colourId = -1;  // -1 when creation failed
     int32_t m_width = 0;
     int32_t m_height = 0;
-    int32_t m_depthId = -1;  // -1 without own depth
+    int32_t m_depthId = -1;  // receives copies of the depth buffer: its own, or the shared one's; -1 none
     vqd::gs_depth_surface* m_depthSurface = nullptr;
+    // The depth texture is this record's own (released with it); a shared one belongs to its maker.
+    uint8_t m_ownsDepth = 0;
 };
 
 struct RenderTargetDescriptor {

@@ -59,7 +59,8 @@ int32_t shader_set_pixel(uint32_t slot) { return g_pShaderSet != nullptr ? g_pSh
 void bind_ps_texture(uint32_t slot, int32_t id) {
     vqd::render_context* c = ctx();
     if (c == nullptr || slot >= 16) return;
-    c->ps_textures[slot] = id >= 0 ? uint32_t(id) + 1 : 0;
+    // The render state keeps texture ids (-1 none); the draw packets turn them into handles.
+    c->ps_textures[slot] = uint32_t(id >= 0 ? id : -1);
     c->ps_sampler_words[slot] = vqd::gs_texture_sampler_word(id >= 0 ? id : 0);
     c->dirty |= 1ull << (vqd::kDirtyPixelTexture0 + slot);
 }

@@ -154,7 +154,8 @@ void SceneSetMeshParam(uint32_t word) {
 void SceneBindPixelTexture(uint32_t slot, int32_t id) {
     vqd::render_context* c = scene_passes::Context();
     if (c == nullptr || slot >= 16) return;
-    c->ps_textures[slot] = id >= 0 ? uint32_t(id) + 1 : 0;
+    // The render state keeps texture ids (-1 none); the draw packets turn them into handles.
+    c->ps_textures[slot] = uint32_t(id >= 0 ? id : -1);
     c->ps_sampler_words[slot] = vqd::gs_texture_sampler_word(id >= 0 ? id : 0);
     c->dirty |= 1ull << (vqd::kDirtyPixelTexture0 + slot);
 }

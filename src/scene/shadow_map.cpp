@@ -56,7 +56,7 @@ namespace {
 namespace shadow_map_impl {
 
 constexpr uint32_t kReceiveBit = 1u << 3;  // second draw-parameter word: the draw samples the screen shadow
-constexpr uint32_t kProjectorPixelSlot = 12;
+constexpr uint32_t kProjectorPixelSlot = 11;  // 12 holds the reflection image, 13 the screen shadow
 constexpr uint32_t kScreenShadowSlot = 13;
 constexpr uint32_t kLayerPixelSlot = 14;
 constexpr int32_t kScreenShadowTarget = 3;
@@ -710,8 +710,11 @@ void CShadowMap::Blur() {
     if (c != nullptr) vqd::gs_write_ps_registers(c, 208, weights, 2);
     const shader_slots& t = slots();
     set_shaders(vs_handle(t.blurVertex), ps_handle(taps == 4 ? t.blurPixel4 : t.blurPixel6));
+    // The spread: the stage's shadow albedo (1 when it has none), unless an effect has registered its own
+    // value, the newest of which is in force while it stays registered.
     float spread = 1.0f;
     if (g_pLightManager != nullptr && g_pLightManager->stageShadowAlbedo != 0.0f) spread = g_pLightManager->stageShadowAlbedo;
+    if (g_pShaderSet != nullptr) spread = g_pShaderSet->ShadowmapBlur(spread);
     if (m_mode == 2) {
         SceneBindPixelTexture(1, CRenderTarget::GetTextureId(kReducedTarget));
         set_param_bit(kReceiveBit, true);

@@ -196,7 +196,7 @@ TEST_F(RegistrySampling, PassTenSamplesTheVisiblePeopleIntoTheAverage) {
     EXPECT_EQ(Draws(10), 5u);
     EXPECT_EQ(r->currentTarget, 27);
     const vqd::render_context* c = vqd::gs_current_render_context();
-    EXPECT_EQ(c->ps_textures[11], uint32_t(CRenderTarget::GetTextureId(27)) + 1);
+    EXPECT_EQ(c->ps_textures[11], uint32_t(CRenderTarget::GetTextureId(27)));  // the render state keeps ids
     // Sampling off: no draws, and the next enabled frame blends fully again.
     r->enabled = 0;
     EXPECT_EQ(Draws(10), 0u);

@@ -3,6 +3,8 @@
 // vertex-format records round-trip into the same shared layouts the format words give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -11,7 +13,9 @@
 #include "engine/gs/effect_handles.h"
 #include "engine/gs/gpu_buffer.h"
 #include "engine/gs/render_globals.h"
+#include "engine/gs/immediate_draw.h"
 #include "engine/gs/shader_stage.h"
+#include "engine/gs/system_shaders.h"
 #include "engine/gs/vertex_format_handles.h"
 #include "engine/model/vertex_decl.h"
 #include "engine/model/vertex_format.h"
@@ -131,6 +135,30 @@ TEST_F(BuiltinShaderConstants, RenderStartEntersTheBuiltInStagesRecords) {
     ASSERT_NE(stage->declaration, nullptr);
     ASSERT_NE(stage->declaration->strides[0], 0u);
     EXPECT_EQ(vqd::g_render.vs_table[kSys2d0].descriptor >> 55, stage->declaration->strides[0]);
+}
+
+// Render start makes the whole system table: the members the built-in set carries are its stages, the
+// others ("sys_wivtx0" and four pixel shaders) stages of their own whose constant records are entered.
+TEST_F(BuiltinShaderConstants, RenderStartMakesEverySystemShaderOfTheTable) {
+    const vqd::gs_system_shader_set& s = vqd::g_system_shaders;
+    EXPECT_EQ(s.vertex[0], uint64_t{vqd::kSys2dVertexShader}) << "sys_2d is the built-in 2-D stage";
+    std::vector<uint64_t> seen;
+    for (uint32_t i = 0; i < vqd::kSystemVertexShaderCount; ++i) {
+        EXPECT_NE(s.vertex[i], 0u) << vqd::kSystemVertexShaderNames[i];
+        const uint32_t slot = vqd::gs_shader_stage_slot(vqd::kGsStageVertex, s.vertex[i]);
+        EXPECT_NE(vqd::gs_shader_stage_get(vqd::kGsStageVertex, slot), nullptr) << vqd::kSystemVertexShaderNames[i];
+        EXPECT_NE(vqd::g_render.vs_table[slot].descriptor, 0u) << vqd::kSystemVertexShaderNames[i];
+        seen.push_back(s.vertex[i]);
+    }
+    for (uint32_t i = 0; i < vqd::kSystemPixelShaderCount; ++i) {
+        EXPECT_NE(s.pixel[i], 0u) << vqd::kSystemPixelShaderNames[i];
+        EXPECT_EQ(s.pixel[i] & 0xFFFF, 0u) << "a pixel shader's slot is the upper half";
+        const uint32_t slot = vqd::gs_shader_stage_slot(vqd::kGsStagePixel, s.pixel[i]);
+        EXPECT_NE(vqd::gs_shader_stage_get(vqd::kGsStagePixel, slot), nullptr) << vqd::kSystemPixelShaderNames[i];
+        seen.push_back(s.pixel[i]);
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "every name has a stage of its own";
 }
 
 using VertexFormats = gs_test::Graphics;

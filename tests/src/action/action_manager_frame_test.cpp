@@ -324,6 +324,35 @@ TEST_F(Frame, CrossFadeDrawsTwiceUpdatesOnce) {
     EXPECT_EQ(manager->m_crossFadeFlags, 0u);
 }
 
+// An action seen by the main and the mirrored camera answers once per camera in a frame, also in a
+// cross-fade frame that draws the world twice; its node keeps the answers for the second draw.
+TEST_F(Frame, CrossFadeAsksEachVisibleNodeOncePerCamera) {
+    class Watched : public ProbeAction {
+    public:
+        using ProbeAction::ProbeAction;
+        uint32_t Query(uint32_t* out) override {
+            ++queries;
+            if (out != nullptr) *out = 0;
+            return 1;
+        }
+        int queries = 0;
+    };
+    auto* a = new Watched(1, 0);
+    auto* visible = new CVisibleBase(a, 1);
+    auto* node = new CDrawBase(a, visible, (1u << 10) | (1u << 6), 1);  // camera 0 and camera 1
+    struct Case {
+        bool crossFade;
+    };
+    for (const Case c : {Case{false}, Case{true}}) {
+        if (c.crossFade) ASSERT_EQ(manager->StartCameraCrossFade(1, 4.0f, 1), 0);
+        a->queries = 0;
+        manager->RunFrame();
+        EXPECT_EQ(a->queries, 2) << "cross-fade " << c.crossFade;
+        EXPECT_EQ(node->m_nodeMask & ((1u << 10) | (1u << 6)), (1u << 10) | (1u << 6)) << "cross-fade " << c.crossFade;
+    }
+    EXPECT_EQ(manager->m_sweepIndex, 1) << "the cross-fade frame drew the world twice";
+}
+
 TEST_F(Frame, FadeOutEndsWhenItsDurationIsReached) {
     manager->m_crossFadeBlend = 1.0f;
     manager->m_crossFadeFlags = 3;

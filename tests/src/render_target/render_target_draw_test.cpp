@@ -79,7 +79,7 @@ TEST_F(RenderTargetDraws, CopyDrawsTheWholeDestinationAndSelectsBack) {
     EXPECT_EQ(c_->draw_params[2], 0u);
     CRenderTarget::Copy(40, 41, 0, 0);
     EXPECT_EQ(c_->draw_params[2], 7u);
-    EXPECT_EQ(c_->ps_textures[0], uint32_t(CRenderTarget::GetTextureId(40) + 1));
+    EXPECT_EQ(c_->ps_textures[0], uint32_t(CRenderTarget::GetTextureId(40)));  // the render state keeps ids
 }
 
 TEST_F(RenderTargetDraws, RectanglesCoveringTheTargetAreOneTriangle) {

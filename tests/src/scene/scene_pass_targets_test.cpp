@@ -8,9 +8,11 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/gs/draw_packets.h"
 #include "engine/gs/packet.h"
 #include "engine/gs/post_process.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/render_globals.h"
 #include "engine/gs/render_thread.h"
 #include "engine/gs/target_packets.h"
 #include "engine/gs/texture_handle.h"
@@ -24,6 +26,7 @@
 #include "src/scene/shadow_map.h"
 #include "src/scene/scene_pass.h"
 #include "src/scene/water.h"
+#include "src/shader_set/shader_set.h"
 #include "tests/engine/gs/render_fixture.h"
 
 namespace {
@@ -116,6 +119,26 @@ TEST_F(ScenePassTargetsTest, ResolvePassResolvesOnlyWhileThePairIsNotPingPonging
     EXPECT_TRUE(packets.empty());
 }
 
+// The halves of the main pair alternate frame by frame and share one depth buffer: whichever half is
+// current, the resolve pass copies the frame's depth into that depth buffer's texture.
+TEST_F(ScenePassTargetsTest, ResolvePassCopiesTheDepthIntoEitherHalfOfTheMainPair) {
+    CSceneResolve pass(15);
+    const int32_t sharedDepth = CRenderTarget::GetTarget(0)->m_depthId;
+    ASSERT_GE(sharedDepth, 0);
+    for (int32_t frame = 0; frame < 2; ++frame) {
+        CRenderTarget::BeginFrame(false, true);
+        const uint32_t flip = g_pRenderTarget->m_flip;
+        ASSERT_EQ(g_pRenderTarget->m_pingPong, 0u);
+        const std::vector<Recorded> packets = Record([&] { pass.Render(); });
+        const auto depth = std::find_if(packets.begin(), packets.end(),
+                                        [](const Recorded& r) { return r.kind == vqd::kPacketResolveDepth; });
+        ASSERT_NE(depth, packets.end()) << "flip " << flip;
+        EXPECT_EQ(reinterpret_cast<const vqd::cpacket_cmd_resolve_depth*>(depth->packet)->depth_texture, sharedDepth)
+            << "flip " << flip;
+        EXPECT_EQ(CRenderTarget::GetDepthSurface(kRenderTargetMain)->depth_texture, sharedDepth) << "flip " << flip;
+    }
+}
+
 TEST_F(ScenePassTargetsTest, RefractionPassCopiesTheMainImageThroughTarget10IntoTarget11WhenAsked) {
     CSceneEffectRefraction pass(19);
     const int32_t t10 = CRenderTarget::GetTextureId(10), t11 = CRenderTarget::GetTextureId(11);
@@ -133,6 +156,31 @@ TEST_F(ScenePassTargetsTest, RefractionPassCopiesTheMainImageThroughTarget10Into
             EXPECT_LT(at10, at11) << "10 is written before 11";
         }
     }
+}
+
+// The copies sample their source: each copy's draw hands the executing side the source's texture handle
+// (its id plus one), into 10 the main image and into 11 target 10.
+TEST_F(ScenePassTargetsTest, EachRefractionCopySamplesItsSourceTarget) {
+    CSceneEffectRefraction pass(19);
+    g_pRenderTarget->m_refractionCopy = 1;
+    // Both sources are at least 1,024 pixels wide: the copies draw with "ps_texture_reg24", here a stage
+    // that reads pixel slot 0.
+    constexpr uint16_t kCopyStage = 77;
+    CShaderSet shaders;
+    shaders.m_pixelShaders[kPsTextureReg24] = int32_t(uint32_t(kCopyStage) << 16);
+    CShaderSet* savedSet = g_pShaderSet;
+    g_pShaderSet = &shaders;
+    const vqd::gs_shader_constant_record saved = vqd::g_render.ps_table[kCopyStage];
+    vqd::g_render.ps_table[kCopyStage] = {0x1, 0};
+    std::vector<uint32_t> sampled;
+    for (const Recorded& r : Record([&] { pass.Render(); }))
+        if (r.kind == vqd::kPacketDrawUp && (r.packet->state_mask & (1u << 12)) != 0)
+            sampled.push_back(reinterpret_cast<const vqd::cpacket_base*>(r.packet)->ps_textures[0]);
+    vqd::g_render.ps_table[kCopyStage] = saved;
+    g_pShaderSet = savedSet;
+    const uint32_t main = uint32_t(CRenderTarget::GetTextureId(kRenderTargetMain) + 1);
+    const uint32_t t10 = uint32_t(CRenderTarget::GetTextureId(10) + 1);
+    EXPECT_EQ(sampled, (std::vector<uint32_t>{main, t10}));
 }
 
 TEST_F(ScenePassTargetsTest, PostEffectAndCompositionDrawIntoTheirTargetsAndRestoreTheBoundOne) {

@@ -23,6 +23,8 @@
 #include "port/display_info_request.h"
 #include "src/render_target/render_target.h"
 #include "src/scene/culling.h"
+#include "src/scene/scene_pass.h"
+#include "src/scene/water.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
 #include "src/mission/mission_flags.h"
@@ -133,7 +135,7 @@ TEST_F(ShadowMapTest, ReceivingPassesUploadTheShadowStateAndOthersClearIt) {
     EXPECT_EQ(std::memcmp(c_->ps_registers[64].v, s_->m_constants[1], 16), 0);
     EXPECT_EQ(std::memcmp(c_->ps_registers[65].v, s_->m_constants[2], 16), 0);
     EXPECT_EQ(c_->vs_registers[64].v[0], 1.0f / 8388608.0f);
-    EXPECT_EQ(c_->ps_textures[13], uint32_t(CRenderTarget::GetTextureId(3) + 1));
+    EXPECT_EQ(c_->ps_textures[13], uint32_t(CRenderTarget::GetTextureId(3)));
     // Pass 12 forces the upload again even though the slot already receives.
     c_->ps_registers[63].v[0] = 42.0f;
     ASSERT_EQ(CShadowMap::BeginPass(12), 1);
@@ -200,8 +202,8 @@ TEST_F(ShadowMapTest, ScreenShadowPassesBindTheLayersAndBlurByMode) {
     CShadowMap::EndPass(2);
     ASSERT_EQ(CShadowMap::BeginPass(4), 1);
     EXPECT_EQ(s_->m_screenShadowActive[0], 1u);
-    EXPECT_EQ(c_->ps_textures[14], uint32_t(s_->m_layerDepth[0] + 1));
-    EXPECT_EQ(c_->ps_textures[15], uint32_t(s_->m_layerDepth[1] + 1));
+    EXPECT_EQ(c_->ps_textures[14], uint32_t(s_->m_layerDepth[0]));
+    EXPECT_EQ(c_->ps_textures[15], uint32_t(s_->m_layerDepth[1]));
     // User matrix 3 is layer 0's view-projection followed by the texture bias.
     float expected[4];
     const float(&lvp)[4][4] = s_->m_fitters[0]->light_view_projection;
@@ -222,6 +224,34 @@ TEST_F(ShadowMapTest, ScreenShadowPassesBindTheLayersAndBlurByMode) {
     CShadowMap::SetMode(2);
     CShadowMap::BeginPass(4);
     EXPECT_EQ(Draws([] { CShadowMap::EndPass(4); }), 3u);  // the reduced copy, then the blur
+}
+
+// The blur spreads its taps by the stage's shadow albedo unless an effect has registered a spread of its
+// own; the newest registered one is in force, and when it leaves the one before comes back.
+TEST_F(ShadowMapTest, TheBlurSpreadsByTheNewestRegisteredSpread) {
+    CShaderSet shaders;
+    CShaderSet* saved = g_pShaderSet;
+    g_pShaderSet = &shaders;
+    CShaderSet::ShadowmapBlurNode wide, wider;
+    wide.value = 3.0f;
+    wider.value = 8.0f;
+    const float height = CRenderTarget::GetHeight(3);
+    // The vertical pass runs last: its register 224 carries the spread over the screen shadow's height.
+    const auto spread = [&] {
+        CShadowMap::BeginPass(4);
+        CShadowMap::EndPass(4);
+        return c_->vs_registers[224].v[1] * height;
+    };
+    EXPECT_NEAR(spread(), 1.0f, 1e-4f) << "no registration and no stage albedo";
+    shaders.PushShadowmapBlur(&wide);
+    EXPECT_NEAR(spread(), 3.0f, 1e-4f);
+    shaders.PushShadowmapBlur(&wider);
+    EXPECT_NEAR(spread(), 8.0f, 1e-4f);
+    wider.Unlink();
+    EXPECT_NEAR(spread(), 3.0f, 1e-4f);
+    wide.Unlink();
+    EXPECT_NEAR(spread(), 1.0f, 1e-4f);
+    g_pShaderSet = saved;
 }
 
 TEST_F(ShadowMapTest, ShortWindowsBlurWithFourTaps) {
@@ -279,9 +309,36 @@ TEST_F(ShadowMapTest, ProjectorMapsAroundItsPosition) {
     EXPECT_FLOAT_EQ(map(14, 2, -4, 0), 1.5f);   // u = d (x - p.x) + 0.5 with d = 2 / 8
     EXPECT_FLOAT_EQ(map(10, 2, 0, 1), -0.5f);   // v = -d (z - p.z) + 0.5
     EXPECT_FLOAT_EQ(map(10, 6, -4, 2), 1.0f);
-    EXPECT_EQ(c_->ps_textures[12], 5u);  // its own slot, not the screen shadow's
+    EXPECT_EQ(c_->ps_textures[11], 4u);  // handle 5 is texture id 4, on its own slot
     CShadowMap::SetProjector(0, pos, 8.0f);
     EXPECT_EQ(s_->m_projectorOn, 0u);
+}
+
+// The reflection pass leaves the mirrored image on pixel slot 12 and the receiving passes put the screen
+// shadow on slot 13: a projector set after either takes neither slot.
+TEST_F(ShadowMapTest, TheProjectorKeepsOffTheReflectionAndScreenShadowSlots) {
+    WaterState::EnableReflection(0);
+    struct Drop {
+        ~Drop() { WaterState::DisableReflection(0); }
+    } drop;
+    const float pos[3] = {0, 0, 0};
+    CSceneReflection reflection(6);
+    reflection.Render();
+    const uint32_t mirrored = uint32_t(CRenderTarget::GetTextureId(9));
+    ASSERT_EQ(c_->ps_textures[12], mirrored);
+    CShadowMap::SetProjector(5, pos, 8.0f);
+    EXPECT_EQ(c_->ps_textures[12], mirrored);
+    EXPECT_EQ(c_->ps_textures[11], 4u);
+    CShadowMap::SetProjector(0, pos, 8.0f);
+
+    ASSERT_EQ(CShadowMap::BeginPass(10), 1);
+    const uint32_t screenShadow = uint32_t(CRenderTarget::GetTextureId(3));
+    ASSERT_EQ(c_->ps_textures[13], screenShadow);
+    CShadowMap::SetProjector(5, pos, 8.0f);
+    EXPECT_EQ(c_->ps_textures[13], screenShadow);
+    EXPECT_EQ(c_->ps_textures[11], 4u);
+    CShadowMap::SetProjector(0, pos, 8.0f);
+    CShadowMap::EndPass(10);
 }
 
 TEST_F(ShadowMapTest, ClassifyScreenSizeByProjectedRadius) {
@@ -474,3 +531,4 @@ TEST_F(ShadowStageCastersTest, PassFiveDrawsTheFlaggedVolumesAndDarkensTheScreen
 }
 
 }  // namespace
+
