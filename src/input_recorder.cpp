@@ -124,8 +124,12 @@ const char* InputRecorder::GetStatusText() const {
 
 bool InputRecorder::WriteRecording(uint32_t oldest) {
     if (m_records == nullptr || m_snapshot == nullptr) return false;
+    // The name is never used as a format: the formatted path goes through the path rule ("%%" becomes "%").
+    char formatted[260];
+    vqd::snprintf(formatted, static_cast<int32_t>(sizeof(formatted)), kRecorderFileFormat, m_name,
+                  static_cast<int32_t>(m_sequence));
     char path[260];
-    vqd::snprintf(path, static_cast<int32_t>(sizeof(path)), kRecorderFileFormat, m_name, static_cast<int32_t>(m_sequence));
+    FileFormatPath(path, formatted);
     const uint32_t file = vqd::file_create_for_write(path);
     if (file == 0) return false;
     std::vector<uint8_t> image(CSaveData::kImageSize);

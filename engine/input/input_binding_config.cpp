@@ -157,8 +157,11 @@ void InputBindingConfig::StampVersion() {
 
 void InputBindingConfig::OpenDocument() {
     if (binding_config::s_document != nullptr) {
+        // Saved whole even when unchanged: after a discarded load the file is gone and is written anew
+        // from what the document holds before the defaults go over it.
         StampVersion();
-        vqd::ini_document_release(binding_config::s_document);  // saves what changed
+        binding_config::s_document->flags |= vqd::kIniChanged;
+        vqd::ini_document_release(binding_config::s_document);
         binding_config::s_document = nullptr;
     }
     binding_config::s_document = vqd::ini_document_create(m_path, vqd::kIniCreateIfMissing, nullptr);
@@ -209,19 +212,19 @@ void InputBindingConfig::LoadBindings(const char* const* folderNames) {
                 ok = false;
                 break;
             }
-            // Pad 255 and key 300 are the tables' own "none" codes, which the writer stores for an unbound
-            // button or key; anything else must be a pad code or a key the program can read.
+            // Compared unsigned, so a negative code fails too. Only the darts game's right stick down may be
+            // stored without a key.
             const uint32_t pad = static_cast<uint32_t>(values[0]);
             const uint32_t key = static_cast<uint32_t>(values[1]);
-            if ((pad > 32 && pad != kInputPadButtonNone) || (key > 264 && key != kInputKeyNone)) {
+            const bool unchecked = i == kInputContextDarts && k == eInputAction_Button_RS_Down;
+            if (!unchecked && (pad > kInputFilePadLimit || key > kInputFileKeyLimit)) {
                 ok = false;
                 break;
             }
             entry.bindings.push_back({k, values[0], values[1]});
         }
         if (!ok || entry.bindings.size() != standard.bindings.size()) {
-            // The whole file is rewritten from the standard table; nothing read so far is kept.
-            binding_config::DiscardDocument();
+            // Every binding of the file is rewritten from the standard table; nothing read so far is kept.
             binding_config::RemoveConfigFile(m_path);
             EnsureFile(folderNames);
             m_activeTable = m_defaultTable;
@@ -264,17 +267,15 @@ void InputBindingConfig::WriteContext(const ContextBindings& entry) {
     if (binding_config::s_document == nullptr) return;
     const char* section = GetContextName(entry.context);
     if (std::strcmp(section, "None") == 0) return;
-    // One key per action: the first binding of each action, whatever its pad button, so that a table with
-    // two actions on one button (or an action without a button) reads back as it was written.
-    std::vector<int32_t> written;
-    for (const InputBinding& b : entry.bindings) {
-        if (b.action == kInputActionNone) continue;
-        if (!((b.pad >= 0 && b.pad <= 23) || b.pad == kInputPadButtonNone)) continue;
-        if (std::find(written.begin(), written.end(), b.action) != written.end()) continue;
-        written.push_back(b.action);
-        const char* name = GetActionName(b.action);
+    // One key per named pad button, in button order: the first binding on that button.
+    for (int32_t pad = 0; pad < kInputFilePadButtons; ++pad) {
+        if (GetPadButtonName(pad) == nullptr) continue;
+        const auto b = std::find_if(entry.bindings.begin(), entry.bindings.end(),
+                                    [pad](const InputBinding& binding) { return binding.pad == pad; });
+        if (b == entry.bindings.end() || b->action == kInputActionNone) continue;
+        const char* name = GetActionName(b->action);
         char value[32];
-        vqd::snprintf(value, sizeof(value), "%d,%d", b.pad, b.key);
+        vqd::snprintf(value, sizeof(value), "%d,%d", pad, b->key);
         vqd::ini_set_string(binding_config::s_document, section, name != nullptr ? name : "Action_None", value, false);
     }
 }

@@ -19,6 +19,11 @@ constexpr int32_t kInputContextUI = 2;
 constexpr int32_t kInputContextPressAnyButton = 32;
 constexpr int32_t kInputContextDarts = 24;
 constexpr int32_t kInputFormatVersion = 4;
+// "input.ini": the pad codes searched when a table is written, and the largest pad and key codes a binding
+// value may carry when it is read.
+constexpr int32_t kInputFilePadButtons = 32;
+constexpr uint32_t kInputFilePadLimit = 32;
+constexpr uint32_t kInputFileKeyLimit = 264;
 constexpr int32_t kInputSensitivityDefault = 50;
 constexpr size_t kInputPathSize = 260;
 constexpr int32_t kInputConfigFolders = 2;  // the maker's folder and the game's folder

@@ -13,6 +13,7 @@
 #include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
 #include "engine/system/file_request.h"
+#include "engine/system/debug_output.h"
 #include "engine/system/file_util.h"
 #include "engine/system/shell_hooks.h"
 #include "engine/system/time.h"
@@ -30,6 +31,7 @@ constexpr const char* kLibraryFile = "libVqdPad_dynamic.dll";
 constexpr const char* kLibraryFile2 = "libVqdPad2_dynamic.dll";
 constexpr const char* kLibraryMarker = "libScePad.dll";
 constexpr const char* kLibraryEntry = "libVqdPad_GetInterface";
+constexpr const char* kLibraryPadCreating = "[TAVRO][Input] Creating PS4 Pad Device\n";
 constexpr uint16_t kStoreVirtualVendor = 0x28DE;
 
 struct KnownModel {
@@ -141,6 +143,7 @@ bool EnumDeviceCallback(const plat::pad::DeviceInstance& instance, void*) {
     // A device listed by both enumeration passes keeps the one slot it has.
     for (int32_t i = vqd::kPadFirstJoystickSlot; i < s_table.next_free_slot; ++i)
         if (SameInstance(s_table.slots[i], instance.instance)) return true;
+    if (kind == kPadClassLibrary) vqd::debug_printf_raw("%s", kLibraryPadCreating);
     plat::pad::Device* device = nullptr;
     if (!plat::pad::failed(s_table.joystick->create_device(instance.instance, &device)) && device != nullptr) {
         if (plat::pad::failed(device->set_data_format(plat::pad::DataFormat::joystick))) {
@@ -197,7 +200,8 @@ int32_t CountStoreControllers() {
     return count;
 }
 
-// Steps 2 to 7 of the device set-up; the first enumeration's result.
+// Steps 2 to 7 of the device set-up; the first enumeration's result. After a failed first pass the counts
+// are still taken, so that the connected-device count of a re-enumeration matches the emptied table.
 int32_t EnumerateDevices() {
     if (s_table.joystick == nullptr) return vqd::kInputCreateFailed;
     plat::pad::Result result = s_table.joystick->enum_devices(plat::pad::kClassGameController, &EnumDeviceCallback, nullptr,

@@ -138,6 +138,18 @@ TEST_F(Recorder, StoppingEarlyWritesTheUnrecordedSlotsFirst) {
     EXPECT_EQ(FrameOfRecord(file, 17999), static_cast<uint8_t>(100 * 7));
 }
 
+// The recording's path follows the path rule of every file the program names: "%%" becomes "%", and no other
+// part of the name is read as a format.
+TEST_F(Recorder, TheFileNameFollowsThePathRule) {
+    m_recorder->StartRecording("Tester%%1%d");
+    std::vector<uint8_t> in = Input(3);
+    m_recorder->Step(in.data());
+    m_recorder->Stop();
+    const std::string file = ReadFile("save/record_data/Tester%1%d_00000000.rec");
+    ASSERT_EQ(file.size(), kRecorderSnapshotSize + kRecorderFrames * kRecorderRecordSize);
+    EXPECT_EQ(FrameOfRecord(file, 17999), 21u);
+}
+
 TEST_F(Recorder, RequestsTakeEffectAtTheNextStep) {
     EXPECT_STREQ(m_recorder->GetStatusText(), "なし");
     m_recorder->PrepareRecording("");

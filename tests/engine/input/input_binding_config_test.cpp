@@ -179,11 +179,12 @@ TEST_F(BindingConfig, BindingValuesLoadOrDiscardTheWholeFile) {
         {"Combat", "Battle_Dodge", "\"0\"", false, 0, 0},         // no key
         {"Combat", "Battle_Dodge", "\"0,\"", false, 0, 0},
         {"Combat", "Battle_Dodge", "\"0,32,1\"", false, 0, 0},
-        // The tables' own "none" codes, which the writer stores for unbound buttons and keys.
-        {"Combat", "Battle_Dodge", "\"0,300\"", true, 0, 300},
-        {"Combat", "Battle_Dodge", "\"255,32\"", true, 255, 32},
-        {"Golf", "Button_RS_Down", "\"21,300\"", true, 21, 300},
+        // The tables' own "none" codes are out of range, except for the darts game's right stick down.
+        {"Combat", "Battle_Dodge", "\"0,300\"", false, 0, 0},
+        {"Combat", "Battle_Dodge", "\"255,32\"", false, 0, 0},
+        {"Golf", "Button_RS_Down", "\"21,300\"", false, 0, 0},
         {"Darts", "Button_RS_Down", "\"21,300\"", true, 21, 300},
+        {"Darts", "Button_RS_Up", "\"20,300\"", false, 0, 0},
     };
     for (const Case& c : kCases) {
         { InputBindingConfig config(kFolders); }
@@ -199,7 +200,9 @@ TEST_F(BindingConfig, BindingValuesLoadOrDiscardTheWholeFile) {
         } else {
             EXPECT_EQ(config.ActiveTable(), config.DefaultTable()) << c.value;
             const std::string text = Read();
-            EXPECT_EQ(text.find(std::string(c.key) + "=" + c.value + "\r"), std::string::npos) << c.value;
+            const size_t from = text.find(std::string("[") + c.section + "]\r\n");
+            const std::string section = text.substr(from, text.find("\n[", from + 1) - from);
+            EXPECT_EQ(section.find(std::string(c.key) + "=" + c.value + "\r"), std::string::npos) << c.value;
         }
         config.Close();
         std::remove(path.c_str());
@@ -222,10 +225,14 @@ TEST_F(BindingConfig, AnExtraKeyIsIgnoredAndAMissingOneDiscardsTheFile) {
     Write(text);
     InputBindingConfig config(kFolders);
     EXPECT_EQ(config.ActiveTable(), config.DefaultTable());
-    EXPECT_NE(Read().find("Battle_Guard="), std::string::npos);
+    const std::string rebuilt = Read();
+    EXPECT_NE(rebuilt.find("Battle_Guard=\"6,160\""), std::string::npos);
+    // The bindings are rewritten over what the file held: a key of no binding stays.
+    EXPECT_NE(rebuilt.find("Not_An_Action=\"1,2\""), std::string::npos);
 }
 
-// Changed bindings (a swap, two actions on one button, keys cleared) read back as they were saved.
+// Bindings changed the way the controls page changes them (two buttons or two keys trade places) read back
+// as they were saved.
 TEST_F(BindingConfig, SavedBindingsReadBackTheSame) {
     BindingTable saved;
     {
@@ -235,20 +242,59 @@ TEST_F(BindingConfig, SavedBindingsReadBackTheSame) {
             if (b.action == eInputAction_Button_Cross) b.pad = 3;
             if (b.action == eInputAction_Button_Triangle) b.pad = 0;
         }
-        for (InputBinding& b : table->entries[6].bindings)
-            if (b.action == eInputAction_Button_Circle) b.pad = 0;  // Massage: Cross and Circle on one button
-        for (InputBinding& b : table->entries[1].bindings)
-            if (b.action == 46) b.key = kInputKeyNone;  // Combat: Battle_Dodge without a key
-        for (InputBinding& b : table->entries[9].bindings)
-            if (b.action == eInputAction_Button_L1) b.pad = kInputPadButtonNone;  // Bowling: L1 without a button
+        for (InputBinding& b : table->entries[1].bindings) {
+            if (b.action == 46) b.key = 160;  // Combat: Battle_Dodge and Battle_Guard trade keys
+            if (b.action == 38) b.key = 32;
+        }
         config.SaveBindings(*table);
         EXPECT_EQ(config.ActiveTable(), *table);
         saved = *table;
     }
+    EXPECT_NE(Read().find("Battle_Dodge=\"0,160\""), std::string::npos);
     InputBindingConfig config(kFolders);
     for (int32_t i = 0; i < kInputContextCount; ++i) {
         if (!InputBindingConfig::IsContextInFile(i)) continue;
         EXPECT_EQ(ByAction(config.ActiveTable().entries[i]), ByAction(saved.entries[i])) << i;
+    }
+}
+
+// A saved table that the file cannot hold stays in force until the program ends. The writer keeps the first
+// binding of each pad button only, so an action that lost its button keeps the value the file held for it;
+// a key of 300 outside the darts game is written as it is and throws the file away at the next start.
+TEST_F(BindingConfig, ATableTheFileCannotHoldIsNotWhatTheNextStartReads) {
+    struct Case {
+        const char* what;
+        int32_t context, action;
+        int32_t pad, key;  // the changed field's new value, -1 to keep it
+        bool defaults;     // the next start falls back to the standard table
+        int32_t readPad, readKey;
+    };
+    const Case kCases[] = {
+        {"Massage: Circle on the Cross button", 6, eInputAction_Button_Circle, 0, -1, false, 1, 'W'},
+        {"Bowling: L1 without a button", 9, eInputAction_Button_L1, kInputPadButtonNone, -1, false, 6, '3'},
+        {"Combat: Battle_Dodge without a key", 1, 46, -1, kInputKeyNone, true, 0, ' '},
+    };
+    for (const Case& c : kCases) {
+        {
+            InputBindingConfig config(kFolders);
+            std::unique_ptr<BindingTable> table(config.CopyActiveTable());
+            for (InputBinding& b : table->entries[c.context].bindings) {
+                if (b.action != c.action) continue;
+                if (c.pad >= 0) b.pad = c.pad;
+                if (c.key >= 0) b.key = c.key;
+            }
+            config.SaveBindings(*table);
+            EXPECT_EQ(config.ActiveTable(), *table) << c.what;
+        }
+        InputBindingConfig config(kFolders);
+        if (c.defaults) EXPECT_EQ(config.ActiveTable(), config.DefaultTable()) << c.what;
+        else EXPECT_NE(config.ActiveTable(), config.DefaultTable()) << c.what;  // read from the file
+        const InputBinding* b = Find(config.ActiveTable(), c.context, c.action);
+        ASSERT_NE(b, nullptr) << c.what;
+        EXPECT_EQ(b->pad, c.readPad) << c.what;
+        EXPECT_EQ(b->key, c.readKey) << c.what;
+        config.Close();
+        std::remove(path.c_str());
     }
 }
 

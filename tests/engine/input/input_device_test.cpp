@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "engine/system/debug_output.h"
 #include "tests/engine/input/input_fixture.h"
 
 namespace {
@@ -53,6 +56,24 @@ TEST_F(Devices, EnumerationClassifiesEveryKindOfPad) {
     EXPECT_EQ(pad::control().live_devices(), 0);
     EXPECT_EQ(pad::control().live_effects(), 0);
     EXPECT_EQ(pad::control().live_interfaces(), 0);
+}
+
+// A pad of a model the pad library reads is announced on the debugger output once, as its joystick device
+// is made; other pads are not.
+TEST_F(Devices, APadOfALibraryModelIsAnnouncedWhenItsDeviceIsMade) {
+    const uint32_t debugFlag = vqd::g_library_context->debug_flag;
+    vqd::debug_set_enabled(1);
+    pad::control().plug_joystick(Spec(0x054C, 0x0268));
+    pad::control().plug_joystick(Spec(0x054C, 0x09CC, true));  // listed by both passes
+    testing::internal::CaptureStderr();
+    Start();
+    const std::string out = testing::internal::GetCapturedStderr();
+    vqd::debug_set_enabled(debugFlag);
+    const std::string text = "[TAVRO][Input] Creating PS4 Pad Device\n";
+    const size_t at = out.find(text);
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find(text, at + 1), std::string::npos) << out;
+    EXPECT_EQ(vqd::pad_devices().next_free_slot, 6);
 }
 
 TEST_F(Devices, ThePadLibraryReadsItsPadsInsteadOfTheJoystickInterface) {
