@@ -109,7 +109,7 @@ CActionResult::CActionResult(int32_t id, int32_t priority, int32_t heapCategory,
     m_padListener = new CSIXAXISListener();
     CActInputDeviceManager::AttachListener(0, m_padListener, result_screen::kListenerRow);
     // The side-story figures the screen shows count from lists that follow the story flags.
-    if (g_pFileSubstory != nullptr) g_pFileSubstory->RebuildLists();
+    if (g_pFileSubstory != nullptr) g_pFileSubstory->BuildLists();
 }
 
 CActionResult::~CActionResult() {

@@ -60,3 +60,13 @@ protected:
     void FreeEntries();
 };
 
+// The completion tables the boot load keeps (names in column 0, conditions in column 1, texts in column 2);
+// null until then.
+inline CFileComplete* g_pFileCompleteAcquaintance = nullptr;
+inline CFileComplete* g_pFileCompleteIF7R = nullptr;
+inline CFileComplete* g_pFileCompleteKakuTsuku = nullptr;
+inline CFileComplete* g_pFileCompletePolice = nullptr;
+inline CFileComplete* g_pFileCompleteTeamEncount = nullptr;
+inline CFileComplete* g_pFileCompleteTrainThalmer = nullptr;
+inline CFileComplete* g_pFileCompleteTrainDivuva = nullptr;
+inline CFileComplete* g_pFileCompleteTrainVidud = nullptr;

@@ -46,3 +46,6 @@ public:
 
     CompleteCategoryNames categories;
 };
+
+// The heat-action completion table the boot load keeps; null until then.
+inline CFileCompleteHeat* g_pFileCompleteHeat = nullptr;

@@ -128,9 +128,10 @@ void CFileArchiveCSETex::TakeList(const char* memberPath) {
             texture_count = 0;
         } else {
             for (uint32_t i = 0; i < texture_count; ++i) texture_handles[i] = -1;
-            LoadProjectArcStart(text, size);
         }
     }
+    // Read even when no line names a texture, so that a list of bad lines is reported too.
+    LoadProjectArcStart(text, size);
     vqd::heap_free(bytes);
 }
 

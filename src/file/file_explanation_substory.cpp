@@ -53,7 +53,7 @@ void CFileSubstory::OnLoaded(uint32_t, int32_t, uint32_t) {
     void* prepared = PrepareTable();
     if (prepared == nullptr) return;
     table = prepared;
-    RebuildLists();
+    BuildLists();
 }
 
 int32_t CFileSubstory::FindStoryRow(int32_t key) const {
@@ -99,7 +99,7 @@ const char* CFileSubstory::NearestAbove(uint32_t column, int32_t row) const {
     return nullptr;
 }
 
-void CFileSubstory::RebuildLists() {
+void CFileSubstory::BuildLists() {
     using namespace substory_table;
     for (uint32_t k = 0; k < kSubstoryCategories; ++k) {
         entryCounts[k] = 0;

@@ -24,7 +24,7 @@ public:
     void OnLoaded(uint32_t size, int32_t result, uint32_t fileHandle) override;
 
     // Rebuilds the four lists from the current flags.
-    void RebuildLists();
+    void BuildLists();
     // The last row whose key equals the key and whose condition holds; -1 when none or no table.
     int32_t FindStoryRow(int32_t key) const;
     // The status word that applies to the side story ("↑" rows take the word of the applying row above), or null.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
@@ -112,9 +113,10 @@ template <class T, T** Slot>
 CFileBase* Published(const char* path, uint32_t heap, uint32_t mode) {
     return *Slot = new T(path, heap, mode);
 }
-// A completion list: names in column 0, conditions in column 1, texts in column 2.
+// A completion list published in its slot: names in column 0, conditions in column 1, texts in column 2.
+template <CFileComplete** Slot>
 CFileBase* Complete(const char* path, uint32_t heap, uint32_t mode) {
-    return new CFileComplete(path, heap, mode, 0, 1, 2);
+    return *Slot = new CFileComplete(path, heap, mode, 0, 1, 2);
 }
 
 // A plain table (no run-time construction): it is read again by a load after a mission's unload and must
@@ -134,20 +136,20 @@ const ResidentSpec kResidentSpecs[] = {
     {"data/boot/wdraccessory.bin", kInstance, kAlloc, Published<CFileWdraccessory, &g_pFileWdraccessory>},
     {"data/boot/default.dds", kInstance, kAlloc, Published<CFilePauseItem, &g_pFilePauseItem>},
     {"data/boot/complete_heat.bin", kInstance, kLasting,
-     [](const char* p, uint32_t h, uint32_t m) -> CFileBase* { return new CFileCompleteHeat(p, h, m); }},
+     Published<CFileCompleteHeat, &g_pFileCompleteHeat>},
     {"data/boot/tenkei_blog.bin", kInstance, kAlloc, Published<CFileTenkeiBlog, &g_pFileTenkeiBlog>},
     {"data/boot/ability.bin", kInstance, kLasting, Published<CFileAbility, &g_pFileAbility>},
     {"data/boot/substory.bin", kInstance, kLasting, Published<CFileSubstory, &g_pFileSubstory>},
     {"data/boot/exp.bin", kInstance, kAlloc, Published<CFileSkill, &g_pFileSkill>},
     {"data/boot/kiyaku.bin", kInstance, kAlloc, Published<CFileKiyaku, &g_pFileKiyaku>},
-    {"data/boot/complete_acquaintance.bin", kInstance, kLasting, Complete},
-    {"data/boot/complete_if7r.bin", kInstance, kLasting, Complete},
-    {"data/boot/complete_kaku_tsuku.bin", kInstance, kLasting, Complete},
-    {"data/boot/complete_police.bin", kInstance, kLasting, Complete},
-    {"data/boot/complete_team_encount.bin", kInstance, kLasting, Complete},
-    {"data/boot/complete_train_thalmer.bin", kInstance, kLasting, Complete},
-    {"data/boot/complete_train_divuva.bin", kInstance, kLasting, Complete},
-    {"data/boot/complete_train_vidud.bin", kInstance, kLasting, Complete},
+    {"data/boot/complete_acquaintance.bin", kInstance, kLasting, Complete<&g_pFileCompleteAcquaintance>},
+    {"data/boot/complete_if7r.bin", kInstance, kLasting, Complete<&g_pFileCompleteIF7R>},
+    {"data/boot/complete_kaku_tsuku.bin", kInstance, kLasting, Complete<&g_pFileCompleteKakuTsuku>},
+    {"data/boot/complete_police.bin", kInstance, kLasting, Complete<&g_pFileCompletePolice>},
+    {"data/boot/complete_team_encount.bin", kInstance, kLasting, Complete<&g_pFileCompleteTeamEncount>},
+    {"data/boot/complete_train_thalmer.bin", kInstance, kLasting, Complete<&g_pFileCompleteTrainThalmer>},
+    {"data/boot/complete_train_divuva.bin", kInstance, kLasting, Complete<&g_pFileCompleteTrainDivuva>},
+    {"data/boot/complete_train_vidud.bin", kInstance, kLasting, Complete<&g_pFileCompleteTrainVidud>},
     {"data/snda2/global_setting.acf", kInstance, kAlloc, Published<CFileSoundAcf, &g_pFileSoundAcf>},
     {"data/snda2/sound_def.bin", vqd::eHEAP_CATEGORY_SOUND, kAlloc,
      [](const char* p, uint32_t h, uint32_t m) -> CFileBase* {
@@ -181,6 +183,11 @@ void Unpublish(const CFileBase* f) {
     if (f == g_pFileSkill) g_pFileSkill = nullptr;
     if (f == g_pFileKiyaku) g_pFileKiyaku = nullptr;
     if (f == g_pFileSoundAcf) g_pFileSoundAcf = nullptr;
+    if (f == g_pFileCompleteHeat) g_pFileCompleteHeat = nullptr;
+    for (CFileComplete** slot : {&g_pFileCompleteAcquaintance, &g_pFileCompleteIF7R, &g_pFileCompleteKakuTsuku,
+                                 &g_pFileCompletePolice, &g_pFileCompleteTeamEncount, &g_pFileCompleteTrainThalmer,
+                                 &g_pFileCompleteTrainDivuva, &g_pFileCompleteTrainVidud})
+        if (f == *slot) *slot = nullptr;
 }
 
 bool IsKnownActionId(int32_t id) {

@@ -57,7 +57,7 @@ const char* CountFormat() {
 
 CPauseSubstory::CPauseSubstory() {
     COwnedSIXAXISListener::Attach(&m_listener, 0, substory_page::kListenerRow);
-    if (CFileSubstory* t = Table()) t->RebuildLists();
+    if (CFileSubstory* t = Table()) t->BuildLists();
     ReadTabFlags();
 }
 

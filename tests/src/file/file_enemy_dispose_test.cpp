@@ -127,7 +127,8 @@ TEST(EnemyDisposeFile, ReadsTheRecordsFromByte28InNativeOrder) {
 }
 
 TEST(EnemyDisposeFile, CopiesRecordsAtTheStoredStrideAndAtMostARecord) {
-    for (uint32_t stride : {100u, 172u, 176u}) {
+    // A stride above 176 is read up to a record's end and the file position still moves by the stride.
+    for (uint32_t stride : {100u, 172u, 176u, 200u}) {
         DisposeFileSpec s;
         s.record_size = stride;
         s.records = {PlayerSpec(), EnemySpec()};
@@ -154,7 +155,7 @@ const Refusal kRefusals[] = {
     {"stride 0", 2, 0, 0},
     {"huge count", 0x7FFFFFFF, 176, 0},
     {"huge stride", 2, 0x80000000u, 0},
-    {"stride past a record", 2, 177, 0},
+    {"stride that runs past the file", 2, 177, 0},
     {"short header", 2, 176, 20},
 };
 

@@ -92,7 +92,7 @@ TEST_P(SubstoryTable, AnUpArrowTakesTheStatusOfTheApplyingRowAbove) {
     ASSERT_NE(t->table, nullptr);
     Flag(1, 1, true);  // row 2 applies, "↑", and no earlier row of key 21 applies
     EXPECT_EQ(t->GetStatusWord(21), nullptr);
-    t->RebuildLists();
+    t->BuildLists();
     ASSERT_EQ(t->GetListCount(0), 2u);
     EXPECT_EQ(t->IsEntryCompleted(0, 0), 0);
     EXPECT_EQ(Str(t->GetEntryTitle(0, 0)), "Title21");  // no title of its own: the nearest earlier one
@@ -102,7 +102,7 @@ TEST_P(SubstoryTable, AnUpArrowTakesTheStatusOfTheApplyingRowAbove) {
     EXPECT_EQ(t->FindStoryRow(21), 2);
     EXPECT_EQ(Str(t->GetStatusWord(21)), "済");
     EXPECT_EQ(t->GetCompletedCount(0), 0u);  // the lists show the flags of the last build
-    t->RebuildLists();
+    t->BuildLists();
     EXPECT_EQ(t->GetCompletedCount(0), 1u);
     EXPECT_EQ(t->IsEntryCompleted(0, 0), 1);
     EXPECT_EQ(Str(t->GetEntryStatus(0, 0)), " ");  // no database caption for it here
@@ -113,7 +113,7 @@ TEST_P(SubstoryTable, AnUpArrowTakesTheStatusOfTheApplyingRowAbove) {
 TEST_P(SubstoryTable, WithoutATableEveryListIsEmpty) {
     Flag(1, 0, true);
     auto t = LoadMissing<CFileSubstory>(2u, 1u);
-    t->RebuildLists();
+    t->BuildLists();
     EXPECT_EQ(t->GetListCount(kSubstoryAllCategories), 0u);
     EXPECT_EQ(t->GetCompletedCount(kSubstoryAllCategories), 0u);
     EXPECT_EQ(t->GetTotalCount(0), 3u);  // the totals come from the story flags alone

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/base/heap.h"
+#include "engine/base/library_context.h"
+#include "engine/system/debug_output.h"
 #include "engine/gs/display_manager.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_init.h"
@@ -186,6 +188,40 @@ TEST_P(TextureLoaders, LayoutNameMatching) {
         for (size_t i = 0; i < c.filled.size(); ++i) EXPECT_EQ(cse.texture_handles[i] != -1, c.filled[i]) << n << " " << i;
         ReleaseHandles(cse);
     }
+}
+
+TEST_P(TextureLoaders, ListLinesThatNameNoTextureAreReported) {
+    struct Case {
+        std::vector<std::string> lines;
+        uint32_t count;
+        size_t reports;
+    };
+    const Case cases[] = {
+        {{"a.dds", "note", "b.dds"}, 2, 1},
+        // A list with no texture line at all is read just the same: every line is reported.
+        {{"note", "other"}, 0, 2},
+    };
+    const uint32_t savedFlag = vqd::g_library_context->debug_flag;
+    vqd::debug_set_enabled(1);
+    int n = 0;
+    for (const Case& c : cases) {
+        LayoutTexArchive a;
+        a.list_member = "0/list.txt";
+        a.list = layout_texture_list(c.lines);
+        a.textures = {};
+        const std::string path = Pack("r" + std::to_string(n++) + ".par", a);
+        testing::internal::CaptureStderr();
+        CFileArchiveCSETex cse(path.c_str(), 10, 7, 4, nullptr);
+        Pump();
+        const std::string out = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(cse.texture_count, c.count) << n;
+        const std::string message = "CFileArchiveCSETex::LoadProjectArcStart data error!! bank:4 ";
+        size_t reports = 0;
+        for (size_t at = out.find(message); at != std::string::npos; at = out.find(message, at + 1)) ++reports;
+        EXPECT_EQ(reports, c.reports) << n << "\n" << out;
+        ReleaseHandles(cse);
+    }
+    vqd::debug_set_enabled(savedFlag);
 }
 
 TEST_P(TextureLoaders, NoListBindsAnEmptyBankAndAFailedPackBindsNothing) {

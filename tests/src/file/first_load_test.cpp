@@ -16,6 +16,7 @@
 #include "src/cse/font.h"
 #include "src/file/file_environment.h"
 #include "src/file/file_complete.h"
+#include "src/file/file_complete_heat.h"
 #include "src/file/file_human_model.h"
 #include "src/file/file_item.h"
 #include "src/file/file_kiyaku.h"
@@ -362,6 +363,41 @@ TEST_F(FirstLoad, ResidentPacksAreMountedFromTheirIndex) {
     EXPECT_TRUE(indexOnly);
     EXPECT_LT(held, pack.size());  // the index, not the whole pack
     EXPECT_TRUE(readable);
+}
+
+// The completion tables are kept where the completion pages find them, each of its own kind, until the unload.
+TEST_F(FirstLoad, PublishesTheCompletionTablesUntilItsUnload) {
+    struct Case {
+        const char* path;
+        CFileComplete* const* slot;
+    };
+    const Case cases[] = {
+        {"data/boot/complete_acquaintance.bin", &g_pFileCompleteAcquaintance},
+        {"data/boot/complete_if7r.bin", &g_pFileCompleteIF7R},
+        {"data/boot/complete_kaku_tsuku.bin", &g_pFileCompleteKakuTsuku},
+        {"data/boot/complete_police.bin", &g_pFileCompletePolice},
+        {"data/boot/complete_team_encount.bin", &g_pFileCompleteTeamEncount},
+        {"data/boot/complete_train_thalmer.bin", &g_pFileCompleteTrainThalmer},
+        {"data/boot/complete_train_divuva.bin", &g_pFileCompleteTrainDivuva},
+        {"data/boot/complete_train_vidud.bin", &g_pFileCompleteTrainVidud},
+    };
+    CActionFirstLoad* boot = Boot();
+    ASSERT_NE(boot, nullptr);
+    for (const Case& c : cases) {
+        ASSERT_NE(*c.slot, nullptr) << c.path;
+        EXPECT_EQ(static_cast<CFileBase*>(*c.slot), boot->FindResident(c.path)) << c.path;
+        EXPECT_EQ(dynamic_cast<CFileCompleteHeat*>(*c.slot), nullptr) << c.path;
+        EXPECT_EQ((*c.slot)->name_column, 0u) << c.path;
+        EXPECT_EQ((*c.slot)->condition_column, 1u) << c.path;
+        EXPECT_EQ((*c.slot)->text_column, 2u) << c.path;
+    }
+    ASSERT_NE(g_pFileCompleteHeat, nullptr);
+    EXPECT_EQ(static_cast<CFileBase*>(g_pFileCompleteHeat), boot->FindResident("data/boot/complete_heat.bin"));
+    Pump();
+    boot->Update();
+    MissionCallbackDispatch(0);
+    for (const Case& c : cases) EXPECT_EQ(*c.slot, nullptr) << c.path;
+    EXPECT_EQ(g_pFileCompleteHeat, nullptr);
 }
 
 TEST_F(FirstLoad, TheMissionSystemCanUnloadAndLoadAgain) {
