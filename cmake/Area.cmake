@@ -11,6 +11,44 @@ function(zelk_unity target)
   endif()
 endfunction()
 
+# In the address-sanitizer build only the areas that read outside data (files, archives, saves, the network) or
+# run threads are checked and tested: the engine, the platform layer and the game areas listed here. The others
+# (game logic over data already read) compile without the checks and build no test program of their own; the
+# end-to-end program still runs them, linked with the checked areas. Their test programs were two thirds of the
+# sanitizer build, which costs about twice the normal one. -DZELK_SANITIZE_ALL=ON checks and tests every area.
+# Test code itself (the test programs and tests/support) compiles without the checks in that build: the code
+# under test keeps every check, and the leak checker still sees every allocation.
+option(ZELK_SANITIZE_ALL "Address-sanitizer build: check and test every area" OFF)
+set(ZELK_SANITIZE_AREAS
+    game_alloc game_file game_save_data game_light_text game_enemy_text game_motion game_stage game_scene
+    game_common game_msg game_cse game_effect game_app game_snd_sys_adx2 game_snd_sys_port game_snd_sys_cue
+    game_snd_stream_port_adx2 game_snd_stream_rsa game_sofdec_player
+    CACHE STRING "Game areas checked and tested in the address-sanitizer build (the engine and platform always are)")
+
+# zelk_area_checked(NAME OUT): OUT is true when NAME is compiled with the sanitizer's checks (always, outside the
+# address-sanitizer build).
+function(zelk_area_checked name out)
+  if(NOT ZELK_SANITIZE STREQUAL "address" OR ZELK_SANITIZE_ALL OR name MATCHES "^(engine|platform)_"
+     OR name IN_LIST ZELK_SANITIZE_AREAS)
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# zelk_test_code(TARGET): compile options of test code (test programs and tests/support).
+function(zelk_test_code target)
+  # Tests are compiled for quick builds and readable failures (line tables only: a third less compile time than
+  # full debug information); the code they test keeps the build's optimisation and debug information.
+  target_compile_options(${target} PRIVATE -Og -g1)
+  if(ZELK_SANITIZE STREQUAL "address")
+    # Test code compiles at -O0 and without the checks: those on the assertion-heavy test code doubled the
+    # build. Leak suppressions in tests are told through ZELK_HAS_LSAN, since the compiler no longer says.
+    target_compile_options(${target} PRIVATE -O0 -fno-sanitize=all)
+    target_compile_definitions(${target} PRIVATE ZELK_HAS_LSAN=1)
+  endif()
+endfunction()
+
 # zelk_area_join(NAME <folder>...)
 # Adds more folders to an area declared with zelk_area: their *.cpp to its library and tests/<folder>/*.cpp
 # to its test program (a folder of its own without the build cost of another area).
@@ -45,6 +83,10 @@ function(zelk_area name)
     zelk_unity(${name})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${name} PUBLIC ${A_DEPS})
+    zelk_area_checked(${name} checked)
+    if(NOT checked)
+      target_compile_options(${name} PRIVATE -fno-sanitize=all)
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}")
@@ -52,20 +94,13 @@ function(zelk_area name)
   endif()
   set_property(GLOBAL APPEND PROPERTY ZELK_AREAS ${name})
 
-  if(ZELK_TESTS)
+  zelk_area_checked(${name} checked)
+  if(ZELK_TESTS AND checked)
     file(GLOB tests CONFIGURE_DEPENDS ${test_globs})
     if(tests)
       add_executable(test_${name} ${tests})
       zelk_unity(test_${name})
-      # Tests are compiled for quick builds and readable failures (line tables only: a third less compile time than
-      # full debug information); the code they test keeps the build's optimisation and debug information.
-      target_compile_options(test_${name} PRIVATE -Og -g1)
-      if(ZELK_SANITIZE STREQUAL "address")
-        # In the address-sanitizer build the test programs themselves compile at -O0 and without the
-        # undefined-behaviour checks on every pointer use (null, alignment, dynamic type): those checks on the
-        # assertion-heavy test code doubled the build. The libraries under test keep every check at -O1.
-        target_compile_options(test_${name} PRIVATE -O0 -fno-sanitize=null,alignment,vptr)
-      endif()
+      zelk_test_code(test_${name})
       target_link_libraries(test_${name} PRIVATE ${name} zelk_test_support GTest::gmock GTest::gtest_main)
       if(ZELK_TEST_EACH)
         gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
@@ -88,6 +123,7 @@ function(zelk_test_support)
     add_library(zelk_test_support STATIC ${srcs})
     zelk_unity(zelk_test_support)
     target_include_directories(zelk_test_support PUBLIC "${PROJECT_SOURCE_DIR}")
+    zelk_test_code(zelk_test_support)
     # The writers build real engine records (archives, models, shader containers); the build may merge them into
     # one object, so the engine libraries they call are declared here rather than left to each test program.
     target_link_libraries(zelk_test_support PUBLIC GTest::gtest engine_gs)

@@ -1,7 +1,9 @@
 // Marks allocations a test leaves behind on purpose, so the leak checker of sanitizer builds ignores them.
 #pragma once
 
-#if defined(__SANITIZE_ADDRESS__)
+// The address-sanitizer build compiles test code without the sanitizer and says so with ZELK_HAS_LSAN.
+#if defined(ZELK_HAS_LSAN)
+#elif defined(__SANITIZE_ADDRESS__)
 #define ZELK_HAS_LSAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
