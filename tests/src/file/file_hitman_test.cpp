@@ -173,7 +173,7 @@ TEST_P(HitmanTargets, ARowCountBeyondTheFileMakesNoLists) {
     // A few bytes that claim a billion rows: nothing is allocated for them and every answer is empty.
     auto file = Load<CFileHitman>(write_bin_table({zelk_test::bin_text({"A"})}, 0x40000000u, big()), 10u, 0u);
     g_pFileHitman = file.get();
-    ASSERT_NE(file->table, nullptr);
+    EXPECT_EQ(file->table, nullptr);  // the table format refuses more rows than the file has bytes
     HitmanTargetList list;
     list.Init();
     EXPECT_EQ(list.rowCount, 0u);
