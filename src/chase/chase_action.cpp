@@ -609,17 +609,13 @@ bool CActionChase::IsRankedRun() const {
 bool CActionChase::TestSceneFlags() const { return TestChaseSceneFlags(); }
 
 const char* CActionChase::GetRecordName() {
-    using namespace chase_action_impl;
-    recordName[0] = '\0';
+    // The table joins the two halves into its own buffer (a name too long for it keys no record).
     CFileChaseBase* table = g_pFileChaseBase;
-    if (table == nullptr || row == kChaseNoRow) return recordName;
-    const char* head = table->GetCell(kColRecordHead, row);
-    const char* tail = table->GetCell(kColRecordTail, row);
-    if (head == nullptr || tail == nullptr) return recordName;
-    const int n = std::snprintf(recordName, sizeof recordName, "%s%s", head, tail);
-    // A name that does not fit keys no record rather than a cut one.
-    if (n < 0 || size_t(n) >= sizeof recordName) recordName[0] = '\0';
-    return recordName;
+    if (table == nullptr) {
+        recordName[0] = '\0';
+        return recordName;
+    }
+    return table->GetJoinedName(row);
 }
 
 void CActionChase::ReportNearestPoint(const float* position, int32_t id, int32_t value) {

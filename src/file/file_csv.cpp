@@ -122,6 +122,9 @@ bool BinaryTablePrepare(void* table, uint32_t size) {
 
     // Check everything before anything is changed.
     const uint32_t columns = read(base + 4);
+    // Every row of a table takes bytes somewhere in the file; a row count the file cannot back would make
+    // each walk over the rows run for billions of empty rows.
+    if (read(base + 8) > size) return false;
     const uint64_t firstData = kBinaryTableHeaderBytes + uint64_t{kBinaryTableColumnBytes} * columns;
     if (firstData > size) return false;
     uint64_t position = firstData;

@@ -132,7 +132,8 @@ void CScenarioManager::RequestFiles() {
     };
     if (files[0] == nullptr) files[0] = new CFileScenarioData(at("scenario.bin"), vqd::eHEAP_CATEGORY_INSTANCE, kFileLoadAllocFlagged, 0);
     if (files[1] == nullptr) files[1] = new CFileRandomEncount(at("random_battle.bin"), vqd::eHEAP_CATEGORY_INSTANCE, kFileLoadAllocFlagged, 0);
-    if (files[2] == nullptr) files[2] = new CFileCaption(at("caption.bin"), vqd::eHEAP_CATEGORY_INSTANCE, kFileLoadAllocFlagged, 0);
+    // The captions belong to the mission side of the story: their table lives under the mission category.
+    if (files[2] == nullptr) files[2] = new CFileCaption(at("caption.bin"), vqd::eHEAP_CATEGORY_MISSION, kFileLoadAlloc, 0);
     if (files[3] == nullptr) files[3] = new CFilePlayerPos(at("player_pos.bin"), vqd::eHEAP_CATEGORY_INSTANCE, kFileLoadAllocFlagged, 0);
     if (files[4] == nullptr) files[4] = new CFileUltimate(at("ultimate.bin"), vqd::eHEAP_CATEGORY_INSTANCE, kFileLoadAllocFlagged, 0);
     vqd::heap_pop_category();

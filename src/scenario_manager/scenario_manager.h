@@ -55,7 +55,8 @@ public:
     virtual ~CScenarioManager();
     CScenarioManager(const CScenarioManager&) = delete;
     CScenarioManager& operator=(const CScenarioManager&) = delete;
-    // Requests the five files from "data/scenario%s/" under the game heap's category.
+    // Requests the five files from "data/scenario%s/": the caption table under the mission heap category,
+    // the others under the instance category.
     void RequestFiles();
 
     // ---- files

@@ -48,6 +48,8 @@ TEST_P(ChaseActionRow, ReadsModeOptionsAndAGapLimitOfZeroAsFifty) {
     EXPECT_EQ(chase->ringSize, 4);
     EXPECT_EQ(chase->flags, (1u << 1) | (1u << 2) | (1u << 3) | (1u << 5));
     EXPECT_STREQ(chase->GetRecordName(), "rec_tail");
+    // The name is the one the table joins into its own buffer.
+    EXPECT_EQ(chase->GetRecordName(), static_cast<const char*>(g_pFileChaseBase->joined_name));
     // A pursuit names the protagonist first, then the row's title.
     EXPECT_EQ(chase->hudTexts[0], ProtagonistNameTexts[0]);
     EXPECT_STREQ(chase->hudTexts[1], "Title");

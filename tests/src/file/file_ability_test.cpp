@@ -155,7 +155,11 @@ TEST_P(AbilityTable, ListsHoldAtMost200Rows) {
 TEST_P(AbilityTable, AnswersEmptyWithoutATable) {
     auto missing = LoadMissing<CFileAbility>(2u, 1u);
     auto broken = Load<CFileAbility>("not a table", 2u, 1u);
-    for (CFileAbility* t : {missing.get(), broken.get()}) {
+    // One row of cells under a header that claims a million: each walk over the rows would run through
+    // rows no byte of the file holds.
+    std::vector<BinColumn> oneRow = bin_text_grid({{"", "h", "A0", "心", "1"}}, 15);
+    auto unbacked = Load<CFileAbility>(write_bin_table(oneRow, 1000000, big()), 2u, 1u);
+    for (CFileAbility* t : {missing.get(), broken.get(), unbacked.get()}) {
         EXPECT_TRUE(t->IsLoaded());
         EXPECT_EQ(t->table, nullptr);
         EXPECT_EQ(t->GetRowCount(), 0u);

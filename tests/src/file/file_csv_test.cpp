@@ -161,6 +161,10 @@ TEST_P(BinaryTable, RefusesTablesThatDoNotFitTheirBuffer) {
     std::string manyColumns = write_bin_table({bin_text({"a"})}, 1, big);
     manyColumns[big ? 4 : 7] = 0x10;  // a column count of 2^28
     EXPECT_TRUE(refuses(manyColumns));
+    const std::string oneRow = write_bin_table({bin_text({"a"})}, 1, big);
+    EXPECT_FALSE(refuses(write_bin_table({bin_text({"a"})}, static_cast<uint32_t>(oneRow.size()), big)));
+    EXPECT_TRUE(refuses(write_bin_table({bin_text({"a"})}, static_cast<uint32_t>(oneRow.size()) + 1, big)));
+    EXPECT_TRUE(refuses(write_bin_table({bin_text({"a"})}, 0xFFFFFFFFu, big)));  // more rows than bytes
 }
 
 TEST_P(BinaryTable, BrokenCellsReadAsMissing) {

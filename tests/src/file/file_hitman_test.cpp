@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -171,9 +172,14 @@ TEST_P(HitmanTargets, WithoutATableTheListsAreEmpty) {
 
 TEST_P(HitmanTargets, ARowCountBeyondTheFileMakesNoLists) {
     // A few bytes that claim a billion rows: nothing is allocated for them and every answer is empty.
-    auto file = Load<CFileHitman>(write_bin_table({zelk_test::bin_text({"A"})}, 0x40000000u, big()), 10u, 0u);
-    g_pFileHitman = file.get();
+    auto refused = Load<CFileHitman>(write_bin_table({zelk_test::bin_text({"A"})}, 0x40000000u, big()), 10u, 0u);
+    EXPECT_EQ(refused->table, nullptr);  // the table format refuses more rows than the file has bytes
+    // The lists keep their own guard: a loaded table whose header then claims a billion rows.
+    auto file = Load<CFileHitman>(write_bin_table({zelk_test::bin_text({"A"})}, 1, big()), 10u, 0u);
     ASSERT_NE(file->table, nullptr);
+    const uint32_t claimed = 0x40000000u;
+    std::memcpy(static_cast<uint8_t*>(file->table) + 8, &claimed, sizeof claimed);
+    g_pFileHitman = file.get();
     HitmanTargetList list;
     list.Init();
     EXPECT_EQ(list.rowCount, 0u);

@@ -23,6 +23,7 @@
 #include "tests/support/item_table_texts.h"
 #include "src/item_inventory.h"
 #include "src/msg/ccc.h"
+#include "engine/base/heap_category.h"
 #include "engine/base/text_encoding.h"
 
 namespace {
@@ -58,6 +59,20 @@ TEST_F(ScenarioManagerQueries, EveryQueryGivesItsAbsentAnswerWithoutTheScenarioT
     EXPECT_EQ(manager->GetCaption(0), nullptr);
     EXPECT_EQ(manager->FindCaption(), -1);
     EXPECT_EQ(manager->GetLoadedFile(0), nullptr);
+}
+
+// The caption table is requested with the scenario files but under the mission category, read into a
+// buffer of its own size (no flag on the boolean stack) and not blocking.
+TEST_F(ScenarioManagerQueries, TheCaptionTableIsRequestedUnderTheMissionCategory) {
+    manager->RequestFiles();
+    auto* captions = dynamic_cast<CFileCaption*>(manager->files[2]);
+    ASSERT_NE(captions, nullptr);
+    EXPECT_EQ(captions->heapCategory, uint32_t(vqd::eHEAP_CATEGORY_MISSION));
+    EXPECT_EQ(captions->loadMode, kFileLoadAlloc);
+    EXPECT_FALSE(captions->blocking);
+    EXPECT_NE(std::strstr(captions->path, "/caption.bin"), nullptr);
+    ASSERT_NE(manager->files[0], nullptr);
+    EXPECT_EQ(manager->files[0]->heapCategory, uint32_t(vqd::eHEAP_CATEGORY_INSTANCE));
 }
 
 TEST_F(ScenarioManagerQueries, ScenariosAreFoundOnlyInsideTheirGroup) {

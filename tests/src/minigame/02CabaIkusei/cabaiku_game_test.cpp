@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -55,9 +56,14 @@ TEST_F(CabaikuTraining, ARefusedTableGivesZeros) {
 }
 
 TEST_F(CabaikuTraining, AHugeRowCountInTheHeaderEndsWithTheRowsTheDataHolds) {
-    std::string bytes =
-        zelk_test::write_bin_table(zelk_test::bin_text_grid({Row("2", "会話", 40)}, 13), 0xFFFFFFFFu);
+    const auto grid = zelk_test::bin_text_grid({Row("2", "会話", 40)}, 13);
+    std::string bytes = zelk_test::write_bin_table(grid, 0xFFFFFFFFu);
+    EXPECT_FALSE(BinaryTablePrepare(bytes.data(), uint32_t(bytes.size())));  // more rows than bytes
+    // The walk keeps its own end: a prepared table whose header then claims every row there is.
+    bytes = zelk_test::write_bin_table(grid, 1);
     ASSERT_TRUE(BinaryTablePrepare(bytes.data(), uint32_t(bytes.size())));
+    const uint32_t claimed = 0xFFFFFFFFu;
+    std::memcpy(bytes.data() + 8, &claimed, sizeof claimed);
     CabaikuLessonEffect effects[4][kCabaikuLessons];
     CabaikuReadTrainingEffects(bytes.data(), effects);
     EXPECT_EQ(effects[2][2].a[0], 40);
