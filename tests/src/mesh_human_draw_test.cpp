@@ -410,6 +410,24 @@ TEST_F(HumanMesh, TheEndHookSelectsTheFirstTexturesSamplerStateOnlyWhenItChanges
     EXPECT_EQ(s.changed & vqd::kGsChangedSampler, 0u);
 }
 
+// An alpha-tested section applies its material's textures with the sampler state of its texture.
+TEST_F(HumanMesh, TheAlphaTestedSectionTakesTheSamplerStateOfItsTexture) {
+    mesh = Make<CHumanMesh>(TexturedFace());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_GE(mesh->model->texture_count, 2u);
+    constexpr int32_t kBodyId = 30;
+    const uint32_t own = mesh->model->texture_handles[1];
+    mesh->model->texture_handles[1] = kBodyId + 1;
+    vqd::gs_set_texture_sampler_word(kBodyId, 0x0303);
+    mesh->DrawPart(HumanSectionAlphaTested, 0xFFFF, 0, 0, matrices, 0);
+    const vqd::gs_render_state_block& s = vqd::gs_render_state();
+    ASSERT_EQ(Drawn(), (std::vector<uint32_t>{0}));
+    EXPECT_EQ(s.draws[0].sampler_word, 0x0303);
+    EXPECT_EQ(s.sampler_texture, kBodyId);
+    vqd::gs_set_texture_sampler_word(kBodyId, vqd::kTextureSamplerWordDefault);
+    mesh->model->texture_handles[1] = own;
+}
+
 // The human passes draw through the mesh's own draw slots: the whole-mesh groups through Draw, the
 // per-object bodies through DrawPart.
 class CountingHumanMesh : public CHumanMesh {
