@@ -221,7 +221,7 @@ void CStageHumanPreload::Load(uint32_t slot, const char* name) {
     const int n = std::snprintf(path, sizeof path, "%s%s.par", human_preload::kPackFolder, name);
     if (n < 0 || size_t(n) >= sizeof path) return;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
-    packs[slot] = new CFileHumanPackASync(path, vqd::eHEAP_CATEGORY_CHARA);
+    packs[slot] = new CFileHumanPackASync(path, vqd::eHEAP_CATEGORY_TEMP);
     vqd::heap_pop_category();
     HumanCachesCollect();
 }

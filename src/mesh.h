@@ -62,6 +62,9 @@ public:
     virtual void OnMaterialBegin(const vqd::cgs_model_part* material);
     virtual void OnMaterialSet(const vqd::cgs_model_part* material);
     virtual void OnMaterialTexture(const vqd::cgs_model_part* material);
+    // The same third hook under the name the human draw code uses for it: run after a material's sections,
+    // it puts back the material's textures (a human mesh: and its first texture's sampler state).
+    void OnMaterialEnd(const vqd::cgs_model_part* material) { OnMaterialTexture(material); }
     // Draws the sections of the materials [first, end) that are in a pass of passMask; depthMode's low four
     // bits become the depth mode. No material is applied.
     virtual void Draw(uint32_t passMask, int32_t depthMode, int32_t blendMode, const float (*matrices)[16],

@@ -329,6 +329,8 @@ void CHumanMesh::OnMaterialBegin(const vqd::cgs_model_part* material) {
             s.shader = 0;
         }
         vqd::gs_material_apply_keep_shader(model, material);
+        // The override form also picks the sampler state of the material's texture.
+        vqd::gs_mesh_select_sampler(model, material->texture_slots != 0 ? material->textures[0] : 0xFFFFu);
     }
     ApplyAlphaRef(material);
 }
@@ -344,6 +346,8 @@ void CHumanMesh::OnMaterialTexture(const vqd::cgs_model_part* material) {
         baseShaders != nullptr && material->shader < model->effect_count ? baseShaders[material->shader] : 0;
     ApplyAlphaRef(material);
     vqd::gs_material_apply_keep_shader(model, material);
+    // The end hook leaves the sampler state of the model's first texture in force.
+    vqd::gs_mesh_select_sampler(model, 0);
 }
 
 void CHumanMesh::Draw(uint32_t passMask, int32_t depthMode, int32_t blendMode, const float (*matrices)[16],

@@ -54,14 +54,32 @@ bool SectionVisible(const CHumanMesh* mesh, const vqd::cgs_model_mesh* s, uint16
     return Holds(mesh->meshParts[s->index]) && (mesh->SectionPassMask(s) & group) != 0;
 }
 
+// The section bodies handed to the mesh's one-object draw: each runs only for a section whose mesh part
+// mask holds the current human part mask (read again for every section).
+template <Op O>
+int32_t VisibleSection(CMesh* base, const vqd::cgs_model_mesh* s) {
+    auto* mesh = static_cast<CHumanMesh*>(base);
+    if (!Holds(mesh->meshParts[s->index])) return 0;
+    RunSection(mesh, s, O);
+    return 1;
+}
+constexpr MeshSectionCallback kVisibleSection[] = {&VisibleSection<Op::Draw>, &VisibleSection<Op::Shadow>,
+                                                   &VisibleSection<Op::AlphaTested>, &VisibleSection<Op::Begin>,
+                                                   &VisibleSection<Op::Set>};
+
 // One group over the whole mesh by material: state only when the pass-mask union has the group.
 void MeshGroup(CHumanMesh* mesh, const float (*palette)[16], uint16_t group, int32_t blend, int32_t depth, Op op,
                bool culling = true) {
     if ((mesh->passMaskUnion & group) == 0 || mesh->materialParts == nullptr) return;
+    const float (*p)[16] = palette != nullptr ? palette : DefaultPalette();
+    // A plain group is the mesh's own draw: default culling, the depth override, the part-mask tests.
+    if (op == Op::Draw && culling) {
+        mesh->Draw(group, depth, blend, p, 0, mesh->MaterialCount());
+        return;
+    }
     if (culling) vqd::gs_mesh_set_culling(0);
     vqd::gs_mesh_set_blend(blend);
     Depth(depth);
-    const float (*p)[16] = palette != nullptr ? palette : DefaultPalette();
     const vqd::cgs_model* model = mesh->model;
     for (uint32_t m = 0; m < mesh->MaterialCount(); ++m) {
         const vqd::cgs_model_part& part = model->parts[m];
@@ -81,16 +99,11 @@ void ObjectGroup(CHumanMesh* mesh, const float (*palette)[16], uint32_t object, 
                  int32_t depth, Op op, bool culling = true) {
     if (object >= mesh->ObjectCount() || (mesh->objectMasks[object] & group) == 0) return;
     if (culling) vqd::gs_mesh_set_culling(0);
-    vqd::gs_mesh_set_blend(blend);
-    Depth(depth);
     const float (*p)[16] = palette != nullptr ? palette : DefaultPalette();
-    uint16_t sections[1024];
-    const uint32_t n = mesh->ObjectSections(object, sections, 1024);
-    for (uint32_t i = 0; i < n; ++i) {
-        const vqd::cgs_model_mesh* s = &mesh->model->meshes[sections[i]];
-        if (!SectionVisible(mesh, s, group)) continue;
-        if (mesh->SetSectionMatrices(s, p)) RunSection(mesh, s, op);
-    }
+    // The mesh's one-object draw sets blend and depth, filters the sections by the group and sets up their
+    // matrices; the section body filters by the part mask and records.
+    mesh->DrawPart(kVisibleSection[static_cast<int>(op)], group,
+                   g_HumanDepthOverride != kHumanNoDepthOverride ? g_HumanDepthOverride : depth, blend, p, object);
 }
 
 bool WholeVisible(const CHumanMesh* mesh) { return mesh->materialParts != nullptr && Holds(mesh->wholeMask); }
@@ -169,6 +182,7 @@ int32_t HumanSectionAlphaTested(CMesh* base, const vqd::cgs_model_mesh* s) {
     if (material != nullptr) {
         st.alpha_ref = material->alpha_ref;
         vqd::gs_material_apply_keep_shader(model, material);
+        vqd::gs_mesh_select_sampler(model, material->texture_slots != 0 ? material->textures[0] : 0xFFFFu);
     }
     mesh->DrawSection(s);
     return 1;

@@ -61,4 +61,11 @@ void gs_context_set_alpha_ref(uint32_t reference) {
     c->dirty |= uint64_t{1} << kDirtyDrawParams;
 }
 
+void gs_context_set_sampler_word(uint16_t word) {
+    render_context* c = gs_current_render_context();
+    if (c == nullptr || c->ps_sampler_words[0] == word) return;
+    c->ps_sampler_words[0] = word;
+    c->dirty |= uint64_t{1} << kDirtyPixelTexture0;
+}
+
 }  // namespace vqd

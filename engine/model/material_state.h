@@ -21,6 +21,7 @@ constexpr uint64_t kGsChangedAnimConstant = 1u << 2;
 constexpr uint64_t kGsChangedDepth = 1u << 3;
 constexpr uint64_t kGsChangedRaster = 1u << 4;
 constexpr uint64_t kGsChangedShader = 1u << 5;
+constexpr uint64_t kGsChangedSampler = 1u << 6;
 
 constexpr uint8_t kGsDepthStencilReset = 14;  // the depth mode whose six following bytes carry stencil values
 constexpr uint32_t kGsLightSets = 8;
@@ -48,6 +49,7 @@ struct gs_mesh_draw {
     float alpha;
     uint8_t shadow_mode, shadow_sub;
     uint8_t glare_mode;
+    uint16_t sampler_word;  // the sampler state a material selected
 };
 
 struct gs_render_state_block {
@@ -65,6 +67,10 @@ struct gs_render_state_block {
     uint32_t selector[2] = {};
     uint64_t shader = 0;  // the bound shader object (0 = none)
     uint32_t alpha_ref = 0;
+    // The sampler state a material picked for its texture: the texture id it was taken for and the state
+    // (the id's sampler word in the render globals' per-texture table).
+    int32_t sampler_texture = 0;
+    uint16_t sampler_word = 0;
     float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     uint32_t light_set = 0;
     uint8_t shadow_mode[kGsLightSets] = {};
@@ -101,12 +107,32 @@ void gs_context_set_shader_pair(uint32_t pair);
 void gs_context_set_culling(uint32_t override_index);
 // The alpha-test reference of the next draws; 0 turns the alpha test off.
 void gs_context_set_alpha_ref(uint32_t reference);
+// The sampler state of texture slot 0 for the next draws.
+void gs_context_set_sampler_word(uint16_t word);
+// The sampler word of a texture id (texture_handle.h).
+uint16_t gs_texture_sampler_word(int32_t id);
 
 // The model's texture of the material's first texture slot through its active texture table, 0 when none.
 inline uint32_t gs_material_model_texture(const cgs_model* model, const cgs_model_part* material) {
     if (model == nullptr || material == nullptr || material->texture_slots == 0) return 0;
     const uint16_t t = material->textures[0];
     return t < 0x7FFF && t < model->texture_count && model->texture_handles != nullptr ? model->texture_handles[t] : 0;
+}
+
+// Selects the sampler state of the model's texture at texture_index (texture 0 when the index is above 32766,
+// an empty slot): the texture's id and its sampler word are kept and flagged as changed only when the id
+// differs from the one selected now, so a run of materials on one texture changes nothing.
+inline void gs_mesh_select_sampler(const cgs_model* model, uint32_t texture_index) {
+    const uint32_t t = texture_index > 32766 ? 0 : texture_index;
+    const int32_t id = model != nullptr && model->texture_handles != nullptr && t < model->texture_count
+                           ? int32_t(model->texture_handles[t]) - 1
+                           : -1;
+    gs_render_state_block& s = gs_render_state();
+    if (id == s.sampler_texture) return;
+    s.sampler_texture = id;
+    s.sampler_word = gs_texture_sampler_word(id);
+    s.changed |= kGsChangedSampler;
+    gs_context_set_sampler_word(s.sampler_word);
 }
 
 // Makes the material's parameter block current when it is not the one in use.
@@ -232,7 +258,7 @@ inline void gs_mesh_log_draw(const cgs_model* model, uint32_t section) {
         s.draws[s.draw_count] = {model,          uint16_t(section), s.depth_control,  s.cull_bits,
                                  s.blend_mode,   s.alpha_ref,        {s.selector[0], s.selector[1]},
                                  s.shader,       s.material,         s.texture0,       s.colour[3],
-                                 s.shadow_mode[set], s.shadow_sub[set], s.glare_mode};
+                                 s.shadow_mode[set], s.shadow_sub[set], s.glare_mode, s.sampler_word};
     }
     ++s.draw_count;
     s.sent_cull_bits = s.cull_bits;

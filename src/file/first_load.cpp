@@ -32,6 +32,7 @@
 #include "src/file/file_explanation.h"
 #include "src/file/file_explanation_substory.h"
 #include "src/file/file_face.h"
+#include "src/file/file_hitman.h"
 #include "src/file/file_plain.h"
 #include "src/file/file_texture.h"
 #include "src/file/file_human_model.h"
@@ -161,6 +162,9 @@ const ResidentSpec kResidentSpecs[] = {
      [](const char* p, uint32_t h, uint32_t m) -> CFileBase* {
          return g_pFileEnemyNameTbl = new CFileEnemyNameTbl(p, h, m, 0);
      }},
+    // The hitman targets: the side activity's board builds its lists from this table whenever it opens, and
+    // the boot pack it is read from is gone after the load, so it is kept resident with the other boot tables.
+    {"data/boot/hitman.bin", kInstance, kLasting, Published<CFileHitman, &g_pFileHitman>},
 };
 
 // Forgets the process-wide pointer a resident loader was published under.
@@ -172,6 +176,7 @@ void Unpublish(const CFileBase* f) {
     if (f == g_pFileChaseProjectTable) g_pFileChaseProjectTable = nullptr;
     if (f == g_pFileAbility) g_pFileAbility = nullptr;
     if (f == g_pFileSubstory) g_pFileSubstory = nullptr;
+    if (f == g_pFileHitman) g_pFileHitman = nullptr;
     if (f == g_pCuesheetTableLoader) g_pCuesheetTableLoader = nullptr;
     if (f == g_pFileEnemyNameTbl) g_pFileEnemyNameTbl = nullptr;
     if (f == g_pFileStringTbl) g_pFileStringTbl = nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/gs/render_context.h"
+#include "engine/gs/texture_handle.h"
 #include "src/mesh_human.h"
 #include "tests/src/mesh_fixture.h"
 
@@ -348,6 +349,130 @@ TEST_F(HumanMesh, AlphaTestReferenceFollowsTheFlagAndTheColourAlpha) {
     }
     vqd::gs_set_current_render_context(previous);
     m->alpha_ref = 0;
+}
+
+// A model with a face texture (so the damage overlay has its tables): material 0 on texture 1, material 1
+// with no texture; one object each.
+zelk_test::gmd_spec TexturedFace() {
+    ModelBuilder b;
+    b.spec.textures = {"c_model_face_di", "c_model_body"};
+    b.Object("a", {uint16_t(b.Material("s_o1d"))});
+    b.Object("b", {uint16_t(b.Material("s_o1d"))});
+    b.spec.materials[0].texture_slots = 1;
+    b.spec.materials[0].textures[0] = 1;
+    return b.spec;
+}
+
+// The damage overlay draws in the override form, which picks the sampler state of each material's texture
+// (the first texture's for a material without one).
+TEST_F(HumanMesh, TheDamageOverlayPicksTheSamplerStateOfEachMaterialsTexture) {
+    mesh = Make<CHumanMesh>(TexturedFace());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_NE(mesh->damageTextures[0], nullptr);
+    constexpr int32_t kFaceId = 20, kBodyId = 21;
+    mesh->damageTextures[0][0] = kFaceId + 1;  // the damage level's textures (handles)
+    mesh->damageTextures[0][1] = kBodyId + 1;
+    vqd::gs_set_texture_sampler_word(kFaceId, 0x0101);
+    vqd::gs_set_texture_sampler_word(kBodyId, 0x0202);
+    g_HumanPartMask = 1;
+    g_HumanDamageLevel = 0;
+    g_HumanPassBody = HumanPassOpaqueWithDamage;
+    const HumanDrawObject object{0, mesh};
+    HumanDrawWithLod(&object, nullptr);
+    const vqd::gs_render_state_block& s = vqd::gs_render_state();
+    ASSERT_EQ(Drawn(), (std::vector<uint32_t>{0, 1, 0, 1}));  // the opaque group, then the overlay
+    EXPECT_EQ(s.draws[2].sampler_word, 0x0202);  // material 0: its own texture
+    EXPECT_EQ(s.draws[3].sampler_word, 0x0101);  // material 1: no texture, the first one's
+    EXPECT_EQ(s.sampler_texture, kFaceId);
+    EXPECT_NE(s.changed & vqd::kGsChangedSampler, 0u);
+    vqd::gs_set_texture_sampler_word(kFaceId, vqd::kTextureSamplerWordDefault);
+    vqd::gs_set_texture_sampler_word(kBodyId, vqd::kTextureSamplerWordDefault);
+}
+
+// The end hook puts back the sampler state of the model's first texture, whatever the material's own
+// texture; the same state again is not flagged as a change.
+TEST_F(HumanMesh, TheEndHookSelectsTheFirstTexturesSamplerStateOnlyWhenItChanges) {
+    mesh = Make<CHumanMesh>(TexturedFace());
+    ASSERT_NE(mesh, nullptr);
+    vqd::cgs_model* model = mesh->model;
+    ASSERT_GE(model->texture_count, 2u);
+    const int32_t first = int32_t(model->texture_handles[0]) - 1;
+    vqd::gs_render_state_block& s = vqd::gs_render_state();
+    s.sampler_texture = -7;  // some other texture's state is in force
+    // Through a section callback of the mesh's one-object draw, as the stage and cloth code use them.
+    mesh->DrawPart(MeshSectionDrawTexture, 0xFFFF, 0, 0, matrices, 0);
+    EXPECT_EQ(Drawn(), (std::vector<uint32_t>{0}));
+    EXPECT_EQ(s.sampler_texture, first);
+    EXPECT_EQ(s.draws[0].sampler_word, vqd::gs_texture_sampler_word(first));
+    EXPECT_NE(s.changed & vqd::kGsChangedSampler, 0u);
+    s.changed = 0;
+    mesh->OnMaterialEnd(&model->parts[0]);
+    EXPECT_EQ(s.changed & vqd::kGsChangedSampler, 0u);
+}
+
+// An alpha-tested section applies its material's textures with the sampler state of its texture.
+TEST_F(HumanMesh, TheAlphaTestedSectionTakesTheSamplerStateOfItsTexture) {
+    mesh = Make<CHumanMesh>(TexturedFace());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_GE(mesh->model->texture_count, 2u);
+    constexpr int32_t kBodyId = 30;
+    const uint32_t own = mesh->model->texture_handles[1];
+    mesh->model->texture_handles[1] = kBodyId + 1;
+    vqd::gs_set_texture_sampler_word(kBodyId, 0x0303);
+    mesh->DrawPart(HumanSectionAlphaTested, 0xFFFF, 0, 0, matrices, 0);
+    const vqd::gs_render_state_block& s = vqd::gs_render_state();
+    ASSERT_EQ(Drawn(), (std::vector<uint32_t>{0}));
+    EXPECT_EQ(s.draws[0].sampler_word, 0x0303);
+    EXPECT_EQ(s.sampler_texture, kBodyId);
+    vqd::gs_set_texture_sampler_word(kBodyId, vqd::kTextureSamplerWordDefault);
+    mesh->model->texture_handles[1] = own;
+}
+
+// The human passes draw through the mesh's own draw slots: the whole-mesh groups through Draw, the
+// per-object bodies through DrawPart.
+class CountingHumanMesh : public CHumanMesh {
+public:
+    using CHumanMesh::CHumanMesh;
+    void Draw(uint32_t passMask, int32_t depthMode, int32_t blendMode, const float (*matrices)[16], uint32_t first,
+              uint32_t end) override {
+        ++draws;
+        CHumanMesh::Draw(passMask, depthMode, blendMode, matrices, first, end);
+    }
+    int32_t DrawPart(MeshSectionCallback callback, uint32_t passMask, int32_t depthMode, int32_t blendMode,
+                     const float (*matrices)[16], uint32_t object) override {
+        ++parts;
+        return CHumanMesh::DrawPart(callback, passMask, depthMode, blendMode, matrices, object);
+    }
+    int draws = 0, parts = 0;
+};
+
+TEST_F(HumanMesh, ThePassesDrawThroughTheMeshsDrawSlots) {
+    ModelBuilder b;
+    b.Object("body", {uint16_t(b.Material("s_o1d"))});
+    b.Object("coat", {uint16_t(b.Material("s_b1d"))});
+    auto* counting = Make<CountingHumanMesh>(b.spec);
+    mesh = counting;
+    ASSERT_NE(counting, nullptr);
+    g_HumanPartMask = 1;
+    const HumanDrawObject object{0, mesh};
+    struct Case {
+        HumanPassBody body;
+        int draws, parts;
+        std::vector<uint32_t> drawn;
+    };
+    const Case cases[] = {
+        {HumanPassDepthOnly, 2, 0, {0, 1}},  // groups 0x11 and 0x22
+        {HumanPassBlended, 0, 1, {1}},       // only the coat has a blended group
+    };
+    for (const Case& c : cases) {
+        counting->draws = counting->parts = 0;
+        vqd::gs_clear_mesh_draws();
+        g_HumanPassBody = c.body;
+        HumanDrawWithLod(&object, nullptr);
+        EXPECT_EQ(counting->draws, c.draws);
+        EXPECT_EQ(counting->parts, c.parts);
+        EXPECT_EQ(Drawn(), c.drawn);
+    }
 }
 
 }  // namespace human_mesh_test

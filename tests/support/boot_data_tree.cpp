@@ -490,7 +490,7 @@ const std::vector<std::string>& boot_pack_tables() {
         "complete_heat.bin",        "tenkei_blog.bin",        "ability.bin",              "substory.bin",
         "exp.bin",                  "kiyaku.bin",             "complete_acquaintance.bin", "complete_if7r.bin",
         "complete_kaku_tsuku.bin",  "complete_police.bin",    "complete_team_encount.bin", "complete_train_thalmer.bin",
-        "complete_train_divuva.bin", "complete_train_vidud.bin"};
+        "complete_train_divuva.bin", "complete_train_vidud.bin", "hitman.bin"};
     return tables;
 }
 

@@ -227,4 +227,33 @@ TEST_F(WantedList, ThePauseRootsHitmanPageOpensAndClosesTheBoard) {
     EXPECT_EQ(GetActionById(kHitmanActionId), nullptr);
 }
 
+// The player reaches the board from the pause menu: the menu's cursor on the hitman row and confirm open
+// the hitman page, which puts the board up over the target table.
+TEST_F(WantedList, ThePauseMenusHitmanRowOpensTheBoard) {
+    auto* root = dynamic_cast<CActionPauseRoot*>(CreateAction(kPauseRootId, nullptr));
+    ASSERT_NE(root, nullptr);
+    root->Open();
+    auto press = [&](uint32_t buttons) {
+        pads[0].held = pads[0].pressed = buttons;
+        g_pInputDeviceManager->PreUpdate();
+        root->Update();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+        g_pInputDeviceManager->PreUpdate();
+        root->Update();
+        g_pInputDeviceManager->PostUpdate();
+    };
+    press(0);  // the opening frame reads no input
+    for (int32_t row = 1; row < kPausePageHitman; ++row) press(kPadMenuDown);
+    EXPECT_EQ(GetActionById(kHitmanActionId), nullptr);
+    press(Decide());
+    EXPECT_EQ(root->OpenPageNumber(), kPausePageHitman);
+    auto* page = dynamic_cast<CPauseSubstoryHitman*>(root->Page(kPausePageHitman));
+    ASSERT_NE(page, nullptr);
+    CActionHitman* board = page->GetController();
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(GetActionById(kHitmanActionId), board);
+    ASSERT_NE(board->GetList(), nullptr);
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "src/file/file_environment.h"
 #include "src/file/file_complete.h"
 #include "src/file/file_complete_heat.h"
+#include "src/file/file_hitman.h"
 #include "src/file/file_human_model.h"
 #include "src/file/file_item.h"
 #include "src/file/file_kiyaku.h"
@@ -49,6 +50,7 @@
 #include "engine/system/file_request.h"
 #include "src/file/file_archive.h"
 #include "tests/support/graphics_fixture.h"
+#include "tests/support/bin_table_writer.h"
 #include "tests/support/par_writer.h"
 #include "tests/src/file/file_fixture.h"
 
@@ -398,6 +400,42 @@ TEST_F(FirstLoad, PublishesTheCompletionTablesUntilItsUnload) {
     MissionCallbackDispatch(0);
     for (const Case& c : cases) EXPECT_EQ(*c.slot, nullptr) << c.path;
     EXPECT_EQ(g_pFileCompleteHeat, nullptr);
+}
+
+// The hitman board builds its lists from the target table whenever it opens, long after the boot pack has
+// gone: the load reads the table from the pack and keeps it in its global until the unload.
+TEST_F(FirstLoad, KeepsTheHitmanTargetTableFromTheBootPack) {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    auto columns = zelk_test::bin_text_grid({{"", "Tester One", "", "here", "", "", "", "", "", "", "p1", ""},
+                                             {"", "Tester Two", "", "there", "", "", "", "", "", "", "p2", "ON"}},
+                                            12);
+    columns[0] = zelk_test::bin_ints({7, 8});
+    dir.write("data/bootpar/boot_ja.par", zelk_test::write_par({{"hitman.bin", zelk_test::write_bin_table(columns, 2)}}));
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    CActionFirstLoad* boot = Boot();
+    Pump();
+    if (boot != nullptr) boot->Update();
+    CFileHitman* table = g_pFileHitman;
+    const CFileBase* resident = boot != nullptr ? boot->FindResident("data/boot/hitman.bin") : nullptr;
+    const bool finished = boot != nullptr && !boot->IsFinishPending();
+    const uint32_t rows = table != nullptr ? table->GetRowCount() : 0;
+    const char* cell = table != nullptr ? table->GetCell(1, 1) : nullptr;
+    const std::string second = cell != nullptr ? cell : "";
+    HitmanTargetList list;
+    list.Init();
+    const uint32_t listed = list.rowCount;
+    list.Free();
+    MissionCallbackDispatch(0);
+    CFileHitman* afterUnload = g_pFileHitman;
+    ASSERT_EQ(chdir(cwd), 0);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(static_cast<const CFileBase*>(table), resident);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(rows, 2u);
+    EXPECT_EQ(second, "Tester Two");
+    EXPECT_EQ(listed, 2u);  // the board's lists see the table's rows
+    EXPECT_EQ(afterUnload, nullptr);
 }
 
 TEST_F(FirstLoad, TheMissionSystemCanUnloadAndLoadAgain) {
