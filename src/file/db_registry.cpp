@@ -226,9 +226,9 @@ void CActionPUID::CreateDrawNode() {
     new CDrawBase(this, visible, kDbPassMask, 1);
 }
 
-void CActionPUID::Reserve(uint32_t n) { m_registry.Resize(n); }
+void CActionPUID::Resize(uint32_t n) { m_registry.Resize(n); }
 
-void CActionPUID::Load(int32_t id, const char* path, DbLoadCallback callback, void* user) {
+void CActionPUID::Acquire(int32_t id, const char* path, DbLoadCallback callback, void* user) {
     db_registry::WriteGuard guard(&m_registry.m_lock);
     if (id < 0 || static_cast<uint32_t>(id) >= m_registry.m_count) return;
     PuidRegistryEntry& e = m_registry.m_entries[id];
@@ -373,7 +373,7 @@ void DbLoadBootTables() {
 }
 
 uint32_t PuidLookupDbName(const char* name) {
-    void* image = GetPuidData(kPuidDbTableId);
+    void* image = GetPuidTable(kPuidDbTableId);
     if (image == nullptr) return 0;
     uint32_t root = 0;
     std::memcpy(&root, static_cast<const uint8_t*>(image) + kDbRootOffsetWord, sizeof root);
@@ -385,21 +385,21 @@ uint32_t PuidLookupDbName(const char* name) {
 
 // ---- PUID entry points
 
-void* GetPuidData(int32_t id) {
+void* GetPuidTable(int32_t id) {
     CActionPUID* puid = db_registry::Puid();
     return puid != nullptr ? puid->GetData(id) : nullptr;
 }
 
-void LoadPuidDatabase() {
+void PuidInitTables() {
     CActionPUID* puid = db_registry::Puid();
     if (puid == nullptr) return;
-    puid->Reserve(kPuidTableCount);
-    LoadPuidSlot(kPuidDbTableId);
+    puid->Resize(kPuidTableCount);
+    PuidRequestTable(kPuidDbTableId);
 }
 
-void LoadPuidSlot(int32_t id) { LoadPuidFile(id, "data/puid.%s/%s.bin", kDbProductWord, id == kPuidDbTableId ? "db" : ""); }
+void PuidRequestTable(int32_t id) { PuidRequestTablePath(id, "data/puid.%s/%s.bin", kDbProductWord, id == kPuidDbTableId ? "db" : ""); }
 
-void LoadPuidFile(int32_t id, const char* format, ...) {
+void PuidRequestTablePath(int32_t id, const char* format, ...) {
     CActionPUID* puid = db_registry::Puid();
     if (puid == nullptr || format == nullptr) return;
     char path[vqd::kPathChars];
@@ -407,14 +407,14 @@ void LoadPuidFile(int32_t id, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(path, sizeof path, format, args);
     va_end(args);
-    puid->Load(id, path, DbLoadCallback{}, nullptr);
+    puid->Acquire(id, path, DbLoadCallback{}, nullptr);
 }
 
-bool IsPuidLoaded(int32_t id) {
+bool PuidIsTableLoaded(int32_t id) {
     CActionPUID* puid = db_registry::Puid();
     return puid == nullptr || puid->IsLoaded(id);
 }
 
-void ReleasePuidSlot(int32_t id) {
+void PuidReleaseTable(int32_t id) {
     if (CActionPUID* puid = db_registry::Puid()) puid->Release(id);
 }

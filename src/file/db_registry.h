@@ -117,8 +117,8 @@ public:
     ~CActionPUID() override;
     void CreateDrawNode() override;
 
-    void Reserve(uint32_t n);
-    void Load(int32_t id, const char* path, DbLoadCallback callback, void* user);
+    void Resize(uint32_t n);
+    void Acquire(int32_t id, const char* path, DbLoadCallback callback, void* user);
     void* GetData(int32_t id);
     bool IsLoaded(int32_t id);
     bool IsReady(int32_t id);
@@ -153,10 +153,10 @@ void DbSchemaMsg(DbSchemaList* list);
 void DbSchemaMsgReplacer(DbSchemaList* list);
 
 // ---- PUID entry points
-void* GetPuidData(int32_t id);
-void LoadPuidDatabase();
-void LoadPuidSlot(int32_t id);
+void* GetPuidTable(int32_t id);
+void PuidInitTables();
+void PuidRequestTable(int32_t id);
 // The same with a path formatted from the format and its arguments.
-void LoadPuidFile(int32_t id, const char* format, ...);
-bool IsPuidLoaded(int32_t id);
-void ReleasePuidSlot(int32_t id);
+void PuidRequestTablePath(int32_t id, const char* format, ...);
+bool PuidIsTableLoaded(int32_t id);
+void PuidReleaseTable(int32_t id);

@@ -257,7 +257,7 @@ void CActionFirstLoad::Load() {
 
     CreateAction(kActionIdPuid, GetActionById(0));
     CreateAction(kActionIdDb, GetActionById(0));
-    LoadPuidDatabase();
+    PuidInitTables();
     DbInitTables();
 
     if (CFileManager* files = g_pFileManager) {

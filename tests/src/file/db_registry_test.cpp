@@ -79,7 +79,7 @@ TEST_F(DbRegistryTest, NamesAndPaths) {
     DbTablePath(path, 14);
     EXPECT_STREQ(path, "data/db.vosk/en/msg.bin");  // the language is "other" here
     EXPECT_EQ(GetDbTable(297), nullptr);  // no action yet
-    EXPECT_TRUE(IsPuidLoaded(5));
+    EXPECT_TRUE(PuidIsTableLoaded(5));
 }
 
 TEST_F(DbRegistryTest, RequestsCountAndTheLastReleaseDestroysTheLoader) {
@@ -187,22 +187,22 @@ TEST_F(DbRegistryTest, PuidTablesAndTheDbNameLookup) {
     auto* p = static_cast<CActionPUID*>(CreateAction(kActionIdPuid, nullptr));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(PuidLookupDbName("trophy"), 0u);  // no table yet
-    LoadPuidDatabase();
-    LoadPuidSlot(6);  // an unnamed id reads ".bin"
-    EXPECT_FALSE(IsPuidLoaded(5));
-    EXPECT_FALSE(IsPuidLoaded(700));  // outside the registry: not loaded
+    PuidInitTables();
+    PuidRequestTable(6);  // an unnamed id reads ".bin"
+    EXPECT_FALSE(PuidIsTableLoaded(5));
+    EXPECT_FALSE(PuidIsTableLoaded(700));  // outside the registry: not loaded
     Pump();
-    EXPECT_TRUE(IsPuidLoaded(5));
+    EXPECT_TRUE(PuidIsTableLoaded(5));
     EXPECT_EQ(PuidLookupDbName("trophy"), 1u);
     EXPECT_EQ(PuidLookupDbName("nothing"), 0u);
-    EXPECT_TRUE(IsPuidLoaded(6));
-    EXPECT_EQ(GetPuidData(6), nullptr);  // not a table: refused
+    EXPECT_TRUE(PuidIsTableLoaded(6));
+    EXPECT_EQ(GetPuidTable(6), nullptr);  // not a table: refused
     EXPECT_TRUE(p->AllLoaded());
-    ReleasePuidSlot(5);
-    EXPECT_EQ(GetPuidData(5), nullptr);
+    PuidReleaseTable(5);
+    EXPECT_EQ(GetPuidTable(5), nullptr);
 }
 
-TEST_F(DbRegistryTest, LoadPuidFileFormatsItsPathIntoABoundedBuffer) {
+TEST_F(DbRegistryTest, PuidRequestTablePathFormatsItsPathIntoABoundedBuffer) {
     DbFileWriter w;
     DbTableSpec t;
     t.row_count = 1;
@@ -211,15 +211,15 @@ TEST_F(DbRegistryTest, LoadPuidFileFormatsItsPathIntoABoundedBuffer) {
     std::string par = zelk_test::write_par({{"extra.bin", w.bytes}});
     ASSERT_NE(MountInMemory("data/puid.vosk", par), 0u);
     ASSERT_NE(CreateAction(kActionIdPuid, nullptr), nullptr);
-    LoadPuidDatabase();
-    LoadPuidFile(9, "data/puid.%s/%s.bin", kDbProductWord, "extra");
+    PuidInitTables();
+    PuidRequestTablePath(9, "data/puid.%s/%s.bin", kDbProductWord, "extra");
     const std::string longName(4000, 'x');
-    LoadPuidFile(10, "data/puid.vosk/%s.bin", longName.c_str());  // cut to the path buffer, no overrun
+    PuidRequestTablePath(10, "data/puid.vosk/%s.bin", longName.c_str());  // cut to the path buffer, no overrun
     Pump();
-    EXPECT_NE(GetPuidData(9), nullptr);
-    EXPECT_EQ(GetPuidData(10), nullptr);
-    ReleasePuidSlot(9);
-    EXPECT_EQ(GetPuidData(9), nullptr);
+    EXPECT_NE(GetPuidTable(9), nullptr);
+    EXPECT_EQ(GetPuidTable(10), nullptr);
+    PuidReleaseTable(9);
+    EXPECT_EQ(GetPuidTable(9), nullptr);
 }
 
 TEST_F(DbRegistryTest, DestroyingTheActionDestroysItsLoaders) {
