@@ -161,6 +161,8 @@ void CActionLoadGame::Rescan() {
         save->TakeSnapshot(2);
         ScanSlots();
         save->RestoreSnapshot(2);
+        // Applying each slot also took the weapon models it equips: hold the live game's again.
+        save->RefreshWeaponModels();
     } else {
         ScanSlots();
     }

@@ -15,6 +15,7 @@
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
+#include "src/file/file_item.h"
 #include "src/input_device_manager.h"
 #include "src/main/system_state.h"
 #include "src/map/action_map_manager.h"
@@ -214,6 +215,45 @@ TEST_F(LoadGameTest, AListedSlotThatCannotBeAppliedShowsNoOtherSavesPlayTime) {
     EXPECT_STREQ(screen->GetPlayTimeText(2), "");
     EXPECT_EQ(std::strlen(screen->GetDateText(2)), 19u);  // its date still shows
     EXPECT_EQ(save.m_playTime, 216000u * 3);
+}
+
+// The scan applies every slot to the live record, and applying a slot also takes the weapon models that
+// slot equips. Once the live record is back, the models held are the live game's again, not the last slot's.
+TEST_F(LoadGameTest, TheScanLeavesTheLiveGamesWeaponModelsHeld) {
+    constexpr uint16_t kLiveWeapon = 70, kSavedWeapon = 71;
+    std::vector<const char*> texts(size_t(100) * CFileItem::kTextColumnsStandIn, nullptr);
+    texts[kLiveWeapon * CFileItem::kTextColumnsStandIn + 28] = "wpn_live";
+    texts[kSavedWeapon * CFileItem::kTextColumnsStandIn + 28] = "wpn_saved";
+    struct ItemTexts {
+        explicit ItemTexts(const std::vector<const char*>& t) : saved(g_pFileItem) {
+            CFileItem::TextsStandIn = t.data();
+            CFileItem::TextRowsStandIn = 100;
+            g_pFileItem = &table;
+        }
+        ~ItemTexts() {
+            g_pFileItem = saved;
+            CFileItem::TextsStandIn = nullptr;
+            CFileItem::TextRowsStandIn = 0;
+        }
+        CFileItem table{"", 2, 0};
+        CFileItem* saved;
+    } items(texts);
+    const auto equip = [](CSaveData& data, uint16_t item) {
+        data.ResetGameData();
+        data.AddInventoryItem(0, 0, item, 0xFFFF, 0xFFFF, 1, 4);
+        data.SetEquipSlot(0, data.GetInventoryEntry(kInventoryBag, 0, 0, 4), 4);
+    };
+    {
+        CSaveData other;
+        equip(other, kSavedWeapon);
+        plat::store::control().set_file_clock(100);
+        ASSERT_EQ(other.WriteSlot(0, 3), 0);
+    }
+    equip(save, kLiveWeapon);
+    ASSERT_STREQ(save.m_weaponModels[0], "wpn_live");
+    ASSERT_NE(Open(1), nullptr);
+    ASSERT_EQ(ListSlots(), (std::vector<int32_t>{3}));
+    EXPECT_STREQ(save.m_weaponModels[0], "wpn_live");
 }
 
 TEST_F(LoadGameTest, DownScrollsPastTheSeventhRowAndHidesTheDownArrowAtTheEnd) {
