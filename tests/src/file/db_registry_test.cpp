@@ -90,7 +90,7 @@ TEST_F(DbRegistryTest, RequestsCountAndTheLastReleaseDestroysTheLoader) {
     EXPECT_EQ(db->References(14), 1u);
     static int calls;
     calls = 0;
-    DbRequestTable(14, DbLoadCallback{[](int32_t, void*) { ++calls; }}, nullptr, 2);
+    DbRequestTable(14, vqd::cfunctor_function{[](int32_t, void*) { ++calls; }}, nullptr, 2);
     EXPECT_EQ(db->References(14), 2u);  // one loader, two requests
     EXPECT_FALSE(DbIsTableLoaded(14));
     EXPECT_EQ(GetDbTable(14), nullptr);
@@ -130,7 +130,7 @@ TEST_F(DbRegistryTest, TheCallbackRunsOnceAfterThePreparation) {
     };
     static Seen seen;
     seen = {};
-    DbRequestTable(14, DbLoadCallback{[](int32_t id, void* user) {
+    DbRequestTable(14, vqd::cfunctor_function{[](int32_t id, void* user) {
                        ++seen.calls;
                        seen.id = id;
                        seen.user = user;
@@ -153,7 +153,7 @@ TEST_F(DbRegistryTest, SchemasKeepTheFirstAndIdsOutsideAreIgnored) {
     EXPECT_EQ(DbGetSchemaCheck(3), &DbSchemaMsg);
     DbSetSchemaCheck(10, &DbSchemaMsg);
     EXPECT_EQ(DbGetSchemaCheck(10), nullptr);
-    DbRequestTable(10, DbLoadCallback{}, nullptr, 2);
+    DbRequestTable(10, vqd::cfunctor_function{}, nullptr, 2);
     EXPECT_EQ(db->References(10), 0u);
     EXPECT_TRUE(db->IsLoaded(10));  // outside the registry: loaded
     EXPECT_FALSE(db->IsLoaded(3));  // never requested
