@@ -493,6 +493,13 @@ void CActionFirstLoad::Unload() {
     DestroyEffectFileManager();
     for (int32_t i = kBootActionCount; i-- > 0;)
         if (CActionBase* action = GetActionById(BootActionTable[i].id)) action->DestroyNow();
+    // The character data of every human goes once no boot action can draw one.
+    if (m_humanCommonCreated) {
+        HumanCommonFilesRelease();
+        m_humanCommonCreated = false;
+    }
+    // The skeleton meshes built from the bone pack go with it; the next load builds them again.
+    ReleaseSharedMeshes();
     for (size_t i = m_resident.size(); i-- > 0;) {
         first_load::Unpublish(m_resident[i]);
         delete m_resident[i];
@@ -522,12 +529,6 @@ void CActionFirstLoad::Unload() {
     ScenarioStateDestroy();
     ColorAnimLayoutRelease();
     ReleaseHudIconSet();
-    if (m_humanCommonCreated) {
-        HumanCommonFilesRelease();
-        m_humanCommonCreated = false;
-    }
-    // The skeleton meshes built from the bone pack go with it; the next load builds them again.
-    ReleaseSharedMeshes();
     CollectHumanMeshRegistry();
     ReleaseFaceHitFile();
     if (CActionBase* db = GetActionById(kActionIdDb)) db->DestroyNow();
