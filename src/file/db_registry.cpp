@@ -26,12 +26,22 @@ DbSchemaCallback SchemaOf(uint32_t tableId) {
     return db != nullptr ? db->GetSchemaCheck(static_cast<int32_t>(tableId)) : nullptr;
 }
 
+uint32_t RootOffset(const void* image) {
+    uint32_t root = 0;
+    std::memcpy(&root, static_cast<const uint8_t*>(image) + kDbRootOffsetWord, sizeof root);
+    return root;
+}
+
 // Checks and prepares a delivered image: true when it may be read.
 bool PrepareImage(void* image, uint32_t size, DbSchemaLookup schemas) {
     if (image == nullptr || size < kDbRootOffsetWord + 4) return false;
-    uint32_t root = 0;
-    std::memcpy(&root, static_cast<const uint8_t*>(image) + kDbRootOffsetWord, sizeof root);
-    return DbTablePrepare(image, size, root, schemas);
+    return DbTablePrepare(image, size, RootOffset(image), schemas);
+}
+
+// Checks a delivered image that is read as it arrived: true when it may be read.
+bool CheckImage(const void* image, uint32_t size) {
+    if (image == nullptr || size < kDbRootOffsetWord + 4) return false;
+    return DbTableCheck(image, size, RootOffset(image));
 }
 
 struct ReadGuard {
@@ -78,8 +88,9 @@ cpuid_file::cpuid_file(const char* path, int32_t id, vqd::cfunctor_function cb, 
 void cpuid_file::OnLoaded(uint32_t, int32_t, uint32_t) {
     if (result != 1 || buffer == nullptr) return;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
-    // The name lookup reads the table's row names: the file is checked like a database file first.
-    if (db_registry::PrepareImage(buffer, size, nullptr)) {
+    // PUID images are read as they arrived (nothing is relocated); the name lookup reads their row names,
+    // so the file is checked like a database file first.
+    if (db_registry::CheckImage(buffer, size)) {
         if (callback.IsSet()) {
             vqd::heap_push_category(static_cast<int32_t>(heapCategory), 0);
             callback.Call(tableId, user);

@@ -202,6 +202,37 @@ TEST_F(DbRegistryTest, PuidTablesAndTheDbNameLookup) {
     EXPECT_EQ(GetPuidTable(5), nullptr);
 }
 
+// A PUID table is checked but read as it arrived: its row-major string field keeps its index and its header
+// is not marked prepared, while the name lookup still finds its rows. A file that does not hold together is
+// still refused.
+TEST_F(DbRegistryTest, PuidTablesAreCheckedButNotPrepared) {
+    DbFileWriter w;
+    DbTableSpec t;
+    t.row_major = true;
+    t.row_count = 2;
+    t.row_names = {"msg", "trophy"};
+    t.strings = {"first", "second"};
+    t.fields = {{kDbRowString, 0, 0}};
+    std::string a, b;
+    db_put<uint64_t>(a, 0, 1);
+    db_put<uint64_t>(b, 0, 0);
+    t.records = {a, b};
+    w.set_root(w.add_table(t));
+    std::string broken = w.bytes;
+    broken.resize(broken.size() - 4);  // the last record's field runs past the end
+    std::string puid = zelk_test::write_par({{"db.bin", w.bytes}, {"broken.bin", broken}});
+    ASSERT_NE(MountInMemory("data/puid.vosk", puid), 0u);
+    ASSERT_NE(CreateAction(kActionIdPuid, nullptr), nullptr);
+    PuidInitTables();
+    PuidRequestTablePath(7, "data/puid.vosk/%s.bin", "broken");
+    Pump();
+    const auto* image = static_cast<const uint8_t*>(GetPuidTable(5));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(std::memcmp(image, w.bytes.data(), w.bytes.size()), 0);  // nothing rewritten, flags included
+    EXPECT_EQ(PuidLookupDbName("trophy"), 1u);
+    EXPECT_EQ(GetPuidTable(7), nullptr);
+}
+
 TEST_F(DbRegistryTest, PuidRequestTablePathFormatsItsPathIntoABoundedBuffer) {
     DbFileWriter w;
     DbTableSpec t;
