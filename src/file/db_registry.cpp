@@ -26,12 +26,22 @@ DbSchemaCallback SchemaOf(uint32_t tableId) {
     return db != nullptr ? db->GetSchemaCheck(static_cast<int32_t>(tableId)) : nullptr;
 }
 
+uint32_t RootOffset(const void* image) {
+    uint32_t root = 0;
+    std::memcpy(&root, static_cast<const uint8_t*>(image) + kDbRootOffsetWord, sizeof root);
+    return root;
+}
+
 // Checks and prepares a delivered image: true when it may be read.
 bool PrepareImage(void* image, uint32_t size, DbSchemaLookup schemas) {
     if (image == nullptr || size < kDbRootOffsetWord + 4) return false;
-    uint32_t root = 0;
-    std::memcpy(&root, static_cast<const uint8_t*>(image) + kDbRootOffsetWord, sizeof root);
-    return DbTablePrepare(image, size, root, schemas);
+    return DbTablePrepare(image, size, RootOffset(image), schemas);
+}
+
+// Checks a delivered image that is read as it arrived: true when it may be read.
+bool CheckImage(const void* image, uint32_t size) {
+    if (image == nullptr || size < kDbRootOffsetWord + 4) return false;
+    return DbTableCheck(image, size, RootOffset(image));
 }
 
 struct ReadGuard {
@@ -54,7 +64,7 @@ void AddColumn(DbSchemaList* list, uint32_t column, uint32_t type, uint32_t offs
 
 // ---- loaders
 
-cdb_file::cdb_file(const char* path, int32_t id, DbLoadCallback cb, void* userData, uint32_t category)
+cdb_file::cdb_file(const char* path, int32_t id, vqd::cfunctor_function cb, void* userData, uint32_t category)
     : CFileBase(path, category, kFileLoadAlloc, 0), tableId(id), callback(cb), user(userData) {}
 
 void cdb_file::OnLoaded(uint32_t, int32_t, uint32_t) {
@@ -62,9 +72,9 @@ void cdb_file::OnLoaded(uint32_t, int32_t, uint32_t) {
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
     // A file that does not hold together is never handed out.
     if (db_registry::PrepareImage(buffer, size, &db_registry::SchemaOf)) {
-        if (callback.function != nullptr) {
+        if (callback.IsSet()) {
             vqd::heap_push_category(static_cast<int32_t>(heapCategory), 0);
-            callback.function(tableId, user);
+            callback.Call(tableId, user);
             vqd::heap_pop_category();
         }
         ready = true;
@@ -72,17 +82,18 @@ void cdb_file::OnLoaded(uint32_t, int32_t, uint32_t) {
     vqd::heap_pop_category();
 }
 
-cpuid_file::cpuid_file(const char* path, int32_t id, DbLoadCallback cb, void* userData)
+cpuid_file::cpuid_file(const char* path, int32_t id, vqd::cfunctor_function cb, void* userData)
     : CFileBase(path, vqd::eHEAP_CATEGORY_INSTANCE, kFileLoadAlloc, 0), tableId(id), callback(cb), user(userData) {}
 
 void cpuid_file::OnLoaded(uint32_t, int32_t, uint32_t) {
     if (result != 1 || buffer == nullptr) return;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
-    // The name lookup reads the table's row names: the file is checked like a database file first.
-    if (db_registry::PrepareImage(buffer, size, nullptr)) {
-        if (callback.function != nullptr) {
+    // PUID images are read as they arrived (nothing is relocated); the name lookup reads their row names,
+    // so the file is checked like a database file first.
+    if (db_registry::CheckImage(buffer, size)) {
+        if (callback.IsSet()) {
             vqd::heap_push_category(static_cast<int32_t>(heapCategory), 0);
-            callback.function(tableId, user);
+            callback.Call(tableId, user);
             vqd::heap_pop_category();
         }
         ready = true;
@@ -135,7 +146,7 @@ void CActionDB::CreateDrawNode() {
 
 void CActionDB::Resize(uint32_t n) { m_registry.Resize(n); }
 
-void CActionDB::Acquire(int32_t id, const char* path, DbLoadCallback callback, void* user, uint32_t heapCategory) {
+void CActionDB::Acquire(int32_t id, const char* path, vqd::cfunctor_function callback, void* user, uint32_t heapCategory) {
     db_registry::WriteGuard guard(&m_registry.m_lock);
     if (id < 0 || static_cast<uint32_t>(id) >= m_registry.m_count) return;
     DbRegistryEntry& e = m_registry.m_entries[id];
@@ -226,9 +237,9 @@ void CActionPUID::CreateDrawNode() {
     new CDrawBase(this, visible, kDbPassMask, 1);
 }
 
-void CActionPUID::Reserve(uint32_t n) { m_registry.Resize(n); }
+void CActionPUID::Resize(uint32_t n) { m_registry.Resize(n); }
 
-void CActionPUID::Load(int32_t id, const char* path, DbLoadCallback callback, void* user) {
+void CActionPUID::Acquire(int32_t id, const char* path, vqd::cfunctor_function callback, void* user) {
     db_registry::WriteGuard guard(&m_registry.m_lock);
     if (id < 0 || static_cast<uint32_t>(id) >= m_registry.m_count) return;
     PuidRegistryEntry& e = m_registry.m_entries[id];
@@ -315,7 +326,7 @@ void DbTablePath(char* out, int32_t id) {
                   DbTableName(id));
 }
 
-void DbRequestTable(int32_t id, DbLoadCallback callback, void* user, uint32_t heapCategory) {
+void DbRequestTable(int32_t id, vqd::cfunctor_function callback, void* user, uint32_t heapCategory) {
     CActionDB* db = db_registry::Db();
     if (db == nullptr) return;
     char path[vqd::kPathChars];
@@ -359,21 +370,20 @@ void DbSchemaMsg(DbSchemaList* list) { db_registry::AddColumn(list, 1, kDbRowNes
 void DbSchemaMsgReplacer(DbSchemaList* list) { db_registry::AddColumn(list, 1, kDbRowNested, 0); }
 
 void DbLoadBootTables() {
-    const DbLoadCallback none{};
+    const vqd::cfunctor_function none{};
     DbSetSchemaCheck(db::eID_DB_UNITTEST_TEST, &DbSchemaUnitTest);
     DbRequestTable(db::eID_DB_UNITTEST_TEST, none, nullptr, vqd::eHEAP_CATEGORY_INSTANCE);
     DbSetSchemaCheck(db::eID_MIDDLE_FILE_REACTIVE_OBJ_NAME, &DbSchemaReactiveObjName);
     DbRequestTable(db::eID_MIDDLE_FILE_REACTIVE_OBJ_NAME, none, nullptr, vqd::eHEAP_CATEGORY_INSTANCE);
     DbSetSchemaCheck(db::eID_MSG, &DbSchemaMsg);
-    DbLoadCallback strings;
-    strings.function = &StringTblOnDbLoaded;
+    const vqd::cfunctor_function strings(&StringTblOnDbLoaded);
     DbRequestTable(db::eID_MSG, strings, nullptr, vqd::eHEAP_CATEGORY_INSTANCE);
     DbSetSchemaCheck(db::eID_MSG_REPLACER, &DbSchemaMsgReplacer);
     DbRequestTable(db::eID_MSG_REPLACER, none, nullptr, vqd::eHEAP_CATEGORY_INSTANCE);
 }
 
 uint32_t PuidLookupDbName(const char* name) {
-    void* image = GetPuidData(kPuidDbTableId);
+    void* image = GetPuidTable(kPuidDbTableId);
     if (image == nullptr) return 0;
     uint32_t root = 0;
     std::memcpy(&root, static_cast<const uint8_t*>(image) + kDbRootOffsetWord, sizeof root);
@@ -385,21 +395,21 @@ uint32_t PuidLookupDbName(const char* name) {
 
 // ---- PUID entry points
 
-void* GetPuidData(int32_t id) {
+void* GetPuidTable(int32_t id) {
     CActionPUID* puid = db_registry::Puid();
     return puid != nullptr ? puid->GetData(id) : nullptr;
 }
 
-void LoadPuidDatabase() {
+void PuidInitTables() {
     CActionPUID* puid = db_registry::Puid();
     if (puid == nullptr) return;
-    puid->Reserve(kPuidTableCount);
-    LoadPuidSlot(kPuidDbTableId);
+    puid->Resize(kPuidTableCount);
+    PuidRequestTable(kPuidDbTableId);
 }
 
-void LoadPuidSlot(int32_t id) { LoadPuidFile(id, "data/puid.%s/%s.bin", kDbProductWord, id == kPuidDbTableId ? "db" : ""); }
+void PuidRequestTable(int32_t id) { PuidRequestTablePath(id, "data/puid.%s/%s.bin", kDbProductWord, id == kPuidDbTableId ? "db" : ""); }
 
-void LoadPuidFile(int32_t id, const char* format, ...) {
+void PuidRequestTablePath(int32_t id, const char* format, ...) {
     CActionPUID* puid = db_registry::Puid();
     if (puid == nullptr || format == nullptr) return;
     char path[vqd::kPathChars];
@@ -407,14 +417,14 @@ void LoadPuidFile(int32_t id, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(path, sizeof path, format, args);
     va_end(args);
-    puid->Load(id, path, DbLoadCallback{}, nullptr);
+    puid->Acquire(id, path, vqd::cfunctor_function{}, nullptr);
 }
 
-bool IsPuidLoaded(int32_t id) {
+bool PuidIsTableLoaded(int32_t id) {
     CActionPUID* puid = db_registry::Puid();
     return puid == nullptr || puid->IsLoaded(id);
 }
 
-void ReleasePuidSlot(int32_t id) {
+void PuidReleaseTable(int32_t id) {
     if (CActionPUID* puid = db_registry::Puid()) puid->Release(id);
 }

@@ -30,32 +30,46 @@ enum e_id : int32_t {
 };
 }  // namespace db
 
-// Called once a requested table has been prepared: (table id, user data).
-struct DbLoadCallback {
-    void (*function)(int32_t tableId, void* user) = nullptr;
+namespace vqd {
+// The load callback of a table request, copied whole into the loader: four words (its table, the function
+// and two words the callback may use). Its one operation calls the function with (table id, user data)
+// once the table has been prepared; an object without a function is no callback.
+class cfunctor_function {
+public:
+    using Function = void (*)(int32_t tableId, void* user);
+    cfunctor_function(Function f = nullptr) : function(f) {}
+    virtual void Call(int32_t tableId, void* user) const {
+        if (function != nullptr) function(tableId, user);
+    }
+    bool IsSet() const { return function != nullptr; }
+
+    Function function;
+    uint64_t words[2] = {};
 };
+static_assert(sizeof(cfunctor_function) == 32);
+}  // namespace vqd
 
 // The loader of one database table: loads, checks and prepares the file, then calls the request's callback.
 class cdb_file : public CFileBase {
 public:
-    cdb_file(const char* path, int32_t tableId, DbLoadCallback callback, void* user, uint32_t heapCategory);
+    cdb_file(const char* path, int32_t tableId, vqd::cfunctor_function callback, void* user, uint32_t heapCategory);
     void OnLoaded(uint32_t size, int32_t result, uint32_t fileHandle) override;
 
     int32_t tableId;
     bool ready = false;  // the table was prepared and the callback has run
-    DbLoadCallback callback;
+    vqd::cfunctor_function callback;
     void* user;
 };
 
 // The loader of one PUID table (heap category INSTANCE).
 class cpuid_file : public CFileBase {
 public:
-    cpuid_file(const char* path, int32_t tableId, DbLoadCallback callback, void* user);
+    cpuid_file(const char* path, int32_t tableId, vqd::cfunctor_function callback, void* user);
     void OnLoaded(uint32_t size, int32_t result, uint32_t fileHandle) override;
 
     int32_t tableId;
     bool ready = false;
-    DbLoadCallback callback;
+    vqd::cfunctor_function callback;
     void* user;
 };
 
@@ -96,7 +110,7 @@ public:
     void CreateDrawNode() override;
 
     void Resize(uint32_t n);
-    void Acquire(int32_t id, const char* path, DbLoadCallback callback, void* user, uint32_t heapCategory);
+    void Acquire(int32_t id, const char* path, vqd::cfunctor_function callback, void* user, uint32_t heapCategory);
     // The table's file image once it is ready, else null.
     void* GetData(int32_t id);
     void SetSchemaCheck(int32_t id, DbSchemaCallback callback);
@@ -117,8 +131,8 @@ public:
     ~CActionPUID() override;
     void CreateDrawNode() override;
 
-    void Reserve(uint32_t n);
-    void Load(int32_t id, const char* path, DbLoadCallback callback, void* user);
+    void Resize(uint32_t n);
+    void Acquire(int32_t id, const char* path, vqd::cfunctor_function callback, void* user);
     void* GetData(int32_t id);
     bool IsLoaded(int32_t id);
     bool IsReady(int32_t id);
@@ -133,7 +147,7 @@ private:
 // ---- database entry points (each does nothing or answers null while CActionDB does not exist)
 void* GetDbTable(int32_t id);
 DbTable DbGetTableRef(int32_t id);
-void DbRequestTable(int32_t id, DbLoadCallback callback, void* user, uint32_t heapCategory);
+void DbRequestTable(int32_t id, vqd::cfunctor_function callback, void* user, uint32_t heapCategory);
 void DbSetSchemaCheck(int32_t id, DbSchemaCallback callback);
 DbSchemaCallback DbGetSchemaCheck(int32_t id);
 bool DbIsTableLoaded(int32_t id);
@@ -153,10 +167,10 @@ void DbSchemaMsg(DbSchemaList* list);
 void DbSchemaMsgReplacer(DbSchemaList* list);
 
 // ---- PUID entry points
-void* GetPuidData(int32_t id);
-void LoadPuidDatabase();
-void LoadPuidSlot(int32_t id);
+void* GetPuidTable(int32_t id);
+void PuidInitTables();
+void PuidRequestTable(int32_t id);
 // The same with a path formatted from the format and its arguments.
-void LoadPuidFile(int32_t id, const char* format, ...);
-bool IsPuidLoaded(int32_t id);
-void ReleasePuidSlot(int32_t id);
+void PuidRequestTablePath(int32_t id, const char* format, ...);
+bool PuidIsTableLoaded(int32_t id);
+void PuidReleaseTable(int32_t id);

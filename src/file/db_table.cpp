@@ -562,6 +562,13 @@ bool DbTableCheckSchema(const uint8_t* base, const DbTableHeader* header, DbSche
     return ok;
 }
 
+bool DbTableCheck(const void* image, size_t size, uint32_t headerOffset) {
+    using namespace db_table_impl;
+    if (image == nullptr) return false;
+    Checker check(static_cast<const uint8_t*>(image), size);
+    return check.Run(headerOffset);
+}
+
 bool DbTablePrepare(void* image, size_t size, uint32_t headerOffset, DbSchemaLookup schemas) {
     using namespace db_table_impl;
     if (image == nullptr) return false;

@@ -133,6 +133,9 @@ DbTable DbTableRoot(const void* image, size_t size);
 // False refuses the file (nothing is changed then). A header already marked prepared is refused, so that
 // a file cannot pretend to hold addresses.
 bool DbTablePrepare(void* image, size_t size, uint32_t headerOffset, DbSchemaLookup schemas);
+// The same check of the whole file without preparing it: nothing in the image changes. True when the file
+// holds together.
+bool DbTableCheck(const void* image, size_t size, uint32_t headerOffset);
 // True when a row-major table matches the columns the callback lists (see the readers' fast path).
 bool DbTableCheckSchema(const uint8_t* base, const DbTableHeader* header, DbSchemaCallback callback);
 

@@ -269,7 +269,7 @@ void CActionFirstLoad::Load() {
 
     CreateAction(kActionIdPuid, GetActionById(0));
     CreateAction(kActionIdDb, GetActionById(0));
-    LoadPuidDatabase();
+    PuidInitTables();
     DbInitTables();
 
     if (CFileManager* files = g_pFileManager) {
@@ -505,6 +505,13 @@ void CActionFirstLoad::Unload() {
     DestroyEffectFileManager();
     for (int32_t i = kBootActionCount; i-- > 0;)
         if (CActionBase* action = GetActionById(BootActionTable[i].id)) action->DestroyNow();
+    // The character data of every human goes once no boot action can draw one.
+    if (m_humanCommonCreated) {
+        HumanCommonFilesRelease();
+        m_humanCommonCreated = false;
+    }
+    // The skeleton meshes built from the bone pack go with it; the next load builds them again.
+    ReleaseSharedMeshes();
     for (size_t i = m_resident.size(); i-- > 0;) {
         first_load::Unpublish(m_resident[i]);
         delete m_resident[i];
@@ -534,12 +541,6 @@ void CActionFirstLoad::Unload() {
     ScenarioStateDestroy();
     ColorAnimLayoutRelease();
     ReleaseHudIconSet();
-    if (m_humanCommonCreated) {
-        HumanCommonFilesRelease();
-        m_humanCommonCreated = false;
-    }
-    // The skeleton meshes built from the bone pack go with it; the next load builds them again.
-    ReleaseSharedMeshes();
     CollectHumanMeshRegistry();
     ReleaseFaceHitFile();
     if (CActionBase* db = GetActionById(kActionIdDb)) db->DestroyNow();

@@ -47,6 +47,8 @@ constexpr uint32_t kMaxShownPlayTime = 1000u * 216000u - 1u;  // 999:59:59
 constexpr uint32_t kLayoutOrder = 0xA000;
 constexpr uint32_t kFrontOrder = 0x8000;
 constexpr uint32_t kScrollBarOrder = 0x9000;
+constexpr uint32_t kScrollBarFill = 0xD8D8D8u;
+constexpr uint32_t kScrollBarBorder = 0x808080u;
 constexpr float kFontDepth = 36864.0f;
 constexpr int32_t kMusicManagerId = 127;
 constexpr int32_t kShowPubSoundId = 121;
@@ -71,6 +73,16 @@ void NodePosition(CCSEObjAll* layout, uint32_t node, float* out) {
     part->Evaluate();
 }
 
+// The alpha a node was last drawn with (0 when the node is missing).
+uint8_t NodeAlpha(CCSEObjAll* layout, uint32_t node) {
+    CSEObj* part = layout != nullptr ? layout->GetObj(static_cast<int32_t>(node >> 16)) : nullptr;
+    if (part == nullptr) return 0;
+    CSENodeState state{};
+    part->AttachNodeState(node, &state, 1);
+    part->Evaluate();
+    return state.alpha;
+}
+
 void MoveObject(CCSEObjAll* layout, int32_t object, uint32_t node) {
     CSEObj* o = layout->GetObj(object);
     if (o == nullptr) return;
@@ -84,6 +96,14 @@ void MoveObject(CCSEObjAll* layout, int32_t object, uint32_t node) {
 // always been decided; equal stamps keep their scan order (a stable sort).
 bool NewerStamp(int64_t a, int64_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)) > 0;
+}
+
+// A slot's time stamp in local time; empty when it cannot be shown.
+void FormatDate(int64_t stamp, char (&out)[CActionLoadGame::kDateChars]) {
+    const std::time_t t = static_cast<std::time_t>(stamp);
+    std::tm local{};
+    if (localtime_r(&t, &local) == nullptr || std::strftime(out, sizeof out, "%Y-%m-%d %H:%M:%S", &local) == 0)
+        out[0] = '\0';
 }
 
 }  // namespace load_game_screen
@@ -141,6 +161,8 @@ void CActionLoadGame::Rescan() {
         save->TakeSnapshot(2);
         ScanSlots();
         save->RestoreSnapshot(2);
+        // Applying each slot also took the weapon models it equips: hold the live game's again.
+        save->RefreshWeaponModels();
     } else {
         ScanSlots();
     }
@@ -179,17 +201,21 @@ void CActionLoadGame::ScanSlots() {
     }
     std::copy(sorted, sorted + m_saveCount, m_timestamps);
     for (int32_t i = 0; i < m_saveCount; ++i) {
-        save->LoadSlot(m_fileKind, 0, m_listSlots[i]);
+        // A slot that is listed but cannot be applied (not a record of the current format) leaves the live
+        // record as it was: its row shows no play time and no chapter rather than another save's.
+        if (save->LoadSlot(m_fileKind, 0, m_listSlots[i]) != 0) {
+            m_playTime[i][0] = '\0';
+            m_chapter[i][0] = '\0';
+            FormatDate(m_timestamps[i], m_date[i]);
+            continue;
+        }
         // The field holds three digits of hours: a longer play time shows as the most it can hold.
         const uint32_t frames = std::min<uint32_t>(save->GetPlayTime(), kMaxShownPlayTime);
         std::snprintf(m_playTime[i], kPlayTimeChars, "%3d:%02d:%02d",
                       std::min(static_cast<int32_t>(frames / kFramesPerHour), 999),
                       std::min(static_cast<int32_t>((frames % kFramesPerHour) / kFramesPerMinute), 59),
                       std::min(static_cast<int32_t>((frames % kFramesPerMinute) / kFramesPerSecond), 59));
-        const std::time_t t = static_cast<std::time_t>(m_timestamps[i]);
-        std::tm local{};
-        if (localtime_r(&t, &local) == nullptr || std::strftime(m_date[i], kDateChars, "%Y-%m-%d %H:%M:%S", &local) == 0)
-            m_date[i][0] = '\0';
+        FormatDate(m_timestamps[i], m_date[i]);
         const char* title = g_pFileExplanation != nullptr ? g_pFileExplanation->GetCurrentTitle() : nullptr;
         std::snprintf(m_chapter[i], kChapterChars, "%s", title != nullptr ? title : "");
     }
@@ -515,10 +541,13 @@ void CActionLoadGame::Draw() {
     if (m_layout == nullptr || !m_layout->IsBuilt() || g_pFont == nullptr) return;
     g_pFont->ResetDrawState();
     DrawList();
+    // The scroll bar fills the span between its two end nodes and fades with the title.
     float top[2], bottom[2];
     NodePosition(m_layout, Node(3, 35), top);
     NodePosition(m_layout, Node(3, 36), bottom);
-    DrawSpriteBox(top[0], top[1], bottom[0], bottom[1], kScrollBarOrder, m_topRow, kLoadGameVisibleRows, m_rowCount);
+    const uint32_t alpha = uint32_t(NodeAlpha(m_layout, Node(3, 27))) << 24;
+    DrawSpriteBoxFilled(top[0], top[1], kScrollBarOrder, bottom[0] - top[0], bottom[1] - top[1], m_topRow,
+                        kLoadGameVisibleRows, m_rowCount, 0, alpha | kScrollBarFill, alpha | kScrollBarBorder);
 
     CSEObj* info = m_layout->GetObj(0);
     if (info == nullptr) return;

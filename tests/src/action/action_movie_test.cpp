@@ -345,7 +345,7 @@ protected:
         auto* db = static_cast<CActionDB*>(CreateAction(kActionIdDb, nullptr));
         ASSERT_NE(db, nullptr);
         db->Resize(kDbTableCount);
-        DbRequestTable(4, DbLoadCallback{}, nullptr, 2);
+        DbRequestTable(4, vqd::cfunctor_function{}, nullptr, 2);
         ASSERT_TRUE(zelk_test::eventually([this] {
             files->Update();
             return !files->HasPendingRequests();

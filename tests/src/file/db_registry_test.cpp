@@ -79,7 +79,7 @@ TEST_F(DbRegistryTest, NamesAndPaths) {
     DbTablePath(path, 14);
     EXPECT_STREQ(path, "data/db.vosk/en/msg.bin");  // the language is "other" here
     EXPECT_EQ(GetDbTable(297), nullptr);  // no action yet
-    EXPECT_TRUE(IsPuidLoaded(5));
+    EXPECT_TRUE(PuidIsTableLoaded(5));
 }
 
 TEST_F(DbRegistryTest, RequestsCountAndTheLastReleaseDestroysTheLoader) {
@@ -90,7 +90,7 @@ TEST_F(DbRegistryTest, RequestsCountAndTheLastReleaseDestroysTheLoader) {
     EXPECT_EQ(db->References(14), 1u);
     static int calls;
     calls = 0;
-    DbRequestTable(14, DbLoadCallback{[](int32_t, void*) { ++calls; }}, nullptr, 2);
+    DbRequestTable(14, vqd::cfunctor_function{[](int32_t, void*) { ++calls; }}, nullptr, 2);
     EXPECT_EQ(db->References(14), 2u);  // one loader, two requests
     EXPECT_FALSE(DbIsTableLoaded(14));
     EXPECT_EQ(GetDbTable(14), nullptr);
@@ -130,7 +130,7 @@ TEST_F(DbRegistryTest, TheCallbackRunsOnceAfterThePreparation) {
     };
     static Seen seen;
     seen = {};
-    DbRequestTable(14, DbLoadCallback{[](int32_t id, void* user) {
+    DbRequestTable(14, vqd::cfunctor_function{[](int32_t id, void* user) {
                        ++seen.calls;
                        seen.id = id;
                        seen.user = user;
@@ -153,7 +153,7 @@ TEST_F(DbRegistryTest, SchemasKeepTheFirstAndIdsOutsideAreIgnored) {
     EXPECT_EQ(DbGetSchemaCheck(3), &DbSchemaMsg);
     DbSetSchemaCheck(10, &DbSchemaMsg);
     EXPECT_EQ(DbGetSchemaCheck(10), nullptr);
-    DbRequestTable(10, DbLoadCallback{}, nullptr, 2);
+    DbRequestTable(10, vqd::cfunctor_function{}, nullptr, 2);
     EXPECT_EQ(db->References(10), 0u);
     EXPECT_TRUE(db->IsLoaded(10));  // outside the registry: loaded
     EXPECT_FALSE(db->IsLoaded(3));  // never requested
@@ -187,22 +187,53 @@ TEST_F(DbRegistryTest, PuidTablesAndTheDbNameLookup) {
     auto* p = static_cast<CActionPUID*>(CreateAction(kActionIdPuid, nullptr));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(PuidLookupDbName("trophy"), 0u);  // no table yet
-    LoadPuidDatabase();
-    LoadPuidSlot(6);  // an unnamed id reads ".bin"
-    EXPECT_FALSE(IsPuidLoaded(5));
-    EXPECT_FALSE(IsPuidLoaded(700));  // outside the registry: not loaded
+    PuidInitTables();
+    PuidRequestTable(6);  // an unnamed id reads ".bin"
+    EXPECT_FALSE(PuidIsTableLoaded(5));
+    EXPECT_FALSE(PuidIsTableLoaded(700));  // outside the registry: not loaded
     Pump();
-    EXPECT_TRUE(IsPuidLoaded(5));
+    EXPECT_TRUE(PuidIsTableLoaded(5));
     EXPECT_EQ(PuidLookupDbName("trophy"), 1u);
     EXPECT_EQ(PuidLookupDbName("nothing"), 0u);
-    EXPECT_TRUE(IsPuidLoaded(6));
-    EXPECT_EQ(GetPuidData(6), nullptr);  // not a table: refused
+    EXPECT_TRUE(PuidIsTableLoaded(6));
+    EXPECT_EQ(GetPuidTable(6), nullptr);  // not a table: refused
     EXPECT_TRUE(p->AllLoaded());
-    ReleasePuidSlot(5);
-    EXPECT_EQ(GetPuidData(5), nullptr);
+    PuidReleaseTable(5);
+    EXPECT_EQ(GetPuidTable(5), nullptr);
 }
 
-TEST_F(DbRegistryTest, LoadPuidFileFormatsItsPathIntoABoundedBuffer) {
+// A PUID table is checked but read as it arrived: its row-major string field keeps its index and its header
+// is not marked prepared, while the name lookup still finds its rows. A file that does not hold together is
+// still refused.
+TEST_F(DbRegistryTest, PuidTablesAreCheckedButNotPrepared) {
+    DbFileWriter w;
+    DbTableSpec t;
+    t.row_major = true;
+    t.row_count = 2;
+    t.row_names = {"msg", "trophy"};
+    t.strings = {"first", "second"};
+    t.fields = {{kDbRowString, 0, 0}};
+    std::string a, b;
+    db_put<uint64_t>(a, 0, 1);
+    db_put<uint64_t>(b, 0, 0);
+    t.records = {a, b};
+    w.set_root(w.add_table(t));
+    std::string broken = w.bytes;
+    broken.resize(broken.size() - 4);  // the last record's field runs past the end
+    std::string puid = zelk_test::write_par({{"db.bin", w.bytes}, {"broken.bin", broken}});
+    ASSERT_NE(MountInMemory("data/puid.vosk", puid), 0u);
+    ASSERT_NE(CreateAction(kActionIdPuid, nullptr), nullptr);
+    PuidInitTables();
+    PuidRequestTablePath(7, "data/puid.vosk/%s.bin", "broken");
+    Pump();
+    const auto* image = static_cast<const uint8_t*>(GetPuidTable(5));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(std::memcmp(image, w.bytes.data(), w.bytes.size()), 0);  // nothing rewritten, flags included
+    EXPECT_EQ(PuidLookupDbName("trophy"), 1u);
+    EXPECT_EQ(GetPuidTable(7), nullptr);
+}
+
+TEST_F(DbRegistryTest, PuidRequestTablePathFormatsItsPathIntoABoundedBuffer) {
     DbFileWriter w;
     DbTableSpec t;
     t.row_count = 1;
@@ -211,15 +242,15 @@ TEST_F(DbRegistryTest, LoadPuidFileFormatsItsPathIntoABoundedBuffer) {
     std::string par = zelk_test::write_par({{"extra.bin", w.bytes}});
     ASSERT_NE(MountInMemory("data/puid.vosk", par), 0u);
     ASSERT_NE(CreateAction(kActionIdPuid, nullptr), nullptr);
-    LoadPuidDatabase();
-    LoadPuidFile(9, "data/puid.%s/%s.bin", kDbProductWord, "extra");
+    PuidInitTables();
+    PuidRequestTablePath(9, "data/puid.%s/%s.bin", kDbProductWord, "extra");
     const std::string longName(4000, 'x');
-    LoadPuidFile(10, "data/puid.vosk/%s.bin", longName.c_str());  // cut to the path buffer, no overrun
+    PuidRequestTablePath(10, "data/puid.vosk/%s.bin", longName.c_str());  // cut to the path buffer, no overrun
     Pump();
-    EXPECT_NE(GetPuidData(9), nullptr);
-    EXPECT_EQ(GetPuidData(10), nullptr);
-    ReleasePuidSlot(9);
-    EXPECT_EQ(GetPuidData(9), nullptr);
+    EXPECT_NE(GetPuidTable(9), nullptr);
+    EXPECT_EQ(GetPuidTable(10), nullptr);
+    PuidReleaseTable(9);
+    EXPECT_EQ(GetPuidTable(9), nullptr);
 }
 
 TEST_F(DbRegistryTest, DestroyingTheActionDestroysItsLoaders) {

@@ -116,8 +116,8 @@ public:
             db_ = static_cast<CActionDB*>(CreateAction(kActionIdDb, nullptr));
             if (db_ != nullptr) db_->Resize(kDbTableCount);
         }
-        DbRequestTable(4, DbLoadCallback{}, nullptr, 2);
-        DbRequestTable(14, DbLoadCallback{}, nullptr, 2);
+        DbRequestTable(4, vqd::cfunctor_function{}, nullptr, 2);
+        DbRequestTable(14, vqd::cfunctor_function{}, nullptr, 2);
         eventually([this] {
             files_->Update();
             return !files_->HasPendingRequests();

@@ -15,6 +15,7 @@
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
+#include "src/file/file_item.h"
 #include "src/input_device_manager.h"
 #include "src/main/system_state.h"
 #include "src/map/action_map_manager.h"
@@ -29,6 +30,7 @@
 #include "engine/model/material_state.h"
 #include "src/save_data/save_data.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/drawn_quads.h"
 #include "tests/support/save_record_writer.h"
 #include "tests/support/temp_dir.h"
 #include "platform/store/store.h"
@@ -187,6 +189,73 @@ TEST_F(LoadGameTest, ListsSavesNewestFirstAndKeepsTheLiveGameData) {
     EXPECT_EQ(std::string(font.m_lastText), "プレイ時間:   0:00:00\n");
 }
 
+// A slot file of a whole record in another format is listed (it reads) but cannot be applied: its row shows
+// no play time rather than the one the live record held (the running game's, or the save listed before it).
+TEST_F(LoadGameTest, AListedSlotThatCannotBeAppliedShowsNoOtherSavesPlayTime) {
+    const auto putOldFormat = [this](int32_t slot, int64_t stamp) {
+        zelk_test::SaveRecordDesc desc;
+        desc.formatVersion = 2;
+        std::vector<uint8_t> record = zelk_test::write_save_record(desc);
+        const uint32_t playTime = 216000u * 7;
+        std::memcpy(record.data() + 8, &playTime, 4);
+        char name[32];
+        ASSERT_TRUE(CSaveData::SlotFileName(0, slot, name, sizeof(name)));
+        plat::store::control().set_file_clock(stamp);
+        ASSERT_TRUE(plat::store::remote_storage()->file_write(name, record.data(), int32_t(record.size())));
+    };
+    putOldFormat(9, 400);
+    PutSave(4, 300, kFrames);
+    putOldFormat(11, 100);
+    save.m_playTime = 216000u * 3;
+    ASSERT_NE(Open(0), nullptr);
+
+    ASSERT_EQ(ListSlots(), (std::vector<int32_t>{9, 4, 11}));
+    EXPECT_STREQ(screen->GetPlayTimeText(0), "");
+    EXPECT_STREQ(screen->GetPlayTimeText(1), "  2:05:09");
+    EXPECT_STREQ(screen->GetPlayTimeText(2), "");
+    EXPECT_EQ(std::strlen(screen->GetDateText(2)), 19u);  // its date still shows
+    EXPECT_EQ(save.m_playTime, 216000u * 3);
+}
+
+// The scan applies every slot to the live record, and applying a slot also takes the weapon models that
+// slot equips. Once the live record is back, the models held are the live game's again, not the last slot's.
+TEST_F(LoadGameTest, TheScanLeavesTheLiveGamesWeaponModelsHeld) {
+    constexpr uint16_t kLiveWeapon = 70, kSavedWeapon = 71;
+    std::vector<const char*> texts(size_t(100) * CFileItem::kTextColumnsStandIn, nullptr);
+    texts[kLiveWeapon * CFileItem::kTextColumnsStandIn + 28] = "wpn_live";
+    texts[kSavedWeapon * CFileItem::kTextColumnsStandIn + 28] = "wpn_saved";
+    struct ItemTexts {
+        explicit ItemTexts(const std::vector<const char*>& t) : saved(g_pFileItem) {
+            CFileItem::TextsStandIn = t.data();
+            CFileItem::TextRowsStandIn = 100;
+            g_pFileItem = &table;
+        }
+        ~ItemTexts() {
+            g_pFileItem = saved;
+            CFileItem::TextsStandIn = nullptr;
+            CFileItem::TextRowsStandIn = 0;
+        }
+        CFileItem table{"", 2, 0};
+        CFileItem* saved;
+    } items(texts);
+    const auto equip = [](CSaveData& data, uint16_t item) {
+        data.ResetGameData();
+        data.AddInventoryItem(0, 0, item, 0xFFFF, 0xFFFF, 1, 4);
+        data.SetEquipSlot(0, data.GetInventoryEntry(kInventoryBag, 0, 0, 4), 4);
+    };
+    {
+        CSaveData other;
+        equip(other, kSavedWeapon);
+        plat::store::control().set_file_clock(100);
+        ASSERT_EQ(other.WriteSlot(0, 3), 0);
+    }
+    equip(save, kLiveWeapon);
+    ASSERT_STREQ(save.m_weaponModels[0], "wpn_live");
+    ASSERT_NE(Open(1), nullptr);
+    ASSERT_EQ(ListSlots(), (std::vector<int32_t>{3}));
+    EXPECT_STREQ(save.m_weaponModels[0], "wpn_live");
+}
+
 TEST_F(LoadGameTest, DownScrollsPastTheSeventhRowAndHidesTheDownArrowAtTheEnd) {
     for (int32_t s = 1; s <= 9; ++s) PutSave(s, 1000 - s);  // listed in slot order
     ASSERT_NE(Open(0), nullptr);
@@ -211,6 +280,38 @@ TEST_F(LoadGameTest, DownScrollsPastTheSeventhRowAndHidesTheDownArrowAtTheEnd) {
     Frame(kLoadGamePadUp);
     EXPECT_EQ(screen->GetCursor(), 7);
     EXPECT_EQ(screen->GetTopRow(), 2);
+}
+
+// The scroll bar is one filled box from node 35 to node 36 of the list object in light grey, with the
+// window's thumb in mid grey, both at the alpha of the title node.
+TEST_F(LoadGameTest, TheScrollBarFillsTheSpanOfItsEndNodesInGrey) {
+    for (int32_t s = 1; s <= 9; ++s) PutSave(s, 1000 - s);
+    ASSERT_NE(Open(0), nullptr);
+    Frame();
+    zelk_test::ScopedBatchList batch;
+    screen->Draw();
+    CSEObj* list = screen->GetLayout()->GetObj(3);
+    ASSERT_NE(list, nullptr);
+    float top[2] = {}, bottom[2] = {};
+    CSENodeState title{};
+    list->AttachNodePosition((3u << 16) | 35u, top, 1);
+    list->AttachNodePosition((3u << 16) | 36u, bottom, 1);
+    list->AttachNodeState((3u << 16) | 27u, &title, 1);
+    list->Evaluate();
+    const uint32_t alpha = uint32_t(title.alpha) << 24;
+    std::vector<zelk_test::DrawnQuad> fills, thumbs;
+    for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads()) {
+        if (q.colour[0] == (alpha | 0xD8D8D8u)) fills.push_back(q);
+        if (q.colour[0] == (alpha | 0x808080u)) thumbs.push_back(q);
+    }
+    ASSERT_EQ(fills.size(), 1u);
+    ASSERT_EQ(thumbs.size(), 1u);
+    ASSERT_GT(bottom[1], top[1]);  // the layout places the two ends apart
+    EXPECT_FLOAT_EQ(fills[0].left(), top[0]);
+    EXPECT_FLOAT_EQ(fills[0].top(), top[1]);
+    EXPECT_FLOAT_EQ(fills[0].bottom(), bottom[1]);
+    EXPECT_EQ(fills[0].priority, 0x9000);
+    EXPECT_FLOAT_EQ(thumbs[0].top(), top[1]);  // the window starts at the first row
 }
 
 TEST_F(LoadGameTest, TheActionManagersBlockingFlagHoldsTheCursorUntilCleared) {

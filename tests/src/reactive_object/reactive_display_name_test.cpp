@@ -95,7 +95,7 @@ protected:
         if (member.rfind(prefix, 0) == 0) member = member.substr(prefix.size());
         pack = zelk_test::write_par({{member, WriteNameTable13(rows, withText)}});
         archive = vqd::archive_mount("data/db.vosk", pack.data(), pack.size(), 0, vqd::kArchiveOnMemory);
-        DbRequestTable(13, DbLoadCallback{}, nullptr, 2);
+        DbRequestTable(13, vqd::cfunctor_function{}, nullptr, 2);
         loaded = true;
         ASSERT_TRUE(zelk_test::eventually([this] {
             files->Update();
