@@ -51,7 +51,9 @@
 #include "src/app/window_pump.h"
 #include "src/action/screen_fade.h"
 #include "src/save_data/save_data_objects.h"
+#include "src/scene/culling.h"
 #include "src/scene/frame_jobs.h"
+#include "src/scene/occlusion.h"
 #include "src/async_mesh_loader.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite_manager.h"
@@ -439,6 +441,10 @@ int32_t GameInit() {
     vqd::heap_pop_category();
 
     g_pFileManager = new CFileManager(kFileManagerRequestCount);
+    // The main camera's view volume, then the occluder set that packs it with the stage's occluders; the
+    // first camera frame sets the volume up before anything is tested against it.
+    g_pCullingFOV = new CCullingFOV();
+    OccluderSet::Create();
     CreateMissionManager();
     ScenarioManagerInit();
 
@@ -487,6 +493,9 @@ void GameTeardown() {
     CseCommonRelease();
     delete g_pFileManager;
     g_pFileManager = nullptr;
+    OccluderSet::Destroy();
+    delete g_pCullingFOV;
+    g_pCullingFOV = nullptr;
     delete g_pMtRandom;
     g_pMtRandom = nullptr;
     CShadowMap::Destroy();

@@ -23,7 +23,9 @@
 namespace {
 namespace human_motion_impl {
 
-constexpr float kStillRunning = 1.1920929e-7f;
+// The speed blend runs while its parameter is above this, and a target counts when it is: 0 (the stand) is a
+// value of the blend, so a walk slowed to 0 settles on the stand; only -1 switches the blend off.
+constexpr float kStillRunning = -1.1920929e-7f;
 
 // The transition entry (kind 1) of a motion: its blend kind and frame count; kind 0 without one.
 void Transition(int32_t id, int32_t* kind, float* frames) {

@@ -23,6 +23,7 @@
 #include "platform/os/message_box.h"
 #include "platform/window/control.h"
 #include "port/display_info_request.h"
+#include "src/app/game_loop.h"
 #include "src/app/startup.h"
 #include "src/app/window_pump.h"
 #include "src/main/system_state.h"
@@ -33,6 +34,8 @@
 #include "src/app/telemetry.h"
 #include "src/file/file_manager.h"
 #include "src/mission/mission_manager.h"
+#include "src/scene/culling.h"
+#include "src/scene/occlusion.h"
 #include "src/save_data/achievements.h"
 #include "src/sound/sound_system.h"
 #include "engine/gs/builtin_shader.h"
@@ -235,6 +238,48 @@ TEST_F(StartupRun, WholeRunStopsCleanlyAfterTheHeadlessFrames) {
         // The collision data blocks' teardown ran once, after the collision system's.
         if (ct::sctd_shutdown_count() != 1) return 113;
         if (!ct::sctd_shutdown_followed_world()) return 114;
+        std::exit(0);
+    });
+    EXPECT_EQ(code, 0);
+}
+
+// What the frames of a run saw of the view volume and the occluder set (written by the frame observer).
+struct CullingSeen {
+    int frames = 0;
+    int withVolume = 0;
+    int withOccluders = 0;
+    int volumeSet = 0;  // frames whose volume a camera had set up (a far depth in front of the eye)
+};
+CullingSeen g_CullingSeen;
+
+void WatchCulling(int32_t phase) {
+    if (phase != kFrameTickEnd) return;
+    ++g_CullingSeen.frames;
+    if (g_pCullingFOV != nullptr) ++g_CullingSeen.withVolume;
+    if (g_pOccluderSet != nullptr && g_pPackedView != nullptr && g_pPackedView == g_pOccluderSet->packed)
+        ++g_CullingSeen.withOccluders;
+    if (g_pCullingFOV != nullptr && g_pCullingFOV->m_farDepth[0] < 0.0f) ++g_CullingSeen.volumeSet;
+}
+
+// The game initialisation creates the main camera's view volume and the occluder set that every frame's
+// culling reads, and the teardown destroys both.
+TEST_F(StartupRun, EveryFrameCullsWithTheViewVolumeAndOccluderSetTheGameCreated) {
+    const std::string folder = temp.path();
+    const int code = RunInChild(temp.path(), [&] {
+        if (chdir(folder.c_str()) != 0) return 101;
+        plat::os::set_known_folder_root(folder);
+        plat::window::control().set_headless_frames(6);
+        g_SoundSystem = SoundSystemRecord{};
+        g_CullingSeen = {};
+        SetFrameTickObserver(&WatchCulling);
+        const int32_t result = WinMain(nullptr, nullptr, "-Dupli", 1);
+        SetFrameTickObserver(nullptr);
+        if (result != 0) return 102;
+        if (g_CullingSeen.frames < 6) return 103;
+        if (g_CullingSeen.withVolume != g_CullingSeen.frames) return 104;
+        if (g_CullingSeen.withOccluders != g_CullingSeen.frames) return 105;
+        if (g_pCullingFOV != nullptr || g_pOccluderSet != nullptr || g_pPackedView != nullptr) return 106;
+        if (g_CullingSeen.volumeSet == 0) return 107;  // the current camera sets the volume up
         std::exit(0);
     });
     EXPECT_EQ(code, 0);

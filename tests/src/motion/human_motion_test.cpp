@@ -331,6 +331,33 @@ TEST_F(HumanMotions, TheSpeedBlendRunsBetweenTheSegmentsOfItsParameter) {
 
 namespace {
 
+// Slowing a walk to a standstill is a speed-blend target of 0: the blend keeps running and settles on the
+// stand. Only a target of -1 switches it off, leaving the current motion to play on its own.
+TEST_F(HumanMotions, ASpeedBlendSlowedToZeroSettlesOnTheStandInsteadOfStoppingOnTheWalk) {
+    human->SetActionSetOverride(Motion::kKeyIdle, 12);
+    human->SetActionSetOverride(Motion::kKeyWalk, 1);
+    human->SetActionSetOverride(Motion::kKeyRun, 2);
+    Frame();
+    human->SetSpeedBlendTarget(1.0f, 1.0f, 0.0f);
+    Frame();
+    Frame();
+    ASSERT_TRUE(human->IsSpeedBlendRunning());
+    ASSERT_EQ(human->current.id, 1) << "walking";
+    human->SetSpeedBlendTarget(0.0f, 1.0f, 0.0f);
+    Frame();
+    EXPECT_TRUE(human->IsSpeedBlendRunning()) << "a target of 0 is a target: the blend runs on to the stand";
+    EXPECT_FLOAT_EQ(human->speedBlendParameter, 0.0f);
+    EXPECT_EQ(human->speedBlendSegment, 0);
+    EXPECT_EQ(human->speedBlendFrom, 12) << "the stand";
+    EXPECT_FLOAT_EQ(human->speedBlendWeight, 0.0f) << "nothing of the walk is left";
+    Frame();
+    EXPECT_TRUE(human->IsSpeedBlendRunning()) << "standing at parameter 0 still counts as running";
+    human->SetSpeedBlendTarget(-1.0f, 1.0f, 0.0f);
+    Frame();
+    EXPECT_FALSE(human->IsSpeedBlendRunning());
+    EXPECT_FLOAT_EQ(human->speedBlendParameter, -1.0f);
+}
+
 TEST_F(HumanMotions, SubMotionsOverlayTheirMaskUntilTheMainMotionRestarts) {
     human->ChangeMotion(1);
     Frame();
