@@ -369,6 +369,37 @@ TEST_F(RenderCopies, LevelViewsOfRenderTextures) {
     EXPECT_EQ(vqd::cgs_texture_get(source), nullptr);
 }
 
+// A level view answers its subresource code in its source; a view of the source's first subresource
+// (code 0) and a texture that views nothing answer the default.
+TEST_F(RenderCopies, CpuParamOfLevelViewsIsTheirSubresourceCode) {
+    constexpr uint32_t kDefault = 0xDEFA;
+    const uint32_t colour = render_texture(64, 32, 4);
+    const uint32_t depth = vqd::gs_depth_texture_create_array(32, 32, 4, 0x0612162D, vqd::cgs_texture_unique_key(), 0);
+    ASSERT_NE(depth, 0u);
+    made_.push_back(depth);
+    struct row {
+        const char* name;
+        bool depth;
+        uint32_t code, expected;
+    };
+    const row kRows[] = {
+        {"colour level 2", false, 2, 2},
+        {"colour level 0", false, 0, kDefault},
+        {"depth slice 3", true, 3u << 8, 3u << 8},
+        {"depth slice 0", true, 0, kDefault},
+    };
+    for (const row& r : kRows) {
+        const uint32_t id = r.depth ? vqd::gs_depth_texture_create_level_view(depth, r.code, vqd::cgs_texture_unique_key())
+                                    : vqd::gs_render_texture_create_level_view(colour, r.code, 0, vqd::cgs_texture_unique_key());
+        ASSERT_NE(id, 0u) << r.name;
+        EXPECT_EQ(vqd::cgs_texture_cpu_param(vqd::cgs_texture_get(id), kDefault), r.expected) << r.name;
+        EXPECT_EQ(vqd::cgs_texture_release(id), 0) << r.name;
+    }
+    EXPECT_EQ(vqd::cgs_texture_cpu_param(vqd::cgs_texture_get(colour), kDefault), kDefault);
+    EXPECT_EQ(vqd::cgs_texture_cpu_param(vqd::cgs_texture_get(depth), kDefault), kDefault);
+    EXPECT_EQ(vqd::cgs_texture_cpu_param(nullptr, kDefault), kDefault);
+}
+
 TEST_F(RenderCopies, TheLastRecordOfAnArrayDrawsIntoEverySlice) {
     const uint32_t array = vqd::gs_render_texture_create_array(4, 4, 3, kSurfaceRgba8, vqd::cgs_texture_unique_key(), 0, 0);
     ASSERT_NE(array, 0u);
