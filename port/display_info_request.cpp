@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "engine/gs/device_create.h"
+#include "engine/gs/display_manager.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/render_frame_event.h"
 #include "engine/gs/render_globals.h"
@@ -86,9 +87,7 @@ int32_t carry_out_apply_request() {
 int32_t set_display_mode(const display_mode& mode, bool place_at_origin) {
     vqd::gs_context* c = vqd::g_gs_context;
     if (c == nullptr || vqd::gs_device_of(c) == nullptr) return 0;
-    const int32_t r = vqd::gs_device_apply_display_mode(vqd::gs_device_of(c), &mode, place_at_origin);
-    vqd::gs_record_back_buffer_size(c);
-    return r;
+    return vqd::gs_set_display_mode(&mode, place_at_origin ? 1u : 0u);
 }
 
 int32_t change_display_mode(const display_mode& mode, bool place_at_origin, bool defer) {

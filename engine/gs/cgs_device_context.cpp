@@ -22,13 +22,7 @@ static_assert(sizeof(cgs_device_context) <= kGsDeviceContextBytes);
 namespace {
 namespace device_context_detail {
 
-// The holder of a deferred object: the deferred device context, then the finished list.
-struct deferred_holder {
-    plat::gpu::context* context;
-    plat::gpu::command_list* list;
-    uint8_t reserved[240];
-};
-static_assert(sizeof(deferred_holder) == 256);
+using deferred_holder = gs_deferred_holder;
 
 void take_pooled(cgs_device_context* w) {
     gs_context* c = g_gs_context;
@@ -92,7 +86,7 @@ int32_t cgs_device_context::attach(plat::gpu::context* context) {
     auto* h = static_cast<device_context_detail::deferred_holder*>(c->current_allocator->allocate(256, 64));
     if (h == nullptr) return kGsFail;
     std::memset(h, 0, sizeof *h);
-    const int32_t r = c->swap_chain.device->create_deferred_context(0, &h->context);
+    const int32_t r = gs_create_deferred_context(h, &target_record);
     if (r < 0 || h->context == nullptr) {
         c->current_allocator->free(h);
         return r < 0 ? r : kGsFail;
@@ -139,8 +133,7 @@ void cgs_device_context::shutdown() {
     auto* h = static_cast<device_context_detail::deferred_holder*>(deferred_holder);
     if (immediate != nullptr) gs_attach_target_record(immediate, nullptr);
     if (h != nullptr && g_gs_context != nullptr) {
-        if (h->list != nullptr) h->list->release();
-        if (h->context != nullptr) h->context->release();
+        gs_destroy_context(h);
         g_gs_context->current_allocator->free(h);
         deferred_holder = nullptr;
         immediate = nullptr;

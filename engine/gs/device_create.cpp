@@ -47,9 +47,13 @@ void release_views(cgs_device* d) {
     release_to_zero(d->depth_texture);
 }
 
-// The process's own window: the first top-level window of the program, else the foreground one. Here that
-// is the window the graphics start-up made for the device.
-uint64_t own_window() { return g_gs_context != nullptr ? g_gs_context->swap_chain.window : 0; }
+// The process's own window: the first top-level window of the program (here the window the graphics
+// start-up made for the device), else the foreground window.
+uint64_t own_window() {
+    const uint64_t own = g_gs_context != nullptr ? g_gs_context->swap_chain.window : 0;
+    if (own != 0) return own;
+    return reinterpret_cast<uint64_t>(win::get_foreground_window());
+}
 
 std::atomic_ref<uint32_t> mode_change_flag() { return std::atomic_ref<uint32_t>(get_display_info().mode_update_flag); }
 

@@ -67,7 +67,7 @@ void release_set_slot(uint32_t slot) {
 }
 
 // Drops what an effect handle holds (under the stage lock) and its slot and tree node.
-void destroy_effect(cgs_effect* e) {
+void gs_destroy_effect(cgs_effect* e) {
     const uint64_t h = e->handle;
     if (h != 0) {
         gs_stage_lock_enter();
@@ -94,7 +94,7 @@ cgs_effect* new_effect(const gs_name_key& key) {
 }
 
 // Builds a new effect from the image (registry write lock held); the handle or 0.
-uint64_t build_effect(cgs_effect* e, const uint8_t* b, size_t size) {
+uint64_t gs_build_effect(cgs_effect* e, const uint8_t* b, size_t size) {
     gs_slot_table& table = effect_table();
     const int32_t slot = table.alloc();
     if (slot < 0) return 0;
@@ -134,6 +134,24 @@ uint64_t build_effect(cgs_effect* e, const uint8_t* b, size_t size) {
     return 0;
 }
 
+// Makes a new effect of two existing stages (registry write lock held): an effect slot (none: the object
+// is dropped, 0), a reference on each stage that exists, the handle, the tree entry.
+uint64_t gs_bind_effect_stages(cgs_effect* e, uint64_t vertex_handle, uint64_t pixel_handle) {
+    const int32_t slot = effect_table().alloc();
+    if (slot < 0) {
+        gs_destroy_effect(e);
+        return 0;
+    }
+    effect_table().entries[slot] = reinterpret_cast<uintptr_t>(e);
+    gs_stage_lock_enter();
+    if (gs_add_vertex_shader_ref(vertex_handle & 0xFFFF) == 0) vertex_handle = 0;
+    if (gs_add_pixel_shader_ref(pixel_handle & 0xFFFF0000) == 0) pixel_handle = 0;
+    gs_stage_lock_leave();
+    e->handle = uint64_t(slot + 1) << 32 | (pixel_handle & 0xFFFF0000) | (vertex_handle & 0xFFFF);
+    effect_tree::insert(&g_gs_context->effect_root, e);
+    return e->handle;
+}
+
 }  // namespace
 
 uint64_t gs_create_effect_from_memory(const void* image, size_t size) {
@@ -148,8 +166,8 @@ uint64_t gs_create_effect_from_memory(const void* image, size_t size) {
         ++found->reference_count;
         handle = found->handle;
     } else if (cgs_effect* e = new_effect(key)) {
-        handle = build_effect(e, b, size);
-        if (handle == 0) destroy_effect(e);
+        handle = gs_build_effect(e, b, size);
+        if (handle == 0) gs_destroy_effect(e);
     }
     rw_unlock_write(registry_lock());
     return handle;
@@ -180,19 +198,7 @@ uint64_t gs_create_effect_from_stages(const gs_name_key& key, uint64_t vertex_ha
         ++found->reference_count;
         handle = found->handle;
     } else if (cgs_effect* e = new_effect(key)) {
-        const int32_t slot = effect_table().alloc();
-        if (slot < 0) {
-            destroy_effect(e);
-        } else {
-            effect_table().entries[slot] = reinterpret_cast<uintptr_t>(e);
-            gs_stage_lock_enter();
-            if (gs_add_vertex_shader_ref(vertex_handle & 0xFFFF) == 0) vertex_handle = 0;
-            if (gs_add_pixel_shader_ref(pixel_handle & 0xFFFF0000) == 0) pixel_handle = 0;
-            gs_stage_lock_leave();
-            e->handle = uint64_t(slot + 1) << 32 | (pixel_handle & 0xFFFF0000) | (vertex_handle & 0xFFFF);
-            effect_tree::insert(&g_gs_context->effect_root, e);
-            handle = e->handle;
-        }
+        handle = gs_bind_effect_stages(e, vertex_handle, pixel_handle);
     }
     rw_unlock_write(registry_lock());
     return handle;
@@ -252,7 +258,7 @@ namespace {
 uint32_t drop(cgs_effect* e) {
     if (e == nullptr) return 0;
     const uint32_t n = --e->reference_count;
-    if (n == 0) destroy_effect(e);
+    if (n == 0) gs_destroy_effect(e);
     return n;
 }
 }  // namespace
@@ -307,6 +313,33 @@ cgs_stage_set* gs_stage_set_get(uint32_t slot) {
     return reinterpret_cast<cgs_stage_set*>(static_cast<uintptr_t>(t.entries[slot - 1]));
 }
 
+namespace {
+
+// Enters a new stage set (its key stored) into the slot table and the tree, with a reference on each
+// stage its key names; the id word, or 0 with the set freed when no slot is left.
+uint64_t gs_register_stage_set(cgs_stage_set* set) {
+    const int32_t slot = set_table().alloc();
+    if (slot < 0) {
+        g_gs_context->current_allocator->free(set);
+        return 0;
+    }
+    set_table().entries[slot] = reinterpret_cast<uintptr_t>(set);
+    const uint64_t key = set->key;
+    const uint64_t g_slot = key & 0xFFFF, h_slot = (key >> 16) & 0xFFFF, d_slot = (key >> 32) & 0xFFFF;
+    const uint32_t kinds[3] = {kGsStageGeometry, kGsStageHull, kGsStageDomain};
+    const uint64_t slots[3] = {g_slot, h_slot, d_slot};
+    for (uint32_t i = 0; i < 3; ++i) {
+        set->stages[i] = gs_shader_stage_get(kinds[i], uint32_t(slots[i]));
+        if (set->stages[i] != nullptr) ++set->stages[i]->reference_count;
+    }
+    const uint64_t own = (uint64_t(slot + 1) & 0x3FFF) | uint64_t(g_slot != 0) << 14 | uint64_t(h_slot != 0) << 15;
+    set->id = key | own << 48;
+    set_tree::insert(set_root(), set);
+    return set->id;
+}
+
+}  // namespace
+
 uint64_t gs_create_stage_set(const void* image, size_t size) {
     if (g_gs_context == nullptr || !is_effect_image(image, size)) return 0;
     const auto* b = static_cast<const uint8_t*>(image);
@@ -341,22 +374,7 @@ uint64_t gs_create_stage_set(const void* image, size_t size) {
         std::memset(static_cast<void*>(set), 0, sizeof *set);
         set->reference_count = 1;
         set->key = key;
-        const int32_t slot = set_table().alloc();
-        if (slot < 0) {
-            g_gs_context->current_allocator->free(set);
-        } else {
-            set_table().entries[slot] = reinterpret_cast<uintptr_t>(set);
-            const uint32_t kinds[3] = {kGsStageGeometry, kGsStageHull, kGsStageDomain};
-            const uint64_t slots[3] = {g_slot, h_slot, d_slot};
-            for (uint32_t i = 0; i < 3; ++i) {
-                set->stages[i] = gs_shader_stage_get(kinds[i], uint32_t(slots[i]));
-                if (set->stages[i] != nullptr) ++set->stages[i]->reference_count;
-            }
-            const uint64_t own = (uint64_t(slot + 1) & 0x3FFF) | uint64_t(g_slot != 0) << 14 | uint64_t(h_slot != 0) << 15;
-            set->id = key | own << 48;
-            set_tree::insert(set_root(), set);
-            id = set->id;
-        }
+        id = gs_register_stage_set(set);
     }
     // The set holds its own references now.
     if (geometry != 0) gs_release_geometry_shader(geometry);

@@ -585,10 +585,9 @@ cgs_render_surface* surface_of(const cgs_texture* t) {
 int32_t gs_draw_texture_scaled(cgs_device_context* dc, uint32_t texture, uint32_t mode) {
     cgs_texture* t = texture_of(texture);
     if (dc == nullptr || t == nullptr || t->gpu == nullptr) return kGsFail;
-    // Drawing the depth being written into is skipped. A colour texture is never the bound depth surface,
-    // also when no depth surface is bound.
-    const cgs_render_surface* surface = surface_of(t);
-    if (surface != nullptr && surface == dc->depth_target) return 1;
+    // The draw fills the bound depth target from the texture: nothing to do when the texture is that
+    // very surface, nor when either side has none (a colour texture, or no depth bound).
+    if (surface_of(t) == dc->depth_target) return 1;
     const uint32_t w = dc->target_size[0], h = dc->target_size[1];
     const scaled_mode m = scaled_mode_of(mode);
     const uint32_t tw = t->gpu->width(), th = t->gpu->height();

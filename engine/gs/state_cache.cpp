@@ -49,6 +49,8 @@ using depth_tree = avl_tree<word_traits<gs_depth_stencil_entry>>;
 void build_blend(gs_blend_entry* e, uint64_t word) {
     uint32_t words[kGsMaxBlendTargets];
     const uint32_t count = gs_blend_word_targets(word, words);
+    // The entry's words past the word's targets read as blending off with every channel written.
+    for (uint32_t& w : e->state.words) w = kGsBlendTargetOff;
     gs_create_blend_state_multi(&e->state, words, count, static_cast<uint32_t>(word >> 56) & 1);
 }
 

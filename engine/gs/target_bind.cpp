@@ -154,26 +154,24 @@ gs_target_record* gs_target_record_of(gpu::context* ctx) {
     return record;
 }
 
-int32_t gs_create_deferred_context(cgs_device_context* w) {
+int32_t gs_create_deferred_context(gs_deferred_holder* h, gs_target_record* record) {
     gs_context* c = g_gs_context;
-    if (c == nullptr || c->swap_chain.device == nullptr || w == nullptr) return kGsFail;
-    gpu::context* ctx = nullptr;
-    const gpu::result hr = c->swap_chain.device->create_deferred_context(0, &ctx);
+    if (c == nullptr || c->swap_chain.device == nullptr || h == nullptr) return kGsFail;
+    const gpu::result hr = c->swap_chain.device->create_deferred_context(0, &h->context);
     if (gpu::failed(hr)) return hr;
-    w->immediate = ctx;
-    gs_attach_target_record(ctx, &w->target_record);
+    if (record != nullptr) gs_attach_target_record(h->context, record);
     return hr;
 }
 
-void gs_destroy_context(cgs_device_context* w) {
-    if (w == nullptr) return;
-    if (w->finished_list != nullptr) w->finished_list->release();
-    w->finished_list = nullptr;
-    if (w->immediate != nullptr) {
-        gs_attach_target_record(w->immediate, nullptr);
-        w->immediate->release();
+void gs_destroy_context(gs_deferred_holder* h) {
+    if (h == nullptr) return;
+    if (h->list != nullptr) h->list->release();
+    h->list = nullptr;
+    if (h->context != nullptr) {
+        gs_attach_target_record(h->context, nullptr);
+        h->context->release();
     }
-    w->immediate = nullptr;
+    h->context = nullptr;
 }
 
 void gs_set_target(gpu::context* ctx, const cgs_render_target* colour, const cgs_render_target* depth,

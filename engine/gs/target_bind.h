@@ -11,6 +11,7 @@ class render_target_view;
 class depth_stencil_view;
 class unordered_access_view;
 class resource;
+class command_list;
 }  // namespace plat::gpu
 
 namespace vqd {
@@ -27,8 +28,21 @@ inline cgs_render_target* const kGsBackBuffer = reinterpret_cast<cgs_render_targ
 void gs_attach_target_record(plat::gpu::context* context, gs_target_record* record);
 gs_target_record* gs_target_record_of(plat::gpu::context* context);
 
-int32_t gs_create_deferred_context(cgs_device_context* wrapper);
-void gs_destroy_context(cgs_device_context* wrapper);
+// The holder of a deferred device-context object (256 bytes, 64-byte aligned): the deferred context,
+// then the command list it finished last.
+struct gs_deferred_holder {
+    plat::gpu::context* context;
+    plat::gpu::command_list* list;
+    uint8_t reserved[240];
+};
+static_assert(sizeof(gs_deferred_holder) == 256);
+
+// Creates a deferred context into the holder's context word; on success attaches the record (when not
+// null) as its private data. The creation result.
+int32_t gs_create_deferred_context(gs_deferred_holder* holder, gs_target_record* record);
+// Releases the holder's command list if any, removes the private data and releases the context; both
+// words are cleared.
+void gs_destroy_context(gs_deferred_holder* holder);
 
 // Binding: ClearState, bind, record the views, clear colours and size, and set a whole-target viewport
 // and scissor. kGsBackBuffer resolves to the device's own back-buffer and depth views, sizes and clear

@@ -16,22 +16,18 @@
 #include "engine/gs/transform_state.h"
 #include "engine/system/debug_output.h"
 #include "engine/system/lock_word.h"
+#include "engine/system/small_container.h"
 
 namespace vqd {
 
 namespace {
 namespace target_packets {
 
-struct attachment {
-    uint32_t id;
-    gs_depth_surface* surface;
-};
-
-// Sorted by id; every access holds the lock (the binds of several recording threads read it while a
-// texture release or an attach writes it).
+// Texture id -> attached gs_depth_surface*, in ascending id order over a fixed room; every access holds
+// the lock (the binds of several recording threads read it while a texture release or an attach writes it).
 uint32_t g_lock = 0;
-attachment g_attachments[kAttachmentCapacity];
-uint32_t g_attachment_count = 0;
+sorted_id_map_entry g_attachment_room[kAttachmentCapacity];
+sorted_id_map g_attachments{g_attachment_room, 0, int32_t(kAttachmentCapacity)};
 
 struct remap {
     uint32_t requested, real;
@@ -39,16 +35,6 @@ struct remap {
 uint32_t g_remap_lock = 0;
 remap g_remaps[kTargetSizeRemapCapacity];
 uint32_t g_remap_count = 0;
-
-uint32_t lower_bound(uint32_t id) {
-    uint32_t lo = 0, hi = g_attachment_count;
-    while (lo < hi) {
-        const uint32_t mid = (lo + hi) / 2;
-        if (g_attachments[mid].id < id) lo = mid + 1;
-        else hi = mid;
-    }
-    return lo;
-}
 
 void record_simple(uint32_t kind) { gs_record_packet(kind); }
 
@@ -131,19 +117,12 @@ int32_t gs_attach_depth_surface(int32_t texture, gs_depth_surface* surface) {
     if (texture < 0 || g_gs_context == nullptr || gs_render_texture_view_set(uint32_t(texture) + 1) == nullptr)
         return kGsFail;
     gs_depth_surface* old = nullptr;
-    bool stored = true;
     spin_lock(&target_packets::g_lock);
-    const uint32_t at = target_packets::lower_bound(uint32_t(texture));
-    if (at < target_packets::g_attachment_count && target_packets::g_attachments[at].id == uint32_t(texture)) {
-        old = target_packets::g_attachments[at].surface;
-        target_packets::g_attachments[at].surface = surface;
-    } else if (target_packets::g_attachment_count < kAttachmentCapacity) {
-        std::memmove(&target_packets::g_attachments[at + 1], &target_packets::g_attachments[at],
-                     sizeof(target_packets::attachment) * (target_packets::g_attachment_count - at));
-        target_packets::g_attachments[at] = {uint32_t(texture), surface};
-        ++target_packets::g_attachment_count;
-    } else {
-        stored = false;
+    void** value = sorted_id_map_get(&target_packets::g_attachments, uint32_t(texture));
+    const bool stored = value != nullptr;
+    if (stored) {
+        old = static_cast<gs_depth_surface*>(*value);
+        *value = surface;
     }
     if (stored && surface != nullptr) std::atomic_ref<int32_t>(surface->reference_count).fetch_add(1, std::memory_order_relaxed);
     spin_unlock(&target_packets::g_lock);
@@ -157,13 +136,14 @@ int32_t gs_attach_depth_surface(int32_t texture, gs_depth_surface* surface) {
 
 gs_depth_surface* gs_attached_depth_surface(int32_t texture, bool* found) {
     spin_lock(&target_packets::g_lock);
-    const uint32_t at = target_packets::lower_bound(uint32_t(texture));
-    const bool hit = at < target_packets::g_attachment_count && target_packets::g_attachments[at].id == uint32_t(texture);
-    gs_depth_surface* s = hit ? target_packets::g_attachments[at].surface : nullptr;
+    const int32_t at = sorted_id_map_find(&target_packets::g_attachments, uint32_t(texture));
+    gs_depth_surface* s = at >= 0 ? static_cast<gs_depth_surface*>(target_packets::g_attachments.entries[at].value) : nullptr;
     spin_unlock(&target_packets::g_lock);
-    if (found != nullptr) *found = hit;
+    if (found != nullptr) *found = at >= 0;
     return s;
 }
+
+const sorted_id_map* gs_attachment_table() { return &target_packets::g_attachments; }
 
 void gs_render_texture_release_hook(void* object) {
     auto* t = static_cast<cgs_texture*>(object);
@@ -171,12 +151,13 @@ void gs_render_texture_release_hook(void* object) {
     const uint32_t id = t->id - 1;
     gs_depth_surface* old = nullptr;
     spin_lock(&target_packets::g_lock);
-    const uint32_t at = target_packets::lower_bound(id);
-    if (at < target_packets::g_attachment_count && target_packets::g_attachments[at].id == id) {
-        old = target_packets::g_attachments[at].surface;
-        std::memmove(&target_packets::g_attachments[at], &target_packets::g_attachments[at + 1],
-                     sizeof(target_packets::attachment) * (target_packets::g_attachment_count - at - 1));
-        --target_packets::g_attachment_count;
+    sorted_id_map& map = target_packets::g_attachments;
+    const int32_t at = sorted_id_map_find(&map, id);
+    if (at >= 0) {
+        // The map has no erase: the entries above move down one place.
+        old = static_cast<gs_depth_surface*>(map.entries[at].value);
+        std::memmove(&map.entries[at], &map.entries[at + 1], sizeof(sorted_id_map_entry) * size_t(map.count - at - 1));
+        --map.count;
     }
     spin_unlock(&target_packets::g_lock);
     gs_depth_surface_release(old);
@@ -184,10 +165,11 @@ void gs_render_texture_release_hook(void* object) {
 
 void gs_attachments_reset() {
     spin_lock(&target_packets::g_lock);
-    const uint32_t n = target_packets::g_attachment_count;
-    target_packets::g_attachment_count = 0;
+    const int32_t n = target_packets::g_attachments.count;
+    target_packets::g_attachments.count = 0;
     spin_unlock(&target_packets::g_lock);
-    for (uint32_t i = 0; i < n; ++i) gs_depth_surface_release(target_packets::g_attachments[i].surface);
+    for (int32_t i = 0; i < n; ++i)
+        gs_depth_surface_release(static_cast<gs_depth_surface*>(target_packets::g_attachment_room[i].value));
 }
 
 // ---- recording

@@ -12,6 +12,7 @@ namespace vqd {
 
 struct gs_depth_surface;
 struct cgs_texture;
+struct sorted_id_map;
 
 struct cpacket_cmd_clear {
     cpacket header;
@@ -71,6 +72,9 @@ int32_t gs_attach_depth_surface(int32_t texture, gs_depth_surface* surface);
 // The attached surface of a texture id (null when none), read under the attachment lock; `found` tells
 // whether the id has an entry at all.
 gs_depth_surface* gs_attached_depth_surface(int32_t texture, bool* found);
+// The attachment table itself (texture id -> gs_depth_surface*), for inspection; read it under no
+// concurrent attach or release.
+const sorted_id_map* gs_attachment_table();
 // The texture release hook: the released render texture leaves the attachment table.
 void gs_render_texture_release_hook(void* texture);
 // Forgets every attachment (render start-up and shutdown), dropping the references held.

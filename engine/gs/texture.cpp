@@ -678,7 +678,14 @@ uint64_t cgs_texture_gpu_size(const cgs_gpu_texture* r) {
     return uint64_t(cgs_format_chain_size(r->format, r->width(), r->height(), r->mip_count())) * arrays;
 }
 
-uint32_t cgs_texture_cpu_param(const cgs_texture*, uint32_t fallback) { return fallback; }
+uint32_t cgs_texture_cpu_param(const cgs_texture* t, uint32_t fallback) {
+    // Only a view of another texture remembers where in its source it looks.
+    if (t == nullptr || (t->flags & 0x800000u) == 0 || t->cpu_object == nullptr) return fallback;
+    uint32_t code = 0;
+    if (t->flags & kGsTextureHasViewSet) code = static_cast<const cgs_render_view_set*>(t->cpu_object)->code;
+    else if (t->flags & kGsTextureHasSurface) code = static_cast<const cgs_render_surface*>(t->cpu_object)->code;
+    return code != 0 ? code : fallback;
+}
 
 bool cgs_texture_format_supported(uint32_t type, uint32_t width, uint32_t height, uint32_t mips, uint32_t format,
                                   uint32_t usage) {

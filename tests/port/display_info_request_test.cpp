@@ -17,6 +17,7 @@
 #include "platform/window/input.h"
 #include "port/graphics_settings.h"
 #include "src/scene/render_target_table.h"
+#include "tests/engine/gs/render_fixture.h"
 
 namespace {
 
@@ -165,6 +166,34 @@ TEST(RenderSwitch, PassesWhetherTheFlagIsSet) {
     EXPECT_EQ(vqd::g_render.render_thread_enabled.load(), 1u);
     set_render_switch(0);
     EXPECT_EQ(vqd::g_render.render_thread_enabled.load(), 0u);
+}
+
+// With a started device a mode change goes through the graphics layer's display-mode operation: the
+// graphics context and the display information see the new back buffer; a refused mode records nothing.
+class DisplayModeWithDevice : public render_test::RenderBackend {
+protected:
+    void TearDown() override {
+        clear_display_mode_requests();
+        render_test::RenderBackend::TearDown();
+        get_display_info().current_mode() = {};
+    }
+};
+
+TEST_F(DisplayModeWithDevice, AModeChangeResizesTheBackBufferThroughTheGraphicsLayer) {
+    vqd::gs_set_render_thread_enabled(0);
+    const display_mode m{1024, 768, 60, 1, kWindowed, 0, 0};
+    ASSERT_GE(change_display_mode(m, true, true), 0);
+    ASSERT_NE(vqd::g_gs_context, nullptr);
+    EXPECT_EQ(vqd::g_gs_context->back_buffer_width, 1024u);
+    EXPECT_EQ(vqd::g_gs_context->back_buffer_height, 768u);
+    EXPECT_EQ(vqd::g_gs_context->swap_chain.width, 1024u);
+    EXPECT_EQ(get_display_info().current_mode(), m);
+    EXPECT_EQ(display_size.width, 1024.0f);
+    // Half a size is refused by the swap chain: the failure comes back and the sizes stay.
+    const display_mode bad{0, 600, 60, 1, kWindowed, 0, 0};
+    EXPECT_LT(change_display_mode(bad, true, true), 0);
+    EXPECT_EQ(vqd::g_gs_context->back_buffer_width, 1024u);
+    EXPECT_EQ(get_display_info().current_mode(), m);
 }
 
 }  // namespace

@@ -69,6 +69,17 @@ protected:
     gs_device_description record_{};
 };
 
+// Without a record and before the graphics start-up made its window, the device takes the foreground
+// window.
+TEST_F(DeviceCreate, WithoutARecordTheDeviceTakesTheForegroundWindow) {
+    ASSERT_EQ(g_gs_context, nullptr);
+    ASSERT_TRUE(plat::window::set_foreground_window(gs_platform_window(window_)));
+    ASSERT_GE(gs_device_init(&device_, nullptr), 0);
+    EXPECT_EQ(device_.window, window_);
+    gpu::swap_chain_desc d = chain_desc();
+    EXPECT_EQ(d.output_window, window_);
+}
+
 TEST_F(DeviceCreate, TheBackBufferTakesTheModeInForceAndAtLeastTwoBuffers) {
     record_.buffer_count = 1;
     ASSERT_GE(gs_device_init(&device_, &record_), 0);

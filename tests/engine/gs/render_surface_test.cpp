@@ -369,6 +369,37 @@ TEST_F(RenderCopies, LevelViewsOfRenderTextures) {
     EXPECT_EQ(vqd::cgs_texture_get(source), nullptr);
 }
 
+// A level view answers its subresource code in its source; a view of the source's first subresource
+// (code 0) and a texture that views nothing answer the default.
+TEST_F(RenderCopies, CpuParamOfLevelViewsIsTheirSubresourceCode) {
+    constexpr uint32_t kDefault = 0xDEFA;
+    const uint32_t colour = render_texture(64, 32, 4);
+    const uint32_t depth = vqd::gs_depth_texture_create_array(32, 32, 4, 0x0612162D, vqd::cgs_texture_unique_key(), 0);
+    ASSERT_NE(depth, 0u);
+    made_.push_back(depth);
+    struct row {
+        const char* name;
+        bool depth;
+        uint32_t code, expected;
+    };
+    const row kRows[] = {
+        {"colour level 2", false, 2, 2},
+        {"colour level 0", false, 0, kDefault},
+        {"depth slice 3", true, 3u << 8, 3u << 8},
+        {"depth slice 0", true, 0, kDefault},
+    };
+    for (const row& r : kRows) {
+        const uint32_t id = r.depth ? vqd::gs_depth_texture_create_level_view(depth, r.code, vqd::cgs_texture_unique_key())
+                                    : vqd::gs_render_texture_create_level_view(colour, r.code, 0, vqd::cgs_texture_unique_key());
+        ASSERT_NE(id, 0u) << r.name;
+        EXPECT_EQ(vqd::cgs_texture_cpu_param(vqd::cgs_texture_get(id), kDefault), r.expected) << r.name;
+        EXPECT_EQ(vqd::cgs_texture_release(id), 0) << r.name;
+    }
+    EXPECT_EQ(vqd::cgs_texture_cpu_param(vqd::cgs_texture_get(colour), kDefault), kDefault);
+    EXPECT_EQ(vqd::cgs_texture_cpu_param(vqd::cgs_texture_get(depth), kDefault), kDefault);
+    EXPECT_EQ(vqd::cgs_texture_cpu_param(nullptr, kDefault), kDefault);
+}
+
 TEST_F(RenderCopies, TheLastRecordOfAnArrayDrawsIntoEverySlice) {
     const uint32_t array = vqd::gs_render_texture_create_array(4, 4, 3, kSurfaceRgba8, vqd::cgs_texture_unique_key(), 0, 0);
     ASSERT_NE(array, 0u);
@@ -420,7 +451,11 @@ TEST_F(RenderCopies, CopiesWithTheBoundTarget) {
 
 TEST_F(RenderCopies, DrawTextureScaledChecksTheSizeOfEachMode) {
     const uint32_t target = render_texture(16, 8);
-    bind(target);
+    const uint32_t depth = vqd::gs_depth_texture_create(16, 8, 0x021093A8, 1, vqd::cgs_texture_unique_key(), 0, nullptr);
+    ASSERT_NE(depth, 0u);
+    made_.push_back(depth);
+    vqd::cgs_render_surface* surface = vqd::gs_render_surface_get(depth);
+    bind(target, 0, surface);
     struct row {
         uint32_t mode, width, height;
         int32_t result;
@@ -448,6 +483,8 @@ TEST_F(RenderCopies, DrawTextureScaledChecksTheSizeOfEachMode) {
     const float du = -1.0f / 48, dv = -1.0f / 24;
     const float want[20] = {0, 0, 0, du, dv, 16, 0, 0, 1 + du, dv, 0, 8, 0, du, 1 + dv, 16, 8, 0, 1 + du, 1 + dv};
     for (int i = 0; i < 20; ++i) EXPECT_FLOAT_EQ(v[i], want[i]) << i;
+    bind(target);
+    surface->release();
 }
 
 TEST_F(RenderCopies, DepthCopiesAndDrawsOfTheBoundDepth) {
@@ -469,12 +506,41 @@ TEST_F(RenderCopies, DepthCopiesAndDrawsOfTheBoundDepth) {
     EXPECT_EQ(dc_->upload_ring->vertex_stride, 12u);  // positions only
     EXPECT_EQ(dc_->depth_target, surface);            // targets restored
 
-    // The depth being written is not drawn from; a colour texture is drawn whether or not depth is bound.
-    EXPECT_EQ(vqd::gs_draw_texture_scaled(dc_, depth, 0), 1);
-    EXPECT_EQ(vqd::gs_draw_texture_scaled(dc_, target, 0), 0);
+    EXPECT_EQ(draws(), before + 1);
+    surface->release();
+}
+
+// The scaled draw fills the bound depth target: it draws only when a depth target is bound and the texture
+// is not that very surface; a texture without a surface and a context without a bound depth count as
+// equal (1, nothing drawn).
+TEST_F(RenderCopies, DrawTextureScaledSkipsWhenTextureSurfaceAndBoundDepthAreTheSame) {
+    const uint32_t target = render_texture(16, 16);
+    const uint32_t depth = vqd::gs_depth_texture_create(16, 16, 0x021093A8, 1, vqd::cgs_texture_unique_key(), 0, nullptr);
+    const uint32_t other = vqd::gs_depth_texture_create(16, 16, 0x021093A8, 1, vqd::cgs_texture_unique_key(), 0, nullptr);
+    ASSERT_TRUE(depth && other);
+    made_.insert(made_.end(), {depth, other});
+    vqd::cgs_render_surface* surface = vqd::gs_render_surface_get(depth);
+    const uint32_t colour = render_texture(4, 4);
+    struct row {
+        const char* name;
+        bool depth_bound;
+        uint32_t texture;
+        int32_t result;
+    };
+    const row kRows[] = {
+        {"the bound depth itself", true, depth, 1},
+        {"another depth texture", true, other, 0},
+        {"colour texture, depth bound", true, colour, 0},
+        {"colour texture, no depth bound", false, colour, 1},
+        {"depth texture, no depth bound", false, other, 0},
+    };
+    for (const row& r : kRows) {
+        bind(target, 0, r.depth_bound ? surface : nullptr);
+        const uint64_t before = draws();
+        EXPECT_EQ(vqd::gs_draw_texture_scaled(dc_, r.texture, 0), r.result) << r.name;
+        EXPECT_EQ(draws(), before + (r.result == 0 ? 1 : 0)) << r.name;
+    }
     bind(target);
-    EXPECT_EQ(vqd::gs_draw_texture_scaled(dc_, render_texture(4, 4), 0), 0);
-    EXPECT_EQ(draws(), before + 3);
     surface->release();
 }
 

@@ -16,6 +16,7 @@
 #include "engine/gs/render_backend_hooks.h"
 #include "engine/gs/render_release_queue.h"
 #include "engine/gs/shader_stage.h"
+#include "engine/gs/target_bind.h"
 #include "engine/gs/texture.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/gpu_internal.h"
@@ -40,6 +41,25 @@ TEST_F(RenderFrames, StartUpHandsTheCallerContextZeroAndPublishesTheDoneEvent) {
     EXPECT_EQ(vqd::gs_render_size()[0], 800.0f);
     EXPECT_EQ(vqd::gs_render_size()[1], 600.0f);
     EXPECT_FLOAT_EQ(vqd::gs_render_aspect(), 800.0f / 600.0f);
+}
+
+// Each deferred slot's object is made with its holder's deferred context, which carries the object's
+// target record from creation on; deleting an object drops its context and any unplayed list.
+TEST_F(RenderFrames, DeferredSlotsAreMadeAndDroppedWithTheirHoldersContexts) {
+    for (uint32_t k = 0; k < vqd::kDeferredSlotCount; ++k) {
+        vqd::cgs_device_context* w = vqd::g_render.deferred_contexts[k];
+        ASSERT_NE(w, nullptr);
+        const auto* h = static_cast<const vqd::gs_deferred_holder*>(w->deferred_holder);
+        ASSERT_NE(h, nullptr);
+        ASSERT_NE(h->context, nullptr);
+        EXPECT_EQ(vqd::gs_target_record_of(h->context), &w->target_record) << "slot " << k;
+    }
+    const int64_t live = plat::gpu::control().live_objects();
+    vqd::cgs_device_context* extra = vqd::gs_create_device_context(0, 0);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_GT(plat::gpu::control().live_objects(), live);
+    vqd::gs_delete_device_context(extra);
+    EXPECT_EQ(plat::gpu::control().live_objects(), live);
 }
 
 TEST_F(RenderFrames, FlipWithoutTheRenderThreadPresentsAndReleasesBeforeReturning) {

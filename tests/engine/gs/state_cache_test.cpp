@@ -118,6 +118,12 @@ TEST_F(StateCache, EachWordIsBuiltOnceAndFoundAgain) {
     EXPECT_TRUE(d.independent_blend_enable);
     EXPECT_EQ(d.render_target[1].dest_blend, 2u);
     EXPECT_FALSE(d.render_target[2].blend_enable);
+    // The entry keeps the words it was made from; the rest read as blending off.
+    uint32_t made[kGsMaxBlendTargets];
+    ASSERT_EQ(gs_blend_word_targets(word, made), 2u);
+    EXPECT_EQ(a->state.count, 2u);
+    for (uint32_t i = 0; i < kGsMaxBlendTargets; ++i)
+        EXPECT_EQ(a->state.words[i], i < 2 ? made[i] : kGsBlendTargetOff) << "target " << i;
 
     gs_depth_stencil_entry* ds = gs_find_depth_stencil_state(0x8111811100FFFF13ull);
     ASSERT_NE(ds, nullptr);

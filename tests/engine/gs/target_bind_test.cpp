@@ -264,16 +264,21 @@ TEST_F(TargetBinding, CopiesChooseBoxCopyOrResolve) {
 }
 
 TEST_F(TargetBinding, DeferredContextsCarryTheirOwnRecord) {
-    auto* w = new cgs_device_context();
-    ASSERT_EQ(gs_create_deferred_context(w), 0);
-    ASSERT_NE(w->immediate, nullptr);
-    EXPECT_EQ(gs_target_record_of(w->immediate), &w->target_record);
-    gs_set_target(w->immediate, &colour_[0], nullptr, nullptr, 0, 0);
-    EXPECT_EQ(w->target_record.width, 16u);
+    gs_deferred_holder holder{};
+    gs_target_record record{};
+    const int64_t live = gpu::control().live_objects();
+    ASSERT_EQ(gs_create_deferred_context(&holder, &record), 0);
+    ASSERT_NE(holder.context, nullptr);
+    EXPECT_EQ(gs_target_record_of(holder.context), &record);
+    gs_set_target(holder.context, &colour_[0], nullptr, nullptr, 0, 0);
+    EXPECT_EQ(record.width, 16u);
     EXPECT_EQ(record_->width, 0u);  // the immediate context's record is untouched
-    gs_destroy_context(w);
-    EXPECT_EQ(w->immediate, nullptr);
-    delete w;
+    ASSERT_TRUE(gpu::succeeded(holder.context->finish_command_list(false, &holder.list)));
+    ASSERT_NE(holder.list, nullptr);
+    gs_destroy_context(&holder);
+    EXPECT_EQ(holder.context, nullptr);
+    EXPECT_EQ(holder.list, nullptr);
+    EXPECT_EQ(gpu::control().live_objects(), live);  // the context and its unplayed list are gone
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "engine/gs/target_packets.h"
 #include "engine/gs/texture.h"
 #include "engine/gs/texture_handle.h"
+#include "engine/system/small_container.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/gpu_internal.h"
 #include "tests/engine/gs/gs_buffer_fixture.h"
@@ -112,6 +113,47 @@ TEST_F(TargetState, BindingRecordsOnceAndAnUnattachedIdRecordsNothing) {
     vqd::gs_depth_surface_release(surface);
     vqd::gs_release_texture(plain);
     vqd::gs_release_texture(id);
+}
+
+TEST_F(TargetState, AttachmentsAttachedOutOfOrderAreKeptSortedAndFoundByTheBind) {
+    constexpr int kTargets = 3;
+    int32_t ids[kTargets];
+    vqd::gs_depth_surface* surfaces[kTargets];
+    for (int i = 0; i < kTargets; ++i) {
+        ids[i] = vqd::gs_create_render_texture(16, 16, nullptr, 0, 1, "target");
+        ASSERT_GE(ids[i], 0);
+        surfaces[i] = vqd::gs_create_depth_surface(16, 16, 0, 0, nullptr);
+        ASSERT_NE(surfaces[i], nullptr);
+    }
+    for (const int i : {2, 0, 1}) ASSERT_EQ(vqd::gs_attach_depth_surface(ids[i], surfaces[i]), 0);
+    // Attaching again replaces the value in place: no second entry.
+    ASSERT_EQ(vqd::gs_attach_depth_surface(ids[2], surfaces[2]), 0);
+    const vqd::sorted_id_map* table = vqd::gs_attachment_table();
+    ASSERT_NE(table, nullptr);
+    std::vector<uint32_t> seen;
+    for (int32_t e = 0; e < table->count; ++e) {
+        if (e > 0) EXPECT_LT(table->entries[e - 1].id, table->entries[e].id);
+        for (int i = 0; i < kTargets; ++i)
+            if (table->entries[e].id == uint32_t(ids[i])) {
+                EXPECT_EQ(table->entries[e].value, surfaces[i]);
+                seen.push_back(table->entries[e].id);
+            }
+    }
+    EXPECT_EQ(seen.size(), size_t{kTargets});
+    for (const int i : {1, 2, 0}) {
+        auto* bind = reinterpret_cast<vqd::cpacket_cmd_rt_bind_tex*>(c_->cursor);
+        vqd::gs_bind_render_target(ids[i], 0);
+        EXPECT_EQ(vqd::gs_packet_kind_of(&bind->header), uint32_t{vqd::kPacketRtBindTex});
+        EXPECT_EQ(bind->surface, reinterpret_cast<uintptr_t>(surfaces[i]));
+        EXPECT_EQ(c_->bound_depth_surface, surfaces[i]);
+    }
+    vqd::gs_bind_render_target(0, 0);
+    vqd::gs_flush_immediate(1);
+    for (int i = 0; i < kTargets; ++i) {
+        EXPECT_EQ(vqd::gs_attach_depth_surface(ids[i], nullptr), 0);
+        vqd::gs_release_texture(ids[i]);
+    }
+    for (vqd::gs_depth_surface* s : surfaces) vqd::gs_depth_surface_release(s);
 }
 
 TEST_F(TargetState, DepthCopyMarksLoadTheSurfaceBackOnTheNextBind) {
