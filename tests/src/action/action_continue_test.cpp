@@ -10,6 +10,7 @@
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_yes_no.h"
+#include "src/action/screen_fade.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite_window.h"
 #include "src/file/load_game.h"
@@ -41,11 +42,16 @@ protected:
         g_pSaveData = &save;
         savedAttributes = MissionAttributeStandIn;
         MissionAttributeStandIn = 0;  // an ordinary mission: no attribute bit 31
+        // The load screen fades from what the screen shows: each test starts from a clear screen, and the
+        // fade a load starts is not left running for the next test.
+        savedFade = g_ScreenFade;
+        ScreenFadeReset();
     }
     void TearDown() override {
         manager.DestroyAll();
         g_pSaveData = nullptr;
         MissionAttributeStandIn = savedAttributes;
+        g_ScreenFade = savedFade;
         DestroyMissionVal();
         delete g_pInputDeviceManager;
         context->input_device_table = nullptr;
@@ -88,6 +94,7 @@ protected:
     CActionManager manager;
     CSaveData save;
     uint32_t savedAttributes = 0;
+    ScreenFadeState savedFade{};
     vqd::library_context* context = nullptr;
     vqd::PadState pads[vqd::kPadStateCount] = {};
 };

@@ -20,6 +20,7 @@
 #include "src/action/action_pause.h"
 #include "src/action/screen_fade.h"
 #include "port/display_info_request.h"
+#include "port/letterbox.h"
 #include "src/app/game_loop.h"
 #include "src/app/message_ring.h"
 #include "src/app/startup.h"
@@ -88,6 +89,8 @@ protected:
         ScreenFadeReset();
         g_SoundSystem = savedSound;
         plat::window::control().reset();  // the ticks counted presented frames
+        // A tick with a mission decides the letterbox bars; the decision must not outlive the test.
+        Brix::letterbox() = savedLetterbox;
         vqd::engine_stop();
     }
     static CActionCommonPopup* Popup(int32_t id) {
@@ -95,6 +98,7 @@ protected:
     }
     zelk_test::TempDir temp;
     const SoundSystemRecord savedSound = g_SoundSystem;
+    const Brix::letterbox_state savedLetterbox = Brix::letterbox();
 };
 
 TEST_F(FrameTickTest, ReadsTheMouseAndDevicesOnlyWhileActiveAndNotSizing) {
