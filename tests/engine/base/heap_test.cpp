@@ -723,24 +723,25 @@ TEST_F(GameHeap, ManyThreadsAllocateAndFreeUnderTheLock) {
 // delete included); a lock that is not re-entrant would hang here, which the alarm turns into a failure.
 TEST_F(GameHeap, TheHolderOfTheHeapLockAllocatesAndReleasesAgain) {
     ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0), 0u);
-    // The forked child keeps this thread's cached identity, so the main thread is named here.
-    vqd::g_library_context->main_thread_id = this_thread_id();
+    // The forked child keeps this thread's cached identity: a fresh thread of the child plays the main thread.
     const auto reenter = [] {
         alarm(5);
-        vqd::heap_critical_section.enter();
-        vqd::heap_critical_section.enter();
-        void* big = vqd::heap_alloc_any_thread(0x40000);
-        auto* small = new std::array<char, 300>();
-        const bool inside = vqd::heap_contains(big) && vqd::heap_contains(small);
-        delete small;
-        vqd::heap_free_any_thread(big);
-        vqd::heap_critical_section.leave();
-        const bool stillHeld = vqd::heap_critical_section.held_by_caller();
-        vqd::heap_critical_section.leave();
-        std::_Exit(inside && stillHeld && !vqd::heap_critical_section.held_by_caller() ? 0 : 1);
+        std::thread([] {
+            vqd::g_library_context->main_thread_id = this_thread_id();
+            vqd::heap_critical_section.enter();
+            vqd::heap_critical_section.enter();
+            void* big = vqd::heap_alloc_any_thread(0x40000);
+            auto* small = new std::array<char, 300>();
+            const bool inside = vqd::heap_contains(big) && vqd::heap_contains(small);
+            delete small;
+            vqd::heap_free_any_thread(big);
+            vqd::heap_critical_section.leave();
+            const bool stillHeld = vqd::heap_critical_section.held_by_caller();
+            vqd::heap_critical_section.leave();
+            std::_Exit(inside && stillHeld && !vqd::heap_critical_section.held_by_caller() ? 0 : 1);
+        }).join();
     };
     EXPECT_EXIT(reenter(), ::testing::ExitedWithCode(0), "");
-    vqd::g_library_context->main_thread_id = 0;
 }
 
 // The heap's entry points take this lock: while a thread holds it, no other thread enters it, and another
