@@ -25,6 +25,7 @@ constinit game_heap g_game_heap;
 constinit heap_tracking_table g_heap_tracking_table;
 constinit heap_category_stack g_heap_category_stack;
 constinit bool_stack g_bool_stack;
+constinit heap_lock heap_critical_section;
 
 namespace {
 namespace game_heap_impl {
@@ -50,9 +51,58 @@ void spin_round(uint32_t& spins) {
     }
 }
 
-// The one lock of the sub-heaps' block lists and bins. Its holders stay only for a few list operations,
-// so waiters spin (and give the processor away after a while) instead of sleeping. It fills a cache line:
-// the words that every allocation reads must not share the line that every locked operation writes.
+// Each thread's tag for the heap lock: the address of a byte of its own, never 0.
+constinit thread_local char t_heap_lock_tag = 0;
+inline uintptr_t heap_lock_tag() { return reinterpret_cast<uintptr_t>(&t_heap_lock_tag); }
+
+}  // namespace game_heap_impl
+}  // namespace
+
+// The owner word is read by other threads only to learn that they are not the owner: a thread finds its own
+// tag there only while it holds the lock, since only the holder writes its tag and clears it before leaving.
+void heap_lock::enter() {
+    const uintptr_t self = game_heap_impl::heap_lock_tag();
+    std::atomic_ref<uintptr_t> owner(owner_);
+    if (owner.load(std::memory_order_relaxed) == self) {
+        ++depth_;
+        return;
+    }
+    std::atomic_ref<uint32_t> word(word_);
+    for (uint32_t spins = 0; word.exchange(1, std::memory_order_acquire) != 0;)
+        while (word.load(std::memory_order_relaxed) != 0) game_heap_impl::spin_round(spins);
+    owner.store(self, std::memory_order_relaxed);
+    depth_ = 1;
+}
+
+bool heap_lock::try_enter() {
+    const uintptr_t self = game_heap_impl::heap_lock_tag();
+    std::atomic_ref<uintptr_t> owner(owner_);
+    if (owner.load(std::memory_order_relaxed) == self) {
+        ++depth_;
+        return true;
+    }
+    if (std::atomic_ref<uint32_t>(word_).exchange(1, std::memory_order_acquire) != 0) return false;
+    owner.store(self, std::memory_order_relaxed);
+    depth_ = 1;
+    return true;
+}
+
+void heap_lock::leave() {
+    if (--depth_ != 0) return;
+    std::atomic_ref<uintptr_t>(owner_).store(0, std::memory_order_relaxed);
+    std::atomic_ref<uint32_t>(word_).store(0, std::memory_order_release);
+}
+
+bool heap_lock::held_by_caller() const {
+    return std::atomic_ref<uintptr_t>(const_cast<uintptr_t&>(owner_)).load(std::memory_order_relaxed) == game_heap_impl::heap_lock_tag();
+}
+
+namespace {
+namespace game_heap_impl {
+
+// A short lock for the kept-block lists. Its holders stay only for a few list operations, so waiters spin
+// (and give the processor away after a while) instead of sleeping. It fills a cache line: the words that
+// every allocation reads must not share the line that every locked operation writes.
 class alignas(64) heap_spin_lock {
 public:
     void lock() {
@@ -65,12 +115,10 @@ private:
     std::atomic<uint32_t> word_{0};
 };
 
-constinit heap_spin_lock s_heap_lock;
-
 class heap_guard {
 public:
-    heap_guard() { s_heap_lock.lock(); }
-    ~heap_guard() { s_heap_lock.unlock(); }
+    heap_guard() { heap_critical_section.enter(); }
+    ~heap_guard() { heap_critical_section.leave(); }
     heap_guard(const heap_guard&) = delete;
     heap_guard& operator=(const heap_guard&) = delete;
 };

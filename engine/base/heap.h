@@ -39,6 +39,32 @@ static_assert(sizeof(heap_block) == 64, "block arithmetic counts on a 64-byte he
 constexpr uint32_t kHeapBinLevels = 32;
 constexpr uint32_t kHeapBinSteps = 4;
 
+// The game heap's lock. Every allocation and release made through the heap, from any thread, enters it,
+// operator new and delete included. The thread that holds it may enter it again (a release or an allocation
+// made from inside a heap operation), leaving it as many times. Its holders stay only for a few list
+// operations, so a waiting thread spins, and after a while gives the processor away, instead of sleeping.
+// Usable from before any constructor runs until after the last destructor: it needs no set-up.
+class alignas(64) heap_lock {
+public:
+    constexpr heap_lock() = default;
+    heap_lock(const heap_lock&) = delete;
+    heap_lock& operator=(const heap_lock&) = delete;
+
+    void enter();
+    // Enters when no other thread holds the lock; true when entered.
+    bool try_enter();
+    void leave();
+    // True when the calling thread holds the lock.
+    bool held_by_caller() const;
+
+private:
+    uint32_t word_ = 0;     // 1 while held (atomic)
+    uint32_t depth_ = 0;    // entries of the holder, written by the holder only
+    uintptr_t owner_ = 0;   // the holder's thread tag, 0 while free (atomic)
+};
+
+extern heap_lock heap_critical_section;
+
 // One sub-heap. An emptied sub-heap has granularity 32 and no blocks.
 struct block_heap {
     // What every allocation and free reads, apart from what the locked operations write: on a cache line

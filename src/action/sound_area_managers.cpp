@@ -15,6 +15,7 @@
 #include "src/entity/sound_area.h"
 #include "src/fighter/fighter.h"
 #include "src/mission/mission_flags.h"
+#include "src/snd_sys_adx2/sound_core.h"
 #include "src/msg/placement_set.h"
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/sound/sound_cue.h"
@@ -421,6 +422,7 @@ void CActionSoundSphereManager::Update() {
 
     const uint32_t t = g_pEnvironmentIndices != nullptr ? g_pEnvironmentIndices->timeOfDay : 1;
     const uint32_t w = g_pEnvironmentIndices != nullptr ? g_pEnvironmentIndices->weather : 0;
+    const bool monitorStage = CurrentStageId() == kStageMonitor;
     uint32_t admitted = 0;
     for (otl::ilist_node<Slot>* n = m_active.first(); n != nullptr; n = n->next) {
         Slot* s = n->element;
@@ -444,9 +446,19 @@ void CActionSoundSphereManager::Update() {
                 s->state = 2;
                 continue;
             }
-            // The voice's own 3-D step hears it from the sound core's listener, which the system-sound
-            // manager keeps on the camera or the player.
-            snd_cue::SetPosition(h, &s->position.x);
+            // Heard from the player: distance and pan against the player's point and the listener's facing,
+            // fading out over the sphere's radius (the sound core's own listener step leaves the voice alone).
+            // Height counts only on the monitor stage, whose spheres are stacked on its floors.
+            snd_cue::ReferenceFrame frame{};
+            frame.position[0] = player.x;
+            frame.position[1] = player.y;
+            frame.position[2] = player.z;
+            std::copy(snd_cue::Core().listener.front, snd_cue::Core().listener.front + 4, frame.front);
+            frame.farDistance = s->radius;
+            frame.nearDistance = 0.0f;
+            frame.ceilingPercent = 100.0f;
+            frame.floorPercent = 0.0f;
+            snd_cue::SetRelativeDistance(h, &s->position.x, &frame, monitorStage ? 1 : 0);
             snd_cue::SetVolume(h, SoundSphereDepthVolume(player.y, s->position.y));
             // A playback the kit reports in error is let go.
             if (snd_cue::GetStatus(h) == -1) ReleaseSlotSound(s, 0);

@@ -6,6 +6,7 @@
 #include "src/file/file_archive_kinds.h"
 #include "src/file/file_base.h"
 #include "src/action/action_manager.h"
+#include "src/action/shared_helpers.h"
 #include "src/hact/hact_manager.h"
 #include "src/ptc/ptc_placed_set.h"
 #include "src/render_target/render_target.h"
@@ -155,8 +156,8 @@ int32_t CActionPtcMan::LoadAreaArchives(const char* list) {
         for (int32_t k = 0; k < count; ++k) seen = seen || std::memcmp(taken[k], code, 3) == 0;
         if (!seen) {
             std::memcpy(taken[count], code, 4);
-            char path[vqd::kPathChars];
-            std::snprintf(path, sizeof path, "data/effect/ptc_arc/%s.par", code);
+            char path[kPathBufferSize];
+            FormatPath260(path, "data/effect/ptc_arc/%s.par", code);
             LoadArchive(kAreaArchiveFirst + count, path, vqd::eHEAP_CATEGORY_EFFECT, true);
             ++count;
         }
@@ -220,8 +221,8 @@ void CActionPtcMan::LoadStageArchive(int32_t index) {
     const char* name = StageArchiveName(index);
     if (name == nullptr) return;
     DropArchive(kStageArchiveSlot);
-    char path[vqd::kPathChars];
-    std::snprintf(path, sizeof path, "data/effect/ptc_arc/q%s.par", name);
+    char path[kPathBufferSize];
+    FormatPath260(path, "data/effect/ptc_arc/q%s.par", name);
     const uint32_t category = index == kStageArchiveTempIndex ? vqd::eHEAP_CATEGORY_TEMP : vqd::eHEAP_CATEGORY_EFFECT;
     LoadArchive(kStageArchiveSlot, path, category, true);
 }

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -714,6 +717,51 @@ TEST_F(GameHeap, ManyThreadsAllocateAndFreeUnderTheLock) {
     EXPECT_EQ(failures.load(), 0);
     check_heap(sub(vqd::eHEAP_CATEGORY_READBUF, 0));
     EXPECT_EQ(free_count(sub(vqd::eHEAP_CATEGORY_READBUF, 0)), 1);
+}
+
+// The thread holding the heap's lock may allocate and release through the heap again (operator new and
+// delete included); a lock that is not re-entrant would hang here, which the alarm turns into a failure.
+TEST_F(GameHeap, TheHolderOfTheHeapLockAllocatesAndReleasesAgain) {
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0), 0u);
+    // The forked child keeps this thread's cached identity: a fresh thread of the child plays the main thread.
+    const auto reenter = [] {
+        alarm(5);
+        std::thread([] {
+            vqd::g_library_context->main_thread_id = this_thread_id();
+            vqd::heap_critical_section.enter();
+            vqd::heap_critical_section.enter();
+            void* big = vqd::heap_alloc_any_thread(0x40000);
+            auto* small = new std::array<char, 300>();
+            const bool inside = vqd::heap_contains(big) && vqd::heap_contains(small);
+            delete small;
+            vqd::heap_free_any_thread(big);
+            vqd::heap_critical_section.leave();
+            const bool stillHeld = vqd::heap_critical_section.held_by_caller();
+            vqd::heap_critical_section.leave();
+            std::_Exit(inside && stillHeld && !vqd::heap_critical_section.held_by_caller() ? 0 : 1);
+        }).join();
+    };
+    EXPECT_EXIT(reenter(), ::testing::ExitedWithCode(0), "");
+}
+
+// The heap's entry points take this lock: while a thread holds it, no other thread enters it, and another
+// thread's allocation waits until it is left.
+TEST_F(GameHeap, AnotherThreadsAllocationWaitsForTheHolderOfTheHeapLock) {
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_READBUF, 0), 0u);
+    vqd::heap_critical_section.enter();
+    bool otherEntered = true;
+    std::thread([&] { otherEntered = vqd::heap_critical_section.try_enter(); }).join();
+    EXPECT_FALSE(otherEntered);
+    std::atomic<void*> got{nullptr};
+    std::thread worker([&] { got = vqd::heap_alloc_any_thread(0x40000); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(got.load(), nullptr) << "allocated while another thread held the lock";
+    vqd::heap_critical_section.leave();
+    worker.join();
+    ASSERT_NE(got.load(), nullptr);
+    EXPECT_TRUE(vqd::heap_contains(got.load()));
+    vqd::heap_free_any_thread(got.load());
+    EXPECT_FALSE(vqd::heap_critical_section.held_by_caller());
 }
 
 // Four threads churn a small sub-heap through their kept blocks: refills, spills past a class's room and

@@ -14,6 +14,8 @@
 #include "src/snd_sys_cue/voice.h"
 #include "src/snd_sys_port/cuesheet_port.h"
 #include "src/sound/sound_cue.h"
+#include "src/stage/stage_action.h"
+#include "platform/sound/control.h"
 #include "tests/support/sound_core_fixture.h"
 #include "tests/src/entity/entity_fixture.h"
 #include "tests/support/bare_conversation.h"
@@ -363,9 +365,10 @@ TEST_F(SoundSphereTest, TheThreeNearestLoadThenPlayWhereTheyAreAndFollowTheirSou
         ASSERT_EQ(State(id), 3) << std::hex << id;
         const snd_sys_cue::voice* v = VoiceOf(id);
         EXPECT_EQ(v->m_cueId, Cue(kEndingCue - 4 + (id - 0x1A000001))) << std::hex << id;
-        EXPECT_NE(v->m_flags & snd_sys_cue::kVoicePositioned, 0u);
+        // Played where the sphere stands, then heard from the player rather than the core's listener.
         EXPECT_EQ(v->m_position[0], distance[id - 0x1A000001]);
         EXPECT_EQ(v->m_position[1], 0.0f);
+        EXPECT_EQ(v->m_flags & snd_sys_cue::kVoicePositioned, 0u);
         EXPECT_EQ(v->m_volume, 0.5f) << std::hex << id;
     }
 
@@ -391,6 +394,42 @@ TEST_F(SoundSphereTest, TheThreeNearestLoadThenPlayWhereTheyAreAndFollowTheirSou
     EXPECT_EQ(Loads(kSheet), 0u);
     Frames(2);
     EXPECT_EQ(snd_sys_cue::ActiveVoices().count, 0);
+}
+
+TEST_F(SoundSphereTest, APlayingSphereFadesOverItsRadiusFromThePlayerCountingHeightOnlyOnTheMonitorStage) {
+    AddSphere(0x1A000001, SpherePayloadAt(0, 0, 0, Cue(1), 10.0f));
+    auto* stage = new CActionStage(7, 12, 4, kActionNoParent);
+    mgr->Update();
+    ASSERT_TRUE(StepUntilReady(kSheet));
+    mgr->Update();
+    ASSERT_EQ(State(0x1A000001), 3);
+    // The sound core's listener stays at the origin; only the player moves.
+    struct Case {
+        int32_t stageId;
+        float x, y, z;
+        float panVolume;  // 1 - distance / radius
+        float volume;     // the depth rule
+    };
+    const Case cases[] = {
+        {0, 3, 4, 0, 0.7f, 1.0f},                  // height left out: 3 of 10
+        {kStageMonitor, 3, 4, 0, 0.5f, 1.0f},      // height counted: 5 of 10
+        {kStageFinance, 3, 4, 0, 0.7f, 1.0f},      // a tall stage, yet height is left out
+        {kStageMonitor, 0, -3, 4, 0.5f, 0.625f},   // below ground the depth rule lowers the volume
+        {kStageFinanceB, 0, -3, 4, 0.6f, 0.625f},
+    };
+    for (const Case& c : cases) {
+        stage->m_stageId = c.stageId;
+        SetPlayer(c.x, c.y, c.z);
+        mgr->Update();
+        ASSERT_EQ(State(0x1A000001), 3) << c.stageId;
+        const snd_sys_cue::voice* v = VoiceOf(0x1A000001);
+        EXPECT_NEAR(plat::sound::control().player_state(v->m_player).pan_volume, c.panVolume, 1e-5f)
+            << c.stageId << " " << c.x << " " << c.y << " " << c.z;
+        EXPECT_FLOAT_EQ(v->m_volume, c.volume) << c.stageId;
+        // The core's frame step does not place the voice again from its own listener.
+        Frames(1);
+        EXPECT_NEAR(plat::sound::control().player_state(v->m_player).pan_volume, c.panVolume, 1e-5f) << c.stageId;
+    }
 }
 
 TEST_F(SoundSphereTest, ASphereLeftWhileItsSheetLoadsGivesItsRequestUp) {

@@ -219,14 +219,8 @@ TEST_F(RigidMeshTest, ViewDepthReachesEveryAttachedRendererOfAVisibleMesh) {
     EXPECT_EQ(a.m_cameraDepth[0], -12.0f);  // not written when unseen
 }
 
-// What the frame does before it draws: forget last frame's answers, then cull.
-void CullLikeTheFrame() {
-    for (CVisibleBase* v = g_pActionManager->VisibleList().next_owner(); v != nullptr; v = v->ManagerLink().next_owner())
-        v->m_seenMask = v->m_askedMask = 0;
-    for (CDrawBase* n = g_pActionManager->DrawList().next_owner(); n != nullptr; n = n->ManagerLink().next_owner())
-        if (n->GetVisible() != nullptr) n->m_nodeMask = 0;
-    CullDrawNodes();
-}
+// One whole frame of the action manager: it forgets last frame's answers, culls, then draws.
+void RunOneFrame() { g_pActionManager->RunFrame(); }
 
 // The culling step reaches the mesh's own answer: its fade, its depth and its hidden flag decide where its
 // renderer draws, not the registry action that owns the node.
@@ -238,18 +232,18 @@ TEST_F(RigidMeshTest, TheCullingStepAsksTheMeshItself) {
     const uint32_t main = SceneCameras.cameraMask[0] & kRenderPassMask;
     ASSERT_NE(main, 0u);
     depth = -0.75f;
-    CullLikeTheFrame();
+    RunOneFrame();
     EXPECT_EQ(r.m_nodeMask & main, main);
     EXPECT_EQ(r.m_cameraDepth[0], -0.75f);
     EXPECT_NEAR(g->m_opacity, 0.5f, 1e-6f);
     g->m_hidden = 1;
-    CullLikeTheFrame();
+    RunOneFrame();
     EXPECT_EQ(r.m_nodeMask & main, 0u);
     g->m_hidden = 0;
     g->m_options |= kMeshOptHideOneFrame;
-    CullLikeTheFrame();
+    RunOneFrame();
     EXPECT_EQ(r.m_nodeMask & main, 0u);
-    CullLikeTheFrame();
+    RunOneFrame();
     EXPECT_EQ(r.m_nodeMask & main, main) << "hidden for one frame only";
 }
 
