@@ -129,7 +129,7 @@ plat::gpu::command_list* gs_take_deferred_command_list(cgs_device_context* w) {
     return list;
 }
 
-void cgs_device_context::shutdown() {
+void cgs_device_context::release() {
     auto* h = static_cast<device_context_detail::deferred_holder*>(deferred_holder);
     if (immediate != nullptr) gs_attach_target_record(immediate, nullptr);
     if (h != nullptr && g_gs_context != nullptr) {

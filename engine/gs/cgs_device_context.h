@@ -193,7 +193,7 @@ public:
     // runs the full reset.
     void init(plat::gpu::context* context, uint32_t a, uint32_t b);
     // Gives the pooled objects back and frees the copy list.
-    void shutdown();
+    void release();
 
     // ---- pending state and its application
     uint64_t dirty_draw;

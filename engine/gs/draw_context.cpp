@@ -222,7 +222,7 @@ int32_t gs_execute_deferred_packet(cgs_device_context*, cpacket* packet) {
 void gs_delete_device_context(cgs_device_context* w) {
     if (w == nullptr || g_gs_context == nullptr) return;
     // The holder, its deferred context and any list never executed go with it; so do pooled objects.
-    w->shutdown();
+    w->release();
     g_gs_context->current_allocator->free(w);
 }
 

@@ -321,7 +321,7 @@ int32_t gs_shutdown() {
     gs_state_cache_a_clear();
     gs_state_cache_b_clear();
     if (c->device_context != nullptr) {
-        c->device_context->shutdown();
+        c->device_context->release();
         c->current_allocator->free(c->device_context);
         c->device_context = nullptr;
     }

@@ -136,9 +136,10 @@ void gs_process_deferred_releases() {
         render_release_detail::release_first_pass(render_release_detail::wait_written(array, i));
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t e = render_release_detail::slot(array, i).load(std::memory_order_relaxed);
-        // A handle that names no texture any more is passed over by the release itself.
+        // The texture's last reference went when it was queued: it is destroyed whatever its count says. A
+        // handle that names no texture any more is passed over.
         if ((e >> 48) == kRenderReleaseTexture && g_gs_context != nullptr)
-            cgs_texture_release(static_cast<uint32_t>(e & 0xFFFF));
+            gs_destroy_texture_object(static_cast<uint32_t>(e & 0xFFFF));
         // Emptied for the frame that takes this array next.
         render_release_detail::slot(array, i).store(0, std::memory_order_relaxed);
     }

@@ -284,6 +284,15 @@ int32_t cgs_texture_release_object(cgs_texture* t) {
     return left;
 }
 
+void gs_destroy_texture_object(uint32_t id) {
+    if (g_gs_context == nullptr || (id & 0xFFFF) == 0) return;
+    exclusive_guard g(texture_lock());
+    cgs_texture* t = lookup(id);
+    if (t == nullptr) return;
+    cgs_texture_destroy(t);
+    free_texture(t);
+}
+
 int32_t cgs_texture_release(uint32_t id) {
     // Slot bits 0 name no texture: there is nothing to release, now or later.
     if (g_gs_context == nullptr || (id & 0xFFFF) == 0) return 0;

@@ -119,6 +119,9 @@ int32_t cgs_texture_add_ref_unlocked(uint32_t id);
 int32_t cgs_texture_release(uint32_t id);
 int32_t cgs_texture_release_object(cgs_texture* texture);
 void cgs_texture_destroy(cgs_texture* texture);
+// Destroys and frees the texture that handle id names (nothing when none), whatever its count: the end of
+// a texture whose last release waited for its frame.
+void gs_destroy_texture_object(uint32_t id);
 int32_t cgs_texture_get_info(cgs_texture_info* out, uint32_t id);
 cgs_gpu_texture* cgs_texture_get_gpu(uint32_t id);
 cgs_texture* cgs_texture_get(uint32_t id);

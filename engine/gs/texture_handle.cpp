@@ -228,12 +228,20 @@ int32_t gs_release_texture(int32_t id) {
     // The render side may still sample the texture in the frame being recorded: with the backend running,
     // the last reference goes after that frame has executed. Its name goes at once, so that a load of the
     // same name in this frame makes a new texture instead of finding the one on its way out.
+    // Its count goes to 0 with it, so that it no longer counts as ready while it waits.
     if (t->reference_count <= 1 && gs_render_started()) {
         uint32_t* lock = g_gs_context->lock(kGsLockTexture);
         spin_lock_recursive(lock);
-        if (t->reference_count <= 1) cgs_texture_leave_registry(t);
+        const bool last = t->reference_count == 1;
+        if (last) {
+            cgs_texture_leave_registry(t);
+            t->reference_count = 0;
+        }
         spin_unlock_recursive(lock);
-        if (render_release_queue_push_value(kRenderReleaseTexture, uint64_t(id) + 1)) return 0;
+        if (!last) return 0;  // already waiting for its frame: a second release must not end it twice
+        if (!render_release_queue_push_value(kRenderReleaseTexture, uint64_t(id) + 1))
+            gs_destroy_texture_object(uint32_t(id) + 1);  // no room to wait: it goes now
+        return 0;
     }
     cgs_texture_release(uint32_t(id) + 1);
     return 0;

@@ -7,6 +7,7 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "engine/gs/ib_upload.h"
 #include "engine/gs/gpu_buffer.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/texture.h"
@@ -135,7 +136,7 @@ void EffectSea::ReleaseResources() {
         *t = -1;
     }
     if (m_quad != nullptr) vqd::cgs_vertex_buffer_release(m_quad);
-    if (m_gridIndices != nullptr) vqd::cgs_index_buffer_release(m_gridIndices);
+    vqd::gs_release_index_buffer(m_gridIndices);  // after the frame that may still draw it
     if (m_grid != nullptr) vqd::cgs_vertex_buffer_release(m_grid);
     m_quad = m_grid = nullptr;
     m_gridIndices = nullptr;

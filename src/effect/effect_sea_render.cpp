@@ -9,6 +9,7 @@
 
 #include "engine/gs/gpu_buffer.h"
 #include "engine/gs/gs_model_draw.h"
+#include "engine/gs/ib_upload.h"
 #include "engine/gs/immediate_draw.h"
 #include "engine/gs/model_draw.h"
 #include "engine/gs/model_palette.h"
@@ -226,7 +227,8 @@ void DrawClients(otl::link<SeaClient>& list, const float (*view)[4], bool enable
 // ---- geometry and textures
 
 bool EffectSea::CreateGeometry() {
-    if (m_quad != nullptr && m_grid != nullptr) return true;
+    if (m_quad != nullptr && m_grid != nullptr && m_gridIndices != nullptr && m_grid->index_buffer == m_gridIndices)
+        return true;
     const float quad[4][3] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
     static float grid[kSeaGridVertices][3];
     for (uint32_t i = 0; i < kSeaGridSide; ++i)
@@ -236,7 +238,14 @@ bool EffectSea::CreateGeometry() {
             v[1] = float(i) / 64.0f * 2.0f - 1.0f;
             v[2] = 0.0f;
         }
-    static uint16_t indices[kSeaGridIndices];
+    if (m_quad == nullptr) m_quad = vqd::cgs_vertex_buffer_create(3, 4, vqd::kGsKindImmutableVertex, 0, quad);
+    if (m_grid == nullptr)
+        m_grid = vqd::cgs_vertex_buffer_create(3, kSeaGridVertices, vqd::kGsKindImmutableVertex, 0, grid);
+    if (m_gridIndices == nullptr) m_gridIndices = vqd::gs_create_index_buffer(kSeaGridIndices);
+    if (m_quad == nullptr || m_grid == nullptr || m_gridIndices == nullptr) return false;
+    // The strip goes up through frame memory like any other index upload.
+    uint16_t* indices = vqd::gs_ib_update_begin(m_gridIndices);
+    if (indices == nullptr) return false;
     uint32_t n = 0;
     for (uint32_t i = 0; i < 64; ++i) {
         for (uint32_t j = 0; j < kSeaGridSide; ++j) {
@@ -250,13 +259,12 @@ bool EffectSea::CreateGeometry() {
         indices[n++] = uint16_t(65 * (i + 1));
         indices[n++] = uint16_t(65 * (i + 1));
     }
-    m_quad = vqd::cgs_vertex_buffer_create(3, 4, vqd::kGsKindImmutableVertex, 0, quad);
-    m_grid = vqd::cgs_vertex_buffer_create(3, kSeaGridVertices, vqd::kGsKindImmutableVertex, 0, grid);
-    m_gridIndices = vqd::cgs_index_buffer_create(kSeaGridIndices, vqd::kGsKindImmutableIndex, 0, indices);
-    if (m_quad == nullptr || m_grid == nullptr || m_gridIndices == nullptr) return false;
-    if (m_grid->index_buffer != nullptr) vqd::cgs_index_buffer_release(m_grid->index_buffer);
-    m_grid->index_buffer = m_gridIndices;
-    vqd::cgs_index_buffer_addref(m_gridIndices);
+    vqd::gs_ib_update_end(m_gridIndices);
+    if (m_grid->index_buffer != m_gridIndices) {
+        if (m_grid->index_buffer != nullptr) vqd::cgs_index_buffer_release(m_grid->index_buffer);
+        m_grid->index_buffer = m_gridIndices;
+        vqd::cgs_index_buffer_addref(m_gridIndices);
+    }
     return true;
 }
 

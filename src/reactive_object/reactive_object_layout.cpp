@@ -8,6 +8,8 @@
 #include "src/reactive_object/reactive_body_data.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/reactive_object/reactive_object_manager.h"
+#include "src/scene/visibility_jobs.h"
+#include "engine/system/job.h"
 
 namespace {
 namespace robj_layout {
@@ -30,6 +32,7 @@ void Swap64(uint8_t* p) {
 }  // namespace
 
 CFileRObjLayout::~CFileRObjLayout() {
+    FinishVisibilityJobs();  // they write into this loader's lists
     // Every object still alive goes, and every record's kind is released once.
     RemoveObjects(-1, 1);
     for (int32_t slot = 0; slot < int32_t(kRopbIdSlots); ++slot) {
@@ -47,6 +50,40 @@ CFileRObjLayout::~CFileRObjLayout() {
             if (kind >= 0) ReleaseReactiveObjectKind(kind, robj_layout::kLayoutRequestMode, 0);
 }
 
+void CFileRObjLayout::StartVisibilityJobs() {
+    ++visibilityJobStarts;
+    if (recordCount == 0 || fileBounds == nullptr || runBounds.size() < size_t(recordCount) * 12) return;
+    FinishVisibilityJobs();  // a start without its wait: the lists are not written twice at once
+    static constexpr float kIdentity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    using Boxes = const float (*)[3][4];
+    visibilityTickets[0] = CullBoxGroupJobs(fileVisibility, reinterpret_cast<int32_t*>(fileValues),
+                                            reinterpret_cast<Boxes>(fileBounds), recordCount, kIdentity);
+    visibilityTickets[1] = CullBoxGroupJobs(runVisibility.data(), reinterpret_cast<int32_t*>(runValues.data()),
+                                            reinterpret_cast<Boxes>(runBounds.data()), recordCount, kIdentity);
+}
+
+void CFileRObjLayout::WaitVisibilityJobs() {
+    ++visibilityJobWaits;
+    FinishVisibilityJobs();
+}
+
+void CFileRObjLayout::FinishVisibilityJobs() {
+    for (uint32_t& ticket : visibilityTickets) {
+        if (ticket != 0) vqd::job_wait_batch(ticket);
+        ticket = 0;
+    }
+}
+
+uint8_t CFileRObjLayout::VisibilityOf(uint32_t list, uint32_t record) const {
+    if (record >= recordCount || fileVisibility == nullptr || record >= runVisibility.size()) return 0;
+    return list == 0 ? fileVisibility[record] : runVisibility[record];
+}
+
+uint32_t CFileRObjLayout::VisibilityValueOf(uint32_t list, uint32_t record) const {
+    if (record >= recordCount || fileValues == nullptr || record >= runValues.size()) return 0;
+    return list == 0 ? fileValues[record] : runValues[record];
+}
+
 void CFileRObjLayout::OnLoaded(uint32_t, int32_t, uint32_t) {
     if (result != 1 || buffer == nullptr) return;
     if (Parse(buffer, size)) RequestKinds();
@@ -54,6 +91,7 @@ void CFileRObjLayout::OnLoaded(uint32_t, int32_t, uint32_t) {
 
 bool CFileRObjLayout::Parse(void* image, uint32_t bytes) {
     using robj_layout::Fits;
+    FinishVisibilityJobs();  // the jobs write into the lists being replaced
     recordCount = 0;
     records = nullptr;
     fileBounds = nullptr;
@@ -117,7 +155,7 @@ bool CFileRObjLayout::Parse(void* image, uint32_t bytes) {
     if (fileVersion == kRopbVersion3) {
         fileBounds = reinterpret_cast<const float*>(data + boundsAt);
         fileVisibility = data + visibilityAt;
-        fileValues = reinterpret_cast<const uint32_t*>(data + valuesAt);
+        fileValues = reinterpret_cast<uint32_t*>(data + valuesAt);
     }
     kinds.assign(n, -1);
     created.assign(n, 0);

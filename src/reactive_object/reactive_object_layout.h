@@ -77,10 +77,15 @@ public:
     // (-1: none) the record stays created while the object lives and no longer follows the object it came
     // from. A full table leaves it out.
     void AddObject(int32_t id, int32_t record);
-    // When the layout holds placements: the two per-frame visibility jobs over its placement lists. What the
-    // jobs write is not given to this loader; the calls are counted.
-    void StartVisibilityJobs() { ++visibilityJobStarts; }
-    void WaitVisibilityJobs() { ++visibilityJobWaits; }
+    // When the layout carries bounds: the two per-frame visibility jobs, one over the file's placement list
+    // and one over the run-time copies, each writing its list's visibility bytes and values against the
+    // current camera. The wait finishes both and forgets their tickets.
+    void StartVisibilityJobs();
+    void WaitVisibilityJobs();
+    // The visibility byte and value of a placement in the file's list (0) or the run-time list (1); 0
+    // without bounds.
+    uint8_t VisibilityOf(uint32_t list, uint32_t record) const;
+    uint32_t VisibilityValueOf(uint32_t list, uint32_t record) const;
 
     bool HasPlacements() const { return recordCount != 0; }
     uint32_t RecordCount() const { return recordCount; }
@@ -110,6 +115,7 @@ private:
     static bool InRange(int32_t g) { return g >= kRopbLowestGroup && g <= kRopbHighestGroup; }
     reactive_object* ObjectInSlot(uint32_t slot) const;
     void Sweep();
+    void FinishVisibilityJobs();
     void CreateRecord(uint32_t record, int32_t mode, int32_t groupKey);
     template <typename Fn>
     void ForEachObject(Fn fn);
@@ -118,8 +124,8 @@ private:
     uint32_t recordCount = 0;
     RopbRecord* records = nullptr;
     const float* fileBounds = nullptr;
-    const uint8_t* fileVisibility = nullptr;
-    const uint32_t* fileValues = nullptr;
+    uint8_t* fileVisibility = nullptr;   // written by the visibility jobs
+    uint32_t* fileValues = nullptr;
     std::vector<Group> groups;
     std::vector<int32_t> kinds;      // per record: the kind requested on arrival, -1 none
     std::vector<uint8_t> created;    // per record: its object exists
@@ -132,6 +138,7 @@ private:
     std::vector<float> runBounds;
     std::vector<uint8_t> runVisibility;
     std::vector<uint32_t> runValues;
+    uint32_t visibilityTickets[2] = {0, 0};  // job batches in flight (0: none, or it ran at once)
 
 public:
     CFileRObjLayout(const CFileRObjLayout&) = delete;

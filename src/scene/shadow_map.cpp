@@ -56,7 +56,10 @@ namespace {
 namespace shadow_map_impl {
 
 constexpr uint32_t kReceiveBit = 1u << 3;  // second draw-parameter word: the draw samples the screen shadow
-constexpr uint32_t kProjectorPixelSlot = 11;  // 12 holds the reflection image, 13 the screen shadow
+// Slots 8-15 all have owners (ripple heights 8, refraction 9, water reflection 10, the people's average
+// 11, mirrored image 12, screen shadow 13, layer depths 14 and 15, which the projector shaders read next to
+// it); 7 is above the material slots the meshes fill.
+constexpr uint32_t kProjectorPixelSlot = 7;
 constexpr uint32_t kScreenShadowSlot = 13;
 constexpr uint32_t kLayerPixelSlot = 14;
 constexpr int32_t kScreenShadowTarget = 3;

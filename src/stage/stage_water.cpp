@@ -9,6 +9,7 @@ void StageEnableWater(uint32_t* flags, const StageFlagRecord& record, int32_t al
     if (flags == nullptr || (*flags & kStageStateWater) != 0) return;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
     CRippleManager::Create();
+    WaterState::CreateSurfaceObject();  // the refraction copy waits for it
     vqd::heap_pop_category();
     WaterState::SetWaterLevel(record.waterHeight);
     // The flow is given per second; the water stores it per frame. Both 0 is still water.
@@ -20,6 +21,7 @@ void StageEnableWater(uint32_t* flags, const StageFlagRecord& record, int32_t al
 
 void StageDisableWater(uint32_t* flags) {
     if (flags == nullptr || (*flags & kStageStateWater) == 0) return;
+    WaterState::DeleteSurfaceObject();
     CRippleManager::Destroy();
     WaterState::Reset();
     *flags &= ~(kStageStateWater | kStageStateWaterLuminance);

@@ -14,6 +14,7 @@
 #include "src/human_draw.h"
 #include "src/render_target/render_target.h"
 #include "src/scene/scene_pass.h"
+#include "src/scene/shadow_map.h"
 #include "tests/engine/gs/render_fixture.h"
 
 namespace {
@@ -202,6 +203,48 @@ TEST_F(RegistrySampling, PassTenSamplesTheVisiblePeopleIntoTheAverage) {
     EXPECT_EQ(Draws(10), 0u);
     EXPECT_EQ(r->resetRequest, 1);
     for (CHumanDraw* d : {&a, &b}) d->m_boneMatrices = nullptr;
+}
+
+// In pass 10 the receivers' state is applied before each stage draw, projector included: the people's
+// average that the pass step bound to texture 11 must survive it.
+TEST_F(RegistrySampling, AProjectorAppliedInPassTenKeepsThePeoplesAverage) {
+    HumanDrawRegistry* r = HumanDrawRegistry::Create();
+    static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (int c = 0; c < kSceneCameraCount; ++c) {
+        std::memcpy(SceneCameras.view[c], kIdentity, sizeof kIdentity);
+        std::memcpy(SceneCameras.projection[c], kIdentity, sizeof kIdentity);
+    }
+    float bone[1][16];
+    std::memcpy(bone[0], kIdentity, sizeof kIdentity);
+    CHumanDraw a;
+    a.m_registryId = r->Acquire(&a);
+    a.m_boneMatrices = bone;
+    a.m_boneCount = 1;
+    r->enabled = 1;
+    r->AddVisible(a.m_registryId);
+    ShadowMapSetSize(512);
+    CShadowMap::Create();
+    struct Drop {
+        ~Drop() {
+            CShadowMap::Destroy();
+            ShadowMapSetSize(2048);
+        }
+    } drop;
+    ASSERT_TRUE(CShadowMap::Exists());
+    const float pos[3] = {0, 0, 0};
+    CShadowMap::SetProjector(5, pos, 8.0f);
+    ASSERT_EQ(CShadowMap::BeginPass(10), 1);
+    Draws(10);
+    ASSERT_EQ(r->currentTarget, 27);
+    const uint32_t average = uint32_t(CRenderTarget::GetTextureId(27));
+    const vqd::render_context* c = vqd::gs_current_render_context();
+    ASSERT_EQ(c->ps_textures[11], average);
+    CShadowMap::ApplyState();  // what every stage draw of the pass does first
+    EXPECT_EQ(g_pShadowMap->m_projectorOn, 1u);
+    EXPECT_EQ(c->ps_textures[11], average);
+    CShadowMap::EndPass(10);
+    CShadowMap::SetProjector(0, pos, 8.0f);
+    a.m_boneMatrices = nullptr;
 }
 
 }  // namespace human_draw_registry_test

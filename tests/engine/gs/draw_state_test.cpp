@@ -641,6 +641,28 @@ TEST_F(DrawState, ALastReleaseFreesTheNameBeforeTheFrameRuns) {
     vqd::gs_release_texture(again);
 }
 
+// A texture whose last release waits for its frame is no longer ready, though its object still exists; a
+// further release of it queues nothing more, and the frame ends it.
+TEST_F(DrawState, ATextureWaitingForItsFrameIsNotReady) {
+    gs_test::bytes file = gs_test::dds_header(1, 1, 1, 0, 16, {0xF800, 0x7E0, 0x1F, 0}, 0x40);
+    file.u16(0x001F);
+    const int32_t id = vqd::gs_create_texture_from_memory(file.v.data(), file.v.size(), "maps/Waiting.dds", -1, 2);
+    ASSERT_GE(id, 0);
+    ASSERT_TRUE(vqd::gs_texture_is_ready(id));
+    const uint32_t queued = vqd::render_release_queue_count();
+    EXPECT_EQ(vqd::gs_release_texture(id), 0);
+    EXPECT_NE(vqd::cgs_texture_get(static_cast<uint32_t>(id) + 1), nullptr);
+    EXPECT_FALSE(vqd::gs_texture_is_ready(id));
+    EXPECT_EQ(vqd::render_release_queue_count(), queued + 1);
+    EXPECT_EQ(vqd::gs_release_texture(id), 0);
+    EXPECT_EQ(vqd::render_release_queue_count(), queued + 1);
+    EXPECT_NE(vqd::cgs_texture_get(static_cast<uint32_t>(id) + 1), nullptr);
+    vqd::gs_flip();
+    render_test::wait_render_idle();
+    EXPECT_EQ(vqd::cgs_texture_get(static_cast<uint32_t>(id) + 1), nullptr);
+    EXPECT_FALSE(vqd::gs_texture_is_ready(id));
+}
+
 // Attaches and lookups of render-texture depth surfaces, and depth-copy marks, from several threads at
 // once: every reference an attachment takes is accounted for.
 TEST_F(DrawState, AttachmentsAndDepthCopyMarksFromSeveralThreads) {

@@ -16,6 +16,10 @@
 #include "engine/gs/gpu_buffer.h"
 #include "engine/model/model_instance.h"
 #include "engine/gs/draw_packets.h"
+#include "engine/gs/geometry_packets.h"
+#include "engine/gs/ib_upload.h"
+#include "engine/gs/render_globals.h"
+#include "engine/gs/render_release_queue.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/transform_state.h"
 #include "src/action/action_manager.h"
@@ -801,6 +805,37 @@ TEST_F(SeaRender, NothingIsDrawnBeforeTheSeaIsReadyOrWhileHidden) {
     ASSERT_NE(sea.m_gridIndices, nullptr);
     EXPECT_EQ(sea.m_gridIndices->count, kSeaGridIndices);
     EXPECT_EQ(sea.m_grid->count, kSeaGridVertices);
+}
+
+// The grid's strip is an ordinary index buffer whose indices go up with the frame's upload packet, and
+// its release waits for the frame that may still draw it.
+TEST_F(SeaRender, TheGridStripIsUploadedThroughTheFrameAndReleasedAfterIt) {
+    zelk_test::recording_context recording;
+    BareSea sea;
+    ASSERT_TRUE(sea.CreateGeometry());
+    ASSERT_NE(sea.m_gridIndices, nullptr);
+    EXPECT_EQ(sea.m_grid->index_buffer, sea.m_gridIndices);
+    const vqd::cpacket_cmd_ib_update* upload = nullptr;
+    for (const vqd::cpacket* p : recording.packets())
+        if ((p->class_word & 0xFFFFFFFFu) == vqd::kPacketIbUpdate)
+            upload = reinterpret_cast<const vqd::cpacket_cmd_ib_update*>(p);
+    ASSERT_NE(upload, nullptr);
+    EXPECT_EQ(upload->index_buffer, sea.m_gridIndices);
+    const auto* strip =
+        reinterpret_cast<const uint16_t*>(vqd::gs_frame_span(upload->data_offset, kSeaGridIndices * 2u));
+    ASSERT_NE(strip, nullptr);
+    // Row 0's pairs, the four joining indices after it, row 1's first pair and the strip's last index.
+    const std::pair<uint32_t, uint16_t> spots[] = {{0, 0},     {1, 65},   {128, 64},  {129, 129}, {130, 64},
+                                                   {131, 64},  {132, 65}, {133, 65},  {134, 65},  {135, 130},
+                                                   {kSeaGridIndices - 1, 65 * 64 + 64}};
+    for (const auto& [at, index] : spots) EXPECT_EQ(strip[at], index) << at;
+    const uint32_t before = vqd::render_release_queue_count();
+    sea.ReleaseResources();
+    ASSERT_EQ(vqd::render_release_queue_count(), before + 1);
+    EXPECT_EQ(vqd::render_release_queue_entry(before) >> 48, uint64_t(vqd::kRenderReleaseIndexBuffer));
+    // The frame's hand-over and release pass free it.
+    vqd::render_release_queue_hand_over();
+    vqd::gs_process_deferred_releases();
 }
 
 TEST_F(SeaRender, ProfileAndAbsorptionTexturesFromTheBlock) {

@@ -309,7 +309,7 @@ TEST_F(ShadowMapTest, ProjectorMapsAroundItsPosition) {
     EXPECT_FLOAT_EQ(map(14, 2, -4, 0), 1.5f);   // u = d (x - p.x) + 0.5 with d = 2 / 8
     EXPECT_FLOAT_EQ(map(10, 2, 0, 1), -0.5f);   // v = -d (z - p.z) + 0.5
     EXPECT_FLOAT_EQ(map(10, 6, -4, 2), 1.0f);
-    EXPECT_EQ(c_->ps_textures[11], 4u);  // handle 5 is texture id 4, on its own slot
+    EXPECT_EQ(c_->ps_textures[7], 4u);  // handle 5 is texture id 4, on its own slot
     CShadowMap::SetProjector(0, pos, 8.0f);
     EXPECT_EQ(s_->m_projectorOn, 0u);
 }
@@ -328,7 +328,7 @@ TEST_F(ShadowMapTest, TheProjectorKeepsOffTheReflectionAndScreenShadowSlots) {
     ASSERT_EQ(c_->ps_textures[12], mirrored);
     CShadowMap::SetProjector(5, pos, 8.0f);
     EXPECT_EQ(c_->ps_textures[12], mirrored);
-    EXPECT_EQ(c_->ps_textures[11], 4u);
+    EXPECT_EQ(c_->ps_textures[7], 4u);
     CShadowMap::SetProjector(0, pos, 8.0f);
 
     ASSERT_EQ(CShadowMap::BeginPass(10), 1);
@@ -336,9 +336,31 @@ TEST_F(ShadowMapTest, TheProjectorKeepsOffTheReflectionAndScreenShadowSlots) {
     ASSERT_EQ(c_->ps_textures[13], screenShadow);
     CShadowMap::SetProjector(5, pos, 8.0f);
     EXPECT_EQ(c_->ps_textures[13], screenShadow);
-    EXPECT_EQ(c_->ps_textures[11], 4u);
+    EXPECT_EQ(c_->ps_textures[7], 4u);
     CShadowMap::SetProjector(0, pos, 8.0f);
     CShadowMap::EndPass(10);
+}
+
+// The screen-shadow passes read both layer depths and, with a projector, the projector texture in the same
+// draw: binding the projector there must leave the two layer slots alone.
+TEST_F(ShadowMapTest, AProjectorKeepsBothLayerDepthsOfTheScreenShadowPass) {
+    const float p[3] = {0, 0, -10};
+    CShadowMap::AddUnitCaster(p, 3);
+    ASSERT_EQ(CShadowMap::BeginPass(2), 1);
+    CShadowMap::EndPass(2);
+    ASSERT_EQ(CShadowMap::BeginPass(3), 1);
+    CShadowMap::EndPass(3);
+    const float pos[3] = {0, 0, 0};
+    CShadowMap::SetProjector(5, pos, 8.0f);
+    ASSERT_EQ(s_->m_twoLayers, 1u);
+    ASSERT_EQ(CShadowMap::BeginPass(4), 1);
+    EXPECT_EQ(s_->m_projectorOn, 1u);
+    EXPECT_EQ(c_->ps_textures[14], uint32_t(s_->m_layerDepth[0]));
+    EXPECT_EQ(c_->ps_textures[15], uint32_t(s_->m_layerDepth[1]));
+    EXPECT_NE(c_->ps_textures[7], uint32_t(s_->m_layerDepth[1]));  // the projector (id 4) sits on its own slot
+    EXPECT_EQ(c_->ps_textures[7], 4u);
+    CShadowMap::EndPass(4);
+    CShadowMap::SetProjector(0, pos, 8.0f);
 }
 
 TEST_F(ShadowMapTest, ClassifyScreenSizeByProjectedRadius) {

@@ -224,6 +224,20 @@ TEST(StageWater, EnableTwiceCreatesTheWaterOnceAndDisableWithoutWaterDoesNothing
     EXPECT_EQ(flags, 0u);
 }
 
+// The stage's water owns the water surface next to the ripples: the refraction copy is made only while a
+// stage with water is loaded.
+TEST(StageWater, TheStagesWaterBringsTheSurfaceAndTakesItAway) {
+    StageFlagRecord r;
+    r.stageBits = kStageBitWater;
+    uint32_t flags = 0;
+    ASSERT_FALSE(WaterState::HasSurfaceObject());
+    StageWaterOnLoad(&flags, r);
+    EXPECT_TRUE(WaterState::HasSurfaceObject());
+    StageDisableWater(&flags);
+    EXPECT_FALSE(WaterState::HasSurfaceObject());
+    EXPECT_EQ(CRippleManager::Get(), nullptr);
+}
+
 // ---- special props and the suite trigger
 
 std::vector<std::string> g_asked;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,12 +20,14 @@
 #include "src/action/action_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/reactive_object/reactive_object_layout.h"
+#include "src/scene/occlusion.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_data_block.h"
 #include "src/vosk_physics/actor_shape.h"
 #include "src/vosk_physics/actor_walks.h"
 #include "src/vosk_physics/character_cylinder.h"
 #include "tests/support/kctd_writer.h"
+#include "tests/support/ropb_writer.h"
 #include "tests/support/stage_profile_writer.h"
 
 namespace {
@@ -621,6 +624,52 @@ TEST_F(StageObjectJobs, EveryLayoutOfEveryBlockOfTheLoadedStageStartsAndWaitsOnc
         EXPECT_EQ(l->visibilityJobWaits, 1);
     }
     stage_->m_stageId = -1;
+}
+
+// A layout with bounds has both its lists culled between the frame's job start and wait: the file's
+// placements and the run-time copies get their visibility bytes and the depth of the nearest corner; a
+// layout without bounds is left alone.
+TEST_F(StageObjectJobs, TheFrameCullsBothBoxListsOfALayoutWithBounds) {
+    using zelk_test::StageProfileWriter;
+    AddArea({StageProfileWriter().Tag("LAYOUT").Entry("a.bin").Entry("b.bin").Text()});
+    const std::vector<CFileRObjLayout*> layouts = Layouts();
+    ASSERT_EQ(layouts.size(), 2u);
+    ASSERT_EQ(g_pPackedView, nullptr);  // no camera volume: every box counts as seen
+    zelk_test::RopbSpec withBounds;
+    withBounds.version = 0x10003;
+    withBounds.groups = {zelk_test::RopbGroup{-1, 2, 0}};
+    zelk_test::RopbPlacement near, far;
+    near.kind = far.kind = "tester_box";
+    near.bounds = {0, 0, -10, 1, 1, 2, 3, 0, 0, 0, 0, 1};  // centre, half extents, rotation
+    far.bounds = {4, 0, -40, 1, 1, 1, 1, 0, 0, 0, 0, 1};
+    withBounds.records = {near, far};
+    std::vector<uint8_t> image = zelk_test::ropb_build(withBounds, true);
+    zelk_test::RopbSpec plain = withBounds;
+    plain.version = 0x10002;
+    std::vector<uint8_t> plainImage = zelk_test::ropb_build(plain, false);
+    ASSERT_TRUE(layouts[0]->Parse(image.data(), uint32_t(image.size())));
+    ASSERT_TRUE(layouts[1]->Parse(plainImage.data(), uint32_t(plainImage.size())));
+    const std::vector<uint8_t> plainBefore = plainImage;
+    // The file's bytes hold whatever was written at export; the run-time copies start at 0.
+    ASSERT_NE(layouts[0]->VisibilityOf(0, 0), 1u);
+    for (uint32_t r = 0; r < 2; ++r) ASSERT_EQ(layouts[0]->VisibilityOf(1, r), 0u);
+
+    stage_->m_stageId = 0;
+    ops::StageObjectJobsStart();
+    ops::StageObjectJobsWait();
+    stage_->m_stageId = -1;
+    auto bits = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        return u;
+    };
+    for (uint32_t list : {0u, 1u})
+        for (uint32_t r = 0; r < 2; ++r) EXPECT_EQ(layouts[0]->VisibilityOf(list, r), 1u) << list << r;
+    EXPECT_EQ(layouts[0]->VisibilityValueOf(0, 0), bits(-7.0f));   // -10 + half depth 3
+    EXPECT_EQ(layouts[0]->VisibilityValueOf(0, 1), bits(-39.0f));
+    EXPECT_EQ(layouts[0]->VisibilityValueOf(1, 0), bits(0.0f));    // the copies hold nothing yet
+    EXPECT_EQ(plainImage, plainBefore);
+    EXPECT_EQ(layouts[1]->VisibilityOf(0, 0), 0u);
 }
 
 TEST(StageObjectJobsWithoutStage, DoNothingWithoutAStageAction) {
