@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "src/msg/language_index.h"
 #include "src/string_tbl/file_string_tbl.h"
 #include "src/string_tbl/string_tbl_binding.h"
+#include "src/string_tbl/text_catalogue.h"
 #include "src/string_tbl/text_tables.h"
 #include "tests/src/file/table_fixture.h"
 #include "tests/support/cabaiku_name_scope.h"
@@ -115,20 +117,23 @@ TEST(MailTable, RefusesImagesWhoseOffsetsCountsOrSendersDoNotFit) {
 // stands, afterwards the table's text does.
 class MailHostessSenders : public table_test::Tables {
 protected:
+    // The string table's load and release write program-wide text tables: every element is put back.
     void SetUp() override {
         Tables::SetUp();
-        for (int k = 0; k < 3; ++k) {
-            savedTexts[k] = *kTexts[k];
-            *kTexts[k] = "";  // as at start-up: no string table yet
-        }
+        for (const TextTableInfo& t : TextTableCatalogue()) saved.emplace_back(t.elements, t.elements + t.count);
+        savedEmpty = EmptyText;
+        for (const char** text : {&HostessAStageNameText, &HostessBStageNameText, &HostessCStageNameText})
+            *text = "";  // as at start-up: no string table yet
     }
     void TearDown() override {
         strings.reset();
-        for (int k = 0; k < 3; ++k) *kTexts[k] = savedTexts[k];
+        size_t i = 0;
+        for (const TextTableInfo& t : TextTableCatalogue()) std::copy(saved[i].begin(), saved[i].end(), t.elements), ++i;
+        EmptyText = savedEmpty;
         Tables::TearDown();
     }
-    static constexpr const char** kTexts[3] = {&HostessAStageNameText, &HostessBStageNameText, &HostessCStageNameText};
-    const char* savedTexts[3] = {};
+    std::vector<std::vector<const char*>> saved;
+    const char* savedEmpty = nullptr;
     std::unique_ptr<CFileStringTbl> strings;
 };
 
