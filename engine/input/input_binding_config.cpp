@@ -1,6 +1,7 @@
 #include "engine/input/input_binding_config.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/base/format.h"
@@ -130,18 +131,32 @@ bool InputBindingConfig::IsContextInFile(int32_t id) {
 
 // ---- the file
 
-void InputBindingConfig::BuildPath(const char* const* folderNames) {
-    if (m_pathBuilt) return;
-    m_path[0] = '\0';
+bool GetAppDataFolderUtf8(char* buffer, size_t size) {
+    if (buffer == nullptr || size == 0) return false;
     const std::string roaming = plat::os::known_folder_path(plat::os::KnownFolder::RoamingAppData);
+    if (roaming.empty()) return false;
+    std::snprintf(buffer, size, "%s", roaming.c_str());
+    return buffer[0] != '\0';
+}
+
+void CreateConfigFolders(char* buffer, size_t size, const char* const* folderNames) {
+    if (buffer == nullptr || size == 0) return;
+    buffer[0] = '\0';
     // Without a roaming folder the two folders are made below the current directory.
-    if (!roaming.empty()) binding_config::Append(m_path, roaming.c_str());
+    GetAppDataFolderUtf8(buffer, size);
     for (int32_t i = 0; i < kInputConfigFolders; ++i) {
         const char* name = folderNames != nullptr && folderNames[i] != nullptr ? folderNames[i] : "";
-        if (m_path[0] != '\0') binding_config::Append(m_path, "/");
-        binding_config::Append(m_path, name);
-        vqd::dir_make(m_path, false);  // an existing folder is no error; failures show when the file is saved
+        const size_t used = std::strlen(buffer);
+        const int n = std::snprintf(buffer + used, size - used, "%s%s", buffer[0] != '\0' ? "/" : "", name);
+        // A path cut by the buffer names some other folder: none is made for it.
+        if (n < 0 || size_t(n) >= size - used) return;
+        vqd::dir_make(buffer, false);  // an existing folder is no error; failures show when the file is saved
     }
+}
+
+void InputBindingConfig::BuildPath(const char* const* folderNames) {
+    if (m_pathBuilt) return;
+    CreateConfigFolders(m_path, sizeof m_path, folderNames);
     binding_config::Append(m_path, "/");
     binding_config::Append(m_path, m_fileName);
     for (char* p = m_path; *p != '\0'; ++p)

@@ -88,6 +88,14 @@ struct KeyConfigRowTable {
 };
 
 
+// Writes the roaming application-data folder into buffer (cut to size): true when it is non-empty; false,
+// with nothing written, when the folder cannot be had.
+bool GetAppDataFolderUtf8(char* buffer, size_t size);
+// The application-data folder into buffer, then each of the two folder names appended below it and the
+// folder made (an existing one is no error). Without an application-data folder they are made below the
+// current directory.
+void CreateConfigFolders(char* buffer, size_t size, const char* const* folderNames);
+
 class InputBindingConfig {
 public:
     // folderNames: the maker's and the game's folder ("input.ini" lives in the second inside the first,

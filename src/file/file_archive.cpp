@@ -94,8 +94,9 @@ void CFileArchive::RegisterAll() {
     }
     if (mountHandle == 0) return;
     WalkMembers("");
-    // The members of a pack held in memory can be read only during the walk.
-    if (!indexOnly) {
+    // The members of a pack held in memory can be read only while it is mounted: unless the kind reads them
+    // later itself, the pack lets its mount name go once the walk is over.
+    if (!indexOnly && !KeepsMountAfterWalk()) {
         vqd::archive_unmount(mountHandle);
         mountHandle = 0;
     }

@@ -42,6 +42,9 @@ public:
     bool registerMembers = false;
 
 protected:
+    // True for a kind whose members are read by path after the walk: a pack held in memory then stays
+    // mounted, and the kind lets it go itself once its members have loaded (or when it is destroyed).
+    virtual bool KeepsMountAfterWalk() const { return false; }
     // Reads a member whole from the mounted pack under the heap category (allocation flag on, no drain):
     // the buffer (the caller frees it) or null, and its size.
     static void* ReadMember(const char* memberPath, uint32_t heapCategory, uint32_t* size);

@@ -8,6 +8,7 @@
 #include "engine/base/heap_category.h"
 #include "engine/base/number_parse.h"
 #include "engine/system/debug_output.h"
+#include "engine/system/par_archive.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
 #include "src/colosseum/arena.h"
@@ -567,6 +568,13 @@ bool CFileArchiveEnemyDispose::IsLoaded() const {
     if (!loaded) return false;
     for (const Node* n = members; n != nullptr; n = n->next)
         if (n->loader != nullptr && !n->loader->IsLoaded()) return false;
+    // Every member has its bytes: the mount kept for their reads is no longer needed, so its name under
+    // "data/enemy_dispose" is given back.
+    if (mountHandle != 0 && !indexOnly) {
+        auto* self = const_cast<CFileArchiveEnemyDispose*>(this);
+        vqd::archive_unmount(self->mountHandle);
+        self->mountHandle = 0;
+    }
     return true;
 }
 

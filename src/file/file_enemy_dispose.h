@@ -87,11 +87,17 @@ public:
                              uint32_t loadMode);
     ~CFileArchiveEnemyDispose() override;
     void RegisterMembers(const char* memberPath) override;
-    // False while the pack or any member is loading.
+    // False while the pack or any member is loading. The first time it answers true, the pack lets go of
+    // its mount: nothing reads from it any more.
     bool IsLoaded() const override;
     CFileEnemyDispose* GetMember(uint32_t index) const;
     void SelectNearest(const float* position);
 
+protected:
+    // The members load by path from the mounted pack after the walk.
+    bool KeepsMountAfterWalk() const override { return true; }
+
+public:
     Node* members = nullptr;  // always ends with one empty node
     uint32_t memberCount = 0;
     CFileEnemyDispose* current = nullptr;

@@ -7,6 +7,7 @@
 #include "src/minigame/02CabaIkusei/cabaiku_names.h"
 #include "src/msg/language_index.h"
 #include "src/msg/scenario_state.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace {
 namespace mail_file {
@@ -83,10 +84,15 @@ bool MailTable::GetReadFlag(int32_t mail, uint32_t* group, uint32_t* bit) const 
     return true;
 }
 
+const char* const* g_MailHostessPlaceholders[3] = {&HostessAStageNameText, &HostessBStageNameText,
+                                                   &HostessCStageNameText};
+
 const char* MailHostessName(const char* text) {
     if (text == nullptr) return "";
     for (uint32_t k = 0; k < 3; ++k) {
-        const char* placeholder = g_MailHostessPlaceholders[k];
+        const char* const* slot = g_MailHostessPlaceholders[k];
+        if (slot == nullptr) continue;
+        const char* placeholder = *slot != nullptr && (*slot)[0] != '\0' ? *slot : CabaikuNamePlaceholders[k];
         if (placeholder != nullptr && placeholder[0] != '\0' && std::strcmp(text, placeholder) == 0) {
             const char* name = GetCabaikuGirlName(k);
             return name != nullptr ? name : text;

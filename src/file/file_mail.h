@@ -60,9 +60,10 @@ private:
 };
 
 // The placeholder sender texts of the three trainable hostesses: a mail (or group) whose sender equals
-// placeholder k shows hostess k's current name. The texts come from the string table; empty entries never
-// match.
-inline const char* g_MailHostessPlaceholders[3] = {};
+// placeholder k shows hostess k's current name. Each slot points at the string-table text that holds her
+// stage-name placeholder, read at every call so that a loaded (or reloaded) table is followed; while that
+// text is empty, her built-in placeholder stands. A null slot matches nothing.
+extern const char* const* g_MailHostessPlaceholders[3];
 // The hostess name for a text equal to one of the placeholders, else the text itself.
 const char* MailHostessName(const char* text);
 

@@ -76,11 +76,14 @@ void MakeDbTable4LookupName(char* out, const char* name, uint32_t variant) {
 }
 
 namespace language_lookup {
-// The entries of row `row` of db table 4 are the rows of the table nested in its first cell.
+// The column of db table 4 that holds each row's nested table of entries (the one its schema checks).
+constexpr uint32_t kEntriesColumn = 1;
+
+// The entries of row `row` of db table 4 are the rows of the table nested in its entries column.
 const char* FindMessage(uint32_t row, const char* name, const char* fallback) {
     const DbTable table = DbGetTableRef(4);
     if (row >= DbTableRowCount(table) || !DbTableRowPresent(table, row)) return fallback;
-    const DbTable entries = DbTableGetNested(table, row, 0);
+    const DbTable entries = DbTableGetNested(table, row, kEntriesColumn);
     const uint32_t message = DbTableFindColumn(entries, "message");
     const uint32_t count = DbTableRowCount(entries);
     for (uint32_t i = 0; i < count; ++i) {

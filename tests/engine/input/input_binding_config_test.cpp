@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -378,6 +380,26 @@ TEST_F(BindingConfig, KeyConfigurationRowsPerPageAndContext) {
     EXPECT_EQ(rows->pages[1][6].rows.size(), 8u);
     EXPECT_EQ(rows->pages[1][11].rows[4], (KeyConfigRow{156, 21, 1}));
     EXPECT_EQ(rows->pages[0][11].rows[4], (KeyConfigRow{156, 22, 1}));
+}
+
+// The settings folders: the roaming folder, then the two names below it, each made on the way; a buffer too
+// small for them keeps what fits and is never overrun.
+TEST_F(BindingConfig, TheConfigFoldersAreMadeBelowTheRoamingFolder) {
+    char folder[260] = {};
+    ASSERT_TRUE(GetAppDataFolderUtf8(folder, sizeof folder));
+    EXPECT_EQ(std::string(folder), temp.path() + "/config");
+    char built[260] = {};
+    CreateConfigFolders(built, sizeof built, kFolders);
+    EXPECT_EQ(std::string(built), temp.path() + "/config/Orvo/Varnel4");
+    EXPECT_TRUE(std::filesystem::is_directory(built));
+    char small[8];
+    std::memset(small, 'x', sizeof small);
+    CreateConfigFolders(small, sizeof small, kFolders);
+    EXPECT_LT(std::strlen(small), sizeof small);
+    EXPECT_EQ(std::string(small), (temp.path() + "/config").substr(0, sizeof small - 1));
+    char none[4] = {'a', 'b', 'c', '\0'};
+    EXPECT_FALSE(GetAppDataFolderUtf8(none, 0));
+    EXPECT_STREQ(none, "abc");  // nothing written without room
 }
 
 }  // namespace

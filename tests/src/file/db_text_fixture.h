@@ -59,8 +59,9 @@ inline std::string WriteDbTextTable14(const DbTextCells& cells) {
     return w.bytes;
 }
 
-// Db table 4: one row per kind up to the last one given; each row's first cell holds the table of its
-// captions, named by their look-up texts, with their texts in the column "message".
+// Db table 4: one row per kind up to the last one given, in the layout the boot schema checks: column 0 a
+// word at byte 8, column 1 (at byte 0) the table of the kind's captions, named by their look-up texts, with
+// their texts in the column "message".
 inline std::string WriteDbCaptionTable4(const std::vector<DbCaption>& captions) {
     uint32_t kinds = 1;
     for (const DbCaption& c : captions) kinds = std::max(kinds, c.kind + 1);
@@ -86,9 +87,9 @@ inline std::string WriteDbCaptionTable4(const std::vector<DbCaption>& captions) 
     t.row_major = true;
     t.table_id = 4;
     t.row_count = kinds;
-    t.fields = {{kDbRowNested, 0, 0}};
+    t.fields = {{kDbRowU32, 8, 0}, {kDbRowNested, 0, 0}};
     for (uint32_t k = 0; k < kinds; ++k) {
-        std::string record;
+        std::string record(16, '\0');
         db_put<uint64_t>(record, 0, nested[k]);
         t.records.push_back(record);
     }

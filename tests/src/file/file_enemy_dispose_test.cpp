@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/base/angle.h"
 #include "src/action/action_manager.h"
 #include "src/colosseum/arena.h"
@@ -554,21 +556,19 @@ TEST_F(EnemyDisposePack, MembersParseTheirFilesAndTheNearestIsSelected) {
                                                        {"ene_b_0002.bin", zelk_test::write_enemy_dispose(near)},
                                                        {"ene_c_0003.bin", zelk_test::write_enemy_dispose(tie)}};
     const std::string path = dir.write("dispose.par", zelk_test::write_par(members));
-    files->m_stepsPerFrame = 1;  // one finished request per frame: the members wait while the test mounts
+    files->m_stepsPerFrame = 1;  // one finished request per frame: the members load frames after the walk
     CFileArchiveEnemyDispose pack(path.c_str(), 2, 1, 1, kFileLoadAlloc);
     EXPECT_FALSE(pack.IsLoaded());
-    // The members are read after the walk, by their paths under the mount name: once the pack has been
-    // walked and let go of that name, a copy held in memory serves them.
+    // The members are read after the walk, by their paths under the mount name, from the pack itself.
     ASSERT_TRUE(zelk_test::eventually([&] {
         files->Update();
         return pack.memberCount == 3;
     }));
     EXPECT_FALSE(pack.IsLoaded());
-    std::string served = zelk_test::write_par(members);
-    ASSERT_NE(MountInMemory("data/enemy_dispose", served), 0u);
     files->m_stepsPerFrame = kFileManagerNoStepLimit;
     Pump();
     ASSERT_TRUE(pack.IsLoaded());
+    EXPECT_EQ(pack.mountHandle, 0u);  // loaded members need no mount
     ASSERT_EQ(pack.memberCount, 3u);
     EXPECT_EQ(pack.preload, 0);  // generated packs preload nothing
     for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(pack.GetMember(i)->count, 1u) << i;  // members parse though generated
@@ -597,7 +597,7 @@ TEST_F(EnemyDisposePack, ThePlacementManagerAdoptsAMemberThatThePackKeeps) {
     g_pActionManager = nullptr;
     {
         CActionDisposeManager dispose(kDisposeManagerActionId, 8, 2, kActionNoParent);
-        files->m_stepsPerFrame = 1;  // as above: the members are served from memory once the pack is walked
+        files->m_stepsPerFrame = 1;  // as above: the members load frames after the walk
         dispose.pack = new CFileArchiveEnemyDispose(path.c_str(), 2, 1, 1, kFileLoadAlloc);
         dispose.isPack = 1;
         dispose.loadRequested = 1;
@@ -606,8 +606,6 @@ TEST_F(EnemyDisposePack, ThePlacementManagerAdoptsAMemberThatThePackKeeps) {
             files->Update();
             return dispose.pack->memberCount == 2;
         }));
-        std::string served = zelk_test::write_par(members);
-        ASSERT_NE(MountInMemory("data/enemy_dispose", served), 0u);
         files->m_stepsPerFrame = kFileManagerNoStepLimit;
         Pump();
         CMissionStack::s_savedPosition[0] = 8.0f;
@@ -618,6 +616,56 @@ TEST_F(EnemyDisposePack, ThePlacementManagerAdoptsAMemberThatThePackKeeps) {
         dispose.PreloadDisposition("other.par", 1);  // the old pack goes, its member with it
         EXPECT_EQ(dispose.GetCurrentFile(), nullptr);
         EXPECT_EQ(dispose.GetRecord(1)->side, kRolePlayer);  // the default record
+        dispose.Unload();
+        CMissionStack::s_savedPosition[0] = CMissionStack::s_savedPosition[2] = 0.0f;
+    }
+    g_pActionManager = saved;
+}
+
+// The game names a pack by its file name: the manager builds "data/enemy_dispose/<name>", loads the pack,
+// and each member reads its disposition from the pack after the walk. No other copy of the members exists.
+TEST_F(EnemyDisposePack, APackNamedToThePlacementManagerGivesItsMembersRecords) {
+    DisposeFileSpec a;
+    a.records = {PlayerSpec(), EnemySpec(), EnemySpec()};
+    a.records[0].position = {2.0f, 0.0f, 2.0f, 0.0f};
+    DisposeFileSpec b;
+    b.records = {PlayerSpec(), EnemySpec()};
+    b.records[0].position = {40.0f, 0.0f, 40.0f, 0.0f};
+    const std::vector<zelk_test::ParMember> members = {{"ene_a_0001.bin", zelk_test::write_enemy_dispose(a)},
+                                                       {"ene_b_0002.bin", zelk_test::write_enemy_dispose(b)}};
+    dir.write("data/enemy_dispose/tester_street.par", zelk_test::write_par(members));
+    // The manager opens the pack by its data path: run from the folder that holds "data", and go back
+    // whatever the test's outcome.
+    struct InFolder {
+        std::string saved;
+        explicit InFolder(const std::string& folder) {
+            char cwd[4096];
+            if (getcwd(cwd, sizeof cwd) != nullptr) saved = cwd;
+            entered = chdir(folder.c_str()) == 0;
+        }
+        ~InFolder() {
+            if (entered && !saved.empty()) (void)!chdir(saved.c_str());
+        }
+        bool entered = false;
+    } inFolder(dir.path());
+    ASSERT_TRUE(inFolder.entered);
+    CActionManager* saved = g_pActionManager;
+    g_pActionManager = nullptr;
+    {
+        CActionDisposeManager dispose(kDisposeManagerActionId, 8, 2, kActionNoParent);
+        files->m_stepsPerFrame = 1;  // one finished request per frame, as in play
+        dispose.LoadDisposition("tester_street.par", 1);
+        ASSERT_NE(dispose.pack, nullptr);
+        EXPECT_FALSE(dispose.IsDispositionReady(0));
+        Pump();
+        CMissionStack::s_savedPosition[0] = 39.0f;
+        CMissionStack::s_savedPosition[2] = 39.0f;
+        ASSERT_TRUE(dispose.IsDispositionReady(0));
+        ASSERT_EQ(dispose.pack->memberCount, 2u);
+        EXPECT_EQ(dispose.pack->GetMember(0)->count, 3u);
+        EXPECT_EQ(dispose.pack->GetMember(1)->count, 2u);
+        EXPECT_EQ(dispose.GetCurrentFile(), dispose.pack->GetMember(1));  // the member nearest the saved place
+        EXPECT_EQ(dispose.GetBattleFighterCount(), 2u);
         dispose.Unload();
         CMissionStack::s_savedPosition[0] = CMissionStack::s_savedPosition[2] = 0.0f;
     }

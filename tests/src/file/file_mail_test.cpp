@@ -2,15 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "src/cse/font.h"
 #include "src/minigame/02CabaIkusei/cabaiku_names.h"
 #include "src/msg/language_index.h"
+#include "src/string_tbl/file_string_tbl.h"
+#include "src/string_tbl/string_tbl_binding.h"
+#include "src/string_tbl/text_catalogue.h"
+#include "src/string_tbl/text_tables.h"
+#include "tests/src/file/table_fixture.h"
 #include "tests/support/cabaiku_name_scope.h"
 #include "tests/support/mail_file_writer.h"
+#include "tests/support/string_tbl_writer.h"
 
 namespace {
 
@@ -104,16 +112,62 @@ TEST(MailTable, RefusesImagesWhoseOffsetsCountsOrSendersDoNotFit) {
     }
 }
 
-TEST(MailTable, AHostessPlaceholderSenderShowsTheNameThePlayerGaveHer) {
-    g_MailHostessPlaceholders[1] = "<hostess-b>";
+// The mail loader replaces a sender that is a hostess's stage-name placeholder (the string table's texts
+// 254-256) by the name the player gave her: before the string table is loaded her built-in placeholder
+// stands, afterwards the table's text does.
+class MailHostessSenders : public table_test::Tables {
+protected:
+    // The string table's load and release write program-wide text tables: every element is put back.
+    void SetUp() override {
+        Tables::SetUp();
+        for (const TextTableInfo& t : TextTableCatalogue()) saved.emplace_back(t.elements, t.elements + t.count);
+        savedEmpty = EmptyText;
+        for (const char** text : {&HostessAStageNameText, &HostessBStageNameText, &HostessCStageNameText})
+            *text = "";  // as at start-up: no string table yet
+    }
+    void TearDown() override {
+        strings.reset();
+        size_t i = 0;
+        for (const TextTableInfo& t : TextTableCatalogue()) std::copy(saved[i].begin(), saved[i].end(), t.elements), ++i;
+        EmptyText = savedEmpty;
+        Tables::TearDown();
+    }
+    std::vector<std::vector<const char*>> saved;
+    const char* savedEmpty = nullptr;
+    std::unique_ptr<CFileStringTbl> strings;
+};
+
+TEST_F(MailHostessSenders, AHostessPlaceholderSenderShowsTheNameThePlayerGaveHer) {
     zelk_test::CabaikuNameScope names;
-    names.Set(1, "Yuna");
-    EXPECT_STREQ(MailHostessName("<hostess-b>"), "Yuna");
-    EXPECT_STREQ(MailHostessName("<hostess-a>"), "<hostess-a>") << "an unset placeholder matches nothing";
-    EXPECT_STREQ(MailHostessName("Kaito"), "Kaito");
-    names.Set(1, "");
-    EXPECT_STREQ(MailHostessName("<hostess-b>"), CabaikuGirlDefaultNames[1]) << "no chosen name: her built-in one";
-    g_MailHostessPlaceholders[1] = nullptr;
+    names.Set(1, "Tester Two");
+    struct Sender {
+        const char* text;
+        const char* beforeTable;  // shown while the string table is not loaded
+        const char* withTable;    // shown once it is
+    };
+    const Sender senders[] = {
+        {"<stage-b>", "<stage-b>", "Tester Two"},
+        {"<stage-a>", "<stage-a>", CabaikuGirlDefaultNames[0]},  // no name given: her built-in one
+        {CabaikuNamePlaceholders[1], "Tester Two", CabaikuNamePlaceholders[1]},
+        {"Tester", "Tester", "Tester"},
+    };
+    MailFileWriter writer;
+    for (const Sender& s : senders) {
+        MailSpec m;
+        m.sender = s.text;
+        writer.Mail(m);
+    }
+    const std::vector<uint8_t> image = writer.Build();
+    const auto mail = Load<CFileMail>(std::string(image.begin(), image.end()), 2u);
+    ASSERT_EQ(mail->table.GetMailCount(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_STREQ(mail->GetSender(i), senders[i].beforeTable) << i;
+    zelk_test::StringTableTexts tables(kStringTableCount);
+    tables[254] = {std::string("<stage-a>")};
+    tables[255] = {std::string("<stage-b>")};
+    tables[256] = {std::string("<stage-c>")};
+    strings = Load<CFileStringTbl>(zelk_test::write_string_table(tables), 2u, 1u);
+    ASSERT_EQ(strings->result, 1);
+    for (int i = 0; i < 4; ++i) EXPECT_STREQ(mail->GetSender(i), senders[i].withTable) << i;
 }
 
 TEST(MailFile, InLanguageThreeTheBodyIsJoinedAndWrappedToTheReadersWidth) {
