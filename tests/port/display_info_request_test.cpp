@@ -67,8 +67,8 @@ TEST_F(DisplayRequests, TheRingGrowsInOrder) {
     EXPECT_EQ(ring.capacity, 31u);
     for (uint32_t i = 5; i < 21; ++i) EXPECT_EQ(ring.pop(), i);
     EXPECT_EQ(ring.count, 0u);
-    EXPECT_EQ(ring_queue<uint32_t, 15>::next_capacity(31), 47u);
-    EXPECT_EQ(ring_queue<uint32_t, 15>::next_capacity(47), 79u);
+    EXPECT_EQ((ring_queue<uint32_t, 15>::next_capacity(31)), 47u);
+    EXPECT_EQ((ring_queue<uint32_t, 15>::next_capacity(47)), 79u);
 }
 
 TEST_F(DisplayRequests, SixteenPushesIntoAnEmptyRingKeepTheirOrder) {
