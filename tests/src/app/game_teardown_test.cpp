@@ -70,7 +70,7 @@ public:
 
 // Runs body in a forked child (the teardown ends the child's globals, not this program's) and returns its
 // exit code.
-int RunInChild(const std::function<int()>& body) {
+int RunTeardownInChild(const std::function<int()>& body) {
     const pid_t pid = fork();
     if (pid == 0) _exit(body());
     int status = 0;
@@ -80,7 +80,7 @@ int RunInChild(const std::function<int()>& body) {
 
 TEST(GameTeardown, MissionActionsGoWhileTheTreeStandsAndAfterTheVoicesStopped) {
     zelk_test::TempDir home;
-    const int code = RunInChild([&] {
+    const int code = RunTeardownInChild([&] {
         plat::os::set_known_folder_root(home.path());
         TeardownGame game;
         game.Start();
