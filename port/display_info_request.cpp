@@ -48,15 +48,15 @@ void record_display_size(uint32_t width, uint32_t height) {
     vqd::gs_set_render_size(width, height);
 }
 
-ring_queue<uint32_t>& display_mode_requests() {
-    static ring_queue<uint32_t> ring;
+ring_queue<uint32_t, 15>& display_mode_requests() {
+    static ring_queue<uint32_t, 15> ring;
     return ring;
 }
 
 void queue_display_mode_request(uint32_t code) { display_mode_requests().push(code); }
 
 int32_t process_display_mode_request() {
-    ring_queue<uint32_t>& ring = display_mode_requests();
+    ring_queue<uint32_t, 15>& ring = display_mode_requests();
     if (ring.count == 0) return 0;
     const uint32_t before = ring.count;
     const uint32_t code = ring.pop();

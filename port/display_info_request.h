@@ -7,6 +7,7 @@
 #include <new>
 
 #include "engine/gs/display_manager.h"
+#include "port/ring_queue.h"
 
 struct RenderTargetTable;
 namespace plat::store {
@@ -14,56 +15,6 @@ class Utils;
 }
 
 namespace Brix {
-
-// A first-in first-out ring of plain records over capacity + 1 slots.
-template <typename T>
-struct ring_queue {
-    T* buffer = nullptr;
-    uint32_t capacity = 0;
-    uint32_t count = 0;
-    uint32_t read = 0;
-    uint32_t write = 0;
-
-    ring_queue() = default;
-    ring_queue(const ring_queue&) = delete;
-    ring_queue& operator=(const ring_queue&) = delete;
-    ~ring_queue() { release(); }
-
-    uint32_t advance(uint32_t i) const { return i == capacity ? 0 : i + 1; }
-    // The next capacity after c: grown by half, with the low four bits set (15, 31, 47, 79, ...).
-    static uint32_t next_capacity(uint32_t c) { return (c + (c + 2) / 2) | 15u; }
-    void grow(uint32_t n) {
-        if (n <= capacity) return;
-        T* fresh = static_cast<T*>(::operator new(sizeof(T) * (size_t(n) + 1)));
-        uint32_t k = 0;
-        for (uint32_t i = read; k < count; i = advance(i)) fresh[k++] = buffer[i];
-        ::operator delete(buffer);
-        buffer = fresh;
-        read = 0;
-        write = count;
-        capacity = n;
-    }
-    void push(const T& record) {
-        if (count >= capacity) grow(next_capacity(capacity));
-        buffer[write] = record;
-        write = advance(write);
-        ++count;
-    }
-    // The caller checks count first.
-    T pop() {
-        const T record = buffer[read];
-        read = advance(read);
-        --count;
-        return record;
-    }
-    void clear() { count = read = write = 0; }
-    void release() {
-        clear();
-        ::operator delete(buffer);
-        buffer = nullptr;
-        capacity = 0;
-    }
-};
 
 // Width, height and their inverses of the mode in force, and its aspect.
 struct display_size_values {
@@ -77,7 +28,7 @@ constexpr uint32_t kRequestResizeTargets = 0;
 constexpr uint32_t kRequestApplySettings = 1;
 
 // The request ring (main thread only).
-ring_queue<uint32_t>& display_mode_requests();
+ring_queue<uint32_t, 15>& display_mode_requests();
 void queue_display_mode_request(uint32_t code);
 // One game-loop pass: pops one code; only the last of a burst acts. The result of request 1, else 0.
 int32_t process_display_mode_request();

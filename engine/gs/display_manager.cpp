@@ -1,4 +1,5 @@
 #include "engine/gs/display_manager.h"
+#include "engine/gs/display_containers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -326,17 +327,7 @@ uint32_t display_info::enumerate(const uint64_t* init) {
     return enumerate_into(&adapters);
 }
 
-void display_info::clear() {
-    for (display_adapter& a : adapters)
-        for (display_output& o : a.outputs) {
-            o.fullscreen.clear();
-            o.windowed.clear();
-            o.borderless.clear();
-            o.borderless_sized.clear();
-            o.resolution_index.clear();
-        }
-    adapters.clear();
-}
+void display_info::clear() { adapter_list_clear(&adapters); }
 
 uint32_t display_info::reenumerate() {
     clear();

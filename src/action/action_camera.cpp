@@ -28,6 +28,7 @@
 #include "src/minigame/14Klimbo/mini14_klimbo.h"
 #include "src/msg/ccc.h"
 #include "src/action/action_message.h"
+#include "src/app/shell_facade.h"
 
 namespace {
 namespace action_camera {
@@ -41,74 +42,12 @@ constexpr int32_t kHActManagerId = 112;
 constexpr uint32_t kArmsCutInHold = 0x2u;
 
 CActionBase* Live(int32_t id) { return g_pActionManager != nullptr ? g_pActionManager->GetById(id) : nullptr; }
-CActionPreBtlCamAuto* AutoShot() { return dynamic_cast<CActionPreBtlCamAuto*>(Live(kPreBtlCamAutoId)); }
 CActionPreBtlCamMotion* MotionShot(int32_t id = kPreBtlCamMotionId) {
     return dynamic_cast<CActionPreBtlCamMotion*>(Live(id));
 }
 
-// ---- the pre-battle camera entry points, on whichever pre-battle camera action is live
-
-int32_t PreBattleIsRunning() { return AutoShot() != nullptr || MotionShot() != nullptr ? 1 : 0; }
-
-void PreBattleBegin() {
-    if (CActionPreBtlCamAuto* a = AutoShot()) a->Switch();
-    else if (CActionPreBtlCamMotion* m = MotionShot()) m->Start();
-}
-
-void PreBattleSkip() {
-    if (CActionPreBtlCamAuto* a = AutoShot()) a->JumpToEnd();
-    else if (CActionPreBtlCamMotion* m = MotionShot()) m->JumpToEnd();
-}
-
-void PreBattleFinish() {
-    if (CActionPreBtlCamMotion* m = MotionShot()) m->ReleaseOwnArchive();
-}
-
-int32_t PreBattleCanEnd() {
-    if (CActionPreBtlCamAuto* a = AutoShot()) return a->IsDone() ? 1 : 0;
-    if (CActionPreBtlCamMotion* m = MotionShot()) return m->IsFinished();
-    return 1;
-}
-
-int32_t PreBattleIsReady() {
-    CActionPreBtlCamMotion* m = MotionShot();
-    return m == nullptr || m->IsReady() ? 1 : 0;
-}
-
-int32_t PreBattleCompletion() {
-    if (CActionPreBtlCamAuto* a = AutoShot()) {
-        const float d = a->GetDuration();
-        return d > 0.0f ? static_cast<int32_t>(a->GetTime() / d * 100.0f) : 100;
-    }
-    if (CActionPreBtlCamMotion* m = MotionShot()) {
-        const float end = m->GetEndFrame();
-        return end > 0.0f ? static_cast<int32_t>(m->GetFrame() / end * 100.0f) : 100;
-    }
-    return -1;
-}
-
-void PreBattleUpdateAnchor() {
-    CActionPreBtlCamMotion* m = MotionShot();
-    if (m == nullptr || GetCurrentMission() == nullptr) return;
-    if (const CActionPreBtlCamMotion* held = MotionShot(kPreBtlCamHeldId)) {
-        m->SetPlacement(held->GetOrigin(), held->GetHeading());
-        return;
-    }
-    float position[4];
-    GetPlayerPosition(position);
-    m->SetPlacement(position, GetPlayerFacing());
-}
-
 void DestroyIfLive(int32_t id) {
     if (CActionBase* a = Live(id)) a->DestroyNow();
-}
-
-void PreBattleDestroyAll() {
-    const bool any = PreBattleIsRunning() != 0;
-    DestroyIfLive(kPreBtlCamAutoId);
-    DestroyIfLive(kPreBtlCamMotionId);
-    if (!any) return;
-    for (int32_t id : {kPreBtlCamConnectId, kPreBtlCamHeldId, kPreloadMotionCamId}) DestroyIfLive(id);
 }
 
 void PlaceAtSavedCamera(CCameraBase* current, int32_t targetFromPlayer) {
@@ -181,7 +120,7 @@ CActionCamera::~CActionCamera() {
     CActInputDeviceManager::DetachListener(m_listener);
     delete m_listener;
     m_listener = nullptr;
-    action_camera::PreBattleDestroyAll();
+    PreBattleCameraEnd();
     for (int32_t id : {kPreBtlCamConnectId, kPreBtlCamHeldId, kPreloadMotionCamId}) action_camera::DestroyIfLive(id);
     if (g_pActionCameraManager == nullptr) return;
     if (auto* free = dynamic_cast<CCameraFree*>(g_pActionCameraManager->FindFreeCamera())) {
@@ -200,7 +139,7 @@ CActionCamera::~CActionCamera() {
 void CActionCamera::CreateDrawNode() { new CDrawBase(this, nullptr, action_camera::kDrawPassMask, 1); }
 
 void CActionCamera::StartPreBattleCamera(const char* name) {
-    action_camera::PreBattleDestroyAll();
+    PreBattleCameraEnd();
     if (name == nullptr) return;
     if (std::strcmp(name, "rnd") == 0) {
         auto* dispose = dynamic_cast<CActionDisposeManager*>(action_camera::Live(kDisposeManagerActionId));
@@ -253,7 +192,7 @@ void CActionCamera::SetMode(int32_t mode) {
                 g_pActionCameraManager->RequestSwitch(static_cast<int32_t>(m_freeCameraId), 1, 0);
             break;
         case kCameraActionPreBattle:
-            action_camera::PreBattleBegin();
+            PreBattleCameraActivate();
             m_flags &= ~kCameraActionSkippable;
             break;
         case 3:
@@ -266,10 +205,10 @@ void CActionCamera::SetMode(int32_t mode) {
     m_mode = mode;
 }
 
-void CActionCamera::EndPreBattleCameras() { action_camera::PreBattleDestroyAll(); }
+void CActionCamera::EndPreBattleCameras() { PreBattleCameraEnd(); }
 
 void CActionCamera::RestoreSavedCamera(int32_t targetFromPlayer, int32_t skip) {
-    action_camera::PreBattleUpdateAnchor();
+    PreBattleCameraPlaceAtPlayer();
     CCameraBase* current = g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr;
     if (current != nullptr && skip == 0 && CMissionStack::s_hasSavedCamera != 0 &&
         current->GetKind() != kCameraKindAutoMotion && current->GetKind() != kCameraKindMotion)
@@ -290,10 +229,10 @@ void CActionCamera::ReturnToFreeCamera() {
 }
 
 int32_t CActionCamera::GetPreBattleCompletion() const {
-    return m_mode == kCameraActionPreBattle ? action_camera::PreBattleCompletion() : 0;
+    return m_mode == kCameraActionPreBattle ? PreBattleCameraCompletion() : 0;
 }
 
-int32_t CActionCamera::IsPreBattleCameraReady() const { return action_camera::PreBattleIsReady(); }
+int32_t CActionCamera::IsPreBattleCameraReady() const { return PreBattleCameraMayEnd() ? 1 : 0; }
 
 void CActionCamera::SetSkippable(int32_t on) {
     if (on != 0) m_flags |= kCameraActionSkippable;
@@ -317,12 +256,12 @@ int32_t CActionCamera::IsCameraHintSuppressed() {
 }
 
 void CActionCamera::EndRunningPreBattleCamera() {
-    action_camera::PreBattleSkip();
+    PreBattleCameraSkip();
     m_mode = kCameraActionEnding;
     if (g_pActionCameraManager != nullptr)
         g_pActionCameraManager->RequestSwitch(static_cast<int32_t>(m_freeCameraId), 1, 0);
     CameraAreaClearSuppression();
-    action_camera::PreBattleFinish();
+    PreBattleCameraReleaseMotion(0, 0);
     if (auto* dispose = dynamic_cast<CActionDisposeManager*>(action_camera::Live(kDisposeManagerActionId)))
         dispose->ResetEnemyChips();
     action_camera::HActAndArmsCutInEnd();
@@ -343,14 +282,14 @@ void CActionCamera::Update() {
             const uint32_t skipButton = keyboard ? 2u : 256u;
             m_skipGlyphCode = keyboard ? 0 : 15;
             m_skipGlyph.SetTextureHandle(m_skipGlyphCode);
-            bool end = action_camera::PreBattleIsRunning() == 0;
+            bool end = !PreBattleCameraIsActive();
             // Ending early needs a skippable camera with 90 percent of it shown; the camera may then end on
             // its own word, or the player skips it with the button while skipping is not blocked.
             if (!end && (m_flags & kCameraActionSkippable) != 0 &&
-                action_camera::PreBattleCompletion() >= action_camera::kSkipCompletion) {
+                PreBattleCameraCompletion() >= action_camera::kSkipCompletion) {
                 const CameraPadView pad = CameraReadPad(m_listener);
                 const bool pressed = (pad.pressed & skipButton) != 0;
-                end = action_camera::PreBattleCanEnd() != 0 ||
+                end = PreBattleCameraIsFinished() ||
                       ((m_flags & kCameraActionSkipBlocked) == 0 && CheckCharaGameDataFlags() == 0 && pressed);
             }
             if (end) EndRunningPreBattleCamera();
@@ -372,7 +311,7 @@ void CActionCamera::Draw() {
         m_hint.Draw();
     } else if (m_mode == kCameraActionPreBattle && (m_flags & kCameraActionSkippable) != 0) {
         if (CheckCharaGameDataFlags() == 0 && (m_flags & kCameraActionSkipBlocked) == 0 &&
-            action_camera::PreBattleCompletion() >= action_camera::kSkipCompletion) {
+            PreBattleCameraCompletion() >= action_camera::kSkipCompletion) {
             m_skipFrame.SetColor(0xFFFFFFFFu);
             m_skipGlyph.SetColor(0xFFFFFFFFu);
             m_skipFrame.Draw();

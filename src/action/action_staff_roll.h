@@ -40,6 +40,7 @@ public:
 
     // While set the column does not move (the application's pause switch).
     void SetPaused(int32_t flag) { m_paused = uint8_t(flag != 0); }
+    bool IsPaused() const { return m_paused != 0; }
 
     // ---- readable state
     float GetScrollPos() const { return m_scrollPos; }

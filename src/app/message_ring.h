@@ -20,5 +20,7 @@ void QueueWindowMessage(uint32_t message, uint64_t window, uint64_t wparam, uint
 bool PopWindowMessage(QueuedWindowMessage* out);
 bool IsWindowMessageRingEmpty();
 size_t WindowMessageCount();
+// The records the ring holds before it grows again (0 before the first push).
+size_t WindowMessageCapacity();
 // Empties the ring and frees its storage.
 void ClearWindowMessages();

@@ -106,6 +106,17 @@ void PreBattleCameraUpdate() {
     }
 }
 
+void PreBattleCameraSkip() {
+    if (CActionPreBtlCamAuto* a = AutoCamera()) a->JumpToEnd();
+    else if (CActionPreBtlCamMotion* m = MotionCamera()) m->JumpToEnd();
+}
+
+int32_t PreBattleCameraCompletion() {
+    if (!PreBattleCameraIsActive()) return -1;
+    const float end = PreBattleCameraTime2();
+    return end > 0.0f ? static_cast<int32_t>(PreBattleCameraTime() / end * 100.0f) : 100;
+}
+
 void PreBattleCameraPlaceAtPlayer() {
     CActionPreBtlCamMotion* m = MotionCamera();
     if (m == nullptr || GetCurrentMission() == nullptr) return;

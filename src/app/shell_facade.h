@@ -30,6 +30,10 @@ bool PreBattleCameraIsFinished();
 void PreBattleCameraReset();
 void PreBattleCameraActivate();
 void PreBattleCameraUpdate();
+// Puts the running camera at its end.
+void PreBattleCameraSkip();
+// How far the running camera is, 0 to 100 (100 when its length is unknown); -1 without a camera.
+int32_t PreBattleCameraCompletion();
 // Motion camera only: placed where the second motion camera stands, else at the player.
 void PreBattleCameraPlaceAtPlayer();
 bool PreBattleCameraMayEnd();

@@ -52,6 +52,7 @@
 #include "src/action/screen_fade.h"
 #include "src/save_data/save_data_objects.h"
 #include "src/scene/culling.h"
+#include "src/snd_sys_cue/snd_cue.h"
 #include "src/scene/frame_jobs.h"
 #include "src/scene/occlusion.h"
 #include "src/async_mesh_loader.h"
@@ -469,16 +470,22 @@ void GameTeardown() {
     Brix::stop_all_pad_vibration();
     delete s_fontArchive;
     s_fontArchive = nullptr;
+    // Every voice stops now, so nothing torn down below is still heard; the list of voices held by the
+    // focus pause goes with them (the voices themselves are released last).
+    snd_cue::StopAll(1, 1);
+    snd_cue::ClearFocusPauseList();
     Brix::clear_display_mode_requests();
     Brix::graphics_settings::instance().close();
     get_display_info().clear();
+    // The missions give back their actions while the tree, the scenario manager and the shadow map still
+    // exist; the flush then takes the kills their teardown queued.
+    ShutdownMissions();
     if (g_pActionManager != nullptr) g_pActionManager->FlushDestroyQueue();
     delete g_pScenarioManager;
     g_pScenarioManager = nullptr;
     if (g_pActionManager != nullptr) {
         if (CActionBase* root = g_pActionManager->GetById(0)) root->DestroyNow();
     }
-    ShutdownMissions();
     DestroyMissionManager();
     if (g_pActionManager != nullptr) {
         g_pActionManager->DestroyAll();

@@ -59,7 +59,7 @@ TEST_F(DisplayRequests, UnknownCodesArePoppedAndDoNothing) {
 }
 
 TEST_F(DisplayRequests, TheRingGrowsInOrder) {
-    ring_queue<uint32_t> ring;
+    ring_queue<uint32_t, 15> ring;
     for (uint32_t i = 0; i < 15; ++i) ring.push(i);
     EXPECT_EQ(ring.capacity, 15u);
     // Wrap the indices before growing so the copy has to straighten them.
@@ -68,13 +68,13 @@ TEST_F(DisplayRequests, TheRingGrowsInOrder) {
     EXPECT_EQ(ring.capacity, 31u);
     for (uint32_t i = 5; i < 21; ++i) EXPECT_EQ(ring.pop(), i);
     EXPECT_EQ(ring.count, 0u);
-    EXPECT_EQ(ring_queue<uint32_t>::next_capacity(31), 47u);
-    EXPECT_EQ(ring_queue<uint32_t>::next_capacity(47), 79u);
+    EXPECT_EQ((ring_queue<uint32_t, 15>::next_capacity(31)), 47u);
+    EXPECT_EQ((ring_queue<uint32_t, 15>::next_capacity(47)), 79u);
 }
 
 TEST_F(DisplayRequests, SixteenPushesIntoAnEmptyRingKeepTheirOrder) {
     for (uint32_t i = 0; i < 16; ++i) queue_display_mode_request(i);
-    ring_queue<uint32_t>& ring = display_mode_requests();
+    ring_queue<uint32_t, 15>& ring = display_mode_requests();
     EXPECT_EQ(ring.capacity, 31u);
     for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(ring.pop(), i);
 }

@@ -1,4 +1,5 @@
 #include "engine/gs/display_manager.h"
+#include "engine/gs/display_containers.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,32 @@ TEST_F(DisplayInfo, FlagsAndListCopies) {
     Brix::display_array<Brix::display_mode> modes;
     EXPECT_EQ(info.get_windowed_modes(0, 9, &modes), 1u);
     EXPECT_EQ(modes.count, 0u);
+}
+
+// Clearing releases every adapter with its outputs and their lists, and a re-enumeration fills the
+// information again; a copied output keeps lists of its own that outlive the released original.
+TEST_F(DisplayInfo, ClearReleasesEveryAdapterAndACopiedOutputOutlivesIt) {
+    use({output({mode(1920, 1080, 60, 1), mode(1280, 720, 60, 1)}),
+         output({mode(1280, 720, 60, 1)}, 1280, 720, true, u"\\\\.\\DISPLAY2")});
+    ASSERT_EQ(info.enumerate(nullptr), 0u);
+    ASSERT_EQ(info.adapters.count, 1u);
+    ASSERT_EQ(info.adapters[0].outputs.count, 2u);
+    Brix::display_output kept;
+    Brix::output_entry_copy(&kept, &info.adapters[0].outputs[0]);
+    const std::vector<Brix::display_mode> before = fullscreen();
+    ASSERT_FALSE(before.empty());
+    EXPECT_NE(kept.fullscreen.elements, info.adapters[0].outputs[0].fullscreen.elements);
+    info.clear();
+    EXPECT_EQ(info.adapters.count, 0u);
+    EXPECT_EQ(info.adapters.capacity, 0u);
+    EXPECT_EQ(info.adapters.elements, nullptr);
+    ASSERT_EQ(kept.fullscreen.count, before.size());
+    EXPECT_EQ(kept.fullscreen[0], before[0]);
+    Brix::output_entry_release(&kept);
+    EXPECT_EQ(kept.fullscreen.elements, nullptr);
+    EXPECT_EQ(kept.resolution_index.capacity, 0u);
+    EXPECT_EQ(info.reenumerate(), 0u);
+    EXPECT_EQ(info.adapters[0].outputs.count, 2u);
 }
 
 TEST(DisplayArray, GrowsByHalfRoundedPerElementKind) {

@@ -12,6 +12,7 @@
 #include "src/action/action_common_popup.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_extra.h"
+#include "src/action/action_staff_roll.h"
 #include "src/action/action_title_games.h"
 #include "src/action/action_ultimate_box.h"
 #include "src/action/gallery_scene_list.h"
@@ -34,6 +35,10 @@
 #include "tests/support/stream_fixture.h"
 #include "platform/store/store.h"
 #include "src/save_data/achievements.h"
+#include "src/app/game_loop.h"
+#include "src/app/message_ring.h"
+#include "src/sound/sound_system.h"
+#include "platform/window/window.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/scenario_state_writer.h"
 #include "tests/support/title_layouts.h"
@@ -226,6 +231,28 @@ TEST_F(TitleTest, StartIsTakenOnlyFromTheLoopingPromptAndFadesTheMusicOverHalfAS
     EXPECT_EQ(title->GetLayout()->GetPlateCount(), 6);
     EXPECT_EQ(title->GetLayout()->GetButtonGuide(), 1u);
     EXPECT_EQ(title->GetKind(), 37);
+}
+
+// A focus loss over the title with its music playing: the credits above it still hold their scroll, and
+// the title keeps the sound running; the focus coming back lets the credits go on.
+TEST_F(TitleTest, AFocusLossOverThePlayingTitleHoldsTheCreditsButNotTheSound) {
+    ASSERT_NE(Make(), nullptr);
+    title->StartFlow();
+    for (int i = 0; i < 10 && !title->IsMusicStarted(); ++i) Frame();
+    ASSERT_TRUE(title->IsMusicStarted());
+    auto* roll = dynamic_cast<CActionStaffroll*>(CreateAction(kStaffrollActionId, nullptr));
+    ASSERT_NE(roll, nullptr);
+    ClearWindowMessages();
+    g_SoundSystem.categoriesPaused = false;
+    QueueWindowMessage(plat::window::kWmKillFocus, 0, 0, 0);
+    EXPECT_EQ(DispatchOneWindowMessage(nullptr), 0);
+    EXPECT_TRUE(roll->IsPaused());
+    EXPECT_FALSE(g_SoundSystem.categoriesPaused);
+    EXPECT_FALSE(snd_stream::IsPaused(title->GetMusic()));
+    QueueWindowMessage(plat::window::kWmSetFocus, 0, 0, 0);
+    EXPECT_EQ(DispatchOneWindowMessage(nullptr), 0);
+    EXPECT_FALSE(roll->IsPaused());
+    roll->DestroyNow();
 }
 
 TEST_F(TitleTest, MenuMovementWrapsOnAFreshPressAndStopsOnARepeat) {

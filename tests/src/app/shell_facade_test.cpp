@@ -107,6 +107,34 @@ TEST_F(ShellFacade, AutoCameraIsPreferredOverTheMotionCamera) {
     EXPECT_EQ(motionCamera->m_frame, 10.0f);
 }
 
+// The completion the camera action's skip rule reads, and the skip that puts the running camera at its end
+// (the auto camera first, else the motion camera).
+TEST_F(ShellFacade, CompletionAndSkipFollowTheRunningCamera) {
+    EXPECT_EQ(PreBattleCameraCompletion(), -1);
+    PreBattleCameraSkip();  // nothing runs: nothing happens
+
+    CCameraMotion* motionCamera = nullptr;
+    MakeMotion(15.0f, 60.0f, &motionCamera);
+    EXPECT_EQ(PreBattleCameraCompletion(), 25);
+    auto* autoCamera = Make<CActionPreBtlCamAuto>(kPreBattleAutoCameraId);
+    autoCamera->m_time = 4500;
+    EXPECT_EQ(PreBattleCameraCompletion(), 50);
+    PreBattleCameraSkip();
+    EXPECT_EQ(PreBattleCameraCompletion(), 100);
+    EXPECT_TRUE(PreBattleCameraIsFinished());
+    EXPECT_EQ(motionCamera->m_frame, 15.0f);  // the auto camera was the one skipped
+    autoCamera->DestroyNow();
+    PreBattleCameraSkip();
+    EXPECT_EQ(motionCamera->m_frame, 60.0f);
+    EXPECT_EQ(PreBattleCameraCompletion(), 100);
+}
+
+// A motion camera whose camera is not registered has no known length: it counts as complete.
+TEST_F(ShellFacade, AMotionCameraWithoutItsCameraCountsAsComplete) {
+    Make<CActionPreBtlCamMotion>(kPreBattleMotionCameraId);
+    EXPECT_EQ(PreBattleCameraCompletion(), 100);
+}
+
 TEST_F(ShellFacade, MotionCameraAnswersThroughItsRegisteredCamera) {
     CCameraMotion* camera = nullptr;
     CActionPreBtlCamMotion* motion = MakeMotion(12.5f, 60.0f, &camera);

@@ -1,4 +1,4 @@
-#include "port/display_info_containers.h"
+#include "engine/gs/display_containers.h"
 
 namespace Brix {
 
