@@ -153,6 +153,35 @@ TEST_F(Guide, TheQuadCameraIsBilinearInItsRectangle) {
     EXPECT_NEAR(quad->GetFovDegrees(), 42.0f, 1e-3f);
 }
 
+TEST_F(Guide, TheSquareCameraLooksAtItsBilinearTargetWhileThePlayerOnlyPicksThePlace) {
+    auto* square = new CCameraSquare();
+    const float p[4][4] = {{0, 0, 10, 0}, {10, 0, 10, 0}, {0, 0, 0, 0}, {10, 0, 0, 0}};
+    for (uint32_t i = 0; i < 4; ++i) {
+        square->SetLinePoint(i, p[i]);
+        const float eye[4] = {float(i) * 4.0f, 5, 0, 0};
+        const float target[4] = {20.0f + float(i) * 8.0f, 3, -6, 0};
+        square->SetPointEye(i, eye);
+        square->SetPointTarget(i, target);
+        square->SetPointFovDegrees(i, 40.0f + 4.0f * float(i));
+    }
+    square->m_pointCount = 4;
+    NoOffset(square);
+    PlayerPositionStandIn[0] = 5.0f;   // v = 0.5 along P0-P1
+    PlayerPositionStandIn[2] = 10.0f;  // u = 0 along P0-P2
+    cameras->SetCurrentCamera(Add(square), 0);
+    // Halfway between control points 0 and 1: the target is theirs, far from the player.
+    EXPECT_NEAR(square->m_target[0], 24.0f, 1e-4f);
+    EXPECT_NEAR(square->m_target[1], 3.0f, 1e-4f);
+    EXPECT_NEAR(square->m_target[2], -6.0f, 1e-4f);
+    EXPECT_NEAR(square->m_eye[0], 2.0f, 1e-4f);
+    EXPECT_NEAR(square->GetFovDegrees(), 42.0f, 1e-3f);
+    // The player walks to u = 1 (the P2-P3 edge), v still 0.5: the place, not the target, follows the player.
+    PlayerPositionStandIn[2] = 0.0f;
+    for (int i = 0; i < 200; ++i) cameras->Update();
+    EXPECT_NEAR(square->m_target[0], 40.0f, 1e-3f);  // between control points 2 (28) and 3 (52)
+    EXPECT_NEAR(square->m_eye[0], 10.0f, 1e-3f);
+}
+
 TEST_F(Guide, TheBothCameraTakesTheSideOfTheNearerHalf) {
     auto* both = new CCameraBoth();
     const float a[4] = {0, 0, 0, 0}, b[4] = {10, 0, 0, 0};
