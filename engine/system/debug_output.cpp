@@ -20,13 +20,17 @@ std::atomic_ref<uint32_t> debug_flag() { return std::atomic_ref<uint32_t>(g_libr
 bool enabled() { return debug_flag().load(std::memory_order_relaxed) != 0; }
 
 std::atomic<uint64_t> g_texts_written{0};
+std::atomic<uint64_t> g_confirmations_written{0};
 
 // The debugger output: standard error, one write per text so lines of different threads do not
 // interleave within a text. Nothing is written for a thread that has silenced itself.
 void write_text(const char* text) {
-    if ((current_thread_block().debug_flags & kDebugThreadSilent) != 0) return;
+    const uint32_t flags = current_thread_block().debug_flags;
+    if ((flags & kDebugThreadSilent) != 0) return;
     size_t left = std::strlen(text);
-    if (left != 0) g_texts_written.fetch_add(1, std::memory_order_relaxed);
+    if (left != 0)
+        ((flags & kDebugThreadConfirming) != 0 ? g_confirmations_written : g_texts_written)
+            .fetch_add(1, std::memory_order_relaxed);
     while (left != 0) {
         const ssize_t n = ::write(STDERR_FILENO, text, left);
         if (n < 0 && errno == EINTR) continue;
@@ -110,6 +114,8 @@ int32_t debug_wprintf(const char16_t* format, ...) {
 }
 
 uint64_t debug_texts_written() { return g_texts_written.load(std::memory_order_relaxed); }
+
+uint64_t debug_confirmations_written() { return g_confirmations_written.load(std::memory_order_relaxed); }
 
 void debug_set_enabled(uint32_t flag) { debug_flag().store(flag, std::memory_order_relaxed); }
 

@@ -31,6 +31,9 @@ int32_t debug_vwprintf(const char16_t* format, va_list args);
 // The texts written to the debugger output so far (by every form, on every thread; a text that nothing
 // wrote, being empty, off or silenced, is not counted). The run's summary reports them.
 uint64_t debug_texts_written();
+// The texts written while the thread's confirming bit was set: they reach the output like any other but tell
+// of something that went right, so the run's summary does not count them with the texts above.
+uint64_t debug_confirmations_written();
 
 // Sets the library context's debug flag (the output forms do nothing while it is 0).
 void debug_set_enabled(uint32_t flag);
@@ -38,5 +41,6 @@ void debug_set_enabled(uint32_t flag);
 uint32_t debug_set_thread_flags(uint32_t flags);
 
 constexpr uint32_t kDebugThreadSilent = 1;
+constexpr uint32_t kDebugThreadConfirming = 2;
 
 }  // namespace vqd

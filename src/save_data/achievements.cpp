@@ -67,9 +67,12 @@ CSteamAchievements::~CSteamAchievements() {
 
 void CSteamAchievements::Report(const char* line, bool failure) {
     CopyCut(m_report, sizeof m_report, line);
-    // The debug output carries the store's confirmations as well as what could not be done.
-    (void)failure;
+    // The debug output carries the store's confirmations as well as what could not be done; a confirmation
+    // is marked as one so that the run's summary does not count it as something that failed.
+    const uint32_t flags = vqd::debug_set_thread_flags(0);
+    vqd::debug_set_thread_flags(failure ? flags : flags | vqd::kDebugThreadConfirming);
     vqd::debug_print("%s", m_report);
+    vqd::debug_set_thread_flags(flags);
 }
 
 bool CSteamAchievements::IsAchieved(int32_t n) const {

@@ -18,6 +18,7 @@
 #include "platform/gpu/control.h"
 #include "platform/os/known_folder.h"
 #include "platform/window/control.h"
+#include "src/app/run_summary.h"
 #include "src/app/startup.h"
 #include "src/file/first_load.h"
 #include "src/save_data/save_data.h"
@@ -102,6 +103,8 @@ TEST(BootRun, AGeneratedDataTreeBootsThroughTheBootLoadWithEveryResidentFile) {
         // The game ran on its own save data and system data, the boot's fresh game data in place.
         if (g_pSaveData == nullptr || g_pSystemData == nullptr) return 123;
         if (g_pSaveData->GetDifficulty() != 1) return 124;
+        // The headless run's summary has nothing to call a failure.
+        if (RunSummaryFailed(RunSummaryCollect())) return 125;
         return 0;
     });
     const std::string log = boot_run::ReadText(temp.file("stderr.txt"));

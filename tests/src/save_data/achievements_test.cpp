@@ -66,10 +66,15 @@ TEST_F(AchievementsTest, StatsArrivalNamesRecordsCopiesAttributesAndUnlocksReach
     ps::control().set_achievement_attribute("ACHIEVEMENT_17", "desc", "after hours");
     const uint32_t debugWas = vqd::g_library_context->debug_flag;
     vqd::debug_set_enabled(1);
+    const uint64_t textsBefore = vqd::debug_texts_written();
+    const uint64_t confirmationsBefore = vqd::debug_confirmations_written();
     testing::internal::CaptureStderr();
     Trophy::CSteamAchievements* a = Start();
     const std::string printed = testing::internal::GetCapturedStderr();
     vqd::debug_set_enabled(debugWas);
+    // The arrival is told as a confirmation, not as something that failed.
+    EXPECT_EQ(vqd::debug_texts_written() - textsBefore, 0u);
+    EXPECT_EQ(vqd::debug_confirmations_written() - confirmationsBefore, 1u);
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(a->IsInitialised());
     EXPECT_STREQ(a->LastReport(), "Received stats and achievements from Steam\n");
