@@ -19,6 +19,7 @@
 #include "src/action/action_survival_battle_manager.h"
 #include "src/action/action_random_encount.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
+#include "src/sound/sound_layer_state.h"
 #include "src/action/action_continue.h"
 #include "src/action/screen_fade.h"
 #include "src/effect/blood_manager.h"
@@ -580,6 +581,7 @@ void CMissionMacroBattle::FieldSetUp() {
             m_command->SetCameraMode(1);
             m_command->ShowStartCaption();
             m_command->ResumeFieldBgm();
+            if (SoundHoldsCues()) SoundPlayHeldCues();
         }
     }
     RequestPhase(12);
@@ -650,6 +652,8 @@ void CMissionMacroBattle::UncoverAndGo() {
     } else {
         MissionGlobals().battleWordB = 1;
     }
+    // The sheets the staging asked for load now that the fight is shown.
+    if (SoundHoldsCues()) SoundPlayHeldCues();
     // Every battle's encounter gets its first group as it goes (a second battle of the session as well as
     // the first); on a retry its fighters came back with the player's placement.
     if (m_retrying == 0) PlaceEncounterGroup();
@@ -925,6 +929,7 @@ void CMissionMacroBattle::Shutdown() {
         ReleaseAction(kBattleCameraActionId);
     MissionGlobals().continueCount = 0;
     ClearPressSlots();
+    if (SoundHoldsCues()) SoundPlayHeldCues();
     TellStreetTrafficBattleEnds();
     RequestPhase(0);
 }

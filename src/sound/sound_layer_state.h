@@ -13,7 +13,8 @@
 struct SoundLayerRecord {
     int32_t state = 0;
     // Switched on when a battle mission's sounds are set up (outside the story's fight windows and the
-    // ultimate fights). Minimal for now: the sound layer keeps it until its battle mixing is built.
+    // ultimate fights): the cue sheets asked for while the fight is staged wait in the sound core's deferred
+    // queue and are loaded together when the fight is uncovered.
     int32_t battle = 0;
     int32_t managerStops = 0;
     int32_t cueSlotResets = 0;
@@ -24,7 +25,17 @@ inline void SoundSetSystemState(int32_t state) {
     g_SoundLayer.state = state;
     if (state == 1) snd_stream::Start(snd_stream::kConfigNormal);
 }
-inline void SoundSetBattleState(int32_t on) { g_SoundLayer.battle = on; }
+inline void SoundSetBattleState(int32_t on) {
+    g_SoundLayer.battle = on;
+    snd_cue::SetDeferredLoading(on);
+}
+// Whether the sound layer is holding cue sheets back (the battle state's deferred loading).
+inline bool SoundHoldsCues() { return snd_cue::IsDeferredLoading() != 0; }
+// Loads the held sheets, each as often as it was asked for, and stops holding.
+inline void SoundPlayHeldCues() {
+    g_SoundLayer.battle = 0;
+    snd_cue::SetDeferredLoading(0);
+}
 inline void SoundStopSystem(int32_t state) { g_SoundLayer.state = state; }
 inline void SoundManagersStopAll() {
     snd_stream::StopAllIfRunning();

@@ -37,7 +37,12 @@
 #include "src/motion/motion_manager.h"
 #include "src/camera/pre_battle_camera.h"
 #include "src/wanderer/action_wanderer_manager.h"
+#include "src/snd_sys_port/cuesheet_port.h"
+#include "src/snd_sys_port/sheet_slots.h"
+#include "src/snd_sys_port/sheet_table.h"
+#include "src/sound/sound_layer_state.h"
 #include "tests/src/mission/mission_fixture.h"
+#include "tests/support/sound_data_writer.h"
 #include "tests/support/fighter_slots.h"
 
 namespace {
@@ -834,6 +839,46 @@ TEST_F(BattleGame, TheTalkStartAppliesThePlacementChangesToEveryManagerOrOnlyToA
         mission->RunPhase(19);
         EXPECT_EQ(g_battleSyncedManagers, c.synced) << "parameter 35 = " << c.p35;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// While a battle is staged the sound layer holds back the cue sheets asked for (its battle state); they
+// load, each as often as it was asked for, once the fight is uncovered, and the end of the fight lets go
+// of a hold that is still on.
+TEST_F(BattleGame, SheetsAskedForWhileTheFightIsStagedLoadWhenItIsUncoveredOrEnds) {
+    constexpr uint32_t kSheet = 701;
+    const std::string bytes = zelk_test::write_sound_def({{kSheet, "other_battle_a"}});
+    std::vector<uint32_t> table((bytes.size() + 3) / 4, 0);
+    std::memcpy(table.data(), bytes.data(), bytes.size());
+    ASSERT_EQ(snd_cue::InstallSheetTable(table.data(), uint32_t(bytes.size())), 1);
+    UseFight({});
+    const uint8_t worldReady = g_worldReady;
+    g_worldReady = 1;
+    for (bool uncover : {true, false}) {
+        snd_sys_port::BuildSlots();
+        SoundSetBattleState(1);
+        ASSERT_EQ(snd_cue::LoadSheet(kSheet, nullptr, 1, 0), 1);
+        ASSERT_EQ(snd_cue::LoadSheet(kSheet, nullptr, 1, 0), 1);
+        EXPECT_EQ(snd_cue::IsSheetInSlots(kSheet), 0) << "held while the fight is staged";
+        EXPECT_EQ(snd_cue::IsSheetQueued(kSheet), 1);
+        if (uncover) {
+            mission->m_requestedPhase = -1;
+            mission->RunPhase(16);
+            ASSERT_NE(mission->m_requestedPhase, -1) << "the fight was uncovered";
+        } else {
+            mission->Shutdown();
+        }
+        EXPECT_FALSE(SoundHoldsCues()) << (uncover ? "uncovered" : "ended");
+        EXPECT_EQ(snd_cue::IsSheetQueued(kSheet), 0);
+        ASSERT_EQ(snd_cue::IsSheetInSlots(kSheet), 1);
+        EXPECT_EQ(snd_sys_port::ActiveSlots().head->m_refCount, 2) << "one load for every request held";
+        snd_cue::UnreserveAllSlots();
+    }
+    g_worldReady = worldReady;
+    snd_cue::ClearSheetTable();
 }
 
 }  // namespace

@@ -371,7 +371,8 @@ TEST_F(MissionWorldSteps, LeavingAWorldStopsItsAmbienceAndStartingABattleSetsThe
     command->StartWorld(Manager().m_param);
     EXPECT_EQ(sys->m_environment.m_weatherKind, 1);
     EXPECT_EQ(g_SoundLayer.battle, 1);
-    g_SoundLayer.battle = 0;
+    EXPECT_TRUE(SoundHoldsCues()) << "the battle's sheets wait until its fight is shown";
+    SoundPlayHeldCues();
     mission->m_desc.attributes = saved;
 }
 

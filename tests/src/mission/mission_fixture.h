@@ -17,6 +17,7 @@
 #include "src/mission/mission_stack.h"
 #include "src/mission/mission_val.h"
 #include "src/mission/scenario_manager.h"
+#include "src/snd_sys_port/sheet_slots.h"
 #include "src/mission/scenario_state.h"
 #include "src/msg/ccc.h"
 #include "src/save_data/save_data.h"
@@ -57,6 +58,8 @@ protected:
         g_pActionManager = nullptr;
         // The fade is game-wide: a test that leaves the screen covered would make the next one's fades end at once.
         ScreenFadeReset();
+        // So is the sound layer's hold on cue-sheet loads that a battle's sound set-up switches on.
+        snd_cue::ResetDeferredQueue();
     }
     // Steps the manager until its switch has settled (at most n frames); the frames it took.
     // The screen fade advances each frame as the action manager's frame advances it.
