@@ -30,10 +30,10 @@
 #include "src/scene/water.h"
 #include "src/sixaxis_listener.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
+#include "src/snd_stream_port_adx2/stream_archive.h"
 #include "src/snd_stream_port_adx2/stream_preload.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/sound/sound_cue.h"
-#include "src/sound/sound_cutscene_streams.h"
 #include "src/sound/sound_story_phase.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_range_check.h"
@@ -577,8 +577,9 @@ void CActionEvent::ReleaseAll() {
     if (auto* phone = dynamic_cast<CActionCellular*>(GetActionById(kCellularActionId))) phone->StopSound();
     GetAuthSyncControler().Reset();
     if (soundSync == 0) GetStreamPreloadPlayers().Clear();
-    RestoreBgmAndVoiceStreams();
-    RestoreAdventureVoiceStream();
+    // The stream archives bound for the scene are let go, and the ports rebuilt without them.
+    ReleaseMainSoundArchives();
+    ReleaseAdvVoiceArchive();
     SetMasterVolumeFade(1.0f, action_event::kMasterFadeFrames);
     action_event::DeleteLoader(commonPack);
     action_event::DeleteLoader(outerPack);

@@ -36,7 +36,7 @@
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
-#include "src/sound/gallery_unlocks.h"
+#include "src/action/gallery_scene_list.h"
 #include "src/string_tbl/str_tbl_text.h"
 #include "src/util/number_text.h"
 
@@ -373,7 +373,7 @@ void CActionResult::PostUpdate() {
         case 9:
             m_state = 0;
             if (m_mode == 1) {
-                RecordGalleryUnlocks();
+                RecordViewedScenes();
                 ReleaseRewards();
                 Kill();
             }

@@ -209,6 +209,11 @@ bool CSndEnvironment::AddLineEmitter(const SndLineEmitter& emitter) {
 }
 
 void CSndEnvironment::Reset() {
+    // An emitter's sound is stopped with it: once the list forgets its handle nothing else could.
+    for (int32_t i = 0; i < m_emitterCount; ++i) {
+        snd_cue::Stop(sys_sound::U(m_emitters[i].handle), 0);
+        m_emitters[i].handle = -1;
+    }
     m_emitterCount = 0;
     snd_cue::Stop(sys_sound::U(m_roamingHandle), 0);
     snd_cue::Stop(sys_sound::U(m_loopHandle), 0);
@@ -216,13 +221,7 @@ void CSndEnvironment::Reset() {
     m_loopHandle = -1;
 }
 
-void CActionSoundSysManager::StopAmbientStreams() {
-    CSndEnvironment& e = m_environment;
-    snd_cue::Stop(sys_sound::U(e.m_roamingHandle), 0);
-    snd_cue::Stop(sys_sound::U(e.m_loopHandle), 0);
-    e.m_roamingHandle = -1;
-    e.m_loopHandle = -1;
-}
+void CActionSoundSysManager::StopAmbientStreams() { m_environment.Reset(); }
 
 void CSndEnvironment::SetupMission(int32_t weatherKind, int32_t /*unused*/) {
     vqd::heap_push_category(sys_sound::kSoundHeapCategory, 0);

@@ -69,7 +69,8 @@ public:
     float GetAmbientLevel() const { return m_environment.m_ambientLevel.current; }
     // A mission's world begins: the environment sounds are set up for its weather (and time of day).
     void StartAmbience(int32_t weather, int32_t timeOfDay) { m_environment.SetupMission(weather, timeOfDay); }
-    // A mission's world ends: the weather loop and the roaming distant sound stop and are forgotten.
+    // A mission's world ends: the environment is reset (line emitters, weather loop and roaming sound stop
+    // and are forgotten).
     void StopAmbientStreams();
 
     int32_t m_startupState = 0;

@@ -5,6 +5,8 @@
 
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_sound_se_manager.h"
+#include "src/action/action_soundsys_manager.h"
 #include "src/action/sound_helpers.h"
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
@@ -12,6 +14,7 @@
 #include "src/fighter/fighter.h"
 #include "src/human_info.h"
 #include "src/fighter/fighter_sounds.h"
+#include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/motion/fighter_motion.h"
 #include "src/motion/file_motion_property.h"
@@ -214,12 +217,20 @@ int32_t Fighter::PlaySound(uint32_t cue) {
 }
 
 void Fighter::PlayFootstep(uint32_t contactAttributes) {
-    // The protagonist's step sounds the stage's footstep cue of the ground it meets (running in modes 5, 7).
-    if (!IsProtagonist() || state == kStateHeatAction || state == kStateHeatPartner || IsFootstepSilenced()) return;
+    // The protagonist's step sounds the footstep cue of the ground it meets (running in modes 5, 7), taken
+    // from the protagonist's body sheet; the system sound manager's switch and the story can hold steps.
+    if (!IsProtagonist() || state == kStateHeatAction || state == kStateHeatPartner || IsHActActive() ||
+        IsFootstepSilenced())
+        return;
+    const CActionSoundSysManager* sys = GetSoundSysManager();
+    if (sys == nullptr || sys->m_footstepEnable == 0) return;
     EntityVec4 root;
     GetRootPoint(&root);
     const float at[4] = {root.x, root.y, root.z, 0.0f};
     const int32_t running = IsNeutralMode5() || IsNeutralMode7() ? 1 : 0;
-    const uint32_t cue = GetFootstepCue(contactAttributes, running, at, 1);
-    if (cue != 0) PlayFighterSound(cue, fighter_motion_events::kCueCategory, at);
+    const int32_t remap = GetDraw()->m_flagByte == 0 ? 1 : 0;
+    const uint32_t step = GetFootstepCue(contactAttributes, running, at, remap) & 0xFFFFu;
+    // A step of cue number 0 (an item that silences the surface) still plays the body sheet's cue 0.
+    const uint32_t cue = GetProtagonistSeSheet(0, GetCurrentProtagonist()) << 16 | step;
+    PlayFighterSound(cue, fighter_motion_events::kCueCategory, at);
 }

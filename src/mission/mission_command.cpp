@@ -254,20 +254,21 @@ void CMissionCommand::StopMissionSound() {
     auto* se = dynamic_cast<CActionSoundSEManager*>(GetActionById(kSoundSEManagerActionId));
     if (se == nullptr) return;
     CActionSoundSEManager::StopAllSounds();
-    se->ReleaseAll();
+    // The stage's sheets go; the mission's sheets and slots stay for a next mission of the same sound mode.
+    se->ReleaseStage();
     if (CActionSoundSysManager* sys = GetSoundSysManager()) sys->StopAmbientStreams();
 }
 
 namespace {
 
-// The sound set's variant: the story phase whose fight sounds the battle needs, else whether the story's
-// music runs on through its scenes.
+// The sound set's story phase: 4, 5, 3 or 6 for the first of those phases that holds, else 1 inside story
+// window 1700, else 0.
 int32_t MissionSoundVariant() {
     if (IsSoundStoryPhase4()) return 4;
     if (IsSoundStoryPhase5()) return 5;
     if (IsSoundStoryPhase3()) return 3;
     if (IsSoundStoryPhase6()) return 6;
-    return IsSoundStoryNoDefer() ? 1 : 0;
+    return IsStoryWindow1700() ? 1 : 0;
 }
 
 // The SE manager applies the set for the incoming place; the system sound manager sets up its ambience.
@@ -287,7 +288,8 @@ void CMissionCommand::PlayMissionSound(const char* name, int32_t full) {
     if (IsMissionFlagBit30() != 0 && !IsStoryPhaseWindow() && !IsMissionType409()) SoundSetBattleState(1);
     if (full != 0)
         se->SetupMission(name, in.attributes, in.type, in.weather, in.timeOfDay, MissionSoundVariant());
-    else if (se->m_missionCount > 0)
+    else if (se->m_stageReload != 0)
+        // The last stage reserved slots of its own: the mission's set is reloaded around them.
         se->SetupMission(name, in.attributes, in.type, in.weather, in.timeOfDay, 0);
     ApplyMissionSoundSet(se, record);
 }

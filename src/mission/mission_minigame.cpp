@@ -8,6 +8,7 @@
 #include "src/action/action_pause.h"
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/action/action_sound_se_manager.h"
+#include "src/action/action_soundsys_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/file/file_archive_kinds.h"
 #include "src/file/file_manager.h"
@@ -110,6 +111,11 @@ void CMissionMacroMiniGame::Start() {
     }
     MiniHudHide(m_command, 1);
     if (m_command != nullptr) m_command->BlockTalk(0);
+    // The heat-action voices go back to choosing by themselves; a game that wants its own sets them again.
+    if (CActionSoundSysManager* sys = GetSoundSysManager()) {
+        sys->m_playerVoiceOverride = 0;
+        sys->m_hostessVoiceOverride = 0;
+    }
 }
 
 void CMissionMacroMiniGame::Notify(int32_t state) {

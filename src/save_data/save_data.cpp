@@ -13,7 +13,7 @@
 #include "src/file/file_item.h"
 #include "src/item_inventory.h"
 #include "src/menu/action_ability.h"
-#include "src/sound/gallery_unlocks.h"
+#include "src/action/gallery_scene_list.h"
 #include "src/hud/money_board.h"
 #include "src/menu/action_item.h"
 #include "src/menu/storage_share.h"
@@ -215,7 +215,8 @@ int32_t CSaveData::WriteSlot(int32_t kind, int32_t slot) {
     plat::store::RemoteStorage* storage = plat::store::remote_storage();
     if (storage == nullptr) return -1;
     const bool replacing = storage->file_exists(name);
-    RecordGalleryUnlocks();
+    // The gallery outside a game offers the movie scenes this play-through has opened.
+    RecordViewedScenes();
     // A level-up notice still on screen hands the rest of its award to the protagonist being played.
     if (auto* ability = dynamic_cast<CActionAbility*>(GetActionById(kAbilityActionId))) {
         if (ability->m_pointsAwarded < 3)

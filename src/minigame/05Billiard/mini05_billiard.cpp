@@ -4,8 +4,10 @@
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_soundsys_manager.h"
 #include "src/hact/hact_manager.h"
 #include "src/minigame/05Billiard/billiard_context.h"
+#include "src/mission/mission_flags.h"
 #include "src/minigame/05Billiard/billiard_players.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/minigame/05Billiard/billiard_task_main.h"
@@ -27,6 +29,8 @@ CActionMini05Billiard::CActionMini05Billiard(int32_t id, int32_t priority, int32
     }
     vqd::heap_pop_category();
     m_savedPingPong = CRenderTarget::SetPingPong(1);
+    // The heat actions of the game speak with the voice of the protagonist at the table.
+    if (CActionSoundSysManager* sys = GetSoundSysManager()) sys->m_playerVoiceOverride = GetCurrentProtagonist() + 1;
 }
 
 CActionMini05Billiard::~CActionMini05Billiard() {
@@ -35,6 +39,7 @@ CActionMini05Billiard::~CActionMini05Billiard() {
     m_scene = nullptr;
     m_mainTask = nullptr;
     StopPadVibration(0);
+    if (CActionSoundSysManager* sys = GetSoundSysManager()) sys->m_playerVoiceOverride = 0;
 }
 
 int32_t CActionMini05Billiard::QueryPauseMode() {

@@ -32,6 +32,7 @@
 #include "src/mission/mission_globals.h"
 #include "src/mission/mission_flags.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
+#include "src/snd_stream_port_adx2/stream_archive.h"
 #include "src/snd_stream_port_adx2/stream_preload.h"
 #include "tests/support/auth_writer.h"
 #include "tests/support/cmt_writer.h"
@@ -452,6 +453,21 @@ TEST_F(EventTest, ThePlayerTreeIsReleasedWhileTheResourcesStillExist) {
     event->playerTree = watch;
     event->DestroyNow();
     EXPECT_TRUE(saw);
+}
+
+// The archives bound for the scene (the BGM, voice and scene-voice archives) are let go when the scene's
+// resources are released: the next scene starts from loose stream files again.
+TEST_F(EventTest, ReleasingASceneUnbindsItsStreamArchives) {
+    CActionEvent* event = Playing({{0, 100}}, {}, 100);
+    ASSERT_NE(event, nullptr);
+    ASSERT_EQ(BindMainSoundArchives("bin/sound/"), 1);
+    ASSERT_EQ(BindAdvVoiceArchive("c07_Bar"), 1);
+    event->DestroyNow();
+    const StreamArchiveState& s = GetStreamArchiveState();
+    for (int32_t archive = 0; archive < kStreamArchiveCount; ++archive) {
+        EXPECT_EQ(s.bound[archive], 0) << archive;
+        EXPECT_STREQ(s.path[archive], "") << archive;
+    }
 }
 
 // ---- playing

@@ -23,7 +23,7 @@
 #include "src/save_data/game_data_stats.h"
 #include "src/save_data/save_data.h"
 #include "src/save_data/system_data.h"
-#include "src/sound/gallery_unlocks.h"
+#include "src/action/gallery_scene_list.h"
 #include "tests/src/file/db_text_fixture.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/gallery_scenarios.h"

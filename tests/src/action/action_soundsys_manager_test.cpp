@@ -105,6 +105,28 @@ TEST_F(SoundSysTest, ALineEmitterSoundsAtTheNearestPointOfItsSegment) {
     }
 }
 
+// A reset forgets the line emitters; the sound an emitter was making stops with it, since nothing else
+// holds its handle.
+TEST_F(SoundSysTest, AResetSilencesTheLineEmittersItForgets) {
+    snd_cue::LoadSheet(kSysTestSheet, nullptr, 0, 0);
+    ASSERT_TRUE(StepUntilReady(kSysTestSheet));
+    CSndEnvironment& env = sys->m_environment;
+    SndLineEmitter road;
+    road.b[0] = 10.0f;
+    road.cueId = kSysTestSheet << 16 | 1;
+    road.radius = 27.0f;
+    ASSERT_TRUE(env.AddLineEmitter(road));
+    Place(5, 0, 3);
+    env.UpdateLineEmitter(env.m_emitters[0]);
+    uint32_t handle = static_cast<uint32_t>(env.m_emitters[0].handle);
+    ASSERT_NE(env.m_emitters[0].handle, -1);
+    ASSERT_NE(snd_cue::IsPlaying(&handle), 0);
+    env.Reset();
+    Frames(1);
+    EXPECT_EQ(env.m_emitterCount, 0);
+    EXPECT_EQ(snd_cue::IsPlaying(&handle), 0);
+}
+
 TEST_F(SoundSysTest, StartUpWaitsForTheSheetTableThenLoadsTheSystemSheet) {
     sys->Update();
     EXPECT_EQ(sys->m_startupState, 1);

@@ -10,6 +10,8 @@
 #include "engine/system/file_system.h"
 #include "engine/system/time.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_sound_se_manager.h"
+#include "src/action/action_soundsys_manager.h"
 #include "src/fighter/enemy.h"
 #include "src/fighter/player.h"
 #include "src/motion/fighter_motion.h"
@@ -521,7 +523,7 @@ public:
     int32_t IsProtagonist() const override { return protagonist; }
 };
 
-TEST(FighterSounds, SoundsWaitForTheFadeAndOnlyTheProtagonistsStepsSound) {
+TEST_F(FighterMotionWiringTest, SoundsWaitForTheFadeAndOnlyTheProtagonistsStepsSoundWhileTheSoundSystemAllows) {
     g_cues.clear();
     SetFighterSoundSink(&RecordCue, &IgnoreStop);
     FootstepFighter f;
@@ -533,8 +535,31 @@ TEST(FighterSounds, SoundsWaitForTheFadeAndOnlyTheProtagonistsStepsSound) {
     EXPECT_EQ(g_cues.size(), 1u) << "another fighter's step is its own human's";
     f.protagonist = 1;
     f.PlayFootstep(3u << 8);
-    ASSERT_EQ(g_cues.size(), 2u);
-    EXPECT_EQ(g_cues[1] >> 16, kFootstepSheet);
+    EXPECT_EQ(g_cues.size(), 1u) << "without the system sound manager no step sounds";
+    auto* sys = new CActionSoundSysManager(kSoundSysManagerActionId, 20, 2, kActionNoParent);
+    sys->m_footstepEnable = 0;
+    f.PlayFootstep(3u << 8);
+    EXPECT_EQ(g_cues.size(), 1u) << "the switch holds the steps";
+    sys->m_footstepEnable = 1;
+    // The step takes its cue number from the surface and its sheet from the protagonist's body sheet; a
+    // draw whose flag byte is clear hears the remapped surfaces (8 sounds as 32).
+    const uint32_t body = GetProtagonistSeSheet(0, GetCurrentProtagonist());
+    ASSERT_NE(body, 0u);
+    struct Case {
+        uint32_t surface;
+        uint8_t drawFlag;
+        uint32_t wantCue;
+    };
+    const Case cases[] = {{3, 1, 31}, {8, 1, 37}, {8, 0, 39}, {5, 0, 56}};
+    for (const Case& c : cases) {
+        f.GetDraw()->m_flagByte = c.drawFlag;
+        f.PlayFootstep(c.surface << 8);
+        ASSERT_FALSE(g_cues.empty());
+        EXPECT_EQ(g_cues.back(), body << 16 | c.wantCue) << c.surface << " " << int(c.drawFlag);
+    }
+    EXPECT_EQ(g_cues.size(), 5u);
+    f.GetDraw()->m_flagByte = 1;
+    sys->DestroyNow();
     SetFighterSoundSink(nullptr);
 }
 

@@ -376,6 +376,49 @@ TEST_F(MissionWorldSteps, LeavingAWorldStopsItsAmbienceAndStartingABattleSetsThe
     mission->m_desc.attributes = saved;
 }
 
+// Leaving a world gives back the stage's sheets and the environment's sounds, but the mission's set and
+// its sound mode stay for a next mission of the same mode; the district's line emitters are forgotten.
+TEST_F(MissionWorldSteps, LeavingAWorldReleasesTheStageSheetsAndKeepsTheMissionSet) {
+    auto* se = new CActionSoundSEManager(kSoundSEManagerActionId, 20, 2, kActionNoParent);
+    auto* sys = new CActionSoundSysManager(kSoundSysManagerActionId, 20, 2, kActionNoParent);
+    se->m_soundMode = 1;
+    se->m_missionSheets[0] = 2;
+    se->m_missionCount = 1;
+    se->m_stageSheets[0] = 1080;
+    se->m_stageCount = 1;
+    SndLineEmitter road;
+    road.handle = 7;
+    ASSERT_TRUE(sys->m_environment.AddLineEmitter(road));
+    command->LeaveWorld(Manager().m_param);
+    EXPECT_EQ(se->m_stageCount, 0);
+    EXPECT_EQ(se->m_missionCount, 1);
+    EXPECT_EQ(se->m_soundMode, 1);
+    EXPECT_EQ(sys->m_environment.m_emitterCount, 0);
+}
+
+// A start-up without a full set-up reloads the mission's set only when the last stage reserved slots of its
+// own (the stage reload flag); a set that merely exists is left as it is.
+TEST_F(MissionWorldSteps, APartialSoundSetUpReloadsTheSetOnlyAfterAStageReload) {
+    auto* se = new CActionSoundSEManager(kSoundSEManagerActionId, 20, 2, kActionNoParent);
+    struct Case {
+        int32_t missionSheets;
+        int32_t stageReload;
+        int32_t wantMode;  // 2: the adventure set was loaded; 1: the battle set stayed
+    };
+    const Case kCases[] = {{1, 0, 1}, {0, 1, 2}, {1, 1, 2}, {0, 0, 1}};
+    SMissionDesc in{};
+    in.attributes = MISSION_ATTR_ADVENTURE;
+    Manager().m_param->m_incoming = in;
+    for (const Case& c : kCases) {
+        se->m_soundMode = 1;
+        se->m_missionCount = c.missionSheets;
+        se->m_missionSheets[0] = 2;
+        se->m_stageReload = c.stageReload;
+        command->PlayMissionSound(nullptr, 0);
+        EXPECT_EQ(se->m_soundMode, c.wantMode) << c.missionSheets << " " << c.stageReload;
+    }
+}
+
 TEST_F(MissionWorldSteps, EnteringTheWorldStoresTheIncomingProtagonistAndResetsTheTalkDataForARebuild) {
     SMissionDesc in{};
     in.attributes = MISSION_ATTR_ADVENTURE;

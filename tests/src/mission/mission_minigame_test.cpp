@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "src/action/action_sound_bgm_manager.h"
+#include "src/action/action_soundsys_manager.h"
 #include "src/file/file_archive_kinds.h"
 #include "src/hud/hud_misc.h"
 #include "src/map/action_map_manager.h"
@@ -118,6 +119,17 @@ TEST_F(MinigameGame, OnlyTheGamesThatFadeInThemselvesSkipTheMissionsFadeIn) {
         CreateAction(kCCCCActionId, nullptr);
         ScreenFadeReset();
     }
+}
+
+// A minigame starts with the heat-action voices chosen automatically, whatever the last game left set.
+TEST_F(MinigameGame, StartingAGameClearsTheHeatActionVoiceOverrides) {
+    auto* sys = new CActionSoundSysManager(kSoundSysManagerActionId, 20, 2, kActionNoParent);
+    sys->m_playerVoiceOverride = 3;
+    sys->m_hostessVoiceOverride = 7;
+    ASSERT_NE(Begin(210), nullptr);
+    EXPECT_EQ(sys->m_playerVoiceOverride, 0);
+    EXPECT_EQ(sys->m_hostessVoiceOverride, 0);
+    sys->DestroyNow();
 }
 
 TEST_F(MinigameGame, TheStartingSequenceRunsThroughItsPhasesAndHandsControlToTheGame) {

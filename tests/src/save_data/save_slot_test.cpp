@@ -7,7 +7,7 @@
 
 #include "platform/store/store.h"
 #include "src/save_data/save_data.h"
-#include "src/sound/gallery_unlocks.h"
+#include "src/action/gallery_scene_list.h"
 #include "src/save_data/system_data.h"
 #include "src/msg/scenario_state.h"
 #include "tests/support/save_record_writer.h"

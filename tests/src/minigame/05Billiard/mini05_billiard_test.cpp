@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "src/action/action_soundsys_manager.h"
 #include "src/hact/hact_manager.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/minigame/05Billiard/billiard_task_main.h"
 #include "src/render_target/render_target.h"
@@ -64,6 +67,24 @@ TEST_F(BilliardAction, TheFactoryBuildsTheSceneAndTheMainTaskWithItsGameTasks) {
     if (action != nullptr) action->DestroyNow();
     action = nullptr;
     EXPECT_EQ(GetCurrentBilliardScene(), nullptr);
+}
+
+// While the game runs its heat actions speak with the voice of the protagonist at the table (1-4); when it
+// ends the voice is chosen automatically again.
+TEST_F(BilliardAction, TheGameHoldsThePlayerVoiceOfTheProtagonistAtTheTableWhileItRuns) {
+    auto* sys = new CActionSoundSysManager(kSoundSysManagerActionId, 20, 2, kActionNoParent);
+    int32_t& protagonist = g_pMissionManager != nullptr ? g_pMissionManager->m_protagonist : ProtagonistStandIn;
+    const int32_t saved = protagonist;
+    for (int32_t p : {0, 2, 3}) {
+        protagonist = p;
+        ASSERT_NE(Create(), nullptr) << p;
+        EXPECT_EQ(sys->m_playerVoiceOverride, p + 1) << p;
+        action->DestroyNow();
+        action = nullptr;
+        EXPECT_EQ(sys->m_playerVoiceOverride, 0) << p;
+    }
+    protagonist = saved;
+    sys->DestroyNow();
 }
 
 TEST_F(BilliardAction, ThePingPongRequestIsGivenBackAsItWas) {
