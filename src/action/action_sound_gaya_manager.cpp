@@ -1,6 +1,7 @@
 // Crowd murmur: the reloadable SE slot, the murmur cue lists and the murmur manager's frame.
 #include "src/action/action_sound_gaya_manager.h"
 
+#include <cstring>
 #include <vector>
 
 #include "src/action/action_sound_bgm_manager.h"
@@ -122,10 +123,44 @@ uint32_t CueAt(const MurmurList& list, int32_t position) {
     return 0;
 }
 
+// The labels of the range rows, by kind (0 area, 1 shop, 2 special) and index.
+constexpr const char* kAreaLabels[9] = {
+    "AREA:UNDEFINED",     "AREA:STREET_ENTRANCE", "AREA:TOWER_FRONT",        "AREA:THEATRE_FRONT",  "AREA:BAR_QUARTER",
+    "AREA:HOTEL_QUARTER", "AREA:ADULT_QUARTER",   "AREA:FOREIGN_QUARTER",    "AREA:UNDERGROUND_MALL",
+};
+constexpr const char* kShopLabels[13] = {
+    "SHOP:UNDEFINED",   "SHOP:RESTAURANT", "SHOP:CAFE_BAR",  "SHOP:BEEF_BOWL", "SHOP:RETAIL",
+    "SHOP:CONVENIENCE", "SHOP:DISCOUNT",   "SHOP:AMUSEMENT", "SHOP:GAME_CENTRE", "SHOP:KARAOKE",
+    "SHOP:ADULT_SHOP",  "SHOP:SHOW_PUB",   "SHOP:CABARET_CLUB",
+};
+constexpr const char* kSpecialLabels[1] = {"SPECIAL:UNDEFINED"};
+struct LabelKind {
+    const char* const* labels;
+    int32_t count;
+};
+constexpr LabelKind kLabelKinds[3] = {{kAreaLabels, 9}, {kShopLabels, 13}, {kSpecialLabels, 1}};
+
 }  // namespace gaya
 }  // namespace
 
 // ---- murmur lists
+
+const char* GetMurmurRangeLabel(int32_t kind, int32_t index) {
+    if (kind < 0 || kind >= 3 || index < 0 || index >= gaya::kLabelKinds[kind].count) return nullptr;
+    return gaya::kLabelKinds[kind].labels[index];
+}
+
+bool FindMurmurRangeByLabel(const char* label, int32_t* kind, int32_t* index) {
+    if (label == nullptr) return false;
+    for (int32_t k = 0; k < 3; ++k)
+        for (int32_t i = 0; i < gaya::kLabelKinds[k].count; ++i) {
+            if (std::strcmp(gaya::kLabelKinds[k].labels[i], label) != 0) continue;
+            if (kind != nullptr) *kind = k;
+            if (index != nullptr) *index = i;
+            return true;
+        }
+    return false;
+}
 
 int32_t GetMurmurListCount(int32_t kind, int32_t index, int32_t column) {
     const gaya::MurmurList* list = gaya::FindList(kind, index, column);

@@ -76,5 +76,9 @@ int32_t GetMurmurListCount(int32_t kind, int32_t index, int32_t column);
 uint32_t GetMurmurListCue(int32_t kind, int32_t index, int32_t column, int32_t position);
 // Kind -1 selects the default lists.
 constexpr int32_t kMurmurDefault = -1;
+// The text label of a murmur range ("AREA:...", "SHOP:..." or "SPECIAL:...", index 0 of each kind
+// "...:UNDEFINED"), and the range a label names: false, with kind and index untouched, for any other text.
+const char* GetMurmurRangeLabel(int32_t kind, int32_t index);
+bool FindMurmurRangeByLabel(const char* label, int32_t* kind, int32_t* index);
 // min(max(a / 30 × f, 0.4), 1.0), f the stream range's first volume / 100 when scaled; × 0.1 under battle music.
 float GetMurmurVolume(int32_t a, bool scaled);

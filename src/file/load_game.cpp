@@ -8,6 +8,7 @@
 #include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_sound_bgm_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/cse/cse_resident.h"
 #include "src/cse/font.h"
@@ -494,8 +495,9 @@ void CActionLoadGame::PauseWorld() {
         PushModeRequest(kPauseMode);
         g_pActionManager->PushRequest(kPauseSpeed);
     }
-    for (int32_t id : {kMusicManagerId, kShowPubSoundId})
-        if (CActionBase* a = GetActionById(id)) a->SetSuspended(1, 0);
+    // The music is muffled as the pause menu muffles it; the show pub's sounds stop with their action.
+    if (auto* music = dynamic_cast<CActionSoundBGMManager*>(GetActionById(kMusicManagerId))) music->BeginPauseMuffle();
+    if (CActionBase* a = GetActionById(kShowPubSoundId)) a->SetSuspended(1, 0);
     if (GetActionById(kHomeWindowId) == nullptr) snd_cue::PauseAll(1);
     m_worldPaused = 1;
 }
@@ -506,8 +508,8 @@ void CActionLoadGame::ResumeWorld() {
         g_pActionManager->PushClearRequest();
         PushModeRequest(kModePop);
     }
-    for (int32_t id : {kMusicManagerId, kShowPubSoundId})
-        if (CActionBase* a = GetActionById(id)) a->SetSuspended(0, 0);
+    if (auto* music = dynamic_cast<CActionSoundBGMManager*>(GetActionById(kMusicManagerId))) music->EndPauseMuffle();
+    if (CActionBase* a = GetActionById(kShowPubSoundId)) a->SetSuspended(0, 0);
     snd_cue::PauseAll(0);
 }
 

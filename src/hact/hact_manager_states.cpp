@@ -123,16 +123,25 @@ void CActionHActManager::UpdateSpeedMusic() {
     // The factors are relative to the normal speed (1.0): speed x fps / 30.
     const float fps = m_playData->framesPerSecond > 0.0f ? m_playData->framesPerSecond : 60.0f;
     const float p = m_playData->previousSpeed * fps / 30.0f, c = m_playData->speed * fps / 30.0f;
+    // The music's slowed mode is its reverb: switched on as the play slows, following the rate while it stays
+    // slow, and off again at normal speed.
+    CActionSoundBGMManager* bgm = GetBgmManager();
     if (p >= 1.0f && c < 1.0f) {
         m_musicSlowed = 1;
         m_musicFactor = c;
         ++m_musicSlowSwitches;
+        if (bgm != nullptr) {
+            bgm->BeginReverb();
+            bgm->SetReverbAmount(c);
+        }
     } else if (p < 1.0f && c < 1.0f) {
         m_musicFactor = c;
+        if (bgm != nullptr) bgm->SetReverbAmount(c);
     } else if (p < 1.0f && c >= 1.0f) {
         m_musicSlowed = 0;
         m_musicFactor = 1.0f;
         ++m_musicNormalSwitches;
+        if (bgm != nullptr) bgm->EndReverb();
     }
 }
 
@@ -345,7 +354,10 @@ void CActionHActManager::PostUpdatePlayState() {
 void CActionHActManager::EnterCloseState() {
     m_musicSlowed = 0;
     m_musicFactor = 1.0f;
-    if (CActionSoundBGMManager* bgm = GetBgmManager()) bgm->EndHActMusic();
+    if (CActionSoundBGMManager* bgm = GetBgmManager()) {
+        bgm->EndReverb();
+        bgm->EndHActMusic();
+    }
     ReleaseSheetList();
     if (m_playData != nullptr && m_playData->GetTev().HeaderWord(kTevWordPreloadList) != 0)
         GetStreamPreloadPlayers().Clear();

@@ -8,6 +8,7 @@
 #include "engine/base/heap_category.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_sound_bgm_manager.h"
 #include "src/cse/font.h"
 #include "src/cse/sprite.h"
 #include "src/file/file_archive.h"
@@ -60,6 +61,8 @@ void CMsgChoice::operator delete(void* block) { MsgHeapFree(block); }
 CMsgChoice::CMsgChoice(const SMsgChoiceRequest& request) : m_request(request) {
     using namespace msg_choice;
     g_MsgChoiceOpenCount.fetch_add(1);
+    // A conversation that starts while the player chooses does not duck the music until the window is gone.
+    if (CActionSoundBGMManager* bgm = GetBgmManager()) bgm->m_duckDeferral = 1;
     if (m_request.count < 0) m_request.count = 0;
     if (m_request.count > kMsgChoiceOptions) m_request.count = kMsgChoiceOptions;
     m_limit = m_request.timeLimit / 60.0f * FramesPerSecond();
@@ -89,6 +92,7 @@ CMsgChoice::~CMsgChoice() {
     COwnedSIXAXISListener::Release(&m_listener);
     if (m_isShown != 0 && m_request.bindToTalk != 0) msg_choice::SetPlayerActive(1);
     g_MsgChoiceOpenCount.fetch_sub(1);
+    if (CActionSoundBGMManager* bgm = GetBgmManager()) bgm->m_duckDeferral = 0;
 }
 
 void CMsgChoice::LayOutRows() {

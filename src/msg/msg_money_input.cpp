@@ -2,6 +2,7 @@
 
 #include "engine/base/heap.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_sound_bgm_manager.h"
 #include "src/minigame/minigame_bet.h"
 #include "src/mission/scenario_state.h"
 #include "src/msg/ccc.h"
@@ -34,6 +35,8 @@ void CMsgMoneyInput::operator delete(void* block) { ::operator delete(block); }
 CMsgMoneyInput::CMsgMoneyInput(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
     m_flags |= kMoneyInputActionFlag;
+    // A conversation that starts while the amount is entered does not duck the music until the window is gone.
+    if (CActionSoundBGMManager* bgm = GetBgmManager()) bgm->m_duckDeferral = 1;
     CreateAction(kMinigameBetActionId, GetActionById(money_input::kRootChildActionId));
     money_input::SetPlayerActive(0);
     if (g_pActionManager != nullptr) {
@@ -48,6 +51,7 @@ CMsgMoneyInput::~CMsgMoneyInput() {
         g_pActionManager->PushModeRequest(kModePop);
     }
     money_input::SetPlayerActive(1);
+    if (CActionSoundBGMManager* bgm = GetBgmManager()) bgm->m_duckDeferral = 0;
 }
 
 CActionBase* CMsgMoneyInput::Bet() const { return GetActionById(kMinigameBetActionId); }

@@ -32,6 +32,7 @@
 #include "src/action/action_title.h"
 #include "src/action/action_title_cse.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
+#include "src/sound/sound_story_phase.h"
 #include "src/action/screen_fade.h"
 #include "src/app/game_loop.h"
 #include "src/app/message_ring.h"
@@ -302,6 +303,10 @@ void TakeSnapshot() {
     }
     const CMission* mission = GetCurrentMission();
     put("mission.type", mission != nullptr ? mission->m_desc.type : -1);
+    // The sound layer's four by-name story windows, bit n for the n-th of P1C3 test, P1C3 date, P3C4
+    // confrontation and P3C4 talk.
+    put("story.windows", int64_t(IsStoryWindowP1C3Test()) | int64_t(IsStoryWindowP1C3Date()) << 1 |
+                             int64_t(IsStoryWindowP3C4Confront()) << 2 | int64_t(IsStoryWindowP3C4Talk()) << 3);
     put("scenario", g_pScenarioManager != nullptr ? int64_t(g_pScenarioManager->m_currentScenario) : -1);
     if (g_pMissionManager != nullptr) {
         put("missions.switch", g_pMissionManager->m_switchState);

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
+#include "engine/base/text_encoding.h"
 #include "engine/model/shader_archive_holder.h"
 #include "src/file/db_registry.h"
 #include "src/shader_set/shader_set.h"
@@ -456,6 +458,21 @@ void ScenarioFiles(std::vector<std::pair<std::string, std::string>>& files) {
     story.name = "STORY";
     for (int i = 0; i < 32; ++i) story.flags.push_back("F" + std::to_string(i));
     state.groups = {story};
+    // The chapter groups that hold the flags the sound layer's by-name story windows ask for, spelled as
+    // the game's data spells its flag names (Shift-JIS).
+    for (const char* chapter : {"P1C3", "P3C4"}) {
+        ScenarioStateDesc::Group group;
+        group.name = std::string("STORY_") + chapter;
+        for (const StoryWindowFlagNames& w : story_window_flag_names()) {
+            if (std::strncmp(w.first, chapter, 4) != 0) continue;
+            for (const char* name : {w.first, w.second}) {
+                char sjis[128];
+                vqd::utf8_to_sjis(sjis, int(sizeof sjis), name);
+                group.flags.push_back(sjis);
+            }
+        }
+        state.groups.push_back(group);
+    }
     for (uint16_t n = 0; n < 21; ++n) state.namedFlags.push_back({0, uint16_t(n == 0 ? 0 : n == 20 ? 1 : n + 8)});
     const std::vector<uint8_t> stateImage = write_scenario_state(state);
     const std::string stateBin(stateImage.begin(), stateImage.end());
@@ -492,6 +509,17 @@ const std::vector<std::string>& boot_pack_tables() {
         "complete_kaku_tsuku.bin",  "complete_police.bin",    "complete_team_encount.bin", "complete_train_thalmer.bin",
         "complete_train_divuva.bin", "complete_train_vidud.bin", "hitman.bin"};
     return tables;
+}
+
+const std::vector<StoryWindowFlagNames>& story_window_flag_names() {
+    // The first window's names are fixed in the sound layer; the other three are configured.
+    static const std::vector<StoryWindowFlagNames> kNames = {
+        {nullptr, "P1C3_接客テストについて", "P1C3_条件をのむ"},
+        {"P1C3Date", "P1C3_アフターに誘われる", "P1C3_アフターの約束をする"},
+        {"P3C4Confront", "P3C4_対決する", "P3C4_逃げられる"},
+        {"P3C4Talk", "P3C4_話をする", "P3C4_死を看取る"},
+    };
+    return kNames;
 }
 
 std::vector<std::string> write_boot_data_tree(const std::string& root, std::string* error) {
@@ -571,8 +599,17 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
         table.entries.push_back(entry);
         files.emplace_back("data/hact/hact_csv.bin", write_hact_table(table));
     }
-    // The story windows name no scenario flags: none of them opens.
-    files.emplace_back("data/snda2/story_window.ini", "[StoryWindow]\n");
+    // The flag names of the story windows the sound layer is configured with (the scenario state above
+    // holds the flags).
+    {
+        std::string ini = "[StoryWindow]\n";
+        for (const StoryWindowFlagNames& w : story_window_flag_names()) {
+            if (w.key == nullptr) continue;
+            ini += std::string(w.key) + "First=" + w.first + "\n";
+            ini += std::string(w.key) + "Second=" + w.second + "\n";
+        }
+        files.emplace_back("data/snda2/story_window.ini", ini);
+    }
     CharacterFiles(files);
     MotionFiles(files);
     StageFiles(files);

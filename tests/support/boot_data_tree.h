@@ -35,6 +35,16 @@ void first_stage_wanderer_records(std::vector<PlacementRecordSpec>& records, std
 // The id of the particle body of the common particle archive.
 constexpr int32_t kCommonParticleBody = 7001;
 
+// The scenario flags of the sound layer's four by-name story windows in the tree (UTF-8): the window opens
+// while the first is set and the second clear. `key` is the window's key in "data/snda2/story_window.ini"
+// (null for the window whose names the sound layer fixes itself).
+struct StoryWindowFlagNames {
+    const char* key;
+    const char* first;
+    const char* second;
+};
+const std::vector<StoryWindowFlagNames>& story_window_flag_names();
+
 // The boot tables that the boot pack carries (their "data/boot/..." paths as the game asks for them).
 const std::vector<std::string>& boot_pack_tables();
 

@@ -5,6 +5,7 @@
 #include "tests/support/fighter_slots.h"
 
 #include <cmath>
+#include <string>
 
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/fighter/fighter.h"
@@ -36,6 +37,31 @@ TEST(MurmurLists, CountsAndCuesFollowTheTable) {
         EXPECT_EQ(GetMurmurListCue(c.kind, c.index, c.column, 0), c.firstSheet << 16) << c.kind << " " << c.index;
         EXPECT_EQ(GetMurmurListCue(c.kind, c.index, c.column, c.count - 1), c.lastSheet << 16) << c.kind << " " << c.index;
     }
+}
+
+TEST(MurmurLists, EveryRangeHasALabelThatNamesItBack) {
+    const int32_t kCounts[3] = {9, 13, 1};
+    for (int32_t kind = 0; kind < 3; ++kind) {
+        const char* kPrefix[3] = {"AREA:", "SHOP:", "SPECIAL:"};
+        for (int32_t index = 0; index < kCounts[kind]; ++index) {
+            const char* label = GetMurmurRangeLabel(kind, index);
+            ASSERT_NE(label, nullptr) << kind << " " << index;
+            EXPECT_EQ(std::string(label).rfind(kPrefix[kind], 0), 0u) << label;
+            int32_t k = -1, i = -1;
+            EXPECT_TRUE(FindMurmurRangeByLabel(label, &k, &i)) << label;
+            EXPECT_EQ(k, kind) << label;
+            EXPECT_EQ(i, index) << label;
+        }
+        EXPECT_EQ(GetMurmurRangeLabel(kind, kCounts[kind]), nullptr) << kind;
+    }
+    EXPECT_STREQ(GetMurmurRangeLabel(1, 0), "SHOP:UNDEFINED");
+    int32_t k = 5, i = 5;
+    for (const char* other : {"AREA:", "area:undefined", "SHOP:UNDEFINED ", ""}) {
+        EXPECT_FALSE(FindMurmurRangeByLabel(other, &k, &i)) << other;
+        EXPECT_EQ(k, 5);
+        EXPECT_EQ(i, 5);
+    }
+    EXPECT_FALSE(FindMurmurRangeByLabel(nullptr, &k, &i));
 }
 
 TEST(MurmurLists, VolumeIsClampedAndQuietUnderBattleMusic) {

@@ -10,6 +10,8 @@
 #include "port/button_assignment.h"
 #include "src/action/action_common_popup.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_sound_bgm_manager.h"
+#include "src/snd_sys_cue/shopcast_player.h"
 #include "src/action/screen_fade.h"
 #include "src/msg/ccc.h"
 #include "src/cse/font.h"
@@ -427,6 +429,23 @@ TEST_F(LoadGameTest, ALoadFadesToBlackBeforeTheScreenCloses) {
     EXPECT_GE(frames, 30);
     EXPECT_LE(frames, 32);
     EXPECT_EQ(screen->GetCursorSlot(), 4);
+}
+
+// The save screen that pauses the world muffles the music as the pause menu does (the shop music with it)
+// and gives it back when it closes.
+TEST_F(LoadGameTest, TheSaveScreenMufflesTheMusicWhileItIsOpen) {
+    ASSERT_NE(CreateAction(kBgmManagerActionId, nullptr), nullptr);
+    CSndShopcastPlayer& shop = GetShopcastPlayer();
+    shop.SetEnabled(true);
+    shop.Reset();
+    ASSERT_NE(Open(1), nullptr);
+    EXPECT_FLOAT_EQ(shop.Volume().target, 85.0f) << "muffled while the screen is open";
+    Frame(Confirm());
+    Frame();
+    EXPECT_TRUE(Gone());
+    EXPECT_FLOAT_EQ(shop.Volume().target, 100.0f) << "given back when it closes";
+    shop.SetEnabled(false);
+    shop.Reset();
 }
 
 TEST_F(LoadGameTest, SaveModeWritesTheFirstFreeSlotOverwritesOnYesAndReportsAFullCard) {

@@ -2,6 +2,7 @@
 // faded out when the close state begins.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "src/action/action_manager.h"
@@ -156,6 +157,42 @@ TEST_F(HActStream, StoppingWithoutAPreloadLeavesVolumeAndMusicAlone) {
     EXPECT_EQ(bgm->m_hactVolumeFactor, 0.5f);
     EXPECT_EQ(snd_cue::Core().fade.current, 0.25f);
     SetMasterVolumeFade(1.0f, 0);
+}
+
+// The music follows the play speed: slowing the play switches the music's reverb on at the rate's level,
+// a slower rate deepens it, the return to normal speed switches it off, and so does the close.
+TEST_F(HActStream, SlowPlayGivesTheMusicItsReverbUntilNormalSpeedOrTheClose) {
+    auto* bgm = new CActionSoundBGMManager(kBgmManagerActionId, 20, 2, kActionNoParent);
+    ThroughSetup(0);
+    CHActPlayData* play = manager->GetPlayData();
+    ASSERT_NE(play, nullptr);
+    const float fps = play->framesPerSecond > 0.0f ? play->framesPerSecond : 60.0f;
+    auto step = [&](float previous, float current) {  // relative rates, 1.0 the normal speed
+        play->previousSpeed = previous * 30.0f / fps;
+        play->speed = current * 30.0f / fps;
+        manager->UpdateSpeedMusic();
+    };
+    struct Case {
+        float previous, current;
+        int enabled;
+        float level;
+    };
+    const Case kSteps[] = {
+        {1.0f, 1.0f, 0, 1.0f},                    // normal play leaves the music alone
+        {1.0f, 0.65f, 1, std::sqrt(0.5f)},        // slowing: on, at the rate's level
+        {0.65f, 0.3f, 1, 1.0f},                   // slower still: full level
+        {0.3f, 1.0f, 0, 1.0f},                    // back to normal: off
+        {1.0f, 0.5f, 1, std::sqrt(1.0f - 0.2f / 0.7f)},
+    };
+    for (const Case& c : kSteps) {
+        step(c.previous, c.current);
+        EXPECT_EQ(bgm->m_reverbEnabled, c.enabled) << c.previous << " -> " << c.current;
+        EXPECT_NEAR(bgm->m_reverbLevel, c.level, 1e-4f) << c.previous << " -> " << c.current;
+    }
+    manager->EnterPlayState();
+    manager->EnterCloseState();
+    EXPECT_EQ(bgm->m_reverbEnabled, 0) << "the close returns the music to normal";
+    EXPECT_EQ(bgm->m_reverbLevel, 1.0f);
 }
 
 }  // namespace manager_stream_test

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/input/input_mouse.h"
+#include "src/action/action_sound_bgm_manager.h"
 #include "src/file/file_texture.h"
 #include "src/menu/action_pic_sel.h"
 #include "src/msg/ccc.h"
@@ -279,6 +280,26 @@ TEST_F(MsgChoices, AnOpenChoiceIsReturnedAndAnUnknownKindOpensNothing) {
     EXPECT_EQ(conversation->OpenChoice(two, 3), nullptr);
     EXPECT_EQ(conversation->m_choice, nullptr);
     EXPECT_EQ(g_MsgChoiceOpenCount.load(), 0);
+}
+
+// A conversation that starts while the player chooses does not duck the music; its end, once the window
+// has gone, runs the whole restore; with no window open a conversation ducks at once.
+TEST_F(MsgChoices, AConversationStartedWhileAChoiceIsOpenLeavesTheMusicUnducked) {
+    auto* bgm = dynamic_cast<CActionSoundBGMManager*>(CreateAction(kBgmManagerActionId, nullptr));
+    ASSERT_NE(bgm, nullptr);
+    SMsgChoiceRequest two = Request(2);
+    ASSERT_NE(conversation->OpenChoice(two), nullptr);
+    bgm->BeginTalkDuck();
+    EXPECT_EQ(bgm->m_duckingApplies, 0);
+    EXPECT_EQ(bgm->m_duckDeferred, 1);
+    conversation->CloseChoice();
+    EXPECT_EQ(bgm->m_duckDeferral, 0) << "the window's end lifts the deferral";
+    bgm->EndTalkDuck();
+    EXPECT_EQ(bgm->m_duckDeferred, 0);
+    bgm->BeginTalkDuck();
+    EXPECT_EQ(bgm->m_duckingApplies, 1) << "without a window the conversation ducks";
+    EXPECT_FLOAT_EQ(bgm->m_duckFactor, 0.7f);
+    bgm->EndTalkDuck();
 }
 
 // The icon archive and the icons of options 0 and 2 (option 1 has no icon).

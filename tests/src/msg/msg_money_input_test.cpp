@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "src/action/action_sound_bgm_manager.h"
 #include "src/minigame/minigame_bet.h"
 #include "tests/src/msg/msg_fixture.h"
 
@@ -112,6 +113,19 @@ TEST_F(MoneyInput, HoldsTheTalkWhileOpen) {
     EXPECT_EQ(p->active, 0);
     manager.DestroyAction(input);
     EXPECT_EQ(p->active, 1);
+}
+
+TEST_F(MoneyInput, AConversationStartedWhileTheAmountIsEnteredLeavesTheMusicUnducked) {
+    auto* bgm = dynamic_cast<CActionSoundBGMManager*>(CreateAction(kBgmManagerActionId, nullptr));
+    ASSERT_NE(bgm, nullptr);
+    CMsgMoneyInput* input = Open(2, 100);
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(bgm->m_duckDeferral, 1);
+    bgm->BeginTalkDuck();
+    EXPECT_EQ(bgm->m_duckingApplies, 0);
+    EXPECT_EQ(bgm->m_duckDeferred, 1);
+    manager.DestroyAction(input);
+    EXPECT_EQ(bgm->m_duckDeferral, 0) << "the window's end lifts the deferral";
 }
 
 }  // namespace
