@@ -185,6 +185,7 @@ Human::Human(const EntityVec4& position, int32_t heading, int32_t exactPosition,
             human_entity::ToView(p, camera->m_view, v);
             m_cameraDepth = v[2];
             const auto* projection = reinterpret_cast<const float (*)[4]>(camera->m_projection);
+            g_HumanCameraKind = camera->GetKind();  // the near limit depends on it
             m_lodLevel = uint8_t(HumanMeshLodLevel(3, m_cameraDepth, projection, true));
             if (m_lodLevel == 0 || m_lodLevel == 5) m_fade = 0.0f;
         }
@@ -409,6 +410,7 @@ void Human::RunVisibility(CCameraBase* camera, uint32_t r, int32_t crowd) {
         m_cameraDepth = viewCentre[2];
         if (draw->m_modelKind >= 28 && draw->m_modelKind <= 55 && m_cameraDepth > -1.4f) NearBodyDepth(camera);
         const auto* projection = reinterpret_cast<const float (*)[4]>(camera->m_projection);
+        g_HumanCameraKind = camera->GetKind();  // the near limit depends on it
         level = HumanMeshLodLevel(m_lodLevel, m_cameraDepth, projection, (m_stateFlagsB & 0x400000) != 0);
     }
     // 8. Near humans go into the second shadow map when the shadow map runs in mode 1.

@@ -7,6 +7,7 @@
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "engine/gs/gs_model_draw.h"
+#include "engine/gs/model_ids.h"
 #include "engine/gs/vb_draw.h"
 #include "engine/gs/gs_render.h"
 #include "engine/gs/render_context.h"
@@ -462,6 +463,8 @@ int32_t LoadModelFile(const void* image, size_t size, const char* name, uint32_t
     vqd::cgs_model* m = vqd::cgs_model_create(image, size, name != nullptr ? name : "",
                                               flagsHigh << 28 | flagsLow | kMeshLoadFlags);
     vqd::heap_pop_category();
+    // Textures the model shares with others may have had their sampler words changed since they loaded.
+    if ((flagsLow & vqd::kGsModelLoadKeepSamplerWords) == 0) vqd::gs_model_update_texture_samplers(m);
     return m != nullptr ? static_cast<int32_t>(m->handle) : -1;
 }
 

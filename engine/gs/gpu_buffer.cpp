@@ -160,7 +160,8 @@ cgs_index_buffer* cgs_index_buffer_create(uint32_t count, uint32_t kind, uint32_
     b->kind = kind;
     b->count = count;
     b->size = count * 2;
-    const uint32_t word = kind == kGsKindStaging ? (flags & 0xF0000000u) | kGsKindStaging : kind;
+    // Staging keeps only the caller's bits 28-31; other kinds take every bit the caller adds.
+    const uint32_t word = kind == kGsKindStaging ? (flags & 0xF0000000u) | kGsKindStaging : kind | flags;
     if (gs_buffer_core_create(&b->inner, data, count, 2, word) < 0) {
         gs_free(b);
         return nullptr;

@@ -79,7 +79,8 @@ cgs_vertex_buffer* cgs_vertex_buffer_create(uint64_t format, uint32_t count, uin
 uint32_t cgs_vertex_buffer_addref(cgs_vertex_buffer* buffer);
 uint32_t cgs_vertex_buffer_release(cgs_vertex_buffer* buffer);
 
-// count 16-bit indices; kind 0x3B makes a staging buffer.
+// count 16-bit indices. Kind 0x3B makes a staging buffer (CPU read and write, the flags' bits 28-31
+// kept); other kinds are ORed with the flags.
 cgs_index_buffer* cgs_index_buffer_create(uint32_t count, uint32_t kind, uint32_t flags, const void* data);
 // Adds a reference under the index-buffer lock; the new count.
 uint32_t cgs_index_buffer_addref(cgs_index_buffer* buffer);

@@ -17,21 +17,18 @@ cgs_model* Model(int32_t id) {
 
 int32_t Id(const cgs_model* m) { return m != nullptr ? int32_t(m->handle) - 1 : kGsModelNone; }
 
-// Ids 0-26 are the engine's own textures (defaults, targets): their sampler words are set by their owners.
-constexpr int32_t kLastEngineTextureId = 26;
+}  // namespace model_ids
+}  // namespace
 
-// The model's textures get the sampler word their file gives again: a setter may have changed a shared
-// texture's word since it was loaded.
-void RederiveSamplerWords(const cgs_model* m) {
+// Ids 0-26 are the engine's own textures (defaults, targets): their sampler words are set by their owners.
+void gs_model_update_texture_samplers(const cgs_model* m) {
+    constexpr int32_t kLastEngineTextureId = 26;
     if (m == nullptr) return;
     for (uint32_t i = 0; i < m->texture_count; ++i) {
         const int32_t id = gs_model_texture_id(m, i);
-        if (id > kLastEngineTextureId) gs_set_texture_sampler_word(id, gs_texture_file_sampler_word(id));
+        if (id > kLastEngineTextureId) gs_texture_update_sampler(id);
     }
 }
-
-}  // namespace model_ids
-}  // namespace
 
 int32_t gs_model_create(const char* path, const void* image, size_t size, uint32_t flags, uint32_t kind) {
     cgs_model* m = cgs_model_create(image, size, path != nullptr ? path : "",
@@ -42,7 +39,7 @@ int32_t gs_model_create(const char* path, const void* image, size_t size, uint32
 int32_t gs_model_load(const char* path, const char* folder, uint32_t flags, uint32_t kind) {
     if (path == nullptr) return kGsModelNone;
     cgs_model* m = cgs_model_load(path, folder, flags | (kind & 15u) << 28 | kGsModelCreateFlags);
-    if ((flags & kGsModelLoadKeepSamplerWords) == 0) model_ids::RederiveSamplerWords(m);
+    if ((flags & kGsModelLoadKeepSamplerWords) == 0) gs_model_update_texture_samplers(m);
     return model_ids::Id(m);
 }
 

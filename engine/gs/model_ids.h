@@ -24,6 +24,8 @@ int32_t gs_model_create(const char* path, const void* image, size_t size, uint32
 // -1 when it cannot be loaded. Unless the flags hold kGsModelLoadKeepSamplerWords, every texture of the
 // model with an id outside -1 .. 26 gets the sampler word of its file again.
 int32_t gs_model_load(const char* path, const char* folder, uint32_t flags, uint32_t kind);
+// Every texture of the model with an id outside -1 .. 26 gets the sampler word of its file again.
+void gs_model_update_texture_samplers(const cgs_model* model);
 // Every texture entry of the model (index -1), or the one entry, that names a texture other than the error
 // texture gets the error texture; the texture it held is released.
 void gs_model_clear_textures(cgs_model* model, int32_t index);

@@ -12,6 +12,7 @@
 #include "engine/gs/gs_resources.h"
 #include "engine/gs/release_queue.h"
 #include "engine/gs/render_surface.h"
+#include "engine/model/texture_record.h"
 #include "engine/system/csl_buffer.h"
 #include "engine/system/lock_word.h"
 #include "engine/system/notification.h"
@@ -52,7 +53,7 @@ struct shared_guard {
         if (recursive)
             spin_unlock_recursive(w);
         else
-            spin_unlock_read(w);
+            spin_lock_holder_release_read(&w);
     }
 };
 
@@ -136,7 +137,7 @@ uint32_t texture_init(cgs_texture* t, uint32_t type, uint32_t width, uint32_t he
 
 cgs_texture* new_texture() {
     void* memory = g_gs_context->current_allocator->allocate(sizeof(cgs_texture), 16);
-    return memory != nullptr ? new (memory) cgs_texture() : nullptr;
+    return memory != nullptr ? cgs_texture_construct(memory) : nullptr;
 }
 
 void free_texture(cgs_texture* t) { g_gs_context->current_allocator->free(t); }

@@ -79,6 +79,8 @@ uint16_t gs_texture_file_sampler_word(int32_t id) {
     return gs_sampler_word_from_file_hints(static_cast<uint8_t>(t->file_hints), static_cast<uint8_t>(t->file_hints >> 8));
 }
 
+void gs_texture_update_sampler(int32_t id) { gs_set_texture_sampler_word(id, gs_texture_file_sampler_word(id)); }
+
 int32_t gs_create_texture_2d(uint32_t width, uint32_t height, uint32_t format, uint32_t mip_count, const void* data,
                              int32_t, uint32_t flags, const char*) {
     if (g_gs_context == nullptr) return -1;

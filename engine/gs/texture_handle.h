@@ -76,6 +76,8 @@ void gs_set_texture_sampler_word(int32_t id, uint16_t word);
 // and address hints (see gs_sampler_word_from_file_hints). A texture not made from a file gets the
 // header-less word: filter 1, address 1 (0x124F).
 uint16_t gs_texture_file_sampler_word(int32_t id);
+// Gives the texture the sampler word of its file again (a setter may have changed a shared texture's word).
+void gs_texture_update_sampler(int32_t id);
 // Byte 5: m = bits 3-5, n = bits 0-2 give the filter index (5 for m = 1 and n = 1, 3 for m = 1 else, 2 for
 // m = 2, 0 for n = 1, else 1). Byte 6: a = bits 0-1 gives the U and W index (0 for a = 1, 3 for a = 2, else
 // 1); b = bits 2-3 the V index (0 for b = 1, else 3 for a = 2, else 1). Comparison 1.

@@ -169,6 +169,33 @@ TEST_F(HumanEntity, ACrowdHumanBeyondTheFarLimitFadesOverFourUpdates) {
     EXPECT_EQ(h.m_passFlags & 4, 0);  // level 4 depth beyond 30: no shadow
 }
 
+// The near limit of the level of detail follows the current camera's kind: a human a quarter unit in front
+// of a fixed camera (near limit 0) is drawn at full opacity, in front of an ordinary one (near limit 0.5) it
+// is too near and starts to fade out.
+TEST_F(HumanEntity, TheNearFadeFollowsTheCamerasKind) {
+    struct Case {
+        int32_t kind;
+        float fade;
+    };
+    const Case kCases[] = {{kCameraKindBase, 0.75f}, {kCameraKindFixed, 1.0f}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.kind);
+        StillCamera camera;
+        camera.m_kind = c.kind;
+        Human probe(At(0, 0, 0), 0, 1, "c_em_a", 0, -1);
+        MakeReady(probe);
+        probe.RunVisibility(&camera, 1 | 4, 1);
+        Human h(At(0, 0, -0.25f - probe.m_cameraDepth), 0, 1, "c_em_a", 0, -1);
+        MakeReady(h);
+        h.m_lodLevel = 1;
+        h.m_fade = 1.0f;
+        h.RunVisibility(&camera, 1 | 4, 1);
+        ASSERT_NEAR(h.m_cameraDepth, -0.25f, 1e-4f);
+        EXPECT_FLOAT_EQ(h.m_fade, c.fade);
+    }
+    g_HumanCameraKind = 0;
+}
+
 TEST_F(HumanEntity, WithoutMotionServicesAHumanHasItsTalkEmotionButNoMotion) {
     const HumanMotionServices saved = g_HumanMotionServices;
     g_HumanMotionServices = {};

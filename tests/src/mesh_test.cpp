@@ -12,6 +12,7 @@
 #include "engine/gs/render_context.h"
 #include "engine/gs/state_packets.h"
 #include "tests/src/mesh_fixture.h"
+#include "tests/support/layout_tex_writer.h"
 #include "tests/support/recording_context.h"
 
 namespace {
@@ -424,6 +425,51 @@ TEST_F(Mesh, StagePartsDrawOpaqueMaterialsAndQueueBlendedOnesForTheSortedPass) {
 }
 
 // Without running frames a destroyed mesh drops its model reference at once.
+// A model built from a file image gives the textures it shares the sampler words of their files again (a
+// setter may have changed a shared texture's word since it loaded). Low flag 8 builds the model on the
+// error texture alone: the shared texture is not the model's and keeps its word.
+TEST_F(Mesh, AModelFromAnImageGivesItsTexturesTheirFilesSamplerWordsUnlessFlag8) {
+    std::vector<int32_t> fillers;  // the engine's own ids 0-26 are never touched: use one past them
+    while (fillers.size() < 64) {
+        const int32_t t = vqd::gs_create_texture_2d(4, 4, 0x8110ED57, 1, nullptr, 0, 0, "filler");
+        ASSERT_GE(t, 0);
+        fillers.push_back(t);
+        if (t > 26) break;
+    }
+    const std::string dds = zelk_test::small_dds();
+    const int32_t shared = vqd::gs_create_texture_from_memory(dds.data(), dds.size(), "paper.dds", -1, 0);
+    ASSERT_GT(shared, 26);
+    const uint16_t fileWord = vqd::gs_texture_file_sampler_word(shared);
+    const uint16_t changed = fileWord == 0x46DF ? 0x46DE : 0x46DF;
+
+    ModelBuilder b;
+    b.Material("s_o1d");
+    b.spec.textures = {"paper"};
+    for (const std::string& e : b.spec.effects) Effect(e);
+    const std::vector<uint8_t> file = zelk_test::gmd_build_file(b.spec);
+    struct Case {
+        uint32_t flagsLow;
+        bool found;  // the model holds the loaded texture
+        uint16_t want;
+    };
+    const Case kCases[] = {{8, false, changed}, {0, true, fileWord}, {0x10, true, fileWord}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.flagsLow);
+        vqd::gs_set_texture_sampler_word(shared, changed);
+        const int32_t handle = LoadModelFile(file.data(), file.size(), nullptr, c.flagsLow, -1, 0);
+        ASSERT_GT(handle, 0);
+        vqd::cgs_model* m = vqd::gs_model_from_handle(uint32_t(handle));
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(m->texture_count, 1u);
+        EXPECT_EQ(m->texture_handles[0] == uint32_t(shared) + 1, c.found);
+        EXPECT_EQ(vqd::gs_texture_sampler_word(shared), c.want);
+        ReleaseModelHandle(handle);
+        mesh_fixture::ProcessRenderReleases();
+    }
+    vqd::gs_release_texture(shared);
+    for (int32_t t : fillers) vqd::gs_release_texture(t);
+}
+
 TEST_F(Mesh, WithoutRunningFramesAMeshDropsItsModelAtOnce) {
     ModelBuilder b;
     b.Material("s_o1d");

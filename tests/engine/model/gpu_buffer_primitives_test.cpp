@@ -89,6 +89,11 @@ TEST_F(GpuBufferPrimitives, IndexBuffersAreSharedByReference) {
     EXPECT_EQ(s->inner.flags, 0x3000003Bu);
     EXPECT_EQ(desc_of(s->inner).cpu_access_flags, 0x30000u);
     EXPECT_EQ(cgs_index_buffer_release(s), 0u);
+    // Other kinds keep every bit the caller adds (model building passes its request's top bits).
+    cgs_index_buffer* k = cgs_index_buffer_create(4, kGsKindImmutableIndex, 0x20000000u, indices);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->inner.flags, 0x20000201u);
+    EXPECT_EQ(cgs_index_buffer_release(k), 0u);
     // A buffer the device refuses gives no object.
     EXPECT_EQ(cgs_index_buffer_create(0, kGsKindImmutableIndex, 0, nullptr), nullptr);
 }
