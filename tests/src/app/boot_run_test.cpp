@@ -93,6 +93,7 @@ TEST(BootRun, AGeneratedDataTreeBootsThroughTheBootLoadWithEveryResidentFile) {
     std::string error;
     ASSERT_FALSE(zelk_test::write_boot_data_tree(temp.path(), &error).empty()) << error;
     const int code = boot_run::RunBootChild(temp.path(), [] {
+        const uint64_t textsBefore = RunSummaryCollect().logTexts;
         if (const int r = boot_run::RunProgram(); r != 0) return r;
         // Every resident table and file of the tree arrived.
         if (g_FirstLoadReport.residentMissing != 0) return 120;
@@ -103,8 +104,9 @@ TEST(BootRun, AGeneratedDataTreeBootsThroughTheBootLoadWithEveryResidentFile) {
         // The game ran on its own save data and system data, the boot's fresh game data in place.
         if (g_pSaveData == nullptr || g_pSystemData == nullptr) return 123;
         if (g_pSaveData->GetDifficulty() != 1) return 124;
-        // The headless run's summary has nothing to call a failure.
-        if (RunSummaryFailed(RunSummaryCollect())) return 125;
+        // The run wrote no text its summary would count as a failure (the child carries the counts of the tests
+        // this process ran before it, so only what the run added is judged).
+        if (RunSummaryCollect().logTexts != textsBefore) return 125;
         return 0;
     });
     const std::string log = boot_run::ReadText(temp.file("stderr.txt"));
