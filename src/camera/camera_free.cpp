@@ -14,6 +14,7 @@
 #include "src/fighter/fighter.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/mission/mission_val.h"
 #include "src/mission/scenario_state.h"
 #include "src/camera/camera_area_ranges.h"
 
@@ -124,7 +125,6 @@ void CCameraFree::SetEye(const float* position) {
     else m_stateFlags &= ~kFreePlacementHold;
     const CameraVec p = CameraVec::Load(position).NoW();
     p.Store(m_frameStartEye);
-    p.Store(m_blendGoalEye);
     CCameraBase::SetEye(m_frameStartEye);
     for (float* v : {m_carriedLookAt, m_pivot, m_nextLookAt}) std::memcpy(v, m_target, sizeof m_target);
     SyncOrbitFromEye();
@@ -193,7 +193,6 @@ void CCameraFree::PlaceAtHeading(int32_t yaw, int32_t absolute) {
         CCameraBase::SetEye(useHit ? hit : eye);
         m_eye[3] = 0.0f;
         std::memcpy(m_frameStartEye, m_eye, sizeof m_eye);
-        std::memcpy(m_blendGoalEye, m_eye, sizeof m_eye);
         SyncOrbitFromEye();
         m_prevYaw = m_yaw;
         m_prevDistance = m_orbitDistance;
@@ -210,8 +209,12 @@ void CCameraFree::EnterBlended() {
     CActionCameraManager* manager = g_pActionCameraManager;
     CCameraBase* previous = manager != nullptr ? manager->FindCamera(manager->GetPreviousId()) : nullptr;
     const CMission* mission = GetCurrentMission();
-    const bool inPlay = mission != nullptr && IsMissionNotFinishing() == 0;
-    if (inPlay && previous != nullptr) {
+    // A mission out of play (or behind a fade) still blends while the mission manager hands over to the
+    // next one.
+    const CMissionVal* globals = GetMissionVal();
+    const bool handingOver = globals != nullptr && globals->handOver != 0;
+    const bool mayBlend = mission != nullptr && (IsMissionNotFinishing() == 0 || handingOver);
+    if (mayBlend && previous != nullptr) {
         if (previous->GetKind() == kCameraKindAutoMotion || previous->GetKind() == kCameraKindMotion) {
             blended = 1;
         } else {
@@ -220,21 +223,18 @@ void CCameraFree::EnterBlended() {
             if (handOver != -1000.0f) {
                 PlaceAtHeading(static_cast<int32_t>(handOver * 182.04445f), 0);
             } else if (previous->GetKind() == kCameraKindFirstPerson) {
+                // The orbit kept updating behind the first-person view: its eye is where the blend lands.
                 m_backFromFirstPerson = 1;
                 m_blendCurve = 1;
                 m_blendTime = camera_free::kBackFromFirstPersonTime;
-                std::memcpy(m_firstPersonEye, previous->m_eye, sizeof m_firstPersonEye);
+                std::memcpy(m_firstPersonEye, m_eye, sizeof m_firstPersonEye);
                 m_firstPersonEye[3] = 0.0f;
                 blended = StartBlendFromPrevious();
             } else if (!camera_free::Blocked(CameraVec::Load(previous->m_target), CameraVec::Load(previous->m_eye),
                                              0.1f, kCameraMaskTarget)) {
-                // The orbit this camera stored stays the goal: the blend starts from the previous view and
-                // the orbit values move back to what they were.
-                const float goalEye[4] = {m_eye[0], m_eye[1], m_eye[2], 0.0f};
                 m_blendCurve = 1;
                 m_blendTime = camera_free::kBlendedEntryTime;
                 blended = StartBlendFromPrevious();
-                std::memcpy(m_blendGoalEye, goalEye, sizeof goalEye);
                 if (blended != 0) m_stateFlags |= kFreeReaim;
             } else {
                 PlaceAtHeading(0, 0);
@@ -688,17 +688,10 @@ void CCameraFree::Update() {
             --m_blendFrames;
             return;
         }
-        // The eye moves from the previous camera's view to the eye this camera stored; the blend's last
-        // frame lands on it exactly.
-        StepBlendVec(m_eye, m_blendGoalEye, m_blendFrames);
-        SyncOrbitFromEye();
-        m_targetDistance = m_orbitDistance;
-        m_targetHeight = m_orbitHeight;
+        // Any other blend starts from the previous camera's view and lets the orbit carry the eye to its own
+        // framing: the yaw follows the eye fully while it runs.
         --m_blendFrames;
         m_returnWeight = 1.0f;
-        std::memcpy(m_nextLookAt, m_target, sizeof m_target);
-        std::memcpy(m_carriedLookAt, m_target, sizeof m_target);
-        return;
     }
 
     // 13. Return weight: how strongly the yaw follows the player's movement.
