@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "engine/base/angle.h"
+#include "engine/collision/shape_math.h"
+#include "engine/collision/world_queries.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_collision.h"
 #include "src/camera/camera_first_person.h"
@@ -30,6 +32,7 @@ constexpr int32_t kYawAcceleration = 96;
 constexpr float kBlendedEntryTime = 1.2f;
 constexpr float kBackFromFirstPersonTime = 0.3f;
 constexpr float kPlaceHitMinSq = 1.0f / 65536.0f;  // 2^-16: (2^-8)^2
+constexpr uint32_t kAllCollisionKinds = 0xFFFFFFFFu;
 
 int16_t Wrap16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 
@@ -51,6 +54,15 @@ bool Blocked(const CameraVec& a, const CameraVec& b, float radius, uint32_t mask
     a.NoW().Store(pa);
     b.NoW().Store(pb);
     return CameraSweepSphere(hit, pa, pb, radius, mask, fraction, nullptr);
+}
+
+// The line of sight between two points under the look-at mask, tested both ways so that a one-sided
+// polygon blocks it from either side.
+bool LineBlocked(const float* a, const float* b) {
+    const ct::vec4 pa{a[0], a[1], a[2], 0.0f}, pb{b[0], b[1], b[2], 0.0f};
+    ct::hit_result hit{};
+    if (ct::segment_cast(&hit, ct::make_segment(pa, pb, 0.0f), kCameraMaskTarget) != 0) return true;
+    return ct::segment_cast(&hit, ct::make_segment(pb, pa, 0.0f), kCameraMaskTarget) != 0;
 }
 
 }  // namespace camera_free
@@ -429,17 +441,16 @@ void CCameraFree::SweepEyeMove(const float* from, const float* to, float* correc
 
 void CCameraFree::ProbeGround() {
     // Rays straight down from the look-at and from the eye, against every collision kind.
-    constexpr uint32_t kAllKinds = 0xFFFF;
-    constexpr float kDepth = 100.0f;
-    float lookGround[4], eyeGround[4], lookNormal[4];
-    const float lookBelow[4] = {m_target[0], m_target[1] - kDepth, m_target[2], 0.0f};
-    const float eyeBelow[4] = {m_eye[0], m_eye[1] - kDepth, m_eye[2], 0.0f};
-    const bool lookHit = CameraSweepSphere(lookGround, m_target, lookBelow, 0.0f, kAllKinds, nullptr, lookNormal);
-    const bool eyeHit = CameraSweepSphere(eyeGround, m_eye, eyeBelow, 0.0f, kAllKinds, nullptr, nullptr);
-    // On a slope rising behind the player the camera lifts a little (the surface attributes of the two hits
-    // are not reported by the queries: both count as the same surface).
-    if (lookHit && eyeHit && eyeGround[1] > lookGround[1] && lookNormal[1] != 1.0f)
-        m_targetHeight += std::min(std::max((eyeGround[1] - lookGround[1]) * 0.2f, 0.0f), 0.3f);
+    ct::hit_result lookGround{}, eyeGround{};
+    const ct::ray lookRay{{m_target[0], m_target[1], m_target[2], 0.0f}, {0.0f, -1.0f, 0.0f, 0.0f}};
+    const ct::ray eyeRay{{m_eye[0], m_eye[1], m_eye[2], 0.0f}, {0.0f, -1.0f, 0.0f, 0.0f}};
+    if (ct::ray_cast(&lookGround, lookRay, camera_free::kAllCollisionKinds) == 0) return;
+    if (ct::ray_cast(&eyeGround, eyeRay, camera_free::kAllCollisionKinds) == 0) return;
+    // On a slope of one surface rising behind the player the camera lifts a little; a step onto another
+    // surface (a kerb, a crate) does not lift it.
+    if (eyeGround.point.y > lookGround.point.y && lookGround.normal.y != 1.0f &&
+        eyeGround.attribute == lookGround.attribute)
+        m_targetHeight += std::min(std::max((eyeGround.point.y - lookGround.point.y) * 0.2f, 0.0f), 0.3f);
 }
 
 void CCameraFree::StepFieldOfView(Fighter* fighter, float& /*m*/) {
@@ -766,7 +777,7 @@ void CCameraFree::Update() {
     SyncOrbitFromEye();
 
     // 22. Line of sight from the pivot to the eye.
-    m_lineBlocked = camera_free::Blocked(CameraVec::Load(m_pivot), CameraVec::Load(m_eye), 0.01f, kCameraMaskTarget) ? 1 : 0;
+    m_lineBlocked = camera_free::LineBlocked(m_pivot, m_eye) ? 1 : 0;
     if (m_lineBlocked == 0 || IsBlending() != 0) {
         std::memcpy(m_lastClearPivot, m_pivot, sizeof m_pivot);
         m_blockedFrames = 0;
