@@ -133,7 +133,8 @@ void CCameraFirstPerson::Leave() {
 void CCameraFirstPerson::SetTarget(const float* position) {
     CCameraBase::SetTarget(position);
     m_blendPitch = CameraElevationBetween(m_eye, m_target);
-    m_yawOffset = CameraYawBetween(m_eye, m_target) - 0x8000;
+    // The yaw offset is kept relative to the base heading, so the view yaw lands on the target.
+    m_yawOffset = static_cast<int16_t>(static_cast<uint16_t>(CameraYawBetween(m_eye, m_target) - 0x8000 - m_baseHeading));
 }
 
 float CCameraFirstPerson::GetStickX() {

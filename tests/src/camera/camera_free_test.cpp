@@ -198,6 +198,23 @@ TEST_F(FreeCamera, PlacingBehindThePlayerUsesItsHeadingUnlessAbsolute) {
     EXPECT_EQ(free->m_stateFlags & kFreePlacementHold, 0u);
 }
 
+// A target set from outside turns the view onto it whatever heading the player had when the view began.
+TEST_F(FreeCamera, FirstPersonLooksAtTheTargetItIsGivenWhateverThePlayersHeading) {
+    const float goal[4] = {3.0f, 1.72f, 4.0f, 0};
+    for (int32_t heading : {0, 0x4000, 0x8000, 0x2345}) {
+        player.SetAngle(heading);
+        cameras->SwitchNow(freeId, 0);
+        cameras->SwitchNow(firstPerson->GetCameraId(), 0);
+        ASSERT_EQ(firstPerson->m_baseHeading, static_cast<int16_t>(heading - 0x8000));
+        firstPerson->SetTarget(goal);
+        firstPerson->Update();
+        const CameraVec eye = CameraVec::Load(firstPerson->m_eye).NoW();
+        const CameraVec view = (CameraVec::Load(firstPerson->m_target).NoW() - eye).Unit3();
+        const CameraVec want = (CameraVec::Load(goal).NoW() - eye).Unit3();
+        EXPECT_GT(view.Dot3(want), 0.999f) << heading;
+    }
+}
+
 TEST_F(FreeCamera, FirstPersonInversionOptionsEachTurnOneAxis) {
     struct Case {
         uint8_t option10, option11;
