@@ -42,12 +42,6 @@ int32_t CountBits(uint32_t v) {
     return n;
 }
 
-CameraVec FighterPosition(Fighter* f) {
-    EntityVec4 q;
-    f->GetPosition(&q);
-    return {q.x, q.y, q.z, 0.0f};
-}
-
 // True when a sphere of the radius swept from a to b touches the world under the mask.
 bool Blocked(const CameraVec& a, const CameraVec& b, float radius, uint32_t mask, float* fraction = nullptr) {
     float pa[4], pb[4], hit[4];
@@ -733,7 +727,10 @@ void CCameraFree::Update() {
     // 16. Close to the player: the height bounds of this frame (the raised minimum does not stick).
     float minHeight = m_freeMinHeight, maxHeight = m_freeMaxHeight;
     if (IsBlending() == 0) {
-        const float d = (CameraVec::Load(m_eye).NoW() - camera_free::FighterPosition(fighter)).Length3();
+        // The root follows the body through its motion, where the entity position may lag behind.
+        float root[4];
+        fighter->GetRootPosition(root);
+        const float d = (CameraVec::Load(m_eye).NoW() - CameraVec::Load(root).NoW()).Length3();
         const float a = std::min((1.6f - d) * 0.85f, 0.85f) + 0.35f;
         m_orbitHeight = std::max(m_orbitHeight, a);
         m_targetHeight = std::max(m_targetHeight, a);
