@@ -169,6 +169,12 @@ void CCameraFirstPerson::GetAimPoint(Entity* target, float out[4]) {
         out[3] = 0.0f;
         return;
     }
+    // The reference position: a person's neck, any other entity's position.
+    if (const auto* human = dynamic_cast<const Human*>(target)) {
+        human->GetKeyBonePosition(out);
+        out[3] = 0.0f;
+        return;
+    }
     EntityVec4 q;
     target->GetPosition(&q);
     out[0] = q.x;

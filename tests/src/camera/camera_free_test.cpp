@@ -321,6 +321,45 @@ TEST_F(FreeCamera, AimTurnsTowardTheTargetAndAnswersByItsWindow) {
     g_pEntityManager = nullptr;
 }
 
+// A person who is not a passer-by is aimed at by the neck, the reference point of a human.
+float AimNeck[4] = {};
+TEST_F(FreeCamera, AimAtAPersonWhoIsNotAPasserByGoesForTheNeck) {
+    const HumanMotionServices saved = g_HumanMotionServices;
+    g_HumanMotionServices.boneWorldPosition = [](Motion::HumanMotion*, int32_t, float out[4]) {
+        std::memcpy(out, AimNeck, sizeof AimNeck);
+        return true;
+    };
+    CActEntityManager registry;
+    g_pEntityManager = &registry;
+    cameras->SwitchNow(firstPerson->GetCameraId(), 0);
+    firstPerson->SetFovDegrees(50.0f);
+    firstPerson->Update();
+    const int32_t heading = firstPerson->m_baseHeading + firstPerson->m_yawOffset;
+    const CameraVec eye = CameraVec::Load(firstPerson->m_eye).NoW();
+    const CameraVec feet = eye + RotateVectorY16(CameraVec{0.0f, 0.0f, -6.0f, 0.0f}, heading + 2000);
+    const CameraVec neck = feet + CameraVec{0.0f, 2.5f, 0.0f, 0.0f};
+    neck.Store(AimNeck);
+    Human person;
+    person.SetNameAndRegister("Target");
+    person.SetIdFromValue(80);
+    person.SetPosition(EntityVec4{feet.x, feet.y, feet.z, 0.0f});
+    person.m_motion = reinterpret_cast<Motion::HumanMotion*>(&person);  // never dereferenced by the stub
+    auto* talk = zelk_test::BareConversation([&] { return CreateAction(kCCCCActionId, nullptr); });
+    ASSERT_NE(talk, nullptr);
+    talk->m_lookTargetId = 80;
+    talk->m_lookZoomRequest = 1;
+    for (int i = 0; i < 120; ++i) firstPerson->Update();
+    const CameraVec e = CameraVec::Load(firstPerson->m_eye).NoW();
+    const CameraVec view = (CameraVec::Load(firstPerson->m_target).NoW() - e).Unit3();
+    EXPECT_GT(view.Dot3((neck - e).Unit3()), view.Dot3((feet - e).Unit3()));
+    EXPECT_EQ(talk->m_lookOnTarget, 1);
+    talk->DestroyNow();
+    person.m_motion = nullptr;
+    registry.Forget(&person);
+    g_pEntityManager = nullptr;
+    g_HumanMotionServices = saved;
+}
+
 // The light manager holds its light sets exactly while the first-person camera is current.
 TEST_F(FreeCamera, TheLightManagerHoldsItsSetsWhileFirstPersonIsCurrent) {
     auto* lights = dynamic_cast<CActLightManager*>(CreateAction(kLightManagerActionId, nullptr));
