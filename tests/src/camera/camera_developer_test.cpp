@@ -175,8 +175,11 @@ TEST_F(FlyCamera, TheOpenDumpMenuShowsItsPathAndWarnsBeforeAnOverwrite) {
         EXPECT_EQ(help.x, 100) << f.pressed;
         EXPECT_EQ(help.y, 120) << f.pressed;
         EXPECT_EQ(font.m_recent[(before + 1) % 8].colour, (f.pressed & 0x2u) ? 0xff40ff40u : 0xffffffffu) << f.pressed;
-        if (f.last != nullptr) EXPECT_STREQ(font.m_lastText, f.last) << f.pressed;
-        else EXPECT_EQ(std::string(font.m_lastText).rfind("※出力先のファイルは既にあります", 0), 0u) << font.m_lastText;
+        if (f.last != nullptr) {
+            EXPECT_STREQ(font.m_lastText, f.last) << f.pressed;
+        } else {
+            EXPECT_EQ(std::string(font.m_lastText).rfind("※出力先のファイルは既にあります", 0), 0u) << font.m_lastText;
+        }
     }
     g_pFont = savedFont;
 }

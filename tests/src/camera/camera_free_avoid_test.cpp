@@ -258,8 +258,12 @@ TEST_F(FreeAvoid, ATurnTowardAWallBesideTheViewStopsShortOfIt) {
             EXPECT_EQ(free->m_yawSpeed, c.speed) << c.wallX;
             EXPECT_EQ(turned, c.speed) << c.wallX;
         }
-        if (c.wallX < 0.0f) EXPECT_LT(free->m_rightClearance, kFreeNoClearance);
-        if (c.wallX > 0.0f) EXPECT_LT(free->m_leftClearance, kFreeNoClearance);
+        if (c.wallX < 0.0f) {
+            EXPECT_LT(free->m_rightClearance, kFreeNoClearance);
+        }
+        if (c.wallX > 0.0f) {
+            EXPECT_LT(free->m_leftClearance, kFreeNoClearance);
+        }
     }
 }
 
@@ -285,7 +289,9 @@ TEST_F(FreeAvoid, TheCloseWallTurnGrowsAsTheEyeNearsThePivot) {
         free->m_rightClearance = c.right;
         free->TurnFromCloseWall();
         EXPECT_EQ(free->m_yawSpeed, c.speed) << c.distance << " " << c.left;
-        if (c.speed == 0) EXPECT_EQ(free->m_stateFlags & (kFreeCloseWallNegative | kFreeCloseWallPositive), 0u);
+        if (c.speed == 0) {
+            EXPECT_EQ(free->m_stateFlags & (kFreeCloseWallNegative | kFreeCloseWallPositive), 0u);
+        }
     }
     // The direction is chosen once: swapped clearances keep the turn going the same way, and a faster
     // manual turn the same way is kept.
