@@ -84,7 +84,7 @@ CActionEncountPreload::~CActionEncountPreload() {
     // together with this preload rather than at the next frame.
     auto* preload = Live<CActionPreloadMotionCam>(kPreloadMotionCamId);
     if (preload == nullptr || preload->IsReleasing() == 0) return;
-    if (CActionBase* motion = GetActionById(kPreBtlCamMotionId)) motion->DestroyNow();
+    if (CActionBase* motion = GetActionById(kPreBtlCamHeldId)) motion->DestroyNow();
     preload->DestroyNow();
 }
 
@@ -103,17 +103,23 @@ void CActionEncountPreload::SetUpCamera() {
     using namespace encount_preload;
     if (mode != 1 || CheckCharaGameDataFlags() == 0) return;
     auto* preload = Live<CActionPreloadMotionCam>(kPreloadMotionCamId);
-    auto* motion = Live<CActionPreBtlCamMotion>(kPreBtlCamMotionId);
+    auto* motion = Live<CActionPreBtlCamMotion>(kPreBtlCamHeldId);
     if (preload != nullptr && preload->IsReady() != 0) {
         if (motion == nullptr) return;
         const char* scene = ScenarioText(kStringCameraScene);
-        // "a_" and at least one more character names a camera scene; anything else starts at the player.
-        if (!(scene != nullptr && std::strlen(scene) > 2 && std::strncmp(scene, "a_", 2) == 0)) {
+        // "a_" and at least one more character names a camera scene placed in world coordinates; anything
+        // else starts at the player.
+        if (scene != nullptr && std::strlen(scene) > 2 && std::strncmp(scene, "a_", 2) == 0) {
+            motion->LockPlacement();
+        } else {
             float position[4];
             GetPlayerPosition(position);
             motion->SetPlacement(position, GetPlayerFacing());
         }
+        // The camera motion is switched to and held on its first frame until the opening plays.
         motion->StartFromPreload();
+        motion->Start();
+        motion->Pause();
         return;
     }
     CreateAction(kPreBtlCamConnectId, GetActionById(0));
@@ -159,7 +165,7 @@ void EncounterScenarioStartHook() {
         if (auto* motions = Live<MotionManager>(kMotionManagerActionId)) motions->RequestModeArchives(1);
         if (NamedScene(ScenarioText(kStringCameraScene))) {
             CActionBase* root = GetActionById(0);
-            if (GetActionById(kPreBtlCamMotionId) == nullptr) CreateAction(kPreBtlCamMotionId, root);
+            if (GetActionById(kPreBtlCamHeldId) == nullptr) CreateAction(kPreBtlCamHeldId, root);
             if (GetActionById(kPreloadMotionCamId) == nullptr) CreateAction(kPreloadMotionCamId, root);
         }
     }
@@ -175,7 +181,7 @@ void EncounterScenarioEndHook() {
     if (CActionStartCaption* caption = FindStartCaption()) caption->Hide();
     if (CheckCharaGameDataFlags() != 0) {
         if (auto* motions = Live<MotionManager>(kMotionManagerActionId)) motions->ReleaseArchives(kEncounterArchives);
-        if (CActionBase* motion = GetActionById(kPreBtlCamMotionId)) motion->Kill();
+        if (CActionBase* motion = GetActionById(kPreBtlCamHeldId)) motion->Kill();
     }
     if (auto* preload = Live<CActionPreloadMotionCam>(kPreloadMotionCamId)) preload->RequestRelease();
     if (g_pScenarioManager != nullptr) g_pScenarioManager->SetCurrentScenario(-1);

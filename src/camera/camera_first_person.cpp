@@ -133,7 +133,8 @@ void CCameraFirstPerson::Leave() {
 void CCameraFirstPerson::SetTarget(const float* position) {
     CCameraBase::SetTarget(position);
     m_blendPitch = CameraElevationBetween(m_eye, m_target);
-    m_yawOffset = CameraYawBetween(m_eye, m_target) - 0x8000;
+    // The yaw offset is kept relative to the base heading, so the view yaw lands on the target.
+    m_yawOffset = static_cast<int16_t>(static_cast<uint16_t>(CameraYawBetween(m_eye, m_target) - 0x8000 - m_baseHeading));
 }
 
 float CCameraFirstPerson::GetStickX() {
@@ -165,6 +166,12 @@ void CCameraFirstPerson::GetAimPoint(Entity* target, float out[4]) {
     // reference position.
     if (std::strcmp(target->GetName(), camera_first_person::kPasserByName) == 0 &&
         camera_first_person::HumanBonePosition(dynamic_cast<Human*>(target), camera_first_person::kAimBone, out)) {
+        out[3] = 0.0f;
+        return;
+    }
+    // The reference position: a person's neck, any other entity's position.
+    if (const auto* human = dynamic_cast<const Human*>(target)) {
+        human->GetKeyBonePosition(out);
         out[3] = 0.0f;
         return;
     }

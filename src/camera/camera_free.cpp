@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "engine/base/angle.h"
+#include "engine/collision/shape_math.h"
+#include "engine/collision/world_queries.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_collision.h"
 #include "src/camera/camera_first_person.h"
@@ -14,6 +16,7 @@
 #include "src/fighter/fighter.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/mission/mission_val.h"
 #include "src/mission/scenario_state.h"
 #include "src/camera/camera_area_ranges.h"
 
@@ -29,6 +32,7 @@ constexpr int32_t kYawAcceleration = 96;
 constexpr float kBlendedEntryTime = 1.2f;
 constexpr float kBackFromFirstPersonTime = 0.3f;
 constexpr float kPlaceHitMinSq = 1.0f / 65536.0f;  // 2^-16: (2^-8)^2
+constexpr uint32_t kAllCollisionKinds = 0xFFFFFFFFu;
 
 int16_t Wrap16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 
@@ -38,18 +42,21 @@ int32_t CountBits(uint32_t v) {
     return n;
 }
 
-CameraVec FighterPosition(Fighter* f) {
-    EntityVec4 q;
-    f->GetPosition(&q);
-    return {q.x, q.y, q.z, 0.0f};
-}
-
 // True when a sphere of the radius swept from a to b touches the world under the mask.
 bool Blocked(const CameraVec& a, const CameraVec& b, float radius, uint32_t mask, float* fraction = nullptr) {
     float pa[4], pb[4], hit[4];
     a.NoW().Store(pa);
     b.NoW().Store(pb);
     return CameraSweepSphere(hit, pa, pb, radius, mask, fraction, nullptr);
+}
+
+// The line of sight between two points under the look-at mask, tested both ways so that a one-sided
+// polygon blocks it from either side.
+bool LineBlocked(const float* a, const float* b) {
+    const ct::vec4 pa{a[0], a[1], a[2], 0.0f}, pb{b[0], b[1], b[2], 0.0f};
+    ct::hit_result hit{};
+    if (ct::segment_cast(&hit, ct::make_segment(pa, pb, 0.0f), kCameraMaskTarget) != 0) return true;
+    return ct::segment_cast(&hit, ct::make_segment(pb, pa, 0.0f), kCameraMaskTarget) != 0;
 }
 
 }  // namespace camera_free
@@ -124,7 +131,6 @@ void CCameraFree::SetEye(const float* position) {
     else m_stateFlags &= ~kFreePlacementHold;
     const CameraVec p = CameraVec::Load(position).NoW();
     p.Store(m_frameStartEye);
-    p.Store(m_blendGoalEye);
     CCameraBase::SetEye(m_frameStartEye);
     for (float* v : {m_carriedLookAt, m_pivot, m_nextLookAt}) std::memcpy(v, m_target, sizeof m_target);
     SyncOrbitFromEye();
@@ -193,7 +199,6 @@ void CCameraFree::PlaceAtHeading(int32_t yaw, int32_t absolute) {
         CCameraBase::SetEye(useHit ? hit : eye);
         m_eye[3] = 0.0f;
         std::memcpy(m_frameStartEye, m_eye, sizeof m_eye);
-        std::memcpy(m_blendGoalEye, m_eye, sizeof m_eye);
         SyncOrbitFromEye();
         m_prevYaw = m_yaw;
         m_prevDistance = m_orbitDistance;
@@ -210,8 +215,12 @@ void CCameraFree::EnterBlended() {
     CActionCameraManager* manager = g_pActionCameraManager;
     CCameraBase* previous = manager != nullptr ? manager->FindCamera(manager->GetPreviousId()) : nullptr;
     const CMission* mission = GetCurrentMission();
-    const bool inPlay = mission != nullptr && IsMissionNotFinishing() == 0;
-    if (inPlay && previous != nullptr) {
+    // A mission out of play (or behind a fade) still blends while the mission manager hands over to the
+    // next one.
+    const CMissionVal* globals = GetMissionVal();
+    const bool handingOver = globals != nullptr && globals->handOver != 0;
+    const bool mayBlend = mission != nullptr && (IsMissionNotFinishing() == 0 || handingOver);
+    if (mayBlend && previous != nullptr) {
         if (previous->GetKind() == kCameraKindAutoMotion || previous->GetKind() == kCameraKindMotion) {
             blended = 1;
         } else {
@@ -220,21 +229,18 @@ void CCameraFree::EnterBlended() {
             if (handOver != -1000.0f) {
                 PlaceAtHeading(static_cast<int32_t>(handOver * 182.04445f), 0);
             } else if (previous->GetKind() == kCameraKindFirstPerson) {
+                // The orbit kept updating behind the first-person view: its eye is where the blend lands.
                 m_backFromFirstPerson = 1;
                 m_blendCurve = 1;
                 m_blendTime = camera_free::kBackFromFirstPersonTime;
-                std::memcpy(m_firstPersonEye, previous->m_eye, sizeof m_firstPersonEye);
+                std::memcpy(m_firstPersonEye, m_eye, sizeof m_firstPersonEye);
                 m_firstPersonEye[3] = 0.0f;
                 blended = StartBlendFromPrevious();
             } else if (!camera_free::Blocked(CameraVec::Load(previous->m_target), CameraVec::Load(previous->m_eye),
                                              0.1f, kCameraMaskTarget)) {
-                // The orbit this camera stored stays the goal: the blend starts from the previous view and
-                // the orbit values move back to what they were.
-                const float goalEye[4] = {m_eye[0], m_eye[1], m_eye[2], 0.0f};
                 m_blendCurve = 1;
                 m_blendTime = camera_free::kBlendedEntryTime;
                 blended = StartBlendFromPrevious();
-                std::memcpy(m_blendGoalEye, goalEye, sizeof goalEye);
                 if (blended != 0) m_stateFlags |= kFreeReaim;
             } else {
                 PlaceAtHeading(0, 0);
@@ -429,17 +435,16 @@ void CCameraFree::SweepEyeMove(const float* from, const float* to, float* correc
 
 void CCameraFree::ProbeGround() {
     // Rays straight down from the look-at and from the eye, against every collision kind.
-    constexpr uint32_t kAllKinds = 0xFFFF;
-    constexpr float kDepth = 100.0f;
-    float lookGround[4], eyeGround[4], lookNormal[4];
-    const float lookBelow[4] = {m_target[0], m_target[1] - kDepth, m_target[2], 0.0f};
-    const float eyeBelow[4] = {m_eye[0], m_eye[1] - kDepth, m_eye[2], 0.0f};
-    const bool lookHit = CameraSweepSphere(lookGround, m_target, lookBelow, 0.0f, kAllKinds, nullptr, lookNormal);
-    const bool eyeHit = CameraSweepSphere(eyeGround, m_eye, eyeBelow, 0.0f, kAllKinds, nullptr, nullptr);
-    // On a slope rising behind the player the camera lifts a little (the surface attributes of the two hits
-    // are not reported by the queries: both count as the same surface).
-    if (lookHit && eyeHit && eyeGround[1] > lookGround[1] && lookNormal[1] != 1.0f)
-        m_targetHeight += std::min(std::max((eyeGround[1] - lookGround[1]) * 0.2f, 0.0f), 0.3f);
+    ct::hit_result lookGround{}, eyeGround{};
+    const ct::ray lookRay{{m_target[0], m_target[1], m_target[2], 0.0f}, {0.0f, -1.0f, 0.0f, 0.0f}};
+    const ct::ray eyeRay{{m_eye[0], m_eye[1], m_eye[2], 0.0f}, {0.0f, -1.0f, 0.0f, 0.0f}};
+    if (ct::ray_cast(&lookGround, lookRay, camera_free::kAllCollisionKinds) == 0) return;
+    if (ct::ray_cast(&eyeGround, eyeRay, camera_free::kAllCollisionKinds) == 0) return;
+    // On a slope of one surface rising behind the player the camera lifts a little; a step onto another
+    // surface (a kerb, a crate) does not lift it.
+    if (eyeGround.point.y > lookGround.point.y && lookGround.normal.y != 1.0f &&
+        eyeGround.attribute == lookGround.attribute)
+        m_targetHeight += std::min(std::max((eyeGround.point.y - lookGround.point.y) * 0.2f, 0.0f), 0.3f);
 }
 
 void CCameraFree::StepFieldOfView(Fighter* fighter, float& /*m*/) {
@@ -688,17 +693,10 @@ void CCameraFree::Update() {
             --m_blendFrames;
             return;
         }
-        // The eye moves from the previous camera's view to the eye this camera stored; the blend's last
-        // frame lands on it exactly.
-        StepBlendVec(m_eye, m_blendGoalEye, m_blendFrames);
-        SyncOrbitFromEye();
-        m_targetDistance = m_orbitDistance;
-        m_targetHeight = m_orbitHeight;
+        // Any other blend starts from the previous camera's view and lets the orbit carry the eye to its own
+        // framing: the yaw follows the eye fully while it runs.
         --m_blendFrames;
         m_returnWeight = 1.0f;
-        std::memcpy(m_nextLookAt, m_target, sizeof m_target);
-        std::memcpy(m_carriedLookAt, m_target, sizeof m_target);
-        return;
     }
 
     // 13. Return weight: how strongly the yaw follows the player's movement.
@@ -729,7 +727,10 @@ void CCameraFree::Update() {
     // 16. Close to the player: the height bounds of this frame (the raised minimum does not stick).
     float minHeight = m_freeMinHeight, maxHeight = m_freeMaxHeight;
     if (IsBlending() == 0) {
-        const float d = (CameraVec::Load(m_eye).NoW() - camera_free::FighterPosition(fighter)).Length3();
+        // The root follows the body through its motion, where the entity position may lag behind.
+        float root[4];
+        fighter->GetRootPosition(root);
+        const float d = (CameraVec::Load(m_eye).NoW() - CameraVec::Load(root).NoW()).Length3();
         const float a = std::min((1.6f - d) * 0.85f, 0.85f) + 0.35f;
         m_orbitHeight = std::max(m_orbitHeight, a);
         m_targetHeight = std::max(m_targetHeight, a);
@@ -773,7 +774,7 @@ void CCameraFree::Update() {
     SyncOrbitFromEye();
 
     // 22. Line of sight from the pivot to the eye.
-    m_lineBlocked = camera_free::Blocked(CameraVec::Load(m_pivot), CameraVec::Load(m_eye), 0.01f, kCameraMaskTarget) ? 1 : 0;
+    m_lineBlocked = camera_free::LineBlocked(m_pivot, m_eye) ? 1 : 0;
     if (m_lineBlocked == 0 || IsBlending() != 0) {
         std::memcpy(m_lastClearPivot, m_pivot, sizeof m_pivot);
         m_blockedFrames = 0;

@@ -94,8 +94,6 @@ public:
     int32_t m_firstPersonId = -1;
     float m_frameStartEye[4] = {};
     float m_firstPersonEye[4] = {};
-    // The eye this camera stored (by SetEye or before a blended entry): a blend ends exactly there.
-    float m_blendGoalEye[4] = {};
     float m_carriedLookAt[4] = {};
     float m_frameStartLookAt[4] = {};
     float m_desiredLookAt[4] = {};

@@ -216,8 +216,11 @@ void CCameraTest::Update() {
         RotateAroundAxis(m_up, up, axis, m_roll);
     }
 
-    // 7. The dump menu.
-    if (m_modeFlags & kCameraTestDumpMenu) DumpMenuStep(pad);
+    // 7. The dump menu, with its overlay while it stays open.
+    if (m_modeFlags & kCameraTestDumpMenu) {
+        DumpMenuStep(pad);
+        if (m_modeFlags & kCameraTestDumpMenu) DrawDumpMenu();
+    }
 }
 
 void CCameraTest::DumpMenuStep(const CameraPadView& pad) {

@@ -70,7 +70,8 @@ void UpdateArenaCliffFalls() {
             p.y = kFloorY;
             f->SetPosition(p);
             f->SetHidden(0);
-            if (CCameraCliff* camera = CliffCamera()) camera->SetTargetFighter(camera->GetSubject());
+            // Out of sight at the bottom: the cliff camera keeps the view it has reached.
+            if (CCameraCliff* camera = CliffCamera()) camera->Hold();
         }
         if (f->IsDead() != 0) continue;
         if (y < kCameraFallY) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "src/action/action_dispose_manager.h"
@@ -82,7 +83,7 @@ TEST_F(EncounterScenario, StartHookPreloadsTheDispositionAndTheMotionCameras) {
     EncounterScenarioStartHook();
     ASSERT_NE(dispose->GetPendingFile(), nullptr);  // street encounter: participants, the file left unparsed
     EXPECT_NE(dispose->GetPendingFile()->generated, 0);
-    EXPECT_NE(GetActionById(kPreBtlCamMotionId), nullptr);
+    EXPECT_NE(GetActionById(kPreBtlCamHeldId), nullptr);
     EXPECT_NE(GetActionById(kPreloadMotionCamId), nullptr);
     EncounterScenarioEndHook();
     EXPECT_EQ(dispose->GetPendingFile(), nullptr);
@@ -94,7 +95,7 @@ TEST_F(EncounterScenario, RndKeepsTheMotionCamerasAwayAndBit30StopsTheHook) {
     EncounterScenarioStartHook();
     ASSERT_NE(dispose->GetPendingFile(), nullptr);
     EXPECT_EQ(dispose->GetPendingFile()->generated, 0);  // not a street encounter: parsed, no participants
-    EXPECT_EQ(GetActionById(kPreBtlCamMotionId), nullptr);
+    EXPECT_EQ(GetActionById(kPreBtlCamHeldId), nullptr);
     EXPECT_EQ(GetActionById(kPreloadMotionCamId), nullptr);
     dispose->ReleasePending();
     MissionAttributeStandIn = 0xC0000000u;
@@ -117,6 +118,47 @@ TEST_F(EncounterScenario, PreloadStartsTheMissionTwoUpdatesAfterReadyAndEnds) {
     EXPECT_TRUE(scenarios.m_startedScenarios.empty()) << "the mode is no scenario id";
     EXPECT_EQ(preload->state & kEncountPreloadReady, 0u);
     EXPECT_NE(preload->GetFlags() & kActionFlagKilled, 0u);  // it cannot be reused
+}
+
+// With the camera motion preloaded, the encounter places the held motion camera (157) at the player, or
+// locks it in world coordinates for an "a_" scene; without a preload it hands over through a frozen view.
+TEST_F(EncounterScenario, TheEncounterPlacesTheHeldMotionCameraOrLocksItForAWorldScene) {
+    struct Case {
+        const char* scene;
+        bool preload;
+        bool locked;
+        bool handOver;
+    } cases[] = {{"street", true, false, false}, {"a_x", true, true, false}, {"a_", true, false, false},
+                 {"street", false, false, true}};
+    const float savedPosition[4] = {PlayerPositionStandIn[0], PlayerPositionStandIn[1], PlayerPositionStandIn[2],
+                                    PlayerPositionStandIn[3]};
+    const float player[4] = {3.0f, 0.0f, -2.0f, 0.0f};
+    std::copy(player, player + 4, PlayerPositionStandIn);
+    for (const Case& c : cases) {
+        Scenario(1, 1, nullptr, "rnd");  // the preload opens no archive: ready at once
+        CActionPreloadMotionCam* cameras =
+            c.preload ? dynamic_cast<CActionPreloadMotionCam*>(CreateAction(kPreloadMotionCamId, nullptr)) : nullptr;
+        Scenario(1, 1, nullptr, c.scene);
+        auto* held = dynamic_cast<CActionPreBtlCamMotion*>(CreateAction(kPreBtlCamHeldId, nullptr));
+        ASSERT_NE(held, nullptr);
+        auto* preload = dynamic_cast<CActionEncountPreload*>(CreateAction(kEncountPreloadActionId, nullptr));
+        ASSERT_NE(preload, nullptr);
+        preload->SetMode(1);
+        preload->Update();  // ready, and the camera set-up
+        EXPECT_EQ(GetActionById(kPreBtlCamConnectId) != nullptr, c.handOver) << c.scene;
+        if (!c.handOver) {
+            EXPECT_FLOAT_EQ(held->GetOrigin()[0], c.locked ? 0.0f : 3.0f) << c.scene;
+            EXPECT_FLOAT_EQ(held->GetOrigin()[2], c.locked ? 0.0f : -2.0f) << c.scene;
+            const float elsewhere[4] = {9.0f, 9.0f, 9.0f, 0.0f};
+            held->SetOrigin(elsewhere);
+            EXPECT_FLOAT_EQ(held->GetOrigin()[0], c.locked ? 0.0f : 9.0f) << c.scene;
+        }
+        preload->DestroyNow();
+        held->DestroyNow();
+        if (cameras != nullptr) cameras->DestroyNow();
+        if (CActionBase* connect = GetActionById(kPreBtlCamConnectId)) connect->DestroyNow();
+    }
+    std::copy(savedPosition, savedPosition + 4, PlayerPositionStandIn);
 }
 
 TEST_F(EncounterScenario, APreloadWhoseModeIsNotTheScenariosKindStartsNoMission) {
@@ -166,7 +208,7 @@ TEST_F(EncounterScenario, MakingAnEncounterScenarioCurrentRunsTheStartHookOnceAn
     EXPECT_EQ(scenarios.GetStartedEncounter(), 0);
     ASSERT_NE(dispose->GetPendingFile(), nullptr) << "the start hook preloads the encounter's disposition";
     EXPECT_NE(dispose->GetPendingFile()->generated, 0) << "a street encounter's disposition takes participants";
-    CActionBase* motionCamera = GetActionById(kPreBtlCamMotionId);
+    CActionBase* motionCamera = GetActionById(kPreBtlCamHeldId);
     ASSERT_NE(motionCamera, nullptr);
     EXPECT_NE(GetActionById(kPreloadMotionCamId), nullptr);
 
@@ -321,7 +363,7 @@ TEST_F(EncounterScenario, ThePreloadHidesTheTalkWhileItLivesAndGivesItBackWhenIt
 TEST_F(EncounterScenario, EndingThePreloadDestroysAFinishedMotionCameraPreloadAndItsCamera) {
     for (const bool finished : {true, false}) {
         Scenario(0, 0, nullptr, nullptr);  // no camera scene: the motion-camera preload is ready at once
-        CActionBase* motion = CreateAction(kPreBtlCamMotionId, nullptr);
+        CActionBase* motion = CreateAction(kPreBtlCamHeldId, nullptr);
         auto* cameras = dynamic_cast<CActionPreloadMotionCam*>(CreateAction(kPreloadMotionCamId, nullptr));
         ASSERT_NE(motion, nullptr);
         ASSERT_NE(cameras, nullptr);
@@ -333,7 +375,7 @@ TEST_F(EncounterScenario, EndingThePreloadDestroysAFinishedMotionCameraPreloadAn
         ASSERT_NE(preload->GetFlags() & kActionFlagKilled, 0u);
         actions->FlushDestroyQueue();
         EXPECT_EQ(GetActionById(kPreloadMotionCamId) == nullptr, finished) << finished;
-        EXPECT_EQ(GetActionById(kPreBtlCamMotionId) == nullptr, finished) << finished;
+        EXPECT_EQ(GetActionById(kPreBtlCamHeldId) == nullptr, finished) << finished;
         if (!finished) {
             motion->DestroyNow();
             cameras->DestroyNow();

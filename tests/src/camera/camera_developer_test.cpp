@@ -13,6 +13,7 @@
 #include "src/fighter/fighter_spawn_record.h"
 #include "src/fighter/name_key.h"
 #include "src/camera/camera_test.h"
+#include "src/cse/font.h"
 #include "src/input_device_manager.h"
 #include "engine/system/file_util.h"
 #include "src/stage/stage_action.h"
@@ -147,6 +148,40 @@ TEST_F(FlyCamera, DumpMenuWritesOneFileUnderTheStageFolderAndWrapsTheNumber) {
     EXPECT_FALSE(vqd::path_exists((dir.path() + "/" + relative + ".tmp").c_str()));
     Step(0, 0x1);  // cancel closes the menu and stops flying
     EXPECT_EQ(camera->m_modeFlags & (kCameraTestDumpMenu | kCameraTestFlyingOff), kCameraTestFlyingOff);
+}
+
+// While the menu is open each frame shows the overlay: the help line, the path, and the overwrite warning
+// once the file exists; a closed menu shows nothing.
+TEST_F(FlyCamera, TheOpenDumpMenuShowsItsPathAndWarnsBeforeAnOverwrite) {
+    CFont font;
+    CFont* savedFont = g_pFont;
+    g_pFont = &font;
+    ASSERT_NE(MakeStage(0, "area1"), nullptr);
+    Step(0x1, 0x4);  // open the menu
+    Step(0);         // the path built by the opening frame is shown
+    struct Frame {
+        uint32_t pressed;
+        int32_t prints;
+        const char* last;  // null: the warning
+    } frames[] = {{0, 3, "\n"}, {0x2, 3, nullptr}, {0x1, 0, ""}};
+    for (const Frame& f : frames) {
+        const int32_t before = font.m_prints;
+        std::memset(font.m_lastText, 0, sizeof font.m_lastText);
+        Step(0, f.pressed);
+        EXPECT_EQ(font.m_prints - before, f.prints) << f.pressed;
+        if (f.prints == 0) continue;
+        const CFont::PrintRecord& help = font.m_recent[before % 8];
+        EXPECT_EQ(help.colour, 0xff40ff40u) << f.pressed;
+        EXPECT_EQ(help.x, 100) << f.pressed;
+        EXPECT_EQ(help.y, 120) << f.pressed;
+        EXPECT_EQ(font.m_recent[(before + 1) % 8].colour, (f.pressed & 0x2u) ? 0xff40ff40u : 0xffffffffu) << f.pressed;
+        if (f.last != nullptr) {
+            EXPECT_STREQ(font.m_lastText, f.last) << f.pressed;
+        } else {
+            EXPECT_EQ(std::string(font.m_lastText).rfind("※出力先のファイルは既にあります", 0), 0u) << font.m_lastText;
+        }
+    }
+    g_pFont = savedFont;
 }
 
 TEST_F(FlyCamera, WithoutAStageNothingIsWritten) {

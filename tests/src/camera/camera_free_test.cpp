@@ -14,6 +14,8 @@
 #include "src/light_manager/light_manager.h"
 #include "src/msg/ccc.h"
 #include "src/save_data/system_data.h"
+#include "src/mission/mission_val.h"
+#include "tests/engine/collision/collision_world_fixture.h"
 #include "tests/src/camera/camera_fixture.h"
 #include "tests/support/bare_conversation.h"
 
@@ -58,9 +60,33 @@ TEST_F(FreeCamera, RegistersItsFirstPersonCameraAndAsksForItsRemovalAtTheEnd) {
     EXPECT_EQ(cameras->FindCamera(id), nullptr);
 }
 
-TEST_F(FreeCamera, ABlendedEntryEndsExactlyOnTheEyeItStored) {
+TEST_F(FreeCamera, ComingBackFromFirstPersonBlendsFromTheHeadToTheOrbitEye) {
     CurrentMissionStandIn = &mission;
-    MissionFinishingStandIn = 0;
+    const float look[4] = {0, 1.4f, 0, 0}, orbit[4] = {0, 2.0f, 4.0f, 0};
+    Place(free, orbit, look);
+    const float head[4] = {0, 1.72f, 0, 0}, ahead[4] = {0, 1.72f, -1.5f, 0};
+    std::memcpy(firstPerson->m_eye, head, 16);
+    std::memcpy(firstPerson->m_target, ahead, 16);
+    cameras->SwitchNow(firstPerson->GetCameraId(), 0);
+    cameras->SwitchNow(freeId, 1);
+    // 0.3 s of blend; the switch has run its first frame.
+    ASSERT_EQ(free->m_blendFrames, 17);
+    EXPECT_EQ(free->m_backFromFirstPerson, 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(free->m_eye[i], head[i], 0.05f) << i;  // the picture starts at the head
+        EXPECT_FLOAT_EQ(free->m_firstPersonEye[i], orbit[i]) << i;
+    }
+    for (int frame = 0; frame < 17; ++frame) free->Update();
+    EXPECT_EQ(free->m_blendFrames, 0);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(free->m_eye[i], orbit[i], 1e-4f) << i;
+    EXPECT_EQ(cameras->m_switched, 0);
+}
+
+// A blend from any other camera runs the whole update each frame: the line of sight keeps the last clear
+// pivot on the moving look-at, and the eye glides from the previous view into the orbit.
+TEST_F(FreeCamera, ABlendedEntryRunsTheWholeUpdateWhileItBlends) {
+    ctt::empty_collision_world();
+    CurrentMissionStandIn = &mission;
     const float look[4] = {0, 1.4f, 0, 0}, stored[4] = {0, 2.0f, 4.0f, 0};
     Place(free, stored, look);
     auto* previous = new CCameraStatic();
@@ -70,13 +96,51 @@ TEST_F(FreeCamera, ABlendedEntryEndsExactlyOnTheEyeItStored) {
     std::memcpy(previous->m_target, otherLook, 16);
     cameras->SwitchNow(previousId, 0);
     cameras->SwitchNow(freeId, 1);
-    ASSERT_GT(free->m_blendFrames, 0);
-    EXPECT_NEAR(free->m_eye[0], 5.0f, 0.01f);  // it starts from the previous view (one eased step taken)
-    const int32_t frames = free->m_blendFrames;
-    for (int i = 0; i < frames; ++i) free->Update();
+    // 1.2 s of blend; the switch has run its first frame, which re-aimed the look-at once.
+    ASSERT_EQ(free->m_blendFrames, 71);
+    EXPECT_EQ(free->m_stateFlags & kFreeReaim, 0u);
+    EXPECT_NEAR(free->m_eye[0], 5.0f, 0.5f);  // still near the previous view
+    for (int frame = 0; frame < 71; ++frame) {
+        for (int i = 0; i < 3; ++i) ASSERT_FLOAT_EQ(free->m_lastClearPivot[i], free->m_pivot[i]) << frame;
+        free->Update();
+    }
     EXPECT_EQ(free->m_blendFrames, 0);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(free->m_eye[i], stored[i], 1e-4f) << i;
+    for (int frame = 0; frame < 240; ++frame) free->Update();
+    // Settled at the stage distance on the side the previous view looked from: a standing player leaves
+    // the yaw where the blend brought it, not on the eye stored before the switch.
+    EXPECT_NEAR(free->m_orbitDistance, free->m_distance, 0.3f);
+    EXPECT_GT(free->m_eye[0] - free->m_target[0], 1.0f);
     EXPECT_EQ(cameras->m_switched, 0);
+}
+
+// The blended entry blends while the mission is in play, and also while it is not but the mission
+// manager is handing over to the next mission.
+TEST_F(FreeCamera, ABlendedEntryBlendsOnlyInPlayOrWhileTheMissionHandsOver) {
+    ctt::empty_collision_world();
+    CreateMissionVal();
+    struct Case {
+        bool mission;
+        int32_t notFinishing, handOver;
+        bool blends;
+    } cases[] = {{false, 0, 0, false}, {true, 0, 0, true}, {true, 1, 0, false}, {true, 1, 1, true}};
+    auto* previous = new CCameraStatic();
+    const int32_t previousId = Add(previous);
+    const float otherEye[4] = {5, 3, -2, 0}, otherLook[4] = {0, 1, 0, 0};
+    const float look[4] = {0, 1.4f, 0, 0}, stored[4] = {0, 2.0f, 4.0f, 0};
+    for (const Case& c : cases) {
+        CurrentMissionStandIn = c.mission ? &mission : nullptr;
+        MissionFinishingStandIn = c.notFinishing;
+        GetMissionVal()->handOver = c.handOver;
+        free->m_handOverYaw = -1000.0f;
+        Place(free, stored, look);
+        std::memcpy(previous->m_eye, otherEye, 16);
+        std::memcpy(previous->m_target, otherLook, 16);
+        cameras->SwitchNow(previousId, 0);
+        cameras->SwitchNow(freeId, 1);
+        EXPECT_EQ(free->m_blendFrames > 0, c.blends) << c.mission << c.notFinishing << c.handOver;
+        EXPECT_EQ(cameras->m_switched, c.blends ? 0 : 1) << c.mission << c.notFinishing << c.handOver;
+    }
+    DestroyMissionVal();
 }
 
 TEST_F(FreeCamera, TurnSpeedStaysFiniteWhenThePreviousDistanceIsZero) {
@@ -132,6 +196,23 @@ TEST_F(FreeCamera, PlacingBehindThePlayerUsesItsHeadingUnlessAbsolute) {
     free->PlaceAtHeading(0x2000, 1);
     EXPECT_EQ(free->m_yaw, 0x1000);
     EXPECT_EQ(free->m_stateFlags & kFreePlacementHold, 0u);
+}
+
+// A target set from outside turns the view onto it whatever heading the player had when the view began.
+TEST_F(FreeCamera, FirstPersonLooksAtTheTargetItIsGivenWhateverThePlayersHeading) {
+    const float goal[4] = {3.0f, 1.72f, 4.0f, 0};
+    for (int32_t heading : {0, 0x4000, 0x8000, 0x2345}) {
+        player.SetAngle(heading);
+        cameras->SwitchNow(freeId, 0);
+        cameras->SwitchNow(firstPerson->GetCameraId(), 0);
+        ASSERT_EQ(firstPerson->m_baseHeading, static_cast<int16_t>(heading - 0x8000));
+        firstPerson->SetTarget(goal);
+        firstPerson->Update();
+        const CameraVec eye = CameraVec::Load(firstPerson->m_eye).NoW();
+        const CameraVec view = (CameraVec::Load(firstPerson->m_target).NoW() - eye).Unit3();
+        const CameraVec want = (CameraVec::Load(goal).NoW() - eye).Unit3();
+        EXPECT_GT(view.Dot3(want), 0.999f) << heading;
+    }
 }
 
 TEST_F(FreeCamera, FirstPersonInversionOptionsEachTurnOneAxis) {
@@ -238,6 +319,45 @@ TEST_F(FreeCamera, AimTurnsTowardTheTargetAndAnswersByItsWindow) {
         registry.Forget(target.get());
     }
     g_pEntityManager = nullptr;
+}
+
+// A person who is not a passer-by is aimed at by the neck, the reference point of a human.
+float AimNeck[4] = {};
+TEST_F(FreeCamera, AimAtAPersonWhoIsNotAPasserByGoesForTheNeck) {
+    const HumanMotionServices saved = g_HumanMotionServices;
+    g_HumanMotionServices.boneWorldPosition = [](Motion::HumanMotion*, int32_t, float out[4]) {
+        std::memcpy(out, AimNeck, sizeof AimNeck);
+        return true;
+    };
+    CActEntityManager registry;
+    g_pEntityManager = &registry;
+    cameras->SwitchNow(firstPerson->GetCameraId(), 0);
+    firstPerson->SetFovDegrees(50.0f);
+    firstPerson->Update();
+    const int32_t heading = firstPerson->m_baseHeading + firstPerson->m_yawOffset;
+    const CameraVec eye = CameraVec::Load(firstPerson->m_eye).NoW();
+    const CameraVec feet = eye + RotateVectorY16(CameraVec{0.0f, 0.0f, -6.0f, 0.0f}, heading + 2000);
+    const CameraVec neck = feet + CameraVec{0.0f, 2.5f, 0.0f, 0.0f};
+    neck.Store(AimNeck);
+    Human person;
+    person.SetNameAndRegister("Target");
+    person.SetIdFromValue(80);
+    person.SetPosition(EntityVec4{feet.x, feet.y, feet.z, 0.0f});
+    person.m_motion = reinterpret_cast<Motion::HumanMotion*>(&person);  // never dereferenced by the stub
+    auto* talk = zelk_test::BareConversation([&] { return CreateAction(kCCCCActionId, nullptr); });
+    ASSERT_NE(talk, nullptr);
+    talk->m_lookTargetId = 80;
+    talk->m_lookZoomRequest = 1;
+    for (int i = 0; i < 120; ++i) firstPerson->Update();
+    const CameraVec e = CameraVec::Load(firstPerson->m_eye).NoW();
+    const CameraVec view = (CameraVec::Load(firstPerson->m_target).NoW() - e).Unit3();
+    EXPECT_GT(view.Dot3((neck - e).Unit3()), view.Dot3((feet - e).Unit3()));
+    EXPECT_EQ(talk->m_lookOnTarget, 1);
+    talk->DestroyNow();
+    person.m_motion = nullptr;
+    registry.Forget(&person);
+    g_pEntityManager = nullptr;
+    g_HumanMotionServices = saved;
 }
 
 // The light manager holds its light sets exactly while the first-person camera is current.

@@ -135,6 +135,31 @@ TEST_F(RollingCamera, TheDidaverEyeStopsHalfwayBetweenTheLastTwoPoints) {
     EXPECT_EQ(free->m_headingLock, 1);
 }
 
+// The simple opening is the free camera's own view throughout, its heading eased in quadratically from the
+// entry heading to the chase heading.
+TEST_F(RollingCamera, TheSimpleOpeningShowsTheFreeViewTurningWithAnEaseIn) {
+    rolling->Setup("simple", 0x4000, 240.0f);
+    rolling->EnterBlended();
+    const int32_t entry = rolling->m_entryHeading;
+    const int32_t turn = static_cast<int16_t>(static_cast<uint16_t>(0x4000 - entry));
+    ASSERT_GT(std::abs(turn), 0x1000);
+    rolling->m_advance = 1;
+    struct Mark {
+        int32_t frame;
+        float share;  // of the turn the locked heading has made
+    } marks[] = {{1, 0.0f}, {61, 1.0f / 16.0f}, {121, 0.25f}, {181, 9.0f / 16.0f}, {241, 1.0f}};
+    int32_t frame = 0;
+    for (const Mark& m : marks) {
+        while (frame < m.frame) {
+            rolling->Step();
+            ++frame;
+            for (int i = 0; i < 3; ++i) ASSERT_NEAR(rolling->m_eye[i], free->m_eye[i], 1e-4f) << frame;
+        }
+        const int32_t made = static_cast<int16_t>(static_cast<uint16_t>(free->m_lockedHeading - entry));
+        EXPECT_NEAR(made, m.share * turn, 2.0f) << m.frame;
+    }
+}
+
 TEST_F(RollingCamera, WithoutAChasedFighterTheViewHolds) {
     rolling->Setup("didaver", 0, 240.0f);
     rolling->Place(0.0f);

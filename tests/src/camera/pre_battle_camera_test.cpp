@@ -274,6 +274,38 @@ TEST_F(PreBattle, MotionCameraAdvancesByItsRateHalvesInMissionType221AndEndsAtTh
     camera->ReleaseMotion();  // before the engine context goes
 }
 
+// At the end of the camera motion the effects are fed end frame - 0.01, so an effect whose window closes on
+// the last frame still plays its last frame; the frames before are fed as they are.
+TEST_F(PreBattle, TheMotionActionFeedsItsEffectsJustBeforeTheLastFrame) {
+    EngineContextScope engine;
+    zelk_test::ScopedEffectPlayRecorder recorders{1000};
+    auto* motion = dynamic_cast<CActionPreBtlCamMotion*>(CreateAction(kPreBtlCamMotionId, nullptr));
+    ASSERT_NE(motion, nullptr);
+    std::vector<uint8_t> path = TwoKeyPath(30.0f, 11, nullptr);  // end frame 10
+    motion->CreateCamera(path.data(), path.size());
+    std::vector<uint8_t> effects = EffectData({0});  // one element playing frames 0 to 10
+    motion->SetupEffects(effects.data(), effects.size());
+    motion->Start();
+    Frame();
+    ASSERT_EQ(motion->IsCurrent(), 1);
+    CCameraMotion* camera = motion->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(camera->GetEndFrame(), 10.0f);
+    struct Case {
+        float frame, fed;
+    } cases[] = {{4.0f, 4.0f}, {9.995f, 9.99f}, {10.0f, 9.99f}};
+    for (const Case& c : cases) {
+        camera->SetFrame(c.frame);
+        motion->Update();
+        ASSERT_EQ(motion->Effects().Count(), 1u);
+        auto* recorder = zelk_test::AsRecorder(motion->Effects().At(0).player);
+        ASSERT_NE(recorder, nullptr);
+        EXPECT_NEAR(recorder->lastTime, c.fed, 1e-4f) << c.frame;
+    }
+    motion->DestroyNow();
+    Frame();
+}
+
 // The step follows game time: with the display at half rate a type-221 mission is not slowed, and while game
 // time stands still the motion stands still too.
 TEST_F(PreBattle, MotionCameraStepFollowsGameTime) {

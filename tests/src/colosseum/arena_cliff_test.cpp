@@ -62,6 +62,27 @@ TEST_F(CliffFalls, ThePlayersFallIsTakenByTheCliffCameraAndAnEnemysEndsIt) {
     EXPECT_EQ(enemy->IsDead(), 1);
 }
 
+// Once the watched fighter has dropped out of sight the cliff camera freezes on the view its springs were
+// heading for, and keeps it while the game runs on.
+TEST_F(CliffFalls, TheCliffCameraFreezesOnceTheFighterIsOutOfSight) {
+    Crowd();
+    Fighter* player = At(0, kRolePlayer, -1.5f);
+    UpdateArenaCliffFalls();
+    auto* camera = dynamic_cast<CCameraCliff*>(g_pActionCameraManager->FindCamera(ArenaCliffCameraId));
+    ASSERT_NE(camera, nullptr);
+    camera->Update();
+    EXPECT_EQ(camera->m_hold, 0u);
+    player->SetPosition(EntityVec4{1.0f, -60.0f, 2.0f, 1.0f});
+    UpdateArenaCliffFalls();
+    EXPECT_EQ(camera->m_hold, 1u);
+    camera->Update();
+    const std::vector<float> view(camera->m_eye, camera->m_eye + 3);
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(camera->m_eye[i], camera->m_eyeSpring.target[i]) << i;
+    player->SetPosition(EntityVec4{5.0f, -47.0f, -3.0f, 1.0f});
+    for (int frame = 0; frame < 10; ++frame) camera->Update();
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(camera->m_eye[i], view[i]) << i;
+}
+
 TEST_F(CliffFalls, AnEnemyWithOthersStandingIsEliminatedWithoutACamera) {
     Crowd();
     Fighter* enemy = At(1, kRoleEnemy, -1.5f);
