@@ -10,11 +10,13 @@
 #include "engine/system/debug_output.h"
 #include "engine/system/task_thread.h"
 #include "src/action/action_manager.h"
+#include "src/fighter/fighter.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_manager.h"
 #include "src/motion/bank_skeleton.h"
 #include "src/motion/bone_mask_set.h"
 #include "src/motion/entity_motion.h"
+#include "src/motion/human_motion.h"
 #include "src/motion/motion_ctrl.h"
 #include "src/motion/file_motion_property.h"
 #include "src/file/file_motion_set.h"
@@ -362,6 +364,13 @@ void MotionManager::KeepMotionSet(int32_t set) {
 void MotionManager::TrimOnDemandMotions() {
     const uint32_t kept = 1u << Motion::kArchiveKept, all = 1u << Motion::kArchiveAll;
     if (KeepStreetMotions != nullptr) KeepStreetMotions();
+    // The player's motions stay: what its motion object still plays, and its current motion with its effect.
+    if (Fighter* player = GetPlayerFighter(); player != nullptr && player->m_motion != nullptr) {
+        int32_t used[Motion::kMaxUsedMotions];
+        const uint32_t n = player->m_motion->CollectUsedMotions(used);
+        KeepMotions(used, n < Motion::kMaxUsedMotions ? n : Motion::kMaxUsedMotions);
+        KeepMotion(player->m_motion->current.id);
+    }
     if (GetArchiveState(Motion::kArchiveKept) == Motion::kArchiveIdle) archiveStates_[Motion::kArchiveKept] = Motion::kArchiveResident;
     ReleaseArchive(Motion::kArchiveAll);
     for (int32_t i = 0; i < dataCount_; ++i)
