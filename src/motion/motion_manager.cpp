@@ -6,6 +6,8 @@
 #include "engine/base/format.h"
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "engine/gs/matrix_stack_heap.h"
+#include "engine/model/motion_thread.h"
 #include "engine/model/motion_bind.h"
 #include "engine/system/debug_output.h"
 #include "engine/system/task_thread.h"
@@ -66,6 +68,8 @@ MotionManager::MotionManager(int32_t id, int32_t priority, int32_t heapCategory,
     : CActionBase(id, priority, heapCategory, parentId) {
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
     motion_manager_impl::g_instance = this;
+    mainStack_ = vqd::cgs_thread_matrix_stack();
+    for (vqd::cmm_matrix_stack_heap*& stack : heapStacks_) stack = vqd::cmm_matrix_stack_heap_new(Motion::kHeapMatrixStackDepth);
     property_ = new (std::nothrow) CFileMotionProperty(Motion::kPropertyPath, vqd::eHEAP_CATEGORY_CHARA, kFileLoadAllocFlagged);
     actionSet_ = new (std::nothrow) CFileMotionSet(Motion::kActionSetPath, vqd::eHEAP_CATEGORY_CHARA, kFileLoadAllocFlagged);
     // The heat-action loader resolves its motion names through this loader.
@@ -81,6 +85,11 @@ MotionManager::~MotionManager() {
     delete actionSet_;
     actionSet_ = nullptr;
     for (Motion::BankRecord& bank : banks_) ReleaseBank(&bank);
+    for (vqd::cmm_matrix_stack_heap*& stack : heapStacks_) {
+        delete stack;
+        stack = nullptr;
+    }
+    mainStack_ = nullptr;
     TearDownResources();
     delete property_;
     property_ = nullptr;
