@@ -297,9 +297,11 @@ bool ResourceManager::StartPack(LoadRequestArchive* request) {
     const size_t n = std::strlen(mount);
     if (n >= 4 && std::strcmp(mount + n - 4, ".par") == 0) mount[n - 4] = '\0';
     const uint32_t category = request->lock ? uint32_t(vqd::eHEAP_CATEGORY_TEMP) : uint32_t(vqd::eHEAP_CATEGORY_CHARA);
+    // A streamed pack keeps its members packed on disk: only its index is held, and members are read one
+    // request at a time.
+    const bool keepCompressed = request->kind == LoadRequestData::kArchiveStreamed;
     request->loader = new (std::nothrow) CFileArchiveMotion(request->path, category, mount, kFileLoadAlloc, 0,
-                                                            false, 0,
-                                                            nullptr, 0);
+                                                            keepCompressed, 0, nullptr, 0);
     return request->loader != nullptr;
 }
 

@@ -174,6 +174,10 @@ public:
     uint32_t GetArchiveQueueCount() const { return archiveCount_; }
     // The all-motions pack's scan: 0 not requested, 2 scanning, 4 finished.
     int32_t GetAllScanState() const { return allScanState_; }
+    // The pending request of an archive number (the all-motions request for 31); null when none.
+    const LoadRequestArchive* GetArchiveRequest(int32_t number) const {
+        return const_cast<ResourceManager*>(this)->FindPendingArchive(number);
+    }
 
     // Motion data made from a loaded file image (linked in place); null when the image is refused.
     static vqd::cgs_motion* MakeMotionObject(void* image, uint32_t size);
