@@ -385,6 +385,8 @@ public:
     HandPatternRecord handPatterns;
     bool handOverride[4] = {};
     EventWindows windows;
+    // The part's window is active this frame (state 2) in the current motion's event list.
+    bool IsPartState2(uint32_t part) const { return windows.IsActive(part); }
     Collision collision;
     // Placement state.
     float rootPosition[4] = {};

@@ -216,7 +216,7 @@ void AdvTalkModule::PassPhoneEvent(CMsgPlay* player, uint32_t value) {
 void AdvTalkModule::PassPhoneEventsFromWindows() {
     const HumanTalkEmotion* emotion = Emotion();
     if (emotion == nullptr || motion == nullptr || (emotion->flags & talk_module_impl::kEmotionPhone) == 0) return;
-    if (!motion->windows.IsActive(talk_module_impl::kPhonePart)) return;
+    if (!motion->IsPartState2(talk_module_impl::kPhonePart)) return;
     const Motion::ListEntry* e = motion->windows.GetFirstActiveEntry(talk_module_impl::kPhonePart);
     if (e == nullptr) return;
     const uint32_t value = e->has_payload ? e->payload[0] : uint32_t(e->plain);
@@ -456,7 +456,7 @@ int32_t AdvTalkModule::EmotionArgument(const Gesture& g) {
 void AdvTalkModule::PlayEmotionFromWindows() {
     HumanTalkEmotion* emotion = Emotion();
     if (emotion == nullptr || motion == nullptr) return;
-    const bool part6 = motion->windows.IsActive(6), part15 = motion->windows.IsActive(15);
+    const bool part6 = motion->IsPartState2(6), part15 = motion->IsPartState2(15);
     if (!part6 && !part15) return;
     int32_t a = EmotionArgument(current);
     if (a == 2)
