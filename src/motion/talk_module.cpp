@@ -542,10 +542,13 @@ void AdvTalkModule::Start() {
     }
     started_ = true;
     bool playerKamaeEnd = false;
-    if (human != nullptr && motion != nullptr && static_cast<Human*>(GetPlayerFighter()) == human) {
-        // The player coming out of its fighting stance: the talk begins from the stance's end.
+    if (Fighter* player = GetPlayerFighter(); human != nullptr && motion != nullptr && static_cast<Human*>(player) == human) {
+        // The player coming out of its fighting stance: the talk begins from the stance's end. The stance is
+        // the fighter's own set, not the talk set the motion was just given.
+        const MotionManager* m = MotionManager::Get();
+        const CFileMotionSet* sets = m != nullptr ? m->GetActionSetFile() : nullptr;
         int32_t ids[16];
-        const uint32_t n = motion->CollectActionSetMotions(ids, 16, talk_module_impl::kKeyKamaeEnd);
+        const uint32_t n = sets != nullptr ? sets->CollectRun(ids, 16, player->GetMoveset(), talk_module_impl::kKeyKamaeEnd) : 0;
         for (uint32_t i = 0; i < n && !playerKamaeEnd; ++i) playerKamaeEnd = ids[i] != 0 && ids[i] == motion->current.id;
     }
     if (playerKamaeEnd) {
