@@ -97,6 +97,31 @@ TEST_F(HumanPlacement, ACharacterBelowTheGroundClimbsInStepsThenSnaps) {
     EXPECT_EQ(human->collision.ContactFlags() & 0x20000000u, 0x20000000u) << "a step snap marks the contact";
 }
 
+// A ground more than a step above the feet is climbed onto at once, unless a jump is under way: then the
+// jump solver keeps the character in the air and the jump's own motion brings it up.
+TEST_F(HumanPlacement, AJumpUnderWayKeepsTheCharacterOffAHighGround) {
+    delete human->jumpSolver;
+    human->jumpSolver = new Motion::JumpSolver(human);
+    human->collision.SetNoGravity(false);
+    Motion::ListEntry jump{};
+    jump.kind = Motion::kEventJump;
+    struct Case {
+        bool jumping;
+        float wantY;
+    };
+    for (const Case& c : {Case{false, 0.5f}, Case{true, 0.0f}}) {
+        const float p[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        human->SetPosition(p);
+        const float ground[4] = {0.0f, 0.5f, 0.0f, 0.0f};  // 0.5 above the feet: more than the 0.42 step
+        human->collision.SetGround(ground);
+        human->windows.Clear();
+        if (c.jumping) human->windows.AddActive(Motion::kEventJump, &jump);
+        ASSERT_EQ(human->jumpSolver->IsJumping(), c.jumping);
+        human->UpdateAfterPhysics();
+        EXPECT_NEAR(human->position[1], c.wantY, 1e-6f) << c.jumping;
+    }
+}
+
 TEST_F(HumanPlacement, SlopeAlignmentTurnsTheMoveUpGentleSlopesOnly) {
     struct Case {
         float normalY;
