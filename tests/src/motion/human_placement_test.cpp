@@ -651,7 +651,7 @@ protected:
     }
     void Stand(float drop) {
         Block(-2.0f, -0.05f, 0.0f);
-        Block(0.05f, 2.0f, -drop);
+        lowerFloor = Block(0.05f, 2.0f, -drop);
         human = Motion::CreateMotion<Motion::HumanMotion>(nullptr, 12);
         ASSERT_NE(human, nullptr);
         ASSERT_NE(dynamic_cast<Motion::FootSolver*>(human->footSolver), nullptr) << "the bank supports solving";
@@ -667,6 +667,7 @@ protected:
     }
     std::unique_ptr<MotionManager> manager;
     Motion::HumanMotion* human = nullptr;
+    uint32_t lowerFloor = 0;  // the floor under the right foot
 };
 
 // The body sinks toward a step its foot can still reach (0.03 per evaluation) and not toward one beyond it;
@@ -694,6 +695,26 @@ TEST_F(HumanFeet, TheBodyIsLoweredTowardAStepInReachAndTheHigherFootIsLifted) {
         const Motion::FootRecord& right = human->footSolver->GetFoot(0);
         EXPECT_NEAR(right.groundPoint[1], -c.drop, 1e-4f);
         EXPECT_NEAR(right.adjust, 0.0f, 2e-3f) << "the lower foot stands where the lowered body puts it";
+    }
+}
+
+// A step 0.40 down lies inside the band around the reach (0.39 +- 0.05): the body follows it down when it
+// was already lowered toward a step in reach, and does not start lowering toward it from level ground.
+TEST_F(HumanFeet, InsideTheBandAroundTheReachThePreviousDecisionStands) {
+    struct Case {
+        float before, wantOffset;
+    };
+    for (const Case& c : {Case{0.3f, -0.4f}, Case{0.6f, 0.0f}}) {
+        SCOPED_TRACE(c.before);
+        ct::init_primitive_pool();
+        delete human;
+        human = nullptr;
+        Stand(c.before);
+        for (int frame = 0; frame < 15; ++frame) Frame(human);
+        ct::remove_primitive(lowerFloor);
+        lowerFloor = Block(0.05f, 2.0f, -0.4f);
+        for (int frame = 0; frame < 15; ++frame) Frame(human);
+        EXPECT_NEAR(human->heightOffset, c.wantOffset, 1e-4f);
     }
 }
 
