@@ -567,18 +567,21 @@ vqd::cgs_model* LegsBankModel(int32_t bank) { return bank == 12 ? g_legsBank : n
 // Two straight legs under the centre (hips 0.9 up at x = +-0.2, knees 0.45 below, ankles 0.4 below them,
 // so the ankles stand 0.05 above the origin) and both arms, so that the bank supports solving.
 zelk_test::gmd_spec LegsSkeleton() {
+    // The matrix walk keeps the hierarchy through its flags: a branch that has a sibling after it pushes
+    // the parent's frame (1) and its last bone pops back to it (2).
     struct Bone {
         const char* name;
         float x, y;
         uint16_t firstChild, nextSibling;
+        uint8_t flags;
     };
     constexpr uint16_t N = 0xFFFF;
     const Bone bones[15] = {
-        {"center_n", 0, 0, 1, N},      {"hip_r", 0.2f, 0.9f, 2, 4},   {"knee_r", 0, -0.45f, 3, N},
-        {"asi3_r_n", 0, -0.4f, N, N},  {"hip_l", -0.2f, 0.9f, 5, 7},  {"knee_l", 0, -0.45f, 6, N},
-        {"asi3_l_n", 0, -0.4f, N, N},  {"ude1_r_n", 0.2f, 1.4f, 8, 11}, {"ude2_r_n", 0.3f, 0, 9, N},
-        {"ude3_r_n", 0.3f, 0, 10, N},  {"buki_r_n", 0.1f, 0, N, N},   {"ude1_l_n", -0.2f, 1.4f, 12, N},
-        {"ude2_l_n", -0.3f, 0, 13, N}, {"ude3_l_n", -0.3f, 0, 14, N}, {"buki_l_n", -0.1f, 0, N, N},
+        {"center_n", 0, 0, 1, N, 0},      {"hip_r", 0.2f, 0.9f, 2, 4, 1},    {"knee_r", 0, -0.45f, 3, N, 0},
+        {"asi3_r_n", 0, -0.4f, N, N, 2},  {"hip_l", -0.2f, 0.9f, 5, 7, 1},   {"knee_l", 0, -0.45f, 6, N, 0},
+        {"asi3_l_n", 0, -0.4f, N, N, 2},  {"ude1_r_n", 0.2f, 1.4f, 8, 11, 1}, {"ude2_r_n", 0.3f, 0, 9, N, 0},
+        {"ude3_r_n", 0.3f, 0, 10, N, 0},  {"buki_r_n", 0.1f, 0, N, N, 2},    {"ude1_l_n", -0.2f, 1.4f, 12, N, 0},
+        {"ude2_l_n", -0.3f, 0, 13, N, 0}, {"ude3_l_n", -0.3f, 0, 14, N, 0},  {"buki_l_n", -0.1f, 0, N, N, 0},
     };
     zelk_test::gmd_spec spec;
     spec.name = "legsbank";
@@ -588,6 +591,7 @@ zelk_test::gmd_spec LegsSkeleton() {
         node.name = b.name;
         node.first_child = b.firstChild;
         node.next_sibling = b.nextSibling;
+        node.flags = b.flags;
         node.custom_rest = true;
         const float rest[3][4] = {{b.x, b.y, 0, 1}, {0, 0, 0, 1}, {1, 1, 1, 0}};
         std::memcpy(node.rest, rest, sizeof rest);
@@ -695,6 +699,11 @@ TEST_F(HumanFeet, TheBodyIsLoweredTowardAStepInReachAndTheHigherFootIsLifted) {
         const Motion::FootRecord& right = human->footSolver->GetFoot(0);
         EXPECT_NEAR(right.groundPoint[1], -c.drop, 1e-4f);
         EXPECT_NEAR(right.adjust, 0.0f, 2e-3f) << "the lower foot stands where the lowered body puts it";
+        float ankle[4];
+        ASSERT_TRUE(human->GetPoseBoneWorldPosition(left.bone, ankle));
+        EXPECT_NEAR(ankle[1], 0.05f, 2e-3f) << "planted at its rest height above its floor, whatever the body did";
+        ASSERT_TRUE(human->GetPoseBoneWorldPosition(right.bone, ankle));
+        EXPECT_NEAR(ankle[1], 0.05f + c.wantOffset, 2e-3f) << "the lower foot goes down with the body, or hangs";
     }
 }
 
