@@ -5,9 +5,11 @@
 
 #include "engine/collision/shape_math.h"
 #include "engine/collision/world_queries.h"
+#include "src/action/action_manager.h"
 #include "src/fighter/name_key.h"
 #include "src/motion/motion_pose.h"
 #include "src/motion/solver_math.h"
+#include "src/stage/stage_action.h"
 
 namespace {
 namespace foot_solver_impl {
@@ -37,6 +39,15 @@ bool CastDown(ct::hit_result* hit, const float* from, float up, float down, uint
     *hit = ct::hit_result{};
     if (handle >= 0) return ct::segment_cast_handle(hit, seg, mask, uint32_t(handle)) != 0;
     return ct::segment_cast(hit, seg, mask) != 0;
+}
+
+constexpr uint32_t kStageActionId = 7;
+
+// The loaded stage's collision handle that direct queries run against; -1 without one (the heel and toe
+// probes stand in).
+int32_t StageFootHandle() {
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
+    return stage != nullptr ? stage->m_collisionHandle : -1;
 }
 
 void WorldBone(float* out16, Motion::Pose& pose, uint32_t bone, const float* world) {
@@ -155,8 +166,9 @@ void FootSolver::Solve(Pose& pose, const float* world) {
         } else {
             float ground[4] = {foot.solePoint[0], foot.solePoint[1] - kProbeDrop, foot.solePoint[2], 0.0f};
             ct::hit_result hit;
-            if (foot.directQuery != 0 && collisionHandle >= 0) {
-                if (CastDown(&hit, foot.solePoint, kReachHeight, kProbeDrop, kAllMask, collisionHandle)) {
+            const int32_t handle = foot.directQuery != 0 ? StageFootHandle() : -1;
+            if (handle >= 0) {
+                if (CastDown(&hit, foot.solePoint, kReachHeight, kProbeDrop, kAllMask, handle)) {
                     ground[1] = hit.point.y;
                     normal[0] = hit.normal.x, normal[1] = hit.normal.y, normal[2] = hit.normal.z;
                     foot.surfaceAttribute = int32_t(hit.attribute);

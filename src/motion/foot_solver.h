@@ -76,9 +76,6 @@ public:
     float GetLowestAdjust() const override;
     uint32_t FootCount() const { return count_; }
 
-    // The stage's collision handle that direct queries use (-1: none, heel and toe probes instead).
-    int32_t collisionHandle = -1;
-
 private:
     struct Ground {
         bool hit = false;

@@ -385,6 +385,8 @@ public:
     HandPatternRecord handPatterns;
     bool handOverride[4] = {};
     EventWindows windows;
+    // The part's window is active this frame (state 2) in the current motion's event list.
+    bool IsPartState2(uint32_t part) const { return windows.IsActive(part); }
     Collision collision;
     // Placement state.
     float rootPosition[4] = {};
@@ -483,26 +485,20 @@ public:
 protected:
     // The solvers as placement sees them (the look, foot and jump solvers replace these answers); the
     // stand-by answers move nothing.
-    virtual bool JumpKeepsInAir(float groundHeight) {
-        (void)groundHeight;
-        return false;
-    }
+    // A jump under way keeps the character in the air over a ground more than a step above its feet.
+    virtual bool JumpKeepsInAir(float groundHeight);
     virtual bool JumpTakesOverMove() { return false; }
     virtual void JumpTakeVelocity(const float* v, float vertical) {
         (void)v;
         (void)vertical;
     }
-    virtual float FootLowestAdjust() { return 0.0f; }
-    virtual float FootBodyOffset(const float* world) {
-        (void)world;
-        return 0.0f;
-    }
-    // The foot solver on the raised world matrix (human_motion_solvers.cpp).
+    // The foot solver's answers (human_motion_solvers.cpp): the smallest lift of a pinned foot, how far the
+    // body may be lowered toward a foot that would hang in the air, the feet planted on the raised world
+    // matrix, and the feet's remembered points moved along when the character is moved without walking.
+    virtual float FootLowestAdjust();
+    virtual float FootBodyOffset(const float* world);
     virtual void SolveFeet(const float* world);
-    virtual void ShiftFeet(float dx, float dz) {
-        (void)dx;
-        (void)dz;
-    }
+    virtual void ShiftFeet(float dx, float dz);
 
 private:
     void DualBlend(bool rootReset, bool withSubMotions);

@@ -242,9 +242,29 @@ bool HumanMotion::GetPoseBoneWorldPosition(uint32_t bone, float* out) {
     return true;
 }
 
+bool HumanMotion::JumpKeepsInAir(float groundHeight) {
+    (void)groundHeight;
+    return jumpSolver != nullptr && jumpSolver->IsJumping();
+}
+
+float HumanMotion::FootLowestAdjust() { return footSolver != nullptr ? footSolver->GetLowestAdjust() : 0.0f; }
+
+float HumanMotion::FootBodyOffset(const float* world) {
+    if (pose == nullptr || footSolver == nullptr) return 0.0f;
+    float offset[4];
+    footSolver->GetBodyOffset(offset, *pose, world);
+    return offset[0];
+}
+
 void HumanMotion::SolveFeet(const float* world) {
-    if (pose == nullptr || footSolver == nullptr || (optionFlags & kOptionGroundAdjust) == 0) return;
+    if (pose == nullptr || footSolver == nullptr) return;
     footSolver->Solve(*pose, world);
+}
+
+void HumanMotion::ShiftFeet(float dx, float dz) {
+    if (footSolver == nullptr) return;
+    const float offset[4] = {dx, 0.0f, dz, 0.0f};
+    footSolver->Shift(offset);
 }
 
 void HumanMotion::UpdateSolvers() {

@@ -372,9 +372,11 @@ void Collision::CollectGroundQuery() {
     if (result != nullptr && (result->flags & ct::kHitFlag) != 0) {
         ground_.hit = *result;
     } else {
+        // Below where the owner stands now: in cylinder mode the stored position lags until the next sync.
         float offset[4];
         GetProbeOffset(offset);
-        const float top[4] = {position_[0] + offset[0], position_[1] + offset[1], position_[2] + offset[2], 0.0f};
+        const float* at = owner_ != nullptr ? owner_->position : position_;
+        const float top[4] = {at[0] + offset[0], at[1] + offset[1], at[2] + offset[2], 0.0f};
         ground_.SetMiss(top);
     }
     ground_.dirty = 0;

@@ -6,15 +6,19 @@
 #include "engine/base/format.h"
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "engine/gs/matrix_stack_heap.h"
+#include "engine/model/motion_thread.h"
 #include "engine/model/motion_bind.h"
 #include "engine/system/debug_output.h"
 #include "engine/system/task_thread.h"
 #include "src/action/action_manager.h"
+#include "src/fighter/fighter.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_manager.h"
 #include "src/motion/bank_skeleton.h"
 #include "src/motion/bone_mask_set.h"
 #include "src/motion/entity_motion.h"
+#include "src/motion/human_motion.h"
 #include "src/motion/motion_ctrl.h"
 #include "src/motion/file_motion_property.h"
 #include "src/file/file_motion_set.h"
@@ -64,6 +68,8 @@ MotionManager::MotionManager(int32_t id, int32_t priority, int32_t heapCategory,
     : CActionBase(id, priority, heapCategory, parentId) {
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
     motion_manager_impl::g_instance = this;
+    mainStack_ = vqd::cgs_thread_matrix_stack();
+    for (vqd::cmm_matrix_stack_heap*& stack : heapStacks_) stack = vqd::cmm_matrix_stack_heap_new(Motion::kHeapMatrixStackDepth);
     property_ = new (std::nothrow) CFileMotionProperty(Motion::kPropertyPath, vqd::eHEAP_CATEGORY_CHARA, kFileLoadAllocFlagged);
     actionSet_ = new (std::nothrow) CFileMotionSet(Motion::kActionSetPath, vqd::eHEAP_CATEGORY_CHARA, kFileLoadAllocFlagged);
     // The heat-action loader resolves its motion names through this loader.
@@ -79,6 +85,11 @@ MotionManager::~MotionManager() {
     delete actionSet_;
     actionSet_ = nullptr;
     for (Motion::BankRecord& bank : banks_) ReleaseBank(&bank);
+    for (vqd::cmm_matrix_stack_heap*& stack : heapStacks_) {
+        delete stack;
+        stack = nullptr;
+    }
+    mainStack_ = nullptr;
     TearDownResources();
     delete property_;
     property_ = nullptr;
@@ -362,6 +373,13 @@ void MotionManager::KeepMotionSet(int32_t set) {
 void MotionManager::TrimOnDemandMotions() {
     const uint32_t kept = 1u << Motion::kArchiveKept, all = 1u << Motion::kArchiveAll;
     if (KeepStreetMotions != nullptr) KeepStreetMotions();
+    // The player's motions stay: what its motion object still plays, and its current motion with its effect.
+    if (Fighter* player = GetPlayerFighter(); player != nullptr && player->m_motion != nullptr) {
+        int32_t used[Motion::kMaxUsedMotions];
+        const uint32_t n = player->m_motion->CollectUsedMotions(used);
+        KeepMotions(used, n < Motion::kMaxUsedMotions ? n : Motion::kMaxUsedMotions);
+        KeepMotion(player->m_motion->current.id);
+    }
     if (GetArchiveState(Motion::kArchiveKept) == Motion::kArchiveIdle) archiveStates_[Motion::kArchiveKept] = Motion::kArchiveResident;
     ReleaseArchive(Motion::kArchiveAll);
     for (int32_t i = 0; i < dataCount_; ++i)

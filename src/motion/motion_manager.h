@@ -16,6 +16,8 @@ class CDrawBase;
 namespace vqd {
 struct cgs_channel_record;
 struct cgs_model;
+class cmm_matrix_stack;
+class cmm_matrix_stack_heap;
 }
 
 class Human;
@@ -24,6 +26,8 @@ namespace Motion {
 class EntityMotion;
 constexpr uint32_t kMotionListCapacity = 2048;
 constexpr uint32_t kDeferredReleaseCapacity = 1024;
+constexpr uint32_t kHeapMatrixStackCount = 3;
+constexpr uint32_t kHeapMatrixStackDepth = 256;
 }  // namespace Motion
 
 // The motion manager's action id: every caller finds it by this id.
@@ -145,6 +149,13 @@ public:
     using BankModelSource = vqd::cgs_model* (*)(int32_t bank);
     static void SetBankModelSource(BankModelSource source);
 
+    // The main thread's matrix stack, held from construction (the controllers evaluate with it), and the
+    // manager's own heap stacks, kept for its lifetime.
+    vqd::cmm_matrix_stack* GetMainMatrixStack() const { return mainStack_; }
+    vqd::cmm_matrix_stack_heap* GetHeapMatrixStack(uint32_t i) const {
+        return i < Motion::kHeapMatrixStackCount ? heapStacks_[i] : nullptr;
+    }
+
     bool IsDeferring() const { return deferring_; }
     uint32_t GetDeferredCount() const { return deferredCount_; }
 
@@ -156,6 +167,8 @@ private:
 
     CFileMotionSet* actionSet_ = nullptr;
     CDrawBase* drawNode_ = nullptr;
+    vqd::cmm_matrix_stack* mainStack_ = nullptr;
+    vqd::cmm_matrix_stack_heap* heapStacks_[Motion::kHeapMatrixStackCount] = {};
     Motion::EntityMotion* motions_[Motion::kMotionListCapacity] = {};
     uint32_t motionCount_ = 0;
     uint16_t deferred_[Motion::kDeferredReleaseCapacity] = {};

@@ -296,10 +296,12 @@ bool ResourceManager::StartPack(LoadRequestArchive* request) {
     std::memcpy(mount, request->path, sizeof mount);
     const size_t n = std::strlen(mount);
     if (n >= 4 && std::strcmp(mount + n - 4, ".par") == 0) mount[n - 4] = '\0';
-    const uint32_t category = request->lock ? uint32_t(vqd::eHEAP_CATEGORY_TEMP) : uint32_t(vqd::eHEAP_CATEGORY_CHARA);
+    const uint32_t category = request->lock ? uint32_t(vqd::eHEAP_CATEGORY_TEMP) : resourceCategory_;
+    // A streamed pack keeps its members packed on disk: only its index is held, and members are read one
+    // request at a time.
+    const bool keepCompressed = request->kind == LoadRequestData::kArchiveStreamed;
     request->loader = new (std::nothrow) CFileArchiveMotion(request->path, category, mount, kFileLoadAlloc, 0,
-                                                            false, 0,
-                                                            nullptr, 0);
+                                                            keepCompressed, 0, nullptr, 0);
     return request->loader != nullptr;
 }
 
@@ -361,7 +363,7 @@ void ResourceManager::RequestDataThrough(LoadRequestArchive* request, int32_t in
     motion_resources::AppendCut(path, sizeof path, ".gmt");
     auto* r = new (std::nothrow) LoadRequestGMT(LoadRequestData::kData, path, request->archive, index);
     if (r == nullptr) return;
-    r->loader = new (std::nothrow) CFileGmt(r->path, vqd::eHEAP_CATEGORY_CHARA, kFileLoadAlloc, atOnce ? 1 : 0);
+    r->loader = new (std::nothrow) CFileGmt(r->path, resourceCategory_, kFileLoadAlloc, atOnce ? 1 : 0);
     if (atOnce) {
         // A pack loaded at once hands its members over at once: the read is waited for before it is used.
         if (r->loader != nullptr) r->loader->WaitLoaded();
@@ -389,7 +391,7 @@ void ResourceManager::RequestEffectThrough(LoadRequestArchive* request, int32_t 
     auto* r = new (std::nothrow) LoadRequestEffect(LoadRequestData::kEffect, path, request->archive, id);
     if (r == nullptr) return;
     vqd::bool_stack_push(0);
-    r->loader = new (std::nothrow) CFileMep(r->path, vqd::eHEAP_CATEGORY_CHARA, kFileLoadAllocFlagged, atOnce ? 1 : 0);
+    r->loader = new (std::nothrow) CFileMep(r->path, resourceCategory_, kFileLoadAllocFlagged, atOnce ? 1 : 0);
     vqd::bool_stack_pop();
     if (atOnce) {
         // A pack loaded at once hands its members over at once: the read is waited for before it is used.
@@ -648,10 +650,14 @@ void ResourceManager::FlushArchiveQueue() {
 void ResourceManager::StepAllMotionsScan() {
     if (allScanState_ != 2 || allMotions_ == nullptr || allMotions_->loader == nullptr) return;
     if (!allMotions_->loader->IsLoaded()) return;
+    // The single files found here are held apart from the motion heap while the scan runs.
+    const uint32_t saved = resourceCategory_;
+    resourceCategory_ = vqd::eHEAP_CATEGORY_DEBUG;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_DEBUG, 0);
     while (memberCount_ < kAllScanLimit)
         if (!ScanMember(allMotions_)) break;
     vqd::heap_pop_category();
+    resourceCategory_ = saved;
     if (allMotions_->done) allScanState_ = 4;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/base/heap_category.h"
 #include "engine/base/path.h"
 
 class CFileBase;
@@ -171,9 +172,17 @@ public:
     void FlushArchiveQueue();
     void StepAllMotionsScan();
     uint32_t GetMemberQueueCount() const { return memberCount_; }
+    const LoadRequestData* GetMemberRequest(uint32_t i) const { return i < memberCount_ ? memberQueue_[i] : nullptr; }
+    // The heap category that loaders of packs and members take: the motion heap, switched to the debug heap
+    // while the all-motions pack is scanned.
+    uint32_t GetResourceHeapCategory() const { return resourceCategory_; }
     uint32_t GetArchiveQueueCount() const { return archiveCount_; }
     // The all-motions pack's scan: 0 not requested, 2 scanning, 4 finished.
     int32_t GetAllScanState() const { return allScanState_; }
+    // The pending request of an archive number (the all-motions request for 31); null when none.
+    const LoadRequestArchive* GetArchiveRequest(int32_t number) const {
+        return const_cast<ResourceManager*>(this)->FindPendingArchive(number);
+    }
 
     // Motion data made from a loaded file image (linked in place); null when the image is refused.
     static vqd::cgs_motion* MakeMotionObject(void* image, uint32_t size);
@@ -226,6 +235,7 @@ protected:
     BankRecord banks_[kBankCount];
     bool tornDown_ = false;
     uint32_t scannedMembers_ = 0;
+    uint32_t resourceCategory_ = vqd::eHEAP_CATEGORY_CHARA;
 
     friend class LoadRequestArchive;
 };

@@ -216,7 +216,7 @@ void AdvTalkModule::PassPhoneEvent(CMsgPlay* player, uint32_t value) {
 void AdvTalkModule::PassPhoneEventsFromWindows() {
     const HumanTalkEmotion* emotion = Emotion();
     if (emotion == nullptr || motion == nullptr || (emotion->flags & talk_module_impl::kEmotionPhone) == 0) return;
-    if (!motion->windows.IsActive(talk_module_impl::kPhonePart)) return;
+    if (!motion->IsPartState2(talk_module_impl::kPhonePart)) return;
     const Motion::ListEntry* e = motion->windows.GetFirstActiveEntry(talk_module_impl::kPhonePart);
     if (e == nullptr) return;
     const uint32_t value = e->has_payload ? e->payload[0] : uint32_t(e->plain);
@@ -456,7 +456,7 @@ int32_t AdvTalkModule::EmotionArgument(const Gesture& g) {
 void AdvTalkModule::PlayEmotionFromWindows() {
     HumanTalkEmotion* emotion = Emotion();
     if (emotion == nullptr || motion == nullptr) return;
-    const bool part6 = motion->windows.IsActive(6), part15 = motion->windows.IsActive(15);
+    const bool part6 = motion->IsPartState2(6), part15 = motion->IsPartState2(15);
     if (!part6 && !part15) return;
     int32_t a = EmotionArgument(current);
     if (a == 2)
@@ -542,10 +542,13 @@ void AdvTalkModule::Start() {
     }
     started_ = true;
     bool playerKamaeEnd = false;
-    if (human != nullptr && motion != nullptr && static_cast<Human*>(GetPlayerFighter()) == human) {
-        // The player coming out of its fighting stance: the talk begins from the stance's end.
+    if (Fighter* player = GetPlayerFighter(); human != nullptr && motion != nullptr && static_cast<Human*>(player) == human) {
+        // The player coming out of its fighting stance: the talk begins from the stance's end. The stance is
+        // the fighter's own set, not the talk set the motion was just given.
+        const MotionManager* m = MotionManager::Get();
+        const CFileMotionSet* sets = m != nullptr ? m->GetActionSetFile() : nullptr;
         int32_t ids[16];
-        const uint32_t n = motion->CollectActionSetMotions(ids, 16, talk_module_impl::kKeyKamaeEnd);
+        const uint32_t n = sets != nullptr ? sets->CollectRun(ids, 16, player->GetMoveset(), talk_module_impl::kKeyKamaeEnd) : 0;
         for (uint32_t i = 0; i < n && !playerKamaeEnd; ++i) playerKamaeEnd = ids[i] != 0 && ids[i] == motion->current.id;
     }
     if (playerKamaeEnd) {

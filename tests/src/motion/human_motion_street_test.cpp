@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 
+#include "src/action/action_fighter_manager.h"
+#include "src/action/action_manager.h"
 #include "src/motion/foot_solver.h"
+#include "tests/src/fighter/fighter_fixture.h"
 #include "tests/src/motion/human_fixture.h"
 
 namespace {
@@ -35,15 +39,16 @@ TEST_F(HumanStreet, AGroundHeightStandsUnderThePositionUntilTheNextProbe) {
 }
 
 // Trimming releases what only the all-motions pack holds, except the motions marked in use: by data index, by
-// motion id, or through the street's keeper that the trim asks first.
+// motion id, through the street's keeper that the trim asks first, or by the player fighter playing them.
 TEST_F(HumanStreet, TrimmingKeepsTheMotionsMarkedInUse) {
     static Motion::ResourceManager* s_keeper = nullptr;
     struct Case {
         const char* how;
-        int kind;  // 0 nothing kept, 1 by data index, 2 by motion id, 3 by the street's keeper
+        int kind;  // 0 nothing kept, 1 by data index, 2 by motion id, 3 by the street's keeper, 4 the player plays it
         bool stays;
     };
-    const Case kCases[] = {{"nothing kept", 0, false}, {"index", 1, true}, {"motion id", 2, true}, {"keeper", 3, true}};
+    const Case kCases[] = {{"nothing kept", 0, false}, {"index", 1, true},  {"motion id", 2, true},
+                           {"keeper", 3, true},        {"player", 4, true}, {"nothing kept again", 0, false}};
     constexpr int32_t kAbsentData = 5;  // the data of kNotLoaded
     for (const Case& c : kCases) {
         manager->AdoptMotion(kAbsentData, MakeMotion("absent", 0.0f), 1u << Motion::kArchiveAll);
@@ -57,8 +62,30 @@ TEST_F(HumanStreet, TrimmingKeepsTheMotionsMarkedInUse) {
                 const int32_t kept = kAbsentData;
                 s_keeper->KeepMotions(&kept, 1);
             };
+        std::unique_ptr<CActionFighterManager> fighters;
+        Fighter* player = nullptr;
+        if (c.kind == 4) {
+            CActionManager* saved = g_pActionManager;
+            g_pActionManager = nullptr;  // a fighter manager of its own, outside any action tree
+            fighters = std::make_unique<CActionFighterManager>(kFighterManagerActionId, 14, 2, kActionNoParent);
+            g_pActionManager = saved;
+            FighterSpawnRecord r = fighter_test::Record(kRolePlayer, 100);
+            r.slot = 0;
+            player = new fighter_test::Probe(r, fighters.get());
+            fighters->aliveMask |= SlotBit(0);
+            fighters->roles[0] = kRolePlayer;
+            fighters->playerSlot = 0;
+            ASSERT_EQ(GetPlayerFighter(), player);
+            player->m_motion = human;  // lent: the fixture owns the human motion
+            human->ChangeMotion(kNotLoaded);
+            human->UpdateMotion();
+        }
         manager->TrimOnDemandMotions();
         MotionManager::KeepStreetMotions = nullptr;
+        if (player != nullptr) {
+            player->m_motion = nullptr;
+            fighters.reset();
+        }
         const Motion::DataEntry* e = manager->GetDataEntry(kAbsentData);
         EXPECT_EQ(e->motion != nullptr, c.stays) << c.how;
         if (c.stays) {

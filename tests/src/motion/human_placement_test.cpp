@@ -1,5 +1,6 @@
 // Human motion placement: root travel across a loop, step snapping, slopes, targets, turning about a pivot,
 // fixed mode, the start alignment's heading offset and partner links.
+// Feet on uneven ground: the body lowered toward a step in reach, and the feet carried along by a move.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 
 #include "engine/base/angle.h"
 #include "engine/collision/primitive_pool.h"
+#include "src/motion/foot_solver.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/jump_solver.h"
 #include "src/motion/motion_ctrl.h"
@@ -93,6 +95,31 @@ TEST_F(HumanPlacement, ACharacterBelowTheGroundClimbsInStepsThenSnaps) {
         EXPECT_NEAR(human->position[1], y, 1e-5f);
     }
     EXPECT_EQ(human->collision.ContactFlags() & 0x20000000u, 0x20000000u) << "a step snap marks the contact";
+}
+
+// A ground more than a step above the feet is climbed onto at once, unless a jump is under way: then the
+// jump solver keeps the character in the air and the jump's own motion brings it up.
+TEST_F(HumanPlacement, AJumpUnderWayKeepsTheCharacterOffAHighGround) {
+    delete human->jumpSolver;
+    human->jumpSolver = new Motion::JumpSolver(human);
+    human->collision.SetNoGravity(false);
+    Motion::ListEntry jump{};
+    jump.kind = Motion::kEventJump;
+    struct Case {
+        bool jumping;
+        float wantY;
+    };
+    for (const Case& c : {Case{false, 0.5f}, Case{true, 0.0f}}) {
+        const float p[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        human->SetPosition(p);
+        const float ground[4] = {0.0f, 0.5f, 0.0f, 0.0f};  // 0.5 above the feet: more than the 0.42 step
+        human->collision.SetGround(ground);
+        human->windows.Clear();
+        if (c.jumping) human->windows.AddActive(Motion::kEventJump, &jump);
+        ASSERT_EQ(human->jumpSolver->IsJumping(), c.jumping);
+        human->UpdateAfterPhysics();
+        EXPECT_NEAR(human->position[1], c.wantY, 1e-6f) << c.jumping;
+    }
 }
 
 TEST_F(HumanPlacement, SlopeAlignmentTurnsTheMoveUpGentleSlopesOnly) {
@@ -529,4 +556,233 @@ TEST_F(HumanPlacement, InFixedModeTheDrawnRootCarriesTheTravel) {
     EXPECT_NEAR(root[2] - human->position[2], human->current.frame * 0.1f, 1e-3f);
 }
 
+}  // namespace
+
+namespace {
+namespace human_feet_test {
+
+vqd::cgs_model* g_legsBank = nullptr;
+vqd::cgs_model* LegsBankModel(int32_t bank) { return bank == 12 ? g_legsBank : nullptr; }
+
+// Two straight legs under the centre (hips 0.9 up at x = +-0.2, knees 0.45 below, ankles 0.4 below them,
+// so the ankles stand 0.05 above the origin) and both arms, so that the bank supports solving.
+zelk_test::gmd_spec LegsSkeleton() {
+    // The matrix walk keeps the hierarchy through its flags: a branch that has a sibling after it pushes
+    // the parent's frame (1) and its last bone pops back to it (2).
+    struct Bone {
+        const char* name;
+        float x, y;
+        uint16_t firstChild, nextSibling;
+        uint8_t flags;
+    };
+    constexpr uint16_t N = 0xFFFF;
+    const Bone bones[15] = {
+        {"center_n", 0, 0, 1, N, 0},      {"hip_r", 0.2f, 0.9f, 2, 4, 1},    {"knee_r", 0, -0.45f, 3, N, 0},
+        {"asi3_r_n", 0, -0.4f, N, N, 2},  {"hip_l", -0.2f, 0.9f, 5, 7, 1},   {"knee_l", 0, -0.45f, 6, N, 0},
+        {"asi3_l_n", 0, -0.4f, N, N, 2},  {"ude1_r_n", 0.2f, 1.4f, 8, 11, 1}, {"ude2_r_n", 0.3f, 0, 9, N, 0},
+        {"ude3_r_n", 0.3f, 0, 10, N, 0},  {"buki_r_n", 0.1f, 0, N, N, 2},    {"ude1_l_n", -0.2f, 1.4f, 12, N, 0},
+        {"ude2_l_n", -0.3f, 0, 13, N, 0}, {"ude3_l_n", -0.3f, 0, 14, N, 0},  {"buki_l_n", -0.1f, 0, N, N, 0},
+    };
+    zelk_test::gmd_spec spec;
+    spec.name = "legsbank";
+    spec.meshes = 0;
+    for (const Bone& b : bones) {
+        zelk_test::gmd_node node;
+        node.name = b.name;
+        node.first_child = b.firstChild;
+        node.next_sibling = b.nextSibling;
+        node.flags = b.flags;
+        node.custom_rest = true;
+        const float rest[3][4] = {{b.x, b.y, 0, 1}, {0, 0, 0, 1}, {1, 1, 1, 0}};
+        std::memcpy(node.rest, rest, sizeof rest);
+        spec.nodes.push_back(node);
+    }
+    spec.bones = 15;
+    return spec;
+}
+
+// A human whose bank has feet, standing between a floor at 0 under its left foot and one `drop` lower
+// under its right foot.
+class HumanFeet : public gs_test::Graphics {
+protected:
+    void SetUp() override {
+        Graphics::SetUp();
+        ASSERT_EQ(vqd::time_init(), 0u);
+        ASSERT_EQ(vqd::file_system_start(64, 0), 0u);
+        ct::init_primitive_pool();
+        const std::vector<uint8_t> data = zelk_test::gmd_build(LegsSkeleton());
+        g_legsBank = vqd::cgs_model_create(data.data(), data.size(), "", vqd::kModelNoTextures);
+        ASSERT_NE(g_legsBank, nullptr);
+        MotionManager::SetBankModelSource(LegsBankModel);
+        manager = std::make_unique<MotionManager>(4, 15, 5, 315);
+        zelk_test::motion_property_spec props;
+        props.data_names = {"d0"};
+        for (int i = 0; i < 14; ++i) props.motions.push_back(zelk_test::motion_playing("m" + std::to_string(i), 0));
+        const std::string bytes = zelk_test::write_motion_property(props, true);
+        ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
+        manager->OnFirstFrame();
+        // A still motion: every frame samples the skeleton standing at rest, so what the feet did to the
+        // pose last frame does not carry over.
+        zelk_test::gmt_spec still;
+        still.name = "legs_still";
+        zelk_test::gmt_motion m;
+        m.length = 10;
+        m.loop = 1;
+        m.key_times = {{0, 10}};
+        m.nodes = {{"center_n", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, 0, 0, 0})}}}};
+        still.motions = {m};
+        std::vector<uint8_t> image = zelk_test::gmt_build(still);
+        manager->AdoptMotion(0, Motion::ResourceManager::MakeMotionObject(image.data(), uint32_t(image.size())), 1u << 8);
+    }
+    void TearDown() override {
+        delete human;
+        manager.reset();
+        MotionManager::SetBankModelSource(nullptr);
+        vqd::cgs_model_release(g_legsBank);
+        g_legsBank = nullptr;
+        ct::init_primitive_pool();
+        vqd::file_system_stop();
+        Graphics::TearDown();
+    }
+    uint32_t Block(float x0, float x1, float top, uint32_t attribute = 3) {
+        ct::aabox b{};
+        b.half = {(x1 - x0) * 0.5f, 0.5f, 2.0f, 0.0f};
+        b.centre = {(x0 + x1) * 0.5f, top - 0.5f, 0.0f, 0.0f};
+        b.centre.w = std::sqrt(b.half.x * b.half.x + b.half.y * b.half.y + b.half.z * b.half.z);
+        const uint32_t handle = ct::add_aabox(b, attribute, 0xffff);
+        EXPECT_NE(handle, 0xFFFFFFFFu);
+        return handle;
+    }
+    void Stand(float drop) {
+        Block(-2.0f, -0.05f, 0.0f);
+        lowerFloor = Block(0.05f, 2.0f, -drop);
+        human = Motion::CreateMotion<Motion::HumanMotion>(nullptr, 12);
+        ASSERT_NE(human, nullptr);
+        ASSERT_NE(dynamic_cast<Motion::FootSolver*>(human->footSolver), nullptr) << "the bank supports solving";
+        human->collision.SetNoGravity(true);
+        human->optionFlags |= Motion::kOptionGroundAdjustOverride;
+        human->ChangeMotion(12);
+    }
+    static void Frame(Motion::HumanMotion* h) {
+        h->UpdateMotion();
+        h->UpdateAfterPhysics();
+        h->EvaluatePose(0);
+        h->FinishFrame();
+    }
+    std::unique_ptr<MotionManager> manager;
+    Motion::HumanMotion* human = nullptr;
+    uint32_t lowerFloor = 0;  // the floor under the right foot
+};
+
+// The body sinks toward a step its foot can still reach (0.03 per evaluation) and not toward one beyond it;
+// the foot on the higher floor is lifted by the reach and stays planted.
+TEST_F(HumanFeet, TheBodyIsLoweredTowardAStepInReachAndTheHigherFootIsLifted) {
+    struct Case {
+        float drop, wantOffset;
+    };
+    const Case kCases[] = {{0.3f, -0.3f}, {0.15f, -0.15f}, {0.45f, 0.0f}};
+
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.drop);
+        ct::init_primitive_pool();
+        delete human;
+        human = nullptr;
+        Stand(c.drop);
+        Frame(human);
+        EXPECT_NEAR(human->heightOffset, c.wantOffset < -0.03f ? -0.03f : c.wantOffset, 1e-4f) << "one step at most";
+        for (int frame = 0; frame < 14; ++frame) Frame(human);
+        EXPECT_NEAR(human->heightOffset, c.wantOffset, 1e-4f);
+        const Motion::FootRecord& left = human->footSolver->GetFoot(1);
+        EXPECT_EQ(left.active, 1);
+        EXPECT_NEAR(left.adjust, -c.wantOffset, 2e-3f) << "the reach lifts the foot on the higher floor";
+        EXPECT_NEAR(left.groundPoint[1], 0.0f, 1e-4f);
+        const Motion::FootRecord& right = human->footSolver->GetFoot(0);
+        EXPECT_NEAR(right.groundPoint[1], -c.drop, 1e-4f);
+        EXPECT_NEAR(right.adjust, 0.0f, 2e-3f) << "the lower foot stands where the lowered body puts it";
+        float ankle[4];
+        ASSERT_TRUE(human->GetPoseBoneWorldPosition(left.bone, ankle));
+        EXPECT_NEAR(ankle[1], 0.05f, 2e-3f) << "planted at its rest height above its floor, whatever the body did";
+        ASSERT_TRUE(human->GetPoseBoneWorldPosition(right.bone, ankle));
+        EXPECT_NEAR(ankle[1], 0.05f + c.wantOffset, 2e-3f) << "the lower foot goes down with the body, or hangs";
+    }
+}
+
+// A step 0.40 down lies inside the band around the reach (0.39 +- 0.05): the body follows it down when it
+// was already lowered toward a step in reach, and does not start lowering toward it from level ground.
+TEST_F(HumanFeet, InsideTheBandAroundTheReachThePreviousDecisionStands) {
+    struct Case {
+        float before, wantOffset;
+    };
+    for (const Case& c : {Case{0.3f, -0.4f}, Case{0.6f, 0.0f}}) {
+        SCOPED_TRACE(c.before);
+        ct::init_primitive_pool();
+        delete human;
+        human = nullptr;
+        Stand(c.before);
+        for (int frame = 0; frame < 15; ++frame) Frame(human);
+        ct::remove_primitive(lowerFloor);
+        lowerFloor = Block(0.05f, 2.0f, -0.4f);
+        for (int frame = 0; frame < 15; ++frame) Frame(human);
+        EXPECT_NEAR(human->heightOffset, c.wantOffset, 1e-4f);
+    }
+}
+
+// A foot with the direct-query flag looks only at the stage's own collision, as the stage action keeps it;
+// the heel-and-toe probe sees everything, here a shelf that is not part of the stage.
+TEST_F(HumanFeet, ADirectQueryLooksOnlyAtTheStagesCollision) {
+    struct Case {
+        bool direct, stageLoaded;
+        float wantGround;
+        int32_t wantAttribute;
+    };
+    const Case kCases[] = {{false, true, 0.2f, 4}, {true, true, 0.0f, 3}, {true, false, 0.2f, 4}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.direct << c.stageLoaded);
+        ct::init_primitive_pool();
+        delete human;
+        human = nullptr;
+        const uint32_t floor = Block(-2.0f, 2.0f, 0.0f, 3);
+        Block(-0.35f, -0.05f, 0.2f, 4);  // a shelf under the left foot
+        auto* actions = new CActionManager();
+        g_pActionManager = actions;
+        if (c.stageLoaded) {
+            auto* stage = new CActionStage(7, 10, 2, kActionNoParent);
+            stage->m_collisionHandle = int32_t(floor);
+        }
+        human = Motion::CreateMotion<Motion::HumanMotion>(nullptr, 12);
+        ASSERT_NE(human, nullptr);
+        human->collision.SetNoGravity(true);
+        human->ChangeMotion(12);
+        auto* feet = dynamic_cast<Motion::FootSolver*>(human->footSolver);
+        ASSERT_NE(feet, nullptr);
+        for (uint32_t i = 0; i < 2; ++i) feet->GetFoot(i).directQuery = c.direct ? 1 : 0;
+        Frame(human);
+        const Motion::FootRecord& left = feet->GetFoot(1);
+        EXPECT_NEAR(left.groundPoint[1], c.wantGround, 1e-4f);
+        EXPECT_EQ(left.surfaceAttribute, c.wantAttribute);
+        delete human;
+        human = nullptr;
+        actions->DestroyAll();
+        delete actions;
+        g_pActionManager = nullptr;
+    }
+}
+
+// A character moved by something other than its walk (the physics body stopped short, a push) carries the
+// feet's remembered points along, so they do not count the move as a step.
+TEST_F(HumanFeet, AMoveOutsideTheWalkShiftsTheFeetAlong) {
+    Stand(0.0f);
+    for (int frame = 0; frame < 3; ++frame) Frame(human);
+    const Motion::FootRecord& right = human->footSolver->GetFoot(0);
+    ASSERT_EQ(right.grounded, 1);
+    const float before[3] = {right.lastPosition[0], right.solePoint[0], right.groundPoint[0]};
+    human->UpdateMotion();
+    human->desiredPosition[0] -= 0.5f;  // it wanted to stand 0.5 further back than where it ended up
+    human->UpdateAfterPhysics();
+    EXPECT_NEAR(right.lastPosition[0], before[0] + 0.5f, 1e-5f);
+    EXPECT_NEAR(right.solePoint[0], before[1] + 0.5f, 1e-5f);
+    EXPECT_NEAR(right.groundPoint[0], before[2] + 0.5f, 1e-5f);
+}
+
+}  // namespace human_feet_test
 }  // namespace

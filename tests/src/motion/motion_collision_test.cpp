@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/collision/primitive_pool.h"
 #include "engine/system/handle.h"
 #include "engine/system/job.h"
@@ -307,6 +309,30 @@ TEST_F(MotionGroundQuery, AFiledQueryIsCollectedAsTheGroundRecordInALaterPass) {
     EXPECT_NEAR(c.Ground().hit.position.y, probe[1] - 100.0f, 1e-4f);
     EXPECT_EQ(c.Ground().hit.normal.y, 1.0f);
     ct::remove_primitive(handle);
+}
+
+// With a live body the collision's stored position stays behind while the owner moves; a missed query puts
+// the ground below where the owner stands, not below the stale stored point.
+TEST_F(MotionGroundQuery, AMissIsPlacedBelowTheOwnerWhileTheBodyHoldsAStalePosition) {
+    Motion::Collision c(&owner);
+    const float start[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    c.SetPosition(start);
+    c.SetEnabled(true);
+    ASSERT_TRUE(c.HasBody());
+    const float moved[4] = {50.0f, 3.0f, -4.0f, 0.0f};
+    std::memcpy(owner.position, moved, sizeof moved);
+    c.SetPosition(moved);
+    ASSERT_EQ(c.Position()[1], 0.0f) << "the body is authoritative: the stored point lags";
+    c.RequestGroundQuery(moved);
+    RunPendingSegmentCasts();
+    c.CollectGroundQuery();
+    ASSERT_FALSE(c.Ground().IsHit());
+    float probe[4];
+    c.GetProbeOffset(probe);
+    EXPECT_NEAR(c.Ground().hit.position.x, 50.0f, 1e-4f);
+    EXPECT_NEAR(c.Ground().hit.position.y, 3.0f + probe[1] - 100.0f, 1e-4f);
+    EXPECT_NEAR(c.Ground().hit.position.z, -4.0f, 1e-4f);
+    FrameJobsClose();
 }
 
 }  // namespace motion_collision_async

@@ -2,6 +2,10 @@
 // queries other motion code relies on, and refusal of files whose counts and offsets do not fit.
 #include <gtest/gtest.h>
 
+#include "engine/base/heap_category.h"
+
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <cstring>
@@ -19,6 +23,7 @@
 #include "tests/support/motion_table_writer.h"
 #include "tests/support/gmt_writer.h"
 #include "tests/support/graphics_fixture.h"
+#include "src/file/file_archive.h"
 #include "tests/support/par_writer.h"
 
 namespace {
@@ -458,6 +463,115 @@ TEST_F(MotionTableLoads, TheCommonPacksMotionDataIsResidentOnceTheManagerIsSetUp
     EXPECT_TRUE(walkIn);
     EXPECT_TRUE(idleIn);
     EXPECT_FALSE(noneIn) << "motion 0 is no motion; its data is in no pack";
+}
+
+// A pack whose members are streamed keeps them packed on disk: only its index is read into memory, and its
+// motion data still arrives member by member. A pack loaded at once is read whole.
+TEST_F(MotionTableLoads, AStreamedPackHoldsOnlyItsIndexAndStillDeliversItsMembers) {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    motion_property_spec spec;
+    spec.data_names = {"none", "walk", "idle"};
+    for (const char* name : {"none", "walk", "idle"}) spec.motions.push_back(motion_playing(name, uint16_t(spec.motions.size())));
+    dir.write("data/motion/property.bin", zelk_test::write_motion_property(spec, false));
+    zelk_test::gmt_spec data;
+    data.name = "walk";
+    zelk_test::gmt_motion m;
+    m.name = "walk";
+    m.length = 30;
+    m.key_times = {{0, 30}};
+    m.nodes = {{"center_n", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, 0, 0, 1.5f})}}}};
+    data.motions = {m};
+    const std::vector<uint8_t> gmt = zelk_test::gmt_build(data);
+    const std::string walk(gmt.begin(), gmt.end());
+    const std::string streamedPack = zelk_test::write_par({{"walk.gmt", walk}, {"idle.gmt", walk}});
+    dir.write(std::string("data/motion/") + Motion::ArchiveTableName(2), streamedPack);
+    dir.write("data/motion/Common.par", zelk_test::write_par({{"about.txt", "common\n"}}));
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    bool commonWhole = false, allIndexOnly = false, streamedIndexOnly = false, walkIn = false, idleIn = false;
+    uint32_t heldBytes = ~0u;
+    int32_t state = -1;
+    {
+        zelk_test::ScopedGraphics graphics(false);
+        MotionManager manager(4, 15, 5, 315);
+        const Motion::LoadRequestArchive* common = manager.GetArchiveRequest(Motion::kArchiveCommon);
+        const Motion::LoadRequestArchive* all = manager.GetArchiveRequest(Motion::kArchiveAll);
+        commonWhole = common != nullptr && common->Pack() != nullptr && !common->Pack()->indexOnly;
+        allIndexOnly = all != nullptr && all->Pack() != nullptr && all->Pack()->indexOnly;
+        Pump();
+        manager.Update();
+        manager.RequestArchive(2, false, false);
+        const Motion::LoadRequestArchive* streamed = manager.GetArchiveRequest(2);
+        streamedIndexOnly = streamed != nullptr && streamed->Pack() != nullptr && streamed->Pack()->indexOnly;
+        for (int frame = 0; frame < 20 && manager.GetArchiveState(2) != Motion::kArchiveResident; ++frame) {
+            if (manager.GetArchiveRequest(2) != nullptr && manager.GetArchiveRequest(2)->Pack()->IsLoaded())
+                heldBytes = manager.GetArchiveRequest(2)->Pack()->size;
+            Pump();
+            manager.Update();
+        }
+        state = manager.GetArchiveState(2);
+        walkIn = manager.IsMotionSetResident(1) != 0;
+        idleIn = manager.IsMotionSetResident(2) != 0;
+    }
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_TRUE(commonWhole);
+    EXPECT_TRUE(allIndexOnly) << "the all-motions pack is streamed";
+    EXPECT_TRUE(streamedIndexOnly);
+    EXPECT_LT(heldBytes, streamedPack.size()) << "only the index is held";
+    EXPECT_EQ(state, Motion::kArchiveResident);
+    EXPECT_TRUE(walkIn);
+    EXPECT_TRUE(idleIn);
+}
+
+// The files that the all-motions pack's scan asks for are loaded into the debug heap; files of an archive
+// into the motion heap; and once the scan is over the motion heap is the one in use again.
+TEST_F(MotionTableLoads, TheAllMotionsScanLoadsItsFilesIntoTheDebugHeap) {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    motion_property_spec spec;
+    spec.data_names = {"none", "walk", "idle"};
+    for (const char* name : {"none", "walk", "idle"}) spec.motions.push_back(motion_playing(name, uint16_t(spec.motions.size())));
+    dir.write("data/motion/property.bin", zelk_test::write_motion_property(spec, false));
+    zelk_test::gmt_spec data;
+    data.name = "walk";
+    zelk_test::gmt_motion m;
+    m.name = "walk";
+    m.length = 30;
+    m.key_times = {{0, 30}};
+    m.nodes = {{"center_n", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, 0, 0, 1.5f})}}}};
+    data.motions = {m};
+    const std::vector<uint8_t> gmt = zelk_test::gmt_build(data);
+    const std::string walk(gmt.begin(), gmt.end());
+    dir.write("data/motion/all.par", zelk_test::write_par({{"walk.gmt", walk}}));
+    dir.write(std::string("data/motion/") + Motion::ArchiveTableName(2), zelk_test::write_par({{"idle.gmt", walk}}));
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    std::vector<std::pair<int32_t, uint32_t>> requested;  // archive number, loader heap category
+    uint32_t after = 0;
+    {
+        zelk_test::ScopedGraphics graphics(false);
+        MotionManager manager(4, 15, 5, 315);
+        Pump();
+        manager.Update();
+        manager.RequestArchiveIfAbsent(Motion::kArchiveAll);
+        manager.RequestArchive(2, false, false);
+        for (int frame = 0; frame < 20 && requested.size() < 2; ++frame) {
+            Pump();
+            manager.Update();
+            for (uint32_t i = 0; i < manager.GetMemberQueueCount(); ++i) {
+                const Motion::LoadRequestData* r = manager.GetMemberRequest(i);
+                if (r->loader == nullptr) continue;
+                const bool seen = std::any_of(requested.begin(), requested.end(), [&](const auto& e) { return e.first == r->archive; });
+                if (!seen) requested.emplace_back(r->archive, r->loader->heapCategory);
+            }
+        }
+        after = manager.GetResourceHeapCategory();
+    }
+    ASSERT_EQ(chdir(cwd), 0);
+    std::sort(requested.begin(), requested.end());
+    const std::vector<std::pair<int32_t, uint32_t>> want = {{2, uint32_t(vqd::eHEAP_CATEGORY_CHARA)},
+                                                            {Motion::kArchiveAll, uint32_t(vqd::eHEAP_CATEGORY_DEBUG)}};
+    EXPECT_EQ(requested, want);
+    EXPECT_EQ(after, uint32_t(vqd::eHEAP_CATEGORY_CHARA));
 }
 
 TEST(MotionTables, KeysSetsAndArchives) {

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/gs/matrix_stack_heap.h"
 #include "engine/model/motion_object.h"
+#include "engine/model/motion_thread.h"
 #include "src/motion/entity_motion.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/motion_tables.h"
@@ -108,6 +110,21 @@ TEST_F(Manager, TheHeatActionLoaderResolvesNamesThroughTheManagersActionSetLoade
     EXPECT_EQ(g_pFileMotionSetNames, manager->GetActionSetFile());
     manager.reset();
     EXPECT_EQ(g_pFileMotionSetNames, nullptr);
+}
+
+// The manager holds the main thread's matrix stack and owns three heap stacks of 256 matrices, each its own.
+TEST_F(Manager, HoldsTheMainThreadsStackAndThreeHeapStacksOfItsOwn) {
+    EXPECT_EQ(manager->GetMainMatrixStack(), vqd::cgs_thread_matrix_stack());
+    for (uint32_t i = 0; i < Motion::kHeapMatrixStackCount; ++i) {
+        SCOPED_TRACE(i);
+        vqd::cmm_matrix_stack_heap* stack = manager->GetHeapMatrixStack(i);
+        ASSERT_NE(stack, nullptr);
+        EXPECT_EQ(stack->capacity, 256u);
+        EXPECT_EQ(stack->depth, 1u);
+        EXPECT_NE(static_cast<vqd::cmm_matrix_stack*>(stack), manager->GetMainMatrixStack());
+        for (uint32_t j = 0; j < i; ++j) EXPECT_NE(stack->base, manager->GetHeapMatrixStack(j)->base);
+    }
+    EXPECT_EQ(manager->GetHeapMatrixStack(Motion::kHeapMatrixStackCount), nullptr);
 }
 
 TEST_F(Manager, EveryMotionRegistersAndTheListRefusesTheOneAfter2048) {

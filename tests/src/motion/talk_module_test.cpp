@@ -13,6 +13,7 @@
 
 #include "engine/system/file_system.h"
 #include "engine/system/time.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/effect/human_talk_emotion.h"
 #include "src/human.h"
@@ -27,6 +28,7 @@
 #include "src/msg/talk_state.h"
 #include "src/wanderer/ai_chip.h"
 #include "tests/engine/gs/gs_fixture.h"
+#include "tests/src/fighter/fighter_fixture.h"
 #include "tests/support/gmt_writer.h"
 #include "tests/support/motion_table_writer.h"
 
@@ -426,6 +428,55 @@ TEST_F(TalkModuleTest, PhoneEventsReachTheMessagePlayerInItsCallStates) {
     GetTalkState().msgPlay = nullptr;
     person.RemoveModuleByName(kHumanTalkEmotionName);
     talk->Attach(nullptr, human, module.get());
+}
+
+// The player that comes out of its fighting stance ("KamaeEnd" of the fighter's own set, not of the talk set
+// its motion plays in) starts the talk from where it stands: the current gesture keeps the motion it plays
+// and "Idle" follows with end value 1. Anybody else starts with a plain "Idle".
+TEST_F(TalkModuleTest, ThePlayerLeavingItsStanceStartsTheTalkFromTheStancesEnd) {
+    constexpr int32_t kStanceSet = 1, kStanceEnd = 5;
+    zelk_test::action_set_spec sets;
+    sets.sets = {"ADV/talk", "fighter"};
+    sets.keys.resize(Motion::kActionSetKeyCount);
+    for (int32_t k = 0; k < Motion::kActionSetKeyCount; ++k) sets.keys[size_t(k)] = Motion::ActionSetKeyName(k);
+    sets.entries = {{"Idle", uint16_t(Motion::kKeyIdle)}, {"OK", uint16_t(Motion::FindActionSetKey("KamaeEnd"))}};
+    sets.ends = {1, 2};
+    const std::string setBytes = zelk_test::write_action_set(sets, false);
+    ASSERT_TRUE(manager->GetActionSetFile()->Parse(setBytes.data(), setBytes.size()));
+    struct Case {
+        const char* who;
+        bool isPlayer;
+        int32_t fighterSet, wantCurrent, wantEnd;
+    };
+    const Case kCases[] = {{"the player in its stance set", true, kStanceSet, kStanceEnd, 1},
+                           {"the player in another set", true, 0, 0, 3},
+                           {"not the player", false, kStanceSet, 0, 3}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.who);
+        CActionManager* saved = g_pActionManager;
+        g_pActionManager = nullptr;  // a fighter manager of its own, outside any action tree
+        auto fighters = std::make_unique<CActionFighterManager>(kFighterManagerActionId, 14, 2, kActionNoParent);
+        g_pActionManager = saved;
+        FighterSpawnRecord r = fighter_test::Record(c.isPlayer ? kRolePlayer : kRoleEnemy, 100);
+        r.slot = 0;
+        auto* fighter = new fighter_test::Probe(r, fighters.get());
+        fighters->aliveMask |= SlotBit(0);
+        fighters->playerSlot = c.isPlayer ? 0 : -1;
+        fighter->moveset = c.fighterSet;
+        human->actionSet = 0;
+        human->ChangeMotion(kStanceEnd);
+        human->UpdateMotion();
+        ASSERT_EQ(human->current.id, kStanceEnd);
+        AdvTalkModule start;
+        start.Attach(fighter, human, module.get());
+        start.Start();
+        EXPECT_EQ(start.current.motion, c.wantCurrent);
+        ASSERT_GE(start.QueueCount(), 1u);
+        EXPECT_EQ(start.Queued(0).motion, 1) << "Idle";
+        EXPECT_EQ(start.Queued(0).endValue, c.wantEnd);
+        start.Stop();
+        fighters.reset();
+    }
 }
 
 TEST_F(TalkModuleTest, PlayerSyncPairsSyncSendAndScalesTheEffectByBodySize) {
