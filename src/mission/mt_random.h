@@ -78,5 +78,7 @@ inline CMtRandom* g_pMtRandom = nullptr;
 // draws the same numbers; the game itself never fixes it.
 inline std::optional<uint32_t> g_FixedGameSeed;
 inline uint32_t GameSeedFromClock() {
-    return g_FixedGameSeed.has_value() ? *g_FixedGameSeed : static_cast<uint32_t>(vqd::time_counter());
+    // The counter's own unit differs between systems; the seed is the uptime in 1/3000 s on every one.
+    return g_FixedGameSeed.has_value() ? *g_FixedGameSeed
+                                       : vqd::time_ticks_to_3000ths(static_cast<uint64_t>(vqd::time_counter()));
 }

@@ -30,3 +30,16 @@ TEST(MtRandom, OutputsStayOnTheReferenceAcrossManyRegenerations) {
     CMtRandom unseeded;
     EXPECT_EQ(unseeded.Next(), 3499211612u);
 }
+
+TEST(MtRandom, TheGameSeedIsTheUptimeInThreeThousandthsOfASecondUnlessADriverFixesIt) {
+    ASSERT_FALSE(g_FixedGameSeed.has_value());
+    const uint32_t before = vqd::time_ticks_to_3000ths(static_cast<uint64_t>(vqd::time_counter()));
+    const uint32_t seed = GameSeedFromClock();
+    const uint32_t after = vqd::time_ticks_to_3000ths(static_cast<uint64_t>(vqd::time_counter()));
+    if (after < before) GTEST_SKIP() << "the 32-bit count wrapped between the readings";
+    EXPECT_GE(seed, before);
+    EXPECT_LE(seed, after);
+    g_FixedGameSeed = 77u;
+    EXPECT_EQ(GameSeedFromClock(), 77u);
+    g_FixedGameSeed.reset();
+}
