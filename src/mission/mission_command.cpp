@@ -285,7 +285,9 @@ void CMissionCommand::PlayMissionSound(const char* name, int32_t full) {
     const CMissionParam* record = Record();
     if (se == nullptr || record == nullptr) return;
     const SMissionDesc& in = *record->GetDesc(1);
-    if (IsMissionFlagBit30() != 0 && !IsStoryPhaseWindow() && !IsMissionType409()) SoundSetBattleState(1);
+    // The sound story's no-defer windows (the scenes whose music and voices must be there at once) and the
+    // ultimate fights load their sheets as they are asked for; any other battle holds them until it is shown.
+    if (IsMissionFlagBit30() != 0 && !IsSoundStoryNoDefer() && !IsMissionType409()) SoundSetBattleState(1);
     if (full != 0)
         se->SetupMission(name, in.attributes, in.type, in.weather, in.timeOfDay, MissionSoundVariant());
     else if (se->m_stageReload != 0)

@@ -373,6 +373,20 @@ TEST_F(MissionWorldSteps, LeavingAWorldStopsItsAmbienceAndStartingABattleSetsThe
     EXPECT_EQ(g_SoundLayer.battle, 1);
     EXPECT_TRUE(SoundHoldsCues()) << "the battle's sheets wait until its fight is shown";
     SoundPlayHeldCues();
+    // Which story windows load the battle's sheets at once: the sound story's no-defer windows, not the
+    // fight-story windows the music keeps running through.
+    struct Window {
+        int32_t open;  // the story flag that opens it (the next one closes it)
+        bool holds;
+    };
+    for (const Window w : {Window{1426, false}, Window{863, false}, Window{1437, true}, Window{1448, true}}) {
+        CScenarioState::SetNamedFlag(w.open, 1);
+        g_SoundLayer.battle = 0;
+        command->StartWorld(Manager().m_param);
+        EXPECT_EQ(SoundHoldsCues(), w.holds) << w.open;
+        SoundPlayHeldCues();
+        CScenarioState::SetNamedFlag(w.open, 0);
+    }
     mission->m_desc.attributes = saved;
 }
 
