@@ -20,7 +20,7 @@ struct occlusion_query_holder {
 
 // The query's result when one is available (remembered as the last value), else the last value.
 uint32_t occlusion_query_value(occlusion_query_holder* holder);
-// Queues the holder for release by the render side, as an entry of kind 4.
+// Queues the holder for release by the render side, as an entry of the query kind (kGsReleaseQuery).
 void occlusion_query_release(occlusion_query_holder* holder);
 
 }  // namespace vqd
