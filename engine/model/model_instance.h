@@ -41,6 +41,7 @@ constexpr size_t kModelPathChars = 260;      // texture folder (at most 259 char
 constexpr uint32_t kGmdMagic = 0x4D475347;  // "GSGM"
 constexpr uint32_t kGmdHeaderBytes = 256;
 constexpr uint32_t kGmdMinimumVersion = 0x10008;
+constexpr uint32_t kGmdModelName = 16;  // the model name key: 16-bit sum, then 30 name bytes
 constexpr uint32_t kGmdNodeTable = 48;
 constexpr uint32_t kGmdMaterialTable = 72;
 constexpr uint32_t kGmdMaterialExtA = 208;

@@ -118,6 +118,35 @@ TEST_F(ModelGeometry, VertexBuffersMeshesAndOneIndexBuffer) {
     EXPECT_EQ(plat::gpu::control().live_objects(), live - 4);
 }
 
+TEST_F(ModelGeometry, BuffersCarryTheirDebugNamesAndVertexBuffersTheirModel) {
+    struct Case {
+        const char* model;
+        const char* first;  // the name of vertex buffer 1
+    };
+    const Case kCases[] = {
+        {"crate", "crate<VB:1>"},
+        // A name filling all 30 bytes has no terminator in the file.
+        {"abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnopqrstuvwxyz0123<VB:1>"},
+    };
+    for (const Case& c : kCases) {
+        gmd_spec spec;
+        spec.name = c.model;
+        spec.vertex_buffers = {gmd_vertex_buffer{kPlain, 4, {}}, gmd_vertex_buffer{kPlain, 3, {}}};
+        spec.mesh_list = {gmd_mesh{}};
+        cgs_model* m = make(spec);
+        ASSERT_NE(m, nullptr) << c.model;
+        char name[64];
+        gs_buffer_debug_name(&m->vertex_buffers[1]->inner, name, sizeof name);
+        EXPECT_STREQ(name, c.first);
+        EXPECT_EQ(m->vertex_buffers[0]->model, m);
+        EXPECT_EQ(m->vertex_buffers[1]->model, m);
+        ASSERT_GE(m->part_count, 1u);
+        gs_buffer_debug_name(&m->parts[0].attribute->constant_buffer->inner, name, sizeof name);
+        EXPECT_STREQ(name, "<vqd::mesh_attribute>");
+        cgs_model_release(m);
+    }
+}
+
 TEST_F(ModelGeometry, IndexRangeSelection) {
     struct row {
         uint32_t list_count, strip_count, flags;
