@@ -17,8 +17,10 @@ public:
     virtual void* reallocate(void* block, size_t size, uint32_t alignment);
     virtual void free(void* block);
     virtual size_t block_size(void* block);
-    virtual void reserved0() {}
-    virtual void reserved1() {}
+    // Called by a worker thread that allocates from this allocator, once when it starts and once when it
+    // ends; the base does nothing.
+    virtual void thread_start() {}
+    virtual void thread_end() {}
 };
 
 // Forwards to the library context's memory callbacks.

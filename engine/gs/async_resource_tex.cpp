@@ -20,9 +20,6 @@ constexpr uint32_t kStarterDone = 1;
 constexpr uint32_t kCompletionDone = 2;
 constexpr uint32_t kCompletedInStart = 4;  // the completion arrived on the starting thread, inside the start
 
-// The buffer flags of a texture read: decode KVLZ, keep no path, 16-byte alignment, in the background.
-constexpr uint32_t kLoadFlags = 0x90000010u | kBufferBackground;
-
 // The loader whose start runs on this thread: a completion that arrives inside the start is a load that
 // could not start, which the start itself undoes.
 thread_local const cgs_async_resource_tex* t_starting = nullptr;
@@ -106,7 +103,7 @@ bool cgs_async_resource_tex_start(cgs_texture* texture, const char* path, uint32
 
     csl_buffer* buffer = nullptr;
     t_starting = loader;
-    const uint32_t started = csl_buffer_load_notify(&buffer, path, kLoadFlags,
+    const uint32_t started = csl_buffer_load_notify(&buffer, path, gs_async_resource_read_flags(flags),
                                                     c->buffer_allocator != nullptr ? c->buffer_allocator
                                                                                    : c->base_allocator,
                                                     &on_loaded, loader);

@@ -29,6 +29,13 @@ static_assert(offsetof(cgs_async_resource_tex, waiters) == 0);
 // graphics allocator: graphics may be shut down once none is left.
 uint32_t cgs_async_resource_tex_live();
 
+// The buffer flags of an asynchronous resource's read: KVLZ decoding, buffer option 0x40000 and the
+// background load, with bits 26-27 of the resource's creation flags moved to bits 17-18. Bit 18 lies in
+// the buffer's request-queue field, so the reads go to queue 2 or 3 as creation bit 26 says.
+constexpr uint32_t gs_async_resource_read_flags(uint32_t creation_flags) {
+    return 0x80000000u | 0x40000u | 0x10000u | ((creation_flags >> 26) & 3u) << 17;
+}
+
 // Failure of a load that ended without a texture (E_FAIL).
 constexpr int32_t kGsAsyncLoadFailed = static_cast<int32_t>(0x80004005u);
 

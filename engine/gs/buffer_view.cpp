@@ -79,6 +79,7 @@ void gs_buffer_core_release(gs_gpu_buffer* b) {
     if (b->buffer != nullptr) b->buffer->release();
     b->buffer = nullptr;
     b->size = 0;
+    b->flags = 0;
 }
 
 int32_t gs_create_buffer_views(gs_gpu_buffer* b, uint32_t first, uint32_t count, uint32_t view_format,

@@ -33,7 +33,7 @@ struct gs_gpu_buffer {
 // and indirect-argument when bits 28-31 are 1, plain when typed. An HRESULT.
 int32_t gs_buffer_core_create(gs_gpu_buffer* buffer, const void* data, uint32_t count, uint32_t element_size,
                               uint32_t flags);
-// Releases the views and the buffer and clears the size.
+// Releases the views and the buffer and clears the size and flags.
 void gs_buffer_core_release(gs_gpu_buffer* buffer);
 
 // Views over elements [first, first + count) of the buffer in the view format (a DXGI number).

@@ -8,6 +8,7 @@
 #include "engine/system/critical_section.h"
 #include "engine/system/lock_word.h"
 #include "engine/system/thread_index.h"
+#include "platform/gpu/device.h"
 
 namespace vqd {
 
@@ -130,6 +131,26 @@ uint32_t gs_typed_rw_element_size(uint32_t word) {
     for (const typed_format& t : kTypedFormats)
         if (t.word == word) return t.size;
     return 0;
+}
+
+namespace {
+// The private-data key under which a GPU buffer carries its debug name (the text without its terminator).
+constexpr plat::gpu::guid kGsDebugNameKey{0x5D3A1C47, 0x8E21, 0x4F6B, {0x9A, 0x3D, 0x61, 0xC2, 0x07, 0xB4, 0xE8, 0x15}};
+}  // namespace
+
+void gs_buffer_set_debug_name(gs_gpu_buffer* b, const char* name) {
+    if (b == nullptr || b->buffer == nullptr) return;
+    const size_t n = name != nullptr ? std::strlen(name) : 0;
+    b->buffer->set_private_data(kGsDebugNameKey, uint32_t(n), n != 0 ? name : nullptr);
+}
+
+void gs_buffer_debug_name(const gs_gpu_buffer* b, char* out, uint32_t size) {
+    if (out == nullptr || size == 0) return;
+    out[0] = 0;
+    if (b == nullptr || b->buffer == nullptr) return;
+    uint32_t n = size - 1;
+    if (plat::gpu::failed(b->buffer->get_private_data(kGsDebugNameKey, &n, out))) return;
+    out[n] = 0;
 }
 
 cgs_constant_buffer* cgs_constant_buffer_create(uint32_t size, uint32_t kind, uint32_t flags, const void* data) {

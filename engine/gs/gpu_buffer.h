@@ -9,6 +9,8 @@
 
 namespace vqd {
 
+struct cgs_model;
+
 // Buffer kind words: usage in bits 0-2, CPU access in 3-4, bind flags in 8-15, view kind in 28-31.
 constexpr uint32_t kGsKindPooledConstant = 0x40A;
 constexpr uint32_t kGsKindConstant = 0x420;
@@ -57,6 +59,7 @@ struct cgs_vertex_buffer : gs_buffer_head {
     uint32_t reserved_ones;
     uint32_t reserved_zero;
     cgs_index_buffer* index_buffer;  // released with the vertex buffer
+    cgs_model* model;                // the model whose vertex data this is; null for other buffers
 };
 
 struct cgs_rw_buffer : gs_buffer_head {
@@ -70,6 +73,11 @@ struct cgs_rw_buffer : gs_buffer_head {
 uint32_t gs_vertex_format_stride(uint64_t format);
 // Element size of a format word allowed for a typed read-write buffer; 0 for any other word.
 uint32_t gs_typed_rw_element_size(uint32_t format_word);
+
+// Names the record's GPU buffer for debugging tools; a null or empty name removes it.
+void gs_buffer_set_debug_name(gs_gpu_buffer* buffer, const char* name);
+// The name given, or an empty text (size: the room of out, terminator included).
+void gs_buffer_debug_name(const gs_gpu_buffer* buffer, char* out, uint32_t size);
 
 cgs_constant_buffer* cgs_constant_buffer_create(uint32_t size, uint32_t kind, uint32_t flags, const void* data);
 uint32_t cgs_constant_buffer_release(cgs_constant_buffer* buffer);

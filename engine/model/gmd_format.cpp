@@ -173,18 +173,19 @@ bool vertex_buffer_at(const file_reader& r, const layout& l, uint32_t i, bool co
     return true;
 }
 
-// The index every old-version mesh takes as its lowest index: false when its strip starts outside the
-// index data.
+// The index every old-version mesh takes as its lowest index: the one stored at its strip's first index.
+// False when a non-empty strip starts outside the index data; an empty strip that points nowhere gives 0.
 bool lowest_index_of(const file_reader& r, const layout& l, uint32_t mesh, uint32_t* out) {
     const located& meshes = l.at(kGmdMeshTable);
     const located& indices = l.at(kGmdIndexData);
     const size_t rec = size_t(meshes.start) + size_t(mesh) * kGmdMeshBytes;
     const uint32_t strip_count = r.u32(rec + 32), strip_first = r.u32(rec + 36);
     *out = 0;
-    if (strip_count == 0) return true;  // no strip: nothing to read
-    if (strip_first >= indices.count) return false;
-    *out = r.u16(size_t(indices.start) + size_t(strip_first) * 2);
-    return true;
+    if (indices.start != 0 && strip_first < indices.count) {
+        *out = r.u16(size_t(indices.start) + size_t(strip_first) * 2);
+        return true;
+    }
+    return strip_count == 0;
 }
 
 // Swaps every table of a byte-swapped file to native order.

@@ -6,7 +6,7 @@
 
 namespace vqd {
 
-int32_t cgs_gmt_buffer_link_status(csl_buffer* buffer) {
+int32_t cgs_gmt_buffer_link_status(cgs_gmt_buffer* buffer) {
     if (buffer == nullptr) return kGsFail;
     const int32_t r = buffer->data != nullptr && buffer->size > kGmtHeaderBytes ? cgs_gmt_link(buffer->data, buffer->size)
                                                                                 : kGsFail;
@@ -14,7 +14,7 @@ int32_t cgs_gmt_buffer_link_status(csl_buffer* buffer) {
     return r;
 }
 
-csl_buffer* cgs_gmt_buffer_load(const char* path, uint32_t flags, isl_allocator* allocator) {
+cgs_gmt_buffer* cgs_gmt_buffer_load(const char* path, uint32_t flags, isl_allocator* allocator) {
     csl_buffer* buffer = csl_buffer_load(path, (flags | kBufferNoPath) & ~kBufferBackground, allocator);
     if (buffer == nullptr) return nullptr;
     if (cgs_gmt_buffer_link_status(buffer) < 0) {

@@ -98,7 +98,9 @@ bool swap_keys(image& f, uint64_t at, uint64_t n, uint32_t channel_type, uint32_
             default: return true;
         }
     }
-    if (channel == kChannelTranslation && sub == 0) {
+    // Scale tracks are laid out as translation tracks are.
+    const bool vector = channel == kChannelTranslation || channel == kChannelScale;
+    if (vector && sub == 0) {
         if (kind == 6) return f.swap32(at, 3 * n);
         if (kind == 14) return f.swap16(at, 3 * n);
         return true;
@@ -108,7 +110,7 @@ bool swap_keys(image& f, uint64_t at, uint64_t n, uint32_t channel_type, uint32_
         if ((kind >= 19 && kind <= 21) || (kind >= 25 && kind <= 27)) return f.swap16(at, 2 * n);
         return true;
     }
-    const bool scalar = (channel == kChannelTranslation && (sub == 1 || sub == 2 || sub == 4)) ||
+    const bool scalar = (vector && (sub == 1 || sub == 2 || sub == 4)) ||
                         channel == kChannelScalar5 || channel == kChannelScalar6;
     if (scalar) {
         if (kind == 4) return f.swap32(at, n);

@@ -19,6 +19,7 @@ using model_bytes::load;
 
 constexpr uint32_t kColourBytes = 16;
 constexpr uint32_t kAttributeBufferFlags = 0x401;
+constexpr const char* kMeshAttributeDebugName = "<vqd::mesh_attribute>";
 
 void store(uint8_t* p, float v) { std::memcpy(p, &v, 4); }
 
@@ -123,6 +124,7 @@ mesh_attribute* mesh_attribute_acquire(const uint8_t (&block)[kMaterialBlockByte
         mesh_attribute_constants(block, constants);
         a->constant_buffer = cgs_constant_buffer_create(uint32_t(kMeshAttributeConstantBytes), kAttributeBufferFlags,
                                                         model_flags & 0xF0000000u, constants);
+        if (a->constant_buffer != nullptr) gs_buffer_set_debug_name(&a->constant_buffer->inner, kMeshAttributeDebugName);
         if (a->constant_buffer == nullptr || !cache::insert(&c->model_data1_root, a)) {
             cgs_constant_buffer_release(a->constant_buffer);
             c->current_allocator->free(a);

@@ -170,6 +170,7 @@ slot_step_result slot_step(mesh_loader* l, mesh_loader_slot* s) {
 
 uint32_t worker_main(uint64_t argument) {
     auto* l = reinterpret_cast<mesh_loader*>(argument);
+    allocator_of(l)->thread_start();
     for (;;) {
         l->worker_state.store(0, std::memory_order_release);
         semaphore_wait(l->worker_semaphore);
@@ -197,6 +198,7 @@ uint32_t worker_main(uint64_t argument) {
             s->worker_busy.store(0, std::memory_order_release);
         }
     }
+    allocator_of(l)->thread_end();
     l->worker_state.store(-2, std::memory_order_release);
     return 0;
 }
@@ -364,12 +366,14 @@ int32_t step(mesh_loader* l) {
 
 uint32_t process_main(uint64_t argument) {
     auto* l = reinterpret_cast<mesh_loader*>(argument);
+    allocator_of(l)->thread_start();
     l->process_control.store(0, std::memory_order_release);
     for (;;) {
         semaphore_wait(l->process_semaphore);
         for (;;) {
             const int32_t control = l->process_control.load(std::memory_order_acquire);
             if (control == -1) {
+                allocator_of(l)->thread_end();
                 l->process_result.store(kMeshLoaderEnded, std::memory_order_release);
                 return 0;
             }

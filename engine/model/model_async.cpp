@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/base/path.h"
+#include "engine/gs/async_resource_tex.h"
 #include "engine/gs/texture.h"
 #include "engine/model/gmd_buffer.h"
 #include "engine/system/csl_buffer.h"
@@ -16,8 +17,6 @@ namespace vqd {
 
 namespace {
 
-// Decode KVLZ, keep no path, 16-byte alignment, filled by the file requests.
-constexpr uint32_t kReadFlags = 0x90000010u | kBufferBackground;
 constexpr uint32_t kAsyncCategoryMask = 0xF0000000u;
 
 // What the read in flight is for.
@@ -64,7 +63,8 @@ started start_read(cgs_async_resource_mesh* r, const char* path) {
     r->read_result = -1;
     r->buffer = nullptr;
     csl_buffer* buffer = nullptr;
-    if (csl_buffer_load_notify(&buffer, path, kReadFlags, buffer_allocator(), &on_read, r) != 0 || buffer == nullptr)
+    if (csl_buffer_load_notify(&buffer, path, gs_async_resource_read_flags(r->queue_bits), buffer_allocator(),
+                               &on_read, r) != 0 || buffer == nullptr)
         return started::failed;
     r->buffer = buffer;
     if (read_state(r).fetch_or(kStarterDone, std::memory_order_acq_rel) & kCompletionDone) return started::finished;

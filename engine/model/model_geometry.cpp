@@ -200,6 +200,7 @@ int32_t cgs_model::build_vertex_buffers(const cgs_gmd_view& data) {
     for (uint32_t i = 0; i < count; ++i) {
         cgs_vertex_buffer* b = cgs_model_vertex_buffer_create(data, i, flags);
         if (b == nullptr) return kGsFail;
+        b->model = this;
         vertex_buffers[i] = b;
         vertex_buffer_count = i + 1;
     }

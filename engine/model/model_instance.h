@@ -30,6 +30,10 @@ constexpr uint32_t kModelDrawSecondary = 1u << 13;  // draw lists: the secondary
 constexpr uint32_t kModelBoneBounds = 1u << 14;
 constexpr uint32_t kModelAsync = 1u << 25;
 constexpr uint32_t kModelExtraBlockBytes = 128;
+// Material flags: bit 3 + g makes texture slot g a sprite sheet; the build sets bit 30 when extension A's
+// factor vectors (zero components read as 1.0) are not all 1.0.
+constexpr uint32_t kMaterialSheetSlot0 = 1u << 3;
+constexpr uint32_t kMaterialScaledFactors = 1u << 30;
 constexpr uint32_t kErrorTextureHandle = 4;  // "<error_white>"
 constexpr size_t kModelPathChars = 260;      // texture folder (at most 259 characters) and file paths
 
@@ -37,6 +41,7 @@ constexpr size_t kModelPathChars = 260;      // texture folder (at most 259 char
 constexpr uint32_t kGmdMagic = 0x4D475347;  // "GSGM"
 constexpr uint32_t kGmdHeaderBytes = 256;
 constexpr uint32_t kGmdMinimumVersion = 0x10008;
+constexpr uint32_t kGmdModelName = 16;  // the model name key: 16-bit sum, then 30 name bytes
 constexpr uint32_t kGmdNodeTable = 48;
 constexpr uint32_t kGmdMaterialTable = 72;
 constexpr uint32_t kGmdMaterialExtA = 208;
@@ -67,6 +72,7 @@ constexpr uint32_t kGmdWidePalettes = 1u << 31;  // model flags: the palette lis
 constexpr uint32_t kGmdObjectParamVersion = 0x1000C;
 constexpr uint32_t kGmdParamP2Version = 0x1000E;
 constexpr uint32_t kGmdParamP3Version = 0x40002;
+constexpr uint32_t kGmdParamP4Version = 0x3000C;
 constexpr uint16_t kIndexRestart = 0xFFFF;
 constexpr uint32_t kModelDrawLists = 16;
 
@@ -133,6 +139,8 @@ struct cgs_model_part {
     uint8_t parameters[3];       // material bytes P0, P1, P2
     uint8_t blend_group;         // P1 bits 0-1
     float values[4];             // extension B's last four half floats (0 without it)
+    float p2_scaled;             // P2 / 32 (0 before version 0x1000E)
+    float p4;                    // extension A's parameter P4 (0 before version 0x3000C)
     uint16_t shader;             // index into the shader (effect) name table; checked by its readers
     uint16_t reserved;
     uint32_t alpha_ref;          // alpha-test reference (0 = none); set by the code that builds the model

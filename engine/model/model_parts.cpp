@@ -86,6 +86,18 @@ int32_t cgs_model::build_parts(const cgs_gmd_view& data) {
         p.mesh_count = uint16_t(load<uint32_t>(m + 16));
         p.texture_slots = uint16_t(load<uint32_t>(m + 20));
         p.material_flags = data.version() >= kGmdAnimationVersion ? load<uint32_t>(m + 24) : 0;
+        const uint8_t* a = ext_a + size_t(i) * kGmdMaterialBytes;
+        for (uint32_t g = 0; g < 3; ++g) {
+            // A sheet of one column and one row is no sheet.
+            const uint8_t* group = a + 64 + 16 * g;
+            if ((p.material_flags & kMaterialSheetSlot0 << g) && load<uint16_t>(group) == 1 &&
+                load<uint16_t>(group + 2) == 1)
+                p.material_flags &= ~(kMaterialSheetSlot0 << g);
+        }
+        for (int k = 0; k < 8; ++k) {
+            const float f = load<float>(a + 4 * k);
+            if (f != 0.0f && f != 1.0f) p.material_flags |= kMaterialScaledFactors;
+        }
         // The material's meshes and the texture index of each slot in use must exist in this model.
         if (p.texture_slots > 8 || uint32_t(p.first_mesh) + p.mesh_count > mesh_count) return kGsFail;
         for (uint32_t t = 0; t < 8; ++t) {
@@ -96,6 +108,8 @@ int32_t cgs_model::build_parts(const cgs_gmd_view& data) {
         p.parameters[1] = m[29];
         p.parameters[2] = data.version() >= kGmdParamP2Version ? m[30] : 0;
         p.blend_group = m[29] & 3;
+        p.p2_scaled = data.version() >= kGmdParamP2Version ? float(m[30]) / 32.0f : 0.0f;
+        p.p4 = data.version() >= kGmdParamP4Version ? load<float>(a + 124) : 0.0f;
         if (ext_b != nullptr)
             for (int k = 0; k < 4; ++k) p.values[k] = half_at(ext_b + size_t(i) * kGmdMaterialBytes + 8 + 2 * k);
         uint8_t block[kMaterialBlockBytes];

@@ -143,6 +143,7 @@ std::vector<uint8_t> gmd_build(const gmd_spec& given) {
                 std::memcpy(&a[64], mat.groups, sizeof mat.groups);
                 std::memcpy(&a[112], mat.pulse_a, sizeof mat.pulse_a);
                 std::memcpy(&a[120], &mat.p3, 4);
+                std::memcpy(&a[124], &mat.p4, 4);
                 t.insert(t.end(), a.begin(), a.end());
             }
             table(v, 208, t, n);

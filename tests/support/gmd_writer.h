@@ -43,6 +43,7 @@ struct gmd_material {
     uint8_t constants[64] = {};  // material offsets 64-127
     float factors[8] = {};       // extension A's two factor vectors
     float p3 = 0;
+    float p4 = 0;
 };
 
 struct gmd_mesh {

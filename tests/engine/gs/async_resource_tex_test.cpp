@@ -13,6 +13,7 @@
 #include "engine/gs/texture.h"
 #include "engine/system/file_system.h"
 #include "engine/system/handle.h"
+#include "engine/system/csl_buffer.h"
 #include "engine/system/lock_word.h"
 #include "engine/system/notification.h"
 #include "engine/system/time.h"
@@ -159,6 +160,40 @@ TEST_F(AsyncTexture, ANameWhoseLoadFailedIsReadAgainByTheNextLoad) {
     EXPECT_EQ(vqd::cgs_texture_get(loaded)->width(), 8u);
     EXPECT_EQ(vqd::cgs_texture_release(failed), 0);
     EXPECT_EQ(vqd::cgs_texture_release(loaded), 0);
+}
+
+TEST_F(AsyncTexture, TheFileIsReadOnTheQueueItsCreationFlagsName) {
+    // Creation bits 26-27 move to the buffer's queue bits 17-18, over the fixed bit 18.
+    struct Case {
+        uint32_t bits;
+        uint32_t queue;
+    };
+    constexpr Case kCases[] = {{0, 2}, {1u << 26, 3}, {1u << 27, 2}, {3u << 26, 3}};
+    uint32_t* lock = g_gs_context->lock(vqd::kGsLockTexture);
+    int n = 0;
+    for (const Case& c : kCases) {
+        // While this thread holds the texture lock the load stays pending. A read that ends inside the start
+        // finishes there at once: that load is let go and another file tried.
+        bool seen = false;
+        for (int attempt = 0; attempt < 50 && !seen; ++attempt) {
+            const std::string path = write_dds("queue/t" + std::to_string(n++) + ".dds", 4, 1, 2, 3);
+            Waiters waiters;
+            vqd::spin_lock_recursive(lock);
+            const uint32_t id = vqd::cgs_texture_load(path.c_str(), vqd::kTextureFlagShared | c.bits, notification(&waiters));
+            ASSERT_NE(id, 0u);
+            auto* loader = static_cast<vqd::cgs_async_resource_tex*>(vqd::cgs_texture_get(id)->cpu_object);
+            if (loader != nullptr && loader->buffer != nullptr) {
+                seen = true;
+                EXPECT_EQ((loader->buffer->flags >> vqd::kBufferPriorityShift) & 7, c.queue) << c.bits;
+                EXPECT_NE(loader->buffer->flags & vqd::kBufferDecodeKvlz, 0u) << c.bits;
+            }
+            vqd::spin_unlock_recursive(lock);
+            ASSERT_TRUE(zelk_test::eventually([&] { return waiters.fired.load() == 1; }));
+            EXPECT_EQ(waiters.failed.load(), 0);
+            EXPECT_EQ(vqd::cgs_texture_release(id), 0);
+        }
+        EXPECT_TRUE(seen) << c.bits;
+    }
 }
 
 TEST_F(AsyncTexture, ATextureReleasedWhileLoadingIsNotTouchedByItsLoad) {

@@ -128,12 +128,19 @@ TEST(GmdFormat, OldVersionsTakeTheLowestIndexFromTheStrip) {
         spec.mesh_list[0].lowest_index = 9;  // the strip of mesh 0 starts with index 2 (at 6)
         spec.mesh_list[1].lowest_index = 9;  // the strip of mesh 1 starts with index 0 (at 11)
         spec.indices[6] = 2;
+        // A mesh drawn from its list only still names where its strip would start: index 3 (at 9).
+        zelk_test::gmd_mesh list_only = spec.mesh_list[1];
+        list_only.strip_count = 0;
+        list_only.strip_first = 9;
+        list_only.lowest_index = 9;
+        spec.mesh_list.push_back(list_only);
         for (bool big : {false, true}) {
             std::vector<uint8_t> file = gmd_build_file(spec, {big, 0});
             ASSERT_EQ(gmd_header_fixup(file.data(), file.size()), 0);
             const size_t meshes = kGmdMeshTable + int32_t(get32(file, kGmdMeshTable));
             EXPECT_EQ(get32(file, meshes + 60), version < 0x30007 ? 2u : 9u) << version << big;
             EXPECT_EQ(get32(file, meshes + 64 + 60), version < 0x30007 ? 0u : 9u) << version << big;
+            EXPECT_EQ(get32(file, meshes + 128 + 60), version < 0x30007 ? 3u : 9u) << version << big;
         }
     }
 }

@@ -34,6 +34,7 @@ TEST_F(GpuBufferPrimitives, ByteWidthAndBindings) {
     gs_buffer_core_release(&b);
     EXPECT_EQ(b.buffer, nullptr);
     EXPECT_EQ(b.size, 0u);
+    EXPECT_EQ(b.flags, 0u);
     // A staging buffer asked for with shader-resource binding binds nothing and keeps its CPU access.
     ASSERT_GE(gs_buffer_core_create(&b, nullptr, 4, 16, 0x800 | 0x18 | 3), 0);
     const gpu::buffer_desc d = desc_of(b);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -309,6 +311,37 @@ TEST_F(MeshLoader, StartingFromAModelObjectLoadsItsPlaceholders) {
     mesh_loader_delete(loader_);
     loader_ = nullptr;
     EXPECT_EQ(cgs_model_release(m), 0u);
+}
+
+// Forwards to the graphics allocator and counts the loader threads that start and end on it.
+class ThreadCountingAllocator : public isl_allocator {
+public:
+    explicit ThreadCountingAllocator(isl_allocator* parent) : parent_(parent) {}
+    void* allocate(size_t size, uint32_t alignment) override { return parent_->allocate(size, alignment); }
+    void free(void* block) override { parent_->free(block); }
+    void thread_start() override { starts.fetch_add(1); }
+    void thread_end() override { ends.fetch_add(1); }
+    std::atomic<int> starts{0}, ends{0};
+
+private:
+    isl_allocator* parent_;
+};
+
+TEST(MeshLoaderLife, BothThreadsTellTheirAllocatorWhenTheyStartAndEnd) {
+    plat::gpu::control().reset();
+    ASSERT_EQ(handle_table_init(256), 0u);
+    gs_config c = gs_test::small_config();
+    ASSERT_GE(gs_init(&c), 0);
+    ThreadCountingAllocator counting(g_gs_context->current_allocator);
+    mesh_loader* l = mesh_loader_create(7, &counting);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(counting.starts.load(), 2);  // both threads run before the loader is handed out
+    EXPECT_EQ(counting.ends.load(), 0);
+    mesh_loader_delete(l);
+    EXPECT_EQ(counting.starts.load(), 2);
+    EXPECT_EQ(counting.ends.load(), 2);
+    gs_shutdown();
+    handle_table_release();
 }
 
 TEST(MeshLoaderLife, CreateAndDeleteWhileIdle) {

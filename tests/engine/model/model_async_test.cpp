@@ -13,6 +13,7 @@
 #include "engine/gs/async_resource_tex.h"
 #include "engine/gs/texture.h"
 #include "engine/model/model_instance.h"
+#include "engine/system/csl_buffer.h"
 #include "engine/system/lock_word.h"
 #include "tests/engine/gs/gs_fixture.h"
 #include "tests/support/file_system_fixture.h"
@@ -75,11 +76,11 @@ protected:
     // busy machine may stall this thread in between); this thread then carries the load on itself and it
     // settles at once. Such a load is let go and tried again on another copy. Null when every try settled.
     cgs_model* load_pending(const std::string& stem, const zelk_test::gmd_spec& spec, outcome*& o,
-                            std::string& path) {
+                            std::string& path, uint32_t flags = kModelAsync) {
         for (int attempt = 0; attempt < 50; ++attempt) {
             path = write_model(stem + std::to_string(attempt) + ".gmd", spec);
             o = &outcomes_.emplace_back();
-            cgs_model* m = cgs_model_load(path.c_str(), nullptr, kModelAsync, record, o);
+            cgs_model* m = cgs_model_load(path.c_str(), nullptr, flags, record, o);
             if (m == nullptr) return nullptr;
             if (state_of(m) == kModelLoading && cgs_async_resource_mesh_live() == 1) return m;
             spin_unlock_recursive(g_gs_context->lock(kGsLockModel));
@@ -196,6 +197,35 @@ TEST_F(ModelAsync, WaitersAttachWhileTheLoadIsPending) {
     for (int i = 1; i < kWaiters; ++i) cgs_model_release(m);
     EXPECT_EQ(cgs_model_release(m), 0u);
     EXPECT_EQ(cgs_model_find(gs_make_name_key(path.c_str()), 0), nullptr);
+}
+
+TEST_F(ModelAsync, TheModelFileIsReadOnTheQueueItsCreationFlagsName) {
+    // Creation bits 26-27 move to the buffer's queue bits 17-18, over the fixed bit 18.
+    struct Case {
+        uint32_t bits;
+        uint32_t queue;
+    };
+    constexpr Case kCases[] = {{0, 2}, {1u << 26, 3}, {1u << 27, 2}, {3u << 26, 3}};
+    zelk_test::gmd_spec spec;
+    uint32_t* model_lock = g_gs_context->lock(kGsLockModel);
+    int n = 0;
+    for (const Case& c : kCases) {
+        spin_lock_recursive(model_lock);
+        outcome* o = nullptr;
+        std::string path;
+        cgs_model* m = load_pending("queue/m" + std::to_string(n++) + "_", spec, o, path, kModelAsync | c.bits);
+        if (m == nullptr) spin_unlock_recursive(model_lock);
+        ASSERT_NE(m, nullptr) << c.bits;
+        ASSERT_NE(m->async_resource, nullptr);
+        const csl_buffer* b = m->async_resource->buffer;
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ((b->flags >> kBufferPriorityShift) & 7, c.queue) << c.bits;
+        EXPECT_NE(b->flags & kBufferDecodeKvlz, 0u) << c.bits;
+        spin_unlock_recursive(model_lock);
+        ASSERT_TRUE(settled(*o, 1));
+        EXPECT_EQ(o->results, std::vector<int32_t>{1});
+        EXPECT_EQ(cgs_model_release(m), 0u);
+    }
 }
 
 TEST_F(ModelAsync, ReleasingALoadingModelCancelsItsLoad) {

@@ -118,6 +118,35 @@ TEST_F(ModelGeometry, VertexBuffersMeshesAndOneIndexBuffer) {
     EXPECT_EQ(plat::gpu::control().live_objects(), live - 4);
 }
 
+TEST_F(ModelGeometry, BuffersCarryTheirDebugNamesAndVertexBuffersTheirModel) {
+    struct Case {
+        const char* model;
+        const char* first;  // the name of vertex buffer 1
+    };
+    const Case kCases[] = {
+        {"crate", "crate<VB:1>"},
+        // A name filling all 30 bytes has no terminator in the file.
+        {"abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnopqrstuvwxyz0123<VB:1>"},
+    };
+    for (const Case& c : kCases) {
+        gmd_spec spec;
+        spec.name = c.model;
+        spec.vertex_buffers = {gmd_vertex_buffer{kPlain, 4, {}}, gmd_vertex_buffer{kPlain, 3, {}}};
+        spec.mesh_list = {gmd_mesh{}};
+        cgs_model* m = make(spec);
+        ASSERT_NE(m, nullptr) << c.model;
+        char name[64];
+        gs_buffer_debug_name(&m->vertex_buffers[1]->inner, name, sizeof name);
+        EXPECT_STREQ(name, c.first);
+        EXPECT_EQ(m->vertex_buffers[0]->model, m);
+        EXPECT_EQ(m->vertex_buffers[1]->model, m);
+        ASSERT_GE(m->part_count, 1u);
+        gs_buffer_debug_name(&m->parts[0].attribute->constant_buffer->inner, name, sizeof name);
+        EXPECT_STREQ(name, "<vqd::mesh_attribute>");
+        cgs_model_release(m);
+    }
+}
+
 TEST_F(ModelGeometry, IndexRangeSelection) {
     struct row {
         uint32_t list_count, strip_count, flags;
@@ -426,6 +455,53 @@ TEST_F(ModelGeometry, MaterialsShareTheirParameterBlocks) {
     EXPECT_EQ(other->parts[0].attribute->reference_count, 2u);
     cgs_model_release(other);
     EXPECT_EQ(g_gs_context->model_data1_root, 0u);
+}
+
+TEST_F(ModelGeometry, MaterialRecordsKeepTheirFlagsAndParameters) {
+    // Bit 30 marks factor vectors that are not all 1.0 (a zero reads as 1.0); a one-by-one sheet is no sheet.
+    struct Case {
+        float factor;        // the first component of the first vector; the rest stay 0
+        uint32_t flags;      // material flags in the file
+        uint16_t sheet[2];   // columns and rows of slot 0's group
+        uint32_t want;
+    };
+    constexpr Case kCases[] = {
+        {0.0f, 0, {0, 0}, 0},
+        {1.0f, 0, {0, 0}, 0},
+        {2.0f, 0, {0, 0}, kMaterialScaledFactors},
+        {-1.0f, 0x10, {0, 0}, 0x10 | kMaterialScaledFactors},
+        {0.0f, kMaterialSheetSlot0, {1, 1}, 0},
+        {0.0f, kMaterialSheetSlot0, {2, 1}, kMaterialSheetSlot0},
+    };
+    gmd_spec spec;
+    spec.version = 0x40002;
+    for (const Case& c : kCases) {
+        zelk_test::gmd_material mat;
+        mat.factors[0] = c.factor;
+        mat.flags = c.flags;
+        mat.groups[0][0] = c.sheet[0];
+        mat.groups[0][1] = c.sheet[1];
+        mat.p[2] = 8;
+        mat.p4 = 0.25f;
+        spec.materials.push_back(mat);
+    }
+    cgs_model* m = make(spec);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->part_count, std::size(kCases));
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        EXPECT_EQ(m->parts[i].material_flags, kCases[i].want) << i;
+        EXPECT_EQ(m->parts[i].p2_scaled, 0.25f) << i;
+        EXPECT_EQ(m->parts[i].p4, 0.25f) << i;
+    }
+    cgs_model_release(m);
+    // Files older than the parameters read them as 0.
+    spec.version = 0x1000D;
+    spec.name = "old";
+    m = make(spec);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->parts[0].p2_scaled, 0.0f);
+    EXPECT_EQ(m->parts[0].p4, 0.0f);
+    cgs_model_release(m);
 }
 
 TEST_F(ModelGeometry, ThreadsBuildModelsWithSharedMaterials) {

@@ -103,7 +103,9 @@ TEST_F(MotionSample, BothByteOrdersSampleTheSame) {
                      {gmt_track{0, 2, 17, 1, zelk_test::gmt_floats({0.3f, 0.95f, -0.4f, 0.9f})},
                       gmt_track{0, 3, 21, 0, zelk_test::gmt_shorts({1000, 16000, -2000, 15000, 3000, 14000})},
                       gmt_track{0, 0, 2, 1, zelk_test::gmt_shorts({100, 200, 300, 16000, -300, -200, -100, 16000})},
-                      gmt_track{1, 0, 6, 1, zelk_test::gmt_floats({1, 2, 3, 4, 5, 6})}}}};
+                      gmt_track{1, 0, 6, 1, zelk_test::gmt_floats({1, 2, 3, 4, 5, 6})},
+                      gmt_track{2, 0, 14, 1, zelk_test::gmt_shorts({0x3C00, 0x4000, 0x4200, 0x4400, 0x4500, 0x4600})},
+                      gmt_track{2, 4, 4, 0, zelk_test::gmt_floats({2.5f, 0.5f, 1.5f})}}}};
     zelk_test::gmt_spec spec;
     spec.motions = {motion};
     cgs_motion* little = motion_test::create(spec, 0, false);
