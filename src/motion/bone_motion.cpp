@@ -149,7 +149,7 @@ void BoneMotion::SetLayerFromEntry(uint32_t layer, const ListEntry& entry, float
     if ((entry.flags & kEntryMirrored) != 0 && GetBankMasks() != nullptr) {
         const PoseSlots s = controller->Slots();
         s.Copy(kSlotSecond, layer);
-        s.Mirror(layer, kSlotSecond, GetBankMasks()->MirrorTable());
+        s.MirrorPose(layer, kSlotSecond, GetBankMasks()->MirrorTable());
     }
 }
 

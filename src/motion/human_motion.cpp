@@ -586,7 +586,7 @@ void HumanMotion::SetupLayers() {
         if (!TakeLayerSample(kSlotSecond)) controller->SampleLayerToSlot(kSlotSecond, kSlotSecond);
         controller->ApplyHandPatterns(0);
         controller->ApplyHandPatterns(kSlotSecond);
-        controller->Slots().LerpRootAndRotations(kSlotEvaluated, kSlotEvaluated, kSlotSecond, speedBlendWeight);
+        controller->Slots().LerpSlotsRootAndRotations(kSlotEvaluated, kSlotEvaluated, kSlotSecond, speedBlendWeight);
         ResetPoseSlot(kSlotEvaluated);
         TakeRootTravelOutOfPose(kSlotEvaluated);
         for (uint32_t hand = 0; hand < 2; ++hand)
@@ -652,7 +652,7 @@ void HumanMotion::DualBlend(bool rootReset, bool withSubMotions) {
     if (withSubMotions) ApplySubMotions(kSlotSecond);
     if (rootReset) ResetPoseSlot(kSlotSecond);
     controller->ApplyHandPatterns(kSlotSecond);
-    controller->Slots().Lerp(kSlotEvaluated, kSlotEvaluated, kSlotSecond, blend.GetEffectiveRatio());
+    controller->Slots().LerpSlots(kSlotEvaluated, kSlotEvaluated, kSlotSecond, blend.GetEffectiveRatio());
     // The second motion's root travel does not come back in through the mix.
     if (rootReset) TakeRootTravelOutOfPose(kSlotEvaluated);
 }
@@ -668,10 +668,10 @@ void HumanMotion::ApplyBlend() {
     switch (blend.kind) {
         case kBlendNormal:
         case kBlendLite:
-            s.Lerp(kSlotEvaluated, kSlotEvaluated, kSlotFrom, blend.ratio);
+            s.LerpSlots(kSlotEvaluated, kSlotEvaluated, kSlotFrom, blend.ratio);
             break;
         case kBlendKeep:
-            s.Lerp(kSlotEvaluated, kSlotEvaluated, kSlotFrom, 1.0f - blend.ratio);
+            s.LerpSlots(kSlotEvaluated, kSlotEvaluated, kSlotFrom, 1.0f - blend.ratio);
             break;
         case kBlendDual:
         case kBlendDualCurve:

@@ -93,8 +93,8 @@ void MotionCtrl::ApplyHandPatternRecord(uint32_t slot, const HandPatternRecord& 
         if (masks[hand] == nullptr || e.from < 0 || uint32_t(e.from) >= patternCount ||
             (e.to >= 0 && uint32_t(e.to) >= patternCount))
             continue;
-        s.CopyMasked(slot, patterns + size_t(e.from) * stride, masks[hand]);
-        if (e.to != e.from && e.to >= 0) s.LerpToward(slot, slot, patterns + size_t(e.to) * stride, masks[hand], e.weight);
+        s.CopyToSlotMasked(slot, patterns + size_t(e.from) * stride, masks[hand]);
+        if (e.to != e.from && e.to >= 0) s.LerpSlotToward(slot, slot, patterns + size_t(e.to) * stride, masks[hand], e.weight);
     }
 }
 
