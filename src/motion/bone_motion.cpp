@@ -41,7 +41,9 @@ void BoneMotion::Initialize() {
     const uint32_t needed = skeleton != nullptr ? skeleton->count : 1;
     if (bones == nullptr || boneCapacity < needed) AllocateBones(needed);
     if (controller != nullptr && skeleton != nullptr && bones != nullptr) {
-        pose = new (std::nothrow) Pose(skeleton, controller->poseSlots, bones, -1);
+        // The controller's scaled bone (a human's "face") carries a scale in its matrix; the pose takes the
+        // scale out of its axes before it reads a rotation from them.
+        pose = new (std::nothrow) Pose(skeleton, controller->poseSlots, bones, controller->ScaledBone());
         if (pose != nullptr) pose->SetBindPose();
     }
 }

@@ -4,6 +4,8 @@
 #include "src/motion/human_motion.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
 
 #include <memory>
 #include <string>
@@ -464,6 +466,30 @@ TEST_F(HumanMotions, TheSpeedScalePacesTheLocomotionCycleOnly) {
     before = human->current.frame;
     Frame();
     EXPECT_NEAR(human->current.frame - before, 1.0f, 1e-5f);
+}
+
+}  // namespace
+
+
+namespace {
+
+// The face bone's matrix carries the face scale; the human's pose takes that scale out of the axes before it
+// reads the face's turn back from the matrix.
+TEST_F(HumanMotions, ThePoseReadsTheFacesTurnBackFromItsScaledMatrix) {
+    auto* ctrl = dynamic_cast<Motion::HumanMotionCtrl*>(human->controller);
+    ASSERT_NE(ctrl, nullptr);
+    ctrl->faceScale = 1.5f;
+    constexpr uint32_t kFace = 2;
+    Motion::BoneTransform* locals = ctrl->poseSlots;
+    const float turn[4] = {0.0f, 0.70710678f, 0.0f, 0.70710678f};  // a quarter turn about y
+    std::memcpy(locals[kFace].rotation, turn, sizeof turn);
+    ctrl->BuildModelMatrices(human->bones, locals);
+    const float* m = human->bones + 16 * kFace;
+    ASSERT_NEAR(std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]), 1.5f, 1e-4f) << "the matrix is scaled";
+    human->pose->InvalidateLocals();
+    const Motion::BoneTransform& face = human->pose->GetLocal(kFace);
+    const float sign = face.rotation[3] < 0.0f ? -1.0f : 1.0f;
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(sign * face.rotation[k], turn[k], 1e-4f) << k;
 }
 
 }  // namespace
