@@ -474,6 +474,8 @@ void HumanMotion::StartMotion() {
         endRoot.position[3] = 0.0f;
         endRoot.heading = endPose.heading;
     }
+    // The jump solver follows the new motion's jump events from its start.
+    if (jumpSolver != nullptr) jumpSolver->Start(current.id);
 }
 
 void HumanMotion::AdvanceFrames() {

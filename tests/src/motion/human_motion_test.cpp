@@ -493,3 +493,32 @@ TEST_F(HumanMotions, ThePoseReadsTheFacesTurnBackFromItsScaledMatrix) {
 }
 
 }  // namespace
+
+
+namespace {
+
+// A jump solver that notes which motions it was told to follow.
+class StartRecorder : public Motion::IJumpSolver {
+public:
+    explicit StartRecorder(Motion::HumanMotion* owner_) : Motion::IJumpSolver(owner_) {}
+    void Start(int32_t motion) override { started.push_back(motion); }
+    std::vector<int32_t> started;
+};
+
+// Every started motion, cut or blended, restarted by a request or by a released fallback, is handed to the
+// jump solver, which follows that motion's jump events from its first frame.
+TEST_F(HumanMotions, EveryStartedMotionIsHandedToTheJumpSolver) {
+    delete human->jumpSolver;
+    auto* recorder = new StartRecorder(human);
+    human->jumpSolver = recorder;
+    Frame();
+    human->ChangeMotion(1);
+    Frame();
+    human->RequestMotion(2);
+    Frame();
+    const uint16_t released[] = {1};  // the data of motion 2: the fallback takes over
+    human->OnMotionsReleased(released, 1);
+    EXPECT_EQ(recorder->started, (std::vector<int32_t>{12, 1, 2, 12}));
+}
+
+}  // namespace
