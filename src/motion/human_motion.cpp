@@ -14,6 +14,7 @@
 #include "src/motion/bone_mask_set.h"
 #include "src/motion/file_motion_set.h"
 #include "src/motion/jump_solver.h"
+#include "src/motion/look_solver.h"
 #include "src/motion/motion_ctrl.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_pose.h"
@@ -126,6 +127,8 @@ bool HumanMotion::IsMotionReady() const { return !(current.id == kMotionFallback
 
 void HumanMotion::ResetBlend() {
     blend.Clear();
+    // A pose that jumps takes the head's look with it: the look stands on its targets at once.
+    if (lookSolvers[1] != nullptr) lookSolvers[1]->Reset();
     if ((optionFlags & kOptionLean) == 0) leanValue = leanTarget = leanVelocity = 0.0f;
 }
 
@@ -143,12 +146,25 @@ void HumanMotion::RequestActionSetMotion(int32_t key) {
 
 void HumanMotion::SetActionSet(int32_t set) {
     actionSet = set;
+    // Some stances turn the head further to one side than to the other.
+    if (lookSolvers[1] != nullptr) {
+        const HeadYawLimits limits = HeadYawLimitsOf(set);
+        lookSolvers[1]->SetYawLimits(limits.minimum, limits.maximum);
+    }
     int32_t stand = GetActionSetMotion(kKeyStand);
     if (stand == 0) stand = GetActionSetMotion(kKeyIdle);
     speedBlendMotions[0] = stand;
     speedBlendMotions[1] = GetActionSetMotion(kKeyWalk);
     speedBlendMotions[2] = GetActionSetMotion(kKeyRun);
     speedBlendMotions[3] = GetActionSetMotion(kKeyDash);
+}
+
+HumanMotion::HeadYawLimits HumanMotion::HeadYawLimitsOf(int32_t set) {
+    switch (set) {
+        case 20: return {-1.2863077f, 0.81855947f};
+        case 74: return {-1.2863077f, 0.70162243f};
+        default: return {-1.1693707f, 1.1693707f};
+    }
 }
 
 void HumanMotion::SetActionSetOverride(int32_t key, int32_t id) {

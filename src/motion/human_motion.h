@@ -192,8 +192,15 @@ public:
     bool ApplyAdditivePair(int32_t base, int32_t add, float weight);
 
     // ---- action sets
-    // Stores the set and takes its stand, walk, run and dash motions as the speed-blend motions.
+    // Stores the set, gives the head look the set's yaw limits and takes the set's stand, walk, run and dash
+    // motions as the speed-blend motions.
     void SetActionSet(int32_t set);
+    // How far the head may turn (radians, to each side) in an action set.
+    struct HeadYawLimits {
+        float minimum;
+        float maximum;
+    };
+    static HeadYawLimits HeadYawLimitsOf(int32_t set);
     // One motion id of the human's action set for the key (chosen among up to 16), 0 when the set has none.
     int32_t GetActionSetMotion(int32_t key) const;
     void RequestActionSetMotion(int32_t key);
