@@ -598,33 +598,34 @@ void HumanMotion::UpdateMotion() {
 // ---- pose
 
 void HumanMotion::SetupLayers() {
-    if (IsSpeedBlendRunning() && controller != nullptr && pose != nullptr) {
+    if (controller == nullptr || pose == nullptr) return;
+    const bool speedBlend = IsSpeedBlendRunning();
+    if (speedBlend) {
+        // Locomotion: the from-motion and the to-motion, each with its own hands, mixed by the weight.
         pose->InvalidateMatrices();
         if (!TakeLayerSample(0)) controller->SampleLayerToSlot(0, kSlotEvaluated);
-        if (!TakeLayerSample(kSlotSecond)) controller->SampleLayerToSlot(kSlotSecond, kSlotSecond);
         controller->ApplyHandPatterns(0);
+        if (!TakeLayerSample(kSlotSecond)) controller->SampleLayerToSlot(kSlotSecond, kSlotSecond);
         controller->ApplyHandPatterns(kSlotSecond);
         controller->Slots().LerpSlotsRootAndRotations(kSlotEvaluated, kSlotEvaluated, kSlotSecond, speedBlendWeight);
-        ResetPoseSlot(kSlotEvaluated);
-        TakeRootTravelOutOfPose(kSlotEvaluated);
         for (uint32_t hand = 0; hand < 2; ++hand)
             if (!handOverride[hand]) handPatterns.entries[hand] = HandPatternEntry{};
-        return;
+    } else {
+        BoneMotion::SetupLayers();
     }
-    BoneMotion::SetupLayers();
     if (IsFixedMode() && positionMode != 2)
         RemoveRootRotation(kSlotEvaluated);
     else
         ResetPoseSlot(kSlotEvaluated);
     // Before the blends, the ground adjustment and the solvers, which place the feet and hands from it.
     TakeRootTravelOutOfPose(kSlotEvaluated);
-    ApplyLean();
+    // Partial-body sub-motions overlay their masks, over locomotion as over any other motion.
     const BoneMaskSet* masks = GetBankMasks();
     HumanMotionCtrl* human = static_cast<HumanMotionCtrl*>(controller);
     uint32_t overridden = 0, claimed = 0;
     for (uint32_t i = 0; i < 4; ++i) overridden |= handOverride[i] ? 1u << i : 0u;
     for (const SubMotion& sub : subMotions) {
-        if (sub.id == 0 || sub.mask == int32_t(kMaskNeck) || masks == nullptr || controller == nullptr) continue;
+        if (sub.id == 0 || sub.mask == int32_t(kMaskNeck) || masks == nullptr) continue;
         const int32_t index = IndexOf(sub.id);
         const uint32_t* mask = masks->GetMask(uint32_t(sub.mask));
         if (index == kNoData || mask == nullptr) continue;
@@ -638,7 +639,9 @@ void HumanMotion::SetupLayers() {
         if (claims != 0) human->ReadHandPatterns(kSlotScratch, &handPatterns, claims & ~overridden);
         claimed |= claims;
     }
-    if (controller != nullptr) human->ReadHandPatterns(0, &handPatterns, 0x7u & ~claimed & ~overridden);
+    if (!speedBlend) human->ReadHandPatterns(0, &handPatterns, 0x7u & ~claimed & ~overridden);
+    // The lean sways the upper body over everything above.
+    ApplyLean();
 }
 
 // ---- hand patterns

@@ -494,7 +494,6 @@ TEST_F(HumanMotions, ThePoseReadsTheFacesTurnBackFromItsScaledMatrix) {
 
 }  // namespace
 
-
 namespace {
 
 // A jump solver that notes which motions it was told to follow.
@@ -519,6 +518,30 @@ TEST_F(HumanMotions, EveryStartedMotionIsHandedToTheJumpSolver) {
     const uint16_t released[] = {1};  // the data of motion 2: the fallback takes over
     human->OnMotionsReleased(released, 1);
     EXPECT_EQ(recorder->started, (std::vector<int32_t>{12, 1, 2, 12}));
+}
+
+}  // namespace
+
+namespace {
+
+// Locomotion is a motion like any other for the partial-body sub-motions: one queued while the speed blend
+// runs lays its mask over the blended pose.
+TEST_F(HumanMotions, ASubMotionOverlaysTheLocomotionBlend) {
+    human->SetActionSetOverride(Motion::kKeyIdle, 12);
+    human->SetActionSetOverride(Motion::kKeyWalk, 1);
+    human->SetActionSetOverride(Motion::kKeyRun, 2);
+    Frame();
+    human->SetSpeedBlendTarget(0.5f, 1.0f, 0.0f);
+    for (int i = 0; i < 30; ++i) Frame();
+    ASSERT_TRUE(human->IsSpeedBlendRunning());
+    human->QueueSubMotion(3, Motion::kMaskLowerBody);  // moves kosi_n 0.2 a frame up to 2.0
+    for (int i = 0; i < 3; ++i) Frame();
+    ASSERT_TRUE(human->HasSubMotion(3));
+    ASSERT_TRUE(human->IsSpeedBlendRunning());
+    const float frame = human->subMotions[0].frame;
+    const float expected = 0.2f * (frame < 10.0f ? frame : 10.0f);
+    ASSERT_GT(expected, 0.0f);
+    EXPECT_NEAR(human->controller->poseSlots[1].translation[0], expected, 1e-4f) << "kosi_n of the evaluated pose";
 }
 
 }  // namespace
