@@ -75,11 +75,15 @@ void HumanMotion::CreateSolvers() {
     DestroySolvers();
     const Skeleton* skeleton = SkeletonOf(bank);
     CreateLookSolvers();
-    armSolvers[0] = new (std::nothrow) ArmReachSolver(skeleton, true);
-    armSolvers[1] = new (std::nothrow) ArmReachSolver(skeleton, false);
     const MotionManager* m = MotionManager::Get();
     const BankRecord* b = m != nullptr ? m->GetBank(bank) : nullptr;
-    if (b != nullptr && b->supportsSolving && skeleton != nullptr)
+    const bool solving = b != nullptr && b->supportsSolving && skeleton != nullptr;
+    // Arms reach and feet stand only on a skeleton that has the limbs for it.
+    if (solving) {
+        armSolvers[0] = new (std::nothrow) ArmReachSolver(skeleton, true);
+        armSolvers[1] = new (std::nothrow) ArmReachSolver(skeleton, false);
+    }
+    if (solving)
         footSolver = new (std::nothrow) FootSolver(skeleton);
     else
         footSolver = new (std::nothrow) IFootSolver;
