@@ -577,8 +577,10 @@ void HumanMotion::BeginFrame() {
 void HumanMotion::ProcessMotionEvents() {
     const MotionRecord* r = RecordOf(current.id);
     windows.Update(r != nullptr ? &r->events : nullptr, current.frame, current.previousFrame);
-    eventFlags = windows.ControlFlags(kControlFlagPart);
+    UpdateControlFlags();
 }
+
+void HumanMotion::UpdateControlFlags() { eventFlags = windows.ControlFlags(kControlFlagPart); }
 
 void HumanMotion::UpdateMotion() {
     BeginFrame();
