@@ -116,6 +116,12 @@ void HumanMotionCtrl::ApplyHandPatternsOfBank(uint32_t slot, const HandPatternRe
                            b->masks->GetMask(kMaskRightHand));
 }
 
+float* HumanMotionCtrl::Evaluate(float* out) {
+    if (poseSlots == nullptr || blend_poses(poseSlots) < 0) return out;
+    if (referenceBones[kPattern] >= 0) ApplyHandPatterns(kSlotEvaluated);
+    return BuildMatrices(out, poseSlots, nullptr);
+}
+
 void HumanMotionCtrl::ApplyHandPatterns(uint32_t slot) {
     HandPatternRecord record;
     if (ReadHandPatterns(slot, &record, 0x3)) ApplyHandPatternsOfBank(slot, record);

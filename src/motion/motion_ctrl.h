@@ -71,6 +71,9 @@ public:
     // The face bone's three axis rows are scaled by the face scale when the matrices are built.
     int32_t ScaledBone() const override { return referenceBones[kFace]; }
     float ScaledBoneScale() const override { return faceScale; }
+    // Samples and blends every layer into slot 0, puts the hands of layer 0's "pattern_n" track on it (when
+    // the skeleton has that bone), then builds the matrices.
+    float* Evaluate(float* out) override;
     // Reads the hand patterns of the layer's "pattern_n" track at its frame and puts both hands' patterns on
     // the slot.
     void ApplyHandPatterns(uint32_t slot) override;
