@@ -223,6 +223,11 @@ void BoneMotion::RestartMotion() {
 
 bool BoneMotion::IsMotionRunning() const { return (frameFlags & kFrameEvaluated) != 0 && current.id != kMotionFallback; }
 
+const vqd::cgs_model* BoneMotion::GetBankModel() const {
+    const BankRecord* b = bone_motion_impl::Bank(bank);
+    return b != nullptr ? b->model : nullptr;
+}
+
 const BoneMaskSet* BoneMotion::GetBankMasks() const {
     const BankRecord* b = bone_motion_impl::Bank(bank);
     return b != nullptr ? b->masks : nullptr;
