@@ -317,16 +317,24 @@ void HumanMotion::ApplySubMotions(uint32_t slot) {
 }
 
 uint32_t HumanMotion::CollectUsedMotions(int32_t* out) const {
+    // Room is kept for the two sub-motions and the blend's second motion.
+    constexpr uint32_t kEntryRoom = kMaxUsedMotions - 3;
     uint32_t n = 0;
-    if (const MotionRecord* r = RecordOf(current.id))
-        for (uint32_t i = 0; i < r->alternatives.count && n < kMaxUsedMotions - 4; ++i) {
+    // Every data entry of a motion (its main layer and its part layers; transitions carry no data).
+    auto entriesOf = [&](int32_t id) {
+        const MotionRecord* r = id != 0 ? RecordOf(id) : nullptr;
+        if (r == nullptr) return;
+        for (uint32_t i = 0; i < r->alternatives.count && n < kEntryRoom; ++i) {
             const ListEntry& e = r->alternatives.entries[i];
             if (!e.Unused() && e.kind != 1) out[n++] = e.value == kFileNoData ? kNoData : int32_t(e.value);
         }
-    const int32_t extra[3] = {speedBlendMotions[0], IsSpeedBlendRunning() ? speedBlendFrom : 0,
-                              IsSpeedBlendRunning() ? speedBlendTo : 0};
-    for (int32_t id : extra)
-        if (id != 0 && n < kMaxUsedMotions - 3) out[n++] = IndexOf(id);
+    };
+    entriesOf(current.id);
+    entriesOf(speedBlendMotions[0]);
+    if (IsSpeedBlendRunning()) {
+        entriesOf(speedBlendFrom);
+        entriesOf(speedBlendTo);
+    }
     for (const SubMotion& sub : subMotions)
         if (sub.id != 0 && n < kMaxUsedMotions - 1) out[n++] = IndexOf(sub.id);
     return n + CollectBlendMotions(out + n);

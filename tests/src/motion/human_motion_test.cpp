@@ -4,6 +4,7 @@
 #include "src/motion/human_motion.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -69,6 +70,13 @@ protected:
         props.motions[6] = WithTransition("ZeroFrames", 2, Motion::kBlendNormal, 0);
         props.motions[7] = WithTransition("Walk2", 0, Motion::kBlendNormal, 10, 1);
         props.motions[12] = zelk_test::motion_playing("Fallback", 1, Motion::kAttrLoops);
+        // A walk with a part layer of data 2 over its data 0.
+        props.motions[13] = zelk_test::motion_playing("LayeredWalk", 0, Motion::kAttrLoops);
+        zelk_test::motion_list_entry part;
+        part.kind = 2;
+        part.value = 2;
+        part.payload = {0, 0, 0, 0, 0};
+        props.motions[13].alternatives.push_back(part);
         const std::string bytes = zelk_test::write_motion_property(props, true);
         ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
         manager->OnFirstFrame();
@@ -542,6 +550,30 @@ TEST_F(HumanMotions, ASubMotionOverlaysTheLocomotionBlend) {
     const float expected = 0.2f * (frame < 10.0f ? frame : 10.0f);
     ASSERT_GT(expected, 0.0f);
     EXPECT_NEAR(human->controller->poseSlots[1].translation[0], expected, 1e-4f) << "kosi_n of the evaluated pose";
+}
+
+}  // namespace
+
+namespace {
+
+// Every data file a playing motion needs stays bound and is named when data is released: the current
+// motion's entries, the stand's and, while the locomotion blend runs, its two motions' entries, part layers
+// included.
+TEST_F(HumanMotions, TheLocomotionMotionsPartLayersCountAsUsed) {
+    human->SetActionSetOverride(Motion::kKeyIdle, 13);  // a stand with a part layer
+    human->SetActionSetOverride(Motion::kKeyWalk, 2);
+    Frame();
+    human->SetSpeedBlendTarget(0.5f, 1.0f, 0.0f);
+    Frame();
+    Frame();
+    ASSERT_TRUE(human->IsSpeedBlendRunning());
+    ASSERT_EQ(human->speedBlendFrom, 13);
+    ASSERT_EQ(human->current.id, 2);
+    int32_t used[Motion::kMaxUsedMotions + 1];
+    const uint32_t n = human->CollectUsedMotions(used);
+    const std::vector<int32_t> got(used, used + n);
+    for (int32_t index : {0, 1, 2}) EXPECT_NE(std::find(got.begin(), got.end(), index), got.end()) << index;
+    EXPECT_TRUE(human->IsBound(2)) << "the part layer's data is bound for the blend";
 }
 
 }  // namespace
