@@ -160,11 +160,16 @@ void HumanMotion::SetActionSet(int32_t set) {
 }
 
 HumanMotion::HeadYawLimits HumanMotion::HeadYawLimitsOf(int32_t set) {
-    switch (set) {
-        case 20: return {-1.2863077f, 0.81855947f};
-        case 74: return {-1.2863077f, 0.70162243f};
-        default: return {-1.1693707f, 1.1693707f};
-    }
+    struct SetLimits {
+        int32_t set;
+        HeadYawLimits limits;
+    };
+    // The stances whose head turns further to one side; every other set turns it alike to both.
+    static constexpr SetLimits kLopsided[] = {{20, {-1.2863077f, 0.81855947f}}, {74, {-1.2863077f, 0.70162243f}}};
+    static constexpr HeadYawLimits kEven = {-1.1693707f, 1.1693707f};
+    for (const SetLimits& s : kLopsided)
+        if (s.set == set) return s.limits;
+    return kEven;
 }
 
 void HumanMotion::SetActionSetOverride(int32_t key, int32_t id) {
