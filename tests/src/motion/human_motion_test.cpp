@@ -1,13 +1,15 @@
 // Human motions: requests that wait for their data, the fallback motion, transitions chosen from the
 // property records (and skipped by the cut flag or a transition of kind 0), the position blend that a
-// placement ends, the ground probe's start, and the world matrix rebuilt once under several threads.
+// placement ends, the ground probe's start, the world matrix rebuilt once under several threads, the motions
+// handed to the jump solver, sub-motions over the locomotion blend, the data that blend keeps in use, and the
+// face bone's turn read back from its scaled matrix.
 #include "src/motion/human_motion.h"
 
 #include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
 #include <memory>
 #include <string>
 #include <thread>
@@ -477,7 +479,6 @@ TEST_F(HumanMotions, TheSpeedScalePacesTheLocomotionCycleOnly) {
 }
 
 }  // namespace
-
 
 namespace {
 
