@@ -41,7 +41,9 @@ void BoneMotion::Initialize() {
     const uint32_t needed = skeleton != nullptr ? skeleton->count : 1;
     if (bones == nullptr || boneCapacity < needed) AllocateBones(needed);
     if (controller != nullptr && skeleton != nullptr && bones != nullptr) {
-        pose = new (std::nothrow) Pose(skeleton, controller->poseSlots, bones, -1);
+        // The controller's scaled bone (a human's "face") carries a scale in its matrix; the pose takes the
+        // scale out of its axes before it reads a rotation from them.
+        pose = new (std::nothrow) Pose(skeleton, controller->poseSlots, bones, controller->ScaledBone());
         if (pose != nullptr) pose->SetBindPose();
     }
 }
@@ -149,7 +151,7 @@ void BoneMotion::SetLayerFromEntry(uint32_t layer, const ListEntry& entry, float
     if ((entry.flags & kEntryMirrored) != 0 && GetBankMasks() != nullptr) {
         const PoseSlots s = controller->Slots();
         s.Copy(kSlotSecond, layer);
-        s.Mirror(layer, kSlotSecond, GetBankMasks()->MirrorTable());
+        s.MirrorPose(layer, kSlotSecond, GetBankMasks()->MirrorTable());
     }
 }
 
@@ -220,6 +222,11 @@ void BoneMotion::RestartMotion() {
 }
 
 bool BoneMotion::IsMotionRunning() const { return (frameFlags & kFrameEvaluated) != 0 && current.id != kMotionFallback; }
+
+const vqd::cgs_model* BoneMotion::GetBankModel() const {
+    const BankRecord* b = bone_motion_impl::Bank(bank);
+    return b != nullptr ? b->model : nullptr;
+}
 
 const BoneMaskSet* BoneMotion::GetBankMasks() const {
     const BankRecord* b = bone_motion_impl::Bank(bank);

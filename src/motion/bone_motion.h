@@ -8,6 +8,10 @@
 #include "src/motion/blend_state.h"
 #include "src/motion/entity_motion.h"
 
+namespace vqd {
+struct cgs_model;
+}  // namespace vqd
+
 namespace Motion {
 
 class MotionCtrl;
@@ -79,6 +83,8 @@ public:
     bool IsMotionRunning() const;
     const uint8_t* GetMotionAttributes() const;
     int32_t GetMotionId() const { return pendingId != 0 ? pendingId : current.id; }
+    // The model that the bank's skeleton comes from (null while the bank has none) and its bone masks.
+    const vqd::cgs_model* GetBankModel() const;
     const BoneMaskSet* GetBankMasks() const;
     int32_t FindBone(const uint8_t key[32]) const;
     int32_t FindMirrorBone(uint32_t bone) const;

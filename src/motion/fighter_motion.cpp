@@ -260,7 +260,6 @@ void FighterMotion::StartMotion() {
         widthScale = scale;
         collision.SetWidthScale(scale);
     }
-    if (jumpSolver != nullptr) jumpSolver->Start(current.id);
 }
 
 void FighterMotion::ApplyBlend() {

@@ -14,6 +14,7 @@
 #include "src/motion/bone_mask_set.h"
 #include "src/motion/file_motion_set.h"
 #include "src/motion/jump_solver.h"
+#include "src/motion/look_solver.h"
 #include "src/motion/motion_ctrl.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_pose.h"
@@ -126,6 +127,8 @@ bool HumanMotion::IsMotionReady() const { return !(current.id == kMotionFallback
 
 void HumanMotion::ResetBlend() {
     blend.Clear();
+    // A pose that jumps takes the head's look with it: the look stands on its targets at once.
+    if (lookSolvers[1] != nullptr) lookSolvers[1]->Reset();
     if ((optionFlags & kOptionLean) == 0) leanValue = leanTarget = leanVelocity = 0.0f;
 }
 
@@ -143,12 +146,30 @@ void HumanMotion::RequestActionSetMotion(int32_t key) {
 
 void HumanMotion::SetActionSet(int32_t set) {
     actionSet = set;
+    // Some stances turn the head further to one side than to the other.
+    if (lookSolvers[1] != nullptr) {
+        const HeadYawLimits limits = HeadYawLimitsOf(set);
+        lookSolvers[1]->SetYawLimits(limits.minimum, limits.maximum);
+    }
     int32_t stand = GetActionSetMotion(kKeyStand);
     if (stand == 0) stand = GetActionSetMotion(kKeyIdle);
     speedBlendMotions[0] = stand;
     speedBlendMotions[1] = GetActionSetMotion(kKeyWalk);
     speedBlendMotions[2] = GetActionSetMotion(kKeyRun);
     speedBlendMotions[3] = GetActionSetMotion(kKeyDash);
+}
+
+HumanMotion::HeadYawLimits HumanMotion::HeadYawLimitsOf(int32_t set) {
+    struct SetLimits {
+        int32_t set;
+        HeadYawLimits limits;
+    };
+    // The stances whose head turns further to one side; every other set turns it alike to both.
+    static constexpr SetLimits kLopsided[] = {{20, {-1.2863077f, 0.81855947f}}, {74, {-1.2863077f, 0.70162243f}}};
+    static constexpr HeadYawLimits kEven = {-1.1693707f, 1.1693707f};
+    for (const SetLimits& s : kLopsided)
+        if (s.set == set) return s.limits;
+    return kEven;
 }
 
 void HumanMotion::SetActionSetOverride(int32_t key, int32_t id) {
@@ -301,16 +322,24 @@ void HumanMotion::ApplySubMotions(uint32_t slot) {
 }
 
 uint32_t HumanMotion::CollectUsedMotions(int32_t* out) const {
+    // Room is kept for the two sub-motions and the blend's second motion.
+    constexpr uint32_t kEntryRoom = kMaxUsedMotions - 3;
     uint32_t n = 0;
-    if (const MotionRecord* r = RecordOf(current.id))
-        for (uint32_t i = 0; i < r->alternatives.count && n < kMaxUsedMotions - 4; ++i) {
+    // Every data entry of a motion (its main layer and its part layers; transitions carry no data).
+    auto entriesOf = [&](int32_t id) {
+        const MotionRecord* r = id != 0 ? RecordOf(id) : nullptr;
+        if (r == nullptr) return;
+        for (uint32_t i = 0; i < r->alternatives.count && n < kEntryRoom; ++i) {
             const ListEntry& e = r->alternatives.entries[i];
             if (!e.Unused() && e.kind != 1) out[n++] = e.value == kFileNoData ? kNoData : int32_t(e.value);
         }
-    const int32_t extra[3] = {speedBlendMotions[0], IsSpeedBlendRunning() ? speedBlendFrom : 0,
-                              IsSpeedBlendRunning() ? speedBlendTo : 0};
-    for (int32_t id : extra)
-        if (id != 0 && n < kMaxUsedMotions - 3) out[n++] = IndexOf(id);
+    };
+    entriesOf(current.id);
+    entriesOf(speedBlendMotions[0]);
+    if (IsSpeedBlendRunning()) {
+        entriesOf(speedBlendFrom);
+        entriesOf(speedBlendTo);
+    }
     for (const SubMotion& sub : subMotions)
         if (sub.id != 0 && n < kMaxUsedMotions - 1) out[n++] = IndexOf(sub.id);
     return n + CollectBlendMotions(out + n);
@@ -474,6 +503,8 @@ void HumanMotion::StartMotion() {
         endRoot.position[3] = 0.0f;
         endRoot.heading = endPose.heading;
     }
+    // The jump solver follows the new motion's jump events from its start.
+    if (jumpSolver != nullptr) jumpSolver->Start(current.id);
 }
 
 void HumanMotion::AdvanceFrames() {
@@ -559,8 +590,10 @@ void HumanMotion::BeginFrame() {
 void HumanMotion::ProcessMotionEvents() {
     const MotionRecord* r = RecordOf(current.id);
     windows.Update(r != nullptr ? &r->events : nullptr, current.frame, current.previousFrame);
-    eventFlags = windows.ControlFlags(kControlFlagPart);
+    UpdateControlFlags();
 }
+
+void HumanMotion::UpdateControlFlags() { eventFlags = windows.ControlFlags(kControlFlagPart); }
 
 void HumanMotion::UpdateMotion() {
     BeginFrame();
@@ -580,33 +613,34 @@ void HumanMotion::UpdateMotion() {
 // ---- pose
 
 void HumanMotion::SetupLayers() {
-    if (IsSpeedBlendRunning() && controller != nullptr && pose != nullptr) {
+    if (controller == nullptr || pose == nullptr) return;
+    const bool speedBlend = IsSpeedBlendRunning();
+    if (speedBlend) {
+        // Locomotion: the from-motion and the to-motion, each with its own hands, mixed by the weight.
         pose->InvalidateMatrices();
         if (!TakeLayerSample(0)) controller->SampleLayerToSlot(0, kSlotEvaluated);
-        if (!TakeLayerSample(kSlotSecond)) controller->SampleLayerToSlot(kSlotSecond, kSlotSecond);
         controller->ApplyHandPatterns(0);
+        if (!TakeLayerSample(kSlotSecond)) controller->SampleLayerToSlot(kSlotSecond, kSlotSecond);
         controller->ApplyHandPatterns(kSlotSecond);
-        controller->Slots().LerpRootAndRotations(kSlotEvaluated, kSlotEvaluated, kSlotSecond, speedBlendWeight);
-        ResetPoseSlot(kSlotEvaluated);
-        TakeRootTravelOutOfPose(kSlotEvaluated);
+        controller->Slots().LerpSlotsRootAndRotations(kSlotEvaluated, kSlotEvaluated, kSlotSecond, speedBlendWeight);
         for (uint32_t hand = 0; hand < 2; ++hand)
             if (!handOverride[hand]) handPatterns.entries[hand] = HandPatternEntry{};
-        return;
+    } else {
+        BoneMotion::SetupLayers();
     }
-    BoneMotion::SetupLayers();
     if (IsFixedMode() && positionMode != 2)
         RemoveRootRotation(kSlotEvaluated);
     else
         ResetPoseSlot(kSlotEvaluated);
     // Before the blends, the ground adjustment and the solvers, which place the feet and hands from it.
     TakeRootTravelOutOfPose(kSlotEvaluated);
-    ApplyLean();
+    // Partial-body sub-motions overlay their masks, over locomotion as over any other motion.
     const BoneMaskSet* masks = GetBankMasks();
     HumanMotionCtrl* human = static_cast<HumanMotionCtrl*>(controller);
     uint32_t overridden = 0, claimed = 0;
     for (uint32_t i = 0; i < 4; ++i) overridden |= handOverride[i] ? 1u << i : 0u;
     for (const SubMotion& sub : subMotions) {
-        if (sub.id == 0 || sub.mask == int32_t(kMaskNeck) || masks == nullptr || controller == nullptr) continue;
+        if (sub.id == 0 || sub.mask == int32_t(kMaskNeck) || masks == nullptr) continue;
         const int32_t index = IndexOf(sub.id);
         const uint32_t* mask = masks->GetMask(uint32_t(sub.mask));
         if (index == kNoData || mask == nullptr) continue;
@@ -620,7 +654,9 @@ void HumanMotion::SetupLayers() {
         if (claims != 0) human->ReadHandPatterns(kSlotScratch, &handPatterns, claims & ~overridden);
         claimed |= claims;
     }
-    if (controller != nullptr) human->ReadHandPatterns(0, &handPatterns, 0x7u & ~claimed & ~overridden);
+    if (!speedBlend) human->ReadHandPatterns(0, &handPatterns, 0x7u & ~claimed & ~overridden);
+    // The lean sways the upper body over everything above.
+    ApplyLean();
 }
 
 // ---- hand patterns
@@ -652,7 +688,7 @@ void HumanMotion::DualBlend(bool rootReset, bool withSubMotions) {
     if (withSubMotions) ApplySubMotions(kSlotSecond);
     if (rootReset) ResetPoseSlot(kSlotSecond);
     controller->ApplyHandPatterns(kSlotSecond);
-    controller->Slots().Lerp(kSlotEvaluated, kSlotEvaluated, kSlotSecond, blend.GetEffectiveRatio());
+    controller->Slots().LerpSlots(kSlotEvaluated, kSlotEvaluated, kSlotSecond, blend.GetEffectiveRatio());
     // The second motion's root travel does not come back in through the mix.
     if (rootReset) TakeRootTravelOutOfPose(kSlotEvaluated);
 }
@@ -668,10 +704,10 @@ void HumanMotion::ApplyBlend() {
     switch (blend.kind) {
         case kBlendNormal:
         case kBlendLite:
-            s.Lerp(kSlotEvaluated, kSlotEvaluated, kSlotFrom, blend.ratio);
+            s.LerpSlots(kSlotEvaluated, kSlotEvaluated, kSlotFrom, blend.ratio);
             break;
         case kBlendKeep:
-            s.Lerp(kSlotEvaluated, kSlotEvaluated, kSlotFrom, 1.0f - blend.ratio);
+            s.LerpSlots(kSlotEvaluated, kSlotEvaluated, kSlotFrom, 1.0f - blend.ratio);
             break;
         case kBlendDual:
         case kBlendDualCurve:

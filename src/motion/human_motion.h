@@ -192,8 +192,15 @@ public:
     bool ApplyAdditivePair(int32_t base, int32_t add, float weight);
 
     // ---- action sets
-    // Stores the set and takes its stand, walk, run and dash motions as the speed-blend motions.
+    // Stores the set, gives the head look the set's yaw limits and takes the set's stand, walk, run and dash
+    // motions as the speed-blend motions.
     void SetActionSet(int32_t set);
+    // How far the head may turn (radians, to each side) in an action set.
+    struct HeadYawLimits {
+        float minimum;
+        float maximum;
+    };
+    static HeadYawLimits HeadYawLimitsOf(int32_t set);
     // One motion id of the human's action set for the key (chosen among up to 16), 0 when the set has none.
     int32_t GetActionSetMotion(int32_t key) const;
     void RequestActionSetMotion(int32_t key);
@@ -347,6 +354,8 @@ public:
     void StepPoseBlend();
     virtual void ApplyBlend();
     virtual void ProcessMotionEvents();
+    // The event flags: bit (31 - value) for every active window of event part 29.
+    void UpdateControlFlags();
     // The pose work of an evaluation (once a frame): layers, blends, ground adjustment, solvers, hand patterns.
     virtual bool PrepareEvaluation();
     void EvaluateNow();
@@ -451,12 +460,19 @@ public:
     void SetFootHeight(float height);
     void ReleaseHeight();
     // ---- pose solvers (human_motion_solvers.cpp): two look solvers (chest, head), two arm reaches (right,
-    // left), the feet and the jump; once initialised none is null (stand-by solvers do nothing).
+    // left), the feet and the jump; once initialised only the arm reaches may be null (a skeleton without
+    // the limbs for solving has none), stand-by solvers doing nothing.
     virtual void CreateLookSolvers();
+    // The two arm reach solvers, only for a bank whose skeleton supports solving.
+    virtual void CreateArmSolvers();
+    // A foot solver for a bank that supports solving, else the stand-by one.
+    virtual void CreateFootSolver();
     virtual void CreateJumpSolver();
     virtual void ApplyArmSolvers();
     void CreateSolvers();
     void DestroySolvers();
+    // The bank's skeleton has the foot and arm bones that the solvers work on.
+    bool SupportsSolving() const;
     void ApplyLookSolvers(bool final);
     // The neck sub-motion's own movement (its pose now against its first frame) added on the neck mask.
     void ApplyNeckSubMotion();

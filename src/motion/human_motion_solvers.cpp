@@ -70,19 +70,32 @@ void HumanMotion::CreateLookSolvers() {
 
 void HumanMotion::CreateJumpSolver() { jumpSolver = new (std::nothrow) IJumpSolver(this); }
 
-void HumanMotion::CreateSolvers() {
-    using namespace human_motion_solvers;
-    DestroySolvers();
-    const Skeleton* skeleton = SkeletonOf(bank);
-    CreateLookSolvers();
-    armSolvers[0] = new (std::nothrow) ArmReachSolver(skeleton, true);
-    armSolvers[1] = new (std::nothrow) ArmReachSolver(skeleton, false);
+bool HumanMotion::SupportsSolving() const {
     const MotionManager* m = MotionManager::Get();
     const BankRecord* b = m != nullptr ? m->GetBank(bank) : nullptr;
-    if (b != nullptr && b->supportsSolving && skeleton != nullptr)
-        footSolver = new (std::nothrow) FootSolver(skeleton);
+    return b != nullptr && b->supportsSolving && human_motion_solvers::SkeletonOf(bank) != nullptr;
+}
+
+void HumanMotion::CreateArmSolvers() {
+    // Arms reach only on a skeleton that has the limbs for it.
+    if (!SupportsSolving()) return;
+    const Skeleton* skeleton = human_motion_solvers::SkeletonOf(bank);
+    armSolvers[0] = new (std::nothrow) ArmReachSolver(skeleton, true);
+    armSolvers[1] = new (std::nothrow) ArmReachSolver(skeleton, false);
+}
+
+void HumanMotion::CreateFootSolver() {
+    if (SupportsSolving())
+        footSolver = new (std::nothrow) FootSolver(human_motion_solvers::SkeletonOf(bank));
     else
         footSolver = new (std::nothrow) IFootSolver;
+}
+
+void HumanMotion::CreateSolvers() {
+    DestroySolvers();
+    CreateLookSolvers();
+    CreateArmSolvers();
+    CreateFootSolver();
     CreateJumpSolver();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/gs/name_table.h"
 #include "engine/model/model_instance.h"
 #include "engine/model/motion_bind.h"
+#include "engine/model/motion_object.h"
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_sample.h"
 #include "engine/model/motion_thread.h"
@@ -77,6 +78,39 @@ float* MotionCtrl::Evaluate(float* out) {
     return BuildMatrices(out, poseSlots, nullptr);
 }
 
+namespace {
+namespace motion_ctrl_impl {
+
+const vqd::cgs_motion* LayerMotion(const MotionCtrl& c, uint32_t layer) {
+    if (c.binding == nullptr || c.layers == nullptr || layer >= c.layer_count || c.layers[layer].slot < 0) return nullptr;
+    const vqd::cgs_motion_entry* e = c.binding->slot(c.layers[layer].slot);
+    return e != nullptr ? e->motion : nullptr;
+}
+
+}  // namespace motion_ctrl_impl
+}  // namespace
+
+const vqd::cgs_channel_record* MotionCtrl::SampleNodeRow(vqd::cgs_channel_record* out, uint32_t row, uint32_t layer) const {
+    if (out == nullptr) return nullptr;
+    std::memset(out, 0, sizeof *out);
+    const vqd::cgs_motion* motion = motion_ctrl_impl::LayerMotion(*this, layer);
+    if (motion == nullptr || row >= motion->node_count) return nullptr;
+    vqd::cgs_anim_track_sample(motion, row, layers[layer].time, vqd::kChannelMaskAll, out, 0);
+    return out;
+}
+
+const vqd::cgs_channel_record* MotionCtrl::SampleLayerNode(vqd::cgs_channel_record* out, const uint8_t key[32],
+                                                           uint32_t layer) const {
+    if (out == nullptr) return nullptr;
+    std::memset(out, 0, sizeof *out);
+    const vqd::cgs_motion* motion = motion_ctrl_impl::LayerMotion(*this, layer);
+    if (motion == nullptr || motion->node_names == nullptr || key == nullptr) return nullptr;
+    vqd::gs_name_key name{};
+    std::memcpy(name.bytes, key, sizeof name.bytes);
+    const int32_t row = vqd::cgs_name_table_find(motion->node_names, name);
+    return row >= 0 ? SampleNodeRow(out, uint32_t(row), layer) : nullptr;
+}
+
 int32_t MotionCtrl::SampleLayerToSlot(uint32_t layer, uint32_t slot) {
     BoneTransform* p = Slots().Slot(slot);
     if (p == nullptr) return -1;
@@ -93,8 +127,8 @@ void MotionCtrl::ApplyHandPatternRecord(uint32_t slot, const HandPatternRecord& 
         if (masks[hand] == nullptr || e.from < 0 || uint32_t(e.from) >= patternCount ||
             (e.to >= 0 && uint32_t(e.to) >= patternCount))
             continue;
-        s.CopyMasked(slot, patterns + size_t(e.from) * stride, masks[hand]);
-        if (e.to != e.from && e.to >= 0) s.LerpToward(slot, slot, patterns + size_t(e.to) * stride, masks[hand], e.weight);
+        s.CopyToSlotMasked(slot, patterns + size_t(e.from) * stride, masks[hand]);
+        if (e.to != e.from && e.to >= 0) s.LerpSlotToward(slot, slot, patterns + size_t(e.to) * stride, masks[hand], e.weight);
     }
 }
 
@@ -114,6 +148,12 @@ void HumanMotionCtrl::ApplyHandPatternsOfBank(uint32_t slot, const HandPatternRe
     if (b == nullptr || b->handPoses == nullptr || b->masks == nullptr) return;
     ApplyHandPatternRecord(slot, record, static_cast<const BoneTransform*>(b->handPoses), kHandPatternCount, b->masks->GetMask(kMaskLeftHand),
                            b->masks->GetMask(kMaskRightHand));
+}
+
+float* HumanMotionCtrl::Evaluate(float* out) {
+    if (poseSlots == nullptr || blend_poses(poseSlots) < 0) return out;
+    if (referenceBones[kPattern] >= 0) ApplyHandPatterns(kSlotEvaluated);
+    return BuildMatrices(out, poseSlots, nullptr);
 }
 
 void HumanMotionCtrl::ApplyHandPatterns(uint32_t slot) {

@@ -51,6 +51,13 @@ public:
     void ApplyHandPatternRecord(uint32_t slot, const HandPatternRecord& record, const BoneTransform* patterns,
                                 uint32_t patternCount, const uint32_t* leftMask, const uint32_t* rightMask) const;
 
+    // Track sampling of the motion that a layer plays, at the layer's frame: the node of that name key in the
+    // motion's node table, or a known row of that table. Null, with the record zeroed, when the layer plays
+    // nothing or its motion lacks the node.
+    const vqd::cgs_channel_record* SampleLayerNode(vqd::cgs_channel_record* out, const uint8_t key[32],
+                                                   uint32_t layer) const;
+    const vqd::cgs_channel_record* SampleNodeRow(vqd::cgs_channel_record* out, uint32_t row, uint32_t layer) const;
+
     PoseSlots Slots() const { return PoseSlots{poseSlots, slotCount, boneCount, stride}; }
 
     BoneTransform* poseSlots = nullptr;
@@ -71,6 +78,9 @@ public:
     // The face bone's three axis rows are scaled by the face scale when the matrices are built.
     int32_t ScaledBone() const override { return referenceBones[kFace]; }
     float ScaledBoneScale() const override { return faceScale; }
+    // Samples and blends every layer into slot 0, puts the hands of layer 0's "pattern_n" track on it (when
+    // the skeleton has that bone), then builds the matrices.
+    float* Evaluate(float* out) override;
     // Reads the hand patterns of the layer's "pattern_n" track at its frame and puts both hands' patterns on
     // the slot.
     void ApplyHandPatterns(uint32_t slot) override;

@@ -110,40 +110,40 @@ void MatrixToQuat(float* q, const float* m) {
     QuatNormalize(q);
 }
 
-void PoseSlots::Lerp(uint32_t a, uint32_t b, uint32_t c, float w) const {
+void PoseSlots::LerpSlots(uint32_t a, uint32_t b, uint32_t c, float w) const {
     BoneTransform *pa = Slot(a), *pb = Slot(b), *pc = Slot(c);
     if (!pa || !pb || !pc) return;
     for (uint32_t i = 0; i < bones; ++i) pose_slot_math::LerpOne(&pa[i], pb[i], pc[i], w, true);
 }
 
-void PoseSlots::LerpMasked(uint32_t a, uint32_t b, uint32_t c, const uint32_t* mask, float w) const {
+void PoseSlots::LerpSlotsMasked(uint32_t a, uint32_t b, uint32_t c, const uint32_t* mask, float w) const {
     BoneTransform *pa = Slot(a), *pb = Slot(b), *pc = Slot(c);
     if (!pa || !pb || !pc || !mask) return;
     for (uint32_t i = 0; i < bones; ++i)
         if (MaskHas(mask, i)) pose_slot_math::LerpOne(&pa[i], pb[i], pc[i], w, true);
 }
 
-void PoseSlots::LerpRootAndRotations(uint32_t a, uint32_t b, uint32_t c, float w) const {
+void PoseSlots::LerpSlotsRootAndRotations(uint32_t a, uint32_t b, uint32_t c, float w) const {
     BoneTransform *pa = Slot(a), *pb = Slot(b), *pc = Slot(c);
     if (!pa || !pb || !pc) return;
     for (uint32_t i = 0; i < bones; ++i) pose_slot_math::LerpOne(&pa[i], pb[i], pc[i], w, i == 0);
 }
 
-void PoseSlots::LerpWeighted(uint32_t a, uint32_t b, uint32_t c, const int32_t* list, const float* weights) const {
+void PoseSlots::LerpSlotsWeighted(uint32_t a, uint32_t b, uint32_t c, const int32_t* list, const float* weights) const {
     BoneTransform *pa = Slot(a), *pb = Slot(b), *pc = Slot(c);
     if (!pa || !pb || !pc || !list) return;
     for (uint32_t k = 0; list[k] >= 0; ++k)
         if (uint32_t(list[k]) < bones) pose_slot_math::LerpOne(&pa[list[k]], pb[list[k]], pc[list[k]], weights[k], true);
 }
 
-void PoseSlots::LerpToward(uint32_t a, uint32_t b, const BoneTransform* t, const uint32_t* mask, float w) const {
+void PoseSlots::LerpSlotToward(uint32_t a, uint32_t b, const BoneTransform* t, const uint32_t* mask, float w) const {
     BoneTransform *pa = Slot(a), *pb = Slot(b);
     if (!pa || !pb || !t || !mask) return;
     for (uint32_t i = 0; i < bones; ++i)
         if (MaskHas(mask, i)) pose_slot_math::LerpOne(&pa[i], pb[i], t[i], w, true);
 }
 
-void PoseSlots::Add(uint32_t a, uint32_t b, uint32_t c, float w) const {
+void PoseSlots::AddSlots(uint32_t a, uint32_t b, uint32_t c, float w) const {
     BoneTransform *pa = Slot(a), *pb = Slot(b), *pc = Slot(c);
     if (!pa || !pb || !pc) return;
     for (uint32_t i = 0; i < bones; ++i)
@@ -153,7 +153,7 @@ void PoseSlots::Add(uint32_t a, uint32_t b, uint32_t c, float w) const {
         }
 }
 
-void PoseSlots::AddMasked(uint32_t a, uint32_t b, uint32_t c, const uint32_t* mask, float w) const {
+void PoseSlots::AddSlotsMasked(uint32_t a, uint32_t b, uint32_t c, const uint32_t* mask, float w) const {
     BoneTransform *pa = Slot(a), *pb = Slot(b), *pc = Slot(c);
     if (!pa || !pb || !pc || !mask) return;
     for (uint32_t i = 0; i < bones; ++i)
@@ -179,7 +179,7 @@ float PoseSlots::AddRotationMasked(uint32_t a, uint32_t b, uint32_t c, const uin
     return 1.0f;
 }
 
-void PoseSlots::CopyMasked(uint32_t a, const BoneTransform* t, const uint32_t* mask) const {
+void PoseSlots::CopyToSlotMasked(uint32_t a, const BoneTransform* t, const uint32_t* mask) const {
     BoneTransform* pa = Slot(a);
     if (!pa || !t || !mask) return;
     for (uint32_t i = 0; i < bones; ++i)
@@ -191,19 +191,19 @@ void PoseSlots::Copy(uint32_t a, uint32_t b) const {
     if (pa && pb && pa != pb) std::memcpy(pa, pb, sizeof(BoneTransform) * bones);
 }
 
-void PoseSlots::CopyMaskedFrom(uint32_t a, uint32_t b, const uint32_t* mask) const { CopyMasked(a, Slot(b), mask); }
+void PoseSlots::CopyMaskedFrom(uint32_t a, uint32_t b, const uint32_t* mask) const { CopyToSlotMasked(a, Slot(b), mask); }
 
-void PoseSlots::Reset(uint32_t a) const {
+void PoseSlots::ResetSlot(uint32_t a) const {
     BoneTransform* pa = Slot(a);
     for (uint32_t i = 0; pa && i < bones; ++i) pa[i] = IdentityTransform();
 }
 
-void PoseSlots::Clear(uint32_t a) const {
+void PoseSlots::ClearSlot(uint32_t a) const {
     BoneTransform* pa = Slot(a);
     if (pa) std::memset(pa, 0, sizeof(BoneTransform) * bones);
 }
 
-void PoseSlots::Mirror(uint32_t dst, uint32_t src, const int32_t* mirror) const {
+void PoseSlots::MirrorPose(uint32_t dst, uint32_t src, const int32_t* mirror) const {
     BoneTransform *pd = Slot(dst), *ps = Slot(src);
     if (!pd || !ps || pd == ps || !mirror) return;
     for (uint32_t i = 0; i < bones; ++i) {

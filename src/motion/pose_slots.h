@@ -28,28 +28,28 @@ struct PoseSlots {
     BoneTransform* Slot(uint32_t s) const { return s < slots ? base + size_t(s) * stride : nullptr; }
 
     // Per bone, a = b + (c - b) w on the translation and a renormalised rotation blend taken in b's hemisphere.
-    void Lerp(uint32_t a, uint32_t b, uint32_t c, float w) const;
-    void LerpMasked(uint32_t a, uint32_t b, uint32_t c, const uint32_t* mask, float w) const;
+    void LerpSlots(uint32_t a, uint32_t b, uint32_t c, float w) const;
+    void LerpSlotsMasked(uint32_t a, uint32_t b, uint32_t c, const uint32_t* mask, float w) const;
     // Bone 0 as Lerp; every other bone only its rotation (its translation in a is kept).
-    void LerpRootAndRotations(uint32_t a, uint32_t b, uint32_t c, float w) const;
+    void LerpSlotsRootAndRotations(uint32_t a, uint32_t b, uint32_t c, float w) const;
     // Lerp of each listed bone with its own weight; the list ends at the first negative bone.
-    void LerpWeighted(uint32_t a, uint32_t b, uint32_t c, const int32_t* bones, const float* weights) const;
+    void LerpSlotsWeighted(uint32_t a, uint32_t b, uint32_t c, const int32_t* bones, const float* weights) const;
     // Masked bones of a: Lerp from slot b toward the given transforms.
-    void LerpToward(uint32_t a, uint32_t b, const BoneTransform* transforms, const uint32_t* mask, float w) const;
+    void LerpSlotToward(uint32_t a, uint32_t b, const BoneTransform* transforms, const uint32_t* mask, float w) const;
     // a = b + c w on every component, not normalised (offsets).
-    void Add(uint32_t a, uint32_t b, uint32_t c, float w) const;
-    void AddMasked(uint32_t a, uint32_t b, uint32_t c, const uint32_t* mask, float w) const;
+    void AddSlots(uint32_t a, uint32_t b, uint32_t c, float w) const;
+    void AddSlotsMasked(uint32_t a, uint32_t b, uint32_t c, const uint32_t* mask, float w) const;
     // Rotation of a = P x rotation of b, P the rotation of c scaled from the identity by |w| (its inverse
     // when w is not positive); translations untouched. Returns 1.0.
     float AddRotation(uint32_t a, uint32_t b, uint32_t c, float w) const;
     float AddRotationMasked(uint32_t a, uint32_t b, uint32_t c, const uint32_t* mask, float w) const;
-    void CopyMasked(uint32_t a, const BoneTransform* transforms, const uint32_t* mask) const;
+    void CopyToSlotMasked(uint32_t a, const BoneTransform* transforms, const uint32_t* mask) const;
     void Copy(uint32_t a, uint32_t b) const;
     void CopyMaskedFrom(uint32_t a, uint32_t b, const uint32_t* mask) const;
-    void Reset(uint32_t a) const;
-    void Clear(uint32_t a) const;
+    void ResetSlot(uint32_t a) const;
+    void ClearSlot(uint32_t a) const;
     // Bone i of dst = bone mirror[i] of src mirrored across x (dst and src may not be the same slot).
-    void Mirror(uint32_t dst, uint32_t src, const int32_t* mirror) const;
+    void MirrorPose(uint32_t dst, uint32_t src, const int32_t* mirror) const;
 };
 
 // Per bone: the matrix of bone mirror[i], mirrored across x; all written back at once. Refused (false) for

@@ -111,7 +111,15 @@ TEST_F(BoneMotions, TheBankGivesControllerPoseAndMasks) {
     ASSERT_NE(m->pose, nullptr);
     EXPECT_EQ(m->boneCapacity, 4u);
     EXPECT_EQ(m->controller->slotCount, 6u);
+    EXPECT_EQ(m->GetBankModel(), g_bankModel);
+    EXPECT_EQ(m->GetBankMasks(), bank->masks);
     delete m;
+    auto* bare = Motion::CreateMotion<TestBoneMotion>(3);  // a bank without a model
+    EXPECT_EQ(bare->GetBankModel(), nullptr);
+    EXPECT_EQ(bare->pose, nullptr);
+    EXPECT_EQ(bare->boneCapacity, 1u) << "one identity matrix of its own";
+    EXPECT_NE(bare->stateFlags & Motion::kStateOwnsBones, 0u);
+    delete bare;
 }
 
 TEST_F(BoneMotions, RestartingBindsThePendingMotionAndLayersFollowItsEntries) {

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "engine/model/matrix_stack.h"
+#include "engine/model/motion_sample.h"
 #include "engine/model/motion_thread.h"
 
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_ctrl.h"
 #include "src/motion/motion_manager.h"
 #include "src/effect/human_talk_emotion.h"
+#include "src/fighter/name_key.h"
 #include "src/human.h"
 #include "src/motion/motion_module.h"
 #include "tests/src/motion/human_fixture.h"
@@ -278,6 +280,32 @@ TEST_F(HumanExtras, BoneAndAttachmentMatricesGoOnTheThreadsMatrixStack) {
         ASSERT_NE(m, nullptr);
         EXPECT_NEAR(m[12], c.x, 1e-4f) << c.bone << " " << c.direct;
         EXPECT_NEAR(m[13], c.y, 1e-4f) << c.bone << " " << c.direct;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A layer's motion answers for its named nodes, bones of the skeleton or not, at the layer's frame.
+TEST_F(HumanExtras, ALayersMotionIsSampledAtANamedNode) {
+    human->ChangeMotion(kPatterned);
+    Frame(human);
+    struct Case {
+        const char* node;
+        uint32_t layer;
+        bool found;
+    };
+    constexpr Case kCases[] = {{"attach_n", 0, true}, {"nothere", 0, false}, {"attach_n", 5, false}};
+    for (const Case& c : kCases) {
+        uint8_t key[32];
+        MakeNameKey(key, c.node);
+        vqd::cgs_channel_record r;
+        r.translation[0] = 99.0f;
+        const vqd::cgs_channel_record* got = human->controller->SampleLayerNode(&r, key, c.layer);
+        EXPECT_EQ(got != nullptr, c.found) << c.node << " " << c.layer;
+        const float want[3] = {c.found ? 1.0f : 0.0f, c.found ? 2.0f : 0.0f, c.found ? 3.0f : 0.0f};
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(r.translation[k], want[k], 1e-5f) << c.node << " " << k;
     }
 }
 

@@ -69,7 +69,7 @@ TEST_F(HumanMotionSolvers, EverySlotHoldsASolverAndOnlyBonesThatExistGetRealOnes
     EXPECT_NE(human->footSolver, nullptr);
     EXPECT_NE(human->jumpSolver, nullptr);
     EXPECT_FALSE(human->jumpSolver->IsJumping());
-    EXPECT_FALSE(human->armSolvers[0]->HasBones());
+    EXPECT_EQ(human->armSolvers[0], nullptr) << "a skeleton without the limbs gets no arm solvers";
     delete human;
 
     Motion::HumanMotion* bare = Motion::CreateMotion<Motion::HumanMotion>(nullptr, 3);  // a bank without a model
@@ -144,6 +144,60 @@ TEST_F(HumanMotionSolvers, TheHeadsLookRateFollowsItsSpeedClass) {
     EXPECT_NE(head->flags & Motion::kLookKeepTarget, 0u);
     human->SetLookSolvers(false);
     EXPECT_EQ(head->flags & Motion::kLookKeepTarget, 0u);
+    delete human;
+}
+
+}  // namespace human_motion_solvers_test
+}  // namespace
+
+namespace {
+namespace human_motion_solvers_test {
+
+// Some stances turn the head further to one side than to the other; every action set given to the motion
+// sets the head look's limits.
+TEST_F(HumanMotionSolvers, TheHeadsYawLimitsFollowTheActionSet) {
+    Motion::HumanMotion* human = Motion::CreateMotion<Motion::HumanMotion>(nullptr, 10);
+    ASSERT_NE(human, nullptr);
+    auto* head = dynamic_cast<Motion::LookSolver*>(human->lookSolvers[1]);
+    ASSERT_NE(head, nullptr);
+    struct Case {
+        int32_t set;
+        float minimum, maximum;
+    };
+    constexpr Case kCases[] = {
+        {20, -1.2863077f, 0.81855947f}, {74, -1.2863077f, 0.70162243f}, {61, -1.1693707f, 1.1693707f},
+        {0, -1.1693707f, 1.1693707f},   {20, -1.2863077f, 0.81855947f}, {75, -1.1693707f, 1.1693707f},
+    };
+    for (const Case& c : kCases) {
+        human->SetActionSet(c.set);
+        EXPECT_FLOAT_EQ(head->GetMinYaw(), c.minimum) << c.set;
+        EXPECT_FLOAT_EQ(head->GetMaxYaw(), c.maximum) << c.set;
+    }
+    delete human;
+}
+
+// A pose that jumps (a cut to another motion, a pose evaluated again after a pause) takes the head's look
+// with it: the look stands on its targets at once instead of swinging over from where it was.
+TEST_F(HumanMotionSolvers, ACutSnapsTheHeadLookOntoItsTargets) {
+    Motion::HumanMotion* human = Motion::CreateMotion<Motion::HumanMotion>(nullptr, 10);
+    ASSERT_NE(human, nullptr);
+    auto* head = dynamic_cast<Motion::LookSolver*>(human->lookSolvers[1]);
+    ASSERT_NE(head, nullptr);
+    const float first[4] = {2.0f, 1.5f, 4.0f, 1.0f}, second[4] = {-2.0f, 1.5f, 4.0f, 1.0f};
+    for (int frame = 0; frame < 5; ++frame) {
+        head->SetTarget(frame < 3 ? first : second);
+        human->ApplyLookSolvers(false);
+    }
+    ASSERT_TRUE(head->IsActive());
+    ASSERT_LT(head->weight.current, head->weight.target) << "still fading in";
+    float current[4], aim[4];
+    head->GetCurrent(current);
+    head->GetTarget(aim);
+    ASSERT_GT(std::fabs(current[0] - aim[0]) + std::fabs(current[2] - aim[2]), 1e-3f) << "still on its way";
+    human->ChangeMotion(12);
+    head->GetCurrent(current);
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(current[k], aim[k]) << k;
+    EXPECT_FLOAT_EQ(head->weight.current, head->weight.target);
     delete human;
 }
 

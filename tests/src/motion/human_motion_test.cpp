@@ -1,10 +1,15 @@
 // Human motions: requests that wait for their data, the fallback motion, transitions chosen from the
 // property records (and skipped by the cut flag or a transition of kind 0), the position blend that a
-// placement ends, the ground probe's start, and the world matrix rebuilt once under several threads.
+// placement ends, the ground probe's start, the world matrix rebuilt once under several threads, the motions
+// handed to the jump solver, sub-motions over the locomotion blend, the data that blend keeps in use, and the
+// face bone's turn read back from its scaled matrix.
 #include "src/motion/human_motion.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -67,6 +72,13 @@ protected:
         props.motions[6] = WithTransition("ZeroFrames", 2, Motion::kBlendNormal, 0);
         props.motions[7] = WithTransition("Walk2", 0, Motion::kBlendNormal, 10, 1);
         props.motions[12] = zelk_test::motion_playing("Fallback", 1, Motion::kAttrLoops);
+        // A walk with a part layer of data 2 over its data 0.
+        props.motions[13] = zelk_test::motion_playing("LayeredWalk", 0, Motion::kAttrLoops);
+        zelk_test::motion_list_entry part;
+        part.kind = 2;
+        part.value = 2;
+        part.payload = {0, 0, 0, 0, 0};
+        props.motions[13].alternatives.push_back(part);
         const std::string bytes = zelk_test::write_motion_property(props, true);
         ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
         manager->OnFirstFrame();
@@ -464,6 +476,105 @@ TEST_F(HumanMotions, TheSpeedScalePacesTheLocomotionCycleOnly) {
     before = human->current.frame;
     Frame();
     EXPECT_NEAR(human->current.frame - before, 1.0f, 1e-5f);
+}
+
+}  // namespace
+
+namespace {
+
+// The face bone's matrix carries the face scale; the human's pose takes that scale out of the axes before it
+// reads the face's turn back from the matrix.
+TEST_F(HumanMotions, ThePoseReadsTheFacesTurnBackFromItsScaledMatrix) {
+    auto* ctrl = dynamic_cast<Motion::HumanMotionCtrl*>(human->controller);
+    ASSERT_NE(ctrl, nullptr);
+    ctrl->faceScale = 1.5f;
+    constexpr uint32_t kFace = 2;
+    Motion::BoneTransform* locals = ctrl->poseSlots;
+    const float turn[4] = {0.0f, 0.70710678f, 0.0f, 0.70710678f};  // a quarter turn about y
+    std::memcpy(locals[kFace].rotation, turn, sizeof turn);
+    ctrl->BuildModelMatrices(human->bones, locals);
+    const float* m = human->bones + 16 * kFace;
+    ASSERT_NEAR(std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]), 1.5f, 1e-4f) << "the matrix is scaled";
+    human->pose->InvalidateLocals();
+    const Motion::BoneTransform& face = human->pose->GetLocal(kFace);
+    const float sign = face.rotation[3] < 0.0f ? -1.0f : 1.0f;
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(sign * face.rotation[k], turn[k], 1e-4f) << k;
+}
+
+}  // namespace
+
+namespace {
+
+// A jump solver that notes which motions it was told to follow.
+class StartRecorder : public Motion::IJumpSolver {
+public:
+    explicit StartRecorder(Motion::HumanMotion* owner_) : Motion::IJumpSolver(owner_) {}
+    void Start(int32_t motion) override { started.push_back(motion); }
+    std::vector<int32_t> started;
+};
+
+// Every started motion, cut or blended, restarted by a request or by a released fallback, is handed to the
+// jump solver, which follows that motion's jump events from its first frame.
+TEST_F(HumanMotions, EveryStartedMotionIsHandedToTheJumpSolver) {
+    delete human->jumpSolver;
+    auto* recorder = new StartRecorder(human);
+    human->jumpSolver = recorder;
+    Frame();
+    human->ChangeMotion(1);
+    Frame();
+    human->RequestMotion(2);
+    Frame();
+    const uint16_t released[] = {1};  // the data of motion 2: the fallback takes over
+    human->OnMotionsReleased(released, 1);
+    EXPECT_EQ(recorder->started, (std::vector<int32_t>{12, 1, 2, 12}));
+}
+
+}  // namespace
+
+namespace {
+
+// Locomotion is a motion like any other for the partial-body sub-motions: one queued while the speed blend
+// runs lays its mask over the blended pose.
+TEST_F(HumanMotions, ASubMotionOverlaysTheLocomotionBlend) {
+    human->SetActionSetOverride(Motion::kKeyIdle, 12);
+    human->SetActionSetOverride(Motion::kKeyWalk, 1);
+    human->SetActionSetOverride(Motion::kKeyRun, 2);
+    Frame();
+    human->SetSpeedBlendTarget(0.5f, 1.0f, 0.0f);
+    for (int i = 0; i < 30; ++i) Frame();
+    ASSERT_TRUE(human->IsSpeedBlendRunning());
+    human->QueueSubMotion(3, Motion::kMaskLowerBody);  // moves kosi_n 0.2 a frame up to 2.0
+    for (int i = 0; i < 3; ++i) Frame();
+    ASSERT_TRUE(human->HasSubMotion(3));
+    ASSERT_TRUE(human->IsSpeedBlendRunning());
+    const float frame = human->subMotions[0].frame;
+    const float expected = 0.2f * (frame < 10.0f ? frame : 10.0f);
+    ASSERT_GT(expected, 0.0f);
+    EXPECT_NEAR(human->controller->poseSlots[1].translation[0], expected, 1e-4f) << "kosi_n of the evaluated pose";
+}
+
+}  // namespace
+
+namespace {
+
+// Every data file a playing motion needs stays bound and is named when data is released: the current
+// motion's entries, the stand's and, while the locomotion blend runs, its two motions' entries, part layers
+// included.
+TEST_F(HumanMotions, TheLocomotionMotionsPartLayersCountAsUsed) {
+    human->SetActionSetOverride(Motion::kKeyIdle, 13);  // a stand with a part layer
+    human->SetActionSetOverride(Motion::kKeyWalk, 2);
+    Frame();
+    human->SetSpeedBlendTarget(0.5f, 1.0f, 0.0f);
+    Frame();
+    Frame();
+    ASSERT_TRUE(human->IsSpeedBlendRunning());
+    ASSERT_EQ(human->speedBlendFrom, 13);
+    ASSERT_EQ(human->current.id, 2);
+    int32_t used[Motion::kMaxUsedMotions + 1];
+    const uint32_t n = human->CollectUsedMotions(used);
+    const std::vector<int32_t> got(used, used + n);
+    for (int32_t index : {0, 1, 2}) EXPECT_NE(std::find(got.begin(), got.end(), index), got.end()) << index;
+    EXPECT_TRUE(human->IsBound(2)) << "the part layer's data is bound for the blend";
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ BoneTransform T(float tx, float ty, float tz, float angle, int axis) {
 struct Block {
     explicit Block(uint32_t bones) : data(6 * 4 * ((bones + 3) / 4)) {
         slots = {data.data(), 6, bones, 4 * ((bones + 3) / 4)};
-        for (uint32_t s = 0; s < 6; ++s) slots.Reset(s);
+        for (uint32_t s = 0; s < 6; ++s) slots.ResetSlot(s);
     }
     std::vector<BoneTransform> data;
     Motion::PoseSlots slots;
@@ -40,27 +40,27 @@ TEST(PoseSlots, LerpEndsGiveTheirSlotsWithTheRotationTakenInTheSameHemisphere) {
     s.Slot(1)[0] = T(1, 2, 3, 0.5f, 1);
     s.Slot(2)[0] = T(4, 5, 6, 1.0f, 0);
     for (int k = 0; k < 4; ++k) s.Slot(2)[0].rotation[k] = -s.Slot(2)[0].rotation[k];  // the other hemisphere
-    s.Lerp(0, 1, 2, 0.0f);
+    s.LerpSlots(0, 1, 2, 0.0f);
     ExpectNear(s.Slot(0)[0], s.Slot(1)[0], 0.0f);
-    s.Lerp(0, 1, 2, 1.0f);
+    s.LerpSlots(0, 1, 2, 1.0f);
     BoneTransform c = s.Slot(2)[0];
     for (int k = 0; k < 4; ++k) c.rotation[k] = -c.rotation[k];
     ExpectNear(s.Slot(0)[0], c);
     // Root and rotations: other bones keep their translation in a.
     s.Slot(0)[1].translation[0] = 9;
     s.Slot(2)[1] = T(7, 7, 7, 0.3f, 2);
-    s.LerpRootAndRotations(0, 1, 2, 1.0f);
+    s.LerpSlotsRootAndRotations(0, 1, 2, 1.0f);
     EXPECT_EQ(s.Slot(0)[1].translation[0], 9.0f);
     EXPECT_NEAR(s.Slot(0)[1].rotation[2], std::sin(0.15f), 1e-6f);
     // Masked and weighted forms touch only their bones.
     const uint32_t mask[1] = {0x4};
     s.Slot(2)[2] = T(1, 1, 1, 0, 0);
-    s.LerpMasked(3, 1, 2, mask, 1.0f);
+    s.LerpSlotsMasked(3, 1, 2, mask, 1.0f);
     EXPECT_EQ(s.Slot(3)[2].translation[0], 1.0f);
     EXPECT_EQ(s.Slot(3)[0].translation[0], 0.0f);
     const int32_t list[] = {1, -1, 2};
     const float weights[] = {0.5f, 1.0f};
-    s.LerpWeighted(4, 1, 2, list, weights);
+    s.LerpSlotsWeighted(4, 1, 2, list, weights);
     EXPECT_NEAR(s.Slot(4)[1].translation[0], 3.5f, 1e-6f);
     EXPECT_EQ(s.Slot(4)[2].translation[0], 0.0f);
 }
@@ -77,7 +77,7 @@ TEST(PoseSlots, AddRotationAddsOrTakesAwayTheRotationOfC) {
     EXPECT_EQ(s.Slot(0)[0].translation[0], 0.0f);  // translations untouched
     s.AddRotation(0, 1, 2, -1.0f);
     EXPECT_NEAR(s.Slot(0)[0].rotation[1], std::sin(0.05f), 1e-6f);
-    s.Add(3, 1, 2, 2.0f);
+    s.AddSlots(3, 1, 2, 2.0f);
     EXPECT_EQ(s.Slot(3)[0].translation[0], 10.0f);
 }
 
@@ -88,10 +88,10 @@ TEST(PoseSlots, MirroringTwiceGivesTheStart) {
     s.Slot(1)[1] = T(-4, 0, 1, 0.25f, 2);
     s.Slot(1)[2] = T(0.5f, 0, 0, 0.75f, 0);
     const int32_t mirror[] = {0, 2, 1};
-    s.Mirror(2, 1, mirror);
+    s.MirrorPose(2, 1, mirror);
     EXPECT_EQ(s.Slot(2)[1].translation[0], -0.5f);
     EXPECT_EQ(s.Slot(2)[0].rotation[1], -s.Slot(1)[0].rotation[1]);
-    s.Mirror(3, 2, mirror);
+    s.MirrorPose(3, 2, mirror);
     for (int i = 0; i < 3; ++i) ExpectNear(s.Slot(3)[i], s.Slot(1)[i], 0.0f);
 
     std::vector<float> matrices(3 * 16);

@@ -477,6 +477,8 @@ TEST_F(ManagerServicesMotionTest, TheDefaultPairBodyDrivesTheMotionModulesAndArm
     EXPECT_FALSE(module->IsPaired());
     EXPECT_FALSE(leadModule->IsPaired());
 
+    // The walkers' skeleton has no arms to solve; the lead is given a left-arm solver to drive.
+    if (lead->m_motion->armSolvers[1] == nullptr) lead->m_motion->armSolvers[1] = new Motion::ArmReachSolver(nullptr, false);
     ASSERT_NE(lead->m_motion->armSolvers[1], nullptr);
     const float q[4] = {0.5f, 0, 0, 0.8660254f};
     GetPairBody().SetHandRotation(lead, 1, q);
