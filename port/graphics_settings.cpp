@@ -628,7 +628,7 @@ void graphics_settings::reset_display_defaults() {
     if (info.find_swap_chain_output(&output) == 0) {
         display_array<display_mode> list;
         const bool remote = info.remote_desktop != 0;
-        const uint32_t r = remote ? info.get_borderless_modes(0, output, &list) : info.get_fullscreen_modes(0, output, &list);
+        const uint32_t r = remote ? info.get_fallback_mode_list(0, output, &list) : info.get_mode_list(0, output, &list);
         if (r == 0 && list.count != 0) {
             const display_mode& m = remote ? list[0] : list[list.count - 1];
             default_table[kAdapterId] = int32_t(m.adapter);

@@ -341,7 +341,7 @@ int32_t gs_device_apply_display_mode(cgs_device* d, const Brix::display_mode* re
     uint32_t width = request->width, height = request->height;
     if (request->kind == Brix::kFullScreen || request->kind == Brix::kBorderless) {
         Brix::display_array<Brix::display_mode> fallback;
-        if (info.get_borderless_modes(request->adapter, request->output, &fallback) != 0 || fallback.count == 0) {
+        if (info.get_fallback_mode_list(request->adapter, request->output, &fallback) != 0 || fallback.count == 0) {
             mode_change_flag().exchange(0);
             return 1;
         }
@@ -435,7 +435,7 @@ int32_t gs_device_toggle_window_mode(cgs_device* d, uint32_t output_id) {
     if (target < 0) return 1;
     const uint32_t t = uint32_t(target);
     Brix::display_array<Brix::display_mode> list;
-    info.get_fullscreen_modes(0, t, &list);
+    info.get_mode_list(0, t, &list);
 
     const Brix::display_mode now = info.current_mode();
     const int32_t* s = g_gs_applied_settings;

@@ -412,14 +412,14 @@ uint32_t display_info::apply_window_mode() {
     if (k == kFullScreen) {
         display_mode chosen{};
         if (find_exact_mode(a, o, request, &chosen) != 0) {
-            if (get_fullscreen_modes(a, o, &list) != 0 || list.count == 0) return 1;
+            if (get_mode_list(a, o, &list) != 0 || list.count == 0) return 1;
             display_mode target = request;
             if (target.width == 0) target.width = INT_MAX;
             if (target.height == 0) target.height = INT_MAX;
             sort_modes_by_closeness(list.elements, list.count, target, nullptr);
             chosen = list[0];
         }
-        if (get_borderless_modes(a, o, &list) != 0 || list.count == 0) return 1;
+        if (get_fallback_mode_list(a, o, &list) != 0 || list.count == 0) return 1;
         make_popup(window);
         selected_adapter = a;
         selected_output = o;
@@ -435,7 +435,7 @@ uint32_t display_info::apply_window_mode() {
         selected_output = o;
         set_window_client_rect(window, out.left + x, out.top + y, ww, wh);
     } else {
-        if (get_borderless_modes(a, o, &list) != 0 || list.count == 0) return 1;
+        if (get_fallback_mode_list(a, o, &list) != 0 || list.count == 0) return 1;
         make_popup(window);
         current_mode() = list[0];
         selected_adapter = a;
@@ -473,7 +473,7 @@ uint32_t display_info::get_adapter(uint32_t adapter, display_adapter* out) const
     return 0;
 }
 
-uint32_t display_info::get_fullscreen_modes(uint32_t adapter, uint32_t output, display_array<display_mode>* out) const {
+uint32_t display_info::get_mode_list(uint32_t adapter, uint32_t output, display_array<display_mode>* out) const {
     out->clear();
     const display_output* o = output_at(adapter, output);
     if (o == nullptr) return 1;
@@ -489,7 +489,7 @@ uint32_t display_info::get_windowed_modes(uint32_t adapter, uint32_t output, dis
     return 0;
 }
 
-uint32_t display_info::get_borderless_modes(uint32_t adapter, uint32_t output, display_array<display_mode>* out) const {
+uint32_t display_info::get_fallback_mode_list(uint32_t adapter, uint32_t output, display_array<display_mode>* out) const {
     out->clear();
     const display_output* o = output_at(adapter, output);
     if (o == nullptr) return 1;
@@ -521,7 +521,7 @@ uint32_t display_info::find_exact_mode(uint32_t adapter, uint32_t output, const 
 uint32_t display_info::find_closest_mode(uint32_t adapter, uint32_t output, const display_mode& request,
                                          display_mode* out) const {
     display_array<display_mode> list;
-    const uint32_t r = get_fullscreen_modes(adapter, output, &list);
+    const uint32_t r = get_mode_list(adapter, output, &list);
     if (r != 0 || list.count == 0) return r != 0 ? r : 1;
     display_mode target = request;
     if (target.width == 0) target.width = INT_MAX;
@@ -630,7 +630,7 @@ uint32_t display_info::find_swap_chain_output(uint32_t* out_index) const {
     return 1;
 }
 
-void display_info::set_half_rate(uint8_t value) { std::atomic_ref<uint8_t>(half_rate).exchange(value); }
+void display_info::set_slow_frame(uint8_t value) { std::atomic_ref<uint8_t>(slow_frame).exchange(value); }
 void display_info::set_skip_frame(uint8_t value) { std::atomic_ref<uint8_t>(skip_frame).exchange(value); }
 
 uint32_t profile_w64_exists() {

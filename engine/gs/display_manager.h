@@ -169,9 +169,9 @@ public:
     uint32_t has_output(uint32_t adapter, uint32_t output) const;
     uint32_t get_adapter(uint32_t adapter, display_adapter* out) const;
     display_output& get_output(uint32_t adapter, uint32_t output) { return adapters[adapter].outputs[output]; }
-    uint32_t get_fullscreen_modes(uint32_t adapter, uint32_t output, display_array<display_mode>* out) const;
+    uint32_t get_mode_list(uint32_t adapter, uint32_t output, display_array<display_mode>* out) const;
     uint32_t get_windowed_modes(uint32_t adapter, uint32_t output, display_array<display_mode>* out) const;
-    uint32_t get_borderless_modes(uint32_t adapter, uint32_t output, display_array<display_mode>* out) const;
+    uint32_t get_fallback_mode_list(uint32_t adapter, uint32_t output, display_array<display_mode>* out) const;
     uint32_t select_output(uint32_t adapter, uint32_t output);
     uint32_t find_exact_mode(uint32_t adapter, uint32_t output, const display_mode& request, display_mode* out) const;
     uint32_t find_closest_mode(uint32_t adapter, uint32_t output, const display_mode& request, display_mode* out) const;
@@ -184,16 +184,16 @@ public:
     uint32_t list_adapters(display_array<adapter_list_entry>* list) const;
     uint32_t find_swap_chain_output(uint32_t* out_index) const;
 
-    void set_half_rate(uint8_t value);
+    void set_slow_frame(uint8_t value);
     void set_skip_frame(uint8_t value);
     // Read atomically: the render thread's present sets and clears it.
-    bool is_half_rate() const { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(half_rate)).load() != 0; }
+    bool is_slow_frame() const { return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(slow_frame)).load() != 0; }
     bool is_skip_frame() const { return skip_frame != 0; }
     void set_spare_flag(uint8_t value) { spare_flag = value; }
     uint8_t get_spare_flag() const { return spare_flag; }
 
     uint8_t mode_applied = 0;
-    uint8_t half_rate = 0;
+    uint8_t slow_frame = 0;
     uint8_t skip_frame = 0;
     uint8_t spare_flag = 0;
     display_array<display_adapter> adapters;

@@ -32,15 +32,15 @@ int32_t gs_fps_mode() {
 
 bool gs_frame_rate_governor_step(gs_frame_rate_governor* g, float t) {
     Brix::display_info& info = get_display_info();
-    const bool slow = info.is_half_rate();
+    const bool slow = info.is_slow_frame();
     const float budget = slow ? kGovernorFrame30 : kGovernorFrame60;
     g->slack = std::clamp(g->slack + budget - t, 0.0f, kGovernorFrame30);
     if (!slow && g->slack < kGovernorFrame60) {
-        info.set_half_rate(1);
+        info.set_slow_frame(1);
         return true;
     }
     if (slow && g->slack > kGovernorFrame60) {
-        info.set_half_rate(0);
+        info.set_slow_frame(0);
         return true;
     }
     return false;

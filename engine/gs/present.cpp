@@ -92,8 +92,8 @@ void timing_step(cgs_device* d) {
     Brix::display_info& info = get_display_info();
     if (d->governor.enabled != 0) {
         if (gs_frame_rate_governor_step(&d->governor, t)) d->timers[d->timer_index].open = 0;
-    } else if (info.is_half_rate()) {
-        info.set_half_rate(0);
+    } else if (info.is_slow_frame()) {
+        info.set_slow_frame(0);
     }
 }
 
@@ -128,16 +128,16 @@ int32_t gs_present(cgs_device* d, uint32_t sync_interval) {
     Brix::display_info& info = get_display_info();
     const int32_t fps_mode = gs_fps_mode();
     const int32_t f = fps_mode == 2 ? 1 : fps_mode;
-    const int32_t target = std::min(info.is_half_rate() ? 30 : 30 * (1 + f), 60);
+    const int32_t target = std::min(info.is_slow_frame() ? 30 : 30 * (1 + f), 60);
 
     const float r = gs_present_refresh_rate(d);
     if (r < 59.0f) {
         d->timers[d->timer_index].open = 0;
-        info.set_half_rate(1);
+        info.set_slow_frame(1);
     } else if (fps_mode == 2) {
         timing_step(d);
     } else {
-        info.set_half_rate(0);
+        info.set_slow_frame(0);
     }
     if (r < 29.0f) sync_interval = 0;
     if (d->calibration_state == 1 && d->calibration_query != nullptr) {

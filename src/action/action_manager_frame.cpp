@@ -67,7 +67,7 @@ float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 }  // namespace
 
 bool CActionManager::IsFrameRateHalved() const {
-    return Brix::graphics_settings::instance().get_fps_mode(false) == 0 || get_display_info().is_half_rate();
+    return Brix::graphics_settings::instance().get_fps_mode(false) == 0 || get_display_info().is_slow_frame();
 }
 
 bool CActionManager::IsDrawSkipped() const {
@@ -378,7 +378,7 @@ uint32_t CActionManager::RunFrame() {
     ++m_totalFrameCounter;
 
     // 14: the skip toggle alternates while drawing at half rate
-    const bool fullRate = Brix::graphics_settings::instance().get_fps_mode(false) != 0 && !get_display_info().is_half_rate();
+    const bool fullRate = Brix::graphics_settings::instance().get_fps_mode(false) != 0 && !get_display_info().is_slow_frame();
     get_display_info().set_skip_frame(fullRate ? 0 : (skipToggle ? 0 : 1));
 
     return IsQuitReady() ? kFrameResultQuit : 0;

@@ -238,10 +238,10 @@ TEST_F(DisplayInfo, AWindowWithAMenuIsSizedSoItsClientAreaIsTheRequest) {
 TEST_F(DisplayInfo, FlagsAndListCopies) {
     use({output({mode(1920, 1080, 60, 1)})});
     ASSERT_EQ(info.enumerate(nullptr), 0u);
-    info.set_half_rate(1);
+    info.set_slow_frame(1);
     info.set_skip_frame(0);
     info.set_spare_flag(7);
-    EXPECT_TRUE(info.is_half_rate());
+    EXPECT_TRUE(info.is_slow_frame());
     EXPECT_FALSE(info.is_skip_frame());
     EXPECT_EQ(info.get_spare_flag(), 7);
 

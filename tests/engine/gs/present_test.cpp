@@ -48,7 +48,7 @@ protected:
         gs_device_shutdown(&device_);
         gs_window_destroy(window_);
         g_gs_applied_settings = nullptr;
-        get_display_info().set_half_rate(0);
+        get_display_info().set_slow_frame(0);
         plat::window::control().set_display_flags(0);
         gpu::control().reset();
     }
@@ -62,7 +62,7 @@ protected:
         settings_[18] = fps_mode;
         g_gs_applied_settings = settings_;
         get_display_info().current_mode() = {};
-        get_display_info().set_half_rate(0);
+        get_display_info().set_slow_frame(0);
         window_ = gs_window_create(kWsOverlappedWindow, 0, 640, 480);
         gs_device_description record{0, kGsDefaultModeWord, 2, 0x20120, window_, 0, 0};
         ASSERT_GE(gs_device_init(&device_, &record), 0);
@@ -79,7 +79,7 @@ TEST_F(Present, SlowDisplaysChooseSyncIntervalAndFrameRate) {
         uint32_t num, den;
         uint32_t display_flags;
         uint32_t want_sync;
-        bool half_rate;
+        bool slow_frame;
     };
     const Case cases[] = {
         {24, 1, 0, 0, true},                         // below 29 Hz: no vertical sync
@@ -91,10 +91,10 @@ TEST_F(Present, SlowDisplaysChooseSyncIntervalAndFrameRate) {
     for (const Case& c : cases) {
         start(c.num, c.den);
         plat::window::control().set_display_flags(c.display_flags);
-        get_display_info().set_half_rate(c.half_rate ? 0 : 1);
+        get_display_info().set_slow_frame(c.slow_frame ? 0 : 1);
         ASSERT_GE(gs_present(&device_, 1), 0);
         EXPECT_EQ(last_sync(), c.want_sync) << c.num << "/" << c.den;
-        EXPECT_EQ(get_display_info().is_half_rate(), c.half_rate) << c.num << "/" << c.den;
+        EXPECT_EQ(get_display_info().is_slow_frame(), c.slow_frame) << c.num << "/" << c.den;
         gs_device_shutdown(&device_);
         gs_window_destroy(window_);
         window_ = 0;
@@ -109,7 +109,7 @@ TEST_F(Present, AnUnreadableDisplayFrequencyCountsAsZeroHertz) {
     plat::window::control().fail_display_settings(false);
     ASSERT_GE(r, 0);
     EXPECT_EQ(last_sync(), 0u);
-    EXPECT_TRUE(get_display_info().is_half_rate());
+    EXPECT_TRUE(get_display_info().is_slow_frame());
 }
 
 TEST_F(Present, EachPresentAdvancesTheBackBufferIndexAndCountsTheFrame) {
@@ -152,7 +152,7 @@ TEST_F(Present, AFailedPresentKeepsTheBackBufferIndex) {
 TEST_F(Present, TheSlowerOfTheWindowsAndThePrimaryMonitorCounts) {
     struct Case {
         uint32_t primary_hz, second_hz;
-        bool half_rate;
+        bool slow_frame;
     };
     const Case cases[] = {
         {50, 60, true},   // on a 60 Hz monitor beside a 50 Hz primary: 50 Hz, 30 frames a second
@@ -175,10 +175,10 @@ TEST_F(Present, TheSlowerOfTheWindowsAndThePrimaryMonitorCounts) {
         gpu::control().set_profile(p);
         ASSERT_TRUE(plat::window::move_window(gs_platform_window(window_), 2200, 100, 660, 500, false));
         EXPECT_FLOAT_EQ(gs_present_refresh_rate(&device_), float(std::min(c.primary_hz, c.second_hz)));
-        get_display_info().set_half_rate(c.half_rate ? 0 : 1);
+        get_display_info().set_slow_frame(c.slow_frame ? 0 : 1);
         ASSERT_GE(gs_present(&device_, 1), 0);
         EXPECT_EQ(last_sync(), 1u);
-        EXPECT_EQ(get_display_info().is_half_rate(), c.half_rate);
+        EXPECT_EQ(get_display_info().is_slow_frame(), c.slow_frame);
         gs_device_shutdown(&device_);
         gs_window_destroy(window_);
         window_ = 0;
@@ -200,48 +200,48 @@ TEST_F(Present, TheLimiterHoldsThirtyFramesASecond) {
 
 TEST_F(Present, FpsModeOneIssuesNoTimerQueries) {
     start(60, 1, 1);
-    get_display_info().set_half_rate(1);
+    get_display_info().set_slow_frame(1);
     for (int i = 0; i < 4; ++i) ASSERT_GE(gs_present(&device_, 1), 0);
     for (const gs_timer_set& t : device_.timers) EXPECT_EQ(t.open | t.ready, 0);
-    EXPECT_FALSE(get_display_info().is_half_rate());
+    EXPECT_FALSE(get_display_info().is_slow_frame());
 }
 
 TEST_F(Present, FpsModeTwoFallsBackToThirtyWhenTheGpuIsSlow) {
     start(60, 1, 2);
     int presents = 0;
-    while (!get_display_info().is_half_rate() && presents < 12) {
+    while (!get_display_info().is_slow_frame() && presents < 12) {
         std::this_thread::sleep_for(std::chrono::milliseconds(45));  // a frame of 45 ms on the GPU clock
         ASSERT_GE(gs_present(&device_, 1), 0);
         ++presents;
     }
-    EXPECT_TRUE(get_display_info().is_half_rate());
+    EXPECT_TRUE(get_display_info().is_slow_frame());
     // Each set is read back three presents after it was opened.
     EXPECT_GE(presents, 3);
 }
 
 TEST(FrameRateGovernor, TwentyMillisecondFramesDropToThirtyAtTheFifthReadBack) {
-    get_display_info().set_half_rate(0);
+    get_display_info().set_slow_frame(0);
     gs_frame_rate_governor g;
     EXPECT_FLOAT_EQ(g.slack, 0.0333332f);
     int switched_at = 0;
     for (int i = 1; i <= 8 && switched_at == 0; ++i)
         if (gs_frame_rate_governor_step(&g, 0.020f)) switched_at = i;
     EXPECT_EQ(switched_at, 5);
-    EXPECT_TRUE(get_display_info().is_half_rate());
+    EXPECT_TRUE(get_display_info().is_slow_frame());
     // At 30 a single 10 ms frame refills the slack past a 60 Hz frame and switches back.
     EXPECT_TRUE(gs_frame_rate_governor_step(&g, 0.010f));
-    EXPECT_FALSE(get_display_info().is_half_rate());
+    EXPECT_FALSE(get_display_info().is_slow_frame());
     // The slack never passes a 30 Hz frame nor falls below zero.
     for (int i = 0; i < 10; ++i) gs_frame_rate_governor_step(&g, 0.0f);
     EXPECT_FLOAT_EQ(g.slack, 0.0333332f);
-    get_display_info().set_half_rate(1);
+    get_display_info().set_slow_frame(1);
     for (int i = 0; i < 10; ++i) gs_frame_rate_governor_step(&g, 1.0f);
     EXPECT_EQ(g.slack, 0.0f);
-    get_display_info().set_half_rate(0);
+    get_display_info().set_slow_frame(0);
 }
 
 TEST(FrameRateGovernor, TheFrameReadsTheFlagWhileTheRenderThreadSwitchesIt) {
-    get_display_info().set_half_rate(0);
+    get_display_info().set_slow_frame(0);
     std::atomic<bool> done{false};
     std::atomic<int> switches{0};
     std::thread render([&] {
@@ -255,12 +255,12 @@ TEST(FrameRateGovernor, TheFrameReadsTheFlagWhileTheRenderThreadSwitchesIt) {
     for (int t = 0; t < 3; ++t)
         readers.emplace_back([&] {
             while (!done.load())
-                if (get_display_info().is_half_rate()) seen_slow.fetch_add(1);
+                if (get_display_info().is_slow_frame()) seen_slow.fetch_add(1);
         });
     render.join();
     for (std::thread& r : readers) r.join();
     EXPECT_GT(switches.load(), 1000);
-    get_display_info().set_half_rate(0);
+    get_display_info().set_slow_frame(0);
 }
 
 }  // namespace

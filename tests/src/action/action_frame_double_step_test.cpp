@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         ActionManagerTest::SetUp();
         Brix::graphics_settings::instance().set_fps_mode(1, false);
-        get_display_info().set_half_rate(0);
+        get_display_info().set_slow_frame(0);
         get_display_info().set_skip_frame(0);
         RenderTargetsRebuilt = 0;
         ScreenFadeReset();

@@ -35,7 +35,7 @@ protected:
     void SetUp() override {
         ActionManagerTest::SetUp();
         Brix::graphics_settings::instance().set_fps_mode(1, false);
-        get_display_info().set_half_rate(0);
+        get_display_info().set_slow_frame(0);
         get_display_info().set_skip_frame(0);
         RenderTargetsRebuilt = 0;
         ScreenFadeReset();
@@ -210,11 +210,11 @@ TEST_F(Frame, ThirtyFramesASecondPresentEveryOtherFrame) {
 }
 
 TEST_F(Frame, SlowFramesAlsoHalveTheRate) {
-    get_display_info().set_half_rate(1);
+    get_display_info().set_slow_frame(1);
     EXPECT_TRUE(manager->IsFrameRateHalved());
     manager->RunFrame();
     EXPECT_EQ(g_FrameRateRatioInverse, 2.0f);  // the draw step at half rate
-    get_display_info().set_half_rate(0);
+    get_display_info().set_slow_frame(0);
 }
 
 TEST_F(Frame, GameSpeedTwoRunsAtThirtyFramesPerSecond) {
