@@ -570,18 +570,20 @@ void cgs_gpu_texture_update(cgs_gpu_texture* r, gpu::context* ctx, int32_t sub, 
     const auto* p = static_cast<const uint8_t*>(data);
     uint32_t index = 0;
     for (uint32_t s = 0; s < r->slice_count(); ++s) {
-        uint32_t w = w0, h = h0;
+        uint32_t w = w0, h = h0, d = std::max(r->depth, 1u);
         for (uint32_t l = 0; l < r->mip_count(); ++l, ++index) {
             const uint32_t rows = gs_format_is_block_compressed(r->format) ? std::max((h + 3) / 4, 1u) : h;
-            const size_t size = cgs_format_level_size(r->format, w, h);
+            // One depth slice of the level; a volume's level holds d of them, packed one after the other.
+            const size_t slice = cgs_format_level_size(r->format, w, h);
             if (sub < 0 || uint32_t(sub) == index) {
-                const auto pitch = static_cast<uint32_t>(size / rows);
-                ctx->update_subresource(r->resource, index, nullptr, sub < 0 ? p : data, pitch, uint32_t(size));
+                const auto pitch = static_cast<uint32_t>(slice / rows);
+                ctx->update_subresource(r->resource, index, nullptr, sub < 0 ? p : data, pitch, uint32_t(slice));
                 if (sub >= 0) return;
             }
-            p += size;
+            p += slice * d;
             w = std::max(w / 2, 1u);
             h = std::max(h / 2, 1u);
+            d = std::max(d / 2, 1u);
         }
     }
 }

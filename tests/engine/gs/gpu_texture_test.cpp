@@ -303,6 +303,20 @@ TEST_F(GpuTextureRecord, UploadByCode) {
     vqd::cgs_gpu_texture::release_objects(&t);
 }
 
+// A whole-texture update of a volume takes every depth slice of a level before the next level begins.
+TEST_F(GpuTextureRecord, AVolumeUpdateTakesEachLevelWithAllItsSlices) {
+    vqd::cgs_gpu_texture t{};
+    ASSERT_EQ(vqd::cgs_gpu_texture_create_3d(&t, nullptr, 4, 4, 4, 0, kRgba8, 0x800), 0);
+    ASSERT_EQ(t.mip_count(), 3u);
+    std::vector<uint32_t> all(64 + 8 + 1);
+    for (size_t i = 0; i < all.size(); ++i) all[i] = uint32_t(i);
+    vqd::cgs_gpu_texture_update(&t, vqd::g_gs_context->swap_chain.immediate, -1, all.data());
+    EXPECT_EQ(read_texel(&t, 0, 1, 0), 1u);
+    EXPECT_EQ(read_texel(&t, 1, 0, 0), 64u) << "level 1 starts after the 4 slices of level 0";
+    EXPECT_EQ(read_texel(&t, 2, 0, 0), 72u);
+    vqd::cgs_gpu_texture::release_objects(&t);
+}
+
 TEST_F(GpuTextureRecord, UnorderedAccessTexturesAndViews) {
     vqd::cgs_gpu_texture t{};
     ASSERT_EQ(t.create_uav_2d_array(nullptr, 8, 8, 3, kRgba8, 0x800, 0), 0);
