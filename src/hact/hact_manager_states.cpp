@@ -117,7 +117,8 @@ void CActionHActManager::GetCutList(const uint32_t** cuts, uint32_t* count) cons
 }
 
 void CActionHActManager::UpdateSpeedMusic() {
-    if (m_playData == nullptr) return;
+    CActionSoundBGMManager* bgm = GetBgmManager();
+    if (bgm == nullptr || m_playData == nullptr) return;
     const HActEntry* entry = m_playData->GetEntry();
     if (entry == nullptr || (entry->flags & 0x400000u) != 0) return;
     // The factors are relative to the normal speed (1.0): speed x fps / 30.
@@ -125,23 +126,20 @@ void CActionHActManager::UpdateSpeedMusic() {
     const float p = m_playData->previousSpeed * fps / 30.0f, c = m_playData->speed * fps / 30.0f;
     // The music's slowed mode is its reverb: switched on as the play slows, following the rate while it stays
     // slow, and off again at normal speed.
-    CActionSoundBGMManager* bgm = GetBgmManager();
     if (p >= 1.0f && c < 1.0f) {
         m_musicSlowed = 1;
         m_musicFactor = c;
         ++m_musicSlowSwitches;
-        if (bgm != nullptr) {
-            bgm->BeginReverb();
-            bgm->SetReverbAmount(c);
-        }
+        bgm->BeginReverb();
+        bgm->SetReverbAmount(c);
     } else if (p < 1.0f && c < 1.0f) {
         m_musicFactor = c;
-        if (bgm != nullptr) bgm->SetReverbAmount(c);
+        bgm->SetReverbAmount(c);
     } else if (p < 1.0f && c >= 1.0f) {
         m_musicSlowed = 0;
         m_musicFactor = 1.0f;
         ++m_musicNormalSwitches;
-        if (bgm != nullptr) bgm->EndReverb();
+        bgm->EndReverb();
     }
 }
 
@@ -337,7 +335,8 @@ void CActionHActManager::UpdatePlayState() {
     m_playData->Update();
     m_prompt.Update();
     m_tutorial.Update();
-    UpdateSpeedMusic();
+    // The music bends to the play speed only in missions whose attribute word carries bit 30.
+    if (IsMissionFlagBit30() != 0) UpdateSpeedMusic();
     if (CutPassed()) m_playData->ResetActorCloth();
     if (m_playData->IsPastEnd(m_clockNext)) {
         if (m_seamlessExit == 0) TakePause();

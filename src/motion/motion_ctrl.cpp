@@ -133,9 +133,15 @@ void MotionCtrl::ApplyHandPatternRecord(uint32_t slot, const HandPatternRecord& 
 }
 
 bool HumanMotionCtrl::ReadHandPatterns(uint32_t layer, HandPatternRecord* out, uint32_t entries) {
-    if (referenceBones[kPattern] < 0 || layer >= layer_count) return false;
+    // The pattern track belongs to the motion: it is found by name in the layer's motion, whether or not the
+    // bank's skeleton carries a bone of that name.
+    static const vqd::gs_name_key kPatternKey = [] {
+        vqd::gs_name_key key{};
+        MakeNameKey(key.bytes, "pattern_n");
+        return key;
+    }();
     vqd::cgs_channel_record r;
-    if (sample_node_channels(&r, uint32_t(referenceBones[kPattern]), layer) < 0 || (r.channels & (1u << 4)) == 0) return false;
+    if (SampleLayerNode(&r, kPatternKey.bytes, layer) == nullptr || (r.channels & (1u << 4)) == 0) return false;
     for (uint32_t i = 0; i < 4; ++i)
         if ((entries & (1u << i)) != 0)
             out->entries[i] = HandPatternEntry{int16_t(r.pattern[i].p), int16_t(r.pattern[i].q), r.pattern[i].weight};

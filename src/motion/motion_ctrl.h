@@ -84,8 +84,8 @@ public:
     // Reads the hand patterns of the layer's "pattern_n" track at its frame and puts both hands' patterns on
     // the slot.
     void ApplyHandPatterns(uint32_t slot) override;
-    // Reads the entries whose bit (1 << entry) is in `entries` from the layer's "pattern_n" track; false (the
-    // record untouched) when the skeleton or the layer's motion has no such node.
+    // Reads the entries whose bit (1 << entry) is in `entries` from the "pattern_n" track of the layer's motion;
+    // false (the record untouched) when the layer plays nothing or its motion has no such node.
     bool ReadHandPatterns(uint32_t layer, HandPatternRecord* out, uint32_t entries);
     // Puts both hands of the record on the slot with the bank's pattern poses.
     void ApplyHandPatternsOfBank(uint32_t slot, const HandPatternRecord& record) const;

@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "src/action/action_dispose_manager.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_random_encount.h"
+#include "src/camera/camera_manager.h"
 #include "src/camera/pre_battle_camera.h"
 #include "src/file/file_enemy_dispose.h"
+#include "engine/base/heap.h"
+#include "engine/gs/gs_context.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_manager.h"
 #include "src/motion/motion_manager.h"
@@ -19,6 +24,7 @@
 #include "src/msg/msg_play.h"
 #include "tests/support/bare_conversation.h"
 #include "tests/support/caption_record_writer.h"
+#include "tests/support/cmt_writer.h"
 #include "tests/support/fighter_slots.h"
 
 namespace {
@@ -159,6 +165,63 @@ TEST_F(EncounterScenario, TheEncounterPlacesTheHeldMotionCameraOrLocksItForAWorl
         if (CActionBase* connect = GetActionById(kPreBtlCamConnectId)) connect->DestroyNow();
     }
     std::copy(savedPosition, savedPosition + 4, PlayerPositionStandIn);
+}
+
+// With the camera motion in the preload, the encounter switches the view to the held motion camera (157) and
+// keeps it on the first frame of its path, frame after frame, until the opening takes over.
+TEST_F(EncounterScenario, TheEncounterSwitchesToTheHeldMotionCameraAndKeepsItsFirstFrame) {
+    // The camera clips register with the engine's graphics context; a bare one serves here.
+    vqd::gs_context* context = vqd::g_gs_context == nullptr ? new vqd::gs_context() : nullptr;
+    if (context != nullptr) vqd::g_gs_context = context;
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    const int32_t before = cameras->GetCurrentCameraId();
+
+    // A path of 31 keys whose eye runs along x, one unit a key.
+    zelk_test::cmt_spec spec;
+    zelk_test::cmt_path path;
+    path.flags = zelk_test::kCmtFlagLookAt;
+    for (int k = 0; k < 31; ++k) {
+        const float eye[3] = {float(k), 1.0f, 0.0f}, target[3] = {float(k), 1.0f, -10.0f};
+        path.keys.push_back(zelk_test::cmt_look_at_key(eye, 0.8f, target, 0));
+    }
+    spec.paths.push_back(path);
+    const std::vector<uint8_t> data = zelk_test::cmt_build(spec);
+
+    Scenario(1, 1, nullptr, "rnd");  // the motion-camera preload opens no archive: ready at once
+    auto* loaded = dynamic_cast<CActionPreloadMotionCam*>(CreateAction(kPreloadMotionCamId, nullptr));
+    ASSERT_NE(loaded, nullptr);
+    loaded->m_cameraData = vqd::heap_alloc_tagged(data.size(), __FILE__, __LINE__);
+    std::memcpy(loaded->m_cameraData, data.data(), data.size());
+    loaded->m_cameraSize = data.size();
+    Scenario(1, 1, nullptr, "a_street");  // placed in world coordinates: the eye is the path's own
+    auto* held = dynamic_cast<CActionPreBtlCamMotion*>(CreateAction(kPreBtlCamHeldId, nullptr));
+    ASSERT_NE(held, nullptr);
+    auto* preload = dynamic_cast<CActionEncountPreload*>(CreateAction(kEncountPreloadActionId, nullptr));
+    ASSERT_NE(preload, nullptr);
+    preload->SetMode(1);
+    preload->Update();  // ready, and the camera set-up
+
+    CCameraMotion* camera = held->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetKind(), kCameraKindPreBattleStatic);
+    EXPECT_EQ(GetActionById(kPreBtlCamConnectId), nullptr);
+    for (int frame = 0; frame < 20; ++frame) {
+        cameras->Update();
+        ASSERT_EQ(held->IsCurrent(), 1) << frame;
+        EXPECT_NE(cameras->GetCurrentCameraId(), before);
+        EXPECT_EQ(camera->GetFrame(), 0.0f) << frame;
+        EXPECT_NEAR(camera->m_eye[0], 0.0f, 1e-4f) << frame;
+    }
+
+    preload->DestroyNow();
+    held->DestroyNow();
+    loaded->DestroyNow();
+    cameras->DestroyNow();
+    if (context != nullptr) {
+        vqd::g_gs_context = nullptr;
+        delete context;
+    }
 }
 
 TEST_F(EncounterScenario, APreloadWhoseModeIsNotTheScenariosKindStartsNoMission) {

@@ -12,6 +12,7 @@
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_table.h"
+#include "src/mission/mission_flags.h"
 #include "src/snd_sys_adx2/sound_core.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "tests/support/hact_csv_writer.h"
@@ -193,6 +194,42 @@ TEST_F(HActStream, SlowPlayGivesTheMusicItsReverbUntilNormalSpeedOrTheClose) {
     manager->EnterCloseState();
     EXPECT_EQ(bgm->m_reverbEnabled, 0) << "the close returns the music to normal";
     EXPECT_EQ(bgm->m_reverbLevel, 1.0f);
+}
+
+// The play state bends the music only in a mission whose attribute word has bit 30, and only while the music
+// manager is there to take it.
+TEST_F(HActStream, ThePlayStateSlowsTheMusicOnlyInAMissionWithAttributeBit30) {
+    struct Case {
+        uint32_t attributes;
+        bool withMusic;
+        int enabled;
+    };
+    const Case kCases[] = {
+        {0xFFFFFFFFu, true, 1},
+        {0xFFFFFFFFu & ~(1u << 30), true, 0},
+        {1u << 30, true, 1},
+        {0u, true, 0},
+        {0xFFFFFFFFu, false, 0},
+    };
+    for (const Case& c : kCases) {
+        MissionAttributeStandIn = c.attributes;
+        CActionSoundBGMManager* bgm =
+            c.withMusic ? new CActionSoundBGMManager(kBgmManagerActionId, 20, 2, kActionNoParent) : nullptr;
+        ThroughSetup(0);
+        CHActPlayData* play = manager->GetPlayData();
+        ASSERT_NE(play, nullptr);
+        const float fps = play->framesPerSecond > 0.0f ? play->framesPerSecond : 60.0f;
+        play->previousSpeed = 30.0f / fps;  // normal speed, then half
+        play->speed = 15.0f / fps;
+        manager->UpdatePlayState();
+        if (bgm != nullptr) EXPECT_EQ(bgm->m_reverbEnabled, c.enabled) << std::hex << c.attributes;
+        EXPECT_EQ(manager->m_musicSlowed, c.enabled) << std::hex << c.attributes << " " << c.withMusic;
+        files_->WaitAll();
+        delete manager;
+        manager = nullptr;
+        actions->DestroyAll();
+    }
+    MissionAttributeStandIn = 0xFFFFFFFFu;
 }
 
 }  // namespace manager_stream_test

@@ -1,5 +1,6 @@
 // The human motion controller's evaluation: the hands of the playing motion's "pattern_n" track are put on
-// the evaluated pose before the matrices are built, and a skeleton without that bone keeps the motion's own.
+// the evaluated pose before the matrices are built (a skeleton without that bone keeps the motion's own),
+// and the layers read their hands from the motion's track by name.
 #include "src/motion/motion_ctrl.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,21 @@ TEST_F(HumanControllerEvaluation, ASkeletonWithoutThePatternBoneKeepsTheMotionsH
     std::vector<float> matrices(16 * controller->boneCount);
     controller->Evaluate(matrices.data());
     EXPECT_NEAR(controller->poseSlots[kFinger].translation[0], bank->skeleton->Get()->bind[kFinger].translation[0], 1e-4f);
+}
+
+// The hands that the human motion puts on its layers come from the playing motion's own "pattern_n" track,
+// found by name in the motion, also on a skeleton that has no bone of that name.
+TEST_F(HumanControllerEvaluation, TheLayersHandsComeFromTheMotionsPatternTrackWhateverTheSkeleton) {
+    Build(false);
+    ASSERT_LT(controller->referenceBones[Motion::HumanMotionCtrl::kPattern], 0);
+    Motion::HandPatternRecord record;
+    ASSERT_TRUE(controller->ReadHandPatterns(0, &record, 0x3));
+    EXPECT_EQ(record.entries[0].from, 1);
+    ASSERT_EQ(controller->SampleLayerToSlot(0, 0), 0);
+    controller->ApplyHandPatterns(0);
+    EXPECT_NEAR(controller->poseSlots[kFinger].translation[0], 7.0f, 1e-4f) << "the pattern's finger";
+    controller->set_layer(-1, 0, 0);
+    EXPECT_FALSE(controller->ReadHandPatterns(0, &record, 0x3)) << "a layer that plays nothing has no hands";
 }
 
 }  // namespace motion_ctrl_test
