@@ -73,8 +73,10 @@ TEST(E2eBusyStreet, AHundredPassersByInTheRainStayOnTheStreetWhileTheGangOfSixFi
     EXPECT_EQ(fight->Get("fighters.enemiesStanding"), int64_t(kGang));
     EXPECT_EQ(fight->Get("stage.raining"), 1);
     // The passers-by stay in the world through the fight: the gang was drawn from the street, not out of it.
-    for (const e2e::Snapshot& s : run)
-        if (s.frame >= fight->frame) ASSERT_GE(s.Get("street.placed"), int64_t(kPassersBy)) << "frame " << s.frame;
+    for (const e2e::Snapshot& s : run) {
+        if (s.frame < fight->frame) continue;
+        ASSERT_GE(s.Get("street.placed"), int64_t(kPassersBy)) << "frame " << s.frame;
+    }
 
     // The player's guard goes up as the gang comes up, then his punches land.
     const e2e::Snapshot* guard =
