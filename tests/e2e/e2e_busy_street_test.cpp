@@ -103,5 +103,35 @@ TEST(E2eBusyStreet, AHundredPassersByInTheRainStayOnTheStreetWhileTheGangOfSixFi
     EXPECT_EQ(e2e::FirstDivergence(run, again.snapshots), "") << again.log;
 }
 
+// The street full: as many passers-by as the wanderer manager has room for beside its spares. Every one is
+// placed, and the manager stands at its instance limit; one more is refused by the tree itself.
+struct StopInTheStreet {
+    SceneClock clock;
+    bool operator()(const e2e::Snapshot& s) { return clock.See(s) > kWalkFrames; }
+};
+
+TEST(E2eBusyStreet, TheFullStreetPlacesEveryPasserByTheWandererManagerHasRoomForBesideItsSpares) {
+    zelk_test::TempDir temp;
+    std::string error;
+    ASSERT_FALSE(zelk_test::write_boot_data_tree(temp.path(), &error).empty()) << error;
+    zelk_test::BusyStreetSpec spec;
+    spec.gang = 0;
+    spec.passersBy = zelk_test::kBusyStreetMostPassersBy + 1;
+    EXPECT_FALSE(zelk_test::write_busy_street_tree(temp.path(), spec, &error));
+    spec.passersBy = zelk_test::kBusyStreetMostPassersBy;
+    ASSERT_TRUE(zelk_test::write_busy_street_tree(temp.path(), spec, &error)) << error;
+    e2e::RunPlan plan = AuthorPlan(0, "busy_street_full");
+    plan.stop = StopInTheStreet{};
+    plan.frameLimit = 1500;
+    const e2e::RunResult run = e2e::RunGame(temp.path(), plan);
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    e2e::DumpWhenAsked(run);
+    const e2e::Snapshot& last = run.snapshots.back();
+    ASSERT_TRUE(e2e::FieldRunning(last)) << "the field never ran";
+    EXPECT_EQ(last.Get("street.placed"), int64_t(zelk_test::kBusyStreetMostPassersBy) + kStagesOwnPeople);
+    EXPECT_EQ(last.Get("street.wanderers"), kWandererInstanceLimit);
+    EXPECT_EQ(last.Get("street.wanderers") - last.Get("street.placed"), kWandererSparesPerArea);
+}
+
 }  // namespace e2e_busy_street_test
 }  // namespace
