@@ -4,8 +4,9 @@
 // Each run is a child process of its own, authored as the end-to-end run plays it; once the scene has run a
 // few frames, a window of frames is measured in the child: the processor time of a frame (every thread),
 // the main thread's share of it, the frame's wall time (the driver's own snapshot and file waits left out
-// of all three and reported apart), and the peak resident memory. The job workers the engine wakes are one fewer than the
-// processors the process may run on (at least one), so a run with W workers runs on W + 1 processors.
+// of all three and reported apart), and the peak resident memory. The job workers the engine wakes are one
+// fewer than the processors the process may run on (at least one), so a run with W workers runs on W + 1
+// processors.
 #include <benchmark/benchmark.h>
 
 #include <sched.h>

@@ -1,9 +1,9 @@
 // The run a crowded street is played with, by its end-to-end test and by its benchmark alike: the title
 // pressed through, then on the street either a short walk along it (no gang), or the walk up to the waiting
 // leader whose talk starts the gang's fight; in the fight the player guards while the gang comes up, then
-// punches the enemy nearest his slot until his heat gauge offers the heat action, which he takes, and
-// punches again after it. It rains all along: the game's weather is its own
-// state, which nothing in the generated tree sets, so the run sets it before every frame.
+// punches the nearest enemy until his heat gauge offers the heat action, which he takes, and
+// punches again after it. It rains all along: the game's weather is its own state, which nothing in the
+// generated tree sets, so the run sets it before every frame.
 #pragma once
 
 #include <cmath>
