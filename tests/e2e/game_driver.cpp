@@ -1,6 +1,7 @@
 #include "tests/e2e/game_driver.h"
 
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -93,6 +94,8 @@
 #include "src/human_preload.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/hact/hact_manager.h"
+#include "src/effect/body_effect_modules.h"
+#include "src/stage/stage_rain.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "src/mission/mission_val.h"
 #include "src/motion/motion_manager.h"
@@ -287,6 +290,9 @@ void StartRecorder() {
     if (!recorder->IsLoadComplete() && recorder->m_state != eRecorderPlaying)
         std::fprintf(stderr, "e2e: the recording %s could not be loaded\n", s_plan->playback.c_str());
 }
+
+// The fighter slots whose fighters the snapshot details (a street gang's whole fight fits).
+constexpr int32_t kDetailedFighterSlots = 8;
 
 void TakeSnapshot() {
     Snapshot s;
@@ -593,6 +599,13 @@ void TakeSnapshot() {
             }
         }
     }
+    // The rain: the game's weather, whether the loaded stage rains, whether its streaks started, and the wet
+    // look the rain gives the player.
+    put("weather", g_GameWeather);
+    put("stage.raining", IsRainingOnStage() ? 1 : 0);
+    if (const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(7)))
+        put("rain.streaks", stage->rain != nullptr ? int64_t(stage->rain->streaksStarted) : -1);
+    if (Fighter* player = GetPlayerFighter()) put("player.wet", GetHumanBodyWet(player) != nullptr ? 1 : 0);
     // The pause menu: its root lives with the pause manager; the menu is up while the root is open.
     put("pause.open", IsPauseMenuOpen() ? 1 : 0);
     if (const auto* pause = dynamic_cast<const CActionPauseRoot*>(GetActionById(kPauseRootId))) {
@@ -654,7 +667,7 @@ void TakeSnapshot() {
             Fighter* f = GetFighterBySlot(slot);
             if (f == nullptr) continue;
             ++fighters;
-            if (slot >= 4) continue;
+            if (slot >= kDetailedFighterSlots) continue;
             const std::string at = "fighter." + std::to_string(slot) + ".";
             s.fields.push_back(Field{at + "hp", f->GetHealth()});
             s.fields.push_back(Field{at + "state", f->state});
@@ -672,6 +685,16 @@ void TakeSnapshot() {
             // ---- end fight3
         }
         put("fighters", fighters);
+        // Every enemy of a larger fight: those still standing and the health they have left between them.
+        int64_t standing = 0, enemyHp = 0;
+        for (int32_t slot = 0; slot < kFighterSlots; ++slot) {
+            Fighter* f = GetFighterBySlot(slot);
+            if (f == nullptr || f == GetPlayerFighter()) continue;
+            standing += f->IsDead() ? 0 : 1;
+            enemyHp += f->GetHealth();
+        }
+        put("fighters.enemiesStanding", standing);
+        put("fighters.enemyHp", enemyHp);
         if (CActionFighterManager* m = GetFighterManager()) put("fighters.active", std::popcount(m->activeMask));
         // The battle's finish (the win shown over the fight): the state of its effect, -1 when none runs.
         const auto* finish = dynamic_cast<const CActionEffectFinishBattle*>(GetActionById(kFinishBattleActionId));
@@ -819,8 +842,25 @@ void Stop() {
     plat::window::control().set_headless_frames(int64_t(plat::window::control().frames_presented()) + 1);
 }
 
+// What the driver spends of each frame (its snapshot, its waits for the frame's files), on its thread's
+// clock and the wall clock: a measurement of the game leaves it out.
+int64_t s_driverThreadNs = 0, s_driverWallNs = 0;
+int64_t ClockNs(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+struct DriverSpan {
+    int64_t thread = ClockNs(CLOCK_THREAD_CPUTIME_ID), wall = ClockNs(CLOCK_MONOTONIC);
+    ~DriverSpan() {
+        s_driverThreadNs += ClockNs(CLOCK_THREAD_CPUTIME_ID) - thread;
+        s_driverWallNs += ClockNs(CLOCK_MONOTONIC) - wall;
+    }
+};
+
 void OnFrameTick(int32_t phase) {
     if (s_stopped) return;
+    const DriverSpan span;
     if (phase == kFrameTickBegin) {
         if (!s_started) {
             s_started = true;
@@ -901,6 +941,8 @@ int RunChild(const std::string& folder, const RunPlan& plan, int out) {
 
 }  // namespace driver
 }  // namespace
+
+DriverCost DriverCostSoFar() { return DriverCost{driver::s_driverThreadNs, driver::s_driverWallNs}; }
 
 RunResult RunGame(const std::string& folder, const RunPlan& plan) {
     RunResult r;

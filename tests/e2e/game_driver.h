@@ -74,6 +74,15 @@ struct RunResult {
 // tree), and hands the snapshots back through a pipe.
 RunResult RunGame(const std::string& folder, const RunPlan& plan);
 
+// What the driver has spent so far in the running game (its snapshots after each frame, its waits for the
+// frame's file requests), in nanoseconds: its thread's processor time and the wall time. Called in the
+// game, from a frame hook, by a measurement that leaves the driver's share out.
+struct DriverCost {
+    int64_t threadCpuNs = 0;
+    int64_t wallNs = 0;
+};
+DriverCost DriverCostSoFar();
+
 // A plan that plays the recording `recorded` wrote back over as many frames as it took.
 RunPlan ReplayOf(const RunResult& recorded);
 

@@ -1,0 +1,137 @@
+// The crowded street end to end: the encounter stage's street peopled with a hundred passers-by in the
+// rain; the player walks up to the waiting leader, whose talk starts the fight with his gang of six, the
+// rest of them come out of the passers-by; the player guards as they come up, punches until the heat action
+// is offered and takes it. The people, the rain and the whole gang are read from the game's own state, and
+// the recording replays identically.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "src/wanderer/action_wanderer_manager.h"
+#include "tests/e2e/busy_street_script.h"
+#include "tests/e2e/game_driver.h"
+#include "tests/support/boot_data_busy_street.h"
+#include "tests/support/boot_data_heat_action.h"
+#include "tests/support/boot_data_tree.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+namespace e2e_busy_street_test {
+
+using namespace e2e_busy_street;
+
+constexpr uint32_t kPassersBy = 100, kGang = 6;
+// The stage's own people beside the tree's passers-by: the two with lines, the save point's and the leader.
+constexpr int64_t kStagesOwnPeople = 4;
+constexpr uint32_t kAfterFrames = 30;  // frames the run goes on once the heat action is over
+constexpr int64_t kStateGuard = 19;
+
+struct StopAfterTheHeatAction {
+    HeatActionsPlayed played;
+    uint32_t overAt = 0;
+    bool operator()(const e2e::Snapshot& s) {
+        played.See(s);
+        if (played.over == 1 && overAt == 0) overAt = s.frame;
+        return overAt != 0 && s.frame >= overAt + kAfterFrames;
+    }
+};
+
+TEST(E2eBusyStreet, AHundredPassersByInTheRainStayOnTheStreetWhileTheGangOfSixFightsAndTheHeatActionIsTaken) {
+    zelk_test::TempDir temp;
+    std::string error;
+    ASSERT_FALSE(zelk_test::write_boot_data_tree(temp.path(), &error).empty()) << error;
+    zelk_test::BusyStreetSpec spec;
+    spec.passersBy = kPassersBy;
+    spec.gang = kGang;
+    ASSERT_TRUE(zelk_test::write_busy_street_tree(temp.path(), spec, &error)) << error;
+    e2e::RunPlan plan = AuthorPlan(kGang, "busy_street");
+    plan.stop = StopAfterTheHeatAction{};
+    plan.frameLimit = 2500;
+    const e2e::RunResult recorded = e2e::RunGame(temp.path(), plan);
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
+    e2e::DumpWhenAsked(recorded);
+    const auto& run = recorded.snapshots;
+
+    // In the field every passer-by stands on the street, made from his record of the live placement set;
+    // beside them the wanderer manager keeps its whole stock of hidden spares for the walker generator,
+    // within its instance limit. It rains there, the streaks run and the rain wets the player.
+    const e2e::Snapshot* field = e2e::FirstWhere(run, e2e::FieldRunning);
+    ASSERT_NE(field, nullptr) << "the field never ran";
+    EXPECT_EQ(field->Get("street.placed"), int64_t(kPassersBy) + kStagesOwnPeople);
+    EXPECT_EQ(field->Get("street.wanderers") - field->Get("street.placed"), kWandererSparesPerArea);
+    EXPECT_LE(field->Get("street.wanderers"), kWandererInstanceLimit);
+    EXPECT_EQ(field->Get("stage.raining"), 1);
+    EXPECT_EQ(field->Get("rain.streaks"), 1);
+    EXPECT_EQ(field->Get("player.wet"), 1);
+    const e2e::Snapshot* walking = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("street.walkers") > 0; }, field->frame);
+    ASSERT_NE(walking, nullptr) << "the generator brought nobody out of the spares";
+
+    // The leader's talk starts the fight: his whole gang fights, the player and six.
+    const e2e::Snapshot* fight = e2e::FirstWhere(run, FightRunning, field->frame);
+    ASSERT_NE(fight, nullptr) << "the fight never ran; the last frame: " << run.back().frame;
+    EXPECT_EQ(fight->Get("fighters"), int64_t(kGang) + 1);
+    EXPECT_EQ(fight->Get("fighters.enemiesStanding"), int64_t(kGang));
+    EXPECT_EQ(fight->Get("stage.raining"), 1);
+    // The passers-by stay in the world through the fight: the gang was drawn from the street, not out of it.
+    for (const e2e::Snapshot& s : run) {
+        if (s.frame < fight->frame) continue;
+        ASSERT_GE(s.Get("street.placed"), int64_t(kPassersBy)) << "frame " << s.frame;
+    }
+
+    // The player's guard goes up as the gang comes up, then his punches land.
+    const e2e::Snapshot* guard =
+        e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return FightRunning(s) && s.Get("fighter.0.state") == kStateGuard; }, fight->frame - 1);
+    ASSERT_NE(guard, nullptr) << "the player never guarded";
+    const e2e::Snapshot* hit = e2e::FirstWhere(run, [&](const e2e::Snapshot& s) { return s.Get("fighters.enemyHp") < fight->Get("fighters.enemyHp"); }, guard->frame);
+    ASSERT_NE(hit, nullptr) << "no punch landed";
+
+    // The full gauge offers the heat action; it plays and its blow takes its damage from the gang.
+    const e2e::Snapshot* play = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("hact.state") == kHActPlay; }, hit->frame);
+    ASSERT_NE(play, nullptr) << "the heat action never played; the last frame: " << run.back().frame;
+    const e2e::Snapshot* over = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("hact.state") == kHActIdle; }, play->frame);
+    ASSERT_NE(over, nullptr) << "the heat action never ended";
+    EXPECT_EQ(over->Get("fighters.enemyHp"), play->Get("fighters.enemyHp") - zelk_test::kHeatActionDamage);
+    EXPECT_LT(over->Get("player.heat"), play->Get("player.maxHeat")) << "the heat action spent heat";
+
+    const e2e::RunPlan replay = [&] {
+        e2e::RunPlan p = e2e::ReplayOf(recorded);
+        p.frameHook = &Rain;
+        return p;
+    }();
+    const e2e::RunResult again = e2e::RunGame(temp.path(), replay);
+    ASSERT_EQ(again.exitCode, 0) << again.log;
+    EXPECT_EQ(e2e::FirstDivergence(run, again.snapshots), "") << again.log;
+}
+
+// The street full: as many passers-by as the wanderer manager has room for beside its spares. Every one is
+// placed, and the manager stands at its instance limit; one more is refused by the tree itself.
+struct StopInTheStreet {
+    SceneClock clock;
+    bool operator()(const e2e::Snapshot& s) { return clock.See(s) > kWalkFrames; }
+};
+
+TEST(E2eBusyStreet, TheFullStreetPlacesEveryPasserByTheWandererManagerHasRoomForBesideItsSpares) {
+    zelk_test::TempDir temp;
+    std::string error;
+    ASSERT_FALSE(zelk_test::write_boot_data_tree(temp.path(), &error).empty()) << error;
+    zelk_test::BusyStreetSpec spec;
+    spec.gang = 0;
+    spec.passersBy = zelk_test::kBusyStreetMostPassersBy + 1;
+    EXPECT_FALSE(zelk_test::write_busy_street_tree(temp.path(), spec, &error));
+    spec.passersBy = zelk_test::kBusyStreetMostPassersBy;
+    ASSERT_TRUE(zelk_test::write_busy_street_tree(temp.path(), spec, &error)) << error;
+    e2e::RunPlan plan = AuthorPlan(0, "busy_street_full");
+    plan.stop = StopInTheStreet{};
+    plan.frameLimit = 1500;
+    const e2e::RunResult run = e2e::RunGame(temp.path(), plan);
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    e2e::DumpWhenAsked(run);
+    const e2e::Snapshot& last = run.snapshots.back();
+    ASSERT_TRUE(e2e::FieldRunning(last)) << "the field never ran";
+    EXPECT_EQ(last.Get("street.placed"), int64_t(zelk_test::kBusyStreetMostPassersBy) + kStagesOwnPeople);
+    EXPECT_EQ(last.Get("street.wanderers"), kWandererInstanceLimit);
+    EXPECT_EQ(last.Get("street.wanderers") - last.Get("street.placed"), kWandererSparesPerArea);
+}
+
+}  // namespace e2e_busy_street_test
+}  // namespace
