@@ -16,6 +16,7 @@
 #include "platform/store/store.h"
 #include "port/display_info_request.h"
 #include "port/utf8_file.h"
+#include "src/mesh_human.h"
 #include "src/scene/scene_frame.h"
 
 namespace Brix {
@@ -101,6 +102,8 @@ void publish_texture_quality(int32_t v) {
 void publish_geometry_quality(int32_t v) {
     if (v < 0 || v > 3) return;
     geometry_lod_scale = entity_geometry_lod_scale = kLodScales[v];
+    // The human meshes choose their level of detail by projected size times the same scale.
+    g_HumanLodSizeScale = kLodScales[v];
     geometry_detail_scale = kDetailScales[v];
 }
 

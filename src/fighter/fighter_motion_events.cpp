@@ -20,6 +20,7 @@
 #include "src/motion/file_motion_property.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/snd_sys_cue/voice_kind_tables.h"
 
 namespace {
 namespace fighter_motion_events {
@@ -30,6 +31,7 @@ constexpr float kDashMinMoveSq = 0.0011111113f;  // (1/30 of a unit)^2
 
 constexpr int32_t kSoundPart = 1, kHandSoundPart = 2, kShakePart = 18, kPropPart = 31;
 constexpr uint32_t kAlwaysMatches = (1u << 1) | (1u << 2);
+constexpr uint32_t kFirstClassBit = 3, kLastClassBit = 8;  // filter bits that name a voice class
 constexpr uint32_t kHandHeldQuiet = 0x3550000u;  // the cue a held "WEQUV1601" keeps silent
 constexpr uint32_t kEmptyHandsQuiet = 0x3C80004u;
 constexpr uint32_t kSwingCueA = 131111, kSwingCueB = 131112;
@@ -43,10 +45,14 @@ constexpr float kThrowSpeedScale = 1.0f / 216.0f;  // km/h to units a frame
 // The event's cue: the payload's first word, else the plain last word.
 uint32_t CueOf(const Motion::ListEntry& e) { return e.has_payload ? e.payload[0] : uint32_t(e.plain); }
 
-// A sound event's voice filter (its value) against a voice kind: bits 1 and 2 match everybody, any other
-// bit the voice kind of its number.
+// A sound event's voice filter (its value) against a voice kind: bits 1 and 2 match everybody, bits 3-8
+// the kinds whose voice class has that number, and any bit the voice kind of its number.
 bool VoiceMatches(uint32_t filter, uint32_t voiceKind) {
     if (filter & kAlwaysMatches) return true;
+    const uint32_t voiceClass =
+        voiceKind < uint32_t(snd_cue::kVoiceKindCount) ? snd_cue::GetVoiceClass(int32_t(voiceKind)) : 0;
+    if (voiceClass >= kFirstClassBit && voiceClass <= kLastClassBit && (filter & (1u << voiceClass)) != 0)
+        return true;
     return voiceKind < 16 && (filter & (1u << voiceKind)) != 0;
 }
 
@@ -89,7 +95,10 @@ bool Fighter::RunMotionEvents() {
     if (startsNow(fe::kSoundPart)) {
         for (uint32_t k = 0; k < w.GetActiveCount(fe::kSoundPart); ++k) {
             const Motion::ListEntry* e = w.GetActiveEntry(fe::kSoundPart, k);
-            if (e != nullptr && fe::VoiceMatches(e->value, voiceKind)) PlayFighterSound(fe::CueOf(*e), fe::kCueCategory, motionRoot);
+            // A voice event names a slot of the fighter's character voice set, heard at the root.
+            if (e == nullptr || !fe::VoiceMatches(e->value, voiceKind)) continue;
+            const float at[4] = {motionRoot[0], motionRoot[1], motionRoot[2], 0.0f};
+            PlayCharacterVoice(GetSoundSysManager(), voiceKind, int32_t(fe::CueOf(*e)), at, nullptr, 0);
         }
     }
     if (startsNow(fe::kHandSoundPart)) {

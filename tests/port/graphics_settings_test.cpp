@@ -12,6 +12,7 @@
 #include "platform/store/store.h"
 #include "port/display_info_request.h"
 #include "port/utf8_file.h"
+#include "src/mesh_human.h"
 #include "src/scene/scene_frame.h"
 #include "tests/support/temp_dir.h"
 
@@ -451,6 +452,23 @@ TEST(SuggestQualityLevel, FollowsVideoMemoryAndProcessors) {
         p.processor_count = c.processors;
         EXPECT_EQ(suggest_quality_level(p), c.level) << c.memory_mb << " MB, " << c.processors;
     }
+}
+
+TEST_F(GraphicsSettings, GeometryQualityMovesTheHumansLevelOfDetail) {
+    // A human ten units away, last drawn at level 3: the projected size 0.05 is scaled by the quality's factor.
+    const float P[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, -1}, {0, 0, 0, 0}};
+    struct Case {
+        int32_t quality;
+        int32_t level;
+    };
+    constexpr Case kCases[] = {{0, 4}, {1, 3}, {2, 1}, {3, 1}};
+    for (const Case& c : kCases) {
+        settings().set_geometry_quality(c.quality, false);
+        EXPECT_EQ(HumanMeshLodLevel(3, -10.0f, P, false), c.level) << c.quality;
+    }
+    settings().set_geometry_quality(0, true);  // only pending: the scale of quality 3 stays
+    EXPECT_EQ(HumanMeshLodLevel(3, -10.0f, P, false), 1);
+    g_HumanLodSizeScale = 1.0f;
 }
 
 TEST_F(GraphicsSettings, OptionsPageCommitsAndRestores) {

@@ -35,6 +35,8 @@
 #include "src/motion/motion_tables.h"
 #include "tests/support/keyed_object_factory.h"
 #include "tests/support/motion_table_writer.h"
+#include "tests/support/sound_core_fixture.h"
+#include "src/snd_sys_cue/voice.h"
 
 namespace {
 
@@ -76,11 +78,11 @@ protected:
         // Motion 8: only an attack window; motion 9 also a throw window (part 7) before it.
         properties.motions[8].events = {Event(10, 20, 0, 5, 0x0001, 0, {0x40000000u, 0x0000u})};
         properties.motions[9].events = {Event(4, 6, 0, 7, 0, 0, {}), Event(10, 20, 0, 5, 0, 0, {0u, 0u})};
-        // Motion 13: sound events for voice kinds 9 and 10 (part 1), hand sounds (part 2), a camera shake of
-        // 7 (part 18) and a prop window (part 31, value 1) from frame 10 to 30.
+        // Motion 13: voice events of slots 12 and 3 for voice kinds 9 and 10 (part 1), hand sounds (part 2), a
+        // camera shake of 7 (part 18) and a prop window (part 31, value 1) from frame 10 to 30.
         properties.motions[13].events = {
-            Event(5, 5, 1u << 9, 1, 0, 0, {0x10001u, 0, 0, 0, 0}),
-            Event(5, 5, 1u << 10, 1, 0, 0, {0x10002u, 0, 0, 0, 0}),
+            Event(5, 5, 1u << 9, 1, 0, 0, {12u, 0, 0, 0, 0}),
+            Event(5, 5, 1u << 10, 1, 0, 0, {3u, 0, 0, 0, 0}),
             Event(6, 6, 1u << 1, 2, 0, 0, {0x3C80004u, 0, 0, 0, 0}),
             Event(6, 6, 1u << 1, 2, 0, 0, {0x20007u, 0, 0, 0, 0}),
             Event(7, 7, 7, 18, 0, 0, {}),
@@ -458,8 +460,9 @@ TEST_F(FighterMotionWiringTest, TheMotionsEventsPlaySoundsShakeTheCameraAndThrow
     }
     SetFighterSoundSink(nullptr);
     g_ReactiveObjectFactory = nullptr;
-    // The voice-kind-9 sound once; the hand sound that empty hands keep quiet does not play.
-    EXPECT_EQ(g_cues, (std::vector<uint32_t>{0x10001u, 0x20007u}));
+    // Only the hand sound is a cue of the fighter's own (voices go to the voice layer); the one that empty
+    // hands keep quiet does not play.
+    EXPECT_EQ(g_cues, (std::vector<uint32_t>{0x20007u}));
     EXPECT_EQ(propFrames, (std::vector<int32_t>{10, 19, 28}));
     ASSERT_GE(arms->GetObjectCount(), 1u);
     EXPECT_EQ(arms->GetObject(0)->HolderFighterSlot(), fighter->slot);
@@ -478,6 +481,83 @@ TEST_F(FighterMotionWiringTest, TheMotionsEventsPlaySoundsShakeTheCameraAndThrow
         EXPECT_FLOAT_EQ(prop->thrownPower, fighter->GetAttackPower(2.0f)) << i;
     }
     EXPECT_EQ(fighter->propSpawnTimer, 0) << "the timer rests once the event is over";
+}
+
+
+// The sound core with sheet 9, the character voice set of voice kind 9, loaded from a folder of its own.
+class VoiceKind9Sheet {
+public:
+    VoiceKind9Sheet() : access_(dir_.path()) {
+        previous_ = vqd::file_access_set(&access_);
+        plat::sound::control().reset();
+        files_.m_loadingMode = 1;
+        files_.m_stepsPerFrame = kFileManagerNoStepLimit;
+        g_pFileManager = &files_;
+        StartUpSoundCore();
+        snd_cue::CreateVoicePools();
+        snd_cue::Core().volumes.se = 1.0f;
+        g_MasterVolumeFactor = 1.0f;
+        dir_.write("data/snda2/voice9.acb", zelk_test::write_test_cue_sheet(zelk_test::numbered_cues(15, 0, 0)));
+        const std::string bytes = zelk_test::write_sound_def({{9, "voice9"}});
+        table_.assign((bytes.size() + 3) / 4, 0);
+        std::memcpy(table_.data(), bytes.data(), bytes.size());
+        ready = snd_cue::InstallSheetTable(table_.data(), uint32_t(bytes.size())) == 1 &&
+                snd_cue::LoadSheet(9, nullptr, 0, 0) == 1 && zelk_test::eventually([&] {
+                    files_.Update();
+                    snd_cue::Update();
+                    return snd_cue::FindValidSlot(9) != nullptr;
+                });
+    }
+    ~VoiceKind9Sheet() {
+        snd_cue::StopEverything();
+        ShutdownSoundMemory();
+        snd_cue::ClearSheetTable();
+        snd_cue::Core().volumes.se = 0.0f;
+        snd_cue::Core().initialised = 0;
+        plat::sound::control().reset();
+        files_.CancelAll();
+        files_.WaitAll();
+        g_pFileManager = nullptr;
+        vqd::file_access_set(previous_);
+    }
+    VoiceKind9Sheet(const VoiceKind9Sheet&) = delete;
+    VoiceKind9Sheet& operator=(const VoiceKind9Sheet&) = delete;
+    bool ready = false;
+
+private:
+    zelk_test::TempDir dir_;
+    zelk_test::RootedAccess access_;
+    vqd::isl_file_access* previous_ = nullptr;
+    CFileManager files_{64};
+    std::vector<uint32_t> table_;
+};
+
+TEST_F(FighterMotionWiringTest, AVoiceEventSpeaksTheSlotOfTheFightersVoiceSetAtItsRoot) {
+    VoiceKind9Sheet sheet;
+    ASSERT_TRUE(sheet.ready);
+    SetFighterSoundSink(&RecordCue, &IgnoreStop);
+    g_cues.clear();
+    fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
+    fighter->voiceKind = 9;
+    fighter->motionRoot[0] = 2.0f;
+    fighter->motionRoot[2] = -3.0f;
+    Motion::HumanMotion& m = *fighter->m_motion;
+    const Motion::MotionRecord* r = manager->GetPropertyFile()->GetEntry(13);
+    m.pendingId = 0;
+    m.current.id = 13;
+    for (int32_t frame = 1; frame <= 5; ++frame) {
+        m.current.frame = float(frame);
+        m.windows.Update(&r->events, float(frame), float(frame - 1));
+        fighter->UpdateAfterMotion();
+    }
+    SetFighterSoundSink(nullptr);
+    // Of the two voice events only kind 9's speaks: its slot 12 is cue 14 of sheet 9, heard at the root.
+    ASSERT_EQ(snd_sys_cue::ActiveVoices().count, 1);
+    const snd_sys_cue::voice* v = snd_sys_cue::ActiveVoices().head;
+    EXPECT_EQ(v->m_cueId, 9u << 16 | 14u);
+    EXPECT_FLOAT_EQ(v->m_position[0], 2.0f);
+    EXPECT_FLOAT_EQ(v->m_position[2], -3.0f);
+    EXPECT_TRUE(g_cues.empty()) << "a voice is not one of the fighter's own cues";
 }
 
 TEST_F(FighterMotionWiringTest, WhatTheHandsHoldDecidesTheirSounds) {
