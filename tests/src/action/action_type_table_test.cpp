@@ -126,7 +126,7 @@ TEST_F(TypeTable, AFailedAllocationGivesNullAndLeavesTheCategoryStackAsItWas) {
     const Case cases[] = {
         {213, vqd::eHEAP_CATEGORY_INSTANCE, "an INSTANCE type"},
         {43, vqd::eHEAP_CATEGORY_2D, "a 2D type"},
-        {37, vqd::eHEAP_CATEGORY_MSG, "a message class that pushes its category twice"},
+        {37, vqd::eHEAP_CATEGORY_MSG, "a message class (its constructor would push its category again)"},
     };
     // Only around the calls does this thread count as the game's main thread, whose `new` takes the
     // game heap.
