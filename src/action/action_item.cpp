@@ -311,8 +311,8 @@ void CActionItemWindow::Confirm() {
         // The battle style keeps to a wielded weapon as when the page places one.
         const uint32_t style = GetPlayerBattleStyle();
         const uint32_t after = StyleAfterPlace(style, slot, worn, formerEmpty, false);
-        EquipPlayerItem(slot, record, 0);
-        if (worn >= 0) EquipPlayerItem(worn, formerEmpty ? nullptr : former, 0);
+        EquipPlayerItem(slot, record, 4);
+        if (worn >= 0) EquipPlayerItem(worn, formerEmpty ? nullptr : former, 4);
         if (after != style) SetPlayerBattleStyle(after);
         held = former;
         exchangeDone = 1;

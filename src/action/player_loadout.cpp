@@ -3,6 +3,7 @@
 #include "src/fighter/fighter.h"
 #include "src/item_inventory.h"
 #include "src/save_data/game_data.h"
+#include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
 
 namespace {
@@ -111,10 +112,10 @@ int32_t IsStyleWeaponPresent(uint32_t style) {
 }
 
 int32_t IsItemRecordEquipped(const InventoryEntry* record) {
-    if (record == nullptr || record->item == 0) return 0;
+    // Another record of the same item in the bag is not the worn one.
+    if (record == nullptr) return 0;
     for (int32_t slot = 0; slot < kLoadoutEquipSlots; ++slot) {
-        const InventoryEntry* e = Current(slot);
-        if (e != nullptr && (e == record || e->item == record->item)) return 1;
+        if (Current(slot) == record) return 1;
     }
     return 0;
 }
@@ -198,7 +199,7 @@ int32_t GetSlotConstStat(int32_t list, int32_t slot) {
 
 int32_t GetLoadoutStat(int32_t stat) {
     if (stat >= 0 && stat <= 2) return GetWeaponSlotStat(kInventoryEquip, stat);
-    if (stat >= 3 && stat <= 6) return g_LoadoutStyleValues[stat - 3];
+    if (stat >= 3 && stat <= 6) return g_pSaveData != nullptr ? g_pSaveData->GetAccessoryBonus(stat - 2) : 0;
     if (stat >= 7 && stat <= 9) return GetSlotConstStat(kInventoryEquip, stat - 7);
     if (stat >= 10 && stat <= 12) return GetSlotZeroStat(kInventoryEquip, stat - 10);
     return 0;
@@ -218,7 +219,7 @@ int32_t PreviewLoadoutStat(int32_t stat, int32_t slotA, int32_t slotB, Inventory
     return value;
 }
 
-int32_t EquipPlayerItem(int32_t slot, const InventoryEntry* entry, int32_t /*flag*/) {
+int32_t EquipPlayerItem(int32_t slot, const InventoryEntry* entry, int32_t protagonist) {
     CSaveData* data = g_pSaveData;
     // Only bag entries can be equipped; anything else leaves the slot and the model as they are.
     if (data == nullptr || slot < 0 || slot >= kLoadoutEquipSlots || (entry != nullptr && !IsBagEntry(data, entry)))
@@ -230,22 +231,18 @@ int32_t EquipPlayerItem(int32_t slot, const InventoryEntry* entry, int32_t /*fla
         RemovePart(slot);
         if (entry != nullptr && entry->item != 0) fighter->AttachItem(entry->item, 1);
     }
-    if (entry != nullptr)
-        data->SetEquipSlot(slot, entry, 4);
-    else
-        data->ClearEquipSlot(slot, 4);
-    return 1;
+    return entry != nullptr ? data->SetEquipSlot(slot, entry, protagonist) : data->ClearEquipSlot(slot, protagonist);
 }
 
-void UnequipPlayerItem(int32_t slot, int32_t /*flag*/) {
+void UnequipPlayerItem(int32_t slot, int32_t protagonist) {
     if (g_pSaveData == nullptr || slot < 0 || slot >= kLoadoutEquipSlots) return;
     if (IsAccessorySlot(slot) || IsCurrentStyleSlot(slot)) RemovePart(slot);
-    // The saved equipment slot goes back to the empty entry.
-    g_pSaveData->ClearEquipSlot(slot, 4);
+    // The protagonist's saved equipment slot goes back to the empty entry.
+    g_pSaveData->ClearEquipSlot(slot, protagonist);
 }
 
 void UnequipEntry(const InventoryEntry* entry) {
     const int32_t slot = FindEquipSlotOfEntry(entry);
     if (slot == kEquipSlotNone) return;
-    UnequipPlayerItem(slot, 0);
+    UnequipPlayerItem(slot, kProtagonistCurrent);
 }

@@ -48,15 +48,15 @@ void SetPlayerBattleStyle(uint32_t style);
 // which creates the slot's weapon in the player's hands (the bare style empties them).
 void SwitchPlayerBattleStyle(uint32_t style);
 
-// The style values 1-4 the loadout menus compare (stats 3-6); the save record keeps none, so they live here.
-inline int32_t g_LoadoutStyleValues[4] = {};
-
 int32_t GetWeaponSlotStat(int32_t list, int32_t slot);
 int32_t GetSlotZeroStat(int32_t list, int32_t slot);
 int32_t GetSlotConstStat(int32_t list, int32_t slot);
+// Stats 0-2 the weapons' values, 3-6 the game data's accessory-set values 1-4, 7-12 slot tests.
 int32_t GetLoadoutStat(int32_t stat);
 int32_t PreviewLoadoutStat(int32_t stat, int32_t slotA, int32_t slotB, InventoryEntry* entryA, InventoryEntry* entryB);
 
-int32_t EquipPlayerItem(int32_t slot, const InventoryEntry* entry, int32_t flag);
+// The protagonist argument is the save data's (0-3, 4 the one being played); the model follows the slot
+// as it is shown on the player. Equipping answers the save data's store: 1 stored, 0 refused.
+int32_t EquipPlayerItem(int32_t slot, const InventoryEntry* entry, int32_t protagonist);
 void UnequipEntry(const InventoryEntry* entry);
-void UnequipPlayerItem(int32_t slot, int32_t flag);
+void UnequipPlayerItem(int32_t slot, int32_t protagonist);

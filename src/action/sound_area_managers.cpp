@@ -321,6 +321,7 @@ Entity* CActionSoundSphereManager::CreateEntity(PlacementRecord* record) {
         s->entity.reset(e);
         s->state = 0;
         s->handle = -1;
+        s->distanceSquared = kSoundSphereUnmeasured;
         e->SetPosition(position);
         e->SetAngle(Read<int16_t>(p + 12));
         for (int i = 0; i < 3; ++i)
@@ -380,20 +381,24 @@ void CActionSoundSphereManager::ReleaseAllSounds() {
 
 void CActionSoundSphereManager::Update() {
     CActionSoundBGMManager* bgm = GetBgmManager();
+    // The music manager's sphere gate is its started byte, the sign that the field ambience runs: the
+    // manager keeps no other byte for it.
     if (IsMissionFlagBit30() != 0 || m_paused != 0 || (bgm != nullptr && bgm->m_started == 0)) return;
     CreatePending(26);
-    // Without a player fighter there is no one to hear the spheres: the walk would run on distances of an
-    // earlier frame, so the update stops here.
+    // Distances are measured from the fighter's root, where its motion has placed it this frame. Without a
+    // player fighter nothing is measured: the spheres go on with the distances and the listening point of
+    // the last measure (a sphere never measured counts as out of reach), so sounds that end, times of day
+    // and weathers that no longer allow a sphere are still followed.
     Fighter* fighter = GetPlayerFighter();
-    if (fighter == nullptr) return;
-
-    // Distances are measured from the fighter's root, where its motion has placed it this frame.
-    float root[4];
-    fighter->GetRootPosition(root);
-    const EntityVec4 player{root[0], root[1], root[2], 0};
+    if (fighter != nullptr) {
+        float root[4];
+        fighter->GetRootPosition(root);
+        m_listener = EntityVec4{root[0], root[1], root[2], 0};
+    }
+    const EntityVec4 player = m_listener;
     bool present[3] = {false, false, false};
     bool recordPresent = false;
-    for (otl::ilist_node<Slot>* n = m_active.first(); n != nullptr; n = n->next) {
+    for (otl::ilist_node<Slot>* n = fighter != nullptr ? m_active.first() : nullptr; n != nullptr; n = n->next) {
         Slot* s = n->element;
         const float dx = s->position.x - player.x, dy = s->position.y - player.y, dz = s->position.z - player.z;
         s->distanceSquared = dx * dx + dy * dy + dz * dz;

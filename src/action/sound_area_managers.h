@@ -81,6 +81,7 @@ private:
 };
 
 constexpr uint32_t kSoundSphereSlots = 128;
+constexpr float kSoundSphereUnmeasured = 3.4e38f;
 
 class CActionSoundSphereManager final : public EntityManagementMethod {
 public:
@@ -93,7 +94,8 @@ public:
         uint32_t weatherMask = 3;
         uint32_t cueId = 0;
         float radius = 0;
-        float distanceSquared = 0;
+        // The player's squared distance as last measured; a slot not measured yet counts as far away.
+        float distanceSquared = kSoundSphereUnmeasured;
         int32_t handle = -1;
         otl::weak_ref<Entity> entity;
         int32_t state = 0;  // 0 idle, 1 sheet requested, 2 ready, 3 playing
@@ -131,6 +133,8 @@ private:
     otl::weak_ref<Entity> m_special[3];
     uint8_t m_paused = 0;
     int32_t m_mode = 0;
+    // The player's root as last measured: where the spheres are heard from while no player fighter exists.
+    EntityVec4 m_listener;
 };
 
 constexpr int32_t kSoundSphereManagerActionId = 167;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "src/action/static_values.h"
+
 struct CameraVec {
     float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
 
@@ -40,15 +42,18 @@ constexpr float kCameraRadiansToUnits = 10430.378f;
 constexpr float kCameraRadiansToDegrees = 57.295776f;
 constexpr float kCameraDegreesToRadians = 0.017453292f;
 
-// The unset control value of the stage data: fields of view -1000, points at -100 in every lane.
+// The unset control value of the stage data: fields of view -1000, points at the start-up value of a
+// position not set yet (`CameraUnsetPosition`).
 constexpr float kCameraUnsetFov = -1000.0f;
-constexpr float kCameraUnsetPoint = -100.0f;
-inline CameraVec CameraUnsetVec() { return {kCameraUnsetPoint, kCameraUnsetPoint, kCameraUnsetPoint, kCameraUnsetPoint}; }
+inline CameraVec CameraUnsetVec() {
+    return {CameraUnsetPosition.x, CameraUnsetPosition.y, CameraUnsetPosition.z, CameraUnsetPosition.w};
+}
 // True when the vector differs from the unset vector by more than 2^-16 in any lane.
 inline bool CameraIsSetVec(const CameraVec& v) {
     constexpr float kEps = 1.0f / 65536.0f;
-    return std::fabs(v.x - kCameraUnsetPoint) > kEps || std::fabs(v.y - kCameraUnsetPoint) > kEps ||
-           std::fabs(v.z - kCameraUnsetPoint) > kEps || std::fabs(v.w - kCameraUnsetPoint) > kEps;
+    const CameraVec u = CameraUnsetVec();
+    return std::fabs(v.x - u.x) > kEps || std::fabs(v.y - u.y) > kEps || std::fabs(v.z - u.z) > kEps ||
+           std::fabs(v.w - u.w) > kEps;
 }
 
 // The vector turned about the y axis by a 16-bit angle (the yaw convention atan2(x, z): (0, 0, 1) turned by

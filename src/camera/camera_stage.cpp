@@ -7,6 +7,7 @@
 #include "engine/base/angle.h"
 #include "engine/gs/transform_state.h"
 #include "src/action/action_manager.h"
+#include "src/action/static_values.h"
 #include "src/camera/camera_input.h"
 #include "src/camera/camera_manager.h"
 #include "src/camera/camera_math.h"
@@ -27,17 +28,20 @@ constexpr int32_t kStageActionId = 7;
 constexpr int32_t kEscapeProfileFlagA = 3378;
 constexpr int32_t kEscapeProfileFlagB = 3380;
 
+// The look-at height of each profile is one of the five follow presets built at start-up
+// (`StageCameraTargetOffsets`); the two mission rows share one.
 struct Profile {
-    float distance, height, offsetY;
+    float distance, height;
+    int32_t targetOffset;  // index into StageCameraTargetOffsets
     int32_t fov;
     float minHeight, maxHeight, followRate;
 };
-constexpr Profile kMissionProfile = {3.3f, 0.9f, 1.5f, 10012, -0.5f, 1.8f, 0.25f};
-constexpr Profile kWideBattleProfile = {6.0f, 0.9f, 1.5f, 12743, 3.0f, 3.0f, 0.25f};
-constexpr Profile kEscapeProfile = {2.7f, 0.55f, 1.3f, 10012, -0.5f, 1.8f, 1.0f};
-constexpr Profile kCityEscapeProfile = {3.5f, 0.54f, 1.55f, 7736, 1.45f, 1.8f, 0.25f};
-constexpr Profile kCityEscapeFlagProfile = {3.04f, 0.4f, 1.4f, 10194, 1.69f, 1.69f, 1.0f};
-constexpr Profile kWalkingProfile = {4.1f, 0.6f, 1.4f, 6553, -0.1f, 1.8f, 0.25f};
+constexpr Profile kMissionProfile = {3.3f, 0.9f, 4, 10012, -0.5f, 1.8f, 0.25f};
+constexpr Profile kWideBattleProfile = {6.0f, 0.9f, 4, 12743, 3.0f, 3.0f, 0.25f};
+constexpr Profile kEscapeProfile = {2.7f, 0.55f, 3, 10012, -0.5f, 1.8f, 1.0f};
+constexpr Profile kCityEscapeProfile = {3.5f, 0.54f, 1, 7736, 1.45f, 1.8f, 0.25f};
+constexpr Profile kCityEscapeFlagProfile = {3.04f, 0.4f, 2, 10194, 1.69f, 1.69f, 1.0f};
+constexpr Profile kWalkingProfile = {4.1f, 0.6f, 0, 6553, -0.1f, 1.8f, 0.25f};
 
 const Profile& ChooseProfile() {
     if (IsMissionFlagBit30() != 0) {
@@ -74,10 +78,11 @@ void CCameraStage::SetDefaults(int32_t) {
     const camera_stage::Profile& p = camera_stage::ChooseProfile();
     m_distance = p.distance;
     m_height = p.height;
-    m_targetOffset[0] = 0.0f;
-    m_targetOffset[1] = p.offsetY;
-    m_targetOffset[2] = 0.0f;
-    m_targetOffset[3] = 0.0f;
+    const StaticVec4& offset = StageCameraTargetOffsets[p.targetOffset];
+    m_targetOffset[0] = offset.x;
+    m_targetOffset[1] = offset.y;
+    m_targetOffset[2] = offset.z;
+    m_targetOffset[3] = offset.w;
     SetFovAngle16(p.fov);
     m_minHeight = p.minHeight;
     m_maxHeight = p.maxHeight;

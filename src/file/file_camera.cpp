@@ -7,6 +7,7 @@
 #include "engine/base/number_parse.h"
 #include "engine/base/string_func.h"
 #include "src/action/action_manager.h"
+#include "src/action/static_values.h"
 #include "src/entity/entity_registry.h"
 #include "src/camera/camera_chase.h"
 #include "src/camera/camera_default.h"
@@ -94,7 +95,9 @@ CFileCamera::CFileCamera(const char* path, uint32_t category, uint32_t mode, int
     : CFileBase(path, category, mode, blockingArg) {
     for (uint32_t i = 0; i < kCameraFilePoints; ++i) {
         point_fov[i] = kCameraFileNoFov;
-        for (int k = 0; k < 4; ++k) point_eye[i][k] = point_target[i][k] = kCameraFileNoPoint;
+        // Points not yet read hold the start-up value of a position not set.
+        const float unset[4] = {CameraUnsetPosition.x, CameraUnsetPosition.y, CameraUnsetPosition.z, CameraUnsetPosition.w};
+        for (int k = 0; k < 4; ++k) point_eye[i][k] = point_target[i][k] = unset[k];
     }
 }
 

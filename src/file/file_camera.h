@@ -11,7 +11,6 @@
 constexpr int32_t kCameraFileNoKind = 27;
 constexpr uint32_t kCameraFilePoints = 16;
 constexpr float kCameraFileNoFov = -1000.0f;
-constexpr float kCameraFileNoPoint = -100.0f;
 
 // Bits of `given`: the optional keys the file gave.
 constexpr uint32_t kCameraGivenPers = 0x80000000u;

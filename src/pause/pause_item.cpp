@@ -977,7 +977,7 @@ void CPauseItem::RemoveFlow(int32_t slot) {
             u = cell;
             break;
         }
-    UnequipPlayerItem(slot, 0);
+    UnequipPlayerItem(slot, 4);
     const uint32_t style = GetPlayerBattleStyle();
     const uint32_t after = StyleAfterRemove(style, slot);
     if (after != style) SetPlayerBattleStyle(after);
@@ -1028,9 +1028,9 @@ void CPauseItem::PlaceFlow(int32_t target) {
     }
     const uint32_t style = GetPlayerBattleStyle();
     const uint32_t after = StyleAfterPlace(style, target, from, item_page::Empty(displaced), item_page::Empty(held));
-    if (held != nullptr) EquipPlayerItem(target, held, 0);
+    if (held != nullptr) EquipPlayerItem(target, held, 4);
     if (from < 0) m_heldRecord = displaced;
-    else if (displaced != nullptr) EquipPlayerItem(from, displaced, 0);
+    else if (displaced != nullptr) EquipPlayerItem(from, displaced, 4);
     if (after != style) SetPlayerBattleStyle(after);
     ClearModes();
     m_iconsDirty = 1;

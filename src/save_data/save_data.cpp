@@ -519,12 +519,13 @@ InventoryEntry* CSaveData::GetProtagonistEquip(int32_t slot, int32_t protagonist
     return GetInventoryEntry(kInventoryEquip, uint32_t(slot), 0, protagonist);
 }
 
-void CSaveData::SetEquipSlot(int32_t slot, const InventoryEntry* entry, int32_t protagonist) {
+int32_t CSaveData::SetEquipSlot(int32_t slot, const InventoryEntry* entry, int32_t protagonist) {
     const int32_t p = Protagonist(protagonist);
     if (entry == nullptr || entry < Bag(0) || entry > Bag(kEmptySlotEntry) || slot < 0 || slot > 5 || p < 0 || p > 3)
-        return;
+        return 0;
     WriteS32(kInventoryAt + kEquipSlotsAt + 4 * uint32_t(slot + 6 * p), int32_t(entry - Bag(0)));
     RefreshWeaponModels();
+    return 1;
 }
 
 bool CSaveData::IsItemEquipped(uint16_t itemId) {
@@ -694,14 +695,14 @@ bool CSaveData::IsItemObtained(uint32_t itemId) const {
 void CSaveData::UnequipEntrySlots(const InventoryEntry* entry) {
     if (entry == nullptr || entry == Bag(kEmptySlotEntry)) return;
     for (int32_t s = 0; s < 6; ++s)
-        if (GetProtagonistEquip(s, 4) == entry) UnequipPlayerItem(s, 0);
+        if (GetProtagonistEquip(s, 4) == entry) UnequipPlayerItem(s, 4);
 }
 
 void CSaveData::OnInventoryEntryChanged(const InventoryEntry* entry) {
     if (entry == nullptr || entry < Bag(0) || entry >= Bag(kBagEntries)) return;
     for (int32_t s = 0; s < 6; ++s) {
         const InventoryEntry* e = GetProtagonistEquip(s, 4);
-        if (e != nullptr && e != Bag(kEmptySlotEntry) && e->item == 0) UnequipPlayerItem(s, 0);
+        if (e != nullptr && e != Bag(kEmptySlotEntry) && e->item == 0) UnequipPlayerItem(s, 4);
     }
 }
 

@@ -286,8 +286,10 @@ public:
     InventoryEntry* GetProtagonistEquip(int32_t slot, int32_t protagonist);
     InventoryEntry* GetEquipEntryUnmapped(int32_t slot) { return GetProtagonistEquip(slot, 4); }
     bool IsEquipSlotUnmapped(int32_t) const { return EquipMode() == 25; }
-    void SetEquipSlot(int32_t slot, const InventoryEntry* entry, int32_t protagonist);
-    void ClearEquipSlot(int32_t slot, int32_t protagonist) { SetEquipSlot(slot, Bag(game_data::kEmptySlotEntry), protagonist); }
+    // 1 when the slot now points at the entry, 0 when refused (an entry outside the bag, a slot or
+    // protagonist out of range).
+    int32_t SetEquipSlot(int32_t slot, const InventoryEntry* entry, int32_t protagonist);
+    int32_t ClearEquipSlot(int32_t slot, int32_t protagonist) { return SetEquipSlot(slot, Bag(game_data::kEmptySlotEntry), protagonist); }
     bool IsItemEquipped(uint16_t itemId);
     void FlagEquippedItems(int32_t count, const uint16_t* ids, int32_t* flags);
     bool IsEquippedEntry(const InventoryEntry* entry);

@@ -14,6 +14,7 @@
 #include "engine/gs/target_packets.h"
 #include "engine/gs/texture_handle.h"
 #include "engine/gs/transform_state.h"
+#include "src/action/static_values.h"
 #include "src/render_target/render_target.h"
 #include "src/stage/stage_shader_use.h"
 #include "src/human_draw.h"
@@ -429,7 +430,8 @@ bool AfterImageScreenRect(const float (*c)[4], uint32_t count, float m00, float 
         }
     }
     if (whole) {
-        out[0] = 0.0f, out[1] = 0.0f, out[2] = 1.0f, out[3] = 1.0f;
+        out[0] = AfterImageFullRect.x, out[1] = AfterImageFullRect.y;
+        out[2] = AfterImageFullRect.z, out[3] = AfterImageFullRect.w;
         return true;
     }
     float x0 = 0.5f + 0.5f * m00 * xlo, x1 = 0.5f + 0.5f * m00 * xhi;

@@ -13,7 +13,10 @@
 #include "platform/gpu/control.h"
 #include "port/graphics_settings.h"
 #include "src/action/action_manager.h"
+#include "src/action/framework_actions.h"
 #include "src/action/screen_fade.h"
+#include "src/effect/screen_effect_manager.h"
+#include "src/effect/screen_effect_params.h"
 #include "src/scene/draw_node.h"
 #include "src/scene/scene_frame.h"
 #include "src/scene/scene_pass.h"
@@ -207,6 +210,56 @@ TEST_F(Frame, ThirtyFramesASecondPresentEveryOtherFrame) {
     vqd::gs_render_shutdown();
     vqd::handle_table_release();
     plat::gpu::control().reset();
+}
+
+// An effect that notes the frames its late step runs in.
+class LateNotingEffect : public CScreenEffectBase {
+public:
+    explicit LateNotingEffect(std::vector<int>* frames, int* frame) : m_frames(frames), m_frame(frame) {}
+    void SetParams(const void*) override {}
+    void GetParams(void*) const override {}
+    CScreenEffectAnimation* NewAnimation() override { return nullptr; }
+    void BeginFrame() override {}
+    void Apply(CScreenEffectAnimation*) override {}
+    void LateUpdate() override { m_frames->push_back(*m_frame); }
+
+private:
+    std::vector<int>* m_frames;
+    int* m_frame;
+};
+
+// The end-of-update bracket runs the clip effect's end step (its update) and every other effect's late
+// step (its late update) only in frames that draw: at half rate every other frame.
+TEST_F(Frame, TheScreenEffectEndBracketRunsOnlyInFramesThatDraw) {
+    CScreenEffectManager effects;
+    CScreenEffectManager* const savedEffects = ScreenEffectManagerSlot();
+    ScreenEffectManagerSlot() = &effects;
+    int frame = 0;
+    std::vector<int> clipFrames, lateFrames;
+    delete effects.effects[kScreenEffectClip];
+    delete effects.effects[0];
+    effects.effects[kScreenEffectClip] = new LateNotingEffect(&clipFrames, &frame);
+    effects.effects[0] = new LateNotingEffect(&lateFrames, &frame);
+    new CActScreenEffectUpDateEnd(186, 28, 9, kActionNoParent);
+
+    struct Case {
+        int fpsMode;
+        std::vector<int> drawn;  // of frames 1-4
+    };
+    const Case cases[] = {
+        {1, {1, 2, 3, 4}},
+        {0, {1, 3}},  // half rate: the second frame of each pair draws nothing
+    };
+    for (const Case& c : cases) {
+        Brix::graphics_settings::instance().set_fps_mode(c.fpsMode, false);
+        get_display_info().set_skip_frame(0);
+        clipFrames.clear();
+        lateFrames.clear();
+        for (frame = 1; frame <= 4; ++frame) manager->RunFrame();
+        EXPECT_EQ(clipFrames, c.drawn) << c.fpsMode;
+        EXPECT_EQ(lateFrames, c.drawn) << c.fpsMode;
+    }
+    ScreenEffectManagerSlot() = savedEffects;
 }
 
 TEST_F(Frame, SlowFramesAlsoHalveTheRate) {

@@ -1,15 +1,21 @@
 #include "src/action/action_type_table.h"
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <new>
 #include <set>
+#include <vector>
 
 #include "engine/base/heap.h"
+#include "engine/base/library_context.h"
 #include "src/action/action_root.h"
 #include "src/action/action_visible_manager.h"
 #include "src/entity/entity_management_method.h"
 #include "src/file/file_manager.h"
 #include "src/file/first_load.h"
+#include "src/hact/hact_manager.h"
 #include "tests/src/action/action_fixture.h"
 
 namespace {
@@ -101,6 +107,52 @@ TEST_F(TypeTable, MessageClassesPushTheirCategoryTwiceAndRestoreIt) {
     }
 }
 
+// A small game heap filled to the last block: every factory's allocation fails.
+TEST_F(TypeTable, AFailedAllocationGivesNullAndLeavesTheCategoryStackAsItWas) {
+    // The bookkeeping is made before the heap comes up, so that filling the heap cannot touch it.
+    std::vector<void*> filler;
+    filler.reserve(4096);
+    std::vector<int32_t> built;
+    built.reserve(8);
+    std::vector<uint32_t> depths;
+    depths.reserve(8);
+    vqd::g_heap_category_stack.top = 1;
+    ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x2800), 0u);
+    struct Case {
+        int32_t id;
+        int32_t category;
+        const char* what;
+    };
+    const Case cases[] = {
+        {213, vqd::eHEAP_CATEGORY_INSTANCE, "an INSTANCE type"},
+        {43, vqd::eHEAP_CATEGORY_2D, "a 2D type"},
+        {37, vqd::eHEAP_CATEGORY_MSG, "a message class (its constructor would push its category again)"},
+    };
+    // Only around the calls does this thread count as the game's main thread, whose `new` takes the
+    // game heap.
+    vqd::g_library_context->main_thread_id = uint64_t(syscall(SYS_gettid));
+    for (const Case& c : cases) {
+        vqd::heap_push_category(c.category, 0);
+        for (size_t size : {size_t(1) << 20, size_t(1) << 16, size_t(1) << 12, size_t(1) << 8, size_t(16)})
+            while (filler.size() < filler.capacity())
+                if (void* p = ::operator new(size, std::nothrow)) filler.push_back(p);
+                else break;
+        vqd::heap_pop_category();
+    }
+    const uint32_t depth = vqd::g_heap_category_stack.top;
+    for (const Case& c : cases) {
+        if (CreateAction(c.id, nullptr) != nullptr || GetActionById(c.id) != nullptr) built.push_back(c.id);
+        depths.push_back(vqd::g_heap_category_stack.top);
+    }
+    vqd::g_library_context->main_thread_id = 0;
+    for (void* p : filler) ::operator delete(p);
+    vqd::heap_shutdown();
+    vqd::heap_release_tracking_table();
+    EXPECT_FALSE(filler.empty());
+    EXPECT_TRUE(built.empty()) << "built " << built.size() << " actions, first id " << (built.empty() ? -1 : built[0]);
+    for (size_t i = 0; i < depths.size(); ++i) EXPECT_EQ(depths[i], depth) << cases[i].what;
+}
+
 TEST_F(TypeTable, RootStartsTheBootLoadInBootMode) {
     CFileManager files;
     g_pFileManager = &files;
@@ -119,6 +171,53 @@ TEST_F(TypeTable, RootStartsTheBootLoadInBootMode) {
     root->DestroyNow();
     EXPECT_EQ(GetActionById(95), nullptr);
     EXPECT_EQ(GetActionById(0), nullptr);
+    g_pFileManager = nullptr;
+}
+
+
+TEST_F(TypeTable, DestroyingTheRootTakesTheBootLoadFirst) {
+    CFileManager files;
+    g_pFileManager = &files;
+    CActionBase* root = CreateAction(0, GetActionById(0));
+    CActionBase* firstLoad = GetActionById(95);
+    ASSERT_NE(firstLoad, nullptr);
+    // A child of the boot load notes, as it goes with it, whether the root is still whole.
+    auto* witness = new ProbeAction(300, 5, 95);
+    bool rootWhole = false;
+    witness->onDestroy = [&] { rootWhole = dynamic_cast<CActionRoot*>(GetActionById(0)) == root; };
+    root->DestroyNow();
+    EXPECT_TRUE(rootWhole) << "the boot load went before the root's own teardown";
+    EXPECT_EQ(GetActionById(95), nullptr);
+
+    // The root takes the boot load registered under its id with it even when it is not the root's child.
+    CActionRoot::s_startBootLoad = false;
+    root = CreateAction(0, GetActionById(0));
+    CActionRoot::s_startBootLoad = true;
+    ASSERT_EQ(GetActionById(95), nullptr);
+    ASSERT_NE(CreateAction(95, nullptr), nullptr);
+    root->DestroyNow();
+    EXPECT_EQ(GetActionById(95), nullptr);
+    g_pFileManager = nullptr;
+}
+
+TEST_F(TypeTable, TheRootsUpdateEntersTheRequestedHeatActionState) {
+    CFileManager files;
+    g_pFileManager = &files;
+    CActionBase* root = CreateAction(0, GetActionById(0));
+    auto* hact = dynamic_cast<CActionHActManager*>(CreateAction(kHActManagerActionId, nullptr));
+    ASSERT_NE(hact, nullptr);
+    ASSERT_EQ(hact->m_state, eHActNotStarted);
+    root->Update();
+    EXPECT_EQ(hact->m_state, eHActIdle) << "the pending state is entered";
+    EXPECT_EQ(hact->m_previousState, eHActNotStarted);
+    // Each frame's step also takes up the condition flags the effects raised during the frame before.
+    hact->SetConditionFlags(0x10, 0);
+    EXPECT_FALSE(hact->TestConditionFlags(0x10, 0));
+    root->Update();
+    EXPECT_TRUE(hact->TestConditionFlags(0x10, 0));
+    EXPECT_EQ(hact->m_previousState, eHActIdle);
+    hact->DestroyNow();
+    root->DestroyNow();
     g_pFileManager = nullptr;
 }
 

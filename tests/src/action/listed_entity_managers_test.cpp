@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "src/entity/invisible.h"
 #include "src/entity/translator.h"
 #include "tests/src/entity/entity_fixture.h"
@@ -53,6 +55,58 @@ TEST_F(ListedManagersTest, DeleteAllEntitiesDeletesEveryListedEntity) {
     EXPECT_EQ(first.get(), nullptr);
     EXPECT_EQ(second.get(), nullptr);
     mgr->DestroyNow();
+}
+
+// Each entity carries an attachment that notes its entity's id when the entity is destroyed.
+struct DeletionOrder {
+    std::vector<uint32_t> ids;
+    struct Note : Entity::Attachment {
+        Note(DeletionOrder* o, uint32_t i) : order(o), id(i) {}
+        ~Note() override { order->ids.push_back(id); }
+        DeletionOrder* order;
+        uint32_t id;
+    };
+};
+
+TEST_F(ListedManagersTest, ListedEntitiesGoNewestFirstWhetherDeletedAllOrWithTheManager) {
+    struct Case {
+        const char* what;
+        EntityManagementMethod* (*make)();
+        Entity* (*at)(EntityManagementMethod*, uint64_t);  // the manager's listed entity i
+        bool destroyManager;  // else DeleteAllEntities
+    };
+    const Case cases[] = {
+        {"stalker positions, delete all", [] { return static_cast<EntityManagementMethod*>(new CActStalkerPosManager(160, 11, 2, kActionNoParent)); },
+         [](EntityManagementMethod* m, uint64_t i) { return static_cast<CActStalkerPosManager*>(m)->EntityAt(i); }, false},
+        {"stalker positions, manager destroyed", [] { return static_cast<EntityManagementMethod*>(new CActStalkerPosManager(160, 11, 2, kActionNoParent)); },
+         [](EntityManagementMethod* m, uint64_t i) { return static_cast<CActStalkerPosManager*>(m)->EntityAt(i); }, true},
+        {"invisible points, manager destroyed", [] { return static_cast<EntityManagementMethod*>(new CActInvisibleManager(31, 11, 6, kActionNoParent)); },
+         [](EntityManagementMethod* m, uint64_t i) { return static_cast<CActInvisibleManager*>(m)->EntityAt(i); }, true},
+        {"interest groups, delete all", [] { return static_cast<EntityManagementMethod*>(new CActInterestGroupManager(174, 11, 2, kActionNoParent)); },
+         [](EntityManagementMethod* m, uint64_t i) { return static_cast<CActInterestGroupManager*>(m)->EntityAt(i); }, false},
+        {"interest groups, manager destroyed", [] { return static_cast<EntityManagementMethod*>(new CActInterestGroupManager(174, 11, 2, kActionNoParent)); },
+         [](EntityManagementMethod* m, uint64_t i) { return static_cast<CActInterestGroupManager*>(m)->EntityAt(i); }, true},
+    };
+    uint32_t serial = 0x200;
+    for (const Case& c : cases) {
+        EntityManagementMethod* mgr = c.make();
+        // A record's kind is the high byte of its id.
+        const uint32_t base = (uint32_t(mgr->GetEntityKind()) << 24) | serial;
+        for (uint32_t i = 0; i < 3; ++i)
+            AddRecord(base + i, ePlacementCreatePending, PayloadWriter().place(float(i), 0, 0, 0).bytes);
+        mgr->Update();
+        DeletionOrder order;
+        for (uint32_t i = 0; i < 3; ++i) {
+            Entity* e = c.at(mgr, i);
+            ASSERT_NE(e, nullptr) << c.what;
+            e->SetAttachment(new DeletionOrder::Note(&order, base + i));
+        }
+        if (c.destroyManager) mgr->DestroyNow();
+        else EXPECT_EQ(mgr->DeleteAllEntities(), 3) << c.what;
+        EXPECT_EQ(order.ids, (std::vector<uint32_t>{base + 2, base + 1, base})) << c.what;
+        if (!c.destroyManager) mgr->DestroyNow();
+        serial += 0x10;
+    }
 }
 
 TEST_F(ListedManagersTest, AFullListRefusesAndLeavesTheRecordPending) {

@@ -196,9 +196,97 @@ TEST_F(LoadoutTest, PreviewRestoresBothSlotsWhateverTheStat) {
     EXPECT_EQ(GetLoadoutStat(7), 3);
     EXPECT_EQ(GetLoadoutStat(10), 0);
     EXPECT_EQ(GetLoadoutStat(11), kLoadoutUnusable);
-    g_LoadoutStyleValues[2] = 9;
-    EXPECT_EQ(GetLoadoutStat(5), 9);
-    g_LoadoutStyleValues[2] = 0;
+}
+
+// Stats 3-6 are the game data's accessory-set values 1-4: item-table columns 32-35 summed over the worn
+// accessories, plus a set's own bonus (columns 39-42) when its partners are worn beside it.
+TEST_F(LoadoutTest, StatsThreeToSixAreTheWornAccessoriesSetValues) {
+    zelk_test::ItemTableTexts items(64);
+    items.Set(40, 0, "RING");
+    items.Set(41, 0, "BAND");
+    items.Set(42, 0, "CHAIN");
+    items.Set(42, 36, "RING");
+    items.Set(42, 37, "BAND");
+    const char* ring[4] = {"1", "2", "3", "4"};
+    const char* band[4] = {"10", "0", "30", "0"};
+    const char* chain[4] = {"100", "200", "0", "0"};
+    const char* chainSet[4] = {"1000", "0", "0", "5000"};
+    for (uint32_t i = 0; i < 4; ++i) {
+        items.Set(40, 32 + i, ring[i]);
+        items.Set(41, 32 + i, band[i]);
+        items.Set(42, 32 + i, chain[i]);
+        items.Set(42, 39 + i, chainSet[i]);
+    }
+    CSaveData& data = *items.Save();
+    auto wear = [&](int32_t slot, uint16_t item) {
+        *data.Bag(uint32_t(slot)) = InventoryEntry{item, 0xFFFF, 0xFFFF, 1};
+        data.SetEquipSlot(slot, data.Bag(uint32_t(slot)), 4);
+    };
+    struct Case {
+        uint16_t worn[3];  // slots 3, 4, 5 (0 empty)
+        int32_t want[4];   // stats 3-6
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {0, 0, 0, 0}},
+        {{40, 0, 0}, {1, 2, 3, 4}},
+        {{40, 41, 0}, {11, 2, 33, 4}},
+        {{40, 41, 42}, {1111, 202, 33, 5004}},  // the chain's set is complete
+        {{42, 0, 41}, {110, 200, 30, 0}},       // without the ring it is not
+    };
+    for (const Case& c : cases) {
+        for (int32_t i = 0; i < 3; ++i) {
+            if (c.worn[i] != 0) wear(3 + i, c.worn[i]);
+            else data.ClearEquipSlot(3 + i, 4);
+        }
+        for (int32_t stat = 3; stat <= 6; ++stat)
+            EXPECT_EQ(GetLoadoutStat(stat), c.want[stat - 3]) << c.worn[0] << " " << c.worn[1] << " " << c.worn[2] << " stat " << stat;
+    }
+    // A preview with another accessory in a slot compares its values and puts the slot back.
+    InventoryEntry* spare = data.Bag(10);
+    *spare = InventoryEntry{40, 0xFFFF, 0xFFFF, 1};
+    const InventoryEntry* before = GetPlayerEquipEntry(4, 4);
+    EXPECT_EQ(PreviewLoadoutStat(3, 4, 4, spare, nullptr), 1111);
+    EXPECT_EQ(GetPlayerEquipEntry(4, 4), before);
+}
+
+TEST_F(LoadoutTest, ARecordIsEquippedOnlyWhenASlotRefersToIt) {
+    InventoryEntry* worn = save.Equip(3, 7);
+    InventoryEntry* twin = save.BagEntry(12);
+    *twin = InventoryEntry{7, 0xFFFF, 0xFFFF, 1};  // the same item, another bag record
+    EXPECT_EQ(IsItemRecordEquipped(worn), 1);
+    EXPECT_EQ(IsItemRecordEquipped(twin), 0);
+    EXPECT_EQ(IsItemRecordEquipped(nullptr), 0);
+    EXPECT_EQ(IsPlayerItemEquipped(7), 1) << "by item id both count";
+}
+
+// Equipping and unequipping act on the protagonist they are given (4 the one being played) and answer
+// what the save data's store did.
+TEST_F(LoadoutTest, EquipAndUnequipStoreForTheGivenProtagonist) {
+    InventoryEntry* other = save.BagEntry(5, 1);
+    *other = InventoryEntry{12, 100, 0, 1};
+    const InventoryEntry* empty = save.Data().Bag(game_data::kEmptySlotEntry);
+    struct Case {
+        int32_t protagonist;
+        int32_t result;
+        bool ownSlotChanges, otherSlotChanges;
+    };
+    const Case cases[] = {
+        {1, 1, false, true},
+        {4, 1, true, false},
+        {5, 0, false, false},  // no such protagonist: the store refuses
+    };
+    for (const Case& c : cases) {
+        save.Data().ClearEquipSlot(4, 4);
+        save.Data().ClearEquipSlot(4, 1);
+        EXPECT_EQ(EquipPlayerItem(4, other, c.protagonist), c.result) << c.protagonist;
+        EXPECT_EQ(save.Data().GetProtagonistEquip(4, 4) == other, c.ownSlotChanges) << c.protagonist;
+        EXPECT_EQ(save.Data().GetProtagonistEquip(4, 1) == other, c.otherSlotChanges) << c.protagonist;
+    }
+    save.Data().SetEquipSlot(4, other, 1);
+    InventoryEntry* mine = save.Equip(4, 13);
+    UnequipPlayerItem(4, 1);
+    EXPECT_EQ(save.Data().GetProtagonistEquip(4, 1), empty);
+    EXPECT_EQ(save.Data().GetProtagonistEquip(4, 4), mine) << "the played protagonist keeps its slot";
 }
 
 }  // namespace

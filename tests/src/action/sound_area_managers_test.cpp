@@ -432,6 +432,45 @@ TEST_F(SoundSphereTest, APlayingSphereFadesOverItsRadiusFromThePlayerCountingHei
     }
 }
 
+// With no player fighter nothing is measured, yet the spheres still follow their sounds and the
+// environment from where the player was last heard.
+TEST_F(SoundSphereTest, WithoutAPlayerFighterPlayingSpheresStillFollowTheirSoundsAndTheWeather) {
+    struct Case {
+        const char* what;
+        bool endTheSound;
+        uint32_t weather;
+        int32_t state;
+    };
+    const Case cases[] = {
+        {"nothing changes", false, eWeatherClear, 3},
+        {"the sound ends", true, eWeatherClear, 2},
+        {"the weather turns wet", false, eWeatherWet, 0},
+    };
+    uint32_t id = 0x1A000200;
+    for (const Case& c : cases) {
+        fighterSlots.SetPlayer(&player);
+        environment = {eWeatherClear, eTimeDay};
+        AddSphere(++id, SpherePayloadAt(1, 0, 0, Cue(kEndingCue)));
+        mgr->Update();
+        ASSERT_TRUE(StepUntilReady(kSheet)) << c.what;
+        mgr->Update();
+        ASSERT_EQ(State(id), 3) << c.what;
+
+        fighterSlots.Reset();
+        if (c.endTheSound) Frames(12);
+        environment = {c.weather, eTimeDay};
+        mgr->Update();
+        EXPECT_EQ(State(id), c.state) << c.what;
+        mgr->DeleteAllEntities();
+        Frames(2);
+    }
+    // A sphere created while there is no player has never been measured: it stays silent.
+    AddSphere(++id, SpherePayloadAt(1, 0, 0, Cue(1)));
+    mgr->Update();
+    EXPECT_EQ(State(id), 0);
+    EXPECT_EQ(Loads(kSheet), 0u);
+}
+
 TEST_F(SoundSphereTest, ASphereLeftWhileItsSheetLoadsGivesItsRequestUp) {
     AddSphere(0x1A000001, SpherePayloadAt(1, 0, 0, Cue(1)));
     mgr->Update();

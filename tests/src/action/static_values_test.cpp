@@ -30,9 +30,6 @@ TEST(StaticValues, SuiteStageConstantsAndTables) {
     EXPECT_EQ(SuiteStagePointConstants.radius, 1.5f);
     EXPECT_EQ(SuiteStagePointConstants.radius4.w, 1.5f);
     EXPECT_EQ(SuiteStagePointConstants.centre.z, 3.0f);
-    EXPECT_EQ(CameraUnsetPosition.w, -100.0f);
-    EXPECT_EQ(StageCameraTargetOffsets[1].y, 1.55f);
-    EXPECT_EQ(AfterImageFullRect.z, 1.0f);
     EXPECT_EQ(PopupSlotPositions[2][4].x, 832.0f);
     EXPECT_EQ(PopupSlotPositions[1][0].y, 256.0f);
     EXPECT_EQ(HideoutReturnPositions[3].stageId, 38);

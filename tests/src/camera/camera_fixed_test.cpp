@@ -109,7 +109,7 @@ TEST_F(Fixed, ControlIndicesBeyondTheTwoPointsAreIgnored) {
     const float p[4] = {9, 9, 9, 0};
     cam.SetPointEye(2, p);
     cam.SetPointFovDegrees(7, 1.0f);
-    EXPECT_EQ(cam.m_pointEye[1][0], kCameraUnsetPoint);
+    EXPECT_EQ(cam.m_pointEye[1][0], CameraUnsetPosition.x);
     EXPECT_EQ(cam.m_pointFov[1], kCameraUnsetFov);
 }
 

@@ -67,14 +67,15 @@ struct ProfileCase {
     int32_t stageId;
     float distance, height;
     int32_t fov;
+    float lookAtHeight;  // the target offset's y; x, z and w stay 0
 };
 constexpr ProfileCase kProfiles[] = {
-    {0, 0, 0, 0, 4.1f, 0.6f, 6553},             // the normal walking camera
-    {1u << 30, 0, 0, 0, 3.3f, 0.9f, 10012},     // a mission camera
-    {1u << 30, 2, 0, 0, 6.0f, 0.9f, 12743},     // a wide battle wins over the plain mission row
-    {1u << 30, 39, 0, 0, 6.0f, 0.9f, 12743},
-    {0, 0, 1, 3, 2.7f, 0.55f, 10012},           // an escape away from the city district
-    {0, 0, 1, ST_HAZURO, 3.5f, 0.54f, 7736},    // an escape in the city district
+    {0, 0, 0, 0, 4.1f, 0.6f, 6553, 1.4f},             // the normal walking camera
+    {1u << 30, 0, 0, 0, 3.3f, 0.9f, 10012, 1.5f},     // a mission camera
+    {1u << 30, 2, 0, 0, 6.0f, 0.9f, 12743, 1.5f},     // a wide battle wins over the plain mission row
+    {1u << 30, 39, 0, 0, 6.0f, 0.9f, 12743, 1.5f},
+    {0, 0, 1, 3, 2.7f, 0.55f, 10012, 1.3f},           // an escape away from the city district
+    {0, 0, 1, ST_HAZURO, 3.5f, 0.54f, 7736, 1.55f},   // an escape in the city district
 };
 
 TEST_F(Stage, TheFramingProfileFollowsTheGameSituation) {
@@ -91,6 +92,10 @@ TEST_F(Stage, TheFramingProfileFollowsTheGameSituation) {
         EXPECT_FLOAT_EQ(cam.m_distance, c.distance) << c.fov;
         EXPECT_FLOAT_EQ(cam.m_height, c.height) << c.fov;
         EXPECT_NEAR(cam.GetFovAngle16(), c.fov, 1) << c.fov;
+        EXPECT_FLOAT_EQ(cam.m_targetOffset[1], c.lookAtHeight) << c.fov;
+        EXPECT_EQ(cam.m_targetOffset[0], 0.0f);
+        EXPECT_EQ(cam.m_targetOffset[2], 0.0f);
+        EXPECT_EQ(cam.m_targetOffset[3], 0.0f);
     }
 }
 

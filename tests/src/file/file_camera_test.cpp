@@ -53,7 +53,7 @@ TEST_F(CameraFile, ParsesATypicalFile) {
     EXPECT_EQ(f.point_fov[0], 45.5f);
     EXPECT_EQ(f.point_eye[0][0], 1.0f);
     EXPECT_EQ(f.point_eye[0][2], 3.0f);
-    EXPECT_EQ(f.point_eye[0][3], kCameraFileNoPoint);  // w is never written
+    EXPECT_EQ(f.point_eye[0][3], CameraUnsetPosition.w);  // w is never written
     EXPECT_EQ(f.point_target[0][1], 5.0f);
     EXPECT_EQ(f.min_h, 1.5f);
     EXPECT_EQ(f.offset_y[1], 0.25f);
@@ -92,7 +92,7 @@ TEST_F(CameraFile, HandsOverOnlyPointsWithAFieldOfView) {
     EXPECT_EQ(camera->m_pointFov[0], 30.0f);
     EXPECT_EQ(camera->m_pointFov[2], 40.0f);  // a gap stays a gap
     EXPECT_EQ(camera->m_pointFov[1], kCameraUnsetFov);
-    EXPECT_EQ(camera->m_pointEye[1][0], kCameraUnsetPoint);  // "PX" of a point without "PERS" never arrives
+    EXPECT_EQ(camera->m_pointEye[1][0], CameraUnsetPosition.x);  // "PX" of a point without "PERS" never arrives
     EXPECT_EQ(camera->m_pointEye[0][0], 1.0f);
     EXPECT_EQ(camera->m_pointEye[2][1], 2.0f);
     EXPECT_EQ(camera->m_pointTarget[2][2], 7.0f);
