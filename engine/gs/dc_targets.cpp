@@ -185,7 +185,8 @@ void cgs_device_context::set_render_targets(const cgs_target_binding* t, int32_t
                                             plat::gpu::unordered_access_view* const* uavs) {
     cgs_state_snapshot s;
     save_state(&s, keep_mask);
-    if (dc_targets::same_targets(this, t, count, depth)) {
+    // Views for the pixel passes are bound with their targets: a request with views always binds.
+    if (uav_count == 0 && dc_targets::same_targets(this, t, count, depth)) {
         reset_all();
         restore_state(s);
         dc_targets::reset_viewports_to_target(this);
