@@ -343,7 +343,8 @@ void gs_instanced_mesh_set_vertices(gs_instanced_mesh* m, void* vb, uint32_t cou
     if (m == nullptr) return;
     // The buffer it replaces gives back the mesh's reference, as new instance data does.
     if (m->vertex_buffer0 != nullptr) render_release_queue_push(kRenderReleaseVertexBuffer, m->vertex_buffer0);
-    if (vb != nullptr) ++static_cast<cgs_vertex_buffer*>(vb)->reference_count;
+    // Under the buffer lock: the render thread's releases lower the same count.
+    cgs_vertex_buffer_addref(static_cast<cgs_vertex_buffer*>(vb));
     m->vertex_buffer0 = vb;
     m->vertex_count = count;
     m->quads = quads;
@@ -352,7 +353,7 @@ void gs_instanced_mesh_set_vertices(gs_instanced_mesh* m, void* vb, uint32_t cou
 void gs_instanced_mesh_set_instances(gs_instanced_mesh* m, void* vb) {
     if (m == nullptr) return;
     if (m->vertex_buffer1 != nullptr) render_release_queue_push(kRenderReleaseVertexBuffer, m->vertex_buffer1);
-    if (vb != nullptr) ++static_cast<cgs_vertex_buffer*>(vb)->reference_count;
+    cgs_vertex_buffer_addref(static_cast<cgs_vertex_buffer*>(vb));
     m->vertex_buffer1 = vb;
 }
 
