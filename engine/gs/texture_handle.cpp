@@ -243,8 +243,9 @@ int32_t gs_release_texture(int32_t id) {
         }
         spin_unlock_recursive(lock);
         if (!last) return 0;  // already waiting for its frame: a second release must not end it twice
-        if (!render_release_queue_push_value(kRenderReleaseTexture, uint64_t(id) + 1))
-            gs_destroy_texture_object(uint32_t(id) + 1);  // no room to wait: it goes now
+        // With no room in the queue the texture is left alive rather than freed under a frame that may
+        // still sample it, as every other kind of release does.
+        render_release_queue_push_value(kRenderReleaseTexture, uint64_t(id) + 1);
         return 0;
     }
     cgs_texture_release(uint32_t(id) + 1);

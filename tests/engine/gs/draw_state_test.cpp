@@ -620,6 +620,24 @@ TEST_F(DrawState, InstancedMeshReferencesAreNotLostToOtherThreads) {
     vqd::cgs_vertex_buffer_release(vb);
 }
 
+// A last release that finds the release queue full leaves the texture alive, as the other kinds are
+// left: the frame on the render side may still sample it.
+TEST_F(DrawState, ATextureReleasedIntoAFullQueueStaysAlive) {
+    gs_test::bytes file = gs_test::dds_header(1, 1, 1, 0, 16, {0xF800, 0x7E0, 0x1F, 0}, 0x40);
+    file.u16(0x001F);
+    const int32_t id = vqd::gs_create_texture_from_memory(file.v.data(), file.v.size(), "maps/Crowded.dds", -1, 2);
+    ASSERT_GE(id, 0);
+    const vqd::gs_name_key key = vqd::cgs_texture_path_key("crowded.dds");
+    // Entries of a kind that processing drops; the queue is emptied again before anything runs.
+    constexpr uint32_t kIgnoredKind = 0x7F;
+    while (vqd::render_release_queue_count() < vqd::kRenderReleaseQueueCapacity)
+        ASSERT_TRUE(vqd::render_release_queue_push_value(kIgnoredKind, 1));
+    EXPECT_EQ(vqd::gs_release_texture(id), 0);
+    vqd::render_release_queue_reset();
+    EXPECT_NE(vqd::cgs_texture_get(static_cast<uint32_t>(id) + 1), nullptr);
+    EXPECT_EQ(vqd::gs_find_resource_by_key(&key, 2), -1);  // its name went all the same
+}
+
 TEST_F(DrawState, TexturesFromFileBytesAreFoundAgainByNameAndReleasedAfterTheFrame) {
     gs_test::bytes file = gs_test::dds_header(1, 1, 1, 0, 16, {0xF800, 0x7E0, 0x1F, 0}, 0x40);
     file.u16(0x001F);
