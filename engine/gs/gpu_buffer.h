@@ -60,6 +60,9 @@ struct cgs_vertex_buffer : gs_buffer_head {
     uint32_t reserved_zero;
     cgs_index_buffer* index_buffer;  // released with the vertex buffer
     cgs_model* model;                // the model whose vertex data this is; null for other buffers
+
+    // The reference count as the releasing thread last published it.
+    uint32_t ref_count() const;
 };
 
 struct cgs_rw_buffer : gs_buffer_head {

@@ -164,7 +164,7 @@ TEST_F(ImmediateBatches, RunsOfQuadsGoOutInChunksOf768Vertices) {
             const vqd::gs_sprite_corner anchor{float(i), 0, 0xFFFFFFFFu};
             l.list.add_uv1(7u << 16, &d, &anchor, 0, 0);
         }
-        vqd::cgs_sprite_list_draw_all(&l.list, 0);
+        l.list.draw_all(0);
         std::vector<uint32_t> chunks;
         for (const auto& draw : rc_->draws()) {
             EXPECT_EQ(draw.kind, vqd::kPrimitiveQuads);
@@ -191,7 +191,7 @@ TEST_F(ImmediateBatches, RunsChangeStateOnlyBetweenDifferentKeys) {
     l.list.add_uv1(7u << 16, &d, &anchor, 9, 0);  // differs only in rank: same run
     l.list.add_uv2(8u << 16, &two_uv, &anchor, 0, 1u << 4);
     c->dirty = 0;
-    vqd::cgs_sprite_list_draw_all(&l.list, 0);
+    l.list.draw_all(0);
     const auto draws = rc_->draws();
     ASSERT_EQ(draws.size(), 1u);  // the two-UV run changes state but draws nothing
     EXPECT_EQ(draws[0].count, 8u);
@@ -216,10 +216,10 @@ TEST_F(ImmediateBatches, CullColumnsFollowTheModeAndTheMirroredRow) {
     l.list.add_uv1(0, &d, &anchor, 0, 0);
     for (const Case& k : kCases) {
         rc_->context()->raster_extra[1] = k.row;
-        vqd::cgs_sprite_list_draw_all(&l.list, k.mode);
+        l.list.draw_all(k.mode);
         EXPECT_EQ((rc_->context()->raster_key >> 2) & 3, k.cull) << k.row << " " << k.mode;
     }
-    vqd::cgs_sprite_list_draw_all(&l.list, 4);
+    l.list.draw_all(4);
     EXPECT_EQ(vqd::gs_get_depth_mode(), 1u);
 }
 
