@@ -7,6 +7,10 @@
 
 #include "engine/gs/buffer_view.h"
 
+namespace plat::gpu {
+class object;
+}  // namespace plat::gpu
+
 namespace vqd {
 
 struct cgs_model;
@@ -77,6 +81,10 @@ uint32_t gs_vertex_format_stride(uint64_t format);
 // Element size of a format word allowed for a typed read-write buffer; 0 for any other word.
 uint32_t gs_typed_rw_element_size(uint32_t format_word);
 
+// Names a GPU object for debugging tools; a null or empty name removes it.
+void gs_set_debug_name(plat::gpu::object* object, const char* name);
+// The name given, or an empty text (size: the room of out, terminator included).
+void gs_debug_name(const plat::gpu::object* object, char* out, uint32_t size);
 // Names the record's GPU buffer for debugging tools; a null or empty name removes it.
 void gs_buffer_set_debug_name(gs_gpu_buffer* buffer, const char* name);
 // The name given, or an empty text (size: the room of out, terminator included).

@@ -301,6 +301,25 @@ TEST_F(TargetState, ADepthClearOfAReversedDepthTargetWritesZero) {
     if (float_depth) EXPECT_EQ(cleared[1][3], 0);
 }
 
+// A render texture carries the name it was made with on its GPU resource; each call still makes a
+// texture of its own, whatever the name.
+TEST_F(TargetState, RenderTexturesCarryTheirNames) {
+    const int32_t a = vqd::gs_create_render_texture(16, 16, nullptr, 0, 1, "lake map");
+    const int32_t b = vqd::gs_create_render_texture(16, 16, nullptr, 0, 1, "lake map");
+    const int32_t unnamed = vqd::gs_create_render_texture(16, 16, nullptr, 0, 1, nullptr);
+    ASSERT_TRUE(a >= 0 && b >= 0 && unnamed >= 0);
+    EXPECT_NE(a, b);
+    auto name_of = [](int32_t id) {
+        char out[32];
+        vqd::gs_debug_name(vqd::cgs_texture_get_gpu(uint32_t(id) + 1)->resource, out, sizeof out);
+        return std::string(out);
+    };
+    EXPECT_EQ(name_of(a), "lake map");
+    EXPECT_EQ(name_of(b), "lake map");
+    EXPECT_EQ(name_of(unnamed), "");
+    for (int32_t id : {a, b, unnamed}) vqd::gs_release_texture(id);
+}
+
 TEST_F(TargetState, TwoColourTargetsCarryTheirCountInTheBlendKey) {
     const int32_t a = vqd::gs_create_render_texture(16, 16, nullptr, 0, 1, "a");
     const int32_t b = vqd::gs_create_render_texture(16, 16, nullptr, 0, 1, "b");
