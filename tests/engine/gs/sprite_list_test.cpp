@@ -94,6 +94,30 @@ TEST(SpriteCorners, AQuarterTurnGivesFourCornersAboutTheAnchor) {
     EXPECT_EQ(out[1].x, 4.0f);
 }
 
+// The turn is read from the shared angle table, so whole quarter turns put every corner exactly on the
+// anchor's axes, with no residue of a computed cosine.
+TEST(SpriteCorners, QuarterTurnsAreExact) {
+    const vqd::gs_sprite_desc d = sprite_list_test::desc(1, 10, 20);
+    const vqd::gs_sprite_corner anchor{0, 0, 0};
+    struct Case {
+        uint32_t angle;
+        float want[4][2];  // top-left, bottom-left, bottom-right, top-right
+    };
+    const Case cases[] = {
+        {0x4000, {{0, 0}, {-20, 0}, {-20, 10}, {0, 10}}},
+        {0x8000, {{0, 0}, {0, -20}, {-10, -20}, {-10, 0}}},
+        {0xC000, {{0, 0}, {20, 0}, {20, -10}, {0, -10}}},
+    };
+    for (const Case& k : cases) {
+        vqd::gs_sprite_corner c[4] = {};
+        vqd::gs_sprite_corners(&d, &anchor, k.angle << 16, c);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(c[i].x, k.want[i][0]) << std::hex << k.angle << " corner " << i;
+            EXPECT_EQ(c[i].y, k.want[i][1]) << std::hex << k.angle << " corner " << i;
+        }
+    }
+}
+
 TEST(SpriteList, SortsAreStableAndRanksOrderRecords) {
     const vqd::gs_sprite_desc d = sprite_list_test::desc(3, 1, 1);
     const vqd::gs_sprite_corner anchor{0, 0, 0};
