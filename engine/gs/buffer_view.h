@@ -7,6 +7,7 @@
 
 namespace plat::gpu {
 class buffer;
+class context;
 class shader_resource_view;
 class unordered_access_view;
 }  // namespace plat::gpu
@@ -26,6 +27,9 @@ struct gs_gpu_buffer {
     plat::gpu::buffer* buffer;
     uint32_t size;
     uint32_t flags;
+
+    // UpdateSubresource of the whole buffer (size 0) or of [offset, offset + size).
+    void update(plat::gpu::context* context, const void* source, uint32_t offset, uint32_t size);
 };
 
 // Byte width = count x (size or 1) rounded up to 4. Usage, bind flags and CPU access from the word

@@ -68,6 +68,7 @@ struct gs_target_record {
     uint32_t height;
     float clear_colours[8][4];
     uint32_t depth_flags;  // kGsDepthTargetReadOnly when the bound depth view is read-only
+    plat::gpu::unordered_access_view* uav;  // the unordered-access target bound with them, or null
 };
 
 // Sampler key: word 0 filter, address modes, comparison, anisotropy and border index; word 1 the LOD

@@ -151,6 +151,7 @@ bool cgs_device_context::release_targets(bool unbind_on_device) {
     if (color_count == 0 && depth_target == nullptr) return false;
     target_record.count = 0;
     target_record.depth = nullptr;
+    target_record.uav = nullptr;
     target_record.width = target_record.height = 0;
     // The held-back copies below take their sources off the device's targets first.
     if (immediate != nullptr && (unbind_on_device || copy_count != 0))
@@ -185,7 +186,8 @@ void cgs_device_context::set_render_targets(const cgs_target_binding* t, int32_t
                                             plat::gpu::unordered_access_view* const* uavs) {
     cgs_state_snapshot s;
     save_state(&s, keep_mask);
-    if (dc_targets::same_targets(this, t, count, depth)) {
+    // Views for the pixel passes are bound with their targets: a request with views always binds.
+    if (uav_count == 0 && dc_targets::same_targets(this, t, count, depth)) {
         reset_all();
         restore_state(s);
         dc_targets::reset_viewports_to_target(this);
@@ -359,11 +361,15 @@ void cgs_device_context::clear(uint32_t mask, uint32_t colour, uint32_t stencil)
         mask &= ~2u;
     if (!(depth_flags & kGsDepthFlagStencil)) mask &= ~4u;
     if (color_count < 0) mask &= ~9u;
-    if (mask & 8) mask &= ~9u;  // the unordered-access targets of the private record (none are kept here)
     const float depth = (depth_flags & kGsDepthFlagReversed) ? 0.0f : 1.0f;
+    const float rgba[4] = {float(colour & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
+                           float((colour >> 16) & 0xFF) / 255.0f, float((colour >> 24) & 0xFF) / 255.0f};
+    // The unordered-access targets take the clear in place of the colour targets.
+    if (mask & 8) {
+        if (immediate != nullptr) gs_clear_bound_unordered(immediate, rgba);
+        mask &= ~9u;
+    }
     if (immediate != nullptr) {
-        const float rgba[4] = {float(colour & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
-                               float((colour >> 16) & 0xFF) / 255.0f, float((colour >> 24) & 0xFF) / 255.0f};
         if (mask & 1) gs_clear_bound_colours_one(immediate, rgba);
         if ((mask & 6) == 6)
             gs_clear_bound_depth_stencil(immediate, depth, static_cast<uint8_t>(stencil));

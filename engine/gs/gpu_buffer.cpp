@@ -138,19 +138,27 @@ namespace {
 constexpr plat::gpu::guid kGsDebugNameKey{0x5D3A1C47, 0x8E21, 0x4F6B, {0x9A, 0x3D, 0x61, 0xC2, 0x07, 0xB4, 0xE8, 0x15}};
 }  // namespace
 
-void gs_buffer_set_debug_name(gs_gpu_buffer* b, const char* name) {
-    if (b == nullptr || b->buffer == nullptr) return;
+void gs_set_debug_name(plat::gpu::object* object, const char* name) {
+    if (object == nullptr) return;
     const size_t n = name != nullptr ? std::strlen(name) : 0;
-    b->buffer->set_private_data(kGsDebugNameKey, uint32_t(n), n != 0 ? name : nullptr);
+    object->set_private_data(kGsDebugNameKey, uint32_t(n), n != 0 ? name : nullptr);
+}
+
+void gs_debug_name(const plat::gpu::object* object, char* out, uint32_t size) {
+    if (out == nullptr || size == 0) return;
+    out[0] = 0;
+    if (object == nullptr) return;
+    uint32_t n = size - 1;
+    if (plat::gpu::failed(object->get_private_data(kGsDebugNameKey, &n, out))) return;
+    out[n] = 0;
+}
+
+void gs_buffer_set_debug_name(gs_gpu_buffer* b, const char* name) {
+    if (b != nullptr) gs_set_debug_name(b->buffer, name);
 }
 
 void gs_buffer_debug_name(const gs_gpu_buffer* b, char* out, uint32_t size) {
-    if (out == nullptr || size == 0) return;
-    out[0] = 0;
-    if (b == nullptr || b->buffer == nullptr) return;
-    uint32_t n = size - 1;
-    if (plat::gpu::failed(b->buffer->get_private_data(kGsDebugNameKey, &n, out))) return;
-    out[n] = 0;
+    gs_debug_name(b != nullptr ? b->buffer : nullptr, out, size);
 }
 
 cgs_constant_buffer* cgs_constant_buffer_create(uint32_t size, uint32_t kind, uint32_t flags, const void* data) {

@@ -7,6 +7,10 @@
 
 #include "engine/gs/buffer_view.h"
 
+namespace plat::gpu {
+class object;
+}  // namespace plat::gpu
+
 namespace vqd {
 
 struct cgs_model;
@@ -60,6 +64,9 @@ struct cgs_vertex_buffer : gs_buffer_head {
     uint32_t reserved_zero;
     cgs_index_buffer* index_buffer;  // released with the vertex buffer
     cgs_model* model;                // the model whose vertex data this is; null for other buffers
+
+    // The reference count as the releasing thread last published it.
+    uint32_t ref_count() const;
 };
 
 struct cgs_rw_buffer : gs_buffer_head {
@@ -74,6 +81,10 @@ uint32_t gs_vertex_format_stride(uint64_t format);
 // Element size of a format word allowed for a typed read-write buffer; 0 for any other word.
 uint32_t gs_typed_rw_element_size(uint32_t format_word);
 
+// Names a GPU object for debugging tools; a null or empty name removes it.
+void gs_set_debug_name(plat::gpu::object* object, const char* name);
+// The name given, or an empty text (size: the room of out, terminator included).
+void gs_debug_name(const plat::gpu::object* object, char* out, uint32_t size);
 // Names the record's GPU buffer for debugging tools; a null or empty name removes it.
 void gs_buffer_set_debug_name(gs_gpu_buffer* buffer, const char* name);
 // The name given, or an empty text (size: the room of out, terminator included).

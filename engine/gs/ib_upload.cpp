@@ -127,7 +127,7 @@ int32_t gs_execute_ib_update(cgs_device_context* dc, cpacket* packet) {
     if (data == nullptr) return -1;
     if (dc->immediate != nullptr) {
         rw_lock_write(&ib->lock);
-        gs_gpu_buffer_update(&ib->inner, dc->immediate, data, 0, 0);
+        ib->inner.update(dc->immediate, data, 0, 0);
         rw_unlock_write(&ib->lock);
     }
     const size_t bytes = size_t(ib->count) * 2;

@@ -107,12 +107,12 @@ void gs_batch_add_quad(uint32_t shader_word, const gs_sprite_desc* sprite, const
     immediate_draw::g_list.add_uv1(shader_word, &d, position, rank, flags);
 }
 
-void gs_draw_batch_list() { cgs_sprite_list_draw_all(&immediate_draw::g_list, 1); }
+void gs_draw_batch_list() { immediate_draw::g_list.draw_all(1); }
 
-void cgs_sprite_list_draw_all(cgs_sprite_list* list, uint32_t mode) {
+void cgs_sprite_list::draw_all(uint32_t mode) {
     using namespace immediate_draw;
     render_context* c = gs_current_render_context();
-    if (c == nullptr || list == nullptr || list->count == 0 || list->last == nullptr) return;
+    if (c == nullptr || count == 0 || last == nullptr) return;
     gs_set_depth_mode((mode & 4) == 0 ? 3 : 1);
     const uint32_t column = (mode & 8) ? 0 : ((mode & 0x10) ? 1 : 2);
     c->raster_extra[0] = column;
@@ -122,8 +122,8 @@ void cgs_sprite_list_draw_all(cgs_sprite_list* list, uint32_t mode) {
         c->dirty |= 1;
     else
         c->dirty &= ~uint64_t{1};
-    std::vector<const gs_sprite_record*> records(list->count);
-    const uint32_t n = cgs_sprite_list_collect(records.data(), list->last, list->count, mode);
+    std::vector<const gs_sprite_record*> records(count);
+    const uint32_t n = cgs_sprite_list_collect(records.data(), last, count, mode);
     constexpr uint64_t kRunMask = 0xFFFFFFFFFFFFull;
     uint32_t previous_texture = 0xFFFFFFFFu, previous_ps = 0, previous_blend = 15, previous_vs = 0;
     for (uint32_t i = 0; i < n;) {

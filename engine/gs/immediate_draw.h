@@ -46,8 +46,5 @@ void gs_batch_add_quad(uint32_t shader_word, const gs_sprite_desc* sprite, const
 void gs_draw_batch_list();
 cgs_sprite_list* gs_batch_list();
 
-// Draws a list on the calling thread's render context: mode bit 2 depth test without write (else no
-// test); bits 3/4 cull column 0/1 (else 2); bits 0/1 sort descending/ascending.
-void cgs_sprite_list_draw_all(cgs_sprite_list* list, uint32_t mode);
 
 }  // namespace vqd

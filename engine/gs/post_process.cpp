@@ -48,6 +48,27 @@ uint32_t make_texture(uint32_t width, uint32_t height, uint32_t format, uint32_t
     return id < 0 ? 0 : uint32_t(id) + 1;
 }
 
+// A texture a pass writes through an unordered-access view and later passes sample: render textures
+// are made for render-target and shader-resource use alone, so this one is made with both views itself.
+// A device that cannot write the format through a typed view (the blue-first 8-bit layout often) gets
+// the fallback format, of the same four 8-bit channels, when there is one; nothing copies into or out of
+// these textures, so only their own shaders see the order of the channels.
+uint32_t make_uav_texture(uint32_t width, uint32_t height, uint32_t format, uint32_t fallback) {
+    if (width == 0 || height == 0) return 0;
+    if (!gs_check_uav_texture_format(width, height, 1, format, 0)) {
+        if (fallback == 0 || !gs_check_uav_texture_format(width, height, 1, fallback, 0)) return 0;
+        format = fallback;
+    }
+    const uint32_t handle = cgs_texture_create(2, width, height, 0, 1, format, kGsKindReadWrite, cgs_texture_unique_key(),
+                                               0, nullptr, nullptr, false);
+    cgs_gpu_texture* g = handle != 0 ? cgs_texture_get_gpu(handle) : nullptr;
+    if (g == nullptr || cgs_gpu_texture_create_uav(g, g, 0, 0, 1) < 0) {
+        if (handle != 0) gs_release_texture(int32_t(handle) - 1);
+        return 0;
+    }
+    return handle;
+}
+
 void drop_texture(uint32_t& handle) {
     if (handle != 0) gs_release_texture(int32_t(handle) - 1);
     handle = 0;
@@ -104,10 +125,12 @@ void bind_cs_texture(cgs_device_context* dc, uint32_t slot, uint32_t handle) {
     dc->immediate->set_shader_resources(plat::gpu::shader_stage::compute, slot, 1, &v);
 }
 
-void bind_targets(cgs_device_context* dc, const uint32_t* handles, uint32_t count, uint32_t sub = 0) {
+// The targets, and when given an unordered-access view for the pixel passes in the slot after them.
+void bind_targets(cgs_device_context* dc, const uint32_t* handles, uint32_t count, uint32_t sub = 0,
+                  plat::gpu::unordered_access_view* uav = nullptr) {
     cgs_target_binding b[4];
     for (uint32_t i = 0; i < count; ++i) b[i] = {handles[i], sub};
-    dc->set_render_targets(b, int32_t(count), nullptr, 0);
+    dc->set_render_targets(b, int32_t(count), nullptr, 0, uav != nullptr ? 1u : 0u, &uav);
 }
 
 void set_pixel_shader(cgs_device_context* dc, uint32_t handle) {
@@ -278,7 +301,7 @@ void gs_create_postfx_targets() {
 
     gs_release_assao_resources();
     g_postfx.assao_ready = 1;
-    g_postfx.assao_normals = ppi::make_texture(z.scaled_width, z.scaled_height, kPostFormatBgra8, 1, "assao_normals");
+    g_postfx.assao_normals = ppi::make_uav_texture(z.scaled_width, z.scaled_height, kPostFormatBgra8, kPostFormatRgba8);
     for (uint32_t& t : g_postfx.assao_ping_pong) t = ppi::make_texture(z.half_width, z.half_height, kPostFormatAoPingPong, 1, "");
     g_postfx.assao_results = z.half_width != 0 && z.half_height != 0
                                  ? gs_render_texture_create_array(z.half_width, z.half_height, 4, kPostFormatAoPingPong,
@@ -543,8 +566,8 @@ int32_t gs_execute_assao(cgs_device_context* dc, cpacket* packet) {
         dc->immediate->set_constant_buffers(plat::gpu::shader_stage::pixel, 0, 1, &b);
     };
     const int32_t quality = g_postfx.assao.quality_level;
-    // Prepare depths.
-    ppi::bind_targets(dc, g_postfx.assao_half_depths, 4);
+    // Prepare depths: the pass also writes the normals that every generate pass reads.
+    ppi::bind_targets(dc, g_postfx.assao_half_depths, 4, 0, ppi::texture_uav(g_postfx.assao_normals));
     dc->bind_ps_texture(0, p->depth);
     ppi::set_pixel_shader(dc, g_postfx.assao_shaders[1]);
     ppi::set_pixel_overrides(dc, {ppi::kAssaoPointClampSlot0});

@@ -52,7 +52,7 @@ void release_index_buffer(cgs_index_buffer* ib) {
 void release_vertex_buffer(cgs_vertex_buffer* vb) {
     // The last reference of a vertex buffer takes its attached index buffer along; the index buffer's
     // CPU copy goes when nothing else holds that buffer.
-    if (std::atomic_ref<uint32_t>(vb->reference_count).load(std::memory_order_acquire) == 1 &&
+    if (vb->ref_count() == 1 &&
         vb->index_buffer != nullptr) {
         cgs_index_buffer* ib = vb->index_buffer;
         vb->index_buffer = nullptr;

@@ -1,8 +1,9 @@
 #include "engine/gs/sprite_list.h"
 
-#include <cmath>
 #include <cstring>
 #include <vector>
+
+#include "engine/base/angle.h"
 
 namespace vqd {
 
@@ -37,8 +38,8 @@ uint32_t build(const gs_sprite_desc* d, const void* position, uint32_t flags, C*
     const float right = left + d->width, bottom = top + d->height;
     const uint32_t angle = flags >> kSpriteAngleShift;
     if (angle != 0) {
-        const double a = double(angle) * (6.283185307179586 / 65536.0);
-        const float c = float(std::cos(a)), s = float(std::sin(a));
+        // The shared table, as every other user of a 16-bit angle: quarter turns come out exact.
+        const float c = angle16_cos(int32_t(angle)), s = angle16_sin(int32_t(angle));
         const float xs[4] = {left, left, right, right}, ys[4] = {top, bottom, bottom, top};
         for (int i = 0; i < 4; ++i) {
             const float dx = xs[i] - anchor.x, dy = ys[i] - anchor.y;

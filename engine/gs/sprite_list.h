@@ -92,6 +92,9 @@ struct cgs_sprite_list {
     // depth target is bound, bits 3-4 the cull column, bit 10 the second vertex-shader set); the list is
     // left as it was.
     void render(cgs_device_context* wrapper, uint32_t flags) const;
+    // Draws the list on the calling thread's render context: mode bit 2 depth test without write (else no
+    // test); bits 3/4 cull column 0/1 (else 2); bits 0/1 sort descending/ascending.
+    void draw_all(uint32_t mode);
     void reset() { last = nullptr, used = 0, count = 0; }
 };
 static_assert(sizeof(cgs_sprite_list) <= 32);

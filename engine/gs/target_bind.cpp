@@ -69,8 +69,10 @@ uint32_t depth_flags_of(const cgs_render_target* t) {
 
 // Records what was bound and sets the whole-target viewport and scissor.
 void record_and_frame(gpu::context* ctx, gpu::render_target_view* const* views, const float* const* colours,
-                      uint32_t count, gpu::depth_stencil_view* depth, uint32_t depth_flags, uint32_t w, uint32_t h) {
+                      uint32_t count, gpu::depth_stencil_view* depth, uint32_t depth_flags, uint32_t w, uint32_t h,
+                      gpu::unordered_access_view* uav = nullptr) {
     if (gs_target_record* r = gs_target_record_of(ctx)) {
+        r->uav = uav;
         for (uint32_t i = 0; i < 8; ++i) {
             r->colour[i] = i < count ? views[i] : nullptr;
             std::memcpy(r->clear_colours[i], i < count ? colours[i] : kDefaultColour, sizeof r->clear_colours[i]);
@@ -189,7 +191,8 @@ void gs_set_target(gpu::context* ctx, const cgs_render_target* colour, const cgs
     else if (colour != nullptr)
         colour_size(colour, w, h);
     const float* colours[1] = {own_colour(colour)};
-    record_and_frame(ctx, &view, colours, view != nullptr ? 1 : 0, dview, depth_flags_of(depth), w, h);
+    record_and_frame(ctx, &view, colours, view != nullptr ? 1 : 0, dview, depth_flags_of(depth), w, h,
+                     uav_count != 0 ? uav : nullptr);
 }
 
 void gs_set_targets(gpu::context* ctx, const cgs_render_target* const* targets, uint32_t count,
@@ -219,7 +222,8 @@ void gs_set_targets(gpu::context* ctx, const cgs_render_target* const* targets, 
         colour_size(sized, w, h);
     else if (depth != nullptr)
         depth_size(depth, w, h);
-    record_and_frame(ctx, views, colours, count, dview, depth_flags_of(depth), w, h);
+    record_and_frame(ctx, views, colours, count, dview, depth_flags_of(depth), w, h,
+                     count != 0 && uav_count != 0 ? uav : nullptr);
 }
 
 void gs_set_swap_chain_targets(gpu::context* ctx, const cgs_device* device) {
@@ -278,6 +282,11 @@ void gs_clear_bound_colours(gpu::context* ctx, const float (*colours)[4]) {
 
 void gs_clear_bound_colours_one(gpu::context* ctx, const float* rgba) {
     clear_bound(ctx, [rgba](gs_target_record*, uint32_t) { return rgba; });
+}
+
+void gs_clear_bound_unordered(gpu::context* ctx, const float* values) {
+    const gs_target_record* r = gs_target_record_of(ctx);
+    if (r != nullptr && r->uav != nullptr) ctx->clear_unordered_access_view_float(r->uav, values);
 }
 
 void gs_clear_bound_to_recorded(gpu::context* ctx) {

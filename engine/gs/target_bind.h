@@ -74,6 +74,8 @@ void gs_clear_each_to_own_colour(plat::gpu::context* context, const cgs_render_t
                                  uint32_t count);
 void gs_clear_bound_colours(plat::gpu::context* context, const float (*colours)[4]);
 void gs_clear_bound_colours_one(plat::gpu::context* context, const float* rgba);
+// The unordered-access target recorded with the bound targets, to the four values.
+void gs_clear_bound_unordered(plat::gpu::context* context, const float* values);
 void gs_clear_bound_to_recorded(plat::gpu::context* context);
 void gs_clear_bound_colours_depth(plat::gpu::context* context, const float (*colours)[4], float depth_value,
                                   uint8_t stencil);

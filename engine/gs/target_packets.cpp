@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "engine/gs/cgs_device_context.h"
+#include "engine/gs/gpu_buffer.h"
+#include "engine/gs/gpu_texture.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/render_globals.h"
@@ -17,6 +19,7 @@
 #include "engine/system/debug_output.h"
 #include "engine/system/lock_word.h"
 #include "engine/system/small_container.h"
+#include "platform/gpu/device.h"
 
 namespace vqd {
 
@@ -277,12 +280,16 @@ int32_t finish_render_texture(uint32_t handle, gs_depth_surface* surface) {
 }  // namespace
 
 int32_t gs_create_render_texture(uint32_t width, uint32_t height, gs_depth_surface* surface, uint32_t format,
-                                 uint32_t mip_count, const char*) {
+                                 uint32_t mip_count, const char* name) {
     if (g_gs_context == nullptr) return -1;
     const uint32_t real = gs_map_target_size((width & 0xFFFF) | height << 16);
+    // Each call makes a texture of its own, so the name is not a look-up key: it names the GPU resource
+    // for debugging tools.
     const uint32_t handle = gs_render_texture_create(real & 0xFFFF, real >> 16, std::max(mip_count, 1u),
                                                      target_packets::render_format(format), 1, cgs_texture_unique_key(), 0,
                                                      nullptr, 0);
+    if (const cgs_gpu_texture* g = handle != 0 ? cgs_texture_get_gpu(handle) : nullptr)
+        gs_set_debug_name(g->resource, name);
     return target_packets::finish_render_texture(handle, surface);
 }
 

@@ -243,8 +243,9 @@ int32_t gs_release_texture(int32_t id) {
         }
         spin_unlock_recursive(lock);
         if (!last) return 0;  // already waiting for its frame: a second release must not end it twice
-        if (!render_release_queue_push_value(kRenderReleaseTexture, uint64_t(id) + 1))
-            gs_destroy_texture_object(uint32_t(id) + 1);  // no room to wait: it goes now
+        // With no room in the queue the texture is left alive rather than freed under a frame that may
+        // still sample it, as every other kind of release does.
+        render_release_queue_push_value(kRenderReleaseTexture, uint64_t(id) + 1);
         return 0;
     }
     cgs_texture_release(uint32_t(id) + 1);
@@ -343,7 +344,8 @@ void gs_instanced_mesh_set_vertices(gs_instanced_mesh* m, void* vb, uint32_t cou
     if (m == nullptr) return;
     // The buffer it replaces gives back the mesh's reference, as new instance data does.
     if (m->vertex_buffer0 != nullptr) render_release_queue_push(kRenderReleaseVertexBuffer, m->vertex_buffer0);
-    if (vb != nullptr) ++static_cast<cgs_vertex_buffer*>(vb)->reference_count;
+    // Under the buffer lock: the render thread's releases lower the same count.
+    cgs_vertex_buffer_addref(static_cast<cgs_vertex_buffer*>(vb));
     m->vertex_buffer0 = vb;
     m->vertex_count = count;
     m->quads = quads;
@@ -352,7 +354,7 @@ void gs_instanced_mesh_set_vertices(gs_instanced_mesh* m, void* vb, uint32_t cou
 void gs_instanced_mesh_set_instances(gs_instanced_mesh* m, void* vb) {
     if (m == nullptr) return;
     if (m->vertex_buffer1 != nullptr) render_release_queue_push(kRenderReleaseVertexBuffer, m->vertex_buffer1);
-    if (vb != nullptr) ++static_cast<cgs_vertex_buffer*>(vb)->reference_count;
+    cgs_vertex_buffer_addref(static_cast<cgs_vertex_buffer*>(vb));
     m->vertex_buffer1 = vb;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/gs/vertex_format_handles.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "engine/gs/cgs_device_context.h"
@@ -95,8 +96,8 @@ int32_t gs_release_vertex_buffer(cgs_vertex_buffer* buffer) {
     return 0;
 }
 
-uint32_t gs_vertex_buffer_ref_count(const cgs_vertex_buffer* buffer) {
-    return buffer != nullptr ? buffer->reference_count : 0;
+uint32_t cgs_vertex_buffer::ref_count() const {
+    return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(reference_count)).load(std::memory_order_acquire);
 }
 
 // ---- recording
@@ -226,11 +227,10 @@ int32_t gs_vb_update(cgs_vertex_buffer* vb, const void* data, uint64_t data_form
     return 0;
 }
 
-void gs_gpu_buffer_update(gs_gpu_buffer* buffer, plat::gpu::context* context, const void* source, uint32_t offset,
-                          uint32_t size) {
-    if (buffer == nullptr || buffer->buffer == nullptr || context == nullptr) return;
+void gs_gpu_buffer::update(plat::gpu::context* context, const void* source, uint32_t offset, uint32_t size) {
+    if (buffer == nullptr || context == nullptr) return;
     if (size == 0) {
-        context->update_subresource(buffer->buffer, 0, nullptr, source, 0, 0);
+        context->update_subresource(buffer, 0, nullptr, source, 0, 0);
         return;
     }
     plat::gpu::box b;
@@ -238,7 +238,7 @@ void gs_gpu_buffer_update(gs_gpu_buffer* buffer, plat::gpu::context* context, co
     b.right = offset + size;
     b.top = b.front = 0;
     b.bottom = b.back = 1;
-    context->update_subresource(buffer->buffer, 0, &b, source, 0, 0);
+    context->update_subresource(buffer, 0, &b, source, 0, 0);
 }
 
 // ---- execution
@@ -350,9 +350,9 @@ int32_t gs_execute_vb_update(cgs_device_context* dc, cpacket* packet) {
     if (dc->immediate == nullptr) return 0;
     rw_lock_write(&vb->lock);
     if (p->range_bytes == 0)
-        gs_gpu_buffer_update(&vb->inner, dc->immediate, data, 0, 0);
+        vb->inner.update(dc->immediate, data, 0, 0);
     else
-        gs_gpu_buffer_update(&vb->inner, dc->immediate, data + first, static_cast<uint32_t>(first),
+        vb->inner.update(dc->immediate, data + first, static_cast<uint32_t>(first),
                              static_cast<uint32_t>(bytes));
     rw_unlock_write(&vb->lock);
     return 0;

@@ -54,7 +54,6 @@ constexpr uint32_t kGsVertexBufferCreationFlags = 0x120;
 cgs_vertex_buffer* gs_create_vertex_buffer(uint64_t format, uint32_t count);
 // Queues the buffer for release after the frame has executed. 0.
 int32_t gs_release_vertex_buffer(cgs_vertex_buffer* buffer);
-uint32_t gs_vertex_buffer_ref_count(const cgs_vertex_buffer* buffer);
 
 // Non-indexed draws: (buffer, vertex count or 0 for the buffer's, start vertex).
 void gs_draw_vb(uint32_t kind, cgs_vertex_buffer* vb, uint32_t count, uint32_t start);
@@ -100,9 +99,6 @@ void* gs_vb_update_begin(cgs_vertex_buffer* vb);
 void gs_vb_update_end(cgs_vertex_buffer* vb);
 int32_t gs_vb_update(cgs_vertex_buffer* vb, const void* data, uint64_t data_format, uint32_t count, uint32_t first);
 
-// UpdateSubresource of the whole buffer (size 0) or of [offset, offset + size).
-void gs_gpu_buffer_update(gs_gpu_buffer* buffer, plat::gpu::context* context, const void* source, uint32_t offset,
-                          uint32_t size);
 
 int32_t gs_execute_draw_vb(cgs_device_context* dc, cpacket* packet);
 int32_t gs_execute_draw_indexed_vb(cgs_device_context* dc, cpacket* packet);

@@ -150,6 +150,14 @@ void context::om_get_render_targets(uint32_t count, render_target_view** views, 
     }
 }
 
+void context::om_get_unordered_access_views(uint32_t start, uint32_t count, unordered_access_view** uavs) {
+    const detail::bound_state& b = *state_->bound;
+    for (uint32_t i = 0; uavs && i < count; ++i) {
+        uavs[i] = start + i < kUavSlots ? b.om_uav[start + i].get() : nullptr;
+        if (uavs[i]) uavs[i]->add_ref();
+    }
+}
+
 void context::om_set_blend_state(blend_state* state, const float factor[4], uint32_t sample_mask) {
     changed(*this, "om_set_blend_state");
     float f[4] = {1, 1, 1, 1};
@@ -640,6 +648,7 @@ void run_draw(context& c, draw_call kind, const draw_args& a) {
         ++st.counters.predicated_draws;
         return;
     }
+    control().observe_draw(c);
     if (!validate_draw(call, *st.bound, a)) {
         ++st.counters.rejected_draws;
         return;

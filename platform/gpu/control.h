@@ -11,6 +11,8 @@
 
 namespace plat::gpu {
 
+class context;
+
 struct output_profile {
     std::u16string device_name = u"\\\\.\\DISPLAY1";
     rect desktop{0, 0, 1920, 1080};
@@ -102,6 +104,10 @@ public:
     void count_present();
     // Called on the presenting thread after each present (for measuring a running program); null stops.
     void set_present_observer(void (*observer)(uint64_t presents));
+    // Called on the drawing thread before each draw an immediate context executes, with that context (for
+    // tests that look at what a pass draws into); null stops. Draws skipped by predication are not seen.
+    void set_draw_observer(void (*observer)(context& c));
+    void observe_draw(context& c);
     uint64_t devices_created() const;
     void count_device();
     int64_t live_objects() const;

@@ -318,7 +318,7 @@ void CCSEObjAll::DrawToRenderTexture() {
     const uint64_t previous = c->bound_target_key;
     vqd::gs_bind_render_target(m_texture->m_colourId, 0);
     vqd::gs_clear(1, 0);
-    vqd::cgs_sprite_list_draw_all(&list, 1);
+    list.draw_all(1);
     // A context that had bound nothing yet gets the display's target, as at the start of a frame.
     if (previous == ~uint64_t{0}) vqd::gs_bind_render_target(0, 0);
     else vqd::gs_bind_render_target(int32_t(uint32_t(previous >> 32)), int32_t(uint32_t(previous)));

@@ -589,6 +589,55 @@ TEST_F(DrawState, InstancedMeshesBindTheirBuffersAndDrawTheirInstances) {
     for (vqd::cgs_vertex_buffer* b : {geometry, instances, next}) vqd::cgs_vertex_buffer_release(b);
 }
 
+// A mesh's reference on its buffers is taken under the buffer lock, so that it is not lost against the
+// counting that other threads do on the same buffer at the same time.
+TEST_F(DrawState, InstancedMeshReferencesAreNotLostToOtherThreads) {
+    vqd::gs_instanced_mesh* m = vqd::gs_instanced_mesh_create(6);
+    ASSERT_NE(m, nullptr);
+    vqd::cgs_vertex_buffer* vb =
+        vqd::cgs_vertex_buffer_create(vqd::kGsUploadRingVertexFormat, 8, vqd::kGsVertexBufferCreationFlags, 0, nullptr);
+    ASSERT_NE(vb, nullptr);
+    constexpr uint32_t kRounds = 200000;
+    std::atomic<bool> go{false};
+    std::thread other([&] {
+        while (!go.load()) std::this_thread::yield();
+        for (uint32_t i = 0; i < kRounds; ++i) vqd::cgs_vertex_buffer_addref(vb);
+    });
+    go.store(true);
+    for (uint32_t i = 0; i < kRounds; ++i) {
+        // Each round takes a fresh reference: the mesh holds no buffer that it would first give back.
+        m->vertex_buffer0 = m->vertex_buffer1 = nullptr;
+        if (i % 2 == 0)
+            vqd::gs_instanced_mesh_set_vertices(m, vb, 8, 1);
+        else
+            vqd::gs_instanced_mesh_set_instances(m, vb);
+    }
+    other.join();
+    EXPECT_EQ(vb->reference_count, 1u + 2u * kRounds);
+    m->vertex_buffer0 = m->vertex_buffer1 = nullptr;
+    vqd::gs_instanced_mesh_release(m);
+    vb->reference_count = 1;
+    vqd::cgs_vertex_buffer_release(vb);
+}
+
+// A last release that finds the release queue full leaves the texture alive, as the other kinds are
+// left: the frame on the render side may still sample it.
+TEST_F(DrawState, ATextureReleasedIntoAFullQueueStaysAlive) {
+    gs_test::bytes file = gs_test::dds_header(1, 1, 1, 0, 16, {0xF800, 0x7E0, 0x1F, 0}, 0x40);
+    file.u16(0x001F);
+    const int32_t id = vqd::gs_create_texture_from_memory(file.v.data(), file.v.size(), "maps/Crowded.dds", -1, 2);
+    ASSERT_GE(id, 0);
+    const vqd::gs_name_key key = vqd::cgs_texture_path_key("crowded.dds");
+    // Entries of a kind that processing drops; the queue is emptied again before anything runs.
+    constexpr uint32_t kIgnoredKind = 0x7F;
+    while (vqd::render_release_queue_count() < vqd::kRenderReleaseQueueCapacity)
+        ASSERT_TRUE(vqd::render_release_queue_push_value(kIgnoredKind, 1));
+    EXPECT_EQ(vqd::gs_release_texture(id), 0);
+    vqd::render_release_queue_reset();
+    EXPECT_NE(vqd::cgs_texture_get(static_cast<uint32_t>(id) + 1), nullptr);
+    EXPECT_EQ(vqd::gs_find_resource_by_key(&key, 2), -1);  // its name went all the same
+}
+
 TEST_F(DrawState, TexturesFromFileBytesAreFoundAgainByNameAndReleasedAfterTheFrame) {
     gs_test::bytes file = gs_test::dds_header(1, 1, 1, 0, 16, {0xF800, 0x7E0, 0x1F, 0}, 0x40);
     file.u16(0x001F);

@@ -8,12 +8,15 @@
 #include <cstring>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/gs/cgs_device_context.h"
+#include "engine/gs/gpu_texture.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/render_globals.h"
 #include "engine/gs/texture.h"
+#include "platform/gpu/control.h"
 #include "platform/gpu/device.h"
 #include "tests/engine/gs/render_fixture.h"
 
@@ -188,6 +191,83 @@ TEST_F(PostProcess, AmbientOcclusionDepthMipsReadTheLevelAbove) {
     vqd::gs_execute_assao(dc_, &p);
     EXPECT_EQ(dc_->immediate->counters().draws, 1u + 3u + 4u * 7u + 1u);
     EXPECT_EQ(dc_->immediate->counters().rejected_draws, 0u);
+}
+
+// What one draw wrote into: each render target (its resource and the mip and slice of its view) and
+// each unordered-access view of the output stage with its slot.
+struct Output {
+    const plat::gpu::resource* resource;
+    uint32_t mip, slice;
+    bool operator==(const Output&) const = default;
+};
+struct DrawOutputs {
+    std::vector<Output> targets;
+    std::vector<std::pair<uint32_t, const plat::gpu::resource*>> uavs;
+    bool operator==(const DrawOutputs&) const = default;
+};
+std::vector<DrawOutputs> g_draw_outputs;
+
+void note_draw_outputs(plat::gpu::context& c) {
+    DrawOutputs d;
+    plat::gpu::render_target_view* rtv[plat::gpu::kRenderTargetSlots] = {};
+    c.om_get_render_targets(plat::gpu::kRenderTargetSlots, rtv, nullptr);
+    for (plat::gpu::render_target_view* v : rtv) {
+        if (v == nullptr) continue;
+        d.targets.push_back({v->get_resource(), v->range().first_mip, v->range().first_slice});
+        v->release();
+    }
+    plat::gpu::unordered_access_view* uav[plat::gpu::kUavSlots] = {};
+    c.om_get_unordered_access_views(0, plat::gpu::kUavSlots, uav);
+    for (uint32_t i = 0; i < plat::gpu::kUavSlots; ++i) {
+        if (uav[i] == nullptr) continue;
+        d.uavs.emplace_back(i, uav[i]->get_resource());
+        uav[i]->release();
+    }
+    g_draw_outputs.push_back(std::move(d));
+}
+
+// Every ASSAO pass draws into its own targets: the prepare pass writes the four half depths and, through
+// the view after them, the normals the generate passes read; the depth mips write one level each; each
+// generate pass and its blur chain alternate between the ping-pong textures and end in the pass's slice
+// of the results; the apply pass writes the packet's target.
+TEST_F(PostProcess, AmbientOcclusionPassesDrawIntoTheirOwnTargets) {
+    Prepare(640, 360, vqd::gs_postfx_settings{});
+    ASSERT_EQ(vqd::g_postfx.assao_ready, 1u);
+    auto resource = [](uint32_t handle) -> const plat::gpu::resource* {
+        const vqd::cgs_gpu_texture* g = vqd::cgs_texture_get_gpu(handle);
+        return g != nullptr ? g->resource : nullptr;
+    };
+    const plat::gpu::resource* normals = resource(vqd::g_postfx.assao_normals);
+    ASSERT_NE(normals, nullptr);
+    auto half_depths = [&](uint32_t mip) {
+        std::vector<Output> out;
+        for (uint32_t h : vqd::g_postfx.assao_half_depths) out.push_back({resource(h), mip, 0});
+        return out;
+    };
+    auto one = [&](uint32_t handle, uint32_t slice = 0) { return DrawOutputs{{{resource(handle), 0, slice}}, {}}; };
+    const uint32_t a = vqd::g_postfx.assao_ping_pong[0], b = vqd::g_postfx.assao_ping_pong[1];
+
+    std::vector<DrawOutputs> expected{{half_depths(0), {{4u, normals}}}};
+    for (uint32_t mip = 1; mip <= 3; ++mip) expected.push_back({half_depths(mip), {}});
+    for (uint32_t pass = 0; pass < 4; ++pass)
+        for (const DrawOutputs& d : {one(a), one(b), one(a), one(b), one(a), one(b), one(vqd::g_postfx.assao_results, pass)})
+            expected.push_back(d);
+    expected.push_back(one(vqd::g_render.display_texture));
+
+    vqd::cpacket_cmd_assao_execute p{};
+    p.target = vqd::g_render.display_texture;
+    p.depth = vqd::g_postfx.fxaa_target;
+    const float projection[16] = {1.5f, 0, 0, 0, 0, 2.0f, 0, 0, 0, 0, 0, -1, 0, 0, 0.1f, 0};
+    std::memcpy(p.projection, projection, sizeof projection);
+    g_draw_outputs.clear();
+    plat::gpu::control().set_draw_observer(note_draw_outputs);
+    vqd::gs_execute_assao(dc_, &p);
+    plat::gpu::control().set_draw_observer(nullptr);
+    ASSERT_EQ(g_draw_outputs.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(g_draw_outputs[i].targets, expected[i].targets) << "draw " << i;
+        EXPECT_EQ(g_draw_outputs[i].uavs, expected[i].uavs) << "draw " << i;
+    }
 }
 
 TEST(PostAssao, ConstantsOfTheFixedSettings) {

@@ -94,6 +94,30 @@ TEST(SpriteCorners, AQuarterTurnGivesFourCornersAboutTheAnchor) {
     EXPECT_EQ(out[1].x, 4.0f);
 }
 
+// The turn is read from the shared angle table, so whole quarter turns put every corner exactly on the
+// anchor's axes, with no residue of a computed cosine.
+TEST(SpriteCorners, QuarterTurnsAreExact) {
+    const vqd::gs_sprite_desc d = sprite_list_test::desc(1, 10, 20);
+    const vqd::gs_sprite_corner anchor{0, 0, 0};
+    struct Case {
+        uint32_t angle;
+        float want[4][2];  // top-left, bottom-left, bottom-right, top-right
+    };
+    const Case cases[] = {
+        {0x4000, {{0, 0}, {-20, 0}, {-20, 10}, {0, 10}}},
+        {0x8000, {{0, 0}, {0, -20}, {-10, -20}, {-10, 0}}},
+        {0xC000, {{0, 0}, {20, 0}, {20, -10}, {0, -10}}},
+    };
+    for (const Case& k : cases) {
+        vqd::gs_sprite_corner c[4] = {};
+        vqd::gs_sprite_corners(&d, &anchor, k.angle << 16, c);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(c[i].x, k.want[i][0]) << std::hex << k.angle << " corner " << i;
+            EXPECT_EQ(c[i].y, k.want[i][1]) << std::hex << k.angle << " corner " << i;
+        }
+    }
+}
+
 TEST(SpriteList, SortsAreStableAndRanksOrderRecords) {
     const vqd::gs_sprite_desc d = sprite_list_test::desc(3, 1, 1);
     const vqd::gs_sprite_corner anchor{0, 0, 0};
@@ -164,7 +188,7 @@ TEST_F(ImmediateBatches, RunsOfQuadsGoOutInChunksOf768Vertices) {
             const vqd::gs_sprite_corner anchor{float(i), 0, 0xFFFFFFFFu};
             l.list.add_uv1(7u << 16, &d, &anchor, 0, 0);
         }
-        vqd::cgs_sprite_list_draw_all(&l.list, 0);
+        l.list.draw_all(0);
         std::vector<uint32_t> chunks;
         for (const auto& draw : rc_->draws()) {
             EXPECT_EQ(draw.kind, vqd::kPrimitiveQuads);
@@ -191,7 +215,7 @@ TEST_F(ImmediateBatches, RunsChangeStateOnlyBetweenDifferentKeys) {
     l.list.add_uv1(7u << 16, &d, &anchor, 9, 0);  // differs only in rank: same run
     l.list.add_uv2(8u << 16, &two_uv, &anchor, 0, 1u << 4);
     c->dirty = 0;
-    vqd::cgs_sprite_list_draw_all(&l.list, 0);
+    l.list.draw_all(0);
     const auto draws = rc_->draws();
     ASSERT_EQ(draws.size(), 1u);  // the two-UV run changes state but draws nothing
     EXPECT_EQ(draws[0].count, 8u);
@@ -216,10 +240,10 @@ TEST_F(ImmediateBatches, CullColumnsFollowTheModeAndTheMirroredRow) {
     l.list.add_uv1(0, &d, &anchor, 0, 0);
     for (const Case& k : kCases) {
         rc_->context()->raster_extra[1] = k.row;
-        vqd::cgs_sprite_list_draw_all(&l.list, k.mode);
+        l.list.draw_all(k.mode);
         EXPECT_EQ((rc_->context()->raster_key >> 2) & 3, k.cull) << k.row << " " << k.mode;
     }
-    vqd::cgs_sprite_list_draw_all(&l.list, 4);
+    l.list.draw_all(4);
     EXPECT_EQ(vqd::gs_get_depth_mode(), 1u);
 }
 

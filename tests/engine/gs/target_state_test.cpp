@@ -65,6 +65,28 @@ protected:
         return n;
     }
 
+    // The first four bytes of a texture resource, read back through a staging copy.
+    std::vector<uint8_t> first_bytes(plat::gpu::resource* r) {
+        auto* t = static_cast<plat::gpu::texture2d*>(r);
+        plat::gpu::texture2d_desc d;
+        t->get_desc(&d);
+        d.usage = plat::gpu::usage::staging;
+        d.bind_flags = 0;
+        d.cpu_access_flags = plat::gpu::cpu_access::read;
+        d.misc_flags = 0;
+        plat::gpu::texture2d* staging = nullptr;
+        std::vector<uint8_t> out(4, 0xEE);
+        if (plat::gpu::failed(vqd::g_gs_context->swap_chain.device->create_texture2d(&d, nullptr, &staging))) return out;
+        ctx_->copy_resource(staging, t);
+        plat::gpu::mapped_subresource m;
+        if (plat::gpu::succeeded(ctx_->map(staging, 0, plat::gpu::map_type::read, 0, &m))) {
+            std::memcpy(out.data(), m.data, 4);
+            ctx_->unmap(staging, 0);
+        }
+        staging->release();
+        return out;
+    }
+
     vqd::render_context* c_ = nullptr;
     vqd::cgs_device_context* dc_ = nullptr;
     plat::gpu::context* ctx_ = nullptr;
@@ -212,6 +234,90 @@ TEST_F(TargetState, ClearsKeepToWhatTheBoundTargetsCanTake) {
     EXPECT_EQ(calls("clear_render_target_view"), 1u);
     dc_->unbind_render_targets();
     vqd::gs_depth_surface_release(surface);
+}
+
+// Bit 8 clears the unordered-access target bound with the colour targets, and the colour targets are
+// then left alone, also when no such target is bound; without that bit the colour is cleared.
+TEST_F(TargetState, ClearBit8ClearsTheUnorderedAccessTargetInsteadOfTheColour) {
+    const int32_t colour = vqd::gs_create_render_texture(8, 8, nullptr, 0x8110CD9C, 1, "clear colour");
+    ASSERT_GE(colour, 0);
+    const uint32_t uav_handle = vqd::cgs_texture_create(2, 8, 8, 0, 1, 0x8110CD9C, vqd::kGsKindReadWrite,
+                                                        vqd::cgs_texture_unique_key(), 0, nullptr, nullptr, false);
+    vqd::cgs_gpu_texture* u = vqd::cgs_texture_get_gpu(uav_handle);
+    ASSERT_NE(u, nullptr);
+    ASSERT_GE(vqd::cgs_gpu_texture_create_uav(u, u, 0, 0, 1), 0);
+    plat::gpu::resource* colour_resource = vqd::cgs_texture_get_gpu(uint32_t(colour) + 1)->resource;
+    const vqd::cgs_target_binding binding{uint32_t(colour) + 1, 0};
+    const std::vector<uint8_t> zero(4, 0), red{0xFF, 0, 0, 0xFF};
+    struct Case {
+        bool with_uav;
+        uint32_t mask;
+        std::vector<uint8_t> colour, uav;
+    };
+    const Case cases[] = {
+        {true, 8, zero, red},
+        {true, 9, zero, red},
+        {true, 1, red, zero},
+        {false, 9, zero, zero},
+    };
+    for (const Case& k : cases) {
+        plat::gpu::unordered_access_view* view = k.with_uav ? u->uav : nullptr;
+        dc_->set_render_targets(&binding, 1, nullptr, 0, k.with_uav ? 1u : 0u, &view);
+        dc_->clear(1, 0, 0);
+        const float none[4] = {0, 0, 0, 0};
+        ctx_->clear_unordered_access_view_float(u->uav, none);
+        dc_->clear(k.mask, 0xFF0000FFu, 0);
+        dc_->unbind_render_targets();
+        EXPECT_EQ(first_bytes(colour_resource), k.colour) << k.mask << " " << k.with_uav;
+        EXPECT_EQ(first_bytes(u->resource), k.uav) << k.mask << " " << k.with_uav;
+    }
+    vqd::gs_release_texture(colour);
+    vqd::gs_release_texture(int32_t(uav_handle) - 1);
+}
+
+// A depth clear writes 1.0, or 0.0 into a depth target made for reversed depth.
+TEST_F(TargetState, ADepthClearOfAReversedDepthTargetWritesZero) {
+    std::vector<uint8_t> cleared[2];
+    for (int reversed = 0; reversed < 2; ++reversed) {
+        c_->reversed_depth = uint8_t(reversed);
+        vqd::gs_depth_surface* surface = vqd::gs_create_depth_surface(8, 8, 0, 0, nullptr);
+        c_->reversed_depth = 0;
+        ASSERT_NE(surface, nullptr);
+        dc_->set_render_targets(nullptr, 0, surface->depth_target, 0);
+        dc_->clear(2, 0, 0);
+        dc_->unbind_render_targets();
+        cleared[reversed] = first_bytes(surface->depth_target->target.resource);
+        vqd::gs_depth_surface_release(surface);
+    }
+    float one = 1.0f;
+    std::vector<uint8_t> one_bytes(4);
+    std::memcpy(one_bytes.data(), &one, 4);
+    // Either a float depth or 24 bits of normalised depth under the stencil byte.
+    const bool float_depth = cleared[0] == one_bytes;
+    EXPECT_TRUE(float_depth || (cleared[0][0] == 0xFF && cleared[0][1] == 0xFF && cleared[0][2] == 0xFF));
+    EXPECT_EQ(cleared[1][0], 0);
+    EXPECT_EQ(cleared[1][1], 0);
+    EXPECT_EQ(cleared[1][2], 0);
+    if (float_depth) EXPECT_EQ(cleared[1][3], 0);
+}
+
+// A render texture carries the name it was made with on its GPU resource; each call still makes a
+// texture of its own, whatever the name.
+TEST_F(TargetState, RenderTexturesCarryTheirNames) {
+    const int32_t a = vqd::gs_create_render_texture(16, 16, nullptr, 0, 1, "lake map");
+    const int32_t b = vqd::gs_create_render_texture(16, 16, nullptr, 0, 1, "lake map");
+    const int32_t unnamed = vqd::gs_create_render_texture(16, 16, nullptr, 0, 1, nullptr);
+    ASSERT_TRUE(a >= 0 && b >= 0 && unnamed >= 0);
+    EXPECT_NE(a, b);
+    auto name_of = [](int32_t id) {
+        char out[32];
+        vqd::gs_debug_name(vqd::cgs_texture_get_gpu(uint32_t(id) + 1)->resource, out, sizeof out);
+        return std::string(out);
+    };
+    EXPECT_EQ(name_of(a), "lake map");
+    EXPECT_EQ(name_of(b), "lake map");
+    EXPECT_EQ(name_of(unnamed), "");
+    for (int32_t id : {a, b, unnamed}) vqd::gs_release_texture(id);
 }
 
 TEST_F(TargetState, TwoColourTargetsCarryTheirCountInTheBlendKey) {
