@@ -7,6 +7,7 @@
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "engine/base/number_parse.h"
+#include "engine/gs/render_context.h"
 #include "engine/system/debug_output.h"
 #include "engine/system/par_archive.h"
 #include "src/action/action_manager.h"
@@ -102,13 +103,18 @@ struct Spot {
     float direction[4];
 };
 
-// A spot is in view when the view volume sees a unit sphere there through the camera's view (the identity
-// without a camera); without a view volume every spot counts as in view.
+// A spot is in view when the view volume sees a unit sphere there through the camera's view (without camera
+// 1, the current render camera's; the identity only when neither exists); without a view volume every spot
+// counts as in view.
 bool SpotInView(const float* centre, const float* view) {
     if (g_pCullingFOV == nullptr) return true;
     static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    const float* m = view != nullptr ? view : kIdentity;
-    return g_pCullingFOV->IsSphereVisible(nullptr, centre, 1.0f, reinterpret_cast<const float (*)[4]>(m)) != 0;
+    const float (*m)[4] = reinterpret_cast<const float (*)[4]>(kIdentity);
+    if (view != nullptr)
+        m = reinterpret_cast<const float (*)[4]>(view);
+    else if (const vqd::render_context* rc = vqd::gs_current_render_context())
+        m = rc->transform.view.m;
+    return g_pCullingFOV->IsSphereVisible(nullptr, centre, 1.0f, m) != 0;
 }
 
 // Passers-by who may stand in as enemy spots, out of view first; when none is out of view, any.

@@ -24,6 +24,7 @@
 #include "src/human_preload.h"
 #include "src/menu/item_name_lookup.h"
 #include "src/mission/mission_stack.h"
+#include "engine/gs/render_context.h"
 #include "src/camera/camera_manager.h"
 #include "src/scene/culling.h"
 #include "src/stage/stage_action.h"
@@ -396,6 +397,40 @@ TEST_F(EnemyDisposeBuild, ExtraEnemiesStandAtSpotsThenAheadOfThemInWaveOne) {
     EXPECT_EQ(dispose->reinforceMaxAlive, 2u);
     EXPECT_EQ(dispose->reinforceTarget, 3u);
     EXPECT_EQ(dispose->reinforceMaxAliveCap, 5u);
+}
+
+// Without camera 1 the spots are judged from the current render camera, not from an identity view.
+TEST_F(EnemyDisposeBuild, WithoutCameraOneSpotsAreJudgedFromTheRenderCamera) {
+    auto* encount = dynamic_cast<CActionRandomEncount*>(CreateAction(kRandomEncountActionId, nullptr));
+    auto* wanderers = dynamic_cast<CActionWandererManager*>(CreateAction(kWandererManagerActionId, nullptr));
+    ASSERT_NE(encount, nullptr);
+    ASSERT_NE(wanderers, nullptr);
+    encount->m_enemyCount = 1;
+    encount->m_entries[1].fighterKind = 31;
+    MakeNameKey(encount->m_entries[1].modelKey, "c_em_street");
+    // The render camera stands at (100, 0, 20) looking along -z: it sees the first passer-by, not the second,
+    // which stands behind an identity view's eye as well as behind this camera.
+    Wanderer seen, behind;
+    seen.SetPositionRaw({100.0f, 0.0f, 0.0f, 0.0f});
+    behind.SetPositionRaw({0.0f, 0.0f, 40.0f, 0.0f});
+    wanderers->m_passers[0] = &seen;
+    wanderers->m_passers[1] = &behind;
+    wanderers->m_passerCount = 2;
+    auto rc = std::make_unique<vqd::render_context>();
+    std::memset(rc->transform.view.m, 0, sizeof rc->transform.view.m);
+    for (int i = 0; i < 4; ++i) rc->transform.view.m[i][i] = 1.0f;
+    rc->transform.view.m[3][0] = -100.0f;
+    rc->transform.view.m[3][2] = -20.0f;
+    vqd::render_context* was = vqd::gs_current_render_context();
+    vqd::gs_set_current_render_context(rc.get());
+    g_pCullingFOV = new CCullingFOV();
+    g_pCullingFOV->SetPerspective(7281, 1.0f, 1000.0f, 16.0f / 9.0f);
+    CFileEnemyDispose d(nullptr, 2, 0, 1, kFileLoadAlloc, 0);
+    d.BuildEncounterBattle();
+    vqd::gs_set_current_render_context(was);
+    ASSERT_EQ(d.count, 2u);
+    EXPECT_EQ(d.GetRecord(1)->position[0], 0.0f) << "the passer-by the render camera sees is no spot";
+    EXPECT_EQ(d.GetRecord(1)->position[2], 40.0f);
 }
 
 TEST_F(EnemyDisposeBuild, WithoutAnySpotNoExtraEnemyIsPlaced) {
