@@ -26,7 +26,7 @@ const char* CFileCabaProfile::Substitute(const char* text, char* out) const {
     using namespace caba_profile;
     if (text == nullptr) return nullptr;
     for (uint32_t k = 0; k < kPlaceholders; ++k) {
-        const char* placeholder = CabaikuNamePlaceholders[k];
+        const char* placeholder = HostessStageNamePlaceholder(k);
         if (placeholder == nullptr || placeholder[0] == '\0' || std::strstr(text, placeholder) == nullptr) continue;
         const char* name = GetCabaikuGirlName(k);
         if (name == nullptr) return nullptr;
@@ -55,7 +55,7 @@ const char* CFileCabaProfile::GetEntryName(uint32_t index) const {
     const char* name = CFileComplete::GetEntryName(index);
     if (name == nullptr) return nullptr;
     for (uint32_t k = 0; k < caba_profile::kPlaceholders; ++k) {
-        const char* placeholder = CabaikuNamePlaceholders[k];
+        const char* placeholder = HostessStageNamePlaceholder(k);
         if (placeholder != nullptr && std::strcmp(name, placeholder) == 0) return GetCabaikuGirlName(k);
     }
     return name;

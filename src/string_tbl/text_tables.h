@@ -868,3 +868,10 @@ inline const char* CabaikuNamePlaceholders[3] = {
     "<Name:ホステスB：源氏名>",
     "<Name:ホステスC：源氏名>",
 };
+// Hostess k's stage-name placeholder as the texts carry it: the string table's text, read at every call so that
+// a loaded (or reloaded) table is followed; the built-in placeholder while that text is empty; null past 2.
+inline const char* HostessStageNamePlaceholder(uint32_t k) {
+    if (k >= 3) return nullptr;
+    const char* const bound[3] = {HostessAStageNameText, HostessBStageNameText, HostessCStageNameText};
+    return bound[k] != nullptr && bound[k][0] != '\0' ? bound[k] : CabaikuNamePlaceholders[k];
+}

@@ -175,6 +175,19 @@ TEST_P(CabaProfile, TextsGetTheNameInACopyAndTheTableKeepsItsPlaceholders) {
     EXPECT_EQ(wide->GetEntryText(0), nullptr);  // does not fit: refused, not cut
 }
 
+// Once the string table is bound, its stage-name text is the placeholder the profiles carry.
+TEST_P(CabaProfile, TheStringTablesStageNameTextIsThePlaceholderOnceBound) {
+    const char* saved = HostessBStageNameText;
+    HostessBStageNameText = "<Name:B>";
+    auto columns = bin_text_grid({{"<Name:B>", "", "", "", "", "", "", "", "", "", "", "", "I am <Name:B>."}}, 14);
+    columns[11] = bin_conditions({{kAlways}});
+    auto t = Load<CFileCabaProfile>(write_bin_table(columns, 1, big()), 10u, 0u);
+    names.Set(1, "Rin");
+    EXPECT_EQ(Str(t->GetEntryName(0)), "Rin");
+    EXPECT_EQ(Str(t->GetEntryText(0)), "I am Rin.");
+    HostessBStageNameText = saved;
+}
+
 TEST_P(CabaProfile, FixedColumnsReadTheFirstRow) {
     auto t = LoadProfiles();
     EXPECT_STREQ(t->GetEntryColumnText(0, 1), "age");
