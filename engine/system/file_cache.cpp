@@ -341,7 +341,7 @@ uint32_t filecache_exclude(const char* text, uint32_t flags) {
 namespace {
 
 // Serves n bytes at p from a chunk the caller holds for reading, and lets the chunk go.
-int64_t copy_out(file_object* o, filecache_chunk* c, uint32_t file, uint64_t p, uint64_t n, uint64_t b,
+int64_t serve_from_chunk(file_object* o, filecache_chunk* c, uint32_t file, uint64_t p, uint64_t n, uint64_t b,
                  uint8_t* target, bool load_only) {
     rw_lock_write(&o->lock);
     if (o->handle == file) o->position = p + n;
@@ -387,7 +387,7 @@ int64_t filecache_read(file_object* o, isl_file_access* access, bool load_only) 
             lru_append(c);
             spin_unlock_recursive(chunk_lock());
             spin_unlock_recursive(tree_lock());
-            return copy_out(o, c, file, p, n, b, target, load_only);
+            return serve_from_chunk(o, c, file, p, n, b, target, load_only);
         }
         // A block whose load fell short is not kept: it goes (once nobody copies from it) and loads again.
         spin_unlock_read(&c->lock);
@@ -427,7 +427,7 @@ int64_t filecache_read(file_object* o, isl_file_access* access, bool load_only) 
         return -1;
     }
     rw_downgrade_write(&c->lock);
-    return copy_out(o, c, file, p, n, b, target, load_only);
+    return serve_from_chunk(o, c, file, p, n, b, target, load_only);
 }
 
 // ---------------------------------------------------------------- preloading
