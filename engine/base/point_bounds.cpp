@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/quat_from_matrix.h"
+
 namespace vqd {
 namespace {
 
@@ -43,41 +45,6 @@ struct point_reader {
 
 inline bool is_aligned(const void* points, uint32_t stride) {
     return (reinterpret_cast<uintptr_t>(points) & 15) == 0 && (stride & 15) == 0;
-}
-
-// Unit quaternion (x, y, z, w) of the rotation whose matrix has the columns a, b, c.
-struct quat {
-    float x, y, z, w;
-};
-
-// 1/sqrt(r), or 0 for a radicand of 2^-23 or less.
-inline float rsqrt_scale(float r) { return r > 1.1920929e-07f ? 1.0f / std::sqrt(r) : 0.0f; }
-
-quat quat_from_axes(vec3 a, vec3 b, vec3 c) {
-    const float trace = a.x + b.y + c.z;
-    quat q;
-    if (trace >= 0.0f) {
-        const float r = 1.0f + trace;
-        const float s = rsqrt_scale(r);
-        const float h = 0.5f * s;
-        q = {(b.z - c.y) * h, (c.x - a.z) * h, (a.y - b.x) * h, 0.5f * r * s};
-    } else if (a.x >= b.y && a.x >= c.z) {
-        const float r = 1.0f + a.x - b.y - c.z;
-        const float s = rsqrt_scale(r);
-        const float h = 0.5f * s;
-        q = {0.5f * r * s, (b.x + a.y) * h, (c.x + a.z) * h, (b.z - c.y) * h};
-    } else if (b.y >= c.z) {
-        const float r = 1.0f + b.y - a.x - c.z;
-        const float s = rsqrt_scale(r);
-        const float h = 0.5f * s;
-        q = {(b.x + a.y) * h, 0.5f * r * s, (c.y + b.z) * h, (c.x - a.z) * h};
-    } else {
-        const float r = 1.0f + c.z - a.x - b.y;
-        const float s = rsqrt_scale(r);
-        const float h = 0.5f * s;
-        q = {(c.x + a.z) * h, (c.y + b.z) * h, 0.5f * r * s, (a.y - b.x) * h};
-    }
-    return q;
 }
 
 constexpr float kSmall = 1.52587890625e-05f;  // 2^-16
@@ -226,9 +193,12 @@ int32_t obb_from_points(__m128* box, const void* points, uint32_t count, uint32_
     e1 = normalise(e1);
     e2 = normalise(e2);
 
-    quat q = quat_from_axes(e0, e1, e2);
-    const float qlen = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    q = {q.x / qlen, q.y / qlen, q.z / qlen, q.w / qlen};
+    float raw[4];
+    _mm_storeu_ps(raw, QuatFromMatrix(pack(e0, 0.0f), pack(e1, 0.0f), pack(e2, 0.0f)));
+    const float qlen = std::sqrt(raw[0] * raw[0] + raw[1] * raw[1] + raw[2] * raw[2] + raw[3] * raw[3]);
+    const struct {
+        float x, y, z, w;
+    } q = {raw[0] / qlen, raw[1] / qlen, raw[2] / qlen, raw[3] / qlen};
 
     // Columns of the rotation rebuilt from q.
     const vec3 c0{1.0f - 2.0f * (q.y * q.y + q.z * q.z), 2.0f * (q.x * q.y + q.w * q.z), 2.0f * (q.x * q.z - q.w * q.y)};

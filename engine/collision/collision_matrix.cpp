@@ -1,5 +1,6 @@
 #include "engine/collision/collision_matrix.h"
 
+#include "engine/base/quat_from_matrix.h"
 #include "engine/collision/shape_math.h"
 
 void InvertMatrix44(ct::vec4 out[4], const ct::vec4 m[4]) {
@@ -43,28 +44,11 @@ void InvertMatrix44(ct::vec4 out[4], const ct::vec4 m[4]) {
 }
 
 ct::vec4 QuatFromMatrix(const ct::vec4 rows[3]) {
-    const float m00 = rows[0].x, m01 = rows[0].y, m02 = rows[0].z;
-    const float m10 = rows[1].x, m11 = rows[1].y, m12 = rows[1].z;
-    const float m20 = rows[2].x, m21 = rows[2].y, m22 = rows[2].z;
-    const float trace = m00 + m11 + m22;
-    // Rows are the images of the axes, so the rotation matrix of the quaternion is their transpose:
-    // R[i][j] = rows[j][i].
-    if (trace > 0.0f) {
-        const float r = ct::refined_rsqrt(trace + 1.0f) * 0.5f;  // 1 / (4 w)
-        const float w = (trace + 1.0f) * r;
-        return ct::vec4{(m12 - m21) * r, (m20 - m02) * r, (m01 - m10) * r, w};
-    }
-    if (m00 >= m11 && m00 >= m22) {
-        const float s = 1.0f + m00 - m11 - m22;
-        const float r = ct::refined_rsqrt(s) * 0.5f;
-        return ct::vec4{s * r, (m01 + m10) * r, (m02 + m20) * r, (m12 - m21) * r};
-    }
-    if (m11 >= m22) {
-        const float s = 1.0f - m00 + m11 - m22;
-        const float r = ct::refined_rsqrt(s) * 0.5f;
-        return ct::vec4{(m01 + m10) * r, s * r, (m12 + m21) * r, (m20 - m02) * r};
-    }
-    const float s = 1.0f - m00 - m11 + m22;
-    const float r = ct::refined_rsqrt(s) * 0.5f;
-    return ct::vec4{(m02 + m20) * r, (m12 + m21) * r, s * r, (m01 - m10) * r};
+    // Rows that are the images of the axes are the columns of the rotation matrix.
+    const __m128 q = QuatFromMatrix(_mm_setr_ps(rows[0].x, rows[0].y, rows[0].z, 0.0f),
+                                    _mm_setr_ps(rows[1].x, rows[1].y, rows[1].z, 0.0f),
+                                    _mm_setr_ps(rows[2].x, rows[2].y, rows[2].z, 0.0f));
+    float f[4];
+    _mm_storeu_ps(f, q);
+    return ct::vec4{f[0], f[1], f[2], f[3]};
 }

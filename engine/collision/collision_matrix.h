@@ -10,6 +10,6 @@
 void InvertMatrix44(ct::vec4 out[4], const ct::vec4 m[4]);
 
 // The rotation quaternion (x, y, z, w) of rows 0-2 of a matrix whose rows are the images of the axes
-// (a point p maps to p.x row0 + p.y row1 + p.z row2): trace test first, then the largest diagonal
-// element. Not normalised.
+// (a point p maps to p.x row0 + p.y row1 + p.z row2), by the engine's shared QuatFromMatrix of those
+// axes. Not normalised.
 ct::vec4 QuatFromMatrix(const ct::vec4 rows[3]);

@@ -106,7 +106,7 @@ void cgs_device_context::begin_deferred() {
     gs_attach_target_record(immediate, &target_record);
     device_context_detail::take_pooled(this);
     reset_all();
-    effect_time = c->device_context != nullptr ? c->device_context->effect_time : 0.0f;
+    effect_time = c->effect_time;
 }
 
 void cgs_device_context::end_deferred() {

@@ -117,23 +117,19 @@ void cgs_device_context::bind_targets(const cgs_target_binding* targets, int32_t
             depth_view = static_cast<plat::gpu::depth_stencil_view*>(depth->target.view);
             if (w == 0) w = depth->width, h = depth->height;
         }
-        if (display_depth && w == 0) {
-            w = dc_targets::back_buffer_views().depth_width;
-            h = dc_targets::back_buffer_views().depth_height;
+        if (display_depth) {
+            const dc_targets::swap_chain_views b = dc_targets::back_buffer_views();
+            depth_view = b.depth;
+            if (w == 0) w = b.depth_width, h = b.depth_height;
         }
         color_count = count == 0 ? -1 : count;
         target_size[0] = w;
         target_size[1] = h;
-        if (immediate != nullptr) {
-            if (display_depth) {
-                gs_set_targets(immediate, records, static_cast<uint32_t>(count), nullptr, nullptr, 0, 0);
-                immediate->om_set_render_targets(static_cast<uint32_t>(count), color_view,
-                                                 dc_targets::back_buffer_views().depth);
-            } else {
-                gs_set_targets(immediate, records, static_cast<uint32_t>(count), depth_record,
-                               uav_count != 0 ? uav[0] : nullptr, static_cast<uint32_t>(count), uav_count);
-            }
-        }
+        // The display's depth goes through the device layer as the back buffer's depth, so the context's
+        // target record holds its view and the bound-depth clears reach it.
+        if (immediate != nullptr)
+            gs_set_targets(immediate, records, static_cast<uint32_t>(count), depth_record,
+                           uav_count != 0 ? uav[0] : nullptr, static_cast<uint32_t>(count), uav_count);
     }
     blend_target_count = color_count > 0 ? static_cast<uint32_t>(color_count) : 1;
     // The integer-id view of the frame end.

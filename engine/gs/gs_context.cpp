@@ -171,6 +171,7 @@ gs_context::gs_context()
       size(sizeof(gs_context)),
       descriptor{},
       frame_counter(1),
+      effect_time(0.0f),
       default_allocator(),
       pool_allocator(nullptr, nullptr),
       pool(nullptr),

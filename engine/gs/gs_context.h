@@ -135,6 +135,9 @@ public:
     uint32_t size;
     uint8_t descriptor[kGsDescriptorSize];
     uint32_t frame_counter;
+    // The time animated effect parameters of the frame being executed are evaluated at: the shader time
+    // the frame was recorded at, handed over with the frame.
+    float effect_time;
 
     csl_allocator default_allocator;
     csl_allocator_with_pool pool_allocator;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/base/format.h"
+#include "engine/gs/cgs_device_context.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/render_globals.h"
@@ -246,6 +247,9 @@ void gs_flush_immediate(uint32_t force) {
     if (plat::os::Event* done = event_lookup(g_render.done)) done->wait(plat::os::kInfinite);
     // The idle render thread does not read it; the next hand-over replaces it with the frame's list.
     g_render.current_list.store(reinterpret_cast<cpacket*>(c->list_head), std::memory_order_release);
+    // Played now, the list's animated effects are evaluated at the time it is being recorded at.
+    g_gs_context->effect_time = c->shader_time;
+    if (dc != nullptr) dc->effect_time = c->shader_time;
     gs_execute_packet_list(dc, reinterpret_cast<cpacket*>(c->list_head));
     c->list_head = c->cursor;
 }

@@ -65,8 +65,11 @@ void gs_execute_frame() {
         semaphore_signal(g_render.deferred_kick[k]);
         kicked[k] = true;
     }
-    // 2. The main list on the immediate context; a failing packet ends the list, not the frame.
+    // 2. The main list on the immediate context; a failing packet ends the list, not the frame. Its
+    // animated effect parameters are evaluated at the time the frame was recorded at (the deferred
+    // objects take it from the context when their lists begin).
     cgs_device_context* dc = gc->device_context;
+    if (dc != nullptr) dc->effect_time = gc->effect_time;
     gs_execute_packet_list(dc, g_render.current_list.load(std::memory_order_acquire));
     // Every deferred thread started is done before its buffers are reused or releases run, also when
     // the list ended early and never reached the pass.
@@ -117,6 +120,8 @@ void gs_flip(int32_t) {
     // The settings the frame executes with, read here on the thread that owns them.
     g_render.frame_fps_mode.store(gs_settings_fps_mode(), std::memory_order_relaxed);
     g_render.frame_v_sync.store(gs_settings_v_sync(), std::memory_order_relaxed);
+    // The render thread is idle until the kick below: the frame's effect time can be written unguarded.
+    if (g_gs_context != nullptr) g_gs_context->effect_time = c->shader_time;
     // 6-8. The list, the release queue and the debug text go over.
     g_render.current_list.store(reinterpret_cast<cpacket*>(c->list_head), std::memory_order_release);
     render_release_queue_hand_over();

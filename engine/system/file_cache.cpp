@@ -50,9 +50,10 @@ struct filecache_chunk {
     filecache_entry* entry;
     uint8_t* data;  // 64 KB, fixed at creation
     uint32_t index;
-    uint32_t lock;  // reader/writer: read while its block is copied out
+    uint32_t lock;  // reader/writer: written while its block loads, read while it is copied out
     filecache_chunk* previous;
     filecache_chunk* next;
+    uint32_t loaded;  // bytes of the block that the last load brought in
 };
 static_assert(sizeof(filecache_chunk) <= kCacheChunkBytes);
 
@@ -337,6 +338,21 @@ uint32_t filecache_exclude(const char* text, uint32_t flags) {
 
 // ---------------------------------------------------------------- reads
 
+namespace {
+
+// Serves n bytes at p from a chunk the caller holds for reading, and lets the chunk go.
+int64_t serve_from_chunk(file_object* o, filecache_chunk* c, uint32_t file, uint64_t p, uint64_t n, uint64_t b,
+                 uint8_t* target, bool load_only) {
+    rw_lock_write(&o->lock);
+    if (o->handle == file) o->position = p + n;
+    rw_unlock_write(&o->lock);
+    if (!load_only && target != nullptr && n != 0) std::memcpy(target, c->data + (p - b), n);
+    spin_unlock_read(&c->lock);
+    return static_cast<int64_t>(n);
+}
+
+}  // namespace
+
 int64_t filecache_read(file_object* o, isl_file_access* access, bool load_only) {
     if (!cache_on() || o == nullptr || access == nullptr) return -1;
     rw_lock_read(&o->lock);
@@ -351,48 +367,67 @@ int64_t filecache_read(file_object* o, isl_file_access* access, bool load_only) 
     const uint64_t b = p & ~uint64_t{kCacheBlock - 1};
     const uint64_t n = p >= size ? 0 : std::min({size - p, b + kCacheBlock - p, wanted});
 
-    spin_lock_recursive(tree_lock());
-    avl_path search;
-    filecache_chunk* c = chunk_tree::find(&e->chunks, static_cast<uint32_t>(p / kCacheBlock), search);
-    if (c != nullptr) {
-        spin_lock_recursive(chunk_lock());
-        lru_unlink(c);
-        lru_append(c);
-        spin_unlock_recursive(chunk_lock());
-    } else {
-        c = alloc_chunk();
-        if (c == nullptr) {
+    const uint64_t need = (p - b) + n;
+    filecache_chunk* c = nullptr;
+    for (;;) {
+        spin_lock_recursive(tree_lock());
+        avl_path search;
+        c = chunk_tree::find(&e->chunks, static_cast<uint32_t>(p / kCacheBlock), search);
+        if (c == nullptr) break;
+        // A block still loading is waited for with the tree lock free, so other files go on meanwhile.
+        if (!rw_try_lock_read(&c->lock)) {
             spin_unlock_recursive(tree_lock());
-            return -1;
+            yield();
+            continue;
         }
-        std::memset(static_cast<void*>(c), 0, sizeof *c);
-        c->entry = e;
-        c->data = data_of(c);
-        c->index = static_cast<uint32_t>(p / kCacheBlock);
-        // Loaded under the tree lock: no reader can find the block before it is whole.
-        const uint64_t load = std::min<uint64_t>(size > b ? size - b : 0, kCacheBlock);
-        const int64_t got = access->read_at(file, c->data, static_cast<uint32_t>(load), b);
-        if (got < 0 || static_cast<uint64_t>(got) < (p - b) + n) {
-            // A block that did not load is not kept: the next access loads it again.
+        if (c->loaded >= need) {
+            // The read lock keeps the chunk from eviction while its bytes are copied.
+            spin_lock_recursive(chunk_lock());
+            lru_unlink(c);
+            lru_append(c);
+            spin_unlock_recursive(chunk_lock());
+            spin_unlock_recursive(tree_lock());
+            return serve_from_chunk(o, c, file, p, n, b, target, load_only);
+        }
+        // A block whose load fell short is not kept: it goes (once nobody copies from it) and loads again.
+        spin_unlock_read(&c->lock);
+        if (rw_try_lock_write(&c->lock)) {
+            spin_lock_recursive(chunk_lock());
+            chunk_detach(c);
+            spin_unlock_recursive(chunk_lock());
+            rw_unlock_write(&c->lock);
             block_pool_free(chunk_pool(), c);
-            spin_unlock_recursive(tree_lock());
-            return -1;
         }
-        ++e->reference_count;
-        chunk_tree::insert(&e->chunks, c);
-        spin_lock_recursive(chunk_lock());
-        lru_append(c);
-        spin_unlock_recursive(chunk_lock());
+        spin_unlock_recursive(tree_lock());
+        yield();
     }
-    // The read lock keeps the chunk from eviction while its bytes are copied.
-    rw_lock_read(&c->lock);
+    // Miss (tree lock held): the new chunk is findable at once but write-locked, so readers of the same
+    // block wait for its load while the load itself runs with no cache lock held.
+    c = alloc_chunk();
+    if (c == nullptr) {
+        spin_unlock_recursive(tree_lock());
+        return -1;
+    }
+    std::memset(static_cast<void*>(c), 0, sizeof *c);
+    c->entry = e;
+    c->data = data_of(c);
+    c->index = static_cast<uint32_t>(p / kCacheBlock);
+    rw_lock_write(&c->lock);
+    ++e->reference_count;
+    chunk_tree::insert(&e->chunks, c);
+    spin_lock_recursive(chunk_lock());
+    lru_append(c);
+    spin_unlock_recursive(chunk_lock());
     spin_unlock_recursive(tree_lock());
-    rw_lock_write(&o->lock);
-    if (o->handle == file) o->position = p + n;
-    rw_unlock_write(&o->lock);
-    if (!load_only && target != nullptr && n != 0) std::memcpy(target, c->data + (p - b), n);
-    spin_unlock_read(&c->lock);
-    return static_cast<int64_t>(n);
+    const uint64_t load = std::min<uint64_t>(size > b ? size - b : 0, kCacheBlock);
+    const int64_t got = access->read_at(file, c->data, static_cast<uint32_t>(load), b);
+    c->loaded = got > 0 ? static_cast<uint32_t>(got) : 0;
+    if (c->loaded < need) {
+        rw_unlock_write(&c->lock);
+        return -1;
+    }
+    rw_downgrade_write(&c->lock);
+    return serve_from_chunk(o, c, file, p, n, b, target, load_only);
 }
 
 // ---------------------------------------------------------------- preloading

@@ -190,6 +190,9 @@ inline bool rw_try_lock_write(uint32_t* w) {
 
 inline void rw_unlock_write(uint32_t* w) { lock_detail::release_store(w, 0); }
 
+// Turns a held write lock into one read lock without letting another writer in between.
+inline void rw_downgrade_write(uint32_t* w) { lock_detail::release_store(w, 1); }
+
 // ---- shared/recursive lock
 
 inline uint32_t spin_lock_shared(uint32_t* w) {

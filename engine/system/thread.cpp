@@ -5,6 +5,10 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
 #endif
@@ -33,12 +37,43 @@ uint64_t process_affinity_mask() {
     return mask;
 }
 
+// The system priority values and the nice offsets from the process's own that stand for them here;
+// any other value is refused, as the system refuses an unknown priority.
+struct priority_nice {
+    int32_t priority;
+    int offset;
+};
+constexpr priority_nice kPriorityNice[] = {
+    {-15, 19}, {-2, 10}, {kThreadPriorityBelowNormal, 5}, {kThreadPriorityNormal, 0},
+    {kThreadPriorityAboveNormal, -5}, {kThreadPriorityHighest, -10}, {15, -20},
+};
+
+int process_nice() {
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+    return errno != 0 ? 0 : nice;
+}
+
+// Gives the system thread the nice value of the priority. A raise above the process's own needs
+// privileges here: without them the system refuses it and the thread keeps what it had.
+bool apply_priority(uint32_t system_id, int32_t priority) {
+    for (const priority_nice& p : kPriorityNice) {
+        if (p.priority != priority) continue;
+        int nice = process_nice() + p.offset;
+        nice = nice < -20 ? -20 : (nice > 19 ? 19 : nice);
+        return setpriority(PRIO_PROCESS, static_cast<id_t>(system_id), nice) == 0;
+    }
+    return false;
+}
+
 // The start routine of every engine thread.
 void* thread_entry(void* parameter) {
     thread_record* record = static_cast<thread_record*>(parameter);
     thread_set_float_mode();
     // The creator waits for the id so that it is known as soon as the handle is returned.
     record->system_id = static_cast<uint32_t>(::gettid());
+    // The entry runs at its priority from the start; a refused one leaves the thread at the process's.
+    if (!apply_priority(record->system_id, record->priority)) record->priority = kThreadPriorityNormal;
     std::atomic_ref<uint32_t> started(record->started);
     started.store(1, std::memory_order_release);
     started.notify_all();
@@ -137,7 +172,7 @@ int32_t thread_get_priority(engine_handle handle) {
 
 bool thread_set_priority(engine_handle handle, int32_t priority) {
     thread_record* record = record_of(handle);
-    if (record == nullptr) return false;
+    if (record == nullptr || !apply_priority(record->system_id, priority)) return false;
     record->priority = priority;
     return true;
 }

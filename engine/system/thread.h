@@ -10,8 +10,8 @@ namespace vqd {
 
 using thread_entry_fn = uint32_t (*)(uint64_t argument);
 
-// The system priority values the engine passes. Values above normal need privileges on this system:
-// they are recorded on the thread and reported back, not applied.
+// The system priority values the engine passes; a thread runs at the nice value that stands for its
+// priority. Values above normal need privileges on this system: without them the system refuses them.
 constexpr int32_t kThreadPriorityBelowNormal = -1;
 constexpr int32_t kThreadPriorityNormal = 0;
 constexpr int32_t kThreadPriorityAboveNormal = 1;
@@ -43,9 +43,10 @@ engine_handle thread_create(thread_entry_fn entry, uint64_t argument, const char
 uint32_t thread_join(engine_handle handle);
 // The system thread id, or -1.
 int32_t thread_get_id(engine_handle handle);
-// The thread's priority, or -1.
+// The priority the thread runs at (normal when the one it was created with was refused), or -1.
 int32_t thread_get_priority(engine_handle handle);
-// True when the priority was taken; false for a handle that is not a live thread.
+// True when the system accepted the priority; false when it refused it (the thread keeps its priority) or
+// for a handle that is not a live thread.
 bool thread_set_priority(engine_handle handle, int32_t priority);
 
 // Sets the caller's SSE control word: rounding to nearest, flush-to-zero, denormals-are-zero.

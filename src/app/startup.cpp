@@ -334,7 +334,7 @@ int32_t AppInit() {
     SetGameLanguage(GameLanguageFromStoreName(language));
     // Its result is not tested: the game runs without input devices as well.
     InstallInputShellView();
-    vqd::input_system_start(kInputFolderNames, vqd::kPadStateCount, nullptr, nullptr, 1);
+    vqd::input_system_start(kInputFolderNames, kInputFolderNameCount, nullptr, nullptr, 1);
     s_tasksStarted = vqd::mt_task_start(kTaskParticipants) == 0;
     // The frame's job records and the segment-cast ring.
     FrameTasksInit(kFrameTaskCapacity);
@@ -526,8 +526,8 @@ void AppTeardown() {
     AchievementsEnd();
     DestroySettingsSnapshot();
     BootLogoRelease();
-    SetAppInfo(nullptr);
-    g_AppInfoImpl.ClearTitleCode();
+    // The published object clears its title code as it is released, then it is unpublished.
+    ReleaseAppInfo();
     // The render thread and the deferred threads are joined here.
     if (s_graphicsStarted) {
         vqd::gs_destroy_batch_list();

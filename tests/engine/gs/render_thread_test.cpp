@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,12 +13,14 @@
 #include "engine/gs/draw_context.h"
 #include "engine/gs/gpu_buffer.h"
 #include "engine/gs/gs_context.h"
+#include "engine/gs/material_blocks.h"
 #include "engine/gs/post_process.h"
 #include "engine/gs/render_backend_hooks.h"
 #include "engine/gs/render_release_queue.h"
 #include "engine/gs/shader_stage.h"
 #include "engine/gs/target_bind.h"
 #include "engine/gs/texture.h"
+#include "engine/gs/uv_anim.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/gpu_internal.h"
 #include "platform/window/control.h"
@@ -357,15 +360,14 @@ int32_t note_effect_time(vqd::cgs_device_context* dc, vqd::cpacket*) {
 }
 const vqd::gs_packet_class kEffectTimeClass = {"effect time probe", 24, 0, note_effect_time};
 
-// A deferred list starts from the graphics context's current effect time, and its object gives its
-// pooled buffers, ring and bank back when the list is finished.
+// A deferred list starts from the graphics context's current effect time (the shader time its frame was
+// recorded at), and its object gives its pooled buffers, ring and bank back when the list is finished.
 TEST_F(RenderFrames, ADeferredListEvaluatesEffectsAtTheCurrentTimeAndGivesItsPoolsBack) {
     const uint32_t kind = vqd::gs_packet_register_kind(&kEffectTimeClass);
     ASSERT_NE(kind, 0u);
     g_seen_effect_time.store(-1.0f);
-    vqd::cgs_device_context* immediate = vqd::g_gs_context->device_context;
-    const float previous = immediate->effect_time;
-    immediate->effect_time = 2.5f;
+    vqd::gs_reset_shader_time();
+    vqd::gs_advance_shader_time(2.5f);
     vqd::gs_begin_deferred_pass();
     EXPECT_NE(vqd::gs_record_packet(kind), nullptr);
     vqd::gs_end_deferred_pass();
@@ -376,7 +378,53 @@ TEST_F(RenderFrames, ADeferredListEvaluatesEffectsAtTheCurrentTimeAndGivesItsPoo
     EXPECT_EQ(deferred->cb_pool, nullptr);
     EXPECT_EQ(deferred->upload_ring, nullptr);
     EXPECT_EQ(deferred->constant_bank, nullptr);
-    immediate->effect_time = previous;
+    vqd::gs_reset_shader_time();
+    vqd::gs_packet_unregister_kind(kind);
+}
+
+// A packet that applies a scrolling material (u speed 0.25) on the object that plays it and notes the u it
+// got, by where it was played: the main list or a deferred list.
+const vqd::cgs_uv_anim g_scroll = [] {
+    vqd::cgs_uv_anim set{};
+    set.reference_count = 1;
+    set.desc.head = uint64_t{0x1} << 32;
+    set.desc.layers[0][0] = 0.25f;
+    return set;
+}();
+std::atomic<float> g_main_u{-1.0f}, g_deferred_u{-1.0f};
+int32_t apply_scroll(vqd::cgs_device_context* dc, vqd::cpacket*) {
+    vqd::gs_apply_uv_anim(&g_scroll, dc);
+    float u = 0.0f;
+    std::memcpy(&u, dc->effect_parameters, sizeof u);
+    (dc == vqd::g_gs_context->device_context ? g_main_u : g_deferred_u).store(u);
+    return 0;
+}
+const vqd::gs_packet_class kScrollClass = {"uv scroll probe", 24, 0, apply_scroll};
+
+TEST_F(RenderFrames, AnimatedMaterialsMoveOnWithTheFramesShaderTime) {
+    const uint32_t kind = vqd::gs_packet_register_kind(&kScrollClass);
+    ASSERT_NE(kind, 0u);
+    vqd::gs_reset_shader_time();
+    struct Case {
+        float step;  // shader time the frame step adds before recording
+        float u;     // 0.25 u per unit, fractional part
+    };
+    const Case kCases[] = {{1.0f, 0.25f}, {2.0f, 0.75f}, {0.5f, 0.875f}, {0.5f, 0.0f}};
+    for (const Case& c : kCases) {
+        g_main_u.store(-1.0f);
+        g_deferred_u.store(-1.0f);
+        vqd::gs_advance_shader_time(c.step);
+        EXPECT_NE(vqd::gs_record_packet(kind), nullptr);
+        vqd::gs_begin_deferred_pass();
+        EXPECT_NE(vqd::gs_record_packet(kind), nullptr);
+        vqd::gs_end_deferred_pass();
+        vqd::gs_flip();
+        render_test::wait_render_idle();
+        const float t = vqd::gs_shader_time();
+        EXPECT_NEAR(g_main_u.load(), c.u, 1e-6f) << t;
+        EXPECT_NEAR(g_deferred_u.load(), c.u, 1e-6f) << t;
+    }
+    vqd::gs_reset_shader_time();
     vqd::gs_packet_unregister_kind(kind);
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/gs/cgs_device_context.h"
 #include "engine/gs/constant_bank.h"
+#include "engine/gs/device_create.h"
 #include "engine/gs/draw_packets.h"
 #include "engine/gs/gpu_buffer.h"
 #include "engine/gs/gpu_texture.h"
@@ -17,6 +18,7 @@
 #include "engine/gs/render_globals.h"
 #include "engine/gs/render_surface.h"
 #include "engine/gs/state_packets.h"
+#include "engine/gs/target_bind.h"
 #include "engine/gs/target_packets.h"
 #include "engine/gs/texture.h"
 #include "engine/gs/texture_handle.h"
@@ -318,6 +320,37 @@ TEST_F(TargetState, RenderTexturesCarryTheirNames) {
     EXPECT_EQ(name_of(b), "lake map");
     EXPECT_EQ(name_of(unnamed), "");
     for (int32_t id : {a, b, unnamed}) vqd::gs_release_texture(id);
+}
+
+// A render texture drawn with the display's depth buffer: the context's target record holds the display's
+// depth view, so the depth clears of what is bound reach it.
+TEST_F(TargetState, TheDisplaysDepthBehindARenderTextureIsRecordedAndCleared) {
+    const vqd::cgs_device* device = vqd::g_gs_device_globals.swap_chain_owner;
+    ASSERT_NE(device, nullptr);
+    ASSERT_NE(device->depth_view, nullptr);
+    const int32_t a = vqd::gs_create_render_texture(16, 16, nullptr, 0, 1, "over the display depth");
+    ASSERT_GE(a, 0);
+    const vqd::cgs_target_binding colour{uint32_t(a) + 1, 0};
+    struct Case {
+        const char* what;
+        const vqd::cgs_target_binding* targets;
+        int32_t count;
+    };
+    const Case kCases[] = {{"with a colour target", &colour, 1}, {"depth alone", nullptr, 0}};
+    for (const Case& c : kCases) {
+        dc_->set_render_targets(c.targets, c.count, vqd::kDcDisplayDepth, 0);
+        const vqd::gs_target_record* record = vqd::gs_target_record_of(ctx_);
+        ASSERT_NE(record, nullptr) << c.what;
+        EXPECT_EQ(record->depth, device->depth_view) << c.what;
+        EXPECT_EQ(dc_->depth_view, device->depth_view) << c.what;
+        ctx_->enable_call_log(true);
+        ctx_->clear_call_log();
+        dc_->clear(2, 0, 0);
+        EXPECT_EQ(calls("clear_depth_stencil_view"), 1u) << c.what;
+        ctx_->enable_call_log(false);
+        dc_->unbind_render_targets();
+    }
+    vqd::gs_release_texture(a);
 }
 
 TEST_F(TargetState, TwoColourTargetsCarryTheirCountInTheBlendKey) {

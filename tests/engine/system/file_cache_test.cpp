@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/library_context.h"
@@ -80,6 +81,53 @@ TEST_F(FileCache, ReadAcrossABlockBoundaryIsServedFromTwoBlocks) {
     // The last block is short.
     EXPECT_EQ(read_at(path, 3 * kBlock - 10, 100, &loads), bytes.substr(3 * kBlock - 10));
     EXPECT_EQ(loads, 1u);
+}
+
+// While reader 0 loads a block from disk no cache lock is held: other threads find and make entries
+// meanwhile, and the block's bytes are served once the load is done.
+TEST_F(FileCache, ABlockLoadsWithTheCacheLocksFree) {
+    const std::string bytes = zelk_test::pattern_bytes(2 * kBlock, 4);
+    const std::string path = dir.write("slow.bin", bytes);
+    const uint32_t f = vqd::file_open_read(path.c_str());
+    ASSERT_NE(f, 0u);
+    recording->hold(f);
+    std::string out(100, '\0');
+    int64_t got = 0;
+    std::thread reader([&] { got = vqd::file_read(f, out.data(), 100); });
+    ASSERT_TRUE(recording->wait_held());
+    const uint32_t tree = vqd::g_library_context->cache_tree_lock.word;
+    const uint32_t chunks = vqd::g_library_context->cache_chunk_lock.word;
+    EXPECT_EQ(tree, 0u);
+    EXPECT_EQ(chunks, 0u);
+    if (tree == 0 && chunks == 0) {  // with a lock held these would wait for the load
+        vqd::filecache_entry* other = vqd::filecache_acquire("data/other.bin");
+        EXPECT_NE(other, nullptr);
+        vqd::filecache_release_entry(other);
+    }
+    recording->release();
+    reader.join();
+    EXPECT_EQ(got, 100);
+    EXPECT_EQ(out, bytes.substr(0, 100));
+    vqd::file_close(f);
+}
+
+// A load that brings in fewer bytes than the read needs fails the read and is not served later: the next
+// read of the block loads it again.
+TEST_F(FileCache, AShortBlockLoadFailsAndLoadsAgainNextTime) {
+    const std::string bytes = zelk_test::pattern_bytes(1000, 6);
+    const std::string path = dir.write("shrinking.bin", bytes);
+    const uint32_t f = vqd::file_open_read(path.c_str());  // its size is taken now: 1000
+    ASSERT_NE(f, 0u);
+    dir.write("shrinking.bin", bytes.substr(0, 5));
+    std::string out(10, '\0');
+    EXPECT_LT(vqd::file_read(f, out.data(), 10), 10);
+    dir.write("shrinking.bin", bytes);
+    const size_t before = recording->calls().size();
+    ASSERT_EQ(vqd::file_seek(f, 0, 0), 0);
+    EXPECT_EQ(vqd::file_read(f, out.data(), 10), 10);
+    EXPECT_EQ(out, bytes.substr(0, 10));
+    EXPECT_EQ(recording->calls().size() - before, 1u);
+    vqd::file_close(f);
 }
 
 TEST_F(FileCache, PatternsKeepPathsOutOfTheCache) {

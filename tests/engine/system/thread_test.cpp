@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <thread>
 #include <vector>
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #if defined(__x86_64__)
 #include <xmmintrin.h>
 #endif
@@ -101,19 +105,84 @@ TEST_F(Threads, AffinityWithoutSharedProcessorsMeansEveryProcessor) {
     EXPECT_EQ(vqd::thread_join(h), uint32_t(process_cpus));
 }
 
+// The nice value the system runs a thread at (the process's own for pid 0).
+int system_nice(uint32_t id) {
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, id != 0 ? id : static_cast<id_t>(getpid()));
+    EXPECT_EQ(errno, 0);
+    return nice;
+}
+
+// Raising a thread above the process needs privileges here, so whether a raise is taken depends on who
+// runs the test: what the engine reports must agree with what the system did.
 TEST_F(Threads, PrioritiesAreRecordedAndStaleHandlesRefused) {
     vqd::engine_handle gate = vqd::semaphore_create(0);
     const vqd::engine_handle h =
         vqd::thread_create([](uint64_t g) { return vqd::semaphore_wait(vqd::engine_handle(g)); }, gate, "prio",
                            vqd::kThreadAnyProcessor, vqd::kThreadPriorityAboveNormal, 0);
-    EXPECT_EQ(vqd::thread_get_priority(h), vqd::kThreadPriorityAboveNormal);
-    EXPECT_TRUE(vqd::thread_set_priority(h, vqd::kThreadPriorityHighest));
-    EXPECT_EQ(vqd::thread_get_priority(h), vqd::kThreadPriorityHighest);
+    const int base = system_nice(0);
+    const uint32_t id = uint32_t(vqd::thread_get_id(h));
+    if (system_nice(id) == base - 5) {
+        EXPECT_EQ(vqd::thread_get_priority(h), vqd::kThreadPriorityAboveNormal);
+    } else {
+        EXPECT_EQ(vqd::thread_get_priority(h), vqd::kThreadPriorityNormal);  // refused: the process's own
+    }
+    const int before = vqd::thread_get_priority(h);
+    if (vqd::thread_set_priority(h, vqd::kThreadPriorityHighest)) {
+        EXPECT_EQ(vqd::thread_get_priority(h), vqd::kThreadPriorityHighest);
+        EXPECT_EQ(system_nice(id), base - 10);
+    } else {
+        EXPECT_EQ(vqd::thread_get_priority(h), before);
+    }
     EXPECT_FALSE(vqd::thread_set_priority(gate, 0));  // a semaphore is not a thread
     EXPECT_EQ(vqd::thread_get_priority(gate), -1);
     vqd::semaphore_signal(gate);
     vqd::thread_join(h);
     EXPECT_FALSE(vqd::thread_set_priority(h, 0));
+    vqd::semaphore_destroy(gate);
+}
+
+// A priority goes to the system thread as a nice value from the process's own: lowering is always taken,
+// an unknown value always refused, a raise taken only with the privilege for it; a refusal changes nothing.
+TEST_F(Threads, APriorityIsGivenToTheSystemThreadAndRefusalsAreReported) {
+    vqd::engine_handle gate = vqd::semaphore_create(0);
+    const vqd::engine_handle h =
+        vqd::thread_create([](uint64_t g) { return vqd::semaphore_wait(vqd::engine_handle(g)); }, gate, "nice",
+                           vqd::kThreadAnyProcessor, vqd::kThreadPriorityNormal, 0);
+    const int base = system_nice(0);
+    const uint32_t id = uint32_t(vqd::thread_get_id(h));
+    EXPECT_EQ(system_nice(id), base);
+    enum Taken { kRefused, kAccepted, kPrivileged };
+    struct Case {
+        int32_t priority;
+        int offset;  // from the process's nice value
+        Taken taken;
+    };
+    const Case kCases[] = {
+        {vqd::kThreadPriorityHighest, -10, kPrivileged},
+        {vqd::kThreadPriorityAboveNormal, -5, kPrivileged},
+        {7, 0, kRefused},
+        {vqd::kThreadPriorityBelowNormal, 5, kAccepted},
+        {-2, 10, kAccepted},
+        {vqd::kThreadPriorityNormal, 0, kPrivileged},  // back up from below normal
+    };
+    for (const Case& c : kCases) {
+        const int nice_before = system_nice(id);
+        const int32_t priority_before = vqd::thread_get_priority(h);
+        const bool taken = vqd::thread_set_priority(h, c.priority);
+        if (c.taken != kPrivileged) {
+            EXPECT_EQ(taken, c.taken == kAccepted) << c.priority;
+        }
+        if (taken) {
+            EXPECT_EQ(system_nice(id), std::clamp(base + c.offset, -20, 19)) << c.priority;
+            EXPECT_EQ(vqd::thread_get_priority(h), c.priority) << c.priority;
+        } else {
+            EXPECT_EQ(system_nice(id), nice_before) << c.priority;
+            EXPECT_EQ(vqd::thread_get_priority(h), priority_before) << c.priority;
+        }
+    }
+    vqd::semaphore_signal(gate);
+    vqd::thread_join(h);
     vqd::semaphore_destroy(gate);
 }
 

@@ -23,6 +23,7 @@
 #include "platform/os/message_box.h"
 #include "platform/window/control.h"
 #include "port/display_info_request.h"
+#include "src/app/app_information.h"
 #include "src/app/game_loop.h"
 #include "src/app/startup.h"
 #include "src/app/window_pump.h"
@@ -31,6 +32,7 @@
 #include "engine/input/input_keyboard.h"
 #include "src/input_device_manager.h"
 #include "src/action/action_manager.h"
+#include "src/app_info.h"
 #include "src/app/telemetry.h"
 #include "src/file/file_manager.h"
 #include "src/mission/mission_manager.h"
@@ -280,6 +282,45 @@ TEST_F(StartupRun, EveryFrameCullsWithTheViewVolumeAndOccluderSetTheGameCreated)
         if (g_CullingSeen.withOccluders != g_CullingSeen.frames) return 105;
         if (g_pCullingFOV != nullptr || g_pOccluderSet != nullptr || g_pPackedView != nullptr) return 106;
         if (g_CullingSeen.volumeSet == 0) return 107;  // the current camera sets the volume up
+        std::exit(0);
+    });
+    EXPECT_EQ(code, 0);
+}
+
+// An application-information object that counts its releases (published by a frame observer in place
+// of the shell's own).
+class CountingAppInfo : public capp_info_impl {
+public:
+    void release() override {
+        ++releases;
+        capp_info_impl::release();
+    }
+    int releases = 0;
+};
+CountingAppInfo g_CountingAppInfo;
+bool g_CountingAppInfoPublished = false;
+
+void PublishCountingAppInfo(int32_t phase) {
+    if (phase != kFrameTickEnd || g_CountingAppInfoPublished) return;
+    SetAppInfo(&g_CountingAppInfo);
+    g_CountingAppInfoPublished = true;
+}
+
+// The teardown releases whichever application-information object is published and unpublishes it.
+TEST_F(StartupRun, TeardownReleasesThePublishedApplicationInformation) {
+    const std::string folder = temp.path();
+    const int code = RunInChild(temp.path(), [&] {
+        if (chdir(folder.c_str()) != 0) return 101;
+        plat::os::set_known_folder_root(folder);
+        plat::window::control().set_headless_frames(3);
+        g_SoundSystem = SoundSystemRecord{};
+        SetFrameTickObserver(&PublishCountingAppInfo);
+        const int32_t result = WinMain(nullptr, nullptr, "-Dupli", 1);
+        SetFrameTickObserver(nullptr);
+        if (result != 0) return 102;
+        if (g_CountingAppInfo.releases != 1) return 103;
+        if (!IsAppInfoMissing()) return 104;
+        if (g_CountingAppInfo.GetTitleCode()[0] != '\0') return 105;
         std::exit(0);
     });
     EXPECT_EQ(code, 0);
