@@ -284,7 +284,7 @@ bool CEffectPlayLight::IsActive(float t) {
             return false;
         case kSwitch:
             if (!inside && m_done != 0) {
-                if (CActLightManager* lights = GetLightManager()) lights->lightSwitch = 0;
+                if (CActLightManager* lights = GetLightManager()) lights->eventLighting = 0;
                 m_done = 0;
             }
             return inside;
@@ -317,14 +317,14 @@ int32_t CEffectPlayLight::Update(float t, const void*, const float*, int32_t, CE
             if (m_done == 0 && AreasReady()) AddPlacedLight();
             break;
         case kSwitch:
-            lights->lightSwitch = 1;
+            lights->eventLighting = 1;
             m_done = 1;
             break;
         case kLightFiles: SwitchLightFiles(); break;
         case kBlendValue: {
             const float length = m_data.end - m_data.start;
             const float u = length > kEpsilon ? (t - m_data.start) / length : 0.0f;
-            lights->blendValue = KindFloat(4) + u * (KindFloat(8) - KindFloat(4));
+            lights->pointIntensityScale = KindFloat(4) + u * (KindFloat(8) - KindFloat(4));
             break;
         }
         case kSceneBlend: BlendSceneLight(t); break;
@@ -472,7 +472,7 @@ void CEffectPlayLight::Stop() {
     RemovePointLight();
     RemovePlacedLight();
     if (m_typeId == kSwitch && m_done != 0)
-        if (CActLightManager* lights = GetLightManager()) lights->lightSwitch = 0;
+        if (CActLightManager* lights = GetLightManager()) lights->eventLighting = 0;
     m_done = 0;
     CEffectPlayCmn::Stop();
 }

@@ -672,5 +672,5 @@ void CHActPlayData::SetLightOverride(int32_t flag) {
     } else {
         SetAllStagePartsHeld(flag);
     }
-    if (g_pLightManager != nullptr) g_pLightManager->hactLightOverride = flag;
+    if (g_pLightManager != nullptr) g_pLightManager->eventLighting = flag;
 }

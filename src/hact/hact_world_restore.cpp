@@ -198,7 +198,7 @@ void CHActPlayData::RestoreStageLights() {
         if (file != nullptr) lights->SwitchPointLightBank(file->value);
         if (params != nullptr) lights->SwitchScatterFile(params->value);
     }
-    lights->hactLightOverride = 0;
+    lights->eventLighting = 0;
 }
 
 void CHActPlayData::HideHud() {

@@ -262,8 +262,6 @@ public:
     SLightBinding lastBinding[kLightSlots] = {};
     uint8_t lightKey[kLightSlots][16] = {};
     int32_t overrideOn[kLightSlots] = {};
-    // Set while a heat action that overrides the stage's lighting plays.
-    int32_t hactLightOverride = 0;
     int32_t keyLightsOn[kLightSlots] = {};
     SLightKeyEntry* lightKeys = nullptr;
     SLightPointDesc overrideLight = {};
@@ -328,12 +326,13 @@ public:
         lightFileSet = set;
         return 1;
     }
-    // Loads the light-animation files and the point-light bank of a light-file set. The stage's light
-    // files are handed over by its data blocks, and the text describes no set of files by id: the set asked
-    // for is kept and nothing loads, so the answer is 0.
+    // Asks for the light files of a set: the stage's files of that number apply when they are handed over
+    // (directional, scattering and capsule files, and the bank), and a bank already handed over is switched
+    // to now, with its light animations. Answers 1 when a bank was switched to.
     int32_t LoadLightFiles(int32_t set) {
-        lightFilesRequested = set;
-        return 0;
+        requestedFileNo = set;
+        requestedBankNo = set;
+        return SwitchPointLightBank(set);
     }
     int32_t FirstFreeLightId() const { return int32_t(FindFreePointLightIndex(0)); }
     int32_t AddEffectPointLight(const SLightPointDesc& desc) { return AddBankLight(desc); }
@@ -364,11 +363,8 @@ public:
     uint8_t timelineByteF = 0;
     float timelineVectorG[3] = {};
     float lightValueJ = 0.0f;
-    float blendValue = 0.0f;
-    int32_t lightSwitch = 0;
     int32_t lightFileLoaded = 0;
     int32_t lightFileSet = -1;
-    int32_t lightFilesRequested = -1;
     int32_t effectLights[kEffectLightList] = {};
     uint32_t effectLightCount = 0;
 

@@ -234,8 +234,6 @@ void WaterState::Reset() {
 }
 
 CRippleManager::~CRippleManager() {
-    delete m_secondaryView;
-    m_secondaryView = nullptr;
     while (RippleRecord* r = m_first) {
         m_first = r->next;
         delete r;
@@ -286,45 +284,24 @@ void CRippleManager::Destroy() {
 
 CRippleManager* CRippleManager::Get() { return water_state::g_water.ripples; }
 
+// A cut-scene's ripple camera is the reflection's camera: its requests are the reflection's requesters,
+// and its view record is the reflection camera that scene camera 1 takes its view from.
 void CRippleManager::Request(int32_t flag) {
-    using namespace water_state;
-    if (g_water.ripples == nullptr) Create();
-    CRippleManager* m = g_water.ripples;
-    if (m == nullptr) return;
-    if (m->m_secondaryView == nullptr) {
-        vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
-        m->m_secondaryView = new SecondaryView{};
-        vqd::heap_pop_category();
-    }
-    m->m_requests[flag == 1 ? 1 : 0] = 1;
+    if (water_state::g_water.ripples == nullptr) Create();
+    WaterState::EnableReflection(flag == 1 ? 1 : 0);
 }
 
 void CRippleManager::SetSecondaryView(const void* record64) {
-    CRippleManager* m = water_state::g_water.ripples;
-    if (m == nullptr || m->m_secondaryView == nullptr) return;
     if (record64 == nullptr) {
-        m->m_secondaryView->inUse = 0;
+        WaterState::SetReflectionCamera(nullptr);
         return;
     }
-    std::memcpy(m->m_secondaryView->halves, record64, sizeof m->m_secondaryView->halves);
-    m->m_secondaryView->inUse = 1;
+    uint32_t block[16];
+    std::memcpy(block, record64, sizeof block);
+    WaterState::SetReflectionCamera(block);
 }
 
-void CRippleManager::ReleaseSecondaryView(int32_t flag) {
-    CRippleManager* m = water_state::g_water.ripples;
-    if (m == nullptr) return;
-    const int32_t mine = flag == 1 ? 1 : 0;
-    m->m_requests[mine] = 0;
-    if (m->m_requests[1 - mine] == 0) {
-        delete m->m_secondaryView;
-        m->m_secondaryView = nullptr;
-    }
-}
-
-const CRippleManager::SecondaryView* CRippleManager::GetSecondaryView() {
-    const CRippleManager* m = water_state::g_water.ripples;
-    return m != nullptr ? m->m_secondaryView : nullptr;
-}
+void CRippleManager::ReleaseSecondaryView(int32_t flag) { WaterState::DisableReflection(flag == 1 ? 1 : 0); }
 
 int32_t CRippleManager::AddRipple(const float* p, float radius, float strength, int32_t oneShot) {
     if (p[1] > water_state::g_water.level) return 0;

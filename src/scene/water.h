@@ -84,21 +84,13 @@ public:
     // The current texture's id, or -1.
     static int32_t GetHeightTexture();
 
-    // A second view for the ripples (a cut-scene's ripple camera): Request creates the manager (heap
-    // category INSTANCE) and its view record when they do not exist and raises request word 0, or 1 with
-    // flag 1. SetSecondaryView copies a 64-byte camera record into the view record and marks it in use, or
-    // with null clears the mark; nothing without a record. ReleaseSecondaryView (1) clears request word 1,
-    // (0) word 0, and frees the record once the other word is 0 too.
+    // A cut-scene's ripple camera, which is the reflection's: Request creates the manager (heap category
+    // INSTANCE) when it does not exist and asks for the reflection as requester 0, or 1 with flag 1.
+    // SetSecondaryView hands the reflection a 64-byte camera record, or with null takes it away; nothing
+    // without a reflection. ReleaseSecondaryView (1) drops requester 1's hold, (0) requester 0's.
     static void Request(int32_t flag);
     static void SetSecondaryView(const void* record64);
     static void ReleaseSecondaryView(int32_t flag);
-    struct SecondaryView {
-        uint8_t halves[2][32];
-        int32_t inUse;
-    };
-    static const SecondaryView* GetSecondaryView();
-    int32_t m_requests[2] = {};
-    SecondaryView* m_secondaryView = nullptr;
 
     CRenderTexture* m_textures[3] = {};
     uint32_t m_current = 0;

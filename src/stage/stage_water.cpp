@@ -11,6 +11,8 @@ void StageEnableWater(uint32_t* flags, const StageFlagRecord& record, int32_t al
     CRippleManager::Create();
     WaterState::CreateSurfaceObject();  // the refraction copy waits for it
     vqd::heap_pop_category();
+    // The stage holds the reflection as requester 0 (cut-scenes use 1); the level then sets its plane.
+    WaterState::EnableReflection(0);
     WaterState::SetWaterLevel(record.waterHeight);
     // The flow is given per second; the water stores it per frame. Both 0 is still water.
     WaterState::SetWaveScroll(record.waterFlowX, record.waterFlowZ);
@@ -22,6 +24,7 @@ void StageEnableWater(uint32_t* flags, const StageFlagRecord& record, int32_t al
 void StageDisableWater(uint32_t* flags) {
     if (flags == nullptr || (*flags & kStageStateWater) == 0) return;
     WaterState::DeleteSurfaceObject();
+    WaterState::DisableReflection(0);
     CRippleManager::Destroy();
     WaterState::Reset();
     *flags &= ~(kStageStateWater | kStageStateWaterLuminance);

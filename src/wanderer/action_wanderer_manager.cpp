@@ -717,15 +717,11 @@ const std::vector<Human*>& CActionWandererManager::GatherInLists(const float* po
 }
 
 std::vector<Human*> CActionWandererManager::FindWanderingNear(const EntityVec4& point, float radius) {
+    const float p[3] = {point.x, point.y, point.z};
+    HumanList gathered;
+    GatherWanderingHumansInRadius(&gathered, p, radius);
     std::vector<Human*> found;
-    for (HumanListLink* l = m_lists[3].first; l != m_lists[3].Head(); l = l->next) {
-        Human* h = l->owner;
-        EntityVec4 p;
-        h->GetPosition(&p);
-        const float dx = p.x - point.x, dy = p.y - point.y, dz = p.z - point.z;
-        if (dx * dx + dy * dy + dz * dz > radius * radius) continue;
-        const AIChip* root = GetRootAIChip(h);
-        if (root != nullptr && root->m_kind == 3) found.push_back(h);
-    }
+    for (HumanListLink* l = gathered.first; l != gathered.Head(); l = l->next) found.push_back(l->owner);
+    gathered.Empty();
     return found;
 }

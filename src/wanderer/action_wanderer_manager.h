@@ -147,8 +147,8 @@ public:
     const std::vector<Human*>& GatherInLists(const float* point, float radius, uint32_t mask);
     const std::vector<Human*>& GatherNear(const float* point, float radius) { return GatherInLists(point, radius, 0x1FF); }
     const std::vector<Human*>& Result() const { return m_result; }
-    // The walkers of list 3 within the radius of the point (3-D) whose root chip is a wandering chip, in list
-    // order.
+    // The wandering humans within the radius of the point (3-D): in wanderer state 3 and run by a wandering
+    // chip, as the radius gather finds them.
     std::vector<Human*> FindWanderingNear(const EntityVec4& point, float radius);
     // A spare as a live, pinned, wandering walker at the position for a human-info id (-1 the default
     // onlooker model); null while spawning is off, without a spare or for an id without a record.

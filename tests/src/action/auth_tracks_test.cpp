@@ -255,7 +255,7 @@ TEST_F(TrackTest, ACameraRidesTheStackTopAndScalesItsTimeByTheMotionRate) {
     camera.Setup(n.data(), nullptr);
     EXPECT_EQ(camera.GetKind(), int32_t(kAuthNodeRippleCamera));
     ASSERT_NE(CRippleManager::Get(), nullptr);  // the ripple view asked for the water-ripple manager
-    EXPECT_EQ(CRippleManager::Get()->m_requests[1], 1);
+    EXPECT_TRUE(WaterState::HasReflection());  // and the reflection that the ripple camera looks through
     vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
     ASSERT_NE(stack, nullptr);
     stack->push();
@@ -269,6 +269,7 @@ TEST_F(TrackTest, ACameraRidesTheStackTopAndScalesItsTimeByTheMotionRate) {
     EXPECT_NEAR(record.sample.target[1], 100.0f, 1e-4f);
     // The up direction turns with the stack but is not moved.
     EXPECT_LT(std::fabs(record.sample.up[1]), 2.0f);
+    CRippleManager::ReleaseSecondaryView(1);
 }
 
 TEST_F(TrackTest, ACameraPlaysItsElementsUnderTheIdentityWhateverTheStackHolds) {

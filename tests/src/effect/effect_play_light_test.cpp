@@ -238,41 +238,62 @@ TEST_F(LightElement, APlacedLightRetriesUntilAddedAndIsTakenAwayOnLeavingOrStopp
     EXPECT_EQ(lights->capsuleCount, 0u);
 }
 
-TEST_F(LightElement, TheSwitchHoldsForTheWindowOnlyAndStopTurnsItOff) {
+// The switch is event lighting: while it holds, characters are lit only by lights flagged for events.
+TEST_F(LightElement, TheSwitchLeavesCharactersToEventLightsForTheWindowOnlyAndStopEndsIt) {
+    ASSERT_EQ(lights->AddBankLight(light_manager_test::PointLight(1, 0, 0, -5, 10, 1)), 1);
+    const float at[4] = {0, 0, -5, 0};
+    const auto charaLightsBound = [&] {
+        lights->PostUpdate();
+        lights->BindCharaLightsAt(at);
+        return lights->lastBinding[0].count;
+    };
     Made e(effect_cmn_element(1040, 0.0f, 10.0f));
+    EXPECT_EQ(charaLightsBound(), 1);
     EXPECT_TRUE(e.Frame(1.0f));
-    EXPECT_EQ(lights->lightSwitch, 1);
+    EXPECT_EQ(charaLightsBound(), 0);
     EXPECT_FALSE(e.Frame(11.0f));
-    EXPECT_EQ(lights->lightSwitch, 0);
+    EXPECT_EQ(charaLightsBound(), 1);
     EXPECT_TRUE(e.Frame(2.0f));
+    EXPECT_EQ(charaLightsBound(), 0);
     e.player->Stop();
-    EXPECT_EQ(lights->lightSwitch, 0);
+    EXPECT_EQ(charaLightsBound(), 1);
 }
 
 TEST_F(LightElement, TheLightFileSetIsAppliedAgainWhenSomethingElseChangedIt) {
     Made e(effect_cmn_element(1063, 0.0f, 10.0f, {3, 3}));
     lights->lightFileLoaded = 1;
     EXPECT_TRUE(e.Frame(1.0f));
-    EXPECT_EQ(lights->lightFilesRequested, 3);
+    EXPECT_EQ(lights->requestedFileNo, 3);
     EXPECT_EQ(lights->lightFileSet, 3);
     EXPECT_EQ(e.light()->Done(), 1);
-    lights->lightFilesRequested = -1;
+    lights->requestedFileNo = -1;
     EXPECT_TRUE(e.Frame(2.0f));  // done and still current: nothing is loaded again, the indicator drops
-    EXPECT_EQ(lights->lightFilesRequested, -1);
+    EXPECT_EQ(lights->requestedFileNo, -1);
     EXPECT_EQ(lights->lightFileLoaded, 0);
     lights->lightFileSet = 8;  // someone else switched
     EXPECT_TRUE(e.Frame(3.0f));
-    EXPECT_EQ(lights->lightFilesRequested, 3);
+    EXPECT_EQ(lights->requestedFileNo, 3);
     EXPECT_EQ(lights->lightFileSet, 3);
 }
 
-TEST_F(LightElement, TheBlendValueRunsFromItsFirstToItsSecondValue) {
+// The blend value scales every point light sent.
+TEST_F(LightElement, TheBlendValueScalesPointLightsFromItsFirstToItsSecondValue) {
+    ASSERT_EQ(lights->AddBankLight(light_manager_test::PointLight(1, 0, 0, -5, 10)), 1);
+    const float at[4] = {0, 0, -5, 0};
+    const auto sentIntensity = [&] {
+        lights->PostUpdate();
+        lights->BindStageLightsAt(at);
+        SLightParam p;
+        std::memcpy(&p, &Cell(2), sizeof p);
+        return p.intensity;
+    };
+    EXPECT_FLOAT_EQ(sentIntensity(), 1.0f);
     Made e(effect_cmn_element(1075, 10.0f, 20.0f, {effect_f32(1.0f), effect_f32(3.0f)}));
     EXPECT_TRUE(e.Frame(15.0f));
-    EXPECT_FLOAT_EQ(lights->blendValue, 2.0f);
-    Made flat(effect_cmn_element(1075, 10.0f, 10.0f, {effect_f32(1.0f), effect_f32(3.0f)}));
+    EXPECT_FLOAT_EQ(sentIntensity(), 2.0f);
+    Made flat(effect_cmn_element(1075, 10.0f, 10.0f, {effect_f32(0.5f), effect_f32(3.0f)}));
     flat.player->Update(10.0f, nullptr, nullptr, 0, nullptr, 1);  // an empty window takes the first value
-    EXPECT_FLOAT_EQ(lights->blendValue, 1.0f);
+    EXPECT_FLOAT_EQ(sentIntensity(), 0.5f);
 }
 
 TEST_F(LightElement, ASceneBlendEasesEachChannelFromTheFirstRecordToTheSecond) {

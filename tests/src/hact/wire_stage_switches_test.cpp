@@ -56,7 +56,7 @@ protected:
     }
     void ExpectSwitched(bool stageSwitches, bool partOff, const char* when) {
         EXPECT_EQ(stage->CActionBase::TestFlag3() != 0, stageSwitches) << when;
-        EXPECT_EQ(lights->hactLightOverride, stageSwitches ? 1 : 0) << when;
+        EXPECT_EQ(lights->eventLighting, stageSwitches ? 1 : 0) << when;
         EXPECT_EQ(part.enabled, partOff ? 0 : 1) << when;
         EXPECT_EQ(part.stateWord, partOff ? 0 : 1) << when;
     }
@@ -141,12 +141,12 @@ TEST_F(HActStageSwitches, TheFinishBringsBackTheLightsOfTheCamerasLightRanges) {
     camera->bindings[3] = &setB;
     MakeManager(kHActEntryStageSwitches);
     manager->EnterSetupState();
-    EXPECT_EQ(lights->hactLightOverride, 1);
+    EXPECT_EQ(lights->eventLighting, 1);
     EXPECT_NE(lights->charaFileNo, 5);
     manager->EnterFinishState();
     EXPECT_EQ(lights->charaFileNo, 5);
     EXPECT_EQ(lights->stageFileNo, 5);
-    EXPECT_EQ(lights->hactLightOverride, 0);
+    EXPECT_EQ(lights->eventLighting, 0);
     camera->bindings[1] = camera->bindings[3] = nullptr;
     if (madeScratch) vqd::scratch_block_release();
 }

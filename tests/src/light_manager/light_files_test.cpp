@@ -56,7 +56,7 @@ protected:
 };
 
 TEST_F(LightFilesTest, LightIdsOfABankBecomeIndicesWithinIt) {
-    lights->requestedBankNo = 5;
+    lights->LoadLightFiles(5);  // the number the game asks for
     LoadBank(Bank(5, {BankRecord(5001), BankRecord(5002), BankRecord(5003)}));
     EXPECT_EQ(lights->bankNo, 5);
     for (uint32_t i = 1; i <= 3; ++i) {

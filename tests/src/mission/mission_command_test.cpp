@@ -3,9 +3,11 @@
 #include "src/effect/effect_confetti.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/light_manager/light_manager.h"
+#include "tests/src/light_manager/light_manager_fixture.h"
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_camera.h"
@@ -540,13 +542,33 @@ TEST_F(MissionCommands, StageLightsTakeTheSetAndFileOfTheScenariosLightWord) {
     CActLightManager* lights = GetLightManager();
     if (lights == nullptr) lights = dynamic_cast<CActLightManager*>(CreateAction(kLightManagerActionId, nullptr));
     ASSERT_NE(lights, nullptr);
-    lights->lightFilesRequested = -7;
+    lights->requestedFileNo = -7;
     scenarios->m_currentScenario = uint32_t(AddScenario({}, {{14, -1}}));
     command->ApplyStageLights();
-    EXPECT_EQ(lights->lightFilesRequested, -7) << "-1 keeps the lights";
+    EXPECT_EQ(lights->requestedFileNo, -7) << "-1 keeps the lights";
     scenarios->m_currentScenario = uint32_t(AddScenario({}, {{14, (3 << 16) | 12}}));
     command->ApplyStageLights();
-    EXPECT_EQ(lights->lightFilesRequested, 12);
+    EXPECT_EQ(lights->requestedFileNo, 12);
+    // What the stage hands over next applies only when it carries the number asked for.
+    zelk_test::LightBankRecord light;
+    light.id = 12001;
+    std::vector<std::string> files;  // the bank data stays the stage's
+    files.reserve(2);
+    for (uint32_t bank : {11u, 12u}) {
+        files.push_back(zelk_test::light_bank_file({.bank = bank}, {light}));
+        lights->LoadPointLightBank(files.back().data(), uint32_t(files.back().size()), "a.plb");
+        EXPECT_EQ(lights->bankNo == int32_t(bank), bank == 12) << bank;
+    }
+    EXPECT_NE(lights->bankTable[1], nullptr);
+    const bool madeScratch =
+        vqd::g_library_context->scratch_block == nullptr && vqd::scratch_block_create(0x100000) == 0;  // the reader's
+    for (int32_t fileNo : {9, 12}) {
+        const std::string file = light_manager_test::DirFile(fileNo);
+        lights->LoadDirLightFile(file.data(), uint32_t(file.size()), "a.dlb");
+        EXPECT_EQ(lights->charaFileNo == fileNo, fileNo == 12) << fileNo;
+    }
+    if (madeScratch) vqd::scratch_block_release();
+    lights->ResetLights();
 }
 
 TEST_F(MissionCommands, TheScenarioParticlesAreTheAreaArchivesOfTheStackedScenariosList) {

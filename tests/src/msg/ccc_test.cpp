@@ -856,7 +856,7 @@ TEST_F(ConversationAction, TheCameraPhaseRunsGestureTalkMotionAndLightAttributes
     EXPECT_EQ(g_TalkStagingRecord.gesture, 95) << "an unknown gesture name plays the default gesture";
     EXPECT_EQ(g_TalkStagingRecord.gestureBlend, 6);
     EXPECT_STREQ(g_TalkStagingRecord.motionName, "ADV/walk_talk");
-    EXPECT_EQ(lights->lightFilesRequested, 7);
+    EXPECT_EQ(lights->requestedFileNo, 7);
     EXPECT_NE(speaker->FindModuleByName(kTalkModuleName), nullptr);
     // The context set around the commands is dropped again.
     EXPECT_EQ(conversation->talkContextSet, nullptr);

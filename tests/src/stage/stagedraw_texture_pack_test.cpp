@@ -224,6 +224,43 @@ TEST(StageWater, EnableTwiceCreatesTheWaterOnceAndDisableWithoutWaterDoesNothing
     EXPECT_EQ(flags, 0u);
 }
 
+// A stage with water holds the reflection mirrored at its level; a cut-scene's ripple camera asks for the
+// same reflection and hands it its camera, and the reflection lasts while either of them holds it.
+TEST(StageWater, TheStageAndACutScenesRippleCameraShareTheReflection) {
+    StageFlagRecord r;
+    r.stageBits = kStageBitWater;
+    r.waterHeight = 3.0f;
+    uint32_t flags = 0;
+    EXPECT_FALSE(WaterState::HasReflection());
+    StageWaterOnLoad(&flags, r);
+    ASSERT_TRUE(WaterState::HasReflection());
+    float m[16];
+    ASSERT_EQ(WaterState::GetReflectionMatrix(m), 1);
+    EXPECT_FLOAT_EQ(5.0f * m[5] + m[13], 1.0f);  // height 5 mirrors to 1 about y = 3
+    EXPECT_EQ(WaterState::GetReflectionCamera(nullptr), 0);
+
+    uint32_t camera[16];
+    for (uint32_t i = 0; i < 16; ++i) camera[i] = 100 + i;
+    CRippleManager::Request(1);
+    CRippleManager::SetSecondaryView(camera);
+    uint32_t seen[16] = {};
+    ASSERT_EQ(WaterState::GetReflectionCamera(seen), 1);
+    EXPECT_EQ(seen[15], 115u);
+    CRippleManager::SetSecondaryView(nullptr);
+    EXPECT_EQ(WaterState::GetReflectionCamera(nullptr), 0);
+    CRippleManager::ReleaseSecondaryView(1);
+    EXPECT_TRUE(WaterState::HasReflection()) << "the stage still holds it";
+    StageDisableWater(&flags);
+    EXPECT_FALSE(WaterState::HasReflection());
+
+    // Without water the cut-scene's request alone makes the reflection, and its release ends it.
+    CRippleManager::Request(1);
+    EXPECT_TRUE(WaterState::HasReflection());
+    CRippleManager::ReleaseSecondaryView(1);
+    EXPECT_FALSE(WaterState::HasReflection());
+    WaterState::Reset();
+}
+
 // The stage's water owns the water surface next to the ripples: the refraction copy is made only while a
 // stage with water is loaded.
 TEST(StageWater, TheStagesWaterBringsTheSurfaceAndTakesItAway) {

@@ -11,6 +11,7 @@
 #include "src/human.h"
 #include "src/msg/placement_set.h"
 #include "src/wanderer/ai_chip.h"
+#include "src/wanderer/action_wanderer_manager.h"
 #include "tests/src/wanderer/exempt_record.h"
 #include "src/wanderer/ai_chip_names.h"
 
@@ -92,6 +93,31 @@ TEST_F(GatherTest, RestrictedGathersFollowStatePairingAndChip) {
     scratch.Empty();
     GatherWanderingHumansInRadius(&scratch, p, 3.0f);
     EXPECT_EQ(Gathered(), (std::vector<Human*>{wandering}));
+}
+
+// The wanderer manager's query for wandering humans near a point is the wandering gather: it takes the
+// humans that stand in the world, not only those its own lists hold, and leaves nobody linked.
+TEST_F(GatherTest, TheWandererManagersWanderingQueryIsTheWanderingGather) {
+    auto* wanderers = new CActionWandererManager(kWandererManagerActionId, 14, 6, kActionNoParent);
+    Human* idle = Place(0.5f, 0, 0);
+    Human* wandering = Place(1.5f, 0, 0);
+    Human* far = Place(3.5f, 0, 0);
+    for (Human* h : {idle, wandering, far}) h->m_managerLinks.links[0].set_list_number(3);
+    for (Human* h : {wandering, far}) {
+        AIChipRunner::SetCurrentOwner(h);
+        h->StartAIChip(CreateAIChip(kAIChipWanderingKind));
+    }
+    AIChipRunner::SetCurrentOwner(idle);
+    idle->StartAIChip(CreateAIChip(0));
+    struct Case {
+        float radius;
+        std::vector<Human*> found;
+    };
+    const Case cases[] = {{1.0f, {}}, {2.0f, {wandering}}, {3.5f, {wandering, far}}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(wanderers->FindWanderingNear({0, 0, 0, 0}, c.radius), c.found) << c.radius;
+        EXPECT_EQ(wandering->m_gatherLink.next, nullptr) << "the query lets go of what it gathered";
+    }
 }
 
 TEST_F(GatherTest, AHumanStillInAnEarlierGatherIsSkippedNotRelinked) {
