@@ -73,7 +73,7 @@ void SetDisposeViewQuery(DisposeViewQuery query) {
     dispose_manager::g_viewQuery = query != nullptr ? query : &dispose_manager::CullingViewQuery;
 }
 
-void InitFighterSpawnRecord(EnemyDisposeRecord* r) {
+void InitDisposeRecord(EnemyDisposeRecord* r) {
     std::memset(r, 0, sizeof *r);
     std::strcpy(r->name, kDisposeDefaultName);
     MakeNameKey(r->model_key, kDisposeDefaultModel);
@@ -97,7 +97,7 @@ FighterSpawnRecord ToSpawnRecord(const EnemyDisposeRecord& record) {
 
 void InitFighterSpawnRecord(FighterSpawnRecord* record) {
     EnemyDisposeRecord r;
-    InitFighterSpawnRecord(&r);
+    InitDisposeRecord(&r);
     *record = ToSpawnRecord(r);
 }
 
@@ -330,7 +330,7 @@ const EnemyDisposeRecord* CActionDisposeManager::GetRecord(int32_t i) {
     if (currentFile != nullptr && i >= 0 && uint32_t(i) < currentFile->countLoop) return &currentFile->records[i];
     static EnemyDisposeRecord fallback = [] {
         EnemyDisposeRecord r;
-        InitFighterSpawnRecord(&r);
+        InitDisposeRecord(&r);
         return r;
     }();
     fallback.position[0] = 0.0f;

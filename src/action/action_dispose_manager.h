@@ -24,8 +24,8 @@ constexpr const char* kDisposeDefaultModel = "c_em_default";
 constexpr const char* kDisposePathFormat = "data/enemy_dispose/%s";
 constexpr uint32_t kDisposePathBytes = 260;
 
-// The defaults every record builder starts from.
-void InitFighterSpawnRecord(EnemyDisposeRecord* record);
+// The defaults every record builder starts from: a disposition record, and the same as a spawn record.
+void InitDisposeRecord(EnemyDisposeRecord* record);
 void InitFighterSpawnRecord(FighterSpawnRecord* record);
 // Disposition records and spawn records share one layout.
 FighterSpawnRecord ToSpawnRecord(const EnemyDisposeRecord& record);

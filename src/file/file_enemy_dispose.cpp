@@ -291,7 +291,7 @@ void CFileEnemyDispose::BuildArenaBattle(int32_t slot, int32_t tagMatch) {
     const uint32_t n = tagMatch != 0 ? 4 : (wide ? 3 : 2);
     if (!Allocate(n)) return;
     for (uint32_t i = 0; i < n; ++i) {
-        InitFighterSpawnRecord(&records[i]);
+        InitDisposeRecord(&records[i]);
         recordTable[i] = &records[i];
     }
     EnemyDisposeRecord* player = &records[0];
@@ -357,7 +357,7 @@ void CFileEnemyDispose::FillRecordFromHuman(uint32_t row, uint32_t entityId, boo
     using namespace enemy_dispose;
     if (row >= countLoop) return;
     EnemyDisposeRecord* r = &records[row];
-    InitFighterSpawnRecord(r);
+    InitDisposeRecord(r);
     r->flags |= kDisposeBuilt | kDisposeFromPasserBy;
     Entity* entity = g_pEntityManager != nullptr ? g_pEntityManager->FindById(entityId) : nullptr;
     auto* human = dynamic_cast<Human*>(entity);
@@ -413,7 +413,7 @@ void CFileEnemyDispose::BuildEncounterBattle() {
     float saved[4];
     CMissionStack::GetSavedPosition(saved);
     EnemyDisposeRecord* player = &records[0];
-    InitFighterSpawnRecord(player);
+    InitDisposeRecord(player);
     std::memcpy(player->position, saved, sizeof saved);
     player->heading = CMissionStack::GetSavedHeading();
     player->side = 1;
@@ -445,7 +445,7 @@ void CFileEnemyDispose::BuildEncounterBattle() {
     uint32_t j = 1 + joined, atSpots = 0, inWave1 = 0;
     for (uint32_t l = 0; l < extras && j < countLoop; ++l, ++j) {
         EnemyDisposeRecord* r = &records[j];
-        InitFighterSpawnRecord(r);
+        InitDisposeRecord(r);
         r->flags |= kDisposeBuilt | kDisposeExtraEnemy;
         const Spot& s = spots[l % k];
         std::memcpy(r->position, s.position, sizeof r->position);

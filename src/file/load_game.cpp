@@ -30,6 +30,7 @@
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/action/action_continue.h"
 #include "src/story/title.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace {
 namespace load_game_screen {
@@ -56,6 +57,12 @@ constexpr int32_t kShowPubSoundId = 121;
 constexpr int32_t kHomeWindowId = 78;
 constexpr uint32_t kPauseMode = 3;
 constexpr uint32_t kPauseSpeed = 1;
+
+// A label's string-table text, read at every use so that a (re)loaded table is followed; its built-in
+// text while the table has not bound it.
+const char* Label(const char* bound, const char* builtin) {
+    return bound != nullptr && bound[0] != '\0' ? bound : builtin;
+}
 
 constexpr uint32_t Node(int32_t object, int32_t node) {
     return (static_cast<uint32_t>(object) << 16) | static_cast<uint32_t>(node);
@@ -351,7 +358,9 @@ void CActionLoadGame::HandleInput(CSpriteCommand& prompt) {
         return;
     }
     if (m_rowCount == 0) return;
-    if ((pad->pressed & kLoadGameDeleteButton) != 0 && m_mode == 0) {
+    // The delete button counts like the menu buttons: on its release in the menus' input context, on the
+    // press otherwise.
+    if (PadTestButtons(pad, kLoadGameDeleteButton) != 0 && m_mode == 0) {
         RequestDelete();
         return;
     }
@@ -426,10 +435,21 @@ int32_t CActionLoadGame::GetCursorSlot() const {
 }
 
 const char* CActionLoadGame::GetLabel(int32_t index) const {
-    static const char* const kLoadLabels[4] = {"ＬＯＡＤ ＧＡＭＥ", "手動", "ロード", "削除"};
-    static const char* const kSaveLabels[4] = {"ゲームをセーブする", "手動", "セーブ", "新しいセーブを作成"};
+    using load_game_screen::Label;
     if (index < 0 || index > 3 || (m_mode != 0 && m_mode != 1)) return "String not found!";
-    return m_mode == 0 ? kLoadLabels[index] : kSaveLabels[index];
+    if (index == 1) return Label(ManualSaveText, "手動");
+    if (m_mode == 0) {
+        switch (index) {
+        case 0: return Label(LoadGameTitleText, "ＬＯＡＤ ＧＡＭＥ");
+        case 2: return Label(LoadCaptionText, "ロード");
+        default: return Label(DeleteText, "削除");
+        }
+    }
+    switch (index) {
+    case 0: return Label(SaveGameText, "ゲームをセーブする");
+    case 2: return Label(SaveText, "セーブ");
+    default: return Label(CreateNewSaveText, "新しいセーブを作成");
+    }
 }
 
 void CActionLoadGame::OnPopupResult(int32_t result) {
@@ -555,13 +575,13 @@ void CActionLoadGame::Draw() {
     if (info == nullptr) return;
     if (m_mode == 1 && m_cursor == 0) {
         info->SetupFontFromNode(Node(0, 4), 0);
-        g_pFont->Printf("%s", "新しいスロットにセーブを作成");
+        g_pFont->Printf("%s", Label(CreateSaveInNewSlotText, "新しいスロットにセーブを作成"));
         return;
     }
     const int32_t save = SaveOfRow(m_cursor);
     if (save < 0 || save >= m_saveCount) return;
     info->SetupFontFromNode(Node(0, 4), 0);
-    g_pFont->Printf("%s: %s\n%s", "プレイ時間", m_playTime[save], m_chapter[save]);
+    g_pFont->Printf("%s: %s\n%s", Label(PlayTimeLabelText, "プレイ時間"), m_playTime[save], m_chapter[save]);
 }
 
 void CActionLoadGame::DrawList() {

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "src/action/action_manager.h"
 #include "src/file/file_manager.h"
 #include "src/file/file_ultimate.h"
 #include "src/mission/scenario_manager.h"
 #include "src/string_tbl/text_tables.h"
+#include "tests/src/file/db_text_fixture.h"
 #include "tests/src/file/table_fixture.h"
 #include "tests/support/bin_table_writer.h"
 #include "tests/support/tutorial_ultimate_writer.h"
@@ -115,7 +117,20 @@ TEST_P(ExplanationTable, TheCurrentChapterComesFromTheStoryFlags) {
     ASSERT_TRUE(manager.GetCurrentRecord(4, &view));
     EXPECT_EQ(view.record, image.data());
     EXPECT_FALSE(manager.GetCurrentRecord(0, &view));  // no current record in the other files
-    EXPECT_NE(t->GetCurrentTitle(), nullptr);  // the string-table caption of the record's title
+    EXPECT_STREQ(t->GetCurrentTitle(), "");  // no caption for the record's title yet
+    {
+        // The chapter title is the string-table caption (kind 21) keyed by the record's title.
+        CActionManager actions;
+        CActionManager* const savedActions = g_pActionManager;
+        g_pActionManager = &actions;
+        {
+            zelk_test::ScopedDbTextTables texts({}, {{21, "title", "The Chapter"}, {20, "title", "another kind"}});
+            ASSERT_TRUE(texts.Ready());
+            EXPECT_STREQ(t->GetCurrentTitle(), "The Chapter");
+        }
+        actions.DestroyAll();
+        g_pActionManager = savedActions;
+    }
     EXPECT_EQ(t->GetCurrentText(0), nullptr);  // it has no explanation
 
     CScenarioState::s_exists = false;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/base/library_context.h"
+#include "engine/input/input_binding_config.h"
+#include "engine/input/input_keyboard.h"
 #include "port/button_assignment.h"
 #include "src/action/action_common_popup.h"
 #include "src/action/action_manager.h"
@@ -29,6 +31,7 @@
 #include "src/msg/talk_result.h"
 #include "src/action/action_continue.h"
 #include "src/story/title.h"
+#include "src/string_tbl/text_tables.h"
 #include "engine/model/material_state.h"
 #include "src/save_data/save_data.h"
 #include "tests/support/cse_projects.h"
@@ -113,16 +116,17 @@ protected:
         Frame();  // builds the layout
         return screen;
     }
-    // One frame with the buttons pressed.
-    void Frame(uint32_t pressed = 0) {
+    // One frame with the buttons pressed (and those released).
+    void Frame(uint32_t pressed = 0, uint32_t released = 0) {
         pads[0].held = pressed;
         pads[0].pressed = pressed;
+        pads[0].released = released;
         g_pInputDeviceManager->PreUpdate();
         ScreenFadeUpdate();
         zelk_test::CseProjects::Pump();
         if (screen != nullptr) screen->Update();
         g_pInputDeviceManager->PostUpdate();
-        pads[0].held = pads[0].pressed = 0;
+        pads[0].held = pads[0].pressed = pads[0].released = 0;
         g_pInputDeviceManager->PreUpdate();
         g_pInputDeviceManager->PostUpdate();
     }
@@ -256,6 +260,74 @@ TEST_F(LoadGameTest, TheScanLeavesTheLiveGamesWeaponModelsHeld) {
     ASSERT_NE(Open(1), nullptr);
     ASSERT_EQ(ListSlots(), (std::vector<int32_t>{3}));
     EXPECT_STREQ(save.m_weaponModels[0], "wpn_live");
+}
+
+// Every label is the string table's text once the table has bound it, the built-in one until then.
+TEST_F(LoadGameTest, LabelsAreTheStringTablesTextsOnceBound) {
+    struct Case { const char** text; int32_t mode; int32_t index; const char* builtin; };
+    const Case cases[] = {
+        {&LoadGameTitleText, 0, 0, "ＬＯＡＤ ＧＡＭＥ"},
+        {&ManualSaveText, 0, 1, "手動"},
+        {&LoadCaptionText, 0, 2, "ロード"},
+        {&DeleteText, 0, 3, "削除"},
+        {&SaveGameText, 1, 0, "ゲームをセーブする"},
+        {&ManualSaveText, 1, 1, "手動"},
+        {&SaveText, 1, 2, "セーブ"},
+        {&CreateNewSaveText, 1, 3, "新しいセーブを作成"},
+    };
+    PutSave(4, 100, kFrames);
+    for (const Case& c : cases) {
+        ASSERT_NE(Open(c.mode), nullptr);
+        EXPECT_STREQ(screen->GetLabel(c.index), c.builtin) << c.mode << " " << c.index;
+        const char* const saved = *c.text;
+        *c.text = "bound";
+        EXPECT_STREQ(screen->GetLabel(c.index), "bound") << c.mode << " " << c.index;
+        *c.text = saved;
+        screen->Kill();
+        manager.DestroyAll();
+        screen = nullptr;
+    }
+
+    // The information line: the new-slot text on the new-save row, the play-time label on a save.
+    const char* const savedNewSlot = CreateSaveInNewSlotText;
+    const char* const savedPlayTime = PlayTimeLabelText;
+    CreateSaveInNewSlotText = "into a new slot";
+    PlayTimeLabelText = "Played";
+    ASSERT_NE(Open(1), nullptr);
+    Frame();
+    screen->Draw();
+    EXPECT_EQ(std::string(font.m_lastText), "into a new slot");
+    Frame(kLoadGamePadDown);
+    screen->Draw();
+    EXPECT_EQ(std::string(font.m_lastText), "Played:   2:05:09\n");
+    CreateSaveInNewSlotText = savedNewSlot;
+    PlayTimeLabelText = savedPlayTime;
+}
+
+// The delete button counts like the screen's other buttons: in the menus' input context on its release,
+// in another context on its press.
+TEST_F(LoadGameTest, TheDeleteButtonCountsOnItsReleaseInTheMenuContext) {
+    struct Case { int32_t context; uint32_t pressed; uint32_t released; bool asks; };
+    constexpr Case kCases[] = {
+        {0, kLoadGameDeleteButton, 0, true},
+        {0, 0, kLoadGameDeleteButton, false},
+        {kInputContextUI, kLoadGameDeleteButton, 0, false},
+        {kInputContextUI, 0, kLoadGameDeleteButton, true},
+    };
+    InputKeyboard keyboard(0);
+    InputKeyboard* const savedKeyboard = g_pInputKeyboard.exchange(&keyboard);
+    PutSave(1, 100);
+    for (const Case& c : kCases) {
+        ASSERT_NE(Open(0), nullptr);
+        keyboard.m_context = c.context;
+        Frame(c.pressed, c.released);
+        EXPECT_EQ(screen->GetOpenPopupKind() == eLoadGamePopupDelete, c.asks) << c.context << " " << c.pressed;
+        keyboard.m_context = 0;
+        screen->Kill();
+        manager.DestroyAll();
+        screen = nullptr;
+    }
+    g_pInputKeyboard.store(savedKeyboard);
 }
 
 TEST_F(LoadGameTest, DownScrollsPastTheSeventhRowAndHidesTheDownArrowAtTheEnd) {
