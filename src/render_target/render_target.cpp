@@ -8,6 +8,7 @@
 #include "engine/gs/draw_packets.h"
 #include "engine/gs/gs_texture_2d.h"
 #include "engine/gs/post_process.h"
+#include "engine/gs/release_queue.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/render_globals.h"
 #include "engine/gs/target_packets.h"
@@ -419,6 +420,8 @@ void CRenderTarget::ReleaseGolfTarget() {
 
 void CRenderTarget::Rebuild() {
     g_ScreenSizes.forceRedraw = 1;
+    // The device may still be drawing with the textures about to be deleted.
+    vqd::gs_wait_gpu_idle();
     RenderTargetsRebuilt = 1;
     CRenderTarget* old = g_pRenderTarget;
     g_pRenderTarget = nullptr;

@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/gs/draw_packets.h"
+#include "engine/gs/gs_context.h"
 #include "engine/gs/packet.h"
 #include "engine/gs/post_process.h"
 #include "engine/gs/target_packets.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/render_globals.h"
+#include "platform/gpu/device.h"
 #include "port/display_info_request.h"
 #include "port/graphics_settings.h"
 #include "src/scene/render_target_table.h"
@@ -198,6 +201,25 @@ TEST_F(RenderTargets, ResizeRebuildsTheTable) {
     EXPECT_NE(g_pRenderTarget, nullptr);
     EXPECT_FLOAT_EQ(CRenderTarget::GetWidth(0), 1600.0f);
     EXPECT_EQ(vqd::g_render.post_size[0], 1600u);
+}
+
+// The device finishes what it was drawing before the textures behind the ids are deleted: the rebuild
+// ends the device's event query and flushes, then waits for the query.
+TEST_F(RenderTargets, ARebuildLetsTheDeviceFinishFirst) {
+    Build(1280, 720);
+    plat::gpu::context* immediate = vqd::g_gs_context->swap_chain.immediate;
+    ASSERT_NE(immediate, nullptr);
+    immediate->enable_call_log(true);
+    Brix::record_display_size(1600, 900);
+    RenderTargetTable table{};
+    RenderTargetsResize(&table, 0);
+    bool waited = false;
+    for (size_t i = 0; i + 1 < immediate->call_log_size() && !waited; ++i)
+        waited = std::string(immediate->call_log_entry(i)) == "end" &&
+                 std::string(immediate->call_log_entry(i + 1)) == "flush";
+    immediate->enable_call_log(false);
+    EXPECT_TRUE(waited);
+    EXPECT_FLOAT_EQ(CRenderTarget::GetWidth(0), 1600.0f);
 }
 
 }  // namespace
