@@ -266,10 +266,13 @@ vqd::gs_depth_surface* CRenderTarget::GetDepthSurface(int32_t id) {
 void CRenderTarget::SetTexture(int32_t id, int32_t slot) {
     CRenderTarget* t = g_pRenderTarget;
     if (t == nullptr) return;
+    // 39 names no texture: it takes pixel slot 0 off whatever slot was asked for (an empty slot records
+    // nothing). Any other id without a record changes nothing.
     if (id == kRenderTargetNone) {
-        if (slot == 0) vqd::gs_set_texture_unit(0, -1);
+        vqd::gs_set_texture_unit(0, -1);
         return;
     }
+    if (GetTarget(id) == nullptr) return;
     // The engine's texture units cover slots 0-7; the higher pixel slots (reflection 12, screen shadow
     // 13 ...) are set on the render state directly.
     if (slot >= 0 && slot < 8)

@@ -203,6 +203,38 @@ TEST_F(RenderTargets, ResizeRebuildsTheTable) {
     EXPECT_EQ(vqd::g_render.post_size[0], 1600u);
 }
 
+// Binding 39 empties pixel slot 0 whatever slot it names; an id without a record binds nothing and is
+// not remembered; an existing target is bound to its slot and remembered.
+TEST_F(RenderTargets, SetTextureBindsOnlyWhatExists) {
+    struct Case {
+        int32_t id, slot;
+        int32_t want_slot0, want_slot1;  // target ids whose textures the slots hold, 39 for empty
+        int32_t want_remembered;
+    };
+    constexpr Case kCases[] = {
+        {kRenderTargetNone, 0, kRenderTargetNone, 11, 11},
+        {kRenderTargetNone, 1, kRenderTargetNone, 11, 11},
+        {kRenderTargetNone, 5, kRenderTargetNone, 11, 11},
+        {29, 1, 10, 11, 11},  // never created
+        {38, 0, 10, 11, 11},  // no such id
+        {2, 1, 10, 2, 2},
+    };
+    Build(1280, 720);
+    vqd::render_context* c = vqd::gs_current_render_context();
+    ASSERT_NE(c, nullptr);
+    const auto texture_of = [](int32_t id) {
+        return id == kRenderTargetNone ? ~0u : uint32_t(CRenderTarget::GetTextureId(id));
+    };
+    for (const Case& k : kCases) {
+        CRenderTarget::SetTexture(10, 0);
+        CRenderTarget::SetTexture(11, 1);
+        CRenderTarget::SetTexture(k.id, k.slot);
+        EXPECT_EQ(c->ps_textures[0], texture_of(k.want_slot0)) << k.id << " to " << k.slot;
+        EXPECT_EQ(c->ps_textures[1], texture_of(k.want_slot1)) << k.id << " to " << k.slot;
+        EXPECT_EQ(g_pRenderTarget->m_textureId, k.want_remembered) << k.id << " to " << k.slot;
+    }
+}
+
 // The device finishes what it was drawing before the textures behind the ids are deleted: the rebuild
 // ends the device's event query and flushes, then waits for the query.
 TEST_F(RenderTargets, ARebuildLetsTheDeviceFinishFirst) {
