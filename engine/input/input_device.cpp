@@ -140,7 +140,8 @@ bool EnumDeviceCallback(const plat::pad::DeviceInstance& instance, void*) {
         return true;
     }
     if (kind == kPadClassVirtual) return true;
-    // A device listed by both enumeration passes keeps the one slot it has.
+    // A force-feedback device is listed by both enumeration passes and keeps the one slot it has: in two
+    // slots one pad would be read, merged and counted as two pads, and could be assigned to both players.
     for (int32_t i = vqd::kPadFirstJoystickSlot; i < s_table.next_free_slot; ++i)
         if (SameInstance(s_table.slots[i], instance.instance)) return true;
     if (kind == kPadClassLibrary) vqd::debug_printf_raw("%s", kLibraryPadCreating);
