@@ -10,6 +10,7 @@
 #include "engine/gs/gpu_buffer.h"
 #include "engine/gs/gs_resources.h"
 #include "engine/gs/occlusion_ring.h"
+#include "engine/gs/render_globals.h"
 #include "engine/gs/texture.h"
 #include "engine/system/debug_output.h"
 #include "engine/system/lock_word.h"
@@ -216,12 +217,15 @@ void gs_frame_end() {
     // The back buffer is bound for the text only when there is text to draw.
     const uint32_t queued = std::atomic_ref<uint32_t>(c->debug_text.record_count).load(std::memory_order_relaxed);
     if (c->debug_text.enabled != 0 && queued != 0 && w != nullptr) {
-        if (w->target_count != 0 && w->targets[0] == 0) {
-            gs_state_set_viewports(w, nullptr, nullptr, nullptr, 1);
-        } else {
+        if (w->target_count == 0 || w->targets[0] != 0) {
             const int32_t back_buffer = 0;
             w->set_render_targets(&back_buffer, 1, -1);
         }
+        // The text is placed in the render size's pixels, never in less than 800 x 600 of them.
+        const float* size = gs_render_size();
+        const gs_rect view{0, 0, static_cast<int32_t>(std::max(size[0], 800.0f)),
+                           static_cast<int32_t>(std::max(size[1], 600.0f))};
+        gs_state_set_viewports(w, &view, nullptr, nullptr, 1);
         gs_debug_font_draw();
     }
     if (w != nullptr) w->reset_state();

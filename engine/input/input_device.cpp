@@ -140,7 +140,8 @@ bool EnumDeviceCallback(const plat::pad::DeviceInstance& instance, void*) {
         return true;
     }
     if (kind == kPadClassVirtual) return true;
-    // A device listed by both enumeration passes keeps the one slot it has.
+    // A force-feedback device is listed by both enumeration passes and keeps the one slot it has: in two
+    // slots one pad would be read, merged and counted as two pads, and could be assigned to both players.
     for (int32_t i = vqd::kPadFirstJoystickSlot; i < s_table.next_free_slot; ++i)
         if (SameInstance(s_table.slots[i], instance.instance)) return true;
     if (kind == kPadClassLibrary) vqd::debug_printf_raw("%s", kLibraryPadCreating);
@@ -477,19 +478,20 @@ void pad_vibrate(PadState* pad, const uint8_t* request) {
     using namespace input_device;
     InputDeviceStatus* status = g_pInputDeviceStatus;
     if (pad == nullptr || status == nullptr || status->m_vibrationEnabled == 0 || pad->device_index < 0) return;
-    // The merged first-player state of one-player play vibrates the pad that showed input last; every other
-    // state vibrates its own device.
+    if (status->m_activePadState < 0) return;
+    // One player feels the pad that showed input last, whichever state asks. Two players each keep their
+    // own pad: the last active one may be the other player's.
     int32_t slotIndex = pad->device_index;
-    if (status->m_twoPlayerMode == 0 && pad == pad_state_at(0)) {
-        if (status->m_activePadState < 0) return;
+    if (status->m_twoPlayerMode == 0) {
         const PadState* active = pad_state_at(status->m_activePadState);
         if (active == nullptr || active->device_index < 0) return;
         slotIndex = active->device_index;
     }
     if (slotIndex >= kPadDeviceSlots) return;
     pad_device_slot& slot = s_table.slots[slotIndex];
-    // A request that turns vibration off stops the motors the way the end of a pulse does.
-    const bool start = request != nullptr && request[1] != 0;
+    // Any request is a change and starts a pulse, one that turns vibration off included; a pulse ends once
+    // no request came for its hold time.
+    const bool start = request != nullptr;
     const int64_t now = input_time_usec();
     const bool held = now - status->m_lastVibrationStart >= kPadVibrationHoldUsec;
     if (slot.id >= kPadIdLibrary) {

@@ -192,7 +192,7 @@ void Prepare(vqd::PadState* s) {
     s->left_x = s->left_y = s->right_x = s->right_y = 0;
 }
 
-// The left stick's response curve, once per reading.
+// The left stick's response curve, applied each time a state is finished.
 void Curve(vqd::PadState* s) {
     if (ActiveDevice() == kInputDeviceKeyboardMouse) return;
     auto curve = [](float v) { return Clamp1(std::copysign(std::fabs(v) / 0.7f, v)); };
@@ -228,15 +228,6 @@ void FinishCore(vqd::PadState* s, int32_t step) {
         if ((held & (1u << bit)) != 0) c = std::max(c + step, 1);
         else c = c + step < 0 ? c + step : 0;
     }
-}
-
-// Finishing without the curve: for a state built from states that were curved already.
-void FinishMerged(vqd::PadState* s, int32_t step) {
-    s->left_x = Clamp1(s->left_x);
-    s->left_y = Clamp1(s->left_y);
-    s->right_x = Clamp1(s->right_x);
-    s->right_y = Clamp1(s->right_y);
-    FinishCore(s, step);
 }
 
 int32_t SlotId(int32_t slot) {
@@ -491,8 +482,8 @@ void pad_update(int32_t step) {
                 status->m_injectedButtons = -1;
             }
             if (i == 0) {
-                // State 0's own device is curved now; the states merged into it are curved already.
-                Curve(s);
+                // State 0 is finished once the others are merged into it, so a stick from another slot is
+                // curved twice (in its own state and again in state 0) and one from slot 0 once.
                 if (HasInput(*s)) {
                     status->m_activePadState = 0;
                     ++activeCount;
@@ -513,7 +504,7 @@ void pad_update(int32_t step) {
                 status->m_activePadLost = 0;
             }
             if (i == kKeyboardPadState) {
-                FinishMerged(&first, step);
+                pad_finish_state(&first, step);
                 status->m_morePadsActive = activeCount > 1 ? 1 : 0;
             }
             continue;
@@ -542,7 +533,7 @@ void pad_update(int32_t step) {
         std::memcpy(t.angular_velocity, s->angular_velocity, sizeof(t.angular_velocity));
         std::memcpy(t.touch, s->touch, sizeof(t.touch));
         t.device_index = s->device_index;
-        FinishMerged(&t, step);
+        pad_finish_state(&t, step);
     }
     if (twoPlayer && injectedUsed) status->m_injectedButtons = -1;
 }

@@ -62,9 +62,17 @@ struct job_system {
     uint64_t server_rounds = 0;            // announcements handed to the server
     alignas(64) uint32_t arena_offset = 0;
     uint32_t refused = 0;
+    // Destroyed last to first at exit, which runs the destructors of an unfinished frame's functors.
     alignas(64) csl_job::function_t slots[csl_job::kCapacity];
     uint8_t done[csl_job::kCapacity] = {};
     uint8_t barrier[csl_job::kCapacity] = {};  // 1 for a barrier job's slot: it is always taken alone
+
+    job_system() = default;
+    ~job_system() {
+        // Workers that were never stopped may still be running a functor: theirs are left alone.
+        if (wake != kNullHandle)
+            for (csl_job::function_t& slot : slots) slot.forget();
+    }
 };
 
 job_system g_jobs;

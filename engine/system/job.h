@@ -46,6 +46,9 @@ public:
     t_dynamic_function() = default;
     t_dynamic_function(const t_dynamic_function&) = delete;
     t_dynamic_function& operator=(const t_dynamic_function&) = delete;
+    // A word that still holds a functor destroys it (a frame end forgets its words first, so only the
+    // functors of an unfinished frame get here).
+    ~t_dynamic_function() { reset(); }
 
     // Places f in the allocator's memory; an older functor in this word is destroyed first. When the
     // allocator refuses, the word holds its no-op refusal functor instead (the allocator reports it).
@@ -54,8 +57,10 @@ public:
         requires(alignof(cfunctor_object<std::decay_t<F>>) <= Allocator::kAlignment)
     t_dynamic_function& operator=(F&& f) {
         using Object = cfunctor_object<std::decay_t<F>>;
-        // Functors are never destroyed after they run, so their captures must not need destruction.
-        static_assert(std::is_trivially_destructible_v<std::decay_t<F>>, "job captures must be trivially destructible");
+        // An allocator whose storage is dropped wholesale forgets its functors instead of destroying them,
+        // so their captures must not need destruction.
+        static_assert(!Allocator::kForgetsFunctors || std::is_trivially_destructible_v<std::decay_t<F>>,
+                      "job captures must be trivially destructible");
         static_assert(sizeof(Object) <= 0xFFFF);
         reset();
         void* memory = Allocator::allocate(sizeof(Object));
@@ -114,6 +119,8 @@ public:
     // are aligned to 16 bytes (the arena is, and every size is rounded up to 16).
     struct functor_allocator_t {
         static constexpr size_t kAlignment = 16;
+        // The frame end drops every functor of the frame with the arena, without running destructors.
+        static constexpr bool kForgetsFunctors = true;
         // Null (and reported) when the arena cannot hold size more bytes this frame.
         static void* allocate(size_t size);
         static void deallocate(void*, size_t) {}

@@ -184,7 +184,11 @@ void context::om_set_depth_stencil_state(depth_stencil_state* state, uint32_t st
 // ---- rasterizer ----
 
 void context::rs_set_viewports(uint32_t count, const viewport* viewports) {
-    changed(*this, "rs_set_viewports", {count});
+    // The log carries the first viewport's size, as whole pixels.
+    const bool first = count != 0 && viewports != nullptr;
+    changed(*this, "rs_set_viewports",
+            {count, first ? static_cast<uint32_t>(viewports[0].width) : 0u,
+             first ? static_cast<uint32_t>(viewports[0].height) : 0u});
     if (count > kViewportSlots || (count && !viewports)) {
         detail::report("rs_set_viewports", "more than 16 viewports");
         return;

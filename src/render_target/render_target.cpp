@@ -8,6 +8,7 @@
 #include "engine/gs/draw_packets.h"
 #include "engine/gs/gs_texture_2d.h"
 #include "engine/gs/post_process.h"
+#include "engine/gs/release_queue.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/render_globals.h"
 #include "engine/gs/target_packets.h"
@@ -265,10 +266,13 @@ vqd::gs_depth_surface* CRenderTarget::GetDepthSurface(int32_t id) {
 void CRenderTarget::SetTexture(int32_t id, int32_t slot) {
     CRenderTarget* t = g_pRenderTarget;
     if (t == nullptr) return;
+    // 39 names no texture: it takes pixel slot 0 off whatever slot was asked for (an empty slot records
+    // nothing). Any other id without a record changes nothing.
     if (id == kRenderTargetNone) {
-        if (slot == 0) vqd::gs_set_texture_unit(0, -1);
+        vqd::gs_set_texture_unit(0, -1);
         return;
     }
+    if (GetTarget(id) == nullptr) return;
     // The engine's texture units cover slots 0-7; the higher pixel slots (reflection 12, screen shadow
     // 13 ...) are set on the render state directly.
     if (slot >= 0 && slot < 8)
@@ -419,6 +423,8 @@ void CRenderTarget::ReleaseGolfTarget() {
 
 void CRenderTarget::Rebuild() {
     g_ScreenSizes.forceRedraw = 1;
+    // The device may still be drawing with the textures about to be deleted.
+    vqd::gs_wait_gpu_idle();
     RenderTargetsRebuilt = 1;
     CRenderTarget* old = g_pRenderTarget;
     g_pRenderTarget = nullptr;

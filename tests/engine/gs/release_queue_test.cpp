@@ -16,6 +16,7 @@
 #include "engine/gs/gpu_texture.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_resources.h"
+#include "engine/gs/render_globals.h"
 #include "engine/gs/render_target.h"
 #include "engine/gs/target_bind.h"
 #include "engine/gs/texture.h"
@@ -300,7 +301,7 @@ TEST_F(FrameEnd, QueuedDebugTextIsDrawnOnTheBackBuffer) {
         EXPECT_EQ(g_gs_context->debug_text.record_count, 0u);
         EXPECT_EQ(plat::gpu::control().error_count(), errors);
         if (back_buffer_first) {
-            // Bound already: not bound again (only the viewport goes back to the whole target).
+            // Bound already: not bound again (only the text's viewport is set).
             EXPECT_EQ(record->colour[0], other.view);
         } else {
             // The back buffer is bound alone for the text (the frame end unbinds it again afterwards).
@@ -310,6 +311,51 @@ TEST_F(FrameEnd, QueuedDebugTextIsDrawnOnTheBackBuffer) {
         EXPECT_EQ(w->target_count, 0u);  // reset after the frame
         vqd::cgs_render_target::release_resources(&other);
     }
+}
+
+// The text's viewport is the render size, at least 800 x 600, whether the display was bound already or
+// not and whatever the back buffer's size.
+TEST_F(FrameEnd, DebugTextIsDrawnInARenderSizedViewport) {
+    struct Case {
+        uint32_t render_w, render_h;
+        bool display_bound;
+        uint32_t want_w, want_h;
+    };
+    constexpr Case kCases[] = {
+        {1920, 1080, false, 1920, 1080},
+        {640, 480, false, 800, 600},
+        {1000, 500, true, 1000, 600},
+        {700, 900, true, 800, 900},
+    };
+    vqd::cgs_device_context* w = g_gs_context->device_context;
+    plat::gpu::context* immediate = g_gs_context->swap_chain.immediate;
+    const float saved[2] = {vqd::gs_render_size()[0], vqd::gs_render_size()[1]};
+    for (const Case& c : kCases) {
+        vqd::gs_set_render_size(c.render_w, c.render_h);
+        if (c.display_bound) {
+            const int32_t back_buffer = 0;
+            w->set_render_targets(&back_buffer, 1, -1);
+        }
+        ASSERT_TRUE(vqd::gs_debug_text_append(4, 4, {8.0f, 0xFFFFFFFF, 0}, "fps"));
+        immediate->enable_call_log(true);
+        vqd::gs_frame_end();
+        // The viewport in force at the text's first draw.
+        uint32_t vw = 0, vh = 0;
+        bool drawn = false;
+        for (size_t i = 0; i < immediate->call_log_size() && !drawn; ++i) {
+            const std::string name = immediate->call_log_entry(i);
+            if (name == "rs_set_viewports") {
+                vw = immediate->call_log_arg(i, 1);
+                vh = immediate->call_log_arg(i, 2);
+            }
+            drawn = name.rfind("draw", 0) == 0;
+        }
+        immediate->enable_call_log(false);
+        EXPECT_TRUE(drawn) << c.render_w << "x" << c.render_h;
+        EXPECT_EQ(vw, c.want_w) << c.render_w << "x" << c.render_h;
+        EXPECT_EQ(vh, c.want_h) << c.render_w << "x" << c.render_h;
+    }
+    vqd::gs_set_render_size(uint32_t(saved[0]), uint32_t(saved[1]));
 }
 
 TEST_F(FrameEnd, AnEmptyTextQueueLeavesTheBoundTargetAlone) {

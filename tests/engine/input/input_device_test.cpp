@@ -179,7 +179,9 @@ TEST_F(Devices, OnlyHidArrivalsAndRemovalsMarkAChange) {
     EXPECT_EQ(vqd::g_library_context->input_arrival, 1u);
 }
 
-TEST_F(Devices, GamepadVibrationStartsOnAnOnRequestAndStopsAfterItsHold) {
+// Any request runs both motors at full speed, whatever its level and flag (one that turns vibration off
+// too); the pulse ends at the first frame without a request once 100 ms have passed.
+TEST_F(Devices, GamepadVibrationStartsOnAnyRequestAndStopsAfterItsHold) {
     pad::control().plug_gamepad(0);
     Start();
     pad::Gamepad press;
@@ -188,23 +190,22 @@ TEST_F(Devices, GamepadVibrationStartsOnAnOnRequestAndStopsAfterItsHold) {
     Frame();
     ASSERT_EQ(Status().m_activePadState, 0);
     vqd::PadState& first = State(0);
-    // A request that only turns vibration off starts nothing.
-    const uint8_t off[2] = {90, 0};
-    vqd::pad_vibrate(&first, off);
-    EXPECT_EQ(pad::control().gamepad_vibration_calls(0), 0u);
-    const uint8_t on[2] = {90, 0xFF};
-    vqd::pad_vibrate(&first, on);
-    EXPECT_EQ(pad::control().gamepad_vibration(0).left_speed, 0xFFFF);
-    EXPECT_EQ(first.vibrating, 1);
-    input_test::g_now += 50000;
-    vqd::pad_vibrate(&first, nullptr);
-    EXPECT_EQ(first.vibrating, 1);  // held for at least 100 ms
-    input_test::g_now += 60000;
-    vqd::pad_vibrate(&first, off);
-    EXPECT_EQ(pad::control().gamepad_vibration(0).left_speed, 0);
-    EXPECT_EQ(first.vibrating, 0);
+    const uint8_t kRequests[][2] = {{90, 0xFF}, {90, 0}, {0, 0}};
+    for (const auto& request : kRequests) {
+        vqd::pad_vibrate(&first, request);
+        EXPECT_EQ(pad::control().gamepad_vibration(0).left_speed, 0xFFFF) << int(request[0]) << "/" << int(request[1]);
+        EXPECT_EQ(pad::control().gamepad_vibration(0).right_speed, 0xFFFF);
+        EXPECT_EQ(first.vibrating, 1);
+        input_test::g_now += 50000;
+        vqd::pad_vibrate(&first, nullptr);
+        EXPECT_EQ(first.vibrating, 1);  // held for at least 100 ms
+        input_test::g_now += 60000;
+        vqd::pad_vibrate(&first, nullptr);
+        EXPECT_EQ(pad::control().gamepad_vibration(0).left_speed, 0);
+        EXPECT_EQ(first.vibrating, 0);
+    }
     Status().m_vibrationEnabled = 0;
-    vqd::pad_vibrate(&first, on);
+    vqd::pad_vibrate(&first, kRequests[0]);
     EXPECT_EQ(first.vibrating, 0);
 }
 
@@ -240,15 +241,31 @@ TEST_F(Devices, JoystickAndLibraryVibrationDriveTheirOwnOutputs) {
     ASSERT_GE(ffSlot, 4);
     ASSERT_GE(libSlot, 4);
     const uint8_t on[2] = {77, 0xFF};
+    // No pad has shown input yet: there is nothing to vibrate.
+    ASSERT_EQ(Status().m_activePadState, -1);
     vqd::pad_vibrate(&State(ffSlot), on);
-    EXPECT_TRUE(pad::control().effect(ff, pad::EffectKind::constant_force).running);
-    vqd::pad_vibrate(&State(ffSlot), nullptr);
     EXPECT_FALSE(pad::control().effect(ff, pad::EffectKind::constant_force).running);
-    vqd::pad_vibrate(&State(libSlot), on);
+    EXPECT_EQ(State(ffSlot).vibrating, 0);
+    // One player: whichever state asks, the pad that showed input last vibrates.
+    pad::control().set_joystick(ff, Joy({0}));
+    Frame();
+    ASSERT_EQ(Status().m_activePadState, ffSlot);
+    vqd::pad_vibrate(&State(0), on);
+    EXPECT_TRUE(pad::control().effect(ff, pad::EffectKind::constant_force).running);
+    vqd::pad_vibrate(&State(0), nullptr);
+    EXPECT_FALSE(pad::control().effect(ff, pad::EffectKind::constant_force).running);
+    pad::control().set_joystick(ff, Joy({}));
+    pad::LibraryPadInput press;
+    press.buttons = 0x4000;
+    pad::control().set_library_pad(libraryPad, press);
+    Frame();
+    ASSERT_EQ(Status().m_activePadState, libSlot);
+    vqd::pad_vibrate(&State(ffSlot), on);
+    EXPECT_FALSE(pad::control().effect(ff, pad::EffectKind::constant_force).running);
     EXPECT_EQ(pad::control().library_vibration(libraryPad).level, 77);
     EXPECT_EQ(pad::control().library_vibration(libraryPad).flag, 0xFF);
     input_test::g_now += 100000;
-    vqd::pad_vibrate(&State(libSlot), nullptr);
+    vqd::pad_vibrate(&State(ffSlot), nullptr);
     EXPECT_EQ(pad::control().library_vibration(libraryPad).level, 0);
 }
 

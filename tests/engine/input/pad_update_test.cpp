@@ -49,8 +49,10 @@ TEST_F(PadUpdate, TheSameButtonOnTwoPadsGivesOneBitInTheFirstState) {
     EXPECT_EQ(State(0).released & vqd::ePadCross, vqd::ePadCross);
 }
 
-// The left stick's response curve applies once, whichever slot the pad is in.
-TEST_F(PadUpdate, TheLeftStickIsCurvedOnceFromEverySlot) {
+// The left stick's response curve applies each time a state is finished: once for a pad in slot 0, whose
+// state is the merged one, and twice for a pad in another slot (its own state, then the merged state or,
+// with two players, the player's copy).
+TEST_F(PadUpdate, TheLeftStickIsCurvedOnceFromSlotZeroAndTwiceFromTheOthers) {
     pad::control().plug_gamepad(0);
     const int stick = pad::control().plug_joystick(JoySpec(0x1234, 0x0001));
     Start();
@@ -63,7 +65,13 @@ TEST_F(PadUpdate, TheLeftStickIsCurvedOnceFromEverySlot) {
     pad::control().set_joystick(stick, Joy({}, static_cast<int32_t>(std::lround(r * 10000))));
     Frame();
     EXPECT_NEAR(State(4).left_x, 0.5f, 2e-3f);
-    EXPECT_NEAR(State(0).left_x, 0.5f, 2e-3f);
+    EXPECT_NEAR(State(0).left_x, 0.5f / 0.7f, 3e-3f);
+    // Two players: the joystick in slot 4 feeds state 5, which player 2 holds; its copy is state 8.
+    Kb().m_playerPadState[1] = 5;
+    Status().m_twoPlayerMode = 1;
+    Frame();
+    EXPECT_NEAR(State(5).left_x, 0.5f, 2e-3f);
+    EXPECT_NEAR(State(8).left_x, 0.5f / 0.7f, 3e-3f);
 }
 
 TEST_F(PadUpdate, GamepadSticksTriggersAndDirectionBits) {

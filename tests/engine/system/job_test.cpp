@@ -6,6 +6,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -355,5 +357,62 @@ static_assert(kAssignable<decltype([] {})>);
 static_assert(kAssignable<decltype([x = 1.0] { (void)x; })>);
 static_assert(!kAssignable<decltype([w = WideCapture{}] { (void)w; })>);
 static_assert(vqd::csl_job::functor_allocator_t::kAlignment == 16);
+
+// A word over an allocator that frees what it is given, so that functors may hold resources.
+struct HeapFunctors {
+    static constexpr size_t kAlignment = 16;
+    static constexpr bool kForgetsFunctors = false;
+    static inline bool refuse = false;
+    static inline int live_blocks = 0;
+    static inline size_t last_freed_size = 0;
+    static void* allocate(size_t size) {
+        if (refuse) return nullptr;
+        ++live_blocks;
+        return ::operator new(size, std::align_val_t{kAlignment});
+    }
+    static void deallocate(void* p, size_t size) {
+        --live_blocks;
+        last_freed_size = size;
+        ::operator delete(p, std::align_val_t{kAlignment});
+    }
+    static uint64_t refused_word() { return 1; }  // no functor lives at address 1
+};
+using HeapFunction = vqd::t_dynamic_function<void(), HeapFunctors>;
+
+// Destroying a word runs its functor's destructor once (releasing what the functor holds) and frees its
+// storage; an empty or refused word has nothing to destroy; a functor replaced by another goes at once.
+TEST(JobFunction, DestroyingAWordDestroysTheFunctorItHolds) {
+    struct Case {
+        const char* what;
+        int assignments;
+        bool refused;
+        long holders_while_held;  // references to the resource while the word lives
+    };
+    constexpr Case kCases[] = {
+        {"empty", 0, false, 1},
+        {"filled", 1, false, 2},
+        {"filled twice", 2, false, 2},
+        {"refused", 1, true, 1},
+    };
+    for (const Case& c : kCases) {
+        auto resource = std::make_shared<int>(7);
+        HeapFunctors::refuse = c.refused;
+        HeapFunctors::last_freed_size = 0;
+        int ran = 0;
+        {
+            HeapFunction word;
+            for (int i = 0; i < c.assignments; ++i) word = [resource, &ran] { ran += *resource; };
+            EXPECT_EQ(resource.use_count(), c.holders_while_held) << c.what;
+            EXPECT_EQ(HeapFunctors::live_blocks, c.assignments > 0 && !c.refused ? 1 : 0) << c.what;
+        }
+        EXPECT_EQ(resource.use_count(), 1) << c.what;
+        EXPECT_EQ(HeapFunctors::live_blocks, 0) << c.what;
+        EXPECT_EQ(ran, 0) << c.what << ": destroying a functor does not run it";
+        if (c.assignments > 0 && !c.refused) {
+            EXPECT_GE(HeapFunctors::last_freed_size, sizeof(std::shared_ptr<int>)) << c.what;
+        }
+    }
+    HeapFunctors::refuse = false;
+}
 
 }  // namespace

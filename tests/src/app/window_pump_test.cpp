@@ -10,6 +10,7 @@
 #include "engine/input/input_device.h"
 #include "engine/input/input_keyboard.h"
 #include "engine/system/facade.h"
+#include "engine/base/ini_document.h"
 #include "platform/os/known_folder.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -175,6 +176,84 @@ TEST_F(WindowProcTest, SizeRecordsResizeTheRenderTargetsOnceTheGameIsReady) {
     g_GameReady = 0;
     get_display_info().mode_update_flag = 0;
     g_RenderTargetTable = RenderTargetTable{};
+}
+
+// The end of a size-move, through the window procedure and the game loop's dispatch: nothing when the back
+// buffer has the pending size already; otherwise the back buffer takes it, the settings file keeps it only
+// for the main window in window mode 1 once start-up has placed the window, and the render targets follow
+// it only once the game is ready.
+TEST_F(WindowProcTest, TheEndOfASizeMoveKeepsTheSizeAndRebuildsTheTargetsOnlyWhenItShould) {
+    struct Case {
+        const char* what;
+        bool sameSize, mainWindow, placed;
+        int32_t windowMode;
+        uint32_t ready;
+        bool saved, rebuilt;
+    };
+    const Case cases[] = {
+        {"everything", false, true, true, 1, 1, true, true},
+        {"unchanged size", true, true, true, 1, 1, false, false},
+        {"another window", false, false, true, 1, 1, false, true},
+        {"not placed yet", false, true, false, 1, 1, false, true},
+        {"full screen", false, true, true, 0, 1, false, true},
+        {"borderless", false, true, true, 2, 1, false, true},
+        {"game not ready", false, true, true, 1, 0, true, false},
+    };
+    const Brix::display_size_values savedSize = Brix::display_size;
+    const float savedAspect = Brix::display_aspect;
+    zelk_test::TempDir dir;
+    Brix::graphics_settings& settings = Brix::graphics_settings::instance();
+    const auto savedRecord = settings.applied;
+    settings.close();
+    settings.path_built = 0;
+    plat::os::set_known_folder_root(dir.path());
+    vqd::engine_start(0x400000);
+    {
+        zelk_test::ScopedGraphics graphics(false);
+        settings.init();
+        const std::string file = dir.path() + "/config/Orvo/Varnel4/graphics.ini";
+        const auto fileValue = [&file](const char* key) {
+            vqd::ini_document* doc = vqd::ini_document_create(file.c_str(), 0, nullptr);
+            const int32_t v = doc != nullptr ? vqd::ini_get_int(doc, "GraphicSettings", key, -1) : -1;
+            if (doc != nullptr) vqd::ini_document_release(doc);
+            return v;
+        };
+        uint32_t width = 640;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const uint32_t before = vqd::g_gs_context->back_buffer_width;
+            if (!c.sameSize) width += 16;
+            const uint32_t w = c.sameSize ? before : width, h = c.sameSize ? vqd::g_gs_context->back_buffer_height : 480;
+            const int32_t fileWidth = fileValue("window_width"), fileHeight = fileValue("window_height");
+            g_MainWindow.store(c.mainWindow ? window : nullptr);
+            g_LoopRunning.store(c.placed ? 1 : 0);
+            settings.set_window_mode(c.windowMode, false);
+            g_GameReady = c.ready;
+            g_RenderTargetTable = RenderTargetTable{};
+            MainWndProc(window, kWmEnterSizeMove, 0, 0);
+            MainWndProc(window, kWmSize, kSizeRestored, intptr_t((uintptr_t(h) << 16) | w));
+            MainWndProc(window, kWmExitSizeMove, 0, 0);
+            uint32_t ending = 0;
+            while (WindowMessageCount() != 0) DispatchOneWindowMessage(&ending);
+            EXPECT_EQ(vqd::g_gs_context->back_buffer_width, w);
+            EXPECT_EQ(vqd::g_gs_context->back_buffer_height, h);
+            EXPECT_EQ(fileValue("window_width"), c.saved ? int32_t(w) : fileWidth);
+            EXPECT_EQ(fileValue("window_height"), c.saved ? int32_t(h) : fileHeight);
+            EXPECT_EQ(g_RenderTargetTable.resizes, c.rebuilt ? 1u : 0u);
+        }
+        settings.close();
+    }
+    ClearWindowMessages();
+    vqd::engine_stop();
+    g_MainWindow.store(nullptr);
+    g_LoopRunning.store(0);
+    g_GameReady = 0;
+    g_RenderTargetTable = RenderTargetTable{};
+    plat::os::set_known_folder_root("");
+    settings.path_built = 0;
+    settings.applied = savedRecord;
+    Brix::display_size = savedSize;
+    Brix::display_aspect = savedAspect;
 }
 
 // The window procedure runs on the pump thread while the handlers run on the main thread: what the one

@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/gs/draw_packets.h"
+#include "engine/gs/gs_context.h"
 #include "engine/gs/packet.h"
 #include "engine/gs/post_process.h"
 #include "engine/gs/target_packets.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/render_globals.h"
+#include "platform/gpu/device.h"
 #include "port/display_info_request.h"
 #include "port/graphics_settings.h"
 #include "src/scene/render_target_table.h"
@@ -198,6 +201,57 @@ TEST_F(RenderTargets, ResizeRebuildsTheTable) {
     EXPECT_NE(g_pRenderTarget, nullptr);
     EXPECT_FLOAT_EQ(CRenderTarget::GetWidth(0), 1600.0f);
     EXPECT_EQ(vqd::g_render.post_size[0], 1600u);
+}
+
+// Binding 39 empties pixel slot 0 whatever slot it names; an id without a record binds nothing and is
+// not remembered; an existing target is bound to its slot and remembered.
+TEST_F(RenderTargets, SetTextureBindsOnlyWhatExists) {
+    struct Case {
+        int32_t id, slot;
+        int32_t want_slot0, want_slot1;  // target ids whose textures the slots hold, 39 for empty
+        int32_t want_remembered;
+    };
+    constexpr Case kCases[] = {
+        {kRenderTargetNone, 0, kRenderTargetNone, 11, 11},
+        {kRenderTargetNone, 1, kRenderTargetNone, 11, 11},
+        {kRenderTargetNone, 5, kRenderTargetNone, 11, 11},
+        {29, 1, 10, 11, 11},  // never created
+        {38, 0, 10, 11, 11},  // no such id
+        {2, 1, 10, 2, 2},
+    };
+    Build(1280, 720);
+    vqd::render_context* c = vqd::gs_current_render_context();
+    ASSERT_NE(c, nullptr);
+    const auto texture_of = [](int32_t id) {
+        return id == kRenderTargetNone ? ~0u : uint32_t(CRenderTarget::GetTextureId(id));
+    };
+    for (const Case& k : kCases) {
+        CRenderTarget::SetTexture(10, 0);
+        CRenderTarget::SetTexture(11, 1);
+        CRenderTarget::SetTexture(k.id, k.slot);
+        EXPECT_EQ(c->ps_textures[0], texture_of(k.want_slot0)) << k.id << " to " << k.slot;
+        EXPECT_EQ(c->ps_textures[1], texture_of(k.want_slot1)) << k.id << " to " << k.slot;
+        EXPECT_EQ(g_pRenderTarget->m_textureId, k.want_remembered) << k.id << " to " << k.slot;
+    }
+}
+
+// The device finishes what it was drawing before the textures behind the ids are deleted: the rebuild
+// ends the device's event query and flushes, then waits for the query.
+TEST_F(RenderTargets, ARebuildLetsTheDeviceFinishFirst) {
+    Build(1280, 720);
+    plat::gpu::context* immediate = vqd::g_gs_context->swap_chain.immediate;
+    ASSERT_NE(immediate, nullptr);
+    immediate->enable_call_log(true);
+    Brix::record_display_size(1600, 900);
+    RenderTargetTable table{};
+    RenderTargetsResize(&table, 0);
+    bool waited = false;
+    for (size_t i = 0; i + 1 < immediate->call_log_size() && !waited; ++i)
+        waited = std::string(immediate->call_log_entry(i)) == "end" &&
+                 std::string(immediate->call_log_entry(i + 1)) == "flush";
+    immediate->enable_call_log(false);
+    EXPECT_TRUE(waited);
+    EXPECT_FLOAT_EQ(CRenderTarget::GetWidth(0), 1600.0f);
 }
 
 }  // namespace
