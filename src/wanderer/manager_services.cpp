@@ -3,6 +3,8 @@
 // spawning of a walker for another subsystem.
 #include "src/wanderer/manager_services.h"
 
+#include <typeinfo>
+
 #include "src/entity/entity_registry.h"
 #include "src/entity/translator.h"
 #include "src/fighter/fighter.h"
@@ -72,6 +74,25 @@ bool ServicesGroundBelow(const EntityVec4& p, EntityVec4* out) {
     if (hit == 0) return false;
     *out = EntityVec4{g.x, g.y, g.z, p.w};
     return true;
+}
+
+// Whether an entity is a human, by its dynamic type: the answer of a cast, remembered for the few types that
+// stand in the spatial cells, so that a crowded neighbour query reads a type instead of casting every
+// candidate. A type the table has no room for is cast each time.
+bool ServicesIsHuman(Entity* e) {
+    struct Known {
+        const std::type_info* type;
+        bool human;
+    };
+    constexpr uint32_t kKnownTypes = 16;
+    thread_local Known known[kKnownTypes];
+    thread_local uint32_t knownCount = 0;
+    const std::type_info* type = &typeid(*e);
+    for (uint32_t i = 0; i < knownCount; ++i)
+        if (known[i].type == type) return known[i].human;
+    const bool human = dynamic_cast<Human*>(e) != nullptr;
+    if (knownCount < kKnownTypes) known[knownCount++] = Known{type, human};
+    return human;
 }
 
 }  // namespace
@@ -208,8 +229,10 @@ HumanList& CActionWandererManager::FindNeighbours(Human* human) {
         for (int32_t x = cx - 4; x <= cx + 4; x += 4) {
             const CActEntityManager::Range range = g_pEntityManager->FindSpatialCell(HashGridCell(x, cy, z));
             for (otl::rb_node* n = range.first; n != range.second; n = otl::rb_next(n)) {
-                auto* other = dynamic_cast<Human*>(static_cast<otl::tree_node<uint32_t, Entity>*>(n)->value);
-                if (other == nullptr || other == human || other->m_gatherLink.next != nullptr) continue;
+                Entity* candidate = static_cast<otl::tree_node<uint32_t, Entity>*>(n)->value;
+                if (candidate == nullptr || !ServicesIsHuman(candidate)) continue;
+                auto* other = static_cast<Human*>(candidate);
+                if (other == human || other->m_gatherLink.next != nullptr) continue;
                 EntityVec4 q;
                 other->GetPosition(&q);
                 const float dx = q.x - at.x, dy = q.y - at.y, dz = q.z - at.z;

@@ -25,6 +25,25 @@ WalkerProximityBody g_proximityDefaultBody;
 WalkerProximityBody* g_proximityBody = nullptr;
 WalkerAvoidanceRecord g_proximityRecord;
 
+// The step's lists, kept from walker to walker (and frame to frame) so that a crowded street does not
+// allocate them for every walker. A step that began inside another one (never expected) uses lists of its
+// own rather than the outer step's.
+struct ProximityLists {
+    std::vector<Human*> neighbours;
+    std::vector<Entity*> objects;
+    std::vector<Fighter*> fighters;
+    bool inUse = false;
+};
+thread_local ProximityLists t_proximityLists;
+struct ProximityListsLease {
+    ProximityListsLease() : lists(t_proximityLists.inUse ? own : t_proximityLists) { lists.inUse = true; }
+    ~ProximityListsLease() { lists.inUse = false; }
+    ProximityListsLease(const ProximityListsLease&) = delete;
+    ProximityListsLease& operator=(const ProximityListsLease&) = delete;
+    ProximityLists own;
+    ProximityLists& lists;
+};
+
 EntityVec4 ProxPos(Human* h) {
     EntityVec4 p;
     h->GetPosition(&p);
@@ -91,36 +110,33 @@ float WalkerProximityBody::Speed(Human* h) {
 float WalkerProximityBody::CollisionRadius(Human* h) {
     return h != nullptr && h->m_motion != nullptr ? h->m_motion->collision.Radius() : 0.0f;
 }
-std::vector<Human*> WalkerProximityBody::Neighbours(Wanderer* w) {
-    std::vector<Human*> out;
+void WalkerProximityBody::Neighbours(Wanderer* w, std::vector<Human*>& out) {
+    out.clear();
     auto* manager = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
-    if (manager == nullptr) return out;
+    if (manager == nullptr) return;
     // The manager's query list is shared: read it out and leave it empty for the next asker.
     HumanList& found = manager->FindNeighbours(w);
     for (HumanListLink* l = found.first; l != found.Head(); l = l->next)
         if (l->owner != nullptr) out.push_back(l->owner);
     manager->EmptyQueryList();
-    return out;
 }
 // The arms-dispose action's world objects, in its order, that carry state bit 0x10 (in flight).
-std::vector<Entity*> WalkerProximityBody::FlyingObjects() {
-    std::vector<Entity*> out;
+void WalkerProximityBody::FlyingObjects(std::vector<Entity*>& out) {
+    out.clear();
     CActArmsDispose* arms = GetArmsDispose();
-    if (arms == nullptr) return out;
+    if (arms == nullptr) return;
     for (uint32_t i = 0; i < arms->GetObjectCount(); ++i) {
         reactive_object* object = arms->GetObject(i);
         if (object != nullptr && (object->state & kObjFlying) != 0) out.push_back(object);
     }
-    return out;
 }
-std::vector<Fighter*> WalkerProximityBody::ActiveFighters() {
-    std::vector<Fighter*> out;
+void WalkerProximityBody::ActiveFighters(std::vector<Fighter*>& out) {
+    out.clear();
     auto* fighters = dynamic_cast<CActionFighterManager*>(GetActionById(kFighterManagerActionId));
-    if (fighters == nullptr) return out;
+    if (fighters == nullptr) return;
     for (int32_t slot = 0; slot < kFighterSlots; ++slot)
         if ((fighters->activeMask & SlotBit(slot)) != 0)
             if (Fighter* f = fighters->GetFighter(slot)) out.push_back(f);
-    return out;
 }
 bool WalkerProximityBody::FighterState24(Fighter* f) { return f != nullptr && f->IsState24() != 0; }
 // The fighters' own description gives no flag word with a bumper bit 31 and no brush record, so no fighter
@@ -292,9 +308,12 @@ void Wanderer::ProximityStep(int32_t rain) {
     const bool moves = body.Speed(this) > kProximityMovingSpeed;
     const float r = rain != 0 ? kProximityRainOverlap : kProximityOverlap;
     const float push = rain != 0 ? kProximityRainPush : kProximityPush;
+    ProximityListsLease lease;
+    ProximityLists& lists = lease.lists;
 
     // 2. Neighbours: push apart (each pair of watching walkers once, by the lower id), then predict.
-    for (Human* p : body.Neighbours(this)) {
+    body.Neighbours(this, lists.neighbours);
+    for (Human* p : lists.neighbours) {
         const bool pairDone = !(GetId() < p->GetId()) && ProxListB(p) == eWandererWatching;
         if (!pairDone) {
             const EntityVec4 q = ProxPos(p);
@@ -329,7 +348,8 @@ void Wanderer::ProximityStep(int32_t rain) {
             r2 = 4.0f;
             radius = 2.0f;
         }
-        for (Entity* object : body.FlyingObjects()) {
+        body.FlyingObjects(lists.objects);
+        for (Entity* object : lists.objects) {
             EntityVec4 q;
             object->GetPosition(&q);
             const float d2 = ProxHorizontalSq(at, q);
@@ -345,7 +365,8 @@ void Wanderer::ProximityStep(int32_t rain) {
     }
 
     // 5. Fighters: a touch pushes the walker and may start its bump reaction; then predict.
-    for (Fighter* f : body.ActiveFighters()) {
+    body.ActiveFighters(lists.fighters);
+    for (Fighter* f : lists.fighters) {
         if (f->GetId() == GetId()) continue;
         const EntityVec4 q = ProxPos(f);
         const EntityVec4 here = ProxPos(this);

@@ -60,12 +60,14 @@ public:
     // layer runs, else 0); the velocity is K times the forward vector.
     virtual float Speed(Human* human);
     virtual float CollisionRadius(Human* human);
+    // The lists below are written into a vector of the caller's, emptied first, so that the step can keep
+    // one vector from walker to walker.
     // The humans within 3.0 of the walker, in list order (the walker itself left out).
-    virtual std::vector<Human*> Neighbours(Wanderer* walker);
+    virtual void Neighbours(Wanderer* walker, std::vector<Human*>& out);
     // The world objects of the weapon and prop action whose state byte has bit 0x10 (in flight), in order.
-    virtual std::vector<Entity*> FlyingObjects();
+    virtual void FlyingObjects(std::vector<Entity*>& out);
     // The active fighters from slot 0 on (bit 31 of the active mask first).
-    virtual std::vector<Fighter*> ActiveFighters();
+    virtual void ActiveFighters(std::vector<Fighter*>& out);
     virtual bool FighterState24(Fighter* fighter);
     virtual bool FighterFlagBit31(Fighter* fighter);
     // Fighter state 21 with a sub-state below 4 other than 2.

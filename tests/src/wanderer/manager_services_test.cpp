@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "src/action/action_encount_preload.h"
+#include "src/entity/entity_registry.h"
 #include "src/fighter/fighter_spawn_record.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/stalker_manager.h"
@@ -378,6 +380,47 @@ TEST_F(ManagerServicesTest, NeighboursAreTheOtherHumansWithinThreeIn3D) {
     for (Human* h : {static_cast<Human*>(near), diagonal, static_cast<Human*>(walker)})
         EXPECT_NE(std::find(found.begin(), found.end(), h), found.end());
     EXPECT_EQ(std::find(found.begin(), found.end(), me), found.end());
+}
+
+// The neighbours are the humans of the nine cells around the asker, cell by cell and in each cell's tree
+// order, just as a walk that asks every candidate's type would find them; other entities in those cells
+// are passed over.
+TEST_F(ManagerServicesTest, NeighboursComeCellByCellAndOnlyHumansCount) {
+    Wanderer* me = In(eWandererWalkers, 10, 10);
+    std::vector<std::unique_ptr<Entity>> things;
+    for (int i = 0; i < 30; ++i) {
+        const float x = 7.2f + 0.2f * float(i), z = 8.0f + 0.9f * float((i * 7) % 5);
+        Plain(x, 0, z);
+        things.push_back(std::make_unique<Entity>());
+        things.back()->SetPositionRaw({x + 0.05f, 0, z, 1.0f});
+        Human::UpdateSpatialKey(things.back().get());
+    }
+    Wanderer* walker = In(eWandererWalkers, 11, 9);
+    EntityVec4 at;
+    me->GetPosition(&at);
+    std::vector<Human*> want;
+    const int32_t cx = int32_t(at.x), cy = int32_t(at.y), cz = int32_t(at.z);
+    for (int32_t z = cz - 4; z <= cz + 4; z += 4) {
+        for (int32_t x = cx - 4; x <= cx + 4; x += 4) {
+            const CActEntityManager::Range range = g_pEntityManager->FindSpatialCell(HashGridCell(x, cy, z));
+            for (otl::rb_node* n = range.first; n != range.second; n = otl::rb_next(n)) {
+                auto* other = dynamic_cast<Human*>(static_cast<Entity::SpatialNode*>(n)->value);
+                if (other == nullptr || other == me) continue;
+                EntityVec4 q;
+                other->GetPosition(&q);
+                const float dx = q.x - at.x, dy = q.y - at.y, dz = q.z - at.z;
+                if (dx * dx + dy * dy + dz * dz <= 9.0f) want.push_back(other);
+            }
+        }
+    }
+    ASSERT_GT(want.size(), 20u);
+    EXPECT_NE(std::find(want.begin(), want.end(), static_cast<Human*>(walker)), want.end());
+    wanderers->FindNeighbours(me);
+    EXPECT_EQ(Queried(), want);
+    wanderers->EmptyQueryList();
+    // Asked again (every kind of candidate seen before), the same answer.
+    wanderers->FindNeighbours(me);
+    EXPECT_EQ(Queried(), want);
 }
 
 TEST_F(ManagerServicesTest, SpawnAtTakesASpareAsAPinnedWanderingWalker) {

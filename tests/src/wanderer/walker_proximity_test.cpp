@@ -27,14 +27,13 @@ public:
         return it != speeds.end() ? it->second : 0.0f;
     }
     float CollisionRadius(Human*) override { return radius; }
-    std::vector<Human*> Neighbours(Wanderer* w) override {
-        std::vector<Human*> out;
+    void Neighbours(Wanderer* w, std::vector<Human*>& out) override {
+        out.clear();
         for (Human* h : humans)
             if (h != w) out.push_back(h);
-        return out;
     }
-    std::vector<Entity*> FlyingObjects() override { return objects; }
-    std::vector<Fighter*> ActiveFighters() override { return fighters; }
+    void FlyingObjects(std::vector<Entity*>& out) override { out = objects; }
+    void ActiveFighters(std::vector<Fighter*>& out) override { out = fighters; }
     bool FighterFlagBit31(Fighter*) override { return flag31; }
     void ReactToBrush(Fighter*, const EntityVec4&, uint32_t, float, int32_t) override { ++brushes; }
 

@@ -191,13 +191,20 @@ TEST_F(WireSpawnTest, TheProximityStepsNeighboursAreTheManagersAndItsQueryListIs
     Human* near = Plain(12.5f, 10);
     Plain(14.0f, 10);  // beyond 3.0
     Wanderer* walker = Walker(9, 9);
-    const std::vector<Human*> found = GetWalkerProximityBody().Neighbours(me);
+    std::vector<Human*> found;
+    GetWalkerProximityBody().Neighbours(me, found);
     EXPECT_EQ(found.size(), 2u);
     EXPECT_NE(std::find(found.begin(), found.end(), near), found.end());
     EXPECT_NE(std::find(found.begin(), found.end(), static_cast<Human*>(walker)), found.end());
     EXPECT_EQ(wanderers->QueryList().count, 0u);
     // Asked again, the same answer: the first ask left no one marked as listed.
-    EXPECT_EQ(GetWalkerProximityBody().Neighbours(me).size(), 2u);
+    std::vector<Human*> again;
+    GetWalkerProximityBody().Neighbours(me, again);
+    EXPECT_EQ(again, found);
+    // Asked into a vector that already holds an answer, only the new answer is in it.
+    GetWalkerProximityBody().Neighbours(walker, found);
+    EXPECT_EQ(std::find(found.begin(), found.end(), static_cast<Human*>(walker)), found.end());
+    EXPECT_NE(std::find(found.begin(), found.end(), static_cast<Human*>(me)), found.end());
 }
 
 TEST_F(WireSpawnTest, TheBystanderExemptionReadsTheWalkerKindTable) {

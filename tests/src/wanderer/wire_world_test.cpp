@@ -104,7 +104,8 @@ TEST_F(WireArmsTest, ObjectsInFlightAreTheArmsDisposeObjectsWithTheirFlightBit) 
     ASSERT_NE(a, nullptr);
     ASSERT_NE(c, nullptr);
     WalkerProximityBody body;
-    const std::vector<Entity*> flying = body.FlyingObjects();
+    std::vector<Entity*> flying{a};  // an earlier answer is replaced
+    body.FlyingObjects(flying);
     ASSERT_EQ(flying.size(), 2u);
     EXPECT_EQ(flying[0], a);
     EXPECT_EQ(flying[1], c);
