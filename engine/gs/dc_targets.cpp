@@ -85,7 +85,9 @@ void cgs_device_context::bind_targets(const cgs_target_binding* targets, int32_t
     std::memset(uav, 0, sizeof uav);
     for (uint32_t i = 0; i < uav_count && uavs != nullptr; ++i) uav[i] = uavs[i];
     if (count > 0 && targets[0].handle == 0) {
-        // The display: the back buffer alone.
+        // The display: the back buffer alone. Both passes that bind it draw flat over the finished
+        // picture, the final composite and the frame end's text, and neither may be tested against
+        // whatever the back buffer's depth holds.
         color_count = 1;
         color_target[0] = {0, 0};
         depth_target = nullptr;

@@ -51,8 +51,8 @@ uint32_t make_texture(uint32_t width, uint32_t height, uint32_t format, uint32_t
 // A texture a pass writes through an unordered-access view and later passes sample: render textures
 // are made for render-target and shader-resource use alone, so this one is made with both views itself.
 // A device that cannot write the format through a typed view (the blue-first 8-bit layout often) gets
-// the fallback format, of the same four 8-bit channels, when there is one; nothing copies into or out of
-// these textures, so only their own shaders see the order of the channels.
+// the fallback format, of the same four 8-bit channels, when there is one; that suits only textures
+// nothing copies into or out of, whose channel order only their own shaders see.
 uint32_t make_uav_texture(uint32_t width, uint32_t height, uint32_t format, uint32_t fallback) {
     if (width == 0 || height == 0) return 0;
     if (!gs_check_uav_texture_format(width, height, 1, format, 0)) {
@@ -283,10 +283,11 @@ void gs_create_postfx_targets() {
     // A set is ready only when every one of its resources could be made.
     gs_release_cmaa_resources();
     g_postfx.cmaa_ready = 1;
-    g_postfx.cmaa_textures[0] = ppi::make_texture(z.edges_width, z.edges_height, kPostFormatEdges, 1, "<wokingEdges>");
-    g_postfx.cmaa_textures[1] = ppi::make_texture(z.heads_width, z.heads_height, kPostFormatListHeads, 1,
-                                                  "<workingDeferredBlendItListHeads>");
-    g_postfx.cmaa_textures[2] = ppi::make_texture(z.scaled_width, z.scaled_height, kPostFormatBgra8, 1, "<cmaa_result>");
+    // Every CMAA2 texture is written by a compute pass through its view: the edges and the list heads by
+    // the edge detection, the result by the deferred colour apply.
+    g_postfx.cmaa_textures[0] = ppi::make_uav_texture(z.edges_width, z.edges_height, kPostFormatEdges, 0);
+    g_postfx.cmaa_textures[1] = ppi::make_uav_texture(z.heads_width, z.heads_height, kPostFormatListHeads, 0);
+    g_postfx.cmaa_textures[2] = ppi::make_uav_texture(z.scaled_width, z.scaled_height, kPostFormatResult, 0);
     static const uint32_t kZeroArgs[16] = {};
     g_postfx.cmaa_buffers[0] = ppi::make_buffer(z.shape_candidates, 4, kPostBufferFlags, nullptr);
     g_postfx.cmaa_buffers[1] = ppi::make_buffer(z.blend_items, 8, kPostBufferFlags, nullptr);
@@ -330,7 +331,7 @@ void gs_create_postfx_targets() {
 
     gs_cas_setup(g_postfx.settings.cas_sharpness, g_postfx.settings.cas_type);
     gs_release_cas_resources();
-    g_postfx.cas_result = ppi::make_texture(z.cas_width, z.cas_height, kPostFormatBgra8, 1, "<csa_result>");
+    g_postfx.cas_result = ppi::make_uav_texture(z.cas_width, z.cas_height, kPostFormatResult, 0);
     uint32_t constants[8];
     std::memcpy(constants, g_postfx.cas_const0, 16);
     std::memcpy(constants + 4, g_postfx.cas_const1, 16);

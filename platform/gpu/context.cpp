@@ -158,6 +158,14 @@ void context::om_get_unordered_access_views(uint32_t start, uint32_t count, unor
     }
 }
 
+void context::cs_get_unordered_access_views(uint32_t start, uint32_t count, unordered_access_view** uavs) {
+    const detail::bound_state& b = *state_->bound;
+    for (uint32_t i = 0; uavs && i < count; ++i) {
+        uavs[i] = start + i < kUavSlots ? b.cs_uav[start + i].get() : nullptr;
+        if (uavs[i]) uavs[i]->add_ref();
+    }
+}
+
 void context::om_set_blend_state(blend_state* state, const float factor[4], uint32_t sample_mask) {
     changed(*this, "om_set_blend_state");
     float f[4] = {1, 1, 1, 1};
@@ -708,6 +716,7 @@ void context::dispatch(uint32_t x, uint32_t y, uint32_t z) {
         detail::record(*this, [=](context& c) { c.dispatch(x, y, z); });
         return;
     }
+    control().observe_dispatch(*this);
     if (!validate_dispatch("dispatch", *state_->bound, x, y, z)) {
         ++state_->counters.rejected_dispatches;
         return;
@@ -723,6 +732,7 @@ void context::dispatch_indirect(buffer* args, uint32_t offset) {
         detail::record(*this, [=](context& c) { c.dispatch_indirect(a.get(), offset); });
         return;
     }
+    control().observe_dispatch(*this);
     if (!args || !(args->store().misc & misc::draw_indirect_args) || offset % 4 != 0 ||
         static_cast<uint64_t>(offset) + 12 > args->store().buffer.byte_width) {
         detail::report("dispatch_indirect", "argument buffer missing, not marked for indirect arguments or too small");

@@ -50,6 +50,7 @@ struct control_data {
     std::atomic<uint64_t> presents{0};
     std::atomic<void (*)(uint64_t)> present_observer{nullptr};
     std::atomic<void (*)(context&)> draw_observer{nullptr};
+    std::atomic<void (*)(context&)> dispatch_observer{nullptr};
     std::atomic<uint64_t> devices{0};
     std::atomic<int64_t> objects{0};
 };
@@ -126,6 +127,7 @@ void gpu_control::reset() {
     d.presents = 0;
     d.present_observer = nullptr;
     d.draw_observer = nullptr;
+    d.dispatch_observer = nullptr;
     d.devices = 0;
 }
 
@@ -244,6 +246,12 @@ void gpu_control::set_draw_observer(void (*observer)(context&)) {
 }
 void gpu_control::observe_draw(context& c) {
     if (auto* observer = data().draw_observer.load(std::memory_order_acquire)) observer(c);
+}
+void gpu_control::set_dispatch_observer(void (*observer)(context&)) {
+    data().dispatch_observer.store(observer, std::memory_order_release);
+}
+void gpu_control::observe_dispatch(context& c) {
+    if (auto* observer = data().dispatch_observer.load(std::memory_order_acquire)) observer(c);
 }
 uint64_t gpu_control::devices_created() const { return data().devices; }
 void gpu_control::count_device() { data().devices.fetch_add(1); }

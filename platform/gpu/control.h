@@ -108,6 +108,9 @@ public:
     // tests that look at what a pass draws into); null stops. Draws skipped by predication are not seen.
     void set_draw_observer(void (*observer)(context& c));
     void observe_draw(context& c);
+    // The same for each dispatch (direct or indirect) an immediate context executes.
+    void set_dispatch_observer(void (*observer)(context& c));
+    void observe_dispatch(context& c);
     uint64_t devices_created() const;
     void count_device();
     int64_t live_objects() const;

@@ -330,6 +330,8 @@ public:
     void om_get_render_targets(uint32_t count, render_target_view** views, depth_stencil_view** depth);
     // The output merger's unordered-access views from slot start on, with a reference added to each.
     void om_get_unordered_access_views(uint32_t start, uint32_t count, unordered_access_view** uavs);
+    // The compute stage's unordered-access views from slot start on, with a reference added to each.
+    void cs_get_unordered_access_views(uint32_t start, uint32_t count, unordered_access_view** uavs);
     void om_set_blend_state(blend_state* state, const float factor[4], uint32_t sample_mask);
     void om_set_depth_stencil_state(depth_stencil_state* state, uint32_t stencil_ref);
 

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "engine/gs/cgs_device_context.h"
+#include "engine/gs/gpu_buffer.h"
 #include "engine/gs/gpu_texture.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/render_globals.h"
+#include "engine/gs/target_packets.h"
 #include "engine/gs/texture.h"
 #include "platform/gpu/control.h"
 #include "platform/gpu/device.h"
@@ -106,6 +108,122 @@ TEST_F(PostProcess, CmaaRunsItsDispatchChainAt1080p) {
     EXPECT_EQ(Dispatches(), (std::vector<Dispatch>{{69, 39, 1}, {2, 1, 1}, {1, 2, 1}}));
     EXPECT_EQ(Calls("dispatch_indirect"), 2u);
     EXPECT_EQ(Calls("draw"), 0u);
+}
+
+// The compute stage's unordered-access views (slot and resource) at each dispatch.
+using DispatchViews = std::vector<std::pair<uint32_t, const plat::gpu::resource*>>;
+std::vector<DispatchViews> g_dispatch_views;
+
+void note_dispatch_views(plat::gpu::context& c) {
+    DispatchViews d;
+    plat::gpu::unordered_access_view* uav[plat::gpu::kUavSlots] = {};
+    c.cs_get_unordered_access_views(0, plat::gpu::kUavSlots, uav);
+    for (uint32_t i = 0; i < plat::gpu::kUavSlots; ++i) {
+        if (uav[i] == nullptr) continue;
+        d.emplace_back(i, uav[i]->get_resource());
+        uav[i]->release();
+    }
+    g_dispatch_views.push_back(std::move(d));
+}
+
+const plat::gpu::resource* texture_resource(uint32_t handle) {
+    const vqd::cgs_gpu_texture* g = handle != 0 ? vqd::cgs_texture_get_gpu(handle) : nullptr;
+    return g != nullptr ? g->resource : nullptr;
+}
+
+const plat::gpu::resource* buffer_resource(void* b) {
+    return b != nullptr ? static_cast<vqd::cgs_rw_buffer*>(b)->inner.buffer : nullptr;
+}
+
+// The first texel of a texture, read back through a staging copy.
+std::vector<uint8_t> first_texel(plat::gpu::context* ctx, uint32_t handle) {
+    auto* t = static_cast<plat::gpu::texture2d*>(const_cast<plat::gpu::resource*>(texture_resource(handle)));
+    std::vector<uint8_t> out(4, 0xEE);
+    if (t == nullptr) return out;
+    plat::gpu::texture2d_desc d;
+    t->get_desc(&d);
+    d.usage = plat::gpu::usage::staging;
+    d.bind_flags = 0;
+    d.cpu_access_flags = plat::gpu::cpu_access::read;
+    d.misc_flags = 0;
+    plat::gpu::texture2d* staging = nullptr;
+    if (plat::gpu::failed(vqd::g_gs_context->swap_chain.device->create_texture2d(&d, nullptr, &staging))) return out;
+    ctx->copy_resource(staging, t);
+    plat::gpu::mapped_subresource m;
+    if (plat::gpu::succeeded(ctx->map(staging, 0, plat::gpu::map_type::read, 0, &m))) {
+        std::memcpy(out.data(), m.data, 4);
+        ctx->unmap(staging, 0);
+    }
+    staging->release();
+    return out;
+}
+
+// Each CMAA2 pass writes through the views it names: the edge detection into the edges, the shape
+// candidates, the list heads and the control buffer; the first argument pass adds the blend locations;
+// the candidates pass the blend items; the second argument pass binds the control buffer again; the
+// colour apply adds the result. The frame goes into the result and back without the device refusing
+// either copy.
+TEST_F(PostProcess, CmaaPassesWriteThroughTheirOwnViews) {
+    vqd::gs_postfx_settings s;
+    s.anti_aliasing_type = 2;
+    Prepare(640, 360, s);
+    ASSERT_EQ(vqd::g_postfx.cmaa_ready, 1u);
+    const auto& t = vqd::g_postfx.cmaa_textures;
+    const auto& b = vqd::g_postfx.cmaa_buffers;
+    for (uint32_t h : t) ASSERT_NE(texture_resource(h), nullptr);
+    const DispatchViews detect{{1, texture_resource(t[0])}, {2, buffer_resource(b[0])}, {5, texture_resource(t[1])},
+                               {6, buffer_resource(b[3])}};
+    DispatchViews args1 = detect;
+    args1.insert(args1.begin() + 2, {3, buffer_resource(b[2])});
+    DispatchViews candidates = args1;
+    candidates.insert(candidates.begin() + 3, {4, buffer_resource(b[1])});
+    DispatchViews apply = candidates;
+    apply.insert(apply.begin(), {0, texture_resource(t[2])});
+    const std::vector<DispatchViews> expected{detect, args1, candidates, candidates, apply};
+
+    vqd::cpacket_cmd_aa_execute p{};
+    p.source = p.target = vqd::g_render.display_texture;
+    const vqd::cgs_target_binding frame{p.source, 0};
+    dc_->set_render_targets(&frame, 1, nullptr, 0);
+    dc_->clear(1, 0xFF0000FFu, 0);  // opaque red
+    dc_->unbind_render_targets();
+    plat::gpu::control().clear_errors();
+    g_dispatch_views.clear();
+    plat::gpu::control().set_dispatch_observer(note_dispatch_views);
+    vqd::gs_execute_aa(dc_, &p);
+    plat::gpu::control().set_dispatch_observer(nullptr);
+    ASSERT_EQ(g_dispatch_views.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(g_dispatch_views[i], expected[i]) << "dispatch " << i;
+    EXPECT_FALSE(plat::gpu::control().has_error("copy"));
+    EXPECT_EQ(first_texel(dc_->immediate, t[2]), (std::vector<uint8_t>{0xFF, 0, 0, 0xFF}));
+}
+
+// The sharpening pass writes its result through view 0 and copies it into the frame without the
+// device refusing the copy: in the sharpen-only mode back into the source, in the upscale mode into the
+// target, a frame of the render size.
+TEST_F(PostProcess, SharpeningWritesItsResultThroughItsView) {
+    struct Case { int32_t cas_type, scale; };
+    for (const Case& k : {Case{0, 100}, Case{1, 75}}) {
+        vqd::gs_postfx_settings s;
+        s.cas_type = k.cas_type;
+        s.render_scale = s.temp_render_scale = k.scale;
+        Prepare(640, 480, s);
+        ASSERT_EQ(vqd::g_postfx.cas_ready, 1u) << k.cas_type;
+        const uint32_t w = 640 * uint32_t(k.scale) / 100, h = 480 * uint32_t(k.scale) / 100;
+        const int32_t frame = vqd::gs_create_render_texture(w, h, nullptr, vqd::kPostFormatResult, 1, "frame");
+        ASSERT_GE(frame, 0);
+        vqd::cpacket_cmd_fidelity_fx_execute p{};
+        p.source = p.target = p.alt_target = uint32_t(frame) + 1;
+        plat::gpu::control().clear_errors();
+        g_dispatch_views.clear();
+        plat::gpu::control().set_dispatch_observer(note_dispatch_views);
+        vqd::gs_execute_fidelity_fx(dc_, &p);
+        plat::gpu::control().set_dispatch_observer(nullptr);
+        EXPECT_EQ(g_dispatch_views, (std::vector<DispatchViews>{{{0, texture_resource(vqd::g_postfx.cas_result)}}}))
+            << k.cas_type;
+        EXPECT_FALSE(plat::gpu::control().has_error("copy")) << k.cas_type;
+        vqd::gs_release_texture(frame);
+    }
 }
 
 TEST_F(PostProcess, AntiAliasingConditions) {
