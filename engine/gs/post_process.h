@@ -36,11 +36,10 @@ static_assert(sizeof(cpacket_cmd_fidelity_fx_execute) == 40);
 // Texture format ids of the working resources.
 constexpr uint32_t kPostFormatRgba8 = 0x8110CD9C;
 constexpr uint32_t kPostFormatBgra8 = 0x8110ED57;
-// The anti-aliasing and sharpening results: compute passes write them through a typed view, which the
-// blue-first layout often cannot take, and they are copied to and from the frame they process, which a
-// copy allows only between formats of one family; the red-first layout is both writable and of the
-// display texture's family.
-constexpr uint32_t kPostFormatResult = kPostFormatRgba8;
+// The anti-aliasing and sharpening results: compute passes write them through a typed view and they are
+// copied to and from the frame they process (the blue-first render-table targets), which a copy allows
+// only between formats of one family.
+constexpr uint32_t kPostFormatResult = kPostFormatBgra8;
 constexpr uint32_t kPostFormatEdges = 0x8104DE3E;
 constexpr uint32_t kPostFormatListHeads = 0x811013AA;
 constexpr uint32_t kPostFormatAoPingPong = 0x8108D831;

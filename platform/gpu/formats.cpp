@@ -143,6 +143,9 @@ uint32_t support_of(const format_info& i, F f) {
     }
     if (i.kind != ck::srgb && f != F::a8_unorm) s |= fs::ia_vertex_buffer;
     if (f == F::r16_uint || f == F::r32_uint) s |= fs::ia_index_buffer;
+    // The blue-first 8-bit layout is the one blue-first format a typed view may write (as the devices the
+    // anti-aliasing and sharpening passes are made for allow), so those passes keep the frame's own layout.
+    if (f == F::b8g8r8a8_unorm) s |= fs::typed_unordered_access_view;
     if (i.kind != ck::srgb && !i.order[0] && i.bytes != 12 && (i.kind != ck::snorm) &&
         f != F::r10g10b10a2_unorm && f != F::r10g10b10a2_uint && f != F::r11g11b10_float &&
         f != F::r24_unorm_x8_typeless && f != F::r32_float_x8x24_typeless && f != F::a8_unorm)

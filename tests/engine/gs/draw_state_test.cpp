@@ -636,6 +636,8 @@ TEST_F(DrawState, ATextureReleasedIntoAFullQueueStaysAlive) {
     vqd::render_release_queue_reset();
     EXPECT_NE(vqd::cgs_texture_get(static_cast<uint32_t>(id) + 1), nullptr);
     EXPECT_EQ(vqd::gs_find_resource_by_key(&key, 2), -1);  // its name went all the same
+    // What the render side would have done with the entry, so that the test leaves nothing behind.
+    vqd::gs_destroy_texture_object(static_cast<uint32_t>(id) + 1);
 }
 
 TEST_F(DrawState, TexturesFromFileBytesAreFoundAgainByNameAndReleasedAfterTheFrame) {

@@ -181,8 +181,11 @@ TEST_F(PostProcess, CmaaPassesWriteThroughTheirOwnViews) {
     apply.insert(apply.begin(), {0, texture_resource(t[2])});
     const std::vector<DispatchViews> expected{detect, args1, candidates, candidates, apply};
 
+    // The frame is one of the game's blue-first render-table targets.
+    const int32_t frameTexture = vqd::gs_create_render_texture(640, 360, nullptr, vqd::kPostFormatBgra8, 1, "frame");
+    ASSERT_GE(frameTexture, 0);
     vqd::cpacket_cmd_aa_execute p{};
-    p.source = p.target = vqd::g_render.display_texture;
+    p.source = p.target = uint32_t(frameTexture) + 1;
     const vqd::cgs_target_binding frame{p.source, 0};
     dc_->set_render_targets(&frame, 1, nullptr, 0);
     dc_->clear(1, 0xFF0000FFu, 0);  // opaque red
@@ -195,7 +198,9 @@ TEST_F(PostProcess, CmaaPassesWriteThroughTheirOwnViews) {
     ASSERT_EQ(g_dispatch_views.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(g_dispatch_views[i], expected[i]) << "dispatch " << i;
     EXPECT_FALSE(plat::gpu::control().has_error("copy"));
-    EXPECT_EQ(first_texel(dc_->immediate, t[2]), (std::vector<uint8_t>{0xFF, 0, 0, 0xFF}));
+    // Opaque red in the blue-first layout.
+    EXPECT_EQ(first_texel(dc_->immediate, t[2]), (std::vector<uint8_t>{0, 0, 0xFF, 0xFF}));
+    vqd::gs_release_texture(frameTexture);
 }
 
 // The sharpening pass writes its result through view 0 and copies it into the frame without the

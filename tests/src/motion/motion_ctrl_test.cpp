@@ -33,6 +33,8 @@ constexpr uint32_t kFinger = 2;  // yubi_l_n, below ude3_l_n: a bone of the left
 
 class HumanControllerEvaluation : public gs_test::Graphics {
 protected:
+    // The graphics layer is started by Build, once per test: starting it here as well would start it twice.
+    void SetUp() override {}
     // center_n > ude3_l_n > yubi_l_n, and pattern_n beside ude3_l_n unless the skeleton is built without it.
     void Build(bool withPatternBone) {
         Graphics::SetUp();
