@@ -31,6 +31,20 @@ inline vqd::cgs_model*& PlacementModel() {
 }
 inline vqd::cgs_model* PlacementBank(int32_t bank) { return bank == 10 || bank == Motion::kRootBank ? PlacementModel() : nullptr; }
 
+// A looping 10-frame motion named `name` with the given node tracks (keys at frames 0 and 10).
+inline vqd::cgs_motion* MakeLoopingMotion(const std::string& name, const std::vector<zelk_test::gmt_node>& nodes) {
+    zelk_test::gmt_spec spec;
+    spec.name = name;
+    zelk_test::gmt_motion m;
+    m.length = 10;
+    m.loop = 1;
+    m.key_times = {{0, 10}};
+    m.nodes = nodes;
+    spec.motions = {m};
+    std::vector<uint8_t> image = zelk_test::gmt_build(spec);
+    return Motion::ResourceManager::MakeMotionObject(image.data(), uint32_t(image.size()));
+}
+
 constexpr int32_t kStill = 12;     // plays data 0: the root stays put
 constexpr int32_t kForward = 1;    // loops data 1: the root walks 1.0 forward every 10 frames
 constexpr int32_t kTurnedStart = 2;  // data 0, attribute byte 6 asks for a quarter turn at the start
@@ -117,16 +131,7 @@ protected:
     }
     // A looping 10-frame motion with the given node tracks (keys at frames 0 and 10).
     static vqd::cgs_motion* MakeMotionWith(const std::string& name, const std::vector<zelk_test::gmt_node>& nodes) {
-        zelk_test::gmt_spec spec;
-        spec.name = "place_" + name;
-        zelk_test::gmt_motion m;
-        m.length = 10;
-        m.loop = 1;
-        m.key_times = {{0, 10}};
-        m.nodes = nodes;
-        spec.motions = {m};
-        std::vector<uint8_t> image = zelk_test::gmt_build(spec);
-        return Motion::ResourceManager::MakeMotionObject(image.data(), uint32_t(image.size()));
+        return MakeLoopingMotion("place_" + name, nodes);
     }
     Motion::HumanMotion* NewHuman() {
         auto* h = Motion::CreateMotion<Motion::HumanMotion>(nullptr, 10);

@@ -12,6 +12,7 @@
 #include "engine/model/model_instance.h"
 #include "engine/system/file_system.h"
 #include "engine/system/time.h"
+#include "tests/src/motion/human_fixture.h"
 #include "src/motion/bank_skeleton.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/motion_manager.h"
@@ -92,16 +93,7 @@ protected:
         Graphics::TearDown();
     }
     static vqd::cgs_motion* MakeMotion(const std::string& name, const std::vector<zelk_test::gmt_node>& nodes) {
-        zelk_test::gmt_spec spec;
-        spec.name = "ctrl_" + name;
-        zelk_test::gmt_motion m;
-        m.length = 10;
-        m.loop = 1;
-        m.key_times = {{0, 10}};
-        m.nodes = nodes;
-        spec.motions = {m};
-        std::vector<uint8_t> image = zelk_test::gmt_build(spec);
-        return Motion::ResourceManager::MakeMotionObject(image.data(), uint32_t(image.size()));
+        return motion_test::MakeLoopingMotion("ctrl_" + name, nodes);
     }
     std::unique_ptr<MotionManager> manager;
     const Motion::BankRecord* bank = nullptr;
