@@ -12,6 +12,7 @@
 #include "engine/base/library_context.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_window.h"
+#include "engine/gs/post_process.h"
 #include "port/input_guide/app_data_folder.h"
 #include "platform/store/store.h"
 #include "port/display_info_request.h"
@@ -461,6 +462,11 @@ float graphics_settings::get_refresh_rate(bool p) const {
 
 float graphics_settings::get_output_aspect(bool p) const {
     return float(rec(p)[kTargetAspectX]) / float(rec(p)[kTargetAspectY]);
+}
+
+void graphics_settings::set_temp_render_scale(int32_t value) {
+    temp_render_scale = value;
+    if (this == &instance()) vqd::gs_postfx_set_temp_render_scale(value);
 }
 
 float graphics_settings::get_render_scale_factor(bool temporary) const {

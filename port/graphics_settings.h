@@ -228,7 +228,8 @@ public:
     float get_cas_sharpness(bool p) const { return float(rec(p)[kCasSharpeningLevel]) / 100.0f; }
     float get_render_scale_factor(bool temporary) const;
     int32_t get_temp_render_scale() const { return temp_render_scale; }
-    void set_temp_render_scale(int32_t value) { temp_render_scale = value; }
+    // The scene and the post-processing passes both draw at the temporary scale: a change reaches both.
+    void set_temp_render_scale(int32_t value);
     float get_temp_render_scale_factor() const { return float(temp_render_scale) / 100.0f; }
     bool is_ssao_active() const;
     int32_t get_spare_value(uint32_t key) const { return key < kSettingsKeyCount ? spare[key] : 0; }

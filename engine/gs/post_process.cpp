@@ -53,7 +53,7 @@ uint32_t make_texture(uint32_t width, uint32_t height, uint32_t format, uint32_t
 // A device that cannot write the format through a typed view (the blue-first 8-bit layout often) gets
 // the fallback format, of the same four 8-bit channels, when there is one; that suits only textures
 // nothing copies into or out of, whose channel order only their own shaders see.
-uint32_t make_uav_texture(uint32_t width, uint32_t height, uint32_t format, uint32_t fallback) {
+uint32_t make_uav_texture(uint32_t width, uint32_t height, uint32_t format, uint32_t fallback, const char* name) {
     if (width == 0 || height == 0) return 0;
     if (!gs_check_uav_texture_format(width, height, 1, format, 0)) {
         if (fallback == 0 || !gs_check_uav_texture_format(width, height, 1, fallback, 0)) return 0;
@@ -66,6 +66,7 @@ uint32_t make_uav_texture(uint32_t width, uint32_t height, uint32_t format, uint
         if (handle != 0) gs_release_texture(int32_t(handle) - 1);
         return 0;
     }
+    gs_set_debug_name(g->resource, name);
     return handle;
 }
 
@@ -231,6 +232,8 @@ void gs_postfx_set_settings(const gs_postfx_settings& settings) {
     g_postfx.aa_disabled = settings.anti_aliasing_type == 0 ? 1 : 0;
 }
 
+void gs_postfx_set_temp_render_scale(int32_t percent) { g_postfx.settings.temp_render_scale = percent; }
+
 void gs_release_cmaa_resources() {
     if (g_postfx.cmaa_ready == 0) return;
     for (uint32_t& t : g_postfx.cmaa_textures) ppi::drop_texture(t);
@@ -285,9 +288,11 @@ void gs_create_postfx_targets() {
     g_postfx.cmaa_ready = 1;
     // Every CMAA2 texture is written by a compute pass through its view: the edges and the list heads by
     // the edge detection, the result by the deferred colour apply.
-    g_postfx.cmaa_textures[0] = ppi::make_uav_texture(z.edges_width, z.edges_height, kPostFormatEdges, 0);
-    g_postfx.cmaa_textures[1] = ppi::make_uav_texture(z.heads_width, z.heads_height, kPostFormatListHeads, 0);
-    g_postfx.cmaa_textures[2] = ppi::make_uav_texture(z.scaled_width, z.scaled_height, kPostFormatResult, 0);
+    g_postfx.cmaa_textures[0] = ppi::make_uav_texture(z.edges_width, z.edges_height, kPostFormatEdges, 0, "<wokingEdges>");
+    g_postfx.cmaa_textures[1] = ppi::make_uav_texture(z.heads_width, z.heads_height, kPostFormatListHeads, 0,
+                                                   "<workingDeferredBlendItListHeads>");
+    g_postfx.cmaa_textures[2] =
+        ppi::make_uav_texture(z.scaled_width, z.scaled_height, kPostFormatResult, 0, "<cmaa_result>");
     static const uint32_t kZeroArgs[16] = {};
     g_postfx.cmaa_buffers[0] = ppi::make_buffer(z.shape_candidates, 4, kPostBufferFlags, nullptr);
     g_postfx.cmaa_buffers[1] = ppi::make_buffer(z.blend_items, 8, kPostBufferFlags, nullptr);
@@ -302,7 +307,8 @@ void gs_create_postfx_targets() {
 
     gs_release_assao_resources();
     g_postfx.assao_ready = 1;
-    g_postfx.assao_normals = ppi::make_uav_texture(z.scaled_width, z.scaled_height, kPostFormatBgra8, kPostFormatRgba8);
+    g_postfx.assao_normals = ppi::make_uav_texture(z.scaled_width, z.scaled_height, kPostFormatBgra8, kPostFormatRgba8,
+                                                   "assao_normals");
     for (uint32_t& t : g_postfx.assao_ping_pong) t = ppi::make_texture(z.half_width, z.half_height, kPostFormatAoPingPong, 1, "");
     g_postfx.assao_results = z.half_width != 0 && z.half_height != 0
                                  ? gs_render_texture_create_array(z.half_width, z.half_height, 4, kPostFormatAoPingPong,
@@ -331,7 +337,7 @@ void gs_create_postfx_targets() {
 
     gs_cas_setup(g_postfx.settings.cas_sharpness, g_postfx.settings.cas_type);
     gs_release_cas_resources();
-    g_postfx.cas_result = ppi::make_uav_texture(z.cas_width, z.cas_height, kPostFormatResult, 0);
+    g_postfx.cas_result = ppi::make_uav_texture(z.cas_width, z.cas_height, kPostFormatResult, 0, "<csa_result>");
     uint32_t constants[8];
     std::memcpy(constants, g_postfx.cas_const0, 16);
     std::memcpy(constants + 4, g_postfx.cas_const1, 16);

@@ -159,6 +159,8 @@ void gs_sharpen(uint32_t ignored, uint32_t source, uint32_t target, uint32_t alt
 
 // Publishes the settings the next creation and executions read.
 void gs_postfx_set_settings(const gs_postfx_settings& settings);
+// The temporary render scale alone (percent): it changes after the targets are made, when settings are applied.
+void gs_postfx_set_temp_render_scale(int32_t percent);
 // (Re)creates "<display>", "<fxaa>", the CMAA2 set, the ASSAO set, the CAS constants and the CAS set.
 void gs_create_postfx_targets();
 void gs_release_cmaa_resources();

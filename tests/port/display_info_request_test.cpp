@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/gs/post_process.h"
 #include "engine/gs/render_globals.h"
 
 #include <atomic>
@@ -95,6 +96,8 @@ TEST_F(DisplayRequests, ApplyingSettingsTakesTheRenderScaleAsTheTemporaryOne) {
     queue_display_mode_request(kRequestApplySettings);
     EXPECT_EQ(process_display_mode_request(), 0);
     EXPECT_EQ(s->get_temp_render_scale(), 75);
+    // The post-processing passes draw at the scale the scene now draws at, not the one the rebuild copied.
+    EXPECT_EQ(vqd::g_postfx.settings.temp_render_scale, 75);
     s->set_temp_render_scale(100);
 }
 

@@ -450,6 +450,29 @@ TEST(PostHalf, ConvertsTheUsualValues) {
     EXPECT_EQ(vqd::gs_float_to_half(-0.125f), 0xB000);
 }
 
+// Every working texture carries the name debugging tools show it under.
+TEST_F(PostProcess, WorkingTexturesCarryTheirNames) {
+    vqd::gs_postfx_settings s;
+    s.cas_type = 1;
+    Prepare(640, 480, s);
+    ASSERT_EQ(vqd::g_postfx.cmaa_ready, 1u);
+    ASSERT_EQ(vqd::g_postfx.assao_ready, 1u);
+    ASSERT_EQ(vqd::g_postfx.cas_ready, 1u);
+    auto name_of = [](uint32_t handle) {
+        char out[48] = {};
+        vqd::gs_debug_name(vqd::cgs_texture_get_gpu(handle)->resource, out, sizeof out);
+        return std::string(out);
+    };
+    EXPECT_EQ(name_of(vqd::g_render.display_texture), "<display>");
+    EXPECT_EQ(name_of(vqd::g_postfx.fxaa_target), "<fxaa>");
+    EXPECT_EQ(name_of(vqd::g_postfx.cmaa_textures[0]), "<wokingEdges>");
+    EXPECT_EQ(name_of(vqd::g_postfx.cmaa_textures[1]), "<workingDeferredBlendItListHeads>");
+    EXPECT_EQ(name_of(vqd::g_postfx.cmaa_textures[2]), "<cmaa_result>");
+    EXPECT_EQ(name_of(vqd::g_postfx.assao_normals), "assao_normals");
+    EXPECT_EQ(name_of(vqd::g_postfx.assao_half_depths[3]), "assao_halfDepthsMipViews3");
+    EXPECT_EQ(name_of(vqd::g_postfx.cas_result), "<csa_result>");
+}
+
 TEST_F(PostProcess, RecordersWritePackets) {
     const float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     vqd::gs_anti_alias(0, 5, 6);
