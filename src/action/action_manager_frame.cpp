@@ -6,6 +6,7 @@
 
 #include "engine/base/heap.h"
 #include "engine/gs/gs_render.h"
+#include "engine/gs/render_context.h"
 #include "src/vosk_physics/physics_world.h"
 #include "engine/system/job.h"
 #include "engine/gs/display_manager.h"
@@ -291,9 +292,9 @@ uint32_t CActionManager::RunFrame() {
         RunPendingSegmentCasts();
         if (physicsRan) ops::StageObjectJobsWait();
 
-        // Visibility is decided once a frame: the second world draw of a cross-fade keeps the answers of
-        // the first, so no visible node is asked twice for one camera.
-        if (!systemPause && m_sweepIndex == 0) {
+        // Visibility is decided for every world draw: the second draw of a cross-fade looks through the
+        // camera's own matrices again, and the first draw's answers were made for the old view.
+        if (!systemPause) {
             for (CVisibleBase* v = m_visibleList.next_owner(); v != nullptr; v = v->ManagerLink().next_owner())
                 v->m_seenMask = v->m_askedMask = 0;
             for (CDrawBase* n = m_drawList.next_owner(); n != nullptr; n = n->ManagerLink().next_owner())
@@ -426,9 +427,13 @@ void CActionManager::UpdateCrossFade() {
     const float eye[3] = {m_crossFadeEye.x, m_crossFadeEye.y, m_crossFadeEye.z};
     const float target[3] = {m_crossFadeTarget.x, m_crossFadeTarget.y, m_crossFadeTarget.z};
     const float up[3] = {m_crossFadeUp.x, m_crossFadeUp.y, m_crossFadeUp.z};
+    // The old image is drawn through the view rebuilt from the saved eye, target and up, with the
+    // projection the thread holds now; the exchange that follows hands both to camera 0.
     vqd::gs_set_view_look_at(eye, target, up);
-    std::memcpy(m_savedView, SceneCameras.view[0], sizeof m_savedView);
-    std::memcpy(m_savedProjection, SceneCameras.projection[0], sizeof m_savedProjection);
+    if (const vqd::render_context* rc = vqd::gs_current_render_context()) {
+        std::memcpy(m_savedView, rc->transform.view.m, sizeof m_savedView);
+        std::memcpy(m_savedProjection, rc->transform.projection.m, sizeof m_savedProjection);
+    }
     if (m_crossFadeElapsed >= m_crossFadeDuration && m_crossFadeTargetBlend == 0.0f)
         m_crossFadeFlags &= ~kCrossFadeRunning;
 }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include "tests/engine/gs/render_fixture.h"
+#include "engine/gs/transform_state.h"
 
 #include <cstring>
 #include <utility>
@@ -377,8 +379,8 @@ TEST_F(Frame, CrossFadeDrawsTwiceUpdatesOnce) {
     EXPECT_EQ(manager->m_crossFadeFlags, 0u);
 }
 
-// An action seen by the main and the mirrored camera answers once per camera in a frame, also in a
-// cross-fade frame that draws the world twice; its node keeps the answers for the second draw.
+// An action seen by the main and the mirrored camera answers once per camera in each world draw: a
+// cross-fade frame draws the world twice, the second time through the camera's own view again.
 TEST_F(Frame, CrossFadeAsksEachVisibleNodeOncePerCamera) {
     class Watched : public ProbeAction {
     public:
@@ -400,10 +402,39 @@ TEST_F(Frame, CrossFadeAsksEachVisibleNodeOncePerCamera) {
         if (c.crossFade) ASSERT_EQ(manager->StartCameraCrossFade(1, 4.0f, 1), 0);
         a->queries = 0;
         manager->RunFrame();
-        EXPECT_EQ(a->queries, 2) << "cross-fade " << c.crossFade;
+        // Each world draw decides visibility for its own view: the cross-fade's two draws ask twice.
+        EXPECT_EQ(a->queries, c.crossFade ? 4 : 2) << "cross-fade " << c.crossFade;
         EXPECT_EQ(node->m_nodeMask & ((1u << 10) | (1u << 6)), (1u << 10) | (1u << 6)) << "cross-fade " << c.crossFade;
     }
     EXPECT_EQ(manager->m_sweepIndex, 1) << "the cross-fade frame drew the world twice";
+}
+
+// The old image of a cross-fade is drawn through the view rebuilt from the saved eye, target and up:
+// after the frame's two exchanges the saved matrices hold that view again, not camera 0's.
+TEST_F(Frame, CrossFadeDrawsTheOldImageThroughTheSavedEye) {
+    // The view is built on the main thread's render context, so the backend runs for this one.
+    struct Graphics : render_test::RenderBackend {
+        using RenderBackend::SetUp;
+        using RenderBackend::TearDown;
+        void TestBody() override {}
+    } graphics;
+    graphics.SetUp();
+    manager->m_crossFadeEye = {0.0f, 2.0f, -10.0f};
+    manager->m_crossFadeTarget = {0.0f, 1.0f, 0.0f};
+    manager->m_crossFadeUp = {0.0f, 1.0f, 0.0f};
+    const float eye[3] = {0.0f, 2.0f, -10.0f}, target[3] = {0.0f, 1.0f, 0.0f}, up[3] = {0.0f, 1.0f, 0.0f};
+    vqd::gs_set_view_look_at(eye, target, up);
+    const vqd::render_context* rc = vqd::gs_current_render_context();
+    ASSERT_NE(rc, nullptr);
+    float expected[16];
+    std::memcpy(expected, rc->transform.view.m, sizeof expected);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    vqd::gs_set_view_matrix(identity);
+    ASSERT_EQ(manager->StartCameraCrossFade(1, 4.0f, 1), 0);
+    manager->RunFrame();
+    ASSERT_EQ(manager->m_sweepIndex, 1);
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(manager->m_savedView[i], expected[i], 1e-5f) << i;
+    graphics.TearDown();
 }
 
 TEST_F(Frame, FadeOutEndsWhenItsDurationIsReached) {
