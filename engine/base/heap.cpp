@@ -1224,7 +1224,11 @@ int heap_can_allocate_aligned(size_t size, size_t alignment) {
             return 1;
     }
     const uint64_t a = alignment != 0 ? game_heap_impl::effective_alignment(alignment) : h->granularity;
-    return game_heap_impl::can_alloc(h, size, a, from_top) ? 1 : 0;
+    if (game_heap_impl::can_alloc(h, size, a, from_top)) return 1;
+    // An allocation that finds no room takes back the blocks threads keep before it fails: the answer
+    // follows it, or a loader would wait for room that is already there.
+    block_heap* held = g_game_heap.current;
+    return game_heap_impl::reclaim_kept_locked(held) && game_heap_impl::can_alloc(held, size, a, from_top) ? 1 : 0;
 }
 
 void heap_create_sub_heap(int32_t category, int32_t sub_heap, uint32_t size, uint32_t alignment, int from_top) {

@@ -350,6 +350,22 @@ TEST_F(GameHeap, FromTheBottomStaysBelowWhatWasAllocatedFromTheTop) {
     EXPECT_EQ(free_count(h), 1);
 }
 
+// Blocks freed into a thread's keeping still count as room: the answer matches what an allocation,
+// which takes them back when it finds no room, then gets.
+TEST_F(GameHeap, CanAllocateCountsTheBlocksThreadsKeep) {
+    block_heap& h = fresh_sub_heap(64 * 1024);
+    const uint32_t whole = first_free(h)->size;
+    std::vector<void*> blocks;
+    for (void* p; (p = vqd::heap_alloc_any_thread(100)) != nullptr;) blocks.push_back(p);
+    ASSERT_GT(blocks.size(), 100u);
+    for (void* p : blocks) vqd::heap_free(p);
+    const uint32_t request = whole - 4 - 200;
+    EXPECT_EQ(vqd::heap_can_allocate(request), 1);
+    void* big = vqd::heap_alloc_any_thread(request);
+    EXPECT_NE(big, nullptr);
+    vqd::heap_free(big);
+}
+
 TEST_F(GameHeap, CanAllocateFollowsThePathInForce) {
     block_heap& h = fresh_sub_heap(4096);
     const uint32_t d = first_free(h)->size;
