@@ -15,7 +15,11 @@ uint16_t convert_le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[
 uint32_t convert_le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 uint8_t round_byte(float v) { return static_cast<uint8_t>(std::nearbyint(v)); }
+// The uncompressed layouts fill the low bits of a widened channel from the channel's own low bits.
 uint8_t widen(uint32_t c, uint32_t n) { return static_cast<uint8_t>((c << (8 - n)) | (c & ((1u << (8 - n)) - 1))); }
+// Block colours follow the block-compression rule instead: the top bits go into the low ones, so the
+// steps between 0 and 255 are even.
+uint8_t widen_block_colour(uint32_t c, uint32_t n) { return static_cast<uint8_t>((c << (8 - n)) | (c >> (2 * n - 8))); }
 
 // The eight values of a BC3 alpha or BC4 block.
 void alpha_palette(uint8_t a0, uint8_t a1, uint8_t out[8]) {
@@ -42,7 +46,7 @@ void decode_alpha_block(const uint8_t* b, uint8_t out[16]) {
 // The green channel of the 16 texels of a colour block (always four colours in BC3).
 void decode_green(const uint8_t* b, uint8_t out[16]) {
     const uint16_t c0 = convert_le16(b), c1 = convert_le16(b + 2);
-    const uint8_t g0 = widen((c0 >> 5) & 63, 6), g1 = widen((c1 >> 5) & 63, 6);
+    const uint8_t g0 = widen_block_colour((c0 >> 5) & 63, 6), g1 = widen_block_colour((c1 >> 5) & 63, 6);
     const uint8_t pal[4] = {g0, g1, round_byte((2 * float(g0) + g1) / 3.0f), round_byte((float(g0) + 2 * float(g1)) / 3.0f)};
     const uint32_t idx = convert_le32(b + 4);
     for (int t = 0; t < 16; ++t) out[t] = pal[(idx >> (2 * t)) & 3];

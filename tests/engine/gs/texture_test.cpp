@@ -123,6 +123,24 @@ TEST_F(Texture, NormalMapMarkDecodesBc3ToAlphaAndGreen) {
     vqd::cgs_texture_release(id);
 }
 
+// The colour block's 6-bit green widens with its top bits copied into the low ones.
+TEST_F(Texture, NormalMapGreenWidensWithItsTopBits) {
+    struct Case {
+        uint16_t green;
+        uint8_t expected;
+    };
+    for (const Case c : {Case{63, 255}, Case{32, 130}, Case{1, 4}, Case{0, 0}, Case{47, 190}}) {
+        bytes b = dds_header(4, 4, 1, fourcc("DXT5"), fourcc("xGxR"));
+        const uint16_t c0 = uint16_t(c.green << 5);
+        const uint8_t block[16] = {200, 100, 0, 0, 0, 0, 0, 0, uint8_t(c0 & 0xFF), uint8_t(c0 >> 8), 0, 0, 0, 0, 0, 0};
+        b.raw(block, 16);
+        const uint32_t id = from_memory(b, "normal");
+        ASSERT_NE(id, 0u);
+        EXPECT_EQ(texel(id)[1], c.expected) << "green " << c.green;
+        vqd::cgs_texture_release(id);
+    }
+}
+
 TEST_F(Texture, Bc4BecomesFourEqualBytes) {
     bytes b = dds_header(4, 4, 1, fourcc("BC4U"));
     // a0 = 10 > a1 = 250 is false: the 1/5 steps; index 1 everywhere gives 250.
