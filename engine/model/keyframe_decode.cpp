@@ -133,8 +133,12 @@ float read_float(const uint8_t* p) { return load<float>(p); }
 float read_half(const uint8_t* p) { return half_to_float(load<uint16_t>(p)); }
 float read_byte(const uint8_t* p) { return *p / 255.0f; }
 
-// Kind 8 is reserved (16-byte keys that no channel uses): it writes nothing.
-void decode_reserved(const cgs_motion_track*, void*, const cgs_key_sample*) {}
+// Kind 8 keys are 16 bytes in the motion files; only the first float is a value, and it holds between
+// keys (no blend).
+void decode_first_float(const cgs_motion_track* track, void* output, const cgs_key_sample* s) {
+    const float v = load<float>(key_at(track, s->index, 16));
+    std::memcpy(output, &v, sizeof v);
+}
 
 void decode_pair_weight(const cgs_motion_track* track, void* output, const cgs_key_sample* s) {
     const uint8_t* k = key_at(track, s->index, 4);
@@ -156,7 +160,7 @@ const cgs_key_decoder cgs_key_decoders[kKeyFormatCount] = {
     decode_linear<2, 8, read_float>,                  // 5
     decode_linear<3, 12, read_float>,                 // 6
     decode_linear<4, 16, read_float>,                 // 7
-    decode_reserved,                                  // 8
+    decode_first_float,                               // 8
     decode_rotation_slerp<12, rebuild_w>,             // 9
     decode_rotation_slerp<8, short4>,                 // 10
     decode_packed_nlerp,                              // 11

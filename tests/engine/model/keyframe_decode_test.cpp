@@ -150,13 +150,19 @@ TEST(KeyframeDecode, LinearFloatHalfAndByteFormats) {
     EXPECT_FLOAT_EQ(out, 0.5f);
 }
 
-TEST(KeyframeDecode, ReservedKindWritesNothing) {
-    const float keys[8] = {3, 9, 9, 9, 7, 9, 9, 9};
+// Kind 8 keys are 16 bytes wide; the value is the first float of key k whatever the fraction.
+TEST(KeyframeDecode, KindEightGivesTheFirstFloatOfItsKey) {
+    const float keys[12] = {3, 9, 9, 9, 7, 8, 8, 8, 11, 6, 6, 6};
     track_image image(keys, sizeof keys);
-    float out[4] = {-1, -1, -1, -1};
-    for (float t : {0.0f, 0.5f}) {
-        cgs_decode_key(8, image.track(), out, {0, t});
-        for (float v : out) EXPECT_EQ(v, -1.0f);
+    struct Case {
+        uint32_t index;
+        float fraction, expected;
+    };
+    for (const Case c : {Case{0, 0.0f, 3.0f}, Case{0, 0.5f, 3.0f}, Case{1, 0.9f, 7.0f}, Case{2, 0.0f, 11.0f}}) {
+        float out[2] = {-1, -1};
+        cgs_decode_key(8, image.track(), out, {c.index, c.fraction});
+        EXPECT_EQ(out[0], c.expected) << c.index << " " << c.fraction;
+        EXPECT_EQ(out[1], -1.0f) << "wrote past the value";
     }
 }
 
