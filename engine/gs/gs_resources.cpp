@@ -1,4 +1,5 @@
 #include "engine/gs/gs_resources.h"
+#include "engine/gs/ib_upload.h"
 
 #include <atomic>
 #include <cstring>
@@ -209,7 +210,15 @@ uint32_t cgs_model_release(void* model) {
     return gs_defer_release(kGsReleaseModel, model) ? 1 : 0;
 }
 uint32_t cgs_vertex_buffer_release(void* b) { return cgs_vertex_buffer_release(static_cast<cgs_vertex_buffer*>(b)); }
-uint32_t cgs_query_release(void* q) { return gs_defer_release(kGsReleaseQuery, q) ? 1 : 0; }
+uint32_t cgs_query_release(void* q) {
+    if (q == nullptr) return 0;
+    if (gs_defer_release(kGsReleaseQuery, q)) return 1;
+    // Not deferred (no release thread, or this is it): the query's ring and the holder go now.
+    auto* holder = static_cast<occlusion_query_holder*>(q);
+    gs_destroy_occlusion_query(holder);
+    if (g_gs_context != nullptr) g_gs_context->current_allocator->free(holder);
+    return 0;
+}
 uint32_t cgs_index_buffer_release(void* b) { return cgs_index_buffer_release(static_cast<cgs_index_buffer*>(b)); }
 namespace {
 std::atomic<gs_model_release_function> g_motion_release{nullptr};

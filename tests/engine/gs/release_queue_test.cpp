@@ -1,6 +1,7 @@
 #include "engine/gs/release_queue.h"
 
 #include <gtest/gtest.h>
+#include "engine/gs/ib_upload.h"
 
 #include <string>
 
@@ -45,6 +46,13 @@ TEST_F(ReleaseQueue, WithoutTheThreadEveryReleaseIsImmediate) {
     const uint32_t id = make_texture();
     EXPECT_EQ(vqd::cgs_texture_release(id), 0);
     EXPECT_EQ(vqd::cgs_texture_get(id), nullptr);
+    // A query releases its device queries and its holder at once.
+    const int64_t objects = plat::gpu::control().live_objects();
+    vqd::occlusion_query_holder* query = vqd::gs_create_occlusion_query();
+    ASSERT_NE(query, nullptr);
+    ASSERT_GT(plat::gpu::control().live_objects(), objects);
+    EXPECT_EQ(vqd::cgs_query_release(query), 0u);
+    EXPECT_EQ(plat::gpu::control().live_objects(), objects);
 }
 
 class DeferredRelease : public Graphics {
@@ -83,7 +91,7 @@ TEST_F(DeferredRelease, StopReleasesEverythingPending) {
     std::vector<uint32_t> ids;
     for (int i = 0; i < 150; ++i) ids.push_back(make_texture());
     for (uint32_t id : ids) EXPECT_EQ(vqd::cgs_texture_release(id), 1);
-    for (int i = 0; i < 850; ++i) vqd::gs_defer_release(vqd::kGsReleaseQuery, &config_);
+    for (int i = 0; i < 850; ++i) vqd::gs_defer_release(vqd::kGsReleaseMotion, &config_);
     vqd::gs_deferred_release_stop();
     EXPECT_EQ(g_gs_context->release.thread, 0u);
     EXPECT_EQ(g_gs_context->release.released_position, 1000u);
@@ -187,15 +195,20 @@ TEST_F(DeferredRelease, EveryKindWaitsForTheFrameEndAndIsReleasedByItsOwnOperati
     expect_deferred_then_released(plain, vqd::cgs_buffer_release, "buffer");
     // Kinds whose objects belong to other libraries: the release is queued all the same.
     int other = 0;
-    for (auto release : {vqd::cgs_query_release, vqd::cgs_motion_release, vqd::cgs_gmt_resource_release,
-                         vqd::cgs_motion_bind_release})
+    for (auto release : {vqd::cgs_motion_release, vqd::cgs_gmt_resource_release, vqd::cgs_motion_bind_release})
         EXPECT_EQ(release(&other), 1u);
+    const int64_t objectsBeforeQuery = plat::gpu::control().live_objects();
+    vqd::occlusion_query_holder* query = vqd::gs_create_occlusion_query();
+    ASSERT_NE(query, nullptr);
+    EXPECT_EQ(vqd::cgs_query_release(query), 1u);
+    EXPECT_GT(plat::gpu::control().live_objects(), objectsBeforeQuery);
     EXPECT_NE(vqd::cgs_texture_get(texture), nullptr);
     EXPECT_EQ(g_models_released.load(), 0);
 
     vqd::gs_frame_end();
     vqd::gs_deferred_release_flush();
     EXPECT_EQ(vqd::cgs_texture_get(texture), nullptr);
+    EXPECT_LE(plat::gpu::control().live_objects(), objectsBeforeQuery) << "the query's device queries";
     EXPECT_EQ(g_models_released.load(), 1);
     EXPECT_EQ(vertices->reference_count, 1u);
     EXPECT_EQ(indices->reference_count, 1u);
