@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-#include "src/action/action_base.h"
+#include "src/minigame/minigame_base.h"
 
 constexpr int32_t kCraneGameActionId = 264;
 
-class CActionMini14Klimbo final : public CActionBase {
+class CActionMini14Klimbo final : public CActionMinigame {
 public:
-    using CActionBase::CActionBase;
+    using CActionMinigame::CActionMinigame;
     // 1 while the crane game is in its play phases.
     int32_t IsGameActive() const { return m_gameActive != 0 ? 1 : 0; }
     // Hide or show the game's HUD parts (a screen in front of the game takes them away while it is open).

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "src/minigame/14Klimbo/mini14_klimbo.h"
+
 #include "engine/base/library_context.h"
 #include "engine/input/pad_state.h"
 #include "src/action/action_pause.h"
@@ -106,7 +108,7 @@ TEST_F(MinigameBase, TheSelectPauseAsksOnlyTheLowestLiveGame) {
 }
 
 TEST_F(MinigameBase, TheThinGamesAnswerWithTheDefaults) {
-    for (int32_t id : {kMini20RamenActionId, kMinigameCabaretActionId}) {
+    for (int32_t id : {kMini20RamenActionId, kMinigameCabaretActionId, kCraneGameActionId}) {
         auto* game = dynamic_cast<CActionMinigame*>(CreateAction(id, nullptr));
         ASSERT_NE(game, nullptr) << id;
         EXPECT_EQ(game->GetPriority(), 9);
