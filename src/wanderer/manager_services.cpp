@@ -119,7 +119,8 @@ void CActionWandererManager::SetAllActive(int32_t flag) {
 // Both walk a whole life list with the visibility walk, which leaves out the wanderers whose placement
 // record carries the heat-action bit.
 int32_t CActionWandererManager::SetListVisible(int32_t flag, int32_t list) {
-    if (list >= eWandererNew && list <= eWandererBystandersAsleep) {
+    // Any life list or reaction list: the calm and watching wanderers are shown and hidden too.
+    if (list >= eWandererNew && list <= eWandererWatching) {
         HumanListLink* current = List(list).first;
         SetRangeVisibility(&current, List(list).Head(), uint8_t(flag));
     }

@@ -77,6 +77,14 @@ TEST_F(ManagerServicesTest, VisibilityReachesTheLiveListsOrTheOneListAsked) {
     EXPECT_FALSE(Shown(placed));
     wanderers->SetAllActive(1);
     EXPECT_TRUE(Shown(placed) && Shown(crowd));
+    // The reaction lists are asked for by their index as well.
+    for (int32_t list : {eWandererCalm, eWandererWatching}) {
+        Wanderer* reacting = In(list);
+        EXPECT_EQ(wanderers->SetListVisible(0, list), list);
+        EXPECT_FALSE(Shown(reacting)) << list;
+        wanderers->SetListVisible(1, list);
+        EXPECT_TRUE(Shown(reacting)) << list;
+    }
 
     // During a heat action the placed wanderers whose record carries the heat-action bit keep showing.
     ExemptPlacementRecord exempt;
