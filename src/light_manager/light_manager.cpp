@@ -17,6 +17,7 @@
 #include "src/action/screen_fade.h"
 #include "src/hact/hact_manager.h"
 #include "src/light_text/light_text.h"
+#include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/scene/scene_frame.h"
 #include "src/scene/visibility_jobs.h"
@@ -552,7 +553,8 @@ namespace light_manager_core {
 bool AreasMayAct(const CActLightManager& lights, int32_t event) {
     // The first-person view holds the lights it was entered with, like any other lock.
     if (event != 1 || lights.lightsLocked != 0 || lights.firstPersonFlag != 0) return false;
-    if (IsMissionFlagBit29() != 0) return false;
+    // Outside any mission (no manager) the stage's areas switch nothing.
+    if (g_pMissionManager == nullptr || IsMissionFlagBit29() != 0) return false;
     auto* hact = dynamic_cast<CActionHActManager*>(GetActionById(kHActManagerId));
     return hact == nullptr || !hact->IsPlaying();
 }

@@ -70,6 +70,7 @@ protected:
         savedMission = CurrentMissionStandIn;
         mission.m_kind = 129;  // no areas to wait for
         CurrentMissionStandIn = &mission;
+        missions->m_mainMission = &mission;
     }
     void TearDown() override {
         CurrentMissionStandIn = savedMission;

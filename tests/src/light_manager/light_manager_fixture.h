@@ -3,6 +3,9 @@
 // Helpers build point-light descriptions and directional light files.
 #pragma once
 
+#include "src/mission/mission.h"
+#include "src/msg/scenario_state.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -120,6 +123,11 @@ protected:
         previousSlot = vqd::current_thread_block().worker_number;
         vqd::current_thread_block().worker_number = 0;
         missionBits = MissionAttributeStandIn;
+        // The stage's light areas act only inside a mission.
+        missions = std::make_unique<CMissionManager>();
+        missions->m_mainMission = &mission;
+        previousMissions = g_pMissionManager;
+        g_pMissionManager = missions.get();
         CShadowMap::Destroy();
         plat::os::message_box_control().clear();
         Log() = {};
@@ -134,10 +142,18 @@ protected:
         vqd::gs_set_current_render_context(previousContext);
         vqd::current_thread_block().worker_number = previousSlot;
         MissionAttributeStandIn = missionBits;
+        missions->m_mainMission = nullptr;
+        g_pMissionManager = previousMissions;
+        missions.reset();
+        CScenarioState::DiscardQueuedFlags();  // what the mission queued while the stage ran
         CShadowMap::Destroy();
         plat::os::message_box_control().clear();
         if (madeScratch) vqd::scratch_block_release();
     }
+
+    std::unique_ptr<CMissionManager> missions;
+    CMission mission;
+    CMissionManager* previousMissions = nullptr;
 
     static vqd::gs_light_call_log& Log() { return vqd::gs_thread_light_log(); }
     const vqd::render_light_cell& Cell(uint32_t slot) const { return context->light.light_cache[slot]; }

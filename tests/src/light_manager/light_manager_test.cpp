@@ -312,10 +312,16 @@ TEST_F(LightManagerTest, LightAreasActOnlyWhenTheGameLetsThem) {
     LoadDir(DirFile(5));
     LoadDir(DirFile(100005));
     const SLightArea chara{1, 5}, stage{3, 5};
-    MissionAttributeStandIn = 0xFFFFFFFFu;  // bit 29 set (as with no mission): nothing
+    // With no mission manager the areas switch nothing, whatever the attributes would say.
+    MissionAttributeStandIn = 0;
+    g_pMissionManager = nullptr;
     lights->OnDirLightArea(chara, 1);
     EXPECT_EQ(lights->charaFileNo, 0);
-    MissionAttributeStandIn = 0;
+    g_pMissionManager = missions.get();
+    mission.m_desc.attributes = 1u << 29;  // the active mission holds the lights
+    lights->OnDirLightArea(chara, 1);
+    EXPECT_EQ(lights->charaFileNo, 0);
+    mission.m_desc.attributes = 0;
     lights->OnDirLightArea(chara, 2);  // only event 1 acts
     lights->lightsLocked = 1;
     lights->OnDirLightArea(chara, 1);
