@@ -497,7 +497,7 @@ TEST_F(TargetState, SamplerResetMarksTheLaneOfItsStage) {
     };
     for (const Case& c : cases) {
         dc_->dirty_draw = dc_->dirty_stage = dc_->dirty_compute = 0;
-        for (auto& key : dc_->sampler_key[c.stage]) key = vqd::cgs_sampler_key{{1, 2, 3, 4}};
+        for (auto& key : dc_->sampler_key[c.stage]) key = vqd::cgs_sampler_key{1, 2, 3, 4};
         vqd::gs_state_reset_samplers(dc_, c.stage);
         EXPECT_EQ(dc_->*c.word, 0xFFFFull << c.shift) << c.stage;
         const uint64_t others = dc_->dirty_draw + dc_->dirty_stage + dc_->dirty_compute - dc_->*c.word;
