@@ -523,7 +523,7 @@ void reset_everything(cgs_device_context* w, gpu::context* device) {
     reset_shader_records(w, device);
     reset_buffer_records(w, device);
     reset_texture_records(w, device);
-    if (w->constant_bank != nullptr) cgs_constant_bank_reset(w->constant_bank);
+    if (w->constant_bank != nullptr) w->constant_bank->reset();
     w->topology = 0;
 }
 
