@@ -39,11 +39,11 @@ std::vector<recorded_draw> record_sequence() {
         return seed >> 8;
     };
     recorded_draw cur{};
-    cur.raster_key = vqd::kDcRasterKeyDefault;
+    cur.raster_key = vqd::cgs_raster_key{};
     cur.blend_key = vqd::kDcBlendKeyDefault;
     cur.depth_key = vqd::kDcDepthKeyDefault;
     for (uint32_t& w : cur.sampler_word0) w = vqd::kGsSamplerKeyWord0;
-    const uint64_t rasters[2] = {vqd::kDcRasterKeyDefault, (vqd::kDcRasterKeyDefault & ~uint64_t{0xC}) | 0x4};
+    const uint64_t rasters[2] = {vqd::cgs_raster_key{}, (vqd::cgs_raster_key{} & ~uint64_t{0xC}) | 0x4};
     const uint64_t blends[3] = {vqd::kDcBlendKeyDefault, vqd::kDcBlendKeyDefault | 1, vqd::kDcBlendKeyDefault | 2};
     const uint64_t depths[3] = {vqd::kDcDepthKeyDefault, (vqd::kDcDepthKeyDefault & ~uint64_t{0x3F}) | 0x11,
                                 (vqd::kDcDepthKeyDefault & ~uint64_t{0x3F}) | 0x20};

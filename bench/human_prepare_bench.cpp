@@ -50,7 +50,7 @@ class People {
 public:
     People() {
         plat::gpu::control().reset();
-        get_display_info().clear();
+        get_display_info().reset();
         vqd::handle_table_init(256);
         config_ = gs_test::small_config();
         vqd::gs_init(&config_);

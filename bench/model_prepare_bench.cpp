@@ -104,7 +104,7 @@ struct graphics {
     graphics() {
         static vqd::gs_config config = gs_test::small_config();
         plat::gpu::control().reset();
-        get_display_info().clear();
+        get_display_info().reset();
         get_display_info().current_mode() = {};
         vqd::handle_table_init(256);
         vqd::gs_init(&config);

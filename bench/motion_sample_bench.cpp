@@ -210,7 +210,7 @@ struct scene {
     scene() {
         static vqd::gs_config config = gs_test::small_config();
         plat::gpu::control().reset();
-        get_display_info().clear();
+        get_display_info().reset();
         get_display_info().current_mode() = {};
         vqd::handle_table_init(256);
         if (vqd::gs_init(&config) < 0) return;

@@ -634,7 +634,7 @@ void graphics_settings::capture_current_mode() {
 void graphics_settings::reset_display_defaults() {
     display_info& info = get_display_info();
     uint32_t output = 0;
-    if (info.find_swap_chain_output(&output) == 0) {
+    if (info.get_current_output(&output) == 0) {
         display_array<display_mode> list;
         const bool remote = info.remote_desktop != 0;
         const uint32_t r = remote ? info.get_fallback_mode_list(0, output, &list) : info.get_mode_list(0, output, &list);
@@ -756,9 +756,8 @@ void graphics_settings::apply_suggested_quality() {
 }
 
 void probe_adapter(system_profile* p) {
-    display_info& info = get_display_info();
-    if (info.adapters.count != 0) {
-        const plat::gpu::adapter_desc& d = info.adapters[0].desc;
+    plat::gpu::adapter_desc d;
+    if (get_display_info().get_adapter_description(0, &d) == 0) {
         p->video_memory_mb = d.dedicated_video_memory >> 20;
         p->vendor_id = d.vendor_id;
         p->device_id = d.device_id;

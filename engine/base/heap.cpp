@@ -21,7 +21,7 @@
 
 namespace vqd {
 
-constinit game_heap g_game_heap;
+constinit game_heap g_game_heap = game_heap::create();
 constinit heap_tracking_table g_heap_tracking_table;
 constinit heap_category_stack g_heap_category_stack;
 constinit bool_stack g_bool_stack;

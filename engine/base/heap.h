@@ -110,9 +110,15 @@ struct game_heap {
     heap_region* first_region = nullptr;
     uint32_t allocate_from_top = 0;
 
-    constexpr game_heap() {}
+    // The heap as it stands before the entry point: current pair (0, 0), every sub-heap empty, no
+    // categories, memory or regions. A constant expression, so the one heap is ready before any
+    // constructor of a static object runs and allocates.
+    static constexpr game_heap create() { return game_heap(); }
     game_heap(const game_heap&) = delete;
     game_heap& operator=(const game_heap&) = delete;
+
+private:
+    constexpr game_heap() {}
 };
 
 struct heap_tracking_record {

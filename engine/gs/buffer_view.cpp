@@ -17,7 +17,7 @@ gpu::device* buffer_view_device() { return g_gs_context != nullptr ? g_gs_contex
 // The caller's two flag words: their low 16 bits together.
 uint32_t caller_bits(uint32_t a, uint32_t b) { return (a | b) & 0xFFFF; }
 
-int32_t create_with_views(gs_gpu_buffer* b, const void* data, uint32_t count, uint32_t element_size, uint32_t flags,
+int32_t create_with_views(cgs_gpu_buffer* b, const void* data, uint32_t count, uint32_t element_size, uint32_t flags,
                           uint32_t view_format) {
     int32_t r = gs_buffer_core_create(b, data, count, element_size, flags);
     if (r < 0) return r;
@@ -28,7 +28,7 @@ int32_t create_with_views(gs_gpu_buffer* b, const void* data, uint32_t count, ui
 
 }  // namespace
 
-int32_t gs_buffer_core_create(gs_gpu_buffer* b, const void* data, uint32_t count, uint32_t element_size,
+int32_t gs_buffer_core_create(cgs_gpu_buffer* b, const void* data, uint32_t count, uint32_t element_size,
                               uint32_t flags) {
     gpu::device* dev = buffer_view_device();
     if (dev == nullptr) return kGsFail;
@@ -69,7 +69,7 @@ int32_t gs_buffer_core_create(gs_gpu_buffer* b, const void* data, uint32_t count
     return r;
 }
 
-void gs_buffer_core_release(gs_gpu_buffer* b) {
+void gs_buffer_core_release(cgs_gpu_buffer* b) {
     for (gpu::shader_resource_view*& v : b->views) {
         if (v != nullptr) v->release();
         v = nullptr;
@@ -82,7 +82,7 @@ void gs_buffer_core_release(gs_gpu_buffer* b) {
     b->flags = 0;
 }
 
-int32_t gs_create_buffer_views(gs_gpu_buffer* b, uint32_t first, uint32_t count, uint32_t view_format,
+int32_t gs_create_buffer_views(cgs_gpu_buffer* b, uint32_t first, uint32_t count, uint32_t view_format,
                                uint32_t flags) {
     gpu::device* dev = buffer_view_device();
     if (dev == nullptr || b->buffer == nullptr) return kGsFail;
@@ -116,39 +116,39 @@ int32_t gs_create_buffer_views(gs_gpu_buffer* b, uint32_t first, uint32_t count,
     return r;
 }
 
-int32_t gs_create_structured_buffer(gs_gpu_buffer* b, const void* data, uint32_t count, uint32_t stride,
+int32_t gs_create_structured_buffer(cgs_gpu_buffer* b, const void* data, uint32_t count, uint32_t stride,
                                     uint32_t f1, uint32_t f2) {
     return create_with_views(b, data, count, stride, caller_bits(f1, f2) | (stride & 0xFFF) << 16, 0);
 }
 
-int32_t gs_create_typed_buffer(gs_gpu_buffer* b, const void* data, uint32_t format_word, uint32_t count,
+int32_t gs_create_typed_buffer(cgs_gpu_buffer* b, const void* data, uint32_t format_word, uint32_t count,
                                uint32_t f1, uint32_t f2) {
     const uint32_t size = (format_word >> 18) & 31;
     return create_with_views(b, data, count, size, caller_bits(f1, f2) | size << 16 | kGsBufferTyped,
                              format_word & 0x7F);
 }
 
-int32_t gs_create_append_buffer(gs_gpu_buffer* b, const void* data, uint32_t count, uint32_t stride, uint32_t f1,
+int32_t gs_create_append_buffer(cgs_gpu_buffer* b, const void* data, uint32_t count, uint32_t stride, uint32_t f1,
                                 uint32_t f2) {
     return create_with_views(b, data, count, stride, caller_bits(f1, f2) | (stride & 0xFFF) << 16 | 2u << 28, 0);
 }
 
-int32_t gs_create_counter_buffer(gs_gpu_buffer* b, const void* data, uint32_t count, uint32_t stride, uint32_t f1,
+int32_t gs_create_counter_buffer(cgs_gpu_buffer* b, const void* data, uint32_t count, uint32_t stride, uint32_t f1,
                                  uint32_t f2) {
     return create_with_views(b, data, count, stride, caller_bits(f1, f2) | (stride & 0xFFF) << 16 | 4u << 28, 0);
 }
 
-int32_t gs_create_raw_buffer(gs_gpu_buffer* b, const void* data, uint32_t byte_size, uint32_t f1, uint32_t f2) {
+int32_t gs_create_raw_buffer(cgs_gpu_buffer* b, const void* data, uint32_t byte_size, uint32_t f1, uint32_t f2) {
     const uint32_t count = static_cast<uint32_t>((uint64_t(byte_size) + 3) / 4);
     return create_with_views(b, data, count, 4, caller_bits(f1, f2) | kGsBufferRawStride4, kGsFormatR32Typeless);
 }
 
-int32_t gs_create_readonly_structured_buffer(gs_gpu_buffer* b, const void* data, uint32_t count, uint32_t stride,
+int32_t gs_create_readonly_structured_buffer(cgs_gpu_buffer* b, const void* data, uint32_t count, uint32_t stride,
                                              uint32_t kind, uint32_t flags) {
     return gs_create_structured_buffer(b, data, count, stride, kind, flags);
 }
 
-int32_t gs_create_readonly_typed_buffer(gs_gpu_buffer* b, const void* data, uint32_t format_word, uint32_t count,
+int32_t gs_create_readonly_typed_buffer(cgs_gpu_buffer* b, const void* data, uint32_t format_word, uint32_t count,
                                         uint32_t kind, uint32_t flags) {
     return gs_create_typed_buffer(b, data, format_word, count, kind, flags);
 }

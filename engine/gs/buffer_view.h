@@ -21,7 +21,7 @@ constexpr uint32_t kGsBufferTyped = 0x80000000u;
 constexpr uint32_t kGsBufferRawStride4 = 0x10040000u;
 constexpr uint32_t kGsFormatR32Typeless = 39;
 
-struct gs_gpu_buffer {
+struct cgs_gpu_buffer {
     plat::gpu::unordered_access_view* unordered_view;
     plat::gpu::shader_resource_view* views[15];
     plat::gpu::buffer* buffer;
@@ -35,30 +35,30 @@ struct gs_gpu_buffer {
 // Byte width = count x (size or 1) rounded up to 4. Usage, bind flags and CPU access from the word
 // (a staging buffer binds nothing); structured for shader-resource or unordered-access binding, raw
 // and indirect-argument when bits 28-31 are 1, plain when typed. An HRESULT.
-int32_t gs_buffer_core_create(gs_gpu_buffer* buffer, const void* data, uint32_t count, uint32_t element_size,
+int32_t gs_buffer_core_create(cgs_gpu_buffer* buffer, const void* data, uint32_t count, uint32_t element_size,
                               uint32_t flags);
 // Releases the views and the buffer and clears the size and flags.
-void gs_buffer_core_release(gs_gpu_buffer* buffer);
+void gs_buffer_core_release(cgs_gpu_buffer* buffer);
 
 // Views over elements [first, first + count) of the buffer in the view format (a DXGI number).
-int32_t gs_create_buffer_views(gs_gpu_buffer* buffer, uint32_t first, uint32_t count, uint32_t view_format,
+int32_t gs_create_buffer_views(cgs_gpu_buffer* buffer, uint32_t first, uint32_t count, uint32_t view_format,
                                uint32_t flags);
 
 // Each creates the buffer and then its views; a failure of either releases everything.
-int32_t gs_create_structured_buffer(gs_gpu_buffer* buffer, const void* data, uint32_t count, uint32_t stride,
+int32_t gs_create_structured_buffer(cgs_gpu_buffer* buffer, const void* data, uint32_t count, uint32_t stride,
                                     uint32_t flags, uint32_t flags2);
-int32_t gs_create_typed_buffer(gs_gpu_buffer* buffer, const void* data, uint32_t format_word, uint32_t count,
+int32_t gs_create_typed_buffer(cgs_gpu_buffer* buffer, const void* data, uint32_t format_word, uint32_t count,
                                uint32_t flags, uint32_t flags2);
-int32_t gs_create_append_buffer(gs_gpu_buffer* buffer, const void* data, uint32_t count, uint32_t stride,
+int32_t gs_create_append_buffer(cgs_gpu_buffer* buffer, const void* data, uint32_t count, uint32_t stride,
                                 uint32_t flags, uint32_t flags2);
-int32_t gs_create_counter_buffer(gs_gpu_buffer* buffer, const void* data, uint32_t count, uint32_t stride,
+int32_t gs_create_counter_buffer(cgs_gpu_buffer* buffer, const void* data, uint32_t count, uint32_t stride,
                                  uint32_t flags, uint32_t flags2);
-int32_t gs_create_raw_buffer(gs_gpu_buffer* buffer, const void* data, uint32_t byte_size, uint32_t flags,
+int32_t gs_create_raw_buffer(cgs_gpu_buffer* buffer, const void* data, uint32_t byte_size, uint32_t flags,
                              uint32_t flags2);
 // Read-only (shader-resource) structured and typed buffers.
-int32_t gs_create_readonly_structured_buffer(gs_gpu_buffer* buffer, const void* data, uint32_t count,
+int32_t gs_create_readonly_structured_buffer(cgs_gpu_buffer* buffer, const void* data, uint32_t count,
                                              uint32_t stride, uint32_t kind, uint32_t flags);
-int32_t gs_create_readonly_typed_buffer(gs_gpu_buffer* buffer, const void* data, uint32_t format_word,
+int32_t gs_create_readonly_typed_buffer(cgs_gpu_buffer* buffer, const void* data, uint32_t format_word,
                                         uint32_t count, uint32_t kind, uint32_t flags);
 
 }  // namespace vqd

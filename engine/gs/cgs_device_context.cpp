@@ -53,11 +53,11 @@ void give_pooled(cgs_device_context* w) {
 cgs_device_context::cgs_device_context() {
     std::memset(static_cast<void*>(this), 0, sizeof *this);
     dirty_draw = dirty_stage = dirty_compute = ~0ull;
-    raster_key = applied_raster = kDcRasterKeyDefault;
+    raster_key = applied_raster = cgs_raster_key{};
     blend_key = applied_blend = kDcBlendKeyDefault;
     depth_key = applied_depth = kDcDepthKeyDefault;
     for (uint32_t s = 0; s < kGsStageCount; ++s) {
-        for (uint32_t i = 0; i < 16; ++i) sampler_key[s][i] = applied_sampler[s][i] = cgs_sampler_key_default();
+        for (uint32_t i = 0; i < 16; ++i) sampler_key[s][i] = applied_sampler[s][i] = cgs_sampler_key{};
         gs_override_list_clear(&override_list[s]);
         applied_override_version[s] = kGsEmptyOverrideVersion;
     }

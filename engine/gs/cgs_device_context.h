@@ -73,15 +73,28 @@ struct gs_target_record {
 
 // Sampler key: word 0 filter, address modes, comparison, anisotropy and border index; word 1 the LOD
 // fields; words 0 and 1 are compared, word 2 (the filter last given by an override) travels with them.
-struct cgs_sampler_key {
-    uint32_t w[4];
-};
 constexpr uint32_t kGsSamplerKeyWord0 = 0x24907;
 constexpr uint32_t kGsSamplerKeyWord1 = 960u << 22;  // maximum LOD 15.0
 constexpr uint32_t kGsSamplerKeyWord2 = 7;
 constexpr uint32_t kGsSamplerKeyInvalid = 0x80;  // bit 7 of word 0: no requested key has it
 constexpr uint32_t kGsEmptyOverrideVersion = 0x48674BC7;
-cgs_sampler_key cgs_sampler_key_default();
+struct cgs_sampler_key {
+    uint32_t w[4];
+    // The key every slot starts from and returns to on a reset.
+    constexpr cgs_sampler_key() : w{kGsSamplerKeyWord0, kGsSamplerKeyWord1, kGsSamplerKeyWord2, 0} {}
+    constexpr cgs_sampler_key(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) : w{w0, w1, w2, w3} {}
+};
+
+// Raster key: bits 0-1 fill mode, 2-3 cull mode, 4 scissor, 5 multisample, 6 antialiased lines, 7 depth
+// clip, 8-31 depth bias, 32-47 and 48-63 the upper halves of the bias clamp and the slope-scaled bias.
+// It converts to and from its 64 bits, which the rasterizer cache is keyed by.
+struct cgs_raster_key {
+    uint64_t bits;
+    // Solid, back faces culled, scissor and depth clip on.
+    constexpr cgs_raster_key() : bits(0x9F) {}
+    constexpr cgs_raster_key(uint64_t key) : bits(key) {}
+    constexpr operator uint64_t() const { return bits; }
+};
 
 constexpr uint32_t kGsStageCount = 6;
 // Order of the sampler keys and override lists.
@@ -115,7 +128,6 @@ constexpr uint64_t kGsDirtyBlend = kDcDirtyBlend;
 constexpr uint64_t kGsDirtyDepthStencil = kDcDirtyDepth;
 
 // Default keys of the state cache.
-constexpr uint64_t kDcRasterKeyDefault = 0x9F;
 constexpr uint64_t kDcBlendKeyDefault = 0x08F0F0F0F0F0F0F0ull;
 constexpr uint64_t kDcDepthKeyDefault = 0x8111811100FFFF13ull;
 // Low bytes of the depth key used across the engine: test and write, test only, always with write, none.
@@ -161,7 +173,7 @@ constexpr uint32_t kDefaultTexturesCompute = 0x1000;
 // The state a target change may keep: a record built on the stack.
 struct cgs_state_snapshot {
     uint32_t mask;
-    uint64_t raster_key;
+    cgs_raster_key raster_key;
     uint32_t raster_extra[2];
     uint64_t blend_key;
     uint64_t depth_key;
@@ -205,7 +217,7 @@ public:
     cgs_constant_buffer_pool* cb_pool;
     cgs_upload_ring* upload_ring;  // the vertex ring of draws from memory
     cgs_constant_bank* constant_bank;
-    uint64_t raster_key;
+    cgs_raster_key raster_key;
     uint32_t raster_extra[2];
     uint64_t blend_key;
     uint64_t depth_key;
@@ -214,7 +226,7 @@ public:
     gs_sampler_set override_list[kGsStageCount];
     uint32_t stencil_ref;
     uint32_t frame_stamp;
-    uint64_t applied_raster;
+    cgs_raster_key applied_raster;
     uint32_t applied_raster_extra[2];
     uint64_t applied_blend;
     uint64_t applied_depth;

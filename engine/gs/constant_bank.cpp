@@ -95,40 +95,40 @@ void cgs_constant_bank_init(void* block, uint32_t user_size, gs_bank_reset_hook 
     std::memcpy(bank->data + size_t(gs_bank_key_row(kBankKeyDefaults0)) * 16, defaults, sizeof defaults);
 }
 
-void cgs_constant_bank_reset(cgs_constant_bank* bank) {
+void cgs_constant_bank::reset() {
     const float max_row[4] = {FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX};
-    std::memcpy(bank->data + size_t(gs_bank_key_row(kBankKeyWorld)) * 16, max_row, 16);
-    std::memcpy(bank->data + size_t(gs_bank_key_row(kBankKeyColour)) * 16, max_row, 16);
+    std::memcpy(data + size_t(gs_bank_key_row(kBankKeyWorld)) * 16, max_row, 16);
+    std::memcpy(data + size_t(gs_bank_key_row(kBankKeyColour)) * 16, max_row, 16);
     const float defaults[4][4] = {{0, 0, 0, 0}, {0, 0, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
-    std::memcpy(bank->data + size_t(gs_bank_key_row(kBankKeyDefaults0)) * 16, defaults, sizeof defaults);
+    std::memcpy(data + size_t(gs_bank_key_row(kBankKeyDefaults0)) * 16, defaults, sizeof defaults);
     static constexpr uint64_t kFlagSlots[6] = {kBankKeyVertexFlags, kBankKeyPixelFlags, kBankKeyGeometryFlags,
                                                kBankKeyHullFlags, kBankKeyDomainFlags, kBankKeyComputeFlags};
     for (uint64_t key : kFlagSlots) {
-        std::memset(bank->data + size_t(gs_bank_key_row(key)) * 16, 0, 16);
-        constant_bank_detail::flag(bank, key);
+        std::memset(data + size_t(gs_bank_key_row(key)) * 16, 0, 16);
+        constant_bank_detail::flag(this, key);
     }
-    constant_bank_detail::flag(bank, kBankKeyDefaults0);
-    constant_bank_detail::flag(bank, kBankKeyDefaults1);
-    if (bank->reset_hook != nullptr) bank->reset_hook(bank, bank->user_area());
+    constant_bank_detail::flag(this, kBankKeyDefaults0);
+    constant_bank_detail::flag(this, kBankKeyDefaults1);
+    if (reset_hook != nullptr) reset_hook(this, user_area());
 }
 
-void cgs_constant_bank_write_matrix(cgs_constant_bank* bank, uint64_t location, const float* matrix) {
-    constant_bank_detail::write_transposed_rows(bank, location, matrix, 4);
-    gs_bank_mark_written(bank, location);
+void cgs_constant_bank::write_matrix(uint64_t location, const float* matrix) {
+    constant_bank_detail::write_transposed_rows(this, location, matrix, 4);
+    gs_bank_mark_written(this, location);
 }
 
-bool cgs_constant_bank_write_row(cgs_constant_bank* bank, uint64_t location, const float* row) {
-    uint8_t* at = gs_bank_slot_address(bank, location);
+bool cgs_constant_bank::write_row(uint64_t location, const float* row) {
+    uint8_t* at = gs_bank_slot_address(this, location);
     if (std::memcmp(at, row, 16) == 0) return false;
     std::memcpy(at, row, 16);
-    gs_bank_mark_written(bank, location);
+    gs_bank_mark_written(this, location);
     return true;
 }
 
-void cgs_constant_bank_update_view_projection(cgs_constant_bank* bank) {
-    const gs_mat4 vp = gs_mat4_mul(gs_mat4_load(&bank->view[0][0]), gs_mat4_load(&bank->projection[0][0]));
-    std::memcpy(bank->view_projection, vp.m, sizeof vp.m);
-    cgs_constant_bank_write_matrix(bank, constant_bank_detail::camera(kCameraViewProjectionRow), &vp.m[0][0]);
+void cgs_constant_bank::update_view_projection() {
+    const gs_mat4 vp = gs_mat4_mul(gs_mat4_load(&view[0][0]), gs_mat4_load(&projection[0][0]));
+    std::memcpy(view_projection, vp.m, sizeof vp.m);
+    write_matrix(constant_bank_detail::camera(kCameraViewProjectionRow), &vp.m[0][0]);
 }
 
 bool cgs_constant_bank_pending(const cgs_constant_bank* bank, uint32_t slot) {
@@ -145,22 +145,22 @@ void cgs_device_context::set_view(const float* view) {
     cgs_constant_bank* bank = constant_bank;
     if (bank == nullptr) return;
     std::memcpy(bank->view, view, sizeof bank->view);
-    cgs_constant_bank_write_matrix(bank, constant_bank_detail::camera(kCameraViewRow), view);
+    bank->write_matrix(constant_bank_detail::camera(kCameraViewRow), view);
     float eye[4];
     constant_bank_detail::eye_of(bank->view, eye);
-    cgs_constant_bank_write_row(bank, constant_bank_detail::camera(kCameraEyeRow), eye);
-    cgs_constant_bank_update_view_projection(bank);
+    bank->write_row(constant_bank_detail::camera(kCameraEyeRow), eye);
+    bank->update_view_projection();
 }
 
 void cgs_device_context::set_projection(const float* p) {
     cgs_constant_bank* bank = constant_bank;
     if (bank == nullptr) return;
     std::memcpy(bank->projection, p, sizeof bank->projection);
-    cgs_constant_bank_write_matrix(bank, constant_bank_detail::camera(kCameraProjectionRow), p);
+    bank->write_matrix(constant_bank_detail::camera(kCameraProjectionRow), p);
     const float p22 = bank->projection[2][2], p32 = bank->projection[3][2];
     bank->near_distance = p22 != 0.0f ? p32 / p22 : 0.0f;
     bank->far_distance = p22 + 1.0f != 0.0f ? bank->near_distance * p22 / (p22 + 1.0f) : 0.0f;
-    cgs_constant_bank_update_view_projection(bank);
+    bank->update_view_projection();
 }
 
 void cgs_device_context::set_view_projection(const float* view, const float* projection) {
@@ -203,7 +203,7 @@ void cgs_device_context::set_viewport_constants(float width, float height, float
     if (height >= FLT_MAX) height = viewport_scale[1];
     const float w = std::max(width, 1.0f), h = std::max(height, 1.0f);
     const float row[4] = {2.0f / w, -2.0f / h, 2.0f * x / w - 1.0f, 1.0f - 2.0f * y / h};
-    cgs_constant_bank_write_row(constant_bank, constant_bank_detail::camera(kCameraViewportMappingRow), row);
+    constant_bank->write_row(constant_bank_detail::camera(kCameraViewportMappingRow), row);
 }
 
 void cgs_device_context::set_world(const float* matrix) {

@@ -1,5 +1,6 @@
-// Creation, reset and the raw writers of the execution-side constant bank (gs_constant_bank.h); the
-// device context's setters that fill it are members of cgs_device_context (constant_bank.cpp).
+// Creation and the slot keys of the execution-side constant bank (gs_constant_bank.h, which declares its
+// reset and raw writers); the device context's setters that fill it are members of cgs_device_context
+// (constant_bank.cpp).
 #pragma once
 
 #include <cstdint>
@@ -48,14 +49,6 @@ inline uint64_t gs_bank_key_with_rows(uint64_t key, uint32_t rows) {
 
 // Builds a bank in a block of sizeof(cgs_constant_bank) + user_size bytes.
 void cgs_constant_bank_init(void* block, uint32_t user_size, gs_bank_reset_hook hook);
-// Part of every full reset of the state cache.
-void cgs_constant_bank_reset(cgs_constant_bank* bank);
-// Writes the transposed matrix (four rows) at a location and flags the slot.
-void cgs_constant_bank_write_matrix(cgs_constant_bank* bank, uint64_t location, const float* matrix);
-// Writes one row when it differs; true when it was written.
-bool cgs_constant_bank_write_row(cgs_constant_bank* bank, uint64_t location, const float* row);
-// view_projection := view x projection, written transposed into camera rows 8-11.
-void cgs_constant_bank_update_view_projection(cgs_constant_bank* bank);
 // Whether a slot is flagged for upload.
 bool cgs_constant_bank_pending(const cgs_constant_bank* bank, uint32_t slot);
 void cgs_constant_bank_clear_pending(cgs_constant_bank* bank, uint32_t slot);

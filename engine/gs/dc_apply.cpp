@@ -117,8 +117,6 @@ void unbind_program_stages(cgs_device_context* w, uint16_t old_index, uint16_t n
 }  // namespace dc_apply
 }  // namespace
 
-cgs_sampler_key cgs_sampler_key_default() { return {{kGsSamplerKeyWord0, kGsSamplerKeyWord1, kGsSamplerKeyWord2, 0}}; }
-
 void gs_override_list_clear(gs_sampler_set* list) {
     std::memset(list, 0, sizeof *list);
     list->hash = kGsEmptyOverrideVersion;
@@ -399,12 +397,12 @@ void cgs_device_context::bind_default_textures(uint32_t mask) {
 // ---- resets
 
 void cgs_device_context::reset_raster() {
-    raster_key = kDcRasterKeyDefault;
+    raster_key = cgs_raster_key{};
     raster_extra[0] = raster_extra[1] = 0;
     for (int32_t i = 0; i < color_count; ++i) {
         const auto* r = static_cast<const cgs_render_target*>(color_object[i]);
         if (r != nullptr && r->sample_count() != 1) {
-            raster_key |= 0x20;
+            raster_key = raster_key | 0x20;
             break;
         }
     }
@@ -439,8 +437,8 @@ void cgs_device_context::reset_depth() {
 void cgs_device_context::reset_samplers(uint32_t stage) {
     if (stage >= kGsStageCount) return;
     for (uint32_t slot = 0; slot < 16; ++slot) {
-        sampler_key[stage][slot] = cgs_sampler_key_default();
-        applied_sampler[stage][slot] = cgs_sampler_key_default();
+        sampler_key[stage][slot] = cgs_sampler_key{};
+        applied_sampler[stage][slot] = cgs_sampler_key{};
         applied_sampler[stage][slot].w[0] |= kGsSamplerKeyInvalid;
     }
     switch (stage) {
@@ -525,7 +523,7 @@ void reset_everything(cgs_device_context* w, gpu::context* device) {
     reset_shader_records(w, device);
     reset_buffer_records(w, device);
     reset_texture_records(w, device);
-    if (w->constant_bank != nullptr) cgs_constant_bank_reset(w->constant_bank);
+    if (w->constant_bank != nullptr) w->constant_bank->reset();
     w->topology = 0;
 }
 

@@ -327,10 +327,10 @@ uint32_t display_info::enumerate(const uint64_t* init) {
     return enumerate_into(&adapters);
 }
 
-void display_info::clear() { adapter_list_clear(&adapters); }
+void display_info::reset() { adapter_list_clear(&adapters); }
 
 uint32_t display_info::reenumerate() {
-    clear();
+    reset();
     return enumerate(init_record);
 }
 
@@ -473,6 +473,12 @@ uint32_t display_info::get_adapter(uint32_t adapter, display_adapter* out) const
     return 0;
 }
 
+uint32_t display_info::get_adapter_description(uint32_t adapter, gpu::adapter_desc* out) const {
+    if (adapter >= adapters.count) return 1;
+    *out = adapters[adapter].desc;
+    return 0;
+}
+
 uint32_t display_info::get_mode_list(uint32_t adapter, uint32_t output, display_array<display_mode>* out) const {
     out->clear();
     const display_output* o = output_at(adapter, output);
@@ -606,7 +612,7 @@ uint32_t display_info::list_adapters(display_array<adapter_list_entry>* list) co
     return 0;
 }
 
-uint32_t display_info::find_swap_chain_output(uint32_t* out_index) const {
+uint32_t display_info::get_current_output(uint32_t* out_index) const {
     if (vqd::g_gs_context == nullptr || vqd::g_gs_context->swap_chain.chain == nullptr) return 1;
     gpu::swap_chain* chain = vqd::g_gs_context->swap_chain.chain;
     held<gpu::output> out;

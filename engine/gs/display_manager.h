@@ -161,13 +161,16 @@ public:
     // Takes the requested parameters from the graphics settings (when published) and applies them to the
     // game window: 0 when done, 1 when a mode list cannot be fetched.
     uint32_t prepare_window();
-    void clear();
+    void reset();
     uint32_t reenumerate();
     uint32_t display_changed();
 
     uint32_t has_adapter(uint32_t adapter) const;
     uint32_t has_output(uint32_t adapter, uint32_t output) const;
     uint32_t get_adapter(uint32_t adapter, display_adapter* out) const;
+    // The adapter's description (dedicated video memory, vendor, device, subsystem and revision): 0, or 1
+    // when there is no such adapter.
+    uint32_t get_adapter_description(uint32_t adapter, plat::gpu::adapter_desc* out) const;
     display_output& get_output(uint32_t adapter, uint32_t output) { return adapters[adapter].outputs[output]; }
     uint32_t get_mode_list(uint32_t adapter, uint32_t output, display_array<display_mode>* out) const;
     uint32_t get_windowed_modes(uint32_t adapter, uint32_t output, display_array<display_mode>* out) const;
@@ -182,7 +185,7 @@ public:
     uint32_t list_refresh_rates(uint32_t adapter, uint32_t output, uint32_t width, uint32_t height,
                                 display_array<u32_pair>* rates) const;
     uint32_t list_adapters(display_array<adapter_list_entry>* list) const;
-    uint32_t find_swap_chain_output(uint32_t* out_index) const;
+    uint32_t get_current_output(uint32_t* out_index) const;
 
     void set_slow_frame(uint8_t value);
     void set_skip_frame(uint8_t value);

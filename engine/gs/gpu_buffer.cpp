@@ -76,7 +76,7 @@ uint32_t release_counted(T* o, Lock lock, Unlock unlock, Finish finish) {
     unlock();
     if (left == 0) {
         finish(o);
-        gs_gpu_buffer& inner = o->inner;
+        cgs_gpu_buffer& inner = o->inner;
         gs_buffer_core_release(&inner);
         gs_free(o);
     }
@@ -153,11 +153,11 @@ void gs_debug_name(const plat::gpu::object* object, char* out, uint32_t size) {
     out[n] = 0;
 }
 
-void gs_buffer_set_debug_name(gs_gpu_buffer* b, const char* name) {
+void gs_buffer_set_debug_name(cgs_gpu_buffer* b, const char* name) {
     if (b != nullptr) gs_set_debug_name(b->buffer, name);
 }
 
-void gs_buffer_debug_name(const gs_gpu_buffer* b, char* out, uint32_t size) {
+void gs_buffer_debug_name(const cgs_gpu_buffer* b, char* out, uint32_t size) {
     gs_debug_name(b != nullptr ? b->buffer : nullptr, out, size);
 }
 
@@ -273,7 +273,7 @@ cgs_rw_buffer* cgs_rw_buffer_create(uint32_t count, uint32_t size_or_format, uin
     b->flags = flags;
     b->reserved_ones = 0xFFFFFFFFu;
     b->size = count * element;
-    gs_gpu_buffer* g = &b->inner;
+    cgs_gpu_buffer* g = &b->inner;
     int32_t r;
     switch (view_kind) {
         case kGsRwStructured:

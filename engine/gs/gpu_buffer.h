@@ -44,8 +44,8 @@ struct gs_buffer_head {
     uint32_t kind;
     uint32_t size;
     uint64_t self;  // own address in bits 0-47, a tag above
-    gs_gpu_buffer* inner_pointer;
-    gs_gpu_buffer inner;
+    cgs_gpu_buffer* inner_pointer;
+    cgs_gpu_buffer inner;
 };
 
 struct cgs_constant_buffer : gs_buffer_head {
@@ -86,9 +86,9 @@ void gs_set_debug_name(plat::gpu::object* object, const char* name);
 // The name given, or an empty text (size: the room of out, terminator included).
 void gs_debug_name(const plat::gpu::object* object, char* out, uint32_t size);
 // Names the record's GPU buffer for debugging tools; a null or empty name removes it.
-void gs_buffer_set_debug_name(gs_gpu_buffer* buffer, const char* name);
+void gs_buffer_set_debug_name(cgs_gpu_buffer* buffer, const char* name);
 // The name given, or an empty text (size: the room of out, terminator included).
-void gs_buffer_debug_name(const gs_gpu_buffer* buffer, char* out, uint32_t size);
+void gs_buffer_debug_name(const cgs_gpu_buffer* buffer, char* out, uint32_t size);
 
 cgs_constant_buffer* cgs_constant_buffer_create(uint32_t size, uint32_t kind, uint32_t flags, const void* data);
 uint32_t cgs_constant_buffer_release(cgs_constant_buffer* buffer);

@@ -34,6 +34,15 @@ struct cgs_constant_bank {
     alignas(16) uint8_t data[kGsBankDataRows * 16];
     // The user area (user_size bytes) follows.
     uint8_t* user_area() { return reinterpret_cast<uint8_t*>(this + 1); }
+
+    // Part of every full reset of the state cache (constant_bank.cpp, as are the writers below).
+    void reset();
+    // Writes the transposed matrix (four rows) at a location and flags the slot.
+    void write_matrix(uint64_t location, const float* matrix);
+    // Writes one row when it differs; true when it was written.
+    bool write_row(uint64_t location, const float* row);
+    // view_projection := view x projection, written transposed into camera rows 8-11.
+    void update_view_projection();
 };
 static_assert(offsetof(cgs_constant_bank, data) == 1056);
 static_assert(sizeof(cgs_constant_bank) == 1056 + kGsBankDataRows * 16);

@@ -52,10 +52,10 @@ void gs_set_default_draw_state(render_context* c) {
     key.position[1] = -n;
     key.position[2] = -n;
     gs_set_dir_light(0, &key);
-    std::memcpy(c->light.light_cache[0].words, &key, sizeof key);
+    std::memcpy(c->light.lightCache[0].words, &key, sizeof key);
     for (uint32_t slot = 1; slot < kLightSlotCount; ++slot) {
         gs_clear_light_color(slot);
-        c->light.light_cache[slot].words[0] = INT_MAX;
+        c->light.lightCache[slot].words[0] = INT_MAX;
     }
 
     // Fog off, forced through its setter so the first mode set always writes its registers and bits.

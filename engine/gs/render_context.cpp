@@ -11,8 +11,8 @@ namespace vqd {
 namespace {
 namespace render_context_detail {
 
-thread_local render_context* t_current_context = nullptr;
-thread_local uint32_t t_execution_slot = 0;
+thread_local render_context* current_render_context = nullptr;
+thread_local uint32_t execution_slot = 0;
 
 }  // namespace render_context_detail
 }  // namespace
@@ -30,7 +30,7 @@ void gs_context_reset(render_context* c) {
     c->depth_stencil_key = c->sent_depth_stencil_key = kDefaultDepthStencilKey;
     c->stencil_functions[0] = c->stencil_functions[1] = INT_MAX;
     c->colour.colour_block_masks[0] = c->colour.colour_block_masks[1] = ~uint64_t{0};
-    for (render_light_cell& cell : c->light.light_cache) cell.words[0] = INT_MAX;
+    for (render_light_cell& cell : c->light.lightCache) cell.words[0] = INT_MAX;
     c->command_buffer_size = 0x800000;
     c->data_buffer_size = 0x8800000;
     c->pending_upload_capacity = kPendingUploadCapacity;
@@ -39,10 +39,10 @@ void gs_context_reset(render_context* c) {
     c->draw_texture = -1;
 }
 
-render_context* gs_current_render_context() { return render_context_detail::t_current_context; }
-void gs_set_current_render_context(render_context* c) { render_context_detail::t_current_context = c; }
-uint32_t gs_execution_slot() { return render_context_detail::t_execution_slot; }
-void gs_set_execution_slot(uint32_t slot) { render_context_detail::t_execution_slot = slot; }
+render_context* gs_current_render_context() { return render_context_detail::current_render_context; }
+void gs_set_current_render_context(render_context* c) { render_context_detail::current_render_context = c; }
+uint32_t gs_execution_slot() { return render_context_detail::execution_slot; }
+void gs_set_execution_slot(uint32_t slot) { render_context_detail::execution_slot = slot; }
 uint32_t gs_worker_slot() { return current_thread_block().worker_number; }
 
 void gs_context_invalidate_sent(render_context* c) {

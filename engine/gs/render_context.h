@@ -96,7 +96,7 @@ struct render_light_block {
     float4 fog_range;  // near, far, 1/(far - near), -near/(far - near)
     float4 scatter_params[4];
     int32_t fog_mode;  // 0 none, 1 scattering, 2 linear fog
-    render_light_cell light_cache[8];
+    render_light_cell lightCache[8];
     float4 light_color[8];   // last written to registers 20 + slot
     float4 light_vector[8];  // last written to registers 28 + slot
 };

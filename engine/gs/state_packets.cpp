@@ -37,12 +37,6 @@ void record_rect(uint32_t kind, const int32_t* rect) {
     if (p != nullptr && rect != nullptr) std::memcpy(p->rect, rect, sizeof p->rect);
 }
 
-void record_sampler(uint32_t kind, uint32_t slot, uint32_t value) {
-    auto* p = gs_record<cpacket_cmd_tex_sampler>(kind);
-    if (p == nullptr) return;
-    p->slot = slot;
-    p->value = value;
-}
 
 void set_depth_mode_on(render_context* c, uint32_t mode) {
     mode &= 15;
@@ -77,20 +71,32 @@ void gs_record_viewport(const void*, const int32_t* rect) { state_packets::recor
 void gs_record_scissor(const void*, const int32_t* rect) { state_packets::record_rect(kPacketSetScissor, rect); }
 
 void gs_set_sampler_anisotropy(uint32_t slot, uint32_t a) {
-    state_packets::record_sampler(kPacketSamplerAnisotropy, slot, a);
+    if (auto* p = gs_record<cpacket_cmd_tex_sampler_anisotropy>(kPacketSamplerAnisotropy)) {
+        p->slot = slot;
+        p->anisotropy = a;
+    }
 }
 void gs_set_sampler_mask_anisotropy(uint32_t mask, uint32_t a) {
-    state_packets::record_sampler(kPacketSamplerMaskAnisotropy, mask, a);
+    if (auto* p = gs_record<cpacket_cmd_tex_sampler_mask_anisotropy>(kPacketSamplerMaskAnisotropy)) {
+        p->slot_mask = mask;
+        p->anisotropy = a;
+    }
 }
 void gs_set_sampler_border_color(uint32_t slot, uint32_t argb) {
-    state_packets::record_sampler(kPacketSamplerBorderColor, slot, argb);
+    if (auto* p = gs_record<cpacket_cmd_tex_sampler_border_color>(kPacketSamplerBorderColor)) {
+        p->slot = slot;
+        p->color = argb;
+    }
 }
 
 float gs_set_sampler_lod_bias(uint32_t slot, float bias) {
     render_context* c = gs_current_render_context();
     if (c == nullptr || slot >= 16) return 0.0f;
     const float previous = c->lod_bias[slot];
-    state_packets::record_sampler(kPacketSamplerLodBias, slot, std::bit_cast<uint32_t>(bias));
+    if (auto* p = gs_record<cpacket_cmd_tex_sampler_lod_bias>(kPacketSamplerLodBias)) {
+        p->slot = slot;
+        p->bias = bias;
+    }
     c->lod_bias[slot] = bias;
     return previous;
 }
@@ -99,7 +105,10 @@ float gs_force_sampler_lod_bias(uint32_t slot, float lod) {
     render_context* c = gs_current_render_context();
     if (c == nullptr || slot >= 16) return 0.0f;
     const float previous = c->lod_bias[slot];
-    state_packets::record_sampler(kPacketSamplerForceLod, slot, std::bit_cast<uint32_t>(lod));
+    if (auto* p = gs_record<cpacket_brix_force_cmd_tex_sampler_lod_bias>(kPacketSamplerForceLod)) {
+        p->slot = slot;
+        p->lod = lod;
+    }
     c->lod_bias[slot] = lod;
     return previous;
 }
@@ -187,24 +196,24 @@ int32_t gs_execute_set_scissor(cgs_device_context* dc, cpacket* packet) {
 }
 
 int32_t gs_execute_sampler_anisotropy(cgs_device_context* dc, cpacket* packet) {
-    auto* p = reinterpret_cast<cpacket_cmd_tex_sampler*>(packet);
-    state_packets::set_anisotropy(dc, p->slot, p->value);
+    auto* p = reinterpret_cast<cpacket_cmd_tex_sampler_anisotropy*>(packet);
+    state_packets::set_anisotropy(dc, p->slot, p->anisotropy);
     return 0;
 }
 
 int32_t gs_execute_sampler_mask_anisotropy(cgs_device_context* dc, cpacket* packet) {
-    auto* p = reinterpret_cast<cpacket_cmd_tex_sampler*>(packet);
+    auto* p = reinterpret_cast<cpacket_cmd_tex_sampler_mask_anisotropy*>(packet);
     for (uint32_t s = 0; s < 16; ++s)
-        if (p->slot & (1u << s)) state_packets::set_anisotropy(dc, s, p->value);
+        if (p->slot_mask & (1u << s)) state_packets::set_anisotropy(dc, s, p->anisotropy);
     return 0;
 }
 
 int32_t gs_execute_sampler_border_color(cgs_device_context*, cpacket* packet) {
-    auto* p = reinterpret_cast<cpacket_cmd_tex_sampler*>(packet);
+    auto* p = reinterpret_cast<cpacket_cmd_tex_sampler_border_color*>(packet);
     if (p->slot >= 16) return 0;
     uint32_t index = 0;
     for (uint32_t i = 0; i < kBorderColourCount; ++i)
-        if (kBorderColours[i] == p->value) {
+        if (kBorderColours[i] == p->color) {
             index = i;
             break;
         }
@@ -216,9 +225,9 @@ int32_t gs_execute_sampler_border_color(cgs_device_context*, cpacket* packet) {
 }
 
 int32_t gs_execute_sampler_lod_bias(cgs_device_context* dc, cpacket* packet) {
-    auto* p = reinterpret_cast<cpacket_cmd_tex_sampler*>(packet);
+    auto* p = reinterpret_cast<cpacket_cmd_tex_sampler_lod_bias*>(packet);
     if (p->slot >= 16) return 0;
-    const float bias = std::clamp(std::bit_cast<float>(p->value), -16.0f, 15.99f);
+    const float bias = std::clamp(p->bias, -16.0f, 15.99f);
     dc->dirty_draw |= uint64_t{1} << (kDcDirtyPixelSampler0 + p->slot);
     dc->sampler_key[kSamplerPixel][p->slot].w[1] =
         state_packets::lod_word(static_cast<int32_t>(std::lround(bias * 128.0f)), 0, 15 * 64);
@@ -226,9 +235,9 @@ int32_t gs_execute_sampler_lod_bias(cgs_device_context* dc, cpacket* packet) {
 }
 
 int32_t gs_execute_sampler_force_lod(cgs_device_context* dc, cpacket* packet) {
-    auto* p = reinterpret_cast<cpacket_cmd_tex_sampler*>(packet);
+    auto* p = reinterpret_cast<cpacket_brix_force_cmd_tex_sampler_lod_bias*>(packet);
     if (p->slot >= 16) return 0;
-    const float lod = std::clamp(std::bit_cast<float>(p->value), 0.0f, 15.99f);
+    const float lod = std::clamp(p->lod, 0.0f, 15.99f);
     const auto l = static_cast<uint32_t>(std::lround(lod * 64.0f));
     dc->dirty_draw |= uint64_t{1} << (kDcDirtyPixelSampler0 + p->slot);
     dc->sampler_key[kSamplerPixel][p->slot].w[1] = state_packets::lod_word(-16 * 128, l, l);

@@ -18,12 +18,40 @@ struct cpacket_cmd_set_viewport {
 static_assert(sizeof(cpacket_cmd_set_viewport) == 40);
 using cpacket_cmd_set_scissor = cpacket_cmd_set_viewport;
 
-struct cpacket_cmd_tex_sampler {
+struct cpacket_cmd_tex_sampler_anisotropy {
     cpacket header;
-    uint32_t slot;   // or the slot mask
-    uint32_t value;  // anisotropy, ARGB colour, or a float's bits
+    uint32_t slot;
+    uint32_t anisotropy;  // 0 = off, else 1-16
 };
-static_assert(sizeof(cpacket_cmd_tex_sampler) == 32);
+static_assert(sizeof(cpacket_cmd_tex_sampler_anisotropy) == 32);
+
+struct cpacket_cmd_tex_sampler_mask_anisotropy {
+    cpacket header;
+    uint32_t slot_mask;  // bit s = pixel slot s
+    uint32_t anisotropy;
+};
+static_assert(sizeof(cpacket_cmd_tex_sampler_mask_anisotropy) == 32);
+
+struct cpacket_cmd_tex_sampler_border_color {
+    cpacket header;
+    uint32_t slot;
+    uint32_t color;  // ARGB
+};
+static_assert(sizeof(cpacket_cmd_tex_sampler_border_color) == 32);
+
+struct cpacket_cmd_tex_sampler_lod_bias {
+    cpacket header;
+    uint32_t slot;
+    float bias;
+};
+static_assert(sizeof(cpacket_cmd_tex_sampler_lod_bias) == 32);
+
+struct cpacket_brix_force_cmd_tex_sampler_lod_bias {
+    cpacket header;
+    uint32_t slot;
+    float lod;
+};
+static_assert(sizeof(cpacket_brix_force_cmd_tex_sampler_lod_bias) == 32);
 
 struct cpacket_cmd_dbg_marker_push {
     cpacket header;

@@ -46,6 +46,15 @@ uint32_t reversed_flag() {
     return c != nullptr && c->reversed_depth ? kGsDepthFlagReversed : 0;
 }
 
+// A single-sample depth buffer of its own under a unique key; the name is not a look-up key, it names
+// the GPU resource for debugging tools. The handle, 0 on failure.
+uint32_t named_depth_buffer(uint32_t width, uint32_t height, uint32_t format, const char* name) {
+    const uint32_t handle =
+        gs_depth_texture_create(width, height, format, 1, cgs_texture_unique_key(), reversed_flag(), nullptr);
+    if (const cgs_gpu_texture* g = handle != 0 ? cgs_texture_get_gpu(handle) : nullptr) gs_set_debug_name(g->resource, name);
+    return handle;
+}
+
 }  // namespace texture_handle_detail
 }  // namespace
 
@@ -268,7 +277,7 @@ gs_depth_surface* gs_create_depth_surface(uint32_t width, uint32_t height, uint3
     return s;
 }
 
-gs_depth_surface* gs_create_depth_surface_for_texture(int32_t texture, const char*) {
+gs_depth_surface* gs_create_depth_surface_for_texture(int32_t texture, const char* name) {
     const cgs_texture* t = texture_handle_detail::texture_of(texture);
     if (t == nullptr) return nullptr;
     auto* s = static_cast<gs_depth_surface*>(texture_handle_detail::allocate(sizeof(gs_depth_surface)));
@@ -282,9 +291,7 @@ gs_depth_surface* gs_create_depth_surface_for_texture(int32_t texture, const cha
         case 0x218995: format = 0x6214994; break;
         default: format = 0; break;
     }
-    const uint32_t handle = format != 0 ? gs_depth_texture_create(t->width(), t->height(), format, 1, cgs_texture_unique_key(),
-                                                                  texture_handle_detail::reversed_flag(), nullptr)
-                                        : 0;
+    const uint32_t handle = format != 0 ? texture_handle_detail::named_depth_buffer(t->width(), t->height(), format, name) : 0;
     if (handle != 0) {
         s->depth_target = gs_render_surface_get(handle);
         if (s->depth_target != nullptr) {
@@ -297,10 +304,9 @@ gs_depth_surface* gs_create_depth_surface_for_texture(int32_t texture, const cha
     return s;
 }
 
-int32_t gs_create_depth_texture(uint32_t width, uint32_t height, int32_t, int32_t, const char*) {
+int32_t gs_create_depth_texture(uint32_t width, uint32_t height, int32_t, int32_t, const char* name) {
     const uint32_t real = gs_map_target_size(width | height << 16);
-    const uint32_t handle = gs_depth_texture_create(real & 0xFFFF, real >> 16, kDepthFormatDefault, 1, cgs_texture_unique_key(),
-                                                    texture_handle_detail::reversed_flag(), nullptr);
+    const uint32_t handle = texture_handle_detail::named_depth_buffer(real & 0xFFFF, real >> 16, kDepthFormatDefault, name);
     const int32_t id = texture_handle_detail::id_of(handle);
     if (id >= 0) gs_set_texture_sampler_word(id, kTextureSamplerWordDepth);
     return id;

@@ -227,7 +227,7 @@ int32_t gs_vb_update(cgs_vertex_buffer* vb, const void* data, uint64_t data_form
     return 0;
 }
 
-void gs_gpu_buffer::update(plat::gpu::context* context, const void* source, uint32_t offset, uint32_t size) {
+void cgs_gpu_buffer::update(plat::gpu::context* context, const void* source, uint32_t offset, uint32_t size) {
     if (buffer == nullptr || context == nullptr) return;
     if (size == 0) {
         context->update_subresource(buffer, 0, nullptr, source, 0, 0);

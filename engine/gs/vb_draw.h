@@ -17,7 +17,7 @@ namespace vqd {
 
 struct cgs_vertex_buffer;
 struct cgs_index_buffer;
-struct gs_gpu_buffer;
+struct cgs_gpu_buffer;
 
 struct cpacket_draw_vb {
     cpacket_base base;

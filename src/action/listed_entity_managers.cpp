@@ -54,9 +54,9 @@ Entity* CActStalkerPosManager::CreateEntity(PlacementRecord* record) {
             auto* human = dynamic_cast<Human*>(stalker);
             if (human == nullptr) continue;  // only humans run chips
             AIChipRunner::SetCurrentOwner(human);
-            auto* chip = static_cast<AIChip_ScenarioBTLWallerMain*>(CreateAIChipScenarioBTLWallerMain());
+            auto* chip = static_cast<AIChip_ScenarioBTLWallerMain*>(AIChip_ScenarioBTLWallerMain::Create());
             if (chip == nullptr) continue;
-            chip->BeginAtSpot(target);
+            chip->SetTarget(target);
             human->StartAIChip(chip);
         }
     }

@@ -476,7 +476,7 @@ void GameTeardown() {
     snd_cue::ClearFocusPauseList();
     Brix::clear_display_mode_requests();
     Brix::graphics_settings::instance().close();
-    get_display_info().clear();
+    get_display_info().reset();
     // The missions give back their actions while the tree, the scenario manager and the shadow map still
     // exist; the flush then takes the kills their teardown queued.
     ShutdownMissions();
@@ -535,7 +535,7 @@ void AppTeardown() {
         vqd::gs_set_screen_hooks(nullptr);
     }
     // The mode lists live in the game heap, which ends below (also when the game never started).
-    get_display_info().clear();
+    get_display_info().reset();
     s_graphicsStarted = false;
     ct::shutdown_world();
     ct::sctd_shutdown();

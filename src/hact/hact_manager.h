@@ -99,7 +99,7 @@ public:
     int32_t DeleteAllEntities() override { return DeleteAllRanges(); }
 
     // Once a frame, from the root action.
-    void ApplyStateChange();
+    void ApplyStateRequest();
     void AdvanceClock();
 
     // ---- Queries

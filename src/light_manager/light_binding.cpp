@@ -137,7 +137,7 @@ bool LightPassesCone(const SLightPointDesc& light, const float* p) {
 // ---- light slots of the render context
 
 void CActLightManager::SwitchSlotOff(vqd::render_context* c, uint32_t slot) {
-    vqd::render_light_cell& cell = c->light.light_cache[slot];
+    vqd::render_light_cell& cell = c->light.lightCache[slot];
     if (uint32_t(cell.words[0]) == kLightSlotOff) return;
     cell.words[0] = int32_t(kLightSlotOff);
     if (slot < 2) {
@@ -151,7 +151,7 @@ void CActLightManager::SwitchSlotOff(vqd::render_context* c, uint32_t slot) {
 }
 
 void CActLightManager::SendLight(vqd::render_context* c, uint32_t slot, const SLightParam& light, bool always) {
-    vqd::render_light_cell& cell = c->light.light_cache[slot];
+    vqd::render_light_cell& cell = c->light.lightCache[slot];
     if (!always && std::memcmp(&cell, &light, sizeof light) == 0) return;
     std::memcpy(&cell, &light, sizeof light);
     if (slot < 2) vqd::gs_set_dir_light(slot, &light);

@@ -135,7 +135,6 @@ AIChip* CreateAIChipBalloon();
 AIChip* CreateAIChipStalkHaveBag();
 AIChip* CreateAIChipCat();
 AIChip* CreateAIChipDog();
-AIChip* CreateAIChipScenarioBTLWallerMain();
 AIChip* CreateAIChipCha06KorvNavi();
 AIChip* CreateAIChipReturnHomeLater();
 AIChip* CreateAIChipScenarioBTLWallerNoBibiri();

@@ -105,7 +105,7 @@ int32_t AIChip_EscapeBTL::Update() {
         if (m_afterMode == kEscapeAfterWaller) {
             world.ChangeModel(owner, world.DefaultAudienceModelName());
             body.WarpTo(owner, m_arrivePoint);
-            auto* waller = static_cast<AIChip_ScenarioBTLWallerMain*>(CreateAIChipScenarioBTLWallerMain());
+            auto* waller = static_cast<AIChip_ScenarioBTLWallerMain*>(AIChip_ScenarioBTLWallerMain::Create());
             if (waller != nullptr) waller->BeginInWall(m_wallPoint, m_wallId);
             ReactPushFront(this, waller);
             SetState(kEscapeAgain);

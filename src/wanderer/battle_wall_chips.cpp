@@ -177,7 +177,7 @@ int32_t AIChip_ScenarioBTLWaller::Update() {
         case kWallerHandOver: {
             m_opacity = 1.0f;
             OnlookerSetFade(owner, 1.0f);
-            auto* main = static_cast<AIChip_ScenarioBTLWallerMain*>(CreateAIChipScenarioBTLWallerMain());
+            auto* main = static_cast<AIChip_ScenarioBTLWallerMain*>(AIChip_ScenarioBTLWallerMain::Create());
             if (main != nullptr) main->BeginAt(m_ownMotion, m_spot);
             ReactPushFront(this, main);
             SetState(kWallerAgain);
@@ -213,7 +213,7 @@ void AIChip_ScenarioBTLWallerMain::BeginAt(int32_t motion, const EntityVec4& spo
     GetReactBody().SetCollisionOn(m_owner, true);
 }
 
-void AIChip_ScenarioBTLWallerMain::BeginAtSpot(const EntityVec4& spot) {
+void AIChip_ScenarioBTLWallerMain::SetTarget(const EntityVec4& spot) {
     CommonSetUp();
     m_ownMotion = 0;
     m_spot = spot;
@@ -413,7 +413,7 @@ int32_t AIChip_ScenarioBTLWallerMain::Update() {
     return kAIChipRunning;
 }
 
-AIChip* CreateAIChipScenarioBTLWallerMain() {
+AIChip* AIChip_ScenarioBTLWallerMain::Create() {
     return CreateAIChipOfKind<AIChip_ScenarioBTLWallerMain>(AIChip_ScenarioBTLWallerMain::kKind);
 }
 

@@ -48,10 +48,12 @@ public:
 class AIChip_ScenarioBTLWallerMain : public AIChip {
 public:
     static constexpr uint16_t kKind = kAIChipKindScenarioBTLWallerMain;
+    // A new chip of this kind for the current owner, from the AI-chip pool; null when the pool is empty.
+    static AIChip* Create();
     // The current position is the spot, the placement record's motion its own.
     void BeginFromScenario();
     void BeginAt(int32_t motion, const EntityVec4& spot);
-    void BeginAtSpot(const EntityVec4& spot);
+    void SetTarget(const EntityVec4& spot);
     // A spot at a battle-area wall: the onlooker joins the wall's team.
     void BeginInWall(const EntityVec4& spot, int32_t wallId);
     ~AIChip_ScenarioBTLWallerMain() override;
@@ -84,5 +86,3 @@ public:
     int32_t m_ownMotion = 0;
     AIChipHandle m_handle;
 };
-
-AIChip* CreateAIChipScenarioBTLWallerMain();

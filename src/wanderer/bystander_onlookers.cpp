@@ -254,16 +254,6 @@ void BystanderBeginAudience(Audience* chip, const EntityVec4& w, int32_t teamId,
     }
 }
 
-template <class Waller>
-void BystanderBeginWaller(Waller* chip, const EntityVec4& w) {
-    if constexpr (requires { chip->BeginAtSpot(w); }) {
-        chip->BeginAtSpot(w);
-    } else {
-        const float p[4] = {w.x, w.y, w.z, 1};
-        Waller::SetTarget(chip, p);
-    }
-}
-
 }  // namespace
 
 void BystanderDropHeldObject(Human* human) {
@@ -448,8 +438,8 @@ void PlaceWallOnlooker(uint16_t* angle, const EntityVec4& spot, int32_t teamId, 
         chip = BystanderEscapeToWall(r, w, entry, teamId, kind);
     } else if (kind == 1) {
         BystanderReleaseTree(chosen);
-        if (auto* waller = static_cast<AIChip_ScenarioBTLWallerMain*>(CreateAIChipScenarioBTLWallerMain()))
-            BystanderBeginWaller(waller, w);
+        if (auto* waller = static_cast<AIChip_ScenarioBTLWallerMain*>(AIChip_ScenarioBTLWallerMain::Create()))
+            waller->SetTarget(w);
         chip = AIChipRunner::LastCreated();
     } else {
         BystanderReleaseTree(chosen);

@@ -46,7 +46,7 @@ protected:
         fresh();
         plat::store::control().reset();
         cas_available = 0;
-        get_display_info().clear();
+        get_display_info().reset();
         gpu::control().reset();
         plat::os::set_known_folder_root("");
         ASSERT_EQ(chdir(old_cwd_.c_str()), 0);
@@ -67,7 +67,7 @@ protected:
         p.adapters[0].video_memory = video_mb << 20;
         p.adapters[0].outputs = std::move(outputs);
         gpu::control().set_profile(p);
-        get_display_info().clear();
+        get_display_info().reset();
         ASSERT_EQ(get_display_info().enumerate(nullptr), 0u);
     }
     std::string settings_file() const { return dir_.path() + "/config/Orvo/Varnel4/graphics.ini"; }

@@ -86,7 +86,7 @@ class AsyncMeshLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         plat::gpu::control().reset();
-        get_display_info().clear();
+        get_display_info().reset();
         get_display_info().current_mode() = {};
         ASSERT_EQ(vqd::handle_table_init(4096), 0u);
         ASSERT_EQ(vqd::time_init(), 0u);

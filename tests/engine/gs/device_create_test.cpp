@@ -36,7 +36,7 @@ protected:
         p.adapters[0].outputs = {device_output(u"\\\\.\\DISPLAY1", 0), device_output(u"\\\\.\\DISPLAY2", 1920)};
         gpu::control().set_profile(p);
         Brix::display_info& info = get_display_info();
-        info.clear();
+        info.reset();
         ASSERT_EQ(info.enumerate(nullptr), 0u);
         // The shell asks for a 1280 x 720 window on the first device_output.
         info.params = {};
@@ -54,7 +54,7 @@ protected:
         g_gs_applied_settings = nullptr;
         get_display_info().window = 0;
         get_display_info().params = {};
-        get_display_info().clear();
+        get_display_info().reset();
         get_display_info().current_mode() = {};
         gpu::control().reset();
     }
@@ -259,7 +259,7 @@ TEST_F(DeviceCreate, ExclusiveFullScreenTakesTheEntrysOwnOutputWhenOutputsWereRe
     p.adapters[0].outputs[0].attached = false;
     gpu::control().set_profile(p);
     Brix::display_info& info = get_display_info();
-    info.clear();
+    info.reset();
     ASSERT_EQ(info.enumerate(nullptr), 0u);
     ASSERT_EQ(info.adapters[0].outputs.count, 1u);
     ASSERT_EQ(info.adapters[0].outputs[0].output_index, 0u);

@@ -35,7 +35,7 @@ class DisplayInfo : public ::testing::Test {
 protected:
     void SetUp() override { gpu::control().reset(); }
     void TearDown() override {
-        info.clear();
+        info.reset();
         gpu::control().reset();
     }
     void use(std::vector<gpu::output_profile> outputs) {
@@ -274,7 +274,7 @@ TEST_F(DisplayInfo, ClearReleasesEveryAdapterAndACopiedOutputOutlivesIt) {
     const std::vector<Brix::display_mode> before = fullscreen();
     ASSERT_FALSE(before.empty());
     EXPECT_NE(kept.fullscreen.elements, info.adapters[0].outputs[0].fullscreen.elements);
-    info.clear();
+    info.reset();
     EXPECT_EQ(info.adapters.count, 0u);
     EXPECT_EQ(info.adapters.capacity, 0u);
     EXPECT_EQ(info.adapters.elements, nullptr);

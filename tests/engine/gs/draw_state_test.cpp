@@ -236,19 +236,36 @@ TEST_F(DrawState, BorderAddressingTakesTheSlotsBorderColour) {
     EXPECT_EQ(again.hash, list.hash);
 }
 
-TEST_F(DrawState, TextureChangesInSlotsTheShaderDoesNotReadAreNotSent) {
+TEST_F(DrawState, TextureChangesInSlotsTheShaderDoesNotReadWaitForAShaderThatReadsThem) {
     constexpr uint16_t kShader = 10;
-    vqd::g_render.ps_table[kShader] = {0x1, 0};  // slot 0 only
+    constexpr uint16_t kReadingShader = 11;
+    vqd::g_render.ps_table[kShader] = {0x1, 0};          // slot 0 only
+    vqd::g_render.ps_table[kReadingShader] = {0x11, 0};  // slots 0 and 4
     c_->ps_index = kShader;
     c_->dirty |= uint64_t{1} << vqd::kDirtyPixelShader;
     const draw_state_test::vertex v[3] = {};
     vqd::gs_draw_triangles_up(v, 3, sizeof v[0]);
     c_->ps_textures[4] = 3;
+    c_->ps_sampler_words[4] = 0x1000 | 7;
     c_->dirty |= uint64_t{1} << (vqd::kDirtyPixelTexture0 + 4);
     auto* p = reinterpret_cast<vqd::cpacket_draw_up*>(c_->cursor);
     vqd::gs_draw_triangles_up(v, 3, sizeof v[0]);
     EXPECT_EQ(p->base.header.state_mask, 0u);
     EXPECT_EQ(p->base.ps_textures[4], 0u);
+    EXPECT_NE(c_->dirty & (uint64_t{1} << (vqd::kDirtyPixelTexture0 + 4)), 0u) << "the change stays pending";
+    // The first draw with a shader that reads the slot carries it, and only the slot that changed.
+    c_->ps_index = kReadingShader;
+    c_->dirty |= uint64_t{1} << vqd::kDirtyPixelShader;
+    p = reinterpret_cast<vqd::cpacket_draw_up*>(c_->cursor);
+    vqd::gs_draw_triangles_up(v, 3, sizeof v[0]);
+    EXPECT_EQ(p->base.header.state_mask & (uint64_t{0xFFFF} << vqd::kDirtyPixelTexture0),
+              uint64_t{1} << (vqd::kDirtyPixelTexture0 + 4));
+    EXPECT_EQ(p->base.ps_textures[4], 4u);  // the handle: id + 1
+    EXPECT_EQ(p->base.ps_sampler_words[4], 0x1000u | 7);
+    EXPECT_EQ(c_->dirty & (uint64_t{1} << (vqd::kDirtyPixelTexture0 + 4)), 0u);
+    p = reinterpret_cast<vqd::cpacket_draw_up*>(c_->cursor);
+    vqd::gs_draw_triangles_up(v, 3, sizeof v[0]);
+    EXPECT_EQ(p->base.header.state_mask, 0u) << "sent once";
 }
 
 TEST_F(DrawState, InstancedQuadsDrawSixIndicesPerFourVertices) {

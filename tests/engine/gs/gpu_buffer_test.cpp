@@ -147,7 +147,7 @@ TEST_F(GpuBuffers, ReadWriteKindsBuildTheirBuffersAndViews) {
 }
 
 TEST_F(GpuBuffers, RawBufferOfTenBytesHasThreeElements) {
-    gs_gpu_buffer b{};
+    cgs_gpu_buffer b{};
     ASSERT_EQ(gs_create_raw_buffer(&b, nullptr, 10, kGsKindReadWrite, 0), 0);
     EXPECT_EQ(b.size, 12u);
     EXPECT_EQ(b.flags & 0xFFFF0000u, kGsBufferRawStride4);

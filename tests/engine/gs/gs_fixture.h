@@ -25,7 +25,7 @@ class Graphics : public ::testing::Test {
 protected:
     void SetUp() override {
         plat::gpu::control().reset();
-        get_display_info().clear();
+        get_display_info().reset();
         get_display_info().current_mode() = {};
         ASSERT_EQ(vqd::handle_table_init(256), 0u);
         config_ = small_config();

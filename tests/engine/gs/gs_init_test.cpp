@@ -189,7 +189,7 @@ TEST_F(GsInitBankPool, PooledBanksHoldTheirDefaultsInSlotsFiveAndSix) {
     EXPECT_EQ(std::memcmp(bank->user_area(), zeros.data(), 48), 0);
     // The reset ends with the configured hook, handed the bank and its user area.
     const size_t before = bank_pool_test::g_calls.size();  // the immediate context's bank was reset at start-up
-    vqd::cgs_constant_bank_reset(bank);
+    bank->reset();
     ASSERT_EQ(bank_pool_test::g_calls.size(), before + 1);
     EXPECT_EQ(bank_pool_test::g_calls.back().bank, bank);
     EXPECT_EQ(bank_pool_test::g_calls.back().user_area, bank->user_area());

@@ -20,7 +20,7 @@ TEST(RenderContext, FreshContextsCarryTheDefaults) {
     EXPECT_EQ(c.data_buffer_size, 136u << 20);
     EXPECT_EQ(c.pending_upload_capacity, 16u);
     EXPECT_EQ(c.reversed_depth, 1u);
-    EXPECT_EQ(c.light.light_cache[0].words[0], INT_MAX);
+    EXPECT_EQ(c.light.lightCache[0].words[0], INT_MAX);
 }
 
 TEST(RenderContext, InvalidatingTheSentCopiesResendsEverything) {

@@ -98,7 +98,7 @@ protected:
         }
         for (auto& c : g_model_releases) c.store(0);
         plat::gpu::control().reset();
-        get_display_info().clear();
+        get_display_info().reset();
         get_display_info().current_mode() = {};
         ASSERT_EQ(vqd::handle_table_init(kHandles), 0u);
         config_ = gs_test::small_config();

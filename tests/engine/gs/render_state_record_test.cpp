@@ -63,8 +63,8 @@ TEST_F(RenderStateRecord, StartUpGivesTheMainContextItsDefaultDrawingState) {
     EXPECT_NEAR(vs[28].v[1], -n, 1e-6f);
     EXPECT_NEAR(vs[28].v[2], -n, 1e-6f);
     EXPECT_NEAR(ps[28].v[2], -n, 1e-6f);
-    EXPECT_EQ(c_->light.light_cache[0].words[0], 0);  // directional
-    for (int slot = 1; slot < 8; ++slot) EXPECT_EQ(c_->light.light_cache[slot].words[0], INT_MAX) << slot;
+    EXPECT_EQ(c_->light.lightCache[0].words[0], 0);  // directional
+    for (int slot = 1; slot < 8; ++slot) EXPECT_EQ(c_->light.lightCache[slot].words[0], INT_MAX) << slot;
     // Fog off: no linear fog bit set, vertex register 63 zero; the fog values are kept for mode 2.
     EXPECT_EQ(c_->light.fog_mode, 0);
     EXPECT_NE(c_->draw_params[1] & 4u, 0u);

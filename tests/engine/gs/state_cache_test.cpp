@@ -89,7 +89,7 @@ TEST(SamplerOverride, AnEntryMergesFilterAddressComparisonAndBorderAndKeepsTheRe
         {"anisotropic key keeps its filter bits", kGsSamplerKeyWord0 | 0x10u, 7},
     };
     for (const Case& c : kCases) {
-        cgs_sampler_key k = cgs_sampler_key_default();
+        cgs_sampler_key k;
         k.w[0] = c.word0 | 5u << 21;  // anisotropy field
         k.w[1] = 0x12345;
         cgs_merge_sampler_override(&k, entry);

@@ -322,6 +322,30 @@ TEST_F(TargetState, RenderTexturesCarryTheirNames) {
     for (int32_t id : {a, b, unnamed}) vqd::gs_release_texture(id);
 }
 
+// Depth buffers, made on their own or to go with a colour texture, name their resource the same way.
+TEST_F(TargetState, DepthBuffersCarryTheirNames) {
+    const int32_t colour = vqd::gs_create_render_texture(16, 16, nullptr, 0x811093A9, 1, nullptr);  // R32 float
+    ASSERT_GE(colour, 0);
+    auto name_of = [](uint32_t handle) {
+        char out[32];
+        vqd::gs_debug_name(vqd::cgs_texture_get_gpu(handle)->resource, out, sizeof out);
+        return std::string(out);
+    };
+    for (const char* name : {"lake depth", static_cast<const char*>(nullptr)}) {
+        const std::string expected = name != nullptr ? name : "";
+        const int32_t texture = vqd::gs_create_depth_texture(16, 16, 0, 0, name);
+        ASSERT_GE(texture, 0) << expected;
+        EXPECT_EQ(name_of(uint32_t(texture) + 1), expected) << "depth texture";
+        vqd::gs_release_texture(texture);
+        vqd::gs_depth_surface* surface = vqd::gs_create_depth_surface_for_texture(colour, name);
+        ASSERT_NE(surface, nullptr) << expected;
+        ASSERT_NE(surface->buffer_handle, 0u) << expected;
+        EXPECT_EQ(name_of(surface->buffer_handle), expected) << "depth surface of a texture";
+        vqd::gs_depth_surface_release(surface);
+    }
+    vqd::gs_release_texture(colour);
+}
+
 // A render texture drawn with the display's depth buffer: the context's target record holds the display's
 // depth view, so the depth clears of what is bound reach it.
 TEST_F(TargetState, TheDisplaysDepthBehindARenderTextureIsRecordedAndCleared) {
@@ -497,7 +521,7 @@ TEST_F(TargetState, SamplerResetMarksTheLaneOfItsStage) {
     };
     for (const Case& c : cases) {
         dc_->dirty_draw = dc_->dirty_stage = dc_->dirty_compute = 0;
-        for (auto& key : dc_->sampler_key[c.stage]) key = vqd::cgs_sampler_key{{1, 2, 3, 4}};
+        for (auto& key : dc_->sampler_key[c.stage]) key = vqd::cgs_sampler_key{1, 2, 3, 4};
         vqd::gs_state_reset_samplers(dc_, c.stage);
         EXPECT_EQ(dc_->*c.word, 0xFFFFull << c.shift) << c.stage;
         const uint64_t others = dc_->dirty_draw + dc_->dirty_stage + dc_->dirty_compute - dc_->*c.word;

@@ -18,14 +18,14 @@ namespace gpu = plat::gpu;
 
 class GpuBufferPrimitives : public gs_test::Graphics {};
 
-gpu::buffer_desc desc_of(const gs_gpu_buffer& b) {
+gpu::buffer_desc desc_of(const cgs_gpu_buffer& b) {
     gpu::buffer_desc d;
     b.buffer->get_desc(&d);
     return d;
 }
 
 TEST_F(GpuBufferPrimitives, ByteWidthAndBindings) {
-    gs_gpu_buffer b{};
+    cgs_gpu_buffer b{};
     // Element size 0 counts as 1, rounded up to whole words: 10 elements make 12 bytes.
     ASSERT_GE(gs_buffer_core_create(&b, nullptr, 10, 0, 0x100), 0);
     EXPECT_EQ(b.size, 12u);
@@ -49,7 +49,7 @@ TEST_F(GpuBufferPrimitives, ByteWidthAndBindings) {
 }
 
 TEST_F(GpuBufferPrimitives, AFailedCreationLeavesTheRecord) {
-    gs_gpu_buffer b{};
+    cgs_gpu_buffer b{};
     b.size = 7;
     b.flags = 9;
     EXPECT_LT(gs_buffer_core_create(&b, nullptr, 0, 4, 0x101), 0);
@@ -59,7 +59,7 @@ TEST_F(GpuBufferPrimitives, AFailedCreationLeavesTheRecord) {
 }
 
 TEST_F(GpuBufferPrimitives, StructuredRawAndTypedKinds) {
-    gs_gpu_buffer s{}, r{}, t{};
+    cgs_gpu_buffer s{}, r{}, t{};
     ASSERT_GE(gs_create_structured_buffer(&s, nullptr, 8, 12, 0x800, 0), 0);
     EXPECT_EQ(desc_of(s).misc_flags, uint32_t(gpu::misc::buffer_structured));
     EXPECT_EQ(desc_of(s).structure_byte_stride, 12u);
@@ -70,7 +70,7 @@ TEST_F(GpuBufferPrimitives, StructuredRawAndTypedKinds) {
     ASSERT_GE(gs_create_typed_buffer(&t, nullptr, 0x81408082u, 4, 0x800, 0), 0);  // four floats: 16 bytes
     EXPECT_EQ(desc_of(t).misc_flags, 0u);
     EXPECT_EQ(t.size, 64u);
-    for (gs_gpu_buffer* b : {&s, &r, &t}) gs_buffer_core_release(b);
+    for (cgs_gpu_buffer* b : {&s, &r, &t}) gs_buffer_core_release(b);
 }
 
 TEST_F(GpuBufferPrimitives, IndexBuffersAreSharedByReference) {

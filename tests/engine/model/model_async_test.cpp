@@ -53,7 +53,7 @@ class ModelAsync : public ::testing::Test {
 protected:
     void SetUp() override {
         plat::gpu::control().reset();
-        get_display_info().clear();
+        get_display_info().reset();
         get_display_info().current_mode() = {};
         ASSERT_EQ(handle_table_init(4096), 0u);
         ASSERT_EQ(time_init(), 0u);

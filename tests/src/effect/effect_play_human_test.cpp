@@ -242,7 +242,7 @@ protected:
     void SetUp() override {
         HumanDrawElement::SetUp();
         plat::gpu::control().reset();
-        get_display_info().clear();
+        get_display_info().reset();
         get_display_info().current_mode() = {};
         config = gs_test::small_config();
         ASSERT_GE(vqd::gs_init(&config), 0);

@@ -159,7 +159,7 @@ public:
         m_saved = g_pFileManager;
         g_pFileManager = m_files;
         plat::gpu::control().reset();
-        get_display_info().clear();
+        get_display_info().reset();
         get_display_info().current_mode() = {};
         m_config = gs_test::small_config();
         EXPECT_GE(vqd::gs_init(&m_config), 0);

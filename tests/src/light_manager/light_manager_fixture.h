@@ -156,7 +156,7 @@ protected:
     CMissionManager* previousMissions = nullptr;
 
     static vqd::gs_light_call_log& Log() { return vqd::gs_thread_light_log(); }
-    const vqd::render_light_cell& Cell(uint32_t slot) const { return context->light.light_cache[slot]; }
+    const vqd::render_light_cell& Cell(uint32_t slot) const { return context->light.lightCache[slot]; }
     bool SlotOff(uint32_t slot) const { return uint32_t(Cell(slot).words[0]) == kLightSlotOff; }
     CActionLightAnimation* Animation() const {
         return dynamic_cast<CActionLightAnimation*>(GetActionById(kLightAnimationActionId));

@@ -50,7 +50,7 @@ protected:
     void SetUp() override {
         FileSystemTest::SetUp();
         plat::gpu::control().reset();
-        get_display_info().clear();
+        get_display_info().reset();
         get_display_info().current_mode() = {};
         config_ = gs_test::small_config();
         // Room for every stage of the full archives as well (effects bring a stage of each kind).

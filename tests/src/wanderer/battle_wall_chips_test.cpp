@@ -25,7 +25,7 @@ protected:
     AIChip_ScenarioBTLWallerMain* MakeMain(int32_t motion, ReactTestHuman* human = nullptr) {
         ReactTestHuman* h = human != nullptr ? human : &owner;
         AIChipRunner::SetCurrentOwner(h);
-        auto* chip = static_cast<AIChip_ScenarioBTLWallerMain*>(CreateAIChipScenarioBTLWallerMain());
+        auto* chip = static_cast<AIChip_ScenarioBTLWallerMain*>(AIChip_ScenarioBTLWallerMain::Create());
         chip->BeginAt(motion, EntityVec4{0, 0, 0, 0});
         Start(chip, h);
         return chip;
@@ -153,7 +153,7 @@ TEST_F(BattleWallTest, AWallEventHidesEveryOnlookerOfTheWallAndTheResetShowsThem
     auto* team = teams->CreateTeam<TeamWall>(2, false);
     for (ReactTestHuman* h : {&owner, &other}) {
         AIChipRunner::SetCurrentOwner(h);
-        auto* chip = static_cast<AIChip_ScenarioBTLWallerMain*>(CreateAIChipScenarioBTLWallerMain());
+        auto* chip = static_cast<AIChip_ScenarioBTLWallerMain*>(AIChip_ScenarioBTLWallerMain::Create());
         chip->BeginInWall(EntityVec4{1, 0, 2, 0}, int32_t(team->m_id));
         EXPECT_EQ(chip->m_ownMotion, 0);
         Start(chip, h);
