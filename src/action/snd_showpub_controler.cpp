@@ -320,9 +320,10 @@ void CSndShowPubControler::StepState() {
                 m_playingType = static_cast<float>(x) / 32767.0f > 0.5f ? kShowPubDancePole : kShowPubDanceFloor;
                 m_previousType = kShowPubIdleBefore;
             } else if (m_playingType == kShowPubDancePole || m_playingType == kShowPubDanceFloor) {
+                // The first idle after a dance still greets it as the one before the next: the mark is set
+                // only once an idle after has been seen.
                 m_previousType = m_playingType;
                 m_playingType = kShowPubIdleAfter;
-                m_danceShown = 1;
             } else if (m_playingType == kShowPubIdleAfter) {
                 if (m_previousType == kShowPubDancePole) {
                     m_playingType = kShowPubDanceFloor;

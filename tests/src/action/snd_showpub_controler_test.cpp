@@ -150,7 +150,7 @@ TEST_F(ShowPubTest, APlainDanceEndsThirtyFramesBeforeItsMusicAndGoesIdle) {
     Frames(1);
     EXPECT_EQ(show->m_playingType, kShowPubIdleAfter);
     EXPECT_EQ(show->m_previousType, kShowPubDanceFloor);
-    EXPECT_EQ(show->m_danceShown, 1);
+    EXPECT_EQ(show->m_danceShown, 0);  // set only when an idle after ends
     EXPECT_EQ(show->m_state, kShowPubFinishInitializing);
     EXPECT_TRUE(snd_stream::IsStarted(show->m_ambienceHandle));
 }
@@ -176,6 +176,25 @@ TEST_F(ShowPubTest, TheHalfWayTalkComesOncePerDance) {
     EXPECT_EQ(uint32_t(talk->m_lastTalk.speaker), CSndShowPubControler::IdleEntity(0, 2));
     EXPECT_EQ(talk->m_lastTalk.variant, 2);
     EXPECT_EQ(talk->m_lastTalk.number, 16);
+}
+
+// The idle after the first dance greets the dance to come; every later idle after talks about the one seen.
+TEST_F(ShowPubTest, TheFirstIdleAfterADanceTalksOfTheNextOne) {
+    show->Begin(0);
+    show->m_running = 1;
+    show->m_playingType = kShowPubDanceFloor;
+    show->m_state = kShowPubFinishFading;
+    ASSERT_TRUE(RunTo(kShowPubPlaying));
+    ASSERT_EQ(show->m_playingType, kShowPubIdleAfter);
+    EXPECT_EQ(uint32_t(talk->m_lastTalk.speaker), 0x18304DAu);  // before the dance
+    EXPECT_EQ(talk->m_lastTalk.number, 17);
+    // Idle after -> the other dance -> idle after again.
+    for (int32_t round = 0; round < 2; ++round) {
+        show->m_state = kShowPubFinishFading;
+        ASSERT_TRUE(RunTo(kShowPubPlaying)) << round;
+    }
+    ASSERT_EQ(show->m_playingType, kShowPubIdleAfter);
+    EXPECT_EQ(uint32_t(talk->m_lastTalk.speaker), 0x1830462u);  // after the dance
 }
 
 TEST_F(ShowPubTest, AnIdleShowWaitsForTheFreeCameraAndTheFadeThenTalks) {
