@@ -32,7 +32,7 @@ constexpr uint32_t kCacheBlocksPerRetiredChunk = 214;
 
 // A coded name: length and byte sum, then the lower-cased path.
 struct filecache_name {
-    uint32_t code;
+    filecache_name_code code;
     char path[kCacheNameBytes];
 };
 
@@ -141,7 +141,7 @@ void entry_release_locked(filecache_entry* e) {
 
 // Takes a chunk out of its entry and the list (tree and chunk locks held, the chunk write-locked or
 // otherwise unreachable); its entry's reference goes.
-void chunk_detach(filecache_chunk* c) {
+void filecache_chunk_detach(filecache_chunk* c) {
     filecache_entry* e = c->entry;
     avl_path path;
     chunk_tree::find(&e->chunks, c->index, path);
@@ -157,14 +157,14 @@ uint8_t* data_of(const filecache_chunk* c) {
 }
 
 // A free descriptor, evicting the least recently used chunk that nobody is copying (tree lock held).
-filecache_chunk* alloc_chunk() {
+filecache_chunk* filecache_alloc_chunk() {
     for (;;) {
         if (auto* c = static_cast<filecache_chunk*>(block_pool_alloc(chunk_pool(), kCacheChunkBytes))) return c;
         spin_lock_recursive(chunk_lock());
         filecache_chunk* victim = static_cast<filecache_chunk*>(ctx().cache_lru_first);
         while (victim != nullptr && !rw_try_lock_write(&victim->lock)) victim = victim->next;
         if (victim != nullptr) {
-            chunk_detach(victim);
+            filecache_chunk_detach(victim);
             rw_unlock_write(&victim->lock);
         }
         spin_unlock_recursive(chunk_lock());
@@ -174,9 +174,9 @@ filecache_chunk* alloc_chunk() {
 }
 
 // A 304-byte block; when the pool is empty a chunk is retired for good and its data block carved up.
-void* alloc_block() {
+void* filecache_alloc_block() {
     if (void* b = block_pool_alloc(entry_pool(), kCacheEntryBytes)) return b;
-    filecache_chunk* c = alloc_chunk();
+    filecache_chunk* c = filecache_alloc_chunk();
     if (c == nullptr) return nullptr;
     uint8_t* data = data_of(c);
     for (uint32_t i = 0; i < kCacheBlocksPerRetiredChunk; ++i) block_pool_free(entry_pool(), data + i * kCacheEntryBytes);
@@ -189,7 +189,7 @@ void drop_chunks(filecache_entry* e) {
     while (filecache_chunk* c = chunk_tree::first(&e->chunks, it)) {
         rw_lock_write(&c->lock);  // waits for a copy in progress
         spin_lock_recursive(chunk_lock());
-        chunk_detach(c);
+        filecache_chunk_detach(c);
         spin_unlock_recursive(chunk_lock());
         rw_unlock_write(&c->lock);
         block_pool_free(chunk_pool(), c);
@@ -197,7 +197,7 @@ void drop_chunks(filecache_entry* e) {
     entry_release_locked(e);
 }
 
-bool pattern_match(const filecache_pattern* p, const filecache_name& name) {
+bool filecache_pattern_match(const filecache_pattern* p, const filecache_name& name) {
     const char* path = name.path;
     const size_t length = name.code & 0x1FF;
     const char* text = p->name.path;
@@ -210,13 +210,13 @@ bool pattern_match(const filecache_pattern* p, const filecache_name& name) {
     }
 }
 
-bool excluded(const filecache_name& name) {
+}  // namespace
+
+bool filecache_is_excluded(const filecache_name& name) {
     for (auto* p = static_cast<filecache_pattern*>(ctx().cache_pattern_first); p != nullptr; p = p->next)
-        if (pattern_match(p, name)) return true;
+        if (filecache_pattern_match(p, name)) return true;
     return false;
 }
-
-}  // namespace
 
 // Builds the coded name of a path: its length (the path lower-cased and cut to 259 bytes).
 uint32_t filecache_make_code(filecache_name* out, const char* path) {
@@ -241,7 +241,7 @@ void filecache_release() {
     spin_lock_recursive(tree_lock());
     while (auto* c = static_cast<filecache_chunk*>(k.cache_lru_first)) {
         spin_lock_recursive(chunk_lock());
-        chunk_detach(c);
+        filecache_chunk_detach(c);
         spin_unlock_recursive(chunk_lock());
         block_pool_free(chunk_pool(), c);
     }
@@ -263,12 +263,12 @@ filecache_entry* filecache_acquire(const char* path) {
     filecache_make_code(&name, path);
     spin_lock_recursive(tree_lock());
     filecache_entry* e = nullptr;
-    if (!excluded(name)) {
+    if (!filecache_is_excluded(name)) {
         avl_path search;
         e = entry_tree::find(&ctx().cache_tree_root, &name, search);
         if (e != nullptr) {
             ++e->reference_count;
-        } else if ((e = static_cast<filecache_entry*>(alloc_block())) != nullptr) {
+        } else if ((e = static_cast<filecache_entry*>(filecache_alloc_block())) != nullptr) {
             std::memset(static_cast<void*>(e), 0, sizeof *e);
             e->reference_count = 1;
             e->name = name;
@@ -295,7 +295,7 @@ void filecache_forget(const char* path) {
     filecache_make_code(&name, path);
     spin_lock_recursive(tree_lock());
     avl_path search;
-    if (!excluded(name))
+    if (!filecache_is_excluded(name))
         if (filecache_entry* e = entry_tree::find(&ctx().cache_tree_root, &name, search)) drop_chunks(e);
     spin_unlock_recursive(tree_lock());
 }
@@ -316,8 +316,8 @@ uint32_t filecache_exclude(const char* text, uint32_t flags) {
     spin_lock_recursive(tree_lock());
     uint32_t result = 0;
     // A pattern that an existing one already covers adds nothing.
-    if (!excluded(name)) {
-        auto* p = static_cast<filecache_pattern*>(alloc_block());
+    if (!filecache_is_excluded(name)) {
+        auto* p = static_cast<filecache_pattern*>(filecache_alloc_block());
         if (p == nullptr) {
             result = kCacheFail;
         } else {
@@ -393,7 +393,7 @@ int64_t filecache_read(file_object* o, isl_file_access* access, bool load_only) 
         spin_unlock_read(&c->lock);
         if (rw_try_lock_write(&c->lock)) {
             spin_lock_recursive(chunk_lock());
-            chunk_detach(c);
+            filecache_chunk_detach(c);
             spin_unlock_recursive(chunk_lock());
             rw_unlock_write(&c->lock);
             block_pool_free(chunk_pool(), c);
@@ -403,7 +403,7 @@ int64_t filecache_read(file_object* o, isl_file_access* access, bool load_only) 
     }
     // Miss (tree lock held): the new chunk is findable at once but write-locked, so readers of the same
     // block wait for its load while the load itself runs with no cache lock held.
-    c = alloc_chunk();
+    c = filecache_alloc_chunk();
     if (c == nullptr) {
         spin_unlock_recursive(tree_lock());
         return -1;
@@ -476,7 +476,7 @@ block_pool* request_pool() { return static_cast<block_pool*>(ctx().cache_request
 int32_t completion_of(filecache_request* r) { return std::atomic_ref<int32_t>(r->completion).load(std::memory_order_acquire); }
 void set_completion(filecache_request* r, int32_t v) { std::atomic_ref<int32_t>(r->completion).store(v, std::memory_order_release); }
 
-void on_io(uint32_t file, uint32_t status, uint64_t value) {
+void filecache_on_io(uint32_t file, uint32_t status, uint64_t value) {
     auto* r = reinterpret_cast<filecache_request*>(value);
     uint32_t none = 0;
     if (file != 0) std::atomic_ref<uint32_t>(r->file).compare_exchange_strong(none, file);
@@ -505,7 +505,7 @@ void list_unlink(void** first, void** last, filecache_request* r) {
     r->previous = r->next = nullptr;
 }
 
-void queue(filecache_request* r) {
+void filecache_queue(filecache_request* r) {
     library_context& k = ctx();
     spin_lock(&k.preload_queue_lock);
     r->queue_link = nullptr;
@@ -543,7 +543,7 @@ filecache_request* new_request(int32_t state) {
 
 // For a path inside a mounted archive: the archive's own file, the member's offset there and its stored
 // size. A path outside any archive stays as it is.
-uint32_t locate(filecache_request* r) {
+uint32_t filecache_locate(filecache_request* r) {
     uint32_t archive = 0;
     uint32_t index = 0;
     if (vfs_find(&archive, &index, r->path) != 0) return 0;
@@ -568,7 +568,7 @@ uint32_t locate(filecache_request* r) {
     return result;
 }
 
-void finish(filecache_request* r) {
+void filecache_finish(filecache_request* r) {
     if (r->file != 0) {
         file_request_wait(r->file);
         if (r->discard)
@@ -592,16 +592,16 @@ void finish(filecache_request* r) {
 
 // One step of a request: the request while it waits for a completion, null once it is finished (or
 // parked in the done list).
-filecache_request* step(filecache_request* r) {
+filecache_request* filecache_step(filecache_request* r) {
     library_context& k = ctx();
     switch (r->state) {
         case kFileActive:
-            if ((r->flags & 1) && locate(r) != 0) break;
+            if ((r->flags & 1) && filecache_locate(r) != 0) break;
             set_completion(r, kPending);
             r->state = kOpening;
             {
                 // The open may have completed (and named its file) before it returns.
-                const uint32_t opened = file_request_open_deferred(r->path, &on_io, reinterpret_cast<uint64_t>(r), kPreloadQueue);
+                const uint32_t opened = file_request_open_deferred(r->path, &filecache_on_io, reinterpret_cast<uint64_t>(r), kPreloadQueue);
                 uint32_t none = 0;
                 if (opened != 0) std::atomic_ref<uint32_t>(r->file).compare_exchange_strong(none, opened);
             }
@@ -619,7 +619,7 @@ filecache_request* step(filecache_request* r) {
             if (!cached || load >= 0x100000000ull) break;
             set_completion(r, kPending);
             r->state = kFilling;
-            if (file_request_cached_read(r->file, static_cast<uint32_t>(load), &on_io, reinterpret_cast<uint64_t>(r), kPreloadQueue) != 0)
+            if (file_request_cached_read(r->file, static_cast<uint32_t>(load), &filecache_on_io, reinterpret_cast<uint64_t>(r), kPreloadQueue) != 0)
                 break;
             return r;
         }
@@ -644,7 +644,7 @@ filecache_request* step(filecache_request* r) {
         }
         default: break;
     }
-    finish(r);
+    filecache_finish(r);
     return nullptr;
 }
 
@@ -654,12 +654,12 @@ void cleanup(filecache_request* current, bool discard) {
         while (auto* r = static_cast<filecache_request*>(*first)) {
             list_unlink(first, last, r);
             r->discard = discard;
-            finish(r);
+            filecache_finish(r);
         }
     };
     if (current != nullptr) {
         current->discard = discard;
-        finish(current);
+        filecache_finish(current);
     }
     drain(&k.cache_active_first, &k.cache_active_last);
     drain(&k.cache_done_first, &k.cache_done_last);
@@ -693,7 +693,7 @@ uint32_t preload_main(uint64_t) {
             current = static_cast<filecache_request*>(k.cache_active_first);
             list_unlink(&k.cache_active_first, &k.cache_active_last, current);
         }
-        if (current != nullptr) current = step(current);
+        if (current != nullptr) current = filecache_step(current);
         if (current == nullptr && k.cache_active_first != nullptr) semaphore_signal(k.preload_semaphore);
     }
 }
@@ -707,13 +707,13 @@ uint32_t filecache_preload_file(const char* path, uint32_t flags) {
     path_normalize(r->path, kPathChars, path);
     r->flags = flags;
     if (!(flags & 1)) {
-        const uint32_t located = locate(r);
+        const uint32_t located = filecache_locate(r);
         if (located != 0) {
             block_pool_free(request_pool(), r);
             return located;
         }
     }
-    queue(r);
+    filecache_queue(r);
     return 0;
 }
 
@@ -731,12 +731,12 @@ uint32_t filecache_preload_archive(const char* path, const char* mount_path, uin
         char* slash = std::strrchr(r->mount, '/');
         if (dot != nullptr && (slash == nullptr || dot > slash)) *dot = '\0';
     }
-    queue(r);
+    filecache_queue(r);
     return 0;
 }
 
 void filecache_cancel_preloads() {
-    if (filecache_request* r = new_request(kCancelAll)) queue(r);
+    if (filecache_request* r = new_request(kCancelAll)) filecache_queue(r);
 }
 
 void filecache_flush() {
@@ -880,7 +880,7 @@ uint32_t filecache_start(uint64_t size) {
 void filecache_stop() {
     library_context& k = ctx();
     if (k.preload_thread != 0) {
-        if (filecache_request* r = new_request(kStop)) queue(r);
+        if (filecache_request* r = new_request(kStop)) filecache_queue(r);
         thread_join(k.preload_thread);
         k.preload_thread = 0;
     }

@@ -14,6 +14,9 @@ class isl_file_access;
 struct filecache_entry;
 struct filecache_name;
 
+// Length in bits 0-8, the sum of the lower-cased bytes from bit 9.
+using filecache_name_code = uint32_t;
+
 // Fills a coded name (length in bits 0-8, the sum of the lower-cased bytes from bit 9, then the
 // lower-cased path cut to 259 bytes); returns the length.
 uint32_t filecache_make_code(filecache_name* out, const char* path);
@@ -31,6 +34,8 @@ void filecache_forget(const char* path);
 int64_t filecache_read(file_object* object, isl_file_access* access, bool load_only);
 // Exclusion patterns (only with a cache): 0, or E_FAIL without a cache.
 uint32_t filecache_exclude(const char* pattern, uint32_t flags);
+// Whether a coded name matches one of the exclusion patterns.
+bool filecache_is_excluded(const filecache_name& name);
 // Preload requests: 0, or E_FAIL (no cache, no request block).
 uint32_t filecache_preload_file(const char* path, uint32_t flags);
 uint32_t filecache_preload_archive(const char* path, const char* mount_path, uint32_t flags);

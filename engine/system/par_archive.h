@@ -43,11 +43,12 @@ constexpr uint32_t kArchiveResultTree = 139;    // could not enter the virtual f
 constexpr uint32_t kArchiveResultMemory = 140;  // header block could not be (re)allocated
 constexpr uint32_t kArchiveInfoBadHandle = 0x285;
 
-// Load states.
-constexpr uint8_t kArchiveLoadIdle = 0;
-constexpr uint8_t kArchiveLoadOpening = 1;
-constexpr uint8_t kArchiveLoadFirstBlock = 2;
-constexpr uint8_t kArchiveLoadRest = 3;
+// Load states (a byte of the archive record).
+using archive_load_state = uint8_t;
+constexpr archive_load_state kArchiveLoadIdle = 0;
+constexpr archive_load_state kArchiveLoadOpening = 1;
+constexpr archive_load_state kArchiveLoadFirstBlock = 2;
+constexpr archive_load_state kArchiveLoadRest = 3;
 
 // The file's first 32 bytes.
 struct par_header {
@@ -193,7 +194,7 @@ public:
     void* files;
     isl_allocator* allocator;
     uint32_t size;
-    uint8_t load_state;
+    archive_load_state load_state;
     uint8_t queue_index;
     archive_load_callback load_callback;
     uint64_t user_value;

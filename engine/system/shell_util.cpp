@@ -251,31 +251,35 @@ void shell_window_list_free(shell_window_list* list) {
     list->capacity = list->count = 0;
 }
 
+// One top-level window of the search: a window whose class matches is appended; the search always goes on
+// (a list that cannot grow keeps what it has).
+void shell_find_windows_callback(const plat::os::TopLevelWindow& w, shell_window_list* out, const char* wanted, uint32_t mode) {
+    char name[256] = {};
+    if (w.class_name.empty()) return;  // a class that cannot be read
+    std::strncpy(name, w.class_name.c_str(), 255);
+    str_upper(name);
+    const bool match = (mode & 1) ? std::strstr(name, wanted) != nullptr : std::strcmp(name, wanted) == 0;
+    if (!match) return;
+    if (out->count == out->capacity) {
+        uint32_t grow = (out->capacity / 2 + 7) & ~7u;
+        if (grow < 8) grow = 8;
+        void** bigger = new (std::nothrow) void*[out->capacity + grow];
+        if (!bigger) return;
+        if (out->count) std::memcpy(bigger, out->windows, out->count * sizeof(void*));
+        delete[] out->windows;
+        out->windows = bigger;
+        out->capacity += grow;
+    }
+    out->windows[out->count++] = w.window;
+}
+
 shell_window_list* shell_find_windows_by_class(shell_window_list* out, const char* pattern, uint32_t mode) {
     if (!out) return out;
     *out = shell_window_list{};
     char wanted[256] = {};
     if (pattern) std::strncpy(wanted, pattern, 255);
     str_upper(wanted);
-    for (const plat::os::TopLevelWindow& w : plat::os::top_level_windows()) {
-        char name[256] = {};
-        if (w.class_name.empty()) continue;  // a class that cannot be read
-        std::strncpy(name, w.class_name.c_str(), 255);
-        str_upper(name);
-        const bool match = (mode & 1) ? std::strstr(name, wanted) != nullptr : std::strcmp(name, wanted) == 0;
-        if (!match) continue;
-        if (out->count == out->capacity) {
-            uint32_t grow = (out->capacity / 2 + 7) & ~7u;
-            if (grow < 8) grow = 8;
-            void** bigger = new (std::nothrow) void*[out->capacity + grow];
-            if (!bigger) break;
-            if (out->count) std::memcpy(bigger, out->windows, out->count * sizeof(void*));
-            delete[] out->windows;
-            out->windows = bigger;
-            out->capacity += grow;
-        }
-        out->windows[out->count++] = w.window;
-    }
+    for (const plat::os::TopLevelWindow& w : plat::os::top_level_windows()) shell_find_windows_callback(w, out, wanted, mode);
     return out;
 }
 
