@@ -33,6 +33,13 @@ void MulMatrixAffine(float out[4][4], const float a[4][4], const float b[4][4]) 
     std::memcpy(out, t, sizeof t);
 }
 
+void MulMatrix44(float out[4][4], const float a[4][4], const float b[4][4]) {
+    float t[4][4];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) t[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j] + a[i][3] * b[3][j];
+    std::memcpy(out, t, sizeof t);
+}
+
 void MatrixFromQuat(float out[4][4], const float q[4]) {
     const float x = q[0], y = q[1], z = q[2], w = q[3];
     const float m[4][4] = {{1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y), 0},

@@ -9,6 +9,8 @@ namespace vqd {
 // out = a x b for affine matrices: each of rows 0-2 of a times the 3x3 part of b; row 3 of a times the
 // 3x3 part of b plus row 3 of b. Column 3 of out is (0, 0, 0, 1). out may be a or b.
 void MulMatrixAffine(float out[4][4], const float a[4][4], const float b[4][4]);
+// out = a x b for full 4x4 matrices. out may be a or b.
+void MulMatrix44(float out[4][4], const float a[4][4], const float b[4][4]);
 // The rotation matrix of a unit quaternion (x, y, z, w) in the 3x3 part, identity elsewhere.
 void MatrixFromQuat(float out[4][4], const float q[4]);
 // out = R(q) x m: m's rows 0-2 rotated by the quaternion's rotation; row 3 kept.

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "engine/base/allocator.h"
+#include "engine/base/matrix_affine.h"
+#include "engine/base/quat_from_matrix.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/view_volume.h"
 #include "engine/system/debug_output.h"
@@ -48,24 +50,6 @@ void mat_identity(mat out) {
     for (int i = 0; i < 4; ++i) out[i][i] = 1.0f;
 }
 
-void mat_mul(mat out, const mat a, const mat b) {
-    mat r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j] + a[i][3] * b[3][j];
-    std::memcpy(out, r, sizeof(mat));
-}
-
-// Affine product (both matrices with a last column (0, 0, 0, 1)).
-void mat_mul_affine(mat out, const mat a, const mat b) {
-    mat r;
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 3; ++j)
-            r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j] + (i == 3 ? b[3][j] : 0.0f);
-        r[i][3] = i == 3 ? 1.0f : 0.0f;
-    }
-    std::memcpy(out, r, sizeof(mat));
-}
 
 vec3 transform_point(const mat m, vec3 p) {
     return {p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0] + m[3][0],
@@ -77,27 +61,14 @@ vec3 transform_dir(const mat m, vec3 p) {
             p.x * m[0][2] + p.y * m[1][2] + p.z * m[2][2]};
 }
 
-// Rows are the images of the axes (row-vector convention); the quaternion rotates v as q v q*.
+// Rows are the images of the axes (row-vector convention); the quaternion rotates v as q v q*. The rows
+// are normalised first, so a scaled world matrix gives its rotation alone.
 void quat_from_rows(const mat m, float* q) {
     vec3 r[3];
     for (int i = 0; i < 3; ++i) r[i] = normalise({m[i][0], m[i][1], m[i][2]});
-    const float m00 = r[0].x, m01 = r[0].y, m02 = r[0].z;
-    const float m10 = r[1].x, m11 = r[1].y, m12 = r[1].z;
-    const float m20 = r[2].x, m21 = r[2].y, m22 = r[2].z;
-    const float trace = m00 + m11 + m22;
-    if (trace > 0.0f) {
-        const float s = 0.5f / std::sqrt(trace + 1.0f);
-        q[0] = (m12 - m21) * s; q[1] = (m20 - m02) * s; q[2] = (m01 - m10) * s; q[3] = 0.25f / s;
-    } else if (m00 >= m11 && m00 >= m22) {
-        const float s = 0.5f / std::sqrt(1.0f + m00 - m11 - m22);
-        q[0] = 0.25f / s; q[1] = (m01 + m10) * s; q[2] = (m02 + m20) * s; q[3] = (m12 - m21) * s;
-    } else if (m11 >= m22) {
-        const float s = 0.5f / std::sqrt(1.0f - m00 + m11 - m22);
-        q[0] = (m01 + m10) * s; q[1] = 0.25f / s; q[2] = (m12 + m21) * s; q[3] = (m20 - m02) * s;
-    } else {
-        const float s = 0.5f / std::sqrt(1.0f - m00 - m11 + m22);
-        q[0] = (m02 + m20) * s; q[1] = (m12 + m21) * s; q[2] = 0.25f / s; q[3] = (m01 - m10) * s;
-    }
+    const __m128 v = QuatFromMatrix(_mm_setr_ps(r[0].x, r[0].y, r[0].z, 0.0f), _mm_setr_ps(r[1].x, r[1].y, r[1].z, 0.0f),
+                                    _mm_setr_ps(r[2].x, r[2].y, r[2].z, 0.0f));
+    _mm_storeu_ps(q, v);
     const float len = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
     if (len > 0.0f)
         for (int i = 0; i < 4; ++i) q[i] /= len;
@@ -162,7 +133,7 @@ bool collect(gs_shadow_fitter* f, uint32_t mask, const mat view) {
     if (rc != nullptr) std::memcpy(world, rc->transform.world.m, sizeof(mat));
     else mat_identity(world);
     mat m;
-    mat_mul_affine(m, world, view);
+    MulMatrixAffine(m, world, view);
     float q[4];
     quat_from_rows(m, q);
 
@@ -278,10 +249,10 @@ int32_t fit_orthographic(gs_shadow_fitter* f, uint32_t mask, const mat view) {
     p[3][3] = 1.0f;
 
     mat light_view;
-    mat_mul(light_view, view, lv);
+    MulMatrix44(light_view, view, lv);
     std::memcpy(f->light_view, light_view, sizeof(mat));
     std::memcpy(f->light_projection, p, sizeof(mat));
-    mat_mul(f->light_view_projection, light_view, p);
+    MulMatrix44(f->light_view_projection, light_view, p);
     return 1;
 }
 
@@ -340,9 +311,9 @@ int32_t fit_perspective(gs_shadow_fitter* f, uint32_t mask, const mat view, floa
     static const mat s1 = {{1, 0, 0, 0}, {0, 0, -1, 0}, {0, 1, 0, 0}, {0, -0.5f, -1.5f, 1}};
     static const mat s2 = {{1, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, -0.5f, 0}, {0, 0, -0.25f, 1}};
     mat a;
-    mat_mul(a, light_basis, persp);
-    mat_mul(a, a, s1);
-    mat_mul(a, a, s2);
+    MulMatrix44(a, light_basis, persp);
+    MulMatrix44(a, a, s1);
+    MulMatrix44(a, a, s2);
 
     float mnx = FLT_MAX, mny = FLT_MAX, mxx = -FLT_MAX, mxy = -FLT_MAX;
     for (uint32_t i = 0; i < f->casters.count; ++i) {
@@ -370,10 +341,10 @@ int32_t fit_perspective(gs_shadow_fitter* f, uint32_t mask, const mat view, floa
             fit[3][0] = -(mnx + mxx) / bw;
             fit[3][1] = -(mny + mxy) / bh;
             fit[3][3] = 1.0f;
-            mat_mul(a, a, fit);
+            MulMatrix44(a, a, fit);
         }
     }
-    mat_mul(f->light_view_projection, view, a);
+    MulMatrix44(f->light_view_projection, view, a);
     mat_identity(f->light_view);
     std::memcpy(f->light_projection, f->light_view_projection, sizeof(mat));
     return 1;
