@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
@@ -615,7 +616,12 @@ void CMesh::CullShadowCasterObjects(const float* lightDirection) {
     WaitCullJob();
     const uint32_t objects = ObjectCount();
     if (objectVisible == nullptr || objects == 0 || objectParts.parts == nullptr) return;
-    CullShadowCasters(objectVisible, reinterpret_cast<const uint8_t*>(objectParts.parts), objects, sizeof(MeshPart),
+    // The caster test takes the bounding radius from the half extents' fourth lane, where the object
+    // records keep it in the centre's: the records go through a copy that carries it there.
+    thread_local std::vector<MeshPart> casters;
+    casters.assign(objectParts.parts, objectParts.parts + objects);
+    for (MeshPart& part : casters) part.half[3] = part.centre[3];
+    CullShadowCasters(objectVisible, reinterpret_cast<const uint8_t*>(casters.data()), objects, sizeof(MeshPart),
                       lightDirection);
     // The depths are those of the view the casters were tested in.
     float view[4][4];
