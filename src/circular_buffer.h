@@ -1,6 +1,6 @@
 // The shared ring of matrix memory that per-frame users (after-image blends and the like) take blocks
-// from: a plain ring over one heap block. Which code makes the process-wide ring is not given, so none
-// does, and callers treat a missing ring as "no scratch memory".
+// from: a plain ring over one block. The common human data makes the process-wide ring at game start
+// (HumanCommonInit) and takes it away at teardown; callers treat a missing ring as "no scratch memory".
 #pragma once
 
 #include <cstddef>
@@ -13,8 +13,17 @@ public:
 
     explicit circular_buffer(size_t bytes = kDefaultBytes)
         : m_base(static_cast<uint8_t*>(std::aligned_alloc(16, RoundUp(bytes)))),
-          m_size(m_base != nullptr ? RoundUp(bytes) : 0) {}
-    ~circular_buffer() { std::free(m_base); }
+          m_size(m_base != nullptr ? RoundUp(bytes) : 0),
+          m_owned(true) {}
+    // A ring over a 16-byte aligned block the caller owns and frees after the ring has gone; only whole
+    // 16-byte steps of it are used.
+    circular_buffer(void* block, size_t bytes)
+        : m_base(static_cast<uint8_t*>(block)),
+          m_size(block != nullptr ? bytes & ~static_cast<size_t>(15u) : 0),
+          m_owned(false) {}
+    ~circular_buffer() {
+        if (m_owned) std::free(m_base);
+    }
     circular_buffer(const circular_buffer&) = delete;
     circular_buffer& operator=(const circular_buffer&) = delete;
 
@@ -43,5 +52,6 @@ private:
     static size_t RoundUp(size_t bytes) { return (bytes + 15u) & ~static_cast<size_t>(15u); }
     uint8_t* m_base;
     size_t m_size;
+    bool m_owned;
     size_t m_cursor = 0;
 };

@@ -1,11 +1,8 @@
-// The human mesh registry's deferred collection: while a deferral switch is on, colours and containers
-// that lose their last reference stay registered and the registry notes a pending collection, which this
-// call runs (switches off, pending kinds emptied of zero-reference objects). Nothing says who turns a
-// deferral switch on, so the switches stay off, releases destroy at once and nothing is ever pending; the
-// collections are counted.
+// The human mesh registry's pending collection, the last human step of unloading the resident data: both
+// deferral switches go off, and every colour and container that lost its last reference while release was
+// deferred is destroyed.
 #pragma once
 
-#include <cstdint>
+#include "src/mesh_human.h"
 
-inline int32_t g_HumanMeshRegistryCollections = 0;
-inline void CollectHumanMeshRegistry() { ++g_HumanMeshRegistryCollections; }
+inline void CollectHumanMeshRegistry() { HumanCachesCollect(); }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
@@ -21,6 +22,7 @@
 #include "src/fighter/name_key.h"
 #include "src/scene/culling.h"
 #include "src/scene/frame_jobs.h"
+#include "src/scene/occlusion.h"
 #include "src/scene/visibility_jobs.h"
 #include "src/stage/stage_draw_nodes.h"
 
@@ -608,6 +610,30 @@ void CMesh::CullObjectsNow() {
                                                     mesh_cull::kIdentity));
     if (ticket != 0) vqd::job_wait_batch(uint32_t(ticket));
     cullTicket = 0;
+}
+
+void CMesh::CullShadowCasterObjects(const float* lightDirection) {
+    WaitCullJob();
+    const uint32_t objects = ObjectCount();
+    if (objectVisible == nullptr || objects == 0 || objectParts.parts == nullptr) return;
+    // The caster test takes the bounding radius from the half extents' fourth lane, where the object
+    // records keep it in the centre's: the records go through a copy that carries it there.
+    thread_local std::vector<MeshPart> casters;
+    casters.assign(objectParts.parts, objectParts.parts + objects);
+    for (MeshPart& part : casters) part.half[3] = part.centre[3];
+    CullShadowCasters(objectVisible, reinterpret_cast<const uint8_t*>(casters.data()), objects, sizeof(MeshPart),
+                      lightDirection);
+    // The depths are those of the view the casters were tested in.
+    float view[4][4];
+    if (g_pPackedView != nullptr)
+        std::memcpy(view, g_pPackedView->view, sizeof view);
+    else
+        mesh_cull::CurrentView(view);
+    for (uint32_t j = 0; j < objects; ++j) {
+        if (objectVisible[j] == 0) continue;
+        const float* c = objectParts.parts[j].centre;
+        objectDepth[j] = c[0] * view[0][2] + c[1] * view[1][2] + c[2] * view[2][2] + view[3][2] + c[3];
+    }
 }
 
 void CMesh::ShowAllMeshesIfInView(const float (*matrix)[4]) {

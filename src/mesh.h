@@ -91,6 +91,10 @@ public:
     void SubmitObjectCulling(const float (*matrix)[4]);
     void SubmitObjectCullingStatic();
     void CullObjectsNow();
+    // The objects as shadow casters under a light along lightDirection (null: straight down), on the
+    // calling thread: an object is kept when its shadow can fall near the camera and in view
+    // (CullShadowCasters), and a kept object's depth is the view depth of the front of its sphere.
+    void CullShadowCasterObjects(const float* lightDirection);
     // Marks every mesh number visible when the model's box (placed by matrix) may be seen; clears auxTicket.
     void ShowAllMeshesIfInView(const float (*matrix)[4]);
     void ShowAllMeshesIfInViewStatic();

@@ -13,6 +13,7 @@
 #include "engine/gs/name_table.h"
 #include "engine/gs/texture_handle.h"
 #include "engine/model/model_instance.h"
+#include "src/circular_buffer.h"
 #include "src/fighter/name_key.h"
 #include "src/human_draw_hostess.h"
 #include "src/scene/culling.h"
@@ -21,10 +22,13 @@ const char* g_HumanFolders[kHumanFolderCount] = {"data/chara/adv/",  "data/chara
                                                  "data/chara/body/", "data/chara/face/", "data/chara/accessory/"};
 HumanCacheFlags g_HumanCacheFlags;
 HumanCommonFiles g_HumanCommonFiles;
-HumanScratchRing g_HumanScratchRing;
 
 namespace {
 namespace human_caches {
+
+// The scratch ring made by HumanCommonInit over a block of its own, and that block.
+circular_buffer* g_scratchRing = nullptr;
+void* g_scratchBlock = nullptr;
 
 struct List {
     void* newest = nullptr;
@@ -382,10 +386,16 @@ void HumanCommonFilesRelease() {
 }
 
 void HumanCommonInit() {
+    using namespace human_caches;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
-    if (g_HumanScratchRing.start == nullptr) {
-        auto* ring = static_cast<uint8_t*>(vqd::heap_alloc_tagged(kHumanScratchBytes, "src/alloc", __LINE__));
-        g_HumanScratchRing = {ring, ring, ring, ring != nullptr ? ring + kHumanScratchBytes : nullptr};
+    // The ring is the process-wide matrix ring the after-images (and other per-frame users) take their
+    // blocks from.
+    if (g_scratchRing == nullptr) {
+        g_scratchBlock = vqd::heap_alloc_aligned_tagged(kHumanScratchBytes, 16, "src/alloc", __LINE__);
+        if (g_scratchBlock != nullptr) {
+            g_scratchRing = new circular_buffer(g_scratchBlock, kHumanScratchBytes);
+            circular_buffer::matrices() = g_scratchRing;
+        }
     }
     vqd::heap_pop_category();
     for (int32_t i = 0; i < int32_t(kSharedMeshCount); ++i) delete SetSharedMesh(i, nullptr);
@@ -393,8 +403,12 @@ void HumanCommonInit() {
 }
 
 void HumanCommonShutdown() {
-    vqd::heap_free(g_HumanScratchRing.start);
-    g_HumanScratchRing = HumanScratchRing{};
+    using namespace human_caches;
+    if (circular_buffer::matrices() == g_scratchRing) circular_buffer::matrices() = nullptr;
+    delete g_scratchRing;
+    g_scratchRing = nullptr;
+    vqd::heap_free(g_scratchBlock);
+    g_scratchBlock = nullptr;
     ReleaseSharedMeshes();
     HumanCommonFilesRelease();
     HumanCachesCollect();

@@ -267,12 +267,6 @@ void HumanCommonShutdown();
 // True without a skeleton archive, else whether it has loaded.
 bool HumanBoneArchiveReady();
 
-// The scratch ring shared by the human code.
-struct HumanScratchRing {
-    uint8_t* start = nullptr;
-    uint8_t* read = nullptr;
-    uint8_t* write = nullptr;
-    uint8_t* end = nullptr;
-};
+// The size of the scratch ring HumanCommonInit makes and installs as the process-wide matrix ring
+// (circular_buffer::matrices()).
 constexpr size_t kHumanScratchBytes = 8u << 20;
-extern HumanScratchRing g_HumanScratchRing;

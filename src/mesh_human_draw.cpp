@@ -13,6 +13,7 @@
 #include "engine/gs/texture_handle.h"
 #include "engine/model/material_state.h"
 #include "engine/model/model_instance.h"
+#include "src/file/file_human_mesh.h"
 #include "src/mesh_human.h"
 
 namespace {
@@ -112,9 +113,11 @@ constexpr const char* kDamageNames[kHumanDamageTables] = {"c_cm_damageA01", "c_c
                                                          "c_cm_damageB01", "c_cm_damageB02", "c_cm_damageB03",
                                                          "c_cm_damageC01", "c_cm_damageC02", "c_cm_damageC03"};
 
+// The damage textures come with the common human textures, which live in the human texture registry.
 uint32_t FindTexture(const char* name) {
     const vqd::gs_name_key key = vqd::gs_make_name_key(name);
-    const int32_t id = vqd::gs_find_resource_by_key(&key, 0);  // a public id; the model holds handles (id + 1)
+    // A public id; the model holds handles (id + 1).
+    const int32_t id = vqd::gs_find_resource_by_key(&key, kHumanTextureRegistry);
     return id >= 0 ? uint32_t(id) + 1 : 0;
 }
 

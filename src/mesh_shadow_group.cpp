@@ -1,10 +1,12 @@
 // The stage's shadow meshes as the shadow map sees them: one mesh is one group, each object of its model one
-// caster. A group culls its objects against the camera when it prepares itself, keeps only the casters in
-// front of the depth limit the shadow map sets around the preparation, and draws single objects under the
-// world matrix the shadow map set (stage shadow meshes are placed in world space).
+// caster. A group tests its objects as shadow casters when it prepares itself (a caster out of view still
+// counts when its shadow can fall near the camera and in view), keeps only the casters in front of the depth
+// limit the shadow map sets around the preparation, and draws single objects under the world matrix the
+// shadow map set (stage shadow meshes are placed in world space).
 #include <cstring>
 
 #include "engine/model/model_instance.h"
+#include "src/light_manager/light_manager.h"
 #include "src/mesh.h"
 #include "src/stage/stage_draw_nodes.h"
 
@@ -20,7 +22,7 @@ void Prepare(void* group) {
     CMesh* mesh = AsMesh(group);
     if (mesh == nullptr) return;
     mesh->casterDepthLimit = g_StageCasterDepthLimit;
-    mesh->SubmitObjectCullingStatic();
+    mesh->CullShadowCasterObjects(g_pLightManager != nullptr ? g_pLightManager->shadowDirection : nullptr);
 }
 
 void Update(void* group) {

@@ -16,6 +16,7 @@
 #include "engine/gs/transform_state.h"
 #include "engine/system/debug_output.h"
 #include "engine/system/job.h"
+#include "src/fighter/name_key.h"
 #include "src/light_manager/light_manager.h"
 #include "src/scene/visibility_jobs.h"
 
@@ -95,11 +96,6 @@ CStageMesh::CStageMesh(int32_t modelHandle) : CMesh(modelHandle) {
 CStageMesh::~CStageMesh() {
     // A pending bin-reset job still writes this mesh's bins.
     WaitBinReset();
-    if (ownTextures != nullptr && model != nullptr) {
-        model->texture_handles = modelTextures;
-        delete[] ownTextures;
-        ownTextures = nullptr;
-    }
     Teardown();
 }
 
@@ -453,6 +449,10 @@ void CStageMesh::Teardown() {
     vqd::heap_free(instanceBins);
     vqd::heap_free(instanceBinStorage);
     vqd::heap_free(listStorage);
+    // The model draws from its own table again before the copy goes.
+    if (modelTextures != nullptr && model != nullptr && model->texture_handles == textureTable)
+        model->texture_handles = modelTextures;
+    modelTextures = nullptr;
     vqd::heap_free(textureTable);
     records = nullptr;
     instances = nullptr;
@@ -946,35 +946,49 @@ void CStageMesh::PrepareDrawTables() {
 
 // ---- render-texture slots
 
-void CStageMesh::SetupRenderTextures() {
-    if (model == nullptr || ownTextures != nullptr || model->texture_handles == nullptr || model->texture_count == 0)
-        return;
-    ownTextures = new (std::nothrow) uint32_t[model->texture_count];
-    if (ownTextures == nullptr) return;
-    std::memcpy(ownTextures, model->texture_handles, model->texture_count * sizeof(uint32_t));
+void CStageMesh::SetupRenderTextures(const uint8_t (*slotKeys)[32]) {
+    if ((meshFlags & kStageMeshTextureTable) == 0 || (meshFlags & kStageMeshRenderTexturesSet) != 0) return;
+    if (model == nullptr || textureTable == nullptr || model->texture_handles == nullptr) return;
+    const uint32_t n = model->texture_count;
+    std::memcpy(textureTable, model->texture_handles, n * sizeof(uint32_t));
     modelTextures = model->texture_handles;
-    model->texture_handles = ownTextures;
+    model->texture_handles = textureTable;
     for (uint32_t slot = 0; slot < 4; ++slot) {
-        char name[16];
-        std::snprintf(name, sizeof name, "rendertex%02u", slot);
-        const vqd::gs_name_key key = vqd::gs_make_name_key(name);
-        renderTextureIndex[slot] = -1;
-        for (uint32_t t = 0; t < model->texture_count && model->texture_keys != nullptr; ++t) {
-            if (model->texture_keys[t] == key) {
-                renderTextureIndex[slot] = int32_t(t);
-                break;
-            }
-        }
+        int32_t index = -1;
+        for (uint32_t t = 0; t < n && model->texture_keys != nullptr && index < 0; ++t)
+            if (std::memcmp(model->texture_keys[t].bytes, slotKeys[slot], 32) == 0) index = int32_t(t);
+        // A texture the slot was given before now goes into its place.
+        if (index >= 0 && minusOne[slot] != -1) textureTable[index] = uint32_t(minusOne[slot]);
+        minusOne[slot] = index;
     }
+    meshFlags |= kStageMeshRenderTexturesSet;
 }
 
 void CStageMesh::SetRenderTexture(uint32_t slot, uint32_t texture) {
-    const int32_t i = RenderTextureIndex(slot);
-    if (i >= 0 && ownTextures != nullptr) ownTextures[i] = texture;
+    if ((meshFlags & kStageMeshTextureTable) == 0 || slot >= 4) return;
+    if ((meshFlags & kStageMeshRenderTexturesSet) == 0) {
+        minusOne[slot] = int32_t(texture);
+        return;
+    }
+    if (minusOne[slot] >= 0) textureTable[minusOne[slot]] = texture;
 }
 
 void CStageMesh::RestoreRenderTextures() {
-    if (ownTextures == nullptr || modelTextures == nullptr) return;
-    for (uint32_t slot = 0; slot < 4; ++slot)
-        if (renderTextureIndex[slot] >= 0) ownTextures[renderTextureIndex[slot]] = modelTextures[renderTextureIndex[slot]];
+    if ((meshFlags & kStageMeshTextureTable) == 0) return;
+    if ((meshFlags & kStageMeshRenderTexturesSet) == 0) {
+        for (int32_t& held : minusOne) held = -1;
+        return;
+    }
+    std::memcpy(textureTable, modelTextures, model->texture_count * sizeof(uint32_t));
+}
+
+void StageMeshFileNotify(CStageMesh* mesh) {
+    if (mesh == nullptr) return;
+    uint8_t keys[4][32];
+    for (uint32_t slot = 0; slot < 4; ++slot) {
+        char name[16];
+        std::snprintf(name, sizeof name, "rendertex%02u", slot);
+        MakeNameKey(keys[slot], name);
+    }
+    mesh->SetupRenderTextures(keys);
 }

@@ -37,6 +37,7 @@ constexpr uint16_t kStageMeshHighFading = 0x0400;
 constexpr uint16_t kStageMeshHighListed = 0x0800;
 constexpr uint16_t kStageMeshReduced = 0x1000;
 constexpr uint16_t kStageMeshImmediate = 0x2000;
+constexpr uint16_t kStageMeshRenderTexturesSet = 0x4000;  // the render-texture slots have been found
 constexpr uint16_t kStageMeshWalkDue = 0x8000;
 
 constexpr uint8_t kStageNone8 = 255;
@@ -277,18 +278,21 @@ public:
     StageMeshDrawData draw;
     uint32_t classBits = 0;  // 0x10000 / 0x20000 of the mesh flags
 
-    // ---- render-texture slots (screens, mirrors): textures named "rendertex00" to "rendertex03"
-    // The mesh draws from its own copy of its model's texture table and finds its four slots in it.
-    void SetupRenderTextures();
-    // Puts a texture into slot 0-3 (a slot the model does not have is ignored).
+    // ---- render-texture slots (screens, mirrors), only for a mesh with flag 0x0040
+    // Once the mesh is built (StageMeshFileNotify) it makes its per-texture table a copy of its model's
+    // table, has the model draw from the copy, and finds its four slots in it by the slot textures' name
+    // keys; a texture given to a slot before then goes into the copy at the slot's place.
+    void SetupRenderTextures(const uint8_t (*slotKeys)[32]);
+    // Puts a texture into slot 0-3 (a slot the model does not have is ignored); before the set-up the slot
+    // keeps it for the set-up.
     void SetRenderTexture(uint32_t slot, uint32_t texture);
-    // Gives every slot back the texture the mesh was built with.
+    // Gives every texture back the one the mesh was built with (before the set-up: empties the slots).
     void RestoreRenderTextures();
-    // The texture-table index of a slot, -1 when the model has none.
-    int32_t RenderTextureIndex(uint32_t slot) const { return slot < 4 ? renderTextureIndex[slot] : -1; }
-    int32_t renderTextureIndex[4] = {-1, -1, -1, -1};
-    uint32_t* ownTextures = nullptr;       // the mesh's copy, installed as the model's table while it lives
-    uint32_t* modelTextures = nullptr;     // the model's own table, put back when the mesh goes
+    // The texture-table index of a slot, -1 when the model has none or the slots are not set up.
+    int32_t RenderTextureIndex(uint32_t slot) const {
+        return slot < 4 && (meshFlags & kStageMeshRenderTexturesSet) != 0 ? minusOne[slot] : -1;
+    }
+    uint32_t* modelTextures = nullptr;  // the model's own table while it draws from textureTable
 
     float V[4][4] = {};
     float M[4][4] = {};
@@ -296,7 +300,9 @@ public:
     StageList<StageObjectRecord*> listA, listB, collected;
     StageList<StageObjectRecord*> instTranslucent, instCaster, instIndividual, instNearPlain;
     int32_t binResetTicket = 0;
-    uint32_t* textureTable = nullptr;  // mesh flag 0x0040
+    // Mesh flag 0x0040: the per-texture table, and the four render-texture slots (a held texture before the
+    // set-up, the table index after; -1 for none).
+    uint32_t* textureTable = nullptr;
     int32_t minusOne[4] = {-1, -1, -1, -1};
 
 private:
@@ -339,6 +345,10 @@ private:
 
 // Sets the four fade thresholds from the stage id; returns stage id - 84 (0 on the city stage).
 int32_t StageFadeThresholds(float thresholds[4]);
+
+// The stage mesh file's hook once its mesh is built (null: nothing): makes the name keys of the four
+// render-texture slots ("rendertex00" to "rendertex03") and sets the slots up with them.
+void StageMeshFileNotify(CStageMesh* mesh);
 
 // Per-object draw bodies.
 void StageObjDrawBlended(CStageMesh* mesh, StageObjectRecord* record);

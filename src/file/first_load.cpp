@@ -257,7 +257,6 @@ CActionFirstLoad::CActionFirstLoad(int32_t id, int32_t priority, int32_t heapCat
 
 CActionFirstLoad::~CActionFirstLoad() {
     Unload();
-    DestroyStageHumanPreload();
     delete m_listener;
     m_listener = nullptr;
 }
@@ -372,8 +371,7 @@ void CActionFirstLoad::Load() {
         vqd::heap_pop_category();
     }
     HumanBoneArchiveLoad();
-    // The stage character preload lives from the first common-data set-up to shutdown: a reload of the
-    // resident data keeps it and the packs it holds.
+    // The stage character preload starts empty with the common data; it follows the mission from there.
     CreateStageHumanPreload();
     MenuBgLayoutCreate();
     PauseLayoutCreate();
@@ -510,6 +508,9 @@ void CActionFirstLoad::Unload() {
         HumanCommonFilesRelease();
         m_humanCommonCreated = false;
     }
+    // The packs the stage character preload holds go with the common data; the next load makes it again,
+    // empty, and it refills them for the mission it then follows.
+    DestroyStageHumanPreload();
     // The skeleton meshes built from the bone pack go with it; the next load builds them again.
     ReleaseSharedMeshes();
     for (size_t i = m_resident.size(); i-- > 0;) {

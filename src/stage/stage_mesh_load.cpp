@@ -26,9 +26,7 @@ bool CFileMeshStage::CreateMeshOn(int32_t modelHandle) {
     return CFileMeshT<CStageMesh>::CreateMeshOn(modelHandle);
 }
 
-void CFileMeshStage::NotifyMesh() {
-    if (CStageMesh* made = GetMesh()) made->SetupRenderTextures();
-}
+void CFileMeshStage::NotifyMesh() { StageMeshFileNotify(GetMesh()); }
 
 CFileMeshStageShadow::CFileMeshStageShadow(const char* path, uint32_t heapCategory, uint32_t loadMode)
     : CFileMeshT<CMesh>(path, heapCategory, kStageMeshBuildArgument, nullptr, 0, loadMode, 1, 0,

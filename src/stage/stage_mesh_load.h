@@ -26,7 +26,7 @@ public:
     CStageMesh* GetStageMesh() const override { return GetMesh(); }
     // The model a stage mesh file builds is a stage model (the file has no field saying so).
     bool CreateMeshOn(int32_t modelHandle) override;
-    // The built mesh finds its render-texture slots (screens the stage puts pictures on).
+    // The built mesh sets up its render-texture slots (screens the stage puts pictures on).
     void NotifyMesh() override;
 };
 

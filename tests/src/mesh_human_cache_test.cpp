@@ -5,6 +5,7 @@
 
 #include "engine/base/heap.h"
 #include "engine/gs/texture_handle.h"
+#include "src/circular_buffer.h"
 #include "src/file/file_human_mesh.h"
 #include "src/fighter/name_key.h"
 #include "src/mesh_human.h"
@@ -183,12 +184,12 @@ TEST_F(HumanCaches, NodeRemapsAreMadeOnlyBetweenDifferentModelsWithOtherNodeOrde
 
 TEST_F(HumanCaches, CommonDataStartsEmptyAndShutsDownClean) {
     HumanCommonInit();
-    ASSERT_NE(g_HumanScratchRing.start, nullptr);
-    EXPECT_EQ(g_HumanScratchRing.end - g_HumanScratchRing.start, ptrdiff_t(kHumanScratchBytes));
+    ASSERT_NE(circular_buffer::matrices(), nullptr);  // the shared matrix ring
+    EXPECT_EQ(circular_buffer::matrices()->size(), kHumanScratchBytes);
     EXPECT_TRUE(HumanBoneArchiveReady());
     EXPECT_EQ(GetSharedMesh(1), nullptr);
     HumanCommonShutdown();
-    EXPECT_EQ(g_HumanScratchRing.start, nullptr);
+    EXPECT_EQ(circular_buffer::matrices(), nullptr);
 }
 
 }  // namespace human_cache_test

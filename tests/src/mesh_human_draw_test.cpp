@@ -2,8 +2,10 @@
 
 #include "engine/gs/render_context.h"
 #include "engine/gs/texture_handle.h"
+#include "src/file/file_human_mesh.h"
 #include "src/mesh_human.h"
 #include "tests/src/mesh_fixture.h"
+#include "tests/support/layout_tex_writer.h"
 
 namespace {
 namespace human_mesh_test {
@@ -366,14 +368,19 @@ zelk_test::gmd_spec TexturedFace() {
 // The damage overlay draws in the override form, which picks the sampler state of each material's texture
 // (the first texture's for a material without one).
 TEST_F(HumanMesh, TheDamageOverlayPicksTheSamplerStateOfEachMaterialsTexture) {
+    // The first damage level's texture and the blank one, as the common human textures register them.
+    const std::string dds = zelk_test::small_dds(1);
+    const int32_t faceId = HumanCreateTexture(dds.data(), uint32_t(dds.size()), "c_cm_damageA01");
+    const int32_t bodyId = HumanCreateTexture(dds.data(), uint32_t(dds.size()), "dummy_zero");
+    ASSERT_GE(faceId, 0);
+    ASSERT_GE(bodyId, 0);
     mesh = Make<CHumanMesh>(TexturedFace());
     ASSERT_NE(mesh, nullptr);
     ASSERT_NE(mesh->damageTextures[0], nullptr);
-    constexpr int32_t kFaceId = 20, kBodyId = 21;
-    mesh->damageTextures[0][0] = kFaceId + 1;  // the damage level's textures (handles)
-    mesh->damageTextures[0][1] = kBodyId + 1;
-    vqd::gs_set_texture_sampler_word(kFaceId, 0x0101);
-    vqd::gs_set_texture_sampler_word(kBodyId, 0x0202);
+    EXPECT_EQ(mesh->damageTextures[0][0], uint32_t(faceId) + 1);  // the face: the level's texture
+    EXPECT_EQ(mesh->damageTextures[0][1], uint32_t(bodyId) + 1);  // the body: the blank one
+    vqd::gs_set_texture_sampler_word(faceId, 0x0101);
+    vqd::gs_set_texture_sampler_word(bodyId, 0x0202);
     g_HumanPartMask = 1;
     g_HumanDamageLevel = 0;
     g_HumanPassBody = HumanPassOpaqueWithDamage;
@@ -383,10 +390,14 @@ TEST_F(HumanMesh, TheDamageOverlayPicksTheSamplerStateOfEachMaterialsTexture) {
     ASSERT_EQ(Drawn(), (std::vector<uint32_t>{0, 1, 0, 1}));  // the opaque group, then the overlay
     EXPECT_EQ(s.draws[2].sampler_word, 0x0202);  // material 0: its own texture
     EXPECT_EQ(s.draws[3].sampler_word, 0x0101);  // material 1: no texture, the first one's
-    EXPECT_EQ(s.sampler_texture, kFaceId);
+    EXPECT_EQ(s.sampler_texture, faceId);
     EXPECT_NE(s.changed & vqd::kGsChangedSampler, 0u);
-    vqd::gs_set_texture_sampler_word(kFaceId, vqd::kTextureSamplerWordDefault);
-    vqd::gs_set_texture_sampler_word(kBodyId, vqd::kTextureSamplerWordDefault);
+    vqd::gs_set_texture_sampler_word(faceId, vqd::kTextureSamplerWordDefault);
+    vqd::gs_set_texture_sampler_word(bodyId, vqd::kTextureSamplerWordDefault);
+    delete mesh;
+    mesh = nullptr;
+    vqd::gs_release_texture(faceId);
+    vqd::gs_release_texture(bodyId);
 }
 
 // The end hook puts back the sampler state of the model's first texture, whatever the material's own

@@ -105,6 +105,36 @@ TEST_F(StageShadowGroup, PreparationKeepsTheSeenCastersWithinTheDepthLimit) {
     delete mesh;
 }
 
+// A caster counts by where its shadow falls: one high above the view (its shadow straight below, in front
+// of the camera) is kept, while one beside the view or more than 64 units away is not.
+TEST_F(StageShadowGroup, ACasterOutOfViewIsKeptWhenItsShadowFallsInView) {
+    struct Case {
+        float x, y, z;
+        uint32_t flag;
+    };
+    const Case cases[] = {{0, 30, -10, 1}, {50, 0, -10, 0}, {0, 30, -70, 0}, {0, 0, -10, 1}};
+    ModelBuilder b;
+    b.Material("s_m1d", 4);
+    for (uint16_t j = 0; j < 4; ++j) {
+        const uint32_t o = b.Object("o_" + std::to_string(j), {j});
+        float* sphere = b.spec.objects[o].bounds;
+        sphere[0] = cases[j].x, sphere[1] = cases[j].y, sphere[2] = cases[j].z, sphere[3] = 1;
+        sphere[4] = 0.5f, sphere[5] = 0.5f, sphere[6] = 0.5f;
+    }
+    float* m = b.spec.bounds;
+    m[0] = 25, m[1] = 15, m[2] = -40, m[3] = 60;
+    m[4] = 30, m[5] = 20, m[6] = 35;
+    CMesh* mesh = Make<CMesh>(b.spec);
+    ASSERT_NE(mesh, nullptr);
+    for (bool volumes : {false, true}) {
+        (volumes ? ops.prepareVolumes : ops.prepareLayers)(mesh);
+        ops.update(mesh);
+        for (uint32_t j = 0; j < 4; ++j)
+            EXPECT_EQ(ops.meshDrawFlag(mesh, j), cases[j].flag) << cases[j].x << " " << cases[j].y << " " << cases[j].z;
+    }
+    delete mesh;
+}
+
 TEST_F(StageShadowGroup, BoundsAreTheObjectsSphereCentreAndHalfExtents) {
     CMesh* mesh = Make<CMesh>(Casters().spec);
     ASSERT_NE(mesh, nullptr);

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "src/file/file_human_mesh.h"
 #include "src/file/texture_variation_table.h"
 #include "src/human_info.h"
 #include "src/mesh.h"
+#include "src/mesh_human.h"
 #include "tests/src/file/converted_words.h"
 #include "tests/src/file/human_fixture.h"
 #include "tests/support/human_data_writer.h"
@@ -224,6 +226,38 @@ TEST_F(HumanCommon, TheTextureVariationTableAnswersFromTheCommonTextures) {
     EXPECT_EQ(e->second, 5);
     EXPECT_TRUE(e->direct);
     g_HumanCommonFiles.commonTex = before;
+    delete common;
+}
+
+// A character's face texture takes its damage overlays from the common texture archive: each of the nine
+// damage levels gets its texture there, every other texture the archive's blank one.
+TEST_F(HumanCommon, TheDamageTablesOfACharacterTakeTheCommonArchivesDamageTextures) {
+    const char* const levels[kHumanDamageTables] = {"c_cm_damageA01", "c_cm_damageA02", "c_cm_damageA03",
+                                                    "c_cm_damageB01", "c_cm_damageB02", "c_cm_damageB03",
+                                                    "c_cm_damageC01", "c_cm_damageC02", "c_cm_damageC03"};
+    std::vector<zelk_test::ParMember> members = {{"dummy_zero.dds", zelk_test::small_dds(1)}};
+    for (uint32_t k = 0; k < kHumanDamageTables; ++k)
+        members.push_back({std::string(levels[k]) + ".dds", zelk_test::small_dds(2 + k)});
+    auto* common = new CFileHumanCommonTex(Pack("common.par", members).c_str(), 5);
+    Pump();
+    const int32_t blank = Texture("dummy_zero");
+    ASSERT_GE(blank, 0);
+    zelk_test::gmd_spec spec;
+    spec.name = "c_model";
+    spec.textures = {"c_model_body", "c_model_face_di"};
+    const std::vector<uint8_t> bytes = zelk_test::gmd_build_file(spec);
+    const int32_t slot = LoadModelFile(bytes.data(), bytes.size(), nullptr, 8, -1, kHumanTextureRegistry);
+    ASSERT_GT(slot, 0);
+    auto* mesh = new CHumanMesh(slot);
+    ReleaseModelSlotRef(slot);
+    for (uint32_t k = 0; k < kHumanDamageTables; ++k) {
+        ASSERT_NE(mesh->damageTextures[k], nullptr) << levels[k];
+        const int32_t damage = Texture(levels[k]);
+        ASSERT_GE(damage, 0) << levels[k];
+        EXPECT_EQ(mesh->damageTextures[k][0], uint32_t(blank) + 1) << levels[k];  // the body
+        EXPECT_EQ(mesh->damageTextures[k][1], uint32_t(damage) + 1) << levels[k];  // the face
+    }
+    delete mesh;
     delete common;
 }
 

@@ -14,6 +14,7 @@
 #include "src/action/player_loadout.h"
 #include "src/action/screen_fade.h"
 #include "src/cse/font.h"
+#include "src/fighter/name_key.h"
 #include "src/file/file_environment.h"
 #include "src/file/file_complete.h"
 #include "src/file/file_complete_heat.h"
@@ -41,7 +42,6 @@
 #include "src/effect/effect_file_manager.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/effect/slash_trail.h"
-#include "src/human_mesh_registry.h"
 #include "src/mission/scenario_state.h"
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/sound/sound_layer_state.h"
@@ -211,9 +211,16 @@ TEST_F(FirstLoad, HoldsTheResidentPiecesOfOtherSubsystemsUntilItsUnload) {
     if (roof != 0) vqd::cgs_texture_release(roof);
 
     const int32_t stopsBefore = g_SoundLayer.managerStops;
-    const int32_t collectionsBefore = g_HumanMeshRegistryCollections;
+    // A character colour let go while release was deferred waits for the registry's collection.
+    uint8_t part[32];
+    MakeNameKey(part, "c_body");
+    HumanCachesDeferRelease();
+    HumanColorRelease(HumanColorCreate(part, 3, 7, 2, 2));
+    ASSERT_EQ(HumanColorCount(), 1u);
     manager.DestroyAll();  // the destructor unloads
-    EXPECT_EQ(g_HumanMeshRegistryCollections, collectionsBefore + 1);
+    EXPECT_EQ(HumanColorCount(), 0u);
+    EXPECT_EQ(g_HumanCacheFlags.colourDefer, 0);
+    EXPECT_EQ(g_HumanCacheFlags.containerDefer, 0);
     EXPECT_FALSE(CseCommonTexturesRequested());
     EXPECT_FALSE(CseProtagonistTextureRequested());
     EXPECT_FALSE(GetColorAnimLayout() != nullptr);
@@ -444,13 +451,12 @@ TEST_F(FirstLoad, TheMissionSystemCanUnloadAndLoadAgain) {
     Pump();
     boot->Update();
     ASSERT_FALSE(boot->IsFinishPending());
-    CStageHumanPreload* preload = g_pStageHumanPreload;
-    ASSERT_NE(preload, nullptr);
+    ASSERT_NE(g_pStageHumanPreload, nullptr);
     SetSharedMesh(0, new CMesh(static_cast<vqd::cgs_model*>(nullptr)));  // as the bone pack would leave it
     MissionCallbackDispatch(0);
     EXPECT_EQ(GetSharedMesh(0), nullptr);  // the skeleton meshes go with the bone pack
     EXPECT_TRUE(boot->IsFinishPending());
-    EXPECT_EQ(g_pStageHumanPreload, preload);  // the character preload outlives a reload
+    EXPECT_EQ(g_pStageHumanPreload, nullptr);  // the character preload goes with the common data
     EXPECT_EQ(boot->ResidentLoaderCount(), 0);
     EXPECT_EQ(g_pFileEnvironment, nullptr);
     EXPECT_EQ(GetActionById(65), nullptr);
@@ -458,7 +464,8 @@ TEST_F(FirstLoad, TheMissionSystemCanUnloadAndLoadAgain) {
     EXPECT_EQ(g_HumanCommonFiles.bones, nullptr);
     MissionCallbackDispatch(1);
     EXPECT_EQ(boot->GetFlags() & kActionFlagSuspended, 0u);
-    EXPECT_EQ(g_pStageHumanPreload, preload);
+    ASSERT_NE(g_pStageHumanPreload, nullptr);  // made again, empty
+    EXPECT_EQ(g_pStageHumanPreload->GetStage(), -1);
     EXPECT_NE(GetActionById(65), nullptr);
     EXPECT_GT(boot->ResidentLoaderCount(), 0);
     Pump();

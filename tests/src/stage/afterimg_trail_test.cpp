@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/gs/gs_immediate.h"
+#include "src/mesh_human.h"
 #include "tests/src/stage/afterimg_fixture.h"
 #include "tests/support/graphics_fixture.h"
 
@@ -239,6 +240,38 @@ TEST_F(AfterImageTrailDraw, CopyOnARecordedTimeDrawsThatPoseAndOthersBlendInTheS
     // The block was sized by CountMatrices over the same copies.
     EXPECT_EQ(static_cast<int>(trail->CountMatrices() / 3), exact + blended);
     EXPECT_EQ(ch.draw.m_palette, ch.OwnPalette());
+}
+
+// In the game the ring comes from the common human data set up at game start: the blended copies are built
+// in it, and none is left once the common data has gone at teardown.
+TEST_F(AfterImageTrailDraw, TheGamesStartUpGivesTheBlendedCopiesTheirRing) {
+    circular_buffer::matrices() = nullptr;  // no ring but the game's
+    HumanCommonInit();
+    const circular_buffer* game = circular_buffer::matrices();
+    ASSERT_NE(game, nullptr);
+    AfterImageCharacter ch(2);
+    AfterImageHandle h;
+    AfterImageDesc d = ch.Desc();
+    d.recordingFrames = -1;
+    d.phase = 0.0f;
+    Start(ch, d, h);
+    for (int f = 0; f < 20; ++f) {
+        ch.SetFrame(static_cast<float>(f));
+        AfterImageDrawLog().clear();
+        Frame();
+    }
+    const float* ringStart = reinterpret_cast<const float*>(game->data());
+    const float* ringEnd = ringStart + game->size() / sizeof(float);
+    int blended = 0;
+    for (const AfterImageDrawCall& c : AfterImageDrawLog()) {
+        if (c.frameValue == std::floor(c.frameValue)) continue;  // a recorded pose
+        const float* p = &c.palette[0][0];
+        EXPECT_TRUE(p >= ringStart && p < ringEnd) << c.frameValue;
+        ++blended;
+    }
+    EXPECT_GT(blended, 0);
+    HumanCommonShutdown();
+    EXPECT_EQ(circular_buffer::matrices(), nullptr);
 }
 
 TEST_F(AfterImageTrailDraw, WithoutScratchBlockBlendedCopiesUseThePoseTheSourcePointsAt) {

@@ -440,6 +440,7 @@ TEST_F(BlockMeshes, TheStagesFrameWalksAndDrawsTheNormalMeshesOfItsRunningBlocks
 
 TEST_F(BlockMeshes, AScreenTextureGoesOnTheMainMeshesOfActiveBlocksAndComesOffAgain) {
     zelk_test::stage_layout layout;
+    layout.mesh_flags = kStageMeshTextureTable;  // a mesh with render textures
     zelk_test::stage_node screen;
     screen.name = "screen";
     screen.sections = {"s_o1d"};

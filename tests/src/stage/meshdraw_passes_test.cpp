@@ -468,36 +468,50 @@ TEST_F(MeshDrawPasses, SkyTranslucencyDrawsEachLayerOfEveryMeshBeforeTheNextLaye
 namespace {
 namespace meshdraw_passes_test {
 
+// A stage mesh with render textures draws from its own copy of its model's texture table once its file's
+// hook has run: its slots are found by name, a texture given to a slot before then is put in its place,
+// and the built textures come back at the restore. A mesh without the flag leaves its model's table alone.
 TEST_F(MeshDrawPasses, RenderTextureSlotsTakeATextureAndGiveTheBuiltOneBack) {
-    mesh_fixture::ModelBuilder b;
-    b.Material("s_o_screen");
-    b.Material("s_o_wall");
-    b.spec.textures = {"wall", "RenderTex02", "rendertex00"};
-    b.spec.materials[0].texture_slots = 1;
-    b.spec.materials[0].textures[0] = 2;  // rendertex00
-    b.spec.materials[1].texture_slots = 1;
-    b.spec.materials[1].textures[0] = 0;
-    std::unique_ptr<CStageMesh> m(Make<CStageMesh>(b.spec));
-    ASSERT_NE(m, nullptr);
-    ASSERT_EQ(m->model->texture_count, 3u);
-    m->SetupRenderTextures();
-    struct Slot {
-        uint32_t slot;
-        int32_t index;
-    };
-    for (const Slot& c : {Slot{0, 2}, Slot{1, -1}, Slot{2, 1}, Slot{3, -1}, Slot{4, -1}})
-        EXPECT_EQ(m->RenderTextureIndex(c.slot), c.index) << c.slot;
-    const uint32_t built = m->model->texture_handles[2];
-    const uint32_t wall = m->model->texture_handles[0];
-    m->SetRenderTexture(0, 0x1234);
-    m->SetRenderTexture(1, 0x5678);  // the model has no slot 1: nothing changes
-    m->OnMaterialBegin(&m->model->parts[0]);
-    EXPECT_EQ(vqd::gs_render_state().texture0, 0x1234u);
-    m->OnMaterialBegin(&m->model->parts[1]);
-    EXPECT_EQ(vqd::gs_render_state().texture0, wall);
-    m->RestoreRenderTextures();
-    m->OnMaterialBegin(&m->model->parts[0]);
-    EXPECT_EQ(vqd::gs_render_state().texture0, built);
+    for (const uint8_t flags : {uint8_t(kStageMeshTextureTable), uint8_t(0)}) {
+        const bool slots = flags != 0;
+        zelk_test::stage_layout l;
+        l.mesh_flags = flags;
+        l.objects = {StageObject("screen", "s_o_screen"), StageObject("wall", "s_o_wall")};
+        zelk_test::gmd_spec spec = zelk_test::stage_model_gmd(zelk_test::stage_model_from_layout(l));
+        spec.textures = {"wall", "RenderTex02", "rendertex00"};
+        ASSERT_EQ(spec.materials.size(), 2u);
+        spec.materials[0].texture_slots = 1;
+        spec.materials[0].textures[0] = 2;  // rendertex00
+        spec.materials[1].texture_slots = 1;
+        spec.materials[1].textures[0] = 0;
+        const int32_t handle = Build(spec);
+        ASSERT_GT(handle, 0);
+        vqd::gs_model_from_handle(uint32_t(handle))->kind = uint16_t(kStageModelKind);
+        std::unique_ptr<CStageMesh> m(new CStageMesh(handle));
+        ReleaseModelHandle(handle);
+        ASSERT_TRUE(m->IsStage());
+        ASSERT_EQ(m->model->texture_count, 3u);
+        const uint32_t* own = m->model->texture_handles;
+        const uint32_t built = own[2];
+        const uint32_t wall = own[0];
+        m->SetRenderTexture(0, 0x1234);  // the picture arrives before the mesh's file is done
+        StageMeshFileNotify(m.get());
+        struct Slot {
+            uint32_t slot;
+            int32_t index;
+        };
+        for (const Slot& c : {Slot{0, 2}, Slot{1, -1}, Slot{2, 1}, Slot{3, -1}, Slot{4, -1}})
+            EXPECT_EQ(m->RenderTextureIndex(c.slot), slots ? c.index : -1) << c.slot << " " << slots;
+        EXPECT_EQ(m->model->texture_handles != own, slots);
+        m->SetRenderTexture(1, 0x5678);  // the model has no slot 1: nothing changes
+        m->OnMaterialBegin(&m->model->parts[0]);
+        EXPECT_EQ(vqd::gs_render_state().texture0, slots ? 0x1234u : built) << slots;
+        m->OnMaterialBegin(&m->model->parts[1]);
+        EXPECT_EQ(vqd::gs_render_state().texture0, wall) << slots;
+        m->RestoreRenderTextures();
+        m->OnMaterialBegin(&m->model->parts[0]);
+        EXPECT_EQ(vqd::gs_render_state().texture0, built) << slots;
+    }
 }
 
 }  // namespace meshdraw_passes_test
