@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+
 #include "src/action/action_home_window.h"
 #include "src/action/action_visible_manager.h"
 #include "src/action/screen_fade.h"
@@ -75,6 +78,24 @@ TEST_F(MissionGame, TheBootstrapMissionRunsWithTheHandOverRaisedAndNoCategory) {
     for (auto bit : {IsMissionFlagBit27, IsMissionFlagBit28, IsMissionFlagBit29, IsMissionFlagBit30, IsMissionFlagBit31})
         EXPECT_EQ(bit(), 0);
     EXPECT_FALSE(IsWorldMission());
+}
+
+// With the heap category stack full the manager's creation cannot push its category, and it pops none
+// of its caller's either.
+TEST_F(MissionGame, CreationWithTheCategoryStackFullLeavesTheCallersCategories) {
+    ShutdownMissions();
+    DestroyMissionManager();
+    const uint32_t base = vqd::g_heap_category_stack.top;
+    while (vqd::heap_push_category(vqd::eHEAP_CATEGORY_STAGE, 0) == 0) {
+    }
+    const uint32_t full = vqd::g_heap_category_stack.top;
+    CreateMissionManager();
+    const uint32_t after = vqd::g_heap_category_stack.top;
+    const int32_t current = vqd::heap_current_category();
+    while (vqd::g_heap_category_stack.top > base) vqd::heap_pop_category();
+    ASSERT_NE(g_pMissionManager, nullptr);
+    EXPECT_EQ(after, full);
+    EXPECT_EQ(current, vqd::eHEAP_CATEGORY_STAGE);
 }
 
 TEST_F(MissionGame, ARequestIsAcceptedWhileIdleRefusedWhileTheSwitchRunsAndIgnoredWhileTheMainMissionStops) {
