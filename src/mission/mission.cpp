@@ -10,6 +10,7 @@
 #include "src/action/action_root.h"
 #include "src/action/action_visible_manager.h"
 #include "src/app/app_information.h"
+#include "src/app/shell_facade.h"
 #include "src/action/screen_fade.h"
 #include "src/file/first_load.h"
 #include "src/file/loading.h"
@@ -270,6 +271,8 @@ void CMission::DropPreload() {
 
 CMissionManager::CMissionManager() : m_descList(&MissionDescList), m_descRows(MissionDescList.rows) {
     MemoryCategoryScopeExit category(PushMissionCategory());
+    m_installService = nullptr;
+    m_installService = GetInstallService();
     m_actions = new CMissionActionManager(CMissionActionManager::kDefaultCount);
     m_callbacks = new CMissionCallBack();
     m_param = new CMissionParam();
@@ -277,6 +280,7 @@ CMissionManager::CMissionManager() : m_descList(&MissionDescList), m_descRows(Mi
 }
 
 CMissionManager::~CMissionManager() {
+    InstallServiceRelease();
     RemoveSystemResetListener();
     delete m_nextMission;
     m_nextMission = nullptr;
@@ -416,6 +420,7 @@ bool CMissionManager::StepSwitch() {
 }
 
 void CMissionManager::Step() {
+    InstallServiceStep();
     if (GameModeHalted()) return;
     if (!StepSwitch()) return;
     if (m_mainMission != nullptr) UpdateMission(m_mainMission);
