@@ -19,6 +19,7 @@
 #include "port/utf8_file.h"
 #include "src/mesh_human.h"
 #include "src/scene/scene_frame.h"
+#include "src/util/math_helper.h"
 
 namespace Brix {
 
@@ -48,13 +49,6 @@ void append(char* path, const char* text) {
     std::strncat(path, text, 259 - used);
 }
 
-// Works in the TEMP heap category for the life of the guard.
-struct temp_heap_guard {
-    bool pushed = vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0) == 0;
-    ~temp_heap_guard() {
-        if (pushed) vqd::heap_pop_category();
-    }
-};
 
 // Raises the display information's mode-change flag for the life of the guard.
 struct mode_change_guard {
@@ -236,7 +230,8 @@ void graphics_settings::read_key(uint32_t k) {
 // ---- start-up
 
 int32_t graphics_settings::load_startup() {
-    temp_heap_guard heap;
+    // Works in the TEMP heap category to the end, whichever way it leaves.
+    MemoryCategoryScopeExit heap(vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0));
     // The start-up values go in as the options menu puts them, with the clamps and writes of set_value.
     i_settings_menu_controller& menu = *this;
     mode_change_guard guard;

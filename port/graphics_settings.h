@@ -256,6 +256,8 @@ public:
     void set_window_mode(int32_t v, bool p);
     void set_fullscreen_mode(int32_t v);
     void set_v_sync(int32_t v, bool p) { store(kVSync, (v & 0xFF) != 0, p); }
+    // The file gets the stored 0 or 1, not the low byte: start-up reads the key back as on only when it
+    // is 1, so a written 2 would come back off.
     void set_tattoos_enabled(int32_t v, bool p) { store(kTattoosEnabled, (v & 0xFF) != 0, p); }
     void set_render_scale(int32_t v, bool p) { store(kRenderScale, clamp_render_scale(v), p); }
     void set_texture_filtering(int32_t v, bool p);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
@@ -115,7 +116,8 @@ CActionMovieWindow::CActionMovieWindow(int32_t id, int32_t priority, int32_t hea
     : CActionHomeMenuBase(id, priority, heapCategory, parentId) {
     m_flags |= 0x20000u;
     m_owner = this;
-    m_list = new GallerySceneList();
+    // Without memory for the list the window opens with no chapters rather than failing.
+    m_list = new (std::nothrow) GallerySceneList();
     m_listener = new CSIXAXISListener();
     CActInputDeviceManager::AttachListener(0, m_listener, movie_window::kListenerRow);
 }
@@ -182,6 +184,8 @@ void CActionMovieWindow::Setup(int32_t mode) {
     }
     CMissionStack::SetScenarioId(savedScenario);
 
+    m_chapterCount = 0;
+    if (m_list == nullptr) return;
     m_list->Clear();
     for (int32_t i = 0; i < kMovieChapterCount; ++i) m_list->AddChapter(i, MovieChapterTable[i].flagGroup);
     m_chapterCount = static_cast<int32_t>(m_list->GetRowCount());

@@ -62,11 +62,6 @@ const AppEditionRow kAppEditionTable[kEditionRowCount] = {
     {3, 9, "ZLKE00312", "00", {}, {"SVZLK0312", 0}},
 };
 
-const char* capp_info_impl::service_identifier() {
-    const AppServiceRecord* record = GetServiceRecord();
-    return record != nullptr ? record->serviceId : "";
-}
-
 void capp_info_impl::Initialize(int32_t, int32_t, int32_t, uint32_t) {
     int32_t edition = GetEditionKind();
     const AppEditionRow* row = FindRow(edition, 0);

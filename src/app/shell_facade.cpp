@@ -7,6 +7,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/camera/pre_battle_camera.h"
 #include "src/action/action_common_popup.h"
+#include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/file/load_game.h"
 
@@ -31,9 +32,6 @@ bool IsCurrentCameraId(int32_t id) {
     CActionCameraManager* cameras = Cameras();
     return id >= 0 && cameras != nullptr && cameras->GetCurrentCameraId() == id;
 }
-
-// The platform service the mission manager asks for once; this platform has none.
-void* s_installService = nullptr;
 
 }  // namespace
 
@@ -141,7 +139,7 @@ void PreBattleCameraReleaseMotion(int32_t a, int32_t b) {
 
 bool IsInstallComplete() { return true; }
 bool IsInstallServiceBusy() { return false; }
-void* GetInstallService() { return s_installService; }
+void* GetInstallService() { return g_pMissionManager != nullptr ? g_pMissionManager->m_installService : nullptr; }
 void InstallServiceStep() {}
 void InstallServiceRelease() {}
 

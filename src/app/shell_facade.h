@@ -42,7 +42,9 @@ void PreBattleCameraReleaseMotion(int32_t a, int32_t b);
 // ---- installation state
 bool IsInstallComplete();
 bool IsInstallServiceBusy();
+// The mission manager's platform-service pointer (null without a mission manager).
 void* GetInstallService();
+// The mission manager's frame step and its deletion drive the service; here they have nothing to do.
 void InstallServiceStep();
 void InstallServiceRelease();
 

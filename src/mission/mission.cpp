@@ -10,6 +10,7 @@
 #include "src/action/action_root.h"
 #include "src/action/action_visible_manager.h"
 #include "src/app/app_information.h"
+#include "src/app/shell_facade.h"
 #include "src/action/screen_fade.h"
 #include "src/file/first_load.h"
 #include "src/file/loading.h"
@@ -31,6 +32,7 @@
 #include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
 #include "src/save_data/save_data.h"
+#include "src/util/math_helper.h"
 
 CMissionManager* g_pMissionManager = nullptr;
 
@@ -43,12 +45,8 @@ constexpr int32_t kOneSheetType = 102;
 constexpr uint32_t kGameModeHalt = 19;
 constexpr int32_t kNamedFlagEdition = 1742;
 
-struct HeapCategoryScope {
-    HeapCategoryScope() { vqd::heap_push_category(vqd::eHEAP_CATEGORY_MISSION, 0); }
-    ~HeapCategoryScope() { vqd::heap_pop_category(); }
-    HeapCategoryScope(const HeapCategoryScope&) = delete;
-    HeapCategoryScope& operator=(const HeapCategoryScope&) = delete;
-};
+// Pushes the heap category mission objects are made in; the caller's scope exit pops it.
+uint32_t PushMissionCategory() { return vqd::heap_push_category(vqd::eHEAP_CATEGORY_MISSION, 0); }
 
 bool GameModeHalted() { return g_pActionManager != nullptr && g_pActionManager->m_gameMode == kGameModeHalt; }
 
@@ -93,7 +91,7 @@ int32_t EnvironmentWeather() { return g_pEnvironmentIndices != nullptr ? int32_t
 
 CMission::CMission(const SMissionDesc* desc) : m_manager(g_pMissionManager) {
     {
-        HeapCategoryScope category;
+        MemoryCategoryScopeExit category(PushMissionCategory());
         m_ownedActions = new int32_t[kMissionOwnedActions];
     }
     for (int32_t i = 0; i < kMissionOwnedActions; ++i) m_ownedActions[i] = kNoActionId;
@@ -272,7 +270,9 @@ void CMission::DropPreload() {
 // ----------------------------------------------------------------------------------------------- the manager
 
 CMissionManager::CMissionManager() : m_descList(&MissionDescList), m_descRows(MissionDescList.rows) {
-    HeapCategoryScope category;
+    MemoryCategoryScopeExit category(PushMissionCategory());
+    m_installService = nullptr;
+    m_installService = GetInstallService();
     m_actions = new CMissionActionManager(CMissionActionManager::kDefaultCount);
     m_callbacks = new CMissionCallBack();
     m_param = new CMissionParam();
@@ -280,6 +280,7 @@ CMissionManager::CMissionManager() : m_descList(&MissionDescList), m_descRows(Mi
 }
 
 CMissionManager::~CMissionManager() {
+    InstallServiceRelease();
     RemoveSystemResetListener();
     delete m_nextMission;
     m_nextMission = nullptr;
@@ -419,6 +420,7 @@ bool CMissionManager::StepSwitch() {
 }
 
 void CMissionManager::Step() {
+    InstallServiceStep();
     if (GameModeHalted()) return;
     if (!StepSwitch()) return;
     if (m_mainMission != nullptr) UpdateMission(m_mainMission);
@@ -590,7 +592,7 @@ int32_t CMissionManager::GetPauseSituation() const {
 
 void AttachMissionObjects(CMission* mission) {
     if (mission == nullptr) return;
-    HeapCategoryScope category;
+    MemoryCategoryScopeExit category(PushMissionCategory());
     delete mission->m_command;
     delete mission->m_compare;
     mission->m_command = new CMissionCommand(mission);
@@ -609,7 +611,7 @@ void CreateMissionManager() {
     MakeNameKey(boot.playerModelKey, "");
     CMission* mission = nullptr;
     {
-        HeapCategoryScope category;
+        MemoryCategoryScopeExit category(PushMissionCategory());
         mission = new CMission(&boot);
     }
     mission->m_manager = g_pMissionManager;

@@ -123,6 +123,9 @@ public:
     CMissionCallBack* m_callbacks = nullptr;
     CMissionParam* m_param = nullptr;
     int32_t m_protagonist = 0;
+    // The platform's install service, cleared at creation and then asked of the shell once; this platform
+    // has none.
+    void* m_installService = nullptr;
 
 private:
     // One step of the switch state machine; false when it waits (the rest of the frame is skipped).

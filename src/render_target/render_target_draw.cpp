@@ -202,6 +202,20 @@ float CRenderTarget::DisplayBrightness() {
     return 0.25f + 0.75f * b;
 }
 
+void RenderTargetsDrawPicture(const float* rect, const float* uv, float bar, int32_t side) {
+    float x = rect[0], y = rect[1], w = rect[2], h = rect[3];
+    if (side == Brix::kBarsLeftRight) {
+        x += bar;
+        w -= 2.0f * bar;
+    } else if (side == Brix::kBarsAboveBelow) {
+        y += bar;
+        h -= 2.0f * bar;
+    }
+    if (!(w > 0.0f && h > 0.0f)) return;
+    // The picture keeps the composition's plain vertices; its shader and texture are the caller's.
+    CRenderTarget::DrawQuadPlain(y, x, w, h, uv[0], uv[1], uv[2], uv[3], 0.0f);
+}
+
 void CRenderTarget::DrawToDisplay(int32_t id) {
     vqd::render_context* c = rtd::ctx();
     if (c != nullptr) vqd::gs_reload_cull_mode(c);

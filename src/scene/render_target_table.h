@@ -2,7 +2,6 @@
 // drawing the scene picture beside the bars and resizing the render targets to the display.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 
 #include "port/display_info_request.h"
@@ -26,23 +25,8 @@ inline float RenderTargetPictureEdges[2] = {0.0f, 0.0f};
 // display-mode request 1 instead.
 void RenderTargetsResize(RenderTargetTable* table, int32_t defer);
 
-// The last picture drawn: its rectangle (x, y, w, h), texture coordinates, the bar size and the side the
-// bars are on (0 none, 1 left and right, 2 above and below).
-struct RenderTargetsPictureRecord {
-    float rect[4];
-    float uv[4];
-    float bar;
-    int32_t side;
-    uint32_t draws;
-};
-inline RenderTargetsPictureRecord RenderTargetsLastPicture = {};
-
-// Draws the scene picture into the rectangle left by the bars, or over the whole rectangle without them.
-inline void RenderTargetsDrawPicture(const float* rect, const float* uv, float bar, int32_t side) {
-    RenderTargetsPictureRecord& r = RenderTargetsLastPicture;
-    std::copy(rect, rect + 4, r.rect);
-    std::copy(uv, uv + 4, r.uv);
-    r.bar = bar;
-    r.side = side;
-    ++r.draws;
-}
+// Draws the scene picture bound to pixel slot 0 into the rectangle (x, y, w, h) left by the bars, with the
+// texture coordinates (u0, v0, u1, v1): side 1 takes the bar size off the left and right, side 2 off the
+// top and bottom, side 0 (no bars) draws over the whole rectangle. Nothing is drawn when the bars leave
+// no room.
+void RenderTargetsDrawPicture(const float* rect, const float* uv, float bar, int32_t side);

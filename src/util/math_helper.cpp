@@ -164,4 +164,6 @@ void SortByKey(Brix::keyed_pair* pairs, int32_t count) {
     }
 }
 
-MemoryCategoryScopeExit::~MemoryCategoryScopeExit() { vqd::heap_pop_category(); }
+MemoryCategoryScopeExit::~MemoryCategoryScopeExit() {
+    if (m_pop) vqd::heap_pop_category();
+}

@@ -58,11 +58,16 @@ Brix::vec4* QuatFromTwoVectors(Brix::vec4* out, const Brix::vec4& from, const Br
 // Ascending by key; equal keys keep no particular order.
 void SortByKey(Brix::keyed_pair* pairs, int32_t count);
 
-// Pops the heap category when the scope ends (pushed by the caller, which may leave early).
+// Pops the heap category when the scope ends (pushed by the caller, which may leave early). Given the
+// push's result, it pops only a push that was taken, so a refused push never pops the caller's category.
 class MemoryCategoryScopeExit {
 public:
     MemoryCategoryScopeExit() = default;
+    explicit MemoryCategoryScopeExit(uint32_t push_result) : m_pop(push_result == 0) {}
     ~MemoryCategoryScopeExit();
     MemoryCategoryScopeExit(const MemoryCategoryScopeExit&) = delete;
     MemoryCategoryScopeExit& operator=(const MemoryCategoryScopeExit&) = delete;
+
+private:
+    bool m_pop = true;
 };

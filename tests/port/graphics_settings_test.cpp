@@ -180,6 +180,28 @@ TEST_F(GraphicsSettings, SetValueClampsAndWritesAtOnce) {
     EXPECT_EQ(settings().applied[kTargetAspectX], 16);
 }
 
+// The bars' texture switch writes what it stores, so the next start-up reads back the same answer.
+TEST_F(GraphicsSettings, TattoosSwitchWritesWhatTheNextStartUpReadsBack) {
+    struct Case {
+        int32_t value;
+        int32_t stored;
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {2, 1}, {0xFF, 1}, {0x100, 0}, {0x102, 1}, {-1, 1}};
+    for (const Case& c : cases) {
+        for (bool pending : {false, true}) {
+            fresh();
+            settings().init();
+            settings().set_tattoos_enabled(c.value, pending);
+            EXPECT_EQ((pending ? settings().pending : settings().applied)[kTattoosEnabled], c.stored) << c.value;
+            EXPECT_EQ(document_value("tattoos_enabled"), c.stored) << c.value << " pending " << pending;
+            settings().save_version();
+            fresh();
+            settings().init();
+            EXPECT_EQ(settings().is_tattoos_enabled(false), c.stored == 1) << c.value << " pending " << pending;
+        }
+    }
+}
+
 TEST_F(GraphicsSettings, EachSetterWritesItsKeyAndTheSaveReachesTheDisk) {
     settings().init();
     settings().set_fps_mode(0, false);

@@ -401,25 +401,48 @@ TEST_F(LetterboxDrawing, BarsAboveAndBelowFollowThePictureEdges) {
     RenderTargetPictureEdges[0] = RenderTargetPictureEdges[1] = 0.0f;
 }
 
+// The scene picture is drawn first, into the rectangle the bars leave, with the given texture
+// coordinates; the two bars follow it. Without bars it covers the whole rectangle.
 TEST_F(LetterboxDrawing, ThePictureIsDrawnBesideTheBarsOrOverTheWholeRectangle) {
-    const float uv[4] = {0, 0, 1, 1};
-    RenderTargetsLastPicture = {};
-    record_display_size(2560, 1080);
+    struct PlainVertex {
+        float x, y, z, u, v;
+    };
+    struct Case {
+        uint32_t width, height;
+        float left, top, right, bottom;  // where the picture lands
+        size_t bars;
+    };
+    const Case cases[] = {
+        {2560, 1080, 320.0f, 0.0f, 2240.0f, 1080.0f, 2},  // pillarbox: 320 each side
+        {1600, 1200, 0.0f, 150.0f, 1600.0f, 1050.0f, 2},  // letterbox: 150 above and below
+        {1920, 1080, 0.0f, 0.0f, 1920.0f, 1080.0f, 0},    // the target's shape: no bars
+    };
+    const float uv[4] = {0.125f, 0.0f, 0.875f, 1.0f};
     RenderTargetsBarsFlag = 1;
-    const float wide[4] = {0, 0, 2560, 1080};
-    draw_picture_with_bars(wide, uv);
-    EXPECT_EQ(RenderTargetsLastPicture.side, kBarsLeftRight);
-    EXPECT_FLOAT_EQ(RenderTargetsLastPicture.bar, 320.0f);
-    EXPECT_EQ(drawn().size(), 2u);
-
-    reset_drawn();
-    record_display_size(1920, 1080);
-    const float plain[4] = {0, 0, 1920, 1080};
-    draw_picture_with_bars(plain, uv);
-    EXPECT_EQ(RenderTargetsLastPicture.side, kBarsNone);
-    EXPECT_EQ(RenderTargetsLastPicture.rect[2], 1920.0f);
-    EXPECT_EQ(RenderTargetsLastPicture.draws, 2u);
-    EXPECT_TRUE(drawn().empty());
+    for (const Case& c : cases) {
+        reset_drawn();
+        record_display_size(c.width, c.height);
+        const float rect[4] = {0.0f, 0.0f, float(c.width), float(c.height)};
+        draw_picture_with_bars(rect, uv);
+        const std::vector<zelk_test::recorded_draw> draws = g_recording->draws();
+        ASSERT_EQ(draws.size(), 1 + c.bars) << c.width << "x" << c.height;
+        const zelk_test::recorded_draw& picture = draws[0];
+        ASSERT_EQ(picture.count, 4u) << c.width;
+        ASSERT_EQ(picture.stride, sizeof(PlainVertex));
+        PlainVertex v[4];
+        ASSERT_GE(picture.vertices.size(), sizeof v);
+        std::memcpy(v, picture.vertices.data(), sizeof v);
+        // Top-left, bottom-left, bottom-right, top-right.
+        EXPECT_FLOAT_EQ(v[0].x, c.left) << c.width;
+        EXPECT_FLOAT_EQ(v[0].y, c.top) << c.width;
+        EXPECT_FLOAT_EQ(v[2].x, c.right) << c.width;
+        EXPECT_FLOAT_EQ(v[2].y, c.bottom) << c.width;
+        EXPECT_FLOAT_EQ(v[0].u, uv[0]);
+        EXPECT_FLOAT_EQ(v[0].v, uv[1]);
+        EXPECT_FLOAT_EQ(v[2].u, uv[2]);
+        EXPECT_FLOAT_EQ(v[2].v, uv[3]);
+        for (size_t i = 1; i < draws.size(); ++i) EXPECT_EQ(draws[i].count, 6u) << c.width;
+    }
 }
 
 TEST_F(LetterboxDrawing, SpritePicturesNeedTheGraphicsLayerToLoad) {

@@ -1,15 +1,19 @@
 #include "src/action/action_movie_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "src/mission/title_services.h"
 
 #include <algorithm>
+#include <new>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/base/heap.h"
 #include "engine/base/library_context.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
@@ -456,6 +460,61 @@ TEST_F(MovieWindowTest, FromTheTitleScreenItRebuildsTheStoryStateAndKillsItselfW
     Frame();
     EXPECT_NE(window->GetFlags() & kActionFlagKilled, 0u);
     EXPECT_EQ(CScenarioState::TestNamedFlag(6, 1), 0);  // cleared by the clean-up
+}
+
+// The 2-D heap has only holes smaller than the chapter list when the window is created: the window
+// opens with no list and no chapters, and its input and drawing run without one.
+TEST_F(MovieWindowTest, WithoutMemoryForItsListTheWindowOpensEmpty) {
+    AddChapters({2, 1});
+    std::vector<void*> filler;
+    filler.reserve(4096);
+    std::vector<void*> small;
+    small.reserve(4096);
+    const uint32_t savedTop = vqd::g_heap_category_stack.top;
+    vqd::g_heap_category_stack.top = 1;
+    ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x2800), 0u);
+    vqd::g_library_context->main_thread_id = uint64_t(syscall(SYS_gettid));
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_2D, 0);
+    while (filler.size() < filler.capacity())
+        if (void* p = ::operator new(size_t(1) << 20, std::nothrow)) filler.push_back(p);
+        else break;
+    // Blocks of 4 KiB side by side; every other one is given back, so no free run reaches the list's size.
+    while (small.size() < small.capacity())
+        if (void* p = ::operator new(size_t(1) << 12, std::nothrow)) small.push_back(p);
+        else break;
+    for (size_t size : {size_t(256), size_t(16)})
+        while (filler.size() < filler.capacity())
+            if (void* p = ::operator new(size, std::nothrow)) filler.push_back(p);
+            else break;
+    for (size_t i = 0; i < small.size(); i += 2) {
+        ::operator delete(small[i]);
+        small[i] = nullptr;
+    }
+    vqd::heap_pop_category();
+    window = dynamic_cast<Window*>(CreateAction(kMovieWindowActionId, nullptr));
+    vqd::g_library_context->main_thread_id = 0;
+    for (void* p : filler) ::operator delete(p);
+    for (void* p : small) ::operator delete(p);
+    EXPECT_GE(small.size(), 4u);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetList(), nullptr);
+
+    window->Setup(0);
+    for (int i = 0; i < 4; ++i) Frame();
+    EXPECT_TRUE(window->IsBuilt());
+    EXPECT_EQ(window->GetChapterCount(), 0);
+    EXPECT_TRUE(window->GetChapterThumbnails().empty());
+    EXPECT_TRUE(window->GetSceneThumbnails().empty());
+    Press(kDown);
+    Press(Confirm());
+    EXPECT_EQ(window->GetSelection(), -1);
+    window->Draw();
+    // The window lives in the game heap: it goes before the heap does.
+    window->DestroyNow();
+    window = nullptr;
+    vqd::heap_shutdown();
+    vqd::heap_release_tracking_table();
+    vqd::g_heap_category_stack.top = savedTop;
 }
 
 }  // namespace

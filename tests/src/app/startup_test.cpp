@@ -291,9 +291,9 @@ TEST_F(StartupRun, EveryFrameCullsWithTheViewVolumeAndOccluderSetTheGameCreated)
 // of the shell's own).
 class CountingAppInfo : public capp_info_impl {
 public:
-    void release() override {
+    void ClearTitleCode() override {
         ++releases;
-        capp_info_impl::release();
+        capp_info_impl::ClearTitleCode();
     }
     int releases = 0;
 };

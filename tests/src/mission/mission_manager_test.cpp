@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+
 #include "src/action/action_home_window.h"
+#include "src/app/shell_facade.h"
 #include "src/action/action_visible_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/hud/start_caption.h"
@@ -75,6 +79,40 @@ TEST_F(MissionGame, TheBootstrapMissionRunsWithTheHandOverRaisedAndNoCategory) {
     for (auto bit : {IsMissionFlagBit27, IsMissionFlagBit28, IsMissionFlagBit29, IsMissionFlagBit30, IsMissionFlagBit31})
         EXPECT_EQ(bit(), 0);
     EXPECT_FALSE(IsWorldMission());
+}
+
+// The manager keeps the platform-service pointer: the shell's query answers it, null without a manager.
+TEST_F(MissionGame, TheShellsInstallServiceIsTheManagersPointer) {
+    EXPECT_EQ(Manager().m_installService, nullptr);
+    EXPECT_EQ(GetInstallService(), nullptr);
+    int service = 0;
+    Manager().m_installService = &service;
+    EXPECT_EQ(GetInstallService(), &service);
+    Manager().Step();
+    EXPECT_EQ(Manager().m_installService, &service);
+    Manager().m_installService = nullptr;
+    ShutdownMissions();
+    DestroyMissionManager();
+    EXPECT_EQ(GetInstallService(), nullptr);
+    CreateMissionManager();
+}
+
+// With the heap category stack full the manager's creation cannot push its category, and it pops none
+// of its caller's either.
+TEST_F(MissionGame, CreationWithTheCategoryStackFullLeavesTheCallersCategories) {
+    ShutdownMissions();
+    DestroyMissionManager();
+    const uint32_t base = vqd::g_heap_category_stack.top;
+    while (vqd::heap_push_category(vqd::eHEAP_CATEGORY_STAGE, 0) == 0) {
+    }
+    const uint32_t full = vqd::g_heap_category_stack.top;
+    CreateMissionManager();
+    const uint32_t after = vqd::g_heap_category_stack.top;
+    const int32_t current = vqd::heap_current_category();
+    while (vqd::g_heap_category_stack.top > base) vqd::heap_pop_category();
+    ASSERT_NE(g_pMissionManager, nullptr);
+    EXPECT_EQ(after, full);
+    EXPECT_EQ(current, vqd::eHEAP_CATEGORY_STAGE);
 }
 
 TEST_F(MissionGame, ARequestIsAcceptedWhileIdleRefusedWhileTheSwitchRunsAndIgnoredWhileTheMainMissionStops) {

@@ -15,6 +15,7 @@
 #include "engine/input/pad_state.h"
 #include "engine/system/par_archive.h"
 #include "port/button_assignment.h"
+#include "src/app/app_information.h"
 #include "src/app_info.h"
 #include "src/msg/language_index.h"
 #include "src/action/action_fade_length.h"
@@ -819,23 +820,10 @@ TEST_F(CabaikuEditIcons, ListRowsDrawTheirEntrysIconOnTheRowsIconNode) {
 namespace {
 
 // Application information whose only answer that matters is the confirm-button swap.
-class SwappedAppInfo : public iapp_info {
+class SwappedAppInfo : public capp_info_impl {
 public:
-    void initialise() override {}
-    void release() override {}
-    const char* service_identifier() override { return ""; }
-    int zero() override { return 0; }
-    uint32_t value() override { return 0; }
-    const char* title_identifier() override { return ""; }
-    int language_code() override { return 0; }
-    void select_language(int) override {}
-    bool buttons_swapped() override { return true; }
-    bool is_edition_kind3() override { return false; }
-    bool is_edition_kind2() override { return false; }
-    bool is_edition_kind1() override { return true; }
-    bool flag_set() override { return false; }
-    int language_id() override { return 0; }
-    int language_id_of(int code) override { return code; }
+    // Published without touching the button roles the cases set up.
+    void Initialize(int32_t, int32_t, int32_t, uint32_t) override {}
 };
 
 TEST_F(CabaikuEditIcons, TheLanguageThreeLayoutSwitchesItsGlyphNodeByTheButtonAssignment) {
