@@ -314,7 +314,7 @@ void CActionManager::SetGameMode(uint32_t mode) {
 }
 
 uint8_t CActionManager::IsPauseMode(uint32_t flag) const {
-    if (flag == 0 && RenderTargetsRebuilt != 0) return 0;
+    if (flag == 0 && g_ScreenSizes.forceRedraw != 0) return 0;
     return m_pauseLike;
 }
 

@@ -72,7 +72,7 @@ bool CActionManager::IsFrameRateHalved() const {
 }
 
 bool CActionManager::IsDrawSkipped() const {
-    return IsFrameRateHalved() && get_display_info().is_skip_frame() && RenderTargetsRebuilt == 0;
+    return IsFrameRateHalved() && get_display_info().is_skip_frame() && g_ScreenSizes.forceRedraw == 0;
 }
 
 // ---- the update passes
@@ -122,7 +122,7 @@ void CActionManager::RunUpdateStep() {
         });
     });
     const bool paused = m_pauseLike != 0 || m_gameSpeed == 0 || SystemPaused();
-    if (paused && RenderTargetsRebuilt != 0) {
+    if (paused && g_ScreenSizes.forceRedraw != 0) {
         WalkUpdateList([](CActionBase* a) {
             if (a->m_id == kCameraManagerId && !(a->m_flags & kActionFlagKilled)) a->OnPauseUpdate(1);
         });
@@ -225,7 +225,7 @@ uint32_t CActionManager::RunFrame() {
 
     // 7: the sweep loop
     for (;;) {
-        const bool rebuilt = RenderTargetsRebuilt != 0;
+        const bool rebuilt = g_ScreenSizes.forceRedraw != 0;
         const bool systemPause = SystemPaused();
         const bool crossFade = (m_crossFadeFlags & kCrossFadeDrawing) != 0;
         const bool halfSkip = halfRate && skipToggle && !rebuilt;
@@ -346,7 +346,7 @@ uint32_t CActionManager::RunFrame() {
     }
 
     // 8: the final image
-    const bool rebuilt = RenderTargetsRebuilt != 0;
+    const bool rebuilt = g_ScreenSizes.forceRedraw != 0;
     vqd::gs_bind_render_target(0, -1);
     CRenderTarget::Select(39);
     vqd::gs_set_viewport(nullptr);
@@ -361,7 +361,7 @@ uint32_t CActionManager::RunFrame() {
     if (!(halfRate && skipToggle && !rebuilt)) vqd::gs_flip(0);
 
     // 12
-    RenderTargetsRebuilt = 0;
+    g_ScreenSizes.forceRedraw = 0;
     CSndStreamControl::Update();
     if (CRenderTarget::Exists()) {
         CRenderTarget::Select(2);

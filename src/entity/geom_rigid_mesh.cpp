@@ -201,22 +201,41 @@ void geomRigidMesh::UpdateTransform() {
     m_worldBox.rotation = n > 0 ? EntityVec4{m_rotation.x / n, m_rotation.y / n, m_rotation.z / n, m_rotation.w / n}
                                 : EntityVec4{0, 0, 0, 1};
 
-    // Node matrices of the current model: each node's local transform (translation, rotation quaternion)
-    // on top of its parent's matrix, the world matrix for the roots. The nodes come parents first, so
-    // this is the matrix-stack walk with the stack kept as the parent links.
+    // Node matrices of the current model, walked in node order on a matrix stack that starts with the
+    // world matrix: a node's push bit duplicates the top first, the node's matrix (its local translation
+    // and rotation on the top) is written out and becomes the top, and its pop bit drops the top after
+    // it. The bits are the ones the pose walk reads (bones carry them, other nodes have none).
     const vqd::cgs_model* model = m_model;
-    if (model != nullptr && m_nodeMatrices != nullptr) {
+    if (model != nullptr && m_nodeMatrices != nullptr && model->nodes != nullptr) {
+        constexpr uint32_t kStackMatrices = 128;
+        float stack[kStackMatrices][4][4];
+        std::memcpy(stack[0], m_world, sizeof stack[0]);
+        uint32_t top = 0;
+        // Pushes the full stack turned away: their pops are dropped with them, so a too-deep branch
+        // cannot pop the matrices of the nodes around it.
+        uint32_t refused = 0;
         const uint32_t count = std::min(model->node_count, m_nodeCount);
         for (uint32_t i = 0; i < count; ++i) {
-            const vqd::cgs_model_node& node = model->nodes[i];
-            const float(*v)[4] = node.vectors;
+            const uint8_t flags = model->bone_flags != nullptr && i < model->bone_count ? model->bone_flags[i] : 0;
+            if (flags & 1) {
+                if (top + 1 < kStackMatrices) {
+                    std::memcpy(stack[top + 1], stack[top], sizeof stack[top]);
+                    ++top;
+                } else {
+                    ++refused;
+                }
+            }
+            const float(*v)[4] = model->nodes[i].vectors;
             float local[4][4];
             RigidMatrix(local, EntityVec4{v[1][0], v[1][1], v[1][2], v[1][3]}, v[0]);
-            float(*out)[4] = reinterpret_cast<float(*)[4]>(m_nodeMatrices[i]);
-            if (node.parent != vqd::kNodeNone && node.parent < i)
-                MatMul(out, local, reinterpret_cast<const float(*)[4]>(m_nodeMatrices[node.parent]));
-            else
-                MatMul(out, local, m_world);
+            MatMul(stack[top], local, stack[top]);
+            std::memcpy(m_nodeMatrices[i], stack[top], sizeof m_nodeMatrices[i]);
+            if (flags & 2) {
+                if (refused != 0)
+                    --refused;
+                else if (top != 0)
+                    --top;
+            }
         }
     }
     CalcNodeMatrices();

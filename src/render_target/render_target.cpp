@@ -425,7 +425,6 @@ void CRenderTarget::Rebuild() {
     g_ScreenSizes.forceRedraw = 1;
     // The device may still be drawing with the textures about to be deleted.
     vqd::gs_wait_gpu_idle();
-    RenderTargetsRebuilt = 1;
     CRenderTarget* old = g_pRenderTarget;
     g_pRenderTarget = nullptr;
     delete old;

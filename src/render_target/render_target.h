@@ -31,6 +31,8 @@ struct ScreenSizesRecord {
     uint8_t seaWanted;
     uint8_t golfWanted;
     uint8_t smallWindow;
+    // Set by every rebuild: the next frame draws the normal pass order even when paused, and that
+    // frame's end clears it.
     uint8_t forceRedraw;
     uint8_t tallWindow;
 };

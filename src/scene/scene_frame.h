@@ -6,9 +6,6 @@
 
 #include "src/human_draw_skin.h"
 
-// Set when the render targets were recreated; the action manager's frame clears it at its end.
-inline uint8_t RenderTargetsRebuilt = 0;
-
 // Render targets by id (the table of the game's off-screen images).
 #include "src/render_target/render_target.h"
 

@@ -1,20 +1,21 @@
-// The scene-view object: a 32-bit value that timelines set, recomputed from the current view's camera block.
+// The scene-view object that timelines steer is the occluder set: its 32-bit value is the occluder near
+// distance, and setting it rebuilds the occluders at once from the current view.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+
+#include "src/scene/occlusion.h"
 
 class SceneViewObject {
 public:
-    static SceneViewObject& Get() {
-        static SceneViewObject object;
-        return object;
-    }
-    // Sets the value and recomputes from the current view. What the value selects in the
-    // view the text does not give, so only the value is kept and the recomputations counted.
+    // The value is the 32 bits of the near distance as the timeline stores them. A value that is no
+    // distance (not finite, or not above 0) would turn the near plane around; it is ignored.
     static void Recompute(int32_t value) {
-        Get().m_value = value;
-        ++Get().m_recomputes;
+        float distance;
+        std::memcpy(&distance, &value, sizeof distance);
+        if (!std::isfinite(distance) || distance <= 0.0f) return;
+        OccluderSet::SetNearDistance(distance);
     }
-    int32_t m_value = 0;
-    int32_t m_recomputes = 0;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
-#include <vector>
 
 #include "engine/base/angle.h"
 #include "engine/collision/shape_records.h"
@@ -18,6 +17,7 @@
 #include "src/scene/occlusion.h"
 #include "src/util/collision_query.h"
 #include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/interest_delegate.h"
 #include "src/wanderer/interest_manager.h"
 #include "src/wanderer/random15.h"
 
@@ -80,47 +80,49 @@ bool CrowdPlaceCrowded(const EntityVec4& place) {
 
 }  // namespace
 
-DynamicCrowdSpot::DynamicCrowdSpot(const EntityVec4& centre, int32_t rings)
-    : m_centre(centre), m_ringCount(std::clamp(rings, 0, kCrowdMaxRings)) {}
+InterestSpot::InterestSpot(const EntityVec4& position, uint32_t slotCount)
+    : m_centre(position), m_ringCount(int32_t(std::min<uint32_t>(slotCount, INT32_MAX))) {}
 
-DynamicCrowdSpot::~DynamicCrowdSpot() {
-    FreeRings();
-    // Every onlooker of the spot is told, oldest first (a spot holds up to 20 + 40 + ... places).
-    std::vector<Callback*> order;
-    for (Callback* c = m_callbacks; c != nullptr; c = c->next) order.push_back(c);
-    for (size_t i = order.size(); i-- > 0;) order[i]->function(order[i]->context);
-    while (m_callbacks != nullptr) {
-        Callback* next = m_callbacks->next;
-        delete m_callbacks;
-        m_callbacks = next;
+InterestSpot::~InterestSpot() {
+    FreeSlots();
+    if (m_delegates != nullptr) DestroyDelegate(m_delegates);
+    for (otl::delegate* node = m_delegates; node != nullptr;) {
+        otl::delegate* next = node->m_next;
+        delete node;
+        node = next;
     }
+    m_delegates = nullptr;
 }
 
-void DynamicCrowdSpot::AddDestroyCallback(void (*function)(void*), void* context) {
-    m_callbacks = new Callback{function, context, m_callbacks};
+void InterestSpot::AddDestroyCallback(InterestSpotDelegate::Call function, void* context) {
+    auto* body = new InterestSpotDelegate(context, function);
+    body->m_next = m_delegates;
+    m_delegates = body;
 }
 
-void DynamicCrowdSpot::RemoveDestroyCallback(void (*function)(void*), void* context) {
-    for (Callback** at = &m_callbacks; *at != nullptr;) {
-        Callback* c = *at;
-        if (c->function == function && c->context == context) {
-            *at = c->next;
-            delete c;
+void InterestSpot::RemoveDestroyCallback(InterestSpotDelegate::Call function, void* context) {
+    for (otl::delegate** at = &m_delegates; *at != nullptr;) {
+        otl::delegate* node = *at;
+        const auto* body = dynamic_cast<const InterestSpotDelegate*>(node);
+        if (body != nullptr && body->IsBoundTo(context, function)) {
+            *at = node->m_next;
+            delete node;
         } else {
-            at = &c->next;
+            at = &node->m_next;
         }
     }
 }
 
-void DynamicCrowdSpot::FreeRings() {
+void InterestSpot::FreeSlots() {
     if (m_rings == nullptr) return;
     for (int32_t i = 0; i < m_ringCount; ++i) delete[] m_rings[i].places;
     delete[] m_rings;
     m_rings = nullptr;
 }
 
-bool DynamicCrowdSpot::BuildRings() {
-    FreeRings();
+bool InterestSpot::BuildRings() {
+    FreeSlots();
+    m_ringCount = std::clamp(m_ringCount, 0, kCrowdMaxRings);
     m_rings = new (std::nothrow) DynamicCrowdRing[size_t(m_ringCount > 0 ? m_ringCount : 1)]();
     if (m_rings == nullptr) {
         vqd::debug_print("crowd spot: no memory for %d rings\n", m_ringCount);
@@ -155,7 +157,7 @@ bool DynamicCrowdSpot::BuildRings() {
     return true;
 }
 
-bool DynamicCrowdSpot::CheckPlaces() {
+bool InterestSpot::CheckPlaces() {
     if (m_delay > 0) {
         --m_delay;
         return false;
@@ -172,7 +174,7 @@ bool DynamicCrowdSpot::CheckPlaces() {
     return true;
 }
 
-DynamicCrowdPlace* DynamicCrowdSpot::NearestPlace(const EntityVec4& from, int32_t firstRing, int32_t endRing) const {
+DynamicCrowdPlace* InterestSpot::NearestPlace(const EntityVec4& from, int32_t firstRing, int32_t endRing) const {
     Fighter* player = GetPlayerFighter();
     EntityVec4 playerAt;
     if (player != nullptr) player->GetPosition(&playerAt);
@@ -195,7 +197,7 @@ DynamicCrowdPlace* DynamicCrowdSpot::NearestPlace(const EntityVec4& from, int32_
     return best;
 }
 
-void DynamicCrowdSpot::Send(Human* human, DynamicCrowdPlace* place) {
+void InterestSpot::Send(Human* human, DynamicCrowdPlace* place) {
     place->taken = 1;
     AIChipRunner::SetCurrentOwner(human);
     auto* chip = static_cast<AIChip_DynamicCrowd*>(CreateAIChipDynamicCrowd());
@@ -206,7 +208,7 @@ void DynamicCrowdSpot::Send(Human* human, DynamicCrowdPlace* place) {
     place->occupant = human->GetId() & 0xFFFFFF;
 }
 
-bool DynamicCrowdSpot::Recruit() {
+bool InterestSpot::Recruit() {
     CActionWandererManager* wanderers = CrowdWanderers();
     bool seen = false, sent = false;
     if (wanderers != nullptr) {
@@ -231,7 +233,7 @@ bool DynamicCrowdSpot::Recruit() {
     return true;
 }
 
-int32_t DynamicCrowdSpot::WaitOrWiden() {
+int32_t InterestSpot::WaitOrWiden() {
     if (m_delay > 0) {
         --m_delay;
         return -1;
@@ -239,7 +241,7 @@ int32_t DynamicCrowdSpot::WaitOrWiden() {
     return m_ringsInUse < m_ringCount ? 2 : 4;
 }
 
-void DynamicCrowdSpot::Refill() {
+void InterestSpot::Refill() {
     CActionWandererManager* wanderers = CrowdWanderers();
     if (wanderers == nullptr || m_ringCount <= 1) return;
     DynamicCrowdRing& outer = m_rings[m_ringCount - 1];
@@ -261,7 +263,7 @@ void DynamicCrowdSpot::Refill() {
 
 // ---- the interest manager's lists of spots
 
-void CActInterestManager::CrowdLink(int32_t state, DynamicCrowdSpot* spot) {
+void CActInterestManager::CrowdLink(int32_t state, InterestSpot* spot) {
     CrowdList& l = m_crowds[state];
     spot->m_previous = l.last;
     spot->m_next = nullptr;
@@ -274,7 +276,7 @@ void CActInterestManager::CrowdLink(int32_t state, DynamicCrowdSpot* spot) {
     spot->m_state = state;
 }
 
-void CActInterestManager::CrowdUnlink(DynamicCrowdSpot* spot) {
+void CActInterestManager::CrowdUnlink(InterestSpot* spot) {
     if (spot->m_state < 0 || spot->m_state >= kDynamicCrowdStates) return;
     CrowdList& l = m_crowds[spot->m_state];
     if (spot->m_previous != nullptr)
@@ -289,17 +291,17 @@ void CActInterestManager::CrowdUnlink(DynamicCrowdSpot* spot) {
     --l.count;
 }
 
-DynamicCrowdSpot* CActInterestManager::AddDynamicCrowd(const EntityVec4& centre, int32_t rings) {
-    auto* spot = new (std::nothrow) DynamicCrowdSpot(centre, rings);
+InterestSpot* CActInterestManager::AddDynamicCrowd(const EntityVec4& centre, int32_t rings) {
+    auto* spot = new (std::nothrow) InterestSpot(centre, uint32_t(std::max(rings, 0)));
     if (spot == nullptr) return nullptr;
     CrowdLink(0, spot);
     return spot;
 }
 
-void CActInterestManager::RemoveDynamicCrowd(DynamicCrowdSpot* spot) {
+void CActInterestManager::RemoveDynamicCrowd(InterestSpot* spot) {
     if (spot == nullptr) return;
     for (const CrowdList& l : m_crowds)
-        for (DynamicCrowdSpot* s = l.first; s != nullptr; s = s->m_next)
+        for (InterestSpot* s = l.first; s != nullptr; s = s->m_next)
             if (s == spot) {
                 CrowdUnlink(spot);
                 delete spot;
@@ -309,7 +311,7 @@ void CActInterestManager::RemoveDynamicCrowd(DynamicCrowdSpot* spot) {
 
 void CActInterestManager::DeleteAllDynamicCrowds() {
     for (CrowdList& l : m_crowds) {
-        while (DynamicCrowdSpot* spot = l.first) {
+        while (InterestSpot* spot = l.first) {
             CrowdUnlink(spot);
             delete spot;
         }
@@ -322,8 +324,8 @@ int64_t CActInterestManager::CrowdListCount(int32_t state) const {
 
 void CActInterestManager::StepDynamicCrowds() {
     auto pass = [this](int32_t state, auto&& step) {
-        for (DynamicCrowdSpot* spot = m_crowds[state].first; spot != nullptr;) {
-            DynamicCrowdSpot* next = spot->m_next;
+        for (InterestSpot* spot = m_crowds[state].first; spot != nullptr;) {
+            InterestSpot* next = spot->m_next;
             const int32_t to = step(spot);
             if (to >= 0 && to != state) {
                 CrowdUnlink(spot);
@@ -332,11 +334,11 @@ void CActInterestManager::StepDynamicCrowds() {
             spot = next;
         }
     };
-    pass(0, [](DynamicCrowdSpot* s) { return s->BuildRings() ? 1 : -1; });
-    pass(1, [](DynamicCrowdSpot* s) { return s->CheckPlaces() ? 2 : -1; });
-    pass(2, [](DynamicCrowdSpot* s) { return s->Recruit() ? 3 : -1; });
-    pass(3, [](DynamicCrowdSpot* s) { return s->WaitOrWiden(); });
-    pass(4, [](DynamicCrowdSpot* s) {
+    pass(0, [](InterestSpot* s) { return s->BuildRings() ? 1 : -1; });
+    pass(1, [](InterestSpot* s) { return s->CheckPlaces() ? 2 : -1; });
+    pass(2, [](InterestSpot* s) { return s->Recruit() ? 3 : -1; });
+    pass(3, [](InterestSpot* s) { return s->WaitOrWiden(); });
+    pass(4, [](InterestSpot* s) {
         s->Refill();
         return -1;
     });

@@ -6,9 +6,10 @@
 #include <cstdint>
 
 #include "src/entity/entity.h"
+#include "src/otl/delegate.h"
 #include "src/wanderer/ai_chip.h"
 
-class DynamicCrowdSpot;
+class InterestSpot;
 
 constexpr uint16_t kAIChipKindDynamicCrowd = 144;
 constexpr int32_t kDynamicCrowdStates = 6;
@@ -34,34 +35,65 @@ struct DynamicCrowdRing {
     uint8_t count = 0;
 };
 
-class DynamicCrowdSpot {
+// A body of a spot's delegate chain, bound to an object and a function of it without arguments. Its
+// release operation is the call: the spot's teardown releases the chain from its last body to its first,
+// that is, oldest registration first, and so every watcher learns that the spot is gone.
+class InterestSpotDelegate : public otl::delegate {
 public:
-    explicit DynamicCrowdSpot(const EntityVec4& centre, int32_t rings);
-    // Frees the rings and calls the destruction callbacks, oldest first.
-    ~DynamicCrowdSpot();
-    DynamicCrowdSpot(const DynamicCrowdSpot&) = delete;
-    DynamicCrowdSpot& operator=(const DynamicCrowdSpot&) = delete;
+    using Call = void (*)(void* object);
+    InterestSpotDelegate(void* object, Call call) : m_object(object), m_call(call) {}
+    void release() override {
+        const Call call = m_call;
+        void* object = m_object;
+        m_object = nullptr;
+        m_call = nullptr;
+        if (call != nullptr) call(object);
+    }
+    bool IsBoundTo(const void* object, Call call) const { return m_object == object && m_call == call; }
 
-    // The steps of states 0-4; each answers whether the spot moves on to `next`.
+private:
+    void* m_object;
+    Call m_call;
+};
+
+// The interest manager's spot record, kept in the manager's state lists. Its slots are the rings of
+// standing places (each ring owns its place array); the crowd steps below run on it while it is listed.
+class InterestSpot {
+public:
+    // The set-up of a record the manager has just allocated: linked nowhere, state -1, no delegates,
+    // no slots yet.
+    InterestSpot(const EntityVec4& position, uint32_t slotCount);
+    // The teardown before the manager returns the memory: the slots are freed, the delegate chain is
+    // released (every watcher is told, oldest first) and its bodies are deleted.
+    ~InterestSpot();
+    InterestSpot(const InterestSpot&) = delete;
+    InterestSpot& operator=(const InterestSpot&) = delete;
+
+    // Frees every slot's place array and the slot array.
+    void FreeSlots();
+
+    // The crowd steps of states 0-4; each answers whether the spot moves on to `next`.
     bool BuildRings();
     bool CheckPlaces();
     bool Recruit();
     // Returns the new state (2 or 4) or -1 for no change.
     int32_t WaitOrWiden();
     void Refill();
-    void FreeRings();
 
-    void AddDestroyCallback(void (*function)(void*), void* context);
-    // Drops the callbacks registered with the function and context.
-    void RemoveDestroyCallback(void (*function)(void*), void* context);
+    // Registers a watcher at the head of the delegate chain.
+    void AddDestroyCallback(InterestSpotDelegate::Call function, void* context);
+    // Drops the watchers registered with the function and context, without calling them.
+    void RemoveDestroyCallback(InterestSpotDelegate::Call function, void* context);
 
-    DynamicCrowdSpot* m_next = nullptr;
-    DynamicCrowdSpot* m_previous = nullptr;
+    InterestSpot* m_next = nullptr;
+    InterestSpot* m_previous = nullptr;
+    InterestSpot* m_owner = this;  // the list walks reach the record through it
     int32_t m_state = -1;
+    otl::delegate* m_delegates = nullptr;
     EntityVec4 m_centre;
     int32_t m_ringCount = 0;
-    DynamicCrowdRing* m_rings = nullptr;
     int32_t m_delay = 0;
+    DynamicCrowdRing* m_rings = nullptr;
     float m_searchRadius = 0;
     int32_t m_firstRing = 0;
     int32_t m_ringsInUse = 0;
@@ -71,12 +103,6 @@ private:
     // the player; null when none.
     DynamicCrowdPlace* NearestPlace(const EntityVec4& from, int32_t firstRing, int32_t endRing) const;
     void Send(Human* human, DynamicCrowdPlace* place);
-    struct Callback {
-        void (*function)(void*);
-        void* context;
-        Callback* next;
-    };
-    Callback* m_callbacks = nullptr;  // newest first
 };
 
 #include "src/wanderer/onlooker_chips.h"

@@ -766,7 +766,7 @@ int32_t AIChip_FixedAudience::Update() {
 
 // ---- AIChip_DynamicCrowd
 
-void AIChip_DynamicCrowd::Begin(const EntityVec4& place, const EntityVec4& lookPoint, DynamicCrowdSpot* spot) {
+void AIChip_DynamicCrowd::Begin(const EntityVec4& place, const EntityVec4& lookPoint, InterestSpot* spot) {
     if (m_owner == nullptr) return;
     m_place = place;
     m_lookPoint = lookPoint;

@@ -16,7 +16,7 @@
 class AimNavigator;
 class AIChip_AimAtPos;
 class CommuWall;
-class DynamicCrowdSpot;
+class InterestSpot;
 class Human;
 class TeamSubjectBase;
 
@@ -155,7 +155,7 @@ constexpr int32_t kOnlookerPrisonStageKind = 77;
 class AIChip_DynamicCrowd : public AIChip {
 public:
     static constexpr uint16_t kKind = kAIChipKindDynamicCrowdOnlooker;
-    void Begin(const EntityVec4& place, const EntityVec4& lookPoint, DynamicCrowdSpot* spot);
+    void Begin(const EntityVec4& place, const EntityVec4& lookPoint, InterestSpot* spot);
     ~AIChip_DynamicCrowd() override { ForgetSpot(); }
     void Exit() override;
     int32_t Update() override;
@@ -168,7 +168,7 @@ public:
     int32_t m_row = 0;
     int32_t m_gestureIndex = 0;
     int32_t m_propOut = 0;
-    DynamicCrowdSpot* m_spot = nullptr;
+    InterestSpot* m_spot = nullptr;
 
 private:
     // Takes this chip off the spot's list while the spot lives.

@@ -22,7 +22,7 @@ protected:
         Brix::graphics_settings::instance().set_fps_mode(1, false);
         get_display_info().set_slow_frame(0);
         get_display_info().set_skip_frame(0);
-        RenderTargetsRebuilt = 0;
+        g_ScreenSizes.forceRedraw = 0;
         ScreenFadeReset();
         FrameDoubleStep = 0;
     }

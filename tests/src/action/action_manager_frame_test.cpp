@@ -22,6 +22,8 @@
 #include "src/scene/draw_node.h"
 #include "src/scene/scene_frame.h"
 #include "src/scene/scene_pass.h"
+#include "src/scene/render_target_table.h"
+#include "port/display_info_request.h"
 #include "tests/engine/gs/gs_small_config.h"
 #include "tests/src/action/action_fixture.h"
 #include "tests/support/recording_context.h"
@@ -42,7 +44,7 @@ protected:
         Brix::graphics_settings::instance().set_fps_mode(1, false);
         get_display_info().set_slow_frame(0);
         get_display_info().set_skip_frame(0);
-        RenderTargetsRebuilt = 0;
+        g_ScreenSizes.forceRedraw = 0;
         ScreenFadeReset();
     }
     void TearDown() override {
@@ -181,9 +183,9 @@ TEST_F(Frame, HalfRateSkipsDrawingEveryOtherFrame) {
 
     // Targets rebuilt: that frame draws whatever the toggle says.
     skipped.clear();
-    RenderTargetsRebuilt = 1;
+    g_ScreenSizes.forceRedraw = 1;
     manager->RunFrame();
-    EXPECT_EQ(RenderTargetsRebuilt, 0);
+    EXPECT_EQ(g_ScreenSizes.forceRedraw, 0);
     EXPECT_EQ(skipped, (std::vector<bool>{false}));
 
     Brix::graphics_settings::instance().set_fps_mode(1, false);
@@ -342,14 +344,48 @@ TEST_F(Frame, PausedBackgroundLaysFourFaintShiftedCopiesOverTheFrozenImage) {
     EXPECT_EQ(corners, want);
 }
 
-TEST_F(Frame, CameraManagerGetsPauseUpdateOnlyWhenTargetsWereRebuilt) {
+// A resize rebuilds the render targets: the paused frame after it draws the normal pass order and the
+// camera manager takes its pause update; that frame's end clears the redraw, so the next one is frozen.
+TEST_F(Frame, AResizeRedrawsTheNextPausedFrameInFullAndThatFrameEndsTheRedraw) {
+    struct Graphics : render_test::RenderBackend {
+        using RenderBackend::SetUp;
+        using RenderBackend::TearDown;
+        void TestBody() override {}
+    } graphics;
+    graphics.SetUp();
+    render_test::wait_render_idle();
+    Brix::graphics_settings::instance().set_render_scale(100, false);
+    Brix::graphics_settings::instance().set_temp_render_scale(100);
+    Brix::record_display_size(1280, 720);
+    RenderTargetCreate();
+    ASSERT_TRUE(CRenderTarget::Exists());
+
     new ProbeAction(116, 1);
     manager->PushRequest(0);
     manager->RunFrame();
-    EXPECT_EQ(Steps(), (std::vector<std::string>{"F116", "U116", "Q116", "L116"}));
-    RenderTargetsRebuilt = 1;
-    manager->RunFrame();
-    EXPECT_EQ(Steps(), (std::vector<std::string>{"U116", "P116", "Q116", "L116"}));
+    Steps();
+    const struct {
+        bool resize;
+        std::vector<std::string> steps;
+        int32_t order;
+    } frames[] = {
+        {false, {"U116", "Q116", "L116"}, ePassOrderPaused},
+        {true, {"U116", "P116", "Q116", "L116"}, ePassOrderNormal},
+        {false, {"U116", "Q116", "L116"}, ePassOrderPaused},
+    };
+    for (const auto& f : frames) {
+        if (f.resize) {
+            RenderTargetsResize(&g_RenderTargetTable, 0);
+            EXPECT_EQ(g_ScreenSizes.forceRedraw, 1);
+        }
+        manager->RunFrame();
+        EXPECT_EQ(Steps(), f.steps) << f.resize;
+        EXPECT_EQ(manager->m_currentOrder, &manager->m_passOrders[f.order]) << f.resize;
+        EXPECT_EQ(g_ScreenSizes.forceRedraw, 0) << f.resize;
+    }
+    RenderTargetDestroy();
+    Brix::record_display_size(1920, 1080);
+    graphics.TearDown();
 }
 
 TEST_F(Frame, ScreenFadeAdvancesInTheLateStep) {

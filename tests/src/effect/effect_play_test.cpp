@@ -23,7 +23,8 @@
 #include "src/mission/camera_target.h"
 #include "src/msg/ccc.h"
 #include "src/ptc/ptc_manager.h"
-#include "src/scene/scene_view_object.h"
+#include "src/scene/culling.h"
+#include "src/scene/occlusion.h"
 #include "src/scene/water_plane.h"
 #include "src/stage/stage_wind.h"
 #include "tests/support/effect_element_writer.h"
@@ -58,6 +59,8 @@ public:
     int32_t flag = -1;
     int32_t hides = 0;
 };
+
+const float kSceneViewIdentity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 
 class Probe : public CActionBase {
 public:
@@ -323,6 +326,53 @@ TEST_F(EffectPlay, TheStageWindIsSavedOnceAndGivenBackOnceWhenTheWindowIsLeft) {
     g_pStageWind = before;
 }
 
+// The scene-view kind sets the occluder near distance and rebuilds the occluders at once: a wall 2 units
+// away is packed at the default 0.1 and left out at 3. Only the cut-scene game mode keeps the distance.
+TEST_F(EffectPlay, TheSceneViewKindRebuildsTheOccludersWithItsNearDistance) {
+    CCullingFOV fov;
+    fov.SetPerspective(0x4000, 1.0f, 1000.0f, 1.0f);
+    CCullingFOV* const savedFov = g_pCullingFOV;
+    g_pCullingFOV = &fov;
+    OccluderSet::Create();
+    Occluder wall{};
+    const float c[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int k = 0; k < 4; ++k) {
+        wall.corners[k].world[0] = c[k][0];
+        wall.corners[k].world[1] = c[k][1];
+        wall.corners[k].world[2] = -2.0f;
+        wall.corners[k].world[3] = 1.0f;
+    }
+    wall.ComputeBounds();
+    Occluder* list[1] = {&wall};
+    OccluderSet::Install(list, 1);
+    ASSERT_EQ(g_pPackedView->count, 1);
+
+    const struct {
+        uint32_t gameMode;
+        uint32_t nearBits;
+        int32_t packed;
+        float nearAfter;
+    } cases[] = {
+        {19, effect_f32(3.0f), 0, 3.0f},
+        {0, effect_f32(3.0f), 0, 0.1f},
+        {0, effect_f32(-1.0f), 1, 0.1f},  // no distance: nothing is rebuilt, the last pack stands
+    };
+    for (const auto& k : cases) {
+        OccluderSet::Rebuild(kSceneViewIdentity);
+        ASSERT_EQ(g_pPackedView->count, 1);
+        actions->m_gameMode = k.gameMode;
+        Made view(effect_cmn_element(1061, 0, 10, {k.nearBits}));
+        ASSERT_TRUE(view.player->IsActive(1.0f));
+        view.player->Update(1.0f, nullptr, nullptr, 0, nullptr, 1);
+        EXPECT_EQ(g_pPackedView->count, k.packed) << k.gameMode;
+        EXPECT_FLOAT_EQ(g_pOccluderSet->nearDistance, k.nearAfter) << k.gameMode;
+        g_pOccluderSet->nearDistance = 0.1f;
+    }
+    actions->m_gameMode = 0;
+    OccluderSet::Destroy();
+    g_pCullingFOV = savedFov;
+}
+
 TEST_F(EffectPlay, KindsThatSetGameStateReachTheirReceivers) {
     // Water plane: the point and the normal go through the current matrix.
     WaterPlaneObject plane;
@@ -338,15 +388,12 @@ TEST_F(EffectPlay, KindsThatSetGameStateReachTheirReceivers) {
     WaterPlaneObject::Instance() = nullptr;
     stack->load_identity();
 
-    // Particle override, scene view and camera focus.
+    // Particle override and camera focus.
     auto* particles = new CActionPtcMan(kActionIdPtcMan, 21, 0, kActionNoParent);
     Made override(effect_cmn_element(1041, 0, 10, {effect_f32(0.5f), effect_f32(2.0f)}));
     override.player->Update(1.0f, nullptr, nullptr, 0, nullptr, 1);
     EXPECT_TRUE(particles->m_overrideSet);
     EXPECT_EQ(particles->m_overridePair[1], 2.0f);
-    Made view(effect_cmn_element(1061, 0, 10, {77}));
-    view.player->Update(1.0f, nullptr, nullptr, 0, nullptr, 1);
-    EXPECT_EQ(SceneViewObject::Get().m_value, 77);
     Made focus(effect_cmn_element(1083, 0, 10, {1, effect_f32(4), effect_f32(5), effect_f32(6)}));
     focus.player->Update(1.0f, nullptr, nullptr, 0, nullptr, 1);
     EXPECT_EQ(CameraTargetObject::Get().m_focus[2], 6.0f);

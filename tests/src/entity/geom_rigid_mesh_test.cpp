@@ -17,6 +17,8 @@
 #include "src/scene/scene_frame.h"
 #include "src/scene/scene_pass.h"
 #include "tests/src/entity/entity_fixture.h"
+#include "tests/support/gmd_writer.h"
+#include "tests/support/graphics_fixture.h"
 
 namespace {
 
@@ -161,27 +163,91 @@ TEST_F(RigidMeshTest, ConstructionReadsTheModelsBoxAttributeAndNodes) {
     EXPECT_EQ(g.m_farModel, &m.model);
 }
 
-TEST_F(RigidMeshTest, NodeMatricesStackEachNodeOnItsParent) {
-    ThreeNodeModel m;
+// A model whose nodes carry only their push and pop bits (no child lists), as a rigid model's walk reads
+// them, loaded by the graphics layer: its identity bind matrices leave each node's walked matrix as the model's palette entry.
+struct WalkedModel {
+    zelk_test::ScopedGraphics graphics;
+    vqd::cgs_model* model = nullptr;
+    struct Node {
+        uint8_t flags;
+        float x, y, z, qy, qw;
+    };
+    explicit WalkedModel(const std::vector<Node>& nodes) {
+        zelk_test::gmd_spec spec;
+        spec.name = "walked";
+        spec.meshes = 0;
+        for (const Node& n : nodes) {
+            zelk_test::gmd_node node;
+            node.name = "n" + std::to_string(spec.nodes.size());
+            node.flags = n.flags;
+            node.custom_rest = true;
+            const float rest[3][4] = {{n.x, n.y, n.z, 0}, {0, n.qy, 0, n.qw}, {1, 1, 1, 0}};
+            std::memcpy(node.rest, rest, sizeof rest);
+            spec.nodes.push_back(node);
+        }
+        spec.bones = uint32_t(nodes.size());
+        spec.bone_matrices.assign(nodes.size(), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+        const std::vector<uint8_t> bytes = zelk_test::gmd_build(spec);
+        model = vqd::cgs_model_create(bytes.data(), bytes.size(), "", vqd::kModelNoTextures);
+    }
+    ~WalkedModel() {
+        if (model != nullptr) vqd::cgs_model_release(model);
+    }
+    WalkedModel(const WalkedModel&) = delete;
+    WalkedModel& operator=(const WalkedModel&) = delete;
+};
+
+TEST_F(RigidMeshTest, NodeMatricesFollowThePushAndPopBitsOfTheNodes) {
     const float s = std::sqrt(0.5f);
-    m.Place(0, 1, 0, 0, s, s);  // a quarter turn about y: local z runs along world x
-    m.Place(1, 0, 2, 0);
-    m.Place(2, 0, 0, 3);
-    geomRigidMesh g(&m.model, 0, 0, 0);
+    // Node 0 pushes and turns a quarter about y (its z runs along world x); node 1 pushes and pops: a leaf
+    // on node 0; node 2 has no bits: on node 0, and it replaces node 0 on the top; node 3 pops: on node 2,
+    // back to the world matrix after it; node 4: on the world matrix.
+    WalkedModel m({{1, 1, 0, 0, s, s}, {3, 0, 2, 0, 0, 1}, {0, 0, 0, 3, 0, 1}, {2, 0, 5, 0, 0, 1}, {0, 0, 0, 7, 0, 1}});
+    ASSERT_NE(m.model, nullptr);
+    geomRigidMesh g(m.model, 0, 0, 0);
     g.SetPosition({10, 0, 0, 0});
     const uint32_t calcs = vqd::gs_thread_draw_record().node_matrix_calcs;
     g.UpdateTransform();
+    EXPECT_EQ(vqd::gs_thread_draw_record().node_matrix_calcs, calcs + 1);
     // The current matrices are the node matrices' array: the model's palette (each node matrix transposed)
     // replaces them in place; read back in row layout.
-    float n[3][16];
-    for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(g.NodeMatrixCount(), 5u);
+    float n[5][16];
+    for (int i = 0; i < 5; ++i)
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) n[i][r * 4 + c] = g.NodeMatrices()[i][c * 4 + r];
-    ExpectTranslation(n[0], 11, 0, 0, "root on the world matrix");
-    ExpectTranslation(n[1], 11, 2, 0, "first child on the root");
-    ExpectTranslation(n[2], 14, 0, 0, "second child on the root, not on its sibling");
-    EXPECT_NEAR(n[2][8], 1.0f, 1e-5f);  // the child's z axis carries the root's turn
-    EXPECT_EQ(vqd::gs_thread_draw_record().node_matrix_calcs, calcs + 1);
+    const struct {
+        float x, y, z;
+        const char* what;
+    } cases[] = {{11, 0, 0, "node 0 on the world matrix"},
+                 {11, 2, 0, "node 1 on node 0"},
+                 {14, 0, 0, "node 2 on node 0, not on node 1 which popped"},
+                 {14, 5, 0, "node 3 on node 2"},
+                 {10, 0, 7, "node 4 on the world matrix again"}};
+    for (int i = 0; i < 5; ++i) ExpectTranslation(n[i], cases[i].x, cases[i].y, cases[i].z, cases[i].what);
+    EXPECT_NEAR(n[2][8], 1.0f, 1e-5f);  // node 2's z axis carries node 0's turn
+    EXPECT_NEAR(n[4][10], 1.0f, 1e-5f);  // node 4's does not
+}
+
+TEST_F(RigidMeshTest, ABranchDeeperThanTheStackKeepsTheNodesAroundIt) {
+    // A root 100 along x, under it a chain of 200 nested pushes (models may nest deeper than the walk's
+    // 128 matrices) closed by 200 pops, then a last child of the root that pops it.
+    std::vector<WalkedModel::Node> nodes;
+    nodes.push_back({1, 100, 0, 0, 0, 1});
+    for (int i = 0; i < 200; ++i) nodes.push_back({1, 0, 1, 0, 0, 1});
+    for (int i = 0; i < 200; ++i) nodes.push_back({2, 0, 0, 0, 0, 1});
+    nodes.push_back({2, 0, 0, 7, 0, 1});
+    WalkedModel m(nodes);
+    ASSERT_NE(m.model, nullptr);
+    geomRigidMesh g(m.model, 0, 0, 0);
+    g.UpdateTransform();
+    // Transposed: the translation is the fourth column.
+    const float* last = g.NodeMatrices()[401];
+    EXPECT_NEAR(last[3], 100.0f, 1e-3f) << "the last child stays on the root";
+    EXPECT_NEAR(last[7], 0.0f, 1e-3f);
+    EXPECT_NEAR(last[11], 7.0f, 1e-3f);
+    const float* deepest = g.NodeMatrices()[200];
+    EXPECT_NEAR(deepest[7], 200.0f, 1e-3f) << "the chain still climbs past the stack's depth";
 }
 
 TEST_F(RigidMeshTest, TheOverrideTableIsCopiedPerNodeAndGoesWithTheNearModelOnly) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -210,22 +211,55 @@ TEST_F(ScenePassTest, TextureLodBiasSkipsPasses0And21And22ButTheForcedBiasReache
     EXPECT_EQ(SceneCameras.currentPass, -1);
 }
 
+// An action that, in the update of the frames it is told to, enters a node of its own for that frame only.
+class FrameOnlyRegistrar : public TaggedAction {
+public:
+    FrameOnlyRegistrar(int tag, uint32_t mask) : TaggedAction(2000 + tag, tag), m_node(this, nullptr, mask, 0) {}
+    void Update() override {
+        if (m_registerNextUpdate) m_node.Register(0);
+        m_registerNextUpdate = false;
+    }
+    CDrawBase m_node;
+    bool m_registerNextUpdate = false;
+};
+
 TEST_F(ScenePassTest, FrameOnlyNodesLeaveAtTheNextCopyAndUnregisterRemovesTheLastMatch) {
     TaggedAction* a = Action(1);
-    CDrawBase frameOnly(a, nullptr, 1u << 14, 0);
-    frameOnly.Register(0);
-    EXPECT_EQ(manager->m_passLists[14].count, 0u);
-    EXPECT_EQ(manager->m_framePassLists[14].count, 1u);
-    CDrawBase* n1 = Node(a, nullptr, 1u << 14);
-    CDrawBase* n2 = Node(a, nullptr, 1u << 14);
-    PassNodeList& list = manager->m_passLists[14];
+    Node(a, nullptr, (1u << 11) | (1u << 14));
+    auto* b = new FrameOnlyRegistrar(2, (1u << 11) | (1u << 14));
+    const auto holds = [this](int pass, const CDrawBase* n) {
+        const PassNodeList& l = manager->m_framePassLists[pass];
+        return std::find(l.nodes, l.nodes + l.count, n) != l.nodes + l.count;
+    };
+    // Frame 1 enters the node during its update: this frame's passes draw it after the persistent node.
+    // Frame 2 copies the persistent arrays again and it is gone from both passes, with no Unregister.
+    const struct {
+        bool enter;
+        bool drawn;
+    } frames[] = {{true, true}, {false, false}, {true, true}};
+    for (const auto& f : frames) {
+        b->m_registerNextUpdate = f.enter;
+        g_drawLog.clear();
+        manager->RunFrame();
+        EXPECT_EQ(std::count(g_drawLog.begin(), g_drawLog.end(), 2), f.drawn ? 2 : 0) << f.enter;
+        EXPECT_EQ(std::count(g_drawLog.begin(), g_drawLog.end(), 1), 2) << "the persistent node draws every frame";
+        for (int pass : {11, 14}) {
+            EXPECT_EQ(holds(pass, &b->m_node), f.drawn) << pass;
+            EXPECT_EQ(manager->m_passLists[pass].count, 1u) << "a frame-only node never enters the persistent array";
+        }
+    }
+    manager->RunFrame();
+    for (int pass : {11, 14}) EXPECT_FALSE(holds(pass, &b->m_node));
+
+    CDrawBase* n1 = Node(a, nullptr, 1u << 15);
+    CDrawBase* n2 = Node(a, nullptr, 1u << 15);
+    PassNodeList& list = manager->m_passLists[15];
     list.nodes[list.count++] = n1;  // n1 listed twice: n1, n2, n1
     n1->Unregister();
     ASSERT_EQ(list.count, 2u);
     EXPECT_EQ(list.nodes[0], n1);
     EXPECT_EQ(list.nodes[1], n2);
     list.count = 1;
-    frameOnly.Unregister();
 }
 
 TEST_F(ScenePassTest, APassRefusesItsNode8193AndReportsIt) {

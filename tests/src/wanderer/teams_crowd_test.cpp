@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/collision/collision_world.h"
 #include "engine/collision/primitive_pool.h"
 #include "src/scene/culling.h"
 #include "src/scene/occlusion.h"
+#include "src/otl/delegate.h"
 #include "src/wanderer/crowd_spot.h"
 #include "tests/src/wanderer/teams_fixture.h"
 
@@ -43,7 +46,7 @@ protected:
 };
 
 TEST_F(TeamsCrowdTest, ThreeRingsHold120PlacesNeverCloserThanFour) {
-    DynamicCrowdSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 3);
+    InterestSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 3);
     EXPECT_EQ(interests->CrowdListCount(0), 1);
     Frames(1);
     ASSERT_EQ(spot->m_ringCount, 3);
@@ -70,7 +73,7 @@ TEST_F(TeamsCrowdTest, ThreeRingsHold120PlacesNeverCloserThanFour) {
 }
 
 TEST_F(TeamsCrowdTest, WithNobodyAroundTheSpotKeepsOfferingTheFirstRing) {
-    DynamicCrowdSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 3);
+    InterestSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 3);
     Frames(3);
     EXPECT_EQ(spot->m_state, 1);  // the check waits three frames
     Frames(1);
@@ -92,7 +95,7 @@ TEST_F(TeamsCrowdTest, APlaceBehindAWallIsNeverOffered) {
     wall.normal = ct::vec4{0, 0, 1, 0};
     wall.corner[0].w = -2;
     ASSERT_NE(ct::add_quadrangle(wall, 0, 2, 0), ct::kInvalidHandle);
-    DynamicCrowdSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 1);
+    InterestSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 1);
     Frames(4);
     EXPECT_EQ(spot->m_rings[0].places[0].usable, 0);
     EXPECT_EQ(spot->m_rings[0].places[10].usable, 1);
@@ -109,7 +112,7 @@ TEST_F(TeamsCrowdTest, APasserByGoesToTheNearestPlaceThatDoesNotCrossThePlayer) 
         else
             fighterSlots.Reset();
         player.m_position = EntityVec4{0, 0, -3.0f, 0};
-        DynamicCrowdSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 2);
+        InterestSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 2);
         Frames(4);
         ASSERT_EQ(spot->m_state, 2);
         // Place 0 of ring 0 lies straight toward -z, 4.0-4.5 out; the walker stands just beyond it and the
@@ -140,7 +143,7 @@ TEST_F(TeamsCrowdTest, APasserByGoesToTheNearestPlaceThatDoesNotCrossThePlayer) 
 }
 
 TEST_F(TeamsCrowdTest, WhenNothingFitsTheSearchWidensRingByRingThenRefillsTheOutermost) {
-    DynamicCrowdSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 3);
+    InterestSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 3);
     Frames(4);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < spot->m_rings[i].count; ++j) spot->m_rings[i].places[j].usable = 0;
@@ -173,7 +176,7 @@ TEST_F(TeamsCrowdTest, WhenNothingFitsTheSearchWidensRingByRingThenRefillsTheOut
 }
 
 TEST_F(TeamsCrowdTest, RingsStayWithinTheirCountAndARemovedSpotTellsItsWatchers) {
-    DynamicCrowdSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 40);
+    InterestSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 40);
     Frames(1);
     EXPECT_EQ(spot->m_ringCount, 12);
     EXPECT_EQ(spot->m_rings[11].count, 240);
@@ -183,6 +186,59 @@ TEST_F(TeamsCrowdTest, RingsStayWithinTheirCountAndARemovedSpotTellsItsWatchers)
     EXPECT_EQ(gone, 1);
     EXPECT_EQ(interests->CrowdListCount(1), 0);
     interests->RemoveDynamicCrowd(spot);  // no longer listed: nothing happens
+}
+
+// A body of some other kind in a spot's chain, logging its release and its deletion.
+struct LoggedBody : otl::delegate {
+    LoggedBody(std::vector<std::string>* log, const char* name) : log(log), name(name) {}
+    ~LoggedBody() override { log->push_back(std::string("delete ") + name); }
+    void release() override { log->push_back(std::string("release ") + name); }
+    std::vector<std::string>* log;
+    const char* name;
+};
+
+TEST_F(TeamsCrowdTest, TheManagersSpotIsSetUpFiledAndTornDownAsOneRecord) {
+    InterestSpot* spot = interests->AddDynamicCrowd(EntityVec4{1, 2, 3, 4}, 2);
+    ASSERT_NE(spot, nullptr);
+    EXPECT_EQ(spot->m_owner, spot);
+    EXPECT_EQ(spot->m_state, 0);  // filed in list 0 by the manager
+    EXPECT_EQ(spot->m_delegates, nullptr);
+    EXPECT_EQ(spot->m_centre.z, 3.0f);
+    EXPECT_EQ(spot->m_centre.w, 4.0f);
+    EXPECT_EQ(spot->m_ringCount, 2);
+    EXPECT_EQ(spot->m_rings, nullptr);
+    EXPECT_EQ(spot->m_delay, 0);
+    EXPECT_EQ(interests->CrowdListCount(0), 1);
+    Frames(1);
+    ASSERT_NE(spot->m_rings, nullptr);
+
+    // Two watchers registered in turn, each at the head; a removed one is never called.
+    std::vector<std::string> log;
+    auto watch = [](void* c) { static_cast<std::vector<std::string>*>(c)->push_back("told"); };
+    std::vector<std::string> removedLog;
+    spot->AddDestroyCallback(watch, &log);
+    spot->AddDestroyCallback(watch, &removedLog);
+    spot->RemoveDestroyCallback(watch, &removedLog);
+    // Two bodies of another kind on top: the chain is c, b, watcher.
+    auto* b = new LoggedBody(&log, "b");
+    b->m_next = spot->m_delegates;
+    auto* c = new LoggedBody(&log, "c");
+    c->m_next = b;
+    spot->m_delegates = c;
+    interests->RemoveDynamicCrowd(spot);
+    // The chain is released from its last body back to its first (oldest registration first), then every
+    // body is deleted from the first.
+    EXPECT_EQ(log, (std::vector<std::string>{"told", "release b", "release c", "delete c", "delete b"}));
+    EXPECT_TRUE(removedLog.empty());
+    EXPECT_EQ(interests->CrowdListCount(1), 0);
+
+    // A spot of no rings with an empty chain, torn down by the manager's own teardown of all its spots.
+    InterestSpot* bare = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 0);
+    ASSERT_NE(bare, nullptr);
+    Frames(1);
+    EXPECT_EQ(bare->m_ringCount, 0);
+    interests->DeleteAllDynamicCrowds();
+    EXPECT_EQ(interests->CrowdListCount(1), 0);
 }
 
 // A place off screen or hidden by the scene's occluders is never offered (the eye at the origin looking along -z).
@@ -215,7 +271,7 @@ TEST_F(TeamsCrowdTest, APlaceOffScreenOrHiddenByAnOccluderIsNeverOffered) {
     };
     for (const Case& k : cases) {
         OccluderSet::Install(list, k.occluder ? 1 : 0);
-        DynamicCrowdSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, k.z, 0}, 1);
+        InterestSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, k.z, 0}, 1);
         Frames(4);
         EXPECT_EQ(spot->m_rings[0].places[0].usable, k.usable) << k.what;
         interests->RemoveDynamicCrowd(spot);
