@@ -298,6 +298,11 @@ struct cgs_model {
     // model) and the shadow-shader selector (non-zero picks the second caster shader pair).
     uint16_t kind;
     uint16_t shadow_selector;
+    // The model's value entries, 8 bytes each with the entry's start value (a float) in the first 4, and
+    // their count. The model data has no table for them either: code that builds the model gives them
+    // (the pre-build hook runs before the tables); the creation hook starts each run-time value from them.
+    const uint8_t* value_entries;
+    uint16_t value_count;
     // What the model draw loops read, built by the creation hook (engine/gs/model_draw_records.h); null
     // without it. The image size is that of the model data the build ran on, for the hook's checks.
     gs_model_draw_tables* draw_tables;
