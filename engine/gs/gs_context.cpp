@@ -7,6 +7,7 @@
 
 #include "engine/base/avl_tree.h"
 #include "engine/base/heap.h"
+#include "engine/gs/device_create.h"
 #include "engine/system/lock_word.h"
 
 namespace vqd {
@@ -25,20 +26,13 @@ const bool g_crc_table_ready = [] {
     return true;
 }();
 
-// The five values the device code shares with another module that adopts this context.
-struct shared_device_values {
-    void* device = nullptr;
-    void* present_target = nullptr;
-    void* swap_chain_owner = nullptr;
-    uint32_t capabilities = 0;
-    void* extra_swap_chains = nullptr;
-};
-shared_device_values g_shared_values;
-
+// The descriptor hands another module this context together with the device code's five process-wide
+// values (device, present target, swap-chain owner, capability word, extra-swap-chain count), so that
+// module draws through the same device as this one.
 struct descriptor_layout {
     uint64_t size;
     gs_context* context;
-    shared_device_values values;
+    gs_device_globals values;
 };
 static_assert(sizeof(descriptor_layout) <= kGsDescriptorSize);
 
@@ -291,7 +285,8 @@ gs_context& gs_static_context() { return g_static_context; }
 
 void* gs_get_descriptor() {
     gs_context& c = g_gs_context != nullptr ? *g_gs_context : g_static_context;
-    descriptor_layout d{kGsDescriptorSize, &c, g_shared_values};
+    descriptor_layout d{kGsDescriptorSize, &c, {}};
+    gs_device_export_globals(&d.values);
     std::memcpy(c.descriptor, &d, sizeof d);
     return c.descriptor;
 }
@@ -305,7 +300,7 @@ int32_t gs_attach(const void* descriptor) {
     std::memcpy(&d, descriptor, sizeof d);
     if (d.size != kGsDescriptorSize || d.context == nullptr || d.context->size != sizeof(gs_context)) return kGsFail;
     g_gs_context = d.context;
-    g_shared_values = d.values;
+    gs_device_import_globals(&d.values);
     return 0;
 }
 

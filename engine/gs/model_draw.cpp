@@ -125,7 +125,9 @@ void bind_mesh_dc(const gs_model_draw_tables* t, const gs_mesh_record* m, cgs_de
         dc->dirty_draw |= kDcDirtyVertexFormat;
         return;
     }
-    // The shader word: vertex shader, pixel shader and (bits 48-63) the stage program.
+    // The shader word: vertex shader, pixel shader and (bits 48-63) the stage program; bits 32-47 hold the
+    // effect's own slot. The applied vertex shader is cleared, so the draw binds the mesh's vertex shader
+    // afresh with its sampler overrides and input signature, even when the previous mesh had the same one.
     const uint64_t* words = dc->shader_override_table != nullptr && dc->shader_override_model == m->model
                                 ? dc->shader_override_table
                                 : t->format_shader_words;
@@ -133,6 +135,7 @@ void bind_mesh_dc(const gs_model_draw_tables* t, const gs_mesh_record* m, cgs_de
     dc->vs_index = uint16_t(w);
     dc->ps_index = uint16_t(w >> 16);
     dc->stage_program_index = uint16_t(w >> 48);
+    dc->applied_vs_index = 0;
     dc->vertex_format = nullptr;
     dc->dirty_draw |= kDcDirtyVertexShader | kDcDirtyPixelShader | kDcDirtyStageProgram | kDcDirtyVertexFormat;
     gs_mesh_bind_textures_dc(m, dc);

@@ -216,6 +216,8 @@ int32_t gs_model_build_draw_tables(cgs_model* model, const void* image, size_t s
     auto* block = static_cast<uint8_t*>(allocate(d.total));
     if (block == nullptr) return kFail;
     auto* t = new (block + at_tables) gs_model_draw_tables{};
+    t->value_source = model->value_entries;
+    t->value_count = model->value_entries != nullptr ? model->value_count : 0;
 
     // The run-time block: start values, two copies of the colour records, primitive-group bounds and
     // scratch of the users of load flags 0x20 and 0x40.
@@ -241,6 +243,8 @@ int32_t gs_model_build_draw_tables(cgs_model* model, const void* image, size_t s
     t->runtime_block_size = r.total;
     t->runtime_values = t->runtime_values_base = runtime != nullptr ? reinterpret_cast<float*>(runtime + at_values) : nullptr;
     t->record_copies = runtime != nullptr ? runtime + at_records : nullptr;
+    // Every run-time value starts at its entry's start value.
+    for (uint32_t i = 0; i < t->value_count; ++i) std::memcpy(&t->runtime_values[i], t->value_source + 8 * size_t(i), 4);
     t->record_count = uint16_t(n_records);
     if (n_records != 0) {
         std::memcpy(t->record_copies, records, kRecordBytes * size_t(n_records));

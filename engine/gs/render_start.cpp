@@ -113,6 +113,10 @@ int32_t gs_render_start(const gs_render_start_record* r, const gs_config* contex
     cfg.window = r->window != 0 ? r->window : ~0ull;
     cfg.width = r->width;
     cfg.height = r->height;
+    // Meshes draw their triangle lists, and the built-in set leaves its default effect to the system
+    // shader table, which makes that one itself.
+    cfg.mesh_variant = 1;
+    cfg.builtin_shader_option = 1;
     const int32_t status = gs_init(&cfg);
     if (status < 0) {
         cgs_allocator_destroy(allocator);

@@ -12,6 +12,7 @@
 #include "engine/gs/gs_context.h"
 #include "engine/gs/target_bind.h"
 #include "engine/gs/texture.h"
+#include "engine/system/lock_word.h"
 #include "platform/gpu/device.h"
 
 namespace vqd {
@@ -180,6 +181,17 @@ namespace {
 // The texture object and GPU record behind a handle.
 cgs_texture* texture_of(uint32_t id) { return id != 0 ? cgs_texture_get(id) : nullptr; }
 
+// Held by every creator over its whole texture-object work: a new texture is findable by name (and so
+// shareable) from its registration on, and only this lock keeps others from seeing it before its view
+// set or surface is attached, and keeps two creators of one name from both making it.
+struct texture_creation_lock {
+    uint32_t* word;
+    texture_creation_lock() : word(g_gs_context->lock(kGsLockTexture)) { spin_lock_recursive(word); }
+    ~texture_creation_lock() { spin_unlock_recursive(word); }
+    texture_creation_lock(const texture_creation_lock&) = delete;
+    texture_creation_lock& operator=(const texture_creation_lock&) = delete;
+};
+
 uint32_t depth_texture(uint32_t width, uint32_t height, uint32_t count, bool array, uint32_t format,
                        uint32_t sample_word, const gs_name_key& key, uint32_t flags) {
     auto* s = allocate_cleared<cgs_render_surface>(sizeof(cgs_render_surface));
@@ -323,16 +335,20 @@ uint32_t gs_depth_read_format(uint32_t format) {
 uint32_t gs_depth_texture_create(uint32_t width, uint32_t height, uint32_t format, uint32_t sample_word,
                                  const gs_name_key& key, uint32_t flags, const void*) {
     if (g_gs_context == nullptr) return 0;
+    texture_creation_lock lock;
     return depth_texture(width, height, 1, false, format, sample_word, key, flags);
 }
 
 uint32_t gs_depth_texture_create_array(uint32_t width, uint32_t height, uint32_t count, uint32_t format,
                                        const gs_name_key& key, uint32_t flags) {
     if (g_gs_context == nullptr || count == 0) return 0;
+    texture_creation_lock lock;
     return depth_texture(width, height, count, true, format, 1, key, flags);
 }
 
 uint32_t gs_depth_texture_create_level_view(uint32_t texture, uint32_t code, const gs_name_key& key) {
+    if (g_gs_context == nullptr) return 0;
+    texture_creation_lock lock;
     cgs_texture* t = texture_of(texture);
     if (t == nullptr || !(t->flags & kGsTextureHasSurface) || t->cpu_object == nullptr) return 0;
     const auto* source = static_cast<const cgs_render_surface*>(t->cpu_object);
@@ -415,6 +431,7 @@ uint32_t gs_render_texture_create(uint32_t width, uint32_t height, uint32_t leve
                                   uint32_t sample_word, const gs_name_key& key, uint32_t flags, const void* data,
                                   uint32_t clear_colour, uint32_t per_level, uint32_t) {
     if (g_gs_context == nullptr) return 0;
+    texture_creation_lock lock;
     if (const int32_t named = take_named_render_texture(key, flags)) return named > 0 ? uint32_t(named) : 0;
     if (levels == 1 && data == nullptr)
         return bare_render_texture(width, height, format, sample_word, key, flags, clear_colour);
@@ -424,6 +441,7 @@ uint32_t gs_render_texture_create(uint32_t width, uint32_t height, uint32_t leve
 uint32_t gs_render_texture_create_cube(uint32_t size, uint32_t levels, uint32_t format, const gs_name_key& key,
                                        uint32_t flags, const void* data, uint32_t clear_colour) {
     if (g_gs_context == nullptr) return 0;
+    texture_creation_lock lock;
     if (const int32_t named = take_named_render_texture(key, flags)) return named > 0 ? uint32_t(named) : 0;
     return colour_texture(3, size, size, 1, levels, format, key, flags, data, clear_colour);
 }
@@ -432,6 +450,7 @@ uint32_t gs_render_texture_create_cube_array(uint32_t size, uint32_t levels, uin
                                              const gs_name_key& key, uint32_t flags, const void* data,
                                              uint32_t clear_colour) {
     if (g_gs_context == nullptr || cubes == 0) return 0;
+    texture_creation_lock lock;
     if (const int32_t named = take_named_render_texture(key, flags)) return named > 0 ? uint32_t(named) : 0;
     return colour_texture(11, size, size, cubes, levels, format, key, flags, data, clear_colour);
 }
@@ -439,6 +458,7 @@ uint32_t gs_render_texture_create_cube_array(uint32_t size, uint32_t levels, uin
 uint32_t gs_render_texture_create_array(uint32_t width, uint32_t height, uint32_t slices, uint32_t format,
                                         const gs_name_key& key, uint32_t flags, uint32_t clear_colour) {
     if (g_gs_context == nullptr || slices == 0) return 0;
+    texture_creation_lock lock;
     if (const int32_t named = take_named_render_texture(key, flags)) return named > 0 ? uint32_t(named) : 0;
     // slices + 1 records: the last one owns the array and draws into every slice at once, the others
     // view one slice each.
@@ -517,6 +537,7 @@ int32_t gs_copy_render_level_to_staging(plat::gpu::context* context, uint32_t st
 uint32_t gs_render_texture_create_level_view(uint32_t texture, uint32_t code, uint32_t view_format,
                                              const gs_name_key& key) {
     if (g_gs_context == nullptr) return 0;
+    texture_creation_lock lock;
     cgs_texture* t = texture_of(texture);
     cgs_render_view_set* source = gs_render_texture_view_set(texture);
     // Views are made of whole render textures only.

@@ -108,11 +108,19 @@ void gs_create_system_shader_table() {
         }
         g_system_shaders.pixel[i] = h;
     }
-    g_gs_context->current_allocator->free(scratch);
+    // The table's effect is the built-in default effect: shared when the built-in set carries it, else
+    // (the render start-up asks the set to leave that slot empty) made here from its own image.
     if (void* e = g_gs_context->builtin_programs[0]) {
         const uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(e));
         if (gs_add_effect_ref(h) != 0) g_system_shaders.effect = h;
+    } else {
+        size_t size = 0;
+        const uint8_t* bytes = gs_builtin_image_unpack(kBuiltinEffectImages[0], scratch, &size);
+        const uint64_t h = bytes != nullptr ? gs_create_effect(bytes, size) : 0;
+        if (h != 0) gs_register_shader_constants(h);
+        g_system_shaders.effect = h;
     }
+    g_gs_context->current_allocator->free(scratch);
 }
 
 void gs_release_system_shader_table() {

@@ -25,7 +25,7 @@ extern const gs_builtin_image kSystemExtraPixelImages[4];
 struct gs_system_shader_set {
     uint64_t vertex[kSystemVertexShaderCount];
     uint64_t pixel[kSystemPixelShaderCount];
-    uint64_t effect;  // the built-in set's nameless default effect
+    uint64_t effect;  // the built-in default effect, shared with the built-in set when that carries it
 };
 extern gs_system_shader_set g_system_shaders;
 // Makes the table's shaders (after the constant groups) and registers the groups of those it made;

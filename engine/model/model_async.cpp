@@ -213,8 +213,7 @@ next take_read(cgs_async_resource_mesh* r, char (&path)[kModelPathChars]) {
     if (r->step == kStepModel) {
         // The model file is prepared in its own buffer before the build reads it.
         read = read && cgs_gmd_buffer_on_read(r->read_result, buffer) > 0;
-        const bool built =
-            read && cgs_model_build_pending(m, buffer->data, buffer->size, m->flags, r->folder, true) == 0;
+        const bool built = read && cgs_model::build_from_buffer(m, buffer->data, buffer->size, m->flags) == 0;
         if (buffer != nullptr) csl_buffer_release(buffer);
         if (!built) {
             settle(r, -1);

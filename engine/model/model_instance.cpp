@@ -176,16 +176,13 @@ Hook hook(uint32_t index) {
     return reinterpret_cast<Hook>(reinterpret_cast<void (*)()>(g_gs_context->callbacks[index]));
 }
 
-void destroy(cgs_model* m) {
+// The last release (or a failed build) under the model lock: the release callback, the destroy hook while
+// the contents are still there, the contents, the slot and tree node, the block.
+void drop(cgs_model* m) {
     if (m->release_callback != nullptr) m->release_callback(m);
     if (auto h = hook<cgs_model_destroy_hook>(kGsHookModelDestroy)) h(m);
     m->release_contents();
-    if (m->handle != 0) {
-        model_table().entries[m->handle - 1] = 0;
-        model_table().free_slot(m->handle - 1u);
-        if (!key_is_empty(m->name)) tree_remove(m);
-        m->handle = 0;
-    }
+    m->destroy();
     g_gs_context->current_allocator->free(m);
 }
 
@@ -498,8 +495,45 @@ int32_t cgs_model_build_pending(cgs_model* m, const void* bytes, size_t size, ui
 int32_t cgs_model::build_from_buffer(cgs_model* m, const void* data, size_t size, uint32_t flags) {
     if (m == nullptr) return kGsFail;
     char folder[kModelPathChars] = "";
-    if (m->async_resource != nullptr) std::snprintf(folder, sizeof folder, "%s", m->async_resource->folder);
-    return cgs_model_build_pending(m, data, size, flags, folder);
+    spin_lock_recursive(&m->lock);
+    const bool pending = m->async_resource != nullptr;
+    if (pending) std::snprintf(folder, sizeof folder, "%s", m->async_resource->folder);
+    spin_unlock_recursive(&m->lock);
+    return cgs_model_build_pending(m, data, size, flags, folder, pending);
+}
+
+void cgs_model::destroy() {
+    if (handle == 0) return;
+    model_table().entries[handle - 1] = 0;
+    model_table().free_slot(handle - 1u);
+    if (!key_is_empty(name)) tree_remove(this);
+    handle = 0;
+}
+
+int32_t gs_model_table_alloc(cgs_model* m) {
+    if (g_gs_context == nullptr || m == nullptr) return kGsFail;
+    model_lock_guard g;
+    const int32_t slot = model_table().alloc();
+    if (slot < 0) return kGsFail;
+    model_table().entries[slot] = reinterpret_cast<uint64_t>(m);
+    m->handle = uint16_t(slot + 1);
+    return 0;
+}
+
+bool gs_model_tree_insert(cgs_model* m) {
+    if (g_gs_context == nullptr || m == nullptr || key_is_empty(m->name)) return false;
+    model_lock_guard g;
+    return model_tree::insert(&g_gs_context->model_roots[category(m->flags)], m);
+}
+
+int32_t cgs_model::build(const cgs_gmd_view& data, const char* folder, uint32_t build_flags) {
+    flags = build_flags;
+    name = data.name_key();
+    int32_t r = gs_model_table_alloc(this);
+    if (r == 0) r = build_tables(data, folder);
+    if (r != 0) return r;
+    gs_model_tree_insert(this);
+    return 0;
 }
 
 cgs_model* cgs_model_create(const void* bytes, size_t size, const char* folder, uint32_t flags) {
@@ -513,29 +547,11 @@ cgs_model* cgs_model_create(const void* bytes, size_t size, const char* folder, 
 
     cgs_model* m = allocate_instance(flags);
     if (m == nullptr) return nullptr;
-    m->name = data.name_key();
     std::memcpy(m->extension, data.data + kGmdExtension, sizeof m->extension);
-
-    // Build: a model-table slot, the tables, then the name tree.
-    int32_t result = kGsFail;
-    {
+    if (m->build(data, texture_folder, flags) != 0) {
         model_lock_guard g;
-        const int32_t slot = model_table().alloc();
-        if (slot >= 0) {
-            model_table().entries[slot] = reinterpret_cast<uint64_t>(m);
-            m->handle = uint16_t(slot + 1);
-            result = 0;
-        }
-    }
-    if (result == 0) result = m->build_tables(data, texture_folder);
-    if (result != 0) {
-        model_lock_guard g;
-        destroy(m);
+        drop(m);
         return nullptr;
-    }
-    if (!key_is_empty(m->name)) {
-        model_lock_guard g;
-        model_tree::insert(&c->model_roots[category(flags)], m);
     }
     return m;
 }
@@ -591,19 +607,16 @@ cgs_model* enter_async(const gs_name_key& key, const char* path, const char* fol
     if (m == nullptr) return nullptr;
     m->name = key;
     m->async_state = kModelLoading;
-    const int32_t slot = model_table().alloc();
-    if (slot < 0) {
+    if (gs_model_table_alloc(m) != 0) {
         g_gs_context->current_allocator->free(m);
         return nullptr;
     }
-    model_table().entries[slot] = reinterpret_cast<uint64_t>(m);
-    m->handle = uint16_t(slot + 1);
     *resource = cgs_async_resource_mesh_create(m, path, folder, m->flags, callback, argument);
     if (*resource == nullptr) {
-        destroy(m);
+        drop(m);
         return nullptr;
     }
-    if (!key_is_empty(key)) model_tree::insert(&g_gs_context->model_roots[category(flags)], m);
+    gs_model_tree_insert(m);
     return m;
 }
 
@@ -671,7 +684,7 @@ uint32_t cgs_model_release(cgs_model* m) {
     if (gs_defer_release(kGsReleaseModel, m)) return 1;
     model_lock_guard g;
     const int32_t left = --m->reference_count;
-    if (left == 0) destroy(m);
+    if (left == 0) drop(m);
     return uint32_t(left);
 }
 

@@ -298,6 +298,11 @@ struct cgs_model {
     // model) and the shadow-shader selector (non-zero picks the second caster shader pair).
     uint16_t kind;
     uint16_t shadow_selector;
+    // The model's value entries, 8 bytes each with the entry's start value (a float) in the first 4, and
+    // their count. The model data has no table for them either: code that builds the model gives them
+    // (the pre-build hook runs before the tables); the creation hook starts each run-time value from them.
+    const uint8_t* value_entries;
+    uint16_t value_count;
     // What the model draw loops read, built by the creation hook (engine/gs/model_draw_records.h); null
     // without it. The image size is that of the model data the build ran on, for the hook's checks.
     gs_model_draw_tables* draw_tables;
@@ -335,8 +340,17 @@ struct cgs_model {
     int32_t build_draw_lists();
     // Runs the whole table build (hooks, tables, bounds) into an instance that holds its flags.
     int32_t build_tables(const cgs_gmd_view& data, const char* folder, bool textures_later = false);
-    // Builds a pending (asynchronous) instance from loaded model data with an empty texture folder.
+    // Builds a new instance: stores the flags and the model data's name key, takes a model-table slot
+    // (E_FAIL when none is free), builds the tables and enters the instance into its category's name tree.
+    // On failure the caller drops the instance (its destroy hook runs before its contents go).
+    int32_t build(const cgs_gmd_view& data, const char* folder, uint32_t flags);
+    // The completion of an asynchronous load: builds the pending instance from the loaded model data with
+    // the texture folder of its load, its slot, key and tree node kept; while the load is pending the
+    // texture slots are left to its background texture reads.
     static int32_t build_from_buffer(cgs_model* model, const void* data, size_t size, uint32_t flags);
+    // Gives the instance's model-table slot back and takes it out of its name tree (the caller holds the
+    // model lock).
+    void destroy();
     // The number of nodes in the node's subtree (itself included); nodes are in depth-first order.
     uint32_t subtree_size(uint32_t node) const;
     // One bit per bone (bit n & 31 of word n / 32): for every name found, the bit of its node index is
@@ -360,6 +374,11 @@ size_t cgs_model_block_size(uint32_t texture_count, uint32_t effect_count);
 
 // Builds an instance from model data (the folder is copied, at most 259 characters); null on failure.
 cgs_model* cgs_model_create(const void* data, size_t size, const char* folder, uint32_t flags);
+// The model table and name trees (under the model lock, which these take): a free slot for the instance,
+// its handle set (0, or E_FAIL when the table is full); the instance entered into its category's name
+// tree unless its key is empty (false when a model of that key is there already).
+int32_t gs_model_table_alloc(cgs_model* model);
+bool gs_model_tree_insert(cgs_model* model);
 // The instance of the data's name key in the category of flags bits 28-31 with a reference added, else a
 // new one; null unless the data starts with "GSGM".
 cgs_model* cgs_model_find_or_create(const void* data, size_t size, const char* folder, uint32_t flags);

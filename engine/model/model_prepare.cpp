@@ -1,7 +1,6 @@
 #include "engine/model/model_prepare.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -19,8 +18,6 @@ namespace {
 namespace model_prepare_detail {
 
 using model_bytes::load;
-
-std::atomic<bool> g_force_lists{false};
 
 void store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 void store16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
@@ -171,8 +168,7 @@ struct vertex_job {
 }  // namespace model_prepare_detail
 }  // namespace
 
-bool gmd_force_triangle_lists() { return model_prepare_detail::g_force_lists.load(std::memory_order_relaxed); }
-void gmd_set_force_triangle_lists(bool forced) { model_prepare_detail::g_force_lists.store(forced, std::memory_order_relaxed); }
+bool gmd_force_triangle_lists() { return g_gs_context != nullptr && g_gs_context->mesh_variant != 0; }
 
 uint32_t gmd_mesh_index_count(const uint8_t* mesh, bool always_lists, bool forced) {
     using namespace model_prepare_detail;

@@ -17,9 +17,9 @@ constexpr uint32_t kPrimitiveTriangleStrip = 5;
 constexpr uint32_t kMergedRangeCount = 0x7FFFFFFF;  // the range a merged mesh no longer draws
 constexpr uint32_t kPaletteWindow = 256;
 
-// The graphics layer's force-triangle-list setting (0 by default): every mesh draws its triangle list.
+// The graphics context's force-triangle-list setting (its mesh variant flag, given by the graphics
+// configuration; off without a context): every mesh draws its triangle list.
 bool gmd_force_triangle_lists();
-void gmd_set_force_triangle_lists(bool forced);
 
 // Index range of one mesh record without build flag 0x400 (always_lists: build flag 0x2).
 uint32_t gmd_mesh_index_count(const uint8_t* mesh, bool always_lists, bool forced);

@@ -9,6 +9,7 @@
 
 #include "engine/gs/cgs_device_context.h"
 #include "engine/gs/constant_bank.h"
+#include "engine/gs/device_create.h"
 #include "engine/gs/display_manager.h"
 #include "engine/gs/effect_file.h"
 #include "engine/gs/gpu_texture.h"
@@ -194,6 +195,36 @@ TEST_F(GsInitBankPool, PooledBanksHoldTheirDefaultsInSlotsFiveAndSix) {
     EXPECT_EQ(bank_pool_test::g_calls.back().bank, bank);
     EXPECT_EQ(bank_pool_test::g_calls.back().user_area, bank->user_area());
     vqd::gs_object_stack_push(&g_gs_context->render_state_stack, bank);
+}
+
+TEST_F(GsInit, DescriptorCarriesTheDeviceValuesAndAttachRestoresThem) {
+    const vqd::gs_device_globals started = vqd::g_gs_device_globals;
+    ASSERT_NE(started.device, nullptr);
+    ASSERT_NE(started.swap_chain_owner, nullptr);
+
+    const auto* d = static_cast<const uint8_t*>(vqd::gs_get_descriptor());
+    uint64_t words[7];
+    std::memcpy(words, d, sizeof words);
+    EXPECT_EQ(words[0], 80u);
+    EXPECT_EQ(words[1], reinterpret_cast<uint64_t>(g_gs_context));
+    EXPECT_EQ(words[2], reinterpret_cast<uint64_t>(started.device));
+    EXPECT_EQ(words[3], reinterpret_cast<uint64_t>(started.present_target));
+    EXPECT_EQ(words[4], reinterpret_cast<uint64_t>(started.swap_chain_owner));
+    EXPECT_EQ(uint32_t(words[5]), started.capabilities);
+    EXPECT_EQ(words[6], reinterpret_cast<uint64_t>(started.extra_swap_chains));
+
+    // A module that adopts the context through the descriptor gets the same device values.
+    uint8_t copy[80];
+    std::memcpy(copy, d, sizeof copy);
+    vqd::g_gs_device_globals = {};
+    EXPECT_EQ(vqd::gs_detach(), 0);
+    EXPECT_EQ(vqd::gs_attach(copy), 0);
+    EXPECT_EQ(g_gs_context, &vqd::gs_static_context());
+    EXPECT_EQ(vqd::g_gs_device_globals.device, started.device);
+    EXPECT_EQ(vqd::g_gs_device_globals.present_target, started.present_target);
+    EXPECT_EQ(vqd::g_gs_device_globals.swap_chain_owner, started.swap_chain_owner);
+    EXPECT_EQ(vqd::g_gs_device_globals.capabilities, started.capabilities);
+    EXPECT_EQ(vqd::g_gs_device_globals.extra_swap_chains, started.extra_swap_chains);
 }
 
 TEST_F(GsInit, ShutdownReleasesOnlyTheDefaultTextures) {

@@ -372,6 +372,54 @@ TEST_F(ModelDraw, ExecutionSideOverrideTablesReplaceTheNamedModelsShadersAndText
     vqd::gs_release_effect_by_key(vqd::gs_make_name_key("tester_effect"));
 }
 
+// Two meshes drawn with one effect: each mesh's shader word leaves no vertex shader applied, so the second
+// mesh binds the shader again (with its sampler overrides) rather than trusting what the first left.
+TEST_F(ModelDraw, ExecutionSideBindsEachMeshsVertexShaderAfresh) {
+    zelk_test::gmd_spec s = model_draw_test::model_spec(2, {0, 1});
+    s.effects = {"afresh_effect"};
+    {
+        zelk_test::StageBlockSpec vs;
+        vs.kind = 'V';
+        vs.identity = 0xC5;
+        vs.container = zelk_test::VertexContainer();
+        vs.elements = {1, 33 | 1 << 16};
+        zelk_test::StageBlockSpec ps;
+        ps.kind = 'P';
+        ps.identity = 0xC5;
+        ps.container = zelk_test::PixelContainer();
+        zelk_test::EffectSpec e;
+        e.name = "afresh_effect";
+        e.vertex = zelk_test::BuildStageBlock(vs);
+        e.pixel = zelk_test::BuildStageBlock(ps);
+        const std::vector<uint8_t> image = zelk_test::BuildEffect(e);
+        ASSERT_NE(vqd::gs_create_effect(image.data(), image.size()), 0u);
+    }
+    vqd::cgs_model* m = make(s, vqd::kModelNoTextures);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->draw_tables, nullptr);
+    ASSERT_EQ(m->draw_tables->format_count, 1u);
+    ASSERT_EQ(m->draw_tables->meshes[0].format, m->draw_tables->meshes[1].format);
+    vqd::cgs_device_context* dc = vqd::g_gs_context->device_context;
+    plat::gpu::context* ctx = dc->immediate;
+    ctx->enable_call_log(true);
+    ctx->clear_call_log();
+    vqd::gs_model_render_mesh_range_rigid(m, dc, 0, 2);
+    uint32_t vertex_shader_binds = 0, draws = 0;
+    for (size_t i = 0; i < ctx->call_log_size(); ++i) {
+        const std::string name = ctx->call_log_entry(i);
+        if (name == "set_shader" && ctx->call_log_arg(i, 0) == uint32_t(plat::gpu::shader_stage::vertex))
+            ++vertex_shader_binds;
+        if (name == "draw_indexed") ++draws;
+    }
+    ctx->enable_call_log(false);
+    EXPECT_EQ(draws, 2u);
+    EXPECT_EQ(vertex_shader_binds, 2u);
+    EXPECT_EQ(dc->vs_index, uint16_t(m->draw_tables->format_shader_words[0]));
+    for (vqd::cgs_model* x : models_) vqd::cgs_model_release(x);
+    models_.clear();
+    vqd::gs_release_effect_by_key(vqd::gs_make_name_key("afresh_effect"));
+}
+
 // The pair of vectors in the constant buffer bound at register 5 of a stage (the animation constants).
 std::vector<float> register5(plat::gpu::context* ctx, plat::gpu::shader_stage stage) {
     const plat::gpu::buffer* b = ctx->state().bound->stages[static_cast<uint32_t>(stage)].cb[5].get();
@@ -445,6 +493,18 @@ TEST_F(ModelDraw, CreationHookDerivesTheBoundsAroundTheRotatedBox) {
     }
 }
 
+// Three value entries of 8 bytes, start values 1.5, -2 and 0.25 in their first four bytes, given to every
+// model that is built while the pre-build hook below is set.
+struct model_values {
+    float start;
+    uint32_t other;
+};
+const model_values kModelValues[3] = {{1.5f, 0xDEADBEEFu}, {-2.0f, 1u}, {0.25f, 2u}};
+void give_model_values(vqd::cgs_model* m, const void*, uint32_t, const char*) {
+    m->value_entries = reinterpret_cast<const uint8_t*>(kModelValues);
+    m->value_count = 3;
+}
+
 TEST_F(ModelDraw, RuntimeBlockHoldsWhatTheLoadFlagsAskFor) {
     zelk_test::gmd_spec s = model_draw_test::model_spec(2);
     s.colours.resize(2);
@@ -452,31 +512,40 @@ TEST_F(ModelDraw, RuntimeBlockHoldsWhatTheLoadFlagsAskFor) {
     s.objects.resize(2);  // V, the count at byte 60
     struct Case {
         uint32_t flags;
+        bool values;
         size_t size;
         uint32_t group_bounds;
         bool vertex_bytes, group_bytes;
     };
-    // 64 for the two copies of two colour records; 0x20 adds V bytes and V words (64 each); 0x40 with it
-    // adds the bounds of the two primitive groups and one byte per group (64 each); 0x40 alone nothing.
+    // 64 for the two copies of two colour records; three values add 64 before them; 0x20 adds V bytes and
+    // V words (64 each); 0x40 with it adds the bounds of the two primitive groups and one byte per group
+    // (64 each); 0x40 alone nothing.
     const Case kCases[] = {
-        {0, 64, 0, false, false},
-        {0x20, 192, 0, true, false},
-        {0x40, 64, 0, false, false},
-        {0x60, 320, 2, true, true},
+        {0, false, 64, 0, false, false},
+        {0, true, 128, 0, false, false},
+        {0x20, true, 256, 0, true, false},
+        {0x40, false, 64, 0, false, false},
+        {0x60, true, 384, 2, true, true},
     };
     for (const Case& c : kCases) {
+        vqd::gs_set_callback(vqd::kGsHookModelPreBuild, c.values ? vqd::gs_model_hook_entry(&give_model_values) : nullptr);
         vqd::cgs_model* m = make(s, c.flags);
+        vqd::gs_set_callback(vqd::kGsHookModelPreBuild, nullptr);
         ASSERT_NE(m, nullptr) << c.flags;
         const vqd::gs_model_draw_tables* t = m->draw_tables;
         ASSERT_NE(t, nullptr);
-        EXPECT_EQ(t->runtime_block_size, c.size) << c.flags;
+        EXPECT_EQ(t->runtime_block_size, c.size) << c.flags << " " << c.values;
         EXPECT_EQ(t->group_bounds_count, c.group_bounds) << c.flags;
         EXPECT_EQ(t->vertex_bytes != nullptr, c.vertex_bytes) << c.flags;
         EXPECT_EQ(t->group_bytes != nullptr, c.group_bytes) << c.flags;
         ASSERT_EQ(t->record_count, 2u);
         EXPECT_EQ(t->record_copies[16], 0xAB);
         EXPECT_EQ(t->record_copies[48], 0xAB);  // the second copy follows the first
-        EXPECT_EQ(t->runtime_values, t->runtime_block);
+        EXPECT_EQ(static_cast<const void*>(t->runtime_values), t->runtime_block);
+        EXPECT_EQ(t->runtime_values_base, t->runtime_values);
+        EXPECT_EQ(t->record_copies, static_cast<const uint8_t*>(t->runtime_block) + (c.values ? 64 : 0)) << c.flags;
+        ASSERT_EQ(t->value_count, c.values ? 3u : 0u) << c.flags;
+        for (uint32_t i = 0; i < t->value_count; ++i) EXPECT_EQ(t->runtime_values[i], kModelValues[i].start) << i;
     }
 }
 

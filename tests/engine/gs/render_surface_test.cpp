@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "engine/gs/cgs_device_context.h"
@@ -749,6 +751,81 @@ TEST_F(RenderCopies, ANameAlreadyTakenSharesOnlyARenderTexture) {
     EXPECT_EQ(vqd::gs_render_texture_create_cube(8, 1, kSurfaceRgba8, plain_key, 0, nullptr, 0), 0u);
     EXPECT_EQ(vqd::gs_render_texture_view_set(plain), nullptr);
     EXPECT_EQ(vqd::cgs_texture_release(plain), 0);
+}
+
+// Threads that make one named render or depth texture at once: every creator gets a texture it can draw
+// into (the render textures all share the one that was made), and a thread that finds the name while
+// it is being made sees its view set or surface.
+TEST_F(RenderCopies, CreatorsOfOneNameOnSeveralThreadsAllGetAUsableTexture) {
+    struct Case {
+        const char* what;
+        bool shared;  // a second creator of the name gets the same texture
+        std::function<uint32_t(const vqd::gs_name_key&)> create;
+        std::function<bool(uint32_t)> usable;
+    };
+    const auto has_set = [](uint32_t id) { return vqd::gs_render_texture_view_set(id) != nullptr; };
+    const auto has_surface = [](uint32_t id) {
+        vqd::cgs_render_surface* s = vqd::gs_render_surface_get(id);
+        if (s == nullptr) return false;
+        s->release();
+        return true;
+    };
+    const std::vector<Case> cases = {
+        {"one level", true,
+         [](const vqd::gs_name_key& k) { return vqd::gs_render_texture_create(8, 8, 1, kSurfaceRgba8, 1, k, 0, nullptr, 0); },
+         has_set},
+        {"two levels", true,
+         [](const vqd::gs_name_key& k) { return vqd::gs_render_texture_create(8, 8, 2, kSurfaceRgba8, 1, k, 0, nullptr, 0); },
+         has_set},
+        {"cube", true,
+         [](const vqd::gs_name_key& k) { return vqd::gs_render_texture_create_cube(8, 1, kSurfaceRgba8, k, 0, nullptr, 0); },
+         has_set},
+        {"array", true,
+         [](const vqd::gs_name_key& k) { return vqd::gs_render_texture_create_array(8, 8, 2, kSurfaceRgba8, k, 0, 0); },
+         has_set},
+        {"depth", false,
+         [](const vqd::gs_name_key& k) { return vqd::gs_depth_texture_create(8, 8, 0x021093A8, 1, k, 0, nullptr); },
+         has_surface},
+    };
+    constexpr int kCreators = 4, kFinders = 2, kRounds = 40;
+    for (const Case& c : cases) {
+        for (int round = 0; round < kRounds; ++round) {
+            const vqd::gs_name_key key = vqd::gs_make_name_key(("race_" + std::to_string(round)).c_str());
+            std::atomic<int> ready{0};
+            std::atomic<bool> made{false};
+            std::vector<uint32_t> ids(kCreators, 0);
+            std::vector<uint32_t> found_unusable(kFinders, 0);
+            std::vector<std::thread> threads;
+            for (int i = 0; i < kCreators; ++i)
+                threads.emplace_back([&, i] {
+                    ready.fetch_add(1);
+                    while (ready.load() < kCreators + kFinders) std::this_thread::yield();
+                    ids[i] = c.create(key);
+                    made.store(true);
+                });
+            for (int i = 0; i < kFinders; ++i)
+                threads.emplace_back([&, i] {
+                    ready.fetch_add(1);
+                    while (ready.load() < kCreators + kFinders) std::this_thread::yield();
+                    for (bool last = false; !last;) {
+                        last = made.load();
+                        if (const uint32_t id = vqd::cgs_texture_find(key, 0)) {
+                            if (!c.usable(id)) ++found_unusable[i];
+                            vqd::cgs_texture_release(id);
+                        }
+                    }
+                });
+            for (std::thread& t : threads) t.join();
+            for (int i = 0; i < kCreators; ++i) {
+                ASSERT_NE(ids[i], 0u) << c.what << " round " << round << " creator " << i;
+                EXPECT_TRUE(c.usable(ids[i])) << c.what << " round " << round << " creator " << i;
+                if (c.shared) EXPECT_EQ(ids[i], ids[0]) << c.what << " round " << round << " creator " << i;
+            }
+            for (int i = 0; i < kFinders; ++i) EXPECT_EQ(found_unusable[i], 0u) << c.what << " round " << round;
+            for (uint32_t id : ids) vqd::cgs_texture_release(id);
+            EXPECT_EQ(vqd::cgs_texture_find(key, 0), 0u) << c.what << " round " << round;
+        }
+    }
 }
 
 }  // namespace

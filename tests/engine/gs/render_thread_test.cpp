@@ -11,20 +11,25 @@
 
 #include "engine/gs/cgs_device_context.h"
 #include "engine/gs/draw_context.h"
+#include "engine/gs/effect_file.h"
 #include "engine/gs/gpu_buffer.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/material_blocks.h"
 #include "engine/gs/post_process.h"
 #include "engine/gs/render_backend_hooks.h"
 #include "engine/gs/render_release_queue.h"
+#include "engine/gs/system_shaders.h"
 #include "engine/gs/shader_stage.h"
 #include "engine/gs/target_bind.h"
 #include "engine/gs/texture.h"
 #include "engine/gs/uv_anim.h"
+#include "engine/model/model_instance.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/gpu_internal.h"
 #include "platform/window/control.h"
+#include "tests/engine/gs/gs_buffer_fixture.h"
 #include "tests/engine/gs/render_fixture.h"
+#include "tests/support/gmd_writer.h"
 
 namespace {
 
@@ -44,6 +49,36 @@ TEST_F(RenderFrames, StartUpHandsTheCallerContextZeroAndPublishesTheDoneEvent) {
     EXPECT_EQ(vqd::gs_render_size()[0], 800.0f);
     EXPECT_EQ(vqd::gs_render_size()[1], 600.0f);
     EXPECT_FLOAT_EQ(vqd::gs_render_aspect(), 800.0f / 600.0f);
+}
+
+// The start-up asks for the mesh variant that draws every mesh as its triangle list, and for a built-in
+// set without its default effect, which the system shader table then makes itself.
+TEST_F(RenderFrames, StartUpDrawsMeshListsAndTheSystemTableMakesTheDefaultEffect) {
+    EXPECT_EQ(vqd::g_gs_context->mesh_variant, 1u);
+    EXPECT_EQ(vqd::g_gs_context->builtin_programs[0], nullptr);
+    const uint64_t effect = vqd::g_system_shaders.effect;
+    ASSERT_NE(effect, 0u);
+    const uint64_t found = vqd::gs_find_effect(vqd::gs_make_name_key("default"));
+    EXPECT_EQ(found, effect);
+    if (found != 0) vqd::gs_release_effect(found);
+
+    // Two meshes whose strips would be drawn with restart indices under the strip flag.
+    zelk_test::gmd_spec s;
+    s.indices = {0, 1, 2, 0, 1, 2, 2};
+    s.mesh_list = {zelk_test::gmd_mesh{}, zelk_test::gmd_mesh{}};
+    s.mesh_list[0].list_count = 3, s.mesh_list[0].strip_count = 3, s.mesh_list[0].strip_first = 3;
+    s.mesh_list[1].list_count = 3, s.mesh_list[1].strip_count = 4, s.mesh_list[1].strip_first = 3;
+    const std::vector<uint8_t> d = zelk_test::gmd_build(s);
+    for (uint32_t flags : {0u, vqd::kModelStripIndices}) {
+        vqd::cgs_model* m = vqd::cgs_model_create(d.data(), d.size(), "", flags);
+        ASSERT_NE(m, nullptr) << flags;
+        const std::vector<uint8_t> bytes = gs_test::read_buffer(m->index_buffer->inner.buffer);
+        std::vector<uint16_t> got(m->index_count);
+        std::memcpy(got.data(), bytes.data(), got.size() * 2);
+        EXPECT_EQ(got, (std::vector<uint16_t>{0, 1, 2, 0, 1, 2})) << flags;
+        for (uint32_t i = 0; i < 2; ++i) EXPECT_EQ(m->meshes[i].topology, 4u) << flags << " " << i;
+        vqd::cgs_model_release(m);
+    }
 }
 
 // Each deferred slot's object is made with its holder's deferred context, which carries the object's

@@ -199,6 +199,37 @@ TEST_F(ModelAsync, WaitersAttachWhileTheLoadIsPending) {
     EXPECT_EQ(cgs_model_find(gs_make_name_key(path.c_str()), 0), nullptr);
 }
 
+// The load's completion builds through cgs_model::build_from_buffer: while the load is pending that build
+// takes the load's texture folder and leaves the texture slots to the background reads, which then fill
+// them.
+TEST_F(ModelAsync, TheCompletionsBuildLeavesTheTexturesToTheBackgroundReads) {
+    zelk_test::gmd_spec spec;
+    spec.textures = {"pebble"};
+    write_dds("yard/pebble.dds", 4);
+    uint32_t* model_lock = g_gs_context->lock(kGsLockModel);
+    spin_lock_recursive(model_lock);
+    outcome* o = nullptr;
+    std::string path;
+    cgs_model* m = load_pending("yard/wall", spec, o, path);
+    if (m == nullptr) spin_unlock_recursive(model_lock);
+    ASSERT_NE(m, nullptr);
+    const uint16_t handle = m->handle;
+    const std::vector<uint8_t> data = zelk_test::gmd_build(spec);
+    EXPECT_EQ(cgs_model::build_from_buffer(m, data.data(), data.size(), m->flags), 0);
+    EXPECT_EQ(m->handle, handle);
+    EXPECT_TRUE(m->name == gs_make_name_key(path.c_str()));
+    EXPECT_EQ(m->mesh_count, 1u);
+    ASSERT_EQ(m->texture_count, 1u);
+    EXPECT_EQ(m->texture_handles[0], 0u);  // not read here: the load reads it
+    EXPECT_NE(m->async_resource, nullptr);
+    spin_unlock_recursive(model_lock);
+
+    ASSERT_TRUE(settled(*o, 1));
+    EXPECT_EQ(o->results, std::vector<int32_t>{1});
+    EXPECT_EQ(width_of(m->texture_handles[0]), 4u);
+    EXPECT_EQ(cgs_model_release(m), 0u);
+}
+
 TEST_F(ModelAsync, TheModelFileIsReadOnTheQueueItsCreationFlagsName) {
     // Creation bits 26-27 move to the buffer's queue bits 17-18, over the fixed bit 18.
     struct Case {

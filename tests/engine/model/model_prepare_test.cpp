@@ -411,10 +411,12 @@ TEST_F(ModelPrepare, ForcedListsWithStripFlagHaveNoRestartIndices) {
     s.mesh_list[0].list_count = 3, s.mesh_list[0].strip_count = 3, s.mesh_list[0].strip_first = 3;
     s.mesh_list[1].list_count = 3, s.mesh_list[1].strip_count = 4, s.mesh_list[1].strip_first = 3;
     const std::vector<uint8_t> d = gmd_build(s);
+    // The setting is the graphics configuration's mesh variant, kept in the graphics context.
     for (bool forced : {false, true}) {
-        gmd_set_force_triangle_lists(forced);
+        gs_shutdown();
+        config_.mesh_variant = forced ? 1 : 0;
+        ASSERT_GE(gs_init(&config_), 0);
         cgs_model* m = cgs_model_create(d.data(), d.size(), "", kModelStripIndices);
-        gmd_set_force_triangle_lists(false);
         ASSERT_NE(m, nullptr);
         const std::vector<uint8_t> bytes = gs_test::read_buffer(m->index_buffer->inner.buffer);
         std::vector<uint16_t> got(m->index_count);
