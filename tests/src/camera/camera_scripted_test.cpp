@@ -18,6 +18,10 @@
 #include "src/input_device_manager.h"
 #include "tests/src/camera/camera_fixture.h"
 #include "tests/support/cmt_writer.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/transform_state.h"
+#include "src/camera/pre_battle_camera.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 
@@ -52,6 +56,29 @@ TEST_F(ScriptedCamera, CutSceneCameraTakesTheSceneCameraOnceTheSceneIsReadyAndNo
     EXPECT_EQ(event->state, kEventStatePlaying);
     EXPECT_EQ(camera->m_eye[0], 1.0f);
     EXPECT_FLOAT_EQ(camera->GetFov(), 0.5f);
+}
+
+// The manager's draw pass hands the current cut-scene or motion camera's view and projection to the
+// renderer again, whatever was set after the frame's update.
+TEST_F(ScriptedCamera, TheDrawPassHandsTheCutSceneAndMotionCamerasViewsToTheRenderer) {
+    zelk_test::recording_context recording;
+    const vqd::render_context* rc = recording.context();
+    ASSERT_NE(rc, nullptr);
+    CCameraBase* made[] = {new CCameraAuth(), new CCameraMotion()};
+    for (CCameraBase* camera : made) {
+        const int32_t id = Add(camera);
+        const float eye[4] = {1, 2, 8, 0}, target[4] = {-1, 1, 0, 0};
+        camera->CCameraBase::SetEye(eye);
+        camera->CCameraBase::SetTarget(target);
+        cameras->SetCurrentCamera(id, 0);
+        Frame();
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        vqd::gs_set_view_matrix(identity);  // another draw's view
+        vqd::gs_set_projection_matrix(identity);
+        cameras->Draw();
+        EXPECT_EQ(std::memcmp(rc->transform.view.m, camera->m_view, 64), 0) << camera->GetKind();
+        EXPECT_EQ(std::memcmp(rc->transform.projection.m, camera->m_projection, 64), 0) << camera->GetKind();
+    }
 }
 
 TEST_F(ScriptedCamera, HeatActionCameraMovesOnlyWhileTheHeatActionPlaysAndShowsTheMotionThroughItsAnchor) {
