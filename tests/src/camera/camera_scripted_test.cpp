@@ -16,6 +16,7 @@
 #include "src/action/action_event.h"
 #include "src/hact/hact_manager.h"
 #include "src/input_device_manager.h"
+#include "src/sixaxis_slot.h"
 #include "tests/src/camera/camera_fixture.h"
 #include "tests/support/cmt_writer.h"
 #include "engine/gs/render_context.h"
@@ -280,6 +281,45 @@ TEST_F(CaptureCamera, DistanceAndHeightStayInTheirRangesWhateverTheInput) {
     Pad().held = 0x10u | 0x1000u;
     for (int i = 0; i < 400; ++i) capture->Update();
     EXPECT_EQ(capture->GetFovAngle16(), 256);
+}
+
+// While the modifier is in use the camera's listener takes every button and both axes of each stick back
+// from the listeners polled before it; without the modifier it reads only what they left.
+TEST_F(CaptureCamera, WithTheModifierInUseTheListenerReadsTheSticksAListenerAboveItClaimed) {
+    // A screen above the camera that claims both sticks and the modifier for itself.
+    struct Claimer : CSIXAXISListener {
+        void SetupMasks() override {
+            if (InputClaimPair* shared = static_cast<CSIXAXISSlot*>(m_slot)->m_state.claim) {
+                shared->axes &= ~0xFFu;
+                shared->buttons &= ~0x10;
+            }
+        }
+    };
+    auto* claimer = new Claimer();
+    CActInputDeviceManager::AttachListener(0, claimer, 0);
+    // One frame of the input layer and the camera, with the pad as the engine shows it.
+    auto frame = [&](uint32_t held) {
+        states[0].held = held;
+        states[0].left_x = 1.0f;
+        g_pInputDeviceManager->PreUpdate();
+        capture->Update();
+        g_pInputDeviceManager->PostUpdate();
+    };
+    frame(0);  // the camera's listener moves to its row
+    struct Case {
+        bool enabled;  // the modifier was in use the frame before
+        bool turned;
+    } cases[] = {{false, false}, {true, true}};
+    for (const Case& c : cases) {
+        capture->m_listener->m_enabled = c.enabled ? 1u : 0u;
+        const int32_t yaw = capture->m_orbitYaw;
+        frame(0x10u);
+        EXPECT_EQ(capture->m_orbitYaw != yaw, c.turned) << c.enabled;
+        EXPECT_EQ(capture->m_printFrames != 0, c.enabled) << c.enabled;  // the modifier reached the camera
+        capture->m_printFrames = 0;
+    }
+    CActInputDeviceManager::DetachListener(claimer);
+    delete claimer;
 }
 
 TEST_F(CaptureCamera, OverOpenGroundTheEyeSitsHeightAboveTheCentreAndTheReadOutLastsASecond) {
