@@ -175,7 +175,8 @@ void CActionCamera::StartPreBattleCamera(const char* name) {
     const bool attached = std::strncmp(name, "a_", 2) == 0;
     if (attached) motion->LockPlacement();
     if (action_camera::Live(kPreloadMotionCamId) != nullptr) {
-        if (!attached) {
+        // Outside a mission there is no battle to place the shot at: it plays where the motion puts it.
+        if (!attached && GetCurrentMission() != nullptr) {
             if (const CActionPreBtlCamMotion* held = action_camera::MotionShot(kPreBtlCamHeldId)) {
                 motion->SetPlacement(held->GetOrigin(), held->GetHeading());
             } else {

@@ -232,12 +232,16 @@ TEST_F(CameraAction, StartingEndsTheRunningCameraAndAttachedNamesStayInWorldCoor
     ASSERT_NE(motion, nullptr);
     EXPECT_EQ(motion->GetOrigin()[0], 0.0f);
     EXPECT_NE(motion->m_flags2 & 4u, 0u);
-    action->EndPreBattleCameras();  // ends the running camera and its preload
-    CreateAction(kPreloadMotionCamId, nullptr);
-    action->StartPreBattleCamera("street");
-    motion = dynamic_cast<CActionPreBtlCamMotion*>(manager->GetById(kPreBtlCamMotionId));
-    ASSERT_NE(motion, nullptr);
-    EXPECT_EQ(motion->GetOrigin()[0], 7.0f);
+    // A preloaded shot is placed at the player only while a mission runs.
+    for (const bool inMission : {false, true}) {
+        action->EndPreBattleCameras();  // ends the running camera and its preload
+        CurrentMissionStandIn = inMission ? &mission : nullptr;
+        CreateAction(kPreloadMotionCamId, nullptr);
+        action->StartPreBattleCamera("street");
+        motion = dynamic_cast<CActionPreBtlCamMotion*>(manager->GetById(kPreBtlCamMotionId));
+        ASSERT_NE(motion, nullptr);
+        EXPECT_EQ(motion->GetOrigin()[0], inMission ? 7.0f : 0.0f) << inMission;
+    }
 }
 
 // Whatever holds the screen (a talk, a message, the start caption, the crane game) keeps the hint away even
