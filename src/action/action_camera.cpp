@@ -40,6 +40,12 @@ constexpr uint32_t kDrawPassMask = 1024;
 constexpr int32_t kHActManagerId = 112;
 // The weapons-in-the-world manager's flag that holds back its pick-up highlights during a cut-in.
 constexpr uint32_t kArmsCutInHold = 0x2u;
+// The sprite textures of the camera-lock hint and of the skip prompt's frame, and the button glyphs of the
+// skip prompt (pad and keyboard).
+constexpr uint32_t kHintTexture = 10;
+constexpr uint32_t kSkipFrameTexture = 47;
+constexpr int32_t kPadSkipGlyph = 15;
+constexpr int32_t kKeyboardSkipGlyph = 0;
 
 CActionBase* Live(int32_t id) { return g_pActionManager != nullptr ? g_pActionManager->GetById(id) : nullptr; }
 CActionPreBtlCamMotion* MotionShot(int32_t id = kPreBtlCamMotionId) {
@@ -85,15 +91,17 @@ bool AxisQuiet(float v) { return std::fabs(v) <= kStickDeadZone; }
 CActionCamera::CActionCamera(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
     m_hint.SetPosition(640.0f, 610.0f, 0xFFFF);
-    m_hint.SetTextureHandle(10);
-    m_hint.SetSize(32.0f * 1.5f, 32.0f * 1.5f);
+    m_hint.SetTexture(action_camera::kHintTexture, 0);
+    m_hint.SetSize(32.0f, 32.0f);
+    m_hint.SetScale(1.5f, 1.5f);
     m_skipFrame.SetPosition(1172.0f, 666.0f, 0x2000);
-    m_skipFrame.SetTextureHandle(47);
+    m_skipFrame.SetTexture(action_camera::kSkipFrameTexture, 0);
     m_skipFrame.SetSize(128.0f, 64.0f);
     m_skipFrame.SetUvMode(10);
     m_skipGlyph.SetPosition(1108.0f, 666.0f, 0x2000);
-    m_skipGlyph.SetTextureHandle(m_skipGlyphCode);
+    // The glyph follows the sprite's height, so the size comes first.
     m_skipGlyph.SetSize(28.0f, 28.0f);
+    m_skipGlyph.SetGlyph(m_skipGlyphCode);
     m_skipGlyph.SetUvMode(10);
     // The arena's per-kind hooks (heat floor, cliff) run when a match's camera is made.
     RunArenaKindHooks();
@@ -167,7 +175,8 @@ void CActionCamera::StartPreBattleCamera(const char* name) {
     const bool attached = std::strncmp(name, "a_", 2) == 0;
     if (attached) motion->LockPlacement();
     if (action_camera::Live(kPreloadMotionCamId) != nullptr) {
-        if (!attached) {
+        // Outside a mission there is no battle to place the shot at: it plays where the motion puts it.
+        if (!attached && GetCurrentMission() != nullptr) {
             if (const CActionPreBtlCamMotion* held = action_camera::MotionShot(kPreBtlCamHeldId)) {
                 motion->SetPlacement(held->GetOrigin(), held->GetHeading());
             } else {
@@ -280,8 +289,8 @@ void CActionCamera::Update() {
         case kCameraActionPreBattle: {
             const bool keyboard = CameraKeyboardMouseActive() != 0 && CameraKeyboardLayoutVariant() != 0;
             const uint32_t skipButton = keyboard ? 2u : 256u;
-            m_skipGlyphCode = keyboard ? 0 : 15;
-            m_skipGlyph.SetTextureHandle(m_skipGlyphCode);
+            m_skipGlyphCode = keyboard ? action_camera::kKeyboardSkipGlyph : action_camera::kPadSkipGlyph;
+            m_skipGlyph.SetGlyph(m_skipGlyphCode);
             bool end = !PreBattleCameraIsActive();
             // Ending early needs a skippable camera with 90 percent of it shown; the camera may then end on
             // its own word, or the player skips it with the button while skipping is not blocked.

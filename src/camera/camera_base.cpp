@@ -14,6 +14,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/camera/camera_math.h"
 #include "src/scene/culling.h"
+#include "src/scene/occlusion.h"
 #include "src/scene/scene_frame.h"
 #include "src/scene/scene_pass.h"
 #include "src/scene/water.h"
@@ -132,20 +133,11 @@ void CCameraBase::UpdateView() {
     vqd::gs_set_projection_matrix(m_projection);
 
     if (!IsCurrent()) return;
-    // The culling camera stands at the eye. On a display narrower than the output the culling view widens
-    // by the aspect ratio and the picture's projection narrows by it.
-    float* culling = CullingCameraPosition();
-    for (int i = 0; i < 3; ++i) culling[i] = m_eye[i];
+    SetupCulling();
+    // On a display narrower than the output the picture's projection narrows by the aspect ratio.
     const float renderAspect = Brix::get_render_aspect();
     const float outputAspect = Brix::graphics_settings::instance().get_output_aspect(false);
     const bool narrow = renderAspect > 0.0f && renderAspect < outputAspect;
-    int32_t units = GetFovAngle16();
-    if (narrow) units = static_cast<int32_t>(outputAspect / renderAspect * static_cast<float>(units));
-    if (g_pCullingFOV != nullptr)
-        g_pCullingFOV->SetPerspective(static_cast<uint32_t>(units), m_near, m_far, std::max(kCameraViewAspect, renderAspect));
-    OnViewSet(m_view);
-    // The visibility kernels test against this view: its occluders and its far limit.
-    CullingSetView(reinterpret_cast<const float (*)[4]>(m_view), m_far);
     if (narrow) {
         const float scale = renderAspect / outputAspect;
         m_projection[0] *= scale;
@@ -157,6 +149,27 @@ void CCameraBase::UpdateView() {
         std::memcpy(SceneCameras.projection[c], m_projection, sizeof m_projection);
     }
     PublishReflectionCamera(m_view, m_projection, GetFov());
+}
+
+void CCameraBase::SetupCulling() {
+    // The culling camera stands at the eye. On a display narrower than the output the picture takes in more
+    // than the camera's field of view (its projection narrows below), so the culling view widens by the
+    // aspect ratio, unless one of the two display flags is set.
+    float* culling = CullingCameraPosition();
+    for (int i = 0; i < 3; ++i) culling[i] = m_eye[i];
+    const float renderAspect = Brix::get_render_aspect();
+    const float outputAspect = Brix::graphics_settings::instance().get_output_aspect(false);
+    const bool held = g_CameraCullingDisplayFlags.viewAspect != 0 || g_CameraCullingDisplayFlags.platform != 0;
+    int32_t units = GetFovAngle16();
+    if (renderAspect > 0.0f && renderAspect < outputAspect && !held)
+        units = static_cast<int32_t>(outputAspect / renderAspect * static_cast<float>(units));
+    if (g_pCullingFOV != nullptr)
+        g_pCullingFOV->SetPerspective(static_cast<uint32_t>(units), m_near, m_far, std::max(kCameraViewAspect, renderAspect));
+    OnViewSet(m_view);
+    // The visibility kernels stop at the nearer of this camera's far distance and the view volume's own.
+    float limit = -m_far;
+    if (g_pPackedView != nullptr) limit = std::fmax(limit, g_pPackedView->farDepth[0]);
+    g_CullFarLimit = limit;
 }
 
 void CCameraBase::ApplyToRender() {}
@@ -201,7 +214,11 @@ void CCameraBase::SetHeadingControl(int32_t) {}
 int32_t CCameraBase::IsStageCamera() const { return 0; }
 int32_t CCameraBase::AcceptsCameraInput() { return 0; }
 int32_t CCameraBase::GetLeaveTransition() { return 1; }
-void CCameraBase::OnViewSet(const float*) {}
+void CCameraBase::OnViewSet(const float* view) {
+    // The scene's visibility pass for this view: the occluders are rebuilt against it (nothing without an
+    // occluder set).
+    OccluderSet::Rebuild(reinterpret_cast<const float (*)[4]>(view));
+}
 int32_t CCameraBase::CanHandOver(CCameraBase*, int32_t) { return 1; }
 int32_t CCameraBase::GetInputHeading() { return 0; }
 

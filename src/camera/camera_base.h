@@ -46,6 +46,15 @@ constexpr uint32_t kCameraRegistered = 0x80000000u;
 constexpr float kCameraDefaultFov = 0.87266463f;  // 50 degrees
 constexpr float kCameraViewAspect = 1.7777778f;   // 16:9
 
+// The two display flags under which the culling view is not widened on a display narrower than the output:
+// one beside the view aspect setting and one of the platform layer. Nothing in the display code sets them
+// yet, so the culling view widens whenever the display is narrower.
+struct CameraCullingDisplayFlags {
+    uint8_t viewAspect = 0;
+    uint8_t platform = 0;
+};
+inline CameraCullingDisplayFlags g_CameraCullingDisplayFlags;
+
 class CCameraBase : public Entity {
 public:
     static void* operator new(size_t size) { return CameraNew(size); }
@@ -92,6 +101,9 @@ public:
     virtual int32_t GetInputHeading();
 
     // ---- non-virtual members
+    // The current camera's culling: the view volume from the field of view (widened on a display narrower
+    // than the output), the visibility pass (OnViewSet) and the kernels' far limit.
+    void SetupCulling();
     // Stores the id and marks the camera registered unless it already is; returns the previous word.
     uint32_t AssignId(uint32_t id);
     void SetNearClip(float distance) { m_near = distance; }

@@ -24,14 +24,18 @@ constexpr float kGroundProbe = 100.0f;
 // The field of view's range (16-bit angle units): wider than 20480 the projection degenerates.
 constexpr int32_t kFovMin = 256;
 constexpr int32_t kFovMax = 20480;
+// The axis claims in their pairs: left stick x and y, right stick x and y, and the two further pairs.
+constexpr uint32_t kAxisPairs[4] = {0x1u | 0x2u, 0x4u | 0x8u, 0x10u | 0x20u, 0x40u | 0x80u};
 
 }  // namespace camera_capture
 }  // namespace
 
 void CCameraCapturePadListener::SetupMasks() {
     if (m_enabled == 0) return;
-    // Reads every button, with repeats on the four pairs.
+    // While the modifier is in use the camera reads every button and both axes of each of the four axis
+    // pairs, whatever the listeners above it claimed.
     m_claim.buttons = -1;
+    for (const uint32_t pair : camera_capture::kAxisPairs) m_claim.axes |= pair;
 }
 
 CCameraCapture::CCameraCapture() {

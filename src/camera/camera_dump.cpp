@@ -6,15 +6,31 @@
 #include <string>
 
 #include "engine/system/file_util.h"
+#include "platform/os/known_folder.h"
 
 namespace {
 namespace camera_dump {
 
+constexpr const char* kDefaultRootBelowData = "zelk4/developer_output";
 const char* const kTypeNames[] = {"pan", "fixed", "path", "straight", "quad", "square"};
 constexpr int32_t kFirstType = 15;
 
-std::string& Root() {
-    static std::string root = ".";
+// The folder set by CameraDumpSetOutputRoot, empty for the default one.
+std::string& ChosenRoot() {
+    static std::string root;
+    return root;
+}
+
+// The developer-output folder: the chosen one, else "zelk4/developer_output" in the user's local data
+// folder (empty, so that nothing is written, when the user has none). Never the working folder, which may
+// be the installed game's.
+const std::string& Root() {
+    static std::string root;
+    root = ChosenRoot();
+    if (root.empty()) {
+        const std::string data = plat::os::known_folder_path(plat::os::KnownFolder::LocalAppData);
+        if (!data.empty()) root = data + "/" + kDefaultRootBelowData;
+    }
     return root;
 }
 
@@ -52,9 +68,7 @@ const char* CameraDumpTypeName(int32_t viewType) {
     return index >= 0 && index < 6 ? camera_dump::kTypeNames[index] : nullptr;
 }
 
-void CameraDumpSetOutputRoot(const char* root) {
-    camera_dump::Root() = root != nullptr && root[0] != '\0' ? root : ".";
-}
+void CameraDumpSetOutputRoot(const char* root) { camera_dump::ChosenRoot() = root != nullptr ? root : ""; }
 
 const char* CameraDumpOutputRoot() { return camera_dump::Root().c_str(); }
 
@@ -99,7 +113,9 @@ bool CameraDumpWrite(const char* relativePath, const CameraDumpRecord& record) {
     char text[1024];
     const size_t length = CameraDumpFormat(text, sizeof text, record);
     if (length == 0) return false;
-    const std::string target = camera_dump::Root() + "/" + relativePath;
+    const std::string& root = camera_dump::Root();
+    if (root.empty()) return false;
+    const std::string target = root + "/" + relativePath;
     const size_t slash = target.rfind('/');
     if (slash == std::string::npos || !vqd::dir_make(target.substr(0, slash).c_str(), true)) return false;
     const std::string temporary = target + ".tmp";
@@ -117,6 +133,8 @@ bool CameraDumpWrite(const char* relativePath, const CameraDumpRecord& record) {
 
 int32_t CameraDumpExists(const char* relativePath) {
     if (!camera_dump::IsSafeRelativePath(relativePath)) return 0;
-    const std::string target = camera_dump::Root() + "/" + relativePath;
+    const std::string& root = camera_dump::Root();
+    if (root.empty()) return 0;
+    const std::string target = root + "/" + relativePath;
     return vqd::path_exists(target.c_str()) ? 1 : 0;
 }

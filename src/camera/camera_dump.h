@@ -26,8 +26,9 @@ struct CameraDumpRecord {
 // The name of a dump view type ("pan" ... "square"), or null for a number outside 15-20.
 const char* CameraDumpTypeName(int32_t viewType);
 
-// The developer-output folder the dump paths are relative to ("." until set). Tests point it at a temporary
-// folder.
+// The developer-output folder the dump paths are relative to: "zelk4/developer_output" in the user's local
+// data folder unless another is set (null or empty goes back to that one); empty, and nothing is written,
+// when the user has no data folder.
 void CameraDumpSetOutputRoot(const char* root);
 const char* CameraDumpOutputRoot();
 

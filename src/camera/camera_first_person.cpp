@@ -203,7 +203,12 @@ void CCameraFirstPerson::AimZoom() {
         const CameraVec e = CameraVec::Load(m_eye).NoW();
         const CameraVec toLook = CameraVec::Load(m_target).NoW() - e;
         const CameraVec toTarget = CameraVec::Load(point).NoW() - e;
-        // The angles in the view's own frame: yaw about the vertical, pitch about the view's side axis.
+        // The angles in the view's own frame: yaw about the vertical, pitch about the view's side axis. They
+        // are not measured after the projection: this renderer's projection keeps depth reversed and nearly
+        // flat (a metre of distance moves the projected depth by about near / (far - near), 1e-4 here, and
+        // the eye itself lands at w = 0), so the projected x-z and y-z angles of any point off the axis come
+        // out near a quarter turn. The turn by a tenth of them would then overshoot every frame and the
+        // on-target windows would never be met; the view-frame angles are the offsets the turn corrects.
         const CameraVec lookLocal = RotateVectorY16(toLook, -(m_baseHeading + m_yawOffset));
         const CameraVec targetLocal = RotateVectorY16(toTarget, -(m_baseHeading + m_yawOffset));
         const int32_t a = camera_first_person::PlaneAngle(lookLocal.z, lookLocal.x, targetLocal.z, targetLocal.x);

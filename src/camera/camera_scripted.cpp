@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/gs/transform_state.h"
 #include "engine/model/camera_clip.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_stage.h"
@@ -40,6 +41,11 @@ void CCameraAuth::Update() {
     std::memcpy(m_target, record.sample.target, sizeof m_target);
     std::memcpy(m_up, record.sample.up, sizeof m_up);
     SetFov(record.sample.field_of_view);
+}
+
+void CCameraAuth::ApplyToRender() {
+    vqd::gs_set_view_matrix(m_view);
+    vqd::gs_set_projection_matrix(m_projection);
 }
 
 CCameraHAct::~CCameraHAct() {

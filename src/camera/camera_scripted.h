@@ -16,6 +16,9 @@ public:
     CCameraAuth() = default;
     void SetDefaults(int32_t) override {}
     void Update() override;
+    // The draw pass hands this camera's view and projection to the renderer again: what was drawn since the
+    // frame's update may have set others.
+    void ApplyToRender() override;
     int32_t AcceptsCameraInput() override { return 1; }
 };
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/base/heap.h"
+#include "engine/gs/transform_state.h"
 #include "engine/model/camera_clip.h"
 #include "engine/model/motion_object.h"
 #include "engine/model/motion_sample.h"
@@ -142,6 +143,11 @@ void CCameraMotion::ReleaseMotion() {
     m_clip = nullptr;
     vqd::heap_free_any_thread(m_data);
     m_data = nullptr;
+}
+
+void CCameraMotion::ApplyToRender() {
+    vqd::gs_set_view_matrix(m_view);
+    vqd::gs_set_projection_matrix(m_projection);
 }
 
 void CCameraMotion::SetEye(const float* position) {

@@ -37,6 +37,9 @@ public:
 
     void Enter() override { m_frame = 0.0f; }
     void Update() override;
+    // The draw pass hands this camera's view and projection to the renderer again: what was drawn since the
+    // frame's update may have set others.
+    void ApplyToRender() override;
     void SetEye(const float* position) override;
     virtual void Reserved() {}
 

@@ -21,6 +21,14 @@
 #include "src/input_device_manager.h"
 #include "tests/src/camera/camera_fixture.h"
 #include "tests/support/bare_conversation.h"
+#include "engine/input/input_keyboard.h"
+#include "src/cse/cse_resident.h"
+#include "src/cse/sprite_manager.h"
+#include "src/msg/language_index.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/drawn_quads.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/layout_tex_writer.h"
 
 namespace {
 
@@ -136,6 +144,73 @@ TEST_F(CameraAction, TheHintLevelSaturatesAtTenAndFallsBackAtTheSameRate) {
     EXPECT_FLOAT_EQ(action->m_hintLevel, 0.0f);
 }
 
+// The hint and the skip prompt's frame show their sprite textures; the skip prompt's button shows the button
+// glyph of the pad (15) or, with keyboard and mouse in the keyboard layout, of the keyboard (0).
+TEST_F(CameraAction, TheHintAndTheSkipPromptDrawTheirSpriteTexturesAndTheButtonGlyph) {
+    zelk_test::ScopedGraphics graphics;
+    zelk_test::CseProjects projects({}, {{"about.txt", "x", 0, -1}});
+    std::string pack = zelk_test::write_par({{"2d_cse_common.dds", zelk_test::small_dds(3)}});
+    const uint32_t mount = vqd::archive_mount(("data/2d/tex_common" + std::string(GetLanguageSuffix())).c_str(),
+                                              pack.data(), pack.size(), 0, vqd::kArchiveOnMemory);
+    ASSERT_NE(mount, 0u);
+    CseLoadCommonTexture();
+    zelk_test::CseProjects::Pump();
+    UpdateCommonTextures();
+    const int32_t common = CseGetCommonTextureId();
+    ASSERT_GE(common, 0);
+    CSpriteManager sprites;
+    CSpriteManager* const savedSprites = g_pSpriteManager;
+    g_pSpriteManager = &sprites;
+    sprites.SetTexture(10, 910);
+    sprites.SetTexture(47, 947);
+    // The action binds its sprites when it is made.
+    action->DestroyNow();
+    Frame();
+    action = dynamic_cast<CActionCamera*>(CreateAction(kCameraActionId, nullptr));
+    ASSERT_NE(action, nullptr);
+    InputKeyboard keyboard(0);
+    InputKeyboard* const savedKeyboard = g_pInputKeyboard.exchange(&keyboard);
+
+    zelk_test::ScopedBatchList batch;
+    action->m_hintLevel = 10.0f;
+    action->Draw();
+    std::vector<zelk_test::DrawnQuad> q = zelk_test::batched_quads();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].texture, 910);
+    EXPECT_FLOAT_EQ(q[0].width(), 48.0f);
+    EXPECT_FLOAT_EQ(q[0].centreX(), 640.0f);
+
+    CActionPreBtlCamAuto* shot = RunAutoShotAt(95);
+    action->SetSkippable(1);
+    struct Case {
+        bool keyboardLayout;
+        int32_t column, row;  // the glyph's cell in the common texture's 8 x 4 grid
+    } cases[] = {{false, 4, 1}, {true, 0, 0}};
+    for (const Case& c : cases) {
+        keyboard.SetActiveDevice(c.keyboardLayout ? kInputDeviceKeyboardMouse : kInputDeviceGamepad);
+        keyboard.SetSwappedDefaults(c.keyboardLayout ? 2 : 0);
+        action->Update();
+        ASSERT_EQ(action->m_mode, kCameraActionPreBattle);
+        batch.clear();
+        action->Draw();
+        q = zelk_test::batched_quads();
+        ASSERT_EQ(q.size(), 2u) << c.keyboardLayout;
+        const zelk_test::DrawnQuad& frame = q[0].texture == 947 ? q[0] : q[1];
+        const zelk_test::DrawnQuad& glyph = q[0].texture == 947 ? q[1] : q[0];
+        EXPECT_EQ(frame.texture, 947) << c.keyboardLayout;
+        EXPECT_EQ(glyph.texture, common) << c.keyboardLayout;
+        EXPECT_FLOAT_EQ(glyph.uv[0], float(c.column) / 8.0f) << c.keyboardLayout;
+        EXPECT_FLOAT_EQ(glyph.uv[1], float(c.row) / 4.0f) << c.keyboardLayout;
+    }
+    shot->DestroyNow();
+    g_pInputKeyboard.store(savedKeyboard);
+    action->DestroyNow();
+    Frame();
+    g_pSpriteManager = savedSprites;
+    CseReleaseCommonTexture();
+    vqd::archive_unmount(mount);
+}
+
 TEST_F(CameraAction, StartingEndsTheRunningCameraAndAttachedNamesStayInWorldCoordinates) {
     auto* dispose = dynamic_cast<CActionDisposeManager*>(CreateAction(kDisposeManagerActionId, nullptr));
     ASSERT_NE(dispose, nullptr);
@@ -157,12 +232,16 @@ TEST_F(CameraAction, StartingEndsTheRunningCameraAndAttachedNamesStayInWorldCoor
     ASSERT_NE(motion, nullptr);
     EXPECT_EQ(motion->GetOrigin()[0], 0.0f);
     EXPECT_NE(motion->m_flags2 & 4u, 0u);
-    action->EndPreBattleCameras();  // ends the running camera and its preload
-    CreateAction(kPreloadMotionCamId, nullptr);
-    action->StartPreBattleCamera("street");
-    motion = dynamic_cast<CActionPreBtlCamMotion*>(manager->GetById(kPreBtlCamMotionId));
-    ASSERT_NE(motion, nullptr);
-    EXPECT_EQ(motion->GetOrigin()[0], 7.0f);
+    // A preloaded shot is placed at the player only while a mission runs.
+    for (const bool inMission : {false, true}) {
+        action->EndPreBattleCameras();  // ends the running camera and its preload
+        CurrentMissionStandIn = inMission ? &mission : nullptr;
+        CreateAction(kPreloadMotionCamId, nullptr);
+        action->StartPreBattleCamera("street");
+        motion = dynamic_cast<CActionPreBtlCamMotion*>(manager->GetById(kPreBtlCamMotionId));
+        ASSERT_NE(motion, nullptr);
+        EXPECT_EQ(motion->GetOrigin()[0], inMission ? 7.0f : 0.0f) << inMission;
+    }
 }
 
 // Whatever holds the screen (a talk, a message, the start caption, the crane game) keeps the hint away even

@@ -8,6 +8,7 @@
 
 #include "engine/base/library_context.h"
 #include "platform/os/clipboard.h"
+#include "platform/os/known_folder.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/camera/camera_dump.h"
 #include "src/fighter/fighter_spawn_record.h"
@@ -182,6 +183,25 @@ TEST_F(FlyCamera, TheOpenDumpMenuShowsItsPathAndWarnsBeforeAnOverwrite) {
         }
     }
     g_pFont = savedFont;
+}
+
+// Unless another folder is chosen, dumps go to the developer-output folder in the user's local data
+// folder, never to the working folder.
+TEST_F(FlyCamera, ByDefaultTheDumpGoesToTheDeveloperOutputFolderOfTheUsersData) {
+    zelk_test::TempDir home;
+    plat::os::set_known_folder_root(home.path());
+    CameraDumpSetOutputRoot(nullptr);
+    const std::string root = home.path() + "/data/zelk4/developer_output";
+    EXPECT_EQ(std::string(CameraDumpOutputRoot()), root);
+    ASSERT_NE(MakeStage(0, "area1"), nullptr);
+    Step(0x1, 0x4);  // open the menu
+    Step(0, 0x2);    // write
+    EXPECT_EQ(camera->m_dumpsWritten, 1);
+    const std::string relative = std::string(camera->m_dumpPath);
+    EXPECT_TRUE(vqd::path_exists((root + "/" + relative).c_str())) << relative;
+    EXPECT_FALSE(vqd::path_exists(relative.c_str())) << "nothing in the working folder";
+    EXPECT_EQ(CameraDumpExists(relative.c_str()), 1);
+    plat::os::set_known_folder_root("");
 }
 
 TEST_F(FlyCamera, WithoutAStageNothingIsWritten) {

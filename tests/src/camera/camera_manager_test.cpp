@@ -25,6 +25,7 @@
 #include "src/scene/occlusion.h"
 #include "src/scene/scene_frame.h"
 #include "src/scene/scene_pass.h"
+#include "src/scene/visibility_jobs.h"
 #include "src/scene/water.h"
 #include "src/effect/effect_waterface.h"
 #include "src/wanderer/random15.h"
@@ -263,6 +264,80 @@ TEST_F(Manager, OnANarrowDisplayTheSizeTestKeepsTheCamerasOwnProjectionScale) {
     EXPECT_NEAR(g_pPackedView->negScreenScale[0], -cameraScale, 1e-4f);
     Brix::display_size = savedSize;
     if (ownSet) OccluderSet::Destroy();
+    g_pCullingFOV = savedVolume;
+}
+
+// Either display flag keeps the culling view at the camera's own field of view on a narrow display; the
+// picture's projection narrows by the aspect ratio all the same.
+TEST_F(Manager, EitherDisplayFlagKeepsTheCullingViewFromWidening) {
+    CCullingFOV volume;
+    CCullingFOV* savedVolume = g_pCullingFOV;
+    g_pCullingFOV = &volume;
+    const Brix::display_size_values savedSize = Brix::display_size;
+    Brix::display_size = {1000.0f, 1000.0f, 0.001f, 0.001f};
+    const float render = Brix::get_render_aspect();
+    const float output = Brix::graphics_settings::instance().get_output_aspect(false);
+    ASSERT_LT(render, output);
+    auto* a = new Counting();
+    const int32_t ia = Add(a);
+    const float eye[4] = {0, 0, 5, 0}, target[4] = {0, 0, 0, 0};
+    a->SetEye(eye);
+    a->SetTarget(target);
+    cameras->SetCurrentCamera(ia, 0);
+    const float cameraScale = 1.0f / std::tan(a->GetFov() * 0.5f);
+    struct Case {
+        uint8_t viewAspect, platform;
+        bool widened;
+    } cases[] = {{0, 0, true}, {1, 0, false}, {0, 1, false}, {1, 1, false}};
+    for (const Case& c : cases) {
+        g_CameraCullingDisplayFlags = {c.viewAspect, c.platform};
+        Frame();
+        const float volumeScale = volume.m_planeY[3] / volume.m_planeZ[3];
+        if (c.widened)
+            EXPECT_LT(volumeScale, cameraScale - 0.01f) << int(c.viewAspect) << int(c.platform);
+        else
+            EXPECT_NEAR(volumeScale, cameraScale, 1e-3f) << int(c.viewAspect) << int(c.platform);
+        EXPECT_NEAR(a->m_projection[5], cameraScale * render / output, 1e-4f) << int(c.viewAspect) << int(c.platform);
+    }
+    g_CameraCullingDisplayFlags = {};
+    Brix::display_size = savedSize;
+    g_pCullingFOV = savedVolume;
+}
+
+// The visibility pass runs inside the current camera's view hook: a camera that adds to the hook finds the
+// occluders already rebuilt for its new view, and the far limit follows.
+TEST_F(Manager, TheViewHookRunsTheVisibilityPassForTheNewView) {
+    struct Hooked : Counting {
+        void OnViewSet(const float* view) override {
+            CCameraBase::OnViewSet(view);
+            packedZ = g_pPackedView != nullptr ? g_pPackedView->view[3][2] : 0.0f;
+        }
+        float packedZ = 0.0f;
+    };
+    CCullingFOV volume;
+    CCullingFOV* savedVolume = g_pCullingFOV;
+    g_pCullingFOV = &volume;
+    const float savedLimit = g_CullFarLimit;
+    const bool ownSet = g_pOccluderSet == nullptr;
+    if (ownSet) OccluderSet::Create();
+    ASSERT_NE(g_pPackedView, nullptr);
+    auto* a = new Hooked();
+    const int32_t ia = Add(a);
+    const float target[4] = {0, 0, 0, 0};
+    a->SetTarget(target);
+    cameras->SetCurrentCamera(ia, 0);
+    for (const float z : {5.0f, 9.0f}) {
+        const float eye[4] = {0, 0, z, 0};
+        a->SetEye(eye);
+        Frame();
+        EXPECT_NEAR(a->packedZ, -z, 1e-5f);
+        EXPECT_NEAR(a->m_view[14], -z, 1e-5f);
+    }
+    a->SetFarClip(30.0f);
+    Frame();
+    EXPECT_EQ(g_CullFarLimit, -30.0f);
+    if (ownSet) OccluderSet::Destroy();
+    g_CullFarLimit = savedLimit;
     g_pCullingFOV = savedVolume;
 }
 

@@ -16,8 +16,13 @@
 #include "src/action/action_event.h"
 #include "src/hact/hact_manager.h"
 #include "src/input_device_manager.h"
+#include "src/sixaxis_slot.h"
 #include "tests/src/camera/camera_fixture.h"
 #include "tests/support/cmt_writer.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/transform_state.h"
+#include "src/camera/pre_battle_camera.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 
@@ -52,6 +57,29 @@ TEST_F(ScriptedCamera, CutSceneCameraTakesTheSceneCameraOnceTheSceneIsReadyAndNo
     EXPECT_EQ(event->state, kEventStatePlaying);
     EXPECT_EQ(camera->m_eye[0], 1.0f);
     EXPECT_FLOAT_EQ(camera->GetFov(), 0.5f);
+}
+
+// The manager's draw pass hands the current cut-scene or motion camera's view and projection to the
+// renderer again, whatever was set after the frame's update.
+TEST_F(ScriptedCamera, TheDrawPassHandsTheCutSceneAndMotionCamerasViewsToTheRenderer) {
+    zelk_test::recording_context recording;
+    const vqd::render_context* rc = recording.context();
+    ASSERT_NE(rc, nullptr);
+    CCameraBase* made[] = {new CCameraAuth(), new CCameraMotion()};
+    for (CCameraBase* camera : made) {
+        const int32_t id = Add(camera);
+        const float eye[4] = {1, 2, 8, 0}, target[4] = {-1, 1, 0, 0};
+        camera->CCameraBase::SetEye(eye);
+        camera->CCameraBase::SetTarget(target);
+        cameras->SetCurrentCamera(id, 0);
+        Frame();
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        vqd::gs_set_view_matrix(identity);  // another draw's view
+        vqd::gs_set_projection_matrix(identity);
+        cameras->Draw();
+        EXPECT_EQ(std::memcmp(rc->transform.view.m, camera->m_view, 64), 0) << camera->GetKind();
+        EXPECT_EQ(std::memcmp(rc->transform.projection.m, camera->m_projection, 64), 0) << camera->GetKind();
+    }
 }
 
 TEST_F(ScriptedCamera, HeatActionCameraMovesOnlyWhileTheHeatActionPlaysAndShowsTheMotionThroughItsAnchor) {
@@ -253,6 +281,45 @@ TEST_F(CaptureCamera, DistanceAndHeightStayInTheirRangesWhateverTheInput) {
     Pad().held = 0x10u | 0x1000u;
     for (int i = 0; i < 400; ++i) capture->Update();
     EXPECT_EQ(capture->GetFovAngle16(), 256);
+}
+
+// While the modifier is in use the camera's listener takes every button and both axes of each stick back
+// from the listeners polled before it; without the modifier it reads only what they left.
+TEST_F(CaptureCamera, WithTheModifierInUseTheListenerReadsTheSticksAListenerAboveItClaimed) {
+    // A screen above the camera that claims both sticks and the modifier for itself.
+    struct Claimer : CSIXAXISListener {
+        void SetupMasks() override {
+            if (InputClaimPair* shared = static_cast<CSIXAXISSlot*>(m_slot)->m_state.claim) {
+                shared->axes &= ~0xFFu;
+                shared->buttons &= ~0x10;
+            }
+        }
+    };
+    auto* claimer = new Claimer();
+    CActInputDeviceManager::AttachListener(0, claimer, 0);
+    // One frame of the input layer and the camera, with the pad as the engine shows it.
+    auto frame = [&](uint32_t held) {
+        states[0].held = held;
+        states[0].left_x = 1.0f;
+        g_pInputDeviceManager->PreUpdate();
+        capture->Update();
+        g_pInputDeviceManager->PostUpdate();
+    };
+    frame(0);  // the camera's listener moves to its row
+    struct Case {
+        bool enabled;  // the modifier was in use the frame before
+        bool turned;
+    } cases[] = {{false, false}, {true, true}};
+    for (const Case& c : cases) {
+        capture->m_listener->m_enabled = c.enabled ? 1u : 0u;
+        const int32_t yaw = capture->m_orbitYaw;
+        frame(0x10u);
+        EXPECT_EQ(capture->m_orbitYaw != yaw, c.turned) << c.enabled;
+        EXPECT_EQ(capture->m_printFrames != 0, c.enabled) << c.enabled;  // the modifier reached the camera
+        capture->m_printFrames = 0;
+    }
+    CActInputDeviceManager::DetachListener(claimer);
+    delete claimer;
 }
 
 TEST_F(CaptureCamera, OverOpenGroundTheEyeSitsHeightAboveTheCentreAndTheReadOutLastsASecond) {
