@@ -264,10 +264,20 @@ int remove_file_utf8(const char* path) {
 
 }  // namespace Brix
 
-char* FormatPathBuffer(char* buffer, const char* format, ...) {
+char* FormatPathBufferFormatted(char* buffer, const char* format, ...) {
     va_list args;
     va_start(args, format);
     vqd::format_unbounded(buffer, Brix::kPathBufferSize, format, args);
     va_end(args);
+    return buffer;
+}
+
+char* FormatPathBuffer(char* buffer, const char* text) {
+    size_t n = 0;
+    for (const char* p = text != nullptr ? text : ""; *p != '\0' && n < size_t(Brix::kPathBufferSize) - 1; ++p) {
+        if (p[0] == '%' && p[1] == '%') ++p;
+        buffer[n++] = *p;
+    }
+    buffer[n] = '\0';
     return buffer;
 }

@@ -67,5 +67,12 @@ int remove_file_utf8(const char* path);
 
 }  // namespace Brix
 
-// Formats into the 260-character path buffer (always terminated) and returns it.
-char* FormatPathBuffer(char* buffer, const char* format, ...);
+// Formats into the 260-character path buffer (always terminated) and returns it. Called with no further
+// arguments it copies the text as a format with nothing to format: "%%" becomes "%", any other '%' stays as
+// it stands (no argument is read for it, so a path may hold one), and the text is cut to 259 characters.
+char* FormatPathBuffer(char* buffer, const char* text);
+char* FormatPathBufferFormatted(char* buffer, const char* format, ...);
+template <typename First, typename... Rest>
+char* FormatPathBuffer(char* buffer, const char* format, First first, Rest... rest) {
+    return FormatPathBufferFormatted(buffer, format, first, rest...);
+}

@@ -8,6 +8,7 @@
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "engine/system/file_request.h"
+#include "port/utf8_file.h"
 #include "src/fighter/fighter.h"
 #include "src/file/file_base.h"
 #include "src/save_data/save_data.h"
@@ -129,7 +130,7 @@ bool InputRecorder::WriteRecording(uint32_t oldest) {
     vqd::snprintf(formatted, static_cast<int32_t>(sizeof(formatted)), kRecorderFileFormat, m_name,
                   static_cast<int32_t>(m_sequence));
     char path[260];
-    FileFormatPath(path, formatted);
+    FormatPathBuffer(path, formatted);
     const uint32_t file = vqd::file_create_for_write(path);
     if (file == 0) return false;
     std::vector<uint8_t> image(CSaveData::kImageSize);

@@ -47,11 +47,11 @@ CameraVec FighterPoint(Fighter* fighter, uint32_t bone) {
 CCameraDefault::CCameraDefault() { m_kind = kCameraKindDefault; }
 CCameraDefault::~CCameraDefault() = default;
 
-void CCameraDefault::OnDataLoaded() {
+void CCameraDefault::ApplyFileSettings() {
     if (g_pActionCameraManager != nullptr) g_pActionCameraManager->SetDefaultCamera(this);
 }
 
-void CCameraOffStreet::OnDataLoaded() {}
+void CCameraOffStreet::ApplyFileSettings() {}
 
 void CCameraDefault::ApplyToFreeCamera() {
     CCameraFree* free = camera_default::FreeCamera();

@@ -29,7 +29,7 @@ CCameraTwoPoint::CCameraTwoPoint() {
 void CCameraTwoPoint::OnNotify() {}
 
 // Indices beyond the two control points are ignored.
-void CCameraTwoPoint::SetPointFovDegrees(uint32_t index, float degrees) {
+void CCameraTwoPoint::SetPointFov(uint32_t index, float degrees) {
     if (index < kPoints) m_pointFov[index] = degrees;
 }
 void CCameraTwoPoint::SetPointEye(uint32_t index, const float* position) {

@@ -19,7 +19,7 @@ public:
     static constexpr uint32_t kPoints = 2;
     CCameraTwoPoint();
     void OnNotify() override;
-    void SetPointFovDegrees(uint32_t index, float degrees) override;
+    void SetPointFov(uint32_t index, float degrees) override;
     void SetPointEye(uint32_t index, const float* position) override;
     void SetPointTarget(uint32_t index, const float* position) override;
     void SetLinePoint(uint32_t index, const float* point) override;

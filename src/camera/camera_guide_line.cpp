@@ -44,7 +44,7 @@ void CCameraGuideLine::EnterBlended() {
     if (MayBlend() != 0) StartBlendFromPrevious();
 }
 
-void CCameraGuideLine::SetPointFovDegrees(uint32_t index, float degrees) {
+void CCameraGuideLine::SetPointFov(uint32_t index, float degrees) {
     if (index < m_pointCapacity) m_pointFov[index] = degrees;
 }
 
@@ -100,7 +100,7 @@ void CCameraGuideLine::Bilinear(float u, float v, float* fov, float* eye, float*
 
 CCameraAlley::CCameraAlley() : CCameraGuideLine(kCameraKindAlley, 1, false, 0) {}
 
-void CCameraAlley::SetPointFovDegrees(uint32_t, float degrees) { m_pointFov[0] = degrees; }
+void CCameraAlley::SetPointFov(uint32_t, float degrees) { m_pointFov[0] = degrees; }
 void CCameraAlley::SetPointEye(uint32_t, const float* position) { std::memcpy(m_pointEye[0], position, sizeof m_pointEye[0]); }
 
 void CCameraAlley::Enter() {

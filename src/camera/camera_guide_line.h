@@ -15,7 +15,7 @@ public:
     CCameraGuideLine(int32_t kind, uint32_t pointCapacity, bool keepsTargets, uint32_t lineCount);
     void OnNotify() override;
     void EnterBlended() override;
-    void SetPointFovDegrees(uint32_t index, float degrees) override;
+    void SetPointFov(uint32_t index, float degrees) override;
     void SetPointEye(uint32_t index, const float* position) override;
     void SetPointTarget(uint32_t index, const float* position) override;
     void SetLinePoint(uint32_t index, const float* point) override;
@@ -43,7 +43,7 @@ public:
     void Enter() override;
     void Update() override;
     // One control point whatever the index: the eye offset from the target and the field of view.
-    void SetPointFovDegrees(uint32_t index, float degrees) override;
+    void SetPointFov(uint32_t index, float degrees) override;
     void SetPointEye(uint32_t index, const float* position) override;
 };
 

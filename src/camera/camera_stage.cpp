@@ -148,7 +148,7 @@ void CCameraStage::SetHeadingControl(int32_t on) {
 int32_t CCameraStage::IsStageCamera() const { return 1; }
 int32_t CCameraStage::GetLeaveTransition() { return m_leaveTransition; }
 int32_t CCameraStage::GetInputHeading() { return m_inputHeading; }
-void CCameraStage::OnDataLoaded() {}
+void CCameraStage::ApplyFileSettings() {}
 
 Fighter* CCameraStage::GetSubject() { return GetPlayerFighter(); }
 
@@ -197,7 +197,7 @@ void CCameraStage::FollowTarget(float* out, const float* point, const float* tar
     t.Store(out);
 }
 
-void CCameraStage::SetPointFovDegrees(uint32_t, float degrees) { SetFovDegrees(degrees); }
+void CCameraStage::SetPointFov(uint32_t, float degrees) { SetFovDegrees(degrees); }
 void CCameraStage::SetPointEye(uint32_t, const float* position) { SetEye(position); }
 void CCameraStage::SetPointTarget(uint32_t, const float* position) { SetTarget(position); }
 int32_t CCameraStage::IsBlending() const { return m_blendFrames != 0 ? 1 : 0; }

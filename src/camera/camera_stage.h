@@ -47,12 +47,12 @@ public:
     int32_t GetLeaveTransition() override;
     int32_t GetInputHeading() override;
 
-    virtual void OnDataLoaded();
+    virtual void ApplyFileSettings();
     virtual void ApplyShake();
     virtual Fighter* GetSubject();
     virtual void GetFollowPoint(float* out);
     virtual void FollowTarget(float* out, const float* point, const float* target, float rate);
-    virtual void SetPointFovDegrees(uint32_t index, float degrees);
+    virtual void SetPointFov(uint32_t index, float degrees);
     virtual void SetPointEye(uint32_t index, const float* position);
     virtual void SetPointTarget(uint32_t index, const float* position);
     virtual int32_t IsBlending() const;

@@ -58,7 +58,6 @@ constexpr const char* kFreeCameraName = "free_camera";
 constexpr int32_t kChaseHodanActionId = 204;
 constexpr uint32_t kChaseSceneFlagScene = 99;
 constexpr float kGapLimitFallback = 50.0f;
-constexpr float kGapLimitEpsilon = 1.1920929e-7f;
 constexpr float kIntroDuration = 240.0f;
 constexpr float kDegreesToAngle = 182.04445f;
 constexpr uint32_t kHudTimer = 1;
@@ -73,7 +72,7 @@ constexpr float kChaserLineCaptionSeconds = 4.0f;
 // The columns of the chase row.
 enum : uint32_t {
     kColMode = 1, kColCamera = 2, kColYaw = 3, kColCameraParameter = 4, kColTitle = 5, kColOption3 = 6,
-    kColOption4 = 7, kColLapTarget = 8, kColRing = 9, kColOption6 = 10, kColOption2 = 12, kColGapLimit = 13,
+    kColOption4 = 7, kColLapTarget = 8, kColRing = 9, kColOption6 = 10, kColOption2 = 12,
     kColOption5 = 15, kColRecordHead = 16, kColRecordTail = 17, kColOption0 = 18, kColOption1 = 19,
 };
 struct OptionColumn {
@@ -89,6 +88,13 @@ constexpr OptionColumn kOptionColumns[] = {
 constexpr int32_t kClearedRanges[][2] = {{293, 306}, {841, 841},   {923, 927},   {994, 995},   {1112, 1119},
                                          {1159, 1159}, {1237, 1238}, {1407, 1408}};
 constexpr int32_t kLapCounter = 116;
+
+// Columns 12 and 18 have the table's own presence tests; the others count when their text is not empty.
+bool HasOption(const CFileChaseBase& table, uint32_t column, int32_t row) {
+    if (column == kColOption2) return table.HasColumn12(row) != 0;
+    if (column == kColOption0) return table.HasColumn18(row) != 0;
+    return table.GetText(column, row)[0] != '\0';
+}
 
 int32_t ParseInt(const char* text) {
     if (text == nullptr || text[0] == '\0') return 0;
@@ -269,11 +275,13 @@ void CActionChase::ApplyRow() {
     introParameter = ParseInt(table->GetText(kColCameraParameter, row));
     title = table->GetText(kColTitle, row);
     for (const OptionColumn& o : kOptionColumns)
-        if (table->GetCell(o.column, row) != nullptr) flags |= o.bit;
+        if (HasOption(*table, o.column, row)) flags |= o.bit;
     lapTarget = ParseInt(table->GetText(kColLapTarget, row));
     ringSize = ParseInt(table->GetText(kColRing, row));
-    gapLimit = float(std::strtod(table->GetText(kColGapLimit, row), nullptr));
-    if (gapLimit <= kGapLimitEpsilon) gapLimit = kGapLimitFallback;
+    // The gap is a whole number; a written minus sign wraps the table's unsigned reading, and such a gap
+    // counts as not above zero like an empty one.
+    const int32_t gap = int32_t(table->GetColumn13Number(row));
+    gapLimit = gap > 0 ? float(gap) : kGapLimitFallback;
     // A pursuit names the protagonist first and the chased one second; any other chase the other way round.
     const int32_t protagonist = GetCurrentProtagonist();
     const char* name = ProtagonistNameTexts[protagonist >= 0 && protagonist < 4 ? protagonist : 0];

@@ -6,6 +6,7 @@
 #include "engine/base/heap_category.h"
 #include "engine/system/file_request.h"
 #include "engine/system/par_archive.h"
+#include "port/utf8_file.h"
 #include "src/file/file_manager.h"
 
 namespace {
@@ -41,11 +42,11 @@ CFileArchiveBase::CFileArchiveBase(const char* path, uint32_t category, const ch
     : CFileBase(path, category, mode, 0, loadNow, indexOnlyArg, callerBuffer, callerSize, false),
       indexOnly(indexOnlyArg) {
     if (mountName != nullptr) {
-        FileFormatPath(mountPath, mountName);
+        FormatPathBuffer(mountPath, mountName);
     } else {
         char stem[vqd::kPathChars];
         vqd::path_get_part(stem, vqd::kPathChars, path != nullptr ? path : "", vqd::kPathNoExtension);
-        FileFormatPath(mountPath, stem);
+        FormatPathBuffer(mountPath, stem);
     }
 }
 

@@ -21,3 +21,7 @@ public:
 
     CFileMeshT<CMesh>** meshes = nullptr;  // kArrowKinds loaders, by arrow kind
 };
+
+// The arrow set the boot load keeps for the whole game: its users reach each arrow's loader as
+// meshes[kind]. Null until the boot load makes it and again once its unload has deleted it.
+inline CFileArrow* g_pFileArrow = nullptr;

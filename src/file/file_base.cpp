@@ -7,6 +7,7 @@
 #include "engine/base/number_parse.h"
 #include "engine/base/string_func.h"
 #include "engine/system/file_request.h"
+#include "port/utf8_file.h"
 #include "src/file/file_manager.h"
 
 namespace {
@@ -24,15 +25,6 @@ uint32_t StemTrailingNumber(const char* path) {
 }  // namespace file_base_path
 }  // namespace
 
-void FileFormatPath(char* out, const char* text) {
-    size_t n = 0;
-    for (const char* p = text != nullptr ? text : ""; *p != '\0' && n < vqd::kPathChars - 1; ++p) {
-        if (p[0] == '%' && p[1] == '%') ++p;
-        out[n++] = *p;
-    }
-    out[n] = '\0';
-}
-
 CFileBase::CFileBase(const char* callerPath, uint32_t category, uint32_t mode, int32_t blockingArg, int32_t loadNow,
                      bool indexOnly, void* callerBuffer, uint32_t callerSize, bool rawPath)
     : blocking(blockingArg == 1), loadMode(static_cast<uint8_t>(mode)), heapCategory(category) {
@@ -41,7 +33,7 @@ CFileBase::CFileBase(const char* callerPath, uint32_t category, uint32_t mode, i
     if (rawPath) {
         std::strncpy(path, callerPath, sizeof path - 1);
     } else {
-        FileFormatPath(path, callerPath);
+        FormatPathBuffer(path, callerPath);
     }
 
     char* slash = std::strrchr(path, '/');

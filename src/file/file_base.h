@@ -18,10 +18,6 @@ constexpr uint32_t kFileLoadAlloc = 0;          // the file manager allocates th
 constexpr uint32_t kFileLoadAllocFlagged = 1;   // as 0, with true on the engine's boolean stack around it
 constexpr uint32_t kFileLoadCallerBuffer = 2;   // read into the caller's buffer
 
-// Copies a path given as a format text without arguments into a 260-character field: "%%" becomes "%", any
-// other '%' stays as it is (no argument is read for it), and the text is cut to 259 characters.
-void FileFormatPath(char* out, const char* text);
-
 class CFileBase {
 public:
     CFileBase(const char* path, uint32_t heapCategory, uint32_t loadMode, int32_t blocking, int32_t loadNow = 0,

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/system/debug_output.h"
 #include "src/minigame/02CabaIkusei/cabaiku_names.h"
+#include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/string_tbl/text_tables.h"
 
 namespace {
@@ -22,7 +22,7 @@ constexpr uint32_t kPlaceholders = 3;
 CFileCabaProfile::CFileCabaProfile(const char* path, uint32_t category, uint32_t mode)
     : CFileComplete(path, category, mode, caba_profile::kColName, caba_profile::kColCondition, caba_profile::kColText) {}
 
-const char* CFileCabaProfile::Substitute(const char* text, char* out) const {
+const char* CFileCabaProfile::Substitute(const char* text) const {
     using namespace caba_profile;
     if (text == nullptr) return nullptr;
     for (uint32_t k = 0; k < kPlaceholders; ++k) {
@@ -30,23 +30,26 @@ const char* CFileCabaProfile::Substitute(const char* text, char* out) const {
         if (placeholder == nullptr || placeholder[0] == '\0' || std::strstr(text, placeholder) == nullptr) continue;
         const char* name = GetCabaikuGirlName(k);
         if (name == nullptr) return nullptr;
-        // The table keeps its placeholders: the name goes into a copy, which must hold the text before and
-        // after every replacement, so that nothing is cut.
+        // The copy holds the text before and after every replacement, so that nothing is cut; it is made
+        // for the longest name a hostess can be given, so that a later name still fits in it.
         const size_t placeholderLength = std::strlen(placeholder);
-        const size_t nameLength = std::strlen(name);
+        const size_t nameLength = std::max<size_t>(std::strlen(name), cabaiku_block::kNameBytes);
         const size_t length = std::strlen(text);
         size_t occurrences = 0;
         for (const char* p = std::strstr(text, placeholder); p != nullptr; p = std::strstr(p + placeholderLength, placeholder))
             ++occurrences;
-        const size_t replaced = length - occurrences * placeholderLength + occurrences * nameLength;
-        if (std::max(length, replaced) >= kCabaProfileTextBytes) {
-            vqd::debug_print("CFileCabaProfile: a text of %s with hostess %u's name does not fit %u bytes\n", path, k,
-                             kCabaProfileTextBytes);
-            return nullptr;
+        const size_t grown = nameLength > placeholderLength ? occurrences * (nameLength - placeholderLength) : 0;
+        const size_t needed = length + grown + 1;
+        SubstitutedText* slot = nullptr;
+        for (auto it = m_texts.rbegin(); it != m_texts.rend() && slot == nullptr; ++it)
+            if (it->source == text && it->capacity >= needed) slot = &*it;
+        if (slot == nullptr) {
+            m_texts.push_back(SubstitutedText{text, needed, std::make_unique<char[]>(needed)});
+            slot = &m_texts.back();
         }
-        std::memcpy(out, text, length + 1);
-        CabaikuReplaceNamePlaceholder(k, out, kCabaProfileTextBytes, placeholder);
-        return out;
+        std::memcpy(slot->text.get(), text, length + 1);
+        ReplaceCabaikuGirlName(k, slot->text.get(), slot->capacity, placeholder);
+        return slot->text.get();
     }
     return text;
 }
@@ -62,13 +65,13 @@ const char* CFileCabaProfile::GetEntryName(uint32_t index) const {
 }
 
 const char* CFileCabaProfile::GetEntryText(uint32_t index) const {
-    return Substitute(CFileComplete::GetEntryText(index), m_text);
+    return Substitute(CFileComplete::GetEntryText(index));
 }
 
 const char* CFileCabaProfile::GetEntryColumn13Text(uint32_t index) const {
     const CompleteEntry* e = GetEntry(index);
     if (e == nullptr) return nullptr;
-    return Substitute(BinaryTableGetCell(table, caba_profile::kColExtraText, e->first_row), m_column13);
+    return Substitute(BinaryTableGetCell(table, caba_profile::kColExtraText, e->first_row));
 }
 
 const char* CFileCabaProfile::GetEntryColumnText(uint32_t index, uint32_t column) const {

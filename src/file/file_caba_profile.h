@@ -1,15 +1,17 @@
 // The cabaret profile table ("data/pause/caba_profile.bin", "data/pause/caba_tsuku_profile.bin"): a completion
 // table with one entry per hostess (name column 0, condition column 11, text column 12). The hostesses raised
 // in the club-training game carry name placeholders, replaced by their current names when a name or a text is
-// handed out. The table itself is never rewritten: a text with a placeholder comes back as a copy, kept in the
-// loader until the next call of the same accessor.
+// handed out. The table itself is never rewritten: a text with a placeholder comes back as a copy that the
+// table owns, one for each text, valid as long as the table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "src/file/file_complete.h"
 
-constexpr uint32_t kCabaProfileTextBytes = 2048;
 constexpr uint32_t kCabaProfileFirstColumn = 1;
 constexpr uint32_t kCabaProfileLastColumn = 10;
 
@@ -27,10 +29,17 @@ public:
     const char* GetEntryColumnText(uint32_t index, uint32_t column) const;
 
 private:
-    // The text with every occurrence of the first placeholder it holds replaced by that hostess's name, in
-    // `out`; the text itself when it holds none; null when the result does not fit (reported).
-    const char* Substitute(const char* text, char* out) const;
+    // The text with every occurrence of the first placeholder it holds replaced by that hostess's current
+    // name, in the text's own copy; the text itself when it holds none; null when it has no name.
+    const char* Substitute(const char* text) const;
 
-    mutable char m_text[kCabaProfileTextBytes] = {};
-    mutable char m_column13[kCabaProfileTextBytes] = {};
+    // One substituted text: the table's cell it comes from and the copy handed out. A later call for the
+    // same cell writes the current name into that copy when it has room, else into a new one; copies handed
+    // out earlier stay until the table goes.
+    struct SubstitutedText {
+        const char* source;
+        size_t capacity;
+        std::unique_ptr<char[]> text;
+    };
+    mutable std::vector<SubstitutedText> m_texts;
 };

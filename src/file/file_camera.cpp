@@ -221,7 +221,7 @@ uint32_t CFileCamera::CreateCamera() {
     uint32_t collected = 0;
     for (uint32_t j = 0; j < point_count && j < kCameraFilePoints; ++j) {
         if (point_fov[j] == kCameraFileNoFov) continue;
-        camera->SetPointFovDegrees(j, point_fov[j]);
+        camera->SetPointFov(j, point_fov[j]);
         camera->SetPointEye(j, point_eye[j]);
         camera->SetPointTarget(j, point_target[j]);
         ++collected;
@@ -249,6 +249,6 @@ uint32_t CFileCamera::CreateCamera() {
     camera->m_blendSpeed = move_speed;
     camera->m_dataFlags = given;
     camera->m_group = static_cast<int32_t>(id);
-    camera->OnDataLoaded();
+    camera->ApplyFileSettings();
     return cameraId;
 }

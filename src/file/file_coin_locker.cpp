@@ -1,5 +1,8 @@
 #include "src/file/file_coin_locker.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "engine/system/debug_output.h"
 #include "src/mission/scenario_state.h"
 
@@ -13,17 +16,21 @@ void CFileCoinLocker::OnLoaded(uint32_t, int32_t, uint32_t) {
         vqd::debug_print("CFileCoinLocker: %s holds %u bytes, %u expected\n", path, size, kCoinLockerFileBytes);
         return;
     }
-    // Four big-endian words per record, read byte by byte: the buffer's alignment does not matter.
-    const auto* bytes = static_cast<const uint8_t*>(buffer);
-    const auto word = [bytes](uint32_t at) {
-        return static_cast<int32_t>(uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
-                                    uint32_t(bytes[at + 2]) << 8 | uint32_t(bytes[at + 3]));
-    };
-    for (uint32_t i = 0; i < kCoinLockerCount; ++i) {
-        const uint32_t at = i * kCoinLockerRecordBytes;
-        records[i] = CoinLockerRecord{word(at), word(at + 4), word(at + 8), word(at + 12)};
+    // The records are read where they were loaded, so they must sit on a word boundary (the loader's
+    // allocations do); a buffer handed in elsewhere is refused rather than read unaligned.
+    if (reinterpret_cast<uintptr_t>(buffer) % alignof(CoinLockerRecord) != 0) {
+        vqd::debug_print("CFileCoinLocker: the records of %s do not start on a word boundary\n", path);
+        return;
     }
-    table = records;
+    // Four big-endian words per record, turned into host order in place: the first 1,600 bytes only, any
+    // bytes after them are left alone.
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    for (uint32_t at = 0; at < kCoinLockerFileBytes; at += 4) {
+        const uint32_t word = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
+                              uint32_t(bytes[at + 3]);
+        std::memcpy(bytes + at, &word, sizeof word);
+    }
+    table = static_cast<CoinLockerRecord*>(buffer);
 }
 
 int32_t CFileCoinLocker::GetItem(uint32_t locker) const {

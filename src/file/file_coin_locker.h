@@ -22,8 +22,8 @@ static_assert(sizeof(CoinLockerRecord) == kCoinLockerRecordBytes);
 class CFileCoinLocker : public CFileBase {
 public:
     CFileCoinLocker(const char* path, uint32_t heapCategory, uint32_t loadMode, int32_t blocking);
-    // Reads the 100 records into host order; a file shorter than 100 records is refused (reported) and
-    // leaves no table.
+    // Turns the 100 records of the loaded buffer into host order where they lie; a file shorter than 100
+    // records is refused (reported) and leaves no table.
     void OnLoaded(uint32_t size, int32_t result, uint32_t fileHandle) override;
 
     // The item in the locker; no item without a table or for a locker past the last.
@@ -32,7 +32,6 @@ public:
     // a locker past the last.
     void ApplyFlag(uint32_t locker) const;
 
-    // The records once read (points into records), null while there are none.
+    // The records in the loaded buffer, null while there are none.
     CoinLockerRecord* table = nullptr;
-    CoinLockerRecord records[kCoinLockerCount] = {};
 };

@@ -28,7 +28,7 @@ void CFileCompleteArms::FreeIndexes() {
         category_row_counts[i] = 0;
     }
     FreeAndClear(item_ids);
-    categories.Free();
+    FreeCategoryNames();
 }
 
 void CFileCompleteArms::OnLoaded(uint32_t, int32_t, uint32_t) {
@@ -46,14 +46,14 @@ void CFileCompleteArms::OnLoaded(uint32_t, int32_t, uint32_t) {
     item_ids = static_cast<uint16_t*>(AllocTaggedZeroed(sizeof(uint16_t) * rows, kSource, __LINE__));
     for (uint32_t row = 0; row < rows && item_ids != nullptr; ++row) {
         item_ids[row] = FindItemByName28(GetCell(kColItemName, row));
-        categories.Add(GetCell(kColCategory, row), kSource, path);
+        AddCategoryName(GetCell(kColCategory, row), kSource, path);
     }
-    for (uint32_t c = 0; c < categories.count; ++c) {
+    for (uint32_t c = 0; c < category_count; ++c) {
         category_rows[c] = static_cast<uint16_t*>(AllocTaggedZeroed(sizeof(uint16_t) * rows, kSource, __LINE__));
         if (category_rows[c] == nullptr) break;
         for (uint32_t row = 0; row < rows; ++row) {
             const char* name = GetCell(kColCategory, row);
-            if (name != nullptr && std::strcmp(name, categories.names[c]) == 0)
+            if (name != nullptr && std::strcmp(name, category_names[c]) == 0)
                 category_rows[c][category_row_counts[c]++] = static_cast<uint16_t>(row);
         }
     }
@@ -63,14 +63,14 @@ void CFileCompleteArms::OnLoaded(uint32_t, int32_t, uint32_t) {
 uint32_t CFileCompleteArms::GetCategoryItemCount(const char* categoryName) const {
     if (table == nullptr) return 0;
     if (categoryName == nullptr) return BinaryTableRowCount(table);
-    const int32_t c = categories.Find(categoryName);
+    const int32_t c = FindCategoryName(categoryName);
     return c >= 0 ? category_row_counts[c] : 0;
 }
 
 int32_t CFileCompleteArms::FindCategoryItemRow(uint32_t n, const char* categoryName) const {
     if (table == nullptr) return -1;
     if (categoryName == nullptr) return n < 0x7FFFFFFFu ? static_cast<int32_t>(n) : -1;
-    const int32_t c = categories.Find(categoryName);
+    const int32_t c = FindCategoryName(categoryName);
     if (c < 0 || category_rows[c] == nullptr || n >= category_row_counts[c]) return -1;
     return category_rows[c][n];
 }

@@ -10,7 +10,7 @@
 
 constexpr uint32_t kCompleteArmsMaxRows = 65536;  // rows are indexed in 16 bits
 
-class CFileCompleteArms : public CFileCSV {
+class CFileCompleteArms : public CFileCSV, public CompleteCategoryNames {
 public:
     CFileCompleteArms(const char* path, uint32_t heapCategory, uint32_t loadMode);
     ~CFileCompleteArms() override;
@@ -25,13 +25,12 @@ public:
     const char* GetCategoryItemCell(uint32_t n, uint32_t column, const char* categoryName) const;
     // The item id of a row; the no-item id without one.
     uint16_t GetItemId(uint32_t row) const;
-    uint32_t GetCategoryCount() const { return categories.count; }
-    const char* GetCategoryName(uint32_t index) const { return index < categories.count ? categories.names[index] : nullptr; }
+    uint32_t GetCategoryCount() const { return category_count; }
+    const char* GetCategoryName(uint32_t index) const { return index < category_count ? category_names[index] : nullptr; }
     const char* GetCell(uint32_t column, uint32_t row) const { return BinaryTableGetCell(table, column, row); }
     uint32_t GetColumnType(uint32_t column) const { return BinaryTableColumnType(table, column); }
 
     void* table = nullptr;
-    CompleteCategoryNames categories;
     uint16_t* item_ids = nullptr;
     uint16_t* category_rows[kCompleteCategorySlots] = {};
     uint32_t category_row_counts[kCompleteCategorySlots] = {};

@@ -16,12 +16,12 @@ constexpr uint32_t kColCondition = 2;
 }  // namespace complete_heat
 }  // namespace
 
-bool CompleteCategoryNames::Add(const char* name, const char* sourceFile, const char* tablePath) {
-    if (name == nullptr || Find(name) >= 0) return true;
+bool CompleteCategoryNames::AddCategoryName(const char* name, const char* sourceFile, const char* tablePath) {
+    if (name == nullptr || FindCategoryName(name) >= 0) return true;
     const size_t length = std::strlen(name);
-    if (length >= kCompleteCategoryNameBytes || count >= kCompleteCategorySlots) {
+    if (length >= kCompleteCategoryNameBytes || category_count >= kCompleteCategorySlots) {
         vqd::debug_print("%s: category \"%s\" of %s left out (%u bytes; %u of %u slots used)\n", sourceFile, name, tablePath,
-                         static_cast<uint32_t>(length), count, kCompleteCategorySlots);
+                         static_cast<uint32_t>(length), category_count, kCompleteCategorySlots);
         return false;
     }
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
@@ -29,26 +29,26 @@ bool CompleteCategoryNames::Add(const char* name, const char* sourceFile, const 
     vqd::heap_pop_category();
     if (copy == nullptr) return false;
     std::memcpy(copy, name, length + 1);
-    names[count++] = copy;
+    category_names[category_count++] = copy;
     return true;
 }
 
-int32_t CompleteCategoryNames::Find(const char* name) const {
+int32_t CompleteCategoryNames::FindCategoryName(const char* name) const {
     if (name == nullptr) return -1;
-    for (uint32_t i = 0; i < count; ++i)
-        if (std::strcmp(names[i], name) == 0) return static_cast<int32_t>(i);
+    for (uint32_t i = 0; i < category_count; ++i)
+        if (std::strcmp(category_names[i], name) == 0) return static_cast<int32_t>(i);
     return -1;
 }
 
-void CompleteCategoryNames::Free() {
-    for (uint32_t i = 0; i < count; ++i) FreeAndClear(names[i]);
-    count = 0;
+void CompleteCategoryNames::FreeCategoryNames() {
+    for (uint32_t i = 0; i < category_count; ++i) FreeAndClear(category_names[i]);
+    category_count = 0;
 }
 
 CFileCompleteHeat::CFileCompleteHeat(const char* path, uint32_t category, uint32_t mode)
     : CFileComplete(path, category, mode, 0, 1, 2) {}
 
-CFileCompleteHeat::~CFileCompleteHeat() { categories.Free(); }
+CFileCompleteHeat::~CFileCompleteHeat() { FreeCategoryNames(); }
 
 void CFileCompleteHeat::OnLoaded(uint32_t, int32_t, uint32_t) {
     void* prepared = PrepareTable();
@@ -56,11 +56,11 @@ void CFileCompleteHeat::OnLoaded(uint32_t, int32_t, uint32_t) {
     table = prepared;
     const uint32_t rows = BinaryTableRowCount(table);
     for (uint32_t row = 0; row < rows; ++row)
-        categories.Add(GetCell(complete_heat::kColCategory, row), "src/file/file_complete_heat", path);
+        AddCategoryName(GetCell(complete_heat::kColCategory, row), "src/file/file_complete_heat", path);
 }
 
 const char* CFileCompleteHeat::GetCategoryName(uint32_t index) const {
-    return index < categories.count ? categories.names[index] : nullptr;
+    return index < category_count ? category_names[index] : nullptr;
 }
 
 int32_t CFileCompleteHeat::FindCategoryItemRow(uint32_t n, const char* categoryName) const {

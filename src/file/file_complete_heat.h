@@ -10,20 +10,22 @@
 constexpr uint32_t kCompleteCategorySlots = 32;
 constexpr uint32_t kCompleteCategoryNameBytes = 256;
 
-// Bounded copies of the distinct category names of a table, in the order they first appear. A name that does
-// not fit its 256 bytes, or a category past the 32nd, is left out and reported.
+// Bounded copies of the distinct category names of a table, in the order they first appear, owned by the
+// table kinds that group their rows by category (they derive from this). A name that does not fit its 256
+// bytes, or a category past the 32nd, is left out and reported.
 struct CompleteCategoryNames {
-    char* names[kCompleteCategorySlots] = {};
-    uint32_t count = 0;
+    char* category_names[kCompleteCategorySlots] = {};
+    uint32_t category_count = 0;
 
     // Adds the name unless it is null or already there; false when it was refused.
-    bool Add(const char* name, const char* sourceFile, const char* tablePath);
+    bool AddCategoryName(const char* name, const char* sourceFile, const char* tablePath);
     // The slot of the name, or -1.
-    int32_t Find(const char* name) const;
-    void Free();
+    int32_t FindCategoryName(const char* name) const;
+    // Frees every copy and sets the count to 0.
+    void FreeCategoryNames();
 };
 
-class CFileCompleteHeat : public CFileComplete {
+class CFileCompleteHeat : public CFileComplete, public CompleteCategoryNames {
 public:
     CFileCompleteHeat(const char* path, uint32_t heapCategory, uint32_t loadMode);
     ~CFileCompleteHeat() override;
@@ -32,7 +34,7 @@ public:
 
     uint32_t GetTotalCount() const override;
     uint32_t GetCompletedCount() const override;
-    uint32_t GetCategoryCount() const override { return categories.count; }
+    uint32_t GetCategoryCount() const override { return category_count; }
     const char* GetCategoryName(uint32_t index) const override;
     uint32_t GetCategoryItemCount(const char* categoryName) const override;
     bool IsCategoryItemComplete(uint32_t n, const char* categoryName) const override;
@@ -44,7 +46,6 @@ public:
     const char* GetCell(uint32_t column, uint32_t row) const { return BinaryTableGetCell(table, column, row); }
     uint32_t GetColumnType(uint32_t column) const { return BinaryTableColumnType(table, column); }
 
-    CompleteCategoryNames categories;
 };
 
 // The heat-action completion table the boot load keeps; null until then.

@@ -14,7 +14,7 @@ constexpr uint32_t kColCondition = 2;
 CFileCompleteSkill::CFileCompleteSkill(const char* path, uint32_t category, uint32_t mode)
     : CFileCSV(path, category, mode) {}
 
-CFileCompleteSkill::~CFileCompleteSkill() { categories.Free(); }
+CFileCompleteSkill::~CFileCompleteSkill() { FreeCategoryNames(); }
 
 void CFileCompleteSkill::OnLoaded(uint32_t, int32_t, uint32_t) {
     void* prepared = PrepareTable();
@@ -22,7 +22,7 @@ void CFileCompleteSkill::OnLoaded(uint32_t, int32_t, uint32_t) {
     table = prepared;
     const uint32_t rows = BinaryTableRowCount(table);
     for (uint32_t row = 0; row < rows; ++row)
-        categories.Add(GetCell(complete_skill::kColCategory, row), "src/file/file_complete_skill", path);
+        AddCategoryName(GetCell(complete_skill::kColCategory, row), "src/file/file_complete_skill", path);
 }
 
 int32_t CFileCompleteSkill::FindRow(uint32_t n, const char* categoryName) const {

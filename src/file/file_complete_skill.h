@@ -7,7 +7,7 @@
 #include "src/file/file_complete_heat.h"
 #include "src/file/file_csv.h"
 
-class CFileCompleteSkill : public CFileCSV {
+class CFileCompleteSkill : public CFileCSV, public CompleteCategoryNames {
 public:
     CFileCompleteSkill(const char* path, uint32_t heapCategory, uint32_t loadMode);
     ~CFileCompleteSkill() override;
@@ -19,13 +19,12 @@ public:
     const char* GetCategoryItemCell(uint32_t n, uint32_t column, const char* categoryName) const;
     // The condition of the category's row n, true when empty; false when there is no such row.
     bool IsCategoryItemComplete(uint32_t n, const char* categoryName) const;
-    uint32_t GetCategoryCount() const { return categories.count; }
-    const char* GetCategoryName(uint32_t index) const { return index < categories.count ? categories.names[index] : nullptr; }
+    uint32_t GetCategoryCount() const { return category_count; }
+    const char* GetCategoryName(uint32_t index) const { return index < category_count ? category_names[index] : nullptr; }
     const char* GetCell(uint32_t column, uint32_t row) const { return BinaryTableGetCell(table, column, row); }
     uint32_t GetColumnType(uint32_t column) const { return BinaryTableColumnType(table, column); }
 
     void* table = nullptr;
-    CompleteCategoryNames categories;
 
 private:
     int32_t FindRow(uint32_t n, const char* categoryName) const;

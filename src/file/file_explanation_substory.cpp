@@ -99,6 +99,18 @@ const char* CFileSubstory::NearestAbove(uint32_t column, int32_t row) const {
     return nullptr;
 }
 
+const char* CFileSubstory::GetStoryTitle(int32_t key) const {
+    const int32_t row = FindStoryRow(key);
+    const char* title = row >= 0 ? NearestAbove(substory_table::kColTitle, row) : nullptr;
+    return title != nullptr ? title : substory_table::kNoText;
+}
+
+const char* CFileSubstory::GetStoryText(int32_t key) const {
+    const int32_t row = FindStoryRow(key);
+    const char* text = row >= 0 ? GetCell(substory_table::kColText, static_cast<uint32_t>(row)) : nullptr;
+    return text != nullptr ? text : substory_table::kNoText;
+}
+
 void CFileSubstory::BuildLists() {
     using namespace substory_table;
     for (uint32_t k = 0; k < kSubstoryCategories; ++k) {

@@ -44,6 +44,11 @@ public:
     // The entry record, or null.
     const SubstoryEntry* GetEntry(uint32_t entry, uint32_t k) const;
 
+    // The side story of a key as it stands now (its row that applies under the current flags, not the lists
+    // of the last build): its title (a row without one takes the nearest earlier title, as the lists do) and
+    // its explanation; " " when no row applies or it has no such text.
+    const char* GetStoryTitle(int32_t key) const;
+    const char* GetStoryText(int32_t key) const;
     // The first row of a key whatever its condition; -1 when none.
     int32_t FindFirstStoryRow(int32_t key) const;
     const char* GetCell(uint32_t column, uint32_t row) const { return BinaryTableGetCell(table, column, row); }

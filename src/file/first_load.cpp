@@ -331,7 +331,8 @@ void CActionFirstLoad::Load() {
         m_resident.push_back(spec.make(spec.path, spec.heapCategory, spec.loadMode));
         vqd::heap_pop_category();
         // The guide arrows (seven meshes, no file of their own) come after the side stories.
-        if (std::strcmp(spec.path, "data/boot/substory.bin") == 0 && m_arrow == nullptr) m_arrow = new CFileArrow();
+        if (std::strcmp(spec.path, "data/boot/substory.bin") == 0 && m_arrow == nullptr)
+            g_pFileArrow = m_arrow = new CFileArrow();
         if (std::strcmp(spec.path, "data/boot/complete_train_vidud.bin") == 0) {
             // The pause pack and the light-animation pack come after the completion tables.
             m_packs[kPause] = MountIndexedPack("data/pausepar/pause%s.par", "data/pause");
@@ -519,6 +520,7 @@ void CActionFirstLoad::Unload() {
     }
     m_resident.clear();
     FreeEnvironmentIndices();
+    if (g_pFileArrow == m_arrow) g_pFileArrow = nullptr;
     delete m_arrow;
     m_arrow = nullptr;
     if (m_roofTexture != 0) vqd::cgs_texture_release(m_roofTexture);

@@ -108,6 +108,6 @@ private:
     std::vector<CFileBase*> m_resident;  // the resident loaders, in load order
     CFileArchiveBase* m_lightAnimPack = nullptr;
     uint32_t m_roofTexture = 0;  // the named texture object the 2-D screens look up; 0 when none
-    class CFileArrow* m_arrow = nullptr;
+    class CFileArrow* m_arrow = nullptr;  // published as g_pFileArrow while it lives
     bool m_humanCommonCreated = false;
 };

@@ -5,7 +5,6 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
-#include "platform/store/store.h"
 #include "src/action/action_manager.h"
 #include "src/cse/layout.h"
 #include "src/file/file_texture.h"
@@ -209,14 +208,17 @@ void CActionInstallProgress::Draw() {
 CActionTrophyInstall::CActionTrophyInstall(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
     SetModeMask(GetModeMask() | kInstallModeBit);
-    if (g_TrophiesInstalled || !plat::store::is_running()) return;
-    m_setUp = true;
-    if (CActionLoading* loading = FindLoadingAction()) loading->SetRequested(true, 0);
+    if (CActionLoading* loading = FindLoadingAction()) {
+        // A request that already stands belongs to whoever made it; only a request this action started is
+        // withdrawn when it goes.
+        m_ownsRequest = (loading->GetLoadingFlags() & kLoadingFlagRequested) == 0;
+        loading->SetRequested(true, 0);
+    }
     g_TrophiesInstalled = true;
 }
 
 CActionTrophyInstall::~CActionTrophyInstall() {
-    if (!m_setUp) return;
+    if (!m_ownsRequest) return;
     if (CActionLoading* loading = FindLoadingAction()) loading->SetRequested(false);
 }
 

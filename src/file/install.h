@@ -111,23 +111,23 @@ private:
     bool m_visible = false;
 };
 
-// Set once the achievements are set up; the set-up runs at most once a run.
+// Set by every achievements set-up; the set-up action ends at its first update once it is set.
 inline bool g_TrophiesInstalled = false;
 
-// The set-up runs only while the store runs (without it there are no achievements to set up) and only when
-// it has not run before; either way the action ends at its first update.
+// The achievements set-up: the loading screen is asked for (with no delay) and the trophies-installed flag
+// set as it is made; it ends at its first update and withdraws the request it started as it goes.
 class CActionTrophyInstall final : public CActionBase {
 public:
     CActionTrophyInstall(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
     ~CActionTrophyInstall() override;
     void Update() override {
-        if (g_TrophiesInstalled || !m_setUp) Kill();
+        if (g_TrophiesInstalled) Kill();
     }
-    // Whether this action ran the set-up (and holds the loading-screen request).
-    bool RanSetUp() const { return m_setUp; }
+    // Whether the loading-screen request this action leaves with is its own (none stood before it).
+    bool OwnsLoadingRequest() const { return m_ownsRequest; }
     void Draw() override {}
     void CreateDrawNode() override;
 
 private:
-    bool m_setUp = false;
+    bool m_ownsRequest = false;
 };

@@ -10,6 +10,7 @@
 #include "engine/model/motion_bind.h"
 #include "engine/model/motion_object.h"
 #include "engine/system/debug_output.h"
+#include "port/utf8_file.h"
 #include "src/file/file_archive.h"
 #include "src/file/file_base.h"
 #include "src/file/file_gmt.h"
@@ -53,7 +54,7 @@ namespace Motion {
 // ---- load requests
 
 LoadRequestData::LoadRequestData(int32_t k, const char* p, int32_t number) : kind(k), archive(number) {
-    FileFormatPath(path, p != nullptr ? p : "");
+    FormatPathBuffer(path, p != nullptr ? p : "");
 }
 
 LoadRequestData::~LoadRequestData() { delete loader; }

@@ -10,6 +10,7 @@
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_thread.h"
 #include "engine/system/debug_output.h"
+#include "port/utf8_file.h"
 #include "src/action/action_manager.h"
 #include "src/file/file_archive.h"
 #include "src/file/file_archive_tex.h"
@@ -364,7 +365,7 @@ std::unique_ptr<CFileBase> CStageData::MakeLoader(uint32_t kind, const char* nam
                                                    : nullptr;
             if (preload != nullptr) {
                 char wanted[vqd::kPathChars];
-                FileFormatPath(wanted, path);
+                FormatPathBuffer(wanted, path);
                 if (std::strcmp(preload->path, wanted) == 0) {
                     // The stage started this very pack ahead of the block: adopt it without a second read.
                     stageAction->texturePacks.texturePack = nullptr;
@@ -654,7 +655,7 @@ void CStageData::RegisterCameras() {
     files.reserve(lists[kKindCamDat].size());
     for (const Item& item : lists[kKindCamDat]) files.push_back(static_cast<CFileCamera*>(item.file.get()));
     // Also with no camera file: the registration gives the free camera the stage's framing.
-    cameras->RegisterStageCameras(files.empty() ? nullptr : files.data(), uint32_t(files.size()));
+    cameras->CreateStageCameras(files.empty() ? nullptr : files.data(), uint32_t(files.size()));
 }
 
 void CStageData::StartAnimations() {

@@ -125,6 +125,18 @@ TEST(Utf8File, TempNamesAndFormattedPaths) {
     const std::string longer(400, 'x');
     FormatPathBuffer(path, "%s", longer.c_str());
     EXPECT_EQ(std::strlen(path), size_t(kPathBufferSize - 1));
+    // With nothing to format the text is copied: "%%" gives "%", and a lone '%' reads no argument.
+    struct Case {
+        const char* text;
+        const char* copied;
+    } const cases[] = {{"data/boot/a.bin", "data/boot/a.bin"}, {"100%%.bin", "100%.bin"}, {"boot%s.par", "boot%s.par"},
+                       {"%d%%%", "%d%%"}, {"", ""}, {nullptr, ""}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatPathBuffer(path, c.text), path);
+        EXPECT_STREQ(path, c.copied) << (c.text != nullptr ? c.text : "null");
+    }
+    FormatPathBuffer(path, longer.c_str());
+    EXPECT_EQ(std::strlen(path), size_t(kPathBufferSize - 1));
 }
 
 }  // namespace

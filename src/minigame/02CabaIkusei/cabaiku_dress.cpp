@@ -8,7 +8,6 @@
 #include "engine/base/number_parse.h"
 #include "engine/base/text_encoding.h"
 #include "src/file/file_cabaiku.h"
-#include "src/file/file_csv.h"
 #include "src/minigame/02CabaIkusei/cabaiku_effects.h"
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/msg/caption_lookup.h"
@@ -19,15 +18,11 @@ const char* const kCabaikuAccessoryKeys[kCabaikuAccessorySlots] = {"HAIRACC", "G
 namespace {
 namespace cabaiku_dress {
 
-constexpr uint32_t kColCategory = 0, kColName = 1, kColIcon = 2, kColPrice = 3, kColDescription = 4, kColDressRow = 5;
+constexpr uint32_t kColName = 1, kColIcon = 2, kColPrice = 3, kColDescription = 4, kColDressRow = 5;
 constexpr uint32_t kColStyle = 7, kColBonus = 11;
-
-bool Is(const char* cell, const char* key) { return cell != nullptr && std::strcmp(cell, key) == 0; }
-
-int32_t Int(const CFileCabaikuItem& t, uint32_t column, uint32_t row) {
-    const char* cell = t.GetCell(column, row);
-    return cell != nullptr ? vqd::str_to_int(cell) : 0;
-}
+constexpr const char* kDress = "DRESS";
+constexpr const char* kDressColour = "DRESS_COLOR";
+constexpr const char* kHair = "HAIR";
 
 // Copies at most size - 1 bytes, never splitting a two-byte character at the cut.
 void CopyBounded(char* out, size_t size, const char* text) {
@@ -75,6 +70,15 @@ void DisplayText(char* out, size_t size, const char* cell, bool lineBreaks) {
     CopyBounded(out, size, caption != nullptr && caption[0] != '\0' ? caption : converted);
 }
 
+// A cell of an item row read as a signed decimal; 0 when empty.
+int32_t Int(const CFileCabaikuItem& t, uint32_t column, uint32_t row) {
+    const char* cell = t.GetCell(column, row);
+    return cell != nullptr ? vqd::str_to_int(cell) : 0;
+}
+
+// Entry fields from the item's own row. The row comes from the table's available-row lookup of the exact
+// category; the table's walks by category prefix would take a "HAIRACC" row for a hair style, or a
+// "DRESS_COLOR" row for a dress, whenever such rows come first in the file.
 void FillCommon(CabaikuItemEntry& e, const CFileCabaikuItem& t, uint32_t row, const CabaikuCatalogueOptions& options,
                 bool withIcon) {
     DisplayText(e.name, sizeof e.name, t.GetCell(kColName, row), false);
@@ -88,10 +92,6 @@ void FillCommon(CabaikuItemEntry& e, const CFileCabaikuItem& t, uint32_t row, co
 void FillBonus(CabaikuItemEntry& e, const CFileCabaikuItem& t, uint32_t row) {
     for (int32_t d = 0; d < kCabaikuDressNumbers; ++d) e.dressBonus[d] = float(Int(t, kColBonus + uint32_t(d), row));
 }
-
-struct Walk {
-    int32_t all = 0, available = 0;
-};
 
 }  // namespace cabaiku_dress
 }  // namespace
@@ -122,79 +122,68 @@ void CabaikuCatalogue::Build(const CFileCabaikuItem& t, const CabaikuCatalogueOp
     using namespace cabaiku_dress;
     Clear();
     everydayRow = options.everydayRow;
-    // A row count no data could back (every row's category takes bytes) is cut to what the file can hold.
-    const uint32_t rows = std::min(BinaryTableRowCount(t.table), t.size);
     auto badge = [&](uint32_t row) {
         return options.badges && availableWithoutLatest != nullptr && !availableWithoutLatest(t, row, context) ? 1 : 0;
     };
-    // Positions of every colour row among all "DRESS_COLOR" rows and among the available ones.
-    std::vector<int32_t> colourAll(rows, -1), colourAvail(rows, -1);
-    Walk colours;
-    for (uint32_t row = 0; row < rows; ++row) {
-        if (!Is(t.GetCell(kColCategory, row), "DRESS_COLOR")) continue;
-        colourAll[row] = colours.all++;
-        if (t.IsAvailable(row) != 0) colourAvail[row] = colours.available++;
-    }
-    Walk dress, hairWalk, acc[kCabaikuAccessorySlots];
-    for (uint32_t row = 0; row < rows; ++row) {
-        const char* key = t.GetCell(kColCategory, row);
-        const bool available = t.IsAvailable(row) != 0;
-        if (Is(key, "DRESS")) {
-            const int32_t number = dress.all++;
-            ++allDressRows;
-            if (!available) continue;
-            const int32_t index = dress.available++;
-            // A dress past the ownership set or the bonus columns cannot be owned or worn with a bonus.
-            if (row >= uint32_t(kCabaikuOwnershipBits) || number >= kCabaikuDressNumbers) continue;
-            int32_t firstColour = -1;
-            for (uint32_t r = 0; r < rows && firstColour < 0; ++r)
-                if (colourAll[r] >= 0 && Int(t, kColDressRow, r) == int32_t(row)) firstColour = colourAll[r];
-            if (firstColour < 0) firstColour = 0;
-            CabaikuItemEntry base;
-            base.index = base.baseIndex = index;
-            base.tableRow = int32_t(row);
-            base.number = number;
-            base.colour = 0;
-            base.colourBit = int32_t(row) + firstColour;
-            base.newBadge = badge(row);
-            FillCommon(base, t, row, options, true);
-            dressBase.push_back(uint8_t(std::min<size_t>(dresses.size(), 255)));
-            ++dressCount;
-            dresses.push_back(base);
-            int32_t colour = 0;
-            for (uint32_t r = 0; r < rows; ++r) {
-                if (colourAvail[r] < 0 || Int(t, kColDressRow, r) != int32_t(row)) continue;
-                ++colour;
-                CabaikuItemEntry e = base;
-                e.index = colourAvail[r];
-                e.colour = colour;
-                e.colourBit = int32_t(row) + firstColour + colour;
-                e.newBadge = badge(r);
-                FillCommon(e, t, r, options, true);
-                if (e.colourBit < kCabaikuOwnershipBits) dresses.push_back(e);
-            }
-            continue;
+    // Available rows come in table order, so once one lies past the ownership set (or a dress past the bonus
+    // columns) every later one does too: none of them can be owned or worn with a bonus.
+    allDressRows = int32_t(t.CountAll(kDress));
+    const uint32_t dressesAvailable = t.CountAvailable(kDress);
+    const uint32_t coloursAvailable = t.CountAvailable(kDressColour);
+    for (uint32_t i = 0; i < dressesAvailable; ++i) {
+        const uint32_t row = t.GetAvailableRow(kDress, i);
+        const uint32_t number = t.GetAvailableRank(kDress, i);
+        if (row >= uint32_t(kCabaikuOwnershipBits) || number >= uint32_t(kCabaikuDressNumbers)) break;
+        // The colour bits of a dress follow its row and the place of its first colour among all colour rows.
+        const int32_t firstColour = int32_t(t.FindPosition(kDressColour, row));
+        CabaikuItemEntry base;
+        base.index = base.baseIndex = int32_t(i);
+        base.tableRow = int32_t(row);
+        base.number = int32_t(number);
+        base.colour = 0;
+        base.colourBit = int32_t(row) + firstColour;
+        base.newBadge = badge(row);
+        FillCommon(base, t, row, options, true);
+        dressBase.push_back(uint8_t(std::min<size_t>(dresses.size(), 255)));
+        ++dressCount;
+        dresses.push_back(base);
+        // The dress's available colours, from the first of them on; a colour of another dress between two of
+        // them is passed over.
+        const uint32_t colours = t.CountAvailableWithNumber(kDressColour, row);
+        int32_t colour = 0;
+        for (uint32_t k = t.FindAvailablePosition(kDressColour, row); uint32_t(colour) < colours && k < coloursAvailable;
+             ++k) {
+            const uint32_t colourRow = t.GetAvailableRow(kDressColour, k);
+            if (Int(t, kColDressRow, colourRow) != int32_t(row)) continue;
+            ++colour;
+            CabaikuItemEntry e = base;
+            e.index = int32_t(k);
+            e.colour = colour;
+            e.colourBit = int32_t(row) + firstColour + colour;
+            e.newBadge = badge(colourRow);
+            FillCommon(e, t, colourRow, options, true);
+            if (e.colourBit < kCabaikuOwnershipBits) dresses.push_back(e);
         }
-        const bool isHair = Is(key, "HAIR");
-        int32_t slot = -1;
-        for (int32_t s = 0; s < kCabaikuAccessorySlots && !isHair; ++s)
-            if (Is(key, kCabaikuAccessoryKeys[s])) slot = s;
-        if (!isHair && slot < 0) continue;
-        Walk& w = isHair ? hairWalk : acc[slot];
-        const int32_t number = w.all++;
-        if (!available) continue;
-        const int32_t index = w.available++;
-        if (row >= uint32_t(kCabaikuOwnershipBits)) continue;
-        CabaikuItemEntry e;
-        e.index = e.baseIndex = index;
-        e.tableRow = int32_t(row);
-        e.number = number;
-        e.colour = -1;
-        e.newBadge = badge(row);
-        FillCommon(e, t, row, options, !isHair);
-        FillBonus(e, t, row);
-        (isHair ? hair : accessories[slot]).push_back(e);
     }
+    // Hair styles (no icon), then the accessory slots, each with the bonus it gives per dress.
+    auto fillList = [&](const char* category, bool withIcon, std::vector<CabaikuItemEntry>& list) {
+        const uint32_t available = t.CountAvailable(category);
+        for (uint32_t k = 0; k < available; ++k) {
+            const uint32_t row = t.GetAvailableRow(category, k);
+            if (row >= uint32_t(kCabaikuOwnershipBits)) break;
+            CabaikuItemEntry e;
+            e.index = e.baseIndex = int32_t(k);
+            e.tableRow = int32_t(row);
+            e.number = int32_t(t.GetAvailableRank(category, k));
+            e.colour = -1;
+            e.newBadge = badge(row);
+            FillCommon(e, t, row, options, withIcon);
+            FillBonus(e, t, row);
+            list.push_back(e);
+        }
+    };
+    fillList(kHair, false, hair);
+    for (int32_t s = 0; s < kCabaikuAccessorySlots; ++s) fillList(kCabaikuAccessoryKeys[s], true, accessories[s]);
 }
 
 const std::vector<CabaikuItemEntry>& CabaikuCatalogue::List(int32_t kind, int32_t slot) const {

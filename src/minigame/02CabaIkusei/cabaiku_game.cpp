@@ -1,6 +1,5 @@
 #include "src/minigame/02CabaIkusei/cabaiku_game.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "engine/base/heap_category.h"
@@ -34,11 +33,6 @@ struct CabaikuLessonInfo {
 constexpr CabaikuLessonInfo kCabaikuLessonInfo[kCabaikuLessons] = {
     {"身だしなみ", 3}, {"雑学", 6}, {"会話", 9}, {"自由", 12}, {"説教", 15}, {"リラクゼーション", 18}, {"励ます", 21}};
 
-int16_t CabaikuCell16(const void* table, uint32_t column, uint32_t row) {
-    const char* cell = BinaryTableGetCell(table, column, row);
-    return cell != nullptr ? int16_t(std::strtol(cell, nullptr, 10)) : int16_t(0);
-}
-
 constexpr uint32_t kCabTrainDecideCue = 0x3A80006;
 constexpr uint32_t kCabTrainMoveCue = 0x3A80005;
 constexpr uint32_t kCabTrainNextBit = 1u << 29;
@@ -61,31 +55,25 @@ int32_t CabaikuLessonTalkBase(int32_t lesson) {
     return lesson >= 0 && lesson < kCabaikuLessons ? kCabaikuLessonInfo[lesson].talkBase : 0;
 }
 
-void CabaikuReadTrainingEffects(const void* table, CabaikuLessonEffect out[4][kCabaikuLessons]) {
-    std::memset(out, 0, sizeof(CabaikuLessonEffect) * 4 * kCabaikuLessons);
-    if (table == nullptr) return;
-    bool filled[4][kCabaikuLessons] = {};
-    const uint32_t rows = BinaryTableRowCount(table);
-    // One pass: each (hostess, lesson) takes the first row that names it. The row count comes from the file,
-    // so the walk ends at the first row holding neither key rather than trusting a count the data cannot back.
-    for (uint32_t row = 0; row < rows; ++row) {
-        const char* hostess = BinaryTableGetCell(table, 0, row);
-        const char* name = BinaryTableGetCell(table, 2, row);
-        if (hostess == nullptr && name == nullptr) break;
-        if (hostess == nullptr || name == nullptr) continue;
-        char* end = nullptr;
-        const long h = std::strtol(hostess, &end, 10);
-        if (end == hostess || h < 0 || h > 3) continue;
+void CabaikuReadTrainingEffects(const CFileCabaikuTrainingParam& param, CabaikuLessonEffect out[4][kCabaikuLessons]) {
+    // Column 3 first, then 4 to 12: outcome A's five changes, then outcome B's.
+    using Reader = uint16_t (CFileCabaikuTrainingParam::*)(int32_t, const char*) const;
+    static constexpr Reader kColumns[10] = {
+        &CFileCabaikuTrainingParam::GetParam3,  &CFileCabaikuTrainingParam::GetParam4,
+        &CFileCabaikuTrainingParam::GetParam5,  &CFileCabaikuTrainingParam::GetParam6,
+        &CFileCabaikuTrainingParam::GetParam7,  &CFileCabaikuTrainingParam::GetParam8,
+        &CFileCabaikuTrainingParam::GetParam9,  &CFileCabaikuTrainingParam::GetParam10,
+        &CFileCabaikuTrainingParam::GetParam11, &CFileCabaikuTrainingParam::GetParam12};
+    for (int32_t h = 0; h < 4; ++h)
         for (int32_t j = 0; j < kCabaikuLessons; ++j) {
-            // The names are held as UTF-8 here, as the file's cells are: they compare as they stand.
-            if (filled[h][j] || std::strcmp(name, kCabaikuLessonInfo[j].name) != 0) continue;
-            filled[h][j] = true;
-            for (uint32_t k = 0; k < 5; ++k) {
-                out[h][j].a[k] = CabaikuCell16(table, 3 + k, row);
-                out[h][j].b[k] = CabaikuCell16(table, 8 + k, row);
+            int16_t* values[10];
+            for (int32_t k = 0; k < 5; ++k) {
+                values[k] = &out[h][j].a[k];
+                values[5 + k] = &out[h][j].b[k];
             }
+            // The table keeps 16 bits of each value; the lessons read them as signed changes.
+            for (int32_t c = 0; c < 10; ++c) *values[c] = int16_t((param.*kColumns[c])(h, kCabaikuLessonInfo[j].name));
         }
-    }
 }
 
 CabaikuLessonResult CabaikuApplyLesson(int32_t lesson, const CabaikuLessonEffect* effects, CabaikuLessonStats* stats,
@@ -240,7 +228,7 @@ void CCabaikuTraining::Update() {
     // 2. The table once, then the opening fade on the next frame.
     if ((m_flags & kCabTrainTableRead) == 0) {
         m_flags |= kCabTrainTableRead;
-        CabaikuReadTrainingEffects(m_param->table, m_effects);
+        CabaikuReadTrainingEffects(*m_param, m_effects);
         ShowHostesses();
         return;
     }

@@ -27,11 +27,10 @@ struct CabaikuLessonEffect {
 const char* CabaikuLessonName(int32_t lesson);
 int32_t CabaikuLessonTalkBase(int32_t lesson);
 
-// Fills the 4 x 7 entries from a prepared parameter table: for hostess h and lesson j the first row whose
-// column 0 reads h and whose column 2 is the lesson's name; no such row gives zeros. A null table gives zeros.
-// The rows end at the first row holding neither key.
-// The loader is CFileCabaikuTrainingParam; this reads its prepared table.
-void CabaikuReadTrainingEffects(const void* table, CabaikuLessonEffect out[4][kCabaikuLessons]);
+// Fills the 4 x 7 entries from the lesson table: for hostess h and lesson j the table's values of level h and
+// the lesson's name, columns 3 to 7 for outcome A and 8 to 12 for outcome B; a lesson the table lacks, or a
+// table that did not load, gives zeros.
+void CabaikuReadTrainingEffects(const CFileCabaikuTrainingParam& param, CabaikuLessonEffect out[4][kCabaikuLessons]);
 
 // The statistics a lesson reads and changes.
 struct CabaikuLessonStats {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/base/number_parse.h"
 #include "src/file/file_cabaiku.h"
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
 
@@ -18,24 +17,30 @@ void CabaikuMakeupTable::Clear() {
     }
 }
 
+namespace {
+
+// A swatch value as the byte the colour word holds: its whole part, kept to its low byte as an integer cell
+// is; a value no 32-bit integer holds (or no number) gives 0.
+uint8_t SwatchByte(float value) {
+    if (!(value > -2147483648.0f && value < 2147483648.0f)) return 0;
+    return uint8_t(static_cast<int32_t>(value));
+}
+
+}  // namespace
+
 void CabaikuMakeupTable::Load(const CFileCabaikuDressupValue& table) {
     Clear();
-    const uint32_t rows = BinaryTableRowCount(table.table);
     for (int32_t r = 0; r < kCabaikuMakeupRows; ++r) {
-        const uint32_t count = table.CountChoices(kCabaikuMakeupRowNames[r]);
+        const char* key = kCabaikuMakeupRowNames[r];
+        const uint32_t count = table.CountChoices(key);
         if (count == 0) continue;
         m_entries[r] = new CabaikuMakeupEntry[count]();
         m_counts[r] = count;
-        uint32_t j = 0;
-        for (uint32_t row = 0; row < rows && j < count; ++row) {
-            const char* key = table.GetCell(0, row);
-            if (key == nullptr || std::strcmp(key, kCabaikuMakeupRowNames[r]) != 0) continue;
-            CabaikuMakeupEntry& e = m_entries[r][j++];
+        for (uint32_t j = 0; j < count; ++j) {
+            CabaikuMakeupEntry& e = m_entries[r][j];
             for (uint32_t k = 0; k < 4; ++k) {
-                const char* real = table.GetCell(1 + k, row);
-                e.hsva[k] = real != nullptr ? vqd::str_to_float(real) : 0.0f;
-                const char* byte = table.GetCell(6 + k, row);
-                e.swatch[k] = uint8_t(byte != nullptr ? vqd::str_to_int(byte) : 0);
+                e.hsva[k] = table.GetValue(key, 1 + k, j);
+                e.swatch[k] = SwatchByte(table.GetValue(key, 6 + k, j));
             }
         }
     }

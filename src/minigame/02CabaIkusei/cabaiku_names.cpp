@@ -19,7 +19,7 @@ const char* GetCabaikuGirlName(uint32_t index) {
 
 const char* GetCabaikuFixedName() { return ClubRivalHostessNameText; }
 
-bool CabaikuReplaceNamePlaceholder(uint32_t index, char* text, size_t size, const char* placeholder) {
+bool ReplaceCabaikuGirlName(uint32_t index, char* text, size_t size, const char* placeholder) {
     const char* name = GetCabaikuGirlName(index);
     if (name == nullptr || text == nullptr || size == 0 || placeholder == nullptr || placeholder[0] == '\0') return false;
     const size_t nameLength = std::strlen(name), placeholderLength = std::strlen(placeholder);

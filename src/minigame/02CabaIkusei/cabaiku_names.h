@@ -19,4 +19,4 @@ const char* GetCabaikuFixedName();
 // size bytes (a replacement that does not fit is left out); then writes carriage returns (13) after the text,
 // as many as the summed length differences of the replacements, within the buffer. False when nothing was
 // replaced (no name, no placeholder, or it did not fit).
-bool CabaikuReplaceNamePlaceholder(uint32_t index, char* text, size_t size, const char* placeholder);
+bool ReplaceCabaikuGirlName(uint32_t index, char* text, size_t size, const char* placeholder);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -430,6 +431,24 @@ TEST_F(CoinLockerOpening, TheKeysLockerGivesItsItemIntoTheBagAndCountsAsEmptied)
     Frame(hunt, 1u << ConfirmButtonIndex);
     Frame(hunt);
     EXPECT_EQ(hunt->m_state, kLockerChoose);
+}
+
+// The hunt's locker records are the loaded file itself, in host order where they lie: nothing is copied out.
+TEST_F(CoinLockerOpening, TheLockerRecordsAreReadWhereTheFileWasLoaded) {
+    CActionCoinLockerBase* hunt = Choosing();
+    ASSERT_NE(hunt, nullptr);
+    const CFileCoinLocker* table = hunt->GetTable();
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(table->table, nullptr);
+    EXPECT_EQ(static_cast<const void*>(table->table), table->buffer);
+    int32_t words[4];
+    std::memcpy(words, static_cast<const uint8_t*>(table->buffer) + kLocker * kCoinLockerRecordBytes, sizeof words);
+    EXPECT_EQ(words[0], kItem);
+    EXPECT_EQ(words[1], 2);
+    EXPECT_EQ(words[2], 0);
+    EXPECT_EQ(words[3], 1);
+    EXPECT_EQ(table->GetItem(kLocker), kItem);
+    EXPECT_EQ(table->GetItem(kLocker + 1), int32_t(kCoinLockerNoItem));
 }
 
 TEST_F(CoinLockerOpening, WithBagAndItemBoxFullTheItemGoesBackAndTheKeyStays) {

@@ -136,7 +136,7 @@ protected:
         CurrentMissionStandIn = &mission;
         auto* cam = new CCameraFixed();
         const float eye[4] = {0, 0, 0, 0}, target[4] = {10, 0, 0, 0};
-        cam->SetPointFovDegrees(0, 50.0f);
+        cam->SetPointFov(0, 50.0f);
         cam->SetPointEye(0, eye);
         cam->SetPointTarget(0, target);
         cam->m_pointCount = 1;

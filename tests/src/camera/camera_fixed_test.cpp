@@ -13,7 +13,7 @@ using Fixed = camtest::CameraTest;
 
 CCameraFixed* MakeFixed(const float* eye, const float* target, float fov) {
     auto* c = new CCameraFixed();
-    c->SetPointFovDegrees(0, fov);
+    c->SetPointFov(0, fov);
     c->SetPointEye(0, eye);
     c->SetPointTarget(0, target);
     c->m_pointCount = 1;
@@ -86,8 +86,8 @@ TEST_F(Fixed, PicksTheControlPointByTheHalfOfTheGuideLine) {
     for (const ChoiceCase& c : kChoices) {
         auto* cam = new CCameraFixed();
         const float e0[4] = {1, 1, 1, 0}, e1[4] = {2, 2, 2, 0}, a[4] = {0, 0, 0, 0}, b[4] = {0, 0, 10, 0};
-        cam->SetPointFovDegrees(0, 30.0f);
-        cam->SetPointFovDegrees(1, 60.0f);
+        cam->SetPointFov(0, 30.0f);
+        cam->SetPointFov(1, 60.0f);
         cam->SetPointEye(0, e0);
         cam->SetPointEye(1, e1);
         cam->SetPointTarget(0, a);
@@ -108,7 +108,7 @@ TEST_F(Fixed, ControlIndicesBeyondTheTwoPointsAreIgnored) {
     CCameraFixed cam;
     const float p[4] = {9, 9, 9, 0};
     cam.SetPointEye(2, p);
-    cam.SetPointFovDegrees(7, 1.0f);
+    cam.SetPointFov(7, 1.0f);
     EXPECT_EQ(cam.m_pointEye[1][0], CameraUnsetPosition.x);
     EXPECT_EQ(cam.m_pointFov[1], kCameraUnsetFov);
 }
@@ -116,8 +116,8 @@ TEST_F(Fixed, ControlIndicesBeyondTheTwoPointsAreIgnored) {
 TEST_F(Fixed, TheStraightCameraBlendsAlongTheGuideLineAndClampsBeyondItsEnds) {
     auto* cam = new CCameraStraight();
     const float e0[4] = {0, 2, 0, 0}, e1[4] = {10, 4, 0, 0}, a[4] = {0, 0, 0, 0}, b[4] = {10, 0, 0, 0};
-    cam->SetPointFovDegrees(0, 40.0f);
-    cam->SetPointFovDegrees(1, 60.0f);
+    cam->SetPointFov(0, 40.0f);
+    cam->SetPointFov(1, 60.0f);
     cam->SetPointEye(0, e0);
     cam->SetPointEye(1, e1);
     cam->SetPointTarget(0, a);

@@ -56,7 +56,7 @@ CCameraPath* MakePath(bool withTargets) {
     path->SetLinePoint(1, b);
     for (uint32_t i = 0; i < 3; ++i) {
         const float eye[4] = {5.0f * float(i), 3, 5, 0}, target[4] = {5.0f * float(i), 2.0f + float(i), 0, 0};
-        path->SetPointFovDegrees(i, 40.0f + 10.0f * float(i));
+        path->SetPointFov(i, 40.0f + 10.0f * float(i));
         path->SetPointEye(i, eye);
         if (withTargets) path->SetPointTarget(i, target);
     }
@@ -92,7 +92,7 @@ TEST_F(Guide, APanCameraEnteredFromATalkEasesItsTargetIn) {
     const int32_t it = Add(talk);
     auto* pan = new CCameraPan();
     const float eye0[4] = {0, 3, 8, 0}, a[4] = {-5, 0, 0, 0}, b[4] = {5, 0, 0, 0};
-    pan->SetPointFovDegrees(0, 45.0f);
+    pan->SetPointFov(0, 45.0f);
     pan->SetPointEye(0, eye0);
     pan->SetLinePoint(0, a);
     pan->SetLinePoint(1, b);
@@ -117,8 +117,8 @@ TEST_F(Guide, APanCameraEnteredFromATalkEasesItsTargetIn) {
 TEST_F(Guide, ARailPointNearTheTargetStaysTheEye) {
     auto* rail = new CCameraRail();
     const float e0[4] = {0, 1, 1, 0}, e1[4] = {10, 1, 20, 0}, a[4] = {0, 0, 0, 0}, b[4] = {10, 0, 0, 0};
-    rail->SetPointFovDegrees(0, 40.0f);
-    rail->SetPointFovDegrees(1, 60.0f);
+    rail->SetPointFov(0, 40.0f);
+    rail->SetPointFov(1, 60.0f);
     rail->SetPointEye(0, e0);
     rail->SetPointEye(1, e1);
     rail->SetLinePoint(0, a);
@@ -142,7 +142,7 @@ TEST_F(Guide, TheQuadCameraIsBilinearInItsRectangle) {
         quad->SetLinePoint(i, p[i]);
         const float eye[4] = {float(i) * 4.0f, 5, 0, 0};
         quad->SetPointEye(i, eye);
-        quad->SetPointFovDegrees(i, 40.0f + 4.0f * float(i));
+        quad->SetPointFov(i, 40.0f + 4.0f * float(i));
     }
     quad->m_pointCount = 4;
     NoOffset(quad);
@@ -162,7 +162,7 @@ TEST_F(Guide, TheSquareCameraLooksAtItsBilinearTargetWhileThePlayerOnlyPicksTheP
         const float target[4] = {20.0f + float(i) * 8.0f, 3, -6, 0};
         square->SetPointEye(i, eye);
         square->SetPointTarget(i, target);
-        square->SetPointFovDegrees(i, 40.0f + 4.0f * float(i));
+        square->SetPointFov(i, 40.0f + 4.0f * float(i));
     }
     square->m_pointCount = 4;
     NoOffset(square);
@@ -190,7 +190,7 @@ TEST_F(Guide, TheBothCameraTakesTheSideOfTheNearerHalf) {
     for (uint32_t i = 0; i < 4; ++i) {
         const float eye[4] = {float(i), 2, 5, 0};
         both->SetPointEye(i, eye);
-        both->SetPointFovDegrees(i, 50.0f);
+        both->SetPointFov(i, 50.0f);
     }
     both->m_pointCount = 4;
     NoOffset(both);
@@ -205,7 +205,7 @@ TEST_F(Guide, TheAlleyEyeKeepsItsOffsetFromTheTargetAtEntry) {
     auto* alley = new CCameraAlley();
     const float offset[4] = {0, 2, 4, 0};
     alley->SetPointEye(3, offset);  // the index is ignored
-    alley->SetPointFovDegrees(5, 35.0f);
+    alley->SetPointFov(5, 35.0f);
     NoOffset(alley);
     PlayerPositionStandIn[0] = 1.0f;
     cameras->SetCurrentCamera(Add(alley), 0);
@@ -225,7 +225,7 @@ CCameraChase* MakeChase(uint32_t points) {
     for (uint32_t i = 0; i < points; ++i) {
         const float eye[4] = {-10.0f + 20.0f * float(i) / float(points > 1 ? points - 1 : 1), 2, 0, 0};
         chase->SetPointEye(i, eye);
-        chase->SetPointFovDegrees(i, 50.0f);
+        chase->SetPointFov(i, 50.0f);
     }
     chase->m_pointCount = points;
     chase->m_distance = 4.0f;

@@ -208,7 +208,7 @@ TEST_F(Stage, TheStageDefaultOverrideArisesOnlyInTheDefaultCamerasOwnArea) {
     CameraText def("ID 1 NAME DEFAULT CAM 0 PERS 40 INID 3.0");
     CameraText off("ID 2 NAME OFFSTREET CAM 0 PERS 30 INID 5.0");
     CFileCamera* records[2] = {&def, &off};
-    cameras->RegisterStageCameras(records, 2);
+    cameras->CreateStageCameras(records, 2);
     ASSERT_EQ(cameras->GetStageCameraCount(), 2u);
     // Registration gives the free camera the stage's framing for good: no override is left to restore.
     EXPECT_FLOAT_EQ(free->m_distance, 3.0f);
@@ -322,7 +322,7 @@ TEST_F(Stage, LeavingAnAreaGivesTheFreeCameraBackItsOwnFramingForTheLentFields) 
 TEST_F(Stage, AnExclusiveCameraKeepsTheScreenAndTheAreaCameraComesBackAfterIt) {
     CameraText rec("ID 5 NAME PAN CAM 0 PERS 40");
     CFileCamera* records[1] = {&rec};
-    cameras->RegisterStageCameras(records, 1);
+    cameras->CreateStageCameras(records, 1);
     const int32_t areaCamera = cameras->GetStageCameraIds()[0];
     auto* talk = new camtest::Counting(kCameraKindTalk);
     const int32_t it = Add(talk);
@@ -339,7 +339,7 @@ TEST_F(Stage, AnExclusiveCameraKeepsTheScreenAndTheAreaCameraComesBackAfterIt) {
 TEST_F(Stage, AnEntranceAreaIsRefusedWhileThePlayerPushesAwayFromIt) {
     CameraText rec("ID 6 NAME PAN CAM 0 PERS 40");
     CFileCamera* records[1] = {&rec};
-    cameras->RegisterStageCameras(records, 1);
+    cameras->CreateStageCameras(records, 1);
     const int32_t areaCamera = cameras->GetStageCameraIds()[0];
     auto* view = dynamic_cast<CCameraStatic*>(cameras->GetCurrentCamera());
     ASSERT_NE(view, nullptr);

@@ -81,6 +81,22 @@ TEST_P(ChaseActionRow, ReadsModeOptionsAndAGapLimitOfZeroAsFifty) {
     g_pActionManager = saved;
 }
 
+// The gap limit is the table's whole number; one not above zero gives 50.
+TEST_P(ChaseActionRow, TheGapLimitIsAWholeNumberAndFiftyWhenNotAboveZero) {
+    struct Case {
+        const char* cell;
+        float gapLimit;
+    } const cases[] = {{"80", 80.0f}, {"12.5", 12.0f}, {"0.5", 50.0f}, {"", 50.0f}, {"-5", 50.0f}, {"x", 50.0f}};
+    for (const Case& c : cases) {
+        LoadBase({"", "逃げる", "", "", "", "", "", "", "", "", "", "", "", c.cell, "", "", "", "", "", ""});
+        auto chase = std::make_unique<CActionChase>(kChaseActionId, 22, 2, kActionNoParent);
+        EXPECT_EQ(chase->gapLimit, c.gapLimit) << '"' << c.cell << '"';
+        chase.reset();
+        delete g_pFileChaseBase;
+        g_pFileChaseBase = nullptr;
+    }
+}
+
 TEST_P(ChaseActionRow, WithoutARowTheChaseRunsPlainAndUnranked) {
     auto chase = std::make_unique<CActionChase>(kChaseActionId, 22, 2, kActionNoParent);
     EXPECT_EQ(chase->row, kChaseNoRow);

@@ -270,18 +270,13 @@ TEST_F(BootScreens, TheInstallSlideshowFadesHoldsAndCrossFades) {
     EXPECT_EQ(b.centreX(), 384.0f);
 }
 
-// The set-up holds the loading screen for one update, only while the store runs and only the first time;
-// the action ends at its first update in every case.
-TEST_F(BootScreens, TheAchievementsSetUpRunsOnceAndOnlyWhileTheStoreRuns) {
+// Every set-up asks for the loading screen at once and sets the trophies-installed flag, whether the store
+// runs or not and whether an earlier one ran; the action ends at its first update and its request goes with it.
+TEST_F(BootScreens, TheAchievementsSetUpHoldsTheLoadingScreenForOneUpdateEveryTime) {
     struct Case {
         bool storeRunning;
         bool installedBefore;
-        bool setUp;
-    } const cases[] = {
-        {true, false, true},
-        {false, false, false},
-        {true, true, false},
-    };
+    } const cases[] = {{true, false}, {false, false}, {true, true}, {false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "store " << c.storeRunning << ", installed " << c.installedBefore);
         plat::store::control().reset();
@@ -291,12 +286,10 @@ TEST_F(BootScreens, TheAchievementsSetUpRunsOnceAndOnlyWhileTheStoreRuns) {
         CActionLoading* l = Loading();
         auto* trophy = dynamic_cast<CActionTrophyInstall*>(CreateAction(191, nullptr));
         ASSERT_NE(trophy, nullptr);
-        EXPECT_EQ(trophy->RanSetUp(), c.setUp);
-        EXPECT_EQ((l->GetLoadingFlags() & kLoadingFlagRequested) != 0, c.setUp);
-        if (c.setUp) {
-            EXPECT_EQ(l->GetDelay(), 0);
-        }
-        EXPECT_EQ(g_TrophiesInstalled, c.setUp || c.installedBefore);
+        EXPECT_TRUE(trophy->OwnsLoadingRequest());
+        EXPECT_NE(l->GetLoadingFlags() & kLoadingFlagRequested, 0u);
+        EXPECT_EQ(l->GetDelay(), 0);
+        EXPECT_TRUE(g_TrophiesInstalled);
         trophy->Update();
         EXPECT_NE(trophy->GetFlags() & kActionFlagKilled, 0u);
         manager.FlushDestroyQueue();
@@ -305,24 +298,32 @@ TEST_F(BootScreens, TheAchievementsSetUpRunsOnceAndOnlyWhileTheStoreRuns) {
     }
 }
 
-// A second set-up action in the same run leaves the flag and the loading screen alone: the first one's
-// request is withdrawn only by the first one.
-TEST_F(BootScreens, ASecondAchievementsSetUpInTheSameRunDoesNothing) {
-    plat::store::control().set_running(true);
-    ASSERT_TRUE(plat::store::init());
+// A set-up made while a loading-screen request stands (another set-up's, or a load's) leaves that request
+// to its owner when it goes.
+TEST_F(BootScreens, ASetUpLeavesARequestItDidNotStartStanding) {
     CActionLoading* l = Loading();
     auto* first = dynamic_cast<CActionTrophyInstall*>(CreateAction(191, nullptr));
     ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(first->RanSetUp());
+    ASSERT_TRUE(first->OwnsLoadingRequest());
+    g_TrophiesInstalled = false;
     auto* second = dynamic_cast<CActionTrophyInstall*>(CreateAction(191, nullptr));
     ASSERT_NE(second, nullptr);
-    EXPECT_FALSE(second->RanSetUp());
+    EXPECT_FALSE(second->OwnsLoadingRequest());
+    EXPECT_TRUE(g_TrophiesInstalled) << "the second sets the flag too";
     second->Update();
     manager.FlushDestroyQueue();
     EXPECT_NE(l->GetLoadingFlags() & kLoadingFlagRequested, 0u);  // the first one's request still stands
     first->Update();
     manager.FlushDestroyQueue();
     EXPECT_EQ(l->GetLoadingFlags() & kLoadingFlagRequested, 0u);
+
+    l->SetRequested(true, 500);  // a load's request
+    auto* third = dynamic_cast<CActionTrophyInstall*>(CreateAction(191, nullptr));
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(l->GetDelay(), 500) << "a standing request keeps its delay";
+    third->Update();
+    manager.FlushDestroyQueue();
+    EXPECT_NE(l->GetLoadingFlags() & kLoadingFlagRequested, 0u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -166,13 +167,42 @@ TEST_P(CabaProfile, TextsGetTheNameInACopyAndTheTableKeepsItsPlaceholders) {
     EXPECT_EQ(t->GetEntryText(2), nullptr);       // no condition holds: nothing to replace
     EXPECT_EQ(t->GetEntryColumn13Text(0), nullptr);
 
-    // A text that would outgrow the profile buffer with the name in it is refused, not cut.
-    std::string many;
-    for (uint32_t i = 0; i * 32 <= kCabaProfileTextBytes; ++i) many += CabaikuNamePlaceholders[1];
+    // A long text full of placeholders gets the longest name at every one of them, whole.
+    std::string many, expected;
+    for (uint32_t i = 0; i < 80; ++i) {
+        many += CabaikuNamePlaceholders[1];
+        expected += longName;
+    }
     auto wideColumns = bin_text_grid({{"w", "", "", "", "", "", "", "", "", "", "", "", many}}, 14);
     wideColumns[11] = bin_conditions({{kAlways}});
     auto wide = Load<CFileCabaProfile>(write_bin_table(wideColumns, 1, big()), 10u, 0u);
-    EXPECT_EQ(wide->GetEntryText(0), nullptr);  // does not fit: refused, not cut
+    EXPECT_EQ(Str(wide->GetEntryText(0)), expected);
+}
+
+// A page shows the texts of several hostesses at once: each text handed out keeps its own name while others
+// are asked for, and a later call for the same text writes the current name into that text.
+TEST_P(CabaProfile, EachSubstitutedTextHasItsOwnStorage) {
+    const std::string ph0 = CabaikuNamePlaceholders[0];
+    const std::string ph1 = CabaikuNamePlaceholders[1];
+    const std::string ph2 = CabaikuNamePlaceholders[2];
+    auto columns = bin_text_grid({{"a", "", "", "", "", "", "", "", "", "", "", "", "I am " + ph0, "A: " + ph0},
+                                  {"b", "", "", "", "", "", "", "", "", "", "", "", "I am " + ph1, "B: " + ph1},
+                                  {"c", "", "", "", "", "", "", "", "", "", "", "", ph2 + " here", "C: " + ph2}},
+                                 14);
+    columns[11] = bin_conditions({{kAlways}, {kAlways}, {kAlways}});
+    auto t = Load<CFileCabaProfile>(write_bin_table(columns, 3, big()), 10u, 0u);
+    names.Set(0, "Aoi");
+    names.Set(1, "Rin");
+    names.Set(2, "Mio");
+    const char* texts[] = {t->GetEntryText(0), t->GetEntryText(1), t->GetEntryText(2),
+                           t->GetEntryColumn13Text(0), t->GetEntryColumn13Text(1), t->GetEntryColumn13Text(2)};
+    const char* const expected[] = {"I am Aoi", "I am Rin", "Mio here", "A: Aoi", "B: Rin", "C: Mio"};
+    for (size_t i = 0; i < std::size(texts); ++i) EXPECT_EQ(Str(texts[i]), expected[i]) << i;
+    names.Set(1, std::string(32, 'R'));
+    EXPECT_EQ(t->GetEntryText(1), texts[1]) << "the same text keeps its storage";
+    EXPECT_EQ(Str(texts[1]), "I am " + std::string(32, 'R'));
+    EXPECT_EQ(Str(texts[0]), "I am Aoi");
+    EXPECT_EQ(Str(texts[4]), "B: Rin") << "column 13 is a text of its own";
 }
 
 // Once the string table is bound, its stage-name text is the placeholder the profiles carry.

@@ -110,6 +110,34 @@ TEST_P(SubstoryTable, AnUpArrowTakesTheStatusOfTheApplyingRowAbove) {
     EXPECT_EQ(t->FindFirstStoryRow(21), 0);
 }
 
+// A side story's title and explanation as it stands follow the flags at once, without a rebuild.
+TEST_P(SubstoryTable, TheCurrentTitleAndExplanationOfASideStoryFollowTheFlags) {
+    auto t = LoadStories();
+    ASSERT_NE(t->table, nullptr);
+    struct Case {
+        bool flag10, flag11;
+        int32_t key;
+        const char* title;
+        const char* text;
+    } const cases[] = {
+        {false, false, 21, " ", " "},                // no row of key 21 applies
+        {true, false, 21, "Title21", "Text21b"},     // row 1: the title of the row above
+        {true, true, 21, "Title21", "Text21c"},      // the last applying row
+        {false, false, 23, "Title23", "Text23"},
+        {false, false, 22, "Title22", " "},          // no explanation
+        {false, false, 99, " ", " "},                // no such side story
+    };
+    for (const Case& c : cases) {
+        Flag(1, 0, c.flag10);
+        Flag(1, 1, c.flag11);
+        EXPECT_EQ(Str(t->GetStoryTitle(c.key)), c.title) << c.key << " " << c.flag10 << c.flag11;
+        EXPECT_EQ(Str(t->GetStoryText(c.key)), c.text) << c.key << " " << c.flag10 << c.flag11;
+    }
+    auto missing = LoadMissing<CFileSubstory>(2u, 1u);
+    EXPECT_EQ(Str(missing->GetStoryTitle(23)), " ");
+    EXPECT_EQ(Str(missing->GetStoryText(23)), " ");
+}
+
 TEST_P(SubstoryTable, WithoutATableEveryListIsEmpty) {
     Flag(1, 0, true);
     auto t = LoadMissing<CFileSubstory>(2u, 1u);

@@ -15,6 +15,7 @@
 #include "src/action/screen_fade.h"
 #include "src/cse/font.h"
 #include "src/fighter/name_key.h"
+#include "src/file/file_arrow.h"
 #include "src/file/file_environment.h"
 #include "src/file/file_complete.h"
 #include "src/file/file_complete_heat.h"
@@ -318,6 +319,26 @@ TEST_F(FirstLoad, CreatesEachResidentKindInItsSlot) {
     ASSERT_FALSE(boot->IsFinishPending());
     MissionCallbackDispatch(0);
     for (const Kind& k : kinds) EXPECT_EQ(k.slot(), nullptr) << k.path;
+}
+
+// The guide arrows' seven models stay loaded from the boot load to its unload, reached through the arrow
+// set's slot by kind.
+TEST_F(FirstLoad, PublishesTheArrowSetUntilItsUnload) {
+    CActionFirstLoad* boot = Boot();
+    ASSERT_NE(boot, nullptr);
+    ASSERT_NE(g_pFileArrow, nullptr);
+    ASSERT_NE(g_pFileArrow->meshes, nullptr);
+    for (uint32_t kind = 0; kind < kArrowKinds; ++kind) {
+        const CFileMeshT<CMesh>* mesh = g_pFileArrow->meshes[kind];
+        ASSERT_NE(mesh, nullptr) << kind;
+        EXPECT_STREQ(mesh->path, kArrowModelPaths[kind]) << kind;
+    }
+    Pump();
+    boot->Update();
+    ASSERT_FALSE(boot->IsFinishPending());
+    for (uint32_t kind = 0; kind < kArrowKinds; ++kind) EXPECT_TRUE(g_pFileArrow->meshes[kind]->IsLoaded()) << kind;
+    MissionCallbackDispatch(0);
+    EXPECT_EQ(g_pFileArrow, nullptr);
 }
 
 // The boot tables of the loaders' own Parts mark their buffers as long-lived (load mode 1); the others read

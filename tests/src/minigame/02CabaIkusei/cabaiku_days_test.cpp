@@ -102,18 +102,18 @@ TEST_F(CabaikuSave, NamesComeFromTheRecordBoundedElseTheBuiltInOne) {
 TEST_F(CabaikuSave, PlaceholderReplacementStaysInsideTheBuffer) {
     std::memcpy(GetCabaikuGirlRecord(0).Bytes() + kValuesAt, "Aya", 4);
     char text[32] = "hi <n> and <n>!";
-    EXPECT_TRUE(CabaikuReplaceNamePlaceholder(0, text, sizeof text, "<n>"));
+    EXPECT_TRUE(ReplaceCabaikuGirlName(0, text, sizeof text, "<n>"));
     EXPECT_STREQ(text, "hi Aya and Aya!");
     std::memcpy(GetCabaikuGirlRecord(0).Bytes() + kValuesAt, "Ayako", 6);
     char tight[16] = "<n><n>";
     std::memset(tight + 7, 'z', sizeof tight - 7);
-    EXPECT_TRUE(CabaikuReplaceNamePlaceholder(0, tight, 10, "<n>"));
+    EXPECT_TRUE(ReplaceCabaikuGirlName(0, tight, 10, "<n>"));
     EXPECT_STREQ(tight, "Ayako<n>");  // the second does not fit in 10 bytes and is left
     EXPECT_EQ(tight[9], 13) << "the carriage returns stop at the buffer's end";
     EXPECT_EQ(tight[10], 'z');
     char none[8] = "plain";
-    EXPECT_FALSE(CabaikuReplaceNamePlaceholder(0, none, sizeof none, "<n>"));
-    EXPECT_FALSE(CabaikuReplaceNamePlaceholder(4, none, sizeof none, "<n>"));
+    EXPECT_FALSE(ReplaceCabaikuGirlName(0, none, sizeof none, "<n>"));
+    EXPECT_FALSE(ReplaceCabaikuGirlName(4, none, sizeof none, "<n>"));
 }
 
 TEST_F(CabaikuSave, TheStoryFlagsPickTheHostess) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "src/file/file_cabaiku.h"
 #include "src/file/file_csv.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game_data.h"
 #include "src/minigame/02CabaIkusei/cabaiku_manager.h"
@@ -23,49 +25,65 @@ std::vector<std::string> Row(const std::string& hostess, const char* lesson, int
 class CabaikuTraining : public ::testing::Test {
 protected:
     void SetUp() override { g_Random15State = 0; }
+    // The lesson table as the loader takes it when the file arrives.
+    static std::unique_ptr<CFileCabaikuTrainingParam> Deliver(std::string& bytes) {
+        auto param = std::make_unique<CFileCabaikuTrainingParam>(kCabaikuTrainingParamPath, 2, 0);
+        param->externalBuffer = true;
+        param->buffer = bytes.data();
+        param->size = uint32_t(bytes.size());
+        param->result = 1;
+        param->loaded = true;
+        param->OnLoaded(param->size, 1, 0);
+        return param;
+    }
+    static void Read(std::unique_ptr<CFileCabaikuTrainingParam> param, CabaikuLessonEffect (&effects)[4][kCabaikuLessons]) {
+        CabaikuReadTrainingEffects(*param, effects);
+        param->buffer = nullptr;
+    }
     CActionCabaikuManager clock;  // the club clock whose stress the lessons feed
 };
 
 TEST_F(CabaikuTraining, TheEffectsComeFromTheFirstMatchingRowInEitherByteOrder) {
     const std::vector<std::vector<std::string>> rows = {
-        Row("1", "雑学", 10), Row("1", "雑学", 500), Row("x", "会話", 70), Row("3", "励ます", -20),
+        Row("1", "雑学", 10), Row("1", "雑学", 500), {"", "", ""}, Row("x", "会話", 70), Row("3", "励ます", -20),
         Row("0", "身だしな", 90)};
     for (const bool bigEndian : {true, false}) {
         std::string bytes = zelk_test::write_bin_table(zelk_test::bin_text_grid(rows, 13), uint32_t(rows.size()),
                                                        bigEndian);
-        ASSERT_TRUE(BinaryTablePrepare(bytes.data(), uint32_t(bytes.size())));
         CabaikuLessonEffect effects[4][kCabaikuLessons];
-        CabaikuReadTrainingEffects(bytes.data(), effects);
+        Read(Deliver(bytes), effects);
         EXPECT_EQ(effects[1][1].a[0], 10) << "the first of two rows";
         EXPECT_EQ(effects[1][1].b[4], 19);
-        EXPECT_EQ(effects[3][6].a[1], -19);
-        EXPECT_EQ(effects[0][2].a[0], 0) << "a hostess cell that is no number matches nobody";
+        EXPECT_EQ(effects[3][6].a[1], -19) << "rows after one holding neither key still count";
+        EXPECT_EQ(effects[0][2].a[0], 70) << "a level cell that is no number reads as level 0";
         EXPECT_EQ(effects[0][0].a[0], 0) << "a name is compared whole";
         EXPECT_EQ(effects[2][3].b[0], 0) << "a missing row gives zeros";
     }
 }
 
 TEST_F(CabaikuTraining, ARefusedTableGivesZeros) {
-    CabaikuLessonEffect effects[4][kCabaikuLessons];
-    std::memset(effects, 0x55, sizeof effects);
-    CabaikuReadTrainingEffects(nullptr, effects);
-    EXPECT_EQ(effects[3][6].b[4], 0);
     std::string bytes = zelk_test::write_bin_table(zelk_test::bin_text_grid({Row("0", "雑学", 1)}, 13), 1);
     bytes.resize(40);
-    EXPECT_FALSE(BinaryTablePrepare(bytes.data(), uint32_t(bytes.size())));
+    CabaikuLessonEffect effects[4][kCabaikuLessons];
+    std::memset(effects, 0x55, sizeof effects);
+    auto param = Deliver(bytes);
+    EXPECT_EQ(param->table, nullptr);
+    Read(std::move(param), effects);
+    EXPECT_EQ(effects[3][6].b[4], 0);
+    EXPECT_EQ(effects[0][1].a[0], 0);
 }
 
-TEST_F(CabaikuTraining, AHugeRowCountInTheHeaderEndsWithTheRowsTheDataHolds) {
+TEST_F(CabaikuTraining, AHugeRowCountInTheHeaderIsRefusedRatherThanWalked) {
     const auto grid = zelk_test::bin_text_grid({Row("2", "会話", 40)}, 13);
-    std::string bytes = zelk_test::write_bin_table(grid, 0xFFFFFFFFu);
-    EXPECT_FALSE(BinaryTablePrepare(bytes.data(), uint32_t(bytes.size())));  // more rows than bytes
-    // The walk keeps its own end: a prepared table whose header then claims every row there is.
-    bytes = zelk_test::write_bin_table(grid, 1);
-    ASSERT_TRUE(BinaryTablePrepare(bytes.data(), uint32_t(bytes.size())));
-    const uint32_t claimed = 0xFFFFFFFFu;
-    std::memcpy(bytes.data() + 8, &claimed, sizeof claimed);
+    for (const uint32_t claimed : {0xFFFFFFFFu, 0x7FFFFFFFu}) {
+        std::string bytes = zelk_test::write_bin_table(grid, claimed);
+        CabaikuLessonEffect effects[4][kCabaikuLessons];
+        Read(Deliver(bytes), effects);
+        EXPECT_EQ(effects[2][2].a[0], 0) << claimed;
+    }
+    std::string bytes = zelk_test::write_bin_table(grid, 1);
     CabaikuLessonEffect effects[4][kCabaikuLessons];
-    CabaikuReadTrainingEffects(bytes.data(), effects);
+    Read(Deliver(bytes), effects);
     EXPECT_EQ(effects[2][2].a[0], 40);
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "src/file/file_cabaiku.h"
 #include "src/minigame/02CabaIkusei/cabaiku_effects.h"
@@ -36,8 +38,8 @@ protected:
         girlDef = zelk_test::write_cabaiku_girl_def({FirstHostess()}, GetParam());
         std::vector<CabaikuDressupRow> rows = {
             {"EYEBLOW", "180", "50", "0", "1", {"1", "2", "3", "4"}},
-            {"LIP", "36", "10", "-100", "0.5", {"255", "0", "0", "128"}},
             {"EYEBLOW", "90", "100", "100", "0", {"9", "8", "7", "6"}},
+            {"LIP", "36", "10", "-100", "0.5", {"255", "0", "0", "128"}},
             {"PUPIL", "0", "0", "0", "0", {"0", "0", "0", "0"}},
         };
         for (int32_t i = 0; i < 40; ++i) rows.push_back({"HAIR", std::to_string(i), "", "", "", {std::to_string(i), "", "", ""}});
@@ -84,6 +86,22 @@ TEST_P(CabaikuOffice, TheColourTableIsReadByRowKeyWithBoundedIndexes) {
     EXPECT_EQ(office->GetMakeupSwatch(10, 31), 31u);
     EXPECT_EQ(office->GetMakeupSwatch(10, 32), 0u) << "only 32 swatches per row";
     EXPECT_EQ(office->GetMakeupSwatch(0, -1), 0u);
+}
+
+// The make-up values are the table's reals, the swatch bytes included: a swatch written as a real keeps its
+// whole part, and a value past what a byte holds keeps its low byte as before.
+TEST_P(CabaikuOffice, TheSwatchBytesAreReadAsReals) {
+    struct Case {
+        const char* cell;
+        uint32_t byte;
+    } const cases[] = {{"1.5e+2", 150}, {"200.75", 200}, {"7", 7}, {"", 0}, {"258", 2}, {"-1", 255}, {"1e+30", 0}};
+    std::vector<CabaikuDressupRow> rows;
+    for (const Case& c : cases) rows.push_back({"CHEEK", "0", "0", "0", "0", {c.cell, "", "", ""}});
+    dressup = zelk_test::write_cabaiku_dressup_value(rows, GetParam());
+    auto office = Open();
+    ASSERT_EQ(office->GetMakeupColorCount(4), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(office->GetMakeupSwatch(4, int32_t(i)), cases[i].byte) << '"' << cases[i].cell << '"';
 }
 
 TEST_P(CabaikuOffice, MakeUpIsEncodedIntoTheRecordAndAnEmptyRowLeavesItAlone) {

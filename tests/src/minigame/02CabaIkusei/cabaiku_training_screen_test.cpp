@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/base/library_context.h"
 #include "engine/input/input_device.h"
@@ -130,6 +131,26 @@ TEST_F(CabaikuLessonScreen, AChosenLessonChangesTheHostessThroughItsTableEntry) 
     // Without the conversation action no talk starts and the screen stays open.
     for (int32_t f = 0; f < 200; ++f) Frame(screen);
     EXPECT_EQ(screen.m_flags & kCabTrainFinished, 0u);
+}
+
+// The screen reads every lesson of the table, wherever it lies: a row that holds neither a level nor a lesson
+// (a separator line of the sheet) ends nothing.
+TEST_F(CabaikuLessonScreen, LessonsAfterARowWithoutKeysAreRead) {
+    vqd::archive_unmount(mount);
+    std::vector<std::string> talk = {"2", "-", "会話", "11", "12", "13", "14", "15", "-1", "-2", "-3", "-4", "-5"};
+    const std::string table =
+        zelk_test::write_bin_table(zelk_test::bin_text_grid({{"", "", ""}, talk, {"0", "", ""}}, 13), 3);
+    folder = zelk_test::write_par({{"cabaiku_training_param.bin", table}});
+    mount = vqd::archive_mount("data/minigame/cabaiku", folder.data(), folder.size(), 0, vqd::kArchiveOnMemory);
+    CCabaikuTraining screen(nullptr, nullptr, nullptr);
+    Open(screen);
+    const CabaikuLessonEffect& e = screen.m_effects[2][2];
+    const int16_t expected[10] = {11, 12, 13, 14, 15, -1, -2, -3, -4, -5};
+    for (int32_t k = 0; k < 5; ++k) {
+        EXPECT_EQ(e.a[k], expected[k]) << "column " << 3 + k;
+        EXPECT_EQ(e.b[k], expected[5 + k]) << "column " << 8 + k;
+    }
+    EXPECT_EQ(screen.m_effects[0][2].a[0], 0) << "a row without a lesson name matches no lesson";
 }
 
 TEST_F(CabaikuLessonScreen, HoldingForwardStopsAtTheLastLessonAndANewPressWraps) {
