@@ -349,7 +349,9 @@ void CActionSoundBGMManager::ApplyRangeVolumesNow() {
     int32_t aix = 100, adx = 100;
     range->GetVolumes(&aix, &adx);
     if (m_duckingApplies != 0) adx = static_cast<int32_t>(static_cast<float>(adx) * m_duckFactor);
-    if (m_adx.handle != -1) snd_stream::SetVolume(bgm_core::H(m_adx.handle), adx, 0);
+    // As with a range change, the range's ADX volume is that of the area base: battle, talk or event music
+    // on the ADX stream keeps the volume it was given (the range's default would halve it).
+    if (m_adx.handle != -1 && m_adx.category == kBgmCategoryArea) snd_stream::SetVolume(bgm_core::H(m_adx.handle), adx, 0);
     if (m_aix.handle != -1) snd_stream::SetVolume(bgm_core::H(m_aix.handle), aix, 0);
 }
 

@@ -157,17 +157,6 @@ void ReserveSystemSeSlots() {
     snd_cue::ReserveSheetSlot(4, 0, 1024000);
 }
 
-void CActionSoundSysManager::EnterOpeningState() {
-    m_opening = 1;
-    if (CActSndstreamRangeManager* range = sys_sound::RangeManager()) range->SetEnabled(0, 0);
-}
-
-void CActionSoundSysManager::LeaveOpeningState() {
-    if (m_opening == 0) return;
-    m_opening = 0;
-    if (CActSndstreamRangeManager* range = sys_sound::RangeManager()) range->SetEnabled(1, 1);
-}
-
 void MuteEnvironmentSound() {
     CActionSoundSysManager* sys = GetSoundSysManager();
     if (sys == nullptr) return;

@@ -95,12 +95,6 @@ public:
     }
     int32_t m_firstFrameReruns = 0;
 
-    // The opening state of a field start: while it holds, the stream-range manager stays silent; leaving it
-    // gives the ranges their sound back.
-    void EnterOpeningState();
-    void LeaveOpeningState();
-    bool IsInOpeningState() const { return m_opening != 0; }
-    uint8_t m_opening = 0;
 
 private:
     void PlaceListener();
@@ -109,7 +103,9 @@ private:
 // The live system-sound manager, or null.
 CActionSoundSysManager* GetSoundSysManager();
 
-// The environment's mute and loop controls (the stream-range manager's flags follow them).
+// The environment's mute and loop controls (the stream-range manager's flags follow them). A field that
+// opens with a heat action holds the environment muted until the opening has played; while it is muted,
+// heat-action music controls act outside battles too.
 void MuteEnvironmentSound();
 void UnmuteEnvironmentSound();
 void FadeEnvironmentLoopIn();

@@ -373,8 +373,11 @@ void PauseForFocusLoss(uint8_t pause) {
     }
     if (g_pMissionManager != nullptr && pause == 0 && g_pMissionManager->GetPauseType() != 1) {
         if (auto* bgm = dynamic_cast<CActionSoundBGMManager*>(
-                g_pActionManager != nullptr ? g_pActionManager->GetById(kBgmManagerActionId) : nullptr))
+                g_pActionManager != nullptr ? g_pActionManager->GetById(kBgmManagerActionId) : nullptr)) {
             bgm->Resume();
+            // The streams come back at the volumes the player's place gives them, at once.
+            bgm->ApplyRangeVolumesNow();
+        }
     }
 }
 

@@ -438,7 +438,8 @@ void CMissionMacroAdventure::GiveControl() {
         if (m_openingMode != 0) {
             ::SetMasterVolumeFade(1.0f, int32_t(kAdvOpeningVolumeFrames));
         } else {
-            if (CActionSoundSysManager* sys = GetSoundSysManager()) sys->EnterOpeningState();
+            // The opening heat action plays over a muted environment (its music controls act on it).
+            MuteEnvironmentSound();
             if (CActionSoundBGMManager* bgm = GetBgmManager()) bgm->StartHeldStreams();
         }
     }
@@ -518,7 +519,8 @@ void CMissionMacroAdventure::EnterRunning() {
     }
     if (CActionHActManager* hact = GetHActManager(); hact != nullptr && hact->IsPlaying()) return;
     m_openingMode = -1;
-    if (CActionSoundSysManager* sys = GetSoundSysManager()) sys->LeaveOpeningState();
+    // Only a field that muted the environment for its opening gives the sound back.
+    if (CActionSoundSysManager* sys = GetSoundSysManager(); sys != nullptr && sys->m_muteFlag != 0) UnmuteEnvironmentSound();
     RequestPhase(21);
 }
 

@@ -320,6 +320,13 @@ void CMissionCommand::PlayBgmStream(const char* name, int32_t direct, int32_t ke
 void CMissionCommand::ResumeFieldBgm() {
     CActionSoundBGMManager* bgm = Bgm();
     if (bgm == nullptr || bgm->m_lock != 0) return;
+    // A battle's field music is the fight music its music phase prepared held (with the heat-action
+    // ambience a story window prepares beside it): the fight begins with it. A battle has no area ambience,
+    // and restarting that here would drop the held music.
+    if (IsMissionFlagBit30() != 0) {
+        bgm->StartHeldStreamsWithHeat();
+        return;
+    }
     bgm->StartAreaStreams(nullptr, 0);
 }
 

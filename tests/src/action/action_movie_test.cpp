@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 
 #include <string>
+#include <utility>
 
 #include "engine/input/pad_slot.h"
 #include "engine/system/file_system.h"
@@ -29,6 +31,7 @@
 #include "tests/support/movie_fixture.h"
 #include "tests/support/par_writer.h"
 #include "src/action/screen_fade.h"
+#include "src/cse/font.h"
 
 namespace {
 
@@ -339,7 +342,7 @@ protected:
         DbTablePath(path, 4);
         const std::string prefix = "data/db.vosk/";
         ASSERT_EQ(std::string(path).rfind(prefix, 0), 0u) << path;
-        pack = zelk_test::write_par({{std::string(path).substr(prefix.size()), MessageTable()}});
+        pack = zelk_test::write_par({{std::string(path).substr(prefix.size()), Table()}});
         archive = vqd::archive_mount("data/db.vosk", pack.data(), pack.size(), 0, vqd::kArchiveOnMemory);
         ASSERT_NE(archive, 0u);
         auto* db = static_cast<CActionDB*>(CreateAction(kActionIdDb, nullptr));
@@ -363,6 +366,8 @@ protected:
         vqd::file_system_stop();
         vqd::handle_table_release();
     }
+    // The db table 4 the test runs with.
+    virtual std::string Table() const { return MessageTable(); }
     // Rows "id" and "message": row 1 holds the subtitle.
     static std::string MessageTable() {
         zelk_test::DbFileWriter w;
@@ -424,6 +429,124 @@ TEST_F(ActionMovieSubtitleTest, NoSubtitleWithoutTheOptionInJapaneseOrInAnotherM
         PlayToStart(c.name, 0, 1000);
         EXPECT_FALSE(DrawsAtFrame(800)) << c.name << " " << c.option << " " << c.language;
         movie->Release();
+    }
+}
+
+// The movie action with db table 4 holding the caption texts of the one captioned movie: the text in the
+// column "message" (column 0), its caption key in column 25.
+class ActionMovieCaptionTest : public ActionMovieSubtitleTest {
+protected:
+    void SetUp() override {
+        ActionMovieSubtitleTest::SetUp();
+        g_pFont = &font;
+    }
+    void TearDown() override {
+        g_pFont = nullptr;
+        ActionMovieSubtitleTest::TearDown();
+    }
+    std::string Table() const override {
+        const std::pair<std::string, std::string> rows[] = {
+            {std::string(10, '?'), "not this one"},  // one '?' too many for key 0
+            {std::string(9, '?'), "first words"},
+            {std::string(4, '?') + " " + std::string(6, '?'), "two\nlines"},
+            {std::string(14, '?'), "words below"},
+            {std::string(11, '?') + " " + std::string(12, '?'), "last words"},
+        };
+        constexpr uint32_t kColumns = 26;
+        zelk_test::DbFileWriter w;
+        zelk_test::DbTableSpec t;
+        t.row_major = true;
+        t.table_id = 4;
+        t.row_count = uint32_t(std::size(rows));
+        t.column_names.assign(kColumns, "");
+        t.column_names[0] = "message";
+        for (uint32_t c = 1; c < kColumns; ++c) t.column_names[c] = "c" + std::to_string(c);
+        t.strings = {""};
+        for (uint32_t c = 0; c < kColumns; ++c) t.fields.push_back({kDbRowString, 8 * c, 0});
+        for (const auto& [key, message] : rows) {
+            std::string record(size_t(kColumns) * 8, '\0');
+            zelk_test::db_put<uint64_t>(record, 0, t.strings.size());
+            t.strings.push_back(message);
+            zelk_test::db_put<uint64_t>(record, 8 * 25, t.strings.size());
+            t.strings.push_back(key);
+            t.records.push_back(record);
+        }
+        w.set_root(w.add_table(t));
+        return w.bytes;
+    }
+    // Starts the movie (read through the file manager first: it is not one that starts at once).
+    bool StartMovie(const char* name, uint32_t frames) {
+        AddMovie(std::string("data/mvusm/") + name + ".usm", {16, 8, 60000, frames});
+        movie->Play(name, 0, 0);
+        for (int i = 0; i < 20 && movie->IsReady() == 0; ++i) {
+            files->Update();
+            Frame();
+        }
+        if (movie->IsReady() == 0) return false;
+        movie->Start();
+        return true;
+    }
+    // Plays up to the frame and draws once; the prints the font made.
+    int32_t PrintsAtFrame(int32_t frame) {
+        for (int i = 0; i < 6000 && movie->GetCurrentFrame() < frame; ++i) Frame();
+        EXPECT_EQ(movie->GetCurrentFrame(), frame);
+        const int32_t before = font.m_prints;
+        movie->Draw();
+        return font.m_prints - before;
+    }
+    CFont font;
+};
+
+// The caption of the frame's row, in its parentheses, centred at x 640: lower rows at y 534, the others at 66,
+// or at 78 for a text taller than 40; language 2 prints smaller. Between the rows, in Japanese, with option 5
+// off or in another movie nothing is printed.
+TEST_F(ActionMovieCaptionTest, TheFramesRowChoosesTheCaptionTextItsPlaceAndItsSize) {
+    struct Case {
+        const char* name;
+        int32_t option;
+        int language;
+        int32_t frame;
+        const char* text;  // null: nothing printed
+        int32_t y, size, pitch;
+    };
+    const Case kCases[] = {
+        {"c03_0010", 1, 1, 700, nullptr, 0, 0, 0},
+        {"c03_0010", 1, 1, 708, "(first words)", 66, 36, 40},
+        {"c03_0010", 1, 1, 984, "(two\nlines)", 78, 36, 40},
+        {"c03_0010", 1, 2, 1377, "(two\nlines)", 78, 34, 38},
+        {"c03_0010", 1, 2, 1378, "(words below)", 534, 34, 38},
+        {"c03_0010", 1, 1, 1620, nullptr, 0, 0, 0},
+        {"c03_0010", 1, 3, 2231, "(words below)", 534, 36, 40},
+        {"c03_0010", 1, 3, 2700, "()", 66, 36, 40},  // key 6 has no row in the table: an empty text
+        {"c03_0010", 1, 1, 4515, "(last words)", 534, 36, 40},
+        {"c03_0010", 1, 2, 5040, "(last words)", 534, 34, 38},
+        {"c03_0010", 1, 1, 5041, nullptr, 0, 0, 0},
+        {"c03_0010", 1, 0, 800, nullptr, 0, 0, 0},  // Japanese
+        {"c03_0010", 0, 1, 800, nullptr, 0, 0, 0},  // option 5 off
+        {"c03_0020", 1, 1, 800, nullptr, 0, 0, 0},  // another movie
+    };
+    for (const Case& c : kCases) {
+        systemData.m_options[5] = c.option;
+        LanguageIndexStandIn = c.language;
+        ASSERT_TRUE(StartMovie(c.name, 5100)) << c.name;
+        const int32_t prints = PrintsAtFrame(c.frame);
+        movie->Release();
+        if (c.text == nullptr) {
+            EXPECT_EQ(prints, 0) << c.name << " " << c.option << " " << c.language << " " << c.frame;
+            continue;
+        }
+        ASSERT_EQ(prints, 1) << c.frame;
+        EXPECT_STREQ(font.m_lastText, c.text) << c.frame;
+        const CFont::PrintRecord& r = font.m_recent[(font.m_prints - 1) % 8];
+        EXPECT_EQ(r.x, 640) << c.frame;
+        EXPECT_EQ(r.y, c.y) << c.frame;
+        EXPECT_EQ(r.colour, 0xFFFFFFFFu) << c.frame;
+        EXPECT_EQ(font.m_size, c.size) << c.frame;
+        EXPECT_EQ(font.m_linePitch, c.pitch) << c.frame;
+        EXPECT_EQ(font.m_edgeColour, 0x000000FFu) << c.frame;
+        EXPECT_EQ(font.m_style, 2) << c.frame;
+        EXPECT_EQ(font.m_align, 18) << c.frame;
+        EXPECT_EQ(font.m_z, 20480.0f) << c.frame;
     }
 }
 

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "platform/sound/control.h"
+#include "src/app/game_loop.h"
 #include "src/action/sound_area_managers.h"
 #include "src/colosseum/arena_tournament.h"
 #include "src/file/file_base.h"
+#include "src/mission/mission.h"
 #include "src/mission/mission_compare.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
@@ -649,6 +651,48 @@ TEST_F(BgmManagerTest, RangeVolumesGoToTheAreaStreamsAndTheDefaultsComeBack) {
     bgm->RestoreRangeVolumes(0);
     EXPECT_EQ(snd_stream::GetVolume(static_cast<uint32_t>(bgm->m_aix.handle)), 100);
     EXPECT_EQ(snd_stream::GetVolume(static_cast<uint32_t>(bgm->m_adx.handle)), 50);
+}
+
+// Regaining the focus gives the area streams the volumes of the player's place at once (the ADX base ducked
+// while a conversation ducks the music); talk music on the ADX stream keeps its own volume.
+TEST_F(BgmManagerTest, RegainingTheFocusPutsThePlacesVolumesBackOnTheAreaStreams) {
+    new CActSndstreamRangeManager(119, 20, 2, kActionNoParent);  // no range holds the player: 100 and 50
+    CreateMissionManager();
+    ASSERT_NE(g_pMissionManager, nullptr);
+    CMission* running = g_pMissionManager->m_mainMission;
+    ASSERT_NE(running, nullptr);
+    running->m_desc.attributes = kGateBit27;
+    bgm->PlayBattleBgm(nullptr, 0);
+    Run(3);
+    const uint32_t aix = static_cast<uint32_t>(bgm->m_aix.handle), adx = static_cast<uint32_t>(bgm->m_adx.handle);
+    ASSERT_TRUE(Started(int32_t(aix)) && Started(int32_t(adx)));
+    struct Case {
+        uint8_t ducking;
+        int32_t aixVolume, adxVolume;
+    };
+    for (const Case& c : {Case{0, 100, 50}, Case{1, 100, 35}}) {
+        bgm->m_duckingApplies = c.ducking;
+        bgm->m_duckFactor = c.ducking != 0 ? 0.7f : 1.0f;
+        snd_stream::SetVolume(aix, 20, 0);
+        snd_stream::SetVolume(adx, 20, 0);
+        PauseForFocusLoss(1);
+        PauseForFocusLoss(0);
+        EXPECT_EQ(snd_stream::GetVolume(aix), c.aixVolume) << int(c.ducking);
+        EXPECT_EQ(snd_stream::GetVolume(adx), c.adxVolume) << int(c.ducking);
+    }
+    bgm->m_duckingApplies = 0;
+    bgm->m_duckFactor = 1.0f;
+
+    running->m_desc.attributes = kAdventure | kGateBit27;
+    bgm->PlayTalkBgm("talk.adx", 0);
+    Run(3);
+    const uint32_t talk = static_cast<uint32_t>(bgm->m_adx.handle);
+    ASSERT_TRUE(Started(int32_t(talk)));
+    ASSERT_EQ(snd_stream::GetVolume(talk), 100);
+    PauseForFocusLoss(1);
+    PauseForFocusLoss(0);
+    EXPECT_EQ(snd_stream::GetVolume(talk), 100);
+    DestroyMissionManager();
 }
 
 }  // namespace

@@ -425,17 +425,24 @@ TEST_F(AdventureGame, TheMusicPhaseStagesTheTalkStartAndSetsTheFieldsSounds) {
     for (int32_t id : {124, 153, 184}) EXPECT_NE(GetActionById(id), nullptr) << id;
 }
 
-// The running phase lets the system sound manager out of the opening state an opening heat action put it in.
-TEST_F(AdventureGame, TheRunningStateLeavesTheSoundOpeningStateOnceTheOpeningHasPlayed) {
+// The running phase gives back the environment sound that an opening heat action muted: the loop comes back
+// at once.
+TEST_F(AdventureGame, TheRunningStateUnmutesTheEnvironmentOnceTheOpeningHasPlayed) {
     UseScenario({});
     auto* sys = dynamic_cast<CActionSoundSysManager*>(CreateAction(kSoundSysManagerActionId, nullptr));
     ASSERT_NE(sys, nullptr);
-    sys->EnterOpeningState();
+    MuteEnvironmentSound();
     mission->m_openingMode = 0;
     mission->RunPhase(20);
     EXPECT_EQ(mission->m_requestedPhase, 21);
-    EXPECT_FALSE(sys->IsInOpeningState());
+    EXPECT_EQ(sys->m_muteFlag, 0);
+    EXPECT_FLOAT_EQ(sys->m_environment.m_loopVolume.current, 0.5f);
     EXPECT_EQ(mission->m_openingMode, -1);
+    // A field whose opening did not mute the environment leaves the loop at its own level.
+    sys->m_environment.m_loopVolume.Start(0.27f, 0);
+    mission->m_openingMode = 0;
+    mission->RunPhase(20);
+    EXPECT_FLOAT_EQ(sys->m_environment.m_loopVolume.current, 0.27f);
 }
 
 // The take-down tells the stage the field is left and leaves the sound spheres in the field's mode and the
@@ -467,16 +474,17 @@ TEST_F(AdventureGame, TheTakeDownClearsTheBloodDecals) {
     EXPECT_FALSE(blood->HasSplash());
 }
 
-// Handing control over after a plain fade-in brings the volume up over 30 frames; after an opening heat
-// action the system sound manager enters its opening state instead and the volume stays where it is.
-TEST_F(AdventureGame, HandingControlOverRaisesTheVolumeOrEntersTheSoundOpeningState) {
+// Handing control over after a plain fade-in brings the volume up over 30 frames; before an opening heat
+// action the environment is muted instead (its mute flag set, its loop silent) and the volume stays where
+// it is.
+TEST_F(AdventureGame, HandingControlOverRaisesTheVolumeOrMutesTheEnvironment) {
     UseScenario({});
     auto* sys = dynamic_cast<CActionSoundSysManager*>(CreateAction(kSoundSysManagerActionId, nullptr));
     ASSERT_NE(sys, nullptr);
     const snd_cue::MasterFade saved = snd_cue::Core().fade;
     for (const int32_t openingMode : {1, 0}) {
         TalkStartedAndWorldReady();
-        sys->LeaveOpeningState();
+        UnmuteEnvironmentSound();
         SetMasterVolumeFade(0.0f, 0);
         mission->m_openingMode = openingMode;
         mission->m_requestedPhase = -1;
@@ -484,7 +492,8 @@ TEST_F(AdventureGame, HandingControlOverRaisesTheVolumeOrEntersTheSoundOpeningSt
         ASSERT_EQ(mission->m_requestedPhase, 14) << openingMode;
         const snd_cue::MasterFade& fade = snd_cue::Core().fade;
         EXPECT_EQ(fade.framesLeft, openingMode != 0 ? 30 : 0) << openingMode;
-        EXPECT_EQ(sys->IsInOpeningState(), openingMode == 0) << openingMode;
+        EXPECT_EQ(sys->m_muteFlag, openingMode == 0 ? 1 : 0) << openingMode;
+        EXPECT_FLOAT_EQ(sys->m_environment.m_loopVolume.current, openingMode == 0 ? 0.0f : 0.5f) << openingMode;
     }
     snd_cue::Core().fade = saved;
 }

@@ -11,6 +11,7 @@
 #include "src/motion/foot_solver.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_cue/voice.h"
+#include "src/wanderer/react_body.h"
 #include "src/wanderer/wanderer.h"
 #include "tests/support/sound_core_fixture.h"
 #include "tests/support/worn_costume_scope.h"
@@ -122,6 +123,61 @@ TEST(WandererFootsteps, TheCollisionPointOfAWandererIsItsStoredPosition) {
     EXPECT_FLOAT_EQ(point[0], 4.0f);
     EXPECT_FLOAT_EQ(point[1], 5.0f);
     EXPECT_FLOAT_EQ(point[2], 6.0f);
+}
+
+// The kind cues of the pedestrians' voice kinds 13 (the pair 24 and 25) and 26 (cue 51 twice) lie in sheet 11.
+class BumpVoice : public zelk_test::SoundCoreTest {
+protected:
+    static constexpr uint32_t kKindCueSheet = 11;
+    void SetUp() override {
+        SoundCoreTest::SetUp();
+        WriteSheet("kind_cues", zelk_test::numbered_cues(52, 0, 0));
+        InstallTable({{kKindCueSheet, "kind_cues"}});
+        ASSERT_EQ(snd_cue::LoadSheet(kKindCueSheet, nullptr, 0, 0), 1);
+        ASSERT_TRUE(StepUntilReady(kKindCueSheet));
+    }
+};
+
+// A bumped pedestrian says its kind's first cue for a light bump (strength 1-3) or when its body is of kind
+// 51 or 23, its second cue for a hard bump (4 and up) when its body is of kind 11, 13, 39 or 41, and nothing
+// otherwise; the voice plays at its root in category 18.
+TEST_F(BumpVoice, TheBumpsStrengthAndTheBodysKindChooseTheKindCue) {
+    struct Case {
+        int32_t strength, body;
+        uint8_t voiceKind;
+        int64_t cue;  // -1: nothing plays
+    };
+    const Case kCases[] = {
+        {1, 0, 13, kKindCueSheet << 16 | 24},  {3, 11, 13, kKindCueSheet << 16 | 24},
+        {0, 51, 13, kKindCueSheet << 16 | 24}, {7, 23, 13, kKindCueSheet << 16 | 24},
+        {4, 11, 13, kKindCueSheet << 16 | 25}, {9, 41, 13, kKindCueSheet << 16 | 25},
+        {4, 13, 26, kKindCueSheet << 16 | 51}, {4, 39, 13, kKindCueSheet << 16 | 25},
+        {4, 0, 13, -1},                        {0, 11, 13, -1},
+        {2, 0, 72, -1},  // a voice kind without kind cues
+    };
+    for (const Case& c : kCases) {
+        snd_cue::StopAll(1, 1);
+        Step();
+        ASSERT_EQ(snd_sys_cue::ActiveVoices().count, 0);
+        Wanderer w;
+        w.SetPosition(EntityVec4{3, 0, -4, 1});
+        w.GetDraw()->m_modelKind = c.body;
+        w.m_kindByte = c.voiceKind;
+        GetReactBody().PlayBumpVoice(&w, c.strength);
+        const snd_sys_cue::VoiceList& voices = snd_sys_cue::ActiveVoices();
+        if (c.cue < 0) {
+            EXPECT_EQ(voices.count, 0) << c.strength << " " << c.body << " " << int(c.voiceKind);
+            continue;
+        }
+        ASSERT_EQ(voices.count, 1) << c.strength << " " << c.body << " " << int(c.voiceKind);
+        const snd_sys_cue::voice* v = voices.head;
+        EXPECT_EQ(v->m_cueId, uint32_t(c.cue)) << c.strength << " " << c.body;
+        EXPECT_EQ(v->m_category, 18);
+        float root[4];
+        w.GetRootPosition(root);
+        EXPECT_FLOAT_EQ(v->m_position[0], root[0]);
+        EXPECT_FLOAT_EQ(v->m_position[2], root[2]);
+    }
 }
 
 }  // namespace
