@@ -417,9 +417,10 @@ void CMissionMacroBattle::AwaitEncounter() {
         // A staged fight starts where its disposition puts the player (the opening heat action below plays
         // there too); a fight in the field starts where the player stands.
         if (BattleCurrentInt(35) != 1) dispose->ApplyPlayerStart();
-        dispose->PreloadModels();
-        // A street encounter's disposition holds no records of its own: they are made from the engaged group.
+        // A street encounter's disposition holds no records of its own: they are made from the engaged group,
+        // and its enemies' models can be asked for only once they are known.
         dispose->BuildEncounterRecords();
+        dispose->PreloadModels();
     }
     if (m_battleOpening == 0) {
         if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();

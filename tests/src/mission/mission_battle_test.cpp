@@ -353,7 +353,7 @@ TEST_F(BattleGame, TheStagingMakesAStreetEncountersRecordsAndLeavesOtherDisposit
         uint32_t records;
     };
     for (const Case& c : {Case{"data/enemy_dispose/random_encount.bin", 2u}, Case{"data/enemy_dispose/ene_st_x_0001.bin", 0u}}) {
-        auto* file = new CFileEnemyDispose(nullptr, 2, 0, 1, kFileLoadAlloc, 0);
+        auto* file = new CFileEnemyDispose(nullptr, 2, 1, 1, kFileLoadAlloc, 0);
         std::snprintf(file->path, sizeof file->path, "%s", c.path);
         dispose->AdoptFile(file);
         dispose->loadRequested = 0;  // in
@@ -362,6 +362,9 @@ TEST_F(BattleGame, TheStagingMakesAStreetEncountersRecordsAndLeavesOtherDisposit
         EXPECT_EQ(mission->m_requestedPhase, 4) << c.path;
         EXPECT_EQ(file->countLoop, c.records) << c.path;
         if (c.records != 0) EXPECT_EQ(file->GetRecord(0)->entity_id, kDisposePlayerEntityId) << "record 0 is the player";
+        // The made records' enemies are asked for, not the player.
+        ASSERT_NE(file->preload, nullptr);
+        EXPECT_EQ(file->preload->count, c.records == 0 ? 0u : c.records - 1) << c.path;
     }
 }
 
