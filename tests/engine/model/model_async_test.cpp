@@ -77,7 +77,9 @@ protected:
     // settles at once. Such a load is let go and tried again on another copy. Null when every try settled.
     cgs_model* load_pending(const std::string& stem, const zelk_test::gmd_spec& spec, outcome*& o,
                             std::string& path, uint32_t flags = kModelAsync) {
-        for (int attempt = 0; attempt < 50; ++attempt) {
+        // A small file is often read before the caller looks: it tries again with a fresh file, as often as a
+        // busy machine may need (each try costs a few hundred microseconds).
+        for (int attempt = 0; attempt < 400; ++attempt) {
             path = write_model(stem + std::to_string(attempt) + ".gmd", spec);
             o = &outcomes_.emplace_back();
             cgs_model* m = cgs_model_load(path.c_str(), nullptr, flags, record, o);
