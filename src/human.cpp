@@ -710,6 +710,13 @@ void Human::GetCenterPosition(float out[4]) const {
     GetKeyBonePosition(out);
 }
 
+EntityVec4* Human::GetCentrePoint(EntityVec4* out) {
+    float p[4];
+    GetKeyBonePosition(p);
+    *out = EntityVec4{p[0], p[1], p[2], p[3]};
+    return out;
+}
+
 EntityVec4* Human::GetEyePosition(EntityVec4* out) {
     float p[4];
     if (IsMissionFlagBit29() != 0) {

@@ -351,6 +351,11 @@ TEST_F(HumanEntity, EyesSitAtTheHeightOfTheHeightRowAndPointsFollowTheBones) {
     h.GetOverheadPosition(&over);
     EXPECT_FLOAT_EQ(over.x, 9.0f);
     EXPECT_FLOAT_EQ(over.y, 10.3f);
+    EntityVec4 centre{}, extra{};
+    h.GetCentrePoint(&centre);
+    h.GetExtraPoint(&extra);
+    EXPECT_FLOAT_EQ(centre.x, 7.0f);  // the key bone, the neck
+    EXPECT_FLOAT_EQ(extra.x, 7.0f);   // the entity default starts from the centre
     float c[4];
     h.GetCenterPosition(c);
     EXPECT_FLOAT_EQ(c[0], 7.0f);  // the neck
