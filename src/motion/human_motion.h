@@ -349,6 +349,8 @@ public:
     virtual void StartMotion();
     virtual void AdvanceFrames();
     void AdvanceMainLayer();
+    // The time scale the layers advance by on top of the frame step: the frame's, from the motion manager.
+    virtual float LayerTimeScale() const;
     // Sets the root bone's rotation in a pose slot to the identity, turning its translation back by it.
     void RemoveRootRotation(uint32_t slot);
     void StepPoseBlend();
