@@ -7,6 +7,7 @@
 #include "src/effect/human_talk_emotion.h"
 #include "src/entity/entity.h"
 #include "src/human.h"
+#include "src/human_draw.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_manager.h"
@@ -77,6 +78,12 @@ MotionModule::~MotionModule() {
 void MotionModule::Attach(Human* h, Motion::HumanMotion* m) {
     human = h;
     motion = m;
+}
+
+uint32_t MotionModule::HumanFlags() const { return human != nullptr ? human->m_stateFlagsB : 0u; }
+
+uint32_t MotionModule::CharacterFlags() const {
+    return human != nullptr && human->m_humanDraw != nullptr ? human->m_humanDraw->m_flags : 0u;
 }
 
 uint32_t MotionModule::Now() { return g_pActionManager != nullptr ? g_pActionManager->m_frameCounter : 0; }
@@ -176,7 +183,7 @@ int32_t MotionModule::PushMotion(int32_t id, uint8_t flag) {
 }
 
 int32_t MotionModule::PushMotionIfAvailable(int32_t key, uint8_t flag) {
-    if (key == motion_module_impl::kKeyCheerRand && (humanFlags & motion_module_impl::kHumanUmbrella) != 0)
+    if (key == motion_module_impl::kKeyCheerRand && (HumanFlags() & motion_module_impl::kHumanUmbrella) != 0)
         key = motion_module_impl::kKeyUmbrellaCheerRand;
     const int32_t id = motion != nullptr ? motion->GetActionSetMotion(key) : 0;
     if (id == 0) return -1;
@@ -784,7 +791,7 @@ void MotionModule::UpdateOverlay() {
             emotionFlags = emotion->flags;
     int32_t id = 0, mask = 0;
     const float p = SpeedParameter();
-    if ((humanFlags & kHumanUmbrella) != 0) {
+    if ((HumanFlags() & kHumanUmbrella) != 0) {
         id = motion->GetActionSetMotion(kKeyUmbrellaLeft);
         mask = 5;
     } else if ((emotionFlags & kEmotionAngry) != 0) {
@@ -898,6 +905,7 @@ void MotionModule::ApplyStanceActionSet(bool staggering) {
     constexpr int32_t kStaggerSet = 63, kHeavySet = 14, kHeavyOtherSet = 62, kCarrySet = 15;
     constexpr int32_t kKeyWalk = 341, kKeyWalkMail = 344, kKeyWalkPhone = 345;
     const bool bigBank = motion->bank == 23 || motion->bank == 51;
+    const uint32_t humanFlags = HumanFlags(), characterFlags = CharacterFlags();
     int32_t set = -1;
     if (staggering) {
         set = kStaggerSet;
