@@ -9,6 +9,7 @@
 #include "src/human.h"
 #include "src/human_draw.h"
 #include "src/motion/file_motion_property.h"
+#include "src/motion/file_motion_set.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_tables.h"
@@ -466,8 +467,13 @@ void MotionModule::Start(CommandStatus* c) {
             if (afterSame) {
                 ci->phase = 2;
             } else if (motion != nullptr) {
-                for (int32_t key : motion_module_impl::kSettledKeys)
-                    if (Plays(motion->GetActionSetMotion(key))) ci->phase = 2;
+                // Any of a settled key's motions counts, and looking draws nothing from the shared generator.
+                for (int32_t key : motion_module_impl::kSettledKeys) {
+                    int32_t candidates[CFileMotionSet::kMaxAlternatives];
+                    const uint32_t n = motion->CollectActionSetMotions(candidates, CFileMotionSet::kMaxAlternatives, key);
+                    for (uint32_t i = 0; i < n; ++i)
+                        if (Plays(candidates[i])) ci->phase = 2;
+                }
             }
             ci->fixedAtStart = motion != nullptr && motion->collision.IsBoxMode() ? 1 : 0;
             break;

@@ -19,6 +19,7 @@
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_tables.h"
+#include "src/wanderer/random15.h"
 #include "tests/engine/gs/gs_fixture.h"
 #include "tests/support/gmt_writer.h"
 #include "tests/support/motion_table_writer.h"
@@ -129,6 +130,27 @@ TEST_F(MotionModuleTest, ARepeatOfTheRunningIdleIsDroppedAndAnotherIdleCutsIn) {
     Tick();
     EXPECT_EQ(module->GetCommandState(other), MotionModule::kRunning);
     EXPECT_EQ(module->GetCommandState(first), MotionModule::kCutOff);
+}
+
+// A new idle skips its transition while the human plays any motion of a settled key ("Nml_TurnL180" here has
+// two), and finding that out draws nothing from the shared generator.
+TEST_F(MotionModuleTest, AnIdleAfterAnyMotionOfASettledKeySkipsItsTransition) {
+    ActionSet({{"m1", 95}, {"m2", 220}, {"m4", 221}, {"m6", 133}, {"m7", 133}});
+    struct Case {
+        int32_t playing;
+        int32_t phase;  // after the first run: 1 in the transition, 2 settled
+    };
+    for (const Case& c : {Case{6, 2}, Case{7, 2}, Case{9, 1}}) {
+        SCOPED_TRACE(c.playing);
+        module->ClearCommands();
+        const int32_t id = module->PushIdle(0, 0);
+        Plays(c.playing);
+        const uint32_t generator = g_Random15State;
+        Tick();
+        ASSERT_EQ(module->GetCommandState(id), MotionModule::kRunning);
+        EXPECT_EQ(static_cast<const MotionModule::CommandIdle*>(module->FindCommand(id))->phase, c.phase);
+        EXPECT_EQ(g_Random15State, generator);
+    }
 }
 
 TEST_F(MotionModuleTest, AMotionWaitsBehindAMotionThatEndsButNotBehindAnEndlessOne) {
