@@ -700,7 +700,11 @@ void HumanMotion::DualBlend(bool rootReset, bool withSubMotions) {
 }
 
 void HumanMotion::ApplyBlend() {
-    if (!blend.IsRunning() || controller == nullptr || pose == nullptr) return;
+    if (blend.IsRunning()) ApplyBlendState();
+}
+
+void HumanMotion::ApplyBlendState() {
+    if (controller == nullptr || pose == nullptr) return;
     pose->GetLocals();
     pose->InvalidateMatrices();
     const PoseSlots s = controller->Slots();
@@ -874,10 +878,12 @@ void HumanMotion::WaitMatrixJob() {
     }
 }
 
-void HumanMotion::EvaluatePose(uint32_t) {
+void HumanMotion::EvaluatePose(uint32_t worker) {
+    SetWorkerIndex(worker);
     if ((frameFlags & kFrameEvaluated) == 0) ResetBlend();
     EvaluateAsync();
     frameFlags |= kFrameEvaluated;
+    SetWorkerIndex(0);
 }
 
 void HumanMotion::FinishFrame() {
