@@ -632,8 +632,12 @@ void Human::UpdateEffectChannels() {
     if (heatAction || (!talking && GetActionById(kCabaretManagerActionId) == nullptr &&
                        GetActionById(kKaraokeActionId) == nullptr)) {
         // The motion drives the face.
-        const bool any = !(face.expressionA < 0 && face.expressionB < 0);
-        CrossFadeExpressionChannels(face.expressionA, face.expressionB, face.blend, draw, any && !heatAction ? 1 : 0);
+        if (m_motion != nullptr && g_HumanMotionServices.applyFacePattern != nullptr) {
+            g_HumanMotionServices.applyFacePattern(m_motion, draw);
+        } else {
+            const bool any = !(face.expressionA < 0 && face.expressionB < 0);
+            CrossFadeExpressionChannels(face.expressionA, face.expressionB, face.blend, draw, any && !heatAction ? 1 : 0);
+        }
     } else if (!face.hasFaceData && talk != nullptr) {
         if ((talk->flags & 1u) != 0) draw->SetEffectChannelSpeed(kFaceTalkChannel, 0.25f);
         if ((talk->flags & 4u) != 0)

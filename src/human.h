@@ -71,6 +71,8 @@ struct HumanMotionServices {
     // The motion's face data: its flag word, whether it carries face data, its two expression channels
     // and their blend; false when the motion gives none.
     bool (*faceState)(Motion::HumanMotion* motion, struct HumanMotionFace* out) = nullptr;
+    // While the motion drives the face: its face pattern onto the draw's expression channels.
+    void (*applyFacePattern)(Motion::HumanMotion* motion, CHumanDraw* draw) = nullptr;
     // The motion's bone matrices (rows) and their count; null when it has none.
     const float (*(*boneMatrices)(Motion::HumanMotion* motion, uint32_t* count))[16] = nullptr;
     // Tells the motion that it is suspended (1) or runs again (0).

@@ -155,15 +155,17 @@ void BoneMotion::SetLayerFromEntry(uint32_t layer, const ListEntry& entry, float
     }
 }
 
-void BoneMotion::SetupPartLayers(const EntryList& list, bool) {
+void BoneMotion::SetupPartLayers(const EntryList& list, bool) { ApplyPartLayers(list, kSlotEvaluated, current.frame); }
+
+void BoneMotion::ApplyPartLayers(const EntryList& list, uint32_t slot, float frame) {
     if (controller == nullptr) return;
     const BoneMaskSet* masks = GetBankMasks();
     for (uint32_t i = 1; i < list.count; ++i) {
         const ListEntry& e = list.entries[i];
         if (e.Unused() || e.kind != 2) continue;
-        SetLayerFromEntry(1, e, current.frame, false);
+        SetLayerFromEntry(1, e, frame, false);
         const uint32_t* mask = masks != nullptr ? masks->GetMask(e.flags & 0xFF) : nullptr;
-        if (mask != nullptr) controller->Slots().CopyMaskedFrom(kSlotEvaluated, kSlotScratch, mask);
+        if (mask != nullptr) controller->Slots().CopyMaskedFrom(slot, kSlotScratch, mask);
     }
 }
 

@@ -77,6 +77,9 @@ public:
     void RestartMotion();
     void SetLayerFromEntry(uint32_t layer, const ListEntry& entry, float frame, bool loop);
     void SetupPartLayers(const EntryList& list, bool loop);
+    // Every part layer of the list (the entries after the first whose kind is 2) played at the frame on layer
+    // 1 and copied into the pose slot for the bones of its mask.
+    void ApplyPartLayers(const EntryList& list, uint32_t slot, float frame);
     float ResetPoseSlot(uint32_t slot);
     bool IsBound(int32_t index) const;
     int32_t EnsureBound(int32_t index);

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <new>
+#include <utility>
+
+#include "engine/base/heap.h"
 
 namespace Motion {
 
@@ -74,12 +77,17 @@ public:
     bool registered = false;  // false when the motion manager's list had no room
 };
 
-// Creates a motion: allocation, construction (which registers it), then Initialize. Null when memory is
-// short.
+// The source tag of every motion's allocation.
+constexpr const char* kCreateMotionSource = "src/motion/entity_motion";
+
+// Creates a motion: allocation from the game heap under this routine's source tag and line, construction
+// (which registers it), then Initialize. Null when memory is short. The owner deletes it as usual.
 template <class T, class... Args>
 T* CreateMotion(Args&&... args) {
-    T* motion = new (std::nothrow) T(static_cast<Args&&>(args)...);
-    if (motion != nullptr) motion->Initialize();
+    void* block = vqd::heap_alloc_aligned_tagged(sizeof(T), alignof(T), kCreateMotionSource, __LINE__);
+    if (block == nullptr) return nullptr;
+    T* motion = new (block) T(std::forward<Args>(args)...);
+    motion->Initialize();
     return motion;
 }
 

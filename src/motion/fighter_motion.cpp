@@ -17,6 +17,7 @@
 #include "src/motion/motion_ctrl.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_pose.h"
+#include "src/motion/motion_tables.h"
 #include "src/motion/solver_math.h"
 
 namespace {
@@ -149,6 +150,18 @@ void FighterMotion::RequestMotion(int32_t motion) {
     requestedMotion = motion;
     Motion::HumanMotion::RequestMotion(motion);
     requestFlags = (requestFlags & ~kRequestHeld) | kRequestForced;
+    if (blendCount == 0) return;
+    // With blends queued, the pose they blend from takes the new motion's part layers at once, so that the
+    // parts of the body those layers move do not fade in from the old motion.
+    MotionManager* m = MotionManager::Get();
+    if (m == nullptr || m->EnsureMotionResident(motion) == 0) return;
+    const Motion::MotionRecord* r = RecordOf(motion);
+    if (r == nullptr) return;
+    for (uint32_t i = 1; i < r->alternatives.count; ++i) {
+        const Motion::ListEntry& e = r->alternatives.entries[i];
+        if (!e.Unused() && e.kind == 2 && e.value != Motion::kFileNoData) EnsureBound(int32_t(e.value));
+    }
+    ApplyPartLayers(r->alternatives, Motion::kSlotFrom, requestedStartFrame);
 }
 
 void FighterMotion::PushDualSwitch(int32_t motion, float ratio) {
@@ -258,7 +271,15 @@ void FighterMotion::StartMotion() {
     const float scale = (current.id == kWideMotionA || current.id == kWideMotionB) ? 1.5f : 1.0f;
     if (scale != widthScale) {
         widthScale = scale;
+        // The new width makes the body anew, which lets go of a partner: the link is broken first and made
+        // again on the new body.
+        Motion::HumanMotion* const heldBy = leader;
+        Motion::HumanMotion* const holding = follower;
+        if (heldBy != nullptr) SetLeader(nullptr);
+        if (holding != nullptr) holding->SetLeader(nullptr);
         collision.SetWidthScale(scale);
+        if (heldBy != nullptr) SetLeader(heldBy);
+        if (holding != nullptr) holding->SetLeader(this);
     }
 }
 
@@ -276,8 +297,10 @@ void FighterMotion::ApplyBlend() {
         blend.ratio = record.ratio * remaining;
         const float used = blend.ratio;
         Motion::HumanMotion::ApplyBlend();
+        // The record keeps what the step made of it: kind, ratio and the second motion's frames.
         record.kind = blend.kind;
         record.ratio = blend.ratio;
+        record.second = blend.second;
         remaining -= used;
         applied = true;
         ++i;

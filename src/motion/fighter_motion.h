@@ -124,6 +124,10 @@ public:
     void FinishPlacement() override;
     // Linked to a partner, the second motions 444, 453 and 2417 play at the main motion's frame.
     void AdvanceFrames() override;
+    // 1: the fighter gives its motion the time scale of its own time group as the play speed every frame
+    // (Fighter::BeginFrame), which the frame step already carries; the frame's scale on top would slow a
+    // fighter twice.
+    float LayerTimeScale() const override { return 1.0f; }
     // The event windows hear the current motion and, while a blend runs, its second motion between that
     // motion's own frames; the event flags follow from both.
     void ProcessMotionEvents() override;

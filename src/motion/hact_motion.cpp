@@ -108,9 +108,9 @@ bool HActMotion::AttachMotionData(void* image, uint32_t size, int32_t n) {
     return bound;
 }
 
-void HActMotion::EvaluatePose(uint32_t) { EvaluateHAct(); }
+void HActMotion::EvaluatePose(uint32_t) { EvaluateAsync(); }
 
-void HActMotion::EvaluateHAct() {
+void HActMotion::EvaluateAsync() {
     if ((stateFlags2 & kHumanEvaluated) != 0) return;
     stateFlags2 |= kHumanEvaluated;
     WaitMatrixJob();
@@ -173,7 +173,7 @@ void HActMotion::Evaluate() {
     ++m_evaluations;
     // Each call is a new pose at the time just given.
     stateFlags2 &= ~kHumanEvaluated;
-    EvaluateHAct();
+    EvaluateAsync();
 }
 
 void HActMotion::SetHandIK(bool on) {

@@ -47,7 +47,7 @@ public:
 
     // The pose at the stored frame of the chosen motion, once per frame: with a motion that is not valid the
     // bind pose; the transform is read back from the root bone under the world matrix.
-    void EvaluateHAct();
+    void EvaluateAsync() override;
     // The frame count of the chosen motion in the heat action's data; 60 when it is not valid.
     int32_t GetMotionFrames() const;
     bool IsMotionValid() const;

@@ -507,10 +507,14 @@ void HumanMotion::StartMotion() {
     if (jumpSolver != nullptr) jumpSolver->Start(current.id);
 }
 
+float HumanMotion::LayerTimeScale() const {
+    const MotionManager* m = MotionManager::Get();
+    return m != nullptr ? m->GetTimeScale() : 1.0f;
+}
+
 void HumanMotion::AdvanceFrames() {
     if (controller == nullptr || current.id == 0) return;
-    const MotionManager* m = MotionManager::Get();
-    const float subStep = GetFrameStep() * (m != nullptr ? m->GetTimeScale() : 1.0f);
+    const float subStep = GetFrameStep() * LayerTimeScale();
     for (SubMotion& sub : subMotions) {
         if (sub.id != 0 && (sub.status & 0xC000) != 0 && (sub.cancelMask & kCancelOnEnd) != 0) sub = SubMotion{};
         if (sub.id == 0) continue;
@@ -545,8 +549,10 @@ void HumanMotion::AdvanceMainLayer() {
         const float extra = speedBlendParameter - 3.0f > 0.0f ? speedBlendParameter - 3.0f : 0.0f;
         // A negative speed scale would run the cycle backwards past its wrap: it stops the cycle instead.
         const float paced = moveSpeedFactor > 0.0f ? moveSpeedFactor : 0.0f;
+        // The cycle covers every frame of the update (the action manager's frame multiplier).
+        const float frames = float(m != nullptr ? m->GetFrameCount() : 1);
         if (speedBlendLength > 0.0f)
-            current.frame += GetFrameStep() * paced * 0.5f * (extra + 1.0f) / speedBlendLength;
+            current.frame += GetFrameStep() * frames * paced * 0.5f * (extra + 1.0f) / speedBlendLength;
         if (current.frame > 1.0f) {
             current.frame -= 1.0f;
             mainStatus = vqd::kMotionLayerWrapped;
@@ -558,7 +564,7 @@ void HumanMotion::AdvanceMainLayer() {
         controller->layers[kSlotSecond].time = current.frame * speedBlendLengthTo;
         return;
     }
-    const float scale = m != nullptr ? m->GetTimeScale() : 1.0f;
+    const float scale = LayerTimeScale();
     const bool twice = m != nullptr && m->IsDoubleStep();
     const uint8_t attr0 = human_motion_impl::Attribute(current.id, 0);
     const int32_t index = IndexOf(current.id);
@@ -694,7 +700,11 @@ void HumanMotion::DualBlend(bool rootReset, bool withSubMotions) {
 }
 
 void HumanMotion::ApplyBlend() {
-    if (!blend.IsRunning() || controller == nullptr || pose == nullptr) return;
+    if (blend.IsRunning()) ApplyBlendState();
+}
+
+void HumanMotion::ApplyBlendState() {
+    if (controller == nullptr || pose == nullptr) return;
     pose->GetLocals();
     pose->InvalidateMatrices();
     const PoseSlots s = controller->Slots();
@@ -868,10 +878,12 @@ void HumanMotion::WaitMatrixJob() {
     }
 }
 
-void HumanMotion::EvaluatePose(uint32_t) {
+void HumanMotion::EvaluatePose(uint32_t worker) {
+    SetWorkerIndex(worker);
     if ((frameFlags & kFrameEvaluated) == 0) ResetBlend();
     EvaluateAsync();
     frameFlags |= kFrameEvaluated;
+    SetWorkerIndex(0);
 }
 
 void HumanMotion::FinishFrame() {

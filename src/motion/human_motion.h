@@ -15,6 +15,7 @@
 
 class Human;
 class CHumanMesh;
+class CHumanDraw;
 namespace vqd {
 struct cgs_local_pose;
 }
@@ -79,6 +80,10 @@ public:
     void UpdateAfterPhysics() override;
     int32_t GetUpdatePass() const override { return leader != nullptr ? 1 : 0; }
     void EvaluatePose(uint32_t worker) override;
+    // The job worker an evaluation runs on (0 the main thread): its own matrix stack, which the worker's thread
+    // reaches as the calling thread's, builds the matrices.
+    virtual void SetWorkerIndex(uint32_t n) { workerIndex = n; }
+    uint32_t workerIndex = 0;
     void FinishFrame() override;
     void SetPosition(const float* position) override;
     void SetSuspended(uint32_t flag) override;
@@ -108,7 +113,7 @@ public:
     // ---- the pose-matrix job: the evaluated pose (slot 0) becomes the bone matrices on the frame's job
     // batch; whoever reads the bone matrices or the pose waits for it first.
     // The evaluation with its matrices queued as a job (built at once when no job can be had).
-    void EvaluateAsync();
+    virtual void EvaluateAsync();
     // Brings the local pose up to date and queues the matrix job without preparing the evaluation.
     void QueueMatrixJob();
     // Waits for a queued matrix job; afterwards the pose reads its locals back from the built matrices.
@@ -168,6 +173,9 @@ public:
     // Clears the overrides of entries 0, 1 and 2 (entry 3 keeps its flag).
     void ClearHandPatternOverrides();
     bool IsFacePatternNone() const { return handPatterns.entries[2].from < 0; }
+    // Gives the face entry (its two patterns and their weight) to the draw's expression channels, the idle
+    // channel allowed unless both patterns are none or a heat action runs.
+    void ApplyFacePattern(CHumanDraw* draw) const;
     // Puts the hands of the motion's hand-pattern record on a pose slot.
     void ApplyHandPatternsToSlot(uint32_t slot);
 
@@ -349,10 +357,15 @@ public:
     virtual void StartMotion();
     virtual void AdvanceFrames();
     void AdvanceMainLayer();
+    // The time scale the layers advance by on top of the frame step: the frame's, from the motion manager.
+    virtual float LayerTimeScale() const;
     // Sets the root bone's rotation in a pose slot to the identity, turning its translation back by it.
     void RemoveRootRotation(uint32_t slot);
     void StepPoseBlend();
+    // Applies the running blend (ApplyBlendState); nothing while none runs.
     virtual void ApplyBlend();
+    // The pose work of the blend record's kind, then the record's step.
+    void ApplyBlendState();
     virtual void ProcessMotionEvents();
     // The event flags: bit (31 - value) for every active window of event part 29.
     void UpdateControlFlags();

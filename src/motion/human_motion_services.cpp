@@ -5,6 +5,7 @@
 #include <new>
 
 #include "src/entity/entity_registry.h"
+#include "src/hact/hact_manager.h"
 #include "src/human.h"
 #include "src/motion/entity_motion.h"
 #include "src/motion/human_motion.h"
@@ -65,6 +66,8 @@ bool FaceState(Motion::HumanMotion* motion, HumanMotionFace* out) {
     out->hasFaceData = e.from >= 0 || e.to >= 0;
     return true;
 }
+
+void ApplyFacePattern(Motion::HumanMotion* motion, CHumanDraw* draw) { motion->ApplyFacePattern(draw); }
 
 // The bone matrices in model space, once the frame's matrix job has built them.
 const float (*BoneMatrices(Motion::HumanMotion* motion, uint32_t* count))[16] {
@@ -141,6 +144,16 @@ void ChangeMotion(Human* human, Motion::HumanMotion* oldMotion, Motion::HumanMot
 }  // namespace human_motion_services
 }  // namespace
 
+namespace Motion {
+
+void HumanMotion::ApplyFacePattern(CHumanDraw* draw) const {
+    const HandPatternEntry& face = handPatterns.entries[2];
+    const bool any = !(face.from < 0 && face.to < 0);
+    CrossFadeExpressionChannels(face.from, face.to, face.weight, draw, any && !IsHActActive() ? 1 : 0);
+}
+
+}  // namespace Motion
+
 void InstallHumanMotionServices() {
     using namespace human_motion_services;
     g_HumanMotionServices.createMotion = NewHumanMotion;
@@ -155,6 +168,7 @@ void InstallHumanMotionServices() {
     g_HumanMotionServices.changeMotion = ChangeMotion;
     g_HumanMotionServices.currentMotionId = CurrentMotionId;
     g_HumanMotionServices.faceState = FaceState;
+    g_HumanMotionServices.applyFacePattern = ApplyFacePattern;
     g_HumanMotionServices.boneMatrices = BoneMatrices;
     g_HumanMotionServices.boneLocal = BoneLocal;
     g_HumanMotionServices.setSuspended = SetSuspended;

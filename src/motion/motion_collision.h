@@ -30,16 +30,25 @@ constexpr float kGroundProbeLength = 100.0f;
 constexpr float kDefaultRadius = 0.35f;
 constexpr int32_t kDefaultBoxAttribute = -309;
 
+// A value kept until it is marked dirty and computed again on demand from an input (a four-float vector for
+// the ground).
+template <class Input>
+class LazyInfo {
+public:
+    virtual ~LazyInfo() = default;
+    virtual void Compute(Input* input) = 0;
+    uint32_t dirty = 1;
+};
+
 // The ground under a character: the hit of the last probe (a miss reads as ground 100.0 below the probe
 // with the up normal) and whether it must be computed again.
-struct GroundInfo {
-    uint32_t dirty = 1;
+struct GroundInfo : LazyInfo<const float> {
     ct::hit_result hit{};
     uint32_t queryMask = 0xffff;
 
     bool IsHit() const { return (hit.flags & ct::kHitFlag) != 0; }
     // Casts from top 100.0 down and keeps the result.
-    void Compute(const float* top);
+    void Compute(const float* top) override;
     // A ground with no hit: 100.0 below top, normal up.
     void SetMiss(const float* top);
 };

@@ -11,6 +11,7 @@
 #include "engine/model/motion_bind.h"
 #include "engine/system/debug_output.h"
 #include "engine/system/task_thread.h"
+#include "src/action/action_frame_double_step.h"
 #include "src/action/action_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/mission/mission_flags.h"
@@ -40,6 +41,8 @@ vqd::cgs_model* SharedMeshModel(int32_t bank) {
 MotionManager::BankModelSource g_bankSource = &SharedMeshModel;
 
 constexpr uint32_t kDrawPassMask = 0x400;
+// A frame time step this small counts as time standing still: root movement is not scaled up from it.
+constexpr float kStillTime = 1.1920929e-7f;
 
 // The banks whose skeletons have hands that take patterns.
 constexpr int32_t kHandBanks[8] = {6, 11, 13, 20, 23, 39, 41, 51};
@@ -150,6 +153,16 @@ void MotionManager::SetFrameClock(float frameStep, float timeScale, bool doubleS
 void MotionManager::SetMovementClock(int32_t frameCount, float movementFactor) {
     frameCount_ = frameCount > 0 ? frameCount : 1;
     movementFactor_ = movementFactor;
+}
+
+void MotionManager::ReadFrameClock() {
+    const CActionManager* actions = g_pActionManager;
+    if (actions == nullptr) return;
+    const uint32_t covered = actions->m_gameSpeed != 0 ? actions->m_gameSpeed : 1u;
+    const float timeScale = actions->GetScaledDeltaTime(GetTimeGroup());
+    SetFrameClock(frameStep_, timeScale, FrameDoubleStep != 0);
+    const float delta = timeScale * frameStep_;
+    SetMovementClock(int32_t(covered), delta > motion_manager_impl::kStillTime ? 1.0f / delta : 0.0f);
 }
 
 void MotionManager::Update() {
@@ -415,6 +428,7 @@ int32_t MotionManager::FindMotionIndex(const Motion::EntityMotion* motion) const
 }
 
 void MotionManager::UpdateGroup(int32_t group) {
+    ReadFrameClock();
     for (int32_t pass = 0; pass < 2; ++pass) {
         for (uint32_t i = 0; i < motionCount_; ++i) {
             Motion::EntityMotion* m = motions_[i];

@@ -134,12 +134,16 @@ public:
     void FinishFrameGroup(int32_t group);
     void EvaluateAndFinish();
 
-    // ---- the frame's clock, read from the action manager at each update
+    // ---- the frame's clock, read from the action manager at the start of every update pass (the fighter
+    // manager runs its group's pass before the manager's own update): the time scale of the manager's time
+    // group, the double step, and the frames the update covers. The frame step itself stays one frame.
     float GetFrameStep() const { return frameStep_; }
     float GetTimeScale() const { return timeScale_; }
     bool IsDoubleStep() const { return doubleStep_; }
     void SetFrameClock(float frameStep, float timeScale, bool doubleStep);
-    // The frames the current update covers (1 when 0) and the factor that scales root movement.
+    // The frames the current update covers (1 when 0) and the factor that scales root movement: the inverse
+    // of the frame's time step (time scale x frame step, 0 while time stands still), so that the movement a
+    // motion's root covered, once scaled back by that step, is exactly what the motion played.
     int32_t GetFrameCount() const { return frameCount_; }
     float GetMovementFactor() const { return movementFactor_; }
     void SetMovementClock(int32_t frameCount, float movementFactor);
@@ -163,6 +167,8 @@ private:
     // The current scenario has parameter 28 = 1, parameter 35 = 1 and kind 1: its own archives, no encounter.
     static bool IsBattleFreeScenario();
     void BuildBanks();
+    // Takes the frame's clock from the action manager; without one the clock is left as it was set.
+    void ReadFrameClock();
     void ReleaseBank(Motion::BankRecord* bank);
 
     CFileMotionSet* actionSet_ = nullptr;

@@ -7,7 +7,9 @@
 #include "src/effect/human_talk_emotion.h"
 #include "src/entity/entity.h"
 #include "src/human.h"
+#include "src/human_draw.h"
 #include "src/motion/file_motion_property.h"
+#include "src/motion/file_motion_set.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_tables.h"
@@ -77,6 +79,12 @@ MotionModule::~MotionModule() {
 void MotionModule::Attach(Human* h, Motion::HumanMotion* m) {
     human = h;
     motion = m;
+}
+
+uint32_t MotionModule::HumanFlags() const { return human != nullptr ? human->m_stateFlagsB : 0u; }
+
+uint32_t MotionModule::CharacterFlags() const {
+    return human != nullptr && human->m_humanDraw != nullptr ? human->m_humanDraw->m_flags : 0u;
 }
 
 uint32_t MotionModule::Now() { return g_pActionManager != nullptr ? g_pActionManager->m_frameCounter : 0; }
@@ -176,7 +184,7 @@ int32_t MotionModule::PushMotion(int32_t id, uint8_t flag) {
 }
 
 int32_t MotionModule::PushMotionIfAvailable(int32_t key, uint8_t flag) {
-    if (key == motion_module_impl::kKeyCheerRand && (humanFlags & motion_module_impl::kHumanUmbrella) != 0)
+    if (key == motion_module_impl::kKeyCheerRand && (HumanFlags() & motion_module_impl::kHumanUmbrella) != 0)
         key = motion_module_impl::kKeyUmbrellaCheerRand;
     const int32_t id = motion != nullptr ? motion->GetActionSetMotion(key) : 0;
     if (id == 0) return -1;
@@ -459,8 +467,13 @@ void MotionModule::Start(CommandStatus* c) {
             if (afterSame) {
                 ci->phase = 2;
             } else if (motion != nullptr) {
-                for (int32_t key : motion_module_impl::kSettledKeys)
-                    if (Plays(motion->GetActionSetMotion(key))) ci->phase = 2;
+                // Any of a settled key's motions counts, and looking draws nothing from the shared generator.
+                for (int32_t key : motion_module_impl::kSettledKeys) {
+                    int32_t candidates[CFileMotionSet::kMaxAlternatives];
+                    const uint32_t n = motion->CollectActionSetMotions(candidates, CFileMotionSet::kMaxAlternatives, key);
+                    for (uint32_t i = 0; i < n; ++i)
+                        if (Plays(candidates[i])) ci->phase = 2;
+                }
             }
             ci->fixedAtStart = motion != nullptr && motion->collision.IsBoxMode() ? 1 : 0;
             break;
@@ -784,7 +797,7 @@ void MotionModule::UpdateOverlay() {
             emotionFlags = emotion->flags;
     int32_t id = 0, mask = 0;
     const float p = SpeedParameter();
-    if ((humanFlags & kHumanUmbrella) != 0) {
+    if ((HumanFlags() & kHumanUmbrella) != 0) {
         id = motion->GetActionSetMotion(kKeyUmbrellaLeft);
         mask = 5;
     } else if ((emotionFlags & kEmotionAngry) != 0) {
@@ -898,6 +911,7 @@ void MotionModule::ApplyStanceActionSet(bool staggering) {
     constexpr int32_t kStaggerSet = 63, kHeavySet = 14, kHeavyOtherSet = 62, kCarrySet = 15;
     constexpr int32_t kKeyWalk = 341, kKeyWalkMail = 344, kKeyWalkPhone = 345;
     const bool bigBank = motion->bank == 23 || motion->bank == 51;
+    const uint32_t humanFlags = HumanFlags(), characterFlags = CharacterFlags();
     int32_t set = -1;
     if (staggering) {
         set = kStaggerSet;

@@ -164,11 +164,14 @@ public:
 
     // The last move vector given to the human (direction times speed).
     float moveVector[4] = {};
-    // Where the upper-body overlay comes from: the talk emotion's flags word, and the human's flags.
+    // Where the upper-body overlay comes from: the talk emotion's flags word.
     uint32_t emotionFlags = 0;
-    uint32_t humanFlags = 0;
-    // The flags of the human's character record (its owner sets them).
-    uint32_t characterFlags = 0;
+    // The human's flags (its second state word: 0x400000 an umbrella or another large prop in hand, 0x1000000
+    // a phone or mail in hand, 0x8000 the phone of the two, 0x800000 something carried); 0 without a human.
+    uint32_t HumanFlags() const;
+    // The flags of the human's character record, its draw (0x20000: the info record's flag bit 1, a heavy
+    // build); 0 without a human or a draw.
+    uint32_t CharacterFlags() const;
     // The idle command's parameter and the module's flag word (bits 30 and 31 come from the idle chip).
     // What the module does with either is not given, so they are only kept.
     float idleParameter = 0.0f;

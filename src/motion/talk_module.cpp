@@ -18,6 +18,7 @@
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/react_control_chips.h"
+#include "src/wanderer/wanderer.h"
 
 namespace {
 namespace talk_module_impl {
@@ -36,6 +37,21 @@ constexpr uint32_t kPhonePart = 2;
 constexpr uint16_t kChipKindTalkAlt = 12;
 constexpr uint16_t kChipKindGuarded = 14;
 constexpr uint16_t kChipKindLookAtSelf = 10;
+// The byte of a human's placement payload that holds the self-relative offset of its motion's name.
+constexpr size_t kPlacedMotionNameField = 24;
+
+// The motion the human's placement record names (0 without a record, a name or such a motion).
+int32_t PlacedMotionOf(const Human* human) {
+    if (human == nullptr || human->HasPlacementRecord() == 0) return 0;
+    size_t size = 0;
+    const uint8_t* payload = GetPlacementPayload(human, &size);
+    const char* name = ReadPlacementText(payload, size, kPlacedMotionNameField);
+    if (name == nullptr || name[0] == '\0') return 0;
+    const MotionManager* m = MotionManager::Get();
+    const CFileMotionSet* sets = m != nullptr ? m->GetActionSetFile() : nullptr;
+    return sets != nullptr ? sets->FindByName(name) : 0;
+}
+
 // Gesture keys and the keys the player's talk answers them with, ended by (377, 377).
 constexpr int32_t kSyncPairs[][2] = {{256, 256}, {377, 377}};
 // Keys whose gestures play with the ground flag (the feet follow the ground).
@@ -98,6 +114,7 @@ void AdvTalkModule::Attach(Human* h, Motion::HumanMotion* m, MotionModule* modul
     human = h;
     motion = m;
     motionModule = module;
+    placedMotion = talk_module_impl::PlacedMotionOf(h);
 }
 
 int32_t AdvTalkModule::SetMotion(int32_t key) const {

@@ -144,7 +144,8 @@ public:
     int32_t startMotion = 0;
     int32_t endMotion = 0;
     int32_t actionSet = 61;
-    // The motion named by the entity record the human was created from (0 without one).
+    // The motion named by the entity record the human was created from (0 without one), taken when the
+    // module is attached.
     int32_t placedMotion = 0;
     uint8_t firstGesture = 0, ending = 0, noChipSwitch = 0, keepPose = 0, resume = 0;
     Motion::CollisionParam savedCollision;

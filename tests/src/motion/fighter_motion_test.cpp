@@ -18,6 +18,7 @@
 #include "src/motion/file_motion_property.h"
 #include "src/motion/jump_solver.h"
 #include "src/motion/motion_manager.h"
+#include "src/vosk_physics/character_cylinder.h"
 #include "tests/engine/gs/gs_fixture.h"
 #include "tests/support/gmt_writer.h"
 #include "tests/support/motion_table_writer.h"
@@ -341,6 +342,50 @@ TEST_F(FighterMotionTest, StartingMotionsWidensTheBodyForTheWideMotionsAndKeepsT
     EXPECT_EQ(player->cyclePhase, 128);
     EXPECT_FLOAT_EQ(player->current.frame, 30.0f);
     delete player;
+}
+
+// The wide motions make the body anew at its new width; a fighter holding another, or held, stays linked to
+// its partner across the change, both bodies still keeping out of each other's way.
+TEST_F(FighterMotionTest, AWideMotionKeepsThePartnerLinkedOnTheNewBody) {
+    ct::init_primitive_pool();
+    zelk_test::gmt_spec spec;
+    spec.name = "fwide";
+    zelk_test::gmt_motion m;
+    m.length = 30;
+    m.key_times = {{0, 30}};
+    m.nodes = {{"center_n", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, 0, 0, 0})}}}};
+    spec.motions = {m};
+    std::vector<uint8_t> image = zelk_test::gmt_build(spec);
+    manager->AdoptMotion(1, Motion::ResourceManager::MakeMotionObject(image.data(), uint32_t(image.size())), 1u << 8);
+    struct Case {
+        const char* name;
+        bool widensTheHolder;
+    };
+    for (const Case& c : {Case{"the holder widens", true}, Case{"the held one widens", false}}) {
+        SCOPED_TRACE(c.name);
+        FighterMotion* held = Motion::CreateMotion<FighterMotion>(nullptr, 0);
+        ASSERT_NE(held, nullptr);
+        held->SetLeader(fighter);
+        FighterMotion* wide = c.widensTheHolder ? fighter : held;
+        wide->RequestMotion(FighterMotion::kWideMotionA);
+        wide->UpdateMotion();
+        ASSERT_EQ(wide->current.id, FighterMotion::kWideMotionA);
+        EXPECT_EQ(wide->widthScale, 1.5f);
+        ASSERT_TRUE(wide->collision.HasBody());
+        EXPECT_EQ(fighter->follower, held);
+        EXPECT_EQ(held->leader, fighter);
+        const uint32_t bit = held->PartnerGroupWord();
+        ASSERT_NE(bit, 0u);
+        for (FighterMotion* f : {fighter, held}) EXPECT_EQ(f->collision.Body()->collide_group_source, bit | 0xe000u);
+        // And back to the normal width, still linked.
+        wide->RequestMotion(2);
+        wide->UpdateMotion();
+        EXPECT_EQ(wide->widthScale, 1.0f);
+        EXPECT_EQ(fighter->follower, held);
+        held->SetLeader(nullptr);
+        delete held;
+    }
+    ct::init_primitive_pool();
 }
 
 TEST_F(FighterMotionTest, AFighterHoldingAnotherDragsItByATenthOfItsMoveUpToAWall) {

@@ -52,6 +52,7 @@ constexpr int32_t kPatterned = 3;    // data 2: hand patterns 2 (left) and 5 (ri
 constexpr int32_t kFast = 4;         // loops data 4: the root walks 2.0 forward every 10 frames
 constexpr int32_t kWindows = 5;      // data 0, with event windows of part 3 at frames 10-20 and 40-50
 constexpr int32_t kNotLoaded = 6;    // data 5, never in memory
+constexpr int32_t kPartLayered = 7;  // data 0, with a part layer of data 3 (kosi_n at (1, 2, 3)) on mask 1
 
 class HumanWorld : public gs_test::Graphics {
 protected:
@@ -94,6 +95,15 @@ protected:
             props.motions[kWindows].events.push_back(e);
         }
         props.motions[kNotLoaded] = zelk_test::motion_playing("NotLoaded", 5);
+        props.motions[kPartLayered] = zelk_test::motion_playing("PartLayered", 0);
+        {
+            zelk_test::motion_list_entry part;
+            part.kind = 2;
+            part.value = 3;
+            part.end = 10;
+            part.flags = 1;  // the lower-body mask: kosi_n and what hangs below it
+            props.motions[kPartLayered].alternatives.push_back(part);
+        }
         const std::string bytes = zelk_test::write_motion_property(props, true);
         ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
         manager->OnFirstFrame();

@@ -24,6 +24,7 @@
 #include "src/motion/motion_ctrl.h"
 #include "src/human.h"
 #include "src/motion/human_motion_services.h"
+#include "src/motion/jump_solver.h"
 #include "src/wanderer/random15.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_tables.h"

@@ -12,11 +12,14 @@
 #include "engine/system/file_system.h"
 #include "engine/system/time.h"
 #include "src/action/action_manager.h"
+#include "src/human.h"
+#include "src/human_draw.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/file_motion_set.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_tables.h"
+#include "src/wanderer/random15.h"
 #include "tests/engine/gs/gs_fixture.h"
 #include "tests/support/gmt_writer.h"
 #include "tests/support/motion_table_writer.h"
@@ -127,6 +130,27 @@ TEST_F(MotionModuleTest, ARepeatOfTheRunningIdleIsDroppedAndAnotherIdleCutsIn) {
     Tick();
     EXPECT_EQ(module->GetCommandState(other), MotionModule::kRunning);
     EXPECT_EQ(module->GetCommandState(first), MotionModule::kCutOff);
+}
+
+// A new idle skips its transition while the human plays any motion of a settled key ("Nml_TurnL180" here has
+// two), and finding that out draws nothing from the shared generator.
+TEST_F(MotionModuleTest, AnIdleAfterAnyMotionOfASettledKeySkipsItsTransition) {
+    ActionSet({{"m1", 95}, {"m2", 220}, {"m4", 221}, {"m6", 133}, {"m7", 133}});
+    struct Case {
+        int32_t playing;
+        int32_t phase;  // after the first run: 1 in the transition, 2 settled
+    };
+    for (const Case& c : {Case{6, 2}, Case{7, 2}, Case{9, 1}}) {
+        SCOPED_TRACE(c.playing);
+        module->ClearCommands();
+        const int32_t id = module->PushIdle(0, 0);
+        Plays(c.playing);
+        const uint32_t generator = g_Random15State;
+        Tick();
+        ASSERT_EQ(module->GetCommandState(id), MotionModule::kRunning);
+        EXPECT_EQ(static_cast<const MotionModule::CommandIdle*>(module->FindCommand(id))->phase, c.phase);
+        EXPECT_EQ(g_Random15State, generator);
+    }
 }
 
 TEST_F(MotionModuleTest, AMotionWaitsBehindAMotionThatEndsButNotBehindAnEndlessOne) {
@@ -281,7 +305,20 @@ namespace motion_module_stance {
 
 using Stance = motion_module_test::MotionModuleTest;
 
-TEST_F(Stance, TheStanceChoosesTheActionSetOrOnlyTheWalk) {
+// The module reads the stance from its human: the human's own flags and those of its character record.
+class PersonStance : public motion_module_test::MotionModuleTest {
+protected:
+    void SetUp() override {
+        MotionModuleTest::SetUp();
+        person.m_humanDraw = new CHumanDraw();
+        module->Attach(&person, human);
+    }
+    // The character record's flags on top of the ones a draw starts with.
+    void CharacterFlags(uint32_t flags) { person.m_humanDraw->m_flags = CHumanDraw().m_flags | flags; }
+    Human person;
+};
+
+TEST_F(PersonStance, TheStanceChoosesTheActionSetOrOnlyTheWalk) {
     struct Case {
         bool staggering;
         uint32_t character, human;
@@ -292,25 +329,48 @@ TEST_F(Stance, TheStanceChoosesTheActionSetOrOnlyTheWalk) {
                           Case{false, 0, 0, 23, -1}}) {
         human->actionSet = 0;
         human->bank = c.bank;
-        module->characterFlags = c.character;
-        module->humanFlags = c.human;
+        CharacterFlags(c.character);
+        person.m_stateFlagsB = c.human;
         module->ApplyStanceActionSet(c.staggering);
         EXPECT_EQ(human->actionSet, c.set < 0 ? 0 : c.set) << c.staggering << " " << c.character << " " << c.human << " " << c.bank;
     }
     human->bank = 0;
 }
 
-TEST_F(Stance, APhoneOrMailInHandOverridesOnlyTheWalk) {
+TEST_F(PersonStance, APhoneOrMailInHandOverridesOnlyTheWalk) {
     ActionSet({{"m1", 341}, {"m2", 344}, {"m3", 345}});
     human->SetActionSet(0);
-    module->characterFlags = 0;
-    module->humanFlags = 0x1000000 | 0x800000;  // the phone or mail wins over carrying
+    person.m_stateFlagsB = 0x1000000 | 0x800000;  // the phone or mail wins over carrying
     module->ApplyStanceActionSet(false);
     EXPECT_EQ(human->speedBlendMotions[1], 2) << "Walk_Mail";
     EXPECT_EQ(human->actionSet, 0);
-    module->humanFlags = 0x1000000 | 0x8000;
+    person.m_stateFlagsB = 0x1000000 | 0x8000;
     module->ApplyStanceActionSet(false);
     EXPECT_EQ(human->speedBlendMotions[1], 3) << "Walk_Phone";
+}
+
+// A human with an umbrella in hand (a large prop) holds it over its head and cheers under it.
+TEST_F(PersonStance, AnUmbrellaInHandGivesTheUmbrellaOverlayAndCheer) {
+    ActionSet({{"m1", 333}, {"m2", 60}, {"m3", 332}});
+    struct Case {
+        uint32_t flags;
+        int32_t overlay, cheer;
+    };
+    for (const Case& c : {Case{0x400000, 1, 3}, Case{0, 0, 2}}) {
+        SCOPED_TRACE(c.flags);
+        module->ClearCommands();
+        person.m_stateFlagsB = c.flags;
+        const int32_t id = module->PushMotionIfAvailable(60, 0);
+        ASSERT_NE(id, -1);
+        const auto* cheer = static_cast<const MotionModule::CommandMotion*>(module->FindCommand(id));
+        ASSERT_NE(cheer, nullptr);
+        EXPECT_EQ(cheer->motion, c.cheer);
+        module->Update();
+        EXPECT_EQ(human->subMotions[1].id, c.overlay);
+        if (c.overlay != 0) {
+            EXPECT_EQ(human->subMotions[1].mask, 5);
+        }
+    }
 }
 
 TEST_F(Stance, AMoveDirectionBecomesTheHumansMoveVector) {

@@ -25,12 +25,14 @@
 #include "src/motion/motion_module.h"
 #include "src/motion/motion_tables.h"
 #include "src/entity/translator.h"
+#include "src/msg/placement_set.h"
 #include "src/msg/talk_state.h"
 #include "src/wanderer/ai_chip.h"
 #include "tests/engine/gs/gs_fixture.h"
 #include "tests/src/fighter/fighter_fixture.h"
 #include "tests/support/gmt_writer.h"
 #include "tests/support/motion_table_writer.h"
+#include "tests/support/wanderer_placement_writer.h"
 
 namespace {
 namespace talk_module_test {
@@ -121,16 +123,50 @@ TEST_F(TalkModuleTest, ThreePartGesturesQueueTheirLoopOrTheirReturnToIdle) {
     EXPECT_EQ(talk->Queued(1).kind, AdvTalkModule::kReturnToIdle);
 }
 
+// The placed motion is the motion that the placement record the human was made from names: a plain gesture
+// is followed by "Idle" when that is the return motion, and the talk can go back to it.
 TEST_F(TalkModuleTest, APlainGestureIsFollowedByIdleWhenThePlacedMotionIsTheReturnMotion) {
     const int32_t ok = Motion::FindActionSetKey("Talk_OK");
-    talk->ResetGestures();
-    talk->PlayGesture(ok, 0);
-    EXPECT_EQ(QueuedMotions(), (std::vector<int32_t>{5}));
-    EXPECT_EQ(talk->Queued(0).endValue, 3);
-    talk->ResetGestures();
-    talk->placedMotion = talk->returnMotion;  // the "Idle" of the set
-    talk->PlayGesture(ok, 0);
-    EXPECT_EQ(QueuedMotions(), (std::vector<int32_t>{5, 1}));
+    struct Case {
+        const char* placedName;  // null: a human not made from a placement record
+        int32_t placed;
+        std::vector<int32_t> queued;
+    };
+    const Case cases[] = {{nullptr, 0, {5}}, {"Idle", 1, {5, 1}}, {"OK", 5, {5}}, {"NoSuchMotion", 0, {5}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.placedName != nullptr ? c.placedName : "no record");
+        Human person;
+        std::vector<uint8_t> bytes;
+        PlacementRecord record;
+        if (c.placedName != nullptr) {
+            test_support::WandererCommandRecordSpec spec;
+            spec.data = c.placedName;
+            bytes = test_support::WriteWandererPlacement(1, spec);
+            record.header = bytes.data();
+            record.extent = bytes.size();
+            person.SetPlacementRecord(&record);
+        }
+        AdvTalkModule adv;
+        adv.Attach(&person, human, module.get());
+        adv.actionSet = 0;
+        EXPECT_EQ(adv.placedMotion, c.placed);
+        adv.ResetGestures();
+        adv.PlayGesture(ok, 0);
+        std::vector<int32_t> queued;
+        for (uint32_t i = 0; i < adv.QueueCount(); ++i) queued.push_back(adv.Queued(i).motion);
+        EXPECT_EQ(queued, c.queued);
+        EXPECT_EQ(adv.Queued(0).endValue, 3);
+        // Going back to the placed motion queues it as the loop to return to.
+        adv.ResetGestures();
+        adv.PlayPlacedMotion();
+        EXPECT_EQ(adv.QueueCount(), c.placed != 0 ? 1u : 0u);
+        if (c.placed != 0) {
+            EXPECT_EQ(adv.Queued(0).kind, AdvTalkModule::kLoop);
+            EXPECT_EQ(adv.Queued(0).motion, c.placed);
+        }
+        adv.ResetGestures();
+        person.SetPlacementRecord(nullptr);
+    }
 }
 
 TEST_F(TalkModuleTest, TheThirtyThirdGestureIsDroppedAndTheBaseIsAlwaysIdle) {

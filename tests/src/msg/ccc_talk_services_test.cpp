@@ -428,7 +428,8 @@ TEST_F(ConversationAction, ATalksEndGivesThePlayerHisStancesSetAndAFightsTalkThe
     player.m_motion = new Motion::HumanMotion(&player, 23);
     MotionModule module;
     module.Attach(&player, player.m_motion);
-    module.characterFlags = 0x20000;  // a heavy build
+    player.m_humanDraw = new CHumanDraw();
+    player.m_humanDraw->m_flags |= 0x20000;  // a heavy build
     uint8_t key[32] = {};
     AttachEntityModule(&player, key, kMotionModuleName, &module);
     AddPerson(0x00000501);
