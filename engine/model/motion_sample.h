@@ -32,7 +32,8 @@ constexpr uint32_t kChannel6SubLimit = 256 - kChannelRecordWords;
 constexpr uint32_t kChannelMaskPose = 0x3;
 constexpr uint32_t kChannelMaskAll = 0x7F;
 
-// 32-bit words the decoder of each key kind writes (kind 8 is reserved and writes nothing).
+// 32-bit words the decoder of each key kind writes (kind 8, reserved in the motion files, which the
+// motion objects leave out, writes the first float of its key).
 extern const uint8_t kKeyKindOutputWords[kKeyFormatCount];
 
 // The key position of one key-time array (u16 count n >= 1, then n increasing frames) at a time: times
