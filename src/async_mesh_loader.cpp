@@ -7,15 +7,11 @@
 #include "engine/model/mesh_loader.h"
 #include "engine/model/model_instance.h"
 #include "src/mesh.h"
+#include "src/util/math_helper.h"
 
 namespace {
 namespace async_mesh {
 CAsyncMeshLoader* g_instance = nullptr;
-
-struct InstanceHeap {
-    InstanceHeap() { vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0); }
-    ~InstanceHeap() { vqd::heap_pop_category(); }
-};
 
 constexpr int32_t kIdMask = 0xFFF;
 
@@ -26,12 +22,12 @@ bool IsModelImage(const void* image, size_t size) {
 }  // namespace
 
 CAsyncMeshLoader::CAsyncMeshLoader() {
-    async_mesh::InstanceHeap heap;
+    MemoryCategoryScopeExit heap(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0));
     loader = vqd::mesh_loader_create(kAsyncMeshLoaderId);
 }
 
 CAsyncMeshLoader::~CAsyncMeshLoader() {
-    async_mesh::InstanceHeap heap;
+    MemoryCategoryScopeExit heap(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0));
     vqd::mesh_loader_delete(loader);
     loader = nullptr;
 }
@@ -44,7 +40,7 @@ bool CAsyncMeshLoader::TryClaim(CAsyncMeshClient* client) {
 
 bool CAsyncMeshLoader::StartFromFile(const void* image, size_t size, const char* textureFolder, uint32_t buildFlags,
                                      uint32_t creationValue, const char* alternateFolder, int32_t registry) {
-    async_mesh::InstanceHeap heap;
+    MemoryCategoryScopeExit heap(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0));
     const bool started = vqd::mesh_loader_start_file(loader, image, size, textureFolder, buildFlags, creationValue,
                                                      registry, alternateFolder) != int32_t(0x80004005u);
     if (started && g_pMeshRequestStarted != nullptr) g_pMeshRequestStarted();
@@ -53,7 +49,7 @@ bool CAsyncMeshLoader::StartFromFile(const void* image, size_t size, const char*
 
 bool CAsyncMeshLoader::StartFromModel(CMesh* mesh, const char* textureFolder, uint32_t buildFlags, int32_t registry,
                                       const char* alternateFolder) {
-    async_mesh::InstanceHeap heap;
+    MemoryCategoryScopeExit heap(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0));
     background = 1;
     const bool started = vqd::mesh_loader_start_model(loader, mesh != nullptr ? mesh->model : nullptr, textureFolder,
                                                       buildFlags, registry, alternateFolder) == 0;
@@ -62,7 +58,7 @@ bool CAsyncMeshLoader::StartFromModel(CMesh* mesh, const char* textureFolder, ui
 }
 
 int32_t CAsyncMeshLoader::Poll() {
-    async_mesh::InstanceHeap heap;
+    MemoryCategoryScopeExit heap(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0));
     return vqd::mesh_loader_poll(loader);
 }
 
@@ -88,7 +84,7 @@ void CAsyncMeshLoader::ReleaseClaim() {
 void CAsyncMeshLoader::Abandon() {
     current = nullptr;
     background = 0;
-    async_mesh::InstanceHeap heap;
+    MemoryCategoryScopeExit heap(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0));
     vqd::mesh_loader_cancel(loader);
 }
 
@@ -108,7 +104,7 @@ CAsyncMeshLoader* AsyncMeshLoader() { return async_mesh::g_instance; }
 
 void AsyncMeshLoaderCreate() {
     if (async_mesh::g_instance != nullptr) return;
-    async_mesh::InstanceHeap heap;
+    MemoryCategoryScopeExit heap(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0));
     async_mesh::g_instance = new CAsyncMeshLoader();
 }
 

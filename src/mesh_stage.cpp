@@ -19,6 +19,7 @@
 #include "src/fighter/name_key.h"
 #include "src/light_manager/light_manager.h"
 #include "src/scene/visibility_jobs.h"
+#include "src/util/math_helper.h"
 
 namespace {
 namespace stage_mesh {
@@ -35,16 +36,16 @@ constexpr uint32_t kPassCaster = 32;
 constexpr float kIdentity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 
 struct StageHeap {
-    StageHeap() {
-        // The city stage keeps its set-up in the temporary heap (sub-category 2).
-        if (g_StageId == 0) vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 2);
-        else vqd::heap_push_category(vqd::eHEAP_CATEGORY_STAGE, 0);
+    // The city stage keeps its set-up in the temporary heap (sub-category 2).
+    StageHeap()
+        : category(g_StageId == 0 ? vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 2)
+                                  : vqd::heap_push_category(vqd::eHEAP_CATEGORY_STAGE, 0)) {
         vqd::bool_stack_push(1);
     }
-    ~StageHeap() {
-        vqd::bool_stack_pop();
-        vqd::heap_pop_category();
-    }
+    // The flag goes first; the category (when its push was taken) after it.
+    ~StageHeap() { vqd::bool_stack_pop(); }
+
+    MemoryCategoryScopeExit category;
 };
 
 template <typename T>

@@ -12,6 +12,7 @@
 #include "src/chase/chase_path_graph.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
+#include "src/util/math_helper.h"
 
 namespace {
 namespace chase_finder_impl {
@@ -20,12 +21,6 @@ ct::vec4 NodePosition(const PathNode* n) {
     const EntityVec4& p = n->Position();
     return ct::vec4{p.x, p.y, p.z, 0.0f};
 }
-
-// The heap category of the main thread's allocations for one search.
-struct InstanceCategory {
-    InstanceCategory() { vqd::heap_push_category(2, 0); }
-    ~InstanceCategory() { vqd::heap_pop_category(); }
-};
 
 }  // namespace chase_finder_impl
 }  // namespace
@@ -120,7 +115,7 @@ bool CChasePathFinder::EdgeTouchesWall(const PathEdge* edge, const ChaseWall& wa
 
 void CChasePathFinder::Search(PathGroup* /*group*/, CChasePathNode* startNode, CChasePathNode* goalNode,
                               int32_t avoidFlag, int32_t hardFlag, Fighter* fighter, uint32_t kinds) {
-    chase_finder_impl::InstanceCategory category;
+    MemoryCategoryScopeExit category(vqd::heap_push_category(2, 0));
     kindMask = kinds;
     open.Free();
     closed.Free();

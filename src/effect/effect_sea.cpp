@@ -23,19 +23,13 @@
 #include "src/stage/stage_draw_nodes.h"
 #include "src/stage/water_map.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "src/util/math_helper.h"
 
 namespace {
 namespace effect_sea {
 
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kSecondsPerFrame = 0.016666668f;
-
-struct CategoryScope {
-    CategoryScope() { vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0); }
-    ~CategoryScope() { vqd::heap_pop_category(); }
-    CategoryScope(const CategoryScope&) = delete;
-    CategoryScope& operator=(const CategoryScope&) = delete;
-};
 
 float Dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 float Clamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
@@ -109,7 +103,7 @@ EffectSea::~EffectSea() {
 }
 
 EffectSea* EffectSea::GetOrCreate(const SeaCreateDesc& desc) {
-    effect_sea::CategoryScope scope;
+    MemoryCategoryScopeExit scope(vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0));
     if (s_instance != nullptr) {
         s_instance->AddRef();
         return s_instance;
@@ -150,7 +144,7 @@ bool EffectSea::Init(const SeaCreateDesc& desc) {
     MergeParameters();
     DeriveParameters();
     if (desc.path[0] != 0) {
-        effect_sea::CategoryScope scope;
+        MemoryCategoryScopeExit scope(vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0));
         m_loader = new (std::nothrow) CFileBase(desc.path, vqd::eHEAP_CATEGORY_EFFECT, 0, 0);
         if (m_loader == nullptr) return false;
     }

@@ -24,6 +24,7 @@
 #include "src/render_target/render_target.h"
 #include "src/stage/effect_update.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "src/util/math_helper.h"
 
 namespace {
 namespace window_rain {
@@ -37,13 +38,6 @@ CMtRandom& Random() {
     return g_pMtRandom != nullptr ? *g_pMtRandom : fallback;
 }
 float Unit() { return float(double(Random().Next()) * 2.3283064365386963e-10); }
-
-struct CategoryScope {
-    CategoryScope() { vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0); }
-    ~CategoryScope() { vqd::heap_pop_category(); }
-    CategoryScope(const CategoryScope&) = delete;
-    CategoryScope& operator=(const CategoryScope&) = delete;
-};
 
 const float (*CurrentView())[4] {
     const vqd::render_context* c = vqd::gs_current_render_context();
@@ -241,7 +235,7 @@ EffectWindowRain::~EffectWindowRain() { --LiveCount(); }
 EffectWindowRain* EffectWindowRain::Create(const void* model, const float matrix[4][4]) {
     EffectWindowRainMngr* m = EffectWindowRainMngr::GetInstance();
     if (m == nullptr) return nullptr;
-    window_rain::CategoryScope scope;
+    MemoryCategoryScopeExit scope(vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0));
     auto* s = new (std::nothrow) EffectWindowRain(model, matrix);
     if (s == nullptr) return nullptr;
     s->SetTransform(model, matrix);
@@ -290,7 +284,7 @@ EffectWindowRainEx* EffectWindowRainEx::Create(const vqd::cgs_model* model, cons
                                                int32_t boneCount, const float (*bones)[16]) {
     EffectWindowRainMngr* m = EffectWindowRainMngr::GetInstance();
     if (m == nullptr) return nullptr;
-    window_rain::CategoryScope scope;
+    MemoryCategoryScopeExit scope(vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0));
     auto* s = new (std::nothrow) EffectWindowRainEx(model, matrix);
     if (s == nullptr) return nullptr;
     if (!s->Init(wave, boneCount, bones)) {
@@ -377,7 +371,7 @@ EffectWindowRainMngr::~EffectWindowRainMngr() {
 
 EffectWindowRainMngr* EffectWindowRainMngr::GetInstance() {
     if (EffectWindowRainMngr* m = Existing()) return m;
-    window_rain::CategoryScope scope;
+    MemoryCategoryScopeExit scope(vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0));
     auto* m = new (std::nothrow) EffectWindowRainMngr;
     if (m == nullptr) return nullptr;
     m->resource = new (std::nothrow) EffectWindowRainResource;

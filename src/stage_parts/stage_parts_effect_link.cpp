@@ -11,6 +11,7 @@
 #include "src/stage_parts/stage_parts_auto_door_nodes.h"
 #include "src/stage_parts/stage_parts_layout.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "src/util/math_helper.h"
 
 namespace {
 namespace stage_parts_effect_link {
@@ -25,14 +26,6 @@ void PointMatrix(const StagePartRecord* record, uint32_t i, float out[4][4]) {
     StagePartsPlacementMatrix(out, rotation, position);
 }
 
-// Pushes a heap category around the allocations of a scope.
-struct CategoryScope {
-    explicit CategoryScope(int32_t category) { vqd::heap_push_category(category, 0); }
-    ~CategoryScope() { vqd::heap_pop_category(); }
-    CategoryScope(const CategoryScope&) = delete;
-    CategoryScope& operator=(const CategoryScope&) = delete;
-};
-
 }  // namespace stage_parts_effect_link
 }  // namespace
 
@@ -44,7 +37,7 @@ void CStagePartsRipple::SetupFromRecord(uint16_t, StagePartRecord* record) {
     const uint32_t count = record != nullptr ? record->pointCount : 0;
     // Both sizes come from the type parameters; a record without them has no sources.
     if (count == 0 || GetPartParamCount(record) < 2) return;
-    stage_parts_effect_link::CategoryScope scope(vqd::eHEAP_CATEGORY_STAGE);
+    MemoryCategoryScopeExit scope(vqd::heap_push_category(vqd::eHEAP_CATEGORY_STAGE, 0));
     m_sources = static_cast<RippleSource*>(vqd::heap_alloc_tagged(count * sizeof(RippleSource), "src/stage_parts", __LINE__));
     if (m_sources == nullptr) return;
     m_count = count;
@@ -121,7 +114,7 @@ void CStagePartsWaterPool::SetupFromRecord(uint16_t id, StagePartRecord* record)
 
 void CStagePartsWaterPool::Activate() {
     if (m_planes != nullptr || m_matrices == nullptr) return;
-    stage_parts_effect_link::CategoryScope scope(vqd::eHEAP_CATEGORY_EFFECT);
+    MemoryCategoryScopeExit scope(vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0));
     m_planes = new (std::nothrow) ReflectionSurface[m_count];
     if (m_planes == nullptr) return;
     for (uint32_t i = 0; i < m_count; ++i) ReflectionSurface::Register(&m_planes[i], m_mesh, m_matrices[i]);
@@ -146,7 +139,7 @@ void CStagePartsWindowRain::SetupFromRecord(uint16_t id, StagePartRecord* record
 
 void CStagePartsWindowRain::Activate() {
     if (m_instances != nullptr || m_record == nullptr) return;
-    stage_parts_effect_link::CategoryScope scope(vqd::eHEAP_CATEGORY_EFFECT);
+    MemoryCategoryScopeExit scope(vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0));
     IStagePartMesh* mesh = FindStagePartMesh(m_id);
     // Rain on a window that is not there would run down a null mesh.
     if (mesh == nullptr || m_record->pointCount == 0) return;
@@ -183,7 +176,7 @@ CStagePartsSearchlight::~CStagePartsSearchlight() {
 }
 
 void CStagePartsSearchlight::SetupFromRecord(uint16_t id, StagePartRecord* record) {
-    stage_parts_effect_link::CategoryScope scope(vqd::eHEAP_CATEGORY_EFFECT);
+    MemoryCategoryScopeExit scope(vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0));
     IStagePartMesh* mesh = FindStagePartMesh(id);
     float size = 1.0f;
     if (mesh != nullptr) {

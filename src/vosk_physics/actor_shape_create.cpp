@@ -6,6 +6,7 @@
 #include "engine/base/heap.h"
 #include "engine/collision/shape_math.h"
 #include "engine/model/model_instance.h"
+#include "src/util/math_helper.h"
 #include "src/vosk_physics/actor_shape.h"
 #include "src/vosk_physics/shape_desc_helpers.h"
 
@@ -51,16 +52,13 @@ uint32_t read_u32(const uint8_t* p) {
 
 // The common frame of every creator: category and flag pushed, shape built and set up, listed.
 struct CreatorFrame {
-    CreatorFrame() {
-        vqd::heap_push_category(int32_t(kHeapCategoryPhysics), 0);
-        vqd::bool_stack_push(1);
-    }
-    ~CreatorFrame() {
-        vqd::bool_stack_pop();
-        vqd::heap_pop_category();
-    }
+    CreatorFrame() : category(vqd::heap_push_category(int32_t(kHeapCategoryPhysics), 0)) { vqd::bool_stack_push(1); }
+    // The flag goes first; the category (when its push was taken) after it.
+    ~CreatorFrame() { vqd::bool_stack_pop(); }
     CreatorFrame(const CreatorFrame&) = delete;
     CreatorFrame& operator=(const CreatorFrame&) = delete;
+
+    MemoryCategoryScopeExit category;
 };
 
 bool list_append(ActorShape* shape) {

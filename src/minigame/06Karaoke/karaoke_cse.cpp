@@ -9,6 +9,7 @@
 #include "src/cse/layout.h"
 #include "src/minigame/06Karaoke/karaoke_chart.h"
 #include "src/minigame/06Karaoke/karaoke_sound.h"
+#include "src/util/math_helper.h"
 #include "src/wanderer/random15.h"
 
 namespace mng_karaoke {
@@ -26,11 +27,6 @@ constexpr int32_t kBarLayer = 10;
 constexpr uint32_t kLabelTextNode = 0x110002;
 constexpr float kBarFramesPerPixel = 0.1f;
 constexpr int32_t kKaraokeButtonObjects = 8;
-
-struct ScopedInstanceCategory {
-    ScopedInstanceCategory() { vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0); }
-    ~ScopedInstanceCategory() { vqd::heap_pop_category(); }
-};
 
 void PlayAnim(CSEObj* obj, int32_t anim) {
     if (obj != nullptr) obj->SetAnim(anim, 0);
@@ -84,7 +80,7 @@ void KaraokeCSEBase::PauseHold(CSEObj* const* objects, int32_t count) {
 KaraokeCSEButton::KaraokeCSEButton(int32_t layout, float px, float py, int32_t k, int32_t b, float w, int32_t n,
                                    uint32_t press, uint32_t release, int32_t p)
     : x(px), y(py), width(w), kind(k), button(b), pressCue(press), releaseCue(release), neutral(n), part(p) {
-    ScopedInstanceCategory category;
+    MemoryCategoryScopeExit category(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0));
     const bool isLong = kind == eKaraokeMash || kind == eKaraokeLong;
     head = new CSEObj(layout, kButtonHeadObject, 1);
     Place(head, x, y);
@@ -272,7 +268,7 @@ int32_t KaraokeCSEButton::IsFinished() const {
 // ---- timing bar
 
 KaraokeCSETimingBar::KaraokeCSETimingBar(int32_t slot) : layout(slot) {
-    ScopedInstanceCategory category;
+    MemoryCategoryScopeExit category(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0));
     fill = new CSEObj(layout, 0, 1);
     barBoth = new CSEObj(layout, 9, 1);
     barMain = new CSEObj(layout, 21, 1);
@@ -361,7 +357,7 @@ void KaraokeCSETimingBar::SetDuetIcons(int32_t on) {
         return;
     }
     if (duetIcons == nullptr) {
-        ScopedInstanceCategory category;
+        MemoryCategoryScopeExit category(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0));
         duetIcons = new CSEObj(layout, 20, 1);
         duetIcons->SetNodeHidden(0x140001, 1);
         duetIcons->SetNodeHidden(0x140003, 1);
@@ -397,7 +393,7 @@ int32_t KaraokeCSETimingBar::IsHidden() const { return KaraokeIsHeldHidden(barBo
 // ---- lane backs
 
 KaraokeCSETimingBarBack::KaraokeCSETimingBarBack(int32_t slot) : layout(slot) {
-    ScopedInstanceCategory category;
+    MemoryCategoryScopeExit category(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0));
     back = new CSEObj(layout, 0, 0);
     back->m_order = 0;
 }
@@ -423,7 +419,7 @@ int32_t KaraokeCSETimingBarBack::IsHidden() const { return KaraokeIsHeldHidden(b
 // ---- mood indicator
 
 KaraokeCSEMarker::KaraokeCSEMarker(int32_t layout, int32_t variant) {
-    ScopedInstanceCategory category;
+    MemoryCategoryScopeExit category(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0));
     const int32_t base = variant != 0 ? 6 : 3;
     for (int32_t z = 0; z < 3; ++z) {
         zones[z] = new CSEObj(layout, base - z, 1);

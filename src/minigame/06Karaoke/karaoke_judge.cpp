@@ -13,6 +13,7 @@
 #include "src/save_data/game_records.h"
 #include "src/sixaxis_listener.h"
 #include "src/string_tbl/text_tables.h"
+#include "src/util/math_helper.h"
 #include "src/wanderer/random15.h"
 
 namespace mng_karaoke {
@@ -37,11 +38,6 @@ constexpr int32_t kJudgeFacing = 0x8000;
 // The total's reveal cue plays once while the counters stand at or past the reveal frame.
 bool g_judgeTotalRevealed = false;
 
-struct JudgeInstanceCategory {
-    JudgeInstanceCategory() { vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0); }
-    ~JudgeInstanceCategory() { vqd::heap_pop_category(); }
-};
-
 void JudgeFreeze(CSEObj* obj, uint32_t node, int32_t frame) {
     obj->SetNodeHidden(node, 0);
     obj->SetNodeTime(node, static_cast<float>(frame));
@@ -56,7 +52,7 @@ int32_t AnimEnd(const CSEObj* obj, int32_t index) {
 // ---- the panel's digits
 
 CSEObjJudgeNumber::CSEObjJudgeNumber(int32_t layout) {
-    JudgeInstanceCategory category;
+    MemoryCategoryScopeExit category(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0));
     obj = new CSEObj(layout, 1, 1);
     for (uint32_t node : kJudgeThousandFigure) obj->SetNodeHidden(node, 1);
     for (const auto& judge : kJudgeDigits)
@@ -114,7 +110,7 @@ uint32_t KaraokeJudgeClosingCue(int32_t score) {
 }
 
 KaraokeCSEJudgeStage::KaraokeCSEJudgeStage(int32_t layout, int32_t s) : score(s) {
-    JudgeInstanceCategory category;
+    MemoryCategoryScopeExit category(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0));
     stage = new CSEObj(layout, 0, 1);
     KaraokeHoldHide(stage);
     numbers = new CSEObjJudgeNumber(layout);
@@ -238,7 +234,7 @@ void ResultPrint(CSEObj* obj, uint32_t node, const char* text) {
 KaraokeCSEResult::KaraokeCSEResult(int32_t layout, int32_t s, int32_t st, int32_t great, int32_t good, int32_t bad,
                                    int32_t miss, int32_t sc, int32_t b, int32_t notes)
     : song(s), style(st), score(sc), best(b), oldBest(b) {
-    JudgeInstanceCategory category;
+    MemoryCategoryScopeExit category(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0));
     for (int32_t i = 0; i < kObjects; ++i) {
         objects[i] = new CSEObj(layout, kResultObjects[i], 1);
         KaraokeStopWithPause(objects[i]);

@@ -20,6 +20,7 @@
 #include "src/sixaxis_listener.h"
 #include "src/stage/stage_action.h"
 #include "src/sixaxis_slot.h"
+#include "src/util/math_helper.h"
 #include "src/wanderer/random15.h"
 
 namespace mng_karaoke {
@@ -69,11 +70,6 @@ LyricPlacement PlaceLyricPicture(float x1, float y1) {
     return p;
 }
 
-struct PlayCategory {
-    PlayCategory() { vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0); }
-    ~PlayCategory() { vqd::heap_pop_category(); }
-};
-
 }  // namespace
 
 float MiniGameKaraoke::LaneX() const { return songIndex == kKaraokeDuetSong ? kKaraokeLaneXDuet : kKaraokeLaneX; }
@@ -91,7 +87,7 @@ void MiniGameKaraoke::OnSection(const KaraokeChartSection& section, int32_t next
 
 void MiniGameKaraoke::AddChartLine(const KaraokeChartSection& section, int32_t nextPage, int32_t nextRow) {
     if (lineCount >= uint64_t(kKaraokeMaxLines)) return;
-    PlayCategory category;
+    MemoryCategoryScopeExit category(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0));
     KaraokeLine* line = BuildKaraokeLine(section, nextPage, nextRow, unitTicks, &noteWeightTotal, &noteCount, true);
     if (line != nullptr) lines[lineCount++] = line;
 }
@@ -515,7 +511,7 @@ void MiniGameKaraoke::StepFailure() {
 }
 
 void MiniGameKaraoke::SingingUpdate() {
-    PlayCategory category;
+    MemoryCategoryScopeExit category(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0));
     if (listener != nullptr) {
         if (const PadButtonState* pad = listener->GetInputState()) {
             pressedBits = pad->pressed & kKaraokeFaceBits;

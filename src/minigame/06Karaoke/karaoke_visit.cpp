@@ -28,6 +28,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/achievements.h"
 #include "src/save_data/game_records.h"
+#include "src/util/math_helper.h"
 #include "src/wanderer/random15.h"
 
 namespace mng_karaoke {
@@ -70,11 +71,6 @@ constexpr int32_t kVisitDeveloperY = 100;
 constexpr int32_t kVisitDeveloperStep = 28;
 constexpr int32_t kVisitDeveloperTextSize = 9;
 constexpr uint32_t kVisitDeveloperChosen = 0xFF0000FFu;
-
-struct VisitCategory {
-    explicit VisitCategory(int32_t category) { vqd::heap_push_category(category, 0); }
-    ~VisitCategory() { vqd::heap_pop_category(); }
-};
 
 // A loader is done once its request has completed, whether it delivered or failed.
 bool LoaderDone(const CFileBase* loader) { return loader == nullptr || loader->loaded; }
@@ -147,7 +143,7 @@ void MiniGameKaraoke::DeveloperSelectDraw() {
 // ---- placing the singers
 
 void MiniGameKaraoke::PlaceSingersEnter() {
-    VisitCategory category(kVisitLoaderCategory);
+    MemoryCategoryScopeExit category(vqd::heap_push_category(kVisitLoaderCategory, 0));
     for (CSEObj* obj : windowObjects)
         if (obj != nullptr) KaraokeHoldHide(obj);
     if (camera != nullptr) camera->SetShot(0);
@@ -234,7 +230,7 @@ void MiniGameKaraoke::SongLoadEnter() {
     const int32_t song = static_cast<int32_t>(songIndex);
     const int32_t ctx = static_cast<int32_t>(context);
     {
-        VisitCategory category(kVisitLoaderCategory);
+        MemoryCategoryScopeExit category(vqd::heap_push_category(kVisitLoaderCategory, 0));
         char path[kKaraokePathChars];
         delete artwork;
         artwork = nullptr;
@@ -269,7 +265,7 @@ void MiniGameKaraoke::SongLoadEnter() {
         songLoadFrames = 0;
         noteWeightTotal = 0;
     }
-    VisitCategory category(vqd::eHEAP_CATEGORY_INSTANCE);
+    MemoryCategoryScopeExit category(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0));
     const int32_t slot = MainSlot();
     if (slot < 0) return;
     MakeTimingBars();
@@ -410,7 +406,7 @@ void MiniGameKaraoke::ScoringEnter() {
     for (KaraokeCSETimingBarBack* back : timingBacks)
         if (back != nullptr) back->Hide();
     stateStep = 0;
-    VisitCategory category(vqd::eHEAP_CATEGORY_INSTANCE);
+    MemoryCategoryScopeExit category(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0));
     if (layoutJudge == nullptr) layoutJudge = new CCSEObjAll("pjs_mg_karaoke_saiten", 0);
 }
 
@@ -424,7 +420,7 @@ void MiniGameKaraoke::ScoringUpdate() {
         }
         if (!layoutJudge->IsBuilt()) layoutJudge->Setup(0);
         if (!layoutJudge->IsBuilt()) return;
-        VisitCategory category(vqd::eHEAP_CATEGORY_INSTANCE);
+        MemoryCategoryScopeExit category(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0));
         judgeStage = new KaraokeCSEJudgeStage(layoutJudge->GetSlot(), finalScore);
         judgeStage->Show();
     }
@@ -459,7 +455,7 @@ void MiniGameKaraoke::ResultEnter() {
     result = nullptr;
     const int32_t slot = WindowSlot();
     if (slot < 0) return;
-    VisitCategory category(vqd::eHEAP_CATEGORY_INSTANCE);
+    MemoryCategoryScopeExit category(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0));
     result = new KaraokeCSEResult(slot, static_cast<int32_t>(songIndex), static_cast<int32_t>(difficulty),
                                   gradeCounts[0], gradeCounts[1], gradeCounts[2], gradeCounts[3], finalScore,
                                   previousBest, static_cast<int32_t>(noteCount));
@@ -514,7 +510,7 @@ void MiniGameKaraoke::RankingEnter() {
     ranking = nullptr;
     const int32_t slot = WindowSlot();
     if (slot < 0) return;
-    VisitCategory category(vqd::eHEAP_CATEGORY_INSTANCE);
+    MemoryCategoryScopeExit category(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0));
     ranking = new KaraokeCSERanking(slot, fromMenu ? 1 : 0);
     const uint8_t* block = KaraokeRecordBlock();
     for (int32_t i = 0; i < kKaraokeRankingEntries; ++i) {

@@ -40,6 +40,7 @@
 #include "src/sixaxis_listener.h"
 #include "src/stage/stage_action.h"
 #include "src/sixaxis_slot.h"
+#include "src/util/math_helper.h"
 
 namespace mng_karaoke {
 
@@ -66,11 +67,6 @@ constexpr int32_t kKaraokeMotionSets[4] = {2156, 1491, 2324, 2158};
 constexpr int32_t kKaraokeChallengeSlots[3] = {1359, 1360, 1390};
 constexpr int32_t kKaraokeChallengeFailure = 1394;
 constexpr int32_t kKaraokeActionButtonParameter = 30;
-
-struct KaraokeCategoryScope {
-    explicit KaraokeCategoryScope(int32_t category) { vqd::heap_push_category(category, 0); }
-    ~KaraokeCategoryScope() { vqd::heap_pop_category(); }
-};
 
 using G = MiniGameKaraoke;
 
@@ -140,7 +136,7 @@ MiniGameKaraoke::MiniGameKaraoke() {
     if (CActionHActManager* hact = GetHActManager()) hact->m_wholeFrame = 1;
     ShowActionButton(kKaraokeActionButtonKind, kKaraokeActionButtonParameter);
     {
-        KaraokeCategoryScope category(vqd::eHEAP_CATEGORY_INSTANCE);
+        MemoryCategoryScopeExit category(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0));
         listener = new CSIXAXISListener();
         CActInputDeviceManager::AttachListener(0, listener, kKaraokeListenerRow);
         camera = new KaraokeCamera();
@@ -386,7 +382,7 @@ void MiniGameKaraoke::DropSheet(uint32_t* sheet) {
 // Setup makes the layouts and loads what the room needs for the whole visit: its cue sheets, the karaoke
 // motions and the ambience, which starts at once.
 void MiniGameKaraoke::SetupEnter() {
-    KaraokeCategoryScope category(vqd::eHEAP_CATEGORY_INSTANCE);
+    MemoryCategoryScopeExit category(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0));
     RequestPropResources();
     if (layoutMain == nullptr) layoutMain = new CCSEObjAll("pjs_mg_karaoke", 0);
     if (layoutWindow == nullptr) layoutWindow = new CCSEObjAll("pjs_mg_karaoke_window", 0);
@@ -436,7 +432,7 @@ void MiniGameKaraoke::SetupUpdate() {
 }
 
 void MiniGameKaraoke::SetupExit() {
-    KaraokeCategoryScope category(vqd::eHEAP_CATEGORY_INSTANCE);
+    MemoryCategoryScopeExit category(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0));
     const int32_t slot = WindowSlot();
     if (slot >= 0) {
         const int32_t objects[2] = {0, 73};

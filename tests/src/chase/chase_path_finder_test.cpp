@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "src/chase/chase_path_graph.h"
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
 #include "engine/collision/collision_world.h"
 #include "src/chase/chase_path_queries.h"
 #include "src/chase/chase_section_objects.h"
@@ -115,6 +117,31 @@ TEST(ChasePathFinder, EqualCostsExpandInAppendOrderAndTheLaterParentWins) {
     EXPECT_EQ(flood.result, hb);
     EXPECT_EQ(flood.goal, nullptr);
     EXPECT_EQ(hs->pathNext, hb);
+}
+
+// With the heap category stack full a search cannot push its own category: it still finds the route, and
+// the stack and the current category are the caller's as they were.
+TEST(ChasePathFinder, ASearchWithTheCategoryStackFullLeavesTheCallersCategories) {
+    Graph g;
+    CChasePathNode* s = g.Node(0, 0);
+    CChasePathNode* goal = g.Node(0, 10);
+    g.Edge(s, goal);
+    const uint32_t base = vqd::g_heap_category_stack.top;
+    while (vqd::heap_push_category(vqd::eHEAP_CATEGORY_STAGE, 0) == 0) {
+    }
+    // The caller's own top category differs from the ones below it, so a pop of it would show.
+    vqd::heap_pop_category();
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0), 0u);
+    const uint32_t full = vqd::g_heap_category_stack.top;
+    CChasePathFinder f;
+    f.Search(nullptr, s, goal, 0, 0, nullptr, 1);
+    const uint32_t after = vqd::g_heap_category_stack.top;
+    const int32_t current = vqd::heap_current_category();
+    while (vqd::g_heap_category_stack.top > base) vqd::heap_pop_category();
+    EXPECT_EQ(f.result, goal);
+    EXPECT_EQ(s->pathNext, goal);
+    EXPECT_EQ(after, full);
+    EXPECT_EQ(current, vqd::eHEAP_CATEGORY_EFFECT);
 }
 
 TEST(ChasePathFinder, AnOpenNodeAtTheClosedCostIsClosedNotUpdated) {
