@@ -109,16 +109,18 @@ TEST_F(StageShadowGroup, PreparationKeepsTheSeenCastersWithinTheDepthLimit) {
 // of the camera) is kept, while one beside the view or more than 64 units away is not.
 TEST_F(StageShadowGroup, ACasterOutOfViewIsKeptWhenItsShadowFallsInView) {
     struct Case {
-        float x, y, z;
+        float x, y, z, radius;
         uint32_t flag;
     };
-    const Case cases[] = {{0, 30, -10, 1}, {50, 0, -10, 0}, {0, 30, -70, 0}, {0, 0, -10, 1}};
+    // The last object stands beside the view like the second, but its bounding radius reaches into it.
+    const Case cases[] = {{0, 30, -10, 1, 1}, {50, 0, -10, 1, 0}, {0, 30, -70, 1, 0}, {0, 0, -10, 1, 1}, {50, 0, -10, 45, 1}};
+    constexpr uint16_t kObjects = sizeof cases / sizeof cases[0];
     ModelBuilder b;
-    b.Material("s_m1d", 4);
-    for (uint16_t j = 0; j < 4; ++j) {
+    b.Material("s_m1d", kObjects);
+    for (uint16_t j = 0; j < kObjects; ++j) {
         const uint32_t o = b.Object("o_" + std::to_string(j), {j});
         float* sphere = b.spec.objects[o].bounds;
-        sphere[0] = cases[j].x, sphere[1] = cases[j].y, sphere[2] = cases[j].z, sphere[3] = 1;
+        sphere[0] = cases[j].x, sphere[1] = cases[j].y, sphere[2] = cases[j].z, sphere[3] = cases[j].radius;
         sphere[4] = 0.5f, sphere[5] = 0.5f, sphere[6] = 0.5f;
     }
     float* m = b.spec.bounds;
@@ -129,8 +131,9 @@ TEST_F(StageShadowGroup, ACasterOutOfViewIsKeptWhenItsShadowFallsInView) {
     for (bool volumes : {false, true}) {
         (volumes ? ops.prepareVolumes : ops.prepareLayers)(mesh);
         ops.update(mesh);
-        for (uint32_t j = 0; j < 4; ++j)
-            EXPECT_EQ(ops.meshDrawFlag(mesh, j), cases[j].flag) << cases[j].x << " " << cases[j].y << " " << cases[j].z;
+        for (uint32_t j = 0; j < kObjects; ++j)
+            EXPECT_EQ(ops.meshDrawFlag(mesh, j), cases[j].flag)
+                << cases[j].x << " " << cases[j].y << " " << cases[j].z << " r " << cases[j].radius;
     }
     delete mesh;
 }
