@@ -171,6 +171,12 @@ void MeshHiddenPartsPush(int32_t id);
 uint32_t MeshHiddenPartsPop();
 void MeshHiddenPartsFree();
 
+// One mesh node's material through the mesh's material set-up (OnMaterialBegin), or only its texture state
+// (OnMaterialTexture): what the stage, stage-part and sorted-mesh draws run before a node's sections. A
+// null mesh or node applies nothing.
+void MeshApplyNodeMaterial(CMesh* mesh, const vqd::cgs_model_part* node);
+void MeshApplyNodeTexture(CMesh* mesh, const vqd::cgs_model_part* node);
+
 // Section callbacks: draw only; the material's full set-up, fixed-shader set-up or texture set-up first.
 int32_t MeshSectionDraw(CMesh* mesh, const vqd::cgs_model_mesh* section);
 int32_t MeshSectionDrawMaterial(CMesh* mesh, const vqd::cgs_model_mesh* section);
