@@ -38,6 +38,7 @@ constexpr uint32_t kHumanDamageTables = 9;
 constexpr uint32_t kHumanPartPrefixes = 66;
 
 class CHumanMesh;
+class CHumanDraw;
 // A human draw object: what the human draw hands to the level-of-detail wrapper.
 struct HumanDrawObject {
     int32_t kind = 0;
@@ -147,6 +148,11 @@ public:
 
     // In state 1 with a ready loader: loaded (state 3); the mesh and the loader's 20 sub-records are taken.
     void Update();
+    // Whether the part is usable by the draw: false while not loaded (state 3) or its loader is busy; true
+    // at once without a loader or mesh; otherwise the mesh is attached (the draw keeps the first skinned
+    // one as its base and grows its bounds by each) and, the first time, the node remap against the
+    // draw's base is made.
+    bool AttachToDraw(CHumanDraw* draw);
 
     int32_t refCount = 1;
     CHumanMeshContainer* newer = nullptr;
@@ -172,8 +178,10 @@ public:
     // the loading form.
     void StartLoad(int32_t mode);
 
-    // In state 1, once the loader is ready (or without one): the model's textures in this colour (state 3).
-    void Update(const vqd::cgs_model* model);
+    // In state 1, once the loader is ready (or without one): the textures of the part mesh's model in this
+    // colour (state 3). The model is first put back on its own texture table, so the colour is made from
+    // the model's own handles whatever table was swapped in.
+    void Update(const CHumanMesh* mesh);
 
     int32_t refCount = 1;
     CHumanColor* newer = nullptr;

@@ -169,6 +169,55 @@ protected:
 
 using Strings = std::vector<std::string>;
 
+// A part's mesh loader that has not finished.
+class BusyMeshLoader : public CFileHumanMeshInterface {
+public:
+    bool IsLoaded() const override { return false; }
+};
+
+// A part container is usable by a draw only once it has loaded: not before (with or without a mesh), not
+// while its loader is busy; a loaded part without a mesh at once; a loaded mesh is attached: the first one
+// with bones becomes the draw's base, and a mesh whose nodes differ from the base's gets a node remap.
+TEST_F(HumanDrawPass, APartContainerIsAttachedToADrawOnlyOnceLoaded) {
+    CHumanDraw d("c_am_man", 2, 0, 1, 0, nullptr, 0);
+    ASSERT_EQ(d.m_skeleton, nullptr);
+    auto container = [](const char* name, int32_t state, CFileHumanMeshInterface* loader) {
+        uint8_t key[32];
+        MakeNameKey(key, name);
+        auto* c = new human_draw::CHumanMeshContainer(key, 0, "");
+        c->state = state;
+        c->loader = loader;
+        c->mesh = loader != nullptr ? loader->mesh : nullptr;
+        return c;
+    };
+    auto withMesh = [](CHumanMesh* mesh) {
+        auto* l = new CFileHumanMeshInterface();
+        l->mesh = mesh;
+        return l;
+    };
+    human_draw::CHumanMeshContainer* loading = container("c_part_a", 1, nullptr);
+    human_draw::CHumanMeshContainer* unloaded = container("c_part_b", 1, withMesh(PartMesh("c_part_b", {{"arm", "s_o1d"}})));
+    human_draw::CHumanMeshContainer* busy = container("c_part_c", 3, new BusyMeshLoader());
+    human_draw::CHumanMeshContainer* empty = container("c_part_d", 3, new CFileHumanMeshInterface());
+    human_draw::CHumanMeshContainer* body = container("c_bt_man", 3, withMesh(PartMesh("c_bt_man", {{"body", "s_o1d"}})));
+    human_draw::CHumanMeshContainer* face = container("c_fm_man", 3, withMesh(PartMesh("c_fm_man", {{"head", "s_o1d"}})));
+    EXPECT_FALSE(loading->AttachToDraw(&d));
+    EXPECT_FALSE(unloaded->AttachToDraw(&d));
+    EXPECT_FALSE(busy->AttachToDraw(&d));
+    EXPECT_TRUE(empty->AttachToDraw(&d));
+    EXPECT_EQ(d.m_skeleton, nullptr);
+    EXPECT_TRUE(body->AttachToDraw(&d));
+    EXPECT_EQ(d.m_skeleton, body->mesh);
+    EXPECT_EQ(body->nodeRemap, nullptr);  // the base itself
+    EXPECT_TRUE(face->AttachToDraw(&d));
+    EXPECT_EQ(d.m_skeleton, body->mesh);  // the first stays the base
+    ASSERT_NE(face->nodeRemap, nullptr);
+    EXPECT_EQ(face->nodeRemap[0], 0);    // kosi_n is the base's node 0
+    EXPECT_EQ(face->nodeRemap[1], 255);  // the base has no "head"
+    d.SetSkeleton(nullptr);
+    for (human_draw::CHumanMeshContainer* c : {loading, unloaded, busy, empty, body, face}) HumanMeshContainerRelease(c);
+}
+
 TEST_F(HumanDrawPass, EachPassDrawsItsMaterialsAndClothOperationsByOpacityAndFlags) {
     CHumanDraw* d = Person();
     ASSERT_NE(d, nullptr);
