@@ -232,7 +232,7 @@ public:
     void DrawWithOpacity(float x);
     void DrawEditPreview();
     // The parts under a routine with the stage's local light of the person's range area, if any.
-    void DrawWithStageLight(void (*routine)(CHumanMesh* mesh, const float (*palette)[16]));
+    void DrawWithStageLight(void (*routine)(CHumanMesh* mesh, const float (*palette)[12]));
     // Registers the shadow-caster bounds with the shadow map: parent matrix (rows) or null, the bone
     // matrices, the shadow layer and whether the alternative extents are used.
     void AddShadowCasters(const float* parent, const float (*bones)[16], uint32_t layer, int32_t alternative);

@@ -36,7 +36,7 @@ uint32_t g_hiddenCount = 0;
 constexpr const char* kSource = "src/mesh";
 constexpr uint32_t kTopologyStrip = 5;
 // Sections an object may list for one draw.
-constexpr uint32_t kObjectSections = 1024;
+constexpr uint32_t kObjectSections = kMeshObjectSections;
 
 // The light sets' pulse constants: a material's pulse value is uploaded only when it changed.
 vqd::gs_anim_constant_record g_pulse[vqd::kGsLightSets];

@@ -36,6 +36,7 @@ using MeshSectionCallback = int32_t (*)(CMesh* mesh, const vqd::cgs_model_mesh* 
 constexpr uint32_t kSharedMeshCount = 88;
 constexpr uint32_t kMeshPartIds = 4096;         // part ids per mesh, and the hidden-part list's capacity
 constexpr uint32_t kMeshLoadFlags = 0x102800;   // always in a mesh's model load flag word
+constexpr uint32_t kMeshObjectSections = 1024;  // sections of one object that a draw goes through
 
 // Pass-mask bits of a material or object: the four shader classes, the same with an alpha test, and the
 // copies of both made by material flag bit 29.
