@@ -155,9 +155,6 @@ public:
     // The name key of the info's first part, else its second, else the default key.
     static const uint8_t* GetModelKey(const uint8_t* defaultKey, const human_draw::CHumanInfo* info);
     int32_t GetInfoClass() const { return m_info != nullptr ? m_info->GetClass() : 10; }
-    // The final set-up of a loaded part mesh for this draw: the first mesh with bones gives the skeleton
-    // when there is none yet, the bounds grow, and the part's bone map against the skeleton is made.
-    bool AttachPartMesh(human_draw::CDrawObject* object);
     // The mesh of the first draw object, in list order, that has a loaded one (null when none): the model
     // whose bone names locate a person's bones.
     CHumanMesh* GetMainModel() const;
@@ -235,7 +232,7 @@ public:
     void DrawWithOpacity(float x);
     void DrawEditPreview();
     // The parts under a routine with the stage's local light of the person's range area, if any.
-    void DrawWithStageLight(void (*routine)(CHumanMesh* mesh, const float (*palette)[16]));
+    void DrawWithStageLight(void (*routine)(CHumanMesh* mesh, const float (*palette)[12]));
     // Registers the shadow-caster bounds with the shadow map: parent matrix (rows) or null, the bone
     // matrices, the shadow layer and whether the alternative extents are used.
     void AddShadowCasters(const float* parent, const float (*bones)[16], uint32_t layer, int32_t alternative);

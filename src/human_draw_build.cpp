@@ -406,21 +406,6 @@ void CHumanDraw::GrowBounds(const float sphere[4]) {
     if (r > m_bounds[3]) m_bounds[3] = r;
 }
 
-bool CHumanDraw::AttachPartMesh(human_draw::CDrawObject* object) {
-    human_draw::CHumanMeshContainer* c = object != nullptr ? object->model : nullptr;
-    if (c == nullptr || c->mesh == nullptr) return true;
-    if (c->state != 3) return false;
-    CHumanMesh* mesh = c->mesh;
-    if (m_skeleton == nullptr && mesh->model != nullptr && mesh->model->bone_count != 0) SetSkeleton(mesh);
-    if (mesh->model != nullptr) GrowBounds(mesh->model->bounds[0]);
-    if (c->nodeRemap == nullptr && m_skeleton != nullptr && m_skeleton != mesh) {
-        vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
-        c->nodeRemap = HumanNodeRemap(mesh->model, m_skeleton->model);
-        vqd::heap_pop_category();
-    }
-    return true;
-}
-
 void CHumanDraw::UpdateDrawObjects(CHumanDraw* draw) {
     if (draw == nullptr) return;
     for (human_draw::CDrawObject* o = draw->m_first; o != nullptr; o = o->next) o->StartLoad(draw->m_loadMode);

@@ -165,7 +165,7 @@ void CDrawObjectBase::ContinueLoad() {
     if (model != nullptr) model->Update();
     if (colour != nullptr) {
         const CHumanMesh* m = model != nullptr && model->state == 3 ? model->mesh : nullptr;
-        colour->Update(m != nullptr ? m->model : nullptr);
+        colour->Update(m);
         // A model that loaded without a mesh leaves its colour set nothing to apply to.
         if (model != nullptr && model->state == 3 && m == nullptr && colour->state == 1) colour->state = 3;
     }
@@ -202,7 +202,7 @@ bool CDrawObject::StepLoad(CHumanDraw* draw) {
         }
         break;
     case 2:
-        if (Mesh() == nullptr || draw == nullptr || draw->AttachPartMesh(this)) {
+        if (model == nullptr || model->AttachToDraw(draw)) {
             ready = 1;
             loadState = 3;
         }

@@ -57,7 +57,7 @@ public:
     // Runs the current human mesh routine on the part's mesh with the palette, with the object's own
     // texture table (or its colour set's) in place of the model's for the draw; nothing before the model
     // has loaded.
-    void Draw(const float (*palette)[16]);
+    void Draw(const float (*palette)[12]);
     // Texture handle of slot i (the object's own table), or 0 when none.
     uint32_t TextureOf(uint32_t slot) const;
     // Whether the loaded model's bounding sphere, placed by the top of the thread's matrix stack, may be seen

@@ -152,7 +152,7 @@ void HumanDrawClothOp(CHumanDraw* draw, int32_t operation) {
     draw->EndScreenRect();
 }
 
-void human_draw::CDrawObject::Draw(const float (*palette)[16]) {
+void human_draw::CDrawObject::Draw(const float (*palette)[12]) {
     CHumanMesh* mesh = Mesh();
     if (mesh == nullptr || mesh->model == nullptr) return;
     vqd::cgs_model* model = mesh->model;
@@ -187,7 +187,9 @@ void CHumanDraw::DrawParts() {
         CHumanMesh* mesh = o->Mesh();
         const uint32_t bones = o->BoneCount();
         if (mesh == nullptr || bones == 0) continue;
-        const float (*palette)[16] = bones == m_boneCount ? m_boneMatrices : o->bones;
+        // The skinning palette: the shared one for a part on the whole skeleton (what an after-image copy
+        // swaps in), else the part's own.
+        const float (*palette)[12] = bones == m_boneCount ? m_palette : o->palette;
         if (palette == nullptr) continue;
         g_HumanPartMask = mask;
         g_HumanDamageLevel = variation;

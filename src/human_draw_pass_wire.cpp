@@ -3,7 +3,6 @@
 #include "src/human_draw_pass.h"
 
 #include <cstring>
-#include <vector>
 
 #include "engine/model/model_instance.h"
 #include "src/cloth_obj.h"
@@ -26,8 +25,6 @@ void Mul(float out[16], const float a[16], const float b[16]) {
 bool InverseAffine(float out[16], const float m[16]) {
     return InvertMatrix44(reinterpret_cast<float(*)[4]>(out), reinterpret_cast<const float(*)[4]>(m));
 }
-
-thread_local std::vector<float> t_afterImagePose;
 
 }  // namespace human_draw_pass_wire
 }  // namespace
@@ -58,17 +55,9 @@ bool HumanAfterImagePose(const CHumanDraw* draw, const float (*palette)[12], flo
 }
 
 void HumanAfterImageDrawWithOpacity(CHumanDraw* draw, float opacity) {
-    using namespace human_draw_pass_wire;
-    if (draw == nullptr || draw->m_boneMatrices == nullptr || draw->m_boneCount == 0) return;
-    // The parts draw with node matrices: the trail's palette becomes the skeleton's matrices for this copy.
-    std::vector<float>& pose = t_afterImagePose;
-    pose.resize(size_t(draw->m_boneCount) * 16);
-    auto* matrices = reinterpret_cast<float(*)[16]>(pose.data());
-    if (!HumanAfterImagePose(draw, draw->m_palette, matrices)) return;
-    float (*own)[16] = draw->m_boneMatrices;
-    draw->m_boneMatrices = matrices;
+    // The parts on the whole skeleton draw with the shared palette, which the trail has made this copy's.
+    if (draw == nullptr || draw->m_palette == nullptr || draw->m_boneCount == 0) return;
     draw->DrawWithOpacity(opacity);
-    draw->m_boneMatrices = own;
 }
 
 #if __has_include("src/human_render.h")

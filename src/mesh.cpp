@@ -36,7 +36,7 @@ uint32_t g_hiddenCount = 0;
 constexpr const char* kSource = "src/mesh";
 constexpr uint32_t kTopologyStrip = 5;
 // Sections an object may list for one draw.
-constexpr uint32_t kObjectSections = 1024;
+constexpr uint32_t kObjectSections = kMeshObjectSections;
 
 // The light sets' pulse constants: a material's pulse value is uploaded only when it changed.
 vqd::gs_anim_constant_record g_pulse[vqd::kGsLightSets];
@@ -430,13 +430,21 @@ void MeshHiddenPartsFree() {
     mesh_core::g_hiddenCount = 0;
 }
 
+void MeshApplyNodeMaterial(CMesh* mesh, const vqd::cgs_model_part* node) {
+    if (mesh != nullptr && node != nullptr) mesh->OnMaterialBegin(node);
+}
+
+void MeshApplyNodeTexture(CMesh* mesh, const vqd::cgs_model_part* node) {
+    if (mesh != nullptr && node != nullptr) mesh->OnMaterialTexture(node);
+}
+
 int32_t MeshSectionDraw(CMesh* mesh, const vqd::cgs_model_mesh* section) {
     mesh->DrawSection(section);
     return 1;
 }
 
 int32_t MeshSectionDrawMaterial(CMesh* mesh, const vqd::cgs_model_mesh* section) {
-    mesh->OnMaterialBegin(mesh->SectionMaterial(section));
+    MeshApplyNodeMaterial(mesh, mesh->SectionMaterial(section));
     mesh->DrawSection(section);
     return 1;
 }
@@ -448,7 +456,7 @@ int32_t MeshSectionDrawMaterialSet(CMesh* mesh, const vqd::cgs_model_mesh* secti
 }
 
 int32_t MeshSectionDrawTexture(CMesh* mesh, const vqd::cgs_model_mesh* section) {
-    mesh->OnMaterialTexture(mesh->SectionMaterial(section));
+    MeshApplyNodeTexture(mesh, mesh->SectionMaterial(section));
     mesh->DrawSection(section);
     return 1;
 }
@@ -529,7 +537,7 @@ void CMesh::StagePart(bool shadow, bool atDepth, float depth) {
             SetDrawState(0, 0);
             for (uint32_t m = 0; m < MaterialCount(); ++m) {
                 if ((materialMasks[m] & 0x11) == 0) continue;
-                OnMaterialBegin(&model->parts[m]);
+                MeshApplyNodeMaterial(this, &model->parts[m]);
                 DrawMaterialSections(m);
             }
         } else {
@@ -545,7 +553,7 @@ void CMesh::StagePart(bool shadow, bool atDepth, float depth) {
             vqd::gs_mesh_set_selector(depthPair);
             for (uint32_t m = 0; m < MaterialCount(); ++m) {
                 if ((materialMasks[m] & 0x10) == 0) continue;
-                OnMaterialTexture(&model->parts[m]);
+                MeshApplyNodeTexture(this, &model->parts[m]);
                 DrawMaterialSections(m);
             }
         }

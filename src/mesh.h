@@ -36,6 +36,7 @@ using MeshSectionCallback = int32_t (*)(CMesh* mesh, const vqd::cgs_model_mesh* 
 constexpr uint32_t kSharedMeshCount = 88;
 constexpr uint32_t kMeshPartIds = 4096;         // part ids per mesh, and the hidden-part list's capacity
 constexpr uint32_t kMeshLoadFlags = 0x102800;   // always in a mesh's model load flag word
+constexpr uint32_t kMeshObjectSections = 1024;  // sections of one object that a draw goes through
 
 // Pass-mask bits of a material or object: the four shader classes, the same with an alpha test, and the
 // copies of both made by material flag bit 29.
@@ -170,6 +171,12 @@ void MeshHiddenPartsInit();
 void MeshHiddenPartsPush(int32_t id);
 uint32_t MeshHiddenPartsPop();
 void MeshHiddenPartsFree();
+
+// One mesh node's material through the mesh's material set-up (OnMaterialBegin), or only its texture state
+// (OnMaterialTexture): what the stage, stage-part and sorted-mesh draws run before a node's sections. A
+// null mesh or node applies nothing.
+void MeshApplyNodeMaterial(CMesh* mesh, const vqd::cgs_model_part* node);
+void MeshApplyNodeTexture(CMesh* mesh, const vqd::cgs_model_part* node);
 
 // Section callbacks: draw only; the material's full set-up, fixed-shader set-up or texture set-up first.
 int32_t MeshSectionDraw(CMesh* mesh, const vqd::cgs_model_mesh* section);

@@ -15,6 +15,7 @@
 #include "engine/model/model_instance.h"
 #include "src/circular_buffer.h"
 #include "src/fighter/name_key.h"
+#include "src/human_draw.h"
 #include "src/human_draw_hostess.h"
 #include "src/scene/culling.h"
 
@@ -140,6 +141,19 @@ void CHumanMeshContainer::Update() {
     for (uint32_t i = 0; i < 20; ++i) parts[i] = loader->GetFaceTable(i);
 }
 
+bool CHumanMeshContainer::AttachToDraw(CHumanDraw* draw) {
+    if (state != 3 || (loader != nullptr && !loader->IsLoaded())) return false;
+    if (loader == nullptr || mesh == nullptr || draw == nullptr) return true;
+    if (draw->m_skeleton == nullptr && mesh->model != nullptr && mesh->model->bone_count != 0) draw->SetSkeleton(mesh);
+    if (mesh->model != nullptr) draw->GrowBounds(mesh->model->bounds[0]);
+    if (nodeRemap == nullptr && draw->m_skeleton != nullptr && draw->m_skeleton != mesh) {
+        vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+        nodeRemap = HumanNodeRemap(mesh->model, draw->m_skeleton->model);
+        vqd::heap_pop_category();
+    }
+    return true;
+}
+
 void CHumanMeshContainer::StartLoad(int32_t mode) {
     if (state != 0) return;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
@@ -173,7 +187,8 @@ CHumanColor::~CHumanColor() {
     delete loader;
 }
 
-void CHumanColor::Update(const vqd::cgs_model* model) {
+void CHumanColor::Update(const CHumanMesh* mesh) {
+    vqd::cgs_model* model = mesh != nullptr ? mesh->model : nullptr;
     if (state != 1 || (loader != nullptr && !loader->IsLoaded()) || model == nullptr) return;
     state = 3;
     textureCount = model->texture_handles != nullptr ? model->texture_count : 0;
@@ -186,6 +201,9 @@ void CHumanColor::Update(const vqd::cgs_model* model) {
         return;
     }
     baseHandles = newHandles + textureCount;
+    // Another colour's or a damage table may still be the model's active one: the colour starts from the
+    // model's own handles.
+    if (mesh->BaseTextures() != nullptr) model->texture_handles = mesh->BaseTextures();
     std::memcpy(newHandles, model->texture_handles, sizeof(uint32_t) * textureCount);
     std::memcpy(baseHandles, model->texture_handles, sizeof(uint32_t) * textureCount);
     for (uint32_t i = 0; i < textureCount; ++i) {

@@ -38,16 +38,18 @@ constexpr uint32_t kHumanDamageTables = 9;
 constexpr uint32_t kHumanPartPrefixes = 66;
 
 class CHumanMesh;
+class CHumanDraw;
 // A human draw object: what the human draw hands to the level-of-detail wrapper.
 struct HumanDrawObject {
     int32_t kind = 0;
     CHumanMesh* mesh = nullptr;
 };
-// A pass body: draws the mesh with the given matrix palette (null: the thread's default palette).
-using HumanPassBody = void (*)(CHumanMesh* mesh, const float (*palette)[16]);
+// A pass body: draws the mesh with the given skinning palette, 3x4 register rows per bone as the skinning
+// job writes them (null: the thread's default palette, its node scratch read as 3x4 rows).
+using HumanPassBody = void (*)(CHumanMesh* mesh, const float (*palette)[12]);
 inline HumanPassBody g_HumanPassBody = nullptr;
 // A per-object body.
-using HumanObjectBody = void (*)(CHumanMesh* mesh, const float (*palette)[16], uint32_t object);
+using HumanObjectBody = void (*)(CHumanMesh* mesh, const float (*palette)[12], uint32_t object);
 
 // The mesh of a character's body, costume and accessories: 64-bit part masks per object, material and mesh
 // number that the current human part mask tests, substitute shader tables ("c_", "a_" and their "[low]"
@@ -66,7 +68,7 @@ public:
     void SetupDamageTextures();
     void FreePartBlock();
     // Calls body(mesh, palette, i) for every object whose part mask holds the current human part mask.
-    void ForEachVisibleObject(const float (*palette)[16], HumanObjectBody body);
+    void ForEachVisibleObject(const float (*palette)[12], HumanObjectBody body);
     // The mesh number count of the model (one past the largest section mesh number).
     uint32_t MeshNumberCount() const { return meshNumbers; }
     // The model's shader table as built from the file.
@@ -97,37 +99,37 @@ int32_t HumanMeshLodLevel(int32_t level, float z, const float (*projection)[4], 
 // The level-of-detail class bits for a level and whether the draw object is of kind 4.
 uint64_t HumanLodClass(int32_t level, bool kind4);
 // Runs the installed pass body for the draw object's mesh at the current level.
-void HumanDrawWithLod(const HumanDrawObject* object, const float (*palette)[16]);
+void HumanDrawWithLod(const HumanDrawObject* object, const float (*palette)[12]);
 // Writes the model objects (their indexes) whose part masks hold the required bits: how many.
 uint32_t HumanMeshCollectObjects(const HumanDrawObject* object, uint32_t* out, uint32_t capacity, uint64_t hidden,
                                  int32_t level);
 
 // Pass bodies.
-void HumanPassShadowShaderBlend4(CHumanMesh* mesh, const float (*palette)[16]);
-void HumanPassShadowShader(CHumanMesh* mesh, const float (*palette)[16]);
-void HumanPassShadowShaderWithObjects(CHumanMesh* mesh, const float (*palette)[16]);
-void HumanPassLuminanceOpaque(CHumanMesh* mesh, const float (*palette)[16]);
-void HumanPassOpaqueWithDamage(CHumanMesh* mesh, const float (*palette)[16]);
-void HumanPassOpaqueThenBlended(CHumanMesh* mesh, const float (*palette)[16]);
-void HumanPassBlended(CHumanMesh* mesh, const float (*palette)[16]);
-void HumanPassMaterialD0(CHumanMesh* mesh, const float (*palette)[16]);
-void HumanPassMaterialD1(CHumanMesh* mesh, const float (*palette)[16]);
-void HumanPassFixedShaderD0(CHumanMesh* mesh, const float (*palette)[16]);
-void HumanPassFixedShaderD1(CHumanMesh* mesh, const float (*palette)[16]);
-void HumanPassDepthOnly(CHumanMesh* mesh, const float (*palette)[16]);
-void HumanPassObjectsBlend1(CHumanMesh* mesh, const float (*palette)[16]);
-void HumanPassObjectsBlend3(CHumanMesh* mesh, const float (*palette)[16]);
-void HumanPassObjectsOpaque(CHumanMesh* mesh, const float (*palette)[16]);
-void HumanPassLuminanceSorted(CHumanMesh* mesh, const float (*palette)[16]);
+void HumanPassShadowShaderBlend4(CHumanMesh* mesh, const float (*palette)[12]);
+void HumanPassShadowShader(CHumanMesh* mesh, const float (*palette)[12]);
+void HumanPassShadowShaderWithObjects(CHumanMesh* mesh, const float (*palette)[12]);
+void HumanPassLuminanceOpaque(CHumanMesh* mesh, const float (*palette)[12]);
+void HumanPassOpaqueWithDamage(CHumanMesh* mesh, const float (*palette)[12]);
+void HumanPassOpaqueThenBlended(CHumanMesh* mesh, const float (*palette)[12]);
+void HumanPassBlended(CHumanMesh* mesh, const float (*palette)[12]);
+void HumanPassMaterialD0(CHumanMesh* mesh, const float (*palette)[12]);
+void HumanPassMaterialD1(CHumanMesh* mesh, const float (*palette)[12]);
+void HumanPassFixedShaderD0(CHumanMesh* mesh, const float (*palette)[12]);
+void HumanPassFixedShaderD1(CHumanMesh* mesh, const float (*palette)[12]);
+void HumanPassDepthOnly(CHumanMesh* mesh, const float (*palette)[12]);
+void HumanPassObjectsBlend1(CHumanMesh* mesh, const float (*palette)[12]);
+void HumanPassObjectsBlend3(CHumanMesh* mesh, const float (*palette)[12]);
+void HumanPassObjectsOpaque(CHumanMesh* mesh, const float (*palette)[12]);
+void HumanPassLuminanceSorted(CHumanMesh* mesh, const float (*palette)[12]);
 // Per-object bodies.
-void HumanObjShadowShaderBlend4(CHumanMesh* mesh, const float (*palette)[16], uint32_t object);
-void HumanObjShadowShader(CHumanMesh* mesh, const float (*palette)[16], uint32_t object);
-void HumanObjShadowShaderBlend1(CHumanMesh* mesh, const float (*palette)[16], uint32_t object);
-void HumanObjMaterialBlend1(CHumanMesh* mesh, const float (*palette)[16], uint32_t object);
-void HumanObjMaterialBlend3(CHumanMesh* mesh, const float (*palette)[16], uint32_t object);
-void HumanObjMaterialOpaque(CHumanMesh* mesh, const float (*palette)[16], uint32_t object);
-void HumanObjBlended(CHumanMesh* mesh, const float (*palette)[16], uint32_t object);
-void HumanObjBlendedFixedShader(CHumanMesh* mesh, const float (*palette)[16], uint32_t object);
+void HumanObjShadowShaderBlend4(CHumanMesh* mesh, const float (*palette)[12], uint32_t object);
+void HumanObjShadowShader(CHumanMesh* mesh, const float (*palette)[12], uint32_t object);
+void HumanObjShadowShaderBlend1(CHumanMesh* mesh, const float (*palette)[12], uint32_t object);
+void HumanObjMaterialBlend1(CHumanMesh* mesh, const float (*palette)[12], uint32_t object);
+void HumanObjMaterialBlend3(CHumanMesh* mesh, const float (*palette)[12], uint32_t object);
+void HumanObjMaterialOpaque(CHumanMesh* mesh, const float (*palette)[12], uint32_t object);
+void HumanObjBlended(CHumanMesh* mesh, const float (*palette)[12], uint32_t object);
+void HumanObjBlendedFixedShader(CHumanMesh* mesh, const float (*palette)[12], uint32_t object);
 // Per-section bodies.
 int32_t HumanSectionShadowShader(CMesh* mesh, const vqd::cgs_model_mesh* section);
 int32_t HumanSectionAlphaTested(CMesh* mesh, const vqd::cgs_model_mesh* section);
@@ -147,6 +149,11 @@ public:
 
     // In state 1 with a ready loader: loaded (state 3); the mesh and the loader's 20 sub-records are taken.
     void Update();
+    // Whether the part is usable by the draw: false while not loaded (state 3) or its loader is busy; true
+    // at once without a loader or mesh; otherwise the mesh is attached (the draw keeps the first skinned
+    // one as its base and grows its bounds by each) and, the first time, the node remap against the
+    // draw's base is made.
+    bool AttachToDraw(CHumanDraw* draw);
 
     int32_t refCount = 1;
     CHumanMeshContainer* newer = nullptr;
@@ -172,8 +179,10 @@ public:
     // the loading form.
     void StartLoad(int32_t mode);
 
-    // In state 1, once the loader is ready (or without one): the model's textures in this colour (state 3).
-    void Update(const vqd::cgs_model* model);
+    // In state 1, once the loader is ready (or without one): the textures of the part mesh's model in this
+    // colour (state 3). The model is first put back on its own texture table, so the colour is made from
+    // the model's own handles whatever table was swapped in.
+    void Update(const CHumanMesh* mesh);
 
     int32_t refCount = 1;
     CHumanColor* newer = nullptr;

@@ -300,7 +300,7 @@ void CHumanMesh::SetupDamageTextures() {
     }
 }
 
-void CHumanMesh::ForEachVisibleObject(const float (*palette)[16], HumanObjectBody body) {
+void CHumanMesh::ForEachVisibleObject(const float (*palette)[12], HumanObjectBody body) {
     if (objectParts == nullptr || !human_setup::Holds(wholeMask)) return;
     for (uint32_t i = 0; i < ObjectCount(); ++i)
         if (human_setup::Holds(objectParts[i])) body(this, palette, i);
@@ -411,7 +411,7 @@ int32_t HumanMeshLodLevel(int32_t level, float z, const float (*P)[4], bool near
 
 uint64_t HumanLodClass(int32_t level, bool kind4) { return human_setup::kLodClass[level & 7][kind4 ? 0 : 1]; }
 
-void HumanDrawWithLod(const HumanDrawObject* object, const float (*palette)[16]) {
+void HumanDrawWithLod(const HumanDrawObject* object, const float (*palette)[12]) {
     if (object == nullptr || object->mesh == nullptr) return;
     CHumanMesh* mesh = object->mesh;
     const int32_t level = g_HumanLodLevel;

@@ -1,10 +1,18 @@
 // The human pass bodies: whole-mesh groups, per-object bodies and per-section bodies that the human draw
 // passes install and run through HumanDrawWithLod. Every body leaves the stencil nibble, the alpha-test
 // flag, the damage flags and the model's shader and texture tables as it found them.
+#include <algorithm>
 #include <cstring>
+
+#include "engine/gs/constant_groups.h"
+#include "engine/gs/gs_model_draw.h"
+#include "engine/gs/gs_render.h"
+#include "engine/gs/model_palette.h"
+#include "engine/gs/transform_state.h"
 
 #include "engine/model/material_state.h"
 #include "engine/model/model_instance.h"
+#include "engine/model/model_prepare.h"
 #include "src/mesh_human.h"
 
 namespace {
@@ -14,17 +22,46 @@ enum class Op { Draw, Shadow, AlphaTested, Begin, Set };
 
 bool Holds(uint64_t mask) { return (mask & g_HumanPartMask) == g_HumanPartMask; }
 
-// The default palette: identity matrices (shared, read only).
-struct IdentityPalette {
-    float m[256][16];
-    IdentityPalette() {
-        std::memset(m, 0, sizeof m);
-        for (auto& row : m) row[0] = row[5] = row[10] = row[15] = 1.0f;
-    }
+// The matrices a body draws with: the draw's palette (one 3x4 matrix per bone of the part), or without one
+// the thread's default palette, its node scratch, which the node-matrix builders fill with packed 3x4 rows.
+struct Palette {
+    const float (*rows)[12];
+    uint32_t count;
 };
-const float (*DefaultPalette())[16] {
-    static const IdentityPalette palette;
-    return palette.m;
+
+Palette Resolve(const CHumanMesh* mesh, const float (*palette)[12]) {
+    const vqd::cgs_model* m = mesh->model;
+    if (palette != nullptr) return {palette, m->bone_count != 0 ? m->bone_count : m->node_count};
+    const auto* scratch = reinterpret_cast<const float(*)[12]>(vqd::gs_node_scratch());
+    constexpr uint32_t kScratchRows = vqd::kGsScratchPaletteMatrices * 16 / 12;
+    return {scratch, scratch != nullptr ? std::min(m->node_count, kScratchRows) : 0};
+}
+
+// A section with a bone list loads the listed matrices as the skinning palette, any other takes its node's
+// matrix as the world matrix; false (nothing drawn) when the section names a matrix the palette lacks.
+bool SetMatrices(const CHumanMesh* mesh, const vqd::cgs_model_mesh* s, const Palette& p) {
+    if (p.rows == nullptr) return false;
+    const vqd::cgs_model* model = mesh->model;
+    if (s->bone_remap == nullptr) {
+        if (s->node >= p.count) return false;
+        vqd::gs_set_world_matrix34(p.rows[s->node]);
+        return true;
+    }
+    const uint8_t* first = nullptr;
+    uint32_t count = 0;
+    const uint32_t offset = uint32_t(s->bone_remap - model->bone_remap);
+    if (!vqd::gmd_palette_bones(model->bone_remap, model->bone_remap_count, model->bone_remap_width, offset, &first,
+                                &count) ||
+        count > vqd::kPaletteMaxMatrices)
+        return false;
+    uint16_t list[vqd::kPaletteMaxMatrices];
+    for (uint32_t k = 0; k < count; ++k) {
+        uint16_t v = first[k];
+        if (model->bone_remap_width == 2) std::memcpy(&v, first + size_t(k) * 2, 2);
+        if (v >= p.count) return false;
+        list[k] = v;
+    }
+    return vqd::gs_upload_matrix_palette_indexed(&p.rows[0][0], list, count);
 }
 
 void Depth(int32_t d) { vqd::gs_mesh_set_depth(g_HumanDepthOverride != kHumanNoDepthOverride ? g_HumanDepthOverride : d); }
@@ -54,32 +91,21 @@ bool SectionVisible(const CHumanMesh* mesh, const vqd::cgs_model_mesh* s, uint16
     return Holds(mesh->meshParts[s->index]) && (mesh->SectionPassMask(s) & group) != 0;
 }
 
-// The section bodies handed to the mesh's one-object draw: each runs only for a section whose mesh part
-// mask holds the current human part mask (read again for every section).
-template <Op O>
-int32_t VisibleSection(CMesh* base, const vqd::cgs_model_mesh* s) {
-    auto* mesh = static_cast<CHumanMesh*>(base);
-    if (!Holds(mesh->meshParts[s->index])) return 0;
-    RunSection(mesh, s, O);
-    return 1;
-}
-constexpr MeshSectionCallback kVisibleSection[] = {&VisibleSection<Op::Draw>, &VisibleSection<Op::Shadow>,
-                                                   &VisibleSection<Op::AlphaTested>, &VisibleSection<Op::Begin>,
-                                                   &VisibleSection<Op::Set>};
-
-// One group over the whole mesh by material: state only when the pass-mask union has the group.
-void MeshGroup(CHumanMesh* mesh, const float (*palette)[16], uint16_t group, int32_t blend, int32_t depth, Op op,
-               bool culling = true) {
-    if ((mesh->passMaskUnion & group) == 0 || mesh->materialParts == nullptr) return;
-    const float (*p)[16] = palette != nullptr ? palette : DefaultPalette();
-    // A plain group is the mesh's own draw: default culling, the depth override, the part-mask tests.
-    if (op == Op::Draw && culling) {
-        mesh->Draw(group, depth, blend, p, 0, mesh->MaterialCount());
-        return;
-    }
+// The state of one group: default culling (unless the group keeps the last one), the blend mode and the
+// depth mode (or the override).
+void GroupState(int32_t blend, int32_t depth, bool culling) {
     if (culling) vqd::gs_mesh_set_culling(0);
+    vqd::gs_set_blend_mode(blend);
     vqd::gs_mesh_set_blend(blend);
     Depth(depth);
+}
+
+// One group over the whole mesh by material: state only when the pass-mask union has the group.
+void MeshGroup(CHumanMesh* mesh, const float (*palette)[12], uint16_t group, int32_t blend, int32_t depth, Op op,
+               bool culling = true) {
+    if ((mesh->passMaskUnion & group) == 0 || mesh->materialParts == nullptr) return;
+    const Palette p = Resolve(mesh, palette);
+    GroupState(blend, depth, culling);
     const vqd::cgs_model* model = mesh->model;
     for (uint32_t m = 0; m < mesh->MaterialCount(); ++m) {
         const vqd::cgs_model_part& part = model->parts[m];
@@ -89,21 +115,25 @@ void MeshGroup(CHumanMesh* mesh, const float (*palette)[16], uint16_t group, int
         for (uint32_t k = 0; k < part.mesh_count && uint32_t(part.first_mesh) + k < mesh->SectionCount(); ++k) {
             const vqd::cgs_model_mesh* s = &model->meshes[part.first_mesh + k];
             if (!SectionVisible(mesh, s, group)) continue;
-            if (mesh->SetSectionMatrices(s, p)) RunSection(mesh, s, op);
+            if (SetMatrices(mesh, s, p)) RunSection(mesh, s, op);
         }
     }
 }
 
-// One group over one object's sections: state only when the object's pass mask has the group.
-void ObjectGroup(CHumanMesh* mesh, const float (*palette)[16], uint32_t object, uint16_t group, int32_t blend,
+// One group over one object's sections: state only when the object's pass mask has the group; sections by
+// their material's pass mask and their mesh part mask (read again for every section).
+void ObjectGroup(CHumanMesh* mesh, const float (*palette)[12], uint32_t object, uint16_t group, int32_t blend,
                  int32_t depth, Op op, bool culling = true) {
     if (object >= mesh->ObjectCount() || (mesh->objectMasks[object] & group) == 0) return;
-    if (culling) vqd::gs_mesh_set_culling(0);
-    const float (*p)[16] = palette != nullptr ? palette : DefaultPalette();
-    // The mesh's one-object draw sets blend and depth, filters the sections by the group and sets up their
-    // matrices; the section body filters by the part mask and records.
-    mesh->DrawPart(kVisibleSection[static_cast<int>(op)], group,
-                   g_HumanDepthOverride != kHumanNoDepthOverride ? g_HumanDepthOverride : depth, blend, p, object);
+    const Palette p = Resolve(mesh, palette);
+    GroupState(blend, depth, culling);
+    uint16_t sections[kMeshObjectSections];
+    const uint32_t n = mesh->ObjectSections(object, sections, kMeshObjectSections);
+    for (uint32_t i = 0; i < n; ++i) {
+        const vqd::cgs_model_mesh* s = &mesh->model->meshes[sections[i]];
+        if (!SectionVisible(mesh, s, group)) continue;
+        if (SetMatrices(mesh, s, p)) RunSection(mesh, s, op);
+    }
 }
 
 bool WholeVisible(const CHumanMesh* mesh) { return mesh->materialParts != nullptr && Holds(mesh->wholeMask); }
@@ -119,17 +149,17 @@ uint8_t ShadowSub(const CHumanMesh* mesh, const vqd::cgs_model_mesh* s) {
     return s->material < mesh->MaterialCount() ? uint8_t((mesh->materialParts[s->material] >> 4) & 3) : 0;
 }
 
-void OpaqueAndBlended(CHumanMesh* mesh, const float (*palette)[16], Op op, int32_t depth) {
+void OpaqueAndBlended(CHumanMesh* mesh, const float (*palette)[12], Op op, int32_t depth) {
     if (WholeVisible(mesh) && (mesh->passMaskUnion & 0x11) != 0) MeshGroup(mesh, palette, 0x11, 0, depth, op);
     mesh->ForEachVisibleObject(palette, op == Op::Set ? &HumanObjBlendedFixedShader : &HumanObjBlended);
 }
 
-void ShadowGroups(CHumanMesh* mesh, const float (*palette)[16], int32_t blend) {
+void ShadowGroups(CHumanMesh* mesh, const float (*palette)[12], int32_t blend) {
     MeshGroup(mesh, palette, 0x01, blend, 0, Op::Shadow);
     MeshGroup(mesh, palette, 0x10, blend, 0, Op::AlphaTested);
 }
 
-void ObjShadow(CHumanMesh* mesh, const float (*palette)[16], uint32_t object, int32_t blend) {
+void ObjShadow(CHumanMesh* mesh, const float (*palette)[12], uint32_t object, int32_t blend) {
     vqd::gs_mesh_set_stencil(false);
     SetAlphaTest(false);
     ObjectGroup(mesh, palette, object, 0x02, blend, 0, Op::Shadow);
@@ -138,7 +168,7 @@ void ObjShadow(CHumanMesh* mesh, const float (*palette)[16], uint32_t object, in
     vqd::gs_mesh_set_stencil(true);
 }
 
-void ObjBlended(CHumanMesh* mesh, const float (*palette)[16], uint32_t object, Op op) {
+void ObjBlended(CHumanMesh* mesh, const float (*palette)[12], uint32_t object, Op op) {
     vqd::gs_mesh_set_stencil(false);
     ObjectGroup(mesh, palette, object, 0x20, 0, 0, Op::AlphaTested);
     vqd::gs_mesh_set_stencil(true);
@@ -188,7 +218,7 @@ int32_t HumanSectionAlphaTested(CMesh* base, const vqd::cgs_model_mesh* s) {
     return 1;
 }
 
-void HumanPassShadowShaderBlend4(CHumanMesh* mesh, const float (*palette)[16]) {
+void HumanPassShadowShaderBlend4(CHumanMesh* mesh, const float (*palette)[12]) {
     mesh->ForEachVisibleObject(palette, &HumanObjShadowShaderBlend4);
     if (!human_pass::WholeVisible(mesh)) return;
     vqd::gs_mesh_set_stencil(false);
@@ -198,13 +228,13 @@ void HumanPassShadowShaderBlend4(CHumanMesh* mesh, const float (*palette)[16]) {
     vqd::gs_mesh_set_stencil(true);
 }
 
-void HumanPassShadowShader(CHumanMesh* mesh, const float (*palette)[16]) {
+void HumanPassShadowShader(CHumanMesh* mesh, const float (*palette)[12]) {
     vqd::gs_mesh_set_stencil(false);
     if (human_pass::WholeVisible(mesh)) human_pass::ShadowGroups(mesh, palette, 0);
     vqd::gs_mesh_set_stencil(true);
 }
 
-void HumanPassShadowShaderWithObjects(CHumanMesh* mesh, const float (*palette)[16]) {
+void HumanPassShadowShaderWithObjects(CHumanMesh* mesh, const float (*palette)[12]) {
     if (human_pass::WholeVisible(mesh)) {
         vqd::gs_mesh_set_stencil(false);
         human_pass::SetAlphaTest(false);
@@ -215,11 +245,11 @@ void HumanPassShadowShaderWithObjects(CHumanMesh* mesh, const float (*palette)[1
     mesh->ForEachVisibleObject(palette, &HumanObjShadowShader);
 }
 
-void HumanPassLuminanceOpaque(CHumanMesh* mesh, const float (*palette)[16]) {
+void HumanPassLuminanceOpaque(CHumanMesh* mesh, const float (*palette)[12]) {
     if (human_pass::WholeVisible(mesh)) human_pass::ShadowGroups(mesh, palette, 0);
 }
 
-void HumanPassOpaqueWithDamage(CHumanMesh* mesh, const float (*palette)[16]) {
+void HumanPassOpaqueWithDamage(CHumanMesh* mesh, const float (*palette)[12]) {
     using namespace human_pass;
     if (WholeVisible(mesh) && (mesh->passMaskUnion & 0x11) != 0) MeshGroup(mesh, palette, 0x11, 0, 0, Op::Begin);
     const int32_t level = g_HumanDamageLevel;
@@ -239,20 +269,20 @@ void HumanPassOpaqueWithDamage(CHumanMesh* mesh, const float (*palette)[16]) {
     g_HumanDamageLevel = kHumanNoDamage;
 }
 
-void HumanPassOpaqueThenBlended(CHumanMesh* mesh, const float (*palette)[16]) {
+void HumanPassOpaqueThenBlended(CHumanMesh* mesh, const float (*palette)[12]) {
     if (human_pass::WholeVisible(mesh) && (mesh->passMaskUnion & 0x11) != 0)
         human_pass::MeshGroup(mesh, palette, 0x11, 0, 1, Op::Begin);
     mesh->ForEachVisibleObject(palette, &HumanObjBlended);
 }
 
-void HumanPassBlended(CHumanMesh* mesh, const float (*palette)[16]) { mesh->ForEachVisibleObject(palette, &HumanObjBlended); }
+void HumanPassBlended(CHumanMesh* mesh, const float (*palette)[12]) { mesh->ForEachVisibleObject(palette, &HumanObjBlended); }
 
-void HumanPassMaterialD0(CHumanMesh* mesh, const float (*palette)[16]) { human_pass::OpaqueAndBlended(mesh, palette, Op::Begin, 0); }
-void HumanPassMaterialD1(CHumanMesh* mesh, const float (*palette)[16]) { human_pass::OpaqueAndBlended(mesh, palette, Op::Begin, 1); }
-void HumanPassFixedShaderD0(CHumanMesh* mesh, const float (*palette)[16]) { human_pass::OpaqueAndBlended(mesh, palette, Op::Set, 0); }
-void HumanPassFixedShaderD1(CHumanMesh* mesh, const float (*palette)[16]) { human_pass::OpaqueAndBlended(mesh, palette, Op::Set, 1); }
+void HumanPassMaterialD0(CHumanMesh* mesh, const float (*palette)[12]) { human_pass::OpaqueAndBlended(mesh, palette, Op::Begin, 0); }
+void HumanPassMaterialD1(CHumanMesh* mesh, const float (*palette)[12]) { human_pass::OpaqueAndBlended(mesh, palette, Op::Begin, 1); }
+void HumanPassFixedShaderD0(CHumanMesh* mesh, const float (*palette)[12]) { human_pass::OpaqueAndBlended(mesh, palette, Op::Set, 0); }
+void HumanPassFixedShaderD1(CHumanMesh* mesh, const float (*palette)[12]) { human_pass::OpaqueAndBlended(mesh, palette, Op::Set, 1); }
 
-void HumanPassDepthOnly(CHumanMesh* mesh, const float (*palette)[16]) {
+void HumanPassDepthOnly(CHumanMesh* mesh, const float (*palette)[12]) {
     const uint64_t saved = g_HumanPartMask;
     g_HumanPartMask |= uint64_t(1) << 9;  // the "ns_" parts never reach the depth pass
     if (human_pass::WholeVisible(mesh)) {
@@ -265,43 +295,43 @@ void HumanPassDepthOnly(CHumanMesh* mesh, const float (*palette)[16]) {
     g_HumanPartMask = saved;
 }
 
-void HumanPassObjectsBlend1(CHumanMesh* mesh, const float (*palette)[16]) { mesh->ForEachVisibleObject(palette, &HumanObjMaterialBlend1); }
-void HumanPassObjectsBlend3(CHumanMesh* mesh, const float (*palette)[16]) { mesh->ForEachVisibleObject(palette, &HumanObjMaterialBlend3); }
-void HumanPassObjectsOpaque(CHumanMesh* mesh, const float (*palette)[16]) { mesh->ForEachVisibleObject(palette, &HumanObjMaterialOpaque); }
-void HumanPassLuminanceSorted(CHumanMesh* mesh, const float (*palette)[16]) {
+void HumanPassObjectsBlend1(CHumanMesh* mesh, const float (*palette)[12]) { mesh->ForEachVisibleObject(palette, &HumanObjMaterialBlend1); }
+void HumanPassObjectsBlend3(CHumanMesh* mesh, const float (*palette)[12]) { mesh->ForEachVisibleObject(palette, &HumanObjMaterialBlend3); }
+void HumanPassObjectsOpaque(CHumanMesh* mesh, const float (*palette)[12]) { mesh->ForEachVisibleObject(palette, &HumanObjMaterialOpaque); }
+void HumanPassLuminanceSorted(CHumanMesh* mesh, const float (*palette)[12]) {
     mesh->ForEachVisibleObject(palette, &HumanObjShadowShaderBlend1);
 }
 
-void HumanObjShadowShaderBlend4(CHumanMesh* mesh, const float (*palette)[16], uint32_t object) {
+void HumanObjShadowShaderBlend4(CHumanMesh* mesh, const float (*palette)[12], uint32_t object) {
     human_pass::ObjShadow(mesh, palette, object, 4);
 }
 
-void HumanObjShadowShader(CHumanMesh* mesh, const float (*palette)[16], uint32_t object) {
+void HumanObjShadowShader(CHumanMesh* mesh, const float (*palette)[12], uint32_t object) {
     human_pass::ObjShadow(mesh, palette, object, 0);
 }
 
-void HumanObjShadowShaderBlend1(CHumanMesh* mesh, const float (*palette)[16], uint32_t object) {
+void HumanObjShadowShaderBlend1(CHumanMesh* mesh, const float (*palette)[12], uint32_t object) {
     human_pass::ObjectGroup(mesh, palette, object, 0x02, 1, 0, Op::Shadow);
     human_pass::ObjectGroup(mesh, palette, object, 0x20, 1, 0, Op::AlphaTested);
 }
 
-void HumanObjMaterialBlend1(CHumanMesh* mesh, const float (*palette)[16], uint32_t object) {
+void HumanObjMaterialBlend1(CHumanMesh* mesh, const float (*palette)[12], uint32_t object) {
     human_pass::ObjectGroup(mesh, palette, object, 0x33, 1, 0, Op::Begin);
 }
 
-void HumanObjMaterialBlend3(CHumanMesh* mesh, const float (*palette)[16], uint32_t object) {
+void HumanObjMaterialBlend3(CHumanMesh* mesh, const float (*palette)[12], uint32_t object) {
     human_pass::ObjectGroup(mesh, palette, object, 0x33, 3, 0, Op::Begin);
 }
 
-void HumanObjMaterialOpaque(CHumanMesh* mesh, const float (*palette)[16], uint32_t object) {
+void HumanObjMaterialOpaque(CHumanMesh* mesh, const float (*palette)[12], uint32_t object) {
     human_pass::ObjectGroup(mesh, palette, object, 0x11, 0, 0, Op::Begin);
     human_pass::ObjectGroup(mesh, palette, object, 0x22, 0, 0, Op::Begin);
 }
 
-void HumanObjBlended(CHumanMesh* mesh, const float (*palette)[16], uint32_t object) {
+void HumanObjBlended(CHumanMesh* mesh, const float (*palette)[12], uint32_t object) {
     human_pass::ObjBlended(mesh, palette, object, Op::Begin);
 }
 
-void HumanObjBlendedFixedShader(CHumanMesh* mesh, const float (*palette)[16], uint32_t object) {
+void HumanObjBlendedFixedShader(CHumanMesh* mesh, const float (*palette)[12], uint32_t object) {
     human_pass::ObjBlended(mesh, palette, object, Op::Set);
 }

@@ -177,6 +177,27 @@ bool CStageMesh::Setup() {
     return true;
 }
 
+void StageObjectRecordInit(StageObjectRecord& r, const vqd::cgs_model_volume& volume, const uint8_t* a, uint32_t index,
+                           uint16_t meshFlags) {
+    using namespace stage_mesh;
+    std::memcpy(r.sphere, volume.bounds[0], sizeof r.sphere);
+    for (int k = 0; k < 3; ++k)
+        for (int c = 0; c < 4; ++c) r.half[k][c] = volume.bounds[1][k];
+    r.object = int32_t(index);
+    r.drawDistance = a[2] != 0 ? -float(a[2]) : kNoLimit;
+    r.boundsValue = 0;
+    std::memcpy(&r.boundsValue, &volume.bounds[1][3], 4);
+    r.alpha = 1.0f;
+    r.lights[0] = U16(a + 10);
+    r.lights[1] = U16(a + 8);
+    r.flags = uint16_t(a[0] | ((meshFlags & kStageMeshOverride) ? kStageObjOverride : 0));
+    r.index = uint16_t(index);
+    r.lightCount = a[3];
+    r.drawGroup = a[4];
+    r.variantGroup = a[5];
+    r.instanceIndex = U16(a + 6);
+}
+
 bool CStageMesh::BuildRecords() {
     using namespace stage_mesh;
     records = Alloc<StageObjectRecord>(objectCount);
@@ -189,25 +210,8 @@ bool CStageMesh::BuildRecords() {
     uint32_t largest = 0;
     bool anyGroup = false;
     for (uint32_t j = 0; j < objectCount; ++j) {
-        const uint8_t* a = Attributes(j);
-        const vqd::cgs_model_volume& v = model->volumes[j];
         StageObjectRecord& r = records[j];
-        std::memcpy(r.sphere, v.bounds[0], sizeof r.sphere);
-        for (int k = 0; k < 3; ++k)
-            for (int c = 0; c < 4; ++c) r.half[k][c] = v.bounds[1][k];
-        r.object = int32_t(j);
-        r.drawDistance = a[2] != 0 ? -float(a[2]) : kNoLimit;
-        r.boundsValue = 0;
-        std::memcpy(&r.boundsValue, &v.bounds[1][3], 4);
-        r.alpha = 1.0f;
-        r.lights[0] = U16(a + 10);
-        r.lights[1] = U16(a + 8);
-        r.flags = uint16_t(a[0] | ((meshFlags & kStageMeshOverride) ? kStageObjOverride : 0));
-        r.index = uint16_t(j);
-        r.lightCount = a[3];
-        r.drawGroup = a[4];
-        r.variantGroup = a[5];
-        r.instanceIndex = U16(a + 6);
+        StageObjectRecordInit(r, model->volumes[j], Attributes(j), j, meshFlags);
         if (r.drawGroup != kStageNone8) {
             anyGroup = true;
             if (r.drawGroup > largest) largest = r.drawGroup;
@@ -546,10 +550,26 @@ void CStageMesh::Bin(StageObjectRecord& r) {
     }
 }
 
-void CStageMesh::WalkNodes(uint32_t first, bool collect) {
+bool CStageMesh::PassNode(StageObjectRecord& r, bool distanceTest) {
     using namespace stage_mesh;
-    const bool highDetail = g_StageGeometryQuality == 2 || g_StageGeometryQuality == 3 ||
-                            (g_StageGeometryQuality != 0 && g_StageHighDetail);
+    if (((meshFlags & kStageMeshReduced) && (r.flags & kStageObjReduced)) || (r.flags & kStageObjHidden) ||
+        objectVisible[r.index] == 0)
+        return false;
+    const float d = objectDepth[r.index];
+    if (distanceTest && (r.flags & kStageObjReduced)) {
+        const bool highDetail = g_StageGeometryQuality == 2 || g_StageGeometryQuality == 3 ||
+                                (g_StageGeometryQuality != 0 && g_StageHighDetail);
+        if (d < (highDetail ? kHighDetailLimit : r.drawDistance)) return false;
+    }
+    r.depth = d;
+    if (d < kFarDepth && !g_StageFarSwitch) r.flags |= kStageObjFar;
+    else r.flags &= uint16_t(~kStageObjFar);
+    return true;
+}
+
+template <typename Leaf>
+void CStageMesh::VisitNodes(uint32_t first, bool distanceTest, Leaf&& leaf) {
+    using namespace stage_mesh;
     uint32_t top = 0;
     nodeStack[top++] = first;
     uint32_t steps = 0;
@@ -561,33 +581,36 @@ void CStageMesh::WalkNodes(uint32_t first, bool collect) {
         const int32_t object = ObjectOfNode(n);
         if (object >= 0) {
             StageObjectRecord& r = records[object];
-            if (((meshFlags & kStageMeshReduced) && (r.flags & kStageObjReduced)) || (r.flags & kStageObjHidden) ||
-                objectVisible[r.index] == 0)
-                continue;
-            const float d = objectDepth[r.index];
-            if (!collect && (r.flags & kStageObjReduced) && d < (highDetail ? kHighDetailLimit : r.drawDistance)) continue;
-            r.depth = d;
-            if (d < kFarDepth && !g_StageFarSwitch) r.flags |= kStageObjFar;
-            else r.flags &= uint16_t(~kStageObjFar);
+            if (!PassNode(r, distanceTest)) continue;
             if (node.first_child == kNoNode) {
-                if (collect) {
-                    collected.AddFront(&r);
-                } else if ((r.flags & (kStageObjFadeNear | kStageObjFadeFar)) && g_StageFadingOn) {
-                    Fade(r);
-                    if (r.alpha >= 1.0f) {
-                        Bin(r);
-                    } else if (r.alpha > 0.0f) {
-                        listA.AddFront(&r);
-                        meshFlags |= kStageMeshFading | (High(objectMasks[r.object]) ? kStageMeshHighFading : 0);
-                    }
-                } else {
-                    Bin(r);
-                }
+                leaf(r);
                 continue;
             }
         }
         if (node.first_child != kNoNode && top < model->node_count) nodeStack[top++] = node.first_child;
     }
+}
+
+void CStageMesh::WalkNodes(uint32_t first) {
+    using namespace stage_mesh;
+    VisitNodes(first, true, [this](StageObjectRecord& r) {
+        if ((r.flags & (kStageObjFadeNear | kStageObjFadeFar)) && g_StageFadingOn) {
+            Fade(r);
+            if (r.alpha >= 1.0f) {
+                Bin(r);
+            } else if (r.alpha > 0.0f) {
+                listA.AddFront(&r);
+                meshFlags |= kStageMeshFading | (High(objectMasks[r.object]) ? kStageMeshHighFading : 0);
+            }
+        } else {
+            Bin(r);
+        }
+    });
+}
+
+void CStageMesh::CollectInstances(uint32_t first) {
+    // Instances carry no draw distance: only the culling, the hidden and reduced flags gate them.
+    VisitNodes(first, false, [this](StageObjectRecord& r) { collected.AddFront(&r); });
 }
 
 int32_t CStageMesh::ChooseVariant(const StageObjectRecord& r) const {
@@ -667,7 +690,7 @@ void CStageMesh::WalkInstances() {
         const int32_t node = rootChildren[kind];
         if (node < 0 || model->nodes[node].first_child == stage_mesh::kNoNode) continue;
         collected.Reset();
-        WalkNodes(model->nodes[node].first_child, true);
+        CollectInstances(model->nodes[node].first_child);
         if (collected.Size() == 0) continue;
         meshFlags |= kStageMeshInstances;
         PlaceInstances(kind, uint32_t(node));
@@ -701,7 +724,7 @@ void CStageMesh::Walk() {
         WaitAuxJob();
         WaitCullJob();
         const uint16_t first = model->nodes[0].first_child;
-        if (first != kNoNode) WalkNodes(first, false);
+        if (first != kNoNode) WalkNodes(first);
         if (instanceCount != 0 && instancesBuilt) WalkInstances();
         meshFlags &= uint16_t(~kStageMeshWalkDue);
     }

@@ -13,6 +13,9 @@
 #include "src/stage/stage_draw_nodes.h"
 
 class CStageMesh;
+namespace vqd {
+struct cgs_model_volume;
+}
 
 // Object flags.
 constexpr uint16_t kStageObjReduced = 1u << 0;   // hidden in the reduced mode, and limited by its draw distance
@@ -227,6 +230,9 @@ public:
     bool IsStage() const { return setUp; }
     // The per-frame walk (flag 0x8000 must be set for the node and instance walks to run).
     void Walk();
+    // The instance walk's collection from node `first`: the node walk without the draw-distance test; every
+    // leaf with an object lands in the collected list with its view depth and far bit.
+    void CollectInstances(uint32_t first);
     void DrawFadingLists(StageObjectBody fading, StageObjectBody steady);
     void DrawCasterList(StageObjectBody body);
 
@@ -312,7 +318,12 @@ private:
     bool BuildBins();
     bool BuildInstances();
     bool BuildInstanceMatrices(uint32_t node, uint32_t depth);
-    void WalkNodes(uint32_t first, bool collect);
+    // The node walk from node `first` over its siblings and their subtrees: culled, hidden, reduced and
+    // (for WalkNodes) too distant objects skip their subtree; leaves are faded and binned.
+    void WalkNodes(uint32_t first);
+    bool PassNode(StageObjectRecord& r, bool distanceTest);
+    template <typename Leaf>
+    void VisitNodes(uint32_t first, bool distanceTest, Leaf&& leaf);
     void Fade(StageObjectRecord& r);
     void Bin(StageObjectRecord& r);
     void WalkInstances();
@@ -342,6 +353,11 @@ private:
     StageObjectRecord** instanceBinStorage = nullptr;
     StageObjectRecord** listStorage = nullptr;
 };
+
+// One object record from the model object's bounds and its attribute bytes (index: the object's own index;
+// mesh flag 0x0002 gives every object flag bit 1).
+void StageObjectRecordInit(StageObjectRecord& record, const vqd::cgs_model_volume& volume, const uint8_t* attributes,
+                           uint32_t index, uint16_t meshFlags);
 
 // Sets the four fade thresholds from the stage id; returns stage id - 84 (0 on the city stage).
 int32_t StageFadeThresholds(float thresholds[4]);

@@ -129,6 +129,8 @@ bool plan_tracks(const gmt_view& v, const uint8_t* e, motion_plan& p) {
     const uint64_t first_range = get32(e + kGmtEntryFirstNodeRange);
     const uint64_t total = get32(e + kGmtEntryTrackTotal);
     if (first_range + p.node_count > range_count) return false;
+    // The declared total sizes the motion's block; it cannot exceed the file's own track table.
+    if (total > record_count) return false;
     uint64_t seen = 0;
     p.node_track_counts.assign(p.node_count, 0);
     for (uint32_t i = 0; i < p.node_count; ++i) {
@@ -200,16 +202,19 @@ bool plan_motion(const void* data, size_t size, uint32_t index, motion_plan& p) 
     return plan_key_times(v, e, p) && plan_tracks(v, e, p);
 }
 
-// Lays the checked plan out in one block: key-time pointers (one past the last too) and node list
-// pointers, the node track lists, the copied key times and the copied key data, each on 16 bytes.
-void* build_block(const motion_plan& p, cgs_motion* m) {
+// Lays the checked plan out in one block of the size the motion file gives for the motion (its declared
+// track total and byte sizes): key-time pointers (one past the last too) and node list pointers, the node
+// track lists, the copied key times and the copied key data, each on 16 bytes. The declared sizes are
+// never below what the plan keeps; a block that would not hold it is refused.
+void* build_block(const motion_plan& p, cgs_motion* m, size_t block_size) {
     const size_t pointers = round16(8 * (size_t(p.key_time_count) + 1 + p.node_count));
     const size_t lists = round16(8 * (size_t(p.node_count) + p.tracks.size()));
     const size_t times = round16(p.key_time_bytes);
     const size_t keys = round16(p.key_bytes);
-    auto* block = static_cast<uint8_t*>(g_library_context->current_allocator->allocate(pointers + lists + times + keys, 16));
+    if (block_size < pointers + lists + times + keys) return nullptr;
+    auto* block = static_cast<uint8_t*>(g_library_context->current_allocator->allocate(block_size, 16));
     if (block == nullptr) return nullptr;
-    std::memset(block, 0, pointers + lists);
+    std::memset(block, 0, block_size);
     auto** key_times = reinterpret_cast<const uint16_t**>(block);
     auto** nodes = reinterpret_cast<const cgs_motion_node_tracks**>(block + 8 * (size_t(p.key_time_count) + 1));
     uint8_t* list_area = block + pointers;
@@ -262,7 +267,9 @@ cgs_motion* cgs_motion_create(const void* data, size_t size, uint32_t index) {
     m->length = plan.length;
     m->rate = plan.rate;
     m->node_names = cgs_name_table_acquire(plan.names, plan.node_count);
-    m->block = m->node_names != nullptr ? motion_build::build_block(plan, m) : nullptr;
+    m->block = m->node_names != nullptr
+                   ? motion_build::build_block(plan, m, cgs_gmt_motion_block_size(data, size, index))
+                   : nullptr;
     if (m->block == nullptr) {
         if (m->node_names != nullptr) cgs_name_table_release(m->node_names);
         allocator->free(m);

@@ -99,11 +99,11 @@ void CStageBlockPartMesh::DrawPartItems(uint32_t part) {
 }
 
 void CStageBlockPartMesh::ApplyPartMaterial(uint32_t part) {
-    if (const vqd::cgs_model_part* m = stage_block_part_mesh::PartMaterial(mesh_, part)) mesh_->OnMaterialBegin(m);
+    MeshApplyNodeMaterial(mesh_, stage_block_part_mesh::PartMaterial(mesh_, part));
 }
 
 void CStageBlockPartMesh::ApplyPartTexture(uint32_t part) {
-    if (const vqd::cgs_model_part* m = stage_block_part_mesh::PartMaterial(mesh_, part)) mesh_->OnMaterialTexture(m);
+    MeshApplyNodeTexture(mesh_, stage_block_part_mesh::PartMaterial(mesh_, part));
 }
 
 int32_t CStageBlockPartMesh::PartTexture(uint32_t part) const {

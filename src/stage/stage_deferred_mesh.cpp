@@ -40,8 +40,8 @@ void DrawGroup(CMesh* mesh, uint32_t bits, bool textureOnly) {
     for (uint32_t m = 0; m < mesh->MaterialCount(); ++m) {
         if ((mesh->materialMasks[m] & bits) == 0) continue;
         const vqd::cgs_model_part& part = model->parts[m];
-        if (textureOnly) mesh->OnMaterialTexture(&part);
-        else mesh->OnMaterialBegin(&part);
+        if (textureOnly) MeshApplyNodeTexture(mesh, &part);
+        else MeshApplyNodeMaterial(mesh, &part);
         for (uint32_t k = 0; k < part.mesh_count && uint32_t(part.first_mesh) + k < mesh->SectionCount(); ++k)
             mesh->DrawSection(&model->meshes[part.first_mesh + k]);
     }

@@ -106,9 +106,9 @@ uint16_t NodeBits(const CMesh* mesh, uint32_t node) {
 void ApplyMaterial(CStageMesh* mesh, uint32_t m, Apply how) {
     const vqd::cgs_model_part* material = Material(mesh, m);
     switch (how) {
-    case Apply::Begin: mesh->OnMaterialBegin(material); break;
+    case Apply::Begin: MeshApplyNodeMaterial(mesh, material); break;
     case Apply::TexelSize: ApplyMaterialWithTexelSize(mesh, material); break;
-    case Apply::End: mesh->OnMaterialTexture(material); break;
+    case Apply::End: MeshApplyNodeTexture(mesh, material); break;
     case Apply::None: break;
     }
 }

@@ -146,6 +146,9 @@ protected:
         d->SetSkeleton(skeleton_);
         EXPECT_EQ(CHumanDraw::UpdateLoadState(d), CHumanDraw::kReady);
         EXPECT_EQ(d->m_objectCount, 3u);
+        // As the frame's preparation does before any pass: the parts' skinning palettes in the rest pose.
+        static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        d->Skin(nullptr, 0, kIdentity, 1, nullptr);
         return d;
     }
     // The part sections drawn since the log was cleared, as "part:section".
@@ -168,6 +171,55 @@ protected:
 };
 
 using Strings = std::vector<std::string>;
+
+// A part's mesh loader that has not finished.
+class BusyMeshLoader : public CFileHumanMeshInterface {
+public:
+    bool IsLoaded() const override { return false; }
+};
+
+// A part container is usable by a draw only once it has loaded: not before (with or without a mesh), not
+// while its loader is busy; a loaded part without a mesh at once; a loaded mesh is attached: the first one
+// with bones becomes the draw's base, and a mesh whose nodes differ from the base's gets a node remap.
+TEST_F(HumanDrawPass, APartContainerIsAttachedToADrawOnlyOnceLoaded) {
+    CHumanDraw d("c_am_man", 2, 0, 1, 0, nullptr, 0);
+    ASSERT_EQ(d.m_skeleton, nullptr);
+    auto container = [](const char* name, int32_t state, CFileHumanMeshInterface* loader) {
+        uint8_t key[32];
+        MakeNameKey(key, name);
+        auto* c = new human_draw::CHumanMeshContainer(key, 0, "");
+        c->state = state;
+        c->loader = loader;
+        c->mesh = loader != nullptr ? loader->mesh : nullptr;
+        return c;
+    };
+    auto withMesh = [](CHumanMesh* mesh) {
+        auto* l = new CFileHumanMeshInterface();
+        l->mesh = mesh;
+        return l;
+    };
+    human_draw::CHumanMeshContainer* loading = container("c_part_a", 1, nullptr);
+    human_draw::CHumanMeshContainer* unloaded = container("c_part_b", 1, withMesh(PartMesh("c_part_b", {{"arm", "s_o1d"}})));
+    human_draw::CHumanMeshContainer* busy = container("c_part_c", 3, new BusyMeshLoader());
+    human_draw::CHumanMeshContainer* empty = container("c_part_d", 3, new CFileHumanMeshInterface());
+    human_draw::CHumanMeshContainer* body = container("c_bt_man", 3, withMesh(PartMesh("c_bt_man", {{"body", "s_o1d"}})));
+    human_draw::CHumanMeshContainer* face = container("c_fm_man", 3, withMesh(PartMesh("c_fm_man", {{"head", "s_o1d"}})));
+    EXPECT_FALSE(loading->AttachToDraw(&d));
+    EXPECT_FALSE(unloaded->AttachToDraw(&d));
+    EXPECT_FALSE(busy->AttachToDraw(&d));
+    EXPECT_TRUE(empty->AttachToDraw(&d));
+    EXPECT_EQ(d.m_skeleton, nullptr);
+    EXPECT_TRUE(body->AttachToDraw(&d));
+    EXPECT_EQ(d.m_skeleton, body->mesh);
+    EXPECT_EQ(body->nodeRemap, nullptr);  // the base itself
+    EXPECT_TRUE(face->AttachToDraw(&d));
+    EXPECT_EQ(d.m_skeleton, body->mesh);  // the first stays the base
+    ASSERT_NE(face->nodeRemap, nullptr);
+    EXPECT_EQ(face->nodeRemap[0], 0);    // kosi_n is the base's node 0
+    EXPECT_EQ(face->nodeRemap[1], 255);  // the base has no "head"
+    d.SetSkeleton(nullptr);
+    for (human_draw::CHumanMeshContainer* c : {loading, unloaded, busy, empty, body, face}) HumanMeshContainerRelease(c);
+}
 
 TEST_F(HumanDrawPass, EachPassDrawsItsMaterialsAndClothOperationsByOpacityAndFlags) {
     CHumanDraw* d = Person();
@@ -769,43 +821,51 @@ TEST_F(HumanDrawPass, AnAfterImagePaletteBecomesTheSkeletonsMatricesAgain) {
     delete bound;
 }
 
-std::vector<float> g_afterImageSeen;  // the skeleton's matrices the parts were drawn with
-void AfterImageSeeMatrices(CHumanDraw* draw) {
-    g_afterImageSeen.assign(&draw->m_boneMatrices[0][0], &draw->m_boneMatrices[0][0] + 16 * draw->m_boneCount);
-}
-
-TEST_F(HumanDrawPass, TheAfterImageCopiesDrawWithOpacityInTheTrailsPose) {
+// An after-image copy draws the parts on the whole skeleton with the palette the trail put in place of the
+// shared one (its recorded pose), as it is; without a palette there is nothing to draw.
+TEST_F(HumanDrawPass, TheAfterImageCopiesDrawWithOpacityInTheTrailsPalette) {
     HumanDrawPassesInstall();
     ASSERT_EQ(g_HumanAfterImageDraw, &HumanAfterImageDrawWithOpacity);
     CHumanDraw* d = Person();
     d->m_detailLevel = 2;
-    const uint32_t n = d->m_boneCount;
-    ASSERT_GT(n, 0u);
-    // The trail's recorded pose: every bone moved 0.25 further up than the last.
-    std::vector<float> pose(16 * size_t(n));
-    for (uint32_t b = 0; b < n; ++b) Turned(&pose[16 * b], 0.2f * float(b), 0.5f, 0.25f * float(b), 0.0f);
-    Turned(d->m_world, 0.6f, 2.0f, 0.0f, -1.0f);
-    std::vector<float> palette(12 * size_t(n));
-    vqd::gs_model_palette34_range_base(skeleton_->model, reinterpret_cast<vqd::gs_matrix34*>(palette.data()),
-                                       reinterpret_cast<const vqd::gs_matrix44*>(pose.data()), d->m_world, 0, n);
-    d->m_palette = reinterpret_cast<const float(*)[12]>(palette.data());
-    float (*own)[16] = d->m_boneMatrices;
-    g_HumanDrawPassServices.waitSkinning = AfterImageSeeMatrices;
-    g_afterImageSeen.clear();
+    // The face's skeleton (two bones) is the person's: the face and the scarf share its palette, the body
+    // (three bones) keeps its own and is left out of the copy here.
+    human_draw::CDrawObject* body = nullptr;
+    for (human_draw::CDrawObject* o = d->m_first; o != nullptr; o = o->next)
+        if (o->Mesh() != nullptr && o->BoneCount() == 3) body = o;
+    ASSERT_NE(body, nullptr);
+    CHumanMesh* face = nullptr;
+    for (human_draw::CDrawObject* o = d->m_first; o != nullptr; o = o->next)
+        if (o != body && o->Mesh() != nullptr) face = o->Mesh();
+    ASSERT_NE(face, nullptr);
+    d->SetSkeleton(face);
+    ASSERT_EQ(d->m_boneCount, 2u);
+    body->value = 0;
+    static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    d->Skin(nullptr, 0, kIdentity, 1, nullptr);
+    ASSERT_NE(d->m_palette, nullptr);
+    const float (*own)[12] = d->m_palette;
+    float trail[2][12];
+    for (int b = 0; b < 2; ++b)
+        for (int k = 0; k < 12; ++k) trail[b][k] = float(10 * (b + 1) + k);
+    d->m_palette = trail;
+    zelk_test::recording_context rc;  // the world setter notes a change only into a context
     vqd::gs_clear_mesh_draws();
     g_HumanPassBody = nullptr;
     d->DrawAfterImage(0.5f);
-    EXPECT_EQ(Drawn().size(), 8u);  // both fade routines over every section
+    EXPECT_FALSE(Drawn().empty());
     EXPECT_EQ(g_HumanPassBody, HumanMeshRoutineBody(kHumanMeshDrawFadeSecond));
-    ASSERT_EQ(g_afterImageSeen.size(), pose.size());
-    for (size_t k = 0; k < pose.size(); ++k) EXPECT_NEAR(g_afterImageSeen[k], pose[k], 1e-4f) << k;
-    EXPECT_EQ(d->m_boneMatrices, own);
+    // Every section lies on bone 0: its world matrix is the trail's bone 0, transposed into row layout.
+    const float* world = vqd::gs_thread_draw_record().last_world;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(world[4 * i + j], trail[0][4 * j + i]) << i << " " << j;
     EXPECT_EQ(d->m_detailLevel, 2);
-    // Without a palette there is no pose to draw.
     vqd::gs_clear_mesh_draws();
     d->m_palette = nullptr;
     d->DrawAfterImage(0.5f);
     EXPECT_TRUE(Drawn().empty());
+    d->m_palette = own;
+    d->SetSkeleton(skeleton_);
 }
 
 // ---- the silhouette mask of highlights and the aura

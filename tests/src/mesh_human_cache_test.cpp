@@ -8,6 +8,7 @@
 #include "src/circular_buffer.h"
 #include "src/file/file_human_mesh.h"
 #include "src/fighter/name_key.h"
+#include "src/human_draw_object.h"
 #include "src/mesh_human.h"
 #include "tests/src/mesh_fixture.h"
 
@@ -116,9 +117,10 @@ TEST_F(HumanCaches, AppliedColoursUseTheColouredTexturesWhereTheyExist) {
     const int32_t coloured = HumanCreateTexture(dds.data(), uint32_t(dds.size()), "c_body_di_07");
     const int32_t longColoured = HumanCreateTexture(dds.data(), uint32_t(dds.size()), (longName + "_07").c_str());
     ASSERT_GE(coloured, 0);
+    CHumanMesh mesh(handle);
     const std::vector<uint8_t> part = Key("c_body");
     human_draw::CHumanColor* c = HumanColorCreate(part.data(), 3, 7, 2, 2);
-    c->Update(model);
+    c->Update(&mesh);
     EXPECT_EQ(c->state, 3);
     ASSERT_EQ(c->textureCount, 3u);
     EXPECT_EQ(c->newHandles[0], uint32_t(coloured) + 1);
@@ -128,6 +130,42 @@ TEST_F(HumanCaches, AppliedColoursUseTheColouredTexturesWhereTheyExist) {
     HumanColorRelease(c);  // gives its texture reference back
     vqd::gs_release_texture(coloured);
     if (longColoured >= 0) vqd::gs_release_texture(longColoured);
+    ReleaseModelHandle(handle);
+}
+
+// A colour is made from the part model's own textures even when another table is active on the model
+// (another colour's or a damage table), and the model is left on its own table.
+TEST_F(HumanCaches, AColourStartsFromTheModelsOwnTableWhateverTableIsActive) {
+    ModelBuilder b;
+    b.Material("s_b1d");
+    b.spec.textures = {"c_body_di", "c_hand_di"};
+    const int32_t handle = Build(b.spec);
+    ASSERT_GT(handle, 0);
+    const std::string dds = Dds();
+    const int32_t coloured = HumanCreateTexture(dds.data(), uint32_t(dds.size()), "c_body_di_07");
+    ASSERT_GE(coloured, 0);
+    const std::vector<uint8_t> part = Key("c_body");
+    // The part as its draw object holds it: a loaded container with the mesh, and the colour to apply.
+    human_draw::CDrawObjectBase object;
+    object.model = HumanMeshContainerCreate(part.data(), 3, nullptr, 2);
+    ASSERT_NE(object.model, nullptr);
+    auto* mesh = new CHumanMesh(handle);
+    object.model->loader->mesh = mesh;  // the container's loader owns it
+    object.colour = HumanColorCreate(part.data(), 3, 7, 2, 2);
+    const std::vector<uint32_t> own(mesh->BaseTextures(), mesh->BaseTextures() + 2);
+    uint32_t other[2] = {uint32_t(coloured) + 1, uint32_t(coloured) + 1};
+    mesh->model->texture_handles = other;
+    object.ContinueLoad();
+    human_draw::CHumanColor* c = object.colour;
+    ASSERT_EQ(c->state, 3);
+    ASSERT_EQ(c->textureCount, 2u);
+    EXPECT_EQ(std::vector<uint32_t>(c->baseHandles, c->baseHandles + 2), own);
+    EXPECT_EQ(c->newHandles[0], uint32_t(coloured) + 1);
+    EXPECT_EQ(c->newHandles[1], own[1]);
+    EXPECT_EQ(mesh->model->texture_handles, mesh->BaseTextures());
+    mesh->model->texture_handles = mesh->BaseTextures();
+    object.Release();
+    vqd::gs_release_texture(coloured);
     ReleaseModelHandle(handle);
 }
 
@@ -145,9 +183,10 @@ TEST_F(HumanCaches, AppliedColoursLeaveTheHostessTexturesUncoloured) {
     const int32_t mouth = HumanCreateTexture(dds.data(), uint32_t(dds.size()), "c_ac_com_mouth_di_07");
     ASSERT_GE(body, 0);
     ASSERT_GE(mouth, 0);
+    CHumanMesh mesh(handle);
     const std::vector<uint8_t> part = Key("c_body");
     human_draw::CHumanColor* c = HumanColorCreate(part.data(), 3, 7, 2, 2);
-    c->Update(model);
+    c->Update(&mesh);
     ASSERT_EQ(c->textureCount, 2u);
     EXPECT_EQ(c->newHandles[0], uint32_t(body) + 1);
     EXPECT_NE(c->newHandles[1], uint32_t(mouth) + 1);

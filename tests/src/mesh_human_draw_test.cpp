@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "engine/gs/gs_model_draw.h"
+#include "engine/gs/model_palette.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/texture_handle.h"
 #include "src/file/file_human_mesh.h"
 #include "src/mesh_human.h"
 #include "tests/src/mesh_fixture.h"
 #include "tests/support/layout_tex_writer.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 namespace human_mesh_test {
@@ -116,7 +121,7 @@ TEST_F(HumanMesh, SubstituteShaderTablesPreferTheirFamilyAndKeepTheOwnShaderWith
 // Installed as the pass body: what the wrapper handed it.
 uint64_t g_seenShader = 0;
 uint64_t g_seenMask = 0;
-void CaptureBody(CHumanMesh* mesh, const float (*)[16]) {
+void CaptureBody(CHumanMesh* mesh, const float (*)[12]) {
     g_seenShader = mesh->model->effect_handles[0];
     g_seenMask = g_HumanPartMask;
 }
@@ -439,51 +444,69 @@ TEST_F(HumanMesh, TheAlphaTestedSectionTakesTheSamplerStateOfItsTexture) {
     mesh->model->texture_handles[1] = own;
 }
 
-// The human passes draw through the mesh's own draw slots: the whole-mesh groups through Draw, the
-// per-object bodies through DrawPart.
-class CountingHumanMesh : public CHumanMesh {
-public:
-    using CHumanMesh::CHumanMesh;
-    void Draw(uint32_t passMask, int32_t depthMode, int32_t blendMode, const float (*matrices)[16], uint32_t first,
-              uint32_t end) override {
-        ++draws;
-        CHumanMesh::Draw(passMask, depthMode, blendMode, matrices, first, end);
-    }
-    int32_t DrawPart(MeshSectionCallback callback, uint32_t passMask, int32_t depthMode, int32_t blendMode,
-                     const float (*matrices)[16], uint32_t object) override {
-        ++parts;
-        return CHumanMesh::DrawPart(callback, passMask, depthMode, blendMode, matrices, object);
-    }
-    int draws = 0, parts = 0;
-};
-
-TEST_F(HumanMesh, ThePassesDrawThroughTheMeshsDrawSlots) {
+// The bodies take every section's matrices from the 3x4 palette of the draw, 48-byte register rows per bone
+// as the skinning job writes them: a skinned section loads the rows its bone list names, a rigid one takes
+// its node's rows as the world matrix; without a palette, the thread's default one (its node scratch read
+// as 3x4 rows). The whole-mesh groups and the per-object bodies do the same.
+TEST_F(HumanMesh, TheBodiesSetEachSectionsMatricesFromThe3x4Palette) {
     ModelBuilder b;
-    b.Object("body", {uint16_t(b.Material("s_o1d"))});
-    b.Object("coat", {uint16_t(b.Material("s_b1d"))});
-    auto* counting = Make<CountingHumanMesh>(b.spec);
-    mesh = counting;
-    ASSERT_NE(counting, nullptr);
+    b.spec.nodes.resize(3);
+    b.spec.nodes[0].first_child = 1;
+    b.spec.nodes[1].next_sibling = 2;
+    b.spec.bones = 3;
+    b.spec.palettes = {2, 2, 0, 0};  // the list at offset 0: bones 2 and 0
+    b.Material("s_o1d", 2);
+    b.spec.mesh_list[0].palette = 1;
+    b.spec.mesh_list[0].palette_offset = 0;
+    b.spec.mesh_list[1].node = 1;
+    b.Object("body", {0, 1});
+    mesh = Make<CHumanMesh>(b.spec);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->model->bone_count, 3u);
+    zelk_test::recording_context rc;
+    vqd::render_context* c = rc.context();
+    float given[3][12];
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 12; ++k) given[i][k] = float(100 * (i + 1) + k);
+    auto* scratch = reinterpret_cast<float(*)[12]>(vqd::gs_node_scratch());
+    ASSERT_NE(scratch, nullptr);
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 12; ++k) scratch[i][k] = float(-(100 * (i + 1) + k));
     g_HumanPartMask = 1;
-    const HumanDrawObject object{0, mesh};
     struct Case {
+        const char* what;
         HumanPassBody body;
-        int draws, parts;
-        std::vector<uint32_t> drawn;
+        const float (*palette)[12];
+        const float (*want)[12];
     };
     const Case cases[] = {
-        {HumanPassDepthOnly, 2, 0, {0, 1}},  // groups 0x11 and 0x22
-        {HumanPassBlended, 0, 1, {1}},       // only the coat has a blended group
+        {"whole-mesh group", HumanPassDepthOnly, given, given},
+        {"per-object body", HumanPassObjectsOpaque, given, given},
+        {"default palette", HumanPassObjectsOpaque, nullptr, scratch},
     };
-    for (const Case& c : cases) {
-        counting->draws = counting->parts = 0;
+    for (const Case& k : cases) {
         vqd::gs_clear_mesh_draws();
-        g_HumanPassBody = c.body;
-        HumanDrawWithLod(&object, nullptr);
-        EXPECT_EQ(counting->draws, c.draws);
-        EXPECT_EQ(counting->parts, c.parts);
-        EXPECT_EQ(Drawn(), c.drawn);
+        std::memset(c->palette_rows, 0, sizeof c->palette_rows);
+        k.body(mesh, k.palette);
+        EXPECT_EQ(Drawn(), (std::vector<uint32_t>{0, 1})) << k.what;
+        // The skinned section's rows: bone 2, then bone 0.
+        for (int r = 0; r < 3; ++r)
+            for (int e = 0; e < 4; ++e) {
+                EXPECT_EQ(c->palette_rows[r][e], k.want[2][4 * r + e]) << k.what;
+                EXPECT_EQ(c->palette_rows[3 + r][e], k.want[0][4 * r + e]) << k.what;
+            }
+        // The rigid section's world matrix (noted in row layout): node 1's rows, transposed.
+        const float* world = vqd::gs_thread_draw_record().last_world;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 3; ++j) EXPECT_EQ(world[4 * i + j], k.want[1][4 * j + i]) << k.what << " " << i << j;
+        EXPECT_EQ(world[15], 1.0f) << k.what;
     }
+    // A section naming a bone the palette lacks is not drawn: a part of fewer bones than its sections use.
+    vqd::gs_clear_mesh_draws();
+    mesh->model->bone_count = 2;
+    HumanPassObjectsOpaque(mesh, given);
+    EXPECT_EQ(Drawn(), (std::vector<uint32_t>{1}));
+    mesh->model->bone_count = 3;
 }
 
 }  // namespace human_mesh_test

@@ -473,6 +473,78 @@ TEST_F(StageMesh, InstancesChooseTheirVariantByDistanceAndQuality) {
     EXPECT_FALSE(InList(mesh->instNearPlain, tree));
 }
 
+// One record from an object's bounds and attribute bytes: the draw distance (0: no limit), the lights in
+// attribute order 10 then 8, the draw and variant groups, the instance index, and flag bit 1 from the mesh.
+TEST(StageObjectRecord, IsMadeFromTheBoundsAndTheAttributeBytes) {
+    vqd::cgs_model_volume volume{};
+    const float bounds[2][4] = {{1, 2, 3, 4}, {5, 6, 7, 0}};
+    std::memcpy(volume.bounds, bounds, sizeof bounds);
+    struct Case {
+        const char* what;
+        uint8_t attributes[kStageAttributeBytes];
+        uint16_t meshFlags;
+        float distance;
+        uint16_t flags;
+        uint16_t lights[2];
+        uint8_t lightCount, drawGroup, variantGroup;
+        uint16_t instance;
+    };
+    const Case kCases[] = {
+        {"limited, lit, grouped", {0x21, 0, 30, 2, 3, 255, 0xFF, 0xFF, 9, 0, 7, 0}, 0, -30.0f, 0x21, {7, 9}, 2, 3, 255, 0xFFFF},
+        {"no limit, an instance", {0, 0, 0, 0, 255, 4, 0x34, 0x12, 0, 0, 0, 0}, 0, -10000.0f, 0, {0, 0}, 0, 255, 4, 0x1234},
+        {"under the stage's override", {0x08, 0, 5, 0, 255, 255, 0xFF, 0xFF, 0, 0, 0, 0}, kStageMeshOverride, -5.0f,
+         0x08 | kStageObjOverride, {0, 0}, 0, 255, 255, 0xFFFF},
+    };
+    for (const Case& c : kCases) {
+        StageObjectRecord r{};
+        StageObjectRecordInit(r, volume, c.attributes, 6, c.meshFlags);
+        EXPECT_EQ(r.drawDistance, c.distance) << c.what;
+        EXPECT_EQ(r.flags, c.flags) << c.what;
+        EXPECT_EQ(r.lights[0], c.lights[0]) << c.what;
+        EXPECT_EQ(r.lights[1], c.lights[1]) << c.what;
+        EXPECT_EQ(r.lightCount, c.lightCount) << c.what;
+        EXPECT_EQ(r.drawGroup, c.drawGroup) << c.what;
+        EXPECT_EQ(r.variantGroup, c.variantGroup) << c.what;
+        EXPECT_EQ(r.instanceIndex, c.instance) << c.what;
+        EXPECT_EQ(r.object, 6) << c.what;
+        EXPECT_EQ(r.index, 6) << c.what;
+        EXPECT_EQ(r.alpha, 1.0f) << c.what;
+        EXPECT_EQ(std::memcmp(r.sphere, bounds[0], sizeof r.sphere), 0) << c.what;
+        for (int k = 0; k < 3; ++k)
+            for (int l = 0; l < 4; ++l) EXPECT_EQ(r.half[k][l], bounds[1][k]) << c.what;
+    }
+}
+
+// The instance collection is the node walk without the draw distance: a distance-limited instance far
+// beyond its distance is still collected (and drawn), while a culled one is not.
+TEST_F(StageMesh, CollectingInstancesIgnoresTheDrawDistanceButNotTheCulling) {
+    stage_layout l = InstanceLayout();
+    l.instances[3][1].attributes.flags = kStageObjReduced;
+    l.instances[3][1].attributes.distance = 20;
+    ASSERT_NE(Make(l), nullptr);
+    StageObjectRecord* tree = Named("tree");
+    StageObjectRecord* lamp = Named("lamp");
+    mesh->objectDepth[lamp->index] = -500.0f;
+    // Root node 1's fourth child is the rigid kind; its children are the instances.
+    const vqd::cgs_model_node* nodes = mesh->model->nodes;
+    uint16_t kind = nodes[nodes[0].next_sibling].first_child;
+    for (int k = 0; k < 3; ++k) kind = nodes[kind].next_sibling;
+    mesh->collected.Reset();
+    mesh->CollectInstances(nodes[kind].first_child);
+    EXPECT_EQ(mesh->collected.Size(), 2u);
+    EXPECT_TRUE(InList(mesh->collected, tree));
+    EXPECT_TRUE(InList(mesh->collected, lamp));
+    EXPECT_EQ(lamp->depth, -500.0f);
+    EXPECT_NE(lamp->flags & kStageObjFar, 0);
+    Walk();
+    EXPECT_TRUE(InList(mesh->instIndividual, lamp));
+    mesh->objectVisible[lamp->index] = 0;
+    mesh->collected.Reset();
+    mesh->CollectInstances(nodes[kind].first_child);
+    EXPECT_EQ(mesh->collected.Size(), 1u);
+    EXPECT_FALSE(InList(mesh->collected, lamp));
+}
+
 TEST_F(StageMesh, RigidInstancesArePlacedByTheMeshMatrixAndTheirLocalMatrix) {
     ASSERT_NE(Make(InstanceLayout()), nullptr);
     StageObjectRecord* lamp = Named("lamp");

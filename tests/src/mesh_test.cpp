@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "engine/gs/gs_resources.h"
 #include "engine/gs/render_release_queue.h"
@@ -420,6 +423,68 @@ TEST_F(Mesh, StagePartsDrawOpaqueMaterialsAndQueueBlendedOnesForTheSortedPass) {
     EXPECT_EQ(s.draws[0].shadow_mode, 0);
     EXPECT_EQ(s.material_applies, 1u);
     EXPECT_EQ(s.texture_applies, 0u);
+    g_StageSortCount = 0;
+    delete mesh;
+}
+
+// A mesh that notes which of its material hooks ran, for which material, before doing what CMesh does.
+class HookLog : public CMesh {
+public:
+    using CMesh::CMesh;
+    void OnMaterialBegin(const vqd::cgs_model_part* material) override {
+        calls.push_back({'m', material});
+        CMesh::OnMaterialBegin(material);
+    }
+    void OnMaterialTexture(const vqd::cgs_model_part* material) override {
+        calls.push_back({'t', material});
+        CMesh::OnMaterialTexture(material);
+    }
+    std::vector<std::pair<char, const vqd::cgs_model_part*>> calls;
+};
+
+// The stage-part draws and the section callbacks reach the mesh's own hooks (a derived mesh's set-up runs)
+// through the node forwarders: the full material for the opaque draws, only the texture state for the
+// alpha-tested shadow draw; a missing mesh or node applies nothing.
+TEST_F(Mesh, NodeForwardersRunTheMeshsOwnMaterialHooks) {
+    ModelBuilder b;
+    b.Material("s_o1d");  // opaque (0x01)
+    b.Material("s_x1d");  // opaque, alpha-tested below (0x10)
+    b.Object("o", {0, 1});
+    const int32_t handle = Build(b.spec);
+    ASSERT_GT(handle, 0);
+    vqd::cgs_model* model = vqd::gs_model_from_handle(uint32_t(handle));
+    model->parts[1].alpha_ref = 128;  // set by the code that builds the model
+    auto* mesh = new HookLog(handle);
+    ReleaseModelHandle(handle);
+    ASSERT_EQ(mesh->materialMasks[1], 0x0010);
+    const vqd::cgs_model_part* p0 = &mesh->model->parts[0];
+    const vqd::cgs_model_part* p1 = &mesh->model->parts[1];
+    using Calls = std::vector<std::pair<char, const vqd::cgs_model_part*>>;
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        Calls want;
+    } cases[] = {
+        {"stage part", [&] { mesh->DrawStagePart(); }, {{'m', p0}, {'m', p1}}},
+        {"stage part shadow", [&] { mesh->DrawStagePartShadow(); }, {{'t', p1}}},
+        {"section with its material", [&] { MeshSectionDrawMaterial(mesh, &mesh->model->meshes[0]); }, {{'m', p0}}},
+        {"section with its texture", [&] { MeshSectionDrawTexture(mesh, &mesh->model->meshes[1]); }, {{'t', p1}}},
+        {"node material", [&] { MeshApplyNodeMaterial(mesh, p1); }, {{'m', p1}}},
+        {"node texture", [&] { MeshApplyNodeTexture(mesh, p0); }, {{'t', p0}}},
+        {"no node or no mesh",
+         [&] {
+             MeshApplyNodeMaterial(mesh, nullptr);
+             MeshApplyNodeTexture(mesh, nullptr);
+             MeshApplyNodeMaterial(nullptr, p0);
+             MeshApplyNodeTexture(nullptr, p0);
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        mesh->calls.clear();
+        c.run();
+        EXPECT_EQ(mesh->calls, c.want) << c.what;
+    }
     g_StageSortCount = 0;
     delete mesh;
 }

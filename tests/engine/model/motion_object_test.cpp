@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "engine/base/allocator.h"
+#include "engine/base/library_context.h"
 #include "engine/gs/name_table.h"
 #include "engine/model/motion_resource.h"
 #include "engine/model/motion_sample.h"
@@ -103,6 +106,8 @@ TEST_F(MotionObject, MalformedMotionsAreRefused) {
          [](std::vector<uint8_t>& b, const gmt_layout& l) { put(b, l.motion_table + kGmtEntryKeyTimeArrays, 0); }},
         {"more tracks than the motion declares",
          [](std::vector<uint8_t>& b, const gmt_layout& l) { put(b, l.motion_table + kGmtEntryTrackTotal, 2); }},
+        {"more tracks declared than the file holds",
+         [](std::vector<uint8_t>& b, const gmt_layout& l) { put(b, l.motion_table + kGmtEntryTrackTotal, 4); }},
         {"a key-time index past the motion's arrays",
          [](std::vector<uint8_t>& b, const gmt_layout& l) { put(b, l.track_table + kGmtTrackKeyTime, 2); }},
         {"more key-time arrays than the table has",
@@ -136,7 +141,7 @@ TEST_F(MotionObject, MalformedMotionsAreRefused) {
     EXPECT_EQ(cgs_motion_create(unlinked.data(), unlinked.size(), 0), nullptr);
 }
 
-TEST_F(MotionObject, TracksWithoutAPlaceAreSkipped) {
+gmt_spec skipped_tracks_spec() {
     gmt_spec spec;
     zelk_test::gmt_motion motion;
     motion.key_times = {{0, 1}};
@@ -149,7 +154,11 @@ TEST_F(MotionObject, TracksWithoutAPlaceAreSkipped) {
                       gmt_track{0, 0, 40, 0, zelk_test::gmt_floats({0, 0})},          // no such kind
                       gmt_track{5, 7, 4, 0, zelk_test::gmt_floats({5, 6})}}}};
     spec.motions = {motion};
-    cgs_motion* m = motion_test::create(spec);
+    return spec;
+}
+
+TEST_F(MotionObject, TracksWithoutAPlaceAreSkipped) {
+    cgs_motion* m = motion_test::create(skipped_tracks_spec());
     ASSERT_NE(m, nullptr);
     ASSERT_EQ(m->nodes[0]->track_count, 1u);
     cgs_channel_record r;
@@ -157,6 +166,53 @@ TEST_F(MotionObject, TracksWithoutAPlaceAreSkipped) {
     EXPECT_EQ(r.channels, 1u << 5);
     EXPECT_EQ(r.scalar[7], 5.0f);
     cgs_motion_release(m);
+}
+
+// Notes the size of every block taken from the allocator it stands in for.
+class sizing_allocator : public isl_allocator {
+public:
+    explicit sizing_allocator(isl_allocator* base) : base_(base) {}
+    void* allocate(size_t size, uint32_t alignment) override {
+        void* p = base_->allocate(size, alignment);
+        sizes.push_back({p, size});
+        return p;
+    }
+    void* reallocate(void* block, size_t size, uint32_t alignment) override {
+        return base_->reallocate(block, size, alignment);
+    }
+    void free(void* block) override { base_->free(block); }
+    size_t block_size(void* block) override { return base_->block_size(block); }
+    std::vector<std::pair<void*, size_t>> sizes;
+
+private:
+    isl_allocator* base_;
+};
+
+// A motion object's run-time block has the size the file gives for the motion, also when tracks are
+// skipped (the declared track total still counts them) or the motion has no tracks at all.
+TEST_F(MotionObject, TheBlockHasTheFilesMotionBlockSize) {
+    gmt_spec still;
+    zelk_test::gmt_motion motion;
+    motion.nodes = {{"still", {}}};
+    still.motions = {motion};
+    const struct {
+        const char* what;
+        gmt_spec spec;
+    } cases[] = {{"two nodes", two_node_spec()}, {"skipped tracks", skipped_tracks_spec()}, {"no tracks", still}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> file = motion_test::linked(c.spec);
+        isl_allocator* own = g_library_context->current_allocator;
+        sizing_allocator sizing(own);
+        g_library_context->current_allocator = &sizing;
+        cgs_motion* m = cgs_motion_create(file.data(), file.size(), 0);
+        g_library_context->current_allocator = own;
+        ASSERT_NE(m, nullptr) << c.what;
+        size_t block = 0;
+        for (const auto& [p, size] : sizing.sizes)
+            if (p == m->block) block = size;
+        EXPECT_EQ(block, cgs_gmt_motion_block_size(file.data(), file.size(), 0)) << c.what;
+        cgs_motion_release(m);
+    }
 }
 
 class MotionResource : public gs_test::Graphics {};
