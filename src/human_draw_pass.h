@@ -114,9 +114,6 @@ void HumanPassEnterShadowGeometry(CHumanDraw* draw, const float world[16], const
                                   uint8_t layer, int32_t entryFlag);
 // Gives the human render nodes these operations (game start-up).
 void HumanDrawPassesInstall();
-// The skeleton's node matrices that a recorded 3x4 skinning palette stands for under the draw's present
-// matrix (the palette's bind and world factors taken out again); false without a skeleton or palette.
-bool HumanAfterImagePose(const CHumanDraw* draw, const float (*palette)[12], float (*out)[16]);
 // One after-image copy: the draw's parts drawn with the opacity in the pose of the palette the trail
 // has put in place of the draw's own.
 void HumanAfterImageDrawWithOpacity(CHumanDraw* draw, float opacity);

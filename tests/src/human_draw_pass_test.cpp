@@ -774,53 +774,6 @@ TEST_F(HumanPassView, TheOffsetShadowMapDrawsUnderTheOffsetViewAndRestoresTheVie
     std::memcpy(g_HumanOffsetShadowView, identity, sizeof identity);
 }
 
-// A row matrix turned about y by the angle (radians) and moved.
-
-// A row matrix turned about y by the angle (radians) and moved.
-void Turned(float out[16], float angle, float x, float y, float z) {
-    const float c = std::cos(angle), s = std::sin(angle);
-    const float m[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, x, y, z, 1};
-    std::memcpy(out, m, sizeof m);
-}
-
-
-// An after-image copy carries a recorded 3x4 palette; the parts draw with node matrices, so the palette is
-// turned back into the skeleton's matrices under the draw's present world matrix (bind and world taken out).
-TEST_F(HumanDrawPass, AnAfterImagePaletteBecomesTheSkeletonsMatricesAgain) {
-    zelk_test::gmd_spec spec = zelk_test::gmd_skeleton("c_bind_skel", {"kosi_n", "mune_n", "kubi_n"});
-    spec.palettes = {3, 0, 1, 2};  // a bone list makes the model keep its bind matrices
-    spec.bone_matrices.clear();
-    for (uint32_t b = 0; b < 3; ++b) {
-        std::array<float, 16> m;
-        Turned(m.data(), 0.3f * float(b), 0.0f, -0.5f * float(b), 0.1f);
-        spec.bone_matrices.push_back(m);
-    }
-    CMesh* bound = Make<CMesh>(spec);
-    ASSERT_NE(bound, nullptr);
-    ASSERT_NE(bound->model->bone_matrices, nullptr);
-    CHumanDraw d;
-    d.SetSkeleton(bound);
-    ASSERT_EQ(d.m_boneCount, 3u);
-    float pose[3][16];
-    for (uint32_t b = 0; b < 3; ++b) Turned(pose[b], -0.7f * float(b + 1), float(b), 1.0f + float(b), -2.0f);
-    Turned(d.m_world, 1.1f, 5.0f, 0.0f, 3.0f);
-    // The palette as the skinning job makes it.
-    float palette[3][12];
-    vqd::gs_model_palette34_range_base(bound->model, reinterpret_cast<vqd::gs_matrix34*>(palette),
-                                       reinterpret_cast<const vqd::gs_matrix44*>(pose), d.m_world, 0, 3);
-    float back[3][16];
-    ASSERT_TRUE(HumanAfterImagePose(&d, palette, back));
-    for (uint32_t b = 0; b < 3; ++b)
-        for (int k = 0; k < 16; ++k) EXPECT_NEAR(back[b][k], pose[b][k], 1e-4f) << b << " " << k;
-    // A flat world matrix cannot be undone.
-    float flat[16] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    std::memcpy(d.m_world, flat, sizeof flat);
-    EXPECT_FALSE(HumanAfterImagePose(&d, palette, back));
-    EXPECT_FALSE(HumanAfterImagePose(&d, nullptr, back));
-    d.SetSkeleton(nullptr);
-    delete bound;
-}
-
 // An after-image copy draws the parts on the whole skeleton with the palette the trail put in place of the
 // shared one (its recorded pose), as it is; without a palette there is nothing to draw.
 TEST_F(HumanDrawPass, TheAfterImageCopiesDrawWithOpacityInTheTrailsPalette) {
