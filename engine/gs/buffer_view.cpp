@@ -69,6 +69,8 @@ int32_t gs_buffer_core_create(cgs_gpu_buffer* b, const void* data, uint32_t coun
     return r;
 }
 
+// Each object gives up the one reference this record holds. Releasing until the count reaches 0 would
+// also take the references a device context still binding the object holds, and leave it dangling there.
 void gs_buffer_core_release(cgs_gpu_buffer* b) {
     for (gpu::shader_resource_view*& v : b->views) {
         if (v != nullptr) v->release();
