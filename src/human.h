@@ -161,11 +161,11 @@ public:
     void GetKeyBonePosition(float out[4]) const;
     // The middle of bones 20 and 24 for body kinds 28-55, else the neck.
     void GetCenterPosition(float out[4]) const;
-    // The eyes: the height of the person's height row less 0.2 above the feet (the neck during missions
-    // with attribute bit 29).
     // A human's centre is its key bone (the neck), which the eye, overhead and extra points of entities
     // without their own start from.
     EntityVec4* GetCentrePoint(EntityVec4* out) override;
+    // The eyes: the height of the person's height row less 0.2 above the feet (the neck during missions
+    // with attribute bit 29).
     EntityVec4* GetEyePosition(EntityVec4* out) override;
     // 0.3 above the face bone.
     EntityVec4* GetOverheadPosition(EntityVec4* out) override;
