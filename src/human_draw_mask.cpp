@@ -38,7 +38,10 @@ void CHumanDraw::DrawMask(const void** scratch, uint32_t capacity) {
         CHumanMesh* mesh = o->Mesh();
         if (mesh == nullptr || mesh->model == nullptr || mesh->meshParts == nullptr) continue;
         const uint32_t bones = o->BoneCount();
-        const float (*palette)[16] = bones == m_boneCount && m_boneMatrices != nullptr ? m_boneMatrices : o->bones;
+        const bool shared = bones == m_boneCount && m_boneMatrices != nullptr;
+        const float (*palette)[16] = shared ? m_boneMatrices : o->bones;
+        // The matrices are one per bone, which a model may have fewer of than nodes.
+        const uint32_t matrixCount = shared ? m_boneCount : bones;
         uint32_t n = 0;
         const uint32_t sections = mesh->SectionCount();
         for (uint32_t i = 0; i < sections && n < capacity; ++i) {
@@ -48,7 +51,7 @@ void CHumanDraw::DrawMask(const void** scratch, uint32_t capacity) {
         }
         for (uint32_t k = 0; k < n; ++k) {
             const auto* s = static_cast<const vqd::cgs_model_mesh*>(scratch[k]);
-            if (palette == nullptr || mesh->SetSectionMatrices(s, palette)) mesh->DrawSection(s);
+            if (palette == nullptr || mesh->SetSectionMatrices(s, palette, matrixCount)) mesh->DrawSection(s);
         }
     }
     if (m_cloth != nullptr) {

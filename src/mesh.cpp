@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -246,11 +247,12 @@ uint32_t CMesh::ObjectSections(uint32_t object, uint16_t* out, uint32_t capacity
     return n;
 }
 
-bool CMesh::SetSectionMatrices(const vqd::cgs_model_mesh* s, const float (*matrices)[16]) const {
+bool CMesh::SetSectionMatrices(const vqd::cgs_model_mesh* s, const float (*matrices)[16], uint32_t matrixCount) const {
     if (matrices == nullptr) return false;
+    const uint32_t limit = std::min<uint32_t>(model->node_count, matrixCount);
     // A palette is present when the section's palette flag was set, whatever its offset (0 is valid).
     if (s->bone_remap == nullptr) {
-        if (s->node >= model->node_count) return false;
+        if (s->node >= limit) return false;
         vqd::gs_set_world_matrix_transposed(matrices[s->node]);
         return true;
     }
@@ -265,7 +267,7 @@ bool CMesh::SetSectionMatrices(const vqd::cgs_model_mesh* s, const float (*matri
     for (uint32_t k = 0; k < count; ++k) {
         uint16_t v = first[k];
         if (model->bone_remap_width == 2) std::memcpy(&v, first + size_t(k) * 2, 2);
-        if (v >= model->node_count) return false;
+        if (v >= limit) return false;
         list[k] = v;
     }
     vqd::gs_upload_matrix_palette(matrices, list, count, 1);

@@ -120,7 +120,9 @@ public:
     uint32_t ObjectSections(uint32_t object, uint16_t* out, uint32_t capacity) const;
     // Uploads the section's bone palette from matrices, or sets its node's world matrix; false when the
     // section names a matrix outside the model's nodes.
-    bool SetSectionMatrices(const vqd::cgs_model_mesh* section, const float (*matrices)[16]) const;
+    // matrixCount: the matrices the array holds (a skeleton's bones may be fewer than the model's nodes).
+    bool SetSectionMatrices(const vqd::cgs_model_mesh* section, const float (*matrices)[16],
+                            uint32_t matrixCount = UINT32_MAX) const;
     // Records the section's indexed draw.
     void DrawSection(const vqd::cgs_model_mesh* section) const;
     // The shader name of shader-table entry i, terminated (empty when out of range).

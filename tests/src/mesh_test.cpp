@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <array>
 
 #include <atomic>
 #include <cmath>
@@ -445,6 +446,25 @@ public:
 // The stage-part draws and the section callbacks reach the mesh's own hooks (a derived mesh's set-up runs)
 // through the node forwarders: the full material for the opaque draws, only the texture state for the
 // alpha-tested shadow draw; a missing mesh or node applies nothing.
+// A section's matrices are taken only from what the array holds: a skeleton with fewer bones than the
+// model's nodes draws no section whose node lies past its matrices.
+TEST_F(Mesh, SectionMatricesStayWithinTheMatricesGiven) {
+    ModelBuilder b;
+    b.Material("s_o1d");
+    b.Object("o", {0});
+    const int32_t handle = Build(b.spec);
+    ASSERT_GT(handle, 0);
+    CMesh* mesh = new CMesh(handle);
+    ReleaseModelHandle(handle);
+    const vqd::cgs_model_mesh* s = &mesh->model->meshes[0];
+    ASSERT_EQ(s->bone_remap, nullptr);
+    std::vector<std::array<float, 16>> matrices(s->node + 1, std::array<float, 16>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    const auto* rows = reinterpret_cast<const float (*)[16]>(matrices.data());
+    EXPECT_TRUE(mesh->SetSectionMatrices(s, rows, s->node + 1));
+    EXPECT_FALSE(mesh->SetSectionMatrices(s, rows, s->node));
+    delete mesh;
+}
+
 TEST_F(Mesh, NodeForwardersRunTheMeshsOwnMaterialHooks) {
     ModelBuilder b;
     b.Material("s_o1d");  // opaque (0x01)
