@@ -8,6 +8,7 @@
 #include "engine/base/allocator.h"
 #include "engine/base/matrix_affine.h"
 #include "engine/base/quat_from_matrix.h"
+#include "engine/gs/gs_context.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/view_volume.h"
 #include "engine/system/debug_output.h"
@@ -105,13 +106,23 @@ void bound_corners(const float* b, vec3* out) {
     }
 }
 
-bool list_push(gs_shadow_bound_list* list, const float* item) {
+void* fitter_alloc(isl_allocator* allocator, size_t size, size_t alignment) {
+    return allocator != nullptr ? allocator->allocate(size, alignment) : mem_alloc(size, alignment);
+}
+
+void fitter_free(isl_allocator* allocator, void* block) {
+    if (block == nullptr) return;
+    if (allocator != nullptr) allocator->free(block);
+    else mem_free(block);
+}
+
+bool list_push(isl_allocator* allocator, gs_shadow_bound_list* list, const float* item) {
     if (list->count == list->capacity) {
         const uint32_t grown = (list->capacity + 263u) & ~7u;
-        auto* fresh = static_cast<const float**>(mem_alloc(sizeof(const float*) * grown, 16));
+        auto* fresh = static_cast<const float**>(fitter_alloc(allocator, sizeof(const float*) * grown, 16));
         if (fresh == nullptr) return false;
         if (list->count != 0) std::memcpy(fresh, list->items, sizeof(const float*) * list->count);
-        mem_free(list->items);
+        fitter_free(allocator, list->items);
         list->items = fresh;
         list->capacity = grown;
     }
@@ -119,8 +130,8 @@ bool list_push(gs_shadow_bound_list* list, const float* item) {
     return true;
 }
 
-void list_free(gs_shadow_bound_list* list) {
-    mem_free(list->items);
+void list_free(isl_allocator* allocator, gs_shadow_bound_list* list) {
+    fitter_free(allocator, list->items);
     list->items = nullptr;
     list->capacity = list->count = 0;
 }
@@ -170,7 +181,7 @@ bool collect(gs_shadow_fitter* f, uint32_t mask, const mat view) {
         out[4] = h.x; out[5] = h.y; out[6] = h.z;
         const uint32_t kind = oriented ? kShadowBoundOriented : 0u;
         std::memcpy(out + 7, &kind, sizeof kind);
-        if (!list_push(&f->receivers, out) || !list_push(&f->casters, out)) return false;
+        if (!list_push(f->allocator, &f->receivers, out) || !list_push(f->allocator, &f->casters, out)) return false;
     }
     if (out_of_room)
         debug_print("shadow fit: no room to transform the bounds (%u registered of %u slots)\n",
@@ -427,8 +438,11 @@ const float* gs_shadow_bounds_slot(uint32_t index) {
 }
 
 gs_shadow_fitter* gs_shadow_fitter_create() {
-    auto* f = static_cast<gs_shadow_fitter*>(mem_alloc_zeroed(sizeof(gs_shadow_fitter), 128));
+    isl_allocator* allocator = g_gs_context != nullptr ? g_gs_context->current_allocator : nullptr;
+    auto* f = static_cast<gs_shadow_fitter*>(shadow_fit_impl::fitter_alloc(allocator, sizeof(gs_shadow_fitter), 128));
     if (f == nullptr) return nullptr;
+    std::memset(f, 0, sizeof *f);
+    f->allocator = allocator;
     for (int lane = 0; lane < 4; ++lane) {
         f->near_distance[lane] = 1.0f;
         f->far_distance[lane] = 1000.0f;
@@ -438,9 +452,10 @@ gs_shadow_fitter* gs_shadow_fitter_create() {
 
 void gs_shadow_fitter_destroy(gs_shadow_fitter* fitter) {
     if (fitter == nullptr) return;
-    shadow_fit_impl::list_free(&fitter->receivers);
-    shadow_fit_impl::list_free(&fitter->casters);
-    mem_free(fitter);
+    isl_allocator* allocator = fitter->allocator;
+    shadow_fit_impl::list_free(allocator, &fitter->receivers);
+    shadow_fit_impl::list_free(allocator, &fitter->casters);
+    shadow_fit_impl::fitter_free(allocator, fitter);
 }
 
 void gs_shadow_set_light_direction(gs_shadow_fitter* fitter, const float* d) {

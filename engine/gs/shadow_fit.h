@@ -8,6 +8,8 @@
 
 namespace vqd {
 
+class isl_allocator;
+
 // The global bound list: slots of eight 32-bit words. An axis-aligned box takes one slot {centre (4 floats),
 // half extents (3 floats), mask with bit 31 clear}; an oriented box two slots {centre, half extents, mask
 // with bit 31 set}, {rotation quaternion x, y, z, w}. Registered slots grow from the front; the transformed
@@ -46,6 +48,9 @@ struct alignas(128) gs_shadow_fitter {
     float light_direction[4];
     gs_shadow_bound_list receivers;
     gs_shadow_bound_list casters;
+    // The graphics context's allocator the fitter and its lists come from (null: the library's, when the
+    // fitter was made before the graphics context).
+    isl_allocator* allocator;
 };
 
 gs_shadow_fitter* gs_shadow_fitter_create();

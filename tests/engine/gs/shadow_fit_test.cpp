@@ -8,6 +8,9 @@
 
 #include "engine/gs/render_context.h"
 #include "engine/gs/shadow_fit.h"
+#include "engine/base/allocator.h"
+#include "engine/gs/gs_context.h"
+#include "tests/engine/gs/render_fixture.h"
 #include "engine/gs/view_volume.h"
 
 namespace {
@@ -208,6 +211,45 @@ TEST_F(ShadowFit, FittersGrowTheirListsPastTheFirstRoom) {
     ASSERT_EQ(vqd::gs_shadow_fit(fitter_, 1), 1);
     EXPECT_EQ(fitter_->casters.count, 300u);
     EXPECT_EQ(fitter_->casters.capacity, 512u);  // 256, then (256 + 263) rounded down to 8
+}
+
+// With the graphics context up, the fitter and its lists live in the context's allocator, and all of it goes
+// back there.
+TEST_F(ShadowFit, TheFitterAndItsListsComeFromTheGraphicsContextsAllocator) {
+    struct Graphics : render_test::RenderBackend {
+        using RenderBackend::SetUp;
+        using RenderBackend::TearDown;
+        void TestBody() override {}
+    } graphics;
+    graphics.SetUp();
+    vqd::gs_set_current_render_context(context_.get());
+    struct Counting : vqd::isl_allocator {
+        vqd::isl_allocator* inner = nullptr;
+        int live = 0, made = 0;
+        void* allocate(size_t size, uint32_t alignment) override {
+            ++live, ++made;
+            return inner->allocate(size, alignment);
+        }
+        void free(void* block) override {
+            if (block != nullptr) --live;
+            inner->free(block);
+        }
+    } counting;
+    counting.inner = vqd::g_gs_context->current_allocator;
+    vqd::g_gs_context->current_allocator = &counting;
+    vqd::gs_shadow_fitter* f = vqd::gs_shadow_fitter_create();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(vqd::gs_shadow_bounds_init(1024));
+    for (int i = 0; i < 300; ++i) add_box(static_cast<float>(i % 20), 0, -10.0f - static_cast<float>(i / 20), 0.5f, 0.5f, 0.5f, 1);
+    const float dir[3] = {0, 0, 1};
+    vqd::gs_shadow_set_light_direction(f, dir);
+    EXPECT_EQ(vqd::gs_shadow_fit(f, 1), 1);
+    EXPECT_GE(counting.made, 5) << "the fitter, then each list twice";
+    vqd::gs_shadow_fitter_destroy(f);
+    EXPECT_EQ(counting.live, 0);
+    vqd::g_gs_context->current_allocator = counting.inner;
+    graphics.TearDown();
+    vqd::gs_set_current_render_context(context_.get());
 }
 
 TEST(ViewVolume, IdentityVolumeClassifiesBoxes) {
