@@ -109,6 +109,22 @@ uint32_t cgs_texture_wrap_level_view(const gs_name_key& key, uint32_t flags, con
 uint32_t cgs_texture_wrap_uav_view(const gs_name_key& key, uint32_t flags, const cgs_gpu_texture* source,
                                    uint32_t code);
 
+// The steps of creation, each for a caller holding the texture lock exclusively.
+// Fills a new texture object (GPU record, table slot, sizes, registry entry): its id, or 0.
+uint32_t cgs_texture_init(cgs_texture* texture, uint32_t type, uint32_t width, uint32_t height, uint32_t count,
+                          uint32_t mip_count, uint32_t format, uint32_t usage, const gs_name_key& key, uint32_t flags,
+                          const void* data, const void* source, bool per_level_views);
+// Makes the texture's GPU record by usage and type; on failure (a negative result) no record is left.
+int32_t cgs_texture_create_gpu(cgs_texture* texture, uint32_t type, uint32_t width, uint32_t height, uint32_t count,
+                               uint32_t mip_count, uint32_t format, uint32_t usage, const void* data,
+                               bool per_level_views = false);
+int32_t cgs_texture_table_alloc();
+// Fills a shared texture that shows the second default texture's GPU record until the background loader
+// (started here with path, flags and notification) fills its own: its id, or 0 when no slot or no default
+// texture is there.
+uint32_t cgs_texture_init_placeholder(cgs_texture* texture, const gs_name_key& key, const char* path, uint32_t flags,
+                                      uint32_t notification);
+
 uint32_t cgs_texture_find(const gs_name_key& key, uint32_t flags);
 uint32_t cgs_texture_find_unlocked(const gs_name_key& key, uint32_t flags);
 // Takes the texture out of its registry (the caller holds the texture lock), so that the next load of its
