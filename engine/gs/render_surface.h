@@ -34,6 +34,16 @@ struct cgs_render_surface {
     uint32_t add_ref();
     // At zero the record is released and the surface freed. The remaining count.
     uint32_t release();
+    // Releases the depth-stencil record (its resource and view); the surface itself stays.
+    void release_target();
+    // A surface owned by a level-view texture, holding a depth-stencil view of one level or slice
+    // (subresource code) of the source surface's resource: flags the source's category nibble + 0x810000
+    // (and its stencil bit). Null on failure.
+    static cgs_render_surface* create_depth_view(const cgs_render_surface* source, uint32_t code);
+    // A surface sharing the source's depth resource through a read-only view (of depth and, when asked
+    // and the format has it, stencil): flags 0x300000 or 0x100000, the stencil bit and category nibble
+    // of the source. Null on failure.
+    static cgs_render_surface* create_read_only_view(const cgs_render_surface* source, uint32_t read_only_stencil);
     static uint32_t memory_size(const cgs_render_surface*) { return 0; }
 };
 
@@ -59,6 +69,15 @@ struct cgs_render_view_set {
     // The view set of a colour texture of kind 2, 3, 10 or 11: a render-target record for every array
     // index, level and face. Null with *result set on failure (E_FAIL for any other kind).
     static cgs_render_view_set* create_for_texture(uint32_t texture, uint32_t clear_colour, int32_t* result);
+    // Fills a set over its one record (already made) for a texture of one level: one face, level and
+    // slice, the record's sample count, the clear colour also in the record's clear value.
+    void init_single(uint32_t texture, uint32_t format, uint32_t width, uint32_t height, uint32_t sample_count,
+                     uint32_t clear_colour);
+    // The set of a render-target array of that many slices (one level, one sample): slices + 1 records,
+    // the last owning the array and drawing into every slice at once, the others viewing one slice each.
+    // Everything but the texture handle is filled; null on failure, with nothing left.
+    static cgs_render_view_set* create_for_array(uint32_t width, uint32_t height, uint32_t slices, uint32_t format,
+                                                 uint32_t clear_colour);
     // Element (index x levels + level) x faces + face of a subresource code; null outside the set.
     cgs_render_target* record_at(uint32_t code);
     cgs_render_target* last_record();

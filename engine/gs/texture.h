@@ -17,6 +17,7 @@ namespace vqd {
 
 struct cgs_gpu_texture;
 struct cgs_dds_image;
+struct cgs_render_surface;
 
 constexpr uint32_t kTextureUsageDefault = 2049;
 constexpr uint32_t kTextureUsageWrapped = 10272;
@@ -56,6 +57,16 @@ struct cgs_texture {
     // file_hints_kept is set; the file itself is not kept past the creation.
     uint16_t file_hints;
     uint8_t file_hints_kept;
+
+    // Texture objects over a depth surface (which they then own; on failure the surface is released as
+    // well). They read the depth in its readable view format, with usage 2080 and one level: the whole
+    // two-dimensional surface, all the slices of an array surface, or (for a surface made by
+    // cgs_render_surface::create_depth_view over source) the one level or slice of its code, flagged as a
+    // view (0x800000). The caller holds the texture lock. Texture handles, 0 on failure.
+    static uint32_t init_from_surface(cgs_render_surface* surface, const gs_name_key& key, uint32_t flags);
+    static uint32_t init_from_surface_array(cgs_render_surface* surface, const gs_name_key& key, uint32_t flags);
+    static uint32_t init_from_level_view(cgs_render_surface* surface, const cgs_render_surface* source,
+                                         const gs_name_key& key);
 
     uint32_t width() const { return size_a & 0x7FFF; }
     uint32_t height() const { return size_b & 0x7FFF; }
