@@ -19,7 +19,7 @@ namespace vqd {
 
 namespace {
 
-bool has_stencil(uint32_t format) { return format == 0x0612162D || format == 0x06214994; }
+bool has_stencil(gs_format format) { return format == 0x0612162D || format == 0x06214994; }
 
 void set_clear_values(cgs_render_target* r, uint32_t clear_colour) {
     for (uint32_t c = 0; c < 4; ++c) r->clear_value[c] = float((clear_colour >> (8 * c)) & 0xFF) / 255.0f;
@@ -34,7 +34,7 @@ T* allocate_cleared(size_t bytes) {
 
 // Gives a surface texture its one readable view: one level of the resource (all of its slices for an array) in the view format of the word, and the format and usage of a surface texture. On failure the
 // texture is released and false returned.
-bool make_surface_texture_view(uint32_t id, cgs_texture* t, plat::gpu::resource* resource, uint32_t format,
+bool make_surface_texture_view(uint32_t id, cgs_texture* t, plat::gpu::resource* resource, gs_format format,
                                bool array, uint32_t slices) {
     plat::gpu::shader_resource_view_desc d;
     d.format = plat::gpu::format(format & 0x7F);
@@ -67,7 +67,7 @@ uint32_t made_sample_word(const cgs_render_target& r) {
 
 }  // namespace
 
-cgs_render_surface* gs_render_surface_create_depth(uint32_t width, uint32_t height, uint32_t format,
+cgs_render_surface* gs_render_surface_create_depth(uint32_t width, uint32_t height, gs_format format,
                                                    uint32_t sample_word, uint32_t flags) {
     auto* s = allocate_cleared<cgs_render_surface>(sizeof(cgs_render_surface));
     if (s == nullptr) return nullptr;
@@ -270,7 +270,7 @@ struct texture_creation_lock {
     texture_creation_lock& operator=(const texture_creation_lock&) = delete;
 };
 
-uint32_t depth_texture(uint32_t width, uint32_t height, uint32_t count, bool array, uint32_t format,
+uint32_t depth_texture(uint32_t width, uint32_t height, uint32_t count, bool array, gs_format format,
                        uint32_t sample_word, const gs_name_key& key, uint32_t flags) {
     auto* s = allocate_cleared<cgs_render_surface>(sizeof(cgs_render_surface));
     if (s == nullptr) return 0;
@@ -342,7 +342,7 @@ int32_t take_named_render_texture(const gs_name_key& key, uint32_t flags) {
 }
 
 uint32_t colour_texture(uint32_t type, uint32_t width, uint32_t height, uint32_t count, uint32_t levels,
-                        uint32_t format, const gs_name_key& key, uint32_t flags, const void* data,
+                        gs_format format, const gs_name_key& key, uint32_t flags, const void* data,
                         uint32_t clear_colour, bool per_level = false) {
     const uint32_t id = cgs_texture_create(type, width, height, count, levels ? levels : 1, format, 0x2820, key,
                                            flags | kGsTextureHasViewSet, data, nullptr, per_level);
@@ -362,7 +362,7 @@ uint32_t colour_texture(uint32_t type, uint32_t width, uint32_t height, uint32_t
 // One level without initial data: the view set holds one render-target record that owns its resource.
 // With one sample the texture object reads that resource; a multisampled record cannot be read as a
 // plain texture, so the texture object is a single-sample texture of its own that resolve() fills.
-uint32_t bare_render_texture(uint32_t width, uint32_t height, uint32_t format, uint32_t sample_word,
+uint32_t bare_render_texture(uint32_t width, uint32_t height, gs_format format, uint32_t sample_word,
                              const gs_name_key& key, uint32_t flags, uint32_t clear_colour) {
     auto* set = allocate_cleared<cgs_render_view_set>(sizeof(cgs_render_view_set));
     if (set == nullptr) return 0;
@@ -439,7 +439,7 @@ uint32_t cgs_texture::init_from_level_view(cgs_render_surface* s, const cgs_rend
     return id;
 }
 
-uint32_t gs_depth_read_format(uint32_t format) {
+uint32_t gs_depth_read_format(gs_format format) {
     switch (format) {
         case 0x0208DAB7: return 0x8108DAB8;
         case 0x021093A8: return 0x811093A9;
@@ -449,14 +449,14 @@ uint32_t gs_depth_read_format(uint32_t format) {
     }
 }
 
-uint32_t gs_depth_texture_create(uint32_t width, uint32_t height, uint32_t format, uint32_t sample_word,
+uint32_t gs_depth_texture_create(uint32_t width, uint32_t height, gs_format format, uint32_t sample_word,
                                  const gs_name_key& key, uint32_t flags, const void*) {
     if (g_gs_context == nullptr) return 0;
     texture_creation_lock lock;
     return depth_texture(width, height, 1, false, format, sample_word, key, flags);
 }
 
-uint32_t gs_depth_texture_create_array(uint32_t width, uint32_t height, uint32_t count, uint32_t format,
+uint32_t gs_depth_texture_create_array(uint32_t width, uint32_t height, uint32_t count, gs_format format,
                                        const gs_name_key& key, uint32_t flags) {
     if (g_gs_context == nullptr || count == 0) return 0;
     texture_creation_lock lock;
@@ -492,7 +492,7 @@ cgs_render_surface* gs_render_surface_get(uint32_t texture) {
     return s;
 }
 
-uint32_t gs_render_texture_create(uint32_t width, uint32_t height, uint32_t levels, uint32_t format,
+uint32_t gs_render_texture_create(uint32_t width, uint32_t height, uint32_t levels, gs_format format,
                                   uint32_t sample_word, const gs_name_key& key, uint32_t flags, const void* data,
                                   uint32_t clear_colour, uint32_t per_level, uint32_t) {
     if (g_gs_context == nullptr) return 0;
@@ -503,7 +503,7 @@ uint32_t gs_render_texture_create(uint32_t width, uint32_t height, uint32_t leve
     return colour_texture(2, width, height, 0, levels, format, key, flags, data, clear_colour, per_level != 0);
 }
 
-uint32_t gs_render_texture_create_cube(uint32_t size, uint32_t levels, uint32_t format, const gs_name_key& key,
+uint32_t gs_render_texture_create_cube(uint32_t size, uint32_t levels, gs_format format, const gs_name_key& key,
                                        uint32_t flags, const void* data, uint32_t clear_colour) {
     if (g_gs_context == nullptr) return 0;
     texture_creation_lock lock;
@@ -511,7 +511,7 @@ uint32_t gs_render_texture_create_cube(uint32_t size, uint32_t levels, uint32_t 
     return colour_texture(3, size, size, 1, levels, format, key, flags, data, clear_colour);
 }
 
-uint32_t gs_render_texture_create_cube_array(uint32_t size, uint32_t levels, uint32_t cubes, uint32_t format,
+uint32_t gs_render_texture_create_cube_array(uint32_t size, uint32_t levels, uint32_t cubes, gs_format format,
                                              const gs_name_key& key, uint32_t flags, const void* data,
                                              uint32_t clear_colour) {
     if (g_gs_context == nullptr || cubes == 0) return 0;
@@ -520,7 +520,7 @@ uint32_t gs_render_texture_create_cube_array(uint32_t size, uint32_t levels, uin
     return colour_texture(11, size, size, cubes, levels, format, key, flags, data, clear_colour);
 }
 
-uint32_t gs_render_texture_create_array(uint32_t width, uint32_t height, uint32_t slices, uint32_t format,
+uint32_t gs_render_texture_create_array(uint32_t width, uint32_t height, uint32_t slices, gs_format format,
                                         const gs_name_key& key, uint32_t flags, uint32_t clear_colour) {
     if (g_gs_context == nullptr || slices == 0) return 0;
     texture_creation_lock lock;
@@ -590,7 +590,7 @@ uint32_t gs_render_texture_create_level_view(uint32_t texture, uint32_t code, ui
     if (t == nullptr || t->gpu == nullptr || source == nullptr || (source->flags & 0x800000) != 0) return 0;
     cgs_render_target* record = source->record_at(code);
     if (record == nullptr) return 0;
-    const uint32_t format = view_format != 0 ? view_format : record->format;
+    const gs_format format = view_format != 0 ? view_format : record->format;
     const uint32_t nibble = t->flags & 0xF0000000u;
     const uint32_t flags = nibble | 0x800000u | kGsTextureHasViewSet;
     const uint32_t id = t->gpu->is_cube()           ? cgs_texture_wrap_view(key, flags, t->gpu, code, format, true)

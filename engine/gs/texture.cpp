@@ -101,7 +101,8 @@ plat::gpu::context* immediate_context() {
 
 // The GPU record (usage and type pick the creation routine); its memory is freed again on failure.
 int32_t cgs_texture_create_gpu(cgs_texture* t, uint32_t type, uint32_t width, uint32_t height, uint32_t count,
-                               uint32_t mips, uint32_t format, uint32_t usage, const void* data, bool per_level_views) {
+                               uint32_t mips, gs_format format, uint32_t usage, const void* data,
+                               bool per_level_views) {
     if (type == 2 && gs_format_is_block_compressed(format) && ((width & 3) != 0 || (height & 3) != 0)) return kGsFail;
     const bool known = type == 1 || type == 2 || type == 3 || type == 4 || type == 9 || type == 10 || type == 11;
     if (!known || (usage == kTextureUsageSpecial && type != 1 && type != 2)) return kGsFail;
@@ -125,7 +126,7 @@ int32_t cgs_texture_table_alloc() { return table().alloc(); }
 
 // Fills a new texture: GPU record, table slot, sizes and registry entry. The id, or 0.
 uint32_t cgs_texture_init(cgs_texture* t, uint32_t type, uint32_t width, uint32_t height, uint32_t count, uint32_t mips,
-                          uint32_t format, uint32_t usage, const gs_name_key& key, uint32_t flags, const void* data,
+                          gs_format format, uint32_t usage, const gs_name_key& key, uint32_t flags, const void* data,
                           const void* source, bool per_level_views) {
     t->size_b = type << 28;
     t->flags = flags;
@@ -189,7 +190,7 @@ gs_name_key cgs_texture_path_key(const char* path) {
 }
 
 uint32_t cgs_texture_create(uint32_t type, uint32_t width, uint32_t height, uint32_t count, uint32_t mips,
-                            uint32_t format, uint32_t usage, const gs_name_key& key, uint32_t flags, const void* data,
+                            gs_format format, uint32_t usage, const gs_name_key& key, uint32_t flags, const void* data,
                             const void* source, bool per_level_views) {
     if (g_gs_context == nullptr) return 0;
     const bool named = !is_unique(key);
@@ -348,7 +349,7 @@ int32_t cgs_texture_get_info(cgs_texture_info* out, uint32_t id) {
 
 // ---- from data
 
-uint32_t cgs_image_kind(const void* data, size_t size) {
+gs_image_kind cgs_image_kind(const void* data, size_t size) {
     if (data == nullptr) return kGsImageUnknown;
     if (gs_is_dds(data, size)) return kGsImageDds;
     if (gs_is_bmp(data, size)) return kGsImageBmp;
@@ -380,7 +381,7 @@ uint32_t cgs_texture_create_from_memory(const gs_name_key& key, const void* data
     if (!(flags & kTextureFlagNoLookup)) {
         if (const uint32_t id = cgs_texture_find(key, flags)) return id;
     }
-    const uint32_t kind = cgs_image_kind(data, size);
+    const gs_image_kind kind = cgs_image_kind(data, size);
     if (kind == kGsImageDds) {
         cgs_dds_image* image = cgs_dds_image_create(data, size);
         if (image == nullptr) return 0;
@@ -583,7 +584,7 @@ uint32_t cgs_texture_wrap_resource_array(const gs_name_key& key, uint32_t flags,
 
 
 uint32_t cgs_texture_wrap_view(const gs_name_key& key, uint32_t flags, const cgs_gpu_texture* source, uint32_t code,
-                               uint32_t format, bool as_array) {
+                               gs_format format, bool as_array) {
     if (source == nullptr) return 0;
     return wrap_record(key, flags, [&](cgs_gpu_texture* r) {
         return cgs_gpu_texture_make_view(r, source, code, format, as_array);
@@ -591,7 +592,7 @@ uint32_t cgs_texture_wrap_view(const gs_name_key& key, uint32_t flags, const cgs
 }
 
 uint32_t cgs_texture_wrap_level_view(const gs_name_key& key, uint32_t flags, const cgs_gpu_texture* source,
-                                     uint32_t code, uint32_t format) {
+                                     uint32_t code, gs_format format) {
     if (source == nullptr) return 0;
     return wrap_record(key, flags,
                        [&](cgs_gpu_texture* r) { return cgs_gpu_texture_make_level_view(r, source, code, format); });
@@ -703,7 +704,7 @@ uint32_t cgs_texture_cpu_param(const cgs_texture* t, uint32_t fallback) {
     return code != 0 ? code : fallback;
 }
 
-bool cgs_texture_format_supported(uint32_t type, uint32_t width, uint32_t height, uint32_t mips, uint32_t format,
+bool cgs_texture_format_supported(uint32_t type, uint32_t width, uint32_t height, uint32_t mips, gs_format format,
                                   uint32_t usage) {
     return cgs_format_supported(type, width, height, mips, format, usage);
 }
