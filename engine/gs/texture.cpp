@@ -427,6 +427,12 @@ uint32_t cgs_texture_create_from_memory(const gs_name_key& key, const void* data
     return id;
 }
 
+uint32_t gs_texture_create_from_image(const void* data, size_t size, uint32_t flags, const gs_name_key& key) {
+    return cgs_texture_create_from_memory(key, data, size, flags);
+}
+
+int32_t gs_texture_release(uint32_t id) { return cgs_texture_release(id); }
+
 int32_t cgs_texture_init_from_dds(cgs_texture* t, const cgs_dds_image* image, uint32_t) {
     if (g_gs_context == nullptr || t == nullptr || image == nullptr) return kGsFail;
     cgs_texture_dds_desc d;

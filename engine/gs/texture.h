@@ -136,6 +136,12 @@ int32_t cgs_texture_table_alloc();
 uint32_t cgs_texture_init_placeholder(cgs_texture* texture, const gs_name_key& key, const char* path, uint32_t flags,
                                       uint32_t notification);
 
+// The texture loader as the rest of the graphics code calls it: a texture from a file image of any kind
+// cgs_image_kind knows (a handle with one reference for the caller, 0 on failure), and the release of a
+// handle (1 while the release waits for the frame end, else the references left).
+uint32_t gs_texture_create_from_image(const void* data, size_t size, uint32_t flags, const gs_name_key& key);
+int32_t gs_texture_release(uint32_t id);
+
 uint32_t cgs_texture_find(const gs_name_key& key, uint32_t flags);
 uint32_t cgs_texture_find_unlocked(const gs_name_key& key, uint32_t flags);
 // Takes the texture out of its registry (the caller holds the texture lock), so that the next load of its
