@@ -57,8 +57,8 @@ void WaitSkinning(CHumanDraw* draw) { WaitSkinningOf(draw); }
 void WindToColour(CHumanDraw* draw) {
     vqd::render_context* c = vqd::gs_current_render_context();
     if (c == nullptr || draw == nullptr) return;
-    std::memcpy(c->colour.colour, draw->m_windVector, sizeof c->colour.colour);
-    c->colour.colour_block_key = 0;
+    std::memcpy(c->colour.color, draw->m_windVector, sizeof c->colour.color);
+    c->colour.color_block_key[0] = 0;
 }
 void UploadConstants(CHumanDraw* draw) { UploadConstantsOf(draw); }
 void UpdateAmbientLight(CHumanDraw* draw) { UpdateAmbientLightOf(draw); }

@@ -113,11 +113,23 @@ bool avl_insert(uint64_t* root, avl_link* link, const void* object, const void* 
         n = child(n, direction);
     }
 
+    avl_attach(root, link, object, path);
+    avl_rebalance_insert(root, path);
+    return true;
+}
+
+bool avl_attach(uint64_t* root, avl_link* link, const void* object, const avl_path& path) {
+    const avl_link* place = path.count == 0 ? address(*root)
+                                            : child(path.node(path.count - 1), path.direction(path.count - 1));
+    if (place != nullptr) return false;
     const ptrdiff_t offset = static_cast<const char*>(object) - reinterpret_cast<const char*>(link);
     link->left_word = 0;
     link->right_word = with_tag(0, static_cast<int>(offset));
     hang(root, path, path.count, link);
+    return true;
+}
 
+uint64_t avl_rebalance_insert(uint64_t* root, const avl_path& path) {
     for (uint32_t depth = path.count; depth > 0; --depth) {
         avl_link* p = path.node(depth - 1);
         const int b = avl_balance(p) + (path.direction(depth - 1) == kLeft ? 1 : -1);
@@ -147,7 +159,7 @@ bool avl_insert(uint64_t* root, avl_link* link, const void* object, const void* 
         hang(root, path, depth - 1, sub);
         break;
     }
-    return true;
+    return *root;
 }
 
 uint64_t avl_erase(uint64_t* root, avl_link* n, avl_path& path) {

@@ -63,6 +63,12 @@ using avl_compare_fn = int (*)(const void* key, const avl_link* link);
 avl_link* avl_find(uint64_t root, const void* key, avl_compare_fn compare, avl_path& path);
 // False when an equal key is present or the tree is too deep for the path stack (tree unchanged).
 bool avl_insert(uint64_t* root, avl_link* link, const void* object, const void* key, avl_compare_fn compare);
+// The two halves of an insertion after the search (avl_find) for the new key. attach hangs link, the new
+// node with its object behind it, as a leaf of balance 0 where the path ends; false, the tree unchanged,
+// when that place is taken (the search found the key or stopped short). rebalance_insert then walks the
+// path back up, updating balances and making at most one rotation: the root word afterwards.
+bool avl_attach(uint64_t* root, avl_link* link, const void* object, const avl_path& path);
+uint64_t avl_rebalance_insert(uint64_t* root, const avl_path& path);
 uint64_t avl_erase(uint64_t* root, avl_link* link, avl_path& path);
 avl_link* avl_first(uint64_t root, avl_path& path);
 avl_link* avl_next(avl_link* current, avl_path& path);
@@ -89,6 +95,9 @@ struct avl_tree {
     static bool insert(uint64_t* root, node_type* node) {
         const key_type key = Traits::key(node);
         return avl_insert(root, Traits::link(node), node, &key, &compare_link);
+    }
+    static bool attach(uint64_t* root, node_type* node, const avl_path& path) {
+        return avl_attach(root, Traits::link(node), node, path);
     }
     static uint64_t erase(uint64_t* root, node_type* node, avl_path& path) {
         return avl_erase(root, Traits::link(node), path);

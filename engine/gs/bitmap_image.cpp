@@ -87,56 +87,96 @@ int32_t cgs_tga_image::decode(const uint8_t* d, size_t size) {
     const uint8_t* src = d + at;
     if (type >= 9) {
         expanded.resize(need);
-        size_t out = 0;
-        while (out < need) {
-            if (at >= size) return kGsFail;
-            const uint8_t packet = d[at++];
-            const size_t n = size_t(packet & 0x7F) + 1;
-            if (packet & 0x80) {
-                if (at + bpp > size) return kGsFail;
-                for (size_t i = 0; i < n && out < need; ++i, out += bpp) std::memcpy(&expanded[out], d + at, bpp);
-                at += bpp;
-            } else {
-                if (at + n * bpp > size) return kGsFail;
-                const size_t take = std::min(n * bpp, need - out);
-                std::memcpy(&expanded[out], d + at, take);
-                out += take;
-                at += n * bpp;
-            }
-        }
+        if (!unpack_rle(d, size, at, bpp, expanded.data(), need)) return kGsFail;
         src = expanded.data();
     } else if (at + need > size) {
         return kGsFail;
     }
 
-    uint8_t previous[4] = {0, 0, 0, 255};  // blue, green, red, alpha of the last colour-map entry read
-    for (uint32_t y = 0; y < h; ++y) {
-        const uint32_t row = (desc & 0x20) ? y : h - 1 - y;
-        for (uint32_t x = 0; x < w; ++x) {
-            const uint32_t col = (desc & 0x10) ? w - 1 - x : x;
-            const uint8_t* p = src + (size_t(y) * w + x) * bpp;
-            uint8_t* out = pixels_ + (size_t(row) * w + col) * 4;
-            if (indexed) {
-                const uint32_t index = bpp == 1 ? p[0] : le16(p);
-                if (index < first) {
-                    put(out, 255, 255, 255, 255);
-                    continue;
-                }
-                if (index - first >= map_len) return kGsFail;
-                std::memcpy(previous, d + map_at + size_t(index - first) * entry, entry);
-                put(out, previous[2], previous[1], previous[0], previous[3]);
-            } else if (type == 3 || type == 11) {
-                put(out, p[0], p[0], p[0], 255);
-            } else if (bpp == 2) {
-                argb1555(out, le16(p), false);
-            } else if (bpp >= 3) {
-                put(out, p[2], p[1], p[0], bpp == 4 ? p[3] : 255);
-            } else {
-                return kGsFail;
-            }
+    int32_t result = 0;
+    if (indexed)
+        result = decode_indexed(src, bpp, desc, d + map_at, first, map_len, entry);
+    else if (type == 3 || type == 11)
+        decode_grey(src, bpp, desc);
+    else
+        result = decode_truecolour(src, bpp, desc);
+    if (result != 0) return result;
+    std::memcpy(header, d, 18);
+    return 0;
+}
+
+bool cgs_tga_image::unpack_rle(const uint8_t* d, size_t size, size_t at, uint32_t bpp, uint8_t* expanded,
+                               size_t need) {
+    size_t out = 0;
+    while (out < need) {
+        if (at >= size) return false;
+        const uint8_t packet = d[at++];
+        const size_t n = size_t(packet & 0x7F) + 1;
+        if (packet & 0x80) {
+            if (at + bpp > size) return false;
+            for (size_t i = 0; i < n && out < need; ++i, out += bpp) std::memcpy(&expanded[out], d + at, bpp);
+            at += bpp;
+        } else {
+            if (at + n * bpp > size) return false;
+            const size_t take = std::min(n * bpp, need - out);
+            std::memcpy(&expanded[out], d + at, take);
+            out += take;
+            at += n * bpp;
         }
     }
-    std::memcpy(header, d, 18);
+    return true;
+}
+
+namespace {
+
+// Where stored pixel (x, y) of a TGA goes: rows run up from the bottom unless descriptor bit 0x20 is set,
+// pixels right to left when 0x10 is.
+size_t tga_position(uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t desc) {
+    const uint32_t row = (desc & 0x20) ? y : h - 1 - y;
+    const uint32_t col = (desc & 0x10) ? w - 1 - x : x;
+    return size_t(row) * w + col;
+}
+
+}  // namespace
+
+int32_t cgs_tga_image::decode_indexed(const uint8_t* src, uint32_t bpp, uint32_t desc, const uint8_t* map,
+                                      uint32_t first, uint32_t map_len, uint32_t entry) {
+    uint8_t previous[4] = {0, 0, 0, 255};  // blue, green, red, alpha of the last colour-map entry read
+    for (uint32_t y = 0; y < height_; ++y)
+        for (uint32_t x = 0; x < width_; ++x) {
+            const uint8_t* p = src + (size_t(y) * width_ + x) * bpp;
+            uint8_t* out = pixels_ + tga_position(x, y, width_, height_, desc) * 4;
+            const uint32_t index = bpp == 1 ? p[0] : le16(p);
+            if (index < first) {
+                put(out, 255, 255, 255, 255);
+                continue;
+            }
+            if (index - first >= map_len) return kGsFail;
+            std::memcpy(previous, map + size_t(index - first) * entry, entry);
+            put(out, previous[2], previous[1], previous[0], previous[3]);
+        }
+    return 0;
+}
+
+void cgs_tga_image::decode_grey(const uint8_t* src, uint32_t bpp, uint32_t desc) {
+    for (uint32_t y = 0; y < height_; ++y)
+        for (uint32_t x = 0; x < width_; ++x) {
+            const uint8_t* p = src + (size_t(y) * width_ + x) * bpp;
+            put(pixels_ + tga_position(x, y, width_, height_, desc) * 4, p[0], p[0], p[0], 255);
+        }
+}
+
+int32_t cgs_tga_image::decode_truecolour(const uint8_t* src, uint32_t bpp, uint32_t desc) {
+    if (bpp < 2) return kGsFail;
+    for (uint32_t y = 0; y < height_; ++y)
+        for (uint32_t x = 0; x < width_; ++x) {
+            const uint8_t* p = src + (size_t(y) * width_ + x) * bpp;
+            uint8_t* out = pixels_ + tga_position(x, y, width_, height_, desc) * 4;
+            if (bpp == 2)
+                argb1555(out, le16(p), false);
+            else
+                put(out, p[2], p[1], p[0], bpp == 4 ? p[3] : 255);
+        }
     return 0;
 }
 
@@ -144,13 +184,13 @@ int32_t cgs_tga_image::decode(const uint8_t* d, size_t size) {
 
 namespace {
 
-// Expands RLE4 (nibbles) or RLE8 into rows of row_bytes; false on data that leaves the rows or the file.
-bool unpack_rle(const uint8_t* d, size_t size, size_t at, uint32_t w, uint32_t h, uint32_t bits, size_t row_bytes,
-                std::vector<uint8_t>* out) {
-    out->assign(row_bytes * h, 0);
+// Expands RLE4 (nibbles) or RLE8 into h rows of row_bytes, zeroed by the caller; false on data that
+// leaves the rows or the file.
+bool unpack_rle_rows(const uint8_t* d, size_t size, size_t at, uint32_t w, uint32_t h, uint32_t bits,
+                     size_t row_bytes, uint8_t* rows) {
     uint32_t x = 0, y = 0;
     auto set = [&](uint32_t value) {
-        uint8_t* row = out->data() + size_t(y) * row_bytes;
+        uint8_t* row = rows + size_t(y) * row_bytes;
         if (bits == 8) {
             row[x] = static_cast<uint8_t>(value);
         } else {
@@ -187,7 +227,102 @@ bool unpack_rle(const uint8_t* d, size_t size, size_t at, uint32_t w, uint32_t h
     return true;
 }
 
+// Stored rows of palette indices (index_of(row, x) reads one) into opaque palette colours, rows from
+// the top: false on an index past the palette.
+template <typename IndexOf>
+bool palette_rows(uint8_t* pixels, uint32_t w, uint32_t h, const uint8_t* rows, size_t row_bytes, bool top_down,
+                  const uint8_t* palette, uint32_t palette_count, IndexOf index_of) {
+    for (uint32_t y = 0; y < h; ++y) {
+        const uint8_t* row = rows + size_t(top_down ? y : h - 1 - y) * row_bytes;
+        uint8_t* out = pixels + size_t(y) * w * 4;
+        for (uint32_t x = 0; x < w; ++x, out += 4) {
+            const uint32_t index = index_of(row, x);
+            if (index >= palette_count) return false;
+            const uint8_t* e = palette + size_t(index) * 4;
+            put(out, e[2], e[1], e[0], 255);
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+bool cgs_bmp_image::unpack_rle4(const uint8_t* d, size_t size, size_t at, uint32_t w, uint32_t h, size_t row_bytes,
+                                uint8_t* out) {
+    return unpack_rle_rows(d, size, at, w, h, 4, row_bytes, out);
+}
+
+bool cgs_bmp_image::unpack_rle8(const uint8_t* d, size_t size, size_t at, uint32_t w, uint32_t h, size_t row_bytes,
+                                uint8_t* out) {
+    return unpack_rle_rows(d, size, at, w, h, 8, row_bytes, out);
+}
+
+uint32_t cgs_bmp_image::pixel_layout(uint32_t bits, bool fields, uint32_t info, uint32_t red_mask,
+                                     uint32_t alpha_mask) {
+    switch (bits) {
+        case 1:
+        case 4:
+        case 8:
+        case 24: return 1;
+        case 16:
+            if (fields && red_mask == 0xF800) return 2;
+            if (fields && info > 40) return (red_mask == 0x0F00 ? 4 : 3) | (alpha_mask != 0 ? 0x80 : 0);
+            return 3;
+        case 32: return !fields ? 0x85 : (red_mask == 0xFF000000 ? 0x46 : 5);
+        default: return 0;
+    }
+}
+
+int32_t cgs_bmp_image::decode_1bit(const uint8_t* rows, size_t row_bytes, bool top_down, const uint8_t* palette,
+                                   uint32_t palette_count) {
+    const auto index_of = [](const uint8_t* row, uint32_t x) { return uint32_t(row[x / 8] >> (7 - (x & 7))) & 1; };
+    return palette_rows(pixels_, width_, height_, rows, row_bytes, top_down, palette, palette_count, index_of)
+               ? 0
+               : kGsFail;
+}
+
+int32_t cgs_bmp_image::decode_4bit(const uint8_t* rows, size_t row_bytes, bool top_down, const uint8_t* palette,
+                                   uint32_t palette_count) {
+    const auto index_of = [](const uint8_t* row, uint32_t x) {
+        return uint32_t((x & 1) ? row[x / 2] & 0xF : row[x / 2] >> 4);
+    };
+    return palette_rows(pixels_, width_, height_, rows, row_bytes, top_down, palette, palette_count, index_of)
+               ? 0
+               : kGsFail;
+}
+
+int32_t cgs_bmp_image::decode_8bit(const uint8_t* rows, size_t row_bytes, bool top_down, const uint8_t* palette,
+                                   uint32_t palette_count) {
+    const auto index_of = [](const uint8_t* row, uint32_t x) { return uint32_t(row[x]); };
+    return palette_rows(pixels_, width_, height_, rows, row_bytes, top_down, palette, palette_count, index_of)
+               ? 0
+               : kGsFail;
+}
+
+void cgs_bmp_image::decode_direct(const uint8_t* rows, size_t row_bytes, bool top_down, uint32_t bits,
+                                  uint32_t layout) {
+    for (uint32_t y = 0; y < height_; ++y) {
+        const uint8_t* row = rows + size_t(top_down ? y : height_ - 1 - y) * row_bytes;
+        uint8_t* out = pixels_ + size_t(y) * width_ * 4;
+        for (uint32_t x = 0; x < width_; ++x, out += 4) {
+            if (bits == 16) {
+                const uint32_t v = le16(row + x * 2);
+                if ((layout & 0x7F) == 2)
+                    rgb565(out, v);
+                else if ((layout & 0x7F) == 4)
+                    argb4444(out, v, (layout & 0x80) != 0);
+                else if (layout & 0x80)
+                    argb1555(out, v, true);
+                else
+                    argb1555(out, v | 0x8000, true);
+            } else {
+                const uint8_t* p = row + size_t(x) * (bits / 8);
+                if ((layout & 0x7F) == 6) p += 1;
+                put(out, p[2], p[1], p[0], (layout & 0x80) ? row[size_t(x) * 4 + 3] : 255);
+            }
+        }
+    }
+}
 
 int32_t cgs_bmp_image::decode(const uint8_t* d, size_t size) {
     if (size <= 54 || d[0] != 'B' || d[1] != 'M') return kGsFail;
@@ -214,65 +349,30 @@ int32_t cgs_bmp_image::decode(const uint8_t* d, size_t size) {
     }
     if (at > size) return kGsFail;
 
-    // Layouts: 1 palette or 24-bit, 2 R5G6B5, 3 X1R5G5B5, 4 A4R4G4B4, 5 32-bit, 6 32-bit red on top;
-    // 0x80 keeps the alpha channel.
-    uint32_t layout = 1;
-    if (bits == 16) {
-        if (fields && red_mask == 0xF800)
-            layout = 2;
-        else if (fields && info > 40)
-            layout = (red_mask == 0x0F00 ? 4 : 3) | (alpha_mask != 0 ? 0x80 : 0);
-        else
-            layout = 3;
-    } else if (bits == 32) {
-        layout = !fields ? 0x85 : (red_mask == 0xFF000000 ? 0x46 : 5);
-    }
+    const uint32_t layout = pixel_layout(bits, fields, info, red_mask, alpha_mask);
 
     if (uint64_t(w) * h > kMaxPixels) return kGsFail;
     const size_t row_bytes = (size_t(w) * bits + 31) / 32 * 4;
     std::vector<uint8_t> expanded;
     const uint8_t* rows = d + at;
     if ((bits == 8 && compression == 1) || (bits == 4 && compression == 2)) {
-        if (!unpack_rle(d, size, at, w, h, bits, row_bytes, &expanded)) return kGsFail;
+        expanded.assign(row_bytes * h, 0);
+        const bool unpacked = bits == 8 ? unpack_rle8(d, size, at, w, h, row_bytes, expanded.data())
+                                        : unpack_rle4(d, size, at, w, h, row_bytes, expanded.data());
+        if (!unpacked) return kGsFail;
         rows = expanded.data();
     } else if (at + row_bytes * h > size) {
         return kGsFail;
     }
     if (!allocate(w, h)) return kGsFail;
 
-    for (uint32_t y = 0; y < h; ++y) {
-        const uint8_t* row = rows + size_t(top_down ? y : h - 1 - y) * row_bytes;
-        uint8_t* out = pixels_ + size_t(y) * w * 4;
-        for (uint32_t x = 0; x < w; ++x, out += 4) {
-            if (bits <= 8) {
-                uint32_t index;
-                if (bits == 8)
-                    index = row[x];
-                else if (bits == 4)
-                    index = (x & 1) ? row[x / 2] & 0xF : row[x / 2] >> 4;
-                else
-                    index = (row[x / 8] >> (7 - (x & 7))) & 1;
-                if (index >= palette_count) return kGsFail;
-                const uint8_t* e = d + palette_at + size_t(index) * 4;
-                put(out, e[2], e[1], e[0], 255);
-            } else if (bits == 16) {
-                const uint32_t v = le16(row + x * 2);
-                if ((layout & 0x7F) == 2)
-                    rgb565(out, v);
-                else if ((layout & 0x7F) == 4)
-                    argb4444(out, v, (layout & 0x80) != 0);
-                else if (layout & 0x80)
-                    argb1555(out, v, true);
-                else
-                    argb1555(out, v | 0x8000, true);
-            } else {
-                const uint8_t* p = row + size_t(x) * (bits / 8);
-                if ((layout & 0x7F) == 6) p += 1;
-                put(out, p[2], p[1], p[0], (layout & 0x80) ? row[size_t(x) * 4 + 3] : 255);
-            }
-        }
+    const uint8_t* palette = d + palette_at;
+    switch (bits) {
+        case 1: return decode_1bit(rows, row_bytes, top_down, palette, palette_count);
+        case 4: return decode_4bit(rows, row_bytes, top_down, palette, palette_count);
+        case 8: return decode_8bit(rows, row_bytes, top_down, palette, palette_count);
+        default: decode_direct(rows, row_bytes, top_down, bits, layout); return 0;
     }
-    return 0;
 }
 
 // ---- PIC
@@ -306,42 +406,49 @@ int32_t cgs_pic_image::decode(const uint8_t* d, size_t size) {
 
     for (uint32_t y = 0; y < h; ++y) {
         uint8_t* line = pixels_ + size_t(y) * w * 4;
-        for (uint32_t k = 0; k < count; ++k) {
-            const packet& pk = list[k];
-            uint32_t channels[4], n = 0;
-            for (uint32_t c = 0; c < 4; ++c)
-                if (pk.mask & (0x80 >> c)) channels[n++] = c;
-            auto write = [&](uint32_t x, const uint8_t* src) {
-                for (uint32_t c = 0; c < n; ++c) line[size_t(x) * 4 + channels[c]] = src[c];
-            };
-            if (pk.type == 0) {
-                if (at + size_t(w) * n > size) return kGsFail;
-                for (uint32_t x = 0; x < w; ++x, at += n) write(x, d + at);
-            } else if (pk.type == 2) {
-                uint32_t x = 0;
-                while (x < w) {
-                    if (at >= size) return kGsFail;
-                    const uint8_t c = d[at++];
-                    if (c < 128) {
-                        const uint32_t run = c + 1u;
-                        if (at + size_t(run) * n > size) return kGsFail;
-                        for (uint32_t i = 0; i < run; ++i, at += n)
-                            if (x < w) write(x++, d + at);
-                    } else {
-                        uint32_t run = c - 127u;
-                        if (c == 128) {
-                            if (at + 2 > size) return kGsFail;
-                            run = be16(d + at);
-                            at += 2;
-                        }
-                        if (at + n > size) return kGsFail;
-                        for (uint32_t i = 0; i < run && x < w; ++i) write(x++, d + at);
-                        at += n;
-                    }
+        for (uint32_t k = 0; k < count; ++k)
+            if (decode_packet(d, size, &at, line, list[k].type, list[k].mask) != 0) return kGsFail;
+    }
+    return 0;
+}
+
+int32_t cgs_pic_image::decode_packet(const uint8_t* d, size_t size, size_t* cursor, uint8_t* line, uint8_t type,
+                                     uint8_t mask) {
+    const uint32_t w = width_;
+    size_t at = *cursor;
+    uint32_t channels[4], n = 0;
+    for (uint32_t c = 0; c < 4; ++c)
+        if (mask & (0x80 >> c)) channels[n++] = c;
+    auto write = [&](uint32_t x, const uint8_t* src) {
+        for (uint32_t c = 0; c < n; ++c) line[size_t(x) * 4 + channels[c]] = src[c];
+    };
+    if (type == 0) {
+        if (at + size_t(w) * n > size) return kGsFail;
+        for (uint32_t x = 0; x < w; ++x, at += n) write(x, d + at);
+    } else if (type == 2) {
+        uint32_t x = 0;
+        while (x < w) {
+            if (at >= size) return kGsFail;
+            const uint8_t c = d[at++];
+            if (c < 128) {
+                const uint32_t run = c + 1u;
+                if (at + size_t(run) * n > size) return kGsFail;
+                for (uint32_t i = 0; i < run; ++i, at += n)
+                    if (x < w) write(x++, d + at);
+            } else {
+                uint32_t run = c - 127u;
+                if (c == 128) {
+                    if (at + 2 > size) return kGsFail;
+                    run = be16(d + at);
+                    at += 2;
                 }
+                if (at + n > size) return kGsFail;
+                for (uint32_t i = 0; i < run && x < w; ++i) write(x++, d + at);
+                at += n;
             }
         }
     }
+    *cursor = at;
     return 0;
 }
 
@@ -459,15 +566,16 @@ int32_t cgs_pvr_image::decode(const uint8_t* d, size_t size) {
     }
 
     if (!allocate(w, h)) return kGsFail;
-    for (uint32_t y = 0; y < h; ++y) {
-        for (uint32_t x = 0; x < w; ++x) {
-            const uint16_t v = texels[size_t(y) * w + x];
-            if (pixel_format == 6) {
-                if (data_format == 6 && v >= 16) return kGsFail;
-                std::memcpy(pixels_ + (size_t(y) * w + x) * 4, palette + size_t(v) * 4, 4);
-                continue;
-            }
-            uint8_t* out = pixels_ + (size_t(h - 1 - y) * w + x) * 4;
+    if (pixel_format == 6) return convert_palette(texels.data(), palette, data_format == 6 ? 16 : 256);
+    convert_16bit(texels.data(), pixel_format);
+    return 0;
+}
+
+void cgs_pvr_image::convert_16bit(const uint16_t* texels, uint32_t pixel_format) {
+    for (uint32_t y = 0; y < height_; ++y)
+        for (uint32_t x = 0; x < width_; ++x) {
+            const uint16_t v = texels[size_t(y) * width_ + x];
+            uint8_t* out = pixels_ + (size_t(height_ - 1 - y) * width_ + x) * 4;
             if (pixel_format == 0)
                 argb1555(out, v, true);
             else if (pixel_format == 1)
@@ -475,6 +583,12 @@ int32_t cgs_pvr_image::decode(const uint8_t* d, size_t size) {
             else
                 argb4444(out, v, true);
         }
+}
+
+int32_t cgs_pvr_image::convert_palette(const uint16_t* indices, const uint8_t* palette, uint32_t entries) {
+    for (size_t n = 0; n < size_t(width_) * height_; ++n) {
+        if (indices[n] >= entries) return kGsFail;
+        std::memcpy(pixels_ + n * 4, palette + size_t(indices[n]) * 4, 4);
     }
     return 0;
 }

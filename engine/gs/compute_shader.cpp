@@ -81,9 +81,16 @@ uint32_t cgs_compute_shader::init(cgs_compute_shader* o, const void* blob, size_
     }
     if (gs_create_compute_shader_object(&o->shader, b + csi::rd32(b + 0x18), csi::rd32(b + 0x1C), nullptr) < 0)
         return give_back();
-    csi::tree::insert(csi::root(), o);
+    // Enters the name tree: the search for the hash records the path, the node hangs at its end and the
+    // tree is rebalanced back up that path. An object of an equal hash already there keeps the name.
+    avl_path path;
+    if (csi::tree::find(csi::root(), csi::tree_traits::key(o), path) == nullptr &&
+        csi::tree::attach(csi::root(), o, path))
+        gs_tree_rebalance_insert(csi::root(), path);
     return handle;
 }
+
+uint64_t gs_tree_rebalance_insert(uint64_t* root, const avl_path& path) { return avl_rebalance_insert(root, path); }
 
 uint32_t cgs_compute_shader::create(const void* blob, size_t size, const char* name) {
     const auto* b = static_cast<const uint8_t*>(blob);

@@ -62,6 +62,9 @@ int32_t gs_create_compute_shader_object(cgs_compute_shader_holder* holder, const
 
 // Takes the lowest free slot for the object: its 1-based handle, or 0 when the table is full.
 uint32_t gs_slot_table_take(gs_slot_table* table, void* object);
+// Rebalances the compute-shader name tree after a new node was hung at the end of path (the search for
+// its key): the tree's root word afterwards.
+uint64_t gs_tree_rebalance_insert(uint64_t* root, const avl_path& path);
 
 // Handles, each under the shader-stage lock. A blob is size bytes; its offsets are checked against that.
 uint32_t gs_create_compute_shader(const void* blob, size_t size, const char* name);

@@ -82,21 +82,21 @@ bool gs_is_tga(const void* data, size_t size) {
     return colour && (depth == 16 || depth == 24 || depth == 32 || (mapped_or_grey && depth == 8));
 }
 
-uint32_t gs_format_from_dxgi(uint32_t number) { return number < 100 ? kDxgiWords[number] : 0; }
+gs_format gs_format_from_dxgi(uint32_t number) { return number < 100 ? kDxgiWords[number] : 0; }
 
-uint32_t gs_format_from_d3d_code(uint32_t code) {
+gs_format gs_format_from_d3d_code(uint32_t code) {
     for (const legacy_row& r : kLegacy)
         if (r.code == code) return r.word;
     return 0;
 }
 
-uint32_t gs_d3d_code_from_format(uint32_t word) {
+uint32_t gs_d3d_code_from_format(gs_format word) {
     for (const legacy_row& r : kLegacy)
         if (r.word == word) return r.code;
     return 0;
 }
 
-uint32_t gs_dxgi_bc_from_format(uint32_t word) {
+uint32_t gs_dxgi_bc_from_format(gs_format word) {
     static constexpr uint32_t kBc[14][2] = {
         {0x00A0E347, 71}, {0x00A0E348, 72}, {0x00C0E4CA, 74}, {0x00C0E4CB, 75}, {0x00C0E64D, 77},
         {0x00C0E64E, 78}, {0x00A0E7D0, 80}, {0x00A127D1, 81}, {0x00C0E953, 83}, {0x00C12954, 84},
@@ -107,7 +107,7 @@ uint32_t gs_dxgi_bc_from_format(uint32_t word) {
     return 0;
 }
 
-size_t gs_format_level_size(uint32_t word, uint32_t width, uint32_t height) {
+size_t gs_format_level_size(gs_format word, uint32_t width, uint32_t height) {
     // Header sizes are 32-bit: the product can pass 64 bits, so it saturates instead of wrapping.
     const unsigned __int128 bytes = gs_format_bytes_per_element(word);
     unsigned __int128 total;
@@ -120,7 +120,7 @@ size_t gs_format_level_size(uint32_t word, uint32_t width, uint32_t height) {
     return total > SIZE_MAX ? SIZE_MAX : size_t(total);
 }
 
-size_t gs_format_chain_size(uint32_t word, uint32_t width, uint32_t height, uint32_t count) {
+size_t gs_format_chain_size(gs_format word, uint32_t width, uint32_t height, uint32_t count) {
     const uint32_t floor = gs_format_is_block_compressed(word) ? 4 : 1;
     size_t total = 0;
     for (uint32_t l = 0; l < count; ++l) {

@@ -50,8 +50,7 @@ void gs_debug_font_init(uint32_t capacity) {
             size = header.unpacked_size;
     }
     if (size != 0)
-        c->debug_text.font_texture =
-            cgs_texture_create_from_memory(gs_make_name_key("debugfont"), image.data(), size, 0);
+        c->debug_text.font_texture = gs_texture_create_from_image(image.data(), size, 0, gs_make_name_key("debugfont"));
     c->debug_text.buffer = c->current_allocator->allocate(capacity, 16);
     c->debug_text.capacity = c->debug_text.buffer != nullptr ? capacity : 0;
     c->debug_text.used = 0;
@@ -69,7 +68,7 @@ void gs_debug_font_release() {
     c->debug_text.capacity = c->debug_text.used = c->debug_text.record_count = 0;
     c->debug_text.enabled = 0;
     spin_unlock(queue_lock());
-    if (c->debug_text.font_texture != 0) cgs_texture_release(c->debug_text.font_texture);
+    if (c->debug_text.font_texture != 0) gs_texture_release(c->debug_text.font_texture);
     c->debug_text.font_texture = 0;
 }
 

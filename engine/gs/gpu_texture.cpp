@@ -15,11 +15,11 @@ namespace vqd {
 
 namespace gpu = plat::gpu;
 
-size_t cgs_format_level_size(uint32_t word, uint32_t width, uint32_t height) {
+size_t cgs_format_level_size(gs_format word, uint32_t width, uint32_t height) {
     return gs_format_level_size(word, width, height);
 }
 
-size_t cgs_format_chain_size(uint32_t word, uint32_t width, uint32_t height, uint32_t mip_count) {
+size_t cgs_format_chain_size(gs_format word, uint32_t width, uint32_t height, uint32_t mip_count) {
     return gs_format_chain_size(word, width, height, mip_count);
 }
 
@@ -30,7 +30,7 @@ uint32_t gs_texture_mip_count(uint32_t requested, uint32_t width, uint32_t heigh
 }
 
 size_t gs_fill_subresource_table(gs_subresource_entry* table, const void* data, uint32_t width, uint32_t height,
-                                 uint32_t depth, uint32_t slices, uint32_t mips, uint32_t format, uint32_t dimension) {
+                                 uint32_t depth, uint32_t slices, uint32_t mips, gs_format format, uint32_t dimension) {
     const bool bc = gs_format_is_block_compressed(format);
     const uint32_t bytes = gs_format_bytes_per_element(format);
     const auto* p = static_cast<const uint8_t*>(data);
@@ -98,7 +98,7 @@ csl_buffer* gs_build_rgba8_mip_chain(uint32_t* levels, const uint8_t* pixels, ui
     return buffer;
 }
 
-bool gs_check_uav_texture_format(uint32_t width, uint32_t height, uint32_t mips, uint32_t format, uint32_t flags) {
+bool gs_check_uav_texture_format(uint32_t width, uint32_t height, uint32_t mips, gs_format format, uint32_t flags) {
     if (g_gs_context == nullptr || g_gs_context->swap_chain.device == nullptr) return false;
     flags |= 0x8820;  // shader resource and unordered access, as the texture will be made
     const bool staging = (flags & 7) == 3;
@@ -113,7 +113,7 @@ bool gs_check_uav_texture_format(uint32_t width, uint32_t height, uint32_t mips,
     return (support & need) == need;
 }
 
-bool cgs_format_supported(uint32_t type, uint32_t, uint32_t, uint32_t, uint32_t format, uint32_t) {
+bool cgs_format_supported(uint32_t type, uint32_t, uint32_t, uint32_t, gs_format format, uint32_t) {
     if (g_gs_context == nullptr || g_gs_context->swap_chain.device == nullptr) return false;
     uint32_t support = 0;
     if (gpu::failed(g_gs_context->swap_chain.device->check_format_support(gpu::format(gs_format_dxgi(format)), &support)))
@@ -148,7 +148,7 @@ void release_slot(T*& object) {
     object = nullptr;
 }
 
-uint32_t resource_format(uint32_t format, uint32_t usage, uint32_t bind) {
+uint32_t resource_format(gs_format format, uint32_t usage, uint32_t bind) {
     // Unordered access needs the typed format on the resource; otherwise the resource is typeless so
     // that views may read it in related formats.
     const uint32_t typeless = (format >> 7) & 0x7F;
@@ -173,7 +173,7 @@ struct initial_table {
 };
 
 void fill_initial(gpu::subresource_data* out, const void* data, uint32_t w, uint32_t h, uint32_t d, uint32_t slices,
-                  uint32_t mips, uint32_t format, uint32_t dimension) {
+                  uint32_t mips, gs_format format, uint32_t dimension) {
     // Every slice holds the same chain, one after another.
     gs_subresource_entry chain[16];
     const size_t stride = gs_fill_subresource_table(chain, data, w, h, d, 1, mips, format, dimension);
@@ -183,7 +183,7 @@ void fill_initial(gpu::subresource_data* out, const void* data, uint32_t w, uint
                                          chain[l].slice_pitch};
 }
 
-void set_whole_desc(gpu::shader_resource_view_desc* d, const cgs_gpu_texture& shape, uint32_t format) {
+void set_whole_desc(gpu::shader_resource_view_desc* d, const cgs_gpu_texture& shape, gs_format format) {
     d->format = gpu::format(gs_format_dxgi(format));
     d->most_detailed_mip = 0;
     d->mip_levels = shape.mip_count();
@@ -262,7 +262,7 @@ void cgs_gpu_texture::release_objects(cgs_gpu_texture* r) {
 }
 
 int32_t cgs_gpu_texture_create(cgs_gpu_texture* r, const void* data, uint32_t width, uint32_t height, uint32_t depth,
-                               uint32_t mips, uint32_t array_count, uint32_t format, uint32_t flags,
+                               uint32_t mips, uint32_t array_count, gs_format format, uint32_t flags,
                                bool per_level_views) {
     gpu::device* dev = gpu_texture_device();
     if (dev == nullptr || r == nullptr) return kGsFail;
@@ -343,7 +343,7 @@ namespace {
 
 // Fills a view record from a created view: it borrows the source's resource (with a reference of its
 // own) and takes the source's flags with the kind byte in bits 16-23.
-void finish_view(cgs_gpu_texture* r, const cgs_gpu_texture* source, uint32_t code, uint32_t format, uint32_t kind) {
+void finish_view(cgs_gpu_texture* r, const cgs_gpu_texture* source, uint32_t code, gs_format format, uint32_t kind) {
     source->resource->add_ref();
     r->resource = source->resource;
     const uint32_t flags = (source->flags & ~kShapeBits) | kind << 16;
@@ -359,7 +359,7 @@ bool view_source_ok(const cgs_gpu_texture* r, const cgs_gpu_texture* source) {
 
 }  // namespace
 
-int32_t cgs_gpu_texture_make_view(cgs_gpu_texture* r, const cgs_gpu_texture* source, uint32_t code, uint32_t format,
+int32_t cgs_gpu_texture_make_view(cgs_gpu_texture* r, const cgs_gpu_texture* source, uint32_t code, gs_format format,
                                   bool as_array) {
     if (!view_source_ok(r, source)) return kGsFail;
     const bool array = source->is_array();
@@ -411,7 +411,7 @@ int32_t cgs_gpu_texture_make_view(cgs_gpu_texture* r, const cgs_gpu_texture* sou
 }
 
 int32_t cgs_gpu_texture_make_level_view(cgs_gpu_texture* r, const cgs_gpu_texture* source, uint32_t code,
-                                        uint32_t format) {
+                                        gs_format format) {
     if (!view_source_ok(r, source)) return kGsFail;
     const uint32_t dim = source->dimension();
     if ((dim != 1 && dim != 2) || source->is_cube()) return kGsFail;
@@ -596,7 +596,7 @@ uint32_t shape_flags(uint32_t flags, uint32_t dimension) { return (flags & ~kSha
 uint32_t two_words(uint32_t flags, uint32_t flags2) { return (flags & 0xFFFF) | (flags2 & 0xFF000000u); }
 
 int32_t uav_texture(cgs_gpu_texture* r, const void* data, uint32_t w, uint32_t h, uint32_t d, uint32_t count,
-                    uint32_t format, uint32_t flags, uint32_t dimension) {
+                    gs_format format, uint32_t flags, uint32_t dimension) {
     // View kind 3 (unordered access) with the shape's dimension bits, and unordered-access binding.
     const uint32_t word = shape_flags(flags | kGsTextureBindUnorderedAccess, 0x30000 | dimension);
     const int32_t res = cgs_gpu_texture_create(r, data, w, h, d, 1, count, format, word, false);

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/gs/dds_image.h"
+
 namespace plat::gpu {
 class resource;
 class shader_resource_view;
@@ -41,8 +43,8 @@ struct cgs_gpu_texture {
     uint32_t size_word;   // width - 1 in bits 0-13, height - 1 in 14-27, mip count in 28-31
     uint32_t layer_word;  // depth - 1 in 0-10 (volumes), array count - 1 in 11-21 (cubes: the number of
                           // cubes), log2 samples 22-24, quality 25-29, level view 30, bit 31 carried
-    uint32_t format;      // format word
-    uint32_t flags;       // see above
+    gs_format format;
+    uint32_t flags;  // see above
     uint16_t full_width, full_height;  // of the whole resource, also in level views
     uint32_t depth;                    // 1 unless a volume
     plat::gpu::resource* resource;
@@ -70,20 +72,20 @@ struct cgs_gpu_texture {
     // of source, whose size and layer words give the level's size (the source's mip count kept, bit 30
     // set) while the 16- and 32-bit fields keep the source's full size.
     void set_header(uint32_t width, uint32_t height, uint32_t depth, uint32_t mips, uint32_t array_count,
-                    uint32_t format, uint32_t flags);
-    void copy_header(const cgs_gpu_texture* source, uint32_t format, uint32_t flags);
-    void copy_level_header(const cgs_gpu_texture* source, uint32_t level, uint32_t format, uint32_t flags);
+                    gs_format format, uint32_t flags);
+    void copy_header(const cgs_gpu_texture* source, gs_format format, uint32_t flags);
+    void copy_level_header(const cgs_gpu_texture* source, uint32_t level, gs_format format, uint32_t flags);
 
     // Unordered-access textures of one level (data optional); the flag words give bits 0-15 and 24-31
     // of the flags word, unordered-access binding is added. HRESULTs; a failed view releases the record.
-    int32_t create_uav_1d(const void* data, uint32_t width, uint32_t format, uint32_t flags, uint32_t flags2);
-    int32_t create_uav_1d_array(const void* data, uint32_t width, uint32_t count, uint32_t format, uint32_t flags,
+    int32_t create_uav_1d(const void* data, uint32_t width, gs_format format, uint32_t flags, uint32_t flags2);
+    int32_t create_uav_1d_array(const void* data, uint32_t width, uint32_t count, gs_format format, uint32_t flags,
                                 uint32_t flags2);
-    int32_t create_uav_2d(const void* data, uint32_t width, uint32_t height, uint32_t format, uint32_t flags,
+    int32_t create_uav_2d(const void* data, uint32_t width, uint32_t height, gs_format format, uint32_t flags,
                           uint32_t flags2);
-    int32_t create_uav_2d_array(const void* data, uint32_t width, uint32_t height, uint32_t count, uint32_t format,
+    int32_t create_uav_2d_array(const void* data, uint32_t width, uint32_t height, uint32_t count, gs_format format,
                                 uint32_t flags, uint32_t flags2);
-    int32_t create_uav_3d(const void* data, uint32_t width, uint32_t height, uint32_t depth, uint32_t format,
+    int32_t create_uav_3d(const void* data, uint32_t width, uint32_t height, uint32_t depth, gs_format format,
                           uint32_t flags, uint32_t flags2);
 
     // Bytes of one row (of 4x4 blocks for block-compressed formats) of a level.
@@ -104,46 +106,46 @@ constexpr uint32_t kGsWholeTexture = 0xFFFFFFFFu;  // the subresource code of a 
 // The worker of every shape: flags carries the dimension bits; with per_level_views each level gets a
 // view of its own. An HRESULT; the record must be cleared beforehand and holds nothing after a failure.
 int32_t cgs_gpu_texture_create(cgs_gpu_texture* record, const void* data, uint32_t width, uint32_t height,
-                               uint32_t depth, uint32_t mips, uint32_t array_count, uint32_t format, uint32_t flags,
+                               uint32_t depth, uint32_t mips, uint32_t array_count, gs_format format, uint32_t flags,
                                bool per_level_views);
 
 // Shape wrappers: flags is the flags word (usage 0-2, CPU access 3-4, bind flags 8-15); bits 16-23 are
 // replaced by the shape's dimension bits. The _ex forms take bits 0-15 from flags and 24-31 from flags2.
 int32_t cgs_gpu_texture_create_1d(cgs_gpu_texture* r, const void* data, uint32_t width, uint32_t mips,
-                                  uint32_t format, uint32_t flags);
+                                  gs_format format, uint32_t flags);
 int32_t cgs_gpu_texture_create_1d_array(cgs_gpu_texture* r, const void* data, uint32_t width, uint32_t mips,
-                                        uint32_t count, uint32_t format, uint32_t flags);
+                                        uint32_t count, gs_format format, uint32_t flags);
 int32_t cgs_gpu_texture_create_2d(cgs_gpu_texture* r, const void* data, uint32_t width, uint32_t height,
-                                  uint32_t mips, uint32_t format, uint32_t flags);
+                                  uint32_t mips, gs_format format, uint32_t flags);
 int32_t cgs_gpu_texture_create_2d_array(cgs_gpu_texture* r, const void* data, uint32_t width, uint32_t height,
-                                        uint32_t mips, uint32_t count, uint32_t format, uint32_t flags);
+                                        uint32_t mips, uint32_t count, gs_format format, uint32_t flags);
 int32_t cgs_gpu_texture_create_3d(cgs_gpu_texture* r, const void* data, uint32_t width, uint32_t height,
-                                  uint32_t depth, uint32_t mips, uint32_t format, uint32_t flags);
+                                  uint32_t depth, uint32_t mips, gs_format format, uint32_t flags);
 int32_t cgs_gpu_texture_create_cube(cgs_gpu_texture* r, const void* data, uint32_t size, uint32_t mips,
-                                    uint32_t format, uint32_t flags);
+                                    gs_format format, uint32_t flags);
 int32_t cgs_gpu_texture_create_cube_array(cgs_gpu_texture* r, const void* data, uint32_t size, uint32_t mips,
-                                          uint32_t cubes, uint32_t format, uint32_t flags);
+                                          uint32_t cubes, gs_format format, uint32_t flags);
 int32_t cgs_gpu_texture_create_1d_ex(cgs_gpu_texture* r, const void* data, uint32_t width, uint32_t mips,
-                                     uint32_t format, uint32_t flags, uint32_t flags2);
+                                     gs_format format, uint32_t flags, uint32_t flags2);
 int32_t cgs_gpu_texture_create_1d_array_ex(cgs_gpu_texture* r, const void* data, uint32_t width, uint32_t mips,
-                                           uint32_t count, uint32_t format, uint32_t flags, uint32_t flags2);
+                                           uint32_t count, gs_format format, uint32_t flags, uint32_t flags2);
 int32_t cgs_gpu_texture_create_2d_ex(cgs_gpu_texture* r, const void* data, uint32_t width, uint32_t height,
-                                     uint32_t mips, uint32_t format, uint32_t flags, uint32_t flags2,
+                                     uint32_t mips, gs_format format, uint32_t flags, uint32_t flags2,
                                      bool per_level_views = false);
 int32_t cgs_gpu_texture_create_2d_array_ex(cgs_gpu_texture* r, const void* data, uint32_t width, uint32_t height,
-                                           uint32_t mips, uint32_t count, uint32_t format, uint32_t flags,
+                                           uint32_t mips, uint32_t count, gs_format format, uint32_t flags,
                                            uint32_t flags2);
 int32_t cgs_gpu_texture_create_3d_ex(cgs_gpu_texture* r, const void* data, uint32_t width, uint32_t height,
-                                     uint32_t depth, uint32_t mips, uint32_t format, uint32_t flags, uint32_t flags2);
+                                     uint32_t depth, uint32_t mips, gs_format format, uint32_t flags, uint32_t flags2);
 int32_t cgs_gpu_texture_create_cube_ex(cgs_gpu_texture* r, const void* data, uint32_t size, uint32_t mips,
-                                       uint32_t format, uint32_t flags, uint32_t flags2);
+                                       gs_format format, uint32_t flags, uint32_t flags2);
 int32_t cgs_gpu_texture_create_cube_array_ex(cgs_gpu_texture* r, const void* data, uint32_t size, uint32_t mips,
-                                             uint32_t cubes, uint32_t format, uint32_t flags, uint32_t flags2);
+                                             uint32_t cubes, gs_format format, uint32_t flags, uint32_t flags2);
 // The shape wrapper of a texture kind (1, 2, 3, 4, 9, 10, 11; count is the depth of kinds 1-4 and the
 // array count of 9-11), as the texture objects choose it. Per-level views are made for kind 2 only, as
 // its wrapper is the one that takes them. E_FAIL for any other kind.
 int32_t cgs_gpu_texture_create_kind(cgs_gpu_texture* r, uint32_t kind, const void* data, uint32_t width,
-                                    uint32_t height, uint32_t count, uint32_t mips, uint32_t format, uint32_t flags,
+                                    uint32_t height, uint32_t count, uint32_t mips, gs_format format, uint32_t flags,
                                     bool per_level_views = false);
 
 // The unordered-access view of a level over first .. first + count - 1 (count 0: every slice), stored in
@@ -157,21 +159,21 @@ int32_t cgs_gpu_texture_make_uav_view(cgs_gpu_texture* r, const cgs_gpu_texture*
 // View records: r (cleared) shows the whole source (kGsWholeTexture) or one level and slice of it through
 // one shader view in slot 0, in the view format of the given word, and holds its own reference to the
 // source's resource (borrowed). A cube can be viewed as a 2-D array. HRESULTs.
-int32_t cgs_gpu_texture_make_view(cgs_gpu_texture* r, const cgs_gpu_texture* source, uint32_t code, uint32_t format,
+int32_t cgs_gpu_texture_make_view(cgs_gpu_texture* r, const cgs_gpu_texture* source, uint32_t code, gs_format format,
                                   bool as_array);
 // Exactly one level (level 0 of all slices for kGsWholeTexture) of a one- or two-dimensional source,
 // multisampled ones included.
 int32_t cgs_gpu_texture_make_level_view(cgs_gpu_texture* r, const cgs_gpu_texture* source, uint32_t code,
-                                        uint32_t format);
+                                        gs_format format);
 
 // Format words: DXGI view format in bits 0-6, bytes per texel or 4x4 block in 18-22, block-compressed 23.
-inline uint32_t gs_format_dxgi(uint32_t word) { return word & 0x7F; }
-inline uint32_t gs_format_bytes_per_element(uint32_t word) { return (word >> 18) & 0x1F; }
-inline bool gs_format_is_block_compressed(uint32_t word) { return (word >> 23) & 1; }
-size_t cgs_format_level_size(uint32_t word, uint32_t width, uint32_t height);
-size_t cgs_format_chain_size(uint32_t word, uint32_t width, uint32_t height, uint32_t mip_count);
+inline uint32_t gs_format_dxgi(gs_format word) { return word & 0x7F; }
+inline uint32_t gs_format_bytes_per_element(gs_format word) { return (word >> 18) & 0x1F; }
+inline bool gs_format_is_block_compressed(gs_format word) { return (word >> 23) & 1; }
+size_t cgs_format_level_size(gs_format word, uint32_t width, uint32_t height);
+size_t cgs_format_chain_size(gs_format word, uint32_t width, uint32_t height, uint32_t mip_count);
 // Whether the device supports the format for a texture of that type and use.
-bool cgs_format_supported(uint32_t type, uint32_t width, uint32_t height, uint32_t mip_count, uint32_t format,
+bool cgs_format_supported(uint32_t type, uint32_t width, uint32_t height, uint32_t mip_count, gs_format format,
                           uint32_t usage);
 
 // The mip count used for a texture: the requested count when it is non-zero and below the full chain
@@ -187,7 +189,7 @@ struct gs_subresource_entry {
     uint32_t slice_pitch;
 };
 size_t gs_fill_subresource_table(gs_subresource_entry* table, const void* data, uint32_t width, uint32_t height,
-                                 uint32_t depth, uint32_t slices, uint32_t mips, uint32_t format, uint32_t dimension);
+                                 uint32_t depth, uint32_t slices, uint32_t mips, gs_format format, uint32_t dimension);
 
 // The mip chain of a decoded 32-bit image in one new buffer (flags 0x80000010, the given allocator):
 // level 0 copied, each further level the 2 x 2 average of the one above with the remainder dropped (a
@@ -197,7 +199,7 @@ csl_buffer* gs_build_rgba8_mip_chain(uint32_t* levels, const uint8_t* pixels, ui
 
 // Whether the device supports the view format for a two-dimensional texture of that mip count and the
 // bind flags in bits 8-15 of flags (render target 0x20, unordered access 0x80; none for staging usage).
-bool gs_check_uav_texture_format(uint32_t width, uint32_t height, uint32_t mips, uint32_t format, uint32_t flags);
+bool gs_check_uav_texture_format(uint32_t width, uint32_t height, uint32_t mips, gs_format format, uint32_t flags);
 
 // The texture objects' access by Direct3D subresource number (level + mip count x slice); -1 updates
 // every subresource from packed data.

@@ -39,12 +39,12 @@ void upload_block(render_context* c, const uint8_t* b, uint64_t high) {
     const uint8_t* c2 = b + 4;
     const uint8_t* c1 = h;
     const uint8_t* c3 = h + 4;
-    const float* k = c->colour.colour;
+    const float* k = c->colour.color;
     const float r16[4] = {k[0] * (c1[0] * kByteScale), k[1] * (c1[1] * kByteScale), k[2] * (c1[2] * kByteScale),
                           k[3] * (c1[3] * kByteScale)};
     const float r17[4] = {c2[0] * kByteScale * e, c2[1] * kByteScale * e, c2[2] * kByteScale * e, s};
     const float a3 = c3[3] * kByteScale;
-    const float* rgb = c->colour.rgb;
+    const float* rgb = c->colour.color_rgb;
     const float r18[4] = {c3[0] * kByteScale * rgb[0] + a3, c3[1] * kByteScale * rgb[1] + a3,
                           c3[2] * kByteScale * rgb[2] + a3, a3};
     write_vs(c, 16, r16);
@@ -80,9 +80,9 @@ void gs_set_color_block(const void* block) {
     uint64_t low, high;
     std::memcpy(&low, block, 8);
     std::memcpy(&high, static_cast<const uint8_t*>(block) + 8, 8);
-    if (low == c->colour.colour_block_key && high == c->colour.colour_block_key_high) return;
-    c->colour.colour_block_key = low;
-    c->colour.colour_block_key_high = high;
+    if (low == c->colour.color_block_key[0] && high == c->colour.color_block_key[1]) return;
+    c->colour.color_block_key[0] = low;
+    c->colour.color_block_key[1] = high;
     material_blocks::upload_block(c, static_cast<const uint8_t*>(block), high);
 }
 
@@ -92,29 +92,29 @@ void gs_set_color_block_masked(const void* block, uint32_t selector) {
     uint64_t low, high;
     std::memcpy(&low, block, 8);
     std::memcpy(&high, static_cast<const uint8_t*>(block) + 8, 8);
-    high &= c->colour.colour_block_masks[selector & 1];
-    if (low == c->colour.colour_block_key && high == c->colour.colour_block_key_high) return;
-    c->colour.colour_block_key = low;
-    c->colour.colour_block_key_high = high;
+    high &= c->colour.color_block_mask[selector & 1];
+    if (low == c->colour.color_block_key[0] && high == c->colour.color_block_key[1]) return;
+    c->colour.color_block_key[0] = low;
+    c->colour.color_block_key[1] = high;
     material_blocks::upload_block(c, static_cast<const uint8_t*>(block), high);
 }
 
 void gs_set_color_rgb(uint32_t colour) {
     render_context* c = gs_current_render_context();
-    if (c == nullptr || colour == c->colour.rgb_key) return;
-    c->colour.rgb_key = colour;
-    c->colour.rgb[0] = float(colour & 0xFF) * material_blocks::kByteScale;
-    c->colour.rgb[1] = float((colour >> 8) & 0xFF) * material_blocks::kByteScale;
-    c->colour.rgb[2] = float((colour >> 16) & 0xFF) * material_blocks::kByteScale;
-    c->colour.rgb[3] = 0.0f;
-    c->colour.colour_block_key = 0;
+    if (c == nullptr || colour == c->colour.color_rgb_key) return;
+    c->colour.color_rgb_key = colour;
+    c->colour.color_rgb[0] = float(colour & 0xFF) * material_blocks::kByteScale;
+    c->colour.color_rgb[1] = float((colour >> 8) & 0xFF) * material_blocks::kByteScale;
+    c->colour.color_rgb[2] = float((colour >> 16) & 0xFF) * material_blocks::kByteScale;
+    c->colour.color_rgb[3] = 0.0f;
+    c->colour.color_block_key[0] = 0;
 }
 
 void gs_set_color_alpha(float alpha) {
     render_context* c = gs_current_render_context();
-    if (c == nullptr || alpha == c->colour.colour[3]) return;  // a NaN always differs
-    c->colour.colour[3] = alpha;
-    c->colour.colour_block_key = 0;
+    if (c == nullptr || alpha == c->colour.color[3]) return;  // a NaN always differs
+    c->colour.color[3] = alpha;
+    c->colour.color_block_key[0] = 0;
 }
 
 void gs_set_material_matrices(const float* record) {
@@ -182,8 +182,8 @@ void gs_set_stencil(int32_t front, int32_t back, int32_t reference) {
         k |= uint64_t{0xFFFF} << 8;
     }
     c->dirty |= (1u << kDirtyDepthStencil) | (1u << kDirtyStencilRef);
-    c->stencil_functions[0] = front;
-    c->stencil_functions[1] = back;
+    c->stencil_func[0] = front;
+    c->stencil_func[1] = back;
     c->stencil_ref = static_cast<uint32_t>(reference);
 }
 
@@ -194,8 +194,8 @@ void gs_set_stencil_ops(uint32_t a, uint32_t b, uint32_t cc, uint32_t d, uint32_
         if (function == INT_MAX) return 0x8111;
         return (uint64_t(uint32_t(function) & 0xF) << 12) | ((pass & 15) << 8) | ((depth_fail & 15) << 4) | (fail & 15);
     };
-    const uint64_t front = word(c->stencil_functions[0], a, b, cc);
-    const uint64_t back = word(c->stencil_functions[1], d, e, g);
+    const uint64_t front = word(c->stencil_func[0], a, b, cc);
+    const uint64_t back = word(c->stencil_func[1], d, e, g);
     c->depth_stencil_key = (c->depth_stencil_key & 0xFFFFFFFFull) | front << 32 | back << 48;
     c->dirty |= 1u << kDirtyDepthStencil;
 }
@@ -227,8 +227,8 @@ void gs_reset_color_and_lights() {
     render_context* c = gs_current_render_context();
     if (c == nullptr) return;
     gs_context_invalidate_sent(c);
-    c->colour.colour_block_key = 0;
-    for (float& v : c->colour.colour) v = 1.0f;
+    c->colour.color_block_key[0] = 0;
+    for (float& v : c->colour.color) v = 1.0f;
     c->draw_params[0] = c->draw_params[1] = 0;
     for (uint32_t i = 0; i < 8; ++i) {
         material_blocks::write_vs(c, 20 + i, c->light.light_color[i].v);

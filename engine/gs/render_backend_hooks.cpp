@@ -37,7 +37,7 @@ void gs_set_default_draw_state(render_context* c) {
     if (c == nullptr) return;
     render_context* previous = gs_current_render_context();
     gs_set_current_render_context(c);
-    for (float& v : c->colour.colour) v = 1.0f;
+    for (float& v : c->colour.color) v = 1.0f;
     const uint32_t colour_block[4] = {0x00010004u, 0x005C5C5Cu, 0xFFFFFFFFu, 0x00404040u};
     gs_set_color_block(colour_block);
 
@@ -86,7 +86,7 @@ void gs_set_default_draw_state(render_context* c) {
     // UV animation: no layer offsets, both waves at 1; both colour-block masks let everything through.
     std::fill(std::begin(c->uv_anim_value), std::end(c->uv_anim_value), 0.0f);
     c->uv_anim_value[6] = c->uv_anim_value[7] = 1.0f;
-    c->colour.colour_block_masks[0] = c->colour.colour_block_masks[1] = ~uint64_t{0};
+    c->colour.color_block_mask[0] = c->colour.color_block_mask[1] = ~uint64_t{0};
     const float zero[4] = {};
     gs_set_vs_constants(16, zero, 1, 0);
     gs_set_current_render_context(previous);

@@ -28,8 +28,8 @@ void gs_context_reset(render_context* c) {
     c->raster_key = c->sent_raster_key = kDefaultRasterKey;
     c->blend_key = c->sent_blend_key = kDefaultBlendKey;
     c->depth_stencil_key = c->sent_depth_stencil_key = kDefaultDepthStencilKey;
-    c->stencil_functions[0] = c->stencil_functions[1] = INT_MAX;
-    c->colour.colour_block_masks[0] = c->colour.colour_block_masks[1] = ~uint64_t{0};
+    c->stencil_func[0] = c->stencil_func[1] = INT_MAX;
+    c->colour.color_block_mask[0] = c->colour.color_block_mask[1] = ~uint64_t{0};
     for (render_light_cell& cell : c->light.lightCache) cell.words[0] = INT_MAX;
     c->command_buffer_size = 0x800000;
     c->data_buffer_size = 0x8800000;

@@ -75,14 +75,14 @@ struct render_transform_block {
 
 // Colour and material state.
 struct render_colour_block {
-    uint64_t colour_block_masks[2];
-    uint64_t colour_block_key;       // first half of the colour block last uploaded (0: none)
-    uint64_t colour_block_key_high;  // its second half, after masking
-    float colour[4];
+    uint64_t color_block_mask[2];
+    // The colour block last uploaded: its first half (0: none) and its second half, after masking.
+    uint64_t color_block_key[2];
+    float color[4];
     uint64_t material_keys[4];
     uint64_t uv_keys[2];
-    float rgb[4];
-    uint32_t rgb_key;  // the value last given to the RGB colour setter
+    float color_rgb[4];
+    uint32_t color_rgb_key;  // the value last given to the RGB colour setter
 };
 
 // One light cell: the 32-byte light record handed to a light slot; the first word INT_MAX is "off".
@@ -149,7 +149,7 @@ struct alignas(64) render_context {
     uint32_t index_buffer_offset;
     uint64_t vs_entry[2];  // descriptor word, block mask
     uint64_t ps_entry[2];
-    int32_t stencil_functions[2];
+    int32_t stencil_func[2];
     float lod_bias[16];
     // Mesh UV animation: parameter copies of the last evaluated layers 0-2 (32 bytes each) and waves A and
     // B (16 bytes each), all 0xFF when invalid; their results; the two registers last uploaded.

@@ -19,7 +19,11 @@ namespace vqd {
 
 namespace {
 
-bool has_stencil(uint32_t format) { return format == 0x0612162D || format == 0x06214994; }
+bool has_stencil(gs_format format) { return format == 0x0612162D || format == 0x06214994; }
+
+void set_clear_values(cgs_render_target* r, uint32_t clear_colour) {
+    for (uint32_t c = 0; c < 4; ++c) r->clear_value[c] = float((clear_colour >> (8 * c)) & 0xFF) / 255.0f;
+}
 
 template <typename T>
 T* allocate_cleared(size_t bytes) {
@@ -30,7 +34,7 @@ T* allocate_cleared(size_t bytes) {
 
 // Gives a surface texture its one readable view: one level of the resource (all of its slices for an array) in the view format of the word, and the format and usage of a surface texture. On failure the
 // texture is released and false returned.
-bool make_surface_texture_view(uint32_t id, cgs_texture* t, plat::gpu::resource* resource, uint32_t format,
+bool make_surface_texture_view(uint32_t id, cgs_texture* t, plat::gpu::resource* resource, gs_format format,
                                bool array, uint32_t slices) {
     plat::gpu::shader_resource_view_desc d;
     d.format = plat::gpu::format(format & 0x7F);
@@ -63,7 +67,7 @@ uint32_t made_sample_word(const cgs_render_target& r) {
 
 }  // namespace
 
-cgs_render_surface* gs_render_surface_create_depth(uint32_t width, uint32_t height, uint32_t format,
+cgs_render_surface* gs_render_surface_create_depth(uint32_t width, uint32_t height, gs_format format,
                                                    uint32_t sample_word, uint32_t flags) {
     auto* s = allocate_cleared<cgs_render_surface>(sizeof(cgs_render_surface));
     if (s == nullptr) return nullptr;
@@ -76,7 +80,7 @@ cgs_render_surface* gs_render_surface_create_depth(uint32_t width, uint32_t heig
     // Depth-stencil binding only: nothing reads this surface as a texture.
     if (cgs_render_target::create_depth_2d(&s->target, width, height, format, s->sample_word, 0x4000, 0) < 0) {
         s->flags = 0;
-        cgs_render_target::release_resources(&s->target);
+        s->release_target();
         g_gs_context->current_allocator->free(s);
         return nullptr;
     }
@@ -93,10 +97,49 @@ uint32_t cgs_render_surface::release() {
     if (flags & kGsSurfaceOwned) return uint32_t(cgs_texture_release(texture));
     const uint32_t n = __atomic_sub_fetch(&reference_count, 1, __ATOMIC_ACQ_REL);
     if (n == 0) {
-        cgs_render_target::release_resources(&target);
+        release_target();
         g_gs_context->current_allocator->free(this);
     }
     return n;
+}
+
+void cgs_render_surface::release_target() { cgs_render_target::release_resources(&target); }
+
+cgs_render_surface* cgs_render_surface::create_depth_view(const cgs_render_surface* source, uint32_t code) {
+    auto* s = allocate_cleared<cgs_render_surface>(sizeof(cgs_render_surface));
+    if (s == nullptr) return nullptr;
+    s->reference_count = 1;
+    s->format = source->format;
+    s->flags =
+        (source->flags & 0xF0000000u) | kGsSurfaceLevelView | kGsSurfaceOwned | (source->flags & kGsSurfaceStencil);
+    s->width = source->width, s->height = source->height;
+    s->sample_word = source->sample_word;
+    s->count = 1;
+    s->code = code;
+    if (cgs_render_target::create_depth_level_view(&s->target, &source->target, code) < 0) {
+        g_gs_context->current_allocator->free(s);
+        return nullptr;
+    }
+    return s;
+}
+
+cgs_render_surface* cgs_render_surface::create_read_only_view(const cgs_render_surface* source,
+                                                              uint32_t read_only_stencil) {
+    auto* s = allocate_cleared<cgs_render_surface>(sizeof(cgs_render_surface));
+    if (s == nullptr) return nullptr;
+    s->reference_count = 1;
+    s->format = source->format;
+    const bool stencil = (source->flags & kGsSurfaceStencil) != 0;
+    s->flags = (read_only_stencil != 0 && stencil ? 0x300000u : kGsSurfaceView) | (source->flags & kGsSurfaceStencil) |
+               (source->flags & 0xF0000000u);
+    s->width = source->width, s->height = source->height;
+    s->sample_word = source->sample_word;
+    s->count = source->count;
+    if (cgs_render_target::create_read_only_depth_view(&s->target, &source->target, read_only_stencil) < 0) {
+        g_gs_context->current_allocator->free(s);
+        return nullptr;
+    }
+    return s;
 }
 
 cgs_render_view_set* cgs_render_view_set::create_for_texture(uint32_t texture, uint32_t clear_colour, int32_t* result) {
@@ -151,6 +194,41 @@ cgs_render_target* cgs_render_view_set::last_record() {
     return record_count != 0 ? &records[record_count - 1] : nullptr;
 }
 
+void cgs_render_view_set::init_single(uint32_t texture_id, uint32_t format_word, uint32_t w, uint32_t h,
+                                      uint32_t samples, uint32_t clear) {
+    format = format_word, width = w, height = h, texture = texture_id;
+    faces = levels = array_count = 1;
+    sample_count = samples;
+    clear_colour = clear;
+    set_clear_values(records, clear);
+}
+
+cgs_render_view_set* cgs_render_view_set::create_for_array(uint32_t w, uint32_t h, uint32_t slices,
+                                                           uint32_t format_word, uint32_t clear) {
+    auto* set = allocate_cleared<cgs_render_view_set>(sizeof(cgs_render_view_set));
+    if (set == nullptr) return nullptr;
+    set->records = allocate_cleared<cgs_render_target>(sizeof(cgs_render_target) * (slices + 1));
+    if (set->records == nullptr) {
+        g_gs_context->current_allocator->free(set);
+        return nullptr;
+    }
+    set->record_count = slices + 1;
+    cgs_render_target* whole = &set->records[slices];
+    bool made = cgs_render_target::create_2d_array(whole, w, h, slices, format_word, 1, 0x2820, 0) >= 0 &&
+                whole->resource != nullptr;
+    for (uint32_t i = 0; made && i < slices; ++i)
+        made = cgs_render_target::create_level_view(&set->records[i], whole, i << 8) >= 0;
+    if (!made) {
+        set->release_records();
+        return nullptr;
+    }
+    set->format = format_word, set->width = w, set->height = h;
+    set->faces = 1, set->levels = 1, set->array_count = slices, set->sample_count = 1;
+    set->clear_colour = clear;
+    for (uint32_t i = 0; i <= slices; ++i) set_clear_values(&set->records[i], clear);
+    return set;
+}
+
 void cgs_render_view_set::resolve(plat::gpu::context* context) {
     if (sample_count == 1 || record_count == 0) return;
     cgs_texture* t = cgs_texture_get(texture);
@@ -192,7 +270,7 @@ struct texture_creation_lock {
     texture_creation_lock& operator=(const texture_creation_lock&) = delete;
 };
 
-uint32_t depth_texture(uint32_t width, uint32_t height, uint32_t count, bool array, uint32_t format,
+uint32_t depth_texture(uint32_t width, uint32_t height, uint32_t count, bool array, gs_format format,
                        uint32_t sample_word, const gs_name_key& key, uint32_t flags) {
     auto* s = allocate_cleared<cgs_render_surface>(sizeof(cgs_render_surface));
     if (s == nullptr) return 0;
@@ -206,29 +284,35 @@ uint32_t depth_texture(uint32_t width, uint32_t height, uint32_t count, bool arr
         array ? cgs_render_target::create_depth_2d_array(&s->target, width, height, count, format, 1, 0x4820, 0)
               : cgs_render_target::create_depth_2d(&s->target, width, height, format, s->sample_word, 0x4820, 0);
     if (made < 0 || s->target.resource == nullptr) {
-        cgs_render_target::release_resources(&s->target);
+        s->release_target();
         g_gs_context->current_allocator->free(s);
         return 0;
     }
     s->sample_word = made_sample_word(s->target);
+    return array ? cgs_texture::init_from_surface_array(s, key, flags) : cgs_texture::init_from_surface(s, key, flags);
+}
+
+// A texture object around a depth surface's resource (all of its slices for an array surface) that reads
+// the depth in its readable format, and then owns the surface.
+uint32_t texture_over_surface(cgs_render_surface* s, bool array, const gs_name_key& key, uint32_t flags) {
     auto* resource = static_cast<plat::gpu::texture2d*>(s->target.resource);
     const uint32_t id = array ? cgs_texture_wrap_resource_array(key, flags, resource)
                               : cgs_texture_wrap_resource(key, flags, resource);
     cgs_texture* t = texture_of(id);
     if (t == nullptr) {
-        cgs_render_target::release_resources(&s->target);
+        s->release_target();
         g_gs_context->current_allocator->free(s);
         return 0;
     }
     // The wrapped record gets the readable view of the depth.
-    const uint32_t readable = gs_depth_read_format(format);
+    const uint32_t readable = gs_depth_read_format(s->format);
     plat::gpu::shader_resource_view_desc d;
     d.format = plat::gpu::format(readable & 0x7F);
     const bool multisampled = (s->sample_word & 0xFF) > 1;
     d.view_dimension = array ? plat::gpu::srv_dimension::texture2darray
                              : (multisampled ? plat::gpu::srv_dimension::texture2dms : plat::gpu::srv_dimension::texture2d);
     d.mip_levels = 1;
-    d.array_size = array ? count : 1;
+    d.array_size = array ? s->count : 1;
     if (plat::gpu::failed(g_gs_context->swap_chain.device->create_shader_resource_view(resource, &d, &t->gpu->views[0]))) {
         // The texture goes, and with it the surface it now holds.
         t->cpu_object = s;
@@ -257,12 +341,8 @@ int32_t take_named_render_texture(const gs_name_key& key, uint32_t flags) {
     return kGsFail;
 }
 
-void set_clear_values(cgs_render_target* r, uint32_t clear_colour) {
-    for (uint32_t c = 0; c < 4; ++c) r->clear_value[c] = float((clear_colour >> (8 * c)) & 0xFF) / 255.0f;
-}
-
 uint32_t colour_texture(uint32_t type, uint32_t width, uint32_t height, uint32_t count, uint32_t levels,
-                        uint32_t format, const gs_name_key& key, uint32_t flags, const void* data,
+                        gs_format format, const gs_name_key& key, uint32_t flags, const void* data,
                         uint32_t clear_colour, bool per_level = false) {
     const uint32_t id = cgs_texture_create(type, width, height, count, levels ? levels : 1, format, 0x2820, key,
                                            flags | kGsTextureHasViewSet, data, nullptr, per_level);
@@ -282,7 +362,7 @@ uint32_t colour_texture(uint32_t type, uint32_t width, uint32_t height, uint32_t
 // One level without initial data: the view set holds one render-target record that owns its resource.
 // With one sample the texture object reads that resource; a multisampled record cannot be read as a
 // plain texture, so the texture object is a single-sample texture of its own that resolve() fills.
-uint32_t bare_render_texture(uint32_t width, uint32_t height, uint32_t format, uint32_t sample_word,
+uint32_t bare_render_texture(uint32_t width, uint32_t height, gs_format format, uint32_t sample_word,
                              const gs_name_key& key, uint32_t flags, uint32_t clear_colour) {
     auto* set = allocate_cleared<cgs_render_view_set>(sizeof(cgs_render_view_set));
     if (set == nullptr) return 0;
@@ -310,11 +390,7 @@ uint32_t bare_render_texture(uint32_t width, uint32_t height, uint32_t format, u
         return 0;
     }
     t->cpu_object = set;
-    set->format = format, set->width = width, set->height = height, set->texture = id;
-    set->faces = set->levels = set->array_count = 1;
-    set->sample_count = samples;
-    set->clear_colour = clear_colour;
-    set_clear_values(r, clear_colour);
+    set->init_single(id, format, width, height, samples, clear_colour);
     if (samples > 1) return id;
     // The wrapped resource is read in the view format of the word.
     return make_surface_texture_view(id, t, r->resource, format, false, 1) ? id : 0;
@@ -322,58 +398,23 @@ uint32_t bare_render_texture(uint32_t width, uint32_t height, uint32_t format, u
 
 }  // namespace
 
-uint32_t gs_depth_read_format(uint32_t format) {
-    switch (format) {
-        case 0x0208DAB7: return 0x8108DAB8;
-        case 0x021093A8: return 0x811093A9;
-        case 0x0612162D: return 0x0012562E;
-        case 0x06214994: return 0x00218995;
-        default: return format;
-    }
+uint32_t cgs_texture::init_from_surface(cgs_render_surface* surface, const gs_name_key& key, uint32_t flags) {
+    return texture_over_surface(surface, false, key, flags);
 }
 
-uint32_t gs_depth_texture_create(uint32_t width, uint32_t height, uint32_t format, uint32_t sample_word,
-                                 const gs_name_key& key, uint32_t flags, const void*) {
-    if (g_gs_context == nullptr) return 0;
-    texture_creation_lock lock;
-    return depth_texture(width, height, 1, false, format, sample_word, key, flags);
+uint32_t cgs_texture::init_from_surface_array(cgs_render_surface* surface, const gs_name_key& key, uint32_t flags) {
+    return texture_over_surface(surface, true, key, flags);
 }
 
-uint32_t gs_depth_texture_create_array(uint32_t width, uint32_t height, uint32_t count, uint32_t format,
-                                       const gs_name_key& key, uint32_t flags) {
-    if (g_gs_context == nullptr || count == 0) return 0;
-    texture_creation_lock lock;
-    return depth_texture(width, height, count, true, format, 1, key, flags);
-}
-
-uint32_t gs_depth_texture_create_level_view(uint32_t texture, uint32_t code, const gs_name_key& key) {
-    if (g_gs_context == nullptr) return 0;
-    texture_creation_lock lock;
-    cgs_texture* t = texture_of(texture);
-    if (t == nullptr || !(t->flags & kGsTextureHasSurface) || t->cpu_object == nullptr) return 0;
-    const auto* source = static_cast<const cgs_render_surface*>(t->cpu_object);
-    if (source->flags & kGsSurfaceLevelView) return 0;
-    const uint32_t level = code & 0xFF, index = (code >> 8) & 0xFFFF;
-    if (level >= t->mip_count() || index >= std::max(source->count, 1u)) return 0;
+uint32_t cgs_texture::init_from_level_view(cgs_render_surface* s, const cgs_render_surface* source,
+                                           const gs_name_key& key) {
     const uint32_t nibble = source->flags & 0xF0000000u;
-    auto* s = allocate_cleared<cgs_render_surface>(sizeof(cgs_render_surface));
-    if (s == nullptr) return 0;
-    s->reference_count = 1;
-    s->format = source->format;
-    s->flags = nibble | kGsSurfaceLevelView | kGsSurfaceOwned | (source->flags & kGsSurfaceStencil);
-    s->width = source->width, s->height = source->height;
-    s->sample_word = source->sample_word;
-    s->count = 1;
-    s->code = code;
-    if (cgs_render_target::create_depth_level_view(&s->target, &source->target, code) < 0) {
-        g_gs_context->current_allocator->free(s);
-        return 0;
-    }
+    const uint32_t level = s->code & 0xFF, index = (s->code >> 8) & 0xFFFF;
     auto* resource = static_cast<plat::gpu::texture2d*>(source->target.resource);
     const uint32_t id = cgs_texture_wrap_resource(key, nibble | 0x800000u, resource);
     cgs_texture* view = texture_of(id);
     if (view == nullptr) {
-        cgs_render_target::release_resources(&s->target);
+        s->release_target();
         g_gs_context->current_allocator->free(s);
         return 0;
     }
@@ -398,25 +439,49 @@ uint32_t gs_depth_texture_create_level_view(uint32_t texture, uint32_t code, con
     return id;
 }
 
+uint32_t gs_depth_read_format(gs_format format) {
+    switch (format) {
+        case 0x0208DAB7: return 0x8108DAB8;
+        case 0x021093A8: return 0x811093A9;
+        case 0x0612162D: return 0x0012562E;
+        case 0x06214994: return 0x00218995;
+        default: return format;
+    }
+}
+
+uint32_t gs_depth_texture_create(uint32_t width, uint32_t height, gs_format format, uint32_t sample_word,
+                                 const gs_name_key& key, uint32_t flags, const void*) {
+    if (g_gs_context == nullptr) return 0;
+    texture_creation_lock lock;
+    return depth_texture(width, height, 1, false, format, sample_word, key, flags);
+}
+
+uint32_t gs_depth_texture_create_array(uint32_t width, uint32_t height, uint32_t count, gs_format format,
+                                       const gs_name_key& key, uint32_t flags) {
+    if (g_gs_context == nullptr || count == 0) return 0;
+    texture_creation_lock lock;
+    return depth_texture(width, height, count, true, format, 1, key, flags);
+}
+
+uint32_t gs_depth_texture_create_level_view(uint32_t texture, uint32_t code, const gs_name_key& key) {
+    if (g_gs_context == nullptr) return 0;
+    texture_creation_lock lock;
+    cgs_texture* t = texture_of(texture);
+    if (t == nullptr || !(t->flags & kGsTextureHasSurface) || t->cpu_object == nullptr) return 0;
+    const auto* source = static_cast<const cgs_render_surface*>(t->cpu_object);
+    if (source->flags & kGsSurfaceLevelView) return 0;
+    const uint32_t level = code & 0xFF, index = (code >> 8) & 0xFFFF;
+    if (level >= t->mip_count() || index >= std::max(source->count, 1u)) return 0;
+    cgs_render_surface* s = cgs_render_surface::create_depth_view(source, code);
+    if (s == nullptr) return 0;
+    return cgs_texture::init_from_level_view(s, source, key);
+}
+
 cgs_render_surface* gs_render_surface_create_read_only(uint32_t texture, uint32_t read_only_stencil, uint32_t) {
     cgs_texture* t = texture_of(texture);
     if (t == nullptr || !(t->flags & kGsTextureHasSurface) || t->cpu_object == nullptr) return nullptr;
-    const auto* source = static_cast<const cgs_render_surface*>(t->cpu_object);
-    auto* s = allocate_cleared<cgs_render_surface>(sizeof(cgs_render_surface));
-    if (s == nullptr) return nullptr;
-    s->reference_count = 1;
-    s->format = source->format;
-    const bool stencil = (source->flags & kGsSurfaceStencil) != 0;
-    s->flags = (read_only_stencil != 0 && stencil ? 0x300000u : kGsSurfaceView) | (source->flags & kGsSurfaceStencil) |
-               (source->flags & 0xF0000000u);
-    s->width = source->width, s->height = source->height;
-    s->sample_word = source->sample_word;
-    s->count = source->count;
-    if (cgs_render_target::create_read_only_depth_view(&s->target, &source->target, read_only_stencil) < 0) {
-        g_gs_context->current_allocator->free(s);
-        return nullptr;
-    }
-    return s;
+    return cgs_render_surface::create_read_only_view(static_cast<const cgs_render_surface*>(t->cpu_object),
+                                                     read_only_stencil);
 }
 
 cgs_render_surface* gs_render_surface_get(uint32_t texture) {
@@ -427,7 +492,7 @@ cgs_render_surface* gs_render_surface_get(uint32_t texture) {
     return s;
 }
 
-uint32_t gs_render_texture_create(uint32_t width, uint32_t height, uint32_t levels, uint32_t format,
+uint32_t gs_render_texture_create(uint32_t width, uint32_t height, uint32_t levels, gs_format format,
                                   uint32_t sample_word, const gs_name_key& key, uint32_t flags, const void* data,
                                   uint32_t clear_colour, uint32_t per_level, uint32_t) {
     if (g_gs_context == nullptr) return 0;
@@ -438,7 +503,7 @@ uint32_t gs_render_texture_create(uint32_t width, uint32_t height, uint32_t leve
     return colour_texture(2, width, height, 0, levels, format, key, flags, data, clear_colour, per_level != 0);
 }
 
-uint32_t gs_render_texture_create_cube(uint32_t size, uint32_t levels, uint32_t format, const gs_name_key& key,
+uint32_t gs_render_texture_create_cube(uint32_t size, uint32_t levels, gs_format format, const gs_name_key& key,
                                        uint32_t flags, const void* data, uint32_t clear_colour) {
     if (g_gs_context == nullptr) return 0;
     texture_creation_lock lock;
@@ -446,7 +511,7 @@ uint32_t gs_render_texture_create_cube(uint32_t size, uint32_t levels, uint32_t 
     return colour_texture(3, size, size, 1, levels, format, key, flags, data, clear_colour);
 }
 
-uint32_t gs_render_texture_create_cube_array(uint32_t size, uint32_t levels, uint32_t cubes, uint32_t format,
+uint32_t gs_render_texture_create_cube_array(uint32_t size, uint32_t levels, uint32_t cubes, gs_format format,
                                              const gs_name_key& key, uint32_t flags, const void* data,
                                              uint32_t clear_colour) {
     if (g_gs_context == nullptr || cubes == 0) return 0;
@@ -455,30 +520,16 @@ uint32_t gs_render_texture_create_cube_array(uint32_t size, uint32_t levels, uin
     return colour_texture(11, size, size, cubes, levels, format, key, flags, data, clear_colour);
 }
 
-uint32_t gs_render_texture_create_array(uint32_t width, uint32_t height, uint32_t slices, uint32_t format,
+uint32_t gs_render_texture_create_array(uint32_t width, uint32_t height, uint32_t slices, gs_format format,
                                         const gs_name_key& key, uint32_t flags, uint32_t clear_colour) {
     if (g_gs_context == nullptr || slices == 0) return 0;
     texture_creation_lock lock;
     if (const int32_t named = take_named_render_texture(key, flags)) return named > 0 ? uint32_t(named) : 0;
-    // slices + 1 records: the last one owns the array and draws into every slice at once, the others
-    // view one slice each.
-    auto* set = allocate_cleared<cgs_render_view_set>(sizeof(cgs_render_view_set));
+    cgs_render_view_set* set = cgs_render_view_set::create_for_array(width, height, slices, format, clear_colour);
     if (set == nullptr) return 0;
-    set->records = allocate_cleared<cgs_render_target>(sizeof(cgs_render_target) * (slices + 1));
-    if (set->records == nullptr) {
-        g_gs_context->current_allocator->free(set);
-        return 0;
-    }
-    set->record_count = slices + 1;
-    cgs_render_target* whole = &set->records[slices];
-    bool made = cgs_render_target::create_2d_array(whole, width, height, slices, format, 1, 0x2820, 0) >= 0 &&
-                whole->resource != nullptr;
-    for (uint32_t i = 0; made && i < slices; ++i)
-        made = cgs_render_target::create_level_view(&set->records[i], whole, i << 8) >= 0;
-    const uint32_t id =
-        made ? cgs_texture_wrap_resource_array(key, flags | kGsTextureHasViewSet,
-                                               static_cast<plat::gpu::texture2d*>(whole->resource))
-             : 0;
+    cgs_render_target* whole = set->last_record();
+    const uint32_t id = cgs_texture_wrap_resource_array(key, flags | kGsTextureHasViewSet,
+                                                        static_cast<plat::gpu::texture2d*>(whole->resource));
     cgs_texture* t = texture_of(id);
     if (t == nullptr) {
         set->release_records();
@@ -487,12 +538,7 @@ uint32_t gs_render_texture_create_array(uint32_t width, uint32_t height, uint32_
     t->cpu_object = set;
     // The texture reads every slice in the view format of the word.
     if (!make_surface_texture_view(id, t, whole->resource, format, true, slices)) return 0;
-    set->format = format, set->width = width, set->height = height, set->texture = id;
-    set->faces = 1, set->levels = 1, set->array_count = slices, set->sample_count = 1;
-    set->clear_colour = clear_colour;
-    for (uint32_t i = 0; i <= slices; ++i)
-        for (uint32_t c = 0; c < 4; ++c)
-            set->records[i].clear_value[c] = float((clear_colour >> (8 * c)) & 0xFF) / 255.0f;
+    set->texture = id;
     return id;
 }
 
@@ -544,7 +590,7 @@ uint32_t gs_render_texture_create_level_view(uint32_t texture, uint32_t code, ui
     if (t == nullptr || t->gpu == nullptr || source == nullptr || (source->flags & 0x800000) != 0) return 0;
     cgs_render_target* record = source->record_at(code);
     if (record == nullptr) return 0;
-    const uint32_t format = view_format != 0 ? view_format : record->format;
+    const gs_format format = view_format != 0 ? view_format : record->format;
     const uint32_t nibble = t->flags & 0xF0000000u;
     const uint32_t flags = nibble | 0x800000u | kGsTextureHasViewSet;
     const uint32_t id = t->gpu->is_cube()           ? cgs_texture_wrap_view(key, flags, t->gpu, code, format, true)
@@ -686,7 +732,7 @@ void gs_texture_storage_release(cgs_texture* t) {
     if (t == nullptr || t->cpu_object == nullptr) return;
     if (t->flags & kGsTextureHasSurface) {
         auto* s = static_cast<cgs_render_surface*>(t->cpu_object);
-        cgs_render_target::release_resources(&s->target);
+        s->release_target();
         g_gs_context->current_allocator->free(s);
     } else if (t->flags & kGsTextureHasViewSet) {
         static_cast<cgs_render_view_set*>(t->cpu_object)->release_records();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/gs/dds_image.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/render_target.h"
 
@@ -23,7 +24,7 @@ constexpr uint32_t kGsSurfaceLevelView = 0x800000;
 struct cgs_render_surface {
     uint32_t reference_count;
     uint32_t texture;  // handle of the texture object it belongs to, 0 when none
-    uint32_t format;
+    gs_format format;
     uint32_t flags;  // see above; bits 28-31 the creator's category
     uint16_t width, height;
     uint32_t sample_word;  // count in bits 0-7, quality in 8-15
@@ -34,17 +35,27 @@ struct cgs_render_surface {
     uint32_t add_ref();
     // At zero the record is released and the surface freed. The remaining count.
     uint32_t release();
+    // Releases the depth-stencil record (its resource and view); the surface itself stays.
+    void release_target();
+    // A surface owned by a level-view texture, holding a depth-stencil view of one level or slice
+    // (subresource code) of the source surface's resource: flags the source's category nibble + 0x810000
+    // (and its stencil bit). Null on failure.
+    static cgs_render_surface* create_depth_view(const cgs_render_surface* source, uint32_t code);
+    // A surface sharing the source's depth resource through a read-only view (of depth and, when asked
+    // and the format has it, stencil): flags 0x300000 or 0x100000, the stencil bit and category nibble
+    // of the source. Null on failure.
+    static cgs_render_surface* create_read_only_view(const cgs_render_surface* source, uint32_t read_only_stencil);
     static uint32_t memory_size(const cgs_render_surface*) { return 0; }
 };
 
 // A depth surface of its own: flags + 0x20000 (0xA0000 with a stencil format); null on failure.
-cgs_render_surface* gs_render_surface_create_depth(uint32_t width, uint32_t height, uint32_t format,
+cgs_render_surface* gs_render_surface_create_depth(uint32_t width, uint32_t height, gs_format format,
                                                    uint32_t sample_word, uint32_t flags);
 // One sample has quality 0: counts below 2 become 1.
 uint32_t gs_render_sample_word(uint32_t sample_word);
 
 struct cgs_render_view_set {
-    uint32_t format;
+    gs_format format;
     uint32_t flags;  // bit 23: the records are borrowed
     uint32_t width, height;
     uint32_t texture;
@@ -59,6 +70,15 @@ struct cgs_render_view_set {
     // The view set of a colour texture of kind 2, 3, 10 or 11: a render-target record for every array
     // index, level and face. Null with *result set on failure (E_FAIL for any other kind).
     static cgs_render_view_set* create_for_texture(uint32_t texture, uint32_t clear_colour, int32_t* result);
+    // Fills a set over its one record (already made) for a texture of one level: one face, level and
+    // slice, the record's sample count, the clear colour also in the record's clear value.
+    void init_single(uint32_t texture, gs_format format, uint32_t width, uint32_t height, uint32_t sample_count,
+                     uint32_t clear_colour);
+    // The set of a render-target array of that many slices (one level, one sample): slices + 1 records,
+    // the last owning the array and drawing into every slice at once, the others viewing one slice each.
+    // Everything but the texture handle is filled; null on failure, with nothing left.
+    static cgs_render_view_set* create_for_array(uint32_t width, uint32_t height, uint32_t slices, gs_format format,
+                                                 uint32_t clear_colour);
     // Element (index x levels + level) x faces + face of a subresource code; null outside the set.
     cgs_render_target* record_at(uint32_t code);
     cgs_render_target* last_record();
@@ -79,12 +99,12 @@ constexpr uint32_t kGsTextureHasViewSet = 0x2;  // ... or a view set
 
 // Depth textures: a surface owned by a texture object whose view reads the depth (D16 as R16, D32 as
 // R32, D24S8 as R24_X8, D32S8X24 as R32_X8X24). Texture handles, 0 on failure.
-uint32_t gs_depth_texture_create(uint32_t width, uint32_t height, uint32_t format, uint32_t sample_word,
+uint32_t gs_depth_texture_create(uint32_t width, uint32_t height, gs_format format, uint32_t sample_word,
                                  const gs_name_key& key, uint32_t flags, const void* data);
-uint32_t gs_depth_texture_create_array(uint32_t width, uint32_t height, uint32_t count, uint32_t format,
+uint32_t gs_depth_texture_create_array(uint32_t width, uint32_t height, uint32_t count, gs_format format,
                                        const gs_name_key& key, uint32_t flags);
 // The readable view format of a depth format (others read as themselves).
-uint32_t gs_depth_read_format(uint32_t format);
+gs_format gs_depth_read_format(gs_format format);
 // A texture object over one level or slice (subresource code) of a depth texture, with a surface of its
 // own holding a depth-stencil view of that level; 0 when the handle is no depth texture or is itself one.
 uint32_t gs_depth_texture_create_level_view(uint32_t texture, uint32_t code, const gs_name_key& key);
@@ -104,15 +124,15 @@ cgs_render_surface* gs_render_surface_get(uint32_t texture);
 // Otherwise the texture has its levels (sample word unused) and one record per level; per_level asks
 // for one shader view per level as well. The allocator tag is accepted for callers; every object comes
 // from the graphics context's allocator.
-uint32_t gs_render_texture_create(uint32_t width, uint32_t height, uint32_t levels, uint32_t format,
+uint32_t gs_render_texture_create(uint32_t width, uint32_t height, uint32_t levels, gs_format format,
                                   uint32_t sample_word, const gs_name_key& key, uint32_t flags, const void* data,
                                   uint32_t clear_colour, uint32_t per_level = 0, uint32_t allocator_tag = 0);
-uint32_t gs_render_texture_create_cube(uint32_t size, uint32_t levels, uint32_t format, const gs_name_key& key,
+uint32_t gs_render_texture_create_cube(uint32_t size, uint32_t levels, gs_format format, const gs_name_key& key,
                                        uint32_t flags, const void* data, uint32_t clear_colour);
-uint32_t gs_render_texture_create_cube_array(uint32_t size, uint32_t levels, uint32_t cubes, uint32_t format,
+uint32_t gs_render_texture_create_cube_array(uint32_t size, uint32_t levels, uint32_t cubes, gs_format format,
                                              const gs_name_key& key, uint32_t flags, const void* data,
                                              uint32_t clear_colour);
-uint32_t gs_render_texture_create_array(uint32_t width, uint32_t height, uint32_t slices, uint32_t format,
+uint32_t gs_render_texture_create_array(uint32_t width, uint32_t height, uint32_t slices, gs_format format,
                                         const gs_name_key& key, uint32_t flags, uint32_t clear_colour);
 // The view set of a render texture, or null.
 cgs_render_view_set* gs_render_texture_view_set(uint32_t texture);

@@ -84,9 +84,25 @@ bool is_unique(const gs_name_key& key) { return key == g_unique_key; }
 
 int32_t add_ref_found(cgs_texture* t) { return std::atomic_ref<int32_t>(t->reference_count).fetch_add(1) + 1; }
 
+cgs_texture* new_texture() {
+    void* memory = g_gs_context->current_allocator->allocate(sizeof(cgs_texture), 16);
+    return memory != nullptr ? cgs_texture_construct(memory) : nullptr;
+}
+
+void free_texture(cgs_texture* t) { g_gs_context->current_allocator->free(t); }
+
+plat::gpu::context* immediate_context() {
+    if (g_gs_context->device_context != nullptr && g_gs_context->device_context->immediate != nullptr)
+        return g_gs_context->device_context->immediate;
+    return g_gs_context->swap_chain.immediate;
+}
+
+}  // namespace
+
 // The GPU record (usage and type pick the creation routine); its memory is freed again on failure.
-int32_t create_gpu(cgs_texture* t, uint32_t type, uint32_t width, uint32_t height, uint32_t count, uint32_t mips,
-                   uint32_t format, uint32_t usage, const void* data, bool per_level_views = false) {
+int32_t cgs_texture_create_gpu(cgs_texture* t, uint32_t type, uint32_t width, uint32_t height, uint32_t count,
+                               uint32_t mips, gs_format format, uint32_t usage, const void* data,
+                               bool per_level_views) {
     if (type == 2 && gs_format_is_block_compressed(format) && ((width & 3) != 0 || (height & 3) != 0)) return kGsFail;
     const bool known = type == 1 || type == 2 || type == 3 || type == 4 || type == 9 || type == 10 || type == 11;
     if (!known || (usage == kTextureUsageSpecial && type != 1 && type != 2)) return kGsFail;
@@ -105,19 +121,20 @@ int32_t create_gpu(cgs_texture* t, uint32_t type, uint32_t width, uint32_t heigh
     return r;
 }
 
-int32_t table_alloc() { return table().alloc(); }
+// The lowest free slot from the table's first-word index on, taken; -1 when the table is full.
+int32_t cgs_texture_table_alloc() { return table().alloc(); }
 
 // Fills a new texture: GPU record, table slot, sizes and registry entry. The id, or 0.
-uint32_t texture_init(cgs_texture* t, uint32_t type, uint32_t width, uint32_t height, uint32_t count, uint32_t mips,
-                      uint32_t format, uint32_t usage, const gs_name_key& key, uint32_t flags, const void* data,
-                      const void* source, bool per_level_views) {
+uint32_t cgs_texture_init(cgs_texture* t, uint32_t type, uint32_t width, uint32_t height, uint32_t count, uint32_t mips,
+                          gs_format format, uint32_t usage, const gs_name_key& key, uint32_t flags, const void* data,
+                          const void* source, bool per_level_views) {
     t->size_b = type << 28;
     t->flags = flags;
     t->name = key;
     t->source = source;
     if (width > 0x7FFF || height > 0x7FFF || count > 0x1FFF || mips > 15) return 0;
-    if (create_gpu(t, type, width, height, count, mips, format, usage, data, per_level_views) < 0) return 0;
-    const int32_t slot = table_alloc();
+    if (cgs_texture_create_gpu(t, type, width, height, count, mips, format, usage, data, per_level_views) < 0) return 0;
+    const int32_t slot = cgs_texture_table_alloc();
     if (slot < 0) {
         cgs_gpu_texture_destroy(t->gpu);
         g_gs_context->current_allocator->free(t->gpu);
@@ -134,21 +151,6 @@ uint32_t texture_init(cgs_texture* t, uint32_t type, uint32_t width, uint32_t he
     if (!is_unique(key)) registry::insert(root_of(flags), t);
     return t->id;
 }
-
-cgs_texture* new_texture() {
-    void* memory = g_gs_context->current_allocator->allocate(sizeof(cgs_texture), 16);
-    return memory != nullptr ? cgs_texture_construct(memory) : nullptr;
-}
-
-void free_texture(cgs_texture* t) { g_gs_context->current_allocator->free(t); }
-
-plat::gpu::context* immediate_context() {
-    if (g_gs_context->device_context != nullptr && g_gs_context->device_context->immediate != nullptr)
-        return g_gs_context->device_context->immediate;
-    return g_gs_context->swap_chain.immediate;
-}
-
-}  // namespace
 
 cgs_texture::cgs_texture()
     : reference_count(1),
@@ -188,7 +190,7 @@ gs_name_key cgs_texture_path_key(const char* path) {
 }
 
 uint32_t cgs_texture_create(uint32_t type, uint32_t width, uint32_t height, uint32_t count, uint32_t mips,
-                            uint32_t format, uint32_t usage, const gs_name_key& key, uint32_t flags, const void* data,
+                            gs_format format, uint32_t usage, const gs_name_key& key, uint32_t flags, const void* data,
                             const void* source, bool per_level_views) {
     if (g_gs_context == nullptr) return 0;
     const bool named = !is_unique(key);
@@ -209,7 +211,7 @@ uint32_t cgs_texture_create(uint32_t type, uint32_t width, uint32_t height, uint
     cgs_texture* t = new_texture();
     if (t == nullptr) return 0;
     const uint32_t id =
-        texture_init(t, type, width, height, count, mips, format, usage, key, flags, data, source, per_level_views);
+        cgs_texture_init(t, type, width, height, count, mips, format, usage, key, flags, data, source, per_level_views);
     if (id == 0) cgs_texture_release_object(t);
     return id;
 }
@@ -347,7 +349,7 @@ int32_t cgs_texture_get_info(cgs_texture_info* out, uint32_t id) {
 
 // ---- from data
 
-uint32_t cgs_image_kind(const void* data, size_t size) {
+gs_image_kind cgs_image_kind(const void* data, size_t size) {
     if (data == nullptr) return kGsImageUnknown;
     if (gs_is_dds(data, size)) return kGsImageDds;
     if (gs_is_bmp(data, size)) return kGsImageBmp;
@@ -379,7 +381,7 @@ uint32_t cgs_texture_create_from_memory(const gs_name_key& key, const void* data
     if (!(flags & kTextureFlagNoLookup)) {
         if (const uint32_t id = cgs_texture_find(key, flags)) return id;
     }
-    const uint32_t kind = cgs_image_kind(data, size);
+    const gs_image_kind kind = cgs_image_kind(data, size);
     if (kind == kGsImageDds) {
         cgs_dds_image* image = cgs_dds_image_create(data, size);
         if (image == nullptr) return 0;
@@ -425,6 +427,12 @@ uint32_t cgs_texture_create_from_memory(const gs_name_key& key, const void* data
     return id;
 }
 
+uint32_t gs_texture_create_from_image(const void* data, size_t size, uint32_t flags, const gs_name_key& key) {
+    return cgs_texture_create_from_memory(key, data, size, flags);
+}
+
+int32_t gs_texture_release(uint32_t id) { return cgs_texture_release(id); }
+
 int32_t cgs_texture_init_from_dds(cgs_texture* t, const cgs_dds_image* image, uint32_t) {
     if (g_gs_context == nullptr || t == nullptr || image == nullptr) return kGsFail;
     cgs_texture_dds_desc d;
@@ -436,7 +444,8 @@ int32_t cgs_texture_init_from_dds(cgs_texture* t, const cgs_dds_image* image, ui
         cgs_texture* borrowed_from = lookup(2);
         const bool borrowed = borrowed_from != nullptr && borrowed_from != t && old == borrowed_from->gpu;
         t->flags = (t->flags & ~(7u << 20)) | (d.layout & 7) << 20;
-        r = create_gpu(t, d.type, d.width, d.height, d.depth, d.mip_count, d.format, kTextureUsageDefault, d.data);
+        r = cgs_texture_create_gpu(t, d.type, d.width, d.height, d.depth, d.mip_count, d.format, kTextureUsageDefault,
+                                   d.data);
         if (r >= 0) {
             if (old != nullptr && !borrowed) {
                 cgs_gpu_texture_destroy(old);
@@ -484,15 +493,19 @@ uint32_t cgs_texture_load(const char* path, uint32_t flags, uint32_t notificatio
             return found->id;
         }
     }
-    // A placeholder shows the second default texture until its background load fills it.
     cgs_texture* t = new_texture();
     if (t == nullptr) return 0;
+    const uint32_t id = cgs_texture_init_placeholder(t, key, path, flags, notification);
+    if (id == 0) free_texture(t);
+    return id;
+}
+
+uint32_t cgs_texture_init_placeholder(cgs_texture* t, const gs_name_key& key, const char* path, uint32_t flags,
+                                      uint32_t notification) {
+    // A placeholder shows the second default texture until its background load fills it.
     cgs_texture* black = lookup(2);
-    const int32_t slot = black != nullptr ? table_alloc() : -1;
-    if (slot < 0) {
-        free_texture(t);
-        return 0;
-    }
+    const int32_t slot = black != nullptr ? cgs_texture_table_alloc() : -1;
+    if (slot < 0) return 0;
     t->flags = flags;
     t->name = key;
     t->source = path;
@@ -529,7 +542,7 @@ uint32_t wrap_record(const gs_name_key& key, uint32_t flags, Make make) {
         free_texture(t);
         return 0;
     }
-    const int32_t slot = table_alloc();
+    const int32_t slot = cgs_texture_table_alloc();
     if (slot < 0) {
         cgs_gpu_texture_destroy(record);
         g_gs_context->current_allocator->free(record);
@@ -577,7 +590,7 @@ uint32_t cgs_texture_wrap_resource_array(const gs_name_key& key, uint32_t flags,
 
 
 uint32_t cgs_texture_wrap_view(const gs_name_key& key, uint32_t flags, const cgs_gpu_texture* source, uint32_t code,
-                               uint32_t format, bool as_array) {
+                               gs_format format, bool as_array) {
     if (source == nullptr) return 0;
     return wrap_record(key, flags, [&](cgs_gpu_texture* r) {
         return cgs_gpu_texture_make_view(r, source, code, format, as_array);
@@ -585,7 +598,7 @@ uint32_t cgs_texture_wrap_view(const gs_name_key& key, uint32_t flags, const cgs
 }
 
 uint32_t cgs_texture_wrap_level_view(const gs_name_key& key, uint32_t flags, const cgs_gpu_texture* source,
-                                     uint32_t code, uint32_t format) {
+                                     uint32_t code, gs_format format) {
     if (source == nullptr) return 0;
     return wrap_record(key, flags,
                        [&](cgs_gpu_texture* r) { return cgs_gpu_texture_make_level_view(r, source, code, format); });
@@ -697,7 +710,7 @@ uint32_t cgs_texture_cpu_param(const cgs_texture* t, uint32_t fallback) {
     return code != 0 ? code : fallback;
 }
 
-bool cgs_texture_format_supported(uint32_t type, uint32_t width, uint32_t height, uint32_t mips, uint32_t format,
+bool cgs_texture_format_supported(uint32_t type, uint32_t width, uint32_t height, uint32_t mips, gs_format format,
                                   uint32_t usage) {
     return cgs_format_supported(type, width, height, mips, format, usage);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/base/avl_tree.h"
+#include "engine/gs/dds_image.h"
 #include "engine/gs/gs_context.h"
 
 namespace plat::gpu {
@@ -16,7 +17,7 @@ class texture2d;
 namespace vqd {
 
 struct cgs_gpu_texture;
-struct cgs_dds_image;
+struct cgs_render_surface;
 
 constexpr uint32_t kTextureUsageDefault = 2049;
 constexpr uint32_t kTextureUsageWrapped = 10272;
@@ -24,13 +25,13 @@ constexpr uint32_t kTextureUsageStaging = 59;
 constexpr uint32_t kTextureUsageSpecial = 34848;
 constexpr uint32_t kTextureFlagShared = 1u << 25;
 constexpr uint32_t kTextureFlagNoLookup = 1u << 24;
-constexpr uint32_t kFormatR8G8B8A8 = 0x8110CD9C;
-constexpr uint32_t kFormatB8G8R8A8 = 0x8110ED57;
-constexpr uint32_t kFormatR8G8B8A8Snorm = 0x81110D9F;
-constexpr uint32_t kFormatR32Float = 0x811093A9;
-constexpr uint32_t kFormatBc3 = 0xC0E64D;
-constexpr uint32_t kFormatBc4 = 0xA0E7D0;
-constexpr uint32_t kFormatBc4Snorm = 0xA127D1;
+constexpr gs_format kFormatR8G8B8A8 = 0x8110CD9C;
+constexpr gs_format kFormatB8G8R8A8 = 0x8110ED57;
+constexpr gs_format kFormatR8G8B8A8Snorm = 0x81110D9F;
+constexpr gs_format kFormatR32Float = 0x811093A9;
+constexpr gs_format kFormatBc3 = 0xC0E64D;
+constexpr gs_format kFormatBc4 = 0xA0E7D0;
+constexpr gs_format kFormatBc4Snorm = 0xA127D1;
 constexpr uint32_t kDdsTagVqde = 0x45445156;  // "VQDE"
 constexpr uint32_t kDdsMarkXgxr = 0x52784778;  // "xGxR"
 
@@ -41,7 +42,7 @@ struct cgs_texture {
     uint32_t lock;
     uint32_t id;
     uint32_t usage;
-    uint32_t format;
+    gs_format format;
     uint32_t flags;   // 28-31 category, 25 shared, 24 no lookup, 20-22 source layout, 23 and 0-1 CPU copy
     uint32_t size_a;  // width 0-14, depth 15-27, mip count 28-31
     uint32_t size_b;  // height 0-14, array size 15-27, type 28-31
@@ -57,6 +58,16 @@ struct cgs_texture {
     uint16_t file_hints;
     uint8_t file_hints_kept;
 
+    // Texture objects over a depth surface (which they then own; on failure the surface is released as
+    // well). They read the depth in its readable view format, with usage 2080 and one level: the whole
+    // two-dimensional surface, all the slices of an array surface, or (for a surface made by
+    // cgs_render_surface::create_depth_view over source) the one level or slice of its code, flagged as a
+    // view (0x800000). The caller holds the texture lock. Texture handles, 0 on failure.
+    static uint32_t init_from_surface(cgs_render_surface* surface, const gs_name_key& key, uint32_t flags);
+    static uint32_t init_from_surface_array(cgs_render_surface* surface, const gs_name_key& key, uint32_t flags);
+    static uint32_t init_from_level_view(cgs_render_surface* surface, const cgs_render_surface* source,
+                                         const gs_name_key& key);
+
     uint32_t width() const { return size_a & 0x7FFF; }
     uint32_t height() const { return size_b & 0x7FFF; }
     uint32_t depth() const { return (size_a >> 15) & 0x1FFF; }
@@ -67,7 +78,7 @@ struct cgs_texture {
 
 struct cgs_texture_info {
     uint32_t id;
-    uint32_t format;
+    gs_format format;
     uint32_t usage;
     uint32_t flags;
     uint16_t width, height, mip_count, depth;
@@ -92,7 +103,7 @@ gs_name_key cgs_texture_path_key(const char* path);
 // With per_level_views a two-dimensional texture also gets one shader view per level (the whole
 // texture's view then sits in the last view slot).
 uint32_t cgs_texture_create(uint32_t type, uint32_t width, uint32_t height, uint32_t count, uint32_t mip_count,
-                            uint32_t format, uint32_t usage, const gs_name_key& key, uint32_t flags, const void* data,
+                            gs_format format, uint32_t usage, const gs_name_key& key, uint32_t flags, const void* data,
                             const void* source, bool per_level_views = false);
 uint32_t cgs_texture_load(const char* path, uint32_t flags, uint32_t notification);
 uint32_t cgs_texture_create_from_memory(const gs_name_key& key, const void* data, size_t size, uint32_t flags);
@@ -103,11 +114,33 @@ uint32_t cgs_texture_wrap_resource_array(const gs_name_key& key, uint32_t flags,
 // or of one level and slice (subresource code), a view of exactly one level, or an unordered-access view
 // of one level and slice. Two-dimensional, usage 10272, one mip, size and format of the record made.
 uint32_t cgs_texture_wrap_view(const gs_name_key& key, uint32_t flags, const cgs_gpu_texture* source, uint32_t code,
-                               uint32_t format, bool as_array);
+                               gs_format format, bool as_array);
 uint32_t cgs_texture_wrap_level_view(const gs_name_key& key, uint32_t flags, const cgs_gpu_texture* source,
-                                     uint32_t code, uint32_t format);
+                                     uint32_t code, gs_format format);
 uint32_t cgs_texture_wrap_uav_view(const gs_name_key& key, uint32_t flags, const cgs_gpu_texture* source,
                                    uint32_t code);
+
+// The steps of creation, each for a caller holding the texture lock exclusively.
+// Fills a new texture object (GPU record, table slot, sizes, registry entry): its id, or 0.
+uint32_t cgs_texture_init(cgs_texture* texture, uint32_t type, uint32_t width, uint32_t height, uint32_t count,
+                          uint32_t mip_count, gs_format format, uint32_t usage, const gs_name_key& key, uint32_t flags,
+                          const void* data, const void* source, bool per_level_views);
+// Makes the texture's GPU record by usage and type; on failure (a negative result) no record is left.
+int32_t cgs_texture_create_gpu(cgs_texture* texture, uint32_t type, uint32_t width, uint32_t height, uint32_t count,
+                               uint32_t mip_count, gs_format format, uint32_t usage, const void* data,
+                               bool per_level_views = false);
+int32_t cgs_texture_table_alloc();
+// Fills a shared texture that shows the second default texture's GPU record until the background loader
+// (started here with path, flags and notification) fills its own: its id, or 0 when no slot or no default
+// texture is there.
+uint32_t cgs_texture_init_placeholder(cgs_texture* texture, const gs_name_key& key, const char* path, uint32_t flags,
+                                      uint32_t notification);
+
+// The texture loader as the rest of the graphics code calls it: a texture from a file image of any kind
+// cgs_image_kind knows (a handle with one reference for the caller, 0 on failure), and the release of a
+// handle (1 while the release waits for the frame end, else the references left).
+uint32_t gs_texture_create_from_image(const void* data, size_t size, uint32_t flags, const gs_name_key& key);
+int32_t gs_texture_release(uint32_t id);
 
 uint32_t cgs_texture_find(const gs_name_key& key, uint32_t flags);
 uint32_t cgs_texture_find_unlocked(const gs_name_key& key, uint32_t flags);
@@ -133,7 +166,7 @@ void cgs_texture_unmap(uint32_t id, uint32_t subresource_code);
 void cgs_texture_update(uint32_t id, const void* data);
 void cgs_texture_update_subresource(uint32_t id, uint32_t subresource, const void* data);
 
-uint32_t cgs_image_kind(const void* data, size_t size);
+gs_image_kind cgs_image_kind(const void* data, size_t size);
 uint32_t cgs_texture_vqde_value(const cgs_dds_image* image);
 void cgs_texture_set_tag(cgs_texture* texture, uint32_t value);
 // Keeps bytes 5 and 6 of the file a texture is made from (files shorter than 7 bytes keep nothing).
@@ -142,13 +175,15 @@ uint32_t gs_get_multisample_desc(uint32_t code);
 uint32_t cgs_texture_source_format(const cgs_gpu_texture* record);
 uint64_t cgs_texture_gpu_size(const cgs_gpu_texture* record);
 uint32_t cgs_texture_cpu_param(const cgs_texture* texture, uint32_t fallback);
-bool cgs_texture_format_supported(uint32_t type, uint32_t width, uint32_t height, uint32_t mip_count, uint32_t format,
+bool cgs_texture_format_supported(uint32_t type, uint32_t width, uint32_t height, uint32_t mip_count, gs_format format,
                                   uint32_t usage);
 
 // What a parsed DDS image becomes: the texel data to create from (the image's own, or a converted copy
 // owned by the record) and the source layout code.
 struct cgs_texture_dds_desc {
-    uint32_t type, width, height, mip_count, depth, format, layout;
+    uint32_t type, width, height, mip_count, depth;
+    gs_format format;
+    uint32_t layout;
     const void* data;
     void* copy;  // converted texels, freed with cgs_texture_dds_desc_free
 };
@@ -159,7 +194,7 @@ void cgs_texture_dds_desc_free(cgs_texture_dds_desc* desc);
 // Platform memory estimator installed by the optional graphics-interface library.
 struct gs_platform_interface {
     virtual ~gs_platform_interface() = default;
-    virtual uint64_t texture_size(uint32_t format, uint32_t width, uint32_t height, uint32_t depth,
+    virtual uint64_t texture_size(gs_format format, uint32_t width, uint32_t height, uint32_t depth,
                                   uint32_t array_size, uint32_t mip_count, bool cube) = 0;
     virtual void set_option(uint8_t on) = 0;
 };

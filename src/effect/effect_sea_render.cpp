@@ -734,9 +734,9 @@ void EffectSea::RenderScene() {
         effect_draw::SetCullMode(0);
         effect_draw::SetBlendPreset(1);
         vqd::gs_set_world_default();
-        ctx->colour.colour[3] = alpha;
+        ctx->colour.color[3] = alpha;
         for (SeaClient* c = m_topClients.next_owner(); c != nullptr; c = c->link.next_owner())
             if (c->enabled != 0) DrawTopModel(*c);
-        ctx->colour.colour[3] = 1.0f;
+        ctx->colour.color[3] = 1.0f;
     }
 }

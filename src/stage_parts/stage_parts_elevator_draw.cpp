@@ -193,8 +193,8 @@ void StagePartsSetColourConstant(const float colour[4]) {
     for (int i = 0; i < 4; ++i) stage_parts_own_draw::Values().colour[i] = colour[i];
     // The render context's colour constant, written directly and flagged for the next draw's upload.
     if (vqd::render_context* c = vqd::gs_current_render_context()) {
-        for (int i = 0; i < 4; ++i) c->colour.colour[i] = colour[i];
-        c->colour.colour_block_key = 0;
+        for (int i = 0; i < 4; ++i) c->colour.color[i] = colour[i];
+        c->colour.color_block_key[0] = 0;
     }
     StagePartsTraceEvent("colour", int32_t(colour[0] * 1000.0f + 0.5f));
 }

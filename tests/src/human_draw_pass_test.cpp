@@ -649,16 +649,16 @@ TEST_F(HumanWindColour, DepthAndLuminancePassesHandTheWindVectorToTheColourConst
         {"sorted luminance", [](CHumanDraw& d) { d.DrawSortLuminanceMap(1.0f); }},
     };
     for (const auto& [what, pass] : passes) {
-        for (float& v : c->colour.colour) v = 1.0f;
-        c->colour.colour_block_key = 1;
+        for (float& v : c->colour.color) v = 1.0f;
+        c->colour.color_block_key[0] = 1;
         pass(draw);
-        EXPECT_EQ(std::vector<float>(c->colour.colour, c->colour.colour + 4), std::vector<float>(wind, wind + 4)) << what;
-        EXPECT_EQ(c->colour.colour_block_key, 0u) << what;  // flagged for the next draw's upload
+        EXPECT_EQ(std::vector<float>(c->colour.color, c->colour.color + 4), std::vector<float>(wind, wind + 4)) << what;
+        EXPECT_EQ(c->colour.color_block_key[0], 0u) << what;  // flagged for the next draw's upload
     }
     // A pass that draws nothing (the shadow map of a faded person) leaves the colour alone.
-    for (float& v : c->colour.colour) v = 1.0f;
+    for (float& v : c->colour.color) v = 1.0f;
     draw.DrawShadowMap(0.5f);
-    EXPECT_EQ(c->colour.colour[0], 1.0f);
+    EXPECT_EQ(c->colour.color[0], 1.0f);
 }
 
 // ---- mesh cloth draws

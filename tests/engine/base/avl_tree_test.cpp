@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -90,6 +91,52 @@ TEST(AvlTree, FindRecordsThePathAboveTheFoundNode) {
     EXPECT_EQ(Tree::object(path.node(1))->key, 2);
     EXPECT_EQ(path.direction(1), 1);
     EXPECT_EQ(Tree::find(&root, 8, path), nullptr);
+}
+
+// Keys and balances in pre-order: two trees of the same shape give the same list.
+void shape(const vqd::avl_link* n, std::vector<std::pair<int, int>>* out) {
+    if (n == nullptr) return;
+    out->emplace_back(Tree::object(n)->key, vqd::avl_balance(n));
+    shape(vqd::avl_left(n), out);
+    shape(vqd::avl_right(n), out);
+}
+
+// An insertion done in its steps (search, attach where the search ended, rebalance up its path) builds
+// the tree a whole insertion builds, single and double rotations included; an attach where the search
+// found the key, or stopped short of a leaf, is refused and leaves the tree as it was.
+TEST(AvlTree, SearchAttachAndRebalanceBuildWhatInsertBuilds) {
+    const std::vector<int> keys = {5, 3, 8, 1, 4, 7, 9, 2, 6, 10, 0, 11, 12, 13};
+    std::vector<Node> whole(keys.size()), steps(keys.size());
+    uint64_t whole_root = 0, steps_root = 0;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        whole[i].key = steps[i].key = keys[i];
+        ASSERT_TRUE(Tree::insert(&whole_root, &whole[i]));
+        vqd::avl_path path;
+        ASSERT_EQ(Tree::find(&steps_root, keys[i], path), nullptr);
+        ASSERT_TRUE(Tree::attach(&steps_root, &steps[i], path)) << keys[i];
+        EXPECT_EQ(vqd::avl_rebalance_insert(&steps_root, path), steps_root);
+        std::vector<std::pair<int, int>> a, b;
+        shape(vqd::avl_detail::address(whole_root), &a);
+        shape(vqd::avl_detail::address(steps_root), &b);
+        ASSERT_EQ(a, b) << "after key " << keys[i];
+    }
+    check(vqd::avl_detail::address(steps_root), -1000, 1000);
+
+    std::vector<std::pair<int, int>> before, after;
+    shape(vqd::avl_detail::address(steps_root), &before);
+    Node again{4, {}};
+    vqd::avl_path found;
+    ASSERT_NE(Tree::find(&steps_root, 4, found), nullptr);
+    ASSERT_GE(found.count, 1u);
+    EXPECT_FALSE(Tree::attach(&steps_root, &again, found));
+    vqd::avl_path short_path = found;
+    short_path.count = 1;  // the search's first step only: that child is taken
+    Node other{100, {}};
+    EXPECT_FALSE(Tree::attach(&steps_root, &other, short_path));
+    vqd::avl_path none;
+    EXPECT_FALSE(Tree::attach(&steps_root, &other, none));  // the root itself is taken
+    shape(vqd::avl_detail::address(steps_root), &after);
+    EXPECT_EQ(after, before);
 }
 
 TEST(AvlTree, ErasingTheRootOfTwoLevelsMovesTheSuccessorUp) {

@@ -40,7 +40,7 @@ TEST(HalfFloat, WidensByRebiasingTheExponent) {
 TEST_F(MaterialBlocks, AColourBlockFillsRegisters16To18Once) {
     // s = 0.5, e = 2; C2 (255, 0, 0, 0), C1 (255, 255, 255, 255), C3 (0, 255, 0, 51).
     const uint8_t block[16] = {0x00, 0x38, 0x00, 0x40, 255, 0, 0, 0, 255, 255, 255, 255, 0, 255, 0, 51};
-    c_->colour.colour[3] = 0.5f;
+    c_->colour.color[3] = 0.5f;
     vqd::gs_set_color_rgb(0x000000FFu);  // R 1, G 0, B 0
     c_->vs_bank_dirty = c_->ps_bank_dirty = 0;
     vqd::gs_set_color_block(block);
@@ -67,7 +67,7 @@ TEST_F(MaterialBlocks, AColourBlockFillsRegisters16To18Once) {
 
 TEST_F(MaterialBlocks, TheMaskedBlockComparesItsMaskedHalf) {
     uint8_t block[16] = {0x00, 0x3C, 0x00, 0x3C, 1, 2, 3, 4, 10, 20, 30, 40, 50, 60, 70, 80};
-    c_->colour.colour_block_masks[1] = 0x00000000FFFFFFFFull;  // keeps C1, drops C3
+    c_->colour.color_block_mask[1] = 0x00000000FFFFFFFFull;  // keeps C1, drops C3
     vqd::gs_set_color_block_masked(block, 1);
     EXPECT_FLOAT_EQ(c_->ps_registers[18].v[3], 0.0f);
     c_->vs_bank_dirty = 0;
@@ -126,7 +126,7 @@ TEST_F(MaterialBlocks, ResetsBringTexturesBlendAndMatricesBack) {
     EXPECT_EQ(blend[0], 0xF0);
     EXPECT_EQ(blend[1], 0xF0);
     EXPECT_EQ(c_->vertex_buffers[0], nullptr);
-    EXPECT_EQ(c_->colour.colour[0], 1.0f);
+    EXPECT_EQ(c_->colour.color[0], 1.0f);
     uint32_t word;
     std::memcpy(&word, &c_->transform.world, 4);
     EXPECT_EQ(word, 0xFFFFFFFFu);
@@ -165,8 +165,8 @@ TEST_F(MaterialBlocks, TheRasterAndColourResetsPutBackTheirDefaults) {
     }
     for (uint32_t i = 0; i < 4; ++i) c_->light.scatter_params[i] = vqd::float4{{7, 8, float(i), 9}};
     vqd::gs_set_fog_mode(1);
-    c_->colour.colour_block_key = 0x1234;
-    c_->colour.colour[0] = 0.25f;
+    c_->colour.color_block_key[0] = 0x1234;
+    c_->colour.color[0] = 0.25f;
     c_->draw_params[0] = 0x55;
     c_->draw_params[1] = 0x66;
     c_->vs_bank_dirty = 0;
@@ -177,8 +177,8 @@ TEST_F(MaterialBlocks, TheRasterAndColourResetsPutBackTheirDefaults) {
     }
     for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(c_->vs_registers[52 + i].v[2], float(i)) << i;
     EXPECT_EQ(c_->vs_bank_dirty & ((uint64_t{0xF} << 5) | (uint64_t{1} << 13)), (uint64_t{0xF} << 5) | (uint64_t{1} << 13));
-    EXPECT_EQ(c_->colour.colour_block_key, 0u);
-    for (float v : c_->colour.colour) EXPECT_EQ(v, 1.0f);
+    EXPECT_EQ(c_->colour.color_block_key[0], 0u);
+    for (float v : c_->colour.color) EXPECT_EQ(v, 1.0f);
     // Scattering again: its parameter bits are set on words that were cleared.
     EXPECT_EQ(c_->light.fog_mode, 1);
     EXPECT_EQ(c_->draw_params[0], 1u << 15);

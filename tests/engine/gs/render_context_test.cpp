@@ -15,7 +15,7 @@ TEST(RenderContext, FreshContextsCarryTheDefaults) {
     EXPECT_EQ(c.depth_stencil_key >> 32, 0x81118111u);
     EXPECT_EQ(c.draw_colours[0], 0x00010040u);
     EXPECT_EQ(c.draw_colours[3], 0x00A0A0A0u);
-    EXPECT_EQ(c.stencil_functions[0], INT_MAX);
+    EXPECT_EQ(c.stencil_func[0], INT_MAX);
     EXPECT_EQ(c.command_buffer_size, 8u << 20);
     EXPECT_EQ(c.data_buffer_size, 136u << 20);
     EXPECT_EQ(c.pending_upload_capacity, 16u);

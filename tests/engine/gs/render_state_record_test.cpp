@@ -88,7 +88,7 @@ TEST_F(RenderStateRecord, StartUpGivesTheMainContextItsDefaultDrawingState) {
     EXPECT_EQ(c_->uv_anim_value[6], 1.0f);
     EXPECT_EQ(c_->uv_anim_value[7], 1.0f);
     EXPECT_EQ(c_->uv_anim_value[0], 0.0f);
-    EXPECT_EQ(c_->colour.colour_block_masks[0], ~uint64_t{0});
+    EXPECT_EQ(c_->colour.color_block_mask[0], ~uint64_t{0});
     EXPECT_EQ(vqd::g_render.fxaa_available, 1u);
 }
 

@@ -927,11 +927,11 @@ TEST_F(ScreenEffects, TheGlowPassDrawsBlackAndItsEndRestoresTheColourAndStepsOne
     g_pShadowMap->m_screenShadowActive[0] = 1;
     ASSERT_EQ(manager.ScreenGlowPassBegin(), 1);
     EXPECT_EQ(g_pShadowMap->m_screenShadowActive[0], 0u) << "the glow source takes no screen shadow";
-    EXPECT_EQ(c->colour.rgb_key, 0xFF000000u);
-    EXPECT_EQ(c->colour.rgb[0] + c->colour.rgb[1] + c->colour.rgb[2], 0.0f);
+    EXPECT_EQ(c->colour.color_rgb_key, 0xFF000000u);
+    EXPECT_EQ(c->colour.color_rgb[0] + c->colour.color_rgb[1] + c->colour.color_rgb[2], 0.0f);
     manager.ScreenGlowPassEnd();
     actions.m_framePassLists[13].count = 0;
-    EXPECT_EQ(c->colour.rgb_key, 0xFFFFFFFFu);
+    EXPECT_EQ(c->colour.color_rgb_key, 0xFFFFFFFFu);
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(c->ps_registers[10].v[i], 1.0f) << i;
     EXPECT_FLOAT_EQ(c->ps_registers[208].v[0], 0.0f);
     EXPECT_FLOAT_EQ(c->ps_registers[208].v[1], 1.0f / 100.0f);  // the fixture's render height

@@ -127,8 +127,8 @@ TEST_F(UmbrellaTest, TheMaskPassDrawsEveryMeshOfEachUmbrellaInPass18) {
     EXPECT_EQ(DrawUmbrellasMask(), 2u);
     // The pass state: the context's depth comparison without writes and the opaque white mask colour.
     EXPECT_EQ(vqd::gs_get_depth_mode(), 1u);
-    EXPECT_EQ(rc.context()->colour.rgb_key, 0xFFFFFFu);
-    EXPECT_EQ(rc.context()->colour.colour[3], 1.0f);
+    EXPECT_EQ(rc.context()->colour.color_rgb_key, 0xFFFFFFu);
+    EXPECT_EQ(rc.context()->colour.color[3], 1.0f);
     EXPECT_EQ(r.node_matrix_calcs, 2u);
     EXPECT_EQ(r.draws, 2u);
     EXPECT_EQ(r.last_index_count, 6u);

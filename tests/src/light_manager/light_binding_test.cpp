@@ -267,7 +267,7 @@ TEST_F(LightBindingTest, AlignLightToCameraTurnsSetTwosKeyLight) {
     EXPECT_NEAR(d[2], -1.0f, 1e-5f);
     EXPECT_EQ(Log().dir_sets[0], 2u);
     EXPECT_EQ(Log().last[0].position[2], d[2]);
-    EXPECT_EQ(vqd::gs_current_render_context()->colour.rgb_key, 0x00030201u);
+    EXPECT_EQ(vqd::gs_current_render_context()->colour.color_rgb_key, 0x00030201u);
     lights->SetLightSet(0);
     lights->AlignLightToCamera();  // light set 0: nothing
     EXPECT_EQ(Log().dir_sets[0], 2u);

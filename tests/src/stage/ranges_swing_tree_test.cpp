@@ -433,7 +433,7 @@ TEST_F(SwingTrees, DrawsFromSeveralThreadsKeepTheirOwnState) {
                 }
             constants[k] = stage::SwingTreeThreadConstants().changed - c0;
             sorted[k] = vqd::gs_thread_mesh_range_log().draws - s0;
-            alpha[k] = context.colour.colour[3];
+            alpha[k] = context.colour.color[3];
             vqd::gs_set_current_render_context(nullptr);
         });
     }

@@ -22,11 +22,11 @@ using namespace gimb_colour_constant;
 TEST_F(OwnGeometryColourConstant, GoesIntoTheThreadsRenderContextAndIsFlaggedChanged) {
     vqd::render_context* c = vqd::gs_current_render_context();
     ASSERT_NE(c, nullptr);
-    c->colour.colour_block_key = 0x1234;  // as left by an earlier colour block
+    c->colour.color_block_key[0] = 0x1234;  // as left by an earlier colour block
     const float glare[4] = {6.8f, 3.4f, 0.0f, 0.5f};
     StagePartsSetColourConstant(glare);
-    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(c->colour.colour[i], glare[i]) << i;
-    EXPECT_EQ(c->colour.colour_block_key, 0u);
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(c->colour.color[i], glare[i]) << i;
+    EXPECT_EQ(c->colour.color_block_key[0], 0u);
     float kept[4];
     StagePartsGetColourConstant(kept);
     EXPECT_FLOAT_EQ(kept[0], 6.8f);
