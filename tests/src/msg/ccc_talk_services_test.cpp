@@ -428,7 +428,7 @@ TEST_F(ConversationAction, ATalksEndGivesThePlayerHisStancesSetAndAFightsTalkThe
     player.m_motion = new Motion::HumanMotion(&player, 23);
     MotionModule module;
     module.Attach(&player, player.m_motion);
-    player.m_humanDraw = new CHumanDraw();
+    if (player.m_humanDraw == nullptr) player.m_humanDraw = new CHumanDraw();  // the fighter may have made one
     player.m_humanDraw->m_flags |= 0x20000;  // a heavy build
     uint8_t key[32] = {};
     AttachEntityModule(&player, key, kMotionModuleName, &module);
