@@ -44,7 +44,7 @@ constexpr int32_t kBusyStreetRainWeather = 1;
 
 // Rewrites the tree at root (written by write_boot_data_tree): the first stage's wanderer placement and rain
 // streaks, the encounter stage made from them (write_encounter_stage), both stages' profiles and flags with
-// their rain, and the encounter table's group size. False with error set when the spec asks for more than
+// their rain, and the encounter table's group size. False with error set when the request asks for more than
 // the limits above or a file could not be written or read.
 bool write_busy_street_tree(const std::string& root, const BusyStreetSpec& spec, std::string* error = nullptr);
 
