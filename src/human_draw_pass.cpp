@@ -308,12 +308,13 @@ void CHumanDraw::DrawIfVisible() {
     using namespace human_draw_pass;
     // The first part's bounding sphere, carried by the shared palette's first matrix; without a shared
     // palette or a loaded first part there is nothing to place.
-    if (m_first == nullptr || m_boneMatrices == nullptr || m_boneCount == 0) return;
+    if (m_first == nullptr || m_palette == nullptr || m_boneCount == 0) return;
+    WaitSkinning();  // this frame's skinning jobs write the palette
     const CHumanMesh* mesh = m_first->Mesh();
     if (mesh == nullptr || mesh->model == nullptr) return;
     const float* sphere = mesh->model->bounds[0];
-    const float centre[4] = {sphere[0] + m_boneMatrices[0][12], sphere[1] + m_boneMatrices[0][13],
-                             sphere[2] + m_boneMatrices[0][14], 1.0f};
+    // A palette matrix is three rows of a transposed affine matrix: the translation is each row's last column.
+    const float centre[4] = {sphere[0] + m_palette[0][3], sphere[1] + m_palette[0][7], sphere[2] + m_palette[0][11], 1.0f};
     vqd::render_context* c = vqd::gs_current_render_context();
     if (g_pCullingFOV != nullptr && c != nullptr &&
         g_pCullingFOV->IsSphereVisible(nullptr, centre, sphere[3], c->transform.view.m) == 0)

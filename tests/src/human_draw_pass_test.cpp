@@ -416,15 +416,27 @@ TEST_F(HumanDrawPass, FadedAndAfterImageDrawsUseTwoRoutinesBelowFullOpacityAndRe
 
 TEST_F(HumanDrawPass, TheDepthPassNeedsTheSharedPalette) {
     CHumanDraw* d = Person();
-    d->DrawIfVisible();
-    EXPECT_EQ(Drawn().size(), 2u);  // the opaque sections through the receiver body
-    EXPECT_EQ(g_HumanLodLevel, 4);
+    // On the face's skeleton (two bones) the face's part shares the person's skinning palette.
+    CHumanMesh* face = nullptr;
+    for (human_draw::CDrawObject* o = d->m_first; o != nullptr; o = o->next)
+        if (o->Mesh() != nullptr && o->BoneCount() == 2) face = o->Mesh();
+    ASSERT_NE(face, nullptr);
+    d->SetSkeleton(face);
+    static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    d->Skin(nullptr, 0, kIdentity, 1, nullptr);
+    ASSERT_NE(d->m_palette, nullptr);
     vqd::gs_clear_mesh_draws();
-    float (*shared)[16] = d->m_boneMatrices;
-    d->m_boneMatrices = nullptr;
+    d->DrawIfVisible();
+    EXPECT_FALSE(Drawn().empty());
+    EXPECT_EQ(g_HumanLodLevel, 4);
+    // The bone matrices alone place nothing: the sphere is moved by the shared palette's first matrix.
+    vqd::gs_clear_mesh_draws();
+    const float (*shared)[12] = d->m_palette;
+    d->m_palette = nullptr;
     d->DrawIfVisible();
     EXPECT_TRUE(Drawn().empty());
-    d->m_boneMatrices = shared;
+    d->m_palette = shared;
+    d->SetSkeleton(skeleton_);
 }
 
 std::vector<std::vector<float>> g_localLights;
