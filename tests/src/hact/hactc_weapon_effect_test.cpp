@@ -18,7 +18,9 @@
 #include "src/hact/hact_table.h"
 #include "src/hact/hact_weapon_effect.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/save_data/equipment_durability.h"
 #include "tests/src/hact/hactc_fixture.h"
+#include "tests/support/rop_writer.h"
 
 namespace {
 namespace hactc_weffect_test {
@@ -149,6 +151,58 @@ TEST_F(HActcWeaponEffect, DecreaseWearsTheActorsWeaponUnlessTheKeepFlagWouldBrea
             EXPECT_EQ(right->durability, c.wantRight) << c.amount << " " << c.keep;
         }
         TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(HActcWeaponEffect, DecreaseWearsThroughTheHandsSoPairsStayEvenAndThePlayerEarnsTheBreak) {
+    // The actor picks the object up as a fighter does (by its row): a paired kind brings its second piece
+    // into the other hand.
+    struct Case {
+        const char* what;
+        uint8_t weaponType;
+        int32_t rowPoints, durability, amount;
+        bool fromRecord;
+        int32_t wantWorn, wantPartner;  // the partner's, -1 when there is none
+        int64_t wantPoints;
+        int32_t wantCounted;
+    };
+    const Case cases[] = {
+        {"paired, worn", 11, 0, 40, 10, false, 30, 30, 0, 0},
+        {"single, broken by the player", 1, 25, 10, 10, true, 0, -1, 25, 1},
+        {"single, worn", 1, 25, 40, 10, true, 30, -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        MakeNode(kHActNodeActor, kHActSubHuman);
+        Fighter* f = PlaceFighter();
+        ArmsParameter row = zelk_test::rop_row("PIPE");
+        row.weapon_class = c.weaponType;
+        row.durability = 100;
+        row.points = c.rowPoints;
+        uint32_t id = 0;
+        reactive_object* worn = arms->SpawnObjectByName("PIPE", 0, 0, 0, &id);
+        worn->param = &row;
+        worn->durability = c.durability;
+        if (c.fromRecord) worn->state2 |= kObj2FromRecord;
+        f->m_arms.Take(worn, uint8_t(f->GetSlot()), 1, 0, 0);
+        ASSERT_EQ(f->m_arms.GetObjectInHand(1), worn) << c.what;
+        reactive_object* partner = f->m_arms.GetObjectInHand(0);
+        ASSERT_EQ(partner != nullptr, c.wantPartner >= 0) << c.what;
+        AddHumanSet(f);
+        g_protagonistPoints = 0;
+        ReactiveObjectBreakCounters::counted = 0;
+        const HActEffectDef def = hactc_weffect_test::Def(kHActEffectDecreaseArms, {{52, c.amount}});
+        BindEffect(CreateHActEffectOfType(kHActEffectDecreaseArms, &def));
+        effect->OnStart();
+        EXPECT_EQ(worn->durability, c.wantWorn) << c.what;
+        if (partner != nullptr) {
+            EXPECT_EQ(partner->durability, c.wantPartner) << c.what;
+        }
+        EXPECT_EQ(g_protagonistPoints, c.wantPoints) << c.what;
+        EXPECT_EQ(ReactiveObjectBreakCounters::counted, c.wantCounted) << c.what;
+        g_protagonistPoints = 0;
+        ReactiveObjectBreakCounters::counted = 0;
+        TearDown();  // the objects go before the row they point at
         SetUp();
     }
 }
