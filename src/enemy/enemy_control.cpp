@@ -18,7 +18,9 @@
 #include "src/hact/hact_table.h"
 #include "src/mission/scenario_state.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/file_motion_property.h"
 #include "src/motion/look_solver.h"
+#include "src/motion/motion_manager.h"
 #include "src/story/tutorial_window.h"
 
 namespace {
@@ -697,13 +699,23 @@ void EnemyControl::PlaySequence(FighterInputRecord& input) {
     StepSequence(input);
 }
 
+namespace {
+// Bit 0 of a motion's flag bytes in the motion property file marks a motion (a chained attack swing) that a
+// script's motion-wait step waits for; a motion the file does not know waits for nothing.
+bool MotionHoldsSequence(int32_t motion) {
+    const MotionManager* manager = MotionManager::Get();
+    const CFileMotionProperty* file = manager != nullptr ? manager->GetPropertyFile() : nullptr;
+    const Motion::MotionRecord* record = file != nullptr ? file->GetEntry(motion) : nullptr;
+    return record != nullptr && record->has_attributes && (record->attributes[0] & 0x01) != 0;
+}
+}  // namespace
+
 void EnemyControl::StepSequence(FighterInputRecord& input) {
     const EnemySequenceStep* steps = GetEnemySequence(currentSequence);
     if (steps == nullptr || fighter == nullptr) {
         currentSequence = kEnemySequenceNone;
         return;
     }
-    const EnemyNeighbourView& view = GetEnemyNeighbourView();
     // A sequence holds at most a few dozen steps; the bound keeps a malformed one from looping.
     for (int32_t guard = 0; guard < 256; ++guard) {
         const EnemySequenceStep& step = steps[sequenceStep];
@@ -732,13 +744,13 @@ void EnemyControl::StepSequence(FighterInputRecord& input) {
                 return;
             case kEnemyOpWait: {
                 const Fighter::AiMotionView& m = fighter->aiMotion;
-                const bool holds = view.motionHoldsWait != nullptr ? view.motionHoldsWait(*fighter) : m.attackChain != 0;
-                if (m.comboWindowOpen != 0 || m.ended != 0 || !holds) {
+                if (m.comboWindowOpen != 0 || m.ended != 0 || !MotionHoldsSequence(m.motionId)) {
                     ++sequenceStep;
                     continue;
                 }
-                const bool followUp = view.followUpPending != nullptr ? view.followUpPending(*fighter) : true;
-                if (!followUp) currentSequence = kEnemySequenceNone;
+                // The motion still runs: the next press waits for it while the attack can take one, and the
+                // script is dropped once the combo has nothing left to chain.
+                if (!fighter->HasFollowUpInput()) currentSequence = kEnemySequenceNone;
                 return;
             }
             default: return;

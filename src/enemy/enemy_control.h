@@ -450,10 +450,6 @@ struct EnemyNeighbourView {
     bool (*mayUseWeapons)(const Fighter& f) = nullptr;
     // A scripted answer for the reachable-weapon query (else the world-weapons action answers).
     bool (*weaponNearby)(const Fighter& f) = nullptr;
-    // Bit 0 of the current motion's property flags (set while the motion is a chained attack).
-    bool (*motionHoldsWait)(const Fighter& f) = nullptr;
-    // The fighter has a follow-up input pending (true while it chains attacks).
-    bool (*followUpPending)(const Fighter& f) = nullptr;
     // The way-point finder of the enemy's human: true means "go direct" (no way point written). Without a
     // finder every answer is true.
     bool (*findWayPoint)(const Fighter& f, const float from[4], const float to[4], int32_t value, float radius,

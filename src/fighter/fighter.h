@@ -200,6 +200,9 @@ public:
     int32_t GetGuardByte() const { return guardByte; }
     int32_t GetCombatByte() const { return combatByte; }
     int32_t GetComboCount() const { return comboCount; }
+    // Whether the attack still takes a further press: the fighter attacks (or is about to) and its combo table
+    // has an entry left to walk. A script that waits for an attack motion gives up once this is false.
+    bool HasFollowUpInput() const;
     int32_t GetTimedGuardHit() const { return timedGuardHit; }
     int32_t WasLastHitWeapon() const { return lastHitWeapon; }
     int32_t GetAirborneFrames() const { return airborneFrames; }
@@ -1171,14 +1174,13 @@ public:
 
     // ---- Enemy and AI hooks. ----
     // The motion facts the enemy AI reads of a fighter (its own and its target's): ReadMotionBack brings
-    // the motion's values back every frame; the attack chain, the stance and grab phases and the kept time
-    // are the fighter states' own.
+    // the motion's values back every frame; the stance and grab phases and the kept time are the fighter
+    // states' own.
     struct AiMotionView {
         int32_t motionId = 0;          // current motion id
         uint8_t comboWindowOpen = 0;   // motion attribute 3 is set (the combo window is open)
         uint8_t ended = 0;             // the current motion has ended
         uint8_t attribute17 = 0;       // motion attribute 17
-        uint8_t attackChain = 0;       // the attack-chain counter (strikes chained so far)
         uint8_t stancePhase = 0;       // phase of the stance state
         uint8_t grabPhase = 0;         // phase of a running grab
         uint8_t part11State2 = 0;      // part 11 of the motion is in part state 2

@@ -190,6 +190,11 @@ int32_t Fighter::TestComboCondition(int32_t n, int32_t entryMotion) {
     }
 }
 
+bool Fighter::HasFollowUpInput() const {
+    if (state != kStateAttack && requestedState != kStateAttack) return false;
+    return ComboTableHasEntries(comboTable);
+}
+
 void Fighter::AttackEnter() {
     attackFlags &= ~(attack_state::kFollowUpQueued | attack_state::kComboRunning);
     attackFlags |= attack_state::kStarted;

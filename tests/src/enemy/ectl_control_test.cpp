@@ -12,6 +12,7 @@
 #include "src/mission/scenario_state.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/look_solver.h"
+#include "tests/src/enemy/enemy_motion_scope.h"
 #include "tests/src/enemy/enemy_test_support.h"
 #include "tests/support/battle_settings.h"
 #include "tests/support/fighter_slots.h"
@@ -327,6 +328,8 @@ TEST(EctlUpdate, EnteringAResetClassDropsTheComboAndTheQueue) {
         int32_t eventClass;
         bool drops;
     } const cases[] = {{8, true}, {10, true}, {3, false}, {6, false}};
+    enemy_test::MotionFlagsScope flags;
+    ASSERT_TRUE(flags.Ready());
     for (const Case& k : cases) {
         BareControl b;
         EnemyControl& c = b.control;
@@ -334,7 +337,9 @@ TEST(EctlUpdate, EnteringAResetClassDropsTheComboAndTheQueue) {
         c.PushSequence(3);
         c.PushSequence(91);
         b.Frame();
-        b.fighter.aiMotion.attackChain = 1;  // the combo waits for its window
+        // The first swing of the combo plays, window closed: the next press waits for it.
+        b.fighter.aiMotion.motionId = enemy_test::MotionFlagsScope::kSwing;
+        b.fighter.RequestAttack(0);
         b.Frame();
         ASSERT_EQ(c.currentSequence, 3u);
         b.fighter.posture = k.eventClass;

@@ -1,9 +1,11 @@
 // The action sequences and the sequence player: frame timing of presses, releases, keeps and waits.
 #include <gtest/gtest.h>
 
+#include "tests/src/enemy/enemy_motion_scope.h"
 #include "tests/src/enemy/enemy_test_support.h"
 
 using enemy_test::BareControl;
+using enemy_test::MotionFlagsScope;
 
 TEST(EnemySequenceTable, EveryIdEndsAndNoneIsNull) {
     for (uint32_t id = 0; id < kEnemySequenceCount; ++id) {
@@ -88,30 +90,57 @@ TEST(EnemySequencePlayer, StickFromDirectionCode) {
     EXPECT_EQ(in.relativeAngle, 0x4000);
 }
 
-TEST(EnemySequencePlayer, ComboWaitHoldsInAChainAndDropsOutsideOne) {
-    // 1 = 01 w 01.
+class EnemyMotionWait : public ::testing::Test {
+protected:
+    static constexpr int32_t kSwing = MotionFlagsScope::kSwing, kPlain = MotionFlagsScope::kPlain,
+                             kUnknown = MotionFlagsScope::kUnknown;
+    void SetUp() override { ASSERT_TRUE(flags.Ready()); }
+    MotionFlagsScope flags;
+};
+
+TEST_F(EnemyMotionWait, TheNextPressWaitsForAChainedSwingWhileTheComboTakesOne) {
+    // 1 = 01 M 01, then 91 (40) queued behind it. What the second frame gives with the fighter's motion
+    // state after the first press.
+    enum class Attack { None, Combo, ComboDone };
+    struct Case {
+        const char* name;
+        int32_t motion;
+        uint8_t window, ended;
+        Attack attack;
+        uint16_t held;    // second frame
+        bool stillOne;    // sequence 1 still runs after it
+    } const cases[] = {
+        {"chained swing, combo left: waits", kSwing, 0, 0, Attack::Combo, 0x00, true},
+        {"chained swing, window open: presses", kSwing, 1, 0, Attack::Combo, 0x01, true},
+        {"chained swing, motion ended: presses", kSwing, 0, 1, Attack::Combo, 0x01, true},
+        {"plain motion: presses at once", kPlain, 0, 0, Attack::Combo, 0x01, true},
+        {"motion the file lacks: presses at once", kUnknown, 0, 0, Attack::Combo, 0x01, true},
+        {"chained swing, not attacking: dropped", kSwing, 0, 0, Attack::None, 0x40, false},
+        {"chained swing, combo spent: dropped", kSwing, 0, 0, Attack::ComboDone, 0x40, false},
+    };
+    for (const Case& k : cases) {
+        BareControl b;
+        b.control.PushSequence(1);
+        b.control.PushSequence(91);
+        ASSERT_EQ(b.Frame().held, 0x01) << k.name;
+        b.fighter.aiMotion.motionId = k.motion;
+        b.fighter.aiMotion.comboWindowOpen = k.window;
+        b.fighter.aiMotion.ended = k.ended;
+        if (k.attack != Attack::None) b.fighter.RequestAttack(0);
+        if (k.attack == Attack::ComboDone) b.fighter.SetComboTable(0);
+        EXPECT_EQ(b.Frame().held, k.held) << k.name;
+        EXPECT_EQ(b.control.IsSequencePending(1) || b.control.currentSequence == 1u, k.stillOne) << k.name;
+    }
+    // A wait that holds gives way the frame the combo window opens.
     BareControl b;
     b.control.PushSequence(1);
-    EXPECT_EQ(b.Frame().held, 0x01);
-    b.fighter.aiMotion.attackChain = 1;  // in a chain, window closed: wait
+    b.Frame();
+    b.fighter.aiMotion.motionId = kSwing;
+    b.fighter.RequestAttack(0);
     EXPECT_EQ(b.Frame().held, 0);
-    EXPECT_EQ(b.control.currentSequence, 1u);
-    b.fighter.aiMotion.comboWindowOpen = 1;  // the window opens: the second press comes at once
+    EXPECT_EQ(b.Frame().held, 0);
+    b.fighter.aiMotion.comboWindowOpen = 1;
     EXPECT_EQ(b.Frame().held, 0x01);
-
-    // A leading motion wait (62) in neutral (no chained attack motion) passes at once: 62 presses first.
-    BareControl n;
-    n.control.PushSequence(62);
-    n.control.PushSequence(91);
-    EXPECT_EQ(n.Frame().held, 0x02);
-    EXPECT_TRUE(n.control.IsSequencePending(62));
-    // In a chain with no follow-up input pending the wait gives up: the sequence is dropped and the next
-    // queued one plays in the same frame.
-    n.fighter.aiMotion.attackChain = 1;
-    GetEnemyNeighbourView().followUpPending = [](const Fighter&) { return false; };
-    EXPECT_EQ(n.Frame().held, 0x40);
-    GetEnemyNeighbourView().followUpPending = nullptr;
-    EXPECT_FALSE(n.control.IsSequencePending(62));
 }
 
 TEST(EnemySequencePlayer, QuickstepPressesTheStepButtonOnItsFirstFrame) {
