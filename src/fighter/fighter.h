@@ -1052,6 +1052,7 @@ public:
     Entity* FindSpecialEntity(uint32_t id) const;
     void SpecialBumpFeedback(uint32_t variant);
     void SpecialPart0Cue();
+    void SpecialVault(Entity* from, Entity* to);
     void SpecialSlideToward(Entity* to);
     uint32_t specialKind = 0;
     uint32_t specialEntity = 0;

@@ -15,6 +15,7 @@
 #include "src/fighter/fighter_sounds.h"
 #include "src/mission/mission_costume.h"
 #include "src/mission/mission_flags.h"
+#include "src/motion/motion_manager.h"
 #include "engine/base/angle.h"
 #include "src/entity/entity_registry.h"
 #include "src/reactive_object/reactive_object.h"
@@ -229,7 +230,7 @@ void Fighter::SpecialUpdate() {
             }
             break;
         case 10:
-        case 11: SpecialSlideToward(FindSpecialEntity(specialValue)); break;
+        case 11: SpecialVault(FindSpecialEntity(specialEntity), FindSpecialEntity(specialValue)); break;
         case 13: {
             const bool moving = (bodyMotion.properties & (1u << 4)) != 0;
             if (moving && inputRecord.stick > 0.0f) {
@@ -388,7 +389,51 @@ void Fighter::SpecialPart0Cue() {
     if (IsProtagonist() && bodyMotion.part0Value != 0) PlaySound(bodyMotion.part0Value);
 }
 
-// The vault: the fighter slides toward the second entity over what is left of the motion, facing it.
+// The vault carries the fighter from the first entity to the second along the path its motion's root
+// takes: the root's travel from the motion's start to its end is turned and scaled onto the line between
+// the two entities, so the curve of the jump is kept while it lands on the second entity at the motion's end.
+// The fighter faces the second entity from each point of the path. A motion whose root cannot be read (not in memory) or does
+// not travel gives no path to follow: the fighter then slides straight toward the second entity.
+void Fighter::SpecialVault(Entity* from, Entity* to) {
+    if (from == nullptr || to == nullptr) {
+        SpecialSlideToward(to);
+        return;
+    }
+    MotionManager* motions = MotionManager::Get();
+    const float length = bodyMotion.length;
+    const float frame = std::clamp(bodyMotion.frame, 0.0f, length);
+    MotionManager::RootPose start, end, now;
+    const bool sampled = motions != nullptr && length > 0.0f && motions->SampleRootPose(&start, bodyMotion.code, 0.0f) &&
+                         motions->SampleRootPose(&end, bodyMotion.code, length) &&
+                         motions->SampleRootPose(&now, bodyMotion.code, frame);
+    const float runX = sampled ? end.translation[0] - start.translation[0] : 0.0f;
+    const float runZ = sampled ? end.translation[2] - start.translation[2] : 0.0f;
+    const float run = runX * runX + runZ * runZ;
+    if (run < 1.0e-8f) {
+        SpecialSlideToward(to);
+        return;
+    }
+    EntityVec4 a, b, p;
+    from->GetPosition(&a);
+    to->GetPosition(&b);
+    GetPosition(&p);
+    // The turn and scale that carry the root's run onto the line a -> b, as one complex factor (x real, z
+    // imaginary): k = (b - a) / run.
+    const float lineX = b.x - a.x, lineZ = b.z - a.z;
+    const float kRe = (lineX * runX + lineZ * runZ) / run;
+    const float kIm = (lineZ * runX - lineX * runZ) / run;
+    const float vX = now.translation[0] - start.translation[0];
+    const float vZ = now.translation[2] - start.translation[2];
+    p.x = a.x + kRe * vX - kIm * vZ;
+    p.z = a.z + kRe * vZ + kIm * vX;
+    SetPosition(p);
+    // Turned from where it now stands; once on the second entity there is no direction left to take.
+    const float leftX = b.x - p.x, leftZ = b.z - p.z;
+    if (leftX * leftX + leftZ * leftZ > 1.0e-6f) fighter_special::FaceToward(*this, to);
+}
+
+// The vault without a root path: the fighter slides toward the second entity over what is left of the
+// motion, facing it.
 void Fighter::SpecialSlideToward(Entity* to) {
     if (fighter_special::FaceToward(*this, to) == nullptr) return;
     const float left = bodyMotion.length - bodyMotion.frame;
