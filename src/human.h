@@ -136,6 +136,9 @@ public:
     void RestoreMotion();
     Motion::HumanMotion* m_savedMotion = nullptr;
     bool m_temporaryMotion = false;  // m_motion is a temporary one (m_savedMotion, maybe null, goes back)
+    // The heat-action busy word: a heat action writes 0 into each of its actors when it sets up and 1 when it
+    // has put them back. No reader of the word is described, so it is kept for whoever asks.
+    int32_t m_hactBusy = 0;
     // The motion's uniform scale and every cloth object's length scale.
     void SetScale(float scale);
     // A blend value of the motion's look, given with a new look target: the head look's rate of speed class

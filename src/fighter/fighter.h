@@ -1340,6 +1340,11 @@ public:
         FlagHeldObjectsSkipped(3);
     }
     void OnHActNotify() { ++hactNotifies; }
+    // Run when a heat action has moved the fighter onto the spot of its placed-human node, and when a heat
+    // action of table kind 7 ends with the fighter among its actors. What either hook does beyond that is not
+    // described: each is counted.
+    void OnHActPlaced() { ++hactPlacements; }
+    void OnHActKind7End() { ++hactKind7Ends; }
     // The heat-action flag (the held mark of the heat-action reaction): set (1) or cleared (0); while a heat
     // action is in progress, and unless the fighter is kept out of reactions, the fighter is also marked
     // reacting. While a heat action plays, a fighter plays the effects of its own motion events only with the
@@ -1363,6 +1368,8 @@ public:
     float altGaugePercent = 0.0f;
     int32_t playingMotionNo = -1;
     int32_t hactNotifies = 0;
+    int32_t hactPlacements = 0;
+    int32_t hactKind7Ends = 0;
     int32_t hactCancels = 0;
     int32_t lastHActPlayed = -1;
     // ---- end of heat-action operations ----

@@ -279,6 +279,9 @@ void CActionHActManager::StartStreamPreload() {
         if (snd_stream::SwitchConfig(snd_stream::kConfigTenkei, hact_manager_states::kStreamSwitchFrames) != 0) {
             m_streamSwitched = 1;
             m_streamPreloadPending = 1;
+            // A kind-6 heat action fades the master volume out over the switch; it comes back when the heat
+            // action gives its streams back (only a switch that happened is given back, so only then).
+            if (entry->kind == 6) SetMasterVolumeFade(0.0f, hact_manager_states::kStreamSwitchFrames);
         }
     }
 }
@@ -365,6 +368,9 @@ void CActionHActManager::EnterCloseState() {
         const snd_stream::SystemState& streams = snd_stream::State();
         if (streams.rememberedConfig != 0 && streams.currentConfig != 0)
             snd_stream::RestoreConfig(hact_manager_states::kStreamSwitchFrames);
+        // The master volume a kind-6 heat action faded out comes back with the streams.
+        const HActEntry* entry = m_playData != nullptr ? m_playData->GetEntry() : nullptr;
+        if (entry != nullptr && entry->kind == 6) SetMasterVolumeFade(1.0f, hact_manager_states::kStreamSwitchFrames);
     }
     // The heat action's own stream fades out when it still runs.
     if (hact_manager_states::EntryHasStream(m_playData) && m_streamHandle != -1) {

@@ -285,6 +285,7 @@ void CHActPlayData::RelocatePlacedActor(const uint8_t* node) {
         // A jump to the spot (the motion warps there), facing the node's heading.
         f->SetPositionEx(EntityVec4{m[12], m[13], m[14], 0.0f}, 0, 0);
         f->SetAngle(Motion::HumanMotion::GetMatrixHeading(m) & 0xFFFF);
+        f->OnHActPlaced();
         return;
     }
     if (CHActInterfaceFighter* module = GetHActInterfaceFighter(f); module != nullptr && module->setup != nullptr)
@@ -643,15 +644,16 @@ void CHActPlayData::RefreshActorDraws() {
 }
 
 void CHActPlayData::SetActorsBusy(int32_t value) {
-    // Neither the fighters nor the humans describe a busy word, so the value is kept per slot.
-    for (int32_t i = 0; actorSlots != nullptr && i < kHActPlayActorSlots; ++i) {
-        if (actorSlots[i].requirement == nullptr) continue;
-        actorBusy[i] = value;
-    }
+    // The slot's fighter, or its plain human when it has none.
+    for (int32_t i = 0; i < kHActPlayActorSlots; ++i)
+        if (Human* human = GetActorHuman(i)) human->m_hactBusy = value;
 }
 
-// The fighters describe no kind-7 end operation, so nothing is called.
-void CHActPlayData::NotifyActorsKind7() {}
+void CHActPlayData::NotifyActorsKind7() {
+    for (int32_t i = 0; actorSlots != nullptr && i < kHActPlayActorSlots; ++i)
+        if (actorSlots[i].fighterSlot >= 0)
+            if (Fighter* f = GetFighterBySlot(actorSlots[i].fighterSlot)) f->OnHActKind7End();
+}
 
 // ---- Stage switches around the heat action ----
 

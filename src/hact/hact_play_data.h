@@ -413,8 +413,6 @@ public:
     uint32_t savedBattleStyle = 0;
     bool battleStyleSaved = false;
 
-    // The busy word written into each actor by SetActorsBusy (the fighter keeps no such word yet).
-    int32_t actorBusy[kHActPlayActorSlots] = {};
 
     // The human of a node's parent when the parent is a human node; null otherwise.
     Human* FindParentHuman(const uint8_t* node) const;

@@ -41,13 +41,13 @@ protected:
         g_pActionManager = saved;
         StreamTest::TearDown();
     }
-    // Runs one heat action of a kind-2 row with the flags to the end of its set-up.
-    void ThroughSetup(uint32_t flags) {
+    // Runs one heat action of a row of the kind with the flags to the end of its set-up.
+    void ThroughSetup(uint32_t flags, int32_t kind = 2) {
         zelk_test::HActCsvSpec spec;
         zelk_test::HActCsvEntry e;
         e.name = "row";
         e.archiveNo = 5;
-        e.kind = 2;
+        e.kind = kind;
         e.flags = flags;
         spec.entries.push_back(e);
         table = zelk_test::write_hact_table(spec);
@@ -110,6 +110,38 @@ TEST_F(HActStream, APreloadRowSwitchesTheStreamsAndTheCloseWaitsForThemToComeBac
     EXPECT_EQ(manager->m_streamPreloadPending, 0);
     EXPECT_EQ(manager->m_nextState, eHActFinish);
     EXPECT_EQ(snd_stream::State().currentConfig, snd_stream::kConfigNormal);
+}
+
+// A kind-6 row switches the streams and fades the master volume out over the switch; the close brings it
+// back over as many frames. A preload-streams row of another kind switches the streams alone.
+TEST_F(HActStream, AKindSixRowFadesTheMasterVolumeOutUntilTheCloseBringsItBack) {
+    struct Case {
+        int32_t kind;
+        uint32_t flags;
+        float during;
+    };
+    const Case kCases[] = {{6, 0, 0.0f}, {6, kHActEntryPreloadStreams, 0.0f}, {2, kHActEntryPreloadStreams, 1.0f}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.kind);
+        SetMasterVolumeFade(1.0f, 0);
+        ThroughSetup(c.flags, c.kind);
+        EXPECT_EQ(snd_stream::State().currentConfig, snd_stream::kConfigTenkei);
+        for (int i = 0; i < 9; ++i) snd_cue::Update();
+        EXPECT_GT(snd_cue::Core().fade.current, c.during == 0.0f ? 0.0f : 0.99f) << "the fade takes 10 frames";
+        snd_cue::Update();
+        EXPECT_EQ(snd_cue::Core().fade.current, c.during);
+        manager->EnterPlayState();
+        manager->EnterCloseState();
+        for (int i = 0; i < 10; ++i) snd_cue::Update();
+        EXPECT_EQ(snd_cue::Core().fade.current, 1.0f);
+        StreamFrames(12);
+        files_->WaitAll();
+        delete manager;
+        manager = nullptr;
+        actions->DestroyAll();
+        snd_stream::RestoreConfig(0);
+        StreamFrames(12);
+    }
 }
 
 TEST_F(HActStream, ASoundSystemThatKeepsItsStreamsIsNotSwitched) {

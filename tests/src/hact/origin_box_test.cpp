@@ -355,6 +355,8 @@ TEST_F(OriginBoxes, APlacedHumansFighterWalksToItsNodeUnlessAWallStandsBetween) 
             EXPECT_EQ(slots[1].requirement, nullptr);
             EXPECT_EQ(Module(walker)->setup->flags & CHActFighterSetup::kFlagAddedBySearch, 0u);
         }
+        // Only a fighter that reached its spot runs its placed hook.
+        EXPECT_EQ(walker->hactPlacements, !wall && !c.dead ? 1 : 0);
         delete play;
         play = nullptr;
         delete walker;

@@ -334,9 +334,9 @@ namespace play_data_actors_test {
 // The manager's set-up state on a row whose performer (the player, slot 0) stands at (3, 0, 4).
 class SetupState : public hacta_test::HActWorld {
 protected:
-    void Run() {
+    void Run(int32_t kind = 4) {
         zelk_test::HActCsvSpec spec;
-        spec.entries.push_back(hacta_test::SelfEntry("row", 4, 1, 9));
+        spec.entries.push_back(hacta_test::SelfEntry("row", kind, 1, 9));
         Table(spec);
         const HActTableView view = manager->GetResources()->GetTableView();
         uint32_t count = 0;
@@ -368,6 +368,34 @@ TEST_F(SetupState, TheSpecialWallMovesToTheOriginAndThePlayerLetsGoOfItsLinkedOb
     EXPECT_FLOAT_EQ(wall->m_warpPosition.z, 4.0f);
     EXPECT_EQ(player->stateFlags & kStateFlagCarriedRelease, 0u);
     manager->DestroyPlayData();
+}
+
+// The set-up clears the busy word of every actor, the fighter of a slot or the plain human of a slot without
+// one, and the finish sets it again; the fighters of a kind-7 heat action are told of its end.
+TEST_F(SetupState, TheActorsAreBusyUntilTheFinishWhichTellsTheFightersOfAKindSevenEnd) {
+    Fighter* player = Spawn(0, 3.0f, 0.0f, 4.0f, 4, kRolePlayer);
+    Fighter* onlooker = Spawn(1, 9.0f, 0.0f, 9.0f);  // not an actor
+    Human plain;
+    for (int32_t kind : {4, 7}) {
+        SCOPED_TRACE(kind);
+        player->m_hactBusy = onlooker->m_hactBusy = plain.m_hactBusy = 5;
+        player->hactKind7Ends = 0;
+        manager->GetActorSlots()[1].spawnedHuman = &plain;
+        Run(kind);
+        ASSERT_NE(manager->m_playData, nullptr);
+        EXPECT_EQ(player->m_hactBusy, 0);
+        EXPECT_EQ(plain.m_hactBusy, 0);
+        EXPECT_EQ(player->hactKind7Ends, 0);
+        manager->EnterFinishState();
+        EXPECT_EQ(player->m_hactBusy, 1);
+        EXPECT_EQ(plain.m_hactBusy, 1);
+        EXPECT_EQ(onlooker->m_hactBusy, 5);
+        EXPECT_EQ(player->hactKind7Ends, kind == 7 ? 1 : 0);
+        EXPECT_EQ(onlooker->hactKind7Ends, 0);
+        if (manager->m_playData != nullptr) manager->DestroyPlayData();
+        for (int32_t i = 0; i < kHActPlayActorSlots; ++i) manager->GetActorSlots()[i] = HActActorSlot{};
+        manager->m_flags &= ~kHActFlagKind7Ended;
+    }
 }
 
 }  // namespace play_data_actors_test
