@@ -256,21 +256,28 @@ bool CMesh::SetSectionMatrices(const vqd::cgs_model_mesh* s, const float (*matri
         vqd::gs_set_world_matrix_transposed(matrices[s->node]);
         return true;
     }
-    const uint8_t* first = nullptr;
-    uint32_t count = 0;
-    const uint32_t offset = uint32_t(s->bone_remap - model->bone_remap);
-    if (!vqd::gmd_palette_bones(model->bone_remap, model->bone_remap_count, model->bone_remap_width, offset, &first,
-                                &count) ||
-        count > vqd::kGsScratchPaletteMatrices)
-        return false;
     uint16_t list[vqd::kGsScratchPaletteMatrices];
-    for (uint32_t k = 0; k < count; ++k) {
+    uint32_t count = 0;
+    if (!SectionBones(s, limit, list, vqd::kGsScratchPaletteMatrices, &count)) return false;
+    vqd::gs_upload_matrix_palette(matrices, list, count, 1);
+    return true;
+}
+
+bool CMesh::SectionBones(const vqd::cgs_model_mesh* s, uint32_t limit, uint16_t* list, uint32_t capacity,
+                         uint32_t* count) const {
+    const uint8_t* first = nullptr;
+    uint32_t n = 0;
+    const uint32_t offset = uint32_t(s->bone_remap - model->bone_remap);
+    if (!vqd::gmd_palette_bones(model->bone_remap, model->bone_remap_count, model->bone_remap_width, offset, &first, &n) ||
+        n > capacity)
+        return false;
+    for (uint32_t k = 0; k < n; ++k) {
         uint16_t v = first[k];
         if (model->bone_remap_width == 2) std::memcpy(&v, first + size_t(k) * 2, 2);
         if (v >= limit) return false;
         list[k] = v;
     }
-    vqd::gs_upload_matrix_palette(matrices, list, count, 1);
+    *count = n;
     return true;
 }
 

@@ -120,6 +120,10 @@ public:
     uint32_t ObjectSections(uint32_t object, uint16_t* out, uint32_t capacity) const;
     // Uploads the section's bone palette from matrices, or sets its node's world matrix; false when the
     // section names a matrix outside the model's nodes.
+    // The matrices a skinned section's bone list names, at most capacity of them, each below limit; false
+    // when the list cannot be read, is longer or names a matrix past the limit.
+    bool SectionBones(const vqd::cgs_model_mesh* section, uint32_t limit, uint16_t* list, uint32_t capacity,
+                      uint32_t* count) const;
     // matrixCount: the matrices the array holds (a skeleton's bones may be fewer than the model's nodes).
     bool SetSectionMatrices(const vqd::cgs_model_mesh* section, const float (*matrices)[16],
                             uint32_t matrixCount = UINT32_MAX) const;

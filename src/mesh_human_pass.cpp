@@ -41,26 +41,14 @@ Palette Resolve(const CHumanMesh* mesh, const float (*palette)[12]) {
 // matrix as the world matrix; false (nothing drawn) when the section names a matrix the palette lacks.
 bool SetMatrices(const CHumanMesh* mesh, const vqd::cgs_model_mesh* s, const Palette& p) {
     if (p.rows == nullptr) return false;
-    const vqd::cgs_model* model = mesh->model;
     if (s->bone_remap == nullptr) {
         if (s->node >= p.count) return false;
         vqd::gs_set_world_matrix34(p.rows[s->node]);
         return true;
     }
-    const uint8_t* first = nullptr;
-    uint32_t count = 0;
-    const uint32_t offset = uint32_t(s->bone_remap - model->bone_remap);
-    if (!vqd::gmd_palette_bones(model->bone_remap, model->bone_remap_count, model->bone_remap_width, offset, &first,
-                                &count) ||
-        count > vqd::kPaletteMaxMatrices)
-        return false;
     uint16_t list[vqd::kPaletteMaxMatrices];
-    for (uint32_t k = 0; k < count; ++k) {
-        uint16_t v = first[k];
-        if (model->bone_remap_width == 2) std::memcpy(&v, first + size_t(k) * 2, 2);
-        if (v >= p.count) return false;
-        list[k] = v;
-    }
+    uint32_t count = 0;
+    if (!mesh->SectionBones(s, p.count, list, vqd::kPaletteMaxMatrices, &count)) return false;
     return vqd::gs_upload_matrix_palette_indexed(&p.rows[0][0], list, count);
 }
 
