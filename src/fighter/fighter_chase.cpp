@@ -99,7 +99,12 @@ int32_t Fighter::CanAct() const {
     return 1;
 }
 
-int32_t Fighter::GetActionObjectId() const { return -1; }
+int32_t Fighter::GetActionObjectId() const {
+    // Only the pick-up (special action 6) acts on an object: the reactive objects ask so as not to be taken
+    // by two fighters at once.
+    constexpr uint32_t kPickUpSpecial = 6;
+    return state == kStateSpecial && specialKind == kPickUpSpecial ? int32_t(specialEntity) : -1;
+}
 
 void Fighter::RequestChaseSpecial(int32_t specialAction, uint32_t arg, uint32_t arg2) {
     lastChaseRequest = ChaseRequest{1, specialAction, arg, arg2};

@@ -497,4 +497,27 @@ TEST_F(ChaseModeTest, AnObjectOnlyChasersThrowIsNotTakenIntoTheWeaponStyle) {
     e->m_arms.Drop(4, 0);
 }
 
+// A reactive object learns that a fighter is using it from the fighter's action object: the id it picks up
+// while the pick-up (special action 6) runs, no object in any other special action or state.
+TEST_F(ChaseModeTest, OnlyAPickUpUnderWayNamesTheObjectActedOn) {
+    fighter_test::Probe* e = Place<fighter_test::Probe>(1, kRoleEnemy, 0, 0, 0);
+    EXPECT_EQ(e->GetActionObjectId(), -1) << "neutral";
+    struct Case {
+        int32_t special;
+        int32_t want;
+    };
+    constexpr Case kCases[] = {{6, 0x3100002A}, {5, -1}, {9, -1}, {0, -1}};
+    for (const Case& c : kCases) {
+        e->RequestSpecialAction(c.special, 0x3100002A, 0);
+        e->UpdateStateChange();
+        ASSERT_EQ(e->state, kStateSpecial) << c.special;
+        EXPECT_EQ(e->GetActionObjectId(), c.want) << "special " << c.special;
+    }
+    e->RequestSpecialAction(6, 0x3100002A, 0);
+    e->UpdateStateChange();
+    e->ReturnToNeutral(0);
+    e->UpdateStateChange();
+    EXPECT_EQ(e->GetActionObjectId(), -1) << "the pick-up is over";
+}
+
 }  // namespace
