@@ -244,8 +244,10 @@ void Chaser::JumpEnter() {
 
 void Chaser::SpecialEnter() {
     Fighter::SpecialEnter();
-    if (control == nullptr || lastChaseRequest.kind != 1) return;
-    const int32_t special = lastChaseRequest.id;
+    // The reaction follows the special action being entered, whoever asked for it (the chaser's own chase
+    // inputs, a shove from another fighter, a scripted request).
+    if (control == nullptr) return;
+    const int32_t special = int32_t(specialKind);
     if (special == 2 || special == 4 || special == 5 || special == 9)
         control->ScheduleReaction(chaser_impl::kReactionAction, chaser_impl::kReactionDelay);
     else if (special == 11)

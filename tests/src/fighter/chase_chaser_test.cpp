@@ -128,19 +128,32 @@ TEST_F(ChaserTest, TheControllerAnswersForTheChaserAndFallsBackWithoutOne) {
     EXPECT_EQ(k->log.back(), "update 0");
 }
 
+// The reaction of a special action follows the action entered, whoever requested it: here the plain state
+// request that a shove from another fighter or a script makes, not the chaser's own chase inputs.
 TEST_F(ChaserTest, ReactionsAreScheduledForHitsJumpsAndSpecialActions) {
     Chaser* c = Place<Chaser>(2, kRoleChaser, 0, 0, 5);
     c->EnterChaseMode(0, false);
     RecordingControl* k = Control(c);
     c->DamageEnter();
     c->JumpEnter();
-    for (int32_t special : {2, 3, 4, 5, 9, 11, 12}) {
-        c->lastChaseRequest = Fighter::ChaseRequest{1, special, 0, 0};
-        c->SpecialEnter();
+    const std::vector<std::string> hitAndJump = {"react 5 6", "react 6 6"};
+    EXPECT_EQ(k->log, hitAndJump);
+    struct Case {
+        int32_t special;
+        const char* reaction;  // null: none
+    };
+    constexpr Case kCases[] = {{0, nullptr}, {2, "react 4 6"}, {3, nullptr},  {4, "react 4 6"}, {5, "react 4 6"},
+                               {9, "react 4 6"}, {11, "react 6 6"}, {12, nullptr}};
+    for (const Case& t : kCases) {
+        k->log.clear();
+        c->lastChaseRequest = Fighter::ChaseRequest{};
+        c->RequestSpecialAction(t.special, 0, 0);
+        c->UpdateStateChange();
+        ASSERT_EQ(c->state, kStateSpecial) << t.special;
+        const std::vector<std::string> want = t.reaction != nullptr ? std::vector<std::string>{t.reaction}
+                                                                    : std::vector<std::string>{};
+        EXPECT_EQ(k->log, want) << "special " << t.special;
     }
-    const std::vector<std::string> want = {"react 5 6", "react 6 6", "react 4 6", "react 4 6",
-                                           "react 4 6", "react 4 6", "react 6 6"};
-    EXPECT_EQ(k->log, want);
 }
 
 TEST_F(ChaserTest, TheControllerFillsTheInputOnlyForAnAiDrivenChaser) {
