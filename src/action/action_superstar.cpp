@@ -11,6 +11,7 @@
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
+#include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/motion/human_motion.h"
 #include "src/snd_sys_cue/snd_cue.h"
@@ -278,6 +279,19 @@ void CActionSuperstar::StepThrownObjects() {
     lastObjectPoint[2] = radius * std::sin(angle);
     lastObjectPoint[3] = 0.0f;
     ++objectsThrown;
+    // The object appears above the ring through the world-object action and is let go without a push, so
+    // it falls in.
+    if (CActArmsDispose* arms = GetArmsDispose()) {
+        uint8_t key[16];
+        MakeUpperNameKey16(lastObjectModel, key);
+        const float identity[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        uint32_t id = kEntityNoId;
+        const EntityVec4 at{lastObjectPoint[0], lastObjectPoint[1], lastObjectPoint[2], 0.0f};
+        if (reactive_object* object = arms->SpawnObjectAt(key, at, identity, 0, 1, 1, &id)) {
+            const float still[4] = {};
+            object->Throw(still, still, 0, 0, 0, 0);
+        }
+    }
     --thrownObjects.repeats;
     thrownObjects.timer = thrownObjects.repeats > 0 ? 15 + superstar::R(60) : superstar::kVolleyPeriod;
 }

@@ -1,5 +1,11 @@
 #include "src/action/action_superstar.h"
 
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_manager.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
+#include "tests/support/keyed_object_factory.h"
+
 #include "engine/collision/collision_world.h"
 #include "src/motion/human_motion.h"
 #include "tests/support/kctd_writer.h"
@@ -258,7 +264,14 @@ TEST_F(SuperstarTest, ALossAgainstHealthyEnemiesCostsScore) {
     EXPECT_FLOAT_EQ(rating->excitement, -1.0f);
 }
 
+// Every object of a volley appears in the world-object action 7 above a point of the ring (within 4.4 of
+// the centre), with one of the two models' kind keys, and is let go without a push so that it falls.
 TEST_F(SuperstarTest, SpectatorsThrowVolleysIntoTheRing) {
+    CActionManager actions;
+    CActionManager* const saved = g_pActionManager;
+    g_pActionManager = &actions;
+    g_ReactiveObjectFactory = &zelk_test::MakeKeyedObjectWithMode;
+    CActArmsDispose* arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
     rating->thrownObjectsFlag = 77;
     CScenarioState::SetNamedFlag(77, 1);
     rating->Start();
@@ -266,21 +279,34 @@ TEST_F(SuperstarTest, SpectatorsThrowVolleysIntoTheRing) {
     EXPECT_GE(rating->thrownObjects.timer, 60);
     EXPECT_LT(rating->thrownObjects.timer, 120);
     Frames(rating->thrownObjects.timer - 1);
-    EXPECT_EQ(rating->objectsThrown, 0);
+    EXPECT_EQ(arms->GetObjectCount(), 0u);
     Frames(1);
-    EXPECT_EQ(rating->objectsThrown, 1);
+    ASSERT_EQ(arms->GetObjectCount(), 1u);
     Frames(2000);
-    EXPECT_GT(rating->objectsThrown, 0);
-    EXPECT_TRUE(std::strcmp(rating->lastObjectModel, "WEBIX3017") == 0 ||
-                std::strcmp(rating->lastObjectModel, "WEFEX3015") == 0);
-    EXPECT_FLOAT_EQ(rating->lastObjectPoint[1], 7.0f);
-    EXPECT_LE(std::hypot(rating->lastObjectPoint[0], rating->lastObjectPoint[2]), 4.4f + 1e-4f);
+    const uint32_t thrown = arms->GetObjectCount();
+    EXPECT_GT(thrown, 1u);
+    EXPECT_EQ(thrown, uint32_t(rating->objectsThrown));
+    uint8_t keyA[16], keyB[16];
+    MakeUpperNameKey16("WEBIX3017", keyA);
+    MakeUpperNameKey16("WEFEX3015", keyB);
+    for (uint32_t i = 0; i < thrown; ++i) {
+        reactive_object* o = arms->GetObject(i);
+        EXPECT_TRUE(std::memcmp(o->params.key, keyA, 16) == 0 || std::memcmp(o->params.key, keyB, 16) == 0) << i;
+        EntityVec4 at;
+        o->GetPosition(&at);
+        EXPECT_FLOAT_EQ(at.y, 7.0f) << i;
+        EXPECT_LE(std::hypot(at.x, at.z), 4.4f + 1e-4f) << i;
+        EXPECT_NE(o->state & kObjFlying, 0u) << i << ": released to fall";
+    }
     // Ending the fight stops the volleys.
     rating->End(1);
-    const int32_t thrown = rating->objectsThrown;
     Frames(2000);
-    EXPECT_EQ(rating->objectsThrown, thrown);
+    EXPECT_EQ(arms->GetObjectCount(), thrown);
     CScenarioState::SetNamedFlag(77, 0);
+    rating.reset();
+    actions.DestroyAll();
+    g_ReactiveObjectFactory = nullptr;
+    g_pActionManager = saved;
 }
 
 TEST_F(SuperstarTest, TheSpecialArenaModeRunsItsIntroBeforeStart) {
