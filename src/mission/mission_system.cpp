@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "src/action/action_result.h"
+#include "src/action/action_survival_battle_manager.h"
 #include "src/action/shared_mode_word.h"
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
@@ -95,6 +96,9 @@ CMissionSoftwareReset::CMissionSoftwareReset(const SMissionDesc* desc) : CMissio
     m_listener->Bind(4, std::function<void()>([this] { OnSwitchDone(); }));
     ArenaModeActive = 0;  // a software reset leaves arena mode
     SharedModeWord = 0;
+    // A survival run broken off by the reset carries nothing over into the real game data.
+    if (auto* run = dynamic_cast<CActionSurvivalBattleManager*>(GetActionById(kSurvivalBattleManagerId)))
+        run->keepNothing = 1;
 }
 
 CMissionSoftwareReset::~CMissionSoftwareReset() {

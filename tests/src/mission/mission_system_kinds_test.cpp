@@ -19,6 +19,7 @@
 #include "platform/window/input.h"
 #include "platform/window/window.h"
 #include "src/action/action_message.h"
+#include "src/action/action_survival_battle_manager.h"
 #include "src/action/shared_mode_word.h"
 #include "src/action/screen_fade.h"
 #include "src/app/startup.h"
@@ -181,6 +182,26 @@ TEST_F(SystemMissions, AResetWipesTheWorldOnceThenRequestsTheTypeAFreshStartBegi
     ASSERT_NE(talkWindow, nullptr);
     EXPECT_EQ(talkWindow->openCount, 0);
     EXPECT_EQ(talkWindow->GetStyle(), 0);
+}
+
+// A survival run still under way when the game is reset is broken off: the reset tells the run to carry
+// nothing of it over into the real game data.
+TEST_F(SystemMissions, AResetBreaksOffASurvivalRun) {
+    RequestStartMission(-1);
+    ASSERT_GT(StepUntilIdle(), 0);
+    auto* run = dynamic_cast<CActionSurvivalBattleManager*>(CreateAction(kSurvivalBattleManagerId, nullptr));
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->keepNothing, 0);
+    ASSERT_TRUE(Manager().RequestMission(124));
+    for (int32_t frame = 0; frame < 50 && Manager().m_currentType != 124; ++frame) {
+        Manager().Step();
+        ScreenFadeUpdate();
+    }
+    ASSERT_NE(dynamic_cast<CMissionSoftwareReset*>(Manager().m_mainMission), nullptr);
+    run = dynamic_cast<CActionSurvivalBattleManager*>(GetActionById(kSurvivalBattleManagerId));
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->keepNothing, 1);
+    run->DestroyNow();
 }
 
 // ------------------------------------------------------------------------------ save, load and system
