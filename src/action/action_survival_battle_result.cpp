@@ -9,6 +9,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_survival_battle_manager.h"
 #include "src/action/result_text_format.h"
+#include "src/mission/scenario_state.h"
 #include "src/action/screen_fade.h"
 #include "src/action/story_screen_texts.h"
 #include "src/cse/cse_resident.h"
@@ -205,6 +206,9 @@ void CActionSurvivalBattleResult::ApplyResult() {
     if (CActionSurvivalBattleManager* manager = survival_result::Manager()) {
         const double prize = std::trunc(rows[7].value);
         manager->SetCounter0(prize >= 2147483647.0 ? 2147483647 : int32_t(prize));
+        // While the run goes on (its flag up) the paid result spends the battle's marks: the next battle of
+        // the run starts neither won nor lost.
+        if (CScenarioState::TestNamedFlag(kSurvivalRunFlag, 1) != 0) manager->UpdateFlags();
     }
 }
 

@@ -208,6 +208,31 @@ TEST_F(SurvivalResultTest, ConfirmOnTheLastRowEndsItAndPaysAtOnce) {
     EXPECT_EQ(GetActionById(kSurvivalBattleResultActionId), nullptr);
 }
 
+// Paying the prize while the run goes on (its flag up) clears the battle's won and lost marks, so that
+// the next battle of the run starts from neither; without the run flag the marks stay as they were.
+TEST_F(SurvivalResultTest, ThePaidResultClearsTheBattleMarksWhileTheRunGoesOn) {
+    for (const bool runFlag : {true, false}) {
+        CActionSurvivalBattleResult* r = Open(1000, 10, true);
+        r->DestroyNow();
+        survival->battleWon = 1;
+        survival->defeated = 1;
+        CScenarioState::SetNamedFlag(kSurvivalRunFlag, runFlag ? 1 : 0);
+        r = dynamic_cast<CActionSurvivalBattleResult*>(CreateAction(kSurvivalBattleResultActionId, nullptr));
+        ASSERT_NE(r, nullptr);
+        zelk_test::CseProjects::Pump();
+        ASSERT_EQ(r->GetPenalty(), 1) << runFlag;
+        Frame(r);
+        for (int i = 0; i < 50 && r->GetState() == CActionSurvivalResult::kRows; ++i) Frame(r, true);
+        ASSERT_EQ(r->GetState(), CActionSurvivalResult::kPayment) << runFlag;
+        EXPECT_EQ(survival->battleWon, runFlag ? 0 : 1) << runFlag;
+        EXPECT_EQ(survival->defeated, runFlag ? 0 : 1) << runFlag;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(kSurvivalRunFlag, 1) != 0, runFlag);
+        r->DestroyNow();
+        survival->DestroyNow();
+        CScenarioState::SetNamedFlag(kSurvivalRunFlag, 0);
+    }
+}
+
 TEST_F(SurvivalResultTest, NothingCountsBeforeTheFadeOrTheLayout) {
     CActionSurvivalBattleResult* r = Open(100, 100, false);
     g_ScreenFade.mode = 1;
