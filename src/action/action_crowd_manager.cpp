@@ -377,12 +377,22 @@ void CActionCrowdManager::AddSpectators(const char* modelName, const char* motio
 
 CCrowd* CActionCrowdManager::RegisterPlacementCrowd(const char* modelName, const char* motionSetName, const float* p,
                                                     int32_t heading) {
-    if (placementCrowdCount >= kPlacementCrowds) return nullptr;
+    // A crowd record stands as the pair every crowd record gives (its place and the mirrored one across the
+    // arena's centre), both bound to the placement file; a list without room for the pair places neither.
+    if (placementCrowdCount + 2 > kPlacementCrowds) return nullptr;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
-    CCrowd* c = PlaceCrowd(modelName, PickMotionBones(modelName, motionSetName, p), p, int32_t(uint32_t(heading) & 0xFFFF));
+    float* const* boneBuffer = PickMotionBones(modelName, motionSetName, p);
+    CCrowd* first = nullptr;
+    for (int32_t side = 0; side < 2; ++side) {
+        const float at[3] = {side == 0 ? p[0] : -p[0], p[1], side == 0 ? p[2] : -p[2]};
+        const int32_t a = int32_t(uint32_t(heading + (side == 0 ? 0 : 0x8000)) & 0xFFFF);
+        CCrowd* c = PlaceCrowd(modelName, boneBuffer, at, a);
+        if (c == nullptr) continue;
+        placementCrowds[placementCrowdCount++] = c;
+        if (first == nullptr) first = c;
+    }
     vqd::heap_pop_category();
-    if (c != nullptr) placementCrowds[placementCrowdCount++] = c;
-    return c;
+    return first;
 }
 
 void CActionCrowdManager::DropPlacementCrowds() {

@@ -126,9 +126,10 @@ public:
     // Places two spectators for a crowd record: at its position and mirrored through the arena's centre.
     void AddSpectators(const char* modelName, const char* motionSetName, const float* position, int32_t heading);
     static void SetExcitement(int32_t level);
-    // A crowd the conversation data places (a kind-15 record of its placement file): one spectator at the
-    // block's place and heading, drawn with the others and kept in the list of placement-bound crowds. Null
-    // when it cannot be made or the list is full.
+    // A crowd the conversation data places (a kind-15 record of its placement file): the two spectators of a
+    // crowd record (at the block's place and heading, and mirrored through the arena's centre), drawn with
+    // the others and kept in the list of placement-bound crowds. Returns the first; null when neither could
+    // be made or the list has no room for both.
     CCrowd* RegisterPlacementCrowd(const char* modelName, const char* motionSetName, const float* position, int32_t heading);
     // Deletes every placement-bound crowd; run before a new placement file is taken in.
     void DropPlacementCrowds();

@@ -75,7 +75,7 @@ TEST_F(TalkDataRefresh, ATickBeforeTheFirstChoiceOfSpotsAsksForTheChoiceLater) {
     EXPECT_EQ(mission->repickPending, 1);
 }
 
-// The crowd records of an area's placement file (kind 15) stand as spectators with the crowd manager, bound to
+// The crowd records of an area's placement file (kind 15) stand as spectator pairs with the crowd manager, bound to
 // that file: taking a placement file in drops the ones the previous file placed (and only those), so the same
 // area taken in again does not place them twice. A block cut short or a name missing from the placement
 // strings places nothing.
@@ -130,14 +130,20 @@ TEST_F(PlacementCrowds, AnAreasCrowdRecordsStandUntilTheNextPlacementFileIsTaken
         Crowd(2, CrowdBlock(5.0f, 6.0f, 0x2000, 0, 1, 0x20))};  // the file ends inside the last block
     for (int pass = 0; pass < 2; ++pass) {
         TakeArea(area);
-        ASSERT_EQ(crowds->PlacementCrowdCount(), 1u) << "pass " << pass;
+        ASSERT_EQ(crowds->PlacementCrowdCount(), 2u) << "pass " << pass;
         const auto s = Spectators();
-        ASSERT_EQ(s.size(), 3u) << "pass " << pass << ": the stage's two and the area's one";
+        ASSERT_EQ(s.size(), 4u) << "pass " << pass << ": the stage's two and the area record's two";
+        // The record's spectator and its mirror image across the arena's centre, on one motion.
         const CCrowd* placed = crowds->placementCrowds[0];
         EXPECT_EQ(placed->position[0], 3.0f);
         EXPECT_EQ(placed->position[2], 4.0f);
         EXPECT_EQ(placed->heading, 0x1000);
         EXPECT_EQ(placed->bones, &CActionCrowdManager::s_motions[36]->bones) << "a seated woman's motion (x*z = 12: slot 36)";
+        const CCrowd* mirrored = crowds->placementCrowds[1];
+        EXPECT_EQ(mirrored->position[0], -3.0f);
+        EXPECT_EQ(mirrored->position[2], -4.0f);
+        EXPECT_EQ(mirrored->heading, 0x9000);
+        EXPECT_EQ(mirrored->bones, placed->bones);
     }
     TakeArea({});
     EXPECT_EQ(crowds->PlacementCrowdCount(), 0u);
