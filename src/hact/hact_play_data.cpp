@@ -91,7 +91,7 @@ CHActPlayData::CHActPlayData(uint32_t index, HActActorSlot* slots, CActionHActMa
             SetTable(view.Data(), view.Size(), entry);
             if (entry != nullptr) {
                 archiveSlot = res->FindSlot(entry->archiveNo);
-                if (archiveSlot != nullptr) ++archiveSlot->pinned;
+                CActionHActManager::PinArchive(archiveSlot);
             }
         }
     }
@@ -121,7 +121,7 @@ CHActPlayData::~CHActPlayData() {
     skipListener = nullptr;
     skipPromptSprite = skipButtonSprite = nullptr;
     delete eventFile;
-    if (archiveSlot != nullptr && archiveSlot->pinned > 0) --archiveSlot->pinned;
+    CActionHActManager::UnpinArchive(archiveSlot);
     if (m_manager != nullptr && m_entry != nullptr) {
         // Kinds 0, 1, 3 and 9 keep their archives cached for the next time.
         const int32_t kind = m_entry->kind;
