@@ -16,6 +16,9 @@
 #include "src/file/file_hact_archive.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_set_human.h"
+#include "src/entity/entity_registry.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/human_motion_services.h"
 #include "src/hud/press_notice.h"
 #include "src/hud/enemy_gauge.h"
 #include "src/hud/gauge.h"
@@ -197,6 +200,43 @@ TEST_F(PlayActors, TheCloseKeepsTheHookOfHiddenHumansWhileTheGameRuns) {
     delete play;
     play = nullptr;
     plain.m_hands.Drop(0, 0);
+    RegisterHActSetCreator(HActSetKind::kHuman, nullptr);
+}
+
+// An actor the heat action makes for itself (no fighter, a model named through the manager's name slot)
+// is a registered human standing in its rest pose, and leaves the registry with the play data.
+TEST_F(PlayActors, AnActorWithoutAFighterIsMadeRegisteredAndPosedAndGoesWithThePlayData) {
+    RegisterHActSetCreator(HActSetKind::kHuman, []() -> HActEventBase* { return new CHActHumanSet(); });
+    const HumanMotionServices savedServices = g_HumanMotionServices;
+    InstallHumanMotionServices();
+    CActEntityManager registry;
+    CActEntityManager* savedRegistry = g_pEntityManager;
+    g_pEntityManager = &registry;
+    ASSERT_TRUE(manager->SetNameSlot("hactc_extra", 0));
+    TevSpec s;
+    TevNodeSpec hero;
+    hero.id = 1;
+    hero.kind = kHActNodeActor;
+    hero.subKind = kHActSubHuman;
+    hero.name = "hero";
+    s.nodes = {hero};
+    Build(s, 0, {}, 0x2000000);
+    slots[0].fighterSlot = -1;
+    const uint64_t before = registry.ActiveCount();
+    play->CreateSets();
+    auto* set = dynamic_cast<CHActHumanSet*>(play->GetHumanSet(0));
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(set->m_spawned, nullptr);
+    EXPECT_EQ(slots[0].spawnedHuman, set->m_spawned);
+    EXPECT_STREQ(set->m_spawned->GetName(), "Human");
+    EXPECT_EQ(registry.ActiveCount(), before + 1);
+    ASSERT_NE(set->m_spawned->m_motion, nullptr);
+    EXPECT_NE(set->m_spawned->m_motion->stateFlags2 & Motion::kHumanPoseReset, 0u);
+    delete play;
+    play = nullptr;
+    EXPECT_EQ(registry.ActiveCount(), before);
+    g_pEntityManager = savedRegistry;
+    g_HumanMotionServices = savedServices;
     RegisterHActSetCreator(HActSetKind::kHuman, nullptr);
 }
 
