@@ -415,11 +415,11 @@ const HActEventBase* g_armsSet = nullptr;
 class CountingArmsControl : public HActEffectArmsControl {
 public:
     using HActEffectArmsControl::HActEffectArmsControl;
-    void ApplyStart(HActEventBase* set) override {
+    void Acquire(HActEventBase* set) override {
         ++g_armsStarts;
         g_armsSet = set;
     }
-    void ApplyFrame(HActEventBase*) override { ++g_armsFrames; }
+    void Place(HActEventBase*) override { ++g_armsFrames; }
 };
 
 // The arms node's own effect acts on the arms set of that node, through the per-frame node walk.
