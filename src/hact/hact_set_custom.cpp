@@ -183,6 +183,11 @@ CMesh* CHActCustomArmsSet::GetKindResource() const {
     return m_requested != 0 ? GetReactiveObjectResource(m_kindKey) : nullptr;
 }
 
+bool CHActCustomArmsSet::IsReady() const {
+    if (m_requested == 0 || GetReactiveObjectKindIndex(m_kindKey) < 0) return true;
+    return IsKindReady();
+}
+
 bool CHActCustomArmsSet::IsKindReady() const {
     return m_requested != 0 && IsReactiveObjectResourceReady(m_kindKey) == kReactiveResourceReady;
 }

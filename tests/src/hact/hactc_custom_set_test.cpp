@@ -342,6 +342,30 @@ TEST(HActcCustomArms, PlayDataWaitsForTheKindItsNodeNames) {
     EXPECT_EQ(hactc_custom_test::Uses("hactc_sword"), 0);
 }
 
+// A node naming no kind, or a kind the world-object table does not know, would keep the heat action waiting
+// for good: such a set has nothing to wait for and draws nothing.
+TEST(HActcCustomArms, NodesNamingNoKnownKindDoNotHoldThePlayData) {
+    RegisterHActObjectSets();
+    hactc_custom_test::KindModels kinds;
+    for (const char* name : {"hactc_nohash", "hactc_unknown#1"}) {
+        SCOPED_TRACE(name);
+        auto image = hactc_custom_test::NamedNode(name, kHActSubCustomArms, {hactc_custom_test::RangeOf(kHActElemShow, 0, 5)});
+        hactc_fixture::PutI(image.bytes, 16 + 4 * kTevWordCustomArms, 1);
+        hactc_fixture::ClockedPlayData clock(image);
+        clock.playData->CreateSets();
+        kinds.Pump();
+        EXPECT_TRUE(clock.playData->IsReady());
+        clock.playData->SetupSets();
+        auto* set = dynamic_cast<CHActCustomArmsSet*>(clock.playData->GetSet(HActSetKind::kCustomArms, 0));
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->m_matrixCount, 0u);
+        hactc_custom_test::LightsScope lights;
+        const uint32_t before = RigidModelDrawCount();
+        set->Draw(10);
+        EXPECT_EQ(RigidModelDrawCount(), before);
+    }
+}
+
 TEST(HActcCustomObj, OptionsComeFromTheNode) {
     const auto image = hactc_custom_test::ObjectNode(
         "", "", {}, {{32, 2}, {36, 7}, {40, 1}, {44, 1}, {48, 1}, {52, 9}, {56, 0}, {60, 3}, {64, 0}, {72, 1}, {76, 1}});
