@@ -1345,6 +1345,9 @@ public:
     // described: each is counted.
     void OnHActPlaced() { ++hactPlacements; }
     void OnHActKind7End() { ++hactKind7Ends; }
+    // Run for every registered fighter once a heat action has ended and the fighter stands at its place
+    // again. What it does beyond that is not described: it is counted.
+    void OnHActEnd() { ++hactEnds; }
     // The heat-action flag (the held mark of the heat-action reaction): set (1) or cleared (0); while a heat
     // action is in progress, and unless the fighter is kept out of reactions, the fighter is also marked
     // reacting. While a heat action plays, a fighter plays the effects of its own motion events only with the
@@ -1370,6 +1373,7 @@ public:
     int32_t hactNotifies = 0;
     int32_t hactPlacements = 0;
     int32_t hactKind7Ends = 0;
+    int32_t hactEnds = 0;
     int32_t hactCancels = 0;
     int32_t lastHActPlayed = -1;
     // ---- end of heat-action operations ----

@@ -145,7 +145,7 @@ public:
         if (!IsHirameki(d.s1) || m->SetScenarioFlagOnce(kHActHiramekiOnceFlag) == 0) return;
         int32_t group = -1, bit = 0;
         if (CScenarioState::FindGroupByName(kHActHiramekiGroup, &group, &bit)) CScenarioState::SetFlag(group, bit, true);
-        m->m_tutorial.RequestTutorial(GetStrTbl14Text(1, 124), GetStrTbl14Text(1, 125));
+        m->OpenTutorial(GetStrTbl14Text(1, 124), GetStrTbl14Text(1, 125));
     }
 };
 

@@ -150,8 +150,7 @@ void CActionHActCounter::Update() {
         flags &= ~kHActCounterStarted;
         if ((flags & kHActCounterExplain) != 0) {
             if (CActionHActManager* m = GetHActManager())
-                m->m_tutorial.RequestTutorial(GetStrTbl127Text(kHActCounterTutorialTitle),
-                                              GetStrTbl127Text(kHActCounterTutorialText));
+                m->OpenTutorial(GetStrTbl127Text(kHActCounterTutorialTitle), GetStrTbl127Text(kHActCounterTutorialText));
             requestedState = 1;
         } else {
             requestedState = 2;

@@ -131,11 +131,11 @@ HActEventBase* HActEffectArmsControl::FindArmsSet() const {
 
 void HActEffectArmsControl::OnStart() {
     if (!IsEnabled()) return;
-    if (HActEventBase* set = FindArmsSet()) ApplyStart(set);
+    if (HActEventBase* set = FindArmsSet()) Acquire(set);
 }
 
 void HActEffectArmsControl::Update() {
-    if (HActEventBase* set = FindArmsSet()) ApplyFrame(set);
+    if (HActEventBase* set = FindArmsSet()) Place(set);
 }
 
 bool RegisterHActEffectType(int32_t type, HActEffectCreator creator) {

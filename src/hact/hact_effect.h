@@ -160,9 +160,11 @@ public:
     using HActEffectBase::HActEffectBase;
     void OnStart() override;
     void Update() override;
-    // At the start (conditions tested) and on every later frame of the range (no test).
-    virtual void ApplyStart(HActEventBase* /*armsSet*/) {}
-    virtual void ApplyFrame(HActEventBase* /*armsSet*/) {}
+    // At the start (conditions tested) the weapon set acquires its weapon; on every later frame of the range
+    // (no test) the weapon is placed at the top of the thread's matrix stack (translation and normalised
+    // rotation). The weapon set's destructor ends the control (it gives the weapon back or disposes of it).
+    virtual void Acquire(HActEventBase* /*armsSet*/) {}
+    virtual void Place(HActEventBase* armsSet);
     HActEventBase* FindArmsSet() const;
 };
 

@@ -1,5 +1,7 @@
 #include "src/hact/hact_element.h"
 
+#include "engine/base/heap.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -149,6 +151,8 @@ void HActEventBase::Setup() {
     m_pendingRecords = 0;
     for (uint32_t i = 0; i < m_elementCount; ++i) delete m_elements[i];
     delete[] m_elements;
+    // The elements live only as long as the heat action: they come from the temporary heap.
+    const bool pushed = vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0) == 0;
     m_elements = new HActElementBase*[count]();
     m_elementCount = count;
     for (uint32_t r = 0; r < count; ++r) {
@@ -158,6 +162,7 @@ void HActEventBase::Setup() {
         for (uint32_t k = 0; k < m_kindCount && !listed; ++k) listed = m_kinds[k].type == type;
         if (listed) m_elements[r] = CreateElement(type, record);
     }
+    if (pushed) vqd::heap_pop_category();
 }
 
 HActElementBase* HActEventBase::CreateElement(int32_t type, const uint8_t* record) {

@@ -200,8 +200,12 @@ public:
     vqd::cgs_node_motion* m_nodeMotion = nullptr;
 };
 
-// The path motion element (type 2).
-class CHActPathMotionSet : public HActMotionSimple {};
+// The path motion element (type 2). The set loop takes the start branch on the start frame instead of the
+// update, so the start poses the node as well.
+class CHActPathMotionSet : public HActMotionSimple {
+public:
+    void OnStart() override { Update(); }
+};
 
 class HActBoneMotion : public HActNormalMotionBase {
 public:

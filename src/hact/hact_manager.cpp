@@ -379,6 +379,14 @@ void CActionHActManager::RunCameraEffects(void* /*camera*/) {
     if (const HActEventBase* camera = m_playData->GetSelectedCameraSet()) m_playData->RunCameraEffects(camera->GetNode());
 }
 
+void CActionHActManager::PinArchive(HActArchiveSlot* slot) {
+    if (slot != nullptr) ++slot->pinned;
+}
+
+void CActionHActManager::UnpinArchive(HActArchiveSlot* slot) {
+    if (slot != nullptr && slot->pinned > 0) --slot->pinned;
+}
+
 void CActionHActManager::TakePause() {
     if (m_flags & kHActFlagPaused) return;
     if (g_pActionManager != nullptr) g_pActionManager->PushRequest(0);

@@ -19,6 +19,7 @@ class ResourceManager;
 class CHActPlayData;
 class CHActRange;
 class CFileBase;
+struct HActArchiveSlot;
 struct HActEntry;
 struct PlacementRecord;
 
@@ -114,6 +115,12 @@ public:
     bool IsFinishBattleEffectPresent() const;
     bool IsFinishBattleEffectActive() const;
     bool IsTutorialShown() const { return m_tutorial.IsOpen(); }
+    // Opens the heat action's tutorial window with its two texts.
+    void OpenTutorial(const char* first, const char* second) { m_tutorial.RequestTutorial(first, second); }
+    // The cached archive of a playing heat action is held in the cache (no other archive takes its slot)
+    // from the play data's construction to its destruction; null does nothing.
+    static void PinArchive(HActArchiveSlot* slot);
+    static void UnpinArchive(HActArchiveSlot* slot);
     // The played bit of entry n; false for an index outside the table.
     bool IsPlayedBit(int32_t n) const;
     HActActorSlot* GetActorSlots() { return m_actorSlots; }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/base/heap.h"
+
 #include "src/action/action_manager.h"
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/action/sound_helpers.h"
@@ -24,6 +26,7 @@
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_search.h"
+#include "src/hact/hact_set_human.h"
 #include "src/hact/hact_table.h"
 #include "src/hud/press_notice.h"
 #include "src/mission/mission_flags.h"
@@ -169,7 +172,10 @@ void CActionHActManager::EnterLoadState() {
         module->setup->stateWord = 1;
     });
     DestroyPlayData();
+    // The play data lives only as long as the heat action: it comes from the temporary heap.
+    const bool pushed = vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0) == 0;
     m_playData = new CHActPlayData(static_cast<uint32_t>(m_entryIndex), m_actorSlots, this);
+    if (pushed) vqd::heap_pop_category();
     if (entry != nullptr && entry->kind == 6) m_flags |= hact_manager_states::kKind6Playing;
     else m_flags &= ~hact_manager_states::kKind6Playing;
     m_playData->ResetFighters();
@@ -396,13 +402,12 @@ void CActionHActManager::UpdateCloseState() {
         m_streamSwitched = 0;
     }
     if (m_playData != nullptr && m_seamlessExit == 0 && !IsFinishBattleEffectPresent()) RefreshFighters();
-    // While the game runs, the actors whose human sets are not shown keep their heat-action hook.
+    // While the game runs, the actors whose human sets are not shown (fighters and the humans the heat
+    // action made) keep their heat-action hook.
     if (m_playData != nullptr && (m_flags & kHActFlagPaused) == 0)
         for (uint32_t i = 0; i < m_playData->GetSetCount(HActSetKind::kHuman); ++i) {
-            HActEventBase* set = m_playData->GetSet(HActSetKind::kHuman, i);
-            const HActActorSlot* slot = set != nullptr && !set->IsVisible() ? set->GetActorSlot() : nullptr;
-            if (Fighter* f = slot != nullptr && slot->fighterSlot >= 0 ? GetFighterBySlot(slot->fighterSlot) : nullptr)
-                f->OnHActRefresh();
+            auto* set = dynamic_cast<CHActHumanSet*>(m_playData->GetSet(HActSetKind::kHuman, i));
+            if (set != nullptr && !set->IsVisible()) set->RunActorHook();
         }
     if (m_playData != nullptr && (m_playData->flags & (1u << 28)) != 0) return;
     if (IsFinishBattleEffectPresent()) return;
@@ -483,6 +488,7 @@ void CActionHActManager::EnterFinishState() {
         }
         if ((s->flags & CHActFighterSetup::kFlagFinalHeading) != 0) f->m_angle = s->finalHeading;
         else if (s->stateWord != 0) f->m_angle = s->startHeading;
+        f->OnHActEnd();
     });
     m_leader = -1;
     if ((m_flags & kHActFlagKind7Ended) != 0) {
@@ -503,7 +509,7 @@ void CActionHActManager::EnterFinishState() {
     if (m_seamlessExit == 0) RefreshFighters();
     ReleaseCamera();
     // The completion unlock that a script flag can ask for is left out: no description names the script
-    // table's flag or its condition. The humans' end-of-heat-action hook is not described, so none runs.
+    // table's flag or its condition.
     ReleaseSheetList();
     // The bodies are back at their own placements: their ground dust samples afresh.
     ResetGroundPtcGens();

@@ -1,5 +1,7 @@
 #include "src/hact/hact_play_data.h"
 
+#include "engine/base/heap.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -30,6 +32,18 @@
 
 namespace {
 namespace hact_play_data {
+
+// The temporary heap on top of the category stack for the length of a scope; a full stack refuses the push,
+// and then nothing of the caller's is popped.
+struct TempHeap {
+    TempHeap() : pushed(vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0) == 0) {}
+    ~TempHeap() {
+        if (pushed) vqd::heap_pop_category();
+    }
+    bool pushed;
+    TempHeap(const TempHeap&) = delete;
+    TempHeap& operator=(const TempHeap&) = delete;
+};
 
 constexpr uint32_t kMaxWalkDepth = 64;
 constexpr int32_t kHActContinueActionId = 62;
@@ -77,7 +91,7 @@ CHActPlayData::CHActPlayData(uint32_t index, HActActorSlot* slots, CActionHActMa
             SetTable(view.Data(), view.Size(), entry);
             if (entry != nullptr) {
                 archiveSlot = res->FindSlot(entry->archiveNo);
-                if (archiveSlot != nullptr) ++archiveSlot->pinned;
+                CActionHActManager::PinArchive(archiveSlot);
             }
         }
     }
@@ -107,7 +121,7 @@ CHActPlayData::~CHActPlayData() {
     skipListener = nullptr;
     skipPromptSprite = skipButtonSprite = nullptr;
     delete eventFile;
-    if (archiveSlot != nullptr && archiveSlot->pinned > 0) --archiveSlot->pinned;
+    CActionHActManager::UnpinArchive(archiveSlot);
     if (m_manager != nullptr && m_entry != nullptr) {
         // Kinds 0, 1, 3 and 9 keep their archives cached for the next time.
         const int32_t kind = m_entry->kind;
@@ -213,6 +227,8 @@ HActEventBase* CHActPlayData::FindSet(HActSetKind kind, uint32_t nodeId) const {
 HActEventBase* CHActPlayData::GetHumanSet(uint32_t index) const { return GetSet(HActSetKind::kHuman, index); }
 
 void CHActPlayData::CreateSets() {
+    // The sets and timelines live only as long as the heat action: they come from the temporary heap.
+    const hact_play_data::TempHeap temp;
     static const uint32_t kWords[] = {kTevWordCameras, 0, kTevWordArms, kTevWordCustomArms,
                                       kTevWordHotelDoors, kTevWordCustomObjs, kTevWordPaths};
     // A header count is taken at its word, but never above the number of nodes: a hostile count must not
@@ -514,7 +530,10 @@ const uint8_t* CHActPlayData::FindOwnerNode(const uint8_t* node) const {
 void CHActPlayData::Start() {
     flags = 0;
     if (cameraIndex < 0) ChooseCameraPlain();
-    SetupSets();
+    {
+        const hact_play_data::TempHeap temp;
+        SetupSets();
+    }
     if (originMode <= 4) FaceOrigin();
 }
 

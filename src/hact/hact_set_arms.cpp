@@ -134,7 +134,10 @@ void CHActArmsSet::PlaceWeapon(const float position[4], const float rotation[4])
     reactive_object* object = GetWeapon();
     if (object == nullptr) return;
     object->SetPosition(EntityVec4{position[0], position[1], position[2], 1.0f});
-    for (int i = 0; i < 4; ++i) object->rotation[i] = rotation[i];
+    // Turned twice: the second leaves the previous rotation equal to the new one, so a weapon carried by
+    // the node does not read the jump as a swing of its own.
+    object->SetRotation(rotation);
+    object->SetRotation(rotation);
 }
 
 void CHActArmsSet::BreakNotifications(reactive_object* object) {

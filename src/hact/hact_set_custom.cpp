@@ -164,6 +164,8 @@ HActElementBase* CHActCustomArmsSet::CreateElement(int32_t type, const uint8_t* 
     return HActDrawObjectBase::CreateElement(type, record);
 }
 
+void CHActCustomArmsSet::SetArchiveNo(int32_t) { RequestKindFromNodeName(); }
+
 void CHActCustomArmsSet::RequestKindFromNodeName() {
     if (GetNode() == nullptr) return;
     char name[260];
@@ -179,6 +181,11 @@ void CHActCustomArmsSet::RequestKind(const char* name) {
 
 CMesh* CHActCustomArmsSet::GetKindResource() const {
     return m_requested != 0 ? GetReactiveObjectResource(m_kindKey) : nullptr;
+}
+
+bool CHActCustomArmsSet::IsReady() const {
+    if (m_requested == 0 || GetReactiveObjectKindIndex(m_kindKey) < 0) return true;
+    return IsKindReady();
 }
 
 bool CHActCustomArmsSet::IsKindReady() const {
@@ -200,7 +207,12 @@ void CHActCustomArmsSet::ReleaseAll() {
 }
 
 void CHActCustomArmsSet::Setup() {
-    // The play data waits for the kind before attaching; a kind that is not ready gets no matrices.
+    // The play data attaches the set once before the kind is requested and again at the start of play, once
+    // the kind is ready: a kind that is not ready gets no matrices, and a second attach replaces the first's.
+    delete[] m_baseMatrices;
+    delete[] m_nodeMatrices;
+    m_baseMatrices = m_nodeMatrices = nullptr;
+    m_matrixCount = 0;
     const CMesh* r = IsKindReady() ? GetKindResource() : nullptr;
     if (r != nullptr && r->model != nullptr && r->model->node_count > 0) {
         m_matrixCount = r->model->node_count;

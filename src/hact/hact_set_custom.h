@@ -29,7 +29,12 @@ public:
     ~CHActCustomArmsSet() override;
     void Setup() override;
     HActElementBase* CreateElement(int32_t type, const uint8_t* record) override;
-    bool IsReady() const override { return IsKindReady(); }
+    // A node that names no kind, or a kind the world-object table does not know, has nothing to wait for
+    // (it draws nothing); otherwise the kind's model must be in.
+    bool IsReady() const override;
+    // The play data hands over the archive number once the set is attached: the kind the node's name
+    // names is requested then, so that the play data can wait for its model before play.
+    void SetArchiveNo(int32_t archiveNo) override;
     void Draw(int32_t pass) override;
 
     void RequestKindFromNodeName();

@@ -18,6 +18,8 @@
 #include "src/human.h"
 #include "src/human_draw.h"
 #include "src/motion/hact_motion.h"
+#include "src/motion/motion_ctrl.h"
+#include "src/entity/entity_registry.h"
 #include "src/motion/human_motion.h"
 #include "src/reactive_object/reactive_object.h"
 
@@ -30,6 +32,9 @@ constexpr uint32_t kDrawFlagsKept = 0x7FCFFF;
 constexpr float kSizeScales[8] = {0.6f, 0.68f, 0.76f, 0.84f, 0.92f, 1.0f, 1.07f, 1.15f};
 constexpr int32_t kTemp = 12;
 constexpr int32_t kDefaultCreationNumber = 185;
+// The motion a spawned human is restarted on, and the draw mode node +252 asks for.
+constexpr int32_t kSpawnedPose = 12;
+constexpr uint8_t kNodeDrawMode = 4;
 
 int32_t NodeI32(const uint8_t* node, uint32_t at) {
     int32_t v;
@@ -92,6 +97,8 @@ void CHActHumanSet::Release() {
     if (m_spawned != nullptr) {
         if (HActActorSlot* slot = GetActorSlot(); slot != nullptr && slot->spawnedHuman == m_spawned)
             slot->spawnedHuman = nullptr;
+        // Out of the registry's active list first: the registry must not update a human that is gone.
+        if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(m_spawned);
         delete m_spawned;
         m_spawned = nullptr;
     }
@@ -174,7 +181,6 @@ void CHActHumanSet::Setup() {
     namespace hsh = hact_set_human;
     const uint8_t* node = GetNode();
     if (node != nullptr) {
-        m_drawModeWord = hsh::NodeI32(node, 252) != 0 ? 4 : 0;
         m_restoreFlag = hsh::NodeI32(node, 256);
         m_nodeWords[0] = hsh::NodeI32(node, 276);
         m_nodeWords[1] = hsh::NodeI32(node, 272);
@@ -196,6 +202,9 @@ void CHActHumanSet::Setup() {
         if (name != nullptr && name[0] != '\0') {
             vqd::heap_push_category(hsh::kTemp, 0);
             m_spawned = new Human(EntityVec4{0, 0, 0, 1}, 0, 1, name, uint16_t(m_creationNumber), 0);
+            // Registered like every human (its set-up makes its motion), then standing in the rest pose.
+            m_spawned->SetNameAndRegister("Human");
+            if (m_spawned->m_motion != nullptr) m_spawned->m_motion->ResetPose(hsh::kSpawnedPose);
             vqd::heap_pop_category();
             slot->spawnedHuman = m_spawned;
             actor = m_spawned;
@@ -203,9 +212,13 @@ void CHActHumanSet::Setup() {
     }
 
     // An actor whose node asks for it draws without its separate head for the heat action (the flag is
-    // derived again when the set goes). Node +252's mode word 4 is not set: the human draw describes no
-    // mode word.
-    if (actor != nullptr && m_restoreFlag != 0) actor->GetDraw()->m_flags &= ~CHumanDraw::kFlagSeparateHead;
+    // derived again when the set goes); node +252 puts the draw in mode 4; the pattern node is bound.
+    if (actor != nullptr && actor->GetDraw() != nullptr) {
+        CHumanDraw* draw = actor->GetDraw();
+        if (m_restoreFlag != 0) draw->m_flags &= ~CHumanDraw::kFlagSeparateHead;
+        if (node != nullptr && hsh::NodeI32(node, 252) != 0) draw->SetModeByte(hsh::kNodeDrawMode);
+        BindPatternNode(draw);
+    }
 
     HActDrawObjectBase::Setup();
 
@@ -263,21 +276,38 @@ void CHActHumanSet::AskFirstEffect() {
     }
 }
 
+void CHActHumanSet::RunActorHook() {
+    int32_t isFighter = 0;
+    Human* actor = GetActor(&isFighter);
+    if (actor == nullptr) return;
+    if (isFighter != 0) static_cast<Fighter*>(actor)->OnHActRefresh();
+    else actor->FlagHeldObjectsSkipped(3);
+}
+
+void CHActHumanSet::BindPatternNode(CHumanDraw* draw) {
+    if (draw == nullptr) return;
+    if (const int32_t node = draw->FindPatternChannel(); node >= 0) draw->m_patternChannel = node;
+}
+
 void CHActHumanSet::Update() {
-    // The human draw describes no per-frame state to reset, no pattern node and no attachment list for the
-    // heat-action motion, so the draw takes no part in the frame.
+    Human* actor = GetActor(nullptr);
+    CHumanDraw* draw = actor != nullptr ? actor->GetDraw() : nullptr;
+    // The draw starts the frame as an effect frame (the timeline's draw effects act on it this frame), and
+    // its pattern rows follow the heat-action motion's pattern node.
+    if (draw != nullptr) {
+        draw->ResetEffectState();
+        if (draw->m_patternChannel >= 0 && m_motion != nullptr && m_motion->controller != nullptr)
+            draw->SamplePatternTrack(m_motion->controller);
+    }
     AskFirstEffect();
     HActDrawObjectBase::Update();
-    int32_t isFighter = 0;
-    if (Human* actor = GetActor(&isFighter)) {
-        // A hidden actor takes the heat-action hook: no body collision for the frame (fighters keep the
-        // pass-through byte) and the objects in its hands out of the frame's draws.
-        if (!IsVisible()) {
-            if (isFighter != 0) static_cast<Fighter*>(actor)->OnHActRefresh();
-            else actor->FlagHeldObjectsSkipped(3);
-        }
-        // The human draw describes no draw-mode switches; the modes to apply are kept.
-        m_appliedDrawModes = m_drawModeRequests;
+    if (actor != nullptr) {
+        // A hidden actor takes the heat-action hook.
+        if (!IsVisible()) RunActorHook();
+        // Each requested draw mode switches its draw flag on for the frame.
+        if (draw != nullptr)
+            for (int32_t mode = 0; mode < 16; ++mode)
+                if ((m_drawModeRequests >> mode & 1u) != 0) draw->ApplyDrawFlag(mode);
     }
     m_drawModeRequests = 0;
 }

@@ -8,6 +8,7 @@
 #include "src/hact/hact_element.h"
 
 class CActionHActManager;
+class CHumanDraw;
 class Human;
 struct HActActorReq;
 
@@ -50,13 +51,16 @@ public:
     void DropGivenWeapons();
     // The hand-IK question of the first effect element (step 2 of Update on its own).
     void AskFirstEffect();
+    // The actor's heat-action hook: no body collision for the frame and the objects in its hands out of
+    // the frame's draws (a fighter also keeps its pass-through byte). Nothing without an actor.
+    void RunActorHook();
+    // The draw's pattern node becomes the model's "pattern_n" node when it has one.
+    static void BindPatternNode(CHumanDraw* draw);
 
     int32_t m_creationNumber = 185;
     int32_t m_nodeWords[4] = {};  // node +276, +272, +268, +264: kept
     int32_t m_restoreFlag = 0;
     int32_t m_givenWeapon = 0;
-    int32_t m_drawModeWord = 0;     // 4 when node +252 asks for it
-    uint16_t m_appliedDrawModes = 0;  // the modes applied to the actor's draw in the last update
     float m_actorScale = 1.0f;
     Motion::HActMotion* m_motion = nullptr;
     Human* m_spawned = nullptr;  // the human this set created (owned)

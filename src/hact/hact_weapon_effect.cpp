@@ -98,7 +98,7 @@ void HActEffectBreakArms::ApplyToActor(Human* actor) {
 
 // ---- arms control
 
-void HActEffectControlArms::ApplyFrame(HActEventBase* armsSet) {
+void HActEffectArmsControl::Place(HActEventBase* armsSet) {
     auto* set = dynamic_cast<CHActArmsSet*>(armsSet);
     vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
     if (set == nullptr || stack == nullptr || stack->top == nullptr) return;
@@ -112,7 +112,7 @@ void HActEffectControlArms::ApplyFrame(HActEventBase* armsSet) {
     set->PlaceWeapon(position, rotation);
 }
 
-void HActEffectControlFighterArms::ApplyStart(HActEventBase* armsSet) {
+void HActEffectControlFighterArms::Acquire(HActEventBase* armsSet) {
     auto* set = dynamic_cast<CHActArmsSet*>(armsSet);
     CHActPlayData* playData = GetPlayData();
     if (set == nullptr || playData == nullptr) return;
@@ -128,7 +128,7 @@ void HActEffectControlFighterArms::ApplyStart(HActEventBase* armsSet) {
                            ownerSlot >= 0 ? GetFighterBySlot(ownerSlot) : nullptr);
 }
 
-void HActEffectControlGenerateArms::ApplyStart(HActEventBase* armsSet) {
+void HActEffectControlGenerateArms::Acquire(HActEventBase* armsSet) {
     auto* set = dynamic_cast<CHActArmsSet*>(armsSet);
     CHActPlayData* playData = GetPlayData();
     if (set == nullptr || playData == nullptr || m_def == nullptr || playData->GetManager() == nullptr) return;

@@ -47,24 +47,17 @@ public:
 };
 
 // Arms control: takes the weapon at its start (conditions tested) and places it at the current transform
-// on every later frame of its range.
-class HActEffectControlArms : public HActEffectArmsControl {
+// on every later frame of its range (HActEffectArmsControl::Place).
+class HActEffectControlFighterArms : public HActEffectArmsControl {
 public:
     using HActEffectArmsControl::HActEffectArmsControl;
-    // Places the set's weapon at the top of the thread's matrix stack (translation and normalised rotation).
-    void ApplyFrame(HActEventBase* armsSet) override;
+    void Acquire(HActEventBase* armsSet) override;
 };
 
-class HActEffectControlFighterArms : public HActEffectControlArms {
+class HActEffectControlGenerateArms : public HActEffectArmsControl {
 public:
-    using HActEffectControlArms::HActEffectControlArms;
-    void ApplyStart(HActEventBase* armsSet) override;
-};
-
-class HActEffectControlGenerateArms : public HActEffectControlArms {
-public:
-    using HActEffectControlArms::HActEffectControlArms;
-    void ApplyStart(HActEventBase* armsSet) override;
+    using HActEffectArmsControl::HActEffectArmsControl;
+    void Acquire(HActEventBase* armsSet) override;
 };
 
 // Installs the four weapon effects in the effect factory.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/heap.h"
 #include "src/file/file_hact.h"
 #include "src/hact/hact_effect.h"
 #include "src/hact/hact_element.h"
@@ -173,6 +174,26 @@ TEST(HActElementFramework, HideRangeHidesExactlyItsFrames) {
         seen += set.IsVisible() ? 'v' : '-';
     }
     EXPECT_EQ(seen, "vvvv------");  // outside every motion range the object is hidden
+}
+
+// A set whose factory notes the heap category its elements are made under.
+class HeapProbeSet : public HActDrawObjectBase {
+public:
+    HeapProbeSet() : HActDrawObjectBase(4, kObjectKinds) {}
+    HActElementBase* CreateElement(int32_t type, const uint8_t* record) override {
+        categories.push_back(vqd::heap_current_category());
+        return HActDrawObjectBase::CreateElement(type, record);
+    }
+    std::vector<int32_t> categories;
+};
+
+TEST(HActElementFramework, ElementsAreMadeOnTheTemporaryHeap) {
+    Rig rig(OneNode({Range(kHActElemShow, 0, 4), Range(kHActElemHide, 4, 8)}));
+    HeapProbeSet set;
+    const int32_t before = vqd::heap_current_category();
+    set.Attach(&rig.play, rig.Node(0));
+    EXPECT_EQ(set.categories, (std::vector<int32_t>{vqd::eHEAP_CATEGORY_TEMP, vqd::eHEAP_CATEGORY_TEMP}));
+    EXPECT_EQ(vqd::heap_current_category(), before);  // popped again
 }
 
 TEST(HActElementFramework, NodeWithoutRecordsBuildsNothing) {

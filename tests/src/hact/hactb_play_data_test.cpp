@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/heap.h"
 #include "src/action/action_manager.h"
 #include "src/file/file_hact.h"
 #include "src/effect/effect_play_cmn.h"
@@ -294,6 +295,46 @@ TEST(HActPlayData, EndOfPlayFollowsTheSelectedCamera) {
     RegisterHActSetCreator(HActSetKind::kCamera, nullptr);
 }
 
+// Sets that note the heap category they are made and set up under.
+std::vector<int32_t>& SeenCategories() {
+    static std::vector<int32_t> seen;
+    return seen;
+}
+class HeapProbeSet : public HActEventBase {
+public:
+    HeapProbeSet() : HActEventBase(1, kKinds) { SeenCategories().push_back(vqd::heap_current_category()); }
+    void Setup() override {
+        SeenCategories().push_back(vqd::heap_current_category());
+        HActEventBase::Setup();
+    }
+    static constexpr int32_t kKinds[1] = {kHActElemEffect};
+};
+
+// The sets are made (with the play data's set-up) and attached (at the start of play) on the temporary heap.
+TEST(HActPlayData, SetsAreMadeAndAttachedOnTheTemporaryHeap) {
+    const HActSetCreator probe = []() -> HActEventBase* { return new HeapProbeSet(); };
+    RegisterHActSetCreator(HActSetKind::kCamera, probe);
+    RegisterHActSetCreator(HActSetKind::kCustomObj, probe);
+    TevSpec s;
+    s.nodes = {Node(1, kHActNodeCamera, 0, -1), Node(2, kHActNodeCustomObj, 0, -1)};
+    {
+        PlayRig rig({}, s);
+        const int32_t before = vqd::heap_current_category();
+        SeenCategories().clear();
+        rig.play->CreateSets();
+        // Made: the camera and the custom object; attached: the custom object.
+        EXPECT_EQ(SeenCategories(), std::vector<int32_t>(3, vqd::eHEAP_CATEGORY_TEMP));
+        EXPECT_EQ(vqd::heap_current_category(), before);
+        SeenCategories().clear();
+        rig.play->SetCamera(0);
+        rig.play->Start();
+        EXPECT_EQ(SeenCategories(), std::vector<int32_t>(1, vqd::eHEAP_CATEGORY_TEMP));  // the camera attached
+        EXPECT_EQ(vqd::heap_current_category(), before);
+    }
+    RegisterHActSetCreator(HActSetKind::kCamera, nullptr);
+    RegisterHActSetCreator(HActSetKind::kCustomObj, nullptr);
+}
+
 TEST(HActPlayData, EffectDefinitionLookup) {
     zelk_test::HActCsvEffect a, b, c;
     a.name = "alpha";
@@ -374,11 +415,11 @@ const HActEventBase* g_armsSet = nullptr;
 class CountingArmsControl : public HActEffectArmsControl {
 public:
     using HActEffectArmsControl::HActEffectArmsControl;
-    void ApplyStart(HActEventBase* set) override {
+    void Acquire(HActEventBase* set) override {
         ++g_armsStarts;
         g_armsSet = set;
     }
-    void ApplyFrame(HActEventBase*) override { ++g_armsFrames; }
+    void Place(HActEventBase*) override { ++g_armsFrames; }
 };
 
 // The arms node's own effect acts on the arms set of that node, through the per-frame node walk.

@@ -317,6 +317,55 @@ TEST(HActcCustomArms, NodeNameWithoutHashRequestsNothing) {
     EXPECT_EQ(GetArmsParameterFile()->ModelRequests(0), 0);
 }
 
+// The play data builds the custom weapon set, which asks for the kind its node names; the heat action is not
+// ready until that kind's model is in, and the set gets its matrices when play starts.
+TEST(HActcCustomArms, PlayDataWaitsForTheKindItsNodeNames) {
+    RegisterHActObjectSets();
+    hactc_custom_test::KindModels kinds;
+    auto image = hactc_custom_test::NamedNode("hactc_sword#1", kHActSubCustomArms,
+                                              {hactc_custom_test::RangeOf(kHActElemShow, 0, 5)});
+    hactc_fixture::PutI(image.bytes, 16 + 4 * kTevWordCustomArms, 1);
+    {
+        hactc_fixture::ClockedPlayData clock(image);
+        clock.playData->CreateSets();
+        auto* set = dynamic_cast<CHActCustomArmsSet*>(clock.playData->GetSet(HActSetKind::kCustomArms, 0));
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(hactc_custom_test::Uses("hactc_sword"), 1);
+        EXPECT_FALSE(clock.playData->IsReady());  // the kind's model is still loading
+        kinds.Pump();
+        EXPECT_TRUE(clock.playData->IsReady());
+        EXPECT_EQ(set->m_matrixCount, 0u);
+        clock.playData->SetupSets();
+        EXPECT_EQ(set->m_matrixCount, 2u);
+        EXPECT_NE(set->GetElement(0), nullptr);
+    }
+    EXPECT_EQ(hactc_custom_test::Uses("hactc_sword"), 0);
+}
+
+// A node naming no kind, or a kind the world-object table does not know, would keep the heat action waiting
+// for good: such a set has nothing to wait for and draws nothing.
+TEST(HActcCustomArms, NodesNamingNoKnownKindDoNotHoldThePlayData) {
+    RegisterHActObjectSets();
+    hactc_custom_test::KindModels kinds;
+    for (const char* name : {"hactc_nohash", "hactc_unknown#1"}) {
+        SCOPED_TRACE(name);
+        auto image = hactc_custom_test::NamedNode(name, kHActSubCustomArms, {hactc_custom_test::RangeOf(kHActElemShow, 0, 5)});
+        hactc_fixture::PutI(image.bytes, 16 + 4 * kTevWordCustomArms, 1);
+        hactc_fixture::ClockedPlayData clock(image);
+        clock.playData->CreateSets();
+        kinds.Pump();
+        EXPECT_TRUE(clock.playData->IsReady());
+        clock.playData->SetupSets();
+        auto* set = dynamic_cast<CHActCustomArmsSet*>(clock.playData->GetSet(HActSetKind::kCustomArms, 0));
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->m_matrixCount, 0u);
+        hactc_custom_test::LightsScope lights;
+        const uint32_t before = RigidModelDrawCount();
+        set->Draw(10);
+        EXPECT_EQ(RigidModelDrawCount(), before);
+    }
+}
+
 TEST(HActcCustomObj, OptionsComeFromTheNode) {
     const auto image = hactc_custom_test::ObjectNode(
         "", "", {}, {{32, 2}, {36, 7}, {40, 1}, {44, 1}, {48, 1}, {52, 9}, {56, 0}, {60, 3}, {64, 0}, {72, 1}, {76, 1}});

@@ -177,7 +177,7 @@ TEST_F(HActcHumanSet, FighterGoneBeforeSetupGetsElementsButNoMotion) {
     EXPECT_EQ(set.m_motion, nullptr);
 }
 
-TEST_F(HActcHumanSet, HideRangeRunsTheActorsHookEveryFrameOfTheRangeAndDrawModesAreClearedEachFrame) {
+TEST_F(HActcHumanSet, HideRangeRunsTheActorsHookEveryFrameOfTheRangeAndDrawModesReachTheDrawForTheirFrame) {
     Fighter* f = PlaceFighter();
     const auto image = hactc_fixture::MakeNode(6, kHActNodeActor, kHActSubHuman,
                                                {hactc_human_test::Range(kHActElemHide, 2, 5),
@@ -189,22 +189,45 @@ TEST_F(HActcHumanSet, HideRangeRunsTheActorsHookEveryFrameOfTheRangeAndDrawModes
     set.SetActorSlot(&slot);
     set.Attach(clock.playData.get(), image.node());
     int32_t hiddenInRange = 0, hiddenWhileShown = 0;
+    CHumanDraw* draw = f->GetDraw();
+    ASSERT_NE(draw, nullptr);
+    // Modes 0, 2, 9 and 10 reach the draw as its flags 31, 29, none and 13, for the frame they are asked in.
+    constexpr uint32_t kModeFlags = (1u << 31) | (1u << 29) | (1u << 13);
     for (int32_t frame = 0; frame < 9; ++frame) {
         clock.StepTo(float(frame));
         f->hactPassThrough = 0;
-        if (frame == 3) {
-            set.RequestDrawMode(0);
-            set.RequestDrawMode(2);
-        }
+        if (frame == 3)
+            for (int32_t mode : {0, 2, 9, 10}) set.RequestDrawMode(mode);
         set.Update();
         EXPECT_EQ(set.m_drawModeRequests, 0);
-        EXPECT_EQ(set.m_appliedDrawModes, frame == 3 ? (1 << 2) | 1 : 0) << frame;
+        EXPECT_EQ(draw->m_flags & (kModeFlags | (1u << 30)), frame == 3 ? kModeFlags : 0u) << frame;
+        EXPECT_NE(draw->m_flags & CHumanDraw::kFlagKeepChannelSpeeds, 0u) << "an effect frame for the timeline";
         // The hook raises the fighter's pass-through byte; a shown actor does not take it.
         if (frame >= 2 && frame < 5) hiddenInRange += f->hactPassThrough;
         if (frame >= 5) hiddenWhileShown += f->hactPassThrough;
     }
     EXPECT_EQ(hiddenInRange, 3);
     EXPECT_EQ(hiddenWhileShown, 0);
+}
+
+TEST_F(HActcHumanSet, NodeWord252PutsTheActorsDrawInMode4) {
+    Fighter* f = PlaceFighter();
+    struct Case {
+        int32_t word;
+        uint8_t mode;
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 4}, Case{-7, 4}}) {
+        auto image = hactc_fixture::MakeNode(5, kHActNodeActor, kHActSubHuman, {});
+        hactc_fixture::PutI(image.bytes, hactc_fixture::kNodeAt + 252, c.word);
+        hactc_fixture::ClockedPlayData clock(image);
+        HActActorSlot slot;
+        slot.fighterSlot = f->GetSlot();
+        f->GetDraw()->m_modeByte = 0;
+        CHActHumanSet set;
+        set.SetActorSlot(&slot);
+        set.Attach(clock.playData.get(), image.node());
+        EXPECT_EQ(f->GetDraw()->m_modeByte, c.mode) << c.word;
+    }
 }
 
 TEST_F(HActcHumanSet, WithoutASlotTheAccessorsAnswerNothing) {

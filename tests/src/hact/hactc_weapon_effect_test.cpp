@@ -2,6 +2,8 @@
 // into a weapon node.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 #include <memory>
 
@@ -292,4 +294,15 @@ TEST_F(HActcWeaponEffect, ControlTakesAnyHeldWeaponAndHoldsItAtTheNode) {
     EXPECT_FLOAT_EQ(at.x, 4.0f);
     EXPECT_FLOAT_EQ(at.z, -2.0f);
     EXPECT_FLOAT_EQ(w->rotation[3], 1.0f);
+    // A node turned a quarter about the vertical turns the drawn weapon with it, with no swing left over.
+    ASSERT_TRUE(stack->push());
+    const float quarter[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 4, 0, -2, 1};
+    stack->load(quarter);
+    effect->Update();
+    stack->pop();
+    EXPECT_NEAR(std::fabs(w->rotation[1]), 0.7071068f, 1e-5f);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(w->draw_rotation[i], w->rotation[i]) << i;
+        EXPECT_FLOAT_EQ(w->prev_rotation[i], w->rotation[i]) << i;
+    }
 }

@@ -41,6 +41,11 @@ protected:
         const std::vector<uint8_t> file = zelk_test::gmt_build(spec);
         dir_.write("data/hact/hact_all/0078/path.gmt", std::string(file.begin(), file.end()));
         dir_.write("data/hact/hact_all/0078/junk.gmt", std::string(64, '\x5a'));
+        // Motion 0 of "lift.gmt" already stands at (4, 5, 6) on its first frame.
+        m.nodes = {{"root", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({4, 5, 6, 10, 20, 30})}}}};
+        spec.motions = {m};
+        const std::vector<uint8_t> lift = zelk_test::gmt_build(spec);
+        dir_.write("data/hact/hact_all/0078/lift.gmt", std::string(lift.begin(), lift.end()));
     }
     void TearDown() override {
         delete play;
@@ -77,6 +82,11 @@ protected:
         std::memcpy(event.data(), v.data(), v.size());
         auto* eventBytes = reinterpret_cast<uint8_t*>(event.data());
         EXPECT_TRUE(HactTevPrepare(eventBytes, uint32_t(v.size())));
+        // The path node keeps its children's scale (its node scale is 1 on every axis).
+        int32_t nodeOffset = 0;
+        std::memcpy(&nodeOffset, eventBytes + 16, 4);
+        const float one = 1.0f;
+        for (uint32_t at : {324u, 328u, 332u}) std::memcpy(eventBytes + 16 + nodeOffset + at, &one, 4);
         delete play;
         play = new CHActPlayData(0, nullptr, nullptr);
         play->SetClock(HActClockRef{&current, &next, &previous, &whole, &flags, &conditions, &pending, &active});
@@ -122,6 +132,24 @@ TEST_F(PathMotion, TheNodeMovesAlongItsAnimationUnderTheParentMatrix) {
     EXPECT_NEAR(top[12], 11.0f, 1e-4f);
     EXPECT_NEAR(top[14], 33.0f, 1e-4f);
     EXPECT_EQ(HActThreadMatrixStack()->depth, 1u) << "the element writes the top, it pushes nothing";
+}
+
+// The path set's frame loop takes the start branch on the motion's first frame; that frame is posed too.
+TEST_F(PathMotion, TheStartFrameIsPosedByThePathSetsFrame) {
+    HActMotionSimple* motion = Load("lift.gmt", 0);
+    ASSERT_NE(motion, nullptr);
+    HActEventBase* set = play->FindSet(HActSetKind::kPath, 1);
+    ASSERT_NE(set, nullptr);
+    vqd::cmm_matrix_stack* stack = HActThreadMatrixStack();
+    const float start[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+    stack->load(start);
+    current = 0.0f;
+    previous = -kHActFrameEpsilon;
+    ASSERT_TRUE(motion->HasStarted());
+    set->Update();
+    EXPECT_NEAR(stack->top[12], 5.0f, 1e-4f);
+    EXPECT_NEAR(stack->top[13], 7.0f, 1e-4f);
+    EXPECT_NEAR(stack->top[14], 9.0f, 1e-4f);
 }
 
 TEST_F(PathMotion, WithoutAUsableMotionTheNodeKeepsItsParentMatrix) {

@@ -15,12 +15,17 @@
 #include "src/file/file_hact.h"
 #include "src/file/file_hact_archive.h"
 #include "src/hact/hact_play_data.h"
+#include "src/hact/hact_set_human.h"
+#include "src/entity/entity_registry.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/human_motion_services.h"
 #include "src/hud/press_notice.h"
 #include "src/hud/enemy_gauge.h"
 #include "src/hud/gauge.h"
 #include "tests/support/hud_actions.h"
 #include "src/cloth_human.h"
 #include "src/human_draw.h"
+#include "src/human_hands.h"
 #include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/team_action.h"
@@ -160,6 +165,79 @@ TEST_F(PlayActors, AnArmsAttachmentsChildrenFollowTheWeaponInTheNamedHand) {
         }
         hero->Hands()->Drop(HumanArmsSlots::kBothHands, 0);
     }
+}
+
+// While the game runs, the close state gives the heat-action hook to every actor whose human set is hidden,
+// a human the slot holds instead of a fighter as well: what it holds stays out of the frame's draws.
+TEST_F(PlayActors, TheCloseKeepsTheHookOfHiddenHumansWhileTheGameRuns) {
+    RegisterHActSetCreator(HActSetKind::kHuman, []() -> HActEventBase* { return new CHActHumanSet(); });
+    TevSpec s;
+    TevNodeSpec hero;
+    hero.id = 1;
+    hero.kind = kHActNodeActor;
+    hero.subKind = kHActSubHuman;
+    hero.name = "hero";
+    s.nodes = {hero};
+    Build(s);
+    Human plain;
+    reactive_object held;
+    ASSERT_TRUE(plain.m_hands.Take(&held, &held.weapon, 1, 0, -1, 0));
+    slots[0].fighterSlot = -1;
+    slots[0].spawnedHuman = &plain;
+    play->CreateSets();
+    ASSERT_NE(dynamic_cast<CHActHumanSet*>(play->GetHumanSet(0)), nullptr);
+    manager->m_playData = play;
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused);
+        held.renderFlags = 0;
+        if (paused) manager->m_flags |= kHActFlagPaused;
+        else manager->m_flags &= ~kHActFlagPaused;
+        manager->UpdateCloseState();
+        EXPECT_EQ((held.renderFlags & kHeldObjectSkipDraw) != 0, !paused);
+    }
+    manager->m_flags &= ~kHActFlagPaused;
+    manager->m_playData = nullptr;
+    delete play;
+    play = nullptr;
+    plain.m_hands.Drop(0, 0);
+    RegisterHActSetCreator(HActSetKind::kHuman, nullptr);
+}
+
+// An actor the heat action makes for itself (no fighter, a model named through the manager's name slot)
+// is a registered human standing in its rest pose, and leaves the registry with the play data.
+TEST_F(PlayActors, AnActorWithoutAFighterIsMadeRegisteredAndPosedAndGoesWithThePlayData) {
+    RegisterHActSetCreator(HActSetKind::kHuman, []() -> HActEventBase* { return new CHActHumanSet(); });
+    const HumanMotionServices savedServices = g_HumanMotionServices;
+    InstallHumanMotionServices();
+    CActEntityManager registry;
+    CActEntityManager* savedRegistry = g_pEntityManager;
+    g_pEntityManager = &registry;
+    ASSERT_TRUE(manager->SetNameSlot("hactc_extra", 0));
+    TevSpec s;
+    TevNodeSpec hero;
+    hero.id = 1;
+    hero.kind = kHActNodeActor;
+    hero.subKind = kHActSubHuman;
+    hero.name = "hero";
+    s.nodes = {hero};
+    Build(s, 0, {}, 0x2000000);
+    slots[0].fighterSlot = -1;
+    const uint64_t before = registry.ActiveCount();
+    play->CreateSets();
+    auto* set = dynamic_cast<CHActHumanSet*>(play->GetHumanSet(0));
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(set->m_spawned, nullptr);
+    EXPECT_EQ(slots[0].spawnedHuman, set->m_spawned);
+    EXPECT_STREQ(set->m_spawned->GetName(), "Human");
+    EXPECT_EQ(registry.ActiveCount(), before + 1);
+    ASSERT_NE(set->m_spawned->m_motion, nullptr);
+    EXPECT_NE(set->m_spawned->m_motion->stateFlags2 & Motion::kHumanPoseReset, 0u);
+    delete play;
+    play = nullptr;
+    EXPECT_EQ(registry.ActiveCount(), before);
+    g_pEntityManager = savedRegistry;
+    g_HumanMotionServices = savedServices;
+    RegisterHActSetCreator(HActSetKind::kHuman, nullptr);
 }
 
 TEST_F(PlayActors, TheStartOfPlayResetsTheActorsClothAndSetsTheirDrawFlag) {
@@ -417,6 +495,14 @@ protected:
         HActWorld::TearDown();
     }
 };
+
+TEST_F(FinishState, EveryRegisteredFighterRunsItsEndHookOnceAtItsPlace) {
+    Fighter* player = Spawn(0, 0.0f, 0.0f, 0.0f, 4, kRolePlayer);
+    Fighter* other = Spawn(1, 5.0f, 0.0f, 0.0f);
+    manager->EnterFinishState();
+    EXPECT_EQ(player->hactEnds, 1);
+    EXPECT_EQ(other->hactEnds, 1);
+}
 
 TEST_F(FinishState, AKindSevenEndTurnsThePlayerAboutInMissionStateThree) {
     Fighter* player = Spawn(0, 0.0f, 0.0f, 0.0f, 4, kRolePlayer);
