@@ -1345,6 +1345,14 @@ public:
     // described: each is counted.
     void OnHActPlaced() { ++hactPlacements; }
     void OnHActKind7End() { ++hactKind7Ends; }
+    // The player is told a heat-action actor's fighter slot on every frame of a slot effect's range. What the
+    // player does with it is not described: the last slot and flag are kept and the calls counted.
+    void OnHActFighterSlot(int32_t fighterSlot, int32_t flag) {
+        hactSlotNotice = {fighterSlot, flag};
+        ++hactSlotNotices;
+    }
+    struct { int32_t slot = -1, flag = 0; } hactSlotNotice;
+    int32_t hactSlotNotices = 0;
     // The heat-action flag (the held mark of the heat-action reaction): set (1) or cleared (0); while a heat
     // action is in progress, and unless the fighter is kept out of reactions, the fighter is also marked
     // reacting. While a heat action plays, a fighter plays the effects of its own motion events only with the
