@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
 #include "src/action/action_manager.h"
 #include "src/file/file_hact.h"
 #include "src/effect/effect_play_cmn.h"
@@ -223,6 +225,76 @@ TEST(HActPlayData, CharacterEffectsTakeTheHumanAndItsDraw) {
     EXPECT_EQ(character->draw, hero.GetDraw());
     EXPECT_EQ(other->human, nullptr);
     EXPECT_EQ(other->draw, nullptr);
+}
+
+// An effect that records the matrix on the top of the thread's stack when it plays.
+class MatrixRecorder : public CEffectPlayBase {
+public:
+    bool IsActive(float) override { return true; }
+    bool IsFinished() override { return false; }
+    int32_t Update(float, const void*, const float*, int32_t, CEffectPlayParentBase*, int32_t) override {
+        std::memcpy(top, vqd::cgs_thread_matrix_stack()->top, sizeof top);
+        return 0;
+    }
+    float top[16] = {};
+};
+
+// The binder a timeline gets follows its owner's kind: the node's matrix for cameras, paths and arms; the
+// entry's bone of the human's motion in the node's space for humans and a human's attached arms; the
+// entry's bone of the model for custom arms and objects; none for the hotel door.
+TEST(HActPlayData, ATimelinesBinderFollowsItsOwnersKind) {
+    enum Binder { kNode, kHumanBone, kModelBone, kNone };
+    struct Case {
+        const char* what;
+        int32_t kind, sub;
+        Binder binder;
+    };
+    const Case cases[] = {
+        {"camera", kHActNodeCamera, 0, kNode},
+        {"path", kHActNodePath, 0, kNode},
+        {"arms", kHActNodeActor, kHActSubArms, kNode},
+        {"human", kHActNodeActor, kHActSubHuman, kHumanBone},
+        {"placed human", kHActNodeActor, kHActSubPlacedHuman, kHumanBone},
+        {"arms attached under a parent", kHActNodeActor, kHActSubArmsAttach, kHumanBone},
+        {"custom arms", kHActNodeActor, kHActSubCustomArms, kModelBone},
+        {"custom object", kHActNodeCustomObj, 0, kModelBone},
+        {"hotel door", kHActNodeActor, kHActSubHotelDoor, kNone},
+    };
+    // Bone 1 stands at x = 2; the node matrix is raised to y = 5.
+    float bones[2 * 16] = {};
+    for (int b = 0; b < 2; ++b) bones[b * 16] = bones[b * 16 + 5] = bones[b * 16 + 10] = bones[b * 16 + 15] = 1.0f;
+    bones[16 + 12] = 2.0f;
+    const float node[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 5, 0, 1};
+    const float want[4][3] = {{0, 5, 0}, {2, 5, 0}, {2, 0, 0}, {0, 9, 0}};  // kNone: the marker stays
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TevSpec s;
+        TevNodeSpec owner = Node(2, c.kind, c.sub, 0);
+        owner.timeline = true;
+        owner.records.resize(1);
+        s.nodes = {Node(1, kHActNodeTransform, 0, -1), owner};
+        PlayRig rig({}, s);
+        rig.play->CreateSets();
+        rig.play->SetupSets();
+        HActTimelineSlot* slot = rig.play->FindTimelineSlot(2);
+        ASSERT_NE(slot, nullptr);
+        slot->list.Clear();
+        auto* recorder = new MatrixRecorder();
+        slot->list.items[0] = EffectListEntry{recorder, 1, kEffectEntryEnabled, 0};
+        slot->list.count = 1;
+        std::memcpy(rig.play->nodeMatrix, node, sizeof node);
+        rig.play->nodeMotion = bones;
+        rig.play->nodeBoneCount = 2;
+        vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+        ASSERT_TRUE(stack->push());
+        stack->load_identity();
+        stack->top[13] = 9.0f;
+        slot->list.Update(0.0f, nullptr, bones, 2, nullptr, 1);
+        stack->pop();
+        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(recorder->top[12 + k], want[c.binder][k]) << k;
+        rig.play->nodeMotion = nullptr;
+        slot->list.Clear();
+    }
 }
 
 // A character effect that records the fighter parameter record it is handed.
