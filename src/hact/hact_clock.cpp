@@ -26,7 +26,8 @@ bool IsWhole(float x) { return std::floor(x) == x; }
 
 constexpr int32_t kNoCutTestArchive = 6420;
 constexpr int32_t kHActSubtitleOption = 5;  // the system option that shows subtitles
-constexpr uint32_t kSkipGlyph = 15;
+constexpr int32_t kSkipGlyph = 15;
+constexpr uint32_t kSkipPromptTexture = 47;  // the sprite manager's texture of the skip prompt
 constexpr uint32_t kSkipButton = 1u << 8;
 constexpr int32_t kSkipListenerRow = 7;
 
@@ -242,6 +243,8 @@ bool CHActPlayData::IsSkipAllowed() const {
 void CHActPlayData::CreateListener_Skip() {
     delete skipListener;
     skipListener = new CSIXAXISListener();
+    // It reads every button and claims the eight axes.
+    skipListener->m_claim.buttons = -1;
     skipListener->m_claim.axes = 0xFF;
     // The input slot is the manager's play option.
     const int32_t slot = m_manager != nullptr ? m_manager->m_playOption : 0;
@@ -256,12 +259,12 @@ void CHActPlayData::CreateSkipPrompt() {
     skipPromptSprite = new CSprite();
     skipPromptSprite->SetPosition(1172.0f, 698.0f, 8192);
     skipPromptSprite->SetSize(128.0f, 64.0f);
-    skipPromptSprite->SetTextureHandle(47);
+    skipPromptSprite->SetTexture(hact_clock::kSkipPromptTexture);
     skipPromptSprite->SetUvMode(10);
     skipButtonSprite = new CSprite();
     skipButtonSprite->SetPosition(1108.0f, 698.0f, 8192);
     skipButtonSprite->SetSize(28.0f, 28.0f);
-    skipButtonSprite->SetTextureHandle(static_cast<int32_t>(hact_clock::kSkipGlyph));
+    skipButtonSprite->SetGlyph(hact_clock::kSkipGlyph);
     skipButtonSprite->SetUvMode(10);
 }
 
@@ -273,7 +276,8 @@ void CHActPlayData::UpdateSkip() {
         skipPressed = false;
         RequestClockJump(GetCurrentStepValue());
     }
-    if (skipButtonSprite != nullptr) skipButtonSprite->SetTextureHandle(static_cast<int32_t>(hact_clock::kSkipGlyph));
+    // The glyph follows the input device in use.
+    if (skipButtonSprite != nullptr) skipButtonSprite->SetGlyph(hact_clock::kSkipGlyph);
 }
 
 const char* CHActPlayData::FindSubtitle(uint32_t archiveNo, float frame) {

@@ -96,14 +96,14 @@ public:
 };
 
 // Type 35: the actors' hand IK is off while it runs and its condition holds.
-class HandIKOff final : public HActEffectBase {
+class HActEffectHandIKOff final : public HActEffectBase {
 public:
     using HActEffectBase::HActEffectBase;
     bool IsHandIKOff() const override { return IsInRange() && IsEnabled(); }
 };
 
 // Type 30: the quiz; enabled only when every required bit is set.
-class Quiz final : public HActEffectSimple<30, 1> {
+class HActEffectQuiz final : public HActEffectSimple<30, 1> {
 public:
     using HActEffectSimple::HActEffectSimple;
     bool IsEnabled() const override {
@@ -120,7 +120,7 @@ public:
 };
 
 // Type 52: a 2-D layout shown during the range.
-class Layout final : public HActEffectBase {
+class HActEffectCSE final : public HActEffectBase {
 public:
     using HActEffectBase::HActEffectBase;
     bool IsOneFrame() const { return std::fabs(GetStartFrame() - GetEndFrame()) < kHActOneFrameRange; }
@@ -150,9 +150,9 @@ public:
 };
 
 // Sub-kind 1049: the owning drawn object is not drawn during the range.
-class DrawOff final : public HActTevEffectBase {
+class HActEffectDrawOff final : public HActTevEffectBase {
 public:
-    explicit DrawOff(HActDrawObjectBase* owner) : m_owner(owner) { m_phase = kHActPhasePlain; }
+    explicit HActEffectDrawOff(HActDrawObjectBase* owner) : m_owner(owner) { m_phase = kHActPhasePlain; }
     void OnStart() override { Hide(); }
     void Update() override { Hide(); }
     void Hide() {
@@ -162,9 +162,9 @@ public:
 };
 
 // Sub-kind 1026: the owning drawn object is asked for a draw mode on every later frame of the range.
-class ForceShadow final : public HActTevEffectBase {
+class HActEffectForceShadow final : public HActTevEffectBase {
 public:
-    explicit ForceShadow(HActDrawObjectBase* owner) : m_owner(owner) { m_phase = kHActPhasePlain; }
+    explicit HActEffectForceShadow(HActDrawObjectBase* owner) : m_owner(owner) { m_phase = kHActPhasePlain; }
     void Update() override {
         if (m_owner == nullptr || m_record == nullptr) return;
         uint16_t mode;
@@ -178,9 +178,9 @@ public:
 };
 
 // Sub-kind 1048: a pad vibration at the start frame.
-class Vibration final : public HActTevEffectBase {
+class HActEffectVibration final : public HActTevEffectBase {
 public:
-    explicit Vibration(HActDrawObjectBase* /*owner*/) { m_phase = kHActPhasePlain; }
+    explicit HActEffectVibration(HActDrawObjectBase* /*owner*/) { m_phase = kHActPhasePlain; }
     void OnStart() override {
         if (m_record == nullptr) return;
         uint32_t pattern;
@@ -205,10 +205,10 @@ void RegisterHActControlEffects() {
     RegisterHActEffectType(8, MakeControlEffect<Chain>);
     RegisterHActEffectType(9, MakeControlEffect<Repeat>);
     RegisterHActEffectType(16, MakeControlEffect<FlagAtEnd>);
-    RegisterHActEffectType(30, MakeControlEffect<Quiz>);
-    RegisterHActEffectType(35, MakeControlEffect<HandIKOff>);
-    RegisterHActEffectType(52, MakeControlEffect<Layout>);
-    RegisterHActSubKindEffect(1026, MakeOwnedEffect<ForceShadow>);
-    RegisterHActSubKindEffect(1048, MakeOwnedEffect<Vibration>);
-    RegisterHActSubKindEffect(1049, MakeOwnedEffect<DrawOff>);
+    RegisterHActEffectType(30, MakeControlEffect<HActEffectQuiz>);
+    RegisterHActEffectType(35, MakeControlEffect<HActEffectHandIKOff>);
+    RegisterHActEffectType(52, MakeControlEffect<HActEffectCSE>);
+    RegisterHActSubKindEffect(1026, MakeOwnedEffect<HActEffectForceShadow>);
+    RegisterHActSubKindEffect(1048, MakeOwnedEffect<HActEffectVibration>);
+    RegisterHActSubKindEffect(1049, MakeOwnedEffect<HActEffectDrawOff>);
 }

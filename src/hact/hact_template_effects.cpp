@@ -40,6 +40,14 @@ bool IsScaledKind(int32_t kind) {
     return false;
 }
 
+// Whether the fighter held a weapon of the kind when its heat-action state was last captured (weapon bit n of
+// its state record).
+bool HoldsWeaponKind(const Fighter* f, uint32_t kind) {
+    CHActInterfaceFighter* module = GetHActInterfaceFighter(const_cast<Fighter*>(f));
+    const CHActFighterState* state = module != nullptr ? module->GetState() : nullptr;
+    return state != nullptr && kind < 64 && (state->weaponBits[kind / 32] & (0x80000000u >> (kind % 32))) != 0;
+}
+
 int32_t Scale(int32_t d, float factor) {
     // The product is truncated to an integer as the damage counts in whole points; kept in range.
     const double v = static_cast<double>(static_cast<float>(d) * factor);
@@ -84,6 +92,15 @@ class AddHeat final : public HActFighterEffect<2, 1> {
 public:
     using HActFighterEffect::HActFighterEffect;
     void ApplyToFighter(Fighter* f) override { f->AddHeat(HActDefOf(this).ParamInt(1)); }
+};
+
+// On every frame of its range the player is told the actor's fighter slot.
+class PlayerFighterSlot final : public HActFighterEffect<44, 0> {
+public:
+    using HActFighterEffect::HActFighterEffect;
+    void ApplyToFighter(Fighter* f) override {
+        if (Fighter* player = GetPlayerFighter()) player->OnHActFighterSlot(f->GetSlotIndex(), 1);
+    }
 };
 
 class AddHealth final : public HActFighterEffect<4, 1> {
@@ -320,6 +337,8 @@ class BystandersReact final : public HActEffectSimple<28, 1> {
 public:
     using HActEffectSimple::HActEffectSimple;
     void Apply() override {
+        // Raised whether or not anybody is near enough to react.
+        g_HActBystanderReaction = 1;
         CActionFighterManager* fighters = GetFighterManager();
         if (fighters == nullptr || GetPlayerFighter() == nullptr || CountActiveFighters() < 2) return;
         FighterDistanceEntry listed[kFighterSlots];
@@ -464,8 +483,8 @@ public:
         const HActEffectDefFields d = HActDefOf(this);
         const int32_t counter = d.ParamInt(4);
         if (counter < 0 || counter >= CScenarioState::kCounters) return;  // unresolved: nothing
-        if (d.ParamShort(2) != 0) CScenarioState::s_counters[counter] += d.ParamShort(2);
-        else CScenarioState::ResetCounting(counter);
+        if (d.ParamShort(2) != 0) CScenarioState::AddCounter(counter, d.ParamShort(2));
+        else CScenarioState::SetCounter(counter, 0);
     }
 };
 
@@ -515,6 +534,10 @@ HActDamageCall HActComputeDamage(const HActEffectDefFields& d, CHActPlayData* pl
                 if (weak) c.damage = Scale(c.damage, scales[0]);
                 else if (IsScaledKind(target->GetFighterKind())) c.damage = Scale(c.damage, scales[1]);
                 switch (d.ParamInt(3)) {
+                case 1:
+                case 2:
+                    if (HoldsWeaponKind(attacker, kHActHeavyWeaponKind)) c.damage = Scale(c.damage, 1.5f);
+                    break;
                 case 3:
                 case 4: c.flagA = 1; break;
                 case 5: c.flagB = 1; break;
@@ -562,6 +585,7 @@ void RegisterHActTemplateEffects() {
     RegisterHActEffectType(41, MakeTemplateEffect<MusicControl>);
     RegisterHActEffectType(42, MakeTemplateEffect<SkipAtBattleFinish>);
     RegisterHActEffectType(43, MakeTemplateEffect<Subtitle>);
+    RegisterHActEffectType(44, MakeTemplateEffect<PlayerFighterSlot>);
     RegisterHActEffectType(45, MakeTemplateEffect<SpendMeter>);
     RegisterHActEffectType(46, MakeTemplateEffect<LinkRangeObject>);
     RegisterHActEffectType(47, MakeTemplateEffect<EscapeEnd>);

@@ -26,6 +26,10 @@ constexpr int32_t kHActSideCodeScaled = 4;
 // bit of the fighters that react.
 constexpr uint32_t kHActReactingRolesExcluded = uint32_t(-21);
 constexpr uint32_t kHActReactAttribute = 0x800u;
+// Raised by type 28 for the whole process: a heat action has asked its bystanders to react.
+inline int32_t g_HActBystanderReaction = 0;
+// Type 0, modes 1 and 2: an attacker holding a weapon of this kind deals half as much again.
+constexpr uint32_t kHActHeavyWeaponKind = 13;
 // Type 47: the cue of the escape run's end (sheet 599, cue 12).
 constexpr uint32_t kHActEscapeEndCue = 0x0257000Cu;
 constexpr const char* kHActCounterTutorialFlag = "VACT_反撃の極みチュートリアル終了";

@@ -14,6 +14,8 @@
 #include "src/human_draw.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_pose.h"
+#include "src/reactive_object/arms_slots.h"
+#include "src/reactive_object/reactive_object.h"
 
 namespace {
 namespace hact_timeline {
@@ -144,25 +146,87 @@ void CHActPlayData::RunTimeline(const uint8_t* node) {
     runningSetNodeId = -1;
 }
 
+namespace {
+namespace hact_timeline {
+
+// The fighter parameter record the character effects of a fighter's timeline take: the motion's root matrix,
+// the root bone's world position, the current motion, the heat-action stance, the fighter's slot (the byte the
+// players find their owner by), health and maximum health.
+void FillFighterEffectParams(Fighter* fighter, EffectAttachParams* params) {
+    MakeDefaultEffectAttachParams(params);
+    if (fighter == nullptr) return;
+    if (fighter->m_motion != nullptr) {
+        if (const float* root = fighter->m_motion->GetWorldMatrix()) std::memcpy(params->matrix, root, sizeof params->matrix);
+        params->words[0] = uint32_t(fighter->m_motion->current.id);
+    }
+    fighter->GetRootPosition(params->vector);
+    params->words[1] = uint32_t(fighter->GetHActStance());
+    params->bytes[1] = uint8_t(fighter->GetSlot());
+    params->tail[0] = uint32_t(fighter->GetHealth());
+    params->tail[1] = uint32_t(fighter->GetMaxHealth());
+}
+
+// The held-object record of a character effect: up to four points of the held object, their count at byte 64
+// and the object's kind key (its grip parameters, which name the trail a track draws) at byte 80. Only a track
+// (type 1000) is given the object: the one in hand 0 when the track asks for the first hand, else hand 1's.
+void FillHeldObjectRecord(const CEffectPlayBase* player, const HumanArmsSlots* hands, uint8_t (&record)[96]) {
+    std::memset(record, 0, sizeof record);
+    const auto* track = dynamic_cast<const CEffectPlayTrack*>(player);
+    if (track == nullptr || hands == nullptr || hands->GetHeldMask() == 0) return;
+    const int32_t hand = track->IsHand1() ? 0 : 1;
+    const reactive_object* object = hands->GetObjectInHand(hand);
+    if (object == nullptr || object->param == nullptr || object->RenderRecord() == nullptr) return;
+    int32_t count = hands->GetHeldCollisionPointCount(hand);
+    if (count < 0) count = 0;
+    if (count > 4) count = 4;  // the record holds four points; more are not passed
+    for (int32_t p = 0; p < count; ++p) {
+        float point[4];
+        hands->GetHeldPointPosition(hand, p, point);
+        std::memcpy(record + 16 * p, point, sizeof point);
+    }
+    const uint32_t n = uint32_t(count);
+    std::memcpy(record + 64, &n, sizeof n);
+    static_assert(kTrackSourceNameOffset + sizeof object->params.key <= sizeof record);
+    std::memcpy(record + kTrackSourceNameOffset, object->params.key, sizeof object->params.key);
+}
+
+}  // namespace hact_timeline
+}  // namespace
+
 void CHActPlayData::RunFighterEffects(HActTimelineSlot& slot, Fighter* fighter) {
-    // The character-effect players of this build take no fighter record; the human step does the rest.
+    const float frame = GetCurrentFrame();
+    EffectAttachParams params;
+    bool filled = false;
+    for (uint64_t i = 0; fighter != nullptr && i < slot.list.count; ++i) {
+        EffectListEntry& e = slot.list.items[i];
+        if (e.player == nullptr || (e.flags & kEffectEntryEnabled) == 0 || !e.player->IsActive(frame)) continue;
+        if (!IsEffectPlayCmnType(e.player->GetTypeId())) continue;
+        auto* cmn = dynamic_cast<CEffectPlayCmn*>(e.player);
+        if (cmn == nullptr) continue;
+        if (!filled) {
+            hact_timeline::FillFighterEffectParams(fighter, &params);
+            filled = true;
+        }
+        cmn->SetAttachParams(&params);
+    }
     RunHumanEffects(slot, dynamic_cast<Human*>(static_cast<Entity*>(fighter)));
 }
 
 void CHActPlayData::RunHumanEffects(HActTimelineSlot& slot, Human* human) {
-    // The character effects play on the human and draw with its draw object. (The effect players take no
-    // held-object record: a weapon's track follows its own source record and attach block.)
+    // The character effects play on the human, hold what its hands hold and draw with its draw object.
     const float frame = GetCurrentFrame();
     if (human != nullptr)
         for (uint64_t i = 0; i < slot.list.count; ++i) {
             EffectListEntry& e = slot.list.items[i];
             if (e.player == nullptr || (e.flags & kEffectEntryEnabled) == 0 || !e.player->IsActive(frame)) continue;
             if (!IsEffectPlayCmnType(e.player->GetTypeId())) continue;
-            if (auto* cmn = dynamic_cast<CEffectPlayCmn*>(e.player)) {
-                cmn->SetHuman(human);
-                cmn->SetHumanDraw(human->GetDraw());
-            }
-            BindTrackToSwingingHand(e.player, human->GetHands());
+            auto* cmn = dynamic_cast<CEffectPlayCmn*>(e.player);
+            if (cmn == nullptr) continue;
+            uint8_t held[96];
+            hact_timeline::FillHeldObjectRecord(e.player, human->GetHands(), held);
+            cmn->SetSourceRecord(held);
+            cmn->SetHuman(human);
+            cmn->SetHumanDraw(human->GetDraw());
         }
     if (vqd::cmm_matrix_stack* stack = HActThreadMatrixStack(); stack != nullptr && stack->top != nullptr)
         std::memcpy(nodeMatrix, stack->top, sizeof nodeMatrix);

@@ -15,6 +15,7 @@
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_table.h"
 #include "src/light_manager/light_manager.h"
+#include "src/msg/ccc.h"
 #include "src/stage/stage_range_check.h"
 #include "src/util/collision_query.h"
 
@@ -47,9 +48,12 @@ void ForEachRegistered(CActionHActManager* manager, Fn&& fn) {
 }  // namespace hact_world
 }  // namespace
 
-// The talk action's per-frame talk update, window reset and button-guide rebuild would run here; the
-// conversation action offers none of them, so the talk is not refreshed.
-void CHActPlayData::RefreshTalk() {}
+// The talk picks up again after the heat action: its prompt list starts over (the prompts listed before
+// the heat action are dropped and the prompt bit cleared), so the callers that offer talk prompts list them
+// afresh for the world as it now stands.
+void CHActPlayData::RefreshTalk() {
+    if (CCCC* talk = GetCCCC()) talk->UpdateTalk();
+}
 
 namespace {
 namespace hact_world {
@@ -157,10 +161,13 @@ bool CHActPlayData::PlaceActorsAfter() {
             answer = false;
             continue;
         }
-        // The ground under the actor; unless the requirement allows passing walls, a wall between its start
+        // The ground under the actor's root bone (where the motion left the body, which the entity's own
+        // position does not follow during a heat action); unless the requirement allows passing walls, a wall between its start
         // and that ground stops it at 90% of the way, on the ground there. A probe that finds no ground
         // records nothing, so the actor is never put 100 below its feet.
-        const Brix::vec4 feet{f->m_position.x, f->m_position.y, f->m_position.z, 1.0f};
+        float root[4];
+        f->GetRootPosition(root);
+        const Brix::vec4 feet{root[0], root[1], root[2], 1.0f};
         Brix::vec4 ground{};
         if (!hact_world::ProbeGround(feet, &ground)) continue;
         if ((req->actorFlags & (1u << 27)) == 0) {

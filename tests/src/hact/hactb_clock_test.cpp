@@ -6,13 +6,23 @@
 #include "src/menu/select_pause.h"
 
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "src/cse/cse_resident.h"
 #include "src/cse/sprite.h"
+#include "src/cse/sprite_manager.h"
+#include "src/msg/language_index.h"
+#include "src/sixaxis_listener.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_table.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/drawn_quads.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/layout_tex_writer.h"
+#include "tests/support/par_writer.h"
 
 namespace {
 namespace hactb_clock_test {
@@ -239,6 +249,64 @@ TEST(HActSubtitles, LookupTable) {
 namespace {
 namespace hactb_clock_draw_test {
 
+// The 2-D system with the common texture loaded (the pad glyphs' page) and sprite texture 47 present.
+class SkipPromptSprites : public ::testing::Test {
+protected:
+    void SetUp() override {
+        projects = std::make_unique<zelk_test::CseProjects>(
+            std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{},
+            std::vector<zelk_test::ParMember>{{"about.txt", "x", 0, -1}});
+        pack = zelk_test::write_par({{"2d_cse_common.dds", zelk_test::small_dds(3)}});
+        mount = vqd::archive_mount((std::string("data/2d/tex_common") + GetLanguageSuffix()).c_str(), pack.data(), pack.size(), 0,
+                                   vqd::kArchiveOnMemory);
+        ASSERT_NE(mount, 0u);
+        SpriteSystemInit();
+        CseLoadCommonTexture();
+        zelk_test::CseProjects::Pump();
+        UpdateCommonTextures();
+        common = CseGetCommonTextureId();
+        ASSERT_GE(common, 0);
+        GetSpriteManager()->SetTexture(47, kPromptTexture);
+    }
+    void TearDown() override {
+        CseReleaseCommonTexture();
+        SpriteSystemRelease();
+        if (mount != 0) vqd::archive_unmount(mount);
+        projects.reset();
+    }
+    static constexpr int32_t kPromptTexture = 901;
+    zelk_test::ScopedGraphics graphics;
+    std::unique_ptr<zelk_test::CseProjects> projects;
+    std::string pack;
+    uint32_t mount = 0;
+    int32_t common = -1;
+};
+
+// Pad glyph 15 is cell (4, 1) of the common page's 8 x 4 grid.
+void ExpectSkipGlyph(const CSprite& sprite, int32_t common) {
+    EXPECT_EQ(sprite.m_texture, common);
+    const float want[4] = {4.0f / 8, 1.0f / 4, 5.0f / 8, 2.0f / 4};
+    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(sprite.m_uv[k], want[k]) << k;
+}
+
+TEST_F(SkipPromptSprites, ThePromptShowsTexture47AndTheButtonGlyph15KeptUpEveryFrame) {
+    hactb_clock_test::ClockRig rig;
+    rig.entry.flags = kHActEntryPromptSprite;
+    rig.play.CreateSkipPrompt();
+    ASSERT_NE(rig.play.skipPromptSprite, nullptr);
+    ASSERT_NE(rig.play.skipButtonSprite, nullptr);
+    EXPECT_EQ(rig.play.skipPromptSprite->m_texture, kPromptTexture);
+    ExpectSkipGlyph(*rig.play.skipButtonSprite, common);
+    ASSERT_NE(rig.play.skipListener, nullptr);
+    EXPECT_EQ(rig.play.skipListener->m_claim.buttons, -1);
+    EXPECT_EQ(rig.play.skipListener->m_claim.axes, 0xFFu);
+    // Another picture in the button (a device change) is replaced by the glyph at the next frame's skip step.
+    rig.play.skipButtonSprite->SetTextureHandle(5);
+    rig.play.skipButtonSprite->SetUv(0.0f, 0.0f, 1.0f, 1.0f);
+    rig.play.UpdateSkip();
+    ExpectSkipGlyph(*rig.play.skipButtonSprite, common);
+}
+
 TEST(HActSkipPrompt, DrawnInPassTenOnlyWhenSkippingIsAllowed) {
     hactb_clock_test::ClockRig rig;
     zelk_test::ScopedBatchList batch;
@@ -253,23 +321,23 @@ TEST(HActSkipPrompt, DrawnInPassTenOnlyWhenSkippingIsAllowed) {
     rig.play.Draw(10);
     const std::vector<zelk_test::DrawnQuad> quads = zelk_test::batched_quads();
     ASSERT_EQ(quads.size(), 2u);
-    const auto find = [&](int32_t texture) {
+    const auto find = [&](float width) {
         for (const zelk_test::DrawnQuad& q : quads)
-            if (q.texture == texture) return q;
-        ADD_FAILURE() << "no quad of texture " << texture;
+            if (q.width() == width) return q;
+        ADD_FAILURE() << "no quad of width " << width;
         return zelk_test::DrawnQuad{};
     };
     // Both anchored at their lower-right corner (UV mode 10).
-    const zelk_test::DrawnQuad prompt = find(47);
+    const zelk_test::DrawnQuad prompt = find(128.0f);
     EXPECT_FLOAT_EQ(prompt.right(), 1172.0f);
     EXPECT_FLOAT_EQ(prompt.bottom(), 698.0f);
     EXPECT_FLOAT_EQ(prompt.width(), 128.0f);
     EXPECT_FLOAT_EQ(prompt.height(), 64.0f);
     EXPECT_EQ(prompt.priority, 8192u);
     EXPECT_EQ(prompt.colour[0], 0xFFFFFFFFu);
-    const zelk_test::DrawnQuad button = find(15);
+    const zelk_test::DrawnQuad button = find(28.0f);
     EXPECT_FLOAT_EQ(button.right(), 1108.0f);
-    EXPECT_FLOAT_EQ(button.width(), 28.0f);
+    EXPECT_FLOAT_EQ(button.height(), 28.0f);
     // The pause selection covering the screen hides it while it shows.
     CActionManager* savedActions = g_pActionManager;
     auto* actions = new CActionManager();

@@ -8,9 +8,18 @@
 #include <vector>
 
 #include "engine/base/heap.h"
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
 #include "src/action/action_manager.h"
 #include "src/file/file_hact.h"
 #include "src/effect/effect_play_cmn.h"
+#include "src/effect/effect_play_track.h"
+#include "src/effect/track_manager.h"
+#include "src/fighter/fighter.h"
+#include "src/fighter/fighter_records.h"
+#include "src/reactive_object/arms_slots.h"
+#include "src/reactive_object/file_arms_parameter.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/hact/hact_effect.h"
 #include "src/hact/hact_timeline.h"
 #include "src/human.h"
@@ -22,6 +31,9 @@
 #include "src/msg/msg_popup.h"
 #include "tests/support/hact_csv_writer.h"
 #include "tests/support/hact_tev_writer.h"
+#include "tests/support/effect_element_writer.h"
+#include "tests/support/fighter_slots.h"
+#include "tests/src/reactive_object/robj_test_model.h"
 
 namespace {
 namespace hactb_play_data_test {
@@ -214,6 +226,190 @@ TEST(HActPlayData, CharacterEffectsTakeTheHumanAndItsDraw) {
     EXPECT_EQ(character->draw, hero.GetDraw());
     EXPECT_EQ(other->human, nullptr);
     EXPECT_EQ(other->draw, nullptr);
+}
+
+// An effect that records the matrix on the top of the thread's stack when it plays.
+class MatrixRecorder : public CEffectPlayBase {
+public:
+    bool IsActive(float) override { return true; }
+    bool IsFinished() override { return false; }
+    int32_t Update(float, const void*, const float*, int32_t, CEffectPlayParentBase*, int32_t) override {
+        std::memcpy(top, vqd::cgs_thread_matrix_stack()->top, sizeof top);
+        return 0;
+    }
+    float top[16] = {};
+};
+
+// The binder a timeline gets follows its owner's kind: the node's matrix for cameras, paths and arms; the
+// entry's bone of the human's motion in the node's space for humans and a human's attached arms; the
+// entry's bone of the model for custom arms and objects; none for the hotel door.
+TEST(HActPlayData, ATimelinesBinderFollowsItsOwnersKind) {
+    enum Binder { kNode, kHumanBone, kModelBone, kNone };
+    struct Case {
+        const char* what;
+        int32_t kind, sub;
+        Binder binder;
+    };
+    const Case cases[] = {
+        {"camera", kHActNodeCamera, 0, kNode},
+        {"path", kHActNodePath, 0, kNode},
+        {"arms", kHActNodeActor, kHActSubArms, kNode},
+        {"human", kHActNodeActor, kHActSubHuman, kHumanBone},
+        {"placed human", kHActNodeActor, kHActSubPlacedHuman, kHumanBone},
+        {"arms attached under a parent", kHActNodeActor, kHActSubArmsAttach, kHumanBone},
+        {"custom arms", kHActNodeActor, kHActSubCustomArms, kModelBone},
+        {"custom object", kHActNodeCustomObj, 0, kModelBone},
+        {"hotel door", kHActNodeActor, kHActSubHotelDoor, kNone},
+    };
+    // Bone 1 stands at x = 2; the node matrix is raised to y = 5.
+    float bones[2 * 16] = {};
+    for (int b = 0; b < 2; ++b) bones[b * 16] = bones[b * 16 + 5] = bones[b * 16 + 10] = bones[b * 16 + 15] = 1.0f;
+    bones[16 + 12] = 2.0f;
+    const float node[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 5, 0, 1};
+    const float want[4][3] = {{0, 5, 0}, {2, 5, 0}, {2, 0, 0}, {0, 9, 0}};  // kNone: the marker stays
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TevSpec s;
+        TevNodeSpec owner = Node(2, c.kind, c.sub, 0);
+        owner.timeline = true;
+        owner.records.resize(1);
+        s.nodes = {Node(1, kHActNodeTransform, 0, -1), owner};
+        PlayRig rig({}, s);
+        rig.play->CreateSets();
+        rig.play->SetupSets();
+        HActTimelineSlot* slot = rig.play->FindTimelineSlot(2);
+        ASSERT_NE(slot, nullptr);
+        slot->list.Clear();
+        auto* recorder = new MatrixRecorder();
+        slot->list.items[0] = EffectListEntry{recorder, 1, kEffectEntryEnabled, 0};
+        slot->list.count = 1;
+        std::memcpy(rig.play->nodeMatrix, node, sizeof node);
+        rig.play->nodeMotion = bones;
+        rig.play->nodeBoneCount = 2;
+        vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+        ASSERT_TRUE(stack->push());
+        stack->load_identity();
+        stack->top[13] = 9.0f;
+        slot->list.Update(0.0f, nullptr, bones, 2, nullptr, 1);
+        stack->pop();
+        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(recorder->top[12 + k], want[c.binder][k]) << k;
+        rig.play->nodeMotion = nullptr;
+        slot->list.Clear();
+    }
+}
+
+// A character effect that records the fighter parameter record it is handed.
+class RecordingFighterEffect : public RecordingCharacterEffect {
+public:
+    void SetAttachParams(const EffectAttachParams* params) override {
+        if (params != nullptr) record = *params;
+        ++records;
+    }
+    EffectAttachParams record{};
+    int32_t records = 0;
+};
+
+// A weapon with five points along it and a render record.
+class FivePointWeapon : public reactive_object {
+public:
+    int32_t GetPointCount() override { return 5; }
+    EntityVec4 GetPointPosition(int32_t i) override { return EntityVec4{float(i + 1), 2.0f, 3.0f, 1.0f}; }
+};
+
+// The character effects of a fighter actor's timeline (run by the frame's timeline walk) take the fighter's
+// parameter record; a track takes the object in the hand it asks for: its first four points, their count
+// and its kind key, and a cleared record when that hand holds nothing drawn.
+TEST(HActPlayData, AFightersCharacterEffectsTakeItsRecordAndATrackTheWeaponInItsHand) {
+    CActionManager actions;
+    CActionManager* savedActions = g_pActionManager;
+    g_pActionManager = &actions;
+    ASSERT_NE(CreateAction(kTrackManagerActionId, nullptr), nullptr);
+    TevSpec s;
+    TevNodeSpec human = Node(2, kHActNodeActor, kHActSubHuman, -1, "hero");
+    human.timeline = true;
+    human.records.resize(1);
+    s.nodes = {human};
+    PlayRig rig({"hero"}, s);
+    rig.play->CreateSets();
+    rig.play->SetupSets();
+    HActTimelineSlot* slot = rig.play->FindTimelineSlot(2);
+    ASSERT_NE(slot, nullptr);
+    slot->list.Clear();
+
+    zelk_test::TestFighterSlots fighters;
+    Fighter fighter;
+    FighterStatusRecord status;
+    status.hp = 140;
+    status.maxHp = 200;
+    fighter.status = &status;
+    fighter.hactStance = 6;
+    fighter.SetPositionRaw({4.0f, 0.5f, -2.0f, 1.0f});
+    fighters.Place(3, &fighter);
+    rig.slots[0].fighterSlot = 3;
+
+    robj_test::TestModel model({"root"});
+    FivePointWeapon weapon;
+    ArmsParameter row{};
+    weapon.param = &row;
+    std::memcpy(weapon.params.key, "BAT_KEY_0123456", 16);
+    weapon.CreateRenderFromModel(&model.model);
+    ASSERT_NE(weapon.RenderRecord(), nullptr);
+    WeaponParamRecord grip;
+    ASSERT_TRUE(fighter.Hands()->Take(&weapon, &grip, -1, 0, 3, 0));
+
+    auto* recorder = new RecordingFighterEffect();
+    recorder->m_typeId = kEffectPlayCmnFirst + 5;
+    auto* plain = new RecordingFighterEffect();
+    plain->m_typeId = 7;  // outside the character family
+    // Tracks asking for hand 0 (hand value 1) and hand 1 (any other value).
+    const std::vector<uint8_t> tracks = zelk_test::write_effect_elements(
+        {zelk_test::effect_cmn_element(kEffectPlayTrack, 0.0f, 100.0f, {0, 0, 1}),
+         zelk_test::effect_cmn_element(kEffectPlayTrack, 0.0f, 100.0f, {0, 0, 0})});
+    auto* first = dynamic_cast<CEffectPlayTrack*>(CreateEffectPlay(tracks.data()));
+    auto* second = dynamic_cast<CEffectPlayTrack*>(CreateEffectPlay(tracks.data() + tracks.size() / 2 - 16));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(first->IsHand1());
+    ASSERT_TRUE(second->IsHand0());
+    slot->list.items[0] = EffectListEntry{recorder, 0, kEffectEntryEnabled, 0};
+    slot->list.items[1] = EffectListEntry{plain, 0, kEffectEntryEnabled, 0};
+    slot->list.items[2] = EffectListEntry{first, 0, kEffectEntryEnabled, 0};
+    slot->list.items[3] = EffectListEntry{second, 0, kEffectEntryEnabled, 0};
+    slot->list.count = 4;
+
+    rig.current = 10.0f;
+    rig.play->RunTimeline(rig.play->GetTev().GetNode(0));
+
+    ASSERT_EQ(recorder->records, 1);
+    EXPECT_EQ(plain->records, 0);
+    const EffectAttachParams& r = recorder->record;
+    const float root[3] = {4.0f, 0.5f, -2.0f};
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(r.vector[k], root[k]) << k;
+    EXPECT_EQ(r.words[1], 6u) << "heat-action stance";
+    EXPECT_EQ(r.bytes[1], 3u) << "the fighter's slot";
+    EXPECT_EQ(r.tail[0], 140u);
+    EXPECT_EQ(r.tail[1], 200u);
+    EXPECT_EQ(recorder->human, static_cast<Human*>(&fighter));
+
+    const uint8_t* held = first->SourceRecord();
+    uint32_t count = 0;
+    std::memcpy(&count, held + 64, 4);
+    EXPECT_EQ(count, 4u) << "a fifth point is not passed";
+    for (int p = 0; p < 4; ++p) {
+        float point[4];
+        std::memcpy(point, held + 16 * p, sizeof point);
+        EXPECT_FLOAT_EQ(point[0], float(p + 1)) << p;
+        EXPECT_FLOAT_EQ(point[2], 3.0f) << p;
+    }
+    EXPECT_EQ(std::memcmp(held + 80, "BAT_KEY_0123456", 16), 0);
+    const uint8_t* empty = second->SourceRecord();
+    for (int b = 0; b < 96; ++b) ASSERT_EQ(empty[b], 0) << "hand 1 holds nothing: cleared at byte " << b;
+
+    fighter.Hands()->Drop(4, 0);
+    fighter.status = nullptr;
+    slot->list.Clear();
+    actions.DestroyAll();
+    g_pActionManager = savedActions;
 }
 
 // Rewrites a native link word of a converted node so that it points at `target` (self-relative).

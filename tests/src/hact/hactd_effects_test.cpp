@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "src/hact/hact_button_effect.h"
@@ -15,10 +16,12 @@
 #include "src/hact/hact_template_effects_defs.h"
 #include "src/hud/press_notice.h"
 #include "src/mission/scenario_state.h"
+#include "src/save_data/save_data.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/hact/hactd_input_fixture.h"
 #include "tests/support/fighter_slots.h"
 #include "tests/support/hact_effect_def_writer.h"
+#include "tests/support/scenario_state_writer.h"
 
 namespace {
 namespace hactd_effects {
@@ -142,9 +145,16 @@ TEST_F(HactdEffects, DamageOfTypeZero) {
         const Fighter* target;
         float scale0, scale1;
         HActDamageCall want;
+        uint32_t attackerWeapon = 0;  // the weapon kind the player held when its state was captured (0 none)
     };
     const Case cases[] = {
         {"no attacker: unscaled", -1, 0, 0, 0, &enemy, 1.0f, 2.0f, {300, 255, 0, 0, 0, 0}},
+        {"mode 1, attacker holding a kind-13 weapon: x1.5", 0, 1, 0, 0, &other, 1.0f, 1.0f, {450, 0, 0, 0, 0, 0}, 13},
+        {"mode 2, attacker holding a kind-13 weapon: x1.5", 0, 2, 0, 0, &other, 1.0f, 1.0f, {450, 0, 0, 0, 0, 0}, 13},
+        {"mode 1, attacker holding another kind", 0, 1, 0, 0, &other, 1.0f, 1.0f, {300, 0, 0, 0, 0, 0}, 12},
+        {"mode 1, attacker empty-handed", 0, 1, 0, 0, &other, 1.0f, 1.0f, {300, 0, 0, 0, 0, 0}},
+        {"mode 0 ignores the weapon", 0, 0, 0, 0, &other, 1.0f, 1.0f, {300, 0, 0, 0, 0, 0}, 13},
+        {"mode 1 after the second scale", 0, 1, 0, 0, &enemy, 1.0f, 2.0f, {900, 0, 0, 0, 0, 0}, 13},
         {"set index past the sets: none", 2, 0, 0, 0, &enemy, 1.0f, 2.0f, {300, 255, 0, 0, 0, 0}},
         {"player on a listed kind: second scale", 0, 0, 0, 1, &enemy, 1.0f, 1.5f, {450, 0, 0, 1, 0, 0}},
         {"scales still 0: no damage", 0, 0, 0, 0, &enemy, 0.0f, 0.0f, {0, 0, 0, 0, 0, 0}},
@@ -162,6 +172,9 @@ TEST_F(HactdEffects, DamageOfTypeZero) {
         d.params[4] = uint32_t(c.p5);
         m_play->effectPair[0] = c.scale0;
         m_play->effectPair[1] = c.scale1;
+        CHActFighterState* held = GetHActInterfaceFighter(&player)->GetState();
+        held->weaponBits[0] = held->weaponBits[1] = 0;
+        if (c.attackerWeapon != 0) held->SetWeaponBit(c.attackerWeapon);
         const HActDamageCall got = HActComputeDamage(d, m_play, c.target);
         EXPECT_EQ(got.damage, c.want.damage) << c.what;
         EXPECT_EQ(got.attackerSlot, c.want.attackerSlot) << c.what;
@@ -320,6 +333,45 @@ TEST_F(HactdEffects, ScenarioCounterEffectAddsOrClears) {
     Make(none, s);
     none.effect->OnStart();  // unresolved: no counter changes, nothing is overrun
     EXPECT_EQ(CScenarioState::s_counters[0], 0);
+}
+
+TEST_F(HactdEffects, ScenarioCounterEffectChangesTheLiveStatesCounter) {
+    CSaveData* savedData = g_pSaveData;
+    auto save = std::make_unique<CSaveData>();
+    g_pSaveData = save.get();
+    zelk_test::ScenarioStateDesc desc;
+    desc.groups.push_back({"MAIN", {"START"}});
+    desc.timers = {{"T0"}, {"T1"}, {"T2"}};
+    desc.counters = {{"C0", -100, 100}, {"C1", -100, 100}, {"C2", 0, 20}};
+    std::vector<uint8_t> image = zelk_test::write_scenario_state(desc);
+    ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+    struct Case {
+        const char* what;
+        uint32_t p2;
+        int32_t before, want;
+    };
+    const Case cases[] = {
+        {"adds p2", 0xFFFF0003u, 10, 13},
+        {"p2 as 16 bits is negative", 0xFFFEu, 10, 8},
+        {"0 as 16 bits clears", 0x10000u, 10, 0},
+        {"the counter's limits hold", 15, 10, 20},
+    };
+    for (const Case& c : cases) {
+        CScenarioState::SetCounter(2, c.before);
+        CScenarioState::SetValue32(2, 77);  // the timer of the same number is another record
+        HactEffectDefSpec s;
+        s.name = "n";
+        s.type = 51;
+        s.params[1] = c.p2;
+        s.params[3] = 2;
+        Made m;
+        Make(m, s);
+        m.effect->OnStart();
+        EXPECT_EQ(CScenarioState::GetCounter(2), c.want) << c.what;
+        EXPECT_EQ(CScenarioState::GetValue32(2), 77u) << c.what;
+    }
+    CScenarioState::Destroy();
+    g_pSaveData = savedData;
 }
 
 TEST_F(HactdEffects, EffectsActOnlyWhenTheirConditionsHold) {

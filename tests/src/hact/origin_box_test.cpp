@@ -5,12 +5,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "src/file/file_hact.h"
 #include "src/hact/hact_play_data.h"
+#include "src/motion/human_motion.h"
 #include "src/wanderer/random15.h"
 #include "tests/engine/collision/collision_world_fixture.h"
 #include "tests/src/hact/hacta_fixture.h"
@@ -294,6 +296,9 @@ TEST_F(OriginBoxes, ActorsEndOnTheGroundAndStopShortOfWalls) {
         {"through walls", {-2, 0, 3}, {2, 0.5f, 3}, kPlace | kThroughWalls, true, true, {2, 0, 3}},
     };
     Fighter* f = Spawn(0, 0.0f, 0.0f, 0.0f);
+    Motion::HumanMotion* const ownMotion = f->m_motion;
+    auto motion = std::make_unique<Motion::HumanMotion>(f, 0);
+    f->m_motion = motion.get();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         delete play;
@@ -303,14 +308,19 @@ TEST_F(OriginBoxes, ActorsEndOnTheGroundAndStopShortOfWalls) {
         CHActFighterSetup* setup = Module(f)->setup;
         setup->flags = 0;
         for (int k = 0; k < 3; ++k) setup->startPosition[k] = c.start[k];
-        f->m_position.x = c.end[0];
-        f->m_position.y = c.end[1];
-        f->m_position.z = c.end[2];
+        // The entity stays where the heat action found it; the motion carried the root bone to the end point.
+        f->m_position = EntityVec4{c.start[0], c.start[1], c.start[2], 1.0f};
+        f->m_placementMirror = f->m_position;
+        f->m_placementMirrored = true;
+        for (int k = 0; k < 3; ++k) motion->rootPosition[k] = c.end[k];
+        motion->stateFlags2 &= ~Motion::kHumanRootStale;
         EXPECT_EQ(play->PlaceActorsAfter(), c.answer);
         ASSERT_EQ((setup->flags & CHActFighterSetup::kFlagFinalPosition) != 0, c.recorded);
         if (!c.recorded) continue;
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(setup->finalPosition[k], c.want[k], 1e-3f) << k;
     }
+    f->m_motion = ownMotion;
+    f->m_placementMirrored = false;
 }
 
 // A placed human's fighter walks to the node at the start of play, unless a wall stands between: then it

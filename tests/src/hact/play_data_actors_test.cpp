@@ -31,6 +31,7 @@
 #include "src/wanderer/team_action.h"
 #include "src/wanderer/team_wall.h"
 #include "tests/src/hact/hacta_fixture.h"
+#include "tests/support/bare_conversation.h"
 #include "tests/support/hact_tev_writer.h"
 
 namespace {
@@ -474,6 +475,24 @@ TEST_F(SetupState, TheActorsAreBusyUntilTheFinishWhichTellsTheFightersOfAKindSev
         for (int32_t i = 0; i < kHActPlayActorSlots; ++i) manager->GetActorSlots()[i] = HActActorSlot{};
         manager->m_flags &= ~kHActFlagKind7Ended;
     }
+}
+
+// The finish starts the talk's prompt list over: the prompts listed before the heat action are dropped and
+// the prompt bit cleared, for the talk callers to list them again for the world as it now stands.
+TEST_F(SetupState, TheFinishStartsTheTalksPromptListOver) {
+    Spawn(0, 3.0f, 0.0f, 4.0f, 4, kRolePlayer);
+    CCCC* talk = zelk_test::BareConversation([] { return new CCCC(kCCCCActionId, 10, 11, kActionNoParent); });
+    ASSERT_NE(talk, nullptr);
+    ASSERT_TRUE(talk->AddButtonGuide(3, 120, 0));
+    ASSERT_TRUE(talk->AddButtonGuide(4, 121, 1));
+    talk->promptBit = 1;
+    Run();
+    ASSERT_NE(manager->m_playData, nullptr);
+    EXPECT_EQ(talk->buttonGuideCount, 2) << "the set-up leaves the talk alone";
+    manager->EnterFinishState();
+    EXPECT_EQ(talk->buttonGuideCount, 0);
+    EXPECT_EQ(talk->promptBit, 0);
+    if (manager->m_playData != nullptr) manager->DestroyPlayData();
 }
 
 }  // namespace play_data_actors_test

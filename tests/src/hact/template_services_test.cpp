@@ -210,8 +210,11 @@ TEST_F(TemplateServices, ReactionNeedsAPlayerAndTwoActiveFighters) {
     manager->m_state = eHActPlay;
     Fighter* alone = Spawn(1, 0, 0, 5);
     alone->attributeFlags = 0x800u;
+    g_HActBystanderReaction = 0;
     Once(Spec(28));  // no player
     EXPECT_EQ(alone->controlFlags, 0u);
+    EXPECT_EQ(g_HActBystanderReaction, 1) << "the process-wide reaction flag is raised before anyone is listed";
+    g_HActBystanderReaction = 0;
     Spawn(0, 0, 0, 0, 4, kRolePlayer);
     fighters->activeMask = SlotBit(0);  // the bystander is alive but not active: one active fighter
     Once(Spec(28));
@@ -219,6 +222,25 @@ TEST_F(TemplateServices, ReactionNeedsAPlayerAndTwoActiveFighters) {
     fighters->activeMask |= SlotBit(1);
     Once(Spec(28));
     EXPECT_EQ(alone->controlFlags, Fighter::kControlHActReacting);
+}
+
+TEST_F(TemplateServices, SlotEffectTellsThePlayerTheActorsSlotEveryFrameAfterTheStart) {
+    Fighter* player = Spawn(0, 0, 0, 0, 4, kRolePlayer);
+    Spawn(3, 1, 0, 1);
+    for (int32_t actor : {3, 0}) {
+        player->hactSlotNotices = 0;
+        Actor(actor);
+        auto e = Make(Spec(44));
+        ASSERT_NE(e, nullptr);
+        e->OnStart();
+        EXPECT_EQ(player->hactSlotNotices, 0) << actor << ": not on the start frame";
+        e->Update();
+        e->Update();
+        EXPECT_EQ(player->hactSlotNotices, 2) << actor;
+        EXPECT_EQ(player->hactSlotNotice.slot, actor);
+        EXPECT_EQ(player->hactSlotNotice.flag, 1);
+        play->sets[static_cast<int>(HActSetKind::kHuman)].clear();
+    }
 }
 
 TEST_F(TemplateServices, PlayerStatusValueChoosesTheMaskPair) {
