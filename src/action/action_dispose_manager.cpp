@@ -102,7 +102,7 @@ void InitFighterSpawnRecord(FighterSpawnRecord* record) {
     *record = ToSpawnRecord(r);
 }
 
-bool BuildDispositionPath(const char* name, char (&path)[kDisposePathBytes], bool* isPack) {
+bool CActionDisposeManager::BuildDispositionPath(const char* name, char (&path)[kDisposePathBytes], bool* isPack) {
     path[0] = '\0';
     if (isPack != nullptr) *isPack = false;
     if (name == nullptr) return false;
@@ -213,7 +213,7 @@ bool CActionDisposeManager::IsPendingReady() const {
 
 void CActionDisposeManager::AdoptPending(const float* position) {
     if (isPack != 0 && pack != nullptr && adopted == 0) {
-        pack->SelectNearest(position);
+        pack->SelectMember(position);
         currentFile = pack->current;
     } else if (pendingFile != nullptr) {
         if (currentFile != nullptr && !dispose_manager::InPack(pack, currentFile)) delete currentFile;
@@ -313,7 +313,7 @@ void CActionDisposeManager::AdoptFile(CFileEnemyDispose* file) {
 }
 
 void CActionDisposeManager::PreloadModels() {
-    if (currentFile != nullptr) currentFile->RequestModelPreload();
+    if (currentFile != nullptr) currentFile->PreloadModels();
 }
 
 void CActionDisposeManager::BuildArenaRecords(int32_t bout, int32_t variant) {
@@ -359,7 +359,7 @@ uint32_t CActionDisposeManager::GetEnemyCount() const { return RecordCount() > 0
 
 const EnemyDisposeRecord* CActionDisposeManager::GetPlayerRecord() {
     if (currentFile == nullptr) return GetRecord(-1);
-    return currentFile->FindPlayerRecord();
+    return currentFile->GetPlayerRecord();
 }
 
 void CActionDisposeManager::GetPlayerStartPosition(float* out) {
@@ -371,7 +371,7 @@ void CActionDisposeManager::ApplyPlayerStart() {
     // The staged fight starts where its disposition puts the player: the mission stack takes that place, so
     // that what the battle places at the saved position (its opening heat action, the player) stands there.
     if (currentFile == nullptr) return;
-    const EnemyDisposeRecord* r = currentFile->FindPlayerRecord();
+    const EnemyDisposeRecord* r = currentFile->GetPlayerRecord();
     if (r == nullptr) return;
     CMissionStack::SetSavedPosition(r->position);
     CMissionStack::SetSavedHeading(r->heading);

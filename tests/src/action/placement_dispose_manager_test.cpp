@@ -148,14 +148,14 @@ TEST_F(DisposeManagerTest, PathsGetBinUnlessTheyNameAFileOrAPack) {
     for (const Case& c : cases) {
         char path[kDisposePathBytes];
         bool pack = true;
-        ASSERT_TRUE(BuildDispositionPath(c.name, path, &pack)) << c.name;
+        ASSERT_TRUE(CActionDisposeManager::BuildDispositionPath(c.name, path, &pack)) << c.name;
         EXPECT_STREQ(path, c.path);
         EXPECT_EQ(pack, c.pack) << c.name;
     }
     char path[kDisposePathBytes];
-    EXPECT_FALSE(BuildDispositionPath(std::string(250, 'a').c_str(), path, nullptr));  // no room for ".bin"
+    EXPECT_FALSE(CActionDisposeManager::BuildDispositionPath(std::string(250, 'a').c_str(), path, nullptr));  // no room for ".bin"
     EXPECT_STREQ(path, "");
-    EXPECT_FALSE(BuildDispositionPath(nullptr, path, nullptr));
+    EXPECT_FALSE(CActionDisposeManager::BuildDispositionPath(nullptr, path, nullptr));
 }
 
 TEST_F(DisposeManagerTest, WithoutADispositionTheDefaultRecordAnswers) {
