@@ -10,6 +10,8 @@
 #include "engine/collision/world_queries.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
 #include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
 #include "src/entity/wall.h"
@@ -24,6 +26,7 @@
 #include "src/msg/placement_set.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/reactive_object/reactive_actor.h"
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/scene/pickup_batch.h"
 #include "src/stage/stage_action.h"
@@ -646,6 +649,7 @@ void CActArmsDispose::Update() {
         focusedObjectId = 0;
     }
     wakeFighterMask = 0;
+    if (arms_dispose::CurrentStageId() == kArenaStage) UpdateFacingObjects();
 
     // At most one stale released id leaves a frame.
     for (uint32_t r = 0; r < releasedCount; ++r) {
@@ -656,6 +660,36 @@ void CActArmsDispose::Update() {
         for (uint32_t k = r; k + 1 < releasedCount; ++k) releasedObjectIds[k] = releasedObjectIds[k + 1];
         releasedObjectIds[--releasedCount] = -1;
         break;
+    }
+}
+
+void CActArmsDispose::UpdateFacingObjects() {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId));
+    CCameraBase* camera = cameras != nullptr ? cameras->GetCurrentCamera() : nullptr;
+    for (const otl::weak_ref<Entity>& link : facingObjects) {
+        auto* o = dynamic_cast<reactive_object*>(link.get());
+        if (o == nullptr) continue;
+        bool shown = true;
+        if (camera != nullptr) {
+            // In camera space (a point is a row vector on the left of the view): an object whose front
+            // points back towards the eye is shown, one turned away is hidden.
+            const float* v = camera->m_view;
+            static const float kFront[3] = {0.0f, 0.0f, 1.0f};
+            float axis[3];
+            robj_actor::RotateByQuat(o->rotation, kFront, axis);
+            EntityVec4 p;
+            o->GetPosition(&p);
+            const float world[3] = {p.x, p.y, p.z};
+            float forward[3], at[3];
+            for (int j = 0; j < 3; ++j) {
+                forward[j] = axis[0] * v[0 * 4 + j] + axis[1] * v[1 * 4 + j] + axis[2] * v[2 * 4 + j];
+                at[j] = world[0] * v[0 * 4 + j] + world[1] * v[1 * 4 + j] + world[2] * v[2 * 4 + j] + v[3 * 4 + j];
+            }
+            const float length = std::sqrt(at[0] * at[0] + at[1] * at[1] + at[2] * at[2]);
+            const float dot = forward[0] * at[0] + forward[1] * at[1] + forward[2] * at[2];
+            shown = length > 0.0f && dot / length < 0.0f;
+        }
+        o->SetVisible(shown);
     }
 }
 

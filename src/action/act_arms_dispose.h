@@ -23,6 +23,8 @@ constexpr uint32_t kMaxWorldObjects = 1280;
 constexpr uint32_t kRemainsPoolNodes = 320;
 constexpr uint32_t kReleasedObjectSlots = 4;
 constexpr int32_t kRoofStageA = 84;
+// The arena, where the "RESUD" objects show only while they face the camera.
+constexpr int32_t kArenaStage = 102;
 constexpr int32_t kRoofStageB = 86;
 
 // An axis-aligned box {centre, half extents}; the oriented form adds a rotation quaternion (x, y, z, w).
@@ -70,6 +72,9 @@ public:
 
     void Update() override;
     void PostUpdate() override;
+    // On the arena: each "RESUD" object is shown while its front faces the current camera and hidden while
+    // it faces away (shown when there is no camera).
+    void UpdateFacingObjects();
     uint32_t GetEntityKind() override { return kArmsDisposeEntityKind; }
     Entity* CreateEntity(PlacementRecord* record) override;
     int32_t DeleteEntity(Entity* entity) override;

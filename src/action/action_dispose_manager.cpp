@@ -28,6 +28,7 @@
 #include "src/wanderer/encounter_chips.h"
 #include "src/wanderer/react_body.h"
 #include "src/wanderer/random15.h"
+#include "src/wanderer/team_action.h"
 
 namespace {
 namespace dispose_manager {
@@ -101,7 +102,7 @@ void InitFighterSpawnRecord(FighterSpawnRecord* record) {
     *record = ToSpawnRecord(r);
 }
 
-bool BuildDispositionPath(const char* name, char (&path)[kDisposePathBytes], bool* isPack) {
+bool CActionDisposeManager::BuildDispositionPath(const char* name, char (&path)[kDisposePathBytes], bool* isPack) {
     path[0] = '\0';
     if (isPack != nullptr) *isPack = false;
     if (name == nullptr) return false;
@@ -212,7 +213,7 @@ bool CActionDisposeManager::IsPendingReady() const {
 
 void CActionDisposeManager::AdoptPending(const float* position) {
     if (isPack != 0 && pack != nullptr && adopted == 0) {
-        pack->SelectNearest(position);
+        pack->SelectMember(position);
         currentFile = pack->current;
     } else if (pendingFile != nullptr) {
         if (currentFile != nullptr && !dispose_manager::InPack(pack, currentFile)) delete currentFile;
@@ -312,7 +313,7 @@ void CActionDisposeManager::AdoptFile(CFileEnemyDispose* file) {
 }
 
 void CActionDisposeManager::PreloadModels() {
-    if (currentFile != nullptr) currentFile->RequestModelPreload();
+    if (currentFile != nullptr) currentFile->PreloadModels();
 }
 
 void CActionDisposeManager::BuildArenaRecords(int32_t bout, int32_t variant) {
@@ -358,7 +359,7 @@ uint32_t CActionDisposeManager::GetEnemyCount() const { return RecordCount() > 0
 
 const EnemyDisposeRecord* CActionDisposeManager::GetPlayerRecord() {
     if (currentFile == nullptr) return GetRecord(-1);
-    return currentFile->FindPlayerRecord();
+    return currentFile->GetPlayerRecord();
 }
 
 void CActionDisposeManager::GetPlayerStartPosition(float* out) {
@@ -370,7 +371,7 @@ void CActionDisposeManager::ApplyPlayerStart() {
     // The staged fight starts where its disposition puts the player: the mission stack takes that place, so
     // that what the battle places at the saved position (its opening heat action, the player) stands there.
     if (currentFile == nullptr) return;
-    const EnemyDisposeRecord* r = currentFile->FindPlayerRecord();
+    const EnemyDisposeRecord* r = currentFile->GetPlayerRecord();
     if (r == nullptr) return;
     CMissionStack::SetSavedPosition(r->position);
     CMissionStack::SetSavedHeading(r->heading);
@@ -711,9 +712,35 @@ void CActionDisposeManager::SpawnNextOfGroup(int32_t group, int32_t maxOpponents
     }
 }
 
-void CActionDisposeManager::SpawnAtTeamMember(int32_t, int32_t, bool) {
-    // Team 0 of the team action gives the spawn points; the team action keeps no member list yet, and
-    // without one nothing happens.
+void CActionDisposeManager::SpawnAtTeamMember(int32_t group, int32_t, bool) {
+    // The members of team 0 are the spawn points; the newcomer takes the place of one the camera does not
+    // see, starting the search at a random member so that they do not all come from one spot. The opponent
+    // limit and the view switch of the record-point form do not apply here.
+    auto* teams = dynamic_cast<CActionTeam*>(GetActionById(kTeamActionId));
+    TeamSubjectBase* team = teams != nullptr ? teams->FindTeam(0) : nullptr;
+    if (team == nullptr || team->FirstObserver() == nullptr) return;
+    int64_t count = 0;
+    for (TeamObserverBase* o = team->FirstObserver(); o != nullptr; o = o->m_next) ++count;
+    const int64_t start = int64_t(Random15()) % count;
+    auto hidden = [](TeamObserverBase* o, EntityVec4* at) {
+        if (o->m_human == nullptr) return false;
+        o->m_human->GetPosition(at);
+        const float p[4] = {at->x, at->y, at->z, at->w};
+        return !dispose_manager::g_viewQuery(p);
+    };
+    EntityVec4 at{};
+    TeamObserverBase* chosen = nullptr;
+    int64_t index = 0;
+    for (TeamObserverBase* o = team->FirstObserver(); o != nullptr && chosen == nullptr; o = o->m_next, ++index)
+        if (index >= start && hidden(o, &at)) chosen = o;
+    // Past the end the search wraps to the head and counts the members up to the starting one.
+    int64_t counted = 1;
+    for (TeamObserverBase* o = team->FirstObserver(); o != nullptr && chosen == nullptr && counted <= start;
+         o = o->m_next, ++counted)
+        if (hidden(o, &at)) chosen = o;
+    if (chosen == nullptr) return;
+    const float position[4] = {at.x, at.y, at.z, at.w};
+    SpawnFromGroup(group, position, uint16_t(chosen->m_human->GetAngle()));
 }
 
 void CActionDisposeManager::SpawnFromGroupAndGrow(int32_t group) {

@@ -29,9 +29,6 @@ void InitDisposeRecord(EnemyDisposeRecord* record);
 void InitFighterSpawnRecord(FighterSpawnRecord* record);
 // Disposition records and spawn records share one layout.
 FighterSpawnRecord ToSpawnRecord(const EnemyDisposeRecord& record);
-// "data/enemy_dispose/" + name, with ".bin" appended unless it ends in ".bin" or ".par"; false (and an empty
-// path) when the result does not fit. *isPack tells a ".par" pack.
-bool BuildDispositionPath(const char* name, char (&path)[kDisposePathBytes], bool* isPack);
 
 struct DisposeGroupState {
     int32_t reqBit = -1;
@@ -74,6 +71,9 @@ public:
     void CreateDrawNode() override {}
 
     // Loading and lifetime.
+    // "data/enemy_dispose/" + name, with ".bin" appended unless it ends in ".bin" or ".par"; false (and an
+    // empty path) when the result does not fit. *isPack tells a ".par" pack.
+    static bool BuildDispositionPath(const char* name, char (&path)[kDisposePathBytes], bool* isPack);
     void LoadDisposition(const char* name, int32_t skipFile);
     void PreloadDisposition(const char* name, int32_t withParticipants);
     bool IsDispositionReady(int32_t keepChoice);

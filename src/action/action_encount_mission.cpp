@@ -1,8 +1,12 @@
 #include "src/action/action_encount_mission.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "src/action/action_manager.h"
+#include "src/cse/font.h"
+#include "src/cse/sprite_window.h"
+#include "src/snd_sys_cue/snd_cue.h"
 #include "src/entity/entity.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_math.h"
@@ -98,6 +102,79 @@ int32_t EncountTextWidth(const char* text) {
         }
     }
     return w;
+}
+
+namespace {
+namespace encount_mission {
+
+constexpr int32_t kCueCategory = 18;
+constexpr uint32_t kWindowPriority = 0xF000;
+constexpr float kWindowCorner = 24.0f;
+constexpr float kTextPriority = 61439.0f;
+constexpr int32_t kTextLayout = kFontAlignLeft | kFontAlignTop;
+constexpr const char* kFullWidthSpace = "\x81\x40";
+
+// The end of the tags that start at p (p itself when none does).
+const char* SkipTags(const char* p) {
+    while (*p == '<') {
+        const char* close = std::strchr(p, '>');
+        if (close == nullptr) return p + std::strlen(p);
+        p = close + 1;
+    }
+    return p;
+}
+// The end of the character at p, taken whole (one byte or a lead byte with its trail byte).
+const char* CharEnd(const char* p) { return IsLead(uint8_t(*p)) && p[1] != '\0' ? p + 2 : p + 1; }
+
+// Width of bytes [begin, end) of a text as the ticker draws them: with the font when there is one.
+int32_t Measure(const char* begin, const char* end) {
+    char part[CFont::kTextCapacity];
+    const size_t n = std::min(size_t(end - begin), sizeof part - 1);
+    std::memcpy(part, begin, n);
+    part[n] = '\0';
+    return g_pFont != nullptr ? int32_t(g_pFont->GetTextWidth(part)) : EncountTextWidth(part);
+}
+
+}  // namespace encount_mission
+}  // namespace
+
+EncountTickerCut CutEncountTicker(const char* text, int32_t x) {
+    using namespace encount_mission;
+    EncountTickerCut cut{0, 0, 0};
+    if (text == nullptr) return cut;
+    // The head has scrolled out past the window's left edge: whole characters, as many as fit left of it.
+    const char* head = text;
+    if (x < kEncountTickerEnd) {
+        for (const char* p = text;;) {
+            const char* c = SkipTags(p);
+            if (*c == '\0') break;
+            const char* next = CharEnd(c);
+            const int32_t w = Measure(text, next);
+            if (w > kEncountTickerEnd - x) break;
+            head = next;
+            cut.headWidth = w;
+            p = next;
+        }
+    }
+    // The visible part runs up to the window's right edge; the character that would reach it is cut.
+    const char* end = head;
+    for (const char* p = head;;) {
+        const char* c = SkipTags(p);
+        if (*c == '\0') {
+            end = c;
+            break;
+        }
+        const char* next = CharEnd(c);
+        if (x + cut.headWidth + Measure(head, next) >= kEncountTickerStart) {
+            end = c;
+            break;
+        }
+        end = next;
+        p = next;
+    }
+    cut.visibleStart = size_t(head - text);
+    cut.visibleBytes = size_t(end - head);
+    return cut;
 }
 
 CActionEncountMission::CActionEncountMission(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
@@ -228,6 +305,7 @@ void CActionEncountMission::RollVariant() {
 }
 
 void CActionEncountMission::DropTitle(bool clearPending) {
+    if (title != nullptr) delete title->window;
     delete title;
     title = nullptr;
     if (clearPending) {
@@ -238,10 +316,45 @@ void CActionEncountMission::DropTitle(bool clearPending) {
 
 void CActionEncountMission::ShowText(const char* text, int32_t mode, int32_t passes) {
     DropTitle(false);
-    title = new EncountTitle{text, EncountTextWidth(text), kEncountFullWidth, 0, passes, kEncountTickerStart, 0};
+    int32_t width = EncountTextWidth(text);
+    int32_t charWidth = kEncountFullWidth;
+    if (g_pFont != nullptr) {
+        // Measured as the ticker draws it.
+        g_pFont->ResetDrawState();
+        width = int32_t(g_pFont->GetTextWidth(text != nullptr ? text : ""));
+        charWidth = int32_t(g_pFont->GetTextWidth(encount_mission::kFullWidthSpace));
+    }
+    title = new EncountTitle{text, width, charWidth, 0, passes, kEncountTickerStart, 0, new CSprPopupWindow()};
     pendingText = text;
     pendingMode = mode;
-    cues.push_back(mode == 0 ? kEncountCueShown : kEncountCueLetGo);
+    const uint32_t cue = mode == 0 ? kEncountCueShown : kEncountCueLetGo;
+    cues.push_back(cue);
+    snd_cue::Play(cue, nullptr, 0, encount_mission::kCueCategory);
+}
+
+void CActionEncountMission::CreateDrawNode() { new CDrawEncountMission(this); }
+
+void CActionEncountMission::Draw() {
+    if (!IsActive() || state == 0 || title == nullptr || title->finished != 0) return;
+    CFont* font = g_pFont;
+    if (font != nullptr) font->ResetDrawState();
+    const EncountTickerCut cut = CutEncountTicker(title->text, title->x);
+    if (title->window != nullptr) {
+        title->window->SetPosition(kEncountWindowX, kEncountWindowY, encount_mission::kWindowPriority);
+        title->window->SetCornerSize(encount_mission::kWindowCorner);
+        title->window->SetSize(float(3 * title->charWidth) + kEncountWindowExtra, kEncountWindowHeight);
+        title->window->Draw();
+    }
+    if (font == nullptr || title->text == nullptr) return;
+    char visible[CFont::kTextCapacity];
+    const size_t n = std::min(cut.visibleBytes, sizeof visible - 1);
+    std::memcpy(visible, title->text + cut.visibleStart, n);
+    visible[n] = '\0';
+    font->m_z = encount_mission::kTextPriority;
+    font->m_x = title->x + cut.headWidth;
+    font->m_y = kEncountTextY;
+    font->m_align = encount_mission::kTextLayout;
+    font->DrawText(visible);
 }
 
 void CActionEncountMission::Ticker() {

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "src/action/action_base.h"
+#include "src/scene/draw_node.h"
+
+class CSprPopupWindow;
 
 constexpr int32_t kEncountMissionActionId = 140;
 constexpr uint32_t kEncountRowBytes = 44;
@@ -21,6 +24,14 @@ constexpr int32_t kEncountTickerEnd = 660;
 constexpr int32_t kEncountTickerStep = 3;
 constexpr uint32_t kEncountCueShown = 0x30023;
 constexpr uint32_t kEncountCueLetGo = 0x30024;
+// The ticker window: centred at (907, 648), 48 high, three full-width characters plus 494 wide; the text
+// runs along y 636.
+constexpr float kEncountWindowX = 907.0f;
+constexpr float kEncountWindowY = 648.0f;
+constexpr float kEncountWindowHeight = 48.0f;
+constexpr float kEncountWindowExtra = 494.0f;
+constexpr int32_t kEncountTextY = 636;
+constexpr uint32_t kEncountDrawPassMask = 0x400000;
 
 // One assignment of the table. The texts point into the table image (checked to end inside it).
 struct EncountRow {
@@ -52,7 +63,17 @@ struct EncountTitle {
     int32_t passesWanted;  // 0: endless
     int32_t x;
     int32_t finished;
+    CSprPopupWindow* window;  // owned; made with the title
 };
+
+// The part of a ticker text on screen at x: the head that has scrolled out on the left (its width) and the
+// visible rest up to the window's right edge (its start in the text and its length in bytes).
+struct EncountTickerCut {
+    int32_t headWidth;
+    size_t visibleStart;
+    size_t visibleBytes;
+};
+EncountTickerCut CutEncountTicker(const char* text, int32_t x);
 
 class CActionEncountMission final : public CActionBase {
 public:
@@ -64,7 +85,9 @@ public:
     CActionEncountMission(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
     ~CActionEncountMission() override;
     void Update() override;
-    void CreateDrawNode() override {}
+    // The ticker: the window and the part of the title that has entered it.
+    void Draw() override;
+    void CreateDrawNode() override;
 
     static bool IsActive();
     void OnClockTick();
@@ -105,7 +128,7 @@ public:
     float pendingDelay = 0.0f;
     int32_t finishRequest = 0;
     float frameStep = 1.0f;  // the action's step a frame (1 at normal speed)
-    // The cues the texts asked for, in order (the sound call is made by the caller of the ticker's cues).
+    // The cues the texts played, in order (kept as the record of what was announced).
     std::vector<uint32_t> cues;
 
 private:
@@ -115,4 +138,10 @@ private:
     void EndRunningRandom(bool pendingOnly);
     void Restart();
     std::vector<EncountRow> m_rows;
+};
+
+// The encounter mission's draw node: draws the ticker in the 2-D pass.
+class CDrawEncountMission final : public CDrawBase {
+public:
+    explicit CDrawEncountMission(CActionEncountMission* owner) : CDrawBase(owner, nullptr, kEncountDrawPassMask, 1) {}
 };

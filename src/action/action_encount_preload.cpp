@@ -14,6 +14,10 @@
 #include "src/mission/scenario_manager.h"
 #include "src/motion/motion_manager.h"
 #include "src/msg/msg_play.h"
+#include "src/msg/talk_partner.h"
+#include "src/human.h"
+#include "src/human_draw.h"
+#include "src/motion/human_motion.h"
 #include "src/wanderer/action_wanderer_manager.h"
 
 namespace {
@@ -94,6 +98,10 @@ bool CActionEncountPreload::IsReady() const {
     if (const CActionStartCaption* caption = FindStartCaption(); caption != nullptr && caption->IsLoading()) return false;
     if (CheckCharaGameDataFlags() == 0) return true;
     if (auto* motions = Live<MotionManager>(kMotionManagerActionId); motions != nullptr && !motions->IsIdle()) return false;
+    // The partner the player talks with must have his motion in memory before the scene can take him over.
+    if (auto* partner = dynamic_cast<Human*>(FindTalkEntity()); partner != nullptr && partner->m_humanDraw != nullptr &&
+                                                                 partner->m_motion != nullptr && !partner->m_motion->IsMotionReady())
+        return false;
     if (auto* preload = Live<CActionPreloadMotionCam>(kPreloadMotionCamId); preload != nullptr && preload->IsReady() == 0)
         return false;
     return true;

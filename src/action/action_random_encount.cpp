@@ -25,6 +25,8 @@ namespace {
 namespace random_encount {
 
 constexpr const char* kSource = "src/action/action_random_encount";
+// Only the second protagonist (index 1 of 0-3) remembers a flag from his encounter talks.
+constexpr int32_t kRememberingProtagonist = 1;
 constexpr int32_t kFlagRank = 772;       // a survival run draws its own rank
 constexpr int32_t kFlagNoGangs = 14;
 constexpr int32_t kFlagNoGangs2 = 1693;
@@ -129,7 +131,7 @@ void CActionRandomEncount::Reset() {
 
 void CActionRandomEncount::RememberFlagForTalk(int32_t talkId) {
     flagToSet = 0;
-    if (GetCurrentProtagonist() != 2) return;
+    if (GetCurrentProtagonist() != random_encount::kRememberingProtagonist) return;
     const uint32_t rows = std::min(g_EncounterFlagRowCount, kEncounterFlagRows);
     for (uint32_t i = 0; i < rows; ++i) {
         const EncounterFlagRow& row = g_EncounterFlagRows[i];

@@ -498,7 +498,7 @@ void CFileEnemyDispose::BuildEncounterBattle() {
     if (manager != nullptr) manager->SetReinforcements(atSpots, inWave1, countLoop - 1);
 }
 
-void CFileEnemyDispose::RequestModelPreload() {
+void CFileEnemyDispose::PreloadModels() {
     if (preloadPending == 0) return;
     preloadPending = 0;
     for (uint32_t i = 0; i < countLoop; ++i) {
@@ -511,7 +511,7 @@ void CFileEnemyDispose::RequestModelPreload() {
     }
 }
 
-EnemyDisposeRecord* CFileEnemyDispose::FindPlayerRecord() {
+EnemyDisposeRecord* CFileEnemyDispose::GetPlayerRecord() {
     for (uint32_t i = 0; i < countLoop; ++i)
         if (records[i].side == 1) return &records[i];
     return nullptr;
@@ -590,13 +590,13 @@ CFileEnemyDispose* CFileArchiveEnemyDispose::GetMember(uint32_t index) const {
     return n != nullptr ? n->loader : nullptr;
 }
 
-void CFileArchiveEnemyDispose::SelectNearest(const float* position) {
+void CFileArchiveEnemyDispose::SelectMember(const float* position) {
     current = members != nullptr ? members->loader : nullptr;
     if (generated == 0 || position == nullptr) return;
     float best = enemy_dispose::kNoSpotDistance;
     for (Node* n = members; n != nullptr; n = n->next) {
         if (n->loader == nullptr) continue;
-        const EnemyDisposeRecord* p = n->loader->FindPlayerRecord();
+        const EnemyDisposeRecord* p = n->loader->GetPlayerRecord();
         if (p == nullptr) continue;
         const float dx = p->position[0] - position[0];
         const float dz = p->position[2] - position[2];

@@ -43,8 +43,8 @@ public:
     // Record row from a character already in the world (an enemy, or an ally when ally is set).
     void FillRecordFromHuman(uint32_t row, uint32_t entityId, bool ally);
     // Once: adds the model of every record whose side is not 1 to the preload list.
-    void RequestModelPreload();
-    EnemyDisposeRecord* FindPlayerRecord();
+    void PreloadModels();
+    EnemyDisposeRecord* GetPlayerRecord();
     // The first enemy record (record 1 when record 0 is the player, else record 0); null, or the default
     // values, while the disposition has fewer than two records.
     EnemyDisposeRecord* GetFirstEnemyRecord();
@@ -75,7 +75,7 @@ private:
     void ParseFileName(const char* path);
 };
 
-// A pack of dispositions: one member loader per member; with generated set, SelectNearest picks the member
+// A pack of dispositions: one member loader per member; with generated set, SelectMember picks the member
 // whose player record stands nearest.
 class CFileArchiveEnemyDispose : public CFileArchive {
 public:
@@ -91,7 +91,7 @@ public:
     // its mount: nothing reads from it any more.
     bool IsLoaded() const override;
     CFileEnemyDispose* GetMember(uint32_t index) const;
-    void SelectNearest(const float* position);
+    void SelectMember(const float* position);
 
 protected:
     // The members load by path from the mounted pack after the walk.

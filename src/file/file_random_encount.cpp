@@ -1,6 +1,7 @@
 #include "src/file/file_random_encount.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/system/debug_output.h"
@@ -9,6 +10,7 @@
 #include "src/menu/item_name_lookup.h"
 #include "src/mission/mt_random.h"
 #include "src/mission/scenario_manager.h"
+#include "src/minigame/02CabaIkusei/cabaiku_names.h"
 #include "src/mission/scenario_state.h"
 
 namespace {
@@ -307,5 +309,16 @@ EncounterRewardCell CFileRandomEncount::DrawRewardCell(uint32_t grid, uint32_t r
     out.hasItem = true;
     out.itemId = item;
     out.itemText = GetItemText(kItemColWeaponRecord, item);
+    // The cards of the club hostesses carry the name of the hostess: items 1035 and 1036 hostess 2, 1037 and
+    // 1038 hostess 0, 1039 and 1040 hostess 1. The name goes where the text has its "%s".
+    if (item >= kRandomEncountFirstHostessItem && item < kRandomEncountFirstHostessItem + 6 && out.itemText != nullptr) {
+        static constexpr uint32_t kHostessOfPair[3] = {2, 0, 1};
+        const char* name = GetCabaikuGirlName(kHostessOfPair[(item - kRandomEncountFirstHostessItem) / 2]);
+        const char* at = std::strstr(out.itemText, "%s");
+        if (name != nullptr && at != nullptr) {
+            std::snprintf(m_rewardText, sizeof m_rewardText, "%.*s%s%s", int(at - out.itemText), out.itemText, name, at + 2);
+            out.itemText = m_rewardText;
+        }
+    }
     return out;
 }

@@ -12,6 +12,7 @@
 constexpr uint32_t kRandomEncountHeaderBytes = 48;
 constexpr uint32_t kRandomEncountGroupEntryBytes = 24;
 constexpr uint16_t kRandomEncountNoItem = 1179;
+constexpr uint16_t kRandomEncountFirstHostessItem = 1035;  // 1035-1040 carry a hostess's name
 constexpr int32_t kRandomEncountScenarioFile = 1;
 constexpr int32_t kSurvivalBattleActionId = 217;
 
@@ -101,6 +102,8 @@ private:
     std::vector<EncounterRewardWeights> m_rewardWeights;
     std::vector<uint32_t> m_grids[5];
     uint32_t m_gridWidth = 0, m_gridHeight = 0;
+    // The last hostess-named reward text (items whose text carries a club hostess's name).
+    mutable char m_rewardText[256] = {};
 };
 
 // The encounter table while the scenario manager has it loaded; null otherwise.

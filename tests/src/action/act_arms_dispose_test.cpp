@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -13,6 +14,8 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_superstar.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
 #include "src/enemy/enemy_difficulty.h"
 #include "src/entity/entity_registry.h"
 #include "src/entity/geom_rigid_mesh.h"
@@ -864,6 +867,49 @@ TEST_F(ArmsDispose, FightersSeeTheAwakeObjectsThroughTheHitServices) {
 namespace {
 
 using arms_test::ArmsDispose;
+
+// On the arena the "RESUD" objects show only while their front faces the camera; without a camera they all
+// show, and elsewhere the update leaves them as they are.
+TEST_F(ArmsDispose, OnTheArenaResudObjectsShowOnlyWhileTheyFaceTheCamera) {
+    auto* stage = new CActionStage(7, 10, 2, kActionNoParent);
+    reactive_object* board = Spawn("RESUD_BOARD", 0, 0, 5);
+    reactive_object* plain = Spawn("WEBOTTLE", 0, 0, 5);
+    ASSERT_NE(board, nullptr);
+    ASSERT_NE(plain, nullptr);
+    const float s = std::sqrt(0.5f);
+    struct Case {
+        int32_t stageId;
+        bool camera;
+        float rotation[4];
+        bool wasShown;
+        bool shown;
+    } const cases[] = {
+        {kArenaStage, true, {0, 0, 0, 1}, true, false},   // its front points away from the eye
+        {kArenaStage, true, {0, 1, 0, 0}, false, true},   // turned round: it faces the eye
+        {kArenaStage, true, {0, s, 0, s}, true, false},   // side on is not facing
+        {kArenaStage, false, {0, 0, 0, 1}, false, true},  // no camera: shown
+        {kArenaStage - 1, true, {0, 1, 0, 0}, false, false},  // another stage: left alone
+    };
+    CActionCameraManager* cameras = nullptr;
+    for (const Case& c : cases) {
+        if (c.camera && cameras == nullptr) {
+            cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+            ASSERT_NE(cameras, nullptr);
+            cameras->SetCurrentCamera(static_cast<int32_t>(cameras->AddCamera(new CCameraStatic())));  // identity view
+        } else if (!c.camera && cameras != nullptr) {
+            cameras->DestroyNow();
+            actions.FlushDestroyQueue();
+            cameras = nullptr;
+        }
+        stage->m_stageId = c.stageId;
+        std::memcpy(board->rotation, c.rotation, sizeof board->rotation);
+        board->SetVisible(c.wasShown);
+        plain->SetVisible(true);
+        arms->Update();
+        EXPECT_EQ(board->IsVisible(), c.shown) << c.stageId << " " << c.rotation[1];
+        EXPECT_TRUE(plain->IsVisible());
+    }
+}
 
 TEST_F(ArmsDispose, TheDifficultysSceneIsShownOnTheStoryStagesThatHaveOne) {
     auto* stage = new CActionStage(7, 10, 2, kActionNoParent);

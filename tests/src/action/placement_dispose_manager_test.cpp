@@ -22,6 +22,9 @@
 #include "src/entity/translator.h"
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/encounter_chips.h"
+#include "src/wanderer/random15.h"
+#include "src/wanderer/team_action.h"
+#include "src/human.h"
 #include "tests/support/enemy_dispose_writer.h"
 #include "tests/support/fighter_slots.h"
 
@@ -145,14 +148,14 @@ TEST_F(DisposeManagerTest, PathsGetBinUnlessTheyNameAFileOrAPack) {
     for (const Case& c : cases) {
         char path[kDisposePathBytes];
         bool pack = true;
-        ASSERT_TRUE(BuildDispositionPath(c.name, path, &pack)) << c.name;
+        ASSERT_TRUE(CActionDisposeManager::BuildDispositionPath(c.name, path, &pack)) << c.name;
         EXPECT_STREQ(path, c.path);
         EXPECT_EQ(pack, c.pack) << c.name;
     }
     char path[kDisposePathBytes];
-    EXPECT_FALSE(BuildDispositionPath(std::string(250, 'a').c_str(), path, nullptr));  // no room for ".bin"
+    EXPECT_FALSE(CActionDisposeManager::BuildDispositionPath(std::string(250, 'a').c_str(), path, nullptr));  // no room for ".bin"
     EXPECT_STREQ(path, "");
-    EXPECT_FALSE(BuildDispositionPath(nullptr, path, nullptr));
+    EXPECT_FALSE(CActionDisposeManager::BuildDispositionPath(nullptr, path, nullptr));
 }
 
 TEST_F(DisposeManagerTest, WithoutADispositionTheDefaultRecordAnswers) {
@@ -307,6 +310,68 @@ TEST_F(DisposeManagerTest, SpawnNextSkipsPointsInViewUnlessForced) {
     EXPECT_FLOAT_EQ(second->position[0], 8.0f + 0.01f * vqd::angle16_sin(0x1111));
     dispose->RunCommand(5, 2, 2, "force");  // two opponents already: the limit holds
     EXPECT_EQ(Requested(), 2);
+}
+
+// The members of team 0 that the view query counts as seen, by their x position.
+std::vector<float> g_seenMembers;
+bool MemberSeen(const float* p) {
+    for (float x : g_seenMembers)
+        if (p[0] == x) return true;
+    return false;
+}
+// A generator state whose next draw starts the member walk at `start` of `count`.
+uint32_t SeedForStart(int64_t start, int64_t count) {
+    for (uint32_t s = 0; s < 0x8000u; ++s)
+        if (int64_t((s * 85u + 127u) & 0x7FFFu) % count == start) return s;
+    return 0;
+}
+
+TEST_F(DisposeManagerTest, TeamMemberSpawnTakesTheFirstUnseenMemberFromARandomStartAndWraps) {
+    DisposeFileSpec s;
+    s.records = {Member(kRolePlayer, 0), Member(kRoleEnemy, 3, 99.0f)};
+    Give(s);
+    auto* teams = dynamic_cast<CActionTeam*>(CreateAction(kTeamActionId, nullptr));
+    ASSERT_NE(teams, nullptr);
+    TeamBroker* team = teams->CreateTeam<TeamBroker>(3, false);
+    ASSERT_EQ(team->m_id, 0u);
+    Human members[3];
+    for (int i = 0; i < 3; ++i) {
+        members[i].SetPositionRaw(EntityVec4{10.0f * float(i + 1), 0, 5.0f, 0});
+        members[i].SetAngle(0x1000 * (i + 1));
+        ASSERT_NE(teams->JoinTeam<TeamBroker>(&members[i], 0), nullptr);
+    }
+    SetDisposeViewQuery(&MemberSeen);
+    struct Case {
+        int64_t start;
+        std::vector<float> seen;
+        float wantX;  // 0: nobody comes
+        int32_t wantHeading;
+    };
+    const Case cases[] = {
+        {0, {}, 10.0f, 0x1000},
+        {1, {20.0f}, 30.0f, 0x3000},
+        {2, {30.0f}, 10.0f, 0x1000},          // past the end the walk wraps to the head
+        {2, {10.0f, 30.0f}, 20.0f, 0x2000},   // the wrap reaches the member before the start
+        {0, {10.0f, 20.0f, 30.0f}, 0.0f, 0},  // every member in view
+    };
+    for (const Case& c : cases) {
+        fighters->pendingMask = 0;
+        g_seenMembers = c.seen;
+        g_Random15State = SeedForStart(c.start, 3);
+        dispose->RunCommand(10, 3, 8, "no");
+        const FighterSpawnRecord* r = Pending(0);
+        if (c.wantX == 0.0f) {
+            EXPECT_EQ(r, nullptr) << c.start;
+            continue;
+        }
+        ASSERT_NE(r, nullptr) << c.start;
+        // A hundredth beside the member, turned by the earlier members of the group.
+        EXPECT_NEAR(r->position[0], c.wantX, 0.011f) << c.start;
+        EXPECT_NEAR(r->position[2], 5.0f, 0.011f) << c.start;
+        EXPECT_EQ(r->heading, c.wantHeading) << c.start;
+        EXPECT_EQ(r->group, 3) << c.start;
+    }
+    g_seenMembers.clear();
 }
 
 TEST_F(DisposeManagerTest, ConditionsTable) {

@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "src/action/action_manager.h"
+#include "src/cse/font.h"
 #include "src/fighter/fighter.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/msg/action_cellular.h"
 #include "src/stage/stage_action.h"
+#include "tests/support/drawn_quads.h"
 #include "tests/support/encount_table_writer.h"
 #include "tests/support/fighter_slots.h"
 #include "tests/support/scenario_tables_scope.h"
@@ -228,6 +231,76 @@ TEST_F(EncounterMission, ATitleWithTwoPassesScrollsAcrossTwiceAndGoes) {
     }
     EXPECT_EQ(frames, 2 * framesPerPass);  // the frame that ends the second pass removes it
     EXPECT_EQ(m->pendingText, nullptr);
+}
+
+// The draw node the action makes draws the ticker window and the part of the title inside it: the head that
+// has scrolled out on the left is left out and the characters that would reach the right edge are cut.
+TEST_F(EncounterMission, TheDrawNodeDrawsTheWindowAndTheVisiblePartOfTheTitle) {
+    CFont font;
+    g_pFont = &font;
+    zelk_test::ScopedBatchList batch;
+    Point(1, 0, 45);
+    CActionEncountMission* m = Start({{12, 0, 1, "abcd"}});
+    m->ChooseSpots();
+    m->Update();
+    ASSERT_NE(m->title, nullptr);
+    m->CreateDrawNode();
+    otl::link<CDrawBase>* link = m->DrawList().next_link();
+    ASSERT_NE(link, nullptr);
+    CDrawBase* node = link->owner();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetPassMask(), kEncountDrawPassMask);
+    font.ResetDrawState();
+    const int32_t wa = int32_t(font.GetTextWidth("a"));
+    const int32_t wab = int32_t(font.GetTextWidth("ab"));
+    const int32_t full = int32_t(font.GetTextWidth("\x81\x40"));
+    ASSERT_GT(wa, 0);
+    EXPECT_EQ(m->title->textWidth, int32_t(font.GetTextWidth("abcd")));
+    struct Case {
+        int32_t x;
+        const char* visible;
+        int32_t textX;
+    };
+    const Case cases[] = {
+        {kEncountTickerStart, "", kEncountTickerStart},          // nothing has entered yet
+        {kEncountTickerStart - wab - 1, "ab", kEncountTickerStart - wab - 1},
+        {kEncountTickerStart - wab, "a", kEncountTickerStart - wab},  // "b" would reach the right edge
+        {700, "abcd", 700},
+        {kEncountTickerEnd - wa, "bcd", kEncountTickerEnd},        // "a" has gone out on the left
+        {kEncountTickerEnd - wa + 1, "abcd", kEncountTickerEnd - wa + 1},
+    };
+    for (const Case& c : cases) {
+        m->title->x = c.x;
+        batch.clear();
+        std::strcpy(font.m_lastText, "-");
+        node->Draw();
+        EXPECT_STREQ(font.m_lastText, c.visible) << c.x;
+        EXPECT_EQ(font.m_lastX, c.textX) << c.x;
+        EXPECT_EQ(font.m_lastY, kEncountTextY) << c.x;
+        EXPECT_EQ(font.m_align, kFontAlignLeft | kFontAlignTop);
+        const std::vector<zelk_test::DrawnQuad> quads = zelk_test::batched_quads();
+        bool window = false;
+        for (const zelk_test::DrawnQuad& q : quads)
+            window = window || (std::abs(q.centreX() - kEncountWindowX) < 0.5f && std::abs(q.centreY() - kEncountWindowY) < 0.5f &&
+                                std::abs(q.width() - (3.0f * float(full) + kEncountWindowExtra)) < 0.5f &&
+                                std::abs(q.height() - kEncountWindowHeight) < 0.5f);
+        EXPECT_TRUE(window) << c.x;
+    }
+    // A finished ticker, or an inactive mission, draws nothing.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 0) m->title->finished = 1;
+        else {
+            m->title->finished = 0;
+            ProtagonistStandIn = 0;
+        }
+        batch.clear();
+        std::strcpy(font.m_lastText, "-");
+        node->Draw();
+        EXPECT_STREQ(font.m_lastText, "-") << pass;
+        EXPECT_TRUE(zelk_test::batched_quads().empty()) << pass;
+    }
+    m->DestroyNow();
+    g_pFont = nullptr;
 }
 
 TEST_F(EncounterMission, PendingTextsShowOnTheRoofsOfTheDistrict) {

@@ -22,6 +22,11 @@
 #include "src/motion/motion_manager.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_play.h"
+#include "src/msg/talk_partner.h"
+#include "src/human.h"
+#include "src/human_draw.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/motion_tables.h"
 #include "tests/support/bare_conversation.h"
 #include "tests/support/caption_record_writer.h"
 #include "tests/support/cmt_writer.h"
@@ -251,6 +256,39 @@ TEST_F(EncounterScenario, ALoadingBattleCaptionHoldsThePreloadAndTheEndHookHides
     EncounterScenarioEndHook();
     EXPECT_FALSE(caption->IsShown());
     EXPECT_TRUE(caption->IsFinished());
+}
+
+// In an encounter scenario the talk partner holds the preload back while the motion he is to play is still
+// being loaded (the fallback stands in); one without a model, or a scene that is no encounter, does not wait.
+TEST_F(EncounterScenario, ATalkPartnerWhoseMotionIsStillLoadingHoldsThePreload) {
+    auto* preload = dynamic_cast<CActionEncountPreload*>(CreateAction(kEncountPreloadActionId, nullptr));
+    ASSERT_NE(preload, nullptr);
+    Human partner;
+    partner.m_motion = new Motion::HumanMotion(&partner, 0);
+    TalkPartnerStandIn = &partner;
+    struct Case {
+        bool encounter;
+        bool model;
+        bool loading;
+        bool ready;
+    } const cases[] = {
+        {true, true, true, false},
+        {true, true, false, true},
+        {true, false, true, true},   // no model: nothing of his to wait for
+        {false, true, true, true},   // not an encounter scenario
+    };
+    for (const Case& c : cases) {
+        Scenario(c.encounter ? 1 : 0, c.encounter ? 1 : 0, nullptr, nullptr);
+        if (c.model && partner.m_humanDraw == nullptr) partner.m_humanDraw = new CHumanDraw();
+        if (!c.model) {
+            delete partner.m_humanDraw;
+            partner.m_humanDraw = nullptr;
+        }
+        partner.m_motion->current.id = c.loading ? Motion::kMotionFallback : 5;
+        partner.m_motion->pendingId = c.loading ? 40 : 0;
+        EXPECT_EQ(preload->IsReady(), c.ready) << c.encounter << c.model << c.loading;
+    }
+    TalkPartnerStandIn = nullptr;
 }
 
 // Scenario 0 a street encounter with its disposition and camera scene, scenario 1 an ordinary one.

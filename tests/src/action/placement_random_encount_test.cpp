@@ -386,8 +386,15 @@ TEST_F(StreetEncounters, TheRememberedFlagIsSetAfterTheFightUnlessSettingIsHeld)
     encount->flagToSet = 9;
     encount->RememberFlagForTalk(77);
     EXPECT_EQ(encount->flagToSet, 0u) << "the first protagonist";
-    ProtagonistStandIn = 2;
     const int32_t savedCounter = CScenarioState::s_namedCounters[3];
+    CScenarioState::s_namedCounters[3] = 100;
+    for (int32_t other : {2, 3}) {
+        ProtagonistStandIn = other;
+        encount->flagToSet = 9;
+        encount->RememberFlagForTalk(77);
+        EXPECT_EQ(encount->flagToSet, 0u) << "protagonist " << other;
+    }
+    ProtagonistStandIn = 1;  // the second protagonist
     CScenarioState::s_namedCounters[3] = 99;
     encount->RememberFlagForTalk(77);
     EXPECT_EQ(encount->flagToSet, 0u) << "the counter has not reached 100";

@@ -126,7 +126,7 @@ TEST(EnemyDisposeFile, ReadsTheRecordsFromByte28InNativeOrder) {
     EXPECT_EQ(e->half168, 0xABCD);
     EXPECT_EQ(e->half170, 0x5678);
     EXPECT_EQ(d.GetRecord(2), nullptr);
-    EXPECT_EQ(d.FindPlayerRecord(), d.GetRecord(0));
+    EXPECT_EQ(d.GetPlayerRecord(), d.GetRecord(0));
 }
 
 TEST(EnemyDisposeFile, CopiesRecordsAtTheStoredStrideAndAtMostARecord) {
@@ -276,8 +276,8 @@ TEST(EnemyDisposeFile, PreloadsTheModelsOfEveryNonPlayerRecordOnce) {
     s.records = {PlayerSpec(), EnemySpec(), EnemySpec()};
     s.records[2].model = "c_em_other";
     Parsed d(zelk_test::write_enemy_dispose(s));
-    d.RequestModelPreload();
-    d.RequestModelPreload();
+    d.PreloadModels();
+    d.PreloadModels();
     ASSERT_EQ(d.preload->count, 2u);
     uint8_t key[32];
     MakeNameKey(key, "c_em_other");
@@ -610,10 +610,10 @@ TEST_F(EnemyDisposePack, MembersParseTheirFilesAndTheNearestIsSelected) {
     EXPECT_EQ(pack.GetMember(3), nullptr);
     EXPECT_EQ(pack.GetMember(9), nullptr);
     const float origin[4] = {0, 0, 0, 0};
-    pack.SelectNearest(origin);
+    pack.SelectMember(origin);
     EXPECT_EQ(pack.current, pack.GetMember(2));  // equal distance: the later member
     const float away[4] = {50000.0f, 0, 0, 0};
-    pack.SelectNearest(away);
+    pack.SelectMember(away);
     EXPECT_EQ(pack.current, pack.GetMember(0));  // nothing within 10000: the first
 }
 

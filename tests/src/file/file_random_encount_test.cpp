@@ -9,6 +9,7 @@
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
 #include "src/menu/item_name_lookup.h"
+#include "src/minigame/02CabaIkusei/cabaiku_names.h"
 #include "src/mission/mt_random.h"
 #include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
@@ -267,6 +268,35 @@ TEST_F(EncounterTable, RewardCellsReadColumnOfTheDrawAndClampOutside) {
     }
     EXPECT_FALSE(file.DrawRewardCell(3, 0).hasItem);  // an absent grid
     EXPECT_EQ(file.DrawRewardCell(5, 0).money, 0u);
+}
+
+// The hostess cards (items 1035-1040) name their hostess where the text has its "%s": items 1035 and 1036 the
+// third hostess, 1037 and 1038 the first, 1039 and 1040 the second; the items beside them keep their text.
+TEST_F(EncounterTable, HostessCardsCarryTheirHostesssName) {
+    struct Case {
+        uint16_t item;
+        const char* want;
+    } const cases[] = {
+        {1034, "card %s"}, {1035, "card C!"}, {1036, "card C!"}, {1037, "card A!"},
+        {1038, "card A!"}, {1039, "card B!"}, {1040, "card B!"}, {1041, "card %s"},
+    };
+    zelk_test::ItemTableTexts items(1100);
+    for (const Case& c : cases) items.Set(c.item, 28, c.item == 1034 || c.item == 1041 ? "card %s" : "card %s!");
+    for (const Case& c : cases) {
+        RandomEncountSpec s;
+        s.grid = true;
+        s.gridWidth = 10;
+        s.gridHeight = 1;
+        s.grids[1] = std::vector<uint32_t>(10, c.item);
+        ASSERT_TRUE(Load(s));
+        const EncounterRewardCell cell = file.DrawRewardCell(1, 0);
+        ASSERT_TRUE(cell.hasItem) << c.item;
+        EXPECT_EQ(cell.itemId, c.item);
+        std::string want = c.want;
+        const size_t at = want.find_first_of("ABC");
+        if (c.item >= 1035 && c.item <= 1040) want.replace(at, 1, CabaikuGirlDefaultName(uint32_t(want[at] - 'A')));
+        EXPECT_EQ(std::string(cell.itemText), want) << c.item;
+    }
 }
 
 // Damaged tables: every one is refused as a whole and the look-ups answer their neutral values.
