@@ -301,6 +301,9 @@ void Fighter::ApplyQueuedHit() {
 }
 
 void Fighter::UpdateState() {
+    // The entity's position takes where the motion pass left the fighter.
+    EntityVec4 at;
+    GetPosition(&at);
     if (GetAttackPhase() == 2)
         guardTimer = kind == 51 && fightMotion.motionId == 5008 ? 10 : 5;
     else if (guardTimer > 0)

@@ -784,4 +784,18 @@ TEST_F(FighterMotionWiringTest, ACounterWaitsUntilTheTargetsSwingIsFiveFramesFro
     slots.Reset();
 }
 
+// The state step starts from where the motion pass left the fighter: leaving the district's rooftop
+// quarter there drops the high-ground flag in the same step.
+TEST_F(FighterMotionWiringTest, TheStateStepReadsThePositionTheMotionLeft) {
+    fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
+    fighter->SetPosition(EntityVec4{0.0f, 0.0f, -80.0f, 0.0f});
+    fighter->UpdateState();
+    fighter->attributeFlags |= 1u << 13;
+    const float moved[4] = {0.0f, 0.0f, -60.0f, 1.0f};
+    fighter->m_motion->SetPosition(moved);  // the motion pass moves it
+    fighter->UpdateState();
+    EXPECT_FLOAT_EQ(fighter->m_position.z, -60.0f);
+    EXPECT_EQ(fighter->attributeFlags & (1u << 13), 0u);
+}
+
 }  // namespace
