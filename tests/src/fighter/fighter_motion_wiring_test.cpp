@@ -742,16 +742,30 @@ TEST_F(FighterMotionWiringTest, AHurtEnemysMotionShowsTheHealthItHasLost) {
     }
 }
 
-// Coming back to life lets go of a partner the motion was linked to.
-TEST_F(FighterMotionWiringTest, AReviveLetsGoOfTheMotionLink) {
-    fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
-    hits_test::HitsFighter holder(kRoleEnemy);
-    fighter->m_motion->SetLeader(holder.m_motion);
-    ASSERT_EQ(holder.m_motion->follower, fighter->m_motion);
-    fighter->Kill();
-    fighter->Revive();
-    EXPECT_EQ(fighter->m_motion->leader, nullptr);
-    EXPECT_EQ(holder.m_motion->follower, nullptr);
+// Coming back to life, letting go of a grab and being knocked out at 0 HP all let go of a partner the
+// motion was linked to.
+TEST_F(FighterMotionWiringTest, AReviveAReleaseAndAKnockOutLetGoOfTheMotionLink) {
+    const char* const ways[] = {"revive", "release", "knock-out"};
+    for (const char* way : ways) {
+        fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
+        hits_test::HitsFighter holder(kRoleEnemy);
+        fighter->m_motion->SetLeader(holder.m_motion);
+        ASSERT_EQ(holder.m_motion->follower, fighter->m_motion);
+        if (way == ways[0]) {
+            fighter->Kill();
+            fighter->Revive();
+        } else if (way == ways[1]) {
+            fighter->ReleaseGrab(0);
+        } else {
+            fighter->status->hp = 0;
+            fighter->stateFlags |= kStateFlagKnockOutAtZero;
+            fighter->UpdateState();
+            ASSERT_TRUE(fighter->IsDead());
+        }
+        EXPECT_EQ(fighter->m_motion->leader, nullptr) << way;
+        EXPECT_EQ(holder.m_motion->follower, nullptr) << way;
+        fighter.reset();
+    }
 }
 
 // Combo condition 14 (a counter) holds only from 5 frames before the target's attack window opens.
