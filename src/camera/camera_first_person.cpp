@@ -250,9 +250,9 @@ void CCameraFirstPerson::Update() {
         --m_blendFrames;
         if (CCCC* talk = camera_first_person::TalkPlayer()) talk->m_lookOnTarget = 0;
     } else if (m_lookMode == 1 || m_lookMode == 2) {
-        if (f->IsNeutralMode7() && (f->IsButton40Held() || f->IsButton80Held())) {
-            if (m_lookMode == 1 && !f->IsButton40Held()) m_lookMode = 2;
-            else if (m_lookMode == 2 && !f->IsButton80Held()) m_lookMode = 1;
+        if (f->IsNeutralMode7() && (f->IsButtonPressed4() || f->IsButtonPressed5())) {
+            if (m_lookMode == 1 && !f->IsButtonPressed4()) m_lookMode = 2;
+            else if (m_lookMode == 2 && !f->IsButtonPressed5()) m_lookMode = 1;
         } else {
             camera_first_person::RequestBack(0);
         }

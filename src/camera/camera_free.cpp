@@ -603,7 +603,7 @@ void CCameraFree::Update() {
     // The engaged opponents are those that have joined the fight.
     const CActionFighterManager* fighters = GetFighterManager();
     const int32_t engaged = fighters != nullptr ? camera_free::CountBits(fighters->activeOpponentMask) : 0;
-    if (IsMissionFlagBit30() != 0 && engaged == 1 && fighter->IsButton80Held()) {
+    if (IsMissionFlagBit30() != 0 && engaged == 1 && fighter->IsButtonPressed5()) {
         if (m_lockOnCounter < 30) ++m_lockOnCounter;
     } else if (m_lockOnCounter > 0) {
         --m_lockOnCounter;

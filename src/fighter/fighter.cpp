@@ -26,6 +26,9 @@
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/motion/file_motion_property.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/mission_manager.h"
+#include "src/stage/stage_action.h"
 
 namespace {
 namespace fighter_core {
@@ -33,6 +36,7 @@ namespace fighter_core {
 constexpr const char* kModulesRemovedOnRelease[] = {"HumanBodyWet", "HumanBodyOil", "HumanConfettiForceGen"};
 constexpr uint32_t kWeaponHoldingStyle = 8192;  // the battle style a protagonist takes up a starting object in
 constexpr float kStartingObjectLift = 0.1f;
+constexpr float kHighGroundHeight = 2.5f;  // above the street of the district stage
 
 void DeleteModule(Fighter* fighter, const char* name) {
     if (EntityModule* m = fighter->RemoveModuleByName(name)) delete m;
@@ -146,6 +150,13 @@ void Fighter::OnSetup() {
     ApplySetupIdleMotion();
     stepValue = spawnRecord.baseValueB;
     BuildBodyPoints();
+    // A fighter set up on the district's rooftops in a mission battle is on high ground (the frame step
+    // drops the flag once it leaves the rooftop quarter).
+    EntityVec4 at;
+    GetPosition(&at);
+    if ((g_pMissionManager == nullptr || IsMissionFlagBit30() != 0) && GetCurrentStageId() == ST_HAZURO &&
+        at.y > fighter_core::kHighGroundHeight)
+        attributeFlags |= 1u << 13;
     AttachWaterSurfaceGenerator();  // splashes where the stage has water
     if (status->hp == 0) {
         status->hp = 1;

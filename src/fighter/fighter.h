@@ -238,9 +238,16 @@ public:
     float GetStickW() const { return PadAxis(3); }
     virtual void PushInputHistory();
     void ClearInputHistory();
-    // Pad buttons 0x40 (stance, command bit 4) and 0x80 (run, command bit 5) held by a pad-driven fighter.
-    int32_t IsButton40Held() const { return IsPadDriven() && (inputRecord.held & (1u << 4)) ? 1 : 0; }
-    int32_t IsButton80Held() const { return IsPadDriven() && (inputRecord.held & (1u << 5)) ? 1 : 0; }
+    // The pad accessors: the buttons of a pad-driven fighter (input modes 2 and 3, else 0) by command bit
+    // (4 the stance button 0x40, 5 the run button 0x80). "Pressed" reads the held mask; "triggered" reads the
+    // pressed mask for the first pad (mode 2) and the held mask for the second (mode 3).
+    int32_t IsButtonPressed0() const { return PadHeldBit(0); }
+    int32_t IsButtonPressed4() const { return PadHeldBit(4); }
+    int32_t IsButtonPressed5() const { return PadHeldBit(5); }
+    int32_t IsButtonPressed6() const { return PadHeldBit(6); }
+    int32_t IsButtonPressed7() const { return PadHeldBit(7); }
+    int32_t IsButtonTriggered6() const { return PadTriggeredBit(6); }
+    int32_t IsButtonTriggered7() const { return PadTriggeredBit(7); }
     // The camera requests of the fighter's controller: the configured return button held, the first-person
     // request and the camera-centre request. Nothing describes which input raises them (the return button's
     // configuration, the first-person and centre commands), so they are flags a caller (or a test) writes.
@@ -276,6 +283,8 @@ public:
     int32_t HasAbilityLevel(int32_t n, int32_t level) const;
     void Kill();
     void Revive();
+    // Lets go of a partner the motion is linked to (the motion plays on its own again).
+    void ResetMotionLink();
     void KnockOut();
     void ApplyDamage();
     int32_t RollDodge(int32_t damage, int32_t held);
@@ -332,6 +341,8 @@ public:
     virtual void UpdateHeldWeaponAttack() {}
     virtual void OnBattleEventFlags() {}
     virtual void AfterDamageStep() {}
+    // A late hook no fighter class fills yet.
+    virtual void SpareLateHook() {}
     virtual void KeepTimedEffect(int32_t /*mode*/) {}
     // The overlay effect of a quick recovery's chance, started when knocked down and kept while it lasts
     // (only the player shows one).
@@ -597,8 +608,6 @@ public:
     // True at the first entry of the window whose magnitude reaches the threshold after one below 0.3; the
     // entry's relative angle goes to *angle.
     int32_t FindStickFlick(float threshold, int32_t window, uint16_t* angle) const;
-    int32_t IsButtonTriggered7() const { return (inputRecord.pressed >> 7) & 1; }
-    int32_t IsButtonPressed7() const { return (inputRecord.held >> 7) & 1; }
     void SetPeek(int32_t on) { stateFlags = on ? stateFlags | (1u << 29) : stateFlags & ~(1u << 29); }
     class FighterController* inputListener = nullptr;
 
@@ -1086,6 +1095,8 @@ public:
     void StartAura(int32_t kind, int32_t option);
     void StopAura(int32_t kind, int32_t option);
     virtual void HideAura();
+    // Starts the aura afresh; a plain fighter has none to restart (the player's class gives it one).
+    virtual void RestartAura() {}
     // The effects step of the state step: visibility while frozen, the aura's hide and show, the heat-full
     // aura, the HUD health value and the status particle.
     void UpdateEffects();
@@ -1151,6 +1162,10 @@ public:
     // The heat weight of the current motion: its heat byte in tenths, 1.0 without one.
     float GetMotionHeatFactor() const { return motionHeatByte != 0 ? float(motionHeatByte) * 0.1f : 1.0f; }
     uint8_t motionPartState[32] = {};
+    // Whether the human motion's part 6, 7 or 15 is in its state 2 (its window is on).
+    int32_t IsMotionPart6() const { return motionPartState[6] == 2 ? 1 : 0; }
+    int32_t IsMotionPart7() const { return motionPartState[7] == 2 ? 1 : 0; }
+    int32_t IsMotionPart15() const { return motionPartState[15] == 2 ? 1 : 0; }
     int32_t motionVibrationPattern = 0;
     uint16_t motionInterruptBits = 0;
     // Weapon trails and hit effects through the particle manager.
@@ -1196,7 +1211,7 @@ public:
     // Forwards to the AI record's control hook (enemies only).
     virtual int32_t CallControlHook(int32_t /*a*/, int32_t /*b*/) { return 0; }
     virtual int32_t HasAttribute31() const { return 0; }
-    virtual int32_t GetMovesetForHeld(int32_t /*heldKind*/) const { return moveset; }
+    virtual int32_t GetMovesetForHeld(int32_t /*heldKind*/) const { return 120; }
     virtual int32_t GetEventMotionDefault() { return 0; }
     // Resets the motion collision (its query kept, its body rebuilt); an enemy also takes down its wall.
     virtual void ResetMotionCollision();
@@ -1307,8 +1322,8 @@ public:
     // manager refuses requests, claims the lead; on success the next state is the heat-action state and the
     // other fighters cancel their starts. Returns whether the fighter took the lead.
     int32_t RequestHActStart();
-    // Joins a heat action as partner (next state 16).
-    void JoinHAct() { requestedState = kStateHeatPartner; }
+    // Joins a heat action as partner: state 16 is queued behind whatever the fighter was asked to do.
+    void QueueHeatPartner() { queuedState = kStateHeatPartner; }
     // Whether the current, previous or requested state is a heat-action state (15 or 16).
     int32_t IsInHActState() const {
         for (int32_t s : {state, previousState, requestedState})
@@ -1472,6 +1487,11 @@ public:
 
 private:
     bool IsPadDriven() const { return inputMode == 2 || inputMode == 3; }
+    int32_t PadHeldBit(int32_t bit) const { return IsPadDriven() && ((inputRecord.held >> bit) & 1) ? 1 : 0; }
+    int32_t PadTriggeredBit(int32_t bit) const {
+        if (!IsPadDriven()) return 0;
+        return ((inputMode == 2 ? inputRecord.pressed : inputRecord.held) >> bit) & 1;
+    }
     float PadAxis(int32_t axis) const;
     void RunStateLoop();
     void ApplyQueuedHit();

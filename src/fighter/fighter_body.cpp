@@ -7,6 +7,7 @@
 
 #include "engine/collision/world_queries.h"
 #include "src/fighter/fighter.h"
+#include "src/human_draw.h"
 #include "src/human_hands.h"
 #include "src/fighter/fighter_math.h"
 #include "src/mission/mission_flags.h"
@@ -115,6 +116,9 @@ void Fighter::BuildBodyPoints() {
     // The height class of the human's draw scales the points (1.0 for the usual classes); kind 75 is twice
     // as large. Point 6 keeps its size.
     float scale = 1.0f;
+    if (m_humanDraw != nullptr && m_humanDraw->m_heightClass >= 0 &&
+        uint32_t(m_humanDraw->m_heightClass) < kHumanHeightClasses)
+        scale = HumanHeightTable[m_humanDraw->m_heightClass].scale[0];
     if (spawnRecord.kind == fighter_body::kDoubleSizeKind) scale *= 2.0f;
     if (scale != 1.0f)
         for (int32_t i = 0; i < kBodyPointCount; ++i)

@@ -5,7 +5,9 @@
 #include "src/colosseum/arena.h"
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_manager.h"
+#include "src/fighter/fighter_hits.h"
 #include "src/fighter/fighter_sounds.h"
+#include "src/motion/fighter_motion.h"
 #include "src/mission/scenario_state.h"
 #include "src/util/pad_vibration.h"
 #include "src/wanderer/random15.h"
@@ -164,6 +166,12 @@ void Fighter::Revive() {
     leaveCountdown = 0;
     if (manager != nullptr) manager->JoinBattle(slot);
     stateFlags |= kStateFlagReenter;
+    ResetMotionLink();
+}
+
+void Fighter::ResetMotionLink() {
+    FighterMotion* fm = GetFighterMotion();
+    if (fm != nullptr && fm->leader != nullptr) fm->SetLeader(nullptr);
 }
 
 void Fighter::KnockOut() {
@@ -274,7 +282,10 @@ void Fighter::ApplyDamage() {
     }
     stateFlags &= ~kStateFlagKnockedOut;
     rawDamage = pendingDamage;
-    pendingDamage = fighter_damage::ClampDamage(float(pendingDamage) * takenScale);
+    // The protagonist's delayed damage outside the battle switch comes unscaled.
+    const bool unscaled =
+        IsProtagonist() && GetFighterBattleGlobals().battleSwitch == 0 && (damageFlags & (1u << 5)) != 0;
+    pendingDamage = fighter_damage::ClampDamage(float(pendingDamage) * (unscaled ? 1.0f : takenScale));
     damageTotal = uint16_t(damageTotal + pendingDamage > kDamageTotalCap ? kDamageTotalCap : damageTotal + pendingDamage);
     hitCount = uint16_t(hitCount + 1 > kDamageTotalCap ? kDamageTotalCap : hitCount + 1);
     if (IsInstantKill(hitCount)) pendingDamage = s.hp;
@@ -304,6 +315,7 @@ void Fighter::ApplyDamage() {
                     if ((state == 10 || state == 18) && IsGrabbing()) {
                         // Knocked out while held: the holder lets go and the fall starts from the hold.
                         if (Fighter* partner = GrabPartner()) partner->ReturnToNeutral(0);
+                        ResetMotionLink();
                         RunHeavyHitReaction(grabPartnerSlot, float(pendingDamage));
                         grabWord = 1;
                     } else if (requestedState == kStateDamage || (IsBlockingHit() && !IsHActActive())) {

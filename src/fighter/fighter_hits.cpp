@@ -8,12 +8,17 @@
 #include "src/motion/motion_manager.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/base/angle.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/enemy_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_sounds.h"
+#include "src/ptc/ptc_fighter_context.h"
+#include "src/ptc/ptc_manager.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -44,6 +49,46 @@ int32_t RelativeDirection(Fighter* from, Fighter* to) {
 }
 
 int32_t Sector(int32_t relative) { return ((relative + 8192) >> 14) & 3; }
+
+// The club whose blows ring and flash at the point they land.
+constexpr const char* kRingingClubModel = "WEJUQ0004";
+constexpr uint32_t kRingingClubCue = (2u << 16) | 72u;
+constexpr int32_t kRingingClubCueCategory = 18;
+constexpr uint32_t kRingingClubEffect = 100360005;
+
+bool HoldsModel(Fighter& f, const char* model) {
+    uint8_t key[16];
+    MakeUpperNameKey16(model, key);
+    for (int32_t hand = 0; hand < 2; ++hand)
+        if (const reactive_object* o = f.m_arms.GetObjectInHand(hand))
+            if (std::memcmp(o->params.key, key, sizeof key) == 0) return true;
+    return false;
+}
+
+// A matrix at the point turned about x, y and z by three draws of the shared generator (each a 16-bit
+// angle from its 15 bits).
+void RandomlyTurnedAt(const float point[4], float out[16]) {
+    float c[3], s[3];
+    for (int32_t k = 0; k < 3; ++k) {
+        const float a = float(Random15() << 1) * (6.28318530718f / 65536.0f);
+        c[k] = std::cos(a);
+        s[k] = std::sin(a);
+    }
+    // R = Ry(b) Rx(a) Rz(g), rows being the turned axes.
+    const float rx[3][3] = {{1, 0, 0}, {0, c[0], s[0]}, {0, -s[0], c[0]}};
+    const float ry[3][3] = {{c[1], 0, -s[1]}, {0, 1, 0}, {s[1], 0, c[1]}};
+    const float rz[3][3] = {{c[2], s[2], 0}, {-s[2], c[2], 0}, {0, 0, 1}};
+    float zx[3][3] = {}, r[3][3] = {};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) zx[i][j] += rz[i][k] * rx[k][j];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) r[i][j] += zx[i][k] * ry[k][j];
+    const float m[16] = {r[0][0], r[0][1], r[0][2], 0, r[1][0], r[1][1], r[1][2], 0,
+                         r[2][0], r[2][1], r[2][2], 0, point[0], point[1], point[2], 1};
+    std::memcpy(out, m, sizeof m);
+}
 
 // Walks a slot mask from the top bit down.
 template <typename Fn>
@@ -443,11 +488,17 @@ void Fighter::ApplyHit(Fighter* attacker, int32_t damage, uint32_t properties, u
     // 1.
     const int32_t total = int32_t(pendingDamage) + (damage > 0 ? damage : 0);
     pendingDamage = uint16_t(total > 0xFFFF ? 0xFFFF : total);
-    // 2. The near-death effect and weapon effects are played by the effect services; only the bookkeeping
-    // that later steps read is kept here.
+    // 2. The ringing club sounds and flashes where it lands.
     lastHitWeapon = uint8_t(properties & kHitPropWeapon);
     if (point != nullptr)
         for (int32_t i = 0; i < 4; ++i) hitPointWorld[i] = point[i];
+    if (attacker != nullptr && point != nullptr && fighter_hits::HoldsModel(*attacker, fighter_hits::kRingingClubModel)) {
+        PlayFighterSound(fighter_hits::kRingingClubCue, fighter_hits::kRingingClubCueCategory, point);
+        float m[16];
+        fighter_hits::RandomlyTurnedAt(point, m);
+        if (CActionPtcMan* ptc = GetPtcManager())
+            if (CPtcInstance* e = PlayForFighter(ptc, fighter_hits::kRingingClubEffect, this)) e->SetMatrix(m);
+    }
     // 4.
     if (type >= 0 && type < 32) damageFlags |= 1u << (31 - type);
     // 5. Credit.

@@ -154,8 +154,12 @@ int32_t Fighter::TestComboCondition(int32_t n, int32_t entryMotion) {
     case 14: {
         if (target == nullptr) return 0;
         const int32_t off = attack_state::Off(*this, *target);
-        return off > -8192 && off < 8192 && attack_state::HorizontalDistanceSq(*this, *target) <= 4.0f &&
-               !target->IsImmortalNow() && target->GetAttackPhase() == 1;
+        if (!(off > -8192 && off < 8192 && attack_state::HorizontalDistanceSq(*this, *target) <= 4.0f &&
+              !target->IsImmortalNow() && target->GetAttackPhase() == 1))
+            return 0;
+        // The target's swing is about to land: its frame is at most 5 before its attack window opens.
+        const float strike = FighterMotion::FindPropertyStart(target->fightMotion.motionId, 5);
+        return strike >= 0.0f && target->fightMotion.frame >= strike - 5.0f;
     }
     case 15:
     case 16: {

@@ -4,11 +4,14 @@
 #include <initializer_list>
 
 #include "src/action/action_fighter_manager.h"
+#include "src/action/action_manager.h"
+#include "src/human_draw.h"
 #include "src/fighter/fighter.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/effect/human_talk_emotion.h"
 #include "src/hact/hact_manager.h"
+#include "src/hact/hact_play_data.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
 #include "src/motion/fighter_motion.h"
@@ -24,6 +27,20 @@ constexpr int8_t kPostureTable[kFighterStateCount] = {0,  0,  16, 6,  16, 2,  16
 bool IsValidRequest(int32_t s) { return s >= 0 && s <= kFighterStateNone; }
 
 bool InMissionBattle() { return g_pMissionManager == nullptr || IsMissionFlagBit30() != 0; }
+
+bool WorldPaused() {
+    return g_pActionManager != nullptr &&
+           g_pActionManager->m_currentOrder == &g_pActionManager->m_passOrders[ePassOrderPaused];
+}
+
+float EnemyStrain(const Fighter& f) {
+    const int32_t held = f.GetHeldKind();
+    if (held == 2 || held == 4 || held == 8 || held == 10 || held == 17 || held == 18 || f.GetState() >= 2) return 0.0f;
+    const int32_t max = f.GetMaxHealth();
+    if (max <= 0) return 0.0f;
+    const float lost = 1.0f - float(f.GetHealth()) / float(max);
+    return std::min(0.5f, std::max(0.0f, (lost - 0.1f) / 0.9f));
+}
 
 }  // namespace fighter_step
 }  // namespace
@@ -102,6 +119,7 @@ void Fighter::ReleaseGrab(int32_t kind) {
     stateFlags &= ~(kStateFlagGrab18 | kStateFlagGrab19);
     grabValue = 0;
     grabPartnerSlot = kNoSlot;
+    ResetMotionLink();
 }
 
 float Fighter::GetTimeScale() const {
@@ -111,10 +129,19 @@ float Fighter::GetTimeScale() const {
 void Fighter::BeginFrame() {
     posture = ComputePosture();
     inputWindow = 30;
-    // The motion plays at the time scale of the fighter's time group (heat actions drive their own speed).
-    if (state != kStateHeatAction && state != kStateHeatPartner) {
-        fightMotion.speed = aiMotion.speedFactor = readBackSpeed = GetTimeScale();
-        if (FighterMotion* fm = GetFighterMotion()) fm->SetSpeed(fightMotion.speed);
+    // The motion plays at the time scale of the fighter's time group. A running heat action that slows the
+    // world plays its fighters at four times the scale while its own play speed runs, and stops them when
+    // either is 0.
+    {
+        const float scale = GetTimeScale();
+        float speed = scale;
+        if (IsHActActive() && scale != 1.0f) {
+            const CActionHActManager* hact = GetHActManager();
+            const CHActPlayData* play = hact != nullptr ? hact->GetPlayData() : nullptr;
+            speed = scale != 0.0f && play != nullptr && play->speed != 0.0f ? scale * 4.0f : 0.0f;
+        }
+        fightMotion.speed = aiMotion.speedFactor = readBackSpeed = speed;
+        if (FighterMotion* fm = GetFighterMotion()) fm->SetSpeed(speed);
     }
     frameAttackWord = 0xFFFF;
     frameReaction = 0xFFFF;
@@ -139,8 +166,9 @@ void Fighter::BeginFrame() {
     OnBattleEventFlags();
     if (afterAttackTimer > 0 && --afterAttackTimer == 0) lastAttackMotion = 0;
     if (stateFlags & kStateFlagDeferred23) {
+        // The deferred turn: a bump-kind special action whose variant is the turn's direction.
         stateFlags &= ~kStateFlagDeferred23;
-        requestedState = kStateSpecial;
+        RequestSpecialAction(0, deferredArgument, 0);
     }
     if (controlFlags & (1u << 28)) {
         spawnRecord.flags |= 1u << 25;
@@ -211,6 +239,8 @@ void Fighter::UpdateStateChange() {
         std::memset(perFrameWords, 0, sizeof perFrameWords);
     }
     controlFlags &= ~(1u << 27);
+    // The motion that dealt damage is remembered only while it plays.
+    if (dealtMotion != 0 && dealtMotion != uint32_t(fightMotion.motionId)) dealtMotion = 0;
     if (state != kStateAttack) {
         const int32_t target = ChooseTarget();
         lockOnSlot = target >= 0 && target < kFighterSlots ? uint8_t(target) : kNoSlot;
@@ -218,6 +248,10 @@ void Fighter::UpdateStateChange() {
         if (t != nullptr && t->kind == 29) lockOnSlot = kNoSlot;
     }
     RunStateLoop();
+    // A hurt enemy shows it: the motion's exhaustion overlay follows the health it has lost, but not while it
+    // attacks or worse, nor with the heavy held kinds whose poses the overlay would spoil.
+    if (role == kRoleEnemy)
+        if (FighterMotion* fm = GetFighterMotion()) fm->ReservedHook(fighter_step::EnemyStrain(*this));
     struckPoints = 0;
     damageFlags = 0;
     frameReaction = 0xFFFF;
@@ -267,6 +301,9 @@ void Fighter::ApplyQueuedHit() {
 }
 
 void Fighter::UpdateState() {
+    // The entity's position takes where the motion pass left the fighter.
+    EntityVec4 at;
+    GetPosition(&at);
     if (GetAttackPhase() == 2)
         guardTimer = kind == 51 && fightMotion.motionId == 5008 ? 10 : 5;
     else if (guardTimer > 0)
@@ -289,6 +326,7 @@ void Fighter::UpdateState() {
         KnockOut();
         pendingDamage = 0;
         delayedDamage = 0;
+        ResetMotionLink();
         reactionWord = 0;
         RunHeavyHitReaction(kNoSlot, 100000.0f);
         if (IsGrabbing()) grabWord = 1;
@@ -323,10 +361,14 @@ void Fighter::UpdateState() {
         fallVariant = 0;
         requestedState = kStateFall;
     }
-    if (stateFlags & kStateFlagRedraw) stateFlags &= ~kStateFlagRedraw;
+    // A redraw request settles the draw's cloth on the new pose.
+    if (stateFlags & kStateFlagRedraw) {
+        CHumanDraw::ResetCloth(m_humanDraw);
+        stateFlags &= ~kStateFlagRedraw;
+    }
     const bool locked = IsFighterManagerLocked();
     if (IsEnemy() && !IsChasing() && !IsHActActive() && damageCooldown == 0 && IsLeaving() && leaveCountdown != 0 &&
-        !locked) {
+        !locked && !fighter_step::WorldPaused()) {
         --leaveCountdown;
         if (leaveCountdown < 60) m_fade = float(leaveCountdown) / 60.0f;  // the last second fades it out
         if (leaveCountdown == 0 && manager != nullptr) manager->RequestRemoval(slot);

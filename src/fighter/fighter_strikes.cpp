@@ -2,6 +2,7 @@
 // attack are tested against the body points of the other fighters; every contact is registered on the victim.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/collision/closest_points.h"
 #include "engine/collision/polygon_collector.h"
@@ -12,6 +13,8 @@
 #include "src/fighter/fighter_body.h"
 #include "src/fighter/fighter_hits.h"
 #include "src/fighter/fighter_lines.h"
+#include "src/ptc/ptc_fighter_context.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/wanderer/random15.h"
@@ -47,6 +50,46 @@ bool Touch(const Fighter::StrikeSegment& a, const Fighter::StrikeSegment& b, flo
         hit[i] = onB[i];
     }
     return true;
+}
+
+constexpr uint32_t kBallFlightEffect = 47580002;
+constexpr uint32_t kBallReturnEffect = 128260000;
+constexpr float kBallPushReach = 15.0f;
+
+// A matrix at `point` whose z axis (the effects' forward axis) runs along `direction`.
+void AlongMatrix(const float point[4], const float direction[3], float out[16]) {
+    float z[3] = {direction[0], direction[1], direction[2]};
+    const float length = std::sqrt(z[0] * z[0] + z[1] * z[1] + z[2] * z[2]);
+    if (length > 1e-6f) {
+        for (float& v : z) v /= length;
+    } else {
+        z[0] = z[1] = 0.0f;
+        z[2] = 1.0f;
+    }
+    const bool steep = std::fabs(z[1]) >= 0.99f;
+    const float up[3] = {steep ? 1.0f : 0.0f, steep ? 0.0f : 1.0f, 0.0f};
+    float x[3] = {up[1] * z[2] - up[2] * z[1], up[2] * z[0] - up[0] * z[2], up[0] * z[1] - up[1] * z[0]};
+    const float xl = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+    for (float& v : x) v /= xl;
+    const float y[3] = {z[1] * x[2] - z[2] * x[1], z[2] * x[0] - z[0] * x[2], z[0] * x[1] - z[1] * x[0]};
+    const float m[16] = {x[0], x[1], x[2], 0, y[0], y[1], y[2], 0, z[0], z[1], z[2], 0, point[0], point[1], point[2], 1};
+    std::memcpy(out, m, sizeof m);
+}
+
+// A ball struck back hard scatters the world objects around it: each within 15 units is sent straight away
+// from it, faster the farther it lies (2 to 30).
+void PushObjectsAwayFrom(const HitObjectView& ball, uint32_t ballId) {
+    uint32_t ids[64];
+    const int32_t n = ListHitObjects(ids, 64);
+    for (int32_t i = 0; i < n; ++i) {
+        HitObjectView o;
+        if (ids[i] == ballId || !FindHitObject(ids[i], &o)) continue;
+        const float d[3] = {o.point[0] - ball.point[0], o.point[1] - ball.point[1], o.point[2] - ball.point[2]};
+        const float distance = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        if (distance > kBallPushReach || distance <= 0.0f) continue;
+        const float direction[3] = {d[0] / distance, d[1] / distance, d[2] / distance};
+        StrikeHitObject(ids[i], 0, direction, std::min(std::max(2.0f * distance, 2.0f), 30.0f), 0.0f, -1);
+    }
 }
 
 // Weapon properties 25, 24, 23, 22 (bits from the top) and the victim's abilities that let such a weapon
@@ -282,6 +325,15 @@ void Fighter::CatchObjectHits() {
             const int32_t v = (Random15() >> 3) % 3;
             const uint16_t variant = uint16_t(v == 1 ? 3 : (v == 2 ? 1 : 0));
             if (o.kind == 10) {
+                CActionPtcMan* ptc = GetPtcManager();
+                if (ptc != nullptr)
+                    if (CPtcInstance* e = PlayForFighter(ptc, fighter_strikes::kBallFlightEffect, this)) {
+                        const float along[3] = {o.segmentEnd[0] - o.segmentStart[0], o.segmentEnd[1] - o.segmentStart[1],
+                                                o.segmentEnd[2] - o.segmentStart[2]};
+                        float m[16];
+                        fighter_strikes::AlongMatrix(o.point, along, m);
+                        e->SetMatrix(m);
+                    }
                 int32_t outcome = 0;
                 const int32_t off = int16_t(uint16_t(vqd::math_atan2_angle16(o.point[0] - me.x, o.point[2] - me.z) - GetAngle()));
                 if (state == kStateGetUp) {
@@ -300,6 +352,10 @@ void Fighter::CatchObjectHits() {
                     RegisterHit(nullptr, point, 17, contact, hit, ids[i]);
                 } else {
                     AddHeat(outcome == 2 ? 1000 : 10000);
+                    if (outcome == 3) {
+                        PlayHitEffectAt(o.point, fighter_strikes::kBallReturnEffect, 0);
+                        fighter_strikes::PushObjectsAwayFrom(o, ids[i]);
+                    }
                 }
             } else {
                 frameReaction = uint16_t(kPointHeightValues[point] | (o.heavy ? 48 : 32) | variant);

@@ -454,7 +454,7 @@ int32_t CLookForHAct::RequestChain(const char* name) {
             ReserveInManager(index, entry);
             for (uint32_t i = 0; i < actorCount; ++i) {
                 Fighter* f = GetFighterBySlot(actorSlots[i].fighterSlot);
-                if (f != nullptr && !f->IsInHActState()) f->JoinHAct();
+                if (f != nullptr && !f->IsInHActState()) f->QueueHeatPartner();
             }
             return 1;
         }

@@ -6,6 +6,7 @@
 
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_body.h"
+#include "src/human_draw.h"
 #include "tests/src/fighter/fighter_fixture.h"
 
 namespace {
@@ -94,6 +95,31 @@ TEST_F(BodyPoints, KindSeventyFiveIsTwiceAsLargeButItsHeadPointIsNot) {
     EXPECT_FLOAT_EQ(f.bodyPointOffsets[0][3], 0.54f);
     EXPECT_FLOAT_EQ(f.bodyPointOffsets[6][1], 0.08f);
     EXPECT_FLOAT_EQ(f.bodyPointOffsets[6][3], 0.16f);
+}
+
+// The points follow the size of the human's draw: the scale of its height class, doubled for kind 75;
+// point 6 keeps its size.
+TEST_F(BodyPoints, TheDrawsHeightClassScalesThePoints) {
+    struct Case {
+        int32_t heightClass;
+        uint8_t kind;
+        float scale;
+    };
+    const Case cases[] = {{16, 0, 1.0f}, {5, 0, 1.0f}, {0, 0, 0.6f}, {19, 0, 1.08f}, {19, 75, 2.16f}, {30, 0, 1.0f}};
+    Fighter plain(fighter_test::Record());
+    plain.OnSetup();
+    for (const Case& c : cases) {
+        FighterSpawnRecord r = fighter_test::Record();
+        r.kind = c.kind;
+        Fighter f(r);
+        f.m_humanDraw = new CHumanDraw();
+        f.m_humanDraw->m_heightClass = c.heightClass;
+        f.OnSetup();
+        for (int32_t k = 0; k < 4; ++k) {
+            EXPECT_FLOAT_EQ(f.bodyPointOffsets[0][k], plain.bodyPointOffsets[0][k] * c.scale) << c.heightClass << " " << k;
+            EXPECT_FLOAT_EQ(f.bodyPointOffsets[6][k], plain.bodyPointOffsets[6][k]) << c.heightClass << " " << k;
+        }
+    }
 }
 
 TEST_F(BodyPoints, TheModelsOffsetSourceGivesThePoints) {

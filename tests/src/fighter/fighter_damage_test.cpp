@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_classes.h"
+#include "src/fighter/fighter_hits.h"
 #include "src/fighter/fighter_sounds.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/random15.h"
@@ -318,6 +320,32 @@ TEST(FighterDamage, AKnockedOutFighterLetsGoOfWhatItHolds) {
     EXPECT_EQ(f.m_arms.GetHeldMask(), 0u);
     EXPECT_EQ(f.m_arms.GetObjectInHand(1), nullptr);
     EXPECT_TRUE(f.IsDead());
+}
+
+// Delayed damage reaches the protagonist unscaled while the battle switch is off; everything else is scaled.
+TEST(FighterDamage, TheProtagonistsDelayedDamageOutsideTheBattleSwitchIsNotScaled) {
+    struct Protagonist : Fighter {
+        using Fighter::Fighter;
+        int32_t IsProtagonist() const override { return 1; }
+    };
+    struct Case {
+        bool protagonist;
+        int32_t battleSwitch;
+        bool delayed;
+        int32_t lost;
+    };
+    const Case cases[] = {{true, 0, true, 10}, {true, 1, true, 20}, {true, 0, false, 20}, {false, 0, true, 20}};
+    for (const Case& c : cases) {
+        std::unique_ptr<Fighter> f = c.protagonist ? std::make_unique<Protagonist>(Record(kRoleEnemy, 100))
+                                                   : std::make_unique<Fighter>(Record(kRoleEnemy, 100));
+        f->OnSetup();
+        f->SetTakenScale(2.0f);
+        GetFighterBattleGlobals().battleSwitch = c.battleSwitch;
+        (c.delayed ? f->delayedDamage : f->pendingDamage) = 10;
+        f->UpdateState();
+        EXPECT_EQ(100 - f->GetHealth(), c.lost) << c.protagonist << c.battleSwitch << c.delayed;
+    }
+    GetFighterBattleGlobals().battleSwitch = 0;
 }
 
 }  // namespace fighter_damage_more_test

@@ -715,5 +715,101 @@ TEST_F(FighterMotionWiringTest, EachFrameTheMotionPlaysAtTheTimeScaleOfTheFighte
     actions->m_groupScale[1] = actions->m_groupScale[2] = 1.0f;
 }
 
-}  // namespace
+// A hurt enemy's motion carries the strain of the health it has lost in its exhaustion overlay; a state
+// from 2 on (here the scripted state), or any fighter but a plain enemy, keeps it at rest.
+TEST_F(FighterMotionWiringTest, AHurtEnemysMotionShowsTheHealthItHasLost) {
+    struct Case {
+        uint8_t role;
+        uint16_t hp;
+        bool scripted;
+        float strain;
+    };
+    const Case cases[] = {
+        {kRoleEnemy, 1000, false, 0.0f},
+        {kRoleEnemy, 950, false, 0.0f},  // a tenth lost shows nothing yet
+        {kRoleEnemy, 500, false, 0.4f / 0.9f},
+        {kRoleEnemy, 100, false, 0.5f},  // at most half
+        {kRoleEnemy, 500, true, 0.0f},
+        {kRoleNamedEnemy, 100, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        fighter = std::make_unique<hits_test::HitsFighter>(c.role);
+        fighter->status->hp = c.hp;
+        if (c.scripted) fighter->state = fighter->requestedState = kStateScripted;
+        fighter->UpdateStateChange();
+        ASSERT_EQ(fighter->GetState() == kStateScripted, c.scripted);
+        EXPECT_NEAR(fighter->GetFighterMotion()->overlay.target, c.strain, 1e-5f) << int(c.role) << " " << c.hp;
+    }
+}
 
+// Coming back to life, letting go of a grab and being knocked out at 0 HP all let go of a partner the
+// motion was linked to.
+TEST_F(FighterMotionWiringTest, AReviveAReleaseAndAKnockOutLetGoOfTheMotionLink) {
+    const char* const ways[] = {"revive", "release", "knock-out"};
+    for (const char* way : ways) {
+        fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
+        hits_test::HitsFighter holder(kRoleEnemy);
+        fighter->m_motion->SetLeader(holder.m_motion);
+        ASSERT_EQ(holder.m_motion->follower, fighter->m_motion);
+        if (way == ways[0]) {
+            fighter->Kill();
+            fighter->Revive();
+        } else if (way == ways[1]) {
+            fighter->ReleaseGrab(0);
+        } else {
+            fighter->status->hp = 0;
+            fighter->stateFlags |= kStateFlagKnockOutAtZero;
+            fighter->UpdateState();
+            ASSERT_TRUE(fighter->IsDead());
+        }
+        EXPECT_EQ(fighter->m_motion->leader, nullptr) << way;
+        EXPECT_EQ(holder.m_motion->follower, nullptr) << way;
+        fighter.reset();
+    }
+}
+
+// Combo condition 14 (a counter) holds only from 5 frames before the target's attack window opens.
+TEST_F(FighterMotionWiringTest, ACounterWaitsUntilTheTargetsSwingIsFiveFramesFromItsWindow) {
+    fighter = std::make_unique<hits_test::HitsFighter>(kRolePlayer);
+    hits_test::HitsFighter foe(kRoleEnemy);
+    zelk_test::TestFighterSlots slots;
+    slots.Place(0, fighter.get(), kRolePlayer);
+    slots.Place(1, &foe, kRoleEnemy);
+    foe.SetPosition(EntityVec4{0.0f, 0.0f, 1.0f, 0.0f});
+    fighter->lockOnSlot = 1;
+    struct Case {
+        float frame;
+        int32_t holds;
+    };
+    // Motion 8's attack window opens at frame 10.
+    const Case cases[] = {{3.0f, 0}, {4.0f, 0}, {5.0f, 1}, {8.0f, 1}};
+    for (const Case& c : cases) {
+        foe.fightMotion.Play(8);
+        foe.ForwardMotionRequests();
+        Motion::HumanMotion& m = *foe.m_motion;
+        m.pendingId = 0;
+        m.current.id = 8;
+        m.current.frame = c.frame;
+        m.windows.Update(&manager->GetPropertyFile()->GetEntry(8)->events, c.frame, c.frame - 1.0f);
+        foe.ReadMotionBack();
+        ASSERT_EQ(foe.GetAttackPhase(), 1) << c.frame;
+        EXPECT_EQ(fighter->TestComboCondition(14, 0), c.holds) << c.frame;
+    }
+    slots.Reset();
+}
+
+// The state step starts from where the motion pass left the fighter: leaving the district's rooftop
+// quarter there drops the high-ground flag in the same step.
+TEST_F(FighterMotionWiringTest, TheStateStepReadsThePositionTheMotionLeft) {
+    fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
+    fighter->SetPosition(EntityVec4{0.0f, 0.0f, -80.0f, 0.0f});
+    fighter->UpdateState();
+    fighter->attributeFlags |= 1u << 13;
+    const float moved[4] = {0.0f, 0.0f, -60.0f, 1.0f};
+    fighter->m_motion->SetPosition(moved);  // the motion pass moves it
+    fighter->UpdateState();
+    EXPECT_FLOAT_EQ(fighter->m_position.z, -60.0f);
+    EXPECT_EQ(fighter->attributeFlags & (1u << 13), 0u);
+}
+
+}  // namespace

@@ -106,6 +106,25 @@ TEST_F(FighterSetupObjects, AFighterSplashesOnlyOnAStageWithWater) {
     }
 }
 
+// In a mission battle on the district stage a fighter set up more than 2.5 above the street is on high
+// ground (attribute bit 13); on another stage or lower it is not.
+TEST_F(FighterSetupObjects, AFighterSetUpOnTheDistrictsRooftopsIsOnHighGround) {
+    struct Case {
+        int32_t stage;
+        float y;
+        bool high;
+    };
+    const Case cases[] = {{ST_HAZURO, 3.0f, true}, {ST_HAZURO, 2.0f, false}, {5, 3.0f, false}};
+    auto* stage = new CActionStage(7, 12, 4, kActionNoParent);
+    for (const Case& c : cases) {
+        stage->m_stageId = c.stage;
+        Make(At(kRoleEnemy, 0.0f, c.y, -80.0f));
+        EXPECT_EQ((fighter->attributeFlags & (1u << 13)) != 0, c.high) << c.stage << " " << c.y;
+        delete fighter;
+        fighter = nullptr;
+    }
+}
+
 TEST_F(FighterSetupObjects, AStartingObjectIsSpawnedAboveTheFighterAndHeld) {
     MakeArms();
     FighterSpawnRecord r = At(kRoleEnemy, 1.0f, 2.0f, 3.0f);

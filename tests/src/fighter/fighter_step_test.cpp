@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "src/cloth_human.h"
 #include "src/fighter/fighter.h"
+#include "src/hact/hact_manager.h"
+#include "src/hact/hact_play_data.h"
+#include "src/mission/mission_flags.h"
 #include "tests/src/fighter/fighter_fixture.h"
+#include "tests/src/fighter/fighter_world_fixture.h"
 
 namespace {
 
@@ -179,6 +184,93 @@ TEST(FighterStep, InputHistoryWrapsAndPushesTheReadIndex) {
     f.SetInputMode(1);  // entering mode 0 clears; staying in it does nothing
     f.SetInputMode(0);
     EXPECT_EQ(f.inputHistory[59].pressed, 0);
+}
+
+using FighterStepWorld = fighter_test::FighterWorld;
+
+// The motion plays at the fighter's time scale; a heat action that slows the world speeds its fighters up
+// four-fold while it plays at a speed of its own, and stops them when either speed is 0.
+TEST_F(FighterStepWorld, AHeatActionSetsTheMotionSpeedFromTheTimeScale) {
+    struct Case {
+        bool heat;
+        float playSpeed, timeScale, speed;
+    };
+    const Case cases[] = {
+        {false, 0.5f, 0.5f, 0.5f}, {true, 0.5f, 1.0f, 1.0f}, {true, 0.5f, 0.5f, 2.0f},
+        {true, 0.0f, 0.5f, 0.0f},  {true, 0.5f, 0.0f, 0.0f}, {false, 0.5f, 0.0f, 0.0f},
+    };
+    auto* hact = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);
+    hact->m_playData = new CHActPlayData(0, hact->GetActorSlots(), hact);
+    Fighter* f = PlaceFighter(0, kRoleEnemy);
+    for (const Case& c : cases) {
+        hact->m_state = c.heat ? eHActPlay : eHActIdle;
+        hact->m_playData->speed = c.playSpeed;
+        actions.m_globalTimeScale = c.timeScale;
+        f->BeginFrame();
+        EXPECT_FLOAT_EQ(f->fightMotion.speed, c.speed) << c.heat << " " << c.playSpeed << " " << c.timeScale;
+    }
+    hact->m_state = eHActIdle;
+}
+
+// A turn asked for in one frame is taken at the next frame start: a bump whose variant is the direction.
+TEST_F(FighterStepWorld, ADeferredTurnBecomesABumpOfItsDirection) {
+    MissionAttributeStandIn = 0;  // outside mission battles a fighter turns on request
+    struct Case {
+        int32_t angle, motion;
+    };
+    const Case cases[] = {{-9000, 3158}, {9000, 3159}};
+    for (const Case& c : cases) {
+        Fighter* f = PlaceFighter(0, kRoleEnemy);
+        fighter_test::Frame(*f);
+        f->RequestTurn(c.angle);
+        fighter_test::Frame(*f);
+        EXPECT_EQ(f->GetState(), kStateSpecial) << c.angle;
+        EXPECT_EQ(f->bodyMotion.code, c.motion) << c.angle;
+    }
+    MissionAttributeStandIn = 0xFFFFFFFFu;
+}
+
+// The motion that dealt damage is remembered while it plays and forgotten once another motion plays.
+TEST_F(FighterStepWorld, TheMotionThatDealtDamageIsForgottenWhenTheMotionMovesOn) {
+    Fighter* f = PlaceFighter(0, kRoleEnemy);
+    f->fightMotion.Play(81);
+    f->OnDealtDamage(10, 30, 1);
+    f->UpdateStateChange();
+    EXPECT_EQ(f->dealtMotion, 81u);
+    f->fightMotion.Play(82);
+    f->UpdateStateChange();
+    EXPECT_EQ(f->dealtMotion, 0u);
+}
+
+// A redraw request settles the cloth of the fighter's draw on the new pose.
+TEST_F(FighterStepWorld, ARedrawRequestResetsTheCloth) {
+    Fighter* f = PlaceFighter(0, kRoleEnemy);
+    CHumanDraw* draw = f->GetDraw();
+    draw->m_cloth = new CClothHuman();
+    draw->m_cloth->m_reset = 0;
+    f->UpdateState();
+    EXPECT_EQ(draw->m_cloth->m_reset, 0);
+    f->stateFlags |= kStateFlagRedraw;
+    f->UpdateState();
+    EXPECT_EQ(draw->m_cloth->m_reset, 1);
+    EXPECT_EQ(f->stateFlags & kStateFlagRedraw, 0u);
+}
+
+// A leaving enemy's countdown waits while the world is paused.
+TEST_F(FighterStepWorld, TheLeaveCountdownWaitsWhileTheWorldIsPaused) {
+    struct Leaver : Fighter {
+        using Fighter::Fighter;
+        int32_t IsEnemy() const override { return 1; }
+    };
+    Fighter* f = PlaceFighter<Leaver>(1, kRoleEnemy);
+    f->stateFlags |= kStateFlagLeaving;
+    f->leaveCountdown = 10;
+    actions.m_currentOrder = &actions.m_passOrders[ePassOrderPaused];
+    f->UpdateState();
+    EXPECT_EQ(f->leaveCountdown, 10);
+    actions.m_currentOrder = nullptr;
+    f->UpdateState();
+    EXPECT_EQ(f->leaveCountdown, 9);
 }
 
 }  // namespace

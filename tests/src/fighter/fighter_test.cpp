@@ -9,6 +9,7 @@
 #include "src/fighter/name_key.h"
 #include "src/human_draw.h"
 #include "src/hact/hact_interface_fighter.h"
+#include "src/reactive_object/reactive_object.h"
 #include "tests/src/fighter/fighter_fixture.h"
 
 namespace {
@@ -190,14 +191,56 @@ TEST(Fighter, OnlyAPadDrivenFighterAnswersTheCameraButtonAndStickQueries) {
         f.inputRecord.held = 1u << 4;  // pad 0x40 only
         f.returnButtonHeld = 1;
         f.m_cameraStick[0] = 0.5f;
-        EXPECT_EQ(f.IsButton40Held(), c.padDriven ? 1 : 0) << c.inputMode;
-        EXPECT_EQ(f.IsButton80Held(), 0) << c.inputMode;
+        EXPECT_EQ(f.IsButtonPressed4(), c.padDriven ? 1 : 0) << c.inputMode;
+        EXPECT_EQ(f.IsButtonPressed5(), 0) << c.inputMode;
         EXPECT_EQ(f.IsReturnButtonHeld(), c.padDriven ? 1 : 0) << c.inputMode;
         EXPECT_FLOAT_EQ(f.GetStickZ(), c.padDriven ? 0.5f : 0.0f) << c.inputMode;
         f.inputRecord.held = 1u << 5;  // pad 0x80 only
-        EXPECT_EQ(f.IsButton40Held(), 0) << c.inputMode;
-        EXPECT_EQ(f.IsButton80Held(), c.padDriven ? 1 : 0) << c.inputMode;
+        EXPECT_EQ(f.IsButtonPressed4(), 0) << c.inputMode;
+        EXPECT_EQ(f.IsButtonPressed5(), c.padDriven ? 1 : 0) << c.inputMode;
     }
+}
+
+// The pad accessors answer only for a pad-driven fighter; "triggered" reads the pressed mask on the first
+// pad (input mode 2) and the held mask on the second (mode 3).
+TEST(Fighter, ThePadAccessorsReadTheHeldOrPressedButtonsByInputMode) {
+    struct Case {
+        int32_t inputMode;
+        uint16_t held, pressed;
+        int32_t p0, p6, p7, t6, t7;
+    };
+    const Case cases[] = {
+        {1, 0xFFFF, 0xFFFF, 0, 0, 0, 0, 0},
+        {2, 1u << 0, 0, 1, 0, 0, 0, 0},
+        {2, 1u << 6, 1u << 7, 0, 1, 0, 0, 1},
+        {3, 1u << 6, 1u << 7, 0, 1, 0, 1, 0},
+        {3, 1u << 7, 0, 0, 0, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        Fighter f(Record());
+        f.SetInputMode(c.inputMode);
+        f.inputRecord.held = c.held;
+        f.inputRecord.pressed = c.pressed;
+        EXPECT_EQ(f.IsButtonPressed0(), c.p0) << c.inputMode << " " << c.held;
+        EXPECT_EQ(f.IsButtonPressed6(), c.p6) << c.inputMode << " " << c.held;
+        EXPECT_EQ(f.IsButtonPressed7(), c.p7) << c.inputMode << " " << c.held;
+        EXPECT_EQ(f.IsButtonTriggered6(), c.t6) << c.inputMode << " " << c.held;
+        EXPECT_EQ(f.IsButtonTriggered7(), c.t7) << c.inputMode << " " << c.held;
+    }
+}
+
+// A plain fighter (neither player nor enemy) takes moveset 120 whatever it picks up.
+TEST(Fighter, APlainFighterTakesMoveset120WhenItsHandsChange) {
+    Fighter f(Record());
+    f.OnSetup();
+    EXPECT_EQ(f.moveset, 233);
+    reactive_object bottle;
+    WeaponParamRecord params;
+    params.kind = 1;
+    ASSERT_TRUE(f.m_arms.Take(&bottle, &params, 9, 1, 1, 1));
+    f.RefreshMoveset();  // the hands record's change step
+    EXPECT_EQ(f.moveset, 120);
+    f.m_arms.Drop(HumanArmsSlots::kBothHands, 1);
 }
 
 }  // namespace

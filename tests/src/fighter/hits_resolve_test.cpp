@@ -1,6 +1,14 @@
 // Hit resolution and the hit step: sums, the main attacker, reaction words, counters and guards.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "src/action/action_manager.h"
+#include "src/ptc/ptc_manager.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
+#include "tests/support/ptc_test_bodies.h"
+
 #include "src/fighter/fighter_hits.h"
 #include "src/fighter/fighter_sounds.h"
 #include "tests/src/fighter/hits_fixture.h"
@@ -35,6 +43,49 @@ TEST(HitsResolve, TwoStrikersSumAndTheStrongerGivesTheReaction) {
     EXPECT_EQ(s.victim.attackerSlot, 1);
     EXPECT_NE(s.victim.damageFlags & 1u, 0u);  // type 31
     EXPECT_EQ(s.a.hitThisSwing & SlotBit(0), SlotBit(0));
+}
+
+// A blow of the ringing club plays its cue and its flash at the hit point; other objects do not.
+TEST(HitsResolve, TheRingingClubSoundsAndFlashesWhereItLands) {
+    static std::vector<uint32_t> cues;
+    struct Case {
+        const char* model;
+        bool rings;
+    };
+    const Case cases[] = {{"WEJUQ0004", true}, {"WEJUQ0005", false}};
+    for (const Case& c : cases) {
+        cues.clear();
+        CActionManager* saved = g_pActionManager;
+        auto* actions = new CActionManager();
+        g_pActionManager = actions;
+        auto* ptc = new CActionPtcMan(kActionIdPtcMan, 21, 0, kActionNoParent);
+        zelk_test::add_ptc_bodies(*ptc, {100360005});
+        const auto previous = SetFighterSoundSink(
+            [](uint32_t cue, int32_t category, const float*) -> int32_t {
+                if (category == 18) cues.push_back(cue);
+                return 1;
+            },
+            [](int32_t) {});
+        {
+            HitsResolveScene s;
+            reactive_object club;
+            MakeUpperNameKey16(c.model, club.params.key);
+            WeaponParamRecord params;
+            params.kind = 1;
+            ASSERT_TRUE(s.a.m_arms.Take(&club, &params, 9, 1, 1, 1));
+            s.a.Strike(0x0014, 30);
+            const float at[4] = {0.0f, 1.0f, 0.5f, 0.0f};
+            s.victim.RegisterHit(&s.a, 2, 3, at, at, 0);
+            s.victim.ResolveHits();
+            EXPECT_EQ(cues == std::vector<uint32_t>{(2u << 16) | 72u}, c.rings) << c.model;
+            EXPECT_EQ(ptc->CountLive(100360005), c.rings ? 1 : 0) << c.model;
+            s.a.m_arms.Drop(HumanArmsSlots::kBothHands, 1);
+        }
+        SetFighterSoundSink(previous);
+        actions->DestroyAll();
+        delete actions;
+        g_pActionManager = saved;
+    }
 }
 
 TEST(HitsResolve, ZeroDamageTouchOfFormTwoBecomesTheWeaponTouchWordAndALightReaction) {

@@ -1,7 +1,12 @@
 // Strike detection between fighters: swept body points, reach, sides and the per-swing memory.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "src/action/action_manager.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/save_data/protagonist_record.h"
+#include "tests/support/ptc_test_bodies.h"
 #include "tests/src/fighter/hits_fixture.h"
 
 namespace {
@@ -204,6 +209,80 @@ TEST(HitsCatch, ObjectsOutOfReachOrOfTheSameSideAreNotTested) {
         s.victim.CatchObjectHits();
         EXPECT_EQ(s.victim.hitObjects[0] == 9u, c.hit) << c.at << " owner " << c.owner;
     }
+}
+
+// A protagonist striking a ball back in phase 2 with property 32 plays the return effect and scatters the
+// still objects within 15 units away from the ball, faster the farther they lie.
+TEST(HitsCatch, ABallStruckBackScattersTheObjectsAroundIt) {
+    struct Protagonist : HitsStriker {
+        Protagonist() : HitsStriker(kRolePlayer) {}
+        int32_t IsProtagonist() const override { return 1; }
+    };
+    struct Push {
+        uint32_t id;
+        float power, x, z;
+    };
+    static std::vector<Push> pushes;
+    pushes.clear();
+    CActionManager* saved = g_pActionManager;
+    auto* actions = new CActionManager();
+    g_pActionManager = actions;
+    auto* ptc = new CActionPtcMan(kActionIdPtcMan, 21, 0, kActionNoParent);
+    zelk_test::add_ptc_bodies(*ptc, {47580002, 128260000});
+    {
+        HitsFlyingScene s;
+        HitObjectServices services;
+        services.find = [](uint32_t id, HitObjectView* out) -> int32_t {
+            auto it = hits_test::HitsObjectTable::Objects().find(id);
+            if (it == hits_test::HitsObjectTable::Objects().end()) return 0;
+            *out = it->second;
+            return 1;
+        };
+        services.list = [](uint32_t* ids, int32_t capacity) -> int32_t {
+            int32_t n = 0;
+            for (auto& kv : hits_test::HitsObjectTable::Objects())
+                if (n < capacity) ids[n++] = kv.first;
+            return n;
+        };
+        services.strikeObject = [](uint32_t id, int32_t change, const float* d, float power, float, int32_t) {
+            if (change == 0 && d != nullptr) pushes.push_back({id, power, d[0], d[2]});
+        };
+        SetHitObjectServices(services);
+        Protagonist p;
+        s.slots.Place(0, &p, kRolePlayer);
+        p.SetAttackOverride(1, 0, 0);  // phase 2
+        p.fightMotion.SetPropertyOn(32);
+        HitObjectView ball = HitsFlyingScene::Flying(10, 0.5f, -1);
+        ball.segmentStart[2] = ball.segmentEnd[2] = 0.0f;
+        auto still = [](float x, float z) {
+            HitObjectView o;
+            o.kind = 3;
+            o.point[0] = x;
+            o.point[2] = z;
+            return o;
+        };
+        hits_test::HitsObjectTable::Objects()[4] = ball;
+        hits_test::HitsObjectTable::Objects()[5] = still(0.0f, 4.5f);   // 4 from the ball
+        hits_test::HitsObjectTable::Objects()[6] = still(-0.5f, 0.5f);  // 0.5 from it: the slowest push
+        hits_test::HitsObjectTable::Objects()[7] = still(0.0f, 20.0f);  // out of reach
+        hits_test::HitsObjectTable::Objects()[8] = still(-14.0f, 0.5f); // 14 from it: the fastest push
+        p.CatchObjectHits();
+        EXPECT_EQ(p.heat, 10000);
+        EXPECT_EQ(ptc->CountLive(47580002), 1);
+        EXPECT_EQ(ptc->CountLive(128260000), 1);
+        ASSERT_EQ(pushes.size(), 3u);
+        EXPECT_EQ(pushes[0].id, 5u);
+        EXPECT_FLOAT_EQ(pushes[0].power, 8.0f);
+        EXPECT_FLOAT_EQ(pushes[0].z, 1.0f);
+        EXPECT_EQ(pushes[1].id, 6u);
+        EXPECT_FLOAT_EQ(pushes[1].power, 2.0f);
+        EXPECT_FLOAT_EQ(pushes[1].x, -1.0f);
+        EXPECT_EQ(pushes[2].id, 8u);
+        EXPECT_FLOAT_EQ(pushes[2].power, 28.0f);
+    }
+    actions->DestroyAll();
+    delete actions;
+    g_pActionManager = saved;
 }
 
 TEST(HitsCatch, ProtagonistFacingABallInPhaseTwoGainsHeatInsteadOfBeingHit) {

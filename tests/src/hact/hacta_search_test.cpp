@@ -453,8 +453,8 @@ TEST_F(HActSearch, RequestChainReservesAndMakesTheActorsJoin) {
     ASSERT_EQ(look.RequestChain("h_chain"), 1);
     EXPECT_NE(manager->m_flags & kHActFlagReserved, 0u);
     EXPECT_EQ(manager->m_entryIndex, 0);
-    EXPECT_EQ(a->GetRequestedState(), kStateHeatPartner);
-    EXPECT_EQ(b->GetRequestedState(), kStateHeatPartner);
+    EXPECT_EQ(a->queuedState, kStateHeatPartner);  // joins behind whatever it was doing
+    EXPECT_EQ(b->queuedState, kStateHeatPartner);
     EXPECT_NE(manager->GetResources()->FindSlot(55), nullptr);
 }
 
@@ -485,8 +485,8 @@ TEST_F(HActSearch, AChainedHeatActionStartsOnlyWhenItsActorsHoldAndThenTheyJoinI
     EXPECT_EQ(manager->m_nextState, eHActLoad);
     EXPECT_EQ(manager->m_entryIndex, 1);
     EXPECT_NE(manager->m_flags & kHActFlagReserved, 0u);
-    EXPECT_EQ(a->GetRequestedState(), kStateHeatPartner);
-    EXPECT_EQ(b->GetRequestedState(), kStateHeatPartner);
+    EXPECT_EQ(a->queuedState, kStateHeatPartner);  // joins behind whatever it was doing
+    EXPECT_EQ(b->queuedState, kStateHeatPartner);
 }
 
 }  // namespace hacta_search
