@@ -350,7 +350,10 @@ void Enemy::WearGrabHoldTime(int32_t amount, int32_t floor) {
 }
 
 int32_t Enemy::CanBeGrabbed() const {
-    return Fighter::CanBeGrabbed() && LookupMotionSetEntry(moveset, 329) != 255 ? 1 : 0;
+    if (!Fighter::CanBeGrabbed() || LookupMotionSetEntry(moveset, 329) == 255) return 0;
+    // Not while it holds the object it went to pick up: the pick-up takes it into whichever hand was free.
+    if (pickUpTarget != -1 && (m_arms.GetHeldId(0) == pickUpTarget || m_arms.GetHeldId(1) == pickUpTarget)) return 0;
+    return 1;
 }
 
 // ---- Protection answers ----
@@ -361,7 +364,7 @@ int32_t Enemy::IsImmortalNow() const {
     return aiMotion.part11State2 != 0 ? 1 : 0;
 }
 
-int32_t Enemy::IsUntouchableNow() const {
+int32_t Enemy::IsUntouchable() const {
     if ((kind == 70 || kind == 73) && aiMotion.motionId >= 7313 && aiMotion.motionId <= 7316) return 0;
     return Fighter::IsUntouchable();
 }

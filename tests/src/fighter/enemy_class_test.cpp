@@ -513,6 +513,30 @@ TEST(EnemyProtection, ImmortalAndBlockingAnswers) {
     EXPECT_EQ(e.IsBlockingHit(), 1);
 }
 
+TEST(EnemyProtection, KindsSeventyAndSeventyThreeCanBeTouchedThroughTheirSweepMotions) {
+    // A protected attacker leaves the one it hits unturned; kinds 70 and 73 lose that protection in
+    // motions 7313-7316 alone.
+    struct Case {
+        uint8_t kind;
+        int32_t motion;
+        bool turned;
+    } cases[] = {{70, 7313, true}, {73, 7316, true}, {70, 7312, false}, {73, 7317, false}, {4, 7313, false}};
+    for (const Case& c : cases) {
+        zelk_test::TestFighterSlots slots;
+        Enemy attacker(Rec(c.kind));
+        attacker.OnSetup();
+        Fighter victim(Rec(4, kRolePlayer));
+        slots.Place(0, &attacker);
+        slots.Place(1, &victim, kRolePlayer);
+        attacker.m_position.x = 2.0f;
+        attacker.aiMotion.part11State2 = 1;  // immortal through its motion
+        attacker.aiMotion.motionId = c.motion;
+        victim.TurnTowardAttacker(&attacker, 1, 0);
+        EXPECT_EQ((victim.m_angle & 0xFFFF) != 0, c.turned) << int(c.kind) << "/" << c.motion;
+        EXPECT_EQ((victim.stateFlags & (1u << 9)) != 0, !c.turned) << int(c.kind) << "/" << c.motion;
+    }
+}
+
 TEST(NpcClass, MortalOnlyInArenasBattleFortySevenAndTwoKinds) {
     struct Case {
         uint8_t kind;
@@ -613,6 +637,34 @@ TEST(EnemyTables, AnEnemyThatDoesNotTurnToItsTargetIsNotTurnedByHits) {
         Fighter* asFighter = &e;
         asFighter->TurnTowardAttacker(&attacker, 1, 0);
         EXPECT_EQ(e.m_angle & 0xFFFF, turns != 0 ? 0x4000 : 0) << turns;
+    }
+}
+
+TEST(EnemyGrab, TheNeutralWeaponSituationWaitsWhileTheEnemyHoldsThePickUpTarget) {
+    // The neutral think takes the weapon situation (1) for a holder that answers it can be grabbed.
+    constexpr uint8_t kWeaponSituation = 1;
+    struct Case {
+        bool entry329;
+        int32_t pickUpHand;  // the hand whose object is the pick-up target (-1 none)
+        int32_t heldHand;
+        bool weapon;
+    } const cases[] = {
+        {true, -1, 0, true}, {true, -1, 1, true}, {true, 0, 0, false}, {true, 1, 1, false}, {false, -1, 0, false},
+    };
+    for (const Case& c : cases) {
+        Enemy e(Rec(4));
+        e.OnSetup();
+        if (c.entry329) SetMotionSetEntry(e.moveset, 329, 2400);
+        reactive_object object;
+        WeaponParamRecord params;
+        params.kind = 1;
+        object.SetObjectId(0x37000020u);
+        ASSERT_TRUE(e.m_arms.Take(&object, &params, int32_t(object.GetId()), c.heldHand, e.slot, 1));
+        e.pickUpTarget = c.pickUpHand >= 0 ? int32_t(object.GetId()) : -1;
+        e.inputRecord = FighterInputRecord{};
+        e.NeutralThink();
+        EXPECT_EQ(e.neutralSituation == kWeaponSituation, c.weapon) << c.entry329 << " " << c.pickUpHand << " " << c.heldHand;
+        ClearMotionSetEntries();
     }
 }
 
