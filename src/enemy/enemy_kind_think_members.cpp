@@ -349,9 +349,10 @@ void InstallKind88(EnemyControl& c) {
 }
 
 // ---- 100 ----
-int32_t HandleKind100Class0(EnemyControl& c, const EnemySituation& /*s*/) {
+int32_t HandleKind100Class0(EnemyControl& c, const EnemySituation& s) {
+    const int32_t answer = EnemyControl::HandleClass0(c, s);
     if (c.IsSequencePending(61)) c.kindScratch[1] += 4;
-    return 0;
+    return answer;
 }
 int32_t ThinkKind100(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in) {
     using namespace members_impl;

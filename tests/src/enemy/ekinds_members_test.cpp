@@ -186,6 +186,32 @@ TEST(EkindsMembers, Kind100FinishesAfterItsCountAndCountsItsShots) {
     b.enemy.m_arms.m_held[1] = nullptr;
 }
 
+TEST(EkindsMembers, Kind100sFreeClassHandlerDefendsAsEveryEnemyDoesAndCountsItsHeavyShot) {
+    // The free-class handler of kind 100 is the default one (here: full defense against an attacking target
+    // within reach guards, sequence 87), and a queued 61 adds 4 to the count.
+    struct Case {
+        bool threatened;
+        bool heavyQueued;
+        uint32_t last;
+        int32_t count;
+    } const cases[] = {{true, false, 87, 0}, {false, false, 244, 0}, {false, true, 61, 4}};
+    for (const Case& c : cases) {
+        KindBench b(100);
+        EnemyControl& control = b.C();
+        ASSERT_NE(control.postureHooks[0], nullptr);
+        control.behaviourFlags &= ~0x100u;
+        b.target.SetAttackOverride(c.threatened ? 1 : 0, 0, 0);
+        b.s.selfBearing = 0;
+        b.At(2.0f);
+        b.s.chanceDefense = 100;
+        control.ClearQueue();
+        if (c.heavyQueued) control.PushSequence(61);
+        control.postureHooks[0](control, b.s);
+        EXPECT_EQ(b.Last(), c.last) << c.threatened << " " << c.heavyQueued;
+        EXPECT_EQ(control.kindScratch[1], c.count) << c.threatened << " " << c.heavyQueued;
+    }
+}
+
 TEST(EkindsMembers, GuardAnswersOfKind60ByDistance) {
     struct Case {
         float distance;
