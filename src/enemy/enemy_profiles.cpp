@@ -409,12 +409,6 @@ void InstallKind55(EnemyControl& c) {
         e->grabGripCount = int8_t(c.easyMode ? 4 : 9);
     }
 }
-void InstallKind86(EnemyControl& c) {
-    SetProfileWork(c, 1, 0, 0);
-    c.kindScratch[10] = 0;
-    EnemyControl::InstallProfile5(c);
-    c.behaviourFlags |= 0x100u;
-}
 void InstallKind93(EnemyControl& c) { SetProfileWork(c, 1, 0, 1); EnemyControl::InstallProfile4(c); }
 void InstallKind94(EnemyControl& c) {
     SetProfileWork(c, 0, 1, 1);
@@ -615,7 +609,6 @@ void RegisterProfileInstallers(EnemyInstallFn* table) {
     table[175] = &EnemyControl::InstallKind4;
     table[176] = &EnemyControl::InstallKind176;
     table[55] = &InstallKind55;
-    table[86] = &InstallKind86;
     table[93] = &InstallKind93;
     table[94] = &InstallKind94;
     table[96] = &InstallKind96;

@@ -7,6 +7,7 @@
 #include "src/enemy/enemy_kind_think.h"
 #include "src/enemy/enemy_kind_think_common.h"
 #include "src/enemy/enemy_installers.h"
+#include "src/enemy/enemy_sequences.h"
 #include "tests/src/enemy/kinds_test_support.h"
 
 namespace {
@@ -31,7 +32,7 @@ TEST(EkindsMembersInstall, EveryKindGetsItsRoutineDistancesListAndFlags) {
         {60, &ekinds::ThinkKind60, 2.2f, 3.2f, 1.8f, 119, 0x19000u, 2, 283},
         {64, &ekinds::ThinkKind64, 2.2f, 3.2f, 1.8f, 126, 0x19000u, 1, 277},
         {78, &ekinds::ThinkKind78, 1.8f, 2.8f, 1.8f, -1, 0, 4, 301},
-        {86, &ekinds::ThinkKind86, 2.2f, 3.2f, 1.8f, -1, 0x100u, -1, 0},
+        {86, &ekinds::ThinkKind86, 2.2f, 3.2f, 1.8f, -1, 0x100u, 0, 150},
         {87, &ekinds::ThinkKind87, 2.2f, 3.2f, 1.8f, -1, 0, 0, 281},
         {88, &ekinds::ThinkKind88, 2.2f, 3.2f, 1.8f, 281, 0xE0000000u, 0, 308},
         {95, &ekinds::ThinkKind95, 1.8f, 3.6f, 1.8f, -1, 0x41D001u, -1, 0},
@@ -61,6 +62,10 @@ TEST(EkindsMembersInstall, EveryKindGetsItsRoutineDistancesListAndFlags) {
             EXPECT_EQ(b.enemy.GetMovesetForHeld(c.styleIndex), c.style) << int(c.kind);
         }
     }
+    // Kind 86 is profile 5 in its variant 1: that variant's first choice list.
+    KindBench k86(86);
+    EXPECT_EQ(k86.C().kindScratch[12], 1);
+    EXPECT_EQ(k86.C().weightedList, GetEnemyChoiceList(143));
     // Kind 56/57's class-3 handler sets the fighter's flag 0x40000; kind 59 holds attacks and has ability 63.
     KindBench k56(56), k59(59);
     k56.C().postureHooks[3](k56.C(), k56.s);
