@@ -331,8 +331,7 @@ enum class ModeTest { Clear, Set, None };
 
 int32_t HeatClass4(EnemyControl& c, const EnemySituation& s, ModeTest test) {
     if (s.target == nullptr || (c.behaviourFlags & 0x80008u)) return 0;
-    const EnemyNeighbourView& v = GetEnemyNeighbourView();
-    if (c.fighter != nullptr && v.holdSubState != nullptr && v.holdSubState(*c.fighter) == 1) return 0;
+    if (c.fighter != nullptr && ekinds::FighterHoldSubState(*c.fighter) == 1) return 0;
     int32_t a = EnemyControl::Lerp100(s.chanceFar, 1, 12);
     if (a < 5) a = 5;
     if (!c.PeriodicChance(a * a, 1, 1)) return 0;
