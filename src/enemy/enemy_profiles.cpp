@@ -136,7 +136,12 @@ constexpr int32_t kProfile1Entry13[4] = {135, 135, 136, 123};
 
 int32_t Variant(const EnemyControl& c, int32_t profile) {
     const int32_t v = c.kindScratch[12];
-    return v < 0 || v >= kProfiles[profile].variants ? 0 : v;
+    const int32_t n = kProfiles[profile].variants;
+    if (v >= 0 && v < n) return v;
+    // The arena styles past a profile's own variants play as one of them: style 3 as style 2 (as style 0 for
+    // profile 3), and profile 6's styles 2 and 3 as its style 1.
+    if (v == 3 || (profile == 6 && v == 2)) return profile == 3 ? 0 : n - 1;
+    return 0;
 }
 
 const EnemyWeightedEntry* ProfileList(const EnemyControl& c, int32_t profile, int32_t offset) {
