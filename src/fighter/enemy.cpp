@@ -15,6 +15,7 @@
 #include "src/enemy/enemy_control.h"
 #include "src/enemy/enemy_difficulty.h"
 #include "src/enemy/enemy_hidden_boss.h"
+#include "src/enemy/enemy_unique_aim_line.h"
 #include "src/entity/entity_registry.h"
 #include "src/entity/wall.h"
 #include "src/fighter/enemy_points.h"
@@ -105,6 +106,8 @@ Enemy::~Enemy() {
     delete[] usedHeatActions;
     usedHeatActions = nullptr;
     if (grabPartnerSlot != kNoSlot) ReleaseGrab(1);
+    // The aim line (a sharpshooter's) is kept by its owner's address: a later fighter must not inherit it.
+    DetachEnemyAimLine(*this);
     // A wall still standing would outlive its enemy in the entity registry: take it down with the enemy.
     DestroyWall();
 }
