@@ -151,6 +151,7 @@ void Enemy::OnSetup() {
     if (eventMotion == 0) {
         const int32_t idle = LookupMotionSetEntry(moveset, 220);
         if (idle != 255) PlayIdleMotion(idle);
+        SetLayerMotion(0);
     }
     if (role == kRoleEnemy) attributeFlags |= (1u << 2) | (1u << 8);
     takenScale = 1.0f;

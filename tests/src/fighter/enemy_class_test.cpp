@@ -16,10 +16,13 @@
 #include "src/colosseum/fighter_training.h"
 #include "tests/support/arena_state_scope.h"
 #include "src/enemy/enemy_difficulty.h"
+#include "src/entity/translator.h"
 #include "src/fighter/enemy_points.h"
+#include "src/fighter/fighter_motion_view.h"
 #include "src/human_hands.h"
 #include "src/vosk_physics/character_cylinder.h"
 #include "src/vosk_physics/physics_world.h"
+#include "src/mission/mission_flags.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_collision.h"
 #include "src/reactive_object/reactive_object.h"
@@ -188,6 +191,42 @@ TEST_F(EnemyWall, KindFifteenCarriesAWallUntilDetached) {
     EXPECT_EQ(e.wall->shape.moves, 1u);
     e.RegenerateHealth();
     EXPECT_EQ(e.wall->shape.moves, 1u);
+}
+
+TEST(EnemySetup, AnEnemyWithoutAnEventMotionStartsInItsIdleWithTheLayerItsMovesetGives) {
+    // Set-up plays the idle and chooses the layer anew: the moveset's layer of type 0 (entry 335), none
+    // when the moveset has none; whatever layer the fighter carried before is gone.
+    const uint32_t savedAttributes = MissionAttributeStandIn;
+    MissionAttributeStandIn = 0;  // no mission of the kind that gives enemies event motions
+    static int32_t s_entry335 = 0;
+    SetMovesetResolver([](int32_t moveset, int32_t code) {
+        return moveset == kEnemyDefaultMoveset && code == 335 ? s_entry335 : 0;
+    });
+    for (int32_t entry335 : {0, 4628}) {
+        s_entry335 = entry335;
+        Enemy e(Rec(4));
+        e.fightMotion.layerMotion = 777;
+        e.OnSetup();
+        EXPECT_EQ(e.GetEventMotion(), 0);
+        EXPECT_EQ(e.fightMotion.layerMotion, entry335) << entry335;
+    }
+    SetMovesetResolver(nullptr);
+    MissionAttributeStandIn = savedAttributes;
+}
+
+TEST(EnemySetup, AnEnemyTakesItsEntityControllerWithItWhenItGoes) {
+    struct CountingController : translator {
+        explicit CountingController(int32_t* gone) : gone(gone) {}
+        ~CountingController() override { ++*gone; }
+        int32_t* gone;
+    };
+    int32_t gone = 0;
+    {
+        auto e = std::make_unique<Enemy>(Rec(4));
+        e->OnSetup();
+        e->SetTranslator(new CountingController(&gone));
+    }
+    EXPECT_EQ(gone, 1);
 }
 
 TEST(EnemySetup, OnlyKindFifteenCarriesAWall) {
