@@ -186,7 +186,7 @@ void DetachEnemyAimLine(const Fighter& f) {
         if (s.owner == &f) s = sniper_impl::LineSlot{};
 }
 
-int32_t EnemyAimAngle(const EnemyAimLine& line, const Fighter& f, const float point[3]) {
+int32_t EnemyControl::AimAngle(const EnemyAimLine& line, const Fighter& f, const float point[3]) {
     float self[3], q[3];
     sniper_impl::Root(f, self);
     sniper_impl::NearestOnAxis(line, self, q);
@@ -423,7 +423,7 @@ int32_t Phases(EnemyControl& c, const EnemySituation& s, FighterInputRecord& /*i
         }
         if (w[kOutOfView] < 60)
             for (int32_t i = 0; i < 3; ++i) focus[i] = fr.aim[i];
-        int32_t turn = EnemyAimAngle(*fr.line, *c.fighter, focus);
+        int32_t turn = EnemyControl::AimAngle(*fr.line, *c.fighter, focus);
         turn = turn < -96 ? -96 : (turn > 96 ? 96 : turn);
         enemy_kinds::KindTurnBy(*c.fighter, turn);
         ClearControlActive(c);

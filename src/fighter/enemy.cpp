@@ -688,11 +688,11 @@ void Enemy::TosenboWall::Update() {
 }
 
 void Enemy::ControlSweep::StartSweep(int32_t counter) {
-    if (enemy->control != nullptr) enemy_hidden::StartSweepStrike(*enemy->control, counter);
+    if (enemy->control != nullptr) EnemyControl::StartSweepStrike(*enemy->control, counter);
 }
 
 int32_t Enemy::ControlSweep::SweepStep() {
-    return enemy->control != nullptr ? enemy_hidden::StepSweepStrike(*enemy->control) : -31;
+    return enemy->control != nullptr ? EnemyControl::StepSweepStrike(*enemy->control) : -31;
 }
 
 void Enemy::PlayIdleMotion(int32_t idle) {
