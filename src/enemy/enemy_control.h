@@ -14,6 +14,7 @@
 
 class EnemyControl;
 class Enemy;
+struct EnemyAimLine;
 
 // The sequence id that means "none": empty queue slot, no current sequence, end of a weighted list.
 constexpr uint32_t kEnemySequenceNone = 244;
@@ -294,6 +295,26 @@ public:
     static void InstallKind4(EnemyControl& c);
     static void InstallKind5(EnemyControl& c);
     static void InstallKind176(EnemyControl& c);
+    // Kind 132 (arena template F, faster, finishing from its hold) and kind 139 (a brawler that speeds up
+    // and blocks while it attacks).
+    static void InstallKind132(EnemyControl& c);
+    static int32_t ThinkKind132(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
+    static int32_t HoldHookKind132(EnemyControl& c, const EnemySituation& s);
+    static void InstallKind139(EnemyControl& c);
+    static int32_t AttackHookKind139(EnemyControl& c, const EnemySituation& s);
+    // The sweep strike of the hidden boss's special action: Start picks a line beside the one from the
+    // player to the enemy and arms the step counter (returns -1); Step moves the strike point 1.5 a frame
+    // along that line through the player's position, draws a laser, plays the cues and effect there and
+    // throws a weapon at the player when the point is within 1.0 of it; returns the new step counter.
+    static int32_t StartSweepStrike(EnemyControl& c, int32_t steps);
+    static int32_t StepSweepStrike(EnemyControl& c);
+    // Kind 90's phase switch (timer, moveset, posture hooks 2, 3 and 6 and step speed by phase; S0 = phase)
+    // and the mirror phase's answer to the target's fighter state (0, 1 or 2 as a think routine).
+    static void SetMirrorPhase(EnemyControl& c, int32_t phase);
+    static int32_t MirrorAnswer(EnemyControl& c, const EnemySituation& s);
+    // The signed 16-bit horizontal angle between an aim line's forward axis and the direction from the point
+    // of that axis nearest to the fighter to `point` (both taken at the line's height).
+    static int32_t AimAngle(const EnemyAimLine& line, const Fighter& f, const float point[3]);
 
     // The enemy this control drives (null when the fighter is not an Enemy).
     Enemy* GetEnemy() const;

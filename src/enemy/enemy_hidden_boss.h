@@ -48,12 +48,8 @@ void ClearHiddenWeaponRequests();
 
 namespace enemy_hidden {
 
-// The sweep strike of the hidden boss's special action: Start picks a line beside the one from the player to
-// the enemy and arms the step counter (returns -1); Step moves the strike point 1.5 a frame along that line
-// through the player's position, draws a laser, plays the cues and effect there and throws a weapon at the
-// player when the point is within 1.0 of it; returns the new step counter.
-int32_t StartSweepStrike(EnemyControl& c, int32_t steps);
-int32_t StepSweepStrike(EnemyControl& c);
+// The sweep strike of the hidden boss's special action is the control's (EnemyControl::StartSweepStrike and
+// EnemyControl::StepSweepStrike); these are the work values it keeps.
 constexpr int32_t kSweepAngle = 4;  // S4
 constexpr int32_t kSweepSteps = 5;  // S5
 

@@ -33,8 +33,11 @@ int32_t DirectionAngle(const float from[4], const float to[4]) {
 }  // namespace sweep_impl
 }  // namespace
 
-int32_t StartSweepStrike(EnemyControl& c, int32_t steps) {
-    using namespace sweep_impl;
+}  // namespace enemy_hidden
+
+int32_t EnemyControl::StartSweepStrike(EnemyControl& c, int32_t steps) {
+    using namespace enemy_hidden;
+    using namespace enemy_hidden::sweep_impl;
     if (c.fighter == nullptr) return -1;
     const float self[4] = {c.fighter->m_position.x, c.fighter->m_position.y, c.fighter->m_position.z, 0.0f};
     snd_cue::PlayAtPosition(154009602, self, nullptr, 0, 18);
@@ -54,8 +57,9 @@ int32_t StartSweepStrike(EnemyControl& c, int32_t steps) {
     return -1;
 }
 
-int32_t StepSweepStrike(EnemyControl& c) {
-    using namespace sweep_impl;
+int32_t EnemyControl::StepSweepStrike(EnemyControl& c) {
+    using namespace enemy_hidden;
+    using namespace enemy_hidden::sweep_impl;
     const int32_t b = c.kindScratch[kSweepSteps];
     c.kindScratch[kSweepSteps] = b - 1;
     const int32_t angle = c.kindScratch[kSweepAngle];
@@ -93,5 +97,3 @@ int32_t StepSweepStrike(EnemyControl& c) {
     }
     return c.kindScratch[kSweepSteps];
 }
-
-}  // namespace enemy_hidden

@@ -111,7 +111,9 @@ int32_t FighterSubState(const Fighter& f) {
 }
 int32_t FighterHoldSubState(const Fighter& f) {
     const EnemyNeighbourView& v = GetEnemyNeighbourView();
-    return v.holdSubState != nullptr ? v.holdSubState(f) : Extras(f).holdSubState;
+    if (v.holdSubState != nullptr) return v.holdSubState(f);
+    // Held by another: the partner (not the performer) of a running pair action.
+    return (f.stateFlags & kStateFlagGrab18) != 0 ? 1 : 0;
 }
 bool FighterIdleTurning(const Fighter& f) {
     const EnemyNeighbourView& v = GetEnemyNeighbourView();

@@ -118,8 +118,7 @@ void PlayMotionBlendLayer(Fighter& f, int32_t motion, float weight);
 void SetMotionLookLimits(Fighter& f, float minimum, float maximum);
 
 // ---- Fighter services the routines use that the fighter has no code for yet ----
-// The fighter describes none of these (the tuning words, the attack hold, the action request, the hold
-// sub-state), so each fighter's answers and requests are kept in a fixed side table (64 fighters) that the
+// The fighter describes none of these (the tuning words, the attack hold, the action request), so each fighter's answers and requests are kept in a fixed side table (64 fighters) that the
 // routines (or a test) write and read.
 struct KindFighterExtras {
     const Fighter* fighter = nullptr;
@@ -127,7 +126,6 @@ struct KindFighterExtras {
     int32_t tuningB = 0;        // Fighter::SetTuningB
     int32_t attackHold = 0;     // Fighter::SetAttackHold
     int32_t idleTurn = 0;       // the idle-turn query's answer (the fighter's turning on the spot answers too)
-    int32_t holdSubState = 0;   // 1 while the fighter is held
     int32_t actionRequest = -1; // Fighter::SetAction: the fighter action asked for
 };
 KindFighterExtras& Extras(const Fighter& f);
@@ -151,6 +149,7 @@ int32_t Steer(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in, 
 
 // The fighter queries: through the control's neighbour view when it answers them, else the side table below.
 int32_t FighterSubState(const Fighter& f);
+// 1 while the fighter is held by another (the partner of a pair action), unless the view answers.
 int32_t FighterHoldSubState(const Fighter& f);
 bool FighterIdleTurning(const Fighter& f);
 bool TargetGrabTest(const Fighter& target, const Fighter& by);

@@ -309,9 +309,8 @@ int32_t ThinkKind86(EnemyControl& c, const EnemySituation& s, FighterInputRecord
 }
 void InstallKind86(EnemyControl& c) {
     EnemyControl::InstallDefault(c);
-    c.kindScratch[12] = 0;  // variant
-    c.kindScratch[13] = 1;
-    c.kindScratch[14] = 0;  // no charge
+    c.kindScratch[12] = 1;  // variant: motion style 150, lists 143-145
+    c.kindScratch[10] = 0;
     EnemyControl::InstallProfile5(c);
     c.behaviourFlags |= 0x100u;
     c.think = &ThinkKind86;
@@ -349,9 +348,10 @@ void InstallKind88(EnemyControl& c) {
 }
 
 // ---- 100 ----
-int32_t HandleKind100Class0(EnemyControl& c, const EnemySituation& /*s*/) {
+int32_t HandleKind100Class0(EnemyControl& c, const EnemySituation& s) {
+    const int32_t answer = EnemyControl::HandleClass0(c, s);
     if (c.IsSequencePending(61)) c.kindScratch[1] += 4;
-    return 0;
+    return answer;
 }
 int32_t ThinkKind100(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in) {
     using namespace members_impl;

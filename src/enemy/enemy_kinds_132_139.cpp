@@ -8,13 +8,11 @@
 #include "src/enemy/enemy_installers.h"
 #include "src/fighter/enemy.h"
 
-namespace enemy_kinds_132_139 {
-
-void InstallKind132(EnemyControl& c) {
+void EnemyControl::InstallKind132(EnemyControl& c) {
     c.arenaStyle = 1;
     c.arenaFlag = 1;
     c.arenaStance = 1;
-    EnemyControl::InstallArenaF(c);
+    InstallArenaF(c);
     c.think = &ThinkKind132;
     c.thinkOffMask &= ~(1u << 28);  // also think while attacking (posture 3)
     c.behaviourFlags |= 0x18000u;
@@ -23,17 +21,17 @@ void InstallKind132(EnemyControl& c) {
     c.aiFlags |= 1u << 29;
 }
 
-int32_t ThinkKind132(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input) {
+int32_t EnemyControl::ThinkKind132(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input) {
     if (c.fighter != nullptr) {
         const bool fast = (s.posture == 2 || s.posture == 3) && s.motion != 244 && s.motion != 245;
         c.fighter->aiMotion.speedFactor = fast ? 1.25f : 1.0f;
     }
-    return EnemyControl::ThinkArenaF(c, s, input);
+    return ThinkArenaF(c, s, input);
 }
 
-int32_t HoldHookKind132(EnemyControl& c, const EnemySituation& s) {
+int32_t EnemyControl::HoldHookKind132(EnemyControl& c, const EnemySituation& s) {
     if (s.target == nullptr || c.fighter == nullptr || c.fighter->aiMotion.grabPhase == 1) return 0;
-    int32_t b = EnemyControl::PercentLerp(s.chanceFar, 1, 12);
+    int32_t b = PercentLerp(s.chanceFar, 1, 12);
     if (b < 5) b = 5;
     if (c.RollEvery(b * b, 1, 1)) {
         const bool finisher = c.arenaSpecial == 0 && c.kindTimers[8] == -1 && c.HasHeatCandidate() &&
@@ -48,7 +46,7 @@ int32_t HoldHookKind132(EnemyControl& c, const EnemySituation& s) {
     return 0;
 }
 
-void InstallKind139(EnemyControl& c) {
+void EnemyControl::InstallKind139(EnemyControl& c) {
     static constexpr EnemyWeightedEntry kList[] = {{15, 67}, {15, 61}, {20, 71}, {15, 70}, {20, 64}, {15, 28}, {0, 244}};
     if (Enemy* e = c.GetEnemy()) e->SetMovesetForHeld(0, 109);
     c.think = &enemy_brawler::ThinkBrawler;
@@ -67,7 +65,7 @@ void InstallKind139(EnemyControl& c) {
     c.behaviourFlags |= 0x41D000u;
 }
 
-int32_t AttackHookKind139(EnemyControl& c, const EnemySituation& /*s*/) {
+int32_t EnemyControl::AttackHookKind139(EnemyControl& c, const EnemySituation& /*s*/) {
     if (c.fighter != nullptr) {
         c.fighter->aiMotion.speedFactor = 1.2f;
         c.fighter->attributeFlags |= 1u << 18;
@@ -75,9 +73,7 @@ int32_t AttackHookKind139(EnemyControl& c, const EnemySituation& /*s*/) {
     return 0;
 }
 
-}  // namespace enemy_kinds_132_139
-
 void RegisterKind132And139Installers(EnemyInstallFn* table) {
-    table[132] = &enemy_kinds_132_139::InstallKind132;
-    table[139] = &enemy_kinds_132_139::InstallKind139;
+    table[132] = &EnemyControl::InstallKind132;
+    table[139] = &EnemyControl::InstallKind139;
 }

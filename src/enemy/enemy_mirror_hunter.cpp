@@ -163,7 +163,11 @@ int32_t ThinkKind79(EnemyControl& c, const EnemySituation& s, FighterInputRecord
 
 // ---- Kind 90 ----
 
-void SetMirrorPhase(EnemyControl& c, int32_t phase) {
+}  // namespace enemy_mirror
+
+void EnemyControl::SetMirrorPhase(EnemyControl& c, int32_t phase) {
+    using namespace enemy_mirror;
+    using namespace enemy_mirror::mirror_impl;
     Enemy* e = c.GetEnemy();
     switch (phase) {
         case 0:
@@ -196,7 +200,8 @@ void SetMirrorPhase(EnemyControl& c, int32_t phase) {
     c.kindScratch[kPhase] = phase;
 }
 
-int32_t MirrorAnswer(EnemyControl& c, const EnemySituation& s) {
+int32_t EnemyControl::MirrorAnswer(EnemyControl& c, const EnemySituation& s) {
+    using namespace enemy_mirror::mirror_impl;
     if (s.target == nullptr) return 0;
     const int32_t m = s.targetMotion;
     const bool facing = enemy_kinds::AbsBearing(s.selfBearing) < 4096;
@@ -250,6 +255,8 @@ int32_t MirrorAnswer(EnemyControl& c, const EnemySituation& s) {
     }
 }
 
+namespace enemy_mirror {
+
 int32_t MirrorCooldownRandom(EnemyControl& c, const EnemySituation& s) {
     if (s.motion == 2854) c.thinkCooldown = 60 + int32_t(c.randomA.Next() % 60);
     return 0;
@@ -264,7 +271,7 @@ int32_t MirrorMatchTiming(EnemyControl& c, const EnemySituation& s) {
         c.PushSequence(0);
     } else if (s.target != nullptr && s.target->GetState() == 3) {
         c.PushSequence(c.randomA.Next() & 3);
-        SetMirrorPhase(c, 2);
+        EnemyControl::SetMirrorPhase(c, 2);
     }
     return 0;
 }
@@ -286,7 +293,7 @@ int32_t MirrorStepAnswer(EnemyControl& c, const EnemySituation& s) {
 }
 
 int32_t MirrorResume(EnemyControl& c, const EnemySituation& s) {
-    if (s.targetPosture != 6) SetMirrorPhase(c, 2);
+    if (s.targetPosture != 6) EnemyControl::SetMirrorPhase(c, 2);
     return 0;
 }
 
@@ -316,7 +323,7 @@ void InstallKind90(EnemyControl& c) {
     EnemyControl::InstallDefault(c);
     if (Enemy* e = c.GetEnemy()) e->SetMovesetForHeld(0, 256);
     c.think = &ThinkKind90;
-    SetMirrorPhase(c, 0);
+    EnemyControl::SetMirrorPhase(c, 0);
     c.kindTimers[0] = 240;
     c.postureHooks[4] = &MirrorHoldGrab;
     c.postureHooks[10] = &HookHeldTurnOrBreak;
@@ -334,13 +341,13 @@ int32_t ThinkKind90(EnemyControl& c, const EnemySituation& s, FighterInputRecord
         c.fighter->battleFlags |= 1u << 20;
     }
     if (s.target == nullptr) return 1;
-    if (c.kindTimers[0] <= 0 && (s.posture == 0 || s.posture == 1)) SetMirrorPhase(c, S[kPhase] == 0 ? 1 : 0);
+    if (c.kindTimers[0] <= 0 && (s.posture == 0 || s.posture == 1)) EnemyControl::SetMirrorPhase(c, S[kPhase] == 0 ? 1 : 0);
     const int32_t tm = s.targetMotion;
-    if (tm == 729 || tm == 733 || tm == 734 || tm == 758 || tm == 145 || tm == 146) SetMirrorPhase(c, 3);
+    if (tm == 729 || tm == 733 || tm == 734 || tm == 758 || tm == 145 || tm == 146) EnemyControl::SetMirrorPhase(c, 3);
 
     if (S[kPhase] == 3) {
         const int32_t tp = s.targetPosture;
-        if (tp != 6 && tp != 7 && tp != 8) SetMirrorPhase(c, 1);
+        if (tp != 6 && tp != 7 && tp != 8) EnemyControl::SetMirrorPhase(c, 1);
         if (s.posture != 3) {
             c.ClearQueue();
             if (tm == 100 || tm == 103 || tm == 107 || tm == 111) {
@@ -360,19 +367,19 @@ int32_t ThinkKind90(EnemyControl& c, const EnemySituation& s, FighterInputRecord
     }
     if (S[kPhase] == 0) {
         if (s.target->IsProtagonist() != 0) {
-            const int32_t r = MirrorAnswer(c, s);
+            const int32_t r = EnemyControl::MirrorAnswer(c, s);
             if (r == 1 || r == 2) return r;
-            if (c.IsTargetOpenAhead(s)) SetMirrorPhase(c, 2);
+            if (c.IsTargetOpenAhead(s)) EnemyControl::SetMirrorPhase(c, 2);
         } else {
-            SetMirrorPhase(c, 1);
+            EnemyControl::SetMirrorPhase(c, 1);
         }
     }
     if (S[kPhase] == 1) {
-        if (s.posture == 2 && (c.randomA.Next() & 31) == 0) SetMirrorPhase(c, 0);
-        if (s.posture == 6 || s.posture == 8 || s.posture == 10) SetMirrorPhase(c, 2);
+        if (s.posture == 2 && (c.randomA.Next() & 31) == 0) EnemyControl::SetMirrorPhase(c, 0);
+        if (s.posture == 6 || s.posture == 8 || s.posture == 10) EnemyControl::SetMirrorPhase(c, 2);
         if (c.IsTargetOpenAhead(s) && int32_t(c.randomA.Next() % 100) < s.chanceDefense) {
             c.PushSequence(c.PickStepTriple(s));
-            SetMirrorPhase(c, 2);
+            EnemyControl::SetMirrorPhase(c, 2);
             return 2;
         }
         return EnemyControl::ThinkDefault(c, s, in);
@@ -386,7 +393,7 @@ int32_t ThinkKind90(EnemyControl& c, const EnemySituation& s, FighterInputRecord
             c.ClearQueue();
             if (S[kVariant] != 0) {
                 c.PushSequence(Coin(c) ? 61 : 4);
-                SetMirrorPhase(c, 3);
+                EnemyControl::SetMirrorPhase(c, 3);
             } else {
                 c.PushSequence(168);
             }
@@ -397,12 +404,12 @@ int32_t ThinkKind90(EnemyControl& c, const EnemySituation& s, FighterInputRecord
             c.ClearQueue();
             c.PushSequence(91);
         }
-        SetMirrorPhase(c, 1);
+        EnemyControl::SetMirrorPhase(c, 1);
         return 2;
     } else if (close && ahead && !c.IsTargetOpenAhead(s)) {
         c.ClearQueue();
         c.PushSequence(Coin(c) ? 61 : 4);
-        SetMirrorPhase(c, 3);
+        EnemyControl::SetMirrorPhase(c, 3);
         return 2;
     }
     c.ClearQueue();

@@ -19,10 +19,7 @@ int32_t ThinkKind79(EnemyControl& c, const EnemySituation& s, FighterInputRecord
 void InstallKind90(EnemyControl& c);
 int32_t ThinkKind90(EnemyControl& c, const EnemySituation& s, FighterInputRecord& input);
 
-// Kind 90's phase switch: timer, moveset, posture hooks 2, 3 and 6 and step speed by phase; S0 = phase.
-void SetMirrorPhase(EnemyControl& c, int32_t phase);
-// The answer of the mirror phase to the target's fighter state: 0, 1 or 2 as a think routine.
-int32_t MirrorAnswer(EnemyControl& c, const EnemySituation& s);
+// Kind 90's phase switch and its answer are the control's (EnemyControl::SetMirrorPhase, MirrorAnswer).
 
 // Kind 90's hooks.
 int32_t MirrorCooldownRandom(EnemyControl& c, const EnemySituation& s);

@@ -136,7 +136,12 @@ constexpr int32_t kProfile1Entry13[4] = {135, 135, 136, 123};
 
 int32_t Variant(const EnemyControl& c, int32_t profile) {
     const int32_t v = c.kindScratch[12];
-    return v < 0 || v >= kProfiles[profile].variants ? 0 : v;
+    const int32_t n = kProfiles[profile].variants;
+    if (v >= 0 && v < n) return v;
+    // The arena styles past a profile's own variants play as one of them: style 3 as style 2 (as style 0 for
+    // profile 3), and profile 6's styles 2 and 3 as its style 1.
+    if (v == 3 || (profile == 6 && v == 2)) return profile == 3 ? 0 : n - 1;
+    return 0;
 }
 
 const EnemyWeightedEntry* ProfileList(const EnemyControl& c, int32_t profile, int32_t offset) {
@@ -331,8 +336,7 @@ enum class ModeTest { Clear, Set, None };
 
 int32_t HeatClass4(EnemyControl& c, const EnemySituation& s, ModeTest test) {
     if (s.target == nullptr || (c.behaviourFlags & 0x80008u)) return 0;
-    const EnemyNeighbourView& v = GetEnemyNeighbourView();
-    if (c.fighter != nullptr && v.holdSubState != nullptr && v.holdSubState(*c.fighter) == 1) return 0;
+    if (c.fighter != nullptr && ekinds::FighterHoldSubState(*c.fighter) == 1) return 0;
     int32_t a = EnemyControl::Lerp100(s.chanceFar, 1, 12);
     if (a < 5) a = 5;
     if (!c.PeriodicChance(a * a, 1, 1)) return 0;
@@ -408,12 +412,6 @@ void InstallKind55(EnemyControl& c) {
         e->grabEscapeCount = int8_t(c.easyMode ? 4 : 9);
         e->grabGripCount = int8_t(c.easyMode ? 4 : 9);
     }
-}
-void InstallKind86(EnemyControl& c) {
-    SetProfileWork(c, 1, 0, 0);
-    c.kindScratch[10] = 0;
-    EnemyControl::InstallProfile5(c);
-    c.behaviourFlags |= 0x100u;
 }
 void InstallKind93(EnemyControl& c) { SetProfileWork(c, 1, 0, 1); EnemyControl::InstallProfile4(c); }
 void InstallKind94(EnemyControl& c) {
@@ -615,7 +613,6 @@ void RegisterProfileInstallers(EnemyInstallFn* table) {
     table[175] = &EnemyControl::InstallKind4;
     table[176] = &EnemyControl::InstallKind176;
     table[55] = &InstallKind55;
-    table[86] = &InstallKind86;
     table[93] = &InstallKind93;
     table[94] = &InstallKind94;
     table[96] = &InstallKind96;

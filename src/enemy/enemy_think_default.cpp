@@ -4,6 +4,7 @@
 #include "src/colosseum/arena.h"
 #include "src/enemy/enemy_control.h"
 #include "src/enemy/enemy_kind_common.h"
+#include "src/enemy/enemy_kind_think_common.h"
 #include "src/enemy/enemy_sequences.h"
 #include "src/mission/scenario_state.h"
 
@@ -22,10 +23,7 @@ bool IdleTurning(const EnemyControl& c) {
     if (c.fighter == nullptr) return false;
     return v.idleTurning != nullptr ? v.idleTurning(*c.fighter) : c.fighter->IsTurningOnTheSpot() != 0;
 }
-int32_t HoldSubState(const EnemyControl& c) {
-    const EnemyNeighbourView& v = GetEnemyNeighbourView();
-    return c.fighter != nullptr && v.holdSubState != nullptr ? v.holdSubState(*c.fighter) : 0;
-}
+int32_t HoldSubState(const EnemyControl& c) { return c.fighter != nullptr ? ekinds::FighterHoldSubState(*c.fighter) : 0; }
 int32_t SubState(const EnemyControl& c) {
     const EnemyNeighbourView& v = GetEnemyNeighbourView();
     if (c.fighter == nullptr) return 0;

@@ -23,6 +23,4 @@ EnemyAimLine* AttachEnemyAimLine(const Fighter& f);
 EnemyAimLine* GetEnemyAimLine(const Fighter& f);
 void DetachEnemyAimLine(const Fighter& f);
 
-// The signed 16-bit horizontal angle between the line's forward axis and the direction from the point of that
-// axis nearest to the fighter to `point` (both taken at the line's height).
-int32_t EnemyAimAngle(const EnemyAimLine& line, const Fighter& f, const float point[3]);
+// The angle the sharpshooter turns by is the control's (EnemyControl::AimAngle).

@@ -4,6 +4,7 @@
 
 #include "engine/base/angle.h"
 #include "engine/system/debug_output.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/enemy/enemy_kind_common.h"
 #include "src/enemy/enemy_kind_think.h"
 #include "src/enemy/enemy_kind_think_common.h"
@@ -118,6 +119,46 @@ struct Frame {
 
 int32_t Step(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in);
 
+// The line leaves the gun along the fighter's facing; it touches the nearest fighter ahead whose body (the
+// character cylinder's 0.35 radius about its root) the axis passes through with nothing in between.
+constexpr float kBodyRadius = 0.35f;
+
+bool LineTouches(const EnemyAimLine& line, const Fighter& f, float* along) {
+    float root[3];
+    Root(f, root);
+    const float fx = line.forward[0], fz = line.forward[2];
+    const float len2 = fx * fx + fz * fz;
+    if (len2 <= kTiny) return false;
+    const float t = ((root[0] - line.origin[0]) * fx + (root[2] - line.origin[2]) * fz) / len2;
+    if (t <= 0.0f) return false;
+    const float px = line.origin[0] + fx * t - root[0], pz = line.origin[2] + fz * t - root[2];
+    if (px * px + pz * pz > kBodyRadius * kBodyRadius) return false;
+    if (ekinds::KindSegmentBlocked(line.origin, root, 2048)) return false;
+    *along = t;
+    return true;
+}
+
+void AimLineFromGun(EnemyAimLine& line, const Fighter& self, const float gunAt[3], const Fighter* target) {
+    const float a = float(self.m_angle & 0xFFFF) * (3.14159265358979f / 32768.0f);
+    for (int32_t i = 0; i < 3; ++i) line.origin[i] = gunAt[i];
+    line.forward[0] = std::sin(a);
+    line.forward[1] = 0.0f;
+    line.forward[2] = std::cos(a);
+    line.hitSlot = -1;
+    float best = 0.0f;
+    auto consider = [&](const Fighter* f) {
+        float t = 0.0f;
+        if (f == nullptr || f == &self || !LineTouches(line, *f, &t)) return;
+        if (line.hitSlot != -1 && t >= best) return;
+        line.hitSlot = f->GetSlot();
+        best = t;
+    };
+    if (const CActionFighterManager* m = GetFighterManager())
+        for (int32_t slot = 0; slot < kFighterSlots; ++slot)
+            if (m->IsLive(slot)) consider(m->GetFighter(slot));
+    consider(target);
+}
+
 }  // namespace sniper_impl
 }  // namespace
 
@@ -145,7 +186,7 @@ void DetachEnemyAimLine(const Fighter& f) {
         if (s.owner == &f) s = sniper_impl::LineSlot{};
 }
 
-int32_t EnemyAimAngle(const EnemyAimLine& line, const Fighter& f, const float point[3]) {
+int32_t EnemyControl::AimAngle(const EnemyAimLine& line, const Fighter& f, const float point[3]) {
     float self[3], q[3];
     sniper_impl::Root(f, self);
     sniper_impl::NearestOnAxis(line, self, q);
@@ -168,6 +209,8 @@ void InstallKind29(EnemyControl& c) {
     ThinkInClass(c, 15, true);
     c.kindTimers[1] = -1;
     for (int32_t w : {kPhase, kOnFrames, kOffFrames, kHoldFrames, kSweeps, kAimWord, kOutOfView}) c.kindScratch[w] = 0;
+    // The sharpshooter carries its aim line from the start; the enemy lets go of it when it goes.
+    if (c.fighter != nullptr) AttachEnemyAimLine(*c.fighter);
 }
 
 int32_t ThinkKind29(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in) {
@@ -223,6 +266,7 @@ int32_t Step(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in) {
     EntityVec4 gp;
     const_cast<reactive_object*>(gun)->GetPosition(&gp);
     const float gunAt[3] = {gp.x, gp.y, gp.z};
+    AimLineFromGun(*line, *c.fighter, gunAt, s.target);
     float p[3];
     NearestOnAxis(*line, gunAt, p);
     fr.x = Horizontal(p, fr.aim);
@@ -379,7 +423,7 @@ int32_t Phases(EnemyControl& c, const EnemySituation& s, FighterInputRecord& /*i
         }
         if (w[kOutOfView] < 60)
             for (int32_t i = 0; i < 3; ++i) focus[i] = fr.aim[i];
-        int32_t turn = EnemyAimAngle(*fr.line, *c.fighter, focus);
+        int32_t turn = EnemyControl::AimAngle(*fr.line, *c.fighter, focus);
         turn = turn < -96 ? -96 : (turn > 96 ? 96 : turn);
         enemy_kinds::KindTurnBy(*c.fighter, turn);
         ClearControlActive(c);

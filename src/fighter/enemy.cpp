@@ -15,6 +15,7 @@
 #include "src/enemy/enemy_control.h"
 #include "src/enemy/enemy_difficulty.h"
 #include "src/enemy/enemy_hidden_boss.h"
+#include "src/enemy/enemy_unique_aim_line.h"
 #include "src/entity/entity_registry.h"
 #include "src/entity/wall.h"
 #include "src/fighter/enemy_points.h"
@@ -105,6 +106,8 @@ Enemy::~Enemy() {
     delete[] usedHeatActions;
     usedHeatActions = nullptr;
     if (grabPartnerSlot != kNoSlot) ReleaseGrab(1);
+    // The aim line (a sharpshooter's) is kept by its owner's address: a later fighter must not inherit it.
+    DetachEnemyAimLine(*this);
     // A wall still standing would outlive its enemy in the entity registry: take it down with the enemy.
     DestroyWall();
 }
@@ -148,6 +151,7 @@ void Enemy::OnSetup() {
     if (eventMotion == 0) {
         const int32_t idle = LookupMotionSetEntry(moveset, 220);
         if (idle != 255) PlayIdleMotion(idle);
+        SetLayerMotion(0);
     }
     if (role == kRoleEnemy) attributeFlags |= (1u << 2) | (1u << 8);
     takenScale = 1.0f;
@@ -350,7 +354,10 @@ void Enemy::WearGrabHoldTime(int32_t amount, int32_t floor) {
 }
 
 int32_t Enemy::CanBeGrabbed() const {
-    return Fighter::CanBeGrabbed() && LookupMotionSetEntry(moveset, 329) != 255 ? 1 : 0;
+    if (!Fighter::CanBeGrabbed() || LookupMotionSetEntry(moveset, 329) == 255) return 0;
+    // Not while it holds the object it went to pick up: the pick-up takes it into whichever hand was free.
+    if (pickUpTarget != -1 && (m_arms.GetHeldId(0) == pickUpTarget || m_arms.GetHeldId(1) == pickUpTarget)) return 0;
+    return 1;
 }
 
 // ---- Protection answers ----
@@ -361,7 +368,7 @@ int32_t Enemy::IsImmortalNow() const {
     return aiMotion.part11State2 != 0 ? 1 : 0;
 }
 
-int32_t Enemy::IsUntouchableNow() const {
+int32_t Enemy::IsUntouchable() const {
     if ((kind == 70 || kind == 73) && aiMotion.motionId >= 7313 && aiMotion.motionId <= 7316) return 0;
     return Fighter::IsUntouchable();
 }
@@ -681,11 +688,11 @@ void Enemy::TosenboWall::Update() {
 }
 
 void Enemy::ControlSweep::StartSweep(int32_t counter) {
-    if (enemy->control != nullptr) enemy_hidden::StartSweepStrike(*enemy->control, counter);
+    if (enemy->control != nullptr) EnemyControl::StartSweepStrike(*enemy->control, counter);
 }
 
 int32_t Enemy::ControlSweep::SweepStep() {
-    return enemy->control != nullptr ? enemy_hidden::StepSweepStrike(*enemy->control) : -31;
+    return enemy->control != nullptr ? EnemyControl::StepSweepStrike(*enemy->control) : -31;
 }
 
 void Enemy::PlayIdleMotion(int32_t idle) {

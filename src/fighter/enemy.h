@@ -70,7 +70,8 @@ public:
     int32_t ChooseTarget() override { return chosenTarget != -1 ? uint8_t(chosenTarget) : Fighter::ChooseTarget(); }
     void SetMovesetHook(int32_t movesetId) override;
     int32_t IsImmortalNow() const override;
-    int32_t IsUntouchableNow() const;
+    // Kinds 70 and 73 can be touched through their motions 7313-7316, whatever else protects them.
+    int32_t IsUntouchable() const override;
     int32_t IsBlockingHit() const override;
     int32_t IsMotionFlagPlus() const override { return 0; }
     int32_t CanBeGrabbed() const override;

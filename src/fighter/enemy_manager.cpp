@@ -71,6 +71,17 @@ void RefreshHandByArea(const CActionStage& stage, Fighter* f) {
     if (a != nullptr && a->want != 1 && !IsHActActive()) f->RefreshHand1();
 }
 
+// The scenario's named value n: the 32-bit value the named-timer table of the loaded scenario points it
+// at; 0 without a loaded scenario or outside the table.
+uint32_t NamedValue32(int32_t n) {
+    const CScenarioState* s = CScenarioState::Get();
+    if (s == nullptr || s->data == nullptr || s->Header()->converted != 1) return 0;
+    const ScenarioStateHeader* h = s->Header();
+    if (n < 0 || uint32_t(n) >= h->namedTimerCount) return 0;
+    const ScenarioNamedEntry* table = ScenarioRel<ScenarioNamedEntry>(h->namedTimerTable);
+    return table != nullptr ? CScenarioState::GetValue32(table[n].index) : 0;
+}
+
 }  // namespace enemy_group
 }  // namespace
 
@@ -269,8 +280,8 @@ void EnemyManager::UpdateGroupCombat() {
     encircleCount = std::min(e, freeOpponents);
     attackCount = std::min(attackBase, encircleCount);
     if (attackCount <= countB) attackCount = countB + 1;
-    // The scenario's named value 82 is not reachable yet: with flag 638 set nobody attacks.
-    if (CScenarioState::TestNamedFlag(638, 1)) attackCount = 0;
+    // Story flag 638 holds the attackers back until the scenario's value 82 reaches 60.
+    if (CScenarioState::TestNamedFlag(638, 1) && enemy_group::NamedValue32(82) < 60) attackCount = 0;
 
     // 13. The ring: at least 6 points, at most the 12 it has room for; opponents past 12 keep their own goal.
     ringCount = std::min(std::max(6, opponents), kEnemyRingPoints);

@@ -298,7 +298,7 @@ public:
     virtual int32_t IsBlockingHit() const { return 0; }
     virtual void OnKnockOut() {}
     virtual void CreditDefeat() {}
-    int32_t IsUntouchable() const;
+    virtual int32_t IsUntouchable() const;
 
     // The state machine and the per-frame steps, in the order the manager calls them.
     virtual void BeginFrame();

@@ -231,6 +231,34 @@ TEST(EctlHandlers, GettingUpAndHeldReactions) {
     EXPECT_EQ(b.Last(), 87u);
 }
 
+TEST(EctlHandlers, AnEnemyHeldInAGrabNeitherGetsUpNorReachesForAWeapon) {
+    // The get-up (class 10) and the weapon reach (class 4) wait while the enemy is the held partner of a
+    // pair action; as the one who holds, or once released, it acts.
+    enum class Grab { None, Held, Holding, Released };
+    struct Case {
+        Grab grab;
+        bool acts;
+    } const cases[] = {{Grab::None, true}, {Grab::Held, false}, {Grab::Holding, true}, {Grab::Released, true}};
+    for (const Case& k : cases) {
+        ThinkScope scope;
+        KindBench b(50);
+        EnemyControl& c = b.C();
+        if (k.grab != Grab::None) b.enemy.StartPairAction(k.grab == Grab::Holding ? 1 : 0, 1, 6, 1);
+        if (k.grab == Grab::Released) b.enemy.RunGrabRelease(0);
+        c.recoverTimer = 30;
+        EnemyControl::HandleClass10(c, b.s);
+        EXPECT_EQ(c.IsQueueNonEmpty(), k.acts) << int(k.grab);
+        c.ClearQueue();
+        b.s.chanceFar = 100;  // a periodic chance due within 144 calls
+        int32_t pushed = 0;
+        for (int32_t i = 0; i < 400 && pushed == 0; ++i) {
+            EnemyControl::HandleClass4(c, b.s);
+            pushed = c.IsQueueNonEmpty() ? 1 : 0;
+        }
+        EXPECT_EQ(pushed == 1, k.acts) << int(k.grab);
+    }
+}
+
 TEST(EctlReactions, NewRolesPushTheirIds) {
     // ReactToNewRoleC: by slot, a still frame count then a guard id.
     struct Case {

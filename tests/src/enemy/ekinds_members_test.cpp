@@ -7,6 +7,7 @@
 #include "src/enemy/enemy_kind_think.h"
 #include "src/enemy/enemy_kind_think_common.h"
 #include "src/enemy/enemy_installers.h"
+#include "src/enemy/enemy_sequences.h"
 #include "tests/src/enemy/kinds_test_support.h"
 
 namespace {
@@ -31,7 +32,7 @@ TEST(EkindsMembersInstall, EveryKindGetsItsRoutineDistancesListAndFlags) {
         {60, &ekinds::ThinkKind60, 2.2f, 3.2f, 1.8f, 119, 0x19000u, 2, 283},
         {64, &ekinds::ThinkKind64, 2.2f, 3.2f, 1.8f, 126, 0x19000u, 1, 277},
         {78, &ekinds::ThinkKind78, 1.8f, 2.8f, 1.8f, -1, 0, 4, 301},
-        {86, &ekinds::ThinkKind86, 2.2f, 3.2f, 1.8f, -1, 0x100u, -1, 0},
+        {86, &ekinds::ThinkKind86, 2.2f, 3.2f, 1.8f, -1, 0x100u, 0, 150},
         {87, &ekinds::ThinkKind87, 2.2f, 3.2f, 1.8f, -1, 0, 0, 281},
         {88, &ekinds::ThinkKind88, 2.2f, 3.2f, 1.8f, 281, 0xE0000000u, 0, 308},
         {95, &ekinds::ThinkKind95, 1.8f, 3.6f, 1.8f, -1, 0x41D001u, -1, 0},
@@ -61,6 +62,10 @@ TEST(EkindsMembersInstall, EveryKindGetsItsRoutineDistancesListAndFlags) {
             EXPECT_EQ(b.enemy.GetMovesetForHeld(c.styleIndex), c.style) << int(c.kind);
         }
     }
+    // Kind 86 is profile 5 in its variant 1: that variant's first choice list.
+    KindBench k86(86);
+    EXPECT_EQ(k86.C().kindScratch[12], 1);
+    EXPECT_EQ(k86.C().weightedList, GetEnemyChoiceList(143));
     // Kind 56/57's class-3 handler sets the fighter's flag 0x40000; kind 59 holds attacks and has ability 63.
     KindBench k56(56), k59(59);
     k56.C().postureHooks[3](k56.C(), k56.s);
@@ -184,6 +189,32 @@ TEST(EkindsMembers, Kind100FinishesAfterItsCountAndCountsItsShots) {
     EXPECT_EQ(b.Last(), 64u);
     EXPECT_EQ(b.C().kindScratch[1], 0);
     b.enemy.m_arms.m_held[1] = nullptr;
+}
+
+TEST(EkindsMembers, Kind100sFreeClassHandlerDefendsAsEveryEnemyDoesAndCountsItsHeavyShot) {
+    // The free-class handler of kind 100 is the default one (here: full defense against an attacking target
+    // within reach guards, sequence 87), and a queued 61 adds 4 to the count.
+    struct Case {
+        bool threatened;
+        bool heavyQueued;
+        uint32_t last;
+        int32_t count;
+    } const cases[] = {{true, false, 87, 0}, {false, false, 244, 0}, {false, true, 61, 4}};
+    for (const Case& c : cases) {
+        KindBench b(100);
+        EnemyControl& control = b.C();
+        ASSERT_NE(control.postureHooks[0], nullptr);
+        control.behaviourFlags &= ~0x100u;
+        b.target.SetAttackOverride(c.threatened ? 1 : 0, 0, 0);
+        b.s.selfBearing = 0;
+        b.At(2.0f);
+        b.s.chanceDefense = 100;
+        control.ClearQueue();
+        if (c.heavyQueued) control.PushSequence(61);
+        control.postureHooks[0](control, b.s);
+        EXPECT_EQ(b.Last(), c.last) << c.threatened << " " << c.heavyQueued;
+        EXPECT_EQ(control.kindScratch[1], c.count) << c.threatened << " " << c.heavyQueued;
+    }
 }
 
 TEST(EkindsMembers, GuardAnswersOfKind60ByDistance) {

@@ -19,7 +19,8 @@ using kinds_test::KindBench;
 
 bool SniperNeverBlocked(const float*, const float*, uint32_t) { return false; }
 
-// A kind-29 enemy at the origin with its aim line along +z and a gun in hand, the target at (-5, 0, 5).
+// A kind-29 enemy at the origin facing +z with a gun in hand 1.5 up (its aim line leaves the gun along the
+// facing), the target at (-5, 0, 5).
 struct SniperBench {
     KindBench b{29};
     reactive_object gun;
@@ -30,11 +31,12 @@ struct SniperBench {
         ekinds::SetKindSegmentQuery(&SniperNeverBlocked);
         gun.SetPositionRaw(EntityVec4{0.0f, 1.5f, 0.0f, 1.0f});
         b.enemy.m_arms.Take(&gun, &gunParam, 1, 1, 0, 0);
-        line = AttachEnemyAimLine(b.enemy);
-        line->origin[1] = 1.5f;
+        line = GetEnemyAimLine(b.enemy);
         b.target.m_position = EntityVec4{-5.0f, 0.0f, 5.0f, 1.0f};
         b.At(7.07f);
     }
+    // Turns the enemy to face the target, so that its line runs through it.
+    void FaceTarget() { b.enemy.m_angle = 0xE000; }
     ~SniperBench() {
         b.enemy.m_arms.Drop(4, 0);
         DetachEnemyAimLine(b.enemy);
@@ -62,7 +64,7 @@ TEST(EkindsSniper, LockTimeFallsFrom180To30WithTheDifficulty) {
         sb.b.C().difficulty = c.difficulty;
         sb.W()[0] = 8;
         sb.W()[6] = int32_t(0x80000000u);
-        sb.line->hitSlot = sb.b.target.GetSlot();
+        sb.FaceTarget();
         int32_t frames = 0, answer = 1;
         while (answer != 2 && frames < 400) {
             FighterInputRecord in;
@@ -126,7 +128,6 @@ TEST(EkindsSniper, GunUnderTheAimPointAnswersBeforeItDivides) {
     SniperBench sb;
     kinds_test::KindRecordingMotion* m = sb.b.AttachMotion();
     sb.b.target.m_position = EntityVec4{-4.0f, 0.0f, 0.0f, 1.0f};
-    sb.line->origin[0] = -4.0f;
     sb.gun.SetPositionRaw(EntityVec4{-4.0f, 1.5f, 0.0f, 1.0f});
     sb.b.enemy.aiMotion.motionId = 6423;
     FighterInputRecord in;
@@ -171,6 +172,58 @@ TEST(EkindsSniper, MissingLineGunOrTargetLeavesTheInputEmpty) {
         sb.b.s.target = nullptr;
         FighterInputRecord in;
         EXPECT_EQ(sb.b.Think(&in), 1);
+    }
+}
+
+TEST(EkindsSniper, TheSharpshooterCarriesItsLineFromSetUpUntilItGoes) {
+    const Fighter* owner = nullptr;
+    {
+        KindBench b(29);
+        owner = &b.enemy;
+        ASSERT_NE(GetEnemyAimLine(b.enemy), nullptr);
+        KindBench other(4);
+        EXPECT_EQ(GetEnemyAimLine(other.enemy), nullptr);
+    }
+    // Gone with its enemy: all 32 lines are free again for others.
+    std::vector<std::unique_ptr<Fighter>> owners;
+    int32_t attached = 0;
+    for (int32_t i = 0; i < 32; ++i) {
+        owners.push_back(std::make_unique<kinds_test::KindTarget>(kinds_test::KindRecord(0)));
+        if (AttachEnemyAimLine(*owners.back()) != nullptr) ++attached;
+    }
+    EXPECT_EQ(attached, 32);
+    for (auto& f : owners) DetachEnemyAimLine(*f);
+    (void)owner;
+}
+
+namespace {
+bool SniperBlockedBeyondTwo(const float* from, const float* to, uint32_t) {
+    const float dx = to[0] - from[0], dz = to[2] - from[2];
+    return dx * dx + dz * dz > 4.0f;
+}
+}  // namespace
+
+TEST(EkindsSniper, TheLineTouchesTheTargetItRunsThroughInTheClear) {
+    struct Case {
+        const char* name;
+        int32_t angle;
+        bool wall;  // anything beyond 2 m of the gun is behind a wall
+        bool touches;
+    } const cases[] = {
+        {"facing the target", 0xE000, false, true},
+        {"a little off, within the body", 0xE000 + 0x0080, false, true},
+        {"facing away", 0x6000, false, false},
+        {"facing past it", 0x0000, false, false},
+        {"a wall in between", 0xE000, true, false},
+    };
+    for (const Case& k : cases) {
+        SniperBench sb;
+        sb.b.enemy.m_angle = k.angle;
+        sb.W()[0] = 7;
+        if (k.wall) ekinds::SetKindSegmentQuery(&SniperBlockedBeyondTwo);
+        FighterInputRecord in;
+        sb.b.Think(&in);
+        EXPECT_EQ(sb.line->hitSlot == sb.b.target.GetSlot(), k.touches) << k.name;
     }
 }
 

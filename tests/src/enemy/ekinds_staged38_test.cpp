@@ -79,6 +79,25 @@ TEST(EkindsStaged38, ScriptRunsThroughItsStagesAndTheClosingStageGoesElevenBack)
     EXPECT_EQ(w[0], 0);
 }
 
+TEST(EkindsStaged38, TheGuardStageTurnsOnTheTargetAnEighthOfATurnAFrameAtMost) {
+    struct Case {
+        int32_t bearing;
+        int32_t turned;
+    } const cases[] = {{0x1000, 0x1000}, {0x6000, 0x2000}, {-0x7000, -0x2000}, {-0x0800, -0x0800}};
+    for (const Case& k : cases) {
+        Staged38 t;
+        t.W()[0] = 26;
+        t.b.s.targetBearing = k.bearing;
+        t.b.enemy.m_angle = 0;
+        t.b.enemy.state = 0;
+        t.b.s.posture = 3;
+        FighterInputRecord in;
+        EXPECT_EQ(t.b.C().think(t.b.C(), t.b.s, in), 2) << k.bearing;
+        EXPECT_EQ(t.b.enemy.m_angle, k.turned & 0xFFFF) << k.bearing;
+        EXPECT_EQ(t.W()[0], 26) << k.bearing;
+    }
+}
+
 TEST(EkindsStaged38, UnknownStageRestartsTheScriptInsteadOfCountingUpForEver) {
     struct Case {
         int32_t stage, elsewhere, after;

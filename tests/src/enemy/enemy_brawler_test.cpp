@@ -202,8 +202,8 @@ TEST(EnemyKind132, InstallerAndSpeed) {
     Enemy e(EnemyRecord(132));
     e.OnSetup();
     EnemyControl& c = *e.GetControl();
-    EXPECT_EQ(c.think, &enemy_kinds_132_139::ThinkKind132);
-    EXPECT_EQ(c.postureHooks[4], &enemy_kinds_132_139::HoldHookKind132);
+    EXPECT_EQ(c.think, &EnemyControl::ThinkKind132);
+    EXPECT_EQ(c.postureHooks[4], &EnemyControl::HoldHookKind132);
     EXPECT_EQ(c.arenaStyle, 1);
     EXPECT_EQ(c.thinkOffMask & (1u << 28), 0u);
     EXPECT_EQ(c.behaviourFlags & 0x18000u, 0x18000u);
@@ -218,7 +218,7 @@ TEST(EnemyKind132, InstallerAndSpeed) {
         s.posture = k.posture;
         s.motion = k.motion;
         FighterInputRecord in;
-        enemy_kinds_132_139::ThinkKind132(c, s, in);
+        EnemyControl::ThinkKind132(c, s, in);
         EXPECT_FLOAT_EQ(e.aiMotion.speedFactor, k.speed) << k.posture << " " << k.motion;
     }
 }
@@ -239,12 +239,12 @@ TEST(EnemyKind132, HoldHookWaitsForItsRollThenFinishesOrGrabs) {
         s.target = &target;
         s.chanceFar = k.far;
         for (int32_t i = 0; i < k.quiet; ++i) {
-            EXPECT_EQ(enemy_kinds_132_139::HoldHookKind132(c, s), 0);
+            EXPECT_EQ(EnemyControl::HoldHookKind132(c, s), 0);
             ASSERT_FALSE(c.IsQueueNonEmpty()) << int(k.far) << " call " << i;
         }
         int32_t calls = 0;
         while (!c.IsQueueNonEmpty() && calls < 10) {
-            enemy_kinds_132_139::HoldHookKind132(c, s);
+            EnemyControl::HoldHookKind132(c, s);
             ++calls;
         }
         EXPECT_LE(calls, 2);
@@ -261,18 +261,18 @@ TEST(EnemyKind132, HoldHookWaitsForItsRollThenFinishesOrGrabs) {
     GetEnemyHeatView().candidateId = 7;
     EnemySituation s;
     s.target = &target;
-    enemy_kinds_132_139::HoldHookKind132(c, s);
+    EnemyControl::HoldHookKind132(c, s);
     EXPECT_TRUE(c.IsSequencePending(171));
     EXPECT_EQ(c.kindTimers[8], 1800);
     c.ClearQueue();
-    enemy_kinds_132_139::HoldHookKind132(c, s);
+    EnemyControl::HoldHookKind132(c, s);
     GetEnemyHeatView() = EnemyHeatView{};
     EXPECT_TRUE(c.IsSequencePending(168));
     EXPECT_FALSE(c.IsSequencePending(171));
     // Nothing without a target or in grab phase 1.
     c.ClearQueue();
     e.aiMotion.grabPhase = 1;
-    enemy_kinds_132_139::HoldHookKind132(c, s);
+    EnemyControl::HoldHookKind132(c, s);
     EXPECT_FALSE(c.IsQueueNonEmpty());
 }
 
@@ -280,7 +280,7 @@ TEST(EnemyKind139, BlocksOnlyInFramesItsAttackHookRan) {
     Enemy e(EnemyRecord(139));
     e.OnSetup();
     EnemyControl& c = *e.GetControl();
-    EXPECT_EQ(c.postureHooks[3], &enemy_kinds_132_139::AttackHookKind139);
+    EXPECT_EQ(c.postureHooks[3], &EnemyControl::AttackHookKind139);
     Fighter target(EnemyRecord(0, kRolePlayer));
     c.chances[0] = 50;
     FighterInputRecord in;

@@ -143,6 +143,25 @@ TEST_F(EnemyMotionWait, TheNextPressWaitsForAChainedSwingWhileTheComboTakesOne) 
     EXPECT_EQ(b.Frame().held, 0x01);
 }
 
+TEST_F(EnemyMotionWait, AScriptOpeningWithAWaitPlaysOnlyInAChain) {
+    // 62 = w 02, w 02 and 63 = w 02, w 02, w 02: from neutral they are dropped; in a chain whose swing has
+    // given way they press at once.
+    struct Case {
+        uint32_t id;
+        bool chained;
+        uint16_t held;
+        bool runs;
+    } const cases[] = {{62, false, 0x00, false}, {63, false, 0x00, false}, {62, true, 0x02, true}, {63, true, 0x02, true}};
+    for (const Case& k : cases) {
+        BareControl b;
+        b.fighter.aiMotion.motionId = kPlain;
+        if (k.chained) b.fighter.RequestAttack(0);
+        b.control.PushSequence(k.id);
+        EXPECT_EQ(b.Frame().held, k.held) << k.id << " " << k.chained;
+        EXPECT_EQ(b.control.currentSequence == k.id, k.runs) << k.id << " " << k.chained;
+    }
+}
+
 TEST(EnemySequencePlayer, QuickstepPressesTheStepButtonOnItsFirstFrame) {
     // 160 = 28 d2, 20 d2, 28 d2, rel 20: the double step presses the quickstep bit twice.
     BareControl b;

@@ -25,6 +25,36 @@ struct ArenaHeatScope {
 
 }  // namespace
 
+TEST(KindsArenaInstall, StylesPastATemplatesOwnPlayAsTheStyleItNames) {
+    // Style 3 of B, D, E and G plays as style 2, of C as style 0; styles 2 and 3 of F play as style 1 (without
+    // style 0's behaviour bits 29-31).
+    struct Case {
+        EnemyInstallFn install;
+        int32_t style;
+        int32_t moveset;
+        int32_t sameListStyle;
+    } const cases[] = {
+        {&EnemyControl::InstallArenaB, 3, 145, 2}, {&EnemyControl::InstallArenaC, 3, 146, 0},
+        {&EnemyControl::InstallArenaD, 3, 148, 2}, {&EnemyControl::InstallArenaE, 3, 151, 2},
+        {&EnemyControl::InstallArenaF, 2, 152, 1}, {&EnemyControl::InstallArenaF, 3, 152, 1},
+        {&EnemyControl::InstallArenaG, 3, 207, 2},
+    };
+    int row = 0;
+    for (const Case& k : cases) {
+        KindBench named(4), as(4);
+        named.C().arenaStyle = uint8_t(k.sameListStyle);
+        k.install(named.C());
+        as.C().behaviourFlags = 0;
+        as.C().arenaStyle = uint8_t(k.style);
+        k.install(as.C());
+        EXPECT_EQ(as.enemy.GetMovesetForHeld(0), k.moveset) << "row " << row;
+        EXPECT_EQ(as.C().weightedList, named.C().weightedList) << "row " << row;
+        EXPECT_FLOAT_EQ(as.C().attackRange, named.C().attackRange) << "row " << row;
+        EXPECT_EQ(as.C().behaviourFlags & 0xE0000000u, 0u) << "row " << row;
+        ++row;
+    }
+}
+
 TEST(KindsArenaInstall, KindsGetTheirTemplateStyleMovesetListAndRanges) {
     struct Case {
         uint8_t kind;

@@ -169,7 +169,7 @@ TEST(KindsHiddenSweep, StrikeLineLiesBesideThePlayerLineAndCrossesHome) {
         KindBench b(73);
         b.enemy.m_position.x = 0.0f;
         b.enemy.m_position.z = 10.0f;  // straight along +z from the home point (no player: the origin)
-        EXPECT_EQ(enemy_hidden::StartSweepStrike(b.C(), 30), -1);
+        EXPECT_EQ(EnemyControl::StartSweepStrike(b.C(), 30), -1);
         EXPECT_EQ(b.C().kindTimers[enemy_hidden::kSweepLock], 1800);
         EXPECT_EQ(b.C().kindScratch[enemy_hidden::kSweepStarted], 1);
         const int32_t angle = b.C().kindScratch[enemy_hidden::kSweepAngle];
@@ -177,7 +177,7 @@ TEST(KindsHiddenSweep, StrikeLineLiesBesideThePlayerLineAndCrossesHome) {
         EXPECT_GE(off, 2048) << seed;
         EXPECT_LE(off, 10239) << seed;
         int32_t steps = 0;
-        while (enemy_hidden::StepSweepStrike(b.C()) >= -30) ++steps;
+        while (EnemyControl::StepSweepStrike(b.C()) >= -30) ++steps;
         ++steps;
         EXPECT_EQ(steps, 61);
         // Every step fired one beam; the manager lists them newest first.
@@ -223,10 +223,10 @@ TEST_F(KindsHiddenSweepWorld, EveryStepShowsItsHitEffectAndThePassOverThePlayerT
         player->SetPosition(EntityVec4{3.0f, 0.0f, -2.0f, 0.0f});
         b.enemy.m_position.x = 3.0f;
         b.enemy.m_position.z = 8.0f;
-        enemy_hidden::StartSweepStrike(b.C(), 30);
+        EnemyControl::StartSweepStrike(b.C(), 30);
         ptc->m_played.clear();
         g_sweepCues.clear();
-        while (enemy_hidden::StepSweepStrike(b.C()) >= -30) {
+        while (EnemyControl::StepSweepStrike(b.C()) >= -30) {
         }
         // One effect and one cue a step, half a unit above the strike point.
         int32_t effects = 0;

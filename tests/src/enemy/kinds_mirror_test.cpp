@@ -101,7 +101,7 @@ TEST(KindsMirrorThink, CounterPhaseStepsToAFreeSideOrPressesOnce) {
     {
         MirrorProbeScope probe(&MirrorAllBlocked);
         KindBench b(90);
-        enemy_mirror::SetMirrorPhase(b.C(), 2);
+        EnemyControl::SetMirrorPhase(b.C(), 2);
         b.At(2.0f);
         EXPECT_EQ(b.Think(), 2);
         EXPECT_EQ(b.Last(), 0u);
@@ -109,14 +109,14 @@ TEST(KindsMirrorThink, CounterPhaseStepsToAFreeSideOrPressesOnce) {
     {
         MirrorProbeScope probe(&MirrorOnlyBack);
         KindBench b(90);
-        enemy_mirror::SetMirrorPhase(b.C(), 2);
+        EnemyControl::SetMirrorPhase(b.C(), 2);
         b.At(2.0f);
         b.Think();
         EXPECT_EQ(b.Last(), 154u);
     }
     // Off the target's facing it steps forward.
     KindBench off(90);
-    enemy_mirror::SetMirrorPhase(off.C(), 2);
+    EnemyControl::SetMirrorPhase(off.C(), 2);
     off.At(2.0f);
     off.s.selfBearing = 0x8000;
     off.Think();
@@ -139,7 +139,7 @@ TEST(KindsMirrorAnswer, StateAndMotionTable) {
         b.target.state = c.state;
         b.s.targetMotion = c.motion;
         b.s.selfBearing = c.selfBearing;
-        EXPECT_EQ(enemy_mirror::MirrorAnswer(b.C(), b.s), c.result) << c.state << "/" << c.motion;
+        EXPECT_EQ(EnemyControl::MirrorAnswer(b.C(), b.s), c.result) << c.state << "/" << c.motion;
         EXPECT_EQ(b.Last(), c.pushed) << c.state << "/" << c.motion;
     }
 }

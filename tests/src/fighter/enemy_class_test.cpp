@@ -16,10 +16,13 @@
 #include "src/colosseum/fighter_training.h"
 #include "tests/support/arena_state_scope.h"
 #include "src/enemy/enemy_difficulty.h"
+#include "src/entity/translator.h"
 #include "src/fighter/enemy_points.h"
+#include "src/fighter/fighter_motion_view.h"
 #include "src/human_hands.h"
 #include "src/vosk_physics/character_cylinder.h"
 #include "src/vosk_physics/physics_world.h"
+#include "src/mission/mission_flags.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_collision.h"
 #include "src/reactive_object/reactive_object.h"
@@ -188,6 +191,42 @@ TEST_F(EnemyWall, KindFifteenCarriesAWallUntilDetached) {
     EXPECT_EQ(e.wall->shape.moves, 1u);
     e.RegenerateHealth();
     EXPECT_EQ(e.wall->shape.moves, 1u);
+}
+
+TEST(EnemySetup, AnEnemyWithoutAnEventMotionStartsInItsIdleWithTheLayerItsMovesetGives) {
+    // Set-up plays the idle and chooses the layer anew: the moveset's layer of type 0 (entry 335), none
+    // when the moveset has none; whatever layer the fighter carried before is gone.
+    const uint32_t savedAttributes = MissionAttributeStandIn;
+    MissionAttributeStandIn = 0;  // no mission of the kind that gives enemies event motions
+    static int32_t s_entry335 = 0;
+    SetMovesetResolver([](int32_t moveset, int32_t code) {
+        return moveset == kEnemyDefaultMoveset && code == 335 ? s_entry335 : 0;
+    });
+    for (int32_t entry335 : {0, 4628}) {
+        s_entry335 = entry335;
+        Enemy e(Rec(4));
+        e.fightMotion.layerMotion = 777;
+        e.OnSetup();
+        EXPECT_EQ(e.GetEventMotion(), 0);
+        EXPECT_EQ(e.fightMotion.layerMotion, entry335) << entry335;
+    }
+    SetMovesetResolver(nullptr);
+    MissionAttributeStandIn = savedAttributes;
+}
+
+TEST(EnemySetup, AnEnemyTakesItsEntityControllerWithItWhenItGoes) {
+    struct CountingController : translator {
+        explicit CountingController(int32_t* gone) : gone(gone) {}
+        ~CountingController() override { ++*gone; }
+        int32_t* gone;
+    };
+    int32_t gone = 0;
+    {
+        auto e = std::make_unique<Enemy>(Rec(4));
+        e->OnSetup();
+        e->SetTranslator(new CountingController(&gone));
+    }
+    EXPECT_EQ(gone, 1);
 }
 
 TEST(EnemySetup, OnlyKindFifteenCarriesAWall) {
@@ -513,6 +552,30 @@ TEST(EnemyProtection, ImmortalAndBlockingAnswers) {
     EXPECT_EQ(e.IsBlockingHit(), 1);
 }
 
+TEST(EnemyProtection, KindsSeventyAndSeventyThreeCanBeTouchedThroughTheirSweepMotions) {
+    // A protected attacker leaves the one it hits unturned; kinds 70 and 73 lose that protection in
+    // motions 7313-7316 alone.
+    struct Case {
+        uint8_t kind;
+        int32_t motion;
+        bool turned;
+    } cases[] = {{70, 7313, true}, {73, 7316, true}, {70, 7312, false}, {73, 7317, false}, {4, 7313, false}};
+    for (const Case& c : cases) {
+        zelk_test::TestFighterSlots slots;
+        Enemy attacker(Rec(c.kind));
+        attacker.OnSetup();
+        Fighter victim(Rec(4, kRolePlayer));
+        slots.Place(0, &attacker);
+        slots.Place(1, &victim, kRolePlayer);
+        attacker.m_position.x = 2.0f;
+        attacker.aiMotion.part11State2 = 1;  // immortal through its motion
+        attacker.aiMotion.motionId = c.motion;
+        victim.TurnTowardAttacker(&attacker, 1, 0);
+        EXPECT_EQ((victim.m_angle & 0xFFFF) != 0, c.turned) << int(c.kind) << "/" << c.motion;
+        EXPECT_EQ((victim.stateFlags & (1u << 9)) != 0, !c.turned) << int(c.kind) << "/" << c.motion;
+    }
+}
+
 TEST(NpcClass, MortalOnlyInArenasBattleFortySevenAndTwoKinds) {
     struct Case {
         uint8_t kind;
@@ -613,6 +676,34 @@ TEST(EnemyTables, AnEnemyThatDoesNotTurnToItsTargetIsNotTurnedByHits) {
         Fighter* asFighter = &e;
         asFighter->TurnTowardAttacker(&attacker, 1, 0);
         EXPECT_EQ(e.m_angle & 0xFFFF, turns != 0 ? 0x4000 : 0) << turns;
+    }
+}
+
+TEST(EnemyGrab, TheNeutralWeaponSituationWaitsWhileTheEnemyHoldsThePickUpTarget) {
+    // The neutral think takes the weapon situation (1) for a holder that answers it can be grabbed.
+    constexpr uint8_t kWeaponSituation = 1;
+    struct Case {
+        bool entry329;
+        int32_t pickUpHand;  // the hand whose object is the pick-up target (-1 none)
+        int32_t heldHand;
+        bool weapon;
+    } const cases[] = {
+        {true, -1, 0, true}, {true, -1, 1, true}, {true, 0, 0, false}, {true, 1, 1, false}, {false, -1, 0, false},
+    };
+    for (const Case& c : cases) {
+        Enemy e(Rec(4));
+        e.OnSetup();
+        if (c.entry329) SetMotionSetEntry(e.moveset, 329, 2400);
+        reactive_object object;
+        WeaponParamRecord params;
+        params.kind = 1;
+        object.SetObjectId(0x37000020u);
+        ASSERT_TRUE(e.m_arms.Take(&object, &params, int32_t(object.GetId()), c.heldHand, e.slot, 1));
+        e.pickUpTarget = c.pickUpHand >= 0 ? int32_t(object.GetId()) : -1;
+        e.inputRecord = FighterInputRecord{};
+        e.NeutralThink();
+        EXPECT_EQ(e.neutralSituation == kWeaponSituation, c.weapon) << c.entry329 << " " << c.pickUpHand << " " << c.heldHand;
+        ClearMotionSetEntries();
     }
 }
 

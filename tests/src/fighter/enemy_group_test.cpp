@@ -15,8 +15,11 @@
 #include "src/file/file_stage_area.h"
 #include "src/stage/stage_action.h"
 #include "tests/src/fighter/enemy_fixture.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
 #include "tests/support/battle_settings.h"
 #include "tests/support/fighter_slots.h"
+#include "tests/support/scenario_state_writer.h"
 #include "tests/support/stage_area_writer.h"
 #include "tests/support/empty_stage_area_io.h"
 
@@ -131,6 +134,38 @@ TEST(EnemyGroup, OneAllyMakesAtLeastTwoAttackers) {
     EXPECT_EQ(b.group->attackCount, 2);
     EXPECT_EQ(b.enemies[0]->GetControl()->groupOrder, 4);
     EXPECT_EQ(b.enemies[1]->GetControl()->groupOrder, 4);
+}
+
+TEST(EnemyGroup, StoryFlag638HoldsTheAttackersBackUntilValue82ReachesSixty) {
+    struct Case {
+        bool flag638;
+        uint32_t value82;
+        bool attacks;
+    } const cases[] = {{false, 0, true}, {true, 0, false}, {true, 59, false}, {true, 60, true}, {true, 500, true}};
+    for (const Case& c : cases) {
+        CSaveData save;
+        g_pSaveData = &save;
+        zelk_test::ScenarioStateDesc desc;
+        desc.groups = {{"STORY", {"F0", "F1", "F2"}}};
+        desc.timers = {{"T0"}, {"T1"}, {"T2"}, {"T3"}};
+        desc.namedFlags.assign(639, {0, 0});
+        desc.namedFlags[638] = {0, 2};
+        desc.namedTimers.assign(83, {0, 0});
+        desc.namedTimers[82] = {3, 0};
+        std::vector<uint8_t> image = zelk_test::write_scenario_state(desc);
+        ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+        CScenarioState::SetFlag(0, 2, c.flag638 ? 1 : 0);
+        CScenarioState::SetValue32(3, c.value82);
+        {
+            DifficultyScope scope(1);
+            GroupBattle b;
+            b.Add(1, 6.0f, 0.0f);
+            b.Step();
+            EXPECT_EQ(b.group->attackCount > 0, c.attacks) << c.flag638 << " " << c.value82;
+        }
+        CScenarioState::Destroy();
+        g_pSaveData = nullptr;
+    }
 }
 
 TEST(EnemyGroup, RingHasSixPointsAlternatelyNearer) {
