@@ -22,7 +22,7 @@ CActionRoot::~CActionRoot() {
 
 void CActionRoot::Update() {
     // A requested heat-action state is entered before any other action updates.
-    if (auto* hact = dynamic_cast<CActionHActManager*>(GetActionById(kHActManagerActionId))) hact->ApplyStateRequest();
+    if (auto* hact = dynamic_cast<CActionHActManager*>(GetActionById(kHActManagerActionId))) hact->ApplyStateChange();
 }
 
 void CActionRoot::CreateDrawNode() {}

@@ -247,7 +247,7 @@ void CActionHActManager::RunPostUpdate(int32_t state) {
     if (state == eHActPlay) PostUpdatePlayState();
 }
 
-void CActionHActManager::ApplyStateRequest() {
+void CActionHActManager::ApplyStateChange() {
     m_previousState = m_state;
     if (m_nextState != m_state) {
         m_state = m_nextState;

@@ -100,7 +100,7 @@ public:
     int32_t DeleteAllEntities() override { return DeleteAllRanges(); }
 
     // Once a frame, from the root action.
-    void ApplyStateRequest();
+    void ApplyStateChange();
     void AdvanceClock();
 
     // ---- Queries

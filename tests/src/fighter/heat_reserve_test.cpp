@@ -31,7 +31,7 @@ TEST(HeatReserve, EnteringTheHeatStateReservesThePendingHeatActionWhichTheIdleMa
     }
     std::string table = zelk_test::write_hact_table(spec);
     ASSERT_TRUE(zelk_test::InstallHActTable(hact, table));
-    hact->ApplyStateRequest();  // idle
+    hact->ApplyStateChange();  // idle
     hact->m_flags |= kHActFlagEnabled;
 
     FighterSpawnRecord r = fighter_test::Record(kRoleEnemy);

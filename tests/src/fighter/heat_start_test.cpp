@@ -33,7 +33,7 @@ protected:
         }
         table = zelk_test::write_hact_table(spec);
         ASSERT_TRUE(zelk_test::InstallHActTable(hact, table));
-        hact->ApplyStateRequest();  // idle
+        hact->ApplyStateChange();  // idle
         hact->m_flags |= kHActFlagEnabled;
     }
     void TearDown() override {

@@ -67,7 +67,7 @@ protected:
     }
     // One frame of the manager as the game runs it: the root's state change, then the update.
     void Frame() {
-        manager->ApplyStateRequest();
+        manager->ApplyStateChange();
         manager->Update();
         manager->PostUpdate();
     }

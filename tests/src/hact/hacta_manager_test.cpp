@@ -30,7 +30,7 @@ protected:
     }
     void EnterPlay() {
         manager->m_nextState = eHActPlay;
-        manager->ApplyStateRequest();
+        manager->ApplyStateChange();
         manager->m_nextState = eHActPlay;
     }
 };
@@ -40,7 +40,7 @@ TEST_F(HActManager, StartsNotStartedAndTheFirstChangeEntersIdle) {
     EXPECT_FALSE(IsHActActive());
     EXPECT_EQ(GetHActManager(), manager);
     manager->m_entryIndex = 5;  // the idle enter clears it
-    manager->ApplyStateRequest();
+    manager->ApplyStateChange();
     EXPECT_EQ(manager->m_state, eHActIdle);
     EXPECT_EQ(manager->m_previousState, eHActNotStarted);
     EXPECT_EQ(manager->m_entryIndex, -1);
@@ -56,11 +56,11 @@ TEST_F(HActManager, StartsNotStartedAndTheFirstChangeEntersIdle) {
 }
 
 TEST_F(HActManager, ConditionFlagsTakeThePendingWordAtTheStateChange) {
-    manager->ApplyStateRequest();  // the idle enter clears both words
+    manager->ApplyStateChange();  // the idle enter clears both words
     manager->SetConditionFlags(0x6, 0);
     manager->SetConditionFlags(0x1, 0x4);
     EXPECT_EQ(manager->m_conditionFlags, 0u);
-    manager->ApplyStateRequest();
+    manager->ApplyStateChange();
     EXPECT_EQ(manager->m_conditionFlags, 0x3u);
     struct Case {
         uint32_t required, excluded;
@@ -72,14 +72,14 @@ TEST_F(HActManager, ConditionFlagsTakeThePendingWordAtTheStateChange) {
 }
 
 TEST_F(HActManager, TheClockAdvancesOnlyWhilePlayingAndUnpaused) {
-    manager->ApplyStateRequest();
+    manager->ApplyStateChange();
     manager->m_clockNext = 5.0f;
-    manager->ApplyStateRequest();  // idle: the clock stands
+    manager->ApplyStateChange();  // idle: the clock stands
     EXPECT_EQ(manager->m_clockCurrent, 0.0f);
     manager->m_clockNext = 0.0f;
     EnterPlay();
     manager->m_clockNext = 1.0f;
-    manager->ApplyStateRequest();
+    manager->ApplyStateChange();
     EXPECT_EQ(manager->m_clockPrevious, 0.0f);
     EXPECT_EQ(manager->m_clockCurrent, 1.0f);
     EXPECT_TRUE(manager->ClockReached(1.0f));
@@ -90,19 +90,19 @@ TEST_F(HActManager, TheClockAdvancesOnlyWhilePlayingAndUnpaused) {
     EXPECT_FALSE(manager->ClockInRange(0.0f, 1.0f));
     manager->TakePause();
     manager->m_clockNext = 2.0f;
-    manager->ApplyStateRequest();
+    manager->ApplyStateChange();
     EXPECT_EQ(manager->m_active, 0);
     EXPECT_EQ(manager->m_clockCurrent, 1.0f);
     manager->ReleasePause();
 }
 
 TEST_F(HActManager, AJumpKeepsTheFirstTargetAndCountsTheFrameBeforeAsCrossed) {
-    manager->ApplyStateRequest();
+    manager->ApplyStateChange();
     EnterPlay();
     manager->RequestClockJump(40.0f);
     manager->RequestClockJump(80.0f);  // a jump is pending: ignored
     manager->m_clockNext = 40.0f;      // what the play data would write; the jump set it already
-    manager->ApplyStateRequest();
+    manager->ApplyStateChange();
     EXPECT_EQ(manager->m_clockCurrent, 40.0f);
     EXPECT_FLOAT_EQ(manager->m_clockPrevious, 40.0f - 0.00033333333f);
     EXPECT_TRUE(manager->ClockReached(40.0f));
@@ -111,18 +111,18 @@ TEST_F(HActManager, AJumpKeepsTheFirstTargetAndCountsTheFrameBeforeAsCrossed) {
 }
 
 TEST_F(HActManager, AFrozenClockDoesNotReachItsFrameAgain) {
-    manager->ApplyStateRequest();
+    manager->ApplyStateChange();
     EnterPlay();
     manager->m_clockNext = 9.0f;
-    manager->ApplyStateRequest();
+    manager->ApplyStateChange();
     manager->m_clockNext = 10.0f;
-    manager->ApplyStateRequest();
+    manager->ApplyStateChange();
     EXPECT_TRUE(manager->ClockReached(9.5f));
     EXPECT_TRUE(manager->ClockReachedOnce(10.0f));
     manager->m_flags |= kHActFlagClockFrozen;
     for (int32_t frame = 0; frame < 3; ++frame) {
         manager->m_clockNext = 11.0f + float(frame);
-        manager->ApplyStateRequest();
+        manager->ApplyStateChange();
         EXPECT_EQ(manager->m_clockCurrent, 10.0f);
         EXPECT_FALSE(manager->ClockReached(9.5f)) << frame;  // the frame crossed before the freeze stays crossed
         EXPECT_FALSE(manager->ClockReachedOnce(10.0f)) << frame;
@@ -209,7 +209,7 @@ TEST_F(HActManager, ChainAndEndFlagNamesAreBoundedAndTheChainIsSetOnce) {
 }
 
 TEST_F(HActManager, EnemiesHoldTheirTimersWhileAHeatActionIsReservedOrAwaited) {
-    manager->ApplyStateRequest();
+    manager->ApplyStateChange();
     EXPECT_FALSE(IsEnemyHeatActiveOrReserved());
     for (uint32_t bit : {kHActFlagReserved, kHActFlagStartAwaited}) {
         manager->m_flags = bit;
@@ -251,7 +251,7 @@ protected:
         free.actors[0].selector = 3;  // a slot without a fighter
         spec.entries.push_back(free);
         Table(spec);
-        manager->ApplyStateRequest();  // idle
+        manager->ApplyStateChange();  // idle
         manager->m_flags |= kHActFlagEnabled;
     }
 };
@@ -437,14 +437,14 @@ TEST_F(HActRequests, TheEncounterOpenerRequestsByTypeAndStage) {
 TEST_F(HActRequests, ForceStopInPlayLeavesTheManagerIdleAtTheNextFrame) {
     manager->GetResources()->RequestArchive(5);
     manager->m_nextState = eHActPlay;
-    manager->ApplyStateRequest();
+    manager->ApplyStateChange();
     manager->TakePause();
     manager->ForceStop();
     EXPECT_EQ(manager->m_state, eHActFinish);
     EXPECT_EQ(manager->m_nextState, eHActIdle);
     EXPECT_FALSE(manager->IsPaused());
     EXPECT_EQ(manager->GetResources()->GetSlotCount(), 0);
-    manager->ApplyStateRequest();
+    manager->ApplyStateChange();
     EXPECT_EQ(manager->m_state, eHActIdle);
     EXPECT_FALSE(IsHActActive());
 }

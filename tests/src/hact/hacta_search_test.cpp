@@ -24,7 +24,7 @@ class HActSearch : public HActWorld {
 protected:
     void SetUp() override {
         HActWorld::SetUp();
-        manager->ApplyStateRequest();
+        manager->ApplyStateChange();
         manager->m_flags |= kHActFlagEnabled | kHActFlagKind0 | kHActFlagKind1 | kHActFlagKind2 | kHActFlagKind3;
     }
     // One idle search over all fighters after their modules were prepared.

@@ -216,7 +216,7 @@ TEST_F(HActCamera, CommandsReachThePlayDataOnlyWhenThereIsOne) {
 }
 
 TEST_F(HActCamera, EveryUpdatePassesTheRangeKindToTheRecordedDispatch) {
-    manager->ApplyStateRequest();
+    manager->ApplyStateChange();
     manager->Update();
     manager->Update();
     ASSERT_EQ(manager->dispatched.size(), 2u);

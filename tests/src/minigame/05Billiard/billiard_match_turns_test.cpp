@@ -907,7 +907,7 @@ protected:
         bytes = zelk_test::write_hact_table(spec);
         ASSERT_TRUE(zelk_test::InstallHActTable(heat, bytes));
         heat->Reinitialize();
-        heat->ApplyStateRequest();
+        heat->ApplyStateChange();
     }
     void TearDown() override {
         BilliardMatchPhases::TearDown();
@@ -916,7 +916,7 @@ protected:
     // The scene has played: the manager is idle again.
     void EndScene() {
         heat->Reinitialize();
-        heat->ApplyStateRequest();
+        heat->ApplyStateChange();
     }
     CActionHActManager* heat = nullptr;
     std::string bytes;

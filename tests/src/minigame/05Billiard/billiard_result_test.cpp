@@ -295,7 +295,7 @@ protected:
         bytes = zelk_test::write_hact_table(spec);
         ASSERT_TRUE(zelk_test::InstallHActTable(heat, bytes));
         heat->Reinitialize();  // heat actions enabled and idle, as on a running stage
-        heat->ApplyStateRequest();
+        heat->ApplyStateChange();
         reward = new CBilliardTaskReward(nullptr);
         ASSERT_TRUE(scene->m_tasks->Add(reward));
     }
@@ -323,7 +323,7 @@ TEST_F(BilliardRewardCutIns, TheShootersCutInPlaysOnceWithTheProtagonistsModel) 
     Flag(622);
     for (int32_t second : {0, 1}) {
         heat->Reinitialize();  // idle again for the next request
-        heat->ApplyStateRequest();
+        heat->ApplyStateChange();
         heat->SetNameSlot("none", 0);
         ASSERT_TRUE(PlayCutIn(second, 0, 1)) << second;
         EXPECT_STREQ(heat->GetNameSlot(0), GetPlayerModelName(0)) << second;
@@ -348,7 +348,7 @@ TEST_F(BilliardRewardCutIns, TheShootersCutInShowsItsCharacterUntilTheShotIsOver
         SCOPED_TRACE(c.protagonist);
         ProtagonistStandIn = c.protagonist;
         heat->Reinitialize();
-        heat->ApplyStateRequest();
+        heat->ApplyStateChange();
         shown = 99;
         ASSERT_TRUE(PlayCutIn(0, 0, 1));
         EXPECT_EQ(shown, c.want);
@@ -359,14 +359,14 @@ TEST_F(BilliardRewardCutIns, TheShootersCutInShowsItsCharacterUntilTheShotIsOver
     ProtagonistStandIn = 2;
     Flag(622);
     heat->Reinitialize();
-    heat->ApplyStateRequest();
+    heat->ApplyStateChange();
     ASSERT_TRUE(PlayCutIn(1, 0, 1));
     EXPECT_EQ(shown, GetPlayerSlotChoice(0) + 1);
     EXPECT_NE(shown, 3) << "not the story's protagonist";
     Flag(622, 0);
     shown = 5;
     heat->Reinitialize();
-    heat->ApplyStateRequest();
+    heat->ApplyStateChange();
     ASSERT_TRUE(PlayCutIn(0, 1, 1)) << "a CPU's cut-in";
     EXPECT_EQ(shown, 5);
     ResetAfterShot();
