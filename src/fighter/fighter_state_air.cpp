@@ -13,11 +13,17 @@ constexpr int32_t kLedgeLowMotion = 74;
 constexpr int32_t kLedgeHighMotion = 75;
 constexpr int32_t kJumpMotion = 96;
 constexpr float kLandingHeight = 0.2f;
+constexpr uint16_t kPressHeavy = 1u << 1;  // heavy attack, pressed this frame
 
 }  // namespace fighter_air
 }  // namespace
 
-void Fighter::FallThink() {}
+void Fighter::FallThink() {
+    // A heat action may start in the air.
+    if (!CanStartHeatAction()) return;
+    ShowPrompt(3, 35);
+    if (inputRecord.pressed & fighter_air::kPressHeavy) StartHeatAction();
+}
 
 void Fighter::FallEnter() {
     ClearInputHistory();

@@ -19,6 +19,7 @@ constexpr int32_t kOffCentreLimit = 3072;
 constexpr float kSideStepRangeSq = 2.25f;
 constexpr uint8_t kProtagonistStepLock = 30;
 constexpr uint32_t kDirectionalBit8 = 1u << 8;
+constexpr uint16_t kPressHeavy = 1u << 1;  // heavy attack, pressed this frame
 
 int32_t SideOf(int32_t relative) { return ((relative + 8192) >> 14) & 3; }
 
@@ -67,7 +68,12 @@ void Fighter::RequestStepDirect(int32_t stepKindValue, int32_t direction) {
     requestedState = kStateStep;
 }
 
-void Fighter::StepThink() {}
+void Fighter::StepThink() {
+    // A heat action may start out of a dodge.
+    if (!CanStartHeatAction()) return;
+    ShowPrompt(3, 35);
+    if (inputRecord.pressed & fighter_step_state::kPressHeavy) StartHeatAction();
+}
 
 void Fighter::StepEnter() {
     ClearInputHistory();
