@@ -14,6 +14,7 @@ constexpr int32_t kLedgeHighMotion = 75;
 constexpr int32_t kJumpMotion = 96;
 constexpr float kLandingHeight = 0.2f;
 constexpr uint16_t kPressHeavy = 1u << 1;  // heavy attack, pressed this frame
+constexpr uint32_t kStateFlagWallBump = 1u << 20;
 
 }  // namespace fighter_air
 }  // namespace
@@ -53,13 +54,19 @@ void Fighter::FallLateUpdate() {
     }
     if (feetHeight <= fighter_air::kLandingHeight) {
         airFrames = 0;
-        if (bodyMotion.part[3] != 0) {
+        if (fallVariant == 3) {
+            // Off a ledge the fighter lands lying.
+            reactionWord = 0x30;
+            RequestDownAt(kNoSlot, 10000, 0);
+        } else if (IsDead()) {
+            reactionWord = 0x10;
+            RequestDown(kNoSlot, 0, nullptr, 1);
+        } else if (bodyMotion.part[3] != 0) {
             phase = 1;
             PlayBodyMotion(fallVariant == 1 ? 391 : 389);
-        } else if (fallVariant != 3 && !IsDead()) {
+        } else {
             ReturnToNeutral(0);
         }
-        // A ledge fall lands lying and a dead fighter falls down: the down state takes them (hit states).
         return;
     }
     if (airFrames < 255) ++airFrames;  // held at 255 instead of wrapping
@@ -95,11 +102,13 @@ void Fighter::JumpLateUpdate() {
         SetAngle((GetAngle() - turn) & 0xFFFF);
     }
     if ((phase == 2 || phase == 3) && bodyMotion.done) {
-        if (KickObjectsOnLanding()) {
+        // A jump into a wall ends in the bump; a landing on loose objects kicks them and bumps too.
+        const bool wall = phase == 3 && (stateFlags & fighter_air::kStateFlagWallBump) != 0;
+        if (wall || KickObjectsOnLanding()) {
             moveVector[0] = moveVector[1] = moveVector[2] = 0.0f;
             RequestSpecialAction(0, 4, 0);
         } else {
-            ReturnToNeutral(3);
+            ReturnToNeutral(3);  // 1 outside chases
         }
     }
 }
