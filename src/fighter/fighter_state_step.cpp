@@ -4,6 +4,8 @@
 
 #include "engine/base/angle.h"
 #include "src/action/action_fighter_manager.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
 #include "src/fighter/fighter.h"
 
 namespace {
@@ -22,6 +24,12 @@ constexpr uint32_t kDirectionalBit8 = 1u << 8;
 constexpr uint16_t kPressHeavy = 1u << 1;  // heavy attack, pressed this frame
 
 int32_t SideOf(int32_t relative) { return ((relative + 8192) >> 14) & 3; }
+
+constexpr int32_t kMainCameraId = 1;
+
+CCameraBase* MainCamera() {
+    return g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera(kMainCameraId) : nullptr;
+}
 
 }  // namespace fighter_step_state
 }  // namespace
@@ -54,7 +62,13 @@ bool Fighter::RequestStep() {
     }
     int32_t kindValue = kind == 2 ? 1 : 0;
     if ((inputRecord.held & fighter_step_state::kDirectionalBit8) && GetStepMotion(3, 0) != 0) kindValue = 3;
-    const int32_t direction = inputRecord.stick > 0.25f ? inputRecord.absoluteAngle : (GetAngle() + 0x8000) & 0xFFFF;
+    // The stick's direction; without a tilt, while dashing, the way the main camera looks; else straight back.
+    int32_t direction = (GetAngle() + 0x8000) & 0xFFFF;
+    CCameraBase* camera = fighter_step_state::MainCamera();
+    if (inputRecord.stick > 0.25f)
+        direction = inputRecord.absoluteAngle;
+    else if (dashCounter != 0 && camera != nullptr)
+        direction = camera->GetViewHeading() & 0xFFFF;
     stepKind = uint32_t(kindValue);
     const int32_t relative = int16_t(StepReference() - direction);
     if (GetStepMotion(kindValue, fighter_step_state::SideOf(relative)) != 0) RequestStepDirect(kindValue, direction);

@@ -4,6 +4,8 @@
 
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/grab_table.h"
 #include "tests/src/fighter/fighter_fixture.h"
@@ -292,6 +294,41 @@ TEST_F(BodyStates, WaitAndScriptedMotionsPlayTheirMotion) {
     const int32_t plays = f->bodyMotion.plays;
     f->RequestScriptedMotion(10, 77);  // already playing: not restarted
     EXPECT_EQ(f->bodyMotion.plays, plays);
+}
+
+// Without a tilted stick the step goes where the main camera looks while the fighter dashes, else straight
+// back; a tilted stick always decides.
+TEST_F(BodyStates, AnUntiltedStepWhileDashingGoesTheWayTheCameraLooks) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* camera = new CCameraStatic();
+    const float eye[3] = {0.0f, 1.5f, 0.0f};
+    const float target[3] = {5.0f, 1.5f, 0.0f};
+    camera->SetEye(eye);
+    camera->SetTarget(target);
+    cameras->SwitchNow(int32_t(cameras->AddCamera(camera)), 0);
+    const int32_t view = camera->GetViewHeading() & 0xFFFF;
+    ASSERT_NE(view, 0x8000);
+    struct Case {
+        uint8_t dash;
+        float stick;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {1, 0.0f, view},
+        {0, 0.0f, 0x8000},    // heading 0: straight back
+        {1, 1.0f, 0x1234},    // the stick's direction
+    };
+    for (const Case& c : cases) {
+        Stepper* f = Place(5, kRoleEnemy, 0, 0);
+        f->SetAngle(0);
+        f->stepPressed = 1;
+        f->dashCounter = c.dash;
+        f->inputRecord.stick = c.stick;
+        f->inputRecord.absoluteAngle = 0x1234;
+        ASSERT_TRUE(f->RequestStep());
+        EXPECT_EQ(f->stepAngle & 0xFFFF, c.want) << int(c.dash) << " " << c.stick;
+    }
 }
 
 }  // namespace body_states_test
