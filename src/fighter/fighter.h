@@ -948,6 +948,8 @@ public:
     // The step motion of a kind and side (0 when the kind has none).
     static int32_t GetStepMotion(int32_t stepKindValue, int32_t side);
     int32_t StepReference() const;
+    // Turns the step into a step attack: the motion plays and the slide stops.
+    void StartStepAttack(int32_t motion);
     uint32_t stepKind = 0;
     int16_t stepAngle = 0;
     uint8_t stepSide = 0;

@@ -17,6 +17,10 @@ constexpr int32_t kStepCodes[4][4] = {
     {0, 0, 0, 0},          // kind 2: the step attack plays its own motion
     {229, 231, 228, 230},  // kind 3
 };
+// The step attack of each side; a kind-24 weapon strikes out of a side step with its own two.
+constexpr int32_t kStepAttackCodes[4] = {239, 243, 237, 241};
+constexpr int32_t kWeaponStepAttackRight = 609, kWeaponStepAttackLeft = 608;
+constexpr int32_t kStepAttackWeaponKind = 24;
 constexpr int32_t kOffCentreLimit = 3072;
 constexpr float kSideStepRangeSq = 2.25f;
 constexpr uint8_t kProtagonistStepLock = 30;
@@ -107,15 +111,43 @@ void Fighter::StepEnter() {
     PlayBodyMotion(GetStepMotion(int32_t(stepKind), side));
     slideSpeed = (bodyMotion.properties & (1u << 4)) ? float(GetStepSpeedPercent()) / 100.0f : 0.0f;
     stepLock = IsProtagonist() ? fighter_step_state::kProtagonistStepLock : 0;
+    if (stepKind != 1) SetLayerMotion(2);
     ReportTutorialEvent(7);
 }
 
+void Fighter::StartStepAttack(int32_t motion) {
+    PlayBodyMotion(motion);
+    slideSpeed = 0.0f;
+    stepKind = 2;
+}
+
 void Fighter::StepUpdate() {
+    using namespace fighter_step_state;
     if (stepKind == 2) return;
+    const bool window = bodyMotion.part[3] != 0;
+    // A kind-24 weapon strikes out of a chained side step.
+    if (stepKind == 1 && window && (stepSide == 1 || stepSide == 3) && GetHeldKind() == kStepAttackWeaponKind &&
+        (inputRecord.pressed & kPressHeavy)) {
+        StartStepAttack(stepSide == 1 ? kWeaponStepAttackRight : kWeaponStepAttackLeft);
+        return;
+    }
     if (stepKind == 1 && !(IsProtagonist() && manager != nullptr && manager->GetModeValue() == 1)) return;
     // Toward the target the slide slows by the blend percentage each frame.
     slideSpeed -= slideSpeed * float(GetStepBlendPercent()) / 100.0f;
-    if (bodyMotion.part[3] == 0) return;
+    if (!window) return;
+    if (IsMotionFlagPlus()) {
+        RequestTrip();
+        return;
+    }
+    if (HasSkill(6) && stepSide < 4) {
+        const int32_t attack = kStepAttackCodes[stepSide];
+        // A fighter kept to limb attacks takes the step attack only when it strikes with a limb.
+        const bool refused = (attributeFlags & (1u << 5)) && !IsLimbAttackMotion(attack);
+        if (!refused && (inputRecord.pressed & kPressHeavy)) {
+            StartStepAttack(attack);
+            return;
+        }
+    }
     // A quickstep press during the step's window chains a second step, which is always of kind 1; a kind-1
     // step never chains again.
     if (HasSkill(5) && !noStep && stepKind != 1 && MatchStepCommand()) {
