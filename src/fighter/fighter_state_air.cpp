@@ -19,6 +19,11 @@ constexpr uint32_t kStateFlagWallBump = 1u << 20;
 }  // namespace fighter_air
 }  // namespace
 
+void Fighter::RequestFall(uint8_t variant) {
+    fallVariant = variant;
+    requestedState = kStateFall;
+}
+
 void Fighter::FallThink() {
     // A heat action may start in the air.
     if (!CanStartHeatAction()) return;

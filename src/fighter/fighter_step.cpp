@@ -319,10 +319,7 @@ void Fighter::UpdateState() {
             }
     }
     // Off the ground: the fighter falls.
-    if (IsAirborne(0.8f) && requestedState != kStateFall) {
-        fallVariant = 0;
-        requestedState = kStateFall;
-    }
+    if (IsAirborne(0.8f) && requestedState != kStateFall) RequestFall(0);
     if (stateFlags & kStateFlagRedraw) stateFlags &= ~kStateFlagRedraw;
     const bool locked = IsFighterManagerLocked();
     if (IsEnemy() && !IsChasing() && !IsHActActive() && damageCooldown == 0 && IsLeaving() && leaveCountdown != 0 &&

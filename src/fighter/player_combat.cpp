@@ -80,7 +80,7 @@ void Player::HandleStyleInput() {
             ++styleChanges;
             lastStyleChangeTo = style;
             battleStyleIndex = uint8_t(pick);
-            ChangeBattleStyle(current, style);
+            RequestStyleChange(current, style);
         }
         return;
     }
