@@ -1015,6 +1015,8 @@ public:
     int32_t IsAirborne(float height) const;
     // Kicks every loose object in the landing box away from the fighter; answers whether one was kicked.
     bool KickObjectsOnLanding();
+    // Whether the small box under a jumping fighter's feet touches a world object.
+    bool JumpTouchesObject();
     // The height of the feet above the ground the motion's collision found: ReadMotionBack writes it (a
     // fighter without a motion keeps what a test wrote).
     float feetHeight = 0.0f;

@@ -1,5 +1,8 @@
 // The fall (state 13) and the jump (state 21).
 #include <cmath>
+#include <vector>
+
+#include "src/action/act_arms_dispose.h"
 
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_math.h"
@@ -15,6 +18,10 @@ constexpr int32_t kJumpMotion = 96;
 constexpr float kLandingHeight = 0.2f;
 constexpr uint16_t kPressHeavy = 1u << 1;  // heavy attack, pressed this frame
 constexpr uint32_t kStateFlagWallBump = 1u << 20;
+// The box under the feet that a jump's descent bumps into objects with.
+constexpr float kBumpHalf[3] = {0.2f, 0.05f, 0.2f};
+constexpr float kBumpDrop = 0.65f;
+constexpr uint8_t kPartOver = 3;
 
 }  // namespace fighter_air
 }  // namespace
@@ -77,6 +84,20 @@ void Fighter::FallLateUpdate() {
     if (airFrames < 255) ++airFrames;  // held at 255 instead of wrapping
 }
 
+bool Fighter::JumpTouchesObject() {
+    CActArmsDispose* arms = GetArmsDispose();
+    if (arms == nullptr) return false;
+    EntityVec4 p;
+    GetPosition(&p);
+    ArmsBox box;
+    box.centre[0] = p.x;
+    box.centre[1] = p.y - fighter_air::kBumpDrop;
+    box.centre[2] = p.z;
+    for (int i = 0; i < 3; ++i) box.half[i] = fighter_air::kBumpHalf[i];
+    std::vector<reactive_object*> found;
+    return arms->CollectInBox(&found, box, 0) > 0;
+}
+
 void Fighter::JumpThink() {}
 
 void Fighter::JumpEnter() {
@@ -105,6 +126,11 @@ void Fighter::JumpLateUpdate() {
         }
     } else if (turn != 0) {
         SetAngle((GetAngle() - turn) & 0xFFFF);
+    }
+    if (phase == 3 && bodyMotion.part[26] == fighter_air::kPartOver && JumpTouchesObject()) {
+        moveVector[0] = moveVector[1] = moveVector[2] = 0.0f;
+        RequestSpecialAction(0, 4, 0);
+        return;
     }
     if ((phase == 2 || phase == 3) && bodyMotion.done) {
         // A jump into a wall ends in the bump; a landing on loose objects kicks them and bumps too.

@@ -123,7 +123,12 @@ void Fighter::StartStepAttack(int32_t motion) {
 
 void Fighter::StepUpdate() {
     using namespace fighter_step_state;
-    if (stepKind == 2) return;
+    if (stepKind == 2) {
+        // The step attack faces its target.
+        Fighter* target = manager != nullptr && lockOnSlot != kNoSlot ? manager->GetFighter(lockOnSlot) : nullptr;
+        if (target != nullptr) TurnTowardAttacker(target, 0, 0);
+        return;
+    }
     const bool window = bodyMotion.part[3] != 0;
     // A kind-24 weapon strikes out of a chained side step.
     if (stepKind == 1 && window && (stepSide == 1 || stepSide == 3) && GetHeldKind() == kStepAttackWeaponKind &&

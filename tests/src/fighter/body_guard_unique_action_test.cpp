@@ -568,6 +568,35 @@ TEST(BodyGuard, TheGuardButtonHeldInNeutralStartsTheGuardUnlessItIsBarred) {
     }
 }
 
+// On its way down (motion part 26 over) a jump that touches a world object under its feet ends in the bump at
+// once; one that touches nothing, or is not on its way down, goes on.
+TEST_F(GuardAndSpecial, AJumpComingDownOnAnObjectEndsInTheBump) {
+    struct Case {
+        const char* what;
+        uint8_t part26;
+        float objectX;
+        bool bump;
+    };
+    const Case cases[] = {
+        {"a step beside it", 3, 1.5f, false},
+        {"still rising", 2, 0.0f, false},
+        {"coming down on it", 3, 0.0f, true},
+    };
+    for (const Case& c : cases) {
+        auto* f = Place<Guarder>(12);
+        f->JumpEnter();
+        f->requestedState = 21;
+        f->phase = 3;
+        f->moveVector[2] = 2.0f;
+        f->bodyMotion.part[26] = c.part26;
+        Spawn("CAN", c.objectX, -0.65f, 0);
+        f->JumpLateUpdate();
+        EXPECT_EQ(f->GetRequestedState(), c.bump ? kStateSpecial : 21) << c.what;
+        EXPECT_EQ(f->moveVector[2], c.bump ? 0.0f : 2.0f) << c.what;
+        if (c.bump) EXPECT_EQ(f->specialEntity, 4u) << c.what;
+    }
+}
+
 // Where a fall lands: off a ledge lying down, a dead fighter down, during the landing window in the landing
 // motion, else back in neutral.
 TEST_F(GuardAndSpecial, AFallLandsByItsVariantAndTheFightersLife) {

@@ -395,6 +395,17 @@ TEST_F(BodyStates, EveryStepButAChainedOnePlaysTheStepLayer) {
     SetMovesetResolver(nullptr);
 }
 
+// A step attack faces its target as it plays.
+TEST_F(BodyStates, AStepAttackFacesItsTarget) {
+    Stepper* f = Place(8, kRoleEnemy, 0, 0);
+    Place(9, kRoleEnemy, 4, 3);
+    f->SetAngle(0);
+    f->lockOnSlot = 9;
+    f->stepKind = 2;
+    f->StepUpdate();
+    EXPECT_EQ(f->GetAngle() & 0xFFFF, fighters->GetDirection(8, 9) & 0xFFFF);
+}
+
 }  // namespace body_states_test
 }  // namespace
 
