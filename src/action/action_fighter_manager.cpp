@@ -23,6 +23,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
 #include "src/mission/mission_val.h"
+#include "src/motion/human_motion.h"
 #include "src/motion/motion_manager.h"
 #include "src/stage/stage_state.h"
 
@@ -431,6 +432,13 @@ Fighter* CActionFighterManager::BuildFighter(const FighterSpawnRecord& record, i
             return nullptr;
     }
     f->SetNameAndRegister(className);
+    // An enemy placed where its scene puts it (its motion exists once it is set up): nothing pushes it and it
+    // does not drop to the ground.
+    if ((record.role == kRoleEnemy || record.role == kRoleNamedEnemy) && (record.flags & kSpawnCollisionOff) &&
+        f->m_motion != nullptr) {
+        f->m_motion->collision.SetEnabled(false);
+        f->m_motion->collision.SetNoGravity(true);
+    }
     f->SetUniqueId(kFighterEntityKind, uint32_t(record.entityNumber));
     return f;
 }
@@ -654,6 +662,8 @@ void CActionFighterManager::Update() {
     RemoveFighters();
     CreatePendingFighters();
     UpdateLineOfSight();
+    // The cliff match's falls come before anybody thinks: a fighter past the edge is out of this frame.
+    if (IsArenaCliffMatch()) UpdateArenaCliffFalls();
     UpdateLessonMode();
     UpdateChaseMode();
     if (enemyManager != nullptr && (g_pMissionManager == nullptr || IsMissionFlagBit30() != 0))
@@ -682,7 +692,6 @@ void CActionFighterManager::Update() {
         motions->EvaluateGroupParallel(kFighterMotionGroup);
     }
     UpdateLineOfSight();
-    if (IsArenaCliffMatch()) UpdateArenaCliffFalls();
     if (IsMissionNotFinishing() == 0 && IsMissionFlagBit30() != 0 &&
         (battleEventIndex == 2 || battleEventIndex == 5 || battleEventIndex == 39))
         ScatterBattleWeapons();

@@ -275,7 +275,7 @@ public:
     int32_t AddChaseStamina(int32_t n);
     int32_t CanChangeHealth(int32_t a, int32_t b) const;
     virtual int32_t AddHeat(int32_t /*n*/) { return 0; }
-    virtual int32_t CanChangeHeat(int32_t n) const { return CanChangeHeatBy(n, 0.0f); }
+    virtual int32_t CanChangeHeat(int32_t n) const { return CanChangeHeat(n, 0.0f); }
     virtual int32_t GetHeatStock() const { return 0; }
     virtual void SetHeatStock(int32_t /*n*/) {}
     int32_t HasAbility(int32_t n) const;
@@ -957,6 +957,8 @@ public:
     // The step motion of a kind and side (0 when the kind has none).
     static int32_t GetStepMotion(int32_t stepKindValue, int32_t side);
     int32_t StepReference() const;
+    // Turns the step into a step attack: the motion plays and the slide stops.
+    void StartStepAttack(int32_t motion);
     uint32_t stepKind = 0;
     int16_t stepAngle = 0;
     uint8_t stepSide = 0;
@@ -1022,22 +1024,26 @@ public:
     int32_t IsAirborne(float height) const;
     // Kicks every loose object in the landing box away from the fighter; answers whether one was kicked.
     bool KickObjectsOnLanding();
+    // Whether the small box under a jumping fighter's feet touches a world object.
+    bool JumpTouchesObject();
     // The height of the feet above the ground the motion's collision found: ReadMotionBack writes it (a
     // fighter without a motion keeps what a test wrote).
     float feetHeight = 0.0f;
     // Fall (state 13) and jump (state 21). The fall's variant (1 jump-off, 3 ledge) is set by the fall
     // request of the neutral state.
     uint8_t fallVariant = 0;
+    // Requests the fall (state 13) of a variant: 0 plain, 1 jump-off, 3 ledge.
+    void RequestFall(uint8_t variant);
     uint8_t airFrames = 0;  // 255 stops counting
     float moveVector[4] = {};
-    // Whether the ground 100 units below a point ahead of the feet lies more than 1 below. The text does not
-    // say where ahead of the feet the ledge probe starts, so it answers what a caller (or a test) left here.
+    // Whether the ground 100 units below a point ahead of the feet lies more than 1 below. How far ahead of
+    // the feet the ledge probe starts is not known, so it answers what a caller (or a test) left here.
     float ledgeDrop = 0.0f;
     uint8_t guardSpecialByte = 0;
     // Battle-style change (state 14): styles 0x1000, 0x2000, 0x4000.
     void ApplyNewStyle();
     // Requests the style change from one style to another (state 14 applies it at its motion's part).
-    void ChangeBattleStyle(uint32_t from, uint32_t to);
+    void RequestStyleChange(uint32_t from, uint32_t to);
     uint32_t oldStyle = 0;
     uint32_t newStyle = 0;
     int32_t stylesApplied = 0;
@@ -1078,7 +1084,7 @@ public:
     virtual void OnDealtDamageWeighted(int32_t amount, int32_t type, int32_t victimSlot, float /*heatFactor*/) {
         OnDealtDamage(amount, type, victimSlot);
     }
-    virtual int32_t CanChangeHeatBy(int32_t /*n*/, float /*margin*/) const { return 0; }
+    virtual int32_t CanChangeHeat(int32_t /*n*/, float /*margin*/) const { return 0; }
     // Asks for a lock-on target for this frame (force: over an earlier request); only the player acts on it.
     virtual void RequestLockOn(int32_t /*slot*/, int32_t /*force*/) {}
     // Asks for the charge aura of a kind this frame; only the player shows it.

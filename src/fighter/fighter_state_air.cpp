@@ -1,5 +1,8 @@
 // The fall (state 13) and the jump (state 21).
 #include <cmath>
+#include <vector>
+
+#include "src/action/act_arms_dispose.h"
 
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_math.h"
@@ -13,11 +16,27 @@ constexpr int32_t kLedgeLowMotion = 74;
 constexpr int32_t kLedgeHighMotion = 75;
 constexpr int32_t kJumpMotion = 96;
 constexpr float kLandingHeight = 0.2f;
+constexpr uint16_t kPressHeavy = 1u << 1;  // heavy attack, pressed this frame
+constexpr uint32_t kStateFlagWallBump = 1u << 20;
+// The box under the feet that a jump's descent bumps into objects with.
+constexpr float kBumpHalf[3] = {0.2f, 0.05f, 0.2f};
+constexpr float kBumpDrop = 0.65f;
+constexpr uint8_t kPartOver = 3;
 
 }  // namespace fighter_air
 }  // namespace
 
-void Fighter::FallThink() {}
+void Fighter::RequestFall(uint8_t variant) {
+    fallVariant = variant;
+    requestedState = kStateFall;
+}
+
+void Fighter::FallThink() {
+    // A heat action may start in the air.
+    if (!CanStartHeatAction()) return;
+    ShowPrompt(3, 35);
+    if (inputRecord.pressed & fighter_air::kPressHeavy) StartHeatAction();
+}
 
 void Fighter::FallEnter() {
     ClearInputHistory();
@@ -47,16 +66,36 @@ void Fighter::FallLateUpdate() {
     }
     if (feetHeight <= fighter_air::kLandingHeight) {
         airFrames = 0;
-        if (bodyMotion.part[3] != 0) {
+        if (fallVariant == 3) {
+            // Off a ledge the fighter lands lying.
+            reactionWord = 0x30;
+            RequestDownAt(kNoSlot, 10000, 0);
+        } else if (IsDead()) {
+            reactionWord = 0x10;
+            RequestDown(kNoSlot, 0, nullptr, 1);
+        } else if (bodyMotion.part[3] != 0) {
             phase = 1;
             PlayBodyMotion(fallVariant == 1 ? 391 : 389);
-        } else if (fallVariant != 3 && !IsDead()) {
+        } else {
             ReturnToNeutral(0);
         }
-        // A ledge fall lands lying and a dead fighter falls down: the down state takes them (hit states).
         return;
     }
     if (airFrames < 255) ++airFrames;  // held at 255 instead of wrapping
+}
+
+bool Fighter::JumpTouchesObject() {
+    CActArmsDispose* arms = GetArmsDispose();
+    if (arms == nullptr) return false;
+    EntityVec4 p;
+    GetPosition(&p);
+    ArmsBox box;
+    box.centre[0] = p.x;
+    box.centre[1] = p.y - fighter_air::kBumpDrop;
+    box.centre[2] = p.z;
+    for (int i = 0; i < 3; ++i) box.half[i] = fighter_air::kBumpHalf[i];
+    std::vector<reactive_object*> found;
+    return arms->CollectInBox(&found, box, 0) > 0;
 }
 
 void Fighter::JumpThink() {}
@@ -88,12 +127,19 @@ void Fighter::JumpLateUpdate() {
     } else if (turn != 0) {
         SetAngle((GetAngle() - turn) & 0xFFFF);
     }
+    if (phase == 3 && bodyMotion.part[26] == fighter_air::kPartOver && JumpTouchesObject()) {
+        moveVector[0] = moveVector[1] = moveVector[2] = 0.0f;
+        RequestSpecialAction(0, 4, 0);
+        return;
+    }
     if ((phase == 2 || phase == 3) && bodyMotion.done) {
-        if (KickObjectsOnLanding()) {
+        // A jump into a wall ends in the bump; a landing on loose objects kicks them and bumps too.
+        const bool wall = phase == 3 && (stateFlags & fighter_air::kStateFlagWallBump) != 0;
+        if (wall || KickObjectsOnLanding()) {
             moveVector[0] = moveVector[1] = moveVector[2] = 0.0f;
             RequestSpecialAction(0, 4, 0);
         } else {
-            ReturnToNeutral(3);
+            ReturnToNeutral(3);  // 1 outside chases
         }
     }
 }

@@ -4,6 +4,8 @@
 
 #include "engine/base/angle.h"
 #include "src/action/action_fighter_manager.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
 #include "src/fighter/fighter.h"
 
 namespace {
@@ -15,12 +17,23 @@ constexpr int32_t kStepCodes[4][4] = {
     {0, 0, 0, 0},          // kind 2: the step attack plays its own motion
     {229, 231, 228, 230},  // kind 3
 };
+// The step attack of each side; a kind-24 weapon strikes out of a side step with its own two.
+constexpr int32_t kStepAttackCodes[4] = {239, 243, 237, 241};
+constexpr int32_t kWeaponStepAttackRight = 609, kWeaponStepAttackLeft = 608;
+constexpr int32_t kStepAttackWeaponKind = 24;
 constexpr int32_t kOffCentreLimit = 3072;
 constexpr float kSideStepRangeSq = 2.25f;
 constexpr uint8_t kProtagonistStepLock = 30;
 constexpr uint32_t kDirectionalBit8 = 1u << 8;
+constexpr uint16_t kPressHeavy = 1u << 1;  // heavy attack, pressed this frame
 
 int32_t SideOf(int32_t relative) { return ((relative + 8192) >> 14) & 3; }
+
+constexpr int32_t kMainCameraId = 1;
+
+CCameraBase* MainCamera() {
+    return g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera(kMainCameraId) : nullptr;
+}
 
 }  // namespace fighter_step_state
 }  // namespace
@@ -53,7 +66,13 @@ bool Fighter::RequestStep() {
     }
     int32_t kindValue = kind == 2 ? 1 : 0;
     if ((inputRecord.held & fighter_step_state::kDirectionalBit8) && GetStepMotion(3, 0) != 0) kindValue = 3;
-    const int32_t direction = inputRecord.stick > 0.25f ? inputRecord.absoluteAngle : (GetAngle() + 0x8000) & 0xFFFF;
+    // The stick's direction; without a tilt, while dashing, the way the main camera looks; else straight back.
+    int32_t direction = (GetAngle() + 0x8000) & 0xFFFF;
+    CCameraBase* camera = fighter_step_state::MainCamera();
+    if (inputRecord.stick > 0.25f)
+        direction = inputRecord.absoluteAngle;
+    else if (dashCounter != 0 && camera != nullptr)
+        direction = camera->GetViewHeading() & 0xFFFF;
     stepKind = uint32_t(kindValue);
     const int32_t relative = int16_t(StepReference() - direction);
     if (GetStepMotion(kindValue, fighter_step_state::SideOf(relative)) != 0) RequestStepDirect(kindValue, direction);
@@ -67,7 +86,12 @@ void Fighter::RequestStepDirect(int32_t stepKindValue, int32_t direction) {
     requestedState = kStateStep;
 }
 
-void Fighter::StepThink() {}
+void Fighter::StepThink() {
+    // A heat action may start out of a dodge.
+    if (!CanStartHeatAction()) return;
+    ShowPrompt(3, 35);
+    if (inputRecord.pressed & fighter_step_state::kPressHeavy) StartHeatAction();
+}
 
 void Fighter::StepEnter() {
     ClearInputHistory();
@@ -87,15 +111,48 @@ void Fighter::StepEnter() {
     PlayBodyMotion(GetStepMotion(int32_t(stepKind), side));
     slideSpeed = (bodyMotion.properties & (1u << 4)) ? float(GetStepSpeedPercent()) / 100.0f : 0.0f;
     stepLock = IsProtagonist() ? fighter_step_state::kProtagonistStepLock : 0;
+    if (stepKind != 1) SetLayerMotion(2);
     ReportTutorialEvent(7);
 }
 
+void Fighter::StartStepAttack(int32_t motion) {
+    PlayBodyMotion(motion);
+    slideSpeed = 0.0f;
+    stepKind = 2;
+}
+
 void Fighter::StepUpdate() {
-    if (stepKind == 2) return;
+    using namespace fighter_step_state;
+    if (stepKind == 2) {
+        // The step attack faces its target.
+        Fighter* target = manager != nullptr && lockOnSlot != kNoSlot ? manager->GetFighter(lockOnSlot) : nullptr;
+        if (target != nullptr) TurnTowardAttacker(target, 0, 0);
+        return;
+    }
+    const bool window = bodyMotion.part[3] != 0;
+    // A kind-24 weapon strikes out of a chained side step.
+    if (stepKind == 1 && window && (stepSide == 1 || stepSide == 3) && GetHeldKind() == kStepAttackWeaponKind &&
+        (inputRecord.pressed & kPressHeavy)) {
+        StartStepAttack(stepSide == 1 ? kWeaponStepAttackRight : kWeaponStepAttackLeft);
+        return;
+    }
     if (stepKind == 1 && !(IsProtagonist() && manager != nullptr && manager->GetModeValue() == 1)) return;
     // Toward the target the slide slows by the blend percentage each frame.
     slideSpeed -= slideSpeed * float(GetStepBlendPercent()) / 100.0f;
-    if (bodyMotion.part[3] == 0) return;
+    if (!window) return;
+    if (IsMotionFlagPlus()) {
+        RequestTrip();
+        return;
+    }
+    if (HasSkill(6) && stepSide < 4) {
+        const int32_t attack = kStepAttackCodes[stepSide];
+        // A fighter kept to limb attacks takes the step attack only when it strikes with a limb.
+        const bool refused = (attributeFlags & (1u << 5)) && !IsLimbAttackMotion(attack);
+        if (!refused && (inputRecord.pressed & kPressHeavy)) {
+            StartStepAttack(attack);
+            return;
+        }
+    }
     // A quickstep press during the step's window chains a second step, which is always of kind 1; a kind-1
     // step never chains again.
     if (HasSkill(5) && !noStep && stepKind != 1 && MatchStepCommand()) {

@@ -36,7 +36,7 @@ void Fighter::ApplyNewStyle() {
     if (IsProtagonist()) SwitchPlayerBattleStyle(newStyle);
 }
 
-void Fighter::ChangeBattleStyle(uint32_t from, uint32_t to) {
+void Fighter::RequestStyleChange(uint32_t from, uint32_t to) {
     oldStyle = from;
     newStyle = to;
     requestedState = kStateStyleChange;

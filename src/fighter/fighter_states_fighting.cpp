@@ -150,7 +150,8 @@ void Fighter::FollowSituationMoveset() {
 
 void Fighter::NeutralThink() {
     using namespace neutral_state;
-    if (sceneFlags & (1u << 30)) return;
+    // Nothing is decided for a body that is not drawn yet.
+    if (!IsDrawReady() || (sceneFlags & (1u << 30))) return;
     // 3. The attack mode of attack requests.
     int32_t mode = 0;
     if (state == kStateRun) {

@@ -357,10 +357,7 @@ void Fighter::UpdateState() {
             }
     }
     // Off the ground: the fighter falls.
-    if (IsAirborne(0.8f) && requestedState != kStateFall) {
-        fallVariant = 0;
-        requestedState = kStateFall;
-    }
+    if (IsAirborne(0.8f) && requestedState != kStateFall) RequestFall(0);
     // A redraw request settles the draw's cloth on the new pose.
     if (stateFlags & kStateFlagRedraw) {
         CHumanDraw::ResetCloth(m_humanDraw);

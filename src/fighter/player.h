@@ -91,7 +91,8 @@ public:
     float GetHeat() const override;
     float GetMaxHeat() const override;
     int32_t AddHeat(int32_t n) override;
-    int32_t CanChangeHeatBy(int32_t n, float margin) const override;
+    using Fighter::CanChangeHeat;
+    int32_t CanChangeHeat(int32_t n, float margin) const override;
     int32_t GetHeatStock() const override;
     void SetHeatStock(int32_t n) override;
     int32_t CanUseHeatStock() const override;

@@ -80,7 +80,7 @@ void Player::HandleStyleInput() {
             ++styleChanges;
             lastStyleChangeTo = style;
             battleStyleIndex = uint8_t(pick);
-            ChangeBattleStyle(current, style);
+            RequestStyleChange(current, style);
         }
         return;
     }
@@ -300,8 +300,9 @@ int32_t Player::CanGuard(int32_t any) const {
         if (!any) {
             const int32_t diff = int16_t(uint16_t(manager->GetRelativeDirection(slot, s)));
             if (std::abs(diff) > 0x4000) continue;
-            if (!HasLineOfSightToSlot(s)) continue;
         }
+        // Whatever the direction, a blow from somebody the player cannot see is not guarded against.
+        if (!HasLineOfSightToSlot(s)) continue;
         return 1;
     }
     return 0;

@@ -33,14 +33,14 @@ bool BattleHalted() { return IsFighterManagerLocked() || IsBattleEndReported(); 
 float Player::GetHeat() const { return status != nullptr ? status->heat : 0.0f; }
 float Player::GetMaxHeat() const { return status != nullptr ? status->maxHeat : 0.0f; }
 
-int32_t Player::CanChangeHeatBy(int32_t n, float margin) const {
+int32_t Player::CanChangeHeat(int32_t n, float margin) const {
     if (n > 0) return GetHeat() + margin >= GetMaxHeat() ? 0 : 1;
     if (n < 0) return GetHeat() + margin <= 0.0f ? 0 : 1;
     return 1;
 }
 
 int32_t Player::AddHeat(int32_t n) {
-    if (status == nullptr || !CanChangeHeatBy(n, 0.0f)) return 0;
+    if (status == nullptr || !CanChangeHeat(n, 0.0f)) return 0;
     // In double: a large n (the tutorial empties the gauge with -99,999,999) must not lose the heat's own part.
     const double h = std::clamp(double(status->heat) + double(n), 0.0, double(status->maxHeat));
     status->heat = float(h);

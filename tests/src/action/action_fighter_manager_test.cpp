@@ -8,11 +8,15 @@
 #include "src/action/action_manager.h"
 #include "src/fighter/enemy_manager.h"
 #include "src/fighter/fighter_classes.h"
+#include "src/colosseum/arena_state.h"
 #include "src/map/map_manager.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_manager.h"
 #include "src/mission/mission_val.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/stage/stage_state.h"
 #include "tests/src/fighter/fighter_fixture.h"
+#include "tests/support/arena_state_scope.h"
 
 namespace {
 
@@ -532,6 +536,30 @@ TEST_F(FighterManagerTest, AMissionBattleStartResetsTheFightersAndTheEnemyManage
     EXPECT_FLOAT_EQ(p->savedPosition.x, 4.0f);
     EXPECT_EQ(m->ownedObjectCount, 0);
     EXPECT_EQ(m->battleEventIndex, 0);
+}
+
+// In a cliff match the falls are settled before anybody thinks: a fighter found past the edge at the start of
+// the frame is out of the battle and neither reads its pad nor thinks in it.
+TEST_F(FighterManagerTest, InACliffMatchAFighterPastTheEdgeIsOutBeforeItThinks) {
+    zelk_test::ArenaStateScope arena;
+    CMissionManager missions;
+    CMission match;
+    match.m_number = 403;
+    missions.m_mainMission = &match;
+    CMissionManager* savedMissions = g_pMissionManager;
+    g_pMissionManager = &missions;
+    ArenaTournamentKind = 10;
+    Place(0, kRolePlayer);
+    Probe* edge = Place(1, kRoleEnemy);
+    m->Update();  // both enter neutral
+    m->PostUpdate();
+    log.clear();
+    edge->SetPosition(EntityVec4{0, -2.5f, 0, 0});
+    m->Update();
+    EXPECT_EQ(edge->IsDead(), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "think 0"), 1) << "only the player thinks";
+    missions.m_mainMission = nullptr;
+    g_pMissionManager = savedMissions;
 }
 
 }  // namespace

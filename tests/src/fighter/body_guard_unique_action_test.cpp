@@ -568,6 +568,83 @@ TEST(BodyGuard, TheGuardButtonHeldInNeutralStartsTheGuardUnlessItIsBarred) {
     }
 }
 
+// On its way down (motion part 26 over) a jump that touches a world object under its feet ends in the bump at
+// once; one that touches nothing, or is not on its way down, goes on.
+TEST_F(GuardAndSpecial, AJumpComingDownOnAnObjectEndsInTheBump) {
+    struct Case {
+        const char* what;
+        uint8_t part26;
+        float objectX;
+        bool bump;
+    };
+    const Case cases[] = {
+        {"a step beside it", 3, 1.5f, false},
+        {"still rising", 2, 0.0f, false},
+        {"coming down on it", 3, 0.0f, true},
+    };
+    for (const Case& c : cases) {
+        auto* f = Place<Guarder>(12);
+        f->JumpEnter();
+        f->requestedState = 21;
+        f->phase = 3;
+        f->moveVector[2] = 2.0f;
+        f->bodyMotion.part[26] = c.part26;
+        Spawn("CAN", c.objectX, -0.65f, 0);
+        f->JumpLateUpdate();
+        EXPECT_EQ(f->GetRequestedState(), c.bump ? kStateSpecial : 21) << c.what;
+        EXPECT_EQ(f->moveVector[2], c.bump ? 0.0f : 2.0f) << c.what;
+        if (c.bump) EXPECT_EQ(f->specialEntity, 4u) << c.what;
+    }
+}
+
+// Where a fall lands: off a ledge lying down, a dead fighter down, during the landing window in the landing
+// motion, else back in neutral.
+TEST_F(GuardAndSpecial, AFallLandsByItsVariantAndTheFightersLife) {
+    struct Case {
+        const char* what;
+        uint8_t variant;
+        bool dead;
+        uint8_t part3;
+        int32_t state;
+        uint16_t reaction;
+    };
+    const Case cases[] = {
+        {"ledge", 3, false, 0, kStateDown, 0x30},
+        {"ledge in the landing window", 3, false, 1, kStateDown, 0x30},
+        {"dead", 0, true, 0, kStateDown, 0x10},
+        {"landing window", 0, false, 1, kStateFall, 0},
+        {"plain", 0, false, 0, kStateNeutral, 0},
+    };
+    for (const Case& c : cases) {
+        auto* f = Place<Guarder>(10);
+        f->fallVariant = c.variant;
+        f->FallEnter();
+        f->requestedState = kStateFall;
+        f->reactionWord = 0;
+        if (c.dead) f->stateFlags |= kStateFlagDead;
+        f->bodyMotion.part[3] = c.part3;
+        f->feetHeight = 0.1f;
+        f->FallLateUpdate();
+        EXPECT_EQ(f->GetRequestedState(), c.state) << c.what;
+        EXPECT_EQ(f->reactionWord, c.reaction) << c.what;
+        if (c.variant == 3) EXPECT_EQ(f->phaseB, 120) << c.what << ": lies for the longest time";
+    }
+}
+
+// A jump that ran into a wall ends in the bump when its motion ends, with nothing left to carry it on.
+TEST_F(GuardAndSpecial, AJumpIntoAWallEndsInTheBump) {
+    auto* f = Place<Guarder>(11);
+    f->JumpEnter();
+    f->phase = 3;
+    f->bodyMotion.done = 1;
+    f->moveVector[2] = 3.0f;
+    f->stateFlags |= 1u << 20;
+    f->JumpLateUpdate();
+    EXPECT_EQ(f->GetRequestedState(), kStateSpecial);
+    EXPECT_EQ(f->specialEntity, 4u);
+    EXPECT_EQ(f->moveVector[2], 0.0f);
+}
+
 }  // namespace body_guard_test
 }  // namespace
 

@@ -661,5 +661,27 @@ TEST_F(BodyObjects, CarryingAHeavyObjectEdgesTheRootForwardOutsideTheExcludedSta
     }
 }
 
+// A kind-24 weapon strikes out of a chained side step with its own step attack, the right one or the left
+// one; a chained forward step does not.
+TEST_F(BodyObjects, AKindTwentyFourWeaponStrikesOutOfAChainedSideStep) {
+    fighter->HoldObject(Spawn("WEPIPE", 24), 3, 1);
+    ASSERT_EQ(fighter->GetHeldKind(), 24);
+    struct Case {
+        uint8_t side;
+        int32_t motion;
+        uint32_t kind;
+    };
+    for (const Case& c : {Case{1, 609, 2}, Case{3, 608, 2}, Case{0, 181, 1}}) {
+        fighter->stepKind = 1;
+        fighter->PlayBodyMotion(181);
+        fighter->stepSide = c.side;
+        fighter->bodyMotion.part[3] = 1;
+        fighter->inputRecord.pressed = 1u << 1;
+        fighter->StepUpdate();
+        EXPECT_EQ(fighter->bodyMotion.code, c.motion) << int(c.side);
+        EXPECT_EQ(fighter->stepKind, c.kind) << int(c.side);
+    }
+}
+
 }  // namespace body_objects_test
 }  // namespace

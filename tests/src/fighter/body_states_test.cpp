@@ -4,7 +4,10 @@
 
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/fighter_motion_view.h"
 #include "src/fighter/grab_table.h"
 #include "tests/src/fighter/fighter_fixture.h"
 #include "tests/src/fighter/fighter_world_fixture.h"
@@ -22,6 +25,8 @@ public:
     int32_t heatChange = 0;
     int32_t IsProtagonist() const override { return protagonist; }
     int32_t MatchStepCommand() override { return stepPressed; }
+    int32_t flagPlus = 0;
+    int32_t IsMotionFlagPlus() const override { return flagPlus; }
     // The test sets the lock-on target itself.
     int32_t ChooseTarget() override { return lockOnSlot; }
     int32_t HasSkill(int32_t skill) const override { return skill >= 0 && skill < 32 && (skills >> skill) & 1u; }
@@ -292,6 +297,113 @@ TEST_F(BodyStates, WaitAndScriptedMotionsPlayTheirMotion) {
     const int32_t plays = f->bodyMotion.plays;
     f->RequestScriptedMotion(10, 77);  // already playing: not restarted
     EXPECT_EQ(f->bodyMotion.plays, plays);
+}
+
+// Without a tilted stick the step goes where the main camera looks while the fighter dashes, else straight
+// back; a tilted stick always decides.
+TEST_F(BodyStates, AnUntiltedStepWhileDashingGoesTheWayTheCameraLooks) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* camera = new CCameraStatic();
+    const float eye[3] = {0.0f, 1.5f, 0.0f};
+    const float target[3] = {5.0f, 1.5f, 0.0f};
+    camera->SetEye(eye);
+    camera->SetTarget(target);
+    cameras->SwitchNow(int32_t(cameras->AddCamera(camera)), 0);
+    const int32_t view = camera->GetViewHeading() & 0xFFFF;
+    ASSERT_NE(view, 0x8000);
+    struct Case {
+        uint8_t dash;
+        float stick;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {1, 0.0f, view},
+        {0, 0.0f, 0x8000},    // heading 0: straight back
+        {1, 1.0f, 0x1234},    // the stick's direction
+    };
+    for (const Case& c : cases) {
+        Stepper* f = Place(5, kRoleEnemy, 0, 0);
+        f->SetAngle(0);
+        f->stepPressed = 1;
+        f->dashCounter = c.dash;
+        f->inputRecord.stick = c.stick;
+        f->inputRecord.absoluteAngle = 0x1234;
+        ASSERT_TRUE(f->RequestStep());
+        EXPECT_EQ(f->stepAngle & 0xFFFF, c.want) << int(c.dash) << " " << c.stick;
+    }
+}
+
+// In the step's window a motion marked for it trips the fighter, and with skill 6 a heavy-attack press turns
+// the step into the step attack of its side (not for a fighter kept to limb attacks, whose step attacks do
+// not strike with a limb).
+TEST_F(BodyStates, InTheStepsWindowAMarkedMotionTripsAndSkillSixStrikes) {
+    struct Case {
+        const char* what;
+        int32_t flagPlus;
+        uint32_t skills;
+        uint16_t pressed;
+        uint32_t attribute;
+        uint8_t side;
+        int32_t state;
+        int32_t motion;
+        uint32_t kind;
+    };
+    const Case cases[] = {
+        {"marked motion", 1, 1u << 6, 1u << 1, 0, 0, kStateDown, 238, 0},
+        {"front", 0, 1u << 6, 1u << 1, 0, 0, kStateStep, 239, 2},
+        {"right", 0, 1u << 6, 1u << 1, 0, 1, kStateStep, 243, 2},
+        {"back", 0, 1u << 6, 1u << 1, 0, 2, kStateStep, 237, 2},
+        {"left", 0, 1u << 6, 1u << 1, 0, 3, kStateStep, 241, 2},
+        {"no press", 0, 1u << 6, 0, 0, 0, kStateStep, 238, 0},
+        {"no skill", 0, 0, 1u << 1, 0, 0, kStateStep, 238, 0},
+        {"limb attacks only", 0, 1u << 6, 1u << 1, 1u << 5, 0, kStateStep, 238, 0},
+    };
+    for (const Case& c : cases) {
+        Stepper* f = Place(6, kRoleEnemy, 0, 0);
+        f->stepKind = 0;
+        f->stepAngle = 0;
+        f->StepEnter();
+        f->requestedState = kStateStep;
+        f->PlayBodyMotion(238);
+        f->stepSide = c.side;
+        f->slideSpeed = 1.0f;
+        f->flagPlus = c.flagPlus;
+        f->skills = c.skills;
+        f->attributeFlags |= c.attribute;
+        f->inputRecord.pressed = c.pressed;
+        f->bodyMotion.part[3] = 1;
+        f->StepUpdate();
+        EXPECT_EQ(f->GetRequestedState(), c.state) << c.what;
+        EXPECT_EQ(f->bodyMotion.code, c.motion) << c.what;
+        EXPECT_EQ(f->stepKind, c.kind) << c.what;
+        if (c.kind == 2) EXPECT_EQ(f->slideSpeed, 0.0f) << c.what;
+        if (c.flagPlus) EXPECT_EQ(f->reactionWord, 0xF030) << c.what;
+    }
+}
+
+// Every step but a chained one plays the step's layered motion.
+TEST_F(BodyStates, EveryStepButAChainedOnePlaysTheStepLayer) {
+    SetMovesetResolver([](int32_t, int32_t code) { return 1000 + code; });
+    for (uint32_t kind : {0u, 1u, 3u}) {
+        Stepper* f = Place(7, kRoleEnemy, 0, 0);
+        f->fightMotion.layerMotion = 0;
+        f->stepKind = kind;
+        f->StepEnter();
+        EXPECT_EQ(f->fightMotion.layerMotion, kind == 1 ? 0 : 1340) << kind;
+    }
+    SetMovesetResolver(nullptr);
+}
+
+// A step attack faces its target as it plays.
+TEST_F(BodyStates, AStepAttackFacesItsTarget) {
+    Stepper* f = Place(8, kRoleEnemy, 0, 0);
+    Place(9, kRoleEnemy, 4, 3);
+    f->SetAngle(0);
+    f->lockOnSlot = 9;
+    f->stepKind = 2;
+    f->StepUpdate();
+    EXPECT_EQ(f->GetAngle() & 0xFFFF, fighters->GetDirection(8, 9) & 0xFFFF);
 }
 
 }  // namespace body_states_test

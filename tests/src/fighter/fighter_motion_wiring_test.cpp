@@ -9,7 +9,9 @@
 
 #include "engine/system/file_system.h"
 #include "engine/system/time.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
+#include "src/stage/stage_state.h"
 #include "src/action/action_sound_se_manager.h"
 #include "src/action/action_soundsys_manager.h"
 #include "src/fighter/enemy.h"
@@ -741,6 +743,39 @@ TEST_F(FighterMotionWiringTest, AHurtEnemysMotionShowsTheHealthItHasLost) {
         EXPECT_NEAR(fighter->GetFighterMotion()->overlay.target, c.strain, 1e-5f) << int(c.role) << " " << c.hp;
     }
 }
+
+// An enemy the manager creates with the collision-off flag stands where it is put: its motion collision is
+// off and it does not fall; without the flag it collides as any fighter.
+TEST_F(FighterMotionWiringTest, AnEnemyCreatedWithCollisionOffNeitherCollidesNorFalls) {
+    CActionManager* saved = g_pActionManager;
+    g_pActionManager = nullptr;  // the manager under test stays out of the action tree
+    auto fighters = std::make_unique<CActionFighterManager>(kFighterManagerActionId, 14, 2, kActionNoParent);
+    g_pActionManager = saved;
+    StageLoadedStandIn = true;
+    struct Case {
+        uint8_t role;
+        uint32_t flags;
+        bool collides;
+    };
+    const Case cases[] = {
+        {kRoleEnemy, kSpawnCollisionOff, false},
+        {kRoleNamedEnemy, kSpawnCollisionOff, false},
+        {kRoleEnemy, 0, true},
+    };
+    for (const Case& c : cases) {
+        FighterSpawnRecord r = fighter_test::Record(c.role, 100);
+        r.flags = c.flags;
+        const int32_t slot = fighters->RequestFighter(r);
+        ASSERT_GE(slot, 0);
+        fighters->Update();
+        Fighter* f = fighters->GetFighter(slot);
+        ASSERT_NE(f, nullptr);
+        ASSERT_NE(f->m_motion, nullptr);
+        EXPECT_EQ(f->m_motion->collision.IsEnabled(), c.collides) << int(c.role) << " " << c.flags;
+        EXPECT_EQ(f->m_motion->collision.HasNoGravity(), !c.collides) << int(c.role) << " " << c.flags;
+    }
+}
+
 
 // Coming back to life, letting go of a grab and being knocked out at 0 HP all let go of a partner the
 // motion was linked to.

@@ -154,5 +154,35 @@ TEST_F(HeatStart, AnAttackWithAQueuedFollowUpStartsTheHeatActionFromItsThink) {
     EXPECT_EQ(f->requestedState, kStateHeatAction);
 }
 
+// Out of a quickstep and in a fall a heavy-attack press starts the heat action that may start; without the
+// press, or with nothing that may start, the state goes on.
+TEST_F(HeatStart, AHeavyPressStartsTheHeatActionOutOfAStepOrAFall) {
+    struct Case {
+        int32_t state;
+        uint16_t pressed;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {kStateStep, kHeatPress | (1u << 1), kStateHeatAction},
+        {kStateFall, kHeatPress | (1u << 1), kStateHeatAction},
+        {kStateStep, kHeatPress, kStateStep},
+        {kStateFall, kHeatPress, kStateFall},
+        {kStateStep, 1u << 1, kStateStep},  // nothing may start
+        {kStateFall, 1u << 1, kStateFall},
+    };
+    for (const Case& c : cases) {
+        Fighter* f = Place(1);
+        f->state = c.state;
+        f->requestedState = c.state;
+        f->stateFlags &= ~kStateFlagNew;
+        f->inputRecord.pressed = c.pressed;
+        f->UpdateThink();
+        EXPECT_EQ(f->requestedState, c.want) << c.state << " " << c.pressed;
+        hact->m_leader = -1;
+        delete f;
+        fighters->aliveMask &= ~SlotBit(1);
+    }
+}
+
 }  // namespace heat_start_test
 }  // namespace

@@ -252,6 +252,20 @@ TEST(HitsNeutral, AQuickstepPressInNeutralStartsAStep) {
     EXPECT_EQ(f.GetState(), kStateStep);
 }
 
+// Until the fighter's model has loaded its neutral state decides nothing: the press waits.
+TEST(HitsNeutral, NothingIsDecidedInNeutralUntilTheModelHasLoaded) {
+    HitsComboMoveset moveset;
+    HitsFighter f;
+    ASSERT_NE(f.m_humanDraw, nullptr);
+    f.m_humanDraw->m_state = CHumanDraw::kReady - 1;
+    HitsComboFrame(f, 0);
+    HitsComboFrame(f, kCmdBitStep);
+    EXPECT_EQ(f.GetState(), kStateNeutral);
+    f.m_humanDraw->m_state = CHumanDraw::kReady;
+    HitsComboFrame(f, kCmdBitStep);
+    EXPECT_EQ(f.GetState(), kStateStep);
+}
+
 // A fighter whose quickstep press and heat mode the test sets.
 class HitsCounterFighter : public HitsFighter {
 public:

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "src/fighter/fighter.h"
+#include "src/human_draw.h"
 #include "src/fighter/fighter_hits.h"
 #include "tests/support/fighter_slots.h"
 
@@ -24,6 +25,7 @@ class HitsFighter : public Fighter {
 public:
     explicit HitsFighter(uint8_t role = kRoleEnemy, uint16_t hp = 1000) : Fighter(HitsRecord(role, hp)) {
         OnSetup();
+        if (m_humanDraw != nullptr) m_humanDraw->m_state = CHumanDraw::kReady;  // its model has loaded
         stateFlags &= ~kStateFlagNew;  // the manager clears it after the creation frame
         UpdateStateChange();
     }

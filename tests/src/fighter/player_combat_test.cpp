@@ -279,6 +279,7 @@ TEST_F(PlayerCombat, GuardingNeedsANearOpponentInFrontAndInSight) {
         {0, 5.6f, true, 0, 0},  // beyond 5.5
         {0, -3, true, 0, 0},   // behind
         {0, -3, true, 1, 1},   // any direction
+        {0, -3, false, 1, 0},  // any direction, but out of sight
         {3, 0, false, 0, 0},   // beside, out of sight
         {3, 0, true, 0, 1},    // a quarter turn is still in front
     };

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "src/human_draw.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/action/player_loadout.h"
@@ -130,6 +131,7 @@ protected:
         Register(0, kRolePlayer);
         fighters->playerSlot = 0;
         p->OnSetup();
+        if (p->m_humanDraw != nullptr) p->m_humanDraw->m_state = CHumanDraw::kReady;  // its model has loaded
         return p;
     }
     // An enemy of a kind at (x, 0, z), active and in sight.
