@@ -693,6 +693,8 @@ TEST(EnemyGrab, TheNeutralWeaponSituationWaitsWhileTheEnemyHoldsThePickUpTarget)
     for (const Case& c : cases) {
         Enemy e(Rec(4));
         e.OnSetup();
+        ASSERT_NE(e.m_humanDraw, nullptr);
+        e.m_humanDraw->m_state = CHumanDraw::kReady;  // its model has loaded
         if (c.entry329) SetMotionSetEntry(e.moveset, 329, 2400);
         reactive_object object;
         WeaponParamRecord params;
