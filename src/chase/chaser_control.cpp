@@ -457,13 +457,13 @@ void CChaserControlEnemy::SteerHeading(FighterInputRecord* input, int32_t headin
         speedCurrent += speedVelocity;
         if (std::fabs(speedTarget - speedCurrent) < kSpringSnap) speedCurrent = speedTarget;
     }
-    input->relativeAngle = uint16_t(int16_t(turn));
+    input->stickAngle = uint16_t(int16_t(turn));
     if (behaviour & (1u << 31)) {
         input->held |= kChaseReqAbsolute;
-        input->absoluteAngle = uint16_t(current16);
-        input->stick = 1.0f;
+        input->stickHeading = uint16_t(current16);
+        input->stickMagnitude = 1.0f;
     } else {
-        input->stick = speedCurrent < 0.0433f ? 0.0f : ChaseSpeedToStick(speedCurrent);
+        input->stickMagnitude = speedCurrent < 0.0433f ? 0.0f : ChaseSpeedToStick(speedCurrent);
     }
 }
 

@@ -397,8 +397,8 @@ int32_t GrapplerSteps(EnemyControl& c, const EnemySituation& s, FighterInputReco
         if (backOff >= 0) {
             // Backs off with the run button and the stick held backwards while T6 runs.
             input.held = kEnemyButtonRun;
-            input.stick = 1.0f;
-            input.relativeAngle = 0x8000;
+            input.stickMagnitude = 1.0f;
+            input.stickAngle = 0x8000;
             return 1;
         }
         if (c.RollChance(s.chanceFar)) {

@@ -724,8 +724,8 @@ void EnemyControl::StepSequence(FighterInputRecord& input) {
             case kEnemyOpPress: {
                 input.held = uint16_t(step.buttons);
                 const EnemyStick stick = GetEnemyStick(step.direction);
-                input.stick = stick.magnitude;
-                input.relativeAngle = stick.angle;
+                input.stickMagnitude = stick.magnitude;
+                input.stickAngle = stick.angle;
                 ++sequenceStep;
                 const uint32_t nextOp = steps[sequenceStep].op;
                 if (nextOp == kEnemyOpRelease) releaseFrames = 1;

@@ -426,7 +426,7 @@ int32_t EnemyControl::Steer(const EnemySituation& s, FighterInputRecord& input, 
         int32_t dir = m;
         switch (state) {
             case 0:
-                input.stick = 0.0f;
+                input.stickMagnitude = 0.0f;
                 input.held |= 1u << 5;
                 break;
             case 1:
@@ -434,28 +434,28 @@ int32_t EnemyControl::Steer(const EnemySituation& s, FighterInputRecord& input, 
                     if (steerTimer < 30) steerTimer = 30;
                     u = 0.0f;
                 }
-                input.stick = u;
+                input.stickMagnitude = u;
                 input.held |= 1u << 5;
                 break;
             case 2:
                 controlActive = 0;
-                input.stick = (behaviourFlags & 0x10u) ? 1.0f : 0.5f;
+                input.stickMagnitude = (behaviourFlags & 0x10u) ? 1.0f : 0.5f;
                 break;
             case 5:
                 input.held |= 1u << 5;
                 dir = -m - 0x8000;
-                input.stick = u;
+                input.stickMagnitude = u;
                 answer = 0;
                 break;
             default:
                 controlActive = 0;
-                input.stick = 1.0f;
+                input.stickMagnitude = 1.0f;
                 dir = dir < -0x2000 ? -0x2000 : (dir > 0x2000 ? 0x2000 : dir);
                 break;
         }
-        input.relativeAngle = uint16_t(uint32_t(dir) & 0xFFFF);
+        input.stickAngle = uint16_t(uint32_t(dir) & 0xFFFF);
     }
     // 9. Flag 0x400 keeps the enemy on the spot.
-    if (behaviourFlags & 0x400u) input.stick = 0.0f;
+    if (behaviourFlags & 0x400u) input.stickMagnitude = 0.0f;
     return answer;
 }

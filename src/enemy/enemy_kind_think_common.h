@@ -99,8 +99,8 @@ inline bool NearRoll(EnemyControl& c, const EnemySituation& s) { return Roll(c, 
 inline bool FarRoll(EnemyControl& c, const EnemySituation& s) { return Roll(c, s.chanceFar); }
 // The stick: magnitude and direction (relative 16-bit angle).
 inline void Stick(FighterInputRecord& in, float magnitude, int32_t direction) {
-    in.stick = magnitude;
-    in.relativeAngle = uint16_t(uint32_t(direction) & 0xFFFF);
+    in.stickMagnitude = magnitude;
+    in.stickAngle = uint16_t(uint32_t(direction) & 0xFFFF);
 }
 inline void Hold(FighterInputRecord& in, uint16_t bit) { in.held = uint16_t(in.held | bit); }
 

@@ -53,11 +53,11 @@ void MirrorTargetGate(EnemyControl& c, const EnemySituation& s) {
 int32_t WeakStick(EnemyControl& c, FighterInputRecord& in, int32_t answer, float walkLimit, bool keepAnswer) {
     if (c.fighter == nullptr || c.fighter->GetHealth() > 4) return answer;
     c.behaviourFlags |= 0x8000000u;
-    if (in.stick < walkLimit || (walkLimit > 0.5f && in.stick < 1.0f)) {
+    if (in.stickMagnitude < walkLimit || (walkLimit > 0.5f && in.stickMagnitude < 1.0f)) {
         in.held = uint16_t(in.held | kEnemyButtonGuard);
         return keepAnswer ? answer : 1;
     }
-    if (in.stick > 0.5f) in.stick = 0.5f;
+    if (in.stickMagnitude > 0.5f) in.stickMagnitude = 0.5f;
     return answer;
 }
 

@@ -247,8 +247,8 @@ int32_t Think20(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in
             SetRanges(c, 5.0f, 6.0f, 1.8f);
         if (!s.targetHelpless) {
             in.held = kEnemyButtonRun | kEnemyButtonGuard;
-            in.stick = 1.0f;
-            in.relativeAngle = 0;
+            in.stickMagnitude = 1.0f;
+            in.stickAngle = 0;
         }
         return 1;
     }

@@ -362,7 +362,7 @@ bool Chaser::RunChaseMoves() {
         if (special == -2 || key >= 0) return true;
     }
     if ((pressed & kQuickstep) && b1) {
-        RequestChaseSpecial(7, uint32_t(inputRecord.relativeAngle) << 16 | inputRecord.absoluteAngle);
+        RequestChaseSpecial(7, uint32_t(inputRecord.stickAngle) << 16 | inputRecord.stickHeading);
         return false;
     }
     return true;

@@ -459,7 +459,7 @@ void Enemy::PushInputHistory() {
         }
         if (think && control != nullptr) control->Update(inputRecord, target);
         // The stick direction the AI wrote is relative to the facing; the absolute angle follows from it.
-        inputRecord.absoluteAngle = uint16_t((m_angle - inputRecord.relativeAngle) & 0xFFFF);
+        inputRecord.stickHeading = uint16_t((m_angle - inputRecord.stickAngle) & 0xFFFF);
     }
     Fighter::PushInputHistory();
 }

@@ -231,7 +231,7 @@ public:
     // Input.
     int32_t GetInputMode() const { return inputMode; }
     void SetInputMode(int32_t mode);
-    float GetStickMagnitude() const { return inputRecord.stick; }
+    float GetStickMagnitude() const { return inputRecord.stickMagnitude; }
     float GetStickX() const { return PadAxis(0); }
     float GetStickY() const { return PadAxis(1); }
     float GetStickZ() const { return PadAxis(2); }

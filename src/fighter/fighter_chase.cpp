@@ -483,11 +483,11 @@ void Fighter::UpdateChaseInput() {
     }
     // 10: the player's side dodge.
     if (player && !(protectFlags & (1u << 14)) && state == kStateNeutral && (pressed & kCmdRun) && IsNeutralMode7() &&
-        inputRecord.stick > 0.25f) {
-        const int32_t rel = SignedAngle(inputRecord.relativeAngle);
+        inputRecord.stickMagnitude > 0.25f) {
+        const int32_t rel = SignedAngle(inputRecord.stickAngle);
         if (std::abs(std::abs(rel) - 0x4000) <= 0x2000) {
             specialWorkWord = 0;
-            RequestChaseSpecial(7, uint32_t(inputRecord.relativeAngle) << 16 | inputRecord.absoluteAngle);
+            RequestChaseSpecial(7, uint32_t(inputRecord.stickAngle) << 16 | inputRecord.stickHeading);
             return;
         }
     }

@@ -77,17 +77,17 @@ void FighterController::OnInput() {
         f->m_cameraStick[0] = (m_claim.axes & 4u) ? pad->right_x : 0.0f;
         f->m_cameraStick[1] = (m_claim.axes & 8u) ? pad->right_y : 0.0f;
         const uint32_t enable = uint32_t(m_claim.buttons);
-        rec.stick = FighterStickMagnitude(x, y);
+        rec.stickMagnitude = FighterStickMagnitude(x, y);
         CCameraBase* camera = fighter_input::MainCamera();
-        if (rec.stick > kStickDeadZone) {
+        if (rec.stickMagnitude > kStickDeadZone) {
             const uint16_t v = FighterStickScreenAngle(x, y);
             int32_t t = 0;
             if (camera != nullptr) {
                 camera->TurnToHeading(v);
                 t = camera->GetViewHeading();
             }
-            rec.relativeAngle = uint16_t(f->GetAngle() - t - v);
-            rec.absoluteAngle = uint16_t(t + v);
+            rec.stickAngle = uint16_t(f->GetAngle() - t - v);
+            rec.stickHeading = uint16_t(t + v);
         } else if (camera != nullptr) {
             camera->SetHeadingControl(0);
         }
@@ -100,9 +100,9 @@ void FighterController::OnInput() {
         if (lookingAround) {
             rec.pressed &= kCmdBitCamera;
             rec.held &= kCmdBitCamera;
-            rec.stick = 0.0f;
-            rec.relativeAngle = 0;
-            rec.absoluteAngle = 0;
+            rec.stickMagnitude = 0.0f;
+            rec.stickAngle = 0;
+            rec.stickHeading = 0;
         }
     }
     f->inputRecord = rec;
@@ -233,9 +233,9 @@ int32_t Fighter::ScanButtonsWithDirection(uint32_t mask, int32_t half, uint16_t 
     for (int32_t k = 0; k < w.count && !found; ++k) {
         const int32_t i = (w.start + k) % fighter_input::kEntries;
         const FighterInputRecord& e = inputHistory[i];
-        if (e.stick >= kStrongStick || memory == 0) {
-            rememberedStick = e.stick;
-            rememberedAngle = e.relativeAngle;
+        if (e.stickMagnitude >= kStrongStick || memory == 0) {
+            rememberedStick = e.stickMagnitude;
+            rememberedAngle = e.stickAngle;
             memory = kStickMemoryEntries;
         }
         const int32_t diff = int16_t(uint16_t(rememberedAngle - direction));
@@ -256,11 +256,11 @@ int32_t Fighter::FindStickFlick(float threshold, int32_t window, uint16_t* angle
     bool previousLow = false;
     for (int32_t k = 0; k < w.count; ++k) {
         const FighterInputRecord& e = inputHistory[(w.start + k) % fighter_input::kEntries];
-        if (previousLow && e.stick >= threshold) {
-            if (angle != nullptr) *angle = e.relativeAngle;
+        if (previousLow && e.stickMagnitude >= threshold) {
+            if (angle != nullptr) *angle = e.stickAngle;
             return 1;
         }
-        previousLow = e.stick < 0.3f;
+        previousLow = e.stickMagnitude < 0.3f;
     }
     return 0;
 }
@@ -290,7 +290,7 @@ int32_t Fighter::TestCommand(int32_t command, int32_t n) {
         return ScanButtonsWithDirection(kCmdBitHeavy, kPressed, kDirections[command - 15], n);
     case 19: return ScanButtons(kCmdBitGrab, kPressed, n);
     case 20: return ScanNthPress(kCmdBitGrab, kPressed, 60, n);
-    case 21: return inputRecord.stick != 0.0f && ScanButtons(kCmdBitGrab, kPressed, n) ? 1 : 0;
+    case 21: return inputRecord.stickMagnitude != 0.0f && ScanButtons(kCmdBitGrab, kPressed, n) ? 1 : 0;
     case 22: return ScanButtons(kCmdBitStep, kPressed, n);
     case 23: return ScanNthPress(kCmdBitStep, kPressed, 60, n);
     case 24: return ScanHeldAndPressed(kCmdBitAttack, kCmdBitHeavy, n);

@@ -107,9 +107,9 @@ static_assert(offsetof(FighterStatusRecord, abilityPoints) == 44 && offsetof(Fig
 // One entry of the input record and of its history: stick magnitude, relative and absolute stick angle,
 // pressed and held command bits.
 struct FighterInputRecord {
-    float stick = 0.0f;
-    uint16_t relativeAngle = 0;
-    uint16_t absoluteAngle = 0;
+    float stickMagnitude = 0.0f;
+    uint16_t stickAngle = 0;
+    uint16_t stickHeading = 0;
     uint16_t pressed = 0;
     uint16_t held = 0;
 };

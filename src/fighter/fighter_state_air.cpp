@@ -112,16 +112,16 @@ void Fighter::JumpUpdate() {
 }
 
 void Fighter::JumpLateUpdate() {
-    const int32_t turn = int16_t(inputRecord.relativeAngle) >> 4;
+    const int32_t turn = int16_t(inputRecord.stickAngle) >> 4;
     if (IsProtagonist() && feetHeight > 0.0f) {
-        if (inputRecord.stick >= 0.25f) {
+        if (inputRecord.stickMagnitude >= 0.25f) {
             // Air steering: toward the stick's world direction by the stick's strength a second.
-            const Vec4f stickDir = RotateVectorY16(Vec4f{0, 0, 1, 0}, inputRecord.absoluteAngle);
+            const Vec4f stickDir = RotateVectorY16(Vec4f{0, 0, 1, 0}, inputRecord.stickHeading);
             const Vec4f facing = RotateVectorY16(Vec4f{0, 0, 1, 0}, GetAngle());
-            const float speed = inputRecord.stick / 60.0f;
+            const float speed = inputRecord.stickMagnitude / 60.0f;
             moveVector[0] += (stickDir.x - facing.x) * speed;
             moveVector[2] += (stickDir.z - facing.z) * speed;
-            if (std::abs(int32_t(int16_t(inputRecord.relativeAngle))) <= 20480 && turn != 0)
+            if (std::abs(int32_t(int16_t(inputRecord.stickAngle))) <= 20480 && turn != 0)
                 SetAngle((GetAngle() - turn) & 0xFFFF);
         }
     } else if (turn != 0) {

@@ -344,8 +344,8 @@ void Fighter::AttackUpdate() {
             if (FighterMotion::FindPropertyRecord(chosen, 7) != nullptr) attackMode = 3;
             cancelFrame = GetCancelFrame(chosen);
             cancelTurn = GetCancelTurn(chosen, cancelFrame);
-            if (inputRecord.stick >= kStickDeadZone || attackMode == 3) {
-                attackHeading = inputRecord.absoluteAngle;
+            if (inputRecord.stickMagnitude >= kStickDeadZone || attackMode == 3) {
+                attackHeading = inputRecord.stickHeading;
                 attackFlags |= kTurnToStick;
             }
             if (attackMode != 5 && comboCount == 0) lockOnSlot = uint8_t(ChooseTarget());
@@ -375,7 +375,7 @@ void Fighter::AttackUpdate() {
     HitObjectView heldView;
     const bool held = GetHeldObjectView(0, &heldView) || GetHeldObjectView(1, &heldView);
     if (held && heldView.kind == 16 && fightMotion.HasProperty(31) && heldView.grip != 2) {
-        int32_t a = int16_t(inputRecord.relativeAngle);
+        int32_t a = int16_t(inputRecord.stickAngle);
         a = a > 2048 ? 2048 : (a < -2048 ? -2048 : a);
         m_angle = (m_angle - a) & 0xFFFF;
     } else if (taken || fightMotion.frame < cancelFrame) {

@@ -168,8 +168,8 @@ int32_t Fighter::FindGrabTarget(int32_t running) {
     if (manager == nullptr) return -1;
     if (lockOnSlot != kNoSlot && CanGrabTarget(lockOnSlot, reach, 0, -1.0f)) return lockOnSlot;
     int32_t offset = 0;
-    if (!running && inputRecord.stick > 0.25f) {
-        offset = fighter_grab::Signed16(inputRecord.relativeAngle);
+    if (!running && inputRecord.stickMagnitude > 0.25f) {
+        offset = fighter_grab::Signed16(inputRecord.stickAngle);
         if (offset > fighter_grab::kStickOffsetLimit) offset = fighter_grab::kStickOffsetLimit;
         if (offset < -fighter_grab::kStickOffsetLimit) offset = -fighter_grab::kStickOffsetLimit;
     }
@@ -185,9 +185,9 @@ int32_t Fighter::FindGrabTarget(int32_t running) {
 }
 
 int32_t Fighter::FindThrowDirection() {
-    const bool pushed = inputRecord.stick > 0.25f;
+    const bool pushed = inputRecord.stickMagnitude > 0.25f;
     const int32_t back = grabKind == 12 || grabKind == 13 ? fighter_grab::kQuarterTurn : 0x8000;
-    const int32_t base = ((pushed ? int32_t(inputRecord.absoluteAngle) : GetAngle()) + (pushed ? 0 : back)) & 0xFFFF;
+    const int32_t base = ((pushed ? int32_t(inputRecord.stickHeading) : GetAngle()) + (pushed ? 0 : back)) & 0xFFFF;
     if (manager == nullptr) return base;
     FighterDistanceEntry entries[kFighterSlots];
     const int32_t n = manager->ListOtherFighters(slot, entries, kFighterSlots, fighter_grab::kThrowCandidateRoles, 0);
@@ -327,7 +327,7 @@ void Fighter::HoldThink() {
     } else if ((pressed & kPressGuard) && HasSkill(24)) {
         ContinueGrab(59);
     } else if (pressed & kPressAttack) {
-        if (inputRecord.stick > 0.25f)
+        if (inputRecord.stickMagnitude > 0.25f)
             ContinueGrab(15);
         else if (partner != nullptr && partner->HasSkill(63))
             EscapeGrab(6);
@@ -344,9 +344,9 @@ void Fighter::HoldUpdate() {
         ReturnToNeutral(0);
         return;
     }
-    if (grabPhase == 5 && inputRecord.stick > 0.25f) {
+    if (grabPhase == 5 && inputRecord.stickMagnitude > 0.25f) {
         // Walking with the hold: the side of the stick picks the walk, the turn follows the stick slowly.
-        const int32_t r = Signed16(inputRecord.relativeAngle);
+        const int32_t r = Signed16(inputRecord.stickAngle);
         const int32_t walk = r > 0x2000 && r < 0x6000 ? 484 : r < -0x2000 && r > -0x6000 ? 483 : 477;
         if (bodyMotion.code != walk) PlayBodyMotion(walk);
         int32_t turn = -r;
@@ -362,9 +362,9 @@ void Fighter::HoldLateUpdate() {
     if (pendingGrabPhase != 0) return;
     if ((grabPhase == 1 || grabPhase == 35) && bodyMotion.done) {
         RequestGrabPhase(grabKind == 4 ? 3 : grabKind, 2, grabPartnerSlot);
-    } else if (grabPhase == 2 && inputRecord.stick >= 0.25f) {
+    } else if (grabPhase == 2 && inputRecord.stickMagnitude >= 0.25f) {
         ContinueGrab(5);
-    } else if (grabPhase == 5 && inputRecord.stick < 0.25f) {
+    } else if (grabPhase == 5 && inputRecord.stickMagnitude < 0.25f) {
         ContinueGrab(2);
     }
 }
@@ -475,7 +475,7 @@ void Fighter::ThrowThink() {
 void Fighter::ThrowUpdate() {
     FaceGrabPartner();
     const bool steering = (grabPhase == 9 || grabPhase == 16) && grabKind != 5 && grabKind != 6;
-    if (phaseB != 0 && steering && IsGrabbing() && inputRecord.stick > 0.25f) {
+    if (phaseB != 0 && steering && IsGrabbing() && inputRecord.stickMagnitude > 0.25f) {
         int32_t turn = fighter_grab::Signed16(FindThrowDirection() - GetAngle());
         if (turn > fighter_grab::kThrowSteer) turn = fighter_grab::kThrowSteer;
         if (turn < -fighter_grab::kThrowSteer) turn = -fighter_grab::kThrowSteer;
@@ -578,7 +578,7 @@ void Fighter::GrabHoldPostEnter() {
 
 void Fighter::GrabHoldPostUpdate() {
     if (grabPhase == 3) ShowPrompt(0, 29);
-    if ((grabPhase == 15 || grabPhase == 34) && !IsProtagonist() && inputRecord.stick > 0.25f && manager != nullptr &&
+    if ((grabPhase == 15 || grabPhase == 34) && !IsProtagonist() && inputRecord.stickMagnitude > 0.25f && manager != nullptr &&
         lockOnSlot != kNoSlot && manager->GetFighter(lockOnSlot) != nullptr)
         SetAngle(manager->GetDirection(slot, lockOnSlot) & 0xFFFF);
 }

@@ -69,8 +69,8 @@ bool Fighter::RequestStep() {
     // The stick's direction; without a tilt, while dashing, the way the main camera looks; else straight back.
     int32_t direction = (GetAngle() + 0x8000) & 0xFFFF;
     CCameraBase* camera = fighter_step_state::MainCamera();
-    if (inputRecord.stick > 0.25f)
-        direction = inputRecord.absoluteAngle;
+    if (inputRecord.stickMagnitude > 0.25f)
+        direction = inputRecord.stickHeading;
     else if (dashCounter != 0 && camera != nullptr)
         direction = camera->GetViewHeading() & 0xFFFF;
     stepKind = uint32_t(kindValue);
@@ -157,7 +157,7 @@ void Fighter::StepUpdate() {
     // step never chains again.
     if (HasSkill(5) && !noStep && stepKind != 1 && MatchStepCommand()) {
         const int32_t direction =
-            inputRecord.stick > 0.25f ? inputRecord.absoluteAngle : (GetAngle() + 0x8000) & 0xFFFF;
+            inputRecord.stickMagnitude > 0.25f ? inputRecord.stickHeading : (GetAngle() + 0x8000) & 0xFFFF;
         if (GetStepMotion(1, 0) != 0) {
             stepKind = 1;
             stepAngle = int16_t(direction);
@@ -169,6 +169,6 @@ void Fighter::StepUpdate() {
 
 void Fighter::StepLateUpdate() {
     if (!bodyMotion.done) return;
-    const bool runOn = stepKind == 0 && stepSide == 0 && inputRecord.stick > 0.9f;
+    const bool runOn = stepKind == 0 && stepSide == 0 && inputRecord.stickMagnitude > 0.9f;
     ReturnToNeutral(runOn ? 3 : 5);
 }

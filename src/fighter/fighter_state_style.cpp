@@ -89,7 +89,7 @@ void Fighter::GuardThink() {
 
 void Fighter::GuardEnter() {
     static constexpr int32_t kGuardWalk[4] = {147, 149, 146, 148};
-    const int32_t motion = phase == 5 ? kGuardWalk[((inputRecord.relativeAngle + 8192) >> 14) & 3] : GetGuardMotion(phase);
+    const int32_t motion = phase == 5 ? kGuardWalk[((inputRecord.stickAngle + 8192) >> 14) & 3] : GetGuardMotion(phase);
     if (motion == 0) {
         // No motion for this phase (phase 6 of fighters that are not the protagonist).
         ClearInputHistory();
@@ -129,9 +129,9 @@ void Fighter::GuardUpdate() {
         return;
     }
     if (bodyMotion.code == 6278 && bodyMotion.part[3] != 0) guardSpecialByte = 2;
-    const bool aiWalk = IsEnemy() && inputMode == 1 && inputRecord.stick > 0.0f;
-    if (inputRecord.stick > 0.25f || aiWalk) {
-        const int32_t walk = kGuardWalk[((inputRecord.relativeAngle + 8192) >> 14) & 3];
+    const bool aiWalk = IsEnemy() && inputMode == 1 && inputRecord.stickMagnitude > 0.0f;
+    if (inputRecord.stickMagnitude > 0.25f || aiWalk) {
+        const int32_t walk = kGuardWalk[((inputRecord.stickAngle + 8192) >> 14) & 3];
         phase = 5;
         if (bodyMotion.code != walk) PlayBodyMotion(walk);
     } else {

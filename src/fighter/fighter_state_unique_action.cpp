@@ -95,12 +95,12 @@ bool Fighter::SpecialWallBump() {
 
 // Turns by the stick: -(angle >> 4) each frame it is not 0.
 void Fighter::SpecialTurnByStick() {
-    const int32_t turn = -(int32_t(int16_t(inputRecord.relativeAngle)) >> 4);
+    const int32_t turn = -(int32_t(int16_t(inputRecord.stickAngle)) >> 4);
     if (turn != 0) SetAngle((GetAngle() + turn) & 0xFFFF);
 }
 
 void Fighter::SpecialFaceStick() {
-    if (inputRecord.stick > 0.0f) SetAngle(inputRecord.absoluteAngle);
+    if (inputRecord.stickMagnitude > 0.0f) SetAngle(inputRecord.stickHeading);
 }
 
 void Fighter::RequestSpecialAction(int32_t specialKindValue, int32_t entityOrVariant, int32_t value) {
@@ -233,9 +233,9 @@ void Fighter::SpecialUpdate() {
         case 11: SpecialVault(FindSpecialEntity(specialEntity), FindSpecialEntity(specialValue)); break;
         case 13: {
             const bool moving = (bodyMotion.properties & (1u << 4)) != 0;
-            if (moving && inputRecord.stick > 0.0f) {
-                const float step = 0.5f * inputRecord.stick;
-                const float a = float(inputRecord.absoluteAngle) * (6.2831853f / 65536.0f);
+            if (moving && inputRecord.stickMagnitude > 0.0f) {
+                const float step = 0.5f * inputRecord.stickMagnitude;
+                const float a = float(inputRecord.stickHeading) * (6.2831853f / 65536.0f);
                 EntityVec4 p;
                 GetPosition(&p);
                 p.x += std::sin(a) * step;

@@ -23,7 +23,7 @@ constexpr uint32_t kSecondWindCue = 65545;
 constexpr int32_t kCueCategory = 18;
 constexpr uint16_t kActMask = 0x0F0F;
 
-bool Pushed(const Fighter& f) { return f.inputRecord.stick > kStickDeadZone; }
+bool Pushed(const Fighter& f) { return f.inputRecord.stickMagnitude > kStickDeadZone; }
 
 constexpr uint32_t kMotionNoRun = 0x40000;   // the playing motion forbids running
 constexpr int32_t kHeldReactionMotion = 2777, kAdventureSwitchMotion = 2775;
@@ -312,11 +312,11 @@ void Fighter::UpdateMotionState() {
     const bool dashButton = neutralMode == 5 ? (inputRecord.pressed & kCmdBitGuard) != 0
                                              : ((neutralMode == 0 || neutralMode == 7 || neutralMode == 8) &&
                                                 (inputRecord.held & kCmdBitGuard) != 0);
-    bool dashing = inputRecord.stick > 0.9f && IsDashAllowed();
+    bool dashing = inputRecord.stickMagnitude > 0.9f && IsDashAllowed();
     if (dashing && dashButton) dashHoldCounter = 5;
     else if (!dashing && dashHoldCounter > 0) --dashHoldCounter;
     if (dashing && dashHoldCounter != 0) {
-        const int32_t rel = int16_t(inputRecord.relativeAngle);
+        const int32_t rel = int16_t(inputRecord.stickAngle);
         dashing = (rel < 0 ? -rel : rel) < 24577;
     }
     // 5. Counters.
@@ -339,7 +339,7 @@ void Fighter::UpdateMotionState() {
     // 6. The next mode.
     const bool pushed = Pushed(*this);
     const int32_t def = dashing ? 5 : 4;
-    const int32_t rel = int16_t(inputRecord.relativeAngle);
+    const int32_t rel = int16_t(inputRecord.stickAngle);
     const int32_t stop = dashCounter < 5 ? 1 : 6;
     int32_t next = neutralMode;
     switch (neutralMode) {
@@ -412,8 +412,8 @@ void Fighter::UpdateMotionState() {
         neutralMode = next;
     }
     // 9. Turning toward the stick.
-    if (inputRecord.relativeAngle != 0) {
-        const int32_t a = int16_t(inputRecord.relativeAngle);
+    if (inputRecord.stickAngle != 0) {
+        const int32_t a = int16_t(inputRecord.stickAngle);
         const int32_t turn = neutralMode == 4 ? (a >> 2) : (neutralMode == 5 ? (a >> 1) : (neutralMode == 7 ? (a >> 4) : a));
         m_angle = (m_angle - turn) & 0xFFFF;
     }
@@ -437,7 +437,7 @@ void Fighter::NeutralLateUpdate() {
 // ---- run
 
 int32_t Fighter::PlayDirectionalRun() {
-    const int32_t rel = inputRecord.relativeAngle;
+    const int32_t rel = inputRecord.stickAngle;
     int32_t code;
     if (CollectMovesetMotion(moveset, 54) != 0) {
         static constexpr int32_t kEight[8] = {53, 54, 56, 51, 49, 50, 55, 52};
@@ -488,7 +488,7 @@ void Fighter::RunUpdate() {
             attackFlags |= 1u << 27;
         }
         if (phase == 3 && (attackFlags & (3u << 29)) && !fightMotion.IsDone()) return;
-        if (inputRecord.stick > kStickDeadZone || (IsEnemy() && inputMode == 1 && inputRecord.stick > 0.0f)) {
+        if (inputRecord.stickMagnitude > kStickDeadZone || (IsEnemy() && inputMode == 1 && inputRecord.stickMagnitude > 0.0f)) {
             PlayDirectionalRun();
         } else if (phase == 4) {
             phase = 1;

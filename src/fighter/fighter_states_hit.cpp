@@ -621,8 +621,8 @@ void Fighter::DownLateUpdate() {
 // ---- get up (state 6)
 
 int32_t Fighter::ChooseGetUpDirection() {
-    if (inputRecord.stick <= kStickDeadZone) return Random15() % 3;
-    const int32_t q = ((inputRecord.relativeAngle + 8192) >> 14) & 3;
+    if (inputRecord.stickMagnitude <= kStickDeadZone) return Random15() % 3;
+    const int32_t q = ((inputRecord.stickAngle + 8192) >> 14) & 3;
     return q == 1 ? 1 : (q == 3 ? 2 : 0);
 }
 

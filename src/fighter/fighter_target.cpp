@@ -64,11 +64,11 @@ int32_t Fighter::ChooseTarget() {
     const bool enemy = IsEnemy() || role == kRoleEnemy || role == kRoleNamedEnemy;
     // States that keep the current target while the stick rests.
     if ((state == kStateDamage || state == kStateDown || state == kStateStep || state == kStateGetUp) &&
-        inputRecord.stick < kStickDeadZone)
+        inputRecord.stickMagnitude < kStickDeadZone)
         return lockOnSlot;
     if (state == kStateAttack && attackMode == 1) return lockOnSlot;
     const int32_t direction =
-        inputRecord.stick > 0.9f ? int32_t(inputRecord.absoluteAngle) : (GetAngle() & 0xFFFF);
+        inputRecord.stickMagnitude > 0.9f ? int32_t(inputRecord.stickHeading) : (GetAngle() & 0xFFFF);
     int32_t first = kNoSlot, count = 0;
     const int32_t found = FindTargetInCone(direction, &first, &count);
     if (state == kStateRun && phase == 4 && count == 1) return enemy && protagonist >= 0 ? protagonist : first;

@@ -284,8 +284,8 @@ int32_t Player::FilterDamage(int32_t damage, uint32_t properties) {
 }
 
 int32_t Player::ChooseGetUpDirection() {
-    if (inputRecord.stick < 0.25f) return 0;
-    const int32_t q = int32_t(int16_t(uint16_t(inputRecord.relativeAngle + 8192))) >> 14;
+    if (inputRecord.stickMagnitude < 0.25f) return 0;
+    const int32_t q = int32_t(int16_t(uint16_t(inputRecord.stickAngle + 8192))) >> 14;
     if (q == -1) return 2;
     if (q == 1) return 1;
     return 0;

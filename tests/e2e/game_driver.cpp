@@ -440,7 +440,7 @@ void TakeSnapshot() {
         // What the player does and what its pad listener gave it this frame.
         put("player.state", player->state);
         put("player.inputMode", player->inputMode);
-        put("player.stick_milli", int64_t(player->inputRecord.stick * 1000.0f));
+        put("player.stick_milli", int64_t(player->inputRecord.stickMagnitude * 1000.0f));
         put("player.held", player->inputRecord.held);
         put("player.frozen", (player->stateFlags & kStateFlagFrozen) != 0 ? 1 : 0);
         // How it moves: its neutral mode (4 walks, 5 runs), its moveset and the motion playing.

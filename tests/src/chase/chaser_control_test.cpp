@@ -121,15 +121,15 @@ TEST_F(ChaserControlTest, SuppressedInputAndThePlayerControlAnswerZero) {
     CChaserControlEnemy enemy(f, nullptr, kChaseRunAway, nullptr);
     enemy.SetInputSuppressed(1);
     FighterInputRecord in;
-    in.stick = 5.0f;
+    in.stickMagnitude = 5.0f;
     enemy.GetMoveInput(&in);
-    EXPECT_EQ(in.stick, 0.0f);
-    EXPECT_EQ(in.pressed | in.held | in.relativeAngle | in.absoluteAngle, 0);
+    EXPECT_EQ(in.stickMagnitude, 0.0f);
+    EXPECT_EQ(in.pressed | in.held | in.stickAngle | in.stickHeading, 0);
     Player* p = Place<Player>(0, kRolePlayer, 0, 0);
     CChaserControlPlayer player(p, nullptr);
-    in.stick = 1.0f;
+    in.stickMagnitude = 1.0f;
     player.GetMoveInput(&in);
-    EXPECT_EQ(in.stick, 0.0f);
+    EXPECT_EQ(in.stickMagnitude, 0.0f);
     EXPECT_EQ(player.IsGivingUp(), 1);
     EXPECT_EQ(player.GetLeadSlot(), 3);
     EXPECT_FLOAT_EQ(player.GetSpeedScale(), 0.35f);
@@ -540,7 +540,7 @@ TEST_F(ChaserControlTest, TheEdgeAheadAsksForItsMoveOrAStopWhenClaimed) {
         control->GetMoveInput(&in);
         EXPECT_EQ(in.pressed, c.pressed) << c.attributes << " " << c.forward << " " << c.claimed;
         EXPECT_EQ(in.held, c.held);
-        if (c.claimed) EXPECT_EQ(in.stick, 0.0f);
+        if (c.claimed) EXPECT_EQ(in.stickMagnitude, 0.0f);
         control->navigator->path.SetEdge(f, nullptr, nullptr, nullptr);
     }
     EXPECT_FALSE(IsEdgeClaimed(0));  // a mode value of 0 claims nothing
@@ -623,14 +623,14 @@ TEST_F(ChaserControlTest, TheObstacleScanVaultsOrFlagsABoxInTheWay) {
         control->ForceVitalityLow(c.forceLow);
         f->SetChaseIntro(c.introHold ? 1 : 0);
         FighterInputRecord in{};
-        in.stick = 0.5f;
+        in.stickMagnitude = 0.5f;
         int32_t result = -1;
         EXPECT_EQ(control->VaultScan(&in, opponent, &result), c.found) << c.what;
         if (c.found) EXPECT_EQ(result, c.result) << c.what;
         EXPECT_EQ(in.pressed, c.pressed) << c.what;
         EXPECT_EQ(in.held, c.held) << c.what;
         EXPECT_EQ(uint32_t(control->GetVaultTargetId()), c.pressed == kChaseActJump ? box->GetId() : 0u) << c.what;
-        if (c.forceLow != 0 && !c.introHold) EXPECT_EQ(in.stick, 0.0f) << c.what;
+        if (c.forceLow != 0 && !c.introHold) EXPECT_EQ(in.stickMagnitude, 0.0f) << c.what;
         f->SetPosition(EntityVec4{500.0f * float(slot), 0, 0, 0});  // out of the next case's way
         opponent->SetPosition(EntityVec4{500.0f * float(slot) + 100.0f, 0, 0, 0});
         f->status = nullptr;
@@ -828,7 +828,7 @@ TEST_F(ChaserControlTest, AJumpingChaserTurnsOnlyWhileItsMotionAllowsIt) {
         f->state = k.state;
         FighterInputRecord in{};
         control->GetMoveInput(&in);
-        EXPECT_EQ(in.relativeAngle != 0, k.turns) << k.what;
+        EXPECT_EQ(in.stickAngle != 0, k.turns) << k.what;
         f->bodyMotion.part[26] = 0;
     }
 }

@@ -242,7 +242,7 @@ TEST(EctlSequence, SequenceNinetyGivesFourStickOnlyFramesBeforeTheStance) {
     const auto in = Play(b, 6);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(in[i].held, 0) << i;
-        EXPECT_FLOAT_EQ(in[i].stick, 1.0f) << i;
+        EXPECT_FLOAT_EQ(in[i].stickMagnitude, 1.0f) << i;
     }
     EXPECT_EQ(in[4].held, 0x10);
     EXPECT_EQ(in[4].pressed, 0x10);
@@ -257,8 +257,8 @@ TEST(EctlSequence, SwaysGiveTheirTwoInputsOnSuccessiveFrames) {
         EXPECT_EQ(first.held, 0x28) << id;
         EXPECT_EQ(first.pressed, 0x28) << id;
         EXPECT_EQ(second.held, 0x20) << id;
-        EXPECT_EQ(second.relativeAngle, first.relativeAngle) << id;
-        EXPECT_FLOAT_EQ(second.stick, first.stick) << id;
+        EXPECT_EQ(second.stickAngle, first.stickAngle) << id;
+        EXPECT_FLOAT_EQ(second.stickMagnitude, first.stickMagnitude) << id;
     }
 }
 
@@ -411,7 +411,7 @@ TEST(EctlUpdate, PlayerModesRewriteTheChancesOfTheTrainingKinds) {
     c.think = [](EnemyControl&, const EnemySituation& s, FighterInputRecord& in) -> int32_t {
         // Report the situation's chances through the input record.
         in.held = uint16_t(s.chanceNear | (s.chanceSway << 8));
-        in.relativeAngle = uint16_t(s.chanceFar);
+        in.stickAngle = uint16_t(s.chanceFar);
         return 1;
     };
     c.thinkOffMask = 0;
@@ -432,7 +432,7 @@ TEST(EctlUpdate, PlayerModesRewriteTheChancesOfTheTrainingKinds) {
     GetEnemyNeighbourView().playerMode = 3;
     GetEnemyNeighbourView().playerTargetSlot = 5;
     c.Update(in, nullptr);
-    EXPECT_EQ(in.relativeAngle, 100);
+    EXPECT_EQ(in.stickAngle, 100);
     EXPECT_EQ(c.targetSlot, 5);
     EXPECT_EQ(f.GetTargetSlot(), 5);
     EXPECT_EQ(c.behaviourFlags & 0x8u, 0x8u);

@@ -293,10 +293,10 @@ TEST(EctlSteer, RunsTowardsAnAnchorWithTheTargetInLine) {
     FighterInputRecord in;
     EXPECT_EQ(c.Steer(s, in, 1, 0.0f, -1, 0), 1);
     EXPECT_EQ(c.steerState, 3);  // in line: run, not a guarded walk
-    EXPECT_FLOAT_EQ(in.stick, 1.0f);
+    EXPECT_FLOAT_EQ(in.stickMagnitude, 1.0f);
     EXPECT_EQ(in.held & 0x20, 0);
     const int32_t clamped = m < -0x2000 ? -0x2000 : (m > 0x2000 ? 0x2000 : m);
-    EXPECT_EQ(in.relativeAngle, uint16_t(uint32_t(clamped) & 0xFFFF));
+    EXPECT_EQ(in.stickAngle, uint16_t(uint32_t(clamped) & 0xFFFF));
     // The target off to the other side: a guarded walk.
     BareControl b2;
     b2.control.SetAnchorPoint(far);
@@ -322,14 +322,14 @@ TEST(EctlSteer, BacksAwayInsideTheNearDistanceAndFlag400StopsMovement) {
     EXPECT_EQ(c.Steer(s, in, 1, 1.5f, -1, 0), 0);
     EXPECT_EQ(c.steerState, 5);
     EXPECT_NE(in.held & 0x20, 0);
-    EXPECT_GT(in.stick, 0.0f);
+    EXPECT_GT(in.stickMagnitude, 0.0f);
     // Flag 0x400: no movement, but the guard button still held.
     BareControl b2;
     b2.control.SetAnchorPoint(close);
     b2.control.behaviourFlags = 0x400u;
     FighterInputRecord in2;
     b2.control.Steer(s, in2, 1, 1.5f, -1, 0);
-    EXPECT_FLOAT_EQ(in2.stick, 0.0f);
+    EXPECT_FLOAT_EQ(in2.stickMagnitude, 0.0f);
     EXPECT_NE(in2.held & 0x20, 0);
     // A blocked back never backs away: the automatic mode turns to -3 and the enemy holds still.
     ProbeScope blocked(0xB);

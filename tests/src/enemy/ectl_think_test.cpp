@@ -41,7 +41,7 @@ TEST(EctlThinkDefault, GroupPhasesDecideTheFrame) {
     c.groupPhase = 0;
     EXPECT_EQ(b.Think(&in), 1);
     EXPECT_EQ(in.held, 0);
-    EXPECT_FLOAT_EQ(in.stick, 0.0f);
+    EXPECT_FLOAT_EQ(in.stickMagnitude, 0.0f);
     // Phase 1: guard.
     c.groupPhase = 1;
     EXPECT_EQ(b.Think(&in), 1);

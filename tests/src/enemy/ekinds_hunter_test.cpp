@@ -68,7 +68,7 @@ TEST_F(EkindsHunter, WithoutTheWorldWeaponsActionTheInputStaysEmpty) {
     kinds_test::KindRecordingMotion* m = b.AttachMotion();
     FighterInputRecord in;
     EXPECT_EQ(b.Think(&in), 1);
-    EXPECT_FLOAT_EQ(in.stick, 0.0f);
+    EXPECT_FLOAT_EQ(in.stickMagnitude, 0.0f);
     EXPECT_EQ(m->collision.QueryMask(), 0xE000u);  // set on its motion every frame
 }
 
@@ -95,7 +95,7 @@ TEST_F(EkindsHunter, ChoosesTheWantedModelItIsNearerToThanThePlayerAndWalksThere
     EXPECT_EQ(b.C().kindScratch[17], int32_t(far->GetId()));
     EXPECT_FLOAT_EQ(std::bit_cast<float>(b.C().kindScratch[16]), -160.0f);
     EXPECT_EQ(b.C().kindTimers[0], 120);
-    EXPECT_GT(in.stick, 0.0f);
+    EXPECT_GT(in.stickMagnitude, 0.0f);
 }
 
 TEST_F(EkindsHunter, RechoosesEvery120FramesAndAtOnceWhenTheChosenOneIsTakenOrGone) {
@@ -128,7 +128,7 @@ TEST_F(EkindsHunter, RechoosesEvery120FramesAndAtOnceWhenTheChosenOneIsTakenOrGo
     FighterInputRecord in;
     EXPECT_EQ(b.Think(&in), 1);
     EXPECT_EQ(b.C().kindScratch[17], 0);
-    EXPECT_FLOAT_EQ(in.stick, 0.0f);
+    EXPECT_FLOAT_EQ(in.stickMagnitude, 0.0f);
 }
 
 // The AI's reachable-weapon query: the enemy's pick-up candidate counts only with kind bit 1 (an enemy may

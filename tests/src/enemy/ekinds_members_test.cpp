@@ -85,7 +85,7 @@ TEST(EkindsMembers, Kinds86To88NeverRunAtFullStickAtFourHealthOrLess) {
             for (int32_t frame = 0; frame < 50; ++frame) {
                 FighterInputRecord in;
                 b.Think(&in);
-                EXPECT_LE(in.stick, 0.5f) << int(kind) << " " << hp << " " << frame;
+                EXPECT_LE(in.stickMagnitude, 0.5f) << int(kind) << " " << hp << " " << frame;
                 b.Tick();
             }
             EXPECT_NE(b.C().behaviourFlags & 0x8000000u, 0u) << int(kind);
@@ -97,11 +97,11 @@ TEST(EkindsMembers, Kinds86To88NeverRunAtFullStickAtFourHealthOrLess) {
         b.enemy.AddHealth(3 - b.enemy.GetHealth());
         b.s.target = nullptr;
         FighterInputRecord full;
-        full.stick = 1.0f;
+        full.stickMagnitude = 1.0f;
         b.C().think(b.C(), b.s, full);
-        EXPECT_FLOAT_EQ(full.stick, 0.5f) << int(kind);
+        EXPECT_FLOAT_EQ(full.stickMagnitude, 0.5f) << int(kind);
         FighterInputRecord slow;
-        slow.stick = 0.25f;
+        slow.stickMagnitude = 0.25f;
         b.C().think(b.C(), b.s, slow);
         EXPECT_NE(slow.held & kEnemyButtonGuard, 0) << int(kind);
     }
@@ -161,12 +161,12 @@ TEST(EkindsMembers, Kind131WalksSidewaysInItsTimedCycle) {
     EXPECT_EQ(b.Think(&in), 1);  // 2 sets the flags and becomes 3; half stick, guard held
     EXPECT_EQ(c.kindScratch[0], 3);
     EXPECT_NE(c.behaviourFlags & 0x1C000000u, 0u);
-    EXPECT_FLOAT_EQ(in.stick, 0.5f);
-    EXPECT_EQ(in.relativeAngle, 0xC000);
+    EXPECT_FLOAT_EQ(in.stickMagnitude, 0.5f);
+    EXPECT_EQ(in.stickAngle, 0xC000);
     EXPECT_NE(in.held & kEnemyButtonGuard, 0);
     c.kindTimers[0] = 100;
     b.Think(&in);
-    EXPECT_EQ(in.relativeAngle, 0x4000);
+    EXPECT_EQ(in.stickAngle, 0x4000);
     c.kindTimers[0] = -1;
     b.Think(&in);
     EXPECT_EQ(c.kindScratch[0], 0);

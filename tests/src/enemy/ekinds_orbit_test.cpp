@@ -89,7 +89,7 @@ TEST(EkindsOrbit, BlockedWayEndsTheOrbitAndTheSideIsChosenAgainOnlyAfter60Frames
     ASSERT_EQ(b.Think(&in), 1);
     const int32_t side = b.C().kindScratch[0];
     ASSERT_TRUE(side == 1 || side == -1);
-    EXPECT_FLOAT_EQ(in.stick, 1.0f);
+    EXPECT_FLOAT_EQ(in.stickMagnitude, 1.0f);
     EXPECT_EQ(b.C().kindTimers[0], 60);
 
     g_orbitFrontBlocked = true;

@@ -158,7 +158,7 @@ TEST(EkindsSniper, MissingLineGunOrTargetLeavesTheInputEmpty) {
         DetachEnemyAimLine(sb.b.enemy);
         FighterInputRecord in;
         EXPECT_EQ(sb.b.Think(&in), 1);
-        EXPECT_FLOAT_EQ(in.stick, 0.0f);
+        EXPECT_FLOAT_EQ(in.stickMagnitude, 0.0f);
     }
     {
         SniperBench sb;

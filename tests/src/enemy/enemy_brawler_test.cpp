@@ -461,7 +461,7 @@ TEST(EnemyBrawlerThink, Kind171GrapplesAStunnedTarget) {
     FighterInputRecord back;
     EXPECT_EQ(b.C().think(b.C(), b.s, back), 1);
     EXPECT_EQ(back.held, kEnemyButtonRun);
-    EXPECT_EQ(back.relativeAngle, 0x8000);
+    EXPECT_EQ(back.stickAngle, 0x8000);
     // Without the far roll, inside 2.0 a grabbable target is grabbed on the gated far roll.
     BrawlerBench g(171);
     g.s.targetState20 = 1;

@@ -86,8 +86,8 @@ TEST(EnemySequencePlayer, StickFromDirectionCode) {
     b.control.PushSequence(129);  // run with d2
     const FighterInputRecord in = b.Frame();
     EXPECT_EQ(in.held, 0x20);
-    EXPECT_FLOAT_EQ(in.stick, 1.0f);
-    EXPECT_EQ(in.relativeAngle, 0x4000);
+    EXPECT_FLOAT_EQ(in.stickMagnitude, 1.0f);
+    EXPECT_EQ(in.stickAngle, 0x4000);
 }
 
 class EnemyMotionWait : public ::testing::Test {

@@ -68,7 +68,7 @@ TEST(KindsStreetThink, ChargerHoldsGuardAndAttackOneFrameThenWaits900) {
     b.At(4.0f);
     EXPECT_EQ(b.Think(&in), 1);
     EXPECT_EQ(in.held, kEnemyButtonRun | kEnemyButtonGuard);
-    EXPECT_FLOAT_EQ(in.stick, 1.0f);
+    EXPECT_FLOAT_EQ(in.stickMagnitude, 1.0f);
     EXPECT_FLOAT_EQ(b.C().attackRange, 5.0f);  // long ranges while T0 runs
 
     b.At(2.0f);

@@ -138,8 +138,8 @@ TEST_F(BodyGrabStates, WithoutALockOnTheBestScoreBelowTwoWins) {
     Place(2, kRoleEnemy, 0, 1.2f);     // straight ahead
     EXPECT_EQ(g->FindGrabTarget(0), 2);
     // Pushing the stick to the right turns the search that way.
-    g->inputRecord.stick = 1.0f;
-    g->inputRecord.relativeAngle = uint16_t(-0x2000);
+    g->inputRecord.stickMagnitude = 1.0f;
+    g->inputRecord.stickAngle = uint16_t(-0x2000);
     EXPECT_EQ(g->FindGrabTarget(0), 1);
     EXPECT_EQ(g->FindGrabTarget(1), 2);  // a tackle ignores the stick
     // Nobody scores below 2: none.
@@ -159,8 +159,8 @@ TEST_F(BodyGrabStates, ThrowsGoTowardTheNearestFoeNearTheThrowLine) {
     const int32_t toward = fighters->GetDirection(0, 1);
     EXPECT_EQ(g->FindThrowDirection(), toward & 0xFFFF);
     // With the stick pushed the line follows the stick.
-    g->inputRecord.stick = 1.0f;
-    g->inputRecord.absoluteAngle = 0;
+    g->inputRecord.stickMagnitude = 1.0f;
+    g->inputRecord.stickHeading = 0;
     EXPECT_EQ(g->FindThrowDirection(), fighters->GetDirection(0, 2) & 0xFFFF);
 }
 
@@ -235,7 +235,7 @@ TEST_F(BodyGrabPairs, TheHolderMovesFromTheGrabToTheHoldAndWalksWithTheStick) {
     // In the hold the stick starts the hold walk, and letting it go stops it.
     p.holder->StartPairAction(1, 1, 2, 1);
     Clear(p.holder);
-    p.holder->inputRecord.stick = 0.5f;
+    p.holder->inputRecord.stickMagnitude = 0.5f;
     p.holder->HoldLateUpdate();
     EXPECT_EQ(p.holder->pendingGrabPhase, 5);
     p.holder->StartPairAction(1, 1, 5, 1);
@@ -272,7 +272,7 @@ TEST_F(BodyGrabPairs, TheHoldersButtonsPickTheNextPhase) {
         p.holder->skills = c.skills;
         p.holder->inputRecord.pressed = c.pressed;
         p.holder->inputRecord.held = c.held;
-        p.holder->inputRecord.stick = c.stick;
+        p.holder->inputRecord.stickMagnitude = c.stick;
         p.holder->HoldThink();
         EXPECT_EQ(p.holder->pendingGrabPhase, c.phase) << c.pressed << " " << c.held;
         EXPECT_EQ(p.held->pendingGrabPhase, 0);

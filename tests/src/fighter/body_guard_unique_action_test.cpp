@@ -324,7 +324,7 @@ TEST_F(GuardAndSpecial, GuardPhasesPlayTheirMotionAndPhaseSixEndsAtOnce) {
         EXPECT_EQ(f->GetRequestedState(), 19);
     }
     f->phase = 5;
-    f->inputRecord.relativeAngle = 0x4000;
+    f->inputRecord.stickAngle = 0x4000;
     f->GuardEnter();
     EXPECT_EQ(f->bodyMotion.code, 149);
     f->phase = 6;
@@ -785,8 +785,8 @@ TEST_F(Stance, TheGuardAnswersItsButtonsAndTheStickWhileHeld) {
         f->skills = c.skills;
         f->inputRecord.pressed = c.pressed;
         f->inputRecord.held = c.held;
-        f->inputRecord.stick = c.stick;
-        f->inputRecord.relativeAngle = c.angle;
+        f->inputRecord.stickMagnitude = c.stick;
+        f->inputRecord.stickAngle = c.angle;
         const int32_t before = f->GetRequestedState();
         f->GuardUpdate();
         if (c.requestedPhase >= 0) {
@@ -939,7 +939,7 @@ TEST_F(SpecialMoves, TheBumpTurnsByTheStickAndEndsByKickingOrInNeutral) {
     f->UpdateStateChange();
     ASSERT_EQ(f->GetState(), kStateSpecial);
     f->SetAngle(0x1000);
-    f->inputRecord.relativeAngle = uint16_t(-0x100);
+    f->inputRecord.stickAngle = uint16_t(-0x100);
     f->SpecialUpdate();
     EXPECT_EQ(f->GetAngle() & 0xFFFF, 0x1010);
     // A loose object at the feet is kicked away and the bump plays again.

@@ -98,8 +98,8 @@ TEST_F(BodyStates, AForwardStepAimedOffACloseTargetBecomesASideStep) {
         Stepper* f = Place(2, kRoleEnemy, 0, 0);
         Stepper* t = Place(3, kRoleEnemy, 0, c.targetZ);
         f->lockOnSlot = 3;
-        f->inputRecord.stick = 1.0f;
-        f->inputRecord.absoluteAngle = uint16_t(c.stickAngle);
+        f->inputRecord.stickMagnitude = 1.0f;
+        f->inputRecord.stickHeading = uint16_t(c.stickAngle);
         f->stepPressed = 1;
         ASSERT_TRUE(f->RequestStep());
         f->UpdateStateChange();
@@ -327,8 +327,8 @@ TEST_F(BodyStates, AnUntiltedStepWhileDashingGoesTheWayTheCameraLooks) {
         f->SetAngle(0);
         f->stepPressed = 1;
         f->dashCounter = c.dash;
-        f->inputRecord.stick = c.stick;
-        f->inputRecord.absoluteAngle = 0x1234;
+        f->inputRecord.stickMagnitude = c.stick;
+        f->inputRecord.stickHeading = 0x1234;
         ASSERT_TRUE(f->RequestStep());
         EXPECT_EQ(f->stepAngle & 0xFFFF, c.want) << int(c.dash) << " " << c.stick;
     }

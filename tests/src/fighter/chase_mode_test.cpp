@@ -282,9 +282,9 @@ TEST_F(ChaseModeTest, AttackTacklesAsPursuerShovesAsRunnerAndTheSideDodgeNeedsAR
         p->specialWorkWord = 9;
         p->inputRecord = FighterInputRecord{};
         p->inputRecord.pressed = 1u << 5;
-        p->inputRecord.stick = d.stick;
-        p->inputRecord.relativeAngle = d.angle;
-        p->inputRecord.absoluteAngle = 0x0123;
+        p->inputRecord.stickMagnitude = d.stick;
+        p->inputRecord.stickAngle = d.angle;
+        p->inputRecord.stickHeading = 0x0123;
         p->UpdateChaseInput();
         const bool dodged = p->lastChaseRequest.kind == 1 && p->lastChaseRequest.id == 7;
         EXPECT_EQ(dodged, d.want) << std::hex << d.angle << " " << d.stick << " " << d.mode;

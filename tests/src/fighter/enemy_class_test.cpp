@@ -259,7 +259,7 @@ static int32_t EnemyClassThinkCalls = 0;
 static int32_t EnemyClassThink(EnemyControl&, const EnemySituation&, FighterInputRecord& in) {
     ++EnemyClassThinkCalls;
     in.held = 0x01;
-    in.relativeAngle = 0x4000;
+    in.stickAngle = 0x4000;
     return 1;
 }
 
@@ -279,7 +279,7 @@ TEST(EnemyAiStep, LockedManagerEmptiesTheInputAndSkipsTheAi) {
     EXPECT_EQ(EnemyClassThinkCalls, 1);
     EXPECT_EQ(e.inputRecord.held, 0x01);
     EXPECT_EQ(e.inputRecord.pressed, 0x01);
-    EXPECT_EQ(e.inputRecord.absoluteAngle, uint16_t((e.m_angle - 0x4000) & 0xFFFF));
+    EXPECT_EQ(e.inputRecord.stickHeading, uint16_t((e.m_angle - 0x4000) & 0xFFFF));
 
     SetFighterManagerLocked(1);
     e.PushInputHistory();

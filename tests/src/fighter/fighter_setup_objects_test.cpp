@@ -248,11 +248,11 @@ TEST_F(FighterSetupObjects, LookingAroundWithTheUnlockedFirstPersonCameraPassesO
     slot.m_state.held = slot.m_state.pressed = 0x0004 | 0x0800;  // attack and the look-around button
     listener.OnInput();
     EXPECT_EQ(f->inputRecord.held, 1u << 12);
-    EXPECT_EQ(f->inputRecord.stick, 0.0f);
+    EXPECT_EQ(f->inputRecord.stickMagnitude, 0.0f);
     eye->m_frozen = 1;  // a locked camera: the buttons reach the fighter
     listener.OnInput();
     EXPECT_EQ(f->inputRecord.held, (1u << 12) | 1u);
-    EXPECT_GT(f->inputRecord.stick, 0.9f);
+    EXPECT_GT(f->inputRecord.stickMagnitude, 0.9f);
     listener.m_slot = nullptr;
 }
 

@@ -232,8 +232,8 @@ TEST(HitsComboWalk, AnAttackFacesTheLockOnTargetOrTheStick) {
         f.RequestAttack(0);
         f.inputRecord = FighterInputRecord{};
         f.inputRecord.pressed = f.inputRecord.held = kCmdBitAttack;
-        f.inputRecord.stick = 1.0f;
-        f.inputRecord.absoluteAngle = 0x8000;
+        f.inputRecord.stickMagnitude = 1.0f;
+        f.inputRecord.stickHeading = 0x8000;
         fighter_test::Frame(f);
         EXPECT_EQ(f.m_angle & 0xFFFF, 0x8000);  // no target: the stick heading
     }

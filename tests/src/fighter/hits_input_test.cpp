@@ -13,8 +13,8 @@ FighterInputRecord HitsInputEntry(uint16_t pressed, uint16_t held = 0, float sti
     FighterInputRecord r;
     r.pressed = pressed;
     r.held = held;
-    r.stick = stick;
-    r.relativeAngle = angle;
+    r.stickMagnitude = stick;
+    r.stickAngle = angle;
     return r;
 }
 
@@ -58,17 +58,17 @@ TEST(HitsInputListener, StickAtTheDeadZoneKeepsMagnitudeButNoAngles) {
         slot.m_state.held = 0x0004 | 0x0080;
         slot.m_state.pressed = 0x0004;
         listener.OnInput();
-        EXPECT_FLOAT_EQ(f.inputRecord.stick, c.magnitude) << c.x << "," << c.y;
+        EXPECT_FLOAT_EQ(f.inputRecord.stickMagnitude, c.magnitude) << c.x << "," << c.y;
         EXPECT_EQ(f.inputRecord.pressed, kCmdBitAttack);
         EXPECT_EQ(f.inputRecord.held, kCmdBitAttack | kCmdBitRun);
         if (!c.angled) {
-            EXPECT_EQ(f.inputRecord.relativeAngle, 0) << c.x;
-            EXPECT_EQ(f.inputRecord.absoluteAngle, 0) << c.x;
+            EXPECT_EQ(f.inputRecord.stickAngle, 0) << c.x;
+            EXPECT_EQ(f.inputRecord.stickHeading, 0) << c.x;
         } else {
             // Without a camera the view heading is 0: absolute = the screen angle, relative = heading - it.
             const uint16_t v = FighterStickScreenAngle(c.x, c.y);
-            EXPECT_EQ(f.inputRecord.absoluteAngle, v);
-            EXPECT_EQ(f.inputRecord.relativeAngle, uint16_t(0x1000 - v));
+            EXPECT_EQ(f.inputRecord.stickHeading, v);
+            EXPECT_EQ(f.inputRecord.stickAngle, uint16_t(0x1000 - v));
         }
         listener.m_slot = nullptr;
     }
@@ -88,7 +88,7 @@ TEST(HitsInputListener, EnableMaskAndAxisBitsFilterTheSlot) {
     slot.m_state.held = slot.m_state.pressed = 0x0004 | 0x0008;
     listener.OnInput();
     EXPECT_EQ(f.inputRecord.pressed, kCmdBitHeavy);
-    EXPECT_FLOAT_EQ(f.inputRecord.stick, 0.0f);
+    EXPECT_FLOAT_EQ(f.inputRecord.stickMagnitude, 0.0f);
     // The sticks the cameras read follow the same axis bits.
     EXPECT_FLOAT_EQ(f.m_moveStick[0], 0.0f);
     EXPECT_FLOAT_EQ(f.m_cameraStick[0], 0.5f);

@@ -23,7 +23,7 @@ void NeutralFrame(Fighter& f, uint16_t pressed, float stick = 0.0f, uint16_t hel
     f.inputRecord = FighterInputRecord{};
     f.inputRecord.pressed = pressed;
     f.inputRecord.held = uint16_t(held | pressed);
-    f.inputRecord.stick = stick;
+    f.inputRecord.stickMagnitude = stick;
     fighter_test::Frame(f);
 }
 

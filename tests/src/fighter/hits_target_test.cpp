@@ -38,8 +38,8 @@ TEST(HitsTarget, ConeSearchTakesTheFighterInFrontWithinReach) {
 
 TEST(HitsTarget, PushedStickTurnsTheSearch) {
     HitsTargetScene s(3.0f);
-    s.player.inputRecord.stick = 1.0f;
-    s.player.inputRecord.absoluteAngle = 0x8000;  // pushed backwards
+    s.player.inputRecord.stickMagnitude = 1.0f;
+    s.player.inputRecord.stickHeading = 0x8000;  // pushed backwards
     EXPECT_EQ(s.player.ChooseTarget(), 2);
 }
 
@@ -54,7 +54,7 @@ TEST(HitsTarget, EnemiesFallBackOnTheProtagonist) {
     // A directional run with one candidate keeps the protagonist whatever the stick says.
     enemy.state = kStateRun;
     enemy.phase = 4;
-    enemy.inputRecord.stick = 0.5f;
+    enemy.inputRecord.stickMagnitude = 0.5f;
     EXPECT_EQ(enemy.ChooseTarget(), 0);
 }
 

@@ -333,10 +333,10 @@ TEST_F(PlayerCombat, RetirementWaitsForAStartedTalkAndNeverFreezesAPlayerWhoseTa
     EXPECT_NE(p->stateFlags & (1u << 13), 0u) << "asked once this frame";
     p->BeginFrame();
     EXPECT_EQ(p->stateFlags & (1u << 13), 0u);
-    p->inputRecord.stick = 1.0f;
+    p->inputRecord.stickMagnitude = 1.0f;
     p->UpdateThink();
     EXPECT_EQ(p->stateFlags & kStateFlagFrozen, 0u);
-    EXPECT_FLOAT_EQ(p->inputRecord.stick, 1.0f);
+    EXPECT_FLOAT_EQ(p->inputRecord.stickMagnitude, 1.0f);
 }
 
 }  // namespace
@@ -551,10 +551,10 @@ TEST_F(PlayerOverrides, TheFighterStepsReachThePlayersAnswers) {
     EXPECT_EQ(f->GetEntryComboTable(0), 151);
     g_EquipGroupProtection[0] = 30;
     EXPECT_EQ(f->FilterDamage(100, 0), 70);
-    p->inputRecord.stick = 0.1f;
+    p->inputRecord.stickMagnitude = 0.1f;
     EXPECT_EQ(f->ChooseGetUpDirection(), 0);  // a slack stick is always 0 for the player
-    p->inputRecord.stick = 1.0f;
-    p->inputRecord.relativeAngle = 0xC000;
+    p->inputRecord.stickMagnitude = 1.0f;
+    p->inputRecord.stickAngle = 0xC000;
     EXPECT_EQ(f->ChooseGetUpDirection(), 2);
     EXPECT_EQ(f->IsOffHandReady(), 1);
 }
