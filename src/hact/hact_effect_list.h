@@ -62,7 +62,7 @@ public:
     TVEffectListBase& operator=(const TVEffectListBase&) = delete;
 
     // Plays one entry: the element's update with the six arguments.
-    virtual int32_t Dispatch(EffectListEntry& entry, float time, const void* model, const float* motion,
+    virtual int32_t PlayEntry(EffectListEntry& entry, float time, const void* model, const float* motion,
                               int32_t bones, CEffectPlayParentBase* parent, int32_t mode) {
         return entry.player->Update(time, model, motion, bones, parent, mode);
     }
@@ -114,11 +114,11 @@ public:
             EffectListEntry& e = items[i];
             if (e.player == nullptr) continue;
             if ((e.flags & kEffectEntryEnabled) != 0) {
-                if (e.player->IsActive(time)) result |= Dispatch(e, time, model, motion, bones, parent, mode);
+                if (e.player->IsActive(time)) result |= PlayEntry(e, time, model, motion, bones, parent, mode);
             } else if (e.player->IsFinished()) {
                 Drop(e);
             } else {
-                result |= Dispatch(e, -1.0f, model, motion, bones, parent, mode);
+                result |= PlayEntry(e, -1.0f, model, motion, bones, parent, mode);
             }
         }
         Compact();
@@ -151,10 +151,10 @@ class TVEffectList : public TVEffectListBase<N> {
 public:
     // Leaves the element's parent matrix on the top of the thread's matrix stack before it plays.
     using Placement = void (*)(T* owner, EffectListEntry& entry, float time, const void* model);
-    int32_t Dispatch(EffectListEntry& entry, float time, const void* model, const float* motion, int32_t bones,
+    int32_t PlayEntry(EffectListEntry& entry, float time, const void* model, const float* motion, int32_t bones,
                       CEffectPlayParentBase* parent, int32_t mode) override {
         if (owner != nullptr && placement != nullptr) placement(owner, entry, time, model);
-        return TVEffectListBase<N>::Dispatch(entry, time, model, motion, bones, parent, mode);
+        return TVEffectListBase<N>::PlayEntry(entry, time, model, motion, bones, parent, mode);
     }
     T* owner = nullptr;
     Placement placement = nullptr;
@@ -169,10 +169,10 @@ void PlaceByMember(T* owner, EffectListEntry& entry, float /*time*/, const void*
 template <typename T, uint32_t N>
 class TVEffectListCustom : public TVEffectList<T, N> {
 public:
-    int32_t Dispatch(EffectListEntry& entry, float time, const void* model, const float* motion, int32_t bones,
+    int32_t PlayEntry(EffectListEntry& entry, float time, const void* model, const float* motion, int32_t bones,
                       CEffectPlayParentBase* parent, int32_t mode) override {
         if (typeFilter != 0 && static_cast<uint32_t>(entry.player->GetTypeId()) != typeFilter) return 0;
-        TVEffectList<T, N>::Dispatch(entry, time, model, motion, bones, parent, mode);
+        TVEffectList<T, N>::PlayEntry(entry, time, model, motion, bones, parent, mode);
         return 1;
     }
     uint32_t typeFilter = 0;
