@@ -155,6 +155,13 @@ public:
     // The name key of the info's first part, else its second, else the default key.
     static const uint8_t* GetModelKey(const uint8_t* defaultKey, const human_draw::CHumanInfo* info);
     int32_t GetInfoClass() const { return m_info != nullptr ? m_info->GetClass() : 10; }
+    // The class of the info registered under the name, read as GetInfoClass does (10 without one).
+    static int32_t GetInfoClassForName(const uint8_t nameKey[32]);
+    // The info's voice byte (0 without info). An anonymous person (id -1) first draws once from the shared
+    // 15-bit generator, as its other choices do, so that the crowd's sequence stays in step.
+    uint8_t GetVoiceKind();
+    // The voice byte of the info registered under the name, 0 when there is none.
+    static uint8_t GetVoiceKindForName(const uint8_t nameKey[32]);
     // The mesh of the first draw object, in list order, that has a loaded one (null when none): the model
     // whose bone names locate a person's bones.
     CHumanMesh* GetMainModel() const;
