@@ -70,9 +70,11 @@ public:
     bool HasBoneMap() const;
     // Stores a record in a slot of the model (shared by every person with this part); null empties it.
     void SetChannelData(uint32_t slot, void* record);
-    // The same for a record of `size` bytes as read from its file: swapped when it is big-endian and bound
-    // to the loaded model; a record whose entries do not fit is refused.
-    void SetChannelDataPrepared(uint32_t slot, void* record, uint32_t size);
+    // The same for a record of `size` bytes, bound to the loaded model. With `swap` set it is the file as
+    // read and is swapped when big-endian; without, it was prepared before (a record that another part
+    // shares keeps its swap byte, so swapping it again would undo the first). A record whose entries do
+    // not fit is refused.
+    void SetChannelDataPrepared(uint32_t slot, void* record, uint32_t size, int32_t swap);
     // Binds the bone numbers of every channel record to the loaded model.
     void BindChannelData();
     // The face of the part: the channel records blended by the twenty weights (and the eyelid record) into

@@ -251,10 +251,10 @@ void CDrawObject::SetChannelData(uint32_t slot, void* record) {
     if (model != nullptr && slot < human_draw_skin_face::kChannelSlots) model->parts[slot] = record;
 }
 
-void CDrawObject::SetChannelDataPrepared(uint32_t slot, void* record, uint32_t size) {
+void CDrawObject::SetChannelDataPrepared(uint32_t slot, void* record, uint32_t size, int32_t swap) {
     if (record != nullptr) {
         // A record whose entries do not fit its bytes is refused.
-        if (PrepareFaceTable(record, size) == nullptr) return;
+        if (swap != 0 ? PrepareFaceTable(record, size) == nullptr : !FaceTableFits(record, size)) return;
         const CHumanMesh* m = Mesh();
         BindFaceTable(record, m != nullptr ? m->model : nullptr);
     }
