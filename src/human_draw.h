@@ -243,6 +243,10 @@ public:
     // Registers the shadow-caster bounds with the shadow map: parent matrix (rows) or null, the bone
     // matrices, the shadow layer and whether the alternative extents are used.
     void AddShadowCasters(const float* parent, const float (*bones)[16], uint32_t layer, int32_t alternative);
+    // Body class 57's casters: the skeleton mesh's boxes carried by "mune1_n" (bone 0 when missing), culled
+    // like the limb rows. False when the mesh has no boxes.
+    static constexpr int32_t kBoxListBodyClass = 57;
+    bool AddSkeletonBoxCasters(const float* parent, const float (*bones)[16], uint32_t layer);
     // The bounds sphere through matrix a then b (either null: none) against the view; out gets the depth.
     int32_t IsSphereVisible(float* out, const float* a, const float* b) const;
     // Overrides the parameter (a >= 0) and alpha (b >= 0) of the mesh's override materials, saving them.
