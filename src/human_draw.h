@@ -15,6 +15,8 @@ class CMesh;
 class CClothHuman;
 class CClothObjChara;
 class AfterImageMngr;
+struct AfterImageDesc;
+struct AfterImageHandle;
 class cgs_motion_ctrl;
 namespace human_draw {
 class CDrawObject;
@@ -131,6 +133,11 @@ public:
     // ---- after-images
     // The character's trail manager: made on its first trail, deleted with the draw.
     AfterImageMngr* m_afterImages = nullptr;
+    // Starts a trail (the handle, when given, follows it), making the manager on the first one or
+    // registering it again with a new after-image action; false when none can be had or the trail is refused.
+    bool AddAfterImage(AfterImageHandle* handle, const AfterImageDesc& desc);
+    // Deletes the manager and every trail it holds.
+    void DeleteAfterImage();
     // The skinning palette (3 x 4 bone matrices, m_boneCount of them) the character is drawn with; an
     // after-image points it at a recorded pose for one copy and back. Null while there is none.
     const float (*m_palette)[12] = nullptr;

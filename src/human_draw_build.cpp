@@ -239,8 +239,7 @@ CHumanDraw::~CHumanDraw() {
     // Skinning jobs still running read the bone matrices and write the palettes freed below.
     FinishSkinJobs();
     // The trails read the palette and bone data: they go first.
-    delete m_afterImages;
-    m_afterImages = nullptr;
+    DeleteAfterImage();
     // The cloth reads the bone matrices and part palettes freed below.
     DestroyCloth();
     if (m_registryId != 0)
