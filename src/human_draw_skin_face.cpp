@@ -268,7 +268,7 @@ void CDrawObject::BindChannelData() {
         if (model->parts[s] != nullptr) BindFaceTable(model->parts[s], m->model);
 }
 
-void CDrawObject::SkinFace(float (*out)[16], uint32_t outCount, FacePose* pose, const float weights[20],
+void CDrawObject::Skin(float (*out)[16], uint32_t outCount, FacePose* pose, const float weights[20],
                            uint8_t faceOn, uint8_t eyelidsOn, float outTranslation[4], float outRotation[4],
                            const void* eyelidRecord) const {
     using namespace human_draw_skin_face;
