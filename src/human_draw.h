@@ -234,6 +234,10 @@ public:
     static constexpr uint32_t kFlagShadowNoCull = 0x40000000;
     // Draws every part whose mask meets the person's part mask with the current mesh routine.
     void DrawParts();
+    // A hostess's parts in drawing order (bodies and dresses, faces, accessories, hair, then the rest; at
+    // most 16), ended by a null entry; only the null entry for anyone else. The array is the calling
+    // thread's and holds until its next call.
+    human_draw::CDrawObject* const* GetHostessPartOrder() const;
     void DrawOpaque(float x);
     void DrawSort(float x);
     void DrawOpaqueLuminanceMap(float x);

@@ -4,8 +4,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "src/fighter/name_key.h"
+#include "src/human_draw.h"
+#include "src/human_draw_object.h"
 
 namespace {
 namespace human_draw_hostess_test {
@@ -104,6 +107,38 @@ TEST(Hostess, PartOrderBodiesFacesAccessoriesHairThenTheRest) {
     ASSERT_EQ(OrderHostessParts(names, 5, out), 5u);
     const uint32_t want[5] = {4, 3, 2, 0, 1};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(out[i], want[i]) << i;
+}
+
+// A hostess's draw hands its parts to the passes in that order, whatever bytes the names' key sums have
+// (these three sum to multiples of 256, so their keys start with a zero byte); anyone else gets none.
+TEST(Hostess, TheDrawOrdersAHostesssPartsForThePasses) {
+    const char* const names[] = {"c_ft_ch_hair7", "c_ft_facev", "b0_x", "c_bt_bodygzz"};
+    struct Case {
+        uint32_t flags;
+        int32_t hostess;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {CHumanDraw::kFlagHostess, 7, {"c_bt_bodygzz", "c_ft_facev", "c_ft_ch_hair7", "b0_x"}},
+        {0, 7, {}},
+        {CHumanDraw::kFlagHostess, CHumanDraw::kNoHostess, {}},
+    };
+    for (const Case& c : cases) {
+        CHumanDraw draw;
+        for (const char* n : names) {
+            auto* o = new human_draw::CDrawObject();  // the draw deletes its parts
+            MakeNameKey(o->nameKey, n);
+            o->prev = draw.m_last;
+            (draw.m_last != nullptr ? draw.m_last->next : draw.m_first) = o;
+            draw.m_last = o;
+        }
+        draw.m_flags |= c.flags;
+        draw.m_hostess = c.hostess;
+        std::vector<std::string> got;
+        for (human_draw::CDrawObject* const* p = draw.GetHostessPartOrder(); *p != nullptr; ++p)
+            got.emplace_back(reinterpret_cast<const char*>((*p)->nameKey + 2));
+        EXPECT_EQ(got, c.want) << std::hex << c.flags << " " << c.hostess;
+    }
 }
 
 }  // namespace human_draw_hostess_test
