@@ -15,6 +15,7 @@ class CMesh;
 class CClothHuman;
 class CClothObjChara;
 class AfterImageMngr;
+struct HostessParam;
 struct AfterImageDesc;
 struct AfterImageHandle;
 class cgs_motion_ctrl;
@@ -95,6 +96,18 @@ public:
     int32_t m_state = 0;         // load state 0-3
     uint32_t m_flags = 0x80000;  // state flags
     int32_t m_hostess = kNoHostess;
+    // ---- hostess parameters (src/human_draw_hostess.cpp)
+    using HostessParam = ::HostessParam;
+    // The hostess of a part name (0-10), or 11.
+    static int32_t GetHostessIndex(const uint8_t partKey[32]);
+    // Fills the entries from a club dress record (128 bytes). A hair or dress byte outside its table is
+    // refused (hair 0, dress 255: the hostess's own look) and reported. Colours go to colours[11][4].
+    static void LoadHostessDress(int32_t h, const uint8_t* record, float (*colours)[4], bool edit);
+    static uint64_t GetHostessDrawFlags(const uint8_t partKey[32], uint64_t word, bool edit);
+    static uint64_t MergeDrawFlagWords(uint64_t a, uint64_t b);
+    static bool AreDressColoursEmpty(const float (*colours)[4]);
+    static void SetDefaultDressColours(int32_t h, float (*colours)[4]);
+    static void SetDefaultHairColour(int32_t h, float (*colours)[4]);
     int32_t m_detailLevel = 1;
     HumanFaceState m_face;
 

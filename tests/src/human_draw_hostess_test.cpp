@@ -22,12 +22,12 @@ const uint8_t* K(const std::string& s) { return reinterpret_cast<const uint8_t*>
 
 TEST(Hostess, FacesResolveWithOrWithoutTheirEnding) {
     const std::string face = GetHostessFaceName(8);
-    EXPECT_EQ(GetHostessIndex(K(KeyOf(face.c_str()))), 8);
-    EXPECT_EQ(GetHostessIndex(K(KeyOf((face + "_up").c_str()))), 8);
-    EXPECT_EQ(GetHostessIndex(K(KeyOf((face + "_mm").c_str()))), 8);
-    EXPECT_EQ(GetHostessIndex(K(KeyOf("c_ft_cpu"))), 0);
-    EXPECT_EQ(GetHostessIndex(K(KeyOf("c_ft_nobody"))), 11);
-    EXPECT_EQ(GetHostessIndex(K(KeyOf("c_bt_cpu"))), 11);
+    EXPECT_EQ(CHumanDraw::GetHostessIndex(K(KeyOf(face.c_str()))), 8);
+    EXPECT_EQ(CHumanDraw::GetHostessIndex(K(KeyOf((face + "_up").c_str()))), 8);
+    EXPECT_EQ(CHumanDraw::GetHostessIndex(K(KeyOf((face + "_mm").c_str()))), 8);
+    EXPECT_EQ(CHumanDraw::GetHostessIndex(K(KeyOf("c_ft_cpu"))), 0);
+    EXPECT_EQ(CHumanDraw::GetHostessIndex(K(KeyOf("c_ft_nobody"))), 11);
+    EXPECT_EQ(CHumanDraw::GetHostessIndex(K(KeyOf("c_bt_cpu"))), 11);
 }
 
 TEST(Hostess, DressAndHairNames) {
@@ -53,7 +53,7 @@ TEST(Hostess, DressRecordFillsTheEntriesAndRefusesBadBytes) {
     const uint64_t word = 0xFFFFFFFFFFFFFFFFull;
     std::memcpy(r + 120, &word, 8);
     float colours[11][4] = {};
-    LoadHostessDress(8, r, colours, true);
+    CHumanDraw::LoadHostessDress(8, r, colours, true);
     EXPECT_FLOAT_EQ(colours[1][1], 0.5f);
     // Editing: the edit entry gets the selections and the flag word, her own entry the hair and dress.
     EXPECT_EQ(GetHostessParam(11).selections[0], 7);
@@ -64,18 +64,18 @@ TEST(Hostess, DressRecordFillsTheEntriesAndRefusesBadBytes) {
     EXPECT_EQ(GetHostessParam(8).dressColour, 2);
     r[96] = 16;
     r[98] = 23;
-    LoadHostessDress(8, r, colours, false);
+    CHumanDraw::LoadHostessDress(8, r, colours, false);
     EXPECT_EQ(GetHostessParam(8).hair, 0);
     EXPECT_EQ(GetHostessParam(8).dress, 255);
-    LoadHostessDress(11, r, colours, false);  // no hostess: nothing
-    LoadHostessDress(-1, r, colours, false);
+    CHumanDraw::LoadHostessDress(11, r, colours, false);  // no hostess: nothing
+    CHumanDraw::LoadHostessDress(-1, r, colours, false);
 }
 
 TEST(Hostess, FlagWordsMergeByGroupAndSelectionsAddBits) {
     const uint64_t saved = (uint64_t(1) << 41) | (uint64_t(1) << 45) | (uint64_t(1) << 57) | 1;
-    const uint64_t merged = MergeDrawFlagWords(saved, uint64_t(1) << 42);
+    const uint64_t merged = CHumanDraw::MergeDrawFlagWords(saved, uint64_t(1) << 42);
     EXPECT_EQ(merged, (uint64_t(1) << 42) | (uint64_t(1) << 57) | 1);
-    EXPECT_EQ(MergeDrawFlagWords(saved, 0), saved);
+    EXPECT_EQ(CHumanDraw::MergeDrawFlagWords(saved, 0), saved);
 
     const std::string face = KeyOf(GetHostessFaceName(2));
     HostessParam& p = GetHostessParam(2);
@@ -84,19 +84,19 @@ TEST(Hostess, FlagWordsMergeByGroupAndSelectionsAddBits) {
     p.selections[1] = 1;  // adds nothing
     p.selections[9] = 0;
     p.flags = uint64_t(1) << 40;
-    EXPECT_EQ(GetHostessDrawFlags(K(face), 0xFFFFFFFFu, false),
+    EXPECT_EQ(CHumanDraw::GetHostessDrawFlags(K(face), 0xFFFFFFFFu, false),
               0x8013FFFFull | (uint64_t(1) << 40) | (uint64_t(1) << 21) | (uint64_t(1) << 29));
-    EXPECT_EQ(GetHostessDrawFlags(K(KeyOf("c_am_man")), 0xFFFFFFFFu, false), 0x8013FFFFull);
+    EXPECT_EQ(CHumanDraw::GetHostessDrawFlags(K(KeyOf("c_am_man")), 0xFFFFFFFFu, false), 0x8013FFFFull);
 }
 
 TEST(Hostess, DefaultColoursAndTheEmptyTest) {
     float c[11][4] = {};
-    EXPECT_TRUE(AreDressColoursEmpty(c));
-    SetDefaultDressColours(10, c);
-    EXPECT_FALSE(AreDressColoursEmpty(c));
+    EXPECT_TRUE(CHumanDraw::AreDressColoursEmpty(c));
+    CHumanDraw::SetDefaultDressColours(10, c);
+    EXPECT_FALSE(CHumanDraw::AreDressColoursEmpty(c));
     EXPECT_FLOAT_EQ(c[0][1], 0.0f);
     EXPECT_FLOAT_EQ(c[10][0], 40.0f / 360);
-    SetDefaultDressColours(3, c);
+    CHumanDraw::SetDefaultDressColours(3, c);
     EXPECT_FLOAT_EQ(c[0][1], 0.4f);
     EXPECT_FLOAT_EQ(c[10][1], 0.15f);
 }
