@@ -141,9 +141,10 @@ TEST_F(HumanDrawBuild, VoiceAndClassComeFromTheInfoOfTheDrawOrOfTheName) {
     for (const IdCase& c : {IdCase{-1, 1}, IdCase{40, 0}}) {
         CHumanDraw d("c_am_man", 0, 0, c.id, 0, nullptr, 0);
         const uint32_t before = g_Random15State;
+        for (int32_t i = 0; i < c.draws; ++i) Random15();
+        const uint32_t expected = g_Random15State;
+        g_Random15State = before;
         EXPECT_EQ(d.GetVoiceKind(), 9) << c.id;
-        uint32_t expected = before;
-        for (int32_t i = 0; i < c.draws; ++i) expected = (expected * 85u + 127u) & 0x7FFFu;
         EXPECT_EQ(g_Random15State, expected) << c.id;
     }
 }
