@@ -330,7 +330,7 @@ void CHumanDraw::AddNumberedParts(const uint8_t key[32], uint32_t colourWord, in
         std::snprintf(part, sizeof part, "b%d_%s", n, name);
         uint8_t k[32];
         MakeNameKey(k, part);
-        if (!ElementExists(k)) break;
+        if (FindElement(k) == nullptr) break;
         AddDrawObject(k, colourWord, loadMode, 5, partMask);
     }
 }
