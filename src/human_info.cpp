@@ -115,7 +115,7 @@ float NativeFloat(const uint8_t* p) {
 
 // Swaps a list or colour-list block in place when big-endian: count, the word at 20 and per entry the name
 // index and the word at entry bytes 4-7. False when the block is too short for its count.
-bool SwapListBlock(uint8_t* b, uint32_t size) {
+bool SwapListData(uint8_t* b, uint32_t size) {
     if (b == nullptr || size < kHumanFileHeaderBytes) return false;
     const bool big = b[5] != 0;
     const uint32_t count = big ? __builtin_bswap32(Native32(b + 16)) : Native32(b + 16);
@@ -284,7 +284,7 @@ uint32_t HumanListCount() { return human_info::g_lists.count; }
 
 human_draw::CHumanList* CreateHumanList(const uint8_t key[32], void* buffer, uint32_t size) {
     // A block too short for its entries keeps its bytes but counts no entry.
-    human_info_tables::SwapListBlock(static_cast<uint8_t*>(buffer), size);
+    human_info_tables::SwapListData(static_cast<uint8_t*>(buffer), size);
     return new human_draw::CHumanList(key, buffer, size);
 }
 
@@ -299,7 +299,7 @@ void ReleaseAllHumanLists() {
 
 bool CreateColorList(void* buffer, uint32_t size) {
     if (human_info::g_colorList != nullptr || buffer == nullptr) return false;
-    human_info_tables::SwapListBlock(static_cast<uint8_t*>(buffer), size);
+    human_info_tables::SwapListData(static_cast<uint8_t*>(buffer), size);
     human_info::g_colorList = new human_draw::CColorList(buffer, size);
     return true;
 }
