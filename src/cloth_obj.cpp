@@ -451,7 +451,8 @@ void CClothObjChara::Calc(float gravityMultiplier, int32_t fixedStep) {
 
     float wind[4] = {0, 0, 0, 0};
     if (CActionStage* stage = StageAction(); stage != nullptr && stage->stageWind != nullptr) {
-        const float s = gravityMultiplier * m_subStepTime * stage->stageWind->power.maxStrength;
+        // The current power, so that gusts and lulls reach the cloth (the maximum only bounds the noise).
+        const float s = gravityMultiplier * m_subStepTime * stage->stageWind->GetPower();
         for (int i = 0; i < 3; ++i) wind[i] = stage->stageWind->GetDirection()[i] * s;
     }
     for (int32_t i = 0; i < k; ++i) {

@@ -44,6 +44,11 @@ void* PrepareFaceTable(void* buffer, uint32_t size) {
     return buffer;
 }
 
+bool FaceTableFits(const void* table, uint32_t size) {
+    if (table == nullptr || size < kFaceTableHeaderBytes) return false;
+    return FaceTableCount(table) <= (size - kFaceTableHeaderBytes) / kFaceRecordBytes;
+}
+
 uint32_t FaceTableCount(const void* table) {
     return table != nullptr ? face_table::Load32(static_cast<const uint8_t*>(table) + 16) : 0;
 }

@@ -17,6 +17,8 @@ constexpr int32_t kFaceNodeNone = -1;
 // do not fit in the file. A big-endian file (byte 5 set; the flag stays) has its count, the two name keys'
 // sums and the eight values swapped.
 void* PrepareFaceTable(void* buffer, uint32_t size);
+// Whether the records of an already prepared table fit in its size bytes.
+bool FaceTableFits(const void* table, uint32_t size);
 // The record count of a prepared table.
 uint32_t FaceTableCount(const void* table);
 // Writes every record's node indexes for the model: the first at 96 (-2 for "limit", else the model's node

@@ -600,19 +600,22 @@ bool Human::BuildEyelidRecord(uint8_t (&out)[kHumanEyelidRecordBytes]) const {
     std::memset(out, 0, sizeof out);
     const uint32_t count = 2;
     std::memcpy(out + 16, &count, 4);
-    for (int e = 0; e < 2; ++e) {
-        uint8_t* r = out + 32 + e * 112;
-        const int32_t eyelid = bones[1 + e];
-        float t[4], q[4];
-        if (!g_HumanMotionServices.boneLocal(m_motion, eyelid, t, q)) return false;
-        std::memcpy(r, keys[1 + e], 32);
-        std::memcpy(r + 32, keys[0], 32);
-        // The rotation comes first, as in every face record.
-        std::memcpy(r + 64, q, 16);
-        std::memcpy(r + 80, t, 16);
-        std::memcpy(r + 96, &eyelid, 4);
-        std::memcpy(r + 100, &bones[0], 4);
-    }
+    for (int e = 0; e < 2; ++e)
+        if (!FillEyelidRecord(out + 32 + e * 112, bones[1 + e], bones[0], keys[1 + e], keys[0])) return false;
+    return true;
+}
+
+bool Human::FillEyelidRecord(uint8_t* r, int32_t eyelid, int32_t face, const uint8_t eyelidKey[32],
+                             const uint8_t faceKey[32]) const {
+    float t[4], q[4];
+    if (!g_HumanMotionServices.boneLocal(m_motion, eyelid, t, q)) return false;
+    std::memcpy(r, eyelidKey, 32);
+    std::memcpy(r + 32, faceKey, 32);
+    // The rotation comes first, as in every face record.
+    std::memcpy(r + 64, q, 16);
+    std::memcpy(r + 80, t, 16);
+    std::memcpy(r + 96, &eyelid, 4);
+    std::memcpy(r + 100, &face, 4);
     return true;
 }
 

@@ -356,6 +356,10 @@ public:
     // draw's face skinning. False (no record) when the first part's model lacks "face", "_eyelid_r" or
     // "_eyelid_l", when the draw freezes its expressions or when the motion gives no local record.
     bool BuildEyelidRecord(uint8_t (&out)[kHumanEyelidRecordBytes]) const;
+    // One entry of the eyelid record: the eyelid's and the face's name keys, the eyelid's local rotation and
+    // translation as the motion poses it, and both bone numbers. False when the motion gives no record.
+    bool FillEyelidRecord(uint8_t* entry, int32_t eyelid, int32_t face, const uint8_t eyelidKey[32],
+                          const uint8_t faceKey[32]) const;
     virtual void UpdateHeldObjectAlpha();  // src/human_hands.cpp
     void UpdateHeldObjects() {}
     void SubmitDraw() {}

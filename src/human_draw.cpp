@@ -191,6 +191,21 @@ bool CHumanDraw::CheckColourIndex(const uint8_t key[32], int32_t* colourIndex, i
     return true;
 }
 
+int32_t CHumanDraw::GetInfoClassForName(const uint8_t nameKey[32]) {
+    const human_draw::CHumanInfo* info = human_draw::CHumanInfo::FindByName(nameKey);
+    return info != nullptr ? info->GetClass() : 10;
+}
+
+uint8_t CHumanDraw::GetVoiceKind() {
+    if (m_id == -1) Random15();
+    return m_info != nullptr ? m_info->GetVoiceKind() : 0;
+}
+
+uint8_t CHumanDraw::GetVoiceKindForName(const uint8_t nameKey[32]) {
+    const human_draw::CHumanInfo* info = human_draw::CHumanInfo::FindByName(nameKey);
+    return info != nullptr ? info->GetVoiceKind() : 0;
+}
+
 bool CHumanDraw::NameExists(const uint8_t key[32]) {
     const human_draw::CHumanList* list = human_draw::CHumanList::FindByName(key);
     if (list != nullptr && list->EntryCount() != 0) return true;

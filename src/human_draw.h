@@ -15,6 +15,9 @@ class CMesh;
 class CClothHuman;
 class CClothObjChara;
 class AfterImageMngr;
+struct HostessParam;
+struct AfterImageDesc;
+struct AfterImageHandle;
 class cgs_motion_ctrl;
 namespace human_draw {
 class CDrawObject;
@@ -93,6 +96,18 @@ public:
     int32_t m_state = 0;         // load state 0-3
     uint32_t m_flags = 0x80000;  // state flags
     int32_t m_hostess = kNoHostess;
+    // ---- hostess parameters (src/human_draw_hostess.cpp)
+    using HostessParam = ::HostessParam;
+    // The hostess of a part name (0-10), or 11.
+    static int32_t GetHostessIndex(const uint8_t partKey[32]);
+    // Fills the entries from a club dress record (128 bytes). A hair or dress byte outside its table is
+    // refused (hair 0, dress 255: the hostess's own look) and reported. Colours go to colours[11][4].
+    static void LoadHostessDress(int32_t h, const uint8_t* record, float (*colours)[4], bool edit);
+    static uint64_t GetHostessDrawFlags(const uint8_t partKey[32], uint64_t word, bool edit);
+    static uint64_t MergeDrawFlagWords(uint64_t a, uint64_t b);
+    static bool AreDressColoursEmpty(const float (*colours)[4]);
+    static void SetDefaultDressColours(int32_t h, float (*colours)[4]);
+    static void SetDefaultHairColour(int32_t h, float (*colours)[4]);
     int32_t m_detailLevel = 1;
     HumanFaceState m_face;
 
@@ -131,6 +146,11 @@ public:
     // ---- after-images
     // The character's trail manager: made on its first trail, deleted with the draw.
     AfterImageMngr* m_afterImages = nullptr;
+    // Starts a trail (the handle, when given, follows it), making the manager on the first one or
+    // registering it again with a new after-image action; false when none can be had or the trail is refused.
+    bool AddAfterImage(AfterImageHandle* handle, const AfterImageDesc& desc);
+    // Deletes the manager and every trail it holds.
+    void DeleteAfterImage();
     // The skinning palette (3 x 4 bone matrices, m_boneCount of them) the character is drawn with; an
     // after-image points it at a recorded pose for one copy and back. Null while there is none.
     const float (*m_palette)[12] = nullptr;
@@ -155,6 +175,13 @@ public:
     // The name key of the info's first part, else its second, else the default key.
     static const uint8_t* GetModelKey(const uint8_t* defaultKey, const human_draw::CHumanInfo* info);
     int32_t GetInfoClass() const { return m_info != nullptr ? m_info->GetClass() : 10; }
+    // The class of the info registered under the name, read as GetInfoClass does (10 without one).
+    static int32_t GetInfoClassForName(const uint8_t nameKey[32]);
+    // The info's voice byte (0 without info). An anonymous person (id -1) first draws once from the shared
+    // 15-bit generator, as its other choices do, so that the crowd's sequence stays in step.
+    uint8_t GetVoiceKind();
+    // The voice byte of the info registered under the name, 0 when there is none.
+    static uint8_t GetVoiceKindForName(const uint8_t nameKey[32]);
     // The mesh of the first draw object, in list order, that has a loaded one (null when none): the model
     // whose bone names locate a person's bones.
     CHumanMesh* GetMainModel() const;
@@ -220,6 +247,10 @@ public:
     static constexpr uint32_t kFlagShadowNoCull = 0x40000000;
     // Draws every part whose mask meets the person's part mask with the current mesh routine.
     void DrawParts();
+    // A hostess's parts in drawing order (bodies and dresses, faces, accessories, hair, then the rest; at
+    // most 16), ended by a null entry; only the null entry for anyone else. The array is the calling
+    // thread's and holds until its next call.
+    human_draw::CDrawObject* const* GetHostessPartOrder() const;
     void DrawOpaque(float x);
     void DrawSort(float x);
     void DrawOpaqueLuminanceMap(float x);
@@ -236,6 +267,10 @@ public:
     // Registers the shadow-caster bounds with the shadow map: parent matrix (rows) or null, the bone
     // matrices, the shadow layer and whether the alternative extents are used.
     void AddShadowCasters(const float* parent, const float (*bones)[16], uint32_t layer, int32_t alternative);
+    // Body class 57's casters: the skeleton mesh's boxes carried by "mune1_n" (bone 0 when missing), culled
+    // like the limb rows. False when the mesh has no boxes.
+    static constexpr int32_t kBoxListBodyClass = 57;
+    bool AddSkeletonBoxCasters(const float* parent, const float (*bones)[16], uint32_t layer);
     // The bounds sphere through matrix a then b (either null: none) against the view; out gets the depth.
     int32_t IsSphereVisible(float* out, const float* a, const float* b) const;
     // Overrides the parameter (a >= 0) and alpha (b >= 0) of the mesh's override materials, saving them.

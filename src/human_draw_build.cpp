@@ -239,8 +239,7 @@ CHumanDraw::~CHumanDraw() {
     // Skinning jobs still running read the bone matrices and write the palettes freed below.
     FinishSkinJobs();
     // The trails read the palette and bone data: they go first.
-    delete m_afterImages;
-    m_afterImages = nullptr;
+    DeleteAfterImage();
     // The cloth reads the bone matrices and part palettes freed below.
     DestroyCloth();
     if (m_registryId != 0)
@@ -331,7 +330,7 @@ void CHumanDraw::AddNumberedParts(const uint8_t key[32], uint32_t colourWord, in
         std::snprintf(part, sizeof part, "b%d_%s", n, name);
         uint8_t k[32];
         MakeNameKey(k, part);
-        if (!ElementExists(k)) break;
+        if (FindElement(k) == nullptr) break;
         AddDrawObject(k, colourWord, loadMode, 5, partMask);
     }
 }

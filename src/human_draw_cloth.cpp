@@ -216,8 +216,9 @@ void CHumanDraw::BuildClothObjects(CClothHuman* set, human_draw::HumanClothData*
     KeyName(m_modelKey, model);
     const bool twoSets = std::memcmp(m_costumeA, m_costumeB, 32) != 0 && costumeB[0] != 0;
 
-    // The costume's own cloth (breasts of "c_?t_" costumes, the model's bone cloth); unknown names add nothing.
-    if (costumeA[0] != 0) set->SetupBoneCloth(skeleton, costumeA);
+    // The costume's own cloth: only "c_ct_" / "c_bt_" costumes (fourth character 't') carry any; a costume named
+    // like a model must not pick up that model's hair.
+    if (std::strlen(costumeA) >= 4 && costumeA[3] == 't') set->SetupBoneCloth(skeleton, costumeA);
 
     // Mesh cloth of the costume sets, in record order until the first missing record.
     const bool drawnEverywhere = std::strcmp(model, "c_cm_hodan_yukata") == 0;

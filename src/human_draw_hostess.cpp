@@ -7,6 +7,7 @@
 
 #include "engine/system/debug_output.h"
 #include "src/fighter/name_key.h"
+#include "src/human_draw.h"
 
 namespace {
 namespace human_draw_hostess {
@@ -90,7 +91,7 @@ const char* GetHostessFaceName(int32_t h) {
     return h >= 0 && h < kHostessCount ? human_draw_hostess::g_faces[h] : nullptr;
 }
 
-int32_t GetHostessIndex(const uint8_t partKey[32]) {
+int32_t CHumanDraw::GetHostessIndex(const uint8_t partKey[32]) {
     using namespace human_draw_hostess;
     EnsureBuilt();
     char name[31];
@@ -106,7 +107,7 @@ int32_t GetHostessIndex(const uint8_t partKey[32]) {
     return std::strcmp(name, "c_ft_cpu") == 0 ? 0 : kHostessCount;
 }
 
-void LoadHostessDress(int32_t h, const uint8_t* r, float (*colours)[4], bool edit) {
+void CHumanDraw::LoadHostessDress(int32_t h, const uint8_t* r, float (*colours)[4], bool edit) {
     using namespace human_draw_hostess;
     if (h < 0 || h >= kHostessCount || r == nullptr) return;
     EnsureBuilt();
@@ -135,7 +136,7 @@ void LoadHostessDress(int32_t h, const uint8_t* r, float (*colours)[4], bool edi
             for (int32_t k = 0; k < 4; ++k) colours[i][k] = float(Read16(r + 2 * (4 * i + k))) / 16384.0f;
 }
 
-uint64_t GetHostessDrawFlags(const uint8_t partKey[32], uint64_t w, bool edit) {
+uint64_t CHumanDraw::GetHostessDrawFlags(const uint8_t partKey[32], uint64_t w, bool edit) {
     const int32_t h = GetHostessIndex(partKey);
     const uint64_t kept = w & 0x8013FFFFu;
     if (h >= kHostessCount) return kept;
@@ -147,7 +148,7 @@ uint64_t GetHostessDrawFlags(const uint8_t partKey[32], uint64_t w, bool edit) {
     return out;
 }
 
-uint64_t MergeDrawFlagWords(uint64_t a, uint64_t b) {
+uint64_t CHumanDraw::MergeDrawFlagWords(uint64_t a, uint64_t b) {
     auto bits = [](std::initializer_list<int> list) {
         uint64_t m = 0;
         for (int i : list) m |= uint64_t(1) << i;
@@ -160,7 +161,7 @@ uint64_t MergeDrawFlagWords(uint64_t a, uint64_t b) {
     return a | b;
 }
 
-bool AreDressColoursEmpty(const float (*colours)[4]) {
+bool CHumanDraw::AreDressColoursEmpty(const float (*colours)[4]) {
     if (colours == nullptr) return true;
     for (int32_t i = 0; i < kHostessColours; ++i)
         for (int32_t k = 0; k < 4; ++k)
@@ -168,7 +169,7 @@ bool AreDressColoursEmpty(const float (*colours)[4]) {
     return true;
 }
 
-void SetDefaultDressColours(int32_t h, float (*c)[4]) {
+void CHumanDraw::SetDefaultDressColours(int32_t h, float (*c)[4]) {
     using human_draw_hostess::SetColour;
     if (c == nullptr) return;
     if (h == 10)
@@ -187,7 +188,7 @@ void SetDefaultDressColours(int32_t h, float (*c)[4]) {
     SetDefaultHairColour(h, c);
 }
 
-void SetDefaultHairColour(int32_t h, float (*c)[4]) {
+void CHumanDraw::SetDefaultHairColour(int32_t h, float (*c)[4]) {
     if (c == nullptr) return;
     if (h == 10)
         human_draw_hostess::SetColour(c[10], 40.0f / 360, 0.1f, 0.175f, 1);

@@ -27,16 +27,8 @@ struct HostessParam {
 
 // Entries 0-10 and the edit entry 11, built on first use.
 HostessParam& GetHostessParam(int32_t entry);
-// The hostess of a part name (0-10), or 11.
-int32_t GetHostessIndex(const uint8_t partKey[32]);
-// Fills the entries from a club dress record (128 bytes). A hair or dress byte outside its table is
-// refused (hair 0, dress 255: the hostess's own look) and reported. Colours go to colours[11][4].
-void LoadHostessDress(int32_t h, const uint8_t* record, float (*colours)[4], bool edit);
-uint64_t GetHostessDrawFlags(const uint8_t partKey[32], uint64_t word, bool edit);
-uint64_t MergeDrawFlagWords(uint64_t a, uint64_t b);
-bool AreDressColoursEmpty(const float (*colours)[4]);
-void SetDefaultDressColours(int32_t h, float (*colours)[4]);
-void SetDefaultHairColour(int32_t h, float (*colours)[4]);
+// The hostess operations of a person's draw (the hostess index, the club dress, draw flags and default
+// colours) are CHumanDraw's static members (src/human_draw.h).
 // Part names: the hair part of a hostess with a parameter entry's hair (null for none or a row outside the
 // table), the dress or own body part (null for a dress outside the table).
 const char* GetHostessHairName(int32_t h, uint8_t hair);

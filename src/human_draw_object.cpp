@@ -68,14 +68,12 @@ void RestMatrix(const float* t, const float* q, float* m) {
 
 namespace human_draw {
 
-int32_t SkinToneOf(int32_t hostess, uint32_t flags) {
+const char* FindSkinToneTexture(const uint8_t slotKey[32], int32_t hostess, uint32_t flags) {
+    int32_t tone;
     switch (hostess) {
-    case 0: case 1: case 4: case 6: case 7: case 8: case 9: case 10: return 2;
-    default: return int32_t((flags >> 10) & 3);
+    case 0: case 1: case 4: case 6: case 7: case 8: case 9: case 10: tone = 2; break;
+    default: tone = int32_t((flags >> 10) & 3); break;
     }
-}
-
-const char* SkinToneTextureName(const uint8_t slotKey[32], int32_t tone) {
     if (tone < 1 || tone > 3) return nullptr;
     for (const auto& row : human_draw_object::kSkinTones) {
         uint8_t key[32];
@@ -83,6 +81,22 @@ const char* SkinToneTextureName(const uint8_t slotKey[32], int32_t tone) {
         return row[tone][0] != 0 ? row[tone] : nullptr;
     }
     return nullptr;
+}
+
+bool MakeHostessTextureName(const uint8_t slotKey[32], int32_t hostess, bool edit, char* out, size_t outSize) {
+    if (hostess < 0 || hostess >= kHostessCount) return false;
+    const HostessParam& p = GetHostessParam(edit ? kHostessEditEntry : hostess);
+    // Ten texture names with one selection byte each, then the spare key.
+    for (int32_t k = 0; k < 10; ++k) {
+        if (std::memcmp(p.textures[k], slotKey, 32) != 0) continue;
+        const uint8_t v = p.selections[k];
+        if ((k != 0 && v == 0) || v == 255) return false;
+        char name[31];
+        human_draw_object::KeyText(slotKey, name);
+        std::snprintf(out, outSize, "%s_%02d", name, v);
+        return true;
+    }
+    return false;
 }
 
 CDrawObjectBase::~CDrawObjectBase() { Release(); }
@@ -195,8 +209,8 @@ bool CDrawObject::StepLoad(CHumanDraw* draw) {
         if (ModelState() == 3 && ColourState() == 3) {
             vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
             BindChannelData();
-            PrepareBones(draw);
-            AssignTextures(draw);
+            PrepareDrawObjectBones(draw);
+            AssignDrawObjectTextures(draw);
             vqd::heap_pop_category();
             loadState = 2;
         }
@@ -212,7 +226,7 @@ bool CDrawObject::StepLoad(CHumanDraw* draw) {
     return loadState != before;
 }
 
-void CDrawObject::PrepareBones(CHumanDraw* draw) {
+void CDrawObject::PrepareDrawObjectBones(CHumanDraw* draw) {
     const uint32_t n = BoneCount();
     const uint32_t main = draw != nullptr ? draw->m_boneCount : 0;
     if (n == 0 || (draw != nullptr && draw->m_skeleton != nullptr && main == n)) return;
@@ -222,7 +236,7 @@ void CDrawObject::PrepareBones(CHumanDraw* draw) {
     boneCount = bones != nullptr ? n : 0;
 }
 
-void CDrawObject::AssignTextures(CHumanDraw* draw) {
+void CDrawObject::AssignDrawObjectTextures(CHumanDraw* draw) {
     using namespace human_draw_object;
     const CHumanMesh* m = Mesh();
     if (m == nullptr || m->model == nullptr || colour == nullptr || colour->state != 3) return;
@@ -234,30 +248,20 @@ void CDrawObject::AssignTextures(CHumanDraw* draw) {
     textureCount = n;
     std::memcpy(textures, colour->newHandles, sizeof(uint32_t) * n);
     const int32_t hostess = draw != nullptr ? draw->m_hostess : CHumanDraw::kNoHostess;
-    const int32_t tone = SkinToneOf(hostess, draw != nullptr ? draw->m_flags : 0);
+    const uint32_t flags = draw != nullptr ? draw->m_flags : 0;
+    const bool edit = (flags & CHumanDraw::kFlagEditHostess) != 0;
     for (uint32_t i = 0; i < n; ++i) {
         const uint8_t* slot = m->model->texture_keys[i].bytes;
         char name[31];
         KeyText(slot, name);
-        if (const char* sub = SkinToneTextureName(slot, tone)) {
+        if (const char* sub = FindSkinToneTexture(slot, hostess, flags)) {
             if (const uint32_t h = TextureByName(sub)) textures[i] = h;
             continue;
         }
         if (hostess >= 0 && hostess < kHostessCount) {
-            const HostessParam& p =
-                GetHostessParam(draw != nullptr && (draw->m_flags & CHumanDraw::kFlagEditHostess) != 0 ? kHostessEditEntry
-                                                                                                      : hostess);
-            // Ten texture names with one selection byte each, then the spare key.
-            for (int32_t k = 0; k < 10; ++k) {
-                if (std::memcmp(p.textures[k], slot, 32) != 0) continue;
-                const uint8_t v = p.selections[k];
-                if ((k == 0 || v != 0) && v != 255) {
-                    char made[48];
-                    std::snprintf(made, sizeof made, "%s_%02d", name, v);
-                    if (const uint32_t h = TextureByName(made)) textures[i] = h;
-                }
-                break;
-            }
+            char made[48];
+            if (MakeHostessTextureName(slot, hostess, edit, made, sizeof made))
+                if (const uint32_t h = TextureByName(made)) textures[i] = h;
             continue;
         }
         const TextureVariationEntry* e = FindTextureVariation(slot);

@@ -3,6 +3,7 @@
 // person's skin tone, hostess makeup or texture variation, and builds its bone matrices from the motion.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class CHumanDraw;
@@ -70,15 +71,17 @@ public:
     bool HasBoneMap() const;
     // Stores a record in a slot of the model (shared by every person with this part); null empties it.
     void SetChannelData(uint32_t slot, void* record);
-    // The same for a record of `size` bytes as read from its file: swapped when it is big-endian and bound
-    // to the loaded model; a record whose entries do not fit is refused.
-    void SetChannelDataPrepared(uint32_t slot, void* record, uint32_t size);
+    // The same for a record of `size` bytes, bound to the loaded model. With `swap` set it is the file as
+    // read and is swapped when big-endian; without, it was prepared before (a record that another part
+    // shares keeps its swap byte, so swapping it again would undo the first). A record whose entries do
+    // not fit is refused.
+    void SetChannelDataPrepared(uint32_t slot, void* record, uint32_t size, int32_t swap);
     // Binds the bone numbers of every channel record to the loaded model.
     void BindChannelData();
     // The face of the part: the channel records blended by the twenty weights (and the eyelid record) into
     // the work pose place the bones below "face" in out (or only the eyelids); the face-offset entry is
     // written to the out translation and rotation (zero when there is none).
-    void SkinFace(float (*out)[16], uint32_t outCount, FacePose* pose, const float weights[20], uint8_t faceOn,
+    void Skin(float (*out)[16], uint32_t outCount, FacePose* pose, const float weights[20], uint8_t faceOn,
                   uint8_t eyelidsOn, float outTranslation[4], float outRotation[4], const void* eyelidRecord) const;
 
     CDrawObject* next = nullptr;
@@ -101,8 +104,8 @@ public:
     uint8_t skipOnce = 0;
 
 private:
-    void PrepareBones(CHumanDraw* draw);
-    void AssignTextures(CHumanDraw* draw);
+    void PrepareDrawObjectBones(CHumanDraw* draw);
+    void AssignDrawObjectTextures(CHumanDraw* draw);
 };
 
 // Attaches the shared resources of a part to an object (found and referenced, or created).
@@ -112,9 +115,11 @@ void AttachDrawResources(CDrawObjectBase* object, int32_t kind, const uint8_t na
 CDrawObjectBase* CreateDrawObjectBase(int32_t kind, const uint8_t nameKey[32], int32_t colourCode,
                                       int32_t colourTotal);
 
-// The skin tone of a draw: 2 for the hostesses 0, 1, 4 and 6-10, else bits 10-11 of its state flags.
-int32_t SkinToneOf(int32_t hostess, uint32_t stateFlags);
-// The substitute texture name of a plain skin texture for tone 1-3, or null.
-const char* SkinToneTextureName(const uint8_t slotKey[32], int32_t tone);
+// The substitute texture name of a plain skin texture slot for the draw's skin tone (2 for the hostesses 0,
+// 1, 4 and 6-10, else bits 10-11 of its state flags), or null: tone 0, another slot or an empty entry.
+const char* FindSkinToneTexture(const uint8_t slotKey[32], int32_t hostess, uint32_t stateFlags);
+// The hostess's makeup texture name ("%s_%02d" of the slot name and her choice) for a slot of her texture
+// table, written to out; false when the slot is not hers or her choice leaves the texture as it is.
+bool MakeHostessTextureName(const uint8_t slotKey[32], int32_t hostess, bool edit, char* out, size_t outSize);
 
 }  // namespace human_draw

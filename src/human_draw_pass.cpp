@@ -11,6 +11,7 @@
 #include "engine/model/model_instance.h"
 #include "src/cloth_human.h"
 #include "src/human_draw.h"
+#include "src/human_draw_hostess.h"
 #include "src/human_draw_object.h"
 #include "src/light_manager/light_manager.h"
 #include "src/scene/culling.h"
@@ -98,40 +99,33 @@ void LightAndConstants(CHumanDraw* draw) {
     g_HumanDrawPassServices.uploadConstants(draw);
 }
 
-// A hostess's parts in drawing order: bodies and dresses, faces, accessories, hair, then the rest, each
-// group in list order. At most 16 parts; the list ends with a null entry.
-constexpr uint32_t kHostessOrderParts = 16;
-bool KeyContains(const uint8_t key[32], const char* pattern) {
-    char text[33];
-    std::memcpy(text, key, 32);
-    text[32] = '\0';
-    return std::strstr(text, pattern) != nullptr;
-}
-void HostessOrder(human_draw::CDrawObject* first, human_draw::CDrawObject* out[kHostessOrderParts + 1]) {
-    human_draw::CDrawObject* parts[kHostessOrderParts];
-    uint32_t n = 0;
-    for (human_draw::CDrawObject* o = first; o != nullptr && n < kHostessOrderParts; o = o->next) parts[n++] = o;
-    bool taken[kHostessOrderParts] = {};
-    uint32_t k = 0;
-    auto take = [&](bool (*match)(const uint8_t*)) {
-        for (uint32_t i = 0; i < n; ++i)
-            if (!taken[i] && match(parts[i]->nameKey)) {
-                taken[i] = true;
-                out[k++] = parts[i];
-            }
-    };
-    take([](const uint8_t* key) { return KeyContains(key, "c_bt_"); });
-    take([](const uint8_t* key) { return KeyContains(key, "c_ft_") && !KeyContains(key, "c_ft_ch"); });
-    take([](const uint8_t* key) { return KeyContains(key, "c_ct_"); });
-    take([](const uint8_t* key) { return KeyContains(key, "c_ft_ch"); });
-    take([](const uint8_t*) { return true; });
-    out[k] = nullptr;
-}
-
 void ClothCallback(CClothObjChara* object, void* context) { object->Draw(*static_cast<const int32_t*>(context)); }
 
 }  // namespace human_draw_pass
 }  // namespace
+
+human_draw::CDrawObject* const* CHumanDraw::GetHostessPartOrder() const {
+    constexpr uint32_t kParts = 16;
+    thread_local human_draw::CDrawObject* order[kParts + 1];
+    order[0] = nullptr;
+    if ((m_flags & kFlagHostess) == 0 || m_hostess >= kNoHostess) return order;
+    human_draw::CDrawObject* parts[kParts];
+    char names[kParts][31];
+    const char* list[kParts];
+    uint32_t n = 0;
+    for (human_draw::CDrawObject* o = m_first; o != nullptr && n < kParts; o = o->next, ++n) {
+        // The name text follows the key's two sum bytes (a sum byte may be zero).
+        std::memcpy(names[n], o->nameKey + 2, 30);
+        names[n][30] = '\0';
+        parts[n] = o;
+        list[n] = names[n];
+    }
+    uint32_t index[kParts];
+    const uint32_t k = OrderHostessParts(list, n, index);
+    for (uint32_t i = 0; i < k; ++i) order[i] = parts[index[i]];
+    order[k] = nullptr;
+    return order;
+}
 
 HumanDrawPassServices HumanDrawPassDefaultServices() {
     using namespace human_draw_pass;
@@ -173,9 +167,8 @@ void CHumanDraw::DrawParts() {
     if (m_screenRect == nullptr) vqd::gs_set_screen_rect(nullptr, 7);
     else vqd::gs_set_screen_rect(m_screenRect, 7);
 
-    human_draw::CDrawObject* ordered[kHostessOrderParts + 1];
-    const bool hostess = (m_flags & kFlagHostess) != 0 && m_hostess < kNoHostess;
-    if (hostess) HostessOrder(m_first, ordered);
+    human_draw::CDrawObject* const* ordered = GetHostessPartOrder();
+    const bool hostess = ordered[0] != nullptr;
     // The routine changes the part mask's level bits and consumes the texture variation: every part
     // starts from the pass's values.
     const uint64_t mask = g_HumanPartMask;

@@ -1,6 +1,6 @@
-// The person's shadow casters (one oriented box per limb row of the caster table, or one sphere for
-// people without the human skeleton), the offset shadow view, the bounds visibility test, the material
-// override around a part's draw and the person's screen rectangle.
+// The person's shadow casters (one oriented box per limb row of the caster table, the skeleton mesh's own
+// boxes for body class 57, or one sphere for everyone else), the offset shadow view, the bounds visibility
+// test, the material override around a part's draw and the person's screen rectangle.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -147,8 +147,9 @@ void CHumanDraw::AddShadowCasters(const float* parent, const float (*bones)[16],
         }
         return;
     }
-    // Everyone else (the skeleton's box list of class 57 included, which the shared meshes do not carry)
-    // casts one sphere of the bounds around the root.
+    // Class 57 has no limb rows: its skeleton mesh's own boxes (model space) follow the chest bone.
+    if (m_bodyClass == kBoxListBodyClass && AddSkeletonBoxCasters(parent, bones, layer)) return;
+    // Everyone else (and a class-57 skeleton without boxes) casts one sphere of the bounds around the root.
     float m[16];
     if (parent != nullptr) Mul(bones[0], parent, m);
     else std::memcpy(m, bones[0], sizeof m);
@@ -157,6 +158,39 @@ void CHumanDraw::AddShadowCasters(const float* parent, const float (*bones)[16],
     centre[3] = m_bounds[3];
     const float half[4] = {m_bounds[3], m_bounds[3], m_bounds[3], 0.0f};
     CShadowMap::AddCasterBounds(centre, half, layer);
+}
+
+bool CHumanDraw::AddSkeletonBoxCasters(const float* parent, const float (*bones)[16], uint32_t layer) {
+    using namespace human_draw_shadow;
+    const vqd::cgs_model* mdl = m_skeleton != nullptr ? m_skeleton->model : nullptr;
+    if (mdl == nullptr || mdl->volumes == nullptr || mdl->volume_count == 0) return false;
+    int32_t bone = 0;
+    {
+        const vqd::gs_name_key key = vqd::gs_make_name_key("mune1_n");
+        uint32_t index = 0, subtree = 0;
+        if (vqd::cgs_model_find_node(mdl, &index, &subtree, key) >= 0 && index < m_boneCount) bone = int32_t(index);
+    }
+    float m[16];
+    if (parent != nullptr) Mul(bones[bone], parent, m);
+    else std::memcpy(m, bones[bone], sizeof m);
+    // The boxes are in the model's bind pose: into the bone's space first, when the mesh has its matrices.
+    if (mdl->bone_matrices != nullptr && uint32_t(bone) < mdl->bone_matrix_count) {
+        float bound[16];
+        Mul(&mdl->bone_matrices[bone][0][0], m, bound);
+        std::memcpy(m, bound, sizeof m);
+    }
+    float q[4];
+    Rotation(m, q);
+    for (uint32_t i = 0; i < mdl->volume_count; ++i) {
+        const float(&b)[3][4] = mdl->volumes[i].bounds;
+        float centre[4];
+        Point(m, b[0], centre);
+        float half[4] = {b[1][0], b[1][1], b[1][2], 0.0f};
+        centre[3] = std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]);
+        if ((m_flags & kFlagShadowNoCull) == 0 && !BoxSeen(centre, half, q)) continue;
+        CShadowMap::AddCasterBoundsOriented(centre, half, q, layer);
+    }
+    return true;
 }
 
 int32_t CHumanDraw::IsSphereVisible(float* out, const float* a, const float* b) const {

@@ -186,7 +186,7 @@ void CHumanDraw::Skin(const float (*pose)[16], uint32_t poseCount, const float w
                     work = owned = static_cast<uint8_t*>(vqd::heap_alloc_aligned_tagged(3 * bytes, 64, kSource, __LINE__));
                 if (work != nullptr) {
                     FacePose facePose{work, n};
-                    o->SkinFace(m_boneMatrices, N, &facePose, m_face.values, m_faceOn, m_eyelidsOn,
+                    o->Skin(m_boneMatrices, N, &facePose, m_face.values, m_faceOn, m_eyelidsOn,
                                 m_face.faceTranslation, m_face.faceRotation, eyelidRecord);
                 }
                 vqd::heap_free(owned);
@@ -210,7 +210,7 @@ void CHumanDraw::Skin(const float (*pose)[16], uint32_t poseCount, const float w
             source = o->bones;
         }
         o->palette = palette;
-        o->jobSlot = SubmitSkinPaletteJob(W, palette, source, mesh->model);
+        o->jobSlot = SubmitSkinningJob(W, palette, source, mesh->model);
         if (o->jobSlot >= 0) m_skinningIdle = 0;
     }
     if (facial) m_face.RestoreModulated();

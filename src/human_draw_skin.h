@@ -28,7 +28,7 @@ void ResetSkinJobCounter();
 void ComputeSkinPalette(const vqd::cgs_model* model, float (*out)[12], const float (*nodes)[16], const float world[16]);
 // Queues ComputeSkinPalette on the job workers (the world matrix is copied) and returns the list index the
 // part keeps, or -1 when the palette was computed at once (no job system, or the list or job table full).
-int32_t SubmitSkinPaletteJob(const float world[16], float (*out)[12], const float (*nodes)[16],
+int32_t SubmitSkinningJob(const float world[16], float (*out)[12], const float (*nodes)[16],
                              const vqd::cgs_model* model);
 // Waits for the job of a list index and clears the entry; nothing for -1 or an index outside the list.
 void WaitSkinPaletteJob(int32_t index);

@@ -251,10 +251,10 @@ void CDrawObject::SetChannelData(uint32_t slot, void* record) {
     if (model != nullptr && slot < human_draw_skin_face::kChannelSlots) model->parts[slot] = record;
 }
 
-void CDrawObject::SetChannelDataPrepared(uint32_t slot, void* record, uint32_t size) {
+void CDrawObject::SetChannelDataPrepared(uint32_t slot, void* record, uint32_t size, int32_t swap) {
     if (record != nullptr) {
         // A record whose entries do not fit its bytes is refused.
-        if (PrepareFaceTable(record, size) == nullptr) return;
+        if (swap != 0 ? PrepareFaceTable(record, size) == nullptr : !FaceTableFits(record, size)) return;
         const CHumanMesh* m = Mesh();
         BindFaceTable(record, m != nullptr ? m->model : nullptr);
     }
@@ -268,7 +268,7 @@ void CDrawObject::BindChannelData() {
         if (model->parts[s] != nullptr) BindFaceTable(model->parts[s], m->model);
 }
 
-void CDrawObject::SkinFace(float (*out)[16], uint32_t outCount, FacePose* pose, const float weights[20],
+void CDrawObject::Skin(float (*out)[16], uint32_t outCount, FacePose* pose, const float weights[20],
                            uint8_t faceOn, uint8_t eyelidsOn, float outTranslation[4], float outRotation[4],
                            const void* eyelidRecord) const {
     using namespace human_draw_skin_face;

@@ -63,7 +63,7 @@ void ComputeSkinPalette(const vqd::cgs_model* model, float (*out)[12], const flo
                                        model->bone_count);
 }
 
-int32_t SubmitSkinPaletteJob(const float world[16], float (*out)[12], const float (*nodes)[16],
+int32_t SubmitSkinningJob(const float world[16], float (*out)[12], const float (*nodes)[16],
                              const vqd::cgs_model* model) {
     using namespace human_draw_skin_jobs;
     if (model == nullptr || out == nullptr || nodes == nullptr) return -1;

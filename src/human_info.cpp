@@ -115,7 +115,7 @@ float NativeFloat(const uint8_t* p) {
 
 // Swaps a list or colour-list block in place when big-endian: count, the word at 20 and per entry the name
 // index and the word at entry bytes 4-7. False when the block is too short for its count.
-bool SwapListBlock(uint8_t* b, uint32_t size) {
+bool SwapListData(uint8_t* b, uint32_t size) {
     if (b == nullptr || size < kHumanFileHeaderBytes) return false;
     const bool big = b[5] != 0;
     const uint32_t count = big ? __builtin_bswap32(Native32(b + 16)) : Native32(b + 16);
@@ -142,12 +142,7 @@ const uint8_t* NameListKey(const HumanNameList& list, uint32_t i) {
     return b + kHumanFileHeaderBytes + uint64_t(i) * kHumanNameKeyBytes;
 }
 
-struct Element {
-    uint8_t key[32];
-    uint8_t count;
-    uint8_t base;
-    int32_t nextInBucket;
-};
+using Element = human_draw::CColorList::CElementList;
 constexpr uint32_t kBuckets = 1024;
 std::vector<Element>* g_elements = nullptr;
 int32_t g_elementBuckets[kBuckets];
@@ -289,7 +284,7 @@ uint32_t HumanListCount() { return human_info::g_lists.count; }
 
 human_draw::CHumanList* CreateHumanList(const uint8_t key[32], void* buffer, uint32_t size) {
     // A block too short for its entries keeps its bytes but counts no entry.
-    human_info_tables::SwapListBlock(static_cast<uint8_t*>(buffer), size);
+    human_info_tables::SwapListData(static_cast<uint8_t*>(buffer), size);
     return new human_draw::CHumanList(key, buffer, size);
 }
 
@@ -304,7 +299,7 @@ void ReleaseAllHumanLists() {
 
 bool CreateColorList(void* buffer, uint32_t size) {
     if (human_info::g_colorList != nullptr || buffer == nullptr) return false;
-    human_info_tables::SwapListBlock(static_cast<uint8_t*>(buffer), size);
+    human_info_tables::SwapListData(static_cast<uint8_t*>(buffer), size);
     human_info::g_colorList = new human_draw::CColorList(buffer, size);
     return true;
 }
@@ -464,22 +459,21 @@ uint32_t CColorList::EntryCount() const {
 
 }  // namespace human_draw
 
-bool LookupElement(const uint8_t key[32], int32_t* colourCount, int32_t* colourBase) {
+const human_draw::CColorList::CElementList* FindElement(const uint8_t key[32]) {
     using namespace human_info_tables;
-    if (g_elements != nullptr) {
-        for (int32_t i = g_elementBuckets[Bucket(key)]; i >= 0; i = (*g_elements)[size_t(i)].nextInBucket) {
-            const Element& e = (*g_elements)[size_t(i)];
-            if (std::memcmp(e.key, key, 32) != 0) continue;
-            if (colourCount != nullptr) *colourCount = e.count;
-            if (colourBase != nullptr) *colourBase = e.base;
-            return true;
-        }
+    if (g_elements == nullptr) return nullptr;
+    for (int32_t i = g_elementBuckets[Bucket(key)]; i >= 0; i = (*g_elements)[size_t(i)].nextInBucket) {
+        const Element& e = (*g_elements)[size_t(i)];
+        if (std::memcmp(e.key, key, 32) == 0) return &e;
     }
-    if (colourCount != nullptr) *colourCount = 1;
-    if (colourBase != nullptr) *colourBase = 0;
-    return false;
+    return nullptr;
 }
 
-bool ElementExists(const uint8_t key[32]) { return LookupElement(key, nullptr, nullptr); }
+bool LookupElement(const uint8_t key[32], int32_t* colourCount, int32_t* colourBase) {
+    const human_draw::CColorList::CElementList* e = FindElement(key);
+    if (colourCount != nullptr) *colourCount = e != nullptr ? e->count : 1;
+    if (colourBase != nullptr) *colourBase = e != nullptr ? e->base : 0;
+    return e != nullptr;
+}
 
 uint32_t ElementCount() { return human_info_tables::g_elements != nullptr ? uint32_t(human_info_tables::g_elements->size()) : 0; }

@@ -128,6 +128,13 @@ public:
     uint32_t size;
     uint32_t elementLists = 0;  // 1 once the element lists were built
     uint32_t EntryCount() const;
+    // The element of one colour-table entry, found by the entry's part name: its colour count and base.
+    struct CElementList {
+        uint8_t key[32];
+        uint8_t count;
+        uint8_t base;
+        int32_t nextInBucket;  // the next element of the same hash bucket, -1 at the end
+    };
 };
 
 }  // namespace human_draw
@@ -164,7 +171,8 @@ void BuildElementLists();
 // The colour count and colour base of a part name: true when the name is known; otherwise false with 1
 // colour from base 0.
 bool LookupElement(const uint8_t nameKey[32], int32_t* colourCount, int32_t* colourBase);
-bool ElementExists(const uint8_t nameKey[32]);
+// The element of a part name, or null when the name is not in the colour table.
+const human_draw::CColorList::CElementList* FindElement(const uint8_t nameKey[32]);
 uint32_t ElementCount();
 // Drops the element lists and deletes the colour list, which frees its block.
 void ReleaseElementLists();

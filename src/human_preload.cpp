@@ -140,7 +140,7 @@ void CHumanPreload::AddOne(const uint8_t key[32]) {
         std::snprintf(name, sizeof name, "b%d_%s", i, model);
         uint8_t k[32];
         MakeNameKey(k, name);
-        if (!ElementExists(k)) break;
+        if (FindElement(k) == nullptr) break;
         PreloadPart(k, 5, variantOther);
     }
 }

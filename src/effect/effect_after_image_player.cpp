@@ -136,7 +136,7 @@ void AfterImageTrail::SwitchOn() {
     if (p.endOthers != 0 && target->m_afterImages != nullptr) target->m_afterImages->StopAll();
     if (p.extensions >= 5 && p.keep < 256)
         LimitAndStopHumanAfterImages(target, p.keep > 0 ? uint32_t(p.keep) : 0u);
-    if (!StartHumanAfterImage(target, &link, MakeAfterImageRequest(p, target))) return;
+    if (!target->AddAfterImage(&link, MakeAfterImageRequest(p, target))) return;
     state = 1;
 }
 

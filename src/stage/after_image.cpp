@@ -145,15 +145,19 @@ void StopAllAfterImages() {
         after_image_action::ForEachManager(action, [](AfterImageMngr* m) { m->StopAll(); });
 }
 
-bool StartHumanAfterImage(CHumanDraw* draw, AfterImageHandle* handle, const AfterImageDesc& desc) {
-    if (draw == nullptr) return false;
-    if (draw->m_afterImages == nullptr) {
-        draw->m_afterImages = AfterImageMngr::Create();
-        if (draw->m_afterImages == nullptr) return false;
-    } else if (!draw->m_afterImages->EnsureRegistered()) {
+bool CHumanDraw::AddAfterImage(AfterImageHandle* handle, const AfterImageDesc& desc) {
+    if (m_afterImages == nullptr) {
+        m_afterImages = AfterImageMngr::Create();
+        if (m_afterImages == nullptr) return false;
+    } else if (!m_afterImages->EnsureRegistered()) {
         return false;
     }
-    return draw->m_afterImages->AddImage(handle, desc);
+    return m_afterImages->AddImage(handle, desc);
+}
+
+void CHumanDraw::DeleteAfterImage() {
+    delete m_afterImages;
+    m_afterImages = nullptr;
 }
 
 void LimitAndStopHumanAfterImages(CHumanDraw* draw, uint32_t limit) {

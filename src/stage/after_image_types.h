@@ -110,7 +110,6 @@ public:
 // Stops every trail of every manager, when the after-image action exists.
 void StopAllAfterImages();
 
-// The two calls a timeline effect makes on a character draw: start a trail (creating or re-registering
-// the draw's manager first), and keep the `limit` newest trails and stop them.
-bool StartHumanAfterImage(CHumanDraw* draw, AfterImageHandle* handle, const AfterImageDesc& desc);
+// A timeline effect starts a trail with CHumanDraw::AddAfterImage; this is its other call on a character
+// draw: keep the `limit` newest trails and stop them.
 void LimitAndStopHumanAfterImages(CHumanDraw* draw, uint32_t limit);

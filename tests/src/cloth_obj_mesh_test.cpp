@@ -83,6 +83,41 @@ TEST(ClothMeshObj, SkinWeightDecidesThePullTowardsTheSkinnedShape) {
     }
 }
 
+// A node inside a body capsule leaves it on the side of its skinned reference point (raised by the extra
+// offset when one is given), not along the shortest way out.
+TEST(ClothMeshObj, ANodeInsideACapsuleLeavesTowardsItsReferencePoint) {
+    MeshRig rig(zelk_test::ClothMeshSpec{}, "c_cw_skirt");
+    ASSERT_NE(rig.cloth, nullptr);
+    const float* ref = rig.V(1, 2).position;
+    // An upright capsule of radius 0.1 from 1 m below to 1 m above the reference point, its axis 0.05 before
+    // the reference point in x.
+    const float cx = ref[0] - 0.05f, r = 0.1f;
+    const ClothCapsule cap{{cx, ref[1] - 1.0f, ref[2], r}, {0, 1, 0, 0}, {cx, ref[1] + 1.0f, ref[2], 2.0f}};
+    struct Case {
+        float extraY;
+        float minX, maxX, minY, maxY;  // where the node ends
+    };
+    const Case cases[] = {
+        // Out through the side facing the reference point (the shortest way would be the other side).
+        {0.0f, cx + r - 2e-3f, cx + r + 2e-3f, ref[1] - 1e-4f, ref[1] + 1e-4f},
+        // Cast from high above, so out through the top of the capsule.
+        {1.0f, cx - r, cx + r, ref[1] + 1.0f, ref[1] + 1.0f + r + 1e-3f},
+    };
+    for (const Case& c : cases) {
+        ClothNode* node = rig.cloth->Node(1, 2);
+        node->position[0] = cx - 0.02f;  // inside, on the far side of the axis from the reference
+        node->position[1] = ref[1];
+        node->position[2] = ref[2];
+        const float extra[4] = {0, c.extraY, 0, 0};
+        rig.cloth->CollideCapsule(cap, extra);
+        EXPECT_GE(node->position[0], c.minX) << c.extraY;
+        EXPECT_LE(node->position[0], c.maxX) << c.extraY;
+        EXPECT_GE(node->position[1], c.minY) << c.extraY;
+        EXPECT_LE(node->position[1], c.maxY) << c.extraY;
+        EXPECT_NEAR(node->frame[3][1], node->position[1], 1e-6f) << c.extraY;
+    }
+}
+
 TEST(ClothMeshObj, TiedVerticesSitOnTheSkinnedMesh) {
     FloorScope noFloor(-1000.0f);
     zelk_test::ClothMeshSpec spec;

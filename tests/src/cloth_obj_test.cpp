@@ -6,6 +6,9 @@
 #include <cstring>
 #include <memory>
 
+#include "src/action/action_manager.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_wind.h"
 #include "tests/src/cloth_fixture.h"
 
 namespace {
@@ -80,6 +83,37 @@ TEST(ClothObj, ZeroWindMovesNothingAndWindPushesDownwind) {
         h.cloth->Step();
     }
     EXPECT_GT(h.cloth->Node(0, 3)->position[0], before[3][0] + 1e-3f);
+}
+
+TEST(ClothObj, CalcBlowsTheClothWithTheStagesCurrentWindPower) {
+    FloorScope noFloor(-1000.0f);
+    CActionManager* saved = g_pActionManager;
+    CActionManager manager;
+    g_pActionManager = &manager;
+    auto* stage = new CActionStage(7, 2, 2, kActionNoParent);
+    stage->stageWind = new CStageWind();  // the stage owns it and frees it with its resources
+    const float east[4] = {1, 0, 0, 0};
+    std::memcpy(stage->stageWind->dir.current, east, sizeof east);
+    stage->stageWind->power.maxStrength = 4.0f;
+    // The tip's sideways drift after two seconds under each current power: a lull blows nothing whatever the
+    // stage's maximum, and a stronger gust carries the tip further downwind.
+    struct Case {
+        float power;
+        float minDrift, maxDrift;
+    };
+    float lastDrift = -1.0f;
+    for (const Case& c : {Case{0.0f, -1e-4f, 1e-4f}, Case{1.0f, 0.01f, 1.0f}, Case{4.0f, 0.01f, 1.0f}}) {
+        stage->stageWind->power.power = c.power;
+        Hanging h(Strand(1, 4, 0.1f));
+        for (int f = 0; f < 120; ++f) h.cloth->Calc(1.0f, 1);
+        const float drift = h.cloth->Node(0, 3)->position[0] - h.cloth->Node(0, 0)->position[0];
+        EXPECT_GE(drift, c.minDrift) << c.power;
+        EXPECT_LE(drift, c.maxDrift) << c.power;
+        EXPECT_GT(drift, lastDrift) << c.power;
+        lastDrift = drift;
+    }
+    manager.DestroyAll();
+    g_pActionManager = saved;
 }
 
 TEST(ClothObj, ZeroSubStepsRunOneStep) {

@@ -9,6 +9,7 @@
 #include "src/fighter/name_key.h"
 #include "src/file/file_human_mesh.h"
 #include "src/human_draw.h"
+#include "src/wanderer/random15.h"
 #include "src/human_draw_object.h"
 #include "src/human_draw_registry.h"
 #include "src/human_info.h"
@@ -50,6 +51,7 @@ protected:
         man.value4 = 2;
         man.bytes[16] = 2;
         man.bytes[25] = 5;
+        man.bytes[27] = 9;  // voice
         zelk_test::HumanInfoRecord solo;
         solo.name_index = 7;
         solo.value2 = 0xFFFF;
@@ -119,6 +121,32 @@ TEST_F(HumanDrawBuild, UnknownNamesBecomeTheDefaultModelAndPartsAreShared) {
     ASSERT_NE(a.m_first->model, nullptr);
     EXPECT_EQ(a.m_first->model->refCount, 1);
     EXPECT_EQ(HumanMeshContainerCount(), containers);
+}
+
+TEST_F(HumanDrawBuild, VoiceAndClassComeFromTheInfoOfTheDrawOrOfTheName) {
+    struct Case {
+        const char* name;
+        int32_t infoClass;
+        uint8_t voice;
+    };
+    for (const Case& c : {Case{"c_am_man", 5, 9}, Case{"c_am_solo", 0, 0}, Case{"c_xx_nobody", 10, 0}}) {
+        EXPECT_EQ(CHumanDraw::GetInfoClassForName(Key(c.name).data()), c.infoClass) << c.name;
+        EXPECT_EQ(CHumanDraw::GetVoiceKindForName(Key(c.name).data()), c.voice) << c.name;
+    }
+    // Asking an anonymous person's voice takes one draw of the shared generator; a person with an id takes none.
+    struct IdCase {
+        int32_t id;
+        int32_t draws;
+    };
+    for (const IdCase& c : {IdCase{-1, 1}, IdCase{40, 0}}) {
+        CHumanDraw d("c_am_man", 0, 0, c.id, 0, nullptr, 0);
+        const uint32_t before = g_Random15State;
+        for (int32_t i = 0; i < c.draws; ++i) Random15();
+        const uint32_t expected = g_Random15State;
+        g_Random15State = before;
+        EXPECT_EQ(d.GetVoiceKind(), 9) << c.id;
+        EXPECT_EQ(g_Random15State, expected) << c.id;
+    }
 }
 
 TEST_F(HumanDrawBuild, ListMembersGoRoundRobinForAnonymousPeopleAndByIdOtherwise) {

@@ -30,7 +30,9 @@ namespace {
 namespace human_draw_cloth_test {
 
 // c_am_man wears c_fm_man (costume set A), which has one cloth-mesh record; c_am_solo has no parts at all.
-const std::vector<std::string> kNames = {"c_am_man", "c_fm_man", "c_bt_man", "b0_c_fm_man", "c_em_default", "c_am_solo"};
+// c_aw_host wears a costume named like a model with its own hair cloth, c_aw_woman a "c_ct_" costume.
+const std::vector<std::string> kNames = {"c_am_man",       "c_fm_man",   "c_bt_man",  "b0_c_fm_man", "c_em_default",
+                                         "c_am_solo",      "c_cw_hostess01", "c_ct_woman", "c_aw_host", "c_aw_woman"};
 
 std::vector<uint8_t> g_clothFile;
 uint32_t g_clothType = 21;
@@ -85,7 +87,13 @@ protected:
         solo.value4 = 0xFFFF;
         zelk_test::HumanInfoRecord def = solo;
         def.name_index = 4;
-        info_ = zelk_test::write_human_info({man, solo, def}, kNames, true);
+        zelk_test::HumanInfoRecord host = solo;
+        host.name_index = 8;
+        host.value2 = 6;
+        zelk_test::HumanInfoRecord woman = solo;
+        woman.name_index = 9;
+        woman.value2 = 7;
+        info_ = zelk_test::write_human_info({man, solo, def, host, woman}, kNames, true);
         ASSERT_NE(ParseHumanInfoFile(info_.data(), uint32_t(info_.size())), nullptr);
         HumanDrawRegistry::Create();
 
@@ -327,6 +335,20 @@ TEST_F(HumanDrawCloth, BonesWrittenByTheClothAfterSkinningAreSkinnedAgainWhenAsk
     for (int i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(d->m_palette[1][i], expected[1][i]) << i;
     EXPECT_EQ(*skeleton->paletteChanged, 0);
     d->m_palette = nullptr;
+}
+
+// Only a costume whose name has "t" as its fourth character ("c_ct_", "c_bt_") brings its own cloth (the
+// breast cloth); a costume named like a model with hair cloth brings none.
+TEST_F(HumanDrawCloth, OnlyACostumeWithTAsItsFourthCharacterBringsItsOwnCloth) {
+    struct Case {
+        const char* person;
+        uint32_t objects;  // 0: the set is deleted
+    };
+    for (const Case& c : {Case{"c_aw_host", 0}, Case{"c_aw_woman", 4}}) {
+        CHumanDraw d(c.person, 0, 0, -1, 1, nullptr, 0);
+        ASSERT_EQ(LoadNow(&d), CHumanDraw::kReady) << c.person;
+        EXPECT_EQ(d.m_cloth != nullptr ? d.m_cloth->Count() : 0u, c.objects) << c.person;
+    }
 }
 
 TEST_F(HumanDrawCloth, PeopleWithoutClothRecordsOrWithRefusedRecordsEndWithoutASet) {

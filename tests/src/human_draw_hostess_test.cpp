@@ -4,8 +4,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "src/fighter/name_key.h"
+#include "src/human_draw.h"
+#include "src/human_draw_object.h"
 
 namespace {
 namespace human_draw_hostess_test {
@@ -19,12 +22,12 @@ const uint8_t* K(const std::string& s) { return reinterpret_cast<const uint8_t*>
 
 TEST(Hostess, FacesResolveWithOrWithoutTheirEnding) {
     const std::string face = GetHostessFaceName(8);
-    EXPECT_EQ(GetHostessIndex(K(KeyOf(face.c_str()))), 8);
-    EXPECT_EQ(GetHostessIndex(K(KeyOf((face + "_up").c_str()))), 8);
-    EXPECT_EQ(GetHostessIndex(K(KeyOf((face + "_mm").c_str()))), 8);
-    EXPECT_EQ(GetHostessIndex(K(KeyOf("c_ft_cpu"))), 0);
-    EXPECT_EQ(GetHostessIndex(K(KeyOf("c_ft_nobody"))), 11);
-    EXPECT_EQ(GetHostessIndex(K(KeyOf("c_bt_cpu"))), 11);
+    EXPECT_EQ(CHumanDraw::GetHostessIndex(K(KeyOf(face.c_str()))), 8);
+    EXPECT_EQ(CHumanDraw::GetHostessIndex(K(KeyOf((face + "_up").c_str()))), 8);
+    EXPECT_EQ(CHumanDraw::GetHostessIndex(K(KeyOf((face + "_mm").c_str()))), 8);
+    EXPECT_EQ(CHumanDraw::GetHostessIndex(K(KeyOf("c_ft_cpu"))), 0);
+    EXPECT_EQ(CHumanDraw::GetHostessIndex(K(KeyOf("c_ft_nobody"))), 11);
+    EXPECT_EQ(CHumanDraw::GetHostessIndex(K(KeyOf("c_bt_cpu"))), 11);
 }
 
 TEST(Hostess, DressAndHairNames) {
@@ -50,7 +53,7 @@ TEST(Hostess, DressRecordFillsTheEntriesAndRefusesBadBytes) {
     const uint64_t word = 0xFFFFFFFFFFFFFFFFull;
     std::memcpy(r + 120, &word, 8);
     float colours[11][4] = {};
-    LoadHostessDress(8, r, colours, true);
+    CHumanDraw::LoadHostessDress(8, r, colours, true);
     EXPECT_FLOAT_EQ(colours[1][1], 0.5f);
     // Editing: the edit entry gets the selections and the flag word, her own entry the hair and dress.
     EXPECT_EQ(GetHostessParam(11).selections[0], 7);
@@ -61,18 +64,18 @@ TEST(Hostess, DressRecordFillsTheEntriesAndRefusesBadBytes) {
     EXPECT_EQ(GetHostessParam(8).dressColour, 2);
     r[96] = 16;
     r[98] = 23;
-    LoadHostessDress(8, r, colours, false);
+    CHumanDraw::LoadHostessDress(8, r, colours, false);
     EXPECT_EQ(GetHostessParam(8).hair, 0);
     EXPECT_EQ(GetHostessParam(8).dress, 255);
-    LoadHostessDress(11, r, colours, false);  // no hostess: nothing
-    LoadHostessDress(-1, r, colours, false);
+    CHumanDraw::LoadHostessDress(11, r, colours, false);  // no hostess: nothing
+    CHumanDraw::LoadHostessDress(-1, r, colours, false);
 }
 
 TEST(Hostess, FlagWordsMergeByGroupAndSelectionsAddBits) {
     const uint64_t saved = (uint64_t(1) << 41) | (uint64_t(1) << 45) | (uint64_t(1) << 57) | 1;
-    const uint64_t merged = MergeDrawFlagWords(saved, uint64_t(1) << 42);
+    const uint64_t merged = CHumanDraw::MergeDrawFlagWords(saved, uint64_t(1) << 42);
     EXPECT_EQ(merged, (uint64_t(1) << 42) | (uint64_t(1) << 57) | 1);
-    EXPECT_EQ(MergeDrawFlagWords(saved, 0), saved);
+    EXPECT_EQ(CHumanDraw::MergeDrawFlagWords(saved, 0), saved);
 
     const std::string face = KeyOf(GetHostessFaceName(2));
     HostessParam& p = GetHostessParam(2);
@@ -81,19 +84,19 @@ TEST(Hostess, FlagWordsMergeByGroupAndSelectionsAddBits) {
     p.selections[1] = 1;  // adds nothing
     p.selections[9] = 0;
     p.flags = uint64_t(1) << 40;
-    EXPECT_EQ(GetHostessDrawFlags(K(face), 0xFFFFFFFFu, false),
+    EXPECT_EQ(CHumanDraw::GetHostessDrawFlags(K(face), 0xFFFFFFFFu, false),
               0x8013FFFFull | (uint64_t(1) << 40) | (uint64_t(1) << 21) | (uint64_t(1) << 29));
-    EXPECT_EQ(GetHostessDrawFlags(K(KeyOf("c_am_man")), 0xFFFFFFFFu, false), 0x8013FFFFull);
+    EXPECT_EQ(CHumanDraw::GetHostessDrawFlags(K(KeyOf("c_am_man")), 0xFFFFFFFFu, false), 0x8013FFFFull);
 }
 
 TEST(Hostess, DefaultColoursAndTheEmptyTest) {
     float c[11][4] = {};
-    EXPECT_TRUE(AreDressColoursEmpty(c));
-    SetDefaultDressColours(10, c);
-    EXPECT_FALSE(AreDressColoursEmpty(c));
+    EXPECT_TRUE(CHumanDraw::AreDressColoursEmpty(c));
+    CHumanDraw::SetDefaultDressColours(10, c);
+    EXPECT_FALSE(CHumanDraw::AreDressColoursEmpty(c));
     EXPECT_FLOAT_EQ(c[0][1], 0.0f);
     EXPECT_FLOAT_EQ(c[10][0], 40.0f / 360);
-    SetDefaultDressColours(3, c);
+    CHumanDraw::SetDefaultDressColours(3, c);
     EXPECT_FLOAT_EQ(c[0][1], 0.4f);
     EXPECT_FLOAT_EQ(c[10][1], 0.15f);
 }
@@ -104,6 +107,38 @@ TEST(Hostess, PartOrderBodiesFacesAccessoriesHairThenTheRest) {
     ASSERT_EQ(OrderHostessParts(names, 5, out), 5u);
     const uint32_t want[5] = {4, 3, 2, 0, 1};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(out[i], want[i]) << i;
+}
+
+// A hostess's draw hands its parts to the passes in that order, whatever bytes the names' key sums have
+// (these three sum to multiples of 256, so their keys start with a zero byte); anyone else gets none.
+TEST(Hostess, TheDrawOrdersAHostesssPartsForThePasses) {
+    const char* const names[] = {"c_ft_ch_hair7", "c_ft_facev", "b0_x", "c_bt_bodygzz"};
+    struct Case {
+        uint32_t flags;
+        int32_t hostess;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {CHumanDraw::kFlagHostess, 7, {"c_bt_bodygzz", "c_ft_facev", "c_ft_ch_hair7", "b0_x"}},
+        {0, 7, {}},
+        {CHumanDraw::kFlagHostess, CHumanDraw::kNoHostess, {}},
+    };
+    for (const Case& c : cases) {
+        CHumanDraw draw;
+        for (const char* n : names) {
+            auto* o = new human_draw::CDrawObject();  // the draw deletes its parts
+            MakeNameKey(o->nameKey, n);
+            o->prev = draw.m_last;
+            (draw.m_last != nullptr ? draw.m_last->next : draw.m_first) = o;
+            draw.m_last = o;
+        }
+        draw.m_flags |= c.flags;
+        draw.m_hostess = c.hostess;
+        std::vector<std::string> got;
+        for (human_draw::CDrawObject* const* p = draw.GetHostessPartOrder(); *p != nullptr; ++p)
+            got.emplace_back(reinterpret_cast<const char*>((*p)->nameKey + 2));
+        EXPECT_EQ(got, c.want) << std::hex << c.flags << " " << c.hostess;
+    }
 }
 
 }  // namespace human_draw_hostess_test

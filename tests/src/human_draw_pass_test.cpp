@@ -610,6 +610,55 @@ TEST_F(HumanShadowCasters, OtherBodyClassesCastOneSphere) {
     EXPECT_EQ(vqd::gs_shadow_bounds_slot(0)[3], 0.9f);
 }
 
+// Body class 57 casts its skeleton mesh's boxes, carried by the chest bone "mune1_n" (bone 0 without one);
+// a skeleton without boxes casts the one sphere.
+TEST_F(HumanShadowCasters, ClassFiftySevenCastsItsSkeletonsBoxesOnTheChestBone) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> bones;
+        bool boxes;
+        std::vector<std::vector<float>> centres;
+    };
+    const Case cases[] = {
+        {"chest is bone 2", {"base", "hip", "mune1_n"}, true, {{20.5f, 1.0f, 0.0f}, {20.0f, 1.5f, 0.25f}}},
+        {"no chest bone", {"base", "hip", "neck"}, true, {{0.5f, 1.0f, 0.0f}, {0.0f, 1.5f, 0.25f}}},
+        {"no boxes", {"base", "hip", "mune1_n"}, false, {{0.0f, 1.0f, 0.0f}}},
+    };
+    for (const Case& c : cases) {
+        zelk_test::gmd_spec spec = zelk_test::gmd_skeleton("c_skeleton57", c.bones);
+        if (c.boxes) {
+            spec.meshes = 1;
+            zelk_test::gmd_object a, b;
+            const float boxA[12] = {0.5f, 1.0f, 0.0f, 0.6f, 0.2f, 0.3f, 0.1f, 0.0f};
+            const float boxB[12] = {0.0f, 1.5f, 0.25f, 0.4f, 0.1f, 0.1f, 0.1f, 0.0f};
+            std::memcpy(a.bounds, boxA, sizeof boxA);
+            std::memcpy(b.bounds, boxB, sizeof boxB);
+            b.id = 1;
+            spec.objects = {a, b};
+        }
+        std::unique_ptr<CMesh> skeleton(Make<CMesh>(spec));
+        ASSERT_NE(skeleton, nullptr) << c.label;
+        ASSERT_EQ(skeleton->model->volume_count, c.boxes ? 2u : 0u) << c.label;
+        CHumanDraw d;
+        d.m_bodyClass = 57;
+        d.m_skeleton = skeleton.get();
+        d.m_boneCount = 3;
+        d.m_bounds[0] = 0.0f, d.m_bounds[1] = 1.0f, d.m_bounds[2] = 0.0f, d.m_bounds[3] = 0.9f;
+        vqd::gs_shadow_bounds_clear();
+        d.AddShadowCasters(nullptr, bones_, 1, 0);
+        const auto got = Centres();
+        ASSERT_EQ(got.size(), c.centres.size()) << c.label;
+        for (size_t i = 0; i < got.size(); ++i)
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[i][k], c.centres[i][k], 1e-5f) << c.label << " " << i;
+        if (c.boxes) {
+            const float* first = vqd::gs_shadow_bounds_slot(0);
+            EXPECT_NEAR(first[4], 0.2f, 1e-6f) << c.label;  // the box's half extents
+            EXPECT_NEAR(first[3], std::sqrt(0.2f * 0.2f + 0.3f * 0.3f + 0.1f * 0.1f), 1e-5f) << c.label;
+        }
+        d.m_skeleton = nullptr;
+    }
+}
+
 TEST_F(HumanDrawPass, WithoutAShadowMapNoCastersAreAdded) {
     CHumanDraw* d = Person();
     float bones[16][16] = {};

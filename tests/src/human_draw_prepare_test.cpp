@@ -12,6 +12,7 @@
 #include "src/action/action_manager.h"
 #include "src/fighter/name_key.h"
 #include "src/file/file_human_mesh.h"
+#include "src/face_table.h"
 #include "src/human_draw.h"
 #include "src/human_draw_object.h"
 #include "src/human_draw_skin.h"
@@ -415,7 +416,7 @@ TEST_F(HumanDrawFace, AChannelMovesItsBonesByItsWeightAndHandsBackTheFaceOffset)
         CHumanDraw* d = NewDraw();
         human_draw::CDrawObject* body = AddPart(d, SkeletonSpec("c_bd_face"));
         std::string record = Record();
-        body->SetChannelDataPrepared(3, record.data(), uint32_t(record.size()));
+        body->SetChannelDataPrepared(3, record.data(), uint32_t(record.size()), 1);
         d->SetEffectChannel(3, c.weight);
         d->m_detailLevel = c.detail;
         d->PrepareDraw(nullptr, 0, kWorld, 1);
@@ -428,12 +429,35 @@ TEST_F(HumanDrawFace, AChannelMovesItsBonesByItsWeightAndHandsBackTheFaceOffset)
     }
 }
 
+// A big-endian record is swapped only when the caller asks: a record prepared before (shared with another
+// part) is taken as it is, and works the same.
+TEST_F(HumanDrawFace, ARecordIsSwappedOnlyWhenTheCallerAsks) {
+    struct Case {
+        bool preparedBefore;
+        int32_t swap;
+    };
+    for (const Case& c : {Case{false, 1}, Case{true, 0}}) {
+        CHumanDraw* d = NewDraw();
+        human_draw::CDrawObject* body = AddPart(d, SkeletonSpec("c_bd_face"));
+        std::string record = Record();
+        if (c.preparedBefore) ASSERT_NE(PrepareFaceTable(record.data(), uint32_t(record.size())), nullptr);
+        body->SetChannelDataPrepared(3, record.data(), uint32_t(record.size()), c.swap);
+        ASSERT_TRUE(body->HasChannelData(3)) << c.swap;
+        EXPECT_EQ(FaceTableCount(record.data()), 2u) << c.swap;
+        d->SetEffectChannel(3, 1.0f);
+        d->PrepareDraw(nullptr, 0, kWorld, 1);
+        d->WaitSkinning();
+        EXPECT_NEAR(d->m_boneMatrices[2][12], 0.5f, 1e-5f) << c.swap;
+        body->SetChannelData(3, nullptr);
+    }
+}
+
 TEST_F(HumanDrawFace, ARecordWhoseEntriesDoNotFitIsRefused) {
     CHumanDraw* d = NewDraw();
     human_draw::CDrawObject* body = AddPart(d, SkeletonSpec("c_bd_face"));
     std::string record = Record();
     record.resize(record.size() - 1);
-    body->SetChannelDataPrepared(3, record.data(), uint32_t(record.size()));
+    body->SetChannelDataPrepared(3, record.data(), uint32_t(record.size()), 1);
     EXPECT_FALSE(body->HasChannelData(3));
 }
 
@@ -441,7 +465,7 @@ TEST_F(HumanDrawFace, ASkipOnceByteLeavesTheFaceForOneFrame) {
     CHumanDraw* d = NewDraw();
     human_draw::CDrawObject* body = AddPart(d, SkeletonSpec("c_bd_face"));
     std::string record = Record();
-    body->SetChannelDataPrepared(3, record.data(), uint32_t(record.size()));
+    body->SetChannelDataPrepared(3, record.data(), uint32_t(record.size()), 1);
     d->SetEffectChannel(3, 1.0f);
     body->skipOnce = 1;
     d->PrepareDraw(nullptr, 0, kWorld, 1);

@@ -9,6 +9,7 @@
 #include "engine/gs/gs_context.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/render_thread.h"
+#include "platform/gpu/device.h"
 #include "port/display_info_request.h"
 #include "port/graphics_settings.h"
 #include "src/human_draw.h"

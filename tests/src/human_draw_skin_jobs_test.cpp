@@ -64,7 +64,7 @@ TEST(SkinPaletteRowsTest, JobsOnTheWorkersMatchAndTheListCountsEachFrame) {
     BeginSkinJobs();
     EXPECT_TRUE(SkinJobsOpen());
     std::vector<int32_t> indexes;
-    for (int i = 0; i < kParts; ++i) indexes.push_back(SubmitSkinPaletteJob(world.data(), reinterpret_cast<float (*)[12]>(&outs[size_t(i) * 12]),
+    for (int i = 0; i < kParts; ++i) indexes.push_back(SubmitSkinningJob(world.data(), reinterpret_cast<float (*)[12]>(&outs[size_t(i) * 12]),
                                                reinterpret_cast<const float (*)[16]>(node.data()), &model));
     EndSkinJobs();
     EXPECT_FALSE(SkinJobsOpen());
@@ -75,7 +75,7 @@ TEST(SkinPaletteRowsTest, JobsOnTheWorkersMatchAndTheListCountsEachFrame) {
         EXPECT_FLOAT_EQ(outs[size_t(i) * 12 + 3], 11.0f) << i;
         EXPECT_FLOAT_EQ(outs[size_t(i) * 12 + 11], 3.0f) << i;
     }
-    EXPECT_EQ(SubmitSkinPaletteJob(world.data(), reinterpret_cast<float (*)[12]>(outs.data()),
+    EXPECT_EQ(SubmitSkinningJob(world.data(), reinterpret_cast<float (*)[12]>(outs.data()),
                                    reinterpret_cast<const float (*)[16]>(node.data()), nullptr), -1) << "nothing to compute";
     vqd::job_wait_all();
     ResetSkinJobCounter();

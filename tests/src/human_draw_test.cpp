@@ -247,6 +247,10 @@ TEST_F(HumanDataTest, ElementTableFromEitherByteOrder) {
         EXPECT_FALSE(LookupElement(Key("b2_c_am_a").data(), &n, &b));
         EXPECT_EQ(n, 1);
         EXPECT_EQ(b, 0);
+        const human_draw::CColorList::CElementList* found = FindElement(Key("b1_c_am_a").data());
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(std::memcmp(found->key, Key("b1_c_am_a").data(), 32), 0);
+        EXPECT_EQ(FindElement(Key("b2_c_am_a").data()), nullptr);
         int32_t c = 54, total = 0;
         EXPECT_TRUE(CHumanDraw::CheckColourIndex(Key("b1_c_am_a").data(), &c, &total));
         EXPECT_EQ(c, 54);

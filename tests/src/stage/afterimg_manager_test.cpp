@@ -11,8 +11,8 @@ TEST_F(AfterImageManager, TwoCharactersShareOneActionAndDrawTheirOwnTrails) {
     AfterImageCharacter a(4), b(4);
     b.SetFrame(100.0f);
     ASSERT_EQ(CActAfterImage::Instance(), nullptr);
-    ASSERT_TRUE(StartHumanAfterImage(&a.draw, nullptr, a.Desc()));
-    ASSERT_TRUE(StartHumanAfterImage(&b.draw, nullptr, b.Desc()));
+    ASSERT_TRUE(a.draw.AddAfterImage(nullptr, a.Desc()));
+    ASSERT_TRUE(b.draw.AddAfterImage(nullptr, b.Desc()));
     CActAfterImage* action = CActAfterImage::Instance();
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->GetId(), kAfterImageActionId);
@@ -56,7 +56,7 @@ TEST_F(AfterImageManager, KeepFirstKeepsTheNewestTrails) {
     for (const Case& c : cases) {
         AfterImageCharacter ch(2);
         AfterImageHandle handles[3];
-        for (AfterImageHandle& h : handles) ASSERT_TRUE(StartHumanAfterImage(&ch.draw, &h, ch.Desc()));
+        for (AfterImageHandle& h : handles) ASSERT_TRUE(ch.draw.AddAfterImage(&h, ch.Desc()));
         ch.draw.m_afterImages->KeepFirst(c.keep);
         EXPECT_EQ(ch.draw.m_afterImages->TrailCount(), c.left) << c.keep;
         // handles[2] holds the newest trail; the oldest go first.
@@ -107,7 +107,7 @@ TEST_F(AfterImageManager, HandleReadsNullOnceItsTrailHasEnded) {
     AfterImageHandle h;
     AfterImageDesc d = ch.Desc();
     d.recordingFrames = 5;
-    ASSERT_TRUE(StartHumanAfterImage(&ch.draw, &h, d));
+    ASSERT_TRUE(ch.draw.AddAfterImage(&h, d));
     int frames = 0;
     while (h.Get() != nullptr && frames < 200) {
         Frame();
@@ -125,7 +125,7 @@ TEST_F(AfterImageManager, TrailWhoseHandleHolderWentAwayFadesOutByItself) {
         AfterImageHandle h;
         AfterImageDesc d = ch.Desc();
         d.recordingFrames = -1;
-        ASSERT_TRUE(StartHumanAfterImage(&ch.draw, &h, d));
+        ASSERT_TRUE(ch.draw.AddAfterImage(&h, d));
         Frame();
         h.StopAndDetach();
         EXPECT_EQ(h.Get(), nullptr);
@@ -139,8 +139,8 @@ TEST_F(AfterImageManager, StopAllAfterImagesStopsEveryManagersTrails) {
     AfterImageCharacter a(2), b(2);
     AfterImageDesc da = a.Desc(), db = b.Desc();
     da.recordingFrames = db.recordingFrames = -1;
-    ASSERT_TRUE(StartHumanAfterImage(&a.draw, nullptr, da));
-    ASSERT_TRUE(StartHumanAfterImage(&b.draw, nullptr, db));
+    ASSERT_TRUE(a.draw.AddAfterImage(nullptr, da));
+    ASSERT_TRUE(b.draw.AddAfterImage(nullptr, db));
     StopAllAfterImages();
     Frame();
     for (CHumanDraw* d : {&a.draw, &b.draw}) {
@@ -154,7 +154,7 @@ TEST_F(AfterImageManager, LimitAndStopKeepsTheLimitAndStopsThem) {
     AfterImageCharacter ch(2);
     AfterImageDesc d = ch.Desc();
     d.recordingFrames = -1;
-    for (int i = 0; i < 4; ++i) ASSERT_TRUE(StartHumanAfterImage(&ch.draw, nullptr, d));
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(ch.draw.AddAfterImage(nullptr, d));
     LimitAndStopHumanAfterImages(&ch.draw, 2);
     ASSERT_EQ(ch.draw.m_afterImages->TrailCount(), 2u);
     for (uint32_t i = 0; i < 2; ++i)
@@ -164,7 +164,7 @@ TEST_F(AfterImageManager, LimitAndStopKeepsTheLimitAndStopsThem) {
 TEST_F(AfterImageManager, DestroyingTheActionLeavesTheManagersToTheirDraws) {
     AfterImageCharacter ch(4);
     AfterImageHandle h;
-    ASSERT_TRUE(StartHumanAfterImage(&ch.draw, &h, ch.Desc()));
+    ASSERT_TRUE(ch.draw.AddAfterImage(&h, ch.Desc()));
     AfterImageMngr* mngr = ch.draw.m_afterImages;
     manager->DestroyAll();
     EXPECT_EQ(CActAfterImage::Instance(), nullptr);
@@ -174,7 +174,7 @@ TEST_F(AfterImageManager, DestroyingTheActionLeavesTheManagersToTheirDraws) {
     EXPECT_EQ(mngr->TrailCount(), 1u);
     EXPECT_NE(h.Get(), nullptr);
     // The next trail brings a new action and registers the manager again.
-    ASSERT_TRUE(StartHumanAfterImage(&ch.draw, nullptr, ch.Desc()));
+    ASSERT_TRUE(ch.draw.AddAfterImage(nullptr, ch.Desc()));
     ASSERT_NE(CActAfterImage::Instance(), nullptr);
     EXPECT_EQ(ch.draw.m_afterImages, mngr);
     EXPECT_EQ(CActAfterImage::Instance()->ManagerCount(), 1u);
@@ -187,7 +187,7 @@ TEST_F(AfterImageManager, DeletingTheDrawTakesItsManagerOutOfTheAction) {
     AfterImageHandle h;
     {
         AfterImageCharacter ch(4);
-        ASSERT_TRUE(StartHumanAfterImage(&ch.draw, &h, ch.Desc()));
+        ASSERT_TRUE(ch.draw.AddAfterImage(&h, ch.Desc()));
         EXPECT_EQ(CActAfterImage::Instance()->ManagerCount(), 1u);
     }
     EXPECT_EQ(CActAfterImage::Instance()->ManagerCount(), 0u);
@@ -199,7 +199,7 @@ TEST_F(AfterImageManager, DeletingTheDrawTakesItsManagerOutOfTheAction) {
 TEST_F(AfterImageManager, TwoPassesInOneFrameStepOnceAndDrawTheSamePoses) {
     AfterImageCharacter ch(12);
     AfterImageHandle h;
-    ASSERT_TRUE(StartHumanAfterImage(&ch.draw, &h, ch.Desc()));
+    ASSERT_TRUE(ch.draw.AddAfterImage(&h, ch.Desc()));
     for (int f = 0; f < 12; ++f) {
         ch.SetFrame(static_cast<float>(f));
         Frame();
@@ -223,7 +223,7 @@ TEST_F(AfterImageManager, TwoPassesInOneFrameStepOnceAndDrawTheSamePoses) {
 
 TEST_F(AfterImageManager, DrawNodeRunsInPassEighteen) {
     AfterImageCharacter ch(2);
-    ASSERT_TRUE(StartHumanAfterImage(&ch.draw, nullptr, ch.Desc()));
+    ASSERT_TRUE(ch.draw.AddAfterImage(nullptr, ch.Desc()));
     CActAfterImage* action = CActAfterImage::Instance();
     action->CreateDrawNode();
     CDrawBase* node = action->DrawList().next_owner();

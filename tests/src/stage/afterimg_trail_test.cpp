@@ -199,7 +199,7 @@ TEST(AfterImageCopyGrid, IntervalBelowTheTimePrecisionEndsInsteadOfLooping) {
 class AfterImageTrailDraw : public AfterImageTest {
 protected:
     AfterImageOption* Start(AfterImageCharacter& ch, AfterImageDesc d, AfterImageHandle& h) {
-        EXPECT_TRUE(StartHumanAfterImage(&ch.draw, &h, d));
+        EXPECT_TRUE(ch.draw.AddAfterImage(&h, d));
         return static_cast<AfterImageOption*>(h.Get());
     }
 };
