@@ -26,7 +26,7 @@ int32_t NodeOf(const vqd::cgs_model* model, const uint8_t* key) {
 }  // namespace face_table
 }  // namespace
 
-void* PrepareFaceTable(void* buffer, uint32_t size) {
+void* SwapFaceChannelData(void* buffer, uint32_t size) {
     using namespace face_table;
     if (buffer == nullptr || size < kFaceTableHeaderBytes) return nullptr;
     auto* b = static_cast<uint8_t*>(buffer);
@@ -53,7 +53,7 @@ uint32_t FaceTableCount(const void* table) {
     return table != nullptr ? face_table::Load32(static_cast<const uint8_t*>(table) + 16) : 0;
 }
 
-void BindFaceTable(void* table, const vqd::cgs_model* model) {
+void ResolveFaceChannelBones(void* table, const vqd::cgs_model* model) {
     using namespace face_table;
     if (table == nullptr) return;
     auto* b = static_cast<uint8_t*>(table);

@@ -331,7 +331,7 @@ public:
     // ---- unique face packs
     // Takes a reference on the model's unique face pack while the mission asks for it (attribute bit 27 or
     // a voice-talk macro); released by ReleaseFacePack (the destructor).
-    void AcquireFacePack();
+    void AcquireFaceSpecialPack();
     void ReleaseFacePack();
     int32_t m_faceSpecialHeld = 0;
 

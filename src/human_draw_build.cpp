@@ -224,7 +224,7 @@ CHumanDraw::CHumanDraw(const char* nameArg, int32_t loadMode, int32_t heightCode
 
     m_face = HumanFaceState();
     m_face.Reset();
-    AcquireFacePack();
+    AcquireFaceSpecialPack();
     AddStoryPart();
     vqd::heap_pop_category();
 }

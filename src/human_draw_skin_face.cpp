@@ -254,9 +254,9 @@ void CDrawObject::SetChannelData(uint32_t slot, void* record) {
 void CDrawObject::SetChannelDataPrepared(uint32_t slot, void* record, uint32_t size, int32_t swap) {
     if (record != nullptr) {
         // A record whose entries do not fit its bytes is refused.
-        if (swap != 0 ? PrepareFaceTable(record, size) == nullptr : !FaceTableFits(record, size)) return;
+        if (swap != 0 ? SwapFaceChannelData(record, size) == nullptr : !FaceTableFits(record, size)) return;
         const CHumanMesh* m = Mesh();
-        BindFaceTable(record, m != nullptr ? m->model : nullptr);
+        ResolveFaceChannelBones(record, m != nullptr ? m->model : nullptr);
     }
     SetChannelData(slot, record);
 }
@@ -265,7 +265,7 @@ void CDrawObject::BindChannelData() {
     const CHumanMesh* m = Mesh();
     if (m == nullptr || m->model == nullptr) return;
     for (uint32_t s = 0; s < human_draw_skin_face::kChannelSlots; ++s)
-        if (model->parts[s] != nullptr) BindFaceTable(model->parts[s], m->model);
+        if (model->parts[s] != nullptr) ResolveFaceChannelBones(model->parts[s], m->model);
 }
 
 void CDrawObject::Skin(float (*out)[16], uint32_t outCount, FacePose* pose, const float weights[20],

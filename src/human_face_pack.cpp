@@ -26,7 +26,7 @@ const uint8_t* PackKey(const CHumanDraw* draw) {
 }  // namespace human_face_pack
 }  // namespace
 
-void CHumanDraw::AcquireFacePack() {
+void CHumanDraw::AcquireFaceSpecialPack() {
     if (m_faceSpecialHeld != 0) return;
     if (IsMissionFlagBit27() == 0 && VoiceTalkMacroRunning == 0) return;
     if (RequestSpecialFace(human_face_pack::PackKey(this)) != 0) m_faceSpecialHeld = 1;

@@ -91,7 +91,7 @@ int32_t Find(const KeyTable& table, const uint8_t* key) {
 void* ReadTable(const char* memberPath) {
     uint32_t bytes = 0;
     void* data = HumanReadMember(memberPath, vqd::eHEAP_CATEGORY_CHARA, false, &bytes);
-    void* table = PrepareFaceTable(data, bytes);
+    void* table = SwapFaceChannelData(data, bytes);
     if (table == nullptr) vqd::heap_free(data);
     return table;
 }
@@ -195,7 +195,7 @@ void* FindFaceHitTable(const char* modelName, int32_t slot, const vqd::cgs_model
     if (Find(lists.none, key) >= 0) return nullptr;
     if (Find(lists.group4, key) >= 0) slot += 20;
     if (slot < 0 || uint32_t(slot) >= kFaceHitSlots || g_faceHit->tables[slot] == nullptr) return nullptr;
-    BindFaceTable(g_faceHit->tables[slot], target);
+    ResolveFaceChannelBones(g_faceHit->tables[slot], target);
     return g_faceHit->tables[slot];
 }
 
@@ -275,7 +275,7 @@ void* FindSpecialFaceTable(const uint8_t nameKey[32], uint32_t column, const vqd
     if (i < 0 || column >= kFaceSpecialSlots) return nullptr;
     CFileFaceSpecial* l = r->loaders[i];
     if (l == nullptr || !l->IsLoaded() || l->tables[column] == nullptr) return nullptr;
-    BindFaceTable(l->tables[column], target);
+    ResolveFaceChannelBones(l->tables[column], target);
     return l->tables[column];
 }
 

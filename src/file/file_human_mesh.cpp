@@ -133,7 +133,7 @@ void CFileHumanMeshInterface::ApplyModelFolderMember(const char* memberPath) {
         for (uint32_t i = 0; i < kHumanFaceSlots; ++i) {
             if (faceTables[i] != nullptr || std::strcmp(name.text, kHumanFaceSlotNames[i]) != 0) continue;
             void* data = HumanReadMember(memberPath, vqd::eHEAP_CATEGORY_INSTANCE, false, &bytes);
-            faceTables[i] = PrepareFaceTable(data, bytes);
+            faceTables[i] = SwapFaceChannelData(data, bytes);
             // A table whose records do not fit its file is not kept.
             if (faceTables[i] == nullptr) vqd::heap_free(data);
             return;

@@ -106,12 +106,12 @@ TEST_F(UniqueFace, ADrawHoldsThePackOnlyWhileTheMissionAsksAndLetsGoOnce) {
     const uint32_t index = uint32_t(FindSpecialFaceIndex(key.data()));
     MakeDraw();
     MissionAttributeStandIn = 0;
-    draw->AcquireFacePack();
+    draw->AcquireFaceSpecialPack();
     EXPECT_EQ(draw->m_faceSpecialHeld, 0);
     EXPECT_EQ(GetSpecialFaceUses(index), 0);
     MissionAttributeStandIn = 1u << 27;
-    draw->AcquireFacePack();
-    draw->AcquireFacePack();  // one hold per person
+    draw->AcquireFaceSpecialPack();
+    draw->AcquireFaceSpecialPack();  // one hold per person
     EXPECT_EQ(draw->m_faceSpecialHeld, 1);
     EXPECT_EQ(GetSpecialFaceUses(index), 1);
     draw->ReleaseFacePack();
@@ -120,7 +120,7 @@ TEST_F(UniqueFace, ADrawHoldsThePackOnlyWhileTheMissionAsksAndLetsGoOnce) {
     // A voice-talk macro asks for it too; the destructor lets go.
     MissionAttributeStandIn = 0;
     VoiceTalkMacroRunning = 1;
-    draw->AcquireFacePack();
+    draw->AcquireFaceSpecialPack();
     EXPECT_EQ(GetSpecialFaceUses(index), 1);
     draw->m_skeleton = nullptr;
     draw->m_first = draw->m_last = nullptr;

@@ -52,25 +52,25 @@ protected:
 TEST(FaceTable, PreparesBothByteOrdersAlike) {
     std::string big = zelk_test::write_face_table({{"head", "limit", {1, 2, 3, 4, 5, 6, 7, 0x80000001u}, {9, 8}}}, true);
     std::string little = zelk_test::write_face_table({{"head", "limit", {1, 2, 3, 4, 5, 6, 7, 0x80000001u}, {9, 8}}}, false);
-    ASSERT_EQ(PrepareFaceTable(big.data(), uint32_t(big.size())), big.data());
-    ASSERT_EQ(PrepareFaceTable(little.data(), uint32_t(little.size())), little.data());
+    ASSERT_EQ(SwapFaceChannelData(big.data(), uint32_t(big.size())), big.data());
+    ASSERT_EQ(SwapFaceChannelData(little.data(), uint32_t(little.size())), little.data());
     EXPECT_EQ(big[5], 1);  // the flag stays
     big[5] = 0;
     big.replace(32 + 96, 8, little.substr(32 + 96, 8));  // node indexes are written when bound, not prepared
     EXPECT_EQ(big, little);
-    EXPECT_EQ(PrepareFaceTable(nullptr, 10), nullptr);
-    EXPECT_EQ(PrepareFaceTable(little.data(), 0), nullptr);
+    EXPECT_EQ(SwapFaceChannelData(nullptr, 10), nullptr);
+    EXPECT_EQ(SwapFaceChannelData(little.data(), 0), nullptr);
     std::string cut = zelk_test::write_face_table({{"a", "b"}}, true);
     cut.resize(cut.size() - 1);
     const std::string before = cut;
-    EXPECT_EQ(PrepareFaceTable(cut.data(), uint32_t(cut.size())), nullptr);
+    EXPECT_EQ(SwapFaceChannelData(cut.data(), uint32_t(cut.size())), nullptr);
     EXPECT_EQ(cut, before);
 }
 
 TEST_F(FaceFiles, BindingWritesTheModelsNodeIndexes) {
     std::string t = zelk_test::write_face_table({{"head", "jaw"}, {"limit", "nose"}}, false);
-    ASSERT_NE(PrepareFaceTable(t.data(), uint32_t(t.size())), nullptr);
-    BindFaceTable(t.data(), model);
+    ASSERT_NE(SwapFaceChannelData(t.data(), uint32_t(t.size())), nullptr);
+    ResolveFaceChannelBones(t.data(), model);
     EXPECT_EQ(Signed(t, 32 + 96), 1);
     EXPECT_EQ(Signed(t, 32 + 100), 2);
     EXPECT_EQ(Signed(t, 32 + 112 + 96), kFaceNodeLimit);
