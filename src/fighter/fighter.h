@@ -747,6 +747,8 @@ public:
     void RequestGuard(int32_t guardPhase, int32_t flag);
     void RequestNeutralMode4(int32_t flag);
     void RequestTurn(int32_t angle);
+    // Turns the fighter by a 16-bit heading difference, at most speed a frame either way (motion included).
+    void TurnTo(int32_t angle, int32_t speed);
     // The grab target of a grab (running: the tackle) or -1: the lock-on target when it can be grabbed, else
     // the best-scored fighter in reach.
     virtual int32_t FindGrabTarget(int32_t running);
