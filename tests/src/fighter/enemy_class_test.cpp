@@ -837,7 +837,7 @@ TEST(EnemyWear, EveryWearOfAHeldObjectLandsAtItsGripPoint) {
 }  // namespace enemy_wear_point_test
 }  // namespace
 
-TEST(EnemyFrameStart, ClearsTheFramesDamageAndKind135KeepsItsHeldObjectsOutOfTheDraws) {
+TEST(EnemyFrameStart, ClearsTheFramesDamageAndKind135DrawsNoHeldObjectAndLetsItGo) {
     static const WeaponParamRecord kParams{};
     for (uint8_t kind : {135, 4}) {
         SCOPED_TRACE(int(kind));
@@ -851,6 +851,8 @@ TEST(EnemyFrameStart, ClearsTheFramesDamageAndKind135KeepsItsHeldObjectsOutOfThe
         EXPECT_EQ(e.damageDealt, 0);
         EXPECT_EQ(e.receivedDamage, 0);
         EXPECT_EQ((held.renderFlags & kHeldObjectSkipDraw) != 0, kind == 135);
+        // Kind 135 lets go of what it held; any other kind keeps it in hand 0.
+        EXPECT_EQ(e.GetHands()->GetObjectInHand(0) == &held, kind != 135);
         e.Hands()->Drop(HumanArmsSlots::kBothHands, 0);
     }
 }
