@@ -195,11 +195,6 @@ void KindTurnBy(Fighter& f, int32_t delta) {
     if (f.m_motion != nullptr) f.m_motion->Turn(delta);
 }
 
-void KindTurnTo(Fighter& f, int32_t angle, int32_t speed) {
-    const int32_t step = speed < 0 ? 0 : speed;
-    KindTurnBy(f, angle > step ? step : (angle < -step ? -step : angle));
-}
-
 int32_t HeadingToLockOn(const Fighter& f) {
     const CActionFighterManager* m = GetFighterManager();
     const int32_t lock = f.GetLockOnSlot();

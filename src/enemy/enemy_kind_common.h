@@ -74,8 +74,6 @@ void ClearHeatOffers(const EnemyControl& c);
 const int32_t* GetHeatOffers(const EnemyControl& c, int32_t* count);
 // Turns the fighter and its motion by `delta` (16-bit angle).
 void KindTurnBy(Fighter& f, int32_t delta);
-// Turns the fighter (and its motion) towards a heading `angle` away, by at most `speed` units this call.
-void KindTurnTo(Fighter& f, int32_t angle, int32_t speed);
 // The heading difference from the fighter to its lock-on target (0 without one).
 int32_t HeadingToLockOn(const Fighter& f);
 

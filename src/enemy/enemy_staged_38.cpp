@@ -216,7 +216,7 @@ Flow RunStage(EnemyControl& c, const EnemySituation& s, int32_t a, int32_t* answ
         return Flow::Leave;
     case 26:
         if (s.posture == 3) {
-            if (c.fighter != nullptr) enemy_kinds::KindTurnTo(*c.fighter, S16(s.targetBearing), 8192);
+            if (c.fighter != nullptr) c.fighter->TurnTo(S16(s.targetBearing), 8192);
             *answer = 2;
             return Flow::Answer;
         }

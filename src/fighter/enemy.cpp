@@ -429,8 +429,12 @@ void Enemy::BeginFrame() {
     controlFlags &= ~(1u << 28);
     damageDealt = 0;
     receivedDamage = 0;
-    // Kind 135 keeps the objects in its hands out of the frame's draws.
-    if (kind == 135) FlagHeldObjectsSkipped(3);
+    // Kind 135 carries nothing: whatever reaches its hands is kept out of the frame's draws and let go of
+    // (hand 0, then hand 1), so the motion never carries it.
+    if (kind == 135) {
+        FlagHeldObjectsSkipped(3);
+        DetachHeldObjects(3);
+    }
 }
 
 void Enemy::OnBattleEventFlags() {

@@ -118,9 +118,6 @@ public:
     TosenboWall* wall = nullptr;
     uint32_t* usedHeatActions = nullptr;  // one bit per heat action of the heat-action table
     int32_t usedHeatActionCount = 0;      // the ids the bits cover
-    // The idle and second motion overrides chosen by the moveset hook.
-    int32_t idleOverride = 0;
-    int32_t secondOverride = 0;
 
 protected:
     void DestroyWall();

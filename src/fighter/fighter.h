@@ -571,6 +571,10 @@ public:
     uint8_t lastHitWeapon = 0;
     int32_t charge = 0;
     int32_t waitLayerMotion = 0, waitMotion = 0;
+    // The fighter's own layer overrides (0 none), which layer types 0, 1 and 7 prefer to the moveset's layer:
+    // an enemy's moveset hook sets them from its slot (the idle variant, then the second layer variant).
+    int32_t idleOverride = 0;
+    int32_t secondOverride = 0;
     uint32_t effectFlags = 0;
     uint8_t specialWait = 0;
     uint8_t specialFlagByte = 0;
@@ -747,6 +751,8 @@ public:
     void RequestGuard(int32_t guardPhase, int32_t flag);
     void RequestNeutralMode4(int32_t flag);
     void RequestTurn(int32_t angle);
+    // Turns the fighter by a 16-bit heading difference, at most speed a frame either way (motion included).
+    void TurnTo(int32_t angle, int32_t speed);
     // The grab target of a grab (running: the tackle) or -1: the lock-on target when it can be grabbed, else
     // the best-scored fighter in reach.
     virtual int32_t FindGrabTarget(int32_t running);

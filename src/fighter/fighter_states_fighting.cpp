@@ -272,6 +272,14 @@ void Fighter::NeutralEnter() {
 void Fighter::SetLayerMotion(int32_t type) {
     static constexpr int32_t kCodes[8] = {335, 338, 340, 337, 339, 336, 334, 338};
     const int32_t code = type >= 0 && type < 8 ? kCodes[type] : 338;
+    // Types 0, 1 and 7 take the fighter's own overrides first (the first one set wins).
+    if (type == 0 || type == 1 || type == 7) {
+        const int32_t own = idleOverride != 0 ? idleOverride : secondOverride;
+        if (own != 0) {
+            fightMotion.layerMotion = own;
+            return;
+        }
+    }
     fightMotion.layerMotion = CollectMovesetMotion(moveset, code);
 }
 

@@ -214,6 +214,40 @@ TEST(EnemySetup, AnEnemyWithoutAnEventMotionStartsInItsIdleWithTheLayerItsMovese
     MissionAttributeStandIn = savedAttributes;
 }
 
+TEST(EnemySetup, TheSlotsIdleAndLayerVariantsReachTheSetUpLayer) {
+    // The moveset hook picks per-slot variants of the moveset's idle (entry 220) and layer (entry 335); the
+    // set-up layer (type 0) then plays the first variant chosen, else the moveset's own layer.
+    const uint32_t savedAttributes = MissionAttributeStandIn;
+    MissionAttributeStandIn = 0;
+    static int32_t s_entry220 = 0, s_entry335 = 0;
+    SetMovesetResolver([](int32_t moveset, int32_t code) {
+        if (moveset != kEnemyDefaultMoveset) return 0;
+        return code == 220 ? s_entry220 : (code == 335 ? s_entry335 : 0);
+    });
+    struct Case {
+        int32_t entry220, entry335;
+        uint8_t slot;
+        int32_t layer;
+    };
+    static const Case kCases[] = {
+        {0, 0, 1, 306},          {0, 0, 2, 307},           {0, 4628, 3, 4628},   {284, 0, 4, 4595},
+        {284, 0, 5, 4596},       {284, 0, 6, 284},         {4594, 0, 7, 4593},   {4594, 0, 8, 4594},
+        {100, 4628, 1, 4629},    {100, 4628, 2, 4630},     {100, 4628, 0, 4628}, {100, 0, 1, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.entry220 << " " << c.entry335 << " slot " << int(c.slot));
+        s_entry220 = c.entry220;
+        s_entry335 = c.entry335;
+        FighterSpawnRecord r = Rec(4);
+        Enemy e(r);
+        e.slot = c.slot;
+        e.OnSetup();
+        EXPECT_EQ(e.fightMotion.layerMotion, c.layer);
+    }
+    SetMovesetResolver(nullptr);
+    MissionAttributeStandIn = savedAttributes;
+}
+
 TEST(EnemySetup, AnEnemyTakesItsEntityControllerWithItWhenItGoes) {
     struct CountingController : translator {
         explicit CountingController(int32_t* gone) : gone(gone) {}
@@ -803,7 +837,7 @@ TEST(EnemyWear, EveryWearOfAHeldObjectLandsAtItsGripPoint) {
 }  // namespace enemy_wear_point_test
 }  // namespace
 
-TEST(EnemyFrameStart, ClearsTheFramesDamageAndKind135KeepsItsHeldObjectsOutOfTheDraws) {
+TEST(EnemyFrameStart, ClearsTheFramesDamageAndKind135DrawsNoHeldObjectAndLetsItGo) {
     static const WeaponParamRecord kParams{};
     for (uint8_t kind : {135, 4}) {
         SCOPED_TRACE(int(kind));
@@ -817,6 +851,8 @@ TEST(EnemyFrameStart, ClearsTheFramesDamageAndKind135KeepsItsHeldObjectsOutOfThe
         EXPECT_EQ(e.damageDealt, 0);
         EXPECT_EQ(e.receivedDamage, 0);
         EXPECT_EQ((held.renderFlags & kHeldObjectSkipDraw) != 0, kind == 135);
+        // Kind 135 lets go of what it held; any other kind keeps it in hand 0.
+        EXPECT_EQ(e.GetHands()->GetObjectInHand(0) == &held, kind != 135);
         e.Hands()->Drop(HumanArmsSlots::kBothHands, 0);
     }
 }
