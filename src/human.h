@@ -97,6 +97,10 @@ extern HumanMotionServices g_HumanMotionServices;
 constexpr const char* kHumanMotionModuleName = "MotionModule";
 
 
+// Raised only while a human is being constructed that is to use the protagonist's model set (a heat
+// action's actor flagged for it); every human notes at construction whether it was raised.
+inline bool ProtagonistModelSwitch = false;
+
 // A human is an entity of the registry's active list (flag bit 30 from its constructor).
 class Human : public Entity {
 public:
@@ -375,6 +379,8 @@ public:
     // The character info of the human's model (null when none) and the human's own kind byte.
     human_draw::CHumanInfo* m_info = nullptr;
     uint8_t m_kindByte = 0;
+    // Whether the human was built under ProtagonistModelSwitch, so with the protagonist's model set.
+    bool m_protagonistModelSet = ProtagonistModelSwitch;
     // The bump resistance byte of the placement (0 none, 1 to 5), copied at creation; chips change this copy.
     uint8_t m_bumpResistance = 0;
     // The human's own kind byte when above 1, else its info's voice kind (0 without info).

@@ -571,7 +571,8 @@ void CHActPlayData::HoldFightersByRow() {
     if ((m_entry->flags & kHActEntryHoldOthers) == 0) return;
     for (int32_t slot = 0; slot < kFighterSlots; ++slot) {
         Fighter* f = GetFighterBySlot(slot);
-        if (f != nullptr && f != player && f->IsInHActState() == 0) f->OnHActRefresh();
+        // Only the living are held: a fallen fighter stays down.
+        if (f != nullptr && f != player && f->IsDead() == 0 && f->IsInHActState() == 0) f->OnHActRefresh();
     }
 }
 

@@ -138,6 +138,7 @@ void CHActArmsSet::PlaceWeapon(const float position[4], const float rotation[4])
     // the node does not read the jump as a swing of its own.
     object->SetRotation(rotation);
     object->SetRotation(rotation);
+    object->placedSwitch = 1;
 }
 
 void CHActArmsSet::BreakNotifications(reactive_object* object) {

@@ -17,9 +17,12 @@
 #include "src/hact/hact_table.h"
 #include "src/human.h"
 #include "src/human_draw.h"
+#include "src/human_draw_object.h"
 #include "src/motion/hact_motion.h"
 #include "src/motion/motion_ctrl.h"
 #include "src/entity/entity_registry.h"
+#include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/human_list.h"
 #include "src/motion/human_motion.h"
 #include "src/reactive_object/reactive_object.h"
 
@@ -200,12 +203,17 @@ void CHActHumanSet::Setup() {
                                               GetPlayData() != nullptr ? GetPlayData()->GetManager() : nullptr,
                                               &protagonist);
         if (name != nullptr && name[0] != '\0') {
-            vqd::heap_push_category(hsh::kTemp, 0);
+            // A refused push leaves the caller's category current: popping then would take the caller's.
+            const bool pushed = vqd::heap_push_category(hsh::kTemp, 0) == 0;
+            // The protagonist's model set is asked for by the switch, raised for this construction only.
+            const bool savedSwitch = ProtagonistModelSwitch;
+            ProtagonistModelSwitch = protagonist;
             m_spawned = new Human(EntityVec4{0, 0, 0, 1}, 0, 1, name, uint16_t(m_creationNumber), 0);
+            ProtagonistModelSwitch = savedSwitch;
             // Registered like every human (its set-up makes its motion), then standing in the rest pose.
             m_spawned->SetNameAndRegister("Human");
             if (m_spawned->m_motion != nullptr) m_spawned->m_motion->ResetPose(hsh::kSpawnedPose);
-            vqd::heap_pop_category();
+            if (pushed) vqd::heap_pop_category();
             slot->spawnedHuman = m_spawned;
             actor = m_spawned;
         }
@@ -235,12 +243,17 @@ void CHActHumanSet::Setup() {
                 if (m_motion == nullptr) break;
                 m_motion->m_model = actor->GetDraw();
                 m_motion->Start();
+                // From the origin facing heading 0, then under the actor's place and heading; one evaluation
+                // lets the motion settle there before its first frame.
+                const float origin[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+                m_motion->SetPositionAndHeading(origin, 0);
                 EntityVec4 p;
                 actor->GetPosition(&p);
                 const int32_t heading = actor->GetAngle();
                 const float s = vqd::angle16_sin(heading), c = vqd::angle16_cos(heading);
                 const float base[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, p.x, p.y, p.z, 1};
                 m_motion->SetBaseMatrix(base);
+                m_motion->Evaluate();
             }
             char path[260];
             element->BuildMotionPath(path, sizeof path);
@@ -284,6 +297,39 @@ void CHActHumanSet::RunActorHook() {
     else actor->FlagHeldObjectsSkipped(3);
 }
 
+const human_draw::CHumanMeshContainer* CHActHumanSet::FirstDrawAttachment(const CHumanDraw* draw) {
+    if (draw == nullptr) return nullptr;
+    for (const human_draw::CDrawObject* o = draw->m_first; o != nullptr; o = o->next)
+        if (o->model != nullptr) return o->model;
+    return nullptr;
+}
+
+HumanList* CHActHumanSet::CollectHumansInRadius(HumanList* list, const float* centre, float radius) {
+    if (list == nullptr || centre == nullptr || g_pEntityManager == nullptr) return list;
+    const float r2 = radius * radius;
+    const int32_t z1 = int32_t(centre[2] + radius) + 4, x1 = int32_t(centre[0] + radius) + 4;
+    for (int32_t z = int32_t(centre[2] - radius); z < z1; z += 4) {
+        for (int32_t x = int32_t(centre[0] - radius); x < x1; x += 4) {
+            const CActEntityManager::Range range = g_pEntityManager->FindSpatialCell(HashGridCell(x, 0, z));
+            for (otl::rb_node* n = range.first; n != range.second; n = otl::rb_next(n)) {
+                auto* h = dynamic_cast<Human*>(static_cast<otl::tree_node<uint32_t, Entity>*>(n)->value);
+                // Only the awake passers-by of the wanderer manager: those it placed and the bystanders.
+                if (h == nullptr) continue;
+                const int32_t role = h->GetWandererState();
+                if (role != eWandererPlaced && role != eWandererBystanders) continue;
+                EntityVec4 q;
+                h->GetPosition(&q);
+                const float dx = centre[0] - q.x, dy = centre[1] - q.y, dz = centre[2] - q.z;
+                if (dx * dx + dy * dy + dz * dz > r2) continue;
+                // A link still in another list cannot join this one without breaking both.
+                if (h->m_gatherLink.next != nullptr) continue;
+                list->Append(&h->m_gatherLink);
+            }
+        }
+    }
+    return list;
+}
+
 void CHActHumanSet::BindPatternNode(CHumanDraw* draw) {
     if (draw == nullptr) return;
     if (const int32_t node = draw->FindPatternChannel(); node >= 0) draw->m_patternChannel = node;
@@ -295,6 +341,7 @@ void CHActHumanSet::Update() {
     // The draw starts the frame as an effect frame (the timeline's draw effects act on it this frame), and
     // its pattern rows follow the heat-action motion's pattern node.
     if (draw != nullptr) {
+        if (m_motion != nullptr) m_motion->m_attachment = FirstDrawAttachment(draw);
         draw->ResetEffectState();
         if (draw->m_patternChannel >= 0 && m_motion != nullptr && m_motion->controller != nullptr)
             draw->SamplePatternTrack(m_motion->controller);

@@ -11,6 +11,10 @@ class CActionHActManager;
 class CHumanDraw;
 class Human;
 struct HActActorReq;
+struct HumanList;
+namespace human_draw {
+class CHumanMeshContainer;
+}
 
 namespace Motion {
 class HActMotion;
@@ -56,6 +60,11 @@ public:
     void RunActorHook();
     // The draw's pattern node becomes the model's "pattern_n" node when it has one.
     static void BindPatternNode(CHumanDraw* draw);
+    // The first model container attached to the draw's objects, in list order (null when none).
+    static const human_draw::CHumanMeshContainer* FirstDrawAttachment(const CHumanDraw* draw);
+    // Appends to the list, through each human's gather link, the placed passers-by and bystanders of the
+    // registry's 4-unit cells within radius of the centre (a human still linked elsewhere is left out).
+    static HumanList* CollectHumansInRadius(HumanList* list, const float* centre, float radius);
 
     int32_t m_creationNumber = 185;
     int32_t m_nodeWords[4] = {};  // node +276, +272, +268, +264: kept

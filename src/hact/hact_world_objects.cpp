@@ -20,6 +20,7 @@
 #include "src/hact/hact_range.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/hact/hact_play_data.h"
+#include "src/hact/hact_set_human.h"
 #include "src/hact/hact_set_arms.h"
 #include "src/hact/hact_table.h"
 #include "src/reactive_object/arms_slots.h"
@@ -307,7 +308,7 @@ void CHActPlayData::DisableWanderersInArea() {
     if (m_entry != nullptr && (m_entry->flags & kHActEntryKeepPassersBy) != 0) return;
     const float radius = std::sqrt(box.half[0] * box.half[0] + box.half[1] * box.half[1] + box.half[2] * box.half[2]);
     HumanList found;
-    GatherHumansInRadius(&found, box.centre, radius);
+    CHActHumanSet::CollectHumansInRadius(&found, box.centre, radius);
     for (HumanListLink* l = found.first; l != found.Head(); l = l->next) {
         Human* h = l->owner;
         // Fighters take part in the fight (or the heat action itself); only the passers-by go.

@@ -86,6 +86,8 @@ public:
     float m_time = 0.0f;
     int32_t m_evaluations = 0;
     bool m_handIK = true;
+    // The first model the actor's draw has attached, handed over by the human set each frame.
+    const void* m_attachment = nullptr;
 };
 
 }  // namespace Motion

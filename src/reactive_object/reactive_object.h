@@ -544,6 +544,7 @@ public:
     // Moves the object (the previous position kept) and its render record.
     void SetPosition(const EntityVec4& position, int64_t arg1 = 0, int64_t arg2 = 0) override;
     virtual void SetRotation(const float q[4]);
+    uint8_t placedSwitch = 0;  // 1 once a heat action has put the object at a node's place
     // Hands the pose to the render record (palettes flipped), the partner and the effects; with
     // updateGround the shadow's ground ray is collected and issued again.
     virtual void SyncPose(int32_t updateGround);

@@ -4,6 +4,11 @@
 
 #include <string>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "engine/base/heap.h"
+#include "engine/base/library_context.h"
 #include "src/action/action_manager.h"
 #include "src/effect/effect_ground_dust.h"
 #include "src/effect/track_manager.h"
@@ -145,6 +150,33 @@ TEST(HActManagerStates, TheFinishMakesTheGroundDustSampleAfresh) {
     delete dust;
     actions.DestroyAll();
     g_pActionManager = saved;
+}
+
+// The play data lives only as long as its heat action: the load makes it on the temporary heap and gives
+// the caller its heap category back.
+TEST(HActManagerStates, TheLoadMakesThePlayDataOnTheTemporaryHeap) {
+    vqd::g_heap_category_stack.top = 1;
+    ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x2800), 0u);
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0), 0u);
+    {
+        StatesRig rig(2);
+        CActionHActManager& m = *rig.manager;
+        m.m_entryIndex = 0;
+        // Only around the load does this thread count as the game's main thread, whose `new` takes the game
+        // heap.
+        vqd::g_library_context->main_thread_id = uint64_t(syscall(SYS_gettid));
+        m.EnterLoadState();
+        vqd::g_library_context->main_thread_id = 0;
+        ASSERT_NE(m.m_playData, nullptr);
+        const vqd::block_heap& temp = vqd::g_game_heap.sub_heaps[vqd::eHEAP_CATEGORY_TEMP][0];
+        const char* at = reinterpret_cast<const char*>(m.m_playData);
+        EXPECT_TRUE(at >= reinterpret_cast<const char*>(temp.first_block) && at < temp.end);
+        EXPECT_EQ(vqd::heap_current_category(), vqd::eHEAP_CATEGORY_CHARA);
+        m.EnterFinishState();
+        m.DestroyPlayData();
+    }
+    while (vqd::g_heap_category_stack.top > 1) vqd::heap_pop_category();
+    vqd::heap_shutdown();
 }
 
 TEST(HActManagerStates, CachedKindsKeepTheirArchive) {

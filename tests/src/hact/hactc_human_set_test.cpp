@@ -126,9 +126,11 @@ TEST_F(HActcHumanSet, TwoObjectMotionsTakeSlotsInRecordOrder) {
     EXPECT_EQ(second->m_slot, 1);
     EXPECT_EQ(set.m_creationNumber, 185);  // node +284 is 0
 
-    set.Update();  // frame 0: the first motion starts and poses the actor at once
-    EXPECT_EQ(set.m_motion->m_slot, 0);
+    // Made, the motion settled once; frame 0: the first motion starts and poses the actor at once.
     EXPECT_EQ(set.m_motion->m_evaluations, 1);
+    set.Update();
+    EXPECT_EQ(set.m_motion->m_slot, 0);
+    EXPECT_EQ(set.m_motion->m_evaluations, 2);
     EXPECT_TRUE(set.IsVisible());
 }
 

@@ -287,8 +287,10 @@ TEST_F(HActcWeaponEffect, ControlTakesAnyHeldWeaponAndHoldsItAtTheNode) {
     stack->load_identity();
     stack->top[12] = 4.0f;
     stack->top[14] = -2.0f;
-    effect->Update();  // every later frame: the weapon follows the node
+    EXPECT_EQ(w->placedSwitch, 0);
+    effect->Update();  // every later frame: the weapon follows the node, marked as placed
     stack->pop();
+    EXPECT_EQ(w->placedSwitch, 1);
     EntityVec4 at;
     w->GetPosition(&at);
     EXPECT_FLOAT_EQ(at.x, 4.0f);

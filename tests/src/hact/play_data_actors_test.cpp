@@ -16,6 +16,10 @@
 #include "src/file/file_hact_archive.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_set_human.h"
+#include "src/human_draw_object.h"
+#include "src/fighter/name_key.h"
+#include "src/motion/hact_motion.h"
+#include "engine/base/heap.h"
 #include "src/entity/entity_registry.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/human_motion_services.h"
@@ -241,6 +245,84 @@ TEST_F(PlayActors, AnActorWithoutAFighterIsMadeRegisteredAndPosedAndGoesWithTheP
     RegisterHActSetCreator(HActSetKind::kHuman, nullptr);
 }
 
+// A made actor flagged for the protagonist's model is built with that model set (the switch is up for its
+// construction only); the heap category the play data's caller had is kept; the heat-action motion is handed the first model the actor's draw has attached, frame by frame.
+TEST_F(PlayActors, AMadeActorTakesTheProtagonistModelSetOnlyWhenFlaggedAndItsMotionTheDrawsFirstModel) {
+    RegisterHActSetCreator(HActSetKind::kHuman, []() -> HActEventBase* { return new CHActHumanSet(); });
+    const HumanMotionServices savedServices = g_HumanMotionServices;
+    InstallHumanMotionServices();
+    CActEntityManager registry;
+    CActEntityManager* savedRegistry = g_pEntityManager;
+    g_pEntityManager = &registry;
+    ASSERT_TRUE(manager->SetNameSlot("hactc_extra", 0));
+    ASSERT_TRUE(manager->SetNameSlot("hactc_extra", 1));
+    struct Case {
+        uint32_t heroFlags;
+        bool protagonistModel;
+    };
+    const Case cases[] = {
+        {0x2000000, false},
+        {0x100000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.heroFlags);
+        TevSpec s;
+        TevNodeSpec hero;
+        hero.id = 1;
+        hero.kind = kHActNodeActor;
+        hero.subKind = kHActSubHuman;
+        hero.name = "hero";
+        zelk_test::TevElementSpec motion;
+        motion.type = kHActElemObjectMotion;
+        motion.end = 20.0f;
+        motion.fileName = "motion.gmt";
+        hero.elements = {motion};
+        s.nodes = {hero};
+        delete play;
+        play = nullptr;
+        Build(s, 0, {}, c.heroFlags);
+        slots[0].fighterSlot = -1;
+        const uint32_t depth = vqd::g_heap_category_stack.top;
+        const int32_t category = vqd::heap_current_category();
+        play->CreateSets();
+        EXPECT_EQ(vqd::g_heap_category_stack.top, depth);
+        EXPECT_EQ(vqd::heap_current_category(), category);
+        EXPECT_FALSE(ProtagonistModelSwitch);
+        auto* set = dynamic_cast<CHActHumanSet*>(play->GetHumanSet(0));
+        if (set == nullptr || set->m_spawned == nullptr) {
+            ADD_FAILURE() << "no made actor";
+            break;
+        }
+        EXPECT_EQ(set->m_spawned->m_protagonistModelSet, c.protagonistModel);
+        if (set->m_motion == nullptr) {
+            ADD_FAILURE() << "no heat-action motion";
+            break;
+        }
+        // Two parts: the first has let its model go, the second has one.
+        CHumanDraw* draw = set->m_spawned->GetDraw();
+        uint8_t key[32];
+        MakeNameKey(key, "c_ft_hactc_part");
+        human_draw::CDrawObject* bare = human_draw::CDrawObject::Create(2, key, nullptr, 255, 1, 0, 2, 0x80000000u);
+        human_draw::CDrawObject* part = human_draw::CDrawObject::Create(2, key, nullptr, 255, 1, 0, 2, 0x80000000u);
+        bare->Release();
+        EXPECT_NE(part->model, nullptr);
+        for (human_draw::CDrawObject* o : {bare, part}) {
+            o->prev = draw->m_last;
+            (draw->m_last != nullptr ? draw->m_last->next : draw->m_first) = o;
+            draw->m_last = o;
+            ++draw->m_objectCount;
+        }
+        EXPECT_EQ(set->m_motion->m_attachment, nullptr);
+        set->Update();
+        EXPECT_EQ(set->m_motion->m_attachment, part->model);
+    }
+    delete play;
+    play = nullptr;
+    g_pEntityManager = savedRegistry;
+    g_HumanMotionServices = savedServices;
+    RegisterHActSetCreator(HActSetKind::kHuman, nullptr);
+}
+
 TEST_F(PlayActors, TheStartOfPlayResetsTheActorsClothAndSetsTheirDrawFlag) {
     Fighter* hero = Spawn(0, 0.0f, 0.0f, 0.0f);
     Build(TevSpec{});
@@ -253,6 +335,7 @@ TEST_F(PlayActors, TheStartOfPlayResetsTheActorsClothAndSetsTheirDrawFlag) {
     EXPECT_NE(draw->m_flags & CHumanDraw::kFlagAmbientReset, 0u);
 }
 
+// The others a row holds are the living fighters outside a heat action: a fallen one is never held.
 TEST_F(PlayActors, TheRowsHoldsReachThePlayerOrTheOtherFightersNotInAHeatAction) {
     struct Case {
         uint32_t rowFlags;
@@ -267,10 +350,12 @@ TEST_F(PlayActors, TheRowsHoldsReachThePlayerOrTheOtherFightersNotInAHeatAction)
     Fighter* player = Spawn(0, 0.0f, 0.0f, 0.0f, 4, kRolePlayer);
     Fighter* bystander = Spawn(1, 1.0f, 0.0f, 0.0f);
     Fighter* performer = Spawn(2, 2.0f, 0.0f, 0.0f);
+    Fighter* fallen = Spawn(3, 3.0f, 0.0f, 0.0f);
     performer->requestedState = kStateHeatAction;
+    fallen->stateFlags |= kStateFlagDead;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rowFlags);
-        for (Fighter* f : {player, bystander, performer}) f->hactPassThrough = 0;
+        for (Fighter* f : {player, bystander, performer, fallen}) f->hactPassThrough = 0;
         delete play;
         play = nullptr;
         Build(TevSpec{}, c.rowFlags);
@@ -278,6 +363,7 @@ TEST_F(PlayActors, TheRowsHoldsReachThePlayerOrTheOtherFightersNotInAHeatAction)
         EXPECT_EQ(player->hactPassThrough != 0, c.player);
         EXPECT_EQ(bystander->hactPassThrough != 0, c.bystander);
         EXPECT_EQ(performer->hactPassThrough != 0, c.performer);
+        EXPECT_EQ(fallen->hactPassThrough, 0);
     }
 }
 

@@ -347,23 +347,36 @@ TEST_F(WorldObjects, TheWandererRowsSwitchSpawningOffAndTheFinishBringsItBack) {
 }
 
 // Passers-by within the bounding radius of the camera's box are hidden for the heat action and shown again
-// after it; fighters stay; a row that keeps the passers-by hides nobody.
+// after it: the humans the wanderer manager placed (list 1) and its bystanders (list 5); humans of its other
+// lists or of none, humans farther away and fighters stay; a row that keeps the passers-by hides nobody.
 TEST_F(WorldObjects, PassersByNearTheCameraBoxAreHiddenUntilTheEnd) {
     std::vector<std::unique_ptr<Human>> humans;
     uint32_t nextId = 0x0A000100u;
-    auto place = [&](float x, float z) {
+    auto place = [&](float x, float z, int32_t list) {
         humans.push_back(std::make_unique<Human>());
         Human* h = humans.back().get();
         h->SetIdFromValue(nextId++);
         registry.RegisterId(h);
         h->SetPositionRaw({x, 0.0f, z, 1.0f});
+        h->m_managerLinks.links[0].set_list_number(list);
         Human::UpdateSpatialKey(h);
         return h;
     };
     auto shown = [](const Entity* e) { return (e->GetFlags() & kEntityFlagHidden) == 0; };
-    Human* near = place(0.5f, 0.0f);
-    Human* far = place(5.0f, 0.0f);
+    struct Case {
+        float x;
+        int32_t list;
+        bool hidden;  // for the heat action, by a row that does not keep the passers-by
+    };
+    const Case cases[] = {
+        {0.5f, eWandererPlaced, true},     {0.4f, eWandererBystanders, true},
+        {0.3f, eWandererWalkers, false},   {0.2f, eWandererPlacedAsleep, false},
+        {0.1f, -1, false},                 {5.0f, eWandererPlaced, false},
+    };
+    std::vector<Human*> placed;
+    for (const Case& c : cases) placed.push_back(place(c.x, 0.0f, c.list));
     Fighter* fighter = Spawn(0, 0.0f, 0.0f, 0.5f);
+    fighter->m_managerLinks.links[0].set_list_number(eWandererPlaced);
     Human::UpdateSpatialKey(fighter);
     for (uint32_t rowFlags : {0u, kHActEntryKeepPassersBy}) {
         SCOPED_TRACE(rowFlags);
@@ -371,11 +384,11 @@ TEST_F(WorldObjects, PassersByNearTheCameraBoxAreHiddenUntilTheEnd) {
         play = nullptr;
         Build(rowFlags);
         play->DisableWanderersInArea();
-        EXPECT_EQ(shown(near), rowFlags != 0);
-        EXPECT_TRUE(shown(far));
+        for (size_t i = 0; i < placed.size(); ++i)
+            EXPECT_EQ(shown(placed[i]), rowFlags != 0 || !cases[i].hidden) << i;
         EXPECT_TRUE(shown(fighter));
         play->ReleaseWanderers();
-        EXPECT_TRUE(shown(near));
+        for (Human* h : placed) EXPECT_TRUE(shown(h));
         EXPECT_TRUE(play->disabledWanderers.empty());
     }
     for (auto& h : humans) {
