@@ -20,7 +20,9 @@ struct InputClaimPair {
 
 class CInputDeviceListener {
 public:
-    CInputDeviceListener() = default;
+    // A listener is given its name (the operation that made it, for debugging) at construction; the text
+    // must outlive the listener (a literal).
+    explicit CInputDeviceListener(const char* name = nullptr) : m_name(name) {}
     // Detaches the listener from its slot.
     virtual ~CInputDeviceListener();
     CInputDeviceListener(const CInputDeviceListener&) = delete;
@@ -39,6 +41,7 @@ public:
 
     int32_t m_row = kInputParkedRow;
     CInputDeviceSlot* m_slot = nullptr;
+    const char* m_name = nullptr;
 
 protected:
     InputClaimPair* m_claimPair = nullptr;  // the pair this listener reads with, when it has one
@@ -46,7 +49,7 @@ protected:
 
 class CSIXAXISListener : public CInputDeviceListener {
 public:
-    CSIXAXISListener() { m_claimPair = &m_claim; }
+    explicit CSIXAXISListener(const char* name = nullptr) : CInputDeviceListener(name) { m_claimPair = &m_claim; }
 
     void OnInput() override { SetupMasks(); }
     // Copies the pair the slot's listeners share, then claims.

@@ -1375,14 +1375,6 @@ public:
     // Run for every registered fighter once a heat action has ended and the fighter stands at its place
     // again. What it does beyond that is not described: it is counted.
     void OnHActEnd() { ++hactEnds; }
-    // The player is told a heat-action actor's fighter slot on every frame of a slot effect's range. What the
-    // player does with it is not described: the last slot and flag are kept and the calls counted.
-    void OnHActFighterSlot(int32_t fighterSlot, int32_t flag) {
-        hactSlotNotice = {fighterSlot, flag};
-        ++hactSlotNotices;
-    }
-    struct { int32_t slot = -1, flag = 0; } hactSlotNotice;
-    int32_t hactSlotNotices = 0;
     // The heat-action flag (the held mark of the heat-action reaction): set (1) or cleared (0); while a heat
     // action is in progress, and unless the fighter is kept out of reactions, the fighter is also marked
     // reacting. While a heat action plays, a fighter plays the effects of its own motion events only with the

@@ -242,7 +242,7 @@ bool CHActPlayData::IsSkipAllowed() const {
 
 void CHActPlayData::CreateListener_Skip() {
     delete skipListener;
-    skipListener = new CSIXAXISListener();
+    skipListener = new CSIXAXISListener("CHActPlayData::CreateListener_Skip");
     // It reads every button and claims the eight axes.
     skipListener->m_claim.buttons = -1;
     skipListener->m_claim.axes = 0xFF;

@@ -43,58 +43,6 @@ HActTevEffectBase* MakeOwnedEffect(HActDrawObjectBase* owner) {
     return new (std::nothrow) T(owner);
 }
 
-// Type 7: skips to its end frame while its condition holds.
-class Skip final : public HActEffectBranchT<7> {
-public:
-    using HActEffectBranchT::HActEffectBranchT;
-    void Jump() override {
-        if (CHActPlayData* pd = GetPlayData()) pd->RequestClockJump(GetEndFrame());
-        ClearNoticesAfterJump(this);
-    }
-};
-
-// Type 9: repeats its range while its condition holds at the end frame.
-class Repeat final : public HActEffectBranchBefore {
-public:
-    using HActEffectBranchBefore::HActEffectBranchBefore;
-    void Jump() override {
-        if (CHActPlayData* pd = GetPlayData()) pd->RequestClockJump(GetStartFrame());
-        ClearNoticesAfterJump(this);
-    }
-};
-
-// Type 8: chains the heat action named s1 after this one.
-class Chain final : public HActEffectBranchHAct {
-public:
-    using HActEffectBranchHAct::HActEffectBranchHAct;
-    void Setup() override {
-        const HActEffectDefFields d = HActDefOf(this);
-        CActionHActManager* m = Manager(this);
-        HACT::ResourceManager* r = m != nullptr ? m->GetResources() : nullptr;
-        if (r == nullptr || d.s1 == nullptr) return;
-        const int32_t index = r->FindEntryIndex(d.s1, 0, kHActAnyKind);
-        if (index < 0) return;
-        if (const HActEntry* entry = r->GetEntry(index)) r->RequestArchive(entry->archiveNo);
-    }
-    void Jump() override {
-        const HActEffectDefFields d = HActDefOf(this);
-        CActionHActManager* m = Manager(this);
-        if (m == nullptr) return;
-        m->SetChainName(d.s1 != nullptr ? d.s1 : "");
-        if (d.ParamInt(2) == 0) m->JumpToCurrentStep();
-    }
-};
-
-// Type 16: sets a scenario flag when the heat action ends.
-class FlagAtEnd final : public HActEffectLastT<16> {
-public:
-    using HActEffectLastT::HActEffectLastT;
-    void ApplyAtEnd() override {
-        const HActEffectDefFields d = HActDefOf(this);
-        CScenarioState::SetFlag(d.ParamInt(3), d.ParamInt(4), d.ParamInt(2) != 0);
-    }
-};
-
 // Type 35: the actors' hand IK is off while it runs and its condition holds.
 class HActEffectHandIKOff final : public HActEffectBase {
 public:
@@ -197,14 +145,47 @@ public:
 }  // namespace hact_control
 }  // namespace
 
+void HActEffectBranchBase::JumpToFrame(float frame) {
+    if (CHActPlayData* pd = GetPlayData()) pd->RequestClockJump(frame);
+    hact_control::ClearNoticesAfterJump(this);
+}
+
+template <>
+void HActEffectBranchT<7>::Jump() {
+    JumpToFrame(GetEndFrame());
+}
+
+void HActEffectBranchBefore::Jump() { JumpToFrame(GetStartFrame()); }
+
+void HActEffectBranchHAct::Setup() {
+    const HActEffectDefFields d = HActDefOf(this);
+    CActionHActManager* m = hact_control::Manager(this);
+    HACT::ResourceManager* r = m != nullptr ? m->GetResources() : nullptr;
+    if (r == nullptr || d.s1 == nullptr) return;
+    const int32_t index = r->FindEntryIndex(d.s1, 0, kHActAnyKind);
+    if (index < 0) return;
+    if (const HActEntry* entry = r->GetEntry(index)) r->RequestArchive(entry->archiveNo);
+}
+
+void HActEffectBranchHAct::Jump() {
+    const HActEffectDefFields d = HActDefOf(this);
+    CActionHActManager* m = hact_control::Manager(this);
+    if (m == nullptr) return;
+    m->SetChainName(d.s1 != nullptr ? d.s1 : "");
+    if (d.ParamInt(2) == 0) m->JumpToCurrentStep();
+}
+
+template <>
+void HActEffectLastT<16>::ApplyAtEnd() {
+    const HActEffectDefFields d = HActDefOf(this);
+    CScenarioState::SetFlag(d.ParamInt(3), d.ParamInt(4), d.ParamInt(2) != 0);
+}
+
 void RegisterHActControlEffects() {
     using namespace hact_control;
     RegisterHActEffectType(5, MakeControlEffect<HActButtonEffect>);
     RegisterHActEffectType(6, MakeControlEffect<HActButtonEffect>);
-    RegisterHActEffectType(7, MakeControlEffect<Skip>);
-    RegisterHActEffectType(8, MakeControlEffect<Chain>);
-    RegisterHActEffectType(9, MakeControlEffect<Repeat>);
-    RegisterHActEffectType(16, MakeControlEffect<FlagAtEnd>);
+    // Types 7, 8, 9 and 16 are the branch and end-of-action classes the factory makes itself.
     RegisterHActEffectType(30, MakeControlEffect<HActEffectQuiz>);
     RegisterHActEffectType(35, MakeControlEffect<HActEffectHandIKOff>);
     RegisterHActEffectType(52, MakeControlEffect<HActEffectCSE>);

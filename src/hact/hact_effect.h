@@ -121,7 +121,11 @@ template <int N>
 class HActEffectLastT : public HActEffectLast {
 public:
     explicit HActEffectLastT(const HActEffectDef* def) : HActEffectLast(def, N == 16 ? 1 : 0) {}
+    void ApplyAtEnd() override {}
 };
+// Type 16: sets the scenario flag its definition names when the heat action ends.
+template <>
+void HActEffectLastT<16>::ApplyAtEnd();
 
 class HActEffectBranchBase : public HActEffectBase {
 public:
@@ -130,6 +134,9 @@ public:
 protected:
     // Jumps when no other jump is pending this frame and the conditions hold.
     void TryJump();
+    // Asks the heat-action clock to jump to a frame of the timeline; the press-button notices go with the
+    // frames left behind when the play data asks for it.
+    void JumpToFrame(float frame);
 };
 // Jumps at its start frame.
 class HActEffectBranch : public HActEffectBranchBase {
@@ -142,16 +149,27 @@ template <int N>
 class HActEffectBranchT : public HActEffectBranch {
 public:
     using HActEffectBranch::HActEffectBranch;
+    void Jump() override {}
 };
+// Type 7: skips to its own end frame while its condition holds.
+template <>
+void HActEffectBranchT<7>::Jump();
+// Type 8: chains the heat action named by its definition's first string after this one.
 class HActEffectBranchHAct : public HActEffectBranch {
 public:
     using HActEffectBranch::HActEffectBranch;
+    // Asks for the chained heat action's archive now, so that it is in when this one ends.
+    void Setup() override;
+    // Names the chained heat action to the manager and, unless the definition lets this one play on to its
+    // end, jumps to the end of the selected camera set.
+    void Jump() override;
 };
-// Jumps at its end frame.
+// Type 9: jumps at its end frame back to its start frame, so its range repeats while its condition holds.
 class HActEffectBranchBefore : public HActEffectBranchBase {
 public:
     using HActEffectBranchBase::HActEffectBranchBase;
     void OnEnd() override { TryJump(); }
+    void Jump() override;
 };
 
 // Types 24 and 26: effects on the arms set bound to the effect's node.

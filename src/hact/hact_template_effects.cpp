@@ -94,12 +94,13 @@ public:
     void ApplyToFighter(Fighter* f) override { f->AddHeat(HActDefOf(this).ParamInt(1)); }
 };
 
-// On every frame of its range the player is told the actor's fighter slot.
+// On every frame of its range the player is made to lock on to the actor (a forced request, which an
+// ordinary request of the same frame does not replace), so the gauge shown is the actor's.
 class PlayerFighterSlot final : public HActFighterEffect<44, 0> {
 public:
     using HActFighterEffect::HActFighterEffect;
     void ApplyToFighter(Fighter* f) override {
-        if (Fighter* player = GetPlayerFighter()) player->OnHActFighterSlot(f->GetSlotIndex(), 1);
+        if (Fighter* player = GetPlayerFighter()) player->RequestLockOn(f->GetSlotIndex(), 1);
     }
 };
 

@@ -13,7 +13,6 @@
 #include "src/human.h"
 #include "src/human_draw.h"
 #include "src/motion/human_motion.h"
-#include "src/motion/motion_pose.h"
 #include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/reactive_object.h"
 
@@ -230,10 +229,14 @@ void CHActPlayData::RunHumanEffects(HActTimelineSlot& slot, Human* human) {
         }
     if (vqd::cmm_matrix_stack* stack = HActThreadMatrixStack(); stack != nullptr && stack->top != nullptr)
         std::memcpy(nodeMatrix, stack->top, sizeof nodeMatrix);
-    // The human's bones (model space) for the placement, with the human's draw model.
-    Motion::Pose* pose = human != nullptr && human->m_motion != nullptr ? human->m_motion->pose : nullptr;
-    nodeMotion = pose != nullptr ? pose->GetMatrices() : nullptr;
-    nodeBoneCount = nodeMotion != nullptr ? int32_t(pose->Count()) : 0;
+    // The human's bones (model space) for the placement, with the human's draw model. They are read through
+    // the motion's service, which waits for the frame's matrix job that builds them.
+    uint32_t bones = 0;
+    const float(*matrices)[16] = human != nullptr && human->m_motion != nullptr && g_HumanMotionServices.boneMatrices
+                                     ? g_HumanMotionServices.boneMatrices(human->m_motion, &bones)
+                                     : nullptr;
+    nodeMotion = matrices != nullptr ? matrices[0] : nullptr;
+    nodeBoneCount = nodeMotion != nullptr ? int32_t(bones) : 0;
     const void* model = human != nullptr ? human->GetDraw()->GetMainModel() : nullptr;
     slot.list.Update(frame, model, nodeMotion, nodeBoneCount, 0, 1);
 }

@@ -300,6 +300,8 @@ TEST_F(SkipPromptSprites, ThePromptShowsTexture47AndTheButtonGlyph15KeptUpEveryF
     ASSERT_NE(rig.play.skipListener, nullptr);
     EXPECT_EQ(rig.play.skipListener->m_claim.buttons, -1);
     EXPECT_EQ(rig.play.skipListener->m_claim.axes, 0xFFu);
+    ASSERT_NE(rig.play.skipListener->m_name, nullptr);
+    EXPECT_STREQ(rig.play.skipListener->m_name, "CHActPlayData::CreateListener_Skip");
     // Another picture in the button (a device change) is replaced by the glyph at the next frame's skip step.
     rig.play.skipButtonSprite->SetTextureHandle(5);
     rig.play.skipButtonSprite->SetUv(0.0f, 0.0f, 1.0f, 1.0f);

@@ -26,12 +26,15 @@
 #include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
+#include "src/hact/hact_set_custom.h"
+#include "src/hact/hact_set_register.h"
 #include "src/hact/hact_table.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_popup.h"
 #include "tests/support/hact_csv_writer.h"
 #include "tests/support/hact_tev_writer.h"
 #include "tests/support/effect_element_writer.h"
+#include "tests/support/body_test_human.h"
 #include "tests/support/fighter_slots.h"
 #include "tests/src/reactive_object/robj_test_model.h"
 
@@ -235,14 +238,17 @@ public:
     bool IsFinished() override { return false; }
     int32_t Update(float, const void*, const float*, int32_t, CEffectPlayParentBase*, int32_t) override {
         std::memcpy(top, vqd::cgs_thread_matrix_stack()->top, sizeof top);
+        ++plays;
         return 0;
     }
     float top[16] = {};
+    int32_t plays = 0;
 };
 
-// The binder a timeline gets follows its owner's kind: the node's matrix for cameras, paths and arms; the
-// entry's bone of the human's motion in the node's space for humans and a human's attached arms; the
-// entry's bone of the model for custom arms and objects; none for the hotel door.
+// The frame's element walk runs each timeline with the binder of its owner's kind: the node's matrix for
+// cameras, paths and arms; the entry's bone of the human's motion in the node's space for humans and a
+// human's attached arms; the entry's bone of the model for custom objects; the hotel door's timeline never
+// runs.
 TEST(HActPlayData, ATimelinesBinderFollowsItsOwnersKind) {
     enum Binder { kNode, kHumanBone, kModelBone, kNone };
     struct Case {
@@ -256,44 +262,60 @@ TEST(HActPlayData, ATimelinesBinderFollowsItsOwnersKind) {
         {"arms", kHActNodeActor, kHActSubArms, kNode},
         {"human", kHActNodeActor, kHActSubHuman, kHumanBone},
         {"placed human", kHActNodeActor, kHActSubPlacedHuman, kHumanBone},
-        {"arms attached under a parent", kHActNodeActor, kHActSubArmsAttach, kHumanBone},
-        {"custom arms", kHActNodeActor, kHActSubCustomArms, kModelBone},
+        {"arms attached under a human", kHActNodeActor, kHActSubArmsAttach, kHumanBone},
         {"custom object", kHActNodeCustomObj, 0, kModelBone},
         {"hotel door", kHActNodeActor, kHActSubHotelDoor, kNone},
     };
-    // Bone 1 stands at x = 2; the node matrix is raised to y = 5.
-    float bones[2 * 16] = {};
-    for (int b = 0; b < 2; ++b) bones[b * 16] = bones[b * 16 + 5] = bones[b * 16 + 10] = bones[b * 16 + 15] = 1.0f;
-    bones[16 + 12] = 2.0f;
-    const float node[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 5, 0, 1};
-    const float want[4][3] = {{0, 5, 0}, {2, 5, 0}, {2, 0, 0}, {0, 9, 0}};  // kNone: the marker stays
+    // The heat action's origin is raised to y = 5; bone 1 of the human's motion and of the object's model
+    // stands at x = 2.
+    const float want[3][3] = {{0, 5, 0}, {2, 5, 0}, {2, 0, 0}};
+    RegisterHActObjectSets();  // the sets the manager installs
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TevSpec s;
         TevNodeSpec owner = Node(2, c.kind, c.sub, 0);
         owner.timeline = true;
         owner.records.resize(1);
-        s.nodes = {Node(1, kHActNodeTransform, 0, -1), owner};
-        PlayRig rig({}, s);
+        s.nodes = {Node(1, kHActNodeTransform, 0, -1)};
+        if (c.sub == kHActSubArmsAttach && c.kind == kHActNodeActor) {
+            s.nodes.push_back(Node(3, kHActNodeActor, kHActSubHuman, 0, "hero"));
+            owner.parent = 1;
+        } else if (c.binder == kHumanBone) {
+            owner.name = "hero";
+        }
+        s.nodes.push_back(owner);
+        PlayRig rig({"hero"}, s);
+        zelk_test::BodyTestHuman hero(2);
+        hero.SetBonePosition(1, 2.0f, 0.0f, 0.0f);
+        rig.slots[0].spawnedHuman = &hero.human;
         rig.play->CreateSets();
         rig.play->SetupSets();
+        rig.play->cameraIndex = 0;
+        float bones[2 * 16] = {};
+        for (int b = 0; b < 2; ++b) bones[b * 16] = bones[b * 16 + 5] = bones[b * 16 + 10] = bones[b * 16 + 15] = 1.0f;
+        bones[16 + 12] = 2.0f;
+        if (auto* object = dynamic_cast<CHActCustomObjSet*>(rig.play->FindSet(HActSetKind::kCustomObj, 2))) {
+            // The object's model is posed: its skin holds the two bones.
+            delete[] object->m_skin;
+            object->m_skin = new float[2 * 16];
+            std::memcpy(object->m_skin, bones, sizeof bones);
+            object->m_matrixCount = 2;
+        }
+        const float origin[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 5, 0, 1};
+        std::memcpy(rig.play->originMatrix, origin, sizeof origin);
         HActTimelineSlot* slot = rig.play->FindTimelineSlot(2);
         ASSERT_NE(slot, nullptr);
         slot->list.Clear();
         auto* recorder = new MatrixRecorder();
         slot->list.items[0] = EffectListEntry{recorder, 1, kEffectEntryEnabled, 0};
         slot->list.count = 1;
-        std::memcpy(rig.play->nodeMatrix, node, sizeof node);
-        rig.play->nodeMotion = bones;
-        rig.play->nodeBoneCount = 2;
-        vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
-        ASSERT_TRUE(stack->push());
-        stack->load_identity();
-        stack->top[13] = 9.0f;
-        slot->list.Update(0.0f, nullptr, bones, 2, nullptr, 1);
-        stack->pop();
-        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(recorder->top[12 + k], want[c.binder][k]) << k;
-        rig.play->nodeMotion = nullptr;
+        rig.play->UpdateElements();
+        if (c.binder == kNone) {
+            EXPECT_EQ(recorder->plays, 0);
+        } else {
+            EXPECT_EQ(recorder->plays, 1);
+            for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(recorder->top[12 + k], want[c.binder][k]) << k;
+        }
         slot->list.Clear();
     }
 }

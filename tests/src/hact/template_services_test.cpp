@@ -13,6 +13,7 @@
 #include "src/action/action_type_table.h"
 #include "src/colosseum/arena_actions.h"
 #include "src/file/file_enemy_dispose.h"
+#include "src/fighter/player.h"
 #include "src/hact/hact_effect.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_set_human.h"
@@ -224,21 +225,52 @@ TEST_F(TemplateServices, ReactionNeedsAPlayerAndTwoActiveFighters) {
     EXPECT_EQ(alone->controlFlags, Fighter::kControlHActReacting);
 }
 
-TEST_F(TemplateServices, SlotEffectTellsThePlayerTheActorsSlotEveryFrameAfterTheStart) {
-    Fighter* player = Spawn(0, 0, 0, 0, 4, kRolePlayer);
-    Spawn(3, 1, 0, 1);
-    for (int32_t actor : {3, 0}) {
-        player->hactSlotNotices = 0;
-        Actor(actor);
+// The lock-on effect makes the player lock on to the actor on every frame of its range after the start: its
+// request is forced, so it replaces an ordinary request made earlier in the frame but not a forced one.
+TEST_F(TemplateServices, LockOnEffectTurnsThePlayersLockOnToTheActorEveryFrameAfterTheStart) {
+    FighterSpawnRecord r{};
+    r.role = kRolePlayer;
+    r.slot = 0;
+    r.baseValueA = 100;
+    r.position[3] = 1.0f;
+    auto* player = new Player(r, fighters);
+    player->OnSetup();
+    fighters->aliveMask |= SlotBit(0);
+    fighters->activeMask |= SlotBit(0);
+    fighters->roles[0] = kRolePlayer;
+    fighters->playerSlot = 0;
+    // Both opponents stand beyond the lock-on radius: only a request locks on to them.
+    Spawn(3, 30, 0, 0);
+    Spawn(5, -30, 0, 0);
+    manager->m_state = eHActPlay;
+    struct Case {
+        const char* what;
+        int32_t earlierSlot, earlierForce;  // a request made before the effect's frame (-1 none)
+        int32_t want;
+    };
+    const Case cases[] = {
+        {"no other request", -1, 0, 3},
+        {"an ordinary request gives way", 5, 0, 3},
+        {"a forced request made first stays", 5, 1, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Actor(3);
         auto e = Make(Spec(44));
         ASSERT_NE(e, nullptr);
+        player->UpdateLockOn();
+        player->UpdateLockOn();  // no pending request: the previous lock stays
+        const int32_t before = player->GetLockOnTarget();
         e->OnStart();
-        EXPECT_EQ(player->hactSlotNotices, 0) << actor << ": not on the start frame";
+        player->UpdateLockOn();
+        EXPECT_EQ(player->GetLockOnTarget(), before) << "not on the start frame";
+        if (c.earlierSlot >= 0) player->RequestLockOn(c.earlierSlot, c.earlierForce);
         e->Update();
+        player->UpdateLockOn();
+        EXPECT_EQ(player->GetLockOnTarget(), c.want);
         e->Update();
-        EXPECT_EQ(player->hactSlotNotices, 2) << actor;
-        EXPECT_EQ(player->hactSlotNotice.slot, actor);
-        EXPECT_EQ(player->hactSlotNotice.flag, 1);
+        player->UpdateLockOn();
+        EXPECT_EQ(player->GetLockOnTarget(), 3) << "the next frame locks on to the actor again";
         play->sets[static_cast<int>(HActSetKind::kHuman)].clear();
     }
 }
