@@ -16,6 +16,7 @@
 #include "src/fighter/fighter.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
+#include "src/motion/fighter_motion.h"
 #include "src/motion/human_motion.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/onigokko/chase_event.h"
@@ -94,9 +95,11 @@ int32_t Fighter::IsChaseOpen() const {
 }
 
 int32_t Fighter::CanAct() const {
-    // The motion's busy and interrupt bits are not published by the fighter motion yet: a fighter is free to
-    // act whenever its state machine lets it.
-    return 1;
+    // A new action may cut in once the motion's own gate opens (a motion not marked busy, or one past its
+    // interruptible point), or once motion part 4 says the current move is over.
+    if (fightMotion.IsPartOn(4)) return 1;
+    FighterMotion* fm = GetFighterMotion();
+    return fm == nullptr || fm->CheckMotionGate() != 0 ? 1 : 0;
 }
 
 int32_t Fighter::GetActionObjectId() const {
@@ -115,11 +118,24 @@ void Fighter::RequestChaseSpecial(int32_t specialAction, uint32_t arg, uint32_t 
 void Fighter::RequestChaseState(int32_t requested, uint32_t arg) {
     lastChaseRequest = ChaseRequest{2, requested, arg, 0};
     ++chaseRequestCount;
-    // The guard takes its phase with it (flag 0); other states take their argument from the caller.
-    if (requested == fighter_chase::kGuardState)
+    // Each state takes its argument the way its own request does: the guard its phase (flag 0), the run its
+    // start phase (chosen by the neutral entry mode, as every run request chooses it), the jump the neutral
+    // mode its take-off bytes are read by.
+    switch (requested) {
+    case fighter_chase::kGuardState:
         RequestGuard(int32_t(arg), 0);
-    else
+        break;
+    case kStateRun:
+        RequestRun();
+        break;
+    case fighter_chase::kJumpState:
+        neutralMode = decltype(neutralMode)(arg);
         requestedState = requested;
+        break;
+    default:
+        requestedState = requested;
+        break;
+    }
 }
 
 void RequestChaseReplay(Fighter& f) {

@@ -3,6 +3,7 @@
 #include "src/save_data/game_data.h"
 #include "tests/support/loadout_save.h"
 #include "src/cse/sprite.h"
+#include "src/motion/fighter_motion.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/fighter/chase_fixture.h"
 
@@ -518,6 +519,46 @@ TEST_F(ChaseModeTest, OnlyAPickUpUnderWayNamesTheObjectActedOn) {
     e->ReturnToNeutral(0);
     e->UpdateStateChange();
     EXPECT_EQ(e->GetActionObjectId(), -1) << "the pick-up is over";
+}
+
+}  // namespace
+
+namespace {
+
+// The motion in play decides whether a chase move may cut in: its own gate (closed while a busy motion runs
+// short of its interruptible point), or motion part 4 on (the move is over).
+class GatedMotion : public FighterMotion {
+public:
+    using FighterMotion::FighterMotion;
+    int32_t CheckMotionGate() override { return gate; }
+    int32_t gate = 1;
+};
+
+TEST_F(ChaseModeTest, AChaseMoveWaitsForTheMotionsGateOrItsPartFour) {
+    Player* p = Place<Player>(0, kRolePlayer);
+    p->EnterChaseMode(0, true);
+    GatedMotion motion(p, 0);
+    Motion::HumanMotion* saved = p->m_motion;
+    p->m_motion = &motion;
+    struct Case {
+        int32_t gate;
+        bool partFour;
+        bool tackles;
+    };
+    constexpr Case kCases[] = {{1, false, true}, {0, false, false}, {0, true, true}, {1, true, true}};
+    for (const Case& c : kCases) {
+        motion.gate = c.gate;
+        p->fightMotion.parts = c.partFour ? uint64_t(1) << 4 : 0;
+        p->state = 0;
+        p->requestedState = 0;
+        p->specialKind = 0;
+        p->inputRecord = FighterInputRecord{};
+        p->inputRecord.pressed = 1;  // attack: a pursuer's tackle
+        p->UpdateChaseInput();
+        const bool tackled = p->GetRequestedState() == kStateSpecial && p->specialKind == 2;
+        EXPECT_EQ(tackled, c.tackles) << c.gate << " " << c.partFour;
+    }
+    p->m_motion = saved;
 }
 
 }  // namespace
