@@ -464,13 +464,13 @@ TEST_F(DisposeManagerTest, APreloadWithParticipantsTakesTheTalkPartnerAndTheFoll
     dispose->PreloadDisposition("ene_a_0001", 0);
     EXPECT_EQ(dispose->GetParticipantCount(), 0u) << "without participants";
     dispose->PreloadDisposition("ene_a_0001", 1);
+    TalkPartnerStandIn = nullptr;  // the partner lives only in this test
     ASSERT_EQ(dispose->GetParticipantCount(), 2u);
     EXPECT_EQ(dispose->GetParticipant(0)->entityId, partner.GetId());
     EXPECT_EQ(dispose->GetParticipant(0)->kind, 0u);
     EXPECT_EQ(dispose->GetParticipant(1)->entityId, 78u);
     EXPECT_EQ(dispose->GetParticipant(1)->kind, 1u);
     // No talk running: only the followers, by the kind the stalker manager gave each.
-    TalkPartnerStandIn = nullptr;
     struct Case {
         int32_t kind;
         bool joins;

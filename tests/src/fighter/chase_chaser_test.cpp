@@ -382,7 +382,9 @@ TEST_F(ChaserTest, HoldingRunStartsTheRunInThePhaseTheNeutralEntryChose) {
         c->requestedState = 0;
         c->neutralEntryMode = k.entryMode;
         c->phase = 9;  // left over from an earlier state
-        Think(c, 0, kRun);
+        c->inputRecord = FighterInputRecord{};
+        c->inputRecord.held = kRun;
+        c->UpdateChaseInput();
         EXPECT_EQ(c->GetRequestedState(), kStateRun) << int(k.entryMode);
         EXPECT_EQ(c->phase, k.phase) << int(k.entryMode);
     }
