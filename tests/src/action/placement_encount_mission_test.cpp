@@ -1,13 +1,19 @@
 #include "src/action/action_encount_mission.h"
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/base/heap.h"
+#include "engine/base/library_context.h"
 #include "src/action/action_manager.h"
+#include "src/scene/draw_node.h"
 #include "src/cse/font.h"
 #include "src/fighter/fighter.h"
 #include "src/mission/mission_flags.h"
@@ -350,4 +356,55 @@ TEST_F(EncounterMission, NothingRunsWhileInactive) {
 }
 
 }  // namespace encount_mission_test
+}  // namespace
+
+namespace {
+
+// Whether a block lies in the memory of a heap category.
+bool InCategory(const void* block, int32_t category) {
+    const vqd::heap_region* r = vqd::g_game_heap.category_region[category];
+    const char* p = static_cast<const char*>(block);
+    return r != nullptr && p >= r->base && p < r->base + r->size;
+}
+
+// The ticker's title, its window and the action's draw node are message memory, although the action itself
+// runs under its instance category.
+TEST(EncounterTickerMemory, TheTitleItsWindowAndTheDrawNodeAreMessageMemory) {
+    vqd::g_heap_category_stack.top = 1;
+    ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x40000), 0u);
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0), 0u);
+    CActionManager* saved = g_pActionManager;
+    g_pActionManager = nullptr;
+    // Only inside this block does this thread count as the game's main thread, whose `new` takes the game heap;
+    // what is found is checked after it, so that no failure report is made on the game heap.
+    bool made = false, titleInMsg = false, windowInMsg = false, nodeInMsg = false;
+    int32_t categoryAfter = -1;
+    vqd::g_library_context->main_thread_id = uint64_t(syscall(SYS_gettid));
+    {
+        auto mission = std::make_unique<CActionEncountMission>(kEncountMissionActionId, 10, vqd::eHEAP_CATEGORY_INSTANCE,
+                                                               kActionNoParent);
+        mission->ShowText("title", 0, 1);
+        if (mission->title != nullptr) {
+            titleInMsg = InCategory(mission->title, vqd::eHEAP_CATEGORY_MSG);
+            windowInMsg = InCategory(mission->title->window, vqd::eHEAP_CATEGORY_MSG);
+        }
+        mission->CreateDrawNode();
+        otl::link<CDrawBase>* node = mission->DrawList().next_link();
+        made = mission->title != nullptr && node != nullptr && node->owner() != nullptr;
+        if (made) nodeInMsg = InCategory(node->owner(), vqd::eHEAP_CATEGORY_MSG);
+        categoryAfter = vqd::heap_current_category();
+        if (node != nullptr && node->owner() != nullptr) delete node->owner();
+        mission->DropTitle(true);
+    }
+    vqd::g_library_context->main_thread_id = 0;
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(titleInMsg);
+    EXPECT_TRUE(windowInMsg);
+    EXPECT_TRUE(nodeInMsg);
+    EXPECT_EQ(categoryAfter, vqd::eHEAP_CATEGORY_INSTANCE) << "the category is given back";
+    g_pActionManager = saved;
+    while (vqd::g_heap_category_stack.top > 1) vqd::heap_pop_category();
+    vqd::heap_shutdown();
+}
+
 }  // namespace
