@@ -24,6 +24,8 @@
 #include "tests/support/encount_table_writer.h"
 #include "tests/support/fighter_slots.h"
 #include "tests/support/scenario_tables_scope.h"
+#include "tests/support/sound_core_fixture.h"
+#include "src/snd_sys_cue/voice.h"
 
 namespace {
 namespace encount_mission_test {
@@ -405,6 +407,46 @@ TEST(EncounterTickerMemory, TheTitleItsWindowAndTheDrawNodeAreMessageMemory) {
     g_pActionManager = saved;
     while (vqd::g_heap_category_stack.top > 1) vqd::heap_pop_category();
     vqd::heap_shutdown();
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint32_t kEncountSheet = kEncountCueShown >> 16;
+
+// A started sound core with the encounter's cue sheet in memory.
+class EncounterTickerSound : public zelk_test::SoundCoreTest {
+protected:
+    void SetUp() override {
+        SoundCoreTest::SetUp();
+        WriteSheet("encount", zelk_test::numbered_cues(48, 0, 0));  // play until stopped
+        InstallTable({{kEncountSheet, "encount"}});
+        ASSERT_NE(snd_cue::ReserveSheetSlot(snd_cue::kSheetGroupComon, 5, 0), nullptr);
+        ASSERT_EQ(snd_cue::LoadSheet(kEncountSheet, nullptr, 0, 0), 1);
+        ASSERT_TRUE(StepUntilReady(kEncountSheet));
+        StartActions();
+    }
+};
+
+// A text run across the ticker is announced by its cue: the shown cue for a new assignment (mode 0), the
+// let-go cue for one given up (mode 1).
+TEST_F(EncounterTickerSound, EachTickerTextPlaysItsCue) {
+    struct Case {
+        int32_t mode;
+        uint32_t cue;
+    };
+    constexpr Case kCases[] = {{0, kEncountCueShown}, {1, kEncountCueLetGo}};
+    auto* mission = new CActionEncountMission(kEncountMissionActionId, 10, vqd::eHEAP_CATEGORY_INSTANCE, kActionNoParent);
+    for (const Case& c : kCases) {
+        snd_cue::StopEverything();
+        Frames(2);
+        ASSERT_EQ(snd_sys_cue::ActiveVoices().count, 0);
+        mission->ShowText("title", c.mode, 1);
+        ASSERT_EQ(snd_sys_cue::ActiveVoices().count, 1) << c.mode;
+        EXPECT_EQ(snd_sys_cue::ActiveVoices().head->m_cueId, c.cue) << c.mode;
+    }
+    mission->DropTitle(true);
 }
 
 }  // namespace
