@@ -179,7 +179,7 @@ void Fighter::EnterChaseMode(uint32_t pathId, bool pursuer) {
     pathDistance = 0.0f;
     if (pursuer) {
         chaseFlags |= fighter_chase::kPursuer;
-        markerIndex = int8_t(chase != nullptr ? chase->GetHud()->AllocBadge() : -1);
+        markerIndex = int8_t(chase != nullptr ? chase->GetHud()->AllocMarker() : -1);
     } else {
         chaseFlags &= ~fighter_chase::kPursuer;
     }
@@ -200,8 +200,8 @@ void Fighter::LeaveChaseMode() {
     if (m_motion != nullptr) m_motion->SetCollisionParam(savedCollision);
     CActionChase* chase = GetChaseAction();
     if (markerIndex != -1 && chase != nullptr) {
-        chase->GetHud()->HideBadge(markerIndex);
-        chase->GetHud()->FreeBadge(markerIndex);
+        chase->GetHud()->HideMarker(markerIndex);
+        chase->GetHud()->FreeMarker(markerIndex);
         markerIndex = -1;
     }
     chaseTarget = kNoSlot;
@@ -313,14 +313,14 @@ void Fighter::UpdateChaseMarker() {
             const bool on = control->IsReactingAndEnabled() != 0;
             if (on && !IsChaseMarkerShown()) {
                 chaseFlags |= fighter_chase::kMarkerShown;
-                hud->ShowBadge(markerIndex);
+                hud->ShowMarker(markerIndex);
             } else if (!on && IsChaseMarkerShown()) {
                 chaseFlags &= ~fighter_chase::kMarkerShown;
-                hud->HideBadge(markerIndex);
+                hud->HideMarker(markerIndex);
             }
         } else if (!IsChaseMarkerShown()) {
             chaseFlags |= fighter_chase::kMarkerShown;
-            hud->ShowBadge(markerIndex);
+            hud->ShowMarker(markerIndex);
         }
     }
     float level = 0.0f;
@@ -336,7 +336,7 @@ void Fighter::UpdateChaseMarker() {
     } else {
         return;
     }
-    hud->SetBadgeValue(markerIndex, level, self, still ? 1 : 0);
+    hud->SetMarkerLevel(markerIndex, level, self, still ? 1 : 0);
 }
 
 void Fighter::UseChaseStamina() {
@@ -425,7 +425,7 @@ void Fighter::UpdateChaseInput() {
             for (int32_t s = 0; s < 32; ++s) {
                 Fighter* f = manager->GetFighter(s);
                 IChaserControl* c = IsLive(f) ? f->GetChaseControl() : nullptr;
-                if (c != nullptr && c->GetOrder() == 0) {
+                if (c != nullptr && c->GetParamA() == 0) {
                     targetSlot = uint8_t(s);
                     break;
                 }
@@ -454,7 +454,7 @@ void Fighter::UpdateChaseInput() {
                 }
             }
         }
-        if (CActionHActManager* hm = GetHActManager()) hm->SetNoticeShown(notice ? 1 : 0);
+        if (CActionHActManager* hm = GetHActManager()) hm->SetChaseNotice(notice ? 1 : 0);
         if (started) {
             StartChaseHeatAction(*this);
             return;
