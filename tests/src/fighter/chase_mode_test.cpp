@@ -259,12 +259,14 @@ TEST_F(ChaseModeTest, AttackTacklesAsPursuerShovesAsRunnerAndTheSideDodgeNeedsAR
         p->LeaveChaseMode();
         p->EnterChaseMode(0, c.pursuer);
         p->protectFlags = c.protect;
-        p->lastChaseRequest = Fighter::ChaseRequest{};
         p->state = 0;
+        p->requestedState = 0;
+        p->specialKind = 0;
         p->inputRecord = FighterInputRecord{};
         p->inputRecord.pressed = 1;
         p->UpdateChaseInput();
-        EXPECT_EQ(p->lastChaseRequest.kind == 1 ? p->lastChaseRequest.id : -1, c.want) << c.pursuer << " " << c.protect;
+        EXPECT_EQ(p->GetRequestedState() == kStateSpecial ? int32_t(p->specialKind) : -1, c.want)
+            << c.pursuer << " " << c.protect;
     }
     struct Dodge {
         uint16_t angle;
@@ -277,8 +279,9 @@ TEST_F(ChaseModeTest, AttackTacklesAsPursuerShovesAsRunnerAndTheSideDodgeNeedsAR
                                  {0x8000, 1.0f, 7, false}, {0x4000, 0.25f, 7, false}, {0x4000, 1.0f, 5, false}};
     p->protectFlags = 0;
     for (const Dodge& d : kDodges) {
-        p->lastChaseRequest = Fighter::ChaseRequest{};
         p->state = 0;
+        p->requestedState = 0;
+        p->specialKind = 0;
         p->neutralMode = d.mode;
         p->specialWorkWord = 9;
         p->inputRecord = FighterInputRecord{};
@@ -287,10 +290,10 @@ TEST_F(ChaseModeTest, AttackTacklesAsPursuerShovesAsRunnerAndTheSideDodgeNeedsAR
         p->inputRecord.stickAngle = d.angle;
         p->inputRecord.stickHeading = 0x0123;
         p->UpdateChaseInput();
-        const bool dodged = p->lastChaseRequest.kind == 1 && p->lastChaseRequest.id == 7;
+        const bool dodged = p->GetRequestedState() == kStateSpecial && p->specialKind == 7;
         EXPECT_EQ(dodged, d.want) << std::hex << d.angle << " " << d.stick << " " << d.mode;
         if (dodged) {
-            EXPECT_EQ(p->lastChaseRequest.arg, uint32_t(d.angle) << 16 | 0x0123u);
+            EXPECT_EQ(p->specialEntity, uint32_t(d.angle) << 16 | 0x0123u);
             EXPECT_EQ(p->specialWorkWord, 0);
         }
     }
