@@ -472,13 +472,14 @@ TEST_F(ChaseModeTest, APickUpThrowNeedsAThrowableObjectOrAChaserAndTheGrabComman
         f->inputRecord = FighterInputRecord{};
         f->inputRecord.pressed = k.grab ? kGrab : 0;
         f->Fighter::PushInputHistory();  // the press itself, not a chase controller's input
-        f->lastChaseRequest = Fighter::ChaseRequest{};
+        f->requestedState = 0;
+        f->specialKind = 0;
         f->UpdateChaseInput();
         bool prompted = false;
         for (const SpriteCommandRecord& c : GetSubmittedSpriteCommands()) prompted = prompted || c.words[0] == 28;
         EXPECT_EQ(prompted, k.prompt) << k.chaser << k.holds << k.notThrowable << k.grab;
         EXPECT_EQ(f->throwPromptSubmitted != 0, k.prompt);
-        const bool threw = f->lastChaseRequest.kind == 1 && f->lastChaseRequest.id == 5;
+        const bool threw = f->GetRequestedState() == kStateSpecial && f->specialKind == 5;
         EXPECT_EQ(threw, k.throws) << k.chaser << k.holds << k.notThrowable << k.grab;
         f->m_arms.Drop(4, 0);
         delete f;
