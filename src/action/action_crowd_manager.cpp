@@ -364,13 +364,14 @@ CCrowd* CActionCrowdManager::PlaceCrowd(const char* modelName, float* const* bon
 }
 
 void CActionCrowdManager::AddSpectators(const char* modelName, const char* motionSetName, const float* p,
-                                        int32_t heading) {
+                                        int32_t heading, CCrowd** placed) {
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
     float* const* boneBuffer = PickMotionBones(modelName, motionSetName, p);
     for (int32_t side = 0; side < 2; ++side) {
         const float at[3] = {side == 0 ? p[0] : -p[0], p[1], side == 0 ? p[2] : -p[2]};
         const int32_t a = int32_t(uint32_t(heading + (side == 0 ? 0 : 0x8000)) & 0xFFFF);
-        PlaceCrowd(modelName, boneBuffer, at, a);
+        CCrowd* c = PlaceCrowd(modelName, boneBuffer, at, a);
+        if (placed != nullptr) placed[side] = c;
     }
     vqd::heap_pop_category();
 }
@@ -380,18 +381,14 @@ CCrowd* CActionCrowdManager::RegisterPlacementCrowd(const char* modelName, const
     // A crowd record stands as the pair every crowd record gives (its place and the mirrored one across the
     // arena's centre), both bound to the placement file; a list without room for the pair places neither.
     if (placementCrowdCount + 2 > kPlacementCrowds) return nullptr;
-    vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
-    float* const* boneBuffer = PickMotionBones(modelName, motionSetName, p);
+    CCrowd* pair[2] = {};
+    AddSpectators(modelName, motionSetName, p, heading, pair);
     CCrowd* first = nullptr;
-    for (int32_t side = 0; side < 2; ++side) {
-        const float at[3] = {side == 0 ? p[0] : -p[0], p[1], side == 0 ? p[2] : -p[2]};
-        const int32_t a = int32_t(uint32_t(heading + (side == 0 ? 0 : 0x8000)) & 0xFFFF);
-        CCrowd* c = PlaceCrowd(modelName, boneBuffer, at, a);
+    for (CCrowd* c : pair) {
         if (c == nullptr) continue;
         placementCrowds[placementCrowdCount++] = c;
         if (first == nullptr) first = c;
     }
-    vqd::heap_pop_category();
     return first;
 }
 

@@ -124,7 +124,9 @@ public:
     ~CActionCrowdManager() override;
 
     // Places two spectators for a crowd record: at its position and mirrored through the arena's centre.
-    void AddSpectators(const char* modelName, const char* motionSetName, const float* position, int32_t heading);
+    // The placed pair goes to placed[0..1] when asked for (null where a spectator could not be placed).
+    void AddSpectators(const char* modelName, const char* motionSetName, const float* position, int32_t heading,
+                       CCrowd** placed = nullptr);
     static void SetExcitement(int32_t level);
     // A crowd the conversation data places (a kind-15 record of its placement file): the two spectators of a
     // crowd record (at the block's place and heading, and mirrored through the arena's centre), drawn with

@@ -183,11 +183,12 @@ void CActionDisposeManager::PreloadDisposition(const char* name, int32_t withPar
         } else {
             pendingFile = new CFileEnemyDispose(path, vqd::eHEAP_CATEGORY_INSTANCE, 1, withParticipants, kFileLoadAlloc, 0);
             if (withParticipants) {
-                // The running talk's partner, then the followers of kind 4 the stalker manager holds.
+                // The running talk's partner, then the followers the stalker manager holds: every kind that
+                // walks along (0, 1, 3) but kind 2, which stays out of the fight, and not the kindless.
                 if (Entity* partner = FindTalkEntity()) AddParticipant(partner->GetId(), 0);
                 if (auto* stalkers = dynamic_cast<CActStalkerManager*>(GetActionById(kStalkerManagerActionId)))
                     for (uint32_t i = 0; i < CActStalkerManager::kMaxStalkers; ++i)
-                        if (stalkers->stalkerIds[i] != -1 && stalkers->kinds[i] == 4)
+                        if (stalkers->stalkerIds[i] != -1 && stalkers->kinds[i] < 4 && stalkers->kinds[i] != 2)
                             AddParticipant(uint32_t(stalkers->stalkerIds[i]), 1);
             }
         }
@@ -384,7 +385,9 @@ const uint8_t* CActionDisposeManager::GetBattleSettings() const {
 Fighter* CActionDisposeManager::FindParticipantFighter() {
     for (uint32_t i = 0; i < RecordCount(); ++i) {
         if ((currentFile->records[i].flags & kSpawnFromEntity) == 0) continue;
-        return dispose_manager::LiveFighter(int32_t(i));
+        // The record's fighter is the one placed for it, in the fighter slot the placement gave it.
+        if (fighterSlots == nullptr || i >= slotCount || fighterSlots[i] == -1) return nullptr;
+        return dispose_manager::LiveFighter(fighterSlots[i]);
     }
     return nullptr;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/base/heap.h"
 #include "src/action/action_manager.h"
 #include "src/cse/font.h"
 #include "src/cse/sprite_window.h"
@@ -324,7 +325,10 @@ void CActionEncountMission::ShowText(const char* text, int32_t mode, int32_t pas
         width = int32_t(g_pFont->GetTextWidth(text != nullptr ? text : ""));
         charWidth = int32_t(g_pFont->GetTextWidth(encount_mission::kFullWidthSpace));
     }
+    // The ticker and its window are message memory, whatever category the action itself lives in.
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_MSG, 0);
     title = new EncountTitle{text, width, charWidth, 0, passes, kEncountTickerStart, 0, new CSprPopupWindow()};
+    vqd::heap_pop_category();
     pendingText = text;
     pendingMode = mode;
     const uint32_t cue = mode == 0 ? kEncountCueShown : kEncountCueLetGo;
@@ -332,7 +336,11 @@ void CActionEncountMission::ShowText(const char* text, int32_t mode, int32_t pas
     snd_cue::Play(cue, nullptr, 0, encount_mission::kCueCategory);
 }
 
-void CActionEncountMission::CreateDrawNode() { new CDrawEncountMission(this); }
+void CActionEncountMission::CreateDrawNode() {
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_MSG, 0);
+    new CDrawEncountMission(this);
+    vqd::heap_pop_category();
+}
 
 void CActionEncountMission::Draw() {
     if (!IsActive() || state == 0 || title == nullptr || title->finished != 0) return;

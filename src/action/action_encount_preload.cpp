@@ -6,8 +6,11 @@
 #include "src/action/action_dispose_manager.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_random_encount.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
 #include "src/camera/pre_battle_camera.h"
 #include "src/entity/entity.h"
+#include "src/file/file_player_pos.h"
 #include "src/fighter/fighter.h"
 #include "src/hud/start_caption.h"
 #include "src/mission/mission_flags.h"
@@ -107,8 +110,30 @@ bool CActionEncountPreload::IsReady() const {
     return true;
 }
 
+void CActionEncountPreload::SetUpSceneCamera() {
+    // A scripted scene opens on its scenario's camera entry (a player_pos entry, named by entry 0 of the
+    // scenario's parameter 0; -1 for none): when the entry's second point is switched on, the free camera
+    // looks from that second point at the entry's position.
+    const CScenarioManager* m = g_pScenarioManager;
+    if (m == nullptr || m->GetCurrentParamArg(35, 0) != 1) return;
+    const int32_t index = m->GetCurrentParamArg(0, 0);
+    const PlayerPosEntry* entry = index != -1 ? m->GetPlayerPos(index) : nullptr;
+    if (entry == nullptr || entry->useSecond == 0) return;
+    CCameraBase* camera = g_pActionCameraManager != nullptr ? g_pActionCameraManager->FindFreeCamera() : nullptr;
+    if (camera == nullptr) return;
+    // The setters take whole vectors: the points go over as points (w 0), not with the words that follow them.
+    const float eye[4] = {entry->second[0], entry->second[1], entry->second[2], 0.0f};
+    const float lookAt[4] = {entry->position[0], entry->position[1], entry->position[2], 0.0f};
+    camera->SetEye(eye);
+    camera->SetTarget(lookAt);
+}
+
 void CActionEncountPreload::SetUpCamera() {
     using namespace encount_preload;
+    if (mode == 0) {
+        SetUpSceneCamera();
+        return;
+    }
     if (mode != 1 || CheckCharaGameDataFlags() == 0) return;
     auto* preload = Live<CActionPreloadMotionCam>(kPreloadMotionCamId);
     auto* motion = Live<CActionPreBtlCamMotion>(kPreBtlCamHeldId);

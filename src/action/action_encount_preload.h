@@ -22,6 +22,8 @@ public:
     // Whether every resource of the scene has arrived.
     bool IsReady() const;
     void SetUpCamera();
+    // A scripted scene's opening camera (mode 0).
+    void SetUpSceneCamera();
 
     int32_t mode = 0;  // 0 scripted scene, 1 battle encounter
     uint32_t state = 0;

@@ -183,7 +183,7 @@ void ChaseHud::Show(uint32_t bit) {
     case kChaseHudBadgesBit: {
         if (!On(o[1], {0, 1})) break;
         for (int32_t n = 0; n < kChaseHudBadges; ++n)
-            if (badges[n].shown != 0) ShowBadge(n);
+            if (badges[n].shown != 0) ShowMarker(n);
         CSEObj* p = o[playerObject];
         if (p == nullptr) break;
         MoveTo(p, o[1], 11);
@@ -272,7 +272,7 @@ void ChaseHud::PutValueNodeAtEnd(CSEObj* o, uint32_t node) {
     o->SetNodeTime(node, float(o->m_record->GetAnimEnd(o->m_animIndex)));
 }
 
-int32_t ChaseHud::AllocBadge() {
+int32_t ChaseHud::AllocMarker() {
     for (int32_t n = 0; n < kChaseHudBadges; ++n)
         if (badges[n].inUse == 0) {
             badges[n].inUse = 1;
@@ -284,14 +284,14 @@ int32_t ChaseHud::AllocBadge() {
     return -1;
 }
 
-bool ChaseHud::FreeBadge(int32_t n) {
+bool ChaseHud::FreeMarker(int32_t n) {
     if (!Valid(n)) return false;
     badges[n].inUse = 0;
     badges[n].shown = 0;
     return true;
 }
 
-void ChaseHud::ShowBadge(int32_t n) {
+void ChaseHud::ShowMarker(int32_t n) {
     using namespace chase_hud_impl;
     if (!Valid(n)) return;
     Badge& b = badges[n];
@@ -313,7 +313,7 @@ void ChaseHud::ShowBadge(int32_t n) {
     }
 }
 
-void ChaseHud::HideBadge(int32_t n) {
+void ChaseHud::HideMarker(int32_t n) {
     using namespace chase_hud_impl;
     if (!Valid(n)) return;
     Badge& b = badges[n];
@@ -344,7 +344,7 @@ void ChaseHud::SetBadgePosition(float t, int32_t n) {
     }
 }
 
-void ChaseHud::SetBadgeValue(int32_t n, float value, bool player, int32_t side) {
+void ChaseHud::SetMarkerLevel(int32_t n, float value, bool player, int32_t side) {
     using namespace chase_hud_impl;
     ++valuePosts;
     if (player) {

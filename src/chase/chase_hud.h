@@ -64,16 +64,16 @@ public:
     void ShowAll();
     void HideAll(bool now);
 
-    int32_t AllocBadge();
-    bool FreeBadge(int32_t n);
-    void ShowBadge(int32_t n);
-    void HideBadge(int32_t n);
+    int32_t AllocMarker();
+    bool FreeMarker(int32_t n);
+    void ShowMarker(int32_t n);
+    void HideMarker(int32_t n);
     bool IsBadgeShown(int32_t n) const { return Valid(n) && badges[n].shown != 0; }
     // Places badge n at share t of the track.
     void SetBadgePosition(float t, int32_t n);
     // The value of the player's badge (player) or badge n: its run animation's speed and the value node of
     // a side (0 node 1, 1 node 2).
-    void SetBadgeValue(int32_t n, float value, bool player, int32_t side);
+    void SetMarkerLevel(int32_t n, float value, bool player, int32_t side);
     void SetBadgeMode(int32_t n, int32_t mode) {
         if (Valid(n)) badges[n].mode = mode;
     }

@@ -184,7 +184,7 @@ void CChaserControlBase::GetTargetPosition(float* out) {
 CChasePathNode* CChaserControlBase::GetCurrentPathNode() { return navigator != nullptr ? navigator->path.from : nullptr; }
 CChasePathNode* CChaserControlBase::GetNextPathNode() { return navigator != nullptr ? navigator->path.to : nullptr; }
 
-CChasePathNode* CChaserControlBase::GetNearerEdgeNode() {
+CChasePathNode* CChaserControlBase::GetPathEdgeInfo() {
     CChasePathNode* cur = GetCurrentPathNode();
     CChasePathNode* next = GetNextPathNode();
     if (cur == nullptr || next == nullptr) return nullptr;
@@ -193,7 +193,7 @@ CChasePathNode* CChaserControlBase::GetNearerEdgeNode() {
     return ChaseSegmentParameter(pa, pb, pp) < 0.5f ? cur : next;
 }
 
-int32_t CChaserControlBase::IsVitalityLow() { return owner != nullptr && owner->GetChaseStamina() < kChaseVitalityLow ? 1 : 0; }
+int32_t CChaserControlBase::IsInRange() { return owner != nullptr && owner->GetChaseStamina() < kChaseVitalityLow ? 1 : 0; }
 
 bool CChaserControlBase::IsAtGoal() const {
     if (goal == nullptr || owner == nullptr || goal->GetId() != owner->GetPathNodeId()) return false;
@@ -363,7 +363,7 @@ void CChaserControlEnemy::ScheduleAction(int32_t line, int32_t delay) {
     eventDelay = std::max(delay, 1);
 }
 
-int32_t CChaserControlEnemy::IsVitalityLow() { return forceLowCountdown > 0 ? 1 : CChaserControlBase::IsVitalityLow(); }
+int32_t CChaserControlEnemy::IsInRange() { return forceLowCountdown > 0 ? 1 : CChaserControlBase::IsInRange(); }
 
 int32_t CChaserControlEnemy::HasClearShot() {
     return (owner->GetChaseParams()->GetFlags() & 0x01u) && !IsWornOut() && (behaviour & (1u << 28)) == 0 ? 1 : 0;
@@ -390,7 +390,7 @@ void CChaserControlEnemy::Think() {
 
 int32_t CChaserControlEnemy::CanAct() {
     if (behaviour & (1u << 26)) return 0;
-    const bool exhausted = owner->IsInChaseIntro() == 0 && IsVitalityLow() != 0;
+    const bool exhausted = owner->IsInChaseIntro() == 0 && IsInRange() != 0;
     if (!IsWornOut() && owner->GetPathDistance() >= 5.0f && (owner->GetChaseParams()->GetFlags() & kChaserTypeActAnyGap) == 0 &&
         !exhausted)
         return 0;
@@ -487,7 +487,7 @@ void CChaserControlEnemy::GetMoveInput(FighterInputRecord* record) {
         } else if (breathTimer > 0) {
             --breathTimer;
         }
-        SetBreathEffect(breathTimer > 0 && IsVitalityLow() == 0 && (owner->GetChaseParams()->GetFlags() & kChaserTypeBreath) != 0);
+        SetBreathEffect(breathTimer > 0 && IsInRange() == 0 && (owner->GetChaseParams()->GetFlags() & kChaserTypeBreath) != 0);
     }
     if (owner->state == kFighterHeldState) return;
     // Blocking.
@@ -511,7 +511,7 @@ void CChaserControlEnemy::GetMoveInput(FighterInputRecord* record) {
         CChasePathNode* cur = navigator->path.from;
         CChasePathNode* next = navigator->path.to;
         auto* edge = dynamic_cast<CChasePathEdge*>(cur->FindEdgeTo(next));
-        if (edge != nullptr && IsEdgeClaimed(edge->GetId())) {
+        if (edge != nullptr && IsPathEdgeBusy(edge->GetId())) {
             SteerToward(record, navigator->steeringPoint, 0.0f, true);
             return;
         }
@@ -575,7 +575,7 @@ bool CChaserControlEnemy::VaultScan(FighterInputRecord* input, Fighter* opponent
         if (p.y + 2.0f * mesh->LocalBox().halfExtents.y > from.y + kCorridorHeight) continue;
         if (!WorldObjectBoxHitsSegment(o, seg)) continue;
         // Exhausted: not held for the intro and low on vitality.
-        if (owner->IsInChaseIntro() == 0 && IsVitalityLow() != 0) {
+        if (owner->IsInChaseIntro() == 0 && IsInRange() != 0) {
             *input = FighterInputRecord{};
             *result = 0;
             return true;

@@ -55,15 +55,15 @@ public:
     void Think() override {}
     void GetMoveInput(FighterInputRecord* record) override { *record = FighterInputRecord{}; }
     float GetSpeedScale() override { return kChaseSpeedScale; }
-    int32_t GetOrder() override { return 0; }
+    int32_t GetParamA() override { return 0; }
     void SetMode(uint32_t value) override { mode = value; }
     uint32_t GetMode() override { return mode; }
-    int32_t IsVitalityLow() override;  // the vitality is below 2,501
+    int32_t IsInRange() override;  // the vitality is below 2,501
     void ScheduleReaction(int32_t, int32_t) override {}
     int32_t HasClearShot() override { return 0; }
 
     void GetTargetPosition(float* out) override;
-    CChasePathNode* GetNearerEdgeNode() override;
+    CChasePathNode* GetPathEdgeInfo() override;
     CChasePathNode* GetCurrentPathNode() override;
     CChasePathNode* GetNextPathNode() override;
     CChasePathNode* GetStartNode() override { return startNode; }
@@ -109,7 +109,7 @@ public:
 
     void Think() override;
     void GetMoveInput(FighterInputRecord* record) override;
-    int32_t GetVaultTargetId() override { return int32_t(vaultTargetId); }
+    int32_t GetStateValue() override { return int32_t(vaultTargetId); }
     int32_t GetReactionKind() override { return IsReacting() ? 2 : 0; }
     int32_t IsReactingAndEnabled() override { return IsReacting() && IsEnabled() ? 1 : 0; }
     int32_t IsGivingUp() override { return IsWornOut() ? 1 : 0; }
@@ -120,8 +120,8 @@ public:
         keepDistance = distance;
     }
     void SetOrder(int32_t value) override { order = value; }
-    int32_t GetOrder() override { return order; }
-    int32_t IsVitalityLow() override;
+    int32_t GetParamA() override { return order; }
+    int32_t IsInRange() override;
     void ScheduleReaction(int32_t value, int32_t delay) override;
     void ScheduleAction(int32_t line, int32_t delay) override;
     void SetLeadSlot(int32_t slot) override { leadSlot = slot; }
@@ -167,7 +167,7 @@ protected:
 class CChaserControlPlayer : public CChaserControlBase {
 public:
     CChaserControlPlayer(Fighter* owner, PathGroup* graph);
-    int32_t GetVaultTargetId() override { return 0; }
+    int32_t GetStateValue() override { return 0; }
     int32_t GetReactionKind() override { return 0; }
     int32_t IsReactingAndEnabled() override { return 0; }
     int32_t IsGivingUp() override { return 1; }

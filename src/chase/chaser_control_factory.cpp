@@ -487,7 +487,7 @@ class CChaserControlEscapePoint9 final : public CChaserControlEscapePoint {
 public:
     using CChaserControlEscapePoint::CChaserControlEscapePoint;
     int32_t GetExtraValue() override { return 1; }
-    int32_t IsVitalityLow() override { return lowOverride >= 0 ? lowOverride : CChaserControlEscapePoint::IsVitalityLow(); }
+    int32_t IsInRange() override { return lowOverride >= 0 ? lowOverride : CChaserControlEscapePoint::IsInRange(); }
     float GetRunSpeedRate() override { return rateOverride >= 0.0f ? rateOverride : CChaserControlEscapePoint::GetRunSpeedRate(); }
     int32_t ComputeMove(FighterInputRecord* input) override;
 
@@ -548,7 +548,7 @@ bool CChaserControlEscapePoint9::StrikeBack(FighterInputRecord* input, Fighter* 
 int32_t CChaserControlEscapePoint9::ComputeMove(FighterInputRecord* input) {
     behaviour &= ~((1u << 26) | (1u << 27) | (1u << 28) | (1u << 29));
     CActionChase* chase = GetChaseAction();
-    const uint32_t number = ChaseEscapePointNumber(GetNearerEdgeNode());
+    const uint32_t number = ChaseEscapePointNumber(GetPathEdgeInfo());
     if (chase != nullptr && (chase->stateByte & kChaseStateDecided) == 0 &&
         int32_t(number) != CScenarioState::GetNamedCounter(56)) {
         CScenarioState::SetNamedFlag(841, number != 999 ? 1 : 0);

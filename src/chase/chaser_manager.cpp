@@ -197,7 +197,7 @@ CChaserManager* GetChaserManager() {
     return chase != nullptr ? chase->chaserManager : nullptr;
 }
 
-bool IsEdgeClaimed(uint32_t edgeId) {
+bool IsPathEdgeBusy(uint32_t edgeId) {
     CActionFighterManager* fm = GetFighterManager();
     if (fm == nullptr || edgeId == 0) return false;  // a mode value of 0 claims nothing
     for (int32_t s = 0; s < kFighterSlots; ++s)

@@ -50,7 +50,7 @@ CChaserManager* CreateChaserManager();
 CChaserManager* GetChaserManager();
 
 // True when the control of a live fighter reports the edge id as its mode value.
-bool IsEdgeClaimed(uint32_t edgeId);
+bool IsPathEdgeBusy(uint32_t edgeId);
 
 // The humans near a point; the list is emptied at every collect, so a human is never listed twice.
 struct ChaseHumanList {

@@ -124,7 +124,7 @@ int32_t Chaser::GetMapIconKind() const { return control != nullptr ? control->Ge
 
 int32_t Chaser::UseHurtMoveset() {
     if (!IsChasing() || IsInChaseIntro()) return 0;
-    if (control != nullptr) return control->IsVitalityLow() != 0 ? 1 : 0;
+    if (control != nullptr) return control->IsInRange() != 0 ? 1 : 0;
     return GetChaseStamina() < 2 ? 1 : 0;
 }
 
@@ -220,7 +220,7 @@ void Chaser::PredictPosition(float* out, float frames) {
 void Chaser::UpdatePathNode(bool force) {
     // The node the chaser is at: the nearer end of its navigator's edge.
     if (control != nullptr) {
-        if (const uint32_t id = ChaseNodeEntityId(control->GetNearerEdgeNode()); id != 0) pathNodeId = id;
+        if (const uint32_t id = ChaseNodeEntityId(control->GetPathEdgeInfo()); id != 0) pathNodeId = id;
     }
     if (pathNodeId == 0) Fighter::UpdatePathNode(force);
 }
@@ -313,7 +313,7 @@ bool Chaser::RunChaseMoves() {
         if (b1 || b4) {
             // Claim the edge ahead unless another control holds it.
             const uint32_t id = ChaseControlEdgeId(control);
-            if (id == 0 || IsEdgeClaimed(id)) return false;
+            if (id == 0 || IsPathEdgeBusy(id)) return false;
             SetMotionCollision(this, false);
             control->SetMode(id);
             const uint32_t a = ChaseNodeEntityId(control->GetCurrentPathNode());
@@ -325,7 +325,7 @@ bool Chaser::RunChaseMoves() {
             return false;
         }
         if (b2) {
-            if (control != nullptr) RequestChaseSpecial(9, uint32_t(control->GetVaultTargetId()));
+            if (control != nullptr) RequestChaseSpecial(9, uint32_t(control->GetStateValue()));
             return false;
         }
         // Button 3: the guard, when the moveset has its loop; otherwise the fighter thinks normally.

@@ -16,6 +16,7 @@
 #include "src/fighter/fighter.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
+#include "src/motion/fighter_motion.h"
 #include "src/motion/human_motion.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/onigokko/chase_event.h"
@@ -94,9 +95,11 @@ int32_t Fighter::IsChaseOpen() const {
 }
 
 int32_t Fighter::CanAct() const {
-    // The motion's busy and interrupt bits are not published by the fighter motion yet: a fighter is free to
-    // act whenever its state machine lets it.
-    return 1;
+    // A new action may cut in once the motion's own gate opens (a motion not marked busy, or one past its
+    // interruptible point), or once motion part 4 says the current move is over.
+    if (fightMotion.IsPartOn(4)) return 1;
+    FighterMotion* fm = GetFighterMotion();
+    return fm == nullptr || fm->CheckMotionGate() != 0 ? 1 : 0;
 }
 
 int32_t Fighter::GetActionObjectId() const {
@@ -115,11 +118,24 @@ void Fighter::RequestChaseSpecial(int32_t specialAction, uint32_t arg, uint32_t 
 void Fighter::RequestChaseState(int32_t requested, uint32_t arg) {
     lastChaseRequest = ChaseRequest{2, requested, arg, 0};
     ++chaseRequestCount;
-    // The guard takes its phase with it (flag 0); other states take their argument from the caller.
-    if (requested == fighter_chase::kGuardState)
+    // Each state takes its argument the way its own request does: the guard its phase (flag 0), the run its
+    // start phase (chosen by the neutral entry mode, as every run request chooses it), the jump the neutral
+    // mode its take-off bytes are read by.
+    switch (requested) {
+    case fighter_chase::kGuardState:
         RequestGuard(int32_t(arg), 0);
-    else
+        break;
+    case kStateRun:
+        RequestRun();
+        break;
+    case fighter_chase::kJumpState:
+        neutralMode = decltype(neutralMode)(arg);
         requestedState = requested;
+        break;
+    default:
+        requestedState = requested;
+        break;
+    }
 }
 
 void RequestChaseReplay(Fighter& f) {
@@ -163,7 +179,7 @@ void Fighter::EnterChaseMode(uint32_t pathId, bool pursuer) {
     pathDistance = 0.0f;
     if (pursuer) {
         chaseFlags |= fighter_chase::kPursuer;
-        markerIndex = int8_t(chase != nullptr ? chase->GetHud()->AllocBadge() : -1);
+        markerIndex = int8_t(chase != nullptr ? chase->GetHud()->AllocMarker() : -1);
     } else {
         chaseFlags &= ~fighter_chase::kPursuer;
     }
@@ -184,8 +200,8 @@ void Fighter::LeaveChaseMode() {
     if (m_motion != nullptr) m_motion->SetCollisionParam(savedCollision);
     CActionChase* chase = GetChaseAction();
     if (markerIndex != -1 && chase != nullptr) {
-        chase->GetHud()->HideBadge(markerIndex);
-        chase->GetHud()->FreeBadge(markerIndex);
+        chase->GetHud()->HideMarker(markerIndex);
+        chase->GetHud()->FreeMarker(markerIndex);
         markerIndex = -1;
     }
     chaseTarget = kNoSlot;
@@ -297,14 +313,14 @@ void Fighter::UpdateChaseMarker() {
             const bool on = control->IsReactingAndEnabled() != 0;
             if (on && !IsChaseMarkerShown()) {
                 chaseFlags |= fighter_chase::kMarkerShown;
-                hud->ShowBadge(markerIndex);
+                hud->ShowMarker(markerIndex);
             } else if (!on && IsChaseMarkerShown()) {
                 chaseFlags &= ~fighter_chase::kMarkerShown;
-                hud->HideBadge(markerIndex);
+                hud->HideMarker(markerIndex);
             }
         } else if (!IsChaseMarkerShown()) {
             chaseFlags |= fighter_chase::kMarkerShown;
-            hud->ShowBadge(markerIndex);
+            hud->ShowMarker(markerIndex);
         }
     }
     float level = 0.0f;
@@ -320,7 +336,7 @@ void Fighter::UpdateChaseMarker() {
     } else {
         return;
     }
-    hud->SetBadgeValue(markerIndex, level, self, still ? 1 : 0);
+    hud->SetMarkerLevel(markerIndex, level, self, still ? 1 : 0);
 }
 
 void Fighter::UseChaseStamina() {
@@ -409,7 +425,7 @@ void Fighter::UpdateChaseInput() {
             for (int32_t s = 0; s < 32; ++s) {
                 Fighter* f = manager->GetFighter(s);
                 IChaserControl* c = IsLive(f) ? f->GetChaseControl() : nullptr;
-                if (c != nullptr && c->GetOrder() == 0) {
+                if (c != nullptr && c->GetParamA() == 0) {
                     targetSlot = uint8_t(s);
                     break;
                 }
@@ -438,7 +454,7 @@ void Fighter::UpdateChaseInput() {
                 }
             }
         }
-        if (CActionHActManager* hm = GetHActManager()) hm->SetNoticeShown(notice ? 1 : 0);
+        if (CActionHActManager* hm = GetHActManager()) hm->SetChaseNotice(notice ? 1 : 0);
         if (started) {
             StartChaseHeatAction(*this);
             return;

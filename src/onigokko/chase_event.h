@@ -39,21 +39,21 @@ public:
     virtual void UpdateMove() = 0;
     // Of the navigator's current and next node the one nearer the fighter; the navigator's current and next
     // node (null without a navigator or nodes).
-    virtual CChasePathNode* GetNearerEdgeNode() = 0;
+    virtual CChasePathNode* GetPathEdgeInfo() = 0;
     virtual CChasePathNode* GetCurrentPathNode() = 0;
     virtual CChasePathNode* GetNextPathNode() = 0;
     virtual void GetPathPointAhead(float* out, float frames) = 0;
     virtual void Think() = 0;
     virtual void GetMoveInput(FighterInputRecord* record) = 0;
-    virtual int32_t GetVaultTargetId() = 0;
+    virtual int32_t GetStateValue() = 0;
     virtual int32_t GetReactionKind() = 0;
     virtual int32_t IsReactingAndEnabled() = 0;
     virtual int32_t IsGivingUp() = 0;
     virtual float GetSpeedScale() { return 0.35f; }
-    virtual int32_t GetOrder() = 0;
+    virtual int32_t GetParamA() = 0;
     virtual void SetMode(uint32_t value) = 0;
     virtual uint32_t GetMode() = 0;
-    virtual int32_t IsVitalityLow() = 0;
+    virtual int32_t IsInRange() = 0;
     virtual void ScheduleReaction(int32_t reaction, int32_t delay) = 0;
     virtual int32_t HasClearShot() = 0;
 

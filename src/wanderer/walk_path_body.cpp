@@ -162,20 +162,20 @@ bool WalkBody::ChaseMayShowGauge() {
 }
 int32_t WalkBody::ChaseGaugeAlloc() {
     CActionChase* chase = GetChaseAction();
-    return chase != nullptr ? chase->GetHud()->AllocBadge() : -1;
+    return chase != nullptr ? chase->GetHud()->AllocMarker() : -1;
 }
 void WalkBody::ChaseGaugeFree(int32_t slot) {
-    if (CActionChase* chase = GetChaseAction()) chase->GetHud()->FreeBadge(slot);
+    if (CActionChase* chase = GetChaseAction()) chase->GetHud()->FreeMarker(slot);
 }
 void WalkBody::ChaseGaugeHide(int32_t slot) {
-    if (CActionChase* chase = GetChaseAction()) chase->GetHud()->HideBadge(slot);
+    if (CActionChase* chase = GetChaseAction()) chase->GetHud()->HideMarker(slot);
 }
 void WalkBody::ChaseGaugeSend(int32_t slot, float value, bool idle, int32_t mode) {
     if (CActionChase* chase = GetChaseAction()) {
         ChaseHud* hud = chase->GetHud();
         // Shown once: showing again would restart the badge's entrance every frame.
-        if (!hud->IsBadgeShown(slot)) hud->ShowBadge(slot);
+        if (!hud->IsBadgeShown(slot)) hud->ShowMarker(slot);
         hud->SetBadgeMode(slot, mode);
-        hud->SetBadgeValue(slot, value, false, idle ? 1 : 0);
+        hud->SetMarkerLevel(slot, value, false, idle ? 1 : 0);
     }
 }

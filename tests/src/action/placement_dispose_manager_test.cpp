@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -450,27 +451,70 @@ TEST_F(DisposeManagerTest, PendingDispositionsAreAdoptedAndReplacedOnesDestroyed
     EXPECT_EQ(dispose->GetPendingFile(), nullptr);
 }
 
-TEST_F(DisposeManagerTest, APreloadWithParticipantsTakesTheTalkPartnerAndTheKindFourFollowers) {
+// A preload with participants takes the running talk's partner, then the followers the stalker manager holds
+// of the kinds it gives (0-3, or 5 for none) but kind 2 and the kindless.
+TEST_F(DisposeManagerTest, APreloadWithParticipantsTakesTheTalkPartnerAndTheFollowersButKindTwo) {
     Fighter partner{FighterSpawnRecord{}};
     TalkPartnerStandIn = &partner;
     auto* stalkers = new CActStalkerManager(kStalkerManagerActionId, 20, 2, kActionNoParent);
     stalkers->stalkerIds[0] = 77;
-    stalkers->kinds[0] = 2;  // not a kind-4 follower
+    stalkers->kinds[0] = 2;
     stalkers->stalkerIds[1] = 78;
-    stalkers->kinds[1] = 4;
+    stalkers->kinds[1] = 1;
     dispose->PreloadDisposition("ene_a_0001", 0);
     EXPECT_EQ(dispose->GetParticipantCount(), 0u) << "without participants";
     dispose->PreloadDisposition("ene_a_0001", 1);
+    TalkPartnerStandIn = nullptr;  // the partner lives only in this test
     ASSERT_EQ(dispose->GetParticipantCount(), 2u);
     EXPECT_EQ(dispose->GetParticipant(0)->entityId, partner.GetId());
     EXPECT_EQ(dispose->GetParticipant(0)->kind, 0u);
     EXPECT_EQ(dispose->GetParticipant(1)->entityId, 78u);
     EXPECT_EQ(dispose->GetParticipant(1)->kind, 1u);
-    // No talk running: only the follower.
-    TalkPartnerStandIn = nullptr;
-    dispose->PreloadDisposition("ene_a_0001", 1);
-    ASSERT_EQ(dispose->GetParticipantCount(), 1u);
-    EXPECT_EQ(dispose->GetParticipant(0)->entityId, 78u);
+    // No talk running: only the followers, by the kind the stalker manager gave each.
+    struct Case {
+        int32_t kind;
+        bool joins;
+    };
+    constexpr Case kCases[] = {{0, true}, {1, true}, {2, false}, {3, true}, {kStalkerNoKind, false}};
+    for (const Case& c : kCases) {
+        stalkers->kinds[0] = c.kind;
+        stalkers->kinds[1] = 2;
+        dispose->PreloadDisposition("ene_a_0001", 1);
+        ASSERT_EQ(dispose->GetParticipantCount(), c.joins ? 1u : 0u) << c.kind;
+        if (c.joins) EXPECT_EQ(dispose->GetParticipant(0)->entityId, 77u) << c.kind;
+    }
+}
+
+// The participant fighter of a placement is the fighter placed for the record that takes its place from an
+// entity, in the fighter slot the generation gave that record.
+TEST_F(DisposeManagerTest, TheParticipantFighterIsTheOnePlacedForTheEntityRecord) {
+    DisposeFileSpec s;
+    s.records = {Member(kRolePlayer, 0), Member(kRoleEnemy, 0, 1.0f), Member(kRoleEnemy, 0, 2.0f)};
+    s.records[2].flags |= kSpawnFromEntity;
+    Give(s);
+    dispose->OnFirstFrame();
+    EXPECT_EQ(dispose->FindParticipantFighter(), nullptr) << "nothing placed yet";
+    Occupy(3);  // earlier opponents hold the low slots
+    dispose->GenerateGroup(0, false);
+    const int32_t placed = dispose->GetFighterSlots()[2];
+    ASSERT_GE(placed, 0);
+    ASSERT_NE(placed, 2);
+    // The pending requests come alive as fighters.
+    std::vector<std::unique_ptr<Fighter>> live;
+    for (int32_t slot : {2, placed}) {
+        FighterSpawnRecord r{};
+        r.slot = uint8_t(slot);
+        live.push_back(std::make_unique<Fighter>(r));
+        delete static_cast<FighterSpawnRecord*>(fighters->fighters[slot]);
+        fighters->fighters[slot] = live.back().get();
+        fighters->pendingMask &= ~SlotBit(slot);
+        fighters->aliveMask |= SlotBit(slot);
+    }
+    EXPECT_EQ(dispose->FindParticipantFighter(), live[1].get());
+    for (int32_t slot : {2, placed}) {
+        fighters->fighters[slot] = nullptr;
+        fighters->aliveMask &= ~SlotBit(slot);
+    }
 }
 
 // The battle's start: every live member from record 2 on gets an encounter-start chip as its root and holds

@@ -1,13 +1,19 @@
 #include "src/action/action_encount_mission.h"
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/base/heap.h"
+#include "engine/base/library_context.h"
 #include "src/action/action_manager.h"
+#include "src/scene/draw_node.h"
 #include "src/cse/font.h"
 #include "src/fighter/fighter.h"
 #include "src/mission/mission_flags.h"
@@ -18,6 +24,8 @@
 #include "tests/support/encount_table_writer.h"
 #include "tests/support/fighter_slots.h"
 #include "tests/support/scenario_tables_scope.h"
+#include "tests/support/sound_core_fixture.h"
+#include "src/snd_sys_cue/voice.h"
 
 namespace {
 namespace encount_mission_test {
@@ -350,4 +358,95 @@ TEST_F(EncounterMission, NothingRunsWhileInactive) {
 }
 
 }  // namespace encount_mission_test
+}  // namespace
+
+namespace {
+
+// Whether a block lies in the memory of a heap category.
+bool InCategory(const void* block, int32_t category) {
+    const vqd::heap_region* r = vqd::g_game_heap.category_region[category];
+    const char* p = static_cast<const char*>(block);
+    return r != nullptr && p >= r->base && p < r->base + r->size;
+}
+
+// The ticker's title, its window and the action's draw node are message memory, although the action itself
+// runs under its instance category.
+TEST(EncounterTickerMemory, TheTitleItsWindowAndTheDrawNodeAreMessageMemory) {
+    vqd::g_heap_category_stack.top = 1;
+    ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x40000), 0u);
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0), 0u);
+    CActionManager* saved = g_pActionManager;
+    g_pActionManager = nullptr;
+    // Only inside this block does this thread count as the game's main thread, whose `new` takes the game heap;
+    // what is found is checked after it, so that no failure report is made on the game heap.
+    bool made = false, titleInMsg = false, windowInMsg = false, nodeInMsg = false;
+    int32_t categoryAfter = -1;
+    vqd::g_library_context->main_thread_id = uint64_t(syscall(SYS_gettid));
+    {
+        auto mission = std::make_unique<CActionEncountMission>(kEncountMissionActionId, 10, vqd::eHEAP_CATEGORY_INSTANCE,
+                                                               kActionNoParent);
+        mission->ShowText("title", 0, 1);
+        if (mission->title != nullptr) {
+            titleInMsg = InCategory(mission->title, vqd::eHEAP_CATEGORY_MSG);
+            windowInMsg = InCategory(mission->title->window, vqd::eHEAP_CATEGORY_MSG);
+        }
+        mission->CreateDrawNode();
+        otl::link<CDrawBase>* node = mission->DrawList().next_link();
+        made = mission->title != nullptr && node != nullptr && node->owner() != nullptr;
+        if (made) nodeInMsg = InCategory(node->owner(), vqd::eHEAP_CATEGORY_MSG);
+        categoryAfter = vqd::heap_current_category();
+        if (node != nullptr && node->owner() != nullptr) delete node->owner();
+        mission->DropTitle(true);
+    }
+    vqd::g_library_context->main_thread_id = 0;
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(titleInMsg);
+    EXPECT_TRUE(windowInMsg);
+    EXPECT_TRUE(nodeInMsg);
+    EXPECT_EQ(categoryAfter, vqd::eHEAP_CATEGORY_INSTANCE) << "the category is given back";
+    g_pActionManager = saved;
+    while (vqd::g_heap_category_stack.top > 1) vqd::heap_pop_category();
+    vqd::heap_shutdown();
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint32_t kEncountSheet = kEncountCueShown >> 16;
+
+// A started sound core with the encounter's cue sheet in memory.
+class EncounterTickerSound : public zelk_test::SoundCoreTest {
+protected:
+    void SetUp() override {
+        SoundCoreTest::SetUp();
+        WriteSheet("encount", zelk_test::numbered_cues(48, 0, 0));  // play until stopped
+        InstallTable({{kEncountSheet, "encount"}});
+        ASSERT_NE(snd_cue::ReserveSheetSlot(snd_cue::kSheetGroupComon, 5, 0), nullptr);
+        ASSERT_EQ(snd_cue::LoadSheet(kEncountSheet, nullptr, 0, 0), 1);
+        ASSERT_TRUE(StepUntilReady(kEncountSheet));
+        StartActions();
+    }
+};
+
+// A text run across the ticker is announced by its cue: the shown cue for a new assignment (mode 0), the
+// let-go cue for one given up (mode 1).
+TEST_F(EncounterTickerSound, EachTickerTextPlaysItsCue) {
+    struct Case {
+        int32_t mode;
+        uint32_t cue;
+    };
+    constexpr Case kCases[] = {{0, kEncountCueShown}, {1, kEncountCueLetGo}};
+    auto* mission = new CActionEncountMission(kEncountMissionActionId, 10, vqd::eHEAP_CATEGORY_INSTANCE, kActionNoParent);
+    for (const Case& c : kCases) {
+        snd_cue::StopEverything();
+        Frames(2);
+        ASSERT_EQ(snd_sys_cue::ActiveVoices().count, 0);
+        mission->ShowText("title", c.mode, 1);
+        ASSERT_EQ(snd_sys_cue::ActiveVoices().count, 1) << c.mode;
+        EXPECT_EQ(snd_sys_cue::ActiveVoices().head->m_cueId, c.cue) << c.mode;
+    }
+    mission->DropTitle(true);
+}
+
 }  // namespace

@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "src/action/action_dispose_manager.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_random_encount.h"
 #include "src/camera/camera_manager.h"
+#include "src/camera/camera_stage.h"
+#include "src/file/file_player_pos.h"
 #include "src/camera/pre_battle_camera.h"
 #include "src/file/file_enemy_dispose.h"
 #include "engine/base/heap.h"
@@ -31,6 +34,7 @@
 #include "tests/support/caption_record_writer.h"
 #include "tests/support/cmt_writer.h"
 #include "tests/support/fighter_slots.h"
+#include "tests/support/scenario_file_writer.h"
 
 namespace {
 namespace encount_preload_test {
@@ -129,6 +133,60 @@ TEST_F(EncounterScenario, PreloadStartsTheMissionTwoUpdatesAfterReadyAndEnds) {
     EXPECT_TRUE(scenarios.m_startedScenarios.empty()) << "the mode is no scenario id";
     EXPECT_EQ(preload->state & kEncountPreloadReady, 0u);
     EXPECT_NE(preload->GetFlags() & kActionFlagKilled, 0u);  // it cannot be reused
+}
+
+// A scripted scene (mode 0) with parameter 35 opens on its scenario's camera entry: the player_pos entry that
+// entry 0 of parameter 0 names. When that entry's second point is on, the free camera looks from the second
+// point at the entry's position; otherwise the free camera stays where it was.
+TEST_F(EncounterScenario, AScriptedSceneOpensOnTheEnabledCameraEntryOfItsScenario) {
+    auto* cameraManager = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameraManager, nullptr);
+    auto* free = new CCameraStage();
+    free->m_kind = kCameraKindFree;
+    ASSERT_NE(cameraManager->AddCamera(free), kCameraIdFailure);
+    zelk_test::PlayerPosSpec off, on;
+    off.position[0] = 5.0f;
+    off.second[0] = 6.0f;
+    on.position[0] = 1.0f, on.position[1] = 2.0f, on.position[2] = 3.0f;
+    on.second[0] = 7.0f, on.second[1] = 8.0f, on.second[2] = 9.0f;
+    on.useSecond = 1;
+    const std::string bytes = zelk_test::write_player_pos({off, on});
+    std::vector<uint8_t> image(bytes.begin(), bytes.end());
+    auto* positions = new CFilePlayerPos("player_pos.bin", 2u, 1u, 0);
+    ASSERT_TRUE(positions->Convert(image.data(), uint32_t(image.size())));
+    positions->result = 1;
+    delete scenarios.files[3];
+    scenarios.files[3] = positions;
+    struct Case {
+        int32_t mode, p35, entry;
+        bool placed;
+    };
+    constexpr Case kCases[] = {{0, 1, 1, true}, {0, 1, 0, false}, {0, 0, 1, false}, {0, 1, -1, false}, {0, 1, 2, false}};
+    const float home[4] = {0.0f, 2.0f, 10.0f, 0.0f}, homeTarget[4] = {};
+    for (const Case& c : kCases) {
+        free->SetEye(home);
+        free->SetTarget(homeTarget);
+        Scenario(1, c.p35, nullptr, "rnd");
+        if (c.entry != -1) scenarios.m_groups[0].scenarios[0].ints.insert({0, c.entry});
+        auto* preload = dynamic_cast<CActionEncountPreload*>(CreateAction(kEncountPreloadActionId, nullptr));
+        ASSERT_NE(preload, nullptr);
+        preload->SetMode(c.mode);
+        preload->Update();  // ready, and the camera set-up
+        const float* eye = free->GetEye();
+        const float* target = free->GetTarget();
+        if (c.placed) {
+            EXPECT_EQ((std::vector<float>{eye[0], eye[1], eye[2]}), (std::vector<float>{7, 8, 9}));
+            EXPECT_EQ((std::vector<float>{target[0], target[1], target[2]}), (std::vector<float>{1, 2, 3}));
+        } else {
+            EXPECT_EQ((std::vector<float>{eye[0], eye[1], eye[2]}), (std::vector<float>{0, 2, 10}))
+                << c.mode << " " << c.p35 << " " << c.entry;
+            EXPECT_EQ(target[0], 0.0f) << c.mode << " " << c.p35 << " " << c.entry;
+        }
+        preload->DestroyNow();
+        if (CActionBase* connect = GetActionById(kPreBtlCamConnectId)) connect->DestroyNow();
+    }
+    scenarios.files[3] = nullptr;
+    delete positions;
 }
 
 // With the camera motion preloaded, the encounter places the held motion camera (157) at the player, or

@@ -152,13 +152,13 @@ TEST_F(ChaseHudTest, IntroShowPlacesTheTimerAndThePlayerBadgeAtTheirNodes) {
 
 TEST_F(ChaseHudTest, BadgesAllocateShowMoveAlongTheTrackAndTakeValuesWhileRunning) {
     ChaseHud& h = Ready();
-    for (int32_t i = 0; i < kChaseHudBadges; ++i) EXPECT_EQ(h.AllocBadge(), i);
-    EXPECT_EQ(h.AllocBadge(), -1);
-    EXPECT_FALSE(h.FreeBadge(-1));
-    EXPECT_TRUE(h.FreeBadge(4));
-    EXPECT_EQ(h.AllocBadge(), 4);
-    h.ShowBadge(-1);  // nothing
-    h.ShowBadge(4);
+    for (int32_t i = 0; i < kChaseHudBadges; ++i) EXPECT_EQ(h.AllocMarker(), i);
+    EXPECT_EQ(h.AllocMarker(), -1);
+    EXPECT_FALSE(h.FreeMarker(-1));
+    EXPECT_TRUE(h.FreeMarker(4));
+    EXPECT_EQ(h.AllocMarker(), 4);
+    h.ShowMarker(-1);  // nothing
+    h.ShowMarker(4);
     ChaseHud::Badge& b = h.badges[4];
     EXPECT_TRUE(b.shown);
     EXPECT_FLOAT_EQ(b.sub->m_x, ChaseHudNodeX(1, 12));
@@ -169,18 +169,18 @@ TEST_F(ChaseHudTest, BadgesAllocateShowMoveAlongTheTrackAndTakeValuesWhileRunnin
     EXPECT_FLOAT_EQ(b.sub->m_y, ChaseHudNodeY(0, 13) + 148.0f);
     EXPECT_FLOAT_EQ(b.sub->m_x, ChaseHudNodeX(1, 13));
     // Values reach the layout only while the badge plays its run animation.
-    h.SetBadgeValue(4, 0.3f, false, 1);
+    h.SetMarkerLevel(4, 0.3f, false, 1);
     EXPECT_FLOAT_EQ(b.main->m_speed, 1.0f);
     b.main->SetAnim(1, 0);
-    h.SetBadgeValue(4, 0.3f, false, 1);
+    h.SetMarkerLevel(4, 0.3f, false, 1);
     EXPECT_FLOAT_EQ(b.main->m_speed, 0.3f);
     EXPECT_TRUE(NodeHidden(b.main, 3u << 8 | 1));
     EXPECT_FALSE(NodeHidden(b.main, 3u << 8 | 2));
     EXPECT_FLOAT_EQ(Frame(b.main, 3u << 8 | 2), 10.0f);  // on its last frame
-    h.SetBadgeValue(4, 0.5f, false, 7);  // another side: the speed only
+    h.SetMarkerLevel(4, 0.5f, false, 7);  // another side: the speed only
     EXPECT_FLOAT_EQ(b.main->m_speed, 0.5f);
     EXPECT_FALSE(NodeHidden(b.main, 3u << 8 | 2));
-    h.HideBadge(4);
+    h.HideMarker(4);
     EXPECT_FALSE(b.shown);
     EXPECT_EQ(b.main->m_animId, 4);
     EXPECT_FLOAT_EQ(Frame(b.main, 3u << 8 | 1), 0.0f);
@@ -189,7 +189,7 @@ TEST_F(ChaseHudTest, BadgesAllocateShowMoveAlongTheTrackAndTakeValuesWhileRunnin
 TEST_F(ChaseHudTest, TheTrackBarTurnsAtTwoThirdsOnlyInTheProtagonistsOwnChase) {
     ChaseHud& h = Ready();
     h.RequestShow(kChaseHudTrack, true);
-    h.AllocBadge();
+    h.AllocMarker();
     h.SetBadgePosition(0.9f, 0);
     EXPECT_EQ(Obj(1)->m_animId, 0);  // no protagonist chase action: no turn
     Hodan(0);

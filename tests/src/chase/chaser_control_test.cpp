@@ -543,7 +543,7 @@ TEST_F(ChaserControlTest, TheEdgeAheadAsksForItsMoveOrAStopWhenClaimed) {
         if (c.claimed) EXPECT_EQ(in.stickMagnitude, 0.0f);
         control->navigator->path.SetEdge(f, nullptr, nullptr, nullptr);
     }
-    EXPECT_FALSE(IsEdgeClaimed(0));  // a mode value of 0 claims nothing
+    EXPECT_FALSE(IsPathEdgeBusy(0));  // a mode value of 0 claims nothing
 }
 
 // The obstacle scan sees the scanning control's own state.
@@ -629,7 +629,7 @@ TEST_F(ChaserControlTest, TheObstacleScanVaultsOrFlagsABoxInTheWay) {
         if (c.found) EXPECT_EQ(result, c.result) << c.what;
         EXPECT_EQ(in.pressed, c.pressed) << c.what;
         EXPECT_EQ(in.held, c.held) << c.what;
-        EXPECT_EQ(uint32_t(control->GetVaultTargetId()), c.pressed == kChaseActJump ? box->GetId() : 0u) << c.what;
+        EXPECT_EQ(uint32_t(control->GetStateValue()), c.pressed == kChaseActJump ? box->GetId() : 0u) << c.what;
         if (c.forceLow != 0 && !c.introHold) EXPECT_EQ(in.stickMagnitude, 0.0f) << c.what;
         f->SetPosition(EntityVec4{500.0f * float(slot), 0, 0, 0});  // out of the next case's way
         opponent->SetPosition(EntityVec4{500.0f * float(slot) + 100.0f, 0, 0, 0});

@@ -363,3 +363,31 @@ TEST_F(ChaserTest, RepositionOnPathWalksTheChaseProjectsPathGroup) {
 }
 
 }  // namespace
+
+namespace {
+
+// A chaser holding run starts the run in the phase its neutral entry chose (0 or 5: 1, 1: 3, others 0), as the
+// run state reads it on entry.
+TEST_F(ChaserTest, HoldingRunStartsTheRunInThePhaseTheNeutralEntryChose) {
+    Chaser* c = Place<Chaser>(2, kRoleChaser, 0, 0, 5);
+    c->EnterChaseMode(0, true);
+    constexpr uint16_t kRun = 1u << 5;
+    struct Case {
+        uint8_t entryMode;
+        uint8_t phase;
+    };
+    constexpr Case kCases[] = {{0, 1}, {5, 1}, {1, 3}, {3, 0}, {2, 0}};
+    for (const Case& k : kCases) {
+        c->state = 0;
+        c->requestedState = 0;
+        c->neutralEntryMode = k.entryMode;
+        c->phase = 9;  // left over from an earlier state
+        c->inputRecord = FighterInputRecord{};
+        c->inputRecord.held = kRun;
+        c->UpdateChaseInput();
+        EXPECT_EQ(c->GetRequestedState(), kStateRun) << int(k.entryMode);
+        EXPECT_EQ(c->phase, k.phase) << int(k.entryMode);
+    }
+}
+
+}  // namespace

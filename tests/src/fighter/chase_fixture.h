@@ -33,7 +33,7 @@ class RecordingControl final : public IChaserControl {
 public:
     void Update(int32_t flag) override { log.push_back("update " + std::to_string(flag)); }
     void UpdateMove() override { ++moves; }
-    CChasePathNode* GetNearerEdgeNode() override { return nearer; }
+    CChasePathNode* GetPathEdgeInfo() override { return nearer; }
     CChasePathNode* GetCurrentPathNode() override { return current; }
     CChasePathNode* GetNextPathNode() override { return next; }
     void GetPathPointAhead(float* out, float frames) override {
@@ -45,15 +45,15 @@ public:
         ++inputs;
         *record = input;
     }
-    int32_t GetVaultTargetId() override { return stateValue; }
+    int32_t GetStateValue() override { return stateValue; }
     int32_t GetReactionKind() override { return reactionKind; }
     int32_t IsReactingAndEnabled() override { return reacting; }
     int32_t IsGivingUp() override { return givingUp; }
     float GetSpeedScale() override { return 0.35f; }
-    int32_t GetOrder() override { return paramA; }
+    int32_t GetParamA() override { return paramA; }
     void SetMode(uint32_t value) override { mode = value; }
     uint32_t GetMode() override { return mode; }
-    int32_t IsVitalityLow() override { return inRange; }
+    int32_t IsInRange() override { return inRange; }
     void ScheduleReaction(int32_t reaction, int32_t delay) override {
         log.push_back("react " + std::to_string(reaction) + " " + std::to_string(delay));
     }

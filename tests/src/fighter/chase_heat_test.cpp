@@ -455,4 +455,70 @@ TEST_F(ChaseKeyTest, TheButtonsPlayTheMotionsOfTheirKeys) {
     }
 }
 
+// Two movesets: set 0 has the ledge jump (key 96), set 1 does not.
+class ChaseLedgeJumpTest : public ChaseHeatTest {
+protected:
+    void SetUp() override {
+        ChaseHeatTest::SetUp();
+        CActionManager* saved = g_pActionManager;
+        g_pActionManager = nullptr;  // the motion manager stays out of the action tree, as the fighters do
+        motions = std::make_unique<MotionManager>(4, 15, 5, 315);
+        g_pActionManager = saved;
+        zelk_test::motion_property_spec properties;
+        properties.data_names = {"d0"};
+        for (int i = 0; i < 4; ++i) properties.motions.push_back(zelk_test::motion_playing("m" + std::to_string(i), 0));
+        const std::string props = zelk_test::write_motion_property(properties, true);
+        ASSERT_TRUE(motions->GetPropertyFile()->Parse(props.data(), props.size()));
+        zelk_test::action_set_spec sets;
+        sets.sets = {"S0", "S1"};
+        sets.keys.resize(Motion::kActionSetKeyCount);
+        for (int32_t k = 0; k < Motion::kActionSetKeyCount; ++k) sets.keys[size_t(k)] = "k" + std::to_string(k);
+        sets.entries = {{"m1", 96}, {"m2", 160}};
+        sets.ends = {1, 2};
+        const std::string bytes = zelk_test::write_action_set(sets, false);
+        ASSERT_TRUE(motions->GetActionSetFile()->Parse(bytes.data(), bytes.size()));
+    }
+    void TearDown() override {
+        motions.reset();
+        ChaseHeatTest::TearDown();
+    }
+    std::unique_ptr<MotionManager> motions;
+};
+
+// Quickstep while running starts the ledge jump for a chaser, or for the player dashing along the chase, when
+// the moveset has the jump; the jump is asked with neutral mode 7, whose take-off it reads. Protection bit 17
+// or a moveset without the jump leaves the fighter where it is.
+TEST_F(ChaseLedgeJumpTest, QuickstepJumpsWithNeutralModeSevenWhenTheMovesetHasTheJump) {
+    constexpr uint16_t kQuickstep = 1u << 3;
+    struct Case {
+        bool player;
+        int32_t set;
+        uint32_t protect;
+        bool jumps;
+    };
+    constexpr Case kCases[] = {
+        {false, 0, 0, true}, {false, 1, 0, false}, {false, 0, 1u << 17, false}, {true, 0, 0, true}, {true, 1, 0, false},
+    };
+    for (const Case& c : kCases) {
+        Fighter* f = c.player ? static_cast<Fighter*>(Place<Player>(0, kRolePlayer, 0, 0, 0))
+                              : static_cast<Fighter*>(Place<Chaser>(2, kRoleChaser, 0, 0, 5));
+        f->m_motion = new Motion::HumanMotion(f, 0);
+        f->m_motion->actionSet = c.set;
+        f->EnterChaseMode(0, false);
+        f->protectFlags = c.protect;
+        f->state = 0;
+        f->requestedState = 0;
+        f->neutralMode = 5;  // running
+        f->inputRecord = FighterInputRecord{};
+        f->inputRecord.pressed = kQuickstep;
+        f->UpdateChaseInput();
+        EXPECT_EQ(f->GetRequestedState() == 21, c.jumps) << c.player << " " << c.set << " " << c.protect;
+        EXPECT_EQ(f->neutralMode, c.jumps ? 7 : 5) << c.player << " " << c.set << " " << c.protect;
+        delete f->m_motion;
+        f->m_motion = nullptr;
+        fm->fighters[f->GetSlot()] = nullptr;
+        delete f;
+    }
+}
+
 }  // namespace

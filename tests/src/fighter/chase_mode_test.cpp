@@ -3,6 +3,7 @@
 #include "src/save_data/game_data.h"
 #include "tests/support/loadout_save.h"
 #include "src/cse/sprite.h"
+#include "src/motion/fighter_motion.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/fighter/chase_fixture.h"
 
@@ -258,12 +259,14 @@ TEST_F(ChaseModeTest, AttackTacklesAsPursuerShovesAsRunnerAndTheSideDodgeNeedsAR
         p->LeaveChaseMode();
         p->EnterChaseMode(0, c.pursuer);
         p->protectFlags = c.protect;
-        p->lastChaseRequest = Fighter::ChaseRequest{};
         p->state = 0;
+        p->requestedState = 0;
+        p->specialKind = 0;
         p->inputRecord = FighterInputRecord{};
         p->inputRecord.pressed = 1;
         p->UpdateChaseInput();
-        EXPECT_EQ(p->lastChaseRequest.kind == 1 ? p->lastChaseRequest.id : -1, c.want) << c.pursuer << " " << c.protect;
+        EXPECT_EQ(p->GetRequestedState() == kStateSpecial ? int32_t(p->specialKind) : -1, c.want)
+            << c.pursuer << " " << c.protect;
     }
     struct Dodge {
         uint16_t angle;
@@ -276,8 +279,9 @@ TEST_F(ChaseModeTest, AttackTacklesAsPursuerShovesAsRunnerAndTheSideDodgeNeedsAR
                                  {0x8000, 1.0f, 7, false}, {0x4000, 0.25f, 7, false}, {0x4000, 1.0f, 5, false}};
     p->protectFlags = 0;
     for (const Dodge& d : kDodges) {
-        p->lastChaseRequest = Fighter::ChaseRequest{};
         p->state = 0;
+        p->requestedState = 0;
+        p->specialKind = 0;
         p->neutralMode = d.mode;
         p->specialWorkWord = 9;
         p->inputRecord = FighterInputRecord{};
@@ -286,10 +290,10 @@ TEST_F(ChaseModeTest, AttackTacklesAsPursuerShovesAsRunnerAndTheSideDodgeNeedsAR
         p->inputRecord.stickAngle = d.angle;
         p->inputRecord.stickHeading = 0x0123;
         p->UpdateChaseInput();
-        const bool dodged = p->lastChaseRequest.kind == 1 && p->lastChaseRequest.id == 7;
+        const bool dodged = p->GetRequestedState() == kStateSpecial && p->specialKind == 7;
         EXPECT_EQ(dodged, d.want) << std::hex << d.angle << " " << d.stick << " " << d.mode;
         if (dodged) {
-            EXPECT_EQ(p->lastChaseRequest.arg, uint32_t(d.angle) << 16 | 0x0123u);
+            EXPECT_EQ(p->specialEntity, uint32_t(d.angle) << 16 | 0x0123u);
             EXPECT_EQ(p->specialWorkWord, 0);
         }
     }
@@ -468,13 +472,14 @@ TEST_F(ChaseModeTest, APickUpThrowNeedsAThrowableObjectOrAChaserAndTheGrabComman
         f->inputRecord = FighterInputRecord{};
         f->inputRecord.pressed = k.grab ? kGrab : 0;
         f->Fighter::PushInputHistory();  // the press itself, not a chase controller's input
-        f->lastChaseRequest = Fighter::ChaseRequest{};
+        f->requestedState = 0;
+        f->specialKind = 0;
         f->UpdateChaseInput();
         bool prompted = false;
         for (const SpriteCommandRecord& c : GetSubmittedSpriteCommands()) prompted = prompted || c.words[0] == 28;
         EXPECT_EQ(prompted, k.prompt) << k.chaser << k.holds << k.notThrowable << k.grab;
         EXPECT_EQ(f->throwPromptSubmitted != 0, k.prompt);
-        const bool threw = f->lastChaseRequest.kind == 1 && f->lastChaseRequest.id == 5;
+        const bool threw = f->GetRequestedState() == kStateSpecial && f->specialKind == 5;
         EXPECT_EQ(threw, k.throws) << k.chaser << k.holds << k.notThrowable << k.grab;
         f->m_arms.Drop(4, 0);
         delete f;
@@ -518,6 +523,46 @@ TEST_F(ChaseModeTest, OnlyAPickUpUnderWayNamesTheObjectActedOn) {
     e->ReturnToNeutral(0);
     e->UpdateStateChange();
     EXPECT_EQ(e->GetActionObjectId(), -1) << "the pick-up is over";
+}
+
+}  // namespace
+
+namespace {
+
+// The motion in play decides whether a chase move may cut in: its own gate (closed while a busy motion runs
+// short of its interruptible point), or motion part 4 on (the move is over).
+class GatedMotion : public FighterMotion {
+public:
+    using FighterMotion::FighterMotion;
+    int32_t CheckMotionGate() override { return gate; }
+    int32_t gate = 1;
+};
+
+TEST_F(ChaseModeTest, AChaseMoveWaitsForTheMotionsGateOrItsPartFour) {
+    Player* p = Place<Player>(0, kRolePlayer);
+    p->EnterChaseMode(0, true);
+    GatedMotion motion(p, 0);
+    Motion::HumanMotion* saved = p->m_motion;
+    p->m_motion = &motion;
+    struct Case {
+        int32_t gate;
+        bool partFour;
+        bool tackles;
+    };
+    constexpr Case kCases[] = {{1, false, true}, {0, false, false}, {0, true, true}, {1, true, true}};
+    for (const Case& c : kCases) {
+        motion.gate = c.gate;
+        p->fightMotion.parts = c.partFour ? uint64_t(1) << 4 : 0;
+        p->state = 0;
+        p->requestedState = 0;
+        p->specialKind = 0;
+        p->inputRecord = FighterInputRecord{};
+        p->inputRecord.pressed = 1;  // attack: a pursuer's tackle
+        p->UpdateChaseInput();
+        const bool tackled = p->GetRequestedState() == kStateSpecial && p->specialKind == 2;
+        EXPECT_EQ(tackled, c.tackles) << c.gate << " " << c.partFour;
+    }
+    p->m_motion = saved;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/base/heap.h"
 #include "engine/collision/collision_world.h"
 #include "src/action/action_dispose_manager.h"
 #include "src/action/show_pub_music_state.h"
@@ -189,7 +190,13 @@ protected:
         CFileBase::OnLoadComplete(file, uint32_t(bytes.size()), 1, 0);
         file->buffer = nullptr;
         dispose->AdoptFile(file);
-        fighterSlots.Place(1, withFighter ? &flagged : nullptr);
+        // The placement put record 1's fighter in fighter slot 3.
+        vqd::heap_free(dispose->fighterSlots);
+        dispose->fighterSlots = static_cast<int32_t*>(vqd::heap_alloc_tagged(2 * sizeof(int32_t), __FILE__, __LINE__));
+        dispose->fighterSlots[0] = 0;
+        dispose->fighterSlots[1] = 3;
+        dispose->slotCount = 2;
+        fighterSlots.Place(3, withFighter ? &flagged : nullptr);
     }
     CActBattleAreaLimitWall* battle = nullptr;
     CActionDisposeManager* dispose = nullptr;

@@ -60,7 +60,7 @@ public:
     ~ChaseFakeControl() override { ++*deleted; }
     void Update(int32_t flag) override { updates.push_back(flag); }
     void UpdateMove() override { ++moves; }
-    CChasePathNode* GetNearerEdgeNode() override { return nullptr; }
+    CChasePathNode* GetPathEdgeInfo() override { return nullptr; }
     CChasePathNode* GetCurrentPathNode() override { return nullptr; }
     CChasePathNode* GetNextPathNode() override { return nullptr; }
     void GetPathPointAhead(float* out, float) override {
@@ -71,14 +71,14 @@ public:
     }
     void Think() override { ++thinks; }
     void GetMoveInput(FighterInputRecord*) override {}
-    int32_t GetVaultTargetId() override { return 0; }
+    int32_t GetStateValue() override { return 0; }
     int32_t GetReactionKind() override { return 0; }
     int32_t IsReactingAndEnabled() override { return 0; }
     int32_t IsGivingUp() override { return 0; }
-    int32_t GetOrder() override { return 0; }
+    int32_t GetParamA() override { return 0; }
     void SetMode(uint32_t) override {}
     uint32_t GetMode() override { return 0; }
-    int32_t IsVitalityLow() override { return 0; }
+    int32_t IsInRange() override { return 0; }
     void ScheduleReaction(int32_t, int32_t) override {}
     int32_t HasClearShot() override { return 0; }
 
