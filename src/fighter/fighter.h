@@ -1475,7 +1475,8 @@ public:
     // The marks a landed hit leaves on the body at the hit point: the bruises of the generic hit (stronger
     // as health runs out) and of the strike (heavier hits press less), and on a heavy hit the rings
     // running over the body from the attacker's chest.
-    void PlayBodyHitEffects(Fighter* attacker, bool heavy, uint32_t attackAttributes);
+    void PlayNearDeathEffect(Fighter* attacker, uint32_t attackAttributes);
+    void PlayBodyHitEffects(Fighter* attacker, bool heavy);
     // ---- end of body effect and flash queries ----
 
     // ---- slash trails
