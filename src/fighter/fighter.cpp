@@ -201,12 +201,10 @@ void Fighter::ApplySetupIdleMotion() {
     if (role == kRoleMannequin) m_motion->SetPositionMode(2);
 }
 
-void Fighter::SpawnDropObject() {
+void Fighter::SpawnDropObject(EntityVec4 at) {
     const char* model = GetItemModelName(spawnRecord.dropItem);
     CActArmsDispose* arms = GetArmsDispose();
     if (model == nullptr || arms == nullptr) return;
-    EntityVec4 at;
-    GetPosition(&at);
     if (m_motion != nullptr) {
         float offset[4] = {};
         m_motion->collision.GetProbeOffset(offset);

@@ -87,8 +87,9 @@ public:
     void SpawnStartingObject();
     void ApplySetupIdleMotion();
     int32_t startingObjectId = -1;
-    // The knock-out's drop object: the model of the spawn record's drop item, spawned where the fighter falls.
-    void SpawnDropObject();
+    // The knock-out's drop object: the model of the spawn record's drop item, spawned at `at` (where the
+    // fighter falls) raised by the motion collision's offset.
+    void SpawnDropObject(EntityVec4 at);
     // The grab of the grab command: 255 without a target, else whether phase 2 of the grab kind was requested.
     int32_t TryGrab();
     // Plays the moveset's idle (entry 220), tells the moveset hook and lets neutral pick its motion again.

@@ -290,8 +290,8 @@ TEST_F(StepOrder, AKillOrAKnockOutInTheAirReplacesTheFall) {
     };
     const Case cases[] = {
         {"only airborne", false, false, kStateFall},
-        {"kill request", true, false, kStateDamage},
-        {"knocked out at 0 HP", false, true, kStateDamage},
+        {"kill request", true, false, kStateDown},
+        {"knocked out at 0 HP", false, true, kStateDown},
     };
     for (const Case& c : cases) {
         Fighter* f = PlaceFighter(0, kRoleEnemy);

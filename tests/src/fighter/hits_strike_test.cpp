@@ -347,12 +347,13 @@ TEST(HitsCatch, ABallSoundsItsHitCueWhereItReachesTheFighter) {
     const Case cases[] = {{0x00050007, 1}, {-1, 0}};
     for (const Case& c : cases) {
         played.clear();
+        HitsFlyingScene s;
         FighterSoundSink previous = SetFighterSoundSink([](uint32_t cue, int32_t category, const float* at) -> int32_t {
             played.push_back({cue, category, at != nullptr ? at[2] : -99.0f});
             return 1;
         });
-        HitsFlyingScene s;
         HitObjectView ball = HitsFlyingScene::Flying(10, 0.5f);
+        ball.segmentStart[2] = ball.segmentEnd[2] = 0.0f;  // its sweep crosses the body points
         ball.hitCue = c.cue;
         hits_test::HitsObjectTable::Objects()[4] = ball;
         s.victim.CatchObjectHits();
