@@ -259,6 +259,10 @@ bool Fighter::IsShownForClass() const {
 void Fighter::ResetForStage(int32_t /*value*/) {
     bodyShockWave.Clear();  // no rings run on from before the reset
     SavePlacement();
+    // A battle that starts on the district's rooftops starts on high ground.
+    EntityVec4 at;
+    GetPosition(&at);
+    if (GetCurrentStageId() == ST_HAZURO && at.y > fighter_core::kHighGroundHeight) attributeFlags |= 1u << 13;
     if (status != nullptr && status->hp == 0) status->hp = 1;
 }
 

@@ -2,6 +2,7 @@
 // moveset idle and whether it is drawn for its class.
 #include <gtest/gtest.h>
 
+#include "src/mission/mission.h"
 #include "src/motion/human_motion.h"
 
 #include <cstring>
@@ -110,19 +111,34 @@ TEST_F(FighterSetupObjects, AFighterSplashesOnlyOnAStageWithWater) {
 }
 
 // In a mission battle on the district stage a fighter set up more than 2.5 above the street is on high
-// ground (attribute bit 13); on another stage or lower it is not.
+// ground (attribute bit 13); on another stage, lower, or outside a mission battle it is not. A battle
+// started on the rooftops puts the fighters standing there on high ground whatever the mission.
 TEST_F(FighterSetupObjects, AFighterSetUpOnTheDistrictsRooftopsIsOnHighGround) {
     struct Case {
         int32_t stage;
         float y;
+        bool battle;  // the mission runs a battle (its flag 30)
         bool high;
     };
-    const Case cases[] = {{ST_HAZURO, 3.0f, true}, {ST_HAZURO, 2.0f, false}, {5, 3.0f, false}};
+    const Case cases[] = {{ST_HAZURO, 3.0f, true, true},
+                          {ST_HAZURO, 2.0f, true, false},
+                          {5, 3.0f, true, false},
+                          {ST_HAZURO, 3.0f, false, false}};
     auto* stage = new CActionStage(7, 12, 4, kActionNoParent);
+    CMissionManager missions;
+    CMissionManager* const savedMissions = g_pMissionManager;
     for (const Case& c : cases) {
         stage->m_stageId = c.stage;
+        g_pMissionManager = c.battle ? nullptr : &missions;  // a mission without the battle flag
         Make(At(kRoleEnemy, 0.0f, c.y, -80.0f));
-        EXPECT_EQ((fighter->attributeFlags & (1u << 13)) != 0, c.high) << c.stage << " " << c.y;
+        g_pMissionManager = savedMissions;
+        EXPECT_EQ((fighter->attributeFlags & (1u << 13)) != 0, c.high) << c.stage << " " << c.y << " " << c.battle;
+        // The battle start through the fighter manager.
+        fighter->attributeFlags &= ~(1u << 13);
+        fighters->aliveMask |= SlotBit(fighter->slot);
+        fighters->StartMissionBattle(0);
+        EXPECT_EQ((fighter->attributeFlags & (1u << 13)) != 0, c.stage == ST_HAZURO && c.y > 2.5f)
+            << "battle start " << c.stage << " " << c.y;
         delete fighter;
         fighter = nullptr;
     }
