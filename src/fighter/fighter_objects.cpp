@@ -405,7 +405,7 @@ void Fighter::PickUpLateUpdate() {
 // ---- The motion-driven object steps.
 
 bool Fighter::ThrowHeldObjectByMotion() {
-    if (!(bodyMotion.properties & (1u << 7))) return false;
+    if (!IsMotionPart7()) return false;
     if (const FighterMotion* fm = GetFighterMotion()) {
         // The throw window's record: bytes 4-5 (the value) pitch and yaw, bytes 8-9 (the flags) speed and hand.
         if (const Motion::ListEntry* e = fm->GetPropertyRecord(7)) {
@@ -538,7 +538,7 @@ void Fighter::UpdateMotionControl() {
     if (m_arms.GetHeldMask() != 0) UpdateHeldFirearm();
     if (m_arms.GetHeldMask() != 0) ThrowHeldObjectByMotion();
     if (m_arms.GetHeldMask() != 0) UpdateHeldLauncher();
-    if (m_arms.GetHeldMask() != 0 && !IsProtagonist() && bodyMotion.part[15] != 0) {
+    if (m_arms.GetHeldMask() != 0 && !IsProtagonist() && IsMotionPart15()) {
         // Prop release: the two-prop fighters let go of the hand the motion names, the others of both.
         if (fighter_objects::IsTwoPropFighter(kind, bodyMotion.code)) {
             stateFlags &= ~(1u << 12);

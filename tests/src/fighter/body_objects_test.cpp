@@ -350,9 +350,14 @@ TEST_F(BodyObjects, AMotionWithThePropPropertyPutsThePropInTheNamedHand) {
     thug->m_arms.Drop(HumanArmsSlots::kBothHands, 1);
     thug->UpdateMotionControl();
     EXPECT_EQ(arms->GetObjectCount(), spawned + 2);
-    // Prop release lets go of both hands for ordinary fighters.
+    // Prop release lets go of both hands for ordinary fighters, only while the release part runs.
     thug->bodyMotion.properties = 0;
-    thug->bodyMotion.part[15] = 1;
+    for (uint8_t ahead : {uint8_t(1), uint8_t(3), uint8_t(4)}) {
+        thug->motionPartState[15] = ahead;  // ahead of it or over
+        thug->UpdateMotionControl();
+        EXPECT_NE(thug->m_arms.GetHeldMask(), 0u) << int(ahead);
+    }
+    thug->motionPartState[15] = 2;
     thug->UpdateMotionControl();
     EXPECT_EQ(thug->m_arms.GetHeldMask(), 0u);
 }
@@ -433,10 +438,10 @@ TEST_F(BodyObjects, TheThrowWindowThrowsTheHeldObjectAlongTheRecordsDirection) {
         ASSERT_EQ(fighter->m_arms.GetObjectInHand(c.hand), o);
         fighter->SetAbility(47, c.ability47 ? 1 : 0);
         fighter->bodyMotion.throwRecord = {c.pitch, c.yaw, 50, uint8_t(c.hand == 1 ? 1 : 2)};
-        fighter->bodyMotion.properties = 0;
+        fighter->motionPartState[7] = 0;
         fighter->UpdateMotionControl();
         EXPECT_EQ(o->state & kObjFlying, 0u);  // no throw window, no throw
-        fighter->bodyMotion.properties = 1u << 7;
+        fighter->motionPartState[7] = 2;
         fighter->UpdateMotionControl();
         ASSERT_NE(o->state & kObjFlying, 0u) << c.kind;
         EXPECT_EQ(fighter->m_arms.GetHeldMask(), 0u);
@@ -466,7 +471,7 @@ TEST_F(BodyObjects, AnObjectOfAKindRowLeavesFromItsLastClearPoseAtTheKindsThrowS
     ASSERT_EQ(fighter->m_arms.GetObjectInHand(1), o);
     o->SetPosition(EntityVec4{0, 1, 0, 0});  // carried away from there in the hand
     fighter->bodyMotion.throwRecord = {0, 90, 50, 1};
-    fighter->bodyMotion.properties = 1u << 7;
+    fighter->motionPartState[7] = 2;
     fighter->UpdateMotionControl();
     ASSERT_NE(o->state & kObjFlying, 0u);
     EXPECT_EQ(fighter->m_arms.GetHeldMask(), 0u);
@@ -502,7 +507,7 @@ TEST_F(BodyObjects, WhileChasingTheThrowOfAKindRowObjectArcsAtTheLockedOnTarget)
     fighter->chaseFlags |= 1u << 31;
     fighter->lockOnSlot = 3;
     fighter->bodyMotion.throwRecord = {0, 0, 50, 1};
-    fighter->bodyMotion.properties = 1u << 7;
+    fighter->motionPartState[7] = 2;
     fighter->UpdateMotionControl();
     ASSERT_NE(o->state & kObjFlying, 0u);
     EXPECT_NEAR(o->velocity[0], 0.0f, 1e-4f);
