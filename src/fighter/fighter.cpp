@@ -337,7 +337,7 @@ void Fighter::ReadMotionBack() {
     FighterMotion* fm = GetFighterMotion();
     if (fm == nullptr) return;
     constexpr uint32_t kMotionEnded = 0x8000u, kMotionEndedOrLooped = 0xC000u;
-    constexpr int32_t kPropHandPart = 27, kPropReleasePart = 15;
+    constexpr int32_t kPropHandPart = 27, kPropReleasePart = 15, kShellPart = 31;
     const FighterMotion& m = *fm;
     const bool ended = (m.mainStatus & kMotionEnded) != 0;
     const float frame = m.GetFrame();
@@ -387,6 +387,8 @@ void Fighter::ReadMotionBack() {
         const Motion::ListEntry* record = m.GetPropertyRecord(kPropHandPart);
         if (record == nullptr) record = m.GetPropertyRecord(kPropReleasePart);
         bodyMotion.recordValue = record != nullptr ? record->value : 0u;
+        const Motion::ListEntry* shells = m.GetPropertyRecord(kShellPart);
+        shellWindowValue = shells != nullptr ? shells->value : 0u;
         const Motion::ListEntry* part0 = m.GetPropertyRecord(0);
         bodyMotion.part0Value = part0 != nullptr ? part0->value : 0u;
         bodyMotion.length = m.GetLength();

@@ -945,6 +945,11 @@ public:
     // A held launcher fires its projectile once a motion, when the motion reaches its attack window.
     void UpdateHeldLauncher();
     int32_t launcherShotPlay = -1;  // the motion play whose launcher shot went off
+    // The firearm's shell window: the value of the body motion's part-31 record (0 ejects shells) and the
+    // frames until the next shell (60 after the magazine ran dry).
+    uint32_t shellWindowValue = 0;
+    int32_t shellTimer = 0;
+    void EjectShells();
     // The prop window (property 27) as the last motion-control step saw it: its motion play, -1 while off.
     // A prop is spawned only in the frame the window comes on, not on every frame it stays on.
     int32_t propWindowPlay = -1;

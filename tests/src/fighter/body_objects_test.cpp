@@ -610,6 +610,52 @@ TEST_F(BodyObjects, AnAimedLauncherFiresOneProjectileAMotionFromItsAttackWindow)
 }
 
 
+// A firearm firing in its shell window spends a round every fourth frame; the round that empties it clicks
+// at the weapon, marks the battle record and holds the next shell back for 60 frames. A silent firearm in
+// an enemy's hand spends nothing.
+TEST_F(BodyObjects, AFirearmSpendsARoundEveryFourthFrameUntilItClicksEmpty) {
+    g_pointCues.clear();
+    const FighterSoundSink before = SetFighterSoundSink(&RecordPointCue);
+    GetFighterBattleGlobals().battleRecord = 0;
+    struct Case {
+        int32_t silent;
+        int32_t frames;
+        int32_t durability;  // left of 3
+        size_t clicks;
+    };
+    const Case cases[] = {
+        {0, 1, 2, 0},   // the first frame fires
+        {0, 5, 2, 0},   // the next four wait
+        {0, 6, 1, 0},   // the sixth fires again
+        {0, 11, 0, 1},  // the third round empties it
+        {1, 11, 3, 0},  // silent
+    };
+    for (const Case& c : cases) {
+        g_pointCues.clear();
+        GetFighterBattleGlobals().battleRecord = 0;
+        reactive_object* gun = Spawn("PISTOL", 16, 1.0f, 2.0f);
+        gun->durability = 3;
+        gun->silent = c.silent;
+        fighter->HoldObject(gun, 0, 1);
+        fighter->PlayBodyMotion(3000);
+        fighter->bodyMotion.properties = 1u << 16;
+        fighter->shellTimer = 0;
+        for (int32_t f = 0; f < c.frames; ++f) fighter->UpdateMotionControl();
+        EXPECT_EQ(gun->durability, c.durability) << c.silent << " " << c.frames;
+        ASSERT_EQ(g_pointCues.size(), c.clicks) << c.frames;
+        if (c.clicks != 0) {
+            EXPECT_EQ(g_pointCues[0], (968u << 16) | 4);
+            EXPECT_NE(GetFighterBattleGlobals().battleRecord & 0x1000000u, 0u);
+            EXPECT_EQ(fighter->shellTimer, 60);
+        }
+        fighter->bodyMotion.properties = 0;  // out of the window the count starts over
+        fighter->UpdateMotionControl();
+        EXPECT_EQ(fighter->shellTimer, 0);
+        fighter->m_arms.Drop(HumanArmsSlots::kBothHands, 1);
+    }
+    SetFighterSoundSink(before);
+}
+
 TEST_F(BodyObjects, ThePickUpMotionAndTheStanceByteComeFromTheMoveset) {
     // Movesets 201 and 202 (held kinds 1 and 2) have their own pick-up motion; 202 turns in stance (86),
     // 203 has only the other turn (88).
