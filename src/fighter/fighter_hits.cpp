@@ -554,7 +554,8 @@ void Fighter::ApplyHit(Fighter* attacker, int32_t damage, uint32_t properties, u
     // 10. An unanswerable touch of no damage.
     if (damage == 0 && ReactionForm(w) == 2) w = kReactWeaponTouch;
     reactionWord = w;
-    // 11. Down.
+    // 11. Down. In state 12 the fighter counts as down only while its motion lays it on the ground (property
+    // 17): its reaction record carries no test of its own to say so.
     if (state == kStateDown || (state == 12 && fightMotion.HasProperty(17))) {
         if (fightMotion.HasProperty(17)) {
             RunDownHitReaction(from, float(damage));
