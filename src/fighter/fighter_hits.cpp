@@ -19,6 +19,7 @@
 #include "src/fighter/fighter_sounds.h"
 #include "src/ptc/ptc_fighter_context.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/random15.h"
@@ -54,18 +55,23 @@ int32_t Sector(int32_t relative) { return ((relative + 8192) >> 14) & 3; }
 
 // The club whose blows ring and flash at the point they land.
 constexpr const char* kRingingClubModel = "WEJUQ0004";
+// This weapon flashes its own hit effect (its kind row's effect for a hit) on the fighter it strikes.
+constexpr const char* kFlashingWeaponModel = "WEQEB4021";
+constexpr int32_t kHitEffectSlot = 3;
 constexpr uint32_t kRingingClubCue = (2u << 16) | 72u;
 constexpr int32_t kRingingClubCueCategory = 18;
 constexpr uint32_t kRingingClubEffect = 100360005;
 
-bool HoldsModel(Fighter& f, const char* model) {
+const reactive_object* HeldModel(Fighter& f, const char* model) {
     uint8_t key[16];
     MakeUpperNameKey16(model, key);
     for (int32_t hand = 0; hand < 2; ++hand)
         if (const reactive_object* o = f.m_arms.GetObjectInHand(hand))
-            if (std::memcmp(o->params.key, key, sizeof key) == 0) return true;
-    return false;
+            if (std::memcmp(o->params.key, key, sizeof key) == 0) return o;
+    return nullptr;
 }
+
+bool HoldsModel(Fighter& f, const char* model) { return HeldModel(f, model) != nullptr; }
 
 // A matrix at the point turned about x, y and z by three draws of the shared generator (each a 16-bit
 // angle from its 15 bits).
@@ -495,6 +501,16 @@ void Fighter::ApplyHit(Fighter* attacker, int32_t damage, uint32_t properties, u
     if (point != nullptr)
         for (int32_t i = 0; i < 4; ++i) hitPointWorld[i] = point[i];
     PlayNearDeathEffect(attacker, properties);
+    if (attacker != nullptr)
+        if (const reactive_object* w = fighter_hits::HeldModel(*attacker, fighter_hits::kFlashingWeaponModel))
+            if (w->param != nullptr && w->param->effect_ids[fighter_hits::kHitEffectSlot] != -1)
+                if (CActionPtcMan* ptc = GetPtcManager()) {
+                    const uint32_t effect = uint32_t(w->param->effect_ids[fighter_hits::kHitEffectSlot]);
+                    float root[4];
+                    GetRootPosition(root);
+                    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, root[0], root[1], root[2], 1};
+                    if (CPtcInstance* e = PlayForFighter(ptc, effect, this)) e->SetMatrix(m);
+                }
     if (attacker != nullptr && point != nullptr && fighter_hits::HoldsModel(*attacker, fighter_hits::kRingingClubModel)) {
         PlayFighterSound(fighter_hits::kRingingClubCue, fighter_hits::kRingingClubCueCategory, point);
         float m[16];
