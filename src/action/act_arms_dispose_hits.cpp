@@ -41,6 +41,7 @@ int32_t Find(uint32_t id, HitObjectView* out) {
     v.broken = (o->state & (kObjBroken | kObjRemovalStarted)) != 0 ? 1 : 0;
     v.hitsEveryone = (rowFlags & kRowHitsEveryone) != 0 ? 1 : 0;
     v.heavy = (o->state & kObjThrowFlag) != 0 ? 1 : 0;
+    v.hitCue = o->param != nullptr ? o->param->sound_ids[2] : -1;
     v.struckMask = o->struckFighters;
     v.breakable = (rowFlags & kRowBreakable) != 0 ? 1 : 0;
     v.kickable = (rowFlags & kRowKickable) != 0 && !o->IsFixedInPlace() ? 1 : 0;

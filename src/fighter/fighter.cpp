@@ -201,12 +201,10 @@ void Fighter::ApplySetupIdleMotion() {
     if (role == kRoleMannequin) m_motion->SetPositionMode(2);
 }
 
-void Fighter::SpawnDropObject() {
+void Fighter::SpawnDropObject(EntityVec4 at) {
     const char* model = GetItemModelName(spawnRecord.dropItem);
     CActArmsDispose* arms = GetArmsDispose();
     if (model == nullptr || arms == nullptr) return;
-    EntityVec4 at;
-    GetPosition(&at);
     if (m_motion != nullptr) {
         float offset[4] = {};
         m_motion->collision.GetProbeOffset(offset);
@@ -261,6 +259,10 @@ bool Fighter::IsShownForClass() const {
 void Fighter::ResetForStage(int32_t /*value*/) {
     bodyShockWave.Clear();  // no rings run on from before the reset
     SavePlacement();
+    // A battle that starts on the district's rooftops starts on high ground.
+    EntityVec4 at;
+    GetPosition(&at);
+    if (GetCurrentStageId() == ST_HAZURO && at.y > fighter_core::kHighGroundHeight) attributeFlags |= 1u << 13;
     if (status != nullptr && status->hp == 0) status->hp = 1;
 }
 
@@ -335,7 +337,7 @@ void Fighter::ReadMotionBack() {
     FighterMotion* fm = GetFighterMotion();
     if (fm == nullptr) return;
     constexpr uint32_t kMotionEnded = 0x8000u, kMotionEndedOrLooped = 0xC000u;
-    constexpr int32_t kPropHandPart = 27, kPropReleasePart = 15;
+    constexpr int32_t kPropHandPart = 27, kPropReleasePart = 15, kShellPart = 31;
     const FighterMotion& m = *fm;
     const bool ended = (m.mainStatus & kMotionEnded) != 0;
     const float frame = m.GetFrame();
@@ -385,6 +387,8 @@ void Fighter::ReadMotionBack() {
         const Motion::ListEntry* record = m.GetPropertyRecord(kPropHandPart);
         if (record == nullptr) record = m.GetPropertyRecord(kPropReleasePart);
         bodyMotion.recordValue = record != nullptr ? record->value : 0u;
+        const Motion::ListEntry* shells = m.GetPropertyRecord(kShellPart);
+        shellWindowValue = shells != nullptr ? shells->value : 0u;
         const Motion::ListEntry* part0 = m.GetPropertyRecord(0);
         bodyMotion.part0Value = part0 != nullptr ? part0->value : 0u;
         bodyMotion.length = m.GetLength();

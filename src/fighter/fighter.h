@@ -87,8 +87,9 @@ public:
     void SpawnStartingObject();
     void ApplySetupIdleMotion();
     int32_t startingObjectId = -1;
-    // The knock-out's drop object: the model of the spawn record's drop item, spawned where the fighter falls.
-    void SpawnDropObject();
+    // The knock-out's drop object: the model of the spawn record's drop item, spawned at `at` (where the
+    // fighter falls) raised by the motion collision's offset.
+    void SpawnDropObject(EntityVec4 at);
     // The grab of the grab command: 255 without a target, else whether phase 2 of the grab kind was requested.
     int32_t TryGrab();
     // Plays the moveset's idle (entry 220), tells the moveset hook and lets neutral pick its motion again.
@@ -950,6 +951,11 @@ public:
     // A held launcher fires its projectile once a motion, when the motion reaches its attack window.
     void UpdateHeldLauncher();
     int32_t launcherShotPlay = -1;  // the motion play whose launcher shot went off
+    // The firearm's shell window: the value of the body motion's part-31 record (0 ejects shells) and the
+    // frames until the next shell (60 after the magazine ran dry).
+    uint32_t shellWindowValue = 0;
+    int32_t shellTimer = 0;
+    void EjectShells();
     // The prop window (property 27) as the last motion-control step saw it: its motion play, -1 while off.
     // A prop is spawned only in the frame the window comes on, not on every frame it stays on.
     int32_t propWindowPlay = -1;
@@ -1473,7 +1479,8 @@ public:
     // The marks a landed hit leaves on the body at the hit point: the bruises of the generic hit (stronger
     // as health runs out) and of the strike (heavier hits press less), and on a heavy hit the rings
     // running over the body from the attacker's chest.
-    void PlayBodyHitEffects(Fighter* attacker, bool heavy, uint32_t attackAttributes);
+    void PlayNearDeathEffect(Fighter* attacker, uint32_t attackAttributes);
+    void PlayBodyHitEffects(Fighter* attacker, bool heavy);
     // ---- end of body effect and flash queries ----
 
     // ---- slash trails

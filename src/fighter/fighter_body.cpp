@@ -9,6 +9,7 @@
 #include "src/fighter/fighter.h"
 #include "src/human_draw.h"
 #include "src/human_hands.h"
+#include "src/motion/human_motion.h"
 #include "src/fighter/fighter_math.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
@@ -169,8 +170,16 @@ void Fighter::UpdateBodyCollision() {
 }
 
 void Fighter::ResolveBodyCollision() {
+    // The centre is the motion collision's own centre: the position raised by its offset.
     EntityVec4 centre;
     GetPosition(&centre);
+    if (m_motion != nullptr) {
+        float offset[4] = {};
+        m_motion->collision.GetProbeOffset(offset);
+        centre.x += offset[0];
+        centre.y += offset[1];
+        centre.z += offset[2];
+    }
     uint32_t mask = fighter_body::kBodyCollisionMask;
     const WeaponParamRecord* held = HumanArmsSlots::GetHeldParam(&m_arms, 3);
     if (held != nullptr) mask |= fighter_body::kHeldObjectMaskBit;

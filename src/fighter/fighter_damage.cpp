@@ -178,7 +178,13 @@ void Fighter::KnockOut() {
     stateFlags |= kStateFlagKnockedOut;
     // The hands let go, so that the objects fall to the ground and may be taken up again.
     HoldObject(nullptr, 3, 1);
-    SpawnDropObject();
+    // In a heat action the fighter is carried by the human its motion follows: the drop falls there.
+    EntityVec4 at;
+    GetPosition(&at);
+    if ((state == 15 || state == 16) && m_motion != nullptr && m_motion->leader != nullptr &&
+        m_motion->leader->owner != nullptr)
+        m_motion->leader->owner->GetPosition(&at);
+    SpawnDropObject(at);
     OnKnockOut();
     Kill();
 }

@@ -7,6 +7,7 @@
 #include "src/motion/file_motion_set.h"
 #include "src/motion/motion_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -14,9 +15,11 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/enemy_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/fighter_body.h"
 #include "src/fighter/fighter_sounds.h"
 #include "src/ptc/ptc_fighter_context.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/random15.h"
@@ -52,18 +55,23 @@ int32_t Sector(int32_t relative) { return ((relative + 8192) >> 14) & 3; }
 
 // The club whose blows ring and flash at the point they land.
 constexpr const char* kRingingClubModel = "WEJUQ0004";
+// This weapon flashes its own hit effect (its kind row's effect for a hit) on the fighter it strikes.
+constexpr const char* kFlashingWeaponModel = "WEQEB4021";
+constexpr int32_t kHitEffectSlot = 3;
 constexpr uint32_t kRingingClubCue = (2u << 16) | 72u;
 constexpr int32_t kRingingClubCueCategory = 18;
 constexpr uint32_t kRingingClubEffect = 100360005;
 
-bool HoldsModel(Fighter& f, const char* model) {
+const reactive_object* HeldModel(Fighter& f, const char* model) {
     uint8_t key[16];
     MakeUpperNameKey16(model, key);
     for (int32_t hand = 0; hand < 2; ++hand)
         if (const reactive_object* o = f.m_arms.GetObjectInHand(hand))
-            if (std::memcmp(o->params.key, key, sizeof key) == 0) return true;
-    return false;
+            if (std::memcmp(o->params.key, key, sizeof key) == 0) return o;
+    return nullptr;
 }
+
+bool HoldsModel(Fighter& f, const char* model) { return HeldModel(f, model) != nullptr; }
 
 // A matrix at the point turned about x, y and z by three draws of the shared generator (each a 16-bit
 // angle from its 15 bits).
@@ -492,6 +500,17 @@ void Fighter::ApplyHit(Fighter* attacker, int32_t damage, uint32_t properties, u
     lastHitWeapon = uint8_t(properties & kHitPropWeapon);
     if (point != nullptr)
         for (int32_t i = 0; i < 4; ++i) hitPointWorld[i] = point[i];
+    PlayNearDeathEffect(attacker, properties);
+    if (attacker != nullptr)
+        if (const reactive_object* w = fighter_hits::HeldModel(*attacker, fighter_hits::kFlashingWeaponModel))
+            if (w->param != nullptr && w->param->effect_ids[fighter_hits::kHitEffectSlot] != -1)
+                if (CActionPtcMan* ptc = GetPtcManager()) {
+                    const uint32_t effect = uint32_t(w->param->effect_ids[fighter_hits::kHitEffectSlot]);
+                    float root[4];
+                    GetRootPosition(root);
+                    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, root[0], root[1], root[2], 1};
+                    if (CPtcInstance* e = PlayForFighter(ptc, effect, this)) e->SetMatrix(m);
+                }
     if (attacker != nullptr && point != nullptr && fighter_hits::HoldsModel(*attacker, fighter_hits::kRingingClubModel)) {
         PlayFighterSound(fighter_hits::kRingingClubCue, fighter_hits::kRingingClubCueCategory, point);
         float m[16];
@@ -551,7 +570,8 @@ void Fighter::ApplyHit(Fighter* attacker, int32_t damage, uint32_t properties, u
     // 10. An unanswerable touch of no damage.
     if (damage == 0 && ReactionForm(w) == 2) w = kReactWeaponTouch;
     reactionWord = w;
-    // 11. Down.
+    // 11. Down. In state 12 the fighter counts as down only while its motion lays it on the ground (property
+    // 17): its reaction record carries no test of its own to say so.
     if (state == kStateDown || (state == 12 && fightMotion.HasProperty(17))) {
         if (fightMotion.HasProperty(17)) {
             RunDownHitReaction(from, float(damage));
@@ -616,7 +636,7 @@ void Fighter::ApplyHit(Fighter* attacker, int32_t damage, uint32_t properties, u
         if (ReactionStrength(w) == 3 && IsInHeatMode() && (HasSkill(20) || HasSkill(21))) w = WithStrength(w, 2);
     }
     reactionWord = w;
-    PlayBodyHitEffects(attacker, ReactionStrength(w) == 3, properties);
+    PlayBodyHitEffects(attacker, ReactionStrength(w) == 3);
     // 14.
     if (ReactionStrength(w) == 3)
         RunHeavyHitReaction(from, float(damage));
@@ -624,32 +644,40 @@ void Fighter::ApplyHit(Fighter* attacker, int32_t damage, uint32_t properties, u
         RunLightHitReaction(from, float(damage));
 }
 
-void Fighter::PlayBodyHitEffects(Fighter* attacker, bool heavy, uint32_t attackAttributes) {
-    constexpr int32_t kChestBone = 11;
-    const float* a = hitPointWorld;
-    BodyHitInfo hit;
-    hit.target = this;
-    for (int32_t k = 0; k < 3; ++k) hit.position[k] = a[k];
-    hit.position[3] = 1.0f;
-    float from[3] = {a[0], a[1], a[2]};
+// Near death a hit marks the body the harder the less health it leaves: from 0.5 at the threshold (1,000 for
+// a named enemy, else 300, or the maximum health when lower) up to 1 at none left.
+void Fighter::PlayNearDeathEffect(Fighter* attacker, uint32_t attackAttributes) {
+    if (protectFlags & 3u) return;
+    const int32_t left = std::max(GetHealth() - int32_t(pendingDamage), 0);
+    const int32_t threshold = IsNamedEnemy() ? 1000 : 300;
+    if (left > threshold) return;
+    const int32_t scale = std::min(threshold, GetMaxHealth());
+    float intensity = scale > 0 ? (1.0f - float(left) / float(scale)) * 0.5f + 0.5f : 1.0f;
+    intensity = intensity < 0.0f ? 0.0f : intensity > 1.0f ? 1.0f : intensity;
+    float root[4];
+    GetRootPosition(root);
+    float from[3] = {root[0], root[1], root[2]};
+    float to[3] = {hitPointWorld[0], hitPointWorld[1], hitPointWorld[2]};
     if (attacker != nullptr) {
-        from[0] = attacker->m_position.x;
-        from[1] = attacker->m_position.y;
-        from[2] = attacker->m_position.z;
+        float a[4];
+        attacker->GetRootPosition(a);
+        from[0] = a[0], from[1] = a[1], from[2] = a[2];
+        to[0] = root[0], to[1] = root[1], to[2] = root[2];
     }
-    hit.SetDirection(from, a);
-    // The generic hit: (1 - health / maximum health) squared.
-    const int32_t maxHp = GetMaxHealth();
-    float lost = maxHp > 0 ? 1.0f - float(GetHealth()) / float(maxHp) : 0.0f;
-    lost = lost < 0.0f ? 0.0f : lost > 1.0f ? 1.0f : lost;
-    hit.strength = lost * lost;
-    hit.attributes = 0;
-    AddHumanBodyDamageHit(this, hit);
-    // The strike: 0.5 for a heavy hit, 1 for a light one, with the attack's attribute bits.
-    BodyHitInfo strike = hit;
-    strike.strength = heavy ? 0.5f : 1.0f;
+    BodyHitInfo strike;
+    strike.target = this;
+    for (int32_t k = 0; k < 3; ++k) strike.position[k] = hitPointWorld[k];
+    strike.position[3] = 1.0f;
+    strike.SetDirection(from, to);
+    strike.strength = intensity;
     strike.attributes = attackAttributes;
     AddHumanBodyDamageHitFlagged(this, strike);
+}
+
+// A heavy hit sends shock-wave rings over the body.
+void Fighter::PlayBodyHitEffects(Fighter* attacker, bool heavy) {
+    constexpr int32_t kChestBone = 11;
+    const float* a = hitPointWorld;
     if (!heavy) return;
     float chest[3] = {a[0], a[1], a[2]};
     if (attacker != nullptr) {
@@ -661,7 +689,11 @@ void Fighter::PlayBodyHitEffects(Fighter* attacker, bool heavy, uint32_t attackA
     }
     // Kind 0 for an enemy's hit.
     const bool enemysHit = attacker != nullptr && attacker->IsEnemy() != 0;
-    bodyShockWave.Spawn(this, enemysHit ? 0 : 1, a, hit.direction, chest);
+    float from[3] = {a[0], a[1], a[2]};
+    if (attacker != nullptr) from[0] = attacker->m_position.x, from[1] = attacker->m_position.y, from[2] = attacker->m_position.z;
+    BodyHitInfo line;
+    line.SetDirection(from, a);
+    bodyShockWave.Spawn(this, enemysHit ? 0 : 1, a, line.direction, chest);
 }
 
 void Fighter::TurnTowardAttacker(Fighter* attacker, int32_t a, int32_t b) {
@@ -711,4 +743,24 @@ void Fighter::RegisterHit(Fighter* attacker, int32_t victimPoint, int32_t part, 
     }
     if (victimPoint >= 0 && victimPoint < 32) struckPoints |= 0x80000000u >> victimPoint;
     if (part != 17 && part >= 0 && part < 32) contactWord |= 0x80000000u >> part;
+    // The striking body point of the attacker takes the mark of the blow, the more the weaker the victim is.
+    if (attacker != nullptr && part >= 0 && part < kBodyPointCount && kBodyPointBones[part] != 72 &&
+        (protectFlags & 3u) == 0) {
+        float m[4][4];
+        attacker->GetBodyBoneMatrix(kBodyPointBones[part], m);
+        const int32_t maxHp = GetMaxHealth();
+        float lost = maxHp > 0 ? 1.0f - float(GetHealth()) / float(maxHp) : 0.0f;
+        lost = lost < 0.0f ? 0.0f : lost > 1.0f ? 1.0f : lost;
+        float from[4], to[4];
+        attacker->GetRootPosition(from);
+        GetRootPosition(to);
+        BodyHitInfo hit;
+        hit.target = attacker;
+        for (int32_t k = 0; k < 3; ++k) hit.position[k] = m[3][k];
+        hit.position[3] = 1.0f;
+        hit.SetDirection(from, to);
+        hit.strength = lost * lost;
+        hit.attributes = 0;
+        AddHumanBodyDamageHit(attacker, hit);
+    }
 }

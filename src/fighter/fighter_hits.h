@@ -57,6 +57,7 @@ struct HitObjectView {
     uint8_t downOnly = 0;      // hits only fighters that are not down or getting up
     uint8_t hitsEveryone = 0;  // parameter flag 5
     uint8_t heavy = 0;         // object flag 25: a knock-down strength
+    int32_t hitCue = -1;       // the cue the object sounds when it hits (-1: none)
     uint32_t struckMask = 0;
     // World objects a strike may break (parameter flag 15) or kick (flag 21).
     uint8_t breakable = 0;

@@ -14,6 +14,7 @@
 #include "src/fighter/player.h"
 #include "src/fighter/fighter_math.h"
 #include "src/fighter/fighter_motion_view.h"
+#include "src/fighter/fighter_hits.h"
 #include "src/fighter/fighter_sounds.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
@@ -44,6 +45,10 @@ constexpr int32_t kPickUpTurnLimit = 4096;
 constexpr int32_t kHandBone[2] = {45, 68};  // hand 0, hand 1
 constexpr uint32_t kThrowHitCue = (2u << 16) | 72u;  // cue 72 of cue sheet 2
 constexpr int32_t kPointCueCategory = 18;           // the fighters' sound channel
+constexpr int32_t kShellFrames = 4;                  // between two shells
+constexpr int32_t kGunEmptyFrames = 60;              // after the last round
+constexpr uint32_t kGunEmptyCue = (968u << 16) | 4;  // the empty gun's click
+constexpr uint32_t kGunEmptyRecord = 0x1000000u;
 
 bool IsTwoPropFighter(int32_t kind, int32_t motion) {
     if (kind != 38 && kind != 160) return false;
@@ -405,7 +410,7 @@ void Fighter::PickUpLateUpdate() {
 // ---- The motion-driven object steps.
 
 bool Fighter::ThrowHeldObjectByMotion() {
-    if (!(bodyMotion.properties & (1u << 7))) return false;
+    if (!IsMotionPart7()) return false;
     if (const FighterMotion* fm = GetFighterMotion()) {
         // The throw window's record: bytes 4-5 (the value) pitch and yaw, bytes 8-9 (the flags) speed and hand.
         if (const Motion::ListEntry* e = fm->GetPropertyRecord(7)) {
@@ -527,6 +532,33 @@ void Fighter::UpdateHeldLauncher() {
     m_arms.WearHeldObject(hand, -1);
 }
 
+// A firearm firing in its shell window wears by a round every fourth frame; the round that empties it sounds
+// the empty gun, marks the battle record and holds the next shell back for a second. (Which model a shell
+// is and where it leaves the weapon no data names, so no shell object is spawned.)
+void Fighter::EjectShells() {
+    const int32_t hand = HumanArmsSlots::GetHeldParam(&m_arms, 1) != nullptr ? 1 : 0;
+    const WeaponParamRecord* p = HumanArmsSlots::GetHeldParam(&m_arms, hand);
+    reactive_object* gun = m_arms.GetObjectInHand(hand);
+    const bool firing = p != nullptr && gun != nullptr && p->kind == 16 && (bodyMotion.properties & (1u << 16)) &&
+                        shellWindowValue == 0 && (!gun->silent || IsProtagonist());
+    if (!firing) {
+        shellTimer = 0;
+        return;
+    }
+    if (shellTimer > 0) {
+        --shellTimer;
+        return;
+    }
+    shellTimer = fighter_objects::kShellFrames;
+    EntityVec4 at;
+    gun->GetPosition(&at);
+    if (!m_arms.WearHeldObject(hand, -1)) return;
+    const float point[4] = {at.x, at.y, at.z, 1.0f};
+    PlayFighterSound(fighter_objects::kGunEmptyCue, fighter_objects::kPointCueCategory, point);
+    GetFighterBattleGlobals().battleRecord |= fighter_objects::kGunEmptyRecord;
+    shellTimer = fighter_objects::kGunEmptyFrames;
+}
+
 void Fighter::UpdateMotionControl() {
     ReadMotionBack();
     FollowCarriedBone();
@@ -537,8 +569,9 @@ void Fighter::UpdateMotionControl() {
     if (m_arms.GetHeldMask() != 0) UpdateHeldObject();
     if (m_arms.GetHeldMask() != 0) UpdateHeldFirearm();
     if (m_arms.GetHeldMask() != 0) ThrowHeldObjectByMotion();
+    EjectShells();
     if (m_arms.GetHeldMask() != 0) UpdateHeldLauncher();
-    if (m_arms.GetHeldMask() != 0 && !IsProtagonist() && bodyMotion.part[15] != 0) {
+    if (m_arms.GetHeldMask() != 0 && !IsProtagonist() && IsMotionPart15()) {
         // Prop release: the two-prop fighters let go of the hand the motion names, the others of both.
         if (fighter_objects::IsTwoPropFighter(kind, bodyMotion.code)) {
             stateFlags &= ~(1u << 12);

@@ -9,6 +9,8 @@
 #include "src/fighter/fighter_combo.h"
 #include "src/fighter/fighter_hits.h"
 #include "src/fighter/fighter_input.h"
+#include "src/motion/bone_motion.h"
+#include "src/motion/file_motion_property.h"
 #include "src/motion/fighter_motion.h"
 #include "src/motion/motion_manager.h"
 #include "src/wanderer/random15.h"
@@ -49,6 +51,21 @@ bool Banned(uint32_t protect, uint32_t command, int32_t attackMode) {
     if ((protect & (1u << 31)) && ((command >= 1 && command <= 9) || (command >= 26 && command <= 29))) return true;
     if ((protect & (1u << 30)) && ((command >= 10 && command <= 18) || (command >= 30 && command <= 35))) return true;
     if ((protect & (1u << 23)) && command >= 19 && command <= 21 && attackMode != 3) return true;
+    return false;
+}
+
+// A motion may open a part's window twice; true once its frame has reached the start of the part's second
+// window in the motion's event list (never for a motion with only one).
+bool ReachedNextWindow(int32_t motion, int32_t part, float frame) {
+    const Motion::MotionRecord* r = Motion::BoneMotion::RecordOf(motion);
+    if (r == nullptr || r->events.entries == nullptr) return false;
+    bool first = false;
+    for (uint32_t i = 0; i < r->events.count; ++i) {
+        const Motion::ListEntry& e = r->events.entries[i];
+        if (e.Unused() || e.kind != uint16_t(part)) continue;
+        if (first) return frame >= float(e.start);
+        first = true;
+    }
     return false;
 }
 
@@ -187,7 +204,9 @@ int32_t Fighter::TestComboCondition(int32_t n, int32_t entryMotion) {
     case 26: return IsInHeatMode() ? 1 : 0;
     case 27: return target != nullptr && target->state == kStateDown && (target->downKind == 23 || target->downKind == 24);
     case 28: return chargeFlag == 0;
-    case 29: return fightMotion.HasProperty(32) && fightMotion.HasProperty(3);
+    case 29:
+        return fightMotion.HasProperty(32) && fightMotion.HasProperty(3) &&
+               attack_state::ReachedNextWindow(fightMotion.motionId, 3, fightMotion.frame);
     case 30: return (HasSkill(37) && comboCount < 2) || (HasSkill(38) && comboCount == 2);
     case 31: return IsOffHandReady() ? 1 : 0;
     default: return 1;

@@ -312,6 +312,22 @@ void Fighter::UpdateState() {
     bool hit = hitMaskAttack != 0 || hitMaskThrow != 0 || hitMaskGrab != 0 || hitMaskWeapon != 0 || hitMaskObject != 0;
     for (uint32_t id : hitObjects) hit = hit || id != 0;
     if (hit) ResolveHits();
+    if (IsChasing()) {
+        UpdateChaseVelocity();
+        UpdatePathNode(false);
+        UpdateChaseRoute();
+        UpdateChaseMarker();
+        UpdateChaseTargetInfo(false);
+        // The player's chase control follows it along the chase graph every frame.
+        if (IsProtagonist())
+            if (IChaserControl* control = GetChaseControl()) {
+                control->Update(0);
+                control->UpdateMove();
+            }
+    }
+    // Off the ground: the fighter falls, unless a kill, a knock-out or the damage below asks for a reaction of
+    // its own, which then replaces the fall request.
+    if (IsAirborne(0.8f) && requestedState != kStateFall) RequestFall(0);
     if (!IsDead()) {
         if (stateFlags & kStateFlagKillRequest) {
             reactionWord = 52;
@@ -343,21 +359,6 @@ void Fighter::UpdateState() {
         lastHitProperty = 255;
     }
     AfterDamageStep();
-    if (IsChasing()) {
-        UpdateChaseVelocity();
-        UpdatePathNode(false);
-        UpdateChaseRoute();
-        UpdateChaseMarker();
-        UpdateChaseTargetInfo(false);
-        // The player's chase control follows it along the chase graph every frame.
-        if (IsProtagonist())
-            if (IChaserControl* control = GetChaseControl()) {
-                control->Update(0);
-                control->UpdateMove();
-            }
-    }
-    // Off the ground: the fighter falls.
-    if (IsAirborne(0.8f) && requestedState != kStateFall) RequestFall(0);
     // A redraw request settles the draw's cloth on the new pose.
     if (stateFlags & kStateFlagRedraw) {
         CHumanDraw::ResetCloth(m_humanDraw);
@@ -367,7 +368,12 @@ void Fighter::UpdateState() {
     if (IsEnemy() && !IsChasing() && !IsHActActive() && damageCooldown == 0 && IsLeaving() && leaveCountdown != 0 &&
         !locked && !fighter_step::WorldPaused()) {
         --leaveCountdown;
-        if (leaveCountdown < 60) m_fade = float(leaveCountdown) / 60.0f;  // the last second fades it out
+        // The last second fades it out: the one-shot alpha is what the next visibility pass draws with (the
+        // visibility fade itself climbs back every frame the fighter is in view).
+        if (leaveCountdown < 60) {
+            m_oneShotAlpha = float(leaveCountdown) / 60.0f;
+            m_oneShotAlphaFlag = 1;
+        }
         if (leaveCountdown == 0 && manager != nullptr) manager->RequestRemoval(slot);
     }
     // An object of kind 26 is held only during the motion that uses it.

@@ -13,6 +13,7 @@
 #include "src/fighter/fighter_body.h"
 #include "src/fighter/fighter_hits.h"
 #include "src/fighter/fighter_lines.h"
+#include "src/fighter/fighter_sounds.h"
 #include "src/ptc/ptc_fighter_context.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/reactive_object/reactive_object.h"
@@ -53,6 +54,8 @@ bool Touch(const Fighter::StrikeSegment& a, const Fighter::StrikeSegment& b, flo
 }
 
 constexpr uint32_t kBallFlightEffect = 47580002;
+// Objects sound their hits in the category of the fighters' hit cues.
+constexpr int32_t kObjectHitCueCategory = 18;
 constexpr uint32_t kBallReturnEffect = 128260000;
 constexpr float kBallPushReach = 15.0f;
 
@@ -325,6 +328,7 @@ void Fighter::CatchObjectHits() {
             const int32_t v = (Random15() >> 3) % 3;
             const uint16_t variant = uint16_t(v == 1 ? 3 : (v == 2 ? 1 : 0));
             if (o.kind == 10) {
+                if (o.hitCue != -1) PlayFighterSound(uint32_t(o.hitCue), fighter_strikes::kObjectHitCueCategory, o.point);
                 CActionPtcMan* ptc = GetPtcManager();
                 if (ptc != nullptr)
                     if (CPtcInstance* e = PlayForFighter(ptc, fighter_strikes::kBallFlightEffect, this)) {

@@ -350,9 +350,14 @@ TEST_F(BodyObjects, AMotionWithThePropPropertyPutsThePropInTheNamedHand) {
     thug->m_arms.Drop(HumanArmsSlots::kBothHands, 1);
     thug->UpdateMotionControl();
     EXPECT_EQ(arms->GetObjectCount(), spawned + 2);
-    // Prop release lets go of both hands for ordinary fighters.
+    // Prop release lets go of both hands for ordinary fighters, only while the release part runs.
     thug->bodyMotion.properties = 0;
-    thug->bodyMotion.part[15] = 1;
+    for (uint8_t ahead : {uint8_t(1), uint8_t(3), uint8_t(4)}) {
+        thug->motionPartState[15] = ahead;  // ahead of it or over
+        thug->UpdateMotionControl();
+        EXPECT_NE(thug->m_arms.GetHeldMask(), 0u) << int(ahead);
+    }
+    thug->motionPartState[15] = 2;
     thug->UpdateMotionControl();
     EXPECT_EQ(thug->m_arms.GetHeldMask(), 0u);
 }
@@ -433,10 +438,10 @@ TEST_F(BodyObjects, TheThrowWindowThrowsTheHeldObjectAlongTheRecordsDirection) {
         ASSERT_EQ(fighter->m_arms.GetObjectInHand(c.hand), o);
         fighter->SetAbility(47, c.ability47 ? 1 : 0);
         fighter->bodyMotion.throwRecord = {c.pitch, c.yaw, 50, uint8_t(c.hand == 1 ? 1 : 2)};
-        fighter->bodyMotion.properties = 0;
+        fighter->motionPartState[7] = 0;
         fighter->UpdateMotionControl();
         EXPECT_EQ(o->state & kObjFlying, 0u);  // no throw window, no throw
-        fighter->bodyMotion.properties = 1u << 7;
+        fighter->motionPartState[7] = 2;
         fighter->UpdateMotionControl();
         ASSERT_NE(o->state & kObjFlying, 0u) << c.kind;
         EXPECT_EQ(fighter->m_arms.GetHeldMask(), 0u);
@@ -466,7 +471,7 @@ TEST_F(BodyObjects, AnObjectOfAKindRowLeavesFromItsLastClearPoseAtTheKindsThrowS
     ASSERT_EQ(fighter->m_arms.GetObjectInHand(1), o);
     o->SetPosition(EntityVec4{0, 1, 0, 0});  // carried away from there in the hand
     fighter->bodyMotion.throwRecord = {0, 90, 50, 1};
-    fighter->bodyMotion.properties = 1u << 7;
+    fighter->motionPartState[7] = 2;
     fighter->UpdateMotionControl();
     ASSERT_NE(o->state & kObjFlying, 0u);
     EXPECT_EQ(fighter->m_arms.GetHeldMask(), 0u);
@@ -502,7 +507,7 @@ TEST_F(BodyObjects, WhileChasingTheThrowOfAKindRowObjectArcsAtTheLockedOnTarget)
     fighter->chaseFlags |= 1u << 31;
     fighter->lockOnSlot = 3;
     fighter->bodyMotion.throwRecord = {0, 0, 50, 1};
-    fighter->bodyMotion.properties = 1u << 7;
+    fighter->motionPartState[7] = 2;
     fighter->UpdateMotionControl();
     ASSERT_NE(o->state & kObjFlying, 0u);
     EXPECT_NEAR(o->velocity[0], 0.0f, 1e-4f);
@@ -604,6 +609,52 @@ TEST_F(BodyObjects, AnAimedLauncherFiresOneProjectileAMotionFromItsAttackWindow)
     EXPECT_EQ(arms->GetObjectCount(), 3u);
 }
 
+
+// A firearm firing in its shell window spends a round every fourth frame; the round that empties it clicks
+// at the weapon, marks the battle record and holds the next shell back for 60 frames. A silent firearm in
+// an enemy's hand spends nothing.
+TEST_F(BodyObjects, AFirearmSpendsARoundEveryFourthFrameUntilItClicksEmpty) {
+    g_pointCues.clear();
+    const FighterSoundSink before = SetFighterSoundSink(&RecordPointCue);
+    GetFighterBattleGlobals().battleRecord = 0;
+    struct Case {
+        int32_t silent;
+        int32_t frames;
+        int32_t durability;  // left of 3
+        size_t clicks;
+    };
+    const Case cases[] = {
+        {0, 1, 2, 0},   // the first frame fires
+        {0, 5, 2, 0},   // the next four wait
+        {0, 6, 1, 0},   // the sixth fires again
+        {0, 11, 0, 1},  // the third round empties it
+        {1, 11, 3, 0},  // silent
+    };
+    for (const Case& c : cases) {
+        g_pointCues.clear();
+        GetFighterBattleGlobals().battleRecord = 0;
+        reactive_object* gun = Spawn("PISTOL", 16, 1.0f, 2.0f);
+        gun->durability = 3;
+        gun->silent = c.silent;
+        fighter->HoldObject(gun, 0, 1);
+        fighter->PlayBodyMotion(3000);
+        fighter->bodyMotion.properties = 1u << 16;
+        fighter->shellTimer = 0;
+        for (int32_t f = 0; f < c.frames; ++f) fighter->UpdateMotionControl();
+        EXPECT_EQ(gun->durability, c.durability) << c.silent << " " << c.frames;
+        ASSERT_EQ(g_pointCues.size(), c.clicks) << c.frames;
+        if (c.clicks != 0) {
+            EXPECT_EQ(g_pointCues[0], (968u << 16) | 4);
+            EXPECT_NE(GetFighterBattleGlobals().battleRecord & 0x1000000u, 0u);
+            EXPECT_EQ(fighter->shellTimer, 60);
+        }
+        fighter->bodyMotion.properties = 0;  // out of the window the count starts over
+        fighter->UpdateMotionControl();
+        EXPECT_EQ(fighter->shellTimer, 0);
+        fighter->m_arms.Drop(HumanArmsSlots::kBothHands, 1);
+    }
+    SetFighterSoundSink(before);
+}
 
 TEST_F(BodyObjects, ThePickUpMotionAndTheStanceByteComeFromTheMoveset) {
     // Movesets 201 and 202 (held kinds 1 and 2) have their own pick-up motion; 202 turns in stance (86),

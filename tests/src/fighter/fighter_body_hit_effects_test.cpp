@@ -1,5 +1,5 @@
-// A landed hit marks the body: the generic hit bruises by the health lost, the strike of a face attack
-// bruises at once, and a heavy hit sends shock-wave rings over the body until the fighter resets.
+// A landed hit marks the body: near death the strike of a face attack bruises, and a heavy hit sends
+// shock-wave rings over the body until the fighter resets.
 #include <gtest/gtest.h>
 
 #include "src/action/action_manager.h"
@@ -28,24 +28,31 @@ TEST(FighterBodyHitEffects, BruisesAndRingsFollowTheHealthLostTheFaceBitAndTheHe
     g_pActionManager = &actions;
     struct Case {
         const char* name;
-        int32_t hp;            // of 1000
+        uint8_t role;          // of the victim
+        int32_t hp;            // of 1000, before the hit's 10
         uint16_t word;         // the reaction word: strength 1 light, 3 heavy
         uint32_t properties;   // the attack's attribute bits
+        uint32_t protect;      // the victim's protection bits
         bool bruised;
         bool rings;
     };
+    const uint32_t face = BodyHitInfo::kFaceStrike;
     const Case cases[] = {
-        {"a light hit at full health leaves nothing", 1000, 0x0014, 0, false, false},
-        {"a light hit at a quarter of the health lost: too weak to start", 750, 0x0014, 0, false, false},
-        {"a light hit with most health gone bruises", 200, 0x0014, 0, true, false},
-        {"a face strike bruises at full health", 1000, 0x0014, BodyHitInfo::kFaceStrike, true, false},
-        {"a heavy hit at full health sends rings", 1000, 0x0034, 0, false, true},
+        {"a light hit at full health leaves nothing", kRolePlayer, 1000, 0x0014, 0, 0, false, false},
+        {"a face strike far from death leaves nothing", kRolePlayer, 1000, 0x0014, face, 0, false, false},
+        {"a face strike leaving 300 is near death", kRolePlayer, 310, 0x0014, face, 0, true, false},
+        {"a face strike leaving 310 is not", kRolePlayer, 320, 0x0014, face, 0, false, false},
+        {"a named enemy is near death below 1,000", kRoleNamedEnemy, 900, 0x0014, face, 0, true, false},
+        {"protection bit 0 keeps the body clean", kRolePlayer, 200, 0x0014, face, 1, false, false},
+        {"protection bit 1 too", kRolePlayer, 200, 0x0014, face, 2, false, false},
+        {"near death without the face bit only spreads", kRolePlayer, 200, 0x0014, 0, 0, false, false},
+        {"a heavy hit at full health sends rings", kRolePlayer, 1000, 0x0034, 0, 0, false, true},
     };
     for (const Case& c : cases) {
         zelk_test::TestFighterSlots slots;
-        HitsFighter victim{kRolePlayer};
+        HitsFighter victim{c.role};
         ChaserFighter attacker;
-        slots.Place(0, &victim, kRolePlayer);
+        slots.Place(0, &victim, c.role);
         slots.Place(1, &attacker, kRoleEnemy);
         Motion::HumanMotion* const own = victim.m_motion;
         Motion::HumanMotion motion{&victim, -1};
@@ -55,6 +62,7 @@ TEST(FighterBodyHitEffects, BruisesAndRingsFollowTheHealthLostTheFaceBitAndTheHe
         victim.status->hp = c.hp;
         victim.status->maxHp = 1000;
         victim.reactionWord = c.word;
+        victim.protectFlags = c.protect;
         const float point[4] = {0.0f, 1.2f, 0.0f, 1.0f};
         victim.ApplyHit(&attacker, 10, c.properties, 0, 1, point);
         EXPECT_EQ(GetHumanBodyDamage(&victim) != nullptr, c.bruised) << c.name;

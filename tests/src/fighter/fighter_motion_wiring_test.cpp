@@ -94,6 +94,11 @@ protected:
         properties.motions[10].events = {Event(2, 8, 0, 5, 0, 0, {0x01040000u, 0u})};
         properties.motions[11].events = {Event(2, 8, 0, 5, 0, 0, {0x00040000u, 0u})};
         properties.motions[12].events = {Event(2, 8, 0, 5, 0, 0, {0x00080000u, 0u})};
+        // Motions 14 and 15: a follow-up window (part 32) over a combo window (part 3); motion 14 opens the
+        // combo window a second time from frame 20.
+        properties.motions[14].events = {Event(0, 40, 0, 32, 0, 0, {}), Event(5, 30, 2, 3, 0, 0, {}),
+                                         Event(20, 35, 2, 3, 0, 0, {})};
+        properties.motions[15].events = {Event(0, 40, 0, 32, 0, 0, {}), Event(5, 30, 2, 3, 0, 0, {})};
         const std::string bytes = zelk_test::write_motion_property(properties, true);
         ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
         manager->OnFirstFrame();
@@ -831,6 +836,30 @@ TEST_F(FighterMotionWiringTest, ACounterWaitsUntilTheTargetsSwingIsFiveFramesFro
         EXPECT_EQ(fighter->TestComboCondition(14, 0), c.holds) << c.frame;
     }
     slots.Reset();
+}
+
+// Combo condition 29 holds inside a follow-up and combo window once the motion has reached its second combo
+// window; a motion with a single combo window never meets it.
+TEST_F(FighterMotionWiringTest, AFollowUpWaitsForTheMotionsSecondComboWindow) {
+    fighter = std::make_unique<hits_test::HitsFighter>(kRolePlayer);
+    struct Case {
+        int32_t motion;
+        float frame;
+        int32_t holds;
+    };
+    const Case cases[] = {{14, 10.0f, 0}, {14, 19.0f, 0}, {14, 20.0f, 1}, {14, 28.0f, 1}, {15, 10.0f, 0}, {15, 28.0f, 0}};
+    for (const Case& c : cases) {
+        fighter->fightMotion.Play(c.motion);
+        fighter->ForwardMotionRequests();
+        Motion::HumanMotion& m = *fighter->m_motion;
+        m.pendingId = 0;
+        m.current.id = c.motion;
+        m.current.frame = c.frame;
+        m.windows.Update(&manager->GetPropertyFile()->GetEntry(c.motion)->events, c.frame, c.frame - 1.0f);
+        fighter->ReadMotionBack();
+        ASSERT_TRUE(fighter->fightMotion.HasProperty(3)) << c.motion << "@" << c.frame;
+        EXPECT_EQ(fighter->TestComboCondition(29, 0), c.holds) << c.motion << "@" << c.frame;
+    }
 }
 
 // The state step starts from where the motion pass left the fighter: leaving the district's rooftop

@@ -2,6 +2,9 @@
 // moveset idle and whether it is drawn for its class.
 #include <gtest/gtest.h>
 
+#include "src/mission/mission.h"
+#include "src/motion/human_motion.h"
+
 #include <cstring>
 
 #include "src/action/act_arms_dispose.h"
@@ -13,6 +16,7 @@
 #include "src/file/file_item.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_input.h"
+#include "src/motion/human_motion.h"
 #include "src/sixaxis_slot.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
@@ -107,19 +111,34 @@ TEST_F(FighterSetupObjects, AFighterSplashesOnlyOnAStageWithWater) {
 }
 
 // In a mission battle on the district stage a fighter set up more than 2.5 above the street is on high
-// ground (attribute bit 13); on another stage or lower it is not.
+// ground (attribute bit 13); on another stage, lower, or outside a mission battle it is not. A battle
+// started on the rooftops puts the fighters standing there on high ground whatever the mission.
 TEST_F(FighterSetupObjects, AFighterSetUpOnTheDistrictsRooftopsIsOnHighGround) {
     struct Case {
         int32_t stage;
         float y;
+        bool battle;  // the mission runs a battle (its flag 30)
         bool high;
     };
-    const Case cases[] = {{ST_HAZURO, 3.0f, true}, {ST_HAZURO, 2.0f, false}, {5, 3.0f, false}};
+    const Case cases[] = {{ST_HAZURO, 3.0f, true, true},
+                          {ST_HAZURO, 2.0f, true, false},
+                          {5, 3.0f, true, false},
+                          {ST_HAZURO, 3.0f, false, false}};
     auto* stage = new CActionStage(7, 12, 4, kActionNoParent);
+    CMissionManager missions;
+    CMissionManager* const savedMissions = g_pMissionManager;
     for (const Case& c : cases) {
         stage->m_stageId = c.stage;
+        g_pMissionManager = c.battle ? nullptr : &missions;  // a mission without the battle flag
         Make(At(kRoleEnemy, 0.0f, c.y, -80.0f));
-        EXPECT_EQ((fighter->attributeFlags & (1u << 13)) != 0, c.high) << c.stage << " " << c.y;
+        g_pMissionManager = savedMissions;
+        EXPECT_EQ((fighter->attributeFlags & (1u << 13)) != 0, c.high) << c.stage << " " << c.y << " " << c.battle;
+        // The battle start through the fighter manager.
+        fighter->attributeFlags &= ~(1u << 13);
+        fighters->aliveMask |= SlotBit(fighter->slot);
+        fighters->StartMissionBattle(0);
+        EXPECT_EQ((fighter->attributeFlags & (1u << 13)) != 0, c.stage == ST_HAZURO && c.y > 2.5f)
+            << "battle start " << c.stage << " " << c.y;
         delete fighter;
         fighter = nullptr;
     }
@@ -204,6 +223,51 @@ TEST_F(FighterSetupObjects, AKnockedOutFighterDropsTheModelOfItsDropItem) {
             EXPECT_FLOAT_EQ(p.x, 4.0f);
             EXPECT_FLOAT_EQ(p.z, -1.0f);
         }
+        delete fighter;
+        fighter = nullptr;
+    }
+}
+
+// In a heat action the knocked-out fighter is carried by the human its motion follows, and its drop falls
+// where that human stands.
+TEST_F(FighterSetupObjects, AKnockOutInAHeatActionDropsWhereTheCarrierStands) {
+    MakeArms();
+    zelk_test::ItemTableTexts items(2);
+    items.Set(1, 28, "ACDROP01");
+    struct Case {
+        int32_t state;
+        bool linked;
+        float x, z;
+    };
+    const Case cases[] = {
+        {15, true, 8.0f, 2.0f}, {16, true, 8.0f, 2.0f}, {0, true, 4.0f, -1.0f}, {15, false, 4.0f, -1.0f},
+    };
+    for (const Case& c : cases) {
+        FighterSpawnRecord cr = At(kRoleEnemy, 8.0f, 0.0f, 2.0f);
+        cr.slot = 4;
+        Subject carrier(cr, fighters);
+        carrier.OnSetup();
+        FighterSpawnRecord r = At(kRoleEnemy, 4.0f, 0.0f, -1.0f);
+        r.dropItem = 1;
+        Subject* f = Make(r);
+        // Both stand on motions of their own, which the link joins.
+        Motion::HumanMotion own{f, -1}, lead{&carrier, -1};
+        f->m_motion = &own;
+        carrier.m_motion = &lead;
+        f->SetPosition(EntityVec4{4.0f, 0.0f, -1.0f, 0.0f});
+        carrier.SetPosition(EntityVec4{8.0f, 0.0f, 2.0f, 0.0f});
+        if (c.linked) own.SetLeader(&lead);
+        f->state = c.state;
+        const uint32_t before = arms->GetObjectCount();
+        f->KnockOut();
+        ASSERT_EQ(arms->GetObjectCount() - before, 1u) << c.state;
+        EntityVec4 p;
+        arms->GetObject(before)->GetPosition(&p);
+        EXPECT_FLOAT_EQ(p.x, c.x) << c.state << " " << c.linked;
+        EXPECT_FLOAT_EQ(p.z, c.z) << c.state << " " << c.linked;
+        own.SetLeader(nullptr);
+        f->m_motion = nullptr;
+        carrier.m_motion = nullptr;
         delete fighter;
         fighter = nullptr;
     }

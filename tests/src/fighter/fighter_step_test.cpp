@@ -274,3 +274,38 @@ TEST_F(FighterStepWorld, TheLeaveCountdownWaitsWhileTheWorldIsPaused) {
 }
 
 }  // namespace
+
+namespace {
+namespace step_order_test {
+
+using StepOrder = fighter_test::FighterWorld;
+
+// A fighter off the ground falls, but a kill or a knock-out in the same frame asks for its own reaction, which
+// takes the place of the fall.
+TEST_F(StepOrder, AKillOrAKnockOutInTheAirReplacesTheFall) {
+    struct Case {
+        const char* name;
+        bool kill, knockOut;
+        int32_t requested;
+    };
+    const Case cases[] = {
+        {"only airborne", false, false, kStateFall},
+        {"kill request", true, false, kStateDown},
+        {"knocked out at 0 HP", false, true, kStateDown},
+    };
+    for (const Case& c : cases) {
+        Fighter* f = PlaceFighter(0, kRoleEnemy);
+        fighter_test::Frame(*f);
+        f->feetHeight = 2.0f;
+        if (c.kill) f->RequestKill();
+        if (c.knockOut) {
+            f->stateFlags |= kStateFlagKnockOutAtZero;
+            f->status->hp = 0;
+        }
+        f->UpdateState();
+        EXPECT_EQ(f->requestedState, c.requested) << c.name;
+    }
+}
+
+}  // namespace step_order_test
+}  // namespace

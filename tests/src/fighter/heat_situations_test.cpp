@@ -476,23 +476,29 @@ TEST_F(LeaveCountdown, ALeavingEnemyFadesOverItsLastSecondAndIsRemovedAtZero) {
     e->UpdateStateChange();
     e->stateFlags |= kStateFlagLeaving;
     e->leaveCountdown = 62;
-    e->UpdateState();
+    // One frame: the state step, then the visibility pass that decides the opacity it is drawn with.
+    auto frame = [&] {
+        e->UpdateState();
+        e->UpdateVisibility(nullptr, 0);
+        return e->m_alpha;
+    };
+    EXPECT_FLOAT_EQ(frame(), 1.0f);
     EXPECT_EQ(e->leaveCountdown, 61);
-    EXPECT_FLOAT_EQ(e->m_fade, 1.0f);
-    e->UpdateState();
-    e->UpdateState();  // 59 left
-    EXPECT_FLOAT_EQ(e->m_fade, 59.0f / 60.0f);
+    frame();
+    EXPECT_FLOAT_EQ(frame(), 59.0f / 60.0f);  // 59 left
+    EXPECT_FLOAT_EQ(frame(), 58.0f / 60.0f);  // still fading a frame later
     fighters->SetLocked(1);  // a held battle holds the countdown
-    e->UpdateState();
-    EXPECT_EQ(e->leaveCountdown, 59);
+    frame();
+    EXPECT_EQ(e->leaveCountdown, 58);
     fighters->SetLocked(0);
     e->damageCooldown = 3;  // so does a fresh hit
-    e->UpdateState();
-    EXPECT_EQ(e->leaveCountdown, 59);
+    frame();
+    EXPECT_EQ(e->leaveCountdown, 58);
     e->damageCooldown = 0;
+    e->leaveCountdown = 30;
+    EXPECT_FLOAT_EQ(frame(), 29.0f / 60.0f);
     e->leaveCountdown = 1;
-    e->UpdateState();
-    EXPECT_FLOAT_EQ(e->m_fade, 0.0f);
+    EXPECT_FLOAT_EQ(frame(), 0.0f);
     EXPECT_NE(fighters->removeMask & SlotBit(4), 0u);
 }
 

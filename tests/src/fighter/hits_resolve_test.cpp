@@ -1,6 +1,8 @@
 // Hit resolution and the hit step: sums, the main attacker, reaction words, counters and guards.
 #include <gtest/gtest.h>
 
+#include "src/reactive_object/file_arms_parameter.h"
+
 #include <vector>
 
 #include "src/action/action_manager.h"
@@ -82,6 +84,46 @@ TEST(HitsResolve, TheRingingClubSoundsAndFlashesWhereItLands) {
             s.a.m_arms.Drop(HumanArmsSlots::kBothHands, 1);
         }
         SetFighterSoundSink(previous);
+        actions->DestroyAll();
+        delete actions;
+        g_pActionManager = saved;
+    }
+}
+
+// The flashing weapon plays its kind's hit effect on the fighter it strikes; another weapon of the same row,
+// or the weapon without a hit effect, does not.
+TEST(HitsResolve, TheFlashingWeaponPlaysItsHitEffectOnTheStruckFighter) {
+    struct Case {
+        const char* model;
+        int32_t effect;
+        bool flashes;
+    };
+    const Case cases[] = {{"WEQEB4021", 77010001, true}, {"WEQEB4022", 77010001, false}, {"WEQEB4021", -1, false}};
+    for (const Case& c : cases) {
+        CActionManager* saved = g_pActionManager;
+        auto* actions = new CActionManager();
+        g_pActionManager = actions;
+        auto* ptc = new CActionPtcMan(kActionIdPtcMan, 21, 0, kActionNoParent);
+        zelk_test::add_ptc_bodies(*ptc, {77010001});
+        {
+            HitsResolveScene s;
+            ArmsParameter row{};
+            for (int32_t& id : row.effect_ids) id = -1;
+            row.effect_ids[3] = c.effect;
+            reactive_object weapon;
+            weapon.param = &row;
+            MakeUpperNameKey16(c.model, weapon.params.key);
+            WeaponParamRecord params;
+            params.kind = 1;
+            ASSERT_TRUE(s.a.m_arms.Take(&weapon, &params, 9, 1, 1, 1));
+            s.a.Strike(0x0014, 30);
+            const float at[4] = {0.0f, 1.0f, 0.5f, 0.0f};
+            s.victim.RegisterHit(&s.a, 2, 3, at, at, 0);
+            s.victim.ResolveHits();
+            EXPECT_EQ(ptc->CountLive(77010001), c.flashes ? 1 : 0) << c.model << " " << c.effect;
+            s.a.m_arms.Drop(HumanArmsSlots::kBothHands, 1);
+            weapon.param = nullptr;
+        }
         actions->DestroyAll();
         delete actions;
         g_pActionManager = saved;

@@ -4,10 +4,16 @@
 #include <vector>
 
 #include "src/action/action_manager.h"
+#include "src/fighter/fighter_sounds.h"
+#include "src/effect/body_effect_modules.h"
+#include "src/effect/effect_body_damage.h"
+#include "src/human_draw.h"
+#include "src/motion/human_motion.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/save_data/protagonist_record.h"
 #include "tests/support/ptc_test_bodies.h"
 #include "tests/src/fighter/hits_fixture.h"
+#include "tests/support/graphics_fixture.h"
 
 namespace {
 
@@ -64,6 +70,46 @@ TEST(HitsStrike, ASwingRegistersEachTouchedPointButResolvesOnce) {
     s.player.hitThisSwing = 0;
     s.player.UpdateObjectInteraction();
     EXPECT_NE(s.enemy.hitMaskAttack & SlotBit(0), 0u);
+}
+
+// The striking point of the attacker is marked by the blow, the more the weaker the victim already is:
+// (1 - health / maximum) squared, strong enough to mark a clean body above one half.
+TEST(HitsStrike, TheStrikingBodyPointIsMarkedByAWeakVictim) {
+    zelk_test::ScopedGraphics graphics;  // the bruises' noise map
+    CActionManager actions;
+    CActionManager* previous = g_pActionManager;
+    g_pActionManager = &actions;
+    struct Case {
+        const char* name;
+        int32_t hp;  // of the victim's 1000
+        uint32_t protect;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"a fresh victim leaves no mark", 1000, 0, false},
+        {"half the health gone: a quarter, too weak", 500, 0, false},
+        {"most health gone marks the fist", 100, 0, true},
+        {"a protected victim leaves none", 100, 1, false},
+        {"nor does protection bit 1", 100, 2, false},
+    };
+    for (const Case& c : cases) {
+        HitsStrikeScene s(1.0f);
+        Motion::HumanMotion motion{&s.player, -1};
+        Motion::HumanMotion* const own = s.player.m_motion;
+        s.player.m_motion = &motion;
+        s.player.GetDraw()->m_boneCount = 72;
+        s.enemy.status->hp = c.hp;
+        s.enemy.status->maxHp = 1000;
+        s.enemy.protectFlags = c.protect;
+        s.player.UpdateObjectInteraction();
+        ASSERT_NE(s.enemy.hitMaskAttack & SlotBit(0), 0u) << c.name;
+        EXPECT_EQ(GetHumanBodyDamage(&s.player) != nullptr, c.marked) << c.name;
+        EXPECT_EQ(GetHumanBodyDamage(&s.enemy), nullptr) << c.name << ": the victim is not marked here";
+        if (EntityModule* m = s.player.RemoveModuleByName(kHumanBodyDamageName)) delete m;
+        s.player.m_motion = own;
+    }
+    actions.DestroyAll();
+    g_pActionManager = previous;
 }
 
 TEST(HitsStrike, ReachSidesAndTargetsDecideWhoIsTested) {
@@ -283,6 +329,42 @@ TEST(HitsCatch, ABallStruckBackScattersTheObjectsAroundIt) {
     actions->DestroyAll();
     delete actions;
     g_pActionManager = saved;
+}
+
+// A ball that reaches a fighter sounds its own hit cue where it is, whatever comes of the catch; a ball
+// without a cue is silent.
+TEST(HitsCatch, ABallSoundsItsHitCueWhereItReachesTheFighter) {
+    struct Played {
+        uint32_t cue;
+        int32_t category;
+        float z;
+    };
+    static std::vector<Played> played;
+    struct Case {
+        int32_t cue;
+        size_t plays;
+    };
+    const Case cases[] = {{0x00050007, 1}, {-1, 0}};
+    for (const Case& c : cases) {
+        played.clear();
+        HitsFlyingScene s;
+        FighterSoundSink previous = SetFighterSoundSink([](uint32_t cue, int32_t category, const float* at) -> int32_t {
+            played.push_back({cue, category, at != nullptr ? at[2] : -99.0f});
+            return 1;
+        });
+        HitObjectView ball = HitsFlyingScene::Flying(10, 0.5f);
+        ball.segmentStart[2] = ball.segmentEnd[2] = 0.0f;  // its sweep crosses the body points
+        ball.hitCue = c.cue;
+        hits_test::HitsObjectTable::Objects()[4] = ball;
+        s.victim.CatchObjectHits();
+        SetFighterSoundSink(previous);
+        EXPECT_NE(s.victim.hitMaskObject | s.victim.struckPoints, 0u) << c.cue << ": the ball reached the fighter";
+        ASSERT_EQ(played.size(), c.plays) << c.cue;
+        if (c.plays == 0) continue;
+        EXPECT_EQ(played[0].cue, uint32_t(c.cue));
+        EXPECT_EQ(played[0].category, 18);
+        EXPECT_FLOAT_EQ(played[0].z, ball.point[2]);
+    }
 }
 
 TEST(HitsCatch, ProtagonistFacingABallInPhaseTwoGainsHeatInsteadOfBeingHit) {
