@@ -87,7 +87,7 @@ TEST_F(HumanDrawPart, GlassesOfTheVariantTakeTheFacePartsPlaceAndMask) {
         CHumanDraw d("c_am_man", 0, 0, 5, 0, nullptr, 0);
         ASSERT_EQ(PartNames(d), (std::vector<std::string>{"c_ft_man", "c_bt_man"}));
         d.m_first->value = 0x40000000u;
-        d.m_modelKind = c.character;
+        d.m_bodyClass = c.character;
         d.m_variantValue = c.variant;
         d.m_flags = 0x30084u;
         d.PutOnGlasses();
@@ -106,7 +106,7 @@ TEST_F(HumanDrawPart, AChangedPersonLoadsAgainAndAnUnknownPartChangesNothing) {
     d.m_loadMode = 2;  // bare interfaces: ready once started
     CHumanDraw::UpdateDrawObjects(&d);
     ASSERT_EQ(CHumanDraw::UpdateLoadState(&d), CHumanDraw::kReady);
-    d.m_modelKind = 41;
+    d.m_bodyClass = 41;
     // With a load setting the load state is refreshed at once (bare parts are ready when made); without
     // one the person waits for its next load step.
     d.PutOnGlasses();
