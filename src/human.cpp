@@ -408,7 +408,7 @@ void Human::RunVisibility(CCameraBase* camera, uint32_t r, int32_t crowd) {
         radius = b[3] * GetCullRadiusScale();
         ToView(centre, view, viewCentre);
         m_cameraDepth = viewCentre[2];
-        if (draw->m_modelKind >= 28 && draw->m_modelKind <= 55 && m_cameraDepth > -1.4f) NearBodyDepth(camera);
+        if (draw->m_bodyClass >= 28 && draw->m_bodyClass <= 55 && m_cameraDepth > -1.4f) NearBodyDepth(camera);
         const auto* projection = reinterpret_cast<const float (*)[4]>(camera->m_projection);
         g_HumanCameraKind = camera->GetKind();  // the near limit depends on it
         level = HumanMeshLodLevel(m_lodLevel, m_cameraDepth, projection, (m_stateFlagsB & 0x400000) != 0);
@@ -476,8 +476,8 @@ void Human::RunVisibility(CCameraBase* camera, uint32_t r, int32_t crowd) {
 }
 
 void Human::NearBodyDepth(const CCameraBase* camera) {
-    // Large bodies near the camera: the depth becomes minus the distance from the eye to the spine segment
-    // (bone 13 to the middle of bones 8 and 4), shortened by the arms' reach.
+    // Bodies of classes 28-55 near the camera: the depth becomes minus the distance from the eye to the spine
+    // segment (bone 13 to the middle of bones 8 and 4), shortened by the arms' reach.
     if (m_motion == nullptr || g_HumanMotionServices.boneWorldPosition == nullptr || camera == nullptr) return;
     float top[4], a[4], b[4];
     if (!g_HumanMotionServices.boneWorldPosition(m_motion, 13, top) ||
@@ -705,7 +705,7 @@ bool Human::GetBonePosition(int32_t bone, float out[4]) const {
 void Human::GetKeyBonePosition(float out[4]) const { GetBonePosition(int32_t(m_neckBone), out); }
 
 void Human::GetCenterPosition(float out[4]) const {
-    const int32_t kind = m_humanDraw != nullptr ? m_humanDraw->m_modelKind : 0;
+    const int32_t kind = m_humanDraw != nullptr ? m_humanDraw->m_bodyClass : 0;
     if (kind >= 28 && kind <= 55) {
         float a[4], b[4];
         GetBonePosition(20, a);

@@ -157,6 +157,9 @@ public:
     void ApplyMotionNow();
     // When a pass draws the human: the motion evaluates its pose (worker 0) and finishes its frame.
     void FinishPoseForDraw();
+    // Before the pose of a drawn human is first evaluated: its cloth is marked shown, so that a reload of a
+    // crowd member's draw keeps the set simulated. Called wherever the pose is finished for the draw.
+    void ShowClothForFirstPose();
     // True while the motion is linked to a partner.
     bool IsMotionBusy() const;
     // On the ground: whether the ground is a drop edge (material 44); in the air: whether the human is more
@@ -288,7 +291,7 @@ public:
     virtual void OnDrawShadowMap() {}
     virtual void OnDrawOpaqueLuminanceMap() {}
     virtual void OnDrawSortLuminanceMap() {}
-    // Visibility helpers: the depth of a large body near the camera, and the draw's ground flag.
+    // Visibility helpers: the depth of a body of classes 28-55 near the camera, and the draw's ground flag.
     void NearBodyDepth(const CCameraBase* camera);
     void UpdateDrawGroundFlag(int32_t crowd);
     // Deletes the render and visible nodes (the destructor does it too).

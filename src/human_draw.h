@@ -81,7 +81,6 @@ public:
     int32_t IsKindCode(int32_t code) const {
         return m_info != nullptr && human_draw::CHumanInfo::GetKindCode(m_info) == code ? 1 : 0;
     }
-    int32_t m_modelKind = 0;     // the model kind code
     // The variant value of the model (1 and 2 mark variants that carry nothing). Where it comes from is not
     // given, so it is whatever the builder of the draw stores.
     int32_t m_variantValue = 0;
@@ -117,7 +116,7 @@ public:
     float m_random01 = 0.0f;
     uint64_t m_materialMask = 0;  // optional material groups shown
     int32_t m_bodyType = 0;
-    int32_t m_bodyClass = -1;
+    int32_t m_bodyClass = -1;  // skeleton and body class of the model: what every body-kind test reads
     int32_t m_heightClass = 0;
     uint8_t m_modelKey[32] = {};
     uint8_t m_costumeA[32] = {};

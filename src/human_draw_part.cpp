@@ -78,7 +78,7 @@ bool CHumanDraw::ChangePart(const human_draw::CHumanInfo* info, int32_t loadSett
 }
 
 void CHumanDraw::PutOnGlasses() {
-    if (m_modelKind != 41 && m_modelKind != 13) return;
+    if (m_bodyClass != 41 && m_bodyClass != 13) return;
     m_flags &= ~human_draw_part::kGlassesClearedFlags;
     const char* part = m_variantValue == 1   ? "c_fm_blk_glassB"
                        : m_variantValue == 2 ? "c_fm_blk_glassC"

@@ -222,7 +222,7 @@ void Human::FlagHeldObjectsSkipped(uint32_t mask) {
 }
 
 reactive_object* Human::SpawnRandomProp() {
-    const int32_t body = GetDraw()->m_modelKind;
+    const int32_t body = GetDraw()->m_bodyClass;
     const int32_t x = Random15();
     const char* name = body == 41 || body == 13 ? kHumanRandomPropsFive[x % 5] : kHumanRandomPropsFour[x & 3];
     return SpawnHeldObject(name, 0, 0);

@@ -88,12 +88,17 @@ void ApplyAllHumanMotions() {
     }
 }
 
-void Human::FinishPoseForDraw() {
+void Human::ShowClothForFirstPose() {
     if (m_motion == nullptr || !IsDrawnInAnyPass()) return;
     // A pose not yet evaluated in this frame shows the cloth: it stays simulated while the draw reloads.
     if ((m_motion->frameFlags & Motion::kFrameEvaluated) == 0 && m_humanDraw != nullptr &&
         m_humanDraw->m_cloth != nullptr)
         m_humanDraw->m_cloth->m_state = kClothSetShown;
+}
+
+void Human::FinishPoseForDraw() {
+    if (m_motion == nullptr || !IsDrawnInAnyPass()) return;
+    ShowClothForFirstPose();
     m_motion->EvaluatePose(0);
     m_motion->FinishFrame();
 }

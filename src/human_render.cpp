@@ -198,8 +198,8 @@ void Human::DrawShadowMap() {
 
 void Human::DrawEntryShadowMap() {
     if (!CShadowMap::Exists() || m_humanDraw == nullptr) return;
-    if (m_humanDraw->m_modelKind > 27) {
-        // Large bodies cast a plain sphere at the root.
+    if (m_humanDraw->m_bodyClass > 27) {
+        // Bodies of the classes above 27 cast a plain sphere at the root instead of their geometry.
         float root[4];
         GetRootPosition(root);
         CShadowMap::AddUnitCaster(root, m_shadowLayer);

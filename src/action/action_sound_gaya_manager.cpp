@@ -316,11 +316,11 @@ void CActionSoundGayaManager::MurmurStep() {
         // The walk lowers s once per pedestrian before it looks: it starts at max(s - 1, 0).
         Human* chosen = nullptr;
         for (int32_t i = s > 0 ? s - 1 : 0; i < n && chosen == nullptr; ++i) {
-            const int32_t t = near[static_cast<size_t>(i)]->GetDraw()->m_modelKind;
+            const int32_t t = near[static_cast<size_t>(i)]->GetDraw()->m_bodyClass;
             if (t == 13 || t == 41 || t == 23 || t == 51) chosen = near[static_cast<size_t>(i)];
         }
         if (chosen != nullptr) {
-            const int32_t t = chosen->GetDraw()->m_modelKind;
+            const int32_t t = chosen->GetDraw()->m_bodyClass;
             const uint32_t cue = PickMurmurCue(t == 13 || t == 41 ? 0 : 2);
             const float volume = GetMurmurVolume(n, true);
             float position[4];

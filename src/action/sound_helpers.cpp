@@ -134,7 +134,7 @@ int32_t PlayCharacterVoice(CActionSoundSysManager* /*sys*/, int32_t voiceKind, i
 
 void PlayPedestrianBumpVoice(Human* human, int32_t strength) {
     if (human == nullptr) return;
-    const int32_t t = human->GetDraw()->m_modelKind;
+    const int32_t t = human->GetDraw()->m_bodyClass;
     const int32_t kind = Human::GetVoiceKind(human) & 0xFF;
     uint32_t cue = 0;
     if ((strength >= 1 && strength <= 3) || t == 51 || t == 23)

@@ -463,6 +463,13 @@ void MotionManager::FinishFrameGroup(int32_t group) {
 }
 
 void MotionManager::EvaluateAndFinish() {
+    // This is where a drawn human's pose is finished for its draw, so its cloth is marked shown here, before
+    // the evaluation that the mark depends on.
+    for (uint32_t i = 0; i < motionCount_; ++i) {
+        if (motions_[i]->updateGroup != 0 || motions_[i]->IsSuspended()) continue;
+        if (auto* human = dynamic_cast<Motion::HumanMotion*>(motions_[i]); human != nullptr && human->owner != nullptr)
+            human->owner->ShowClothForFirstPose();
+    }
     EvaluateGroupParallel(0);
     FinishFrameGroup(2);
     FinishFrameGroup(0);

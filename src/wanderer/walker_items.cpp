@@ -34,7 +34,7 @@ uint32_t CarryItemMask(int32_t category) {
 }
 
 int32_t GetCarryCategory(const CHumanDraw& draw) {
-    const int32_t model = draw.m_modelKind;
+    const int32_t model = draw.m_bodyClass;
     if (model > 55 || draw.HasKindBit(0x1000)) return kCarryCategoryNone;
     if (model == 11 || model == 39 || draw.m_variantValue == 1 || draw.m_variantValue == 2 ||
         (draw.m_flags & 0x20000u) != 0)

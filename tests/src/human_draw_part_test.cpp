@@ -11,6 +11,7 @@
 #include "src/human_draw_registry.h"
 #include "src/human_info.h"
 #include "src/mesh_human.h"
+#include "tests/support/body_class_scope.h"
 #include "tests/support/human_data_writer.h"
 
 namespace {
@@ -84,10 +85,10 @@ TEST_F(HumanDrawPart, GlassesOfTheVariantTakeTheFacePartsPlaceAndMask) {
         {12, 1, "c_ft_man", 0x30084},  // nobody else wears them
     };
     for (const Case& c : cases) {
+        zelk_test::BodyClassScope body("c_am_man", c.character);  // taken by the draw's build step
         CHumanDraw d("c_am_man", 0, 0, 5, 0, nullptr, 0);
         ASSERT_EQ(PartNames(d), (std::vector<std::string>{"c_ft_man", "c_bt_man"}));
         d.m_first->value = 0x40000000u;
-        d.m_modelKind = c.character;
         d.m_variantValue = c.variant;
         d.m_flags = 0x30084u;
         d.PutOnGlasses();
@@ -105,8 +106,7 @@ TEST_F(HumanDrawPart, AChangedPersonLoadsAgainAndAnUnknownPartChangesNothing) {
     CHumanDraw d("c_am_man", 0, 0, 5, 0, nullptr, 0);
     d.m_loadMode = 2;  // bare interfaces: ready once started
     CHumanDraw::UpdateDrawObjects(&d);
-    ASSERT_EQ(CHumanDraw::UpdateLoadState(&d), CHumanDraw::kReady);
-    d.m_modelKind = 41;
+    ASSERT_EQ(CHumanDraw::UpdateLoadState(&d), CHumanDraw::kReady);  // a model outside the class table: 41
     // With a load setting the load state is refreshed at once (bare parts are ready when made); without
     // one the person waits for its next load step.
     d.PutOnGlasses();

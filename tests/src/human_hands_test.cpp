@@ -15,6 +15,7 @@
 #include "src/msg/placement_set.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/kind_resource.h"
+#include "tests/support/body_class_scope.h"
 #include "tests/support/robj_kinds_scope.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/snd_sys_cue/snd_cue.h"
@@ -481,8 +482,9 @@ TEST_F(HumanHands, ARandomPropComesFromTheListOfTheBodyKind) {
         {13, 0, "ACYAM0305"}, {41, 1, "ACYAM0305"}, {10, 0, "ACYAM0302"}, {10, 1, "ACYAM0303"},
     };
     for (const Case& c : kCases) {
+        zelk_test::BodyClassScope body("c_em_default", c.body);  // the model of a name without info
         Human h;
-        h.GetDraw()->m_modelKind = c.body;
+        h.CreateDrawByName("c_em_a", 0, 0, -1);
         g_Random15State = c.state;
         reactive_object* o = h.SpawnRandomProp();
         ASSERT_NE(o, nullptr) << c.body;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "src/action/action_manager.h"
+#include "src/action/action_base.h"
 #include "src/cloth_human.h"
 #include "src/effect/effect_play.h"
 #include "src/effect/human_particle_generators.h"
@@ -179,6 +180,46 @@ TEST_F(HumanMotionOps, FinishingTheFirstPoseOfAFrameShowsTheCloth) {
         human_->RunVisibility(nullptr, 0, 1);
         EXPECT_EQ(cloth->m_state, state == kClothSetShown ? kClothSetShown : 0) << int(state);
     }
+}
+
+// The visible manager's frame finishes every pose through the motion manager; a drawn human whose pose is
+// evaluated there for the first time shows its cloth, as when the pose is finished for its draw alone.
+TEST_F(HumanMotionOps, TheVisibleFrameShowsTheClothOfADrawnHumansFirstPose) {
+    ASSERT_EQ(LiveHumanList.first, human_);
+    auto* cloth = new CClothHuman();
+    human_->GetDraw()->m_cloth = cloth;  // the draw owns it
+    human_->GetDraw()->m_state = CHumanDraw::kReady;
+    motion_->ChangeMotion(motion_test::kForward);
+    for (int i = 0; i < 4; ++i) Frame(motion_);
+    auto* actions = new CActionManager();
+    g_pActionManager = actions;
+    actions->Register(manager.get());  // the motion manager of the world, under its action id
+    CActionBase* visible = CreateAction(9, nullptr);
+    ASSERT_NE(visible, nullptr);
+    struct Case {
+        bool skipDraw;   // a draw-skip request keeps the human out of every pass
+        bool evaluated;  // the pose was evaluated before
+        uint8_t want;
+    };
+    const Case cases[] = {
+        {false, false, kClothSetShown},
+        {false, true, kClothSetActive},
+        {true, false, kClothSetActive},
+    };
+    for (const Case& c : cases) {
+        cloth->m_state = kClothSetActive;
+        human_->m_drawSkip[0] = c.skipDraw ? 1 : 0;
+        motion_->UpdateMotion();
+        motion_->UpdateAfterPhysics();
+        motion_->frameFlags = c.evaluated ? Motion::kFrameEvaluated : 0u;
+        visible->PostUpdate();
+        motion_->WaitMatrixJob();
+        EXPECT_EQ(cloth->m_state, c.want) << c.skipDraw << c.evaluated;
+        EXPECT_TRUE((motion_->frameFlags & Motion::kFrameEvaluated) != 0);  // the frame evaluated it once
+    }
+    delete visible;
+    g_pActionManager = nullptr;
+    delete actions;
 }
 
 TEST_F(HumanMotionOps, AnEffectPlacementCarriesTheHumansFrameRootAndHeading) {

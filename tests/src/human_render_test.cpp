@@ -19,6 +19,7 @@
 #include "src/scene/culling.h"
 #include "src/scene/scene_pass.h"
 #include "src/scene/shadow_map.h"
+#include "tests/support/body_class_scope.h"
 #include "tests/support/kctd_writer.h"
 #include "tests/support/scenario_tables_scope.h"
 
@@ -293,6 +294,8 @@ TEST_F(HumanRender, TheOverlapDrawsOnlyWithAnOverlapAlpha) {
 }
 
 TEST_F(HumanRender, TheShadowEntryNeedsTheShadowMapAndGivesTheLayer) {
+    // The model a name without info draws is given body class 10 before the human builds its draw.
+    zelk_test::BodyClassScope own("c_em_default", 10);
     Human h(At(0, 0, 0), 0, 1, "c_em_a", 0, -1);
     h.m_shadowLayer = 2;
     h.DrawEntryShadowMap();
@@ -302,10 +305,13 @@ TEST_F(HumanRender, TheShadowEntryNeedsTheShadowMapAndGivesTheLayer) {
     EXPECT_EQ(g_log.shadowEntries, 1);
     EXPECT_EQ(g_log.lastLayer, 2);
     EXPECT_EQ(g_log.lastEntryFlag, 1);  // outside a heat action
-    // Large bodies enter a sphere instead of their geometry.
-    h.GetDraw()->m_modelKind = 30;
-    h.DrawEntryShadowMap();
-    EXPECT_EQ(g_log.shadowEntries, 1);
+    // Bodies of the classes above 27 enter a sphere instead of their geometry.
+    {
+        zelk_test::BodyClassScope large("c_em_default", 30);
+        Human big(At(0, 0, 0), 0, 1, "c_em_a", 0, -1);
+        big.DrawEntryShadowMap();
+        EXPECT_EQ(g_log.shadowEntries, 1);
+    }
     CShadowMap::Destroy();
 }
 
@@ -469,9 +475,9 @@ TEST_F(HumanCulling, ALargeBodyNearTheCameraTakesItsDepthFromTheSpineShortenedBy
         {10, nullptr, -1.0f},            // other bodies keep the sphere's depth
     };
     for (const Case& c : cases) {
+        zelk_test::BodyClassScope body("c_em_default", c.bodyKind);  // the model of a name without info
         HoldingHuman h(At(0, 0, -1), 0, 1, "c_em_a", 0, -1);
         MakeReady(h);
-        h.GetDraw()->m_modelKind = c.bodyKind;
         if (c.held != nullptr) {
             ASSERT_TRUE(h.hands.Take(c.held, &param, 1, 0, 0, 0));
         }

@@ -19,6 +19,7 @@
 #include "src/human_render.h"
 #include "src/mesh_human.h"
 #include "src/mission/scenario_state.h"
+#include "tests/support/body_class_scope.h"
 #include "tests/support/human_data_writer.h"
 #include "src/human_draw_registry.h"
 #include "src/wanderer/random15.h"
@@ -331,6 +332,8 @@ TEST_F(HumanEntity, EyesSitAtTheHeightOfTheHeightRowAndPointsFollowTheBones) {
     const uint32_t savedAttributes = MissionAttributeStandIn;
     const HumanMotionServices saved = g_HumanMotionServices;
     MissionAttributeStandIn = 0;
+    // The model a name without info draws is given body class 10 before the human builds its draw.
+    zelk_test::BodyClassScope own("c_em_default", 10);
     Human h(At(1, 2, 3), 0, 1, "c_em_a", 0, -1);
     for (int32_t row : {0, 16, 21}) {
         h.GetDraw()->m_heightClass = row;
@@ -359,9 +362,14 @@ TEST_F(HumanEntity, EyesSitAtTheHeightOfTheHeightRowAndPointsFollowTheBones) {
     float c[4];
     h.GetCenterPosition(c);
     EXPECT_FLOAT_EQ(c[0], 7.0f);  // the neck
-    h.GetDraw()->m_modelKind = 30;
-    h.GetCenterPosition(c);
-    EXPECT_FLOAT_EQ(c[0], 22.0f);  // between bones 20 and 24
+    {
+        zelk_test::BodyClassScope large("c_em_default", 30);
+        Human big(At(1, 2, 3), 0, 1, "c_em_a", 0, -1);
+        big.m_motion = reinterpret_cast<Motion::HumanMotion*>(&big);
+        big.GetCenterPosition(c);
+        big.m_motion = nullptr;
+        EXPECT_FLOAT_EQ(c[0], 22.0f);  // between bones 20 and 24
+    }
     MissionAttributeStandIn = 1u << 29;
     EntityVec4 eye{};
     h.GetEyePosition(&eye);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/body_class_scope.h"
 #include "tests/support/fighter_slots.h"
 
 #include <cmath>
@@ -170,10 +171,11 @@ TEST_F(GayaManagerTest, WithNobodyNearAMurmurSoundsOffOnTheDiagonal) {
 }
 
 TEST_F(GayaManagerTest, ACrowdShortensTheWaitAndTheMurmurStandsStillOutsideTheDistrict) {
+    zelk_test::BodyClassScope body("c_em_default", 13);  // the model of a name without info
     Human people[31];
     for (Human& h : people) {
+        h.CreateDrawByName("c_em_a", 0, 0, -1);
         h.SetPosition(EntityVec4{101, 0, 51, 0});
-        h.GetDraw()->m_modelKind = 13;
         wanderers->MoveWanderer(&h, 2);
     }
     gaya->m_wait = 1;

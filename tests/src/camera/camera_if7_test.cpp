@@ -210,8 +210,8 @@ TEST_F(BattleFraming, BodyCentresPlaceTheLookPointAndOutlineBonesStayInThePictur
     ASSERT_TRUE(framing->FrameGroups(false, &plain));
     EXPECT_NEAR(plain.target[1], 1.0f + 1.2f - 0.15f, 1e-4f);  // stand-in centres a metre up
     camtest::BoneStub bones({&fighters[0], &fighters[1], &fighters[2]});
-    for (Fighter& f : fighters) f.m_neckBone = 11;
-    camtest::BoneStub::heights[11] = 1.5f;  // the body centre (the neck for these bodies)
+    // The body centre: these fighters' models have body class 41, whose centre is between bones 20 and 24.
+    camtest::BoneStub::heights[20] = camtest::BoneStub::heights[24] = 1.5f;
     camtest::BoneStub::heights[51] = 4.0f;  // a tall outline point
     IF7Framing f;
     ASSERT_TRUE(framing->FrameGroups(false, &f));

@@ -156,7 +156,7 @@ TEST(FaceBlood, TheGlassesBitPutsGlassesOnOnlyWhenItIsSet) {
     // element table, which the human draw's own tests cover.
     for (const uint32_t word : {0u, 1u}) {
         CHumanDraw draw;
-        draw.m_modelKind = 41;
+        draw.m_bodyClass = 41;
         draw.m_flags = 0x30080u | 0x4u;
         Made e(effect_cmn_element(1073, 0.0f, 10.0f, {0, 0, word}));
         dynamic_cast<CEffectPlayEffectEventPlayer*>(e.player)->SetHumanDraw(&draw);

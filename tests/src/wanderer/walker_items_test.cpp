@@ -54,7 +54,7 @@ TEST_F(WalkerItemsTest, CategoryComesFromModelNumberVariantFlagsAndKindBits) {
         {23, 0, 0, 0x4000, 9},       {51, 0, 0, 0x100, 9},    {23, 0, 0, 0, 7},       {30, 0, 0, 0, 11},
     };
     for (const Case& c : cases) {
-        draw.m_modelKind = c.model;
+        draw.m_bodyClass = c.model;
         draw.m_variantValue = c.variant;
         draw.m_flags = c.drawFlags;
         g_WalkerKindTable[40] = c.kindBits;
@@ -62,7 +62,7 @@ TEST_F(WalkerItemsTest, CategoryComesFromModelNumberVariantFlagsAndKindBits) {
     }
     // Without an info the kind bits read clear.
     draw.m_info = nullptr;
-    draw.m_modelKind = 13;
+    draw.m_bodyClass = 13;
     draw.m_flags = 0;
     draw.m_variantValue = 0;
     g_WalkerKindTable[40] = 0x20000;
@@ -89,14 +89,14 @@ TEST_F(WalkerItemsTest, PicksOnlyItemsAllowedForTheCategoryAndByCategoryZero) {
         {13, 0, {2, 4, 5, 6, 8, 10, 13, 15}},              // category 2
     };
     for (const Case& c : cases) {
-        draw.m_modelKind = c.model;
+        draw.m_bodyClass = c.model;
         g_WalkerKindTable[40] = c.kindBits;
         EXPECT_EQ(ItemsOverTheCycle(), c.items) << c.model;
     }
 }
 
 TEST_F(WalkerItemsTest, NothingOutsideTheStreetStageOrForCategoryNone) {
-    draw.m_modelKind = 23;
+    draw.m_bodyClass = 23;
     stage->m_stageId = 5;
     g_Random15State = 77;
     EXPECT_EQ(PickCarriedItem(draw), kCarriedItemNone);
@@ -104,10 +104,10 @@ TEST_F(WalkerItemsTest, NothingOutsideTheStreetStageOrForCategoryNone) {
     EXPECT_EQ(GetDefaultCarryCategory(), kCarryCategoryNone);
     stage->m_stageId = ST_HAZURO;
     EXPECT_EQ(GetDefaultCarryCategory(), 0);
-    draw.m_modelKind = 11;
+    draw.m_bodyClass = 11;
     EXPECT_EQ(PickCarriedItem(draw), kCarriedItemNone);
     EXPECT_EQ(g_Random15State, 77u);
-    draw.m_modelKind = 23;
+    draw.m_bodyClass = 23;
     PickCarriedItem(draw);
     EXPECT_EQ(g_Random15State, (77u * 85 + 127) & 0x7FFF);  // one draw for a pick
 }

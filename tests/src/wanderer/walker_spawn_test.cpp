@@ -374,7 +374,7 @@ TEST_F(WalkerSpawnTest, CarriedItemsUmbrellasInRainElseHandItemsByLook) {
     // Fair weather: a hand item when the draw's low byte is below 128, flagged by its group.
     g_GameWeather = 0;
     MissionAttributeStandIn &= ~0x40000000u;
-    w->GetDraw()->m_modelKind = 23;  // category 7
+    w->GetDraw()->m_bodyClass = 23;  // category 7 (the class the build step takes from the model)
     w->GetDraw()->m_flags = 0;
     int32_t given = 0;
     for (uint32_t s = 0; s < 512; ++s) {

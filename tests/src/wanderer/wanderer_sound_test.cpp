@@ -13,6 +13,7 @@
 #include "src/snd_sys_cue/voice.h"
 #include "src/wanderer/react_body.h"
 #include "src/wanderer/wanderer.h"
+#include "tests/support/body_class_scope.h"
 #include "tests/support/sound_core_fixture.h"
 #include "tests/support/worn_costume_scope.h"
 
@@ -159,9 +160,10 @@ TEST_F(BumpVoice, TheBumpsStrengthAndTheBodysKindChooseTheKindCue) {
         snd_cue::StopAll(1, 1);
         Step();
         ASSERT_EQ(snd_sys_cue::ActiveVoices().count, 0);
+        zelk_test::BodyClassScope body("c_em_default", c.body);  // the model of a name without info
         Wanderer w;
+        w.CreateDrawByName("c_em_a", 0, 0, -1);
         w.SetPosition(EntityVec4{3, 0, -4, 1});
-        w.GetDraw()->m_modelKind = c.body;
         w.m_kindByte = c.voiceKind;
         GetReactBody().PlayBumpVoice(&w, c.strength);
         const snd_sys_cue::VoiceList& voices = snd_sys_cue::ActiveVoices();
