@@ -91,7 +91,7 @@ TEST(ClothObj, CalcBlowsTheClothWithTheStagesCurrentWindPower) {
     CActionManager manager;
     g_pActionManager = &manager;
     auto* stage = new CActionStage(7, 2, 2, kActionNoParent);
-    stage->stageWind = new CStageWind();  // the stage owns it and frees it with its resources
+    ASSERT_NE(stage->stageWind, nullptr);  // the stage makes its wind with its resources
     const float east[4] = {1, 0, 0, 0};
     std::memcpy(stage->stageWind->dir.current, east, sizeof east);
     stage->stageWind->power.maxStrength = 4.0f;
