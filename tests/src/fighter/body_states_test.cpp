@@ -80,6 +80,35 @@ TEST_F(BodyStates, AStepPressDuringTheProtagonistsStepLockIsSwallowed) {
     EXPECT_FALSE(e->RequestStep());
 }
 
+TEST_F(BodyStates, TheStepLockOutlivesOnlyTheStepItself) {
+    // Back to neutral from the step keeps the lock; from any other state it ends it.
+    struct Case {
+        int32_t fromState;
+        uint8_t lockAfter;
+    };
+    const Case cases[] = {{kStateStep, 30}, {kStateStance, 0}, {kStateWait, 0}};
+    for (const Case& c : cases) {
+        Stepper* p = Place(0, kRolePlayer, 0, 0);
+        p->protagonist = 1;
+        p->stepPressed = 1;
+        Think(*p);
+        ASSERT_TRUE(p->RequestStep());
+        Think(*p);
+        ASSERT_EQ(p->GetState(), kStateStep);
+        ASSERT_EQ(p->stepLock, 30);
+        if (c.fromState != kStateStep) {
+            p->stepPressed = 0;
+            p->requestedState = c.fromState;
+            Think(*p);
+            ASSERT_EQ(p->GetState(), c.fromState);
+        }
+        p->ReturnToNeutral(1);
+        EXPECT_EQ(p->stepLock, c.lockAfter) << c.fromState;
+        delete p;
+        fighters->aliveMask = fighters->activeMask = 0;
+    }
+}
+
 TEST_F(BodyStates, AForwardStepAimedOffACloseTargetBecomesASideStep) {
     struct Case {
         float targetZ;

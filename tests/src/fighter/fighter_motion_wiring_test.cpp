@@ -309,6 +309,33 @@ TEST_F(FighterMotionWiringTest, TheMotionsMoveVectorComesBackAsTheBodyVelocity) 
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(fighter->bodyVelocity[i], v[i]) << i;
 }
 
+// A moving quickstep carries the fighter's motion the way the step was aimed, by half its slide speed, and
+// the slide eases off by the blend percentage each frame.
+TEST_F(FighterMotionWiringTest, AQuickstepSlidesTheMotionTheWayItWasAimed) {
+    struct Case {
+        uint16_t direction;  // the step's world direction; the fighter faces heading 0
+        float x, z;          // the unit direction of the slide
+    };
+    const Case cases[] = {
+        {0x8000, 0.0f, -1.0f},  // straight back
+        {0x4000, 1.0f, 0.0f},   // a side step
+        {0xC000, -1.0f, 0.0f},  // the other side
+    };
+    for (const Case& c : cases) {
+        fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
+        fighter->SetAngle(0);
+        fighter->bodyMotion.properties = 1u << 4;  // the step motions move
+        fighter->RequestStepDirect(0, c.direction);
+        fighter->UpdateStateChange();  // enters the step and runs its update
+        ASSERT_EQ(fighter->GetState(), kStateStep) << c.direction;
+        const float speed = fighter->GetTimeScale() * 550.0f / 100.0f;
+        const float* v = fighter->m_motion->GetMoveVector();
+        EXPECT_NEAR(v[0], c.x * speed * 0.5f, 1e-4f) << c.direction;
+        EXPECT_NEAR(v[2], c.z * speed * 0.5f, 1e-4f) << c.direction;
+        EXPECT_NEAR(fighter->slideSpeed, speed * 0.6f, 1e-4f) << c.direction;
+    }
+}
+
 TEST_F(FighterMotionWiringTest, SpeedsSetByTheStatesReachTheMotionAndTheMotionsSpeedComesBack) {
     fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
     FighterMotion& m = *fighter->GetFighterMotion();
