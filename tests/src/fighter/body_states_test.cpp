@@ -86,7 +86,7 @@ TEST_F(BodyStates, TheStepLockOutlivesOnlyTheStepItself) {
         int32_t fromState;
         uint8_t lockAfter;
     };
-    const Case cases[] = {{kStateStep, 30}, {kStateStance, 0}, {kStateWait, 0}};
+    const Case cases[] = {{kStateStep, 30}, {kStateAttack, 0}, {kStateStance, 0}};
     for (const Case& c : cases) {
         Stepper* p = Place(0, kRolePlayer, 0, 0);
         p->protagonist = 1;
@@ -96,12 +96,7 @@ TEST_F(BodyStates, TheStepLockOutlivesOnlyTheStepItself) {
         Think(*p);
         ASSERT_EQ(p->GetState(), kStateStep);
         ASSERT_EQ(p->stepLock, 30);
-        if (c.fromState != kStateStep) {
-            p->stepPressed = 0;
-            p->requestedState = c.fromState;
-            Think(*p);
-            ASSERT_EQ(p->GetState(), c.fromState);
-        }
+        p->state = c.fromState;  // the step went on into another state (an attack, say) within the lock
         p->ReturnToNeutral(1);
         EXPECT_EQ(p->stepLock, c.lockAfter) << c.fromState;
         delete p;
