@@ -336,6 +336,43 @@ TEST_F(FighterMotionWiringTest, AQuickstepSlidesTheMotionTheWayItWasAimed) {
     }
 }
 
+// The player guards against an opponent in front of the way its body shows: its motion's display heading
+// (the body heading plus the motion's own root turn), not the facing the states keep.
+TEST_F(FighterMotionWiringTest, ThePlayerGuardsByTheWayItsMotionShowsIt) {
+    struct Case {
+        int32_t displayHeading;
+        float opponentZ;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {0, 3.0f, 1},        // ahead of both
+        {0, -3.0f, 0},       // behind
+        {0x8000, -3.0f, 1},  // the motion has turned the body round: in front of it
+        {0x8000, 3.0f, 0},
+    };
+    for (const Case& c : cases) {
+        auto* fm = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+        FighterSpawnRecord pr = hits_test::HitsRecord(kRolePlayer);
+        pr.slot = 0;
+        auto* player = new Player(pr, fm);
+        player->OnSetup();
+        FighterSpawnRecord er = hits_test::HitsRecord(kRoleEnemy);
+        er.slot = 1;
+        auto* enemy = new Fighter(er, fm);
+        enemy->OnSetup();
+        enemy->SetPosition(EntityVec4{0.0f, 0.0f, c.opponentZ, 0.0f});
+        fm->aliveMask = fm->activeMask = SlotBit(0) | SlotBit(1);
+        fm->activeOpponentMask = fm->lineOfSightMask = SlotBit(1);
+        fm->roles[0] = kRolePlayer;
+        fm->roles[1] = kRoleEnemy;
+        ASSERT_NE(player->m_motion, nullptr);
+        player->SetAngle(0);
+        player->m_motion->displayHeading = c.displayHeading;
+        EXPECT_EQ(player->CanGuard(0), c.want) << c.displayHeading << " " << c.opponentZ;
+        actions->DestroyAction(fm);
+    }
+}
+
 TEST_F(FighterMotionWiringTest, SpeedsSetByTheStatesReachTheMotionAndTheMotionsSpeedComesBack) {
     fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
     FighterMotion& m = *fighter->GetFighterMotion();
