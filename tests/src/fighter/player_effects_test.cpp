@@ -178,6 +178,28 @@ TEST_F(PlayerEffects, AChaseFlagLocksTheChasingPlayersInputsAtTheFrameStart) {
     }
 }
 
+// A charged grab attack lets its charge go where the body is as the motion's window opens (state 1), and at
+// no other time.
+TEST_F(PlayerEffects, AChargedGrabAttackBurstsAtTheBodyAsItsWindowOpens) {
+    struct Case {
+        uint8_t grabPhase;
+        uint8_t windowState;
+        int32_t bursts;
+    };
+    const Case cases[] = {{64, 1, 1}, {64, 2, 0}, {64, 0, 0}, {12, 1, 0}};
+    Hodan* p = MakePlayer();
+    p->SetPosition(EntityVec4{2.0f, 0.0f, -1.0f, 0.0f});
+    for (const Case& c : cases) {
+        const int32_t before = ptc->CountLive(kAuraParticle);
+        p->pendingGrabPhase = 0;
+        p->grabPhase = c.grabPhase;
+        p->bodyMotion.part[3] = c.windowState;
+        p->inputRecord.held = 1u << 1;
+        p->GrabHoldPostLateUpdate();
+        EXPECT_EQ(ptc->CountLive(kAuraParticle) - before, c.bursts) << int(c.grabPhase) << " " << int(c.windowState);
+    }
+}
+
 TEST_F(PlayerEffects, OnlyABoneMovingMoreThanATenthAddsARipple) {
     WaterState::Reset();
     WaterState::SetWaterLevel(0.0f);
