@@ -1,7 +1,5 @@
 // The player's construction, set-up, teardown, protagonist tables, movesets and equipment.
 #include "src/fighter/player.h"
-#include "src/camera/camera_base.h"
-#include "src/camera/camera_manager.h"
 
 #include "src/action/action_fighter_manager.h"
 #include "src/action/player_loadout.h"
@@ -227,9 +225,6 @@ void Player::OnSetup() {
     if (GetCurrentMission() != nullptr && IsMissionFlagBit31() && !IsEscapeMissionActive() && !IsPursuitMissionActive())
         ReturnToNeutral(0);
     entryComboTable = GetEntryComboTable(0);
-    // The free camera starts over behind the new player.
-    if (g_pActionCameraManager != nullptr)
-        if (CCameraBase* free = g_pActionCameraManager->FindFreeCamera()) free->SetDefaults(0);
     battleStyleIndex = 0;
     ClearPlayerEffects();
     for (int32_t s = 3; s <= 5; ++s)

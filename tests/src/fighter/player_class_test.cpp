@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "src/camera/camera_free.h"
-#include "src/camera/camera_manager.h"
 #include "src/fighter/fighter_combo.h"
 #include "tests/src/fighter/player_fixture.h"
 
@@ -87,22 +85,6 @@ TEST_F(PlayerClass, ItemsGrantEveryAbilityOfTheirPairsUnlessAStoryFlagBlocksThem
         EXPECT_FALSE(p->HasAbility(23)) << flag;
         CScenarioState::SetNamedFlag(flag, 0);
     }
-}
-
-// Setting up the player puts the free camera back in its start state, whatever the last player left in it.
-TEST_F(PlayerClass, SetUpResetsTheFreeCamera) {
-    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
-    ASSERT_NE(cameras, nullptr);
-    auto* free = new CCameraFree();
-    cameras->AddCamera(free);
-    ASSERT_EQ(cameras->FindFreeCamera(), free);
-    free->m_followRate = 0.9f;
-    free->m_yawSpeed = 700;
-    free->m_framesSinceReset = 2;
-    MakePlayer();
-    EXPECT_FLOAT_EQ(free->m_followRate, 0.3f);
-    EXPECT_EQ(free->m_yawSpeed, 0);
-    EXPECT_EQ(free->m_framesSinceReset, 30);
 }
 
 TEST_F(PlayerClass, SetUpAppliesTheEquippedItemsOfSlotsThreeToFive) {
