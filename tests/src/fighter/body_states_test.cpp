@@ -104,6 +104,31 @@ TEST_F(BodyStates, TheStepLockOutlivesOnlyTheStepItself) {
     }
 }
 
+// A dodge keeps facing its lock-on target while it runs, whatever way it goes.
+TEST_F(BodyStates, AStepKeepsFacingItsTarget) {
+    struct Case {
+        uint32_t kind;
+        bool target;
+    };
+    const Case cases[] = {{0, true}, {1, true}, {3, true}, {0, false}};
+    for (const Case& c : cases) {
+        Stepper* f = Place(2, kRoleEnemy, 0, 0);
+        Stepper* t = Place(3, kRoleEnemy, 3, 0);
+        f->SetAngle(0);
+        f->lockOnSlot = c.target ? 3 : kNoSlot;
+        f->RequestStepDirect(int32_t(c.kind), 0x8000);
+        f->UpdateStateChange();  // enters the step and runs its update
+        ASSERT_EQ(f->GetState(), kStateStep) << c.kind;
+        t->SetPosition(EntityVec4{3, 0, 3, 0});  // the target moves on
+        f->StepUpdate();
+        const int32_t want = c.target ? (fighters->GetDirection(2, 3) & 0xFFFF) : 0;
+        EXPECT_EQ(f->GetAngle() & 0xFFFF, want) << c.kind << " " << c.target;
+        delete f;
+        delete t;
+        fighters->aliveMask = fighters->activeMask = 0;
+    }
+}
+
 TEST_F(BodyStates, AForwardStepAimedOffACloseTargetBecomesASideStep) {
     struct Case {
         float targetZ;
