@@ -170,6 +170,13 @@ int32_t CActionFighterManager::GetRelativeDirection(int32_t a, int32_t b) const 
     return (GetDirection(a, b) - fa->GetAngle()) & 0xFFFF;
 }
 
+int32_t CActionFighterManager::GetHeadingDifference(int32_t a, int32_t b) const {
+    Fighter* fa = GetFighter(a);
+    if (a == b || fa == nullptr || GetFighter(b) == nullptr) return 0;
+    const int32_t heading = fa->m_motion != nullptr ? fa->m_motion->displayHeading : fa->GetAngle();
+    return (GetDirection(a, b) - heading) & 0xFFFF;
+}
+
 float CActionFighterManager::GetHeightDifference(int32_t a, int32_t b) const {
     Fighter* fa = GetFighter(a);
     Fighter* fb = GetFighter(b);

@@ -72,6 +72,9 @@ public:
     float GetHorizontalDistanceSq(int32_t a, int32_t b) const;
     int32_t GetDirection(int32_t a, int32_t b) const;
     int32_t GetRelativeDirection(int32_t a, int32_t b) const;
+    // The direction from a to b against the way a's body shows (its motion's display heading, the body
+    // heading plus the motion's own root turn; a's facing without a motion); 0 as above.
+    int32_t GetHeadingDifference(int32_t a, int32_t b) const;
     float GetHeightDifference(int32_t a, int32_t b) const;
     // Fills up to `capacity` entries with the other candidates (alive or active fighters but n, without the
     // excluded roles: bit r = role r) sorted by horizontal distance to n; returns the count (0 when n is not a

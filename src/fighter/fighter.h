@@ -971,6 +971,10 @@ public:
     int32_t StepReference() const;
     // Turns the step into a step attack: the motion plays and the slide stops.
     void StartStepAttack(int32_t motion);
+    // Moves the fighter's motion by the step's slide (world velocity along the step's direction).
+    void SlideAlongStep(float speed);
+    float stepSlide[4] = {};  // the slide velocity the step last gave its motion
+    uint16_t stepHeading = 0;  // the step's world direction as it was aimed (stepAngle turns relative)
     uint32_t stepKind = 0;
     int16_t stepAngle = 0;
     uint8_t stepSide = 0;
@@ -1046,6 +1050,9 @@ public:
     uint8_t fallVariant = 0;
     // Requests the fall (state 13) of a variant: 0 plain, 1 jump-off, 3 ledge.
     void RequestFall(uint8_t variant);
+    // The variant of a fall off the ground: 3 after MarkLedgeFall (which it clears), 1 from neutral modes 5
+    // and 7, else 0.
+    uint8_t TakeFallVariant();
     uint8_t airFrames = 0;  // 255 stops counting
     float moveVector[4] = {};
     // Whether the ground 100 units below a point ahead of the feet lies more than 1 below. How far ahead of
@@ -1101,6 +1108,8 @@ public:
     virtual void RequestLockOn(int32_t /*slot*/, int32_t /*force*/) {}
     // Asks for the charge aura of a kind this frame; only the player shows it.
     virtual void RequestAura(int32_t /*kind*/) {}
+    // The burst of the charge aura's particle at a point, as a held charge is let loose.
+    void PlayChargeEffect(const float point[4]);
     // Auras: kinds 0-26, the highest kind that is on shows (kinds 26 and up always show).
     void AddAura(int32_t kind, int32_t option);
     void RemoveAura(int32_t kind, int32_t option);

@@ -31,6 +31,16 @@ void Fighter::RequestFall(uint8_t variant) {
     requestedState = kStateFall;
 }
 
+uint8_t Fighter::TakeFallVariant() {
+    // A marked ledge comes first (the mark is used up); running or dashing off an edge jumps off it.
+    if (battleFlags & 1u) {
+        battleFlags &= ~1u;
+        return 3;
+    }
+    if (state == kStateNeutral && (neutralMode == 5 || neutralMode == 7)) return 1;
+    return 0;
+}
+
 void Fighter::FallThink() {
     // A heat action may start in the air.
     if (!CanStartHeatAction()) return;

@@ -583,6 +583,12 @@ void Fighter::GrabHoldPostUpdate() {
         SetAngle(manager->GetDirection(slot, lockOnSlot) & 0xFFFF);
 }
 
+void Fighter::PlayChargeEffect(const float point[4]) {
+    // The particle of the first charge-aura set, once, with no cue of its own.
+    constexpr uint32_t kChargeBurstParticle = 34080010;
+    PlayHitEffectAt(point, kChargeBurstParticle, 0);
+}
+
 void Fighter::GrabHoldPostLateUpdate() {
     using namespace fighter_grab;
     if (pendingGrabPhase != 0) return;
@@ -590,6 +596,16 @@ void Fighter::GrabHoldPostLateUpdate() {
     Fighter* partner = GrabPartner();
     if (grabPhase == 64) {
         RequestAura(1);  // the charged grab attack glows while it is held
+        if (bodyMotion.part[3] == 1) {
+            // The charge goes off where the body is.
+            EntityVec4 at;
+            GetPosition(&at);
+            float point[4] = {at.x, at.y, at.z, 1.0f};
+            if (m_motion != nullptr)
+                if (const float* root = m_motion->GetRootPosition())
+                    for (int32_t i = 0; i < 3; ++i) point[i] = root[i];
+            PlayChargeEffect(point);
+        }
         if (bodyMotion.part[3] != 0)
             ContinueGrab(65);
         else if (!(inputRecord.held & kPressHeavy) || bodyMotion.done)

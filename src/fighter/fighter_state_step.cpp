@@ -7,6 +7,8 @@
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/fighter_math.h"
+#include "src/motion/fighter_motion.h"
 
 namespace {
 namespace fighter_step_state {
@@ -33,6 +35,13 @@ constexpr int32_t kMainCameraId = 1;
 
 CCameraBase* MainCamera() {
     return g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera(kMainCameraId) : nullptr;
+}
+
+// The turn the playing step motion's root has still to make before its end (0 without a motion).
+int32_t RemainingRootTurn(const Fighter& f) {
+    const FighterMotion* m = f.GetFighterMotion();
+    if (m == nullptr || m->current.id == 0) return 0;
+    return int16_t(uint16_t(m->GetRootHeadingAt(m->GetLength()) - m->rootHeading));
 }
 
 }  // namespace fighter_step_state
@@ -106,10 +115,11 @@ void Fighter::StepEnter() {
         side = relative < 0 ? 3 : 1;
     }
     if (side == 0) SetAngle(uint16_t(stepAngle));  // a forward step first turns to the stick direction
+    stepHeading = uint16_t(stepAngle);
     stepAngle = int16_t(relative);
     stepSide = uint8_t(side);
     PlayBodyMotion(GetStepMotion(int32_t(stepKind), side));
-    slideSpeed = (bodyMotion.properties & (1u << 4)) ? float(GetStepSpeedPercent()) / 100.0f : 0.0f;
+    slideSpeed = (bodyMotion.properties & (1u << 4)) ? GetTimeScale() * float(GetStepSpeedPercent()) / 100.0f : 0.0f;
     stepLock = IsProtagonist() ? fighter_step_state::kProtagonistStepLock : 0;
     if (stepKind != 1) SetLayerMotion(2);
     ReportTutorialEvent(7);
@@ -123,11 +133,17 @@ void Fighter::StartStepAttack(int32_t motion) {
 
 void Fighter::StepUpdate() {
     using namespace fighter_step_state;
+    Fighter* target = manager != nullptr && lockOnSlot != kNoSlot ? manager->GetFighter(lockOnSlot) : nullptr;
     if (stepKind == 2) {
         // The step attack faces its target.
-        Fighter* target = manager != nullptr && lockOnSlot != kNoSlot ? manager->GetFighter(lockOnSlot) : nullptr;
         if (target != nullptr) TurnTowardAttacker(target, 0, 0);
         return;
+    }
+    if (target != nullptr) {
+        // A dodge keeps facing its target: all of the angle the motion's own turn leaves, at once.
+        const int32_t toTarget = int16_t(uint16_t(manager->GetDirection(slot, lockOnSlot) - GetAngle()));
+        const int32_t turn = toTarget - RemainingRootTurn(*this);
+        if (turn != 0) SetAngle(uint16_t((GetAngle() + turn) & 0xFFFF));
     }
     const bool window = bodyMotion.part[3] != 0;
     // A kind-24 weapon strikes out of a chained side step.
@@ -137,8 +153,11 @@ void Fighter::StepUpdate() {
         return;
     }
     if (stepKind == 1 && !(IsProtagonist() && manager != nullptr && manager->GetModeValue() == 1)) return;
-    // Toward the target the slide slows by the blend percentage each frame.
-    slideSpeed -= slideSpeed * float(GetStepBlendPercent()) / 100.0f;
+    // The slide carries the fighter the way the step was aimed by half its speed, and eases
+    // toward its target speed by the blend percentage of the difference each frame.
+    if (slideSpeed > 0.0f) SlideAlongStep(slideSpeed * 0.5f);
+    const float targetSpeed = 0.0f;
+    slideSpeed += (targetSpeed - slideSpeed) * float(GetStepBlendPercent()) / 100.0f;
     if (!window) return;
     if (IsMotionFlagPlus()) {
         RequestTrip();
@@ -165,6 +184,15 @@ void Fighter::StepUpdate() {
             requestedState = kStateStep;
         }
     }
+}
+
+void Fighter::SlideAlongStep(float speed) {
+    const Vec4f d = RotateVectorY16(Vec4f{0, 0, 1, 0}, stepHeading);
+    stepSlide[0] = d.x * speed;
+    stepSlide[1] = 0.0f;
+    stepSlide[2] = d.z * speed;
+    stepSlide[3] = 0.0f;
+    if (m_motion != nullptr) m_motion->SetMoveVector(stepSlide);
 }
 
 void Fighter::StepLateUpdate() {

@@ -105,6 +105,11 @@ void Fighter::ReturnToNeutral(int32_t entryMode) {
     neutralEntryMode = entryMode == 3 && !IsChasing() ? 1 : entryMode;
     requestedState = kStateNeutral;
     stateFlags &= ~((1u << 2) | kStateFlagGrab18 | kStateFlagGrab19 | (1u << 26));
+    // The lock keeps a dodge from following a dodge; leaving any other state ends it.
+    if (state != kStateStep) {
+        stepLock = 0;
+        state5Byte = 0;
+    }
     ClearInputHistory();
 }
 
@@ -327,7 +332,7 @@ void Fighter::UpdateState() {
     }
     // Off the ground: the fighter falls, unless a kill, a knock-out or the damage below asks for a reaction of
     // its own, which then replaces the fall request.
-    if (IsAirborne(0.8f) && requestedState != kStateFall) RequestFall(0);
+    if (IsAirborne(0.8f) && requestedState != kStateFall) RequestFall(TakeFallVariant());
     if (!IsDead()) {
         if (stateFlags & kStateFlagKillRequest) {
             reactionWord = 52;

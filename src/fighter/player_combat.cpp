@@ -298,7 +298,7 @@ int32_t Player::CanGuard(int32_t any) const {
         m &= ~SlotBit(s);
         if (manager->GetHorizontalDistanceSq(slot, s) > kGuardRadiusSq) continue;
         if (!any) {
-            const int32_t diff = int16_t(uint16_t(manager->GetRelativeDirection(slot, s)));
+            const int32_t diff = int16_t(uint16_t(manager->GetHeadingDifference(slot, s)));
             if (std::abs(diff) > 0x4000) continue;
         }
         // Whatever the direction, a blow from somebody the player cannot see is not guarded against.

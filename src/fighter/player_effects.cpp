@@ -13,6 +13,7 @@
 #include "src/menu/action_item.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
+#include "src/onigokko/chase_event.h"
 #include "src/ptc/ptc_fighter_context.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/scene/water.h"
@@ -87,6 +88,10 @@ void Player::BeginFrame() {
         protectFlags |= 0x4200004u;
         if (status != nullptr) status->heat = 0.0f;
     }
+    // A running chase may hold the runner's own inputs: its flag keeps the runner's controls to the chase's.
+    if (IsChasing())
+        if (CActionChase* chase = GetChaseAction(); chase != nullptr && (chase->stateByte & 1u))
+            protectFlags |= (chaseFlags & (1u << 28)) ? 1u << 16 : 1u << 15;
     if (manager != nullptr && manager->battleEventIndex == 14) protectFlags |= 0x18000u;
     if (moveset == GetIdleMoveset(1)) protectFlags |= 0x3F000u;
     stateFlags &= ~(1u << 13);

@@ -290,6 +290,40 @@ TEST_F(GuardAndSpecial, FallsPickTheirMotionByVariantAndCountAirFramesUpTo255) {
     EXPECT_EQ(f->bodyMotion.code, 391);
 }
 
+// Off the ground the state step asks for the fall of the way the fighter left it: a marked ledge, a jump off
+// from a run or a dash, else the plain fall.
+TEST_F(GuardAndSpecial, TheStateStepFallsOffAMarkedLedgeOrJumpsOffARun) {
+    struct Case {
+        const char* what;
+        bool ledge;
+        uint32_t neutralMode;
+        uint8_t variant;
+        int32_t motion;
+    };
+    const Case cases[] = {
+        {"walking", false, 4, 0, 388},
+        {"running", false, 5, 1, 390},
+        {"dashing", false, 7, 1, 390},
+        {"marked ledge", true, 5, 3, 74},
+    };
+    for (const Case& c : cases) {
+        auto* f = Place<Guarder>(9);
+        f->UpdateStateChange();
+        ASSERT_EQ(f->GetState(), kStateNeutral) << c.what;
+        if (c.ledge) f->MarkLedgeFall();
+        f->neutralMode = c.neutralMode;
+        f->feetHeight = 1.0f;
+        f->UpdateState();
+        ASSERT_EQ(f->GetRequestedState(), kStateFall) << c.what;
+        EXPECT_EQ(f->fallVariant, c.variant) << c.what;
+        EXPECT_EQ(f->battleFlags & 1u, 0u) << c.what;  // the mark is used up
+        f->UpdateStateChange();
+        EXPECT_EQ(f->bodyMotion.code, c.motion) << c.what;
+        delete f;
+        fighters->aliveMask = fighters->activeMask = 0;
+    }
+}
+
 TEST_F(GuardAndSpecial, AJumpLandsInABumpWhenItKicksSomething) {
     auto* f = Place<Guarder>(8);
     f->JumpEnter();

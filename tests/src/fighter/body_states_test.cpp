@@ -80,6 +80,55 @@ TEST_F(BodyStates, AStepPressDuringTheProtagonistsStepLockIsSwallowed) {
     EXPECT_FALSE(e->RequestStep());
 }
 
+TEST_F(BodyStates, TheStepLockOutlivesOnlyTheStepItself) {
+    // Back to neutral from the step keeps the lock; from any other state it ends it.
+    struct Case {
+        int32_t fromState;
+        uint8_t lockAfter;
+    };
+    const Case cases[] = {{kStateStep, 30}, {kStateAttack, 0}, {kStateStance, 0}};
+    for (const Case& c : cases) {
+        Stepper* p = Place(0, kRolePlayer, 0, 0);
+        p->protagonist = 1;
+        p->stepPressed = 1;
+        Think(*p);
+        ASSERT_TRUE(p->RequestStep());
+        Think(*p);
+        ASSERT_EQ(p->GetState(), kStateStep);
+        ASSERT_EQ(p->stepLock, 30);
+        p->state = c.fromState;  // the step went on into another state (an attack, say) within the lock
+        p->ReturnToNeutral(1);
+        EXPECT_EQ(p->stepLock, c.lockAfter) << c.fromState;
+        delete p;
+        fighters->aliveMask = fighters->activeMask = 0;
+    }
+}
+
+// A dodge keeps facing its lock-on target while it runs, whatever way it goes.
+TEST_F(BodyStates, AStepKeepsFacingItsTarget) {
+    struct Case {
+        uint32_t kind;
+        bool target;
+    };
+    const Case cases[] = {{0, true}, {1, true}, {3, true}, {0, false}};
+    for (const Case& c : cases) {
+        Stepper* f = Place(2, kRoleEnemy, 0, 0);
+        Stepper* t = Place(3, kRoleEnemy, 3, 0);
+        f->SetAngle(0);
+        f->lockOnSlot = c.target ? 3 : kNoSlot;
+        f->RequestStepDirect(int32_t(c.kind), 0x8000);
+        f->UpdateStateChange();  // enters the step and runs its update
+        ASSERT_EQ(f->GetState(), kStateStep) << c.kind;
+        t->SetPosition(EntityVec4{3, 0, 3, 0});  // the target moves on
+        f->StepUpdate();
+        const int32_t want = c.target ? (fighters->GetDirection(2, 3) & 0xFFFF) : 0;
+        EXPECT_EQ(f->GetAngle() & 0xFFFF, want) << c.kind << " " << c.target;
+        delete f;
+        delete t;
+        fighters->aliveMask = fighters->activeMask = 0;
+    }
+}
+
 TEST_F(BodyStates, AForwardStepAimedOffACloseTargetBecomesASideStep) {
     struct Case {
         float targetZ;

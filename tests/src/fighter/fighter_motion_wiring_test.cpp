@@ -314,6 +314,70 @@ TEST_F(FighterMotionWiringTest, TheMotionsMoveVectorComesBackAsTheBodyVelocity) 
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(fighter->bodyVelocity[i], v[i]) << i;
 }
 
+// A moving quickstep carries the fighter's motion the way the step was aimed, by half its slide speed, and
+// the slide eases off by the blend percentage each frame.
+TEST_F(FighterMotionWiringTest, AQuickstepSlidesTheMotionTheWayItWasAimed) {
+    struct Case {
+        uint16_t direction;  // the step's world direction; the fighter faces heading 0
+        float x, z;          // the unit direction of the slide
+    };
+    const Case cases[] = {
+        {0x8000, 0.0f, -1.0f},  // straight back
+        {0x4000, 1.0f, 0.0f},   // a side step
+        {0xC000, -1.0f, 0.0f},  // the other side
+    };
+    for (const Case& c : cases) {
+        fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
+        fighter->SetAngle(0);
+        fighter->bodyMotion.properties = 1u << 4;  // the step motions move
+        fighter->RequestStepDirect(0, c.direction);
+        fighter->UpdateStateChange();  // enters the step and runs its update
+        ASSERT_EQ(fighter->GetState(), kStateStep) << c.direction;
+        const float speed = fighter->GetTimeScale() * 550.0f / 100.0f;
+        const float* v = fighter->m_motion->GetMoveVector();
+        EXPECT_NEAR(v[0], c.x * speed * 0.5f, 1e-4f) << c.direction;
+        EXPECT_NEAR(v[2], c.z * speed * 0.5f, 1e-4f) << c.direction;
+        EXPECT_NEAR(fighter->slideSpeed, speed * 0.6f, 1e-4f) << c.direction;
+    }
+}
+
+// The player guards against an opponent in front of the way its body shows: its motion's display heading
+// (the body heading plus the motion's own root turn), not the facing the states keep.
+TEST_F(FighterMotionWiringTest, ThePlayerGuardsByTheWayItsMotionShowsIt) {
+    struct Case {
+        int32_t displayHeading;
+        float opponentZ;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {0, 3.0f, 1},        // ahead of both
+        {0, -3.0f, 0},       // behind
+        {0x8000, -3.0f, 1},  // the motion has turned the body round: in front of it
+        {0x8000, 3.0f, 0},
+    };
+    for (const Case& c : cases) {
+        auto* fm = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+        FighterSpawnRecord pr = hits_test::HitsRecord(kRolePlayer);
+        pr.slot = 0;
+        auto* player = new Player(pr, fm);
+        player->OnSetup();
+        FighterSpawnRecord er = hits_test::HitsRecord(kRoleEnemy);
+        er.slot = 1;
+        auto* enemy = new Fighter(er, fm);
+        enemy->OnSetup();
+        enemy->SetPosition(EntityVec4{0.0f, 0.0f, c.opponentZ, 0.0f});
+        fm->aliveMask = fm->activeMask = SlotBit(0) | SlotBit(1);
+        fm->activeOpponentMask = fm->lineOfSightMask = SlotBit(1);
+        fm->roles[0] = kRolePlayer;
+        fm->roles[1] = kRoleEnemy;
+        ASSERT_NE(player->m_motion, nullptr);
+        player->SetAngle(0);
+        player->m_motion->displayHeading = c.displayHeading;
+        EXPECT_EQ(player->CanGuard(0), c.want) << c.displayHeading << " " << c.opponentZ;
+        actions->DestroyAction(fm);
+    }
+}
+
 TEST_F(FighterMotionWiringTest, SpeedsSetByTheStatesReachTheMotionAndTheMotionsSpeedComesBack) {
     fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
     FighterMotion& m = *fighter->GetFighterMotion();

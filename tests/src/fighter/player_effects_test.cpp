@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/effect/blood_manager.h"
+#include "src/onigokko/chase_event.h"
 #include "src/scene/water.h"
 #include "tests/support/ptc_test_bodies.h"
 #include "tests/src/fighter/player_fixture.h"
@@ -146,6 +147,56 @@ TEST_F(PlayerEffects, TheLastStandEventPlaysOnlyAtOneHealthInHeatModeWithSkill16
             EXPECT_EQ(p->effectEventId, -1);
         }
         ClearFighters();
+    }
+}
+
+// While the player chases, the chase's flag holds its own inputs at the start of each frame: the
+// chase-flagged runner loses one group of them (bit 16), any other runner the other (bit 15).
+TEST_F(PlayerEffects, AChaseFlagLocksTheChasingPlayersInputsAtTheFrameStart) {
+    auto* chase = new CActionChase(kChaseActionId, 22, 2, kActionNoParent);
+    struct Case {
+        bool chasing;
+        uint8_t stateByte;
+        uint32_t chaseBit28;
+        uint32_t want;  // bits 15 and 16 of the protect flags
+    };
+    const Case cases[] = {
+        {true, 1, 0, 1u << 15},
+        {true, 1, 1u << 28, 1u << 16},
+        {true, 2, 1u << 28, 0},   // another flag of the chase
+        {false, 1, 1u << 28, 0},  // not chasing
+    };
+    Hodan* p = MakePlayer();
+    for (const Case& c : cases) {
+        p->protectFlags = 0;
+        p->chaseFlags = (c.chasing ? 1u << 31 : 0u) | c.chaseBit28;
+        chase->stateByte = c.stateByte;
+        p->BeginFrame();
+        EXPECT_EQ(p->protectFlags & ((1u << 15) | (1u << 16)), c.want)
+            << c.chasing << " " << int(c.stateByte) << " " << c.chaseBit28;
+        p->chaseFlags = 0;
+    }
+}
+
+// A charged grab attack lets its charge go where the body is as the motion's window opens (state 1), and at
+// no other time.
+TEST_F(PlayerEffects, AChargedGrabAttackBurstsAtTheBodyAsItsWindowOpens) {
+    struct Case {
+        uint8_t grabPhase;
+        uint8_t windowState;
+        int32_t bursts;
+    };
+    const Case cases[] = {{64, 1, 1}, {64, 2, 0}, {64, 0, 0}, {12, 1, 0}};
+    Hodan* p = MakePlayer();
+    p->SetPosition(EntityVec4{2.0f, 0.0f, -1.0f, 0.0f});
+    for (const Case& c : cases) {
+        const int32_t before = ptc->CountLive(kAuraParticle);
+        p->pendingGrabPhase = 0;
+        p->grabPhase = c.grabPhase;
+        p->bodyMotion.part[3] = c.windowState;
+        p->inputRecord.held = 1u << 1;
+        p->GrabHoldPostLateUpdate();
+        EXPECT_EQ(ptc->CountLive(kAuraParticle) - before, c.bursts) << int(c.grabPhase) << " " << int(c.windowState);
     }
 }
 
