@@ -111,42 +111,6 @@ const CCrowdMotion* MotionOfBones(float* const* bones) {
 }  // namespace crowd_manager
 }  // namespace
 
-// ---- body kinds
-
-int32_t GetBodyKind(const char* modelName) {
-    if (modelName == nullptr) return kBodyKindMale;
-    const char* first = std::strchr(modelName, '_');
-    const char* second = first != nullptr ? std::strchr(first + 1, '_') : nullptr;
-    if (second == nullptr) return kBodyKindMale;
-    const size_t n = size_t(second - modelName);
-    auto endsWith = [&](const char* code) {
-        const size_t k = std::strlen(code);
-        return k <= n && std::memcmp(second - k, code, k) == 0;
-    };
-    // The codes in table order: "dummy", "aa".."az", two "dummy", "a".."z", two "dummy", "d00".."d29".
-    if (endsWith("dummy")) return 0;
-    char code[4] = {};
-    for (int32_t i = 0; i < 26; ++i) {
-        code[0] = 'a';
-        code[1] = char('a' + i);
-        code[2] = 0;
-        if (endsWith(code)) return 1 + i;
-    }
-    for (int32_t i = 0; i < 26; ++i) {
-        code[0] = char('a' + i);
-        code[1] = 0;
-        if (endsWith(code)) return 29 + i == 48 ? 20 : 29 + i;
-    }
-    for (int32_t i = 0; i < 30; ++i) {
-        code[0] = 'd';
-        code[1] = char('0' + i / 10);
-        code[2] = char('0' + i % 10);
-        code[3] = 0;
-        if (endsWith(code)) return 57 + i;
-    }
-    return kBodyKindMale;
-}
-
 // ---- crowd motions
 
 CCrowdMotion::CCrowdMotion(int32_t modeArg, float phaseArg) : mode(modeArg), phase(phaseArg) {}

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "src/fighter/model_body_class.h"
+
 #include "src/action/action_base.h"
 
 class CFileCrowdASync;
@@ -20,10 +22,6 @@ constexpr int32_t kBodyKindFemale = 51;
 constexpr int32_t kBodyKindNone = 88;
 constexpr uint32_t kCrowdModes = 6;
 constexpr int32_t kCrowdHiddenLevel = 5;
-
-// The body kind of a model name: the text up to the second underscore matched against the 88 body codes;
-// 41 (the male skeleton) without two underscores or a match.
-int32_t GetBodyKind(const char* modelName);
 
 // One of the forty shared spectator animations.
 class CCrowdMotion {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "src/fighter/model_body_class.h"
 #include "src/fighter/name_key.h"
 #include "src/human_draw.h"
 #include "src/human_draw_object.h"
@@ -136,3 +137,18 @@ TEST_F(HumanDrawPart, AChangedPersonLoadsAgainAndAnUnknownPartChangesNothing) {
 
 }  // namespace human_draw_part_test
 }  // namespace
+
+// A model's body class comes from its name's code, the characters before the second underscore, matched in
+// table order: an "a" and a letter, one letter ("t" counts as 20, "m" is the male skeleton 41, "w" the female
+// one 51), or "d" and two digits; 41 without a code.
+TEST(HumanDrawBodyClass, TheModelNamesCodeGivesTheBodyClass) {
+    struct Case {
+        const char* name;
+        int32_t bodyClass;
+    } const cases[] = {
+        {"c_am_man", 13},  {"c_at_man", 20},  {"h_b_girl", 30},     {"h_t_girl", 20},  {"h_w_girl", 51},
+        {"c_em_default", 41}, {"e_d05_man", 62}, {"e_d29_man", 86}, {"c_dummy_x", 0}, {"noscore", 41},
+        {"one_score", 41},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GetModelBodyClass(c.name), c.bodyClass) << c.name;
+}
