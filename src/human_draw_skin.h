@@ -55,6 +55,8 @@ struct FacePose {
     uint8_t* Find(int32_t bone) const;
     // Appends a copy of an entry; false when the pose is full.
     bool Append(const uint8_t* entry);
+    // Appends a copy of every entry of another pose, in its order, while there is room; the number appended.
+    uint32_t AppendAll(const FacePose& other);
     // Adds the rest pose of an entry's bone when the pose has no entry for it (zero for bone numbers -1, -2).
     void AddRest(const uint8_t* entry, const vqd::cgs_model* model);
     // Moves the pose's entry for the bone towards the given entry by the weight (see the .cpp).

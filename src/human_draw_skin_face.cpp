@@ -1,5 +1,6 @@
 // The face of a person's part: the facial channels' records are blended into one face pose, which then
 // places the bones below the "face" bone (or only the eyelids), and the face-offset entry is handed back.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -168,6 +169,13 @@ bool FacePose::Append(const uint8_t* entry) {
     const uint32_t next = n + 1;
     std::memcpy(data + 16, &next, 4);
     return true;
+}
+
+uint32_t FacePose::AppendAll(const FacePose& other) {
+    const uint32_t n = other.data != nullptr ? std::min(other.Count(), other.room) : 0;
+    uint32_t appended = 0;
+    for (uint32_t i = 0; i < n && Append(other.data + kFacePoseHeaderBytes + i * kFacePoseEntryBytes); ++i) ++appended;
+    return appended;
 }
 
 void FacePose::AddRest(const uint8_t* entry, const vqd::cgs_model* model) {

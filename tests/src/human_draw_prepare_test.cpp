@@ -636,3 +636,21 @@ TEST_F(HumanDrawPrepare, ASpecialFaceRecordOutsideThePacksRangeIsRefused) {
 
 }  // namespace human_draw_prepare_test
 }  // namespace
+
+// Appending a whole pose copies its entries in order until the pose is full.
+TEST(HumanFacePose, AppendingAPoseCopiesItsEntriesWhileThereIsRoom) {
+    alignas(16) uint8_t src[FacePoseBytes(3)] = {}, dst[FacePoseBytes(4)] = {};
+    FacePose from{src, 3}, to{dst, 4};
+    for (int32_t bone : {7, 8, 9}) {
+        uint8_t e[kFacePoseEntryBytes] = {};
+        std::memcpy(&e[96], &bone, 4);
+        ASSERT_TRUE(from.Append(e));
+    }
+    EXPECT_EQ(to.AppendAll(from), 3u);
+    EXPECT_EQ(to.AppendAll(from), 1u);  // one place left
+    ASSERT_EQ(to.Count(), 4u);
+    for (int32_t bone : {7, 8, 9}) EXPECT_NE(to.Find(bone), nullptr) << bone;
+    int32_t fourth = 0;
+    std::memcpy(&fourth, dst + kFacePoseHeaderBytes + 3 * kFacePoseEntryBytes + 96, 4);
+    EXPECT_EQ(fourth, 7);
+}
