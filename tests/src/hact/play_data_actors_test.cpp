@@ -17,6 +17,7 @@
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_set_human.h"
 #include "src/human_draw_object.h"
+#include "src/mesh_human.h"
 #include "src/fighter/name_key.h"
 #include "src/motion/hact_motion.h"
 #include "engine/base/heap.h"
