@@ -183,6 +183,11 @@ CMesh* CHActCustomArmsSet::GetKindResource() const {
     return m_requested != 0 ? GetReactiveObjectResource(m_kindKey) : nullptr;
 }
 
+const void* CHActCustomArmsSet::GetModel() const {
+    const CMesh* r = GetKindResource();
+    return r != nullptr ? r->model : nullptr;
+}
+
 bool CHActCustomArmsSet::IsReady() const {
     if (m_requested == 0 || GetReactiveObjectKindIndex(m_kindKey) < 0) return true;
     return IsKindReady();

@@ -36,6 +36,11 @@ public:
     // names is requested then, so that the play data can wait for its model before play.
     void SetArchiveNo(int32_t archiveNo) override;
     void Draw(int32_t pass) override;
+    // The timeline's effects on the weapon play at its bones: the node matrices of the last draw, their
+    // count, and the kind's model (none until the kind is in).
+    const void* GetModel() const override;
+    const float* GetBoneMatrices() const override { return m_nodeMatrices; }
+    int32_t GetBoneCount() const override { return int32_t(m_matrixCount); }
 
     void RequestKindFromNodeName();
     void RequestKind(const char* name);

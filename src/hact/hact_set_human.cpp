@@ -142,6 +142,11 @@ const HActActorReq* CHActHumanSet::GetActorRequirement() const {
 bool CHActHumanSet::IsActorDrawReady() const {
     Human* actor = GetActor(nullptr);
     if (actor == nullptr || actor->m_humanDraw == nullptr) return true;
+    // The actor's draw is put first in the loader's queue (distance 0) so the heat action does not wait on
+    // every nearer passer-by's parts; the answer is the draw's own state once the step has run.
+    CHumanDraw::BeginLoadSelection();
+    CHumanDraw::OfferForLoad(actor->m_humanDraw, 0.0f);
+    CHumanDraw::LoadSelected();
     return actor->IsDrawReady();
 }
 

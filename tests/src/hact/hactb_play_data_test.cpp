@@ -247,8 +247,8 @@ public:
 
 // The frame's element walk runs each timeline with the binder of its owner's kind: the node's matrix for
 // cameras, paths and arms; the entry's bone of the human's motion in the node's space for humans and a
-// human's attached arms; the entry's bone of the model for custom objects; the hotel door's timeline never
-// runs.
+// human's attached arms; the entry's bone of the model for custom objects and custom weapons; the hotel door's
+// timeline never runs.
 TEST(HActPlayData, ATimelinesBinderFollowsItsOwnersKind) {
     enum Binder { kNode, kHumanBone, kModelBone, kNone };
     struct Case {
@@ -264,6 +264,7 @@ TEST(HActPlayData, ATimelinesBinderFollowsItsOwnersKind) {
         {"placed human", kHActNodeActor, kHActSubPlacedHuman, kHumanBone},
         {"arms attached under a human", kHActNodeActor, kHActSubArmsAttach, kHumanBone},
         {"custom object", kHActNodeCustomObj, 0, kModelBone},
+        {"custom arms", kHActNodeActor, kHActSubCustomArms, kModelBone},
         {"hotel door", kHActNodeActor, kHActSubHotelDoor, kNone},
     };
     // The heat action's origin is raised to y = 5; bone 1 of the human's motion and of the object's model
@@ -300,6 +301,13 @@ TEST(HActPlayData, ATimelinesBinderFollowsItsOwnersKind) {
             object->m_skin = new float[2 * 16];
             std::memcpy(object->m_skin, bones, sizeof bones);
             object->m_matrixCount = 2;
+        }
+        if (auto* weapon = dynamic_cast<CHActCustomArmsSet*>(rig.play->FindSet(HActSetKind::kCustomArms, 2))) {
+            // The weapon's last draw left its two node matrices.
+            delete[] weapon->m_nodeMatrices;
+            weapon->m_nodeMatrices = new float[2 * 16];
+            std::memcpy(weapon->m_nodeMatrices, bones, sizeof bones);
+            weapon->m_matrixCount = 2;
         }
         const float origin[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 5, 0, 1};
         std::memcpy(rig.play->originMatrix, origin, sizeof origin);

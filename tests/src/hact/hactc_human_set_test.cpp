@@ -257,7 +257,9 @@ TEST_F(HActcHumanSet, GivenWeaponsAreDroppedWhenTheSetGoes) {
     {
         CHActHumanSet set;
         set.SetActorSlot(&slot);
-        EXPECT_FALSE(set.IsActorDrawReady());  // the fighter's own draw has not loaded: the set waits for it
+        // The fighter's own draw has not loaded; asking the set puts it in to load (its parts are in memory).
+        EXPECT_FALSE(f->IsDrawReady());
+        EXPECT_TRUE(set.IsActorDrawReady());
         set.m_givenWeapon = 1;
     }
     EXPECT_EQ(f->m_arms.GetHeldMask(), 0u);

@@ -17,6 +17,7 @@
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_set_human.h"
 #include "src/human_draw_object.h"
+#include "src/mesh_human.h"
 #include "src/fighter/name_key.h"
 #include "src/motion/hact_motion.h"
 #include "engine/base/heap.h"
@@ -318,6 +319,49 @@ TEST_F(PlayActors, AMadeActorTakesTheProtagonistModelSetOnlyWhenFlaggedAndItsMot
     }
     delete play;
     play = nullptr;
+    g_pEntityManager = savedRegistry;
+    g_HumanMotionServices = savedServices;
+    RegisterHActSetCreator(HActSetKind::kHuman, nullptr);
+}
+
+// The play data waits on a made actor's draw, and that wait itself puts the draw's parts in to load, ahead
+// of every other person: a part nobody has started is loaded by the play data's readiness check.
+TEST_F(PlayActors, TheReadinessCheckLoadsAMadeActorsDrawFirst) {
+    RegisterHActSetCreator(HActSetKind::kHuman, []() -> HActEventBase* { return new CHActHumanSet(); });
+    const HumanMotionServices savedServices = g_HumanMotionServices;
+    InstallHumanMotionServices();
+    CActEntityManager registry;
+    CActEntityManager* savedRegistry = g_pEntityManager;
+    g_pEntityManager = &registry;
+    ASSERT_TRUE(manager->SetNameSlot("hactc_extra", 0));
+    TevSpec s;
+    s.nodes = {Node(1, kHActNodeActor, kHActSubHuman, -1, "hero")};
+    Build(s, 0, {}, 0x2000000);
+    slots[0].fighterSlot = -1;
+    play->CreateSets();
+    auto* set = dynamic_cast<CHActHumanSet*>(play->GetHumanSet(0));
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(set->m_spawned, nullptr);
+    // The made actor's draw has one part that has not started loading; its parts load from memory.
+    CHumanDraw* draw = set->m_spawned->GetDraw();
+    uint8_t key[32];
+    MakeNameKey(key, "c_ft_hactc_unloaded");
+    human_draw::CDrawObject* part = human_draw::CDrawObject::Create(2, key, nullptr, 255, 1, 0, 0, 0x80000000u);
+    ASSERT_NE(part->model, nullptr);
+    EXPECT_EQ(part->model->state, 0);
+    part->prev = draw->m_last;
+    (draw->m_last != nullptr ? draw->m_last->next : draw->m_first) = part;
+    draw->m_last = part;
+    ++draw->m_objectCount;
+    draw->m_hasPartList = true;
+    draw->m_loadMode = 2;
+    draw->m_state = 0;
+    EXPECT_TRUE(play->IsReady());
+    EXPECT_EQ(draw->m_state, CHumanDraw::kReady);
+    EXPECT_EQ(part->loadState, 3);
+    delete play;
+    play = nullptr;
+    CHumanDraw::BeginLoadSelection();  // the loader's selection named the draw that just went
     g_pEntityManager = savedRegistry;
     g_HumanMotionServices = savedServices;
     RegisterHActSetCreator(HActSetKind::kHuman, nullptr);
