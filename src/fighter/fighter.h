@@ -810,6 +810,9 @@ public:
     int32_t ArePadButtonsHeld(uint32_t mask) const;
     void SetLayerMotion(int32_t type);
     int32_t PlayDirectionalRun();
+    // The speed of the directional run toward a relative angle (its motion's speed property x 0.00001, units a
+    // frame; 0 when the moveset has no such run).
+    float DirectionalRunSpeed(int32_t relative) const;
     uint8_t walkCounter = 0, dashCounter = 0, dashHoldCounter = 0, stopKind = 0;
     uint8_t runFrames = 0;
     uint8_t stepLock = 0;
@@ -1055,6 +1058,9 @@ public:
     uint8_t TakeFallVariant();
     uint8_t airFrames = 0;  // 255 stops counting
     float moveVector[4] = {};
+    // Gives the body's motion the move vector (kept in moveVector as well): the motion carries the body by it,
+    // and in the air it is the momentum gravity bends.
+    void SetMotionMoveVector(const float* v);
     // Whether the ground 100 units below a point ahead of the feet lies more than 1 below. How far ahead of
     // the feet the ledge probe starts is not known, so it answers what a caller (or a test) left here.
     float ledgeDrop = 0.0f;

@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "src/action/act_arms_dispose.h"
+#include "src/action/action_manager.h"
 
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_math.h"
+#include "src/motion/human_motion.h"
 
 namespace {
 namespace fighter_air {
@@ -22,9 +24,15 @@ constexpr uint32_t kStateFlagWallBump = 1u << 20;
 constexpr float kBumpHalf[3] = {0.2f, 0.05f, 0.2f};
 constexpr float kBumpDrop = 0.65f;
 constexpr uint8_t kPartOver = 3;
+constexpr float kStill[4] = {};
 
 }  // namespace fighter_air
 }  // namespace
+
+void Fighter::SetMotionMoveVector(const float* v) {
+    for (int k = 0; k < 4; ++k) moveVector[k] = v[k];
+    if (m_motion != nullptr) m_motion->SetMoveVector(moveVector);
+}
 
 void Fighter::RequestFall(uint8_t variant) {
     fallVariant = variant;
@@ -53,12 +61,12 @@ void Fighter::FallEnter() {
     phase = 0;
     airFrames = 0;
     if (fallVariant == 1) {
-        // Jumping off: a fixed throw forwards, higher in neutral mode 5.
+        // Jumping off: a fixed throw, higher in neutral mode 5, along the way the fighter faces (a throw fixed
+        // in the world would go backwards for a fighter facing -z).
         const bool mode5 = neutralMode == 5;
-        moveVector[0] = 0.0f;
-        moveVector[1] = mode5 ? 2.0844f : 3.27f;
-        moveVector[2] = mode5 ? 5.4f : 7.71f;
-        moveVector[3] = 0.0f;
+        const Vec4f ahead = RotateVectorY16(Vec4f{0, 0, mode5 ? 5.4f : 7.71f, 0}, GetAngle());
+        const float throwVector[4] = {ahead.x, mode5 ? 2.0844f : 3.27f, ahead.z, 0.0f};
+        SetMotionMoveVector(throwVector);
         PlayBodyMotion(fighter_air::kJumpOffMotion);
     } else if (fallVariant == 3) {
         PlayBodyMotion(ledgeDrop > 1.0f ? fighter_air::kLedgeHighMotion : fighter_air::kLedgeLowMotion);
@@ -128,9 +136,15 @@ void Fighter::JumpLateUpdate() {
             // Air steering: toward the stick's world direction by the stick's strength a second.
             const Vec4f stickDir = RotateVectorY16(Vec4f{0, 0, 1, 0}, inputRecord.stickHeading);
             const Vec4f facing = RotateVectorY16(Vec4f{0, 0, 1, 0}, GetAngle());
-            const float speed = inputRecord.stickMagnitude / 60.0f;
-            moveVector[0] += (stickDir.x - facing.x) * speed;
-            moveVector[2] += (stickDir.z - facing.z) * speed;
+            // Scaled by the frame-rate factor, so a 30-frame world steers as far a second.
+            const float factor = g_FrameRateRatio != 0.0f ? g_FrameRateRatio : 1.0f;
+            const float speed = inputRecord.stickMagnitude / 60.0f * factor;
+            float steered[4];
+            const float* now = m_motion != nullptr ? m_motion->GetMoveVector() : moveVector;
+            for (int k = 0; k < 4; ++k) steered[k] = now[k];
+            steered[0] += (stickDir.x - facing.x) * speed;
+            steered[2] += (stickDir.z - facing.z) * speed;
+            SetMotionMoveVector(steered);
             if (std::abs(int32_t(int16_t(inputRecord.stickAngle))) <= 20480 && turn != 0)
                 SetAngle((GetAngle() - turn) & 0xFFFF);
         }
@@ -138,7 +152,7 @@ void Fighter::JumpLateUpdate() {
         SetAngle((GetAngle() - turn) & 0xFFFF);
     }
     if (phase == 3 && bodyMotion.part[26] == fighter_air::kPartOver && JumpTouchesObject()) {
-        moveVector[0] = moveVector[1] = moveVector[2] = 0.0f;
+        SetMotionMoveVector(fighter_air::kStill);
         RequestSpecialAction(0, 4, 0);
         return;
     }
@@ -146,7 +160,7 @@ void Fighter::JumpLateUpdate() {
         // A jump into a wall ends in the bump; a landing on loose objects kicks them and bumps too.
         const bool wall = phase == 3 && (stateFlags & fighter_air::kStateFlagWallBump) != 0;
         if (wall || KickObjectsOnLanding()) {
-            moveVector[0] = moveVector[1] = moveVector[2] = 0.0f;
+            SetMotionMoveVector(fighter_air::kStill);
             RequestSpecialAction(0, 4, 0);
         } else {
             ReturnToNeutral(3);  // 1 outside chases

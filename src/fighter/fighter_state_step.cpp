@@ -7,7 +7,9 @@
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/fighter_input.h"
 #include "src/fighter/fighter_math.h"
+#include "src/fighter/fighter_motion_view.h"
 #include "src/motion/fighter_motion.h"
 
 namespace {
@@ -46,6 +48,22 @@ int32_t RemainingRootTurn(const Fighter& f) {
 
 }  // namespace fighter_step_state
 }  // namespace
+
+float Fighter::DirectionalRunSpeed(int32_t relative) const {
+    // The same run the run state picks for that angle.
+    int32_t code;
+    if (CollectMovesetMotion(moveset, 54) != 0) {
+        static constexpr int32_t kEight[8] = {53, 54, 56, 51, 49, 50, 55, 52};
+        code = kEight[((relative + 4096) >> 13) & 7];
+    } else {
+        static constexpr int32_t kFour[4] = {53, 56, 49, 55};
+        static constexpr int32_t kFourAlt[4] = {233, 235, 232, 234};
+        const int32_t q = ((relative + 8192) >> 14) & 3;
+        code = (inputRecord.held & kCmdBit7) ? kFourAlt[q] : kFour[q];
+    }
+    const int32_t motion = CollectMovesetMotion(moveset, code);
+    return motion != 0 ? FighterMotion::GetMoveSpeedProperty(motion) : 0.0f;
+}
 
 int32_t Fighter::GetStepMotion(int32_t stepKindValue, int32_t side) {
     if (side < 0 || side > 3) return 0;
@@ -119,7 +137,9 @@ void Fighter::StepEnter() {
     stepAngle = int16_t(relative);
     stepSide = uint8_t(side);
     PlayBodyMotion(GetStepMotion(int32_t(stepKind), side));
-    slideSpeed = (bodyMotion.properties & (1u << 4)) ? GetTimeScale() * float(GetStepSpeedPercent()) / 100.0f : 0.0f;
+    slideSpeed = (bodyMotion.properties & (1u << 4))
+                     ? GetTimeScale() * float(GetStepSpeedPercent()) / 100.0f * DirectionalRunSpeed(stepAngle)
+                     : 0.0f;
     stepLock = IsProtagonist() ? fighter_step_state::kProtagonistStepLock : 0;
     if (stepKind != 1) SetLayerMotion(2);
     ReportTutorialEvent(7);
@@ -156,7 +176,13 @@ void Fighter::StepUpdate() {
     // The slide carries the fighter the way the step was aimed by half its speed, and eases
     // toward its target speed by the blend percentage of the difference each frame.
     if (slideSpeed > 0.0f) SlideAlongStep(slideSpeed * 0.5f);
-    const float targetSpeed = 0.0f;
+    // Held on by the run button with a pushed stick, or by a full stick on a forward step, the slide eases
+    // into the run instead of stopping.
+    const bool forwardRun = stepSide == 0 && inputRecord.stickMagnitude > 0.9f &&
+                            (stepKind == 0 || (stepKind == 1 && IsProtagonist() && manager != nullptr &&
+                                               manager->GetModeValue() == 1));
+    const bool runHeld = (inputRecord.held & kCmdBitRun) && inputRecord.stickMagnitude > 0.25f;
+    const float targetSpeed = runHeld || forwardRun ? DirectionalRunSpeed(stepAngle) * GetTimeScale() : 0.0f;
     slideSpeed += (targetSpeed - slideSpeed) * float(GetStepBlendPercent()) / 100.0f;
     if (!window) return;
     if (IsMotionFlagPlus()) {

@@ -412,6 +412,11 @@ void FighterMotion::DragPartner() {
     partner->ShiftBy(drag);
 }
 
+float FighterMotion::GetMoveSpeedProperty(int32_t motion) {
+    const Motion::MotionRecord* r = RecordOf(motion);
+    return r != nullptr && r->has_attributes ? float(r->speed_property) * 0.00001f : 0.0f;
+}
+
 void FighterMotion::MoveBy(const float* velocity, const float* displacement) {
     HumanMotion::MoveBy(velocity, displacement);
     // While event part 5 holds a window whose flag bits 6-8 are 3 the fighter does not drag (unless the

@@ -159,6 +159,8 @@ public:
     // at which it starts (-1 when none).
     static const Motion::ListEntry* FindPropertyRecord(int32_t motion, int32_t n);
     static float FindPropertyStart(int32_t motion, int32_t n);
+    // Of any motion: the speed it moves at, in units per frame (its speed property x 0.00001; 0 without one).
+    static float GetMoveSpeedProperty(int32_t motion);
     // The playback speed (1.0 plain) that fighter code reads and sets.
     float GetSpeed() const { return playSpeed; }
     void SetSpeed(float speed) { playSpeed = speed; }

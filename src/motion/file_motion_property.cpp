@@ -163,6 +163,15 @@ bool Parse(const void* data, size_t size, CFileMotionProperty::Tables* t) {
             std::memcpy(r.attributes, in.At(at), 8);
             in.U16(at + 8, &r.attribute_word);
             r.has_attributes = true;
+            // The speed sits past the ten bytes every block has: only a block that reaches it inside the
+            // file, with neither of the record's lists starting within it, carries one.
+            const uint64_t speedEnd = at + Motion::kAttributeSpeedOffset + 2;
+            uint64_t list = 0;
+            const auto startsInside = [&](uint32_t offset) {
+                return !IsNoTarget(offset) && Resolve(rec, offset, &list) && list >= at && list < speedEnd;
+            };
+            if (in.Has(at, speedEnd - at) && !startsInside(alt) && !startsInside(ev) && !(rec >= at && rec < speedEnd))
+                in.U16(at + Motion::kAttributeSpeedOffset, &r.speed_property);
         }
     }
     for (uint32_t id = 0; id < n; ++id) {

@@ -32,6 +32,7 @@ struct EntryList {
 };
 
 constexpr uint32_t kAttributeBytes = 10;
+constexpr uint32_t kAttributeSpeedOffset = 16;  // a block long enough carries the speed here
 constexpr uint8_t kAttrEndless = 0x20;  // byte 0: the motion loops and never ends by itself
 
 struct MotionRecord {
@@ -39,6 +40,9 @@ struct MotionRecord {
     int32_t effect_reference = -1;  // -1 no effect file; else the .mep of motion id value + 1
     uint8_t attributes[8] = {};
     uint16_t attribute_word = 0;    // the 16-bit value at block offset 8
+    // The moving speed at block offset 16 (x 0.00001 gives units per frame); 0 when the block is too short
+    // to hold it.
+    uint16_t speed_property = 0;
     bool has_attributes = false;
     EntryList events;
 };

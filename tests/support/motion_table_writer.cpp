@@ -131,6 +131,10 @@ std::string write_motion_property(const motion_property_spec& spec, bool big, mo
         const uint32_t attr = o.size();
         for (uint8_t b : m.attributes) o.U8(b);
         o.U16(m.attribute_word);
+        if (m.speed != 0) {
+            for (int k = 0; k < 6; ++k) o.U8(0);
+            o.U16(m.speed);
+        }
         o.PutU32(rec + 8, attr - rec);
         const uint32_t ev = motion_writer::WriteList(o, m.events);
         o.PutU32(rec + 12, ev - rec);

@@ -21,6 +21,8 @@ struct motion_property_motion {
     int32_t effect = -1;
     uint8_t attributes[8] = {};
     uint16_t attribute_word = 0;
+    // A non-zero speed lengthens the attribute block to 18 bytes with the speed at its offset 16.
+    uint16_t speed = 0;
     std::vector<motion_list_entry> events;
     bool no_record = false;  // the record offset is written as 0
 };

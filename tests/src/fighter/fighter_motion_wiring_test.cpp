@@ -69,6 +69,7 @@ protected:
         zelk_test::motion_property_spec properties;
         properties.data_names = {"d0"};
         for (int i = 0; i < 16; ++i) properties.motions.push_back(zelk_test::motion_playing("m" + std::to_string(i), 0));
+        properties.motions[6].speed = 2000;  // a run of 0.02 a frame
         // Motion 7: an attack window (part 5: word 0x3042, parts 0 and 15, power 50, charge 20), a combo
         // window of level 2 (part 3), a shot window (part 14) and a part-24 window that ends its turning.
         properties.motions[7].events = {
@@ -314,9 +315,12 @@ TEST_F(FighterMotionWiringTest, TheMotionsMoveVectorComesBackAsTheBodyVelocity) 
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(fighter->bodyVelocity[i], v[i]) << i;
 }
 
-// A moving quickstep carries the fighter's motion the way the step was aimed, by half its slide speed, and
-// the slide eases off by the blend percentage each frame.
+// A moving quickstep carries the fighter's motion the way the step was aimed, by half its slide speed (the
+// step's percentage of the directional run's speed), and the slide eases off by the blend percentage each
+// frame.
 TEST_F(FighterMotionWiringTest, AQuickstepSlidesTheMotionTheWayItWasAimed) {
+    // Every directional run of the moveset is motion 6, which moves 0.02 a frame.
+    SetMovesetResolver([](int32_t, int32_t code) { return (code >= 49 && code <= 56) ? 6 : 0; });
     struct Case {
         uint16_t direction;  // the step's world direction; the fighter faces heading 0
         float x, z;          // the unit direction of the slide
@@ -333,12 +337,48 @@ TEST_F(FighterMotionWiringTest, AQuickstepSlidesTheMotionTheWayItWasAimed) {
         fighter->RequestStepDirect(0, c.direction);
         fighter->UpdateStateChange();  // enters the step and runs its update
         ASSERT_EQ(fighter->GetState(), kStateStep) << c.direction;
-        const float speed = fighter->GetTimeScale() * 550.0f / 100.0f;
+        const float speed = fighter->GetTimeScale() * 550.0f / 100.0f * 0.02f;
         const float* v = fighter->m_motion->GetMoveVector();
-        EXPECT_NEAR(v[0], c.x * speed * 0.5f, 1e-4f) << c.direction;
-        EXPECT_NEAR(v[2], c.z * speed * 0.5f, 1e-4f) << c.direction;
-        EXPECT_NEAR(fighter->slideSpeed, speed * 0.6f, 1e-4f) << c.direction;
+        EXPECT_NEAR(v[0], c.x * speed * 0.5f, 1e-5f) << c.direction;
+        EXPECT_NEAR(v[2], c.z * speed * 0.5f, 1e-5f) << c.direction;
+        EXPECT_NEAR(fighter->slideSpeed, speed * 0.6f, 1e-5f) << c.direction;
     }
+    SetMovesetResolver(nullptr);
+}
+
+// Held on by the run button with a pushed stick, or by a full stick on a forward step, the slide eases toward
+// the run's speed instead of stopping.
+TEST_F(FighterMotionWiringTest, AQuickstepHeldOnEasesIntoTheRun) {
+    SetMovesetResolver([](int32_t, int32_t code) { return (code >= 49 && code <= 56) ? 6 : 0; });
+    struct Case {
+        const char* what;
+        uint16_t direction;
+        float stick;
+        bool runHeld;
+        bool toRun;
+    };
+    const Case cases[] = {
+        {"back, let go", 0x8000, 0.0f, false, false},
+        {"back, run held", 0x8000, 0.5f, true, true},
+        {"forward, full stick", 0x0000, 0.95f, false, true},
+        {"forward, half stick", 0x0000, 0.5f, false, false},
+    };
+    for (const Case& c : cases) {
+        fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
+        fighter->SetAngle(0);
+        fighter->bodyMotion.properties = 1u << 4;
+        fighter->RequestStepDirect(0, c.direction);
+        fighter->UpdateStateChange();
+        ASSERT_EQ(fighter->GetState(), kStateStep) << c.what;
+        const float entry = fighter->GetTimeScale() * 5.5f * 0.02f;
+        fighter->inputRecord.stickMagnitude = c.stick;
+        fighter->inputRecord.held = c.runHeld ? kCmdBitRun : 0u;
+        fighter->slideSpeed = entry;
+        fighter->StepUpdate();
+        const float target = c.toRun ? 0.02f * fighter->GetTimeScale() : 0.0f;
+        EXPECT_NEAR(fighter->slideSpeed, entry + (target - entry) * 0.4f, 1e-5f) << c.what;
+    }
+    SetMovesetResolver(nullptr);
 }
 
 // The player guards against an opponent in front of the way its body shows: its motion's display heading
@@ -375,6 +415,65 @@ TEST_F(FighterMotionWiringTest, ThePlayerGuardsByTheWayItsMotionShowsIt) {
         player->m_motion->displayHeading = c.displayHeading;
         EXPECT_EQ(player->CanGuard(0), c.want) << c.displayHeading << " " << c.opponentZ;
         actions->DestroyAction(fm);
+    }
+}
+
+// Running or dashing off an edge throws the fighter's motion forwards and up, along the way it faces.
+TEST_F(FighterMotionWiringTest, AJumpOffFallThrowsTheMotionTheWayTheFighterFaces) {
+    struct Case {
+        uint16_t heading;
+        uint32_t neutralMode;
+        float x, y, z;
+    };
+    const Case cases[] = {
+        {0, 5, 0.0f, 2.0844f, 5.4f},       // running, facing +z
+        {0x4000, 7, 7.71f, 3.27f, 0.0f},   // dashing, facing +x
+        {0x8000, 5, 0.0f, 2.0844f, -5.4f}, // running, facing -z
+    };
+    for (const Case& c : cases) {
+        fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
+        fighter->SetAngle(c.heading);
+        fighter->neutralMode = c.neutralMode;
+        fighter->RequestFall(1);
+        fighter->UpdateStateChange();
+        ASSERT_EQ(fighter->GetState(), kStateFall) << c.heading;
+        const float* v = fighter->m_motion->GetMoveVector();
+        EXPECT_NEAR(v[0], c.x, 1e-3f) << c.heading;
+        EXPECT_NEAR(v[1], c.y, 1e-4f) << c.heading;
+        EXPECT_NEAR(v[2], c.z, 1e-3f) << c.heading;
+    }
+}
+
+// In the air the protagonist's stick steers the motion's own momentum toward the stick's way; a weak stick
+// leaves it as it is.
+TEST_F(FighterMotionWiringTest, AJumpingProtagonistSteersItsMotionsMomentum) {
+    struct Protagonist : hits_test::HitsFighter {
+        using HitsFighter::HitsFighter;
+        int32_t IsProtagonist() const override { return 1; }
+    };
+    struct Case {
+        float stick;
+        float x, z;
+    };
+    const Case cases[] = {
+        {0.6f, 0.01f, 1.99f},  // toward +x, away from the facing +z, by 0.6 / 60
+        {0.2f, 0.0f, 2.0f},
+    };
+    for (const Case& c : cases) {
+        fighter = std::make_unique<Protagonist>(kRolePlayer);
+        fighter->SetAngle(0);
+        fighter->JumpEnter();
+        const float momentum[4] = {0.0f, 1.0f, 2.0f, 0.0f};
+        fighter->m_motion->SetMoveVector(momentum);
+        fighter->feetHeight = 1.0f;
+        fighter->inputRecord.stickMagnitude = c.stick;
+        fighter->inputRecord.stickHeading = 0x4000;
+        fighter->inputRecord.stickAngle = 0;
+        fighter->JumpLateUpdate();
+        const float* v = fighter->m_motion->GetMoveVector();
+        EXPECT_NEAR(v[0], c.x, 1e-5f) << c.stick;
+        EXPECT_NEAR(v[1], 1.0f, 1e-6f) << c.stick;
+        EXPECT_NEAR(v[2], c.z, 1e-5f) << c.stick;
     }
 }
 

@@ -124,6 +124,24 @@ TEST_P(PropertyFile, ParsesRecordsListsPayloadsAndNames) {
     EXPECT_EQ(p->GetEntry(5)->alternatives.count, 0u);
 }
 
+// The moving speed is read at offset 16 of an attribute block long enough to hold it; in a plain ten-byte
+// block those bytes are the next list's, so it has none.
+TEST_P(PropertyFile, ALongAttributeBlockCarriesItsMovingSpeed) {
+    motion_property_spec spec = SampleSpec();
+    spec.motions[4].speed = 1500;
+    spec.motions[13].speed = 0xF00D;
+    auto p = ParseProperty(zelk_test::write_motion_property(spec, GetParam()));
+    ASSERT_NE(p, nullptr);
+    struct Case {
+        int32_t id;
+        uint16_t speed;
+    };
+    for (const Case& c : {Case{4, 1500}, Case{13, 0xF00D}, Case{1, 0}, Case{6, 0}}) {
+        ASSERT_NE(p->GetEntry(c.id), nullptr) << c.id;
+        EXPECT_EQ(p->GetEntry(c.id)->speed_property, c.speed) << c.id;
+    }
+}
+
 TEST_P(PropertyFile, ValuesOfIdsAndFreeSlots) {
     auto p = ParseProperty(zelk_test::write_motion_property(SampleSpec(), GetParam()));
     ASSERT_NE(p, nullptr);
