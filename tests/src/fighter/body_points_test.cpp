@@ -3,10 +3,13 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_body.h"
 #include "src/human_draw.h"
+#include "src/reactive_object/reactive_object.h"
+#include "tests/engine/collision/collision_world_fixture.h"
 #include "tests/src/fighter/fighter_fixture.h"
 
 namespace {
@@ -23,7 +26,7 @@ struct ScriptedWall {
 };
 ScriptedWall g_wall;
 
-BodyContact WallContact(const float*, const float*, float, uint32_t mask) {
+BodyContact WallContact(const float*, const float*, float, uint32_t mask, const BodyNearby&) {
     BodyContact c;
     const int32_t point = g_wall.calls++ % kBodyPointCount;
     g_wall.lastMask = mask;
@@ -256,6 +259,53 @@ TEST_F(BodyPoints, AfterTheMotionTheHistoriesShiftAndWallContactsAreNoted) {
         EXPECT_EQ(g.wallSlamRequests, c.slams);
         g.PostMotionUpdate();  // the contact is used once
         EXPECT_EQ(g.obstacleHistory & 1u, 0u);
+    }
+}
+
+// The body collision against the collision world itself: one wall in the plane x = wallX over y and z in
+// [-4, 4], facing -x.
+class BodyCollisionInWorld : public ctt::CollisionWorldTest {
+protected:
+    void AddWall(float wallX) {
+        const std::vector<std::array<float, 3>> v = {{wallX, -4, -4}, {wallX, 4, -4}, {wallX, -4, 4}, {wallX, 4, 4}};
+        zelk_test::KctdSet set = zelk_test::kctd_single_leaf(v, {{0, 2, 1}, {1, 2, 3}}, {});
+        for (auto& t : set.triangles) t.mask = 1;
+        add_set(zelk_test::write_kctd(set));
+    }
+};
+
+// The sweeps meet only what lies in the query sphere around the fighter: radius 2, widened by twice the
+// extent of a held object. A fighter carried 5 along x in one frame sweeps its points through a wall; a wall
+// farther than the sphere reaches from where it now stands does not push it back.
+TEST_F(BodyCollisionInWorld, OnlyWallsWithinTheQuerySphereStopTheBody) {
+    struct Case {
+        float wallX;      // the fighter ends at x = 5
+        float extent;     // of the held object; < 0: nothing held
+        bool pushed;
+    };
+    const Case cases[] = {
+        {3.5f, -1.0f, true},   // 1.5 away
+        {1.5f, -1.0f, false},  // 3.5 away: outside radius 2
+        {1.5f, 0.5f, false},   // radius 3
+        {1.5f, 1.0f, true},    // radius 4
+    };
+    for (const Case& c : cases) {
+        ctt::empty_collision_world();
+        blocks_.clear();
+        AddWall(c.wallX);
+        Fighter f(fighter_test::Record());
+        f.OnSetup();
+        reactive_object object;
+        WeaponParamRecord param;
+        param.extent = c.extent;
+        if (c.extent >= 0.0f) ASSERT_TRUE(f.m_arms.Take(&object, &param, 7, 0, 0, 0));
+        f.SetPosition(EntityVec4{5, 0, 0, 0});
+        f.UpdateBodyCollision();
+        EntityVec4 p;
+        f.GetPosition(&p);
+        EXPECT_EQ((f.touchHistory & 1u) != 0, c.pushed) << c.wallX << " " << c.extent;
+        EXPECT_EQ(p.x < 5.0f, c.pushed) << c.wallX << " " << c.extent;
+        if (c.extent >= 0.0f) f.m_arms.Drop(4, 0);
     }
 }
 
