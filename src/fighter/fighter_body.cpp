@@ -26,7 +26,7 @@ constexpr uint32_t kBodyCollisionMask = 0xFFFF & ~(1u << 6);
 constexpr uint32_t kHeldObjectMaskBit = 1u << 6;
 
 constexpr float kQueryRadius = 2.0f;
-constexpr uint32_t kNearbyCapacity = 256;
+constexpr uint32_t kNearbyCapacity = 128;
 
 BodyContact SweepPointInWorld(const float from[3], const float to[3], float radius, uint32_t mask,
                               const BodyNearby& nearby) {
@@ -204,8 +204,8 @@ void Fighter::ResolveBodyCollision() {
     if (held != nullptr) mask |= fighter_body::kHeldObjectMaskBit;
     // What the sweeps may meet: the colliders within the query sphere, which a held object widens by its
     // reach, and those in the held object's own box.
-    static thread_local ct::gathered_polygon aroundRecords[fighter_body::kNearbyCapacity];
-    static thread_local ct::gathered_polygon heldRecords[fighter_body::kNearbyCapacity];
+    ct::gathered_polygon aroundRecords[fighter_body::kNearbyCapacity];
+    ct::gathered_polygon heldRecords[fighter_body::kNearbyCapacity];
     ct::polygon_collector around;
     around.buffer = aroundRecords;
     around.capacity = fighter_body::kNearbyCapacity;
