@@ -8,6 +8,7 @@
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_body.h"
 #include "src/human_draw.h"
+#include "src/motion/human_motion.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/engine/collision/collision_world_fixture.h"
 #include "tests/src/fighter/fighter_fixture.h"
@@ -307,6 +308,39 @@ TEST_F(BodyCollisionInWorld, OnlyWallsWithinTheQuerySphereStopTheBody) {
         EXPECT_EQ(p.x < 5.0f, c.pushed) << c.wallX << " " << c.extent;
         if (c.extent >= 0.0f) f.m_arms.Drop(4, 0);
     }
+}
+
+// Points a metre below the root, where a low wall can reach them.
+void LowOffsets(const char* model, float out[kBodyPointCount][4]) {
+    DefaultBodyPointOffsets(model, out);
+    for (int i = 0; i < kBodyPointCount; ++i) out[i][1] = -1.0f;
+}
+
+// The query sphere is centred where the motion's collision probes from, above the position: a low wall (top
+// at y = -0.5) 1.8 along x from where the fighter ends lies within 2 of the position but not of that centre,
+// so a fighter with a motion is not stopped by it, one without is.
+TEST_F(BodyCollisionInWorld, TheQuerySphereStandsAtTheMotionCollisionsProbeHeight) {
+    SetBodyPointOffsetsSource(&LowOffsets);
+    for (bool withMotion : {false, true}) {
+        ctt::empty_collision_world();
+        blocks_.clear();
+        const float x = 3.2f;
+        const std::vector<std::array<float, 3>> v = {{x, -4, -4}, {x, -0.5f, -4}, {x, -4, 4}, {x, -0.5f, 4}};
+        zelk_test::KctdSet set = zelk_test::kctd_single_leaf(v, {{0, 2, 1}, {1, 2, 3}}, {});
+        for (auto& t : set.triangles) t.mask = 1;
+        add_set(zelk_test::write_kctd(set));
+        Fighter f(fighter_test::Record());
+        if (withMotion) f.m_motion = new Motion::HumanMotion(&f, 0);
+        f.OnSetup();
+        f.SetPosition(EntityVec4{5, 0, 0, 0});
+        f.UpdateBodyCollision();
+        EXPECT_EQ((f.touchHistory & 1u) != 0, !withMotion) << withMotion;
+        if (withMotion) {
+            delete f.m_motion;
+            f.m_motion = nullptr;
+        }
+    }
+    SetBodyPointOffsetsSource(nullptr);
 }
 
 }  // namespace body_test
