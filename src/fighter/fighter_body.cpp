@@ -14,6 +14,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
 #include "src/reactive_object/arms_slots.h"
+#include "src/reactive_object/reactive_object.h"
 
 namespace {
 namespace fighter_body {
@@ -24,7 +25,11 @@ constexpr int32_t kDoubleSizeKind = 75;
 constexpr uint32_t kBodyCollisionMask = 0xFFFF & ~(1u << 6);
 constexpr uint32_t kHeldObjectMaskBit = 1u << 6;
 
-BodyContact SweepPointInWorld(const float from[3], const float to[3], float radius, uint32_t mask) {
+constexpr float kQueryRadius = 2.0f;
+constexpr uint32_t kNearbyCapacity = 128;
+
+BodyContact SweepPointInWorld(const float from[3], const float to[3], float radius, uint32_t mask,
+                              const BodyNearby& nearby) {
     BodyContact c;
     const float d[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
     const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
@@ -34,8 +39,17 @@ BodyContact SweepPointInWorld(const float from[3], const float to[3], float radi
     s.direction = ct::vec4{d[0] / length, d[1] / length, d[2] / length, 0.0f};
     s.end = ct::vec4{to[0], to[1], to[2], length};
     s.motion = ct::vec4{d[0], d[1], d[2], 0.0f};
+    // The nearer contact of the two gathered lists.
     ct::hit_result hit{};
-    if (ct::sphere_sweep(&hit, s, mask) == 0 || !(hit.flags & ct::kHitFlag)) return c;
+    bool any = false;
+    for (const ct::polygon_collector* list : {nearby.around, nearby.held}) {
+        if (list == nullptr) continue;
+        ct::hit_result h{};
+        if (ct::gathered_sphere_sweep(&h, s, mask, *list) == 0 || !(h.flags & ct::kHitFlag)) continue;
+        if (!any || h.distance < hit.distance) hit = h;
+        any = true;
+    }
+    if (!any) return c;
     c.hit = true;
     c.normal[0] = hit.normal.x;
     c.normal[1] = hit.normal.y;
@@ -79,8 +93,13 @@ BodyContactQuery SetBodyContactQuery(BodyContactQuery query) {
     return before;
 }
 
-BodyContact QueryBodyContact(const float from[3], const float to[3], float radius, uint32_t mask) {
-    return fighter_body::g_contactQuery(from, to, radius, mask);
+BodyContact QueryBodyContact(const float from[3], const float to[3], float radius, uint32_t mask,
+                             const BodyNearby& nearby) {
+    return fighter_body::g_contactQuery(from, to, radius, mask, nearby);
+}
+
+float BodyQueryRadius(bool holding, float heldExtent) {
+    return holding ? fighter_body::kQueryRadius + 2.0f * heldExtent : fighter_body::kQueryRadius;
 }
 
 void Fighter::GetBodyBoneMatrix(int32_t bone, float out[4][4]) {
@@ -183,6 +202,30 @@ void Fighter::ResolveBodyCollision() {
     uint32_t mask = fighter_body::kBodyCollisionMask;
     const WeaponParamRecord* held = HumanArmsSlots::GetHeldParam(&m_arms, 3);
     if (held != nullptr) mask |= fighter_body::kHeldObjectMaskBit;
+    // What the sweeps may meet: the colliders within the query sphere, which a held object widens by its
+    // reach, and those in the held object's own box.
+    ct::gathered_polygon aroundRecords[fighter_body::kNearbyCapacity];
+    ct::gathered_polygon heldRecords[fighter_body::kNearbyCapacity];
+    ct::polygon_collector around;
+    around.buffer = aroundRecords;
+    around.capacity = fighter_body::kNearbyCapacity;
+    around.options = ct::kCollectorBounds;
+    const float radius = BodyQueryRadius(held != nullptr, held != nullptr ? held->extent : 0.0f);
+    ct::gather_polygons(&around, ct::sphere{ct::vec4{centre.x, centre.y, centre.z, radius}}, mask);
+    ct::polygon_collector heldList;
+    heldList.buffer = heldRecords;
+    heldList.capacity = fighter_body::kNearbyCapacity;
+    heldList.options = ct::kCollectorBounds;
+    BodyNearby nearby;
+    nearby.around = &around;
+    if (held != nullptr) {
+        const reactive_object* object = m_arms.GetObjectInHand(HumanArmsSlots::GetHeldParam(&m_arms, 1) == held ? 1 : 0);
+        ct::orbox box{};
+        if (object != nullptr && object->GetModelBox(&box)) {
+            ct::gather_orbox(&heldList, box, mask);
+            nearby.held = &heldList;
+        }
+    }
     const Vec4f facing = RotateVectorY16(Vec4f{0, 0, 1, 0}, GetAngle());
     float total[3] = {};
     bool touchedA = false, touchedB = false;
@@ -198,7 +241,7 @@ void Fighter::ResolveBodyCollision() {
             from[2] += out[2] / outLength * now[i][3];
         }
         const float to[3] = {now[i][0], now[i][1], now[i][2]};
-        const BodyContact c = QueryBodyContact(from, to, now[i][3], mask);
+        const BodyContact c = QueryBodyContact(from, to, now[i][3], mask, nearby);
         const float nl = std::sqrt(c.normal[0] * c.normal[0] + c.normal[2] * c.normal[2]);
         if (!c.hit || !(nl > 0.0f) || !(c.penetration > 0.0f)) continue;
         const float push[3] = {c.normal[0] / nl * c.penetration * 0.5f, 0.0f, c.normal[2] / nl * c.penetration * 0.5f};

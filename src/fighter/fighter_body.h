@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/collision/polygon_collector.h"
+
 #include "src/fighter/body_point_overrides.h"
 
 constexpr uint32_t kBodyGroupAMask = (1u << 1) | (1u << 2) | (1u << 4) | (1u << 5) | (1u << 8) | (1u << 10);
@@ -27,6 +29,16 @@ struct BodyContact {
     float penetration = 0.0f;
     uint32_t colliderKind = 0;
 };
-using BodyContactQuery = BodyContact (*)(const float from[3], const float to[3], float radius, uint32_t mask);
+// The colliders near the fighter this frame: the world's polygons in the query sphere around it and, while
+// something is held, those in the held object's box. A sweep meets only these.
+struct BodyNearby {
+    const ct::polygon_collector* around = nullptr;
+    const ct::polygon_collector* held = nullptr;
+};
+using BodyContactQuery = BodyContact (*)(const float from[3], const float to[3], float radius, uint32_t mask,
+                                         const BodyNearby& nearby);
 BodyContactQuery SetBodyContactQuery(BodyContactQuery query);
-BodyContact QueryBodyContact(const float from[3], const float to[3], float radius, uint32_t mask);
+BodyContact QueryBodyContact(const float from[3], const float to[3], float radius, uint32_t mask,
+                             const BodyNearby& nearby);
+// The query sphere's radius: 2, widened by twice the held object's extent while something is held.
+float BodyQueryRadius(bool holding, float heldExtent);

@@ -379,7 +379,8 @@ void Fighter::UpdateState() {
             m_oneShotAlpha = float(leaveCountdown) / 60.0f;
             m_oneShotAlphaFlag = 1;
         }
-        if (leaveCountdown == 0 && manager != nullptr) manager->RequestRemoval(slot);
+        // A leaver whose first module no longer lets it show is gone at once.
+        if ((leaveCountdown == 0 || ForwardToFirstModule() == 0) && manager != nullptr) manager->RequestRemoval(slot);
     }
     // An object of kind 26 is held only during the motion that uses it.
     if (!fightMotion.HasProperty(5) && GetHeldKind() == 26) DropHeldObjects();

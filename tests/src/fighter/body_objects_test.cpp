@@ -610,10 +610,10 @@ TEST_F(BodyObjects, AnAimedLauncherFiresOneProjectileAMotionFromItsAttackWindow)
 }
 
 
-// A firearm firing in its shell window spends a round every fourth frame; the round that empties it clicks
-// at the weapon, marks the battle record and holds the next shell back for 60 frames. A silent firearm in
-// an enemy's hand spends nothing.
-TEST_F(BodyObjects, AFirearmSpendsARoundEveryFourthFrameUntilItClicksEmpty) {
+// A firearm firing in its shell window spends a round every fifth frame (four frames wait between rounds);
+// the round that empties it clicks at the weapon, marks the battle record and holds the next shell back for
+// 60 frames. A silent firearm in an enemy's hand spends nothing.
+TEST_F(BodyObjects, AFirearmSpendsARoundEveryFifthFrameUntilItClicksEmpty) {
     g_pointCues.clear();
     const FighterSoundSink before = SetFighterSoundSink(&RecordPointCue);
     GetFighterBattleGlobals().battleRecord = 0;

@@ -3,10 +3,14 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_body.h"
 #include "src/human_draw.h"
+#include "src/motion/human_motion.h"
+#include "src/reactive_object/reactive_object.h"
+#include "tests/engine/collision/collision_world_fixture.h"
 #include "tests/src/fighter/fighter_fixture.h"
 
 namespace {
@@ -23,7 +27,7 @@ struct ScriptedWall {
 };
 ScriptedWall g_wall;
 
-BodyContact WallContact(const float*, const float*, float, uint32_t mask) {
+BodyContact WallContact(const float*, const float*, float, uint32_t mask, const BodyNearby&) {
     BodyContact c;
     const int32_t point = g_wall.calls++ % kBodyPointCount;
     g_wall.lastMask = mask;
@@ -257,6 +261,86 @@ TEST_F(BodyPoints, AfterTheMotionTheHistoriesShiftAndWallContactsAreNoted) {
         g.PostMotionUpdate();  // the contact is used once
         EXPECT_EQ(g.obstacleHistory & 1u, 0u);
     }
+}
+
+// The body collision against the collision world itself: one wall in the plane x = wallX over y and z in
+// [-4, 4], facing -x.
+class BodyCollisionInWorld : public ctt::CollisionWorldTest {
+protected:
+    void AddWall(float wallX) {
+        const std::vector<std::array<float, 3>> v = {{wallX, -4, -4}, {wallX, 4, -4}, {wallX, -4, 4}, {wallX, 4, 4}};
+        zelk_test::KctdSet set = zelk_test::kctd_single_leaf(v, {{0, 2, 1}, {1, 2, 3}}, {});
+        for (auto& t : set.triangles) t.mask = 1;
+        add_set(zelk_test::write_kctd(set));
+    }
+};
+
+// The sweeps meet only what lies in the query sphere around the fighter: radius 2, widened by twice the
+// extent of a held object. A fighter carried 5 along x in one frame sweeps its points through a wall; a wall
+// farther than the sphere reaches from where it now stands does not push it back.
+TEST_F(BodyCollisionInWorld, OnlyWallsWithinTheQuerySphereStopTheBody) {
+    struct Case {
+        float wallX;      // the fighter ends at x = 5
+        float extent;     // of the held object; < 0: nothing held
+        bool pushed;
+    };
+    const Case cases[] = {
+        {3.5f, -1.0f, true},   // 1.5 away
+        {1.5f, -1.0f, false},  // 3.5 away: outside radius 2
+        {1.5f, 0.5f, false},   // radius 3
+        {1.5f, 1.0f, true},    // radius 4
+    };
+    for (const Case& c : cases) {
+        ctt::empty_collision_world();
+        blocks_.clear();
+        AddWall(c.wallX);
+        Fighter f(fighter_test::Record());
+        f.OnSetup();
+        reactive_object object;
+        WeaponParamRecord param;
+        param.extent = c.extent;
+        if (c.extent >= 0.0f) ASSERT_TRUE(f.m_arms.Take(&object, &param, 7, 0, 0, 0));
+        f.SetPosition(EntityVec4{5, 0, 0, 0});
+        f.UpdateBodyCollision();
+        EntityVec4 p;
+        f.GetPosition(&p);
+        EXPECT_EQ((f.touchHistory & 1u) != 0, c.pushed) << c.wallX << " " << c.extent;
+        EXPECT_EQ(p.x < 5.0f, c.pushed) << c.wallX << " " << c.extent;
+        if (c.extent >= 0.0f) f.m_arms.Drop(4, 0);
+    }
+}
+
+// Points a metre below the root, where a low wall can reach them.
+void LowOffsets(const char* model, float out[kBodyPointCount][4]) {
+    DefaultBodyPointOffsets(model, out);
+    for (int i = 0; i < kBodyPointCount; ++i) out[i][1] = -1.0f;
+}
+
+// The query sphere is centred where the motion's collision probes from, above the position: a low wall (top
+// at y = -0.5) 1.8 along x from where the fighter ends lies within 2 of the position but not of that centre,
+// so a fighter with a motion is not stopped by it, one without is.
+TEST_F(BodyCollisionInWorld, TheQuerySphereStandsAtTheMotionCollisionsProbeHeight) {
+    SetBodyPointOffsetsSource(&LowOffsets);
+    for (bool withMotion : {false, true}) {
+        ctt::empty_collision_world();
+        blocks_.clear();
+        const float x = 3.2f;
+        const std::vector<std::array<float, 3>> v = {{x, -4, -4}, {x, -0.5f, -4}, {x, -4, 4}, {x, -0.5f, 4}};
+        zelk_test::KctdSet set = zelk_test::kctd_single_leaf(v, {{0, 2, 1}, {1, 2, 3}}, {});
+        for (auto& t : set.triangles) t.mask = 1;
+        add_set(zelk_test::write_kctd(set));
+        Fighter f(fighter_test::Record());
+        if (withMotion) f.m_motion = new Motion::HumanMotion(&f, 0);
+        f.OnSetup();
+        f.SetPosition(EntityVec4{5, 0, 0, 0});
+        f.UpdateBodyCollision();
+        EXPECT_EQ((f.touchHistory & 1u) != 0, !withMotion) << withMotion;
+        if (withMotion) {
+            delete f.m_motion;
+            f.m_motion = nullptr;
+        }
+    }
+    SetBodyPointOffsetsSource(nullptr);
 }
 
 }  // namespace body_test

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "src/effect/entity_module.h"
 #include "src/fighter/fighter_kind_table.h"
 #include "src/fighter/fighter_lines.h"
 #include "src/fighter/name_key.h"
@@ -92,6 +93,29 @@ TEST(Fighter, SnapshotCarriesHealthSlotsAndFlags) {
     EXPECT_EQ(s.slot, 4);
     EXPECT_EQ(s.lastAttackerSlot, 255);
     EXPECT_EQ(s.flags, (1u << 31) | (1u << 30) | (1u << 25));
+}
+
+// Bit 25 of the snapshot is the answer of the fighter's first module: set without modules, cleared while the
+// first module keeps the fighter hidden.
+TEST(Fighter, SnapshotBit25FollowsTheFirstModulesAnswer) {
+    struct Module : EntityModule {
+        int32_t ForwardQuery() override { return answer; }
+        int32_t answer = 1;
+    };
+    Fighter f(Record(kRoleEnemy, 80));
+    f.OnSetup();
+    Fighter::Snapshot s;
+    f.FillSnapshot(&s);
+    EXPECT_NE(s.flags & (1u << 25), 0u) << "no module";
+    auto* module = new Module;
+    uint8_t key[32];
+    AttachEntityModule(&f, key, "Module", module);
+    for (int32_t answer : {0, 1, 7}) {
+        module->answer = answer;
+        f.FillSnapshot(&s);
+        EXPECT_EQ((s.flags & (1u << 25)) != 0, answer != 0) << answer;
+    }
+    RemoveEntityModule(&f, "Module");
 }
 
 TEST(Fighter, PlacementIsSavedAndRestored) {

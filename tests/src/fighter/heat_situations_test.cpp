@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "src/effect/entity_highlight.h"
+#include "src/effect/entity_module.h"
 #include "src/entity/translator.h"
 #include "src/fighter/enemy.h"
 #include "src/fighter/fighter.h"
@@ -500,6 +501,36 @@ TEST_F(LeaveCountdown, ALeavingEnemyFadesOverItsLastSecondAndIsRemovedAtZero) {
     e->leaveCountdown = 1;
     EXPECT_FLOAT_EQ(frame(), 0.0f);
     EXPECT_NE(fighters->removeMask & SlotBit(4), 0u);
+}
+
+// A leaving enemy whose first module hides it is removed on its next counted frame, with time still left; one
+// whose module lets it show, or one that is not counting down, stays.
+TEST_F(LeaveCountdown, ALeavingEnemyHiddenByItsFirstModuleIsRemovedAtOnce) {
+    struct Module : EntityModule {
+        int32_t ForwardQuery() override { return answer; }
+        int32_t answer = 1;
+    };
+    struct Case {
+        int32_t answer;
+        bool leaving;
+        bool removed;
+    };
+    const Case cases[] = {{0, true, true}, {1, true, false}, {0, false, false}};
+    int32_t slot = 4;
+    for (const Case& c : cases) {
+        auto* e = PlaceFighter<Enemy>(slot, kRoleEnemy);
+        e->UpdateStateChange();
+        if (c.leaving) e->stateFlags |= kStateFlagLeaving;
+        e->leaveCountdown = 200;
+        auto* module = new Module;
+        module->answer = c.answer;
+        uint8_t key[32];
+        AttachEntityModule(e, key, "Module", module);
+        e->UpdateState();
+        EXPECT_EQ((fighters->removeMask & SlotBit(slot)) != 0, c.removed) << c.answer << " " << c.leaving;
+        RemoveEntityModule(e, "Module");
+        ++slot;
+    }
 }
 
 }  // namespace leave_countdown_test
