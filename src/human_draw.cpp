@@ -211,3 +211,9 @@ bool CHumanDraw::NameExists(const uint8_t key[32]) {
     if (list != nullptr && list->EntryCount() != 0) return true;
     return human_draw::CHumanInfo::FindByName(key) != nullptr;
 }
+
+void CHumanDraw::CopyColoursFrom(const CHumanDraw& other) {
+    if (&other == this) return;
+    m_colourScale = other.m_colourScale;
+    for (int i = 0; i < 4; ++i) m_effectColour[i] = other.m_effectColour[i];
+}

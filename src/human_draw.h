@@ -318,6 +318,9 @@ public:
     float m_ambientIntensity = 0.0f;
     float m_windVector[4] = {};
     float m_colourScale = 1.0f;
+    // Takes over another person's colours (colour scale and effect colour): a fighter that replaces a
+    // passer-by keeps the look it had.
+    void CopyColoursFrom(const CHumanDraw& other);
     // The constant rows: 0-1 face offset, 2 ambient and material override, 3 wind and colour scale, 4-15 the
     // spherical-harmonic ambient block.
     alignas(16) float m_constants[16][4] = {};

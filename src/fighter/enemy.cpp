@@ -8,6 +8,7 @@
 
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_random_encount.h"
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
 #include "src/colosseum/arena_records.h"
@@ -27,6 +28,7 @@
 #include "src/hact/hact_table.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
+#include "src/human_draw.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_collision.h"
 #include "src/reactive_object/arms_slots.h"
@@ -152,6 +154,7 @@ void Enemy::OnSetup() {
         const int32_t idle = LookupMotionSetEntry(moveset, 220);
         if (idle != 255) PlayIdleMotion(idle);
         SetLayerMotion(0);
+        if (spawnRecord.flags & kSpawnFromEntity) TakeOverEntityMotion();
     }
     if (role == kRoleEnemy) attributeFlags |= (1u << 2) | (1u << 8);
     takenScale = 1.0f;
@@ -161,6 +164,44 @@ void Enemy::OnSetup() {
     } else if (!IsNamedEnemy() && difficulty == 0) {
         takenScale = 1.5f;
     }
+}
+
+namespace {
+
+// The state of the street encounter in progress: the engaged group's, else a fought one's, else a waiting
+// one's; -1 while no encounter runs.
+int32_t RunningEncounterState() {
+    const auto* encounters = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId));
+    if (encounters == nullptr) return -1;
+    int32_t state = -1;
+    for (uint32_t i = 0; i < CActionRandomEncount::GetSlotCapacity(); ++i) {
+        const EncounterSlot* slot = encounters->GetSlot(i);
+        if (slot == nullptr || slot->state == kEncounterFree) continue;
+        if (slot->state == kEncounterEngaged) return kEncounterEngaged;
+        if (slot->state == kEncounterFought || state < 0) state = slot->state;
+    }
+    return state;
+}
+
+}  // namespace
+
+void Enemy::TakeOverEntityMotion() {
+    if (m_motion == nullptr || g_pEntityManager == nullptr) return;
+    const auto* human = dynamic_cast<Human*>(g_pEntityManager->FindById(uint32_t(spawnRecord.entityNumber)));
+    if (human == nullptr || human == this || human->m_motion == nullptr) return;
+    const int32_t state = RunningEncounterState();
+    if (state < 0) return;
+    // The person who started the fight goes on moving as the fighter that replaces him.
+    const Motion::HumanMotion& from = *human->m_motion;
+    if (state == kEncounterEngaged || state == kEncounterFought) {
+        m_motion->ChangeMotion(from.GetMotionId());
+        m_motion->SetLayerMotion(0, 1);
+        m_motion->requestedStartFrame = from.pendingId != 0 ? from.requestedStartFrame : from.GetFrame();
+    } else {
+        m_motion->CopyMotionFrom(from);
+    }
+    if (m_humanDraw != nullptr && human->m_humanDraw != nullptr) m_humanDraw->CopyColoursFrom(*human->m_humanDraw);
+    RefreshHand0();
 }
 
 void Enemy::ReleaseAttachments() {

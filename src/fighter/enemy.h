@@ -45,6 +45,8 @@ public:
 
     // Replaced fighter operations.
     void OnSetup() override;
+    // Set-up of a fighter that replaces a person during a street encounter: his motion, colours and hand 0.
+    void TakeOverEntityMotion();
     void ReleaseAttachments() override;
     int32_t IsEnemy() const override { return 1; }
     int32_t CanUseHeatStock() const override { return heatStockFlag; }

@@ -112,6 +112,20 @@ void HumanMotion::ChangeMotion(int32_t id) {
     ResetBlend();
 }
 
+void HumanMotion::SetLayerMotion(int32_t id, int32_t blendFrames) {
+    layerMotion = id;
+    layerBlendFrames = id != 0 ? blendFrames : 0;
+}
+
+void HumanMotion::CopyMotionFrom(const HumanMotion& other) {
+    if (&other == this) return;
+    ChangeMotion(other.GetMotionId());
+    // The pending motion starts where the other one stands, so the taken-over body does not jump back.
+    requestedStartFrame = other.pendingId != 0 ? other.requestedStartFrame : other.GetFrame();
+    SetLayerMotion(other.layerMotion, other.layerBlendFrames);
+    moveSpeedFactor = other.moveSpeedFactor;
+}
+
 void HumanMotion::ApplyNow() {
     requestFlags |= kRequestCut;
     ResetBlend();

@@ -125,6 +125,13 @@ public:
     // ---- requests
     // Plays id at the next update without a transition.
     void ChangeMotion(int32_t id);
+    // Requests the layered motion over the main one; motion 0 clears the layer.
+    void SetLayerMotion(int32_t id, int32_t blendFrames);
+    int32_t layerMotion = 0;
+    int32_t layerBlendFrames = 0;
+    // Takes over another human's motion as it stands: its motion, which goes on from the same time, its
+    // layer and its speed scale.
+    void CopyMotionFrom(const HumanMotion& other);
     // The pending id set earlier starts without a transition.
     void ApplyNow();
     // Asks for id; it starts once its motion is in memory, the current one playing meanwhile.

@@ -51,6 +51,8 @@ protected:
         }
         table = zelk_test::write_hact_table(spec);
         ASSERT_TRUE(zelk_test::InstallHActTable(heat, table));
+        heat->ApplyStateChange();           // idle, as its first frame leaves it
+        heat->m_flags |= kHActFlagEnabled;  // as a mission leaves it: heat actions may be asked for
     }
     // Makes the fighter's module offer `archive` and lets the restricted entry list hold it.
     static CHActInterfaceFighter* Offer(Fighter* f, int32_t archive) {
@@ -104,9 +106,12 @@ TEST_F(ChaseHeatTest, ThePlayerStartsDashHeatActionsOnQuickstepAndTheOthersOnHea
         p->neutralMode = k.dashing ? 7 : 0;
         p->inputRecord = FighterInputRecord{};
         p->inputRecord.pressed = k.pressed;
-        p->lastChaseRequest = Fighter::ChaseRequest{};
+        p->requestedState = kFighterStateNone;
+        heat->m_leader = -1;
         p->UpdateChaseInput();
-        EXPECT_EQ(p->lastChaseRequest.kind == 5, k.started) << k.archive << " " << k.pressed;
+        // A started heat action has the manager take the player as its leader and asks for the heat state.
+        EXPECT_EQ(p->requestedState == kStateHeatAction, k.started) << k.archive << " " << k.pressed;
+        EXPECT_EQ(heat->GetLeader() == p->GetSlot(), k.started) << k.archive << " " << k.pressed;
         EXPECT_EQ((heat->m_flags & kHActFlagNoticeShown) != 0, k.notice) << k.archive << " " << k.dashing;
         EXPECT_EQ(PromptShown(), k.prompt) << k.archive;
         EXPECT_EQ(hact->limitter.IsAllowed(k.archive) == 0, k.removed) << k.archive;
@@ -170,28 +175,32 @@ TEST_F(ChaseHeatTest, TheChasersSharedHeatActionNamesItAndTheOnceOnlyOneLeavesIt
         c->heatDelay = 0;
         c->inputRecord = FighterInputRecord{};
         c->inputRecord.pressed = 1u << 1;
-        c->lastChaseRequest = Fighter::ChaseRequest{};
+        c->requestedState = kFighterStateNone;
+        heat->m_leader = -1;
         c->UpdateThink();
     };
+    // The start is seen where the game sees it: the manager's leader and the fighter's requested state.
+    auto started = [&] { return c->requestedState == kStateHeatAction && heat->GetLeader() == c->GetSlot(); };
     // During the ten frames after entering the chase the press is refused.
     Offer(c, 8006);
     c->state = 0;
     c->heatDelay = 10;
     c->inputRecord.pressed = 1u << 1;
+    c->requestedState = kFighterStateNone;
     c->UpdateThink();
-    EXPECT_NE(c->lastChaseRequest.kind, 5);
+    EXPECT_FALSE(started());
     heavy();
-    EXPECT_EQ(c->lastChaseRequest.kind, 5);
+    EXPECT_TRUE(started());
     EXPECT_EQ(c->sharedRecord->heatSlot, 2);
     EXPECT_EQ(chase->chaserManager->knockedDownSlot, 2);  // knocked down once the heat action is over
     CHActInterfaceFighter* hact = Offer(c, 31050);
     heavy();
-    EXPECT_EQ(c->lastChaseRequest.kind, 5);
+    EXPECT_TRUE(started());
     EXPECT_EQ(hact->limitter.IsAllowed(31050), 0);
     // Without a heat action on offer the press does not start one.
     hact->setup->entry = -1;
     heavy();
-    EXPECT_NE(c->lastChaseRequest.kind, 5);
+    EXPECT_FALSE(started());
 }
 
 TEST_F(ChaseHeatTest, TheHighlightIsOffWhileTheChaserPartnersAHeatAction) {

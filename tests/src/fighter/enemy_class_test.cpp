@@ -10,6 +10,9 @@
 #include "tests/support/hud_actions.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_random_encount.h"
+#include "src/entity/entity_registry.h"
+#include "src/human_draw.h"
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
 #include "src/colosseum/arena.h"
@@ -245,6 +248,85 @@ TEST(EnemySetup, TheSlotsIdleAndLayerVariantsReachTheSetUpLayer) {
         EXPECT_EQ(e.fightMotion.layerMotion, c.layer);
     }
     SetMovesetResolver(nullptr);
+    MissionAttributeStandIn = savedAttributes;
+}
+
+TEST(EnemySetup, AFighterThatReplacesAPersonInAStreetEncounterTakesOverHisMotionAndLook) {
+    // A record that names a person in the world takes over his motion while a street encounter runs: once
+    // the group is engaged or fought, his motion and its time with the layer cleared; while it still waits,
+    // his whole motion (layer and speed too). Either way his colours and hand 0 follow.
+    const uint32_t savedAttributes = MissionAttributeStandIn;
+    MissionAttributeStandIn = 0;
+    CActionManager* saved = g_pActionManager;
+    auto* actions = new CActionManager();
+    g_pActionManager = actions;
+    new IActEntityManager(kEntityRegistryActionId, 11, 2, kActionNoParent);
+    constexpr uint32_t kPersonId = 0x00D70001u;
+    struct Case {
+        bool encounter;
+        int8_t slotState;  // -1: every slot free
+        bool fromEntity, personThere;
+        bool takesOver, keepsLayer;
+    };
+    static const Case kCases[] = {
+        {false, -1, true, true, false, false},  // no encounter action
+        {true, -1, true, true, false, false},   // nothing running
+        {true, 2, false, true, false, false},   // the record does not name the person
+        {true, 2, true, false, false, false},   // no one in the world has the record's id
+        {true, 1, true, true, true, true},      // waiting: the whole motion
+        {true, 2, true, true, true, false},     // engaged
+        {true, 3, true, true, true, false},     // fought
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.encounter << " " << int(c.slotState) << " " << c.fromEntity << " "
+                                        << c.personThere);
+        CActionRandomEncount* encounters = nullptr;
+        if (c.encounter) {
+            encounters = dynamic_cast<CActionRandomEncount*>(CreateAction(kRandomEncountActionId, nullptr));
+            ASSERT_NE(encounters, nullptr);
+            if (c.slotState >= 0) encounters->GetSlot(7)->state = uint8_t(c.slotState);
+        }
+        Enemy person(Rec(4));
+        Motion::HumanMotion personMotion{&person, -1};
+        person.m_motion = &personMotion;
+        person.OnSetup();
+        person.m_motion->ChangeMotion(1234);
+        person.m_motion->requestedStartFrame = 12.5f;
+        person.m_motion->SetLayerMotion(55, 6);
+        person.m_motion->SetSpeedScale(0.8f);
+        auto* look = new CHumanDraw();
+        look->m_colourScale = 0.6f;
+        look->m_effectColour[1] = 0.25f;
+        delete person.m_humanDraw;
+        person.m_humanDraw = look;
+        person.SetIdFromValue(kPersonId);
+        g_pEntityManager->RegisterId(&person);
+
+        FighterSpawnRecord r = Rec(4);
+        r.entityNumber = int32_t(c.personThere ? kPersonId : kPersonId + 1);
+        if (c.fromEntity) r.flags |= kSpawnFromEntity;
+        Enemy e(r);
+        e.m_humanDraw = new CHumanDraw();
+        Motion::HumanMotion motion{&e, -1};
+        e.m_motion = &motion;
+        e.OnSetup();
+        ASSERT_NE(e.m_humanDraw, nullptr);
+        EXPECT_EQ(e.m_motion->GetMotionId() == 1234, c.takesOver);
+        EXPECT_EQ(e.m_motion->requestedStartFrame == 12.5f, c.takesOver);
+        EXPECT_EQ(e.m_motion->layerMotion, c.keepsLayer ? 55 : 0);
+        EXPECT_EQ(e.m_motion->GetSpeedScale(), c.keepsLayer ? 0.8f : 1.0f);
+        EXPECT_EQ(e.m_humanDraw->m_colourScale, c.takesOver ? 0.6f : 1.0f);
+        EXPECT_EQ(e.m_humanDraw->m_effectColour[1], c.takesOver ? 0.25f : 1.0f);
+        EXPECT_EQ(e.handRefreshes[0] > person.handRefreshes[0], c.takesOver);
+
+        e.m_motion = nullptr;
+        person.m_motion = nullptr;
+        g_pEntityManager->UnregisterId(&person);
+        if (encounters != nullptr) actions->DestroyAction(encounters);
+    }
+    actions->DestroyAll();
+    delete actions;
+    g_pActionManager = saved;
     MissionAttributeStandIn = savedAttributes;
 }
 
