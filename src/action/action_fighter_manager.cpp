@@ -735,8 +735,10 @@ void CActionFighterManager::PostUpdate() {
     each(&Fighter::RegenerateHealth);
     if (managerFlags & kManagerLesson) JudgeLesson();
     JudgeFightState();
-    // The chase counts laps and tests its outcome once every fighter has moved.
-    if (CActionChase* chase = GetChaseAction()) chase->PostFighterUpdate();
+    // The chase counts laps and tests its outcome once every fighter has moved, but only while the chase
+    // mode is on: a chase that has not started or is ending has no laps to count.
+    if (managerFlags & kManagerChase)
+        if (CActionChase* chase = GetChaseAction()) chase->PostFighterUpdate();
     if (managerFlags & kManagerFirstFrame)
         managerFlags &= ~kManagerFirstFrame;
     else

@@ -809,6 +809,10 @@ public:
     // Pad buttons held on the fighter's listener (the slot's held word within its enable mask).
     int32_t ArePadButtonsHeld(uint32_t mask) const;
     void SetLayerMotion(int32_t type);
+    // The layered motion plays over the whole body (the run attack's layer), not the upper body only.
+    uint8_t layerMotionFull = 0;
+    // The playing motion's property record marks it as taking no layered motion.
+    bool PlayingMotionForbidsLayers() const;
     int32_t PlayDirectionalRun();
     // The speed of the directional run toward a relative angle (its motion's speed property x 0.00001, units a
     // frame; 0 when the moveset has no such run).
@@ -1053,6 +1057,8 @@ public:
     uint8_t fallVariant = 0;
     // Requests the fall (state 13) of a variant: 0 plain, 1 jump-off, 3 ledge.
     void RequestFall(uint8_t variant);
+    // Requests the jump (state 21); the neutral mode given is the one its take-off reads (7 a ledge jump).
+    void RequestJump(uint8_t mode);
     // The variant of a fall off the ground: 3 after MarkLedgeFall (which it clears), 1 from neutral modes 5
     // and 7, else 0.
     uint8_t TakeFallVariant();
@@ -1162,6 +1168,8 @@ public:
     void EndHighlight();
     // A cue at the root (category 18) unless a screen fade runs; the handle, -1 when nothing plays.
     int32_t PlaySound(uint32_t cue);
+    // The fighter's shout as its attack lands on the target; nothing while a heat action runs.
+    void PlayAttackVoice(const Fighter* target);
     // The footstep of a collision contact (its surface attributes).
     virtual void PlayFootstep(uint32_t contactAttributes);
     int32_t dashCueHandle = -1;

@@ -129,13 +129,17 @@ void Fighter::RequestChaseState(int32_t requested, uint32_t arg) {
         RequestRun();
         break;
     case fighter_chase::kJumpState:
-        neutralMode = decltype(neutralMode)(arg);
-        requestedState = requested;
+        RequestJump(uint8_t(arg));
         break;
     default:
         requestedState = requested;
         break;
     }
+}
+
+void Fighter::RequestJump(uint8_t mode) {
+    neutralMode = decltype(neutralMode)(mode);
+    requestedState = fighter_chase::kJumpState;
 }
 
 void RequestChaseReplay(Fighter& f) {

@@ -10,6 +10,8 @@
 #include "src/fighter/fighter_lines.h"
 #include "src/mission/mission_flags.h"
 #include "src/motion/fighter_motion.h"
+#include "src/motion/file_motion_property.h"
+#include "src/motion/motion_manager.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/sixaxis_slot.h"
 
@@ -269,8 +271,24 @@ void Fighter::NeutralEnter() {
     if (!afterHeat) UpdateThink();
 }
 
+bool Fighter::PlayingMotionForbidsLayers() const {
+    // Bit 1 of the second flag byte of the motion's property record; a motion the file does not know
+    // takes layers.
+    const MotionManager* motions = MotionManager::Get();
+    const CFileMotionProperty* file = motions != nullptr ? motions->GetPropertyFile() : nullptr;
+    const Motion::MotionRecord* record =
+        file != nullptr && fightMotion.motionId != 0 ? file->GetEntry(fightMotion.motionId) : nullptr;
+    return record != nullptr && record->has_attributes && (record->attributes[1] & 0x02) != 0;
+}
+
 void Fighter::SetLayerMotion(int32_t type) {
     static constexpr int32_t kCodes[8] = {335, 338, 340, 337, 339, 336, 334, 338};
+    layerMotionFull = 0;
+    // A motion that takes no layer plays alone: whatever layer there was is cleared.
+    if (PlayingMotionForbidsLayers()) {
+        fightMotion.layerMotion = 0;
+        return;
+    }
     const int32_t code = type >= 0 && type < 8 ? kCodes[type] : 338;
     // Types 0, 1 and 7 take the fighter's own overrides first (the first one set wins).
     if (type == 0 || type == 1 || type == 7) {
@@ -281,6 +299,8 @@ void Fighter::SetLayerMotion(int32_t type) {
         }
     }
     fightMotion.layerMotion = CollectMovesetMotion(moveset, code);
+    // The run attack's layer (type 6) moves the whole body, legs included.
+    layerMotionFull = type == 6 && fightMotion.layerMotion != 0 ? 1 : 0;
 }
 
 void Fighter::UpdateMotionState() {

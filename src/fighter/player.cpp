@@ -225,6 +225,8 @@ void Player::OnSetup() {
     if (GetCurrentMission() != nullptr && IsMissionFlagBit31() && !IsEscapeMissionActive() && !IsPursuitMissionActive())
         ReturnToNeutral(0);
     entryComboTable = GetEntryComboTable(0);
+    // The free camera is not reset here: the stage's camera registration has already reset it and applied
+    // the stage's own camera settings, which a second reset at player set-up would throw away.
     battleStyleIndex = 0;
     ClearPlayerEffects();
     for (int32_t s = 3; s <= 5; ++s)

@@ -88,10 +88,13 @@ void Player::BeginFrame() {
         protectFlags |= 0x4200004u;
         if (status != nullptr) status->heat = 0.0f;
     }
-    // A running chase may hold the runner's own inputs: its flag keeps the runner's controls to the chase's.
+    // A running chase may hold the runner's own inputs: its flag keeps the runner's controls to the chase's,
+    // and while the chase itself is held the runner cannot be killed.
     if (IsChasing())
-        if (CActionChase* chase = GetChaseAction(); chase != nullptr && (chase->stateByte & 1u))
-            protectFlags |= (chaseFlags & (1u << 28)) ? 1u << 16 : 1u << 15;
+        if (CActionChase* chase = GetChaseAction(); chase != nullptr) {
+            if (chase->IsHoldMode()) protectFlags |= 1u << 1;
+            if (chase->stateByte & 1u) protectFlags |= (chaseFlags & (1u << 28)) ? 1u << 16 : 1u << 15;
+        }
     if (manager != nullptr && manager->battleEventIndex == 14) protectFlags |= 0x18000u;
     if (moveset == GetIdleMoveset(1)) protectFlags |= 0x3F000u;
     stateFlags &= ~(1u << 13);

@@ -39,6 +39,7 @@ protected:
     void SetUp() override {
         ChaseWorldTest::SetUp();
         std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
+        chase->stateByte = kChaseStatePlaced;  // the mission has placed its runners
     }
     void TearDown() override {
         std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
@@ -52,10 +53,15 @@ protected:
         chase->lapTarget = target;
         chase->stateByte |= kChaseStateActive;
     }
-    // The runner reaches a checkpoint; the fighter manager's frame end runs the chase's test.
+    // The fighter manager's frame: its chase-mode step, then its frame end, which runs the chase's test.
+    void Frame() {
+        fm->UpdateChaseMode();
+        fm->PostUpdate();
+    }
+    // The runner reaches a checkpoint.
     void Pass(int32_t position) {
         Set(kChaseNamedCheckpoint0 + position);
-        fm->PostUpdate();
+        Frame();
     }
 };
 
@@ -83,7 +89,7 @@ TEST_F(ChaseOutcome, SteppingBackFromTheStartLosesALapAndStrayFlagsAreCleared) {
     EXPECT_EQ(chase->checkpoint, 3);
     EXPECT_EQ(chase->bestLaps, 1);
     Set(kChaseNamedCheckpoint0 + 6);
-    fm->PostUpdate();
+    Frame();
     EXPECT_FALSE(Named(kChaseNamedCheckpoint0 + 6));
     EXPECT_TRUE(Named(kChaseNamedCheckpoint0 + 3));  // the current position stays
 
@@ -102,7 +108,7 @@ TEST_F(ChaseOutcome, ARingSizeOutsideOneToEightIsClamped) {
         if (ring > 8) EXPECT_EQ(chase->checkpoint, 1) << ring;
         else EXPECT_EQ(chase->checkpoint, 0) << ring;  // a ring of one: every pass is a lap
         std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
-        chase->stateByte = 0;
+        chase->stateByte = kChaseStatePlaced;
     }
 }
 
@@ -121,20 +127,42 @@ TEST_F(ChaseOutcome, RulesInTheirOrder) {
     };
     for (const Case& c : cases) {
         std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
-        chase->stateByte = kChaseStateActive;
+        chase->stateByte = kChaseStatePlaced | kChaseStateActive;
         for (int32_t s : c.set) Set(s);
-        fm->PostUpdate();
+        Frame();
         for (int32_t s : c.want) EXPECT_TRUE(Named(s)) << c.what << " " << s;
         EXPECT_EQ((chase->stateByte & kChaseStateDecided) != 0, c.finished) << c.what;
+    }
+}
+
+// The frame end tests the outcome only while the manager's chase mode is on: from the runners' placing
+// until the chase is decided; an end request before the runners are placed decides nothing.
+TEST_F(ChaseOutcome, TheOutcomeIsTestedOnlyInChaseMode) {
+    struct Case {
+        uint8_t stateByte;
+        bool decided;
+    };
+    const Case cases[] = {
+        {kChaseStatePlaced | kChaseStateActive, true},
+        {kChaseStateActive, false},  // runners not placed: no chase mode
+    };
+    for (const Case& c : cases) {
+        std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
+        chase->stateByte = c.stateByte;
+        Set(926);
+        Frame();
+        EXPECT_EQ(Named(294), c.decided) << int(c.stateByte);
+        EXPECT_EQ((chase->stateByte & kChaseStateDecided) != 0, c.decided) << int(c.stateByte);
+        fm->managerFlags &= ~kManagerChase;
     }
 }
 
 TEST_F(ChaseOutcome, AKnockOutWinsAndTheSlotIsResetEveryFrame) {
     Place<Player>(0, kRolePlayer);
     Place<GapProbe>(1, kRoleChaser);
-    chase->stateByte = kChaseStateActive;
+    chase->stateByte |= kChaseStateActive;
     chase->knockOutSlot = 1;
-    fm->PostUpdate();
+    Frame();
     EXPECT_TRUE(Named(293));
     EXPECT_TRUE(Named(299));
     EXPECT_EQ(chase->knockOutSlot, kChaseNoSlot);
@@ -154,7 +182,7 @@ TEST_F(ChaseOutcome, EndChaseBeforeBeginChaseOrTwiceDoesNothing) {
     EXPECT_FALSE(Named(1060));
     // Once ended by the mission, the outcome test no longer runs.
     Set(303);
-    fm->PostUpdate();
+    Frame();
     EXPECT_FALSE(Named(294));
 }
 

@@ -100,6 +100,8 @@ protected:
         properties.motions[14].events = {Event(0, 40, 0, 32, 0, 0, {}), Event(5, 30, 2, 3, 0, 0, {}),
                                          Event(20, 35, 2, 3, 0, 0, {})};
         properties.motions[15].events = {Event(0, 40, 0, 32, 0, 0, {}), Event(5, 30, 2, 3, 0, 0, {})};
+        // Motion 6 takes no layered motion (bit 1 of its second flag byte).
+        properties.motions[6].attributes[1] = 0x02;
         const std::string bytes = zelk_test::write_motion_property(properties, true);
         ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
         manager->OnFirstFrame();
@@ -1040,3 +1042,28 @@ TEST_F(FighterMotionWiringTest, TheStateStepReadsThePositionTheMotionLeft) {
 }
 
 }  // namespace
+
+// A heavy press while running lays the run attack (moveset code 334) over the whole body, unless the motion
+// the run plays takes no layer: then it plays alone and any layer it had is cleared.
+TEST_F(FighterMotionWiringTest, TheRunAttackLaysItsMotionOverTheWholeBodyUnlessTheRunTakesNoLayer) {
+    struct Case {
+        int32_t playing;
+        int32_t layer;
+        uint8_t full;
+    };
+    const Case cases[] = {{5, 9, 1}, {6, 0, 0}};
+    SetMovesetResolver([](int32_t, int32_t code) { return code == 334 ? 9 : 0; });
+    for (const Case& c : cases) {
+        fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
+        PlayTo(c.playing, 0.0f, 1.0f);
+        fighter->fightMotion.layerMotion = 777;
+        fighter->attackFlags &= ~(1u << 27);
+        fighter->inputRecord = FighterInputRecord{};
+        fighter->inputRecord.pressed = kCmdBitHeavy;
+        fighter->inputRecord.held = kCmdBitRun | kCmdBitHeavy;
+        fighter->RunUpdate();
+        EXPECT_EQ(fighter->fightMotion.layerMotion, c.layer) << c.playing;
+        EXPECT_EQ(fighter->layerMotionFull, c.full) << c.playing;
+    }
+    SetMovesetResolver(nullptr);
+}

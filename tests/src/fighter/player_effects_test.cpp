@@ -151,31 +151,39 @@ TEST_F(PlayerEffects, TheLastStandEventPlaysOnlyAtOneHealthInHeatModeWithSkill16
 }
 
 // While the player chases, the chase's flag holds its own inputs at the start of each frame: the
-// chase-flagged runner loses one group of them (bit 16), any other runner the other (bit 15).
+// chase-flagged runner loses one group of them (bit 16), any other runner the other (bit 15); while the chase
+// is held (scene kinds 12 and 15) the runner cannot be killed either (bit 1).
 TEST_F(PlayerEffects, AChaseFlagLocksTheChasingPlayersInputsAtTheFrameStart) {
     auto* chase = new CActionChase(kChaseActionId, 22, 2, kActionNoParent);
     struct Case {
         bool chasing;
         uint8_t stateByte;
         uint32_t chaseBit28;
-        uint32_t want;  // bits 15 and 16 of the protect flags
+        int32_t sceneKind;
+        uint32_t want;  // bits 1, 15 and 16 of the protect flags
     };
     const Case cases[] = {
-        {true, 1, 0, 1u << 15},
-        {true, 1, 1u << 28, 1u << 16},
-        {true, 2, 1u << 28, 0},   // another flag of the chase
-        {false, 1, 1u << 28, 0},  // not chasing
+        {true, 1, 0, 0, 1u << 15},
+        {true, 1, 1u << 28, 0, 1u << 16},
+        {true, 2, 1u << 28, 0, 0},   // another flag of the chase
+        {false, 1, 1u << 28, 0, 0},  // not chasing
+        {true, 2, 0, 12, 1u << 1},   // the chase is held
+        {true, 1, 0, 15, (1u << 1) | (1u << 15)},
+        {true, 2, 0, 9, 0},          // another scene kind holds nothing
+        {false, 2, 0, 12, 0},        // held, but this runner is not chasing
     };
     Hodan* p = MakePlayer();
     for (const Case& c : cases) {
         p->protectFlags = 0;
         p->chaseFlags = (c.chasing ? 1u << 31 : 0u) | c.chaseBit28;
         chase->stateByte = c.stateByte;
+        p->manager->battleEventIndex = c.sceneKind;
         p->BeginFrame();
-        EXPECT_EQ(p->protectFlags & ((1u << 15) | (1u << 16)), c.want)
-            << c.chasing << " " << int(c.stateByte) << " " << c.chaseBit28;
+        EXPECT_EQ(p->protectFlags & ((1u << 1) | (1u << 15) | (1u << 16)), c.want)
+            << c.chasing << " " << int(c.stateByte) << " " << c.chaseBit28 << " " << c.sceneKind;
         p->chaseFlags = 0;
     }
+    p->manager->battleEventIndex = 0;
 }
 
 // A charged grab attack lets its charge go where the body is as the motion's window opens (state 1), and at
