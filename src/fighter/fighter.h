@@ -1049,6 +1049,9 @@ public:
     bool KickObjectsOnLanding();
     // Whether the small box under a jumping fighter's feet touches a world object.
     bool JumpTouchesObject();
+    // The world objects in a box of the given half extents centred the given drop below the body's position
+    // (none without the world-object action); the number found.
+    int32_t CollectObjectsBelow(float drop, const float half[3], std::vector<reactive_object*>* found);
     // The height of the feet above the ground the motion's collision found: ReadMotionBack writes it (a
     // fighter without a motion keeps what a test wrote).
     float feetHeight = 0.0f;

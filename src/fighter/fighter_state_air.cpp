@@ -102,18 +102,22 @@ void Fighter::FallLateUpdate() {
     if (airFrames < 255) ++airFrames;  // held at 255 instead of wrapping
 }
 
-bool Fighter::JumpTouchesObject() {
+int32_t Fighter::CollectObjectsBelow(float drop, const float half[3], std::vector<reactive_object*>* found) {
     CActArmsDispose* arms = GetArmsDispose();
-    if (arms == nullptr) return false;
+    if (arms == nullptr) return 0;
     EntityVec4 p;
     GetPosition(&p);
     ArmsBox box;
     box.centre[0] = p.x;
-    box.centre[1] = p.y - fighter_air::kBumpDrop;
+    box.centre[1] = p.y - drop;
     box.centre[2] = p.z;
-    for (int i = 0; i < 3; ++i) box.half[i] = fighter_air::kBumpHalf[i];
+    for (int i = 0; i < 3; ++i) box.half[i] = half[i];
+    return arms->CollectInBox(found, box, 0);
+}
+
+bool Fighter::JumpTouchesObject() {
     std::vector<reactive_object*> found;
-    return arms->CollectInBox(&found, box, 0) > 0;
+    return CollectObjectsBelow(fighter_air::kBumpDrop, fighter_air::kBumpHalf, &found) > 0;
 }
 
 void Fighter::JumpThink() {}

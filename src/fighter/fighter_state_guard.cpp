@@ -67,17 +67,9 @@ int32_t Fighter::IsAirborne(float height) const {
 }
 
 bool Fighter::KickObjectsOnLanding() {
-    CActArmsDispose* arms = GetArmsDispose();
-    if (arms == nullptr) return false;
-    EntityVec4 p;
-    GetPosition(&p);
-    ArmsBox box;
-    box.centre[0] = p.x;
-    box.centre[1] = p.y - fighter_guard::kLandingDrop;
-    box.centre[2] = p.z;
-    for (int i = 0; i < 3; ++i) box.half[i] = fighter_guard::kLandingHalf[i];
     std::vector<reactive_object*> found;
-    arms->CollectInBox(&found, box, 0);
+    if (GetArmsDispose() == nullptr) return false;
+    CollectObjectsBelow(fighter_guard::kLandingDrop, fighter_guard::kLandingHalf, &found);
     const Vec4f v = RotateVectorY16(
         Vec4f{fighter_guard::kKickVelocity[0], fighter_guard::kKickVelocity[1], fighter_guard::kKickVelocity[2], 0},
         -GetAngle());
