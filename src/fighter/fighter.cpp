@@ -306,6 +306,9 @@ Motion::HumanMotion* Fighter::CreateMotion() {
 
 FighterMotion* Fighter::GetFighterMotion() const { return dynamic_cast<FighterMotion*>(m_motion); }
 
+// Frames over which a layered motion the states pick blends in (the motion's own blend byte, when set, wins).
+constexpr int32_t kLayerBlendFrames = 1;
+
 void Fighter::ForwardMotionRequests() {
     if (m_motion == nullptr) return;
     // The fighting view first, then the movement view: a motion both played this frame ends as the latter's.
@@ -319,6 +322,11 @@ void Fighter::ForwardMotionRequests() {
     if (bodyMotion.plays != forwardedBodyPlays) {
         forwardedBodyPlays = bodyMotion.plays;
         if (bodyMotion.code > 0) m_motion->RequestMotion(bodyMotion.code);
+    }
+    // The layered (upper-body) motion the states picked, or its clearing, reaches the motion once per change.
+    if (fightMotion.layerMotion != forwardedLayerMotion) {
+        forwardedLayerMotion = fightMotion.layerMotion;
+        m_motion->SetLayerMotion(fightMotion.layerMotion, kLayerBlendFrames);
     }
     // Only a speed changed since the last read is handed on, so that speeds others give the motion directly
     // are not overwritten by a stale copy: one the states set (a charge) over one the enemy AI's think

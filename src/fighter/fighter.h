@@ -103,6 +103,7 @@ public:
     // The fighter's motion object as a FighterMotion, or null.
     class FighterMotion* GetFighterMotion() const;
     int32_t forwardedBodyPlays = 0;
+    int32_t forwardedLayerMotion = 0;  // the layered motion last handed to the motion
 
     // Identity and class questions.
     virtual int32_t IsHuman() const { return 1; }

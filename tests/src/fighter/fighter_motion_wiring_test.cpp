@@ -1067,3 +1067,20 @@ TEST_F(FighterMotionWiringTest, TheRunAttackLaysItsMotionOverTheWholeBodyUnlessT
     }
     SetMovesetResolver(nullptr);
 }
+
+// The layered motion the states pick reaches the body's motion with the frame's requests, and so does its
+// clearing.
+TEST_F(FighterMotionWiringTest, TheLayerTheStatesPickReachesTheMotion) {
+    SetMovesetResolver([](int32_t, int32_t code) { return code == 334 ? 9 : code == 335 ? 12 : 0; });
+    fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
+    struct Case {
+        int32_t type;
+        int32_t layer;
+    } const cases[] = {{6, 9}, {0, 12}, {2, 0}};
+    for (const Case& c : cases) {
+        fighter->SetLayerMotion(c.type);
+        fighter->ForwardMotionRequests();
+        EXPECT_EQ(fighter->m_motion->layerMotion, c.layer) << c.type;
+    }
+    SetMovesetResolver(nullptr);
+}
