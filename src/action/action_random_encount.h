@@ -124,6 +124,18 @@ public:
         const EncounterSlot* s = GetSlotByTalk(talkId);
         return s != nullptr ? int32_t(s->state) : int32_t(kEncounterFree);
     }
+    // The encounter's state word: the engaged group's state, else a fought group's, else a waiting one's; -1
+    // while no group is busy.
+    int32_t GetStateWord() const {
+        int32_t state = -1;
+        for (uint32_t i = 0; i < kEncounterSlotCount; ++i) {
+            const EncounterSlot* slot = GetSlot(i);
+            if (slot == nullptr || slot->state == kEncounterFree) continue;
+            if (slot->state == kEncounterEngaged) return kEncounterEngaged;
+            if (slot->state == kEncounterFought || state < 0) state = slot->state;
+        }
+        return state;
+    }
     uint32_t GetEngagedMemberCount() const;
     const EncounterGroupEntry* GetEngagedMemberEntry(uint32_t k) const;
     // The banner layout of the engaged group: by kind, or by gang for kind 4; the first kind's without one.

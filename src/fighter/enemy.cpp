@@ -168,19 +168,10 @@ void Enemy::OnSetup() {
 
 namespace {
 
-// The state of the street encounter in progress: the engaged group's, else a fought one's, else a waiting
-// one's; -1 while no encounter runs.
+// The state of the street encounter in progress (-1 while none runs).
 int32_t RunningEncounterState() {
     const auto* encounters = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId));
-    if (encounters == nullptr) return -1;
-    int32_t state = -1;
-    for (uint32_t i = 0; i < CActionRandomEncount::GetSlotCapacity(); ++i) {
-        const EncounterSlot* slot = encounters->GetSlot(i);
-        if (slot == nullptr || slot->state == kEncounterFree) continue;
-        if (slot->state == kEncounterEngaged) return kEncounterEngaged;
-        if (slot->state == kEncounterFought || state < 0) state = slot->state;
-    }
-    return state;
+    return encounters != nullptr ? encounters->GetStateWord() : -1;
 }
 
 }  // namespace
