@@ -978,7 +978,8 @@ public:
     int32_t StepReference() const;
     // Turns the step into a step attack: the motion plays and the slide stops.
     void StartStepAttack(int32_t motion);
-    // Moves the fighter's motion by the step's slide (world velocity along the step's direction).
+    // Moves the fighter's motion by the step's slide (a world displacement of the frame along the step's
+    // direction).
     void SlideAlongStep(float speed);
     float stepSlide[4] = {};  // the slide the step last added to its motion's move of the frame
     uint16_t stepHeading = 0;  // the step's world direction as it was aimed (stepAngle turns relative)
