@@ -979,9 +979,10 @@ public:
     int32_t StepReference() const;
     // Turns the step into a step attack: the motion plays and the slide stops.
     void StartStepAttack(int32_t motion);
-    // Moves the fighter's motion by the step's slide (world velocity along the step's direction).
+    // Moves the fighter's motion by the step's slide (a world displacement of the frame along the step's
+    // direction).
     void SlideAlongStep(float speed);
-    float stepSlide[4] = {};  // the slide velocity the step last gave its motion
+    float stepSlide[4] = {};  // the slide the step last added to its motion's move of the frame
     uint16_t stepHeading = 0;  // the step's world direction as it was aimed (stepAngle turns relative)
     uint32_t stepKind = 0;
     int16_t stepAngle = 0;

@@ -136,8 +136,11 @@ void Fighter::StepEnter() {
     stepHeading = uint16_t(stepAngle);
     stepAngle = int16_t(relative);
     stepSide = uint8_t(side);
-    PlayBodyMotion(GetStepMotion(int32_t(stepKind), side));
-    slideSpeed = (bodyMotion.properties & (1u << 4))
+    const int32_t motion = GetStepMotion(int32_t(stepKind), side);
+    PlayBodyMotion(motion);
+    // The step motion's own data says whether it slides: the read-back view still holds the motion that was
+    // playing before it.
+    slideSpeed = FighterMotion::FindPropertyRecord(motion, 4) != nullptr
                      ? GetTimeScale() * float(GetStepSpeedPercent()) / 100.0f * DirectionalRunSpeed(stepAngle)
                      : 0.0f;
     stepLock = IsProtagonist() ? fighter_step_state::kProtagonistStepLock : 0;
@@ -218,7 +221,9 @@ void Fighter::SlideAlongStep(float speed) {
     stepSlide[1] = 0.0f;
     stepSlide[2] = d.z * speed;
     stepSlide[3] = 0.0f;
-    if (m_motion != nullptr) m_motion->SetMoveVector(stepSlide);
+    // On the ground the motion's move is built from its displacements alone (its move vector only carries a
+    // body through the air), so the slide joins this frame's world displacement.
+    if (m_motion != nullptr) m_motion->AddWorldDisplacement(stepSlide);
 }
 
 void Fighter::StepLateUpdate() {

@@ -68,7 +68,10 @@ protected:
         manager = std::make_unique<MotionManager>(4, 15, 5, 315);
         zelk_test::motion_property_spec properties;
         properties.data_names = {"d0"};
-        for (int i = 0; i < 16; ++i) properties.motions.push_back(zelk_test::motion_playing("m" + std::to_string(i), 0));
+        // Up to the step motions: the kind-0 steps (236-242) slide, with their end window (part 4) late in the
+        // motion; the kind-3 steps (228-231) have none and do not.
+        for (int i = 0; i < 244; ++i) properties.motions.push_back(zelk_test::motion_playing("m" + std::to_string(i), 0));
+        for (int step : {236, 238, 240, 242}) properties.motions[step].events = {Event(40, 60, 0, 4, 0, 0, {})};
         properties.motions[6].speed = 2000;  // a run of 0.02 a frame
         // Motion 7: an attack window (part 5: word 0x3042, parts 0 and 15, power 50, charge 20), a combo
         // window of level 2 (part 3), a shot window (part 14) and a part-24 window that ends its turning.
@@ -317,33 +320,51 @@ TEST_F(FighterMotionWiringTest, TheMotionsMoveVectorComesBackAsTheBodyVelocity) 
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(fighter->bodyVelocity[i], v[i]) << i;
 }
 
-// A moving quickstep carries the fighter's motion the way the step was aimed, by half its slide speed (the
-// step's percentage of the directional run's speed), and the slide eases off by the blend percentage each
-// frame.
-TEST_F(FighterMotionWiringTest, AQuickstepSlidesTheMotionTheWayItWasAimed) {
+// A sliding quickstep (its motion carries an end window, part 4) moves the fighter the way the step was aimed
+// by half its slide speed (the step's percentage of the directional run's speed) in the motion's frame, and
+// the slide eases off by the blend percentage each frame. A step motion without that window stands still,
+// whatever the motion playing before it showed.
+TEST_F(FighterMotionWiringTest, AQuickstepSlidesTheFighterTheWayItWasAimed) {
     // Every directional run of the moveset is motion 6, which moves 0.02 a frame.
     SetMovesetResolver([](int32_t, int32_t code) { return (code >= 49 && code <= 56) ? 6 : 0; });
     struct Case {
+        const char* what;
+        int32_t kind;
         uint16_t direction;  // the step's world direction; the fighter faces heading 0
-        float x, z;          // the unit direction of the slide
+        bool staleBit4;      // the motion before the step showed its part 4 on
+        float x, z;          // the unit direction of the slide (0, 0: no slide)
     };
     const Case cases[] = {
-        {0x8000, 0.0f, -1.0f},  // straight back
-        {0x4000, 1.0f, 0.0f},   // a side step
-        {0xC000, -1.0f, 0.0f},  // the other side
+        {"straight back", 0, 0x8000, false, 0.0f, -1.0f},
+        {"a side step", 0, 0x4000, false, 1.0f, 0.0f},
+        {"the other side", 0, 0xC000, false, -1.0f, 0.0f},
+        {"back, after a motion with part 4 on", 0, 0x8000, true, 0.0f, -1.0f},
+        {"a step motion that does not slide", 3, 0x8000, true, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
         fighter->SetAngle(0);
-        fighter->bodyMotion.properties = 1u << 4;  // the step motions move
-        fighter->RequestStepDirect(0, c.direction);
+        EntityVec4 before;
+        fighter->GetPosition(&before);
+        // What the read-back view still holds of the motion playing before the step.
+        fighter->bodyMotion.properties = c.staleBit4 ? 1u << 4 : 0u;
+        fighter->RequestStepDirect(c.kind, c.direction);
         fighter->UpdateStateChange();  // enters the step and runs its update
-        ASSERT_EQ(fighter->GetState(), kStateStep) << c.direction;
+        ASSERT_EQ(fighter->GetState(), kStateStep) << c.what;
+        fighter->ForwardMotionRequests();
+        // On the ground (a motion without gravity counts as standing), where the motion's move vector
+        // carries nothing; then the motion's frame, and the position it leaves once its body has moved.
+        fighter->m_motion->collision.SetNoGravity(true);
+        const int32_t group = fighter->m_motion->updateGroup;
+        manager->UpdateGroup(group);
+        manager->UpdateAfterPhysicsGroup(group);
+        EntityVec4 after;
+        fighter->GetPosition(&after);
         const float speed = fighter->GetTimeScale() * 550.0f / 100.0f * 0.02f;
-        const float* v = fighter->m_motion->GetMoveVector();
-        EXPECT_NEAR(v[0], c.x * speed * 0.5f, 1e-5f) << c.direction;
-        EXPECT_NEAR(v[2], c.z * speed * 0.5f, 1e-5f) << c.direction;
-        EXPECT_NEAR(fighter->slideSpeed, speed * 0.6f, 1e-5f) << c.direction;
+        EXPECT_NEAR(after.x - before.x, c.x * speed * 0.5f, 1e-5f) << c.what;
+        EXPECT_NEAR(after.z - before.z, c.z * speed * 0.5f, 1e-5f) << c.what;
+        const bool slides = c.x != 0.0f || c.z != 0.0f;
+        EXPECT_NEAR(fighter->slideSpeed, slides ? speed * 0.6f : 0.0f, 1e-5f) << c.what;
     }
     SetMovesetResolver(nullptr);
 }
@@ -368,17 +389,18 @@ TEST_F(FighterMotionWiringTest, AQuickstepHeldOnEasesIntoTheRun) {
     for (const Case& c : cases) {
         fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
         fighter->SetAngle(0);
-        fighter->bodyMotion.properties = 1u << 4;
         fighter->RequestStepDirect(0, c.direction);
         fighter->UpdateStateChange();
         ASSERT_EQ(fighter->GetState(), kStateStep) << c.what;
+        // The entry's slide, eased once toward a stop by the entry frame's update with the stick let go.
         const float entry = fighter->GetTimeScale() * 5.5f * 0.02f;
+        ASSERT_NEAR(fighter->slideSpeed, entry * 0.6f, 1e-5f) << c.what;
+        const float now = fighter->slideSpeed;
         fighter->inputRecord.stickMagnitude = c.stick;
         fighter->inputRecord.held = c.runHeld ? kCmdBitRun : 0u;
-        fighter->slideSpeed = entry;
         fighter->StepUpdate();
         const float target = c.toRun ? 0.02f * fighter->GetTimeScale() : 0.0f;
-        EXPECT_NEAR(fighter->slideSpeed, entry + (target - entry) * 0.4f, 1e-5f) << c.what;
+        EXPECT_NEAR(fighter->slideSpeed, now + (target - now) * 0.4f, 1e-5f) << c.what;
     }
     SetMovesetResolver(nullptr);
 }
