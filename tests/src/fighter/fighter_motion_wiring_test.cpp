@@ -580,6 +580,56 @@ TEST_F(FighterMotionWiringTest, AttackEntriesReadTheirMotionsWindows) {
     EXPECT_FLOAT_EQ(fighter->cancelFrame, 4.0f) << "in attack mode 3 the throw window ends the turning";
 }
 
+TEST_F(FighterMotionWiringTest, StanceAndGuardMovesStopTurningWhereTheirMotionSays) {
+    // Every moveset code is motion 7, whose part-24 window starts at frame 12.
+    SetMovesetResolver([](int32_t, int32_t) { return 7; });
+    constexpr int32_t kStateGuard = 19;
+    struct Case {
+        int32_t state;
+        uint8_t phase;
+        int16_t stanceAngle;
+        float cancelFrame;
+        uint16_t cancelTurn;
+        bool cut;
+    };
+    const Case cases[] = {
+        {kStateStance, 3, 0, 5.0f, 0x0000, true},        // the turn toward a target ahead
+        {kStateStance, 3, 0x4000, 5.0f, 0x4000, true},   // a quarter turn to one side
+        {kStateStance, 3, -0x7000, 5.0f, 0x8000, true},  // behind
+        {kStateStance, 3, -0x4000, 5.0f, 0xC000, true},
+        {kStateStance, 4, 0x4000, 12.0f, 0x0000, false},  // the motion's own window
+        // The guard attacks play their codes as motions (154, 153), which have no windows: they turn
+        // through the whole motion.
+        {kStateGuard, 3, 0, 9999.9f, 0x0000, false},
+        {kStateGuard, 4, 0, 9999.9f, 0x0000, false},
+    };
+    for (const Case& c : cases) {
+        fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
+        fighter->m_motion->requestFlags &= ~Motion::kRequestCut;  // the set-up's idle cut in already
+        fighter->inputRecord = FighterInputRecord{};
+        fighter->cancelFrame = 0.0f;
+        fighter->cancelTurn = 0x1234;
+        if (c.state == kStateGuard) {
+            fighter->inputRecord.held = 1u << 6;  // the guard button
+            fighter->RequestGuard(c.phase, 0);
+        } else {
+            fighter->inputRecord.held = 1u << 4;  // the stance button
+            fighter->phase = c.phase;
+            fighter->stanceAngle = c.stanceAngle;
+            fighter->RequestReenter();
+            fighter->requestedState = kStateStance;
+        }
+        fighter_test::Frame(*fighter);
+        EXPECT_EQ(fighter->GetState(), c.state) << int(c.phase);
+        EXPECT_EQ(fighter->m_motion->pendingId, c.state == kStateGuard ? 157 - c.phase : 7) << int(c.phase);
+        EXPECT_FLOAT_EQ(fighter->cancelFrame, c.cancelFrame) << c.state << " " << int(c.phase) << " " << c.stanceAngle;
+        if (c.state == kStateStance && c.phase == 3)
+            EXPECT_EQ(fighter->cancelTurn, c.cancelTurn) << c.stanceAngle;
+        EXPECT_EQ((fighter->m_motion->requestFlags & Motion::kRequestCut) != 0, c.cut) << c.state << " " << int(c.phase);
+    }
+    SetMovesetResolver(nullptr);
+}
+
 std::vector<uint32_t> g_cues;
 int32_t RecordCue(uint32_t cue, int32_t, const float*) {
     g_cues.push_back(cue);
