@@ -670,6 +670,8 @@ public:
     // only), 14, 31, or 5 plus one frame; 9,999.9 without any. The turn the motion makes up to that frame.
     float GetCancelFrame(int32_t motion) const;
     uint16_t GetCancelTurn(int32_t motion, float frame) const;
+    // A stance, guard or step attack motion ends its turning where an attack motion would.
+    void TakeAttackTurnFromMotion(int32_t motion);
     // The charge target of an attack motion: its attack record's charge byte in tenths (1.0 without one)
     // spread over 120 frames of 1,000.
     float ChargeTargetOf(int32_t motion) const;

@@ -7,6 +7,8 @@
 
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_math.h"
+#include "src/motion/fighter_motion.h"
+#include "src/motion/file_motion_property.h"
 #include "src/motion/human_motion.h"
 
 namespace {
@@ -23,7 +25,9 @@ constexpr uint32_t kStateFlagWallBump = 1u << 20;
 // The box under the feet that a jump's descent bumps into objects with.
 constexpr float kBumpHalf[3] = {0.2f, 0.05f, 0.2f};
 constexpr float kBumpDrop = 0.65f;
+constexpr uint8_t kPartOn = 2;
 constexpr uint8_t kPartOver = 3;
+constexpr int32_t kJumpPart = 25;
 constexpr float kStill[4] = {};
 
 }  // namespace fighter_air
@@ -130,6 +134,19 @@ void Fighter::JumpEnter() {
 
 void Fighter::JumpUpdate() {
     if (phase == 0) phase = 1;
+    // Take-off: a running jump (neutral modes 5 and 7) is pushed by its motion's jump window, whose record
+    // carries the push as signed 128ths (sideways, up) per run mode, turned with the fighter.
+    if (phase == 1 && bodyMotion.part[25] == fighter_air::kPartOn && (neutralMode == 5 || neutralMode == 7))
+        if (const FighterMotion* fm = GetFighterMotion())
+            if (const Motion::ListEntry* e = fm->GetPropertyRecord(fighter_air::kJumpPart)) {
+                const uint32_t shift = neutralMode == 5 ? 0u : 16u;
+                const float x = float(int8_t((e->flags >> shift) & 0xFF)) / 128.0f * 60.0f;
+                const float up = float(int8_t((e->flags >> (shift + 8)) & 0xFF)) / 128.0f * 60.0f;
+                const Vec4f push = RotateVectorY16(Vec4f{x, up, 0, 0}, GetAngle());
+                const float* now = m_motion->GetMoveVector();
+                const float v[4] = {now[0] + push.x, now[1] + push.y, now[2] + push.z, now[3]};
+                SetMotionMoveVector(v);
+            }
     if (phase == 1 && bodyMotion.part[25] == 0 && bodyMotion.frame > 0.0f) phase = 3;
 }
 

@@ -30,6 +30,7 @@ constexpr int32_t kStanceTurnCodes[4] = {85, 87, 86, 88};
 constexpr uint16_t kStanceButton = 1u << 4;
 constexpr uint16_t kHeavyPress = 1u << 1;
 constexpr int32_t kStanceWindowFrames = 5;
+constexpr float kStanceTurnFrames = 5.0f;
 
 }  // namespace fighter_guard
 }  // namespace
@@ -130,12 +131,25 @@ void Fighter::SetStancePhase(int32_t stancePhaseValue) {
 
 void Fighter::StanceThink() {}
 
+void Fighter::TakeAttackTurnFromMotion(int32_t motion) {
+    cancelFrame = GetCancelFrame(motion);
+    cancelTurn = GetCancelTurn(motion, cancelFrame);
+}
+
 void Fighter::StanceEnter() {
+    using namespace fighter_guard;
     SetComboTable(GetEntryComboTable(8));
     SetStancePhase(phase);
     if (phase == 3) {
+        // The turn toward the stance target is a quarter turn per side, made within the first frames.
+        cancelFrame = kStanceTurnFrames;
+        cancelTurn = uint16_t((((stanceAngle + 8192) >> 14) & 3) << 14);
         controlFlags |= 1u << 27;
         stateFlags &= ~(1u << 9);
+        // The cut is kept by the motion until the stance motion starts.
+        if (m_motion != nullptr) m_motion->ApplyNow();
+    } else if (phase == 4) {
+        TakeAttackTurnFromMotion(bodyMotion.code);
     }
 }
 

@@ -173,6 +173,7 @@ void Fighter::StepUpdate() {
     if (stepKind == 1 && window && (stepSide == 1 || stepSide == 3) && GetHeldKind() == kStepAttackWeaponKind &&
         (inputRecord.pressed & kPressHeavy)) {
         StartStepAttack(stepSide == 1 ? kWeaponStepAttackRight : kWeaponStepAttackLeft);
+        TakeAttackTurnFromMotion(bodyMotion.code);
         return;
     }
     if (stepKind == 1 && !(IsProtagonist() && manager != nullptr && manager->GetModeValue() == 1)) return;

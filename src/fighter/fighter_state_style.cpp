@@ -102,6 +102,7 @@ void Fighter::GuardEnter() {
     else
         stateFlags |= fighter_style::kGuardFlag10;
     PlayBodyMotion(motion);
+    if (phase == 3 || phase == 4) TakeAttackTurnFromMotion(motion);
     for (const fighter_style::GuardSpecial& s : fighter_style::kGuardSpecials)
         if (s.motion == motion) RequestSpecialAction(s.specialKind, 0, 0);
     ReportTutorialEvent(20);

@@ -721,8 +721,10 @@ TEST_F(BodyObjects, AKindTwentyFourWeaponStrikesOutOfAChainedSideStep) {
         uint8_t side;
         int32_t motion;
         uint32_t kind;
+        float cancelFrame;  // the attack turns like an attack: through the whole motion, which has no windows
     };
-    for (const Case& c : {Case{1, 609, 2}, Case{3, 608, 2}, Case{0, 181, 1}}) {
+    for (const Case& c : {Case{1, 609, 2, 9999.9f}, Case{3, 608, 2, 9999.9f}, Case{0, 181, 1, 0.0f}}) {
+        fighter->cancelFrame = 0.0f;
         fighter->stepKind = 1;
         fighter->PlayBodyMotion(181);
         fighter->stepSide = c.side;
@@ -731,6 +733,7 @@ TEST_F(BodyObjects, AKindTwentyFourWeaponStrikesOutOfAChainedSideStep) {
         fighter->StepUpdate();
         EXPECT_EQ(fighter->bodyMotion.code, c.motion) << int(c.side);
         EXPECT_EQ(fighter->stepKind, c.kind) << int(c.side);
+        EXPECT_FLOAT_EQ(fighter->cancelFrame, c.cancelFrame) << int(c.side);
     }
 }
 

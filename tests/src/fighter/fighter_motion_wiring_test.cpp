@@ -103,6 +103,9 @@ protected:
         properties.motions[14].events = {Event(0, 40, 0, 32, 0, 0, {}), Event(5, 30, 2, 3, 0, 0, {}),
                                          Event(20, 35, 2, 3, 0, 0, {})};
         properties.motions[15].events = {Event(0, 40, 0, 32, 0, 0, {}), Event(5, 30, 2, 3, 0, 0, {})};
+        // Motion 3: a jump window (part 25) whose record pushes a running take-off: bytes 8-9 (0.25, 0.5) for
+        // neutral mode 5, bytes 10-11 (0.125, 0.25) for mode 7.
+        properties.motions[3].events = {Event(0, 40, 0, 25, 0x20104020u, 0, {})};
         // Motion 6 takes no layered motion (bit 1 of its second flag byte).
         properties.motions[6].attributes[1] = 0x02;
         const std::string bytes = zelk_test::write_motion_property(properties, true);
@@ -470,6 +473,40 @@ TEST_F(FighterMotionWiringTest, AJumpOffFallThrowsTheMotionTheWayTheFighterFaces
 
 // In the air the protagonist's stick steers the motion's own momentum toward the stick's way; a weak stick
 // leaves it as it is.
+TEST_F(FighterMotionWiringTest, ARunningJumpTakesOffByItsJumpWindowsPush) {
+    struct Case {
+        int32_t neutralMode;
+        uint16_t heading;
+        float x, y, z;
+    };
+    const Case cases[] = {
+        {5, 0, 15.0f, 31.0f, 2.0f},       // 0.25 and 0.5 a frame for a second, over the momentum (0, 1, 2)
+        {7, 0x8000, -7.5f, 16.0f, 2.0f},  // the other run's bytes, turned half a turn with the fighter
+        {0, 0, 0.0f, 1.0f, 2.0f},         // a standing jump is not pushed
+    };
+    for (const Case& c : cases) {
+        fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
+        fighter->SetAngle(c.heading);
+        fighter->neutralMode = c.neutralMode;
+        fighter->JumpEnter();
+        fighter->PlayBodyMotion(3);  // the jump as the action set plays it
+        fighter->ForwardMotionRequests();
+        Motion::HumanMotion& m = *fighter->m_motion;
+        m.pendingId = 0;
+        m.current.id = 3;
+        m.current.frame = 10.0f;
+        m.windows.Update(&manager->GetPropertyFile()->GetEntry(3)->events, 10.0f, 9.0f);
+        const float momentum[4] = {0.0f, 1.0f, 2.0f, 0.0f};
+        m.SetMoveVector(momentum);
+        fighter->ReadMotionBack();
+        fighter->JumpUpdate();
+        const float* v = m.GetMoveVector();
+        EXPECT_NEAR(v[0], c.x, 1e-4f) << c.neutralMode;
+        EXPECT_NEAR(v[1], c.y, 1e-4f) << c.neutralMode;
+        EXPECT_NEAR(v[2], c.z, 1e-4f) << c.neutralMode;
+    }
+}
+
 TEST_F(FighterMotionWiringTest, AJumpingProtagonistSteersItsMotionsMomentum) {
     struct Protagonist : hits_test::HitsFighter {
         using HitsFighter::HitsFighter;
@@ -600,6 +637,56 @@ TEST_F(FighterMotionWiringTest, AttackEntriesReadTheirMotionsWindows) {
     EXPECT_NE(fighter->m_motion->requestFlags & Motion::kRequestCut, 0u) << "the first swing cuts in at once";
     EXPECT_EQ(fighter->attackMode, 3);
     EXPECT_FLOAT_EQ(fighter->cancelFrame, 4.0f) << "in attack mode 3 the throw window ends the turning";
+}
+
+TEST_F(FighterMotionWiringTest, StanceAndGuardMovesStopTurningWhereTheirMotionSays) {
+    // Every moveset code is motion 7, whose part-24 window starts at frame 12.
+    SetMovesetResolver([](int32_t, int32_t) { return 7; });
+    constexpr int32_t kStateGuard = 19;
+    struct Case {
+        int32_t state;
+        uint8_t phase;
+        int16_t stanceAngle;
+        float cancelFrame;
+        uint16_t cancelTurn;
+        bool cut;
+    };
+    const Case cases[] = {
+        {kStateStance, 3, 0, 5.0f, 0x0000, true},        // the turn toward a target ahead
+        {kStateStance, 3, 0x4000, 5.0f, 0x4000, true},   // a quarter turn to one side
+        {kStateStance, 3, -0x7000, 5.0f, 0x8000, true},  // behind
+        {kStateStance, 3, -0x4000, 5.0f, 0xC000, true},
+        {kStateStance, 4, 0x4000, 12.0f, 0x0000, false},  // the motion's own window
+        // The guard attacks play their codes as motions (154, 153), which have no windows: they turn
+        // through the whole motion.
+        {kStateGuard, 3, 0, 9999.9f, 0x0000, false},
+        {kStateGuard, 4, 0, 9999.9f, 0x0000, false},
+    };
+    for (const Case& c : cases) {
+        fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
+        fighter->m_motion->requestFlags &= ~Motion::kRequestCut;  // the set-up's idle cut in already
+        fighter->inputRecord = FighterInputRecord{};
+        fighter->cancelFrame = 0.0f;
+        fighter->cancelTurn = 0x1234;
+        if (c.state == kStateGuard) {
+            fighter->inputRecord.held = 1u << 6;  // the guard button
+            fighter->RequestGuard(c.phase, 0);
+        } else {
+            fighter->inputRecord.held = 1u << 4;  // the stance button
+            fighter->phase = c.phase;
+            fighter->stanceAngle = c.stanceAngle;
+            fighter->RequestReenter();
+            fighter->requestedState = kStateStance;
+        }
+        fighter_test::Frame(*fighter);
+        EXPECT_EQ(fighter->GetState(), c.state) << int(c.phase);
+        EXPECT_EQ(fighter->m_motion->pendingId, c.state == kStateGuard ? 157 - c.phase : 7) << int(c.phase);
+        EXPECT_FLOAT_EQ(fighter->cancelFrame, c.cancelFrame) << c.state << " " << int(c.phase) << " " << c.stanceAngle;
+        if (c.state == kStateStance && c.phase == 3)
+            EXPECT_EQ(fighter->cancelTurn, c.cancelTurn) << c.stanceAngle;
+        EXPECT_EQ((fighter->m_motion->requestFlags & Motion::kRequestCut) != 0, c.cut) << c.state << " " << int(c.phase);
+    }
+    SetMovesetResolver(nullptr);
 }
 
 std::vector<uint32_t> g_cues;
