@@ -440,7 +440,9 @@ TEST_F(HumanDrawFace, ARecordIsSwappedOnlyWhenTheCallerAsks) {
         CHumanDraw* d = NewDraw();
         human_draw::CDrawObject* body = AddPart(d, SkeletonSpec("c_bd_face"));
         std::string record = Record();
-        if (c.preparedBefore) ASSERT_NE(SwapFaceChannelData(record.data(), uint32_t(record.size())), nullptr);
+        if (c.preparedBefore) {
+            ASSERT_NE(SwapFaceChannelData(record.data(), uint32_t(record.size())), nullptr);
+        }
         body->SetChannelDataPrepared(3, record.data(), uint32_t(record.size()), c.swap);
         ASSERT_TRUE(body->HasChannelData(3)) << c.swap;
         EXPECT_EQ(FaceTableCount(record.data()), 2u) << c.swap;
