@@ -16,8 +16,6 @@
 namespace {
 namespace stage_parts_effect_link {
 
-StagePartsSeaLinks g_sea;
-
 // The placement matrix of point i: the point's rotation with its position as translation.
 void PointMatrix(const StagePartRecord* record, uint32_t i, float out[4][4]) {
     float position[4], rotation[4];
@@ -55,43 +53,18 @@ void CStagePartsRipple::UpdateActive() {
 
 // ---- the sea
 
-StagePartsSeaLinks& SeaLinks() { return stage_parts_effect_link::g_sea; }
-
-CStagePartsSeaBottom::~CStagePartsSeaBottom() {
-    LeaveSea(&m_client);
-    if (m_linked == 0) return;
-    StagePartsSeaLinks& sea = SeaLinks();
-    StagePartsSeaLink*& head = m_link.surface != 0 ? sea.surfaces : sea.bottoms;
-    if (m_link.previous != nullptr)
-        m_link.previous->next = m_link.next;
-    else
-        head = m_link.next;
-    if (m_link.next != nullptr) m_link.next->previous = m_link.previous;
-    --sea.references;
-}
+CStagePartsSeaBottom::~CStagePartsSeaBottom() { LeaveSea(&m_client); }
 
 void CStagePartsSeaBottom::SetupFromRecord(uint16_t id, StagePartRecord*) {
-    m_link.mesh = FindStagePartMesh(id);
-    // A link without a mesh would have the sea draw nothing through a null mesh.
-    if (m_link.mesh == nullptr) return;
-    m_link.surface = IsSurface();
-    StagePartsSeaLinks& sea = SeaLinks();
-    StagePartsSeaLink*& head = m_link.surface != 0 ? sea.surfaces : sea.bottoms;
-    m_link.previous = nullptr;
-    m_link.next = head;
-    if (head != nullptr) head->previous = &m_link;
-    head = &m_link;
-    ++sea.references;
-    m_linked = 1;
-    m_client.mesh = m_link.mesh;
-    if (m_link.surface != 0)
-        JoinSeaTop(&m_client);
-    else
-        JoinSeaFloor(&m_client);
+    // A client without a mesh would have the sea draw nothing through a null mesh.
+    m_client.mesh = FindStagePartMesh(id);
+    if (m_client.mesh == nullptr) return;
+    // The sea effect draws its floors under the water and its tops as the surface, each while enabled.
+    m_linked = (IsSurface() != 0 ? JoinSeaTop(&m_client) : JoinSeaFloor(&m_client)) ? 1 : 0;
 }
 
-void CStagePartsSeaBottom::Activate() { m_link.active = m_client.enabled = 1; }
-void CStagePartsSeaBottom::Deactivate() { m_link.active = m_client.enabled = 0; }
+void CStagePartsSeaBottom::Activate() { m_client.enabled = 1; }
+void CStagePartsSeaBottom::Deactivate() { m_client.enabled = 0; }
 
 // ---- water pools
 

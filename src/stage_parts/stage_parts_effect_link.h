@@ -37,25 +37,6 @@ public:
 
 // ---- the sea's bottoms and surfaces
 
-// A link of the stage mesh into the sea effect's list of bottoms or of surfaces.
-struct StagePartsSeaLink {
-    int32_t active = 1;
-    IStagePartMesh* mesh = nullptr;
-    float matrix[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    int32_t surface = 0;
-    StagePartsSeaLink* previous = nullptr;
-    StagePartsSeaLink* next = nullptr;
-};
-
-// The sea effect's two link lists and the uses taken on the effect by the links. The stage's sea effect
-// reads its bottoms and surfaces here.
-struct StagePartsSeaLinks {
-    StagePartsSeaLink* bottoms = nullptr;
-    StagePartsSeaLink* surfaces = nullptr;
-    int32_t references = 0;
-};
-StagePartsSeaLinks& SeaLinks();
-
 class CStagePartsSeaBottom : public CStageParts {
 public:
     ~CStagePartsSeaBottom() override;
@@ -66,8 +47,7 @@ public:
     // Whether the part links into the surfaces (else the bottoms).
     virtual int32_t IsSurface() const { return 0; }
 
-    StagePartsSeaLink m_link;
-    int32_t m_linked = 0;
+    int32_t m_linked = 0;  // joined the sea effect's floors or tops
     // The part's registration with the sea itself (drawn and measured while the part is active).
     SeaClient m_client;
 };

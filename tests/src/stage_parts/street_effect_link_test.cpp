@@ -11,6 +11,7 @@
 #include "src/effect/effect_searchlight.h"
 #include "src/effect/effect_window_rain.h"
 #include "src/scene/water.h"
+#include "src/effect/effect_sea.h"
 #include "src/stage_parts/stage_parts_effect_link.h"
 #include "tests/src/stage_parts/gima_fixture.h"
 #include "tests/support/graphics_fixture.h"
@@ -50,26 +51,53 @@ TEST(StreetEffectLink, RipplesEveryActiveFrameWithTheTwoSizes) {
     WaterState::Reset();
 }
 
-TEST(StreetEffectLink, SeaLinksJoinTheirListAndLeaveWithThePart) {
+// Whether a client is on one of the sea effect's lists.
+// A sea standing without its set-up, for the parts to join (the test keeps its own use of it).
+class StandingSea : public EffectSea {
+public:
+    StandingSea() {
+        m_fileBlock = GetDefaultSeaParams();
+        m_current = GetDefaultSeaParams();
+        DeriveParameters();
+    }
+};
+
+bool SeaListHolds(const otl::link<SeaClient>& list, const SeaClient* client) {
+    for (const SeaClient* c = list.next_owner(); c != nullptr; c = c->link.next_owner())
+        if (c == client) return true;
+    return false;
+}
+
+TEST(StreetEffectLink, SeaPartsJoinTheSeaEffectAndLeaveWithThePart) {
+    // A bottom joins the sea effect's floors and a top its surfaces, with the part's stage mesh; the sea
+    // draws each only while it is enabled, which the part's activation switches; a part without a mesh
+    // joins nothing, and each part gives its use of the sea back when it goes.
     parts_test::PartsWorld world;
     world.AddMesh(2, parts_test::PartsTestMesh::WithMaterials({0x01}));
-    const int32_t refs = SeaLinks().references;
+    StandingSea standing;
+    const int32_t uses = standing.m_refCount;
     auto* bottom = PlaceLink<CStagePartsSeaBottom>(world, "SeaBottom", 2, 0);
     auto* top = PlaceLink<CStagePartsSeaTop>(world, "SeaTop", 2, 0);
     auto* missing = PlaceLink<CStagePartsSeaTop>(world, "SeaTop", 9, 0);
     ASSERT_NE(bottom, nullptr);
-    EXPECT_EQ(SeaLinks().bottoms, &bottom->m_link);
-    EXPECT_EQ(SeaLinks().surfaces, &top->m_link);
+    EffectSea* sea = EffectSea::Instance();
+    ASSERT_EQ(sea, &standing);
+    EXPECT_EQ(standing.m_refCount, uses + 2);
+    EXPECT_TRUE(SeaListHolds(sea->m_floorClients, &bottom->m_client));
+    EXPECT_FALSE(SeaListHolds(sea->m_topClients, &bottom->m_client));
+    EXPECT_TRUE(SeaListHolds(sea->m_topClients, &top->m_client));
+    EXPECT_NE(bottom->m_client.mesh, nullptr);
+    EXPECT_EQ(bottom->m_client.sea, sea);
     EXPECT_EQ(missing->m_linked, 0);
-    EXPECT_EQ(SeaLinks().references, refs + 2);
+    EXPECT_FALSE(SeaListHolds(sea->m_topClients, &missing->m_client));
     bottom->RunDeactivation();
-    EXPECT_EQ(bottom->m_link.active, 0);
+    EXPECT_EQ(bottom->m_client.enabled, 0);
     bottom->RunActivation();
-    EXPECT_EQ(bottom->m_link.active, 1);
+    EXPECT_EQ(bottom->m_client.enabled, 1);
     world.DestroyAll();
-    EXPECT_EQ(SeaLinks().bottoms, nullptr);
-    EXPECT_EQ(SeaLinks().surfaces, nullptr);
-    EXPECT_EQ(SeaLinks().references, refs);
+    EXPECT_EQ(standing.m_refCount, uses);
+    EXPECT_EQ(standing.m_floorClients.next_owner(), nullptr);
+    EXPECT_EQ(standing.m_topClients.next_owner(), nullptr);
 }
 
 int32_t StreetSurfaceCount() {
