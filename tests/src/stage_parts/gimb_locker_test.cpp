@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/angle.h"
+#include "src/action/action_manager.h"
 #include "src/save_data/save_data.h"
 #include "src/stage_parts/stage_parts_locker.h"
 #include "tests/src/stage_parts/parts_fixture.h"
@@ -261,3 +262,31 @@ TEST(CoinLockerKeyHunt, KeysShowFromTheGameDataAndTheKeyPointTurnsWithTheLocker)
 }
 
 }  // namespace
+
+// A closing door moves 1000 units an update times the game speed, and still 1000 while the game speed is 0,
+// so a door shut during a pause does not hang open.
+TEST(CoinLockerDoors, ClosingFollowsTheGameSpeedAndStillMovesAtSpeedZero) {
+    struct Case {
+        uint32_t gameSpeed;
+        int32_t step;
+    } const cases[] = {{0, 1000}, {1, 1000}, {3, 3000}};
+    for (const Case& c : cases) {
+        CActionManager* saved = g_pActionManager;
+        CActionManager actions;
+        g_pActionManager = &actions;
+        PartsWorld world;
+        world.AddMesh(7, GimbLockerMeshMade());
+        CStagePartsLockerGeometry* bank = GimbLockerBank(world, 7, 2);
+        ASSERT_NE(bank, nullptr);
+        CLockerMesh* l = bank->Locker(1);
+        ASSERT_EQ(LockerOpenDoor(0, 1), 1);
+        while (l->m_doorSettled == 0) bank->Update();
+        ASSERT_EQ(l->m_doorAngle, kLockerDoorOpenAngle);
+        actions.m_gameSpeed = c.gameSpeed;
+        ASSERT_EQ(LockerCloseDoor(0, 1), 1);
+        bank->Update();
+        EXPECT_EQ(l->m_doorAngle, kLockerDoorOpenAngle - c.step) << c.gameSpeed;
+        world.DestroyAll();
+        g_pActionManager = saved;
+    }
+}
