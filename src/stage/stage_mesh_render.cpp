@@ -295,13 +295,11 @@ void CStageDataRender::DrawDecal(uint32_t layer) {
     Anisotropy(true);
     {
         StageShadowReceiveScope on(1);
+        // Only this layer's own two tables: each of the four decal nodes draws its own layer, so no
+        // translucent node is blended more than once a frame (second table with shadow-receive off first).
         auto draw = [layer](CStageMesh* m) {
             if (!HasLayer(m, layer)) return;
-            StageLightTypeScope guard((m->meshFlags & kMeshLightStateOff) != 0);
-            SetWorld(m->M);
-            DrawGroup(m, kStageGroupTranslA);
-            DrawGroup(m, kStageGroupTranslB);
-            DrawGroup(m, kStageGroupTranslC);
+            m->DrawTranslLayer(layer);
         };
         EachMesh(lists[kGround], draw);
         EachMesh(lists[kGround2], draw);
@@ -319,8 +317,7 @@ void CStageDataRender::DrawDecalGlare(uint32_t layer) {
         auto draw = [layer](CStageMesh* m) {
             if ((m->meshFlags & kStageMeshHighTranslucent) == 0 || layer >= m->DrawGroups()) return;
             SetWorld(m->M);
-            DrawGroup(m, kStageGroupLayerGlareA);
-            DrawGroup(m, kStageGroupLayerGlareB);
+            DrawStageLayerGlare(m, layer);
         };
         EachMesh(lists[kGround], draw);
         EachMesh(lists[kGround2], draw);

@@ -39,6 +39,10 @@ constexpr StageDrawGroup kStageGroupLumEmissive = {0x10, 0x10, 0, 0};
 // the section, without material or lights.
 void DrawStageItem(CMesh* mesh, const StageDrawRecord& record, const vqd::cgs_model_mesh* section);
 void DrawStageItemEntry(CMesh* mesh, const StageDrawItem& item);
+// The glare of one translucent layer of the mesh: layer-glare groups A then B over the layer's second
+// table and then its first, at the current world matrix and shadow-receive switch; nothing when the mesh
+// has no such layer.
+void DrawStageLayerGlare(CStageMesh* mesh, uint32_t layer);
 // The mesh's material-begin, then the texel sizes (1/width, 1/height) of the material's first two
 // textures as one four-float constant; a missing texture or a zero size gives 0.
 void ApplyMaterialWithTexelSize(CMesh* mesh, const vqd::cgs_model_part* material);

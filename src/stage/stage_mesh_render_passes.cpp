@@ -312,6 +312,16 @@ void DrawStageItemEntry(CMesh* mesh, const StageDrawItem& item) {
 
 void BindStageRecordLights(const StageDrawRecord& record) { stage_passes::BindRecordLightsOf(record); }
 
+void DrawStageLayerGlare(CStageMesh* mesh, uint32_t layer) {
+    using namespace stage_passes;
+    if (mesh == nullptr || layer >= mesh->draw.layers.size() || layer >= kStageTranslLayers) return;
+    const StageTranslLayer& l = mesh->draw.layers[layer];
+    for (const StageDrawTable* t : {&l.b, &l.a}) {
+        PresetWalk(mesh, *t, kGlareA, Apply::Begin);
+        PresetWalk(mesh, *t, kGlareB, Apply::Begin);
+    }
+}
+
 void StageMeshRefreshLights(CStageMesh* mesh) {
     const CActLightManager* lights = g_pLightManager;
     if (mesh == nullptr || lights == nullptr) return;

@@ -186,7 +186,7 @@ TEST_F(StageRender, TheAlternateModelListReplacesTheNormalOneOnlyWhenItHasMeshes
     EXPECT_EQ(block.NormalList().loaders[0]->GetStageMesh(), normal);
 }
 
-TEST_F(StageRender, DecalLayersAtOrAboveAMeshsLayerCountSkipIt) {
+TEST_F(StageRender, EachDecalLayerDrawsOnlyItsOwnNodesAndLayersPastTheCountSkipTheMesh) {
     CStageMesh* m = MakeMesh();
     ASSERT_EQ(m->DrawGroups(), 3u);
     Put(CStageDataRender::kGround, m);
@@ -195,7 +195,8 @@ TEST_F(StageRender, DecalLayersAtOrAboveAMeshsLayerCountSkipIt) {
         uint32_t layer;
         bool drawn;
     };
-    for (const Case& c : {Case{0, true}, Case{2, true}, Case{3, false}, Case{7, false}}) {
+    // The glass pane sits in layer 2 only: layers 0 and 1 have no translucent node of it.
+    for (const Case& c : {Case{0, false}, Case{1, false}, Case{2, true}, Case{3, false}, Case{7, false}}) {
         vqd::gs_clear_mesh_draws();
         block.DrawDecal(c.layer);
         EXPECT_EQ(DrawCount() != 0, c.drawn) << c.layer;
@@ -209,6 +210,31 @@ TEST_F(StageRender, DecalLayersAtOrAboveAMeshsLayerCountSkipIt) {
     vqd::gs_clear_mesh_draws();
     block.DrawDecal(0);
     EXPECT_EQ(DrawCount(), 0u);
+}
+
+TEST_F(StageRender, EachDecalGlareLayerDrawsOnlyItsOwnLayersGlare) {
+    CStageMesh* m = MakeMesh();
+    ASSERT_NE(m, nullptr);
+    Put(CStageDataRender::kGround, m);
+    // The glass pane's material also glows (its passes copied into the glare half).
+    for (uint32_t i = 0; i < m->MaterialCount(); ++i)
+        if ((m->materialMasks[i] & 0x22) != 0) m->materialMasks[i] |= 0x2200;
+    m->PrepareDrawTables();
+    m->meshFlags = kStageMeshHighTranslucent;
+    struct Case {
+        uint32_t layer;
+        bool drawn;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, false}, Case{2, true}, Case{3, false}}) {
+        vqd::gs_clear_mesh_draws();
+        block.DrawDecalGlare(c.layer);
+        EXPECT_EQ(DrawCount() != 0, c.drawn) << c.layer;
+        if (c.drawn) {
+            // Layer glare A: blend 1, depth 1.
+            EXPECT_EQ(vqd::gs_render_state().draws[0].blend_mode, 1);
+            EXPECT_EQ(vqd::gs_render_state().draws[0].depth_control & 0x0F, 1);
+        }
+    }
 }
 
 TEST_F(StageRender, GroundDrawsRestoreTheShadowReceiveSwitchAndDrawOnlyVisibleMeshes) {
