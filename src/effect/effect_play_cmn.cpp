@@ -1,6 +1,7 @@
 #include "src/effect/effect_play_cmn.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/base/heap.h"
@@ -24,6 +25,7 @@
 #include "src/scene/water.h"
 #include "src/scene/water_plane.h"
 #include "src/stage/stage_wind.h"
+#include "src/stage_parts/stage_parts_car.h"
 
 namespace {
 namespace effect_play_cmn {
@@ -228,7 +230,14 @@ struct EffectCmnKinds {
     static void HideOwner(CEffectPlayCmn&, float, CEffectPlayParentBase* parent) {
         if (parent != nullptr) parent->Hide();
     }
-    static void ProgramFloat(CEffectPlayCmn& e, float, CEffectPlayParentBase*) { g_EffectCmnProgramFloat = e.KindFloat(4); }
+    // The value also stops and hides the street traffic while it is not 0 (cut-scenes clear the road).
+    static void ProgramFloat(CEffectPlayCmn& e, float, CEffectPlayParentBase*) {
+        const float v = e.KindFloat(4);
+        g_EffectCmnProgramFloat = v;
+        // Truncated as an int store does; a value an int cannot hold still hides, NaN does not.
+        const int32_t hidden = v != v ? 0 : v >= 2147483520.0f ? INT32_MAX : v <= -2147483648.0f ? INT32_MIN : int32_t(v);
+        SetStreetCarsHidden(hidden);
+    }
     static void ShaderScalar(CEffectPlayCmn& e, float time, CEffectPlayParentBase*) {
         if (time == e.m_data.start) vqd::gs_set_shader_scalar(e.KindFloat(4));
     }

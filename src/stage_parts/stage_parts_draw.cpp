@@ -13,8 +13,6 @@ namespace stage_parts_draw_state {
 struct ThreadState {
     StagePartsDrawTrace trace = nullptr;
     void* user = nullptr;
-    int32_t shadowA = 0;
-    int32_t shadowB = 0;
 };
 
 ThreadState& State() {
@@ -51,18 +49,22 @@ void StagePartsSetColorWriteMode(int32_t mode) {
     StagePartsTraceEvent("colorwrite", mode);
 }
 
+// The pair lives in the drawing thread's render context, shared with the stage mesh's draws, so a part's
+// draw is compared with whatever the last draw of any kind left there.
 void StagePartsSetShadowValues(int32_t a, int32_t b) {
-    stage_parts_draw_state::ThreadState& s = stage_parts_draw_state::State();
-    if (s.shadowA == a && s.shadowB == b) return;
-    s.shadowA = a;
-    s.shadowB = b;
+    int32_t ca = 0, cb = 0;
+    StagePartsGetShadowValues(&ca, &cb);
+    if (ca == a && cb == b) return;
+    vqd::gs_mesh_shadow_state(uint8_t(a), uint8_t(b));
     CShadowMap::ApplyState();
     StagePartsTraceEvent("shadow", a * 2 + b);
 }
 
 void StagePartsGetShadowValues(int32_t* a, int32_t* b) {
-    if (a != nullptr) *a = stage_parts_draw_state::State().shadowA;
-    if (b != nullptr) *b = stage_parts_draw_state::State().shadowB;
+    const vqd::gs_render_state_block& s = vqd::gs_render_state();
+    const uint32_t set = s.light_set % vqd::kGsLightSets;
+    if (a != nullptr) *a = s.shadow_mode[set];
+    if (b != nullptr) *b = s.shadow_sub[set];
 }
 
 int32_t StagePartsSelectedLightSet() {

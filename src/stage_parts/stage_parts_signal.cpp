@@ -26,8 +26,24 @@ CActionSignalManager* SignalManager() {
     return dynamic_cast<CActionSignalManager*>(g_pActionManager->GetById(kSignalManagerActionId));
 }
 
+int32_t g_liveSignalParts = 0;
+
 }  // namespace stage_parts_signal
 }  // namespace
+
+void StagePartsSignalPartCreated(bool meshFound) {
+    ++stage_parts_signal::g_liveSignalParts;
+    if (meshFound && GetActionById(kSignalManagerActionId) == nullptr)
+        CreateAction(kSignalManagerActionId, GetActionById(0));
+}
+
+void StagePartsSignalPartDestroyed() {
+    if (stage_parts_signal::g_liveSignalParts > 0) --stage_parts_signal::g_liveSignalParts;
+    if (stage_parts_signal::g_liveSignalParts != 0) return;
+    if (CActionBase* signals = GetActionById(kSignalManagerActionId)) signals->DestroyNow();
+}
+
+int32_t StagePartsSignalPartCount() { return stage_parts_signal::g_liveSignalParts; }
 
 int32_t StagePartsCarSignalPhase() {
     CActionSignalManager* m = stage_parts_signal::SignalManager();

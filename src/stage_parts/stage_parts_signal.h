@@ -53,8 +53,38 @@ public:
     void ApplyPedestrianPhase(int32_t phase);
 };
 
-class CStagePartsSignal : public CStagePartsBase<CStagePartsSignalModel> {};
-class CStagePartsSignalH : public CStagePartsBase<CStagePartsSignalHumanModel> {};
+// Signal parts of both kinds share one live count; the signal manager lives while any of them does.
+// Raising the count and creating the manager when the mesh is there; lowering it and destroying the
+// manager (looked up by id, so one the car part already destroyed is not destroyed again) at 0.
+void StagePartsSignalPartCreated(bool meshFound);
+void StagePartsSignalPartDestroyed();
+// Live signal parts of both kinds.
+int32_t StagePartsSignalPartCount();
+
+template <class TModel>
+class CStagePartsSignalBase : public CStagePartsBase<TModel> {
+public:
+    ~CStagePartsSignalBase() override {
+        if (m_counted) StagePartsSignalPartDestroyed();
+    }
+    int32_t CreateGeometry(uint16_t id, StagePartRecord* record) override {
+        IStagePartMesh* mesh = FindStagePartMesh(id);
+        // Counted once, mesh or not; a part never set up lowers nobody's count.
+        if (!m_counted) StagePartsSignalPartCreated(mesh != nullptr);
+        m_counted = true;
+        if (mesh == nullptr) return 0;
+        this->m_foundMesh = mesh;
+        this->m_attributes = mesh->AttributeWord();
+        this->m_geometry = new typename CStagePartsBase<TModel>::Geometry(mesh, record);
+        return 1;
+    }
+
+private:
+    bool m_counted = false;
+};
+
+class CStagePartsSignal : public CStagePartsSignalBase<CStagePartsSignalModel> {};
+class CStagePartsSignalH : public CStagePartsSignalBase<CStagePartsSignalHumanModel> {};
 
 // The phase words of the signal manager (action 169): car and pedestrian signal; -1 without the manager.
 int32_t StagePartsCarSignalPhase();

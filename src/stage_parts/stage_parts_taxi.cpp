@@ -130,8 +130,10 @@ void CStagePartsTaxiModel::Update() {
     const bool shown = FlagSet();
     if (shown && m_hasBox == 0) {
         ct::orbox box;
-        box.centre = ct::vec4{m_position[0], m_position[1], m_position[2], 0.0f};
         box.half = ct::vec4{m_halfExtents[0], m_halfExtents[1] * 3.0f, m_halfExtents[2], 0.0f};
+        // The centre's w is the box's bounding radius: the ray and box gathers reject on it first.
+        const float radius = std::sqrt(box.half.x * box.half.x + box.half.y * box.half.y + box.half.z * box.half.z);
+        box.centre = ct::vec4{m_position[0], m_position[1], m_position[2], radius};
         box.rotation = ct::vec4{m_rotation[0], m_rotation[1], m_rotation[2], m_rotation[3]};
         const uint32_t handle = ct::add_orbox(box, 0, 0xFFFFFFFFu);
         // A full primitive pool gives no box this frame; it is asked again next frame.
@@ -216,10 +218,24 @@ void CStagePartsTaxiGeometry::Update() {
     CStagePartsBaseGeometry<CStagePartsTaxiModel>::Update();
 }
 
+int32_t TaxiCountForStage(int32_t stageId) {
+    switch (stageId) {
+    case kTaxiStageHazuro:
+    case kTaxiStageRoof01:
+    case kTaxiStageRoof01Auth:
+    case kTaxiStageRoof02: return 5;
+    case kTaxiStageAllLastRow: return 1;
+    default: return 0;
+    }
+}
+
 int32_t CStagePartsTaxi::CreateGeometry(uint16_t id, StagePartRecord* record) {
     IStagePartMesh* mesh = FindStagePartMesh(id);
     if (mesh == nullptr) return 0;
     m_foundMesh = mesh;
+    // Taxis stand only in the stages the story parks them in; a record with fewer points keeps its own.
+    const int32_t count = TaxiCountForStage(StagePartsCurrentStageId());
+    if (uint32_t(count) < record->pointCount) record->pointCount = uint16_t(count);
     m_geometry = new CStagePartsTaxiGeometry(mesh, record);
     m_attributes = mesh->AttributeWord();
     return 1;

@@ -13,6 +13,11 @@ struct StagePartMaterialGroup;
 
 constexpr int32_t kTaxiPlaces = 6;
 constexpr int32_t kTaxiStageAllLastRow = 79;  // on this stage every taxi uses the last row
+// The stages that show five taxis.
+constexpr int32_t kTaxiStageHazuro = 0;
+constexpr int32_t kTaxiStageRoof01 = 84;
+constexpr int32_t kTaxiStageRoof01Auth = 85;
+constexpr int32_t kTaxiStageRoof02 = 86;
 constexpr int32_t kTaxiDoorOpenAngle = 8192;
 constexpr int32_t kTaxiDoorCloseStep = 768;
 constexpr uint32_t kTaxiDoorShutCue = 0x00030026;
@@ -98,3 +103,5 @@ public:
 
 // The current stage id of the stage action, -1 without one.
 int32_t StagePartsCurrentStageId();
+// How many taxis a stage shows: 5 on the story stages above, 1 on stage 79, none elsewhere.
+int32_t TaxiCountForStage(int32_t stageId);

@@ -1,5 +1,6 @@
 // Effect-play elements: the factory by type id, records whose sizes lie, the common element's window, private
 // copies and curves, the kinds it plays itself, particle readiness and the scene-tree walks.
+#include "src/stage_parts/stage_parts_car.h"
 #include "src/effect/effect_play.h"
 
 #include <gtest/gtest.h>
@@ -273,6 +274,21 @@ TEST_F(EffectPlay, KindsThatTalkToTheOwnerSetItsValuesEachFrame) {
         m.player->Update(1.0f, nullptr, nullptr, 0, &other, 1);
         EXPECT_EQ(other.vector[0], 0.0f);
     }
+}
+
+TEST_F(EffectPlay, TheProgramFloatKindStopsAndHidesTheStreetTraffic) {
+    struct Case {
+        float value;
+        int32_t hidden;
+    };
+    constexpr Case kCases[] = {{1.0f, 1}, {0.0f, 0}, {2.75f, 2}, {0.5f, 0}, {-1.0f, -1}};
+    for (const Case& c : kCases) {
+        SetStreetCarsHidden(c.value == 0.0f ? 1 : 0);
+        Made program(effect_cmn_element(1056, 0, 10, {effect_f32(c.value)}));
+        program.player->Update(4.0f, nullptr, nullptr, 0, nullptr, 1);
+        EXPECT_EQ(g_StreetTraffic.hidden, c.hidden) << c.value;
+    }
+    SetStreetCarsHidden(0);
 }
 
 TEST_F(EffectPlay, TheShaderScalarKindSetsItOnlyOnTheFrameOfItsStart) {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/material_state.h"
 #include "src/scene/culling.h"
+#include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_base.h"
 #include "tests/src/light_manager/light_manager_fixture.h"
 #include "tests/src/stage_parts/parts_fixture.h"
@@ -173,6 +175,37 @@ TEST(StagePartModel, EachPassRecordsItsSteps) {
         PartsDrawRecorder recorder;
         (model.*c.draw)();
         EXPECT_EQ(recorder.Text(), c.want) << c.what;
+    }
+    StagePartsSetShadowValues(0, 0);
+}
+
+TEST(StagePartModel, LuminanceDrawLeavesItsShadowPairInTheRenderContext) {
+    // Whatever pair the stage mesh's draws left in the context, the opaque groups go out under (0, 0) and
+    // the shadow-receiving ones under (1, 0), and the context keeps the last.
+    struct Case {
+        uint8_t mode, sub;   // left by the stage
+        const char* shadows;  // the pair changes the draw makes
+    };
+    constexpr Case kCases[] = {
+        {0, 0, "shadow:2"}, {1, 0, "shadow:0 shadow:2"}, {2, 0, "shadow:0 shadow:2"}, {2, 1, "shadow:0 shadow:2"},
+    };
+    auto mesh = PartsTestMesh::WithMaterials({0x01, 0x10});
+    PartsModelRecord record({0, 0, 0, 0});
+    CStagePartsSimpleDrawModel model;
+    model.Setup(mesh.get(), record.Get(), 0);
+    model.ClipSetup();
+    for (const Case& c : kCases) {
+        vqd::gs_mesh_shadow_state(c.mode, c.sub);
+        PartsDrawRecorder recorder;
+        model.DrawLuminance();
+        std::string shadows;
+        const std::string text = recorder.Text();
+        for (size_t at = text.find("shadow:"); at != std::string::npos; at = text.find("shadow:", at + 1))
+            shadows += (shadows.empty() ? "" : " ") + text.substr(at, 8);
+        EXPECT_EQ(shadows, c.shadows) << int(c.mode) << int(c.sub);
+        const vqd::gs_render_state_block& s = vqd::gs_render_state();
+        EXPECT_EQ(s.shadow_mode[s.light_set % vqd::kGsLightSets], 1) << int(c.mode) << int(c.sub);
+        EXPECT_EQ(s.shadow_sub[s.light_set % vqd::kGsLightSets], 0) << int(c.mode) << int(c.sub);
     }
     StagePartsSetShadowValues(0, 0);
 }

@@ -232,10 +232,11 @@ TEST_F(StreetCarEffectsTest, NoHeadlightsInDaylightAndNoneLeftBehindByADespawn) 
 }
 
 TEST_F(StreetCarEffectsTest, TheSignalManagerIsDestroyedOnlyWhileItStillLives) {
-    new ProbeAction(169, 0);
     parts_test::PartsWorld world;
     world.AddMesh(1, PartsTestMesh::WithMaterials({0x11}));
-    world.Place(zelk_test::PrglayLayoutSpec{{zelk_test::PrglayRecordSpec::Of("Car", 1, 0)}});
+    // The street's signal makes the manager; the traffic part, going with it, may destroy it first.
+    world.Place(zelk_test::PrglayLayoutSpec{
+        {zelk_test::PrglayRecordSpec::Of("SignalC", 1, 1), zelk_test::PrglayRecordSpec::Of("Car", 1, 0)}});
     ASSERT_NE(GetActionById(169), nullptr);
     world.DestroyAll();
     EXPECT_EQ(GetActionById(169), nullptr);

@@ -2,14 +2,51 @@
 // rotation speed from the record and its wrap.
 #include <gtest/gtest.h>
 
+#include "src/action/action_manager.h"
+#include "src/action/action_signal_manager.h"
+#include "src/stage_parts/stage_parts_factory.h"
 #include "src/stage_parts/stage_parts_rotation.h"
 #include "src/stage_parts/stage_parts_signal.h"
+#include "tests/src/action/action_fixture.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/stage_parts/gima_fixture.h"
 
 namespace {
 
 using gima_test::GimaNodeMesh;
+
+class StreetSignalLifeTest : public ActionManagerTest {};
+
+TEST_F(StreetSignalLifeTest, TheManagerLivesFromTheFirstSignalWithAMeshUntilTheLastSignalGoes) {
+    using zelk_test::PrglayRecordSpec;
+    parts_test::PartsWorld world;
+    world.AddMesh(1, parts_test::PartsTestMesh::WithMaterials({0x11}));
+    EXPECT_EQ(StagePartsCarSignalPhase(), -1);
+    // A signal whose mesh is missing counts, but makes no manager.
+    CFileStagePgl* missing = world.Place(zelk_test::PrglayLayoutSpec{{PrglayRecordSpec::Of("SignalH", 9, 1)}});
+    EXPECT_EQ(StagePartsSignalPartCount(), 1);
+    EXPECT_EQ(GetActionById(kSignalManagerActionId), nullptr);
+    CFileStagePgl* cars = world.Place(zelk_test::PrglayLayoutSpec{{PrglayRecordSpec::Of("SignalC", 1, 1)}});
+    CActionBase* manager = GetActionById(kSignalManagerActionId);
+    ASSERT_NE(dynamic_cast<CActionSignalManager*>(manager), nullptr);
+    // The lamps now follow the manager's cycle, which starts with the cars going.
+    auto* signal = dynamic_cast<CStagePartsSignal*>(parts_test::PartsWorld::PartsOf(cars).at(0));
+    ASSERT_NE(signal, nullptr);
+    CStagePartsSignalModel& lamps = signal->GetGeometry()->Models()[0];
+    lamps.Update();
+    EXPECT_EQ(lamps.m_lampStates[1], kSignalLampLit);
+    CFileStagePgl* walkers = world.Place(zelk_test::PrglayLayoutSpec{{PrglayRecordSpec::Of("SignalH", 1, 2)}});
+    EXPECT_EQ(GetActionById(kSignalManagerActionId), manager);  // one manager for every signal
+    EXPECT_EQ(StagePartsSignalPartCount(), 3);
+    DestroyLayoutStageParts(&cars, 1);
+    EXPECT_EQ(GetActionById(kSignalManagerActionId), manager);
+    DestroyLayoutStageParts(&missing, 1);
+    EXPECT_EQ(GetActionById(kSignalManagerActionId), manager);
+    DestroyLayoutStageParts(&walkers, 1);
+    EXPECT_EQ(GetActionById(kSignalManagerActionId), nullptr);
+    EXPECT_EQ(StagePartsSignalPartCount(), 0);
+    EXPECT_EQ(StagePartsCarSignalPhase(), -1);
+}
 
 TEST(StreetSignal, CarPhaseTable) {
     struct Case {

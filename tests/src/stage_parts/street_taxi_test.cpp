@@ -103,33 +103,45 @@ struct StreetTaxiWorld {
     }
 };
 
-TEST(StreetTaxi, RowsByPointIndexAndNoTaxiPastTheTable) {
+TEST(StreetTaxi, RowsByPointIndex) {
     StreetTaxiWorld w(0);
-    CStagePartsTaxi* part = w.Place(7);
+    CStagePartsTaxi* part = w.Place(5);
     ASSERT_NE(part, nullptr);
     EXPECT_STREQ(part->GetName(), "CStagePartsTaxi");
     CStagePartsTaxiModel* m = part->GetGeometry()->Models();
-    for (int32_t i = 0; i < kTaxiPlaces; ++i) {
+    for (int32_t i = 0; i < 5; ++i) {
         EXPECT_EQ(m[i].m_row, i);
         EXPECT_EQ(m[i].m_flagId, kTaxiPlaces_[i].flagId);
         EXPECT_FLOAT_EQ(m[i].m_position[0], kTaxiPlaces_[i].position[0]);  // the record's point is not used
         EXPECT_EQ(m[i].m_doorNode, 1);
     }
-    // The seventh point has no row: no taxi, whatever the flags say.
-    EXPECT_EQ(m[6].m_row, -1);
-    CScenarioState::SetNamedFlag(kTaxiPlaces_[5].flagId, 1);
-    m[6].Update();
-    EXPECT_EQ(m[6].m_hasBox, 0);
-    EXPECT_FALSE(m[6].FlagSet());
+}
+
+TEST(StreetTaxi, TheStageSetsHowManyTaxisStand) {
+    struct Case {
+        int32_t stageId;
+        uint32_t recordPoints;
+        uint32_t taxis;
+    };
+    constexpr Case kCases[] = {
+        {0, 7, 5}, {84, 7, 5}, {85, 6, 5}, {86, 5, 5}, {79, 3, 1}, {3, 4, 0}, {83, 6, 0}, {0, 2, 2}, {79, 0, 0},
+    };
+    for (const Case& c : kCases) {
+        StreetTaxiWorld w(c.stageId);
+        CStagePartsTaxi* part = w.Place(c.recordPoints);
+        ASSERT_NE(part, nullptr) << c.stageId;
+        ASSERT_NE(part->GetGeometry(), nullptr) << c.stageId;
+        EXPECT_EQ(part->GetGeometry()->Count(), c.taxis) << c.stageId << " " << c.recordPoints;
+    }
 }
 
 TEST(StreetTaxi, EveryTaxiOfStage79UsesTheLastRow) {
     StreetTaxiWorld w(kTaxiStageAllLastRow);
-    CStagePartsTaxiModel* m = w.Place(3)->GetGeometry()->Models();
-    for (int32_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(m[i].m_row, 5);
-        EXPECT_EQ(m[i].m_flagId, 899);
-    }
+    CStagePartsTaxi* part = w.Place(3);
+    ASSERT_EQ(part->GetGeometry()->Count(), 1u);
+    CStagePartsTaxiModel* m = part->GetGeometry()->Models();
+    EXPECT_EQ(m[0].m_row, 5);
+    EXPECT_EQ(m[0].m_flagId, 899);
 }
 
 TEST(StreetTaxi, CollisionBoxFollowsTheFlag) {
@@ -146,6 +158,8 @@ TEST(StreetTaxi, CollisionBoxFollowsTheFlag) {
     EXPECT_FLOAT_EQ(box->half.x, 1.0f);
     EXPECT_FLOAT_EQ(box->half.y, 2.25f);  // three times the bounds' height
     EXPECT_FLOAT_EQ(box->half.z, 2.0f);
+    // Its bounding radius, which the box and ray gathers reject on before the box test.
+    EXPECT_FLOAT_EQ(box->centre.w, std::sqrt(1.0f + 2.25f * 2.25f + 4.0f));
     const uint32_t handle = m.m_box;
     m.Update();  // still set: the same box
     EXPECT_EQ(m.m_box, handle);
