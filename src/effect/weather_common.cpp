@@ -116,8 +116,8 @@ stage::CStageRain* StageRain() {
 }
 
 bool IsRainingAt(const float* p) {
-    const stage::CStageRain* rain = StageRain();
-    return rain != nullptr && rain->IsOpenSky(p) != 0;
+    const CActionStage* s = StageAction();
+    return s != nullptr && s->IsOpenSkyAnyWeather(p) != 0;
 }
 
 bool IsInBlocker(const float* p) {

@@ -1014,6 +1014,8 @@ void CMissionMacroBattle::RetryRestart() {
     SnapGauges();
     ClearPressSlots();
     if (m_command != nullptr) m_command->KillTimeLimit();
+    // The world objects lying in the stage's spawn ranges are bound again for the retried fight.
+    Restart();
     CScenarioState::SetNamedFlag(1601, 1);
     Notify(eMissionStarting);
     m_state = eMissionStarting;

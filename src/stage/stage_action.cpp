@@ -234,6 +234,11 @@ int32_t CActionStage::QueryRangeCheck(const float* pos) const {
     return rain->IsOpenSky(pos);
 }
 
+int32_t CActionStage::IsOpenSkyAnyWeather(const float* pos) const {
+    if (pos == nullptr || !IsLoaded() || rain == nullptr) return 0;
+    return rain->IsOpenSky(pos);
+}
+
 int32_t CActionStage::HasRangeChecks() const {
     const StageFlagRecord* r = CurrentFlagRecord();
     return r != nullptr && (r->stageBits & 0x1000) != 0 ? 1 : 0;

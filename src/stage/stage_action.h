@@ -89,6 +89,8 @@ public:
     int32_t AreAllAreasReady() const;
     int32_t IsStreamingIdle() const;
     int32_t QueryRangeCheck(const float* pos) const;
+    // The rain's open-sky answer whatever the weather; 0 until the stage is loaded (no cover boxes before).
+    int32_t IsOpenSkyAnyWeather(const float* pos) const;
     int32_t HasRangeChecks() const;
     int32_t IsBelowFloor(const float* pos) const;
     int32_t GetSceneFlagIndex(uint32_t scene) const;

@@ -8,9 +8,8 @@ uint32_t GameStateBits(bool bit29, bool bit30, bool bit31) {
 
 int32_t DecideBlockShown(const BlockDisplayInput& in) {
     const uint8_t mask = in.overrideMask != 0 ? in.overrideMask : in.displayMask;
-    // "Never" holds against the scenario flag and the show-all switch alike.
-    if (mask == 255) return 0;
-    int32_t shown = mask == 15 ? 1 : ((mask & in.gameStateBits) != 0 ? 1 : 0);
+    // "Never" holds against the scenario flag; only the show-all switch brings a scene block back.
+    int32_t shown = mask == 255 ? 0 : mask == 15 ? 1 : ((mask & in.gameStateBits) != 0 ? 1 : 0);
     if (in.sceneFlagBit != -1 && in.overrideMask == 0) {
         if (in.showAll) shown = 1;
         else if (shown == 1) shown = in.flagMatches ? 1 : 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "src/effect/effect_rain.h"
+#include "src/effect/weather_common.h"
 #include "src/file/file_stage_flag.h"
 #include "src/stage/stage_rain.h"
 #include "tests/src/stage/ranges_fixture.h"
@@ -319,6 +320,32 @@ TEST_F(StageRainTest, SceneFlagZeroFollowsTheRainState) {
     n = {};
     rain->SetRainSceneFlag(1);
     EXPECT_EQ(CScenarioState::TestFlag(kFlagGroup, 12, 1), 0);
+}
+
+// The weather effects ask the stage whether a point is under open sky; before the stage is loaded (its cover
+// boxes not built yet) every answer is 0, so no rain falls through a roof for a frame.
+TEST_F(StageRainTest, TheWeatherEffectsSeeNoOpenSkyUntilTheStageIsLoaded) {
+    Load({Cover(1, 0, 2, {{8, 0}})});
+    stage->rain->BuildCoverBoxes();
+    struct Case {
+        bool loaded;
+        float p[3];
+        bool open;
+    };
+    const Case cases[] = {
+        {false, {50, 100, 0}, false},
+        {false, {0, 10, 0}, false},
+        {true, {50, 100, 0}, true},
+        {true, {0, 10, 0}, false},  // under cover
+    };
+    for (const Case& c : cases) {
+        if (c.loaded)
+            stage->stageStateFlags |= CActionStage::kStageLoaded;
+        else
+            stage->stageStateFlags &= ~CActionStage::kStageLoaded;
+        ASSERT_EQ(stage->IsLoaded(), c.loaded ? 1 : 0);
+        EXPECT_EQ(weather::IsRainingAt(c.p), c.open) << c.loaded << " " << c.p[0];
+    }
 }
 
 }  // namespace ranges_rain

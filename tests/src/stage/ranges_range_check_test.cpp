@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "src/action/act_arms_dispose.h"
+#include "src/action/screen_fade.h"
 #include "src/effect/effect_rain.h"
 #include "src/entity/entity_registry.h"
 #include "src/hud/street_name_range.h"
@@ -425,7 +426,18 @@ TEST_F(RangeSpawnObjects, DeletingABoundObjectRunsItsRangesSpawnItemsOnce) {
     ASSERT_NE(inside, nullptr);
     ASSERT_NE(outside, nullptr);
     CScenarioState::SetNamedFlag(630, 0);
-    CMissionMacroBattle::Restart();
+    // The fight is lost and retried: the mission's restart binds the objects lying in the spawn ranges.
+    SMissionDesc desc;
+    desc.type = 401;
+    desc.attributes = MISSION_ATTR_BATTLE;
+    CMissionMacroBattle battle(&desc);
+    EXPECT_EQ(ranges->GetSpawnRecordCount(), 0u);
+    ScreenFadeStart(1, 1.0f, 0);  // the retry waits for the screen to be covered
+    for (int32_t i = 0; i < 4; ++i) ScreenFadeUpdate();
+    battle.RequestPhase(35);
+    battle.Update();
+    ScreenFadeReset();
+    CScenarioState::SetNamedFlag(1601, 0);
     EXPECT_EQ(ranges->GetSpawnRecordCount(), 1u);
     EXPECT_EQ(arms->DeleteEntity(outside), 1);
     EXPECT_EQ(CScenarioState::TestNamedFlag(630, 1), 0);

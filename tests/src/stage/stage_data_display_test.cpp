@@ -15,7 +15,8 @@ TEST(StageBlockDisplay, MaskOverrideFlagAndShowAll) {
     };
     const Case cases[] = {
         {255, 0, -1, false, 7, true, 0},  {255, 0, 3, false, 7, true, 0},   // never, even with its flag set
-        {255, 0, 3, true, 7, true, 0},    {15, 0, -1, false, 0, false, 1},  // always without a flag
+        {255, 0, 3, true, 7, false, 1},   {255, 0, -1, true, 7, true, 0},   // show-all whatever the mask, scene blocks only
+        {15, 0, -1, false, 0, false, 1},                                    // always without a flag
         {15, 0, 3, false, 0, false, 0},   {15, 0, 3, false, 0, true, 1},    // a flag must match
         {15, 0, 3, true, 0, false, 1},    {2, 0, -1, false, 2, false, 1},   // show-all; state bit 30
         {2, 0, -1, false, 5, false, 0},   {4, 0, 3, false, 4, true, 1},

@@ -317,14 +317,18 @@ TEST(StageDataBlock, DisplayDecisionWithScenarioFlagShowAllAndMasks) {
     CScenarioState::s_bitNames[0] = {5, 9, "STID_ST_HAZURO_SCN003"};
     MissionAttributeStandIn = 0;  // no mission state bits
 
-    // Mask 255 is never shown, even with its scene flag set and show-all on.
+    // Mask 255 is never shown, even with its scene flag set; the show-all switch shows it whatever the mask.
     CScenarioState::SetFlag(5, 9, true);
-    stage->showAllBlocks = 1;
     auto never = MakeBlock(stage.get(), "", 255, 3, 1);
     EXPECT_EQ(never->sceneFlagBit, 9);
     never->UpdateDisplay();
     EXPECT_EQ(never->shown, 0);
+    stage->showAllBlocks = 1;
+    never->UpdateDisplay();
+    EXPECT_EQ(never->shown, 1);
     stage->showAllBlocks = 0;
+    never->UpdateDisplay();
+    EXPECT_EQ(never->shown, 0);
 
     // Mask 15 without a scene flag is always shown.
     auto always = MakeBlock(stage.get(), "", 15, 255, 0);
