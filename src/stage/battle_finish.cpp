@@ -149,6 +149,6 @@ void CActionEffectFinishBattle::Draw() {
     sprite.SetSize(CRenderTarget::GetWidth(kFinishBattleScreenTarget), CRenderTarget::GetHeight(kFinishBattleScreenTarget));
     sprite.SetUvMode(0);
     sprite.SetColor(FinishBattleOverlayColour(m_counter));
-    sprite.SetScreenAdjust(0, 0);
+    sprite.SetScreenAdjust(1, 0, 0);
     sprite.Draw();
 }

@@ -605,9 +605,13 @@ void CStageData::HandOverRangesAndRain() {
 
 bool CStageData::CreateSwingTreeManager() {
     if (counts[kKindSwTree] == 0) return false;
+    // The manager and its groups live as long as the stage: they allocate from the top of the game heap,
+    // and each group keeps the flag it was made under.
+    vqd::bool_stack_push(1);
     swingTrees = std::make_unique<CSwingTreeManager>(stageAction);
     for (CFileBase* f : loaderArrays[kKindSwTree])
         if (f != nullptr && f->IsLoaded() && f->result == 1) swingTrees->AddGroup(static_cast<CFileSwingTree*>(f));
+    vqd::bool_stack_pop();
     return true;
 }
 

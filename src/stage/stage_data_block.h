@@ -42,7 +42,7 @@ enum StageDataState : int32_t {
 };
 
 // Profile kinds the block reads by number.
-enum StageDataKind : uint8_t {
+enum StageFileKind : uint8_t {
     kKindProfName = 0,
     kKindConfig = 1,
     kKindMdlNrm = 2,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/heap.h"
 #include "engine/collision/collision_world.h"
 #include "engine/system/par_archive.h"
 #include "src/action/action_manager.h"
@@ -555,6 +556,26 @@ TEST_F(BlockFiles, SwingTreesGetAManagerBeforeTheBlockIsReadyAndRunWithIt) {
     b.state = stage::kDataSetUp;
     b.Step();
     EXPECT_EQ(trees->FirstGroup()->enabled, 1);  // enabled by the set-up
+}
+
+TEST_F(BlockFiles, TreeGroupsAllocateFromTheHeapTopWhateverFlagTheLoadingStepRunsUnder) {
+    zelk_test::SwingTreeSpec spec;
+    spec.trees.resize(1);
+    MountArea({{"trees.swt", zelk_test::SwingTreeFile(spec, true)}});
+    CActionStage* stage = Stage();
+    for (const int callerFlag : {0, 1}) {
+        CStageData& b = Block(StageProfileWriter().Tag("SWTREE").Entry("trees.swt").Text(), stage);
+        vqd::bool_stack_push(callerFlag);
+        const vqd::bool_stack before = vqd::g_bool_stack;
+        const bool ready = StepToReady(b);
+        EXPECT_EQ(vqd::g_bool_stack.bits, before.bits) << callerFlag;
+        EXPECT_EQ(vqd::g_bool_stack.depth, before.depth) << callerFlag;
+        vqd::bool_stack_pop();
+        ASSERT_TRUE(ready) << callerFlag;
+        ASSERT_NE(b.SwingTrees(), nullptr);
+        ASSERT_NE(b.SwingTrees()->FirstGroup(), nullptr);
+        EXPECT_EQ(b.SwingTrees()->FirstGroup()->allocFlag, 1) << callerFlag;
+    }
 }
 
 TEST_F(BlockFiles, ACancelledBlockLetsItsTreeGroupsGoBeforeItSettles) {
