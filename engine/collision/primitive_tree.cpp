@@ -10,6 +10,7 @@
 #include "engine/collision/ray_segment_tests.h"
 #include "engine/collision/shape_math.h"
 #include "engine/gs/debug_shapes.h"
+#include "engine/gs/render_context.h"
 #include "engine/system/time.h"
 
 namespace ct {
@@ -280,9 +281,20 @@ bool primitive_tree_linear() { return primitive_tree::g_linear; }
 void draw_primitive_tree() {
     using namespace primitive_tree;
     const uint32_t previous = vqd::gs_set_draw_color(kTreeDrawColour);
+    // The boxes draw in the debug-draw mode (bit 1 on, bit 0 off); the thread's own mode comes back after.
+    vqd::render_context* c = vqd::gs_current_render_context();
+    const uint32_t previousState = c != nullptr ? c->debug_draw_state : 0;
+    if (c != nullptr) {
+        c->debug_draw_state = (previousState | 2u) & ~1u;
+        c->debug_draw_flags |= 1u;
+    }
     for (uint32_t n = 0; n < g_nodes; ++n) {
         const aabox box{node_entry(n)[0], with_w(node_entry(n)[1], 0.0f)};
         vqd::gs_draw_debug_aabox(&box);
+    }
+    if (c != nullptr) {
+        c->debug_draw_state = previousState;
+        c->debug_draw_flags |= 1u;
     }
     vqd::gs_set_draw_color(previous);
 }

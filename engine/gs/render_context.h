@@ -166,6 +166,10 @@ struct alignas(64) render_context {
     // state (held until it is set back), both handed to each draw packet.
     uint8_t glow_bit;
     uint8_t additive_state;
+    // The debug-draw state word (bits 0 and 1 are its mode bits) and its flags word, whose bit 0 is raised
+    // by every change of that state.
+    uint32_t debug_draw_state;
+    uint32_t debug_draw_flags;
 
     // Everything above is the drawing state that a worker draw context copies from its opener.
     uint8_t* frame_base;

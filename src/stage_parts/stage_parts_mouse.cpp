@@ -19,8 +19,9 @@ namespace {
 namespace stage_parts_mouse {
 
 constexpr StagePartMaterialGroup kOpaqueGroup = {0x11, 0, 0};
-constexpr StagePartMaterialGroup kSortGroups[] = {{0x22, 0, 0}, {0x44, 0, 0}, {0x08, 0, 0}};
-constexpr StagePartMaterialGroup kGlareGroups[] = {{0x100, 0, 0}, {0x1000, 0, 0}, {0x2200, 0, 1}};
+// Translucent groups blend by their pass bits: 0x44 adds with write mode 3, 0x08 with write mode 2.
+constexpr StagePartMaterialGroup kSortGroups[] = {{0x22, 0, 0}, {0x44, 1, 3}, {0x08, 1, 2}};
+constexpr StagePartMaterialGroup kGlareGroups[] = {{0x100, 0, 0}, {0x1000, 1, 0}, {0x2200, 0, 1}};
 
 // The stage's collision handle, 0xFFFFFFFF without a stage or a loaded collision set.
 uint32_t StageCollisionHandle() {

@@ -109,5 +109,23 @@ TEST_F(PrimitiveDebugDraw, TheTreeDrawsEveryNodeBoxAndPutsTheColourBack) {
     EXPECT_EQ(at, c->cursor);
 }
 
+// The tree's boxes switch the thread's debug-draw mode bits and hand the thread's own mode back, marking
+// each change in the flags word.
+TEST_F(PrimitiveDebugDraw, TheTreeDrawRestoresTheThreadsDebugDrawMode) {
+    for (int i = 0; i < 10; ++i) ct::add_sphere(ct::vec4{float(i) * 10.0f, 0, 0, 1}, 0, ~0u);
+    ct::build_primitive_tree();
+    vqd::render_context* c = vqd::gs_current_render_context();
+    ASSERT_NE(c, nullptr);
+    for (uint32_t state : {0u, 1u, 2u, 3u, 0x105u}) {
+        c->debug_draw_state = state;
+        c->debug_draw_flags = 0;
+        ct::draw_primitive_tree();
+        EXPECT_EQ(c->debug_draw_state, state) << state;
+        EXPECT_EQ(c->debug_draw_flags & 1u, 1u) << state;
+    }
+    c->debug_draw_state = 0;
+    c->debug_draw_flags = 0;
+}
+
 }  // namespace primitive_debug_draw_test
 }  // namespace

@@ -22,12 +22,13 @@ struct StreetMouseWorld {
     parts_test::PartsWorld world;
     CActionStage* stage = nullptr;
     GimaNodeMesh* mesh = nullptr;
+    CStagePartsMouse* part = nullptr;
 
-    StreetMouseWorld() {
+    explicit StreetMouseWorld(std::vector<uint16_t> materials = {0x01, 0x22}) {
         g_pActionManager = &actions;
         stage = new CActionStage(7, 2, 2, kActionNoParent);
         ct::reset_world(0);
-        auto m = std::make_unique<GimaNodeMesh>(std::vector<uint16_t>{0x01, 0x22});
+        auto m = std::make_unique<GimaNodeMesh>(std::move(materials));
         const uint16_t body = m->AddNode(kMouseNodeNames[1], -1, int32_t(m->AddObject(0)));
         m->AddNode(kMouseNodeNames[0], body, int32_t(m->AddObject(0)));
         m->AddNode(kMouseNodeNames[2], body, int32_t(m->AddObject(1)));
@@ -43,7 +44,7 @@ struct StreetMouseWorld {
     CStagePartsMouseGeometry* Place(uint32_t points, float y = 0.0f) {
         std::vector<zelk_test::PrglayPoint> pts;
         for (uint32_t i = 0; i < points; ++i) pts.push_back(gima_test::PointAt(float(i), y, 0));
-        auto* part = gima_test::FirstPartOf<CStagePartsMouse>(gima_test::PlaceOne(world, "Mouse", 4, pts));
+        part = gima_test::FirstPartOf<CStagePartsMouse>(gima_test::PlaceOne(world, "Mouse", 4, pts));
         return part != nullptr ? part->GetGeometry() : nullptr;
     }
 };
@@ -133,6 +134,41 @@ TEST(StreetMouse, OpaqueDrawPosesHeadBodyAndTail) {
         EXPECT_NEAR(p.rotation[1], std::sin(want[n] * 3.14159265f / 65536.0f), 1e-4f) << n;
     }
     EXPECT_NE(rec.Text().find("nodeitems:0"), std::string::npos);
+}
+
+// The sorted and glare render nodes draw each group with its own blend and colour-write modes: 0x22 blend 0,
+// 0x44 blend 1 / write 3, 0x08 blend 1 / write 2; 0x1000 blend 1.
+TEST(StreetMouse, SortedAndGlareNodesDrawEachGroupWithItsModes) {
+    StreetMouseWorld w({0x11, 0x22, 0x44, 0x08, 0x1000});
+    ASSERT_NE(w.Place(1), nullptr);
+    CStagePartsMouse* part = w.part;
+    struct Case {
+        uint32_t passMask;
+        const char* want;
+    };
+    const Case cases[] = {
+        {0x1000, "blend:0 colorwrite:0 material:1 items:1 blend:1 colorwrite:3 material:2 items:2 "
+                 "blend:1 colorwrite:2 material:3 items:3"},
+        {0x2000, "blend:1 colorwrite:0 material:4 items:4"},
+    };
+    for (const Case& c : cases) {
+        int32_t nodes = 0;
+        for (auto* n = part->Renderers().first(); n != nullptr; n = n->next) {
+            if (n->element->GetPassMask() != c.passMask) continue;
+            ++nodes;
+            parts_test::PartsDrawRecorder rec;
+            n->element->DrawBody();
+            std::string text = rec.Text();
+            // Keep the group draws only; lights and matrices are not what this checks.
+            std::string kept;
+            for (const std::string& e : rec.Events())
+                if (e.rfind("blend:", 0) == 0 || e.rfind("colorwrite:", 0) == 0 || e.rfind("material:", 0) == 0 ||
+                    e.rfind("items:", 0) == 0)
+                    kept += (kept.empty() ? "" : " ") + e;
+            EXPECT_EQ(kept, c.want) << c.passMask << " " << text;
+        }
+        EXPECT_EQ(nodes, 1) << c.passMask;
+    }
 }
 
 }  // namespace
