@@ -17,6 +17,7 @@
 #include "src/wanderer/aim_navigator_adapter.h"
 #include "src/wanderer/chase_chips.h"
 #include "src/wanderer/chip_sight.h"
+#include "src/wanderer/display_chips.h"
 #include "src/wanderer/navigator.h"
 #include "src/wanderer/react_body.h"
 #include "src/wanderer/story_chip_start.h"
@@ -335,6 +336,7 @@ int32_t AIChip_TagWatch::Update() {
 namespace {
 constexpr float kTagChaseSpeedTarget = 0.95f;
 constexpr float kTagChaseSearchFrom2 = 30.0f;
+constexpr int32_t kTagChaseHeadSign = 3;
 
 struct TagChaseEdgeBody final : NavigatorEdgeCallback {
     explicit TagChaseEdgeBody(AIChip_TagChase* c) : chip(c) {}
@@ -403,19 +405,46 @@ void AIChip_TagChase::Dash() {
 }
 
 void AIChip_TagChase::WalkTo(const EntityVec4& point) {
-    TagChipHooks& hooks = GetTagChipHooks();
-    if (hooks.createWalkToPoint != nullptr) StoryStartChild(hooks.createWalkToPoint(point), &m_move);
+    if (auto* walk = static_cast<AIChip_AimAtPos*>(CreateAIChipAimAtPos())) {
+        AimParams params;
+        params.target[0] = point.x;
+        params.target[1] = point.y;
+        params.target[2] = point.z;
+        params.arrivalRadius = 0.5f;
+        params.sightDistance = 10.0f;
+        params.pathGroup = kDefaultPathGroupId;
+        params.speed = 2.0f;
+        params.walkValueA = params.walkValueB = params.keepFullSpeed = 0;
+        params.shortcuts = 1;
+        params.noFinalLineTest = 1;
+        walk->BeginDefault(params, nullptr);
+        StoryStartChild(walk, &m_move);
+    }
     m_speed.target = kTagChaseSpeedTarget;
+}
+
+int32_t AIChip_TagChase::GiveUp() {
+    AIChip::Abandon(&m_headSign);
+    AIChip::Abandon(&m_aura);
+    return kAIChipDone;
 }
 
 // Resume points: 218 dashing, 245 walking to the last seen point, 303 walking to the search point.
 int32_t AIChip_TagChase::Update() {
     Entity* player = m_player.get();
     switch (State()) {
-    case kAIChipStateBegin:
-        // The chase shows no head sign of its own: the hunter's head sign stands above it.
+    case kAIChipStateBegin: {
+        // The chase's own head sign asks for an index the sign table does not hold, so it shows nothing:
+        // the hunter's head sign stands above the chase. The aura outlines the hunter while it chases.
+        auto* sign = static_cast<AIChip_DispHeadSign*>(CreateAIChipDispHeadSign());
+        if (sign != nullptr) sign->Begin(kTagChaseHeadSign);
+        StoryStartChild(sign, &m_headSign);
+        auto* aura = static_cast<AIChip_DispAura*>(CreateAIChipDispAura());
+        if (aura != nullptr) aura->Begin();
+        StoryStartChild(aura, &m_aura);
         Dash();
         return kAIChipRunning;
+    }
     case 218:
         if (StoryChildRunning(m_move) && StoryChildRunning(m_watch)) {
             StepSpeed();
@@ -443,7 +472,7 @@ int32_t AIChip_TagChase::Update() {
             Dash();
             return kAIChipRunning;
         }
-        if (State() == 303) return kAIChipDone;
+        if (State() == 303) return GiveUp();
         // Search: the hunter's search point when the player is far, else where the player stands.
         const EntityVec4 here = StreetPositionOf(m_owner), p = StreetPositionOf(player);
         Entity* searchPoint = nullptr;
@@ -625,21 +654,23 @@ int32_t AIChip_TagHunter::Update() {
             return kAIChipRunning;
         }
         SetState(362);
-        if ((flags & kSurvivalTagPlayerHidden) != 0 || !StoryChildRunning(m_handles[eChase]) ||
-            StoryChildEnded(m_handles[eSafety])) {
-            StopChasing();
-            StartPatrol();
-            SetState(288);
-            return kAIChipRunning;
-        }
-        if ((m_hunterState & kTagHunterCaught) != 0) {
-            // The celebration: motion 220 for ten frame steps.
+        if ((flags & kSurvivalTagPlayerHidden) == 0 && (m_hunterState & kTagHunterCaught) != 0) {
+            // The celebration comes before the end tests, so a catch reported in the step the chase ends
+            // is still celebrated and its caught word put back: motion 220 for ten frame steps.
             int32_t step = StoryFrameStep();
             if (step == 0) step = 1;
             auto* wait = static_cast<AIChip_WaitAction*>(CreateAIChipWaitAction());
             if (wait != nullptr) wait->Begin(10 * step, 220, 0);
             StoryPushChip(this, wait);
             SetState(348);
+            return kAIChipRunning;
+        }
+        if ((flags & kSurvivalTagPlayerHidden) != 0 || !StoryChildRunning(m_handles[eChase]) ||
+            StoryChildEnded(m_handles[eSafety])) {
+            StopChasing();
+            StartPatrol();
+            SetState(288);
+            return kAIChipRunning;
         }
         return kAIChipRunning;
     default:

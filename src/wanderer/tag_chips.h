@@ -71,10 +71,9 @@ struct TagChipHooks {
     int32_t (*headHeading)(Human* hunter) = nullptr;
     // Makes the chase child for a hunter index; null makes the hunters' own chase.
     AIChip* (*createChase)(int32_t hunterIndex) = nullptr;
-    // The chase's moves: the dash at the player, the walk to a point, the look at the player. Null dashes
-    // with the to-entity chip and makes no walk and no look.
+    // The chase's dash at the player and the watch's look at him. A null dash dashes with the to-entity
+    // chip; a null look makes no look.
     AIChip* (*createDash)(Entity* player) = nullptr;
-    AIChip* (*createWalkToPoint)(const EntityVec4& point) = nullptr;
     AIChip* (*createLook)(Entity* player) = CreateLookAtChild;
     // Makes the walk toward the patrol target; null uses the to-entity walk.
     AIChip* (*createPatrolWalk)(Entity* target) = nullptr;
@@ -199,8 +198,11 @@ public:
 
 private:
     void Dash();
+    // Walks to a point with the point-walking chip, at the chase's walking speed.
     void WalkTo(const EntityVec4& point);
     void StepSpeed();
+    // Gives up: the chase's own signs go with it.
+    int32_t GiveUp();
 };
 
 class CommuHunter;

@@ -9,6 +9,8 @@
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/chip_sight.h"
+#include "src/wanderer/display_chips.h"
+#include "src/wanderer/walk_point.h"
 #include "src/wanderer/story_chip_start.h"
 #include "src/wanderer/tag_chips.h"
 #include "src/wanderer/team_action.h"
@@ -321,6 +323,27 @@ TEST_F(StoryTagTest, AHunterWithoutPatrolTargetLooksOutAtOnceChasesWhenFoundAndS
     EXPECT_EQ(tag->manager.state.hunters[0].shownOnMap, 0);
 }
 
+// A catch reported in the step the chase ends is still celebrated, and its caught word put back.
+TEST_F(StoryTagTest, ACatchReportedAsTheChaseEndsIsCelebratedBeforeTheNewPatrol) {
+    new CSearchPointManager(kSearchPointManagerActionId, 20, 2, kActionNoParent);
+    GetTagChipHooks().createChase = [](int32_t) { return CreateAIChipDummyIdle(); };
+    HunterAt(0, 0, 0);
+    player.m_position = EntityVec4{0, 0, 3, 0};  // within 5.0: found at once
+    auto* h = static_cast<AIChip_TagHunter*>(CreateAIChipTagHunter());
+    h->Begin();
+    slot = h;
+    for (int i = 0; i < 6 && h->State() != 362u; ++i) Step();
+    ASSERT_EQ(h->State(), 362u);
+    h->OnTeamEvent(kTagEventCaught, 0);
+    AIChip::Abandon(&h->m_handles[AIChip_TagHunter::eChase]);  // the chase ends in the same step
+    Step();
+    EXPECT_EQ(h->State(), 348u);
+    for (int i = 0; i < 14 && h->State() == 348u; ++i) Step();
+    EXPECT_EQ(tag->manager.state.hunters[0].caught, 0);
+    EXPECT_EQ(h->m_hunterState & kTagHunterCaught, 0u);
+    EXPECT_EQ(h->State(), 288u);  // then the ended chase sends it on a new patrol
+}
+
 TEST_F(StoryTagTest, ALookOutScansBothSidesTurnsAndScansAgain) {
     // The head follows the look solver at once.
     GetTagChipHooks().createTurn = nullptr;  // the hunter turns at once
@@ -347,21 +370,33 @@ TEST_F(StoryTagTest, ALookOutScansBothSidesTurnsAndScansAgain) {
     EXPECT_LE(steps, 6);
 }
 
-std::vector<EntityVec4> g_tagWalkPoints;
+// The point the chase's walk heads for: a point-walking chip with the chase's walking parameters.
+EntityVec4 ChaseWalkTarget(const AIChip_TagChase* chase) {
+    auto* walk = dynamic_cast<AIChip_AimAtPos*>(chase->m_move.chip);
+    EXPECT_NE(walk, nullptr);
+    if (walk == nullptr) return EntityVec4{};
+    EXPECT_FLOAT_EQ(walk->m_params.arrivalRadius, 0.5f);
+    EXPECT_FLOAT_EQ(walk->m_params.sightDistance, 10.0f);
+    EXPECT_EQ(walk->m_params.pathGroup, kDefaultPathGroupId);
+    EXPECT_FLOAT_EQ(walk->m_params.speed, 2.0f);
+    EXPECT_EQ(walk->m_params.shortcuts, 1);
+    EXPECT_EQ(walk->m_params.noFinalLineTest, 1);
+    EXPECT_EQ(walk->m_stopMotionOnExit, 1);
+    return EntityVec4{walk->m_params.target[0], walk->m_params.target[1], walk->m_params.target[2], 0};
+}
 
 TEST_F(StoryTagTest, AChaseThatLosesThePlayerWalksToWhereItLastSawHimAndDashesAgainOnSight) {
-    g_tagWalkPoints.clear();
     GetTagChipHooks().createDash = [](Entity*) { return CreateAIChipDummyIdle(); };
-    GetTagChipHooks().createWalkToPoint = [](const EntityVec4& p) {
-        g_tagWalkPoints.push_back(p);
-        return CreateAIChipDummyIdle();
-    };
     HunterAt(0, 0, 0);
     player.m_position = EntityVec4{0, 0, 20, 0};
     auto* chase = static_cast<AIChip_TagChase*>(CreateAIChipTagChase());
     chase->Begin(-1);
     slot = chase;
-    Step(); // dash and watch
+    Step(); // signs, dash and watch
+    // The chase's own head sign (an index the table does not hold: it shows nothing) and its aura.
+    ASSERT_NE(dynamic_cast<AIChip_DispHeadSign*>(chase->m_headSign.chip), nullptr);
+    EXPECT_EQ(static_cast<AIChip_DispHeadSign*>(chase->m_headSign.chip)->m_sign.get(), nullptr);
+    ASSERT_NE(dynamic_cast<AIChip_DispAura*>(chase->m_aura.chip), nullptr);
     Step();
     Step();
     EXPECT_EQ(chase->State(), 218u);
@@ -372,9 +407,9 @@ TEST_F(StoryTagTest, AChaseThatLosesThePlayerWalksToWhereItLastSawHimAndDashesAg
     Step();  // the watch loses him
     Step();  // the chase walks to where he was last seen
     ASSERT_EQ(chase->State(), 245u);
-    ASSERT_EQ(g_tagWalkPoints.size(), 1u);
-    EXPECT_FLOAT_EQ(g_tagWalkPoints[0].x, 4.0f);
-    EXPECT_FLOAT_EQ(g_tagWalkPoints[0].z, 22.0f);
+    const EntityVec4 lastSeen = ChaseWalkTarget(chase);
+    EXPECT_FLOAT_EQ(lastSeen.x, 4.0f);
+    EXPECT_FLOAT_EQ(lastSeen.z, 22.0f);
     Step();
     EXPECT_EQ(chase->State(), 245u);
     g_tagSightClear = 1;
@@ -382,7 +417,8 @@ TEST_F(StoryTagTest, AChaseThatLosesThePlayerWalksToWhereItLastSawHimAndDashesAg
     EXPECT_EQ(chase->State(), 218u);  // seen again: dashing
     EXPECT_EQ(chase->m_seenAgain, 1);
 
-    // Lost again, and the walks to the last seen point and to the player end without sight: it gives up.
+    // Lost again; the walk to the last seen point ends without sight, then the walk to the player (no
+    // search-point manager, so no search point) ends too: it gives up.
     g_tagSightClear = 0;
     Step();
     Step();
@@ -390,10 +426,13 @@ TEST_F(StoryTagTest, AChaseThatLosesThePlayerWalksToWhereItLastSawHimAndDashesAg
     ASSERT_EQ(chase->State(), 245u);
     AIChip::Abandon(&chase->m_move);  // arrived
     Step();
-    EXPECT_EQ(chase->State(), 303u);
+    ASSERT_EQ(chase->State(), 303u);
+    const EntityVec4 searched = ChaseWalkTarget(chase);
+    EXPECT_FLOAT_EQ(searched.x, player.m_position.x);
+    EXPECT_FLOAT_EQ(searched.z, player.m_position.z);
     AIChip::Abandon(&chase->m_move);
     Step();
-    EXPECT_EQ(slot, nullptr);
+    EXPECT_EQ(slot, nullptr);  // the signs went with it: the pool check of the tear-down sees them back
 }
 
 // The frame step the story chips scale their timed actions by is the action manager's frame-step value.
