@@ -7,9 +7,14 @@
 
 #include "engine/base/angle.h"
 #include "engine/base/heap.h"
+#include "engine/gs/constant_groups.h"
 #include "engine/gs/gs_model_draw.h"
 #include "engine/gs/material_blocks.h"
+#include "engine/gs/model_draw.h"
 #include "engine/gs/model_palette.h"
+#include "engine/gs/render_context.h"
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
 #include "engine/model/model_instance.h"
 #include "engine/system/debug_output.h"
 #include "src/action/action_manager.h"
@@ -20,6 +25,7 @@
 #include "src/scene/culling.h"
 #include "src/scene/scene_pass.h"
 #include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "src/stage/stage_wind.h"
 #include "src/wanderer/random15.h"
 
@@ -108,11 +114,6 @@ SwingTreeServices& SwingTreeWorld() {
 }
 
 void SwingTreeWorldReset() { SwingTreeWorld() = SwingTreeDefaults(); }
-
-SwingTreeShaderConstants& SwingTreeThreadConstants() {
-    thread_local SwingTreeShaderConstants constants;
-    return constants;
-}
 
 // ---- the file
 
@@ -387,13 +388,56 @@ int32_t CSwingTreeGroup::UpdateVisibility(CSwingTreeInstance* inst, float* depth
 
 void CSwingTreeGroup::BindLights(const CSwingTreeInstance* inst) const {
     CActLightManager* lights = GetLightManager();
-    if (lights == nullptr) return;
-    if (lights->SetLightStateMode(1) != 1) lights->BindStageDirLight();
+    const uint32_t slot = vqd::gs_worker_slot();
+    // Only while the thread's stage lighting is on (a pass without lights leaves the slots alone).
+    if (lights == nullptr || slot >= kLightSlots || !CActLightManager::LightingOnForCallingSlot()) return;
+    if (lights->boundDirSet[slot] != 1) {
+        lights->boundDirSet[slot] = 1;
+        lights->BindStageDirLight();
+    }
     if (inst->lightCount != 0)
         lights->BindStageLightsForModel(&inst->world[12], inst->lights, inst->lightCount);
     else
         lights->UnbindStageLights();
 }
+
+namespace {
+
+// The tree vertex shader reads its four sway vectors from the per-draw constants, one four-register block.
+constexpr uint32_t kSwingTreeSwayRegister = 224;
+
+void SwingTreeLoadSway(const CSwingTreeInstance* inst) {
+    if (vqd::render_context* c = vqd::gs_current_render_context())
+        vqd::gs_write_vs_registers(c, kSwingTreeSwayRegister, &inst->sway[0][0], 4);
+}
+
+// The model's node matrices with the tree's world matrix on top of the thread's matrix stack, in the
+// thread's node scratch; null when they cannot be made (no nodes, too many, no stack).
+const float (*SwingTreeNodeMatrices(const vqd::cgs_model* model, const float* world))[16] {
+    if (model == nullptr || model->node_count == 0 || model->node_count > vqd::kPaletteStagingMatrices) return nullptr;
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    vqd::gs_matrix44* nodes = vqd::gs_node_scratch();
+    if (stack == nullptr || nodes == nullptr || !stack->push()) return nullptr;
+    stack->load(world);
+    vqd::gs_model_calc_node_world(model, nodes);
+    stack->pop();
+    return vqd::gs_model_calc_node_matrices(model, nodes, nodes);
+}
+
+// Trees take no screen shadow: the thread's shadow-receive word (and its shader flag copy) is 0 for the
+// draw and put back afterwards.
+class SwingTreeShadowOff {
+public:
+    SwingTreeShadowOff() : saved_(StageSetShadowReceive(0)) {}
+    ~SwingTreeShadowOff() { StageSetShadowReceive(saved_); }
+    SwingTreeShadowOff(const SwingTreeShadowOff&) = delete;
+    SwingTreeShadowOff& operator=(const SwingTreeShadowOff&) = delete;
+
+private:
+    int32_t saved_;
+};
+
+}  // namespace
 
 void CSwingTreeGroup::DrawOpaque(const CSwingTreeInstance* inst) {
     CMesh* mesh = ModelOf(inst);
@@ -401,17 +445,11 @@ void CSwingTreeGroup::DrawOpaque(const CSwingTreeInstance* inst) {
     if ((inst->flags & kSwingTreeNearFade) != 0 && inst->fade < 1.0f) return;
     if ((mesh->passMaskUnion & 0x11u) == 0) return;
     BindLights(inst);
-    SwingTreeShaderConstants& constants = SwingTreeThreadConstants();
-    std::memcpy(constants.sway, inst->sway, sizeof constants.sway);
-    ++constants.changed;
-    // The node palette against the tree's world matrix (the nodes at their rest place).
-    float nodes[256][16];
-    const uint32_t nodeCount = mesh->model->node_count;
-    if (nodeCount == 0 || nodeCount > 256) return;
-    for (uint32_t k = 0; k < nodeCount; ++k)
-        for (int e = 0; e < 16; ++e) nodes[k][e] = (e % 5 == 0) ? 1.0f : 0.0f;
-    const float (*matrices)[16] = vqd::gs_model_calc_node_matrices_pair(mesh->model, inst->world, nodes, nodes);
-    if (matrices != nullptr) mesh->Draw(0x11u, 0, 0, matrices, 0, mesh->MaterialCount());
+    SwingTreeLoadSway(inst);
+    const float (*matrices)[16] = SwingTreeNodeMatrices(mesh->model, inst->world);
+    if (matrices == nullptr) return;
+    SwingTreeShadowOff shadowOff;
+    mesh->Draw(0x11u, 0, 0, matrices, 0, mesh->MaterialCount());
 }
 
 void CSwingTreeGroup::DrawSort(const CSwingTreeInstance* inst) {
@@ -419,11 +457,12 @@ void CSwingTreeGroup::DrawSort(const CSwingTreeInstance* inst) {
     if (mesh == nullptr || (inst->flags & kSwingTreeNearFade) == 0) return;
     if (!(inst->fade > 0.0f && inst->fade < 1.0f)) return;
     BindLights(inst);
-    SwingTreeShaderConstants& constants = SwingTreeThreadConstants();
-    std::memcpy(constants.sway, inst->sway, sizeof constants.sway);
-    ++constants.changed;
+    SwingTreeLoadSway(inst);
+    const float (*matrices)[16] = SwingTreeNodeMatrices(mesh->model, inst->world);
+    if (matrices == nullptr) return;
+    SwingTreeShadowOff shadowOff;
     vqd::gs_set_color_alpha(inst->fade);
-    vqd::gs_model_draw_mesh_range(mesh->model, 0, 0xFFFF, inst->world);
+    vqd::gs_model_draw_mesh_range_skinned(mesh->model, matrices, 0, 0xFFFF);
     vqd::gs_set_color_alpha(1.0f);
 }
 

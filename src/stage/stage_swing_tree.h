@@ -113,13 +113,6 @@ struct CSwingTreeInstance {
     std::unique_ptr<CSwingTreeDrawSort> drawSort;
 };
 
-// The tree shader's four sway constants as the calling thread's last tree draw loaded them.
-struct SwingTreeShaderConstants {
-    float sway[4][4] = {};
-    uint32_t changed = 0;
-};
-SwingTreeShaderConstants& SwingTreeThreadConstants();
-
 // What the groups need from the world around them; the defaults ask the light manager, the stage's wind,
 // the action manager, the culling and the model loaders. Tests replace members.
 struct SwingTreeServices {

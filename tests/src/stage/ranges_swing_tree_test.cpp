@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -8,11 +9,14 @@
 
 #include "engine/base/angle.h"
 #include "engine/gs/gs_model_draw.h"
+#include "engine/gs/model_palette.h"
 #include "engine/gs/render_context.h"
 #include "engine/model/model_instance.h"
 #include "src/camera/camera_base.h"
 #include "src/file/file_mesh.h"
 #include "src/mesh.h"
+#include "src/light_manager/light_manager.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "src/stage/stage_swing_tree.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/stage/ranges_fixture.h"
@@ -20,6 +24,26 @@
 
 namespace {
 namespace ranges_trees {
+
+// A tree mesh that notes the thread's shadow-receive word and the sway constants it is drawn under.
+struct SpyMesh : CMesh {
+    SpyMesh() : CMesh(static_cast<vqd::cgs_model*>(nullptr)) {}
+    void Draw(uint32_t passMask, int32_t depthMode, int32_t blendMode, const float (*matrices)[16], uint32_t first,
+              uint32_t end) override {
+        if (spying) {  // only the test that reads the notes draws with them on (other tests draw from threads)
+            shadowDuring.push_back(StageShadowReceive());
+            const vqd::render_context* c = vqd::gs_current_render_context();
+            swayDuring = c != nullptr ? c->vs_registers[224].v[0] : -1.0f;
+        }
+        CMesh::Draw(passMask, depthMode, blendMode, matrices, first, end);
+    }
+    bool spying = false;
+    std::vector<int32_t> shadowDuring;
+    float swayDuring = 0.0f;
+};
+
+// Whether a draw wrote the tree's sway block (vertex registers 224-227) since the mark was cleared.
+constexpr uint64_t kSwayBlock = uint64_t{1} << (224 / 4);
 
 // A model loader the test finishes by hand, with a mesh over a model record of the test's own.
 class TreeModelFile : public CFileMeshT<CMesh> {
@@ -33,7 +57,7 @@ public:
     void Finish(vqd::cgs_model* model) {
         ready = true;
         if (model == nullptr) return;
-        mesh = new CMesh(static_cast<vqd::cgs_model*>(nullptr));
+        mesh = new SpyMesh();
         mesh->model = model;
         mesh->passMaskUnion = 0x11;
     }
@@ -93,6 +117,15 @@ protected:
         InstallTreeWorld();
         model = vqd::cgs_model{};
         model.bounds[1][0] = model.bounds[1][1] = model.bounds[1][2] = 1.0f;
+        // One node at rest: its node matrix is the tree's world matrix.
+        node = vqd::cgs_model_node{};
+        node.first_child = node.next_sibling = node.parent = 0xFFFF;
+        node.vectors[1][3] = 1.0f;
+        node.vectors[2][0] = node.vectors[2][1] = node.vectors[2][2] = 1.0f;
+        node.model = &model;
+        model.nodes = &node;
+        model.node_count = model.bone_count = 1;
+        model.bone_flags = &nodeFlags;
         trees = std::make_unique<stage::CSwingTreeManager>(stage);
     }
     void TearDown() override {
@@ -123,6 +156,8 @@ protected:
         return g;
     }
     vqd::cgs_model model{};
+    vqd::cgs_model_node node{};
+    uint8_t nodeFlags = 3;
     std::unique_ptr<stage::CSwingTreeManager> trees;
     std::vector<std::unique_ptr<stage::CFileSwingTree>> files;
 };
@@ -391,22 +426,22 @@ TEST_F(SwingTrees, NearFadeTreesDrawBlendedOnlyWhileFading) {
     const Case cases[] = {{0.375f, false, true}, {0.0f, false, false}, {1.0f, true, false}};
     for (const Case& c : cases) {
         nearFade->fade = c.fade;
-        const uint32_t constantsBefore = stage::SwingTreeThreadConstants().changed;
+        context.vs_bank_dirty = 0;
         g->DrawOpaque(nearFade);
-        EXPECT_EQ(stage::SwingTreeThreadConstants().changed != constantsBefore, c.opaque) << c.fade;
-        const uint32_t rangesBefore = vqd::gs_thread_mesh_range_log().draws;
+        EXPECT_EQ((context.vs_bank_dirty & kSwayBlock) != 0, c.opaque) << c.fade;
+        context.vs_bank_dirty = 0;
         g->DrawSort(nearFade);
-        EXPECT_EQ(vqd::gs_thread_mesh_range_log().draws != rangesBefore, c.sorted) << c.fade;
+        EXPECT_EQ((context.vs_bank_dirty & kSwayBlock) != 0, c.sorted) << c.fade;
     }
     // A plain tree is drawn opaque at any fade and never sorted.
     plain->fade = 0.0f;
-    const uint32_t before = stage::SwingTreeThreadConstants().changed;
+    context.vs_bank_dirty = 0;
     g->DrawOpaque(plain);
-    EXPECT_NE(stage::SwingTreeThreadConstants().changed, before);
-    const uint32_t rangesBefore = vqd::gs_thread_mesh_range_log().draws;
+    EXPECT_NE(context.vs_bank_dirty & kSwayBlock, 0u);
     plain->fade = 0.5f;
+    context.vs_bank_dirty = 0;
     g->DrawSort(plain);
-    EXPECT_EQ(vqd::gs_thread_mesh_range_log().draws, rangesBefore);
+    EXPECT_EQ(context.vs_bank_dirty & kSwayBlock, 0u);
     vqd::gs_set_current_render_context(previous);
 }
 
@@ -424,15 +459,15 @@ TEST_F(SwingTrees, DrawsFromSeveralThreadsKeepTheirOwnState) {
         threads.emplace_back([&, k] {
             vqd::render_context context;
             vqd::gs_set_current_render_context(&context);
-            const uint32_t c0 = stage::SwingTreeThreadConstants().changed;
-            const uint32_t s0 = vqd::gs_thread_mesh_range_log().draws;
             for (int r = 0; r < kRounds; ++r)
                 for (uint32_t i = 0; i < g->instanceCount; ++i) {
+                    context.vs_bank_dirty = 0;
                     g->DrawOpaque(&g->instances[i]);
+                    if ((context.vs_bank_dirty & kSwayBlock) != 0) ++constants[k];
+                    context.vs_bank_dirty = 0;
                     g->DrawSort(&g->instances[i]);
+                    if ((context.vs_bank_dirty & kSwayBlock) != 0) ++constants[k], ++sorted[k];
                 }
-            constants[k] = stage::SwingTreeThreadConstants().changed - c0;
-            sorted[k] = vqd::gs_thread_mesh_range_log().draws - s0;
             alpha[k] = context.colour.color[3];
             vqd::gs_set_current_render_context(nullptr);
         });
@@ -443,6 +478,76 @@ TEST_F(SwingTrees, DrawsFromSeveralThreadsKeepTheirOwnState) {
         EXPECT_EQ(sorted[k], uint32_t(kRounds)) << k;
         EXPECT_EQ(alpha[k], 1.0f) << k;
     }
+}
+
+TEST_F(SwingTrees, DrawsLoadTheSwayAndTheNodePaletteUnshadowedAndLightOnlyWithStageLighting) {
+    vqd::render_context context;
+    vqd::render_context* previous = vqd::gs_current_render_context();
+    vqd::gs_set_current_render_context(&context);
+    CActLightManager* savedLights = g_pLightManager;
+    auto* lights = new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);  // the manager owns it
+    g_pLightManager = lights;
+    // A near-fade tree in its fade (drawn sorted) and a plain one (drawn opaque), rotated so that the node
+    // palette's transposition shows.
+    stage::CSwingTreeGroup* g = Running({{{0, 0, -1}, 0, 1, {0, 0.6f, 0, 0.8f}}, {{2, 3, -4}, 0, 0, {0.6f, 0, 0, 0.8f}}});
+    stage::CSwingTreeInstance* fading = &g->instances[0];
+    stage::CSwingTreeInstance* plain = &g->instances[1];
+    fading->fade = 0.5f;
+    plain->fade = 1.0f;
+    for (uint32_t i = 0; i < 2; ++i)
+        for (int v = 0; v < 4; ++v)
+            for (int k = 0; k < 4; ++k) g->instances[i].sway[v][k] = float(100 * i + 10 * v + k + 1);
+    auto* spy = static_cast<SpyMesh*>(g->ModelOf(plain));
+    ASSERT_NE(spy, nullptr);
+    spy->spying = true;
+    const uint32_t slot = vqd::gs_worker_slot();
+    ASSERT_LT(slot, kLightSlots);
+    struct Case {
+        bool sorted;
+        int32_t lightSet;
+        int32_t shadow;
+    };
+    const Case cases[] = {{false, 1, 1}, {false, 0, 1}, {false, 1, 0}, {true, 1, 1}, {true, 0, 1}, {true, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "sorted " << c.sorted << " lights " << c.lightSet << " shadow " << c.shadow);
+        stage::CSwingTreeInstance* t = c.sorted ? fading : plain;
+        lights->lightSet[slot] = c.lightSet;
+        lights->boundDirSet[slot] = 3;
+        StageSetShadowReceive(c.shadow);
+        std::memset(context.light.lightCache, 0x11, sizeof context.light.lightCache);  // no light bound yet
+        spy->shadowDuring.clear();
+        context.vs_bank_dirty = 0;
+        const uint32_t calcs = vqd::gs_thread_draw_record().node_matrix_calcs;
+        const uint32_t ranges = vqd::gs_thread_mesh_range_log().draws;
+        if (c.sorted) g->DrawSort(t);
+        else g->DrawOpaque(t);
+        // The four sway vectors are the tree shader's constants, their block flagged for the next draw.
+        EXPECT_NE(context.vs_bank_dirty & kSwayBlock, 0u);
+        for (int v = 0; v < 4; ++v)
+            for (int k = 0; k < 4; ++k) EXPECT_EQ(context.vs_registers[224 + v].v[k], t->sway[v][k]);
+        // The stage's directional light is bound once for the thread, and only while it has stage lighting.
+        EXPECT_EQ(lights->boundDirSet[slot], c.lightSet != 0 ? 1 : 3);
+        bool bound = false;
+        for (const vqd::render_light_cell& cell : context.light.lightCache)
+            for (int32_t w : cell.words) bound = bound || w != 0x11111111;
+        EXPECT_EQ(bound, c.lightSet != 0);
+        // The model's nodes posed under the tree's world matrix, as the skinned draw reads them.
+        EXPECT_EQ(vqd::gs_thread_draw_record().node_matrix_calcs, calcs + 1);
+        const float* palette = vqd::gs_node_scratch()[0];
+        for (int r = 0; r < 4; ++r)
+            for (int col = 0; col < 4; ++col) EXPECT_NEAR(palette[col * 4 + r], t->world[r * 4 + col], 1e-6);
+        EXPECT_EQ(vqd::gs_thread_mesh_range_log().draws, ranges);  // not the unskinned range draw
+        // No screen shadow on trees: the word is 0 for the draw and comes back with its shader flag bit.
+        if (!c.sorted) {
+            EXPECT_EQ(spy->shadowDuring, std::vector<int32_t>{0});
+            EXPECT_EQ(spy->swayDuring, t->sway[0][0]);
+        }
+        EXPECT_EQ(StageShadowReceive(), c.shadow);
+        EXPECT_EQ((context.draw_params[1] & 8u) != 0, c.shadow != 0);
+    }
+    StageSetShadowReceive(0);
+    g_pLightManager = savedLights;
+    vqd::gs_set_current_render_context(previous);
 }
 
 TEST_F(SwingTrees, ReleaseFreesEverything) {
