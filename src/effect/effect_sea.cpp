@@ -119,8 +119,7 @@ void EffectSea::ReleaseResources() {
     delete m_loader;  // a pending load is cancelled with its loader
     m_loader = nullptr;
     m_face.Unlink();
-    // The use of the sea action taken at set-up goes back with the sea, so the action ends with its users.
-    ReleaseSeaAction(m_action);
+    // The sea action stays with the stage (a later sea takes it up again); the sea only forgets it.
     m_action = nullptr;
     if (m_waterMap != nullptr) m_waterMap->Release();
     m_waterMap = nullptr;

@@ -97,19 +97,12 @@ void CActEffectSea::Draw() {
 
 CActEffectSea* AcquireSeaAction() {
     if (CActEffectSea* sea = CActEffectSea::Instance()) {
-        // A sea whose last user left this frame waits for its deferred deletion: a new user gets a new
-        // action (it takes over the id and the instance) rather than none.
-        if (sea->m_useCount != 0) {
-            ++sea->m_useCount;
-            return sea;
-        }
+        // An action on its way out (count 0, or killed and waiting for its deletion) is not handed out.
+        if (sea->m_useCount == 0 || (sea->GetFlags() & kActionFlagKilled) != 0) return nullptr;
+        ++sea->m_useCount;
+        return sea;
     }
     if (g_pActionManager == nullptr) return nullptr;
     CreateAction(kSeaActionId, GetActionById(kStageActionId));
     return CActEffectSea::Instance();
-}
-
-void ReleaseSeaAction(CActEffectSea* action) {
-    if (action == nullptr || action->m_useCount <= 0) return;
-    if (--action->m_useCount == 0) action->Kill();
 }

@@ -159,9 +159,13 @@ TEST_F(FxCloudSeaTest, TheEffectsBringTheirActions) {
     CActEffectSea* action = sea->Action();
     EXPECT_EQ(action->UseCount(), 1);
     sea->Release();
-    // The sea gives its use back: the action's last user is gone and it ends.
-    EXPECT_EQ(action->UseCount(), 0);
-    EXPECT_NE(action->GetFlags() & kActionFlagKilled, 0u);
+    // The sea only forgets the action: it stays for the next sea, which takes it up again.
+    EXPECT_EQ(CActEffectSea::Instance(), action);
+    EXPECT_EQ(action->GetFlags() & kActionFlagKilled, 0u);
+    auto* next = new LoggingSea(&log);
+    EXPECT_EQ(next->Action(), action);
+    EXPECT_EQ(action->UseCount(), 2);
+    next->Release();
 }
 
 TEST_F(FxCloudSeaTest, WithoutAnActionManagerNeitherActionIsMade) {
@@ -189,15 +193,15 @@ TEST_F(FxCloudSeaTest, TheSeaActionIsSharedAndCountsItsUsers) {
     ASSERT_NE(sea, nullptr);
     EXPECT_EQ(sea->GetParent(), nullptr);
     EXPECT_EQ(sea->UseCount(), 1);
-    // Released and asked for again in one frame: the dying action is not handed out, a new one is.
-    ReleaseSeaAction(sea);
+    // An action on its way out is not handed out: null until its deletion, then a new one.
+    sea->Kill();
+    EXPECT_EQ(AcquireSeaAction(), nullptr);
+    EXPECT_EQ(sea->UseCount(), 1);
+    manager->FlushDestroyQueue();
+    EXPECT_EQ(CActEffectSea::Instance(), nullptr);
     CActEffectSea* again = AcquireSeaAction();
     ASSERT_NE(again, nullptr);
-    EXPECT_NE(again, sea);
     EXPECT_EQ(again->UseCount(), 1);
-    EXPECT_EQ(CActEffectSea::Instance(), again);
-    manager->FlushDestroyQueue();
-    EXPECT_EQ(CActEffectSea::Instance(), again) << "the old action's deletion leaves the new one";
     EXPECT_EQ(GetActionById(kSeaActionId), again);
 }
 
