@@ -82,8 +82,10 @@ bool CActionDrawBigPicture::Ready() {
 void CActionDrawBigPicture::TakeInput(float height, float scrollStep) {
     const PadButtonState* pad = m_listener != nullptr ? m_listener->GetInputState() : nullptr;
     if (pad == nullptr) return;
-    // The stick scrolls at its own speed; the direction pad at the fixed step.
-    if (pad->left_y != 0.0f) scrollStep = 10.0f * std::fabs(pad->left_y);
+    // The stick scrolls at its own speed while this reader holds the left stick's Y axis (axis claim bit 1);
+    // otherwise, and with the stick at rest, the directions scroll at the fixed step.
+    const bool stickY = pad->reader != nullptr && (pad->reader->axes & kBigPictureStickYClaim) != 0;
+    if (stickY && pad->left_y != 0.0f) scrollStep = 10.0f * std::fabs(pad->left_y);
     if (PadTestButtons(pad, 1u << CancelButtonIndex) != 0) {
         if ((m_state & kBigPictureFadingIn) == 0) m_state |= kBigPictureFadingOut;
     } else if (PadTestButtons(pad, 1u << ConfirmButtonIndex) != 0) {

@@ -28,6 +28,7 @@ constexpr uint32_t kBigPictureScrollDown = 0x20000000;
 constexpr uint32_t kBigPictureScrollUp = 0x10000000;
 constexpr int32_t kBigPictureRepeatDelay = 30;
 constexpr int32_t kBigPictureRepeatInterval = 2;
+constexpr uint32_t kBigPictureStickYClaim = 1u << 1;  // the reader's claim on the left stick's Y axis
 
 constexpr float kBigPictureX = 640.0f;
 constexpr float kBigPictureTop = 54.000004f;   // the scroll's upper bound

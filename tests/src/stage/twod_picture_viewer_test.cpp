@@ -18,6 +18,7 @@
 #include "src/file/file_texture.h"
 #include "src/input_device_manager.h"
 #include "src/msg/talk_state.h"
+#include "src/sixaxis_slot.h"
 #include "src/stage/picture_viewer.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/drawn_quads.h"
@@ -220,6 +221,45 @@ TEST_F(PictureViewer, APictureThatFailsToLoadEndsTheViewerAndRestoresTheMessages
         EXPECT_EQ(msgPlay.active, 1);
         EXPECT_EQ(msgPlay.visible, 1);
     }
+}
+
+// A screen above the viewer that takes the left stick's Y axis for itself.
+class StickYTaker : public CSIXAXISListener {
+public:
+    void SetupMasks() override {
+        if (m_slot != nullptr && m_slot->GetKind() == 1)
+            if (InputClaimPair* shared = static_cast<CSIXAXISSlot*>(m_slot)->m_state.claim) shared->axes &= ~2u;
+    }
+};
+
+TEST_F(PictureViewer, TheStickScrollsAtItsOwnSpeedOnlyWhileTheViewerHoldsItsYAxis) {
+    CActionDrawBigPicture* v = Open("news_a");
+    ASSERT_NE(v, nullptr);
+    Frames(v, 32);
+    Frame(v, Confirm());
+    Frames(v, 40);
+    ASSERT_EQ(v->m_state, kBigPictureZoomed);
+    const float buttonStep = 2.0f * 1224.0f / 60.0f;
+    struct Case {
+        bool taken;  // a screen above claims the stick's Y axis
+        float stick;
+        float step;
+    };
+    const Case cases[] = {{false, 0.9f, 9.0f}, {false, -0.5f, 5.0f}, {false, 0.0f, buttonStep}, {true, 0.9f, buttonStep}};
+    StickYTaker* taker = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "taken " << c.taken << " stick " << c.stick);
+        if (c.taken && taker == nullptr) {
+            taker = new StickYTaker;  // the slot deletes it with itself
+            CActInputDeviceManager::AttachListener(0, taker, 0);
+        }
+        v->m_y = kBigPictureTop;
+        pads[0].left_y = c.stick;
+        Frame(v, kBigPictureScrollDown);
+        EXPECT_FLOAT_EQ(v->m_y, kBigPictureTop - c.step);
+        Frame(v);  // released: the next press is a new one
+    }
+    pads[0].left_y = 0.0f;
 }
 
 }  // namespace twod_picture
