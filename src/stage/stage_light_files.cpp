@@ -6,6 +6,7 @@
 #include "engine/base/heap.h"
 #include "src/file/file_base.h"
 #include "src/light_manager/light_manager.h"
+#include "src/stage/stage_names.h"
 #include "src/stage/stage_sh_grid.h"
 
 namespace stage {
@@ -13,7 +14,6 @@ namespace stage {
 namespace {
 namespace stage_light_files {
 
-constexpr const char* kTimeFolders[] = {"all", "day", "eve", "ngt", "spe"};
 constexpr const char* kExtensions[] = {".dlb", ".plb", ".lsc", ".clb"};
 
 class ManagerReceiver final : public IStageLightReceiver {
@@ -56,15 +56,9 @@ bool StageLightFileName(const char* path, StageLightFileKind kind, char* out, si
     if (out == nullptr || size == 0) return false;
     out[0] = '\0';
     if (path == nullptr || uint32_t(kind) > kLightClb) return false;
-    const char* folder = "";
-    for (const char* candidate : stage_light_files::kTimeFolders) {
-        char probe[8];
-        std::snprintf(probe, sizeof probe, "/%s/", candidate);
-        if (std::strstr(path, probe) != nullptr) {
-            folder = std::strcmp(candidate, "all") == 0 ? "" : candidate;
-            break;
-        }
-    }
+    // The lights of an "all" folder serve every time of day: their names carry no folder.
+    const char* word = FindTimeWordInPath(path);
+    const char* folder = word != nullptr && std::strcmp(word, "all") != 0 ? word : "";
     const char* slash = std::strrchr(path, '/');
     const char* file = slash != nullptr ? slash + 1 : path;
     const char* dot = std::strrchr(file, '.');

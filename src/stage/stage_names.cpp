@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/base/path.h"
+#include "src/file/file_base.h"
 
 namespace stage {
 
@@ -104,9 +105,11 @@ const char* FindTimeWordInPath(const char* path) {
     return nullptr;
 }
 
-bool BuildTimeFolderFileName(char* out, size_t size, const char* loadedPath, const char* suffix) {
+bool BuildTimeFolderFileName(char* out, size_t size, const CFileBase* file, const char* suffix) {
     if (out == nullptr || size == 0) return false;
     out[0] = '\0';
+    if (file == nullptr) return false;
+    const char* loadedPath = file->LoadPath();
     const char* word = FindTimeWordInPath(loadedPath);
     if (word == nullptr) return false;
     char name[vqd::kPathChars];

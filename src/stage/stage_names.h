@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class CFileBase;
+
 namespace stage {
 
 constexpr int32_t kStageCount = 152;
@@ -20,10 +22,10 @@ const char* TimeWordOfTime(int32_t timeOfDay);
 // The first of "all", "day", "eve", "ngt", "spe" enclosed in slashes in the path; null when none.
 const char* FindTimeWordInPath(const char* path);
 
-// A data file's name beside it in its time folder: "all/" when the path's time word is "all", then the
-// file name without its extension and the suffix. False (out empty) when the path has no time folder or the
-// result does not fit.
-bool BuildTimeFolderFileName(char* out, size_t size, const char* loadedPath, const char* suffix);
+// A data file's name beside it in its time folder, from the path the file was read from (its second path
+// when set): "all/" when that path's time word is "all", then the file name without its extension and the
+// suffix. False (out empty) without a file, when the path has no time folder or the result does not fit.
+bool BuildTimeFolderFileName(char* out, size_t size, const CFileBase* file, const char* suffix);
 
 // Area id from an area directory ("PREP/" -2, "ARCMN/" -1, "AR12/" 12); -3 for any other name.
 int32_t AreaIdFromDir(const char* areaDir);

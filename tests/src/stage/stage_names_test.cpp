@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+
+#include "src/file/file_base.h"
 
 namespace {
 
@@ -69,15 +72,33 @@ TEST(StageNames, TimeWordsAndTimeFolderNames) {
     EXPECT_STREQ(stage::FindTimeWordInPath("st/ngt/all/x.bin"), "all");  // table order, not path order
     EXPECT_EQ(stage::FindTimeWordInPath("st/daylight/x.bin"), nullptr);
     EXPECT_EQ(stage::FindTimeWordInPath(nullptr), nullptr);
-    char out[64];
-    ASSERT_TRUE(stage::BuildTimeFolderFileName(out, sizeof out, "data/st/all/light.bin", ".lad"));
-    EXPECT_STREQ(out, "all/light.lad");
-    ASSERT_TRUE(stage::BuildTimeFolderFileName(out, sizeof out, "data/st/eve/light.bin", ".lad"));
-    EXPECT_STREQ(out, "light.lad");
-    EXPECT_FALSE(stage::BuildTimeFolderFileName(out, sizeof out, "data/st/light.bin", ".lad"));
-    EXPECT_STREQ(out, "");
+    // The name comes from the path the file was read from: its second path when it has one.
+    struct Row {
+        const char* path;
+        const char* second;
+        bool ok;
+        const char* want;
+    };
+    const Row rows[] = {
+        {"data/st/all/light.bin", "", true, "all/light.lad"},
+        {"data/st/eve/light.bin", "", true, "light.lad"},
+        {"data/st/eve/light.bin", "data/st/all/light_hires.bin", true, "all/light_hires.lad"},
+        {"data/st/all/light.bin", "data/st/ngt/light_hires.bin", true, "light_hires.lad"},
+        {"data/st/light.bin", "", false, ""},  // no time folder
+    };
+    for (const Row& r : rows) {
+        CFileBase file(nullptr, 4, 0, 0);
+        std::snprintf(file.path, sizeof file.path, "%s", r.path);
+        std::snprintf(file.hiresPath, sizeof file.hiresPath, "%s", r.second);
+        char out[64] = "x";
+        EXPECT_EQ(stage::BuildTimeFolderFileName(out, sizeof out, &file, ".lad"), r.ok) << r.path << r.second;
+        EXPECT_STREQ(out, r.want) << r.path << r.second;
+    }
+    CFileBase file(nullptr, 4, 0, 0);
+    std::snprintf(file.path, sizeof file.path, "%s", "data/all/light.bin");
     char tiny[6];
-    EXPECT_FALSE(stage::BuildTimeFolderFileName(tiny, sizeof tiny, "data/all/light.bin", ".lad"));
+    EXPECT_FALSE(stage::BuildTimeFolderFileName(tiny, sizeof tiny, &file, ".lad"));
+    EXPECT_FALSE(stage::BuildTimeFolderFileName(tiny, sizeof tiny, nullptr, ".lad"));
 }
 
 }  // namespace
