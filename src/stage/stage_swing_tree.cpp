@@ -9,10 +9,12 @@
 #include "engine/base/heap.h"
 #include "engine/gs/constant_groups.h"
 #include "engine/gs/gs_model_draw.h"
+#include "engine/gs/gs_render.h"
 #include "engine/gs/material_blocks.h"
 #include "engine/gs/model_draw.h"
 #include "engine/gs/model_palette.h"
 #include "engine/gs/render_context.h"
+#include "engine/model/material_state.h"
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_thread.h"
 #include "engine/model/model_instance.h"
@@ -449,7 +451,21 @@ void CSwingTreeGroup::DrawOpaque(const CSwingTreeInstance* inst) {
     const float (*matrices)[16] = SwingTreeNodeMatrices(mesh->model, inst->world);
     if (matrices == nullptr) return;
     SwingTreeShadowOff shadowOff;
-    mesh->Draw(0x11u, 0, 0, matrices, 0, mesh->MaterialCount());
+    // Opaque, with the mode field back to 0.
+    vqd::gs_set_blend_mode(0);
+    vqd::gs_mesh_set_blend(0);
+    vqd::gs_mesh_set_depth(0);
+    const vqd::cgs_model* model = mesh->model;
+    if (mesh->materialMasks == nullptr) return;
+    for (uint32_t m = 0; m < mesh->MaterialCount(); ++m) {
+        if ((mesh->materialMasks[m] & 0x11u) == 0) continue;
+        const vqd::cgs_model_part& part = model->parts[m];
+        MeshApplyNodeMaterial(mesh, &part);
+        for (uint32_t k = 0; k < part.mesh_count && uint32_t(part.first_mesh) + k < mesh->SectionCount(); ++k) {
+            const vqd::cgs_model_mesh* section = &model->meshes[part.first_mesh + k];
+            if (mesh->SetSectionMatrices(section, matrices)) mesh->DrawSection(section);
+        }
+    }
 }
 
 void CSwingTreeGroup::DrawSort(const CSwingTreeInstance* inst) {

@@ -25,18 +25,20 @@
 namespace {
 namespace ranges_trees {
 
-// A tree mesh that notes the thread's shadow-receive word and the sway constants it is drawn under.
+// A tree mesh whose materials have the opaque bits; it notes the thread's shadow-receive word and the sway
+// constants its materials are applied under.
 struct SpyMesh : CMesh {
-    SpyMesh() : CMesh(static_cast<vqd::cgs_model*>(nullptr)) {}
-    void Draw(uint32_t passMask, int32_t depthMode, int32_t blendMode, const float (*matrices)[16], uint32_t first,
-              uint32_t end) override {
+    SpyMesh() : CMesh(static_cast<vqd::cgs_model*>(nullptr)) { materialMasks = masks; }
+    ~SpyMesh() override { materialMasks = nullptr; }
+    void OnMaterialBegin(const vqd::cgs_model_part* material) override {
         if (spying) {  // only the test that reads the notes draws with them on (other tests draw from threads)
             shadowDuring.push_back(StageShadowReceive());
             const vqd::render_context* c = vqd::gs_current_render_context();
             swayDuring = c != nullptr ? c->vs_registers[224].v[0] : -1.0f;
         }
-        CMesh::Draw(passMask, depthMode, blendMode, matrices, first, end);
+        CMesh::OnMaterialBegin(material);
     }
+    uint16_t masks[1] = {0x11};
     bool spying = false;
     std::vector<int32_t> shadowDuring;
     float swayDuring = 0.0f;
@@ -126,6 +128,17 @@ protected:
         model.nodes = &node;
         model.node_count = model.bone_count = 1;
         model.bone_flags = &nodeFlags;
+        // One material with one section on that node.
+        part = vqd::cgs_model_part{};
+        part.mesh_count = 1;
+        section = vqd::cgs_model_mesh{};
+        section.vertex_buffer = 0xFFFF;
+        section.index_count = 3;
+        section.model = &model;
+        model.parts = &part;
+        model.part_count = 1;
+        model.meshes = &section;
+        model.mesh_count = 1;
         trees = std::make_unique<stage::CSwingTreeManager>(stage);
     }
     void TearDown() override {
@@ -158,6 +171,8 @@ protected:
     vqd::cgs_model model{};
     vqd::cgs_model_node node{};
     uint8_t nodeFlags = 3;
+    vqd::cgs_model_part part{};
+    vqd::cgs_model_mesh section{};
     std::unique_ptr<stage::CSwingTreeManager> trees;
     std::vector<std::unique_ptr<stage::CFileSwingTree>> files;
 };
@@ -518,6 +533,7 @@ TEST_F(SwingTrees, DrawsLoadTheSwayAndTheNodePaletteUnshadowedAndLightOnlyWithSt
         spy->shadowDuring.clear();
         context.vs_bank_dirty = 0;
         const uint32_t calcs = vqd::gs_thread_draw_record().node_matrix_calcs;
+        const uint32_t sections = vqd::gs_thread_draw_record().draws;
         const uint32_t ranges = vqd::gs_thread_mesh_range_log().draws;
         if (c.sorted) g->DrawSort(t);
         else g->DrawOpaque(t);
@@ -537,9 +553,11 @@ TEST_F(SwingTrees, DrawsLoadTheSwayAndTheNodePaletteUnshadowedAndLightOnlyWithSt
         for (int r = 0; r < 4; ++r)
             for (int col = 0; col < 4; ++col) EXPECT_NEAR(palette[col * 4 + r], t->world[r * 4 + col], 1e-6);
         EXPECT_EQ(vqd::gs_thread_mesh_range_log().draws, ranges);  // not the unskinned range draw
-        // No screen shadow on trees: the word is 0 for the draw and comes back with its shader flag bit.
+        // No screen shadow on trees: the word is 0 for the draw and comes back with its shader flag bit. The
+        // opaque draw applies each opaque material before its sections.
         if (!c.sorted) {
             EXPECT_EQ(spy->shadowDuring, std::vector<int32_t>{0});
+            EXPECT_EQ(vqd::gs_thread_draw_record().draws, sections + 1);
             EXPECT_EQ(spy->swayDuring, t->sway[0][0]);
         }
         EXPECT_EQ(StageShadowReceive(), c.shadow);
