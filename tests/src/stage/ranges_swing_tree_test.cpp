@@ -504,7 +504,8 @@ TEST_F(SwingTrees, DrawsLoadTheSwayAndTheNodePaletteUnshadowedAndLightOnlyWithSt
     g_pLightManager = lights;
     // A near-fade tree in its fade (drawn sorted) and a plain one (drawn opaque), rotated so that the node
     // palette's transposition shows.
-    stage::CSwingTreeGroup* g = Running({{{0, 0, -1}, 0, 1, {0, 0.6f, 0, 0.8f}}, {{2, 3, -4}, 0, 0, {0.6f, 0, 0, 0.8f}}});
+    stage::CSwingTreeGroup* g =
+        Running({{{0, 0, -1}, 0, 1, {0, 0.6f, 0, 0.8f}}, {{2, 3, -4}, 0, 0, {0.6f, 0, 0, 0.8f}}});
     stage::CSwingTreeInstance* fading = &g->instances[0];
     stage::CSwingTreeInstance* plain = &g->instances[1];
     fading->fade = 0.5f;

@@ -245,7 +245,8 @@ TEST_F(PictureViewer, TheStickScrollsAtItsOwnSpeedOnlyWhileTheViewerHoldsItsYAxi
         float stick;
         float step;
     };
-    const Case cases[] = {{false, 0.9f, 9.0f}, {false, -0.5f, 5.0f}, {false, 0.0f, buttonStep}, {true, 0.9f, buttonStep}};
+    const Case cases[] = {
+        {false, 0.9f, 9.0f}, {false, -0.5f, 5.0f}, {false, 0.0f, buttonStep}, {true, 0.9f, buttonStep}};
     StickYTaker* taker = nullptr;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "taken " << c.taken << " stick " << c.stick);
