@@ -123,6 +123,14 @@ ct::segment CharactorShapeCylinder::TestCapsule() const {
     return ct::make_segment(vqd::zero_w(body->position - up), vqd::zero_w(body->position + up), radius());
 }
 
+// The box body's bounds where it is now: its swept bounds also cover the pose one frame ahead, which would
+// report a moving character's touches a frame early.
+void CharactorShapeCylinder::body_world_bounds(vec4* centre, vec4* half) const {
+    const auto* box = static_cast<const vqd::cphys_rigid_box*>(body);
+    *centre = vqd::zero_w(body->position);
+    *half = vqd::zero_w(box->world_half);
+}
+
 uint8_t CharactorShapeCylinder::TouchesSphere(const ct::sphere& s) const {
     if (body_is_capsule) {
         const ct::segment c = TestCapsule();
@@ -130,7 +138,7 @@ uint8_t CharactorShapeCylinder::TouchesSphere(const ct::sphere& s) const {
         return ct::distance_sq(ct::closest_point_segment(s.centre, c), s.centre) <= sum * sum ? 1 : 0;
     }
     vec4 centre{}, half{};
-    body->swept_bounds(&centre, &half);
+    body_world_bounds(&centre, &half);
     float d = 0.0f;
     for (int i = 0; i < 3; ++i) {
         const float lo = centre[i] - half[i], hi = centre[i] + half[i];
@@ -143,7 +151,7 @@ uint8_t CharactorShapeCylinder::TouchesSphere(const ct::sphere& s) const {
 uint8_t CharactorShapeCylinder::TouchesBox(const ct::aabox& b) const {
     if (body_is_capsule) return ct::test_capsule_aabb(b, TestCapsule());
     vec4 centre{}, half{};
-    body->swept_bounds(&centre, &half);
+    body_world_bounds(&centre, &half);
     for (int i = 0; i < 3; ++i)
         if (std::fabs(centre[i] - b.centre[i]) > half[i] + b.half[i]) return 0;
     return 1;

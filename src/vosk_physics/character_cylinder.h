@@ -58,6 +58,8 @@ private:
     // Bottom and top moved so that the bottom is at `bottom` (fourth lanes kept).
     void move_axis_to(const vec4& bottom);
     ct::moving_sphere moving_sphere() const;
+    // The box body's world axis-aligned bounds (box body only).
+    void body_world_bounds(vec4* centre, vec4* half) const;
 };
 
 CharactorShapeCylinder* CreateCharactorShapeCylinder(const vec4& position, float height, float radius,

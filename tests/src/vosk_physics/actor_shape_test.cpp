@@ -383,6 +383,33 @@ TEST_F(ShapeTest, PreciseTests) {
     EXPECT_EQ(cx.shape->TouchesSphere(ct::sphere{vec4{child.x, child.y + 3, child.z, 0.05f}}), 0);
 }
 
+// A mesh child whose vertices are not centred on its own origin: its hull is re-centred on the centroid when
+// the complex is finished, and the precise tests must still find its faces where the description put them.
+TEST_F(ShapeTest, AComplexsOffCentreMeshChildIsTestedWhereItsFacesAre) {
+    std::vector<zelk_test::Vec3> v;
+    for (int i = 0; i < 8; ++i) v.push_back({(i & 1) ? 3.0f : 2.0f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f});
+    const DescBytes mesh = zelk_test::desc_convex({0, 0, 0}, v,
+                                                  {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}},
+                                                  3.1f);
+    const DescBytes desc = zelk_test::desc_complex({zelk_test::desc_sphere({0, 0, 0}, 0.3f), mesh});
+    Created cx = create(desc);
+    ASSERT_EQ(cx.shape->Kind(), ops::ShapeKind::Complex);
+    cx.shape->SetPose(vec4{4, 1, -2, 0}, vec4{}, vec4{0, 0, 0, 1}, 0);
+    // The description's origin in the world: where its sphere child (centred on that origin) is.
+    const vec4 o = rigid(cx.shape)->children[0]->world_position;
+    struct Case {
+        float x;  // probe centre, along x from the description's origin
+        uint8_t touches;
+    };
+    // The mesh spans x 2 to 3; 4.5 to 5.5 is where it would be one centroid further on.
+    const Case cases[] = {{3.05f, 1}, {1.95f, 1}, {2.5f, 0}, {3.3f, 0}, {5.45f, 0}, {4.55f, 0}};
+    for (const Case& c : cases) {
+        const vec4 at{o.x + c.x, o.y, o.z, 0};
+        EXPECT_EQ(cx.shape->TouchesSphere(ct::sphere{ct::with_w(at, 0.1f)}), c.touches) << c.x;
+        EXPECT_EQ(cx.shape->TouchesBox(ct::aabox{ct::with_w(at, 0.2f), vec4{0.1f, 0.1f, 0.1f, 0}}), c.touches) << c.x;
+    }
+}
+
 TEST_F(ShapeTest, CharacterCylinderLayout) {
     ops::CharactorShapeCylinder* c = ops::CreateCharactorShapeCylinder(vec4{1, 10, 2, 0}, 2.0f, 0.35f, 0.0f, -0.37f, 1);
     ASSERT_NE(c, nullptr);
@@ -407,6 +434,36 @@ TEST_F(ShapeTest, CharacterCylinderLayout) {
     c->Disable();
     c->Enable();
     EXPECT_NEAR(c->body->position.y, c->axis_bottom.y + c->body_height, 1e-5f);
+}
+
+// A walking box-bodied character answers the precise tests from where its body is, not from where its
+// submitted motion will take it by the end of the frame.
+TEST_F(ShapeTest, AMovingBoxBodiedCharacterTouchesOnlyAtItsBody) {
+    ops::CharactorShapeCylinder* c = ops::CreateCharactorShapeCylinder(vec4{0, 0, 0, 0}, 2.0f, 0.35f, 0.0f, -0.37f, 0);
+    ASSERT_NE(c, nullptr);
+    c->SetPose(vec4{0, 0.35f, 0, 0}, vec4{0.5f, 0, 0, 0}, vec4{0, 0, 0, 1}, 0);  // half a metre a frame along +x
+    ops::PhysicsWorld w;
+    vqd::cphys_shape* items[1];
+    w.bodies.items = items;
+    w.bodies.capacity = 1;
+    vqd::cphys_contact contacts[1];
+    w.contacts.entries = contacts;
+    w.contacts.capacity = 1;
+    ASSERT_EQ(w.scene.init(&w.bodies, nullptr, nullptr, &w.contacts), 0);
+    ASSERT_EQ(c->Submit(&w.scene), 1);
+    ASSERT_GT(c->body->velocity.x, 0.0f);
+    const vec4 b = c->body->position;
+    const float face = 0.35f / 1.4142135f;  // the box body's half width
+    struct Case {
+        float x;  // how far beyond the body's +x face the probe sphere's centre and the probe box's near side are
+        uint8_t sphere, box;
+    };
+    const Case cases[] = {{-0.05f, 1, 1}, {0.05f, 1, 0}, {0.15f, 0, 0}, {0.4f, 0, 0}};
+    for (const Case& k : cases) {
+        const float at = b.x + face + k.x;
+        EXPECT_EQ(c->TouchesSphere(ct::sphere{vec4{at, b.y, b.z, 0.1f}}), k.sphere) << k.x;
+        EXPECT_EQ(c->TouchesBox(ct::aabox{vec4{at + 0.1f, b.y, b.z, 0.2f}, vec4{0.1f, 0.1f, 0.1f, 0}}), k.box) << k.x;
+    }
 }
 
 TEST_F(ShapeTest, CharactersOnDifferentFloorsNeverCollide) {
