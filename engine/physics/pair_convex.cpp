@@ -315,7 +315,9 @@ int collide_convex_capsule(cphys_contact& work, cphys_shape* a, const void* ga, 
         vec4 v[4];
         if (hull_face_vertices(hull, f, v) == 0) continue;
         const vec4 mf = hull_face_normal(hull.faces[f]);
-        // A face within 2^-16 of parallel to the axis tests both ends.
+        // A face parallel to the axis tests both ends. Parallel is taken within 2^-16: an axis turned onto a
+        // face through a quaternion is off by rounding (a quarter turn leaves about 6e-8), and an exact test would
+        // then give a capsule lying on the face one end contact instead of two, so it would tip over its end.
         const float ma = dot(mf, ax);
         if (ma >= -kPhysTiny) {
             const float h = dot(mf, e1 - v[0]);
