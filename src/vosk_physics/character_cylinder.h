@@ -46,7 +46,7 @@ public:
     vec4 axis_bottom{};     // lower hemisphere centre, radius in w
     vec4 axis_direction{};  // unit bottom -> top
     vec4 axis_top{};        // upper hemisphere centre, axis length in w
-    vec4 char_motion{};     // pending motion of this frame, ground offset in w
+    vec4 motion{};          // pending motion of this frame, ground offset in w
     float foot_offset = 0.0f;
     vqd::cphys_rigid_dynamic* body = nullptr;
     float body_height = 0.0f;
@@ -54,7 +54,7 @@ public:
 
 private:
     float radius() const { return axis_bottom.w; }
-    float ground_offset() const { return char_motion.w; }
+    float ground_offset() const { return motion.w; }
     // Bottom and top moved so that the bottom is at `bottom` (fourth lanes kept).
     void move_axis_to(const vec4& bottom);
     ct::moving_sphere moving_sphere() const;
