@@ -114,7 +114,7 @@ bool complex_touches(const Query& q, const RigidActorShape& s) {
             uint32_t vc = 0, fb = 0;
             float verts[48];
             uint8_t faces[64];
-            BuildCylinderHull(&vc, verts, &fb, faces, sub.f32(48), sub.f32(44), sub.quat_at(64));
+            BuildCylinderHullQuads(&vc, verts, &fb, faces, sub.f32(48), sub.f32(44), sub.quat_at(64));
             for (uint32_t f = 0; f < fb / 4 && !hit; ++f) {
                 const uint8_t* idx = faces + 4 * f;
                 const int count = idx[3] == 255 ? 3 : 4;
