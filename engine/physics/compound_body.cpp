@@ -395,7 +395,10 @@ int32_t cphys_rigid_complex::finish() {
     for (uint32_t i = 0; i < n; ++i) {
         cphys_child_shape& c = *children[i];
         if (c.kind == kShapeConvex) {
-            c.local_position = zero_w(c.local_position + c.convex.centre);
+            // The hull centre lies in the child's own frame: turned by the child's orientation it moves the
+            // child's origin onto the centroid, so a turned off-centre mesh stays where it was placed.
+            const ct::rotation3 turn = ct::rotation_from_quat(c.local_orientation);
+            c.local_position = zero_w(c.local_position + ct::rotate(turn, zero_w(c.convex.centre)));
             c.convex.centre = vec4{0, 0, 0, c.convex.centre.w};
         }
         thick += c.thickness;

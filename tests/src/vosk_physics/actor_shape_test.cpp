@@ -384,29 +384,41 @@ TEST_F(ShapeTest, PreciseTests) {
 }
 
 // A mesh child whose vertices are not centred on its own origin: its hull is re-centred on the centroid when
-// the complex is finished, and the precise tests must still find its faces where the description put them.
+// the complex is finished, and the precise tests must still find its faces where the description put them,
+// turned by the mesh's own rotation or not.
 TEST_F(ShapeTest, AComplexsOffCentreMeshChildIsTestedWhereItsFacesAre) {
     std::vector<zelk_test::Vec3> v;
     for (int i = 0; i < 8; ++i) v.push_back({(i & 1) ? 3.0f : 2.0f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f});
-    const DescBytes mesh = zelk_test::desc_convex({0, 0, 0}, v,
-                                                  {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}},
-                                                  3.1f);
-    const DescBytes desc = zelk_test::desc_complex({zelk_test::desc_sphere({0, 0, 0}, 0.3f), mesh});
-    Created cx = create(desc);
-    ASSERT_EQ(cx.shape->Kind(), ops::ShapeKind::Complex);
-    cx.shape->SetPose(vec4{4, 1, -2, 0}, vec4{}, vec4{0, 0, 0, 1}, 0);
-    // The description's origin in the world: where its sphere child (centred on that origin) is.
-    const vec4 o = rigid(cx.shape)->children[0]->world_position;
-    struct Case {
-        float x;  // probe centre, along x from the description's origin
+    const std::vector<std::array<uint8_t, 4>> faces = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
+                                                       {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+    const float s = std::sqrt(0.5f);
+    struct Turn {
+        zelk_test::Quat rotation;
+        vec4 along;  // where the mesh's local +x points
+    };
+    // A quarter turn about y takes +x to -z.
+    const Turn turns[] = {{{0, 0, 0, 1}, vec4{1, 0, 0, 0}}, {{0, s, 0, s}, vec4{0, 0, -1, 0}}};
+    struct Probe {
+        float x;  // probe centre, along the mesh's +x from the description's origin
         uint8_t touches;
     };
-    // The mesh spans x 2 to 3; 4.5 to 5.5 is where it would be one centroid further on.
-    const Case cases[] = {{3.05f, 1}, {1.95f, 1}, {2.5f, 0}, {3.3f, 0}, {5.45f, 0}, {4.55f, 0}};
-    for (const Case& c : cases) {
-        const vec4 at{o.x + c.x, o.y, o.z, 0};
-        EXPECT_EQ(cx.shape->TouchesSphere(ct::sphere{ct::with_w(at, 0.1f)}), c.touches) << c.x;
-        EXPECT_EQ(cx.shape->TouchesBox(ct::aabox{ct::with_w(at, 0.2f), vec4{0.1f, 0.1f, 0.1f, 0}}), c.touches) << c.x;
+    // The mesh spans 2 to 3; 4.5 to 5.5 is where it would be one centroid further on.
+    const Probe probes[] = {{3.05f, 1}, {1.95f, 1}, {2.5f, 0}, {3.3f, 0}, {5.45f, 0}, {4.55f, 0}};
+    for (const Turn& t : turns) {
+        const DescBytes desc = zelk_test::desc_complex(
+            {zelk_test::desc_sphere({0, 0, 0}, 0.3f), zelk_test::desc_convex({0, 0, 0}, v, faces, 3.1f, t.rotation)});
+        Created cx = create(desc);
+        ASSERT_EQ(cx.shape->Kind(), ops::ShapeKind::Complex);
+        cx.shape->SetPose(vec4{4, 1, -2, 0}, vec4{}, vec4{0, 0, 0, 1}, 0);
+        // The description's origin in the world: where its sphere child (centred on that origin) is.
+        const vec4 o = rigid(cx.shape)->children[0]->world_position;
+        for (const Probe& p : probes) {
+            const vec4 at = vqd::zero_w(o + t.along * p.x);
+            EXPECT_EQ(cx.shape->TouchesSphere(ct::sphere{ct::with_w(at, 0.1f)}), p.touches) << t.along.z << "/" << p.x;
+            EXPECT_EQ(cx.shape->TouchesBox(ct::aabox{ct::with_w(at, 0.2f), vec4{0.1f, 0.1f, 0.1f, 0}}), p.touches)
+                << t.along.z << "/" << p.x;
+        }
+        ops::DestroyActorShape(cx.shape);
     }
 }
 
