@@ -266,7 +266,7 @@ int collide_convex_capsule(cphys_contact& work, cphys_shape* a, const void* ga, 
     if (pair_rejected(ca, hull.centre.w, hull.box_centre, hull.box_half, cb, cap.centre.w, cb, cap.world_half)) return 0;
     const vec4 d = cb - ca;
     const vec4 ax = zero_w(cap.axis);
-    const float r = cap.radius, hl = cap.half_length, len = 2.0f * hl;
+    const float r = cap.capsule_dims.x, hl = cap.capsule_dims.z, len = 2.0f * hl;
     const float dlen = length3(d);
     const vec4 e = d * (1.0f / dlen);
     if (hull_extent_along(hull, e) + std::fabs(hl * dot(ax, e)) + r < dlen) return 0;

@@ -429,7 +429,7 @@ TEST_F(ShapeTest, CharacterCylinderLayout) {
     EXPECT_NEAR(c->axis_top.w, 1.3f, 1e-5f);
     EXPECT_NEAR(c->body_height, 0.4f, 1e-6f);
     auto* cap = static_cast<vqd::cphys_rigid_capsule*>(c->body);
-    EXPECT_NEAR(cap->half_length * 2.0f, 0.65f, 1e-5f);
+    EXPECT_NEAR(cap->capsule_dims.y, 0.65f, 1e-5f);
     EXPECT_NEAR(c->body->position.y - c->axis_bottom.y, 0.4f, 1e-5f);
     EXPECT_EQ(c->actor_type, 1u);
     EXPECT_TRUE(c->body->flags & vqd::kBodyKinematic);
