@@ -478,6 +478,41 @@ TEST_F(ShapeTest, AMovingBoxBodiedCharacterTouchesOnlyAtItsBody) {
     }
 }
 
+// A character against a still sphere: standing still it only reports an overlap at its own centre; walking
+// it sweeps its lower sphere along its motion.
+TEST_F(ShapeTest, ACharacterSweepsItsLowerSphereAgainstAStillOne) {
+    struct Case {
+        bool still;
+        float sphere_x;  // sphere of radius 0.2 level with the character's lower sphere
+        int result;
+        float point_x, t;
+    };
+    const Case cases[] = {
+        {true, 0.5f, 2, 0.0f, 0.0f},    // overlapping where it stands
+        {true, 0.6f, 0, 0.0f, 0.0f},    // apart, and it does not move
+        {false, 1.0f, 1, 0.45f, 0.45f}, // meets the sphere 0.45 into its motion of 1
+        {false, 1.6f, 0, 0.0f, 0.0f},   // the motion stops short
+    };
+    for (const Case& c : cases) {
+        ops::CharactorShapeCylinder* ch = ops::CreateCharactorShapeCylinder(vec4{0, 0, 0, 0}, 2.0f, 0.35f, 0, -0.37f, 1);
+        ASSERT_NE(ch, nullptr);
+        ch->SetCharacterMotion(vec4{c.still ? 0.0f : 1.0f, 0, 0, 0});
+        if (c.still) ch->state |= Grue3Physics::kStateStill;
+        const float y = ch->axis_bottom.y;
+        vec4 p{}, q{}, n{};
+        float t = -1.0f;
+        ASSERT_EQ(ch->SweepAgainstStill(&p, &q, &n, &t, ct::sphere{vec4{c.sphere_x, y, 0, 0.2f}}), c.result) << c.sphere_x;
+        if (c.result != 0) {
+            EXPECT_NEAR(p.x, c.point_x, 1e-4f) << c.sphere_x;
+            EXPECT_NEAR(p.y, y, 1e-5f) << c.sphere_x;
+            EXPECT_NEAR(t, c.t, 1e-4f) << c.sphere_x;
+            EXPECT_FLOAT_EQ(q.x, c.sphere_x);
+            EXPECT_NEAR(n.x, -1.0f, 1e-5f) << c.sphere_x;  // from the sphere towards the character
+        }
+        ops::DestroyActorShape(ch);
+    }
+}
+
 TEST_F(ShapeTest, CharactersOnDifferentFloorsNeverCollide) {
     ops::CharactorShapeCylinder* a = ops::CreateCharactorShapeCylinder(vec4{0, 0, 0, 0}, 2.0f, 0.35f, 0, -0.37f, 1);
     ops::CharactorShapeCylinder* b = ops::CreateCharactorShapeCylinder(vec4{0.1f, 5, 0, 0}, 2.0f, 0.35f, 0, -0.37f, 1);
