@@ -61,7 +61,7 @@ mat3 own_tensor(const cphys_child_shape& c) {
             break;
         }
         case kShapeCapsule: {
-            const vec4 i = phys::capsule_inertia(c.capsule.radius, c.capsule.half_length * 2.0f, m);
+            const vec4 i = phys::capsule_inertia(c.capsule.capsule_dims.x, c.capsule.capsule_dims.z * 2.0f, m);
             t.row[0].x = i.x, t.row[1].y = i.y, t.row[2].z = i.z;
             break;
         }
@@ -90,9 +90,9 @@ void child_box(const cphys_child_shape& c, const vec4& at, const ct::rotation3& 
         case kShapeBox: h = abs_rotated(r, c.box.half); break;
         case kShapeCapsule: {
             const vec4 a{r.row[0].y, r.row[1].y, r.row[2].y, 0};
-            h = vec4{std::fabs(a.x) * c.capsule.half_length + c.capsule.radius,
-                     std::fabs(a.y) * c.capsule.half_length + c.capsule.radius,
-                     std::fabs(a.z) * c.capsule.half_length + c.capsule.radius, 0};
+            h = vec4{std::fabs(a.x) * c.capsule.capsule_dims.z + c.capsule.capsule_dims.x,
+                     std::fabs(a.y) * c.capsule.capsule_dims.z + c.capsule.capsule_dims.x,
+                     std::fabs(a.z) * c.capsule.capsule_dims.z + c.capsule.capsule_dims.x, 0};
             break;
         }
         case kShapeCylinder: {
@@ -198,8 +198,7 @@ int32_t build_child_capsule(cphys_child_shape* c, float r, float length, const v
     c->thickness = r;
     c->capsule.centre = vec4{0, 0, 0, c->bounding_radius};
     c->capsule.axis = vec4{0, 1, 0, 0};
-    c->capsule.half_length = length * 0.5f;
-    c->capsule.radius = r;
+    c->capsule.capsule_dims = vec4{r, length, length * 0.5f, 0};
     compound_build::child_mass(c, given);
     return kPhysOk;
 }
@@ -395,7 +394,10 @@ int32_t cphys_rigid_complex::finish() {
     for (uint32_t i = 0; i < n; ++i) {
         cphys_child_shape& c = *children[i];
         if (c.kind == kShapeConvex) {
-            c.local_position = zero_w(c.local_position + c.convex.centre);
+            // The hull centre lies in the child's own frame: turned by the child's orientation it moves the
+            // child's origin onto the centroid, so a turned off-centre mesh stays where it was placed.
+            const ct::rotation3 turn = ct::rotation_from_quat(c.local_orientation);
+            c.local_position = zero_w(c.local_position + ct::rotate(turn, zero_w(c.convex.centre)));
             c.convex.centre = vec4{0, 0, 0, c.convex.centre.w};
         }
         thick += c.thickness;
@@ -475,7 +477,7 @@ void cphys_rigid_complex::refresh_geometry() {
                 c.capsule.axis = vec4{rc.row[0].y, rc.row[1].y, rc.row[2].y, 0};
                 c.capsule.centre = vec4{world.x, world.y, world.z, c.capsule.centre.w};
                 for (int k = 0; k < 3; ++k)
-                    c.capsule.world_half[k] = std::fabs(c.capsule.axis[k]) * c.capsule.half_length + c.capsule.radius;
+                    c.capsule.world_half[k] = std::fabs(c.capsule.axis[k]) * c.capsule.capsule_dims.z + c.capsule.capsule_dims.x;
                 break;
             case kShapeConvex: c.convex.pose_update(rc, world, c.convex.centre); break;
             case kShapeCylinder: {

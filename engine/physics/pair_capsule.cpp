@@ -44,18 +44,18 @@ int collide_capsule_capsule(cphys_contact& work, cphys_shape* a, const void* ga,
     const auto& kb = *static_cast<const phys::cswcapsule*>(gb);
     const vec4 ca = zero_w(ka.centre), cb = zero_w(kb.centre);
     if (capsule_pair_rejected(ca, ka.centre.w, ka.world_half, cb, kb.centre.w, kb.world_half)) return 0;
-    const vec4 pa0 = ca - zero_w(ka.axis) * ka.half_length, da = zero_w(ka.axis) * (2.0f * ka.half_length);
-    const vec4 pb0 = cb - zero_w(kb.axis) * kb.half_length, db = zero_w(kb.axis) * (2.0f * kb.half_length);
+    const vec4 pa0 = ca - zero_w(ka.axis) * ka.capsule_dims.z, da = zero_w(ka.axis) * (2.0f * ka.capsule_dims.z);
+    const vec4 pb0 = cb - zero_w(kb.axis) * kb.capsule_dims.z, db = zero_w(kb.axis) * (2.0f * kb.capsule_dims.z);
     float s = 0.0f, t = 0.0f;
     closest_params_segments_clamped(pa0, da, pb0, db, &s, &t);
     const vec4 p = pa0 + da * s, q = pb0 + db * t;
     const vec4 w = p - q;
     const float w2 = dot(w, w);
-    const float reach = ka.radius + kb.radius;
+    const float reach = ka.capsule_dims.x + kb.capsule_dims.x;
     // Segments that touch give no usable normal: no contact.
     if (!(w2 < reach * reach) || !(w2 > kPhysTiny)) return 0;
     const vec4 n = w * (1.0f / std::sqrt(w2));
-    fill_contact(work, n, p - n * ka.radius, a, q + n * kb.radius, b);
+    fill_contact(work, n, p - n * ka.capsule_dims.x, a, q + n * kb.capsule_dims.x, b);
     return finish_single_contact(work, out);
 }
 
@@ -68,7 +68,7 @@ int collide_box_capsule(cphys_contact& work, cphys_shape* a, const void* ga, cph
     if (capsule_pair_rejected(ca, box.centre.w, box.world_half, cb, cap.centre.w, cap.world_half)) return 0;
     const vec4 d = cb - ca;
     const vec4 ax = zero_w(cap.axis);
-    const float r = cap.radius, hl = cap.half_length;
+    const float r = cap.capsule_dims.x, hl = cap.capsule_dims.z;
     const vec4 half_seg = ax * hl;
     vec4 u[3], h[3];
     for (int k = 0; k < 3; ++k) u[k] = zero_w(box.axis[k]), h[k] = u[k] * box.half[k];

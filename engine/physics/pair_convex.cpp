@@ -266,7 +266,7 @@ int collide_convex_capsule(cphys_contact& work, cphys_shape* a, const void* ga, 
     if (pair_rejected(ca, hull.centre.w, hull.box_centre, hull.box_half, cb, cap.centre.w, cb, cap.world_half)) return 0;
     const vec4 d = cb - ca;
     const vec4 ax = zero_w(cap.axis);
-    const float r = cap.radius, hl = cap.half_length, len = 2.0f * hl;
+    const float r = cap.capsule_dims.x, hl = cap.capsule_dims.z, len = 2.0f * hl;
     const float dlen = length3(d);
     const vec4 e = d * (1.0f / dlen);
     if (hull_extent_along(hull, e) + std::fabs(hl * dot(ax, e)) + r < dlen) return 0;
@@ -315,7 +315,9 @@ int collide_convex_capsule(cphys_contact& work, cphys_shape* a, const void* ga, 
         vec4 v[4];
         if (hull_face_vertices(hull, f, v) == 0) continue;
         const vec4 mf = hull_face_normal(hull.faces[f]);
-        // A face within 2^-16 of parallel to the axis tests both ends.
+        // A face parallel to the axis tests both ends. Parallel is taken within 2^-16: an axis turned onto a
+        // face through a quaternion is off by rounding (a quarter turn leaves about 6e-8), and an exact test would
+        // then give a capsule lying on the face one end contact instead of two, so it would tip over its end.
         const float ma = dot(mf, ax);
         if (ma >= -kPhysTiny) {
             const float h = dot(mf, e1 - v[0]);

@@ -117,10 +117,10 @@ int collide_capsule_sphere(cphys_contact& work, cphys_shape* a, const void* ga, 
     using namespace pair_sphere_detail;
     const auto& cap = *static_cast<const phys::cswcapsule*>(ga);
     const auto& sp = *static_cast<const phys::cswsphere*>(gb);
-    const float r = sp.centre.w, rc = cap.radius, len = cap.half_length * 2.0f;
+    const float r = sp.centre.w, rc = cap.capsule_dims.x, len = cap.capsule_dims.z * 2.0f;
     const vec4 c = zero_w(cap.centre), s = zero_w(sp.centre), ax = zero_w(cap.axis);
     if (sphere_rejected(c, cap.centre.w, c, cap.world_half, s, r)) return 0;
-    const vec4 p0 = c - ax * cap.half_length;
+    const vec4 p0 = c - ax * cap.capsule_dims.z;
     const float t = len > 0.0f ? ct::clampf(dot(s - p0, ax) / len, 0.0f, 1.0f) : 0.0f;
     const vec4 m = p0 + ax * (t * len);
     const vec4 w = m - s;

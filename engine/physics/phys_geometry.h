@@ -24,13 +24,10 @@ struct cswbox : cbox {
     vec4 previous_centre{};
 };
 
-// Capsule: centre with the bounding radius in w, unit axis, half length of the straight part and radius,
-// world half extents.
+// Capsule: centre with the bounding radius in w, unit axis, its dimensions, world half extents.
 struct ccapsule : cbounding_sphere {
     vec4 axis{};
-    float half_length = 0.0f;
-    float radius = 0.0f;
-    float spare[2]{};
+    vec4 capsule_dims{};  // x the capsule radius, y the straight length, z half the straight length
     vec4 world_half{};
 };
 struct cswcapsule : ccapsule {

@@ -393,9 +393,8 @@ int32_t cphys_rigid_capsule::build_capsule(float r, float length, const vec4& gi
     flags &= ~kBodyFullInertia;
     centre = vec4{0, 0, 0, r + length * 0.5f};
     axis = vec4{0, 1, 0, 0};
-    half_length = length * 0.5f;
-    radius = r;
-    world_half = vec4{r, half_length + r, r, 0};
+    capsule_dims = vec4{r, length, length * 0.5f, 0};
+    world_half = vec4{r, capsule_dims.z + r, r, 0};
     return kPhysOk;
 }
 
@@ -403,8 +402,8 @@ void cphys_rigid_capsule::refresh_geometry() {
     const ct::rotation3 r = ct::rotation_from_quat(orientation);
     axis = vec4{r.row[0].y, r.row[1].y, r.row[2].y, 0};
     centre = vec4{position.x, position.y, position.z, centre.w};
-    world_half = vec4{std::fabs(axis.x) * half_length + radius, std::fabs(axis.y) * half_length + radius,
-                      std::fabs(axis.z) * half_length + radius, 0};
+    const float hl = capsule_dims.z, rc = capsule_dims.x;
+    world_half = vec4{std::fabs(axis.x) * hl + rc, std::fabs(axis.y) * hl + rc, std::fabs(axis.z) * hl + rc, 0};
     previous_centre = zero_w(previous_position);
 }
 
@@ -425,8 +424,8 @@ void cphys_rigid_capsule::swept_bounds(vec4* out_centre, vec4* out_half) const {
     predicted_pose(&at, &q);
     const ct::rotation3 r = ct::rotation_from_quat(q);
     const vec4 a{r.row[0].y, r.row[1].y, r.row[2].y, 0};
-    const vec4 e0 = at + a * half_length, e1 = at - a * half_length;
-    const vec4 rr = ct::splat(radius);
+    const vec4 e0 = at + a * capsule_dims.z, e1 = at - a * capsule_dims.z;
+    const vec4 rr = ct::splat(capsule_dims.x);
     const vec4 p = zero_w(position);
     vec4 lo = vmin(p - world_half, vmin(e0 - rr, e1 - rr));
     vec4 hi = vmax(p + world_half, vmax(e0 + rr, e1 + rr));

@@ -39,15 +39,15 @@ bool capsule_separating_tests(const phys::cswcapsule& cap, const static_polygon_
     const vec4 reach = zero_w(p.bounds_half) + zero_w(cap.world_half);
     if (!(off.x <= reach.x && off.y <= reach.y && off.z <= reach.z)) return false;
     const vec4 a = zero_w(cap.axis);
-    if (!passes_direction(p, c, a, cap.half_length + cap.radius)) return false;
+    if (!passes_direction(p, c, a, cap.capsule_dims.z + cap.capsule_dims.x)) return false;
     const vec4 x1 = ct::cross(a, p.normal);
     if (near_zero3(x1, kPhysTiny)) return true;
     const vec4 x1n = x1 * (1.0f / length3(x1));
-    if (!passes_direction(p, c, x1n, cap.radius)) return false;
+    if (!passes_direction(p, c, x1n, cap.capsule_dims.x)) return false;
     const vec4 x2 = ct::cross(x1n, a);
     const float l2 = length3(x2);
     if (!(l2 > 0.0f)) return true;
-    return passes_direction(p, c, x2 * (1.0f / l2), cap.radius);
+    return passes_direction(p, c, x2 * (1.0f / l2), cap.capsule_dims.x);
 }
 
 }  // namespace statics_capsule_detail
@@ -63,8 +63,8 @@ int collide_capsule_statics(cphys_contact& work, cphys_shape* body, const void* 
     const vec4 c0 = zero_w(cap.previous_centre);
     const vec4 a = zero_w(cap.axis);
     const float R = cap.centre.w;
-    const float r = cap.radius;
-    const float half = cap.half_length;
+    const float r = cap.capsule_dims.x;
+    const float half = cap.capsule_dims.z;
     const float Rs = rigid->extents.y;
 
     capsule_listed front[kCapsulePolygonCapacity], back[kCapsulePolygonCapacity];

@@ -28,6 +28,7 @@
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
+#include "src/vosk_physics/shape_desc_helpers.h"
 
 namespace {
 namespace robj_update {
@@ -53,7 +54,6 @@ void Axis(const float q[4], int axis, float out[3]) {
     }
 }
 
-constexpr float kStraightUp = 0.9999695f;
 constexpr float kFlatHalfHeight = 0.06f;
 constexpr float kPushLeast2 = 0.0016f;
 constexpr float kPushLength = 0.04f;
@@ -95,9 +95,8 @@ Fighter* FighterIn(uint8_t slot) {
 
 // The rotation that points the object's +Y axis along v, its +X axis level.
 void AimedRotation(const float v[4], float q[4]) {
-    float yaw = std::atan2(v[0], v[2]);
-    float pitch = std::atan2(std::sqrt(v[0] * v[0] + v[2] * v[2]), v[1]);
-    if (std::fabs(v[1]) > kStraightUp) yaw = pitch = 0.0f;
+    float yaw = 0.0f, pitch = 0.0f;
+    ops::DirectionToAngles(&pitch, &yaw, ct::vec4{v[0], v[1], v[2], 0.0f});
     const float sy = std::sin(yaw), cy = std::cos(yaw), sp = std::sin(pitch), cp = std::cos(pitch);
     // The images of the local axes X, Y, Z as the columns of a column-major matrix.
     const float m[16] = {cy, 0.0f, -sy, 0.0f, sy * sp, cp, cy * sp, 0.0f, sy * cp, -sp, cy * cp, 0.0f, 0, 0, 0, 1};

@@ -438,7 +438,7 @@ ActorShape* CreateActorShapeComplex(uint32_t type, const DescView& desc, const v
             uint32_t vcount = 0, fbytes = 0;
             float verts[16 * 3];
             uint8_t faces[64];
-            BuildCylinderHull(&vcount, verts, &fbytes, faces, sub.f32(48), sub.f32(44), sub.quat_at(64));
+            BuildCylinderHullQuads(&vcount, verts, &fbytes, faces, sub.f32(48), sub.f32(44), sub.quat_at(64));
             r = vqd::build_child_convex_quads(child, verts, vcount, 12, faces, fbytes, &mat);
             lp = sub.vec3_at(32);
             break;

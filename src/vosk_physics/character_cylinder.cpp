@@ -57,7 +57,7 @@ void CharactorShapeCylinder::move_axis_to(const vec4& bottom) {
 
 void CharactorShapeCylinder::Place(const vec4& q) {
     move_axis_to(vqd::zero_w(q - vec4{0, ground_offset() - foot_offset, 0, 0}));
-    char_motion = vec4{0, 0, 0, ground_offset()};
+    motion = vec4{0, 0, 0, ground_offset()};
     body->place(vqd::zero_w(axis_bottom + vec4{0, body_height, 0, 0}), vec4{}, vec4{}, vec4{0, 0, 0, 1});
 }
 
@@ -75,7 +75,7 @@ void CharactorShapeCylinder::Disable() {
 }
 
 vec4 CharactorShapeCylinder::GetCentre() const {
-    const vec4 m = vqd::zero_w(char_motion);
+    const vec4 m = vqd::zero_w(motion);
     const float len = std::sqrt(ct::dot(m, m));
     const vec4 mid = vqd::zero_w((axis_bottom + axis_top) * 0.5f + m * 0.5f);
     return ct::with_w(mid, radius() + 0.5f * axis_top.w + 0.5f * len);
@@ -87,7 +87,7 @@ vec4 CharactorShapeCylinder::GetBoundingSphere() const {
 
 ct::segment CharactorShapeCylinder::GetSweptSegment() const {
     const vec4 c = GetBoundingSphere();
-    return ct::make_segment(c, vqd::zero_w(c + char_motion), c.w);
+    return ct::make_segment(c, vqd::zero_w(c + motion), c.w);
 }
 
 int CharactorShapeCylinder::OverlapsBox(const ct::aabox& box) const {
@@ -123,6 +123,14 @@ ct::segment CharactorShapeCylinder::TestCapsule() const {
     return ct::make_segment(vqd::zero_w(body->position - up), vqd::zero_w(body->position + up), radius());
 }
 
+// The box body's bounds where it is now: its swept bounds also cover the pose one frame ahead, which would
+// report a moving character's touches a frame early.
+void CharactorShapeCylinder::body_world_bounds(vec4* centre, vec4* half) const {
+    const auto* box = static_cast<const vqd::cphys_rigid_box*>(body);
+    *centre = vqd::zero_w(body->position);
+    *half = vqd::zero_w(box->world_half);
+}
+
 uint8_t CharactorShapeCylinder::TouchesSphere(const ct::sphere& s) const {
     if (body_is_capsule) {
         const ct::segment c = TestCapsule();
@@ -130,7 +138,7 @@ uint8_t CharactorShapeCylinder::TouchesSphere(const ct::sphere& s) const {
         return ct::distance_sq(ct::closest_point_segment(s.centre, c), s.centre) <= sum * sum ? 1 : 0;
     }
     vec4 centre{}, half{};
-    body->swept_bounds(&centre, &half);
+    body_world_bounds(&centre, &half);
     float d = 0.0f;
     for (int i = 0; i < 3; ++i) {
         const float lo = centre[i] - half[i], hi = centre[i] + half[i];
@@ -143,14 +151,14 @@ uint8_t CharactorShapeCylinder::TouchesSphere(const ct::sphere& s) const {
 uint8_t CharactorShapeCylinder::TouchesBox(const ct::aabox& b) const {
     if (body_is_capsule) return ct::test_capsule_aabb(b, TestCapsule());
     vec4 centre{}, half{};
-    body->swept_bounds(&centre, &half);
+    body_world_bounds(&centre, &half);
     for (int i = 0; i < 3; ++i)
         if (std::fabs(centre[i] - b.centre[i]) > half[i] + b.half[i]) return 0;
     return 1;
 }
 
 ct::moving_sphere CharactorShapeCylinder::moving_sphere() const {
-    return character_cyl::moving(axis_bottom + vec4{0, ground_offset(), 0, 0}, radius(), char_motion);
+    return character_cyl::moving(axis_bottom + vec4{0, ground_offset(), 0, 0}, radius(), motion);
 }
 
 int CharactorShapeCylinder::SweepAgainstMoving(vec4* point, vec4* other_point, vec4* normal, float* t,
@@ -201,20 +209,20 @@ int CharactorShapeCylinder::CollideCharacter(vec4* point, vec4* other_point, vec
     auto span_below = [](float top_a, float bottom_b) { return top_a < bottom_b; };
     const float a_lo = axis_bottom.y - ra, a_hi = axis_top.y + ra;
     const float b_lo = b.axis_bottom.y - rb, b_hi = b.axis_top.y + rb;
-    const float am = char_motion.y, bm = b.char_motion.y;
+    const float am = motion.y, bm = b.motion.y;
     const bool a_below = span_below(a_hi, b_lo) && span_below(a_hi + am, b_lo + bm);
     const bool b_below = span_below(b_hi, a_lo) && span_below(b_hi + bm, a_lo + am);
     if (a_below || b_below) return 0;
     const vec4 pa{axis_bottom.x, 0, axis_bottom.z, 0}, pb{b.axis_bottom.x, 0, b.axis_bottom.z, 0};
-    const ct::moving_sphere ma = character_cyl::moving(pa, ra, vec4{char_motion.x, 0, char_motion.z, 0});
-    const ct::moving_sphere mb = character_cyl::moving(pb, rb, vec4{b.char_motion.x, 0, b.char_motion.z, 0});
+    const ct::moving_sphere ma = character_cyl::moving(pa, ra, vec4{motion.x, 0, motion.z, 0});
+    const ct::moving_sphere mb = character_cyl::moving(pb, rb, vec4{b.motion.x, 0, b.motion.z, 0});
     vec4 ca{}, cb{}, tt{};
     const int32_t r = ct::sweep_sphere_pair(&ca, &cb, &tt, ma, mb);
     if (r == 0) return 0;
     const float depth = r == 2 ? std::sqrt(ct::distance_sq(ca, cb)) - (ra + rb) : tt.x;
     *normal = character_cyl::up_normal_or(ca - cb);
-    ca.y = ground_offset() - foot_offset + axis_bottom.y + depth * char_motion.y;
-    cb.y = b.ground_offset() - b.foot_offset + b.axis_bottom.y + depth * b.char_motion.y;
+    ca.y = ground_offset() - foot_offset + axis_bottom.y + depth * motion.y;
+    cb.y = b.ground_offset() - b.foot_offset + b.axis_bottom.y + depth * b.motion.y;
     *point = ca;
     *other_point = cb;
     *t = depth;
@@ -241,7 +249,7 @@ void CharactorShapeCylinder::SetCharacterPosition(const vec4& p) {
 
 void CharactorShapeCylinder::SetCharacterMotion(const vec4& m) {
     move_axis_to(vqd::zero_w(position - vec4{0, ground_offset() - foot_offset, 0, 0}));
-    char_motion = ct::with_w(m, ground_offset());
+    motion = ct::with_w(m, ground_offset());
     Grue3Physics::Move(this, position, vqd::zero_w(m));
 }
 
@@ -260,7 +268,7 @@ void CharactorShapeCylinder::SetPositionMotion(const vec4& at, const vec4& step)
 
 int CharactorShapeCylinder::Submit(vqd::cphys_scene* scene) {
     if (Disabled()) return 1;
-    body->velocity = vqd::zero_w(char_motion * 60.0f);
+    body->velocity = vqd::zero_w(motion * 60.0f);
     SubmitBody(scene);
     return 1;
 }
@@ -307,7 +315,7 @@ void CharactorShapeCylinder::SweepMotion() {
     if (std::sqrt(ct::dot(e, e)) > character_cyl::kSweepEpsilon &&
         ct::sphere_sweep(&hit, character_cyl::moving(s, initial_centre.w, e), group_bit) != 0)
         m = vqd::zero_w(hit.position - s);
-    char_motion = ct::with_w(m, ground_offset());
+    motion = ct::with_w(m, ground_offset());
 }
 
 CharactorShapeCylinder* CreateCharactorShapeCylinder(const vec4& p, float height, float radius, float ground_offset,
@@ -322,7 +330,7 @@ CharactorShapeCylinder* CreateCharactorShapeCylinder(const vec4& p, float height
         shape->axis_bottom = vec4{p.x, p.y + radius + foot_offset, p.z, radius};
         shape->axis_top = ct::with_w(shape->axis_bottom + vec4{0, len, 0, 0}, len);
         shape->axis_direction = ct::safe_normalize(vqd::zero_w(shape->axis_top - shape->axis_bottom));
-        shape->char_motion = vec4{0, 0, 0, ground_offset};
+        shape->motion = vec4{0, 0, 0, ground_offset};
         shape->foot_offset = foot_offset;
         shape->body_is_capsule = capsule;
         shape->body_height = 0.375f * height - radius + (capsule ? 0.0f : 0.4f);

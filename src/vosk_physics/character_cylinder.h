@@ -46,7 +46,7 @@ public:
     vec4 axis_bottom{};     // lower hemisphere centre, radius in w
     vec4 axis_direction{};  // unit bottom -> top
     vec4 axis_top{};        // upper hemisphere centre, axis length in w
-    vec4 char_motion{};     // pending motion of this frame, ground offset in w
+    vec4 motion{};          // pending motion of this frame, ground offset in w
     float foot_offset = 0.0f;
     vqd::cphys_rigid_dynamic* body = nullptr;
     float body_height = 0.0f;
@@ -54,10 +54,12 @@ public:
 
 private:
     float radius() const { return axis_bottom.w; }
-    float ground_offset() const { return char_motion.w; }
+    float ground_offset() const { return motion.w; }
     // Bottom and top moved so that the bottom is at `bottom` (fourth lanes kept).
     void move_axis_to(const vec4& bottom);
     ct::moving_sphere moving_sphere() const;
+    // The box body's world axis-aligned bounds (box body only).
+    void body_world_bounds(vec4* centre, vec4* half) const;
 };
 
 CharactorShapeCylinder* CreateCharactorShapeCylinder(const vec4& position, float height, float radius,

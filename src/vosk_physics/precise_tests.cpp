@@ -1,7 +1,6 @@
 // Precise tests of a rigid shape's true geometry at its current pose against a sphere or an
 // axis-aligned box.
 #include <cmath>
-#include <cstring>
 
 #include "engine/collision/box_overlap.h"
 #include "engine/collision/polygon_overlap.h"
@@ -115,7 +114,7 @@ bool complex_touches(const Query& q, const RigidActorShape& s) {
             uint32_t vc = 0, fb = 0;
             float verts[48];
             uint8_t faces[64];
-            BuildCylinderHull(&vc, verts, &fb, faces, sub.f32(48), sub.f32(44), sub.quat_at(64));
+            BuildCylinderHullQuads(&vc, verts, &fb, faces, sub.f32(48), sub.f32(44), sub.quat_at(64));
             for (uint32_t f = 0; f < fb / 4 && !hit; ++f) {
                 const uint8_t* idx = faces + 4 * f;
                 const int count = idx[3] == 255 ? 3 : 4;
@@ -126,25 +125,13 @@ bool complex_touches(const Query& q, const RigidActorShape& s) {
             }
             break;
         }
-        case kDescConvexMesh: {
-            const uint8_t* v = sub.vertices();
-            const uint8_t* faces = sub.faces();
-            const uint32_t vc = sub.vertex_count();
-            for (uint32_t f = 0; v != nullptr && faces != nullptr && f < sub.face_count() && !hit; ++f) {
-                const uint8_t* idx = faces + 4 * f;
-                const int count = idx[3] == 255 ? 3 : 4;
-                vec4 c[4];
-                bool ok = true;
-                for (int k = 0; k < count && ok; ++k) {
-                    if (idx[k] >= vc) { ok = false; break; }
-                    float p[3];
-                    std::memcpy(p, v + 12 * idx[k], 12);
-                    c[k] = vqd::zero_w(quat_rotate(wq, vec4{p[0], p[1], p[2], 0}) + wp);
-                }
-                hit = ok && face_touches(q, c, count);
-            }
+        case kDescConvexMesh:
+            // Finishing the complex moved the hull's centroid into the child's local position and left the
+            // hull's vertices centroid-relative, so the description's raw vertices carried by the child pose
+            // would sit one centroid away from the body; the child's hull, kept in world space at every pose
+            // update, holds the description's faces where the body really has them.
+            hit = child->kind == vqd::kShapeConvex && hull_touches(q, child->convex);
             break;
-        }
         default: break;
         }
         if (hit) return true;

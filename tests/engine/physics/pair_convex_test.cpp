@@ -126,6 +126,27 @@ TEST(ConvexCapsule, LyingAcrossTheTopFaceGivesTwoFaceContacts) {
     }
 }
 
+// Lying on the face within rounding, both ends touch; tipped clearly off parallel, only the lower end does.
+TEST(ConvexCapsule, OnlyACapsuleParallelToAFaceTestsBothEnds) {
+    struct Case {
+        float angle;  // turn about z from upright
+        int contacts;
+        float first_x;  // where the first face contact's foot lies
+    };
+    const Case cases[] = {{1.5707964f, 2, 0.6f}, {1.5707964f - 0.05f, 1, 0.6f}, {1.5707964f + 0.05f, 1, -0.4f}};
+    for (const Case& c : cases) {
+        PairBench pb;
+        cphys_rigid_convex hull;
+        cphys_rigid_capsule cap;
+        make_cube_hull(hull, 1.0f, v3(0, 0, 0));
+        make_capsule(cap, 0.25f, 1.0f, v3(0.1f, 1.2f, 0.2f), turn(v3(0, 0, 1), c.angle));
+        ASSERT_EQ(pb.run(collide_convex_capsule, &hull, &cap), c.contacts) << c.angle;
+        EXPECT_NEAR(pb.at(0).point_a.x, c.first_x, 2e-3f) << c.angle;
+        EXPECT_NEAR(pb.at(0).point_a.y, 1.0f, 1e-5f) << c.angle;
+        EXPECT_NEAR(pb.at(0).normal.y, -1.0f, 1e-5f) << c.angle;
+    }
+}
+
 TEST(ConvexCapsule, StandingOnAFaceAndPokedByAVertex) {
     cphys_rigid_convex hull;
     cphys_rigid_capsule cap;

@@ -27,7 +27,7 @@ TEST(CharacterCylinderBody, TakesBothOffsetsAndMovesByItsReferencePoint) {
     c.Create(kFeet, 0.35f, 2.0f, 0.42f, -0.37f);
     ASSERT_NE(c.body, nullptr);
     EXPECT_TRUE(Listed(c.body));
-    EXPECT_FLOAT_EQ(c.body->char_motion.w, 0.42f);
+    EXPECT_FLOAT_EQ(c.body->motion.w, 0.42f);
     EXPECT_FLOAT_EQ(c.body->foot_offset, -0.37f);
     EXPECT_NEAR(c.body->axis_bottom.y, 2.0f - 0.02f, 1e-5f);
     // The reference point of feet f is f + ground offset + radius: moving there leaves the body as made.

@@ -151,7 +151,7 @@ TEST_F(EnemyWall, TheWallsCylinderStandsInThePhysicsWorld) {
     EXPECT_NEAR(made.x, e.wall->shape.position[0], 1e-4f);
     EXPECT_NEAR(made.z, e.wall->shape.position[2], 1e-4f);
     // It carries a walking character's ground offset, its bottom sphere touching down just below its feet.
-    EXPECT_FLOAT_EQ(body->char_motion.w, Motion::kStepHeight);
+    EXPECT_FLOAT_EQ(body->motion.w, Motion::kStepHeight);
     EXPECT_NEAR(body->axis_bottom.y, e.m_position.y + 0.35f - 0.37f, 1e-4f);
     // It follows the wall entity: the body goes where the wall stands, at the same height above its feet.
     e.wall->entity->SetPosition(EntityVec4{5.0f, 1.5f, 6.0f, 1.0f});

@@ -383,6 +383,45 @@ TEST_F(ShapeTest, PreciseTests) {
     EXPECT_EQ(cx.shape->TouchesSphere(ct::sphere{vec4{child.x, child.y + 3, child.z, 0.05f}}), 0);
 }
 
+// A mesh child whose vertices are not centred on its own origin: its hull is re-centred on the centroid when
+// the complex is finished, and the precise tests must still find its faces where the description put them,
+// turned by the mesh's own rotation or not.
+TEST_F(ShapeTest, AComplexsOffCentreMeshChildIsTestedWhereItsFacesAre) {
+    std::vector<zelk_test::Vec3> v;
+    for (int i = 0; i < 8; ++i) v.push_back({(i & 1) ? 3.0f : 2.0f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f});
+    const std::vector<std::array<uint8_t, 4>> faces = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
+                                                       {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+    const float s = std::sqrt(0.5f);
+    struct Turn {
+        zelk_test::Quat rotation;
+        vec4 along;  // where the mesh's local +x points
+    };
+    // A quarter turn about y takes +x to -z.
+    const Turn turns[] = {{{0, 0, 0, 1}, vec4{1, 0, 0, 0}}, {{0, s, 0, s}, vec4{0, 0, -1, 0}}};
+    struct Probe {
+        float x;  // probe centre, along the mesh's +x from the description's origin
+        uint8_t touches;
+    };
+    // The mesh spans 2 to 3; 4.5 to 5.5 is where it would be one centroid further on.
+    const Probe probes[] = {{3.05f, 1}, {1.95f, 1}, {2.5f, 0}, {3.3f, 0}, {5.45f, 0}, {4.55f, 0}};
+    for (const Turn& t : turns) {
+        const DescBytes desc = zelk_test::desc_complex(
+            {zelk_test::desc_sphere({0, 0, 0}, 0.3f), zelk_test::desc_convex({0, 0, 0}, v, faces, 3.1f, t.rotation)});
+        Created cx = create(desc);
+        ASSERT_EQ(cx.shape->Kind(), ops::ShapeKind::Complex);
+        cx.shape->SetPose(vec4{4, 1, -2, 0}, vec4{}, vec4{0, 0, 0, 1}, 0);
+        // The description's origin in the world: where its sphere child (centred on that origin) is.
+        const vec4 o = rigid(cx.shape)->children[0]->world_position;
+        for (const Probe& p : probes) {
+            const vec4 at = vqd::zero_w(o + t.along * p.x);
+            EXPECT_EQ(cx.shape->TouchesSphere(ct::sphere{ct::with_w(at, 0.1f)}), p.touches) << t.along.z << "/" << p.x;
+            EXPECT_EQ(cx.shape->TouchesBox(ct::aabox{ct::with_w(at, 0.2f), vec4{0.1f, 0.1f, 0.1f, 0}}), p.touches)
+                << t.along.z << "/" << p.x;
+        }
+        ops::DestroyActorShape(cx.shape);
+    }
+}
+
 TEST_F(ShapeTest, CharacterCylinderLayout) {
     ops::CharactorShapeCylinder* c = ops::CreateCharactorShapeCylinder(vec4{1, 10, 2, 0}, 2.0f, 0.35f, 0.0f, -0.37f, 1);
     ASSERT_NE(c, nullptr);
@@ -390,7 +429,7 @@ TEST_F(ShapeTest, CharacterCylinderLayout) {
     EXPECT_NEAR(c->axis_top.w, 1.3f, 1e-5f);
     EXPECT_NEAR(c->body_height, 0.4f, 1e-6f);
     auto* cap = static_cast<vqd::cphys_rigid_capsule*>(c->body);
-    EXPECT_NEAR(cap->half_length * 2.0f, 0.65f, 1e-5f);
+    EXPECT_NEAR(cap->capsule_dims.y, 0.65f, 1e-5f);
     EXPECT_NEAR(c->body->position.y - c->axis_bottom.y, 0.4f, 1e-5f);
     EXPECT_EQ(c->actor_type, 1u);
     EXPECT_TRUE(c->body->flags & vqd::kBodyKinematic);
@@ -407,6 +446,71 @@ TEST_F(ShapeTest, CharacterCylinderLayout) {
     c->Disable();
     c->Enable();
     EXPECT_NEAR(c->body->position.y, c->axis_bottom.y + c->body_height, 1e-5f);
+}
+
+// A walking box-bodied character answers the precise tests from where its body is, not from where its
+// submitted motion will take it by the end of the frame.
+TEST_F(ShapeTest, AMovingBoxBodiedCharacterTouchesOnlyAtItsBody) {
+    ops::CharactorShapeCylinder* c = ops::CreateCharactorShapeCylinder(vec4{0, 0, 0, 0}, 2.0f, 0.35f, 0.0f, -0.37f, 0);
+    ASSERT_NE(c, nullptr);
+    c->SetPose(vec4{0, 0.35f, 0, 0}, vec4{0.5f, 0, 0, 0}, vec4{0, 0, 0, 1}, 0);  // half a metre a frame along +x
+    ops::PhysicsWorld w;
+    vqd::cphys_shape* items[1];
+    w.bodies.items = items;
+    w.bodies.capacity = 1;
+    vqd::cphys_contact contacts[1];
+    w.contacts.entries = contacts;
+    w.contacts.capacity = 1;
+    ASSERT_EQ(w.scene.init(&w.bodies, nullptr, nullptr, &w.contacts), 0);
+    ASSERT_EQ(c->Submit(&w.scene), 1);
+    ASSERT_GT(c->body->velocity.x, 0.0f);
+    const vec4 b = c->body->position;
+    const float face = 0.35f / 1.4142135f;  // the box body's half width
+    struct Case {
+        float x;  // how far beyond the body's +x face the probe sphere's centre and the probe box's near side are
+        uint8_t sphere, box;
+    };
+    const Case cases[] = {{-0.05f, 1, 1}, {0.05f, 1, 0}, {0.15f, 0, 0}, {0.4f, 0, 0}};
+    for (const Case& k : cases) {
+        const float at = b.x + face + k.x;
+        EXPECT_EQ(c->TouchesSphere(ct::sphere{vec4{at, b.y, b.z, 0.1f}}), k.sphere) << k.x;
+        EXPECT_EQ(c->TouchesBox(ct::aabox{vec4{at + 0.1f, b.y, b.z, 0.2f}, vec4{0.1f, 0.1f, 0.1f, 0}}), k.box) << k.x;
+    }
+}
+
+// A character against a still sphere: standing still it only reports an overlap at its own centre; walking
+// it sweeps its lower sphere along its motion.
+TEST_F(ShapeTest, ACharacterSweepsItsLowerSphereAgainstAStillOne) {
+    struct Case {
+        bool still;
+        float sphere_x;  // sphere of radius 0.2 level with the character's lower sphere
+        int result;
+        float point_x, t;
+    };
+    const Case cases[] = {
+        {true, 0.5f, 2, 0.0f, 0.0f},    // overlapping where it stands
+        {true, 0.6f, 0, 0.0f, 0.0f},    // apart, and it does not move
+        {false, 1.0f, 1, 0.45f, 0.45f}, // meets the sphere 0.45 into its motion of 1
+        {false, 1.6f, 0, 0.0f, 0.0f},   // the motion stops short
+    };
+    for (const Case& c : cases) {
+        ops::CharactorShapeCylinder* ch = ops::CreateCharactorShapeCylinder(vec4{0, 0, 0, 0}, 2.0f, 0.35f, 0, -0.37f, 1);
+        ASSERT_NE(ch, nullptr);
+        ch->SetCharacterMotion(vec4{c.still ? 0.0f : 1.0f, 0, 0, 0});
+        if (c.still) ch->state |= Grue3Physics::kStateStill;
+        const float y = ch->axis_bottom.y;
+        vec4 p{}, q{}, n{};
+        float t = -1.0f;
+        ASSERT_EQ(ch->SweepAgainstStill(&p, &q, &n, &t, ct::sphere{vec4{c.sphere_x, y, 0, 0.2f}}), c.result) << c.sphere_x;
+        if (c.result != 0) {
+            EXPECT_NEAR(p.x, c.point_x, 1e-4f) << c.sphere_x;
+            EXPECT_NEAR(p.y, y, 1e-5f) << c.sphere_x;
+            EXPECT_NEAR(t, c.t, 1e-4f) << c.sphere_x;
+            EXPECT_FLOAT_EQ(q.x, c.sphere_x);
+            EXPECT_NEAR(n.x, -1.0f, 1e-5f) << c.sphere_x;  // from the sphere towards the character
+        }
+        ops::DestroyActorShape(ch);
+    }
 }
 
 TEST_F(ShapeTest, CharactersOnDifferentFloorsNeverCollide) {
