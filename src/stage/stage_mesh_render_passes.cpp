@@ -222,12 +222,12 @@ void SortedTranslLuminance(void* data, void* part) {
     DrawNodeSections(mesh, inst->node, 0x22, Apply::End);
 }
 
-// CActionStageDraw::QueueSortDraw: one record of the depth-sorted pass, dropped when the draw action is
-// absent or its 1,024 are used.
+// CActionStageDraw::QueueSortDraw: one record of the depth-sorted pass at the instance's placement, dropped
+// when the draw action is absent or its 1,024 are used.
 void QueueSortDraw(uint32_t mask, CStageMesh* mesh, const StageNodeInstance& inst, CStageDrawSortObject::DrawFn fn) {
     auto* action = dynamic_cast<CActionStageDraw*>(GetActionById(kStageDrawActionId));
     if (action == nullptr) return;
-    action->AddSortObject(mask, mesh, const_cast<StageNodeInstance*>(&inst), inst.depth, fn);
+    action->AddSortObject(mask, mesh, const_cast<StageNodeInstance*>(&inst), inst.depth, fn, nullptr, inst.world);
 }
 
 template <typename F>
