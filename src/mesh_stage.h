@@ -271,6 +271,9 @@ public:
     void DrawInstanceOpaque(const StageNodeInstance& instance);
     void DrawInstanceOpaqueNoSort(const StageNodeInstance& instance);
     void DrawLuminanceMap();
+    // Translucent layer n into the luminance map: the layer's first table, its kind-A plain materials (0x02)
+    // item by item without material, then those with luminance (0x20) with their materials; no lights.
+    void DrawLayerLuminance(uint32_t layer);
     void DrawOpaqueGlare();
     void DrawTranslGlare();
     void DrawInstanceLuminance(const StageNodeInstance& instance);

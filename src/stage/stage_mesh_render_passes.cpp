@@ -497,6 +497,24 @@ void CStageMesh::DrawLuminanceMap() {
     SetWorld(kept);
 }
 
+void CStageMesh::DrawLayerLuminance(uint32_t layer) {
+    using namespace stage_passes;
+    if ((meshFlags & kStageMeshTranslucent) == 0 || layer >= draw.layers.size() || layer >= kStageTranslLayers)
+        return;
+    const StageDrawTable& first = draw.layers[layer].a;
+    const uint32_t word = StageMeshWord();
+    SetWorld(M);
+    SetShadowVariant(0);
+    if ((word & 0x10002) != 0) {
+        SetPreset(1, 0);
+        WalkRun(this, first, draw.groups[1].a, 0x02, Apply::None, false);
+    }
+    if ((word & 0x10020) != 0) {
+        SetPreset(1, 0);
+        WalkRun(this, first, draw.groups[1].b, 0x20, Apply::Begin, false);
+    }
+}
+
 void CStageMesh::DrawInstanceLuminanceNoSort(const StageNodeInstance& inst) {
     using namespace stage_passes;
     SetWorld(inst.world);
