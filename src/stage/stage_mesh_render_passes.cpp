@@ -138,8 +138,13 @@ void WalkRun(CStageMesh* mesh, const StageDrawTable& table, const std::vector<ui
             if (lm != nullptr) lm->UnbindStageLights();
             for (uint32_t i = 0; i < statics; ++i) DrawItem(mesh, e.items[i]);
         }
+        // Each lit item binds its own point lights, whatever the directional light, and leaves the thread's
+        // lighting type as the mesh's bracket set it.
         for (uint32_t i = e.start; i < end; ++i) {
-            if (lights) BindRecordLightsOf(e.items[i].record);
+            if (lm != nullptr) {
+                const StageDrawRecord& r = e.items[i].record;
+                lm->BindStageLightsForModel(r.position, r.lights, r.lightCount > 2 ? 2 : r.lightCount);
+            }
             DrawItem(mesh, e.items[i]);
         }
     }

@@ -164,6 +164,39 @@ TEST_F(MeshDrawPasses, TheTableWalkSkipsEmptyEntriesAndMaterialsWithoutTheBitsAn
     EXPECT_TRUE(Draws().empty());
 }
 
+// A lit item of a table binds its own stage point lights before it is drawn, with the stage directional
+// light on or off, and a static item draws with the point lights cleared.
+TEST_F(MeshDrawPasses, TheTableWalksLitItemsBindTheirOwnPointLights) {
+    auto* lights = dynamic_cast<CActLightManager*>(CreateAction(125, nullptr));
+    ASSERT_NE(lights, nullptr);
+    ASSERT_EQ(lights->AddBankLight(light_manager_test::PointLight(7, 1, 0, 0, 5, kPointLightStage)), 7);
+    Put(mesh->draw.tableA, 0, 0, 0x1);
+    Put(mesh->draw.tableA, 0, 1, 0x1);
+    StageDrawEntry& lit = mesh->draw.tableA.entries[1];
+    lit.staticCount = 0;
+    lit.start = 0;
+    lit.end = 1;
+    lit.items[0].record.lights[0] = 7;
+    lit.items[0].record.lightCount = 1;
+    const uint32_t slot = vqd::gs_worker_slot();
+    ASSERT_LT(slot, kLightSlots);
+    for (int32_t dirOn : {1, 0}) {
+        lights->SetDirLightEnabled(1, 0, dirOn);
+        lights->UnbindStageLights();
+        vqd::gs_clear_mesh_draws();
+        mesh->DrawOpaque();
+        ASSERT_EQ(Draws().size(), 2u) << dirOn;
+        ASSERT_NE(lights->candidates[slot][0], nullptr) << dirOn;
+        EXPECT_EQ(lights->candidates[slot][0]->light.position[0], 1.0f) << dirOn;
+        // Drawn alone, the static item leaves the point lights cleared.
+        lit.end = 0;
+        mesh->DrawOpaque();
+        EXPECT_EQ(lights->candidates[slot][0], nullptr) << dirOn;
+        lit.end = 1;
+    }
+    lights->DestroyNow();
+}
+
 TEST_F(MeshDrawPasses, TranslucentDrawsTableBKindsABCThenTableAWithTheirPresets) {
     Put(mesh->draw.tableA, 1, 0, 0x2);
     Put(mesh->draw.tableA, 3, 1, 0x4);
