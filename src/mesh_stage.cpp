@@ -718,7 +718,6 @@ void CStageMesh::Walk() {
     using namespace stage_mesh;
     if (!setUp) return;
     for (auto* l : {&listA, &listB, &instTranslucent, &instCaster, &instIndividual, &instNearPlain}) l->Reset();
-    ClearInstanceDraws();
     if (g_StageImmediateFade) meshFlags |= kStageMeshImmediate;
     else meshFlags &= uint16_t(~kStageMeshImmediate);
     if (meshFlags & kStageMeshWalkDue) {
@@ -727,6 +726,8 @@ void CStageMesh::Walk() {
         WaitCullJob();
         const uint16_t first = model->nodes[0].first_child;
         if (first != kNoNode) WalkNodes(first);
+        // The passes draw the instances of the last due walk (a walk that is not due keeps them).
+        ClearInstanceDraws();
         if (instanceCount != 0 && instancesBuilt) {
             WalkInstances();
             FillInstanceDraws();

@@ -622,6 +622,9 @@ TEST_F(StageMesh, TheWalksPlacedInstancesAreDrawnByTheMeshsOpaquePass) {
         for (uint16_t s : sections(lamp->object)) EXPECT_EQ(drawn(s), 1u) << c.what;
         for (uint16_t s : sections(Named("wall")->object)) EXPECT_EQ(drawn(s), 1u) << c.what;
     }
+    // A second walk of the frame, not due, keeps what the due one placed.
+    mesh->Walk();
+    EXPECT_EQ(mesh->draw.mainList.items.size(), 1u);
     // A walk that places nothing leaves nothing to draw.
     mesh->objectVisible[tree->index] = 0;
     mesh->objectVisible[lamp->index] = 0;
