@@ -362,6 +362,20 @@ void StageMeshRefreshLights(CStageMesh* mesh) {
     for (StageNodeInstanceList* l : {&d.mainList, &d.extraList, &d.sortedList, &d.luminanceList,
                                      &d.extraLuminanceList, &d.sortedLuminanceList})
         list(*l);
+    // Each walk fills the instance groups and lists from the instances' object records, so those lit on
+    // their own re-pick there too, at the centre their last placement put them.
+    for (uint32_t j = 0; j < mesh->ObjectRecordCount(); ++j) {
+        StageObjectRecord* r = mesh->Record(j);
+        if (r == nullptr || r->instance == nullptr || r->lightCount == 0) continue;
+        StageDrawRecord placed;
+        const float (*W)[4] = r->instance->W;
+        for (int c = 0; c < 3; ++c)
+            placed.position[c] = r->sphere[0] * W[0][c] + r->sphere[1] * W[1][c] + r->sphere[2] * W[2][c] + W[3][c];
+        pick(placed);
+        r->lightCount = uint8_t(placed.lightCount);
+        r->lights[0] = placed.lights[0];
+        r->lights[1] = placed.lights[1];
+    }
 }
 
 // ---- CStageMesh pass routines

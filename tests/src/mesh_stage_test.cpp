@@ -19,6 +19,7 @@
 #include "src/scene/frame_jobs.h"
 #include "src/stage/stage_draw_action.h"
 #include "src/stage/stage_draw_nodes.h"
+#include "src/stage/stage_mesh_render.h"
 #include "tests/src/mesh_fixture.h"
 #include "tests/support/stage_mesh_writer.h"
 
@@ -854,6 +855,48 @@ protected:
     CActLightManager* lights = nullptr;
     CStageMesh* mesh = nullptr;
 };
+
+// A light re-pick reaches the placed instances the next walks hand to the passes: an instance lit on its
+// own takes the light nearest where its placement put it, one drawn unlit stays unlit.
+TEST_F(StageLights, ALightRePickReachesThePlacedInstancesOfTheNextWalk) {
+    zelk_test::stage_layout l;
+    zelk_test::stage_node wall;
+    wall.name = "wall";
+    wall.sections = {"s_o1d"};
+    l.objects = {wall};
+    for (const char* name : {"lit", "unlit"}) {
+        zelk_test::stage_node n;
+        n.name = name;
+        n.sections = {"s_o1d"};
+        n.attributes.instance = uint16_t(l.instances[3].size());
+        n.attributes.lights = std::string(name) == "lit" ? 1 : 0;
+        n.attributes.light_a = 99;  // a light the bank does not have
+        l.instances[3].push_back(n);
+    }
+    l.instance_count = 2;
+    const int32_t handle = Build(zelk_test::stage_model_gmd(zelk_test::stage_model_from_layout(l)));
+    ASSERT_GT(handle, 0);
+    vqd::gs_model_from_handle(uint32_t(handle))->kind = uint16_t(kStageModelKind);
+    mesh = new CStageMesh(handle);
+    ReleaseModelHandle(handle);
+    ASSERT_TRUE(mesh->IsStage());
+    auto walk = [this] {
+        mesh->ResetBins();
+        mesh->meshFlags |= kStageMeshWalkDue;
+        mesh->Walk();
+    };
+    walk();
+    ASSERT_EQ(mesh->draw.mainList.items.size(), 2u);
+    StageMeshRefreshLights(mesh);
+    walk();
+    const StageNodeInstanceList& list = mesh->draw.mainList;
+    ASSERT_EQ(list.items.size(), 2u);
+    // The unlit one in the static run, the lit one in the range.
+    EXPECT_EQ(list.staticCount, 1u);
+    EXPECT_EQ(list.items[0].record.lightCount, 0);
+    EXPECT_EQ(list.items[1].record.lightCount, 1);
+    EXPECT_EQ(list.items[1].record.lights[0], 42);
+}
 
 TEST_F(StageLights, BlendedAndCasterBodiesBindTheObjectsOwnLightsAndPutTheModeBack) {
     StageObjectRecord* r = Make(0, 1);
