@@ -31,6 +31,7 @@ constexpr float kNearFade = -1.5f;
 constexpr float kNearReturn = -1.7f;
 constexpr float kDefaultSwitch = -50.0f;
 constexpr uint16_t kNoNode = 0xFFFF;
+constexpr uint32_t kNoObject = 0xFFFFFFFFu;
 constexpr uint32_t kPassBlended = 4096;
 constexpr uint32_t kPassCaster = 32;
 constexpr float kIdentity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
@@ -725,52 +726,22 @@ void CStageMesh::Walk() {
         WaitCullJob();
         const uint16_t first = model->nodes[0].first_child;
         if (first != kNoNode) WalkNodes(first);
-        if (instanceCount != 0 && instancesBuilt) WalkInstances();
+        // The passes draw the instances of the last due walk (a walk that is not due keeps them).
+        ClearInstanceDraws();
+        if (instanceCount != 0 && instancesBuilt) {
+            WalkInstances();
+            FillInstanceDraws();
+        }
         meshFlags &= uint16_t(~kStageMeshWalkDue);
     }
     if (!g_StageDrawOn) return;
     // The stage draw action's sort objects take the calling thread's world matrix: the frame's default for
-    // the listed objects, each instance's own placement for the instance lists.
+    // the listed objects. The placed instances are drawn and queued by the mesh's passes from its instance
+    // groups and lists.
     vqd::gs_set_world_default();
     if (meshFlags & kStageMeshFading) {
         DrawCasterList(&StageObjDrawShadowVisible);
         DrawFadingLists(&StageObjDrawBlendedVisible, &StageObjDrawCasterVisible);
-    }
-    if ((meshFlags & kStageMeshInstances) && instanceCount != 0) {
-        auto hand = [&](const StageList<StageObjectRecord*>& list, auto&& choose) {
-            for (uint32_t i = 0; i < list.Size(); ++i) {
-                StageObjectRecord* r = list.At(i);
-                if (r->object < 0 || r->instance == nullptr) continue;
-                uint32_t pass = 0;
-                StageObjectBody body = nullptr;
-                if (!choose(*r, objectMasks[r->object] & 0xFF, pass, body)) continue;
-                vqd::gs_set_world_matrix(&r->instance->W[0][0]);
-                StageDrawNodeAdd(pass, this, r, body, r->depth, r->instance->W);
-            }
-            vqd::gs_set_world_default();
-        };
-        hand(instNearPlain, [](const StageObjectRecord& r, uint16_t low, uint32_t& pass, StageObjectBody& body) {
-            if (r.alpha < 1.0f || !(low & 0x22)) return false;
-            pass = kPassCaster, body = &StageObjDrawShadow;
-            return true;
-        });
-        hand(instCaster, [](const StageObjectRecord&, uint16_t low, uint32_t& pass, StageObjectBody& body) {
-            if (!(low & 0x22)) return false;
-            pass = kPassCaster, body = &StageObjDrawShadow;
-            return true;
-        });
-        hand(instIndividual, [](const StageObjectRecord& r, uint16_t low, uint32_t& pass, StageObjectBody& body) {
-            pass = kPassBlended;
-            if (r.alpha > 0.0f && r.alpha < 1.0f) body = &StageObjDrawBlended;
-            else if (r.alpha >= 1.0f && (low & 0xEE)) body = &StageObjDrawCaster;
-            else return false;
-            return true;
-        });
-        hand(instTranslucent, [](const StageObjectRecord&, uint16_t low, uint32_t& pass, StageObjectBody& body) {
-            if (!(low & 0xEE)) return false;
-            pass = kPassBlended, body = &StageObjDrawCaster;
-            return true;
-        });
     }
 }
 
@@ -927,6 +898,11 @@ void CStageMesh::PrepareDrawTables() {
         for (uint32_t i = 0; i < n; ++i)
             if (owner[sections[i]] == nullptr) owner[sections[i]] = r;
     }
+    // The variants of the variant groups are models for their instances, never drawn where they stand.
+    std::vector<uint8_t> variantObject(ObjectRecordCount(), 0);
+    for (uint32_t g = 0; g < groupCount; ++g)
+        for (int32_t v : groups[g].variant)
+            if (v >= 0 && uint32_t(v) < variantObject.size()) variantObject[uint32_t(v)] = 1;
     // Per material its sections: far objects into table B, translucent parts of grouped objects into the
     // layer of their draw group, the rest into table A; in each entry the items without point lights first,
     // then those with their own. Instanced objects are drawn through their instances, not here.
@@ -944,7 +920,7 @@ void CStageMesh::PrepareDrawTables() {
         const vqd::cgs_model_mesh& section = model->meshes[i];
         if (section.material >= materials) continue;
         const StageObjectRecord* r = owner[i];
-        if (r != nullptr && (r->flags & kStageObjInstance) != 0) continue;
+        if (r != nullptr && ((r->flags & kStageObjInstance) != 0 || variantObject[r->index] != 0)) continue;
         StageDrawItem item;
         item.section = i;
         if (r != nullptr) {
@@ -966,6 +942,110 @@ void CStageMesh::PrepareDrawTables() {
         }
         add((far ? draw.tableB : draw.tableA).entries[section.material], item);
     }
+
+    // The instance groups (variant v of variant group g at index v * groups + g) and the node-instance
+    // lists, sized for every instance so that the walks fill them without growing them.
+    draw.groupsA.clear();
+    draw.groupsB.clear();
+    draw.placesInstances = instancesBuilt && instanceCount != 0;
+    if (!draw.placesInstances) return;
+    for (auto* table : {&draw.groupsA, &draw.groupsB}) {
+        table->resize(2 * size_t(groupCount));
+        for (uint32_t v = 0; v < 2; ++v)
+            for (uint32_t g = 0; g < groupCount; ++g) {
+                StageInstanceGroup& group = (*table)[v * groupCount + g];
+                // A variant the group lacks shows no node, so its empty group applies no material.
+                group.node = groups[g].variant[v] >= 0 ? uint32_t(groups[g].variant[v]) : stage_mesh::kNoObject;
+                group.instances.reserve(groups[g].members);
+            }
+    }
+    for (StageNodeInstanceList* l : {&draw.mainList, &draw.extraList, &draw.luminanceList, &draw.extraLuminanceList})
+        l->items.reserve(instanceCount);
+}
+
+// ---- the placed instances in the pass routines' groups and lists
+
+namespace {
+namespace stage_mesh {
+// A placed instance as the passes draw it: its world matrix, the object it shows this frame, its fade and
+// depth, and its lights at its placed centre.
+StageNodeInstance Placed(const StageObjectRecord& r) {
+    StageNodeInstance n;
+    const float (*W)[4] = r.instance->W;
+    for (int c = 0; c < 3; ++c)
+        n.record.position[c] = r.sphere[0] * W[0][c] + r.sphere[1] * W[1][c] + r.sphere[2] * W[2][c] + W[3][c];
+    n.record.position[3] = r.sphere[3];
+    n.record.flags = uint16_t(r.flags & (kStageDrawTwoSided | kStageDrawLightType0));
+    n.record.lightCount = r.lightCount > 2 ? 2 : r.lightCount;
+    n.record.lights[0] = r.lights[0];
+    n.record.lights[1] = r.lights[1];
+    n.node = uint32_t(r.object);
+    std::memcpy(n.world, W, sizeof n.world);
+    n.depth = r.depth;
+    n.fade = r.alpha;
+    return n;
+}
+
+void ClearList(StageNodeInstanceList& l) {
+    l.items.clear();
+    l.staticCount = l.start = l.end = 0;
+}
+
+// The instances of a walk list: those without lights of their own first (the static run), then the lit range.
+void FillList(StageNodeInstanceList& out, const StageList<StageObjectRecord*>& in) {
+    ClearList(out);
+    for (int lit = 0; lit < 2; ++lit)
+        for (uint32_t i = 0; i < in.Size(); ++i) {
+            const StageObjectRecord* r = in.At(i);
+            if (r->object < 0 || r->instance == nullptr || (r->lightCount != 0) != (lit != 0)) continue;
+            out.items.push_back(Placed(*r));
+            if (lit == 0) ++out.staticCount;
+        }
+    out.start = out.staticCount;
+    out.end = uint32_t(out.items.size());
+}
+}  // namespace stage_mesh
+}  // namespace
+
+void CStageMesh::ClearInstanceDraws() {
+    using namespace stage_mesh;
+    if (!draw.placesInstances) return;
+    for (auto* table : {&draw.groupsA, &draw.groupsB})
+        for (StageInstanceGroup& g : *table) {
+            g.instances.clear();
+            g.staticCount = g.start = g.end = 0;
+        }
+    for (StageNodeInstanceList* l : {&draw.mainList, &draw.extraList, &draw.luminanceList, &draw.extraLuminanceList})
+        ClearList(*l);
+}
+
+void CStageMesh::FillInstanceDraws() {
+    using namespace stage_mesh;
+    if (!draw.placesInstances) return;
+    // The variant instances by the bin of their chosen variant: near ones in table A, far ones in table B;
+    // a bin's front (unlit) entries are the group's static run, its back (lit) ones its range.
+    for (uint32_t far = 0; far < 2; ++far) {
+        std::vector<StageInstanceGroup>& table = far != 0 ? draw.groupsB : draw.groupsA;
+        for (uint32_t v = 0; v < 2; ++v)
+            for (uint32_t g = 0; g < groupCount && v * groupCount + g < table.size(); ++g) {
+                const StageList<StageObjectRecord*>* bin = InstanceBin(v, g, far != 0);
+                StageInstanceGroup& group = table[v * groupCount + g];
+                if (bin == nullptr) continue;
+                for (uint32_t i = 0; i < bin->Size(); ++i) {
+                    const StageObjectRecord* r = bin->At(i);
+                    if (r->object >= 0 && r->instance != nullptr) group.instances.push_back(Placed(*r));
+                }
+                group.staticCount = bin->count;
+                group.start = bin->count;
+                group.end = uint32_t(group.instances.size());
+            }
+    }
+    // Single instances and fading variants one by one; the variants' translucent parts and the near ones'
+    // kind-A parts for the sorted passes; the near single ones also into the luminance map.
+    FillList(draw.mainList, instIndividual);
+    FillList(draw.extraList, instTranslucent);
+    FillList(draw.luminanceList, instNearPlain);
+    FillList(draw.extraLuminanceList, instCaster);
 }
 
 // ---- render-texture slots

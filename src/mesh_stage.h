@@ -218,7 +218,9 @@ struct StageMeshDrawData {
     StageNodeInstanceList luminanceList;           // the luminance-map pass's own lists
     StageNodeInstanceList extraLuminanceList;
     StageNodeInstanceList sortedLuminanceList;
-    bool HasInstanceGroups() const { return !groupsA.empty() || !groupsB.empty(); }
+    // The build made the group tables and lists of a mesh that places instances; the walk fills them.
+    bool placesInstances = false;
+    bool HasInstanceGroups() const { return placesInstances || !groupsA.empty() || !groupsB.empty(); }
 };
 
 class CStageMesh : public CMesh {
@@ -269,6 +271,9 @@ public:
     void DrawInstanceOpaque(const StageNodeInstance& instance);
     void DrawInstanceOpaqueNoSort(const StageNodeInstance& instance);
     void DrawLuminanceMap();
+    // Translucent layer n into the luminance map: the layer's first table, its kind-A plain materials (0x02)
+    // item by item without material, then those with luminance (0x20) with their materials; no lights.
+    void DrawLayerLuminance(uint32_t layer);
     void DrawOpaqueGlare();
     void DrawTranslGlare();
     void DrawInstanceLuminance(const StageNodeInstance& instance);
@@ -278,7 +283,9 @@ public:
     // Prepares the draw data from the model once the mesh is made: the material index table from the
     // material bits; per material its sections as items (far objects in table B, translucent parts of
     // grouped objects in the layer of their draw group, the rest in table A), two-sided and lit as their
-    // object says. Instanced objects are left to their instances.
+    // object says. Instanced objects are left to their instances: for a mesh that places them, one instance
+    // group per variant of every variant group in tables A (near) and B (far), and the node-instance lists,
+    // which each walk fills with the instances it placed.
     void PrepareDrawTables();
 
     StageMeshDrawData draw;
@@ -330,6 +337,10 @@ private:
     void PlaceInstances(uint32_t kind, uint32_t node);
     int32_t ChooseVariant(const StageObjectRecord& r) const;
     void BinInstance(StageObjectRecord& r);
+    // Empties the instance groups and node-instance lists, and fills them from this walk's instance bins
+    // and lists (world matrix, fade, depth and lights of each placed instance).
+    void ClearInstanceDraws();
+    void FillInstanceDraws();
     int32_t ObjectOfNode(uint32_t node) const;
     const uint8_t* Attributes(uint32_t object) const;
 

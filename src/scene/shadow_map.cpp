@@ -775,6 +775,16 @@ void CShadowMap::ApplyState() {
     if (g_pShadowMap != nullptr) g_pShadowMap->ApplyStateForSlot(shadow_map_impl::current_slot());
 }
 
+bool CShadowMap::SetVariant(int32_t receiver, int32_t skin) {
+    CShadowMap* s = g_pShadowMap;
+    if (s == nullptr) return false;
+    const uint32_t slot = shadow_map_impl::current_slot();
+    if (s->m_receiverVariant[slot] == receiver && s->m_skinVariant[slot] == skin) return false;
+    s->m_receiverVariant[slot] = receiver;
+    s->m_skinVariant[slot] = skin;
+    return true;
+}
+
 void CShadowMap::ApplyDepthState() {
     if (g_pShadowMap != nullptr) shadow_map_impl::set_shaders(g_pShadowMap->m_layerShaders[0], g_pShadowMap->m_layerShaders[2]);
 }

@@ -57,6 +57,9 @@ public:
     static int32_t BeginPass(int32_t pass);
     static void EndPass(int32_t pass);
     static void ApplyState();
+    // The calling thread's variant pair (receiver variant 0 or 1, skin variant) that ApplyState picks the
+    // receiver and luminance shaders by; true when it changed (the caller then re-applies the state).
+    static bool SetVariant(int32_t receiver, int32_t skin);
     // The state a caster draws its depth with inside a layer pass (2 or 3, after BeginPass set up the
     // light's view and projection): the layer's rigid vertex shader and its depth pixel shader.
     static void ApplyDepthState();

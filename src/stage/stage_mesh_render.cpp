@@ -23,7 +23,6 @@ constexpr uint16_t kFrameBits = kStageMeshOpaque | kStageMeshTranslucent | kStag
                                 kStageMeshHighOpaque | kStageMeshHighTranslucent | kStageMeshHighFading |
                                 kStageMeshHighListed;
 constexpr uint32_t kContentReflection2 = 2;
-constexpr uint16_t kMeshLightStateOff = 0x0002;
 
 using MeshList = CStageDataRender::MeshList;
 
@@ -58,13 +57,6 @@ void DrawMaterials(CMesh* mesh, uint32_t bits, bool textureOnly, const float (*m
             mesh->DrawSection(section);
         }
     }
-}
-
-// The own draw of one group: its blend and depth, then its materials, when the mesh mask has the group.
-void DrawGroup(CStageMesh* mesh, const StageDrawGroup& g) {
-    if ((StageMeshGroupMask(mesh) & g.meshMask) == 0) return;
-    SetState(g.blend, g.depth);
-    DrawMaterials(mesh, g.nodeBits, false);
 }
 
 void SetWorld(const float (*m)[4]) { vqd::gs_set_world_matrix(&m[0][0]); }
@@ -276,13 +268,10 @@ void CStageDataRender::DrawGnd() {
     Anisotropy(true);
     {
         StageShadowReceiveScope on(1);
-        EachMesh(lists[kGround], [](CStageMesh* m) {
-            if ((m->meshFlags & kStageMeshOpaque) == 0) return;
-            StageLightTypeScope guard((m->meshFlags & kMeshLightStateOff) != 0);
-            SetWorld(m->M);
-            DrawGroup(m, kStageGroupOpaque);
-            HandOverItems(m);
-        });
+        // The ground meshes' own draw is the main one: both tables (the second with shadow-receive off, the
+        // lit items each with their own lights), the attached items, the instance groups and the node
+        // instances (deferred on the city stage).
+        EachMesh(lists[kGround], [](CStageMesh* m) { MainDraw(m); });
         EachMesh(lists[kGround2], [](CStageMesh* m) { MainDraw(m); });
     }
     Anisotropy(false);
@@ -329,17 +318,9 @@ void CStageDataRender::DrawDecalLuminanceMap(uint32_t layer) {
     using namespace stage_render;
     if (visible == 0) return;
     Anisotropy(true);
+    // Only this layer's own first table: each decal node draws its own layer into the luminance map.
     auto draw = [layer](CStageMesh* m) {
-        if (!HasLayer(m, layer)) return;
-        SetWorld(m->M);
-        if ((StageMeshGroupMask(m) & 0x10002) != 0) {
-            SetState(1, 0);
-            DrawMaterials(m, 0x02, false);
-        }
-        if ((StageMeshGroupMask(m) & 0x10020) != 0) {
-            SetState(1, 0);
-            DrawMaterials(m, 0x20, false);
-        }
+        if (HasLayer(m, layer)) m->DrawLayerLuminance(layer);
     };
     EachMesh(lists[kGround], draw);
     EachMesh(lists[kGround2], draw);

@@ -77,13 +77,17 @@ void BindRecordLightsOf(const StageDrawRecord& r) {
     else lights->BindStageLightsForModel(r.position, r.lights, r.lightCount > 2 ? 2 : r.lightCount);
 }
 
-// Shadow-map variant (v, 0): the state is re-applied only when the pair changes.
+// Shadow-map variant (v, 0): the state is re-applied only when the pair changes (the render state's copy
+// or the shadow map's own, which a drawing job's first draw finds unset); then the thread draws with the
+// rigid luminance shaders the shadow map names for the variant.
 void SetShadowVariant(uint8_t v) {
     vqd::gs_render_state_block& s = vqd::gs_render_state();
     const uint32_t set = s.light_set % vqd::kGsLightSets;
-    if (s.shadow_mode[set] == v && s.shadow_sub[set] == 0) return;
-    vqd::gs_mesh_shadow_state(v, 0);
-    CShadowMap::ApplyState();
+    const bool changed = s.shadow_mode[set] != v || s.shadow_sub[set] != 0;
+    if (changed) vqd::gs_mesh_shadow_state(v, 0);
+    const bool mapChanged = CShadowMap::SetVariant(v, 0);
+    if (changed || mapChanged) CShadowMap::ApplyState();
+    if (CShadowMap::Exists()) vqd::gs_mesh_set_selector(CShadowMap::LuminanceState(0));
 }
 
 const vqd::cgs_model_mesh* Section(const CMesh* mesh, uint32_t index) {
@@ -134,8 +138,13 @@ void WalkRun(CStageMesh* mesh, const StageDrawTable& table, const std::vector<ui
             if (lm != nullptr) lm->UnbindStageLights();
             for (uint32_t i = 0; i < statics; ++i) DrawItem(mesh, e.items[i]);
         }
+        // Each lit item binds its own point lights, whatever the directional light, and leaves the thread's
+        // lighting type as the mesh's bracket set it.
         for (uint32_t i = e.start; i < end; ++i) {
-            if (lights) BindRecordLightsOf(e.items[i].record);
+            if (lm != nullptr) {
+                const StageDrawRecord& r = e.items[i].record;
+                lm->BindStageLightsForModel(r.position, r.lights, r.lightCount > 2 ? 2 : r.lightCount);
+            }
             DrawItem(mesh, e.items[i]);
         }
     }
@@ -222,12 +231,12 @@ void SortedTranslLuminance(void* data, void* part) {
     DrawNodeSections(mesh, inst->node, 0x22, Apply::End);
 }
 
-// CActionStageDraw::QueueSortDraw: one record of the depth-sorted pass, dropped when the draw action is
-// absent or its 1,024 are used.
+// CActionStageDraw::QueueSortDraw: one record of the depth-sorted pass at the instance's placement, dropped
+// when the draw action is absent or its 1,024 are used.
 void QueueSortDraw(uint32_t mask, CStageMesh* mesh, const StageNodeInstance& inst, CStageDrawSortObject::DrawFn fn) {
     auto* action = dynamic_cast<CActionStageDraw*>(GetActionById(kStageDrawActionId));
     if (action == nullptr) return;
-    action->AddSortObject(mask, mesh, const_cast<StageNodeInstance*>(&inst), inst.depth, fn);
+    action->AddSortObject(mask, mesh, const_cast<StageNodeInstance*>(&inst), inst.depth, fn, nullptr, inst.world);
 }
 
 template <typename F>
@@ -353,6 +362,20 @@ void StageMeshRefreshLights(CStageMesh* mesh) {
     for (StageNodeInstanceList* l : {&d.mainList, &d.extraList, &d.sortedList, &d.luminanceList,
                                      &d.extraLuminanceList, &d.sortedLuminanceList})
         list(*l);
+    // Each walk fills the instance groups and lists from the instances' object records, so those lit on
+    // their own re-pick there too, at the centre their last placement put them.
+    for (uint32_t j = 0; j < mesh->ObjectRecordCount(); ++j) {
+        StageObjectRecord* r = mesh->Record(j);
+        if (r == nullptr || r->instance == nullptr || r->lightCount == 0) continue;
+        StageDrawRecord placed;
+        const float (*W)[4] = r->instance->W;
+        for (int c = 0; c < 3; ++c)
+            placed.position[c] = r->sphere[0] * W[0][c] + r->sphere[1] * W[1][c] + r->sphere[2] * W[2][c] + W[3][c];
+        pick(placed);
+        r->lightCount = uint8_t(placed.lightCount);
+        r->lights[0] = placed.lights[0];
+        r->lights[1] = placed.lights[1];
+    }
 }
 
 // ---- CStageMesh pass routines
@@ -491,6 +514,24 @@ void CStageMesh::DrawLuminanceMap() {
         if ((NodeBits(this, i.node) & 0x22) != 0) QueueSortDraw(kMaskSortedLuminance, this, i, &SortedTranslLuminance);
     });
     SetWorld(kept);
+}
+
+void CStageMesh::DrawLayerLuminance(uint32_t layer) {
+    using namespace stage_passes;
+    if ((meshFlags & kStageMeshTranslucent) == 0 || layer >= draw.layers.size() || layer >= kStageTranslLayers)
+        return;
+    const StageDrawTable& first = draw.layers[layer].a;
+    const uint32_t word = StageMeshWord();
+    SetWorld(M);
+    SetShadowVariant(0);
+    if ((word & 0x10002) != 0) {
+        SetPreset(1, 0);
+        WalkRun(this, first, draw.groups[1].a, 0x02, Apply::None, false);
+    }
+    if ((word & 0x10020) != 0) {
+        SetPreset(1, 0);
+        WalkRun(this, first, draw.groups[1].b, 0x20, Apply::Begin, false);
+    }
 }
 
 void CStageMesh::DrawInstanceLuminanceNoSort(const StageNodeInstance& inst) {

@@ -17,6 +17,9 @@
 #include "src/action/action_manager.h"
 #include "src/light_manager/light_manager.h"
 #include "src/scene/frame_jobs.h"
+#include "src/stage/stage_draw_action.h"
+#include "src/stage/stage_draw_nodes.h"
+#include "src/stage/stage_mesh_render.h"
 #include "tests/src/mesh_fixture.h"
 #include "tests/support/stage_mesh_writer.h"
 
@@ -567,6 +570,70 @@ TEST_F(StageMesh, RigidInstancesArePlacedByTheMeshMatrixAndTheirLocalMatrix) {
     EXPECT_FALSE(found);  // class other (0x01): not a caster or blended object
 }
 
+// A built mesh that places instances draws them in its own opaque pass once its walk has placed them: the
+// variant instance with the variant its distance chose (near in group table A, far in table B), the single
+// one from the main list, each at its placement, and the variants' models never where they stand.
+TEST_F(StageMesh, TheWalksPlacedInstancesAreDrawnByTheMeshsOpaquePass) {
+    ASSERT_NE(Make(InstanceLayout()), nullptr);
+    StageObjectRecord* tree = Named("tree");
+    StageObjectRecord* lamp = Named("lamp");
+    const StageVariantGroup* g = mesh->VariantGroup(0);
+    ASSERT_NE(g, nullptr);
+    auto sections = [this](int32_t object) {
+        uint16_t out[kMeshObjectSections];
+        const uint32_t n = mesh->ObjectSections(uint32_t(object), out, kMeshObjectSections);
+        return std::vector<uint16_t>(out, out + n);
+    };
+    auto drawn = [](uint16_t section) {
+        const vqd::gs_render_state_block& s = vqd::gs_render_state();
+        uint32_t n = 0;
+        for (uint32_t i = 0; i < s.draw_count && i < vqd::kGsMeshDrawLog; ++i) n += s.draws[i].section == section;
+        return n;
+    };
+    struct Case {
+        const char* what;
+        float depth;
+        int variant;
+        bool far;
+    };
+    const Case kCases[] = {{"near, first variant", -40.0f, 0, false},
+                           {"beyond the switch, second variant", -60.0f, 1, false},
+                           {"far", -80.0f, 1, true}};
+    for (const Case& c : kCases) {
+        mesh->objectDepth[tree->index] = c.depth;
+        mesh->objectDepth[lamp->index] = -10.0f;
+        Walk();
+        ASSERT_EQ(tree->object, g->variant[c.variant]) << c.what;
+        const std::vector<StageInstanceGroup>& table = c.far ? mesh->draw.groupsB : mesh->draw.groupsA;
+        const std::vector<StageInstanceGroup>& other = c.far ? mesh->draw.groupsA : mesh->draw.groupsB;
+        ASSERT_EQ(table.size(), 2u) << c.what;
+        const StageInstanceGroup& group = table[size_t(c.variant)];
+        EXPECT_EQ(group.node, uint32_t(g->variant[c.variant])) << c.what;
+        ASSERT_EQ(group.instances.size(), 1u) << c.what;
+        EXPECT_EQ(std::memcmp(group.instances[0].world, tree->instance->W, sizeof tree->instance->W), 0) << c.what;
+        for (const StageInstanceGroup& o : other) EXPECT_TRUE(o.instances.empty()) << c.what;
+        ASSERT_EQ(mesh->draw.mainList.items.size(), 1u) << c.what;
+        EXPECT_EQ(mesh->draw.mainList.items[0].node, uint32_t(lamp->object)) << c.what;
+        EXPECT_EQ(std::memcmp(mesh->draw.mainList.items[0].world, lamp->instance->W, sizeof lamp->instance->W), 0)
+            << c.what;
+        vqd::gs_clear_mesh_draws();
+        mesh->DrawMain();
+        for (uint16_t s : sections(g->variant[c.variant])) EXPECT_EQ(drawn(s), 1u) << c.what;
+        for (uint16_t s : sections(g->variant[1 - c.variant])) EXPECT_EQ(drawn(s), 0u) << c.what;
+        for (uint16_t s : sections(lamp->object)) EXPECT_EQ(drawn(s), 1u) << c.what;
+        for (uint16_t s : sections(Named("wall")->object)) EXPECT_EQ(drawn(s), 1u) << c.what;
+    }
+    // A second walk of the frame, not due, keeps what the due one placed.
+    mesh->Walk();
+    EXPECT_EQ(mesh->draw.mainList.items.size(), 1u);
+    // A walk that places nothing leaves nothing to draw.
+    mesh->objectVisible[tree->index] = 0;
+    mesh->objectVisible[lamp->index] = 0;
+    Walk();
+    EXPECT_TRUE(mesh->draw.mainList.items.empty());
+    for (const StageInstanceGroup& group : mesh->draw.groupsA) EXPECT_TRUE(group.instances.empty());
+}
+
 TEST_F(StageMesh, CameraFacingInstancesFollowTheViewWhileTheirLocalMatrixStays) {
     stage_layout l = InstanceLayout();
     l.instances[0] = {l.instances[3][1]};
@@ -590,17 +657,33 @@ TEST_F(StageMesh, CameraFacingInstancesFollowTheViewWhileTheirLocalMatrixStays) 
     EXPECT_EQ(inst->L[0][0], L0);
     // C is the transposed rotation of V: W row 0 = V column 0 times L.
     EXPECT_FLOAT_EQ(inst->W[0][2], -2.0f);
-    ASSERT_GE(StageDrawNodesAdded(), 1u);
-    // Near and plain, class b: the shadow body in pass 32 and, being blended, the caster body in pass 4096.
+    // Near and single, class b: the opaque pass queues its translucent parts (pass 4096) and the luminance
+    // map its kind-A parts (pass 32), each at the instance's placement.
+    struct Actions {
+        Actions() { g_pActionManager = manager; }
+        ~Actions() {
+            manager->DestroyAll();
+            delete manager;
+            g_pActionManager = nullptr;
+        }
+        CActionManager* manager = new CActionManager();
+    } actions;
+    auto* sort = dynamic_cast<CActionStageDraw*>(CreateAction(kStageDrawActionId, nullptr));
+    ASSERT_NE(sort, nullptr);
+    sort->TakeSortObjects();
+    mesh->DrawMain();
+    mesh->DrawLuminanceMap();
     std::vector<uint32_t> passes;
-    for (uint32_t i = 0; i < StageDrawNodesAdded(); ++i) {
-        const StageDrawNode& n = g_StageDrawNodes[i];
-        if (n.record != lamp) continue;
-        passes.push_back(n.passMask);
-        EXPECT_EQ(n.body, n.passMask == 32u ? &StageObjDrawShadow : &StageObjDrawCaster);
-        EXPECT_EQ(std::memcmp(n.world, inst->W, sizeof n.world), 0);
+    for (uint32_t i = 0; i < sort->GetUsedCount(); ++i) {
+        const CStageDrawSortObject* o = sort->GetSortObject(i);
+        ASSERT_NE(o, nullptr);
+        passes.push_back(o->GetPassMask());
+        const StageNodeInstanceList& from = o->GetPassMask() == 4096u ? mesh->draw.mainList : mesh->draw.luminanceList;
+        ASSERT_EQ(from.items.size(), 1u);
+        EXPECT_EQ(o->part, &from.items[0]);
+        EXPECT_EQ(std::memcmp(o->world, inst->W, sizeof o->world), 0);
     }
-    EXPECT_EQ(passes, (std::vector<uint32_t>{32u, 4096u}));
+    EXPECT_EQ(passes, (std::vector<uint32_t>{4096u, 32u}));
 }
 
 TEST_F(StageMesh, FadingObjectsAreHandedToTheDrawNodesAndTheBlendedBodyDrawsAtTheirAlpha) {
@@ -685,13 +768,17 @@ TEST_F(StageMesh, WalksOfSeveralMeshesRunTogetherOnTheTaskThreads) {
         }
         vqd::mt_parallel_for([](uint32_t, void* context, uint32_t i) { (*static_cast<std::vector<CStageMesh*>*>(context))[i]->Walk(); },
                              &meshes, kMeshes);
-        // Every mesh hands over the same nodes: its fading objects while they fade, its instance always.
+        // Every mesh hands over the same nodes (its fading objects while they fade) and places its instance
+        // for its passes every frame.
         uint32_t perMesh[kMeshes] = {};
         for (uint32_t n = 0; n < StageDrawNodesAdded(); ++n)
             for (uint32_t i = 0; i < kMeshes; ++i)
                 if (g_StageDrawNodes[n].owner == meshes[i]) ++perMesh[i];
         for (uint32_t i = 1; i < kMeshes; ++i) EXPECT_EQ(perMesh[i], perMesh[0]) << frame;
-        EXPECT_GE(perMesh[0], 2u) << frame;  // the instance's shadow and caster nodes
+        for (CStageMesh* m : meshes) {
+            EXPECT_EQ(m->draw.mainList.items.size(), 1u) << frame;
+            EXPECT_EQ(m->draw.luminanceList.items.size(), 1u) << frame;
+        }
     }
     vqd::mt_task_stop();
     for (CStageMesh* m : meshes) {
@@ -768,6 +855,48 @@ protected:
     CActLightManager* lights = nullptr;
     CStageMesh* mesh = nullptr;
 };
+
+// A light re-pick reaches the placed instances the next walks hand to the passes: an instance lit on its
+// own takes the light nearest where its placement put it, one drawn unlit stays unlit.
+TEST_F(StageLights, ALightRePickReachesThePlacedInstancesOfTheNextWalk) {
+    zelk_test::stage_layout l;
+    zelk_test::stage_node wall;
+    wall.name = "wall";
+    wall.sections = {"s_o1d"};
+    l.objects = {wall};
+    for (const char* name : {"lit", "unlit"}) {
+        zelk_test::stage_node n;
+        n.name = name;
+        n.sections = {"s_o1d"};
+        n.attributes.instance = uint16_t(l.instances[3].size());
+        n.attributes.lights = std::string(name) == "lit" ? 1 : 0;
+        n.attributes.light_a = 99;  // a light the bank does not have
+        l.instances[3].push_back(n);
+    }
+    l.instance_count = 2;
+    const int32_t handle = Build(zelk_test::stage_model_gmd(zelk_test::stage_model_from_layout(l)));
+    ASSERT_GT(handle, 0);
+    vqd::gs_model_from_handle(uint32_t(handle))->kind = uint16_t(kStageModelKind);
+    mesh = new CStageMesh(handle);
+    ReleaseModelHandle(handle);
+    ASSERT_TRUE(mesh->IsStage());
+    auto walk = [this] {
+        mesh->ResetBins();
+        mesh->meshFlags |= kStageMeshWalkDue;
+        mesh->Walk();
+    };
+    walk();
+    ASSERT_EQ(mesh->draw.mainList.items.size(), 2u);
+    StageMeshRefreshLights(mesh);
+    walk();
+    const StageNodeInstanceList& list = mesh->draw.mainList;
+    ASSERT_EQ(list.items.size(), 2u);
+    // The unlit one in the static run, the lit one in the range.
+    EXPECT_EQ(list.staticCount, 1u);
+    EXPECT_EQ(list.items[0].record.lightCount, 0);
+    EXPECT_EQ(list.items[1].record.lightCount, 1);
+    EXPECT_EQ(list.items[1].record.lights[0], 42);
+}
 
 TEST_F(StageLights, BlendedAndCasterBodiesBindTheObjectsOwnLightsAndPutTheModeBack) {
     StageObjectRecord* r = Make(0, 1);

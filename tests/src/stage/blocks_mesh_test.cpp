@@ -949,8 +949,9 @@ TEST_F(StageWalkSettings, TheFadingFarAndHideSwitchesComeFromTheMissionTheCamera
     }
 }
 
-// The stage draw action's sort objects take the walking thread's world matrix: an instance handed to the
-// sorted passes is drawn where its placement puts it, and the walk leaves the frame's default behind.
+// An instance the walk placed goes to the sorted passes from the stage's draws, drawn where its placement
+// puts it, also when the walk ran on a thread without a render context; the walk leaves the frame's
+// default world matrix behind.
 TEST_F(StageWalkSettings, InstancesGoToTheSortedPassesWithTheirOwnPlacement) {
     vqd::gs_create_effect_from_stages(vqd::gs_make_name_key("s_b1d"), 0, 0);
     zelk_test::stage_layout layout;
@@ -976,20 +977,24 @@ TEST_F(StageWalkSettings, InstancesGoToTheSortedPassesWithTheirOwnPlacement) {
         if (!withContext) vqd::gs_set_current_render_context(nullptr);
         stageAction->ClipSetup();
         vqd::gs_set_current_render_context(context.get());
-        uint32_t handed = 0;
-        for (uint32_t i = 0; i < draw->GetUsedCount(); ++i) {
-            const CStageDrawSortObject* o = draw->GetSortObject(i);
-            if (o == nullptr || o->part != record) continue;
-            ++handed;
-            EXPECT_FLOAT_EQ(o->world[3][0], 5.0f) << i << withContext;
-            EXPECT_FLOAT_EQ(o->world[3][1], 6.0f) << i << withContext;
-            EXPECT_FLOAT_EQ(o->world[3][2], 7.0f) << i << withContext;
-        }
-        EXPECT_EQ(handed, 2u) << withContext;  // the blended pass and the shadow casters
         if (withContext) {
             EXPECT_FLOAT_EQ(context->transform.world.m[3][0], 0.0f);
             EXPECT_FLOAT_EQ(context->transform.world.m[0][0], 1.0f);
         }
+        // The stage's opaque pass queues its translucent parts, the luminance map its kind-A parts.
+        stageAction->Draw();
+        mesh->DrawLuminanceMap();
+        std::vector<uint32_t> passes;
+        for (uint32_t i = 0; i < draw->GetUsedCount(); ++i) {
+            const CStageDrawSortObject* o = draw->GetSortObject(i);
+            if (o == nullptr || o->data != mesh) continue;
+            passes.push_back(o->GetPassMask());
+            EXPECT_EQ(static_cast<const StageNodeInstance*>(o->part)->node, uint32_t(record->object)) << i << withContext;
+            EXPECT_FLOAT_EQ(o->world[3][0], 5.0f) << i << withContext;
+            EXPECT_FLOAT_EQ(o->world[3][1], 6.0f) << i << withContext;
+            EXPECT_FLOAT_EQ(o->world[3][2], 7.0f) << i << withContext;
+        }
+        EXPECT_EQ(passes, (std::vector<uint32_t>{4096u, 32u})) << withContext;  // blended, then luminance
     }
     draw->ReleaseSortObjects();
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/gs/render_context.h"
@@ -11,6 +13,8 @@
 #include "src/action/action_manager.h"
 #include "src/light_manager/light_manager.h"
 #include "src/mesh_stage.h"
+#include "src/scene/shadow_map.h"
+#include "src/shader_set/shader_set.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_action.h"
 #include "src/stage/stage_draw_nodes.h"
@@ -160,6 +164,39 @@ TEST_F(MeshDrawPasses, TheTableWalkSkipsEmptyEntriesAndMaterialsWithoutTheBitsAn
     EXPECT_TRUE(Draws().empty());
 }
 
+// A lit item of a table binds its own stage point lights before it is drawn, with the stage directional
+// light on or off, and a static item draws with the point lights cleared.
+TEST_F(MeshDrawPasses, TheTableWalksLitItemsBindTheirOwnPointLights) {
+    auto* lights = dynamic_cast<CActLightManager*>(CreateAction(125, nullptr));
+    ASSERT_NE(lights, nullptr);
+    ASSERT_EQ(lights->AddBankLight(light_manager_test::PointLight(7, 1, 0, 0, 5, kPointLightStage)), 7);
+    Put(mesh->draw.tableA, 0, 0, 0x1);
+    Put(mesh->draw.tableA, 0, 1, 0x1);
+    StageDrawEntry& lit = mesh->draw.tableA.entries[1];
+    lit.staticCount = 0;
+    lit.start = 0;
+    lit.end = 1;
+    lit.items[0].record.lights[0] = 7;
+    lit.items[0].record.lightCount = 1;
+    const uint32_t slot = vqd::gs_worker_slot();
+    ASSERT_LT(slot, kLightSlots);
+    for (int32_t dirOn : {1, 0}) {
+        lights->SetDirLightEnabled(1, 0, dirOn);
+        lights->UnbindStageLights();
+        vqd::gs_clear_mesh_draws();
+        mesh->DrawOpaque();
+        ASSERT_EQ(Draws().size(), 2u) << dirOn;
+        ASSERT_NE(lights->candidates[slot][0], nullptr) << dirOn;
+        EXPECT_EQ(lights->candidates[slot][0]->light.position[0], 1.0f) << dirOn;
+        // Drawn alone, the static item leaves the point lights cleared.
+        lit.end = 0;
+        mesh->DrawOpaque();
+        EXPECT_EQ(lights->candidates[slot][0], nullptr) << dirOn;
+        lit.end = 1;
+    }
+    lights->DestroyNow();
+}
+
 TEST_F(MeshDrawPasses, TranslucentDrawsTableBKindsABCThenTableAWithTheirPresets) {
     Put(mesh->draw.tableA, 1, 0, 0x2);
     Put(mesh->draw.tableA, 3, 1, 0x4);
@@ -291,6 +328,51 @@ TEST_F(MeshDrawPasses, TheLuminanceMapDrawsOnlyTableAAndAppliesTexturesOnlyForRu
     applies = s.shadow_applies;
     mesh->DrawLuminanceMap();
     EXPECT_EQ(s.shadow_applies - applies, 2u);
+}
+
+// Each luminance run draws with the rigid receiver shaders that the shadow map's table names for its
+// variant (0 for the plain run, 1 for the run that needs its textures), also on a thread whose shadow map
+// pair is still unset while its render-state pair already reads (0, 0).
+TEST_F(MeshDrawPasses, TheLuminanceRunsDrawWithTheShadowMapsShadersOfTheirVariant) {
+    CShaderSet shaders;
+    for (uint32_t i = 0; i < kShaderSetVertexShaders; ++i) shaders.m_vertexShaders[i] = int32_t(100 + i);
+    for (uint32_t i = 0; i < kShaderSetPixelShaders; ++i) shaders.m_pixelShaders[i] = int32_t(1000 + i);
+    CShaderSet* savedSet = g_pShaderSet;
+    g_pShaderSet = &shaders;
+    const bool hadMap = CShadowMap::Exists();
+    if (!hadMap) CShadowMap::Create();
+    ASSERT_NE(g_pShadowMap, nullptr);
+    Put(mesh->draw.tableA, 0, 0, 0x1);
+    mesh->materialMasks[1] = 0x10;
+    mesh->draw.groups[0].b.push_back(1);
+    mesh->draw.tableA.entries[1].items.push_back(StageDrawItem{StageDrawRecord{}, 1});
+    mesh->draw.tableA.entries[1].staticCount = 1;
+    mesh->meshFlags = kStageMeshOpaque;
+    // The vertex | pixel << 16 pair of the table row of a receiver variant (rigid, no projector).
+    auto pairOf = [](int32_t variant) {
+        const ShadowShaderRow& row = kShadowShaderRows[ShadowShaderRowIndex(g_pShadowMap->m_twoLayers, variant, 0, 0)];
+        const uint32_t vertex = uint32_t(100 + ShaderSetFindSlot(1, row.rigid));
+        const uint32_t pixel = uint32_t(1000 + ShaderSetFindSlot(2, row.pixel));
+        return std::pair<uint32_t, uint32_t>{vertex, pixel};
+    };
+    ASSERT_NE(pairOf(0), pairOf(1));
+    vqd::gs_render_state_block& s = vqd::gs_render_state();
+    g_pShadowMap->m_projectorTexture = 0;
+    for (const char* start : {"pair unset on the thread", "pair set"}) {
+        if (std::string(start) == "pair unset on the thread") CShadowMap::AttachJobState(0);
+        s.shadow_mode[s.light_set % vqd::kGsLightSets] = 0;
+        s.shadow_sub[s.light_set % vqd::kGsLightSets] = 0;
+        vqd::gs_clear_mesh_draws();
+        mesh->DrawLuminanceMap();
+        ASSERT_EQ(s.draw_count, 2u) << start;
+        for (uint32_t d = 0; d < 2; ++d) {
+            const std::pair<uint32_t, uint32_t> want = pairOf(int32_t(d));
+            EXPECT_EQ(s.draws[d].selector[0], want.first) << start << " run " << d;
+            EXPECT_EQ(s.draws[d].selector[1], want.second) << start << " run " << d;
+        }
+    }
+    if (!hadMap) CShadowMap::Destroy();
+    g_pShaderSet = savedSet;
 }
 
 TEST_F(MeshDrawPasses, TexelSizesOfMissingTexturesAreZeroNotInfinite) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gs/name_table.h"
 #include "engine/gs/render_context.h"
 #include "engine/model/material_state.h"
 #include "engine/model/model_instance.h"
@@ -234,6 +235,99 @@ TEST_F(StageRender, EachDecalGlareLayerDrawsOnlyItsOwnLayersGlare) {
             EXPECT_EQ(vqd::gs_render_state().draws[0].blend_mode, 1);
             EXPECT_EQ(vqd::gs_render_state().draws[0].depth_control & 0x0F, 1);
         }
+    }
+}
+
+// Each decal luminance node draws only its own layer's first table: the glass pane (kind A, plain) of
+// layer 2, item by item with blend 1 and depth 0 and no material, once for the ground and once for the
+// normal list; other layers draw nothing.
+TEST_F(StageRender, EachDecalLuminanceLayerDrawsOnlyItsOwnFirstTable) {
+    CStageMesh* m = MakeMesh();
+    ASSERT_EQ(m->DrawGroups(), 3u);
+    Put(CStageDataRender::kGround, m);
+    Put(CStageDataRender::kNormal, m);
+    m->meshFlags = kStageMeshTranslucent;
+    uint32_t glass = 0;
+    for (uint32_t i = 0; i < m->MaterialCount(); ++i)
+        if ((m->materialMasks[i] & 0x02) != 0) glass = i;
+    ASSERT_NE(m->materialMasks[glass] & 0x02, 0);
+    for (uint32_t layer : {0u, 1u, 2u, 3u}) {
+        vqd::gs_render_state_block& s = vqd::gs_render_state();
+        vqd::gs_clear_mesh_draws();
+        const uint32_t materials = s.material_applies;
+        block.DrawDecalLuminanceMap(layer);
+        ASSERT_EQ(DrawCount(), layer == 2 ? 2u : 0u) << layer;
+        for (uint32_t d = 0; d < DrawCount(); ++d) {
+            EXPECT_EQ(s.draws[d].section, m->model->parts[glass].first_mesh) << layer;
+            EXPECT_EQ(s.draws[d].blend_mode, 1) << layer;
+            EXPECT_EQ(s.draws[d].depth_control & 0x0F, 0) << layer;
+        }
+        EXPECT_EQ(s.material_applies, materials) << layer;
+    }
+}
+
+// The ground draw walks the ground mesh's tables and draws the instances its walk placed: a variant
+// instance with the variant its distance chose and a single instance, each once, and the variants'
+// models never where they stand.
+TEST_F(StageRender, GroundMeshesDrawTheirTablesAndTheInstancesTheirWalkPlaced) {
+    zelk_test::stage_layout l;
+    l.objects = {Object("wall", {"s_o1d"})};
+    zelk_test::stage_node tree = Object("tree", {"s_o1d"});
+    tree.attributes.instance = 0;
+    tree.attributes.variant_group = 0;
+    zelk_test::stage_node lamp = Object("lamp", {"s_o1d"});
+    lamp.attributes.instance = 1;
+    l.instances[3] = {tree, lamp};
+    l.groups = {Object("tree_v0", {"s_o1d"})};
+    l.group_variants = {Object("tree_v1", {"s_o1d"})};
+    l.instance_count = 2;
+    const zelk_test::gmd_spec spec = zelk_test::stage_model_gmd(zelk_test::stage_model_from_layout(l));
+    const int32_t handle = Build(spec);
+    ASSERT_GT(handle, 0);
+    vqd::gs_model_from_handle(uint32_t(handle))->kind = uint16_t(kStageModelKind);
+    auto* m = new CStageMesh(handle);
+    ReleaseModelHandle(handle);
+    meshes.push_back(m);
+    ASSERT_TRUE(m->IsStage());
+    Put(CStageDataRender::kGround, m);
+    // The section of the object on the node of that name.
+    auto sectionOf = [m](const char* name) {
+        const vqd::gs_name_key key = vqd::gs_make_name_key(name);
+        for (uint32_t j = 0; j < m->ObjectCount(); ++j)
+            if (m->model->node_names->names[m->model->volumes[j].node] == key) {
+                uint16_t out[kMeshObjectSections];
+                EXPECT_EQ(m->ObjectSections(j, out, kMeshObjectSections), 1u) << name;
+                return uint32_t(out[0]);
+            }
+        ADD_FAILURE() << name;
+        return 0u;
+    };
+    auto drawn = [](uint32_t section) {
+        const vqd::gs_render_state_block& s = vqd::gs_render_state();
+        uint32_t n = 0;
+        for (uint32_t i = 0; i < s.draw_count && i < vqd::kGsMeshDrawLog; ++i) n += s.draws[i].section == section;
+        return n;
+    };
+    uint32_t treeObject = 0;
+    for (uint32_t j = 0; j < m->ObjectRecordCount(); ++j)
+        if (m->model->node_names->names[m->model->volumes[j].node] == vqd::gs_make_name_key("tree")) treeObject = j;
+    struct Case {
+        float treeDepth;
+        const char* variant;
+        const char* other;
+    };
+    for (const Case& c : {Case{-40.0f, "tree_v0", "tree_v1"}, Case{-60.0f, "tree_v1", "tree_v0"}}) {
+        for (uint32_t j = 0; j < m->ObjectRecordCount(); ++j) m->objectDepth[j] = -10.0f;
+        m->objectDepth[treeObject] = c.treeDepth;
+        m->ResetBins();
+        m->meshFlags |= kStageMeshWalkDue;
+        m->Walk();
+        vqd::gs_clear_mesh_draws();
+        block.DrawGnd();
+        EXPECT_EQ(drawn(sectionOf("wall")), 1u) << c.variant;
+        EXPECT_EQ(drawn(sectionOf("lamp")), 1u) << c.variant;
+        EXPECT_EQ(drawn(sectionOf(c.variant)), 1u) << c.variant;
+        EXPECT_EQ(drawn(sectionOf(c.other)), 0u) << c.variant;
     }
 }
 
