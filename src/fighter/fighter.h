@@ -324,6 +324,14 @@ public:
     void QueueState(int32_t s) { queuedState = s; }
     void RequestReenter() { stateFlags |= kStateFlagReenter; }
     void RequestWait() { requestedState = kStateWait; stateFlags |= kStateFlagReenter; }
+    // Stops the fighter in place for an event (a stage warp): the event hold, the wait state (22, where other
+    // systems keep a fighter standing in its wait motion and its own input moves it nowhere; state 4 here is
+    // the knock-down), the motion back to the idle at once, and no input or slide carried over. A non-zero
+    // flag also puts it in the talking pose. LeaveEventIdle hands it back to neutral when the event is over.
+    void EnterEventIdle(int32_t flag);
+    void LeaveEventIdle();
+    bool IsEventIdle() const { return eventHold != 0; }
+    int32_t eventHold = 0;
     int32_t IsInState15Or16() const;
     int32_t IsNeutralMode1() const { return state == 0 && neutralMode == 1 ? 1 : 0; }
     // Neutral modes 2 and 3: turning on the spot.

@@ -10,6 +10,7 @@
 #include "src/fighter/fighter_hit_states.h"
 #include "src/fighter/fighter_hits.h"
 #include "src/fighter/fighter_input.h"
+#include "src/fighter/stage_part_hit_listener.h"
 #include "src/util/pad_vibration.h"
 #include "src/wanderer/random15.h"
 
@@ -66,6 +67,19 @@ bool WallBounceAllowed(Fighter* f) {
 
 void Vibrate(const Fighter& f, int32_t pattern) {
     if (f.GetInputMode() == 2 || f.GetInputMode() == 3) RequestPadVibration(pattern, 2, 1, 0, f.GetInputMode() == 2 ? 0 : 1);
+}
+
+// The stage part that answers hits (the ring ropes), told where a reaction starts or a wall bounce lands.
+void TellStageOfHit(Fighter& f, int32_t wallBounce, int32_t bounce) {
+    IStagePartHitListener* listener = GetStagePartHitListener();
+    if (listener == nullptr) return;
+    EntityVec4 me;
+    f.GetPosition(&me);
+    const float p[4] = {me.x, me.y, me.z, 0.0f};
+    if (wallBounce != 0)
+        listener->OnWallBounce(p, bounce);
+    else
+        listener->OnHitReaction(p);
 }
 
 // Angle from a fighter's heading to a point, 16 bits.
@@ -293,6 +307,7 @@ void Fighter::DamageEnter() {
     }
     hit_states::Vibrate(*this, 3);
     fightMotion.Play(motion);
+    hit_states::TellStageOfHit(*this, 0, 0);
     PlayHitSpark(motion, 0);
 }
 
@@ -408,6 +423,8 @@ void Fighter::DownEnter() {
             if (bounceCount < 255) ++bounceCount;
             if (bounceCount > kMaxWallBounces) downKind = 25;
         }
+        // The fourth bounce in a row (kind 25) no longer reaches the stage.
+        if (downKind == 23 || downKind == 24) hit_states::TellStageOfHit(*this, 1, downKind == 23 ? 1 : 0);
         motion = hit_states::Row(downKind, 0)[downSide == 1 ? 1 : 0];
         break;
     }

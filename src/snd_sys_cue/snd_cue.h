@@ -77,6 +77,8 @@ int32_t GetStatus(uint32_t handle);
 int32_t IsPlaying(const uint32_t* handle);
 int32_t IsHandleBusy(uint32_t handle);
 int32_t IsPaused(uint32_t handle);
+// Whether the cue (sheet id << 16 | cue number) can be played now: its sheet is loaded and lists the cue.
+int32_t IsCueAvailable(uint32_t cueId);
 
 }  // namespace snd_cue
 

@@ -12,7 +12,6 @@
 #include "src/camera/camera_manager.h"
 #include "src/entity/entity.h"
 #include "src/fighter/fighter.h"
-#include "src/fighter/fighter_event_idle.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_requests.h"
 #include "src/mission/scenario_manager.h"
@@ -145,8 +144,12 @@ void CActionStageWarpEx::Update() {
     switch (m_step) {
     case 0: m_step = 1; break;
     case 1:
-        if (StopsPlayer())
-            if (Fighter* player = GetPlayerFighter()) FighterEnterEventIdle(player, 0);
+        if (StopsPlayer()) {
+            if (Fighter* player = GetPlayerFighter()) {
+                player->EnterEventIdle(0);
+                m_stoppedPlayer = 1;
+            }
+        }
         m_step = 2;
         break;
     case 2:
@@ -207,6 +210,12 @@ void CActionStageWarpEx::PlacePlayerAndCamera() {
 
 void CActionStageWarpEx::Finish() {
     using namespace stage_warp;
+    // The player stopped for the warp is free again where the warp put him (the scenario it starts poses him
+    // as it needs); left held, nothing would ever move him again.
+    if (m_stoppedPlayer != 0) {
+        m_stoppedPlayer = 0;
+        if (Fighter* player = GetPlayerFighter()) player->LeaveEventIdle();
+    }
     HoldTalkEndFlags();
     if (IsMissionFlagBit31() != 0 && g_pScenarioManager != nullptr && g_pScenarioManager->IsCurrentScenarioKind1())
         PostActiveMissionRequest(kMissionRequestScenario);

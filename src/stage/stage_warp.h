@@ -38,6 +38,7 @@ public:
     int32_t m_step = 0;
     uint32_t m_speedPushed = 0;
     int32_t m_cameraId = -1;
+    int32_t m_stoppedPlayer = 0;  // the warp holds the player in place and hands him back as it ends
     float m_previousViewDirection[4] = {0.0f, 0.0f, 1.0f, 0.0f};
 
     bool StopsPlayer() const { return m_instruction[3] != 0; }

@@ -1,21 +1,11 @@
-// The cue state of the stage gimmick the street talks arm and end: one state for the whole program
-// (0 idle, 1 armed, 2 and 3 set by the gimmick as it plays).
+// The stage gimmick the street talks end and arm is the taxis' shared left rear door: the talks open it
+// (its state 3 "closed" becomes 0 "opening" with the opening sound) and close it (0 "opening" or 2 "open"
+// becomes 1 "closing"). There is one door state, the taxi's, so the talks swing the door the player sees.
 #pragma once
 
-#include <cstdint>
+#include "src/stage_parts/stage_parts_taxi.h"
 
-#include "src/snd_sys_cue/snd_cue.h"
-
-inline int32_t g_StagePartCueState = 0;
-constexpr uint32_t kStagePartEndCue = 0x30027;
-
-// A cue state of 3 plays the ending cue and goes back to 0.
-inline void EndStagePartCue() {
-    if (g_StagePartCueState != 3) return;
-    snd_cue::Play(kStagePartEndCue, nullptr, 0, 0);
-    g_StagePartCueState = 0;
-}
-// A cue state of 0 or 2 becomes 1.
-inline void ArmStagePartCue() {
-    if (g_StagePartCueState == 0 || g_StagePartCueState == 2) g_StagePartCueState = 1;
-}
+// A closed door starts opening and plays its opening sound.
+inline void EndStagePartCue() { TaxiDoorOpen(); }
+// An opening or open door starts closing.
+inline void ArmStagePartCue() { TaxiDoorClose(); }

@@ -6,13 +6,15 @@
 CStagePartsKlimbo::CStagePartsKlimbo() {
     // Without the action manager there is nobody to own the game (and nobody to end it).
     if (g_pActionManager == nullptr) return;
-    m_action = CreateAction(kCraneGameActionId, g_pActionManager->GetById(kCraneGameParentId));
+    m_action.reset(dynamic_cast<CActionMini14Klimbo*>(
+        CreateAction(kCraneGameActionId, g_pActionManager->GetById(kCraneGameParentId))));
 }
 
 CStagePartsKlimbo::~CStagePartsKlimbo() {
-    // Another crane game may be live by now (this one ended and another part made its own): only the
-    // action this part made, while it is still the live one, is destroyed.
-    if (g_pActionManager != nullptr && m_action != nullptr && g_pActionManager->GetById(kCraneGameActionId) == m_action)
-        m_action->DestroyNow();
-    m_action = nullptr;
+    // Only the game this part made, while it still lives: another part's game (or one made after this one
+    // ended) is left alone.
+    if (CActionMini14Klimbo* game = m_action.get()) {
+        m_action.reset(nullptr);
+        game->DestroyNow();
+    }
 }

@@ -4,11 +4,12 @@
 
 #include <cstdint>
 
+#include "src/minigame/14Klimbo/mini14_klimbo.h"
+#include "src/otl/trackable.h"
 #include "src/stage_parts/stage_parts.h"
 
 class CActionBase;
 
-constexpr int32_t kCraneGameActionId = 264;
 constexpr int32_t kCraneGameParentId = 1;
 
 class CStagePartsKlimbo : public CStageParts {
@@ -18,8 +19,11 @@ public:
     CStagePartsKlimbo(const CStagePartsKlimbo&) = delete;
     CStagePartsKlimbo& operator=(const CStagePartsKlimbo&) = delete;
 
-    CActionBase* GetCraneAction() const { return m_action; }
+    // The game this part made while it lives, else null.
+    CActionBase* GetCraneAction() const { return m_action.get(); }
 
 private:
-    CActionBase* m_action = nullptr;  // the action this part made; only it is destroyed with the part
+    // A weak link: it reads null once the game is destroyed elsewhere, so a later crane game made at the same
+    // address is never taken for this part's own.
+    otl::weak_ref<CActionMini14Klimbo> m_action;
 };

@@ -16,11 +16,11 @@
 #include "src/ptc/ptc_manager.h"
 #include "src/scene/draw_node.h"
 #include "src/snd_sys_cue/snd_cue.h"
-#include "src/snd_sys_port/sheet_slots.h"
 #include "src/stage_parts/stage_parts_auto_door_nodes.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_elevator_draw.h"
 #include "src/stage_parts/stage_parts_layout.h"
+#include "src/stage_parts/stage_parts_locker.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 
 float g_MetroDistance = 0.0f;
@@ -95,10 +95,11 @@ void TranslateRotate(float out[4][4], const float position[4], const float q[4])
     out[3][3] = 1.0f;
 }
 
-// Whether the cue is in its sheet's cue table and that sheet is loaded.
-bool IsCueAvailable(uint32_t cue) {
-    uint32_t index = 0;
-    return snd_cue::FindCueIndex(cue, &index) != 0;
+// Whether the part is a headlight: the name of the node its object hangs on contains the headlight name.
+bool IsHeadlightPart(IStagePartMesh* mesh, uint32_t part) {
+    const auto* names = dynamic_cast<const IStagePartNames*>(mesh);
+    const char* name = names != nullptr ? names->PartName(part) : nullptr;
+    return name != nullptr && std::strstr(name, kMetroHeadlightNodeName) != nullptr;
 }
 
 CActionSoundBGMManager* BgmManager() {
@@ -293,7 +294,7 @@ void CStagePartsMetroGeometry::Update() {
     // Without a first train there is nothing to move and nothing to hear.
     if (m_trainCount == 0) return;
     for (uint32_t i = 0; i < m_trainCount; ++i) UpdateTrain(m_trains[i]);
-    if (IsMissionFlagBit31() != 0 && snd_cue::IsPlaying(&m_sound) == 0 && stage_parts_metro::IsCueAvailable(kMetroTrainCue)) {
+    if (IsMissionFlagBit31() != 0 && snd_cue::IsPlaying(&m_sound) == 0 && snd_cue::IsCueAvailable(kMetroTrainCue) != 0) {
         const CActionSoundBGMManager* bgm = stage_parts_metro::BgmManager();
         if (bgm != nullptr && bgm->m_started != 0) snd_cue::Play(kMetroTrainCue, &m_sound, 256, 18);
     }
@@ -360,16 +361,21 @@ void CStagePartsMetroSortGeometry::DrawSort() {
     MetroTrain* t = m_train;
     if (t == nullptr || t->drawable == 0 || t->mesh == nullptr) return;
     BindTrainLights(*t);
-    const int32_t headlightPart = StagePartNodePartNumber(StagePartNodeMeshOf(t->mesh), kMetroHeadlightNodeName);
     const uint32_t parts = t->mesh->PartCount();
-    // Everything but the headlight once with the train's matrix.
+    // Everything but the headlights once with the train's matrix.
     StagePartsSetWorldMatrix(t->matrix);
     for (const StagePartMaterialGroup& g : kSortGroups)
         for (uint32_t p = 0; p < parts; ++p)
-            if (int32_t(p) != headlightPart) StagePartsDrawPartInGroup(t->mesh, p, g, kGroupApplyMaterial);
-    if (headlightPart >= 0) {
-        float axes[3][3];
-        CameraAxes(axes);
+            if (!IsHeadlightPart(t->mesh, p)) StagePartsDrawPartInGroup(t->mesh, p, g, kGroupApplyMaterial);
+    // Every headlight object (the model carries several) as camera-facing billboards, one per table row.
+    float axes[3][3];
+    bool axesTaken = false;
+    for (uint32_t p = 0; p < parts; ++p) {
+        if (!IsHeadlightPart(t->mesh, p)) continue;
+        if (!axesTaken) {
+            CameraAxes(axes);
+            axesTaken = true;
+        }
         for (const MetroHeadlight& row : kMetroHeadlights) {
             float m[4][4];
             for (int a = 0; a < 3; ++a) {
@@ -379,8 +385,7 @@ void CStagePartsMetroSortGeometry::DrawSort() {
             MetroHeadlightPosition(*t, int32_t(&row - kMetroHeadlights), m[3]);
             m[3][3] = 1.0f;
             StagePartsSetWorldMatrix(m);
-            for (const StagePartMaterialGroup& g : kSortGroups)
-                StagePartsDrawPartInGroup(t->mesh, uint32_t(headlightPart), g, kGroupApplyMaterial);
+            for (const StagePartMaterialGroup& g : kSortGroups) StagePartsDrawPartInGroup(t->mesh, p, g, kGroupApplyMaterial);
         }
     }
     if (t->companion != nullptr) {

@@ -90,6 +90,9 @@ bool CStagePartsMonorailGeometry::StepBogie(MonorailBogie& bogie, float s, bool 
         const float dx = p[0] - bogie.position[0], dy = p[1] - bogie.position[1], dz = p[2] - bogie.position[2];
         const int32_t want = stage_parts_monorail::Fold(vqd::math_atan2_angle16(dx, dz));
         const int32_t limit = MonorailTurnLimit(s);
+        // The turn takes the short way round: the difference is folded into a half turn either side. Headings
+        // are folded too, so a track that crosses due south (+-0x8000) gives a raw difference of nearly a
+        // whole turn; clamped as it stands, the bogie would swing the long way round while it rolls on.
         int32_t diff = stage_parts_monorail::Fold(want - bogie.heading);
         if (diff > limit) diff = limit;
         if (diff < -limit) diff = -limit;

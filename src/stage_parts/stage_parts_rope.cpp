@@ -8,6 +8,7 @@
 #include "engine/gs/gs_immediate.h"
 #include "engine/gs/texture_handle.h"
 #include "src/fighter/name_key.h"
+#include "src/fighter/stage_part_hit_listener.h"
 #include "src/light_manager/light_manager.h"
 #include "src/mission/scenario_state.h"
 #include "src/stage_parts/stage_parts_draw.h"
@@ -46,6 +47,14 @@ float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v
 
 CStagePartsRopeGeometry* ActiveRing() { return g_ring.active != 0 ? g_ring.ring : nullptr; }
 
+// The current ring answers the fighters' hits: a wall bounce pushes the ropes, a damage reaction kicks them.
+class RopeHitListener : public IStagePartHitListener {
+public:
+    void OnHitReaction(const float position[4]) override { RopeKick(position); }
+    void OnWallBounce(const float position[4], int32_t bounce) override { RopePush(position, bounce); }
+};
+RopeHitListener g_listener;
+
 }  // namespace stage_parts_rope
 }  // namespace
 
@@ -69,11 +78,17 @@ CStagePartsRopeGeometry::CStagePartsRopeGeometry() {
     }
     const float origin[4] = {};
     m_lightCount = StagePartsFindNearestLights(origin, m_lightIds);
-    if (stage_parts_rope::g_ring.ring == nullptr) stage_parts_rope::g_ring.ring = this;
+    if (stage_parts_rope::g_ring.ring == nullptr) {
+        stage_parts_rope::g_ring.ring = this;
+        SetStagePartHitListener(&stage_parts_rope::g_listener);
+    }
 }
 
 CStagePartsRopeGeometry::~CStagePartsRopeGeometry() {
-    if (stage_parts_rope::g_ring.ring == this) stage_parts_rope::g_ring.ring = nullptr;
+    if (stage_parts_rope::g_ring.ring == this) {
+        stage_parts_rope::g_ring.ring = nullptr;
+        ClearStagePartHitListener(&stage_parts_rope::g_listener);
+    }
 }
 
 int32_t CStagePartsRopeGeometry::IsVisible(int32_t) { return stage_parts_rope::g_ring.active; }

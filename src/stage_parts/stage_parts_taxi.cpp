@@ -94,7 +94,7 @@ CStagePartsTaxiModel::~CStagePartsTaxiModel() {
 
 void CStagePartsTaxiModel::Setup(IStagePartMesh* mesh, StagePartRecord* record, uint32_t index) {
     // Lights and bounds as every simple-draw copy takes them; the placement comes from the table below.
-    const int32_t row = StagePartsCurrentStageId() == kTaxiStageAllLastRow ? kTaxiPlaces - 1 : int32_t(index);
+    const int32_t row = StagePartsCurrentStageId() == kTaxiStageParking ? kTaxiPlaces - 1 : int32_t(index);
     if (row < 0 || row >= kTaxiPlaces) {
         // No placement for this point: no taxi, nothing drawn and no collision.
         m_row = -1;
@@ -224,7 +224,7 @@ int32_t TaxiCountForStage(int32_t stageId) {
     case kTaxiStageRoof01:
     case kTaxiStageRoof01Auth:
     case kTaxiStageRoof02: return 5;
-    case kTaxiStageAllLastRow: return 1;
+    case kTaxiStageParking: return 1;
     default: return 0;
     }
 }

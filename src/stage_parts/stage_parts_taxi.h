@@ -12,7 +12,7 @@ class IStagePartNodeMesh;
 struct StagePartMaterialGroup;
 
 constexpr int32_t kTaxiPlaces = 6;
-constexpr int32_t kTaxiStageAllLastRow = 79;  // on this stage every taxi uses the last row
+constexpr int32_t kTaxiStageParking = 79;  // the car park: every taxi uses the last row, and it shows one
 // The stages that show five taxis.
 constexpr int32_t kTaxiStageHazuro = 0;
 constexpr int32_t kTaxiStageRoof01 = 84;

@@ -5,10 +5,11 @@
 #include <cstdint>
 
 #include "src/minigame/minigame_base.h"
+#include "src/otl/trackable.h"
 
 constexpr int32_t kCraneGameActionId = 264;
 
-class CActionMini14Klimbo final : public CActionMinigame {
+class CActionMini14Klimbo final : public CActionMinigame, public otl::trackable<CActionMini14Klimbo> {
 public:
     using CActionMinigame::CActionMinigame;
     // 1 while the crane game is in its play phases.

@@ -11,7 +11,7 @@
 #include "src/msg/msg_shop.h"
 #include "src/msg/msg_shop_windows.h"
 #include "src/stage/stage_action.h"
-#include "src/stage_parts/stage_part_cue.h"
+#include "src/stage_parts/stage_parts_taxi.h"
 #include "src/string_tbl/text_tables.h"
 #include "src/entity/entity_registry.h"
 #include "src/entity/translator.h"
@@ -326,23 +326,37 @@ TEST_F(SystemEventTest, ManagerRowsSetTheWordsOfTheirActions) {
     EXPECT_EQ(bgm->bgmHold, 0);
 }
 
-TEST_F(SystemEventTest, TheStagePartCueIsArmedAndEndedOnlyOnTheStreet) {
+TEST_F(SystemEventTest, TheTalksOpenAndCloseTheTaxiDoorOnlyOnTheStreet) {
     auto* stage = dynamic_cast<CActionStage*>(CreateAction(7, nullptr));
     ASSERT_NE(stage, nullptr);
     struct Case {
         int32_t stageId, before, z, after;
     } cases[] = {
-        {0, 0, 41, 1}, {0, 2, 41, 1}, {0, 3, 41, 3},  // arming takes 0 and 2 only
-        {0, 3, 40, 0}, {0, 1, 40, 1},                 // ending takes 3 only
-        {5, 0, 41, 0}, {5, 3, 40, 3},                 // another stage leaves it alone
+        {0, kTaxiDoorClosed, 40, kTaxiDoorOpening},                                    // opens a closed door
+        {0, kTaxiDoorOpening, 40, kTaxiDoorOpening}, {0, kTaxiDoorOpen, 40, kTaxiDoorOpen},
+        {0, kTaxiDoorOpening, 41, kTaxiDoorClosing}, {0, kTaxiDoorOpen, 41, kTaxiDoorClosing},  // closes
+        {0, kTaxiDoorClosed, 41, kTaxiDoorClosed},   {0, kTaxiDoorClosing, 41, kTaxiDoorClosing},
+        {5, kTaxiDoorClosed, 40, kTaxiDoorClosed},   {5, kTaxiDoorOpen, 41, kTaxiDoorOpen},  // another stage
     };
     for (const Case& c : cases) {
         stage->m_stageId = c.stageId;
-        g_StagePartCueState = c.before;
+        TaxiDoor() = TaxiDoorState{};
+        TaxiDoor().state = c.before;
         RunSystemEvent(c.z);
-        EXPECT_EQ(g_StagePartCueState, c.after) << c.stageId << " " << c.before << " " << c.z;
+        EXPECT_EQ(TaxiDoor().state, c.after) << c.stageId << " " << c.before << " " << c.z;
     }
-    g_StagePartCueState = 0;
+    // The door the taxis draw swings: open from the talk, then shut again.
+    stage->m_stageId = 0;
+    TaxiDoor() = TaxiDoorState{};
+    RunSystemEvent(40);
+    for (int frame = 0; frame < 70; ++frame) TaxiDoorStep();
+    EXPECT_EQ(TaxiDoor().angle, kTaxiDoorOpenAngle);
+    EXPECT_EQ(TaxiDoor().state, kTaxiDoorOpen);
+    RunSystemEvent(41);
+    for (int frame = 0; frame < 11; ++frame) TaxiDoorStep();
+    EXPECT_EQ(TaxiDoor().angle, 0);
+    EXPECT_EQ(TaxiDoor().state, kTaxiDoorClosed);
+    TaxiDoor() = TaxiDoorState{};
 }
 
 namespace wall_return_event {

@@ -14,7 +14,10 @@
 #include "src/camera/camera_manager.h"
 #include "src/entity/entity.h"
 #include "src/fighter/fighter.h"
-#include "src/fighter/fighter_event_idle.h"
+#include "src/fighter/fighter_input.h"
+#include "src/fighter/fighter_records.h"
+#include "src/human_draw.h"
+#include "tests/src/fighter/fighter_fixture.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_requests.h"
@@ -40,7 +43,6 @@ protected:
         slots.SetPlayer(&player);
         g_pScenarioManager = &scenarios;
         ActiveMissionRequestsStandIn().clear();
-        FighterEventIdleStandIn().clear();
     }
     void TearDown() override {
         for (uint32_t s : sets) ct::remove(s);
@@ -52,7 +54,6 @@ protected:
         MissionAttributeStandIn = 0;
         GetTalkState() = TalkState{};
         slots.Reset();
-        FighterEventIdleStandIn().clear();
     }
     static std::array<uint8_t, 16> Instruction(uint16_t scenario, uint8_t stopPlayer) {
         std::array<uint8_t, 16> i{};
@@ -121,7 +122,7 @@ TEST_F(StageWarp, RunsFiveUpdatesThenIsGoneWithTheScenarioStarted) {
         ASSERT_EQ(Warp(), w) << u;
         EXPECT_EQ(w->m_step, u);
         EXPECT_EQ(Pushed(kSpeedPop), u >= 4 ? 1 : 0) << u;
-        EXPECT_EQ(FighterEventIdleStandIn()[&player].requests, u >= 2 ? 1 : 0) << u;
+        EXPECT_EQ(player.IsEventIdle(), u >= 2) << u;  // held from the second update to the end
         EXPECT_TRUE(scenarios.m_startedScenarios.empty());
     }
     w->Update();
@@ -204,12 +205,61 @@ TEST_F(StageWarp, MissionRequestTwelveOnlyForAKindOneScenarioUnderMissionBit31) 
     EXPECT_TRUE(ActiveMissionRequestsStandIn().empty());
 }
 
+// A player set up and running: stick forward and the run button held every frame.
+class StageWarpRunner : public Fighter {
+public:
+    StageWarpRunner() : Fighter(fighter_test::Record(kRolePlayer)) {
+        OnSetup();
+        if (m_humanDraw != nullptr) m_humanDraw->m_state = CHumanDraw::kReady;  // its model has loaded
+        stateFlags &= ~kStateFlagNew;
+        UpdateStateChange();
+    }
+    void Frame() {
+        inputRecord = FighterInputRecord{};
+        inputRecord.stickMagnitude = 1.0f;
+        inputRecord.held = kCmdBitRun;
+        fighter_test::Frame(*this);
+    }
+};
+
+TEST_F(StageWarp, TheStopFlagStandsTheRunningPlayerInPlaceUntilTheWarpEnds) {
+    struct Case {
+        uint8_t stopPlayer;
+        int32_t stateDuringWarp;
+    };
+    constexpr Case kCases[] = {{1, kStateWait}, {0, kStateRun}};
+    for (const Case& c : kCases) {
+        StageWarpRunner runner;
+        slots.SetPlayer(&runner);
+        for (int frame = 0; frame < 5 && runner.GetState() != kStateRun; ++frame) runner.Frame();
+        ASSERT_EQ(runner.GetState(), kStateRun);
+        const auto i = Instruction(77, c.stopPlayer);
+        ASSERT_EQ(CActionStageWarpEx::RunInstruction(i.data()), 1);
+        CActionStageWarpEx* w = Warp();
+        ASSERT_NE(w, nullptr);
+        // The stick stays held through the warp: a stopped player stands in his wait state and runs nowhere.
+        for (int u = 1; u <= 4; ++u) {
+            w->Update();
+            runner.Frame();
+        }
+        EXPECT_EQ(runner.GetState(), c.stateDuringWarp) << int(c.stopPlayer);
+        EXPECT_EQ(runner.IsEventIdle(), c.stopPlayer != 0);
+        // The warp's end hands him back: from neutral the held stick runs again.
+        w->Update();
+        EXPECT_EQ(Warp(), nullptr);
+        EXPECT_FALSE(runner.IsEventIdle());
+        for (int frame = 0; frame < 5 && runner.GetState() != kStateRun; ++frame) runner.Frame();
+        EXPECT_EQ(runner.GetState(), kStateRun) << int(c.stopPlayer);
+        slots.SetPlayer(&player);
+    }
+}
+
 TEST_F(StageWarp, WithoutGroundThePlayerStaysAtTheSpotInFrontOfThePartner) {
     partner.SetPositionRaw(EntityVec4{10, 5, -4, 0});
     partner.SetAngle(0x4000);  // facing +x
     CStageWarpExCamera* camera = RunToPlacement(0);
     ASSERT_NE(camera, nullptr);
-    EXPECT_EQ(FighterEventIdleStandIn().count(&player), 0u);  // the stop flag is clear
+    EXPECT_FALSE(player.IsEventIdle());  // the stop flag is clear
     EntityVec4 p{};
     player.GetPosition(&p);
     EXPECT_NEAR(p.x, 10.3f, 1e-4f);

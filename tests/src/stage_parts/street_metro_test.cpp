@@ -8,6 +8,7 @@
 #include "src/effect/effect_rain.h"
 #include "src/effect/effect_rain_filter_block.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/stage_parts/stage_parts_locker.h"
 #include "src/stage_parts/stage_parts_metro.h"
 #include "tests/src/stage_parts/gima_fixture.h"
 #include "tests/support/ptc_test_bodies.h"
@@ -176,6 +177,37 @@ TEST_F(StreetMetroPlaced, SortedDrawsAreFixedBehindAndDrawOnlyOnceDrawable) {
     g->DrawOpaque();
     EXPECT_NE(rec.Text().find("items:0"), std::string::npos);
     EXPECT_EQ(rec.Text().find("items:1"), std::string::npos);
+}
+
+// A train mesh whose parts name the nodes their objects hang on.
+class StreetMetroNamedMesh : public parts_test::PartsTestMesh, public IStagePartNames {
+public:
+    explicit StreetMetroNamedMesh(std::vector<std::string> names)
+        : PartsTestMesh(0x10022, std::vector<Part>(names.size(), Part{0x22})), names_(std::move(names)) {}
+    const char* PartName(uint32_t part) const override { return part < names_.size() ? names_[part].c_str() : ""; }
+
+private:
+    std::vector<std::string> names_;
+};
+
+TEST_F(StreetMetroPlaced, EveryObjectNamedAsAHeadlightIsDrawnOncePerTableRow) {
+    world.AddMesh(12, std::make_unique<StreetMetroNamedMesh>(
+                          std::vector<std::string>{"[bb]plane54", "body", "lamp_[bb]plane54_r", "[bb]plane5", ""}));
+    CStagePartsMetroGeometry* g = Place(2)->GetGeometry();
+    ASSERT_NE(g->m_trains[0].sort, nullptr);
+    g->ClipSetup();
+    parts_test::PartsDrawRecorder rec;
+    g->m_trains[0].sort->DrawSort();
+    struct Case {
+        int32_t part, draws;
+    };
+    constexpr Case kCases[] = {{0, kMetroHeadlightRows}, {1, 1}, {2, kMetroHeadlightRows}, {3, 1}, {4, 1}};
+    for (const Case& c : kCases) {
+        const std::string item = "items:" + std::to_string(c.part);
+        int32_t draws = 0;
+        for (const std::string& e : rec.Events()) draws += e == item ? 1 : 0;
+        EXPECT_EQ(draws, c.draws) << c.part;
+    }
 }
 
 }  // namespace

@@ -119,4 +119,31 @@ TEST_F(StreetMonorailPlaced, BogiesTurnNoFasterThanTheLimit) {
     EXPECT_EQ(b.heading, 853);
 }
 
+TEST_F(StreetMonorailPlaced, BogiesTurnTheShortWayAcrossDueSouth) {
+    // Headings are folded to a half turn either side, so due south (+-0x8000) lies between two headings
+    // that are close on the ground but far apart as numbers.
+    struct Case {
+        int32_t heading, toward, after;
+    };
+    constexpr Case kCases[] = {
+        {-0x7F00, 0x7F00, 0x7F00},     // 512 the short way, within a frame's limit
+        {0x7F00, -0x7F00, -0x7F00},
+        {-0x7000, 0x7000, -0x7000 - 853},  // the short way is 8192: the limit, not a swing through north
+        {0x7000, -0x7000, 0x7000 + 853},
+    };
+    for (const Case& c : kCases) {
+        const float r = float(c.toward) * (6.283185307f / 65536.0f);
+        std::vector<zelk_test::PrglayPoint> pts = {gima_test::PointAt(0, 0, 0),
+                                                   gima_test::PointAt(10.0f * std::sin(r), 0, 10.0f * std::cos(r))};
+        CFileStagePgl* layout = gima_test::PlaceOne(world, "Monorail", 8, pts);
+        CStagePartsMonorailGeometry* g = gima_test::FirstPartOf<CStagePartsMonorail>(layout)->GetGeometry();
+        MonorailBogie& b = g->m_units[0].bogies[0];
+        b.next = 1;
+        b.position[0] = b.position[1] = b.position[2] = 0.0f;
+        b.heading = c.heading;
+        EXPECT_TRUE(g->StepBogie(b, kMonorailCruise, false));
+        EXPECT_NEAR(b.heading, c.after, 2) << c.heading << " " << c.toward;
+    }
+}
+
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include <cmath>
 
+#include "src/fighter/fighter_hit_states.h"
 #include "src/mission/scenario_state.h"
 #include "src/stage_parts/stage_parts_rope.h"
+#include "tests/src/fighter/fighter_fixture.h"
+#include "tests/src/fighter/hits_fixture.h"
 #include "tests/src/stage_parts/gima_fixture.h"
 
 namespace {
@@ -125,6 +128,59 @@ TEST_F(StreetRope, DrawsThreeRopesPerSideAndASecondRingStaysSpare) {
     CStagePartsRope* second = gima_test::FirstPartOf<CStagePartsRope>(gima_test::PlaceOne(world, "Rope", 1, {}));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(RopeRing().ring, ring);
+}
+
+// A fighter at (0, 1, z) of the ring; side 0's rope runs along x at z = 4.7519.
+void StreetRopePlace(Fighter& f, float z) {
+    EntityVec4 p;
+    p.y = 1.0f;
+    p.z = z;
+    f.SetPosition(p);
+}
+
+TEST_F(StreetRope, AFighterThrownIntoTheRopesPushesThemAndAHitKicksThem) {
+    ASSERT_NE(ring, nullptr);
+    struct Case {
+        float fighterZ, attackerZ;  // the attacker 1 away throws near (a hard bounce), 4.5 away far
+        float deflection;
+    };
+    constexpr Case kCases[] = {{4.5f, 3.5f, 0.5f}, {4.5f, 0.0f, 0.2f}, {3.5f, 2.5f, 0.0f}};  // last: out of reach
+    for (const Case& c : kCases) {
+        ring->m_sides[0].deflection = 0.0f;
+        hits_test::HitsFighter f;
+        StreetRopePlace(f, c.fighterZ);
+        f.attributeFlags |= 1u << 1;  // thrown
+        f.reactionWord = 0x0030;
+        const float attacker[4] = {0.0f, 0.0f, c.attackerZ, 0.0f};
+        f.RequestDown(kNoSlot, 60, attacker, 0);
+        f.UpdateStateChange();
+        f.fightMotion.playing = 1;
+        f.obstacleHistory |= 1u;  // against the ropes' wall
+        fighter_test::Frame(f);
+        f.UpdateStateChange();
+        EXPECT_EQ(f.downKind, c.attackerZ == 0.0f ? 24 : 23) << c.fighterZ << " " << c.attackerZ;
+        EXPECT_FLOAT_EQ(ring->m_sides[0].deflection, c.deflection) << c.fighterZ << " " << c.attackerZ;
+    }
+    // Three bounces in a row push; the fourth (kind 25) no longer does.
+    hits_test::HitsFighter bouncer;
+    StreetRopePlace(bouncer, 4.5f);
+    for (int32_t bounce = 1; bounce <= 4; ++bounce) {
+        ring->m_sides[0].deflection = 0.0f;
+        bouncer.RequestWallBounce(0, 0);
+        bouncer.UpdateStateChange();
+        EXPECT_FLOAT_EQ(ring->m_sides[0].deflection, bounce <= 3 ? 0.5f : 0.0f) << bounce;
+    }
+    // A damage reaction that starts by the ropes kicks them.
+    ring->m_sides[0].deflection = 0.3f;
+    hits_test::HitsFighter hit;
+    StreetRopePlace(hit, 4.5f);
+    hit.reactionWord = 0x0010;
+    const float attacker[4] = {0.0f, 0.0f, 3.5f, 0.0f};
+    hit.SetAttacker(kNoSlot, attacker);
+    hit.UpdateStateChange();
+    EXPECT_EQ(hit.GetState(), kStateDamage);
+    EXPECT_FLOAT_EQ(ring->m_sides[0].velocity, 0.03f);
+    EXPECT_FLOAT_EQ(ring->m_sides[0].deflection, 0.0f);
 }
 
 TEST(StreetRopeTube, StripWalksEveryFaceWithItsTextureRows) {

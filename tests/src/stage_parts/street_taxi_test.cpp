@@ -136,7 +136,7 @@ TEST(StreetTaxi, TheStageSetsHowManyTaxisStand) {
 }
 
 TEST(StreetTaxi, EveryTaxiOfStage79UsesTheLastRow) {
-    StreetTaxiWorld w(kTaxiStageAllLastRow);
+    StreetTaxiWorld w(kTaxiStageParking);
     CStagePartsTaxi* part = w.Place(3);
     ASSERT_EQ(part->GetGeometry()->Count(), 1u);
     CStagePartsTaxiModel* m = part->GetGeometry()->Models();

@@ -51,6 +51,22 @@ TEST(StreetCrane, AGameEndedElsewhereIsNotDestroyedAgain) {
     EXPECT_EQ(scope.actions.GetById(kCraneGameParentId), parent);
 }
 
+TEST(StreetCrane, ALaterGameIsNotTakenForTheEndedOne) {
+    // The part's game ends elsewhere and a new crane game starts (the heap may hand it the same address):
+    // ending the part leaves the new game running.
+    StreetActionsScope scope;
+    parts_test::PartsWorld world;
+    auto* part = gima_test::FirstPartOf<CStagePartsKlimbo>(gima_test::PlaceOne(world, "Klimbo", 1, {}));
+    ASSERT_NE(part, nullptr);
+    ASSERT_NE(part->GetCraneAction(), nullptr);
+    part->GetCraneAction()->DestroyNow();
+    EXPECT_EQ(part->GetCraneAction(), nullptr);
+    CActionBase* later = CreateAction(kCraneGameActionId, nullptr);
+    ASSERT_NE(later, nullptr);
+    world.DestroyAll();
+    EXPECT_EQ(scope.actions.GetById(kCraneGameActionId), later);
+}
+
 TEST(StreetCrane, NoActionManagerNoGame) {
     CActionManager* saved = g_pActionManager;
     g_pActionManager = nullptr;
