@@ -178,7 +178,7 @@ void CStageArea::Abort() {
 
 void CStageArea::ActivateData() {
     for (auto& b : blocks)
-        if (b) b->SetShown(-1);
+        if (b) b->ForceActivityRefresh();
 }
 
 void CStageArea::RelinkData() {

@@ -863,19 +863,17 @@ void CStageData::ForceActivityRefresh() { shown = -1; }
 
 void CStageData::Reactivate() {
     shown = -1;
+    if (state != kDataRunning) return;
+    // A restarted stage takes the block's particle data anew, whether or not it keeps the objects.
+    UnregisterParticleData();
+    RegisterParticleData();
     // The files are linked to the stage again; lights, parts and draw switches were handed over once.
-    if (stageAction == nullptr || stageAction->suppressDataRelink == 0) {
-        if (state == kDataRunning) {
-            // A restarted stage takes the block's particle data anew.
-            UnregisterParticleData();
-            RegisterParticleData();
-            SpawnLayoutObjects();
-            RegisterColorCorrection();
-            InstallAreaFile();
-            FillConfig();
-            UpdateDisplay();
-        }
-    }
+    if (stageAction != nullptr && stageAction->suppressDataRelink != 0) return;
+    SpawnLayoutObjects();
+    RegisterColorCorrection();
+    InstallAreaFile();
+    FillConfig();
+    UpdateDisplay();
 }
 
 void CStageData::ApplyLayoutArea(int32_t areaNumber) {

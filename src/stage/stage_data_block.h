@@ -205,7 +205,7 @@ public:
     // The loaders of a kind as an array (valid until the block is released).
     CFileBase* const* LoaderArray(uint32_t kind) const { return kind < kProfileKindCount ? loaderArrays[kind].data() : nullptr; }
     // The next activity test applies the block's state again, whatever it was.
-    void ForceActivityRefresh();
+    void ForceActivityRefresh() override;
     // The block's particle data in the particle manager: sources and emitters registered at set-up, the
     // emitters switched with the block and removed at release. Absent data is skipped.
     void RegisterParticleData();

@@ -487,6 +487,57 @@ TEST_F(BlockFiles, ParticleDataIsRegisteredAtSetUpFollowsTheBlockAndGoesAtReleas
     g_pActionManager = nullptr;
 }
 
+// An area side with nothing to load: the test hands the area its blocks.
+struct NoPackIo : stage::IStageAreaIo {
+    void OpenPack(const char*, const char*, bool) override {}
+    bool PackLoaded() const override { return true; }
+    int32_t PackResult() const override { return 1; }
+    void CancelPack() override {}
+    void DeletePack() override {}
+    bool HasPack() const override { return false; }
+    std::unique_ptr<stage::IStageBlock> CreateBlock(const stage::StageProfileEntry&, int32_t, int32_t) override {
+        return nullptr;
+    }
+    bool MeshLoaderIdle() const override { return true; }
+};
+
+TEST_F(BlockFiles, AStageResetTakesTheParticleDataAnewWhetherOrNotItKeepsTheObjects) {
+    CActionStage* stage = Stage();  // made before the manager, which would own it
+    CActionManager manager;
+    g_pActionManager = &manager;
+    auto* particles = dynamic_cast<CActionPtcMan*>(CreateAction(kActionIdPtcMan, nullptr));
+    ASSERT_NE(particles, nullptr);
+    MountArea({{"fx/a.pib", "pib"}, {"fx/a.ioe", "ioe"}});
+    auto profile = std::make_unique<stage::CFileStageProfile>();
+    const std::string areaText = StageProfileWriter().Entry("ar12_base.txt").Text();
+    profile->Parse(areaText.data(), areaText.size());
+    stage::StageProfileEntry listEntry;
+    listEntry.name = "AR12/ar12.txt";
+    stage->streaming.AddArea(std::make_unique<stage::CStageArea>(&stage->streaming, "ST_HAZURO", listEntry,
+                                                                 std::move(profile), std::make_unique<NoPackIo>(),
+                                                                 "STID_X"));
+    stage::CStageArea& area = *stage->streaming.areas.back();
+    for (uint8_t keep : {0, 1}) {
+        SCOPED_TRACE(int(keep));
+        CStageData& b = Block(StageProfileWriter().Tag("PTCIOE").Entry("fx/a.ioe").Tag("PTCPIB").Entry("fx/a.pib").Text(),
+                              stage);
+        SetUpBlock(b);
+        area.blocks.clear();
+        area.blocks.push_back(std::move(blocks.back()));
+        blocks.pop_back();
+        const void* emitter = b.Loader(stage::kKindPtcIoe, 0)->buffer;
+        ASSERT_NE(emitter, nullptr);
+        const int32_t added = particles->m_sourcesAdded;
+        stage->suppressDataRelink = keep;
+        stage->ResetAreas();
+        EXPECT_EQ(particles->m_sourcesAdded, added + 1);  // the block's sources went in again
+        EXPECT_TRUE(particles->HasEmitterData(emitter));
+    }
+    area.blocks.clear();  // the blocks give their particle data back before the manager goes
+    manager.DestroyAll();
+    g_pActionManager = nullptr;
+}
+
 TEST_F(BlockFiles, RangesAndRainGoToTheStageAtSetUpFollowTheBlockAndAreForgottenAtRelease) {
     zelk_test::RangeFileSpec cover;
     cover.id = 4;

@@ -43,6 +43,7 @@ struct HandBlock : stage::IStageBlock {
     void SetStatus(int32_t s) override { status = s; }
     int32_t Shown() const override { return shown; }
     void SetShown(int32_t s) override { shown = s; }
+    void ForceActivityRefresh() override { shown = -1; }
     void CancelLoad() override {}
     bool IsIdle() const override { return true; }
     void AreaIn(int32_t) override {}
