@@ -513,8 +513,7 @@ void CStageData::Step() {
         case kDataSetUp:
             SetUp();
             state = kDataRunning;
-            UpdateDisplay();
-            break;
+            [[fallthrough]];
         case kDataRunning:
             UpdateDisplay();
             UpdateAnimations();

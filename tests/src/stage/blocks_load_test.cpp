@@ -604,9 +604,15 @@ TEST_F(BlockFiles, SwingTreesGetAManagerBeforeTheBlockIsReadyAndRunWithIt) {
     EXPECT_EQ(trees->FirstGroup()->next, nullptr);
     EXPECT_EQ(trees->IsAllReady(), 1);
     EXPECT_EQ(trees->FirstGroup()->enabled, 0);
+    stage::CSwingTreeGroup* group = trees->FirstGroup();
+    ASSERT_GT(group->instanceCount, 0u);
+    const uint32_t still = group->instances[0].oscillators[0].phase;
     b.state = stage::kDataSetUp;
     b.Step();
-    EXPECT_EQ(trees->FirstGroup()->enabled, 1);  // enabled by the set-up
+    EXPECT_EQ(group->enabled, 1);  // enabled by the set-up
+    // The set-up step goes on into the running step: the enabled trees sway at once.
+    EXPECT_EQ(b.state, stage::kDataRunning);
+    EXPECT_NE(group->instances[0].oscillators[0].phase, still);
 }
 
 TEST_F(BlockFiles, TreeGroupsAllocateFromTheHeapTopWhateverFlagTheLoadingStepRunsUnder) {
