@@ -139,9 +139,9 @@ protected:
     // File manager frames until the block has settled (for at most about ten seconds).
     bool StepToIdle(CStageData& b) {
         return zelk_test::eventually([&] {
-            if (b.IsIdle()) return true;
+            if (b.IsSettled()) return true;
             files->Update();
-            return b.IsIdle();
+            return b.IsSettled();
         });
     }
     void SetUpBlock(CStageData& b) {
@@ -209,7 +209,7 @@ TEST_F(BlockFiles, LightFilesGoOverInKindOrderUnderTheirTimeFolderNames) {
     EXPECT_EQ(lights.log, want);
     // Lights go over once per block: a refresh of the block's files does not send them again.
     lights.log.clear();
-    b.Reactivate();
+    b.Restart();
     EXPECT_TRUE(lights.log.empty());
 }
 
@@ -439,7 +439,7 @@ TEST_F(BlockFiles, ACancelledBlockSettlesOnlyOnceItsLoadsHaveEnded) {
     CStageData& b = Block(StageProfileWriter().Tag("CONFIG").Entry("a.bin").Tag("MDLNRM").Entry("b.gmd").Text());
     b.Step();  // the requests are queued, nothing has arrived
     ASSERT_EQ(b.state, stage::kDataWaitFiles);
-    EXPECT_FALSE(b.IsIdle());
+    EXPECT_FALSE(b.IsSettled());
     b.CancelLoad();
     EXPECT_EQ(b.state, stage::kDataCancelled);
     EXPECT_EQ(b.render.visible, 0);
@@ -478,7 +478,7 @@ TEST_F(BlockFiles, ParticleDataIsRegisteredAtSetUpFollowsTheBlockAndGoesAtReleas
     b.SetFlag3(1);
     b.SetFlag3(0);  // showing an inactive block leaves its particle data off
     EXPECT_FALSE(particles->IsEmitterDataActive(emitter));
-    b.Reactivate();  // a restart registers the data again, then applies the block's state
+    b.Restart();  // a restart registers the data again, then applies the block's state
     EXPECT_TRUE(particles->HasEmitterData(emitter));
     EXPECT_FALSE(particles->IsEmitterDataActive(emitter));
     blocks.clear();
@@ -642,7 +642,7 @@ TEST_F(BlockFiles, ACancelledBlockLetsItsTreeGroupsGoBeforeItSettles) {
     CStageData& b = Block(StageProfileWriter().Tag("SWTREE").Entry("trees.swt").Text(), Stage());
     ASSERT_TRUE(StepToReady(b));
     ASSERT_NE(b.SwingTrees(), nullptr);
-    EXPECT_FALSE(b.IsIdle());  // ready, not running: its groups still hold their trees
+    EXPECT_FALSE(b.IsSettled());  // ready, not running: its groups still hold their trees
     b.CancelLoad();
     EXPECT_TRUE(StepToIdle(b));
     EXPECT_EQ(b.SwingTrees()->IsAllReleased(), 1);

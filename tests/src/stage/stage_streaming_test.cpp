@@ -36,10 +36,10 @@ struct FakeBlock : stage::IStageBlock {
         shown = -1;
     }
     void CancelLoad() override { ++cancels; }
-    bool IsIdle() const override { return idle; }
+    bool IsSettled() const override { return idle; }
     void AreaIn(int32_t id) override { if (log) log->push_back("in " + std::to_string(id)); }
     void AreaOut(int32_t id) override { if (log) log->push_back("out " + std::to_string(id)); }
-    void Reactivate() override {}
+    void Restart() override {}
 };
 
 struct FakeIo : stage::IStageAreaIo {
