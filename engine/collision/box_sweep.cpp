@@ -370,9 +370,15 @@ int32_t sweep_aabb_obb(vec4* centre, vec4* contact, vec4* t, const moving_aabox&
         const int zeros = box_sweep::near_zero_axes(nf, &zero_axis, &other_axis);
         const vec4 q = at - mul(signs(nf), h);
         vec4 point;
-        if (zeros == 0 && point_in_polygon(q, face)) {
-            box_sweep::write_hit(centre, contact, t, at, q, tt);
-            return kContact;
+        if (zeros == 0) {
+            if (point_in_polygon(q, face)) {
+                box_sweep::write_hit(centre, contact, t, at, q, tt);
+                return kContact;
+            }
+            // The corner reached the face's plane beside it: contact on the face's boundary is left to the
+            // edge stage. A box edge or face lying parallel to the face that misses it is not followed further.
+            listed[listed_count++] = face;
+            continue;
         }
         if (zeros == 1) {
             vec4 q2 = q;
@@ -390,8 +396,6 @@ int32_t sweep_aabb_obb(vec4* centre, vec4* contact, vec4* t, const moving_aabox&
                 return kContact;
             }
         }
-        // Contact on this face's boundary is left to the edge stage.
-        listed[listed_count++] = face;
     }
 
     // The box's faces against the oriented box moving the other way, in the frame where the oriented

@@ -239,12 +239,12 @@ int32_t CActionStage::IsOpenSkyAnyWeather(const float* pos) const {
     return rain->IsOpenSky(pos);
 }
 
-int32_t CActionStage::HasRangeChecks() const {
+int32_t CActionStage::HasRain() const {
     const StageFlagRecord* r = CurrentFlagRecord();
     return r != nullptr && (r->stageBits & 0x1000) != 0 ? 1 : 0;
 }
 
-int32_t CActionStage::IsBelowFloor(const float* pos) const {
+int32_t CActionStage::IsBelowRainFloor(const float* pos) const {
     const StageFlagRecord* r = CurrentFlagRecord();
     if (r == nullptr || pos == nullptr) return 0;
     return pos[1] < r->floorHeight - 0.1f ? 1 : 0;

@@ -91,8 +91,8 @@ public:
     int32_t QueryRangeCheck(const float* pos) const;
     // The rain's open-sky answer whatever the weather; 0 until the stage is loaded (no cover boxes before).
     int32_t IsOpenSkyAnyWeather(const float* pos) const;
-    int32_t HasRangeChecks() const;
-    int32_t IsBelowFloor(const float* pos) const;
+    int32_t HasRain() const;
+    int32_t IsBelowRainFloor(const float* pos) const;
     int32_t GetSceneFlagIndex(uint32_t scene) const;
     int32_t GetRangeFlagIndex(uint32_t range) const;
     int32_t GetRangeSoundFlagIndex(uint32_t range) const;

@@ -70,7 +70,7 @@ CStageArea* CStageArea::CommonAreaForLinks() const {
 
 bool CStageArea::AllBlocksIdle() const {
     for (const auto& b : blocks)
-        if (b && !b->IsIdle()) return false;
+        if (b && !b->IsSettled()) return false;
     return true;
 }
 
@@ -178,7 +178,7 @@ void CStageArea::Abort() {
 
 void CStageArea::ActivateData() {
     for (auto& b : blocks)
-        if (b) b->SetShown(-1);
+        if (b) b->ForceActivityRefresh();
 }
 
 void CStageArea::RelinkData() {
@@ -190,7 +190,7 @@ void CStageArea::RelinkData() {
         }
     }
     for (auto& b : blocks)
-        if (b) b->Reactivate();
+        if (b) b->Restart();
 }
 
 void CStageArea::OpenPack() {

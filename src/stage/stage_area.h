@@ -22,11 +22,12 @@ public:
     virtual void SetStatus(int32_t status) = 0;
     virtual int32_t Shown() const = 0;  // -1 undecided, 0 hidden, 1 shown
     virtual void SetShown(int32_t shown) = 0;
+    virtual void ForceActivityRefresh() = 0;  // the next activity test applies the block's state again
     virtual void CancelLoad() = 0;
-    virtual bool IsIdle() const = 0;
+    virtual bool IsSettled() const = 0;
     virtual void AreaIn(int32_t areaId) = 0;   // another area came in (told to the common area's blocks)
     virtual void AreaOut(int32_t areaId) = 0;  // ... went out
-    virtual void Reactivate() = 0;
+    virtual void Restart() = 0;
     // The real stage-data block behind the interface, or null (tests' fakes).
     virtual CStageData* AsStageData() { return nullptr; }
 };

@@ -3,5 +3,5 @@
 #include "src/stage/stage_action.h"
 
 int32_t IsBelowAreaHeight(const CActionStage* stage, const float* point) {
-    return stage != nullptr && point != nullptr ? stage->IsBelowFloor(point) : 0;
+    return stage != nullptr && point != nullptr ? stage->IsBelowRainFloor(point) : 0;
 }

@@ -460,14 +460,16 @@ void CStageData::SpawnLayoutObjects() {
         if (f != nullptr) static_cast<CFileRObjLayout*>(f)->SpawnObjects(1, -1);
 }
 
-void CStageData::ShowLayoutObjects(bool show) {
+void CStageData::ShowLayoutObjects() {
     for (uint32_t kind : {uint32_t(kKindLayout), uint32_t(kKindLayAri)})
-        for (CFileBase* f : loaderArrays[kind]) {
-            if (f == nullptr) continue;
-            auto* layout = static_cast<CFileRObjLayout*>(f);
-            if (show) layout->ShowObjects();
-            else layout->HideObjects();
-        }
+        for (CFileBase* f : loaderArrays[kind])
+            if (f != nullptr) static_cast<CFileRObjLayout*>(f)->ShowObjects();
+}
+
+void CStageData::HideLayoutObjects() {
+    for (uint32_t kind : {uint32_t(kKindLayout), uint32_t(kKindLayAri)})
+        for (CFileBase* f : loaderArrays[kind])
+            if (f != nullptr) static_cast<CFileRObjLayout*>(f)->HideObjects();
 }
 
 bool CStageData::FilesArrived() const {
@@ -478,7 +480,7 @@ bool CStageData::FilesArrived() const {
 }
 
 // Settled: running, or every loader has ended (a cancelled block's loaders included).
-bool CStageData::IsIdle() const {
+bool CStageData::IsSettled() const {
     if (state == kDataRunning) return true;
     // Tree groups let go of their model loads before the block counts as settled.
     if (swingTrees) {
@@ -513,8 +515,7 @@ void CStageData::Step() {
         case kDataSetUp:
             SetUp();
             state = kDataRunning;
-            UpdateDisplay();
-            break;
+            [[fallthrough]];
         case kDataRunning:
             UpdateDisplay();
             UpdateAnimations();
@@ -558,7 +559,7 @@ void CStageData::SetUp() {
     if (counts[kKindMdlWat] != 0) contentFlags |= 4;
     SyncRender();
     // A fresh block first applies its off state; the activity test then applies the real one.
-    ApplyShown();
+    ApplyActive();
 }
 
 void CStageData::RegisterCollision() {
@@ -804,7 +805,7 @@ void CStageData::UpdateDisplay() {
     const int32_t decided = DecideBlockShown(in);
     if (decided != shown) {
         shown = decided;
-        ApplyShown();
+        ApplyActive();
         visible = shown;
         render.visible = visible;
     }
@@ -847,9 +848,10 @@ void CStageData::SetParticleDataActive(bool on) {
         }
 }
 
-void CStageData::ApplyShown() {
+void CStageData::ApplyActive() {
     ResetCollision(shown == 1);
-    ShowLayoutObjects(shown == 1);
+    if (shown == 1) ShowLayoutObjects();
+    else HideLayoutObjects();
     SetParticleDataActive(shown == 1);
     // The parts placed from the layouts follow the word in their next update.
     for (CFileStagePgl* layout : partLayouts) layout->activeWord = shown == 1 ? 1 : 0;
@@ -861,21 +863,19 @@ void CStageData::ApplyShown() {
 
 void CStageData::ForceActivityRefresh() { shown = -1; }
 
-void CStageData::Reactivate() {
+void CStageData::Restart() {
     shown = -1;
+    if (state != kDataRunning) return;
+    // A restarted stage takes the block's particle data anew, whether or not it keeps the objects.
+    UnregisterParticleData();
+    RegisterParticleData();
     // The files are linked to the stage again; lights, parts and draw switches were handed over once.
-    if (stageAction == nullptr || stageAction->suppressDataRelink == 0) {
-        if (state == kDataRunning) {
-            // A restarted stage takes the block's particle data anew.
-            UnregisterParticleData();
-            RegisterParticleData();
-            SpawnLayoutObjects();
-            RegisterColorCorrection();
-            InstallAreaFile();
-            FillConfig();
-            UpdateDisplay();
-        }
-    }
+    if (stageAction != nullptr && stageAction->suppressDataRelink != 0) return;
+    SpawnLayoutObjects();
+    RegisterColorCorrection();
+    InstallAreaFile();
+    FillConfig();
+    UpdateDisplay();
 }
 
 void CStageData::ApplyLayoutArea(int32_t areaNumber) {
@@ -912,14 +912,21 @@ void CStageData::SetFlag3(int32_t on) {
     hidden = on != 0 ? 1 : 0;
     // Hiding keeps the layout objects but not their drawing, and stops the particle data; showing brings
     // the particle data back only for an active block.
-    for (uint32_t kind : {uint32_t(kKindLayout), uint32_t(kKindLayAri)})
-        for (CFileBase* f : loaderArrays[kind]) {
-            if (f == nullptr) continue;
-            auto* layout = static_cast<CFileRObjLayout*>(f);
-            if (hidden != 0) layout->HideDrawing();
-            else layout->ShowDrawing();
-        }
+    if (hidden != 0) HideLayoutObjectDrawing();
+    else ShowLayoutObjectDrawing();
     SetParticleDataActive(hidden == 0 && shown == 1);
+}
+
+void CStageData::HideLayoutObjectDrawing() {
+    for (uint32_t kind : {uint32_t(kKindLayout), uint32_t(kKindLayAri)})
+        for (CFileBase* f : loaderArrays[kind])
+            if (f != nullptr) static_cast<CFileRObjLayout*>(f)->HideDrawing();
+}
+
+void CStageData::ShowLayoutObjectDrawing() {
+    for (uint32_t kind : {uint32_t(kKindLayout), uint32_t(kKindLayAri)})
+        for (CFileBase* f : loaderArrays[kind])
+            if (f != nullptr) static_cast<CFileRObjLayout*>(f)->ShowDrawing();
 }
 
 }  // namespace stage

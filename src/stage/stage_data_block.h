@@ -153,10 +153,10 @@ public:
     int32_t Shown() const override { return shown; }
     void SetShown(int32_t s) override { shown = s; }
     void CancelLoad() override { CancelLoads(); }
-    bool IsIdle() const override;
+    bool IsSettled() const override;
     void AreaIn(int32_t areaId) override { ApplyLayoutArea(areaId); }
     void AreaOut(int32_t areaId) override { ReleaseLayoutArea(areaId); }
-    void Reactivate() override;
+    void Restart() override;
     CStageData* AsStageData() override { return this; }
 
     void CancelLoads();
@@ -171,7 +171,13 @@ public:
     CStageAnimation* Animation(uint32_t i) const { return i < animations.size() ? animations[i] : nullptr; }
     void ApplyLayoutArea(int32_t areaNumber);
     void ReleaseLayoutArea(int32_t areaNumber);
+    // The stage's hide operation: the layout objects' drawing and the particle data go off, and come
+    // back (the particle data only for an active block).
     void SetFlag3(int32_t on);
+    // Every live object of every "LAYOUT" and then "LAYARI" layout has its drawing hidden or shown again,
+    // nothing else changed.
+    void HideLayoutObjectDrawing();
+    void ShowLayoutObjectDrawing();
 
     // The file path of a line: the block's data directory followed by the line's name; false when it does
     // not fit.
@@ -205,7 +211,7 @@ public:
     // The loaders of a kind as an array (valid until the block is released).
     CFileBase* const* LoaderArray(uint32_t kind) const { return kind < kProfileKindCount ? loaderArrays[kind].data() : nullptr; }
     // The next activity test applies the block's state again, whatever it was.
-    void ForceActivityRefresh();
+    void ForceActivityRefresh() override;
     // The block's particle data in the particle manager: sources and emitters registered at set-up, the
     // emitters switched with the block and removed at release. Absent data is skipped.
     void RegisterParticleData();
@@ -286,8 +292,9 @@ private:
     // The "LAYOUT" layouts remove what they spawned and spawn again (mode 1, every group).
     void SpawnLayoutObjects();
     // Every "LAYOUT" and then "LAYARI" layout shows or hides its objects without destroying them.
-    void ShowLayoutObjects(bool show);
-    void ApplyShown();
+    void ShowLayoutObjects();
+    void HideLayoutObjects();
+    void ApplyActive();
 
     std::unique_ptr<CFileStageProfile> profile;
     char profilePath[260] = {};

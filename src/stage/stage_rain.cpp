@@ -201,8 +201,8 @@ int32_t CStageRain::IsInCover(const float* p) const {
 
 int32_t CStageRain::IsOpenSky(const float* p) const {
     if (p == nullptr || stage == nullptr) return 0;
-    if (stage->HasRangeChecks() == 0) return 0;  // the stage's rain bit
-    if (stage->IsBelowFloor(p) != 0) return 0;   // below the rain floor
+    if (stage->HasRain() == 0) return 0;  // the stage's rain bit
+    if (stage->IsBelowRainFloor(p) != 0) return 0;   // below the rain floor
     if (IsInCover(p) != 0) return 0;
     if (rainMap != nullptr) return rainMap->IsRainCell(p[0], p[2]);
     return 1;
@@ -214,7 +214,7 @@ void CStageRain::StartArea(int32_t rainState) {
         AddStageRainLineGroup(0, &rainFile->GetView());
         streaksStarted = 1;
     }
-    if ((rainState == 1 || rainState == 2) && stage != nullptr && stage->HasRangeChecks() != 0 && effectsStarted == 0) {
+    if ((rainState == 1 || rainState == 2) && stage != nullptr && stage->HasRain() != 0 && effectsStarted == 0) {
         StartFrontRain();
         StartRainParticles();
         SetReflectionRainMode();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/collision/box_overlap.h"
 #include "engine/collision/oriented_point.h"
 #include "tests/engine/collision/shape_builders.h"
 
@@ -196,6 +197,58 @@ TEST(BoxSweep, BoxAgainstOrientedBox) {
     // Passing beside, and standing still apart.
     EXPECT_EQ(ct::sweep_aabb_obb(&centre, &contact, &t, ctt::moving_box(v3(-5, 3, 0), v3(0.5f, 0.5f, 0.5f), v3(10, 0, 0)), diamond), 0);
     EXPECT_EQ(ct::sweep_aabb_obb(&centre, &contact, &t, ctt::moving_box(v3(-5, 0, 0), v3(0.5f, 0.5f, 0.5f), v3(0, 0, 0)), diamond), 0);
+}
+
+// The first time on [0, 1] at which the moving box overlaps the oriented box, found by stepping the
+// overlap test along the path; -1 when it never does.
+float first_overlap(const ct::moving_aabox& box, const ct::orbox& obb) {
+    constexpr int kSteps = 20000;
+    for (int i = 0; i <= kSteps; ++i) {
+        const float t = float(i) / kSteps;
+        if (ct::test_aabb_obb(ct::aabox{ct::with_w(box.centre + box.motion * t, box.centre.w), box.half}, obb) != 0) return t;
+    }
+    return -1.0f;
+}
+
+TEST(BoxSweep, BoxPassingCloseBesideATurnedBox) {
+    // Boxes turned about one world axis, so two of their faces have a normal along that axis and the
+    // other four a normal with a zero component on it. Each path passes close beside the turned box
+    // where a box face or edge reaches such a face's plane beside the face: nothing is touched. The
+    // same path with the box a tenth larger does touch, and the sweep finds the first touch.
+    struct Case {
+        const char* what;
+        int axis;
+        float angle;
+        ct::vec4 half, c, h, v;
+    };
+    const Case cases[] = {
+        {"about x, past the +X face", 0, 0.54f, v3(1.245f, 0.785f, 0.545f), v3(0.12f, 1.76f, 0.8f),
+         v3(0.746f, 0.254f, 0.233f), v3(1.74f, -0.68f, -1.35f)},
+        {"about y, past the +Y face", 1, 1.215f, v3(0.515f, 0.72f, 1.325f), v3(3.72f, 1.32f, 0.32f),
+         v3(0.719f, 0.242f, 0.749f), v3(-2.49f, -0.48f, -1.6f)},
+        {"about z, past the -Z face", 2, -1.425f, v3(1.345f, 1.1f, 1.285f), v3(-3.52f, 2.92f, 3.04f),
+         v3(0.599f, 0.707f, 0.221f), v3(3.85f, -1.48f, -7.25f)},
+        {"about z, past a side face", 2, 0.405f, v3(0.685f, 0.915f, 0.9f), v3(1.84f, -2.4f, -0.4f),
+         v3(0.62f, 0.773f, 0.266f), v3(-3.86f, 0.73f, -0.1f)},
+        {"about z, past another side face", 2, -1.215f, v3(0.615f, 1.115f, 1.405f), v3(-2.64f, -1, 0.2f),
+         v3(0.311f, 0.674f, 0.311f), v3(2.2f, 3.83f, 0.05f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ct::vec4 axis = v3(c.axis == 0, c.axis == 1, c.axis == 2);
+        const ct::orbox obb = ctt::obox(v3(0, 0, 0), c.half, ctt::quat_axis_angle(axis, c.angle));
+        ct::vec4 centre = kUnset, contact = kUnset, t = kUnset;
+        const ct::moving_aabox beside = ctt::moving_box(c.c, c.h, c.v);
+        ASSERT_LT(first_overlap(beside, obb), 0.0f);
+        EXPECT_EQ(ct::sweep_aabb_obb(&centre, &contact, &t, beside, obb), 0);
+
+        const ct::moving_aabox larger = ctt::moving_box(c.c, c.h * 1.1f, c.v);
+        const float touch = first_overlap(larger, obb);
+        ASSERT_GT(touch, 0.0f);
+        ASSERT_EQ(ct::sweep_aabb_obb(&centre, &contact, &t, larger, obb), 1);
+        EXPECT_NEAR(t.x, touch, 2e-4f);
+        EXPECT_LE(ct::dot(ClampPointToOrientedBox(contact, obb) - contact, ClampPointToOrientedBox(contact, obb) - contact), 1e-6f);
+    }
 }
 
 TEST(BoxSweep, ClampPointToOrientedBox) {

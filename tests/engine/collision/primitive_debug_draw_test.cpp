@@ -11,6 +11,7 @@
 #include "engine/gs/debug_shapes.h"
 #include "engine/gs/geometry_packets.h"
 #include "engine/gs/render_globals.h"
+#include "platform/gpu/control.h"
 #include "tests/engine/collision/collision_world_fixture.h"
 #include "tests/engine/collision/shape_builders.h"
 #include "tests/engine/gs/render_fixture.h"
@@ -123,6 +124,38 @@ TEST_F(PrimitiveDebugDraw, TheTreeDrawRestoresTheThreadsDebugDrawMode) {
         EXPECT_EQ(c->debug_draw_state, state) << state;
         EXPECT_EQ(c->debug_draw_flags & 1u, 1u) << state;
     }
+    c->debug_draw_state = 0;
+    c->debug_draw_flags = 0;
+}
+
+// The mode the main thread's context held at each draw its boxes made.
+std::vector<uint32_t> g_modes_at_draw;
+void NoteModeAtDraw(plat::gpu::context&) { g_modes_at_draw.push_back(vqd::g_render_contexts[0].debug_draw_state); }
+
+// Played as they are recorded, the boxes show the mode they are drawn in: the mode bits switched for
+// debug drawing (bit 1 on, bit 0 off), the thread's other bits kept.
+TEST_F(PrimitiveDebugDraw, TheTreeBoxesDrawInTheDebugDrawMode) {
+    for (int i = 0; i < 10; ++i) ct::add_sphere(ct::vec4{float(i) * 10.0f, 0, 0, 1}, 0, ~0u);
+    ct::build_primitive_tree();
+    const uint32_t nodes = ct::primitive_tree_node_count();
+    ASSERT_GE(nodes, 3u);
+    vqd::render_context* c = vqd::gs_current_render_context();
+    ASSERT_EQ(c, &vqd::g_render_contexts[0]);
+    vqd::gs_set_immediate_execution(1);
+    plat::gpu::control().set_draw_observer(&NoteModeAtDraw);
+    const struct {
+        uint32_t thread, drawn;
+    } rows[] = {{0u, 2u}, {1u, 2u}, {2u, 2u}, {3u, 2u}, {0x105u, 0x106u}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.thread);
+        g_modes_at_draw.clear();
+        c->debug_draw_state = row.thread;
+        ct::draw_primitive_tree();
+        EXPECT_EQ(g_modes_at_draw, std::vector<uint32_t>(nodes, row.drawn));
+        EXPECT_EQ(c->debug_draw_state, row.thread);
+    }
+    plat::gpu::control().set_draw_observer(nullptr);
+    vqd::gs_set_immediate_execution(0);
     c->debug_draw_state = 0;
     c->debug_draw_flags = 0;
 }

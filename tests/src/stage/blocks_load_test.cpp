@@ -139,9 +139,9 @@ protected:
     // File manager frames until the block has settled (for at most about ten seconds).
     bool StepToIdle(CStageData& b) {
         return zelk_test::eventually([&] {
-            if (b.IsIdle()) return true;
+            if (b.IsSettled()) return true;
             files->Update();
-            return b.IsIdle();
+            return b.IsSettled();
         });
     }
     void SetUpBlock(CStageData& b) {
@@ -209,7 +209,7 @@ TEST_F(BlockFiles, LightFilesGoOverInKindOrderUnderTheirTimeFolderNames) {
     EXPECT_EQ(lights.log, want);
     // Lights go over once per block: a refresh of the block's files does not send them again.
     lights.log.clear();
-    b.Reactivate();
+    b.Restart();
     EXPECT_TRUE(lights.log.empty());
 }
 
@@ -439,7 +439,7 @@ TEST_F(BlockFiles, ACancelledBlockSettlesOnlyOnceItsLoadsHaveEnded) {
     CStageData& b = Block(StageProfileWriter().Tag("CONFIG").Entry("a.bin").Tag("MDLNRM").Entry("b.gmd").Text());
     b.Step();  // the requests are queued, nothing has arrived
     ASSERT_EQ(b.state, stage::kDataWaitFiles);
-    EXPECT_FALSE(b.IsIdle());
+    EXPECT_FALSE(b.IsSettled());
     b.CancelLoad();
     EXPECT_EQ(b.state, stage::kDataCancelled);
     EXPECT_EQ(b.render.visible, 0);
@@ -478,11 +478,62 @@ TEST_F(BlockFiles, ParticleDataIsRegisteredAtSetUpFollowsTheBlockAndGoesAtReleas
     b.SetFlag3(1);
     b.SetFlag3(0);  // showing an inactive block leaves its particle data off
     EXPECT_FALSE(particles->IsEmitterDataActive(emitter));
-    b.Reactivate();  // a restart registers the data again, then applies the block's state
+    b.Restart();  // a restart registers the data again, then applies the block's state
     EXPECT_TRUE(particles->HasEmitterData(emitter));
     EXPECT_FALSE(particles->IsEmitterDataActive(emitter));
     blocks.clear();
     EXPECT_FALSE(particles->HasEmitterData(emitter));
+    manager.DestroyAll();
+    g_pActionManager = nullptr;
+}
+
+// An area side with nothing to load: the test hands the area its blocks.
+struct NoPackIo : stage::IStageAreaIo {
+    void OpenPack(const char*, const char*, bool) override {}
+    bool PackLoaded() const override { return true; }
+    int32_t PackResult() const override { return 1; }
+    void CancelPack() override {}
+    void DeletePack() override {}
+    bool HasPack() const override { return false; }
+    std::unique_ptr<stage::IStageBlock> CreateBlock(const stage::StageProfileEntry&, int32_t, int32_t) override {
+        return nullptr;
+    }
+    bool MeshLoaderIdle() const override { return true; }
+};
+
+TEST_F(BlockFiles, AStageResetTakesTheParticleDataAnewWhetherOrNotItKeepsTheObjects) {
+    CActionStage* stage = Stage();  // made before the manager, which would own it
+    CActionManager manager;
+    g_pActionManager = &manager;
+    auto* particles = dynamic_cast<CActionPtcMan*>(CreateAction(kActionIdPtcMan, nullptr));
+    ASSERT_NE(particles, nullptr);
+    MountArea({{"fx/a.pib", "pib"}, {"fx/a.ioe", "ioe"}});
+    auto profile = std::make_unique<stage::CFileStageProfile>();
+    const std::string areaText = StageProfileWriter().Entry("ar12_base.txt").Text();
+    profile->Parse(areaText.data(), areaText.size());
+    stage::StageProfileEntry listEntry;
+    listEntry.name = "AR12/ar12.txt";
+    stage->streaming.AddArea(std::make_unique<stage::CStageArea>(&stage->streaming, "ST_HAZURO", listEntry,
+                                                                 std::move(profile), std::make_unique<NoPackIo>(),
+                                                                 "STID_X"));
+    stage::CStageArea& area = *stage->streaming.areas.back();
+    for (uint8_t keep : {0, 1}) {
+        SCOPED_TRACE(int(keep));
+        CStageData& b = Block(StageProfileWriter().Tag("PTCIOE").Entry("fx/a.ioe").Tag("PTCPIB").Entry("fx/a.pib").Text(),
+                              stage);
+        SetUpBlock(b);
+        area.blocks.clear();
+        area.blocks.push_back(std::move(blocks.back()));
+        blocks.pop_back();
+        const void* emitter = b.Loader(stage::kKindPtcIoe, 0)->buffer;
+        ASSERT_NE(emitter, nullptr);
+        const int32_t added = particles->m_sourcesAdded;
+        stage->suppressDataRelink = keep;
+        stage->ResetAreas();
+        EXPECT_EQ(particles->m_sourcesAdded, added + 1);  // the block's sources went in again
+        EXPECT_TRUE(particles->HasEmitterData(emitter));
+    }
+    area.blocks.clear();  // the blocks give their particle data back before the manager goes
     manager.DestroyAll();
     g_pActionManager = nullptr;
 }
@@ -553,9 +604,15 @@ TEST_F(BlockFiles, SwingTreesGetAManagerBeforeTheBlockIsReadyAndRunWithIt) {
     EXPECT_EQ(trees->FirstGroup()->next, nullptr);
     EXPECT_EQ(trees->IsAllReady(), 1);
     EXPECT_EQ(trees->FirstGroup()->enabled, 0);
+    stage::CSwingTreeGroup* group = trees->FirstGroup();
+    ASSERT_GT(group->instanceCount, 0u);
+    const uint32_t still = group->instances[0].oscillators[0].phase;
     b.state = stage::kDataSetUp;
     b.Step();
-    EXPECT_EQ(trees->FirstGroup()->enabled, 1);  // enabled by the set-up
+    EXPECT_EQ(group->enabled, 1);  // enabled by the set-up
+    // The set-up step goes on into the running step: the enabled trees sway at once.
+    EXPECT_EQ(b.state, stage::kDataRunning);
+    EXPECT_NE(group->instances[0].oscillators[0].phase, still);
 }
 
 TEST_F(BlockFiles, TreeGroupsAllocateFromTheHeapTopWhateverFlagTheLoadingStepRunsUnder) {
@@ -585,7 +642,7 @@ TEST_F(BlockFiles, ACancelledBlockLetsItsTreeGroupsGoBeforeItSettles) {
     CStageData& b = Block(StageProfileWriter().Tag("SWTREE").Entry("trees.swt").Text(), Stage());
     ASSERT_TRUE(StepToReady(b));
     ASSERT_NE(b.SwingTrees(), nullptr);
-    EXPECT_FALSE(b.IsIdle());  // ready, not running: its groups still hold their trees
+    EXPECT_FALSE(b.IsSettled());  // ready, not running: its groups still hold their trees
     b.CancelLoad();
     EXPECT_TRUE(StepToIdle(b));
     EXPECT_EQ(b.SwingTrees()->IsAllReleased(), 1);

@@ -24,18 +24,22 @@ using zelk_test::StageProfileWriter;
 struct FakeBlock : stage::IStageBlock {
     int32_t status = 1, shown = -1;
     bool idle = true;
-    int steps = 0, cancels = 0;
+    int steps = 0, cancels = 0, refreshes = 0;
     std::vector<std::string>* log = nullptr;
     void Step() override { ++steps; }
     int32_t Status() const override { return status; }
     void SetStatus(int32_t s) override { status = s; }
     int32_t Shown() const override { return shown; }
     void SetShown(int32_t s) override { shown = s; }
+    void ForceActivityRefresh() override {
+        ++refreshes;
+        shown = -1;
+    }
     void CancelLoad() override { ++cancels; }
-    bool IsIdle() const override { return idle; }
+    bool IsSettled() const override { return idle; }
     void AreaIn(int32_t id) override { if (log) log->push_back("in " + std::to_string(id)); }
     void AreaOut(int32_t id) override { if (log) log->push_back("out " + std::to_string(id)); }
-    void Reactivate() override {}
+    void Restart() override {}
 };
 
 struct FakeIo : stage::IStageAreaIo {
@@ -461,6 +465,7 @@ TEST(StageArea, AbortSettledIdleActivateAndRelink) {
     a.io->made[0]->shown = 1;
     a.area->ActivateData();
     EXPECT_EQ(a.io->made[0]->shown, -1);
+    EXPECT_EQ(a.io->made[0]->refreshes, 1);  // through the block's own refresh
     log.clear();
     a.area->RelinkData();
     a.area->want = 0;

@@ -37,17 +37,18 @@ namespace stageact_action {
 // An area block the test settles by hand.
 struct HandBlock : stage::IStageBlock {
     int32_t status = 5, shown = -1;
-    int reactivations = 0;
+    int restarts = 0;
     void Step() override {}
     int32_t Status() const override { return status; }
     void SetStatus(int32_t s) override { status = s; }
     int32_t Shown() const override { return shown; }
     void SetShown(int32_t s) override { shown = s; }
+    void ForceActivityRefresh() override { shown = -1; }
     void CancelLoad() override {}
-    bool IsIdle() const override { return true; }
+    bool IsSettled() const override { return true; }
     void AreaIn(int32_t) override {}
     void AreaOut(int32_t) override {}
-    void Reactivate() override { ++reactivations; }
+    void Restart() override { ++restarts; }
 };
 
 // A pack side whose pack the test lets arrive.
@@ -170,19 +171,19 @@ TEST_F(StageActionTest, LoadTakesTheFlagRecordSettings) {
     EXPECT_EQ(stage->stageStateFlags & (CActionStage::kCameraFollow | CActionStage::kWaterOn |
                                         CActionStage::kWaterLuminance),
               CActionStage::kCameraFollow | CActionStage::kWaterOn | CActionStage::kWaterLuminance);
-    EXPECT_EQ(stage->HasRangeChecks(), 1);
+    EXPECT_EQ(stage->HasRain(), 1);
     EXPECT_EQ(stage->streaming.pendingLimitPlusOne, 3);
     stage->Update();
     for (float v : stage->cameraGroundOffset) EXPECT_EQ(v, 0.0f);  // following, but no camera manager
     EXPECT_EQ(stage->streaming.maxAreaLoads, 1);
     const float below[4] = {0, 1.89f, 0, 0};
     const float at[4] = {0, 1.9f, 0, 0};
-    EXPECT_EQ(stage->IsBelowFloor(below), 1);
-    EXPECT_EQ(stage->IsBelowFloor(at), 0);
+    EXPECT_EQ(stage->IsBelowRainFloor(below), 1);
+    EXPECT_EQ(stage->IsBelowRainFloor(at), 0);
     // A stage without its record: no range checks, never below the floor.
     ASSERT_TRUE(stage->Load(40, 0, 0));
-    EXPECT_EQ(stage->HasRangeChecks(), 0);
-    EXPECT_EQ(stage->IsBelowFloor(below), 0);
+    EXPECT_EQ(stage->HasRain(), 0);
+    EXPECT_EQ(stage->IsBelowRainFloor(below), 0);
     ASSERT_TRUE(stage->Load(0, 0, 0));
     EXPECT_EQ(stage->streaming.maxAreaLoads, 4);
 }
