@@ -84,6 +84,10 @@ public:
     // The variant value of the model (1 and 2 mark variants that carry nothing). Where it comes from is not
     // given, so it is whatever the builder of the draw stores.
     int32_t m_variantValue = 0;
+    // The carry category 0-10 of this draw, 11 when it carries nothing; an item 0-15 drawn for that category
+    // from the shared 15-bit generator, 16 for none (src/wanderer/walker_items.cpp).
+    int32_t GetCarryCategory() const;
+    int32_t PickCarriedItem() const;
     // Whether the walker kind table's word of the info's kind code has any of the bits (false without info).
     bool HasKindBit(uint32_t bits) const {
         if (m_info == nullptr) return false;

@@ -268,6 +268,8 @@ public:
     // The head look's speed: class 0 rate / 32, class 1 rate / 8, class 2 rate / 2, class 3 snaps to its
     // targets, any other class rate / 8.
     void SetLookRate(int32_t speedClass, float rate);
+    // The look parameter a chip sets as it starts watching: mode is the speed class above.
+    void SetLookParam(int32_t mode, float value) { SetLookRate(mode, value); }
     // A one-evaluation reach of arm 0 (right) or 1 (left) toward a world position.
     void SetArmTarget(uint32_t arm, const float* position, float weight);
     // Both feet take part (at the given reach height) or not (height 0: no foot is considered).

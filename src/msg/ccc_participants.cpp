@@ -30,6 +30,7 @@
 #include "src/msg/msg_camera.h"
 #include "src/util/collision_query.h"
 #include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/crowd_spot.h"
 #include "src/wanderer/interest_manager.h"
 #include "src/wanderer/turn_chips.h"
 #include "src/wanderer/ai_chip_kinds.h"
@@ -536,6 +537,23 @@ EntityVec4 CCCC::MoveTalkEntityChecked(Entity* entity, const EntityVec4& point, 
 
 // ---- the talk-area callbacks of a staged street talk
 
+namespace {
+// The crowd spot of the staged fight now running; it is removed when the fight ends, or cleared here when the
+// interest manager deletes it first.
+DynamicCrowdSpot* g_talkFightCrowd = nullptr;
+
+void TalkFightCrowdGone(void*) { g_talkFightCrowd = nullptr; }
+
+// Without this a spot stays in its refill state for the manager's life and keeps drawing walkers to a fight
+// long over.
+void EndTalkFightCrowd(CActInterestManager* interests) {
+    if (g_talkFightCrowd == nullptr) return;
+    if (interests == nullptr) interests = dynamic_cast<CActInterestManager*>(GetActionById(kInterestManagerActionId));
+    if (interests != nullptr) interests->RemoveDynamicCrowd(g_talkFightCrowd);
+    g_talkFightCrowd = nullptr;
+}
+}  // namespace
+
 void TalkAreaPlacementCallback(CCCC* owner, Entity* player, Entity* speaker) {
     auto* ranges = dynamic_cast<CActSeamlessEncountSafetyRangeManager*>(GetActionById(34));
     if (ranges != nullptr && player != nullptr && speaker != nullptr) {
@@ -575,7 +593,9 @@ void TalkAreaPlacementCallback(CCCC* owner, Entity* player, Entity* speaker) {
     if (auto* interests = dynamic_cast<CActInterestManager*>(GetActionById(kInterestManagerActionId)); interests != nullptr && player != nullptr) {
         EntityVec4 at{};
         player->GetPosition(&at);
-        interests->AddDynamicCrowd(at, 3);
+        EndTalkFightCrowd(interests);
+        g_talkFightCrowd = interests->AddDynamicCrowd(at, 3);
+        if (g_talkFightCrowd != nullptr) g_talkFightCrowd->AddDestroyCallback(&TalkFightCrowdGone, nullptr);
     }
 }
 
@@ -587,6 +607,7 @@ void TalkAreaClearingCallback(CCCC* owner, Entity*, Entity*) {
 }
 
 void TalkAreaEndCallback(CCCC* owner, Entity*, Entity*) {
+    EndTalkFightCrowd(nullptr);
     SwitchTalkStalkers(true, nullptr);
     if (owner != nullptr)
         for (TalkCallback& cb : owner->placeCallbacks) cb.function = nullptr;

@@ -80,11 +80,11 @@ bool CrowdPlaceCrowded(const EntityVec4& place) {
 
 }  // namespace
 
-InterestSpot::InterestSpot(const EntityVec4& position, uint32_t slotCount)
+DynamicCrowdSpot::DynamicCrowdSpot(const EntityVec4& position, uint32_t slotCount)
     : m_centre(position), m_ringCount(int32_t(std::min<uint32_t>(slotCount, INT32_MAX))) {}
 
-InterestSpot::~InterestSpot() {
-    FreeSlots();
+DynamicCrowdSpot::~DynamicCrowdSpot() {
+    FreeRings();
     if (m_delegates != nullptr) DestroyDelegate(m_delegates);
     for (otl::delegate* node = m_delegates; node != nullptr;) {
         otl::delegate* next = node->m_next;
@@ -94,13 +94,13 @@ InterestSpot::~InterestSpot() {
     m_delegates = nullptr;
 }
 
-void InterestSpot::AddDestroyCallback(InterestSpotDelegate::Call function, void* context) {
+void DynamicCrowdSpot::AddDestroyCallback(InterestSpotDelegate::Call function, void* context) {
     auto* body = new InterestSpotDelegate(context, function);
     body->m_next = m_delegates;
     m_delegates = body;
 }
 
-void InterestSpot::RemoveDestroyCallback(InterestSpotDelegate::Call function, void* context) {
+void DynamicCrowdSpot::RemoveDestroyCallback(InterestSpotDelegate::Call function, void* context) {
     for (otl::delegate** at = &m_delegates; *at != nullptr;) {
         otl::delegate* node = *at;
         const auto* body = dynamic_cast<const InterestSpotDelegate*>(node);
@@ -113,15 +113,15 @@ void InterestSpot::RemoveDestroyCallback(InterestSpotDelegate::Call function, vo
     }
 }
 
-void InterestSpot::FreeSlots() {
+void DynamicCrowdSpot::FreeRings() {
     if (m_rings == nullptr) return;
     for (int32_t i = 0; i < m_ringCount; ++i) delete[] m_rings[i].places;
     delete[] m_rings;
     m_rings = nullptr;
 }
 
-bool InterestSpot::BuildRings() {
-    FreeSlots();
+bool DynamicCrowdSpot::BuildRings() {
+    FreeRings();
     m_ringCount = std::clamp(m_ringCount, 0, kCrowdMaxRings);
     m_rings = new (std::nothrow) DynamicCrowdRing[size_t(m_ringCount > 0 ? m_ringCount : 1)]();
     if (m_rings == nullptr) {
@@ -157,7 +157,7 @@ bool InterestSpot::BuildRings() {
     return true;
 }
 
-bool InterestSpot::CheckPlaces() {
+bool DynamicCrowdSpot::CheckPlaces() {
     if (m_delay > 0) {
         --m_delay;
         return false;
@@ -174,7 +174,7 @@ bool InterestSpot::CheckPlaces() {
     return true;
 }
 
-DynamicCrowdPlace* InterestSpot::NearestPlace(const EntityVec4& from, int32_t firstRing, int32_t endRing) const {
+DynamicCrowdPlace* DynamicCrowdSpot::NearestPlace(const EntityVec4& from, int32_t firstRing, int32_t endRing) const {
     Fighter* player = GetPlayerFighter();
     EntityVec4 playerAt;
     if (player != nullptr) player->GetPosition(&playerAt);
@@ -197,7 +197,7 @@ DynamicCrowdPlace* InterestSpot::NearestPlace(const EntityVec4& from, int32_t fi
     return best;
 }
 
-void InterestSpot::Send(Human* human, DynamicCrowdPlace* place) {
+void DynamicCrowdSpot::Send(Human* human, DynamicCrowdPlace* place) {
     place->taken = 1;
     AIChipRunner::SetCurrentOwner(human);
     auto* chip = static_cast<AIChip_DynamicCrowd*>(CreateAIChipDynamicCrowd());
@@ -208,7 +208,7 @@ void InterestSpot::Send(Human* human, DynamicCrowdPlace* place) {
     place->occupant = human->GetId() & 0xFFFFFF;
 }
 
-bool InterestSpot::Recruit() {
+bool DynamicCrowdSpot::Recruit() {
     CActionWandererManager* wanderers = CrowdWanderers();
     bool seen = false, sent = false;
     if (wanderers != nullptr) {
@@ -233,7 +233,7 @@ bool InterestSpot::Recruit() {
     return true;
 }
 
-int32_t InterestSpot::WaitOrWiden() {
+int32_t DynamicCrowdSpot::WaitOrWiden() {
     if (m_delay > 0) {
         --m_delay;
         return -1;
@@ -241,7 +241,7 @@ int32_t InterestSpot::WaitOrWiden() {
     return m_ringsInUse < m_ringCount ? 2 : 4;
 }
 
-void InterestSpot::Refill() {
+void DynamicCrowdSpot::Refill() {
     CActionWandererManager* wanderers = CrowdWanderers();
     if (wanderers == nullptr || m_ringCount <= 1) return;
     DynamicCrowdRing& outer = m_rings[m_ringCount - 1];
@@ -263,7 +263,7 @@ void InterestSpot::Refill() {
 
 // ---- the interest manager's lists of spots
 
-void CActInterestManager::CrowdLink(int32_t state, InterestSpot* spot) {
+void CActInterestManager::CrowdLink(int32_t state, DynamicCrowdSpot* spot) {
     CrowdList& l = m_crowds[state];
     spot->m_previous = l.last;
     spot->m_next = nullptr;
@@ -276,7 +276,7 @@ void CActInterestManager::CrowdLink(int32_t state, InterestSpot* spot) {
     spot->m_state = state;
 }
 
-void CActInterestManager::CrowdUnlink(InterestSpot* spot) {
+void CActInterestManager::CrowdUnlink(DynamicCrowdSpot* spot) {
     if (spot->m_state < 0 || spot->m_state >= kDynamicCrowdStates) return;
     CrowdList& l = m_crowds[spot->m_state];
     if (spot->m_previous != nullptr)
@@ -291,17 +291,17 @@ void CActInterestManager::CrowdUnlink(InterestSpot* spot) {
     --l.count;
 }
 
-InterestSpot* CActInterestManager::AddDynamicCrowd(const EntityVec4& centre, int32_t rings) {
-    auto* spot = new (std::nothrow) InterestSpot(centre, uint32_t(std::max(rings, 0)));
+DynamicCrowdSpot* CActInterestManager::AddDynamicCrowd(const EntityVec4& centre, int32_t rings) {
+    auto* spot = new (std::nothrow) DynamicCrowdSpot(centre, uint32_t(std::max(rings, 0)));
     if (spot == nullptr) return nullptr;
     CrowdLink(0, spot);
     return spot;
 }
 
-void CActInterestManager::RemoveDynamicCrowd(InterestSpot* spot) {
+void CActInterestManager::RemoveDynamicCrowd(DynamicCrowdSpot* spot) {
     if (spot == nullptr) return;
     for (const CrowdList& l : m_crowds)
-        for (InterestSpot* s = l.first; s != nullptr; s = s->m_next)
+        for (DynamicCrowdSpot* s = l.first; s != nullptr; s = s->m_next)
             if (s == spot) {
                 CrowdUnlink(spot);
                 delete spot;
@@ -311,7 +311,7 @@ void CActInterestManager::RemoveDynamicCrowd(InterestSpot* spot) {
 
 void CActInterestManager::DeleteAllDynamicCrowds() {
     for (CrowdList& l : m_crowds) {
-        while (InterestSpot* spot = l.first) {
+        while (DynamicCrowdSpot* spot = l.first) {
             CrowdUnlink(spot);
             delete spot;
         }
@@ -324,8 +324,8 @@ int64_t CActInterestManager::CrowdListCount(int32_t state) const {
 
 void CActInterestManager::StepDynamicCrowds() {
     auto pass = [this](int32_t state, auto&& step) {
-        for (InterestSpot* spot = m_crowds[state].first; spot != nullptr;) {
-            InterestSpot* next = spot->m_next;
+        for (DynamicCrowdSpot* spot = m_crowds[state].first; spot != nullptr;) {
+            DynamicCrowdSpot* next = spot->m_next;
             const int32_t to = step(spot);
             if (to >= 0 && to != state) {
                 CrowdUnlink(spot);
@@ -334,11 +334,11 @@ void CActInterestManager::StepDynamicCrowds() {
             spot = next;
         }
     };
-    pass(0, [](InterestSpot* s) { return s->BuildRings() ? 1 : -1; });
-    pass(1, [](InterestSpot* s) { return s->CheckPlaces() ? 2 : -1; });
-    pass(2, [](InterestSpot* s) { return s->Recruit() ? 3 : -1; });
-    pass(3, [](InterestSpot* s) { return s->WaitOrWiden(); });
-    pass(4, [](InterestSpot* s) {
+    pass(0, [](DynamicCrowdSpot* s) { return s->BuildRings() ? 1 : -1; });
+    pass(1, [](DynamicCrowdSpot* s) { return s->CheckPlaces() ? 2 : -1; });
+    pass(2, [](DynamicCrowdSpot* s) { return s->Recruit() ? 3 : -1; });
+    pass(3, [](DynamicCrowdSpot* s) { return s->WaitOrWiden(); });
+    pass(4, [](DynamicCrowdSpot* s) {
         s->Refill();
         return -1;
     });

@@ -9,7 +9,7 @@
 #include "src/otl/delegate.h"
 #include "src/wanderer/ai_chip.h"
 
-class InterestSpot;
+class DynamicCrowdSpot;
 
 constexpr uint16_t kAIChipKindDynamicCrowd = 144;
 constexpr int32_t kDynamicCrowdStates = 6;
@@ -58,19 +58,19 @@ private:
 
 // The interest manager's spot record, kept in the manager's state lists. Its slots are the rings of
 // standing places (each ring owns its place array); the crowd steps below run on it while it is listed.
-class InterestSpot {
+class DynamicCrowdSpot {
 public:
     // The set-up of a record the manager has just allocated: linked nowhere, state -1, no delegates,
     // no slots yet.
-    InterestSpot(const EntityVec4& position, uint32_t slotCount);
+    DynamicCrowdSpot(const EntityVec4& position, uint32_t slotCount);
     // The teardown before the manager returns the memory: the slots are freed, the delegate chain is
     // released (every watcher is told, oldest first) and its bodies are deleted.
-    ~InterestSpot();
-    InterestSpot(const InterestSpot&) = delete;
-    InterestSpot& operator=(const InterestSpot&) = delete;
+    ~DynamicCrowdSpot();
+    DynamicCrowdSpot(const DynamicCrowdSpot&) = delete;
+    DynamicCrowdSpot& operator=(const DynamicCrowdSpot&) = delete;
 
-    // Frees every slot's place array and the slot array.
-    void FreeSlots();
+    // Frees every ring's place array and the ring array.
+    void FreeRings();
 
     // The crowd steps of states 0-4; each answers whether the spot moves on to `next`.
     bool BuildRings();
@@ -85,9 +85,9 @@ public:
     // Drops the watchers registered with the function and context, without calling them.
     void RemoveDestroyCallback(InterestSpotDelegate::Call function, void* context);
 
-    InterestSpot* m_next = nullptr;
-    InterestSpot* m_previous = nullptr;
-    InterestSpot* m_owner = this;  // the list walks reach the record through it
+    DynamicCrowdSpot* m_next = nullptr;
+    DynamicCrowdSpot* m_previous = nullptr;
+    DynamicCrowdSpot* m_owner = this;  // the list walks reach the record through it
     int32_t m_state = -1;
     otl::delegate* m_delegates = nullptr;
     EntityVec4 m_centre;

@@ -11,8 +11,10 @@
 #include "src/human.h"
 #include "src/motion/human_motion.h"
 #include "src/msg/talk_state.h"
+#include "src/stage_parts/car_watch_list.h"
 #include "src/util/collision_query.h"
 #include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/react_body.h"
 #include "src/wanderer/story_chip_start.h"
 
 namespace {
@@ -64,6 +66,8 @@ void AIChip_Navi::PlaceBesidePlayer(Entity* player) {
     if (hit != 0) spot.y = ground.y;
     m_owner->SetPosition(spot);
     m_owner->SetAngle(heading);
+    // Set down in a new place, the guide must not stay held where it stood.
+    GetReactBody().ClearCollisionHoldBit(m_owner);
     GuideSetCollision(m_owner, true);
 }
 
@@ -112,10 +116,17 @@ void AIChip_Navi::Begin(Entity* destination, int32_t walkMode, float speed, int3
         PlaceBesidePlayer(player);
     if (m_owner->GetId() != 0xFFFFFFFFu) PlaceAtInterest();
 
+    ReactBody& body = GetReactBody();
+    body.ReapplyActionSet(m_owner);
+    // Only the guide's own id in its collision mask: it passes through the crowd it leads the player through.
+    if (m_owner->m_motion != nullptr) m_owner->m_motion->collision.SetMask(m_owner->GetId());
     m_owner->SetFlags(m_owner->GetFlags() | kGuideEntityFlag);
+    // The street's cars look out for the guide (it walks where the player is taken, roads included).
+    CarWatchList::Add(m_owner);
     if (m_speed < kGuideMinimumSpeed) m_speed = kGuideMinimumSpeed;
     m_owner->m_placementFlags |= kGuidePlacementFlag;
     m_owner->m_statusWord |= kGuideWalkerFlag;
+    body.SetGroundCollision(m_owner, false);
     if (CActionWandererManager* wanderers = GuideWandererManager()) wanderers->MoveWanderer(m_owner, eWandererWatching);
     m_pathGroupId = 0;
     if (m_owner->HasPlacementRecord() != 0) {
@@ -167,10 +178,13 @@ int32_t AIChip_Navi::Update() {
             if (hooks.createMapIcon != nullptr) StoryStartChild(hooks.createMapIcon(kGuideMapIcon, kGuideMapHeadingSource), &m_mapIcon);
         }
         if (m_placedAtInterest != 0) {
+            // Standing at its place the guide stays on the ground under it.
+            GetReactBody().SetGroundCollision(m_owner, true);
             StoryPlayEntry(m_owner, kGuideWaitEntry);
             SetState(233);
             return kAIChipRunning;
         }
+        GetReactBody().SetGroundCollision(m_owner, false);
         StartWalk();
         SetState(343);
         return kAIChipRunning;
@@ -190,6 +204,7 @@ int32_t AIChip_Navi::Update() {
     m_owner->m_placementFlags |= kGuidePlacementFlag;
     m_owner->SetFlags(m_owner->GetFlags() | kGuideEntityFlag);
     GuideSetCollision(m_owner, true);
+    GetReactBody().SetGroundCollision(m_owner, false);
     if (m_aheadCountdown > 0) --m_aheadCountdown;
     Entity* player = m_player.get();
     Entity* destination = m_destination.get();
@@ -222,6 +237,7 @@ int32_t AIChip_Navi::Update() {
 void AIChip_Navi::Exit() {
     if (m_owner == nullptr) return;
     GuideSetCollision(m_owner, false);
+    CarWatchList::Remove(m_owner);
     if (CActStalkerManager* stalkers = GetStalkerManager()) stalkers->UnregisterStalker(int32_t(m_owner->GetId()));
     // Everything the guide set on its human goes back, so that the human walks on as an ordinary walker.
     m_owner->m_placementFlags &= ~kGuidePlacementFlag;

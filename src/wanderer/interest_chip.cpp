@@ -53,6 +53,8 @@ void AIChip_InterestBase::Begin(Interest* interest, int32_t kind, float radius, 
         m_startPosition = ReactPositionOf(m_owner);
         m_startHeading = m_owner->GetAngle();
         if (kind == 7 || kind == 8 || kind == 11 || kind == 12) m_owner->SetFlags(m_owner->GetFlags() | kEntityFlagEngaged);
+        // A beggar holds out empty hands: whatever its arms were playing stops.
+        if (kind == 9) GetReactBody().StopPartsMotion(m_owner);
         m_owner->m_statusWord |= kWalkerInterested;
     }
     if (interest != nullptr) interest->AddGoneCallback(&AIChip_InterestBase::OnInterestGone, this);
@@ -155,23 +157,23 @@ void AIChip_InterestBase::StartKindChip() {
         if (auto* c = static_cast<AIChip_InterestInStore*>(CreateAIChipInterestInStore())) c->Begin(i), chip = c;
         break;
     case 7:
-        if (auto* c = static_cast<AIChip_InterestGatherLeader*>(CreateAIChipInterestDateLeader()))
-            c->BeginDate(m_teamId, i->m_spot, i->m_heading), chip = c;
+        if (auto* c = static_cast<AIChip_InterestDateLeader*>(CreateAIChipInterestDateLeader()))
+            c->Begin(m_teamId, i->m_spot, i->m_heading), chip = c;
         break;
     case 8:
-        if (auto* c = static_cast<AIChip_InterestGatherLeader*>(CreateAIChipInterestCrowdLeader()))
-            c->BeginCrowd(m_teamId, i->m_capacity), chip = c;
+        if (auto* c = static_cast<AIChip_InterestCrowdLeader*>(CreateAIChipInterestCrowdLeader()))
+            c->Begin(m_teamId, i->m_capacity), chip = c;
         break;
     case 9:
         if (auto* c = static_cast<AIChip_InterestOnedari*>(CreateAIChipInterestOnedari())) c->Begin(), chip = c;
         break;
     case 11:
-        if (auto* c = static_cast<AIChip_InterestGatherMember*>(CreateAIChipInterestDateMember()))
-            c->BeginDate(m_teamId, i->m_heading), chip = c;
+        if (auto* c = static_cast<AIChip_InterestDateMember*>(CreateAIChipInterestDateMember()))
+            c->Begin(m_teamId, i->m_heading), chip = c;
         break;
     case 12:
-        if (auto* c = static_cast<AIChip_InterestGatherMember*>(CreateAIChipInterestCrowdMember()))
-            c->BeginCrowd(m_teamId), chip = c;
+        if (auto* c = static_cast<AIChip_InterestCrowdMember*>(CreateAIChipInterestCrowdMember()))
+            c->Begin(m_teamId), chip = c;
         break;
     default: break;
     }
@@ -299,6 +301,13 @@ void AIChip_InterestBase::Exit() {
         m_owner->m_statusWord &= ~kWalkerInterested;
         // The walker goes on with its ordinary (not staggering) walking set, whatever the interest played.
         GetWalkBody().ChooseWalkActionSet(m_owner, false);
+        // And walks on: a motion the chip left played out gives way to the walking status, unless another
+        // chip holds the walker.
+        if ((m_owner->m_statusWord & kInterestWalkerHeld) == 0) {
+            ReactBody& body = GetReactBody();
+            const int32_t state = m_motionCommand >= 0 ? body.CommandState(m_owner, m_motionCommand) : -1;
+            if (state < 0 || state >= 2) m_motionCommand = body.QueueStatus(m_owner, 0);
+        }
     }
 }
 

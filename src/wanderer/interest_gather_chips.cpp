@@ -122,7 +122,7 @@ void AIChip_InterestGatherLeader::OnTeamEvent(void* self, TeamSubjectBase* team)
     }
 }
 
-void AIChip_InterestGatherLeader::BeginCrowd(int32_t teamId, int32_t capacity) {
+void AIChip_InterestGatherLeader::Begin(int32_t teamId, int32_t capacity) {
     m_date = false;
     m_capacity = capacity;
     GatherSetFlags(m_owner, true);
@@ -131,7 +131,7 @@ void AIChip_InterestGatherLeader::BeginCrowd(int32_t teamId, int32_t capacity) {
     GatherCollision(m_owner, 0, true);
 }
 
-void AIChip_InterestGatherLeader::BeginDate(int32_t teamId, const EntityVec4& position, int32_t heading) {
+void AIChip_InterestGatherLeader::Begin(int32_t teamId, const EntityVec4& position, int32_t heading) {
     m_date = true;
     m_capacity = 2;
     m_position = position;
@@ -261,7 +261,7 @@ void AIChip_InterestGatherMember::OnTeamEvent(void* self, TeamSubjectBase* team)
     if (*w.event == left) LeaveTeam(chip->m_observer);
 }
 
-void AIChip_InterestGatherMember::BeginCrowd(int32_t teamId) {
+void AIChip_InterestGatherMember::Begin(int32_t teamId) {
     m_date = false;
     GatherSetFlags(m_owner, true);
     m_observer = GatherJoin(m_owner, false, teamId, &AIChip_InterestGatherMember::OnTeamEvent, this);
@@ -269,7 +269,7 @@ void AIChip_InterestGatherMember::BeginCrowd(int32_t teamId) {
     GatherTell(m_observer, kTeamCrowdEventArrived);
 }
 
-void AIChip_InterestGatherMember::BeginDate(int32_t teamId, int32_t heading) {
+void AIChip_InterestGatherMember::Begin(int32_t teamId, int32_t heading) {
     m_date = true;
     m_heading = heading;
     GatherSetFlags(m_owner, true);

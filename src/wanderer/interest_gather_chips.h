@@ -28,9 +28,10 @@ constexpr int32_t kTeamDateEventLeaderLeft = 4;
 class AIChip_InterestGatherLeader : public AIChip {
 public:
     ~AIChip_InterestGatherLeader() override;
-    // Crowd: the team and the number of places; date: the team and 2, with the heading the couple starts to.
-    void BeginCrowd(int32_t teamId, int32_t capacity);
-    void BeginDate(int32_t teamId, const EntityVec4& position, int32_t heading);
+    // The crowd leader's set-up (the team and the number of places) and the date leader's (the team, with the
+    // place and the heading the couple starts to).
+    void Begin(int32_t teamId, int32_t capacity);
+    void Begin(int32_t teamId, const EntityVec4& position, int32_t heading);
     int32_t Update() override;
     void Exit() override;
 
@@ -57,8 +58,9 @@ private:
 class AIChip_InterestGatherMember : public AIChip {
 public:
     ~AIChip_InterestGatherMember() override;
-    void BeginCrowd(int32_t teamId);
-    void BeginDate(int32_t teamId, int32_t heading);
+    // The crowd member's set-up and the date member's (with the heading it turns to).
+    void Begin(int32_t teamId);
+    void Begin(int32_t teamId, int32_t heading);
     int32_t Update() override;
     void Exit() override;
 

@@ -15,7 +15,7 @@ class Human;
 class InterestGroup;
 class TeamSmoking;
 class TeamLine;
-class InterestSpot;
+class DynamicCrowdSpot;
 struct PlacementRecord;
 
 constexpr int32_t kInterestManagerActionId = 161;
@@ -190,9 +190,9 @@ public:
 
     // Dynamic crowd spots, stepped by the update. The staged street talk adds a 3-ring spot at the player when
     // its fight draws onlookers.
-    InterestSpot* AddDynamicCrowd(const EntityVec4& centre, int32_t rings);
+    DynamicCrowdSpot* AddDynamicCrowd(const EntityVec4& centre, int32_t rings);
     // Ends a spot whose fight is over (its places are forgotten).
-    void RemoveDynamicCrowd(InterestSpot* spot);
+    void RemoveDynamicCrowd(DynamicCrowdSpot* spot);
     void DeleteAllDynamicCrowds();
     void StepDynamicCrowds();
     int64_t CrowdListCount(int32_t state) const;
@@ -247,13 +247,13 @@ private:
     int32_t m_inStoreCount = 0;
     int32_t m_phase = 0;
     struct CrowdList {
-        InterestSpot* first = nullptr;
-        InterestSpot* last = nullptr;
+        DynamicCrowdSpot* first = nullptr;
+        DynamicCrowdSpot* last = nullptr;
         int64_t count = 0;
     };
     CrowdList m_crowds[6];
-    void CrowdLink(int32_t state, InterestSpot* spot);
-    void CrowdUnlink(InterestSpot* spot);
+    void CrowdLink(int32_t state, DynamicCrowdSpot* spot);
+    void CrowdUnlink(DynamicCrowdSpot* spot);
 };
 
 using FreeWalkerSpot = CActInterestManager::FreeWalkerSpot;

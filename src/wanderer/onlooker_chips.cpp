@@ -135,7 +135,9 @@ int32_t OnlookerPickCowerIndex(int32_t n) {
     return Random15() & 1;
 }
 
-void OnlookerPlayFlinch(Human* human) {
+void OnlookerPlayFlinch(Human* human) { AIChip_Audience::PlayFlinch(human); }
+
+void AIChip_Audience::PlayFlinch(Human* human) {
     int32_t motions[kOnlookerFlinchVariants] = {};
     const int32_t n = std::min(GetOnlookerWorld().ActionSetMotions(human, kOnlookerEntryFlinch, motions,
                                                                    kOnlookerFlinchVariants),
@@ -147,7 +149,7 @@ void OnlookerPlayFlinch(Human* human) {
     OnlookerQueueEntry(human, kOnlookerEntryFlinch);
 }
 
-bool OnlookerDangerNear(Human* human) {
+bool AIChip_Audience::IsDangerNear(Human* human) {
     OnlookerWorld& world = GetOnlookerWorld();
     Entity* player = world.Player();
     if (player == nullptr || human == nullptr) return false;
@@ -369,14 +371,7 @@ void AIChip_Audience::ComputeRadii() {
         m_fightRadius = n > 0 ? largest + float(n) : 0.0f;
     } else {
         m_fightRadius = largest;
-        // A duel: how far apart the two stand as seen from this onlooker.
-        if (Entity* player = world.Player()) {
-            const EntityVec4 own = OnlookerPosition(m_owner);
-            const float toPlayer = std::sqrt(StreetDistance2(own, OnlookerPosition(player)));
-            const float toLast = std::sqrt(StreetDistance2(own, OnlookerPosition(fighters[n - 1])));
-            const float half = std::fabs(toPlayer - toLast) * 0.5f;
-            if (half <= largest) m_fightRadius = half;
-        }
+        AdjustRadiusForDuel(fighters, largest);
     }
     const float r1 = float(Random15()) / 32767.0f;
     const float r2 = float(Random15()) / 32767.0f;
@@ -385,6 +380,17 @@ void AIChip_Audience::ComputeRadii() {
     m_innerRadius = r1 * 1.5f + base;
     m_walkStopRadius = r2 * 3.5f + base;
     m_outerRadius = r3 * 1.5f + base + 4.5f;
+}
+
+void AIChip_Audience::AdjustRadiusForDuel(Entity* const* fighters, float largest) {
+    // How far apart the two stand as seen from this onlooker.
+    Entity* player = GetOnlookerWorld().Player();
+    if (player == nullptr) return;
+    const EntityVec4 own = OnlookerPosition(m_owner);
+    const float toPlayer = std::sqrt(StreetDistance2(own, OnlookerPosition(player)));
+    const float toLast = std::sqrt(StreetDistance2(own, OnlookerPosition(fighters[1])));
+    const float half = std::fabs(toPlayer - toLast) * 0.5f;
+    if (half <= largest) m_fightRadius = half;
 }
 
 void AIChip_Audience::CheckCrowding() {
@@ -638,7 +644,7 @@ int32_t AIChip_Audience::Update() {
             const int32_t motion = body.CurrentMotion(owner);
             if (std::find(std::begin(kOnlookerNoFlinchMotions), std::end(kOnlookerNoFlinchMotions), motion) ==
                 std::end(kOnlookerNoFlinchMotions))
-                OnlookerPlayFlinch(owner);
+                AIChip_Audience::PlayFlinch(owner);
             SetState(kAudienceFlinchWait);
             return kAIChipRunning;
         }
@@ -665,7 +671,7 @@ int32_t AIChip_Audience::Update() {
             continue;
 
         case kAudienceWatch:
-            if (StreetDistance2(own, m_home) <= kOnlookerHomeNear * kOnlookerHomeNear && OnlookerDangerNear(owner)) {
+            if (StreetDistance2(own, m_home) <= kOnlookerHomeNear * kOnlookerHomeNear && AIChip_Audience::IsDangerNear(owner)) {
                 m_delay = Random15() % 10;
                 SetState(kAudienceFlinch);
                 return kAIChipRunning;
@@ -717,7 +723,7 @@ int32_t AIChip_FixedAudience::Update() {
                 if (m_holdGround != 0) body.SetGroundCollision(owner, true);
                 OnlookerQueueEntry(owner, kOnlookerEntryIdle);
             }
-            if (m_reactToPlayer == 1 && OnlookerDangerNear(owner)) {
+            if (m_reactToPlayer == 1 && AIChip_Audience::IsDangerNear(owner)) {
                 m_delay = Random15() % 10;
                 SetState(kFixedFlinch);
                 return kAIChipRunning;
@@ -727,7 +733,7 @@ int32_t AIChip_FixedAudience::Update() {
 
         case kFixedFlinch:
             body.SetCollisionOn(owner, true);
-            OnlookerPlayFlinch(owner);
+            AIChip_Audience::PlayFlinch(owner);
             SetState(kFixedFlinchWait);
             return kAIChipRunning;
 
@@ -766,7 +772,7 @@ int32_t AIChip_FixedAudience::Update() {
 
 // ---- AIChip_DynamicCrowd
 
-void AIChip_DynamicCrowd::Begin(const EntityVec4& place, const EntityVec4& lookPoint, InterestSpot* spot) {
+void AIChip_DynamicCrowd::Begin(const EntityVec4& place, const EntityVec4& lookPoint, DynamicCrowdSpot* spot) {
     if (m_owner == nullptr) return;
     m_place = place;
     m_lookPoint = lookPoint;

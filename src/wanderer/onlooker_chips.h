@@ -16,7 +16,7 @@
 class AimNavigator;
 class AIChip_AimAtPos;
 class CommuWall;
-class InterestSpot;
+class DynamicCrowdSpot;
 class Human;
 class TeamSubjectBase;
 
@@ -62,11 +62,8 @@ bool OnlookerMotionMayBeLeft(Human* human);
 // Which of n cower variants to play: x mod n, and when that is 2 a second draw keeps 2 only when odd, else a
 // third draw's lowest bit decides (2 comes up 1 time in 6 with three variants).
 int32_t OnlookerPickCowerIndex(int32_t n);
-// Plays one of the flinch (cower) motions of entry 57, or the entry itself when the set holds none.
+// The audience's flinch (AIChip_Audience::PlayFlinch), for the wall chips that cower the same way.
 void OnlookerPlayFlinch(Human* human);
-// The player stands within 6.0 and either raises his guard (part 18 in state 2) or a flagged object lies
-// close to the human.
-bool OnlookerDangerNear(Human* human);
 // Turns the human straight toward the player (nothing without one).
 void OnlookerFacePlayer(Human* human);
 // Sets the human's fade: the enable byte and the value (1.0 fully visible).
@@ -104,6 +101,14 @@ public:
     // The fight's centre and the three radii for this evaluation.
     void ComputeFightCentre();
     void ComputeRadii();
+    // A duel's fight radius is half the difference of the onlooker's distances to the two fighters, when
+    // that is within the larger distance from the centre.
+    void AdjustRadiusForDuel(Entity* const* fighters, float largest);
+    // Plays one of the flinch (cower) motions of entry 57, or the entry itself when the set holds none.
+    static void PlayFlinch(Human* human);
+    // The player stands within 6.0 and either raises his guard (part 18 in state 2) or a flagged object lies
+    // close to the human.
+    static bool IsDangerNear(Human* human);
     void ComputeGeometry() {
         ComputeFightCentre();
         ComputeRadii();
@@ -155,7 +160,7 @@ constexpr int32_t kOnlookerPrisonStageKind = 77;
 class AIChip_DynamicCrowd : public AIChip {
 public:
     static constexpr uint16_t kKind = kAIChipKindDynamicCrowdOnlooker;
-    void Begin(const EntityVec4& place, const EntityVec4& lookPoint, InterestSpot* spot);
+    void Begin(const EntityVec4& place, const EntityVec4& lookPoint, DynamicCrowdSpot* spot);
     ~AIChip_DynamicCrowd() override { ForgetSpot(); }
     void Exit() override;
     int32_t Update() override;
@@ -168,7 +173,7 @@ public:
     int32_t m_row = 0;
     int32_t m_gestureIndex = 0;
     int32_t m_propOut = 0;
-    InterestSpot* m_spot = nullptr;
+    DynamicCrowdSpot* m_spot = nullptr;
 
 private:
     // Takes this chip off the spot's list while the spot lives.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/gs/render_context.h"
 #include "src/action/action_manager.h"
 #include "src/entity/entity_registry.h"
 #include "src/entity/translator.h"
@@ -15,6 +16,7 @@
 #include "src/msg/ambient_voice.h"
 #include "src/msg/ccc.h"
 #include "src/msg/talk_state.h"
+#include "src/scene/culling.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/ai_chip_kinds.h"
@@ -34,13 +36,17 @@ constexpr int32_t kScatterStalkerManagerActionId = 290;
 StreetChipBody& GetStreetChipBody() { return g_scatterBody != nullptr ? *g_scatterBody : g_scatterDefaultBody; }
 void SetStreetChipBody(StreetChipBody* body) { g_scatterBody = body; }
 
-// The camera's sphere test is reached through the walker generator's view test for now.
+// In view: the sphere of 1.0 round the human lies in the current camera's view volume (the current thread's
+// camera view; the identity without a render context). No camera sees nobody.
 bool StreetChipBody::InView(Human* human) {
-    if (human == nullptr) return false;
+    if (human == nullptr || g_pCullingFOV == nullptr) return false;
     EntityVec4 p;
     human->GetPosition(&p);
-    const CActWandererPathGroupManager* paths = GetPathGroupManager();
-    return paths != nullptr && paths->IsInGeneratorView(p);
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float c[3] = {p.x, p.y, p.z};
+    const vqd::render_context* rc = vqd::gs_current_render_context();
+    const float (*view)[4] = rc != nullptr ? rc->transform.view.m : reinterpret_cast<const float (*)[4]>(kIdentity);
+    return g_pCullingFOV->IsSphereVisible(nullptr, c, 1.0f, view) != 0;
 }
 bool StreetChipBody::ConversationRunning() { return GetTalkState().msgPlay != nullptr; }
 // The running conversation's kind (3: the smoker's calling conversation); 0 while none runs.

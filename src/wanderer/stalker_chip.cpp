@@ -272,6 +272,7 @@ constexpr float kStalkHoldReach2 = 4.0f;
 constexpr uint16_t kStalkLookRestart = 120;
 constexpr uint16_t kStalkLookLimit = 180;
 constexpr int32_t kStalkLookAroundRise = 50;
+constexpr int32_t kStalkLookAroundStart = 100;
 constexpr int32_t kStalkTurnDelay = 2;
 
 float StalkGround2(const EntityVec4& a, const EntityVec4& b) {
@@ -332,6 +333,8 @@ void AIChip_Stalk::Begin() {
     Fighter* player = GetPlayerFighter();
     m_player.reset(player);
     if (m_owner == nullptr) return;
+    // The follower keeps its height itself; the ground collision would drag it onto every step it traces over.
+    GetReactBody().SetGroundCollision(m_owner, false);
     const int32_t id = int32_t(m_owner->GetId());
     // A walker the manager already knows keeps its slot; registering it again would take both slots.
     if (CActStalkerManager* stalkers = GetStalkerManager()) {
@@ -372,6 +375,7 @@ void AIChip_Stalk::Begin() {
     StoryPlayEntry(m_owner, kStalkStandMotion);
     m_owner->SetFlags(m_owner->GetFlags() & ~kStalkEntityClear);
     m_owner->m_statusWord |= kStalkWalkerFlag;
+    m_owner->SetInterestLevel(kStalkLookAroundStart);
     Human::UpdateSpatialKey(m_owner);
     if (CActionWandererManager* wanderers = StalkWandererManager()) wanderers->MoveWanderer(m_owner, eWandererCalm);
     AddSuspendDelegate(&AIChip_Stalk::OnSuspend, this);
@@ -404,6 +408,10 @@ int32_t AIChip_Stalk::Update() {
         StoryChipHooks& story = GetStoryChipHooks();
         if (story.createMapIcon != nullptr) StoryStartChild(story.createMapIcon(kGuideMapIcon, kGuideMapHeadingSource));
         StartLook(player);
+        if (auto* shoes = static_cast<AIChip_AutoShoes*>(CreateAIChipAutoShoes())) {
+            shoes->Begin();
+            StoryStartChild(shoes);
+        }
         if (m_atSpawnPoint != 0) {
             StalkSetCollision(m_owner, true);
             SetState(326);
@@ -416,9 +424,11 @@ int32_t AIChip_Stalk::Update() {
         if (player == nullptr) return kAIChipFailed;
         if (hooks.createOutOfSight != nullptr) StoryStartChild(hooks.createOutOfSight(player), &m_handles[eOutOfSight]);
         const bool fading = hooks.screenFading != nullptr && hooks.screenFading() != 0;
-        if (!talk && !fading && hooks.createTrace != nullptr &&
-            StoryStartChild(hooks.createTrace(player), &m_handles[eTrace]))
-            m_tracing = 1;
+        if (!talk && !fading) {
+            GetReactBody().SetGroundCollision(m_owner, false);
+            if (hooks.createTrace != nullptr && StoryStartChild(hooks.createTrace(player), &m_handles[eTrace]))
+                m_tracing = 1;
+        }
         SetState(416);
         return kAIChipRunning;
     }
@@ -469,6 +479,7 @@ int32_t AIChip_Stalk::Update() {
             voice->Begin(stalkers != nullptr && m_slot >= 0 && m_slot < 2 ? stalkers->values[m_slot] : 2);
         }
         StoryStartChild(voice, &m_handles[eVoice]);
+        GetReactBody().SetGroundCollision(m_owner, false);
         const int32_t playerId = player != nullptr ? int32_t(player->GetId()) : -1;
         if (m_walkMode != 0) {
             auto* walk = static_cast<AIChip_WalkToEntity*>(CreateAIChipWalkToEntity());
@@ -494,13 +505,16 @@ int32_t AIChip_Stalk::Update() {
         SetState(483);
         return kAIChipRunning;
     case 453:
-        if (StoryChildRunning(m_handles[eWalkOrDash])) return kAIChipRunning;
+        // The walk only bridges a conversation: once it is over the stalker turns and follows again.
+        if (StoryChildRunning(m_handles[eWalkOrDash]) && talk) return kAIChipRunning;
+        AIChip::Abandon(&m_handles[eWalkOrDash]);
         m_walkMode = 0;
         m_delay = kStalkTurnDelay;
         SetState(483);
         return kAIChipRunning;
     case 483: {
         AIChip::Abandon(&m_handles[eVoice]);
+        GetReactBody().SetGroundCollision(m_owner, false);
         EntityVec4 p{};
         if (player != nullptr) player->GetPosition(&p);
         if (hooks.createTurn != nullptr) StoryPushChip(this, hooks.createTurn(p));

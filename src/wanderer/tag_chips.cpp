@@ -305,7 +305,7 @@ void AIChip_TagWatch::Begin(EntityVec4* lastSeenOut) {
     m_watching = 1;
     m_lastSeenOut = lastSeenOut;
     // While watching, the head follows in the look's speed class 2 with rate 1.0.
-    if (m_owner != nullptr && m_owner->m_motion != nullptr) m_owner->m_motion->SetLookRate(2, 1.0f);
+    if (m_owner != nullptr && m_owner->m_motion != nullptr) m_owner->m_motion->SetLookParam(2, 1.0f);
     if (Fighter* player = GetPlayerFighter())
         if (m_lastSeenOut != nullptr) *m_lastSeenOut = StreetPositionOf(player);
 }

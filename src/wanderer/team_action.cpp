@@ -144,7 +144,7 @@ CActionTeam::CActionTeam(int32_t id, int32_t priority, int32_t heapCategory, int
     : CActionBase(id, priority, heapCategory, parentId) {
     // Serials are handed out 0, 1, 2 ... and a freed one is reused first.
     for (uint32_t s = 0; s + 1 < kTeamSerialCount; ++s) m_serials[s] = uint8_t(s + 1);
-    m_serials[kTeamSerialCount - 1] = kTeamSerialInUse;
+    m_serials[kTeamSerialCount - 1] = kTeamSerialNone;
 }
 
 CActionTeam::~CActionTeam() {
@@ -179,7 +179,9 @@ void CActionTeam::Unlink(int32_t list, TeamSubjectBase* team) {
 }
 
 void CActionTeam::Register(TeamSubjectBase* team, int32_t kind) {
-    if (team == nullptr || kind < 0 || kind >= kTeamKindCount || m_liveCount >= kTeamSerialCount) return;
+    if (team == nullptr || kind < 0 || kind >= kTeamKindCount || m_liveCount >= kTeamSerialCount ||
+        m_serialHead == kTeamSerialNone)
+        return;
     team->m_kind = kind;
     team->m_owner = this;
     LinkTail(kind, team);

@@ -16,8 +16,9 @@ constexpr int32_t kTeamActionId = 39;
 constexpr int32_t kTeamKindCount = 13;       // kinds 0-12
 constexpr int32_t kTeamRemovedList = 14;     // removed teams wait here for the next update
 constexpr int32_t kTeamListCount = 15;
-constexpr uint32_t kTeamSerialCount = 256;
+constexpr uint32_t kTeamSerialCount = 255;  // serials 0-254
 constexpr uint8_t kTeamSerialInUse = 255;
+constexpr uint8_t kTeamSerialNone = 255;    // the free-serial head when every serial is in use
 constexpr uint32_t kTeamSelfDeleting = 0x80000000u;
 constexpr uint32_t kTeamNoId = 0xFFFFFFFFu;
 
@@ -188,7 +189,7 @@ public:
     // Steps every live team in kind order, then deletes the removed ones.
     void Update() override;
 
-    // Makes and registers a team of kind T; null when all 256 serials are in use.
+    // Makes and registers a team of kind T; null when all 255 serials are in use.
     template <class T>
     T* CreateTeam(int32_t expectedSize, bool selfDeleting) {
         if (m_liveCount >= kTeamSerialCount) return nullptr;

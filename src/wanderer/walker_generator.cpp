@@ -161,15 +161,18 @@ int32_t ClipSegmentToPlane(WalkerSegment* s, const EntityVec4& plane) {
 
 bool QuadContactSegment(EntityVec4* a, EntityVec4* b, const WalkerGeneratorFace& quad1, const WalkerGeneratorFace& quad2) {
     static const char* const kGenSource = "src/wanderer/walker_generator.cpp";
+    // The line numbers in these texts are the ones the tools that read the debug log know the failures by;
+    // they stay fixed whatever this file's layout.
+    constexpr int32_t kLineQuad2Inside = 1086, kLineQuad2Vertex = 1095, kLineSidesTouch = 1117, kLineQuad1Vertex = 1130;
     EntityVec4 hits2[4];
     const int32_t n2 = GenSideHits(hits2, quad2, quad1);
     if (n2 >= 3) {
-        vqd::debug_print("%s, L:%d> qr2の一辺、もしくは全てがqr1内に含まれる %d\n", kGenSource, __LINE__, n2);
+        vqd::debug_print("%s, L:%d> qr2の一辺、もしくは全てがqr1内に含まれる %d\n", kGenSource, kLineQuad2Inside, n2);
         return false;
     }
     if (n2 == 2) {
         if (GenSamePoint(hits2[0], hits2[1])) {
-            vqd::debug_print("%s, L:%d> qr2の１頂点でqr1に接触 %d\n", kGenSource, __LINE__, n2);
+            vqd::debug_print("%s, L:%d> qr2の１頂点でqr1に接触 %d\n", kGenSource, kLineQuad2Vertex, n2);
             return false;
         }
         *a = hits2[0];
@@ -180,7 +183,7 @@ bool QuadContactSegment(EntityVec4* a, EntityVec4* b, const WalkerGeneratorFace&
     const int32_t n1 = GenSideHits(hits1, quad1, quad2);
     if (n1 == 1 && n2 == 1) {
         if (GenSamePoint(hits2[0], hits1[0])) {
-            vqd::debug_print("%s, L:%d> 一辺同士が接触 %d\n", kGenSource, __LINE__, n1);
+            vqd::debug_print("%s, L:%d> 一辺同士が接触 %d\n", kGenSource, kLineSidesTouch, n1);
             return false;
         }
         *a = hits2[0];
@@ -189,7 +192,7 @@ bool QuadContactSegment(EntityVec4* a, EntityVec4* b, const WalkerGeneratorFace&
     }
     if (n1 == 2) {
         if (GenSamePoint(hits1[0], hits1[1])) {
-            vqd::debug_print("%s, L:%d> qr2の１頂点でqr1に接触 %d\n", kGenSource, __LINE__, n1);
+            vqd::debug_print("%s, L:%d> qr2の１頂点でqr1に接触 %d\n", kGenSource, kLineQuad1Vertex, n1);
             return false;
         }
         *a = hits1[0];

@@ -33,7 +33,10 @@ uint32_t CarryItemMask(int32_t category) {
     return category >= 0 && category < kCarryCategoryCount ? g_itemsMasks[category] : 0;
 }
 
-int32_t GetCarryCategory(const CHumanDraw& draw) {
+int32_t GetCarryCategory(const CHumanDraw& draw) { return draw.GetCarryCategory(); }
+
+int32_t CHumanDraw::GetCarryCategory() const {
+    const CHumanDraw& draw = *this;
     const int32_t model = draw.m_bodyClass;
     if (model > 55 || draw.HasKindBit(0x1000)) return kCarryCategoryNone;
     if (model == 11 || model == 39 || draw.m_variantValue == 1 || draw.m_variantValue == 2 ||
@@ -55,8 +58,10 @@ int32_t GetCarryCategory(const CHumanDraw& draw) {
     return kCarryCategoryNone;
 }
 
-int32_t PickCarriedItem(const CHumanDraw& draw) {
-    const int32_t c = GetCarryCategory(draw);
+int32_t PickCarriedItem(const CHumanDraw& draw) { return draw.PickCarriedItem(); }
+
+int32_t CHumanDraw::PickCarriedItem() const {
+    const int32_t c = GetCarryCategory();
     if (c == kCarryCategoryNone) return kCarriedItemNone;
     if (ItemsStageNumber() != ST_HAZURO) return kCarriedItemNone;
     const uint32_t m = CarryItemMask(c) & CarryItemMask(0);

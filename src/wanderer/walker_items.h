@@ -37,9 +37,8 @@ inline constexpr float kCarryWeightTable[kCarryCategoryCount][kCarriedItemCount]
 void BuildCarryItemMasks();
 // The enable mask of a category (0 outside 0-10).
 uint32_t CarryItemMask(int32_t category);
-// The carry category 0-10 of a walker's draw, 11 when it carries nothing.
+// CHumanDraw::GetCarryCategory and CHumanDraw::PickCarriedItem, for callers holding the draw by reference.
 int32_t GetCarryCategory(const CHumanDraw& draw);
-// An item 0-15 drawn for the draw's category from the shared 15-bit generator, 16 for none.
 int32_t PickCarriedItem(const CHumanDraw& draw);
 // 0 while the current stage is the district street stage, else 11.
 int32_t GetDefaultCarryCategory();

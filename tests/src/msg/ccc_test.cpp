@@ -739,6 +739,66 @@ TEST_F(ConversationAction, AStagedStreetTalksPlacementGathersOnlookersAtThePlaye
     interests->DestroyNow();
 }
 
+// The crowd a staged fight drew goes when the fight is over: the after-fight talk (attribute 47, sub-command 1)
+// removes the spot its fight opened, in whatever state the spot has reached, and a second fight opens a
+// fresh one.
+TEST_F(ConversationAction, TheTalkAfterAStagedFightRemovesTheCrowdSpotTheFightOpened) {
+    Fighter player;
+    zelk_test::TestFighterSlots slots;
+    slots.SetPlayer(&player);
+    player.SetPositionRaw({3.0f, 0.0f, 4.0f, 1.0f});
+    AddPerson(0x00000501);
+    auto* interests = new CActInterestManager(kInterestManagerActionId, 11, 6, kActionNoParent);
+    auto crowds = [&] {
+        int64_t n = 0;
+        for (int32_t state = 0; state < 6; ++state) n += interests->CrowdListCount(state);
+        return n;
+    };
+    auto open = [&](uint8_t sub) {
+        zelk_test::MsgImageSpec spec = Talks(1);
+        spec.messages[0].talks[0].attrs = {{47, {0, 0, 0, sub, 0, 0, 0, 0}}};  // sub-command, big-endian
+        std::vector<uint8_t> bytes;
+        SMsgHeader* image = Converted(spec, bytes);
+        ASSERT_NE(image, nullptr);
+        MissionAttributeStandIn = 0;
+        ASSERT_EQ(conversation->OpenTalk(nullptr, 0x501, 0, image->Message(0)->Talk(0), 0), 1) << sub;
+        conversation->EndTalk();
+        MissionAttributeStandIn = 0xFFFFFFFFu;
+        for (TalkCallback& cb : conversation->sceneCallbacks) cb.function = nullptr;
+        conversation->talkLockSpeaker = 0;
+    };
+    struct Case {
+        const char* name;
+        int32_t framesBetween;  // interest-manager frames run while the fight goes on
+    };
+    for (const Case& c : {Case{"ended at once", 0}, Case{"ended after the spot moved on", 8}}) {
+        open(0);
+        ASSERT_EQ(crowds(), 1) << c.name;
+        for (int32_t i = 0; i < c.framesBetween; ++i) interests->Update();
+        EXPECT_EQ(crowds(), 1) << c.name;
+        open(1);
+        EXPECT_EQ(crowds(), 0) << c.name << ": the fight is over";
+    }
+    // An ordinary talk leaves a running fight's crowd alone; a second fight replaces it.
+    open(0);
+    zelk_test::MsgImageSpec plain = Talks(1);
+    std::vector<uint8_t> bytes;
+    SMsgHeader* image = Converted(plain, bytes);
+    ASSERT_NE(image, nullptr);
+    MissionAttributeStandIn = 0;
+    ASSERT_EQ(conversation->OpenTalk(nullptr, 0x501, 0, image->Message(0)->Talk(0), 0), 1);
+    conversation->EndTalk();
+    MissionAttributeStandIn = 0xFFFFFFFFu;
+    EXPECT_EQ(crowds(), 1);
+    open(0);
+    EXPECT_EQ(crowds(), 1);
+    // A spot the manager deleted itself is not touched again when the fight ends.
+    interests->DeleteAllDynamicCrowds();
+    open(1);
+    EXPECT_EQ(crowds(), 0);
+    interests->DestroyNow();
+}
+
 TEST_F(ConversationAction, ASentenceEndsTheRunningTalkButWaitsForTheConversationData) {
     zelk_test::PlacementRecordSpec person;
     person.id = 0x00000101;

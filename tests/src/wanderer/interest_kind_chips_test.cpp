@@ -199,6 +199,45 @@ TEST_F(InterestKindTest, AFullInterestEndsTheChipAtOnce) {
     EXPECT_EQ(owner.m_statusWord & kWalkerInterested, 0u);
 }
 
+// A beggar's arms stop whatever they played as it takes the interest; any interest chip that ends leaves the
+// walker walking again unless another chip holds it or its last motion is still being played.
+TEST_F(InterestKindTest, ABeggarStopsItsArmsAndAnEndedInterestLeavesTheWalkerWalking) {
+    struct Case {
+        const char* what;
+        int32_t kind;
+        bool held;
+        bool facingPending;  // the chip's last command (a facing) is still waiting or running
+        int32_t partsStops;
+        bool walks;
+    };
+    const Case cases[] = {
+        {"a beggar", 9, false, false, 1, true},
+        {"a watcher", 0, false, false, 0, true},
+        {"a held watcher", 0, true, false, 0, false},
+        {"a watcher still turning", 0, false, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        body2.partsStops = 0;
+        body2.statuses.clear();
+        owner.m_statusWord = c.held ? kInterestWalkerHeld : 0u;
+        auto* base = static_cast<AIChip_InterestBase*>(CreateAIChipInterestBase());
+        base->Begin(&spot, c.kind, 1.0f, -1, 0, 1, 0);
+        EXPECT_EQ(body2.partsStops, c.partsStops) << c.what;
+        if (c.facingPending) base->m_motionCommand = body2.QueueFacing(&owner, 0x4000);
+        body2.commandState = c.facingPending ? 1 : 2;
+        // The interest is full: the chip ends at its first step.
+        spot.m_capacity = 1;
+        spot.m_occupants = 1;
+        spot.m_slots = {99};
+        Start(base);
+        Step();
+        ASSERT_EQ(Root(), nullptr) << c.what;
+        const bool walks = std::find(body2.statuses.begin(), body2.statuses.end(), 0) != body2.statuses.end();
+        EXPECT_EQ(walks, c.walks) << c.what;
+    }
+    owner.m_statusWord = 0;
+}
+
 TEST_F(InterestKindTest, AnInterestGoneOnTheWayEndsTheWalkAndTheWalkerGoesBack) {
     owner.Place(20, 0, 0);
     auto* gone = new Interest;

@@ -355,7 +355,7 @@ TEST_F(OnlookerAudienceTest, TheDangerTestNeedsThePlayerCloseAndOnGuardOrAWeapon
         world.player = c.player ? &player : nullptr;
         world.guard = c.guard;
         world.dangerousObject = c.object;
-        EXPECT_EQ(OnlookerDangerNear(&owner), c.expect) << c.what;
+        EXPECT_EQ(AIChip_Audience::IsDangerNear(&owner), c.expect) << c.what;
     }
 }
 
@@ -440,7 +440,7 @@ TEST_F(OnlookerFixedTest, AReactingOnlookerFlinchesWalksHomeAndTurnsBackToThePla
 
 class OnlookerCrowdTest : public OnlookerChipTest {
 protected:
-    AIChip_DynamicCrowd* MakeCrowd(InterestSpot* spot) {
+    AIChip_DynamicCrowd* MakeCrowd(DynamicCrowdSpot* spot) {
         AIChipRunner::SetCurrentOwner(&owner);
         auto* chip = static_cast<AIChip_DynamicCrowd*>(CreateAIChipDynamicCrowd());
         chip->Begin(EntityVec4{0, 0, 0.05f, 0}, EntityVec4{0, 0, 5, 0}, spot);
@@ -466,7 +466,7 @@ protected:
 };
 
 TEST_F(OnlookerCrowdTest, APhoneRowTakesThePhoneOutLooksAtItAndPutsItAway) {
-    InterestSpot spot(EntityVec4{0, 0, 5, 0}, 1);
+    DynamicCrowdSpot spot(EntityVec4{0, 0, 5, 0}, 1);
     auto* chip = MakeCrowd(&spot);
     EXPECT_NE(owner.GetFlags() & kEntityFlagEngaged, 0u);
     Step();
@@ -502,7 +502,7 @@ TEST_F(OnlookerCrowdTest, APhoneRowTakesThePhoneOutLooksAtItAndPutsItAway) {
 }
 
 TEST_F(OnlookerCrowdTest, BusyHandsOnlyLookOrNodAndSomeHaveNoPhone) {
-    InterestSpot spot(EntityVec4{0, 0, 5, 0}, 1);
+    DynamicCrowdSpot spot(EntityVec4{0, 0, 5, 0}, 1);
     auto* chip = MakeCrowd(&spot);
     owner.m_statusWord |= kOnlookerWalkerCarries;
     Arrive();
@@ -521,7 +521,7 @@ TEST_F(OnlookerCrowdTest, BusyHandsOnlyLookOrNodAndSomeHaveNoPhone) {
 }
 
 TEST_F(OnlookerCrowdTest, AGoneSpotStopsTheGesturesAndIsNotTouchedAgain) {
-    auto* spot = new InterestSpot(EntityVec4{0, 0, 5, 0}, 1);
+    auto* spot = new DynamicCrowdSpot(EntityVec4{0, 0, 5, 0}, 1);
     auto* chip = MakeCrowd(spot);
     Arrive();
     delete spot;
@@ -535,7 +535,7 @@ TEST_F(OnlookerCrowdTest, AGoneSpotStopsTheGesturesAndIsNotTouchedAgain) {
     EXPECT_EQ(owner.GetFlags() & kEntityFlagEngaged, 0u);
 
     // A spot that outlives its onlooker no longer calls it.
-    auto* alive = new InterestSpot(EntityVec4{0, 0, 5, 0}, 1);
+    auto* alive = new DynamicCrowdSpot(EntityVec4{0, 0, 5, 0}, 1);
     MakeCrowd(alive);
     owner.GetTranslator()->Release();
     delete alive;
@@ -543,7 +543,7 @@ TEST_F(OnlookerCrowdTest, AGoneSpotStopsTheGesturesAndIsNotTouchedAgain) {
 
 TEST_F(OnlookerCrowdTest, ASpotTellsEveryOneOfItsManyOnlookers) {
     // More onlookers than the first rings hold places for one frame's telling.
-    auto* spot = new InterestSpot(EntityVec4{0, 0, 5, 0}, 3);
+    auto* spot = new DynamicCrowdSpot(EntityVec4{0, 0, 5, 0}, 3);
     std::vector<std::unique_ptr<ReactTestHuman>> humans;
     std::vector<AIChip_DynamicCrowd*> chips;
     for (int32_t i = 0; i < 120; ++i) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "src/msg/talk_state.h"
+#include "src/scene/culling.h"
 #include "src/entity/translator.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/random15.h"
@@ -118,6 +119,49 @@ TEST_F(ScatterTest, ALeaderInViewHidesAndEndsWithoutWanderingWhenOutOfView) {
     Step();
     EXPECT_EQ(Root(), nullptr);
     EXPECT_TRUE(Motions().empty());
+}
+
+// The in-view test is the camera's own: a leader is hidden only when the sphere of 1.0 round it lies in the
+// current view volume (the eye at the origin looking along -z), and with no camera it counts as unseen.
+TEST_F(ScatterTest, TheCameraDecidesWhetherALeaderIsInView) {
+    class CameraBody : public StreetChipBody {
+    public:
+        void SetBumpResistance(Human*, int32_t value) override { bump.push_back(value); }
+        void Hide(Human*) override { ++hides; }
+        std::vector<int32_t> bump;
+        int32_t hides = 0;
+    };
+    CCullingFOV fov;
+    fov.SetPerspective(0x4000, 1.0f, 1000.0f, 1.0f);
+    CCullingFOV* const saved = g_pCullingFOV;
+    struct Case {
+        const char* what;
+        float x, z;
+        bool camera;
+        bool inView;
+    };
+    const Case cases[] = {
+        {"in front of the camera", 0.0f, -20.0f, true, true},
+        {"its sphere just reaching the edge of the view", 20.6f, -20.0f, true, true},
+        {"off to the side", 40.0f, -20.0f, true, false},
+        {"behind the camera", 0.0f, 20.0f, true, false},
+        {"no camera", 0.0f, -20.0f, false, false},
+    };
+    for (const Case& c : cases) {
+        CameraBody camera;
+        SetStreetChipBody(&camera);
+        g_pCullingFOV = c.camera ? &fov : nullptr;
+        owner.Place(c.x, 0.0f, c.z);
+        owner.m_statusWord = 0;
+        auto* chip = static_cast<AIChip_ScatterLeader*>(CreateAIChipScatterLeader());
+        chip->Begin();
+        EXPECT_EQ(camera.hides, c.inView ? 1 : 0) << c.what;
+        EXPECT_EQ((owner.m_statusWord & kWalkerHiddenByScatter) != 0, c.inView) << c.what;
+        EXPECT_EQ(camera.bump.size(), c.inView ? 0u : 1u) << c.what;
+        delete chip;
+    }
+    g_pCullingFOV = saved;
+    SetStreetChipBody(&street);
 }
 
 TEST_F(ScatterTest, MemberWaitsForTheCueThenTurnsAfterItsDrawnDelay) {

@@ -9,6 +9,7 @@
 #include "src/fighter/stalker_manager.h"
 #include "src/human.h"
 #include "src/msg/talk_state.h"
+#include "src/stage_parts/car_watch_list.h"
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/guide_chips.h"
@@ -184,6 +185,33 @@ TEST_F(StoryGuideTest, ExitGivesBackEveryFlagTheGuideSet) {
     EXPECT_EQ(guide.m_statusWord, 0x1u);
     EXPECT_EQ(guide.m_placementFlags, 0x2u);
     EXPECT_EQ(guide.GetFlags(), entityFlags);
+}
+
+// The street's cars watch for a guide while it leads, whether it walks or waits at a place, and stop when it
+// is gone; a guide ended twice over takes nobody else off the list.
+TEST_F(StoryGuideTest, TheCarsWatchForTheGuideOnlyWhileItLeads) {
+    Human other;
+    CarWatchList::Add(&other);
+    destination.SetPositionRaw(EntityVec4{0, 0, 100, 0});
+    struct Case {
+        const char* what;
+        float playerZ;  // 20 makes the guide wait for the player
+    };
+    for (const Case& c : {Case{"walking", 0.0f}, Case{"waiting for the player", 20.0f}}) {
+        player.m_position = EntityVec4{0, 0, c.playerZ, 0};
+        GuideAt(0, 0);
+        EXPECT_FALSE(CarWatchList::Contains(&guide)) << c.what;
+        StartGuide();
+        EXPECT_TRUE(CarWatchList::Contains(&guide)) << c.what;
+        Step();
+        Step();
+        EXPECT_TRUE(CarWatchList::Contains(&guide)) << c.what;
+        AIChipRunner::ReleaseTree(&slot);
+        EXPECT_FALSE(CarWatchList::Contains(&guide)) << c.what;
+        EXPECT_TRUE(CarWatchList::Contains(&other)) << c.what;
+    }
+    CarWatchList::Remove(&other);
+    player.m_position = EntityVec4{0, 0, 0, 0};
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/random15.h"
+#include "src/wanderer/react_control_chips.h"
 #include "src/wanderer/stalker_chip.h"
 #include "src/wanderer/story_chip_start.h"
 #include "tests/src/entity/entity_fixture.h"
@@ -290,6 +291,61 @@ TEST_F(StoryStalkerTest, ADashInterruptedByAConversationBecomesAWalkNextTime) {
     EXPECT_EQ(stalk->State(), 453u);
     ASSERT_NE(stalk->m_handles[AIChip_Stalk::eWalkOrDash].chip, nullptr);
     EXPECT_EQ(stalk->m_handles[AIChip_Stalk::eWalkOrDash].chip->m_kind, AIChip_WalkToEntity::kKind);
+}
+
+// The walk that replaces an interrupted dash only bridges the conversation: it goes on while the conversation
+// does and is given up the step after it ends, and the stalker turns and follows again with its next chase a
+// dash.
+TEST_F(StoryStalkerTest, TheWalkAfterAnInterruptedDashLastsOnlyAsLongAsTheConversation) {
+    GetStalkerChipHooks().createOutOfSight = [](Entity*) { return CreateAIChipDummyIdle(); };
+    walker.SetIdFromValue(0x0A000008);
+    WalkerAt(1.0f);
+    AIChip_Stalk* stalk = AIChip_Stalk::Create();
+    stalk->Begin();
+    slot = stalk;
+    Steps(2);
+    ASSERT_EQ(stalk->State(), 416u);
+    stalk->m_walkMode = 1;  // a dash was interrupted before
+    WalkerAt(2.6f);         // beyond the walk's arrival radius, within its sight
+    g_stalkerTalk = 1;
+    AIChip::Abandon(&stalk->m_handles[AIChip_Stalk::eOutOfSight]);
+    Steps(1);
+    ASSERT_EQ(stalk->State(), 453u);
+    AIChipHandle& handle = stalk->m_handles[AIChip_Stalk::eWalkOrDash];
+    ASSERT_NE(handle.chip, nullptr);
+    // A walk that never arrives stands in for the real one, which here has nobody to walk to.
+    AIChip::Abandon(&handle);
+    AIChip* walk = CreateAIChipDummyIdle();
+    ASSERT_NE(walk, nullptr);
+    handle.chip = walk;
+    walk->m_handle = &handle;
+    Steps(3);
+    EXPECT_EQ(stalk->State(), 453u) << "walking while the conversation goes on";
+    EXPECT_EQ(stalk->m_handles[AIChip_Stalk::eWalkOrDash].chip, walk);
+    g_stalkerTalk = 0;
+    Steps(1);
+    EXPECT_EQ(stalk->m_handles[AIChip_Stalk::eWalkOrDash].chip, nullptr) << "given up once the conversation ended";
+    EXPECT_EQ(stalk->m_walkMode, 0);
+    EXPECT_EQ(walk->m_handle, nullptr);
+    delete walk;
+    for (int i = 0; i < 8 && stalk->State() != 416u; ++i) Steps(1);
+    EXPECT_EQ(stalk->State(), 416u);
+}
+
+// A stalker starts looking around at its full chance and wears the shoes that keep its footsteps matched to
+// the ground under it.
+TEST_F(StoryStalkerTest, AStalkerStartsWithFullLookAroundAndItsShoes) {
+    walker.SetIdFromValue(0x0A000009);
+    WalkerAt(1.0f);
+    walker.m_interestLevel = 0;
+    AIChip_Stalk* stalk = AIChip_Stalk::Create();
+    stalk->Begin();
+    EXPECT_EQ(walker.m_interestLevel, 100);
+    slot = stalk;
+    Steps(1);
+    bool shoes = false;
+    for (AIChip* c = stalk->m_children; c != nullptr; c = c->m_follow) shoes = shoes || c->m_kind == AIChip_AutoShoes::kKind;
+    EXPECT_TRUE(shoes);
 }
 
 // While the player is in sight: a companion (human-info kind 1) takes his hand with the step control, any

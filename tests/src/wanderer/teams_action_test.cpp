@@ -58,9 +58,16 @@ TEST_F(TeamsActionTest, IdsAreKindAndSerialAndAFreedSerialComesFirst) {
     EXPECT_EQ(teams->ListCount(kTeamRemovedList), 0);
 }
 
-TEST_F(TeamsActionTest, MoreThan256LiveTeamsAreRefused) {
-    for (uint32_t i = 0; i < kTeamSerialCount; ++i) ASSERT_NE(teams->CreateTeam<TeamHunter>(1, false), nullptr) << i;
+// Serials run 0-254: the 256th live team is refused (255 is the "none left" mark, never a team's serial).
+TEST_F(TeamsActionTest, TheTwoHundredFiftySixthLiveTeamIsRefused) {
+    for (uint32_t i = 0; i < 255; ++i) {
+        TeamHunter* team = teams->CreateTeam<TeamHunter>(1, false);
+        ASSERT_NE(team, nullptr) << i;
+        EXPECT_EQ(team->m_id, (10u << 16) | i);
+    }
     EXPECT_EQ(teams->CreateTeam<TeamHunter>(1, false), nullptr);
+    EXPECT_EQ(teams->LiveCount(), 255u);
+    EXPECT_EQ(teams->FindTeam((10u << 16) | 255u), nullptr);
     teams->RemoveById((10u << 16) | 77u);
     TeamHunter* again = teams->CreateTeam<TeamHunter>(1, false);
     ASSERT_NE(again, nullptr);

@@ -46,7 +46,7 @@ protected:
 };
 
 TEST_F(TeamsCrowdTest, ThreeRingsHold120PlacesNeverCloserThanFour) {
-    InterestSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 3);
+    DynamicCrowdSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 3);
     EXPECT_EQ(interests->CrowdListCount(0), 1);
     Frames(1);
     ASSERT_EQ(spot->m_ringCount, 3);
@@ -73,7 +73,7 @@ TEST_F(TeamsCrowdTest, ThreeRingsHold120PlacesNeverCloserThanFour) {
 }
 
 TEST_F(TeamsCrowdTest, WithNobodyAroundTheSpotKeepsOfferingTheFirstRing) {
-    InterestSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 3);
+    DynamicCrowdSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 3);
     Frames(3);
     EXPECT_EQ(spot->m_state, 1);  // the check waits three frames
     Frames(1);
@@ -95,7 +95,7 @@ TEST_F(TeamsCrowdTest, APlaceBehindAWallIsNeverOffered) {
     wall.normal = ct::vec4{0, 0, 1, 0};
     wall.corner[0].w = -2;
     ASSERT_NE(ct::add_quadrangle(wall, 0, 2, 0), ct::kInvalidHandle);
-    InterestSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 1);
+    DynamicCrowdSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 1);
     Frames(4);
     EXPECT_EQ(spot->m_rings[0].places[0].usable, 0);
     EXPECT_EQ(spot->m_rings[0].places[10].usable, 1);
@@ -112,7 +112,7 @@ TEST_F(TeamsCrowdTest, APasserByGoesToTheNearestPlaceThatDoesNotCrossThePlayer) 
         else
             fighterSlots.Reset();
         player.m_position = EntityVec4{0, 0, -3.0f, 0};
-        InterestSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 2);
+        DynamicCrowdSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 2);
         Frames(4);
         ASSERT_EQ(spot->m_state, 2);
         // Place 0 of ring 0 lies straight toward -z, 4.0-4.5 out; the walker stands just beyond it and the
@@ -143,7 +143,7 @@ TEST_F(TeamsCrowdTest, APasserByGoesToTheNearestPlaceThatDoesNotCrossThePlayer) 
 }
 
 TEST_F(TeamsCrowdTest, WhenNothingFitsTheSearchWidensRingByRingThenRefillsTheOutermost) {
-    InterestSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 3);
+    DynamicCrowdSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 3);
     Frames(4);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < spot->m_rings[i].count; ++j) spot->m_rings[i].places[j].usable = 0;
@@ -176,7 +176,7 @@ TEST_F(TeamsCrowdTest, WhenNothingFitsTheSearchWidensRingByRingThenRefillsTheOut
 }
 
 TEST_F(TeamsCrowdTest, RingsStayWithinTheirCountAndARemovedSpotTellsItsWatchers) {
-    InterestSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 40);
+    DynamicCrowdSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 40);
     Frames(1);
     EXPECT_EQ(spot->m_ringCount, 12);
     EXPECT_EQ(spot->m_rings[11].count, 240);
@@ -198,7 +198,7 @@ struct LoggedBody : otl::delegate {
 };
 
 TEST_F(TeamsCrowdTest, TheManagersSpotIsSetUpFiledAndTornDownAsOneRecord) {
-    InterestSpot* spot = interests->AddDynamicCrowd(EntityVec4{1, 2, 3, 4}, 2);
+    DynamicCrowdSpot* spot = interests->AddDynamicCrowd(EntityVec4{1, 2, 3, 4}, 2);
     ASSERT_NE(spot, nullptr);
     EXPECT_EQ(spot->m_owner, spot);
     EXPECT_EQ(spot->m_state, 0);  // filed in list 0 by the manager
@@ -233,7 +233,7 @@ TEST_F(TeamsCrowdTest, TheManagersSpotIsSetUpFiledAndTornDownAsOneRecord) {
     EXPECT_EQ(interests->CrowdListCount(1), 0);
 
     // A spot of no rings with an empty chain, torn down by the manager's own teardown of all its spots.
-    InterestSpot* bare = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 0);
+    DynamicCrowdSpot* bare = interests->AddDynamicCrowd(EntityVec4{0, 0, 0, 0}, 0);
     ASSERT_NE(bare, nullptr);
     Frames(1);
     EXPECT_EQ(bare->m_ringCount, 0);
@@ -271,7 +271,7 @@ TEST_F(TeamsCrowdTest, APlaceOffScreenOrHiddenByAnOccluderIsNeverOffered) {
     };
     for (const Case& k : cases) {
         OccluderSet::Install(list, k.occluder ? 1 : 0);
-        InterestSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, k.z, 0}, 1);
+        DynamicCrowdSpot* spot = interests->AddDynamicCrowd(EntityVec4{0, 0, k.z, 0}, 1);
         Frames(4);
         EXPECT_EQ(spot->m_rings[0].places[0].usable, k.usable) << k.what;
         interests->RemoveDynamicCrowd(spot);

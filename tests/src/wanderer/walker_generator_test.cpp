@@ -76,6 +76,27 @@ TEST(WalkerGeneratorGeometry, ContactFailuresReportTheirHitCount) {
     EXPECT_NE(out.find(" 4\n"), std::string::npos) << out;
 }
 
+// Each failure's debug line carries the fixed line number the log readers know it by.
+TEST(WalkerGeneratorGeometry, ContactFailuresCarryTheirFixedLineNumbers) {
+    struct Case {
+        const char* what;
+        WalkerGeneratorFace quad2;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"quad 2 lying in the wall", GenTestQuad({-1, -1, 0, 0}, {1, -1, 0, 0}, {1, 1, 0, 0}, {-1, 1, 0, 0}), "L:1086>"},
+        {"quad 2 touching the wall with one corner",
+         GenTestQuad({-0.5f, 0, 1, 0}, {0, 0, 0, 0}, {0.5f, 0, 1, 0}, {0, 0, 2, 0}), "L:1095>"},
+    };
+    for (const Case& c : cases) {
+        EntityVec4 a{}, b{};
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(QuadContactSegment(&a, &b, GenTestWall(), c.quad2)) << c.what;
+        const std::string out = testing::internal::GetCapturedStderr();
+        EXPECT_NE(out.find(c.line), std::string::npos) << c.what << ": " << out;
+    }
+}
+
 TEST(WalkerGeneratorGeometry, ClipSegmentToPlaneKeepsThePartInFront) {
     // Plane x = 2 with the front toward +x.
     const EntityVec4 plane{1, 0, 0, 2};

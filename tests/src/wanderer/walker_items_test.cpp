@@ -29,7 +29,7 @@ protected:
         std::set<int32_t> items;
         for (uint32_t s = 0; s < 0x8000; ++s) {
             g_Random15State = s;
-            items.insert(PickCarriedItem(draw));
+            items.insert(draw.PickCarriedItem());
         }
         return items;
     }
@@ -58,7 +58,7 @@ TEST_F(WalkerItemsTest, CategoryComesFromModelNumberVariantFlagsAndKindBits) {
         draw.m_variantValue = c.variant;
         draw.m_flags = c.drawFlags;
         g_WalkerKindTable[40] = c.kindBits;
-        EXPECT_EQ(GetCarryCategory(draw), c.category) << c.model << " bits " << std::hex << c.kindBits;
+        EXPECT_EQ(draw.GetCarryCategory(), c.category) << c.model << " bits " << std::hex << c.kindBits;
     }
     // Without an info the kind bits read clear.
     draw.m_info = nullptr;
@@ -66,7 +66,7 @@ TEST_F(WalkerItemsTest, CategoryComesFromModelNumberVariantFlagsAndKindBits) {
     draw.m_flags = 0;
     draw.m_variantValue = 0;
     g_WalkerKindTable[40] = 0x20000;
-    EXPECT_EQ(GetCarryCategory(draw), 2);
+    EXPECT_EQ(draw.GetCarryCategory(), 2);
 }
 
 TEST_F(WalkerItemsTest, MasksSetOneHighBitPerAllowedItem) {
@@ -99,16 +99,16 @@ TEST_F(WalkerItemsTest, NothingOutsideTheStreetStageOrForCategoryNone) {
     draw.m_bodyClass = 23;
     stage->m_stageId = 5;
     g_Random15State = 77;
-    EXPECT_EQ(PickCarriedItem(draw), kCarriedItemNone);
+    EXPECT_EQ(draw.PickCarriedItem(), kCarriedItemNone);
     EXPECT_EQ(g_Random15State, 77u);  // no draw spent
     EXPECT_EQ(GetDefaultCarryCategory(), kCarryCategoryNone);
     stage->m_stageId = ST_HAZURO;
     EXPECT_EQ(GetDefaultCarryCategory(), 0);
     draw.m_bodyClass = 11;
-    EXPECT_EQ(PickCarriedItem(draw), kCarriedItemNone);
+    EXPECT_EQ(draw.PickCarriedItem(), kCarriedItemNone);
     EXPECT_EQ(g_Random15State, 77u);
     draw.m_bodyClass = 23;
-    PickCarriedItem(draw);
+    draw.PickCarriedItem();
     EXPECT_EQ(g_Random15State, (77u * 85 + 127) & 0x7FFF);  // one draw for a pick
 }
 
