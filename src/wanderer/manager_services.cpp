@@ -196,10 +196,8 @@ void CActionWandererManager::HideCrowd() {
 }
 
 void CActionWandererManager::GiveCrowdUmbrellas() {
-    ManagerServiceHooks& hooks = GetManagerServiceHooks();
-    if (hooks.giveUmbrella == nullptr) return;
-    ServicesEachInList(List(eWandererBystanders), [&](Human* h) {
-        if ((h->m_statusWord & kWalkerWantsUmbrella) != 0) hooks.giveUmbrella(h);
+    ServicesEachInList(List(eWandererBystanders), [](Human* h) {
+        if ((h->m_statusWord & kWalkerWantsUmbrella) != 0) h->GiveUmbrella();
     });
 }
 
