@@ -24,6 +24,7 @@
 #include "src/motion/motion_module.h"
 #include "src/msg/ccc.h"
 #include "src/msg/placement_set.h"
+#include "src/stage/stage_action.h"
 #include "src/util/collision_query.h"
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/encounter_hooks.h"
@@ -549,8 +550,9 @@ void CActionWandererManager::ForwardTalkStarts() {
 
 void CActionWandererManager::Update() {
     ForwardTalkStarts();
-    CActionBase* stage = GetActionById(kManagerStageActionId);
-    if (stage == nullptr) return;
+    // Nothing is placed, spawned or stepped before the stage has loaded (its ground is not there yet).
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kManagerStageActionId));
+    if (stage == nullptr || stage->IsLoaded() == 0) return;
     WandererPlayerCache& cache = GetWandererPlayerCache();
     cache.player = GetPlayerFighter();
     if (cache.player != nullptr) cache.player->GetPosition(&cache.position);
