@@ -471,6 +471,10 @@ public:
     }
     // One list at a frame with the draw's model and the motion's bones; the players' answers OR-ed.
     int32_t PlayEffectList(HumanEffectList* list, float frame);
+    // Binds the list's players to the draw's model and the motion's bones at a frame and plays them, telling
+    // them whether the human is seen: a human always is (1).
+    virtual int32_t BindToSkeleton(HumanEffectList* list, float frame) { return BindToSkeletonSeen(list, frame, 1); }
+    int32_t BindToSkeletonSeen(HumanEffectList* list, float frame, int32_t seen);
     // The same, giving weapon-trail players of the human kinds the human's placement, its draw and the held
     // weapon's key before they play.
     int32_t PlayEffectListWithWeapons(HumanEffectList* list, float frame);
