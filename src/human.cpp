@@ -20,7 +20,6 @@
 #include "src/effect/human_talk_emotion.h"
 #include "src/entity/translator.h"
 #include "src/fighter/name_key.h"
-#include "src/hact/hact_effect_list.h"
 #include "src/hact/hact_manager.h"
 #include "src/human_draw_object.h"
 #include "src/human_info.h"
@@ -824,19 +823,6 @@ void Human::SetHidden(int32_t shown) {
     else
         DeactivateHeldObjects(3);
     SetEntityHighlightMode(this, shown != 0 ? 1 : 0);
-}
-
-// ---- effect lists
-
-int32_t Human::BindToSkeletonSeen(HumanEffectList* list, float frame, int32_t seen) {
-    if (list == nullptr) return 0;
-    const void* model = nullptr;
-    if (m_humanDraw != nullptr)
-        for (human_draw::CDrawObject* o = m_humanDraw->m_first; o != nullptr && model == nullptr; o = o->next)
-            if (CHumanMesh* mesh = o->Mesh()) model = mesh->model;
-    const float* bones = m_motion != nullptr ? m_motion->bones : nullptr;
-    const int32_t boneCount = m_motion != nullptr ? int32_t(m_motion->boneCount) : 0;
-    return list->Update(frame, model, bones, boneCount, nullptr, seen);
 }
 
 // ---- umbrellas

@@ -64,6 +64,14 @@ void Refill(Human* human, bool upper, int32_t motionId) {
     }
 }
 
+const void* DrawModel(Human* human) {
+    CHumanDraw* draw = human->m_humanDraw;
+    if (draw == nullptr) return nullptr;
+    for (human_draw::CDrawObject* o = draw->m_first; o != nullptr; o = o->next)
+        if (CHumanMesh* mesh = o->Mesh()) return mesh->model;
+    return nullptr;
+}
+
 }  // namespace human_motion_effects
 }  // namespace
 
@@ -121,6 +129,13 @@ void Human::PlayMotionEffects() {
 int32_t Human::PlayEffectList(HumanEffectList* list, float frame) {
     if (list == nullptr || list->GetCount() == 0) return 0;
     return BindToSkeleton(list, frame);
+}
+
+int32_t Human::BindToSkeletonSeen(HumanEffectList* list, float frame, int32_t seen) {
+    if (list == nullptr) return 0;
+    const float* bones = m_motion != nullptr ? m_motion->bones : nullptr;
+    const int32_t boneCount = m_motion != nullptr ? int32_t(m_motion->boneCount) : 0;
+    return list->Update(frame, human_motion_effects::DrawModel(this), bones, boneCount, 0, seen);
 }
 
 int32_t Human::PlayEffectListWithWeapons(HumanEffectList* list, float frame) {

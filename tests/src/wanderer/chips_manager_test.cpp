@@ -367,7 +367,7 @@ TEST_F(ChipsManagerTest, AWandererMovesThroughThePassersByMotionAndStepsItsModul
     EXPECT_NE(dynamic_cast<WandererMotion*>(w->m_motion), nullptr);
     // Its set-up restarted the motion on the standing motion of its action set (here none is loaded, so the
     // fallback motion shows), its pose built at once.
-    EXPECT_EQ(w->m_motion->GetMotionId(), kMotionFallback);
+    EXPECT_EQ(w->m_motion->GetMotionId(), Motion::kMotionFallback);
     EXPECT_NE(w->m_motion->stateFlags2 & Motion::kHumanPoseReset, 0u);
     EXPECT_NE(dynamic_cast<WandererTranslator*>(w->GetTranslator()), nullptr);
     wanderers->AddWanderer(w);
