@@ -26,7 +26,6 @@ constexpr size_t kWandererOptionMask = 43;
 constexpr size_t kWandererOptionalWords = 76;
 constexpr float kWandererOffsetScale = 0.02f;
 constexpr int32_t kWandererSoundCategory = 18;
-constexpr int32_t kWandererStandMotionKey = 95;
 
 bool WandererLiveList(int32_t list) { return list == 1 || list == 3 || list == 5; }
 
@@ -59,8 +58,6 @@ void Wanderer::OnSetup() {
     AttachOwnHumanGeometry<WandererGeometry>(this);
     Human::OnSetup();
     if (m_translator == nullptr) m_translator = CreateTranslator();
-    // A passer-by shows its standing pose from the first frame, not the model's bind pose.
-    if (m_motion != nullptr) m_motion->ResetPose(m_motion->GetActionSetMotion(kWandererStandMotionKey));
     // On stages with water the walker splashes.
     AttachCrowdWaterSurfaceGenerator();
 }

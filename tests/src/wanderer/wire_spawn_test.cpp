@@ -11,6 +11,7 @@
 #include "src/human_info.h"
 #include "src/human_hands.h"
 #include "src/mission/mission_flags.h"
+#include "src/motion/human_motion_services.h"
 #include "src/reactive_object/kind_resource.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/stage/stage_action.h"
@@ -141,6 +142,8 @@ TEST_F(WireSpawnTest, UmbrellasGoIntoTheHandsOfWalkersInTheRainAndOfTheCrowdThat
     const float box[6] = {-10, -1, -10, 10, 5, 10};
     for (int i = 0; i < 6; ++i) stage->m_rangeBoxes[0][i] = box[i];
     g_GameWeather = 1;
+    const HumanMotionServices saved = g_HumanMotionServices;
+    InstallHumanMotionServices();  // the walkers stand on a motion, whose collision the umbrella widens
     struct Case {
         const char* (*models)(int32_t kind);
         bool given;
@@ -170,6 +173,7 @@ TEST_F(WireSpawnTest, UmbrellasGoIntoTheHandsOfWalkersInTheRainAndOfTheCrowdThat
         EXPECT_EQ(dry->GetHands()->GetHeldMask(), 0u);
     }
     g_GameWeather = 0;
+    g_HumanMotionServices = saved;
     Human::UmbrellaModelForKind = nullptr;
     g_ReactiveObjectFactory = nullptr;
 }
