@@ -72,7 +72,7 @@ const void* TranslatorRecordData(const uint8_t* record, size_t size) {
 
 void TranslatorStopGestures(Entity* owner) {
     if (owner == nullptr) return;
-    if (auto* talk = dynamic_cast<TalkModule*>(owner->FindModuleByName("TalkModule"))) talk->ResetGestures();
+    if (auto* talk = dynamic_cast<TalkModule*>(owner->FindModuleByName("TalkModule"))) talk->StopGestures();
 }
 
 AIChip* TranslatorCreateToEntity(int32_t command, const WandererCommandBlock* b) {
