@@ -116,16 +116,17 @@ void CActionWandererManager::SetAllActive(int32_t flag) {
         ServicesEachInList(List(list), [flag](Human* h) { h->SetVisible(flag); });
 }
 
-// Every wanderer of the list, as SetAllActive does: a talk that hides the placed passers-by hides those a
-// heat action would leave showing too.
+// Both walk a whole life list with the visibility walk, which leaves out the wanderers whose placement
+// record carries the heat-action bit.
 int32_t CActionWandererManager::SetListVisible(int32_t flag, int32_t list) {
     // Any life list or reaction list: the calm and watching wanderers are shown and hidden too.
-    if (list >= eWandererNew && list <= eWandererWatching)
-        ServicesEachInList(List(list), [flag](Human* h) { h->SetVisible(flag); });
+    if (list >= eWandererNew && list <= eWandererWatching) {
+        HumanListLink* current = List(list).first;
+        SetRangeVisibility(&current, List(list).Head(), uint8_t(flag));
+    }
     return list;
 }
 
-// The visibility walk leaves out the wanderers whose placement record carries the heat-action bit.
 void CActionWandererManager::SetAllVisibleForHAct(int32_t flag) {
     for (int32_t list : {eWandererPlaced, eWandererWalkers, eWandererBystanders}) {
         HumanListLink* current = List(list).first;

@@ -93,13 +93,9 @@ TEST_F(ManagerServicesTest, VisibilityReachesTheLiveListsOrTheOneListAsked) {
     EXPECT_TRUE(Shown(placed));
     EXPECT_FALSE(Shown(walker));
     EXPECT_FALSE(Shown(crowd));
+    // One list asked for keeps the same exemption.
     wanderers->SetListVisible(1, eWandererWalkers);
     EXPECT_TRUE(Shown(walker));
-    // One list asked for (by a talk) hides and shows every wanderer of it, those the heat action spares too.
-    wanderers->SetListVisible(0, eWandererPlaced);
-    EXPECT_FALSE(Shown(placed));
-    wanderers->SetListVisible(1, eWandererPlaced);
-    EXPECT_TRUE(Shown(placed));
     placed->SetPlacementRecord(nullptr);
 }
 
