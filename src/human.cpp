@@ -22,6 +22,7 @@
 #include "src/fighter/name_key.h"
 #include "src/hact/hact_manager.h"
 #include "src/human_draw_object.h"
+#include "src/human_info.h"
 #include "src/human_motion_effects.h"
 #include "src/human_render.h"
 #include "engine/gs/name_table.h"
@@ -822,6 +823,21 @@ void Human::SetHidden(int32_t shown) {
     else
         DeactivateHeldObjects(3);
     SetEntityHighlightMode(this, shown != 0 ? 1 : 0);
+}
+
+// ---- umbrellas
+
+int32_t Human::GiveUmbrella() {
+    if (UmbrellaModelForKind == nullptr) return 0;
+    const int32_t kind = m_info != nullptr ? human_draw::CHumanInfo::GetKindCode(m_info) : -1;
+    const char* model = UmbrellaModelForKind(kind);
+    // Hand value 3: the hands record chooses the hand, as for every carried item.
+    return SpawnHeldObject(model, 3, 0) != nullptr ? 1 : 0;
+}
+
+int32_t Human::GiveUmbrellaIfWanted() {
+    constexpr uint32_t kWalkerWantsUmbrella = 0x400000;
+    return (m_statusWord & kWalkerWantsUmbrella) != 0 ? GiveUmbrella() : 0;
 }
 
 int32_t Human::GetHitTarget(int32_t request) {

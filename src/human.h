@@ -244,6 +244,13 @@ public:
     void ReseatHeldObjects(uint32_t mask);
     // Spawns a world object by model name into a hand (see src/human_hands.h); null when none was made.
     reactive_object* SpawnHeldObject(const char* name, int32_t hand, int32_t skipResourceCheck);
+    // Puts an umbrella into the human's hands, the one its human-info kind carries; nonzero when given. The
+    // model of each kind comes from UmbrellaModelForKind: no data of the game lists them, so until an owner
+    // installs the table no kind carries one.
+    int32_t GiveUmbrella();
+    // GiveUmbrella when the walker flags ask for an umbrella (0x400000).
+    int32_t GiveUmbrellaIfWanted();
+    static inline const char* (*UmbrellaModelForKind)(int32_t kind) = nullptr;
     // Spawns the up to four props a crowd placement payload names; returns how many were spawned.
     int32_t SpawnWandererProps(const uint8_t* payload, size_t size);
     int32_t SpawnRecordObjects(const PlacementRecord* record);
@@ -464,6 +471,10 @@ public:
     }
     // One list at a frame with the draw's model and the motion's bones; the players' answers OR-ed.
     int32_t PlayEffectList(HumanEffectList* list, float frame);
+    // Binds the list's players to the draw's model and the motion's bones at a frame and plays them, telling
+    // them whether the human is seen: a human always is (1).
+    virtual int32_t BindToSkeleton(HumanEffectList* list, float frame) { return BindToSkeletonSeen(list, frame, 1); }
+    int32_t BindToSkeletonSeen(HumanEffectList* list, float frame, int32_t seen);
     // The same, giving weapon-trail players of the human kinds the human's placement, its draw and the held
     // weapon's key before they play.
     int32_t PlayEffectListWithWeapons(HumanEffectList* list, float frame);
@@ -491,6 +502,8 @@ public:
     // With 0 hides, with 1 shows: the entity and its renderers, the aura's parts, the held objects and the
     // highlight.
     void SetHidden(int32_t shown) override;
+    // The same with the flag named for what it does: 1 shows, 0 hides.
+    void SetVisible(int32_t flag) { SetHidden(flag); }
     // The outline highlight by group id (INT_MAX switches it off); answers 1.
     using Entity::GetHitTarget;
     int32_t GetHitTarget(int32_t request) override;

@@ -128,9 +128,14 @@ void Human::PlayMotionEffects() {
 
 int32_t Human::PlayEffectList(HumanEffectList* list, float frame) {
     if (list == nullptr || list->GetCount() == 0) return 0;
+    return BindToSkeleton(list, frame);
+}
+
+int32_t Human::BindToSkeletonSeen(HumanEffectList* list, float frame, int32_t seen) {
+    if (list == nullptr) return 0;
     const float* bones = m_motion != nullptr ? m_motion->bones : nullptr;
     const int32_t boneCount = m_motion != nullptr ? int32_t(m_motion->boneCount) : 0;
-    return list->Update(frame, human_motion_effects::DrawModel(this), bones, boneCount, 0, 1);
+    return list->Update(frame, human_motion_effects::DrawModel(this), bones, boneCount, 0, seen);
 }
 
 int32_t Human::PlayEffectListWithWeapons(HumanEffectList* list, float frame) {

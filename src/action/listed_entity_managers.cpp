@@ -56,7 +56,7 @@ Entity* CActStalkerPosManager::CreateEntity(PlacementRecord* record) {
             AIChipRunner::SetCurrentOwner(human);
             auto* chip = static_cast<AIChip_ScenarioBTLWallerMain*>(AIChip_ScenarioBTLWallerMain::Create());
             if (chip == nullptr) continue;
-            chip->SetTarget(target);
+            chip->BeginAtSpot(target);
             human->StartAIChip(chip);
         }
     }

@@ -8,6 +8,7 @@
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/talk_module.h"
+#include "src/msg/talk_state.h"
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/ai_chip_follow.h"
 #include "src/wanderer/ai_chip_kinds.h"
@@ -71,7 +72,7 @@ const void* TranslatorRecordData(const uint8_t* record, size_t size) {
 
 void TranslatorStopGestures(Entity* owner) {
     if (owner == nullptr) return;
-    if (auto* talk = dynamic_cast<TalkModule*>(owner->FindModuleByName("TalkModule"))) talk->ResetGestures();
+    if (auto* talk = dynamic_cast<TalkModule*>(owner->FindModuleByName("TalkModule"))) talk->StopGestures();
 }
 
 AIChip* TranslatorCreateToEntity(int32_t command, const WandererCommandBlock* b) {
@@ -103,7 +104,8 @@ AIChip* TranslatorCreateToEntity(int32_t command, const WandererCommandBlock* b)
         r.words[1] = b != nullptr ? b->w4 : 0;
         r.fixed[0] = 1;
         Entity* target = nullptr;
-        if (b != nullptr && b->w6 != 0 && g_pEntityManager != nullptr) target = g_pEntityManager->FindById(b->w5);
+        // The word at +20 is a talk id (0 the player, 1 the talk partner), as the talk staging writes it.
+        if (b != nullptr && b->w6 != 0) target = FindTalkEntityById(int32_t(b->w5));
         int32_t flag = 1;
         if (b != nullptr && b->pair != nullptr) {
             r.pairValue = b->pair[0];
@@ -193,7 +195,10 @@ AIChip* WandererTranslator::CreateCommandChip(int32_t command, const WandererCom
     } else if (command == AIChip_Fall::kKind) {
         static_cast<AIChip_Fall*>(chip)->Begin();
     } else if (command == AIChip_Wait::kKind) {
-        static_cast<AIChip_Wait*>(chip)->BeginWithMotionName(TranslatorFloat(b, 0), data);
+        // A seconds count and a motion name: the name is the block's second pointer, where the record parse
+        // puts a wait record's data.
+        static_cast<AIChip_Wait*>(chip)->BeginWithMotionName(TranslatorFloat(b, 0),
+                                                             static_cast<const char*>(b != nullptr ? b->data2 : nullptr));
     } else if (command == AIChip_RandomEncountApproach::kKind) {
         static_cast<AIChip_RandomEncountApproach*>(chip)->BeginForPlayer(TranslatorFloat(b, 0));
     } else if (command == AIChip_EncountAround::kKind) {

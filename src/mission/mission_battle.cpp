@@ -76,7 +76,6 @@ constexpr int32_t kBattleArenaManagerActionId = 228;
 constexpr int32_t kBattleSpecialCounterActionId = 93;
 // The pre-battle camera name that asks for the placement-driven camera.
 constexpr const char kBattleRandomCameraName[] = "rnd";
-constexpr const char kBattleBrawlObjectName[] = "ACYAM5001";
 // The motion archives a fight's end gives back: the field fight's, those of an attribute change, of a
 // protagonist change in the ultimate challenge and of a rebuilt world.
 constexpr std::initializer_list<int32_t> kBattleFieldFightArchives = {25, 5};
@@ -396,7 +395,7 @@ void CMissionMacroBattle::SetUp() {
             survival->OnFightStart();
     }
     SetArmsBattleFlag(1);
-    if (IsFirstUltimateBrawl()) RequestReactiveObjectByName(kBattleBrawlObjectName, 0, 1);
+    CActionWandererManager::RequestWallProp();
     RequestPhase(3);
 }
 
@@ -659,7 +658,7 @@ void CMissionMacroBattle::UncoverAndGo() {
     // the first); on a retry its fighters came back with the player's placement.
     if (m_retrying == 0) PlaceEncounterGroup();
     RequestPhase(IsInFieldTest() ? 15 : 13);
-    if (IsFirstUltimateBrawl()) ReleaseReactiveObjectByName(kBattleBrawlObjectName, 0, 0);
+    CActionWandererManager::ReleaseWallProp();
 }
 
 void CMissionMacroBattle::StartInField() { RequestPhase(13); }

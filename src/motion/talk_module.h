@@ -24,6 +24,8 @@ class TalkModule : public EntityModule {
 public:
     ~TalkModule() override = default;
     virtual void ResetGestures() {}
+    // What a human about to walk off asks of its talk: its gestures stop (ResetGestures).
+    void StopGestures() { ResetGestures(); }
     virtual void Start() {}
     virtual void End() {}
     virtual void Update() {}
@@ -48,6 +50,8 @@ public:
     virtual int32_t IsIdle() { return 1; }
     virtual void SetResumeFlag() {}
     virtual void Stop() {}
+    // The talk is reset to no talk (Stop).
+    void Reset() { Stop(); }
 
     Human* human = nullptr;
     uint8_t enabled = 1;

@@ -24,6 +24,7 @@
 #include "src/motion/motion_module.h"
 #include "src/msg/ccc.h"
 #include "src/msg/placement_set.h"
+#include "src/stage/stage_action.h"
 #include "src/util/collision_query.h"
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/encounter_hooks.h"
@@ -214,7 +215,7 @@ void CActionWandererManager::MoveWanderer(Human* h, int32_t n) {
             MoveWanderer(h, eWandererCalm);
             if (g_pEntityManager != nullptr && h->GetSpatialNode().parent != nullptr) g_pEntityManager->SpatialRemove(h);
             ManagerSetAsleep(h, 1);
-            h->SetHidden(0);
+            h->SetVisible(0);
         } else if (!fromLive && (n == eWandererWalkers || n == eWandererBystanders)) {
             MoveWanderer(h, eWandererWatching);
             GetReactBody().SetGroundCollision(h, false);
@@ -224,7 +225,7 @@ void CActionWandererManager::MoveWanderer(Human* h, int32_t n) {
         if (!fromLive && ManagerIsLive(n)) {
             Human::UpdateSpatialKey(h);
             ManagerSetAsleep(h, 0);
-            h->SetHidden(1);
+            h->SetVisible(1);
         }
     }
 
@@ -292,7 +293,7 @@ void CActionWandererManager::BuildSpares() {
             w->m_motion->collision.SetNoGravity(false);
         }
         if (auto* module = dynamic_cast<MotionModule*>(w->FindModuleByName(kMotionModuleName))) module->SaveCollisionState();
-        w->SetHidden(0);
+        w->SetVisible(0);
         ManagerSetAsleep(w, 1);
     }
 }
@@ -358,7 +359,7 @@ Entity* CActionWandererManager::ResolveEntity(Entity* entity) {
     auto* h = dynamic_cast<Human*>(entity);
     if (h == nullptr) return entity;
     MoveWanderer(h, eWandererPlaced);
-    h->SetHidden(1);
+    h->SetVisible(1);
     ManagerSetAsleep(h, 0);
     return entity;
 }
@@ -549,8 +550,9 @@ void CActionWandererManager::ForwardTalkStarts() {
 
 void CActionWandererManager::Update() {
     ForwardTalkStarts();
-    CActionBase* stage = GetActionById(kManagerStageActionId);
-    if (stage == nullptr) return;
+    // Nothing is placed, spawned or stepped before the stage has loaded (its ground is not there yet).
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kManagerStageActionId));
+    if (stage == nullptr || stage->IsLoaded() == 0) return;
     WandererPlayerCache& cache = GetWandererPlayerCache();
     cache.player = GetPlayerFighter();
     if (cache.player != nullptr) cache.player->GetPosition(&cache.position);

@@ -228,9 +228,10 @@ public:
     void SetUpBattleBystanders();
     // The staged battle's special wall, each only under its story condition: the shield prop's resource is
     // requested or released; the first 54 placed wanderers become wall members and the ring is set up (the
-    // number armed is returned).
-    void RequestWallProp();
-    void ReleaseWallProp();
+    // number armed is returned). The prop's two need no manager: the battle asks for the prop on stages
+    // without passers-by too.
+    static void RequestWallProp();
+    static void ReleaseWallProp();
     int32_t MakeSPWallers();
 
     // The live passers-by (placed and walking) the enemy placement chooses spots from, refreshed by each

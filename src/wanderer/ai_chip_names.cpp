@@ -61,7 +61,7 @@ constexpr ChipCreator kChipCreators[kAIChipNameCount] = {
     CreateAIChipArowana,        CreateAIChipBrokerWait,        CreateAIChipBrokerWalk,
     CreateAIChipShowPub,        CreateAIChipFall,              CreateAIChipKarasu,
     CreateAIChipBalloon,        CreateAIChipStalkHaveBag,      CreateAIChipCat,
-    CreateAIChipDog,            AIChip_ScenarioBTLWallerMain::Create, CreateAIChipCha06KorvNavi,
+    CreateAIChipDog,            CreateAIChipScenarioBTLWallerMain, CreateAIChipCha06KorvNavi,
     CreateAIChipReturnHomeLater, CreateAIChipScenarioBTLWallerNoBibiri, CreateAIChipNaviHaveBag,
     CreateAIChipDashToEntity,   CreateAIChipTroskReferee,      CreateAIChipDamageWalkOnPath,
     CreateAIChipDamageWalkToEntity, CreateAIChipDamageRunToEntity, CreateAIChipWallReturn,

@@ -6,6 +6,7 @@
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "src/human.h"
+#include "src/motion/human_motion.h"
 #include "src/wanderer/onlooker_chips.h"
 #include "src/wanderer/onlooker_world.h"
 #include "src/wanderer/random15.h"
@@ -25,6 +26,7 @@ constexpr int32_t kBattleWallCandidates = 10;
 constexpr float kBattleWallStartNudge = 0.1f;
 constexpr int32_t kBattleWallLoopGuard = 16;
 constexpr int32_t kBattleWallActionSet = 14;
+constexpr uint32_t kBattleWallMotionAtEnd = 0x8000;
 
 // Resume points of the walking-in onlooker.
 enum : uint32_t {
@@ -213,7 +215,7 @@ void AIChip_ScenarioBTLWallerMain::BeginAt(int32_t motion, const EntityVec4& spo
     GetReactBody().SetCollisionOn(m_owner, true);
 }
 
-void AIChip_ScenarioBTLWallerMain::SetTarget(const EntityVec4& spot) {
+void AIChip_ScenarioBTLWallerMain::BeginAtSpot(const EntityVec4& spot) {
     CommonSetUp();
     m_ownMotion = 0;
     m_spot = spot;
@@ -417,7 +419,18 @@ AIChip* AIChip_ScenarioBTLWallerMain::Create() {
     return CreateAIChipOfKind<AIChip_ScenarioBTLWallerMain>(AIChip_ScenarioBTLWallerMain::kKind);
 }
 
+AIChip* CreateAIChipScenarioBTLWallerMain() { return AIChip_ScenarioBTLWallerMain::Create(); }
+
 // ---- AIChip_ScenarioBTLWallerNoBibiri
+
+namespace {
+// The loop restarts its motion once the motion stands at its end (bit 0x8000 of the end bits), not when it
+// merely wrapped (0x4000); a human without a motion asks the body.
+bool BattleWallMotionAtEnd(Human* human) {
+    if (human->m_motion == nullptr) return OnlookerMotionMayBeLeft(human);
+    return (human->m_motion->mainStatus & kBattleWallMotionAtEnd) != 0;
+}
+}  // namespace
 
 void AIChip_ScenarioBTLWallerNoBibiri::Begin() {
     m_ownMotion = GetOnlookerWorld().OwnMotionId(m_owner);
@@ -433,7 +446,7 @@ int32_t AIChip_ScenarioBTLWallerNoBibiri::Update() {
         SetState(kNoBibiriLoop);
         return kAIChipRunning;
     }
-    if (OnlookerMotionMayBeLeft(owner)) BattleWallPlayOwnIdle(owner, m_ownMotion);
+    if (BattleWallMotionAtEnd(owner)) BattleWallPlayOwnIdle(owner, m_ownMotion);
     OnlookerFacePlayer(owner);
     return kAIChipRunning;
 }

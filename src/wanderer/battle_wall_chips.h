@@ -53,7 +53,8 @@ public:
     // The current position is the spot, the placement record's motion its own.
     void BeginFromScenario();
     void BeginAt(int32_t motion, const EntityVec4& spot);
-    void SetTarget(const EntityVec4& spot);
+    // A bare spot: no own motion, no wall.
+    void BeginAtSpot(const EntityVec4& spot);
     // A spot at a battle-area wall: the onlooker joins the wall's team.
     void BeginInWall(const EntityVec4& spot, int32_t wallId);
     ~AIChip_ScenarioBTLWallerMain() override;
@@ -76,6 +77,9 @@ private:
     bool StartLookAtDownedFighter();
     bool DownedFighterNear(Entity** found);
 };
+
+// The creator by the name table's pattern (the main loop's own Create).
+AIChip* CreateAIChipScenarioBTLWallerMain();
 
 class AIChip_ScenarioBTLWallerNoBibiri : public AIChip {
 public:

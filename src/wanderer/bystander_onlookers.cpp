@@ -438,8 +438,8 @@ void PlaceWallOnlooker(uint16_t* angle, const EntityVec4& spot, int32_t teamId, 
         chip = BystanderEscapeToWall(r, w, entry, teamId, kind);
     } else if (kind == 1) {
         BystanderReleaseTree(chosen);
-        if (auto* waller = static_cast<AIChip_ScenarioBTLWallerMain*>(AIChip_ScenarioBTLWallerMain::Create()))
-            waller->SetTarget(w);
+        if (auto* waller = static_cast<AIChip_ScenarioBTLWallerMain*>(CreateAIChipScenarioBTLWallerMain()))
+            waller->BeginAtSpot(w);
         chip = AIChipRunner::LastCreated();
     } else {
         BystanderReleaseTree(chosen);

@@ -113,7 +113,7 @@ void KeepWandererMotions() {
 
 void CActionWandererManager::SetAllActive(int32_t flag) {
     for (int32_t list : {eWandererPlaced, eWandererWalkers, eWandererBystanders})
-        ServicesEachInList(List(list), [flag](Human* h) { h->SetHidden(flag); });
+        ServicesEachInList(List(list), [flag](Human* h) { h->SetVisible(flag); });
 }
 
 // Both walk a whole life list with the visibility walk, which leaves out the wanderers whose placement
@@ -196,10 +196,8 @@ void CActionWandererManager::HideCrowd() {
 }
 
 void CActionWandererManager::GiveCrowdUmbrellas() {
-    ManagerServiceHooks& hooks = GetManagerServiceHooks();
-    if (hooks.giveUmbrella == nullptr) return;
-    ServicesEachInList(List(eWandererBystanders), [&](Human* h) {
-        if ((h->m_statusWord & kWalkerWantsUmbrella) != 0) hooks.giveUmbrella(h);
+    ServicesEachInList(List(eWandererBystanders), [](Human* h) {
+        if ((h->m_statusWord & kWalkerWantsUmbrella) != 0) h->GiveUmbrella();
     });
 }
 

@@ -1,6 +1,4 @@
-// What the wanderer manager's services need of neighbours that have no such call yet: the umbrella a human
-// is given and the motion resource manager's keep requests. Unset entries answer no umbrella and keep
-// nothing.
+// What the wanderer manager's services ask of the motion resource manager: its keep requests.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +6,6 @@
 class Human;
 
 struct ManagerServiceHooks {
-    // Human::GiveUmbrella: nonzero when the human got one.
-    int32_t (*giveUmbrella)(Human* human) = nullptr;
     // Motion::ResourceManager::KeepMotions and KeepMotionSet: flag motions, or a set and its motions, in use.
     // The defaults ask the motion manager (nothing without one).
     void (*keepMotions)(const int32_t* ids, uint32_t count) = ManagerKeepMotions;

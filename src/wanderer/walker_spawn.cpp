@@ -124,8 +124,7 @@ int32_t WalkerSpawnWorld::HumanInfoKind(Human* h) {
 }
 // Talk id 0 the player, 1 the speaker of the running talk.
 Entity* WalkerSpawnWorld::TalkEntity(int32_t id) { return FindTalkEntity(id); }
-// No description says which umbrella a human-info kind is given, so nobody is given one.
-int32_t WalkerSpawnWorld::GiveUmbrella(Human*) { return 0; }
+int32_t WalkerSpawnWorld::GiveUmbrella(Human* h) { return h != nullptr ? h->GiveUmbrella() : 0; }
 // A carried item goes into whichever hand the hands record chooses.
 void WalkerSpawnWorld::SpawnHeldObject(Human* h, const char* modelName) {
     if (h != nullptr) h->SpawnHeldObject(modelName, kSpawnCarriedItemHand, 0);

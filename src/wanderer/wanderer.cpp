@@ -62,6 +62,10 @@ void Wanderer::OnSetup() {
     AttachCrowdWaterSurfaceGenerator();
 }
 
+int32_t Wanderer::BindToSkeleton(HumanEffectList* list, float frame) {
+    return BindToSkeletonSeen(list, frame, IsGeometryVisible(0));
+}
+
 Motion::HumanMotion* Wanderer::CreateMotion() {
     // The motion is given back through the same services that delete it.
     if (g_HumanMotionServices.createMotion == nullptr) return nullptr;

@@ -61,6 +61,9 @@ public:
     void OnSetup() override;
     // A wanderer moves through the passers-by's cheap motion (when the motion services are installed).
     Motion::HumanMotion* CreateMotion() override;
+    // The players are told whether the passer-by is seen: its first culling node's answer (1 without one),
+    // so that the effects of a culled passer-by cost nothing.
+    int32_t BindToSkeleton(HumanEffectList* list, float frame) override;
     // 1 for a placed wanderer with placement flag 0x200.
     int32_t UsesFootstepCues() const;
     // Feet are tracked for the footstep cues only.

@@ -10,9 +10,11 @@
 #include "engine/model/motion_thread.h"
 #include "src/human.h"
 #include "src/human_motion_effects.h"
+#include "src/human_render.h"
 #include "src/motion/file_mep.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/human_motion_services.h"
+#include "src/wanderer/wanderer.h"
 #include "tests/src/human_motion_fixture.h"
 #include "tests/src/motion/human_fixture.h"
 #include "tests/support/effect_element_writer.h"
@@ -93,6 +95,34 @@ TEST_F(HumanMotionEffects, AStartedMotionFillsItsListAndPlaysEachElementFromItsS
     EXPECT_EQ(Rec(list->items[0].player)->updates, 2);
     EXPECT_EQ(Rec(list->items[1].player)->updates, 1);
     EXPECT_EQ(Rec(list->items[1].player)->lastTime, 12.0f);
+}
+
+// The players learn whether their owner is seen: a human always is; a passer-by is as its first culling node
+// answers (seen without one), so a culled passer-by's effects are told they are not.
+TEST_F(HumanMotionEffects, APasserByTellsItsPlayersWhetherItsCullingNodeSeesIt) {
+    Effects(9, {Element(0, 30, 3, 3, 0x2)});
+    Start(kWithEffects);
+    human_->PostUpdate();
+    HumanEffectList* list = human_->MotionEffects();
+    ASSERT_EQ(list->GetCount(), 1u);
+    Wanderer walker;
+    struct Case {
+        Human* who;
+        bool node, hidden;
+        int32_t flag;
+    };
+    const Case kCases[] = {
+        {&walker, false, false, 1},
+        {&walker, true, true, 0},
+        {&walker, true, false, 1},
+        {human_, true, true, 1},
+    };
+    for (const Case& c : kCases) {
+        if (c.node) AttachOwnHumanGeometry<WandererGeometry>(&walker);
+        for (auto* n = c.who->Geometries().first(); n != nullptr; n = n->next) n->element->m_hidden = c.hidden ? 1 : 0;
+        c.who->BindToSkeleton(list, 1.0f);
+        EXPECT_EQ(Rec(list->items[0].player)->lastFlag, c.flag) << (c.who == human_) << c.node << c.hidden;
+    }
 }
 
 TEST_F(HumanMotionEffects, AfterARefillTheOldElementsPlayOutAtFrameMinusOneUntilFinished) {

@@ -23,6 +23,7 @@ public:
                    int32_t flag) override {
         ++updates;
         lastTime = time;
+        lastFlag = flag;
         if (const vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack(); stack != nullptr && stack->top != nullptr)
             std::memcpy(lastStackTop, stack->top, sizeof lastStackTop);
         lastParent = parent;
@@ -58,6 +59,7 @@ public:
     int32_t humanDraws = 0;
     int32_t draws = 0;  // the owner's draw passes that drew the element
     float lastTime = 0.0f;
+    int32_t lastFlag = -1;  // the last update's flag argument (whether the owner is seen)
     float lastStackTop[16] = {};  // the parent matrix the owner's placement left for the last update
     bool finished = false;
     CEffectPlayParentBase* lastParent = nullptr;

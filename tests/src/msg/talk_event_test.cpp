@@ -20,6 +20,7 @@
 #include "src/msg/talk_event.h"
 #include "src/effect/effect_event_play.h"
 #include "src/wanderer/ai_chip.h"
+#include "src/wanderer/ai_chip_kinds.h"
 #include "src/msg/talk_state.h"
 #include "src/mission/mission_flags.h"
 #include "src/action/action_common_popup.h"
@@ -362,6 +363,41 @@ TEST_F(TalkEventTest, AWalkMarksItsExtensionDoneEvenWhenNothingResolvesAndNeedsO
     // The last event of a step has no extension: nothing happens.
     DispatchTalkEvent(Event(talk, 1, 0));
     EXPECT_EQ(g_TalkLastCommand.calls, 1);
+}
+
+// The walk's face target is a talk id: the mover's move chip faces the entity the talk knows by that id,
+// which need not be the registry's entity of that number; a walk whose face word (+24) is 0 faces nobody.
+TEST_F(TalkEventTest, AWalkFacesTheTalkEntityOfItsTargetId) {
+    AIChipPool::Init(kAIChipPoolBlocks, kAIChipPoolName);
+    Human mover;
+    mover.SetTranslator(new WandererTranslator(&mover));
+    Entity target;
+    mover.SetPosition(EntityVec4{5, 0, 0, 0});
+    target.SetPosition(EntityVec4{1, 0, 0, 0});
+    s_entities = {{77, &mover}, {78, &target}};
+    MsgEventSpec walk = Talk3(14, 0, 0, 0, 77);
+    walk.wide = true;
+    walk.wideValue = 78;
+    MsgEventSpec ext = Talk3(0, 4);
+    ext.wide = true;
+    ext.wideValue = 78;
+    SMsgTalk* talk = Bind(zelk_test::one_talk_image({MsgStepSpec{"x", -1, {walk, ext}}}));
+    struct Case {
+        uint8_t face;
+        Entity* faced;
+    };
+    for (const Case& c : {Case{1, &target}, Case{0, nullptr}}) {
+        SMsgInstr* w = Event(talk, 0, 0);
+        w->a = c.face;
+        Event(talk, 0, 1)->SetDone(false);
+        DispatchTalkEvent(w);
+        auto* t = static_cast<WandererTranslator*>(mover.GetTranslator());
+        auto* move = dynamic_cast<AIChip_MoveToEntity*>(t->Root());
+        ASSERT_NE(move, nullptr) << int(c.face);
+        EXPECT_EQ(move->m_faceTarget.get(), c.faced) << int(c.face);
+        t->Release();
+    }
+    AIChipRunner::SetCurrentOwner(nullptr);
 }
 
 // A person whose motion the staging can drive: a motion part and the active flag.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "src/motion/human_motion.h"
 #include "src/wanderer/battle_wall_chips.h"
 #include "src/wanderer/onlooker_chips.h"
 #include "src/wanderer/random15.h"
@@ -293,6 +294,32 @@ TEST_F(BattleWallTest, TheNoCowerOnlookerLoopsItsOwnMotionAndFacesThePlayer) {
     Step();
     EXPECT_EQ(body.Entries(), (std::vector<int32_t>{777, 777}));
     EXPECT_EQ(owner.GetAngle(), ReactHeadingOf(3, 0));
+}
+
+// With a motion of its own the loop pushes its motion again only when the motion stands at its end, not when
+// it merely wrapped.
+TEST_F(BattleWallTest, TheNoCowerOnlookerRestartsItsMotionOnlyAtTheMotionsEnd) {
+    GiveRecord(4, "own_idle");
+    owner.m_motion = new Motion::HumanMotion(&owner, 0);
+    struct Case {
+        uint32_t endBits;
+        size_t pushes;
+    };
+    for (const Case& c : {Case{0, 1}, Case{0x4000, 1}, Case{0x8000, 2}, Case{0xC000, 2}}) {
+        body.queued.clear();
+        AIChipRunner::SetCurrentOwner(&owner);
+        auto* chip = static_cast<AIChip_ScenarioBTLWallerNoBibiri*>(CreateAIChipScenarioBTLWallerNoBibiri());
+        chip->Begin();
+        Start(chip);
+        owner.m_motion->mainStatus = 0;
+        Step();  // the start: its motion once
+        owner.m_motion->mainStatus = c.endBits;
+        Step();
+        EXPECT_EQ(body.Entries().size(), c.pushes) << c.endBits;
+        EnsureWandererTranslator(&owner)->Release();
+    }
+    delete owner.m_motion;
+    owner.m_motion = nullptr;
 }
 
 TEST_F(BattleWallTest, DataCommandsSetTheOnlookersUp) {

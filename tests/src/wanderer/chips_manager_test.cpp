@@ -275,7 +275,6 @@ TEST_F(ChipsManagerTest, PlacementFlagsGroupKindsAndBrokenPayloads) {
 TEST_F(ChipsManagerTest, TheUpdateStepsLiveChipsAndAFallenPlacedWandererGoesBack) {
     CameraAt(0, 0, 0);
     auto* stage = new CActionStage(7, 12, 4, kActionNoParent);
-    (void)stage;
     WandererCommandRecordSpec spec;
     spec.position[0] = 5.0f;
     spec.position[2] = 6.0f;
@@ -283,6 +282,9 @@ TEST_F(ChipsManagerTest, TheUpdateStepsLiveChipsAndAFallenPlacedWandererGoesBack
     auto* w = dynamic_cast<Wanderer*>(wanderers->CreateEntity(Placement(0x301, spec)));
     ASSERT_NE(w, nullptr);
     ASSERT_NE(GetRootAIChip(w), nullptr);
+    wanderers->Update();  // the stage has not loaded yet: nothing steps
+    EXPECT_NE(GetRootAIChip(w), nullptr);
+    stage->stageStateFlags |= CActionStage::kStageLoaded;
     wanderers->Update();
     EXPECT_EQ(GetRootAIChip(w), nullptr);
     EXPECT_EQ(GetWandererPlayerCache().player, &player);
@@ -313,7 +315,7 @@ TEST_F(ChipsManagerTest, TheUpdateStepsLiveChipsAndAFallenPlacedWandererGoesBack
 
 TEST_F(ChipsManagerTest, PlacedWanderersOutOfSightGoBackToTheStoreUnlessPinnedOrKept) {
     CameraAt(0, 0, 0);
-    new CActionStage(7, 12, 4, kActionNoParent);
+    (new CActionStage(7, 12, 4, kActionNoParent))->stageStateFlags |= CActionStage::kStageLoaded;
     const uint32_t attributes = MissionAttributeStandIn;
     MissionAttributeStandIn = 0;
     WandererCommandRecordSpec spec;
@@ -378,7 +380,7 @@ TEST_F(ChipsManagerTest, StartPointsStopAtSixtyFour) {
 
 TEST_F(ChipsManagerTest, ItsUpdatePlacesThePassersByThePlacementSetWants) {
     CameraAt(0, 0, 0);
-    new CActionStage(7, 12, 4, kActionNoParent);
+    (new CActionStage(7, 12, 4, kActionNoParent))->stageStateFlags |= CActionStage::kStageLoaded;
     WandererCommandRecordSpec spec;
     spec.position[0] = 5.0f;
     spec.position[2] = 6.0f;
@@ -961,7 +963,8 @@ TEST_F(ChipsManagerTest, PlacedPassersByPlayTheCueOfTheirMotionEachFrame) {
         asked.push_back(m);
         return false;
     };
-    new CActionStage(7, 12, 4, kActionNoParent);  // the manager steps only on a stage
+    // The manager steps only on a stage that has loaded.
+    (new CActionStage(7, 12, 4, kActionNoParent))->stageStateFlags |= CActionStage::kStageLoaded;
     WandererCommandRecordSpec spec;
     auto* placed = dynamic_cast<Wanderer*>(wanderers->CreateEntity(Placement(0x701, spec)));
     ASSERT_NE(placed, nullptr);

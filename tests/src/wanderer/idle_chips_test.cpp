@@ -2,12 +2,14 @@
 
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "src/entity/translator.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/idle_chips.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/wanderer/idle_pose_fixture.h"
+#include "tests/support/wanderer_placement_writer.h"
 
 namespace {
 
@@ -287,11 +289,15 @@ TEST_F(IdleChips, AWaitLastsSixtyStepsASecondPlusOne) {
 TEST_F(IdleChips, TheWaitCommandTakesItsSecondsAndMotionNameFromTheRecord) {
     pose.motionNames["e_wait_phone"] = 931;
     WandererTranslator* t = EnsureWandererTranslator(&owner);
-    WandererCommandBlock block{};
+    // A "Wait" record as placement and talk data hold it: the seconds in its first word, the motion name as
+    // its data.
+    test_support::WandererCommandRecordSpec spec;
+    spec.chipName = "Wait";
+    spec.data = "e_wait_phone";
     const float seconds = 0.5f;
-    std::memcpy(&block.w[0], &seconds, 4);
-    block.data = "e_wait_phone";
-    ASSERT_TRUE(t->Set(AIChip_Wait::kKind, &block));
+    std::memcpy(&spec.words[0], &seconds, 4);
+    const std::vector<uint8_t> record = test_support::WriteWandererCommandRecord(spec);
+    ASSERT_TRUE(t->SetFromRecord(record.data(), record.size()));
     auto* wait = dynamic_cast<AIChip_Wait*>(t->Root());
     ASSERT_NE(wait, nullptr);
     EXPECT_EQ(wait->m_waitMotion, 931);

@@ -313,23 +313,14 @@ TEST_F(ManagerServicesTest, TheReIdleListHoldsFourDistinctIdsAndReIdleGivesEachA
     EXPECT_EQ(wanderers->ReIdleCount(), 0u);
 }
 
-TEST_F(ManagerServicesTest, TheCrowdHidesAndTakesUmbrellasWhenItWantsThem) {
+// The crowd's umbrellas are given to the humans themselves (wire_spawn_test.cpp, with the world objects).
+TEST_F(ManagerServicesTest, TheCrowdHides) {
     Wanderer* wet = In(eWandererBystanders);
-    Wanderer* dry = In(eWandererBystanders);
+    In(eWandererBystanders);
     wet->m_statusWord |= kWalkerWantsUmbrella;
-    static std::vector<Human*> given;
-    given.clear();
-    wanderers->GiveCrowdUmbrellas();  // without the umbrella service nothing happens
-    GetManagerServiceHooks().giveUmbrella = [](Human* h) {
-        given.push_back(h);
-        return 1;
-    };
-    wanderers->GiveCrowdUmbrellas();
-    EXPECT_EQ(given, (std::vector<Human*>{wet}));
     wanderers->HideCrowd();
     EXPECT_EQ(wanderers->ListCount(eWandererBystanders), 0u);
     EXPECT_EQ(wanderers->ListCount(eWandererSpares), 2u);
-    (void)dry;
 }
 
 TEST_F(ManagerServicesTest, ASpotIsFreeOnlyWithNoHumanOfAnyKindWithinOne) {

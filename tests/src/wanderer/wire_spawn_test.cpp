@@ -9,6 +9,9 @@
 #include "src/action/act_arms_dispose.h"
 #include "src/effect/human_particle_generators.h"
 #include "src/human_info.h"
+#include "src/human_hands.h"
+#include "src/mission/mission_flags.h"
+#include "src/motion/human_motion_services.h"
 #include "src/reactive_object/kind_resource.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/stage/stage_action.h"
@@ -125,6 +128,53 @@ TEST_F(WireSpawnTest, ACarriedItemGoesIntoTheWalkersHandsAndIsDropped) {
     world.SpawnHeldObject(w, nullptr);  // no name, nothing spawned
     EXPECT_EQ(w->GetHands()->GetHeldMask(), 0u);
     world.SpawnHeldObject(nullptr, "ACYAM0300");
+    g_ReactiveObjectFactory = nullptr;
+}
+
+// In rain a walker in the stage's rain range, and a crowd member that wants one, takes the umbrella of its
+// kind into its hands; the walker then stands wider (0.4). A kind without an umbrella gets none.
+TEST_F(WireSpawnTest, UmbrellasGoIntoTheHandsOfWalkersInTheRainAndOfTheCrowdThatWantsThem) {
+    g_ReactiveObjectFactory = &zelk_test::MakeKeyedObjectOfKind<kHumanLargePropKind>;
+    new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    auto* stage = new CActionStage(kStageActionId, 12, 4, kActionNoParent);
+    stage->m_playState = 1;
+    stage->m_rangeBoxCount = 1;
+    const float box[6] = {-10, -1, -10, 10, 5, 10};
+    for (int i = 0; i < 6; ++i) stage->m_rangeBoxes[0][i] = box[i];
+    g_GameWeather = 1;
+    const HumanMotionServices saved = g_HumanMotionServices;
+    InstallHumanMotionServices();  // the walkers stand on a motion, whose collision the umbrella widens
+    struct Case {
+        const char* (*models)(int32_t kind);
+        bool given;
+    };
+    const Case kCases[] = {
+        {[](int32_t) -> const char* { return "ACYAM0300"; }, true},
+        {[](int32_t) -> const char* { return nullptr; }, false},
+        {nullptr, false},
+    };
+    for (const Case& c : kCases) {
+        Human::UmbrellaModelForKind = c.models;
+        Wanderer* walker = Walker(1, 1);
+        ASSERT_NE(walker->m_motion, nullptr);
+        const float radius = walker->m_motion->collision.Radius();
+        wanderers->GiveCarriedItem(walker, 0, 0, 1);
+        EXPECT_EQ(walker->GetHands()->GetHeldMask() != 0, c.given);
+        EXPECT_EQ((walker->m_stateFlagsB & kHumanLargePropFlag) != 0, c.given);
+        EXPECT_FLOAT_EQ(walker->m_motion->collision.Radius(), c.given ? kWalkerUmbrellaCollisionSize : radius);
+
+        Wanderer* wet = Walker(2, 2);
+        Wanderer* dry = Walker(3, 3);
+        wanderers->MoveWanderer(wet, eWandererBystanders);
+        wanderers->MoveWanderer(dry, eWandererBystanders);
+        wet->m_statusWord |= kWalkerWantsUmbrella;
+        wanderers->GiveCrowdUmbrellas();
+        EXPECT_EQ(wet->GetHands()->GetHeldMask() != 0, c.given);
+        EXPECT_EQ(dry->GetHands()->GetHeldMask(), 0u);
+    }
+    g_GameWeather = 0;
+    g_HumanMotionServices = saved;
+    Human::UmbrellaModelForKind = nullptr;
     g_ReactiveObjectFactory = nullptr;
 }
 
