@@ -46,6 +46,9 @@ public:
     virtual int32_t ActionSetMotion(Human* human, int32_t entry);
     // Steer-to-point walking: the speed and the point.
     virtual void SteerTo(Human* human, float speed, const EntityVec4& point);
+    // The point alone, and the keep-full-speed flag alone: the pace and walk values stay as they are.
+    virtual void SetSteerPoint(Human* human, const EntityVec4& point);
+    virtual void SetKeepFullSpeed(Human* human, int32_t keepFullSpeed);
     // Forces the move speed the module walks at now (no easing toward it).
     virtual void ForceMoveSpeed(Human* human, float speed);
     // The walk values A and B and the keep-full-speed flag of the motion module's walk.
