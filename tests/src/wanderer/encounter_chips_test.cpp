@@ -478,18 +478,24 @@ TEST_F(EncounterChipTest, FarFighterRunsToThePlayerFirstAndAGonePlayerFails) {
     t->Release();
 }
 
-TEST_F(EncounterChipTest, BattleSetUpGivesEveryFighterButTheLeadAStartChip) {
-    Fighter lead, second, third;
-    slots.Place(1, &lead);
-    slots.Place(2, &second);
-    slots.Place(4, &third);
-    EXPECT_EQ(EncountStartBattleFighters(5), 2);
-    EXPECT_EQ(GetRootAIChip(&lead), nullptr);
-    ASSERT_NE(GetRootAIChip(&second), nullptr);
-    EXPECT_EQ(GetRootAIChip(&second)->m_kind, kAIChipKindEncountStart);
-    EXPECT_EQ(GetRootAIChip(&third)->m_kind, kAIChipKindEncountStart);
-    EnsureWandererTranslator(&second)->Release();
-    EnsureWandererTranslator(&third)->Release();
+// The battle's start (the dispose manager's encounter set-up, for its members from the third on): the member
+// holds its motion and its whole chip tree gives way to one start chip.
+TEST_F(EncounterChipTest, AMemberGivenItsStartChipHoldsItsMotionAndDropsItsOldTree) {
+    Fighter member;
+    slots.Place(2, &member);
+    const uint32_t freeBefore = AIChipPool::FreeCount();
+    AIChipRunner::SetCurrentOwner(&member);
+    member.StartAIChip(CreateAIChipIdle());
+    ASSERT_NE(GetRootAIChip(&member), nullptr);
+    EXPECT_TRUE(EncountGiveStartChip(&member));
+    AIChip* root = GetRootAIChip(&member);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->m_kind, kAIChipKindEncountStart);
+    EXPECT_EQ(root->m_next, nullptr);
+    EXPECT_EQ(AIChipPool::FreeCount(), freeBefore - 1) << "the old tree went back to the pool";
+    EXPECT_EQ(member.GetRequestedState(), kStateScripted);
+    EXPECT_FALSE(EncountGiveStartChip(nullptr));
+    EnsureWandererTranslator(&member)->Release();
 }
 
 // ---- the approaches
