@@ -464,19 +464,7 @@ void CActionDisposeManager::StartEncounterAI() {
     for (uint32_t i = 2; i < RecordCount() && i < slotCount; ++i) {
         if (fighterSlots == nullptr || fighterSlots[i] == -1) continue;
         Fighter* f = dispose_manager::LiveFighter(fighterSlots[i]);
-        if (f == nullptr) continue;
-        // The member holds the motion it plays while its start chip takes over.
-        f->RequestScriptedMotion(0, GetReactBody().CurrentMotion(f));
-        WandererTranslator* translator = EnsureWandererTranslator(f);
-        if (translator == nullptr) continue;
-        AIChipRunner::SetCurrentOwner(f);
-        translator->Release();
-        auto* chip = static_cast<AIChip_EncountStart*>(CreateAIChipEncountStart());
-        if (chip == nullptr) continue;  // the chip pool is exhausted: the fighter keeps an empty root
-        chip->Begin();
-        AIChipRunner::SetCurrentOwner(f);
-        translator->Release();
-        translator->Root() = chip;
+        EncountGiveStartChip(f);
     }
 }
 

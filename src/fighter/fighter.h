@@ -136,6 +136,8 @@ public:
 
     // State bits.
     int32_t IsNewThisFrame() const { return (stateFlags & kStateFlagNew) ? 1 : 0; }
+    // Bit 31 of the state flag word: a walker that such a fighter touches reacts as to the player's touch.
+    int32_t HasFlagBit31() const { return (stateFlags >> 31) & 1; }
     int32_t IsDead() const { return (stateFlags & kStateFlagDead) ? 1 : 0; }
     int32_t IsLeaving() const { return (stateFlags & kStateFlagLeaving) ? 1 : 0; }
     int32_t IsGrabbing() const { return (stateFlags & (kStateFlagGrab18 | kStateFlagGrab19)) || grabValue != 0 ? 1 : 0; }
@@ -339,9 +341,15 @@ public:
     int32_t IsNeutralMode4() const { return state == 0 && neutralMode == 4 ? 1 : 0; }
     int32_t IsNeutralMode5() const { return state == 0 && (neutralMode == 5 || mode5Byte != 0) ? 1 : 0; }
     int32_t IsNeutralMode7() const { return state == 0 && (neutralMode == 7 || mode7Byte != 0) ? 1 : 0; }
-    int32_t IsState21Open() const { return state == 21 && (phase == 0 || phase == 1 || phase == 3) ? 1 : 0; }
+    int32_t IsState21Early() const { return state == 21 && (phase == 0 || phase == 1 || phase == 3) ? 1 : 0; }
     int32_t IsState1Phase4() const { return state == 1 && phase == 4 ? 1 : 0; }
     int32_t IsState24() const { return state == 24 ? 1 : 0; }
+    // A walker was brushed aside at speed: the reflected heading, the bearing of the walker from the heading
+    // (16-bit angle), the cosine between heading and walker and a mode word. Only the side is kept: 0 when
+    // the walker lies within 4095 of straight ahead, 1 on the negative side, 2 on the positive one.
+    void ReactToBrush(const EntityVec4& reflected, uint32_t bearing, float cosine, int32_t mode);
+    uint8_t brushSide = 0;
+    uint8_t brushed = 0;  // set by every brush, for the fighter's own steps to read and clear
     int32_t IsState23Phase4() const { return state == 23 && phaseB == 4 ? 1 : 0; }
     int32_t IsState23Waiting() const { return state == 23 && phaseB != 3 && specialWait == 0 ? 1 : 0; }
     int32_t IsStanceTurning() const { return state == 7 && phase == 3 ? 1 : 0; }

@@ -100,6 +100,12 @@ int32_t Fighter::IsInState15Or16() const {
     return 0;
 }
 
+void Fighter::ReactToBrush(const EntityVec4&, uint32_t bearing, float, int32_t) {
+    const int32_t signedBearing = int16_t(uint16_t(bearing & 0xFFFF));
+    brushSide = signedBearing >= -4095 && signedBearing <= 4095 ? 0 : (signedBearing < 0 ? 1 : 2);
+    brushed = 1;
+}
+
 void Fighter::ReturnToNeutral(int32_t entryMode) {
     if (stateLocked) return;
     neutralEntryMode = entryMode == 3 && !IsChasing() ? 1 : entryMode;

@@ -98,7 +98,11 @@ void AIChip_CoupleLeader::Begin(int32_t coupleId, float lateralOffset, Entity* s
     CoupleSetFlag(m_owner, false);
     m_coupleObserver = CoupleJoin(m_owner, coupleId, &AIChip_CoupleLeader::OnTeamEvent, this);
     m_lookRequest = 0;
-    if (m_owner != nullptr && m_owner->m_motion != nullptr) m_owner->m_motion->SetupCollision(7, 0.1f, 0xFFFF, true);
+    if (m_owner != nullptr) {
+        GetReactBody().SetupCollision(m_owner, 7, 0.1f, 0xFFFF, true);
+        // The couple bumps into everyone but its own body.
+        GetReactBody().SetCollisionMask(m_owner, m_owner->GetId());
+    }
 }
 
 int32_t AIChip_CoupleLeader::Update() {
@@ -169,6 +173,13 @@ void AIChip_CoupleMember::Begin(int32_t coupleId, int32_t startHeading) {
         TeamCouple* team = m_coupleObserver->Team();
         team->m_event = kTeamCoupleEventJoined;
         team->NotifyOthers(m_coupleObserver);
+    }
+    if (m_owner != nullptr) {
+        ReactBody& body = GetReactBody();
+        body.SetGroundCollision(m_owner, false);
+        body.ClearCollisionHoldBit(m_owner);
+        body.SetCollisionSize(m_owner, 0.1f);
+        body.SetCollisionMask(m_owner, m_owner->GetId());
     }
 }
 
@@ -255,10 +266,13 @@ int32_t AIChip_CoupleMember::Update() {
         } else {
             SetState(199);
             const bool free = (m_owner->m_statusWord & (kCoupleHeld | kCoupleTurning)) == 0;
-            if (free && (leader->m_statusWord & kCoupleHeld) != 0) {
-                if (MotionModule* module = CoupleMotionModule(m_owner)) module->PushIdle(0, 0);
-            } else if (free) {
-                KeepWalkingStatus(this);
+            if (free) {
+                GroupFreeCollision(m_owner);
+                if (GroupLeaderStands(leader)) {
+                    GetReactBody().QueueIdle(m_owner, 0);
+                } else {
+                    KeepWalkingStatus(this);
+                }
             }
             // Near the leader a sight watch holds the member close; farther away it runs to catch up.
             if (!CoupleChildRunning(m_close)) {

@@ -413,26 +413,19 @@ int32_t AIChip_EncountStart::Update() {
     }
 }
 
-int32_t EncountStartBattleFighters(int32_t slotCount) {
-    CActionFighterManager* fighters = GetFighterManager();
-    if (fighters == nullptr) return 0;
-    int32_t started = 0;
-    const int32_t last = slotCount < 32 ? slotCount : 32;
-    for (int32_t slot = 2; slot < last; ++slot) {
-        Fighter* fighter = fighters->GetFighter(slot);
-        if (fighter == nullptr) continue;
-        EncounterSetScriptedMotion(fighter, 0, GetReactBody().CurrentMotion(fighter));
-        WandererTranslator* translator = EnsureWandererTranslator(fighter);
-        if (translator == nullptr) continue;
-        AIChipRunner::SetCurrentOwner(fighter);
-        translator->Release();
-        auto* chip = static_cast<AIChip_EncountStart*>(CreateAIChipEncountStart());
-        if (chip == nullptr) continue;
-        chip->Begin();
-        AIChipRunner::SetCurrentOwner(fighter);
-        translator->Release();
-        translator->Root() = chip;
-        ++started;
-    }
-    return started;
+bool EncountGiveStartChip(Fighter* fighter) {
+    if (fighter == nullptr) return false;
+    // The member holds the motion it plays while its start chip takes over.
+    EncounterSetScriptedMotion(fighter, 0, GetReactBody().CurrentMotion(fighter));
+    WandererTranslator* translator = EnsureWandererTranslator(fighter);
+    if (translator == nullptr) return false;
+    AIChipRunner::SetCurrentOwner(fighter);
+    translator->Release();
+    auto* chip = static_cast<AIChip_EncountStart*>(CreateAIChipEncountStart());
+    if (chip == nullptr) return false;  // the chip pool is exhausted: the fighter keeps an empty root
+    chip->Begin();
+    AIChipRunner::SetCurrentOwner(fighter);
+    translator->Release();
+    translator->Root() = chip;
+    return true;
 }

@@ -109,6 +109,6 @@ AIChip* CreateAIChipEncountStart();
 // The loitering points of a post: the start first, then each candidate whose nearest path edge within
 // 30.0 is not an action edge, at most five in all. Answers the count.
 int32_t EncountCollectPoints(const EntityVec4& start, const EntityVec4* candidates, uint64_t count, EntityVec4* out);
-// The battle set-up of an encounter: every fighter of slots 2 up to slotCount gets an EncountStart as its
-// root chip. Answers how many did.
-int32_t EncountStartBattleFighters(int32_t slotCount);
+// The battle set-up of one encounter member (the battle's members from the third on): it holds its motion
+// and an EncountStart replaces its whole chip tree. False when it could not be given one.
+bool EncountGiveStartChip(Fighter* fighter);

@@ -83,8 +83,9 @@ int32_t EncounterCameraMode() {
     return g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCameraId() : -1;
 }
 int32_t EncounterCameraKind(int32_t slot) {
-    const EncounterHooks& h = GetEncounterHooks();
-    return h.cameraKind != nullptr ? h.cameraKind(slot) : 0;
+    if (g_pActionCameraManager == nullptr) return 0;
+    const CCameraBase* camera = g_pActionCameraManager->GetCurrentCamera(slot);
+    return camera != nullptr ? camera->GetKind() : 0;
 }
 float EncounterMeterRatio() {
     const EncounterHooks& h = GetEncounterHooks();

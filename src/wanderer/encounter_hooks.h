@@ -23,8 +23,6 @@ struct EncounterHooks {
 
     // The mode number of the camera in use (default: the camera manager's current camera id, -1 without).
     int32_t (*cameraMode)() = nullptr;
-    // The kind of the camera manager's camera in a slot (default 0).
-    int32_t (*cameraKind)(int32_t slot) = nullptr;
     // The current protagonist's meter as a ratio 0-1 (default: the protagonist record).
     float (*meterRatio)() = nullptr;
     // The owner is in view and its key bone projects to screen pixels x, y (from the viewport's corner) with

@@ -32,8 +32,13 @@ MotionModule* GroupMotionModule(Human* human) {
     return human != nullptr ? dynamic_cast<MotionModule*>(human->FindModuleByName(kMotionModuleName)) : nullptr;
 }
 
+// Kind 7, size 0.1, and a mask of the human's own id: the group's members collide with everyone but
+// themselves.
 void GroupSetupCollision(Human* owner) {
-    if (owner != nullptr && owner->m_motion != nullptr) owner->m_motion->SetupCollision(7, 0.1f, 0x8000, true);
+    if (owner == nullptr) return;
+    ReactBody& body = GetReactBody();
+    body.SetupCollision(owner, 7, 0.1f, 0x8000, true);
+    body.SetCollisionMask(owner, owner->GetId());
 }
 
 CommuGroup* GroupJoin(Human* owner, int32_t teamId, void (*callback)(void*, TeamSubjectBase*), void* chip) {
@@ -65,14 +70,31 @@ EntityVec4 GroupFormationPoint(const EntityVec4& p, int32_t heading, int32_t k) 
 
 float GroupSpeedTarget(float distance) { return std::clamp((distance - 0.7f) * 8.0f + 1.0f, 0.3f, 2.0f); }
 
+void GroupFreeCollision(Human* owner) {
+    if (owner == nullptr || (owner->m_statusWord & (kGroupHeld | kGroupTurning)) != 0) return;
+    // A walker that no collide, edge-action or turn chip drives keeps to the walk's own height and bumps
+    // into the others again.
+    GetReactBody().SetGroundCollision(owner, false);
+    GetReactBody().SetCollisionOn(owner, true);
+}
+
+bool GroupLeaderStands(Human* leader) {
+    if (leader == nullptr) return false;
+    if ((leader->m_statusWord & kGroupHeld) != 0) return true;
+    ReactBody& body = GetReactBody();
+    const int32_t stand = body.ActionSetMotion(leader, kGroupStandKey);
+    return stand > 0 && body.CurrentMotion(leader) == stand;
+}
+
 void KeepWalkingStatus(AIChip* chip) {
     Human* owner = chip->m_owner;
-    if (owner == nullptr || (owner->m_statusWord & kGroupHeld) != 0) return;
-    MotionModule* module = GroupMotionModule(owner);
-    if (module == nullptr) return;
-    const int32_t state = chip->m_motionCommand < 0 ? MotionModule::kDone : module->GetCommandState(chip->m_motionCommand);
+    if (owner == nullptr) return;
+    GroupFreeCollision(owner);
+    if ((owner->m_statusWord & kGroupHeld) != 0) return;
+    ReactBody& body = GetReactBody();
+    const int32_t state = chip->m_motionCommand < 0 ? MotionModule::kDone : body.CommandState(owner, chip->m_motionCommand);
     if (state == MotionModule::kQueued || state == MotionModule::kRunning) return;
-    chip->m_motionCommand = module->PushStatus(0);
+    chip->m_motionCommand = body.QueueStatus(owner, 0);
 }
 
 int32_t GroupTurnStep(int32_t heading, int32_t toward) {
@@ -162,6 +184,10 @@ void AIChip_GroupMember::Begin(int32_t teamId) {
         team->m_event = kTeamGroupEventJoined;
         team->NotifyOthers(m_observer);
     }
+    if (m_owner != nullptr) {
+        GetReactBody().SetGroundCollision(m_owner, false);
+        GetReactBody().ClearCollisionHoldBit(m_owner);
+    }
     GroupSetupCollision(m_owner);
 }
 
@@ -206,9 +232,11 @@ int32_t AIChip_GroupMember::Update() {
             return kAIChipRunning;
         }
         if (Free()) {
-            const bool leaderStands = leader != nullptr && ((leader->m_statusWord & kGroupHeld) != 0);
-            const int32_t key = leaderStands ? kGroupStandKey : kGroupWalkKey;
-            if (m_playingKey != key) {
+            GroupFreeCollision(m_owner);
+            const int32_t key = GroupLeaderStands(leader) ? kGroupStandKey : kGroupWalkKey;
+            ReactBody& body = GetReactBody();
+            const int32_t motion = body.ActionSetMotion(m_owner, key);
+            if (motion <= 0 || body.CurrentMotion(m_owner) != motion) {
                 if (MotionModule* module = GroupMotionModule(m_owner)) module->PushMotionIfAvailable(key, 0);
                 m_playingKey = key;
             }

@@ -25,9 +25,13 @@ EntityVec4 GroupFormationPoint(const EntityVec4& p, int32_t heading, int32_t k);
 // The member's walking-speed target for a distance to its place: 1.0 at 0.7, eight times steeper, clamped
 // to [0.3, 2.0].
 float GroupSpeedTarget(float distance);
-// Queues a walking status command for the chip's owner when the one it queued last has run its course (or
-// there is none) and no other chip holds the owner.
+// Gives a free owner its walking collision back (GroupFreeCollision), then queues a walking status command
+// when the one the chip queued last has run its course (or there is none) and no other chip holds the owner.
 void KeepWalkingStatus(AIChip* chip);
+// Ground collision off and motion collision on, unless walker flag 0x20000000 or 0x80000 holds the human.
+void GroupFreeCollision(Human* owner);
+// The leader stands: a chip holds it (walker flag 0x20000000) or it plays its action-set entry 95.
+bool GroupLeaderStands(Human* leader);
 // The heading step toward a point: the signed difference, clamped to ±1024.
 int32_t GroupTurnStep(int32_t heading, int32_t toward);
 

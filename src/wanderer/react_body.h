@@ -11,13 +11,14 @@
 
 class Human;
 
-// A saved motion-collision record: the 16-byte settings and a 64-bit word.
+// A saved motion-collision record: the 16-byte settings and a 64-bit word (0x8000 in a record not yet
+// taken from a body, like the motion collision's own default group).
 struct ReactCollisionRecord {
     uint32_t kind = 0;
     float size = 0.35f;
     uint32_t group = 0xFFFF;
     uint32_t flags = 7;
-    uint64_t last = 0;
+    uint64_t last = 0x8000;
 };
 
 class ReactBody {
@@ -46,6 +47,9 @@ public:
     virtual int32_t ActionSetMotion(Human* human, int32_t entry);
     // Steer-to-point walking: the speed and the point.
     virtual void SteerTo(Human* human, float speed, const EntityVec4& point);
+    // The point alone, and the keep-full-speed flag alone: the pace and walk values stay as they are.
+    virtual void SetSteerPoint(Human* human, const EntityVec4& point);
+    virtual void SetKeepFullSpeed(Human* human, int32_t keepFullSpeed);
     // Forces the move speed the module walks at now (no easing toward it).
     virtual void ForceMoveSpeed(Human* human, float speed);
     // The walk values A and B and the keep-full-speed flag of the motion module's walk.

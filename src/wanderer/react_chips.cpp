@@ -440,7 +440,8 @@ void AIChip_Dodge::Exit() {
     ReactLeaveCalmList(owner, m_chipListWasBusy != 0);
     body.ResetModuleCollision(owner);
     if (m_restoreMotion == kReactRestoreStanding) {
-        if (body.HasMotion(owner, kReactStandMotion)) m_motionCommand = body.QueueIdle(owner, kReactStandMotion);
+        // Standing again cuts in at once, like the motion it replaces.
+        if (body.HasMotion(owner, kReactStandMotion)) m_motionCommand = body.QueueMotion(owner, kReactStandMotion, true);
     } else {
         m_motionCommand = body.QueueMotion(owner, m_restoreMotion, true);
     }

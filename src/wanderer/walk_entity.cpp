@@ -6,13 +6,16 @@
 #include "src/wanderer/chip_geometry.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
+#include "src/motion/motion_module.h"
 #include "src/msg/placement_set.h"
 #include "src/msg/talk_state.h"
 #include "src/onigokko/chase_event.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/ai_chip_names.h"
 #include "src/wanderer/chip_sight.h"
+#include "src/wanderer/path_graph.h"
 #include "src/wanderer/random15.h"
+#include "src/wanderer/react_body.h"
 #include "src/wanderer/react_common.h"
 #include "src/wanderer/react_control_chips.h"
 #include "src/wanderer/wanderer.h"
@@ -56,14 +59,35 @@ void EntityAbandon(AIChipHandle* h) {
 }
 
 bool EntitySightBlocked(Human* owner, Entity* target) {
+    // A walker allowed on closed edges looks from higher up and across the closed edges as well.
     const bool high = (owner->m_statusWord & kWalkerHighProbes) != 0;
-    if (high) SetProbeHeightOffset(kChaseProbeOffset);
+    if (high) {
+        SetProbeHeightOffset(kChaseProbeOffset);
+        SetAllowClosedEdges(1);
+    }
     const bool blocked = IsSightBlocked(owner, target, 0.5f) != 0;
-    if (high) SetProbeHeightOffset(0.0f);
+    if (high) {
+        SetProbeHeightOffset(0.0f);
+        SetAllowClosedEdges(0);
+    }
     return blocked;
 }
 
 }  // namespace
+
+// ---- the chip body's steering without the pace
+
+void ReactBody::SetSteerPoint(Human* human, const EntityVec4& point) {
+    auto* module = human != nullptr ? dynamic_cast<MotionModule*>(human->FindModuleByName(kMotionModuleName)) : nullptr;
+    if (module == nullptr) return;
+    const float p[4] = {point.x, point.y, point.z, 1.0f};
+    module->SetTargetPosition(p);
+}
+void ReactBody::SetKeepFullSpeed(Human* human, int32_t keepFullSpeed) {
+    auto* module = human != nullptr ? dynamic_cast<MotionModule*>(human->FindModuleByName(kMotionModuleName)) : nullptr;
+    if (module == nullptr) return;
+    module->SetWalkValues(module->Move().turnMode, module->Move().runStyle, keepFullSpeed);
+}
 
 // ---- AIChip_ChaseAfter
 
@@ -100,8 +124,9 @@ int32_t AIChip_ChaseAfter::Update() {
         SetState(kChaseStep);
         return kAIChipRunning;
     }
-    if ((owner->m_statusWord & (kWalkerHeldByChip | kWalkerTurning)) == 0 && EntityCommandDone(owner, m_motionCommand))
-        m_motionCommand = body.QueueStatus(owner, 0);
+    // A collide, edge-action or turn chip drives the owner's pace meanwhile: only the aim is kept up.
+    const bool free = (owner->m_statusWord & (kWalkerHeldByChip | kWalkerTurning)) == 0;
+    if (free && EntityCommandDone(owner, m_motionCommand)) m_motionCommand = body.QueueStatus(owner, 0);
     if ((m_sightHandle.result > 2 && m_sightHandle.result != kAIChipNotStarted) || target == nullptr)
         return kAIChipFailed;
     const EntityVec4 o = ReactPositionOf(owner), t = ReactPositionOf(target);
@@ -136,8 +161,13 @@ int32_t AIChip_ChaseAfter::Update() {
     m_params.target[0] = aim.x;
     m_params.target[1] = aim.y;
     m_params.target[2] = aim.z;
-    body.SetWalkValues(owner, m_params.walkValueA, m_params.walkValueB, keepFull);
-    body.SteerTo(owner, speed, aim);
+    if (free) {
+        body.SetWalkValues(owner, m_params.walkValueA, m_params.walkValueB, keepFull);
+        body.SteerTo(owner, speed, aim);
+    } else {
+        body.SetKeepFullSpeed(owner, keepFull);
+        body.SetSteerPoint(owner, aim);
+    }
     // Near the goal the speed is forced down, not eased.
     if (slowing) body.ForceMoveSpeed(owner, speed);
     Human::UpdateSpatialKey(owner);

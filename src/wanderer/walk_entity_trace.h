@@ -8,6 +8,7 @@
 #include "src/entity/entity.h"
 #include "src/otl/trackable.h"
 #include "src/wanderer/ai_chip.h"
+#include "src/wanderer/react_body.h"
 
 constexpr uint16_t kAIChipKindTrace = 94;
 constexpr uint32_t kTraceRayMask = 147;
@@ -29,6 +30,8 @@ public:
     int32_t m_stepAround = 0;
     EntityVec4 m_followPoint;
     int32_t m_endWhenStopped = 0;
+    // A collision record of the trace's own; the walk never takes or restores it, so it keeps the defaults.
+    ReactCollisionRecord m_savedCollision;
 };
 
 AIChip* CreateAIChipTrace();

@@ -139,11 +139,7 @@ void WalkerProximityBody::ActiveFighters(std::vector<Fighter*>& out) {
             if (Fighter* f = fighters->GetFighter(slot)) out.push_back(f);
 }
 bool WalkerProximityBody::FighterState24(Fighter* f) { return f != nullptr && f->IsState24() != 0; }
-// The fighters' own description gives no flag word with a bumper bit 31 and no brush record, so no fighter
-// counts as a bumper by that bit and a brush tells the fighter nothing.
-bool WalkerProximityBody::FighterFlagBit31(Fighter*) { return false; }
-bool WalkerProximityBody::FighterState21Early(Fighter* f) { return f != nullptr && f->IsState21Open() != 0; }
-void WalkerProximityBody::ReactToBrush(Fighter*, const EntityVec4&, uint32_t, float, int32_t) {}
+bool WalkerProximityBody::FighterState21Early(Fighter* f) { return f != nullptr && f->IsState21Early() != 0; }
 
 WalkerProximityBody& GetWalkerProximityBody() { return g_proximityBody != nullptr ? *g_proximityBody : g_proximityDefaultBody; }
 void SetWalkerProximityBody(WalkerProximityBody* body) { g_proximityBody = body; }
@@ -278,7 +274,7 @@ void Wanderer::StartBumpReaction(Fighter* f, Wanderer* w) {
         const EntityVec4 h = ProxDirection(f);
         const float cosine = ProxDot(h, n);
         const int32_t yaw = CalcYawAngle16(Brix::vec4{fp.x, fp.y, fp.z, 0}, Brix::vec4{wp.x, wp.y, wp.z, 0});
-        body.ReactToBrush(f, ProxSub(h, ProxScale(n, 2 * cosine)), uint32_t(yaw - f->GetAngle()) & 0xFFFF, -cosine, 0);
+        f->ReactToBrush(ProxSub(h, ProxScale(n, 2 * cosine)), uint32_t(yaw - f->GetAngle()) & 0xFFFF, -cosine, 0);
     }
     const uint32_t flags = w->m_statusWord;
     if ((flags & kWalkerSmallReactions) != 0 && (flags & kWalkerHeldByChip) != 0) return;
@@ -377,7 +373,7 @@ void Wanderer::ProximityStep(int32_t rain) {
                 const EntityVec4 away{(here.x - q.x) / d, 0, (here.z - q.z) / d, 0};
                 react.Displace(this, ProxScale(away, (0.6f - d) * 0.5f));
             }
-            if (ProxIsPlayer(f) || body.FighterFlagBit31(f)) StartBumpReaction(f, this);
+            if (ProxIsPlayer(f) || f->HasFlagBit31() != 0) StartBumpReaction(f, this);
         }
         if (moves && PredictCollision(vw, f) == 1) kind = record.partnerKind;
     }

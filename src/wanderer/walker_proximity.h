@@ -69,11 +69,8 @@ public:
     // The active fighters from slot 0 on (bit 31 of the active mask first).
     virtual void ActiveFighters(std::vector<Fighter*>& out);
     virtual bool FighterState24(Fighter* fighter);
-    virtual bool FighterFlagBit31(Fighter* fighter);
     // Fighter state 21 with a sub-state below 4 other than 2.
     virtual bool FighterState21Early(Fighter* fighter);
-    // Tells a fighter it brushed a walker: the deflected heading vector, the relative yaw, the facing value.
-    virtual void ReactToBrush(Fighter* fighter, const EntityVec4& deflected, uint32_t yaw, float facing, int32_t mode);
 };
 
 WalkerProximityBody& GetWalkerProximityBody();

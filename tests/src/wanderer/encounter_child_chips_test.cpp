@@ -80,7 +80,7 @@ const ChildCase kChildCases[] = {
          return r->m_target.get() == nullptr && EncounterChildDefaultAim(r->m_params) &&
                 EncounterChildHandlesUnstarted({&r->m_walkHandle, &r->m_sightHandle, &r->m_chaseHandle}) &&
                 r->m_savedCollision.size == 0.35f && r->m_savedCollision.group == 0xFFFFu &&
-                r->m_savedCollision.flags == 7u;
+                r->m_savedCollision.flags == 7u && r->m_savedCollision.last == 0x8000u;
      }},
     {"ReturnHome", CreateAIChipReturnHome, 5, [](AIChip*) { return true; }},
     {"WalkToEntity", CreateAIChipWalkToEntity, 11,
@@ -122,7 +122,12 @@ const ChildCase kChildCases[] = {
          return t->m_firstHuman.get() == nullptr && t->m_secondHuman.get() == nullptr && springs;
      }},
     {"Trace", CreateAIChipTrace, 94,
-     [](AIChip* c) { return static_cast<AIChip_Trace*>(c)->m_target.get() == nullptr; }},
+     [](AIChip* c) {
+         auto* t = static_cast<AIChip_Trace*>(c);
+         return t->m_target.get() == nullptr && t->m_savedCollision.size == 0.35f &&
+                t->m_savedCollision.group == 0xFFFFu && t->m_savedCollision.flags == 7u &&
+                t->m_savedCollision.last == 0x8000u && t->m_stopDistance == 0.0f && t->m_maxSpeed == 0.0f;
+     }},
     {"PathEdgeAction", CreateAIChipPathEdgeAction, 98, [](AIChip*) { return true; }},
     {"Dodge", CreateAIChipDodge, 100,
      [](AIChip* c) { return static_cast<AIChip_Dodge*>(c)->m_cause.get() == nullptr; }},

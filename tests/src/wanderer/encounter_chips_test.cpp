@@ -7,6 +7,9 @@
 
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_manager.h"
+#include "src/camera/camera_first_person.h"
+#include "src/camera/camera_free.h"
+#include "src/camera/camera_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/human.h"
 #include "src/msg/placement_set.h"
@@ -29,7 +32,6 @@ struct EncounterWorld {
     bool exists = true;
     std::map<uint32_t, int32_t> modes;
     int32_t cameraMode = 0;
-    int32_t cameraKind = 0;
     float meter = 0;
     bool inView = false;
     float screen[3] = {0, 0, 0};
@@ -57,7 +59,6 @@ void EncounterTestHooks() {
     };
     h.setMemberMode = [](uint32_t id, int32_t mode) { g_encounterWorld->modes[id] = mode; };
     h.cameraMode = [] { return g_encounterWorld->cameraMode; };
-    h.cameraKind = [](int32_t) { return g_encounterWorld->cameraKind; };
     h.meterRatio = [] { return g_encounterWorld->meter; };
     h.projectKeyBone = [](Human*, float* x, float* y, float* d) {
         *x = g_encounterWorld->screen[0];
@@ -477,18 +478,24 @@ TEST_F(EncounterChipTest, FarFighterRunsToThePlayerFirstAndAGonePlayerFails) {
     t->Release();
 }
 
-TEST_F(EncounterChipTest, BattleSetUpGivesEveryFighterButTheLeadAStartChip) {
-    Fighter lead, second, third;
-    slots.Place(1, &lead);
-    slots.Place(2, &second);
-    slots.Place(4, &third);
-    EXPECT_EQ(EncountStartBattleFighters(5), 2);
-    EXPECT_EQ(GetRootAIChip(&lead), nullptr);
-    ASSERT_NE(GetRootAIChip(&second), nullptr);
-    EXPECT_EQ(GetRootAIChip(&second)->m_kind, kAIChipKindEncountStart);
-    EXPECT_EQ(GetRootAIChip(&third)->m_kind, kAIChipKindEncountStart);
-    EnsureWandererTranslator(&second)->Release();
-    EnsureWandererTranslator(&third)->Release();
+// The battle's start (the dispose manager's encounter set-up, for its members from the third on): the member
+// holds its motion and its whole chip tree gives way to one start chip.
+TEST_F(EncounterChipTest, AMemberGivenItsStartChipHoldsItsMotionAndDropsItsOldTree) {
+    Fighter member;
+    slots.Place(2, &member);
+    const uint32_t freeBefore = AIChipPool::FreeCount();
+    AIChipRunner::SetCurrentOwner(&member);
+    member.StartAIChip(CreateAIChipIdle());
+    ASSERT_NE(GetRootAIChip(&member), nullptr);
+    EXPECT_TRUE(EncountGiveStartChip(&member));
+    AIChip* root = GetRootAIChip(&member);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->m_kind, kAIChipKindEncountStart);
+    EXPECT_EQ(root->m_next, nullptr);
+    EXPECT_EQ(AIChipPool::FreeCount(), freeBefore - 1) << "the old tree went back to the pool";
+    EXPECT_EQ(member.GetRequestedState(), kStateScripted);
+    EXPECT_FALSE(EncountGiveStartChip(nullptr));
+    EnsureWandererTranslator(&member)->Release();
 }
 
 // ---- the approaches
@@ -528,7 +535,8 @@ TEST_F(EncounterChipTest, DroppedFromTheTalkTheMemberWalksHomeRestoringOnlyTheEn
     g_pActionManager = &actions;
     auto* arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
     encounterBody.collisionOn = false;
-    world.cameraKind = kEncountApproachCameraKind;
+    auto* cameras = new CActionCameraManager(kCameraManagerActionId, 0, 0, kActionNoParent);
+    cameras->SwitchNow(int32_t(cameras->AddCamera(new CCameraFirstPerson())), 0);
     owner.SetFlags(owner.GetFlags() & ~kEntityFlagEngaged);
     auto* chip = static_cast<AIChip_RandomEncountApproach*>(CreateAIChipRandomEncountApproach());
     chip->Begin(&player, 3.0f);
@@ -560,6 +568,37 @@ TEST_F(EncounterChipTest, DroppedFromTheTalkTheMemberWalksHomeRestoringOnlyTheEn
     EXPECT_FALSE(CarWatchList::Contains(&owner));
     actions.DestroyAll();
     g_pActionManager = nullptr;
+}
+
+// Only an approach begun under the first-person camera counts the talk it leads to.
+TEST_F(EncounterChipTest, AnApproachBegunUnderTheFirstPersonCameraCountsItsTalk) {
+    struct Case {
+        const char* what;
+        CCameraBase* (*make)();
+        int32_t counted;
+    };
+    const Case cases[] = {
+        {"first-person camera", [] { return static_cast<CCameraBase*>(new CCameraFirstPerson()); }, 1},
+        {"free camera", [] { return static_cast<CCameraBase*>(new CCameraFree()); }, 0},
+        {"no camera", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        CActionManager actions;
+        g_pActionManager = &actions;
+        auto* cameras = new CActionCameraManager(kCameraManagerActionId, 0, 0, kActionNoParent);
+        if (c.make != nullptr) cameras->SwitchNow(int32_t(cameras->AddCamera(c.make())), 0);
+        world.counter = 0;
+        encounterBody.talkParticipant = true;
+        auto* chip = static_cast<AIChip_RandomEncountApproach*>(CreateAIChipRandomEncountApproach());
+        chip->Begin(&player, 3.0f);
+        Start(chip);
+        Step();
+        EncounterNotifyTalkStart();
+        EXPECT_EQ(world.counter, c.counted) << c.what;
+        if (auto* t = dynamic_cast<WandererTranslator*>(owner.GetTranslator())) t->Release();
+        actions.DestroyAll();
+        g_pActionManager = nullptr;
+    }
 }
 
 TEST_F(EncounterChipTest, SmokerAsksForTheTalkWhenThePlayerIsCloseOnTheGround) {

@@ -50,7 +50,12 @@ public:
         steerSpeeds.push_back(speed);
         steerPoint = point;
     }
-    void SetWalkValues(Human*, int32_t, int32_t, int32_t keep) override { keepFull.push_back(keep); }
+    void SetWalkValues(Human*, int32_t, int32_t, int32_t keep) override {
+        keepFull.push_back(keep);
+        ++walkValues;
+    }
+    void SetSteerPoint(Human*, const EntityVec4& point) override { steerPoint = point; }
+    void SetKeepFullSpeed(Human*, int32_t keep) override { keepFull.push_back(keep); }
     void ForceMoveSpeed(Human*, float speed) override { forcedSpeeds.push_back(speed); }
     int32_t QueueFacing(Human*, int32_t angle) override {
         facings.push_back(angle);
@@ -135,6 +140,7 @@ public:
     float moveSpeedFactor = 1.0f;
     std::vector<float> steerSpeeds;
     std::vector<int32_t> keepFull;
+    int32_t walkValues = 0;  // calls that gave the walk values A and B
     std::vector<float> forcedSpeeds;
     std::vector<int32_t> facings;
     bool talkParticipant = false;

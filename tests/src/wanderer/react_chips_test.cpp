@@ -275,9 +275,9 @@ TEST_F(ReactChipTest, DodgeSideStepsAndRestoresStandingOrTheOldMotion) {
         int32_t left;
         bool secondLayer;
         int32_t dodge, restore;
-        bool idle;
     };
-    const Case kCases[] = {{1, false, 357, 40, false}, {0, true, 359, 95, true}};
+    // Walking (second layer on) the dodge ends standing: motion 95, cut in at once as the old motion is.
+    const Case kCases[] = {{1, false, 357, 40}, {0, true, 359, 95}};
     for (const Case& c : kCases) {
         body.queued.clear();
         body.motionEnded = false;
@@ -294,7 +294,8 @@ TEST_F(ReactChipTest, DodgeSideStepsAndRestoresStandingOrTheOldMotion) {
         ASSERT_EQ(body.queued.size(), 2u);
         EXPECT_EQ(body.queued[0].motion, c.dodge);
         EXPECT_EQ(body.queued[1].motion, c.restore);
-        EXPECT_EQ(body.queued[1].idle, c.idle);
+        EXPECT_FALSE(body.queued[1].idle) << c.restore;
+        EXPECT_TRUE(body.queued[1].forced) << c.restore;
     }
 }
 

@@ -115,6 +115,38 @@ TEST_F(ReactWalkEntity, TheChaseSteersForThePassingPointAroundSomebodyElse) {
     owner.avoidPartner.reset(nullptr);
 }
 
+// While a collide, edge-action or turn chip drives the owner, the chase keeps only its aim up to date: the
+// pace, the walk values and the walking status are left to that chip.
+TEST_F(ReactWalkEntity, AHeldChaserKeepsItsAimButLeavesThePaceAlone) {
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        bool paced;
+    };
+    const Case kCases[] = {{"free", 0, true}, {"held by a chip", 0x20000000u, false}, {"turning", 0x80000u, false}};
+    for (const Case& c : kCases) {
+        owner.Place(0, 0, 0, 0);
+        owner.m_statusWord = 0;
+        AIChip_ChaseAfter* chip = Chase(5.0f);
+        Step();
+        chip->m_motionCommand = -1;
+        owner.m_statusWord = c.flags;
+        body.steerSpeeds.clear();
+        body.statuses.clear();
+        body.keepFull.clear();
+        body.walkValues = 0;
+        body.steerPoint = EntityVec4{};
+        target.Place(0, 0, 6.0f, 0);
+        Step();
+        EXPECT_EQ(body.steerSpeeds.size(), c.paced ? 1u : 0u) << c.what;
+        EXPECT_EQ(body.walkValues, c.paced ? 1 : 0) << c.what;
+        EXPECT_EQ(body.statuses.size(), c.paced ? 1u : 0u) << c.what;
+        EXPECT_EQ(body.keepFull.size(), 1u) << c.what;
+        EXPECT_NEAR(body.steerPoint.z, 6.0f, 1e-6f) << c.what;
+    }
+    owner.m_statusWord = 0;
+}
+
 TEST_F(ReactWalkEntity, TheChaseFailsWhenItsSightChildEndsOrTheTargetIsGone) {
     AIChip_ChaseAfter* chip = Chase(5.0f);
     Step();

@@ -12,6 +12,7 @@
 #include "src/wanderer/walk_path.h"
 #include "src/wanderer/react_body.h"
 #include "src/wanderer/walk_entity_trace.h"
+#include "tests/src/wanderer/collision_setup_body.h"
 #include "tests/src/wanderer/react_body_fixture.h"
 #include "tests/src/wanderer/teams_fixture.h"
 #include "tests/support/bare_conversation.h"
@@ -106,6 +107,92 @@ TEST_F(TeamsCoupleTest, TheMemberFollowsBesideAndFallsInBehindWhenTheWayIsBlocke
     member->Exit();
     SetReactBody(nullptr);
     EXPECT_EQ(pace.moveSpeedFactor, 1.0f);
+    delete member;
+    delete leader;
+}
+
+// Both partners collide with everything but their own body; the member also leaves the ground to the walk.
+TEST_F(TeamsCoupleTest, ACoupleSetsUpItsCollisionMaskedByItsOwnId) {
+    CollisionSetupBody body;
+    SetReactBody(&body);
+    TeamCouple* couple = teams->CreateTeam<TeamCouple>(2, true);
+    const int32_t id = int32_t(couple->m_id);
+    Wanderer* lw = Walker(0, 0);
+    Wanderer* mw = Walker(1.0f, -1.0f);
+    body.of.clear();  // the walkers' own wandering chips set theirs up first
+    auto* leader = Chip<AIChip_CoupleLeader>(lw, CreateAIChipCoupleLeader);
+    leader->Begin(id, 0.0f, nullptr, 0);
+    auto* member = Chip<AIChip_CoupleMember>(mw, CreateAIChipCoupleMember);
+    member->Begin(id, 0);
+    struct Case {
+        const char* who;
+        Wanderer* w;
+        int32_t ground;
+        bool holdCleared;
+    };
+    const Case cases[] = {{"leader", lw, -1, false}, {"member", mw, 0, true}};
+    for (const Case& c : cases) {
+        const CollisionSetupBody::Setup& got = body.of[c.w];
+        EXPECT_TRUE(got.masked) << c.who;
+        EXPECT_EQ(got.mask, c.w->GetId()) << c.who;
+        EXPECT_FLOAT_EQ(got.size, 0.1f) << c.who;
+        EXPECT_EQ(got.ground, c.ground) << c.who;
+        EXPECT_EQ(got.holdCleared, c.holdCleared) << c.who;
+    }
+    member->Exit();
+    leader->Exit();
+    SetReactBody(nullptr);
+    delete member;
+    delete leader;
+}
+
+// A free member gets its walking collision back each step and stands idle while the leader stands: held by
+// a chip, or playing its stand motion (action-set entry 95).
+TEST_F(TeamsCoupleTest, AFreeMemberWalksWithItsCollisionOnAndIdlesWhileTheLeaderStands) {
+    CollisionSetupBody body;
+    SetReactBody(&body);
+    TeamCouple* couple = teams->CreateTeam<TeamCouple>(2, true);
+    const int32_t id = int32_t(couple->m_id);
+    Wanderer* lw = Walker(0, 0);
+    Wanderer* mw = Walker(1.0f, -1.0f);
+    auto* leader = Chip<AIChip_CoupleLeader>(lw, CreateAIChipCoupleLeader);
+    leader->Begin(id, 0.0f, nullptr, 0);
+    auto* member = Chip<AIChip_CoupleMember>(mw, CreateAIChipCoupleMember);
+    member->Begin(id, 0);
+    AIChipRunner::SetCurrentOwner(mw);
+    member->Update();
+    AIChipRunner::DropPending();
+    mw->m_statusWord = 0;
+    member->Update();  // 199 from here on
+    ASSERT_EQ(member->State(), 199u);
+    struct Case {
+        const char* what;
+        uint32_t leaderFlags;
+        int32_t leaderMotion;
+        uint32_t memberFlags;
+        const char* queued;  // idle 'i', walking status 's'
+        int32_t collisionOn;
+    };
+    const Case cases[] = {
+        {"the leader walks", 0, 9341, 0, "s", 1},
+        {"the leader plays its stand motion", 0, 9095, 0, "i", 1},
+        {"a chip holds the leader", 0x20000000u, 9341, 0, "i", 1},
+        {"the member turns", 0, 9095, 0x80000u, "", -1},
+    };
+    for (const Case& c : cases) {
+        lw->m_statusWord = c.leaderFlags;
+        mw->m_statusWord = c.memberFlags;
+        body.motions[lw] = c.leaderMotion;
+        body.of[mw] = CollisionSetupBody::Setup{};
+        body.queued.clear();
+        member->Update();
+        EXPECT_EQ(body.queued, c.queued) << c.what;
+        EXPECT_EQ(body.of[mw].collisionOn, c.collisionOn) << c.what;
+        EXPECT_EQ(body.of[mw].ground, c.collisionOn == 1 ? 0 : -1) << c.what;
+    }
+    member->Exit();
+    leader->Exit();
+    SetReactBody(nullptr);
     delete member;
     delete leader;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "src/wanderer/group_chips.h"
+#include "tests/src/wanderer/collision_setup_body.h"
 #include "tests/src/wanderer/react_body_fixture.h"
 #include "tests/src/wanderer/teams_fixture.h"
 
@@ -119,6 +120,106 @@ TEST_F(TeamsGroupTest, MembersWaitForTheWholeGroupAndLeaveWhenTheLeaderGoes) {
     EXPECT_EQ(a->Update(), kAIChipDone);  // free: walks on alone
     EXPECT_EQ(AIChipRunner::PendingCount(1), 1u);
     for (AIChip* c : {static_cast<AIChip*>(leader), static_cast<AIChip*>(a), static_cast<AIChip*>(b)}) delete c;
+}
+
+// Leader and member collide with everything but their own body; the member leaves the ground to the walk.
+TEST_F(TeamsGroupTest, AGroupSetsUpItsCollisionMaskedByItsOwnId) {
+    CollisionSetupBody body;
+    SetReactBody(&body);
+    TeamGroup* group = teams->CreateTeam<TeamGroup>(2, true);
+    const int32_t id = int32_t(group->m_id);
+    Wanderer* lw = Walker(0, 0);
+    Wanderer* aw = Walker(1, -1);
+    body.of.clear();  // the walkers' own wandering chips set theirs up first
+    auto* leader = Chip<AIChip_GroupLeader>(lw, CreateAIChipGroupLeader);
+    leader->Begin(id, 0.0f, nullptr);
+    auto* a = Chip<AIChip_GroupMember>(aw, CreateAIChipGroupMember);
+    a->Begin(id);
+    struct Case {
+        const char* who;
+        Wanderer* w;
+        int32_t ground;
+        bool holdCleared;
+    };
+    const Case cases[] = {{"leader", lw, -1, false}, {"member", aw, 0, true}};
+    for (const Case& c : cases) {
+        const CollisionSetupBody::Setup& got = body.of[c.w];
+        EXPECT_TRUE(got.masked) << c.who;
+        EXPECT_EQ(got.mask, c.w->GetId()) << c.who;
+        EXPECT_EQ(got.kind, 7u) << c.who;
+        EXPECT_FLOAT_EQ(got.size, 0.1f) << c.who;
+        EXPECT_EQ(got.ground, c.ground) << c.who;
+        EXPECT_EQ(got.holdCleared, c.holdCleared) << c.who;
+    }
+    // Each step a free leader walks with its collision on and off the ground probe.
+    body.of[lw] = CollisionSetupBody::Setup{};
+    AIChipRunner::SetCurrentOwner(lw);
+    leader->Update();
+    EXPECT_EQ(body.of[lw].collisionOn, 1);
+    EXPECT_EQ(body.of[lw].ground, 0);
+    body.of[lw] = CollisionSetupBody::Setup{};
+    lw->m_statusWord |= 0x20000000u;  // a chip holds it: its collision is that chip's
+    leader->Update();
+    EXPECT_EQ(body.of[lw].collisionOn, -1);
+    AIChipRunner::DropPending();
+    a->Exit();
+    leader->Exit();
+    SetReactBody(nullptr);
+    delete a;
+    delete leader;
+}
+
+// A following member stands while its leader stands (held by a chip or playing entry 95) and walks
+// otherwise, asking for the motion only when it does not play it already.
+TEST_F(TeamsGroupTest, AFollowingMemberStandsWhileItsLeaderStands) {
+    CollisionSetupBody body;
+    SetReactBody(&body);
+    TeamGroup* group = teams->CreateTeam<TeamGroup>(2, true);
+    const int32_t id = int32_t(group->m_id);
+    Wanderer* lw = Walker(0, 0);
+    Wanderer* aw = Walker(0.7f, 1.0f);
+    auto* leader = Chip<AIChip_GroupLeader>(lw, CreateAIChipGroupLeader);
+    leader->Begin(id, 0.0f, nullptr);
+    auto* a = Chip<AIChip_GroupMember>(aw, CreateAIChipGroupMember);
+    a->Begin(id);
+    AIChipRunner::SetCurrentOwner(aw);
+    a->Update();  // the turn toward the leader
+    AIChipRunner::DropPending();
+    aw->m_statusWord = 0;
+    a->Update();  // greets and follows
+    AIChipRunner::DropPending();
+    ASSERT_EQ(a->State(), 186u);
+    struct Case {
+        const char* what;
+        uint32_t leaderFlags;
+        int32_t leaderMotion;
+        int32_t memberMotion;
+        int32_t asked;  // the action-set entry asked for, -1 none
+    };
+    const Case cases[] = {
+        {"the leader walks", 0, 9341, 9095, 341},
+        {"the leader plays its stand motion", 0, 9095, 9341, 95},
+        {"a chip holds the leader", 0x20000000u, 9341, 9341, 95},
+        {"already walking beside a walking leader", 0, 9341, 9341, -1},
+        {"already standing beside a standing leader", 0, 9095, 9095, -1},
+    };
+    for (const Case& c : cases) {
+        lw->m_statusWord = c.leaderFlags;
+        body.motions[lw] = c.leaderMotion;
+        body.motions[aw] = c.memberMotion;
+        body.of[aw] = CollisionSetupBody::Setup{};
+        a->m_playingKey = -1;
+        a->Update();
+        EXPECT_EQ(a->m_playingKey, c.asked) << c.what;
+        EXPECT_EQ(body.of[aw].collisionOn, 1) << c.what;
+        EXPECT_EQ(body.of[aw].ground, 0) << c.what;
+    }
+    AIChipRunner::DropPending();
+    a->Exit();
+    leader->Exit();
+    SetReactBody(nullptr);
+    delete a;
+    delete leader;
 }
 
 TEST_F(TeamsGroupTest, AMemberTooFarFromItsPlaceGivesUpOnceFree) {

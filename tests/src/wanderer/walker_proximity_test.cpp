@@ -12,6 +12,7 @@
 #include "src/wanderer/ai_chip_names.h"
 #include "src/wanderer/random15.h"
 #include "src/wanderer/react_chips.h"
+#include "src/util/math_helper.h"
 #include "src/wanderer/walker_proximity.h"
 #include "tests/src/entity/entity_fixture.h"
 #include "tests/src/wanderer/react_body_fixture.h"
@@ -34,16 +35,12 @@ public:
     }
     void FlyingObjects(std::vector<Entity*>& out) override { out = objects; }
     void ActiveFighters(std::vector<Fighter*>& out) override { out = fighters; }
-    bool FighterFlagBit31(Fighter*) override { return flag31; }
-    void ReactToBrush(Fighter*, const EntityVec4&, uint32_t, float, int32_t) override { ++brushes; }
 
     std::map<Human*, float> speeds;
     float radius = 0.3f;
     std::vector<Human*> humans;
     std::vector<Entity*> objects;
     std::vector<Fighter*> fighters;
-    bool flag31 = false;
-    int32_t brushes = 0;
 };
 
 class WalkerProximityTest : public EntityWorldTest {
@@ -228,7 +225,9 @@ TEST_F(WalkerProximityTest, AFighterTouchGivesABumpOfItsGaitsStrength) {
         {"standing fighter", -1, 0, -1, -1},
     };
     uint32_t id = 0x300;
+    int32_t brushes = 0;
     for (const Case& c : cases) {
+        fighter.brushed = 0;
         body.humans.clear();
         react.locomotion.clear();
         if (c.locomotion >= 0) react.locomotion[c.locomotion] = true;
@@ -238,6 +237,7 @@ TEST_F(WalkerProximityTest, AFighterTouchGivesABumpOfItsGaitsStrength) {
         if (c.resistance >= 0) w->SetFlags(w->GetFlags() | kEntityFlagPlaced);
         fighter.SetPositionRaw(EntityVec4{0.3f, 0, 0, 1});
         w->ProximityStep(0);
+        brushes += fighter.brushed;
         AIChip* root = GetRootAIChip(w);
         if (c.strength < 0) {
             EXPECT_EQ(root, nullptr) << c.what;
@@ -248,7 +248,59 @@ TEST_F(WalkerProximityTest, AFighterTouchGivesABumpOfItsGaitsStrength) {
         EXPECT_EQ(static_cast<AIChip_Collide*>(root)->m_strength, c.strength) << c.what;
         EXPECT_EQ(static_cast<AIChip_Collide*>(root)->m_pushDistance, 0.7f) << c.what;
     }
-    EXPECT_EQ(body.brushes, 1);  // only the sprint brushes the fighter aside
+    EXPECT_EQ(brushes, 1);  // only the sprint brushes the fighter aside
+}
+
+// A fighter other than the player bumps walkers only while its state flag bit 31 is set.
+TEST_F(WalkerProximityTest, AnotherFightersTouchStartsABumpOnlyWithItsFlagBit31) {
+    Fighter player, other;
+    player.SetIdFromValue(0x61);
+    player.SetPositionRaw(EntityVec4{50, 0, 50, 1});
+    fighterSlots.SetPlayer(&player);
+    other.SetIdFromValue(0x62);
+    body.fighters = {&other};
+    react.locomotion[5] = true;
+    uint32_t id = 0x340;
+    for (bool bit31 : {true, false}) {
+        other.stateFlags = bit31 ? other.stateFlags | kStateFlagNew : other.stateFlags & ~kStateFlagNew;
+        Wanderer* w = Walker(id++, 0, 0);
+        other.SetPositionRaw(EntityVec4{0.3f, 0, 0, 1});
+        w->ProximityStep(0);
+        AIChip* root = GetRootAIChip(w);
+        if (!bit31) {
+            EXPECT_EQ(root, nullptr);
+            continue;
+        }
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->m_kind, kAIChipKindCollide);
+    }
+}
+
+// A sprinting fighter that brushes a walker learns on which side of its heading the walker was.
+TEST_F(WalkerProximityTest, ASprintingFighterLearnsTheSideOfTheBrush) {
+    Fighter fighter;
+    fighter.SetIdFromValue(0x63);
+    fighterSlots.SetPlayer(&fighter);
+    body.fighters = {&fighter};
+    react.locomotion[7] = true;
+    const EntityVec4 from{0.3f, 0, 0, 1};
+    const int32_t towardWalker = CalcYawAngle16(Brix::vec4{from.x, 0, from.z, 0}, Brix::vec4{0, 0, 0, 0});
+    struct Case {
+        int32_t headingFromWalker;  // the fighter's heading minus the yaw toward the walker
+        uint8_t side;
+    };
+    const Case cases[] = {{0, 0}, {4000, 0}, {-4000, 0}, {16384, 1}, {-16384, 2}, {5000, 1}, {-5000, 2}};
+    uint32_t id = 0x360;
+    for (const Case& c : cases) {
+        fighter.brushed = 0;
+        fighter.brushSide = 9;
+        fighter.SetAngle((towardWalker + c.headingFromWalker) & 0xFFFF);
+        fighter.SetPositionRaw(from);
+        Wanderer* w = Walker(id++, 0, 0);
+        w->ProximityStep(0);
+        EXPECT_EQ(fighter.brushed, 1) << c.headingFromWalker;
+        EXPECT_EQ(fighter.brushSide, c.side) << c.headingFromWalker;
+    }
 }
 
 TEST_F(WalkerProximityTest, AReactionChipBecomesTheFirstChildOfARunningRoot) {
