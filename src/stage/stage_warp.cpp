@@ -8,6 +8,7 @@
 #include "engine/base/heap_category.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/transform_state.h"
+#include "port/display_info_request.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
 #include "src/entity/entity.h"
@@ -62,12 +63,17 @@ CStageWarpExCamera::CStageWarpExCamera() {
 
 CStageWarpExCamera::~CStageWarpExCamera() = default;
 
+namespace {
+// The display's aspect ratio: 16:9 until a display size has been recorded.
+float DisplayAspect() { return Brix::display_aspect > 0.0f ? Brix::display_aspect : kCameraViewAspect; }
+}  // namespace
+
 void CStageWarpExCamera::Update() {
     std::memcpy(m_eye, m_storedEye, sizeof(m_eye));
     std::memcpy(m_target, m_storedTarget, sizeof(m_target));
     if (m_fovAngle16 != 0) SetFovAngle16(static_cast<int32_t>(m_fovAngle16));
     vqd::gs_set_view_look_at(m_eye, m_target, m_up);
-    vqd::gs_set_perspective(GetFovAngle16(), m_near, m_far, kCameraViewAspect);
+    vqd::gs_set_perspective(GetFovAngle16(), m_near, m_far, DisplayAspect());
     if (vqd::render_context* c = vqd::gs_current_render_context()) {
         static_assert(sizeof(c->transform.view) == sizeof(m_view));
         static_assert(sizeof(c->transform.projection) == sizeof(m_projection));

@@ -10,6 +10,7 @@
 
 #include "engine/base/angle.h"
 #include "engine/collision/collision_world.h"
+#include "engine/gs/render_context.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
 #include "src/entity/entity.h"
@@ -24,6 +25,7 @@
 #include "src/mission/scenario_manager.h"
 #include "src/msg/talk_state.h"
 #include "src/stage/stage_warp.h"
+#include "port/display_info_request.h"
 #include "tests/support/fighter_slots.h"
 #include "tests/support/kctd_writer.h"
 #include "tests/support/scenario_data_install.h"
@@ -318,6 +320,40 @@ TEST_F(StageWarp, CameraTurnsAwayFromThePreviousViewUnlessAWallIsInTheWay) {
         Warp()->DestroyNow();
         manager->m_speedRequestCount = 0;
     }
+}
+
+// The warp camera's picture takes the display's aspect ratio, 16:9 while no display size is known.
+TEST_F(StageWarp, CameraProjectionTakesTheDisplaysAspect) {
+    struct Case {
+        const char* what;
+        float displayAspect;  // as the display handler recorded it; 0 before any display size
+        float want;
+    };
+    const Case cases[] = {
+        {"no display size yet", 0.0f, 1.7777778f},
+        {"16:9", 1920.0f / 1080.0f, 1920.0f / 1080.0f},
+        {"5:4", 1280.0f / 1024.0f, 1.25f},
+        {"21:9", 2560.0f / 1080.0f, 2560.0f / 1080.0f},
+    };
+    vqd::render_context context;
+    vqd::render_context* previousContext = vqd::gs_current_render_context();
+    vqd::gs_set_current_render_context(&context);
+    const float savedAspect = Brix::display_aspect;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Brix::display_aspect = c.displayAspect;
+        CStageWarpExCamera* camera = RunToPlacement();
+        ASSERT_NE(camera, nullptr);
+        camera->Update();
+        const float* p = camera->m_projection;
+        ASSERT_NE(p[0], 0.0f);
+        // x is scaled by the focal factor over the aspect, y by the focal factor itself.
+        EXPECT_NEAR(p[5] / p[0], c.want, 1e-4f);
+        Warp()->DestroyNow();
+        manager->m_speedRequestCount = 0;
+    }
+    Brix::display_aspect = savedAspect;
+    vqd::gs_set_current_render_context(previousContext);
 }
 
 }  // namespace
