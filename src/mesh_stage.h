@@ -214,7 +214,7 @@ struct StageMeshDrawData {
     std::vector<StageInstanceGroup> groupsA, groupsB;  // stage-mesh flag 0x80 (and 0x800 for glare)
     StageNodeInstanceList mainList;                // opaque and glare node instances
     StageNodeInstanceList extraList;               // instances with translucent parts
-    StageNodeInstanceList sortedList;              // stage-mesh flag 0x20: the depth-sorted pass
+    // (The depth-sorted pass of stage-mesh flag 0x20 takes the walk's fading objects, listA.)
     StageNodeInstanceList luminanceList;           // the luminance-map pass's own lists
     StageNodeInstanceList extraLuminanceList;
     StageNodeInstanceList sortedLuminanceList;

@@ -75,20 +75,9 @@ void StageLights() {
 
 void Anisotropy(bool on) { vqd::gs_set_sampler_mask_anisotropy(kStageAnisotropySamplers, on ? StageAnisotropyLevel() : 0); }
 
-// The attached items of a mesh handed to the stage draw action's sort list (not on the city stage, where
-// the deferred item routine draws them instead): fading items with the fading routine, full ones with the
-// opaque one.
-void HandOverItems(CStageMesh* mesh) {
-    if ((mesh->meshFlags & kStageMeshFading) == 0 || IsHazuroStage()) return;
-    mesh->DrawFadingLists(&StageObjDrawBlended, &StageObjDrawBlendedVisible);
-}
-
-// The main and second-ground meshes' draw: the mesh's own main pass over its draw tables, instance groups and node instances,
-// then the objects its walk found fading.
-void MainDraw(CStageMesh* mesh) {
-    mesh->DrawMain();
-    if ((mesh->meshFlags & kStageMeshOpaque) != 0) HandOverItems(mesh);
-}
+// The main and second-ground meshes' draw: the mesh's own main pass over its draw tables, its fading
+// objects, instance groups and node instances.
+void MainDraw(CStageMesh* mesh) { mesh->DrawMain(); }
 
 // Whether a mesh draws decal layer n this frame.
 bool HasLayer(CStageMesh* mesh, uint32_t layer) {

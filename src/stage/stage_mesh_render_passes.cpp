@@ -211,7 +211,6 @@ void SortedDraw(void* data, void* part, uint16_t bits, float alpha) {
     }
     s.colour[3] = saved;
 }
-void SortedFull(void* data, void* part) { SortedDraw(data, part, 0xFF, 1.0f); }
 void SortedFaded(void* data, void* part) { SortedDraw(data, part, 0xFF, -1.0f); }
 void SortedTransl(void* data, void* part) { SortedDraw(data, part, 0xEE, 1.0f); }
 void SortedLuminance(void* data, void* part) {
@@ -359,7 +358,7 @@ void StageMeshRefreshLights(CStageMesh* mesh) {
     for (auto* groups : {&d.groupsA, &d.groupsB})
         for (StageInstanceGroup& g : *groups)
             for (uint32_t i = g.start; i < g.end && i < g.instances.size(); ++i) pick(g.instances[i].record);
-    for (StageNodeInstanceList* l : {&d.mainList, &d.extraList, &d.sortedList, &d.luminanceList,
+    for (StageNodeInstanceList* l : {&d.mainList, &d.extraList, &d.luminanceList,
                                      &d.extraLuminanceList, &d.sortedLuminanceList})
         list(*l);
     // Each walk fills the instance groups and lists from the instances' object records, so those lit on
@@ -405,12 +404,11 @@ void CStageMesh::DrawMain() {
     using namespace stage_passes;
     if ((meshFlags & kStageMeshOpaque) != 0) DrawOpaque();
     const bool city = IsHazuroStage();
-    if ((meshFlags & kStageMeshFading) != 0 && !city) {
-        EachListed(draw.sortedList, [this](const StageNodeInstance& i) {
-            if (i.fade >= 1.0f) QueueSortDraw(kMaskSorted, this, i, &SortedFull);
-            else if (i.fade > 0.0f) QueueSortDraw(kMaskSorted, this, i, &SortedFaded);
-        });
-    }
+    // The objects the walk found fading, each handed once to the stage draw action's sort list (not on the
+    // city stage, nor while a cut-scene hides the stage): fading ones with the fading body, full ones with the
+    // opaque one. Placed instances that fade are queued from the main list below.
+    if ((meshFlags & kStageMeshFading) != 0 && !city && g_StageDrawOn)
+        DrawFadingLists(&StageObjDrawBlended, &StageObjDrawBlendedVisible);
     if ((meshFlags & kStageMeshInstances) == 0 || !draw.HasInstanceGroups()) return;
     StageLightTypeScope type((meshFlags & kStageDrawLightType0) != 0);
     float kept[4][4];

@@ -696,9 +696,12 @@ TEST_F(StageMesh, FadingObjectsAreHandedToTheDrawNodesAndTheBlendedBodyDrawsAtTh
     g_StageFrameStep = 0.1f;
     WalkAt(r, -1.0f);
     WalkAt(r, -1.0f);  // alpha 0.6
+    // The mesh's main draw hands it over, the walk does not.
+    EXPECT_EQ(StageDrawNodesAdded(), 0u);
+    mesh->DrawMain();
     ASSERT_EQ(StageDrawNodesAdded(), 1u);
     EXPECT_EQ(g_StageDrawNodes[0].passMask, 4096u);
-    EXPECT_EQ(g_StageDrawNodes[0].body, &StageObjDrawBlendedVisible);
+    EXPECT_EQ(g_StageDrawNodes[0].body, &StageObjDrawBlended);
     vqd::gs_clear_mesh_draws();
     g_StageDrawNodes[0].body(mesh, r);
     const vqd::gs_render_state_block& s = vqd::gs_render_state();
@@ -715,6 +718,7 @@ TEST_F(StageMesh, FadingObjectsAreHandedToTheDrawNodesAndTheBlendedBodyDrawsAtTh
     EXPECT_EQ(s.draw_count, 1u);
     g_StageDrawOn = false;
     WalkAt(r, -1.0f);
+    mesh->DrawMain();
     EXPECT_EQ(StageDrawNodesAdded(), 0u);
 }
 

@@ -943,6 +943,8 @@ TEST_F(StageWalkSettings, TheFadingFarAndHideSwitchesComeFromTheMissionTheCamera
         post->alpha = 1.0f;
         Frame();
         Frame();
+        StageDrawNodesReset();
+        stageAction->Draw();  // the stage's draw hands the fading post over
         EXPECT_EQ(post->alpha < 1.0f, c.fades) << c.what;
         EXPECT_EQ((tower->flags & kStageObjFar) != 0, c.far) << c.what;
         EXPECT_EQ(StageDrawNodesAdded() != 0, c.handed) << c.what;

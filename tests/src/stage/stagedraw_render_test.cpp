@@ -353,24 +353,54 @@ TEST_F(StageRender, GroundDrawsRestoreTheShadowReceiveSwitchAndDrawOnlyVisibleMe
     StageSetShadowReceive(0);
 }
 
-TEST_F(StageRender, AttachedItemsGoToTheSortListOffTheCityStageOnly) {
-    CStageMesh* m = MakeMesh();
-    Put(CStageDataRender::kGround, m);
+// A fading glass pane found by the walk goes to the sort list once a frame, from the ground draw, and only
+// off the city stage; the walk itself hands it nowhere.
+TEST_F(StageRender, AttachedItemsGoToTheSortListOnceOffTheCityStageOnly) {
     auto* stage = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
     ASSERT_NE(stage, nullptr);
-    for (int32_t stageId : {3, 0}) {
-        stage->m_stageId = stageId;
-        m->meshFlags = kStageMeshOpaque | kStageMeshFading;
-        StageDrawNodesReset();
-        // One fading object in the mesh's list of fading objects.
-        m->listA.Reset();
-        StageObjectRecord* r = m->Record(1);
-        ASSERT_NE(r, nullptr);
-        r->alpha = 0.5f;
-        m->listA.AddFront(r);
+    struct Case {
+        int32_t stageId;
+        uint32_t afterWalk, afterDraw;  // blended-pass nodes handed over
+    };
+    const Case cases[] = {{3, 0, 1}, {0, 0, 0}};
+    const float savedStep = g_StageFrameStep;
+    g_StageFrameStep = 0.1f;
+    for (const Case& c : cases) {
+        stage->m_stageId = c.stageId;
+        zelk_test::stage_layout l;
+        zelk_test::stage_node glass = Object("glass", {"s_b1d"});
+        glass.attributes.flags = kStageObjFadeNear;
+        l.objects = {Object("wall", {"s_o1d"}), glass};
+        const int32_t handle = Build(zelk_test::stage_model_gmd(zelk_test::stage_model_from_layout(l)));
+        ASSERT_GT(handle, 0);
+        vqd::gs_model_from_handle(uint32_t(handle))->kind = uint16_t(kStageModelKind);
+        auto* m = new CStageMesh(handle);
+        ReleaseModelHandle(handle);
+        meshes.push_back(m);
+        Put(CStageDataRender::kGround, m);
+        for (int walk = 0; walk < 2; ++walk) {  // near the camera: the pane fades out, at 0.6 after two walks
+            for (uint32_t j = 0; j < m->ObjectRecordCount(); ++j) m->objectDepth[j] = -1.0f;
+            m->ResetBins();
+            m->meshFlags |= kStageMeshWalkDue;
+            StageDrawNodesReset();
+            m->Walk();
+        }
+        auto blended = [] {
+            uint32_t n = 0;
+            for (uint32_t i = 0; i < StageDrawNodesAdded(); ++i) n += g_StageDrawNodes[i].passMask == 4096u;
+            return n;
+        };
+        EXPECT_EQ(blended(), c.afterWalk) << c.stageId;
         block.DrawGnd();
-        EXPECT_EQ(StageDrawNodesAdded() != 0, stageId != 0) << stageId;
+        EXPECT_EQ(blended(), c.afterDraw) << c.stageId;
+        for (uint32_t i = 0; i < StageDrawNodesAdded(); ++i) {
+            EXPECT_NEAR(g_StageDrawNodes[i].record->alpha, 0.6f, 1e-5f);
+            EXPECT_EQ(g_StageDrawNodes[i].body, &StageObjDrawBlended);
+        }
+        lists[CStageDataRender::kGround].clear();
+        block.lists[CStageDataRender::kGround].count = 0;
     }
+    g_StageFrameStep = savedStep;
 }
 
 TEST_F(StageRender, AnimatedPropsDrawOnlyWhenVisibleAndTheirThirdTranslucentGroupIs0x88) {
