@@ -736,11 +736,10 @@ void CStageMesh::Walk() {
     }
     if (!g_StageDrawOn) return;
     // The stage draw action's sort objects take the calling thread's world matrix: the frame's default for
-    // the listed objects. The fading objects go to the blended pass from the mesh's main draw, once a frame
-    // and not on the city stage; the placed instances are drawn and queued by the mesh's passes from its
-    // instance groups and lists.
+    // the listed objects. The fading objects go to the blended pass from the mesh's main draw and the
+    // casters to the sorted luminance map from its luminance draw, once a frame and not on the city stage;
+    // the placed instances are drawn and queued by the mesh's passes from its instance groups and lists.
     vqd::gs_set_world_default();
-    if (meshFlags & kStageMeshFading) DrawCasterList(&StageObjDrawShadowVisible);
 }
 
 void CStageMesh::DrawFadingLists(StageObjectBody fading, StageObjectBody steady) {

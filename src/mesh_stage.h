@@ -214,10 +214,10 @@ struct StageMeshDrawData {
     std::vector<StageInstanceGroup> groupsA, groupsB;  // stage-mesh flag 0x80 (and 0x800 for glare)
     StageNodeInstanceList mainList;                // opaque and glare node instances
     StageNodeInstanceList extraList;               // instances with translucent parts
-    // (The depth-sorted pass of stage-mesh flag 0x20 takes the walk's fading objects, listA.)
+    // (The depth-sorted passes of stage-mesh flag 0x20 take the walk's fading objects, listA, and its
+    // casters, listB.)
     StageNodeInstanceList luminanceList;           // the luminance-map pass's own lists
     StageNodeInstanceList extraLuminanceList;
-    StageNodeInstanceList sortedLuminanceList;
     // The build made the group tables and lists of a mesh that places instances; the walk fills them.
     bool placesInstances = false;
     bool HasInstanceGroups() const { return placesInstances || !groupsA.empty() || !groupsB.empty(); }

@@ -213,14 +213,6 @@ void SortedDraw(void* data, void* part, uint16_t bits, float alpha) {
 }
 void SortedFaded(void* data, void* part) { SortedDraw(data, part, 0xFF, -1.0f); }
 void SortedTransl(void* data, void* part) { SortedDraw(data, part, 0xEE, 1.0f); }
-void SortedLuminance(void* data, void* part) {
-    auto* mesh = static_cast<CStageMesh*>(data);
-    const auto* inst = static_cast<const StageNodeInstance*>(part);
-    if (mesh == nullptr || inst == nullptr) return;
-    SetCull(inst->record.flags);
-    SetPreset(0, 0);
-    DrawNodeSections(mesh, inst->node, 0x11, Apply::End);
-}
 void SortedTranslLuminance(void* data, void* part) {
     auto* mesh = static_cast<CStageMesh*>(data);
     const auto* inst = static_cast<const StageNodeInstance*>(part);
@@ -358,8 +350,7 @@ void StageMeshRefreshLights(CStageMesh* mesh) {
     for (auto* groups : {&d.groupsA, &d.groupsB})
         for (StageInstanceGroup& g : *groups)
             for (uint32_t i = g.start; i < g.end && i < g.instances.size(); ++i) pick(g.instances[i].record);
-    for (StageNodeInstanceList* l : {&d.mainList, &d.extraList, &d.luminanceList,
-                                     &d.extraLuminanceList, &d.sortedLuminanceList})
+    for (StageNodeInstanceList* l : {&d.mainList, &d.extraList, &d.luminanceList, &d.extraLuminanceList})
         list(*l);
     // Each walk fills the instance groups and lists from the instances' object records, so those lit on
     // their own re-pick there too, at the centre their last placement put them.
@@ -482,11 +473,10 @@ void CStageMesh::DrawLuminanceMap() {
             WalkRun(this, draw.tableA, draw.groups[0].b, 0x10, Apply::End, false);
         }
     }
-    if ((meshFlags & kStageMeshFading) != 0 && !IsHazuroStage()) {
-        EachListed(draw.sortedLuminanceList, [this](const StageNodeInstance& i) {
-            if (i.fade >= 1.0f) QueueSortDraw(kMaskSortedLuminance, this, i, &SortedLuminance);
-        });
-    }
+    // The walk's full casters go to the depth-sorted luminance map (not on the city stage, nor while a
+    // cut-scene hides the stage).
+    if ((meshFlags & kStageMeshFading) != 0 && !IsHazuroStage() && g_StageDrawOn)
+        DrawCasterList(&StageObjDrawShadowVisible);
     if ((meshFlags & kStageMeshInstances) == 0 || !draw.HasInstanceGroups()) return;
     float kept[4][4];
     KeepWorld(kept);

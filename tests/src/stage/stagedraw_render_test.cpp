@@ -403,6 +403,56 @@ TEST_F(StageRender, AttachedItemsGoToTheSortListOnceOffTheCityStageOnly) {
     g_StageFrameStep = savedStep;
 }
 
+// Of a mesh with something fading, a full glass screen the walk found casting goes to the sorted
+// luminance map once a frame, from the luminance draw, and only off the city stage.
+TEST_F(StageRender, CastersGoToTheSortedLuminanceMapOnceOffTheCityStageOnly) {
+    auto* stage = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+    ASSERT_NE(stage, nullptr);
+    struct Case {
+        int32_t stageId;
+        uint32_t afterWalk, afterDraw;  // sorted luminance-map nodes handed over
+    };
+    const Case cases[] = {{3, 0, 1}, {0, 0, 0}};
+    const float savedStep = g_StageFrameStep;
+    g_StageFrameStep = 0.1f;
+    for (const Case& c : cases) {
+        stage->m_stageId = c.stageId;
+        zelk_test::stage_layout l;
+        zelk_test::stage_node glass = Object("glass", {"s_b1d"});
+        glass.attributes.flags = kStageObjFadeNear;
+        l.objects = {glass, Object("screen", {"s_b1d"})};
+        const int32_t handle = Build(zelk_test::stage_model_gmd(zelk_test::stage_model_from_layout(l)));
+        ASSERT_GT(handle, 0);
+        vqd::gs_model_from_handle(uint32_t(handle))->kind = uint16_t(kStageModelKind);
+        auto* m = new CStageMesh(handle);
+        ReleaseModelHandle(handle);
+        meshes.push_back(m);
+        Put(CStageDataRender::kGround, m);
+        for (int walk = 0; walk < 2; ++walk) {  // the glass fades out near the camera; the screen stays full
+            for (uint32_t j = 0; j < m->ObjectRecordCount(); ++j) m->objectDepth[j] = -1.0f;
+            m->ResetBins();
+            m->meshFlags |= kStageMeshWalkDue;
+            StageDrawNodesReset();
+            m->Walk();
+        }
+        auto luminance = [] {
+            uint32_t n = 0;
+            for (uint32_t i = 0; i < StageDrawNodesAdded(); ++i) n += g_StageDrawNodes[i].passMask == 32u;
+            return n;
+        };
+        EXPECT_EQ(luminance(), c.afterWalk) << c.stageId;
+        block.DrawLuminanceMap();
+        EXPECT_EQ(luminance(), c.afterDraw) << c.stageId;
+        for (uint32_t i = 0; i < StageDrawNodesAdded(); ++i) {
+            EXPECT_EQ(g_StageDrawNodes[i].record->alpha, 1.0f);
+            EXPECT_EQ(g_StageDrawNodes[i].body, &StageObjDrawShadowVisible);
+        }
+        lists[CStageDataRender::kGround].clear();
+        block.lists[CStageDataRender::kGround].count = 0;
+    }
+    g_StageFrameStep = savedStep;
+}
+
 TEST_F(StageRender, AnimatedPropsDrawOnlyWhenVisibleAndTheirThirdTranslucentGroupIs0x88) {
     mesh_fixture::ModelBuilder b;
     b.Material("s_o_fan");
