@@ -546,8 +546,11 @@ void CStageMesh::Bin(StageObjectRecord& r) {
     }
     if (r.drawGroup == kStageNone8) {
         const uint16_t low = objectMasks[r.object] & 0xFF;
+        // Listed objects reach the sorted passes only through the mesh's flag for them, set here also for
+        // a mesh where nothing fades.
         if (low & 0xEE) listA.AddFront(&r);
         if (!far && (low & 0x22)) listB.AddFront(&r);
+        if (low & 0xEE) meshFlags |= kStageMeshFading;
     }
 }
 

@@ -453,6 +453,36 @@ TEST_F(StageRender, CastersGoToTheSortedLuminanceMapOnceOffTheCityStageOnly) {
     g_StageFrameStep = savedStep;
 }
 
+// A glass screen without a draw group is drawn only in the sorted passes: its mesh hands it over also when
+// nothing in the mesh fades (blended pass from the ground draw, luminance map from the luminance draw).
+TEST_F(StageRender, AFullGlassScreenReachesTheSortedPassesWhenNothingFades) {
+    auto* stage = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+    ASSERT_NE(stage, nullptr);
+    stage->m_stageId = 3;
+    zelk_test::stage_layout l;
+    l.objects = {Object("wall", {"s_o1d"}), Object("screen", {"s_b1d"})};
+    const int32_t handle = Build(zelk_test::stage_model_gmd(zelk_test::stage_model_from_layout(l)));
+    ASSERT_GT(handle, 0);
+    vqd::gs_model_from_handle(uint32_t(handle))->kind = uint16_t(kStageModelKind);
+    auto* m = new CStageMesh(handle);
+    ReleaseModelHandle(handle);
+    meshes.push_back(m);
+    Put(CStageDataRender::kGround, m);
+    for (uint32_t j = 0; j < m->ObjectRecordCount(); ++j) m->objectDepth[j] = -10.0f;
+    m->ResetBins();
+    m->meshFlags |= kStageMeshWalkDue;
+    StageDrawNodesReset();
+    m->Walk();
+    block.DrawGnd();
+    block.DrawLuminanceMap();
+    std::vector<uint32_t> passes;
+    for (uint32_t i = 0; i < StageDrawNodesAdded(); ++i) {
+        passes.push_back(g_StageDrawNodes[i].passMask);
+        EXPECT_EQ(g_StageDrawNodes[i].record->alpha, 1.0f);
+    }
+    EXPECT_EQ(passes, (std::vector<uint32_t>{4096u, 32u}));
+}
+
 TEST_F(StageRender, AnimatedPropsDrawOnlyWhenVisibleAndTheirThirdTranslucentGroupIs0x88) {
     mesh_fixture::ModelBuilder b;
     b.Material("s_o_fan");
