@@ -21,6 +21,7 @@
 #include "engine/gs/gs_window.h"
 #include "engine/gs/rasterizer_cache.h"
 #include "engine/gs/release_queue.h"
+#include "engine/gs/target_packets.h"
 #include "engine/gs/texture.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/interface_library.h"
@@ -279,6 +280,11 @@ int32_t gs_init(const gs_config* config) {
 int32_t gs_shutdown() {
     gs_context* c = g_gs_context;
     if (c == nullptr) return 0;
+    // The depth surfaces still attached to render textures live in the pool that goes away below, and their
+    // depth buffers are textures of this context: they are let go while both are there. A context started
+    // without the render backend has no texture release hook, so its released render textures leave their
+    // surfaces in the table until now.
+    gs_attachments_reset();
     gs_deferred_release_stop();
     if (c->swap_chain.immediate != nullptr) {
         c->swap_chain.immediate->clear_state();

@@ -16,8 +16,11 @@
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_resources.h"
 #include "engine/gs/gs_window.h"
+#include "engine/gs/target_packets.h"
 #include "engine/gs/texture.h"
+#include "engine/gs/texture_handle.h"
 #include "engine/gs/upload_ring.h"
+#include "engine/system/small_container.h"
 #include "gs_fixture.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/interface_library.h"
@@ -278,6 +281,31 @@ TEST_F(GsInit, ShutdownForgetsStagesAndEffectsStillReferenced) {
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->reference_count, 1u);
     EXPECT_EQ(vqd::gs_release_effect_by_key(vqd::gs_make_name_key("left_at_exit")), 0u);
+}
+
+TEST_F(GsInit, ShutdownLetsGoOfTheDepthSurfacesStillAttached) {
+    // As the shadow map and the render-target table do: the attachment keeps the surface, and the render
+    // texture is released on a context started without the render backend, which has no release hook.
+    vqd::gs_depth_surface* surface = vqd::gs_create_depth_surface(64, 32, 0, 0, nullptr);
+    ASSERT_NE(surface, nullptr);
+    const int32_t id = vqd::gs_create_render_texture(64, 32, surface, 0, 1, "left_attached");
+    ASSERT_GE(id, 0);
+    vqd::gs_depth_surface_release(surface);
+    vqd::gs_release_texture(id);
+    bool found = false;
+    EXPECT_EQ(vqd::gs_attached_depth_surface(id, &found), surface);
+    ASSERT_TRUE(found);
+    vqd::gs_shutdown();
+    EXPECT_EQ(vqd::gs_attachment_table()->count, 0);
+    // The next start hands the same texture id out again: attaching to it must not reach the surface that
+    // went with the old pool.
+    ASSERT_GE(vqd::gs_init(&config_), 0);
+    const int32_t again = vqd::gs_create_render_texture(64, 32, nullptr, 0, 1, "attached_again");
+    ASSERT_EQ(again, id);
+    EXPECT_EQ(vqd::gs_attached_depth_surface(again, &found), nullptr);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(vqd::gs_attachment_table()->count, 1);
+    vqd::gs_release_texture(again);
 }
 
 TEST(GsInitFailure, FailedDeviceLeavesNothingInitialised) {
