@@ -137,8 +137,10 @@ protected:
             cameraActions = std::make_unique<CActionManager>();
             g_pActionManager = cameraActions.get();
             cameras = new CActionCameraManager(kCameraManagerActionId, 0, 0, kActionNoParent);
-            freeCamera = int32_t(cameras->AddCamera(new CCameraFree()));
+            // After the manager's own cameras the free one gets id 5: only a watcher that reads the kind,
+            // not the id, tells it from the first-person one.
             firstPersonCamera = int32_t(cameras->AddCamera(new CCameraFirstPerson()));
+            freeCamera = int32_t(cameras->AddCamera(new CCameraFree()));
         }
         cameras->SwitchNow(kind == kCameraKindFirstPerson ? firstPersonCamera : freeCamera, 0);
     }
