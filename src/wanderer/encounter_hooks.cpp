@@ -77,11 +77,8 @@ void EncounterSetMemberMode(uint32_t entityId, int32_t mode) {
     }
     if (CActionRandomEncount* a = EncounterAction()) a->SetMemberMode(entityId, mode);
 }
-int32_t EncounterCameraMode() {
-    const EncounterHooks& h = GetEncounterHooks();
-    if (h.cameraMode != nullptr) return h.cameraMode();
-    return g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCameraId() : -1;
-}
+// The watcher and the approach must agree on what "the staring camera" is, so both read camera 1's kind.
+int32_t EncounterCameraMode() { return EncounterCameraKind(1); }
 int32_t EncounterCameraKind(int32_t slot) {
     if (g_pActionCameraManager == nullptr) return 0;
     const CCameraBase* camera = g_pActionCameraManager->GetCurrentCamera(slot);

@@ -21,8 +21,6 @@ struct EncounterHooks {
     int32_t (*getMemberMode)(uint32_t entityId) = nullptr;
     void (*setMemberMode)(uint32_t entityId, int32_t mode) = nullptr;
 
-    // The mode number of the camera in use (default: the camera manager's current camera id, -1 without).
-    int32_t (*cameraMode)() = nullptr;
     // The current protagonist's meter as a ratio 0-1 (default: the protagonist record).
     float (*meterRatio)() = nullptr;
     // The owner is in view and its key bone projects to screen pixels x, y (from the viewport's corner) with
@@ -69,6 +67,7 @@ EncounterHooks& GetEncounterHooks();
 bool EncounterExists();
 int32_t EncounterGetMemberMode(uint32_t entityId);
 void EncounterSetMemberMode(uint32_t entityId, int32_t mode);
+// The mode of camera 1, the same word the approach reads: its kind (0 without a camera).
 int32_t EncounterCameraMode();
 int32_t EncounterCameraKind(int32_t slot);
 float EncounterMeterRatio();

@@ -119,7 +119,7 @@ void AIChip_Navi::Begin(Entity* destination, int32_t walkMode, float speed, int3
     ReactBody& body = GetReactBody();
     body.ReapplyActionSet(m_owner);
     // Only the guide's own id in its collision mask: it passes through the crowd it leads the player through.
-    if (m_owner->m_motion != nullptr) m_owner->m_motion->collision.SetMask(m_owner->GetId());
+    body.SetCollisionMask(m_owner, m_owner->GetId());
     m_owner->SetFlags(m_owner->GetFlags() | kGuideEntityFlag);
     // The street's cars look out for the guide (it walks where the player is taken, roads included).
     CarWatchList::Add(m_owner);
@@ -180,6 +180,8 @@ int32_t AIChip_Navi::Update() {
         if (m_placedAtInterest != 0) {
             // Standing at its place the guide stays on the ground under it.
             GetReactBody().SetGroundCollision(m_owner, true);
+            // The place's height need not be the ground's: it stands on the ground from the first step.
+            if (m_owner != nullptr && m_owner->m_motion != nullptr) m_owner->m_motion->SnapToGround();
             StoryPlayEntry(m_owner, kGuideWaitEntry);
             SetState(233);
             return kAIChipRunning;

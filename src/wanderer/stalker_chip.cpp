@@ -87,6 +87,11 @@ void StalkerPlayGesture(Human* human, int32_t key) {
     if (human == nullptr) return;
     if (auto* talk = dynamic_cast<TalkModule*>(human->FindModuleByName(kTalkModuleName))) talk->PlayGesture(key, 0);
 }
+int32_t StalkerTalking(Human* human) {
+    auto* talk = human != nullptr ? dynamic_cast<TalkModule*>(human->FindModuleByName(kTalkModuleName)) : nullptr;
+    // A human without a talk module has nothing to talk with.
+    return talk != nullptr && talk->IsIdle() == 0 ? 1 : 0;
+}
 int32_t StalkerProtagonist() { return GetCurrentProtagonist(); }
 void StalkerCountSmoke() {
     if (g_pSaveData != nullptr) g_pSaveData->CountFighterEvent();
@@ -199,7 +204,7 @@ int32_t AIChip_TalkSmoking::Update() {
     StalkerChipHooks& h = GetStalkerChipHooks();
     if (m_set == 0 && m_begun) Begin(int32_t(m_setup.w[0]));
     if (m_variants == 0) return StoryTalkActive() != 0 ? kAIChipRunning : kAIChipDone;
-    const bool talking = h.talking != nullptr ? h.talking(m_owner) != 0 : true;
+    const bool talking = h.talking != nullptr && h.talking(m_owner) != 0;
     const bool finishing = StoryTalkActive() == 0 || (h.talkFinishing != nullptr && h.talkFinishing() != 0);
     if (State() == kAIChipStateBegin || State() == 156 || State() == 204) {
         if (!talking) return kAIChipDone;
@@ -234,7 +239,11 @@ int32_t AIChip_TalkSmoking::Update() {
     default:
         if (!talking) return kAIChipDone;
         m_timer += 1.0f;
-        if (m_timer >= float(kTalkSmokingFinishSteps) && StoryTalkActive() == 0) return kAIChipDone;
+        if (m_timer >= float(kTalkSmokingFinishSteps) && StoryTalkActive() == 0) {
+            // The smoker stands idle once the conversation is over instead of holding its last gesture.
+            m_motionCommand = GetReactBody().QueueIdle(m_owner, 0);
+            return kAIChipDone;
+        }
         return kAIChipRunning;
     }
 }
@@ -391,6 +400,30 @@ void AIChip_Stalk::OnSuspend(void* self, AIChip* by) {
     if (h.chip != nullptr && chip->m_children == h.chip) AIChip::Abandon(&h);
 }
 
+// The walker's map icon stays on the map when the stalking ends (a scenario chip may take over the
+// walker), so it runs as a queue of its own under the walker's root, not under this chip. The queue goes
+// after the root's last child queue: the runner is stepping one of them, and a queue put in front would
+// take that one's place in the slot being stepped.
+void AIChip_Stalk::StartUnderRoot(AIChip* chip) {
+    if (chip == nullptr) return;
+    AIChip* root = GetRootAIChip(m_owner);
+    if (root == nullptr) {
+        // No translator (the chip runs in a slot of its own): nothing outlives it, so it keeps the icon.
+        StoryStartChild(chip);
+        return;
+    }
+    chip->SetState(kAIChipStateLinked);
+    // The stalk chip itself at the root: the icon becomes a sibling queue of the root, which the slot keeps
+    // when the root ends.
+    AIChip* last = root == this ? root : root->m_children;
+    if (last == nullptr) {
+        root->m_children = chip;
+        return;
+    }
+    while (AIChipQueueTail(last)->m_follow != nullptr) last = AIChipQueueTail(last)->m_follow;
+    AIChipQueueTail(last)->m_follow = chip;
+}
+
 void AIChip_Stalk::StartLook(Entity* player) {
     StalkerChipHooks& hooks = GetStalkerChipHooks();
     if (hooks.createLook != nullptr) StoryStartChild(hooks.createLook(player), &m_handles[eLook]);
@@ -406,7 +439,7 @@ int32_t AIChip_Stalk::Update() {
     switch (State()) {
     case kAIChipStateBegin: {
         StoryChipHooks& story = GetStoryChipHooks();
-        if (story.createMapIcon != nullptr) StoryStartChild(story.createMapIcon(kGuideMapIcon, kGuideMapHeadingSource));
+        if (story.createMapIcon != nullptr) StartUnderRoot(story.createMapIcon(kGuideMapIcon, kGuideMapHeadingSource));
         StartLook(player);
         if (auto* shoes = static_cast<AIChip_AutoShoes*>(CreateAIChipAutoShoes())) {
             shoes->Begin();

@@ -101,6 +101,7 @@ public:
 
 private:
     void StartLook(Entity* player);
+    void StartUnderRoot(AIChip* chip);
 };
 
 // A stalker carrying a bag: the bag's action set and a stalker chip beside it.
@@ -144,6 +145,8 @@ int32_t StalkerScreenFading();
 int32_t StalkerStanding(Entity* entity);
 // The smoker's action set holds a key; the smoker's talk module plays a gesture key; the protagonist played.
 int32_t StalkerHasKey(Human* human, int32_t key);
+// The human's talk module is talking (not idle); a human without one is not.
+int32_t StalkerTalking(Human* human);
 void StalkerPlayGesture(Human* human, int32_t key);
 int32_t StalkerProtagonist();
 // The player may be taken by the hand: he has more than 19 percent of his health, is in his free state and
@@ -161,7 +164,7 @@ struct StalkerChipHooks {
     int32_t (*hactActive)() = nullptr;
     // The conversation is ending (its state says so); the talk module of the human still talks.
     int32_t (*talkFinishing)() = nullptr;
-    int32_t (*talking)(Human* human) = nullptr;
+    int32_t (*talking)(Human* human) = StalkerTalking;
     // The action set of the human holds a key; the talk module plays a gesture key.
     int32_t (*hasKey)(Human* human, int32_t key) = StalkerHasKey;
     void (*playGesture)(Human* human, int32_t key) = StalkerPlayGesture;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,6 @@ namespace {
 struct EncounterWorld {
     bool exists = true;
     std::map<uint32_t, int32_t> modes;
-    int32_t cameraMode = 0;
     float meter = 0;
     bool inView = false;
     float screen[3] = {0, 0, 0};
@@ -58,7 +58,6 @@ void EncounterTestHooks() {
         return it != g_encounterWorld->modes.end() ? it->second : -1;
     };
     h.setMemberMode = [](uint32_t id, int32_t mode) { g_encounterWorld->modes[id] = mode; };
-    h.cameraMode = [] { return g_encounterWorld->cameraMode; };
     h.meterRatio = [] { return g_encounterWorld->meter; };
     h.projectKeyBone = [](Human*, float* x, float* y, float* d) {
         *x = g_encounterWorld->screen[0];
@@ -124,6 +123,7 @@ protected:
     }
     void TearDown() override {
         ReactChipTest::TearDown();
+        DropCameras();
         SetReactBody(nullptr);
         EXPECT_EQ(EncounterTalkCallbackCount(), 0u);
         GetEncounterHooks() = EncounterHooks{};
@@ -131,6 +131,29 @@ protected:
         slots.Reset();
     }
     void PlacePlayer(float x, float y, float z) { player.m_position = EntityVec4{x, y, z, 1}; }
+    // The camera in use becomes one of the kind (the first-person one is kind 5, the free one another).
+    void UseCamera(int32_t kind) {
+        if (cameraActions == nullptr) {
+            cameraActions = std::make_unique<CActionManager>();
+            g_pActionManager = cameraActions.get();
+            cameras = new CActionCameraManager(kCameraManagerActionId, 0, 0, kActionNoParent);
+            // After the manager's own cameras the free one gets id 5: only a watcher that reads the kind,
+            // not the id, tells it from the first-person one.
+            firstPersonCamera = int32_t(cameras->AddCamera(new CCameraFirstPerson()));
+            freeCamera = int32_t(cameras->AddCamera(new CCameraFree()));
+        }
+        cameras->SwitchNow(kind == kCameraKindFirstPerson ? firstPersonCamera : freeCamera, 0);
+    }
+    void DropCameras() {
+        if (cameraActions == nullptr) return;
+        cameraActions->DestroyAll();
+        g_pActionManager = nullptr;
+        cameraActions.reset();
+        cameras = nullptr;
+    }
+    std::unique_ptr<CActionManager> cameraActions;
+    CActionCameraManager* cameras = nullptr;
+    int32_t freeCamera = -1, firstPersonCamera = -1;
 
     EncounterBody encounterBody;
     EncounterWorld world;
@@ -144,7 +167,7 @@ struct ModeCase {
     const char* what;
     int32_t mode;
     float meter;
-    int32_t cameraMode;
+    int32_t cameraMode;  // the kind of the camera in use
     float playerX;
     int32_t want;
 };
@@ -155,16 +178,16 @@ constexpr ModeCase kModeCases[] = {
     {"strong player just inside", 2, 0.3f, 0, 143.9f, 5},
     {"strong mode, meter drops", 5, 0.29f, 0, 10.0f, 0},
     {"strong mode, meter holds", 5, 0.3f, 0, 10.0f, 5},
-    {"stared mode, camera leaves mode 5", 6, 0.0f, 0, 10.0f, 0},
-    {"stared mode, camera stays", 6, 0.0f, 5, 10.0f, 6},
-    {"other mode", 7, 1.0f, 5, 10.0f, 7},
+    {"stared mode, camera leaves the first-person view", 6, 0.0f, 0, 10.0f, 0},
+    {"stared mode, camera stays", 6, 0.0f, kCameraKindFirstPerson, 10.0f, 6},
+    {"other mode", 7, 1.0f, kCameraKindFirstPerson, 10.0f, 7},
 };
 
 TEST_F(EncounterChipTest, ModeWatcherFollowsMeterCameraAndReach) {
     for (const ModeCase& c : kModeCases) {
         world.modes[owner.GetId()] = c.mode;
         world.meter = c.meter;
-        world.cameraMode = c.cameraMode;
+        UseCamera(c.cameraMode);
         PlacePlayer(c.playerX, 50.0f, 0);  // height does not count
         auto* chip = static_cast<AIChip_EncountModeChange*>(CreateAIChipEncountModeChange());
         chip->Begin();
@@ -202,7 +225,7 @@ constexpr StareCase kStareCases[] = {
 TEST_F(EncounterChipTest, StaringFor31FramesSetsModeSix) {
     for (const StareCase& c : kStareCases) {
         world.modes[owner.GetId()] = 0;
-        world.cameraMode = kEncountCameraModeClose;
+        UseCamera(kCameraKindFirstPerson);
         world.inView = true;
         world.viewport[0] = c.width;
         world.viewport[1] = c.height;
@@ -220,7 +243,7 @@ TEST_F(EncounterChipTest, StaringFor31FramesSetsModeSix) {
 
 TEST_F(EncounterChipTest, SixHundredAndOneFramesOfCloseCameraSetModeSixAndLeavingResetsIt) {
     world.modes[owner.GetId()] = 1;
-    world.cameraMode = kEncountCameraModeClose;
+    UseCamera(kCameraKindFirstPerson);
     auto* chip = static_cast<AIChip_EncountModeChange*>(CreateAIChipEncountModeChange());
     chip->Begin();
     Start(chip);
@@ -228,7 +251,7 @@ TEST_F(EncounterChipTest, SixHundredAndOneFramesOfCloseCameraSetModeSixAndLeavin
     EXPECT_EQ(world.modes[owner.GetId()], 1);
     Step();
     EXPECT_EQ(world.modes[owner.GetId()], 6);
-    world.cameraMode = 0;
+    UseCamera(0);
     Step();
     EXPECT_EQ(world.modes[owner.GetId()], 0);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include <cstring>
@@ -14,6 +15,8 @@
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/guide_chips.h"
 #include "src/wanderer/story_chip_start.h"
+#include "src/motion/human_motion.h"
+#include "tests/src/wanderer/collision_setup_body.h"
 #include "tests/src/entity/entity_fixture.h"
 #include "tests/support/fighter_slots.h"
 
@@ -165,6 +168,81 @@ TEST_F(StoryGuideTest, AGuideAtAPlaceWritesItsIdOnlyWhereThePlacesRecordPoints) 
             EXPECT_EQ(rec.data, before) << c.offset;
         }
         AIChipRunner::ReleaseTree(&slot);
+    }
+}
+
+// A motion standing over a ground the test chooses.
+class GroundedMotion : public Motion::HumanMotion {
+public:
+    using Motion::HumanMotion::HumanMotion;
+    const Motion::GroundInfo& GetCollisionInfo() override { return ground; }
+    Motion::GroundInfo ground;
+};
+// The chip body that also counts the action sets re-applied.
+class GuideBody : public CollisionSetupBody {
+public:
+    void ReapplyActionSet(Human*) override { ++reapplied; }
+    int32_t reapplied = 0;
+};
+
+// What the guide sets of its body: its action set again, a collision mask of its own id, the hold bit cleared
+// only when it is put beside the player, and the ground collision off while it leads (whatever switched it
+// on in between) but on, standing on the ground, at a place.
+TEST_F(StoryGuideTest, TheGuideSetsUpItsBodyForLeadingOrForStandingAtAPlace) {
+    destination.SetPositionRaw(EntityVec4{0, 0, 100, 0});
+    struct Case {
+        const char* what;
+        float x, z;
+        bool atPlace;
+        bool holdCleared;
+        int32_t groundAfterSteps;
+        float height;  // of the motion after the first steps
+    };
+    const Case kCases[] = {
+        {"within 2 of the player", 1.0f, 1.0f, false, false, 0, 0.0f},
+        {"put beside the player", 5.0f, 5.0f, false, true, 0, 0.0f},
+        {"at a place", 4.0f, 6.0f, true, true, 1, -0.25f},
+    };
+    for (const Case& c : kCases) {
+        GuideBody body;
+        SetReactBody(&body);
+        auto* motion = new GroundedMotion(&guide, 0);
+        motion->ground.hit.point.y = -0.25f;  // a little under the place
+        guide.m_motion = motion;
+        PayloadWriter w;
+        w.place(4, 0, 6, 0x2000).pad_to(36).put(8).pad_to(48);
+        TestRecord rec(0x10000001, w.bytes);
+        std::unique_ptr<Entity> place;
+        if (c.atPlace) {
+            place = std::make_unique<Entity>();
+            place->SetIdFromValue(0x10000001);
+            place->SetPlacementRecord(&rec.record);
+            place->SetPositionRaw(EntityVec4{4, 0, 6, 0});
+        }
+        GuideAt(c.x, c.z);
+        CollisionSetupBody::Setup& set = body.of[&guide];
+        set.ground = 1;
+        auto* navi = static_cast<AIChip_Navi*>(CreateAIChipNavi());
+        navi->Begin(&destination, 0, 2.0f, 0, 1, 0);
+        slot = navi;
+        EXPECT_EQ(navi->m_placedAtInterest, c.atPlace ? 1 : 0) << c.what;
+        EXPECT_EQ(body.reapplied, 1) << c.what;
+        EXPECT_TRUE(set.masked) << c.what;
+        EXPECT_EQ(set.mask, 0x0A000005u) << c.what;
+        EXPECT_EQ(set.holdCleared, c.holdCleared) << c.what;
+        EXPECT_EQ(set.ground, 0) << c.what;
+        // Each step starts from the other value: a leading guide switches it off every step, one at a place
+        // switched it on once.
+        for (int i = 0; i < 2; ++i) {
+            if (!c.atPlace || i == 0) set.ground = c.atPlace ? 0 : 1;
+            Step();
+        }
+        EXPECT_EQ(set.ground, c.groundAfterSteps) << c.what;
+        EXPECT_FLOAT_EQ(motion->position[1], c.height) << c.what;
+        AIChipRunner::ReleaseTree(&slot);
+        guide.m_motion = nullptr;
+        delete motion;
+        SetReactBody(nullptr);
     }
 }
 

@@ -18,6 +18,10 @@
 #include "src/wanderer/react_control_chips.h"
 #include "src/wanderer/stalker_chip.h"
 #include "src/wanderer/story_chip_start.h"
+#include "src/entity/translator.h"
+#include "src/motion/talk_module.h"
+#include "src/wanderer/display_chips.h"
+#include "tests/src/wanderer/collision_setup_body.h"
 #include "tests/src/entity/entity_fixture.h"
 #include "tests/support/fighter_slots.h"
 
@@ -137,8 +141,18 @@ TEST_F(StoryStalkerTest, SmokingGestureKeysComeFromTheTableOnly) {
     for (const Case& c : kCases) EXPECT_EQ(TalkSmokingGestureKey(c.type, c.index, c.hasKey), c.want) << c.type << " " << c.index;
 }
 
+// A talk module that talks until the test says it stopped.
+class SmokerTalk : public TalkModule {
+public:
+    int32_t IsIdle() override { return talking ? 0 : 1; }
+    bool talking = true;
+};
+
 TEST_F(StoryStalkerTest, ASmokerPlaysItsGesturesAndEndsWhenTheTalkEnds) {
     GetStalkerChipHooks().hasKey = [](Human*, int32_t) { return 1; };  // the smoker's set holds every key
+    SmokerTalk talk;
+    uint8_t talkKey[32] = {};
+    AttachEntityModule(&walker, talkKey, kTalkModuleName, &talk);
     g_stalkerTalk = 1;
     g_Random15State = 0;
     auto* smoke = static_cast<AIChip_TalkSmoking*>(CreateAIChipTalkSmoking());
@@ -170,6 +184,50 @@ TEST_F(StoryStalkerTest, ASmokerPlaysItsGesturesAndEndsWhenTheTalkEnds) {
     slot = smoke;
     Steps(5);
     EXPECT_TRUE(g_stalkerGestures.empty());
+    AIChipRunner::ReleaseTree(&slot);
+    walker.Modules().erase(&talk.m_node);
+}
+
+// The smoker smokes only while its own talk module talks: it ends the step that module falls idle (or at
+// once without one), and a smoker that saw the conversation out stands idle.
+TEST_F(StoryStalkerTest, ASmokerEndsWithItsTalkModuleAndStandsIdleAfterTheConversation) {
+    GetStalkerChipHooks().hasKey = [](Human*, int32_t) { return 1; };
+    CollisionSetupBody body;
+    SetReactBody(&body);
+    struct Case {
+        const char* what;
+        bool module;
+        bool talking;
+        bool conversation;
+        bool running;  // after 20 steps
+        const char* queued;
+    };
+    const Case kCases[] = {
+        {"talking in the conversation", true, true, true, true, ""},
+        {"talk module idle", true, false, true, false, ""},
+        {"no talk module", false, false, true, false, ""},
+        {"the conversation over, still talking", true, true, false, false, "i"},
+    };
+    for (const Case& c : kCases) {
+        SmokerTalk talk;
+        talk.talking = c.talking;
+        uint8_t talkKey[32] = {};
+        if (c.module) AttachEntityModule(&walker, talkKey, kTalkModuleName, &talk);
+        body.queued.clear();
+        g_stalkerTalk = 1;
+        auto* smoke = static_cast<AIChip_TalkSmoking*>(CreateAIChipTalkSmoking());
+        ASSERT_NE(smoke, nullptr);
+        smoke->Begin(5);
+        slot = smoke;
+        Steps(1);
+        if (!c.conversation) g_stalkerTalk = 0;
+        Steps(20);
+        EXPECT_EQ(slot != nullptr, c.running) << c.what;
+        EXPECT_EQ(body.queued, c.queued) << c.what;
+        AIChipRunner::ReleaseTree(&slot);
+        if (c.module) walker.Modules().erase(&talk.m_node);
+    }
+    SetReactBody(nullptr);
 }
 
 TEST_F(StoryStalkerTest, AStalkerStandsBehindThePlayerOnItsSlotsSideOnlyFromBeyondTwo) {
@@ -334,6 +392,102 @@ TEST_F(StoryStalkerTest, TheWalkAfterAnInterruptedDashLastsOnlyAsLongAsTheConver
 
 // A stalker starts looking around at its full chance and wears the shoes that keep its footsteps matched to
 // the ground under it.
+// The stalker keeps its height itself, whatever turned the ground collision on in between: off when it
+// starts, when it starts tracing, when it runs after the player and when it turns to him.
+TEST_F(StoryStalkerTest, TheStalkerSwitchesGroundCollisionOffAtEachOfItsSteps) {
+    GetStalkerChipHooks().createOutOfSight = [](Entity*) { return CreateAIChipDummyIdle(); };
+    GetStalkerChipHooks().createTurn = nullptr;
+    CollisionSetupBody body;
+    SetReactBody(&body);
+    int32_t& ground = body.of[&walker].ground;
+    walker.SetIdFromValue(0x0A00000B);
+    WalkerAt(1.0f);
+    AIChip_Stalk* stalk = AIChip_Stalk::Create();
+    ground = 1;
+    stalk->Begin();
+    EXPECT_EQ(ground, 0) << "begin";
+    slot = stalk;
+    ground = 1;
+    Steps(1);
+    EXPECT_EQ(ground, 0) << "the trace starts";
+    EXPECT_EQ(stalk->m_tracing, 1);
+    Steps(1);
+    ASSERT_EQ(stalk->State(), 416u);
+    ground = 1;
+    AIChip::Abandon(&stalk->m_handles[AIChip_Stalk::eOutOfSight]);  // the player got away
+    Steps(1);
+    ASSERT_EQ(stalk->State(), 473u);
+    EXPECT_EQ(ground, 0) << "the chase starts";
+    // A conversation keeps the follow step from switching it off again, so only the turn can.
+    g_stalkerTalk = 1;
+    AIChip::Abandon(&stalk->m_handles[AIChip_Stalk::eWalkOrDash]);
+    Steps(1);
+    ASSERT_EQ(stalk->State(), 483u);
+    ground = 1;
+    for (int i = 0; i < 4 && stalk->State() == 483u; ++i) Steps(1);
+    ASSERT_NE(stalk->State(), 483u);
+    EXPECT_EQ(ground, 0) << "the turn";
+    AIChipRunner::ReleaseTree(&slot);
+    SetReactBody(nullptr);
+}
+
+namespace {
+// A chip of a kind somewhere in the queues from head on (their chips, children and sibling queues), leaving
+// out one chip and everything under it.
+bool HasChipOfKind(AIChip* head, uint16_t kind, const AIChip* skip) {
+    for (AIChip* c = head; c != nullptr; c = AIChipQueueTail(c)->m_follow)
+        for (AIChip* q = c; q != nullptr; q = q->m_next) {
+            if (q == skip) continue;
+            if (q->m_kind == kind || HasChipOfKind(q->m_children, kind, skip)) return true;
+        }
+    return false;
+}
+}  // namespace
+
+// The stalker's map icon runs under the walker's root, not under the stalk chip, and stays when the
+// stalking ends: beside the bag carrier's children, or beside the stalk chip itself at the root.
+TEST_F(StoryStalkerTest, TheStalkersMapIconOutlivesTheStalkChip) {
+    new CActStalkerManager(kStalkerManagerActionId, 20, 2, kActionNoParent);
+    struct Case {
+        const char* what;
+        bool bag;
+    };
+    const Case kCases[] = {{"under the bag carrier", true}, {"the stalk chip at the root", false}};
+    uint32_t id = 0x0A000030;
+    for (const Case& c : kCases) {
+        walker.SetIdFromValue(id++);
+        WalkerAt(1.0f);
+        AIChipRunner::SetCurrentOwner(&walker);
+        AIChip* root = c.bag ? CreateAIChipStalkHaveBag() : AIChip_Stalk::Create();
+        ASSERT_NE(root, nullptr);
+        if (!c.bag) static_cast<AIChip_Stalk*>(root)->Begin();
+        walker.StartAIChip(root);
+        AIChip*& rootSlot = EnsureWandererTranslator(&walker)->Root();
+        AIChip* stalk = nullptr;
+        for (int i = 0; i < 4; ++i) {
+            AIChipRunner::SetCurrentOwner(&walker);
+            AIChipRunner::Step(&rootSlot);
+        }
+        if (c.bag) {
+            for (AIChip* q = root->m_children; q != nullptr; q = AIChipQueueTail(q)->m_follow)
+                if (q->m_kind == AIChip_Stalk::kKind) stalk = q;
+        } else {
+            stalk = root;
+        }
+        ASSERT_NE(stalk, nullptr) << c.what;
+        EXPECT_FALSE(HasChipOfKind(stalk->m_children, AIChip_DispMapItem::kKind, nullptr)) << c.what;
+        EXPECT_TRUE(HasChipOfKind(rootSlot, AIChip_DispMapItem::kKind, stalk)) << c.what;
+        stalk->SetState(kAIChipStateFinished);  // the stalking is given up
+        AIChipRunner::SetCurrentOwner(&walker);
+        AIChipRunner::Step(&rootSlot);
+        EXPECT_FALSE(HasChipOfKind(rootSlot, AIChip_Stalk::kKind, nullptr)) << c.what;
+        EXPECT_TRUE(HasChipOfKind(rootSlot, AIChip_DispMapItem::kKind, nullptr)) << c.what;
+        AIChipRunner::SetCurrentOwner(&walker);
+        AIChipRunner::ReleaseTree(&rootSlot);
+        AIChipRunner::DropPending();
+    }
+}
+
 TEST_F(StoryStalkerTest, AStalkerStartsWithFullLookAroundAndItsShoes) {
     walker.SetIdFromValue(0x0A000009);
     WalkerAt(1.0f);
