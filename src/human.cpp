@@ -872,7 +872,7 @@ bool Human::HasWaterSurfaceGenerator() { return FindModuleByName(kHumanWaterface
 
 void Human::AttachWaterSurfaceGenerator() { human_waterface::Attach(this, false); }
 
-void Human::AttachCrowdWaterSurfaceGenerator() {
+void Human::EnsureWaterSurfaceModule() {
     if (GetCurrentStageId() == human_waterface::kNoCrowdSplashStage) return;
     human_waterface::Attach(this, true);
 }

@@ -515,7 +515,7 @@ public:
     // (fighters the plain variant; crowd humans the crowd variant, never on stage 58).
     bool HasWaterSurfaceGenerator();
     void AttachWaterSurfaceGenerator();
-    void AttachCrowdWaterSurfaceGenerator();
+    void EnsureWaterSurfaceModule();
     // A human's controller runs AI chips: a wanderer translator bound to it.
     translator* CreateTranslator() override;
     // After the motion's update: the cue the current motion carries plays at the human (PlayMotionCue).

@@ -172,18 +172,14 @@ constexpr float kTalkEndFadeFrames = 60.0f;
 void CloseEncounterPopup() {
     if (auto* encounter = dynamic_cast<CActionEncountMission*>(GetActionById(140))) encounter->ClosePopupWindow();
 }
-// The wanderer manager's spot test at the player's feet: free when nobody but the player stands within
-// a metre of him.
-bool NobodyElseAt(CActionWandererManager& wanderers, Entity* player) {
+// The wanderer manager's free-cell test at the player's feet. The player is a registered human and always
+// stands within the test's metre of his own feet, so he is named as the one standing there: otherwise no
+// place would ever be free to light up.
+bool SpotFreeAtPlayer(CActionWandererManager& wanderers, Entity* player) {
     if (player == nullptr) return true;
     EntityVec4 at{};
     player->GetPosition(&at);
-    HumanList& found = wanderers.FindAnyNear(at, 1.0f);
-    bool free = true;
-    for (HumanListLink* l = found.first; l != found.Head(); l = l->next)
-        if (l->owner != nullptr && l->owner != player) free = false;
-    wanderers.EmptyQueryList();
-    return free;
+    return wanderers.IsSpotFree(at, dynamic_cast<const Human*>(player)) != 0;
 }
 bool HeatActionActive() {
     auto* hact = dynamic_cast<CActionHActManager*>(GetActionById(kHActManagerAction));
@@ -1045,7 +1041,7 @@ void CCCC::OpenSmokingTalk() {
     // The player may light up only where smoking is allowed and nobody stands in the way.
     bool placeOk = IsSmokingPlace();
     if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)); placeOk && wanderers != nullptr)
-        placeOk = ccc_talk::NobodyElseAt(*wanderers, FindTalkEntity(0));
+        placeOk = ccc_talk::SpotFreeAtPlayer(*wanderers, FindTalkEntity(0));
     ccc_talk::BgmTalkMode(true);
     const bool smokeFlag = CScenarioState::TestNamedFlag(847, 1) != 0;
     Fighter* fighter = GetPlayerFighter();

@@ -718,12 +718,7 @@ const std::vector<Human*>& CActionWandererManager::GatherInLists(const float* po
     return m_result;
 }
 
-std::vector<Human*> CActionWandererManager::FindWanderingNear(const EntityVec4& point, float radius) {
+HumanList& CActionWandererManager::FindWanderingNear(const EntityVec4& point, float radius) {
     const float p[3] = {point.x, point.y, point.z};
-    HumanList gathered;
-    GatherWanderingHumansInRadius(&gathered, p, radius);
-    std::vector<Human*> found;
-    for (HumanListLink* l = gathered.first; l != gathered.Head(); l = l->next) found.push_back(l->owner);
-    gathered.Empty();
-    return found;
+    return *GatherWanderingHumansInRadius(&m_query, p, radius);
 }

@@ -148,8 +148,8 @@ public:
     const std::vector<Human*>& GatherNear(const float* point, float radius) { return GatherInLists(point, radius, 0x1FF); }
     const std::vector<Human*>& Result() const { return m_result; }
     // The wandering humans within the radius of the point (3-D): in wanderer state 3 and run by a wandering
-    // chip, as the radius gather finds them.
-    std::vector<Human*> FindWanderingNear(const EntityVec4& point, float radius);
+    // chip, appended to the query list (list 9) as the other radius queries leave theirs.
+    HumanList& FindWanderingNear(const EntityVec4& point, float radius);
     // A spare as a live, pinned, wandering walker at the position for a human-info id (-1 the default
     // onlooker model); null while spawning is off, without a spare or for an id without a record.
     Human* SpawnAt(const EntityVec4& position, int32_t humanInfoId);
@@ -212,12 +212,17 @@ public:
     // empties (EmptyQueryList).
     HumanList& FindWalkersNear(const EntityVec4& point, float radius);
     HumanList& FindAnyNear(const EntityVec4& point, float radius);
-    // 1 when no human stands within 1.0 of the point; leaves the query list empty.
-    int32_t IsSpotFree(const EntityVec4& point);
+    // 1 when no human stands within 1.0 of the point; leaves the query list empty. A human asking about the
+    // spot at his own feet names himself as standing there: he is always within the metre, so he does not
+    // take the spot.
+    int32_t IsSpotFree(const EntityVec4& point, const Human* standing = nullptr);
     // Every other human within 3.0 of the human.
     HumanList& FindNeighbours(Human* human);
     HumanList& QueryList() { return m_query; }
     void EmptyQueryList() { m_query.Empty(); }
+    // The humans of the query list in order, the list emptied: a caller that starts chips or asks again while
+    // it walks its finds reads them from this copy.
+    std::vector<Human*> TakeQueryList();
     // Keeps the motions and motion sets that the live wanderers use in memory.
     void RequestMotionSets();
     // Moves the human into the watching list (8) when toWatching is set, else into the calm list (7);

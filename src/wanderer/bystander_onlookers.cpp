@@ -375,7 +375,8 @@ void PlaceWallOnlooker(uint16_t* angle, const EntityVec4& spot, int32_t teamId, 
     float alpha = 0.0f;
     bool trySpare = false, tryFar = false;
     if (m->ListCount(eWandererWalkers) != 0) {
-        const std::vector<Human*> candidates = m->FindWanderingNear(look, radius);
+        m->FindWanderingNear(look, radius);
+        const std::vector<Human*> candidates = m->TakeQueryList();
         if (!candidates.empty()) {
             chosen = candidates[0];
             for (size_t i = 1; i < candidates.size(); ++i) {

@@ -212,7 +212,8 @@ bool DynamicCrowdSpot::Recruit() {
     CActionWandererManager* wanderers = CrowdWanderers();
     bool seen = false, sent = false;
     if (wanderers != nullptr) {
-        for (Human* h : wanderers->FindWanderingNear(m_centre, m_searchRadius)) {
+        wanderers->FindWanderingNear(m_centre, m_searchRadius);
+        for (Human* h : wanderers->TakeQueryList()) {
             if ((h->m_statusWord & 0x4) != 0) continue;
             seen = true;
             EntityVec4 at;
@@ -245,7 +246,8 @@ void DynamicCrowdSpot::Refill() {
     CActionWandererManager* wanderers = CrowdWanderers();
     if (wanderers == nullptr || m_ringCount <= 1) return;
     DynamicCrowdRing& outer = m_rings[m_ringCount - 1];
-    for (Human* h : wanderers->FindWanderingNear(m_centre, kDynamicCrowdRefillRadius)) {
+    wanderers->FindWanderingNear(m_centre, kDynamicCrowdRefillRadius);
+    for (Human* h : wanderers->TakeQueryList()) {
         for (int32_t j = 0; j < outer.count; ++j) {
             DynamicCrowdPlace& place = outer.places[j];
             const bool live = place.occupant != 0 && g_pEntityManager != nullptr &&

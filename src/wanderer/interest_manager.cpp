@@ -169,7 +169,8 @@ void Interest::Recruit() {
     if (n == 0) return;
     if (CActionWandererManager* wanderers = InterestWanderers()) {
         int32_t attached = 0;
-        for (Human* h : wanderers->FindWanderingNear(m_position, m_radius)) {
+        wanderers->FindWanderingNear(m_position, m_radius);
+        for (Human* h : wanderers->TakeQueryList()) {
             if (attached >= n || attached >= m_capacity) break;
             if (!IsCandidate(h) || h->m_interestLevel + m_level <= 100) continue;
             Attach(h);
@@ -335,7 +336,8 @@ void InterestLine::Recruit() {
     if (m_busy != 0 || m_occupants >= m_capacity) return;
     CActionWandererManager* wanderers = InterestWanderers();
     if (wanderers == nullptr) return;
-    for (Human* h : wanderers->FindWanderingNear(m_position, m_radius)) {
+    wanderers->FindWanderingNear(m_position, m_radius);
+    for (Human* h : wanderers->TakeQueryList()) {
         if (!IsCandidate(h) || h->m_interestLevel + m_level <= 100) continue;
         Attach(h);
         return;

@@ -211,11 +211,22 @@ HumanList& CActionWandererManager::FindAnyNear(const EntityVec4& point, float ra
     return *GatherHumansInRadius(&m_query, p, radius);
 }
 
-int32_t CActionWandererManager::IsSpotFree(const EntityVec4& point) {
-    const uint64_t before = m_query.count;
-    const bool taken = FindAnyNear(point, kServicesSpotRadius).count > before;
+int32_t CActionWandererManager::IsSpotFree(const EntityVec4& point, const Human* standing) {
+    // Only this query's finds count: what an earlier caller left in the list stands elsewhere.
+    HumanListLink* const before = m_query.last;
+    HumanList& found = FindAnyNear(point, kServicesSpotRadius);
+    bool taken = false;
+    for (HumanListLink* l = before->next; l != found.Head() && !taken; l = l->next) taken = l->owner != standing;
     m_query.Empty();
     return taken ? 0 : 1;
+}
+
+std::vector<Human*> CActionWandererManager::TakeQueryList() {
+    std::vector<Human*> found;
+    found.reserve(size_t(m_query.count));
+    for (HumanListLink* l = m_query.first; l != m_query.Head(); l = l->next) found.push_back(l->owner);
+    m_query.Empty();
+    return found;
 }
 
 HumanList& CActionWandererManager::FindNeighbours(Human* human) {

@@ -142,7 +142,8 @@ Human* AIChip_PoliceCheckup::ChoosePasserBy() {
     if (wanderers == nullptr || m_owner == nullptr) return nullptr;
     const EntityVec4 here = StreetPositionOf(m_owner);
     const Entity* last = m_lastQuestioned.get();
-    for (Human* h : wanderers->FindWanderingNear(here, m_radius)) {
+    wanderers->FindWanderingNear(here, m_radius);
+    for (Human* h : wanderers->TakeQueryList()) {
         if (h == m_owner || h == last) continue;
         const EntityVec4 there = StreetPositionOf(h);
         if (StreetDistance2(here, there) > m_radius * m_radius) continue;

@@ -95,7 +95,8 @@ void StreetChipBody::WalkersNear(const EntityVec4& centre, float radius, bool wa
     auto* manager = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
     if (manager == nullptr) return;
     if (wanderingOnly) {
-        *out = manager->FindWanderingNear(centre, radius);
+        manager->FindWanderingNear(centre, radius);
+        *out = manager->TakeQueryList();
     } else {
         const float p[4] = {centre.x, centre.y, centre.z, 1};
         *out = manager->GatherNear(p, radius);

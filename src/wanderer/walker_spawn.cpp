@@ -133,7 +133,7 @@ void WalkerSpawnWorld::DropHeldObject(Human* h) {
     if (h != nullptr) h->DropHeldObjects();
 }
 void WalkerSpawnWorld::EnsureWaterSurfaceModule(Human* h) {
-    if (h != nullptr) h->AttachCrowdWaterSurfaceGenerator();
+    if (h != nullptr) h->EnsureWaterSurfaceModule();
 }
 void WalkerSpawnWorld::RemoveWaterSurfaceModule(Human* h) { RemoveHumanWaterfacePtcGen(h); }
 void WalkerSpawnWorld::StepMotionModule(Human* h) {

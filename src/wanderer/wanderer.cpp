@@ -59,7 +59,7 @@ void Wanderer::OnSetup() {
     Human::OnSetup();
     if (m_translator == nullptr) m_translator = CreateTranslator();
     // On stages with water the walker splashes.
-    AttachCrowdWaterSurfaceGenerator();
+    EnsureWaterSurfaceModule();
 }
 
 int32_t Wanderer::BindToSkeleton(HumanEffectList* list, float frame) {

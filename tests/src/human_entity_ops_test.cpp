@@ -140,7 +140,7 @@ TEST_F(HumanWaterSplash, OnAStageWithWaterAHumanGetsOneSplashModuleOfItsVariant)
         } giveBack{h};
         EXPECT_FALSE(h.HasWaterSurfaceGenerator());
         if (c.crowd)
-            h.AttachCrowdWaterSurfaceGenerator();
+            h.EnsureWaterSurfaceModule();
         else
             h.AttachWaterSurfaceGenerator();
         EXPECT_EQ(h.HasWaterSurfaceGenerator(), c.attached) << c.stageId << c.water << c.crowd;

@@ -120,7 +120,8 @@ TEST_F(HumanMotionEffects, APasserByTellsItsPlayersWhetherItsCullingNodeSeesIt) 
     for (const Case& c : kCases) {
         if (c.node) AttachOwnHumanGeometry<WandererGeometry>(&walker);
         for (auto* n = c.who->Geometries().first(); n != nullptr; n = n->next) n->element->m_hidden = c.hidden ? 1 : 0;
-        c.who->BindToSkeleton(list, 1.0f);
+        // Through the effect-playing step, which binds each list to the skeleton by the owner's own rule.
+        c.who->PlayEffectList(list, 1.0f);
         EXPECT_EQ(Rec(list->items[0].player)->lastFlag, c.flag) << (c.who == human_) << c.node << c.hidden;
     }
 }

@@ -513,6 +513,87 @@ TEST_F(ShapeTest, ACharacterSweepsItsLowerSphereAgainstAStillOne) {
     }
 }
 
+// A moving sphere swept against a character: against a standing one it meets the lower sphere where it
+// stands; against a walking one both move over the same frame.
+TEST_F(ShapeTest, AMovingSphereMeetsACharactersLowerSphereWhereBothAreAlongTheirMotions) {
+    struct Case {
+        const char* name;
+        float walk;                 // the character's motion along +x
+        float sphere_x, sphere_dx;  // a sphere of radius 0.2 level with the lower sphere, and its motion
+        int result;
+        float point_x, other_x, t;  // the sphere's centre and the character's at the meeting, and when
+    };
+    const Case cases[] = {
+        {"standing, the sphere stops short", 0.0f, 2.0f, -1.0f, 0, 0, 0, 0},
+        {"standing, met 0.725 into the motion", 0.0f, 2.0f, -2.0f, 1, 0.55f, 0.0f, 0.725f},
+        {"walking towards each other", 1.0f, 2.0f, -1.0f, 1, 1.275f, 0.725f, 0.725f},
+        {"walking away as fast as the sphere follows", 1.0f, 1.0f, 1.0f, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ops::CharactorShapeCylinder* ch = ops::CreateCharactorShapeCylinder(vec4{0, 0, 0, 0}, 2.0f, 0.35f, 0, -0.37f, 1);
+        ASSERT_NE(ch, nullptr);
+        ch->SetCharacterMotion(vec4{c.walk, 0, 0, 0});
+        if (c.walk == 0.0f) ch->state |= Grue3Physics::kStateStill;
+        const float y = ch->axis_bottom.y;
+        // The sphere's frame as the physics step hands it over: start with the radius, unit direction, end with
+        // the motion's length, the motion.
+        const float len = std::fabs(c.sphere_dx);
+        const ct::moving_sphere m{vec4{c.sphere_x, y, 0, 0.2f}, vec4{c.sphere_dx / len, 0, 0, 0},
+                                  vec4{c.sphere_x + c.sphere_dx, y, 0, len}, vec4{c.sphere_dx, 0, 0, 0}};
+        vec4 p{}, q{}, n{};
+        float t = -1.0f;
+        EXPECT_EQ(ch->SweepAgainstMoving(&p, &q, &n, &t, m), c.result) << c.name;
+        if (c.result != 0) {
+            EXPECT_NEAR(p.x, c.point_x, 1e-4f) << c.name;
+            EXPECT_NEAR(q.x, c.other_x, 1e-4f) << c.name;
+            EXPECT_NEAR(t, c.t, 1e-4f) << c.name;
+            EXPECT_NEAR(n.x, 1.0f, 1e-5f) << c.name;  // from the character towards the sphere
+        }
+        ops::DestroyActorShape(ch);
+    }
+}
+
+// The shape-to-shape test of a character hands its own point back as the point and the other's as the other
+// point, though the other runs the test.
+TEST_F(ShapeTest, ACharacterAgainstAnyShapeAnswersItsOwnPointFirst) {
+    struct Case {
+        const char* name;
+        bool other_character;
+        float walk;     // this character's motion along +x
+        float other_x;  // the other's centre (a character's axis, or a sphere of radius 0.2)
+        int result;
+    };
+    const Case cases[] = {
+        {"a character overlapping", true, 0.0f, 0.5f, 2},
+        {"a character far off", true, 0.0f, 3.0f, 0},
+        {"a walking character reaching a character", true, 1.0f, 1.2f, 1},
+        // A plain sphere object has no sweep against a character: the character's own tests of objects are
+        // the touch tests, so the pair answers nothing here, standing or walking.
+        {"a standing character on a sphere object", false, 0.0f, 0.5f, 0},
+        {"a walking character through a sphere object", false, 1.0f, 1.0f, 0},
+    };
+    for (const Case& c : cases) {
+        ops::CharactorShapeCylinder* ch = ops::CreateCharactorShapeCylinder(vec4{0, 0, 0, 0}, 2.0f, 0.35f, 0, -0.37f, 1);
+        ASSERT_NE(ch, nullptr);
+        ch->SetCharacterMotion(vec4{c.walk, 0, 0, 0});
+        if (c.walk == 0.0f) ch->state |= Grue3Physics::kStateStill;
+        const float y = ch->axis_bottom.y;
+        ops::ActorShape* other =
+            c.other_character ? static_cast<ops::ActorShape*>(
+                                    ops::CreateCharactorShapeCylinder(vec4{c.other_x, 0, 0, 0}, 2.0f, 0.35f, 0, -0.37f, 1))
+                              : ops::CreateActorShapeSphere(0, ct::sphere{vec4{c.other_x, y, 0, 0.2f}}, vec4{0.1f, 0.5f, 0, 1});
+        ASSERT_NE(other, nullptr);
+        vec4 p{}, q{}, n{};
+        float t = 0.0f;
+        EXPECT_EQ(ch->CollideShape(&p, &q, &n, &t, *other), c.result) << c.name;
+        if (c.result != 0) {
+            EXPECT_LT(p.x, q.x) << c.name << ": this character's point first, the other's after it";
+        }
+        ops::DestroyActorShape(other);
+        ops::DestroyActorShape(ch);
+    }
+}
+
 TEST_F(ShapeTest, CharactersOnDifferentFloorsNeverCollide) {
     ops::CharactorShapeCylinder* a = ops::CreateCharactorShapeCylinder(vec4{0, 0, 0, 0}, 2.0f, 0.35f, 0, -0.37f, 1);
     ops::CharactorShapeCylinder* b = ops::CreateCharactorShapeCylinder(vec4{0.1f, 5, 0, 0}, 2.0f, 0.35f, 0, -0.37f, 1);

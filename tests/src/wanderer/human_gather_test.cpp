@@ -115,8 +115,14 @@ TEST_F(GatherTest, TheWandererManagersWanderingQueryIsTheWanderingGather) {
     };
     const Case cases[] = {{1.0f, {}}, {2.0f, {wandering}}, {3.5f, {wandering, far}}};
     for (const Case& c : cases) {
-        EXPECT_EQ(wanderers->FindWanderingNear({0, 0, 0, 0}, c.radius), c.found) << c.radius;
-        EXPECT_EQ(wandering->m_gatherLink.next, nullptr) << "the query lets go of what it gathered";
+        // The finds stand in the query list, as the other radius queries leave theirs, until their reader
+        // takes them.
+        HumanList& found = wanderers->FindWanderingNear({0, 0, 0, 0}, c.radius);
+        EXPECT_EQ(&found, &wanderers->QueryList()) << c.radius;
+        EXPECT_EQ(found.count, c.found.size()) << c.radius;
+        EXPECT_EQ(wanderers->TakeQueryList(), c.found) << c.radius;
+        EXPECT_EQ(wanderers->QueryList().count, 0u) << "taken, the list is empty";
+        EXPECT_EQ(wandering->m_gatherLink.next, nullptr) << "the reader lets go of what the query gathered";
     }
 }
 

@@ -328,17 +328,20 @@ TEST_F(ManagerServicesTest, ASpotIsFreeOnlyWithNoHumanOfAnyKindWithinOne) {
         const char* name;
         float x;
         bool wanderer;
+        bool asking;  // the human asks about the spot himself, naming himself as standing there
         int32_t free;
     };
     const Case cases[] = {
-        {"a passer-by at 0.9", 0.9f, true, 0},
-        {"another human at 0.9", 0.9f, false, 0},
-        {"a human at exactly 1.0", 1.0f, false, 0},
-        {"a human at 1.1", 1.1f, false, 1},
+        {"a passer-by at 0.9", 0.9f, true, false, 0},
+        {"another human at 0.9", 0.9f, false, false, 0},
+        {"a human at exactly 1.0", 1.0f, false, false, 0},
+        {"a human at 1.1", 1.1f, false, false, 1},
+        {"only the asker at 0.5", 0.5f, false, true, 1},
+        {"only the asking passer-by at 0.5", 0.5f, true, true, 1},
     };
     for (const Case& c : cases) {
         Human* h = c.wanderer ? static_cast<Human*>(In(eWandererWalkers, 20 + c.x, 20)) : Plain(20 + c.x, 0, 20);
-        EXPECT_EQ(wanderers->IsSpotFree(EntityVec4{20, 0, 20, 0}), c.free) << c.name;
+        EXPECT_EQ(wanderers->IsSpotFree(EntityVec4{20, 0, 20, 0}, c.asking ? h : nullptr), c.free) << c.name;
         EXPECT_EQ(wanderers->QueryList().count, 0u) << c.name;
         if (c.wanderer) wanderers->DeleteEntity(h);
         else g_pEntityManager->SpatialRemove(h);
