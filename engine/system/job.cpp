@@ -515,9 +515,17 @@ void job_wait_batch(uint32_t ticket) {
 }
 
 void job_wait_all() {
+    run_taken();
     count_finished();
     uint32_t count = 0;
-    while (load(g_jobs.completed) != load(g_jobs.submitted)) lock_detail::spin(count);
+    while (load(g_jobs.completed) != load(g_jobs.submitted)) {
+        if (claim()) {
+            run_taken();
+            count_finished();
+            continue;
+        }
+        lock_detail::spin(count);
+    }
 }
 
 void job_frame_end() {
