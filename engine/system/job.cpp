@@ -515,6 +515,12 @@ void job_wait_batch(uint32_t ticket) {
 }
 
 void job_wait_all() {
+    count_finished();
+    uint32_t count = 0;
+    while (load(g_jobs.completed) != load(g_jobs.submitted)) lock_detail::spin(count);
+}
+
+void job_finish_all() {
     run_taken();
     count_finished();
     uint32_t count = 0;

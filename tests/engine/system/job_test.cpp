@@ -215,13 +215,13 @@ TEST_F(Jobs, BarrierHoldsLaterJobsUntilEarlierOnesFinish) {
     uint32_t after = 0;
     *vqd::job_alloc_slot(&after) = [&] { seen_after_barrier.store(finished.load()); };
     vqd::job_add_pending_wake();
-    vqd::job_wait_all();  // runs announced jobs while it waits
+    vqd::job_wait_all();  // spins without running jobs
     EXPECT_EQ(seen_after_barrier.load(), kBefore);
 }
 
-// Every worker is held in a job that waits for a later one: only the thread that waits for all is left to run
-// it, and the wait must not return before it has.
-TEST_F(Jobs, WaitForAllRunsAnnouncedJobsItself) {
+// Every worker is held in a job that waits for a later one: only the thread that finishes the jobs is left to
+// run it, and the finish must not return before it has.
+TEST_F(Jobs, FinishingAllRunsAnnouncedJobsItself) {
     constexpr auto kPatience = std::chrono::seconds(2);
     std::atomic<bool> released{false};
     std::atomic<int> held{0}, gave_up{0};
@@ -249,7 +249,7 @@ TEST_F(Jobs, WaitForAllRunsAnnouncedJobsItself) {
         released.store(true);
     };
     vqd::job_add_pending_wake();
-    vqd::job_wait_all();
+    vqd::job_finish_all();
     EXPECT_EQ(gave_up.load(), 0);
     EXPECT_EQ(ran_on, std::this_thread::get_id());
 }
