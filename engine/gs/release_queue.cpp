@@ -11,6 +11,7 @@
 #include "engine/gs/gs_resources.h"
 #include "engine/gs/occlusion_ring.h"
 #include "engine/gs/render_globals.h"
+#include "engine/gs/render_thread.h"
 #include "engine/gs/texture.h"
 #include "engine/system/debug_output.h"
 #include "engine/system/lock_word.h"
@@ -243,6 +244,8 @@ void gs_frame_end() {
 void gs_wait_gpu_idle() {
     gs_context* c = g_gs_context;
     if (c == nullptr || c->device_context == nullptr) return;
+    // The render thread may still be executing the frame handed over last, on the same device context.
+    gs_wait_frame_done();
     c->device_context->reset_state();
     cgs_swap_chain::wait_idle(&c->swap_chain);
 }

@@ -520,6 +520,20 @@ void job_wait_all() {
     while (load(g_jobs.completed) != load(g_jobs.submitted)) lock_detail::spin(count);
 }
 
+void job_finish_all() {
+    run_taken();
+    count_finished();
+    uint32_t count = 0;
+    while (load(g_jobs.completed) != load(g_jobs.submitted)) {
+        if (claim()) {
+            run_taken();
+            count_finished();
+            continue;
+        }
+        lock_detail::spin(count);
+    }
+}
+
 void job_frame_end() {
     job_wait_all();
     reset_frame();

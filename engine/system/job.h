@@ -162,6 +162,9 @@ uint32_t job_batch_done(uint32_t ticket);
 void job_wait_batch(uint32_t ticket);
 // Spins until every submitted job has completed.
 void job_wait_all();
+// Returns when every submitted job has completed, running announced jobs on the calling thread meanwhile as
+// job_wait_batch does: the frame's last jobs are not left to wait for a worker to wake and take them.
+void job_finish_all();
 // Main thread, once per frame: waits for all jobs, clears the table and advances the generation.
 void job_frame_end();
 // How often work was announced to the server (it sleeps while none is announced, and wakes for it).

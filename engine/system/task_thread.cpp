@@ -57,6 +57,8 @@ struct task_state {
     alignas(64) uint32_t finished;  // items of the current dispatch run to their end
     alignas(64) uint32_t sleepers;  // task threads asleep or about to sleep
     uint32_t waking;                // wakes given that no thread has taken up yet
+    uint32_t pass_on;               // wakes that the next thread to wake gives on to the others
+    uint64_t caller_wakes;          // sleeping threads woken by a dispatching caller itself
     uint32_t caller_sleeping;       // 1 while the caller sleeps on the done semaphore
 };
 
@@ -119,6 +121,9 @@ void task_sleep(uint64_t seen) {
     if (work().load(std::memory_order_seq_cst) == seen && atomic(g_tasks.stop).load(std::memory_order_seq_cst) == 0) {
         semaphore_wait(g_tasks.start);
         atomic(g_tasks.waking).fetch_sub(1, std::memory_order_seq_cst);
+        // The caller woke this thread alone: the wakes of the others are this thread's to give.
+        const uint32_t more = atomic(g_tasks.pass_on).exchange(0, std::memory_order_seq_cst);
+        if (more != 0) semaphore_signal_count(g_tasks.start, more);
     }
     atomic(g_tasks.sleepers).fetch_sub(1, std::memory_order_seq_cst);
 }
@@ -165,7 +170,8 @@ uint32_t mt_task_thread_main(uint64_t argument) {
 bool has_threads() { return g_tasks.count >= 2 && g_tasks.start != kNullHandle; }
 
 // Wakes sleeping task threads: as many as may watch beside the awake ones for a loop, one for a single call
-// when none is awake.
+// when none is awake. The caller wakes one of them and leaves the rest to it: each wake costs the waker a
+// system call and the wake-up of another processor, and the caller has its own share of the items to run.
 void wake_for(uint32_t mode) {
     const uint32_t threads = g_tasks.count - 1;
     const uint32_t sleepers = atomic(g_tasks.sleepers).load(std::memory_order_seq_cst);
@@ -179,7 +185,9 @@ void wake_for(uint32_t mode) {
     if (want > asleep) want = asleep;
     if (want == 0) return;
     atomic(g_tasks.waking).fetch_add(want, std::memory_order_seq_cst);
-    semaphore_signal_count(g_tasks.start, want);
+    if (want > 1) atomic(g_tasks.pass_on).fetch_add(want - 1, std::memory_order_seq_cst);
+    std::atomic_ref<uint64_t>(g_tasks.caller_wakes).fetch_add(1, std::memory_order_relaxed);
+    semaphore_signal_count(g_tasks.start, 1);
 }
 
 // Publishes a dispatch of `items` items (the fields are written already).
@@ -254,6 +262,8 @@ void mt_task_stop() {
 }
 
 uint32_t mt_task_count() { return g_tasks.count; }
+
+uint64_t mt_task_caller_wakes() { return std::atomic_ref<uint64_t>(g_tasks.caller_wakes).load(std::memory_order_relaxed); }
 
 uint32_t mt_run_async(mt_async_fn function, void* argument) {
     if (!has_threads() || atomic(g_tasks.busy).exchange(1, std::memory_order_acq_rel) != 0) {

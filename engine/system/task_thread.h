@@ -26,6 +26,9 @@ uint32_t mt_task_start(int32_t wanted);
 // Stops and joins the threads, destroys the semaphores and clears the state.
 void mt_task_stop();
 uint32_t mt_task_count();
+// How many sleeping task threads dispatching callers have woken themselves (a woken thread wakes the
+// others a dispatch wants).
+uint64_t mt_task_caller_wakes();
 
 // Runs function(argument) on one task thread and returns 0; returns 1 after calling it at once on the
 // caller when a dispatch is already running or there is no task thread.

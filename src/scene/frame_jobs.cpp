@@ -85,8 +85,10 @@ void FrameJobsClose() {
     if (g == 0) g = 1;
     g_table.generation.store(g);
     g_table.ticketBase.store(uint32_t(g) << 24);
-    // Wait for every job before the counter reopens the table: a job of this frame may still file a task.
-    vqd::job_wait_all();
+    // Finish every job before the counter reopens the table: a job of this frame may still file a task. The
+    // frame's last jobs are often announced while the workers sleep: this thread runs them rather than wait
+    // for a worker to wake.
+    vqd::job_finish_all();
     g_table.next.store(0);
     g_table.refusals.store(0);
     ResetSkinJobCounter();

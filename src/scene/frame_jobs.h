@@ -20,8 +20,8 @@ uint8_t* AllocFrameTask(uint32_t* ticket);
 // The payload area (record + 32) of the next task record, without a ticket; null as above.
 uint8_t* AllocFrameTaskRecord();
 // Once a frame, after the passes are recorded: advances the task generation, clears the task counter,
-// waits for every job, starts the skinning-palette counter again, flips the segment-cast ring and closes
-// the pick-up batch.
+// finishes every job (running what is still announced), starts the skinning-palette counter again, flips
+// the segment-cast ring and closes the pick-up batch.
 void FrameJobsClose();
 
 // Frame-task state, read by tests and tools.

@@ -16,6 +16,7 @@
 #include "engine/gs/gs_context.h"
 #include "engine/gs/material_blocks.h"
 #include "engine/gs/post_process.h"
+#include "engine/gs/release_queue.h"
 #include "engine/gs/render_backend_hooks.h"
 #include "engine/gs/render_release_queue.h"
 #include "engine/gs/system_shaders.h"
@@ -235,6 +236,28 @@ TEST_F(RenderFrames, AReleasedTextureOutlivesTheFrameThatDrawsIt) {
     vqd::gs_packet_unregister_kind(kind);
     // A handle 0 names nothing and is not queued.
     EXPECT_FALSE(vqd::render_release_queue_push_value(vqd::kRenderReleaseTexture, 0));
+}
+
+std::atomic<bool> g_slow_frame_done{false};
+int32_t run_slowly(vqd::cgs_device_context*, vqd::cpacket*) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    g_slow_frame_done.store(true);
+    return 0;
+}
+
+// The render targets are rebuilt after a wait for the device: the frame the render thread is still executing
+// uses the device context the wait resets, so the wait first lets that frame end.
+TEST_F(RenderFrames, WaitingForTheDeviceLetsTheFrameInFlightEndFirst) {
+    static const vqd::gs_packet_class kSlow = {"slow packet", 24, 0, run_slowly};
+    const uint32_t kind = vqd::gs_packet_register_kind(&kSlow);
+    ASSERT_NE(kind, 0u);
+    g_slow_frame_done.store(false);
+    ASSERT_NE(vqd::gs_record_packet(kind), nullptr);
+    vqd::gs_flip();
+    vqd::gs_wait_gpu_idle();
+    EXPECT_TRUE(g_slow_frame_done.load());
+    render_test::wait_render_idle();
+    vqd::gs_packet_unregister_kind(kind);
 }
 
 TEST_F(RenderFrames, AVertexBufferTakesItsIndexBufferAndCopyAlongUnlessHeldElsewhere) {

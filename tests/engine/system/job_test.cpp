@@ -219,6 +219,41 @@ TEST_F(Jobs, BarrierHoldsLaterJobsUntilEarlierOnesFinish) {
     EXPECT_EQ(seen_after_barrier.load(), kBefore);
 }
 
+// Every worker is held in a job that waits for a later one: only the thread that finishes the jobs is left to
+// run it, and the finish must not return before it has.
+TEST_F(Jobs, FinishingAllRunsAnnouncedJobsItself) {
+    constexpr auto kPatience = std::chrono::seconds(2);
+    std::atomic<bool> released{false};
+    std::atomic<int> held{0}, gave_up{0};
+    for (uint32_t i = 0; i < vqd::csl_job::kWorkerCount; ++i) {
+        uint32_t t = 0;
+        *vqd::job_alloc_slot(&t) = [&] {
+            held.fetch_add(1);
+            const auto until = std::chrono::steady_clock::now() + kPatience;
+            while (!released.load())
+                if (std::chrono::steady_clock::now() > until) {
+                    gave_up.fetch_add(1);
+                    return;
+                }
+        };
+        vqd::job_add_pending_wake();
+    }
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (held.load() < int(vqd::csl_job::kWorkerCount) && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    ASSERT_EQ(held.load(), int(vqd::csl_job::kWorkerCount));
+    std::thread::id ran_on;
+    uint32_t t = 0;
+    *vqd::job_alloc_slot(&t) = [&] {
+        ran_on = std::this_thread::get_id();
+        released.store(true);
+    };
+    vqd::job_add_pending_wake();
+    vqd::job_finish_all();
+    EXPECT_EQ(gave_up.load(), 0);
+    EXPECT_EQ(ran_on, std::this_thread::get_id());
+}
+
 // Four submitters push batches for several frames while they and the workers run them; every job runs
 // exactly once.
 TEST_F(Jobs, ManySubmittersOverManyFrames) {

@@ -223,6 +223,39 @@ TEST_F(TaskThreads, DispatchesAfterTheThreadsSleptAndBackToBack) {
     }
 }
 
+// Every item waits until each participant holds one: the loop ends in time only when every sleeping thread
+// woke for it. The caller wakes one of them itself, and the woken one wakes the others.
+struct JoinRecord {
+    std::atomic<uint32_t> joined{0};  // bit per participant
+    std::atomic<int> timed_out{0};
+    uint32_t all = 0;
+};
+
+void wait_for_everyone(uint32_t participant, void* context, uint32_t) {
+    auto* r = static_cast<JoinRecord*>(context);
+    r->joined.fetch_or(1u << participant);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (r->joined.load() != r->all)
+        if (std::chrono::steady_clock::now() > until) {
+            r->timed_out.fetch_add(1);
+            return;
+        }
+}
+
+TEST_F(TaskThreads, ALoopWakesTheSleepingThreadsThroughOneWakeByItsCaller) {
+    ASSERT_EQ(vqd::mt_task_start(4), 0u);
+    for (int round = 0; round < 3; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the threads stop watching and sleep
+        JoinRecord r;
+        r.all = (1u << vqd::mt_task_count()) - 1;
+        const uint64_t before = vqd::mt_task_caller_wakes();
+        EXPECT_EQ(vqd::mt_parallel_for(wait_for_everyone, &r, 4 * vqd::mt_task_count()), 0u);
+        EXPECT_EQ(r.timed_out.load(), 0) << round;
+        EXPECT_EQ(r.joined.load(), r.all) << round;
+        EXPECT_EQ(vqd::mt_task_caller_wakes() - before, 1u) << round;
+    }
+}
+
 struct TrampolineCall {
     void* context = nullptr;
     uint32_t a = 0, b = 0;
