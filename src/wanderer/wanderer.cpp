@@ -26,6 +26,8 @@ constexpr size_t kWandererOptionMask = 43;
 constexpr size_t kWandererOptionalWords = 76;
 constexpr float kWandererOffsetScale = 0.02f;
 constexpr int32_t kWandererSoundCategory = 18;
+// The action-set key of a passer-by's standing motion.
+constexpr int32_t kWandererStandMotionKey = 95;
 
 bool WandererLiveList(int32_t list) { return list == 1 || list == 3 || list == 5; }
 
@@ -58,6 +60,9 @@ void Wanderer::OnSetup() {
     AttachOwnHumanGeometry<WandererGeometry>(this);
     Human::OnSetup();
     if (m_translator == nullptr) m_translator = CreateTranslator();
+    // A passer-by shows its standing pose from the first frame, not the model's bind pose; which of the
+    // key's alternatives it stands in is drawn like any other motion choice.
+    if (m_motion != nullptr) m_motion->ResetPose(m_motion->GetActionSetMotion(kWandererStandMotionKey));
     // On stages with water the walker splashes.
     EnsureWaterSurfaceModule();
 }

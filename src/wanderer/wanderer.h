@@ -57,7 +57,8 @@ public:
     // Leaves the spatial tree when live; deletes its translator.
     ~Wanderer() override;
 
-    // The set-up after registration: the human's set-up and a wanderer translator.
+    // The set-up after registration: the human's set-up, a wanderer translator, and the motion restarted on
+    // the action set's standing motion (key 95).
     void OnSetup() override;
     // A wanderer moves through the passers-by's cheap motion (when the motion services are installed).
     Motion::HumanMotion* CreateMotion() override;

@@ -180,7 +180,7 @@ e2e::PadRecord Author::operator()(const Snapshot& last) {
         Next(Step::kToLeader, last);
         return none;
     case Step::kToLeader:
-        // Up to the waiting gang's leader; once he offers his talk, the talk button.
+        // Up to the waiting gang's leader, to beyond his engage range; once he offers his talk, the talk button.
         if (last.Get("talk.offered") == int64_t(zelk_test::kBootEncounterLeader) && last.Get("talk.kind") == 0) {
             Next(Step::kLeaderTalk, last);
             return Press(last, e2e::kPadA);

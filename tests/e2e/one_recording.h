@@ -24,7 +24,13 @@ constexpr uint32_t kGuardFrames = 240;   // frames the player guards once the en
 constexpr int64_t kPauseUp = 2, kOptionsCursor = 8, kReturnToTitleRow = 5, kReturnToTitlePopup = 19, kTitleLoadEntry = 1;
 constexpr uint32_t kStreetWatch = 60;      // frames the field runs before the walk to the save point
 constexpr int64_t kSaveStandOff_mm = 900;  // how near the save point the player walks up to
-constexpr int64_t kLeaderStandOff_mm = 500;  // how near the waiting leader the player walks up to
+// How near the waiting leader the player walks up to, then waits there for his offer. The fight his talk opens
+// starts with the two where they stood (the player where he pressed the button, the leader on his spot), and
+// an enemy walks up to his foe only from beyond his engage range (3.2 m): nearer, he steps and sways about,
+// which the fight's data has no motions for. So the player waits beyond that range and inside the leader's
+// talk area (3.6 m). He waits rather than walks on because the nearest person in range offers his talk: a
+// passer-by with lines walking beside the player holds the offer until he has gone by.
+constexpr int64_t kLeaderStandOff_mm = 3400;
 // Frames the street encounter's fight runs, the player punching, before his blows must have taken some of
 // the leader's health.
 constexpr uint32_t kBlowsLandWithin = 600;

@@ -20,6 +20,7 @@
 #include "src/motion/foot_solver.h"
 #include "src/motion/human_motion_services.h"
 #include "src/motion/look_solver.h"
+#include "src/motion/motion_tables.h"
 #include "src/motion/wanderer_motion.h"
 #include "src/stage/stage_action.h"
 #include "src/wanderer/action_wanderer_manager.h"
@@ -364,6 +365,10 @@ TEST_F(ChipsManagerTest, AWandererMovesThroughThePassersByMotionAndStepsItsModul
     EXPECT_EQ(w->m_translatorCommand, 7);
     EXPECT_STREQ(w->GetName(), kWandererName);
     EXPECT_NE(dynamic_cast<WandererMotion*>(w->m_motion), nullptr);
+    // Its set-up restarted the motion on the standing motion of its action set (here none is loaded, so the
+    // fallback motion shows), its pose built at once.
+    EXPECT_EQ(w->m_motion->GetMotionId(), Motion::kMotionFallback);
+    EXPECT_NE(w->m_motion->stateFlags2 & Motion::kHumanPoseReset, 0u);
     EXPECT_NE(dynamic_cast<WandererTranslator*>(w->GetTranslator()), nullptr);
     wanderers->AddWanderer(w);
     EXPECT_EQ(w->GetWandererState(), eWandererNew);
