@@ -314,10 +314,7 @@ int32_t AIChip_Barker::Update() {
             return kAIChipRunning;
         }
         if (auto* walk = static_cast<AIChip_AimAtPos*>(CreateAIChipAimAtPos())) {
-            AimParams params;
-            params.target[0] = m_home.x;
-            params.target[1] = m_home.y;
-            params.target[2] = m_home.z;
+            AimParams params = AimParamsTo(m_home);
             params.arrivalRadius = 0.5f;
             params.sightDistance = 10.0f;
             params.speed = 1.5f;

@@ -66,10 +66,7 @@ EntityVec4 BattleWallPosition(Entity* e) { return ReactPositionOf(e); }
 AIChip* BattleWallMakeWalk(const EntityVec4& point, float radius) {
     auto* walk = static_cast<AIChip_AimAtPos*>(CreateAIChipAimAtPos());
     if (walk == nullptr) return nullptr;
-    AimParams params;
-    params.target[0] = point.x;
-    params.target[1] = point.y;
-    params.target[2] = point.z;
+    AimParams params = AimParamsTo(point);
     params.arrivalRadius = radius;
     params.sightDistance = 0;
     params.pathGroup = 0;

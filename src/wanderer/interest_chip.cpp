@@ -67,10 +67,7 @@ namespace {
 AIChip_AimAtPos* InterestChipWalk(const EntityVec4& to, float radius, bool shortcuts, bool noFinalLineTest) {
     auto* walk = static_cast<AIChip_AimAtPos*>(CreateAIChipAimAtPos());
     if (walk == nullptr) return nullptr;
-    AimParams params;
-    params.target[0] = to.x;
-    params.target[1] = to.y;
-    params.target[2] = to.z;
+    AimParams params = AimParamsTo(to);
     params.arrivalRadius = radius;
     params.sightDistance = 10.0f;
     params.speed = 1.0f;
@@ -98,10 +95,7 @@ bool AIChip_InterestBase::StartApproach() {
             if (auto f = GetInterestChipHooks().setBegging) f(m_owner, true);
         }
         if (auto* move = static_cast<AIChip_MoveToEntity*>(CreateAIChipMoveToEntity())) {
-            AimParams params;
-            params.target[0] = spot.x;
-            params.target[1] = spot.y;
-            params.target[2] = spot.z;
+            AimParams params = AimParamsTo(spot);
             params.arrivalRadius = m_radius;
             params.sightDistance = 10.0f;
             params.speed = 1.0f;

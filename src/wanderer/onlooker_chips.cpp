@@ -192,10 +192,7 @@ AIChip_AimAtPos* OnlookerMakeWalk(const EntityVec4& point, float radius, int32_t
                                   uint8_t shortcuts, uint8_t noFinalLineTest, AimNavigator* navigator) {
     auto* walk = static_cast<AIChip_AimAtPos*>(CreateAIChipAimAtPos());
     if (walk == nullptr) return nullptr;
-    AimParams params;
-    params.target[0] = point.x;
-    params.target[1] = point.y;
-    params.target[2] = point.z;
+    AimParams params = AimParamsTo(point);
     params.arrivalRadius = radius;
     params.sightDistance = kOnlookerSightDistance;
     params.pathGroup = kOnlookerDefaultGroup;

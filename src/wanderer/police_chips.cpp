@@ -317,10 +317,7 @@ int32_t AIChip_PoliceCheckup_Questioned::Update() {
         const EntityVec4 at = StreetPositionOf(officer);
         m_meetingPoint = EntityVec4{at.x + front.x, at.y + front.y, at.z + front.z, 1.0f};
         if (auto* walk = static_cast<AIChip_AimAtPos*>(CreateAIChipAimAtPos())) {
-            AimParams params;
-            params.target[0] = m_meetingPoint.x;
-            params.target[1] = m_meetingPoint.y;
-            params.target[2] = m_meetingPoint.z;
+            AimParams params = AimParamsTo(m_meetingPoint);
             params.arrivalRadius = 0.5f;
             params.sightDistance = 10.0f;
             params.pathGroup = kDefaultPathGroupId;

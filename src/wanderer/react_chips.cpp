@@ -355,10 +355,7 @@ int32_t AIChip_ReactToAttack::Update() {
         }
         if (attacker != nullptr || body.MotionEnded(owner)) {
             if (m_returnAfter == 0) return kAIChipDone;
-            AimParams params;
-            params.target[0] = m_startPoint.x;
-            params.target[1] = m_startPoint.y;
-            params.target[2] = m_startPoint.z;
+            AimParams params = AimParamsTo(m_startPoint);
             params.arrivalRadius = 0.3f;
             params.walkValueA = 1;
             if (auto* walk = static_cast<AIChip_AimAtPos*>(CreateAIChipAimAtPos())) {

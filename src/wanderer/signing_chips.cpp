@@ -468,10 +468,7 @@ int32_t AIChip_SignMember::Update() {
             return SignWalkAway();
         }
         if (auto* walk = static_cast<AIChip_AimAtPos*>(CreateAIChipAimAtPos())) {
-            AimParams params;
-            params.target[0] = m_point.x;
-            params.target[1] = m_point.y;
-            params.target[2] = m_point.z;
+            AimParams params = AimParamsTo(m_point);
             params.arrivalRadius = 1.0f;
             params.sightDistance = 10.0f;
             params.pathGroup = 0x7000000;

@@ -180,10 +180,7 @@ void AIChip_AdvActEscape::StartChase() {
         return;
     }
     const EntityVec4 at = StreetPositionOf(goal);
-    AimParams params;
-    params.target[0] = at.x;
-    params.target[1] = at.y;
-    params.target[2] = at.z;
+    AimParams params = AimParamsTo(at);
     params.arrivalRadius = kAdvEscapeWalkArrival;
     params.sightDistance = kAdvEscapeWalkSight;
     params.pathGroup = 0;

@@ -406,10 +406,7 @@ void AIChip_TagChase::Dash() {
 
 void AIChip_TagChase::WalkTo(const EntityVec4& point) {
     if (auto* walk = static_cast<AIChip_AimAtPos*>(CreateAIChipAimAtPos())) {
-        AimParams params;
-        params.target[0] = point.x;
-        params.target[1] = point.y;
-        params.target[2] = point.z;
+        AimParams params = AimParamsTo(point);
         params.arrivalRadius = 0.5f;
         params.sightDistance = 10.0f;
         params.pathGroup = kDefaultPathGroupId;

@@ -304,10 +304,7 @@ int32_t AIChip_ReturnHome::Update() {
         CarWatchList::Add(owner);
         if (owner == nullptr || owner->HasPlacementRecord() == 0 || !WalkPointPlacedHome(owner, &home, &heading))
             return kAIChipFailed;
-        AimParams params;
-        params.target[0] = home.x;
-        params.target[1] = home.y;
-        params.target[2] = home.z;
+        AimParams params = AimParamsTo(home);
         params.arrivalRadius = 0.5f;
         params.pathGroup = m_pathGroupId == -1 ? kDefaultPathGroupId : uint32_t(m_pathGroupId);
         params.speed = 1.0f;

@@ -32,6 +32,14 @@ struct AimParams {
     uint8_t shortcuts = 1;
     uint8_t noFinalLineTest = 0;
 };
+// A walk to a point with the default parameters above, for the caller to adjust.
+inline AimParams AimParamsTo(const EntityVec4& point) {
+    AimParams params;
+    params.target[0] = point.x;
+    params.target[1] = point.y;
+    params.target[2] = point.z;
+    return params;
+}
 
 constexpr uint16_t kAIChipKindAimAtPos = 65;
 constexpr uint32_t kWalkerHighProbes = 0x100000;

@@ -74,10 +74,7 @@ int32_t AIChip_WallReturn::Update() {
         to.y += 0.2f;
         m_goal = WallReturnGoal(o, p, heading, body.RayHits(from, to, 1));
         if (auto* walk = static_cast<AIChip_AimAtPos*>(CreateAIChipAimAtPos())) {
-            AimParams params;
-            params.target[0] = m_goal.x;
-            params.target[1] = m_goal.y;
-            params.target[2] = m_goal.z;
+            AimParams params = AimParamsTo(m_goal);
             params.arrivalRadius = 0.1f;
             params.sightDistance = 10.0f;
             params.pathGroup = 0x07000000;
