@@ -1,0 +1,15 @@
+// One seat of the tintiro table: its character kind, its bet as staked and as shown, its roll and its panel label.
+#pragma once
+
+#include <cstdint>
+
+class CTintiroEntity {
+public:
+    // minimal for now: the seat's fields the settlement reads and writes; input and panels come with the seats.
+    int32_t seatId = 0;
+    int32_t kind = 0;
+    float bet = 0.0f;
+    float shownBet = 0.0f;
+    int32_t rollCode = 0;
+    uint32_t label = 0;
+};

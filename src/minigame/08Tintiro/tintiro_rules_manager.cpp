@@ -1,0 +1,154 @@
+#include "src/minigame/08Tintiro/tintiro_manager.h"
+#include "src/minigame/08Tintiro/tintiro_rules.h"
+#include "src/wanderer/random15.h"
+
+using namespace tintiro;
+
+CTintiroEntity* CTintiroManager::Seat(int32_t seatId) const {
+    if (seatId == kPlayerSeat) return player;
+    if (seatId >= 1 && seatId <= 3) return opponents[seatId - 1];
+    return nullptr;
+}
+
+int32_t CTintiroManager::GetThrowCode() const {
+    if (roundFlags & kRoundOutOfBowl) return kCodeOutOfBowl;
+    return RollCode(dice.targetFaces[0], dice.targetFaces[1], dice.targetFaces[2]);
+}
+
+int32_t CTintiroManager::GetChosenCode() const { return RollCode(chosenFaces[0], chosenFaces[1], chosenFaces[2]); }
+
+void CTintiroManager::SetChosen(int32_t a, int32_t b, int32_t c) {
+    chosenFaces[0] = a;
+    chosenFaces[1] = b;
+    chosenFaces[2] = c;
+}
+
+void CTintiroManager::RollChosen() {
+    // Three separate draws, in die order.
+    const int32_t a = RollDie();
+    const int32_t b = RollDie();
+    const int32_t c = RollDie();
+    SetChosen(a, b, c);
+}
+
+void CTintiroManager::RollChosenUntil(int32_t code) {
+    do RollChosen(); while (GetChosenCode() != code);
+}
+
+void CTintiroManager::RollChosenUntilScoring() {
+    do RollChosen(); while (GetChosenCode() == kCodeNoScore);
+}
+
+void CTintiroManager::ChooseFaces(int32_t thrower, int32_t next) {
+    if (thrower == next) {
+        // The same seat throws again: this throw must score nothing.
+        RollChosenUntil(kCodeNoScore);
+        return;
+    }
+    if ((itemFlags & kItemOpponentsOneTwoThree) && thrower != kPlayerSeat) {
+        SetChosen(1, 2, 3);
+        return;
+    }
+    if ((itemFlags & kItemOpponentsOutOfBowl) && thrower != kPlayerSeat) {
+        RollChosen();
+        dice.StartOutOfBowl(thrower);
+        roundFlags |= kRoundOutOfBowl;
+        return;
+    }
+    RollChosen();
+    const CTintiroEntity* seat = Seat(thrower);
+    int32_t kind = seat ? seat->kind : 0;
+    if (kind < 0 || kind >= kOddsKinds) kind = 0;  // an unknown kind throws unsteered
+    const int32_t* row = kOddsTable[kind];
+
+    const bool third = throws >= 2;
+    int32_t h;
+    if (third) {
+        h = Random15() % 216;
+    } else if (row[0] == kOddsNone) {
+        h = kOddsNone;
+    } else if (row[0] > 0) {
+        do h = Random15() % 216; while (h < row[0]);
+    } else {
+        h = 0;
+    }
+
+    const int32_t cls = ClassifyOdds(row, h);
+    if (cls >= 21 && cls <= 26) {
+        const int32_t f = cls - 20;
+        SetChosen(f, f, f);
+    } else if (cls == kCodeOneTwoThree) {
+        SetChosen(1, 2, 3);
+    } else if (cls == kCodeFourFiveSix) {
+        SetChosen(4, 5, 6);
+    } else if (cls == kClassFreeRoll) {
+        if (third) RollChosen();
+        else RollChosenUntilScoring();
+    } else {
+        RollChosenUntil(cls);
+    }
+}
+
+int32_t CTintiroManager::PopPlannedThrower() {
+    const int32_t seat = throwerPlan[planRead];
+    planRead = (planRead + 1) % kPlanSlots;
+    return seat;
+}
+
+void CTintiroManager::SkipPlayersPlannedThrows() {
+    // Bounded by the ring's size, so a plan that holds only the player cannot loop for ever.
+    for (int32_t n = 0; n < kPlanSlots && throwerPlan[planRead] == kPlayerSeat; ++n) {
+        PopPlannedThrower();
+        dice.StartThrow();
+    }
+}
+
+void CTintiroManager::ApplyItem(int32_t value) {
+    const bool playerIsBanker = banker != nullptr && banker == player;
+    switch (value) {
+    case 466:
+        itemFlags |= kItemUsed | kItemTripleOnesDice;
+        SkipPlayersPlannedThrows();
+        SetChosen(1, 1, 1);
+        break;
+    case 483:
+        if (playerIsBanker) itemFlags |= kItemOpponentsOneTwoThree;
+        itemFlags |= kItemUsed;
+        return;
+    case 484: {
+        itemFlags |= kItemUsed | kItemPlayerTriple;
+        SkipPlayersPlannedThrows();
+        const int32_t a = Random15() % 5 + 2;
+        SetChosen(a, a, a);
+        break;
+    }
+    case 485:
+        if (playerIsBanker) itemFlags |= kItemOpponentsOutOfBowl;
+        itemFlags |= kItemUsed;
+        return;
+    default:
+        return;
+    }
+    for (int32_t i = 0; i < 3; ++i) dice.targetFaces[i] = chosenFaces[i];
+}
+
+void CTintiroManager::ComputePayout() {
+    if (banker == nullptr) return;
+    const int32_t bankerCode = banker->rollCode;
+    const bool open = IsOpenPoint(bankerCode);
+    int32_t s = 0;
+    for (int32_t i = 0; i < 3; ++i) {
+        CTintiroEntity* p = players[i];
+        if (p == nullptr) continue;
+        const int32_t e = static_cast<int32_t>(p->bet);
+        const Settlement st = Settle(bankerCode, p->rollCode, e);
+        s += st.bankerShare;
+        playerTargets[i] = p->bet + static_cast<float>(st.change);
+        playerColours[i] = ColourOf(st.change);
+        if (open) p->label = PlayerLabelAgainstPoint(bankerCode, p->rollCode);
+        else p->label = BankerWinsOutright(bankerCode) ? kLabelLost : kLabelWon;
+    }
+    if (!open) banker->label = BankerWinsOutright(bankerCode) ? kLabelWon : kLabelLost;
+    bankerTarget = banker->bet + static_cast<float>(s);
+    bankerColour = ColourOf(s);
+}
