@@ -1,0 +1,86 @@
+// The chohan table: two dice in a cup, bets on an even (cho) or odd (han) total, the winners sharing the losers'
+// stakes less a five per cent cut.
+#pragma once
+
+#include <cstdint>
+
+namespace NameChohan {
+
+constexpr int32_t kCho = 0;
+constexpr int32_t kHan = 1;
+constexpr int32_t kSpecialNone = 0;
+constexpr int32_t kSpecialOneNumber = 1;
+constexpr int32_t kSpecialTwoNumbers = 2;
+
+// Named scenario flags kept by the table.
+constexpr int32_t kFlagOneNumberBet = 398;
+constexpr int32_t kFlagTwoNumberBet = 399;
+constexpr int32_t kFlagDoubleUp = 400;
+constexpr int32_t kFlagCompanionHints = 1737;
+
+constexpr int32_t kHouseModeChance = 30;     // per cent, when no mode is running
+constexpr int32_t kHouseModeThrows = 15;
+constexpr int32_t kHouseTiltChance = 40;     // per cent, modes 1-3
+constexpr int32_t kHouseDoubleChance = 11;   // per cent × bias factor, mode 4
+constexpr int32_t kHintTrueChance = 95;
+constexpr int32_t kHintEventChance = 7;
+constexpr float kHouseCut = 0.95f;
+
+constexpr uint32_t kTalkItems = 0x1400005;
+constexpr uint32_t kTalkPairCall = 0x1400001;
+
+// What a used item does to the throw, and the item talk entry it shows (-1 none).
+struct ChohanItemEffect {
+    bool counted;   // the item counts as the visit's one item
+    int32_t talkEntry;
+};
+
+class CChohanGame {
+public:
+    int32_t biasFactor = 1;
+    int32_t hintParity = 0;
+    int32_t hintEvent = 0;
+    int32_t die1 = 1;
+    int32_t die2 = 1;
+    int32_t parity = 0;
+    int32_t stake = 9999;
+    int32_t choices = 2;
+    int32_t doubleUpUnlocked = 0;
+    int32_t lastUnlock = -1;
+    uint32_t totalCho = 0;
+    uint32_t totalHan = 0;
+    int32_t side = 0;
+    int32_t amount = 0;
+    int32_t specialKind = kSpecialNone;
+    int32_t pickedNumbers[2] = {0, 0};
+    int32_t doubleUpCount = 0;
+    int32_t won = 0;
+    int32_t payout = 0;
+    int32_t net = 0;
+    int32_t companionPresent = 0;
+    int32_t houseMode = 0;
+    int32_t houseThrowsLeft = 0;
+    int32_t itemBonusThrows = 0;
+    int32_t suspicionDelta = 0;
+
+    void StepHouseMode();
+    void DrawDice();
+    void DrawHint();
+    // Stake, choices and double-up from the recorded throws and the unlock flags.
+    void SetStakeFromRecords(int32_t recordedThrows);
+    // After a won throw: the next unlock that the recorded throws reach, or -1.
+    int32_t CheckUnlock(int32_t recordedThrows);
+    void ComputePayout();
+    // The entry of the pair call for the revealed dice; parity is recomputed.
+    int32_t Reveal();
+    ChohanItemEffect ApplyItemToThrow(int32_t itemId);
+    // Whether the money counter allows the two-number bet at the current stake.
+    bool CanAffordTwoNumbers(int32_t money) const { return money >= stake / 5; }
+    // The refusal's talk entry for the current stake (6-9).
+    int32_t TwoNumberRefusalEntry() const;
+
+private:
+    void FlipParity() { die1 = (die1 + 2) % 6 + 1; }
+};
+
+}  // namespace NameChohan
