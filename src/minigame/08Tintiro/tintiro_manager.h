@@ -28,6 +28,15 @@ public:
     int32_t planRead = 0;
     int32_t planFill = 0;
     int32_t chosenFaces[3] = {1, 1, 1};
+    int32_t state = 0;
+    int32_t holdingsAtStart = 0;
+    float payoutRate = 1.0f;
+
+    // States in which the table refuses the pause: the bet window and the go-on-or-leave choice.
+    static constexpr int32_t kStateBetting = 8;
+    static constexpr int32_t kStateGoOnOrLeave = 26;
+    static constexpr int32_t kPauseBlocked = 2;
+    static constexpr int32_t kPauseAllowed = 10;
 
     // The seat with the given id (0 the player, 1-3 the opponents), or null.
     CTintiroEntity* Seat(int32_t seatId) const;
@@ -37,6 +46,13 @@ public:
     void ChooseFaces(int32_t thrower, int32_t next);
     void ApplyItem(int32_t value);
     void ComputePayout();
+    int32_t GetPauseAnswer() const;
+    // Asks for the story goal this visit serves, read from the named flags that the mission set.
+    void ReadStoryGoal();
+    // Answers the visit's story goal from the player's holdings now.
+    void RecordStoryGoal(int32_t holdings) const;
+    // The rate of the player's winnings, from the visits played and how far the story has come.
+    static float ChoosePayoutRate(int32_t playCount);
     // Takes the seat at the plan's read cursor off the plan.
     int32_t PopPlannedThrower();
 

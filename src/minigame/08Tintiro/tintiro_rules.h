@@ -26,6 +26,14 @@ constexpr uint32_t kItemOpponentsOutOfBowl = 0x04000000u;
 constexpr uint32_t kItemRoundEffects = 0x7E000000u;
 
 constexpr uint32_t kRoundOutOfBowl = 0x08000000u;
+constexpr uint32_t kRoundGoal500 = 0x01000000u;
+constexpr uint32_t kRoundGoal1000 = 0x00800000u;
+
+// Named flags: the mission asks for a gain, the table answers met or not met.
+constexpr int32_t kFlagAskGain500 = 1381;
+constexpr int32_t kFlagAskGain1000 = 1382;
+constexpr int32_t kFlagGoalMet = 1393;
+constexpr int32_t kFlagGoalNotMet = 1394;
 
 constexpr int32_t kColourGain = 15;
 constexpr int32_t kColourLoss = 5;
