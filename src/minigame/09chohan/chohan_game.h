@@ -26,6 +26,13 @@ constexpr int32_t kHintTrueChance = 95;
 constexpr int32_t kHintEventChance = 7;
 constexpr float kHouseCut = 0.95f;
 
+constexpr int32_t kFlagFirstExplanation = 605;
+constexpr int32_t kStateIntro = 1;
+constexpr int32_t kStateFirstExplanation = 2;
+constexpr int32_t kStateGreeting = 3;
+// The state timer saturates here so that a table left running never wraps it.
+constexpr float kTimerCap = 10000000.0f;
+
 constexpr uint32_t kTalkItems = 0x1400005;
 constexpr uint32_t kTalkPairCall = 0x1400001;
 
@@ -62,6 +69,33 @@ public:
     int32_t houseThrowsLeft = 0;
     int32_t itemBonusThrows = 0;
     int32_t suspicionDelta = 0;
+    int32_t state = 0;
+    int32_t nextState = 0;
+    int32_t entry = 1;
+    int32_t timer = 0;
+    int32_t previousTimer = -1;
+    float timerAccumulator = 0.0f;
+    int32_t transitionTime = 0;
+
+    // Moves to state s once the timer has run d more frames; the new state's entry part runs first.
+    void ChangeState(int32_t s, int32_t d = 0) {
+        nextState = s;
+        transitionTime = timer + d;
+    }
+    // Moves to state s at once, skipping its entry part.
+    void ForceState(int32_t s);
+    // True in the one frame in which the timer reaches t.
+    bool TimerPasses(int32_t t) const { return timer >= t && previousTimer < t; }
+    // Takes up a changed state and says whether its handler runs this frame: an entry waits for the
+    // transition time and for the talk to be idle.
+    bool BeginStateFrame(bool talkIdle);
+    // Clears the entry flag once the handler has run.
+    void EndStateFrame() { entry = 0; }
+    // Advances the state timer by the frame's scaled time in frames (2 with the doubling flag).
+    void AdvanceTimer(float scaledFrames);
+    // How long the intro lasts and where it leaves to: the first visit waits less and explains the table.
+    static int32_t IntroFrames();
+    static int32_t IntroNextState();
 
     void StepHouseMode();
     void DrawDice();
