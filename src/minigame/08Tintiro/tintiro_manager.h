@@ -6,6 +6,7 @@
 
 #include "src/minigame/08Tintiro/tintiro_dice.h"
 #include "src/minigame/08Tintiro/tintiro_entity.h"
+#include "src/minigame/08Tintiro/tintiro_sound.h"
 
 class CTintiroManager {
 public:
@@ -28,6 +29,11 @@ public:
     int32_t planRead = 0;
     int32_t planFill = 0;
     int32_t chosenFaces[3] = {1, 1, 1};
+    CTintiroSoundSet sound;
+    int32_t payoutIndex = 0;
+    int32_t payoutWaits = 0;
+    float timer = 0.0f;
+    uint32_t tickCue = 0x950020;
     int32_t state = 0;
     int32_t holdingsAtStart = 0;
     float payoutRate = 1.0f;
@@ -46,6 +52,8 @@ public:
     void ChooseFaces(int32_t thrower, int32_t next);
     void ApplyItem(int32_t value);
     void ComputePayout();
+    // One frame of moving the chips to their targets; skip books them at once. 1 when done.
+    int32_t UpdatePayout(bool skip);
     int32_t GetPauseAnswer() const;
     // Asks for the story goal this visit serves, read from the named flags that the mission set.
     void ReadStoryGoal();
@@ -62,4 +70,5 @@ private:
     void RollChosenUntilScoring();
     void SetChosen(int32_t a, int32_t b, int32_t c);
     void SkipPlayersPlannedThrows();
+    void SetSeatsFromTargets();
 };

@@ -152,3 +152,72 @@ void CTintiroManager::ComputePayout() {
     bankerTarget = banker->bet + static_cast<float>(s);
     bankerColour = ColourOf(s);
 }
+
+void CTintiroManager::SetSeatsFromTargets() {
+    banker->shownBet = banker->bet = bankerTarget;
+    banker->colour = bankerColour;
+    for (int32_t i = 0; i < 3; ++i) {
+        if (players[i] == nullptr) continue;
+        players[i]->shownBet = players[i]->bet = playerTargets[i];
+        players[i]->colour = playerColours[i];
+    }
+}
+
+int32_t CTintiroManager::UpdatePayout(bool skip) {
+    if (banker == nullptr) return 1;
+    constexpr float kFrame = 1.0f / 60.0f;
+    if (skip) {
+        SetSeatsFromTargets();
+        timer += kFrame;
+        if (timer <= 4.0f) return 0;
+        // The timer starts the next state's count at 0, which books the settlement on its first frame.
+        timer = 0.0f;
+        payoutWaits = 0;
+        payoutIndex = 0;
+        return 1;
+    }
+    int32_t done = 0;
+    bool moving = false;
+    if (IsOpenPoint(banker->rollCode)) {
+        // Player by player, with a hold after each transfer.
+        if (payoutIndex < 0 || payoutIndex > 2) payoutIndex = 0;
+        CTintiroEntity* p = players[payoutIndex];
+        const float d = p ? static_cast<float>(static_cast<int32_t>(playerTargets[payoutIndex] - p->bet)) : 0.0f;
+        const int32_t playerArrived = p ? p->MoveShownBet(d) : 1;
+        const int32_t bankerArrived = banker->MoveShownBet(-d);
+        if (playerArrived && bankerArrived) {
+            timer += kFrame;
+            if (timer > 0.5f) {
+                timer = 0.0f;
+                banker->shownBet = banker->bet = banker->bet - d;
+                if (p) p->shownBet = p->bet = p->bet + d;
+                if (++payoutIndex > 2) {
+                    payoutIndex = 0;
+                    SetSeatsFromTargets();
+                    done = 1;
+                }
+            }
+        } else {
+            moving = true;
+        }
+    } else {
+        int32_t arrived = banker->MoveShownBet(bankerTarget);
+        for (int32_t i = 0; i < 3; ++i)
+            if (players[i]) arrived &= players[i]->MoveShownBet(playerTargets[i] - players[i]->bet);
+        if (arrived) {
+            SetSeatsFromTargets();
+            done = 1;
+        } else {
+            moving = true;
+        }
+    }
+    if (moving) {
+        if (++payoutWaits > 2) {
+            payoutWaits = 0;
+            sound.Play(tickCue);
+        }
+    } else {
+        payoutWaits = 0;
+    }
+    return done;
+}
