@@ -12,6 +12,7 @@ public:
     int32_t seatId = 0;
     int32_t kind = 0;
     bool isBanker = false;
+    int32_t holdings = 0;
     float bet = 0.0f;
     float shownBet = 0.0f;
     int32_t colour = 0;

@@ -6,6 +6,7 @@
 
 #include "src/minigame/08Tintiro/tintiro_dice.h"
 #include "src/minigame/08Tintiro/tintiro_entity.h"
+#include "src/minigame/08Tintiro/tintiro_message.h"
 #include "src/minigame/08Tintiro/tintiro_sound.h"
 
 class CTintiroManager {
@@ -29,7 +30,9 @@ public:
     int32_t planRead = 0;
     int32_t planFill = 0;
     int32_t chosenFaces[3] = {1, 1, 1};
+    CTintiroMessage message;
     CTintiroSoundSet sound;
+    int32_t firstBanker = 0;
     int32_t payoutIndex = 0;
     int32_t payoutWaits = 0;
     float timer = 0.0f;
@@ -41,6 +44,8 @@ public:
     // States in which the table refuses the pause: the bet window and the go-on-or-leave choice.
     static constexpr int32_t kStateBetting = 8;
     static constexpr int32_t kStateGoOnOrLeave = 26;
+    static constexpr int32_t kStateBankPasses = 25;
+    static constexpr int32_t kStateBroke = 31;
     static constexpr int32_t kPauseBlocked = 2;
     static constexpr int32_t kPauseAllowed = 10;
 
@@ -54,6 +59,8 @@ public:
     void ComputePayout();
     // One frame of moving the chips to their targets; skip books them at once. 1 when done.
     int32_t UpdatePayout(bool skip);
+    // Ends the round's items and decides whether the table goes broke, passes the bank or asks to go on.
+    void EndRound();
     int32_t GetPauseAnswer() const;
     // Asks for the story goal this visit serves, read from the named flags that the mission set.
     void ReadStoryGoal();

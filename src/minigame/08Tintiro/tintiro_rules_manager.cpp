@@ -221,3 +221,47 @@ int32_t CTintiroManager::UpdatePayout(bool skip) {
     }
     return done;
 }
+
+namespace {
+
+bool IsBroke(const CTintiroEntity* seat) { return seat->holdings <= 0 && seat->bet <= 0.0f; }
+
+}  // namespace
+
+void CTintiroManager::EndRound() {
+    // The round's effects end; the used bit stays, so no second item this visit.
+    itemFlags &= ~kItemRoundEffects;
+    if (banker == nullptr || player == nullptr) return;
+    const bool playerIsBanker = banker == player;
+    if (IsBroke(player)) {
+        state = kStateBroke;
+        message.Say(playerIsBanker ? opponents[0] : banker, 15);
+        sound.PlaySeatCall(player->kind, kCallLose);
+        return;
+    }
+    for (CTintiroEntity* o : opponents) {
+        if (o != nullptr && IsBroke(o)) {
+            state = kStateBroke;
+            message.Say(o, 14);
+            sound.PlaySeatCall(o->kind, kCallLose);
+            return;
+        }
+    }
+    const CTintiroEntity* first = players[0];
+    if (first != nullptr && first->seatId != firstBanker) {
+        int32_t started;
+        if (first == player) {
+            started = message.Say(banker, 11);
+            if (started) sound.PlaySeatCall(banker->kind, kCallBankPasses);
+        } else {
+            started = message.Say(banker, 12);
+        }
+        // A talk that cannot start yet is tried again on the next frame.
+        if (started) state = kStateBankPasses;
+        return;
+    }
+    const CTintiroEntity* speaker = playerIsBanker ? opponents[0] : banker;
+    message.Say(speaker, 13);
+    if (speaker != nullptr) sound.PlaySeatCall(speaker->kind, kCallGoOn);
+    state = kStateGoOnOrLeave;
+}
