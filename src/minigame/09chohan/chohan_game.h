@@ -33,6 +33,14 @@ constexpr int32_t kStateGreeting = 3;
 // The state timer saturates here so that a table left running never wraps it.
 constexpr float kTimerCap = 10000000.0f;
 
+constexpr int32_t kStateSuspicionTalk = 8;
+constexpr int32_t kStateUnlock = 9;
+constexpr int32_t kStateBroke = 13;
+constexpr int32_t kStateDoubleUpOffer = 15;
+// The money counter the table stakes, and what a player arriving with none is given.
+constexpr int32_t kMoneyCounter = 2;
+constexpr int32_t kStartingGift = 20;
+
 constexpr uint32_t kTalkItems = 0x1400005;
 constexpr uint32_t kTalkPairCall = 0x1400001;
 
@@ -69,6 +77,7 @@ public:
     int32_t houseThrowsLeft = 0;
     int32_t itemBonusThrows = 0;
     int32_t suspicionDelta = 0;
+    int32_t moneyShown = 0;
     int32_t state = 0;
     int32_t nextState = 0;
     int32_t entry = 1;
@@ -105,6 +114,10 @@ public:
     // After a won throw: the next unlock that the recorded throws reach, or -1.
     int32_t CheckUnlock(int32_t recordedThrows);
     void ComputePayout();
+    // Reads the money held; a player arriving with none is given a little to play with.
+    void SetUpMoney();
+    // Where the settlement leaves to once its talk is over.
+    int32_t AfterSettleState(bool levelChanged) const;
     // The entry of the pair call for the revealed dice; parity is recomputed.
     int32_t Reveal();
     ChohanItemEffect ApplyItemToThrow(int32_t itemId);

@@ -1,6 +1,7 @@
 #include "src/minigame/09chohan/chohan_game.h"
 
 #include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
 #include "src/wanderer/random15.h"
 
 namespace NameChohan {
@@ -151,6 +152,27 @@ int32_t CChohanGame::TwoNumberRefusalEntry() const {
     case 800: return 8;
     default: return 9;
     }
+}
+
+}  // namespace NameChohan
+
+namespace NameChohan {
+
+void CChohanGame::SetUpMoney() {
+    if (g_pSaveData == nullptr) return;
+    moneyShown = g_pSaveData->GetCounter(kMoneyCounter);
+    if (moneyShown < 1) {
+        g_pSaveData->AddCounter(kMoneyCounter, kStartingGift, 0xF0000000u, 0, 4);
+        moneyShown = g_pSaveData->GetCounter(kMoneyCounter);
+    }
+}
+
+int32_t CChohanGame::AfterSettleState(bool levelChanged) const {
+    if (levelChanged) return kStateSuspicionTalk;
+    if (won && doubleUpUnlocked) return kStateDoubleUpOffer;
+    // A lost last coin ends the visit instead of offering another throw.
+    if (won || moneyShown > 0) return kStateUnlock;
+    return kStateBroke;
 }
 
 }  // namespace NameChohan

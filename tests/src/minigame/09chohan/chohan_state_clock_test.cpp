@@ -9,7 +9,7 @@ namespace {
 
 // One frame as the game object runs it: take up the state, run the handler, advance the clock.
 template <typename Handler>
-void RunFrame(CChohanGame& g, float step, bool talkIdle, Handler handler) {
+void RunChohanFrame(CChohanGame& g, float step, bool talkIdle, Handler handler) {
     if (g.BeginStateFrame(talkIdle)) {
         handler();
         g.EndStateFrame();
@@ -26,7 +26,7 @@ TEST(ChohanStateClock, TimerPassesEachFrameCountOnceAtEitherStep) {
         g.EndStateFrame();
         int32_t passes[301] = {};
         for (int32_t frame = 0; frame < 200; ++frame) {
-            RunFrame(g, step, true, [&] {
+            RunChohanFrame(g, step, true, [&] {
                 for (int32_t t = 1; t <= 300; ++t)
                     if (g.TimerPasses(t)) ++passes[t];
             });
@@ -50,7 +50,7 @@ TEST(ChohanStateClock, EntryWaitsForTransitionTimeAndIdleTalk) {
     int32_t handled = 0;
     for (int32_t frame = 0; frame < 12; ++frame) {
         const bool talkIdle = frame >= 8;
-        RunFrame(g, 1.0f, talkIdle, [&] {
+        RunChohanFrame(g, 1.0f, talkIdle, [&] {
             ++handled;
             if (g.entry) {
                 ++entries;
@@ -77,7 +77,7 @@ TEST(ChohanStateClock, ForcedStateSkipsItsEntryAndTheTimerSaturates) {
     h.entry = 0;
     h.ForceState(14);
     bool entered = false;
-    RunFrame(h, 1.0f, false, [&] { entered = h.entry != 0; });
+    RunChohanFrame(h, 1.0f, false, [&] { entered = h.entry != 0; });
     EXPECT_FALSE(entered);  // a forced state runs at once, talk or not, without its entry part
     EXPECT_EQ(h.state, 14);
 }
