@@ -12,6 +12,8 @@ public:
     int32_t seatId = 0;
     int32_t kind = 0;
     bool isBanker = false;
+    bool isThrowing = false;
+    bool isDone = false;
     int32_t holdings = 0;
     float bet = 0.0f;
     float shownBet = 0.0f;

@@ -33,6 +33,7 @@ public:
     CTintiroMessage message;
     CTintiroSoundSet sound;
     int32_t firstBanker = 0;
+    int32_t currentPlayer = 0;
     int32_t payoutIndex = 0;
     int32_t payoutWaits = 0;
     float timer = 0.0f;
@@ -44,6 +45,9 @@ public:
     // States in which the table refuses the pause: the bet window and the go-on-or-leave choice.
     static constexpr int32_t kStateBetting = 8;
     static constexpr int32_t kStateGoOnOrLeave = 26;
+    static constexpr int32_t kStateCpuThrow = 14;
+    static constexpr int32_t kStatePlayerThrow = 18;
+    static constexpr int32_t kStatePayout = 22;
     static constexpr int32_t kStateBankPasses = 25;
     static constexpr int32_t kStateBroke = 31;
     static constexpr int32_t kPauseBlocked = 2;
@@ -59,6 +63,13 @@ public:
     void ComputePayout();
     // One frame of moving the chips to their targets; skip books them at once. 1 when done.
     int32_t UpdatePayout(bool skip);
+    // Takes the next planned thrower off the plan, starts the dice on the next ring slot and chooses the faces
+    // the seat's throw will show.
+    void PrepareThrow(CTintiroEntity* seat);
+    // After a player's result: the next player throws, or once all three have, the round is settled.
+    void NextPlayer();
+    // The first player becomes banker and the old banker throws last.
+    void PassBank();
     // Ends the round's items and decides whether the table goes broke, passes the bank or asks to go on.
     void EndRound();
     int32_t GetPauseAnswer() const;
