@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
+#include "src/action/screen_fade.h"
+#include "src/minigame/10Hanafuda/hanafuda_agent.h"
+#include "src/minigame/10Hanafuda/hanafuda_card.h"
+#include "src/minigame/10Hanafuda/hanafuda_game.h"
+#include "src/minigame/10Hanafuda/mini10_hanafuda.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
+
+namespace {
+
+using namespace mngHanafuda;
+
+class HanafudaGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedFade = g_ScreenFade;
+        g_pActionManager = &manager;
+        g_pSaveData = save.get();
+        for (int32_t n = 0; n < 1600; ++n) CScenarioState::SetNamedFlag(n, 0);
+        action = dynamic_cast<CActionMini10Hanafuda*>(CreateAction(kHanafudaActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+        ASSERT_NE(action->game, nullptr);
+        game = action->game;
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        for (int32_t n = 0; n < 1600; ++n) CScenarioState::SetNamedFlag(n, 0);
+        g_pSaveData = nullptr;
+        g_pActionManager = nullptr;
+        g_ScreenFade = savedFade;
+    }
+    void SetHeld(int32_t points) { save->SetCounterFor(2, points, 4); }
+    int32_t Held() const { return save->GetCounter(2); }
+    // A match of the given difficulty and stake has ended with these scores.
+    void EndMatch(int32_t difficulty, int32_t stake, int32_t score0, int32_t score1) {
+        game->difficulty = difficulty;
+        game->stakePerPoint = stake;
+        game->players[0] = new CHanafudaAgent(0, 0, 0);
+        game->players[1] = new CHanafudaAgent(1, difficulty, 0);
+        game->players[0]->score = score0;
+        game->players[1]->score = score1;
+        game->state = kStateMatchResult;
+        game->step = 6;
+    }
+
+    CActionManager manager;
+    std::unique_ptr<CSaveData> save = std::make_unique<CSaveData>();
+    ScreenFadeState savedFade{};
+    CActionMini10Hanafuda* action = nullptr;
+    CHanafudaGame* game = nullptr;
+};
+
+TEST_F(HanafudaGame, TheSettlementPaysTheScoreDifferenceCountsWinsAndNeverTakesMoreThanIsHeld) {
+    struct Case {
+        const char* name;
+        int32_t difficulty, stake, held, score0, score1;
+        int32_t basicWins, advancedWins, winnings;
+        int32_t wantHeld, wantBasic, wantAdvanced, wantWinnings, wantAdvancedNow, wantExpertNow;
+    };
+    const Case kCases[] = {
+        {"fifth win opens advanced", 1, 40, 1000, 5, 2, 4, 0, 0, 1120, 5, 0, 120, 1, 0},
+        {"sixth win shows nothing", 1, 40, 1000, 5, 2, 5, 0, 0, 1120, 6, 0, 120, 0, 0},
+        {"win counter stops at 10", 0, 10, 1000, 3, 0, 10, 0, 0, 1030, 10, 0, 30, 0, 0},
+        {"expert wins are not counted", 3, 100, 1000, 2, 1, 4, 4, 0, 1100, 4, 4, 100, 0, 0},
+        {"fifth advanced win opens expert", 2, 70, 1000, 2, 1, 5, 4, 0, 1070, 5, 5, 70, 0, 1},
+        {"loss beyond the points held", 1, 40, 300, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"loss within the points held", 1, 40, 1000, 0, 12, 0, 0, 0, 520, 0, 0, 0, 0, 0},
+        {"drawn match", 1, 40, 1000, 4, 4, 4, 0, 0, 1000, 4, 0, 0, 0, 0},
+        {"nothing paid with no points held", 0, 10, 0, 5, 0, 0, 0, 0, 0, 1, 0, 50, 0, 0},
+        {"winnings stop at the cap", 0, 10, 1000, 5, 0, 0, 0, 99999990, 1050, 1, 0, 99999999, 0, 0},
+    };
+    for (const Case& c : kCases) {
+        SetHeld(c.held);
+        save->WriteS32(kHanafudaBasicWinsAt, c.basicWins);
+        save->WriteS32(kHanafudaAdvancedWinsAt, c.advancedWins);
+        save->WriteS32(kHanafudaWinningsAt, c.winnings);
+        game->matchBalance = 0;
+        game->advancedOpenedNow = game->expertOpenedNow = 0;
+        EndMatch(c.difficulty, c.stake, c.score0, c.score1);
+        action->PostUpdate();
+        EXPECT_EQ(game->step, 7) << c.name;
+        EXPECT_EQ(Held(), c.wantHeld) << c.name;
+        EXPECT_EQ(KoiKoiBasicWins(), c.wantBasic) << c.name;
+        EXPECT_EQ(KoiKoiAdvancedWins(), c.wantAdvanced) << c.name;
+        EXPECT_EQ(KoiKoiWinnings(), c.wantWinnings) << c.name;
+        EXPECT_EQ(game->advancedOpenedNow, c.wantAdvancedNow) << c.name;
+        EXPECT_EQ(game->expertOpenedNow, c.wantExpertNow) << c.name;
+        // The story balance keeps the whole result, whatever could be paid.
+        EXPECT_EQ(game->matchBalance, (c.score0 - c.score1) * c.stake) << c.name;
+        delete game->players[0];
+        delete game->players[1];
+        game->players[0] = game->players[1] = nullptr;
+    }
+}
+
+TEST_F(HanafudaGame, AfterTheResultTheTableIsReshuffledThePlayersLeaveAndThePlayedFlagIsSet) {
+    SetHeld(1000);
+    EndMatch(0, 10, 1, 0);
+    action->PostUpdate();
+    action->PostUpdate();
+    EXPECT_EQ(game->state, kStateRetry);
+    EXPECT_EQ(game->players[0], nullptr);
+    EXPECT_EQ(game->players[1], nullptr);
+    EXPECT_EQ(game->deck->drawnCount, 0);
+    EXPECT_TRUE(game->deck->IsDealAcceptable(game->dealer));
+    EXPECT_EQ(CScenarioState::TestNamedFlag(965, 1), 1);
+}
+
+TEST_F(HanafudaGame, TheStoryGoalsAnswerMetOrMissedForTheAmountWon) {
+    struct Case {
+        int32_t goalFlag, amount;
+        int32_t wantMet, wantMissed;
+    };
+    constexpr Case kCases[] = {
+        {1380, 999, 0, 1}, {1380, 1000, 1, 0}, {1379, 500, 1, 0}, {1379, 499, 0, 1}, {0, 5000, 0, 0},
+    };
+    for (const Case& c : kCases) {
+        for (int32_t n : {1379, 1380, 1393, 1394}) CScenarioState::SetNamedFlag(n, 0);
+        if (c.goalFlag != 0) CScenarioState::SetNamedFlag(c.goalFlag, 1);
+        game->SettleStoryGoals(c.amount);
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1393, 1), c.wantMet) << c.goalFlag << " " << c.amount;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1394, 1), c.wantMissed) << c.goalFlag << " " << c.amount;
+    }
+}
+
+TEST_F(HanafudaGame, AQuitFromTheSelectPauseTakesTheCpusPointsOnceAndEndsAfterTheFade) {
+    auto* selectPause = dynamic_cast<CActionSelectPause*>(CreateAction(kSelectPauseActionId, nullptr));
+    ASSERT_NE(selectPause, nullptr);
+    CScenarioState::SetNamedFlag(1379, 1);
+    SetHeld(50);
+    game->state = 14;
+    game->stakePerPoint = 10;
+    game->matchBalance = 900;
+    game->players[1] = new CHanafudaAgent(1, 0, 0);
+    game->players[1]->score = 7;
+    selectPause->m_quitRequest = 1;
+    action->PostUpdate();  // the request is taken
+    EXPECT_EQ(game->state, kStateForcedEnd);
+    EXPECT_EQ(game->forcedEnd, 1);
+    action->PostUpdate();  // the forced end's first frame
+    EXPECT_EQ(Held(), 0) << "70 owed, 50 held: 50 taken";
+    EXPECT_EQ(game->matchBalance, 0);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1394, 1), 1);
+    EXPECT_NE(g_ScreenFade.mode, 0);
+    SetHeld(40);
+    int32_t frames = 1;
+    while (game->leaving == 0 && frames < 400) {
+        action->PostUpdate();
+        ++frames;
+    }
+    EXPECT_EQ(game->leaving, 1);
+    EXPECT_EQ(game->timer, kLeaveFrames);
+    EXPECT_EQ(Held(), 40) << "later quit requests are ignored";
+}
+
+TEST_F(HanafudaGame, LeavingThroughTheRetryWindowAnswersTheStoryGoalWithTheMatchBalance) {
+    CScenarioState::SetNamedFlag(1380, 1);
+    game->state = kStateRetry;
+    game->step = 1;
+    game->matchBalance = 1000;
+    action->PostUpdate();
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1393, 1), 1);
+    for (int32_t f = 1; f < kLeaveFrames - 1; ++f) action->PostUpdate();
+    EXPECT_EQ(game->leaving, 0);
+    action->PostUpdate();
+    EXPECT_EQ(game->leaving, 1);
+}
+
+TEST_F(HanafudaGame, TheSetUpDealsAnAcceptableDeckAndTheSelectMenuIsAskedForOnlyOnTheTitle) {
+    action->PostUpdate();
+    EXPECT_EQ(game->state, kStateAmbience);
+    EXPECT_TRUE(game->deck->IsDealAcceptable(game->dealer));
+    EXPECT_EQ(game->sheetsLoaded, kHanafudaSheetCount);
+    action->PostUpdate();
+    EXPECT_EQ(game->state, kStateLoading);
+    // Without a sound kit every sheet counts as ready: the title follows.
+    action->PostUpdate();
+    EXPECT_EQ(game->state, kStateTitle);
+    EXPECT_EQ(action->IsSelectMenuRequested(), 0) << "the title has not been seen yet";
+    action->PostUpdate();
+    EXPECT_EQ(action->IsSelectMenuRequested(), 1);
+    game->state = kStateSettings;
+    action->PostUpdate();
+    EXPECT_EQ(action->IsSelectMenuRequested(), 0);
+}
+
+}  // namespace
