@@ -2,6 +2,10 @@
 
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
+#include "engine/input/input_keyboard.h"
+#include "src/input_device_manager.h"
+#include "src/render_target/render_target.h"
+#include "src/sixaxis_listener.h"
 #include "src/minigame/10Hanafuda/hanafuda_agent.h"
 #include "src/minigame/10Hanafuda/hanafuda_card.h"
 #include "src/minigame/10Hanafuda/hanafuda_table.h"
@@ -49,6 +53,10 @@ bool MenuBlockedIn(int32_t state) {
     return state == 0 || state == 1 || state == 2 || state == 4 || state == 5 || state == 6;
 }
 
+void SelectInputContext(int32_t context) {
+    if (InputKeyboard* keyboard = g_pInputKeyboard.load()) keyboard->SetContext(context);
+}
+
 }  // namespace
 
 int32_t KoiKoiBasicWins() { return RecordValue(kHanafudaBasicWinsAt); }
@@ -73,14 +81,22 @@ const CHanafudaGame::Handler CHanafudaGame::kStateHandlers[kStateCount] = {
 };
 
 CHanafudaGame::CHanafudaGame() {
+    listener = new CSIXAXISListener();
+    CActInputDeviceManager::AttachListener(0, listener, kHanafudaListenerRow);
     deck = new CCardManager;
     if (g_pActionManager != nullptr) g_pActionManager->PushRequest(1);
     monthCard = new CCard;
     protagonist = GetCurrentProtagonist();
     CScenarioState::SetNamedFlag(kFlagStartedKoiKoi, 1);
+    savedPingPong = CRenderTarget::SetPingPong(1);
+    SelectInputContext(kHanafudaInputContext);
 }
 
 CHanafudaGame::~CHanafudaGame() {
+    SelectInputContext(kUiInputContext);
+    CRenderTarget::SetPingPong(savedPingPong);
+    CActInputDeviceManager::DetachListener(listener);
+    DestroyOwnedObject(listener);
     DestroyOwnedObject(deck);
     DestroyOwnedObject(monthCard);
     DestroyOwnedObject(players[0]);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class CSIXAXISListener;
+
 namespace mngHanafuda {
 
 class CCard;
@@ -12,6 +14,9 @@ class CHanafudaAgent;
 
 constexpr int32_t kHanafudaActionId = 260;
 constexpr int32_t kHanafudaSheetCount = 15;
+constexpr int32_t kHanafudaInputContext = 12;  // "Hanafuda/oichobaku"
+constexpr int32_t kUiInputContext = 2;
+constexpr uint32_t kHanafudaListenerRow = 7;
 extern const uint32_t kHanafudaCueSheets[kHanafudaSheetCount];
 
 // States of the game object (the round's states 11-25 are its round play).
@@ -67,6 +72,7 @@ public:
 
     int32_t state = kStateSetup;
     int32_t seenState = -1;
+    CSIXAXISListener* listener = nullptr;
     CCardManager* deck = nullptr;
     CHanafudaAgent* players[2] = {};
     int32_t dealer = 0;
@@ -99,6 +105,7 @@ public:
     int32_t expertOpenedNow = 0;
     int32_t matchBalance = 0;
     int32_t protagonist = 0;
+    uint32_t savedPingPong = 0;
     int32_t sheetsLoaded = 0;  // cue sheets this game has asked for, released again on exit
 
 private:

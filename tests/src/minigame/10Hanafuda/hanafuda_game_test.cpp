@@ -10,6 +10,7 @@
 #include "src/minigame/10Hanafuda/hanafuda_game.h"
 #include "src/minigame/10Hanafuda/mini10_hanafuda.h"
 #include "src/msg/scenario_state.h"
+#include "src/render_target/render_target.h"
 #include "src/save_data/save_data.h"
 
 namespace {
@@ -188,6 +189,43 @@ TEST_F(HanafudaGame, TheSetUpDealsAnAcceptableDeckAndTheSelectMenuIsAskedForOnly
     game->state = kStateSettings;
     action->PostUpdate();
     EXPECT_EQ(action->IsSelectMenuRequested(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HanafudaGame, ThePauseMenuIsBlockedOnTheTitleScreensAndFreeAtTheTable) {
+    auto* pause = dynamic_cast<CActionPauseMan*>(CreateAction(kPauseManagerId, nullptr));
+    ASSERT_NE(pause, nullptr);
+    struct Case {
+        int32_t state;
+        uint8_t wantBlocked;
+    };
+    constexpr Case kCases[] = {{4, 1}, {5, 1}, {6, 1}, {7, 0}, {8, 0}, {14, 0}, {26, 0}, {2, 1}};
+    for (const Case& c : kCases) {
+        game->state = c.state;
+        game->wait = 5;  // the change is noticed even in a frame that waits
+        action->PostUpdate();
+        EXPECT_EQ(pause->m_menuBlocked, c.wantBlocked) << c.state;
+        EXPECT_EQ(game->wait, 4u);
+    }
+}
+
+TEST_F(HanafudaGame, TheGameRendersPingPongWhileItLivesAndPutsTheRequestBack) {
+    action->DestroyNow();
+    CRenderTarget targets;
+    CRenderTarget* saved = g_pRenderTarget;
+    g_pRenderTarget = &targets;
+    for (uint32_t before : {0u, 1u}) {
+        targets.m_pingPongRequest = before;
+        auto* again = dynamic_cast<CActionMini10Hanafuda*>(CreateAction(kHanafudaActionId, nullptr));
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(targets.m_pingPongRequest, 1u);
+        again->DestroyNow();
+        EXPECT_EQ(targets.m_pingPongRequest, before);
+    }
+    g_pRenderTarget = saved;
 }
 
 }  // namespace
