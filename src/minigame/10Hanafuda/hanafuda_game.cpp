@@ -31,6 +31,8 @@ constexpr int32_t kPointsCounter = 2;
 constexpr int32_t kCurrentProtagonist = 4;
 constexpr uint32_t kSettleNoticeFlags = 0x10000000;
 constexpr int32_t kFlagStartedKoiKoi = 574;
+constexpr int32_t kFlagFirstVisitDone = 606;
+constexpr int32_t kGameModeExplaining = 3;
 constexpr int32_t kFlagGoal500 = 1379;
 constexpr int32_t kFlagGoal1000 = 1380;
 constexpr int32_t kFlagGoalMet = 1393;
@@ -70,7 +72,7 @@ const CHanafudaGame::Handler CHanafudaGame::kStateHandlers[kStateCount] = {
     // minimal for now: the title menu, settings, pages, dealer choice and the round states wait on the
     // screens and the round play.
     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,
-    &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,
+    &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateFirstVisit,
     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,
     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,
     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,
@@ -173,6 +175,19 @@ void CHanafudaGame::StateLoading() {
     for (uint32_t sheet : kHanafudaCueSheets)
         if (snd_cue::IsSheetReady(sheet) == 0) return;
     state = kStateTitle;
+}
+
+void CHanafudaGame::StateFirstVisit() {
+    if (step == 0 && CScenarioState::TestNamedFlag(kFlagFirstVisitDone, 1) == 0) {
+        // The first visit shows the game's explanation: the table waits while it is up.
+        SetActionPauseFlags(GetActionById(kPauseManagerId), 2);
+        CScenarioState::SetNamedFlag(kFlagFirstVisitDone, 1);
+        step = 1;
+        return;
+    }
+    if (step == 1 && g_pActionManager != nullptr && g_pActionManager->m_gameMode == uint32_t(kGameModeExplaining)) return;
+    step = 0;
+    state = kStateDealerChoice;
 }
 
 void CHanafudaGame::TakeLoss(int32_t loss, uint32_t flags) {

@@ -27,6 +27,7 @@ enum : int32_t {
     kStateTitle = 4,
     kStateSettings = 5,
     kStateFirstVisit = 8,
+    kStateDealerChoice = 9,
     kStateMatchResult = 26,
     kStateRetry = 27,
     kStateForcedEnd = 28,
@@ -115,6 +116,7 @@ private:
     void StateSetup();
     void StateAmbience();
     void StateLoading();
+    void StateFirstVisit();
     void StateMatchResult();
     void StateRetry();
     void StateForcedEnd();

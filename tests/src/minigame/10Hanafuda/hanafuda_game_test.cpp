@@ -12,6 +12,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/render_target/render_target.h"
 #include "src/save_data/save_data.h"
+#include "src/util/pad_vibration.h"
 
 namespace {
 
@@ -226,6 +227,61 @@ TEST_F(HanafudaGame, TheGameRendersPingPongWhileItLivesAndPutsTheRequestBack) {
         EXPECT_EQ(targets.m_pingPongRequest, before);
     }
     g_pRenderTarget = saved;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HanafudaGame, TheFirstVisitWaitsOutTheExplanationOnceAndLaterVisitsGoStraightToTheDealerChoice) {
+    auto* pause = dynamic_cast<CActionPauseMan*>(CreateAction(kPauseManagerId, nullptr));
+    ASSERT_NE(pause, nullptr);
+    game->state = kStateFirstVisit;
+    action->PostUpdate();
+    EXPECT_EQ(CScenarioState::TestNamedFlag(606, 1), 1);
+    EXPECT_NE(GetActionPauseFlags(pause), 0u);
+    manager.m_gameMode = 3;
+    action->PostUpdate();
+    action->PostUpdate();
+    EXPECT_EQ(game->state, kStateFirstVisit) << "the explanation is up";
+    manager.m_gameMode = 0;
+    action->PostUpdate();
+    EXPECT_EQ(game->state, kStateDealerChoice);
+    // The next visit finds the flag set.
+    game->state = kStateFirstVisit;
+    manager.m_gameMode = 3;
+    action->PostUpdate();
+    EXPECT_EQ(game->state, kStateDealerChoice);
+    manager.m_gameMode = 0;
+}
+
+TEST_F(HanafudaGame, ACaptureLandingShakesThePadOnlyOnTheHumansTurn) {
+    for (int32_t player : {0, 1}) {
+        Brix::reset_pad_vibration();
+        game->state = 14;
+        game->currentPlayer = player;
+        CCard& card = game->deck->cards[20];
+        const float pile[4] = {0.2f, 0.0f, 0.1f, 0.0f};
+        card.MoveTo(pile, 1.0f, 0, 0, 2, 1);
+        for (int32_t f = 0; f < 3; ++f) action->PostUpdate();
+        EXPECT_TRUE(card.IsIdle());
+        EXPECT_EQ(card.arrivalSound, 0);
+        EXPECT_EQ(Brix::vibration_state.slots[0].state, player == 0 ? 6 : Brix::kVibrationIdle) << player;
+    }
+    Brix::reset_pad_vibration();
+}
+
+TEST_F(HanafudaGame, WhileTheQuitIsTakenTheCardsFinishTheirMovesAtOnce) {
+    auto* selectPause = dynamic_cast<CActionSelectPause*>(CreateAction(kSelectPauseActionId, nullptr));
+    ASSERT_NE(selectPause, nullptr);
+    game->state = 14;
+    const float far[4] = {0.3f, 0.0f, -0.2f, 0.0f};
+    game->deck->cards[0].MoveTo(far, 0.01f, 100, 0, 0, 1);
+    selectPause->m_quitRequest = 1;
+    action->PostUpdate();
+    for (int32_t f = 0; f < 3; ++f) action->PostUpdate();
+    EXPECT_TRUE(game->deck->AreAllIdle());
+    EXPECT_NEAR(game->deck->cards[0].position[0], 0.3f, 1e-6f);
 }
 
 }  // namespace
