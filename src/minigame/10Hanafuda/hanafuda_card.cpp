@@ -106,7 +106,6 @@ void AlignLight() {
 }
 
 void DrawMesh(IStagePartMesh* mesh) {
-    if (mesh == nullptr) return;
     for (uint32_t p = 0; p < mesh->PartCount(); ++p) {
         mesh->ApplyPartMaterial(p);
         StagePartsDrawPartItems(mesh, p);
@@ -116,6 +115,8 @@ void DrawMesh(IStagePartMesh* mesh) {
 // Draws a mesh on the current stack top turned and scaled as given.
 void DrawOnStack(IStagePartMesh* mesh, const float position[4], float y, int32_t turn, int32_t flip,
                  const float axes[4], float scaleBy, bool alignLight) {
+    // A card whose model the stage lacks draws nothing at all.
+    if (mesh == nullptr) return;
     vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
     if (stack == nullptr || !stack->push()) return;
     stack->translate(position[0], y, position[2]);

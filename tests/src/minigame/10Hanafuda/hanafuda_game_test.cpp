@@ -13,6 +13,12 @@
 #include "src/render_target/render_target.h"
 #include "src/save_data/save_data.h"
 #include "src/util/pad_vibration.h"
+#include "src/scene/scene_pass.h"
+#include "src/stage_parts/stage_parts_draw.h"
+#include "engine/gs/matrix_stack_heap.h"
+#include "tests/src/stage_parts/parts_fixture.h"
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -282,6 +288,56 @@ TEST_F(HanafudaGame, WhileTheQuitIsTakenTheCardsFinishTheirMovesAtOnce) {
     for (int32_t f = 0; f < 3; ++f) action->PostUpdate();
     EXPECT_TRUE(game->deck->AreAllIdle());
     EXPECT_NEAR(game->deck->cards[0].position[0], 0.3f, 1e-6f);
+}
+
+}  // namespace
+
+namespace {
+
+// The action's draw in each scene pass, read from the stage-part draw trace.
+class HanafudaGameDraw : public HanafudaGame {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(vqd::gs_create_matrix_stacks(vqd::kMatrixStackDefaultCapacity), 0);
+        world = std::make_unique<parts_test::PartsWorld>();
+        world->AddMesh(900, parts_test::PartsTestMesh::WithMaterials({0x1}));
+        world->AddMesh(11, parts_test::PartsTestMesh::WithMaterials({0x1}));  // card 0 only
+        HanafudaGame::SetUp();
+        SetStagePartsDrawTrace(&HanafudaGameDraw::Record, this);
+    }
+    void TearDown() override {
+        SetStagePartsDrawTrace(nullptr, nullptr);
+        HanafudaGame::TearDown();
+        world.reset();
+        SceneCameras.currentPass = 0;
+        vqd::gs_destroy_matrix_stacks();
+    }
+    static void Record(void* user, const char* event, int32_t value) {
+        auto* self = static_cast<HanafudaGameDraw*>(user);
+        const std::string e(event);
+        if (e == "world") self->events.push_back(e);
+        if (e == "blend" || e == "items") self->events.push_back(e + " " + std::to_string(value));
+    }
+    std::vector<std::string> DrawPass(int32_t pass) {
+        events.clear();
+        SceneCameras.currentPass = pass;
+        action->Draw();
+        return events;
+    }
+    std::unique_ptr<parts_test::PartsWorld> world;
+    std::vector<std::string> events;
+};
+
+TEST_F(HanafudaGameDraw, TheTablePassDrawsTheDeckAndShadowsAndTheCardPassTheFacesAndThePlayedCard) {
+    action->PostUpdate();  // set-up binds the stage's card models
+    using Events = std::vector<std::string>;
+    EXPECT_EQ(DrawPass(0), (Events{"world", "items 0"})) << "the undealt stack; no card dealt yet";
+    ASSERT_NE(game->deck->DrawNext(), nullptr);
+    EXPECT_EQ(DrawPass(0), (Events{"world", "items 0", "world", "items 0"})) << "the dealt card's shadow follows";
+    EXPECT_EQ(DrawPass(10), (Events{"world", "items 0"})) << "only card 0 has a model";
+    game->playedCard = &game->deck->cards[0];
+    EXPECT_EQ(DrawPass(10), (Events{"world", "items 0", "blend 2", "world", "items 0", "blend 0"}));
+    EXPECT_EQ(DrawPass(22), Events{});
 }
 
 }  // namespace
