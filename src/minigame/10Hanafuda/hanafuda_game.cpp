@@ -190,6 +190,24 @@ void CHanafudaGame::StateFirstVisit() {
     state = kStateDealerChoice;
 }
 
+void CHanafudaGame::StartMatch(const HanafudaSettings& settings) {
+    // Settings outside their lists are taken as the nearest entry rather than read past a table.
+    const auto within = [](int32_t v, int32_t last) { return v < 0 ? 0 : v > last ? last : v; };
+    difficulty = within(settings.difficulty, 3);
+    stakeChoice = within(settings.stakeChoice, 1);
+    roundsChoice = within(settings.roundsChoice, 3);
+    DestroyOwnedObject(players[0]);
+    DestroyOwnedObject(players[1]);
+    players[0] = new CHanafudaAgent(0, difficulty, 0);
+    players[1] = new CHanafudaAgent(1, difficulty, kCpuRuleMask[difficulty]);
+    stakePerPoint = kStakePerPoint[stakeChoice][difficulty];
+    // The option only exists once the advanced level is open; until then it keeps its value.
+    if (IsKoiKoiAdvancedOpen()) doubleAtSeven = settings.doubleAtSeven;
+    sakeCombinations = settings.sakeCombinations;
+    rounds = kRoundsByChoice[roundsChoice];
+    state = kStateFirstVisit;
+}
+
 void CHanafudaGame::TakeLoss(int32_t loss, uint32_t flags) {
     const int32_t held = PointsHeld();
     if (loss <= 0 || held <= 0) return;

@@ -48,6 +48,17 @@ constexpr uint32_t kHanafudaWinningsAt = kHanafudaRecordAt + 12;
 // Stake per point of the final score difference, by stake choice and difficulty.
 constexpr int32_t kStakePerPoint[2][4] = {{10, 40, 70, 100}, {30, 60, 90, 200}};
 constexpr int32_t kRoundsByChoice[4] = {3, 6, 9, 12};
+// The combinations the CPU plays for, by difficulty.
+constexpr uint32_t kCpuRuleMask[4] = {0x16000000, 0x1E000000, 0x3E000000, 0xFE000000};
+
+// The five settings of the settings screen.
+struct HanafudaSettings {
+    int32_t difficulty = 0;
+    int32_t stakeChoice = 0;
+    int32_t doubleAtSeven = 1;
+    int32_t sakeCombinations = 1;
+    int32_t roundsChoice = 0;
+};
 
 // The koi-koi record fields (0 without save data).
 int32_t KoiKoiBasicWins();
@@ -68,6 +79,8 @@ public:
     void Draw(int32_t scenePass);
     // Sets the story flags that answer a mission's gain goal (500 or 1000 points) for the amount won.
     void SettleStoryGoals(int32_t amount);
+    // Seats the two players and turns the settings into the match parameters; the first visit follows.
+    void StartMatch(const HanafudaSettings& settings);
     // Takes a loss from the points held: never more than they hold, nothing while they hold none.
     static void TakeLoss(int32_t loss, uint32_t flags);
 

@@ -341,3 +341,42 @@ TEST_F(HanafudaGameDraw, TheTablePassDrawsTheDeckAndShadowsAndTheCardPassTheFace
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HanafudaGame, StartingAMatchSeatsTheCpuForItsLevelAndTakesStakeAndRoundsFromTheSettings) {
+    struct Case {
+        int32_t difficulty, stakeChoice, roundsChoice, basicWins, doubleAtSeven;
+        uint32_t wantMask;
+        int32_t wantStake, wantRounds, wantDouble;
+    };
+    constexpr Case kCases[] = {
+        {0, 0, 0, 0, 0, 0x16000000, 10, 3, 1},    // the option is not open: it keeps its value
+        {1, 1, 1, 5, 0, 0x1E000000, 60, 6, 0},    // open: taken from the screen
+        {2, 0, 2, 5, 1, 0x3E000000, 70, 9, 1},
+        {3, 1, 3, 5, 1, 0xFE000000, 200, 12, 1},
+        {3, 0, 3, 0, 0, 0xFE000000, 100, 12, 1},
+        {9, 7, -2, 0, 0, 0xFE000000, 200, 3, 1},  // out of range: the nearest entries
+    };
+    for (const Case& c : kCases) {
+        save->WriteS32(kHanafudaBasicWinsAt, c.basicWins);
+        game->doubleAtSeven = 1;
+        HanafudaSettings settings;
+        settings.difficulty = c.difficulty;
+        settings.stakeChoice = c.stakeChoice;
+        settings.roundsChoice = c.roundsChoice;
+        settings.doubleAtSeven = c.doubleAtSeven;
+        settings.sakeCombinations = 0;
+        game->StartMatch(settings);
+        ASSERT_NE(game->players[0], nullptr);
+        ASSERT_NE(game->players[1], nullptr);
+        EXPECT_EQ(game->players[1]->ruleMask, c.wantMask) << c.difficulty;
+        EXPECT_EQ(game->stakePerPoint, c.wantStake) << c.difficulty << " " << c.stakeChoice;
+        EXPECT_EQ(game->rounds, c.wantRounds) << c.roundsChoice;
+        EXPECT_EQ(game->doubleAtSeven, c.wantDouble) << c.basicWins;
+        EXPECT_EQ(game->sakeCombinations, 0);
+        EXPECT_EQ(game->state, kStateFirstVisit);
+    }
+}
+
+}  // namespace
