@@ -259,7 +259,12 @@ void CHanafudaGame::StateMatchResult() {
         step = 7;
         return;
     }
-    // Step 7, confirmed: the table is readied for another match and the players leave it.
+    // Step 7: the table is readied for another match and the players leave it. minimal for now: the step
+    // goes on at once, without waiting for the confirm button of the human player's input.
+    if (auto* selectPause = dynamic_cast<CActionSelectPause*>(GetActionById(kSelectPauseActionId))) {
+        selectPause->m_menuKind = 1;
+        selectPause->m_menuFlag = 1;
+    }
     do {
         deck->Shuffle(kDeckPosition);
     } while (!deck->IsDealAcceptable(dealer));

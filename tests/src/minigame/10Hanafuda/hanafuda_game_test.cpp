@@ -108,6 +108,10 @@ TEST_F(HanafudaGame, TheSettlementPaysTheScoreDifferenceCountsWinsAndNeverTakesM
 }
 
 TEST_F(HanafudaGame, AfterTheResultTheTableIsReshuffledThePlayersLeaveAndThePlayedFlagIsSet) {
+    auto* selectPause = dynamic_cast<CActionSelectPause*>(CreateAction(kSelectPauseActionId, nullptr));
+    ASSERT_NE(selectPause, nullptr);
+    selectPause->m_menuKind = 0;
+    selectPause->m_menuFlag = 0;
     SetHeld(1000);
     EndMatch(0, 10, 1, 0);
     action->PostUpdate();
@@ -118,6 +122,8 @@ TEST_F(HanafudaGame, AfterTheResultTheTableIsReshuffledThePlayersLeaveAndThePlay
     EXPECT_EQ(game->deck->drawnCount, 0);
     EXPECT_TRUE(game->deck->IsDealAcceptable(game->dealer));
     EXPECT_EQ(CScenarioState::TestNamedFlag(965, 1), 1);
+    EXPECT_EQ(selectPause->m_menuKind, 1) << "the select-button menu is open again";
+    EXPECT_EQ(selectPause->m_menuFlag, 1);
 }
 
 TEST_F(HanafudaGame, TheStoryGoalsAnswerMetOrMissedForTheAmountWon) {
