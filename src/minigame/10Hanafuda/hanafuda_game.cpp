@@ -73,7 +73,7 @@ const CHanafudaGame::Handler CHanafudaGame::kStateHandlers[kStateCount] = {
     // screens and the round play.
     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,
     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateFirstVisit,
-    &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,
+    &CHanafudaGame::StateDealerChoice,     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,
     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,
     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,
     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,
@@ -206,6 +206,35 @@ void CHanafudaGame::StartMatch(const HanafudaSettings& settings) {
     sakeCombinations = settings.sakeCombinations;
     rounds = kRoundsByChoice[roundsChoice];
     state = kStateFirstVisit;
+}
+
+void CHanafudaGame::StateDealerChoice() {
+    // minimal for now: the pick itself (pointer, left and right, confirm) comes with the human player's input,
+    // which calls ChooseDealerCard.
+    if (stepStarted != 0) return;
+    dealerCards[0] = deck->DrawNext();
+    do {
+        dealerCards[1] = deck->DrawNext();
+    } while (dealerCards[0] != nullptr && dealerCards[1] != nullptr && dealerCards[1]->month == dealerCards[0]->month);
+    if (dealerCards[0] == nullptr || dealerCards[1] == nullptr) return;
+    const float left[4] = {-0.035f, 0.1f, 0.03f, 0.0f};
+    const float right[4] = {0.025f, 0.1f, 0.03f, 0.0f};
+    dealerCards[0]->MoveTo(left, 1.0f, 0, 0, 0, 0);
+    dealerCards[1]->MoveTo(right, 1.0f, 0, 0, 0, 0);
+    shownItems |= 0x400000;
+    stepStarted = 1;
+}
+
+void CHanafudaGame::ChooseDealerCard(int32_t chosen) {
+    if (state != kStateDealerChoice || dealerCards[0] == nullptr || dealerCards[1] == nullptr) return;
+    const int32_t pick = chosen != 0 ? 1 : 0;
+    state = kStateDealerShown;
+    snd_cue::Play(kConfirmCue, nullptr, 0, 0);
+    dealer = dealerCards[pick]->month < dealerCards[1 - pick]->month ? 0 : 1;
+    currentPlayer = dealer;
+    dealerCards[0]->Flip(0, 0.125f, 0);
+    dealerCards[1]->Flip(0, 0.125f, 0);
+    stepStarted = 0;
 }
 
 void CHanafudaGame::TakeLoss(int32_t loss, uint32_t flags) {

@@ -28,6 +28,7 @@ enum : int32_t {
     kStateSettings = 5,
     kStateFirstVisit = 8,
     kStateDealerChoice = 9,
+    kStateDealerShown = 10,
     kStateMatchResult = 26,
     kStateRetry = 27,
     kStateForcedEnd = 28,
@@ -81,6 +82,8 @@ public:
     void SettleStoryGoals(int32_t amount);
     // Seats the two players and turns the settings into the match parameters; the first visit follows.
     void StartMatch(const HanafudaSettings& settings);
+    // The human has picked dealer card 0 or 1: the lower month deals first; both cards turn face up.
+    void ChooseDealerCard(int32_t chosen);
     // Takes a loss from the points held: never more than they hold, nothing while they hold none.
     static void TakeLoss(int32_t loss, uint32_t flags);
 
@@ -89,6 +92,7 @@ public:
     CSIXAXISListener* listener = nullptr;
     CCardManager* deck = nullptr;
     CHanafudaAgent* players[2] = {};
+    CCard* dealerCards[2] = {};
     int32_t dealer = 0;
     int32_t currentPlayer = 0;
     int32_t overlayOpen = 0;
@@ -130,6 +134,7 @@ private:
     void StateAmbience();
     void StateLoading();
     void StateFirstVisit();
+    void StateDealerChoice();
     void StateMatchResult();
     void StateRetry();
     void StateForcedEnd();

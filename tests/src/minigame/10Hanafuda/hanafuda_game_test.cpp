@@ -12,6 +12,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/render_target/render_target.h"
 #include "src/save_data/save_data.h"
+#include "src/mission/mt_random.h"
 #include "src/util/pad_vibration.h"
 #include "src/scene/scene_pass.h"
 #include "src/stage_parts/stage_parts_draw.h"
@@ -382,6 +383,44 @@ TEST_F(HanafudaGame, StartingAMatchSeatsTheCpuForItsLevelAndTakesStakeAndRoundsF
         EXPECT_EQ(game->doubleAtSeven, c.wantDouble) << c.basicWins;
         EXPECT_EQ(game->sakeCombinations, 0);
         EXPECT_EQ(game->state, kStateFirstVisit);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HanafudaGame, TheDealerChoiceOffersTwoCardsOfDifferentMonthsAndTheLowerMonthDeals) {
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        CMtRandom random;
+        random.Seed(seed);
+        CMtRandom* saved = g_pMtRandom;
+        g_pMtRandom = &random;
+        for (int32_t chosen : {0, 1}) {
+            game->deck->Shuffle(kDeckPosition);
+            game->state = kStateDealerChoice;
+            game->stepStarted = 0;
+            action->PostUpdate();
+            CCard* first = game->dealerCards[0];
+            CCard* second = game->dealerCards[1];
+            ASSERT_NE(first, nullptr);
+            ASSERT_NE(second, nullptr);
+            EXPECT_NE(first->month, second->month) << seed;
+            for (int32_t f = 0; f < 3; ++f) action->PostUpdate();
+            EXPECT_FLOAT_EQ(first->position[0], -0.035f);
+            EXPECT_FLOAT_EQ(second->position[0], 0.025f);
+            EXPECT_EQ(first->flip, kFaceDownFlip);
+            game->ChooseDealerCard(chosen);
+            CCard* mine = chosen == 0 ? first : second;
+            CCard* theirs = chosen == 0 ? second : first;
+            EXPECT_EQ(game->state, kStateDealerShown);
+            EXPECT_EQ(game->dealer, mine->month < theirs->month ? 0 : 1) << seed;
+            EXPECT_EQ(game->currentPlayer, game->dealer);
+            for (int32_t f = 0; f < 100 && !game->deck->AreAllIdle(); ++f) action->PostUpdate();
+            EXPECT_EQ(first->flip, 0);
+            EXPECT_EQ(second->flip, 0);
+        }
+        g_pMtRandom = saved;
     }
 }
 
