@@ -73,7 +73,7 @@ const CHanafudaGame::Handler CHanafudaGame::kStateHandlers[kStateCount] = {
     // screens and the round play.
     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,
     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateFirstVisit,
-    &CHanafudaGame::StateDealerChoice,     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,
+    &CHanafudaGame::StateDealerChoice,     &CHanafudaGame::StateDealerShown,     &CHanafudaGame::StateWaiting,
     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,
     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,
     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,
@@ -225,10 +225,24 @@ void CHanafudaGame::StateDealerChoice() {
     stepStarted = 1;
 }
 
+void CHanafudaGame::StateDealerShown() {
+    if ((shownItems & 0x20000) == 0 && deck->AreAllIdle()) shownItems |= 0x20000;
+    if (++timer < kDealerShownFrames) return;
+    snd_cue::Play(kConfirmCue, nullptr, 0, 0);
+    shownItems = 0;
+    step = 0;
+    timer = 0;
+    if (protagonist >= 0 && protagonist < 4)
+        snd_cue::Play(kProtagonistVoiceSheets[protagonist] << 16 | kRoundVoiceCue, nullptr, 0, 0);
+    // minimal for now: the CPU's answering line is armed as the delayed cue by the CPU opponent.
+    state = kStateRoundStart;
+}
+
 void CHanafudaGame::ChooseDealerCard(int32_t chosen) {
     if (state != kStateDealerChoice || dealerCards[0] == nullptr || dealerCards[1] == nullptr) return;
     const int32_t pick = chosen != 0 ? 1 : 0;
     state = kStateDealerShown;
+    timer = 0;
     snd_cue::Play(kConfirmCue, nullptr, 0, 0);
     dealer = dealerCards[pick]->month < dealerCards[1 - pick]->month ? 0 : 1;
     currentPlayer = dealer;

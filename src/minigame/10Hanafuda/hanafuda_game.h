@@ -29,6 +29,7 @@ enum : int32_t {
     kStateFirstVisit = 8,
     kStateDealerChoice = 9,
     kStateDealerShown = 10,
+    kStateRoundStart = 11,
     kStateMatchResult = 26,
     kStateRetry = 27,
     kStateForcedEnd = 28,
@@ -39,6 +40,10 @@ constexpr int32_t kWinCounterCap = 10;
 constexpr int32_t kWinningsCap = 99999999;
 constexpr int32_t kLevelOpensAtWins = 5;
 constexpr int32_t kLeaveFrames = 181;  // the 180-frame fade has ended
+constexpr int32_t kDealerShownFrames = 181;
+// The protagonists' voice sheets (protagonists 0-3) and their round-start line.
+constexpr uint32_t kProtagonistVoiceSheets[4] = {151, 1370, 1347, 1348};
+constexpr uint32_t kRoundVoiceCue = 0x101;
 
 // The koi-koi record of the game data: beginner-and-intermediate wins, advanced wins, total winnings.
 constexpr uint32_t kHanafudaRecordAt = 65456;
@@ -135,6 +140,7 @@ private:
     void StateLoading();
     void StateFirstVisit();
     void StateDealerChoice();
+    void StateDealerShown();
     void StateMatchResult();
     void StateRetry();
     void StateForcedEnd();

@@ -425,3 +425,23 @@ TEST_F(HanafudaGame, TheDealerChoiceOffersTwoCardsOfDifferentMonthsAndTheLowerMo
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HanafudaGame, TheChosenDealerIsShownForThreeSecondsBeforeTheRoundStarts) {
+    game->deck->Shuffle(kDeckPosition);
+    game->state = kStateDealerChoice;
+    action->PostUpdate();
+    game->ChooseDealerCard(0);
+    for (int32_t f = 1; f < kDealerShownFrames; ++f) {
+        action->PostUpdate();
+        ASSERT_EQ(game->state, kStateDealerShown) << f;
+    }
+    EXPECT_NE(game->shownItems & 0x20000, 0u) << "the dealer notice shows once the cards have turned";
+    action->PostUpdate();
+    EXPECT_EQ(game->state, kStateRoundStart);
+    EXPECT_EQ(game->shownItems, 0u);
+    EXPECT_EQ(game->timer, 0);
+}
+
+}  // namespace
