@@ -69,7 +69,7 @@ bool IsKoiKoiExpertOpen() { return KoiKoiAdvancedWins() >= kLevelOpensAtWins; }
 
 const CHanafudaGame::Handler CHanafudaGame::kStateHandlers[kStateCount] = {
     &CHanafudaGame::StateSetup,       &CHanafudaGame::StateAmbience,    &CHanafudaGame::StateLoading,
-    // minimal for now: the title menu, settings, pages, dealer choice and the round states wait on the
+    // minimal for now: the title menu, settings, rule pages and the round states wait on the
     // screens and the round play.
     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,
     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateFirstVisit,
