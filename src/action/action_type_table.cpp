@@ -111,6 +111,7 @@
 #include "src/minigame/04Darts/mini04_darts.h"
 #include "src/minigame/05Billiard/mini05_billiard.h"
 #include "src/minigame/07Bowling/mini07_bowling.h"
+#include "src/minigame/10Hanafuda/mini10_hanafuda.h"
 #include "src/minigame/32BoatChase/mgbc_manager.h"
 #include "src/motion/motion_manager.h"
 #include "src/msg/ccc.h"
@@ -201,7 +202,6 @@ class CActionGolfGearSelect final : public CActionBase { public: using CActionBa
 class CActionGolfScore final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini08Tintiro final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini09Chohan final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
-class CActionMini10Hanafuda final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini11Roulette final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini12Poker final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini13BlackJack final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };

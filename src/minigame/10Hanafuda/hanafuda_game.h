@@ -1,0 +1,160 @@
+// The koi-koi game object: owns every koi-koi object for the whole visit and runs the table as a state
+// machine from the action's update, from entry through the match and its settlement to leaving.
+#pragma once
+
+#include <cstdint>
+
+class CSIXAXISListener;
+
+namespace mngHanafuda {
+
+class CCard;
+class CCardManager;
+class CHanafudaAgent;
+
+constexpr int32_t kHanafudaActionId = 260;
+constexpr int32_t kHanafudaSheetCount = 15;
+constexpr int32_t kHanafudaInputContext = 12;  // "Hanafuda/oichobaku"
+constexpr int32_t kUiInputContext = 2;
+constexpr uint32_t kHanafudaListenerRow = 7;
+extern const uint32_t kHanafudaCueSheets[kHanafudaSheetCount];
+
+// States of the game object (the round's states 11-25 are its round play).
+enum : int32_t {
+    kStateSetup = 0,
+    kStateAmbience = 1,
+    kStateLoading = 2,
+    kStateTitle = 4,
+    kStateSettings = 5,
+    kStateFirstVisit = 8,
+    kStateDealerChoice = 9,
+    kStateDealerShown = 10,
+    kStateRoundStart = 11,
+    kStateMatchResult = 26,
+    kStateRetry = 27,
+    kStateForcedEnd = 28,
+    kStateCount = 29,
+};
+
+constexpr int32_t kWinCounterCap = 10;
+constexpr int32_t kWinningsCap = 99999999;
+constexpr int32_t kLevelOpensAtWins = 5;
+constexpr int32_t kLeaveFrames = 181;  // the 180-frame fade has ended
+constexpr int32_t kDealerShownFrames = 181;
+// The protagonists' voice sheets (protagonists 0-3) and their round-start line.
+constexpr uint32_t kProtagonistVoiceSheets[4] = {151, 1370, 1347, 1348};
+constexpr uint32_t kRoundVoiceCue = 0x101;
+
+// The koi-koi record of the game data: beginner-and-intermediate wins, advanced wins, total winnings.
+constexpr uint32_t kHanafudaRecordAt = 65456;
+constexpr uint32_t kHanafudaBasicWinsAt = kHanafudaRecordAt + 4;
+constexpr uint32_t kHanafudaAdvancedWinsAt = kHanafudaRecordAt + 8;
+constexpr uint32_t kHanafudaWinningsAt = kHanafudaRecordAt + 12;
+
+// Stake per point of the final score difference, by stake choice and difficulty.
+constexpr int32_t kStakePerPoint[2][4] = {{10, 40, 70, 100}, {30, 60, 90, 200}};
+constexpr int32_t kRoundsByChoice[4] = {3, 6, 9, 12};
+// The combinations the CPU plays for, by difficulty.
+constexpr uint32_t kCpuRuleMask[4] = {0x16000000, 0x1E000000, 0x3E000000, 0xFE000000};
+
+// The five settings of the settings screen.
+struct HanafudaSettings {
+    int32_t difficulty = 0;
+    int32_t stakeChoice = 0;
+    int32_t doubleAtSeven = 1;
+    int32_t sakeCombinations = 1;
+    int32_t roundsChoice = 0;
+};
+
+// The koi-koi record fields (0 without save data).
+int32_t KoiKoiBasicWins();
+int32_t KoiKoiAdvancedWins();
+int32_t KoiKoiWinnings();
+// Whether the advanced and expert levels are open.
+bool IsKoiKoiAdvancedOpen();
+bool IsKoiKoiExpertOpen();
+
+class CHanafudaGame {
+public:
+    CHanafudaGame();
+    ~CHanafudaGame();
+    CHanafudaGame(const CHanafudaGame&) = delete;
+    CHanafudaGame& operator=(const CHanafudaGame&) = delete;
+
+    void Update();
+    void Draw(int32_t scenePass);
+    // Sets the story flags that answer a mission's gain goal (500 or 1000 points) for the amount won.
+    void SettleStoryGoals(int32_t amount);
+    // Seats the two players and turns the settings into the match parameters; the first visit follows.
+    void StartMatch(const HanafudaSettings& settings);
+    // The human has picked dealer card 0 or 1: the lower month deals first; both cards turn face up.
+    void ChooseDealerCard(int32_t chosen);
+    // Takes a loss from the points held: never more than they hold, nothing while they hold none.
+    static void TakeLoss(int32_t loss, uint32_t flags);
+
+    int32_t state = kStateSetup;
+    int32_t seenState = -1;
+    CSIXAXISListener* listener = nullptr;
+    CCardManager* deck = nullptr;
+    CHanafudaAgent* players[2] = {};
+    CCard* dealerCards[2] = {};
+    int32_t dealer = 0;
+    int32_t currentPlayer = 0;
+    int32_t overlayOpen = 0;
+    int32_t overlayStage = 0;
+    uint32_t shownItems = 0;
+    int32_t step = 0;
+    int32_t phase = 0;
+    uint32_t wait = 0;
+    int32_t difficulty = 0;
+    int32_t stakeChoice = 0;
+    int32_t stakePerPoint = 0;
+    int32_t doubleAtSeven = 1;
+    int32_t sakeCombinations = 1;
+    int32_t roundsChoice = 0;
+    int32_t rounds = 0;
+    int32_t round = 1;
+    CCard* monthCard = nullptr;
+    int32_t timer = 0;
+    int32_t ambience = -1;
+    int32_t delayedCueArmed = 0;
+    int32_t delayedCueTimer = 0;
+    uint32_t delayedCue = 0;
+    int32_t stepStarted = 0;
+    CCard* playedCard = nullptr;
+    int32_t leaving = 0;
+    int32_t forcedEnd = 0;
+    int32_t advancedOpenedNow = 0;
+    int32_t expertOpenedNow = 0;
+    int32_t matchBalance = 0;
+    int32_t protagonist = 0;
+    uint32_t savedPingPong = 0;
+    int32_t sheetsLoaded = 0;  // cue sheets this game has asked for, released again on exit
+
+private:
+    using Handler = void (CHanafudaGame::*)();
+    static const Handler kStateHandlers[kStateCount];
+
+    void StateSetup();
+    void StateAmbience();
+    void StateLoading();
+    void StateFirstVisit();
+    void StateDealerChoice();
+    void StateDealerShown();
+    void StateMatchResult();
+    void StateRetry();
+    void StateForcedEnd();
+    void StateWaiting() {}
+
+    void Settle();
+    void CountWin();
+    void StartLeaving(int32_t storyAmount);
+    void LeaveAfterFade();
+};
+
+// The game object of the running koi-koi action (id 260), or null.
+CHanafudaGame* GetHanafudaGame();
+// Whether a koi-koi game exists and it is the human player's (player 0's) turn.
+bool IsKoiKoiHumanTurn();
+
+}  // namespace mngHanafuda
