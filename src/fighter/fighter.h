@@ -836,6 +836,8 @@ public:
     // The speed of the directional run toward a relative angle (its motion's speed property x 0.00001, units a
     // frame; 0 when the moveset has no such run).
     float DirectionalRunSpeed(int32_t relative) const;
+    // The run motion code the run state picks for a stick angle relative to the fighter.
+    int32_t DirectionalRunCode(int32_t relative) const;
     uint8_t walkCounter = 0, dashCounter = 0, dashHoldCounter = 0, stopKind = 0;
     uint8_t runFrames = 0;
     uint8_t stepLock = 0;

@@ -51,17 +51,7 @@ int32_t RemainingRootTurn(const Fighter& f) {
 
 float Fighter::DirectionalRunSpeed(int32_t relative) const {
     // The same run the run state picks for that angle.
-    int32_t code;
-    if (CollectMovesetMotion(moveset, 54) != 0) {
-        static constexpr int32_t kEight[8] = {53, 54, 56, 51, 49, 50, 55, 52};
-        code = kEight[((relative + 4096) >> 13) & 7];
-    } else {
-        static constexpr int32_t kFour[4] = {53, 56, 49, 55};
-        static constexpr int32_t kFourAlt[4] = {233, 235, 232, 234};
-        const int32_t q = ((relative + 8192) >> 14) & 3;
-        code = (inputRecord.held & kCmdBit7) ? kFourAlt[q] : kFour[q];
-    }
-    const int32_t motion = CollectMovesetMotion(moveset, code);
+    const int32_t motion = CollectMovesetMotion(moveset, DirectionalRunCode(relative));
     return motion != 0 ? FighterMotion::GetMoveSpeedProperty(motion) : 0.0f;
 }
 

@@ -464,18 +464,20 @@ void Fighter::NeutralLateUpdate() {
 
 // ---- run
 
-int32_t Fighter::PlayDirectionalRun() {
-    const int32_t rel = inputRecord.stickAngle;
-    int32_t code;
+int32_t Fighter::DirectionalRunCode(int32_t relative) const {
+    // Eight directions when the moveset has the diagonal runs, else four (the held bit 7 picks the other four).
     if (CollectMovesetMotion(moveset, 54) != 0) {
         static constexpr int32_t kEight[8] = {53, 54, 56, 51, 49, 50, 55, 52};
-        code = kEight[((rel + 4096) >> 13) & 7];
-    } else {
-        static constexpr int32_t kFour[4] = {53, 56, 49, 55};
-        static constexpr int32_t kFourAlt[4] = {233, 235, 232, 234};
-        const int32_t q = ((rel + 8192) >> 14) & 3;
-        code = (inputRecord.held & kCmdBit7) ? kFourAlt[q] : kFour[q];
+        return kEight[((relative + 4096) >> 13) & 7];
     }
+    static constexpr int32_t kFour[4] = {53, 56, 49, 55};
+    static constexpr int32_t kFourAlt[4] = {233, 235, 232, 234};
+    const int32_t q = ((relative + 8192) >> 14) & 3;
+    return (inputRecord.held & kCmdBit7) ? kFourAlt[q] : kFour[q];
+}
+
+int32_t Fighter::PlayDirectionalRun() {
+    const int32_t code = DirectionalRunCode(inputRecord.stickAngle);
     const int32_t m = CollectMovesetMotion(moveset, code);
     if (m != 0 && m != fightMotion.motionId) fightMotion.Play(m);
     phase = 4;
