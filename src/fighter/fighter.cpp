@@ -205,13 +205,7 @@ void Fighter::SpawnDropObject(EntityVec4 at) {
     const char* model = GetItemModelName(spawnRecord.dropItem);
     CActArmsDispose* arms = GetArmsDispose();
     if (model == nullptr || arms == nullptr) return;
-    if (m_motion != nullptr) {
-        float offset[4] = {};
-        m_motion->collision.GetProbeOffset(offset);
-        at.x += offset[0];
-        at.y += offset[1];
-        at.z += offset[2];
-    }
+    at = RaisedByProbeOffset(at);
     uint8_t key[16];
     MakeUpperNameKey16(model, key);
     const float identity[4] = {0.0f, 0.0f, 0.0f, 1.0f};

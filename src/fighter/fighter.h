@@ -884,6 +884,8 @@ public:
     void BuildBodyPoints();
     void UpdateBodyPoints(float (*points)[4], int32_t count, const float (*offsets)[4]);
     void ResolveBodyCollision();
+    // A point raised by the motion collision's probe offset (unchanged without a motion).
+    EntityVec4 RaisedByProbeOffset(EntityVec4 at) const;
     // This frame's and last frame's world point of body point n (either may be null); false (and zero
     // points) for n outside 0..14.
     bool GetBodyPoint(int32_t n, float* thisFrame, float* lastFrame) const;

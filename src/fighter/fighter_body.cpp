@@ -188,17 +188,22 @@ void Fighter::UpdateBodyCollision() {
     if (collide) ResolveBodyCollision();
 }
 
-void Fighter::ResolveBodyCollision() {
-    // The centre is the motion collision's own centre: the position raised by its offset.
-    EntityVec4 centre;
-    GetPosition(&centre);
+EntityVec4 Fighter::RaisedByProbeOffset(EntityVec4 at) const {
     if (m_motion != nullptr) {
         float offset[4] = {};
         m_motion->collision.GetProbeOffset(offset);
-        centre.x += offset[0];
-        centre.y += offset[1];
-        centre.z += offset[2];
+        at.x += offset[0];
+        at.y += offset[1];
+        at.z += offset[2];
     }
+    return at;
+}
+
+void Fighter::ResolveBodyCollision() {
+    // The centre is the motion collision's own centre: the position raised by its offset.
+    EntityVec4 position;
+    GetPosition(&position);
+    const EntityVec4 centre = RaisedByProbeOffset(position);
     uint32_t mask = fighter_body::kBodyCollisionMask;
     const WeaponParamRecord* held = HumanArmsSlots::GetHeldParam(&m_arms, 3);
     if (held != nullptr) mask |= fighter_body::kHeldObjectMaskBit;
