@@ -111,7 +111,12 @@
 #include "src/minigame/04Darts/mini04_darts.h"
 #include "src/minigame/05Billiard/mini05_billiard.h"
 #include "src/minigame/07Bowling/mini07_bowling.h"
+#include "src/minigame/08Tintiro/mini08_tintiro.h"
+#include "src/minigame/09chohan/mini09_chohan.h"
 #include "src/minigame/10Hanafuda/mini10_hanafuda.h"
+#include "src/minigame/11Roulette/mini11_roulette.h"
+#include "src/minigame/12Poker/mini12_poker.h"
+#include "src/minigame/25Oichokabu/mini25_oichokabu.h"
 #include "src/minigame/32BoatChase/mgbc_manager.h"
 #include "src/motion/motion_manager.h"
 #include "src/msg/ccc.h"
@@ -200,17 +205,12 @@ class CActionGolfPresent final : public CActionBase { public: using CActionBase:
 class CActionSurvivalTagHelp final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfGearSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfScore final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini08Tintiro final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
-class CActionMini09Chohan final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
-class CActionMini11Roulette final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
-class CActionMini12Poker final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini13BlackJack final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini14Klimbo_selector final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini15Quelbo final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini16Shogi final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini17Mahjong final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini19Golf final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
-class CActionMini25Oichokabu final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini26Shooting final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini27Fishing final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini28Pachi final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
