@@ -3,20 +3,50 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "src/minigame/08Tintiro/tintiro_dice.h"
+#include "src/minigame/08Tintiro/tintiro_dice_entity.h"
 #include "src/minigame/08Tintiro/tintiro_entity.h"
 #include "src/minigame/08Tintiro/tintiro_message.h"
 #include "src/minigame/08Tintiro/tintiro_sound.h"
+
+class CCSEObjAll;
+class CSIXAXISListener;
+
+// The visits of the table counted in the game data (at most 999).
+int32_t TintiroPlayCount();
+void SetTintiroPlayCount(int32_t count);
 
 class CTintiroManager {
 public:
     static constexpr int32_t kPlanSlots = 12;
     static constexpr int32_t kPlayerSeat = 0;
 
+    // Builds the table: dice, talk, sounds, input, camera, dice entities, seats and layouts.
+    CTintiroManager();
+    virtual ~CTintiroManager();
+    CTintiroManager(const CTintiroManager&) = delete;
+    CTintiroManager& operator=(const CTintiroManager&) = delete;
+    // One frame of the table.
+    virtual void Update();
+    // The table's 3-D pass: the result display.
+    virtual void Draw();
+    // The seats' panels.
+    void DrawPanels();
+
+    CSIXAXISListener* listener = nullptr;
     uint32_t roundFlags = 0;
     uint32_t itemFlags = 0;
+    uint32_t cameraId = 0;
+    int32_t cameraHold = 0;
+    CCameraTintiro* camera = nullptr;
+    int32_t ambience = -1;
     CTintiroDice dice;
+    CDiceEntity* diceEntities[3] = {};
+    // The seats the table owns; player and opponents point at them unless a caller seats others.
+    std::unique_ptr<CTintiroHodan> ownedPlayer;
+    std::unique_ptr<CTintiroEnemy> ownedOpponents[3];
     CTintiroEntity* player = nullptr;
     CTintiroEntity* opponents[3] = {};
     CTintiroEntity* banker = nullptr;
@@ -41,6 +71,28 @@ public:
     int32_t state = 0;
     int32_t holdingsAtStart = 0;
     float payoutRate = 1.0f;
+    float countAroundTimer = 0.0f;
+    CCSEObjAll* layouts[2] = {};
+    bool layoutsBuilt[2] = {};
+    float resultDelay = 1.0f;
+    int32_t returnState = 0;
+    uint32_t savedPingPong = 0;
+    float reactionStep = 0.8f;
+    int32_t reactionIndex = -1;
+    float reactionGap = 0.8f;
+    // The round's throw prompt, the CPU thrower's call and the ring's fill state.
+    static constexpr uint32_t kRoundPrompt = 0x40000000u;
+    static constexpr uint32_t kRoundCallPlayed = 0x10000000u;
+    static constexpr uint32_t kRoundRingFull = 0x04000000u;
+    static constexpr int32_t kStateStart = 0;
+    static constexpr int32_t kStateLeaving = 29;
+    static constexpr int32_t kStateFadingOut = 30;
+    static constexpr int32_t kStateWait = 32;
+    static constexpr int32_t kStateLeft = 36;
+    static constexpr int32_t kReactionsDone = 555;
+    // The throw-result framing: follow the dice or go back to the bowl's rest view.
+    static constexpr int32_t kCameraFollow = 0;
+    static constexpr int32_t kCameraReset = 1;
 
     // States in which the table refuses the pause: the bet window and the go-on-or-leave choice.
     static constexpr int32_t kStateBetting = 8;
@@ -54,7 +106,30 @@ public:
     static constexpr int32_t kPauseAllowed = 10;
 
     // The seat with the given id (0 the player, 1-3 the opponents), or null.
-    CTintiroEntity* Seat(int32_t seatId) const;
+    CTintiroEntity* FindEntity(int32_t seatId) const;
+    // Sets the visit up from the save data, the named flags and the seats.
+    void SetupVisit();
+    void UpdateBankerDraw();
+    void UpdateBetting();
+    void UpdateCpuThrow(CTintiroEntity* thrower);
+    void UpdateThrowResult();
+    void UpdatePlayerThrow();
+    // Fills the thrower plan of the coming throws.
+    void FillThrowerPlan();
+    // Once the recorded throws have loaded: the ring of throws is made ready.
+    void PrepareThrows();
+    // Frames the dice; 1 once the framing is done.
+    int32_t UpdateDiceCamera(int32_t mode);
+    // The seats' panels back to rest.
+    void ResetPanels();
+    // All three dice wear the model.
+    void SetDiceModel(TintiroDiceModel model);
+    // In the first state: what the table loads has failed, so its error shows and the visit ends; 1 if so.
+    int32_t LeaveIfLoadFailed();
+    void RunState();
+    bool throwsPrepared = false;
+    // The next gap between two seats' reactions to a result.
+    static float DrawReactionGap();
 
     int32_t GetThrowCode() const;
     int32_t GetChosenCode() const;
@@ -82,11 +157,16 @@ public:
     // Takes the seat at the plan's read cursor off the plan.
     int32_t PopPlannedThrower();
 
+    void SetChosen(int32_t a, int32_t b, int32_t c);
+
 private:
+    void StartLeaving();
+    void FinishResult(bool bankersResult);
+    void StartPlayersThrow(CTintiroEntity* seat);
+    void ResetPanelsAfterPass();
     void RollChosen();
     void RollChosenUntil(int32_t code);
     void RollChosenUntilScoring();
-    void SetChosen(int32_t a, int32_t b, int32_t c);
     void SkipPlayersPlannedThrows();
     void SetSeatsFromTargets();
 };

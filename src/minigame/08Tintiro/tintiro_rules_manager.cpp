@@ -4,9 +4,10 @@
 
 using namespace tintiro;
 
-CTintiroEntity* CTintiroManager::Seat(int32_t seatId) const {
-    if (seatId == kPlayerSeat) return player;
-    if (seatId >= 1 && seatId <= 3) return opponents[seatId - 1];
+CTintiroEntity* CTintiroManager::FindEntity(int32_t seatId) const {
+    if (player != nullptr && player->seatId == seatId) return player;
+    for (int32_t i = 2; i >= 0; --i)
+        if (opponents[i] != nullptr && opponents[i]->seatId == seatId) return opponents[i];
     return nullptr;
 }
 
@@ -56,7 +57,7 @@ void CTintiroManager::ChooseFaces(int32_t thrower, int32_t next) {
         return;
     }
     RollChosen();
-    const CTintiroEntity* seat = Seat(thrower);
+    const CTintiroEntity* seat = FindEntity(thrower);
     int32_t kind = seat ? seat->kind : 0;
     if (kind < 0 || kind >= kOddsKinds) kind = 0;  // an unknown kind throws unsteered
     const int32_t* row = kOddsTable[kind];
@@ -108,6 +109,7 @@ void CTintiroManager::ApplyItem(int32_t value) {
     switch (value) {
     case 466:
         itemFlags |= kItemUsed | kItemTripleOnesDice;
+        SetDiceModel(TintiroDiceModel::kTripleOnes);
         SkipPlayersPlannedThrows();
         SetChosen(1, 1, 1);
         break;
