@@ -182,6 +182,7 @@ void CTintiroManager::Update() {
     if (!layoutsBuilt[0] || !layoutsBuilt[1]) {
         // A layout that cannot be read would hold the table in its first state for ever.
         if (state == kStateStart) LeaveIfLoadFailed();
+        if (state == kStateFadingOut) RunState();
         return;
     }
     // 3. The seats.

@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+
+#include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
+#include "src/minigame/08Tintiro/mini08_tintiro.h"
+#include "src/minigame/08Tintiro/tintiro_manager.h"
+#include "src/minigame/08Tintiro/tintiro_rules.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
+#include "src/wanderer/random15.h"
+#include "tests/support/cse_projects.h"
+
+using namespace tintiro;
+
+namespace {
+
+// Records how the mission was finished instead of running the mission stack.
+class RecordingMission : public CMission {
+public:
+    void Finish(bool success) override {
+        ++finishes;
+        lastSuccess = success;
+    }
+    int32_t finishes = 0;
+    bool lastSuccess = false;
+};
+
+std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> TableLayouts(bool withSecond = true) {
+    std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> projects = {
+        {"pjs_mg_chinchiro", zelk_test::simple_csb(3)}};
+    if (withSecond) projects.push_back({"pjs_mg_chin02", zelk_test::simple_csb(2)});
+    return projects;
+}
+
+class TintiroVisit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedFade = g_ScreenFade;
+        ScreenFadeReset();
+        g_pActionManager = &manager;
+        g_pSaveData = save.get();
+        for (int32_t n = 0; n < 1600; ++n) CScenarioState::SetNamedFlag(n, 0);
+        mission.finishes = 0;
+        CurrentMissionStandIn = &mission;
+        SetTintiroPlayCount(0);
+        g_Random15State = 1234;
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        layouts.reset();
+        CurrentMissionStandIn = nullptr;
+        CScenarioState::DiscardQueuedFlags();
+        for (int32_t n = 0; n < 1600; ++n) CScenarioState::SetNamedFlag(n, 0);
+        g_pSaveData = nullptr;
+        g_pActionManager = nullptr;
+        g_ScreenFade = savedFade;
+    }
+    void Open(int32_t held, bool bothLayouts = true) {
+        layouts = std::make_unique<zelk_test::CseProjects>(TableLayouts(bothLayouts));
+        save->SetCounterFor(2, held, 4);
+        action = dynamic_cast<CActionMini08Tintiro*>(CreateAction(kTintiroActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+        ASSERT_NE(action->manager, nullptr);
+        m = action->manager;
+    }
+    void Frame() {
+        zelk_test::CseProjects::Pump();
+        action->Update();
+    }
+    // Frames until the condition holds (checked before each frame); the frames run, or -1 past the limit.
+    int32_t RunUntil(const std::function<bool()>& done, int32_t limit = 40000) {
+        for (int32_t n = 0; n < limit; ++n) {
+            if (done()) return n;
+            Frame();
+        }
+        return done() ? limit : -1;
+    }
+    int32_t Held() const { return save->GetCounter(2); }
+    int64_t TableTotal() const {
+        int64_t total = 0;
+        for (CTintiroEntity* s : {m->player, m->opponents[0], m->opponents[1], m->opponents[2]})
+            total += s->holdings + static_cast<int64_t>(s->bet);
+        return total;
+    }
+    void UsePlan(std::initializer_list<int32_t> plan) {
+        int32_t i = 0;
+        for (int32_t s : plan) m->throwerPlan[i++] = s;
+    }
+
+    CActionManager manager;
+    std::unique_ptr<CSaveData> save = std::make_unique<CSaveData>();
+    std::unique_ptr<zelk_test::CseProjects> layouts;
+    RecordingMission mission;
+    ScreenFadeState savedFade{};
+    CActionMini08Tintiro* action = nullptr;
+    CTintiroManager* m = nullptr;
+};
+
+TEST_F(TintiroVisit, ArrivingWithNothingHeldSaysSoAndLeavesAfterItsWaitsAndTheFade) {
+    CScenarioState::SetNamedFlag(kFlagAskGain500, 1);
+    Open(0);
+    ASSERT_GE(RunUntil([&] { return m->state != CTintiroManager::kStateStart; }, 20), 0);
+    EXPECT_EQ(m->state, CTintiroManager::kStateBroke);
+    EXPECT_EQ(m->message.lastKind, 15);
+    EXPECT_EQ(m->message.lastSpeaker, m->opponents[0]);
+    EXPECT_EQ(TintiroPlayCount(), 0) << "a visit that cannot be played is not counted";
+    EXPECT_EQ(m->ambience, -1);
+
+    // 0.8 s broke, 2.0 s leaving, then a 300-frame fade before the mission ends.
+    const int32_t broke = RunUntil([&] { return m->state != CTintiroManager::kStateBroke; });
+    EXPECT_NEAR(broke, 48, 1);
+    EXPECT_EQ(m->state, CTintiroManager::kStateLeaving);
+    const int32_t leaving = RunUntil([&] { return m->state != CTintiroManager::kStateLeaving; });
+    EXPECT_NEAR(leaving, 120, 1);
+    EXPECT_EQ(m->state, CTintiroManager::kStateFadingOut);
+    EXPECT_EQ(mission.finishes, 0);
+    const int32_t fade = RunUntil([&] { return mission.finishes != 0; });
+    EXPECT_NEAR(fade, 300, 2);
+    EXPECT_EQ(m->state, CTintiroManager::kStateLeft);
+    EXPECT_TRUE(mission.lastSuccess);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kFlagGoalNotMet, 1), 1);
+    RunUntil([] { return false; }, 30);
+    EXPECT_EQ(mission.finishes, 1) << "the mission is ended once";
+}
+
+TEST_F(TintiroVisit, PauseIsRefusedOnlyAtTheStakeWindowAndTheGoOnChoice) {
+    Open(1000);
+    for (int32_t state = 0; state <= 36; ++state) {
+        m->state = state;
+        EXPECT_EQ(action->CanPause(), state != 8 && state != 26) << state;
+        EXPECT_EQ(action->QueryPauseMode() == kPauseBlocked, state == 8 || state == 26) << state;
+    }
+    // Without its table the action never refuses.
+    CTintiroManager* table = action->manager;
+    action->manager = nullptr;
+    EXPECT_TRUE(action->CanPause());
+    action->manager = table;
+}
+
+TEST_F(TintiroVisit, AWholeVisitPassesTheBankRoundTheTableMovesNoChipsFromNowhereAndEndsTheMission) {
+    Open(100000);
+    const int32_t startFrames = RunUntil([&] { return m->state == 3; }, 20);
+    ASSERT_GE(startFrames, 0);
+    EXPECT_EQ(TintiroPlayCount(), 1);
+    EXPECT_EQ(m->message.lastKind, 1);
+    EXPECT_EQ(m->holdingsAtStart, 100000);
+    const int64_t total = TableTotal();
+
+    std::set<int32_t> seen;
+    std::vector<int32_t> bankers;
+    int32_t lastState = -1;
+    const int32_t frames = RunUntil([&] {
+        if (m->state != lastState) {
+            seen.insert(m->state);
+            if (m->state == 7 && m->banker != nullptr) bankers.push_back(m->banker->seatId);
+            // Each round ends with every chip accounted for.
+            if (m->state == 25 || m->state == 26) EXPECT_EQ(TableTotal(), total) << m->state;
+            lastState = m->state;
+        }
+        if (m->state == CTintiroManager::kStateGoOnOrLeave) m->message.choice = 1;
+        return m->state == CTintiroManager::kStateLeft;
+    });
+    ASSERT_GE(frames, 0) << "state " << m->state;
+    EXPECT_EQ(mission.finishes, 1);
+    EXPECT_EQ(bankers, (std::vector<int32_t>{1, 2, 3, 0})) << "the bank passes once round the table";
+    for (int32_t s : {3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 22, 24, 25, 26, 29, 30}) EXPECT_TRUE(seen.count(s)) << s;
+    EXPECT_EQ(TableTotal(), total);
+    EXPECT_EQ(Held(), m->player->holdings) << "the player's points are the save data's";
+    EXPECT_EQ(m->ambience, -1);
+
+    manager.DestroyAll();
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kTintiroPlayedFlag, 1), 1);
+}
+
+TEST_F(TintiroVisit, TheStoryGoalIsMetByExactlyTheAskedGainWhenThePlayerLeaves) {
+    struct Case { int32_t ask; int32_t gain; int32_t want; };
+    constexpr Case kCases[] = {
+        {kFlagAskGain500, 500, kFlagGoalMet},   {kFlagAskGain500, 499, kFlagGoalNotMet},
+        {kFlagAskGain500, -100, kFlagGoalNotMet}, {kFlagAskGain1000, 1000, kFlagGoalMet},
+        {kFlagAskGain1000, 999, kFlagGoalNotMet}, {kFlagAskGain1000, 600, kFlagGoalNotMet},
+    };
+    for (const Case& c : kCases) {
+        TearDown();
+        SetUp();
+        CScenarioState::SetNamedFlag(c.ask, 1);
+        Open(5000);
+        ASSERT_GE(RunUntil([&] { return m->state == CTintiroManager::kStateGoOnOrLeave; }), 0) << c.gain;
+        m->player->holdings = m->holdingsAtStart + c.gain;
+        m->message.choice = 1;
+        ASSERT_GE(RunUntil([&] { return m->state == CTintiroManager::kStateLeft; }), 0);
+        for (int32_t f : {kFlagGoalMet, kFlagGoalNotMet})
+            EXPECT_EQ(CScenarioState::TestNamedFlag(f, 1), f == c.want ? 1 : 0) << c.ask << " " << c.gain;
+    }
+}
+
+TEST_F(TintiroVisit, ABankerWhoScoresNothingOnItsThirdThrowLosesTheRoundAtOnce) {
+    Open(5000);
+    // The player draws the bank and is planned to throw three times running.
+    UsePlan({3, 0, 0, 0, 1, 2, 3, 0, 1, 2, 3, 0});
+    int32_t throwsSeen = 0;
+    int32_t last = -1;
+    ASSERT_GE(RunUntil([&] {
+        if (m->state != last && m->state == CTintiroManager::kStatePlayerThrow) ++throwsSeen;
+        last = m->state;
+        return m->state == 23 || m->state == CTintiroManager::kStateCpuThrow;
+    }), 0);
+    EXPECT_EQ(m->banker, m->player);
+    EXPECT_EQ(throwsSeen, 3);
+    EXPECT_EQ(m->player->rollCode, kCodeNoScore);
+    EXPECT_EQ(m->state, 23) << "no opponent throws";
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(m->playerTargets[i], 2.0f * m->players[i]->bet) << i;
+        EXPECT_EQ(m->players[i]->label, kLabelWon) << i;
+    }
+    EXPECT_EQ(m->player->label, kLabelLost);
+}
+
+TEST_F(TintiroVisit, TheTripleOnesItemDressesTheDiceAndTheBankersTripleOnesTakesFiveTimesEveryBet) {
+    Open(5000);
+    UsePlan({3, 0, 0, 0, 1, 2, 3, 0, 1, 2, 3, 0});
+    ASSERT_GE(RunUntil([&] { return m->state == 7; }), 0);
+    ASSERT_EQ(m->banker, m->player);
+    m->message.chosenItem = 466;
+    ASSERT_GE(RunUntil([&] { return m->state == 20; }), 0);
+    float bets[3];
+    for (int32_t i = 0; i < 3; ++i) bets[i] = m->players[i]->bet;
+    for (CDiceEntity* d : m->diceEntities) EXPECT_EQ(d->model, TintiroDiceModel::kTripleOnes);
+    EXPECT_EQ(m->itemFlags & (kItemUsed | kItemTripleOnesDice), kItemUsed | kItemTripleOnesDice);
+    ASSERT_GE(RunUntil([&] { return m->state == 24; }), 0);
+    EXPECT_EQ(m->player->rollCode, kCodeTripleOnes);
+    float stakes = 0.0f;
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_GT(bets[i], 0.0f) << i;
+        EXPECT_FLOAT_EQ(m->playerTargets[i], -4.0f * bets[i]) << i;
+        stakes += 5.0f * bets[i];
+    }
+    EXPECT_FLOAT_EQ(m->bankerTarget, stakes);
+    const int32_t before = m->player->holdings;
+    ASSERT_GE(RunUntil([&] { return m->state != 24; }), 0);
+    EXPECT_EQ(m->player->holdings, before + static_cast<int32_t>(stakes));
+    EXPECT_EQ(Held(), m->player->holdings);
+    // The round's dice go back to the ordinary ones when the next seat throws; no second item this visit.
+    EXPECT_EQ(m->itemFlags, kItemUsed);
+}
+
+TEST_F(TintiroVisit, AFailedLoadShowsTheErrorAndLeavesWhileASlowLoadWaits) {
+    struct Case { const char* what; int32_t dice; bool bothLayouts; bool leaves; };
+    const Case kCases[] = {
+        {"throw files failed", CTintiroDice::kLoadFailed, true, true},
+        {"second layout missing", CTintiroDice::kLoaded, false, true},
+        {"throw files slow", CTintiroDice::kLoading, true, false},
+    };
+    for (const Case& c : kCases) {
+        TearDown();
+        SetUp();
+        Open(1000, c.bothLayouts);
+        m->dice.loadResult = c.dice;
+        RunUntil([] { return false; }, 600);
+        EXPECT_EQ(m->message.loadErrorShown, c.leaves) << c.what;
+        EXPECT_EQ(mission.finishes, c.leaves ? 1 : 0) << c.what;
+        EXPECT_EQ(m->state, c.leaves ? CTintiroManager::kStateLeft : CTintiroManager::kStateStart) << c.what;
+        if (!c.leaves) {
+            m->dice.loadResult = CTintiroDice::kLoaded;
+            EXPECT_GE(RunUntil([&] { return m->state == 3; }, 5), 0) << "a slow load that finishes plays on";
+        }
+    }
+}
+
+}  // namespace
