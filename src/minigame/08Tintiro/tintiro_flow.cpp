@@ -440,6 +440,8 @@ void CTintiroManager::UpdateThrowResult() {
 }
 
 void CTintiroManager::FinishResult(bool bankers) {
+    // The result's count is done: the next throw's wait and the payout's hold count from 0, not from here.
+    timer = 0.0f;
     reactionGap = DrawReactionGap();
     reactionStep = 0.8f;
     reactionIndex = -1;

@@ -20,7 +20,9 @@ public:
     int32_t lastFlowKind = -1;
     int32_t lastFlowCode = -1;
     int32_t flowCalls = 0;
+    int32_t callsOf[5] = {};
     void PlayFlowCall(int32_t kind, TintiroCall call, int32_t code) {
+        ++callsOf[static_cast<int32_t>(call)];
         lastFlowCall = call;
         lastFlowKind = kind;
         lastFlowCode = code;

@@ -5,6 +5,10 @@
 #include <set>
 
 #include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
+#include "src/cse/sprite.h"
+#include "src/minigame/minigame_bet.h"
+#include "src/render_target/render_target.h"
 #include "src/action/screen_fade.h"
 #include "src/minigame/08Tintiro/mini08_tintiro.h"
 #include "src/minigame/08Tintiro/tintiro_manager.h"
@@ -62,6 +66,7 @@ protected:
         g_ScreenFade = savedFade;
     }
     void Open(int32_t held, bool bothLayouts = true) {
+        layouts.reset();
         layouts = std::make_unique<zelk_test::CseProjects>(TableLayouts(bothLayouts));
         save->SetCounterFor(2, held, 4);
         action = dynamic_cast<CActionMini08Tintiro*>(CreateAction(kTintiroActionId, nullptr));
@@ -155,8 +160,17 @@ TEST_F(TintiroVisit, AWholeVisitPassesTheBankRoundTheTableMovesNoChipsFromNowher
     std::set<int32_t> seen;
     std::vector<int32_t> bankers;
     int32_t lastState = -1;
+    int32_t reactionsBefore = 0;
+    int32_t frame = 0, payoutFrom = 0;
+    const auto reactions = [&] { return m->sound.callsOf[static_cast<int32_t>(TintiroCall::kReaction)]; };
     const int32_t frames = RunUntil([&] {
         if (m->state != lastState) {
+            // After each result the other seats react one after another, three of them.
+            if (lastState == 13 || lastState == 17) EXPECT_EQ(reactions() - reactionsBefore, 3) << lastState;
+            if (m->state == 13 || m->state == 17) reactionsBefore = reactions();
+            // With no talk the payout is booked at once and held 4 s, however long the result took.
+            if (lastState == 22 || lastState == 23) EXPECT_NEAR(frame - payoutFrom, 241, 1) << lastState;
+            if (m->state == 22 || m->state == 23) payoutFrom = frame;
             seen.insert(m->state);
             if (m->state == 7 && m->banker != nullptr) bankers.push_back(m->banker->seatId);
             // Each round ends with every chip accounted for.
@@ -164,6 +178,7 @@ TEST_F(TintiroVisit, AWholeVisitPassesTheBankRoundTheTableMovesNoChipsFromNowher
             lastState = m->state;
         }
         if (m->state == CTintiroManager::kStateGoOnOrLeave) m->message.choice = 1;
+        ++frame;
         return m->state == CTintiroManager::kStateLeft;
     });
     ASSERT_GE(frames, 0) << "state " << m->state;
@@ -270,6 +285,82 @@ TEST_F(TintiroVisit, AFailedLoadShowsTheErrorAndLeavesWhileASlowLoadWaits) {
             EXPECT_GE(RunUntil([&] { return m->state == 3; }, 5), 0) << "a slow load that finishes plays on";
         }
     }
+}
+
+TEST_F(TintiroVisit, TheTableTakesItsSettingsWithTheActionAndGivesThemBack) {
+    auto* pause = dynamic_cast<CActionPauseMan*>(CreateAction(kPauseManagerId, nullptr));
+    ASSERT_NE(pause, nullptr);
+    CRenderTarget targets;
+    CRenderTarget* savedTargets = g_pRenderTarget;
+    g_pRenderTarget = &targets;
+    targets.m_pingPongRequest = 0;
+    CScenarioState::SetNamedFlag(kFlagAskGain1000, 1);
+    Open(1000);
+    EXPECT_EQ(targets.m_pingPongRequest, 1u);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(572, 1), 1);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(604, 1), 1);
+    EXPECT_NE(GetActionPauseFlags(pause), 0u) << "the first visit sets the pause flags";
+    ASSERT_GE(RunUntil([&] { return m->state == 5; }, 20), 0);
+    EXPECT_NE(GetActionById(kMinigameBetActionId), nullptr) << "the stake window is kept up";
+    // Left in the middle of a round: the goal it served is answered "not met", and the flag is played.
+    action->DestroyNow();
+    EXPECT_EQ(targets.m_pingPongRequest, 0u);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kFlagGoalNotMet, 1), 1);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kFlagGoalMet, 1), 0);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kTintiroPlayedFlag, 1), 1);
+
+    // A goal already answered is left alone; a later visit keeps the pause flags as they are.
+    SetActionPauseFlags(pause, 0);
+    const uint32_t cleared = GetActionPauseFlags(pause);
+    CScenarioState::SetNamedFlag(kFlagGoalNotMet, 0);
+    CScenarioState::SetNamedFlag(kFlagGoalMet, 1);
+    Open(1000);
+    ASSERT_GE(RunUntil([&] { return m->state == 3; }, 20), 0);
+    action->DestroyNow();
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kFlagGoalNotMet, 1), 0);
+    EXPECT_EQ(GetActionPauseFlags(pause), cleared);
+    g_pRenderTarget = savedTargets;
+}
+
+TEST_F(TintiroVisit, TheThrowPromptOffersTheItemsUntilOneIsUsed) {
+    Open(5000);
+    UsePlan({3, 0, 0, 0, 1, 2, 3, 0, 1, 2, 3, 0});
+    ASSERT_GE(RunUntil([&] { return m->state == CTintiroManager::kStateWait; }), 0);
+    EXPECT_EQ(m->message.lastKind, 7);
+    EXPECT_EQ(m->returnState, CTintiroManager::kStatePlayerThrow);
+    m->message.talkRunning = true;  // message 7 is up: the throw waits for the player
+    Frame();
+    EXPECT_EQ(m->state, CTintiroManager::kStateWait);
+    m->message.talkRunning = false;
+    Frame();
+    ASSERT_EQ(m->state, CTintiroManager::kStatePlayerThrow);
+    m->message.talkRunning = true;
+    const auto promptOffered = [] {
+        for (const SpriteCommandRecord& r : GetSubmittedSpriteCommands())
+            if (r.words[3] == 18) return true;
+        return false;
+    };
+    ClearSubmittedSpriteCommands();
+    Frame();
+    Frame();
+    EXPECT_TRUE(promptOffered());
+    EXPECT_TRUE(m->sound.IsHandlePlaying());
+    EXPECT_FALSE(m->dice.shown);
+    m->message.chosenItem = 484;
+    m->message.talkRunning = false;
+    Frame();
+    EXPECT_EQ(m->state, 20);
+    EXPECT_FALSE(m->sound.IsHandlePlaying());
+    EXPECT_NE(m->itemFlags & kItemUsed, 0u);
+    ClearSubmittedSpriteCommands();
+    // The next throw prompt of the visit no longer offers an item.
+    ASSERT_GE(RunUntil([&] {
+        if (m->state == CTintiroManager::kStateGoOnOrLeave) m->message.choice = 2;
+        if (m->state == CTintiroManager::kStatePlayerThrow) m->message.talkRunning = true;
+        return (m->roundFlags & CTintiroManager::kRoundPrompt) != 0;
+    }), 0) << m->state;
+    Frame();
+    EXPECT_FALSE(promptOffered());
 }
 
 }  // namespace
