@@ -4,7 +4,11 @@
 #include <memory>
 #include <set>
 
+#include "engine/base/library_context.h"
+#include "engine/input/pad_state.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_turn_page.h"
+#include "src/input_device_manager.h"
 #include "src/action/action_pause.h"
 #include "src/cse/sprite.h"
 #include "src/minigame/minigame_bet.h"
@@ -161,13 +165,23 @@ TEST_F(TintiroVisit, AWholeVisitPassesTheBankRoundTheTableMovesNoChipsFromNowher
     std::vector<int32_t> bankers;
     int32_t lastState = -1;
     int32_t reactionsBefore = 0;
-    int32_t frame = 0, payoutFrom = 0;
+    int32_t frame = 0, payoutFrom = 0, seatCallsBefore = 0, pointResults = 0;
     const auto reactions = [&] { return m->sound.callsOf[static_cast<int32_t>(TintiroCall::kReaction)]; };
     const int32_t frames = RunUntil([&] {
         if (m->state != lastState) {
             // After each result the other seats react one after another, three of them.
             if (lastState == 13 || lastState == 17) EXPECT_EQ(reactions() - reactionsBefore, 3) << lastState;
-            if (m->state == 13 || m->state == 17) reactionsBefore = reactions();
+            if (m->state == 13 || m->state == 17) {
+                reactionsBefore = reactions();
+                seatCallsBefore = m->sound.calls;
+            }
+            // A player's point against the banker's: the win or lose call, and none for an equal point.
+            if (lastState == 17 && IsOpenPoint(m->players[m->currentPlayer]->rollCode)) {
+                const int32_t mine = m->players[m->currentPlayer]->rollCode, bankers = m->banker->rollCode;
+                ++pointResults;
+                EXPECT_EQ(m->sound.calls - seatCallsBefore, mine == bankers ? 0 : 1);
+                if (mine != bankers) EXPECT_EQ(m->sound.lastCallEntry, mine > bankers ? kCallWin : kCallLose);
+            }
             // With no talk the payout is booked at once and held 4 s, however long the result took.
             if (lastState == 22 || lastState == 23) EXPECT_NEAR(frame - payoutFrom, 241, 1) << lastState;
             if (m->state == 22 || m->state == 23) payoutFrom = frame;
@@ -186,6 +200,7 @@ TEST_F(TintiroVisit, AWholeVisitPassesTheBankRoundTheTableMovesNoChipsFromNowher
     EXPECT_EQ(bankers, (std::vector<int32_t>{1, 2, 3, 0})) << "the bank passes once round the table";
     for (int32_t s : {3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 22, 24, 25, 26, 29, 30}) EXPECT_TRUE(seen.count(s)) << s;
     EXPECT_EQ(TableTotal(), total);
+    EXPECT_GT(pointResults, 0) << "the visit met a point against a point";
     EXPECT_EQ(Held(), m->player->holdings) << "the player's points are the save data's";
     EXPECT_EQ(m->ambience, -1);
 
@@ -361,6 +376,58 @@ TEST_F(TintiroVisit, TheThrowPromptOffersTheItemsUntilOneIsUsed) {
     }), 0) << m->state;
     Frame();
     EXPECT_FALSE(promptOffered());
+}
+
+// The table read through a live input device manager over a pad table the test writes.
+class TintiroVisitWithPad : public TintiroVisit {
+protected:
+    void SetUp() override {
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = pads;
+        c->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        TintiroVisit::SetUp();
+    }
+    void TearDown() override {
+        TintiroVisit::TearDown();
+        delete g_pInputDeviceManager;
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = nullptr;
+        c->input_device_count = 0;
+    }
+    void PadFrame(uint32_t pressed) {
+        pads[0].pressed = pressed;
+        pads[0].held = pressed;
+        pads[0].device_index = -1;
+        g_pInputDeviceManager->PreUpdate();
+        g_pInputDeviceManager->PostUpdate();
+        Frame();
+    }
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+};
+
+TEST_F(TintiroVisitWithPad, TheRulePagesOpenDuringTheRoundsOnlyAndHoldTheTableWhileUp) {
+    // Arriving with nothing held, the table never offers its rules on the way out.
+    Open(0);
+    for (int32_t n = 0; n < 600 && m->state != CTintiroManager::kStateLeft; ++n) {
+        PadFrame(1u << 2);
+        ASSERT_EQ(GetActionById(kTurnPageActionId), nullptr) << m->state;
+    }
+    EXPECT_EQ(m->state, CTintiroManager::kStateLeft);
+
+    TearDown();
+    SetUp();
+    Open(5000);
+    ASSERT_GE(RunUntil([&] { return m->state == 5; }, 20), 0);
+    PadFrame(1u << 2);
+    CActionBase* viewer = GetActionById(kTurnPageActionId);
+    ASSERT_NE(viewer, nullptr);
+    const float countDown = m->countAroundTimer;
+    for (int32_t n = 0; n < 120; ++n) PadFrame(0);
+    EXPECT_EQ(m->state, 5) << "the table waits while the pages are up";
+    EXPECT_EQ(m->countAroundTimer, countDown);
+    viewer->DestroyNow();
+    ASSERT_GE(RunUntil([&] { return m->state == 6; }, 2000), 0);
 }
 
 }  // namespace
