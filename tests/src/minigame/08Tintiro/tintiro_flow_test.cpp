@@ -8,6 +8,7 @@
 #include "engine/input/pad_state.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_turn_page.h"
+#include "src/camera/camera_manager.h"
 #include "src/input_device_manager.h"
 #include "src/action/action_pause.h"
 #include "src/cse/sprite.h"
@@ -335,6 +336,24 @@ TEST_F(TintiroVisit, TheTableTakesItsSettingsWithTheActionAndGivesThemBack) {
     EXPECT_EQ(CScenarioState::TestNamedFlag(kFlagGoalNotMet, 1), 0);
     EXPECT_EQ(GetActionPauseFlags(pause), cleared);
     g_pRenderTarget = savedTargets;
+}
+
+TEST_F(TintiroVisit, TheTableHasItsOwnCameraForTheVisit) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    Open(1000);
+    ASSERT_NE(m->camera, nullptr);
+    EXPECT_EQ(cameras->FindCamera(int32_t(m->cameraId)), m->camera);
+    ASSERT_EQ(cameras->GetPendingSwitches(), 1u);
+    const CameraRequest to = cameras->GetPendingSwitch(0);
+    EXPECT_EQ(to.id, int32_t(m->cameraId));
+    EXPECT_EQ(to.transition, 1);
+    EXPECT_EQ(to.delay, 0);
+    const int32_t id = int32_t(m->cameraId);
+    action->DestroyNow();
+    ASSERT_EQ(cameras->GetPendingRemovals(), 1u);
+    EXPECT_EQ(cameras->GetPendingRemoval(0).id, id);
+    EXPECT_EQ(cameras->GetPendingRemoval(0).transition, 0);
 }
 
 TEST_F(TintiroVisit, TheThrowPromptOffersTheItemsUntilOneIsUsed) {
