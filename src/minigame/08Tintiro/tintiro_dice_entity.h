@@ -4,12 +4,13 @@
 #include <cstdint>
 
 #include "src/camera/camera_base.h"
+#include "src/entity/entity.h"
 
 // Which of the three dice models a die wears.
 enum class TintiroDiceModel : int32_t { kOrdinary = 0, kTripleOnes = 1, kFourFiveSix = 2 };
 
 // One die of the bowl as a world entity.
-class CDiceEntity {
+class CDiceEntity final : public Entity {
 public:
     // minimal for now: the die's model and position; its mesh, drawing and playback come with the dice entities.
     TintiroDiceModel model = TintiroDiceModel::kOrdinary;

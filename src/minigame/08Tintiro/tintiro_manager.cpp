@@ -7,7 +7,9 @@
 #include "src/action/action_turn_page.h"
 #include "src/camera/camera_manager.h"
 #include "src/cse/layout.h"
+#include "src/action/listed_entity_managers.h"
 #include "src/cse/sprite.h"
+#include "src/entity/entity_registry.h"
 #include "src/hud/press_notice.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/08Tintiro/tintiro_rules.h"
@@ -52,7 +54,12 @@ CTintiroManager::CTintiroManager() {
         camera = dynamic_cast<CCameraTintiro*>(cameras->FindCamera(int32_t(cameraId)));
         if (camera == nullptr) delete made;
     }
-    for (CDiceEntity*& d : diceEntities) d = new CDiceEntity;
+    for (CDiceEntity*& d : diceEntities) {
+        ++g_EntityChangeCounter;
+        d = new CDiceEntity;
+        d->SetFlags(d->GetFlags() | kEntityFlagActive);
+        d->SetNameAndRegister("CDiceEntity");
+    }
     ownedPlayer = std::make_unique<CTintiroHodan>();
     ownedPlayer->seatId = kPlayerSeat;
     player = ownedPlayer.get();
@@ -107,6 +114,12 @@ CTintiroManager::~CTintiroManager() {
     }
     if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
     for (CDiceEntity*& d : diceEntities) {
+        if (d == nullptr) continue;
+        if (g_pEntityManager != nullptr) {
+            g_pEntityManager->RemoveUpdate(d);
+            g_pEntityManager->RemoveActive(d);
+        }
+        ++g_EntityChangeCounter;
         delete d;
         d = nullptr;
     }

@@ -9,6 +9,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_turn_page.h"
 #include "src/camera/camera_manager.h"
+#include "src/entity/entity_registry.h"
 #include "src/input_device_manager.h"
 #include "src/action/action_pause.h"
 #include "src/cse/sprite.h"
@@ -338,10 +339,20 @@ TEST_F(TintiroVisit, TheTableTakesItsSettingsWithTheActionAndGivesThemBack) {
     g_pRenderTarget = savedTargets;
 }
 
-TEST_F(TintiroVisit, TheTableHasItsOwnCameraForTheVisit) {
+TEST_F(TintiroVisit, TheTableHasItsOwnCameraAndDiceForTheVisit) {
+    CActEntityManager registry;
+    g_pEntityManager = &registry;
+    struct Unset {
+        ~Unset() { g_pEntityManager = nullptr; }
+    } unset;
     auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
     ASSERT_NE(cameras, nullptr);
+    const uint64_t activeBefore = registry.ActiveCount();
     Open(1000);
+    std::vector<Entity*> dice;
+    for (uint64_t i = activeBefore; i < registry.ActiveCount(); ++i) dice.push_back(registry.ActiveAt(i));
+    ASSERT_EQ(dice.size(), 3u);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(dice[size_t(i)], m->diceEntities[i]);
     ASSERT_NE(m->camera, nullptr);
     EXPECT_EQ(cameras->FindCamera(int32_t(m->cameraId)), m->camera);
     ASSERT_EQ(cameras->GetPendingSwitches(), 1u);
@@ -354,6 +365,7 @@ TEST_F(TintiroVisit, TheTableHasItsOwnCameraForTheVisit) {
     ASSERT_EQ(cameras->GetPendingRemovals(), 1u);
     EXPECT_EQ(cameras->GetPendingRemoval(0).id, id);
     EXPECT_EQ(cameras->GetPendingRemoval(0).transition, 0);
+    EXPECT_EQ(registry.ActiveCount(), activeBefore) << "the dice leave the world with the table";
 }
 
 TEST_F(TintiroVisit, TheThrowPromptOffersTheItemsUntilOneIsUsed) {
