@@ -210,6 +210,25 @@ TEST_F(TintiroVisit, AWholeVisitPassesTheBankRoundTheTableMovesNoChipsFromNowher
     EXPECT_EQ(CScenarioState::TestNamedFlag(kTintiroPlayedFlag, 1), 1);
 }
 
+TEST_F(TintiroVisit, EachVisitIsCountedUpTo999AndTheCountSetsThePayoutRate) {
+    struct Case { int32_t flag; int32_t countBefore; int32_t wantCount; float wantRate; };
+    constexpr Case kCases[] = {
+        {0, 0, 1, 1.0f}, {0, 9, 10, 2.5f}, {2, 4, 5, 2.5f}, {2, 14, 15, 5.0f}, {28, 14, 15, 4.0f},
+        {0, 998, 999, 2.5f}, {0, 999, 999, 2.5f},
+    };
+    for (const Case& c : kCases) {
+        TearDown();
+        SetUp();
+        if (c.flag != 0) CScenarioState::SetNamedFlag(c.flag, 1);
+        SetTintiroPlayCount(c.countBefore);
+        Open(1000);
+        ASSERT_GE(RunUntil([&] { return m->state == 3; }, 20), 0);
+        EXPECT_EQ(TintiroPlayCount(), c.wantCount) << c.countBefore;
+        // The rate is taken from the visits before this one.
+        EXPECT_FLOAT_EQ(m->payoutRate, c.wantRate) << c.flag << " " << c.countBefore;
+    }
+}
+
 TEST_F(TintiroVisit, TheStoryGoalIsMetByExactlyTheAskedGainWhenThePlayerLeaves) {
     struct Case { int32_t ask; int32_t gain; int32_t want; };
     constexpr Case kCases[] = {
