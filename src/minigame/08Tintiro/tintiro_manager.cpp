@@ -14,6 +14,8 @@
 #include "src/input_device_manager.h"
 #include "src/minigame/08Tintiro/tintiro_rules.h"
 #include "src/minigame/minigame_bet.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
 #include "src/msg/scenario_state.h"
 #include "src/render_target/render_target.h"
 #include "src/sixaxis_listener.h"
@@ -170,6 +172,12 @@ namespace {
 
 uint32_t Pressed(CSIXAXISListener* listener, uint32_t mask) { return ListenerPressed(listener, mask); }
 
+// The talk's window stays out of the way of the rule pages.
+void SetTalkShown(int32_t shown) {
+    auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    if (talk != nullptr && talk->talkPlayer != nullptr) talk->talkPlayer->visible = shown;
+}
+
 }  // namespace
 
 void CTintiroManager::Update() {
@@ -217,7 +225,10 @@ void CTintiroManager::Update() {
         auto* viewer = dynamic_cast<CActionTurnPage*>(GetActionById(kTurnPageActionId));
         if (viewer == nullptr && Pressed(listener, kButtonRules) != 0) {
             viewer = dynamic_cast<CActionTurnPage*>(CreateAction(kTurnPageActionId, GetActionById(0)));
-            if (viewer != nullptr) viewer->Setup(1, 0, 640.0f, 360.0f, 1024.0f, 512.0f, "data/2d/picture/rule_chinchiro", 5, 0, 1, 0);
+            if (viewer != nullptr) {
+                viewer->Setup(1, 0, 640.0f, 360.0f, 1024.0f, 512.0f, "data/2d/picture/rule_chinchiro", 5, 0, 1, 0);
+                SetTalkShown(0);
+            }
         }
         if (viewer != nullptr) {
             if (viewer->IsLoaded()) {
@@ -227,6 +238,7 @@ void CTintiroManager::Update() {
             }
             return;
         }
+        SetTalkShown(1);
     }
     // 7. The state.
     RunState();

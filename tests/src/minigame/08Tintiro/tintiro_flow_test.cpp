@@ -11,6 +11,9 @@
 #include "src/camera/camera_manager.h"
 #include "src/entity/entity_registry.h"
 #include "src/input_device_manager.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
+#include "tests/support/bare_conversation.h"
 #include "src/action/action_pause.h"
 #include "src/cse/sprite.h"
 #include "src/minigame/minigame_bet.h"
@@ -467,17 +470,31 @@ TEST_F(TintiroVisitWithPad, TheRulePagesOpenDuringTheRoundsOnlyAndHoldTheTableWh
 
     TearDown();
     SetUp();
+    CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+    ASSERT_NE(talk, nullptr);
+    CMsgPlay window;
+    talk->talkPlayer = &window;
+    struct Detach {
+        CCCC* talk;
+        ~Detach() {
+            if (GetActionById(kCCCCActionId) == talk) talk->talkPlayer = nullptr;
+        }
+    } detach{talk};
     Open(5000);
     ASSERT_GE(RunUntil([&] { return m->state == 5; }, 20), 0);
+    EXPECT_EQ(window.visible, 1);
     PadFrame(1u << 2);
     CActionBase* viewer = GetActionById(kTurnPageActionId);
     ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(window.visible, 0) << "the talk's window gives way to the pages";
     const float countDown = m->countAroundTimer;
     for (int32_t n = 0; n < 120; ++n) PadFrame(0);
     EXPECT_EQ(m->state, 5) << "the table waits while the pages are up";
     EXPECT_EQ(m->countAroundTimer, countDown);
     viewer->DestroyNow();
     ASSERT_GE(RunUntil([&] { return m->state == 6; }, 2000), 0);
+    EXPECT_EQ(window.visible, 1);
+    talk->talkPlayer = nullptr;
 }
 
 }  // namespace
