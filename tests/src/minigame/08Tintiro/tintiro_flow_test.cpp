@@ -275,6 +275,28 @@ TEST_F(TintiroVisit, ABankerWhoScoresNothingOnItsThirdThrowLosesTheRoundAtOnce) 
     EXPECT_EQ(m->player->label, kLabelLost);
 }
 
+TEST_F(TintiroVisit, APlayerWhosePointEqualsTheBankersKeepsItsBet) {
+    bool met = false;
+    for (uint32_t seed = 1; seed < 400 && !met; ++seed) {
+        TearDown();
+        SetUp();
+        Open(5000);
+        g_Random15State = seed;
+        // The first round that the banker leaves open, played to its payout.
+        ASSERT_GE(RunUntil([&] { return m->state == 22 || m->state == 23; }), 0) << seed;
+        if (m->state != 22) continue;
+        for (int32_t i = 0; i < 3; ++i) {
+            CTintiroEntity* p = m->players[i];
+            if (p->rollCode != m->banker->rollCode) continue;
+            met = true;
+            EXPECT_FLOAT_EQ(m->playerTargets[i], p->bet) << seed;
+            EXPECT_EQ(m->playerColours[i], kColourNone) << seed;
+            EXPECT_EQ(p->label, kLabelEven) << seed;
+        }
+    }
+    EXPECT_TRUE(met) << "no seed gave a point equal to the banker's";
+}
+
 TEST_F(TintiroVisit, TheTripleOnesItemDressesTheDiceAndTheBankersTripleOnesTakesFiveTimesEveryBet) {
     Open(5000);
     UsePlan({3, 0, 0, 0, 1, 2, 3, 0, 1, 2, 3, 0});
