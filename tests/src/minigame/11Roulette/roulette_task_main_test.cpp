@@ -8,6 +8,8 @@
 
 #include "src/action/action_pause.h"
 #include "src/cse/sprite.h"
+#include "src/hud/press_notice.h"
+#include "src/scene/scene_pass.h"
 #include "src/light_manager/light_manager.h"
 #include "src/minigame/11Roulette/roulette_cse.h"
 #include "tests/src/minigame/11Roulette/roulette_fixture.h"
@@ -181,7 +183,9 @@ TEST_F(RouletteMain, TheItemPromptFollowsTheBoard) {
         Frame();
         const auto& commands = GetSubmittedSpriteCommands();
         ASSERT_EQ(int32_t(commands.size()), c.commands) << c.betting << c.eventFlag << c.forced;
-        if (c.commands != 0) EXPECT_EQ(commands[0].words[3], c.word3) << c.eventFlag << c.forced;
+        if (c.commands != 0) {
+            EXPECT_EQ(commands[0].words[3], c.word3) << c.eventFlag << c.forced;
+        }
     }
     ClearSubmittedSpriteCommands();
 }
@@ -207,6 +211,53 @@ TEST_F(RouletteMain, TheSetUpLightsTheTable) {
     EXPECT_FLOAT_EQ(lights->GetDirLightIntensity(1, 0), 1.15f);
     Destroy();
     lights->DestroyNow();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mng_roulette;
+using RouletteFrame = roulette_test::RouletteTest;
+
+TEST_F(RouletteFrame, TheActionButtonPromptIsTheTablesWhileItRuns) {
+    auto* button = dynamic_cast<CActionButton*>(CreateAction(kButtonActionId, nullptr));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(Create(), nullptr);
+    EXPECT_EQ(button->GetKind(), kRouletteActionButtonKind);
+    EXPECT_EQ(button->GetParameter(), kRouletteActionButtonParam);
+    Destroy();
+    EXPECT_EQ(button->GetKind(), 0);
+    button->DestroyNow();
+}
+
+// A task that logs its draws.
+class DrawProbe final : public CRouletteTask<DrawProbe> {
+public:
+    explicit DrawProbe(std::vector<int32_t>* log) : m_log(log) {
+        Bind(mng_billiard::kBindDraw1, &DrawProbe::Draw1);
+        Bind(mng_billiard::kBindDraw22, &DrawProbe::Draw22);
+    }
+    void Draw1() { m_log->push_back(1); }
+    void Draw22() { m_log->push_back(22); }
+    std::vector<int32_t>* m_log;
+};
+
+TEST_F(RouletteFrame, TasksHeldBackWhileTheFilesLoadStillDrawInTheScenePassBeingDrawn) {
+    ASSERT_NE(Create(), nullptr);
+    std::vector<int32_t> log;
+    auto* probe = new DrawProbe(&log);
+    ASSERT_TRUE(scene->taskList->Add(probe));
+    scene->locus->loaded = false;  // still loading
+    Frame();
+    ASSERT_NE(probe->m_suspendCount, 0);
+    const int32_t savedPass = SceneCameras.currentPass;
+    for (int32_t pass : {1, 3, 22}) {
+        SceneCameras.currentPass = pass;
+        action->Draw();
+    }
+    SceneCameras.currentPass = savedPass;
+    EXPECT_EQ(log, (std::vector<int32_t>{1, 22}));
 }
 
 }  // namespace
