@@ -20,7 +20,8 @@ public:
     // Minimal for now: keeps the buffer as it came; the conversion of the records comes with the ball-path
     // loader.
     void OnLoaded(uint32_t size, int32_t result, uint32_t fileHandle) override;
-    // The record count of the header as the file holds it, 0 without a header.
+    // The record count of the header, 0 without a header. Minimal for now: read from the unconverted
+    // big-endian header; it reads machine order once the loader converts the buffer in place.
     uint32_t RecordCount() const;
     // The path can be played: a header whose count is at least 3000, and the file really holds those records.
     bool HasPath() const;

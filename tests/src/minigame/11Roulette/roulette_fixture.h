@@ -68,6 +68,7 @@ protected:
         action = nullptr;
         for (int32_t n : kTableFlags) CScenarioState::SetNamedFlag(n, 0);
         manager.DestroyAll();
+        CScenarioState::DiscardQueuedFlags();  // what the test's mission queued when it was built
         CurrentMissionStandIn = savedMission;
         g_pActionManager = savedManager;
         g_pSaveData = savedData;
