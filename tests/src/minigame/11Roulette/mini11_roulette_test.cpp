@@ -1,0 +1,135 @@
+#include "src/minigame/11Roulette/mini11_roulette.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "src/camera/camera_manager.h"
+#include "src/entity/entity.h"
+#include "src/minigame/05Billiard/billiard_task.h"
+#include "src/minigame/11Roulette/roulette_entities.h"
+#include "src/render_target/render_target.h"
+#include "src/scene/draw_node.h"
+#include "tests/src/minigame/11Roulette/roulette_fixture.h"
+
+namespace {
+
+using namespace mng_roulette;
+using roulette_test::RouletteTest;
+
+using RouletteAction = RouletteTest;
+
+TEST_F(RouletteAction, TheFactoryBuildsTheSceneWithItsEntitiesAndTasks) {
+    ASSERT_NE(Create(), nullptr) << "action 261 is the roulette action";
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(CRouletteScene::Instance(), scene);
+    const uint8_t options[8] = {0, 0, 0, 1, 0, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(scene->options, options, 8), 0) << "only the number patterns are on";
+    EXPECT_EQ(scene->totalBet, 0);
+    EXPECT_EQ(scene->totalPayout, 0);
+    struct Named {
+        const Entity* entity;
+        const char* name;
+        int32_t mesh;
+    };
+    const Named entities[] = {
+        {scene->wheel, "CRouletteEntityWheel", 0},       {scene->ball, "CRouletteEntityBall", 999},
+        {scene->cursor, "CRouletteEntityCursor", 111},   {scene->winMarker, "CRouletteEntityWinMarker", 777},
+        {scene->chips[0], "CRouletteEntityChip", 1},     {scene->chips[1], "CRouletteEntityChip", 5},
+        {scene->chips[2], "CRouletteEntityChip", 25},    {scene->chips[3], "CRouletteEntityChip", 100},
+    };
+    for (const Named& e : entities) {
+        ASSERT_NE(e.entity, nullptr) << e.name;
+        EXPECT_STREQ(e.entity->GetName(), e.name);
+        EXPECT_EQ(static_cast<const CRouletteEntity*>(e.entity)->meshId, e.mesh) << e.name;
+    }
+    // Three window tasks first, then the game task and the main task, all at the same precedence in the order
+    // they were added.
+    CBilliardTaskList* tasks = scene->taskList;
+    ASSERT_EQ(tasks->Count(), 5u);
+    EXPECT_EQ(tasks->At(3), main->game);
+    EXPECT_EQ(tasks->At(4), main);
+    EXPECT_TRUE(action->IsReady()) << "no file manager: the ball path has arrived empty, the stand-in sets are ready";
+    Destroy();
+    EXPECT_EQ(CRouletteScene::Instance(), nullptr);
+}
+
+TEST_F(RouletteAction, ThePingPongRequestIsGivenBackAsItWas) {
+    CRenderTarget targets;
+    CRenderTarget* saved = g_pRenderTarget;
+    g_pRenderTarget = &targets;
+    for (uint32_t before : {0u, 1u}) {
+        targets.m_pingPongRequest = before;
+        ASSERT_NE(Create(), nullptr);
+        EXPECT_EQ(targets.m_pingPongRequest, 1u) << "ping-pong rendering on at the table";
+        Destroy();
+        EXPECT_EQ(targets.m_pingPongRequest, before);
+    }
+    g_pRenderTarget = saved;
+}
+
+TEST_F(RouletteAction, VisitsBegunOnTheSameFrameDrawTheSameNumbers) {
+    struct Case {
+        uint32_t frameA, frameB;
+        bool same;
+    };
+    for (const Case c : {Case{1234, 1234, true}, Case{0xFFFFFFF0u, 0xFFFFFFF0u, true}, Case{1234, 1235, false}}) {
+        uint32_t draws[2][4] = {};
+        const uint32_t frames[2] = {c.frameA, c.frameB};
+        for (int v = 0; v < 2; ++v) {
+            manager.m_frameCounter = frames[v];
+            ASSERT_NE(Create(), nullptr);
+            for (uint32_t& d : draws[v]) d = scene->random.Next();
+            Destroy();
+        }
+        EXPECT_EQ(std::memcmp(draws[0], draws[1], sizeof draws[0]) == 0, c.same) << c.frameA << " " << c.frameB;
+    }
+    // The seed is the frame count itself.
+    manager.m_frameCounter = 77;
+    ASSERT_NE(Create(), nullptr);
+    CMtRandom reference;
+    reference.Seed(77);
+    EXPECT_EQ(scene->random.Next(), reference.Next());
+}
+
+TEST_F(RouletteAction, LeavingTheTableAlwaysClearsTheEventFlag) {
+    for (int32_t before : {0, 1}) {
+        Flag(kRouletteEventFlag, before);
+        ASSERT_NE(Create(), nullptr);
+        EXPECT_EQ(IsSet(kRouletteEventFlag), before != 0) << "the flag holds while the table is visited";
+        Destroy();
+        EXPECT_FALSE(IsSet(kRouletteEventFlag)) << before;
+    }
+}
+
+TEST_F(RouletteAction, TheCameraIsCurrentWhileVisitedAndRemovedByADeferredRequest) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    ASSERT_NE(Create(), nullptr);
+    const int32_t id = scene->cameraId;
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(cameras->GetCurrentCameraId(), id);
+    auto* camera = dynamic_cast<CRouletteCamera*>(cameras->FindCamera(id));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(scene->camera, camera);
+    EXPECT_STREQ(camera->GetName(), "CRouletteCamera");
+    EXPECT_FLOAT_EQ(camera->GetFov(), 0.87266463f);
+    for (float v : camera->m_wantEye) EXPECT_EQ(v, 0.0f);
+    Destroy();
+    EXPECT_EQ(cameras->FindCamera(id), camera) << "still registered for the rest of the frame";
+    cameras->Update();
+    EXPECT_EQ(cameras->FindCamera(id), nullptr) << "gone once the camera manager has run";
+}
+
+TEST_F(RouletteAction, TheDrawNodeSelectsExactlyThePassesTheTaskListDraws) {
+    for (int32_t pass = 0; pass < 32; ++pass)
+        EXPECT_EQ((kRouletteDrawPassMask >> pass & 1u) != 0, mng_billiard::BilliardDrawBinding(pass) >= 0) << pass;
+    ASSERT_NE(Create(), nullptr);
+    action->CreateDrawNode();
+    CDrawBase* node = action->DrawList().next_owner();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetPassMask(), kRouletteDrawPassMask);
+    EXPECT_NE(node->GetVisible(), nullptr);
+}
+
+}  // namespace
