@@ -110,6 +110,8 @@ void CChohanGame::ComputePayout() {
         }
     }
     won = payout > 0 ? 1 : 0;
+    // The stake left the money when it was placed: after a loss the money shown is what remains.
+    if (!won && g_pSaveData != nullptr) moneyShown = g_pSaveData->GetCounter(kMoneyCounter);
     net = won ? payout - amount : -amount;
 }
 
