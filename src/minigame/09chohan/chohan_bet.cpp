@@ -59,8 +59,6 @@ void WriteRecord(uint32_t at, int32_t v) {
     if (uint8_t* p = RecordSlot(at)) std::memcpy(p, &v, 4);
 }
 
-void Cue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, 0); }
-
 }  // namespace
 
 int32_t ChohanThrowRecord() { return ReadRecord(kThrowsAt); }
@@ -143,7 +141,7 @@ bool CChohanGame::ChooseBetKind() {
     if (d < 0 || d >= choices) return false;
     cursorMemory = d;
     if (d == 3 && !CanAffordTwoNumbers(BetMoney())) {
-        Cue(kRefusedCue);
+        PlayCue(kRefusedCue);
         talk.Show(kTalkItems, TwoNumberRefusalEntry());
         notEnoughMoneyPending = 1;
         return false;
@@ -184,11 +182,10 @@ std::string CChohanGame::ExpectedPayoutText(int32_t onWindow) const {
         const int32_t onCho = cho > 0.0f ? int32_t((han / cho * kHouseCut + 2.0f) * a) : 0;
         const int32_t onHan = han > 0.0f ? int32_t((cho / han * kHouseCut + 2.0f) * a) : 0;
         if (GetLanguageIndex() == 3) {
-            char c[32];
-            char h[32];
-            FormatLargeNumberWestern(c, sizeof c, onCho, 0, false);
-            FormatLargeNumberWestern(h, sizeof h, onHan, 0, false);
-            std::snprintf(text, sizeof text, "%s:%5s/%s:%5s", "丁", c, "半", h);
+            // The shared buffer of the separator format is copied before its second use.
+            const std::string c = FormatWithCommas(onCho);
+            const std::string h = FormatWithCommas(onHan);
+            std::snprintf(text, sizeof text, "%s:%5s/%s:%5s", "丁", c.c_str(), "半", h.c_str());
         } else {
             std::snprintf(text, sizeof text, "%s:%4d/%s:%4d", "丁", onCho, "半", onHan);
         }
@@ -259,7 +256,7 @@ bool CChohanGame::UpdateItemMenu() {
         itemPhaseFrame = timer;
         itemPhase = 1;
         if (itemUsed) {
-            Cue(kDecideCue);
+            PlayCue(kDecideCue);
             talk.Show(kTalkItems, 4);
         } else {
             itemMenuOpen = 1;
@@ -273,7 +270,7 @@ bool CChohanGame::UpdateItemMenu() {
         itemChosen = 0;
         if (id != 0) {
             itemMenuOpen = 0;
-            Cue(kItemUsedCue);
+            PlayCue(kItemUsedCue);
             const ChohanItemEffect effect = ApplyItemToThrow(id);
             itemUsed = effect.counted ? 1 : 0;
             itemApplied = itemUsed;

@@ -81,15 +81,16 @@ void ChohanTalkSlot::Reset() {
 
 bool ChohanTalkSlot::Running() const { return talk != nullptr && !talk->CanStartTalk(); }
 
-void ChohanTalkSlot::Show(uint32_t talkId, int32_t entry, int32_t v) {
+void ChohanTalkSlot::Show(uint32_t talkId, int32_t entryIndex, int32_t v) {
     if (Running()) {
         vqd::debug_print("会話強制終了\n");
         Cancel();
     }
     if (talkId == kTalkUnlock) firstExplanation = 1;
-    if (talk != nullptr) talk->RequestTalk(int32_t(talkId), uint16_t(entry), 2, int32_t(talkId), 1);
+    if (talk != nullptr) talk->RequestTalk(int32_t(talkId), uint16_t(entryIndex), 2, int32_t(talkId), 1);
     ++requests;
     id = talkId;
+    entry = entryIndex;
     value = v;
     counter = 0;
 }
@@ -328,7 +329,10 @@ void CChohanGame::Draw() {
 
 // ---- sound
 
-void CChohanGame::PlayCue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, 0); }
+void CChohanGame::PlayCue(uint32_t cue) {
+    lastCue = cue;
+    snd_cue::Play(cue, nullptr, 0, 0);
+}
 
 void CChohanGame::PlayLoopCue(uint32_t cue) {
     StopLoopCue();

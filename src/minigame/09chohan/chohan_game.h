@@ -114,6 +114,7 @@ struct ChohanTalkSlot {
     int32_t counter = 0;
     int32_t firstExplanation = 0;
     uint32_t id = kTalkTable;
+    int32_t entry = 0;  // the entry of the last talk asked for
     int32_t requests = 0;
 
     void Reset();
@@ -230,6 +231,7 @@ public:
     int32_t broke = 0;
     int32_t unlockShownStage = 0;
     int32_t endRequested = 0;
+    uint32_t lastCue = 0;  // the last one-shot cue played
     int32_t itemChosen = 0;  // the item id the present window hands back (16 bits, 0 none)
 
     void Setup();
