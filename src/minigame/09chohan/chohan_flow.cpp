@@ -8,6 +8,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
 #include "src/cse/layout.h"
+#include "src/cse/sprite.h"
 #include "src/cse/sprite_window.h"
 #include "src/effect/effect_event_play.h"
 #include "src/hud/press_notice.h"
@@ -308,11 +309,21 @@ void CChohanGame::Update() {
         } else if (guideHoldOff == 0) {
             guideShown = guideRequested;
         }
+        // The button guide of the action-button prompt, once the hold-off after a change has run out.
+        if (guideShown == guideRequested) {
+            CSpriteCommand command;
+            if (guideShown == 1) command.SetParam(3, 18);
+            else if (guideShown == 2) command.SetParam(1, 40);
+            command.Submit();
+        }
     }
 }
 
 void CChohanGame::Draw() {
     if (g_pActionManager != nullptr && g_pActionManager->HasOverlayWindow()) return;
+    if (state != kStateLoad && layout != nullptr)
+        for (int32_t i = 0; i < layout->GetObjCount(); ++i)
+            if (CSEObj* obj = layout->GetObj(i)) obj->SetAlpha(1.0f);
     if (itemPhase && !itemUsed) return;
     if (history == nullptr || !history->open) {
         if (choiceWindow != nullptr && !itemPhase) choiceWindow->Draw();
@@ -584,7 +595,7 @@ void CChohanGame::StateUnlock() {
         if (CheckUnlock(ChohanThrowRecord()) >= 0) {
             PlayCue(0x960006);
             talk.Show(kTalkSuspicion, lastUnlock);
-            shaker->ChangeMotion(3273);
+            shaker->ChangeMotions(3273, 3062);
             shaker->SetExpression(4);
             shaker->Talk(120);
             camera->Shot(ChohanShot::Unlock);
@@ -660,7 +671,7 @@ void CChohanGame::StateBroke() {
     if (broke == 0) {
         if (!talk.Idle()) return;
         talk.Show(kTalkTable, 23);
-        shaker->ChangeMotion(3273);
+        shaker->ChangeMotions(3273, 3062);
         shaker->Talk(75);
         shaker->SetExpression(0);
         camera->Shot(ChohanShot::Leave);
@@ -782,6 +793,7 @@ void CChohanGame::StateCheatReveal() {
     // minimal for now: the reveal itself belongs to the house's cheat; the table goes on to the
     // gamblerless bet with the dice drawn anew.
     cheatResolved = 0;
+    RequestDetailFlag(0);
     DrawDice();
     cursorMemory = -1;
     ClearBets();

@@ -27,7 +27,15 @@ public:
     bool IsDrawReady() const { return drawReady; }
     void SetDetailFlag(int32_t value) { detailFlag = value; }
     void SetExpression(int32_t e) { expression = e; }
-    void ChangeMotion(int32_t m) { motion = m; }
+    void ChangeMotion(int32_t m) {
+        motion = m;
+        nextMotion = 0;
+    }
+    // One motion, then another once it has played.
+    void ChangeMotions(int32_t first, int32_t then) {
+        motion = first;
+        nextMotion = then;
+    }
     void Talk(int32_t frames) { talkingFrames = frames; }
     void SetLookSolver(bool on) { lookSolver = on; }
 
@@ -38,6 +46,7 @@ public:
     int32_t detailFlag = 0;
     int32_t expression = 0;
     int32_t motion = 0;
+    int32_t nextMotion = 0;
     int32_t talkingFrames = 0;
     bool lookSolver = false;
 };

@@ -99,3 +99,59 @@ TEST_F(ChohanVisit, AGamblerFileThatFailedEndsTheVisitButASlowOneIsWaitedFor) {
 }
 
 }  // namespace chohan_test
+
+namespace chohan_test {
+
+TEST_F(ChohanVisit, TheCloseUpAsksEveryoneForDetailAndTheSettlementLetsItGo) {
+    SetMoney(1000);
+    ASSERT_TRUE(RunToBetChoice());
+    Game()->choiceWindow->Decide(kCho);
+    ASSERT_TRUE(RunToStakeWindow());
+    ConfirmStake(100);
+    auto everyone = [&](int32_t want) {
+        int32_t wrong = 0;
+        for (ChohanHuman* h : {static_cast<ChohanHuman*>(Game()->protagonist), static_cast<ChohanHuman*>(Game()->shaker),
+                               static_cast<ChohanHuman*>(Game()->lookout)})
+            if (h->detailFlag != want) ++wrong;
+        for (CMngChohanNPC* g : Game()->gamblers)
+            if (g->detailFlag != want) ++wrong;
+        return wrong;
+    };
+    ASSERT_TRUE(RunToState(kStateClose, 10));
+    Frame();  // handed over at the next frame
+    EXPECT_EQ(everyone(1), 0);
+    EXPECT_EQ(Game()->camera->lastShot, ChohanShot::Close);
+    ASSERT_TRUE(RunToState(kStateSettle));
+    Frame();
+    EXPECT_EQ(everyone(0), 0);
+}
+
+TEST_F(ChohanVisit, TheDrawShowsTheWindowsThatTheMomentAllows) {
+    struct Case { int32_t state; bool historyOpen; bool overlay; bool itemPhase; int32_t wantBoard, wantChoice, wantHistory; };
+    constexpr Case kCases[] = {
+        {kStateBet, false, false, false, 1, 1, 1},
+        {kStateHint, false, false, false, 0, 1, 1},   // no board or balloons over the hint
+        {kStateBet, true, false, false, 0, 0, 1},     // the history covers the table
+        {kStateBet, false, true, false, 0, 0, 0},     // a menu overlay is up
+        {kStateBet, false, false, true, 0, 0, 0},     // the item menu is choosing
+    };
+    Frame();
+    ASSERT_NE(Game(), nullptr);
+    for (const Case& c : kCases) {
+        CChohanGame* g = Game();
+        g->state = c.state;
+        g->history->open = c.historyOpen;
+        g->itemPhase = c.itemPhase ? 1 : 0;
+        manager.m_overlayWindow = c.overlay ? action : nullptr;  // any window that owns the screen
+        const int32_t board = g->betBoard->draws;
+        const int32_t choice = g->choiceWindow->draws;
+        const int32_t history = g->history->draws;
+        action->Draw();
+        EXPECT_EQ(g->betBoard->draws - board, c.wantBoard) << c.state << c.historyOpen << c.overlay << c.itemPhase;
+        EXPECT_EQ(g->choiceWindow->draws - choice, c.wantChoice) << c.state << c.historyOpen << c.overlay;
+        EXPECT_EQ(g->history->draws - history, c.wantHistory) << c.state << c.historyOpen << c.overlay;
+    }
+    manager.m_overlayWindow = nullptr;
+}
+
+}  // namespace chohan_test
