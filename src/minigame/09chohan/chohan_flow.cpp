@@ -566,6 +566,7 @@ void CChohanGame::StateSettle() {
     const bool reactionOver = hintReactionFrames == 0 || timer >= hintReactionFrames;
     if (reactionOver && talk.Idle() && timer >= 81) {
         shaker->SetLookSolver(false);
+        levelBefore = reputation.level;
         const bool changed = reputation.UpdateLevel(suspicionDelta);
         const int32_t next = AfterSettleState(changed);
         if (next != kStateSuspicionTalk) LeaveSettlement();
@@ -581,7 +582,9 @@ void CChohanGame::LeaveSettlement() {
 
 void CChohanGame::StateSuspicionTalk() {
     if (entry) {
-        talk.Show(kTalkSuspicion, Level() + 2);
+        // A risen level warns the player; a lowered one eases off.
+        if (Level() > levelBefore) talk.Show(kTalkSuspicion, Level() + 2);
+        else talk.Show(kTalkSuspicion, 8 - Level());
         return;
     }
     if (!talk.Idle()) return;

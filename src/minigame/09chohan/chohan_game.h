@@ -229,6 +229,7 @@ public:
     int32_t streakIndex = 0;
     int32_t hintReactionFrames = 0;
     int32_t broke = 0;
+    int32_t levelBefore = 0;  // the suspicion level before the settlement updated it
     int32_t unlockShownStage = 0;
     int32_t endRequested = 0;
     uint32_t lastCue = 0;  // the last one-shot cue played

@@ -155,3 +155,16 @@ TEST_F(ChohanVisit, TheDrawShowsTheWindowsThatTheMomentAllows) {
 }
 
 }  // namespace chohan_test
+
+namespace chohan_test {
+
+TEST_F(ChohanVisit, ATableLayoutThatCannotBeReadEndsTheVisitInsteadOfWaiting) {
+    projects.reset();  // "pjs_mg_chouhan" is nowhere to be found
+    for (int32_t f = 0; f < 400 && mission.finishes == 0; ++f) Frame();
+    ASSERT_NE(Game(), nullptr);
+    EXPECT_EQ(Game()->state, kStateLoad);
+    EXPECT_EQ(Game()->loadFailed, 1);
+    EXPECT_EQ(mission.finishes, 1);
+}
+
+}  // namespace chohan_test
