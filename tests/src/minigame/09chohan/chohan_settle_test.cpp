@@ -290,3 +290,46 @@ TEST_F(ChohanVisit, OneItemAVisitAndASecondIsRefused) {
 }
 
 }  // namespace chohan_test
+
+namespace chohan_test {
+
+TEST_F(ChohanVisit, TheCompanionReactsToWhetherHerHintWasFollowedAndRight) {
+    struct Case { bool win; bool followed; uint32_t companionCue; int32_t lasts; };
+    constexpr Case kCases[] = {
+        {true, true, 0x25A0002, 241}, {true, false, 0x25A0004, 241},
+        {false, true, 0x25A0003, 361}, {false, false, 0x25A0005, 361},
+    };
+    for (const Case& c : kCases) {
+        SetMoney(1000);
+        if (action == nullptr) action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
+        ASSERT_TRUE(RunToState(kStateBet));
+        Game()->companion = new ChohanMihariHuman("c_ck_tamsel13", 0xC000, 6, 7, 4192, 170);
+        Game()->hintEvent = 1;
+        ASSERT_TRUE(RunToState(kStateHint));
+        ASSERT_TRUE(RunUntil([&] { return Game()->state == kStateBet && Game()->choiceWindow->active; }, 400));
+        const int32_t side = c.win ? Game()->parity : 1 - Game()->parity;
+        Game()->hintParity = c.followed ? side : 1 - side;
+        Game()->choiceWindow->Decide(side);
+        ASSERT_TRUE(RunToStakeWindow());
+        ConfirmStake(100);
+        ASSERT_TRUE(RunToState(kStateSettle));
+        EXPECT_EQ(Game()->lastCue, 0x970002u);  // the hint reaction, whatever the result
+        EXPECT_EQ(Game()->camera->lastShot, ChohanShot::Hint);
+        ASSERT_TRUE(RunUntil([&] { return Game()->timer >= 57; }, 100));
+        EXPECT_EQ(Game()->lastCue, c.companionCue) << c.win << c.followed;
+        int32_t lastTimer = Game()->timer;
+        while (Game()->nextState == kStateSettle && lastTimer < 600) {
+            Frame();
+            lastTimer = Game()->timer;
+        }
+        // The reaction runs its length before the table goes on: the handler leaves in the frame in which
+        // the timer reads it, and the clock then steps once more.
+        EXPECT_EQ(lastTimer, c.lasts + 1) << c.win << c.followed;
+        EXPECT_EQ(Game()->lastCue, c.win ? c.companionCue : 0x970004u) << c.win << c.followed;
+        EXPECT_EQ(Game()->hintShown, 0);  // cleared on leaving the settlement
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
+
+}  // namespace chohan_test
