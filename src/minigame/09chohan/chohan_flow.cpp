@@ -595,7 +595,9 @@ void CChohanGame::StateSuspicionTalk() {
 void CChohanGame::StateUnlock() {
     if (entry) {
         unlockShownStage = 0;
-        if (CheckUnlock(ChohanThrowRecord()) >= 0) {
+        lastUnlock = -1;
+        // Only a won throw can open a new bet kind.
+        if (won && CheckUnlock(ChohanThrowRecord()) >= 0) {
             PlayCue(0x960006);
             talk.Show(kTalkSuspicion, lastUnlock);
             shaker->ChangeMotions(3273, 3062);

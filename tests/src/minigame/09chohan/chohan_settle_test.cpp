@@ -333,3 +333,56 @@ TEST_F(ChohanVisit, TheCompanionReactsToWhetherHerHintWasFollowedAndRight) {
 }
 
 }  // namespace chohan_test
+
+namespace chohan_test {
+
+TEST_F(ChohanVisit, WinsInARowRaiseTheResultCueAndEachThrowIsRecorded) {
+    SetMoney(5000);
+    const uint32_t kWantCue[3] = {kChohanWinCues[0][0], kChohanWinCues[0][0], kChohanWinCues[0][1]};  // streaks 1, 2, 3
+    for (int32_t n = 0; n < 3; ++n) {
+        ASSERT_TRUE(RunToBetChoice());
+        Game()->choiceWindow->Decide(Game()->parity);
+        ASSERT_TRUE(RunToStakeWindow());
+        ConfirmStake(100);
+        ASSERT_TRUE(RunToState(kStateSettle));
+        EXPECT_EQ(Game()->won, 1);
+        EXPECT_EQ(Game()->lastCue, kWantCue[n]) << n;
+        ASSERT_TRUE(RunToState(kStateContinue));
+        EXPECT_EQ(ChohanThrowRecord(), n + 1);
+        ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active; }, 200));
+        Game()->choiceWindow->Decide(0);  // "続ける"
+        ASSERT_TRUE(RunToState(kStateShake, 10));
+    }
+    EXPECT_EQ(Game()->reputation.streak, 3);
+}
+
+TEST_F(ChohanVisit, TheFifthThrowWonOpensTheOneNumberBet) {
+    struct Case { bool win; int32_t wantChoices; int32_t wantFlag; };
+    constexpr Case kCases[] = {{true, 3, 1}, {false, 2, 0}};
+    for (const Case& c : kCases) {
+        save->ResetGameData();
+        SetMoney(5000);
+        for (int32_t i = 0; i < 4; ++i) CountChohanThrow();
+        if (action == nullptr) action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
+        ASSERT_TRUE(RunToBetChoice());
+        Game()->choiceWindow->Decide(c.win ? Game()->parity : 1 - Game()->parity);
+        ASSERT_TRUE(RunToStakeWindow());
+        ConfirmStake(100);
+        ASSERT_TRUE(RunToState(kStateUnlock));
+        EXPECT_EQ(Game()->choices, c.wantChoices);
+        EXPECT_EQ(CScenarioState::TestNamedFlag(kFlagOneNumberBet, 1), c.wantFlag);
+        if (c.win) {
+            EXPECT_EQ(Game()->lastCue, 0x960006u);
+            EXPECT_EQ(Game()->talk.id, kTalkSuspicion);
+            EXPECT_EQ(Game()->talk.entry, 0);
+            ASSERT_TRUE(RunUntil([&] { return Game()->talk.id == kTalkUnlock; }, 100));
+            EXPECT_EQ(Game()->talk.entry, 0);
+        }
+        ASSERT_TRUE(RunToState(kStateContinue));
+        manager.DestroyAll();
+        action = nullptr;
+        ClearFlags();
+    }
+}
+
+}  // namespace chohan_test
