@@ -80,7 +80,8 @@ void ChohanTalkSlot::Reset() {
     id = kTalkTable;
 }
 
-bool ChohanTalkSlot::Running() const { return talk != nullptr && !talk->CanStartTalk(); }
+// A talk runs while the service has a player for it; a service that is busy otherwise does not hold the table.
+bool ChohanTalkSlot::Running() const { return talk != nullptr && talk->talkPlayer != nullptr; }
 
 void ChohanTalkSlot::Show(uint32_t talkId, int32_t entryIndex, int32_t v) {
     if (Running()) {

@@ -168,3 +168,24 @@ TEST_F(ChohanVisit, ATableLayoutThatCannotBeReadEndsTheVisitInsteadOfWaiting) {
 }
 
 }  // namespace chohan_test
+
+#include "tests/support/bare_conversation.h"
+
+namespace chohan_test {
+
+TEST_F(ChohanVisit, TalksGoToTheTalkServiceWithTheTableAsSpeakerAndPartner) {
+    CCCC* service = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+    ASSERT_NE(service, nullptr);
+    ASSERT_TRUE(RunToState(kStateFirstExplanation));
+    EXPECT_EQ(Game()->talk.talk, service);
+    EXPECT_EQ(service->m_lastTalk.speaker, int32_t(kTalkUnlock));
+    EXPECT_EQ(service->m_lastTalk.variant, 3);
+    EXPECT_EQ(service->m_lastTalk.number, 2);
+    EXPECT_EQ(service->m_lastTalk.partner, int32_t(kTalkUnlock));
+    EXPECT_EQ(service->m_lastTalk.flag, 1);
+    // A service with no talk player holds nothing up: the greeting follows.
+    EXPECT_TRUE(RunToState(kStateGreeting));
+    EXPECT_EQ(service->m_lastTalk.speaker, int32_t(kTalkTable));
+}
+
+}  // namespace chohan_test
