@@ -272,6 +272,7 @@ bool CChohanGame::UpdateItemMenu() {
             itemMenuOpen = 0;
             PlayCue(kItemUsedCue);
             const ChohanItemEffect effect = ApplyItemToThrow(id);
+            shaker->ShowFaces(die1, die2);
             itemUsed = effect.counted ? 1 : 0;
             itemApplied = itemUsed;
             if (effect.talkEntry >= 0) talk.Show(kTalkItems, effect.talkEntry);

@@ -516,11 +516,7 @@ void CChohanGame::StateClose() {
         lookout->SetLookSolver(false);
     }
     if (TimerPasses(134)) shaker->ChangeMotion(3063);
-    if (TimerPasses(258)) {
-        const int32_t pair = Reveal();
-        talk.Show(kTalkPairCall, pair);
-        history->Add(die1, die2);
-    }
+    if (TimerPasses(258)) Reveal();
     if (timer >= 340) ChangeState(kStateSettle);
 }
 

@@ -279,7 +279,7 @@ public:
     void SetUpMoney();
     // Where the settlement leaves to once its talk is over.
     int32_t AfterSettleState(bool levelChanged) const;
-    // The entry of the pair call for the revealed dice; parity is recomputed.
+    // Calls the revealed pair and adds the throw to the history; parity is recomputed. Returns the call's entry.
     int32_t Reveal();
     ChohanItemEffect ApplyItemToThrow(int32_t itemId);
     // Whether the money counter allows the two-number bet at the current stake.

@@ -386,3 +386,26 @@ TEST_F(ChohanVisit, TheFifthThrowWonOpensTheOneNumberBet) {
 }
 
 }  // namespace chohan_test
+
+namespace chohan_test {
+
+TEST_F(ChohanVisit, FromTheFifthDoubleUpThePayoutIsPaidWithoutAsking) {
+    CScenarioState::SetNamedFlag(kFlagDoubleUp, 1);
+    SetMoney(1000);
+    ASSERT_TRUE(RunToBetChoice());
+    Game()->choiceWindow->Decide(Game()->parity);
+    ASSERT_TRUE(RunToStakeWindow());
+    ConfirmStake(100);
+    ASSERT_TRUE(RunToState(kStateSettle));
+    const int32_t payout = Game()->payout;
+    Game()->doubleUpCount = 5;
+    ASSERT_TRUE(RunToState(kStateDoubleUpOffer));
+    EXPECT_EQ(Game()->talk.id, kTalkShake);
+    EXPECT_EQ(Game()->talk.entry, 21);
+    ASSERT_TRUE(RunUntil([&] { return Game()->nextState != kStateDoubleUpOffer; }, 100));
+    EXPECT_FALSE(Game()->choiceWindow->active);  // nothing is asked
+    EXPECT_EQ(Game()->nextState, kStateContinue);
+    EXPECT_EQ(Money(), 900 + payout);
+}
+
+}  // namespace chohan_test

@@ -1,5 +1,6 @@
 #include "tests/src/minigame/09chohan/chohan_visit_fixture.h"
 
+#include <algorithm>
 #include <string>
 
 #include "src/minigame/09chohan/chohan_game.h"
@@ -46,8 +47,17 @@ TEST_F(ChohanVisit, AFirstVisitExplainsPlaysOneThrowAndLeavesThroughTheMissionEn
     EXPECT_EQ(Game()->amount, 150);
     EXPECT_EQ(Game()->totalHan, hanBefore + 150);
     EXPECT_EQ(Game()->moneyShown, 850);
+    ASSERT_TRUE(RunUntil([&] { return Game()->talk.id == kTalkPairCall; }));
+    EXPECT_EQ(Game()->state, kStateClose);
+    EXPECT_EQ(Game()->timer, 259);  // called at 258
+    const int32_t lo = std::min(Game()->die1, Game()->die2);
+    const int32_t hi = std::max(Game()->die1, Game()->die2);
+    EXPECT_EQ(Game()->talk.entry, (13 - (lo - 1)) * (lo - 1) / 2 + hi - lo);
+    EXPECT_EQ(Game()->shaker->faces[0], Game()->die1);
+    EXPECT_EQ(Game()->shaker->faces[1], Game()->die2);
     ASSERT_TRUE(RunToState(kStateSettle));
     ASSERT_EQ(Game()->history->throws.size(), 1u);
+    EXPECT_EQ(Game()->history->throws[0].a, Game()->die1);
     const int32_t payout = Game()->payout;
     EXPECT_EQ(Game()->won, Game()->parity == kHan ? 1 : 0);
     EXPECT_EQ(Money(), 850 + payout);  // paid at once: no double-up yet
