@@ -788,7 +788,15 @@ void CChohanGame::StateCheatSetup() {
         shaker->diceShown = true;
         shaker->ChangeMotion(3061);
     }
-    if (timer > 99) ChangeState(kStateShake);
+    if (TimerPasses(40)) {
+        // The shaker and the lookout exchange a look before the throw.
+        shaker->SetLookSolver(true);
+        lookout->SetLookSolver(true);
+    }
+    if (timer > 99) {
+        lookout->lookFlag = true;
+        ChangeState(kStateShake);
+    }
 }
 
 void CChohanGame::StateCheatReveal() {
