@@ -49,6 +49,7 @@ void CChohanGame::DrawDice() {
         break;
     }
     parity = (die1 + die2) & 1;
+    if (shaker != nullptr) shaker->ShowFaces(die1, die2);
 }
 
 void CChohanGame::DrawHint() {
@@ -110,6 +111,8 @@ void CChohanGame::ComputePayout() {
         }
     }
     won = payout > 0 ? 1 : 0;
+    // The stake left the money when it was placed: after a loss the money shown is what remains.
+    if (!won && g_pSaveData != nullptr) moneyShown = g_pSaveData->GetCounter(kMoneyCounter);
     net = won ? payout - amount : -amount;
 }
 
@@ -117,7 +120,10 @@ int32_t CChohanGame::Reveal() {
     const int32_t lo = die1 < die2 ? die1 : die2;
     const int32_t hi = die1 < die2 ? die2 : die1;
     parity = (die1 + die2) & 1;
-    return (13 - (lo - 1)) * (lo - 1) / 2 + hi - lo;
+    const int32_t pair = (13 - (lo - 1)) * (lo - 1) / 2 + hi - lo;
+    talk.Show(kTalkPairCall, pair);
+    if (history != nullptr) history->Add(die1, die2);
+    return pair;
 }
 
 ChohanItemEffect CChohanGame::ApplyItemToThrow(int32_t itemId) {

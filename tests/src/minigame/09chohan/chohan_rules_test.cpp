@@ -246,3 +246,36 @@ TEST(ChohanHint, OnlyWithTheCompanionAndTheHintFlag) {
     }
     ClearChohanFlags();
 }
+
+TEST(ChohanHouseMode, ModesOneToThreeTiltTheThrow) {
+    // Per mille of 20,000 throws: even totals (mode 1 tilts to cho), odd totals (mode 2 to han), and throws
+    // with a 1 showing (mode 3 sets a die to 1). A fair pair gives 500, 500 and 306.
+    struct Case { int32_t mode; int32_t evenAtLeast, evenAtMost, oneShownAtLeast; };
+    constexpr Case kCases[] = {
+        {0, 480, 520, 280},
+        {1, 670, 730, 280},  // 500 + 40 % of the odd half
+        {2, 270, 330, 280},
+        {3, 400, 600, 550},  // 306 + 40 % of the rest
+    };
+    for (const Case& c : kCases) {
+        CChohanGame g;
+        g_Random15State = 4242;
+        int32_t even = 0;
+        int32_t oneShown = 0;
+        for (int32_t i = 0; i < 20000; ++i) {
+            g.houseMode = c.mode;
+            g.houseThrowsLeft = 2;  // keep the mode from being redrawn
+            g.DrawDice();
+            ASSERT_GE(g.die1, 1);
+            ASSERT_LE(g.die1, 6);
+            ASSERT_GE(g.die2, 1);
+            ASSERT_LE(g.die2, 6);
+            ASSERT_EQ(g.parity, (g.die1 + g.die2) & 1);
+            if (g.parity == kCho) ++even;
+            if (g.die1 == 1 || g.die2 == 1) ++oneShown;
+        }
+        EXPECT_GE(even / 20, c.evenAtLeast) << c.mode;
+        EXPECT_LE(even / 20, c.evenAtMost) << c.mode;
+        EXPECT_GE(oneShown / 20, c.oneShownAtLeast) << c.mode;
+    }
+}

@@ -1,85 +1,95 @@
 #include <gtest/gtest.h>
 
 #include "src/minigame/09chohan/chohan_game.h"
+#include "tests/src/minigame/09chohan/chohan_visit_fixture.h"
 #include "src/msg/scenario_state.h"
 
 using namespace NameChohan;
 
 namespace {
 
-// One frame as the game object runs it: take up the state, run the handler, advance the clock.
-template <typename Handler>
-void RunChohanFrame(CChohanGame& g, float step, bool talkIdle, Handler handler) {
-    if (g.BeginStateFrame(talkIdle)) {
-        handler();
-        g.EndStateFrame();
+using chohan_test::ChohanVisit;
+
+// States 19 and 20 have no handler: the frame update's clock and entry rule run alone in them.
+constexpr int32_t kIdleState = 19;
+constexpr int32_t kOtherIdleState = 20;
+
+class ChohanStateClock : public ChohanVisit {
+protected:
+    CChohanGame* Ready() {
+        Frame();
+        CChohanGame* g = Game();
+        EXPECT_NE(g, nullptr);
+        return g;
     }
-    g.AdvanceTimer(step);
-}
+};
 
 }  // namespace
 
-TEST(ChohanStateClock, TimerPassesEachFrameCountOnceAtEitherStep) {
+TEST_F(ChohanStateClock, TimerPassesEachFrameCountOnceAtEitherStep) {
     for (float step : {1.0f, 2.0f}) {
-        CChohanGame g;
-        g.ForceState(5);
-        g.EndStateFrame();
-        int32_t passes[301] = {};
+        manager.m_globalTimeScale = step;
+        CChohanGame* g = Ready();
+        ASSERT_NE(g, nullptr);
+        g->ForceState(kIdleState);
+        g->EndStateFrame();
+        int32_t passes[401] = {};
         for (int32_t frame = 0; frame < 200; ++frame) {
-            RunChohanFrame(g, step, true, [&] {
-                for (int32_t t = 1; t <= 300; ++t)
-                    if (g.TimerPasses(t)) ++passes[t];
-            });
+            Frame();
+            for (int32_t t = 1; t <= 400; ++t)
+                if (g->TimerPasses(t)) ++passes[t];
         }
-        for (int32_t t = 1; t <= 300; ++t) {
-            if (t <= static_cast<int32_t>(199 * step)) {
-                EXPECT_EQ(passes[t], 1) << step << " " << t;
-            }
-        }
-        EXPECT_EQ(g.timer, static_cast<int32_t>(200 * step));
+        for (int32_t t = 1; t <= static_cast<int32_t>(200 * step); ++t) EXPECT_EQ(passes[t], 1) << step << " " << t;
+        EXPECT_EQ(g->timer, static_cast<int32_t>(200 * step));
+        manager.m_globalTimeScale = 1.0f;
     }
 }
 
-TEST(ChohanStateClock, EntryWaitsForTransitionTimeAndIdleTalk) {
-    CChohanGame g;
-    g.ForceState(3);
-    g.EndStateFrame();
-    for (int32_t i = 0; i < 10; ++i) g.AdvanceTimer(1.0f);
-    g.ChangeState(4, 5);  // leave five frames from now
-    int32_t entries = 0;
-    int32_t handled = 0;
-    for (int32_t frame = 0; frame < 12; ++frame) {
-        const bool talkIdle = frame >= 8;
-        RunChohanFrame(g, 1.0f, talkIdle, [&] {
-            ++handled;
-            if (g.entry) {
-                ++entries;
-                EXPECT_EQ(g.timer, 0);  // the state starts its own count at 0
-                EXPECT_EQ(frame, 8);
+TEST_F(ChohanStateClock, EntryWaitsForTransitionTimeAndIdleTalk) {
+    // The talk slot counts to 10 before it is idle; the transition is asked for 5 frames ahead.
+    struct Case { int32_t talkCounter; int32_t entryFrame; };
+    constexpr Case kCases[] = {{9, 5}, {0, 9}};
+    for (const Case& c : kCases) {
+        CChohanGame* g = Ready();
+        ASSERT_NE(g, nullptr);
+        g->ForceState(kIdleState);
+        g->EndStateFrame();
+        for (int32_t i = 0; i < 10; ++i) Frame();
+        g->ChangeState(kOtherIdleState, 5);
+        g->talk.counter = c.talkCounter;
+        int32_t entered = -1;
+        for (int32_t frame = 0; frame < 12; ++frame) {
+            Frame();
+            EXPECT_EQ(g->state, kOtherIdleState);
+            if (entered < 0 && g->entry == 0) {
+                entered = frame;
+                EXPECT_EQ(g->timer, 1);  // the state starts its own count at 0 on its entry frame
             }
-        });
-        EXPECT_EQ(g.state, 4);
+        }
+        EXPECT_EQ(entered, c.entryFrame) << c.talkCounter;
     }
-    EXPECT_EQ(entries, 1);
-    EXPECT_EQ(handled, 4);
-    EXPECT_EQ(g.timer, 4);
 }
 
-TEST(ChohanStateClock, ForcedStateSkipsItsEntryAndTheTimerSaturates) {
-    CChohanGame g;
-    g.ForceState(5);
-    g.EndStateFrame();
-    g.timerAccumulator = kTimerCap - 1.0f;
-    for (int32_t i = 0; i < 4; ++i) g.AdvanceTimer(2.0f);
-    EXPECT_EQ(g.timer, 10000000);
+TEST_F(ChohanStateClock, ForcedStateSkipsItsEntryAndTheTimerSaturates) {
+    CChohanGame* g = Ready();
+    ASSERT_NE(g, nullptr);
+    g->ForceState(kIdleState);
+    g->EndStateFrame();
+    g->timerAccumulator = kTimerCap - 1.0f;
+    manager.m_globalTimeScale = 2.0f;
+    for (int32_t i = 0; i < 4; ++i) Frame();
+    manager.m_globalTimeScale = 1.0f;
+    EXPECT_EQ(g->timer, 10000000);
 
-    CChohanGame h;
-    h.entry = 0;
-    h.ForceState(14);
-    bool entered = false;
-    RunChohanFrame(h, 1.0f, false, [&] { entered = h.entry != 0; });
-    EXPECT_FALSE(entered);  // a forced state runs at once, talk or not, without its entry part
-    EXPECT_EQ(h.state, 14);
+    // The hint state forced with its talk still busy runs at once and shows no hint of its own.
+    g->entry = 0;
+    g->ForceState(kStateHint);
+    g->talk.counter = 0;
+    Frame();
+    EXPECT_EQ(g->state, kStateHint);
+    EXPECT_EQ(g->hintShown, 0);
+    EXPECT_NE(g->camera->lastShot, ChohanShot::Hint);
+    EXPECT_EQ(g->timer, 1);
 }
 
 TEST(ChohanIntro, FirstVisitIsShorterAndExplains) {

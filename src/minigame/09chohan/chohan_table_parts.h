@@ -1,0 +1,252 @@
+// The people, camera, windows and records around the chohan mat that the table's game object drives. Each
+// is minimal for now: it keeps what the game object asks of it and answers its questions, so that the
+// table runs from loading to leaving; the models, motions, layouts and the gambler file's parser come
+// with their own code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace NameChohan {
+
+class CChohanGame;
+
+// One person at the mat (minimal for now).
+class ChohanHuman {
+public:
+    ChohanHuman(const char* model, int32_t heading, int32_t placementEntry);
+    virtual ~ChohanHuman() = default;
+    ChohanHuman(const ChohanHuman&) = delete;
+    ChohanHuman& operator=(const ChohanHuman&) = delete;
+
+    virtual void Setup() {}
+    // The per-frame operation.
+    virtual void Step();
+    virtual void Release() {}
+    bool IsDrawReady() const { return drawReady; }
+    void SetDetailFlag(int32_t value) { detailFlag = value; }
+    void SetExpression(int32_t e) { expression = e; }
+    void ChangeMotion(int32_t m) {
+        motion = m;
+        nextMotion = 0;
+    }
+    // One motion, then another once it has played.
+    void ChangeMotions(int32_t first, int32_t then) {
+        motion = first;
+        nextMotion = then;
+    }
+    void Talk(int32_t frames) { talkingFrames = frames; }
+    void SetLookSolver(bool on) { lookSolver = on; }
+
+    std::string model;
+    int32_t heading = 0;
+    int32_t placementEntry = 0;
+    bool drawReady = true;
+    int32_t detailFlag = 0;
+    int32_t expression = 0;
+    int32_t motion = 0;
+    int32_t nextMotion = 0;
+    int32_t talkingFrames = 0;
+    bool lookSolver = false;
+};
+
+class ChohanHodan final : public ChohanHuman {
+public:
+    using ChohanHuman::ChohanHuman;
+};
+
+// The cup shaker: holds the cup and shows the dice (minimal for now).
+class CTuboFuriHuman final : public ChohanHuman {
+public:
+    using ChohanHuman::ChohanHuman;
+    void StartThrow() { throwing = true; }
+    void ShowFaces(int32_t a, int32_t b) {
+        faces[0] = a;
+        faces[1] = b;
+    }
+    bool throwing = false;
+    bool cupShown = false;
+    bool diceShown = false;
+    int32_t faces[2] = {1, 1};
+};
+
+class ChohanMihariHuman final : public ChohanHuman {
+public:
+    ChohanMihariHuman(const char* model, int32_t heading, int32_t placementEntry, int32_t voiceKind,
+                      int32_t motionSet, int32_t height)
+        : ChohanHuman(model, heading, placementEntry), voiceKind(voiceKind), motionSet(motionSet), height(height) {}
+    int32_t voiceKind;
+    int32_t motionSet;
+    int32_t height;
+    bool lookFlag = false;
+};
+
+constexpr int32_t kGamblerCount = 7;
+
+// One of the seven gamblers (minimal for now): each bets the table's stake on a side of its own seat, so
+// that both sides always hold bettors.
+class CMngChohanNPC final : public ChohanHuman {
+public:
+    CMngChohanNPC(int32_t seat);
+    int32_t seat;
+    int32_t side = -1;
+    int32_t recordedParity = -1;
+    void RecordParity(int32_t p) { recordedParity = p; }
+};
+
+// The gamblers' betting schedule: places every gambler's bet on the table's totals and reports done.
+bool StepGamblerBets(CChohanGame& game);
+
+// The table's camera and its shots (minimal for now).
+enum class ChohanShot { None, Intro, Greeting, Shake, PullBack, Close, Result, Hint, Unlock, Leave, Cheat };
+class CCameraChohan {
+public:
+    void Setup() {}
+    void BuildView() { viewBuilt = true; }
+    void Shot(ChohanShot s) { lastShot = s; }
+    ChohanShot lastShot = ChohanShot::None;
+    bool viewBuilt = false;
+    bool removeRequested = false;
+};
+
+// The bet board: bettor counts, totals and the player's entry (minimal for now).
+class CBetBoard {
+public:
+    void ClearPreviews() { preview = 0; }
+    void SetPreview(int32_t amount) { preview = amount; }
+    void SetPlayerEntry(int32_t side, int32_t amount, int32_t mood) {
+        playerSide = side;
+        playerAmount = amount;
+        playerMood = mood;
+    }
+    void WithdrawPlayerEntry() { playerSide = -1; }
+    void Draw(int32_t onCho, int32_t onHan, uint32_t totalCho, uint32_t totalHan);
+    bool shown = false;
+    int32_t preview = 0;
+    int32_t playerSide = -1;
+    int32_t playerAmount = 0;
+    int32_t playerMood = 0;
+    int32_t draws = 0;
+};
+
+// The throws seen in this visit.
+class CResultHistory {
+public:
+    void Add(int32_t a, int32_t b) { throws.push_back({a, b}); }
+    void Step() {}
+    void Draw() { ++draws; }
+    bool open = false;
+    struct Throw { int32_t a, b; };
+    std::vector<Throw> throws;
+    int32_t draws = 0;
+};
+
+// The choice window: a list of entries, or one or two dice faces to pick (minimal for now: the choice is
+// made by whoever drives the window, through Decide).
+class CChoiceWindow {
+public:
+    void Open(const char* const* entries, int32_t count, int32_t cursor);
+    void OpenNumbers(int32_t count);
+    void Close() { active = false; }
+    void ResetCursor() { cursor = 0; }
+    void Decide(int32_t entry) { decided = entry; }
+    void DecideNumbers(int32_t a, int32_t b) {
+        numbers[0] = a;
+        numbers[1] = b;
+        decided = 0;
+    }
+    void Cancel() { cancelled = true; }
+    // The decided entry once, then -1 again; -2 when cancelled.
+    int32_t TakeDecision();
+    void Step() {}
+    void Draw() { ++draws; }
+    bool active = false;
+    bool picking = false;
+    bool blinking = false;
+    int32_t cursor = 0;
+    int32_t count = 0;
+    int32_t numberCount = 0;
+    int32_t numbers[2] = {0, 0};
+    int32_t decided = -1;
+    bool cancelled = false;
+    std::vector<std::string> entries;
+    int32_t draws = 0;
+};
+
+class CPointWindow {
+public:
+    void Open(int32_t v) {
+        open = true;
+        value = v;
+    }
+    void CountTo(int32_t v) { value = v; }
+    void Close() { open = false; }
+    void Step() {}
+    void Draw() { ++draws; }
+    bool open = false;
+    int32_t value = 0;
+    int32_t draws = 0;
+};
+
+class CMoneyWindow {
+public:
+    void Open(int32_t v) {
+        open = true;
+        shown = v;
+    }
+    void CountTo(int32_t v) { shown = v; }
+    void Step() {}
+    void Draw() { ++draws; }
+    bool open = false;
+    int32_t shown = 0;
+    int32_t draws = 0;
+};
+
+class CBetWindow {
+public:
+    void Open() { open = true; }
+    void Close() { open = false; }
+    void SetText(const char* t) { text = t; }
+    void Draw() { ++draws; }
+    bool open = false;
+    std::string text;
+    int32_t draws = 0;
+};
+
+// The player's standing with the house (minimal for now: the streak and the visit's totals; the level
+// stays where it was loaded).
+class ChohanReputation {
+public:
+    void Load() {}
+    void Save() {}
+    // Adds a throw's result to the streak and the last ten; returns the streak.
+    int32_t RecordThrow(bool won);
+    // Works out the level from the suspicion delta; true when it changed.
+    bool UpdateLevel(int32_t suspicionDelta) {
+        (void)suspicionDelta;
+        return false;
+    }
+    int32_t streak = 0;
+    int32_t winsInLast10 = 0;
+    uint32_t lastTen = 0;
+    int32_t throwsSeen = 0;
+    int64_t totalStaked = 0;
+    int64_t totalWon = 0;
+    int32_t level = 0;
+};
+
+// The gambler file's loader (minimal for now: the file is taken as read; the parser fills the gamblers).
+class CFileMinigameChohan {
+public:
+    CFileMinigameChohan(const char* path, int32_t mode) : path(path), mode(mode) {}
+    bool IsDone() const { return done; }
+    // 1 when the file loaded and parsed.
+    int32_t Result() const { return result; }
+    std::string path;
+    int32_t mode;
+    bool done = true;
+    int32_t result = 1;
+};
+
+}  // namespace NameChohan

@@ -1,0 +1,411 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "src/minigame/09chohan/chohan_game.h"
+#include "src/msg/language_index.h"
+#include "src/sixaxis_listener.h"
+#include "src/sixaxis_slot.h"
+#include "tests/src/minigame/09chohan/chohan_visit_fixture.h"
+
+namespace chohan_test {
+
+namespace {
+
+// A pad the test presses, read through a listener standing in for the table's own while it lives.
+struct ChohanTestPad {
+    explicit ChohanTestPad(CChohanGame* game) : game(game) {
+        listener.m_slot = &slot;
+        own = game->listener;
+        game->listener = &listener;
+    }
+    ~ChohanTestPad() {
+        listener.m_slot = nullptr;
+        game->listener = own;
+    }
+    ChohanTestPad(const ChohanTestPad&) = delete;
+    ChohanTestPad& operator=(const ChohanTestPad&) = delete;
+    void Press(uint32_t bits) {
+        slot.m_state.pressed = bits;
+        for (int32_t b = 0; b < 32; ++b) slot.m_state.frames[b] = (bits >> b) & 1u;
+    }
+    CChohanGame* game;
+    CSIXAXISListener* own = nullptr;
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+};
+
+}  // namespace
+
+TEST_F(ChohanVisit, PayingAddsToTheMoneyAndTheWinningsRecordUpToItsCap) {
+    struct Case { int32_t payout, winningsBefore, wantWinnings; };
+    constexpr Case kCases[] = {{500, 0, 500}, {500, 99999800, 99999999}, {0, 10, 10}, {99999999, 99999999, 99999999}};
+    for (const Case& c : kCases) {
+        SetMoney(100);
+        Frame();
+        CChohanGame* g = Game();
+        ASSERT_NE(g, nullptr);
+        AddChohanWinnings(c.winningsBefore - ChohanWinningsRecord());
+        ASSERT_EQ(ChohanWinningsRecord(), c.winningsBefore);
+        const int64_t wonBefore = g->reputation.totalWon;
+        g->payout = c.payout;
+        g->PayOut();
+        EXPECT_EQ(g->moneyShown, Money());
+        EXPECT_EQ(g->moneyWindow->shown, Money());
+        EXPECT_EQ(g->reputation.totalWon, wonBefore + c.payout);
+        EXPECT_EQ(ChohanWinningsRecord(), c.wantWinnings) << c.payout << " " << c.winningsBefore;
+        save->ResetGameData();
+    }
+}
+
+TEST_F(ChohanVisit, ThrowAndLeaveRecordsStopAt999) {
+    for (int32_t i = 0; i < 1001; ++i) {
+        CountChohanThrow();
+        CountChohanLeave();
+    }
+    EXPECT_EQ(ChohanThrowRecord(), 999);
+    EXPECT_EQ(ChohanLeaveRecord(), 999);
+    // Each protagonist keeps his own.
+    const int32_t saved = ProtagonistStandIn;
+    ProtagonistStandIn = 1;
+    EXPECT_EQ(ChohanThrowRecord(), 0);
+    CountChohanThrow();
+    EXPECT_EQ(ChohanThrowRecord(), 1);
+    ProtagonistStandIn = saved;
+}
+
+TEST_F(ChohanVisit, ALostThrowShowsTheMoneyThatRemains) {
+    struct Case { int32_t side; int32_t wantShown; };
+    // The dice total 7 (han); the counter holds 700 and the window still shows 999 from before the bet.
+    constexpr Case kCases[] = {{kCho, 700}, {kHan, 999}};
+    for (const Case& c : kCases) {
+        SetMoney(700);
+        CChohanGame g;
+        g.die1 = 3;
+        g.die2 = 4;
+        g.parity = kHan;
+        g.side = c.side;
+        g.amount = 100;
+        g.totalCho = 500;
+        g.totalHan = 500;
+        g.moneyShown = 999;
+        g.ComputePayout();
+        EXPECT_EQ(g.moneyShown, c.wantShown) << c.side;
+    }
+}
+
+TEST_F(ChohanVisit, TheBetWindowShowsWhatTheAmountOnTheStakeWindowWouldBring) {
+    // The gamblers hold 800 on cho and 600 on han at stake 200.
+    struct Case { int32_t kind; int32_t language; int32_t onWindow; const char* want; };
+    const Case kCases[] = {
+        {0, 0, 100, "163"},                       // (600 / 900 × 0.95 + 1) × 100 on cho
+        {2, 0, 100, "丁: 271/半: 326"},          // (600 / 800 × 0.95 + 2), (800 / 600 × 0.95 + 2)
+        {2, 3, 1000, "丁:2,712/半:3,266"},
+        {3, 0, 40, "1400"},                       // the whole pot
+    };
+    for (const Case& c : kCases) {
+        const int32_t savedLanguage = GetLanguageIndex();
+        SetLanguageIndex(c.language);
+        CScenarioState::SetNamedFlag(kFlagOneNumberBet, 1);
+        CScenarioState::SetNamedFlag(kFlagTwoNumberBet, 1);
+        SetMoney(5000);
+        if (action == nullptr) action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
+        ASSERT_TRUE(RunToBetChoice());
+        ASSERT_EQ(Game()->totalCho, 800u);
+        ASSERT_EQ(Game()->totalHan, 600u);
+        Game()->choiceWindow->Decide(c.kind);
+        if (c.kind >= 2) {
+            ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->picking; }, 10));
+            Game()->choiceWindow->DecideNumbers(3, 5);
+        }
+        ASSERT_TRUE(RunToStakeWindow());
+        auto* w = dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
+        if (c.kind == 3) {
+            EXPECT_EQ(w->m_value, 40);  // a fixed fifth of the stake
+            EXPECT_NE(w->m_betFlags & kMinigameBetLocked, 0u);
+        }
+        w->m_value = c.onWindow;
+        Frame();
+        EXPECT_EQ(Game()->betWindow->text, c.want) << c.kind << " " << c.language;
+        SetLanguageIndex(savedLanguage);
+        manager.DestroyAll();
+        action = nullptr;
+        ClearFlags();
+    }
+}
+
+TEST_F(ChohanVisit, TheTwoNumberBetIsRefusedBelowAFifthOfTheStakeAndOfferedAgain) {
+    CScenarioState::SetNamedFlag(kFlagOneNumberBet, 1);
+    CScenarioState::SetNamedFlag(kFlagTwoNumberBet, 1);
+    SetMoney(39);
+    ASSERT_TRUE(RunToBetChoice());
+    EXPECT_EQ(Game()->choiceWindow->count, 4);
+    Game()->choiceWindow->Decide(3);
+    Frame();
+    EXPECT_EQ(Game()->talk.id, kTalkItems);
+    EXPECT_EQ(Game()->talk.entry, 6);  // stake 200
+    EXPECT_EQ(Game()->lastCue, 0x960006u);
+    EXPECT_EQ(Game()->stakeOpened, 0);
+    ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active && !Game()->notEnoughMoneyPending; }, 30));
+    EXPECT_EQ(Game()->choiceWindow->cursor, 3);  // the cursor stays on the refused entry
+    Game()->choiceWindow->Decide(0);
+    EXPECT_TRUE(RunToStakeWindow());
+}
+
+TEST_F(ChohanVisit, ASpecialBetPaysOnTheNumbersWhateverTheSide) {
+    CScenarioState::SetNamedFlag(kFlagOneNumberBet, 1);
+    CScenarioState::SetNamedFlag(kFlagTwoNumberBet, 1);
+    SetMoney(1000);
+    ASSERT_TRUE(RunToBetChoice());
+    const int32_t a = Game()->die1;
+    const int32_t b = Game()->die2;
+    Game()->choiceWindow->Decide(3);
+    ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->picking; }, 10));
+    Game()->choiceWindow->DecideNumbers(b, a);  // either order wins
+    ASSERT_TRUE(RunToStakeWindow());
+    ConfirmStake(40);
+    ASSERT_TRUE(RunToState(kStateSettle));
+    EXPECT_EQ(Game()->specialKind, kSpecialTwoNumbers);
+    EXPECT_EQ(Game()->payout, 1400);  // the whole pot; the player's amount is not on a side
+    EXPECT_EQ(Game()->suspicionDelta, 30);
+    EXPECT_EQ(Money(), 1000 - 40 + 1400);
+}
+
+TEST_F(ChohanVisit, LosingTheLastCoinLeadsThroughTheBrokeStateToTheEnd) {
+    SetMoney(0);
+    ASSERT_TRUE(RunToBetChoice());
+    EXPECT_EQ(Money(), 20);  // the gift to a player arriving with nothing
+    Game()->choiceWindow->Decide(1 - Game()->parity);
+    ASSERT_TRUE(RunToStakeWindow());
+    ConfirmStake(20);
+    ASSERT_TRUE(RunToState(kStateSettle));
+    EXPECT_EQ(Game()->won, 0);
+    EXPECT_EQ(Game()->moneyShown, 0);
+    EXPECT_EQ(Game()->lastCue, kChohanLossCues[0][0]);
+    ASSERT_TRUE(RunUntil([&] { return Game()->state != kStateSettle; }));
+    EXPECT_EQ(Game()->nextState, kStateBroke);
+    EXPECT_EQ(Game()->suspicionDelta, -50);
+    ASSERT_TRUE(RunUntil([&] { return mission.finishes > 0 || Game()->state == kStateContinue; }));
+    EXPECT_EQ(mission.finishes, 1);
+    EXPECT_EQ(Game()->state, kStateEnd);
+}
+
+TEST_F(ChohanVisit, AWonThrowCanBeDoubledAndADoubleUpPaysTwiceTheStake) {
+    CScenarioState::SetNamedFlag(kFlagDoubleUp, 1);
+    SetMoney(1000);
+    ASSERT_TRUE(RunToBetChoice());
+    Game()->choiceWindow->Decide(Game()->parity);
+    ASSERT_TRUE(RunToStakeWindow());
+    ConfirmStake(200);
+    ASSERT_TRUE(RunToState(kStateSettle));
+    const int32_t first = Game()->payout;
+    ASSERT_GT(first, 200);
+    EXPECT_EQ(Money(), 800);  // the payment waits for the offer
+    ASSERT_TRUE(RunToState(kStateDoubleUpOffer));
+    EXPECT_EQ(Game()->talk.entry, 26);  // count 0, level 0
+    ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active && Game()->timer > 20; }, 200));
+    EXPECT_TRUE(Game()->pointWindow->open);
+    EXPECT_EQ(Game()->pointWindow->value, first);
+    Game()->choiceWindow->Decide(0);  // "はい"
+    ASSERT_TRUE(RunToState(kStateDoubleUpStart, 10));
+    EXPECT_EQ(Game()->lastCue, kChohanDoubleUpStartCues[0]);
+    EXPECT_EQ(Game()->doubleUpCount, 1);
+    EXPECT_EQ(Game()->stake, first);
+    ASSERT_TRUE(RunToState(kStateDoubleUpBet));
+    ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active; }, 200));
+    EXPECT_EQ(Game()->choiceWindow->count, 2);
+    EXPECT_EQ(Game()->totalCho + Game()->totalHan, 0u);  // no gamblers in a double-up
+    Game()->choiceWindow->Decide(Game()->parity);
+    ASSERT_TRUE(RunToState(kStateSettle));
+    EXPECT_EQ(Game()->payout, 2 * first);
+    EXPECT_EQ(Game()->lastCue, DoubleUpResultCue(true, 1));
+    EXPECT_EQ(Game()->lastCue, 0x960008u);
+    ASSERT_TRUE(RunToState(kStateDoubleUpOffer));
+    EXPECT_EQ(Game()->talk.id, kTalkShake);
+    EXPECT_EQ(Game()->talk.entry, 17);
+    ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active; }, 200));
+    Game()->choiceWindow->Decide(1);  // "いいえ": paid
+    Frame();
+    EXPECT_EQ(Money(), 800 + 2 * first);
+    EXPECT_FALSE(Game()->pointWindow->open);
+    EXPECT_EQ(Game()->nextState, kStateUnlock);
+}
+
+TEST_F(ChohanVisit, DoubleUpCuesByCount) {
+    struct Case { bool won; int32_t count; uint32_t cue; };
+    constexpr Case kCases[] = {{false, 3, 0x96000D}, {true, 1, 0x960008}, {true, 2, 0x960009}, {true, 3, 0x96000A},
+                               {true, 4, 0x96000B},  {true, 5, 0x96000C}, {true, 9, 0x96000C}};
+    for (const Case& c : kCases) EXPECT_EQ(DoubleUpResultCue(c.won, c.count), c.cue) << c.won << c.count;
+    struct Streak { int32_t streak, k; };
+    constexpr Streak kStreaks[] = {{1, 0}, {2, 0}, {3, 1}, {-4, 1}, {5, 2}, {-40, 2}};
+    for (const Streak& s : kStreaks) EXPECT_EQ(StreakCueIndex(s.streak), s.k) << s.streak;
+}
+
+TEST_F(ChohanVisit, AHintReturnsToTheSameBetWithoutANewThrow) {
+    SetMoney(1000);
+    ASSERT_TRUE(RunToState(kStateBet));
+    Game()->hintEvent = 1;
+    const int32_t a = Game()->die1;
+    const int32_t b = Game()->die2;
+    ASSERT_TRUE(RunToState(kStateHint));
+    const uint32_t cho = Game()->totalCho;
+    const uint32_t han = Game()->totalHan;
+    EXPECT_EQ(Game()->hintEvent, 2);
+    EXPECT_EQ(Game()->lastCue, 0x96000Eu);
+    ASSERT_TRUE(RunUntil([&] { return Game()->state == kStateBet; }, 400));
+    EXPECT_EQ(Game()->hintShown, 1);
+    Frame();
+    EXPECT_TRUE(Game()->choiceWindow->active);  // the player's input starts at once
+    EXPECT_EQ(Game()->die1, a);
+    EXPECT_EQ(Game()->die2, b);
+    EXPECT_EQ(Game()->totalCho, cho);
+    EXPECT_EQ(Game()->totalHan, han);
+}
+
+TEST_F(ChohanVisit, OneItemAVisitAndASecondIsRefused) {
+    SetMoney(1000);
+    ASSERT_TRUE(RunToBetChoice());
+    ChohanTestPad pad(Game());
+    Game()->itemChosen = 466;
+    pad.Press(kItemButton);
+    Frame();
+    pad.Press(0);
+    EXPECT_EQ(Game()->itemPhase, 1);
+    EXPECT_EQ(Game()->itemMenuOpen, 1);
+    ASSERT_TRUE(RunUntil([&] { return Game()->itemUsed != 0; }, 5));
+    EXPECT_EQ(Game()->die1, 1);
+    EXPECT_EQ(Game()->die2, 1);
+    EXPECT_EQ(Game()->parity, kCho);
+    EXPECT_EQ(Game()->talk.entry, 2);
+    EXPECT_EQ(Game()->lastCue, 0x960005u);
+    ASSERT_TRUE(RunUntil([&] { return Game()->itemPhase == 0; }, 60));
+    pad.Press(kItemButton);
+    Frame();
+    pad.Press(0);
+    EXPECT_EQ(Game()->itemPhase, 1);
+    EXPECT_EQ(Game()->itemMenuOpen, 0);
+    EXPECT_EQ(Game()->talk.id, kTalkItems);
+    EXPECT_EQ(Game()->talk.entry, 4);
+    EXPECT_EQ(Game()->lastCue, 0x10003u);
+}
+
+}  // namespace chohan_test
+
+namespace chohan_test {
+
+TEST_F(ChohanVisit, TheCompanionReactsToWhetherHerHintWasFollowedAndRight) {
+    struct Case { bool win; bool followed; uint32_t companionCue; int32_t lasts; };
+    constexpr Case kCases[] = {
+        {true, true, 0x25A0002, 241}, {true, false, 0x25A0004, 241},
+        {false, true, 0x25A0003, 361}, {false, false, 0x25A0005, 361},
+    };
+    for (const Case& c : kCases) {
+        SetMoney(1000);
+        if (action == nullptr) action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
+        ASSERT_TRUE(RunToState(kStateBet));
+        Game()->companion = new ChohanMihariHuman("c_ck_tamsel13", 0xC000, 6, 7, 4192, 170);
+        Game()->hintEvent = 1;
+        ASSERT_TRUE(RunToState(kStateHint));
+        ASSERT_TRUE(RunUntil([&] { return Game()->state == kStateBet && Game()->choiceWindow->active; }, 400));
+        const int32_t side = c.win ? Game()->parity : 1 - Game()->parity;
+        Game()->hintParity = c.followed ? side : 1 - side;
+        Game()->choiceWindow->Decide(side);
+        ASSERT_TRUE(RunToStakeWindow());
+        ConfirmStake(100);
+        ASSERT_TRUE(RunToState(kStateSettle));
+        EXPECT_EQ(Game()->lastCue, 0x970002u);  // the hint reaction, whatever the result
+        EXPECT_EQ(Game()->camera->lastShot, ChohanShot::Hint);
+        ASSERT_TRUE(RunUntil([&] { return Game()->timer >= 57; }, 100));
+        EXPECT_EQ(Game()->lastCue, c.companionCue) << c.win << c.followed;
+        int32_t lastTimer = Game()->timer;
+        while (Game()->nextState == kStateSettle && lastTimer < 600) {
+            Frame();
+            lastTimer = Game()->timer;
+        }
+        // The reaction runs its length before the table goes on: the handler leaves in the frame in which
+        // the timer reads it, and the clock then steps once more.
+        EXPECT_EQ(lastTimer, c.lasts + 1) << c.win << c.followed;
+        EXPECT_EQ(Game()->lastCue, c.win ? c.companionCue : 0x970004u) << c.win << c.followed;
+        EXPECT_EQ(Game()->hintShown, 0);  // cleared on leaving the settlement
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
+
+}  // namespace chohan_test
+
+namespace chohan_test {
+
+TEST_F(ChohanVisit, WinsInARowRaiseTheResultCueAndEachThrowIsRecorded) {
+    SetMoney(5000);
+    const uint32_t kWantCue[3] = {kChohanWinCues[0][0], kChohanWinCues[0][0], kChohanWinCues[0][1]};  // streaks 1, 2, 3
+    for (int32_t n = 0; n < 3; ++n) {
+        ASSERT_TRUE(RunToBetChoice());
+        Game()->choiceWindow->Decide(Game()->parity);
+        ASSERT_TRUE(RunToStakeWindow());
+        ConfirmStake(100);
+        ASSERT_TRUE(RunToState(kStateSettle));
+        EXPECT_EQ(Game()->won, 1);
+        EXPECT_EQ(Game()->lastCue, kWantCue[n]) << n;
+        ASSERT_TRUE(RunToState(kStateContinue));
+        EXPECT_EQ(ChohanThrowRecord(), n + 1);
+        ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active; }, 200));
+        Game()->choiceWindow->Decide(0);  // "続ける"
+        ASSERT_TRUE(RunToState(kStateShake, 10));
+    }
+    EXPECT_EQ(Game()->reputation.streak, 3);
+}
+
+TEST_F(ChohanVisit, TheFifthThrowWonOpensTheOneNumberBet) {
+    struct Case { bool win; int32_t wantChoices; int32_t wantFlag; };
+    constexpr Case kCases[] = {{true, 3, 1}, {false, 2, 0}};
+    for (const Case& c : kCases) {
+        save->ResetGameData();
+        SetMoney(5000);
+        for (int32_t i = 0; i < 4; ++i) CountChohanThrow();
+        if (action == nullptr) action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
+        ASSERT_TRUE(RunToBetChoice());
+        Game()->choiceWindow->Decide(c.win ? Game()->parity : 1 - Game()->parity);
+        ASSERT_TRUE(RunToStakeWindow());
+        ConfirmStake(100);
+        ASSERT_TRUE(RunToState(kStateUnlock));
+        EXPECT_EQ(Game()->choices, c.wantChoices);
+        EXPECT_EQ(CScenarioState::TestNamedFlag(kFlagOneNumberBet, 1), c.wantFlag);
+        if (c.win) {
+            EXPECT_EQ(Game()->lastCue, 0x960006u);
+            EXPECT_EQ(Game()->talk.id, kTalkSuspicion);
+            EXPECT_EQ(Game()->talk.entry, 0);
+            ASSERT_TRUE(RunUntil([&] { return Game()->talk.id == kTalkUnlock; }, 100));
+            EXPECT_EQ(Game()->talk.entry, 0);
+        }
+        ASSERT_TRUE(RunToState(kStateContinue));
+        manager.DestroyAll();
+        action = nullptr;
+        ClearFlags();
+    }
+}
+
+}  // namespace chohan_test
+
+namespace chohan_test {
+
+TEST_F(ChohanVisit, FromTheFifthDoubleUpThePayoutIsPaidWithoutAsking) {
+    CScenarioState::SetNamedFlag(kFlagDoubleUp, 1);
+    SetMoney(1000);
+    ASSERT_TRUE(RunToBetChoice());
+    Game()->choiceWindow->Decide(Game()->parity);
+    ASSERT_TRUE(RunToStakeWindow());
+    ConfirmStake(100);
+    ASSERT_TRUE(RunToState(kStateSettle));
+    const int32_t payout = Game()->payout;
+    Game()->doubleUpCount = 5;
+    ASSERT_TRUE(RunToState(kStateDoubleUpOffer));
+    EXPECT_EQ(Game()->talk.id, kTalkShake);
+    EXPECT_EQ(Game()->talk.entry, 21);
+    ASSERT_TRUE(RunUntil([&] { return Game()->nextState != kStateDoubleUpOffer; }, 100));
+    EXPECT_FALSE(Game()->choiceWindow->active);  // nothing is asked
+    EXPECT_EQ(Game()->nextState, kStateContinue);
+    EXPECT_EQ(Money(), 900 + payout);
+}
+
+}  // namespace chohan_test

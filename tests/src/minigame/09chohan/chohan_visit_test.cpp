@@ -1,0 +1,201 @@
+#include "tests/src/minigame/09chohan/chohan_visit_fixture.h"
+
+#include <algorithm>
+#include <string>
+
+#include "src/minigame/09chohan/chohan_game.h"
+#include "src/msg/language_index.h"
+
+namespace chohan_test {
+
+TEST_F(ChohanVisit, TheActionBuildsTheTableOnceTheStageHasLoadedAndAnswersItsQuestions) {
+    EXPECT_EQ(action->QueryPauseMode(), 11);
+    EXPECT_TRUE(action->CanPause());
+    EXPECT_EQ(action->Query(nullptr), 1u);
+    StageLoadedStandIn = false;
+    for (int32_t f = 0; f < 5; ++f) Frame();
+    EXPECT_EQ(Game(), nullptr);
+    StageLoadedStandIn = true;
+    Frame();
+    ASSERT_NE(Game(), nullptr);
+    EXPECT_EQ(Game()->state, kStateLoad);
+    EXPECT_EQ(Game()->gamblerFile->path, std::string("data/minigame/chohan/bakuto") + GetLanguageSuffix() + ".bin");
+    EXPECT_NE(GetActionById(kMinigameBetActionId), nullptr);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kFlagChohanVisited, 1), 1);
+    EXPECT_EQ(Game()->talk.id, kTalkTable);
+}
+
+TEST_F(ChohanVisit, AFirstVisitExplainsPlaysOneThrowAndLeavesThroughTheMissionEnd) {
+    SetMoney(1000);
+    ASSERT_TRUE(RunToState(kStateIntro));
+    ASSERT_TRUE(RunToState(kStateFirstExplanation));
+    EXPECT_EQ(Game()->talk.id, kTalkUnlock);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kFlagFirstExplanation, 1), 1);
+    ASSERT_TRUE(RunToState(kStateGreeting));
+    ASSERT_TRUE(RunToState(kStateShake));
+    ASSERT_TRUE(RunToBetChoice());
+    // Every gambler has bet: both sides hold stakes before the player chooses.
+    EXPECT_GT(Game()->totalCho, 0u);
+    EXPECT_GT(Game()->totalHan, 0u);
+    EXPECT_EQ(Game()->choiceWindow->count, 2);  // no bet kind unlocked yet
+    EXPECT_EQ(Game()->stake, 200);              // no throws recorded
+    Game()->choiceWindow->Decide(kHan);
+    ASSERT_TRUE(RunToStakeWindow());
+    const uint32_t hanBefore = Game()->totalHan;
+    ConfirmStake(150);
+    ASSERT_TRUE(RunToState(kStateClose, 10));
+    EXPECT_EQ(Game()->amount, 150);
+    EXPECT_EQ(Game()->totalHan, hanBefore + 150);
+    EXPECT_EQ(Game()->moneyShown, 850);
+    ASSERT_TRUE(RunUntil([&] { return Game()->talk.id == kTalkPairCall; }));
+    EXPECT_EQ(Game()->state, kStateClose);
+    EXPECT_EQ(Game()->timer, 259);  // called at 258
+    const int32_t lo = std::min(Game()->die1, Game()->die2);
+    const int32_t hi = std::max(Game()->die1, Game()->die2);
+    EXPECT_EQ(Game()->talk.entry, (13 - (lo - 1)) * (lo - 1) / 2 + hi - lo);
+    EXPECT_EQ(Game()->shaker->faces[0], Game()->die1);
+    EXPECT_EQ(Game()->shaker->faces[1], Game()->die2);
+    ASSERT_TRUE(RunToState(kStateSettle));
+    ASSERT_EQ(Game()->history->throws.size(), 1u);
+    EXPECT_EQ(Game()->history->throws[0].a, Game()->die1);
+    const int32_t payout = Game()->payout;
+    EXPECT_EQ(Game()->won, Game()->parity == kHan ? 1 : 0);
+    EXPECT_EQ(Money(), 850 + payout);  // paid at once: no double-up yet
+    EXPECT_EQ(ChohanWinningsRecord(), payout);
+    ASSERT_TRUE(RunToState(kStateContinue));
+    EXPECT_EQ(ChohanThrowRecord(), 1);
+    ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active; }, 200));
+    Game()->choiceWindow->Decide(1);  // "やめる"
+    ASSERT_TRUE(RunToState(kStateLeave, 10));
+    ASSERT_TRUE(RunToState(kStateEnd));
+    EXPECT_EQ(ChohanLeaveRecord(), 1);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kChohanPlayedFlag, 1), 1);
+    EXPECT_EQ(mission.finishes, 0);
+    for (int32_t f = 0; f < 200; ++f) Frame();
+    EXPECT_EQ(mission.finishes, 1);  // once, at frame 140 of the end
+    EXPECT_TRUE(mission.lastSuccess);
+}
+
+TEST_F(ChohanVisit, ALaterVisitGreetsAfterTheLongerIntro) {
+    CScenarioState::SetNamedFlag(kFlagFirstExplanation, 1);
+    ASSERT_TRUE(RunToState(kStateIntro));
+    int32_t frames = 0;
+    while (Game()->state == kStateIntro && frames < 400) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_EQ(Game()->nextState, kStateGreeting);
+    EXPECT_GE(frames, 140);
+    EXPECT_LT(frames, 150);
+}
+
+TEST_F(ChohanVisit, AGamblerFileThatFailedEndsTheVisitButASlowOneIsWaitedFor) {
+    struct Case { bool done; int32_t result; int32_t wantFinishes; };
+    constexpr Case kCases[] = {{false, 0, 0}, {true, 0, 1}, {true, 1, 0}};
+    for (const Case& c : kCases) {
+        if (action == nullptr) action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
+        mission.finishes = 0;
+        Frame();
+        ASSERT_NE(Game(), nullptr);
+        Game()->gamblerFile->done = c.done;
+        Game()->gamblerFile->result = c.result;
+        for (int32_t f = 0; f < 600 && Game()->state == kStateLoad; ++f) Frame();
+        EXPECT_EQ(mission.finishes, c.wantFinishes) << c.done << c.result;
+        EXPECT_EQ(Game()->state == kStateLoad, c.result != 1) << c.done << c.result;
+        EXPECT_EQ(Game()->loadFailed, c.done && c.result != 1 ? 1 : 0);
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
+
+}  // namespace chohan_test
+
+namespace chohan_test {
+
+TEST_F(ChohanVisit, TheCloseUpAsksEveryoneForDetailAndTheSettlementLetsItGo) {
+    SetMoney(1000);
+    ASSERT_TRUE(RunToBetChoice());
+    Game()->choiceWindow->Decide(kCho);
+    ASSERT_TRUE(RunToStakeWindow());
+    ConfirmStake(100);
+    auto everyone = [&](int32_t want) {
+        int32_t wrong = 0;
+        for (ChohanHuman* h : {static_cast<ChohanHuman*>(Game()->protagonist), static_cast<ChohanHuman*>(Game()->shaker),
+                               static_cast<ChohanHuman*>(Game()->lookout)})
+            if (h->detailFlag != want) ++wrong;
+        for (CMngChohanNPC* g : Game()->gamblers)
+            if (g->detailFlag != want) ++wrong;
+        return wrong;
+    };
+    ASSERT_TRUE(RunToState(kStateClose, 10));
+    Frame();  // handed over at the next frame
+    EXPECT_EQ(everyone(1), 0);
+    EXPECT_EQ(Game()->camera->lastShot, ChohanShot::Close);
+    ASSERT_TRUE(RunToState(kStateSettle));
+    Frame();
+    EXPECT_EQ(everyone(0), 0);
+}
+
+TEST_F(ChohanVisit, TheDrawShowsTheWindowsThatTheMomentAllows) {
+    struct Case { int32_t state; bool historyOpen; bool overlay; bool itemPhase; int32_t wantBoard, wantChoice, wantHistory; };
+    constexpr Case kCases[] = {
+        {kStateBet, false, false, false, 1, 1, 1},
+        {kStateHint, false, false, false, 0, 1, 1},   // no board or balloons over the hint
+        {kStateBet, true, false, false, 0, 0, 1},     // the history covers the table
+        {kStateBet, false, true, false, 0, 0, 0},     // a menu overlay is up
+        {kStateBet, false, false, true, 0, 0, 0},     // the item menu is choosing
+    };
+    Frame();
+    ASSERT_NE(Game(), nullptr);
+    for (const Case& c : kCases) {
+        CChohanGame* g = Game();
+        g->state = c.state;
+        g->history->open = c.historyOpen;
+        g->itemPhase = c.itemPhase ? 1 : 0;
+        manager.m_overlayWindow = c.overlay ? action : nullptr;  // any window that owns the screen
+        const int32_t board = g->betBoard->draws;
+        const int32_t choice = g->choiceWindow->draws;
+        const int32_t history = g->history->draws;
+        action->Draw();
+        EXPECT_EQ(g->betBoard->draws - board, c.wantBoard) << c.state << c.historyOpen << c.overlay << c.itemPhase;
+        EXPECT_EQ(g->choiceWindow->draws - choice, c.wantChoice) << c.state << c.historyOpen << c.overlay;
+        EXPECT_EQ(g->history->draws - history, c.wantHistory) << c.state << c.historyOpen << c.overlay;
+    }
+    manager.m_overlayWindow = nullptr;
+}
+
+}  // namespace chohan_test
+
+namespace chohan_test {
+
+TEST_F(ChohanVisit, ATableLayoutThatCannotBeReadEndsTheVisitInsteadOfWaiting) {
+    projects.reset();  // "pjs_mg_chouhan" is nowhere to be found
+    for (int32_t f = 0; f < 400 && mission.finishes == 0; ++f) Frame();
+    ASSERT_NE(Game(), nullptr);
+    EXPECT_EQ(Game()->state, kStateLoad);
+    EXPECT_EQ(Game()->loadFailed, 1);
+    EXPECT_EQ(mission.finishes, 1);
+}
+
+}  // namespace chohan_test
+
+#include "tests/support/bare_conversation.h"
+
+namespace chohan_test {
+
+TEST_F(ChohanVisit, TalksGoToTheTalkServiceWithTheTableAsSpeakerAndPartner) {
+    CCCC* service = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+    ASSERT_NE(service, nullptr);
+    ASSERT_TRUE(RunToState(kStateFirstExplanation));
+    EXPECT_EQ(Game()->talk.talk, service);
+    EXPECT_EQ(service->m_lastTalk.speaker, int32_t(kTalkUnlock));
+    EXPECT_EQ(service->m_lastTalk.variant, 3);
+    EXPECT_EQ(service->m_lastTalk.number, 2);
+    EXPECT_EQ(service->m_lastTalk.partner, int32_t(kTalkUnlock));
+    EXPECT_EQ(service->m_lastTalk.flag, 1);
+    // A service with no talk player holds nothing up: the greeting follows.
+    EXPECT_TRUE(RunToState(kStateGreeting));
+    EXPECT_EQ(service->m_lastTalk.speaker, int32_t(kTalkTable));
+}
+
+}  // namespace chohan_test
