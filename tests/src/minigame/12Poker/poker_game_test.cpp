@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "port/button_assignment.h"
+#include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
+#include "src/minigame/12Poker/mini12_poker.h"
+#include "src/minigame/12Poker/poker_card.h"
+#include "src/minigame/12Poker/poker_game.h"
+#include "src/minigame/12Poker/poker_menu.h"
+#include "src/minigame/12Poker/poker_players.h"
+#include "src/minigame/12Poker/poker_table.h"
+#include "src/mission/mt_random.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
+#include "src/scene/scene_pass.h"
+#include "src/sixaxis_listener.h"
+#include "src/sixaxis_slot.h"
+#include "tests/support/scenario_state_writer.h"
+
+namespace {
+
+namespace pkg = mng_poker;
+
+constexpr int32_t kPokerGoalFlags[] = {1373, 1374, 1393, 1394, 576, 608, 960};
+
+class PokerVisit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedFade = g_ScreenFade;
+        savedRandom = g_pMtRandom;
+        random.Seed(4242);
+        g_pMtRandom = &random;
+        g_pActionManager = &manager;
+        g_pSaveData = save.get();
+        save->SetCounterFor(1, 10000, 4);
+        for (int32_t n : kPokerGoalFlags) CScenarioState::SetNamedFlag(n, 0);
+    }
+    void TearDown() override {
+        if (game() != nullptr && ownListener != nullptr) game()->listener = ownListener;
+        manager.DestroyAll();
+        for (int32_t n : kPokerGoalFlags) CScenarioState::SetNamedFlag(n, 0);
+        CScenarioState::Destroy();
+        g_pSaveData = nullptr;
+        g_pActionManager = nullptr;
+        g_pMtRandom = savedRandom;
+        g_ScreenFade = savedFade;
+    }
+    void Enter() {
+        action = dynamic_cast<CActionMini12Poker*>(CreateAction(pkg::kPokerActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+        ASSERT_NE(game(), nullptr);
+        action->OnFirstFrame();
+    }
+    pkg::CPKGame* game() const { return pkg::g_pPokerGame; }
+    // Runs frames until the state is reached (or a bound is hit); the number of frames run.
+    int32_t RunUntil(int32_t wanted, int32_t bound = 400) {
+        int32_t frames = 0;
+        while (game()->state != wanted && frames < bound) {
+            action->PostUpdate();
+            ++frames;
+        }
+        return frames;
+    }
+    // Reads the game's pad through a slot the test presses.
+    void UseTestPad() {
+        ownListener = game()->listener;
+        padListener.m_slot = &padSlot;
+        game()->listener = &padListener;
+    }
+    void HoldConfirm(bool held) {
+        padSlot.m_state.held = held ? 1u << ConfirmButtonIndex : 0u;
+        padSlot.m_state.pressed = 0;
+    }
+
+    CActionManager manager;
+    std::unique_ptr<CSaveData> save = std::make_unique<CSaveData>();
+    ScreenFadeState savedFade{};
+    CMtRandom random;
+    CMtRandom* savedRandom = nullptr;
+    CActionMini12Poker* action = nullptr;
+    CSIXAXISSlot padSlot;
+    CSIXAXISListener padListener;
+    CSIXAXISListener* ownListener = nullptr;
+};
+
+TEST_F(PokerVisit, TheVisitSeatsFourDealsTwoCardsEachAndPostsTheBlindsFromTheDealer) {
+    Enter();
+    const int32_t frames = RunUntil(pkg::TURN);
+    // Loading, stakes, opponents, deal and round start, with the wait while the human's cards lift.
+    EXPECT_GT(frames, 5);
+    EXPECT_LT(frames, 400);
+    EXPECT_EQ(game()->deck->AllDealtAtRest(), 1) << "no state changes while a dealt card moves";
+    pkg::CPKTable* table = game()->table;
+    for (int32_t s = 0; s < 4; ++s) {
+        ASSERT_NE(table->PlayerAt(s), nullptr);
+        EXPECT_EQ(table->PlayerAt(s)->privateHand.count, 2) << s;
+    }
+    EXPECT_EQ(table->PlayerAt(0), static_cast<pkg::CPlayerBase*>(game()->human));
+    EXPECT_EQ(game()->deck->dealtCount, 8);
+    // The dealer starts at seat 2: little blind seat 3, big blind the human.
+    EXPECT_EQ(table->PlayerAt(3)->flags & pkg::kFlagLittleBlind, pkg::kFlagLittleBlind);
+    EXPECT_EQ(game()->human->flags & pkg::kFlagBigBlind, pkg::kFlagBigBlind);
+    EXPECT_EQ(table->turnSeat, 3) << "every round starts with the little blind";
+    EXPECT_EQ(pkg::PokerBetState::round, 1u);
+    EXPECT_EQ(game()->drawFlags & pkg::kPokerDrawScreen, pkg::kPokerDrawScreen);
+    EXPECT_EQ(game()->human->chips.stack, 10000u) << "the human sits down with the casino chips";
+    EXPECT_EQ(CScenarioState::TestNamedFlag(608, 1), 1);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(576, 1), 1);
+}
+
+TEST_F(PokerVisit, TheLowStakesFlagByItsNameSetsTheUnitsAndTheMinimumToContinue) {
+    struct Case {
+        bool lowStakes;
+        uint32_t small, big, level, minimum;
+    };
+    constexpr Case kCases[] = {{true, 5, 10, 0, 50}, {false, 50, 100, 1, 500}};
+    for (const Case& c : kCases) {
+        zelk_test::ScenarioStateDesc d;
+        // The flag's name as the scenario data stores it, in Shift-JIS.
+        d.groups.push_back({"MAIN", {"START", "POKER_\x92\xE1\x83\x8C\x81\x5B\x83\x67"}});
+        d.namedFlags.assign(4, {0, 0});
+        std::vector<uint8_t> image = zelk_test::write_scenario_state(d);
+        ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+        CScenarioState::SetFlag(0, 1, c.lowStakes ? 1 : 0);
+        Enter();
+        RunUntil(pkg::OPPONENTS);
+        EXPECT_EQ(pkg::PokerBetState::smallUnit, c.small) << c.lowStakes;
+        EXPECT_EQ(pkg::PokerBetState::bigUnit, c.big) << c.lowStakes;
+        EXPECT_EQ(pkg::PokerBetState::stakeLevel, c.level) << c.lowStakes;
+        pkg::CPlayer* human = game()->human;
+        human->chips.SetStack(c.minimum);
+        EXPECT_EQ(human->CanContinue(), 1) << c.lowStakes;
+        human->chips.SetStack(c.minimum - 1);
+        EXPECT_EQ(human->CanContinue(), 0) << c.lowStakes;
+        manager.DestroyAll();
+        CScenarioState::Destroy();
+    }
+}
+
+TEST_F(PokerVisit, AHandWonByFoldsGoesFromTheRoundEndStraightToThePayout) {
+    Enter();
+    RunUntil(pkg::TURN);
+    pkg::CPKTable* table = game()->table;
+    for (int32_t s = 1; s < 4; ++s) {
+        table->PlayerAt(s)->flags |= pkg::kFlagFolded;
+        table->PlayerAt(s)->action = pkg::FALLD;
+        table->PlayerAt(s)->chips.SetPile(25);
+    }
+    game()->human->chips.SetPile(50);
+    const int32_t chipsBefore = save->GetCounter(1);
+    std::vector<int32_t> seen;
+    for (int32_t f = 0; f < 20 && game()->state != pkg::CONTINUE_MENU; ++f) {
+        action->PostUpdate();
+        if (seen.empty() || seen.back() != game()->state) seen.push_back(game()->state);
+    }
+    ASSERT_GE(seen.size(), 4u);
+    const std::vector<int32_t> tail(seen.end() - 4, seen.end());
+    EXPECT_EQ(tail, (std::vector<int32_t>{pkg::NEXT_TURN, pkg::ROUND_END, pkg::PAYOUT, pkg::CONTINUE_MENU}));
+    for (int32_t s : seen) EXPECT_TRUE(s != pkg::SHOWDOWN && s != pkg::RESULT) << "no showdown, no result";
+    EXPECT_EQ(pkg::PokerBetState::foldWin, 1u);
+    EXPECT_EQ(table->winnerCount, 1);
+    EXPECT_EQ(game()->human->result, 1);
+    EXPECT_EQ(save->GetCounter(1), chipsBefore + 125) << "the whole pot goes to the last player in the hand";
+    EXPECT_EQ(game()->human->winnings, 125u);
+    for (int32_t i = 0; i < pkg::kDeckCards; ++i) EXPECT_EQ(game()->deck->cards[i].highlight, 0) << "no highlight";
+    EXPECT_EQ(game()->human->judgement.rank, pkg::BUTA) << "no showdown evaluation";
+}
+
+TEST_F(PokerVisit, AfterGoingBrokeTheRequestToLeaveIsMadeOnFrame122OfGameOver) {
+    Enter();
+    RunUntil(pkg::TURN);
+    game()->RequestState(pkg::GAME_OVER);
+    int32_t frames = 0;
+    while (game()->nextState != pkg::LEAVE && frames < 300) {
+        action->PostUpdate();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 122);
+    int32_t firstLines = 0, secondLines = 0;
+    for (int32_t i = 0; i < pkg::kPokerCpuSeats; ++i) {
+        firstLines += game()->cpus[i].lastLine == 200 ? 1 : 0;
+        secondLines += game()->cpus[i].lastLine == 201 ? 1 : 0;
+    }
+    EXPECT_EQ(firstLines, 1);
+    EXPECT_EQ(secondLines, 2);
+}
+
+TEST_F(PokerVisit, ThePauseAnswerIsHeldAfterAStateChangeUntilConfirmIsLetGoAndBlockedWhileTheMenuIsDrawn) {
+    Enter();
+    UseTestPad();
+    RunUntil(pkg::TURN);
+    EXPECT_EQ(game()->pauseGuard, 1);
+    HoldConfirm(true);
+    EXPECT_EQ(action->QueryPauseMode(), 37);
+    EXPECT_EQ(action->QueryPauseMode(), 37);
+    EXPECT_EQ(game()->pauseGuard, 1) << "confirm held: the guard stays";
+    HoldConfirm(false);
+    EXPECT_EQ(action->QueryPauseMode(), 37);
+    EXPECT_EQ(game()->pauseGuard, 0);
+    EXPECT_EQ(action->QueryPauseMode(), 37);
+
+    game()->RequestState(pkg::CONTINUE_MENU);
+    action->PostUpdate();
+    ASSERT_EQ(game()->state, pkg::CONTINUE_MENU);
+    EXPECT_EQ(game()->drawFlags & pkg::kPokerDrawMenu, pkg::kPokerDrawMenu);
+    EXPECT_EQ(action->QueryPauseMode(), 37) << "the first answer after the change";
+    EXPECT_EQ(action->QueryPauseMode(), 2);
+    EXPECT_FALSE(action->CanPause());
+}
+
+TEST_F(PokerVisit, LeavingAnswersTheStoryGoalByTheGainAndEndsTheMissionAfterTheFade) {
+    struct Case {
+        int32_t goalFlag, gain;
+        int32_t wantMet, wantMissed;
+    };
+    constexpr Case kCases[] = {
+        {1373, 2000, 1, 0}, {1373, 1999, 0, 1}, {1374, 5000, 1, 0}, {1374, 4999, 0, 1}, {0, 9000, 0, 0},
+    };
+    for (const Case& c : kCases) {
+        for (int32_t n : kPokerGoalFlags) CScenarioState::SetNamedFlag(n, 0);
+        if (c.goalFlag != 0) CScenarioState::SetNamedFlag(c.goalFlag, 1);
+        g_ScreenFade = ScreenFadeState{};
+        Enter();
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1394, 1), c.goalFlag != 0 ? 1 : 0) << "answered not met on entry";
+        RunUntil(pkg::TURN);
+        game()->human->chips.SetStack(game()->human->startChips + uint32_t(c.gain));
+        game()->RequestState(pkg::LEAVE);
+        action->PostUpdate();
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1393, 1), c.wantMet) << c.goalFlag << " " << c.gain;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1394, 1), c.wantMissed) << c.goalFlag << " " << c.gain;
+        EXPECT_NE(g_ScreenFade.mode, 0) << "the screen fades out";
+        EXPECT_EQ(RunUntil(pkg::ENDED), 121);
+        manager.DestroyAll();
+    }
+}
+
+TEST_F(PokerVisit, AFailedSetUpEndsTheVisitThroughTheMissionEndWithoutTouchingTheMissingParts) {
+    g_pSaveData = nullptr;  // no chips to sit down with: the human's set-up fails
+    Enter();
+    EXPECT_EQ(game()->setupFailed, 1);
+    EXPECT_EQ(game()->deck, nullptr);
+    EXPECT_EQ(game()->cpus, nullptr);
+    for (int32_t pass : {10, 12, 22}) {
+        SceneCameras.currentPass = pass;
+        action->Draw();
+    }
+    EXPECT_EQ(action->QueryPauseMode(), 37);
+    action->PostUpdate();
+    EXPECT_NE(g_ScreenFade.mode, 0);
+    EXPECT_EQ(RunUntil(pkg::ENDED), pkg::kPokerLeaveFrames);
+    action->PostUpdate();
+    EXPECT_EQ(game()->state, pkg::ENDED);
+}
+
+TEST_F(PokerVisit, VisitsAreCountedUpTo999AndTheBestWinningsFollowTheVisitCappedAt99999999) {
+    save->WriteS32(pkg::kPokerVisitCountAt, 998);
+    Enter();
+    EXPECT_EQ(save->ReadS32(pkg::kPokerVisitCountAt), 999);
+    manager.DestroyAll();
+    Enter();
+    EXPECT_EQ(save->ReadS32(pkg::kPokerVisitCountAt), 999);
+
+    save->WriteS32(pkg::kPokerBestWinningsAt, 300);
+    game()->human->winnings = 200;
+    action->PostUpdate();
+    EXPECT_EQ(save->ReadS32(pkg::kPokerBestWinningsAt), 300);
+    game()->human->winnings = 301;
+    action->PostUpdate();
+    EXPECT_EQ(save->ReadS32(pkg::kPokerBestWinningsAt), 301);
+    game()->human->winnings = 0xFFFFFFF0u;
+    action->PostUpdate();
+    EXPECT_EQ(save->ReadS32(pkg::kPokerBestWinningsAt), 99999999);
+}
+
+TEST(PokerPlayerName, ANameIntoThe256ByteFieldIsCutAt255Bytes) {
+    pkg::CPlayer player;
+    const std::string longName(300, 'k');
+    player.SetName(longName.c_str());
+    EXPECT_EQ(std::string(player.name), std::string(255, 'k'));
+    player.SetName("Kaz");
+    EXPECT_STREQ(player.name, "Kaz");
+    player.SetName(nullptr);
+    EXPECT_STREQ(player.name, "");
+}
+
+}  // namespace
