@@ -14,6 +14,14 @@ constexpr int32_t kCasinoChipsCounter = 1;
 
 }  // namespace
 
+// minimal for now: every seat checks, and a seat that has had its turn with its pile at the current bet ends
+// the round; the betting choices come with the players and the CPU.
+int32_t CPlayerBase::Turn() {
+    action = turns > 0 && chips.pile == PokerBetState::currentBet ? kActionRoundOver : kActionCheck;
+    ++turns;
+    return 1;
+}
+
 void CPlayerBase::ResetHand() {
     judgement.Clear();
     privateHand.Clear();

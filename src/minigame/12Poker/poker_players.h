@@ -35,7 +35,7 @@ class CPlayerBase {
 public:
     virtual ~CPlayerBase() = default;
     // One frame of the seat's turn; 1 once it has an action.
-    virtual int32_t Turn() { return 1; }
+    virtual int32_t Turn();
     virtual int32_t Setup() { return 0; }
     virtual void Release() {}
     virtual void ResetHand();

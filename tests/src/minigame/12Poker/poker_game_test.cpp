@@ -141,6 +141,34 @@ TEST_F(PokerVisit, TheLowStakesFlagByItsNameSetsTheUnitsAndTheMinimumToContinue)
     }
 }
 
+TEST_F(PokerVisit, AHandOfChecksDealsTheBoardBetweenBurnsShowsDownAndOffersTheContinueMenu) {
+    Enter();
+    RunUntil(pkg::TURN);
+    int32_t boardStates = 0, resultFrames = 0, frames = 0;
+    while (game()->state != pkg::CONTINUE_MENU && frames < 2000) {
+        const int32_t before = game()->state;
+        action->PostUpdate();
+        boardStates += game()->state == pkg::BOARD && before != pkg::BOARD ? 1 : 0;
+        resultFrames += game()->state == pkg::RESULT ? 1 : 0;
+        ++frames;
+    }
+    ASSERT_EQ(game()->state, pkg::CONTINUE_MENU);
+    EXPECT_EQ(boardStates, 3);
+    EXPECT_GT(resultFrames, 140) << "the winner labels stay up 140 frames";
+    EXPECT_EQ(game()->deck->dealtCount, 16) << "8 private, 3 burns, 5 board cards";
+    EXPECT_EQ(game()->table->board->count, 5);
+    pkg::CPKTable* table = game()->table;
+    for (int32_t s = 0; s < 4; ++s) EXPECT_EQ(table->PlayerAt(s)->judgement.count, 7) << s;
+    ASSERT_GE(table->winnerCount, 1);
+    const pkg::CPlayerBase* winner = table->WinnerAt(0);
+    EXPECT_EQ(winner->result, 1);
+    const int32_t scoring = pkg::CHand::ScoringCount(winner->judgement.rank);
+    for (int32_t i = 0; i < scoring; ++i) EXPECT_EQ(winner->judgement.cards[i]->highlight, 1) << i;
+    EXPECT_EQ(CScenarioState::TestNamedFlag(960, 1), 1) << "the continue menu marks the casino visit";
+    // The board cards lie in the board row, one step apart.
+    for (int32_t i = 0; i < 5; ++i) EXPECT_NEAR(table->board->cards[i]->position[0], -0.12f + 0.06f * float(i), 1e-5f);
+}
+
 TEST_F(PokerVisit, AHandWonByFoldsGoesFromTheRoundEndStraightToThePayout) {
     Enter();
     RunUntil(pkg::TURN);
