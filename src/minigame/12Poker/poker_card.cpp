@@ -7,6 +7,7 @@
 #include "engine/gs/light_constants.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "src/action/action_manager.h"
+#include "src/action/listed_entity_managers.h"
 #include "src/entity/entity_registry.h"
 #include "src/minigame/12Poker/poker_entity.h"
 #include "src/minigame/12Poker/poker_random.h"
@@ -95,7 +96,7 @@ CCard::~CCard() {
     if (entity == nullptr) return;
     entity->ReleaseAttachments();
     if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(entity);
-    ++g_PokerEntityChanges;
+    ++g_EntityChangeCounter;
     delete entity;
     entity = nullptr;
 }
@@ -116,7 +117,7 @@ int32_t CCard::Attach(IStagePartMesh* face, IStagePartMesh* overlayM, IStagePart
     highlightMesh = highlightM;
     entity = new CPKEntityCard(meshId);
     entity->SetNameAndRegister("CPKEntityCard");
-    ++g_PokerEntityChanges;
+    ++g_EntityChangeCounter;
     return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "src/camera/camera_base.h"
 #include "src/entity/entity.h"
 
 namespace mng_poker {
@@ -23,9 +24,9 @@ public:
 };
 
 // The poker camera. minimal for now: the shots and the per-frame update come with the poker camera.
-class CPKCamera {
+class CPKCamera : public CCameraBase {
 public:
-    void Update() { ++updates; }
+    void Update() override { ++updates; }
     void SetShot(int32_t shot) { this->shot = shot; }
 
     int32_t shot = 0;

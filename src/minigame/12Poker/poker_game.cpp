@@ -5,6 +5,10 @@
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
+#include "src/action/listed_entity_managers.h"
+#include "src/camera/camera_manager.h"
+#include "src/entity/entity_registry.h"
+#include "engine/base/heap.h"
 #include "src/cse/sprite_window.h"
 #include "src/hud/press_notice.h"
 #include "src/input_device_manager.h"
@@ -147,8 +151,19 @@ int32_t CPKGame::Setup() {
     roster->CreateProfiles();
     listener = new CSIXAXISListener("mng_poker::CPKGame");
     CActInputDeviceManager::AttachListener(0, listener, kPokerListenerRow);
-    // minimal for now: the poker camera joins the camera manager with the poker camera itself.
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
     camera = new CPKCamera;
+    vqd::heap_pop_category();
+    ++g_EntityChangeCounter;
+    camera->SetNameAndRegister("mng_poker::CPKCamera");
+    if (g_pActionCameraManager != nullptr) {
+        const uint32_t added = g_pActionCameraManager->AddCamera(camera);
+        if (added != kCameraIdFailure) {
+            cameraId = int32_t(added);
+            cameraEntry = g_pActionCameraManager->FindCamera(cameraId);
+            g_pActionCameraManager->SetCurrentCamera(cameraId, 1);
+        }
+    }
 
     table = new CPKTable;
     if (table->Init() == 0) return 0;
@@ -205,7 +220,18 @@ int32_t CPKGame::Teardown() {
     DestroyOwnedObject(screens);
     if (table != nullptr) table->Release();
     DestroyOwnedObject(table);
-    DestroyOwnedObject(camera);
+    if (camera != nullptr) {
+        if (cameraId >= 0 && g_pActionCameraManager != nullptr) {
+            // The camera manager takes it off the registry and deletes it when it runs the request.
+            g_pActionCameraManager->RequestRemove(cameraId, 0, 0);
+        } else {
+            if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(camera);
+            delete camera;
+        }
+        camera = nullptr;
+        cameraId = -1;
+        cameraEntry = nullptr;
+    }
     if (human != nullptr) human->Release();
     DestroyOwnedObject(human);
     if (cpus != nullptr)

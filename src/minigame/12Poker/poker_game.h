@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class CCameraBase;
 class CSIXAXISListener;
 class CSprPopupTextList;
 class PokerDeck;
@@ -118,6 +119,7 @@ public:
     int32_t payoutRemainderSeat = 0;
     PokerOpponentRoster* roster = nullptr;
     int32_t cameraId = -1;
+    CCameraBase* cameraEntry = nullptr;
     CPKCamera* camera = nullptr;
     RulePictureViewer* ruleViewer = nullptr;
     int32_t rulesMenuOpen = 0;

@@ -12,7 +12,4 @@ constexpr int32_t kPokerStageActionIdForMeshes = 7;
 // The program's gameplay generator (a shared fallback while the program has none, as in tools and tests).
 CMtRandom& PokerRandom();
 
-// Counts the card entities made and destroyed, so the registry's users see that its contents changed.
-inline uint32_t g_PokerEntityChanges = 0;
-
 }  // namespace mng_poker

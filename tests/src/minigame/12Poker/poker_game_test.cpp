@@ -7,6 +7,9 @@
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
+#include "src/camera/camera_manager.h"
+#include "src/entity/entity_registry.h"
+#include "src/minigame/12Poker/poker_entity.h"
 #include "src/minigame/12Poker/mini12_poker.h"
 #include "src/minigame/12Poker/poker_card.h"
 #include "src/minigame/12Poker/poker_game.h"
@@ -302,6 +305,28 @@ TEST_F(PokerVisit, VisitsAreCountedUpTo999AndTheBestWinningsFollowTheVisitCapped
     game()->human->winnings = 0xFFFFFFF0u;
     action->PostUpdate();
     EXPECT_EQ(save->ReadS32(pkg::kPokerBestWinningsAt), 99999999);
+}
+
+TEST_F(PokerVisit, ThePokerCameraIsMadeCurrentAtOnceAndRemovedOnRequestWhenTheVisitEnds) {
+    CActEntityManager registry;
+    CActEntityManager* savedRegistry = g_pEntityManager;
+    g_pEntityManager = &registry;
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    Enter();
+    ASSERT_GE(game()->cameraId, 0);
+    EXPECT_EQ(cameras->GetCurrentCamera(), game()->camera);
+    EXPECT_EQ(game()->cameraEntry, game()->camera);
+    EXPECT_STREQ(game()->camera->GetName(), "mng_poker::CPKCamera");
+    action->PostUpdate();
+    EXPECT_EQ(game()->camera->updates, 1) << "the camera runs with the game's update";
+    manager.QueueDestroy(action, 1);
+    manager.FlushDestroyQueue();
+    EXPECT_EQ(pkg::g_pPokerGame, nullptr);
+    EXPECT_EQ(cameras->GetPendingRemovals(), 1u);
+    cameras->Update();
+    manager.DestroyAll();
+    g_pEntityManager = savedRegistry;
 }
 
 TEST(PokerPlayerName, ANameIntoThe256ByteFieldIsCutAt255Bytes) {
