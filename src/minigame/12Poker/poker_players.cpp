@@ -4,7 +4,10 @@
 
 #include "src/minigame/12Poker/poker_roster.h"
 #include "src/minigame/12Poker/poker_table.h"
+#include "port/button_assignment.h"
 #include "src/save_data/save_data.h"
+#include "src/sixaxis_listener.h"
+#include "src/sixaxis_slot.h"
 
 namespace mng_poker {
 
@@ -62,6 +65,14 @@ int32_t CPlayer::Setup() {
     chips.AddToStack(held > 0 ? uint32_t(held) : 0u);
     startChips = chips.stack;
     return 1;
+}
+
+// minimal for now: the confirm button takes the check (or ends the round); the command window with bet, call,
+// raise and fold comes with the players.
+int32_t CPlayer::Turn() {
+    if (turnFrames < 600) ++turnFrames;
+    if (ListenerButton(listener, ConfirmButtonIndex) == 0) return 0;
+    return CPlayerBase::Turn();
 }
 
 void CPlayer::ResetHand() {

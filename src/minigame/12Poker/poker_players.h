@@ -69,6 +69,8 @@ class CPlayer : public CPlayerBase {
 public:
     // Without save data there are no chips to sit down with: the seat is not ready.
     int32_t Setup() override;
+    // Waits for the human's command.
+    int32_t Turn() override;
     void ResetHand() override;
     void ShowPrivateCards() { privateHand.StartCardMotion(1); }
     void RevealPrivateCards() { privateHand.StartCardMotion(1); }

@@ -43,7 +43,10 @@ protected:
         for (int32_t n : kPokerGoalFlags) CScenarioState::SetNamedFlag(n, 0);
     }
     void TearDown() override {
-        if (game() != nullptr && ownListener != nullptr) game()->listener = ownListener;
+        if (game() != nullptr && ownListener != nullptr) {
+            game()->listener = ownListener;
+            game()->human->listener = ownListener;
+        }
         manager.DestroyAll();
         for (int32_t n : kPokerGoalFlags) CScenarioState::SetNamedFlag(n, 0);
         CScenarioState::Destroy();
@@ -73,6 +76,16 @@ protected:
         ownListener = game()->listener;
         padListener.m_slot = &padSlot;
         game()->listener = &padListener;
+        game()->human->listener = &padListener;
+    }
+    // The human's command this frame: confirm pressed, or nothing.
+    void PressConfirm(bool pressed) {
+        padSlot.m_state.pressed = pressed ? 1u << ConfirmButtonIndex : 0u;
+        for (int32_t b = 0; b < 32; ++b) padSlot.m_state.frames[b] = (padSlot.m_state.pressed >> b) & 1u;
+    }
+    void PressButtons(uint32_t bits) {
+        padSlot.m_state.pressed = bits;
+        for (int32_t b = 0; b < 32; ++b) padSlot.m_state.frames[b] = (bits >> b) & 1u;
     }
     void HoldConfirm(bool held) {
         padSlot.m_state.held = held ? 1u << ConfirmButtonIndex : 0u;
@@ -146,10 +159,12 @@ TEST_F(PokerVisit, TheLowStakesFlagByItsNameSetsTheUnitsAndTheMinimumToContinue)
 
 TEST_F(PokerVisit, AHandOfChecksDealsTheBoardBetweenBurnsShowsDownAndOffersTheContinueMenu) {
     Enter();
+    UseTestPad();
     RunUntil(pkg::TURN);
     int32_t boardStates = 0, resultFrames = 0, frames = 0;
     while (game()->state != pkg::CONTINUE_MENU && frames < 2000) {
         const int32_t before = game()->state;
+        PressConfirm(before == pkg::TURN);
         action->PostUpdate();
         boardStates += game()->state == pkg::BOARD && before != pkg::BOARD ? 1 : 0;
         resultFrames += game()->state == pkg::RESULT ? 1 : 0;
@@ -174,6 +189,7 @@ TEST_F(PokerVisit, AHandOfChecksDealsTheBoardBetweenBurnsShowsDownAndOffersTheCo
 
 TEST_F(PokerVisit, AHandWonByFoldsGoesFromTheRoundEndStraightToThePayout) {
     Enter();
+    UseTestPad();
     RunUntil(pkg::TURN);
     pkg::CPKTable* table = game()->table;
     for (int32_t s = 1; s < 4; ++s) {
@@ -185,6 +201,7 @@ TEST_F(PokerVisit, AHandWonByFoldsGoesFromTheRoundEndStraightToThePayout) {
     const int32_t chipsBefore = save->GetCounter(1);
     std::vector<int32_t> seen;
     for (int32_t f = 0; f < 20 && game()->state != pkg::CONTINUE_MENU; ++f) {
+        PressConfirm(game()->state == pkg::TURN);
         action->PostUpdate();
         if (seen.empty() || seen.back() != game()->state) seen.push_back(game()->state);
     }
@@ -305,6 +322,51 @@ TEST_F(PokerVisit, VisitsAreCountedUpTo999AndTheBestWinningsFollowTheVisitCapped
     game()->human->winnings = 0xFFFFFFF0u;
     action->PostUpdate();
     EXPECT_EQ(save->ReadS32(pkg::kPokerBestWinningsAt), 99999999);
+}
+
+TEST_F(PokerVisit, TheHumansTurnWaitsForItsCommandAndOnlyThenOffersTheItemWindowBeforeTheRules) {
+    Enter();
+    UseTestPad();
+    PressButtons(0x4);
+    RunUntil(pkg::STAKES);
+    action->PostUpdate();
+    EXPECT_NE(game()->nextState, pkg::RULES_MENU) << "no rules before the hand is dealt";
+    PressButtons(0);
+    RunUntil(pkg::TURN);
+    // The little blind (seat 3) acts, then seats 0: the human waits.
+    int32_t frames = 0;
+    while (!(game()->state == pkg::TURN && game()->table->turnSeat == 0 && game()->humanWaiting == 1) && frames < 50) {
+        action->PostUpdate();
+        ++frames;
+    }
+    ASSERT_EQ(game()->humanWaiting, 1);
+    EXPECT_EQ(game()->prompt, 1);
+    for (int f = 0; f < 5; ++f) action->PostUpdate();
+    EXPECT_EQ(game()->state, pkg::TURN) << "the turn waits for the human";
+
+    struct Case {
+        uint32_t buttons;
+        int32_t wantNext;
+    };
+    constexpr Case kCases[] = {{0x8, pkg::ITEM_MENU}, {0x4, pkg::RULES_MENU}, {0xC, pkg::ITEM_MENU}};
+    for (const Case& c : kCases) {
+        PressButtons(c.buttons);
+        action->PostUpdate();
+        EXPECT_EQ(game()->nextState, c.wantNext) << c.buttons;
+        EXPECT_EQ(game()->returnState, pkg::TURN) << c.buttons;
+        PressButtons(0);
+        action->PostUpdate();  // the overlay opens and, for now, closes again at once
+        EXPECT_EQ(game()->state, pkg::TURN) << c.buttons;
+        EXPECT_EQ(game()->table->turnSeat, 0) << "the interrupted turn carries on";
+    }
+    game()->stackedDealArmed = 1;
+    PressButtons(0x8);
+    action->PostUpdate();
+    EXPECT_NE(game()->nextState, pkg::ITEM_MENU) << "no item window once the stacked deal is armed";
+    PressConfirm(true);
+    action->PostUpdate();
+    EXPECT_EQ(game()->nextState, pkg::NEXT_TURN);
+    EXPECT_EQ(game()->human->action, pkg::kActionCheck);
 }
 
 TEST_F(PokerVisit, ThePokerCameraIsMadeCurrentAtOnceAndRemovedOnRequestWhenTheVisitEnds) {
