@@ -22,6 +22,8 @@
 #include "src/scene/scene_pass.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
+#include "src/msg/ccc.h"
+#include "tests/support/bare_conversation.h"
 #include "tests/support/scenario_state_writer.h"
 
 namespace {
@@ -367,6 +369,43 @@ TEST_F(PokerVisit, TheHumansTurnWaitsForItsCommandAndOnlyThenOffersTheItemWindow
     action->PostUpdate();
     EXPECT_EQ(game()->nextState, pkg::NEXT_TURN);
     EXPECT_EQ(game()->human->action, pkg::kActionCheck);
+}
+
+TEST_F(PokerVisit, TheDealersWelcomeAndQuittingTalksHoldTheTableUntilTheyEnd) {
+    CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+    ASSERT_NE(talk, nullptr);
+    Enter();
+    UseTestPad();
+    action->PostUpdate();
+    ASSERT_EQ(talk->m_talkRequests, 1);
+    EXPECT_EQ(talk->m_lastTalk.speaker, int32_t(pkg::kPokerDealerSpeaker));
+    EXPECT_EQ(talk->m_lastTalk.variant, 0) << "the welcome";
+    talk->RequestPauseA();  // the talk runs
+    for (int f = 0; f < 10; ++f) action->PostUpdate();
+    EXPECT_EQ(game()->state, pkg::LOADING);
+    talk->ReleasePauseA();
+    action->PostUpdate();
+    action->PostUpdate();
+    EXPECT_EQ(game()->state, pkg::STAKES);
+
+    // Quitting from the continue menu: the table leaves only once the quitting talk has ended.
+    RunUntil(pkg::TURN);
+    game()->RequestState(pkg::CONTINUE_MENU);
+    action->PostUpdate();
+    PressButtons(kPadMenuDown);
+    action->PostUpdate();
+    PressConfirm(true);
+    talk->RequestPauseA();
+    action->PostUpdate();
+    EXPECT_EQ(talk->m_lastTalk.variant, 1) << "the quitting talk";
+    PressConfirm(false);
+    for (int f = 0; f < 30; ++f) action->PostUpdate();
+    EXPECT_EQ(game()->state, pkg::LEAVE);
+    EXPECT_EQ(game()->entry, 1) << "the leave has not started while the talk runs";
+    talk->ReleasePauseA();
+    EXPECT_EQ(RunUntil(pkg::ENDED), 122);
+    talk->DestroyNow();
+    manager.FlushDestroyQueue();
 }
 
 TEST_F(PokerVisit, ThePokerCameraIsMadeCurrentAtOnceAndRemovedOnRequestWhenTheVisitEnds) {
