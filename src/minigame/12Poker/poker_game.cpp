@@ -9,6 +9,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/entity/entity_registry.h"
 #include "engine/base/heap.h"
+#include "src/cse/sprite.h"
 #include "src/cse/sprite_window.h"
 #include "src/hud/press_notice.h"
 #include "src/input_device_manager.h"
@@ -306,7 +307,12 @@ void CPKGame::Update() {
 
 void CPKGame::TestOverlayButtons() {
     prompt = humanWaiting != 0 && stackedDealArmed == 0 ? 1 : 0;
-    // minimal for now: the prompt's sprite command is submitted with the poker screens.
+    if (prompt != 0) {
+        // The item button's prompt, shown for this frame.
+        CSpriteCommand command;
+        command.SetParam(3, 18);
+        command.Submit();
+    }
     const bool rulesAllowed = state != RULES_MENU && returnState != RULES_MENU && rulesMenuOpen == 0 && itemMenuOpen == 0;
     const bool itemsAllowed = state != ITEM_MENU && returnState != ITEM_MENU && rulesMenuOpen == 0 &&
                               itemMenuOpen == 0 && humanWaiting != 0 && prompt != 0;

@@ -8,6 +8,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_manager.h"
+#include "src/cse/sprite.h"
 #include "src/entity/entity_registry.h"
 #include "src/minigame/12Poker/poker_entity.h"
 #include "src/minigame/12Poker/mini12_poker.h"
@@ -343,6 +344,11 @@ TEST_F(PokerVisit, TheHumansTurnWaitsForItsCommandAndOnlyThenOffersTheItemWindow
     }
     ASSERT_EQ(game()->humanWaiting, 1);
     EXPECT_EQ(game()->prompt, 1);
+    ClearSubmittedSpriteCommands();
+    action->PostUpdate();
+    ASSERT_EQ(GetSubmittedSpriteCommands().size(), 1u) << "the item prompt, each frame the human waits";
+    EXPECT_EQ(GetSubmittedSpriteCommands()[0].words[3], 18);
+    ClearSubmittedSpriteCommands();
     for (int f = 0; f < 5; ++f) action->PostUpdate();
     EXPECT_EQ(game()->state, pkg::TURN) << "the turn waits for the human";
 
