@@ -606,15 +606,16 @@ void CPKGame::StateResult() {
     if (screens->FrameCountReached() != 0) RequestState(PAYOUT);
 }
 
+uint32_t ResultVoiceCue(int32_t protagonist, int32_t won, int32_t rank) {
+    if (protagonist < 0 || protagonist > 3) return 0;
+    if (won == 0) return kVoiceLoseSheet[protagonist] << 16 | 9;
+    if (rank < 1 || rank > 9) return 0;
+    return kVoiceRankSheet[protagonist] << 16 | uint32_t(rank - 1);
+}
+
 void CPKGame::PlayResultVoice() {
-    if (human->protagonist < 0 || human->protagonist > 3) return;
-    const int32_t who = human->protagonist;
-    if (human->result != 1) {
-        snd_cue::Play(kVoiceLoseSheet[who] << 16 | 9, nullptr, 0, 0);
-        return;
-    }
-    const int32_t r = human->judgement.rank;
-    if (r >= 1 && r <= 9) snd_cue::Play(kVoiceRankSheet[who] << 16 | uint32_t(r - 1), nullptr, 0, 0);
+    const uint32_t cue = ResultVoiceCue(human->protagonist, human->result == 1 ? 1 : 0, human->judgement.rank);
+    if (cue != 0) snd_cue::Play(cue, nullptr, 0, 0);
 }
 
 void CPKGame::DetermineWinners() {

@@ -188,6 +188,10 @@ private:
 // The game object of the running poker action, or null.
 inline CPKGame* g_pPokerGame = nullptr;
 
+// The human's result line: the hand-rank line of a win (none for no combination), the losing line otherwise;
+// 0 when there is none (no voice for protagonist index 4).
+uint32_t ResultVoiceCue(int32_t protagonist, int32_t won, int32_t rank);
+
 // Story goals: a mission's gain goal is answered "not met" on entry and "met" on leaving when reached.
 void CheckPokerTasksAtEntry();
 void CheckPokerTasksAtExit(const CPKGame& game);

@@ -436,6 +436,21 @@ TEST_F(PokerVisit, ThePokerCameraIsMadeCurrentAtOnceAndRemovedOnRequestWhenTheVi
     g_pEntityManager = savedRegistry;
 }
 
+TEST(PokerResultVoice, AWinPlaysItsRankLineAndALossTheLosingLineOfTheProtagonistsSheets) {
+    struct Case {
+        int32_t protagonist, won, rank;
+        uint32_t want;
+    };
+    constexpr Case kCases[] = {
+        {0, 1, pkg::PAIR, 1244u << 16 | 0},  {0, 1, pkg::ROYAL_STRAIGHT_FLUSH, 1244u << 16 | 8},
+        {1, 1, pkg::FLUSH, 1384u << 16 | 4}, {3, 1, pkg::PAIR2, 1386u << 16 | 1},
+        {0, 0, pkg::FLUSH, 151u << 16 | 9},  {2, 0, pkg::BUTA, 1347u << 16 | 9},
+        {1, 1, pkg::BUTA, 0},                {4, 1, pkg::PAIR, 0},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(pkg::ResultVoiceCue(c.protagonist, c.won, c.rank), c.want) << c.protagonist << " " << c.won << " " << c.rank;
+}
+
 TEST(PokerPlayerName, ANameIntoThe256ByteFieldIsCutAt255Bytes) {
     pkg::CPlayer player;
     const std::string longName(300, 'k');
