@@ -16,6 +16,7 @@
 #include "src/minigame/12Poker/poker_game.h"
 #include "src/minigame/12Poker/poker_menu.h"
 #include "src/minigame/12Poker/poker_players.h"
+#include "src/minigame/12Poker/poker_roster.h"
 #include "src/minigame/12Poker/poker_table.h"
 #include "src/mission/mt_random.h"
 #include "src/msg/scenario_state.h"
@@ -412,6 +413,36 @@ TEST_F(PokerVisit, TheDealersWelcomeAndQuittingTalksHoldTheTableUntilTheyEnd) {
     EXPECT_EQ(RunUntil(pkg::ENDED), 122);
     talk->DestroyNow();
     manager.FlushDestroyQueue();
+}
+
+TEST_F(PokerVisit, ContinuingReplacesABrokeOpponentInThreeTimedStepsBeforeTheNextDeal) {
+    Enter();
+    UseTestPad();
+    RunUntil(pkg::TURN);
+    pkg::CNonPlayer& broke = game()->cpus[1];
+    pkg::PokerProfile* leaving = broke.profile;
+    ASSERT_NE(leaving, nullptr);
+    broke.chips.SetStack(499);  // below the minimum at the high stakes
+    game()->RequestState(pkg::CONTINUE_MENU);
+    action->PostUpdate();
+    PressConfirm(true);  // continue
+    action->PostUpdate();
+    PressConfirm(false);
+    EXPECT_EQ(game()->nextState, pkg::REPLACE);
+    EXPECT_EQ(game()->table->dealerSeat, 3) << "the button moves on";
+    std::vector<int32_t> lines;
+    int32_t frames = 0;
+    while (game()->state != pkg::DEAL && frames < 400) {
+        action->PostUpdate();
+        if (lines.empty() || lines.back() != broke.lastLine) lines.push_back(broke.lastLine);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 60 + 20 + 70 + 1) << "the three steps from the entry frame on, then the deal on the next frame";
+    EXPECT_EQ(lines, (std::vector<int32_t>{100 + 1, 100 + 0})) << "farewell, then greeting";
+    EXPECT_NE(broke.profile, leaving);
+    EXPECT_EQ(leaving->inUse, 0);
+    EXPECT_EQ(broke.chips.stack, pkg::kProfileStartChips);
+    EXPECT_EQ(game()->cpus[0].lastLine, -1) << "the others stay";
 }
 
 TEST_F(PokerVisit, ThePokerCameraIsMadeCurrentAtOnceAndRemovedOnRequestWhenTheVisitEnds) {
