@@ -1,6 +1,7 @@
 #include "src/minigame/12Poker/poker_game.h"
 
 #include <cmath>
+#include <new>
 
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
@@ -148,13 +149,16 @@ int32_t CPKGame::Setup() {
     for (sheetsLoaded = 0; sheetsLoaded < wanted; ++sheetsLoaded) snd_cue::LoadSheet(sheets[sheetsLoaded], nullptr, 1, 0);
     ambience = int32_t(snd_stream::PlayAixFade(kPokerAmbience, 0, 100, 1, 0, 0, 0));
 
-    roster = new PokerOpponentRoster;
+    roster = new (std::nothrow) PokerOpponentRoster;
+    if (roster == nullptr) return 0;
     roster->CreateProfiles();
-    listener = new CSIXAXISListener("mng_poker::CPKGame");
+    listener = new (std::nothrow) CSIXAXISListener("mng_poker::CPKGame");
+    if (listener == nullptr) return 0;
     CActInputDeviceManager::AttachListener(0, listener, kPokerListenerRow);
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
     camera = new CPKCamera;
     vqd::heap_pop_category();
+    if (camera == nullptr) return 0;
     ++g_EntityChangeCounter;
     camera->SetNameAndRegister("mng_poker::CPKCamera");
     if (g_pActionCameraManager != nullptr) {
@@ -166,23 +170,26 @@ int32_t CPKGame::Setup() {
         }
     }
 
-    table = new CPKTable;
-    if (table->Init() == 0) return 0;
-    screens = new PokerScreen;
+    table = new (std::nothrow) CPKTable;
+    if (table == nullptr || table->Init() == 0) return 0;
+    screens = new (std::nothrow) PokerScreen;
+    if (screens == nullptr) return 0;
     screens->CreateLayouts();
     screens->SetTable(table);
-    human = new CPlayer;
-    if (human->Setup() == 0) return 0;
+    human = new (std::nothrow) CPlayer;
+    if (human == nullptr || human->Setup() == 0) return 0;
     human->listener = listener;
-    deck = new PokerDeck;
-    if (deck->Create() == 0) return 0;
+    deck = new (std::nothrow) PokerDeck;
+    if (deck == nullptr || deck->Create() == 0) return 0;
     deck->Shuffle();
-    cpus = new CNonPlayer[kPokerCpuSeats];
-    menu = new PokerMenu;
-    ruleViewer = new RulePictureViewer;
-    balloons = new CSprPopupTextList;
+    cpus = new (std::nothrow) CNonPlayer[kPokerCpuSeats];
+    menu = new (std::nothrow) PokerMenu;
+    ruleViewer = new (std::nothrow) RulePictureViewer;
+    balloons = new (std::nothrow) CSprPopupTextList;
+    dealerTalk = new (std::nothrow) PokerDealerTalk;
+    if (cpus == nullptr || menu == nullptr || ruleViewer == nullptr || balloons == nullptr || dealerTalk == nullptr)
+        return 0;
     balloons->Init(0);
-    dealerTalk = new PokerDealerTalk;
     CheckPokerTasksAtEntry();
 
     setupFailed = 0;

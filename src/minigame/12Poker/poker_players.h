@@ -49,7 +49,7 @@ public:
     void StartPrivateMotion(int32_t faceUp) { privateHand.StartCardMotion(faceUp); }
     void HighlightHand() { judgement.HighlightScoringCards(); }
     bool InHand() const { return (flags & kFlagFolded) == 0; }
-    // Copies a name into the 256-byte name, cut at 255 bytes on a character boundary.
+    // Copies a name into the 256-byte name, cut at 255 bytes.
     void SetName(const char* text);
 
     CHand judgement;
