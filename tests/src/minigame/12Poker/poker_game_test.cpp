@@ -10,6 +10,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/cse/sprite.h"
 #include "src/entity/entity_registry.h"
+#include "src/light_manager/light_manager.h"
 #include "src/minigame/12Poker/poker_entity.h"
 #include "src/minigame/12Poker/mini12_poker.h"
 #include "src/minigame/12Poker/poker_card.h"
@@ -465,6 +466,24 @@ TEST_F(PokerVisit, ThePokerCameraIsMadeCurrentAtOnceAndRemovedOnRequestWhenTheVi
     cameras->Update();
     manager.DestroyAll();
     g_pEntityManager = savedRegistry;
+}
+
+TEST_F(PokerVisit, TheLightPassSetsTheCasinoSunShadowAndTheLightFromAbove) {
+    auto* lights = dynamic_cast<CActLightManager*>(CreateAction(kLightManagerActionId, nullptr));
+    ASSERT_NE(lights, nullptr);
+    ASSERT_EQ(GetLightManager(), lights);
+    Enter();
+    SceneCameras.currentPass = 10;
+    action->Draw();
+    EXPECT_NEAR(lights->shadowDirection[0], 0.5344f, 1e-4f);
+    EXPECT_NEAR(lights->shadowDirection[1], -0.6549f, 1e-4f);
+    EXPECT_NEAR(lights->shadowDirection[2], -0.5344f, 1e-4f);
+    EXPECT_FLOAT_EQ(lights->shadowDensity[0], 0.35f);
+    EXPECT_FLOAT_EQ(lights->GetDirLightIntensity(1, 0), 0.98f);
+    float direction[4] = {}, unused[4] = {};
+    lights->GetDirLightDir(1, 0, direction, unused);
+    EXPECT_FLOAT_EQ(direction[1], -1.0f);
+    EXPECT_FLOAT_EQ(direction[0], 0.0f);
 }
 
 TEST(PokerResultVoice, AWinPlaysItsRankLineAndALossTheLosingLineOfTheProtagonistsSheets) {
