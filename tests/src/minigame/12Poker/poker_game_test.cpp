@@ -18,6 +18,7 @@
 #include "src/minigame/12Poker/poker_menu.h"
 #include "src/minigame/12Poker/poker_players.h"
 #include "src/minigame/12Poker/poker_roster.h"
+#include "src/minigame/12Poker/poker_screen.h"
 #include "src/minigame/12Poker/poker_table.h"
 #include "src/mission/mt_random.h"
 #include "src/msg/scenario_state.h"
@@ -484,6 +485,32 @@ TEST_F(PokerVisit, TheLightPassSetsTheCasinoSunShadowAndTheLightFromAbove) {
     lights->GetDirLightDir(1, 0, direction, unused);
     EXPECT_FLOAT_EQ(direction[1], -1.0f);
     EXPECT_FLOAT_EQ(direction[0], 0.0f);
+}
+
+TEST_F(PokerVisit, TheTextsAreDrawnInPass22UnlessAWindowCoversTheScreen) {
+    Enter();
+    RunUntil(pkg::TURN);
+    struct Case {
+        const char* name;
+        uint32_t gameMode;
+        bool covered;
+        int32_t wantDraws;
+    };
+    const Case kCases[] = {
+        {"plain", 0, false, 1}, {"screen mode 12", 12, false, 0}, {"covering window", 0, true, 0},
+    };
+    for (const Case& c : kCases) {
+        game()->screens->textDraws = 0;
+        manager.m_gameMode = c.gameMode;
+        manager.m_overlayWindow = c.covered ? action : nullptr;
+        SceneCameras.currentPass = 22;
+        action->Draw();
+        SceneCameras.currentPass = 12;
+        action->Draw();
+        EXPECT_EQ(game()->screens->textDraws, c.wantDraws) << c.name;
+    }
+    manager.m_gameMode = 0;
+    manager.m_overlayWindow = nullptr;
 }
 
 TEST(PokerResultVoice, AWinPlaysItsRankLineAndALossTheLosingLineOfTheProtagonistsSheets) {
