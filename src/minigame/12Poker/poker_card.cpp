@@ -9,6 +9,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/listed_entity_managers.h"
 #include "src/entity/entity_registry.h"
+#include "src/light_manager/light_manager.h"
 #include "src/minigame/12Poker/poker_entity.h"
 #include "src/minigame/12Poker/poker_random.h"
 #include "src/stage/stage_action.h"
@@ -31,8 +32,11 @@ float Distance3(const float a[4], const float b[4]) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// Cards are lit from straight above at full strength, whatever the stage's light points at.
-void LightCardFromAbove() {
+// Cards are lit from straight above at full strength, whatever the stage's light points at, and by the
+// character point lights nearest to them where the drawing thread has character lighting on.
+void LightCardFromAbove(const float position[4]) {
+    if (CActLightManager* lights = GetLightManager(); lights != nullptr && CActLightManager::LightingOnForCallingSlot())
+        lights->BindCharaLightsAt(position);
     vqd::SLightParam light{};
     light.kind = 0;
     light.colour[0] = light.colour[1] = light.colour[2] = light.colour[3] = 0xFF;
@@ -211,7 +215,7 @@ void CCard::UpdateTransform(float scale) {
     vqd::MatrixStackRotateZ(stack.get(), kHalfTurn);
     if (faceUp != 0) stack->rotate_y16(kHalfTurn);
     ScaleAxes(stack.get(), scale);
-    LightCardFromAbove();
+    LightCardFromAbove(position);
     if (entity != nullptr) entity->SetFrame(stack->top, position, dealt);
 }
 
@@ -236,7 +240,7 @@ void CCard::DrawOverlay(float scale) {
     vqd::MatrixStackRotateZ(stack.get(), kHalfTurn);
     if (overlay != 0 && faceUp == 0) vqd::MatrixStackRotateZ(stack.get(), kHalfTurn);
     ScaleAxes(stack.get(), scale);
-    LightCardFromAbove();
+    LightCardFromAbove(position);
     DrawPokerMesh(mesh, stack->top);
 }
 
