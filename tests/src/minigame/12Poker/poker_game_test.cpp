@@ -1,0 +1,542 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "port/button_assignment.h"
+#include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
+#include "src/camera/camera_manager.h"
+#include "src/cse/sprite.h"
+#include "src/entity/entity_registry.h"
+#include "src/light_manager/light_manager.h"
+#include "src/minigame/12Poker/poker_entity.h"
+#include "src/minigame/12Poker/mini12_poker.h"
+#include "src/minigame/12Poker/poker_card.h"
+#include "src/minigame/12Poker/poker_game.h"
+#include "src/minigame/12Poker/poker_menu.h"
+#include "src/minigame/12Poker/poker_players.h"
+#include "src/minigame/12Poker/poker_roster.h"
+#include "src/minigame/12Poker/poker_screen.h"
+#include "src/minigame/12Poker/poker_table.h"
+#include "src/mission/mt_random.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
+#include "src/scene/scene_pass.h"
+#include "src/sixaxis_listener.h"
+#include "src/sixaxis_slot.h"
+#include "src/msg/ccc.h"
+#include "tests/support/bare_conversation.h"
+#include "tests/support/scenario_state_writer.h"
+
+namespace {
+
+namespace pkg = mng_poker;
+
+constexpr int32_t kPokerGoalFlags[] = {1373, 1374, 1393, 1394, 576, 608, 960};
+
+class PokerVisit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedFade = g_ScreenFade;
+        savedRandom = g_pMtRandom;
+        random.Seed(4242);
+        g_pMtRandom = &random;
+        g_pActionManager = &manager;
+        g_pSaveData = save.get();
+        save->SetCounterFor(1, 10000, 4);
+        for (int32_t n : kPokerGoalFlags) CScenarioState::SetNamedFlag(n, 0);
+    }
+    void TearDown() override {
+        if (game() != nullptr && ownListener != nullptr) {
+            game()->listener = ownListener;
+            game()->human->listener = ownListener;
+        }
+        manager.DestroyAll();
+        for (int32_t n : kPokerGoalFlags) CScenarioState::SetNamedFlag(n, 0);
+        CScenarioState::Destroy();
+        g_pSaveData = nullptr;
+        g_pActionManager = nullptr;
+        g_pMtRandom = savedRandom;
+        g_ScreenFade = savedFade;
+    }
+    void Enter() {
+        action = dynamic_cast<CActionMini12Poker*>(CreateAction(pkg::kPokerActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+        ASSERT_NE(game(), nullptr);
+        action->OnFirstFrame();
+    }
+    pkg::CPKGame* game() const { return pkg::g_pPokerGame; }
+    // Runs frames until the state is reached (or a bound is hit); the number of frames run.
+    int32_t RunUntil(int32_t wanted, int32_t bound = 400) {
+        int32_t frames = 0;
+        while (game()->state != wanted && frames < bound) {
+            action->PostUpdate();
+            ++frames;
+        }
+        return frames;
+    }
+    // Reads the game's pad through a slot the test presses.
+    void UseTestPad() {
+        ownListener = game()->listener;
+        padListener.m_slot = &padSlot;
+        game()->listener = &padListener;
+        game()->human->listener = &padListener;
+    }
+    // The human's command this frame: confirm pressed, or nothing.
+    void PressConfirm(bool pressed) {
+        padSlot.m_state.pressed = pressed ? 1u << ConfirmButtonIndex : 0u;
+        for (int32_t b = 0; b < 32; ++b) padSlot.m_state.frames[b] = (padSlot.m_state.pressed >> b) & 1u;
+    }
+    void PressButtons(uint32_t bits) {
+        padSlot.m_state.pressed = bits;
+        for (int32_t b = 0; b < 32; ++b) padSlot.m_state.frames[b] = (bits >> b) & 1u;
+    }
+    void HoldConfirm(bool held) {
+        padSlot.m_state.held = held ? 1u << ConfirmButtonIndex : 0u;
+        padSlot.m_state.pressed = 0;
+    }
+
+    CActionManager manager;
+    std::unique_ptr<CSaveData> save = std::make_unique<CSaveData>();
+    ScreenFadeState savedFade{};
+    CMtRandom random;
+    CMtRandom* savedRandom = nullptr;
+    CActionMini12Poker* action = nullptr;
+    CSIXAXISSlot padSlot;
+    CSIXAXISListener padListener;
+    CSIXAXISListener* ownListener = nullptr;
+};
+
+TEST_F(PokerVisit, TheVisitSeatsFourDealsTwoCardsEachAndPostsTheBlindsFromTheDealer) {
+    Enter();
+    const int32_t frames = RunUntil(pkg::TURN);
+    // Loading, stakes, opponents, deal and round start, with the wait while the human's cards lift.
+    EXPECT_GT(frames, 5);
+    EXPECT_LT(frames, 400);
+    EXPECT_EQ(game()->deck->AllDealtAtRest(), 1) << "no state changes while a dealt card moves";
+    pkg::CPKTable* table = game()->table;
+    for (int32_t s = 0; s < 4; ++s) {
+        ASSERT_NE(table->PlayerAt(s), nullptr);
+        EXPECT_EQ(table->PlayerAt(s)->privateHand.count, 2) << s;
+    }
+    EXPECT_EQ(table->PlayerAt(0), static_cast<pkg::CPlayerBase*>(game()->human));
+    EXPECT_EQ(game()->deck->dealtCount, 8);
+    // The dealer starts at seat 2: little blind seat 3, big blind the human.
+    EXPECT_EQ(table->PlayerAt(3)->flags & pkg::kFlagLittleBlind, pkg::kFlagLittleBlind);
+    EXPECT_EQ(game()->human->flags & pkg::kFlagBigBlind, pkg::kFlagBigBlind);
+    EXPECT_EQ(table->turnSeat, 3) << "every round starts with the little blind";
+    EXPECT_EQ(pkg::PokerBetState::round, 1u);
+    EXPECT_EQ(game()->drawFlags & pkg::kPokerDrawScreen, pkg::kPokerDrawScreen);
+    EXPECT_EQ(game()->human->chips.stack, 10000u) << "the human sits down with the casino chips";
+    EXPECT_EQ(CScenarioState::TestNamedFlag(608, 1), 1);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(576, 1), 1);
+}
+
+TEST_F(PokerVisit, TheLowStakesFlagByItsNameSetsTheUnitsAndTheMinimumToContinue) {
+    struct Case {
+        bool lowStakes;
+        uint32_t small, big, level, minimum;
+    };
+    constexpr Case kCases[] = {{true, 5, 10, 0, 50}, {false, 50, 100, 1, 500}};
+    for (const Case& c : kCases) {
+        zelk_test::ScenarioStateDesc d;
+        // The flag's name as the scenario data stores it, in Shift-JIS.
+        d.groups.push_back({"MAIN", {"START", "POKER_\x92\xE1\x83\x8C\x81\x5B\x83\x67"}});
+        d.namedFlags.assign(4, {0, 0});
+        std::vector<uint8_t> image = zelk_test::write_scenario_state(d);
+        ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+        CScenarioState::SetFlag(0, 1, c.lowStakes ? 1 : 0);
+        Enter();
+        RunUntil(pkg::OPPONENTS);
+        EXPECT_EQ(pkg::PokerBetState::smallUnit, c.small) << c.lowStakes;
+        EXPECT_EQ(pkg::PokerBetState::bigUnit, c.big) << c.lowStakes;
+        EXPECT_EQ(pkg::PokerBetState::stakeLevel, c.level) << c.lowStakes;
+        pkg::CPlayer* human = game()->human;
+        human->chips.SetStack(c.minimum);
+        EXPECT_EQ(human->CanContinue(), 1) << c.lowStakes;
+        human->chips.SetStack(c.minimum - 1);
+        EXPECT_EQ(human->CanContinue(), 0) << c.lowStakes;
+        manager.DestroyAll();
+        CScenarioState::Destroy();
+    }
+}
+
+TEST_F(PokerVisit, AHandOfChecksDealsTheBoardBetweenBurnsShowsDownAndOffersTheContinueMenu) {
+    Enter();
+    UseTestPad();
+    RunUntil(pkg::TURN);
+    int32_t boardStates = 0, resultFrames = 0, frames = 0;
+    while (game()->state != pkg::CONTINUE_MENU && frames < 2000) {
+        const int32_t before = game()->state;
+        PressConfirm(before == pkg::TURN);
+        action->PostUpdate();
+        boardStates += game()->state == pkg::BOARD && before != pkg::BOARD ? 1 : 0;
+        resultFrames += game()->state == pkg::RESULT ? 1 : 0;
+        ++frames;
+    }
+    ASSERT_EQ(game()->state, pkg::CONTINUE_MENU);
+    EXPECT_EQ(boardStates, 3);
+    EXPECT_GT(resultFrames, 140) << "the winner labels stay up 140 frames";
+    EXPECT_EQ(game()->deck->dealtCount, 16) << "8 private, 3 burns, 5 board cards";
+    EXPECT_EQ(game()->table->board->count, 5);
+    pkg::CPKTable* table = game()->table;
+    for (int32_t s = 0; s < 4; ++s) EXPECT_EQ(table->PlayerAt(s)->judgement.count, 7) << s;
+    ASSERT_GE(table->winnerCount, 1);
+    const pkg::CPlayerBase* winner = table->WinnerAt(0);
+    EXPECT_EQ(winner->result, 1);
+    const int32_t scoring = pkg::CHand::ScoringCount(winner->judgement.rank);
+    for (int32_t i = 0; i < scoring; ++i) EXPECT_EQ(winner->judgement.cards[i]->highlight, 1) << i;
+    EXPECT_EQ(CScenarioState::TestNamedFlag(960, 1), 1) << "the continue menu marks the casino visit";
+    // The board cards lie in the board row, one step apart.
+    for (int32_t i = 0; i < 5; ++i) EXPECT_NEAR(table->board->cards[i]->position[0], -0.12f + 0.06f * float(i), 1e-5f);
+}
+
+TEST_F(PokerVisit, AHandWonByFoldsGoesFromTheRoundEndStraightToThePayout) {
+    Enter();
+    UseTestPad();
+    RunUntil(pkg::TURN);
+    pkg::CPKTable* table = game()->table;
+    for (int32_t s = 1; s < 4; ++s) {
+        table->PlayerAt(s)->flags |= pkg::kFlagFolded;
+        table->PlayerAt(s)->action = pkg::FALLD;
+        table->PlayerAt(s)->chips.SetPile(25);
+    }
+    game()->human->chips.SetPile(50);
+    const int32_t chipsBefore = save->GetCounter(1);
+    std::vector<int32_t> seen;
+    for (int32_t f = 0; f < 20 && game()->state != pkg::CONTINUE_MENU; ++f) {
+        PressConfirm(game()->state == pkg::TURN);
+        action->PostUpdate();
+        if (seen.empty() || seen.back() != game()->state) seen.push_back(game()->state);
+    }
+    ASSERT_GE(seen.size(), 4u);
+    const std::vector<int32_t> tail(seen.end() - 4, seen.end());
+    EXPECT_EQ(tail, (std::vector<int32_t>{pkg::NEXT_TURN, pkg::ROUND_END, pkg::PAYOUT, pkg::CONTINUE_MENU}));
+    for (int32_t s : seen) EXPECT_TRUE(s != pkg::SHOWDOWN && s != pkg::RESULT) << "no showdown, no result";
+    EXPECT_EQ(pkg::PokerBetState::foldWin, 1u);
+    EXPECT_EQ(table->winnerCount, 1);
+    EXPECT_EQ(game()->human->result, 1);
+    EXPECT_EQ(save->GetCounter(1), chipsBefore + 125) << "the whole pot goes to the last player in the hand";
+    EXPECT_EQ(game()->human->winnings, 125u);
+    for (int32_t i = 0; i < pkg::kDeckCards; ++i) EXPECT_EQ(game()->deck->cards[i].highlight, 0) << "no highlight";
+    EXPECT_EQ(game()->human->judgement.rank, pkg::BUTA) << "no showdown evaluation";
+}
+
+TEST_F(PokerVisit, AfterGoingBrokeTheRequestToLeaveIsMadeOnFrame122OfGameOver) {
+    Enter();
+    RunUntil(pkg::TURN);
+    game()->RequestState(pkg::GAME_OVER);
+    int32_t frames = 0;
+    while (game()->nextState != pkg::LEAVE && frames < 300) {
+        action->PostUpdate();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 122);
+    int32_t firstLines = 0, secondLines = 0;
+    for (int32_t i = 0; i < pkg::kPokerCpuSeats; ++i) {
+        firstLines += game()->cpus[i].lastLine == 200 ? 1 : 0;
+        secondLines += game()->cpus[i].lastLine == 201 ? 1 : 0;
+    }
+    EXPECT_EQ(firstLines, 1);
+    EXPECT_EQ(secondLines, 2);
+}
+
+TEST_F(PokerVisit, ThePauseAnswerIsHeldAfterAStateChangeUntilConfirmIsLetGoAndBlockedWhileTheMenuIsDrawn) {
+    Enter();
+    UseTestPad();
+    RunUntil(pkg::TURN);
+    EXPECT_EQ(game()->pauseGuard, 1);
+    HoldConfirm(true);
+    EXPECT_EQ(action->QueryPauseMode(), 37);
+    EXPECT_EQ(action->QueryPauseMode(), 37);
+    EXPECT_EQ(game()->pauseGuard, 1) << "confirm held: the guard stays";
+    HoldConfirm(false);
+    EXPECT_EQ(action->QueryPauseMode(), 37);
+    EXPECT_EQ(game()->pauseGuard, 0);
+    EXPECT_EQ(action->QueryPauseMode(), 37);
+
+    game()->RequestState(pkg::CONTINUE_MENU);
+    action->PostUpdate();
+    ASSERT_EQ(game()->state, pkg::CONTINUE_MENU);
+    EXPECT_EQ(game()->drawFlags & pkg::kPokerDrawMenu, pkg::kPokerDrawMenu);
+    EXPECT_EQ(action->QueryPauseMode(), 37) << "the first answer after the change";
+    EXPECT_EQ(action->QueryPauseMode(), 2);
+    EXPECT_FALSE(action->CanPause());
+}
+
+TEST_F(PokerVisit, LeavingAnswersTheStoryGoalByTheGainAndEndsTheMissionAfterTheFade) {
+    struct Case {
+        int32_t goalFlag, gain;
+        int32_t wantMet, wantMissed;
+    };
+    constexpr Case kCases[] = {
+        {1373, 2000, 1, 0}, {1373, 1999, 0, 1}, {1374, 5000, 1, 0}, {1374, 4999, 0, 1}, {0, 9000, 0, 0},
+    };
+    for (const Case& c : kCases) {
+        for (int32_t n : kPokerGoalFlags) CScenarioState::SetNamedFlag(n, 0);
+        if (c.goalFlag != 0) CScenarioState::SetNamedFlag(c.goalFlag, 1);
+        g_ScreenFade = ScreenFadeState{};
+        Enter();
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1394, 1), c.goalFlag != 0 ? 1 : 0) << "answered not met on entry";
+        RunUntil(pkg::TURN);
+        game()->human->chips.SetStack(game()->human->startChips + uint32_t(c.gain));
+        game()->RequestState(pkg::LEAVE);
+        action->PostUpdate();
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1393, 1), c.wantMet) << c.goalFlag << " " << c.gain;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1394, 1), c.wantMissed) << c.goalFlag << " " << c.gain;
+        EXPECT_NE(g_ScreenFade.mode, 0) << "the screen fades out";
+        EXPECT_EQ(RunUntil(pkg::ENDED), 121);
+        manager.DestroyAll();
+    }
+}
+
+TEST_F(PokerVisit, AFailedSetUpEndsTheVisitThroughTheMissionEndWithoutTouchingTheMissingParts) {
+    g_pSaveData = nullptr;  // no chips to sit down with: the human's set-up fails
+    Enter();
+    EXPECT_EQ(game()->setupFailed, 1);
+    EXPECT_EQ(game()->deck, nullptr);
+    EXPECT_EQ(game()->cpus, nullptr);
+    for (int32_t pass : {10, 12, 22}) {
+        SceneCameras.currentPass = pass;
+        action->Draw();
+    }
+    EXPECT_EQ(action->QueryPauseMode(), 37);
+    action->PostUpdate();
+    EXPECT_NE(g_ScreenFade.mode, 0);
+    EXPECT_EQ(RunUntil(pkg::ENDED), pkg::kPokerLeaveFrames);
+    action->PostUpdate();
+    EXPECT_EQ(game()->state, pkg::ENDED);
+}
+
+TEST_F(PokerVisit, VisitsAreCountedUpTo999AndTheBestWinningsFollowTheVisitCappedAt99999999) {
+    save->WriteS32(pkg::kPokerVisitCountAt, 998);
+    Enter();
+    EXPECT_EQ(save->ReadS32(pkg::kPokerVisitCountAt), 999);
+    manager.DestroyAll();
+    Enter();
+    EXPECT_EQ(save->ReadS32(pkg::kPokerVisitCountAt), 999);
+
+    save->WriteS32(pkg::kPokerBestWinningsAt, 300);
+    game()->human->winnings = 200;
+    action->PostUpdate();
+    EXPECT_EQ(save->ReadS32(pkg::kPokerBestWinningsAt), 300);
+    game()->human->winnings = 301;
+    action->PostUpdate();
+    EXPECT_EQ(save->ReadS32(pkg::kPokerBestWinningsAt), 301);
+    game()->human->winnings = 0xFFFFFFF0u;
+    action->PostUpdate();
+    EXPECT_EQ(save->ReadS32(pkg::kPokerBestWinningsAt), 99999999);
+}
+
+TEST_F(PokerVisit, TheHumansTurnWaitsForItsCommandAndOnlyThenOffersTheItemWindowBeforeTheRules) {
+    Enter();
+    UseTestPad();
+    PressButtons(0x4);
+    RunUntil(pkg::STAKES);
+    action->PostUpdate();
+    EXPECT_NE(game()->nextState, pkg::RULES_MENU) << "no rules before the hand is dealt";
+    PressButtons(0);
+    RunUntil(pkg::TURN);
+    // The little blind (seat 3) acts, then seats 0: the human waits.
+    int32_t frames = 0;
+    while (!(game()->state == pkg::TURN && game()->table->turnSeat == 0 && game()->humanWaiting == 1) && frames < 50) {
+        action->PostUpdate();
+        ++frames;
+    }
+    ASSERT_EQ(game()->humanWaiting, 1);
+    EXPECT_EQ(game()->prompt, 1);
+    ClearSubmittedSpriteCommands();
+    action->PostUpdate();
+    ASSERT_EQ(GetSubmittedSpriteCommands().size(), 1u) << "the item prompt, each frame the human waits";
+    EXPECT_EQ(GetSubmittedSpriteCommands()[0].words[3], 18);
+    ClearSubmittedSpriteCommands();
+    for (int f = 0; f < 5; ++f) action->PostUpdate();
+    EXPECT_EQ(game()->state, pkg::TURN) << "the turn waits for the human";
+
+    struct Case {
+        uint32_t buttons;
+        int32_t wantNext;
+    };
+    constexpr Case kCases[] = {{0x8, pkg::ITEM_MENU}, {0x4, pkg::RULES_MENU}, {0xC, pkg::ITEM_MENU}};
+    for (const Case& c : kCases) {
+        PressButtons(c.buttons);
+        action->PostUpdate();
+        EXPECT_EQ(game()->nextState, c.wantNext) << c.buttons;
+        EXPECT_EQ(game()->returnState, pkg::TURN) << c.buttons;
+        PressButtons(0);
+        action->PostUpdate();  // the overlay opens and, for now, closes again at once
+        EXPECT_EQ(game()->state, pkg::TURN) << c.buttons;
+        EXPECT_EQ(game()->table->turnSeat, 0) << "the interrupted turn carries on";
+    }
+    game()->stackedDealArmed = 1;
+    PressButtons(0x8);
+    action->PostUpdate();
+    EXPECT_NE(game()->nextState, pkg::ITEM_MENU) << "no item window once the stacked deal is armed";
+    PressConfirm(true);
+    action->PostUpdate();
+    EXPECT_EQ(game()->nextState, pkg::NEXT_TURN);
+    EXPECT_EQ(game()->human->action, pkg::kActionCheck);
+}
+
+TEST_F(PokerVisit, TheDealersWelcomeAndQuittingTalksHoldTheTableUntilTheyEnd) {
+    CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+    ASSERT_NE(talk, nullptr);
+    Enter();
+    UseTestPad();
+    action->PostUpdate();
+    ASSERT_EQ(talk->m_talkRequests, 1);
+    EXPECT_EQ(talk->m_lastTalk.speaker, int32_t(pkg::kPokerDealerSpeaker));
+    EXPECT_EQ(talk->m_lastTalk.variant, 0) << "the welcome";
+    talk->RequestPauseA();  // the talk runs
+    for (int f = 0; f < 10; ++f) action->PostUpdate();
+    EXPECT_EQ(game()->state, pkg::LOADING);
+    talk->ReleasePauseA();
+    action->PostUpdate();
+    action->PostUpdate();
+    EXPECT_EQ(game()->state, pkg::STAKES);
+
+    // Quitting from the continue menu: the table leaves only once the quitting talk has ended.
+    RunUntil(pkg::TURN);
+    game()->RequestState(pkg::CONTINUE_MENU);
+    action->PostUpdate();
+    PressButtons(kPadMenuDown);
+    action->PostUpdate();
+    PressConfirm(true);
+    talk->RequestPauseA();
+    action->PostUpdate();
+    EXPECT_EQ(talk->m_lastTalk.variant, 1) << "the quitting talk";
+    PressConfirm(false);
+    for (int f = 0; f < 30; ++f) action->PostUpdate();
+    EXPECT_EQ(game()->state, pkg::LEAVE);
+    EXPECT_EQ(game()->entry, 1) << "the leave has not started while the talk runs";
+    talk->ReleasePauseA();
+    EXPECT_EQ(RunUntil(pkg::ENDED), 122);
+    talk->DestroyNow();
+    manager.FlushDestroyQueue();
+}
+
+TEST_F(PokerVisit, ContinuingReplacesABrokeOpponentInThreeTimedStepsBeforeTheNextDeal) {
+    Enter();
+    UseTestPad();
+    RunUntil(pkg::TURN);
+    pkg::CNonPlayer& broke = game()->cpus[1];
+    pkg::PokerProfile* leaving = broke.profile;
+    ASSERT_NE(leaving, nullptr);
+    broke.chips.SetStack(499);  // below the minimum at the high stakes
+    game()->RequestState(pkg::CONTINUE_MENU);
+    action->PostUpdate();
+    PressConfirm(true);  // continue
+    action->PostUpdate();
+    PressConfirm(false);
+    EXPECT_EQ(game()->nextState, pkg::REPLACE);
+    EXPECT_EQ(game()->table->dealerSeat, 3) << "the button moves on";
+    std::vector<int32_t> lines;
+    int32_t frames = 0;
+    while (game()->state != pkg::DEAL && frames < 400) {
+        action->PostUpdate();
+        if (lines.empty() || lines.back() != broke.lastLine) lines.push_back(broke.lastLine);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 60 + 20 + 70 + 1) << "the three steps from the entry frame on, then the deal on the next frame";
+    EXPECT_EQ(lines, (std::vector<int32_t>{100 + 1, 100 + 0})) << "farewell, then greeting";
+    EXPECT_NE(broke.profile, leaving);
+    EXPECT_EQ(leaving->inUse, 0);
+    EXPECT_EQ(broke.chips.stack, pkg::kProfileStartChips);
+    EXPECT_EQ(game()->cpus[0].lastLine, -1) << "the others stay";
+}
+
+TEST_F(PokerVisit, ThePokerCameraIsMadeCurrentAtOnceAndRemovedOnRequestWhenTheVisitEnds) {
+    CActEntityManager registry;
+    CActEntityManager* savedRegistry = g_pEntityManager;
+    g_pEntityManager = &registry;
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    Enter();
+    ASSERT_GE(game()->cameraId, 0);
+    EXPECT_EQ(cameras->GetCurrentCamera(), game()->camera);
+    EXPECT_EQ(game()->cameraEntry, game()->camera);
+    EXPECT_STREQ(game()->camera->GetName(), "mng_poker::CPKCamera");
+    action->PostUpdate();
+    EXPECT_EQ(game()->camera->updates, 1) << "the camera runs with the game's update";
+    manager.QueueDestroy(action, 1);
+    manager.FlushDestroyQueue();
+    EXPECT_EQ(pkg::g_pPokerGame, nullptr);
+    EXPECT_EQ(cameras->GetPendingRemovals(), 1u);
+    cameras->Update();
+    manager.DestroyAll();
+    g_pEntityManager = savedRegistry;
+}
+
+TEST_F(PokerVisit, TheLightPassSetsTheCasinoSunShadowAndTheLightFromAbove) {
+    auto* lights = dynamic_cast<CActLightManager*>(CreateAction(kLightManagerActionId, nullptr));
+    ASSERT_NE(lights, nullptr);
+    ASSERT_EQ(GetLightManager(), lights);
+    Enter();
+    SceneCameras.currentPass = 10;
+    action->Draw();
+    EXPECT_NEAR(lights->shadowDirection[0], 0.5344f, 1e-4f);
+    EXPECT_NEAR(lights->shadowDirection[1], -0.6549f, 1e-4f);
+    EXPECT_NEAR(lights->shadowDirection[2], -0.5344f, 1e-4f);
+    EXPECT_FLOAT_EQ(lights->shadowDensity[0], 0.35f);
+    EXPECT_FLOAT_EQ(lights->GetDirLightIntensity(1, 0), 0.98f);
+    float direction[4] = {}, unused[4] = {};
+    lights->GetDirLightDir(1, 0, direction, unused);
+    EXPECT_FLOAT_EQ(direction[1], -1.0f);
+    EXPECT_FLOAT_EQ(direction[0], 0.0f);
+}
+
+TEST_F(PokerVisit, TheTextsAreDrawnInPass22UnlessAWindowCoversTheScreen) {
+    Enter();
+    RunUntil(pkg::TURN);
+    struct Case {
+        const char* name;
+        uint32_t gameMode;
+        bool covered;
+        int32_t wantDraws;
+    };
+    const Case kCases[] = {
+        {"plain", 0, false, 1}, {"screen mode 12", 12, false, 0}, {"covering window", 0, true, 0},
+    };
+    for (const Case& c : kCases) {
+        game()->screens->textDraws = 0;
+        manager.m_gameMode = c.gameMode;
+        manager.m_overlayWindow = c.covered ? action : nullptr;
+        SceneCameras.currentPass = 22;
+        action->Draw();
+        SceneCameras.currentPass = 12;
+        action->Draw();
+        EXPECT_EQ(game()->screens->textDraws, c.wantDraws) << c.name;
+    }
+    manager.m_gameMode = 0;
+    manager.m_overlayWindow = nullptr;
+}
+
+TEST(PokerResultVoice, AWinPlaysItsRankLineAndALossTheLosingLineOfTheProtagonistsSheets) {
+    struct Case {
+        int32_t protagonist, won, rank;
+        uint32_t want;
+    };
+    constexpr Case kCases[] = {
+        {0, 1, pkg::PAIR, 1244u << 16 | 0},  {0, 1, pkg::ROYAL_STRAIGHT_FLUSH, 1244u << 16 | 8},
+        {1, 1, pkg::FLUSH, 1384u << 16 | 4}, {3, 1, pkg::PAIR2, 1386u << 16 | 1},
+        {0, 0, pkg::FLUSH, 151u << 16 | 9},  {2, 0, pkg::BUTA, 1347u << 16 | 9},
+        {1, 1, pkg::BUTA, 0},                {4, 1, pkg::PAIR, 0},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(pkg::ResultVoiceCue(c.protagonist, c.won, c.rank), c.want) << c.protagonist << " " << c.won << " " << c.rank;
+}
+
+TEST(PokerPlayerName, ANameIntoThe256ByteFieldIsCutAt255Bytes) {
+    pkg::CPlayer player;
+    const std::string longName(300, 'k');
+    player.SetName(longName.c_str());
+    EXPECT_EQ(std::string(player.name), std::string(255, 'k'));
+    player.SetName("Kaz");
+    EXPECT_STREQ(player.name, "Kaz");
+    player.SetName(nullptr);
+    EXPECT_STREQ(player.name, "");
+}
+
+}  // namespace
