@@ -5,6 +5,8 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
 #include "src/action/screen_fade.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
 #include "src/minigame/10Hanafuda/hanafuda_agent.h"
 #include "tests/src/minigame/10Hanafuda/hanafuda_game_fixture.h"
 #include "src/minigame/10Hanafuda/hanafuda_card.h"
@@ -406,6 +408,29 @@ TEST_F(HanafudaGame, TheChosenDealerIsShownForThreeSecondsBeforeTheRoundStarts) 
     EXPECT_EQ(game->state, kStateRoundStart);
     EXPECT_EQ(game->shownItems, 0u);
     EXPECT_EQ(game->timer, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HanafudaGame, TheSetUpLooksStraightDownOnTheTableWithATwentyDegreeView) {
+    std::unique_ptr<CActionCameraManager> cameras(new CActionCameraManager(kCameraManagerActionId, 10, 2, kActionNoParent));
+    ASSERT_EQ(g_pActionCameraManager, cameras.get());
+    auto* camera = new CCameraStatic;
+    g_pActionCameraManager->SetCurrentCamera(int32_t(g_pActionCameraManager->AddCamera(camera)));
+    ASSERT_EQ(g_pActionCameraManager->GetCurrentCamera(), camera);
+    Frame();
+    ASSERT_EQ(game->state, kStateAmbience);
+    const float wantEye[3] = {0.0f, 1.0f, 0.05f};
+    const float wantTarget[3] = {0.0f, 0.0f, 0.05f};
+    const float wantUp[3] = {0.0f, 0.0f, -1.0f};
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(camera->GetEye()[i], wantEye[i]) << i;
+        EXPECT_FLOAT_EQ(camera->GetTarget()[i], wantTarget[i]) << i;
+        EXPECT_FLOAT_EQ(camera->m_up[i], wantUp[i]) << i;
+    }
+    EXPECT_NEAR(camera->GetFov(), 20.0f * 3.14159265f / 180.0f, 1e-6f);
 }
 
 }  // namespace
