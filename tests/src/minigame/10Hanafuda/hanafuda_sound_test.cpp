@@ -17,7 +17,10 @@
 #include "src/save_data/save_data.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_cue/voice.h"
+#include "src/action/action_pause.h"
+#include "src/snd_stream_port_adx2/snd_stream.h"
 #include "tests/support/sound_core_fixture.h"
+#include "tests/support/stream_fixture.h"
 
 namespace {
 
@@ -156,6 +159,57 @@ TEST_F(HanafudaResultVoice, TheProtagonistSaysTheResultLineWhenTheSecondLineHasB
         const uint32_t other = c.wantCue == kResultWonCue ? kResultOtherCue : kResultWonCue;
         EXPECT_FALSE(IsPlaying(kVoiceSheet << 16 | other)) << c.score0 << ":" << c.score1;
     }
+}
+
+// The den's ambience, played on the stream side.
+class HanafudaAmbience : public zelk_test::StreamTest {
+protected:
+    void SetUp() override {
+        StreamTest::SetUp();
+        // The stream side plays the kit's file of the name's stem.
+        AddStream("data/snda2/stream/amb_toba.adx", 0);
+        ASSERT_EQ(snd_stream::Start(snd_stream::kConfigNormal), 1);
+        StartActions();
+        action = dynamic_cast<CActionMini10Hanafuda*>(CreateAction(kHanafudaActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+        game = action->game;
+    }
+    // Game frames, each followed by the stream side's frame.
+    void Frames(int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            action->PostUpdate();
+            StreamFrames(1);
+        }
+    }
+    CActionMini10Hanafuda* action = nullptr;
+    CHanafudaGame* game = nullptr;
+};
+
+TEST_F(HanafudaAmbience, TheDensAmbienceStartsOnceThePortsAreReadySettlesAt70AndStopsWithTheGame) {
+    Frames(1);
+    ASSERT_EQ(game->state, kStateAmbience);
+    for (int32_t f = 0; f < 10 && game->state == kStateAmbience; ++f) Frames(1);
+    ASSERT_NE(game->state, kStateAmbience);
+    ASSERT_NE(game->ambience, -1);
+    const uint32_t handle = uint32_t(game->ambience);
+    EXPECT_TRUE(snd_stream::IsPlaying(handle));
+    StreamFrames(181);
+    EXPECT_EQ(snd_stream::GetVolume(handle), 70);
+    action->DestroyNow();
+    StreamFrames(2);
+    EXPECT_FALSE(snd_stream::IsPlaying(handle)) << "leaving the table stops the ambience";
+}
+
+TEST_F(HanafudaAmbience, TheForcedEndFadesTheAmbienceOut) {
+    for (int32_t f = 0; f < 10 && game->state <= kStateAmbience; ++f) Frames(1);
+    ASSERT_NE(game->ambience, -1);
+    const uint32_t handle = uint32_t(game->ambience);
+    ASSERT_TRUE(snd_stream::IsPlaying(handle));
+    game->state = kStateForcedEnd;
+    Frames(1);
+    EXPECT_TRUE(snd_stream::IsStopping(handle));
+    StreamFrames(200);
+    EXPECT_FALSE(snd_stream::IsPlaying(handle));
 }
 
 }  // namespace
