@@ -8,6 +8,7 @@
 #include "src/minigame/10Hanafuda/hanafuda_agent.h"
 #include "src/minigame/10Hanafuda/hanafuda_input.h"
 #include "src/minigame/10Hanafuda/hanafuda_screen.h"
+#include "src/cse/font.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
 
@@ -20,6 +21,21 @@ constexpr int32_t kOverlayEntries = 4;
 constexpr int32_t kOverlayHitTest[5] = {269, 386, 514, 42, 2};
 constexpr int32_t kRetryEntries = 2;
 constexpr int32_t kRetryHitTest[5] = {309, 392, 500, 42, 2};
+constexpr const char* kBackHint = "<Action:Button_Circle@UI>戻る";
+constexpr int32_t kBackHintX = 990;
+constexpr int32_t kBackHintY = 500;
+constexpr int32_t kBackHintSize = 24;
+constexpr int32_t kBackHintAlign = 4;
+
+void DrawBackHint() {
+    if (g_pFont == nullptr) return;
+    g_pFont->ResetDrawState();
+    g_pFont->SetSize(kBackHintSize);
+    g_pFont->m_x = kBackHintX;
+    g_pFont->m_y = kBackHintY;
+    g_pFont->m_align = kBackHintAlign;
+    g_pFont->Printf("%s", kBackHint);
+}
 
 // The settings panel with the double-at-seven row once the advanced level is open.
 void SetSettingsPanel(CHanafudaScreen* screen, bool shown) {
@@ -256,6 +272,7 @@ void CHanafudaGame::DrawScreens() {
         } else if (overlayStage == 2 && overlayCursor == 0) {
             screen->DrawSettings(1);
             screen->DrawPointsHeld();
+            DrawBackHint();
         }
         return;
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "src/action/action_turn_page.h"
+#include "src/cse/font.h"
 #include "src/minigame/10Hanafuda/hanafuda_card.h"
 #include "src/minigame/10Hanafuda/hanafuda_input.h"
 #include "src/minigame/10Hanafuda/hanafuda_judge.h"
@@ -159,6 +160,17 @@ TEST_F(HanafudaMenus, TheOverlayHidesTheShownItemsFreezesTheTableAndBringsThemBa
     ASSERT_EQ(game->overlayStage, 2);
     EXPECT_TRUE(Shown(kItemPointsHeld));
     EXPECT_TRUE(Shown(kItemSettingsBasic));
+    {
+        CFont font;
+        g_pFont = &font;
+        Frame();
+        g_pFont = nullptr;
+        ASSERT_GE(font.m_prints, 1);
+        const CFont::PrintRecord& hint = font.m_recent[(font.m_prints - 1) % 8];
+        EXPECT_STREQ(hint.text, "<Action:Button_Circle@UI>戻る");
+        EXPECT_EQ(hint.x, 990);
+        EXPECT_EQ(hint.y, 500);
+    }
     Frame(Cancel());
     EXPECT_EQ(game->overlayStage, 1);
     EXPECT_FALSE(Shown(kItemSettingsBasic));
