@@ -124,6 +124,8 @@ public:
     // Opens the rule-picture viewer (action 97) on a picture set; false when it could not be created.
     bool OpenPageViewer(const char* pictures, uint32_t pages);
     void ClosePageViewer();
+    // The open viewer, or null once it has gone.
+    CActionTurnPage* LivePageViewer();
 
     int32_t state = kStateSetup;
     int32_t seenState = -1;

@@ -77,6 +77,12 @@ bool CHanafudaGame::OpenPageViewer(const char* pictures, uint32_t pages) {
     return true;
 }
 
+CActionTurnPage* CHanafudaGame::LivePageViewer() {
+    // The viewer is an action of its own: once it is gone from the manager it is forgotten here too.
+    if (pageViewer != nullptr && GetActionById(kTurnPageActionId) != pageViewer) pageViewer = nullptr;
+    return pageViewer;
+}
+
 void CHanafudaGame::ClosePageViewer() {
     // The viewer may already have gone with its parent: only the one still registered is killed.
     if (pageViewer != nullptr && GetActionById(kTurnPageActionId) == pageViewer) pageViewer->Kill();
@@ -140,7 +146,7 @@ void CHanafudaGame::StateSettings() {
 
 void CHanafudaGame::StatePages() {
     // A viewer that could not be opened gives the title back at once rather than holding it.
-    if (pageViewer == nullptr) {
+    if (LivePageViewer() == nullptr) {
         state = kStateTitle;
         return;
     }
@@ -217,7 +223,7 @@ void CHanafudaGame::UpdateOverlay() {
         overlayStage = 1;
         return;
     }
-    if (pageViewer != nullptr && pageViewer->IsLoaded()) {
+    if (LivePageViewer() != nullptr && pageViewer->IsLoaded()) {
         if (ButtonsPressed(listener, kPadMenuRight) != 0) pageViewer->TurnForward();
         if (ButtonsPressed(listener, kPadMenuLeft) != 0) pageViewer->TurnBack();
     }

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "src/action/action_turn_page.h"
+#include "src/action/action_pause.h"
 #include "src/cse/font.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/minigame/10Hanafuda/hanafuda_card.h"
 #include "src/minigame/10Hanafuda/hanafuda_input.h"
 #include "src/minigame/10Hanafuda/hanafuda_judge.h"
@@ -280,6 +282,44 @@ TEST_F(HanafudaMenus, TheRetryWindowRefusesAnotherMatchBelow200PointsAndEitherRe
     EXPECT_EQ(game->step, 1);
     for (int32_t f = 0; f < 200 && game->leaving == 0; ++f) Frame();
     EXPECT_EQ(game->leaving, 1);
+}
+
+TEST_F(HanafudaMenus, TheScreensAndTheirBlinkWaitWhileThePauseScreensAreUp) {
+    ReachTitle();
+    CActionBase* pauseRoot = CreateAction(kPauseRootMinigameId, nullptr);
+    ASSERT_NE(pauseRoot, nullptr);
+    Frame(Confirm());
+    for (int32_t f = 0; f < 60; ++f) Frame();
+    EXPECT_EQ(game->state, kStateTitle) << "the choice blinks only while drawn";
+    pauseRoot->DestroyNow();
+    FramesUntilStateLeaves(kStateTitle, 40);
+    EXPECT_EQ(game->state, kStateFirstVisit);
+}
+
+TEST_F(HanafudaMenus, ARulePictureBookClosedFromElsewhereGivesTheTitleBack) {
+    ReachTitle();
+    ChooseTitleEntry(2);
+    ASSERT_EQ(game->state, kStateRulePages);
+    ASSERT_NE(game->pageViewer, nullptr);
+    game->pageViewer->DestroyNow();
+    Frame();
+    EXPECT_EQ(game->state, kStateTitle);
+    EXPECT_EQ(game->pageViewer, nullptr);
+}
+
+TEST_F(HanafudaMenus, TheTableKnowsThePlayerByTheProtagonistsFullName) {
+    const int32_t protagonist = game->protagonist;
+    ASSERT_GE(protagonist, 0);
+    ASSERT_LT(protagonist, 4);
+    const char* saved = ProtagonistFullNameTexts[protagonist];
+    ProtagonistFullNameTexts[protagonist] = "Player Fullname";
+    action->DestroyNow();
+    action = dynamic_cast<CActionMini10Hanafuda*>(CreateAction(kHanafudaActionId, nullptr));
+    ASSERT_NE(action, nullptr);
+    game = action->game;
+    ProtagonistFullNameTexts[protagonist] = saved;
+    EXPECT_STREQ(game->playerName, "Player Fullname");
+    EXPECT_STREQ(game->opponentName, KoiKoiOpponentName(0));
 }
 
 }  // namespace
