@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "src/action/action_turn_page.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "src/action/action_pause.h"
 #include "src/cse/font.h"
 #include "src/string_tbl/text_tables.h"
@@ -320,6 +323,43 @@ TEST_F(HanafudaMenus, TheTableKnowsThePlayerByTheProtagonistsFullName) {
     ProtagonistFullNameTexts[protagonist] = saved;
     EXPECT_STREQ(game->playerName, "Player Fullname");
     EXPECT_STREQ(game->opponentName, KoiKoiOpponentName(0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HanafudaMenus, ThePointerPicksADealerCardAndLeftOrRightSwitches) {
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    InputMouse* savedMouse = g_pInputMouse.load();
+    auto* savedMode = g_InputShellView.display_mode;
+    auto keyboard = std::make_unique<InputKeyboard>(0);
+    auto mouse = std::make_unique<InputMouse>();
+    g_pInputKeyboard.store(keyboard.get());
+    g_pInputMouse.store(mouse.get());
+    g_InputShellView.display_mode = [] { return int32_t(0); };
+    ReachTitle();
+    keyboard->m_activeDevice = kInputDeviceKeyboardMouse;
+    game->state = kStateDealerChoice;
+    Frame();  // the two cards are drawn
+    ASSERT_EQ(game->dealerPick, 0);
+    struct Step {
+        int32_t x, y, wantPick;
+    };
+    // The cards' boxes: 94 x 141 at x 514 and 652 from y 244.
+    for (const Step& s : {Step{700, 300, 1}, Step{560, 300, 0}, Step{400, 300, 0}, Step{660, 250, 1}}) {
+        mouse->m_cursorX = s.x;
+        mouse->m_cursorY = s.y;
+        mouse->m_changed = 1;
+        Frame();
+        EXPECT_EQ(game->dealerPick, s.wantPick) << s.x << "," << s.y;
+    }
+    keyboard->m_activeDevice = 0;
+    Press(kPadMenuLeft);
+    EXPECT_EQ(game->dealerPick, 0);
+    g_InputShellView.display_mode = savedMode;
+    g_pInputMouse.store(savedMouse);
+    g_pInputKeyboard.store(savedKeyboard);
 }
 
 }  // namespace
