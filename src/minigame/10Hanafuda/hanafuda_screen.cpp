@@ -18,7 +18,7 @@ namespace mngHanafuda {
 
 namespace {
 
-constexpr int32_t kStageActionId = 7;
+constexpr int32_t kBackdropStageActionId = 7;
 constexpr const char* kBackgroundName = "mg_hanafuda_bg_koi_always";
 constexpr int32_t kTitleHitTest[5] = {269, 386, 514, 42, 2};
 constexpr int32_t kTitleEntries = 4;
@@ -181,7 +181,7 @@ void CHanafudaScreen::DrawRetryWindow(int32_t step, int32_t cursor) {
 
 void CHanafudaScreen::DrawBackground() {
     // minimal for now: the full-screen sprite; counted so the table's pass can be followed.
-    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kBackdropStageActionId));
     if (stage == nullptr || stage->IsLoaded() == 0 || background == 0xFFFFFFFFu) return;
     ++backgroundDraws;
 }
