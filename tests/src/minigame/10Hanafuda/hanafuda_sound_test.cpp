@@ -26,8 +26,8 @@ namespace {
 
 using namespace mngHanafuda;
 
-constexpr uint32_t kCardSheet = 0x91;
-constexpr uint32_t kVoiceSheet = 151;  // protagonist 0
+constexpr uint32_t kKoiKoiCardSheet = 0x91;
+constexpr uint32_t kKoiKoiVoiceSheet = 151;  // protagonist 0
 
 class HanafudaSound : public zelk_test::SoundCoreTest {
 protected:
@@ -35,8 +35,8 @@ protected:
         SoundCoreTest::SetUp();
         WriteSheet("hanafuda_cards", zelk_test::numbered_cues(0x18));
         WriteSheet("hanafuda_voice", zelk_test::numbered_cues(0x108));
-        InstallTable({{kCardSheet, "hanafuda_cards"}, {kVoiceSheet, "hanafuda_voice"}});
-        for (uint32_t sheet : {kCardSheet, kVoiceSheet}) {
+        InstallTable({{kKoiKoiCardSheet, "hanafuda_cards"}, {kKoiKoiVoiceSheet, "hanafuda_voice"}});
+        for (uint32_t sheet : {kKoiKoiCardSheet, kKoiKoiVoiceSheet}) {
             ASSERT_EQ(snd_cue::LoadSheet(sheet, nullptr, 0, 0), 1);
             ASSERT_TRUE(StepUntilReady(sheet));
         }
@@ -152,12 +152,12 @@ TEST_F(HanafudaResultVoice, TheProtagonistSaysTheResultLineWhenTheSecondLineHasB
         Frame(1u << (ConfirmButtonIndex & 31));     // line 2 at once
         ASSERT_EQ(game->step, 2);
         for (int32_t f = 1; f < kResultLineFrames; ++f) Frame();
-        EXPECT_FALSE(IsPlaying(kVoiceSheet << 16 | c.wantCue)) << c.score0 << ":" << c.score1;
+        EXPECT_FALSE(IsPlaying(kKoiKoiVoiceSheet << 16 | c.wantCue)) << c.score0 << ":" << c.score1;
         Frame();
         EXPECT_EQ(game->step, 3);
-        EXPECT_TRUE(IsPlaying(kVoiceSheet << 16 | c.wantCue)) << c.score0 << ":" << c.score1;
+        EXPECT_TRUE(IsPlaying(kKoiKoiVoiceSheet << 16 | c.wantCue)) << c.score0 << ":" << c.score1;
         const uint32_t other = c.wantCue == kResultWonCue ? kResultOtherCue : kResultWonCue;
-        EXPECT_FALSE(IsPlaying(kVoiceSheet << 16 | other)) << c.score0 << ":" << c.score1;
+        EXPECT_FALSE(IsPlaying(kKoiKoiVoiceSheet << 16 | other)) << c.score0 << ":" << c.score1;
     }
 }
 
