@@ -53,7 +53,8 @@ constexpr int32_t kFlagGoalMet = 1393;
 constexpr int32_t kFlagGoalMissed = 1394;
 constexpr int32_t kKoiKoiPlayedFlag = 965;
 constexpr float kLeaveFadeFrames = 180.0f;
-constexpr int32_t kRootActionId = 0;
+constexpr int32_t kAmbienceSettleFrames = 2;   // stream frames for a port to take up its stream
+constexpr int32_t kAmbienceGiveUpFrames = 300;  // a stream that never starts is given up after 5 s
 constexpr int32_t kFirstLayout = 0;
 constexpr int32_t kDealerHitGrid[10] = {1, 2, 0, 0, 244, 514, 94, 141, 44, 44};
 
@@ -228,13 +229,21 @@ void CHanafudaGame::StateAmbience() {
             return;
         }
     } else if (!snd_stream::IsPlaying(uint32_t(ambience))) {
-        if (snd_stream::IsValidHandle(uint32_t(ambience))) return;
+        // A stream whose port fell idle again never found its file: the table goes on in silence.
+        const uint32_t handle = uint32_t(ambience);
+        ++timer;
+        const bool failed = !snd_stream::IsValidHandle(handle) ||
+                            (timer >= kAmbienceSettleFrames && !snd_stream::IsActive(handle)) ||
+                            timer >= kAmbienceGiveUpFrames;
+        if (!failed) return;
+        snd_stream::Stop(handle, 0);
         ambience = -1;
     } else {
         snd_stream::SetAixVolume(uint32_t(ambience), kAmbienceFadeFrames, kAmbienceVolume);
     }
     step = 0;
     phase = 0;
+    timer = 0;
     state = kStateLoading;
 }
 

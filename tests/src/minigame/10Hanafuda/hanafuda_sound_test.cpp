@@ -167,13 +167,14 @@ protected:
     void SetUp() override {
         StreamTest::SetUp();
         // The stream side plays the kit's file of the name's stem.
-        AddStream("data/snda2/stream/amb_toba.adx", 0);
+        if (WithAmbienceFile()) AddStream("data/snda2/stream/amb_toba.adx", 0);
         ASSERT_EQ(snd_stream::Start(snd_stream::kConfigNormal), 1);
         StartActions();
         action = dynamic_cast<CActionMini10Hanafuda*>(CreateAction(kHanafudaActionId, nullptr));
         ASSERT_NE(action, nullptr);
         game = action->game;
     }
+    virtual bool WithAmbienceFile() const { return true; }
     // Game frames, each followed by the stream side's frame.
     void Frames(int32_t n) {
         for (int32_t i = 0; i < n; ++i) {
@@ -210,6 +211,19 @@ TEST_F(HanafudaAmbience, TheForcedEndFadesTheAmbienceOut) {
     EXPECT_TRUE(snd_stream::IsStopping(handle));
     StreamFrames(200);
     EXPECT_FALSE(snd_stream::IsPlaying(handle));
+}
+
+class HanafudaNoAmbience : public HanafudaAmbience {
+protected:
+    bool WithAmbienceFile() const override { return false; }
+};
+
+TEST_F(HanafudaNoAmbience, AMissingAmbienceFileLeavesTheTableSilentInsteadOfWaiting) {
+    for (int32_t f = 0; f < 20 && game->state <= kStateAmbience; ++f) Frames(1);
+    EXPECT_GT(game->state, kStateAmbience);
+    EXPECT_EQ(game->ambience, -1);
+    EXPECT_EQ(game->timer, 0);
+    EXPECT_TRUE(snd_stream::AllPortsIdle()) << "the port is given back";
 }
 
 }  // namespace
