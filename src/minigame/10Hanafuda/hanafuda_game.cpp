@@ -307,7 +307,13 @@ void CHanafudaGame::StateDealerChoice() {
             dealerCards[1] = deck->DrawNext();
         } while (dealerCards[0] != nullptr && dealerCards[1] != nullptr &&
                  dealerCards[1]->month == dealerCards[0]->month);
-        if (dealerCards[0] == nullptr || dealerCards[1] == nullptr) return;
+        if (dealerCards[0] == nullptr || dealerCards[1] == nullptr) {
+            // A deck drawn out offers no two months: a fresh one is laid for the next frame's draw.
+            do {
+                deck->Shuffle(kDeckPosition);
+            } while (!deck->IsDealAcceptable(dealer));
+            return;
+        }
         const float left[4] = {-0.035f, 0.1f, 0.03f, 0.0f};
         const float right[4] = {0.025f, 0.1f, 0.03f, 0.0f};
         dealerCards[0]->MoveTo(left, 1.0f, 0, 0, 0, 0);

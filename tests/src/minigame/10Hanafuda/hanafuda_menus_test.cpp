@@ -362,4 +362,18 @@ TEST_F(HanafudaMenus, ThePointerPicksADealerCardAndLeftOrRightSwitches) {
     g_pInputKeyboard.store(savedKeyboard);
 }
 
+TEST_F(HanafudaMenus, ADrawnOutDeckIsLaidAgainSoTheDealerChoiceCanDraw) {
+    ReachTitle();
+    while (game->deck->DrawNext() != nullptr) {
+    }
+    game->state = kStateDealerChoice;
+    Frame();
+    Frame();
+    ASSERT_EQ(game->stepStarted, 1);
+    ASSERT_NE(game->dealerCards[0], nullptr);
+    ASSERT_NE(game->dealerCards[1], nullptr);
+    EXPECT_NE(game->dealerCards[0]->month, game->dealerCards[1]->month);
+    EXPECT_LT(game->deck->drawnCount, 10) << "the two dealer cards come off a fresh deck";
+}
+
 }  // namespace
