@@ -169,4 +169,16 @@ const char* GetStateName(int32_t state);
 int32_t TouchAdxHandle(uint32_t handle);
 void ApplyAdxHook(uint32_t handle);
 
+// ---- the games' ambience
+// Starts an .aix stream at full volume on a free port; kNoHandle when it cannot.
+inline uint32_t PlayAix(const char* name, int32_t mode, int32_t category, int32_t unused, int32_t raw) {
+    return PlayAixFade(name, 0, 100, mode, category, unused, raw);
+}
+// Resumes the stream when paused and fades its volume (per cent) over frames; 1, or 0 for a bad handle.
+inline int32_t SetAixVolume(uint32_t handle, int32_t frames, int32_t volume) {
+    if (!IsValidHandle(handle)) return 0;
+    if (IsPaused(handle)) Pause(handle, 0, 0);
+    return SetVolume(handle, volume, frames);
+}
+
 }  // namespace snd_stream

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class CActionTurnPage;
 class CSIXAXISListener;
 
 namespace mngHanafuda {
@@ -11,6 +12,9 @@ namespace mngHanafuda {
 class CCard;
 class CCardManager;
 class CHanafudaAgent;
+class CHanafudaScreen;
+class CCardTable;
+class CYakuJudge;
 
 constexpr int32_t kHanafudaActionId = 260;
 constexpr int32_t kHanafudaSheetCount = 15;
@@ -26,6 +30,8 @@ enum : int32_t {
     kStateLoading = 2,
     kStateTitle = 4,
     kStateSettings = 5,
+    kStateRulePages = 6,
+    kStateCombinationPages = 7,
     kStateFirstVisit = 8,
     kStateDealerChoice = 9,
     kStateDealerShown = 10,
@@ -44,6 +50,26 @@ constexpr int32_t kDealerShownFrames = 181;
 // The protagonists' voice sheets (protagonists 0-3) and their round-start line.
 constexpr uint32_t kProtagonistVoiceSheets[4] = {151, 1370, 1347, 1348};
 constexpr uint32_t kRoundVoiceCue = 0x101;
+constexpr uint32_t kResultWonCue = 0x103;
+constexpr uint32_t kResultOtherCue = 0x105;
+constexpr int32_t kResultLineFrames = 76;
+constexpr int32_t kPlayAgainMinPoints = 200;
+constexpr uint32_t kMenuOpenCue = 0x10001;
+
+// The table seen from straight above, -z at the top of the screen.
+constexpr float kCameraEye[4] = {0.0f, 1.0f, 0.05f, 0.0f};
+constexpr float kCameraTarget[4] = {0.0f, 0.0f, 0.05f, 0.0f};
+constexpr float kCameraUp[4] = {0.0f, 0.0f, -1.0f, 0.0f};
+constexpr float kCameraFov = 0.34906584f;  // 20 degrees
+constexpr const char* kFrameTextureName = "mg_hanafuda_waku01_always";
+constexpr const char* kAmbienceStream = "data/sound/stream/amb_toba.aix";
+constexpr int32_t kAmbienceFadeFrames = 180;
+constexpr int32_t kAmbienceVolume = 70;
+constexpr const char* kRulePictures = "data/2d/picture/rule_hanafuda";
+constexpr uint32_t kRulePageCount = 3;
+constexpr const char* kCombinationPictures = "data/2d/picture/rule_hanafudayaku";
+constexpr uint32_t kCombinationPageCount = 7;
+constexpr int32_t kNameBytes = 64;
 
 // The koi-koi record of the game data: beginner-and-intermediate wins, advanced wins, total winnings.
 constexpr uint32_t kHanafudaRecordAt = 65456;
@@ -66,6 +92,10 @@ struct HanafudaSettings {
     int32_t roundsChoice = 0;
 };
 
+// The points held of the current protagonist (counter 2; 0 without save data).
+int32_t PointsHeld();
+// The opponent's name at a level 0-3.
+const char* KoiKoiOpponentName(int32_t level);
 // The koi-koi record fields (0 without save data).
 int32_t KoiKoiBasicWins();
 int32_t KoiKoiAdvancedWins();
@@ -91,21 +121,34 @@ public:
     void ChooseDealerCard(int32_t chosen);
     // Takes a loss from the points held: never more than they hold, nothing while they hold none.
     static void TakeLoss(int32_t loss, uint32_t flags);
+    // Opens the rule-picture viewer (action 97) on a picture set; false when it could not be created.
+    bool OpenPageViewer(const char* pictures, uint32_t pages);
+    void ClosePageViewer();
+    // The open viewer, or null once it has gone.
+    CActionTurnPage* LivePageViewer();
 
     int32_t state = kStateSetup;
     int32_t seenState = -1;
     CSIXAXISListener* listener = nullptr;
+    CHanafudaScreen* screen = nullptr;
     CCardManager* deck = nullptr;
+    CCardTable* table = nullptr;
+    CYakuJudge* judge = nullptr;
     CHanafudaAgent* players[2] = {};
     CCard* dealerCards[2] = {};
     int32_t dealer = 0;
     int32_t currentPlayer = 0;
     int32_t overlayOpen = 0;
     int32_t overlayStage = 0;
+    int32_t overlayCursor = 0;
     uint32_t shownItems = 0;
+    CActionTurnPage* pageViewer = nullptr;
+    char playerName[kNameBytes] = {};
+    const char* opponentName = "";
     int32_t step = 0;
     int32_t phase = 0;
     uint32_t wait = 0;
+    uint32_t frameTexture = 0xFFFFFFFFu;
     int32_t difficulty = 0;
     int32_t stakeChoice = 0;
     int32_t stakePerPoint = 0;
@@ -117,19 +160,29 @@ public:
     CCard* monthCard = nullptr;
     int32_t timer = 0;
     int32_t ambience = -1;
+    uint32_t dealCue = 0;
+    int32_t dealCuePlaying = 0;
+    int32_t roundTotals[2] = {};
     int32_t delayedCueArmed = 0;
     int32_t delayedCueTimer = 0;
     uint32_t delayedCue = 0;
+    float dealerFramePosition[4] = {};
     int32_t stepStarted = 0;
     CCard* playedCard = nullptr;
+    int32_t retryCursor = 0;
     int32_t leaving = 0;
     int32_t forcedEnd = 0;
     int32_t advancedOpenedNow = 0;
     int32_t expertOpenedNow = 0;
     int32_t matchBalance = 0;
+    int32_t choiceStage = 0;
+    int32_t overlayChoice = 0;
     int32_t protagonist = 0;
     uint32_t savedPingPong = 0;
     int32_t sheetsLoaded = 0;  // cue sheets this game has asked for, released again on exit
+    int32_t dealerPick = 0;    // the dealer card under the human's cursor
+    int32_t listWrapStop = 0;  // the list rule's stop for the overlay and retry lists
+    HanafudaSettings savedSettings;
 
 private:
     using Handler = void (CHanafudaGame::*)();
@@ -138,6 +191,9 @@ private:
     void StateSetup();
     void StateAmbience();
     void StateLoading();
+    void StateTitle();
+    void StateSettings();
+    void StatePages();
     void StateFirstVisit();
     void StateDealerChoice();
     void StateDealerShown();
@@ -145,6 +201,15 @@ private:
     void StateRetry();
     void StateForcedEnd();
     void StateWaiting() {}
+    void UpdateTitleChoice();
+
+    void OpenOverlay();
+    void UpdateOverlay();
+    void CloseOverlay();
+    void DrawScreens();
+    void ShowTitleItems();
+    void SetUpCamera();
+    void FinishMatch();
 
     void Settle();
     void CountWin();

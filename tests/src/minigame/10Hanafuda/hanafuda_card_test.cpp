@@ -322,3 +322,35 @@ TEST_F(HanafudaDraw, TheHighlightedCardDrawsItsFaceUnderBlendModeTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HanafudaCardData, TheDeckCarriesTheTablesSingularCardsAndEveryCardKnowsItsMonthAndPlace) {
+    struct Case {
+        const char* name;
+        int32_t index, month, ordinal, points;
+        uint32_t bits;
+    };
+    constexpr Case kCases[] = {
+        {"the month-10 light", 43, 10, 3, 20, 0x5A000000},
+        {"the month-8 sake cup", 35, 8, 3, 10, 0x6200000},
+        {"the month-2 light", 11, 2, 3, 20, 0x7C000000},
+        {"the month-10 ribbon", 41, 10, 1, 5, 0x100000},
+        {"the last chaff", 46, 11, 2, 0, 0x80000},
+    };
+    CCardManager deck;
+    for (const Case& c : kCases) {
+        const CCard& card = deck.cards[c.index];
+        EXPECT_EQ(card.month, c.month) << c.name;
+        EXPECT_EQ(card.ordinal, c.ordinal) << c.name;
+        EXPECT_EQ(card.points, c.points) << c.name;
+        EXPECT_EQ(card.yakuBits, c.bits) << c.name;
+    }
+    EXPECT_EQ(deck.cards[35].yakuBits & mngHanafuda::kYakuChaff, 0u) << "the sake cup is no chaff";
+    for (int32_t i = 0; i < mngHanafuda::kCardCount; ++i) {
+        EXPECT_EQ(mngHanafuda::kHanafudaCards[i].month * 4 + mngHanafuda::kHanafudaCards[i].ordinal, i);
+        EXPECT_EQ(deck.cards[i].month, mngHanafuda::kHanafudaCards[i].month);
+    }
+}
+
+}  // namespace

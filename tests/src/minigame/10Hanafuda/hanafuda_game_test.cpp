@@ -5,7 +5,10 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
 #include "src/action/screen_fade.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
 #include "src/minigame/10Hanafuda/hanafuda_agent.h"
+#include "tests/src/minigame/10Hanafuda/hanafuda_game_fixture.h"
 #include "src/minigame/10Hanafuda/hanafuda_card.h"
 #include "src/minigame/10Hanafuda/hanafuda_game.h"
 #include "src/minigame/10Hanafuda/mini10_hanafuda.h"
@@ -24,46 +27,7 @@
 namespace {
 
 using namespace mngHanafuda;
-
-class HanafudaGame : public ::testing::Test {
-protected:
-    void SetUp() override {
-        savedFade = g_ScreenFade;
-        g_pActionManager = &manager;
-        g_pSaveData = save.get();
-        for (int32_t n = 0; n < 1600; ++n) CScenarioState::SetNamedFlag(n, 0);
-        action = dynamic_cast<CActionMini10Hanafuda*>(CreateAction(kHanafudaActionId, nullptr));
-        ASSERT_NE(action, nullptr);
-        ASSERT_NE(action->game, nullptr);
-        game = action->game;
-    }
-    void TearDown() override {
-        manager.DestroyAll();
-        for (int32_t n = 0; n < 1600; ++n) CScenarioState::SetNamedFlag(n, 0);
-        g_pSaveData = nullptr;
-        g_pActionManager = nullptr;
-        g_ScreenFade = savedFade;
-    }
-    void SetHeld(int32_t points) { save->SetCounterFor(2, points, 4); }
-    int32_t Held() const { return save->GetCounter(2); }
-    // A match of the given difficulty and stake has ended with these scores.
-    void EndMatch(int32_t difficulty, int32_t stake, int32_t score0, int32_t score1) {
-        game->difficulty = difficulty;
-        game->stakePerPoint = stake;
-        game->players[0] = new CHanafudaAgent(0, 0, 0);
-        game->players[1] = new CHanafudaAgent(1, difficulty, 0);
-        game->players[0]->score = score0;
-        game->players[1]->score = score1;
-        game->state = kStateMatchResult;
-        game->step = 6;
-    }
-
-    CActionManager manager;
-    std::unique_ptr<CSaveData> save = std::make_unique<CSaveData>();
-    ScreenFadeState savedFade{};
-    CActionMini10Hanafuda* action = nullptr;
-    CHanafudaGame* game = nullptr;
-};
+using hanafuda_test::HanafudaGame;
 
 TEST_F(HanafudaGame, TheSettlementPaysTheScoreDifferenceCountsWinsAndNeverTakesMoreThanIsHeld) {
     struct Case {
@@ -115,8 +79,10 @@ TEST_F(HanafudaGame, AfterTheResultTheTableIsReshuffledThePlayersLeaveAndThePlay
     selectPause->m_menuFlag = 0;
     SetHeld(1000);
     EndMatch(0, 10, 1, 0);
-    action->PostUpdate();
-    action->PostUpdate();
+    Frame();  // the settlement
+    for (int32_t f = 0; f < 100; ++f) Frame();
+    EXPECT_EQ(game->state, kStateMatchResult) << "the result stays up until it is confirmed";
+    Frame(Confirm());
     EXPECT_EQ(game->state, kStateRetry);
     EXPECT_EQ(game->players[0], nullptr);
     EXPECT_EQ(game->players[1], nullptr);
@@ -442,6 +408,29 @@ TEST_F(HanafudaGame, TheChosenDealerIsShownForThreeSecondsBeforeTheRoundStarts) 
     EXPECT_EQ(game->state, kStateRoundStart);
     EXPECT_EQ(game->shownItems, 0u);
     EXPECT_EQ(game->timer, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HanafudaGame, TheSetUpLooksStraightDownOnTheTableWithATwentyDegreeView) {
+    std::unique_ptr<CActionCameraManager> cameras(new CActionCameraManager(kCameraManagerActionId, 10, 2, kActionNoParent));
+    ASSERT_EQ(g_pActionCameraManager, cameras.get());
+    auto* camera = new CCameraStatic;
+    g_pActionCameraManager->SetCurrentCamera(int32_t(g_pActionCameraManager->AddCamera(camera)));
+    ASSERT_EQ(g_pActionCameraManager->GetCurrentCamera(), camera);
+    Frame();
+    ASSERT_EQ(game->state, kStateAmbience);
+    const float wantEye[3] = {0.0f, 1.0f, 0.05f};
+    const float wantTarget[3] = {0.0f, 0.0f, 0.05f};
+    const float wantUp[3] = {0.0f, 0.0f, -1.0f};
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(camera->GetEye()[i], wantEye[i]) << i;
+        EXPECT_FLOAT_EQ(camera->GetTarget()[i], wantTarget[i]) << i;
+        EXPECT_FLOAT_EQ(camera->m_up[i], wantUp[i]) << i;
+    }
+    EXPECT_NEAR(camera->GetFov(), 20.0f * 3.14159265f / 180.0f, 1e-6f);
 }
 
 }  // namespace

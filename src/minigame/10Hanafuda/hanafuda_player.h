@@ -1,0 +1,15 @@
+// The human koi-koi player (player 0): a player whose choices come from the pad or the mouse.
+#pragma once
+
+#include "src/minigame/10Hanafuda/hanafuda_agent.h"
+
+namespace mngHanafuda {
+
+// minimal for now: seated as player 0, level 3, no rule mask; the hand and field cursors come with the
+// human player's input.
+class CHanafudaPlayer final : public CHanafudaAgent {
+public:
+    CHanafudaPlayer() : CHanafudaAgent(0, 3, 0) {}
+};
+
+}  // namespace mngHanafuda

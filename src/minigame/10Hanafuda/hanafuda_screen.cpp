@@ -1,0 +1,189 @@
+#include "src/minigame/10Hanafuda/hanafuda_screen.h"
+
+#include "engine/gs/texture_handle.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
+#include "port/button_assignment.h"
+#include "src/action/action_manager.h"
+#include "src/fighter/name_key.h"
+#include "src/input_device_manager.h"
+#include "src/minigame/10Hanafuda/hanafuda_game.h"
+#include "src/minigame/10Hanafuda/hanafuda_input.h"
+#include "src/sixaxis_listener.h"
+#include "src/sixaxis_slot.h"
+#include "src/snd_sys_cue/snd_cue.h"
+#include "src/stage/stage_action.h"
+
+namespace mngHanafuda {
+
+namespace {
+
+constexpr int32_t kBackdropStageActionId = 7;
+constexpr const char* kBackgroundName = "mg_hanafuda_bg_koi_always";
+constexpr int32_t kTitleHitTest[5] = {269, 386, 514, 42, 2};
+constexpr int32_t kTitleEntries = 4;
+constexpr int32_t kRepeatDelay = 30;
+constexpr int32_t kRepeatInterval = 2;
+
+const PadButtonState* PadOf(CSIXAXISListener* listener) {
+    return listener != nullptr ? listener->GetInputState() : nullptr;
+}
+
+}  // namespace
+
+InputMouse* ActiveMouse() {
+    const InputKeyboard* keyboard = g_pInputKeyboard.load();
+    return keyboard != nullptr && keyboard->GetActiveDevice() == kInputDeviceKeyboardMouse ? g_pInputMouse.load()
+                                                                                           : nullptr;
+}
+
+uint32_t ButtonsPressed(CSIXAXISListener* listener, uint32_t mask) { return PadTestButtons(PadOf(listener), mask); }
+
+uint32_t ButtonsRepeated(CSIXAXISListener* listener, uint32_t mask) {
+    const PadButtonState* pad = PadOf(listener);
+    return pad != nullptr ? pad->GetRepeat(mask, kRepeatDelay, kRepeatInterval) : 0;
+}
+
+bool ConfirmPressed(CSIXAXISListener* listener) {
+    const InputMouse* mouse = ActiveMouse();
+    return ButtonsPressed(listener, 1u << (ConfirmButtonIndex & 31)) != 0 ||
+           (mouse != nullptr && mouse->GetButtonTrigger(0) != 0);
+}
+
+bool CancelPressed(CSIXAXISListener* listener) {
+    return ButtonsPressed(listener, 1u << (CancelButtonIndex & 31)) != 0;
+}
+
+bool StepListCursor(CSIXAXISListener* listener, int32_t* cursor, int32_t count, int32_t* wrapStop,
+                    const int32_t hitTest[5]) {
+    if (count <= 0) return false;
+    if (InputMouse* mouse = ActiveMouse(); mouse != nullptr && hitTest != nullptr) {
+        int32_t pointed = -1;
+        if (mouse->HitTestList(hitTest[0], hitTest[1], hitTest[2], hitTest[3], hitTest[4], count, &pointed) &&
+            pointed >= 0 && pointed < count && pointed != *cursor) {
+            *cursor = pointed;
+            snd_cue::Play(kCursorCue, nullptr, 0, 0);
+            return true;
+        }
+    }
+    const PadButtonState* pad = PadOf(listener);
+    if (pad == nullptr) return false;
+    if ((pad->pressed & (kPadMenuUp | kPadMenuDown)) != 0) *wrapStop = 0;
+    if (*wrapStop != 0) return false;
+    const uint32_t repeat = pad->GetRepeat(kPadMenuUp | kPadMenuDown, kRepeatDelay, kRepeatInterval);
+    if ((repeat & kPadMenuDown) != 0) {
+        *cursor = *cursor + 1 >= count ? 0 : *cursor + 1;
+        if (*cursor == count - 1) *wrapStop = 1;
+    } else if ((repeat & kPadMenuUp) != 0) {
+        *cursor = *cursor <= 0 ? count - 1 : *cursor - 1;
+        if (*cursor == 0) *wrapStop = 1;
+    } else {
+        return false;
+    }
+    snd_cue::Play(kCursorCue, nullptr, 0, 0);
+    return true;
+}
+
+CHanafudaScreen::CHanafudaScreen() {
+    listener = new CSIXAXISListener();
+    CActInputDeviceManager::AttachListener(0, listener, kHanafudaListenerRow);
+    doubleAtSeven = IsKoiKoiAdvancedOpen() ? 1 : 0;
+}
+
+CHanafudaScreen::~CHanafudaScreen() { Release(); }
+
+void CHanafudaScreen::Release() {
+    if (listener == nullptr) return;
+    CActInputDeviceManager::DetachListener(listener);
+    delete listener;
+    listener = nullptr;
+}
+
+void CHanafudaScreen::LoadLayouts() {
+    // minimal for now: the two layouts are not created yet; only the background picture is looked up.
+    uint8_t key[32];
+    background = uint32_t(vqd::gs_find_resource_by_key(MakeNameKey(key, kBackgroundName), 0));
+    layoutsLoaded = 1;
+}
+
+void CHanafudaScreen::BindItems() {
+    // minimal for now: without layouts there is nothing to wait for once they were asked for.
+    if (layoutsLoaded == 0) return;
+    layout1Bound = 1;
+    layout2Bound = 1;
+}
+
+void CHanafudaScreen::SetUpItems() {}
+
+void CHanafudaScreen::ShowItem(int32_t layout, int32_t item) {
+    if (layout < 0 || layout > 1 || item < 0 || item >= kScreenItems) return;
+    shown[layout] |= 1u << item;
+}
+
+void CHanafudaScreen::HideItem(int32_t layout, int32_t item) {
+    if (layout < 0 || layout > 1 || item < 0 || item >= kScreenItems) return;
+    shown[layout] &= ~(1u << item);
+}
+
+void CHanafudaScreen::ShowItems(uint32_t mask) {
+    for (int32_t n = 0; n < kScreenItems; ++n)
+        if ((mask & ShownBit(n)) != 0) ShowItem(0, n);
+}
+
+void CHanafudaScreen::HideItems(uint32_t mask) {
+    for (int32_t n = 0; n < kScreenItems; ++n)
+        if ((mask & ShownBit(n)) != 0) HideItem(0, n);
+}
+
+bool CHanafudaScreen::IsItemShown(int32_t layout, int32_t item) const {
+    if (layout < 0 || layout > 1 || item < 0 || item >= kScreenItems) return false;
+    return (shown[layout] & (1u << item)) != 0;
+}
+
+void CHanafudaScreen::UpdateTitleMenu() {
+    if (window.IsBlinking()) return;
+    StepListCursor(listener, &titleCursor, kTitleEntries, &wrapStop, kTitleHitTest);
+}
+
+// minimal for now: the settings rows and values follow the pad with the koi-koi screens.
+void CHanafudaScreen::UpdateSettings() {}
+
+void CHanafudaScreen::DrawTitleMenu() {
+    static const char* const kEntries[kTitleEntries] = {"ゲーム開始", "設定の変更", "ルール説明", "役一覧"};
+    window.SetPosition(640.0f, 350.0f);
+    window.SetSize(550.0f, 196.0f);
+    for (int32_t i = 0; i < kScreenItems; ++i) window.ClearItem(i);
+    for (int32_t i = 0; i < kTitleEntries; ++i) window.SetItem(i, 0.0f, -60.0f + 40.0f * float(i), 4, kEntries[i], -1);
+    window.SetCursor(titleCursor);
+    window.DrawBlink();
+}
+
+void CHanafudaScreen::DrawOverlayMenu(int32_t cursor) {
+    static const char* const kEntries[4] = {"設定の確認", "ルールの説明", "役一覧表示", "閉じる"};
+    window.SetPosition(640.0f, 360.0f);
+    window.SetSize(550.0f, 196.0f);
+    for (int32_t i = 0; i < kScreenItems; ++i) window.ClearItem(i);
+    for (int32_t i = 0; i < 4; ++i) window.SetItem(i, 0.0f, -60.0f + 40.0f * float(i), 4, kEntries[i], -1);
+    window.SetCursor(cursor);
+    window.DrawBlink();
+}
+
+void CHanafudaScreen::DrawRetryWindow(int32_t step, int32_t cursor) {
+    if (step != 0) return;
+    static const char* const kEntries[2] = {"もう一度勝負する", "終了する"};
+    window.SetPosition(640.0f, 350.0f);
+    window.SetSize(550.0f, 116.0f);
+    for (int32_t i = 0; i < kScreenItems; ++i) window.ClearItem(i);
+    for (int32_t i = 0; i < 2; ++i) window.SetItem(i, 0.0f, -20.0f + 40.0f * float(i), 4, kEntries[i], -1);
+    window.SetCursor(cursor);
+    window.DrawBlink();
+}
+
+void CHanafudaScreen::DrawBackground() {
+    // minimal for now: the full-screen sprite; counted so the table's pass can be followed.
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kBackdropStageActionId));
+    if (stage == nullptr || stage->IsLoaded() == 0 || background == 0xFFFFFFFFu) return;
+    ++backgroundDraws;
+}
+
+}  // namespace mngHanafuda

@@ -1,0 +1,101 @@
+// The koi-koi screens: the two layouts and their items, the select window of every menu, the background
+// picture and the settings that become a match's parameters.
+#pragma once
+
+#include <cstdint>
+
+#include "src/cse/sprite_window.h"
+
+class CSIXAXISListener;
+
+namespace mngHanafuda {
+
+constexpr int32_t kScreenItems = 15;
+constexpr int32_t kWindowBlinkFrames = 30;
+// Items of the first layout.
+enum : int32_t {
+    kItemName0 = 0,
+    kItemName1 = 1,
+    kItemDealer0 = 2,
+    kItemDealer1 = 3,
+    kItemMonth = 4,
+    kItemSettingsFull = 5,
+    kItemSettingsFullValues = 6,
+    kItemSettingsBasic = 7,
+    kItemSettingsBasicValues = 8,
+    kItemMessage = 9,
+    kItemDoubleLamp = 10,
+    kItemSakeLamp = 11,
+    kItemPointsHeld = 12,
+    kItemResult = 13,
+    kItemDealerBanner = 14,
+};
+// The game's shown-items mask holds item n of the first layout at bit 31 - n.
+constexpr uint32_t ShownBit(int32_t item) { return 1u << (31 - item); }
+
+// The up/down list rule of every koi-koi menu: the mouse points an entry, held directions repeat at 30/2
+// and stop at either end until pressed anew. Returns true when the cursor moved (cue 0x10001 played).
+bool StepListCursor(CSIXAXISListener* listener, int32_t* cursor, int32_t count, int32_t* wrapStop,
+                    const int32_t hitTest[5]);
+
+// minimal for now: the layouts, texts, panels and sprites wait on the koi-koi screens; this keeps what the
+// game's states read and write (items shown, title cursor, the five settings, the decision blink).
+class CHanafudaScreen {
+public:
+    CHanafudaScreen();
+    ~CHanafudaScreen();
+    CHanafudaScreen(const CHanafudaScreen&) = delete;
+    CHanafudaScreen& operator=(const CHanafudaScreen&) = delete;
+
+    void Release();
+    void LoadLayouts();
+    void BindItems();
+    bool AreItemsBound() const { return layout1Bound != 0 && layout2Bound != 0; }
+    void SetUpItems();
+
+    void ShowItem(int32_t layout, int32_t item);
+    void HideItem(int32_t layout, int32_t item);
+    void ShowItems(uint32_t mask);
+    void HideItems(uint32_t mask);
+    bool IsItemShown(int32_t layout, int32_t item) const;
+
+    void UpdateTitleMenu();
+    void UpdateSettings();
+    void StartWindowBlink() { window.StartBlink(kWindowBlinkFrames); }
+    bool IsWindowBlinking() const { return window.IsBlinking(); }
+
+    void DrawTitleMenu();
+    void DrawOverlayMenu(int32_t cursor);
+    void DrawRetryWindow(int32_t step, int32_t cursor);
+    void DrawBackground();
+    void DrawSettings(int32_t readOnly) { (void)readOnly; }
+    void DrawPointsHeld() {}
+    void DrawMessage(const char* text) { (void)text; }
+    void DrawNames(const char* name0, const char* name1) { (void)name0, (void)name1; }
+    void DrawMonth(int32_t round) { (void)round; }
+    void DrawScores(int32_t score0, int32_t score1) { (void)score0, (void)score1; }
+    void DrawOptionLamps() {}
+    void DrawMatchResult(int32_t lines, int32_t score0, int32_t score1, int32_t rounds, int32_t stake,
+                         const char* name0, const char* name1) {
+        (void)lines, (void)score0, (void)score1, (void)rounds, (void)stake, (void)name0, (void)name1;
+    }
+
+    CSIXAXISListener* listener = nullptr;
+    uint32_t background = 0xFFFFFFFFu;
+    int32_t layout1Bound = 0;
+    int32_t layout2Bound = 0;
+    int32_t layoutsLoaded = 0;
+    int32_t titleCursor = 0;
+    int32_t settingsRow = 0;
+    int32_t difficulty = 0;
+    int32_t stakeChoice = 0;
+    int32_t doubleAtSeven = 0;
+    int32_t sakeCombinations = 1;
+    int32_t roundsChoice = 0;
+    int32_t wrapStop = 0;
+    CSpriteSelectWindow window;
+    uint32_t shown[2] = {};  // bit n: item n of that layout is showing
+    int32_t backgroundDraws = 0;
+};
+
+}  // namespace mngHanafuda

@@ -1,0 +1,229 @@
+// The koi-koi cues heard against a started sound core: the cards' own cues and the protagonist's result line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "engine/base/library_context.h"
+#include "engine/input/pad_state.h"
+#include "port/button_assignment.h"
+#include "src/action/action_manager.h"
+#include "src/input_device_manager.h"
+#include "src/minigame/10Hanafuda/hanafuda_agent.h"
+#include "src/minigame/10Hanafuda/hanafuda_card.h"
+#include "src/minigame/10Hanafuda/hanafuda_game.h"
+#include "src/minigame/10Hanafuda/mini10_hanafuda.h"
+#include "src/save_data/save_data.h"
+#include "src/snd_sys_cue/snd_cue.h"
+#include "src/snd_sys_cue/voice.h"
+#include "src/action/action_pause.h"
+#include "src/snd_stream_port_adx2/snd_stream.h"
+#include "tests/support/sound_core_fixture.h"
+#include "tests/support/stream_fixture.h"
+
+namespace {
+
+using namespace mngHanafuda;
+
+constexpr uint32_t kKoiKoiCardSheet = 0x91;
+constexpr uint32_t kKoiKoiVoiceSheet = 151;  // protagonist 0
+
+class HanafudaSound : public zelk_test::SoundCoreTest {
+protected:
+    void SetUp() override {
+        SoundCoreTest::SetUp();
+        WriteSheet("hanafuda_cards", zelk_test::numbered_cues(0x18));
+        WriteSheet("hanafuda_voice", zelk_test::numbered_cues(0x108));
+        InstallTable({{kKoiKoiCardSheet, "hanafuda_cards"}, {kKoiKoiVoiceSheet, "hanafuda_voice"}});
+        for (uint32_t sheet : {kKoiKoiCardSheet, kKoiKoiVoiceSheet}) {
+            ASSERT_EQ(snd_cue::LoadSheet(sheet, nullptr, 0, 0), 1);
+            ASSERT_TRUE(StepUntilReady(sheet));
+        }
+    }
+    // Every voice stopped and given back.
+    void Quiet() {
+        snd_cue::StopAll(1, 1);
+        Frames(3);
+    }
+    // The cue ids of the voices playing now.
+    static std::vector<uint32_t> Playing() {
+        std::vector<uint32_t> out;
+        for (snd_sys_cue::voice* v = snd_sys_cue::ActiveVoices().head; v != nullptr; v = v->m_next)
+            out.push_back(v->m_cueId);
+        return out;
+    }
+    static bool IsPlaying(uint32_t cue) {
+        const std::vector<uint32_t> cues = Playing();
+        return std::find(cues.begin(), cues.end(), cue) != cues.end();
+    }
+};
+
+TEST_F(HanafudaSound, ACardCuesItsStartUnlessAtFullSpeedOrSilentAndCuesItsLandingOrCapture) {
+    struct Case {
+        const char* name;
+        float speed;
+        int32_t arrivalSound, silent;
+        bool wantStart;
+        uint32_t wantArrival;  // 0 none
+    };
+    const Case kCases[] = {
+        {"a move above full speed", 2.0f, 0, 0, false, 0},
+        {"a move at full speed", 1.0f, 0, 0, false, 0},
+        {"a slower move", 0.5f, 0, 0, true, 0},
+        {"a slower silent move", 0.5f, 0, 1, false, 0},
+        {"a landing", 2.0f, 1, 0, false, kCardLandCue},
+        {"a capture", 2.0f, 2, 0, false, kCardCaptureCue},
+        {"a slower capture", 0.5f, 2, 0, true, kCardCaptureCue},
+    };
+    for (const Case& c : kCases) {
+        Quiet();
+        ASSERT_TRUE(Playing().empty()) << c.name;
+        CCard card;
+        const float target[4] = {0.1f, 0.0f, 0.05f, 0.0f};
+        card.MoveTo(target, c.speed, 0, 0, c.arrivalSound, c.silent);
+        card.Update();  // the move starts
+        EXPECT_EQ(IsPlaying(kCardStartCue), c.wantStart) << c.name;
+        for (int32_t f = 0; f < 60 && !card.IsIdle(); ++f) card.Update();
+        ASSERT_TRUE(card.IsIdle()) << c.name;
+        for (uint32_t cue : {kCardLandCue, kCardCaptureCue})
+            EXPECT_EQ(IsPlaying(cue), cue == c.wantArrival) << c.name << " " << std::hex << cue;
+    }
+}
+
+// The game, entered against the sound core, with pad 0 and save data.
+class HanafudaResultVoice : public HanafudaSound {
+protected:
+    void SetUp() override {
+        HanafudaSound::SetUp();
+        StartActions();
+        g_pSaveData = &save;
+        vqd::library_context* context = vqd::g_library_context;
+        context->input_device_table = pads;
+        context->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        action = dynamic_cast<CActionMini10Hanafuda*>(CreateAction(kHanafudaActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+        game = action->game;
+    }
+    void TearDown() override {
+        manager_->DestroyAll();
+        delete g_pInputDeviceManager;
+        vqd::library_context* context = vqd::g_library_context;
+        context->input_device_table = nullptr;
+        context->input_device_count = 0;
+        g_pSaveData = nullptr;
+        HanafudaSound::TearDown();
+    }
+    void Frame(uint32_t pressed = 0) {
+        pads[0].held = pads[0].pressed = pressed;
+        g_pInputDeviceManager->PreUpdate();
+        action->PostUpdate();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+    }
+
+    CSaveData save;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    CActionMini10Hanafuda* action = nullptr;
+    CHanafudaGame* game = nullptr;
+};
+
+TEST_F(HanafudaResultVoice, TheProtagonistSaysTheResultLineWhenTheSecondLineHasBeenShownItsTime) {
+    struct Case {
+        int32_t score0, score1;
+        uint32_t wantCue;
+    };
+    constexpr Case kCases[] = {{5, 2, kResultWonCue}, {3, 3, kResultOtherCue}, {0, 4, kResultOtherCue}};
+    for (const Case& c : kCases) {
+        Quiet();
+        ASSERT_TRUE(Playing().empty());
+        game->protagonist = 0;
+        DestroyOwnedObject(game->players[0]);
+        DestroyOwnedObject(game->players[1]);
+        game->players[0] = new CHanafudaAgent(0, 0, 0);
+        game->players[1] = new CHanafudaAgent(1, 0, 0);
+        game->players[0]->score = c.score0;
+        game->players[1]->score = c.score1;
+        game->state = kStateMatchResult;
+        game->step = 0;
+        game->timer = 0;
+        Frame();                                    // the result panel
+        Frame(1u << (ConfirmButtonIndex & 31));     // line 2 at once
+        ASSERT_EQ(game->step, 2);
+        for (int32_t f = 1; f < kResultLineFrames; ++f) Frame();
+        EXPECT_FALSE(IsPlaying(kKoiKoiVoiceSheet << 16 | c.wantCue)) << c.score0 << ":" << c.score1;
+        Frame();
+        EXPECT_EQ(game->step, 3);
+        EXPECT_TRUE(IsPlaying(kKoiKoiVoiceSheet << 16 | c.wantCue)) << c.score0 << ":" << c.score1;
+        const uint32_t other = c.wantCue == kResultWonCue ? kResultOtherCue : kResultWonCue;
+        EXPECT_FALSE(IsPlaying(kKoiKoiVoiceSheet << 16 | other)) << c.score0 << ":" << c.score1;
+    }
+}
+
+// The den's ambience, played on the stream side.
+class HanafudaAmbience : public zelk_test::StreamTest {
+protected:
+    void SetUp() override {
+        StreamTest::SetUp();
+        // The stream side plays the kit's file of the name's stem.
+        if (WithAmbienceFile()) AddStream("data/snda2/stream/amb_toba.adx", 0);
+        ASSERT_EQ(snd_stream::Start(snd_stream::kConfigNormal), 1);
+        StartActions();
+        action = dynamic_cast<CActionMini10Hanafuda*>(CreateAction(kHanafudaActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+        game = action->game;
+    }
+    virtual bool WithAmbienceFile() const { return true; }
+    // Game frames, each followed by the stream side's frame.
+    void Frames(int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            action->PostUpdate();
+            StreamFrames(1);
+        }
+    }
+    CActionMini10Hanafuda* action = nullptr;
+    CHanafudaGame* game = nullptr;
+};
+
+TEST_F(HanafudaAmbience, TheDensAmbienceStartsOnceThePortsAreReadySettlesAt70AndStopsWithTheGame) {
+    Frames(1);
+    ASSERT_EQ(game->state, kStateAmbience);
+    for (int32_t f = 0; f < 10 && game->state == kStateAmbience; ++f) Frames(1);
+    ASSERT_NE(game->state, kStateAmbience);
+    ASSERT_NE(game->ambience, -1);
+    const uint32_t handle = uint32_t(game->ambience);
+    EXPECT_TRUE(snd_stream::IsPlaying(handle));
+    StreamFrames(181);
+    EXPECT_EQ(snd_stream::GetVolume(handle), 70);
+    action->DestroyNow();
+    StreamFrames(2);
+    EXPECT_FALSE(snd_stream::IsPlaying(handle)) << "leaving the table stops the ambience";
+}
+
+TEST_F(HanafudaAmbience, TheForcedEndFadesTheAmbienceOut) {
+    for (int32_t f = 0; f < 10 && game->state <= kStateAmbience; ++f) Frames(1);
+    ASSERT_NE(game->ambience, -1);
+    const uint32_t handle = uint32_t(game->ambience);
+    ASSERT_TRUE(snd_stream::IsPlaying(handle));
+    game->state = kStateForcedEnd;
+    Frames(1);
+    EXPECT_TRUE(snd_stream::IsStopping(handle));
+    StreamFrames(200);
+    EXPECT_FALSE(snd_stream::IsPlaying(handle));
+}
+
+class HanafudaNoAmbience : public HanafudaAmbience {
+protected:
+    bool WithAmbienceFile() const override { return false; }
+};
+
+TEST_F(HanafudaNoAmbience, AMissingAmbienceFileLeavesTheTableSilentInsteadOfWaiting) {
+    for (int32_t f = 0; f < 20 && game->state <= kStateAmbience; ++f) Frames(1);
+    EXPECT_GT(game->state, kStateAmbience);
+    EXPECT_EQ(game->ambience, -1);
+    EXPECT_EQ(game->timer, 0);
+    EXPECT_TRUE(snd_stream::AllPortsIdle()) << "the port is given back";
+}
+
+}  // namespace
