@@ -76,6 +76,11 @@ bool AmbiencePlaying(int32_t handle) {
     return snd_stream::IsPlaying(uint32_t(handle)) || snd_stream::State().aixCount == 0;
 }
 
+// A sheet that is neither loaded nor loading nor waiting to load will never arrive.
+bool IsSheetLost(uint32_t sheet) {
+    return snd_cue::IsSheetReady(sheet) == 0 && snd_cue::IsSheetInSlots(sheet) == 0 && snd_cue::IsSheetQueued(sheet) == 0;
+}
+
 bool IsSpecialHand(uint32_t kind) { return kind >= 10 && kind <= 13; }
 
 }  // namespace
@@ -172,8 +177,8 @@ CActionMini25Oichokabu::~CActionMini25Oichokabu() {
         DestroyOwnedObject(seatMarkers[i]);
     }
     // Only the sheets this visit asked for are given back.
-    if (sheetsAcquired > 0) snd_cue::ReleaseSheet(uint32_t(gameSheet), 0, 1);
-    if (sheetsAcquired > 1) snd_cue::ReleaseSheet(uint32_t(protagonistSheet), 0, 1);
+    if ((sheetsAcquired & 1) != 0) snd_cue::ReleaseSheet(uint32_t(gameSheet), 0, 1);
+    if ((sheetsAcquired & 2) != 0) snd_cue::ReleaseSheet(uint32_t(protagonistSheet), 0, 1);
     if (ambience != -1) snd_stream::Stop(uint32_t(ambience), kOichokabuFadeFrames);
     DestroyOwnedObject(roundEndWindow);
     DestroyOwnedObject(balloons);
@@ -339,10 +344,10 @@ void CActionMini25Oichokabu::InitializeExec() {
 
     const int32_t protagonist = GetCurrentProtagonist();
     protagonistSheet = kOichokabuProtagonistSheets[protagonist >= 0 && protagonist < 4 ? protagonist : 0];
-    snd_cue::LoadSheet(uint32_t(gameSheet), nullptr, 1, 0);
-    sheetsAcquired = 1;
-    snd_cue::LoadSheet(uint32_t(protagonistSheet), nullptr, 1, 0);
-    sheetsAcquired = 2;
+    // A refused load holds no reference: only what was taken is given back.
+    sheetsAcquired = 0;
+    if (snd_cue::LoadSheet(uint32_t(gameSheet), nullptr, 1, 0) != 0) sheetsAcquired |= 1;
+    if (snd_cue::LoadSheet(uint32_t(protagonistSheet), nullptr, 1, 0) != 0) sheetsAcquired |= 2;
 
     cards.Shuffle(table.deckPosition);
     ambience = int32_t(snd_stream::PlayAixFade(kOichokabuAmbience, 0, 100, 1, 0, 0, 0));
@@ -390,12 +395,19 @@ void CActionMini25Oichokabu::LoadWait() {
     }
     if (!snd_stream::IsValidHandle(uint32_t(ambience)))
         ambience = int32_t(snd_stream::PlayAixFade(kOichokabuAmbience, 0, 100, 1, 0, 0, 0));
+    for (int32_t sheet : {gameSheet, protagonistSheet})
+        if (IsSheetLost(uint32_t(sheet))) {
+            FailVisit("a cue sheet of the table");
+            return;
+        }
     if (mainLayoutReady == 0 || resultLayoutReady == 0) return;
     if (snd_cue::IsSheetReady(uint32_t(gameSheet)) == 0 || snd_cue::IsSheetReady(uint32_t(protagonistSheet)) == 0)
         return;
     for (int32_t n = 1; n < 4; ++n)
         if (seats[n] != nullptr && !seats[n]->IsVoiceSheetReady()) return;
-    if (!AmbiencePlaying(ambience)) return;
+    // The den's ambience is waited for, but a stream that never starts does not keep the table shut.
+    if (!AmbiencePlaying(ambience) && ++ambienceWaitFrames < kOichokabuAmbienceWaitFrames) return;
+    if (!AmbiencePlaying(ambience)) vqd::debug_print("oichokabu: the ambience did not start; the table opens without it\n");
     transition.Remove(this, &CActionMini25Oichokabu::LoadWait);
     snd_stream::SetVolume(uint32_t(ambience), 100, kOichokabuFadeFrames);
 }

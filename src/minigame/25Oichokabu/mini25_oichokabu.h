@@ -42,6 +42,8 @@ constexpr int32_t kOichokabuProtagonistSheets[4] = {1243, 1364, 1365, 1366};
 constexpr int32_t kOichokabuStakeLimits[3] = {200, 500, 1000};
 constexpr int32_t kOichokabuLeaveFrames = 181;
 constexpr int32_t kOichokabuFadeFrames = 180;
+// Frames the ready table waits for its ambience stream before it opens without it.
+constexpr int32_t kOichokabuAmbienceWaitFrames = 600;
 
 // Named story flags the visit reads and sets.
 constexpr int32_t kOichokabuStartedFlag = 584;
@@ -199,7 +201,7 @@ public:
     int32_t frameTextures[5] = {-1, -1, -1, -1, -1};
     int32_t gameSheet = kOichokabuGameSheet;
     int32_t protagonistSheet = 0;
-    int32_t sheetsAcquired = 0;
+    int32_t sheetsAcquired = 0;  // bit 0 the game sheet, bit 1 the protagonist sheet
     int32_t ambience = -1;
     int32_t resultSound = -1;
     int32_t resultVoices[3] = {-1, -1, -1};
@@ -237,6 +239,7 @@ public:
     int32_t viewerBlocked = 0;
     int32_t humanWon = 0;
     int32_t failed = 0;
+    int32_t ambienceWaitFrames = 0;
 
 private:
     using StepFn = void (CActionMini25Oichokabu::*)();

@@ -12,6 +12,7 @@
 #include "engine/system/par_archive.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_turn_page.h"
 #include "src/action/screen_fade.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/25Oichokabu/oichokabu_player.h"
@@ -147,7 +148,7 @@ TEST_F(OichokabuFlow, BettingRunsAfterTheDealerInSeatOrderAndTheDealerMovesOnEac
     constexpr Case kCases[] = {{0, {1, 2, 3}}, {1, {2, 3, 0}}, {2, {3, 0, 1}}, {3, {0, 1, 2}}};
     for (const Case& c : kCases) {
         Start();
-        ASSERT_TRUE(RunToStep(3));
+        ASSERT_TRUE(RunToStep(1));
         action->dealerSeat = c.dealer;
         for (int32_t round = 0; round < 2; ++round) {
             const int32_t dealer = (c.dealer + round) & 3;
@@ -200,7 +201,7 @@ TEST_F(OichokabuFlow, TheFirstDealerIsDrawnFromTheGameplayGenerator) {
 TEST_F(OichokabuFlow, AnItemPushedWhileTheChainRunsWaitsForTheNextFrameAndTheNextStepForTheFrameAfterTheChainEmpties) {
     MountPack();
     Start();
-    ASSERT_TRUE(RunToStep(3));
+    ASSERT_TRUE(RunToStep(1));
     action->dealerSeat = 3;  // the human bets first
     ASSERT_TRUE(RunToStep(4));
     ASSERT_TRUE(action->currentPlayer->IsHuman());
@@ -227,7 +228,7 @@ TEST_F(OichokabuFlow, AnItemPushedWhileTheChainRunsWaitsForTheNextFrameAndTheNex
 TEST_F(OichokabuFlow, CancellingTheStakeFreesTheBoxAndTheChoiceRunsAgain) {
     MountPack();
     Start();
-    ASSERT_TRUE(RunToStep(3));
+    ASSERT_TRUE(RunToStep(1));
     action->dealerSeat = 2;  // seats 3, then the human
     ASSERT_TRUE(RunToStep(5));
     COichokabuPlayerBase* human = action->currentPlayer;
@@ -255,6 +256,44 @@ TEST_F(OichokabuFlow, CancellingTheStakeFreesTheBoxAndTheChoiceRunsAgain) {
     Frame();
     EXPECT_EQ(action->betWindowOpen, 1) << "the choice runs again and reopens the window";
     EXPECT_EQ(action->table.Owner(human->box), human);
+}
+
+TEST_F(OichokabuFlow, ThePauseQuestionsFollowTheMenuTheStakeWindowAndWhoseTurnItIs) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(2));
+    Frame();
+    EXPECT_EQ(action->IsSelectMenuRequested(), 1) << "the title menu is showing";
+    EXPECT_FALSE(action->CanPause());
+    ASSERT_TRUE(RunToStep(1));
+    action->dealerSeat = 0;
+    ASSERT_TRUE(RunToStep(3));
+    EXPECT_EQ(action->IsSelectMenuRequested(), 0) << "the game has started";
+    ASSERT_TRUE(RunToStep(4));
+    Frame();
+    EXPECT_FALSE(action->currentPlayer->IsHuman());
+    EXPECT_TRUE(action->CanPause()) << "a CPU seat's turn may be paused";
+    ASSERT_TRUE(RunToStep(7));
+    Frame();
+    EXPECT_TRUE(action->currentPlayer->IsHuman()) << "the human deals";
+    EXPECT_FALSE(action->CanPause()) << "the human's own turn may not";
+}
+
+TEST_F(OichokabuFlow, WithTheRulePicturesOpenTheStepsAndTheCardsStandStill) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(3));
+    Frame();  // the deal's cards start moving
+    const int32_t step = action->currentStep;
+    const float x = action->table.BoxCard(3, 0)->position[0];
+    Frame(1u << 3);
+    ASSERT_NE(GetActionById(kTurnPageActionId), nullptr) << "the rules button opens the viewer";
+    for (int i = 0; i < 200; ++i) Frame();
+    EXPECT_EQ(action->currentStep, step);
+    EXPECT_EQ(action->table.BoxCard(3, 0)->position[0], x);
+    GetActionById(kTurnPageActionId)->DestroyNow();
+    for (int i = 0; i < 400 && action->currentStep == step; ++i) Frame();
+    EXPECT_NE(action->currentStep, step) << "the table goes on once the viewer has gone";
 }
 
 TEST_F(OichokabuFlow, APackThatCannotLoadEndsTheVisitThroughTheMissionInsteadOfWaiting) {
