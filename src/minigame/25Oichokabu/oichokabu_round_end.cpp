@@ -14,7 +14,7 @@ constexpr int32_t kOichokabuPlayedFlag = 966;
 // end; the human plays again at once while points are held.
 void CActionMini25Oichokabu::RoundEndExec() {
     roundOver = 1;
-    roundEndCursor = PointsHeld() > 0 ? 0 : 1;
+    roundEndCursor = 0;
     FinishRound();
     if (leaving != 0) {
         CMissionCommand(nullptr).FadeScreen(1, float(kOichokabuFadeFrames), 0, 0);

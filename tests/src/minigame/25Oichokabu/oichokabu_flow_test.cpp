@@ -296,6 +296,42 @@ TEST_F(OichokabuFlow, WithTheRulePicturesOpenTheStepsAndTheCardsStandStill) {
     EXPECT_NE(action->currentStep, step) << "the table goes on once the viewer has gone";
 }
 
+TEST_F(OichokabuFlow, ARoundThatLeavesNoPointsEndsTheVisitThroughTheMissionAndParks) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    action->dealerSeat = 0;  // the human deals: no stake window
+    ASSERT_TRUE(RunToStep(15));
+    save.SetCounterFor(2, 0, 4);
+    int frames = 0;
+    while (mission.finishes == 0 && frames < 2000) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_EQ(mission.finishes, 1);
+    EXPECT_EQ(action->leaving, 1);
+    EXPECT_EQ(action->outOfPoints, 1);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(966, 1), 1) << "the game counts as played";
+    EXPECT_NE(g_ScreenFade.mode, 0);
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(action->currentStep, 17);
+    EXPECT_EQ(mission.finishes, 1);
+}
+
+TEST_F(OichokabuFlow, ASeatRefusesABoxWhenAllFourAreTaken) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(3));
+    COichokabuPlayerBase* human = action->Seat(0);
+    for (int32_t box = 0; box < kOichokabuBoxes; ++box) action->table.SetOwner(box, action->Seat(1));
+    EXPECT_FALSE(human->ChooseBox(2));
+    EXPECT_EQ(action->table.Owner(2), action->Seat(1));
+    action->table.ClearOwner(1);
+    EXPECT_TRUE(human->ChooseBox(2)) << "a taken box is replaced by the free one";
+    EXPECT_EQ(human->box, 1);
+    EXPECT_EQ(action->table.Owner(1), human);
+}
+
 TEST_F(OichokabuFlow, APackThatCannotLoadEndsTheVisitThroughTheMissionInsteadOfWaiting) {
     Start();  // no pack mounted
     for (int i = 0; i < 20 && action->failed == 0; ++i) Frame();
