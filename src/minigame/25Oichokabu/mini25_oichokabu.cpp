@@ -3,6 +3,7 @@
 #include "engine/system/debug_output.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/texture.h"
+#include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
@@ -599,6 +600,7 @@ void CActionMini25Oichokabu::UpdateBetWindow() {
         SetActionPauseMenu(SelectPause(), 0);
         return;
     }
+    if (InputMouse* mouse = g_pInputMouse.load()) mouse->UpdateClickCommand();
     const PadButtonState* pad = Pad(listener);
     const bool busy = bet != nullptr && (bet->m_betFlags & kMinigameBetConfirmed) != 0;
     if (!busy && pad != nullptr && PadTestButtons(pad, 1u << CancelButtonIndex) != 0) {

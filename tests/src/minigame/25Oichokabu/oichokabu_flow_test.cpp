@@ -44,6 +44,8 @@ class OichokabuFlow : public ::testing::Test {
 protected:
     void SetUp() override {
         savedFade = g_ScreenFade;
+        savedRandom = g_pMtRandom;
+        savedMission = CurrentMissionStandIn;
         g_pActionManager = &manager;
         g_pSaveData = &save;
         g_pMtRandom = &random;
@@ -63,8 +65,10 @@ protected:
         context->input_device_table = nullptr;
         context->input_device_count = 0;
         for (int32_t n : kFlagsUsed) CScenarioState::SetNamedFlag(n, 0);
-        CurrentMissionStandIn = nullptr;
-        g_pMtRandom = nullptr;
+        // A mission queues its edition flag when it is made; the stand-in mission leaves nothing queued.
+        CScenarioState::DiscardQueuedFlags();
+        CurrentMissionStandIn = savedMission;
+        g_pMtRandom = savedRandom;
         g_pSaveData = nullptr;
         g_pActionManager = nullptr;
         g_ScreenFade = savedFade;
@@ -104,6 +108,8 @@ protected:
     CMtRandom random;
     FinishRecorder mission;
     ScreenFadeState savedFade{};
+    CMtRandom* savedRandom = nullptr;
+    CMission* savedMission = nullptr;
     zelk_test::CseProjects projects{{{kOichokabuMainLayout, zelk_test::simple_csb(16)},
                                      {kOichokabuResultLayout, zelk_test::simple_csb(14)}}};
     std::string pack;
