@@ -39,6 +39,7 @@ constexpr int32_t kRepeatInterval = 2;
 constexpr int32_t kSeatFrameObjects[4] = {0, 2, 4, 6};
 constexpr int32_t kNamePlateObjects[4] = {1, 3, 5, 7};
 constexpr int32_t kHelpObject = 15;
+constexpr uint32_t kDealerPlaceNode = 8;
 constexpr int32_t kResultObjects = 14;
 constexpr int32_t kCloseAnim = 2;
 constexpr uint32_t kCloseAnimOptions = 4;
@@ -529,6 +530,13 @@ void CActionMini25Oichokabu::DealExec() {
     currentPlayer = dealer;
     if (CSEObj* marker = playerMarkers[dealerSeat & 3]) {
         marker->SetNodeTime(2, float(dealerSeat));
+        // The dealer's place is node 8 of the marker template; a template without it leaves the marker put.
+        if (CSEObj* place = Obj(mainLayout, 12)) {
+            float at[2] = {marker->m_x, marker->m_y};
+            place->AttachNodePosition(kDealerPlaceNode, at, 1);
+            place->Evaluate();
+            marker->SetPosition(at[0], at[1]);
+        }
         marker->SetHidden(0);
     }
     if (dealer != nullptr && dealer->IsHuman()) ShowHelpText();

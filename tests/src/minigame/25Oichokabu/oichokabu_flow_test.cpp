@@ -22,6 +22,10 @@
 #include "src/mission/mt_random.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
+#include "engine/gs/matrix_stack_heap.h"
+#include "src/scene/scene_pass.h"
+#include "src/stage_parts/stage_parts_draw.h"
+#include "tests/src/stage_parts/parts_fixture.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/par_writer.h"
@@ -368,6 +372,46 @@ TEST_F(OichokabuFlow, ALayoutThatCannotBeReadEndsTheVisitToo) {
     for (int i = 0; i < 20 && action->failed == 0; ++i) Frame();
     EXPECT_EQ(action->failed, 1);
     EXPECT_EQ(action->nextStep, 17);
+}
+
+class OichokabuFlowDraw : public OichokabuFlow {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(vqd::gs_create_matrix_stacks(vqd::kMatrixStackDefaultCapacity), 0);
+        world = std::make_unique<parts_test::PartsWorld>();
+        world->AddMesh(mngHanafuda::kShadowMeshId, parts_test::PartsTestMesh::WithMaterials({0x1}));
+        world->AddMesh(mngHanafuda::kFirstFaceMeshId, parts_test::PartsTestMesh::WithMaterials({0x1}));  // card 0 only
+        OichokabuFlow::SetUp();
+        SetStagePartsDrawTrace(&OichokabuFlowDraw::Record, this);
+    }
+    void TearDown() override {
+        SetStagePartsDrawTrace(nullptr, nullptr);
+        OichokabuFlow::TearDown();
+        world.reset();
+        SceneCameras.currentPass = 0;
+        vqd::gs_destroy_matrix_stacks();
+    }
+    static void Record(void* user, const char* event, int32_t) {
+        if (std::string(event) == "world") ++static_cast<OichokabuFlowDraw*>(user)->draws;
+    }
+    int DrawPass(int32_t pass) {
+        draws = 0;
+        SceneCameras.currentPass = pass;
+        action->Draw();
+        return draws;
+    }
+    std::unique_ptr<parts_test::PartsWorld> world;
+    int draws = 0;
+};
+
+TEST_F(OichokabuFlowDraw, TheCardsAreDrawnOnceTheSceneHasLoadedTheirShadowsUnderTheTableAndTheirFacesOnIt) {
+    MountPack();
+    Start();
+    for (int32_t pass : {0, 10, 22}) EXPECT_EQ(DrawPass(pass), 0) << pass;
+    ASSERT_TRUE(RunToStep(4));
+    EXPECT_EQ(DrawPass(0), 5) << "the shadows of the four boxes' cards and the dealer's";
+    EXPECT_EQ(DrawPass(10), 1) << "only card 0 has a face model";
+    EXPECT_EQ(DrawPass(22), 0);
 }
 
 }  // namespace
