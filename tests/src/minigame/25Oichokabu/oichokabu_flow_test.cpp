@@ -22,6 +22,7 @@
 #include "src/mission/mt_random.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
+#include "src/snd_stream_port_adx2/snd_stream.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "src/scene/scene_pass.h"
 #include "src/stage_parts/stage_parts_draw.h"
@@ -340,6 +341,24 @@ TEST_F(OichokabuFlow, ASeatRefusesABoxWhenAllFourAreTaken) {
     EXPECT_TRUE(human->ChooseBox(2)) << "a taken box is replaced by the free one";
     EXPECT_EQ(human->box, 1);
     EXPECT_EQ(action->table.Owner(1), human);
+}
+
+TEST_F(OichokabuFlow, AnAmbienceThatNeverStartsHoldsTheTableBackOnlyForItsWait) {
+    MountPack();
+    // A stream port exists but nothing plays on it.
+    const int32_t savedPorts = snd_stream::State().aixCount;
+    snd_stream::State().aixCount = 1;
+    Start();
+    int frames = 0;
+    while (action->currentStep == 0 && frames < 2000) {
+        Frame();
+        ++frames;
+    }
+    snd_stream::State().aixCount = savedPorts;
+    EXPECT_EQ(action->currentStep, 2);
+    EXPECT_GE(frames, kOichokabuAmbienceWaitFrames);
+    EXPECT_LT(frames, kOichokabuAmbienceWaitFrames + 10);
+    EXPECT_EQ(action->failed, 0);
 }
 
 TEST_F(OichokabuFlow, APackThatCannotLoadEndsTheVisitThroughTheMissionInsteadOfWaiting) {
