@@ -1,0 +1,35 @@
+// The oichokabu title menu (start the game or read the rules) and the fixed top-down table camera.
+#pragma once
+
+#include <cstdint>
+
+#include "src/camera/camera_base.h"
+
+class COichokabuMenu {
+public:
+    static constexpr int32_t kClosed = 0;
+    static constexpr int32_t kOpen = 1;
+    static constexpr int32_t kRulePictures = 2;
+
+    // minimal for now: the window, its cursor and the rule pictures come with the game's screens; the
+    // menu opens on its first update and starts the game on the next.
+    void Update() {
+        if (state == kClosed) state = kOpen;
+        else if (state == kOpen) start = 1;
+    }
+    // minimal for now: drawn with the game's screens.
+    void Draw() {}
+
+    int32_t state = kClosed;
+    int32_t cursor = 0;
+    int32_t start = 0;
+    int32_t rules[4] = {1, 0, 0, 1};
+    int32_t deciding = 0;
+};
+
+class COichokabuCamera final : public CCameraBase {
+public:
+    // minimal for now: the top-down view over the table centre comes with the game's screens.
+    void Enter() override {}
+    void Update() override {}
+};

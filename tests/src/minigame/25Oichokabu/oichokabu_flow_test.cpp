@@ -1,0 +1,436 @@
+#include "src/minigame/25Oichokabu/mini25_oichokabu.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/base/library_context.h"
+#include "engine/input/pad_state.h"
+#include "engine/system/par_archive.h"
+#include "port/button_assignment.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_turn_page.h"
+#include "src/action/screen_fade.h"
+#include "src/input_device_manager.h"
+#include "src/minigame/25Oichokabu/oichokabu_player.h"
+#include "src/minigame/minigame_bet.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/mt_random.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
+#include "src/snd_stream_port_adx2/snd_stream.h"
+#include "engine/gs/matrix_stack_heap.h"
+#include "src/scene/scene_pass.h"
+#include "src/stage_parts/stage_parts_draw.h"
+#include "tests/src/stage_parts/parts_fixture.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/csb_writer.h"
+#include "tests/support/par_writer.h"
+
+namespace {
+
+class FinishRecorder final : public CMission {
+public:
+    void Finish(bool success) override {
+        ++finishes;
+        lastSuccess = success;
+    }
+    int finishes = 0;
+    bool lastSuccess = false;
+};
+
+constexpr int32_t kFlagsUsed[] = {584, 591, 592, 616, 966, 1383, 1384, 1393, 1394};
+
+class OichokabuFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedFade = g_ScreenFade;
+        savedRandom = g_pMtRandom;
+        savedMission = CurrentMissionStandIn;
+        g_pActionManager = &manager;
+        g_pSaveData = &save;
+        g_pMtRandom = &random;
+        CurrentMissionStandIn = &mission;
+        for (int32_t n : kFlagsUsed) CScenarioState::SetNamedFlag(n, 0);
+        context = vqd::g_library_context;
+        ASSERT_NE(context, nullptr);
+        context->input_device_table = pads;
+        context->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        save.SetCounterFor(2, 5000, 4);
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        if (packMount != 0) vqd::archive_unmount(packMount);
+        delete g_pInputDeviceManager;
+        context->input_device_table = nullptr;
+        context->input_device_count = 0;
+        for (int32_t n : kFlagsUsed) CScenarioState::SetNamedFlag(n, 0);
+        // A mission queues its edition flag when it is made; the stand-in mission leaves nothing queued.
+        CScenarioState::DiscardQueuedFlags();
+        CurrentMissionStandIn = savedMission;
+        g_pMtRandom = savedRandom;
+        g_pSaveData = nullptr;
+        g_pActionManager = nullptr;
+        g_ScreenFade = savedFade;
+    }
+    // The game's pack, mounted where its loader looks for it.
+    void MountPack() {
+        pack = zelk_test::write_par({{"oichokabu.par", zelk_test::write_par({}), 0, -1}});
+        packMount = vqd::archive_mount("data/minigame/oichokabu", pack.data(), pack.size(), 0, vqd::kArchiveOnMemory);
+        ASSERT_NE(packMount, 0u);
+    }
+    void Start() {
+        action = dynamic_cast<CActionMini25Oichokabu*>(CreateAction(kOichokabuActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+    }
+    // One frame of the action with these buttons pressed on pad 0.
+    void Frame(uint32_t buttons = 0) {
+        pads[0].held = pads[0].pressed = buttons;
+        g_pInputDeviceManager->PreUpdate();
+        zelk_test::CseProjects::Pump();
+        action->Update();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+        g_pInputDeviceManager->PreUpdate();
+    }
+    // Frames until the step's entry has run (its work items are then on the chain); false after the limit.
+    bool RunToStep(int32_t step, int limit = 2000) {
+        for (int i = 0; i < limit; ++i) {
+            if (action->currentStep == step && action->nextStep != kOichokabuNoStep) return true;
+            Frame();
+        }
+        return false;
+    }
+    static uint32_t Cancel() { return 1u << CancelButtonIndex; }
+
+    CActionManager manager;
+    CSaveData save;
+    CMtRandom random;
+    FinishRecorder mission;
+    ScreenFadeState savedFade{};
+    CMtRandom* savedRandom = nullptr;
+    CMission* savedMission = nullptr;
+    zelk_test::CseProjects projects{{{kOichokabuMainLayout, zelk_test::simple_csb(16)},
+                                     {kOichokabuResultLayout, zelk_test::simple_csb(14)}}};
+    std::string pack;
+    uint32_t packMount = 0;
+    vqd::library_context* context = nullptr;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    CActionMini25Oichokabu* action = nullptr;
+};
+
+TEST_F(OichokabuFlow, TheVisitLoadsShowsTheMenuAndDealsOneCardToEveryBoxAndTheDealer) {
+    MountPack();
+    Start();
+    std::vector<int32_t> entered;
+    for (int i = 0; i < 2000 && !(action->currentStep == 4 && action->nextStep != kOichokabuNoStep); ++i) {
+        if (action->nextStep == kOichokabuNoStep && (entered.empty() || entered.back() != action->currentStep))
+            entered.push_back(action->currentStep);
+        Frame();
+    }
+    EXPECT_EQ(entered, (std::vector<int32_t>{0, 2, 1, 3, 4}));
+    EXPECT_EQ(action->mainLayoutReady, 1);
+    EXPECT_EQ(action->resultLayoutReady, 1);
+    EXPECT_EQ(action->failed, 0);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(616, 1), 1) << "the first visit is remembered";
+    EXPECT_EQ(CScenarioState::TestNamedFlag(584, 1), 1);
+    for (int32_t box = 0; box < kOichokabuBoxes; ++box) {
+        ASSERT_NE(action->table.BoxCard(box, 0), nullptr) << box;
+        EXPECT_EQ(action->table.BoxCard(box, 0)->faceDown, 0) << box;
+        EXPECT_EQ(action->table.BoxCard(box, 1), nullptr) << box;
+    }
+    ASSERT_NE(action->table.DealerCard(0), nullptr);
+    EXPECT_NE(action->table.DealerCard(0), action->table.BoxCard(0, 0));
+    EXPECT_EQ(action->Dealer()->dealer, 1);
+    EXPECT_EQ(mission.finishes, 0);
+}
+
+TEST_F(OichokabuFlow, BettingRunsAfterTheDealerInSeatOrderAndTheDealerMovesOnEachRound) {
+    MountPack();
+    struct Case {
+        int32_t dealer;
+        int32_t bettors[3];
+    };
+    constexpr Case kCases[] = {{0, {1, 2, 3}}, {1, {2, 3, 0}}, {2, {3, 0, 1}}, {3, {0, 1, 2}}};
+    for (const Case& c : kCases) {
+        Start();
+        ASSERT_TRUE(RunToStep(1));
+        action->dealerSeat = c.dealer;
+        for (int32_t round = 0; round < 2; ++round) {
+            const int32_t dealer = (c.dealer + round) & 3;
+            if (round == 1) {
+                ASSERT_TRUE(RunToStep(3)) << c.dealer;
+                EXPECT_EQ(action->dealerSeat, dealer) << "the next round's dealer is the next seat";
+            }
+            for (int32_t turn = 0; turn < 3; ++turn) {
+                ASSERT_TRUE(RunToStep(4 + turn)) << c.dealer;
+                ASSERT_NE(action->currentPlayer, nullptr);
+                EXPECT_EQ(action->currentPlayer->seat, (c.bettors[turn] + round) & 3) << c.dealer << " turn " << turn;
+                // The human's stake window: a stake of 50.
+                if (action->currentPlayer->IsHuman()) {
+                    Frame();
+                    auto* bet = dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
+                    ASSERT_NE(bet, nullptr);
+                    bet->m_value = 50;
+                    bet->m_betFlags |= kMinigameBetDecided;
+                }
+            }
+            ASSERT_TRUE(RunToStep(7));
+            EXPECT_EQ(action->currentPlayer, action->Dealer()) << "the dealer's own turn comes last";
+            // The draws follow box order whoever owns the boxes: the owner, or the dealer for the free box.
+            for (int32_t box = 0; box < kOichokabuBoxes; ++box) {
+                ASSERT_TRUE(RunToStep(8 + box));
+                COichokabuPlayerBase* owner = action->table.Owner(box);
+                EXPECT_EQ(action->currentPlayer, owner != nullptr ? owner : action->Dealer()) << "box " << box;
+            }
+        }
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
+
+TEST_F(OichokabuFlow, TheFirstDealerIsDrawnFromTheGameplayGenerator) {
+    MountPack();
+    std::set<int32_t> dealers;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        random.Seed(seed);
+        Start();
+        Frame();
+        ASSERT_GE(action->dealerSeat, 0);
+        ASSERT_LE(action->dealerSeat, 3);
+        dealers.insert(action->dealerSeat);
+        manager.DestroyAll();
+    }
+    EXPECT_GT(dealers.size(), 1u);
+}
+
+TEST_F(OichokabuFlow, AnItemPushedWhileTheChainRunsWaitsForTheNextFrameAndTheNextStepForTheFrameAfterTheChainEmpties) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    action->dealerSeat = 3;  // the human bets first
+    ASSERT_TRUE(RunToStep(4));
+    ASSERT_TRUE(action->currentPlayer->IsHuman());
+    // The box choice opens the stake window and pushes its item in this frame; the cancel pressed in the
+    // same frame is not seen by an item that has not run yet.
+    Frame(Cancel());
+    EXPECT_EQ(action->betWindowOpen, 1);
+    EXPECT_TRUE(action->transition.Contains(&CActionMini25Oichokabu::UpdateBetWindow));
+    EXPECT_NE(action->table.Owner(0), nullptr);
+    auto* bet = dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
+    ASSERT_NE(bet, nullptr);
+    bet->m_value = 80;
+    bet->m_betFlags |= kMinigameBetDecided;
+    Frame();
+    EXPECT_EQ(action->currentPlayer->stake, 80);
+    EXPECT_TRUE(action->transition.IsEmpty());
+    EXPECT_EQ(action->currentStep, 5) << "the step changes in the frame the chain empties";
+    EXPECT_EQ(action->currentPlayer->seat, 0) << "but its entry waits for the next frame";
+    Frame();
+    EXPECT_EQ(action->currentPlayer->seat, 1);
+    EXPECT_TRUE(action->transition.Contains(&CActionMini25Oichokabu::BoxChoice));
+}
+
+TEST_F(OichokabuFlow, CancellingTheStakeFreesTheBoxAndTheChoiceRunsAgain) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    action->dealerSeat = 2;  // seats 3, then the human
+    ASSERT_TRUE(RunToStep(5));
+    COichokabuPlayerBase* human = action->currentPlayer;
+    ASSERT_TRUE(human->IsHuman());
+    Frame();
+    ASSERT_EQ(action->betWindowOpen, 1);
+    const int32_t box = human->box;
+    ASSERT_GE(box, 0);
+    EXPECT_EQ(action->table.Owner(box), human);
+    EXPECT_FALSE(action->CanPause()) << "no pause while the stake window is open";
+    auto* bet = dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
+    ASSERT_NE(bet, nullptr);
+    EXPECT_NE(bet->m_betFlags & kMinigameBetOpen, 0u);
+
+    Frame(Cancel());
+    EXPECT_EQ(action->betWindowOpen, 0);
+    EXPECT_EQ(action->table.Owner(box), nullptr) << "the box is free again";
+    EXPECT_EQ(human->done, 0);
+    EXPECT_EQ(human->firstValue, 0);
+    EXPECT_EQ(bet->m_betFlags & kMinigameBetOpen, 0u);
+    EXPECT_FALSE(action->transition.Contains(&CActionMini25Oichokabu::UpdateBetWindow));
+    EXPECT_TRUE(action->transition.Contains(&CActionMini25Oichokabu::BoxChoice));
+    EXPECT_EQ(action->currentStep, 5);
+
+    Frame();
+    EXPECT_EQ(action->betWindowOpen, 1) << "the choice runs again and reopens the window";
+    EXPECT_EQ(action->table.Owner(human->box), human);
+}
+
+TEST_F(OichokabuFlow, ThePauseQuestionsFollowTheMenuTheStakeWindowAndWhoseTurnItIs) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(2));
+    Frame();
+    EXPECT_EQ(action->IsSelectMenuRequested(), 1) << "the title menu is showing";
+    EXPECT_FALSE(action->CanPause());
+    ASSERT_TRUE(RunToStep(1));
+    action->dealerSeat = 0;
+    ASSERT_TRUE(RunToStep(3));
+    EXPECT_EQ(action->IsSelectMenuRequested(), 0) << "the game has started";
+    ASSERT_TRUE(RunToStep(4));
+    Frame();
+    EXPECT_FALSE(action->currentPlayer->IsHuman());
+    EXPECT_TRUE(action->CanPause()) << "a CPU seat's turn may be paused";
+    ASSERT_TRUE(RunToStep(7));
+    Frame();
+    EXPECT_TRUE(action->currentPlayer->IsHuman()) << "the human deals";
+    EXPECT_FALSE(action->CanPause()) << "the human's own turn may not";
+}
+
+TEST_F(OichokabuFlow, WithTheRulePicturesOpenTheStepsAndTheCardsStandStill) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(3));
+    Frame();  // the deal's cards start moving
+    const int32_t step = action->currentStep;
+    const float x = action->table.BoxCard(3, 0)->position[0];
+    Frame(1u << 3);
+    ASSERT_NE(GetActionById(kTurnPageActionId), nullptr) << "the rules button opens the viewer";
+    for (int i = 0; i < 200; ++i) Frame();
+    EXPECT_EQ(action->currentStep, step);
+    EXPECT_EQ(action->table.BoxCard(3, 0)->position[0], x);
+    GetActionById(kTurnPageActionId)->DestroyNow();
+    for (int i = 0; i < 400 && action->currentStep == step; ++i) Frame();
+    EXPECT_NE(action->currentStep, step) << "the table goes on once the viewer has gone";
+}
+
+TEST_F(OichokabuFlow, ARoundThatLeavesNoPointsEndsTheVisitThroughTheMissionAndParks) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    action->dealerSeat = 0;  // the human deals: no stake window
+    ASSERT_TRUE(RunToStep(15));
+    save.SetCounterFor(2, 0, 4);
+    int frames = 0;
+    while (mission.finishes == 0 && frames < 2000) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_EQ(mission.finishes, 1);
+    EXPECT_EQ(action->leaving, 1);
+    EXPECT_EQ(action->outOfPoints, 1);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(966, 1), 1) << "the game counts as played";
+    EXPECT_NE(g_ScreenFade.mode, 0);
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(action->currentStep, 17);
+    EXPECT_EQ(mission.finishes, 1);
+}
+
+TEST_F(OichokabuFlow, ASeatRefusesABoxWhenAllFourAreTaken) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(3));
+    COichokabuPlayerBase* human = action->Seat(0);
+    for (int32_t box = 0; box < kOichokabuBoxes; ++box) action->table.SetOwner(box, action->Seat(1));
+    EXPECT_FALSE(human->ChooseBox(2));
+    EXPECT_EQ(action->table.Owner(2), action->Seat(1));
+    action->table.ClearOwner(1);
+    EXPECT_TRUE(human->ChooseBox(2)) << "a taken box is replaced by the free one";
+    EXPECT_EQ(human->box, 1);
+    EXPECT_EQ(action->table.Owner(1), human);
+}
+
+TEST_F(OichokabuFlow, AnAmbienceThatNeverStartsHoldsTheTableBackOnlyForItsWait) {
+    MountPack();
+    // A stream port exists but nothing plays on it.
+    const int32_t savedPorts = snd_stream::State().aixCount;
+    snd_stream::State().aixCount = 1;
+    Start();
+    int frames = 0;
+    while (action->currentStep == 0 && frames < 2000) {
+        Frame();
+        ++frames;
+    }
+    snd_stream::State().aixCount = savedPorts;
+    EXPECT_EQ(action->currentStep, 2);
+    EXPECT_GE(frames, kOichokabuAmbienceWaitFrames);
+    EXPECT_LT(frames, kOichokabuAmbienceWaitFrames + 10);
+    EXPECT_EQ(action->failed, 0);
+}
+
+TEST_F(OichokabuFlow, APackThatCannotLoadEndsTheVisitThroughTheMissionInsteadOfWaiting) {
+    Start();  // no pack mounted
+    for (int i = 0; i < 20 && action->failed == 0; ++i) Frame();
+    ASSERT_EQ(action->failed, 1);
+    EXPECT_EQ(action->nextStep, 17);
+    EXPECT_NE(g_ScreenFade.mode, 0) << "the screen fades out";
+    int frames = 0;
+    while (mission.finishes == 0 && frames < 400) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_EQ(mission.finishes, 1);
+    EXPECT_TRUE(mission.lastSuccess);
+    EXPECT_GE(frames, kOichokabuLeaveFrames - 2);
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(action->currentStep, 17) << "the machine parks until the action goes";
+    EXPECT_EQ(mission.finishes, 1);
+}
+
+TEST_F(OichokabuFlow, ALayoutThatCannotBeReadEndsTheVisitToo) {
+    MountPack();
+    zelk_test::CseProjects::Pump();
+    Start();
+    Frame();
+    // A layout of a name the projects do not hold.
+    delete action->mainLayout;
+    action->mainLayout = new CCSEObjAll("pjs_mg_kabu99", 0);
+    for (int i = 0; i < 20 && action->failed == 0; ++i) Frame();
+    EXPECT_EQ(action->failed, 1);
+    EXPECT_EQ(action->nextStep, 17);
+}
+
+class OichokabuFlowDraw : public OichokabuFlow {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(vqd::gs_create_matrix_stacks(vqd::kMatrixStackDefaultCapacity), 0);
+        world = std::make_unique<parts_test::PartsWorld>();
+        world->AddMesh(mngHanafuda::kShadowMeshId, parts_test::PartsTestMesh::WithMaterials({0x1}));
+        world->AddMesh(mngHanafuda::kFirstFaceMeshId, parts_test::PartsTestMesh::WithMaterials({0x1}));  // card 0 only
+        OichokabuFlow::SetUp();
+        SetStagePartsDrawTrace(&OichokabuFlowDraw::Record, this);
+    }
+    void TearDown() override {
+        SetStagePartsDrawTrace(nullptr, nullptr);
+        OichokabuFlow::TearDown();
+        world.reset();
+        SceneCameras.currentPass = 0;
+        vqd::gs_destroy_matrix_stacks();
+    }
+    static void Record(void* user, const char* event, int32_t) {
+        if (std::string(event) == "world") ++static_cast<OichokabuFlowDraw*>(user)->draws;
+    }
+    int DrawPass(int32_t pass) {
+        draws = 0;
+        SceneCameras.currentPass = pass;
+        action->Draw();
+        return draws;
+    }
+    std::unique_ptr<parts_test::PartsWorld> world;
+    int draws = 0;
+};
+
+TEST_F(OichokabuFlowDraw, TheCardsAreDrawnOnceTheSceneHasLoadedTheirShadowsUnderTheTableAndTheirFacesOnIt) {
+    MountPack();
+    Start();
+    for (int32_t pass : {0, 10, 22}) EXPECT_EQ(DrawPass(pass), 0) << pass;
+    ASSERT_TRUE(RunToStep(4));
+    EXPECT_EQ(DrawPass(0), 5) << "the shadows of the four boxes' cards and the dealer's";
+    EXPECT_EQ(DrawPass(10), 1) << "only card 0 has a face model";
+    EXPECT_EQ(DrawPass(22), 0);
+}
+
+}  // namespace
