@@ -8,6 +8,8 @@
 #include "src/mission/mission_flags.h"
 #include "src/msg/ccc.h"
 #include "src/msg/language_index.h"
+#include "src/msg/msg_shop.h"
+#include "src/msg/msg_shop_windows.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
@@ -34,51 +36,56 @@ constexpr uint32_t kPresentShopKind = 4;
 constexpr int32_t kPresentShop = 0x490001;
 constexpr int32_t kCurrentProtagonist = 4;
 
-// The chohan records of game-data section 24: one s32 per protagonist for each.
+// The chohan records of game-data section 24 (which starts at byte 64404): one uint32 each, shared by the
+// protagonists. The total winnings sit at byte 64416, where the pause screen's completion page reads them;
+// the throw and leave counts sit beside them at 64408 and 64412.
 constexpr uint32_t kChohanSection = 24;
-constexpr uint32_t kThrowsAt = 36;
-constexpr uint32_t kLeavesAt = 52;
-constexpr uint32_t kWinningsAt = 68;
+constexpr uint32_t kThrowsAt = 4;
+constexpr uint32_t kLeavesAt = 8;
+constexpr uint32_t kWinningsAt = 12;
 
 int32_t BetMoney() { return g_pSaveData != nullptr ? g_pSaveData->GetCounter(kMoneyCounter) : 0; }
 
 uint8_t* RecordSlot(uint32_t at) {
-    const int32_t p = GetCurrentProtagonist();
-    if (g_pSaveData == nullptr || p < 0 || p > 3) return nullptr;
+    if (g_pSaveData == nullptr) return nullptr;
     uint8_t* s = g_pSaveData->Section(int32_t(kChohanSection));
-    return s != nullptr ? s + at + 4 * uint32_t(p) : nullptr;
+    return s != nullptr ? s + at : nullptr;
 }
 
-int32_t ReadRecord(uint32_t at) {
-    int32_t v = 0;
+uint32_t ReadRecord(uint32_t at) {
+    uint32_t v = 0;
     if (const uint8_t* p = RecordSlot(at)) std::memcpy(&v, p, 4);
     return v;
 }
 
-void WriteRecord(uint32_t at, int32_t v) {
+void WriteRecord(uint32_t at, uint32_t v) {
     if (uint8_t* p = RecordSlot(at)) std::memcpy(p, &v, 4);
+}
+
+// A count grows by one and stays at its cap; a value already past the cap (a damaged save) reads as the cap.
+void CountRecord(uint32_t at) {
+    const uint32_t n = ReadRecord(at);
+    WriteRecord(at, n >= uint32_t(kRecordCap) ? uint32_t(kRecordCap) : n + 1);
+}
+
+int32_t CappedRecord(uint32_t at, uint32_t cap) {
+    const uint32_t v = ReadRecord(at);
+    return int32_t(v > cap ? cap : v);
 }
 
 }  // namespace
 
-int32_t ChohanThrowRecord() { return ReadRecord(kThrowsAt); }
-int32_t ChohanLeaveRecord() { return ReadRecord(kLeavesAt); }
-int32_t ChohanWinningsRecord() { return ReadRecord(kWinningsAt); }
+int32_t ChohanThrowRecord() { return CappedRecord(kThrowsAt, uint32_t(kRecordCap)); }
+int32_t ChohanLeaveRecord() { return CappedRecord(kLeavesAt, uint32_t(kRecordCap)); }
+int32_t ChohanWinningsRecord() { return CappedRecord(kWinningsAt, uint32_t(kWinningsCap)); }
 
-void CountChohanThrow() {
-    const int32_t n = ReadRecord(kThrowsAt);
-    WriteRecord(kThrowsAt, n < 0 ? 1 : n >= kRecordCap ? kRecordCap : n + 1);
-}
-
-void CountChohanLeave() {
-    const int32_t n = ReadRecord(kLeavesAt);
-    WriteRecord(kLeavesAt, n < 0 ? 1 : n >= kRecordCap ? kRecordCap : n + 1);
-}
+void CountChohanThrow() { CountRecord(kThrowsAt); }
+void CountChohanLeave() { CountRecord(kLeavesAt); }
 
 void AddChohanWinnings(int32_t amount) {
     if (amount <= 0) return;
-    const int64_t total = int64_t(ReadRecord(kWinningsAt)) + amount;
-    WriteRecord(kWinningsAt, total > kWinningsCap ? kWinningsCap : int32_t(total));
+    const uint64_t total = uint64_t(ReadRecord(kWinningsAt)) + uint64_t(amount);
+    WriteRecord(kWinningsAt, total > uint64_t(kWinningsCap) ? uint32_t(kWinningsCap) : uint32_t(total));
 }
 
 uint32_t DoubleUpResultCue(bool won, int32_t count) {
@@ -243,7 +250,19 @@ int32_t CChohanGame::RunStake() {
 // ---- items
 
 void CChohanGame::OpenItemMenu() {
-    if (CCCC* service = GetCCCC()) service->OpenShop(int32_t(kPresentShopKind), kPresentShop);
+    CCCC* service = GetCCCC();
+    if (service == nullptr) return;
+    // A result left by an earlier window must not read as this visit's choice.
+    service->ResetShopResult();
+    // The present window's captions 4-6 become the "use an item" texts of the string table once it loads.
+    if (CMsgShopBase* window = service->OpenShop(int32_t(kPresentShopKind), kPresentShop))
+        window->onLoaded = &SetItemUseTexts;
+}
+
+int32_t CChohanGame::ChosenItem() const {
+    const CCCC* service = GetCCCC();
+    if (service == nullptr || service->m_shopItemCount <= 0) return 0;
+    return int32_t(service->m_shopItems[0]);
 }
 
 bool CChohanGame::UpdateItemMenu() {
@@ -266,8 +285,7 @@ bool CChohanGame::UpdateItemMenu() {
     }
     if (!itemPhase) return false;
     if (!itemUsed && itemMenuOpen && timer == itemPhaseFrame + 1) {
-        const int32_t id = itemChosen & 0xFFFF;
-        itemChosen = 0;
+        const int32_t id = ChosenItem() & 0xFFFF;
         if (id != 0) {
             itemMenuOpen = 0;
             PlayCue(kItemUsedCue);

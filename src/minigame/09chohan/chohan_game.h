@@ -233,7 +233,6 @@ public:
     int32_t unlockShownStage = 0;
     int32_t endRequested = 0;
     uint32_t lastCue = 0;  // the last one-shot cue played
-    int32_t itemChosen = 0;  // the item id the present window hands back (16 bits, 0 none)
 
     void Setup();
     void Update();
@@ -300,6 +299,8 @@ public:
     // Items during a bet; true while the item phase keeps the bet waiting.
     bool UpdateItemMenu();
     void OpenItemMenu();
+    // The item the player took in the present window: the first of the talk service's shop result, 0 none.
+    int32_t ChosenItem() const;
     // The mood the bet board shows for the player: from his wins in the last ten throws.
     int32_t PlayerMood() const;
 

@@ -3,10 +3,13 @@
 #include <memory>
 
 #include "src/minigame/09chohan/chohan_game.h"
+#include "src/msg/ccc.h"
 #include "src/msg/language_index.h"
+#include "src/msg/msg_shop_windows.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "tests/src/minigame/09chohan/chohan_visit_fixture.h"
+#include "tests/support/bare_conversation.h"
 
 namespace chohan_test {
 
@@ -38,22 +41,27 @@ struct ChohanTestPad {
 }  // namespace
 
 TEST_F(ChohanVisit, PayingAddsToTheMoneyAndTheWinningsRecordUpToItsCap) {
-    struct Case { int32_t payout, winningsBefore, wantWinnings; };
-    constexpr Case kCases[] = {{500, 0, 500}, {500, 99999800, 99999999}, {0, 10, 10}, {99999999, 99999999, 99999999}};
+    struct Case { int32_t payout; uint32_t winningsBefore, wantWinnings; };
+    constexpr Case kCases[] = {{500, 0, 500},
+                               {500, 99999800, 99999999},
+                               {0, 10, 10},
+                               {99999999, 99999999, 99999999},
+                               {2000000000, 3000000, 99999999}};  // never wraps past the cap
     for (const Case& c : kCases) {
         SetMoney(100);
         Frame();
         CChohanGame* g = Game();
         ASSERT_NE(g, nullptr);
-        AddChohanWinnings(c.winningsBefore - ChohanWinningsRecord());
-        ASSERT_EQ(ChohanWinningsRecord(), c.winningsBefore);
+        SetGameDataWord(kWinningsByte, c.winningsBefore);
         const int64_t wonBefore = g->reputation.totalWon;
         g->payout = c.payout;
         g->PayOut();
         EXPECT_EQ(g->moneyShown, Money());
         EXPECT_EQ(g->moneyWindow->shown, Money());
         EXPECT_EQ(g->reputation.totalWon, wonBefore + c.payout);
-        EXPECT_EQ(ChohanWinningsRecord(), c.wantWinnings) << c.payout << " " << c.winningsBefore;
+        // The completion page reads one uint32 at this byte of the game data.
+        EXPECT_EQ(GameDataWord(kWinningsByte), c.wantWinnings) << c.payout << " " << c.winningsBefore;
+        EXPECT_EQ(ChohanWinningsRecord(), int32_t(c.wantWinnings));
         save->ResetGameData();
     }
 }
@@ -63,15 +71,21 @@ TEST_F(ChohanVisit, ThrowAndLeaveRecordsStopAt999) {
         CountChohanThrow();
         CountChohanLeave();
     }
+    EXPECT_EQ(GameDataWord(kThrowsByte), 999u);
+    EXPECT_EQ(GameDataWord(kLeavesByte), 999u);
     EXPECT_EQ(ChohanThrowRecord(), 999);
     EXPECT_EQ(ChohanLeaveRecord(), 999);
-    // Each protagonist keeps his own.
+    // One count for the save, whichever protagonist plays; the winnings beside them are untouched.
     const int32_t saved = ProtagonistStandIn;
     ProtagonistStandIn = 1;
-    EXPECT_EQ(ChohanThrowRecord(), 0);
-    CountChohanThrow();
-    EXPECT_EQ(ChohanThrowRecord(), 1);
+    EXPECT_EQ(ChohanThrowRecord(), 999);
     ProtagonistStandIn = saved;
+    EXPECT_EQ(GameDataWord(kWinningsByte), 0u);
+    // A damaged count past the cap is held at the cap instead of growing.
+    SetGameDataWord(kThrowsByte, 5000);
+    CountChohanThrow();
+    EXPECT_EQ(GameDataWord(kThrowsByte), 999u);
+    EXPECT_EQ(ChohanThrowRecord(), 999);
 }
 
 TEST_F(ChohanVisit, ALostThrowShowsTheMoneyThatRemains) {
@@ -263,15 +277,27 @@ TEST_F(ChohanVisit, AHintReturnsToTheSameBetWithoutANewThrow) {
 }
 
 TEST_F(ChohanVisit, OneItemAVisitAndASecondIsRefused) {
+    CCCC* service = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+    ASSERT_NE(service, nullptr);
     SetMoney(1000);
     ASSERT_TRUE(RunToBetChoice());
+    service->AddShopResult(1);  // left by an earlier window: not this bet's choice
     ChohanTestPad pad(Game());
-    Game()->itemChosen = 466;
     pad.Press(kItemButton);
     Frame();
     pad.Press(0);
     EXPECT_EQ(Game()->itemPhase, 1);
     EXPECT_EQ(Game()->itemMenuOpen, 1);
+    // The table opened the talk service's present window with the "use an item" captions.
+    auto* present = dynamic_cast<CMsgPresent*>(service->shopWindow);
+    ASSERT_NE(present, nullptr);
+    EXPECT_EQ(service->shopKind, 4);
+    EXPECT_EQ(service->shopNumber, 0x490001);
+    EXPECT_EQ(present->onLoaded, &SetItemUseTexts);
+    EXPECT_EQ(service->m_shopItemCount, 0);
+    // The player takes item 466: the window records it in the service's shop result and closes.
+    service->AddShopResult(466);
+    service->CloseShop();
     ASSERT_TRUE(RunUntil([&] { return Game()->itemUsed != 0; }, 5));
     EXPECT_EQ(Game()->die1, 1);
     EXPECT_EQ(Game()->die2, 1);
@@ -284,6 +310,7 @@ TEST_F(ChohanVisit, OneItemAVisitAndASecondIsRefused) {
     pad.Press(0);
     EXPECT_EQ(Game()->itemPhase, 1);
     EXPECT_EQ(Game()->itemMenuOpen, 0);
+    EXPECT_EQ(service->shopWindow, nullptr);  // no second window
     EXPECT_EQ(Game()->talk.id, kTalkItems);
     EXPECT_EQ(Game()->talk.entry, 4);
     EXPECT_EQ(Game()->lastCue, 0x10003u);

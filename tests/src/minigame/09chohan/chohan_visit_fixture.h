@@ -1,15 +1,22 @@
 // A chohan visit: the table's action made through the factory with its layout mounted, a save with money,
-// a mission that records how it was finished, and frames that run the action's own update. The stake window
-// and the choice window are answered as the player would: the test says which entry and amount.
+// a mission that records how it was finished, and frames that run the action's own update and the shared stake
+// window's. The choice window is answered as the player would; the stake window is the real one, given the
+// test's amount and confirmed with the decide button on pad 0.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include "engine/base/library_context.h"
+#include "engine/input/pad_state.h"
+#include "port/button_assignment.h"
+
+#include <cstring>
 #include <functional>
 #include <memory>
 
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
+#include "src/input_device_manager.h"
 #include "src/minigame/09chohan/chohan_game.h"
 #include "src/minigame/09chohan/mini09_chohan.h"
 #include "src/minigame/minigame_bet.h"
@@ -39,6 +46,10 @@ class ChohanVisit : public ::testing::Test {
 protected:
     void SetUp() override {
         savedFade = g_ScreenFade;
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = pads;
+        c->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
         g_pActionManager = &manager;
         save->ResetGameData();
         g_pSaveData = save.get();
@@ -47,7 +58,7 @@ protected:
         CurrentMissionStandIn = &mission;
         StageLoadedStandIn = true;
         projects = std::make_unique<zelk_test::CseProjects>(
-            std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{{"pjs_mg_chouhan", zelk_test::simple_csb(8)}});
+            std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{{"pjs_mg_chouhan", zelk_test::simple_csb(8)}, {kMinigameBetLayoutName, zelk_test::simple_csb(1)}});
         action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
         ASSERT_NE(action, nullptr);
     }
@@ -61,6 +72,10 @@ protected:
         g_pSaveData = nullptr;
         g_pActionManager = nullptr;
         g_ScreenFade = savedFade;
+        delete g_pInputDeviceManager;
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = nullptr;
+        c->input_device_count = 0;
     }
     static void ClearFlags() {
         for (int32_t n = 0; n < 1800; ++n) CScenarioState::SetNamedFlag(n, 0);
@@ -68,10 +83,28 @@ protected:
     void SetMoney(int32_t m) { save->SetCounterFor(kMoneyCounter, m, 4); }
     int32_t Money() const { return save->GetCounter(kMoneyCounter); }
     CChohanGame* Game() const { return action->game; }
+    // A uint32 of the game data at its byte position, as other screens of the game read it.
+    uint32_t GameDataWord(uint32_t at) const {
+        uint32_t v = 0;
+        std::memcpy(&v, save->Record() + at, sizeof v);
+        return v;
+    }
+    void SetGameDataWord(uint32_t at, uint32_t v) { std::memcpy(save->Record() + at, &v, sizeof v); }
+    static constexpr uint32_t kThrowsByte = 64408, kLeavesByte = 64412, kWinningsByte = 64416;
 
-    void Frame() {
+    CActionMinigameBet* StakeWindow() const {
+        return dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
+    }
+    // One frame: the pads are read, the table runs, then the stake window it opened.
+    void Frame(uint32_t pressed = 0) {
+        pads[0].pressed = pads[0].held = pressed;
+        pads[0].device_index = -1;
+        g_pInputDeviceManager->PreUpdate();
         zelk_test::CseProjects::Pump();
         action->Update();
+        if (CActionMinigameBet* w = StakeWindow()) w->Update();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].pressed = pads[0].held = 0;
     }
     // Runs frames until the predicate holds; false when it never did within the frames given.
     bool RunUntil(const std::function<bool()>& done, int32_t frames = 3000) {
@@ -84,18 +117,21 @@ protected:
     bool RunToState(int32_t s, int32_t frames = 3000) {
         return RunUntil([&] { return Game() != nullptr && Game()->state == s && Game()->entry == 0; }, frames);
     }
-    // The player confirms this amount on the stake window, as the window itself does: the amount leaves the
-    // money counter and the window reports the decision.
+    // The player confirms this amount on the stake window: it stands on the window (as his digit presses
+    // would leave it) and the decide button is pressed. The window takes it from the money and, after its
+    // close delay, reports the decision. While the delay runs the table's money window has counted down.
     void ConfirmStake(int32_t amount) {
-        auto* w = dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
+        CActionMinigameBet* w = StakeWindow();
         ASSERT_NE(w, nullptr);
         ASSERT_NE(w->m_betFlags & kMinigameBetOpen, 0u);
-        if (amount > 0) {
-            save->AddCounter(kMoneyCounter, -amount, 0xF0000000u, 0, 4);
-            w->m_holdings -= amount;
-        }
+        ASSERT_TRUE(w->IsLayoutReady());
+        const int32_t shownBefore = Game()->moneyShown;
         w->m_value = amount;
-        w->m_betFlags |= kMinigameBetDecided;
+        Frame(1u << ConfirmButtonIndex);
+        ASSERT_NE(w->m_betFlags & (kMinigameBetConfirmed | kMinigameBetDecided), 0u);
+        ASSERT_TRUE(RunUntil([&] { return Game()->amountTaken != 0 || Game()->stakeOpened == 0; }, 5));
+        EXPECT_EQ(Game()->moneyWindow->shown, shownBefore - amount);
+        ASSERT_TRUE(RunUntil([&] { return Game()->stakeOpened == 0; }, 120));
     }
     // Plays the bet state until the choice window offers the bet kinds.
     bool RunToBetChoice() {
@@ -109,6 +145,7 @@ protected:
     std::unique_ptr<CSaveData> save = std::make_unique<CSaveData>();
     std::unique_ptr<zelk_test::CseProjects> projects;
     ScreenFadeState savedFade{};
+    vqd::PadState pads[vqd::kPadStateCount] = {};
     RecordingMission mission;
     CActionMini09Chohan* action = nullptr;
 };

@@ -61,14 +61,14 @@ TEST_F(ChohanVisit, AFirstVisitExplainsPlaysOneThrowAndLeavesThroughTheMissionEn
     const int32_t payout = Game()->payout;
     EXPECT_EQ(Game()->won, Game()->parity == kHan ? 1 : 0);
     EXPECT_EQ(Money(), 850 + payout);  // paid at once: no double-up yet
-    EXPECT_EQ(ChohanWinningsRecord(), payout);
+    EXPECT_EQ(GameDataWord(kWinningsByte), uint32_t(payout));
     ASSERT_TRUE(RunToState(kStateContinue));
-    EXPECT_EQ(ChohanThrowRecord(), 1);
+    EXPECT_EQ(GameDataWord(kThrowsByte), 1u);
     ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active; }, 200));
     Game()->choiceWindow->Decide(1);  // "やめる"
     ASSERT_TRUE(RunToState(kStateLeave, 10));
     ASSERT_TRUE(RunToState(kStateEnd));
-    EXPECT_EQ(ChohanLeaveRecord(), 1);
+    EXPECT_EQ(GameDataWord(kLeavesByte), 1u);
     EXPECT_EQ(CScenarioState::TestNamedFlag(kChohanPlayedFlag, 1), 1);
     EXPECT_EQ(mission.finishes, 0);
     for (int32_t f = 0; f < 200; ++f) Frame();
