@@ -18,6 +18,8 @@
 #include "src/mission/mission_flags.h"
 #include "src/msg/ccc.h"
 #include "src/msg/language_index.h"
+#include "src/msg/msg_play.h"
+#include "src/msg/msg_play_script.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/achievements.h"
 #include "src/save_data/save_data.h"
@@ -42,8 +44,13 @@ constexpr const char* kGamblerFile = "data/minigame/chohan/bakuto%s.bin";
 constexpr const char* kProtagonistModels[4] = {"c_cm_hodan", "c_cm_sekimon", "c_cm_torigai", "c_cm_minegawa"};
 constexpr int32_t kPauseManagerActionId = 42;
 constexpr int32_t kFadeFrames = 60;
+// The placement entry of the companion's seat.
+constexpr int32_t kCompanionSeat = 6;
 // After a failed load the table waits this long on its message before the visit ends.
 constexpr int32_t kFailedLoadFrames = 120;
+constexpr const char* kLoadFailedText = "賭場の準備ができませんでした";
+constexpr float kMessageX = 640.0f;
+constexpr float kMessageY = 360.0f;
 const char* const kContinueChoice[2] = {"           続ける           ", "やめる"};
 const char* const kDoubleUpChoice[2] = {"            はい            ", "           いいえ           "};
 const char* const kSides[2] = {"丁", "半"};
@@ -58,6 +65,22 @@ void Fade(int32_t direction, int32_t frames) { CMissionCommand(nullptr).FadeScre
 
 void EndMission() {
     if (CMission* mission = GetCurrentMission()) mission->Finish(true);
+}
+
+// The objects of the action-button prompt's layout that the table moves out of the way and puts back.
+constexpr int32_t kHudObjectHiddenAtTable = 5;
+constexpr int32_t kHudObjectRestoredAfterTable = 6;
+
+void MoveHudObject(int32_t object, float x, float y) {
+    CActionButton* hud = CActionButton::Live();
+    CCSEObjAll* layout = hud != nullptr ? hud->GetLayout() : nullptr;
+    if (layout == nullptr || object >= layout->GetObjCount()) return;
+    if (CSEObj* o = layout->GetObj(object)) o->SetPosition(x, y);
+}
+
+// The game modes in which the table's layout is drawn fully transparent (the pause-like screens).
+bool HidesTableLayout() {
+    return g_pActionManager != nullptr && (g_pActionManager->m_gameMode == 3 || g_pActionManager->m_gameMode == 4);
 }
 
 template <class T>
@@ -97,8 +120,20 @@ void ChohanTalkSlot::Show(uint32_t talkId, int32_t entryIndex, int32_t v) {
     counter = 0;
 }
 
+bool ChohanTalkSlot::Finished() const {
+    if (!Running()) return true;
+    const CMsgPlay* player = talk->talkPlayer;
+    if (player->talk == nullptr) return false;  // not yet on a page
+    const bool pageShown = player->revealed >= player->total;
+    const bool lastPage = player->stepIndex + 1 >= int32_t(player->talk->stepCount);
+    return pageShown && counter > 20 && lastPage;
+}
+
 void ChohanTalkSlot::Cancel() {
-    if (talk != nullptr) talk->CancelTalk(int32_t(id));
+    if (talk == nullptr) return;
+    // A talk cut short closes as well: its end condition lets it go at once.
+    if (talk->talkPlayer != nullptr) talk->talkPlayer->releaseFlag = 1;
+    talk->CancelTalk(int32_t(id));
 }
 
 // ---- construction and set-up
@@ -142,7 +177,7 @@ void CChohanGame::Setup() {
     shaker = new CTuboFuriHuman("c_cw_tsubofuri", 0x4000, 2);
     lookout = new ChohanMihariHuman("GambleGuest", 0x4000, 1, 7, 1136, 170);
     lookout->lookFlag = true;
-    if (companionPresent) companion = new ChohanMihariHuman("c_ck_tamsel13", 0xC000, 6, 7, 4192, 170);
+    if (companionPresent) companion = new ChohanMihariHuman("c_ck_tamsel13", 0xC000, kCompanionSeat, 7, 4192, 170);
     for (ChohanHuman* h : {static_cast<ChohanHuman*>(protagonist), static_cast<ChohanHuman*>(shaker),
                            static_cast<ChohanHuman*>(lookout), static_cast<ChohanHuman*>(companion)})
         if (h != nullptr) h->Setup();
@@ -189,6 +224,7 @@ void CChohanGame::Setup() {
     detailRequestValue = 1;
     Fade(1, kFadeFrames);
     CScenarioState::SetNamedFlag(kFlagChohanVisited, 1);
+    MoveHudObject(kHudObjectHiddenAtTable, 0.0f, -100.0f);
     notEnoughMoneyPending = 0;
 }
 
@@ -233,6 +269,7 @@ void CChohanGame::Teardown() {
     ResetHudLayout();
     if (ambientHandle != -1) snd_stream::Stop(uint32_t(ambientHandle), 30);
     ambientHandle = -1;
+    MoveHudObject(kHudObjectRestoredAfterTable, 0.0f, 0.0f);
     ShowActionButton(0, 30);
 }
 
@@ -324,7 +361,7 @@ void CChohanGame::Draw() {
     if (g_pActionManager != nullptr && g_pActionManager->HasOverlayWindow()) return;
     if (state != kStateLoad && layout != nullptr)
         for (int32_t i = 0; i < layout->GetObjCount(); ++i)
-            if (CSEObj* obj = layout->GetObj(i)) obj->SetAlpha(1.0f);
+            if (CSEObj* obj = layout->GetObj(i)) obj->SetAlpha(HidesTableLayout() ? 0.0f : 1.0f);
     if (itemPhase && !itemUsed) return;
     if (history == nullptr || !history->open) {
         if (choiceWindow != nullptr && !itemPhase) choiceWindow->Draw();
@@ -362,7 +399,10 @@ void CChohanGame::StopLoopCue() {
 
 void CChohanGame::FailLoad() {
     loadFailed = 1;
-    vqd::debug_print("賭場の準備ができませんでした: %s\n", gamblerFile != nullptr ? gamblerFile->path.c_str() : "");
+    vqd::debug_print("%s: %s\n", kLoadFailedText, gamblerFile != nullptr ? gamblerFile->path.c_str() : "");
+    // The message stays up on the screen until the visit ends.
+    if (balloons != nullptr)
+        balloons->Add(kMessageX, kMessageY, kMessageX, kMessageY, kLoadFailedText, 0xFFFFFFFFu, 0, kFailedLoadFrames);
     Fade(1, kFadeFrames);
 }
 
@@ -396,6 +436,7 @@ void CChohanGame::StateIntro() {
         Fade(0, kFadeFrames);
         moneyWindow->Open(moneyShown);
         camera->Shot(ChohanShot::Intro);
+        protagonist->SetIntroPose();
         shaker->SetLookSolver(true);
         lookout->SetLookSolver(true);
     }
@@ -525,6 +566,8 @@ void CChohanGame::StateSettle() {
         shaker->ChangeMotion(3062);
         PlayLoopCue(0x960003);
         ComputePayout();
+        // The player's stake is settled: nothing of it carries into the next throw.
+        amount = 0;
         pointWindow->CountTo(payout);
         betBoard->shown = false;
         if (!doubleUpUnlocked) PayOut();
@@ -563,6 +606,7 @@ void CChohanGame::StateSettle() {
     const bool reactionOver = hintReactionFrames == 0 || timer >= hintReactionFrames;
     if (reactionOver && talk.Idle() && timer >= 81) {
         shaker->SetLookSolver(false);
+        protagonist->RestoreLookWeight();
         levelBefore = reputation.level;
         const bool changed = reputation.UpdateLevel(suspicionDelta);
         const int32_t next = AfterSettleState(changed);
@@ -698,6 +742,7 @@ void CChohanGame::StateHint() {
         if (TimerPasses(0) || entry) companion->Talk(20);
         if (TimerPasses(80)) companion->Talk(10);
     }
+    if (TimerPasses(80)) protagonist->LookAt(kCompanionSeat, 0.0f, 0.5f, 0.0f);
     if (TimerPasses(160)) {
         camera->Shot(ChohanShot::PullBack);
         RequestDetailFlag(1);

@@ -121,7 +121,8 @@ struct ChohanTalkSlot {
     void Show(uint32_t talkId, int32_t entry, int32_t v = -1);
     bool Running() const;
     bool Idle() const { return counter >= 10 && !Running(); }
-    bool Finished() const { return !Running(); }
+    // No talk runs, or the running one has shown the whole of its last page and has run more than 20 frames.
+    bool Finished() const;
     void Cancel();
     void Step() {
         if (counter < 200) ++counter;

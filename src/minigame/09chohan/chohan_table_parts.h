@@ -38,6 +38,13 @@ public:
     }
     void Talk(int32_t frames) { talkingFrames = frames; }
     void SetLookSolver(bool on) { lookSolver = on; }
+    // Looks at a placement entry of the mat, raised or moved by an offset.
+    void LookAt(int32_t entry, float x, float y, float z) {
+        lookEntry = entry;
+        lookOffset[0] = x;
+        lookOffset[1] = y;
+        lookOffset[2] = z;
+    }
 
     std::string model;
     int32_t heading = 0;
@@ -49,11 +56,25 @@ public:
     int32_t nextMotion = 0;
     int32_t talkingFrames = 0;
     bool lookSolver = false;
+    int32_t lookEntry = -1;
+    float lookOffset[3] = {0.0f, 0.0f, 0.0f};
 };
 
 class ChohanHodan final : public ChohanHuman {
 public:
     using ChohanHuman::ChohanHuman;
+    // The look weight his look controller reports is kept at set-up, so that a reaction that changed it
+    // can give it back.
+    void Setup() override { savedLookWeight = lookWeight; }
+    void RestoreLookWeight() { lookWeight = savedLookWeight; }
+    // The intro pose: both weights of the first attachment of his draw at full.
+    void SetIntroPose() {
+        attachmentWeights[0] = 1.0f;
+        attachmentWeights[1] = 1.0f;
+    }
+    float lookWeight = 1.0f;
+    float savedLookWeight = 1.0f;
+    float attachmentWeights[2] = {0.0f, 0.0f};
 };
 
 // The cup shaker: holds the cup and shows the dice (minimal for now).

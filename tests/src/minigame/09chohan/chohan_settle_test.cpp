@@ -196,7 +196,9 @@ TEST_F(ChohanVisit, LosingTheLastCoinLeadsThroughTheBrokeStateToTheEnd) {
     EXPECT_EQ(Game()->won, 0);
     EXPECT_EQ(Game()->moneyShown, 0);
     EXPECT_EQ(Game()->lastCue, kChohanLossCues[0][0]);
+    Game()->protagonist->lookWeight = 0.25f;  // as a reaction leaves it
     ASSERT_TRUE(RunUntil([&] { return Game()->state != kStateSettle; }));
+    EXPECT_EQ(Game()->protagonist->lookWeight, 1.0f);  // given back on leaving the settlement
     EXPECT_EQ(Game()->nextState, kStateBroke);
     EXPECT_EQ(Game()->suspicionDelta, -50);
     ASSERT_TRUE(RunUntil([&] { return mission.finishes > 0 || Game()->state == kStateContinue; }));
@@ -433,6 +435,60 @@ TEST_F(ChohanVisit, FromTheFifthDoubleUpThePayoutIsPaidWithoutAsking) {
     EXPECT_FALSE(Game()->choiceWindow->active);  // nothing is asked
     EXPECT_EQ(Game()->nextState, kStateContinue);
     EXPECT_EQ(Money(), 900 + payout);
+}
+
+}  // namespace chohan_test
+
+#include "src/msg/msg_play.h"
+#include "src/msg/msg_play_script.h"
+
+namespace chohan_test {
+
+// The hint goes back to the bet once the protagonist's talk has shown the whole of its last page, while the
+// talk is still up; an item pressed then cuts that talk short and lets it close.
+TEST_F(ChohanVisit, TheHintGoesBackToTheBetOnceItsTalkHasShownItsLastPage) {
+    struct Case { bool pageShown; bool lastPage; bool wantBack; };
+    constexpr Case kCases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+    for (const Case& c : kCases) {
+        CCCC* service = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+        ASSERT_NE(service, nullptr);
+        if (action == nullptr) action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
+        SetMoney(1000);
+        ASSERT_TRUE(RunToState(kStateBet));
+        Game()->hintEvent = 1;
+        ASSERT_TRUE(RunToState(kStateHint));
+        ASSERT_TRUE(RunUntil([&] { return Game()->timer > 80; }, 200));
+        // At 80 the protagonist looks at the companion's seat, a little above it.
+        EXPECT_EQ(Game()->protagonist->lookEntry, 6);
+        EXPECT_EQ(Game()->protagonist->lookOffset[0], 0.0f);
+        EXPECT_EQ(Game()->protagonist->lookOffset[1], 0.5f);
+        EXPECT_EQ(Game()->protagonist->lookOffset[2], 0.0f);
+        ASSERT_TRUE(RunUntil([&] { return Game()->timer > 160; }, 200));
+        ASSERT_EQ(Game()->talk.id, Game()->ProtagonistTalk());
+        // The protagonist's talk is up in the talk service, on page 2 or 3 of three.
+        SMsgTalk pages{};
+        pages.stepCount = 3;
+        CMsgPlay play(0x7777);
+        play.talk = &pages;
+        play.stepIndex = c.lastPage ? 2 : 1;
+        play.total = 10.0f;
+        play.revealed = c.pageShown ? 10.0f : 4.0f;
+        service->talkPlayer = &play;
+        RunUntil([&] { return Game()->state == kStateBet; }, 120);
+        EXPECT_EQ(Game()->state == kStateBet, c.wantBack) << c.pageShown << c.lastPage;
+        if (c.wantBack) {
+            EXPECT_EQ(play.releaseFlag, 0);
+            ChohanTestPad pad(Game());
+            pad.Press(kItemButton);
+            Frame();
+            pad.Press(0);
+            EXPECT_EQ(Game()->itemPhase, 1);
+            EXPECT_EQ(play.releaseFlag, 1);  // the cut-short talk closes
+        }
+        service->talkPlayer = nullptr;
+        manager.DestroyAll();
+        action = nullptr;
+    }
 }
 
 }  // namespace chohan_test

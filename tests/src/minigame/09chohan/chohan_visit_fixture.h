@@ -16,6 +16,8 @@
 
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
+#include "src/cse/sprite_window.h"
+#include "src/hud/hud_layouts.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/09chohan/chohan_game.h"
 #include "src/minigame/09chohan/mini09_chohan.h"
@@ -58,7 +60,9 @@ protected:
         CurrentMissionStandIn = &mission;
         StageLoadedStandIn = true;
         projects = std::make_unique<zelk_test::CseProjects>(
-            std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{{"pjs_mg_chouhan", zelk_test::simple_csb(8)}, {kMinigameBetLayoutName, zelk_test::simple_csb(1)}});
+            std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{{"pjs_mg_chouhan", zelk_test::simple_csb(8)},
+             {kMinigameBetLayoutName, zelk_test::simple_csb(1)},
+             {kHudButtonLayout, zelk_test::simple_csb(12)}});
         action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
         ASSERT_NE(action, nullptr);
     }
@@ -136,6 +140,13 @@ protected:
     // Plays the bet state until the choice window offers the bet kinds.
     bool RunToBetChoice() {
         return RunUntil([&] { return Game() != nullptr && Game()->state == kStateBet && Game()->choiceWindow->active; });
+    }
+    // Whether the table's balloons show a message on the screen now.
+    bool ShowsLoadFailure() const {
+        if (Game() == nullptr || Game()->balloons == nullptr) return false;
+        for (const CSprPopupTextList::Entry& e : Game()->balloons->m_entries)
+            if (e.active && e.text[0] != '\0') return true;
+        return false;
     }
     bool RunToStakeWindow() {
         return RunUntil([&] { return Game()->stakeOpened != 0; }, 100);

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "src/cse/layout.h"
+#include "src/hud/press_notice.h"
 #include "src/minigame/09chohan/chohan_game.h"
 #include "src/msg/language_index.h"
 
@@ -28,6 +32,8 @@ TEST_F(ChohanVisit, TheActionBuildsTheTableOnceTheStageHasLoadedAndAnswersItsQue
 TEST_F(ChohanVisit, AFirstVisitExplainsPlaysOneThrowAndLeavesThroughTheMissionEnd) {
     SetMoney(1000);
     ASSERT_TRUE(RunToState(kStateIntro));
+    EXPECT_EQ(Game()->protagonist->attachmentWeights[0], 1.0f);  // the intro pose
+    EXPECT_EQ(Game()->protagonist->attachmentWeights[1], 1.0f);
     ASSERT_TRUE(RunToState(kStateFirstExplanation));
     EXPECT_EQ(Game()->talk.id, kTalkUnlock);
     EXPECT_EQ(CScenarioState::TestNamedFlag(kFlagFirstExplanation, 1), 1);
@@ -52,7 +58,12 @@ TEST_F(ChohanVisit, AFirstVisitExplainsPlaysOneThrowAndLeavesThroughTheMissionEn
     EXPECT_EQ(Game()->timer, 259);  // called at 258
     const int32_t lo = std::min(Game()->die1, Game()->die2);
     const int32_t hi = std::max(Game()->die1, Game()->die2);
-    EXPECT_EQ(Game()->talk.entry, (13 - (lo - 1)) * (lo - 1) / 2 + hi - lo);
+    // The call names the pair's place in the list (1,1), (1,2) ... (1,6), (2,2) ... (6,6).
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (int32_t a = 1; a <= 6; ++a)
+        for (int32_t b = a; b <= 6; ++b) pairs.emplace_back(a, b);
+    ASSERT_LT(Game()->talk.entry, int32_t(pairs.size()));
+    EXPECT_EQ(pairs[size_t(Game()->talk.entry)], std::make_pair(lo, hi));
     EXPECT_EQ(Game()->shaker->faces[0], Game()->die1);
     EXPECT_EQ(Game()->shaker->faces[1], Game()->die2);
     ASSERT_TRUE(RunToState(kStateSettle));
@@ -60,6 +71,8 @@ TEST_F(ChohanVisit, AFirstVisitExplainsPlaysOneThrowAndLeavesThroughTheMissionEn
     EXPECT_EQ(Game()->history->throws[0].a, Game()->die1);
     const int32_t payout = Game()->payout;
     EXPECT_EQ(Game()->won, Game()->parity == kHan ? 1 : 0);
+    EXPECT_EQ(Game()->net, Game()->won ? payout - 150 : -150);
+    EXPECT_EQ(Game()->amount, 0);  // the settled stake is not carried into the next throw
     EXPECT_EQ(Money(), 850 + payout);  // paid at once: no double-up yet
     EXPECT_EQ(GameDataWord(kWinningsByte), uint32_t(payout));
     ASSERT_TRUE(RunToState(kStateContinue));
@@ -99,7 +112,12 @@ TEST_F(ChohanVisit, AGamblerFileThatFailedEndsTheVisitButASlowOneIsWaitedFor) {
         ASSERT_NE(Game(), nullptr);
         Game()->gamblerFile->done = c.done;
         Game()->gamblerFile->result = c.result;
-        for (int32_t f = 0; f < 600 && Game()->state == kStateLoad; ++f) Frame();
+        bool messageShown = false;
+        for (int32_t f = 0; f < 600 && Game()->state == kStateLoad; ++f) {
+            Frame();
+            messageShown = messageShown || ShowsLoadFailure();
+        }
+        EXPECT_EQ(messageShown, c.done && c.result != 1) << c.done << c.result;
         EXPECT_EQ(mission.finishes, c.wantFinishes) << c.done << c.result;
         EXPECT_EQ(Game()->state == kStateLoad, c.result != 1) << c.done << c.result;
         EXPECT_EQ(Game()->loadFailed, c.done && c.result != 1 ? 1 : 0);
@@ -170,7 +188,12 @@ namespace chohan_test {
 
 TEST_F(ChohanVisit, ATableLayoutThatCannotBeReadEndsTheVisitInsteadOfWaiting) {
     projects.reset();  // "pjs_mg_chouhan" is nowhere to be found
-    for (int32_t f = 0; f < 400 && mission.finishes == 0; ++f) Frame();
+    bool messageShown = false;
+    for (int32_t f = 0; f < 400 && mission.finishes == 0; ++f) {
+        Frame();
+        messageShown = messageShown || ShowsLoadFailure();
+    }
+    EXPECT_TRUE(messageShown);  // the table says why before the visit ends
     ASSERT_NE(Game(), nullptr);
     EXPECT_EQ(Game()->state, kStateLoad);
     EXPECT_EQ(Game()->loadFailed, 1);
@@ -196,6 +219,48 @@ TEST_F(ChohanVisit, TalksGoToTheTalkServiceWithTheTableAsSpeakerAndPartner) {
     // A service with no talk player holds nothing up: the greeting follows.
     EXPECT_TRUE(RunToState(kStateGreeting));
     EXPECT_EQ(service->m_lastTalk.speaker, int32_t(kTalkTable));
+}
+
+}  // namespace chohan_test
+
+namespace chohan_test {
+
+// The HUD prompt's object 5 is out of the way while the table is up; object 6 is put back when it goes.
+TEST_F(ChohanVisit, TheTableMovesTheHudPromptPartsAsideAndBack) {
+    auto* button = dynamic_cast<CActionButton*>(CreateAction(kButtonActionId, nullptr));
+    ASSERT_NE(button, nullptr);
+    for (int32_t f = 0; f < 3; ++f) {
+        zelk_test::CseProjects::Pump();
+        button->Update();
+    }
+    CCSEObjAll* hud = button->GetLayout();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_TRUE(hud->IsBuilt());
+    hud->GetObj(6)->SetPosition(40.0f, 30.0f);
+    Frame();
+    ASSERT_NE(Game(), nullptr);
+    EXPECT_EQ(hud->GetObj(5)->m_x, 0.0f);
+    EXPECT_EQ(hud->GetObj(5)->m_y, -100.0f);
+    EXPECT_EQ(hud->GetObj(6)->m_x, 40.0f);  // untouched while the table runs
+    manager.DestroyAction(action);
+    action = nullptr;
+    EXPECT_EQ(hud->GetObj(6)->m_x, 0.0f);
+    EXPECT_EQ(hud->GetObj(6)->m_y, 0.0f);
+}
+
+// Under a pause-like screen (modes 3 and 4) the table's layout is drawn fully transparent.
+TEST_F(ChohanVisit, TheTableLayoutIsClearUnderThePauseScreens) {
+    struct Case { uint32_t mode; float wantAlpha; };
+    constexpr Case kCases[] = {{0, 1.0f}, {2, 1.0f}, {3, 0.0f}, {4, 0.0f}, {5, 1.0f}};
+    ASSERT_TRUE(RunUntil([&] { return Game() != nullptr && Game()->layoutReady != 0; }, 20));
+    Game()->state = kStateBet;
+    for (const Case& c : kCases) {
+        manager.m_gameMode = c.mode;
+        action->Draw();
+        for (int32_t i = 0; i < Game()->layout->GetObjCount(); ++i)
+            EXPECT_EQ(Game()->layout->GetObj(i)->m_alpha, c.wantAlpha) << c.mode << " object " << i;
+    }
+    manager.m_gameMode = 0;
 }
 
 }  // namespace chohan_test
