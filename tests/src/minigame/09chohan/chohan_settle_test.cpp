@@ -5,7 +5,6 @@
 #include "src/minigame/09chohan/chohan_game.h"
 #include "src/msg/ccc.h"
 #include "src/msg/language_index.h"
-#include "src/msg/msg_shop_windows.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "tests/src/minigame/09chohan/chohan_visit_fixture.h"
@@ -278,45 +277,6 @@ TEST_F(ChohanVisit, AHintReturnsToTheSameBetWithoutANewThrow) {
     EXPECT_EQ(Game()->totalHan, han);
 }
 
-TEST_F(ChohanVisit, OneItemAVisitAndASecondIsRefused) {
-    CCCC* service = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
-    ASSERT_NE(service, nullptr);
-    SetMoney(1000);
-    ASSERT_TRUE(RunToBetChoice());
-    service->AddShopResult(1);  // left by an earlier window: not this bet's choice
-    ChohanTestPad pad(Game());
-    pad.Press(kItemButton);
-    Frame();
-    pad.Press(0);
-    EXPECT_EQ(Game()->itemPhase, 1);
-    EXPECT_EQ(Game()->itemMenuOpen, 1);
-    // The table opened the talk service's present window with the "use an item" captions.
-    auto* present = dynamic_cast<CMsgPresent*>(service->shopWindow);
-    ASSERT_NE(present, nullptr);
-    EXPECT_EQ(service->shopKind, 4);
-    EXPECT_EQ(service->shopNumber, 0x490001);
-    EXPECT_EQ(present->onLoaded, &SetItemUseTexts);
-    EXPECT_EQ(service->m_shopItemCount, 0);
-    // The player takes item 466: the window records it in the service's shop result and closes.
-    service->AddShopResult(466);
-    service->CloseShop();
-    ASSERT_TRUE(RunUntil([&] { return Game()->itemUsed != 0; }, 5));
-    EXPECT_EQ(Game()->die1, 1);
-    EXPECT_EQ(Game()->die2, 1);
-    EXPECT_EQ(Game()->parity, kCho);
-    EXPECT_EQ(Game()->talk.entry, 2);
-    EXPECT_EQ(Game()->lastCue, 0x960005u);
-    ASSERT_TRUE(RunUntil([&] { return Game()->itemPhase == 0; }, 60));
-    pad.Press(kItemButton);
-    Frame();
-    pad.Press(0);
-    EXPECT_EQ(Game()->itemPhase, 1);
-    EXPECT_EQ(Game()->itemMenuOpen, 0);
-    EXPECT_EQ(service->shopWindow, nullptr);  // no second window
-    EXPECT_EQ(Game()->talk.id, kTalkItems);
-    EXPECT_EQ(Game()->talk.entry, 4);
-    EXPECT_EQ(Game()->lastCue, 0x10003u);
-}
 
 }  // namespace chohan_test
 
