@@ -1,7 +1,7 @@
 // A chohan visit: the table's action made through the factory with its layout mounted, a save with money,
 // a mission that records how it was finished, and frames that run the action's own update and the shared stake
-// window's. The choice window is answered as the player would; the stake window is the real one, given the
-// test's amount and confirmed with the decide button on pad 0.
+// window's. The choice window is answered as the player would; the stake window is the real one, on which the
+// test types its amount and presses decide on pad 0.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@
 #include "src/minigame/09chohan/chohan_game.h"
 #include "src/minigame/09chohan/mini09_chohan.h"
 #include "src/minigame/minigame_bet.h"
+#include "src/sixaxis_slot.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
@@ -121,16 +122,33 @@ protected:
     bool RunToState(int32_t s, int32_t frames = 3000) {
         return RunUntil([&] { return Game() != nullptr && Game()->state == s && Game()->entry == 0; }, frames);
     }
-    // The player confirms this amount on the stake window: it stands on the window (as his digit presses
-    // would leave it) and the decide button is pressed. The window takes it from the money and, after its
-    // close delay, reports the decision. While the delay runs the table's money window has counted down.
+    // A press of the buttons on pad 0, then a frame with them let go.
+    void Tap(uint32_t buttons) {
+        Frame(buttons);
+        Frame();
+    }
+    // The player types this amount on the stake window, a decimal place at a time under its digit cursor
+    // (a locked window already holds its amount), and presses the decide button. The window takes the amount
+    // from the money and, after its close delay, reports the decision; while the delay runs the table's money
+    // window has counted down.
     void ConfirmStake(int32_t amount) {
         CActionMinigameBet* w = StakeWindow();
         ASSERT_NE(w, nullptr);
         ASSERT_NE(w->m_betFlags & kMinigameBetOpen, 0u);
         ASSERT_TRUE(w->IsLayoutReady());
+        if ((w->m_betFlags & kMinigameBetLocked) == 0) {
+            ASSERT_EQ(w->m_value, 0);
+            int32_t top = 1;
+            while (top * 10 <= amount) top *= 10;
+            for (int32_t i = 0; i < 10 && w->m_cursor < top; ++i) Tap(kPadMenuLeft);
+            for (int32_t place = top; place >= 1; place /= 10) {
+                for (int32_t i = 0; i < 10 && w->m_cursor > place; ++i) Tap(kPadMenuRight);
+                ASSERT_EQ(w->m_cursor, place);
+                for (int32_t d = 0; d < (amount / place) % 10; ++d) Tap(kPadMenuUp);
+            }
+        }
+        ASSERT_EQ(w->m_value, amount);
         const int32_t shownBefore = Game()->moneyShown;
-        w->m_value = amount;
         Frame(1u << ConfirmButtonIndex);
         ASSERT_NE(w->m_betFlags & (kMinigameBetConfirmed | kMinigameBetDecided), 0u);
         ASSERT_TRUE(RunUntil([&] { return Game()->amountTaken != 0 || Game()->stakeOpened == 0; }, 5));
