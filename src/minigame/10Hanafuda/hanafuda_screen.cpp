@@ -27,6 +27,7 @@ constexpr int32_t kTitleHitTest[5] = {269, 386, 514, 42, 2};
 constexpr int32_t kTitleEntries = 4;
 constexpr int32_t kRepeatDelay = 30;
 constexpr int32_t kRepeatInterval = 2;
+// minimal for now: the dealer texts and month numerals move to the string table with the koi-koi screens.
 constexpr const char* kChooseDealerMessage = "親を決定します。どちらか選択してください。";
 constexpr const char* kYouDealMessage = "あなたが親です。";
 constexpr const char* kOpponentDealsMessage = "相手が親です。";
