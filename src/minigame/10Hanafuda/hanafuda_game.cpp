@@ -302,6 +302,9 @@ void CHanafudaGame::StateDealerChoice() {
     if (stepStarted == 0) {
         screen->ShowItem(kFirstLayout, kItemMessage);
         shownItems |= ShownBit(kItemMessage);
+        // An overlay opened in this same frame has already hidden what was showing: the question stays
+        // hidden under it and comes back with the rest when it closes.
+        if (overlayOpen != 0) screen->HideItem(kFirstLayout, kItemMessage);
         dealerCards[0] = deck->DrawNext();
         do {
             dealerCards[1] = deck->DrawNext();
@@ -361,6 +364,7 @@ void CHanafudaGame::StateDealerShown() {
 void CHanafudaGame::ChooseDealerCard(int32_t chosen) {
     if (state != kStateDealerChoice || dealerCards[0] == nullptr || dealerCards[1] == nullptr) return;
     const int32_t pick = chosen != 0 ? 1 : 0;
+    dealerPick = pick;  // the frame stays on the chosen card while the dealer is shown
     state = kStateDealerShown;
     timer = 0;
     snd_cue::Play(kConfirmCue, nullptr, 0, 0);

@@ -158,6 +158,7 @@ public:
     int32_t rounds = 0;
     int32_t round = 1;
     CCard* monthCard = nullptr;
+    CCard* targetCard = nullptr;  // the field card the played card captures (not owned)
     int32_t timer = 0;
     int32_t ambience = -1;
     uint32_t dealCue = 0;

@@ -292,6 +292,13 @@ void CHanafudaGame::DrawScreens() {
             screen->DrawPointsHeld();
             screen->DrawMessage("設定を変更してください。");
             break;
+        case kStateDealerChoice:
+            screen->DrawDealerChoice(frameTexture, dealerCards[dealerPick != 0 ? 1 : 0], dealerFramePosition);
+            break;
+        case kStateDealerShown:
+            screen->DrawDealerShown(frameTexture, dealerCards, dealerPick, dealer, deck->AreAllIdle(),
+                                    dealerFramePosition);
+            break;
         case kStateMatchResult:
             screen->DrawMatchResult(step, players[0] != nullptr ? players[0]->score : 0,
                                     players[1] != nullptr ? players[1]->score : 0, rounds, stakePerPoint, playerName,

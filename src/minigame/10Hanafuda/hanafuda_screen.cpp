@@ -12,7 +12,10 @@
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/minigame/10Hanafuda/hanafuda_card.h"
 #include "src/stage/stage_action.h"
+
+#include <cstdio>
 
 namespace mngHanafuda {
 
@@ -24,6 +27,11 @@ constexpr int32_t kTitleHitTest[5] = {269, 386, 514, 42, 2};
 constexpr int32_t kTitleEntries = 4;
 constexpr int32_t kRepeatDelay = 30;
 constexpr int32_t kRepeatInterval = 2;
+// minimal for now: the dealer texts and month numerals move to the string table with the koi-koi screens.
+constexpr const char* kChooseDealerMessage = "親を決定します。どちらか選択してください。";
+constexpr const char* kYouDealMessage = "あなたが親です。";
+constexpr const char* kOpponentDealsMessage = "相手が親です。";
+constexpr const char* kMonthNumerals[12] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十", "十一", "十二"};
 
 const PadButtonState* PadOf(CSIXAXISListener* listener) {
     return listener != nullptr ? listener->GetInputState() : nullptr;
@@ -184,6 +192,35 @@ void CHanafudaScreen::DrawBackground() {
     auto* stage = dynamic_cast<CActionStage*>(GetActionById(kBackdropStageActionId));
     if (stage == nullptr || stage->IsLoaded() == 0 || background == 0xFFFFFFFFu) return;
     ++backgroundDraws;
+}
+
+void CHanafudaScreen::DrawDealerFrame(uint32_t frameTexture, const CCard* chosen, float framePosition[4]) {
+    // minimal for now: the sprite and the card's projected screen position (kept in framePosition for the
+    // dealer shown) come with the koi-koi screens; the frame is noted on the card it sits on. Without its
+    // texture nothing is drawn.
+    (void)framePosition;
+    dealerFrame = DealerFrameDraw{};
+    if (chosen == nullptr || frameTexture == kNoTexture) return;
+    dealerFrame = DealerFrameDraw{frameTexture, chosen, kDealerFrameWidth, kDealerFrameHeight};
+}
+
+void CHanafudaScreen::DrawDealerChoice(uint32_t frameTexture, const CCard* chosen, float framePosition[4]) {
+    DrawDealerFrame(frameTexture, chosen, framePosition);
+    DrawMessage(kChooseDealerMessage);
+}
+
+void CHanafudaScreen::DrawDealerShown(uint32_t frameTexture, CCard* const cards[2], int32_t chosen, int32_t dealer,
+                                      bool cardsIdle, float framePosition[4]) {
+    DrawDealerFrame(frameTexture, cards[chosen != 0 ? 1 : 0], framePosition);
+    message = nullptr;
+    for (char* text : dealerMonths) text[0] = '\0';
+    // The months and the verdict wait until both cards have turned face up.
+    if (!cardsIdle) return;
+    for (int32_t i = 0; i < 2; ++i) {
+        const int32_t month = cards[i] != nullptr ? cards[i]->month : -1;
+        if (month >= 0 && month < 12) std::snprintf(dealerMonths[i], kMonthTextBytes, "%s月", kMonthNumerals[month]);
+    }
+    DrawMessage(dealer == 0 ? kYouDealMessage : kOpponentDealsMessage);
 }
 
 }  // namespace mngHanafuda

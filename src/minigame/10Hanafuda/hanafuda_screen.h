@@ -10,7 +10,21 @@ class CSIXAXISListener;
 
 namespace mngHanafuda {
 
+class CCard;
+
 constexpr int32_t kScreenItems = 15;
+constexpr float kDealerFrameWidth = 95.0f;
+constexpr float kDealerFrameHeight = 140.0f;
+constexpr uint32_t kNoTexture = 0xFFFFFFFFu;
+constexpr int32_t kMonthTextBytes = 16;
+
+// The frame the dealer screens last put on a dealer card (no texture and no card when none was drawn).
+struct DealerFrameDraw {
+    uint32_t texture = kNoTexture;
+    const CCard* card = nullptr;
+    float width = 0.0f;
+    float height = 0.0f;
+};
 constexpr int32_t kWindowBlinkFrames = 30;
 // Items of the first layout.
 enum : int32_t {
@@ -70,7 +84,13 @@ public:
     void DrawBackground();
     void DrawSettings(int32_t readOnly) { (void)readOnly; }
     void DrawPointsHeld() {}
-    void DrawMessage(const char* text) { (void)text; }
+    void DrawMessage(const char* text) { message = text; }
+    // The dealer choice: the frame on the card under the cursor and the question to the player.
+    void DrawDealerChoice(uint32_t frameTexture, const CCard* chosen, float framePosition[4]);
+    // The dealer shown: the frame stays on the chosen card; once the cards lie still, both cards' months and
+    // who deals.
+    void DrawDealerShown(uint32_t frameTexture, CCard* const cards[2], int32_t chosen, int32_t dealer, bool cardsIdle,
+                         float framePosition[4]);
     void DrawNames(const char* name0, const char* name1) { (void)name0, (void)name1; }
     void DrawMonth(int32_t round) { (void)round; }
     void DrawScores(int32_t score0, int32_t score1) { (void)score0, (void)score1; }
@@ -96,6 +116,13 @@ public:
     CSpriteSelectWindow window;
     uint32_t shown[2] = {};  // bit n: item n of that layout is showing
     int32_t backgroundDraws = 0;
+    // What the last screens drew into the message window, the dealer frame and the month labels.
+    const char* message = nullptr;
+    DealerFrameDraw dealerFrame;
+    char dealerMonths[2][kMonthTextBytes] = {};
+
+private:
+    void DrawDealerFrame(uint32_t frameTexture, const CCard* chosen, float framePosition[4]);
 };
 
 }  // namespace mngHanafuda

@@ -12,6 +12,8 @@
 #include "src/minigame/10Hanafuda/hanafuda_card.h"
 #include "src/minigame/10Hanafuda/hanafuda_game.h"
 #include "src/minigame/10Hanafuda/mini10_hanafuda.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/render_target/render_target.h"
 #include "src/save_data/save_data.h"
@@ -431,6 +433,55 @@ TEST_F(HanafudaGame, TheSetUpLooksStraightDownOnTheTableWithATwentyDegreeView) {
         EXPECT_FLOAT_EQ(camera->m_up[i], wantUp[i]) << i;
     }
     EXPECT_NEAR(camera->GetFov(), 20.0f * 3.14159265f / 180.0f, 1e-6f);
+}
+
+// The mission the visit runs under: only its end is watched.
+class WatchedMission : public CMission {
+public:
+    void Finish(bool success) override {
+        ++finishes;
+        succeeded = success;
+    }
+    int32_t finishes = 0;
+    bool succeeded = false;
+};
+
+TEST_F(HanafudaGame, BothWaysOutTellTheCurrentMissionToFinishOnceWhenTheFadeHasRun) {
+    struct Case {
+        const char* name;
+        bool throughSelectPause;
+    };
+    constexpr Case kCases[] = {{"quit in the retry window", false}, {"quit from the select-button pause", true}};
+    for (const Case& c : kCases) {
+        WatchedMission mission;
+        CurrentMissionStandIn = &mission;
+        CActionSelectPause* selectPause = nullptr;
+        if (c.throughSelectPause) {
+            selectPause = dynamic_cast<CActionSelectPause*>(CreateAction(kSelectPauseActionId, nullptr));
+            ASSERT_NE(selectPause, nullptr);
+            game->state = 14;
+            selectPause->m_quitRequest = 1;
+            Frame();  // the request is taken
+            ASSERT_EQ(game->state, kStateForcedEnd) << c.name;
+        } else {
+            game->state = kStateRetry;
+            game->step = 1;
+        }
+        for (int32_t f = 1; f < kLeaveFrames; ++f) Frame();
+        EXPECT_EQ(mission.finishes, 0) << c.name << ": the fade is still running";
+        Frame();
+        EXPECT_EQ(mission.finishes, 1) << c.name;
+        EXPECT_TRUE(mission.succeeded) << c.name;
+        for (int32_t f = 0; f < 30; ++f) Frame();
+        EXPECT_EQ(mission.finishes, 1) << c.name << ": told once";
+        CurrentMissionStandIn = nullptr;
+        // The next case starts a fresh visit.
+        if (selectPause != nullptr) selectPause->DestroyNow();
+        action->DestroyNow();
+        action = dynamic_cast<CActionMini10Hanafuda*>(CreateAction(kHanafudaActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+        game = action->game;
+    }
 }
 
 }  // namespace

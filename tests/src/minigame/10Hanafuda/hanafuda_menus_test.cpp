@@ -376,4 +376,66 @@ TEST_F(HanafudaMenus, ADrawnOutDeckIsLaidAgainSoTheDealerChoiceCanDraw) {
     EXPECT_LT(game->deck->drawnCount, 10) << "the two dealer cards come off a fresh deck";
 }
 
+TEST_F(HanafudaMenus, AnOverlayOpenedAsTheDealerChoiceBeginsKeepsItsQuestionHiddenUntilItCloses) {
+    ReachTitle();
+    game->deck->Shuffle(kDeckPosition);
+    game->state = kStateDealerChoice;
+    game->stepStarted = 0;
+    Frame(kMenuButton);
+    ASSERT_EQ(game->overlayOpen, 1);
+    ASSERT_EQ(game->stepStarted, 1) << "the choice's first frame ran under the opening overlay";
+    EXPECT_FALSE(Shown(kItemMessage)) << "the question stays under the overlay";
+    Frame();
+    EXPECT_FALSE(Shown(kItemMessage));
+    Frame(Cancel());
+    ASSERT_EQ(game->overlayOpen, 0);
+    EXPECT_TRUE(Shown(kItemMessage)) << "closing the overlay brings the question back";
+}
+
+TEST_F(HanafudaMenus, TheDealerScreensFrameTheChosenCardAndNameBothMonthsAndTheDealerOnceTheCardsHaveTurned) {
+    static const char* const kMonthLabels[12] = {"一月", "二月", "三月", "四月", "五月", "六月",
+                                                 "七月", "八月", "九月", "十月", "十一月", "十二月"};
+    struct Case {
+        int32_t pick;
+        uint32_t frameTexture;  // as found at set-up
+    };
+    constexpr Case kCases[] = {{0, 41}, {1, 41}, {1, kNoTexture}};
+    ReachTitle();
+    for (const Case& c : kCases) {
+        game->frameTexture = c.frameTexture;
+        game->deck->Shuffle(kDeckPosition);
+        game->state = kStateDealerChoice;
+        game->stepStarted = 0;
+        Frame();
+        CCard* const cards[2] = {game->dealerCards[0], game->dealerCards[1]};
+        ASSERT_NE(cards[0], nullptr);
+        ASSERT_NE(cards[1], nullptr);
+        if (c.pick == 1) Press(kPadMenuRight);
+        Frame();
+        const CHanafudaScreen& screen = *game->screen;
+        const CCard* const wantFramed = c.frameTexture != kNoTexture ? cards[c.pick] : nullptr;
+        EXPECT_EQ(screen.dealerFrame.card, wantFramed) << c.pick;
+        if (wantFramed != nullptr) {
+            EXPECT_EQ(screen.dealerFrame.texture, c.frameTexture);
+            EXPECT_FLOAT_EQ(screen.dealerFrame.width, 95.0f);
+            EXPECT_FLOAT_EQ(screen.dealerFrame.height, 140.0f);
+        }
+        ASSERT_NE(screen.message, nullptr);
+        EXPECT_STREQ(screen.message, "親を決定します。どちらか選択してください。");
+        Frame(Confirm());
+        ASSERT_EQ(game->state, kStateDealerShown);
+        Frame();
+        EXPECT_EQ(screen.dealerFrame.card, wantFramed) << "the frame stays on the chosen card";
+        EXPECT_STREQ(screen.dealerMonths[0], "") << "the months wait for the cards to turn";
+        EXPECT_EQ(screen.message, nullptr);
+        for (int32_t f = 0; f < 100 && !game->deck->AreAllIdle(); ++f) Frame();
+        Frame();
+        ASSERT_EQ(game->state, kStateDealerShown);
+        for (int32_t i = 0; i < 2; ++i) EXPECT_STREQ(screen.dealerMonths[i], kMonthLabels[cards[i]->month]) << i;
+        ASSERT_NE(screen.message, nullptr);
+        EXPECT_STREQ(screen.message, game->dealer == 0 ? "あなたが親です。" : "相手が親です。");
+        EXPECT_EQ(game->dealer, cards[c.pick]->month < cards[1 - c.pick]->month ? 0 : 1);
+    }
+}
+
 }  // namespace

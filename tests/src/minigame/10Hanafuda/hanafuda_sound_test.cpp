@@ -3,12 +3,18 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/base/library_context.h"
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
+#include "engine/input/input_keyboard.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_turn_page.h"
+#include "src/sixaxis_slot.h"
+#include "src/snd_sys_port/sheet_slots.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/10Hanafuda/hanafuda_agent.h"
 #include "src/minigame/10Hanafuda/hanafuda_card.h"
@@ -224,6 +230,93 @@ TEST_F(HanafudaNoAmbience, AMissingAmbienceFileLeavesTheTableSilentInsteadOfWait
     EXPECT_EQ(game->ambience, -1);
     EXPECT_EQ(game->timer, 0);
     EXPECT_TRUE(snd_stream::AllPortsIdle()) << "the port is given back";
+}
+
+// A visit entered against the sound core with every one of the table's cue sheets on disc.
+class HanafudaLeaving : public zelk_test::SoundCoreTest {
+protected:
+    void SetUp() override {
+        SoundCoreTest::SetUp();
+        std::vector<zelk_test::SoundDefSheet> sheets;
+        for (uint32_t sheet : kHanafudaCueSheets) {
+            const std::string name = "koikoi_" + std::to_string(sheet);
+            WriteSheet(name, zelk_test::numbered_cues(4));
+            sheets.push_back({sheet, name});
+        }
+        // The sheet table is looked up by id in order.
+        std::sort(sheets.begin(), sheets.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+        InstallTable(sheets);
+        StartActions();
+        g_pSaveData = &save;
+        savedKeyboard = g_pInputKeyboard.load();
+        g_pInputKeyboard.store(&keyboard);
+        vqd::library_context* context = vqd::g_library_context;
+        context->input_device_table = pads;
+        context->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        action = dynamic_cast<CActionMini10Hanafuda*>(CreateAction(kHanafudaActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+        game = action->game;
+    }
+    void TearDown() override {
+        manager_->DestroyAll();
+        delete g_pInputDeviceManager;
+        vqd::library_context* context = vqd::g_library_context;
+        context->input_device_table = nullptr;
+        context->input_device_count = 0;
+        g_pInputKeyboard.store(savedKeyboard);
+        g_pSaveData = nullptr;
+        SoundCoreTest::TearDown();
+    }
+    // Whether pad slot 0 still polls the listener at its row.
+    static bool Polled(const CInputDeviceListener* listener) {
+        const CSIXAXISSlot* slot = g_pInputDeviceManager->GetSlot(0);
+        for (int32_t i = 0; i < slot->RowCount(int32_t(kHanafudaListenerRow)); ++i)
+            if (slot->RowAt(int32_t(kHanafudaListenerRow), i) == listener) return true;
+        return false;
+    }
+
+    CSaveData save;
+    InputKeyboard keyboard{0};
+    InputKeyboard* savedKeyboard = nullptr;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    CActionMini10Hanafuda* action = nullptr;
+    CHanafudaGame* game = nullptr;
+};
+
+TEST_F(HanafudaLeaving, LeavingTheTableGivesBackTheInputItsSheetsAndTheOpenViewerAndPopsItsSpeedRequest) {
+    // The viewer puts back the context it found when it goes, after the table has gone: the table's own
+    // context choice is seen on the visit without it.
+    for (bool viewerOpen : {false, true}) {
+        for (int32_t f = 0; f < 600 && game->state != kStateTitle; ++f) {
+            action->PostUpdate();
+            Frames(1);
+        }
+        ASSERT_EQ(game->state, kStateTitle) << "the title waits for all fifteen sheets";
+        for (uint32_t sheet : kHanafudaCueSheets) ASSERT_NE(snd_cue::FindValidSlot(sheet), nullptr) << sheet;
+        EXPECT_EQ(keyboard.m_context, kHanafudaInputContext);
+        const CInputDeviceListener* listener = game->listener;
+        ASSERT_TRUE(Polled(listener));
+        if (viewerOpen) {
+            ASSERT_TRUE(game->OpenPageViewer(kRulePictures, kRulePageCount));
+            ASSERT_EQ(GetActionById(kTurnPageActionId), game->pageViewer);
+        }
+        const int32_t requests = manager_->m_speedRequestCount;
+
+        action->DestroyNow();
+        Frames(2);
+
+        if (!viewerOpen) EXPECT_EQ(keyboard.m_context, kUiInputContext) << "the menus' context is back";
+        EXPECT_FALSE(Polled(listener)) << "pad 0 no longer polls the table";
+        for (uint32_t sheet : kHanafudaCueSheets) EXPECT_EQ(snd_cue::FindValidSlot(sheet), nullptr) << sheet;
+        EXPECT_EQ(GetActionById(kTurnPageActionId), nullptr) << "no viewer outlives the table";
+        ASSERT_EQ(manager_->m_speedRequestCount, requests + 1);
+        EXPECT_EQ(manager_->m_speedRequests[requests], kSpeedPop);
+
+        action = dynamic_cast<CActionMini10Hanafuda*>(CreateAction(kHanafudaActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+        game = action->game;
+    }
 }
 
 }  // namespace
