@@ -390,9 +390,10 @@ int32_t PokerDeck::PlaceCard(int32_t rank, int32_t suit, int32_t slot) {
         if (suit == -1) return c->rank == r;
         return c->rank == r && c->suit == suit;
     };
-    // With no card of the asked rank left, the next lower rank is tried (below the ace comes the king), each
-    // rank once; a search by suit alone has nothing lower to try.
-    const int32_t tries = rank == -1 ? 1 : 13;
+    if (rank < -1 || rank > 12) return 0;
+    // With no card of the asked rank left, the next lower rank is tried down to the ace; only a search that
+    // began at the ace goes on with the king and down. A search by suit alone has nothing lower to try.
+    const int32_t tries = rank == -1 ? 1 : rank == 0 ? 13 : rank + 1;
     int32_t r = rank;
     for (int32_t t = 0; t < tries; ++t) {
         for (int32_t f = p; f < kDeckCards; ++f) {
