@@ -324,16 +324,18 @@ void CPKGame::TestOverlayButtons() {
     const bool itemsAllowed = state != ITEM_MENU && returnState != ITEM_MENU && rulesMenuOpen == 0 &&
                               itemMenuOpen == 0 && humanWaiting != 0 && prompt != 0;
     const uint32_t pressed = ButtonsPressed(kButtonItems | kButtonRules);
-    const int32_t back = nextState != 0 ? nextState : state;
+    int32_t overlay = 0;
     if ((pressed & kButtonItems) != 0) {
-        if (itemsAllowed) {
-            returnState = back;
-            RequestState(ITEM_MENU);
-        }
+        if (itemsAllowed) overlay = ITEM_MENU;
     } else if ((pressed & kButtonRules) != 0 && rulesAllowed) {
-        returnState = back;
-        RequestState(RULES_MENU);
+        overlay = RULES_MENU;
     }
+    if (overlay == 0) return;
+    // The overlay only takes the place of the pending state: the entry flag, frame counter and done flag a
+    // handler has just set stay as they are, so the state it asked for still runs its entry work once the
+    // overlay hands back.
+    returnState = nextState != 0 ? nextState : state;
+    nextState = overlay;
 }
 
 int32_t CPKGame::QueryPause() {
@@ -749,16 +751,15 @@ void CPKGame::StateLeave() {
 }
 
 // minimal for now: the rule pictures and the item window open with the poker menus; until then the overlay
-// closes at once and the interrupted state carries on.
+// closes at once and the interrupted state carries on. Going back leaves the entry flag alone: the
+// interrupted state continues where it stopped, or runs its entry work when it had not yet begun.
 void CPKGame::StateRulesMenu() {
-    entry = 0;
     rulesMenuOpen = 0;
     state = returnState;
     returnState = 0;
 }
 
 void CPKGame::StateItemMenu() {
-    entry = 0;
     itemMenuOpen = 0;
     state = returnState;
     returnState = 0;

@@ -84,6 +84,15 @@ protected:
         game()->listener = &padListener;
         game()->human->listener = &padListener;
     }
+    // Ends the visit with the game's own listener given back (the test pad is not the game's to delete).
+    void LeaveTable() {
+        if (game() != nullptr && ownListener != nullptr) {
+            game()->listener = ownListener;
+            game()->human->listener = ownListener;
+        }
+        ownListener = nullptr;
+        manager.DestroyAll();
+    }
     // The human's command this frame: confirm pressed, or nothing.
     void PressConfirm(bool pressed) {
         padSlot.m_state.pressed = pressed ? 1u << ConfirmButtonIndex : 0u;
@@ -378,6 +387,52 @@ TEST_F(PokerVisit, TheHumansTurnWaitsForItsCommandAndOnlyThenOffersTheItemWindow
     action->PostUpdate();
     EXPECT_EQ(game()->nextState, pkg::NEXT_TURN);
     EXPECT_EQ(game()->human->action, pkg::kActionCheck);
+}
+
+TEST_F(PokerVisit, TheRulesOpenedOnTheFrameAStateAsksForItsSuccessorLeaveThatSuccessorItsEntryWork) {
+    // The rules button falls on the frame whose handler has just asked for the next state: the overlay goes
+    // back to that state, which must still run its entry work.
+    struct Case {
+        int32_t pressedIn, pending;
+    };
+    constexpr Case kCases[] = {{pkg::SHOWDOWN, pkg::RESULT}, {pkg::PAYOUT, pkg::CONTINUE_MENU}};
+    for (const Case& c : kCases) {
+        Enter();
+        UseTestPad();
+        RunUntil(pkg::TURN);
+        int32_t frames = 0;
+        bool opened = false;
+        while (!opened && frames < 3000) {
+            // A frame that will switch to the state runs its handler before the buttons are tested.
+            if (game()->nextState == c.pressedIn) PressButtons(0x4);
+            else PressConfirm(game()->state == pkg::TURN);
+            action->PostUpdate();
+            opened = game()->nextState == pkg::RULES_MENU;
+            ++frames;
+        }
+        ASSERT_TRUE(opened) << c.pressedIn;
+        EXPECT_EQ(game()->state, c.pressedIn);
+        EXPECT_EQ(game()->returnState, c.pending);
+        PressButtons(0);
+        // Once the revealed cards are at rest the overlay opens and, for now, hands back at once.
+        RunUntil(c.pending, 100);
+        EXPECT_EQ(game()->state, c.pending) << c.pressedIn;
+        EXPECT_EQ(game()->returnState, 0) << "the overlay has been and gone";
+        if (c.pending == pkg::RESULT) {
+            const int32_t resultFrames = RunUntil(pkg::PAYOUT, 400);
+            EXPECT_EQ(game()->state, pkg::PAYOUT) << "the result ends after the winner labels";
+            EXPECT_GT(resultFrames, 140);
+            EXPECT_GE(game()->table->winnerCount, 1) << "the winners were determined";
+            EXPECT_EQ(game()->screens->shown[1] & 1u, 1u) << "the winner labels are up";
+        } else {
+            action->PostUpdate();
+            EXPECT_EQ(game()->state, pkg::CONTINUE_MENU);
+            EXPECT_EQ(game()->drawFlags & pkg::kPokerDrawMenu, pkg::kPokerDrawMenu) << "the menu is opened and drawn";
+            EXPECT_EQ(action->QueryPauseMode(), 37);
+            EXPECT_EQ(action->QueryPauseMode(), 2) << "and the pause is blocked while it is drawn";
+        }
+        LeaveTable();
+    }
 }
 
 TEST_F(PokerVisit, TheDealersWelcomeAndQuittingTalksHoldTheTableUntilTheyEnd) {
