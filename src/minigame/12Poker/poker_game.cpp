@@ -5,6 +5,7 @@
 
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_message.h"
 #include "src/action/action_pause.h"
 #include "src/action/listed_entity_managers.h"
 #include "src/camera/camera_manager.h"
@@ -28,6 +29,7 @@
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/achievements.h"
 #include "src/save_data/save_data.h"
@@ -84,10 +86,22 @@ bool NamedFlag(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
 
 // ---- dealer talk
 
+namespace {
+// The running talk when its window is up: the talk a new dealer line replaces.
+CMsgPlay* OpenTalkWindow(const CCCC* talk) {
+    CMsgPlay* player = talk != nullptr ? talk->talkPlayer : nullptr;
+    return player != nullptr && player->IsWindowOpen() != 0 ? player : nullptr;
+}
+}  // namespace
+
 void PokerDealerTalk::Request(uint32_t who, int32_t talkVariant, int32_t talkValue) {
     CCCC* talk = GetCCCC();
     if (talk != nullptr) {
-        if (talk->IsTalkBusy()) talk->CancelTalk(int32_t(speaker));
+        if (CMsgPlay* open = OpenTalkWindow(talk)) {
+            // Its release mark lets a line that waits to be let go close its window.
+            open->releaseFlag = 1;
+            talk->CancelTalk(int32_t(speaker));
+        }
         talk->RequestTalk(int32_t(kPokerDealerSpeaker), uint16_t(talkVariant), 2, int32_t(kPokerDealerSpeaker), 1);
     }
     speaker = who;
@@ -101,8 +115,10 @@ bool PokerDealerTalk::IsRunning() const {
 }
 
 void PokerDealerTalk::Close() {
+    // The dealer's line must not outlive the table it speaks for.
     CCCC* talk = GetCCCC();
     if (talk != nullptr && talk->IsTalkBusy()) talk->CancelTalk(int32_t(speaker));
+    if (auto* window = dynamic_cast<CActionMessage*>(GetActionById(kMessageActionId))) window->Control(eMessageReset);
 }
 
 // ---- story goals

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/gs/light_constants.h"
+#include "engine/gs/render_context.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_message.h"
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_manager.h"
 #include "src/cse/sprite.h"
@@ -27,6 +31,7 @@
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
 #include "tests/support/bare_conversation.h"
 #include "tests/support/scenario_state_writer.h"
 
@@ -470,6 +475,41 @@ TEST_F(PokerVisit, TheDealersWelcomeAndQuittingTalksHoldTheTableUntilTheyEnd) {
     EXPECT_EQ(RunUntil(pkg::ENDED), 122);
     talk->DestroyNow();
     manager.FlushDestroyQueue();
+}
+
+TEST_F(PokerVisit, ADealerLineOverAnOpenTalkWindowMarksItForClosingAndTheTableClosesTheWindowAsItGoes) {
+    struct Case {
+        bool windowOpen;
+        int32_t wantRelease, wantCancel;
+    };
+    constexpr Case kCases[] = {{true, 1, int32_t(pkg::kPokerDealerSpeaker)}, {false, 0, -1}};
+    for (const Case& c : kCases) {
+        CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+        ASSERT_NE(talk, nullptr);
+        auto* window = dynamic_cast<CActionMessage*>(CreateAction(kMessageActionId, nullptr));
+        ASSERT_NE(window, nullptr);
+        Enter();
+        RunUntil(pkg::TURN);
+        // The dealer's welcome is still on the table when the game-over line comes.
+        talk->talkPlayer = new CMsgPlay(pkg::kPokerDealerSpeaker, 0);
+        talk->talkKind = kTalkKindConversation;
+        if (c.windowOpen) window->Control(eMessageOpen);
+        talk->cancelRequest = -1;
+        game()->RequestState(pkg::GAME_OVER);
+        action->PostUpdate();
+        EXPECT_EQ(talk->m_lastTalk.variant, 2) << "the game-over line is asked for";
+        EXPECT_EQ(talk->talkPlayer->releaseFlag, c.wantRelease) << c.windowOpen;
+        EXPECT_EQ(talk->cancelRequest, c.wantCancel) << c.windowOpen;
+
+        window->Control(eMessageOpen);
+        const int32_t resets = window->m_commandCounts[eMessageReset];
+        manager.QueueDestroy(action, 1);
+        manager.FlushDestroyQueue();
+        EXPECT_EQ(window->m_commandCounts[eMessageReset], resets + 1) << "the table closes the talk window";
+        EXPECT_EQ(window->IsOpen(), 0);
+        delete talk->talkPlayer;
+        manager.DestroyAll();
+    }
 }
 
 TEST_F(PokerVisit, ContinuingReplacesABrokeOpponentInThreeTimedStepsBeforeTheNextDeal) {
