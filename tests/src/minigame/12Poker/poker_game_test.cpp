@@ -582,6 +582,33 @@ TEST_F(PokerVisit, TheLightPassSetsTheCasinoSunShadowAndTheLightFromAbove) {
     EXPECT_FLOAT_EQ(direction[0], 0.0f);
 }
 
+TEST_F(PokerVisit, TheCardsAreLitFromAboveAtFullStrengthInTheColourTheTableLightKeeps) {
+    auto* lights = dynamic_cast<CActLightManager*>(CreateAction(kLightManagerActionId, nullptr));
+    ASSERT_NE(lights, nullptr);
+    struct ContextScope {
+        vqd::render_context context{};
+        vqd::render_context* previous = vqd::gs_current_render_context();
+        ContextScope() { vqd::gs_set_current_render_context(&context); }
+        ~ContextScope() { vqd::gs_set_current_render_context(previous); }
+    };
+    auto scope = std::make_unique<ContextScope>();
+    Enter();
+    RunUntil(pkg::TURN);
+    for (uint32_t colour : {0xFF336699u, 0x80102030u}) {
+        lights->SetDirLightColor(1, 0, colour);
+        vqd::gs_thread_light_log() = {};
+        action->PostUpdate();  // the frame's card update places and lights every card
+        const vqd::gs_light_call_log& log = vqd::gs_thread_light_log();
+        ASSERT_GT(log.dir_sets[0], 0u);
+        uint32_t sent = 0;
+        std::memcpy(&sent, log.last[0].colour, 4);
+        EXPECT_EQ(sent, colour) << std::hex << colour;
+        EXPECT_FLOAT_EQ(log.last[0].intensity, 1.0f);
+        EXPECT_FLOAT_EQ(log.last[0].position[1], -1.0f);
+    }
+    manager.DestroyAll();
+}
+
 TEST_F(PokerVisit, TheTextsAreDrawnInPass22UnlessAWindowCoversTheScreen) {
     Enter();
     RunUntil(pkg::TURN);
