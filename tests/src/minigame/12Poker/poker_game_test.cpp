@@ -24,6 +24,8 @@
 #include "src/minigame/12Poker/poker_roster.h"
 #include "src/minigame/12Poker/poker_screen.h"
 #include "src/minigame/12Poker/poker_table.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
 #include "src/mission/mt_random.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
@@ -41,11 +43,24 @@ namespace pkg = mng_poker;
 
 constexpr int32_t kPokerGoalFlags[] = {1373, 1374, 1393, 1394, 576, 608, 960};
 
+// The mission the table runs in: it records how it was finished.
+class PokerMission final : public CMission {
+public:
+    void Finish(bool success) override {
+        ++finishes;
+        lastSuccess = success;
+    }
+    int finishes = 0;
+    bool lastSuccess = false;
+};
+
 class PokerVisit : public ::testing::Test {
 protected:
     void SetUp() override {
         savedFade = g_ScreenFade;
         savedRandom = g_pMtRandom;
+        savedMission = CurrentMissionStandIn;
+        CurrentMissionStandIn = &mission;
         random.Seed(4242);
         g_pMtRandom = &random;
         g_pActionManager = &manager;
@@ -65,6 +80,9 @@ protected:
         g_pActionManager = nullptr;
         g_pMtRandom = savedRandom;
         g_ScreenFade = savedFade;
+        // A mission queues its edition flag when it is made; the stand-in mission leaves nothing queued.
+        CScenarioState::DiscardQueuedFlags();
+        CurrentMissionStandIn = savedMission;
     }
     void Enter() {
         action = dynamic_cast<CActionMini12Poker*>(CreateAction(pkg::kPokerActionId, nullptr));
@@ -117,6 +135,8 @@ protected:
     ScreenFadeState savedFade{};
     CMtRandom random;
     CMtRandom* savedRandom = nullptr;
+    PokerMission mission;
+    CMission* savedMission = nullptr;
     CActionMini12Poker* action = nullptr;
     CSIXAXISSlot padSlot;
     CSIXAXISListener padListener;
@@ -301,7 +321,14 @@ TEST_F(PokerVisit, LeavingAnswersTheStoryGoalByTheGainAndEndsTheMissionAfterTheF
         EXPECT_EQ(CScenarioState::TestNamedFlag(1393, 1), c.wantMet) << c.goalFlag << " " << c.gain;
         EXPECT_EQ(CScenarioState::TestNamedFlag(1394, 1), c.wantMissed) << c.goalFlag << " " << c.gain;
         EXPECT_NE(g_ScreenFade.mode, 0) << "the screen fades out";
-        EXPECT_EQ(RunUntil(pkg::ENDED), 121);
+        mission.finishes = 0;
+        EXPECT_EQ(RunUntil(pkg::ENDED, 119), 119);
+        EXPECT_EQ(mission.finishes, 0) << "the mission goes on while the screen fades";
+        action->PostUpdate();
+        EXPECT_EQ(mission.finishes, 1) << "on the 120th frame of the fade the mission is finished";
+        EXPECT_EQ(RunUntil(pkg::ENDED), 1);
+        EXPECT_EQ(mission.finishes, 1);
+        EXPECT_TRUE(mission.lastSuccess);
         manager.DestroyAll();
     }
 }
@@ -320,8 +347,11 @@ TEST_F(PokerVisit, AFailedSetUpEndsTheVisitThroughTheMissionEndWithoutTouchingTh
     action->PostUpdate();
     EXPECT_NE(g_ScreenFade.mode, 0);
     EXPECT_EQ(RunUntil(pkg::ENDED), pkg::kPokerLeaveFrames);
+    EXPECT_EQ(mission.finishes, 1) << "the visit ends through its mission";
+    EXPECT_TRUE(mission.lastSuccess);
     action->PostUpdate();
     EXPECT_EQ(game()->state, pkg::ENDED);
+    EXPECT_EQ(mission.finishes, 1) << "once";
 }
 
 TEST_F(PokerVisit, VisitsAreCountedUpTo999AndTheBestWinningsFollowTheVisitCappedAt99999999) {
