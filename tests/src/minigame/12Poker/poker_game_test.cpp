@@ -258,6 +258,45 @@ TEST_F(PokerVisit, AHandWonByFoldsGoesFromTheRoundEndStraightToThePayout) {
     EXPECT_EQ(game()->human->judgement.rank, pkg::BUTA) << "no showdown evaluation";
 }
 
+TEST_F(PokerVisit, OnceTheHumanHasFoldedTheCpusThinkFifteenFramesAtARoundsStartAndThirtyOnLaterTurns) {
+    struct Case {
+        bool humanFolds;
+        int32_t wantFirst, wantLater;
+    };
+    constexpr Case kCases[] = {{true, 15, 30}, {false, 0, 0}};
+    for (const Case& c : kCases) {
+        Enter();
+        UseTestPad();
+        RunUntil(pkg::DEAL);  // the cards are dealt; the first round has not started
+        if (c.humanFolds) {
+            game()->human->flags |= pkg::kFlagFolded;
+            game()->human->action = pkg::FALLD;
+        }
+        // The think delay each CPU seat starts its turn with, round by round.
+        std::vector<std::vector<int32_t>> rounds;
+        int32_t frames = 0;
+        while (game()->state != pkg::SHOWDOWN && frames < 3000) {
+            const int32_t before = game()->state;
+            PressConfirm(before == pkg::TURN);
+            action->PostUpdate();
+            ++frames;
+            if (game()->state == pkg::ROUND_START && before != pkg::ROUND_START) rounds.emplace_back();
+            const int32_t seat = game()->table->turnSeat;
+            if (game()->state == pkg::TURN && before != pkg::TURN && seat != 0 && !rounds.empty())
+                rounds.back().push_back(game()->cpus[seat - 1].thinkDelay);
+        }
+        ASSERT_EQ(game()->state, pkg::SHOWDOWN) << c.humanFolds;
+        ASSERT_EQ(rounds.size(), 4u) << c.humanFolds;
+        for (size_t r = 0; r < rounds.size(); ++r) {
+            ASSERT_GE(rounds[r].size(), 3u) << r;
+            EXPECT_EQ(rounds[r].front(), c.wantFirst) << "round " << r << " folded " << c.humanFolds;
+            for (size_t t = 1; t < rounds[r].size(); ++t)
+                EXPECT_EQ(rounds[r][t], c.wantLater) << "round " << r << " turn " << t << " folded " << c.humanFolds;
+        }
+        LeaveTable();
+    }
+}
+
 TEST_F(PokerVisit, AfterGoingBrokeTheRequestToLeaveIsMadeOnFrame122OfGameOver) {
     Enter();
     RunUntil(pkg::TURN);
