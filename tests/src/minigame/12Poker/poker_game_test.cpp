@@ -643,7 +643,8 @@ TEST_F(PokerVisit, TheLightPassSetsTheCasinoSunShadowAndTheLightFromAbove) {
     EXPECT_NEAR(lights->shadowDirection[0], 0.5344f, 1e-4f);
     EXPECT_NEAR(lights->shadowDirection[1], -0.6549f, 1e-4f);
     EXPECT_NEAR(lights->shadowDirection[2], -0.5344f, 1e-4f);
-    EXPECT_FLOAT_EQ(lights->shadowDensity[0], 0.35f);
+    EXPECT_FLOAT_EQ(lights->shadowDensity[0], 0.35f) << "light level A";
+    EXPECT_FLOAT_EQ(lights->shadowDensity[1], 0.35f) << "light level B 1";
     EXPECT_FLOAT_EQ(lights->GetDirLightIntensity(1, 0), 0.98f);
     float direction[4] = {}, unused[4] = {};
     lights->GetDirLightDir(1, 0, direction, unused);
