@@ -32,14 +32,20 @@ float Distance3(const float a[4], const float b[4]) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// Cards are lit from straight above at full strength, whatever the stage's light points at, and by the
-// character point lights nearest to them where the drawing thread has character lighting on.
+// The table's light set: the one whose first directional light the casino's light pass aims.
+constexpr int32_t kTableLightSet = 1;
+
+// Cards are lit from straight above at full strength, whatever the stage's light points at, in the colour
+// the table's light keeps, and by the character point lights nearest to them where the drawing thread has
+// character lighting on. The render state holds the colour already scaled by its strength, so the colour
+// is taken from the light manager's record of that light; white without a light manager.
 void LightCardFromAbove(const float position[4]) {
-    if (CActLightManager* lights = GetLightManager(); lights != nullptr && CActLightManager::LightingOnForCallingSlot())
-        lights->BindCharaLightsAt(position);
+    CActLightManager* lights = GetLightManager();
+    if (lights != nullptr && CActLightManager::LightingOnForCallingSlot()) lights->BindCharaLightsAt(position);
     vqd::SLightParam light{};
     light.kind = 0;
-    light.colour[0] = light.colour[1] = light.colour[2] = light.colour[3] = 0xFF;
+    const uint32_t colour = lights != nullptr ? lights->GetDirLightColor(kTableLightSet, 0) : 0xFFFFFFFFu;
+    std::memcpy(light.colour, &colour, sizeof light.colour);
     light.intensity = 1.0f;
     light.position[1] = -1.0f;
     vqd::gs_set_dir_light(0, &light);
@@ -390,9 +396,10 @@ int32_t PokerDeck::PlaceCard(int32_t rank, int32_t suit, int32_t slot) {
         if (suit == -1) return c->rank == r;
         return c->rank == r && c->suit == suit;
     };
-    // With no card of the asked rank left, the next lower rank is tried (below the ace comes the king), each
-    // rank once; a search by suit alone has nothing lower to try.
-    const int32_t tries = rank == -1 ? 1 : 13;
+    if (rank < -1 || rank > 12) return 0;
+    // With no card of the asked rank left, the next lower rank is tried down to the ace; only a search that
+    // began at the ace goes on with the king and down. A search by suit alone has nothing lower to try.
+    const int32_t tries = rank == -1 ? 1 : rank == 0 ? 13 : rank + 1;
     int32_t r = rank;
     for (int32_t t = 0; t < tries; ++t) {
         for (int32_t f = p; f < kDeckCards; ++f) {

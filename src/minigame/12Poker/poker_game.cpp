@@ -5,6 +5,7 @@
 
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_message.h"
 #include "src/action/action_pause.h"
 #include "src/action/listed_entity_managers.h"
 #include "src/camera/camera_manager.h"
@@ -28,6 +29,7 @@
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/achievements.h"
 #include "src/save_data/save_data.h"
@@ -84,10 +86,22 @@ bool NamedFlag(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
 
 // ---- dealer talk
 
+namespace {
+// The running talk when its window is up: the talk a new dealer line replaces.
+CMsgPlay* OpenTalkWindow(const CCCC* talk) {
+    CMsgPlay* player = talk != nullptr ? talk->talkPlayer : nullptr;
+    return player != nullptr && player->IsWindowOpen() != 0 ? player : nullptr;
+}
+}  // namespace
+
 void PokerDealerTalk::Request(uint32_t who, int32_t talkVariant, int32_t talkValue) {
     CCCC* talk = GetCCCC();
     if (talk != nullptr) {
-        if (talk->IsTalkBusy()) talk->CancelTalk(int32_t(speaker));
+        if (CMsgPlay* open = OpenTalkWindow(talk)) {
+            // Its release mark lets a line that waits to be let go close its window.
+            open->releaseFlag = 1;
+            talk->CancelTalk(int32_t(speaker));
+        }
         talk->RequestTalk(int32_t(kPokerDealerSpeaker), uint16_t(talkVariant), 2, int32_t(kPokerDealerSpeaker), 1);
     }
     speaker = who;
@@ -101,8 +115,10 @@ bool PokerDealerTalk::IsRunning() const {
 }
 
 void PokerDealerTalk::Close() {
+    // The dealer's line must not outlive the table it speaks for.
     CCCC* talk = GetCCCC();
     if (talk != nullptr && talk->IsTalkBusy()) talk->CancelTalk(int32_t(speaker));
+    if (auto* window = dynamic_cast<CActionMessage*>(GetActionById(kMessageActionId))) window->Control(eMessageReset);
 }
 
 // ---- story goals
@@ -324,16 +340,18 @@ void CPKGame::TestOverlayButtons() {
     const bool itemsAllowed = state != ITEM_MENU && returnState != ITEM_MENU && rulesMenuOpen == 0 &&
                               itemMenuOpen == 0 && humanWaiting != 0 && prompt != 0;
     const uint32_t pressed = ButtonsPressed(kButtonItems | kButtonRules);
-    const int32_t back = nextState != 0 ? nextState : state;
+    int32_t overlay = 0;
     if ((pressed & kButtonItems) != 0) {
-        if (itemsAllowed) {
-            returnState = back;
-            RequestState(ITEM_MENU);
-        }
+        if (itemsAllowed) overlay = ITEM_MENU;
     } else if ((pressed & kButtonRules) != 0 && rulesAllowed) {
-        returnState = back;
-        RequestState(RULES_MENU);
+        overlay = RULES_MENU;
     }
+    if (overlay == 0) return;
+    // The overlay only takes the place of the pending state: the entry flag, frame counter and done flag a
+    // handler has just set stay as they are, so the state it asked for still runs its entry work once the
+    // overlay hands back.
+    returnState = nextState != 0 ? nextState : state;
+    nextState = overlay;
 }
 
 int32_t CPKGame::QueryPause() {
@@ -749,16 +767,15 @@ void CPKGame::StateLeave() {
 }
 
 // minimal for now: the rule pictures and the item window open with the poker menus; until then the overlay
-// closes at once and the interrupted state carries on.
+// closes at once and the interrupted state carries on. Going back leaves the entry flag alone: the
+// interrupted state continues where it stopped, or runs its entry work when it had not yet begun.
 void CPKGame::StateRulesMenu() {
-    entry = 0;
     rulesMenuOpen = 0;
     state = returnState;
     returnState = 0;
 }
 
 void CPKGame::StateItemMenu() {
-    entry = 0;
     itemMenuOpen = 0;
     state = returnState;
     returnState = 0;

@@ -88,6 +88,9 @@ TEST(PokerDeck, PlaceCardMovesTheFirstMatchOrFallsBackToTheNextLowerRank) {
         {"rank gone, next lower", {7, 20, 33, 46}, 7, -1, 0, 1, 6, -1},
         {"ace gone, king next", {0, 13, 26, 39}, 0, -1, 2, 1, 12, -1},
         {"card gone, next lower of the suit", {9}, 9, 0, 0, 1, 8, 0},
+        {"two and ace gone: nothing below, no king", {1, 14, 27, 40, 0, 13, 26, 39}, 1, -1, 0, 0, -1, -1},
+        {"card and every lower one of the suit gone", {3, 2, 1, 0}, 3, 0, 1, 0, -1, -1},
+        {"ace of the suit gone, king of the suit next", {26}, 0, 2, 0, 1, 12, 2},
     };
     for (const Case& c : kCases) {
         PokerDeck deck;

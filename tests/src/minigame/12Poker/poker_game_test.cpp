@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/gs/light_constants.h"
+#include "engine/gs/render_context.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_message.h"
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_manager.h"
 #include "src/cse/sprite.h"
@@ -20,6 +24,8 @@
 #include "src/minigame/12Poker/poker_roster.h"
 #include "src/minigame/12Poker/poker_screen.h"
 #include "src/minigame/12Poker/poker_table.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
 #include "src/mission/mt_random.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
@@ -27,6 +33,7 @@
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
 #include "tests/support/bare_conversation.h"
 #include "tests/support/scenario_state_writer.h"
 
@@ -36,11 +43,24 @@ namespace pkg = mng_poker;
 
 constexpr int32_t kPokerGoalFlags[] = {1373, 1374, 1393, 1394, 576, 608, 960};
 
+// The mission the table runs in: it records how it was finished.
+class PokerMission final : public CMission {
+public:
+    void Finish(bool success) override {
+        ++finishes;
+        lastSuccess = success;
+    }
+    int finishes = 0;
+    bool lastSuccess = false;
+};
+
 class PokerVisit : public ::testing::Test {
 protected:
     void SetUp() override {
         savedFade = g_ScreenFade;
         savedRandom = g_pMtRandom;
+        savedMission = CurrentMissionStandIn;
+        CurrentMissionStandIn = &mission;
         random.Seed(4242);
         g_pMtRandom = &random;
         g_pActionManager = &manager;
@@ -60,6 +80,9 @@ protected:
         g_pActionManager = nullptr;
         g_pMtRandom = savedRandom;
         g_ScreenFade = savedFade;
+        // A mission queues its edition flag when it is made; the stand-in mission leaves nothing queued.
+        CScenarioState::DiscardQueuedFlags();
+        CurrentMissionStandIn = savedMission;
     }
     void Enter() {
         action = dynamic_cast<CActionMini12Poker*>(CreateAction(pkg::kPokerActionId, nullptr));
@@ -84,6 +107,15 @@ protected:
         game()->listener = &padListener;
         game()->human->listener = &padListener;
     }
+    // Ends the visit with the game's own listener given back (the test pad is not the game's to delete).
+    void LeaveTable() {
+        if (game() != nullptr && ownListener != nullptr) {
+            game()->listener = ownListener;
+            game()->human->listener = ownListener;
+        }
+        ownListener = nullptr;
+        manager.DestroyAll();
+    }
     // The human's command this frame: confirm pressed, or nothing.
     void PressConfirm(bool pressed) {
         padSlot.m_state.pressed = pressed ? 1u << ConfirmButtonIndex : 0u;
@@ -103,6 +135,8 @@ protected:
     ScreenFadeState savedFade{};
     CMtRandom random;
     CMtRandom* savedRandom = nullptr;
+    PokerMission mission;
+    CMission* savedMission = nullptr;
     CActionMini12Poker* action = nullptr;
     CSIXAXISSlot padSlot;
     CSIXAXISListener padListener;
@@ -224,6 +258,45 @@ TEST_F(PokerVisit, AHandWonByFoldsGoesFromTheRoundEndStraightToThePayout) {
     EXPECT_EQ(game()->human->judgement.rank, pkg::BUTA) << "no showdown evaluation";
 }
 
+TEST_F(PokerVisit, OnceTheHumanHasFoldedTheCpusThinkFifteenFramesAtARoundsStartAndThirtyOnLaterTurns) {
+    struct Case {
+        bool humanFolds;
+        int32_t wantFirst, wantLater;
+    };
+    constexpr Case kCases[] = {{true, 15, 30}, {false, 0, 0}};
+    for (const Case& c : kCases) {
+        Enter();
+        UseTestPad();
+        RunUntil(pkg::DEAL);  // the cards are dealt; the first round has not started
+        if (c.humanFolds) {
+            game()->human->flags |= pkg::kFlagFolded;
+            game()->human->action = pkg::FALLD;
+        }
+        // The think delay each CPU seat starts its turn with, round by round.
+        std::vector<std::vector<int32_t>> rounds;
+        int32_t frames = 0;
+        while (game()->state != pkg::SHOWDOWN && frames < 3000) {
+            const int32_t before = game()->state;
+            PressConfirm(before == pkg::TURN);
+            action->PostUpdate();
+            ++frames;
+            if (game()->state == pkg::ROUND_START && before != pkg::ROUND_START) rounds.emplace_back();
+            const int32_t seat = game()->table->turnSeat;
+            if (game()->state == pkg::TURN && before != pkg::TURN && seat != 0 && !rounds.empty())
+                rounds.back().push_back(game()->cpus[seat - 1].thinkDelay);
+        }
+        ASSERT_EQ(game()->state, pkg::SHOWDOWN) << c.humanFolds;
+        ASSERT_EQ(rounds.size(), 4u) << c.humanFolds;
+        for (size_t r = 0; r < rounds.size(); ++r) {
+            ASSERT_GE(rounds[r].size(), 3u) << r;
+            EXPECT_EQ(rounds[r].front(), c.wantFirst) << "round " << r << " folded " << c.humanFolds;
+            for (size_t t = 1; t < rounds[r].size(); ++t)
+                EXPECT_EQ(rounds[r][t], c.wantLater) << "round " << r << " turn " << t << " folded " << c.humanFolds;
+        }
+        LeaveTable();
+    }
+}
+
 TEST_F(PokerVisit, AfterGoingBrokeTheRequestToLeaveIsMadeOnFrame122OfGameOver) {
     Enter();
     RunUntil(pkg::TURN);
@@ -287,7 +360,14 @@ TEST_F(PokerVisit, LeavingAnswersTheStoryGoalByTheGainAndEndsTheMissionAfterTheF
         EXPECT_EQ(CScenarioState::TestNamedFlag(1393, 1), c.wantMet) << c.goalFlag << " " << c.gain;
         EXPECT_EQ(CScenarioState::TestNamedFlag(1394, 1), c.wantMissed) << c.goalFlag << " " << c.gain;
         EXPECT_NE(g_ScreenFade.mode, 0) << "the screen fades out";
-        EXPECT_EQ(RunUntil(pkg::ENDED), 121);
+        mission.finishes = 0;
+        EXPECT_EQ(RunUntil(pkg::ENDED, 119), 119);
+        EXPECT_EQ(mission.finishes, 0) << "the mission goes on while the screen fades";
+        action->PostUpdate();
+        EXPECT_EQ(mission.finishes, 1) << "on the 120th frame of the fade the mission is finished";
+        EXPECT_EQ(RunUntil(pkg::ENDED), 1);
+        EXPECT_EQ(mission.finishes, 1);
+        EXPECT_TRUE(mission.lastSuccess);
         manager.DestroyAll();
     }
 }
@@ -306,8 +386,11 @@ TEST_F(PokerVisit, AFailedSetUpEndsTheVisitThroughTheMissionEndWithoutTouchingTh
     action->PostUpdate();
     EXPECT_NE(g_ScreenFade.mode, 0);
     EXPECT_EQ(RunUntil(pkg::ENDED), pkg::kPokerLeaveFrames);
+    EXPECT_EQ(mission.finishes, 1) << "the visit ends through its mission";
+    EXPECT_TRUE(mission.lastSuccess);
     action->PostUpdate();
     EXPECT_EQ(game()->state, pkg::ENDED);
+    EXPECT_EQ(mission.finishes, 1) << "once";
 }
 
 TEST_F(PokerVisit, VisitsAreCountedUpTo999AndTheBestWinningsFollowTheVisitCappedAt99999999) {
@@ -380,6 +463,52 @@ TEST_F(PokerVisit, TheHumansTurnWaitsForItsCommandAndOnlyThenOffersTheItemWindow
     EXPECT_EQ(game()->human->action, pkg::kActionCheck);
 }
 
+TEST_F(PokerVisit, TheRulesOpenedOnTheFrameAStateAsksForItsSuccessorLeaveThatSuccessorItsEntryWork) {
+    // The rules button falls on the frame whose handler has just asked for the next state: the overlay goes
+    // back to that state, which must still run its entry work.
+    struct Case {
+        int32_t pressedIn, pending;
+    };
+    constexpr Case kCases[] = {{pkg::SHOWDOWN, pkg::RESULT}, {pkg::PAYOUT, pkg::CONTINUE_MENU}};
+    for (const Case& c : kCases) {
+        Enter();
+        UseTestPad();
+        RunUntil(pkg::TURN);
+        int32_t frames = 0;
+        bool opened = false;
+        while (!opened && frames < 3000) {
+            // A frame that will switch to the state runs its handler before the buttons are tested.
+            if (game()->nextState == c.pressedIn) PressButtons(0x4);
+            else PressConfirm(game()->state == pkg::TURN);
+            action->PostUpdate();
+            opened = game()->nextState == pkg::RULES_MENU;
+            ++frames;
+        }
+        ASSERT_TRUE(opened) << c.pressedIn;
+        EXPECT_EQ(game()->state, c.pressedIn);
+        EXPECT_EQ(game()->returnState, c.pending);
+        PressButtons(0);
+        // Once the revealed cards are at rest the overlay opens and, for now, hands back at once.
+        RunUntil(c.pending, 100);
+        EXPECT_EQ(game()->state, c.pending) << c.pressedIn;
+        EXPECT_EQ(game()->returnState, 0) << "the overlay has been and gone";
+        if (c.pending == pkg::RESULT) {
+            const int32_t resultFrames = RunUntil(pkg::PAYOUT, 400);
+            EXPECT_EQ(game()->state, pkg::PAYOUT) << "the result ends after the winner labels";
+            EXPECT_GT(resultFrames, 140);
+            EXPECT_GE(game()->table->winnerCount, 1) << "the winners were determined";
+            EXPECT_EQ(game()->screens->shown[1] & 1u, 1u) << "the winner labels are up";
+        } else {
+            action->PostUpdate();
+            EXPECT_EQ(game()->state, pkg::CONTINUE_MENU);
+            EXPECT_EQ(game()->drawFlags & pkg::kPokerDrawMenu, pkg::kPokerDrawMenu) << "the menu is opened and drawn";
+            EXPECT_EQ(action->QueryPauseMode(), 37);
+            EXPECT_EQ(action->QueryPauseMode(), 2) << "and the pause is blocked while it is drawn";
+        }
+        LeaveTable();
+    }
+}
+
 TEST_F(PokerVisit, TheDealersWelcomeAndQuittingTalksHoldTheTableUntilTheyEnd) {
     CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
     ASSERT_NE(talk, nullptr);
@@ -415,6 +544,41 @@ TEST_F(PokerVisit, TheDealersWelcomeAndQuittingTalksHoldTheTableUntilTheyEnd) {
     EXPECT_EQ(RunUntil(pkg::ENDED), 122);
     talk->DestroyNow();
     manager.FlushDestroyQueue();
+}
+
+TEST_F(PokerVisit, ADealerLineOverAnOpenTalkWindowMarksItForClosingAndTheTableClosesTheWindowAsItGoes) {
+    struct Case {
+        bool windowOpen;
+        int32_t wantRelease, wantCancel;
+    };
+    constexpr Case kCases[] = {{true, 1, int32_t(pkg::kPokerDealerSpeaker)}, {false, 0, -1}};
+    for (const Case& c : kCases) {
+        CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+        ASSERT_NE(talk, nullptr);
+        auto* window = dynamic_cast<CActionMessage*>(CreateAction(kMessageActionId, nullptr));
+        ASSERT_NE(window, nullptr);
+        Enter();
+        RunUntil(pkg::TURN);
+        // The dealer's welcome is still on the table when the game-over line comes.
+        talk->talkPlayer = new CMsgPlay(pkg::kPokerDealerSpeaker, 0);
+        talk->talkKind = kTalkKindConversation;
+        if (c.windowOpen) window->Control(eMessageOpen);
+        talk->cancelRequest = -1;
+        game()->RequestState(pkg::GAME_OVER);
+        action->PostUpdate();
+        EXPECT_EQ(talk->m_lastTalk.variant, 2) << "the game-over line is asked for";
+        EXPECT_EQ(talk->talkPlayer->releaseFlag, c.wantRelease) << c.windowOpen;
+        EXPECT_EQ(talk->cancelRequest, c.wantCancel) << c.windowOpen;
+
+        window->Control(eMessageOpen);
+        const int32_t resets = window->m_commandCounts[eMessageReset];
+        manager.QueueDestroy(action, 1);
+        manager.FlushDestroyQueue();
+        EXPECT_EQ(window->m_commandCounts[eMessageReset], resets + 1) << "the table closes the talk window";
+        EXPECT_EQ(window->IsOpen(), 0);
+        delete talk->talkPlayer;
+        manager.DestroyAll();
+    }
 }
 
 TEST_F(PokerVisit, ContinuingReplacesABrokeOpponentInThreeTimedStepsBeforeTheNextDeal) {
@@ -479,12 +643,40 @@ TEST_F(PokerVisit, TheLightPassSetsTheCasinoSunShadowAndTheLightFromAbove) {
     EXPECT_NEAR(lights->shadowDirection[0], 0.5344f, 1e-4f);
     EXPECT_NEAR(lights->shadowDirection[1], -0.6549f, 1e-4f);
     EXPECT_NEAR(lights->shadowDirection[2], -0.5344f, 1e-4f);
-    EXPECT_FLOAT_EQ(lights->shadowDensity[0], 0.35f);
+    EXPECT_FLOAT_EQ(lights->shadowDensity[0], 0.35f) << "light level A";
+    EXPECT_FLOAT_EQ(lights->shadowDensity[1], 0.35f) << "light level B 1";
     EXPECT_FLOAT_EQ(lights->GetDirLightIntensity(1, 0), 0.98f);
     float direction[4] = {}, unused[4] = {};
     lights->GetDirLightDir(1, 0, direction, unused);
     EXPECT_FLOAT_EQ(direction[1], -1.0f);
     EXPECT_FLOAT_EQ(direction[0], 0.0f);
+}
+
+TEST_F(PokerVisit, TheCardsAreLitFromAboveAtFullStrengthInTheColourTheTableLightKeeps) {
+    auto* lights = dynamic_cast<CActLightManager*>(CreateAction(kLightManagerActionId, nullptr));
+    ASSERT_NE(lights, nullptr);
+    struct ContextScope {
+        vqd::render_context context{};
+        vqd::render_context* previous = vqd::gs_current_render_context();
+        ContextScope() { vqd::gs_set_current_render_context(&context); }
+        ~ContextScope() { vqd::gs_set_current_render_context(previous); }
+    };
+    auto scope = std::make_unique<ContextScope>();
+    Enter();
+    RunUntil(pkg::TURN);
+    for (uint32_t colour : {0xFF336699u, 0x80102030u}) {
+        lights->SetDirLightColor(1, 0, colour);
+        vqd::gs_thread_light_log() = {};
+        action->PostUpdate();  // the frame's card update places and lights every card
+        const vqd::gs_light_call_log& log = vqd::gs_thread_light_log();
+        ASSERT_GT(log.dir_sets[0], 0u);
+        uint32_t sent = 0;
+        std::memcpy(&sent, log.last[0].colour, 4);
+        EXPECT_EQ(sent, colour) << std::hex << colour;
+        EXPECT_FLOAT_EQ(log.last[0].intensity, 1.0f);
+        EXPECT_FLOAT_EQ(log.last[0].position[1], -1.0f);
+    }
+    manager.DestroyAll();
 }
 
 TEST_F(PokerVisit, TheTextsAreDrawnInPass22UnlessAWindowCoversTheScreen) {
