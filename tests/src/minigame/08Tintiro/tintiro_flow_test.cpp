@@ -393,12 +393,15 @@ TEST_F(TintiroVisit, TheTableHasItsOwnCameraAndDiceForTheVisit) {
     ASSERT_NE(cameras, nullptr);
     const uint64_t activeBefore = registry.ActiveCount();
     Open(1000);
+    ASSERT_NE(m->camera, nullptr);
+    CCameraBase* listed = cameras->FindCamera(int32_t(m->cameraId));
+    EXPECT_EQ(listed, m->camera);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_STREQ(listed->GetName(), "CCameraTintiro");
     std::vector<Entity*> dice;
     for (uint64_t i = activeBefore; i < registry.ActiveCount(); ++i) dice.push_back(registry.ActiveAt(i));
     ASSERT_EQ(dice.size(), 3u);
     for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(dice[size_t(i)], m->diceEntities[i]);
-    ASSERT_NE(m->camera, nullptr);
-    EXPECT_EQ(cameras->FindCamera(int32_t(m->cameraId)), m->camera);
     ASSERT_EQ(cameras->GetPendingSwitches(), 1u);
     const CameraRequest to = cameras->GetPendingSwitch(0);
     EXPECT_EQ(to.id, int32_t(m->cameraId));
