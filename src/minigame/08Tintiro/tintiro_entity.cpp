@@ -1,5 +1,6 @@
 #include "src/minigame/08Tintiro/tintiro_entity.h"
 
+#include "src/minigame/08Tintiro/tintiro_records.h"
 #include "src/mission/mission_flags.h"
 #include "src/save_data/save_data.h"
 
@@ -54,6 +55,8 @@ void CTintiroHodan::ApplySettlement() {
     const int32_t back = static_cast<int32_t>(bet);
     CTintiroEntity::ApplySettlement();
     if (g_pSaveData != nullptr) g_pSaveData->AddCounter(kPointsCounter, back, 0x80000000u, 0, 4);
+    // What the player takes back from the table counts towards the points won at it.
+    AddTintiroPointsWon(back);
 }
 
 void CTintiroEnemy::ChooseBet(bool playerIsBanker) {

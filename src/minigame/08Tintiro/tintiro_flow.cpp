@@ -4,6 +4,7 @@
 #include "src/action/screen_fade.h"
 #include "src/cse/layout.h"
 #include "src/minigame/08Tintiro/tintiro_manager.h"
+#include "src/minigame/08Tintiro/tintiro_records.h"
 #include "src/minigame/08Tintiro/tintiro_rules.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
@@ -20,7 +21,6 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr const char* kAmbienceStream = "data/sound/stream/amb_toba.aix";
 constexpr int32_t kAmbienceFadeFrames = 120;
 constexpr int32_t kLeaveFadeFrames = 300;
-constexpr int32_t kPlayCountMax = 999;
 constexpr uint32_t kCueCountEnd = 0x950022;
 constexpr uint32_t kCueCountSeat = 0x950023;
 constexpr uint32_t kCueBigResult = 0x950014;
@@ -29,15 +29,9 @@ constexpr uint32_t kCueNoResult = 0x950016;
 constexpr uint32_t kCuePlayerPrompt = 0x950013;
 constexpr uint32_t kButtonItems = 1u << 3;
 
-// minimal for now: the table's play count of the game data; its record field comes with the save data.
-int32_t g_TintiroPlayCount = 0;
-
 bool Confirmed(CSIXAXISListener* listener) { return ListenerPressed(listener, 1u << (ConfirmButtonIndex & 31)) != 0; }
 
 }  // namespace
-
-int32_t TintiroPlayCount() { return g_TintiroPlayCount; }
-void SetTintiroPlayCount(int32_t count) { g_TintiroPlayCount = count; }
 
 int32_t CTintiroManager::LeaveIfLoadFailed() {
     bool failed = dice.HasFailed();
@@ -111,8 +105,7 @@ void CTintiroManager::RunState() {
             return;
         }
         ambience = static_cast<int32_t>(snd_stream::PlayAixFade(kAmbienceStream, 0, 100, 1, 0, 0, 0));
-        const int32_t count = TintiroPlayCount();
-        SetTintiroPlayCount(count < kPlayCountMax ? count + 1 : kPlayCountMax);
+        CountTintiroVisit();
         message.Say(player, 1);
         state = 3;
         return;
@@ -307,6 +300,11 @@ void CTintiroManager::UpdateBetting() {
         }
         return;
     case kStateBetting: {
+        // The select pause keeps its two menu words raised while the stake window is up.
+        if (selectPause != nullptr) {
+            selectPause->m_karaokeFlags[0] = 1;
+            selectPause->m_karaokeFlags[1] = 1;
+        }
         auto* hodan = dynamic_cast<CTintiroHodan*>(player);
         if (hodan != nullptr && hodan->UpdateBet(payoutRate) == 0) return;
         if (selectPause != nullptr) SetActionPauseMenu(selectPause, selectPause->m_menuKind);

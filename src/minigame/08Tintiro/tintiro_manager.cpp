@@ -51,10 +51,16 @@ CTintiroManager::CTintiroManager() {
     CActInputDeviceManager::AttachListener(0, listener, kListenerRow);
     if (auto* cameras = dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId))) {
         auto* made = new CCameraTintiro;
-        cameraId = cameras->AddCamera(made);
-        cameras->RequestSwitch(int32_t(cameraId), 1, 0);
-        camera = dynamic_cast<CCameraTintiro*>(cameras->FindCamera(int32_t(cameraId)));
-        if (camera == nullptr) delete made;
+        made->SetNameAndRegister("CCameraTintiro");
+        const uint32_t id = cameras->AddCamera(made);
+        if (id == kCameraIdFailure) {
+            // No free camera id: the table plays on the camera in use and asks nothing of the manager.
+            delete made;
+        } else {
+            cameraId = id;
+            cameras->RequestSwitch(int32_t(cameraId), 1, 0);
+            camera = dynamic_cast<CCameraTintiro*>(cameras->FindCamera(int32_t(cameraId)));
+        }
     }
     for (CDiceEntity*& d : diceEntities) {
         ++g_EntityChangeCounter;

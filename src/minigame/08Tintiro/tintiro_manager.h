@@ -14,10 +14,6 @@
 class CCSEObjAll;
 class CSIXAXISListener;
 
-// The visits of the table counted in the game data (at most 999).
-int32_t TintiroPlayCount();
-void SetTintiroPlayCount(int32_t count);
-
 class CTintiroManager {
 public:
     static constexpr int32_t kPlanSlots = 12;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -21,6 +22,7 @@
 #include "src/action/screen_fade.h"
 #include "src/minigame/08Tintiro/mini08_tintiro.h"
 #include "src/minigame/08Tintiro/tintiro_manager.h"
+#include "src/minigame/08Tintiro/tintiro_records.h"
 #include "src/minigame/08Tintiro/tintiro_rules.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
@@ -44,6 +46,10 @@ public:
     bool lastSuccess = false;
 };
 
+// Where the game data keeps the table's visits played and its points won.
+constexpr uint32_t kPlayCountWord = 63372;
+constexpr uint32_t kPointsWonWord = 63376;
+
 std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> TableLayouts(bool withSecond = true) {
     std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> projects = {
         {"pjs_mg_chinchiro", zelk_test::simple_csb(3)}};
@@ -57,11 +63,11 @@ protected:
         savedFade = g_ScreenFade;
         ScreenFadeReset();
         g_pActionManager = &manager;
+        save = std::make_unique<CSaveData>();
         g_pSaveData = save.get();
         for (int32_t n = 0; n < 1600; ++n) CScenarioState::SetNamedFlag(n, 0);
         mission.finishes = 0;
         CurrentMissionStandIn = &mission;
-        SetTintiroPlayCount(0);
         g_Random15State = 1234;
     }
     void TearDown() override {
@@ -123,7 +129,7 @@ TEST_F(TintiroVisit, ArrivingWithNothingHeldSaysSoAndLeavesAfterItsWaitsAndTheFa
     EXPECT_EQ(m->state, CTintiroManager::kStateBroke);
     EXPECT_EQ(m->message.lastKind, 15);
     EXPECT_EQ(m->message.lastSpeaker, m->opponents[0]);
-    EXPECT_EQ(TintiroPlayCount(), 0) << "a visit that cannot be played is not counted";
+    EXPECT_EQ(save->ReadS32(kPlayCountWord), 0) << "a visit that cannot be played is not counted";
     EXPECT_EQ(m->ambience, -1);
 
     // 0.8 s broke, 2.0 s leaving, then a 300-frame fade before the mission ends.
@@ -161,7 +167,7 @@ TEST_F(TintiroVisit, AWholeVisitPassesTheBankRoundTheTableMovesNoChipsFromNowher
     Open(100000);
     const int32_t startFrames = RunUntil([&] { return m->state == 3; }, 20);
     ASSERT_GE(startFrames, 0);
-    EXPECT_EQ(TintiroPlayCount(), 1);
+    EXPECT_EQ(save->ReadS32(kPlayCountWord), 1);
     EXPECT_EQ(m->message.lastKind, 1);
     EXPECT_EQ(m->holdingsAtStart, 100000);
     const int64_t total = TableTotal();
@@ -218,18 +224,42 @@ TEST_F(TintiroVisit, EachVisitIsCountedUpTo999AndTheCountSetsThePayoutRate) {
     constexpr Case kCases[] = {
         {0, 0, 1, 1.0f}, {0, 9, 10, 2.5f}, {2, 4, 5, 2.5f}, {2, 14, 15, 5.0f}, {28, 14, 15, 4.0f},
         {0, 998, 999, 2.5f}, {0, 999, 999, 2.5f},
+        // A damaged record's count reads as the limit and is stored back as it.
+        {2, 5000, 999, 5.0f}, {0, -1, 999, 2.5f},
     };
     for (const Case& c : kCases) {
         TearDown();
         SetUp();
         if (c.flag != 0) CScenarioState::SetNamedFlag(c.flag, 1);
-        SetTintiroPlayCount(c.countBefore);
+        save->WriteS32(kPlayCountWord, c.countBefore);
         Open(1000);
         ASSERT_GE(RunUntil([&] { return m->state == 3; }, 20), 0);
-        EXPECT_EQ(TintiroPlayCount(), c.wantCount) << c.countBefore;
+        EXPECT_EQ(save->ReadS32(kPlayCountWord), c.wantCount) << c.countBefore;
         // The rate is taken from the visits before this one.
         EXPECT_FLOAT_EQ(m->payoutRate, c.wantRate) << c.flag << " " << c.countBefore;
     }
+}
+
+TEST_F(TintiroVisit, TheVisitsPlayedAreSavedSoALaterVisitAfterAReloadRaisesThePayoutRate) {
+    CScenarioState::SetNamedFlag(2, 1);
+    // Each visit plays against the record the last one saved, read back into a fresh game data.
+    std::vector<uint8_t> saved(CSaveData::kImageSize);
+    save->WriteImage(saved.data());
+    std::vector<float> rates;
+    for (int32_t visit = 1; visit <= 5; ++visit) {
+        auto reloaded = std::make_unique<CSaveData>();
+        ASSERT_TRUE(reloaded->ReadImage(saved.data(), saved.size()));
+        save = std::move(reloaded);
+        g_pSaveData = save.get();
+        Open(1000);
+        ASSERT_GE(RunUntil([&] { return m->state == 3; }, 20), 0) << visit;
+        rates.push_back(m->payoutRate);
+        action->DestroyNow();
+        EXPECT_EQ(save->ReadS32(kPlayCountWord), visit);
+        save->WriteImage(saved.data());
+    }
+    // With named flag 2 the rate rises once more than three visits have been played.
+    EXPECT_EQ(rates, (std::vector<float>{1.0f, 1.0f, 1.0f, 1.0f, 2.5f}));
 }
 
 TEST_F(TintiroVisit, TheStoryGoalIsMetByExactlyTheAskedGainWhenThePlayerLeaves) {
@@ -393,12 +423,15 @@ TEST_F(TintiroVisit, TheTableHasItsOwnCameraAndDiceForTheVisit) {
     ASSERT_NE(cameras, nullptr);
     const uint64_t activeBefore = registry.ActiveCount();
     Open(1000);
+    ASSERT_NE(m->camera, nullptr);
+    CCameraBase* listed = cameras->FindCamera(int32_t(m->cameraId));
+    EXPECT_EQ(listed, m->camera);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_STREQ(listed->GetName(), "CCameraTintiro");
     std::vector<Entity*> dice;
     for (uint64_t i = activeBefore; i < registry.ActiveCount(); ++i) dice.push_back(registry.ActiveAt(i));
     ASSERT_EQ(dice.size(), 3u);
     for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(dice[size_t(i)], m->diceEntities[i]);
-    ASSERT_NE(m->camera, nullptr);
-    EXPECT_EQ(cameras->FindCamera(int32_t(m->cameraId)), m->camera);
     ASSERT_EQ(cameras->GetPendingSwitches(), 1u);
     const CameraRequest to = cameras->GetPendingSwitch(0);
     EXPECT_EQ(to.id, int32_t(m->cameraId));
@@ -451,6 +484,57 @@ TEST_F(TintiroVisit, TheThrowPromptOffersTheItemsUntilOneIsUsed) {
     }), 0) << m->state;
     Frame();
     EXPECT_FALSE(promptOffered());
+}
+
+TEST_F(TintiroVisit, TheStakeWindowRaisesTheSelectPausesTwoMenuFlags) {
+    struct Case { const char* what; bool playerBanks; int32_t want; };
+    constexpr Case kCases[] = {
+        {"an opponent banks: the player stakes", false, 1},
+        {"the player banks: no stake window", true, 0},
+    };
+    for (const Case& c : kCases) {
+        TearDown();
+        SetUp();
+        auto* select = dynamic_cast<CActionSelectPause*>(CreateAction(kSelectPauseActionId, nullptr));
+        ASSERT_NE(select, nullptr);
+        Open(5000);
+        UsePlan(c.playerBanks ? std::initializer_list<int32_t>{3, 0, 0, 0, 1, 2, 3, 0, 1, 2, 3, 0}
+                              : std::initializer_list<int32_t>{0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3});
+        ASSERT_GE(RunUntil([&] { return m->state == 7; }), 0) << c.what;
+        EXPECT_EQ(select->m_karaokeFlags[0], 0) << c.what;
+        EXPECT_EQ(select->m_karaokeFlags[1], 0) << c.what;
+        ASSERT_GE(RunUntil([&] { return m->state == 10 || m->state == CTintiroManager::kStateWait; }), 0) << c.what;
+        EXPECT_EQ(m->banker == m->player, c.playerBanks) << c.what;
+        EXPECT_EQ(select->m_karaokeFlags[0], c.want) << c.what;
+        EXPECT_EQ(select->m_karaokeFlags[1], c.want) << c.what;
+    }
+}
+
+TEST_F(TintiroVisit, WhatThePlayerTakesBackFromTheTableCountsTowardsThePointsWonUpToTheLimit) {
+    struct Case { const char* what; bool tripleOnes; uint32_t before; bool wins; };
+    constexpr Case kCases[] = {
+        {"the banker's triple ones", true, 0, true},
+        {"the banker's triple ones near the limit", true, 99999990u, true},
+        {"the banker scores nothing", false, 1234, false},
+    };
+    for (const Case& c : kCases) {
+        TearDown();
+        SetUp();
+        save->WriteS32(kPointsWonWord, int32_t(c.before));
+        Open(5000);
+        // The player draws the bank; planned to throw three times running, it scores nothing without an item.
+        UsePlan({3, 0, 0, 0, 1, 2, 3, 0, 1, 2, 3, 0});
+        ASSERT_GE(RunUntil([&] { return m->state == 7; }), 0) << c.what;
+        ASSERT_EQ(m->banker, m->player) << c.what;
+        if (c.tripleOnes) m->message.chosenItem = 466;
+        ASSERT_GE(RunUntil([&] { return m->state == 24; }), 0) << c.what;
+        const float settled = m->bankerTarget;
+        EXPECT_EQ(settled > 0.0f, c.wins) << c.what;
+        ASSERT_GE(RunUntil([&] { return m->state != 24; }), 0) << c.what;
+        const uint64_t want =
+            c.wins ? std::min<uint64_t>(uint64_t(c.before) + uint64_t(settled), 99999999u) : c.before;
+        EXPECT_EQ(uint32_t(save->ReadS32(kPointsWonWord)), want) << c.what;
+    }
 }
 
 // The table read through a live input device manager over a pad table the test writes.
