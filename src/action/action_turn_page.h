@@ -73,6 +73,9 @@ public:
     float UMin() const { return m_uMin; }
     float VMin() const { return m_vMin; }
     int32_t SavedKeyMapContext() const { return m_savedKeyMapContext; }
+    // An opener that leaves while the viewer is still up hands over the context it leaves the game in, so the
+    // viewer's later destruction does not put back the opener's own context.
+    void SetSavedKeyMapContext(int32_t context) { m_savedKeyMapContext = context; }
 
 private:
     void Step();

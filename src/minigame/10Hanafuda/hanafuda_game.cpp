@@ -137,6 +137,8 @@ CHanafudaGame::~CHanafudaGame() {
     if (ambience != -1) snd_stream::Stop(uint32_t(ambience), 0);
     // Only the sheets this game asked for are given back, also when it is left before they were all asked for.
     for (int32_t i = 0; i < sheetsLoaded; ++i) snd_cue::ReleaseSheet(kHanafudaCueSheets[i], 0, 1);
+    // A viewer still up goes after the table (its kill is deferred): it must put back the menus' context, not ours.
+    if (CActionTurnPage* viewer = LivePageViewer()) viewer->SetSavedKeyMapContext(kUiInputContext);
     ClosePageViewer();
     if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
 }

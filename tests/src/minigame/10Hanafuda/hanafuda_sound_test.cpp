@@ -285,8 +285,7 @@ protected:
 };
 
 TEST_F(HanafudaLeaving, LeavingTheTableGivesBackTheInputItsSheetsAndTheOpenViewerAndPopsItsSpeedRequest) {
-    // The viewer puts back the context it found when it goes, after the table has gone: the table's own
-    // context choice is seen on the visit without it.
+    // With the viewer up, it goes after the table (deferred) and must leave the menus' context, not the table's.
     for (bool viewerOpen : {false, true}) {
         for (int32_t f = 0; f < 600 && game->state != kStateTitle; ++f) {
             action->PostUpdate();
@@ -305,8 +304,9 @@ TEST_F(HanafudaLeaving, LeavingTheTableGivesBackTheInputItsSheetsAndTheOpenViewe
 
         action->DestroyNow();
         Frames(2);
+        manager_->FlushDestroyQueue();  // the killed viewer really goes
 
-        if (!viewerOpen) EXPECT_EQ(keyboard.m_context, kUiInputContext) << "the menus' context is back";
+        EXPECT_EQ(keyboard.m_context, kUiInputContext) << "the menus' context is back, viewer open: " << viewerOpen;
         EXPECT_FALSE(Polled(listener)) << "pad 0 no longer polls the table";
         for (uint32_t sheet : kHanafudaCueSheets) EXPECT_EQ(snd_cue::FindValidSlot(sheet), nullptr) << sheet;
         EXPECT_EQ(GetActionById(kTurnPageActionId), nullptr) << "no viewer outlives the table";
