@@ -13,6 +13,7 @@
 #include "engine/system/par_archive.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/camera/camera_manager.h"
 #include "src/action/action_turn_page.h"
 #include "src/action/screen_fade.h"
 #include "src/input_device_manager.h"
@@ -24,6 +25,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
+#include "src/snd_sys_port/sheet_slots.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "src/scene/scene_pass.h"
 #include "src/stage_parts/stage_parts_draw.h"
@@ -32,6 +34,7 @@
 #include "tests/support/csb_writer.h"
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/par_writer.h"
+#include "tests/support/stream_fixture.h"
 
 namespace {
 
@@ -561,6 +564,134 @@ TEST_F(OichokabuFlowDraw, TheCardsAreDrawnOnceTheSceneHasLoadedTheirShadowsUnder
     EXPECT_EQ(DrawPass(0), 5) << "the shadows of the four boxes' cards and the dealer's";
     EXPECT_EQ(DrawPass(10), 1) << "only card 0 has a face model";
     EXPECT_EQ(DrawPass(22), 0);
+}
+
+// The visit against a started sound core and stream system: the table's cue sheets are listed in the sheet
+// table and their loads queued, so every hold and every release can be counted; the den's ambience is a
+// stream file on disc; a camera manager takes the table's camera.
+class OichokabuVisitSound : public zelk_test::StreamTest {
+protected:
+    static constexpr uint32_t kGameSheet = 651;
+    static constexpr uint32_t kProtagonistSheets[4] = {1243, 1364, 1365, 1366};
+    void SetUp() override {
+        StreamTest::SetUp();
+        AddStream("data/snda2/stream/amb_toba.adx", 0);
+        ASSERT_EQ(snd_stream::Start(snd_stream::kConfigNormal), 1);
+        InstallTable({{kGameSheet, "kabu_table"},
+                      {kProtagonistSheets[0], "kabu_voice0"},
+                      {kProtagonistSheets[1], "kabu_voice1"},
+                      {kProtagonistSheets[2], "kabu_voice2"},
+                      {kProtagonistSheets[3], "kabu_voice3"}});
+        snd_cue::SetDeferredLoading(1);
+        StartActions();
+        savedRandom = g_pMtRandom;
+        g_pSaveData = &save;
+        g_pMtRandom = &random;
+        CurrentMissionStandIn = &mission;
+        for (int32_t n : kFlagsUsed) CScenarioState::SetNamedFlag(n, 0);
+        context = vqd::g_library_context;
+        context->input_device_table = pads;
+        context->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        save.SetCounterFor(2, 5000, 4);
+        dir_.write("data/minigame/oichokabu/oichokabu.par", zelk_test::write_par({}));
+        projects = std::make_unique<zelk_test::CseProjects>(std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{
+            {kOichokabuMainLayout, zelk_test::simple_csb(16)}, {kOichokabuResultLayout, zelk_test::simple_csb(14)}});
+        ASSERT_NE(CreateAction(kCameraManagerActionId, nullptr), nullptr);
+        ASSERT_NE(g_pActionCameraManager, nullptr);
+    }
+    void TearDown() override {
+        manager_->DestroyAll();
+        projects.reset();
+        delete g_pInputDeviceManager;
+        context->input_device_table = nullptr;
+        context->input_device_count = 0;
+        for (int32_t n : kFlagsUsed) CScenarioState::SetNamedFlag(n, 0);
+        CScenarioState::DiscardQueuedFlags();
+        ProtagonistStandIn = 0;
+        snd_cue::ResetDeferredQueue();
+        g_pMtRandom = savedRandom;
+        g_pSaveData = nullptr;
+        StreamTest::TearDown();
+    }
+    void Start() {
+        action = dynamic_cast<CActionMini25Oichokabu*>(CreateAction(kOichokabuActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+    }
+    void Frame(uint32_t buttons = 0) {
+        pads[0].held = pads[0].pressed = buttons;
+        g_pInputDeviceManager->PreUpdate();
+        zelk_test::CseProjects::Pump();
+        action->Update();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+        g_pInputDeviceManager->PreUpdate();
+        StreamFrames(1);
+    }
+    // The loads of a sheet still held (every load counts, every release gives one back).
+    static uint32_t Holds(uint32_t sheet) {
+        for (int32_t i = 0; i < snd_cue::GetDeferredCount(); ++i)
+            if (snd_cue::GetDeferredEntries()[i].sheetId == sheet) return snd_cue::GetDeferredEntries()[i].count;
+        return 0;
+    }
+    // The visit ends the way the mission ends it: its action is destroyed.
+    void EndVisit() {
+        action->DestroyNow();
+        action = nullptr;
+    }
+
+    CSaveData save;
+    CMtRandom random;
+    CMtRandom* savedRandom = nullptr;
+    FinishRecorder mission;
+    std::unique_ptr<zelk_test::CseProjects> projects;
+    vqd::library_context* context = nullptr;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    CActionMini25Oichokabu* action = nullptr;
+};
+
+TEST_F(OichokabuVisitSound, TheVisitHoldsTheTableSheetAndTheProtagonistsOwnAndGivesBackExactlyThose) {
+    for (int32_t protagonist = 0; protagonist < 4; ++protagonist) {
+        ProtagonistStandIn = protagonist;
+        // Someone else holds the table's sheet too: the visit gives back only its own hold.
+        ASSERT_EQ(snd_cue::LoadSheet(kGameSheet, nullptr, 1, 0), 1);
+        Start();
+        Frame();
+        EXPECT_EQ(Holds(kGameSheet), 2u) << protagonist;
+        for (int32_t other = 0; other < 4; ++other)
+            EXPECT_EQ(Holds(kProtagonistSheets[other]), other == protagonist ? 1u : 0u)
+                << "protagonist " << protagonist << ", sheet of " << other;
+        EndVisit();
+        EXPECT_EQ(Holds(kGameSheet), 1u) << protagonist;
+        for (uint32_t sheet : kProtagonistSheets) EXPECT_EQ(Holds(sheet), 0u) << protagonist << " " << sheet;
+        snd_cue::ReleaseSheet(kGameSheet, 0, 1);
+        ASSERT_EQ(Holds(kGameSheet), 0u);
+    }
+}
+
+TEST_F(OichokabuVisitSound, TheEndOfTheVisitFadesOutTheAmbienceClosesTheRulePicturesAndGivesUpTheCamera) {
+    Start();
+    Frame();
+    const uint32_t ambience = uint32_t(action->ambience);
+    for (int i = 0; i < 30 && !snd_stream::IsPlaying(ambience); ++i) Frame();
+    ASSERT_TRUE(snd_stream::IsPlaying(ambience)) << "the den's ambience plays";
+    ASSERT_GE(action->cameraId, 0);
+    const int32_t camera = action->cameraId;
+    ASSERT_NE(g_pActionCameraManager->FindCamera(camera), nullptr);
+    Frame(1u << 3);
+    ASSERT_NE(GetActionById(kTurnPageActionId), nullptr) << "the rule pictures are open";
+    ASSERT_EQ(action->failed, 0);
+    const uint32_t removalsBefore = g_pActionCameraManager->GetPendingRemovals();
+
+    EndVisit();
+    EXPECT_EQ(GetActionById(kTurnPageActionId), nullptr) << "the open viewer goes with the visit";
+    EXPECT_EQ(g_pActionCameraManager->GetPendingRemovals(), removalsBefore + 1);
+    EXPECT_EQ(g_pActionCameraManager->GetPendingRemoval(removalsBefore).id, camera) << "the table's camera is removed";
+    EXPECT_TRUE(snd_stream::IsStopping(ambience)) << "the ambience fades out";
+    StreamFrames(kOichokabuFadeFrames - 30);
+    EXPECT_TRUE(snd_stream::IsActive(ambience)) << "still fading";
+    StreamFrames(60);
+    EXPECT_FALSE(snd_stream::IsActive(ambience)) << "gone once the fade is over";
 }
 
 }  // namespace
