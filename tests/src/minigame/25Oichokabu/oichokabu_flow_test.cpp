@@ -386,6 +386,34 @@ TEST_F(OichokabuFlow, WithTheRulePicturesOpenTheStepsAndTheCardsStandStill) {
     EXPECT_NE(action->currentStep, step) << "the table goes on once the viewer has gone";
 }
 
+TEST_F(OichokabuFlow, CancelClosesTheRulePicturesOnceTheirFilesHaveArrivedEvenWhenTheyCouldNotBeRead) {
+    MountPack();
+    struct Case {
+        const char* name;
+        bool picturesOnDisc;
+    };
+    // The pictures stay mounted once mounted: the case without them comes first.
+    constexpr Case kCases[] = {{"no picture can be read", false}, {"the pictures are read", true}};
+    for (const Case& c : kCases) {
+        if (c.picturesOnDisc) MountRulePictures();
+        Start();
+        ASSERT_TRUE(RunToStep(3)) << c.name;
+        const int32_t step = action->currentStep;
+        Frame(1u << 3);
+        auto* viewer = dynamic_cast<CActionTurnPage*>(GetActionById(kTurnPageActionId));
+        ASSERT_NE(viewer, nullptr) << c.name;
+        for (int i = 0; i < 20; ++i) Frame();
+        EXPECT_EQ(viewer->IsLoaded(), c.picturesOnDisc) << c.name;
+        EXPECT_EQ(action->currentStep, step) << c.name << ": the table waits behind the viewer";
+        Frame(Cancel());
+        EXPECT_EQ(GetActionById(kTurnPageActionId), nullptr) << c.name << ": the table is never shut behind it";
+        for (int i = 0; i < 400 && action->currentStep == step; ++i) Frame();
+        EXPECT_NE(action->currentStep, step) << c.name;
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
+
 TEST_F(OichokabuFlow, ClosingTheRulePicturesBringsBackTheHelpLineAndTheStakeWindowTheyHid) {
     MountPack();
     MountRulePictures();
